@@ -1,0 +1,86 @@
+// Byte ring that hands data from one writer thread to one reader thread without a lock.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+// Data goes in as raw bytes or as records (a 32-bit little-endian length, then that many
+// bytes). A reader always gets a block as one contiguous span: a block that wraps around the
+// end of the ring is copied into a scratch area behind the ring.
+//
+// Buffer of S bytes, largest block M: the ring is the first C = S - M - 4 bytes, the scratch
+// area the M bytes from C + 4. At most C - 1 bytes are stored, so a full ring never looks empty.
+//
+// Thread rule: one writer thread (WriteData, CanWrite, Write, GetWriteSpace, CommitWrite) and
+// one reader thread (ReadData, Read, GetReadSpace, CommitRead). Create, Init, Reset and
+// destruction need both sides idle.
+class SFifo {
+public:
+    SFifo();
+    ~SFifo();
+    SFifo(const SFifo&) = delete;
+    SFifo& operator=(const SFifo&) = delete;
+
+    // Allocates an owned buffer of size bytes (rounded up to 4096) and calls Init with size.
+    // False when size or maxRecord is 0, the allocation fails or Init fails.
+    bool Create(uint32_t size, uint32_t maxRecord);
+    // Uses the caller's buffer (which stays the caller's). False unless buffer is non-null and
+    // 2 * maxRecord + 4 < size. Zero-fills the buffer.
+    bool Init(void* buffer, uint32_t size, uint32_t maxRecord);
+
+    // Copies len bytes in. False when data is null, len is 0, there is no buffer,
+    // len > maxRecord or len exceeds the free space.
+    bool WriteData(const void* data, uint32_t len);
+    // True when there is a buffer, len <= maxRecord and len fits in the free space.
+    bool CanWrite(uint32_t len) const;
+    // Writes one record (so its payload is at most maxRecord - 4 bytes).
+    bool Write(const void* data, uint32_t len);
+
+    // Releases the block handed out by the previous read, then hands out the next len bytes
+    // as one contiguous block, or null (len 0 or > maxRecord, no buffer, fewer bytes stored).
+    // The block stays valid, and reserved against the writer, until the next ReadData or Read.
+    char* ReadData(uint32_t len);
+    // The next record's payload (len set to its length), or null with len 0 when no complete
+    // record is stored. A record announced with length 0 is consumed and yields null.
+    // A length above maxRecord - 4 can never be read: Read then keeps answering null.
+    char* Read(uint32_t& len);
+
+    // Empties the ring (the bytes are not cleared). False when there is no buffer.
+    bool Reset();
+
+    // Writer side, for filling straight from a socket: the write position and the number of
+    // free bytes that lie contiguously from it; null when no byte is free.
+    char* GetWriteSpace(uint32_t& len);
+    // Publishes n bytes written at the write position. False when they pass the end of the
+    // ring or exceed the free space.
+    bool CommitWrite(uint32_t n);
+    // Reader side, for draining straight into a socket: the read position and the number of
+    // stored bytes that lie contiguously from it; null when nothing is stored.
+    char* GetReadSpace(uint32_t& len);
+    // Releases n bytes from the read position. False when they pass the end of the ring or
+    // exceed the stored bytes.
+    bool CommitRead(uint32_t n);
+
+    uint32_t GetCapacity() const { return m_Capacity; }
+    uint32_t GetMaxRecord() const { return m_MaxRecord; }
+    // Bytes stored, as seen from the calling side.
+    uint32_t GetDataSize() const;
+
+private:
+    uint32_t Stored(uint32_t read, uint32_t write) const;
+    void Clear();
+
+    char* m_Base;
+    // Positions are offsets from m_Base in 0..capacity-1. The writer publishes m_Write with
+    // release after copying the bytes it covers; the reader publishes m_Read likewise after it
+    // is done with the bytes; each side loads the other's position with acquire.
+    std::atomic<uint32_t> m_Read;
+    std::atomic<uint32_t> m_Write;
+    char* m_Scratch;
+    uint32_t m_Peek;  // reader only: end of the block handed out last
+    uint32_t m_Capacity;
+    uint32_t m_MaxRecord;
+    uint32_t m_Pending;  // reader only: length of a record whose prefix was taken
+    char* m_Owned;
+    uint32_t m_OwnedSize;
+};

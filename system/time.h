@@ -1,0 +1,49 @@
+// Clocks and calendar conversions in local time.
+#pragma once
+
+#include <cstdint>
+
+// Milliseconds since the first call in the process (0 on that call), from the monotonic
+// clock so that a step of the wall clock never breaks a time-out; wraps after about
+// 49.7 days, so callers compare differences only. Any thread.
+uint32_t SGetMilliSecondes();
+
+// Test clock hook for SGetMilliSecondes (tests only): while set, SGetMilliSecondes answers
+// the fixed value instead of reading the clock. SSetTestMilliSecondes sets it,
+// SAdvanceTestMilliSecondes moves it forward (nothing happens while it is not set),
+// SClearTestMilliSecondes returns to the real clock. Any thread.
+void SSetTestMilliSecondes(uint32_t ms);
+void SAdvanceTestMilliSecondes(uint32_t deltaMs);
+void SClearTestMilliSecondes();
+
+// Microseconds since its own first call in the process, from the monotonic clock.
+int64_t SGetMicroSecondes();
+
+// Seconds since the Unix epoch (wall clock).
+uint32_t SGetTime();
+
+// A local calendar time.
+struct SDateTime {
+    int32_t Year;     // four digits
+    int32_t Month;    // 1-12
+    int32_t Day;      // 1-31
+    int32_t Hour;     // 0-23
+    int32_t Minute;
+    int32_t Second;
+    int32_t WeekDay;  // 0-6, 0 = Sunday
+};
+typedef SDateTime SDATETIME;
+
+// Fills the record with the local time of the instant.
+void SToDataTime(uint32_t seconds, SDateTime* out);
+// The local time of now.
+void SGetDateTime(SDateTime* out);
+// Epoch seconds of the local time in the record, read as standard time (daylight saving off);
+// the weekday is not read. (uint32_t)-1 when the time cannot be represented.
+uint32_t SFromDataTime(const SDateTime* in);
+// Writes the local time as "YYYY-MM-DD hh:mm:ss" into buf (20 bytes) and returns buf.
+char* STimeToString(uint32_t seconds, char* buf);
+// STimeToString of now.
+char* SGetNowString(char* buf);
+// Sets the bases of both clocks; called once at start-up before other threads read them.
+void SInitTimeBase();
