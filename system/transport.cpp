@@ -1,0 +1,340 @@
+// TCP transport: slots, the IO loop, the connect loop and host name lookup.
+#include "system/transport.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <new>
+
+namespace {
+
+// A connect that hangs (no answer to the SYN) would otherwise hold the connect thread, and
+// with it every other slot's connect and this slot's close, for minutes.
+constexpr int kConnectTimeLimitMs = 5000;
+// Longest single wait inside a connect, so a close request or a stop is noticed quickly.
+constexpr int kConnectSliceMs = 10;
+
+// Copies text cut to size - 1 characters, NUL-terminated; nothing when size is 0.
+void CopyCut(char* dst, uint32_t size, const char* src) {
+    if (!dst || size == 0) return;
+    size_t n = src ? strnlen(src, size - 1) : 0;
+    if (n) memcpy(dst, src, n);
+    dst[n] = '\0';
+}
+
+bool AddressText(const sockaddr_in& sa, char (&text)[kSAddrTextSize], uint16_t& port) {
+    char buf[INET_ADDRSTRLEN] = {};
+    if (!inet_ntop(AF_INET, &sa.sin_addr, buf, sizeof(buf))) return false;
+    CopyCut(text, kSAddrTextSize, buf);
+    port = ntohs(sa.sin_port);
+    return true;
+}
+
+bool WouldBlock(int err) { return err == EAGAIN || err == EWOULDBLOCK || err == EINTR; }
+
+}  // namespace
+
+// ---- SAEIOCnn ----
+
+uint16_t SAEIOCnn::GetPeerInfo(char* addr, uint32_t addrSize, uint16_t* port) {
+    CopyCut(addr, addrSize, m_PeerAddr);
+    if (port) *port = m_PeerPort;
+    return m_PeerPort;
+}
+
+uint16_t SAEIOCnn::GetLocalInfo(char* addr, uint32_t addrSize, uint16_t* port) {
+    CopyCut(addr, addrSize, m_LocalAddr);
+    if (port) *port = m_LocalPort;
+    return m_LocalPort;
+}
+
+void SAEIOCnn::ClearInfo() {
+    m_Index = -1;
+    m_Owner = nullptr;
+    m_PeerPort = 0;
+    m_LocalPort = 0;
+    memset(m_PeerAddr, 0, sizeof(m_PeerAddr));
+    memset(m_LocalAddr, 0, sizeof(m_LocalAddr));
+}
+
+// ---- SPollCnn: game side ----
+
+bool SPollCnn::SendPacket(const void* data, uint32_t len) { return m_SendFifo.Write(data, len); }
+
+const char* SPollCnn::RecvPacket(uint32_t& len) { return m_RecvFifo.Read(len); }
+
+bool SPollCnn::SendData(const void* data, uint32_t len) { return m_SendFifo.WriteData(data, len); }
+
+const char* SPollCnn::RecvData(uint32_t n) { return m_RecvFifo.ReadData(n); }
+
+void SPollCnn::Disconnect() {
+    if (m_InUse.load(std::memory_order_acquire) == 1) m_CloseRequested.store(1, std::memory_order_release);
+}
+
+bool SPollCnn::IsConnected() { return m_Socket.load(std::memory_order_acquire) != -1; }
+
+void SPollCnn::Close() {
+    DropSocket();
+    ClearInfo();
+    m_SendFifo.Reset();
+    m_RecvFifo.Reset();
+    m_ConnectPending.store(0, std::memory_order_relaxed);
+    m_CloseRequested.store(0, std::memory_order_relaxed);
+    m_Busy.store(0, std::memory_order_relaxed);
+    m_InUse.store(0, std::memory_order_release);
+}
+
+// ---- SPollCnn: transport side ----
+
+void SPollCnn::DropSocket() {
+    int fd = m_Socket.exchange(-1, std::memory_order_acq_rel);
+    if (fd != -1) ::close(fd);
+}
+
+bool SPollCnn::ConnectStep(const std::atomic<int32_t>& running) {
+    if (m_Socket.load(std::memory_order_acquire) != -1) return false;
+
+    sockaddr_in peer{};
+    peer.sin_family = AF_INET;
+    peer.sin_port = htons(m_PeerPort);
+    if (inet_pton(AF_INET, m_PeerAddr, &peer.sin_addr) != 1) return false;
+
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    auto fail = [fd]() {
+        ::close(fd);
+        return false;
+    };
+
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&peer), sizeof(peer)) != 0) {
+        if (errno != EINPROGRESS) return fail();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kConnectTimeLimitMs);
+        for (;;) {
+            if (m_CloseRequested.load(std::memory_order_acquire) || !running.load(std::memory_order_acquire))
+                return fail();
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+                            .count();
+            if (left <= 0) return fail();
+            pollfd p{fd, POLLOUT, 0};
+            int r = ::poll(&p, 1, static_cast<int>(std::min<long long>(left, kConnectSliceMs)));
+            if (r < 0 && errno != EINTR) return fail();
+            if (r > 0) break;
+        }
+        int err = 0;
+        socklen_t errLen = sizeof(err);
+        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &errLen) != 0 || err != 0) return fail();
+    }
+
+    int one = 1;
+    if (::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one)) != 0) return fail();
+    // Created non-blocking already; kept explicit because the data path relies on it.
+    int fl = ::fcntl(fd, F_GETFL, 0);
+    if (fl < 0 || ::fcntl(fd, F_SETFL, fl | O_NONBLOCK) < 0) return fail();
+
+    sockaddr_in sa{};
+    socklen_t saLen = sizeof(sa);
+    char peerText[kSAddrTextSize] = {};
+    char localText[kSAddrTextSize] = {};
+    uint16_t peerPort = 0;
+    uint16_t localPort = 0;
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&sa), &saLen) != 0 || !AddressText(sa, peerText, peerPort))
+        return fail();
+    saLen = sizeof(sa);
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &saLen) != 0 || !AddressText(sa, localText, localPort))
+        return fail();
+
+    memcpy(m_PeerAddr, peerText, sizeof(m_PeerAddr));
+    memcpy(m_LocalAddr, localText, sizeof(m_LocalAddr));
+    m_PeerPort = peerPort;
+    m_LocalPort = localPort;
+    // Published last: whoever sees the socket also sees the fields above.
+    m_Socket.store(fd, std::memory_order_release);
+    return true;
+}
+
+void SPollCnn::HandleClose() {
+    int32_t idle = 0;
+    if (!m_Busy.compare_exchange_strong(idle, 1, std::memory_order_acq_rel)) return;  // connecting: next pass
+    DropSocket();
+    ClearInfo();
+    m_SendFifo.Reset();
+    m_RecvFifo.Reset();
+    m_ConnectPending.store(0, std::memory_order_relaxed);
+    m_CloseRequested.store(0, std::memory_order_relaxed);
+    m_Busy.store(0, std::memory_order_release);
+    int32_t used = 1;
+    m_InUse.compare_exchange_strong(used, 0, std::memory_order_acq_rel);
+}
+
+void SPollCnn::Pump() {
+    if (m_ConnectPending.load(std::memory_order_acquire)) return;
+    int fd = m_Socket.load(std::memory_order_acquire);
+    if (fd == -1) return;
+
+    for (;;) {
+        uint32_t n = 0;
+        char* p = m_SendFifo.GetReadSpace(n);
+        if (!p || n == 0) break;
+        ssize_t sent = ::send(fd, p, n, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent > 0) {
+            m_SendFifo.CommitRead(static_cast<uint32_t>(sent));
+            continue;
+        }
+        if (sent < 0 && WouldBlock(errno)) break;
+        DropSocket();
+        return;
+    }
+
+    for (;;) {
+        uint32_t n = 0;
+        char* p = m_RecvFifo.GetWriteSpace(n);
+        if (!p || n == 0) break;  // ring full: leave the bytes in the socket until the game reads
+        ssize_t got = ::recv(fd, p, n, MSG_DONTWAIT);
+        if (got > 0) {
+            m_RecvFifo.CommitWrite(static_cast<uint32_t>(got));
+            continue;
+        }
+        if (got < 0 && WouldBlock(errno)) break;
+        DropSocket();  // peer closed or failed; what was received stays readable
+        return;
+    }
+}
+
+// ---- SClient ----
+
+SClient::SClient() = default;
+
+SClient::~SClient() { UnInit(); }
+
+int32_t SClient::Release() {
+    delete this;
+    return 0;
+}
+
+bool SClient::Init(uint32_t sendSize, uint32_t recvSize, uint32_t maxRecord, uint32_t slotCount) {
+    if (m_Slots || m_Running.load(std::memory_order_acquire)) return false;
+    if (slotCount == 0) return false;
+    m_Slots = new (std::nothrow) SPollCnn[slotCount];
+    if (!m_Slots) return false;
+    m_SlotCount = slotCount;
+    for (uint32_t i = 0; i < slotCount; ++i) {
+        SPollCnn& slot = m_Slots[i];
+        slot.m_Index = static_cast<int32_t>(i);
+        if (!slot.m_SendFifo.Create(sendSize, maxRecord) || !slot.m_RecvFifo.Create(recvSize, maxRecord)) {
+            UnInit();
+            return false;
+        }
+    }
+    m_Running.store(1, std::memory_order_release);
+    m_IOThread = std::make_unique<SThreadHelper<SClient>>(this, &SClient::IOLoop);
+    m_ConnectThread = std::make_unique<SThreadHelper<SClient>>(this, &SClient::ConnectLoop);
+    if (!m_IOThread->Start() || !m_ConnectThread->Start()) {
+        UnInit();
+        return false;
+    }
+    return true;
+}
+
+int32_t SClient::UnInit() {
+    if (m_Running.exchange(0, std::memory_order_acq_rel)) {
+        if (m_IOThread) m_IOThread->Join();
+        if (m_ConnectThread) m_ConnectThread->Join();
+    }
+    m_IOThread.reset();
+    m_ConnectThread.reset();
+    if (m_Slots) {
+        for (uint32_t i = 0; i < m_SlotCount; ++i) m_Slots[i].Close();
+        delete[] m_Slots;  // frees the ring buffers
+        m_Slots = nullptr;
+    }
+    m_SlotCount = 0;
+    return 0;
+}
+
+IConnection* SClient::Connect(const char* host, uint16_t port, bool async) {
+    if (!host || !m_Slots || !m_Running.load(std::memory_order_acquire)) return nullptr;
+    SPollCnn* slot = nullptr;
+    for (uint32_t i = 0; i < m_SlotCount && !slot; ++i) {
+        int32_t free = 0;
+        if (m_Slots[i].m_InUse.compare_exchange_strong(free, 1, std::memory_order_acq_rel)) slot = &m_Slots[i];
+    }
+    if (!slot) return nullptr;
+
+    // The slot's rings are empty here: Init and close handling leave them so.
+    CopyCut(slot->m_PeerAddr, kSAddrTextSize, host);
+    slot->m_PeerPort = port;
+    if (async) {
+        slot->m_ConnectPending.store(1, std::memory_order_release);
+        return slot;
+    }
+    if (slot->ConnectStep(m_Running)) return slot;
+    slot->m_InUse.store(0, std::memory_order_release);
+    return nullptr;
+}
+
+void SClient::IOLoop() {
+    while (m_Running.load(std::memory_order_acquire)) {
+        for (uint32_t i = 0; i < m_SlotCount; ++i) {
+            SPollCnn& slot = m_Slots[i];
+            if (slot.m_InUse.load(std::memory_order_acquire) != 1) continue;
+            if (slot.m_CloseRequested.load(std::memory_order_acquire)) {
+                slot.HandleClose();
+                continue;
+            }
+            slot.Pump();
+        }
+        SSleep();
+    }
+}
+
+void SClient::ConnectLoop() {
+    while (m_Running.load(std::memory_order_acquire)) {
+        for (uint32_t i = 0; i < m_SlotCount; ++i) {
+            SPollCnn& slot = m_Slots[i];
+            if (slot.m_InUse.load(std::memory_order_acquire) != 1) continue;
+            if (!slot.m_ConnectPending.load(std::memory_order_acquire) ||
+                slot.m_CloseRequested.load(std::memory_order_acquire))
+                continue;
+            int32_t idle = 0;
+            if (!slot.m_Busy.compare_exchange_strong(idle, 1, std::memory_order_acq_rel)) continue;
+            // Checked again under busy: the slot may have been closed and taken anew meanwhile.
+            if (slot.m_ConnectPending.load(std::memory_order_acquire) && slot.ConnectStep(m_Running))
+                slot.m_ConnectPending.store(0, std::memory_order_release);
+            slot.m_Busy.store(0, std::memory_order_release);
+        }
+        SSleep();
+    }
+}
+
+IClient* SCreateClient() { return new (std::nothrow) SClient(); }
+
+bool SGetHostIP(const char* name, char* buf, int size) {
+    if (!name || !*name || !buf || size <= 0) return false;
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* res = nullptr;
+    if (::getaddrinfo(name, nullptr, &hints, &res) != 0 || !res) return false;
+    bool ok = false;
+    for (addrinfo* ai = res; ai; ai = ai->ai_next) {
+        if (ai->ai_family != AF_INET || !ai->ai_addr) continue;
+        char text[INET_ADDRSTRLEN] = {};
+        const auto* sa = reinterpret_cast<const sockaddr_in*>(ai->ai_addr);
+        if (!inet_ntop(AF_INET, &sa->sin_addr, text, sizeof(text))) continue;
+        CopyCut(buf, static_cast<uint32_t>(size), text);
+        ok = true;
+        break;
+    }
+    ::freeaddrinfo(res);
+    return ok;
+}
