@@ -1,0 +1,232 @@
+// 7z extraction over libarchive's reader, refusing entries that would land outside the target folder.
+#include "base/sevenzip.h"
+
+#include <cstring>
+
+#include <locale.h>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include "system/filesys.h"
+
+namespace {
+
+constexpr std::size_t kMaxName = 255;
+constexpr std::size_t kCopyBlock = 64 * 1024;
+const char kPartSuffix[] = ".~7z";
+
+// Entry names are UTF-16 in the archive; libarchive converts them through the thread's character
+// set, which in the default "C" locale refuses every non-ASCII name. A UTF-8 locale for this
+// thread only (uselocale) keeps the conversion exact without touching the process locale.
+struct SUtf8Locale {
+    locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(nullptr));
+    locale_t prev = loc ? uselocale(loc) : locale_t(nullptr);
+    ~SUtf8Locale()
+    {
+        if (loc) {
+            uselocale(prev);
+            freelocale(loc);
+        }
+    }
+};
+
+// Owns the libarchive reader.
+struct SReader {
+    archive* a = archive_read_new();
+    ~SReader()
+    {
+        if (a)
+            archive_read_free(a);
+    }
+};
+
+// A name is safe when it is relative and no component ("/" or "\" separated) is "..".
+bool IsSafeName(const std::string& name)
+{
+    if (name.empty() || name[0] == '/' || name[0] == '\\')
+        return false;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find_first_of("/\\", start);
+        if (end == std::string::npos)
+            end = name.size();
+        if (end - start == 2 && name.compare(start, 2, "..") == 0)
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+bool WriteAll(int fd, const char* data, std::size_t length)
+{
+    while (length > 0) {
+        int64_t written = 0;
+        if (!SWriteFile(fd, data, int64_t(length), &written) || written <= 0)
+            return false;
+        data += written;
+        length -= std::size_t(written);
+    }
+    return true;
+}
+
+// Streams the entry's data into a temporary file, then renames it over outPath.
+bool ExtractFile(archive* a, const std::string& outPath, std::vector<char>& buffer)
+{
+    std::string partPath = outPath + kPartSuffix;
+    int fd = SCreateFile(partPath.c_str(), SFILE_TRUNCATE);
+    if (fd == -1)
+        return false;
+    bool ok = true;
+    for (;;) {
+        la_ssize_t got = archive_read_data(a, buffer.data(), buffer.size());
+        if (got == 0)
+            break;
+        if (got < 0 || !WriteAll(fd, buffer.data(), std::size_t(got))) {
+            ok = false;
+            break;
+        }
+    }
+    if (SCloseFile(fd) != 0)
+        ok = false;
+    if (ok && !SMovePath(partPath.c_str(), outPath.c_str(), true))
+        ok = false;
+    if (!ok)
+        SDeletePath(partPath.c_str());
+    return ok;
+}
+
+}  // namespace
+
+bool SExtract7zFiles(const char* archivePath, std::vector<std::string>* names, int fullPaths, const char* destDir)
+{
+    if (!archivePath)
+        return false;
+    SUtf8Locale utf8;  // outlives the reader
+    SReader reader;
+    if (!reader.a || archive_read_support_format_7zip(reader.a) != ARCHIVE_OK)
+        return false;
+    if (archive_read_open_filename(reader.a, archivePath, kCopyBlock) != ARCHIVE_OK)
+        return false;
+
+    const std::string dest = destDir ? destDir : "";
+    std::vector<char> buffer(kCopyBlock);
+    for (;;) {
+        archive_entry* entry = nullptr;
+        int rc = archive_read_next_header(reader.a, &entry);
+        if (rc == ARCHIVE_EOF)
+            return true;
+        if (rc != ARCHIVE_OK && rc != ARCHIVE_WARN)
+            return false;
+
+        const char* rawName = archive_entry_pathname_utf8(entry);
+        if (!rawName)
+            return false;
+        std::string name = rawName;
+        const mode_t type = archive_entry_filetype(entry);
+        const bool isDir = type == AE_IFDIR;
+        if ((!isDir && type != AE_IFREG) || archive_entry_hardlink(entry) || archive_entry_symlink(entry))
+            return false;
+        if (name.size() > kMaxName || dest.size() + name.size() > kMaxName || !IsSafeName(name))
+            return false;
+
+        std::string rel = name;
+        if (isDir) {
+            while (!rel.empty() && rel.back() == '/')
+                rel.pop_back();
+            if (rel.empty())
+                continue;  // the archive's root
+        } else if (rel.back() == '/') {
+            return false;
+        }
+        if (!fullPaths) {
+            std::size_t slash = rel.rfind('/');
+            if (slash != std::string::npos)
+                rel.erase(0, slash + 1);
+        }
+        const std::string outPath = dest + rel;
+
+        if (fullPaths) {
+            std::size_t slash = outPath.rfind('/');
+            if (slash != std::string::npos && slash > 0)
+                SCreateDirectory(outPath.substr(0, slash).c_str(), false);
+        }
+        if (isDir) {
+            SCreateDirectory(outPath.c_str(), false);
+            continue;
+        }
+        if (names)
+            names->push_back(name);
+        if (!ExtractFile(reader.a, outPath, buffer))
+            return false;
+    }
+}
+
+bool SExtract7zArchive(const char* archive, std::vector<std::string>* names, int flag, const char* destDir)
+{
+    return SExtract7zFiles(archive, names, flag ? 1 : 0, destDir);
+}
+
+bool SUtf16ToUtf8(char* dest, std::size_t* destLen, const uint16_t* text, std::size_t count)
+{
+    if (!destLen || (!text && count))
+        return false;
+    const std::size_t capacity = dest ? *destLen : 0;
+    std::size_t len = 0;
+    for (std::size_t i = 0; i < count;) {
+        uint32_t value = text[i++];
+        if (value >= 0xD800 && value < 0xE000) {
+            if (value >= 0xDC00 || i == count)
+                return false;
+            uint32_t low = text[i++];
+            if (low < 0xDC00 || low >= 0xE000)
+                return false;
+            value = (((value - 0xD800) << 10) | (low - 0xDC00)) + 0x10000;
+        }
+        unsigned char bytes[4];
+        std::size_t n;
+        if (value < 0x80) {
+            bytes[0] = static_cast<unsigned char>(value);
+            n = 1;
+        } else if (value < 0x800) {
+            bytes[0] = static_cast<unsigned char>(0xC0 | (value >> 6));
+            bytes[1] = static_cast<unsigned char>(0x80 | (value & 0x3F));
+            n = 2;
+        } else if (value < 0x10000) {
+            bytes[0] = static_cast<unsigned char>(0xE0 | (value >> 12));
+            bytes[1] = static_cast<unsigned char>(0x80 | ((value >> 6) & 0x3F));
+            bytes[2] = static_cast<unsigned char>(0x80 | (value & 0x3F));
+            n = 3;
+        } else {
+            bytes[0] = static_cast<unsigned char>(0xF0 | (value >> 18));
+            bytes[1] = static_cast<unsigned char>(0x80 | ((value >> 12) & 0x3F));
+            bytes[2] = static_cast<unsigned char>(0x80 | ((value >> 6) & 0x3F));
+            bytes[3] = static_cast<unsigned char>(0x80 | (value & 0x3F));
+            n = 4;
+        }
+        if (dest) {
+            if (capacity - len < n)
+                return false;
+            std::memcpy(dest + len, bytes, n);
+        }
+        len += n;
+    }
+    *destLen = len;
+    return true;
+}
+
+void SCreateFolder7z(const uint16_t* path)
+{
+    if (!path)
+        return;
+    std::size_t count = 0;
+    while (path[count])
+        ++count;
+    std::size_t len = 0;
+    if (!SUtf16ToUtf8(nullptr, &len, path, count))
+        return;
+    std::string utf8(len, '\0');
+    if (!SUtf16ToUtf8(&utf8[0], &len, path, count))
+        return;
+    SCreateDirectory(utf8.c_str(), false);
+}

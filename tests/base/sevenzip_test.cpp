@@ -1,0 +1,280 @@
+// Tests of the 7z extraction: folders, names, empty and damaged archives, and hostile entry names.
+#include <gtest/gtest.h>
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <locale.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "base/sevenzip.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+enum class Kind { File, Dir, Symlink };
+
+struct Entry {
+    std::string name;
+    std::string data;  // file contents, or the link target
+    Kind kind = Kind::File;
+};
+
+// The writer converts names through the thread's character set: make it UTF-8 for this thread.
+struct Utf8Locale {
+    locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(nullptr));
+    locale_t prev = loc ? uselocale(loc) : locale_t(nullptr);
+    ~Utf8Locale()
+    {
+        if (loc) {
+            uselocale(prev);
+            freelocale(loc);
+        }
+    }
+};
+
+// Writes a 7z archive with the entries in order.
+void Write7z(const std::string& path, const std::vector<Entry>& entries)
+{
+    Utf8Locale utf8;
+    archive* a = archive_write_new();
+    ASSERT_EQ(archive_write_set_format_7zip(a), ARCHIVE_OK);
+    ASSERT_EQ(archive_write_open_filename(a, path.c_str()), ARCHIVE_OK);
+    for (const Entry& e : entries) {
+        archive_entry* entry = archive_entry_new();
+        archive_entry_set_pathname_utf8(entry, e.name.c_str());
+        archive_entry_set_mtime(entry, 1500000000, 0);
+        switch (e.kind) {
+        case Kind::File:
+            archive_entry_set_filetype(entry, AE_IFREG);
+            archive_entry_set_perm(entry, 0644);
+            archive_entry_set_size(entry, la_int64_t(e.data.size()));
+            break;
+        case Kind::Dir:
+            archive_entry_set_filetype(entry, AE_IFDIR);
+            archive_entry_set_perm(entry, 0755);
+            break;
+        case Kind::Symlink:
+            archive_entry_set_filetype(entry, AE_IFLNK);
+            archive_entry_set_perm(entry, 0777);
+            archive_entry_set_symlink(entry, e.data.c_str());
+            break;
+        }
+        ASSERT_EQ(archive_write_header(a, entry), ARCHIVE_OK) << e.name;
+        if (e.kind == Kind::File && !e.data.empty()) {
+            ASSERT_EQ(archive_write_data(a, e.data.data(), e.data.size()), la_ssize_t(e.data.size()));
+        }
+        archive_entry_free(entry);
+    }
+    ASSERT_EQ(archive_write_close(a), ARCHIVE_OK);
+    archive_write_free(a);
+}
+
+bool IsDir(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// True also for a dangling link.
+bool LinkExists(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+class SevenZipTest : public ::testing::Test {
+protected:
+    std::string Archive(const std::vector<Entry>& entries)
+    {
+        const std::string path = m_Dir / "test.7z";
+        Write7z(path, entries);
+        return path;
+    }
+    // Target folder with the trailing "/" the callers pass.
+    std::string Target() const { return m_Dir / "out/dir/"; }
+
+    znvtest::TempDir m_Dir;
+};
+
+TEST_F(SevenZipTest, ListArchiveExtractsBothFilesInOrder)
+{
+    const std::string path = Archive({{"outerlist.ini", "[Outer]\r\n"}, {"innerlist.ini", "[Inner]\r\n"}});
+    Strings names;
+    ASSERT_TRUE(SExtract7zArchive(path.c_str(), &names, 1, Target().c_str()));
+    EXPECT_EQ(names, (Strings{"outerlist.ini", "innerlist.ini"}));
+    EXPECT_EQ(znvtest::ReadFile(Target() + "outerlist.ini"), "[Outer]\r\n");
+    EXPECT_EQ(znvtest::ReadFile(Target() + "innerlist.ini"), "[Inner]\r\n");
+}
+
+TEST_F(SevenZipTest, NamesAreAppendedToTheCallersList)
+{
+    const std::string path = Archive({{"one.txt", "1"}});
+    Strings names{"earlier"};
+    ASSERT_TRUE(SExtract7zArchive(path.c_str(), &names, 1, Target().c_str()));
+    EXPECT_EQ(names, (Strings{"earlier", "one.txt"}));
+}
+
+TEST_F(SevenZipTest, FullPathsCreateFoldersAndListOnlyFiles)
+{
+    const std::string big(200000, 'z');
+    const std::string path =
+        Archive({{"a/", "", Kind::Dir}, {"a/b/", "", Kind::Dir}, {"a/b/c.txt", "deep"}, {"a/big.bin", big},
+                 {"empty/", "", Kind::Dir}, {"zero.txt", ""}});
+    Strings names;
+    ASSERT_TRUE(SExtract7zFiles(path.c_str(), &names, 1, Target().c_str()));
+    EXPECT_EQ(names, (Strings{"a/b/c.txt", "a/big.bin", "zero.txt"}));
+    EXPECT_TRUE(IsDir(Target() + "a/b"));
+    EXPECT_TRUE(IsDir(Target() + "empty"));
+    EXPECT_EQ(znvtest::ReadFile(Target() + "a/b/c.txt"), "deep");
+    EXPECT_EQ(znvtest::ReadFile(Target() + "a/big.bin"), big);
+    EXPECT_TRUE(znvtest::FileExists(Target() + "zero.txt"));
+    EXPECT_EQ(znvtest::ReadFile(Target() + "zero.txt"), "");
+    EXPECT_FALSE(znvtest::FileExists(Target() + "a/b/c.txt.~7z"));
+}
+
+TEST_F(SevenZipTest, FileWithoutFolderEntriesCreatesItsFolders)
+{
+    const std::string path = Archive({{"a/b/c.txt", "deep"}});
+    Strings names;
+    ASSERT_TRUE(SExtract7zFiles(path.c_str(), &names, 1, Target().c_str()));
+    EXPECT_EQ(names, (Strings{"a/b/c.txt"}));
+    EXPECT_EQ(znvtest::ReadFile(Target() + "a/b/c.txt"), "deep");
+}
+
+TEST_F(SevenZipTest, WithoutFullPathsOnlyTheFileNameIsKept)
+{
+    const std::string path = Archive({{"a/b/c.txt", "deep"}});
+    znvtest::WriteFile(Target() + "keep", "");  // the target folder exists
+    Strings names;
+    ASSERT_TRUE(SExtract7zFiles(path.c_str(), &names, 0, Target().c_str()));
+    EXPECT_EQ(names, (Strings{"a/b/c.txt"}));
+    EXPECT_EQ(znvtest::ReadFile(Target() + "c.txt"), "deep");
+    EXPECT_FALSE(IsDir(Target() + "a"));
+}
+
+TEST_F(SevenZipTest, ReplacesAnExistingFile)
+{
+    znvtest::WriteFile(Target() + "outerlist.ini", "old contents that are longer");
+    const std::string path = Archive({{"outerlist.ini", "new"}});
+    ASSERT_TRUE(SExtract7zFiles(path.c_str(), nullptr, 1, Target().c_str()));
+    EXPECT_EQ(znvtest::ReadFile(Target() + "outerlist.ini"), "new");
+}
+
+TEST_F(SevenZipTest, EmptyArchiveSucceedsWithNoNames)
+{
+    const std::string path = Archive({});
+    Strings names;
+    EXPECT_TRUE(SExtract7zFiles(path.c_str(), &names, 1, Target().c_str()));
+    EXPECT_TRUE(names.empty());
+}
+
+TEST_F(SevenZipTest, MissingArchiveFails)
+{
+    Strings names;
+    EXPECT_FALSE(SExtract7zFiles((m_Dir / "missing.7z").c_str(), &names, 1, Target().c_str()));
+    EXPECT_FALSE(SExtract7zFiles(nullptr, &names, 1, Target().c_str()));
+    EXPECT_TRUE(names.empty());
+}
+
+TEST_F(SevenZipTest, TruncatedArchiveFailsWithNoNames)
+{
+    const std::string path = Archive({{"outerlist.ini", std::string(3000, 'o')}, {"innerlist.ini", "inner"}});
+    const std::string whole = znvtest::ReadFile(path);
+    ASSERT_GT(whole.size(), 64u);
+    for (size_t cut : {size_t(0), size_t(10), size_t(31), size_t(32), whole.size() / 2, whole.size() - 1}) {
+        const std::string cutPath = m_Dir / ("cut" + std::to_string(cut) + ".7z");
+        znvtest::WriteFile(cutPath, whole.substr(0, cut));
+        Strings names;
+        EXPECT_FALSE(SExtract7zFiles(cutPath.c_str(), &names, 1, Target().c_str())) << cut;
+        EXPECT_TRUE(names.empty()) << cut;
+        EXPECT_FALSE(znvtest::FileExists(Target() + "outerlist.ini")) << cut;
+    }
+}
+
+TEST_F(SevenZipTest, HostileEntriesWriteNothingOutsideTheTarget)
+{
+    // Target is <tmp>/out/dir/; every hostile entry aims at <tmp>/x or an absolute path.
+    const std::string outside = m_Dir / "x";
+    const std::string absolute = m_Dir / "abs.txt";
+    const std::vector<std::vector<Entry>> cases = {
+        {{"../../x", "evil"}},
+        {{"a/../../../x", "evil"}},
+        {{"..", "", Kind::Dir}},
+        {{"..\\..\\x", "evil"}},
+        {{absolute, "evil"}},
+        {{"link", outside, Kind::Symlink}},
+        {{"ok.txt", "fine"}, {"sub/link", "../../../x", Kind::Symlink}, {"sub/link", "evil"}},
+        {{std::string(300, 'n'), "long"}},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const std::string path = m_Dir / ("hostile" + std::to_string(i) + ".7z");
+        Write7z(path, cases[i]);
+        Strings names;
+        EXPECT_FALSE(SExtract7zFiles(path.c_str(), &names, 1, Target().c_str())) << i;
+        for (const std::string& n : names)
+            EXPECT_EQ(n, "ok.txt") << i;
+        EXPECT_FALSE(znvtest::FileExists(outside)) << i;
+        EXPECT_FALSE(znvtest::FileExists(absolute)) << i;
+        EXPECT_FALSE(LinkExists(Target() + "link")) << i;
+        EXPECT_FALSE(LinkExists(Target() + "sub/link")) << i;
+    }
+}
+
+TEST_F(SevenZipTest, TargetPlusNameLongerThan255Fails)
+{
+    const std::string path = Archive({{std::string(250, 'n'), "long"}});
+    Strings names;
+    EXPECT_FALSE(SExtract7zFiles(path.c_str(), &names, 1, Target().c_str()));
+    EXPECT_TRUE(names.empty());
+}
+
+TEST_F(SevenZipTest, Utf8Names)
+{
+    const std::string name = "\xE6\x95\xB0\xE6\x8D\xAE/\xE6\x96\x87.txt";
+    const std::string path = Archive({{name, "utf"}});
+    Strings names;
+    ASSERT_TRUE(SExtract7zFiles(path.c_str(), &names, 1, Target().c_str()));
+    EXPECT_EQ(names, Strings{name});
+    EXPECT_EQ(znvtest::ReadFile(Target() + name), "utf");
+}
+
+TEST(SevenZipText, Utf16ToUtf8)
+{
+    const uint16_t text[] = {'a', 0x00E9, 0x4E2D, 0xD83D, 0xDE00};
+    size_t len = 0;
+    ASSERT_TRUE(SUtf16ToUtf8(nullptr, &len, text, 5));
+    EXPECT_EQ(len, 1u + 2u + 3u + 4u);
+    char out[16];
+    size_t cap = sizeof out;
+    ASSERT_TRUE(SUtf16ToUtf8(out, &cap, text, 5));
+    EXPECT_EQ(std::string(out, cap), "a\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80");
+
+    cap = 9;  // one byte short
+    EXPECT_FALSE(SUtf16ToUtf8(out, &cap, text, 5));
+
+    const uint16_t loneHigh[] = {'a', 0xD83D};
+    const uint16_t loneLow[] = {0xDE00, 'a'};
+    const uint16_t highThenText[] = {0xD83D, 'a'};
+    EXPECT_FALSE(SUtf16ToUtf8(nullptr, &len, loneHigh, 2));
+    EXPECT_FALSE(SUtf16ToUtf8(nullptr, &len, loneLow, 2));
+    EXPECT_FALSE(SUtf16ToUtf8(nullptr, &len, highThenText, 2));
+}
+
+TEST(SevenZipText, CreateFolder)
+{
+    znvtest::TempDir dir;
+    std::vector<uint16_t> path(dir.path().begin(), dir.path().end());
+    for (char c : std::string("/p/q"))
+        path.push_back(uint16_t(c));
+    path.push_back(0);
+    SCreateFolder7z(path.data());
+    SCreateFolder7z(path.data());  // existing: ignored
+    EXPECT_TRUE(IsDir(dir / "p/q"));
+}
+
+}  // namespace
