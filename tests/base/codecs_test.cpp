@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -248,6 +249,26 @@ TEST(Base64, DecodeSkipsForeignCharacters)
     EXPECT_EQ(Decode("Zm9vYm"), "foo");
     // Decoding stops at the padded group.
     EXPECT_EQ(Decode("Zg==Zm9v"), "f");
+}
+
+TEST(Base64, RandomInputStaysInsideTheBound)
+{
+    std::mt19937 rng(99);
+    for (int round = 0; round < 500; ++round) {
+        auto junk = RandomBytes(rng() % 64, unsigned(round));
+        // Mostly alphabet characters and "=" so groups form.
+        for (auto& b : junk) {
+            if (rng() % 4)
+                b = static_cast<unsigned char>("AZaz09+/=="[rng() % 10]);
+        }
+        unsigned bound = 0;
+        SBase64Decode(nullptr, &bound, junk.data(), unsigned(junk.size()));
+        // Exact size (also for 0): an overrun trips the sanitizer.
+        std::unique_ptr<unsigned char[]> out(new unsigned char[bound]);
+        unsigned len = bound;
+        SBase64Decode(out.get(), &len, junk.data(), unsigned(junk.size()));
+        EXPECT_LE(len, bound);
+    }
 }
 
 TEST(Base64, WStrLen)

@@ -6,6 +6,7 @@
 #include <locale.h>
 #include <sys/stat.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,7 @@ protected:
     }
     // Target folder with the trailing "/" the callers pass.
     std::string Target() const { return m_Dir / "out/dir/"; }
+    std::string outsideProbe() const { return m_Dir / "x"; }
 
     znvtest::TempDir m_Dir;
 };
@@ -223,6 +225,28 @@ TEST_F(SevenZipTest, HostileEntriesWriteNothingOutsideTheTarget)
         EXPECT_FALSE(LinkExists(Target() + "link")) << i;
         EXPECT_FALSE(LinkExists(Target() + "sub/link")) << i;
     }
+}
+
+TEST_F(SevenZipTest, DamagedArchivesNeverEscapeTheTarget)
+{
+    // Seeded byte damage anywhere in a small archive: extraction may fail, but only below the
+    // target and without crashing (run under AddressSanitizer in the sanitizer build).
+    const std::string path = Archive({{"a/one.txt", std::string(500, '1')}, {"two.txt", "22222222"}});
+    const std::string whole = znvtest::ReadFile(path);
+    std::mt19937 rng(1234);
+    for (int round = 0; round < 200; ++round) {
+        std::string damaged = whole;
+        const int flips = 1 + int(rng() % 4);
+        for (int k = 0; k < flips; ++k)
+            damaged[rng() % damaged.size()] = static_cast<char>(rng());
+        const std::string damagedPath = m_Dir / "damaged.7z";
+        znvtest::WriteFile(damagedPath, damaged);
+        Strings names;
+        SExtract7zFiles(damagedPath.c_str(), &names, 1, (m_Dir / "d/").c_str());
+        for (const std::string& n : names)
+            EXPECT_TRUE(n == "a/one.txt" || n == "two.txt") << round;
+    }
+    EXPECT_FALSE(znvtest::FileExists(outsideProbe()));
 }
 
 TEST_F(SevenZipTest, TargetPlusNameLongerThan255Fails)
