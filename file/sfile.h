@@ -11,7 +11,7 @@ class SZipEntryFile;
 class SUpdateStoreFile {
 public:
     enum { kTrailerSize = 32 };
-    static const uint32_t kMagic = 0x4D53504Bu;
+    static constexpr uint32_t kMagic = 0x4D53504Bu;
 
     // Opens read-only and validates the trailer; null when the file is missing or not a valid store file.
     static SUpdateStoreFile* Open(const char* storeFileName);
@@ -45,7 +45,7 @@ bool SMakeStoreFileName(const char* path, char* dest, size_t size);
 class SFile {
 public:
     enum Kind : uint32_t { kNone = 0, kPlain = 1, kPak = 2, kStore = 3 };
-    static const uint32_t kInvalid = 0xFFFFFFFFu;  // the -1 of Seek, Tell and GetSize
+    static constexpr uint32_t kInvalid = 0xFFFFFFFFu;  // the -1 of Seek, Tell and GetSize
     enum { kPathBuf = 256 };
 
     SFile() = default;
