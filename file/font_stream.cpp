@@ -110,6 +110,10 @@ FT_Error SFontStreamOpen(FT_Stream stream, const char* path)
 
 FT_Error SFontOpenFace(FT_Library library, const char* path, FT_Long faceIndex, FT_Face* face)
 {
+    // The record belongs to the face that holds the shared file until FT_Done_Face.
+    SFile* file = SGetFontFile();
+    if (file == nullptr || file->IsOpen())
+        return FT_Err_Cannot_Open_Resource;
     memset(&g_FontStream, 0, sizeof(g_FontStream));
     const FT_Error err = SFontStreamOpen(&g_FontStream, path);
     if (err)
