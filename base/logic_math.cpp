@@ -59,10 +59,11 @@ bool SLogicMath::Init(uint32_t sqrtSize, uint32_t turn, uint32_t factor) {
     m_Turn = turn;
     m_HalfTurn = turn >> 1;
     m_Factor = factor;
+    // Old tables go even on failure: they no longer match the stored sizes.
+    UnInit();
     // The arc tangent search reads entries 1 and half turn - 1, and every lookup divides by the turn.
     if (factor == 0 || turn < 4) return false;
 
-    UnInit();
     const uint64_t twoK = 2ull * factor;
     m_pSqrt = AllocTable(sqrtSize);
     m_pSin = AllocTable(turn);
@@ -120,8 +121,10 @@ int32_t SLogicMath::Sqrt(int64_t x) const {
     if (x <= 0) return 0;
     const int64_t n = m_SqrtSize;
     if (x < n) return m_pSqrt[x];
+    // Shifts past 28 only serve values beyond (N << 28), where a fixed guess of N would be
+    // far off; every smaller value gets the guess of the shorter search.
     int64_t guess = n;
-    for (int s = 4; s <= 28; s += 4) {
+    for (int s = 4; s <= 60; s += 4) {
         if ((x >> s) < n) {
             guess = static_cast<int64_t>(m_pSqrt[x >> s]) << (s / 2);
             break;
@@ -129,7 +132,8 @@ int32_t SLogicMath::Sqrt(int64_t x) const {
     }
     if (guess <= 0) guess = 1; // only a degenerate table size gets here
     const uint64_t sum = static_cast<uint64_t>(x / guess) + static_cast<uint64_t>(guess);
-    return Low32(static_cast<int64_t>(sum / 2));
+    // Roots of values near 2^63 exceed the 32-bit result.
+    return static_cast<int32_t>(std::min<uint64_t>(sum / 2, INT32_MAX));
 }
 
 // A negative angle reads n + (a mod n) - 1: -1 reads n - 2 and -n reads n - 1.

@@ -55,7 +55,8 @@ public:
     SLogicMath& operator=(const SLogicMath&) = delete;
 
     // sqrtSize entries of square roots, turn angle units per full turn, factor = fixed-point 1.0.
-    // False when factor is 0, turn is below 4 or a table cannot be allocated; sizes stay stored.
+    // False when factor is 0, turn is below 4 or a table cannot be allocated; the sizes stay
+    // stored and no earlier table survives a failure.
     bool Init(uint32_t sqrtSize, uint32_t turn, uint32_t factor);
     void UnInit();
     bool IsReady() const { return m_pSqrt != nullptr; }

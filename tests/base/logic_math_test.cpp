@@ -34,6 +34,14 @@ TEST(LogicMathInit, RejectsZeroFactorAndKeepsSizes) {
     EXPECT_EQ(math.GetFactor(), 0u);
 }
 
+TEST(LogicMathInit, FailedReInitDropsTablesThatNoLongerMatch) {
+    SLogicMath math;
+    ASSERT_TRUE(math.Init(256, 64, 1024));
+    EXPECT_FALSE(math.Init(256, 1 << 20, 0));
+    EXPECT_FALSE(math.IsReady());
+    EXPECT_EQ(math.GetTurn(), 1u << 20);
+}
+
 TEST(LogicMathInit, RejectsTurnTooSmallForTheArcTangentTable) {
     SLogicMath math;
     EXPECT_FALSE(math.Init(100, 2, 64));
@@ -68,16 +76,20 @@ TEST_F(LogicMathTest, SqrtFromTableAndNewtonStep) {
         {int64_t(1) << 31, 46340},
         {1000000000000LL, 1000000},
         {int64_t(3000) * 3000, 3000},
+        {std::numeric_limits<int64_t>::max(), kMax32},
     };
     for (const Case& c : cases) EXPECT_EQ(M().Sqrt(c.x), c.root) << "x=" << c.x;
 }
 
 TEST_F(LogicMathTest, SqrtStaysCloseOverTheGuessedRange) {
-    // Not exact past the table, but one table step plus Newton keeps within a few units.
-    for (int64_t r = 256; r < 4000000; r = r * 3 / 2 + 7) {
+    // Not exact past the table, but one table step plus Newton stays within 1/4096.
+    for (int64_t r = 256; r < 2000000000; r = r * 3 / 2 + 7) {
         const int32_t got = M().Sqrt(r * r);
         EXPECT_NEAR(got, r, 1 + r / 4096) << "r=" << r;
     }
+    // Beyond 65535 << 28 the guess keeps coming from the table instead of a fixed 65535.
+    EXPECT_NEAR(M().Sqrt(int64_t(20000000) * 20000000), 20000000, 20000000 / 4096);
+    EXPECT_NEAR(M().Sqrt(int64_t(2000000000) * 2000000000), 2000000000, 2000000000 / 4096);
 }
 
 TEST_F(LogicMathTest, TrigTableEntries) {
