@@ -187,18 +187,19 @@ private:
     std::atomic<int32_t> m_PagesHandedOut{0};
     // Page numbers whose page the heap refused; taken again before new numbers.
     SMtIndexStack m_SparePages;
-    // Pages whose elements are still being pushed: until it drops to 0 an empty free stack
-    // does not yet mean the pool is exhausted.
-    std::atomic<int32_t> m_Filling{0};
     int m_ElemSize = 0;
     int m_PerPage = 0;
     int m_MaxPages = 0;
-    std::atomic<int32_t> m_Used{0};
     int m_Count = 0;
     int m_TableSize = 0;
     std::size_t m_Stride = 0;
     std::size_t m_Lead = 0;
     std::size_t m_PageSize = 0;
+    // Pages whose elements are still being pushed: until it drops to 0 an empty free stack
+    // does not yet mean the pool is exhausted.
+    alignas(64) std::atomic<int32_t> m_Filling{0};
+    // Written by every require and release: kept off the line of the read-mostly fields.
+    alignas(64) std::atomic<int32_t> m_Used{0};
 };
 
 // Typed front: elements of T. Require constructs a T (value-initialised), Release destroys it.
