@@ -274,19 +274,21 @@ SMtFLArrayBase::AddResult SMtFLArrayBase::AddPage() {
     return ADDED;
 }
 
+int SMtFLArrayBase::TakeFree(int32_t index) {
+    SElemHeader* h = m_ElemTable[index].load(std::memory_order_acquire);
+    const int32_t was = h->live.exchange(1, std::memory_order_acq_rel);
+    assert(was == 0 && "free index was in use");
+    (void)was;
+    m_Used.fetch_add(1, std::memory_order_acq_rel);
+    return index;
+}
+
 int SMtFLArrayBase::RequireIndex() {
     if (!m_Init) return -1;
     int tries = 0;
     for (;;) {
         const int32_t index = m_FreeStack.Pop();
-        if (index >= 0) {
-            SElemHeader* h = m_ElemTable[index].load(std::memory_order_acquire);
-            const int32_t was = h->live.exchange(1, std::memory_order_acq_rel);
-            assert(was == 0 && "free index was in use");
-            (void)was;
-            m_Used.fetch_add(1, std::memory_order_acq_rel);
-            return index;
-        }
+        if (index >= 0) return TakeFree(index);
         if (++tries >= MAX_REQUIRE_TRIES) return -1;
         if (AddPage() == NO_PAGE_LEFT) {
             // Every page is taken. Another thread may still be pushing the elements of the
@@ -297,8 +299,7 @@ int SMtFLArrayBase::RequireIndex() {
                 continue;
             }
             const int32_t last = m_FreeStack.Pop();
-            if (last < 0) return -1;
-            m_FreeStack.Push(last);  // taken the usual way on the next turn
+            return last >= 0 ? TakeFree(last) : -1;
         }
     }
 }

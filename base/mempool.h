@@ -177,6 +177,8 @@ protected:
 private:
     enum AddResult { ADDED, NO_PAGE_LEFT, HEAP_REFUSED };
     AddResult AddPage();
+    // Marks a popped free index in use.
+    int TakeFree(int32_t index);
 
     int m_Init = 0;
     std::atomic<SElemHeader*>* m_ElemTable = nullptr;
