@@ -1,0 +1,201 @@
+// SObject basics and the class registry: descriptors of the engine's classes, lookup and creation by name.
+#include "engine/core/object.h"
+
+#include <cassert>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include "system/atomic.h"
+
+namespace {
+
+// Index of each listed descriptor; the registry list runs from the last one back to SObject.
+enum EClassIndex {
+    ZNV_CLASS_INDEX_SObject,
+#define ZNV_CLASS_INDEX(Class, Parent, Abstract, Reserved) ZNV_CLASS_INDEX_##Class,
+    ZNV_ENGINE_CLASS_LIST(ZNV_CLASS_INDEX)
+#undef ZNV_CLASS_INDEX
+    ZNV_CLASS_INDEX_COUNT
+};
+
+// Addresses of every listed descriptor, so that the list is linked by constant initialisation and
+// exists before any static initialiser of any library runs.
+constexpr SCRuntime* s_apListed[] = {
+    &ZNV_RUNTIME_CLASS(SObject),
+#define ZNV_CLASS_ADDRESS(Class, Parent, Abstract, Reserved) &ZNV_RUNTIME_CLASS(Class),
+    ZNV_ENGINE_CLASS_LIST(ZNV_CLASS_ADDRESS)
+#undef ZNV_CLASS_ADDRESS
+};
+static_assert(sizeof(s_apListed) / sizeof(s_apListed[0]) == ZNV_CLASS_INDEX_COUNT, "class table");
+
+const SCRuntime* s_pFirstClass = s_apListed[ZNV_CLASS_INDEX_COUNT - 1];
+
+struct SNameLess {
+    bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
+};
+typedef std::map<const char*, const SCRuntime*, SNameLess> SClassIndex;
+
+// Filled once, on the first creation by name; read-only afterwards.
+SClassIndex& ClassIndex()
+{
+    static SClassIndex s_index;
+    return s_index;
+}
+std::once_flag s_indexOnce;
+std::atomic<bool> s_bIndexReady{false};
+
+void FillClassIndex()
+{
+    SClassIndex& index = ClassIndex();
+    for (const SCRuntime* p = s_pFirstClass; p != nullptr; p = p->m_pNextClass)
+        index.insert(SClassIndex::value_type(p->m_pszClassName, p));  // keeps the first of a name
+    s_bIndexReady.store(true, std::memory_order_release);
+}
+
+const SCRuntime* WalkForName(const char* name)
+{
+    for (const SCRuntime* p = s_pFirstClass; p != nullptr; p = p->m_pNextClass) {
+        if (std::strcmp(p->m_pszClassName, name) == 0)
+            return p;
+    }
+    return nullptr;
+}
+
+int32_t s_nNextObjectID = 1;
+
+}  // namespace
+
+SCRuntime ZNV_RUNTIME_CLASS(SObject) = {"SObject", sizeof(SObject), nullptr, nullptr, nullptr, 0, 1, 0};
+
+#define ZNV_DEFINE_RUNTIME(Class, Parent, Abstract, Reserved)                         \
+    SCRuntime ZNV_RUNTIME_CLASS(Class) = {#Class, 0, nullptr, &ZNV_RUNTIME_CLASS(Parent), \
+                                          s_apListed[ZNV_CLASS_INDEX_##Class - 1], 0, Abstract, Reserved};
+ZNV_ENGINE_CLASS_LIST(ZNV_DEFINE_RUNTIME)
+#undef ZNV_DEFINE_RUNTIME
+
+// ---- SCRuntime -----------------------------------------------------------------------------------
+
+const SCRuntime* SCRuntime::GetFirstClass()
+{
+    return s_pFirstClass;
+}
+
+const SCRuntime* SCRuntime::FromName(const char* name)
+{
+    if (name == nullptr)
+        return nullptr;
+    if (s_bIndexReady.load(std::memory_order_acquire)) {
+        const SClassIndex& index = ClassIndex();
+        SClassIndex::const_iterator it = index.find(name);
+        return it == index.end() ? nullptr : it->second;
+    }
+    return WalkForName(name);
+}
+
+bool SCRuntime::IsDerivedFrom(const SCRuntime* desc, const SCRuntime* base)
+{
+    while (desc != nullptr && desc != base)
+        desc = desc->m_pBaseClass;
+    return desc != nullptr;
+}
+
+SObject* SCRuntime::CreateObject(const SCRuntime* desc)
+{
+    if (desc == nullptr || !desc->IsCreatable())
+        return nullptr;
+    return desc->m_pfnCreateObject();
+}
+
+SObject* SCRuntime::CreateObjectByName(const char* name)
+{
+    // The loader thread and the engine thread may both be the first to create by name.
+    std::call_once(s_indexOnce, FillClassIndex);
+    if (name == nullptr)
+        return nullptr;
+    const SClassIndex& index = ClassIndex();
+    SClassIndex::const_iterator it = index.find(name);
+    return it == index.end() ? nullptr : CreateObject(it->second);
+}
+
+int SCRuntime::GetClassCount()
+{
+    int count = 0;
+    for (const SCRuntime* p = s_pFirstClass; p != nullptr; p = p->m_pNextClass)
+        ++count;
+    return count;
+}
+
+SClassBinder::SClassBinder(SCRuntime& desc, SCRuntime::Factory factory, uint32_t size)
+{
+    // Two bodies for one class name would be a build fault.
+    assert(desc.m_pfnCreateObject == nullptr && desc.m_nObjectSize == 0);
+    desc.m_nObjectSize = size;
+    if (desc.m_nAbstract == 0)
+        desc.m_pfnCreateObject = factory;
+}
+
+SClassRegistrar::SClassRegistrar(SCRuntime& desc)
+{
+    assert(!s_bIndexReady.load(std::memory_order_relaxed) && WalkForName(desc.m_pszClassName) == nullptr);
+    desc.m_pNextClass = s_pFirstClass;
+    s_pFirstClass = &desc;
+}
+
+// ---- SObject -------------------------------------------------------------------------------------
+
+SObject::SObject()
+    : m_nID(-1), m_nLastUse(0), m_nRef(1), m_nDirty(0)
+{
+    m_szName[0] = '\0';
+    m_nID = NewObjectID();
+}
+
+SObject::~SObject()
+{
+    m_nID = -1;
+    m_szName[0] = '\0';
+    m_nRef.store(1, std::memory_order_relaxed);
+    m_nDirty = 0;
+}
+
+int32_t SObject::NewObjectID()
+{
+    return SAtomicAdd(&s_nNextObjectID, 1);
+}
+
+int SObject::AddRef()
+{
+    return m_nRef.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+int SObject::Release()
+{
+    // Only the value produced by this thread's own decrement decides on destruction.
+    int count = m_nRef.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    if (count == 0) {
+        delete this;
+        return 0;
+    }
+    return count;
+}
+
+int SObject::GetRef() const
+{
+    return m_nRef.load(std::memory_order_relaxed);
+}
+
+const SCRuntime* SObject::GetClass() const
+{
+    return &ZNV_RUNTIME_CLASS(SObject);
+}
+
+void SObject::SetName(const char* name)
+{
+    if (name == nullptr) {
+        m_szName[0] = '\0';
+        return;
+    }
+    std::strncpy(m_szName, name, NAME_SIZE);
+    m_szName[NAME_SIZE - 1] = '\0';
+}

@@ -1,0 +1,150 @@
+// Engine object model: IZenvor, SObject and the SCRuntime class registry with creation by name.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <new>
+
+#include "engine/core/class_list.h"
+
+class SArchive;
+class SObject;
+
+// Root of every component interface: only the reference count. Components come from SCreate...
+// creator functions, never by class name.
+class IZenvor {
+public:
+    virtual int AddRef() = 0;
+    // Destroys the object when the count reaches zero; returns the remaining count.
+    virtual int Release() = 0;
+    virtual int GetRef() const = 0;
+
+protected:
+    ~IZenvor() = default;
+};
+
+// Static descriptor of one registered engine class. Descriptors live for the whole process; the
+// registry list is complete before main and read-only afterwards.
+struct SCRuntime {
+    typedef SObject* (*Factory)();
+
+    const char* m_pszClassName;
+    uint32_t m_nObjectSize;       // 0 until the class body is linked in
+    Factory m_pfnCreateObject;    // null for the root, abstract classes and classes not built yet
+    const SCRuntime* m_pBaseClass;  // the parent named by the descriptor; null only for SObject
+    const SCRuntime* m_pNextClass;  // registry list link
+    int32_t m_nNotCreatable;
+    int32_t m_nAbstract;
+    int32_t m_nReserved;
+
+    bool IsCreatable() const
+    {
+        return m_pfnCreateObject != nullptr && m_nNotCreatable == 0 && m_nAbstract == 0;
+    }
+
+    // Head of the registry list (the last class registered).
+    static const SCRuntime* GetFirstClass();
+    // Any thread. Walks the list until the name index has been filled, then answers from it.
+    static const SCRuntime* FromName(const char* name);
+    // True when desc or one of its ancestors (by descriptor parent links) is base.
+    static bool IsDerivedFrom(const SCRuntime* desc, const SCRuntime* base);
+    // Null for a null, abstract, not creatable or factory-less descriptor; else the factory's result.
+    static SObject* CreateObject(const SCRuntime* desc);
+    // Any thread. New object with count 1, or null for an unknown or not creatable name.
+    static SObject* CreateObjectByName(const char* name);
+    // Number of descriptors in the registry list.
+    static int GetClassCount();
+};
+
+// Descriptor object of a registered class.
+#define ZNV_RUNTIME_CLASS(Class) g_SRuntime_##Class
+
+extern SCRuntime ZNV_RUNTIME_CLASS(SObject);
+#define ZNV_DECLARE_RUNTIME_EXTERN(Class, Parent, Abstract, Reserved) \
+    extern SCRuntime ZNV_RUNTIME_CLASS(Class);
+ZNV_ENGINE_CLASS_LIST(ZNV_DECLARE_RUNTIME_EXTERN)
+#undef ZNV_DECLARE_RUNTIME_EXTERN
+
+// Base of every engine object: id, name, cache stamp, atomic reference count, dirty flag.
+class SObject : public IZenvor {
+public:
+    enum { NAME_SIZE = 128 };
+
+    SObject();
+
+    // Any thread: the count is changed only atomically.
+    int AddRef() override;
+    int Release() override;
+    int GetRef() const override;
+
+    virtual const SCRuntime* GetClass() const;
+    // Reads or writes the class body; every concrete class supplies one.
+    virtual void Serialize(SArchive& archive) = 0;
+    virtual ~SObject();
+    virtual int IsDirty() const { return m_nDirty; }
+    virtual void PostEdit() { m_nDirty = 1; }
+
+    int32_t GetID() const { return m_nID; }
+    const char* GetName() const { return m_szName; }
+    // Copies at most 127 characters; a null name empties it.
+    void SetName(const char* name);
+    uint32_t GetLastUse() const { return m_nLastUse; }
+    void SetLastUse(uint32_t stamp) { m_nLastUse = stamp; }
+    void ClearDirty() { m_nDirty = 0; }
+
+    bool IsKindOf(const SCRuntime* desc) const
+    {
+        return SCRuntime::IsDerivedFrom(GetClass(), desc);
+    }
+
+    // Any thread. Ids start at 1 and are never reused.
+    static int32_t NewObjectID();
+
+protected:
+    int32_t m_nID;
+    char m_szName[NAME_SIZE];
+    uint32_t m_nLastUse;  // resource cache hand-out stamp in ms; 0 = not stamped
+    std::atomic<int32_t> m_nRef;
+    int32_t m_nDirty;
+};
+
+// Attaches the body of a listed class to its descriptor at start-up. The library holding the class
+// must be an OBJECT library so that the linker keeps the binder.
+struct SClassBinder {
+    SClassBinder(SCRuntime& desc, SCRuntime::Factory factory, uint32_t size);
+};
+
+// Links a descriptor that is not in the engine's class list at the head of the registry; start-up
+// only (a static object), before any lookup.
+struct SClassRegistrar {
+    explicit SClassRegistrar(SCRuntime& desc);
+};
+
+// Inside the class body of every registered class.
+#define ZNV_DECLARE_CLASS(Class)                        \
+public:                                                 \
+    const SCRuntime* GetClass() const override;         \
+    static const SCRuntime* StaticClass() { return &ZNV_RUNTIME_CLASS(Class); }
+
+// In the .cpp of a creatable class of the engine's list.
+#define ZNV_IMPLEMENT_CLASS(Class)                                                         \
+    const SCRuntime* Class::GetClass() const { return &ZNV_RUNTIME_CLASS(Class); }        \
+    static SObject* ZnvCreate_##Class() { return new (std::nothrow) Class; }               \
+    static const SClassBinder s_ZnvBind_##Class(ZNV_RUNTIME_CLASS(Class), &ZnvCreate_##Class, \
+                                                sizeof(Class));
+
+// In the .cpp of an abstract class of the engine's list.
+#define ZNV_IMPLEMENT_ABSTRACT_CLASS(Class)                                         \
+    const SCRuntime* Class::GetClass() const { return &ZNV_RUNTIME_CLASS(Class); } \
+    static const SClassBinder s_ZnvBind_##Class(ZNV_RUNTIME_CLASS(Class), nullptr, sizeof(Class));
+
+// Declares the descriptor of a class outside the engine's list (in a header).
+#define ZNV_DECLARE_EXTRA_RUNTIME(Class) extern SCRuntime ZNV_RUNTIME_CLASS(Class);
+
+// In the .cpp of a creatable class outside the engine's list: its descriptor and registration.
+#define ZNV_REGISTER_CLASS(Class, Parent)                                                    \
+    static SObject* ZnvCreate_##Class() { return new (std::nothrow) Class; }                 \
+    SCRuntime ZNV_RUNTIME_CLASS(Class) = {#Class, sizeof(Class), &ZnvCreate_##Class,         \
+                                          &ZNV_RUNTIME_CLASS(Parent), nullptr, 0, 0, 0};     \
+    const SCRuntime* Class::GetClass() const { return &ZNV_RUNTIME_CLASS(Class); }          \
+    static const SClassRegistrar s_ZnvRegister_##Class(ZNV_RUNTIME_CLASS(Class));

@@ -1,0 +1,319 @@
+// Engine object model: ids, names, reference counts, the class registry and creation by name.
+#include "engine/core/object.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::atomic<int> g_destroyed{0};
+
+// An object outside the registry: GetClass answers SObject's descriptor.
+class STestPlain : public SObject {
+public:
+    ~STestPlain() override { g_destroyed.fetch_add(1); }
+    void Serialize(SArchive&) override {}
+};
+
+// Stands in for the body a later library attaches to a listed class.
+class STestMeshBody : public SObject {
+public:
+    const SCRuntime* GetClass() const override { return &ZNV_RUNTIME_CLASS(SStaticMesh); }
+    void Serialize(SArchive&) override {}
+};
+SObject* CreateTestMeshBody() { return new (std::nothrow) STestMeshBody; }
+const SClassBinder s_bindTestMesh(ZNV_RUNTIME_CLASS(SStaticMesh), &CreateTestMeshBody, sizeof(STestMeshBody));
+
+// Runs before main, before any test can create an object.
+int32_t FirstObjectID()
+{
+    STestPlain* p = new STestPlain;
+    int32_t id = p->GetID();
+    p->Release();
+    return id;
+}
+const int32_t s_firstObjectID = FirstObjectID();
+
+}  // namespace
+
+// A class outside the engine's list, registered by a static object.
+ZNV_DECLARE_EXTRA_RUNTIME(STestExtraNode)
+class STestExtraNode : public SObject {
+    ZNV_DECLARE_CLASS(STestExtraNode)
+public:
+    void Serialize(SArchive&) override {}
+};
+ZNV_REGISTER_CLASS(STestExtraNode, SSceneNode)
+
+namespace {
+
+const char* const kProbeNames[] = {"SObject", "SGraphicObject", "SStaticMesh", "SMeshAnimTrigger",
+                                   "SVisibleControlTrigger", "STestExtraNode", "SNoSuchClass", "sstaticmesh", ""};
+enum { PROBE_COUNT = sizeof(kProbeNames) / sizeof(kProbeNames[0]) };
+
+// Answers of the list walk, taken before main so that no creation by name has filled the index.
+struct SProbeBefore {
+    const SCRuntime* found[PROBE_COUNT];
+    SProbeBefore()
+    {
+        for (int i = 0; i < PROBE_COUNT; ++i)
+            found[i] = SCRuntime::FromName(kProbeNames[i]);
+    }
+};
+const SProbeBefore s_probeBefore;
+
+TEST(SObjectTest, FirstObjectGetsIdOneAndIdsAreNeverReused)
+{
+    EXPECT_EQ(s_firstObjectID, 1);
+    STestPlain* a = new STestPlain;
+    int32_t idA = a->GetID();
+    a->Release();
+    STestPlain* b = new STestPlain;
+    EXPECT_GT(idA, s_firstObjectID);
+    EXPECT_EQ(b->GetID(), idA + 1);
+    b->Release();
+}
+
+TEST(SObjectTest, NameIsCutTo127Characters)
+{
+    struct Case {
+        size_t length;
+        size_t kept;
+    } cases[] = {{0, 0}, {1, 1}, {127, 127}, {128, 127}, {300, 127}};
+    STestPlain* obj = new STestPlain;
+    EXPECT_STREQ(obj->GetName(), "");
+    for (const Case& c : cases) {
+        std::string name(c.length, 'n');
+        if (c.length > 0)
+            name[c.length - 1] = 'z';
+        obj->SetName(name.c_str());
+        EXPECT_EQ(std::strlen(obj->GetName()), c.kept) << c.length;
+        EXPECT_EQ(std::string(obj->GetName()), name.substr(0, c.kept)) << c.length;
+    }
+    obj->SetName(nullptr);
+    EXPECT_STREQ(obj->GetName(), "");
+    obj->Release();
+}
+
+TEST(SObjectTest, ReleaseAtOneDestroysAndReturnsZero)
+{
+    int before = g_destroyed.load();
+    STestPlain* obj = new STestPlain;
+    EXPECT_EQ(obj->GetRef(), 1);
+    EXPECT_EQ(obj->AddRef(), 2);
+    EXPECT_EQ(obj->GetRef(), 2);
+    EXPECT_EQ(obj->Release(), 1);
+    EXPECT_EQ(g_destroyed.load(), before);
+    EXPECT_EQ(obj->Release(), 0);
+    EXPECT_EQ(g_destroyed.load(), before + 1);
+}
+
+TEST(SObjectTest, DirtyFlagFollowsEdits)
+{
+    STestPlain* obj = new STestPlain;
+    EXPECT_EQ(obj->IsDirty(), 0);
+    obj->PostEdit();
+    EXPECT_EQ(obj->IsDirty(), 1);
+    obj->ClearDirty();
+    EXPECT_EQ(obj->IsDirty(), 0);
+    obj->Release();
+}
+
+TEST(SObjectTest, ReferenceCountIsAtomicAcrossThreads)
+{
+    const int kThreads = 8;
+    const int kRounds = 20000;
+    int before = g_destroyed.load();
+    STestPlain* obj = new STestPlain;
+    // Each thread holds one reference of its own and churns AddRef/Release on top of it.
+    for (int i = 0; i < kThreads; ++i)
+        obj->AddRef();
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([obj] {
+            for (int r = 0; r < kRounds; ++r) {
+                obj->AddRef();
+                obj->Release();
+            }
+            obj->Release();
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(obj->GetRef(), 1);
+    EXPECT_EQ(g_destroyed.load(), before);
+    EXPECT_EQ(obj->Release(), 0);
+    EXPECT_EQ(g_destroyed.load(), before + 1);
+}
+
+TEST(SObjectTest, ConcurrentIdsAreUnique)
+{
+    const int kThreads = 4;
+    const int kPerThread = 2000;
+    std::vector<std::vector<int32_t>> ids(kThreads);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&ids, i] {
+            for (int n = 0; n < kPerThread; ++n)
+                ids[i].push_back(SObject::NewObjectID());
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    std::vector<int32_t> all;
+    for (const std::vector<int32_t>& v : ids)
+        all.insert(all.end(), v.begin(), v.end());
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
+}
+
+TEST(SCRuntimeTest, RegistryHoldsTheEngineClassesWithTheirDescriptorParents)
+{
+    // The engine's 124 classes plus the one this test program registers.
+    EXPECT_EQ(SCRuntime::GetClassCount(), 124 + 1);
+    struct Row {
+        const char* name;
+        const char* parent;
+    } rows[] = {
+        {"SObject", nullptr},
+        {"SGraphicObject", "SObject"},
+        {"SStaticMesh", "SGraphicObject"},
+        {"STerrain", "SVolume"},
+        {"SShadowProject", "SProject"},
+        {"SMeshAnimTrigger", "SGraphicObject"},
+        {"SSkillRepresentFrame", "SMeshAnimTrigger"},
+        {"SFluidEnvironmentMaterial", "SMaterial"},
+        {"SMeshEdgeMateiral", "SExchangeFilter"},
+        {"SNoiseParticelMaterial", "SParticleMaterial"},
+        {"SEffectTrigger", "STrigger"},
+        {"SShadowProjectorMaterial", "SRenderTargetTexture"},
+        {"STestExtraNode", "SSceneNode"},
+    };
+    for (const Row& r : rows) {
+        const SCRuntime* desc = SCRuntime::FromName(r.name);
+        ASSERT_NE(desc, nullptr) << r.name;
+        EXPECT_STREQ(desc->m_pszClassName, r.name);
+        if (r.parent == nullptr)
+            EXPECT_EQ(desc->m_pBaseClass, nullptr);
+        else
+            EXPECT_STREQ(desc->m_pBaseClass->m_pszClassName, r.parent) << r.name;
+    }
+    EXPECT_EQ(ZNV_RUNTIME_CLASS(SEffect).m_nReserved, 1);
+    EXPECT_EQ(ZNV_RUNTIME_CLASS(SSceneNode).m_nReserved, 0);
+}
+
+TEST(SCRuntimeTest, TenClassesAreAbstract)
+{
+    const char* abstractNames[] = {"SObject", "SGraphicObject", "SMaterial", "SFilter", "SBitmapMaterial",
+                                   "SUserMaterial", "STexCoordFilter", "SColorArgument", "STrigger",
+                                   "SMeshAnimTrigger"};
+    int abstractCount = 0;
+    for (const SCRuntime* p = SCRuntime::GetFirstClass(); p != nullptr; p = p->m_pNextClass)
+        abstractCount += p->m_nAbstract != 0;
+    EXPECT_EQ(abstractCount, 10);
+    for (const char* name : abstractNames) {
+        const SCRuntime* desc = SCRuntime::FromName(name);
+        ASSERT_NE(desc, nullptr) << name;
+        EXPECT_EQ(desc->m_nAbstract, 1) << name;
+        EXPECT_EQ(SCRuntime::CreateObjectByName(name), nullptr) << name;
+        EXPECT_EQ(SCRuntime::CreateObject(desc), nullptr) << name;
+    }
+}
+
+TEST(SCRuntimeTest, CreationByName)
+{
+    SObject* mesh = SCRuntime::CreateObjectByName("SStaticMesh");
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_STREQ(mesh->GetClass()->m_pszClassName, "SStaticMesh");
+    EXPECT_EQ(mesh->GetRef(), 1);
+    EXPECT_EQ(ZNV_RUNTIME_CLASS(SStaticMesh).m_nObjectSize, sizeof(STestMeshBody));
+    EXPECT_TRUE(mesh->IsKindOf(&ZNV_RUNTIME_CLASS(SGraphicObject)));
+    EXPECT_TRUE(mesh->IsKindOf(&ZNV_RUNTIME_CLASS(SObject)));
+    EXPECT_FALSE(mesh->IsKindOf(&ZNV_RUNTIME_CLASS(SSceneNode)));
+    EXPECT_EQ(mesh->Release(), 0);
+
+    SObject* extra = SCRuntime::CreateObjectByName("STestExtraNode");
+    ASSERT_NE(extra, nullptr);
+    EXPECT_EQ(extra->GetClass(), STestExtraNode::StaticClass());
+    EXPECT_TRUE(extra->IsKindOf(&ZNV_RUNTIME_CLASS(SSceneNode)));
+    extra->Release();
+
+    // Listed, but no library has attached its body: the same answer as an unknown class.
+    EXPECT_NE(SCRuntime::FromName("SSkeletalMesh"), nullptr);
+    EXPECT_EQ(SCRuntime::CreateObjectByName("SSkeletalMesh"), nullptr);
+    EXPECT_EQ(SCRuntime::CreateObjectByName("SNoSuchClass"), nullptr);
+    EXPECT_EQ(SCRuntime::CreateObjectByName("sstaticmesh"), nullptr);
+    EXPECT_EQ(SCRuntime::CreateObjectByName(""), nullptr);
+    EXPECT_EQ(SCRuntime::CreateObjectByName(nullptr), nullptr);
+    EXPECT_EQ(SCRuntime::CreateObject(nullptr), nullptr);
+}
+
+TEST(SCRuntimeTest, NotCreatableWordRefusesCreation)
+{
+    SCRuntime desc = ZNV_RUNTIME_CLASS(SStaticMesh);
+    EXPECT_TRUE(desc.IsCreatable());
+    desc.m_nNotCreatable = 1;
+    EXPECT_EQ(SCRuntime::CreateObject(&desc), nullptr);
+}
+
+TEST(SCRuntimeTest, NameIndexAnswersAsTheListWalk)
+{
+    // Fills the index if nothing has yet.
+    SObject* obj = SCRuntime::CreateObjectByName("SStaticMesh");
+    ASSERT_NE(obj, nullptr);
+    obj->Release();
+    for (int i = 0; i < PROBE_COUNT; ++i)
+        EXPECT_EQ(SCRuntime::FromName(kProbeNames[i]), s_probeBefore.found[i]) << kProbeNames[i];
+    EXPECT_NE(s_probeBefore.found[0], nullptr);
+    EXPECT_EQ(s_probeBefore.found[6], nullptr);
+    EXPECT_EQ(SCRuntime::FromName(nullptr), nullptr);
+}
+
+TEST(SCRuntimeTest, KindTestsFollowDescriptorLinks)
+{
+    const SCRuntime* trigger = &ZNV_RUNTIME_CLASS(SMeshAnimTrigger);
+    EXPECT_TRUE(SCRuntime::IsDerivedFrom(trigger, &ZNV_RUNTIME_CLASS(SGraphicObject)));
+    EXPECT_FALSE(SCRuntime::IsDerivedFrom(trigger, &ZNV_RUNTIME_CLASS(STrigger)));
+    EXPECT_TRUE(SCRuntime::IsDerivedFrom(&ZNV_RUNTIME_CLASS(SSkillRepresentFrame), trigger));
+    EXPECT_TRUE(SCRuntime::IsDerivedFrom(&ZNV_RUNTIME_CLASS(SShadowProjectorMaterial),
+                                         &ZNV_RUNTIME_CLASS(SBitmapMaterial)));
+    EXPECT_TRUE(SCRuntime::IsDerivedFrom(&ZNV_RUNTIME_CLASS(SEffectTrigger), &ZNV_RUNTIME_CLASS(STrigger)));
+    EXPECT_FALSE(SCRuntime::IsDerivedFrom(nullptr, &ZNV_RUNTIME_CLASS(SObject)));
+    EXPECT_FALSE(SCRuntime::IsDerivedFrom(&ZNV_RUNTIME_CLASS(SObject), &ZNV_RUNTIME_CLASS(SGraphicObject)));
+
+    // A class outside the registry answers its nearest registered ancestor.
+    STestPlain* plain = new STestPlain;
+    EXPECT_EQ(plain->GetClass(), &ZNV_RUNTIME_CLASS(SObject));
+    EXPECT_TRUE(plain->IsKindOf(&ZNV_RUNTIME_CLASS(SObject)));
+    EXPECT_FALSE(plain->IsKindOf(&ZNV_RUNTIME_CLASS(SGraphicObject)));
+    plain->Release();
+}
+
+TEST(SCRuntimeTest, ConcurrentFirstCreationsByName)
+{
+    const int kThreads = 6;
+    std::atomic<int> created{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&created] {
+            for (int n = 0; n < 100; ++n) {
+                SObject* obj = SCRuntime::CreateObjectByName(n % 2 ? "SStaticMesh" : "STestExtraNode");
+                if (obj != nullptr) {
+                    created.fetch_add(1);
+                    obj->Release();
+                }
+            }
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(created.load(), kThreads * 100);
+}
+
+}  // namespace
