@@ -196,6 +196,7 @@ void SObject::SetName(const char* name)
         m_szName[0] = '\0';
         return;
     }
-    std::strncpy(m_szName, name, NAME_SIZE);
-    m_szName[NAME_SIZE - 1] = '\0';
+    size_t length = strnlen(name, NAME_SIZE - 1);
+    std::memcpy(m_szName, name, length);
+    m_szName[length] = '\0';
 }
