@@ -1,6 +1,8 @@
 // Tests of the pooled node allocator with standard containers.
 #include "base/stl_allocator.h"
 
+#include "base/mempool.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -79,6 +81,29 @@ TEST(STLAllocator, PolicyHandsOutDistinctReusableBlocks) {
     SNedPoolingPolicy::DeallocateBytes(nullptr, 40);
     SNedPoolingPolicy::DeallocateBytes(a, 40);
     SNedPoolingPolicy::DeallocateBytes(b, 40);
+}
+
+bool RefuseAll(std::size_t) { return false; }
+
+// When the pools cannot grow, the policy gives null and the allocator throws, as containers expect.
+TEST(STLAllocator, ExhaustionThrowsBadAlloc) {
+    struct Node {
+        char bytes[232];
+    };
+    SSetMemPoolAllocGate(RefuseAll);
+    std::vector<void*> taken;
+    for (int i = 0; i < 1000; ++i) {
+        void* p = SNedPoolingPolicy::AllocateBytes(sizeof(Node));
+        if (!p) break;
+        taken.push_back(p);
+    }
+    EXPECT_LT(taken.size(), 1000u);
+    STLAllocator<Node> a;
+    EXPECT_THROW(a.allocate(1), std::bad_alloc);
+    SSetMemPoolAllocGate(nullptr);
+    Node* n = a.allocate(1);
+    a.deallocate(n, 1);
+    for (void* p : taken) SNedPoolingPolicy::DeallocateBytes(p, sizeof(Node));
 }
 
 TEST(STLAllocator, MapsOnSeveralThreads) {
