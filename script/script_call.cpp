@@ -1,0 +1,365 @@
+// SScriptCallHelper, the packer of type-tagged values and their protected reader.
+#include "script/script_call.h"
+
+#include <lua.hpp>
+
+#include <cmath>
+#include <cstring>
+
+#include "script/tolua_custom.h"
+
+// --- SScriptCallHelper ---
+
+SScriptCallHelper::SScriptCallHelper(IScriptEnv* env, const SScriptFuncPath& path, bool passSelf) : m_pEnv(env)
+{
+    if (!m_pEnv)
+        return;
+    m_Top = m_pEnv->GetTop();
+    if (!m_pEnv->PushErrorHandler())
+        return;
+    m_ErrFunc = m_Top + 1;
+    if (m_pEnv->GetByNames(path.m_Names))
+        FoundAtTop(passSelf, path.m_Names[1] ? m_pEnv->GetTop() - 1 : 0);
+}
+
+SScriptCallHelper::SScriptCallHelper(IScriptEnv* env, const char* path, int inPlace) : m_pEnv(env)
+{
+    if (!m_pEnv)
+        return;
+    m_Top = m_pEnv->GetTop();
+    if (!m_pEnv->PushErrorHandler())
+        return;
+    m_ErrFunc = m_Top + 1;
+    int isMethod = 0;
+    if (!m_pEnv->GetByPath(path, inPlace, &isMethod))
+        return;
+    const int levels = m_pEnv->GetTop() - m_ErrFunc;
+    FoundAtTop(isMethod != 0, levels > 1 ? m_pEnv->GetTop() - 1 : 0);
+}
+
+SScriptCallHelper::SScriptCallHelper(IScriptEnv* env, int index, bool passSelf) : m_pEnv(env)
+{
+    if (!m_pEnv)
+        return;
+    m_Top = m_pEnv->GetTop();
+    if (index < 0 && index > -10000)
+        index = m_Top + 1 + index;
+    if (!m_pEnv->PushErrorHandler())
+        return;
+    m_ErrFunc = m_Top + 1;
+    lua_State* L = m_pEnv->GetLuaState();
+    lua_pushvalue(L, index);
+    if (!lua_isnil(L, -1))
+        FoundAtTop(passSelf, 0);
+}
+
+// The function is on top; holderIndex 0 means the globals hold it.
+void SScriptCallHelper::FoundAtTop(bool passSelf, int holderIndex)
+{
+    m_Found = true;
+    m_FuncIndex = m_pEnv->GetTop();
+    if (!passSelf)
+        return;
+    lua_State* L = m_pEnv->GetLuaState();
+    if (holderIndex > 0)
+        lua_pushvalue(L, holderIndex);
+    else
+        lua_pushvalue(L, LUA_GLOBALSINDEX);
+}
+
+SScriptCallHelper::~SScriptCallHelper()
+{
+    if (m_pEnv)
+        m_pEnv->SetTop(m_Top);
+}
+
+bool SScriptCallHelper::Call()
+{
+    if (!m_Found)
+        return false;
+    const int nargs = m_pEnv->GetTop() - m_FuncIndex;
+    if (!m_pEnv->PCall(nargs, LUA_MULTRET, m_ErrFunc)) {
+        m_ResultCount = 0;
+        return false;
+    }
+    m_ResultCount = m_pEnv->GetTop() - m_FuncIndex + 1;
+    return true;
+}
+
+int SScriptCallHelper::GetResultPos(int i) const
+{
+    if (i < 0 || i >= m_ResultCount)
+        return 0;
+    return m_FuncIndex + i;
+}
+
+bool SScriptCallHelper::IsTableAt(int pos) const
+{
+    return lua_istable(m_pEnv->GetLuaState(), pos);
+}
+
+// --- SScriptValPacker ---
+
+namespace {
+
+void PutLe32(unsigned char* p, uint32_t v)
+{
+    p[0] = static_cast<unsigned char>(v);
+    p[1] = static_cast<unsigned char>(v >> 8);
+    p[2] = static_cast<unsigned char>(v >> 16);
+    p[3] = static_cast<unsigned char>(v >> 24);
+}
+
+uint32_t GetLe32(const unsigned char* p)
+{
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
+}  // namespace
+
+bool SScriptValPacker::SetBuffer(unsigned char* buf, int capacity)
+{
+    if (m_pBuf || !buf || capacity < 0)
+        return false;
+    m_pBuf = buf;
+    m_Capacity = capacity;
+    m_Used = 0;
+    return true;
+}
+
+bool SScriptValPacker::PutTagged(unsigned char tag, uint32_t value)
+{
+    if (!Room(5))
+        return false;
+    m_pBuf[m_Used] = tag;
+    PutLe32(m_pBuf + m_Used + 1, value);
+    m_Used += 5;
+    return true;
+}
+
+bool SScriptValPacker::PushVal(int value)
+{
+    return PutTagged('i', static_cast<uint32_t>(value));
+}
+
+bool SScriptValPacker::PushVal(unsigned int value)
+{
+    return PutTagged('u', value);
+}
+
+bool SScriptValPacker::PushVal(const char* text)
+{
+    if (!text)
+        return false;
+    const size_t len = strlen(text);
+    if (len > 0xFFFF || !Room(static_cast<int>(len) + 4))
+        return false;
+    unsigned char* p = m_pBuf + m_Used;
+    p[0] = 's';
+    p[1] = static_cast<unsigned char>(len);
+    p[2] = static_cast<unsigned char>(len >> 8);
+    memcpy(p + 3, text, len);
+    p[3 + len] = 0;
+    m_Used += static_cast<int>(len) + 4;
+    return true;
+}
+
+bool SScriptValPacker::PushNil()
+{
+    if (!Room(1))
+        return false;
+    m_pBuf[m_Used++] = 'n';
+    return true;
+}
+
+bool SScriptValPacker::BeginTable()
+{
+    if (!Room(1))
+        return false;
+    m_pBuf[m_Used++] = 't';
+    return true;
+}
+
+bool SScriptValPacker::EndTable()
+{
+    return PushNil();
+}
+
+bool SScriptValPacker::PushScriptVals(IScriptEnv* env, int first, int count)
+{
+    if (!env || count < 0)
+        return false;
+    lua_State* L = env->GetLuaState();
+    if (!L)
+        return false;
+    const int top = env->GetTop();
+    if (first <= 0) {
+        if (count > -first)
+            return false;
+        first = top + 1 + first;
+    } else if (top < first + count - 1) {
+        return false;
+    }
+    for (int i = 0; i < count; ++i)
+        if (!PackValue(env, L, first + i, 0))
+            return false;
+    return true;
+}
+
+bool SScriptValPacker::PackValue(IScriptEnv* env, lua_State* L, int index, int depth)
+{
+    switch (lua_type(L, index)) {
+    case LUA_TNIL:
+        return PushNil();
+    case LUA_TNUMBER: {
+        const lua_Number x = lua_tonumber(L, index);
+        if (x > 0) {
+            const uint32_t d = SLuaSaturate<uint32_t>(x);
+            if (std::fabs(static_cast<lua_Number>(d) - x) < 0.0001f)
+                return PushVal(static_cast<unsigned int>(d));
+        }
+        return PushVal(SLuaSaturate<int>(x));
+    }
+    case LUA_TSTRING:
+        return PushVal(lua_tostring(L, index));
+    case LUA_TTABLE: {
+        // Cyclic or very deep tables would never end.
+        if (depth >= kMaxDepth || !lua_checkstack(L, 4))
+            return false;
+        {
+            SScriptCallHelper probe(env, "tostring", 0);
+            if (!probe.IsFound() || !env->PushValue(index) || !probe.Call())
+                return false;
+        }
+        if (!BeginTable())
+            return false;
+        const int table = index < 0 && index > -10000 ? lua_gettop(L) + 1 + index : index;
+        lua_pushnil(L);
+        while (lua_next(L, table) != 0) {
+            const int top = lua_gettop(L);
+            if (!PackValue(env, L, top - 1, depth + 1) || !PackValue(env, L, top, depth + 1)) {
+                lua_pop(L, 2);
+                return false;
+            }
+            lua_pop(L, 1);
+        }
+        return EndTable();
+    }
+    default:
+        return false;
+    }
+}
+
+// --- reading ---
+
+namespace {
+
+struct UnpackState {
+    const unsigned char* m_Data;
+    int m_Length;
+    int m_Pos;
+};
+
+[[noreturn]] void Refuse(lua_State* L)
+{
+    luaL_error(L, "bad type-tagged value");
+    throw 0;  // not reached: lua_error does not return
+}
+
+// Pushes one value; returns its tag.
+unsigned char ReadOne(lua_State* L, UnpackState& s, int depth)
+{
+    const int remain = s.m_Length - s.m_Pos;
+    if (remain < 1 || !lua_checkstack(L, 3))
+        Refuse(L);
+    const unsigned char* p = s.m_Data + s.m_Pos;
+    const unsigned char tag = p[0];
+    switch (tag) {
+    case 'n':
+        lua_pushnil(L);
+        s.m_Pos += 1;
+        break;
+    case 'i':
+    case 'u':
+    case 'f': {
+        if (remain < 5)
+            Refuse(L);
+        const uint32_t v = GetLe32(p + 1);
+        if (tag == 'i') {
+            lua_pushnumber(L, static_cast<int32_t>(v));
+        } else if (tag == 'u') {
+            lua_pushnumber(L, v);
+        } else {
+            float f;
+            memcpy(&f, &v, sizeof(f));
+            lua_pushnumber(L, f);
+        }
+        s.m_Pos += 5;
+        break;
+    }
+    case 's': {
+        if (remain < 3)
+            Refuse(L);
+        const int len = p[1] | p[2] << 8;
+        if (remain - 3 < len + 1)
+            Refuse(L);
+        // The text ends at its first NUL, as the writer's does.
+        const char* text = reinterpret_cast<const char*>(p + 3);
+        lua_pushlstring(L, text, strnlen(text, static_cast<size_t>(len)));
+        s.m_Pos += len + 4;
+        break;
+    }
+    case 't': {
+        if (depth >= SScriptValPacker::kMaxDepth)
+            Refuse(L);
+        lua_newtable(L);
+        s.m_Pos += 1;
+        for (;;) {
+            if (ReadOne(L, s, depth + 1) == 'n') {
+                lua_pop(L, 1);
+                break;
+            }
+            ReadOne(L, s, depth + 1);
+            // A NaN key would raise outside the reader's control; refuse it here.
+            if (lua_type(L, -2) == LUA_TNUMBER && std::isnan(lua_tonumber(L, -2)))
+                Refuse(L);
+            lua_rawset(L, -3);
+        }
+        break;
+    }
+    default:
+        Refuse(L);
+    }
+    return tag;
+}
+
+int UnpackProtected(lua_State* L)
+{
+    UnpackState* s = static_cast<UnpackState*>(lua_touserdata(L, 1));
+    lua_settop(L, 0);
+    int count = 0;
+    while (s->m_Pos < s->m_Length) {
+        ReadOne(L, *s, 0);
+        ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
+bool SScriptUnpackVals(lua_State* L, const unsigned char* data, int length)
+{
+    if (!L || (!data && length > 0) || length < 0)
+        return false;
+    if (!lua_checkstack(L, 2))
+        return false;
+    UnpackState s{data, length, 0};
+    lua_pushcfunction(L, SLuaGuard<UnpackProtected>);
+    lua_pushlightuserdata(L, &s);
+    if (lua_pcall(L, 1, LUA_MULTRET, 0) != 0) {
+        lua_pop(L, 1);
+        return false;
+    }
+    return true;
+}
