@@ -6,6 +6,8 @@ if(ZNV_WERROR)
   target_compile_options(znv_warnings INTERFACE -Werror)
 endif()
 if(ZNV_SANITIZE)
+  # GCC's flow analysis under the sanitizers reports uninitialised values inside the standard library.
+  target_compile_options(znv_warnings INTERFACE -Wno-maybe-uninitialized)
   add_compile_options(-fsanitize=${ZNV_SANITIZE} -fno-omit-frame-pointer)
   add_link_options(-fsanitize=${ZNV_SANITIZE})
 endif()
