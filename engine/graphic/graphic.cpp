@@ -1,0 +1,814 @@
+// SGraphic: creation, initialisation, the engine frame, the render switches and the notification
+// transport between the render thread and the game thread.
+#include "engine/graphic/graphic.h"
+
+#include <cstring>
+#include <mutex>
+
+#include "engine/graphic/graphic_log.h"
+#include "system/time.h"
+
+namespace {
+
+SOutput* s_pGraphicLog = nullptr;
+std::mutex s_SingletonMutex;
+SGraphic* s_pGraphic = nullptr;
+SAdapterCreator s_pfnAdapterCreator = nullptr;
+
+constexpr uint32_t MAIN_RENDER_FLAGS = 0x0111117F;
+constexpr uint32_t RENDER_FLAG_FOG = 0x00010000;
+constexpr float MIN_TIME_SCALE = 0.1f;
+constexpr float CYCLE_SECONDS = 1800.0f;
+constexpr float RESUME_DELAY_SECONDS = 1.5f;
+constexpr uint32_t FRAME_WINDOW_MS = 100;
+constexpr int32_t MAX_RENDER_LEVEL = 4;
+
+// Bounded copy with the last byte forced to NUL; a null text gives an empty field.
+template <size_t N>
+void CopyText(char (&dst)[N], const char* src)
+{
+    if (!src) {
+        dst[0] = 0;
+        return;
+    }
+    strncpy(dst, src, N - 1);
+    dst[N - 1] = 0;
+}
+
+template <class R>
+R MakeRecord(SCommandExec exec)
+{
+    R r;
+    memset(&r, 0, sizeof(r));
+    r.h.pfnExec = exec;
+    return r;
+}
+
+// ---- Command records (game thread -> render thread) ----
+
+struct SCmdNothing {
+    SCommandHeader h;
+};
+struct SCmdInt {
+    SCommandHeader h;
+    int32_t nValue;
+};
+struct SCmdFloat {
+    SCommandHeader h;
+    float fValue;
+};
+struct SCmdDisplay {
+    SCommandHeader h;
+    uint32_t nWidth;
+    uint32_t nHeight;
+    int32_t nOption;
+    int32_t nReserved;
+};
+struct SCmdPath {
+    SCommandHeader h;
+    char szPath[256];
+};
+struct SCmdGraphicCallBack {
+    SCommandHeader h;
+    SGraphicCallBackFun pfnCallBack;
+};
+static_assert(std::is_trivially_copyable<SCmdDisplay>::value && std::is_trivially_copyable<SCmdPath>::value &&
+                  std::is_trivially_copyable<SCmdGraphicCallBack>::value,
+              "commands are flat copies");
+
+SGraphic* AsGraphic(void* consumer) { return static_cast<SGraphic*>(consumer); }
+
+void ExecNothing(void*, const void*) {}
+
+#define ZNV_INT_EXEC(Name, Call)                                  \
+    void Name(void* consumer, const void* data)                   \
+    {                                                             \
+        SCmdInt c = SLoadRecord<SCmdInt>(data);                   \
+        AsGraphic(consumer)->Call(c.nValue);                      \
+    }
+ZNV_INT_EXEC(ExecSetRenderQuality, DoSetRenderQuality)
+ZNV_INT_EXEC(ExecEnableRender, DoEnableRender)
+ZNV_INT_EXEC(ExecEnableSavePowerRender, DoEnableSavePowerRender)
+ZNV_INT_EXEC(ExecEnableLowMemState, DoEnableLowMemState)
+ZNV_INT_EXEC(ExecEnableSceneFog, DoEnableSceneFog)
+ZNV_INT_EXEC(ExecEnableAmbientEffect, DoEnableAmbientEffect)
+ZNV_INT_EXEC(ExecDisableAmbientSound, DoDisableAmbientSound)
+#undef ZNV_INT_EXEC
+
+void ExecHandleWindowTerm(void* consumer, const void*) { AsGraphic(consumer)->DoHandleWindowTerm(); }
+void ExecScreenShots(void* consumer, const void*) { AsGraphic(consumer)->DoScreenShots(); }
+
+void ExecSetTimeDeltaDilation(void* consumer, const void* data)
+{
+    AsGraphic(consumer)->DoSetTimeDeltaDilation(SLoadRecord<SCmdFloat>(data).fValue);
+}
+
+void ExecResetDisplaySetting(void* consumer, const void* data)
+{
+    SCmdDisplay c = SLoadRecord<SCmdDisplay>(data);
+    AsGraphic(consumer)->DoResetDisplaySetting(c.nWidth, c.nHeight, c.nOption);
+}
+
+void ExecSetScreenShotsPath(void* consumer, const void* data)
+{
+    SCmdPath c = SLoadRecord<SCmdPath>(data);
+    AsGraphic(consumer)->DoSetScreenShotsPath(c.szPath);
+}
+
+void ExecSetGraphicCallBackFun(void* consumer, const void* data)
+{
+    AsGraphic(consumer)->DoSetGraphicCallBackFun(SLoadRecord<SCmdGraphicCallBack>(data).pfnCallBack);
+}
+
+// ---- Notification records (render thread -> game thread) ----
+
+struct SCbScript {  // "ExecScript"
+    SCommandHeader h;
+    char szText[SGraphic::SCRIPT_TEXT_SIZE];
+};
+struct SCbDisplaySize {  // "Init", "_ResetDisplaySetting", "UpdateClientViewport"
+    SCommandHeader h;
+    uint32_t nWidth;
+    uint32_t nHeight;
+};
+static_assert(std::is_trivially_copyable<SCbScript>::value && std::is_trivially_copyable<SCbDisplaySize>::value,
+              "notifications are flat copies");
+static_assert(sizeof(SCbScript) + 4 <= SGraphic::CALLBACK_RECORD_MAX, "script record fits the callback ring");
+
+void ExecScriptCallback(void* consumer, const void* data)
+{
+    SGraphicScriptFun fn = AsGraphic(consumer)->GetScriptCallback();
+    if (!fn) return;
+    SCbScript c = SLoadRecord<SCbScript>(data);
+    c.szText[sizeof(c.szText) - 1] = 0;
+    fn(c.szText);
+}
+
+void ExecDisplaySizeCallback(void* consumer, const void* data)
+{
+    SUiDisplaySizeFun fn = AsGraphic(consumer)->GetUiDisplaySizeCallback();
+    if (!fn) return;
+    SCbDisplaySize c = SLoadRecord<SCbDisplaySize>(data);
+    fn(c.nWidth, c.nHeight);
+}
+
+}  // namespace
+
+// ---- Log sink and creators ----
+
+SOutput* SGetGraphicLog() { return s_pGraphicLog; }
+void SSetGraphicLog(SOutput* log) { s_pGraphicLog = log; }
+
+void SSetAdapterCreator(SAdapterCreator creator) { s_pfnAdapterCreator = creator; }
+
+IAdapter* SCreateAdapter() { return s_pfnAdapterCreator ? s_pfnAdapterCreator() : nullptr; }
+
+IGraphic* SCreateGraphic(SOutput* log)
+{
+    std::lock_guard<std::mutex> lock(s_SingletonMutex);
+    if (!s_pGraphic) {
+        SSetGraphicLog(log);
+        s_pGraphic = new (std::nothrow) SGraphic;
+        if (!s_pGraphic) return nullptr;
+    }
+    s_pGraphic->AddRef();
+    return s_pGraphic;
+}
+
+void SPreInitGraphicShaders(SOutput* log, int32_t option, SShaderProgressFun progress)
+{
+    SSetGraphicLog(log);
+    SGraphicLogLine() << "PreInitShader Res";
+    SSetGraphicLog(nullptr);
+}
+
+SGraphic* SGraphic::Instance()
+{
+    std::lock_guard<std::mutex> lock(s_SingletonMutex);
+    return s_pGraphic;
+}
+
+// ---- Life cycle ----
+
+SGraphic::SGraphic()
+{
+    Clear();
+    m_Mutex.Init();
+}
+
+SGraphic::~SGraphic()
+{
+    Shutdown();
+    std::lock_guard<std::mutex> lock(s_SingletonMutex);
+    if (s_pGraphic == this) s_pGraphic = nullptr;
+}
+
+void SGraphic::Clear()
+{
+    m_nRef = 0;
+    m_pAdapter = nullptr;
+    m_fWorldScale = 100.0f;
+    m_nFrameCount = 0;
+    m_nDisplayOption = 0;
+    m_fEngineTime = 0.0f;
+    m_fCycleTime = 0.0f;
+    m_fTimeSinceEnable = 0.0f;
+    m_fBaseTimeScale = 1.0f;
+    m_TimeDilations.clear();
+    m_fTimeScale = 1.0f;
+    m_fScaledTime = 0.0f;
+    m_fFrameTime = 0.0f;
+    m_fSceneTime = 0.0f;
+    m_ViewportDesc = SRenderTargetDesc{0, 0, 0, 0, 0, 0.0f, 1.0f};
+    m_nParticleCount = 0;
+    m_nEffectCount = 0;
+    m_Nodes.clear();
+    m_FrameStamps.clear();
+    m_nLastFrameTime = 0;
+    m_nScenePaused.store(0);
+    m_nMultiThread = 0;
+    m_nInitialised = 0;
+    m_nRenderOff.store(0);
+    m_nRenderRequested.store(1);
+    m_nResumePending = 0;
+    m_pfnGraphicCallBack = nullptr;
+    m_pfnNodeCallback.store(nullptr);
+    m_pfnScript = nullptr;
+    m_pfnUiDisplaySize = nullptr;
+    m_CreatedNodeIDs.clear();
+    m_fFrameRate = 0.0f;
+    m_nPowerMode.store(0);
+    m_nWindowClosing.store(0);
+    m_nWindowTerminated = 0;
+    m_nScreenWidth = m_nScreenHeight = 0;
+    m_nPostWidth = m_nPostHeight = 0;
+    m_nLowPixelDensity = 0;
+    m_nLoaderThrottle = 1;
+    m_nTerrainThrottle = 1;
+    m_nLowMemState = 0;
+    m_nRenderLevel = 0;
+    m_nRenderFlags = 0;
+    m_nAmbientEffect = 1;
+    m_nAmbientSound = 0;
+    m_nPostRenderFlag = 0;
+    m_nReservedFlag = 0;
+    m_nScreenShotRequest = 0;
+    m_strScreenShotPath.clear();
+}
+
+int SGraphic::AddRef() { return ++m_nRef; }
+
+int SGraphic::Release()
+{
+    int left = --m_nRef;
+    if (left <= 0) {
+        delete this;
+        return 0;
+    }
+    return left;
+}
+
+int SGraphic::GetRef() const { return m_nRef; }
+
+void SGraphic::Shutdown()
+{
+    if (!m_nInitialised) return;
+    if (m_pAdapter) {
+        m_pAdapter->Release();
+        m_pAdapter = nullptr;
+    }
+    m_nInitialised = 0;
+}
+
+// ---- Initialisation ----
+
+bool SGraphic::Init(const SGraphicInitParam& param)
+{
+    if (m_nInitialised) return true;
+    m_nMultiThread = param.nMultiThread != 0 ? 1 : 0;
+    if (!InitEngine(param)) return false;
+    if (m_nMultiThread) CreateRings();
+    m_nInitialised = 1;
+    NotifyDisplaySize(param.nWidth, param.nHeight, "Init");
+    return true;
+}
+
+bool SGraphic::CreateRings()
+{
+    bool ok = m_CommandRing.Create(COMMAND_RING_SIZE, COMMAND_RECORD_MAX);
+    ok = m_CallbackRing.Create(CALLBACK_RING_SIZE, CALLBACK_RECORD_MAX) && ok;
+    uint32_t bytes = COMMAND_RING_SIZE + CALLBACK_RING_SIZE;
+    SGraphicLogLine() << "Thread Data Init : " << bytes << " Bytes " << " = " << bytes / 1024 << " KB"
+                      << " = " << bytes / (1024 * 1024) << "MB";
+    return ok;
+}
+
+bool SGraphic::InitEngine(const SGraphicInitParam& param)
+{
+    m_pAdapter = SCreateAdapter();
+    if (!m_pAdapter) {
+        SGraphicLogLine() << "SCreateAdapter Failed";
+        return false;
+    }
+    m_nLowPixelDensity = param.nLowPixelDensity;
+
+    if (param.pfnProgress) param.pfnProgress("Adapter Init", param.pProgressUser);
+    // The shader pre-configuration list comes with the world environment; none yet.
+    SPreShaderConfigList configs{nullptr, 0};
+    if (!m_pAdapter->SetPreShaderConfigs(&configs)) {
+        SGraphicLogLine() << "Adapter init Failed ";
+        m_pAdapter->Release();
+        m_pAdapter = nullptr;
+        return false;
+    }
+
+    if (param.pfnProgress) param.pfnProgress("Display Init", param.pProgressUser);
+    SDisplayParam display{param.pRenderView, param.nWidth, param.nHeight, m_nMultiThread, param.nDisplayOption,
+                          param.nDisplayValue2};
+    SAdapterProgress progress{param.pfnProgress, param.pProgressUser};
+    if (!m_pAdapter->Init(display, &progress)) {
+        SGraphicLogLine() << "SetDisplayMode Failed! ";
+        m_pAdapter->Release();
+        m_pAdapter = nullptr;
+        return false;
+    }
+    m_nDisplayOption = param.nDisplayOption;
+    m_pfnScript = param.pfnScript;
+
+    m_nLowMemState = param.nLowMemState;
+    if (m_nLowMemState) m_pAdapter->EnableLowMemState(m_nLowMemState, 0);
+
+    if (param.pfnProgress) param.pfnProgress("Engine Init", param.pProgressUser);
+    m_ViewportDesc = SRenderTargetDesc{0, 0, 0, static_cast<int32_t>(param.nWidth), static_cast<int32_t>(param.nHeight),
+                                       0.0f, 1.0f};
+    m_nRenderFlags = MAIN_RENDER_FLAGS;
+
+    char renderer[256] = {0};
+    char vendor[256] = {0};
+    m_pAdapter->GetDeviceName(renderer, vendor);
+
+    m_nScreenWidth = param.nWidth;
+    m_nScreenHeight = param.nHeight;
+    m_nPostWidth = param.nWidth;
+    m_nPostHeight = param.nHeight;
+
+    // First frame: clear and present once so the drawable holds a defined picture.
+    if (IRenderInterface* render = m_pAdapter->BeginRender(m_ViewportDesc)) {
+        m_pAdapter->EndRender(render);
+        m_pAdapter->Present(m_ViewportDesc);
+    }
+    return true;
+}
+
+IUiRenderer* SGraphic::GetUiRenderer()
+{
+    // The UI renderer is created here once it is linked in; before Init there is none.
+    return nullptr;
+}
+
+void* SGraphic::Reserved5() { return nullptr; }
+
+IAudioSystem* SGraphic::GetAudioSystem() { return nullptr; }
+
+// ---- The engine frame ----
+
+void SGraphic::Update()
+{
+    uint32_t now = SGetMilliSecondes();
+    uint32_t gap = m_nPowerMode.load(std::memory_order_acquire) != 0 ? SAVE_POWER_FRAME_GAP_MS : FRAME_GAP_MS;
+    if (now - m_nLastFrameTime < gap) {
+        SSleep();
+        return;
+    }
+    m_nLastFrameTime = now;
+    UpdateFrame(now);
+    if (!m_nMultiThread) {
+        RunPostedCallbacks();
+    } else {
+        ExecuteCommands();
+        m_CallbackRing.ResendCache();
+    }
+}
+
+bool SGraphic::CanDraw() const
+{
+    return !m_nRenderOff.load(std::memory_order_acquire) && !m_nWindowTerminated &&
+           m_nPowerMode.load(std::memory_order_acquire) != 2 && !m_nWindowClosing.load(std::memory_order_acquire);
+}
+
+void SGraphic::UpdateFrame(uint32_t now)
+{
+    if (!m_nInitialised || !m_pAdapter) return;
+
+    m_FrameStamps.push_back(now);
+    float frameMs = 0.0f;
+    if (m_FrameStamps.size() >= 2) {
+        while (m_FrameStamps.size() > 2 && now - m_FrameStamps.front() > FRAME_WINDOW_MS) m_FrameStamps.pop_front();
+        frameMs = static_cast<float>(m_FrameStamps.back() - m_FrameStamps.front()) /
+                  static_cast<float>(m_FrameStamps.size() - 1);
+    }
+    m_fFrameTime = frameMs * 0.001f;
+    if (m_fFrameTime != 0.0f) m_fFrameRate = m_fFrameRate * 0.98f + (1.0f / m_fFrameTime) * 0.02f;
+
+    float scale = m_fBaseTimeScale;
+    for (const STimeDilation& d : m_TimeDilations) scale *= d.fFactor;
+    if (scale < MIN_TIME_SCALE) scale = MIN_TIME_SCALE;
+    m_fTimeScale = scale;
+    m_fScaledTime = m_fFrameTime * scale;
+    m_fEngineTime += m_fScaledTime;
+    m_fCycleTime += m_fScaledTime;
+    if (m_fCycleTime >= CYCLE_SECONDS) m_fCycleTime = 0.0f;
+    m_fTimeSinceEnable += m_fScaledTime;
+    m_nParticleCount = 0;
+    m_nEffectCount = 0;
+    if (!m_TimeDilations.empty()) {
+        STimeDilation& first = m_TimeDilations.front();
+        first.fElapsed += m_fScaledTime;
+        if (first.fElapsed >= first.fDuration) m_TimeDilations.erase(m_TimeDilations.begin());
+    }
+
+    m_fSceneTime = m_nScenePaused.load(std::memory_order_acquire) ? 0.0f : m_fScaledTime;
+
+    if (!m_nMultiThread) NotifyCreatedNodes();
+
+    // Image units, post-render blur, map switch, UI renderer, removed nodes, camera, scene, UI
+    // effects, audio listener and view controller join here as those parts are linked in.
+    Render(m_fSceneTime);
+
+    ++m_nFrameCount;
+
+    if (CanDraw()) m_pAdapter->Tick(m_fFrameTime);
+}
+
+void SGraphic::Render(float sceneTime)
+{
+    if (!CanDraw() || !m_nRenderRequested.load(std::memory_order_acquire)) return;
+    if (m_nResumePending && m_fTimeSinceEnable >= RESUME_DELAY_SECONDS) {
+        m_nResumePending = 0;
+        m_pAdapter->ResumeRender();
+    }
+    IRenderInterface* render = m_pAdapter->BeginRender(m_ViewportDesc);
+    if (!render) return;
+    m_pAdapter->EndRender(render);
+    if (m_nRenderRequested.load(std::memory_order_acquire)) m_pAdapter->Present(m_ViewportDesc);
+}
+
+void SGraphic::ExecuteCommands()
+{
+    uint32_t size = 0;
+    bool reset = false;
+    const void* record = m_CommandRing.ReadOrReset(&size, &reset);
+    if (reset) {
+        SGraphicLogLine() << "Warning: RingBuffer ReInit!";
+        return;
+    }
+    while (record) {
+        if (size >= sizeof(SCommandExec)) SExecuteRecord(this, record);
+        record = m_CommandRing.Read(&size);
+    }
+}
+
+void SGraphic::ExecuteCallbacks()
+{
+    uint32_t size = 0;
+    const void* record = m_CallbackRing.Read(&size);
+    while (record) {
+        if (size >= sizeof(SCommandExec)) SExecuteRecord(this, record);
+        record = m_CallbackRing.Read(&size);
+    }
+}
+
+void SGraphic::ProcessCallbacks()
+{
+    ExecuteCallbacks();
+    if (m_nMultiThread) m_CommandRing.ResendCache();
+}
+
+void SGraphic::DiscardCommands()
+{
+    while (m_CommandRing.Read()) {
+    }
+}
+
+void SGraphic::RunPostedCallbacks()
+{
+    // The trigger, animation-end and client-notify lists fill once the skeletal instances post.
+}
+
+void SGraphic::NotifyCreatedNodes()
+{
+    SNodeCallbackFun fn = GetNodeCallback();
+    for (int32_t id : m_CreatedNodeIDs) {
+        auto it = m_Nodes.find(id);
+        if (it == m_Nodes.end() || !fn) continue;
+        SNodeNotifyInfo info{id, 0};
+        fn(0, &info);
+    }
+    m_CreatedNodeIDs.clear();
+}
+
+SSceneNode* SGraphic::FindSceneNode(int32_t nodeID) const
+{
+    auto it = m_Nodes.find(nodeID);
+    return it == m_Nodes.end() ? nullptr : it->second;
+}
+
+void SGraphic::ExecScript(const char* text)
+{
+    if (!m_pfnScript) return;
+    if (m_nMultiThread) {
+        SCbScript rec = MakeRecord<SCbScript>(&ExecScriptCallback);
+        CopyText(rec.szText, text);
+        PostCallback(rec, "ExecScript");
+    } else {
+        m_pfnScript(text ? text : "");
+    }
+}
+
+void SGraphic::NotifyDisplaySize(uint32_t width, uint32_t height, const char* desc)
+{
+    if (m_nMultiThread) {
+        SCbDisplaySize rec = MakeRecord<SCbDisplaySize>(&ExecDisplaySizeCallback);
+        rec.nWidth = width;
+        rec.nHeight = height;
+        PostCallback(rec, desc);
+    } else if (m_pfnUiDisplaySize) {
+        m_pfnUiDisplaySize(width, height);
+    }
+}
+
+bool SGraphic::AddTimeDilation(float duration, float factor)
+{
+    if (m_TimeDilations.size() >= MAX_TIME_DILATIONS) return false;
+    m_TimeDilations.push_back(STimeDilation{0.0f, duration, factor});
+    return true;
+}
+
+// ---- Operations of creation and frame ----
+
+void SGraphic::SetRenderQuality(int32_t level)
+{
+    if (!m_nMultiThread) return DoSetRenderQuality(level);
+    SCmdInt c = MakeRecord<SCmdInt>(&ExecSetRenderQuality);
+    c.nValue = level;
+    QueueCommand(c, "SetRenderQuality");
+}
+
+void SGraphic::DoSetRenderQuality(int32_t level)
+{
+    // The quality table applies the level once it is linked in.
+    if (level >= 0 && level <= MAX_RENDER_LEVEL) m_nRenderLevel = level;
+}
+
+int32_t SGraphic::GetRenderLevel() { return m_nRenderLevel; }
+
+int32_t SGraphic::GetMaxRenderLevel() { return MAX_RENDER_LEVEL; }
+
+void SGraphic::ResetDisplaySetting(uint32_t width, uint32_t height, int32_t displayOption, int32_t reserved)
+{
+    if (!m_nMultiThread) {
+        DoResetDisplaySetting(width, height, displayOption);
+        return;
+    }
+    SCmdDisplay c = MakeRecord<SCmdDisplay>(&ExecResetDisplaySetting);
+    c.nWidth = width;
+    c.nHeight = height;
+    c.nOption = displayOption;
+    c.nReserved = reserved;
+    QueueCommand(c, "ResetDisplaySetting");
+}
+
+bool SGraphic::DoResetDisplaySetting(uint32_t width, uint32_t height, int32_t displayOption)
+{
+    if (!m_pAdapter) return false;
+    if (width == m_nScreenWidth && height == m_nScreenHeight && displayOption == m_nDisplayOption) return true;
+    SDisplayParam display{nullptr, width, height, m_nMultiThread, displayOption, 0};
+    if (!m_pAdapter->ResetDisplayHandle(display, 0, 0)) return false;
+    m_ViewportDesc.nWidth = static_cast<int32_t>(width);
+    m_ViewportDesc.nHeight = static_cast<int32_t>(height);
+    m_nScreenWidth = width;
+    m_nScreenHeight = height;
+    m_nDisplayOption = displayOption;
+    NotifyDisplaySize(width, height, "_ResetDisplaySetting");
+    m_nPostWidth = width / 2;
+    m_nPostHeight = height / 2;
+    return true;
+}
+
+void SGraphic::UpdateClientViewport(uint32_t width, uint32_t height)
+{
+    if (width > m_nScreenWidth) width = m_nScreenWidth;
+    if (height > m_nScreenHeight) height = m_nScreenHeight;
+    m_ViewportDesc.nWidth = static_cast<int32_t>(width);
+    m_ViewportDesc.nHeight = static_cast<int32_t>(height);
+    NotifyDisplaySize(width, height, "UpdateClientViewport");
+    m_nScreenWidth = m_nPostWidth = width;
+    m_nScreenHeight = m_nPostHeight = height;
+}
+
+void SGraphic::GetViewportSize(uint32_t* width, uint32_t* height)
+{
+    if (width) *width = m_nScreenWidth;
+    if (height) *height = m_nScreenHeight;
+}
+
+void SGraphic::PauseScene() { m_nScenePaused.store(1, std::memory_order_release); }
+
+void SGraphic::GoOnScene() { m_nScenePaused.store(0, std::memory_order_release); }
+
+void SGraphic::SetTimeDeltaDilation(float scale)
+{
+    if (!m_nMultiThread) return DoSetTimeDeltaDilation(scale);
+    SCmdFloat c = MakeRecord<SCmdFloat>(&ExecSetTimeDeltaDilation);
+    c.fValue = scale;
+    QueueCommand(c, "SetTimeDeltaDilation");
+}
+
+void SGraphic::DoSetTimeDeltaDilation(float scale) { m_fBaseTimeScale = scale; }
+
+void SGraphic::EnableRender(int32_t flag)
+{
+    if (!m_nMultiThread) return DoEnableRender(flag);
+    m_nRenderRequested.store(flag, std::memory_order_release);
+    SCmdInt c = MakeRecord<SCmdInt>(&ExecEnableRender);
+    c.nValue = flag;
+    QueueCommand(c, "EnableRender", 1);
+    if (flag) return;
+    // Bounded: a stalled render thread must not hang the game thread for ever.
+    for (int32_t waited = 0; !m_nRenderOff.load(std::memory_order_acquire); ++waited) {
+        if (waited >= RENDER_OFF_WAIT_MS) {
+            SGraphicLogLine() << "Warning: EnableRender Wait Time Out " << static_cast<int32_t>(RENDER_OFF_WAIT_MS)
+                              << " ms";
+            break;
+        }
+        SSleep();
+    }
+}
+
+void SGraphic::EnableRenderNow(int32_t flag) { DoEnableRender(flag); }
+
+void SGraphic::DoEnableRender(int32_t flag)
+{
+    bool wasOff = m_nRenderOff.load(std::memory_order_acquire) != 0;
+    // Sound gains come back here (and go to zero below) once the audio system is linked in.
+    if (!flag && m_pAdapter) {
+        m_pAdapter->SuspendRender();
+        m_pAdapter->Finish();
+    }
+    if (wasOff && flag && m_pAdapter) {
+        m_nResumePending = 1;
+        m_fTimeSinceEnable = 0.0f;
+    }
+    m_nRenderOff.store(flag ? 0 : 1, std::memory_order_release);
+}
+
+int32_t SGraphic::IsRenderEnabled() { return m_nRenderOff.load(std::memory_order_acquire) ? 0 : 1; }
+
+void SGraphic::SetPowerMode(int32_t mode)
+{
+    m_nPowerMode.store(mode, std::memory_order_release);
+    if (mode != 0 && m_pAdapter) m_pAdapter->Finish();
+}
+
+void SGraphic::EnableSavePowerRender(int32_t flag)
+{
+    if (!m_nMultiThread) return DoEnableSavePowerRender(flag);
+    SCmdInt c = MakeRecord<SCmdInt>(&ExecEnableSavePowerRender);
+    c.nValue = flag;
+    QueueCommand(c, "EnableSavePowerRender");
+}
+
+void SGraphic::DoEnableSavePowerRender(int32_t flag)
+{
+    m_nPowerMode.store(flag != 0 ? 1 : 0, std::memory_order_release);
+}
+
+void SGraphic::EnableLowMemState(int32_t state)
+{
+    if (!m_nMultiThread) return DoEnableLowMemState(state);
+    SCmdInt c = MakeRecord<SCmdInt>(&ExecEnableLowMemState);
+    c.nValue = state;
+    QueueCommand(c, "EnableLowMemState");
+}
+
+void SGraphic::DoEnableLowMemState(int32_t state)
+{
+    m_nLowMemState = state;
+    if (m_pAdapter) m_pAdapter->EnableLowMemState(state, 1);
+}
+
+void SGraphic::HandleWindowTerm()
+{
+    if (!m_nMultiThread) return DoHandleWindowTerm();
+    m_nWindowClosing.store(1, std::memory_order_release);
+    QueueCommand(MakeRecord<SCmdNothing>(&ExecHandleWindowTerm), "HandleWindowTerm");
+}
+
+void SGraphic::DoHandleWindowTerm()
+{
+    if (m_pAdapter) m_pAdapter->HandleWindowTerm();
+    m_nWindowClosing.store(0, std::memory_order_release);
+    m_nWindowTerminated = 1;
+}
+
+void SGraphic::SetGraphicCallBackFun(SGraphicCallBackFun callback)
+{
+    if (!m_nMultiThread) return DoSetGraphicCallBackFun(callback);
+    SCmdGraphicCallBack c = MakeRecord<SCmdGraphicCallBack>(&ExecSetGraphicCallBackFun);
+    c.pfnCallBack = callback;
+    QueueCommand(c, "SetGraphicCallBackFun");
+}
+
+void SGraphic::SetNodeCallback(SNodeCallbackFun callback)
+{
+    m_pfnNodeCallback.store(callback, std::memory_order_release);
+}
+
+int32_t SGraphic::Reserved133() { return 0; }
+int32_t SGraphic::Reserved146() { return 0; }
+void SGraphic::Reserved180() {}
+void SGraphic::Reserved181() {}
+void SGraphic::Reserved182() {}
+void SGraphic::Reserved186() {}
+void SGraphic::Reserved188() {}
+
+// ---- Environment switches and stored values ----
+
+void SGraphic::EnableSceneFog(int32_t flag)
+{
+    if (!m_nMultiThread) return DoEnableSceneFog(flag);
+    SCmdInt c = MakeRecord<SCmdInt>(&ExecEnableSceneFog);
+    c.nValue = flag;
+    QueueCommand(c, "EnableSceneFog");
+}
+
+void SGraphic::DoEnableSceneFog(int32_t flag)
+{
+    if (flag)
+        m_nRenderFlags |= RENDER_FLAG_FOG;
+    else
+        m_nRenderFlags &= ~RENDER_FLAG_FOG;
+}
+
+void SGraphic::EnableAmbientEffect(int32_t value)
+{
+    if (!m_nMultiThread) return DoEnableAmbientEffect(value);
+    SCmdInt c = MakeRecord<SCmdInt>(&ExecEnableAmbientEffect);
+    c.nValue = value;
+    QueueCommand(c, "EnableAmbientEffect");
+}
+
+void SGraphic::DisableAmbientSound(int32_t value)
+{
+    if (!m_nMultiThread) return DoDisableAmbientSound(value);
+    SCmdInt c = MakeRecord<SCmdInt>(&ExecDisableAmbientSound);
+    c.nValue = value;
+    QueueCommand(c, "DisableAmbientSound");
+}
+
+void SGraphic::SetScreenShotsPath(const char* path)
+{
+    if (!m_nMultiThread) return DoSetScreenShotsPath(path);
+    if (!path) return;
+    SCmdPath c = MakeRecord<SCmdPath>(&ExecSetScreenShotsPath);
+    CopyText(c.szPath, path);
+    QueueCommand(c, "SetScreenShotsPath");
+}
+
+void SGraphic::DoSetScreenShotsPath(const char* path)
+{
+    if (path) m_strScreenShotPath = path;
+}
+
+void SGraphic::ScreenShots()
+{
+    if (!m_nMultiThread) return DoScreenShots();
+    QueueCommand(MakeRecord<SCmdNothing>(&ExecScreenShots), "ScreenShots");
+}
+
+void SGraphic::SetPostRenderFlag(int32_t value) { m_nPostRenderFlag = value; }
+
+void SGraphic::SetReservedFlag(int32_t value) { m_nReservedFlag = value; }
+
+// ---- Operations without effect: a record is still queued so the command order is kept ----
+
+#define ZNV_NO_EFFECT(Name, Params)                                                   \
+    void SGraphic::Name Params                                                        \
+    {                                                                                 \
+        if (m_nMultiThread) QueueCommand(MakeRecord<SCmdNothing>(&ExecNothing), #Name); \
+    }
+ZNV_NO_EFFECT(ResetSceneNodeCollision, (int32_t, int32_t, int32_t))
+ZNV_NO_EFFECT(SetAttachColorByName, (int32_t, const char*, const char*))
+ZNV_NO_EFFECT(SetAttachColorByValue, (int32_t, const char*, uint32_t))
+ZNV_NO_EFFECT(DisableAttachColor, (int32_t, const char*))
+ZNV_NO_EFFECT(EnableViewFocusRotByCamera, (int32_t))
+ZNV_NO_EFFECT(EnableSceneNodeVisibleAlpha, (int32_t, int32_t, float))
+ZNV_NO_EFFECT(SetMouseControlSensitivity, (float))
+ZNV_NO_EFFECT(SetCallBackTriggerFrame, (const char*, const char*, int32_t, int32_t, int32_t))
+ZNV_NO_EFFECT(EnableFullScreenDialogMode, (int32_t))
+ZNV_NO_EFFECT(SetSceneNodeLogicCollsion, (int32_t, int32_t, int32_t))
+ZNV_NO_EFFECT(SetSceneNodeCollisionFlag, (int32_t, int32_t))
+ZNV_NO_EFFECT(SetScreenLog, (int32_t, const char*))
+ZNV_NO_EFFECT(ClearScreenLog, ())
+ZNV_NO_EFFECT(SetLightingPower, (float))
+#undef ZNV_NO_EFFECT

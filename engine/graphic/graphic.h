@@ -1,0 +1,385 @@
+// SGraphic: the one implementation of IGraphic (engine-internal header; the game includes igraphic.h).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/graphic/handle_table.h"
+#include "engine/graphic/iadapter.h"
+#include "engine/graphic/igraphic.h"
+#include "engine/graphic/iui_renderer.h"
+#include "engine/graphic/thread_param_data.h"
+#include "system/thread.h"
+
+class SSceneNode;
+
+struct STimeDilation {
+    float fElapsed;
+    float fDuration;
+    float fFactor;
+};
+
+class SGraphic final : public IGraphic {
+public:
+    enum {
+        COMMAND_RING_SIZE = 4194304,
+        COMMAND_RECORD_MAX = 131104,
+        CALLBACK_RING_SIZE = 524288,
+        CALLBACK_RECORD_MAX = 1152,
+        FRAME_GAP_MS = 40,
+        SAVE_POWER_FRAME_GAP_MS = 75,
+        MAX_TIME_DILATIONS = 5,
+        SCRIPT_TEXT_SIZE = 512,
+        // EnableRender(0) waits at most this many 1 ms pauses for the render thread.
+        RENDER_OFF_WAIT_MS = 5000,
+    };
+
+    SGraphic();
+    ~SGraphic();
+    SGraphic(const SGraphic&) = delete;
+    SGraphic& operator=(const SGraphic&) = delete;
+
+    // The singleton made by SCreateGraphic, or null.
+    static SGraphic* Instance();
+
+    int AddRef() override;
+    int Release() override;
+    int GetRef() const override;
+    bool Init(const SGraphicInitParam& param) override;
+    IUiRenderer* GetUiRenderer() override;
+    void* Reserved5() override;
+    IAudioSystem* GetAudioSystem() override;
+    void SetRenderQuality(int32_t level) override;
+    void Update() override;
+    void ResetDisplaySetting(uint32_t width, uint32_t height, int32_t displayOption, int32_t reserved) override;
+    bool OpenMap(const char* mapName) override;
+    void CloseMap(const char* mapName) override;
+    void SwitchMap(const char* mapName) override;
+    void SetViewFocus(int32_t nodeID) override;
+    void ChangeViewRotationByAngle(int32_t pitch, int32_t yaw, int32_t timeMs) override;
+    void SetViewDistance(int32_t step) override;
+    void ChangeViewDistance(float target, int32_t reserved) override;
+    void SetViewDistanceModel(int32_t model) override;
+    int32_t PlayCameraAction(const char* track, int32_t durationMs, int32_t relative, const SLogicVectorBase place[4], int32_t reserved, int32_t blendMs, const char* mapName) override;
+    void MoveSceneNodeByCameraAction(const char* track, int32_t nodeID, int32_t durationMs, int32_t bind, int32_t reserved) override;
+    void StopCameraAction() override;
+    void ShakeCamera(const SShakeCameraDesc& shake) override;
+    void ShakeNode(int32_t nodeID, const SShakeNodeDesc& shake) override;
+    void StopShakeCamera() override;
+    int32_t CreateAnimation(int32_t notify) override;
+    void SetSceneNodePos(int32_t nodeID, const SLogicVectorBase& pos) override;
+    void MoveSceneNode(int32_t nodeID, const SLogicVectorBase& target, int32_t timeMs) override;
+    void EnableUseInputSpeed(int32_t nodeID, int32_t flag) override;
+    void MoveSceneNode(int32_t nodeID, int32_t kind, const void* desc) override;
+    void SetSceneNodeRotation(int32_t nodeID, const SLogicAngles& angles) override;
+    void RotateSceneNode(int32_t nodeID, const SLogicAngles& angles, int32_t timeMs) override;
+    void SetSceneNodeScale(int32_t nodeID, float scale) override;
+    void SetSceneNodeVisible(int32_t nodeID, int32_t visible, int32_t fade) override;
+    void SetSceneNodeProperty(int32_t nodeID, int32_t kind, const void* block) override;
+    void SetSceneNodePickFlags(int32_t nodeID, uint32_t flags) override;
+    void SetAnimationRes(int32_t nodeID, const char* name) override;
+    void DestroySceneNode(int32_t nodeID) override;
+    void StopPlayEffect(int32_t effectID) override;
+    void PlaySceneNodeAction(const SSceneNodeActionDesc& desc) override;
+    void SetSceneNodeActionRotation(int32_t nodeID, const SLogicAngles& angles, int32_t time, int32_t modeBits) override;
+    void ChangeSceneNodeActionRotation(int32_t nodeID, const SLogicAngles& angles, int32_t time, int32_t option, int32_t modeBits) override;
+    void SetSceneNodeActionRate(int32_t nodeID, float rate, const char* action, int32_t option) override;
+    void StopSceneNodeAction(int32_t nodeID, const char* action, int32_t option) override;
+    int32_t PlayEffect(const SPlayEffectDesc& desc, SGameNotifyFun callback, uintptr_t user) override;
+    void StopAttachedEffect(int32_t nodeID, int32_t effectID, int32_t attachKind) override;
+    INavigation* LoadNavigation(const char* mapName) override;
+    void ReleaseNavigation(INavigation* navigation) override;
+    void PickScene(SPickResult* hit, const char* mapName, int32_t x, int32_t y, uint32_t mask, int32_t mode, const SLogicVectorBase* reference, const SNodeHandle* candidates, int32_t count) override;
+    void WakeUpSceneNodeTrigger(int32_t nodeID, int32_t flag, const char* trigger, const char* value) override;
+    void SleepSceneNodeTrigger(int32_t nodeID, int32_t flag, const char* trigger, const char* value) override;
+    void SetTriggerProperty(int32_t nodeID, int32_t kind, const void* desc) override;
+    void SceneNodeAttach(int32_t nodeID, const char* name, const char* second) override;
+    void SceneNodeDetach(int32_t nodeID, const char* name) override;
+    void AttachSceneNodeTo(int32_t childID, int32_t parentID, const char* bone, int32_t mode, const char* second) override;
+    void DetachSceneNodeFrom(int32_t nodeID, int32_t otherID, int32_t destroy) override;
+    void GetCameraAngles(int32_t kind, SLogicAngles* angles) override;
+    void SetCameraPosition(const SLogicVectorBase& pos, const char* name) override;
+    void SetCameraRotation(const SLogicAngles& angles, const char* name) override;
+    void MoveCameraTo(const SLogicVectorBase& pos, int32_t timeMs) override;
+    void RotCameraTo(const SLogicAngles& angles, int32_t timeMs) override;
+    void PauseSceneNode(int32_t nodeID, int32_t timeMs) override;
+    void GoOnSceneNode(int32_t nodeID, int32_t value) override;
+    void SeekSceneNode(int32_t nodeID, int32_t timeMs) override;
+    void PauseScene() override;
+    void SeekScene(int32_t timeMs) override;
+    void GoOnScene() override;
+    void PauseCamera() override;
+    void GoOnMoveCamera() override;
+    void SeekCamera(int32_t timeMs) override;
+    void StopMapMusic(int32_t fadeMs, int32_t option) override;
+    void PlayMapMusic(int32_t fadeMs, int32_t option) override;
+    SLogicVectorBase GetSceneNodeLogicPos(SNodeHandle node) override;
+    SLogicAngles GetSceneNodeLogicRotation(SNodeHandle node) override;
+    void ProcessCallbacks() override;
+    int32_t PlayUiEffect(const SUiEffectDesc& desc, SGameNotifyFun callback, uintptr_t user) override;
+    void StopUiEffect(int32_t id) override;
+    void SetUiEffectPos(int32_t id, int32_t x, int32_t y) override;
+    void MoveUiEffect(int32_t id, int32_t dx, int32_t dy, int32_t timeMs, int32_t speed, int32_t word1, int32_t word2) override;
+    void SetUiEffectScale(int32_t id, int32_t scale) override;
+    void SetHideUiEffect(int32_t id, int32_t flag) override;
+    void EnableSceneFog(int32_t flag) override;
+    void SetTimeDeltaDilation(float scale) override;
+    void EnableAmbientEffect(int32_t value) override;
+    void EnableRender(int32_t flag) override;
+    void ResetSceneNodeCollision(int32_t nodeID, int32_t a, int32_t b) override;
+    void SetSceneNodeKinematics(int32_t nodeID, const float values[6]) override;
+    void SetSceneNodeKinematicsTimeK(int32_t nodeID, float factor) override;
+    void ForceNodePosition(int32_t nodeID, const SForceNodePositionDesc& desc) override;
+    void SeekControlAction(int32_t nodeID, const char* action, int32_t option1, int32_t option2, const SLogicVectorBase& vec, int32_t option3, int32_t option4, int32_t option5) override;
+    void PlayCallBackEffect(const SCallBackEffectDesc& desc) override;
+    void SetSceneNodeCollisionState(int32_t nodeID, const SNodeCollisionDesc& desc) override;
+    void SetSceneNodeMoveType(int32_t nodeID, const SNodeMoveTypeDesc& desc) override;
+    void StartNodeActionLooping(int32_t nodeID, const SNodeActionLoopingDesc& desc) override;
+    void EndNodeActionLooping(int32_t nodeID, const SNodeActionLoopingDesc& desc) override;
+    void EnableNodeEnvironmentEffect(int32_t nodeID, int32_t flag) override;
+    void SetCameraControlModel(int32_t model, int32_t blendMs, int32_t option, int32_t placement, int32_t option2) override;
+    void YawCamera(int32_t degrees, float speed) override;
+    void PitchCamera(int32_t value, float factor) override;
+    int32_t CreateImageUnit(const char* texture) override;
+    void SetImageUnitType(int32_t id, int32_t type) override;
+    void SetImageUnitPos(int32_t id, int32_t x, int32_t y, int32_t word1, int32_t word2) override;
+    void ChangeImageUnitPos(int32_t id, int32_t w0, int32_t w1, int32_t w2, int32_t w3, int32_t w4) override;
+    void SetImageUnitRot(int32_t id, int32_t angle) override;
+    void ChangeImageUnitRot(int32_t id, int32_t angle, int32_t timeMs) override;
+    void SetImageUnitAlpha(int32_t id, float alpha) override;
+    void ChangeImageUnitAlpha(int32_t id, float alpha, int32_t timeMs) override;
+    void DestoryImageUnit(int32_t id) override;
+    void SetImageUnitScale(int32_t id, float sx, float sy) override;
+    void ChangeImageUnitScale(int32_t id, float sx, float sy, int32_t timeMs) override;
+    void SetImageUnitPivot(int32_t id, int32_t pivot) override;
+    void SeekImageUnitImage(int32_t id, int32_t frame) override;
+    void PauseImageUnit(int32_t id, int32_t flag) override;
+    void SetImageUnitBaseCoordinate(int32_t x, int32_t y) override;
+    void GetViewportSize(uint32_t* width, uint32_t* height) override;
+    void SetPostRenderFlag(int32_t value) override;
+    float GetScreenAngle(const SLogicVectorBase& a, const SLogicVectorBase& b) override;
+    void StartFuzzy() override;
+    void StopFuzzy() override;
+    void LoadMapCurve(const char* mapName, const char* track) override;
+    void UnLoadMapCurve(const char* mapName, const char* track) override;
+    void UseVolumeFogImmediately() override;
+    void SetScreenShotsPath(const char* path) override;
+    void ScreenShots() override;
+    void SeekActionByFrame(int32_t nodeID, const SSeekActionFrameDesc& desc) override;
+    void SetCameraFocus(int32_t kind, const void* target, int32_t timeMs) override;
+    void SeekCameraFocusInterpolation(int32_t timeMs) override;
+    void DisableAmbientSound(int32_t value) override;
+    void SetAttachColorByName(int32_t nodeID, const char* name, const char* color) override;
+    void SetAttachColorByValue(int32_t nodeID, const char* name, uint32_t color) override;
+    void DisableAttachColor(int32_t nodeID, const char* name) override;
+    void SetBeatenEffectName(int32_t nodeID, const char* name) override;
+    void EnableSceneNodeActionLoop(int32_t nodeID, const char* action, int32_t flag) override;
+    void EnableViewFocusRotByCamera(int32_t value) override;
+    int32_t Reserved133() override;
+    void ForceNodeRotation(int32_t nodeID, int32_t mode, const SLogicAngles& angles, int32_t time) override;
+    bool GetBonePos(SNodeHandle node, const char* bone, SLogicVectorBase* pos) override;
+    void EnableSceneNodeVisibleAlpha(int32_t nodeID, int32_t flag, float alpha) override;
+    void SetMouseControlSensitivity(float value) override;
+    void EnableSceneNodeSound(int32_t nodeID, int32_t flag) override;
+    void SetCallBackTriggerFrame(const char* motion, const char* action, int32_t hitIndex, int32_t timeB, int32_t timeA) override;
+    void PlayFacialAction(int32_t nodeID, const char* action, int32_t option1, float option2, int32_t option3) override;
+    void StopFacialAction(int32_t nodeID, const char* action) override;
+    void SetDefaultFaceAction(int32_t nodeID, const char* action) override;
+    void SetGraphicCallBackFun(SGraphicCallBackFun callback) override;
+    void EnableFullScreenDialogMode(int32_t flag) override;
+    int32_t GetRenderLevel() override;
+    int32_t Reserved146() override;
+    void StopCameraInterpolation() override;
+    void SetReservedFlag(int32_t value) override;
+    void SetSceneNodeLogicCollsion(int32_t nodeID, int32_t a, int32_t b) override;
+    void EnableSceneNodeSoundRollOff(int32_t nodeID, int32_t flag) override;
+    void SetSceneNodeSoundVolume(int32_t nodeID, float volume) override;
+    void SetNodeCallback(SNodeCallbackFun callback) override;
+    bool IsSceneNodeActionDone(SNodeHandle node, const char* action, int32_t flag) override;
+    void GetCameraRotation(SLogicAngles* angles) override;
+    void GetCameraLogicPos(SLogicVectorBase* pos) override;
+    int32_t IsRenderEnabled() override;
+    void SetSceneNodeCollisionFlag(int32_t nodeID, int32_t value) override;
+    void SetScreenLog(int32_t line, const char* text) override;
+    void ClearScreenLog() override;
+    void SetAmbientWeather(const char* mapName, const char* weather) override;
+    void SetWeatherEffect(const char* mapName, const char* effect) override;
+    void SetLightingPower(float power) override;
+    float GetViewDistance() override;
+    void ChangeSceneNodeScale(int32_t nodeID, float scale, float time) override;
+    void SetCurrentViewDistance(float distance, int32_t reset) override;
+    void SetCameraFollowCurve(const char* track, const char* startKey, const char* endKey, float option) override;
+    void SetCurCameraFollowCurveLeftTime(float timeLeft) override;
+    void SetCameraCurveModelMaxOffsetAngle(int32_t a, int32_t b, int32_t c, int32_t d) override;
+    void PlayFreeControlCurve(const SFreeControlCurveDesc& desc) override;
+    void StopCurrentCurve() override;
+    void SetCurCurveRelative(int32_t flag, int32_t option, int32_t timeMs, const SLogicVectorBase place[4]) override;
+    void CacheFreeCotorlCurve() override;
+    void ChangeFreeModeCurveScale(float scale, int32_t timeMs) override;
+    void RestoreFreeControlCurve(int32_t timeMs) override;
+    void ClearFreeControlOffsetAngle(float degreesPerSecond) override;
+    void SetSceneNodeOffsetHeight(int32_t nodeID, int32_t height) override;
+    void SetPowerMode(int32_t mode) override;
+    void ClearAttackBillboard() override;
+    void ClearAllUiPlayOneceEffect() override;
+    void Reserved180() override;
+    void Reserved181() override;
+    void Reserved182() override;
+    int32_t GetMaxRenderLevel() override;
+    void EnableSavePowerRender(int32_t flag) override;
+    void ForceLoadResource(const char* path) override;
+    void Reserved186() override;
+    void DiscardCommands() override;
+    void Reserved188() override;
+    void UpdateClientViewport(uint32_t width, uint32_t height) override;
+    void EnableRenderNow(int32_t flag) override;
+    void HandleWindowTerm() override;
+    void EnableLowMemState(int32_t state) override;
+    // ---- Command transport (engine code; see thread rules) ----
+    bool IsMultiThread() const { return m_nMultiThread != 0; }
+    bool IsInitialised() const { return m_nInitialised != 0; }
+    SThreadParamData& GetCommandRing() { return m_CommandRing; }
+    SThreadParamData& GetCallbackRing() { return m_CallbackRing; }
+    // Game thread: writes a command record (first field SCommandHeader) to the command ring.
+    template <class R>
+    int QueueCommand(const R& record, const char* desc, int blocking = 0)
+    {
+        static_assert(std::is_trivially_copyable<R>::value, "commands are flat copies");
+        return m_CommandRing.Write(&record, static_cast<int>(sizeof(R)), blocking, desc);
+    }
+    // Render thread: writes a notification record to the callback ring.
+    template <class R>
+    int PostCallback(const R& record, const char* desc)
+    {
+        static_assert(std::is_trivially_copyable<R>::value, "callbacks are flat copies");
+        return m_CallbackRing.Write(&record, static_cast<int>(sizeof(R)), 0, desc);
+    }
+    // Render thread: runs every queued command (end of the engine frame).
+    void ExecuteCommands();
+    // Game thread: runs every notification record.
+    void ExecuteCallbacks();
+
+    // ---- Services for engine code (render thread, or inline in single-threaded mode) ----
+    void ExecScript(const char* text);
+    // False when five dilations are queued already.
+    bool AddTimeDilation(float duration, float factor);
+    float GetWorldScale() const { return m_fWorldScale; }
+    SSceneNode* FindSceneNode(int32_t nodeID) const;
+    void NotifyCreatedNodes();
+    // Reports the display size to the UI renderer on the game thread ("Init",
+    // "_ResetDisplaySetting", "UpdateClientViewport").
+    void NotifyDisplaySize(uint32_t width, uint32_t height, const char* desc);
+    // The UI renderer's display-size callback, set by the UI renderer.
+    void SetUiDisplaySizeCallback(SUiDisplaySizeFun callback) { m_pfnUiDisplaySize = callback; }
+
+    // ---- State (tests and engine code) ----
+    IAdapter* GetAdapter() const { return m_pAdapter; }
+    uint32_t GetFrameCount() const { return m_nFrameCount; }
+    float GetFrameTime() const { return m_fFrameTime; }
+    float GetTimeScale() const { return m_fTimeScale; }
+    float GetScaledTime() const { return m_fScaledTime; }
+    float GetSceneTime() const { return m_fSceneTime; }
+    float GetEngineTime() const { return m_fEngineTime; }
+    float GetCycleTime() const { return m_fCycleTime; }
+    float GetBaseTimeScale() const { return m_fBaseTimeScale; }
+    float GetFrameRate() const { return m_fFrameRate; }
+    size_t GetTimeDilationCount() const { return m_TimeDilations.size(); }
+    int32_t GetPowerMode() const { return m_nPowerMode.load(std::memory_order_acquire); }
+    bool IsRenderingOff() const { return m_nRenderOff.load(std::memory_order_acquire) != 0; }
+    bool IsWindowTerminated() const { return m_nWindowTerminated != 0; }
+    bool IsScenePaused() const { return m_nScenePaused.load(std::memory_order_acquire) != 0; }
+    const SRenderTargetDesc& GetViewportDesc() const { return m_ViewportDesc; }
+
+private:
+    void Clear();
+    bool InitEngine(const SGraphicInitParam& param);
+    bool CreateRings();
+    void UpdateFrame(uint32_t now);
+    void Render(float sceneTime);
+    bool CanDraw() const;
+    void RunPostedCallbacks();
+    void Shutdown();
+
+public:
+    // Workers of the queued operations (render thread, or inline in single-threaded mode).
+    void DoSetRenderQuality(int32_t level);
+    bool DoResetDisplaySetting(uint32_t width, uint32_t height, int32_t displayOption);
+    void DoEnableRender(int32_t flag);
+    void DoEnableSavePowerRender(int32_t flag);
+    void DoEnableLowMemState(int32_t state);
+    void DoHandleWindowTerm();
+    void DoSetTimeDeltaDilation(float scale);
+    void DoSetGraphicCallBackFun(SGraphicCallBackFun callback) { m_pfnGraphicCallBack = callback; }
+    void DoEnableSceneFog(int32_t flag);
+    void DoEnableAmbientEffect(int32_t value) { m_nAmbientEffect = value; }
+    void DoDisableAmbientSound(int32_t value) { m_nAmbientSound = value; }
+    void DoSetScreenShotsPath(const char* path);
+    void DoScreenShots() { m_nScreenShotRequest = 1; }
+
+    // Game callbacks, read by the callback executors on the game thread.
+    SGraphicCallBackFun GetGraphicCallBack() const { return m_pfnGraphicCallBack; }
+    SNodeCallbackFun GetNodeCallback() const { return m_pfnNodeCallback.load(std::memory_order_acquire); }
+    SGraphicScriptFun GetScriptCallback() const { return m_pfnScript; }
+    SUiDisplaySizeFun GetUiDisplaySizeCallback() const { return m_pfnUiDisplaySize; }
+
+private:
+    int32_t m_nRef;
+    IAdapter* m_pAdapter;
+    float m_fWorldScale;
+    uint32_t m_nFrameCount;
+    int32_t m_nDisplayOption;
+    float m_fEngineTime;
+    float m_fCycleTime;
+    float m_fTimeSinceEnable;
+    float m_fBaseTimeScale;
+    std::vector<STimeDilation> m_TimeDilations;
+    float m_fTimeScale;
+    float m_fScaledTime;
+    float m_fFrameTime;
+    float m_fSceneTime;
+    SRenderTargetDesc m_ViewportDesc;
+    uint32_t m_nParticleCount;
+    uint32_t m_nEffectCount;
+    std::map<int32_t, SSceneNode*> m_Nodes;
+    SHandleTable<SSceneNode> m_NodeHandles;
+    std::deque<uint32_t> m_FrameStamps;
+    uint32_t m_nLastFrameTime;
+    std::atomic<int32_t> m_nScenePaused;
+    SThreadParamData m_CallbackRing;
+    SThreadParamData m_CommandRing;
+    int32_t m_nMultiThread;
+    int32_t m_nInitialised;
+    std::atomic<int32_t> m_nRenderOff;
+    std::atomic<int32_t> m_nRenderRequested;
+    int32_t m_nResumePending;
+    SGraphicCallBackFun m_pfnGraphicCallBack;
+    std::atomic<SNodeCallbackFun> m_pfnNodeCallback;
+    SGraphicScriptFun m_pfnScript;
+    SUiDisplaySizeFun m_pfnUiDisplaySize;
+    std::vector<int32_t> m_CreatedNodeIDs;
+    float m_fFrameRate;
+    SMutex m_Mutex;
+    std::atomic<int32_t> m_nPowerMode;
+    std::atomic<int32_t> m_nWindowClosing;
+    int32_t m_nWindowTerminated;
+    uint32_t m_nScreenWidth;
+    uint32_t m_nScreenHeight;
+    uint32_t m_nPostWidth;
+    uint32_t m_nPostHeight;
+    int32_t m_nLowPixelDensity;
+    int32_t m_nLoaderThrottle;
+    int32_t m_nTerrainThrottle;
+    int32_t m_nLowMemState;
+    int32_t m_nRenderLevel;
+    uint32_t m_nRenderFlags;
+    int32_t m_nAmbientEffect;
+    int32_t m_nAmbientSound;
+    int32_t m_nPostRenderFlag;
+    int32_t m_nReservedFlag;
+    int32_t m_nScreenShotRequest;
+    std::string m_strScreenShotPath;
+};

@@ -1,0 +1,31 @@
+// IAudioSystem: the engine's sound system as the game and the UI call it.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/object.h"
+
+// Game thread. In multithreaded mode the state-changing operations are queued on the facade's
+// command ring; paths are cut to 63 characters there.
+class IAudioSystem : public IZenvor {
+public:
+    virtual bool Init(float distanceScale, int32_t maxChannels, int32_t ignored, bool useAudioSession) = 0;
+    virtual bool PlaySound(const char* path, float volume, float ignored, bool loop, int32_t ignored2, int32_t key,
+                           int32_t loopGapMs) = 0;
+    virtual bool PlayNodeSound(const char* path, float volume, bool loop, int32_t nodeID, int32_t mode,
+                               uint32_t tag) = 0;
+    virtual bool StopSound(const char* path, int32_t key) = 0;
+    virtual void IncreaseSound(const char* path, float target, int32_t durationMs, bool stopAtEnd, int32_t key) = 0;
+    virtual void PauseSound(const char* path, bool pause, int32_t key) = 0;
+    virtual void SetSoundVolumeFactor(float factor) = 0;
+    virtual void PauseAllSound(bool pause) = 0;
+    virtual void StopAllSound() = 0;
+    virtual void SetMusicVolumeFactor(float factor) = 0;
+    virtual float GetMusicVolumeFactor(bool unscaled) = 0;
+    virtual float GetSoundVolumeFactor(bool unscaled) = 0;
+    virtual void BeginInterruption() = 0;
+    virtual void EndInterruption() = 0;
+
+protected:
+    ~IAudioSystem() = default;
+};

@@ -1,0 +1,138 @@
+// Locked record ring with overflow parking.
+#include "engine/graphic/thread_param_data.h"
+
+#include "engine/graphic/graphic_log.h"
+
+SThreadParamData::SThreadParamData() : m_nBufferSize(0), m_nOverflow(0)
+{
+    m_bLocked = m_Lock.Init();
+}
+
+SThreadParamData::~SThreadParamData() = default;
+
+void SThreadParamData::Lock()
+{
+    if (m_bLocked) m_Lock.Lock();
+}
+
+void SThreadParamData::Unlock()
+{
+    if (m_bLocked) m_Lock.Unlock();
+}
+
+bool SThreadParamData::Create(uint32_t size, uint32_t maxRecord)
+{
+    Lock();
+    m_pFifo.reset();
+    m_nBufferSize = 0;
+    uint64_t rounded = (static_cast<uint64_t>(size) + 4095) & ~static_cast<uint64_t>(4095);
+    bool ok = false;
+    if (rounded > 0 && rounded <= UINT32_MAX && 2 * static_cast<uint64_t>(maxRecord) + 4 < rounded) {
+        std::unique_ptr<SFifo> fifo(new SFifo);
+        if (fifo->Create(static_cast<uint32_t>(rounded), maxRecord)) {
+            m_pFifo = std::move(fifo);
+            m_nBufferSize = static_cast<uint32_t>(rounded);
+            ok = true;
+        }
+    }
+    Unlock();
+    return ok;
+}
+
+bool SThreadParamData::Offer(const void* record, uint32_t size)
+{
+    Lock();
+    bool ok = m_pFifo && record && size > 0 && m_pFifo->Write(record, size);
+    Unlock();
+    return ok;
+}
+
+int SThreadParamData::Write(const void* record, int size, int blocking, const char* desc)
+{
+    uint32_t len = size > 0 ? static_cast<uint32_t>(size) : 0;
+    if (Offer(record, len)) return 1;
+
+    m_nOverflow.store(1, std::memory_order_release);
+    if (desc)
+        SGraphicLogLine() << "Warning: RingBuffer Is Full. Desc:  " << desc << " DataSize: " << static_cast<int32_t>(size);
+    else
+        SGraphicLogLine() << "Warning: RingBuffer Is Full. " << " DataSize: " << static_cast<int32_t>(size);
+
+    if (!blocking) {
+        if (m_Overflow.size() >= MAX_PARKED) {
+            if (desc)
+                SGraphicLogLine() << "RingBuffer Cache Data Is Full Send " << desc << " Failed!";
+            else
+                SGraphicLogLine() << "RingBuffer Cache Data Failed!";
+            return 0;
+        }
+        SRingBufferData parked;
+        if (record && len > 0) {
+            parked.pData.reset(new char[len]);
+            memcpy(parked.pData.get(), record, len);
+            parked.nSize = len;
+        }
+        if (desc) parked.strDesc = desc;
+        m_Overflow.push_back(std::move(parked));
+        return 1;
+    }
+
+    for (int attempt = 0; attempt < BLOCKING_ATTEMPTS; ++attempt) {
+        if (Offer(record, len)) return 1;
+        if (desc)
+            SGraphicLogLine() << "ReSend Data Failed: " << desc;
+        else
+            SGraphicLogLine() << "ReSend Data Failed!";
+        SSleep();
+    }
+    return 0;
+}
+
+const void* SThreadParamData::Read(uint32_t* size)
+{
+    Lock();
+    uint32_t len = 0;
+    const void* rec = m_pFifo ? m_pFifo->Read(len) : nullptr;
+    Unlock();
+    if (size) *size = rec ? len : 0;
+    return rec;
+}
+
+const void* SThreadParamData::ReadOrReset(uint32_t* size, bool* reset)
+{
+    *reset = false;
+    Lock();
+    uint32_t len = 0;
+    const void* rec = m_pFifo ? m_pFifo->Read(len) : nullptr;
+    if (!rec && m_nOverflow.load(std::memory_order_acquire)) {
+        if (m_pFifo) m_pFifo->Reset();
+        m_nOverflow.store(0, std::memory_order_release);
+        *reset = true;
+    }
+    Unlock();
+    if (size) *size = rec ? len : 0;
+    return rec;
+}
+
+void SThreadParamData::Reset()
+{
+    Lock();
+    if (m_pFifo) m_pFifo->Reset();
+    m_nOverflow.store(0, std::memory_order_release);
+    Unlock();
+}
+
+void SThreadParamData::ResendCache()
+{
+    while (!m_Overflow.empty()) {
+        SRingBufferData& front = m_Overflow.front();
+        if (front.pData && front.nSize > 0) {
+            if (!Offer(front.pData.get(), front.nSize)) {
+                SGraphicLogLine() << "Warning: ReSend RingBufferData Failed Desc: " << front.strDesc.c_str()
+                                  << " DataSize: " << front.nSize;
+                return;
+            }
+        }
+        m_Overflow.pop_front();
+    }
+}

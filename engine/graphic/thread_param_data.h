@@ -1,0 +1,98 @@
+// SThreadParamData: a locked ring of length-prefixed records between one producer and one consumer
+// thread, with an overflow list for records that did not fit.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <list>
+#include <memory>
+#include <string>
+#include <type_traits>
+
+#include "system/fifo.h"
+#include "system/thread.h"
+
+// First field of every record that crosses a ring: the function that carries the command out,
+// called with the consumer object (the facade or the loader) and the record.
+typedef void (*SCommandExec)(void* consumer, const void* record);
+struct SCommandHeader {
+    SCommandExec pfnExec;
+    int32_t nZero;
+};
+
+// Records lie in the ring at 4-byte offsets: read them through a copy, never a cast.
+template <class R>
+inline R SLoadRecord(const void* data)
+{
+    static_assert(std::is_trivially_copyable<R>::value, "records are flat copies");
+    R r;
+    memcpy(&r, data, sizeof(R));
+    return r;
+}
+
+// Calls the executor of one record read from a ring.
+inline void SExecuteRecord(void* consumer, const void* record)
+{
+    SCommandExec exec;
+    memcpy(&exec, record, sizeof(exec));
+    if (exec) exec(consumer, record);
+}
+
+// A parked copy of a record that found the ring full.
+struct SRingBufferData {
+    std::unique_ptr<char[]> pData;  // null for a null or empty record
+    uint32_t nSize = 0;
+    std::string strDesc;
+};
+
+class SThreadParamData {
+public:
+    enum { MAX_PARKED = 4096, BLOCKING_ATTEMPTS = 1000 };
+
+    SThreadParamData();
+    ~SThreadParamData();
+    SThreadParamData(const SThreadParamData&) = delete;
+    SThreadParamData& operator=(const SThreadParamData&) = delete;
+
+    // Rounds size up to a multiple of 4096 and makes a zero-filled ring of it; the old storage is
+    // dropped first. False when 2 * maxRecord + 4 >= the rounded size (the ring then has none).
+    bool Create(uint32_t size, uint32_t maxRecord);
+
+    // Producer thread. Non-blocking (blocking 0): 1 when the record is in the ring or parked,
+    // 0 when dropped. Blocking: retries up to 1000 times, 1 ms apart; 0 when dropped.
+    // desc names the command in log lines; may be null.
+    int Write(const void* record, int size, int blocking, const char* desc);
+
+    // Consumer thread: the next whole record (size in *size), or null. The record stays valid
+    // until the next read.
+    const void* Read(uint32_t* size = nullptr);
+    // Consumer thread: as Read; when nothing is stored and the overflow flag is set, empties the
+    // ring, clears the flag and sets *reset, all under the lock.
+    const void* ReadOrReset(uint32_t* size, bool* reset);
+
+    // Empties the ring and clears the overflow flag.
+    void Reset();
+    // Producer thread: moves parked records back into the ring, oldest first, up to the first
+    // one that still does not fit.
+    void ResendCache();
+
+    uint32_t GetCapacity() const { return m_pFifo ? m_pFifo->GetCapacity() : 0; }
+    uint32_t GetMaxRecord() const { return m_pFifo ? m_pFifo->GetMaxRecord() : 0; }
+    uint32_t GetBufferSize() const { return m_nBufferSize; }
+    // Producer thread.
+    uint32_t GetParkedCount() const { return static_cast<uint32_t>(m_Overflow.size()); }
+    int32_t GetOverflowFlag() const { return m_nOverflow.load(std::memory_order_acquire); }
+
+private:
+    bool Offer(const void* record, uint32_t size);
+    void Lock();
+    void Unlock();
+
+    std::unique_ptr<SFifo> m_pFifo;
+    uint32_t m_nBufferSize;
+    std::list<SRingBufferData> m_Overflow;  // producer thread only
+    SMutex m_Lock;
+    bool m_bLocked;                         // the mutex was created
+    std::atomic<int32_t> m_nOverflow;
+};
