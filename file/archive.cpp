@@ -1,0 +1,205 @@
+// Binary archives over SFile and over memory.
+#include "file/archive.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+template <typename T>
+SInput& ReadScalar(SInput& in, T& v)
+{
+    // Little-endian on every target; a short read keeps the bytes that arrived.
+    in.FromDevice(reinterpret_cast<char*>(&v), sizeof(T));
+    return in;
+}
+
+// Reads the 32-bit length of a text; true when the text may be read.
+bool ReadTextLength(SInput& in, uint32_t& len)
+{
+    len = 0xFFFFFFFFu;
+    unsigned char b[4];
+    if (in.FromDevice(reinterpret_cast<char*>(b), 4) != 4)
+        return false;
+    len = static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) | (static_cast<uint32_t>(b[2]) << 16) |
+          (static_cast<uint32_t>(b[3]) << 24);
+    return len < SInput::kMaxText;
+}
+
+}  // namespace
+
+SInput& SInput::operator>>(std::string& s)
+{
+    uint32_t len;
+    if (!ReadTextLength(*this, len))
+        return *this;
+    char buf[kMaxText];
+    const unsigned int got = FromDevice(buf, len);
+    s.assign(buf, strnlen(buf, got));
+    return *this;
+}
+
+SInput& SInput::operator>>(char* buf)
+{
+    uint32_t len;
+    if (!ReadTextLength(*this, len)) {
+        buf[0] = 0;
+        return *this;
+    }
+    const unsigned int got = FromDevice(buf, len);
+    buf[got < len ? got : len] = 0;
+    return *this;
+}
+
+SInput& SInput::operator>>(char& v) { return ReadScalar(*this, v); }
+SInput& SInput::operator>>(unsigned char& v) { return ReadScalar(*this, v); }
+SInput& SInput::operator>>(short& v) { return ReadScalar(*this, v); }
+SInput& SInput::operator>>(unsigned short& v) { return ReadScalar(*this, v); }
+SInput& SInput::operator>>(int& v) { return ReadScalar(*this, v); }
+SInput& SInput::operator>>(unsigned int& v) { return ReadScalar(*this, v); }
+SInput& SInput::operator>>(long long& v) { return ReadScalar(*this, v); }
+SInput& SInput::operator>>(unsigned long long& v) { return ReadScalar(*this, v); }
+SInput& SInput::operator>>(float& v) { return ReadScalar(*this, v); }
+
+SInput& SInput::operator>>(SOBin bin)
+{
+    if (bin.m_pData && bin.m_nLen)
+        FromDevice(static_cast<char*>(bin.m_pData), bin.m_nLen);
+    return *this;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+bool SGFileArchive::Open(const char* path)
+{
+    if (m_Storing)
+        return m_File.OpenWrite(path, 1) != 0;
+    return m_File.Open(path) != 0;
+}
+
+unsigned int SGFileArchive::ToDevice(const char* data, unsigned int len) { return Write(data, len); }
+
+unsigned int SGFileArchive::FromDevice(char* dst, unsigned int len) { return Read(dst, len); }
+
+unsigned int SGFileArchive::Size()
+{
+    const uint32_t size = m_File.GetSize();
+    return size == SFile::kInvalid ? 0 : size;
+}
+
+unsigned int SGFileArchive::Tell()
+{
+    const uint32_t pos = m_File.Tell();
+    return pos == SFile::kInvalid ? 0 : pos;
+}
+
+bool SGFileArchive::Skip(unsigned int n)
+{
+    int32_t high = 0;
+    return m_File.Seek(static_cast<int32_t>(n), &high, 1) != SFile::kInvalid;
+}
+
+bool SGFileArchive::Seek(unsigned int pos)
+{
+    int32_t high = 0;
+    return m_File.Seek(static_cast<int32_t>(pos), &high, 0) != SFile::kInvalid;
+}
+
+bool SGFileArchive::Eof() { return m_File.IsEOF() != 0; }
+
+void SGFileArchive::Close() { m_File.Close(); }
+
+unsigned int SGFileArchive::Read(char* dst, unsigned int len)
+{
+    // SFile::Read may return less than asked (a plain read, a pak piece): fill what we can.
+    unsigned int done = 0;
+    while (done < len) {
+        uint32_t n = 0;
+        if (!m_File.Read(dst + done, len - done, &n) || n == 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+unsigned int SGFileArchive::Write(const char* data, unsigned int len)
+{
+    unsigned int done = 0;
+    while (done < len) {
+        uint32_t n = 0;
+        if (!m_File.Write(data + done, len - done, &n) || n == 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+SGMemArchive::SGMemArchive(const char* data, unsigned int size, int version)
+    : m_Data(data), m_Version(version), m_Size(data ? size : 0)
+{
+}
+
+bool SGMemArchive::Open(const char* path)
+{
+    Close();
+    SFile f;
+    if (!f.Open(path))
+        return false;
+    uint32_t high = 0;
+    const uint32_t size = f.GetSize(&high);
+    if (size == SFile::kInvalid || high != 0 || size == 0xFFFFFFFFu)
+        return false;
+    char* buf = new (std::nothrow) char[static_cast<size_t>(size) + 1];
+    if (buf == nullptr)
+        return false;
+    unsigned int done = 0;
+    while (done < size) {
+        uint32_t n = 0;
+        if (!f.Read(buf + done, size - done, &n) || n == 0)
+            break;
+        done += n;
+    }
+    buf[done] = 0;
+    m_Data = buf;
+    m_Owned = true;
+    m_Size = done;
+    m_Pos = 0;
+    return done == size;
+}
+
+bool SGMemArchive::Skip(unsigned int n)
+{
+    m_Pos = n > m_Size - m_Pos ? m_Size : m_Pos + n;
+    return true;
+}
+
+bool SGMemArchive::Seek(unsigned int pos)
+{
+    if (pos > m_Size)
+        return false;
+    m_Pos = pos;
+    return true;
+}
+
+void SGMemArchive::Close()
+{
+    if (m_Owned)
+        delete[] m_Data;
+    m_Data = nullptr;
+    m_Owned = false;
+    m_Pos = 0;
+    m_Size = 0;
+    m_Version = 0;
+}
+
+unsigned int SGMemArchive::Read(char* dst, unsigned int len)
+{
+    if (m_Data == nullptr || dst == nullptr || m_Pos >= m_Size)
+        return 0;
+    const unsigned int n = len < m_Size - m_Pos ? len : m_Size - m_Pos;
+    memcpy(dst, m_Data + m_Pos, n);
+    m_Pos += n;
+    return n;
+}
