@@ -10,10 +10,7 @@
 #include <fstream>
 #include <thread>
 
-#if __has_include("base/output.h")
 #include "base/output.h"
-#define ZNV_POOLS_HAVE_OUTPUT 1
-#endif
 
 namespace {
 
@@ -412,7 +409,6 @@ void SMemProfile::Clear() {
     m_Total = 0;
 }
 
-#ifdef ZNV_POOLS_HAVE_OUTPUT
 void SMemProfile::Print(SOutput& out) const {
     out << "------------------ Mem Profile -----------------------";
     out.EndLine(0);
@@ -429,15 +425,12 @@ void SMemProfile::Print(SOutput& out) const {
     out.EndLine(0);
 }
 
-#endif
-
 std::string SMemProfile::GetReportFileName() const {
     char name[32];
     std::snprintf(name, sizeof name, "%x.log", m_Serial);
     return name;
 }
 
-#ifdef ZNV_POOLS_HAVE_OUTPUT
 bool SMemProfile::WriteReport(const std::string& path) const {
     SStrOutput text;
     Print(text);
@@ -449,11 +442,9 @@ bool SMemProfile::WriteReport(const std::string& path) const {
     return static_cast<bool>(file);
 }
 
-
 bool SMemProfile::ReportAndClear(const std::string& folder) {
     bool ok = true;
     if (m_Enabled) ok = WriteReport(folder + "/" + GetReportFileName());
     Clear();
     return ok;
 }
-#endif
