@@ -337,11 +337,11 @@ void SScriptDbgHooker::SendBreak()
         text += "\n@";
         text += ar.short_src;
         text += num;
-        if (ar.namewhat && *ar.namewhat) {
+        if (*ar.what == 'C' || *ar.what == 't') {
+            text += "@?";
+        } else if (ar.namewhat && *ar.namewhat) {
             text += "@In function ";
             text += ar.name ? ar.name : "?";
-        } else if (*ar.what == 'C' || *ar.what == 't') {
-            text += "@?";
         } else if (*ar.what == 'm') {
             text += "@In main chunk";
         } else {

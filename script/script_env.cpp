@@ -745,8 +745,12 @@ bool SScriptEnv::GetByNames(const char* const names[4])
 
 bool SScriptEnv::SetByNames(const char* const names[4])
 {
-    if (!m_Open || !names || !names[0] || !names[1])
+    if (!m_Open)
         return false;
+    if (!names || !names[0] || !names[1]) {
+        lua_pop(m_L, 1);
+        return false;
+    }
     int count = 1;
     while (count < 4 && names[count])
         ++count;
@@ -851,11 +855,11 @@ int SScriptEnv::L_ErrorFunc(lua_State* L)
             snprintf(num, sizeof(num), " Line:%d", ar.currentline);
             text += num;
         }
-        if (ar.namewhat && *ar.namewhat) {
+        if (*ar.what == 'C' || *ar.what == 't') {
+            text += " ?";
+        } else if (ar.namewhat && *ar.namewhat) {
             text += " In function ";
             text += ar.name ? ar.name : "?";
-        } else if (*ar.what == 'C' || *ar.what == 't') {
-            text += " ?";
         } else if (*ar.what == 'm') {
             text += " in main chunk";
         } else {

@@ -1,7 +1,7 @@
 -- Prelude of every script environment: the global guard, require through the file layer, the
 -- debugger's evaluation helpers, and print/loadfile/dofile/require routed through the host.
 local Zenvor = Zenvor
-local error, pairs, pcall, print, rawget, rawset = error, pairs, pcall, print, rawget, rawset
+local error, pairs, pcall, rawget, rawset = error, pairs, pcall, rawget, rawset
 local loadstring, setfenv, setmetatable, tostring, type = loadstring, setfenv, setmetatable, tostring, type
 local concat, byte = table.concat, string.byte
 local G = _G
