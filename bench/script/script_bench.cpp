@@ -1,0 +1,103 @@
+// Script host hot paths against their hand-written Lua API lower bounds.
+#include <benchmark/benchmark.h>
+#include <lua.hpp>
+
+#include "script/script_call.h"
+#include "script/script_env.h"
+
+namespace {
+
+struct Env {
+    IScriptEnv* env = SCreateScriptEnv("Bench", 0);
+    Env() { env->DoString("T = {}; function T.f(a) return a + 1 end"); }
+    ~Env() { env->Release(); }
+};
+
+// 20 values: numbers and short strings, as a named call's arguments.
+void PushTwenty(lua_State* L)
+{
+    for (int i = 0; i < 20; ++i) {
+        if (i % 4 == 3)
+            lua_pushstring(L, "argument");
+        else
+            lua_pushnumber(L, i * 37);
+    }
+}
+
+void BM_PackUnpack20(benchmark::State& state)
+{
+    Env e;
+    lua_State* L = e.env->GetLuaState();
+    unsigned char buf[8192];
+    for (auto _ : state) {
+        PushTwenty(L);
+        SScriptValPacker p;
+        p.SetBuffer(buf, sizeof(buf));
+        p.PushScriptVals(e.env, 1, 20);
+        lua_settop(L, 0);
+        e.env->UnpackVals(buf, p.GetLen());
+        benchmark::DoNotOptimize(lua_gettop(L));
+        lua_settop(L, 0);
+    }
+}
+BENCHMARK(BM_PackUnpack20);
+
+// Lower bound: the same 20 values read with lua_to* into a buffer and pushed back by hand.
+void BM_RawPushTo20(benchmark::State& state)
+{
+    Env e;
+    lua_State* L = e.env->GetLuaState();
+    double nums[20];
+    const char* strs[20];
+    for (auto _ : state) {
+        PushTwenty(L);
+        for (int i = 0; i < 20; ++i) {
+            if (lua_type(L, i + 1) == LUA_TSTRING)
+                strs[i] = lua_tostring(L, i + 1);
+            else
+                nums[i] = lua_tonumber(L, i + 1);
+        }
+        lua_settop(L, 0);
+        for (int i = 0; i < 20; ++i) {
+            if (i % 4 == 3)
+                lua_pushstring(L, strs[i]);
+            else
+                lua_pushnumber(L, nums[i]);
+        }
+        benchmark::DoNotOptimize(lua_gettop(L));
+        lua_settop(L, 0);
+    }
+}
+BENCHMARK(BM_RawPushTo20);
+
+void BM_CallByPath(benchmark::State& state)
+{
+    Env e;
+    for (auto _ : state) {
+        SScriptCallHelper call(e.env, "T.f", 0);
+        call.PushArg(41);
+        call.Call();
+        int r = 0;
+        call.GetResult(r);
+        benchmark::DoNotOptimize(r);
+    }
+}
+BENCHMARK(BM_CallByPath);
+
+// Lower bound: getglobal, getfield and pcall by hand.
+void BM_RawCall(benchmark::State& state)
+{
+    Env e;
+    lua_State* L = e.env->GetLuaState();
+    for (auto _ : state) {
+        lua_getglobal(L, "T");
+        lua_getfield(L, -1, "f");
+        lua_pushnumber(L, 41);
+        lua_pcall(L, 1, 1, 0);
+        benchmark::DoNotOptimize(lua_tonumber(L, -1));
+        lua_settop(L, 0);
+    }
+}
+BENCHMARK(BM_RawCall);
+
+}  // namespace
