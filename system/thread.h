@@ -16,8 +16,7 @@ public:
     // detached: the thread is created detached and can never be joined.
     // option: stored only.
     explicit SThread(int32_t detached = 0, int32_t option = 0);
-    // Joins a joinable thread that was started and not yet joined; for a detached thread,
-    // waits until its body has returned. Either way the owner must have told the body to end,
+    // Waits for the end of the body (WaitForEnd). The owner must have told the body to end,
     // or this waits for ever.
     virtual ~SThread();
 
@@ -42,6 +41,13 @@ public:
     bool IsStarted() const { return m_Started != 0; }
     bool IsDetached() const { return m_Detached != 0; }
     int32_t GetOption() const { return m_Option; }
+
+protected:
+    // Joins a joinable thread that was started and not yet joined; for a detached thread,
+    // waits until its body has returned. A class that derives from SThread and whose
+    // ThreadProc uses its own members calls this first in its destructor: the base destructor
+    // runs after those members are gone.
+    void WaitForEnd();
 
 private:
     static void* Entry(void* self);
@@ -74,6 +80,8 @@ public:
         if (body) m_Body = [body](T* o) { (o->*body)(); };
         if (after) m_After = [after](T* o, int32_t a) { (o->*after)(static_cast<A>(a)); };
     }
+
+    ~SThreadHelper() override { WaitForEnd(); }
 
     int ThreadProc() override {
         T* owner = m_Owner.load(std::memory_order_acquire);

@@ -1,0 +1,95 @@
+// Monotonic clocks, the test clock hook and local calendar conversions.
+#include "system/time.h"
+
+#include <stdio.h>
+#include <string.h>
+#include <time.h>
+
+#include <atomic>
+
+namespace {
+
+int64_t MonotonicMicros() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+std::atomic<bool> g_TestClockSet{false};
+std::atomic<uint32_t> g_TestClockMs{0};
+
+}  // namespace
+
+uint32_t SGetMilliSecondes() {
+    if (g_TestClockSet.load(std::memory_order_acquire)) return g_TestClockMs.load(std::memory_order_acquire);
+    static const int64_t base = MonotonicMicros();
+    return static_cast<uint32_t>(static_cast<uint64_t>((MonotonicMicros() - base) / 1000));
+}
+
+void SSetTestMilliSecondes(uint32_t ms) {
+    g_TestClockMs.store(ms, std::memory_order_release);
+    g_TestClockSet.store(true, std::memory_order_release);
+}
+
+void SAdvanceTestMilliSecondes(uint32_t deltaMs) {
+    if (g_TestClockSet.load(std::memory_order_acquire)) g_TestClockMs.fetch_add(deltaMs, std::memory_order_acq_rel);
+}
+
+void SClearTestMilliSecondes() { g_TestClockSet.store(false, std::memory_order_release); }
+
+int64_t SGetMicroSecondes() {
+    static const int64_t base = MonotonicMicros();
+    return MonotonicMicros() - base;
+}
+
+uint32_t SGetTime() { return static_cast<uint32_t>(time(nullptr)); }
+
+void SToDataTime(uint32_t seconds, SDateTime* out) {
+    if (!out) return;
+    time_t t = static_cast<time_t>(seconds);
+    tm local;
+    if (!localtime_r(&t, &local)) {
+        memset(out, 0, sizeof(*out));
+        return;
+    }
+    out->Year = local.tm_year + 1900;
+    out->Month = local.tm_mon + 1;
+    out->Day = local.tm_mday;
+    out->Hour = local.tm_hour;
+    out->Minute = local.tm_min;
+    out->Second = local.tm_sec;
+    out->WeekDay = local.tm_wday;
+}
+
+void SGetDateTime(SDateTime* out) { SToDataTime(SGetTime(), out); }
+
+uint32_t SFromDataTime(const SDateTime* in) {
+    if (!in) return static_cast<uint32_t>(-1);
+    tm local;
+    memset(&local, 0, sizeof(local));
+    local.tm_year = in->Year - 1900;
+    local.tm_mon = in->Month - 1;
+    local.tm_mday = in->Day;
+    local.tm_hour = in->Hour;
+    local.tm_min = in->Minute;
+    local.tm_sec = in->Second;
+    local.tm_isdst = 0;
+    time_t t = mktime(&local);
+    if (t == static_cast<time_t>(-1) || t < 0 || t > static_cast<time_t>(UINT32_MAX)) return static_cast<uint32_t>(-1);
+    return static_cast<uint32_t>(t);
+}
+
+char* STimeToString(uint32_t seconds, char* buf) {
+    if (!buf) return buf;
+    SDateTime dt;
+    SToDataTime(seconds, &dt);
+    snprintf(buf, 20, "%.4d-%.2d-%.2d %.2d:%.2d:%.2d", dt.Year, dt.Month, dt.Day, dt.Hour, dt.Minute, dt.Second);
+    return buf;
+}
+
+char* SGetNowString(char* buf) { return STimeToString(SGetTime(), buf); }
+
+void SInitTimeBase() {
+    SGetMilliSecondes();
+    SGetMicroSecondes();
+}
