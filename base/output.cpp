@@ -9,6 +9,8 @@
 
 unsigned int SOutput::FormatV(char* buf, const char* fmt, va_list args)
 {
+    if (!buf)
+        return 0;
     std::memset(buf, 0, FORMAT_BUF);
     if (!fmt)
         return 0;

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -17,7 +16,20 @@ using znvtest::ReadFile;
 using znvtest::TempDir;
 using znvtest::WriteFile;
 
-const char kStamp[] = "[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}";
+// True when line is a "yyyy-mm-dd hh:mm:ss" stamp followed by exactly rest.
+bool IsStampedLine(const std::string& line, const std::string& rest)
+{
+    const char shape[] = "dddd-dd-dd dd:dd:dd";
+    const std::size_t n = sizeof(shape) - 1;
+    if (line.size() < n || line.compare(n, std::string::npos, rest) != 0)
+        return false;
+    for (std::size_t i = 0; i < n; ++i) {
+        bool digit = line[i] >= '0' && line[i] <= '9';
+        if (shape[i] == 'd' ? !digit : line[i] != shape[i])
+            return false;
+    }
+    return true;
+}
 
 std::vector<std::string> Lines(const std::string& text)
 {
@@ -41,7 +53,7 @@ TEST_F(LogTest, LineHasStampArrowAndTextAndIsFlushedAtOnce)
     log.EndLine(0);
     // Read back while the log is still open: the line must already be in the file.
     std::string text = ReadFile(m_Path);
-    EXPECT_TRUE(std::regex_match(text, std::regex(std::string(kStamp) + " -> hello 42\n"))) << text;
+    EXPECT_TRUE(IsStampedLine(text, " -> hello 42\n")) << text;
 
     log << "more";
     log.EndLine(1);
@@ -55,7 +67,7 @@ TEST_F(LogTest, FormatWritesOneCompleteLine)
     SLog log(m_Path.c_str(), 1);
     log.Format("value %d", 5);
     std::string text = ReadFile(m_Path);
-    EXPECT_TRUE(std::regex_match(text, std::regex(std::string(kStamp) + " -> value 5\n"))) << text;
+    EXPECT_TRUE(IsStampedLine(text, " -> value 5\n")) << text;
     EXPECT_EQ("", log.GetString());
 }
 
@@ -132,9 +144,14 @@ TEST_F(LogTest, ConcurrentFormatLinesStayWhole)
     b.join();
     std::vector<std::string> lines = Lines(ReadFile(m_Path));
     ASSERT_EQ(2u * kLines, lines.size());
-    std::regex line(std::string(kStamp) + " -> thread [12] line [0-9]+ end");
-    for (const std::string& l : lines)
-        EXPECT_TRUE(std::regex_match(l, line)) << l;
+    std::vector<int> next(3, 0);
+    for (const std::string& l : lines) {
+        // Each thread's lines arrive whole and in its own order.
+        int id = l.size() > 30 ? l[30] - '0' : 0;
+        ASSERT_TRUE(id == 1 || id == 2) << l;
+        std::string want = " -> thread " + std::to_string(id) + " line " + std::to_string(next[id]++) + " end";
+        EXPECT_TRUE(IsStampedLine(l, want)) << l;
+    }
 }
 
 }  // namespace
