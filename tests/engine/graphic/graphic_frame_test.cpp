@@ -1,0 +1,289 @@
+// Facade creation, initialisation and the engine frame, stepped with the test clock.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/output.h"
+#include "engine/graphic/graphic.h"
+#include "engine/graphic/graphic_log.h"
+#include "system/time.h"
+#include "tests/engine/graphic/fake_adapter.h"
+
+namespace {
+
+std::vector<std::string> g_Stages;
+void RecordStage(const char* stage, void*) { g_Stages.push_back(stage); }
+
+uint32_t g_DisplayW = 0, g_DisplayH = 0;
+void RecordDisplaySize(uint32_t w, uint32_t h)
+{
+    g_DisplayW = w;
+    g_DisplayH = h;
+}
+
+class FrameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SSetGraphicLog(&m_Log);
+        SSetAdapterCreator(&CreateFakeAdapter);
+        TheFakeAdapter().Reset();
+        SSetTestMilliSecondes(m_Now);
+        g_Stages.clear();
+    }
+    void TearDown() override
+    {
+        SClearTestMilliSecondes();
+        SSetAdapterCreator(nullptr);
+        SSetGraphicLog(nullptr);
+    }
+    bool Logged(const std::string& s) const { return m_Log.GetString().find(s) != std::string::npos; }
+    SGraphicInitParam Param(int32_t multi = 0) const
+    {
+        SGraphicInitParam p;
+        p.nWidth = 1024;
+        p.nHeight = 768;
+        p.nMultiThread = multi;
+        return p;
+    }
+    // Moves the clock and runs one Update; true when it ran an engine frame.
+    bool Step(uint32_t ms)
+    {
+        m_Now += ms;
+        SSetTestMilliSecondes(m_Now);
+        uint32_t before = m_Graphic.GetFrameCount();
+        m_Graphic.Update();
+        return m_Graphic.GetFrameCount() != before;
+    }
+
+    SStrOutput m_Log;
+    uint32_t m_Now = 1000;
+    SGraphic m_Graphic;
+};
+
+TEST_F(FrameTest, InitWithoutAdapterFailsAndMayBeRetried)
+{
+    SSetAdapterCreator(nullptr);
+    EXPECT_FALSE(m_Graphic.Init(Param()));
+    EXPECT_TRUE(Logged("Zenvor Graphic SCreateAdapter Failed\n"));
+    EXPECT_FALSE(m_Graphic.IsInitialised());
+    SSetAdapterCreator(&CreateFakeAdapter);
+    EXPECT_TRUE(m_Graphic.Init(Param()));
+    EXPECT_TRUE(m_Graphic.Init(Param()));
+}
+
+TEST_F(FrameTest, InitFailuresOfTheAdapterAreLogged)
+{
+    FakeAdapter& fake = TheFakeAdapter();
+    fake.preShaderResult = 0;
+    EXPECT_FALSE(m_Graphic.Init(Param()));
+    EXPECT_TRUE(Logged("Zenvor Graphic Adapter init Failed \n"));
+    fake.preShaderResult = 1;
+    fake.initResult = 0;
+    EXPECT_FALSE(m_Graphic.Init(Param()));
+    EXPECT_TRUE(Logged("Zenvor Graphic SetDisplayMode Failed! \n"));
+    fake.initResult = 1;
+    EXPECT_EQ(0, fake.refs.load());
+}
+
+TEST_F(FrameTest, InitReportsStagesAndDrawsAFirstFrame)
+{
+    SGraphicInitParam p = Param();
+    p.pfnProgress = &RecordStage;
+    m_Graphic.SetUiDisplaySizeCallback(&RecordDisplaySize);
+    ASSERT_TRUE(m_Graphic.Init(p));
+    EXPECT_EQ((std::vector<std::string>{"Adapter Init", "Display Init", "Engine Init"}), g_Stages);
+    EXPECT_EQ(1, TheFakeAdapter().presents.load());
+    EXPECT_EQ(1024u, g_DisplayW);
+    EXPECT_EQ(768u, g_DisplayH);
+    EXPECT_EQ(nullptr, m_Graphic.GetUiRenderer());
+}
+
+TEST_F(FrameTest, FramesAreAtLeastTheGapApart)
+{
+    struct Case {
+        int32_t powerMode;
+        uint32_t gap;
+    } cases[] = {{0, 40}, {1, 75}, {2, 75}};
+    ASSERT_TRUE(m_Graphic.Init(Param()));
+    for (const Case& c : cases) {
+        m_Graphic.SetPowerMode(c.powerMode);
+        Step(1000);  // a frame after a long pause
+        EXPECT_FALSE(Step(c.gap - 1)) << c.powerMode;
+        EXPECT_TRUE(Step(1)) << c.powerMode;
+        EXPECT_FALSE(Step(c.gap - 1)) << c.powerMode;
+        EXPECT_TRUE(Step(1)) << c.powerMode;
+    }
+}
+
+TEST_F(FrameTest, NoFrameBeforeInit)
+{
+    m_Graphic.Update();
+    EXPECT_EQ(0u, m_Graphic.GetFrameCount());
+}
+
+TEST_F(FrameTest, FrameTimeIsTheMeanSpacingOfTheLast100Ms)
+{
+    ASSERT_TRUE(m_Graphic.Init(Param()));
+    ASSERT_TRUE(Step(0));
+    EXPECT_FLOAT_EQ(0.0f, m_Graphic.GetFrameTime());
+    ASSERT_TRUE(Step(40));
+    EXPECT_FLOAT_EQ(0.040f, m_Graphic.GetFrameTime());
+    ASSERT_TRUE(Step(60));  // stamps 0, 40, 100: all within 100 ms
+    EXPECT_FLOAT_EQ(0.050f, m_Graphic.GetFrameTime());
+    ASSERT_TRUE(Step(40));  // 0 is dropped: 40, 100, 140
+    EXPECT_FLOAT_EQ(0.050f, m_Graphic.GetFrameTime());
+    ASSERT_TRUE(Step(500));  // only the newest two stay
+    EXPECT_FLOAT_EQ(0.500f, m_Graphic.GetFrameTime());
+    EXPECT_FLOAT_EQ(0.5f, TheFakeAdapter().lastTick);
+}
+
+TEST_F(FrameTest, TimeScaleFloorAndDilations)
+{
+    ASSERT_TRUE(m_Graphic.Init(Param()));
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(m_Graphic.AddTimeDilation(10.0f, 0.5f));
+    EXPECT_FALSE(m_Graphic.AddTimeDilation(10.0f, 0.5f));
+    Step(0);
+    Step(40);
+    EXPECT_FLOAT_EQ(0.1f, m_Graphic.GetTimeScale());  // 0.5^5 raised to the floor
+    EXPECT_FLOAT_EQ(0.004f, m_Graphic.GetScaledTime());
+}
+
+TEST_F(FrameTest, OnlyTheFirstDilationAges)
+{
+    ASSERT_TRUE(m_Graphic.Init(Param()));
+    m_Graphic.SetTimeDeltaDilation(2.0f);
+    ASSERT_TRUE(m_Graphic.AddTimeDilation(0.1f, 0.5f));
+    ASSERT_TRUE(m_Graphic.AddTimeDilation(10.0f, 0.8f));
+    Step(0);
+    Step(40);
+    EXPECT_FLOAT_EQ(0.8f, m_Graphic.GetTimeScale());  // 2 * 0.5 * 0.8; the first aged by 0.032
+    EXPECT_EQ(2u, m_Graphic.GetTimeDilationCount());
+    Step(40);
+    Step(40);
+    Step(40);  // 0.032 * 4 >= 0.1
+    EXPECT_EQ(1u, m_Graphic.GetTimeDilationCount());
+    Step(40);
+    EXPECT_FLOAT_EQ(1.6f, m_Graphic.GetTimeScale());
+}
+
+TEST_F(FrameTest, PausedSceneStillAdvancesEngineTime)
+{
+    ASSERT_TRUE(m_Graphic.Init(Param()));
+    Step(0);
+    m_Graphic.PauseScene();
+    Step(40);
+    EXPECT_FLOAT_EQ(0.0f, m_Graphic.GetSceneTime());
+    EXPECT_FLOAT_EQ(0.04f, m_Graphic.GetEngineTime());
+    EXPECT_FLOAT_EQ(0.04f, TheFakeAdapter().lastTick);
+    m_Graphic.GoOnScene();
+    Step(40);
+    EXPECT_FLOAT_EQ(0.04f, m_Graphic.GetSceneTime());
+}
+
+TEST_F(FrameTest, CycleTimeWrapsAt1800Seconds)
+{
+    ASSERT_TRUE(m_Graphic.Init(Param()));
+    m_Graphic.SetTimeDeltaDilation(1000.0f);  // 40 s per frame
+    Step(0);
+    for (int i = 0; i < 50; ++i) {
+        Step(40);
+        EXPECT_LT(m_Graphic.GetCycleTime(), 1800.0f);
+    }
+    EXPECT_GT(m_Graphic.GetEngineTime(), 1900.0f);
+    EXPECT_LT(m_Graphic.GetCycleTime(), 250.0f);  // back to 0 once, near 1800 s
+}
+
+TEST_F(FrameTest, RenderSwitchSuspendsAndResumesAfterOneAndAHalfSeconds)
+{
+    FakeAdapter& fake = TheFakeAdapter();
+    ASSERT_TRUE(m_Graphic.Init(Param()));
+    Step(0);
+    m_Graphic.EnableRenderNow(0);
+    EXPECT_EQ(1, fake.suspends.load());
+    EXPECT_EQ(1, fake.finishes.load());
+    EXPECT_EQ(0, m_Graphic.IsRenderEnabled());
+    int begins = fake.begins, ticks = fake.ticks;
+    Step(40);
+    EXPECT_EQ(begins, fake.begins.load());
+    EXPECT_EQ(ticks, fake.ticks.load());
+
+    m_Graphic.EnableRenderNow(1);
+    EXPECT_EQ(1, m_Graphic.IsRenderEnabled());
+    for (int i = 0; i < 37; ++i) Step(40);  // 1.48 s
+    EXPECT_EQ(0, fake.resumes.load());
+    Step(40);
+    EXPECT_EQ(1, fake.resumes.load());
+    Step(40);
+    EXPECT_EQ(1, fake.resumes.load());
+}
+
+TEST_F(FrameTest, WindowTermStopsDrawingForGood)
+{
+    FakeAdapter& fake = TheFakeAdapter();
+    ASSERT_TRUE(m_Graphic.Init(Param()));
+    m_Graphic.HandleWindowTerm();
+    EXPECT_EQ(1, fake.windowTerms.load());
+    int begins = fake.begins, ticks = fake.ticks;
+    Step(40);
+    Step(40);
+    EXPECT_EQ(begins, fake.begins.load());
+    EXPECT_EQ(ticks, fake.ticks.load());
+}
+
+TEST_F(FrameTest, ClientViewportIsClampedToTheScreen)
+{
+    ASSERT_TRUE(m_Graphic.Init(Param()));
+    m_Graphic.UpdateClientViewport(2000, 2000);
+    uint32_t w = 0, h = 0;
+    m_Graphic.GetViewportSize(&w, &h);
+    EXPECT_EQ(1024u, w);
+    EXPECT_EQ(768u, h);
+    m_Graphic.UpdateClientViewport(800, 600);
+    m_Graphic.GetViewportSize(&w, &h);
+    EXPECT_EQ(800u, w);
+    EXPECT_EQ(600u, h);
+}
+
+TEST_F(FrameTest, DisplayResetKeepsSizeWhenTheAdapterRefuses)
+{
+    ASSERT_TRUE(m_Graphic.Init(Param()));
+    EXPECT_TRUE(m_Graphic.DoResetDisplaySetting(1024, 768, 1));
+    TheFakeAdapter().resetResult = 0;
+    EXPECT_FALSE(m_Graphic.DoResetDisplaySetting(640, 480, 1));
+    uint32_t w = 0, h = 0;
+    m_Graphic.GetViewportSize(&w, &h);
+    EXPECT_EQ(1024u, w);
+    TheFakeAdapter().resetResult = 1;
+    m_Graphic.ResetDisplaySetting(640, 480, 1, 0);
+    m_Graphic.GetViewportSize(&w, &h);
+    EXPECT_EQ(640u, w);
+    EXPECT_EQ(480u, h);
+}
+
+TEST_F(FrameTest, RenderQualityLevels)
+{
+    ASSERT_TRUE(m_Graphic.Init(Param()));
+    m_Graphic.SetRenderQuality(3);
+    EXPECT_EQ(3, m_Graphic.GetRenderLevel());
+    m_Graphic.SetRenderQuality(9);
+    EXPECT_EQ(3, m_Graphic.GetRenderLevel());
+    EXPECT_EQ(4, m_Graphic.GetMaxRenderLevel());
+}
+
+TEST(GraphicSingleton, CreateAddsAReferenceEachCall)
+{
+    SStrOutput log;
+    IGraphic* a = SCreateGraphic(&log);
+    IGraphic* b = SCreateGraphic(nullptr);
+    ASSERT_NE(nullptr, a);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(2, a->GetRef());
+    EXPECT_EQ(&log, SGetGraphicLog());
+    EXPECT_EQ(nullptr, a->GetAudioSystem());
+    EXPECT_EQ(nullptr, a->GetUiRenderer());
+    SSetGraphicLog(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+// Game thread and render thread: commands in order, notifications back, the render switch.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/output.h"
+#include "engine/graphic/graphic.h"
+#include "engine/graphic/graphic_log.h"
+#include "system/thread.h"
+#include "system/time.h"
+#include "tests/engine/graphic/fake_adapter.h"
+
+namespace {
+
+struct SeqCommand {
+    SCommandHeader h;
+    int32_t nSeq;
+    char pad[40];
+};
+static_assert(std::is_trivially_copyable<SeqCommand>::value, "commands are flat copies");
+
+std::vector<int32_t> g_Executed;
+std::thread::id g_ExecThread;
+std::atomic<int32_t> g_ExecCount{0};
+
+void ExecSeq(void*, const void* data)
+{
+    SeqCommand c = SLoadRecord<SeqCommand>(data);
+    g_Executed.push_back(c.nSeq);
+    g_ExecThread = std::this_thread::get_id();
+    g_ExecCount.fetch_add(1, std::memory_order_release);
+}
+
+std::string g_Script;
+int g_ScriptCalls = 0;
+void RecordScript(const char* text)
+{
+    g_Script = text;
+    ++g_ScriptCalls;
+}
+
+uint32_t g_DisplayW = 0, g_DisplayH = 0;
+void RecordDisplaySize(uint32_t w, uint32_t h)
+{
+    g_DisplayW = w;
+    g_DisplayH = h;
+}
+
+class ThreadsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SSetGraphicLog(&m_Log);
+        SSetAdapterCreator(&CreateFakeAdapter);
+        TheFakeAdapter().Reset();
+        SSetTestMilliSecondes(1000);
+        g_Executed.clear();
+        g_ExecCount = 0;
+        SGraphicInitParam p;
+        p.nWidth = 1024;
+        p.nHeight = 768;
+        p.nMultiThread = 1;
+        p.pfnScript = &RecordScript;
+        m_Graphic.SetUiDisplaySizeCallback(&RecordDisplaySize);
+        ASSERT_TRUE(m_Graphic.Init(p));
+    }
+    void TearDown() override
+    {
+        StopRenderThread();
+        SClearTestMilliSecondes();
+        SSetAdapterCreator(nullptr);
+        SSetGraphicLog(nullptr);
+    }
+    // The render thread loops the engine frame, moving the test clock one frame gap each time.
+    void StartRenderThread()
+    {
+        m_Run = true;
+        m_Render = std::thread([this] {
+            m_RenderID = std::this_thread::get_id();
+            while (m_Run.load(std::memory_order_acquire)) {
+                SAdvanceTestMilliSecondes(SGraphic::FRAME_GAP_MS);
+                m_Graphic.Update();
+                SSleep();
+            }
+        });
+    }
+    void StopRenderThread()
+    {
+        m_Run = false;
+        if (m_Render.joinable()) m_Render.join();
+    }
+    bool Logged(const std::string& s) const { return m_Log.GetString().find(s) != std::string::npos; }
+
+    SStrOutput m_Log;  // written by both threads only through SStrOutput's own calls
+    SGraphic m_Graphic;
+    std::atomic<bool> m_Run{false};
+    std::thread m_Render;
+    std::thread::id m_RenderID;
+};
+
+TEST_F(ThreadsTest, InitLogsTheRingsAndPostsTheDisplaySize)
+{
+    EXPECT_TRUE(Logged("Zenvor Graphic Thread Data Init : 4718592 Bytes  = 4608 KB = 4MB\n"));
+    EXPECT_EQ(0u, g_DisplayW);
+    m_Graphic.ProcessCallbacks();
+    EXPECT_EQ(1024u, g_DisplayW);
+    EXPECT_EQ(768u, g_DisplayH);
+}
+
+TEST_F(ThreadsTest, TenThousandCommandsRunInOrderOnTheRenderThread)
+{
+    StartRenderThread();
+    const int32_t n = 10000;
+    for (int32_t i = 0; i < n; ++i) {
+        SeqCommand c{};
+        c.h.pfnExec = &ExecSeq;
+        c.nSeq = i;
+        ASSERT_EQ(1, m_Graphic.QueueCommand(c, "Seq"));
+        if (i % 1000 == 0) m_Graphic.ProcessCallbacks();
+    }
+    for (int spins = 0; g_ExecCount.load(std::memory_order_acquire) < n && spins < 5000; ++spins) {
+        m_Graphic.ProcessCallbacks();
+        SSleep();
+    }
+    StopRenderThread();
+    ASSERT_EQ(static_cast<size_t>(n), g_Executed.size());
+    for (int32_t i = 0; i < n; ++i) ASSERT_EQ(i, g_Executed[i]);
+    EXPECT_EQ(m_RenderID, g_ExecThread);
+}
+
+TEST_F(ThreadsTest, ScriptLineArrivesCutTo511Characters)
+{
+    std::string line(600, 'a');
+    for (size_t i = 0; i < line.size(); ++i) line[i] = static_cast<char>('a' + i % 26);
+    std::thread render([&] { m_Graphic.ExecScript(line.c_str()); });
+    render.join();
+    EXPECT_EQ(0, g_ScriptCalls);
+    m_Graphic.ProcessCallbacks();
+    EXPECT_EQ(1, g_ScriptCalls);
+    EXPECT_EQ(line.substr(0, 511), g_Script);
+}
+
+TEST_F(ThreadsTest, QueuedOperationsTakeEffectOnTheRenderThread)
+{
+    m_Graphic.SetTimeDeltaDilation(0.5f);
+    m_Graphic.EnableSavePowerRender(1);
+    EXPECT_FLOAT_EQ(1.0f, m_Graphic.GetBaseTimeScale());
+    EXPECT_EQ(0, m_Graphic.GetPowerMode());
+    m_Graphic.ExecuteCommands();
+    EXPECT_FLOAT_EQ(0.5f, m_Graphic.GetBaseTimeScale());
+    EXPECT_EQ(1, m_Graphic.GetPowerMode());
+}
+
+TEST_F(ThreadsTest, RenderOffWaitsForTheRenderThread)
+{
+    StartRenderThread();
+    m_Graphic.EnableRender(0);
+    EXPECT_TRUE(m_Graphic.IsRenderingOff());
+    EXPECT_EQ(1, TheFakeAdapter().suspends.load());
+    m_Graphic.EnableRender(1);
+    StopRenderThread();
+    m_Graphic.ExecuteCommands();
+    EXPECT_FALSE(m_Graphic.IsRenderingOff());
+    EXPECT_FALSE(Logged("Wait Time Out"));
+}
+
+TEST_F(ThreadsTest, DrainAfterOverflowReInitsOnce)
+{
+    // Park one command, then drain: the drain that finds the ring empty resets it once.
+    SThreadParamData& ring = m_Graphic.GetCommandRing();
+    std::vector<char> big(SGraphic::COMMAND_RECORD_MAX, 0);
+    ring.Write(big.data(), static_cast<int>(big.size()), 0, "Big");  // too large: parked
+    EXPECT_EQ(1, ring.GetOverflowFlag());
+    m_Graphic.ExecuteCommands();
+    EXPECT_TRUE(Logged("Zenvor Graphic Warning: RingBuffer ReInit!\n"));
+    EXPECT_EQ(0, ring.GetOverflowFlag());
+}
+
+TEST_F(ThreadsTest, DiscardCommandsExecutesNothing)
+{
+    SeqCommand c{};
+    c.h.pfnExec = &ExecSeq;
+    m_Graphic.QueueCommand(c, "Seq");
+    m_Graphic.QueueCommand(c, "Seq");
+    m_Graphic.DiscardCommands();
+    m_Graphic.ExecuteCommands();
+    EXPECT_EQ(0, g_ExecCount.load());
+}
+
+}  // namespace

@@ -1,0 +1,210 @@
+// Command rings: sizes, wrapping records, parking on a full ring and its re-send.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/output.h"
+#include "engine/graphic/graphic_log.h"
+#include "engine/graphic/thread_param_data.h"
+#include "system/thread.h"
+
+namespace {
+
+class RingTest : public ::testing::Test {
+protected:
+    void SetUp() override { SSetGraphicLog(&m_Log); }
+    void TearDown() override { SSetGraphicLog(nullptr); }
+    bool Logged(const std::string& line) const { return m_Log.GetString().find(line) != std::string::npos; }
+    size_t Count(const std::string& line) const
+    {
+        size_t n = 0;
+        for (size_t p = m_Log.GetString().find(line); p != std::string::npos; p = m_Log.GetString().find(line, p + 1))
+            ++n;
+        return n;
+    }
+    SStrOutput m_Log;
+};
+
+std::vector<char> Pattern(uint32_t len, uint32_t seed)
+{
+    std::vector<char> v(len);
+    for (uint32_t i = 0; i < len; ++i) v[i] = static_cast<char>((seed * 131 + i * 7) & 0xFF);
+    return v;
+}
+
+TEST_F(RingTest, CreateSizes)
+{
+    struct Case {
+        uint32_t size, maxRecord;
+        bool ok;
+        uint32_t capacity;
+    } cases[] = {
+        {4194304, 131104, true, 4194304 - 131104 - 4},
+        {524288, 1152, true, 524288 - 1152 - 4},
+        {5000, 100, true, 8192 - 100 - 4},  // rounded up to 4096s
+        {4096, 2046, false, 0},             // 2 * 2046 + 4 == 4096
+        {4096, 2045, true, 4096 - 2045 - 4},
+    };
+    for (const Case& c : cases) {
+        SThreadParamData ring;
+        EXPECT_EQ(c.ok, ring.Create(c.size, c.maxRecord)) << c.size << "/" << c.maxRecord;
+        EXPECT_EQ(c.capacity, ring.GetCapacity()) << c.size << "/" << c.maxRecord;
+    }
+}
+
+TEST_F(RingTest, RefusedCreateDropsOldStorage)
+{
+    SThreadParamData ring;
+    ASSERT_TRUE(ring.Create(8192, 64));
+    EXPECT_FALSE(ring.Create(4096, 2046));
+    char rec[8] = {1};
+    EXPECT_EQ(1, ring.Write(rec, sizeof(rec), 0, "X"));  // parked: no storage
+    EXPECT_EQ(1u, ring.GetParkedCount());
+    EXPECT_EQ(nullptr, ring.Read());
+}
+
+TEST_F(RingTest, WrappedRecordReadsBackIntactUntilNextRead)
+{
+    SThreadParamData ring;
+    ASSERT_TRUE(ring.Create(8192, 512));
+    const uint32_t capacity = ring.GetCapacity();
+    uint32_t written = 0;
+    bool wrapped = false;
+    for (uint32_t i = 0; i < 400; ++i) {
+        uint32_t len = 37 + (i * 53) % 300;
+        std::vector<char> rec = Pattern(len, i);
+        ASSERT_EQ(1, ring.Write(rec.data(), static_cast<int>(len), 0, "Rec"));
+        uint32_t start = written % capacity;
+        written += len + 4;
+        if (start + len + 4 > capacity) wrapped = true;
+        uint32_t got = 0;
+        const void* p = ring.Read(&got);
+        ASSERT_NE(nullptr, p);
+        ASSERT_EQ(len, got);
+        EXPECT_EQ(0, memcmp(p, rec.data(), len)) << i;
+        // The producer goes on writing; the record handed out stays untouched.
+        std::vector<char> next = Pattern(200, i + 1000);
+        ASSERT_EQ(1, ring.Write(next.data(), 200, 0, "Next"));
+        EXPECT_EQ(0, memcmp(p, rec.data(), len)) << i;
+        ASSERT_NE(nullptr, ring.Read(&got));
+        EXPECT_EQ(200u, got);
+        written += 204;
+    }
+    EXPECT_TRUE(wrapped);
+    EXPECT_EQ(0u, ring.GetParkedCount());
+}
+
+TEST_F(RingTest, RecordLargerThanLargestIsNeverAccepted)
+{
+    SThreadParamData ring;
+    ASSERT_TRUE(ring.Create(8192, 64));
+    std::vector<char> rec(61);
+    EXPECT_EQ(1, ring.Write(rec.data(), 61, 0, "Big"));  // 61 + 4 > 64: parked
+    EXPECT_EQ(1u, ring.GetParkedCount());
+    EXPECT_TRUE(Logged("Zenvor Graphic Warning: RingBuffer Is Full. Desc:  Big DataSize: 61"));
+    EXPECT_EQ(1, ring.Write(rec.data(), 60, 0, "Fits"));
+    EXPECT_EQ(1u, ring.GetParkedCount());
+}
+
+// Fills the ring with 60-byte records; returns how many went in.
+int Fill(SThreadParamData& ring, const char* desc)
+{
+    std::vector<char> rec(60, 'x');
+    int n = 0;
+    while (ring.GetParkedCount() == 0) {
+        ring.Write(rec.data(), 60, 0, desc);
+        ++n;
+    }
+    return n - 1;
+}
+
+TEST_F(RingTest, FullRingParksThenDropsThe4097th)
+{
+    SThreadParamData ring;
+    ASSERT_TRUE(ring.Create(8192, 64));
+    int inRing = Fill(ring, "PlaySound");
+    EXPECT_EQ(static_cast<int>((ring.GetCapacity() - 1) / 64), inRing);
+    EXPECT_EQ(1, ring.GetOverflowFlag());
+    EXPECT_TRUE(Logged("Zenvor Graphic Warning: RingBuffer Is Full. Desc:  PlaySound DataSize: 60\n"));
+
+    std::vector<char> rec(60, 'y');
+    while (ring.GetParkedCount() < SThreadParamData::MAX_PARKED)
+        ASSERT_EQ(1, ring.Write(rec.data(), 60, 0, "PlaySound"));
+    EXPECT_FALSE(Logged("Cache Data Is Full"));
+    EXPECT_EQ(0, ring.Write(rec.data(), 60, 0, "PlaySound"));
+    EXPECT_EQ(1u, Count("Zenvor Graphic RingBuffer Cache Data Is Full Send PlaySound Failed!\n"));
+    EXPECT_EQ(static_cast<uint32_t>(SThreadParamData::MAX_PARKED), ring.GetParkedCount());
+
+    EXPECT_EQ(0, ring.Write(rec.data(), 60, 0, nullptr));
+    EXPECT_TRUE(Logged("Zenvor Graphic Warning: RingBuffer Is Full.  DataSize: 60\n"));
+    EXPECT_TRUE(Logged("Zenvor Graphic RingBuffer Cache Data Failed!\n"));
+}
+
+TEST_F(RingTest, ResendStopsAtFirstRecordThatStillDoesNotFit)
+{
+    SThreadParamData ring;
+    ASSERT_TRUE(ring.Create(8192, 256));
+    std::vector<char> small(60, 's');
+    while (ring.GetParkedCount() == 0) ring.Write(small.data(), 60, 0, "Small");
+    std::vector<char> big(200, 'b');
+    ring.Write(big.data(), 200, 0, "Big");
+    ring.Write(small.data(), 60, 0, "Tail");
+    ASSERT_EQ(3u, ring.GetParkedCount());
+
+    // Room for the first parked record (64 bytes) and not for the 204-byte one after it.
+    ASSERT_NE(nullptr, ring.Read());
+    ASSERT_NE(nullptr, ring.Read());
+    ring.ResendCache();
+    EXPECT_EQ(2u, ring.GetParkedCount());
+    EXPECT_TRUE(Logged("Zenvor Graphic Warning: ReSend RingBufferData Failed Desc: Big DataSize: 200\n"));
+
+    // Drain everything: parked ones come after the ones already in the ring, in their order.
+    std::vector<uint32_t> sizes;
+    uint32_t len = 0;
+    while (ring.Read(&len)) sizes.push_back(len);
+    ring.ResendCache();
+    EXPECT_EQ(0u, ring.GetParkedCount());
+    while (ring.Read(&len)) sizes.push_back(len);
+    ASSERT_GE(sizes.size(), 3u);
+    EXPECT_EQ(200u, sizes[sizes.size() - 2]);
+    EXPECT_EQ(60u, sizes.back());
+}
+
+TEST_F(RingTest, ReadOrResetClearsTheFlagOnlyWhenEmpty)
+{
+    SThreadParamData ring;
+    ASSERT_TRUE(ring.Create(8192, 64));
+    Fill(ring, "X");
+    bool reset = false;
+    uint32_t len = 0;
+    EXPECT_NE(nullptr, ring.ReadOrReset(&len, &reset));
+    EXPECT_FALSE(reset);
+    while (ring.Read()) {
+    }
+    EXPECT_EQ(nullptr, ring.ReadOrReset(&len, &reset));
+    EXPECT_TRUE(reset);
+    EXPECT_EQ(0, ring.GetOverflowFlag());
+    EXPECT_EQ(nullptr, ring.ReadOrReset(&len, &reset));
+    EXPECT_FALSE(reset);
+}
+
+TEST_F(RingTest, BlockingWriteSucceedsOnceTheConsumerMakesRoom)
+{
+    SThreadParamData ring;
+    ASSERT_TRUE(ring.Create(8192, 64));
+    Fill(ring, "X");
+    std::vector<char> rec(60, 'z');
+    // The consumer drains on another thread while the producer retries.
+    std::thread consumer([&] {
+        SSleepMs(5);
+        ring.Read();
+        ring.Read();
+    });
+    EXPECT_EQ(1, ring.Write(rec.data(), 60, 1, "OpenMap"));
+    consumer.join();
+    EXPECT_TRUE(Logged("Zenvor Graphic ReSend Data Failed: OpenMap\n"));
+}
+
+}  // namespace
