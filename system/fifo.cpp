@@ -25,7 +25,7 @@ void SFifo::Clear() {
 }
 
 bool SFifo::Create(uint32_t size, uint32_t maxRecord) {
-    if (size == 0 || maxRecord == 0) return false;
+    if (size == 0 || maxRecord == 0 || 2 * static_cast<uint64_t>(maxRecord) + 4 >= size) return false;
     uint64_t rounded = (static_cast<uint64_t>(size) + 4095) & ~static_cast<uint64_t>(4095);
     char* buffer = static_cast<char*>(malloc(static_cast<size_t>(rounded)));
     if (!buffer) return false;
