@@ -1,0 +1,114 @@
+// Time-trigger scheduler: rate lists, start-up staggering, catch-up calls and the time scale.
+#include "base/time_trigger.h"
+
+#include <algorithm>
+
+#include "system/time.h"
+
+namespace {
+
+constexpr int64_t kPeriods[STTL_NUM] = {10, 25, 41, 50, 100, 200, 300, 500, 1000};
+// A frame that stalls must not turn into hundreds of calls of one trigger.
+constexpr int64_t kMaxCatchUp = 5;
+// Triggers registered before Init first fire this long after it.
+constexpr int64_t kFirstDue = 1000;
+constexpr int64_t kMinStep = 3;
+// Keeps the period conversion in range for tiny scales.
+constexpr float kMaxPeriod = 1e12f;
+
+STimeTriggerHooks g_Hooks;
+
+void RunScriptNode(void* userData) {
+    if (g_Hooks.RunClientScript) g_Hooks.RunClientScript(static_cast<const std::string*>(userData)->c_str());
+}
+
+}  // namespace
+
+void SSetTimeTriggerHooks(const STimeTriggerHooks* hooks) { g_Hooks = hooks ? *hooks : STimeTriggerHooks{}; }
+
+int64_t STimeTriggerMgr::GetPeriod(uint32_t rate) { return rate < STTL_NUM ? kPeriods[rate] : 0; }
+
+STimeTriggerMgr::STimeTriggerMgr()
+    : m_BaseTime(SGetMilliSecondes()), m_LastUpdate(0), m_TimeScale(1.0f), m_TimeScaleEnd(0) {
+    for (uint32_t i = 0; i < STTL_NUM; ++i) m_Rates[i].period = kPeriods[i];
+}
+
+STimeTriggerMgr::~STimeTriggerMgr() = default;
+
+int64_t STimeTriggerMgr::Now() const { return static_cast<uint32_t>(SGetMilliSecondes() - m_BaseTime); }
+
+void STimeTriggerMgr::SetFacadeScale(float scale) {
+    if (g_Hooks.SetTimeDeltaDilation) g_Hooks.SetTimeDeltaDilation(scale);
+}
+
+void STimeTriggerMgr::Init() {
+    for (Rate& rate : m_Rates) {
+        if (rate.nodes.empty()) continue;
+        int64_t step = std::max<int64_t>(rate.period / static_cast<int64_t>(rate.nodes.size()), kMinStep);
+        int64_t due = kFirstDue;
+        for (Node& node : rate.nodes) {
+            node.lastCall = due - rate.period;
+            due += step;
+        }
+    }
+    m_BaseTime = SGetMilliSecondes();
+    m_LastUpdate = 0;
+}
+
+void STimeTriggerMgr::Update() {
+    if (m_TimeScaleEnd != 0 && Now() > m_TimeScaleEnd) {
+        m_TimeScale = 1.0f;
+        m_TimeScaleEnd = 0;
+        SetFacadeScale(1.0f);
+    }
+    for (Rate& rate : m_Rates) {
+        // By index: a callback may register further triggers and move the list.
+        for (size_t i = 0; i < rate.nodes.size(); ++i) {
+            int64_t t = Now();
+            float scaled = static_cast<float>(rate.period) / m_TimeScale;
+            int64_t p = 1;
+            if (scaled >= 1.0f) p = static_cast<int64_t>(std::min(scaled, kMaxPeriod));
+            int64_t elapsed = t - rate.nodes[i].lastCall;
+            if (elapsed < p) continue;
+            int64_t calls = std::min(elapsed / p, kMaxCatchUp);
+            int64_t rest = elapsed % p;
+            STimeTriggerFunc fn = rate.nodes[i].fn;
+            void* userData = rate.nodes[i].userData;
+            for (int64_t k = 0; k < calls; ++k) fn(userData);
+            if (calls >= 2) t = Now();
+            rate.nodes[i].lastCall = t - rest;
+        }
+    }
+    m_LastUpdate = static_cast<uint32_t>(Now());
+}
+
+bool STimeTriggerMgr::SRegTimeTrigger(uint32_t rate, STimeTriggerFunc fn, void* userData) {
+    if (rate >= STTL_NUM || !fn) return false;
+    m_Rates[rate].nodes.push_back(Node{fn, userData, 0});
+    return true;
+}
+
+void STimeTriggerMgr::SResetTimeTrigger(uint32_t rate, STimeTriggerFunc fn) {
+    if (rate >= STTL_NUM) return;
+    for (Node& node : m_Rates[rate].nodes) {
+        if (node.fn == fn) {
+            node.lastCall = Now();
+            return;
+        }
+    }
+}
+
+void STimeTriggerMgr::SChgTimeScale(float scale, int32_t durationMs) {
+    if (scale == 0.0f) return;
+    m_TimeScale = scale;
+    m_TimeScaleEnd = durationMs == -1 ? 0 : Now() + durationMs;
+    SetFacadeScale(scale);
+}
+
+bool STimeTriggerMgr::SRegScriptCallback(const char* text, uint32_t rate) {
+    if (!text || rate >= STTL_NUM) return false;
+    m_ScriptTexts.emplace_back(text);
+    if (SRegTimeTrigger(rate, &RunScriptNode, &m_ScriptTexts.back())) return true;
+    m_ScriptTexts.pop_back();
+    return false;
+}
