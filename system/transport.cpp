@@ -71,7 +71,26 @@ void SAEIOCnn::ClearInfo() {
 
 bool SPollCnn::SendPacket(const void* data, uint32_t len) { return m_SendFifo.Write(data, len); }
 
-const char* SPollCnn::RecvPacket(uint32_t& len) { return m_RecvFifo.Read(len); }
+const char* SPollCnn::RecvPacket(uint32_t& len) {
+    len = 0;
+    if (m_RecvLen == 0) {
+        const unsigned char* prefix = reinterpret_cast<const unsigned char*>(m_RecvFifo.ReadData(4));
+        if (!prefix) return nullptr;
+        m_RecvLen = static_cast<uint32_t>(prefix[0]) | static_cast<uint32_t>(prefix[1]) << 8 |
+                    static_cast<uint32_t>(prefix[2]) << 16 | static_cast<uint32_t>(prefix[3]) << 24;
+        if (m_RecvLen == 0) return nullptr;  // an empty record is consumed and skipped
+    }
+    if (m_RecvLen > m_RecvFifo.GetMaxRecord()) {
+        // Never readable: waiting would only fill the ring until the ping time-out.
+        m_StreamBroken.store(1, std::memory_order_release);
+        return nullptr;
+    }
+    const char* payload = m_RecvFifo.ReadData(m_RecvLen);
+    if (!payload) return nullptr;
+    len = m_RecvLen;
+    m_RecvLen = 0;
+    return payload;
+}
 
 bool SPollCnn::SendData(const void* data, uint32_t len) { return m_SendFifo.WriteData(data, len); }
 
@@ -81,13 +100,22 @@ void SPollCnn::Disconnect() {
     if (m_InUse.load(std::memory_order_acquire) == 1) m_CloseRequested.store(1, std::memory_order_release);
 }
 
-bool SPollCnn::IsConnected() { return m_Socket.load(std::memory_order_acquire) != -1; }
+bool SPollCnn::IsConnected() {
+    return m_Socket.load(std::memory_order_acquire) != -1 && !m_StreamBroken.load(std::memory_order_acquire);
+}
+
+void SPollCnn::ResetStreams() {
+    m_SendFifo.Reset();
+    m_RecvFifo.Reset();
+    m_RecvLen = 0;
+    m_SendFailed = false;
+    m_StreamBroken.store(0, std::memory_order_relaxed);
+}
 
 void SPollCnn::Close() {
     DropSocket();
     ClearInfo();
-    m_SendFifo.Reset();
-    m_RecvFifo.Reset();
+    ResetStreams();
     m_ConnectPending.store(0, std::memory_order_relaxed);
     m_CloseRequested.store(0, std::memory_order_relaxed);
     m_Busy.store(0, std::memory_order_relaxed);
@@ -157,6 +185,7 @@ bool SPollCnn::ConnectStep(const std::atomic<int32_t>& running) {
     memcpy(m_LocalAddr, localText, sizeof(m_LocalAddr));
     m_PeerPort = peerPort;
     m_LocalPort = localPort;
+    m_SendFailed = false;
     // Published last: whoever sees the socket also sees the fields above.
     m_Socket.store(fd, std::memory_order_release);
     return true;
@@ -167,8 +196,7 @@ void SPollCnn::HandleClose() {
     if (!m_Busy.compare_exchange_strong(idle, 1, std::memory_order_acq_rel)) return;  // connecting: next pass
     DropSocket();
     ClearInfo();
-    m_SendFifo.Reset();
-    m_RecvFifo.Reset();
+    ResetStreams();
     m_ConnectPending.store(0, std::memory_order_relaxed);
     m_CloseRequested.store(0, std::memory_order_relaxed);
     m_Busy.store(0, std::memory_order_release);
@@ -180,19 +208,25 @@ void SPollCnn::Pump() {
     if (m_ConnectPending.load(std::memory_order_acquire)) return;
     int fd = m_Socket.load(std::memory_order_acquire);
     if (fd == -1) return;
+    if (m_StreamBroken.load(std::memory_order_acquire)) {
+        DropSocket();
+        return;
+    }
 
-    for (;;) {
+    while (!m_SendFailed) {
         uint32_t n = 0;
         char* p = m_SendFifo.GetReadSpace(n);
         if (!p || n == 0) break;
+        // MSG_NOSIGNAL: a peer that reset the link must not raise SIGPIPE in this process.
         ssize_t sent = ::send(fd, p, n, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (sent > 0) {
             m_SendFifo.CommitRead(static_cast<uint32_t>(sent));
             continue;
         }
         if (sent < 0 && WouldBlock(errno)) break;
-        DropSocket();
-        return;
+        // The peer is gone, but what it sent before may still wait in the socket: keep
+        // receiving until that is taken, then drop the socket.
+        m_SendFailed = true;
     }
 
     for (;;) {
@@ -204,7 +238,7 @@ void SPollCnn::Pump() {
             m_RecvFifo.CommitWrite(static_cast<uint32_t>(got));
             continue;
         }
-        if (got < 0 && WouldBlock(errno)) break;
+        if (got < 0 && WouldBlock(errno) && !m_SendFailed) break;
         DropSocket();  // peer closed or failed; what was received stays readable
         return;
     }

@@ -24,6 +24,8 @@ public:
     // Queues one record; false (nothing queued) when the send ring lacks room for it.
     virtual bool SendPacket(const void* data, uint32_t len) = 0;
     // The next complete record's payload, or null (len 0). Valid until the next receive call.
+    // A length prefix above the largest record breaks the link (IsConnected turns false): such
+    // a record could never be read and would wedge the stream.
     virtual const char* RecvPacket(uint32_t& len) = 0;
     // Queues raw bytes without a length prefix.
     virtual bool SendData(const void* data, uint32_t len) = 0;
@@ -32,6 +34,8 @@ public:
     // Asks the IO thread to close and free the slot; the slot must not be used afterwards.
     // Does nothing on a free slot.
     virtual void Disconnect() = 0;
+    // False once the socket closed or failed, or the received stream broke; records received
+    // before stay readable.
     virtual bool IsConnected() = 0;
     // Copy the address text (cut to addrSize - 1 characters) and the port; either output may
     // be null. Return the port. Meaningful once IsConnected is true.
@@ -120,9 +124,20 @@ private:
     void HandleClose();
     void Pump();
     void DropSocket();
+    // Empties both rings and clears the stream state; only while the game side and the IO
+    // thread have no business with the slot.
+    void ResetStreams();
 
     SFifo m_SendFifo;
     SFifo m_RecvFifo;
+    // Game side only: payload length of a record whose prefix RecvPacket has taken (0: none).
+    uint32_t m_RecvLen = 0;
+    // IO thread only: a send failed; the socket stays open until the receive side has taken
+    // what the peer sent before it went away.
+    bool m_SendFailed = false;
+    // Set by the game side when the received stream cannot be framed; the IO thread then
+    // drops the socket.
+    std::atomic<int32_t> m_StreamBroken{0};
     std::atomic<int32_t> m_Socket{-1};
     std::atomic<int32_t> m_ConnectPending{0};
     std::atomic<int32_t> m_CloseRequested{0};

@@ -4,7 +4,9 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <linux/sockios.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -377,6 +379,197 @@ TEST(TransportHostIP, ResolvesToDottedText) {
     EXPECT_FALSE(SGetHostIP("", buf, sizeof(buf)));
     EXPECT_FALSE(SGetHostIP("127.0.0.1", nullptr, sizeof(buf)));
     EXPECT_FALSE(SGetHostIP("127.0.0.1", buf, 0));
+}
+
+}  // namespace
+
+namespace {
+
+// Little-endian length prefix only.
+std::string Prefix(uint32_t n) {
+    const unsigned char b[4] = {static_cast<unsigned char>(n), static_cast<unsigned char>(n >> 8),
+                                static_cast<unsigned char>(n >> 16), static_cast<unsigned char>(n >> 24)};
+    return std::string(reinterpret_cast<const char*>(b), 4);
+}
+
+// Waits until the peer sees the end of the stream (or an error), reading and dropping bytes.
+bool PeerSeesClose(int fd, int ms = 5000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    char buf[4096];
+    while (std::chrono::steady_clock::now() < end) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 10) <= 0) continue;
+        if (::recv(fd, buf, sizeof(buf), 0) <= 0) return true;
+    }
+    return false;
+}
+
+TEST_F(TransportTest, OversizedLengthPrefixBreaksTheLink) {
+    LoopbackPort listener(true);
+    ASSERT_NE(listener.Port(), 0);
+    const uint32_t badLengths[] = {kMaxRecord + 1, 0x7FFFFFFFu, 0xFFFFFFFFu};
+    for (uint32_t bad : badLengths) {
+        SCOPED_TRACE(bad);
+        IConnection* c = m_Client.Connect("127.0.0.1", listener.Port(), false);
+        ASSERT_NE(c, nullptr);
+        int peer = listener.Accept();
+        ASSERT_GE(peer, 0);
+        // A record of the largest readable size and an empty one are fine; then the bad prefix.
+        const std::string big = Pattern(kMaxRecord, bad);
+        const std::string wire = Frame("before") + Frame(big) + Frame("") + Prefix(bad) + "tail";
+        ASSERT_TRUE(WriteAll(peer, wire.data(), wire.size()));
+
+        uint32_t n = 0;
+        const char* p = nullptr;
+        ASSERT_TRUE(WaitFor([&] { return (p = c->RecvPacket(n)) != nullptr; }));
+        EXPECT_EQ(std::string(p, n), "before");
+        ASSERT_TRUE(WaitFor([&] { return (p = c->RecvPacket(n)) != nullptr; }));
+        EXPECT_EQ(std::string(p, n), big);
+        EXPECT_TRUE(c->IsConnected());
+        ASSERT_TRUE(WaitFor([&] {
+            c->RecvPacket(n);
+            return !c->IsConnected();
+        }));
+        EXPECT_EQ(c->RecvPacket(n), nullptr);
+        EXPECT_EQ(n, 0u);
+        // The socket is closed, not left to the ping time-out; the slot stays its user's.
+        EXPECT_TRUE(PeerSeesClose(peer));
+        EXPECT_TRUE(Slot(c)->IsInUse());
+        ::close(peer);
+
+        // The slot's next user starts with a clean stream.
+        c->Disconnect();
+        ASSERT_TRUE(WaitFor([&] { return !Slot(c)->IsInUse(); }));
+        ASSERT_EQ(m_Client.Connect("127.0.0.1", listener.Port(), false), c);
+        peer = listener.Accept();
+        ASSERT_GE(peer, 0);
+        const std::string next = Frame("next");
+        ASSERT_TRUE(WriteAll(peer, next.data(), next.size()));
+        ASSERT_TRUE(WaitFor([&] { return (p = c->RecvPacket(n)) != nullptr; }));
+        EXPECT_EQ(std::string(p, n), "next");
+        EXPECT_TRUE(c->IsConnected());
+        ::close(peer);
+        c->Disconnect();
+        ASSERT_TRUE(WaitFor([&] { return !Slot(c)->IsInUse(); }));
+    }
+}
+
+TEST_F(TransportTest, PeerResetDoesNotEndTheProcess) {
+    LoopbackPort listener(true);
+    IConnection* c = m_Client.Connect("127.0.0.1", listener.Port(), false);
+    ASSERT_NE(c, nullptr);
+    int peer = listener.Accept();
+    ASSERT_GE(peer, 0);
+    linger lg{1, 0};
+    ASSERT_EQ(::setsockopt(peer, SOL_SOCKET, SO_LINGER, &lg, sizeof(lg)), 0);
+    ::close(peer);  // reset, not an orderly close
+
+    // Keep sending into the reset link: without MSG_NOSIGNAL the process would die of SIGPIPE.
+    const std::string payload = Pattern(1000, 3);
+    EXPECT_TRUE(WaitFor([&] {
+        c->SendPacket(payload.data(), static_cast<uint32_t>(payload.size()));
+        return !c->IsConnected();
+    }));
+    // And once more after the IO thread has seen the error.
+    for (int i = 0; i < 20; ++i) {
+        c->SendPacket(payload.data(), static_cast<uint32_t>(payload.size()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_FALSE(c->IsConnected());
+}
+
+TEST_F(TransportTest, SendFailureAfterPeerCloseKeepsWhatThePeerSent) {
+    LoopbackPort listener(true);
+    IConnection* c = m_Client.Connect("127.0.0.1", listener.Port(), false);
+    ASSERT_NE(c, nullptr);
+    int peer = listener.Accept();
+    ASSERT_GE(peer, 0);
+
+    // More than the receive ring holds, so the rest waits in the socket (54 x 10004 bytes).
+    std::vector<std::string> records;
+    std::string wire;
+    for (uint32_t i = 0; i < 54; ++i) {
+        records.push_back(Pattern(10000, i + 1));
+        wire += Frame(records.back());
+    }
+    ASSERT_GT(wire.size(), kRecvSize - kMaxRecord - 4);
+    ASSERT_TRUE(WriteAll(peer, wire.data(), wire.size()));
+    // Everything has reached the client's side before the peer goes.
+    ASSERT_TRUE(WaitFor([&] {
+        int unsent = -1;
+        return ::ioctl(peer, SIOCOUTQ, &unsent) == 0 && unsent == 0;
+    }));
+    ::close(peer);
+
+    // The game does not read for a while but keeps sending: the peer answers with a reset and
+    // the sends fail while the receive ring is full.
+    const std::string payload = Pattern(100, 9);
+    for (int i = 0; i < 60; ++i) {
+        c->SendPacket(payload.data(), static_cast<uint32_t>(payload.size()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    size_t got = 0;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (got < records.size() && std::chrono::steady_clock::now() < end) {
+        uint32_t n = 0;
+        const char* p = c->RecvPacket(n);
+        if (!p) {
+            if (!c->IsConnected() && !c->RecvPacket(n)) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        ASSERT_EQ(std::string(p, n), records[got]) << got;
+        ++got;
+    }
+    EXPECT_EQ(got, records.size());
+    EXPECT_TRUE(WaitFor([&] { return !c->IsConnected(); }));
+}
+
+TEST_F(TransportTest, TenThousandRecordsRoundTripInOrder) {
+    EchoPeer echo;
+    IConnection* c = m_Client.Connect("127.0.0.1", echo.Port(), false);
+    ASSERT_NE(c, nullptr);
+
+    // Every size from 1 to the largest payload occurs across the run; most records are small so
+    // the test stays quick.
+    constexpr uint32_t kCount = 10000;
+    auto sizeOf = [](uint32_t i) -> uint32_t {
+        if (i == 0) return 1;
+        if (i == 1) return kMaxPayload;
+        if (i % 8 == 0) return 1 + (i * 2654435761u) % kMaxPayload;
+        return 1 + (i * 40503u) % 300;
+    };
+    auto fill = [](std::string& s, uint32_t len, uint32_t seed) {
+        s.resize(len);
+        for (uint32_t k = 0; k < len; ++k) s[k] = static_cast<char>((seed * 31u + k * 7u) >> (k % 3));
+    };
+
+    std::string out;
+    std::string expect;
+    uint32_t sent = 0;
+    uint32_t received = 0;
+    fill(out, sizeOf(0), 0);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (received < kCount && std::chrono::steady_clock::now() < end) {
+        bool progress = false;
+        while (sent < kCount && c->SendPacket(out.data(), static_cast<uint32_t>(out.size()))) {
+            ++sent;
+            if (sent < kCount) fill(out, sizeOf(sent), sent);
+            progress = true;
+        }
+        uint32_t n = 0;
+        while (const char* p = c->RecvPacket(n)) {
+            fill(expect, sizeOf(received), received);
+            ASSERT_EQ(n, expect.size()) << "record " << received;
+            ASSERT_EQ(memcmp(p, expect.data(), n), 0) << "record " << received;
+            ++received;
+            progress = true;
+        }
+        if (!progress) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    EXPECT_EQ(received, kCount);
+    EXPECT_TRUE(c->IsConnected());
 }
 
 }  // namespace
