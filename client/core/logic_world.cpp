@@ -1,0 +1,81 @@
+// The logic world's registration, start-up, shut-down and record routing.
+#include "client/core/logic_world.h"
+
+#include "client/core/startup_progress.h"
+#include "script/script_call.h"
+#include "script/script_env.h"
+
+namespace {
+SClientLogicWorld* g_pLogicWorld = nullptr;
+SStartupProgressFunc g_pfnStartupProgress = nullptr;
+uint32_t g_StartupProgressArg = 0;
+}  // namespace
+
+void SSetStartupProgress(SStartupProgressFunc func, uint32_t arg) {
+    g_pfnStartupProgress = func;
+    g_StartupProgressArg = arg;
+}
+
+void SCallStartupProgress() {
+    if (g_pfnStartupProgress) g_pfnStartupProgress(g_StartupProgressArg);
+}
+
+SClientLogicWorld* SGetLogicWorld() { return g_pLogicWorld; }
+void SSetLogicWorld(SClientLogicWorld* world) { g_pLogicWorld = world; }
+
+SClientLogicWorld::SClientLogicWorld(SNoModules) {
+    for (auto& m : m_Categories) m = nullptr;
+}
+
+SClientLogicWorld::SClientLogicWorld() : SClientLogicWorld(SNoModules{}) {
+    m_ModuleSet.reset(SCreateClientLogicModules(*this));
+}
+
+SClientLogicWorld::~SClientLogicWorld() {
+    if (g_pLogicWorld == this) g_pLogicWorld = nullptr;
+    m_Modules.clear();
+    m_ModuleSet.reset();
+}
+
+void SClientLogicWorld::Register(IClientLogicModule* module, int first, int last) {
+    if (!module) return;
+    m_Modules.push_back(module);
+    if (first < 0 || last < 0 || first >= CATEGORY_COUNT || last >= CATEGORY_COUNT || first > last) return;
+    for (int c = first; c <= last; ++c) m_Categories[c] = module;
+}
+
+bool SClientLogicWorld::Init() {
+    bool ok = true;
+    for (IClientLogicModule* m : m_Modules) {
+        if (!m->Init()) ok = false;
+        SCallStartupProgress();
+    }
+    return ok;
+}
+
+void SClientLogicWorld::Unit() {
+    for (auto it = m_Modules.rbegin(); it != m_Modules.rend(); ++it) (*it)->Unit();
+}
+
+void SClientLogicWorld::OnExit() {
+    for (IClientLogicModule* m : m_Modules) m->OnExit();
+    if (m_pScriptEnv) {
+        SScriptCallHelper call(m_pScriptEnv, SScriptFuncPath("G_LogicEnv", "Exit"), true);
+        if (call.IsFound()) call.Call();
+    }
+}
+
+void SClientLogicWorld::DispatchToModule(const uint8_t* data, uint32_t length) {
+    if (!data || length == 0) return;
+    if (IClientLogicModule* m = m_Categories[data[0]]) m->ProcessSvrMsg(data, length);
+}
+
+IClientLogicModule* SClientLogicWorld::GetModule(int index) const {
+    if (index < 0 || index >= GetModuleCount()) return nullptr;
+    return m_Modules[static_cast<size_t>(index)];
+}
+
+IClientLogicModule* SClientLogicWorld::GetCategoryModule(int category) const {
+    if (category < 0 || category >= CATEGORY_COUNT) return nullptr;
+    return m_Categories[category];
+}

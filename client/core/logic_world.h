@@ -1,0 +1,131 @@
+// The logic world: the thirty game logic modules, their start/stop order and the category table
+// that routes server records to them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "client/core/logic_module.h"
+
+class IScriptEnv;
+
+class SClientLoginMgr;
+class SMapSet;
+class SNpcSet;
+class SClientDialogMgr;
+class SItemMgr;
+class SObjSet;
+class SPlayerSet;
+class SSkillMgr;
+class SClientPlayerCtrMgr;
+class SStatusMgr;
+class SClientChatMgr;
+class SMissleSet;
+class STaskMgr;
+class SClientTeamMgr;
+class SClientFriendMgr;
+class SClientSocietyUtiliyMgr;
+class SClientMailMgr;
+class SClientAuctionMgr;
+class SClientRankingMgr;
+class SMovieSceneMgr;
+class SClientIBShop;
+class SLeagueMgr;
+class SClientGameMasterMgr;
+class SCreatureMgr;
+class SSignupMgr;
+class SClientViewUtilityMgr;
+class SClientVerifyMgr;
+class SRewardMgr;
+class SMovieDialogMgr;
+class SUserFuncMgr;
+
+// Main thread only.
+//
+// The modules live in the logic layer above the client core, so the core cannot construct them
+// itself: the constructor calls SCreateClientLogicModules, which the logic layer
+// (client/logic, target znv_client_logic) defines. It constructs the modules in declaration
+// order, fills the typed pointers below and registers them in registration order. Every program
+// that constructs a world links znv_client_logic.
+class SClientLogicWorld {
+public:
+    enum { CATEGORY_COUNT = 256 };
+
+    // A world without modules, for tests and tools that register modules of their own.
+    struct SNoModules {};
+
+    SClientLogicWorld();
+    explicit SClientLogicWorld(SNoModules);
+    ~SClientLogicWorld();
+    SClientLogicWorld(const SClientLogicWorld&) = delete;
+    SClientLogicWorld& operator=(const SClientLogicWorld&) = delete;
+
+    // Appends the module to the list; claims categories first..last when both lie in 0..255 and
+    // first <= last (a later claim overwrites an earlier one). -1, -1 for no category.
+    void Register(IClientLogicModule* module, int first, int last);
+
+    // Init of every module in list order, even after a failure; true when all succeeded. The
+    // start-up progress callback runs after each module.
+    bool Init();
+    // Unit of every module, last registered first.
+    void Unit();
+    // OnExit of every module in list order, then "G_LogicEnv":Exit() in the script environment.
+    void OnExit();
+    // Hands the record to the module of its category (byte 0); nothing without one.
+    void DispatchToModule(const uint8_t* data, uint32_t length);
+
+    // The environment "Client" that OnExit calls into; set by the client core. Null: no call.
+    void SetScriptEnv(IScriptEnv* env) { m_pScriptEnv = env; }
+
+    int GetModuleCount() const { return static_cast<int>(m_Modules.size()); }
+    IClientLogicModule* GetModule(int index) const;
+    IClientLogicModule* GetCategoryModule(int category) const;
+
+    // Filled by SCreateClientLogicModules; null in a world without modules.
+    SClientLoginMgr* m_pClientLoginMgr = nullptr;
+    SMapSet* m_pMapSet = nullptr;
+    SNpcSet* m_pNpcSet = nullptr;
+    SClientDialogMgr* m_pClientDialogMgr = nullptr;
+    SItemMgr* m_pItemMgr = nullptr;
+    SObjSet* m_pObjSet = nullptr;
+    SPlayerSet* m_pPlayerSet = nullptr;
+    SSkillMgr* m_pSkillMgr = nullptr;
+    SClientPlayerCtrMgr* m_pClientPlayerCtrMgr = nullptr;
+    SStatusMgr* m_pStatusMgr = nullptr;
+    SClientChatMgr* m_pClientChatMgr = nullptr;
+    SMissleSet* m_pMissleSet = nullptr;
+    STaskMgr* m_pTaskMgr = nullptr;
+    SClientTeamMgr* m_pClientTeamMgr = nullptr;
+    SClientFriendMgr* m_pClientFriendMgr = nullptr;
+    SClientSocietyUtiliyMgr* m_pClientSocietyUtiliyMgr = nullptr;
+    SClientMailMgr* m_pClientMailMgr = nullptr;
+    SClientAuctionMgr* m_pClientAuctionMgr = nullptr;
+    SClientRankingMgr* m_pClientRankingMgr = nullptr;
+    SMovieSceneMgr* m_pMovieSceneMgr = nullptr;
+    SClientIBShop* m_pClientIBShop = nullptr;
+    SLeagueMgr* m_pLeagueMgr = nullptr;
+    SClientGameMasterMgr* m_pClientGameMasterMgr = nullptr;
+    SCreatureMgr* m_pCreatureMgr = nullptr;
+    SSignupMgr* m_pSignupMgr = nullptr;
+    SClientViewUtilityMgr* m_pClientViewUtilityMgr = nullptr;
+    SClientVerifyMgr* m_pClientVerifyMgr = nullptr;
+    SRewardMgr* m_pRewardMgr = nullptr;
+    SMovieDialogMgr* m_pMovieDialogMgr = nullptr;
+    SUserFuncMgr* m_pUserFuncMgr = nullptr;
+
+private:
+    std::unique_ptr<IClientLogicModuleSet> m_ModuleSet;
+    std::vector<IClientLogicModule*> m_Modules;
+    IClientLogicModule* m_Categories[CATEGORY_COUNT];
+    IScriptEnv* m_pScriptEnv = nullptr;
+};
+
+// Defined by the logic layer (client/logic): constructs the thirty modules, sets the world's
+// typed pointers and registers the modules with it. The result owns the modules.
+IClientLogicModuleSet* SCreateClientLogicModules(SClientLogicWorld& world);
+
+// The world of the one client core, or null while no core exists. The client core sets it when
+// it is created and clears it when it is destroyed. Main thread only.
+SClientLogicWorld* SGetLogicWorld();
+void SSetLogicWorld(SClientLogicWorld* world);

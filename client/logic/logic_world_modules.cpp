@@ -1,0 +1,169 @@
+// Builds the thirty game logic modules for the logic world and hands them out through accessors.
+#include "client/logic/logic_modules.h"
+
+#include "client/core/client_login_mgr.h"
+#include "client/core/user_func_mgr.h"
+#include "client/core/verify_mgr.h"
+#include "client/logic/item/item_mgr.h"
+#include "client/logic/item/obj_set.h"
+#include "client/logic/map/map_set.h"
+#include "client/logic/movie/movie_dialog_mgr.h"
+#include "client/logic/movie/movie_scene_mgr.h"
+#include "client/logic/npc/creature_mgr.h"
+#include "client/logic/npc/npc_set.h"
+#include "client/logic/npc/status_mgr.h"
+#include "client/logic/player/missle_set.h"
+#include "client/logic/player/player_ctr_mgr.h"
+#include "client/logic/player/player_set.h"
+#include "client/logic/player/skill_mgr.h"
+#include "client/logic/social/auction_mgr.h"
+#include "client/logic/social/chat_mgr.h"
+#include "client/logic/social/friend_mgr.h"
+#include "client/logic/social/game_master_mgr.h"
+#include "client/logic/social/ib_shop.h"
+#include "client/logic/social/league_mgr.h"
+#include "client/logic/social/mail_mgr.h"
+#include "client/logic/social/ranking_mgr.h"
+#include "client/logic/social/reward_mgr.h"
+#include "client/logic/social/signup_mgr.h"
+#include "client/logic/social/society_utility_mgr.h"
+#include "client/logic/social/team_mgr.h"
+#include "client/logic/social/view_utility_mgr.h"
+#include "client/logic/task/dialog_mgr.h"
+#include "client/logic/task/task_mgr.h"
+
+namespace {
+
+// The modules by value, in declaration (and construction) order; destroyed in reverse.
+class SClientLogicModules final : public IClientLogicModuleSet {
+public:
+    SClientLoginMgr m_ClientLoginMgr;
+    SMapSet m_MapSet;
+    SNpcSet m_NpcSet;
+    SClientDialogMgr m_ClientDialogMgr;
+    SItemMgr m_ItemMgr;
+    SObjSet m_ObjSet;
+    SPlayerSet m_PlayerSet;
+    SSkillMgr m_SkillMgr;
+    SClientPlayerCtrMgr m_ClientPlayerCtrMgr;
+    SStatusMgr m_StatusMgr;
+    SClientChatMgr m_ClientChatMgr;
+    SMissleSet m_MissleSet;
+    STaskMgr m_TaskMgr;
+    SClientTeamMgr m_ClientTeamMgr;
+    SClientFriendMgr m_ClientFriendMgr;
+    SClientSocietyUtiliyMgr m_ClientSocietyUtiliyMgr;
+    SClientMailMgr m_ClientMailMgr;
+    SClientAuctionMgr m_ClientAuctionMgr;
+    SClientRankingMgr m_ClientRankingMgr;
+    SMovieSceneMgr m_MovieSceneMgr;
+    SClientIBShop m_ClientIBShop;
+    SLeagueMgr m_LeagueMgr;
+    SClientGameMasterMgr m_ClientGameMasterMgr;
+    SCreatureMgr m_CreatureMgr;
+    SSignupMgr m_SignupMgr;
+    SClientViewUtilityMgr m_ClientViewUtilityMgr;
+    SClientVerifyMgr m_ClientVerifyMgr;
+    SRewardMgr m_RewardMgr;
+    SMovieDialogMgr m_MovieDialogMgr;
+    SUserFuncMgr m_UserFuncMgr;
+};
+
+}  // namespace
+
+IClientLogicModuleSet* SCreateClientLogicModules(SClientLogicWorld& w) {
+    auto* s = new SClientLogicModules();
+    w.m_pClientLoginMgr = &s->m_ClientLoginMgr;
+    w.m_pMapSet = &s->m_MapSet;
+    w.m_pNpcSet = &s->m_NpcSet;
+    w.m_pClientDialogMgr = &s->m_ClientDialogMgr;
+    w.m_pItemMgr = &s->m_ItemMgr;
+    w.m_pObjSet = &s->m_ObjSet;
+    w.m_pPlayerSet = &s->m_PlayerSet;
+    w.m_pSkillMgr = &s->m_SkillMgr;
+    w.m_pClientPlayerCtrMgr = &s->m_ClientPlayerCtrMgr;
+    w.m_pStatusMgr = &s->m_StatusMgr;
+    w.m_pClientChatMgr = &s->m_ClientChatMgr;
+    w.m_pMissleSet = &s->m_MissleSet;
+    w.m_pTaskMgr = &s->m_TaskMgr;
+    w.m_pClientTeamMgr = &s->m_ClientTeamMgr;
+    w.m_pClientFriendMgr = &s->m_ClientFriendMgr;
+    w.m_pClientSocietyUtiliyMgr = &s->m_ClientSocietyUtiliyMgr;
+    w.m_pClientMailMgr = &s->m_ClientMailMgr;
+    w.m_pClientAuctionMgr = &s->m_ClientAuctionMgr;
+    w.m_pClientRankingMgr = &s->m_ClientRankingMgr;
+    w.m_pMovieSceneMgr = &s->m_MovieSceneMgr;
+    w.m_pClientIBShop = &s->m_ClientIBShop;
+    w.m_pLeagueMgr = &s->m_LeagueMgr;
+    w.m_pClientGameMasterMgr = &s->m_ClientGameMasterMgr;
+    w.m_pCreatureMgr = &s->m_CreatureMgr;
+    w.m_pSignupMgr = &s->m_SignupMgr;
+    w.m_pClientViewUtilityMgr = &s->m_ClientViewUtilityMgr;
+    w.m_pClientVerifyMgr = &s->m_ClientVerifyMgr;
+    w.m_pRewardMgr = &s->m_RewardMgr;
+    w.m_pMovieDialogMgr = &s->m_MovieDialogMgr;
+    w.m_pUserFuncMgr = &s->m_UserFuncMgr;
+
+    // Registration order: the order of Init and OnExit, reversed for Unit.
+    w.Register(&s->m_ClientLoginMgr, 3, 3);
+    w.Register(&s->m_SkillMgr, 74, 88);
+    w.Register(&s->m_StatusMgr, 89, 93);
+    w.Register(&s->m_UserFuncMgr, -1, -1);
+    w.Register(&s->m_ObjSet, 112, 113);
+    w.Register(&s->m_MapSet, 127, 127);
+    w.Register(&s->m_NpcSet, 23, 73);
+    w.Register(&s->m_MissleSet, -1, -1);
+    w.Register(&s->m_ClientDialogMgr, -1, -1);
+    w.Register(&s->m_ItemMgr, 94, 111);
+    w.Register(&s->m_PlayerSet, 4, 22);
+    w.Register(&s->m_ClientPlayerCtrMgr, -1, -1);
+    w.Register(&s->m_ClientChatMgr, 114, 114);
+    w.Register(&s->m_ClientTeamMgr, 116, 116);
+    w.Register(&s->m_ClientFriendMgr, 117, 117);
+    w.Register(&s->m_ClientSocietyUtiliyMgr, -1, -1);
+    w.Register(&s->m_ClientMailMgr, 118, 118);
+    w.Register(&s->m_ClientAuctionMgr, 119, 119);
+    w.Register(&s->m_ClientRankingMgr, 120, 120);
+    w.Register(&s->m_TaskMgr, 115, 115);
+    w.Register(&s->m_MovieSceneMgr, -1, -1);
+    w.Register(&s->m_ClientIBShop, 121, 121);
+    w.Register(&s->m_LeagueMgr, 122, 122);
+    w.Register(&s->m_ClientGameMasterMgr, 123, 123);
+    w.Register(&s->m_CreatureMgr, 124, 124);
+    w.Register(&s->m_SignupMgr, 125, 125);
+    w.Register(&s->m_ClientViewUtilityMgr, -1, -1);
+    w.Register(&s->m_ClientVerifyMgr, 129, 129);
+    w.Register(&s->m_RewardMgr, -1, -1);
+    w.Register(&s->m_MovieDialogMgr, -1, -1);
+    return s;
+}
+
+#define ZNV_MODULE_GETTER(Type, Getter, Field)     \
+    Type* Getter() {                               \
+        SClientLogicWorld* w = SGetLogicWorld();   \
+        return w ? w->Field : nullptr;             \
+    }
+
+ZNV_MODULE_GETTER(SClientLoginMgr, SGetClientLoginMgr, m_pClientLoginMgr)
+ZNV_MODULE_GETTER(SPlayerSet, SGetPlayerSet, m_pPlayerSet)
+ZNV_MODULE_GETTER(SMapSet, SGetMapSet, m_pMapSet)
+ZNV_MODULE_GETTER(SNpcSet, SGetNpcSet, m_pNpcSet)
+ZNV_MODULE_GETTER(SClientPlayerCtrMgr, SGetClientPlayerCtrMgr, m_pClientPlayerCtrMgr)
+ZNV_MODULE_GETTER(SSkillMgr, SGetSkillMgr, m_pSkillMgr)
+ZNV_MODULE_GETTER(SStatusMgr, SGetStatusMgr, m_pStatusMgr)
+ZNV_MODULE_GETTER(SItemMgr, SGetItemMgr, m_pItemMgr)
+ZNV_MODULE_GETTER(SObjSet, SGetObjSet, m_pObjSet)
+ZNV_MODULE_GETTER(SClientChatMgr, SGetClientChatMgr, m_pClientChatMgr)
+ZNV_MODULE_GETTER(SMissleSet, SGetMissleSet, m_pMissleSet)
+ZNV_MODULE_GETTER(STaskMgr, SGetTaskMgr, m_pTaskMgr)
+ZNV_MODULE_GETTER(SClientTeamMgr, SGetClientTeamMgr, m_pClientTeamMgr)
+ZNV_MODULE_GETTER(SClientFriendMgr, SGetClientFriendMgr, m_pClientFriendMgr)
+ZNV_MODULE_GETTER(SClientSocietyUtiliyMgr, SGetClientSocietyUtiliyMgr, m_pClientSocietyUtiliyMgr)
+ZNV_MODULE_GETTER(SClientRankingMgr, SGetClientRankingMgr, m_pClientRankingMgr)
+ZNV_MODULE_GETTER(SMovieSceneMgr, SGetMovieSceneMgr, m_pMovieSceneMgr)
+ZNV_MODULE_GETTER(SClientIBShop, SGetClientIBShop, m_pClientIBShop)
+ZNV_MODULE_GETTER(SLeagueMgr, SGetLeagueMgr, m_pLeagueMgr)
+ZNV_MODULE_GETTER(SClientViewUtilityMgr, SGetClientViewUtilityMgr, m_pClientViewUtilityMgr)
+ZNV_MODULE_GETTER(SRewardMgr, SGetRewardMgr, m_pRewardMgr)
+ZNV_MODULE_GETTER(SMovieDialogMgr, SGetMovieDialogMgr, m_pMovieDialogMgr)
+ZNV_MODULE_GETTER(SUserFuncMgr, SGetUserFuncMgr, m_pUserFuncMgr)

@@ -1,0 +1,8 @@
+// The SMovieSceneMgr game logic module (no server record category).
+#pragma once
+
+#include "client/core/logic_module.h"
+
+// Main thread only.
+class SMovieSceneMgr : public IClientLogicModule {
+};

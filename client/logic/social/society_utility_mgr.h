@@ -1,0 +1,8 @@
+// The SClientSocietyUtiliyMgr game logic module (no server record category).
+#pragma once
+
+#include "client/core/logic_module.h"
+
+// Main thread only.
+class SClientSocietyUtiliyMgr : public IClientLogicModule {
+};

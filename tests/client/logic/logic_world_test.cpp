@@ -1,0 +1,200 @@
+// Logic world: registration order, categories, Init/Unit/OnExit order and record routing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "client/core/client_login_mgr.h"
+#include "client/core/logic_world.h"
+#include "client/core/startup_progress.h"
+#include "client/core/user_func_mgr.h"
+#include "client/core/verify_mgr.h"
+#include "client/logic/logic_modules.h"
+#include "client/logic/movie/movie_dialog_mgr.h"
+#include "client/logic/npc/npc_pools.h"
+#include "client/logic/player/player_set.h"
+#include "client/logic/player/skill_pool.h"
+#include "client/logic/map/map_item_pool.h"
+#include "client/logic/social/chat_mgr.h"
+#include "client/logic/task/task_mgr.h"
+
+namespace {
+
+// Records every call into one shared journal.
+class SRecordingModule : public IClientLogicModule {
+public:
+    SRecordingModule(std::vector<std::string>* journal, std::string name, bool initOk = true)
+        : m_pJournal(journal), m_Name(std::move(name)), m_InitOk(initOk) {}
+    bool Init() override { m_pJournal->push_back("init " + m_Name); return m_InitOk; }
+    void Unit() override { m_pJournal->push_back("unit " + m_Name); }
+    void OnExit() override { m_pJournal->push_back("exit " + m_Name); }
+    void ProcessSvrMsg(const uint8_t* data, uint32_t length) override {
+        m_pJournal->push_back("msg " + m_Name + " " + std::to_string(data[0]) + "/" + std::to_string(length));
+    }
+
+private:
+    std::vector<std::string>* m_pJournal;
+    std::string m_Name;
+    bool m_InitOk;
+};
+
+}  // namespace
+
+TEST(LogicWorld, RegistersTheThirtyModulesInOrder) {
+    SClientLogicWorld w;
+    ASSERT_EQ(30, w.GetModuleCount());
+    // The order of the registration table, through the typed pointers.
+    std::vector<const void*> order = {
+        w.m_pClientLoginMgr, w.m_pSkillMgr, w.m_pStatusMgr, w.m_pUserFuncMgr, w.m_pObjSet,
+        w.m_pMapSet, w.m_pNpcSet, w.m_pMissleSet, w.m_pClientDialogMgr, w.m_pItemMgr,
+        w.m_pPlayerSet, w.m_pClientPlayerCtrMgr, w.m_pClientChatMgr, w.m_pClientTeamMgr,
+        w.m_pClientFriendMgr, w.m_pClientSocietyUtiliyMgr, w.m_pClientMailMgr,
+        w.m_pClientAuctionMgr, w.m_pClientRankingMgr, w.m_pTaskMgr, w.m_pMovieSceneMgr,
+        w.m_pClientIBShop, w.m_pLeagueMgr, w.m_pClientGameMasterMgr, w.m_pCreatureMgr,
+        w.m_pSignupMgr, w.m_pClientViewUtilityMgr, w.m_pClientVerifyMgr, w.m_pRewardMgr,
+        w.m_pMovieDialogMgr};
+    for (int i = 0; i < 30; ++i) {
+        ASSERT_NE(nullptr, order[i]) << i;
+        EXPECT_EQ(order[i], static_cast<const void*>(w.GetModule(i))) << "position " << i;
+    }
+    EXPECT_EQ(nullptr, w.GetModule(30));
+    EXPECT_EQ(nullptr, w.GetModule(-1));
+}
+
+TEST(LogicWorld, CategoryTableFollowsTheRegistrations) {
+    SClientLogicWorld w;
+    struct Case { int first, last; const void* module; } cases[] = {
+        {3, 3, w.m_pClientLoginMgr}, {4, 22, w.m_pPlayerSet}, {23, 73, w.m_pNpcSet},
+        {74, 88, w.m_pSkillMgr}, {89, 93, w.m_pStatusMgr}, {94, 111, w.m_pItemMgr},
+        {112, 113, w.m_pObjSet}, {114, 114, w.m_pClientChatMgr}, {115, 115, w.m_pTaskMgr},
+        {116, 116, w.m_pClientTeamMgr}, {117, 117, w.m_pClientFriendMgr},
+        {118, 118, w.m_pClientMailMgr}, {119, 119, w.m_pClientAuctionMgr},
+        {120, 120, w.m_pClientRankingMgr}, {121, 121, w.m_pClientIBShop},
+        {122, 122, w.m_pLeagueMgr}, {123, 123, w.m_pClientGameMasterMgr},
+        {124, 124, w.m_pCreatureMgr}, {125, 125, w.m_pSignupMgr}, {127, 127, w.m_pMapSet},
+        {129, 129, w.m_pClientVerifyMgr}};
+    std::vector<const void*> want(256, nullptr);
+    for (const Case& c : cases)
+        for (int k = c.first; k <= c.last; ++k) want[k] = c.module;
+    for (int k = 0; k < 256; ++k) EXPECT_EQ(want[k], static_cast<const void*>(w.GetCategoryModule(k))) << "category " << k;
+    EXPECT_EQ(nullptr, w.GetCategoryModule(126));
+    EXPECT_EQ(nullptr, w.GetCategoryModule(128));
+    EXPECT_EQ(nullptr, w.GetCategoryModule(256));
+}
+
+TEST(LogicWorld, RealModulesInitUnitAndExit) {
+    SClientLogicWorld w;
+    EXPECT_TRUE(w.Init());
+    w.OnExit();
+    w.Unit();
+}
+
+TEST(LogicWorld, InitGoesOnAfterAFailureAndUnitRunsBackwards) {
+    std::vector<std::string> journal;
+    std::vector<std::unique_ptr<SRecordingModule>> mods;
+    SClientLogicWorld w{SClientLogicWorld::SNoModules{}};
+    for (int i = 1; i <= 30; ++i) {
+        mods.push_back(std::make_unique<SRecordingModule>(&journal, std::to_string(i), i != 4));
+        w.Register(mods.back().get(), -1, -1);
+    }
+    static int s_Progress = 0;
+    s_Progress = 0;
+    SSetStartupProgress([](uint32_t arg) { s_Progress += static_cast<int>(arg); return 0; }, 2);
+    EXPECT_FALSE(w.Init());
+    SSetStartupProgress(nullptr, 0);
+    EXPECT_EQ(60, s_Progress);  // once per module
+    ASSERT_EQ(30u, journal.size());
+    for (int i = 0; i < 30; ++i) EXPECT_EQ("init " + std::to_string(i + 1), journal[i]);
+
+    journal.clear();
+    w.Unit();
+    ASSERT_EQ(30u, journal.size());
+    EXPECT_EQ("unit 30", journal.front());
+    EXPECT_EQ("unit 1", journal.back());
+
+    journal.clear();
+    w.OnExit();
+    ASSERT_EQ(30u, journal.size());
+    EXPECT_EQ("exit 1", journal.front());
+    EXPECT_EQ("exit 30", journal.back());
+}
+
+TEST(LogicWorld, RegisterAndDispatchEdges) {
+    std::vector<std::string> journal;
+    SRecordingModule a(&journal, "a"), b(&journal, "b"), c(&journal, "c");
+    SClientLogicWorld w{SClientLogicWorld::SNoModules{}};
+    w.Register(nullptr, 1, 2);
+    EXPECT_EQ(0, w.GetModuleCount());
+    w.Register(&a, 5, 3);  // reversed range: listed, claims nothing
+    EXPECT_EQ(1, w.GetModuleCount());
+    for (int k = 0; k < 256; ++k) EXPECT_EQ(nullptr, w.GetCategoryModule(k));
+    w.Register(&b, 10, 12);
+    w.Register(&c, 12, 300);  // beyond the table: claims nothing
+    w.Register(&c, 12, 12);   // a later claim overwrites
+    EXPECT_EQ(&b, w.GetCategoryModule(11));
+    EXPECT_EQ(&c, w.GetCategoryModule(12));
+
+    const uint8_t rec11[] = {11, 7, 7};
+    const uint8_t rec12[] = {12};
+    const uint8_t rec126[] = {126, 1};
+    w.DispatchToModule(rec11, sizeof rec11);
+    w.DispatchToModule(rec12, sizeof rec12);
+    w.DispatchToModule(rec126, sizeof rec126);
+    w.DispatchToModule(rec11, 0);
+    w.DispatchToModule(nullptr, 4);
+    EXPECT_EQ((std::vector<std::string>{"msg b 11/3", "msg c 12/1"}), journal);
+}
+
+TEST(LogicWorld, GettersAnswerNullWithoutACore) {
+    SSetLogicWorld(nullptr);
+    EXPECT_EQ(nullptr, SGetPlayerSet());
+    EXPECT_EQ(nullptr, SGetClientLoginMgr());
+    EXPECT_EQ(nullptr, SGetLogicWorld());
+    {
+        SClientLogicWorld w;
+        SSetLogicWorld(&w);
+        EXPECT_EQ(w.m_pPlayerSet, SGetPlayerSet());
+        EXPECT_EQ(w.m_pUserFuncMgr, SGetUserFuncMgr());
+        EXPECT_EQ(w.m_pMovieDialogMgr, SGetMovieDialogMgr());
+        EXPECT_EQ(w.m_pClientChatMgr, SGetClientChatMgr());
+    }
+    // A destroyed world is no longer handed out.
+    EXPECT_EQ(nullptr, SGetLogicWorld());
+    EXPECT_EQ(nullptr, SGetTaskMgr());
+}
+
+TEST(LogicWorld, PlayerSmallValueRecord) {
+    SClientLogicWorld w;
+    // Category 5: (index, value LE16) triples; a cut-off triple is dropped.
+    const uint8_t rec[] = {5, 0, 0x34, 0x12, 7, 0xFF, 0xFF, 255, 1, 0, 3, 9};
+    w.DispatchToModule(rec, sizeof rec);
+    EXPECT_EQ(0x1234, w.m_pPlayerSet->GetValue(0));
+    EXPECT_EQ(0xFFFF, w.m_pPlayerSet->GetValue(7));
+    EXPECT_EQ(1, w.m_pPlayerSet->GetValue(255));
+    EXPECT_EQ(0, w.m_pPlayerSet->GetValue(3));
+    EXPECT_EQ(0u, w.m_pPlayerSet->GetSvrUnixTimeStamp());
+}
+
+TEST(LogicWorld, SubsystemPoolsAndStartTable) {
+    ASSERT_TRUE(SCreateNpcPool());
+    EXPECT_FALSE(SCreateNpcPool());
+    EXPECT_GE(SGetNpcPool()->GetCount(), NPC_POOL_ELEMENTS);
+    ASSERT_TRUE(SCreateStatusPool());
+    EXPECT_GE(SGetStatusPool()->GetCount(), STATUS_POOL_ELEMENTS);
+    ASSERT_TRUE(SCreateSkillPool());
+    EXPECT_GE(SGetSkillPool()->GetCount(), SKILL_POOL_ELEMENTS);
+    ASSERT_TRUE(SCreateMapItemPool());
+    EXPECT_GE(SGetMapItemPool()->GetCount(), MAP_ITEM_POOL_ELEMENTS);
+    SDestroyNpcPool();
+    SDestroyStatusPool();
+    SDestroySkillPool();
+    SDestroyMapItemPool();
+    EXPECT_EQ(nullptr, SGetNpcPool());
+
+    SResetNpcStartTable();
+    EXPECT_EQ(43, SGetNpcStartTableEntry(0));
+    EXPECT_EQ(74, SGetNpcStartTableEntry(31));
+    EXPECT_EQ(0, SGetNpcStartTableEntry(32));
+    EXPECT_EQ(0, SGetNpcStartTableEntry(66));
+    EXPECT_EQ(nullptr, SGetLocalPlayerNpc());
+}
