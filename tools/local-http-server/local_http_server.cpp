@@ -445,7 +445,14 @@ void LocalHttpServer::AcceptLoop()
 
 void LocalHttpServer::ServeConnection(Conn* conn)
 {
-    const int fd = conn->fd;
+    ServeRequests(conn->fd);
+    // The peer sees the end at once; the descriptor is closed when the thread is joined.
+    shutdown(conn->fd, SHUT_RDWR);
+    conn->done.store(true, std::memory_order_release);
+}
+
+void LocalHttpServer::ServeRequests(int fd)
+{
     std::string buf;
     char chunk[16384];
     // Reads more bytes into buf; false on close, error or stop.
@@ -482,13 +489,10 @@ void LocalHttpServer::ServeConnection(Conn* conn)
         while ((headEnd = buf.find("\r\n\r\n")) == std::string::npos) {
             if (buf.size() > kMaxHeader) {
                 sendSimple(431, "Connection: close\r\n", false);
-                conn->done.store(true, std::memory_order_release);
                 return;
             }
-            if (!readMore()) {
-                conn->done.store(true, std::memory_order_release);
+            if (!readMore())
                 return;
-            }
         }
         if (headEnd > kMaxHeader) {
             sendSimple(431, "Connection: close\r\n", false);
@@ -680,7 +684,6 @@ void LocalHttpServer::ServeConnection(Conn* conn)
         if (!ok)
             break;
     }
-    conn->done.store(true, std::memory_order_release);
 }
 
 }  // namespace znvtools

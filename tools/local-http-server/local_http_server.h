@@ -74,6 +74,7 @@ private:
     struct Conn;
     void AcceptLoop();
     void ServeConnection(Conn* conn);
+    void ServeRequests(int fd);
     void Record(const HttpRequestRecord& rec, int64_t bytes);
     HttpPathRule TakeRule(const std::string& path, bool* statusApplies, bool* stallApplies);
     bool SleepUnlessStopped(int ms);

@@ -252,6 +252,7 @@ TEST_F(DownloadTest, BlockingStalledTransferEndsAsTimeOut)
     EXPECT_EQ(m_Dl->GetLastError(), 28);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3500));
     EXPECT_FALSE(FileExists(m_Out / "a.bin.tmp"));
+    EXPECT_EQ(m_Server.RequestsFor("/a.bin").size(), 1u);
 }
 
 TEST_F(DownloadTest, BlockingFailsWhenTheTemporaryFileCannotBeCreated)
@@ -359,6 +360,37 @@ TEST_F(DownloadTest, PolledDownloadRetries503AndFails501)
     EXPECT_EQ(m_Dl->GetLastError(), 22);
     EXPECT_FALSE(FileExists(m_Out / "a.bin.tmp"));
     EXPECT_NE(LogText().find("  All failed!"), std::string::npos);
+}
+
+TEST_F(DownloadTest, PausedSetHandsOutNothingUntilResumed)
+{
+    std::string a = Publish("a.bin", 3000);
+    SDTask task = Task("a.bin", 0, 0);
+    ASSERT_TRUE(m_Dl->UnblockDownload(&task, 1, false, true));
+    ASSERT_TRUE(m_Dl->Pause());
+    EXPECT_TRUE(m_Dl->IsPaused());
+    EXPECT_FALSE(m_Dl->Pause());
+    SDTaskEvent e;
+    EXPECT_FALSE(m_Dl->PopEvent(&e));
+    ASSERT_TRUE(m_Dl->Resume());
+    EXPECT_FALSE(m_Dl->Resume());
+    auto events = PollAll();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().Kind, SDTASK_EVENT_ALL_DONE);
+    EXPECT_EQ(ReadFile(m_Out / "a.bin"), a);
+}
+
+TEST_F(DownloadTest, CancelDeletesTheTemporaryFilesAndCloseKeepsThem)
+{
+    Publish("a.bin", 3000);
+    SDTask task = Task("a.bin", 0, 0);
+    ASSERT_TRUE(m_Dl->UnblockDownload(&task, 1, false, true));
+    EXPECT_TRUE(FileExists(m_Out / "a.bin.tmp"));
+    EXPECT_TRUE(m_Dl->Close());
+    EXPECT_TRUE(FileExists(m_Out / "a.bin.tmp"));
+    ASSERT_TRUE(m_Dl->UnblockDownload(&task, 1, false, true));
+    EXPECT_EQ(m_Dl->Cancel(), 0);
+    EXPECT_FALSE(FileExists(m_Out / "a.bin.tmp"));
 }
 
 TEST_F(DownloadTest, PolledDownloadWithoutTasksFails)
