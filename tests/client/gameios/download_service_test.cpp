@@ -393,6 +393,22 @@ TEST_F(DownloadTest, CancelDeletesTheTemporaryFilesAndCloseKeepsThem)
     EXPECT_FALSE(FileExists(m_Out / "a.bin.tmp"));
 }
 
+TEST_F(DownloadTest, PolledCrcMismatchWithoutRetriesFailsAndDeletesTheDownload)
+{
+    std::string a = Publish("a.bin", 3000);
+    m_Dl->SetRetryAndTimeout(-1, 0);  // no retries left for the transfer
+    SDTask task = Task("a.bin", Crc(a) ^ 1u, 3000);
+    ASSERT_TRUE(m_Dl->UnblockDownload(&task, 1, false, true));
+    auto events = PollAll();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().Kind, SDTASK_EVENT_FAILED);
+    EXPECT_FALSE(FileExists(m_Out / "a.bin"));
+    EXPECT_FALSE(FileExists(m_Out / "a.bin.tmp"));
+    EXPECT_NE(LogText().find("Get the limit of try times, when check crc in one task complete!"), std::string::npos);
+    SDTaskEvent e;
+    EXPECT_FALSE(m_Dl->PopEvent(&e));
+}
+
 TEST_F(DownloadTest, PolledDownloadWithoutTasksFails)
 {
     EXPECT_FALSE(m_Dl->UnblockDownload(nullptr, 0, false, true));
