@@ -1,0 +1,64 @@
+// Application life cycle over the main run loop.
+#include "platform/application.h"
+
+namespace plat {
+
+Application& Application::Shared() {
+    static Application app;
+    return app;
+}
+
+int Application::Main(AppDelegate& delegate) {
+    RunLoop& loop = RunLoop::Main();
+    m_Delegate = &delegate;
+    m_State = AppState::Inactive;
+    m_Terminated = false;
+    delegate.DidFinishLaunching();
+    if (!m_Terminated) BecomeActive();
+    if (!m_Terminated) loop.Run();
+    return 0;
+}
+
+void Application::ResignActive() {
+    if (m_State != AppState::Active) return;
+    m_State = AppState::Inactive;
+    if (m_Delegate) m_Delegate->WillResignActive();
+}
+
+void Application::BecomeActive() {
+    if (m_State == AppState::Active) return;
+    m_State = AppState::Active;
+    if (m_Delegate) m_Delegate->DidBecomeActive();
+}
+
+void Application::EnterBackground() {
+    if (m_State == AppState::Background) return;
+    ResignActive();
+    m_State = AppState::Background;
+    if (m_Delegate) m_Delegate->DidEnterBackground();
+}
+
+void Application::EnterForeground() {
+    if (m_State != AppState::Background) return;
+    m_State = AppState::Inactive;
+    if (m_Delegate) m_Delegate->WillEnterForeground();
+    BecomeActive();
+}
+
+void Application::Terminate() {
+    if (m_Terminated) return;
+    m_Terminated = true;
+    if (m_Delegate) m_Delegate->WillTerminate();
+    m_State = AppState::NotRunning;
+    RunLoop::Main().Stop();
+}
+
+void Application::RegisterForRemoteNotifications(uint32_t typeMask) {
+    RunLoop::Main().Perform([this] {
+        if (m_Delegate) m_Delegate->DidFailToRegisterForRemoteNotifications("no push service on this platform");
+    });
+}
+
+int ApplicationMain(AppDelegate& delegate) { return Application::Shared().Main(delegate); }
+
+}  // namespace plat

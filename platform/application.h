@@ -1,0 +1,80 @@
+// The application object: life cycle, the app delegate, icon badge and the main entry.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/notifications.h"
+#include "platform/run_loop.h"
+
+namespace plat {
+
+// The app's delegate; every call on the main thread.
+class AppDelegate {
+public:
+    virtual ~AppDelegate() = default;
+    virtual bool DidFinishLaunching() { return true; }
+    virtual void WillResignActive() {}
+    virtual void DidBecomeActive() {}
+    virtual void DidEnterBackground() {}
+    virtual void WillEnterForeground() {}
+    virtual void WillTerminate() {}
+    // 1: an audio interruption began, 0: it ended.
+    virtual void AudioInterruption(int type) {}
+    virtual void DidReceiveLocalNotification(const LocalNotification& n) {}
+    virtual void DidRegisterForRemoteNotifications(const std::string& token) {}
+    virtual void DidFailToRegisterForRemoteNotifications(const std::string& error) {}
+};
+
+enum class AppState { NotRunning, Active, Inactive, Background };
+
+// The one application. Life-cycle events come from the desktop window or from tests through
+// the drivers below; each driver calls the delegate in the platform's order. Main thread only.
+class Application {
+public:
+    static Application& Shared();
+
+    // Runs the app: binds the main loop to this thread, calls DidFinishLaunching and
+    // DidBecomeActive, then runs the main loop until Terminate. Returns 0.
+    int Main(AppDelegate& delegate);
+    AppDelegate* Delegate() const { return m_Delegate; }
+    void SetDelegate(AppDelegate* d) { m_Delegate = d; }
+    AppState State() const { return m_State; }
+
+    // Drivers. Inactive: WillResignActive (active -> inactive). Activate: DidBecomeActive.
+    // EnterBackground: WillResignActive when active, then DidEnterBackground.
+    // EnterForeground: WillEnterForeground, then DidBecomeActive (only from the background).
+    // Terminate: WillTerminate, then stops the main loop's run started by Main.
+    void ResignActive();
+    void BecomeActive();
+    void EnterBackground();
+    void EnterForeground();
+    void Terminate();
+    bool IsTerminated() const { return m_Terminated; }
+
+    // Remote notifications need a push service this platform has not: registration fails
+    // at the next pass of the main loop (DidFailToRegisterForRemoteNotifications).
+    void RegisterForRemoteNotifications(uint32_t typeMask);
+
+    void SetIconBadgeNumber(int32_t n) { LocalNotifications::Shared().SetBadgeNumber(n); }
+    int32_t IconBadgeNumber() const { return LocalNotifications::Shared().BadgeNumber(); }
+    void ScheduleLocalNotification(const LocalNotification& n) { LocalNotifications::Shared().Schedule(n); }
+    void CancelAllLocalNotifications() { LocalNotifications::Shared().CancelAll(); }
+
+    void SetStatusBarHidden(bool hidden) { m_StatusBarHidden = hidden; }
+    bool StatusBarHidden() const { return m_StatusBarHidden; }
+    void SetNetworkActivityIndicatorVisible(bool on) { m_ActivityIndicator = on; }
+    bool NetworkActivityIndicatorVisible() const { return m_ActivityIndicator; }
+
+private:
+    AppDelegate* m_Delegate = nullptr;
+    AppState m_State = AppState::NotRunning;
+    bool m_Terminated = false;
+    bool m_StatusBarHidden = false;
+    bool m_ActivityIndicator = false;
+};
+
+// Application::Shared().Main(delegate): the program's main hands control here.
+int ApplicationMain(AppDelegate& delegate);
+
+}  // namespace plat

@@ -1,0 +1,49 @@
+// Local notifications: an in-process store of what the app has planned, with the icon badge.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+enum class RepeatInterval { None = 0, Day = 1, Week = 2 };
+
+struct LocalNotification {
+    uint32_t fireTime = 0;  // epoch seconds
+    RepeatInterval repeat = RepeatInterval::None;
+    std::string timeZone;   // empty: the device's current zone
+    int32_t badgeNumber = 0;
+    std::string soundName;  // "default" for the system's default sound
+    std::string alertBody;  // UTF-8
+};
+
+// Nothing is shown on this platform: the store keeps the planned notifications in scheduling
+// order so that tests and the desktop can list them. Main thread only.
+class LocalNotifications {
+public:
+    static LocalNotifications& Shared();
+
+    void Schedule(const LocalNotification& n) { m_Planned.push_back(n); }
+    void CancelAll() { m_Planned.clear(); }
+    const std::vector<LocalNotification>& Scheduled() const { return m_Planned; }
+
+    // The next fire time at or after `now` of a notification (repeats step by day or week);
+    // false when it will not fire again.
+    static bool NextFireTime(const LocalNotification& n, uint32_t now, uint32_t* out);
+
+    void SetBadgeNumber(int32_t n) { m_Badge = n; }
+    int32_t BadgeNumber() const { return m_Badge; }
+
+    // Empties the store and sets the badge to 0.
+    void Reset() {
+        m_Planned.clear();
+        m_Badge = 0;
+    }
+
+private:
+    std::vector<LocalNotification> m_Planned;
+    int32_t m_Badge = 0;
+};
+
+}  // namespace plat

@@ -1,0 +1,173 @@
+// The SDL2 desktop window over the game view.
+#include "platform/window.h"
+
+#include <SDL2/SDL.h>
+
+#include <mutex>
+
+#include "platform/alert.h"
+#include "platform/application.h"
+
+namespace plat {
+
+struct DesktopWindow::Impl {
+    GameView* view = nullptr;
+    RunLoop* loop = nullptr;
+    RunLoop::Id source = 0;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int texW = 0, texH = 0;
+    float scale = 1.0f;
+    bool mouseDown = false;
+    bool textInput = false;
+
+    std::mutex mutex;  // guards pending (written on the presenting thread)
+    Frame pending;
+    bool hasPending = false;
+
+    void Poll();
+    void Show();
+    void Touch(TouchPhase phase, int wx, int wy);
+};
+
+void DesktopWindow::Impl::Touch(TouchPhase phase, int wx, int wy) {
+    Rect b = view->GetBounds();
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(window, &ww, &wh);
+    float x = b.width * static_cast<float>(wx) / static_cast<float>(ww > 0 ? ww : 1);
+    float y = b.height * static_cast<float>(wy) / static_cast<float>(wh > 0 ? wh : 1) + view->KeyboardOffset();
+    view->InjectTouch(phase, 1, x, y);
+}
+
+void DesktopWindow::Impl::Poll() {
+    if (view->IsFirstResponder() != textInput) {
+        textInput = view->IsFirstResponder();
+        if (textInput) SDL_StartTextInput();
+        else SDL_StopTextInput();
+    }
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT:
+            Application::Shared().Terminate();
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) Application::Shared().EnterBackground();
+            else if (e.window.event == SDL_WINDOWEVENT_RESTORED) Application::Shared().EnterForeground();
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT) {
+                mouseDown = true;
+                Touch(TouchPhase::Began, e.button.x, e.button.y);
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (mouseDown) Touch(TouchPhase::Moved, e.motion.x, e.motion.y);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT && mouseDown) {
+                mouseDown = false;
+                Touch(TouchPhase::Ended, e.button.x, e.button.y);
+            }
+            break;
+        case SDL_TEXTINPUT:
+            view->InjectText(e.text.text);
+            break;
+        case SDL_KEYDOWN:
+            if (e.key.keysym.sym == SDLK_BACKSPACE) view->InjectDeleteBackward();
+            else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) view->InjectReturnKey();
+            break;
+        default:
+            break;
+        }
+    }
+    Show();
+}
+
+void DesktopWindow::Impl::Show() {
+    Frame f;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!hasPending) return;
+        f = std::move(pending);
+        hasPending = false;
+    }
+    if (f.width <= 0 || f.height <= 0) return;
+    if (!texture || texW != f.width || texH != f.height) {
+        if (texture) SDL_DestroyTexture(texture);
+        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, f.width, f.height);
+        texW = f.width;
+        texH = f.height;
+        SDL_SetWindowSize(window, static_cast<int>(f.width * scale), static_cast<int>(f.height * scale));
+    }
+    if (!texture) return;
+    SDL_UpdateTexture(texture, nullptr, f.rgba.data(), f.width * 4);
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window, &ww, &wh);
+    Rect b = view->GetBounds();
+    int shift = b.height > 0 ? static_cast<int>(view->KeyboardOffset() * wh / b.height) : 0;
+    SDL_Rect dst{0, -shift, ww, wh};
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, texture, nullptr, &dst);
+    SDL_RenderPresent(renderer);
+}
+
+bool DesktopWindow::Wanted(const Settings& settings) { return settings.GetBool("ZNV_WINDOW", false); }
+
+std::unique_ptr<DesktopWindow> DesktopWindow::Open(GameView& view, RunLoop& loop, const Settings& settings) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+    auto impl = std::make_unique<Impl>();
+    impl->view = &view;
+    impl->loop = &loop;
+    impl->scale = static_cast<float>(settings.GetDouble("ZNV_WINDOW_SCALE", 1.0));
+    if (impl->scale <= 0.05f) impl->scale = 1.0f;
+    Rect b = view.GetBounds();
+    int w = static_cast<int>((b.width > 0 ? b.width * view.ScreenScale() : 1136) * impl->scale);
+    int h = static_cast<int>((b.height > 0 ? b.height * view.ScreenScale() : 640) * impl->scale);
+    impl->window = SDL_CreateWindow("znv", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, 0);
+    if (!impl->window) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
+    if (!impl->renderer) {
+        SDL_DestroyWindow(impl->window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    Impl* raw = impl.get();
+    view.Layer().SetPresentListener([raw](const Frame& f) {
+        std::lock_guard<std::mutex> lock(raw->mutex);
+        raw->pending = f;
+        raw->hasPending = true;
+    });
+    raw->source = loop.AddSource([raw] { raw->Poll(); });
+    SDL_Window* win = raw->window;
+    Alerts::Shared().SetPresenter([win](const AlertRequest& r, std::function<void(int)> answer) {
+        std::vector<SDL_MessageBoxButtonData> buttons;
+        for (size_t i = 0; i < r.buttons.size(); ++i)
+            buttons.push_back(SDL_MessageBoxButtonData{0, static_cast<int>(i), r.buttons[i].c_str()});
+        SDL_MessageBoxData data{SDL_MESSAGEBOX_INFORMATION, win, r.title.c_str(), r.message.c_str(),
+                                static_cast<int>(buttons.size()), buttons.data(), nullptr};
+        int hit = 0;
+        if (SDL_ShowMessageBox(&data, &hit) != 0) hit = 0;
+        answer(hit);
+    });
+    return std::unique_ptr<DesktopWindow>(new DesktopWindow(std::move(impl)));
+}
+
+DesktopWindow::DesktopWindow(std::unique_ptr<Impl> impl) : m_Impl(std::move(impl)) {}
+
+DesktopWindow::~DesktopWindow() {
+    Alerts::Shared().SetPresenter(nullptr);
+    m_Impl->view->Layer().SetPresentListener(nullptr);
+    m_Impl->loop->Cancel(m_Impl->source);
+    if (m_Impl->texture) SDL_DestroyTexture(m_Impl->texture);
+    SDL_DestroyRenderer(m_Impl->renderer);
+    SDL_DestroyWindow(m_Impl->window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+}  // namespace plat

@@ -1,0 +1,51 @@
+// Application life cycle: the delegate's calls in order, and the main entry's run.
+#include "platform/application.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "system/time.h"
+
+namespace {
+
+struct Delegate : plat::AppDelegate {
+    std::vector<std::string> log;
+    bool DidFinishLaunching() override {
+        log.push_back("launch");
+        return true;
+    }
+    void WillResignActive() override { log.push_back("resign"); }
+    void DidBecomeActive() override { log.push_back("active"); }
+    void DidEnterBackground() override { log.push_back("background"); }
+    void WillEnterForeground() override { log.push_back("foreground"); }
+    void WillTerminate() override { log.push_back("terminate"); }
+    void DidFailToRegisterForRemoteNotifications(const std::string&) override { log.push_back("no-push"); }
+};
+
+TEST(Application, LifeCycleFromLaunchToTerminate) {
+    SSetTestMilliSecondes(0);
+    plat::RunLoop::Main().SetClockMode(plat::ClockMode::Virtual);
+    plat::Application& app = plat::Application::Shared();
+    Delegate d;
+    // Drive the app from timers of the main loop, as the desktop window would.
+    plat::RunLoop::Main().AddTimer(10, false, [&] {
+        app.RegisterForRemoteNotifications(7);
+        app.SetIconBadgeNumber(0);
+        app.ResignActive();
+        app.BecomeActive();
+        app.EnterBackground();
+        app.EnterBackground();  // twice: once
+        app.EnterForeground();
+        app.EnterForeground();  // not in the background: nothing
+    });
+    plat::RunLoop::Main().AddTimer(20, false, [&] { app.Terminate(); });
+    EXPECT_EQ(plat::ApplicationMain(d), 0);
+    EXPECT_TRUE(app.IsTerminated());
+    EXPECT_EQ(d.log, (std::vector<std::string>{"launch", "active", "resign", "active", "resign", "background",
+                                               "foreground", "active", "no-push", "terminate"}));
+    SClearTestMilliSecondes();
+}
+
+}  // namespace
