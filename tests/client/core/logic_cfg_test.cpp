@@ -73,11 +73,15 @@ private:
     int* m_Destroyed;
 };
 
-using LogicCfgMgrTest = CfgFixture;
+// Probes outlive the registry, which releases the copies in TearDown.
+class LogicCfgMgrTest : public CfgFixture {
+protected:
+    Probe p;
+    Probe q;
+};
 
 TEST_F(LogicCfgMgrTest, RegisterRefusesNullAndDuplicateNames)
 {
-    Probe p;
     ProbeCreator first(p), second(p);
     EXPECT_FALSE(m_Mgr->RegisterCfg(nullptr, &first, 0));
     EXPECT_TRUE(m_Mgr->RegisterCfg("a", &first, 1));
@@ -123,7 +127,6 @@ TEST_F(LogicCfgMgrTest, ThirdTableMissingStopsLoadAll)
 
 TEST_F(LogicCfgMgrTest, ReaderSeesNewCopyOnlyAfterRefresh)
 {
-    Probe p;
     ProbeCreator creator(p);
     ASSERT_TRUE(m_Mgr->RegisterCfg("a", &creator, 0));
     ILogicCfgReader* reader = m_Mgr->GetReader("a");
@@ -153,7 +156,6 @@ TEST_F(LogicCfgMgrTest, ReaderSeesNewCopyOnlyAfterRefresh)
 
 TEST_F(LogicCfgMgrTest, LiveReaderMakesLoadAllFailAndKeepsTheOldCopy)
 {
-    Probe p;
     ProbeCreator creator(p);
     ASSERT_TRUE(m_Mgr->RegisterCfg("a", &creator, 0));
     ASSERT_TRUE(m_Mgr->LoadAll());
@@ -168,11 +170,12 @@ TEST_F(LogicCfgMgrTest, LiveReaderMakesLoadAllFailAndKeepsTheOldCopy)
     EXPECT_EQ(p.alive, 2);
     EXPECT_EQ(reader->GetCfg(), first);
     reader->Release();
+    // Nobody releases a copy that readers held back; the test does.
+    first->Release();
 }
 
 TEST_F(LogicCfgMgrTest, ReloadReleasesTheEarlierCopy)
 {
-    Probe p;
     ProbeCreator creator(p);
     ASSERT_TRUE(m_Mgr->RegisterCfg("a", &creator, 0));
     ASSERT_TRUE(m_Mgr->LoadAll());
@@ -185,7 +188,6 @@ TEST_F(LogicCfgMgrTest, ReloadReleasesTheEarlierCopy)
 
 TEST_F(LogicCfgMgrTest, FailedCommitKeepsTheCurrentCopy)
 {
-    Probe p;
     ProbeCreator creator(p);
     ASSERT_TRUE(m_Mgr->RegisterCfg("a", &creator, 0));
     ASSERT_TRUE(m_Mgr->LoadAll());
@@ -202,7 +204,6 @@ TEST_F(LogicCfgMgrTest, FailedCommitKeepsTheCurrentCopy)
 
 TEST_F(LogicCfgMgrTest, RollbackPutsTheEarlierCopyBackUnlessAReaderSwitched)
 {
-    Probe p;
     ProbeCreator creator(p);
     ASSERT_TRUE(m_Mgr->RegisterCfg("a", &creator, 0));
     ASSERT_TRUE(m_Mgr->LoadAll());
@@ -232,7 +233,6 @@ TEST_F(LogicCfgMgrTest, RollbackPutsTheEarlierCopyBackUnlessAReaderSwitched)
 
 TEST_F(LogicCfgMgrTest, ReleaseOldWaitsForEveryReader)
 {
-    Probe p;
     ProbeCreator creator(p);
     ASSERT_TRUE(m_Mgr->RegisterCfg("a", &creator, 0));
     ASSERT_TRUE(m_Mgr->LoadAll());
@@ -254,7 +254,6 @@ TEST_F(LogicCfgMgrTest, ReleaseOldWaitsForEveryReader)
 
 TEST_F(LogicCfgMgrTest, UnregisterReleasesTheCopyAndDropsTheName)
 {
-    Probe p;
     ProbeCreator creator(p);
     ASSERT_TRUE(m_Mgr->RegisterCfg("a", &creator, 0));
     ASSERT_TRUE(m_Mgr->LoadAll());
@@ -269,7 +268,6 @@ TEST_F(LogicCfgMgrTest, UnregisterReleasesTheCopyAndDropsTheName)
 
 TEST_F(LogicCfgMgrTest, UnloadAllReleasesEverything)
 {
-    Probe p;
     int destroyed = 0;
     ProbeCreator creator(p);
     ASSERT_TRUE(m_Mgr->RegisterCfg("a", &creator, 0));
@@ -288,7 +286,6 @@ TEST_F(LogicCfgMgrTest, UnloadAllReleasesEverything)
 
 TEST_F(LogicCfgMgrTest, ScratchBufferExistsOnlyDuringLoadAll)
 {
-    Probe p;
     ProbeCreator creator(p);
     ASSERT_TRUE(m_Mgr->RegisterCfg("a", &creator, 0));
     EXPECT_EQ(SGetCfgScratchBuffer(nullptr), nullptr);
@@ -310,7 +307,8 @@ int CountTick(int32_t arg)
 
 TEST_F(LogicCfgMgrTest, LoadingTickRunsWhenMoreThan500msPassed)
 {
-    Probe slow, fast;
+    Probe& slow = p;
+    Probe& fast = q;
     slow.advanceMs = 501;
     fast.advanceMs = 500;
     ProbeCreator cs(slow), cf(fast);
