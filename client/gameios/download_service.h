@@ -8,7 +8,8 @@
 
 class SLog;
 
-// One file to fetch. Callers pass arrays of it; the record keeps its 524-byte layout.
+// One file to fetch. Callers pass arrays of it; the record keeps its 524-byte layout. Both records are
+// packed: copy a 64-bit field before binding a reference to it.
 #pragma pack(push, 4)
 struct SDTask {
     char Url[256];        // zero-terminated

@@ -299,7 +299,8 @@ TEST_F(DownloadTest, PolledDownloadReportsEventsNewestFirstAndFinishes)
     EXPECT_EQ(kinds, expect);
     EXPECT_STREQ(events[0].Text, "a.bin");
     EXPECT_EQ(std::string(events[1].Text), m_Out / "c.bin");
-    EXPECT_EQ(events[2].Value1, 3);
+    const int64_t taskCount = events[2].Value1;  // packed field: copy before comparing
+    EXPECT_EQ(taskCount, 3);
 
     // A finished set hands out nothing more.
     SDTaskEvent e;
