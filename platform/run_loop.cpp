@@ -127,14 +127,14 @@ int RunLoop::RunOnce() {
         return da != db ? da < db : a.second < b.second;
     });
 
-    auto fire = [&](Id id) {
+    // Sources are polled at every pass and not counted: a run with only a source still
+    // waits between passes instead of spinning.
+    for (Id id : sources) {
         auto it = m_Entries.find(id);
-        if (it == m_Entries.end()) return;
+        if (it == m_Entries.end()) continue;
         std::shared_ptr<std::function<void()>> fn = it->second.fn;
         (*fn)();
-        ++ran;
-    };
-    for (Id id : sources) fire(id);
+    }
     for (auto& t : timers) {
         auto it = m_Entries.find(t.second);
         if (it == m_Entries.end()) continue;
@@ -206,7 +206,7 @@ void RunLoop::Wait(bool limited, uint32_t untilMs, const Level& level) {
         std::lock_guard<std::mutex> lock(m_Mutex);
         if (!m_Queue.empty() || level.stop) return;
     }
-    if (m_Mode == ClockMode::Virtual && in != kForever && !hasSource) {
+    if (m_Mode == ClockMode::Virtual && in != kForever) {
         uint32_t before = SGetMilliSecondes();
         SAdvanceTestMilliSecondes(in);
         if (SGetMilliSecondes() != before) return;

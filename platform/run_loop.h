@@ -69,7 +69,8 @@ public:
     void Perform(std::function<void()> fn);
 
     // One pass without waiting: work queued before the pass, sources, timers that are due,
-    // display links that are due. Returns the number of callbacks run. Loop thread only.
+    // display links that are due. Returns the number of callbacks run (sources not counted).
+    // Loop thread only.
     int RunOnce();
     // Virtual mode: moves the clock to the earliest deadline (when it lies ahead), then
     // RunOnce. Real mode: RunOnce. Returns the number of callbacks run. Loop thread only.

@@ -199,3 +199,19 @@ TEST(RunLoopReal, StopFromAnotherThreadWakesAWaitingRun) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RunLoopTest, SourcesArePolledEveryPassWithoutSpinning) {
+    int polls = 0;
+    loop.AddSource([&] { ++polls; });
+    EXPECT_EQ(loop.RunOnce(), 0);
+    EXPECT_EQ(polls, 1);
+    // With only a source the run still waits between passes (10 ms of virtual time each).
+    EXPECT_FALSE(loop.RunUntil([] { return false; }, 100));
+    EXPECT_EQ(SGetMilliSecondes(), 1100u);
+    EXPECT_GE(polls, 10);
+    EXPECT_LE(polls, 12);
+}
+
+}  // namespace

@@ -28,7 +28,7 @@ TEST(DesktopWindow, OpensOnTheDummyDriverAndShowsFrames) {
     f.height = 2;
     f.rgba.assign(4 * 2 * 4, 255);
     view.Layer().Deliver(f);
-    EXPECT_GE(loop.RunOnce(), 1);  // the window's poll source runs and shows the frame
+    EXPECT_EQ(loop.RunOnce(), 0);  // the window's poll source shows the frame; sources are not counted
     window.reset();
     // Closing the window hands alerts back to the policy.
     plat::Alerts::Shared().Reset();
