@@ -98,6 +98,7 @@ SIniConfigHelper* SIniConfigCreator::DoCreate()
     ini->Preload();
     if (!ini->Load(nullptr)) {
         ini->Release();
+        SLogCfgLoadFailed(m_Path.c_str());
         return nullptr;
     }
     mgr->AddAutoDelCfg(ini);

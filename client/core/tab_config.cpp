@@ -87,6 +87,7 @@ STabConfigHelper* STabConfigCreator::DoCreate()
     table->Preload();
     if (!table->Load(nullptr)) {
         table->Release();
+        SLogCfgLoadFailed(m_Path.c_str());
         return nullptr;
     }
     mgr->AddAutoDelCfg(table);

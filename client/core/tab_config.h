@@ -54,7 +54,8 @@ public:
     void DecColFloat(const char* name);
     void SetFilePath(const char* path);
     // Makes, preloads and loads a table without an earlier copy; on success hands it to the
-    // process-wide registry to be released at UnloadAll. Null on failure or without a registry.
+    // process-wide registry to be released at UnloadAll. Null without a registry, or on a failed
+    // load, which writes "<path> Cfg Load Failed" to the client log.
     STabConfigHelper* DoCreate();
 
     const char* GetPath() const { return m_Path.c_str(); }

@@ -256,6 +256,7 @@ TEST_F(TabConfigTest, ScriptHelpers)
     EXPECT_EQ(made->GetInt(0, 0), 8);
     c->SetFilePath((m_Dir / "nothing.txt").c_str());
     EXPECT_EQ(c->DoCreate(), nullptr);
+    EXPECT_EQ(Log(), m_Dir / "nothing.txt Cfg Load Failed\n");
 
     ASSERT_TRUE(m_Mgr->RegisterCfg("H", c, 0));
     ASSERT_TRUE(m_Mgr->RegisterCfg("Other", nullptr, 0));
