@@ -357,7 +357,7 @@ bool SReadUpdateFileInfo(const SIniCtrl& ini, const char* section, int list, con
             return false;
         for (int n = 0; n < parts; ++n) {
             SUpdateSplitFileInfo part;
-            char suffix[8];
+            char suffix[16];
             std::snprintf(suffix, sizeof(suffix), ".%03d", n + 1);
             const std::string sizeKey = SectionName(43, n);
             const std::string crcKey = SectionName(44, n);
