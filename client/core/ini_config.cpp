@@ -97,8 +97,9 @@ SIniConfigHelper* SIniConfigCreator::DoCreate()
     }
     ini->Preload();
     if (!ini->Load(nullptr)) {
-        ini->Release();
+        // Releasing the last object can free an auto-delete creator, so log while it still exists.
         SLogCfgLoadFailed(m_Path.c_str());
+        ini->Release();
         return nullptr;
     }
     mgr->AddAutoDelCfg(ini);

@@ -86,8 +86,9 @@ STabConfigHelper* STabConfigCreator::DoCreate()
     }
     table->Preload();
     if (!table->Load(nullptr)) {
-        table->Release();
+        // Releasing the last table can free an auto-delete creator, so log while it still exists.
         SLogCfgLoadFailed(m_Path.c_str());
+        table->Release();
         return nullptr;
     }
     mgr->AddAutoDelCfg(table);
