@@ -1,0 +1,611 @@
+// The launcher: first-run preparation and resource extraction, crash dump packing and upload.
+#include "client/gameios/ios_launcher.h"
+
+#include <curl/curl.h>
+#include <minizip/zip.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/sysinfo.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "base/crc32.h"
+#include "base/log.h"
+#include "base/sevenzip.h"
+#include "client/gameios/launcher_msg.h"
+#include "client/gameios/update_list.h"
+#include "file/ini_file.h"
+#include "system/filesys.h"
+#include "system/sysinfo.h"
+
+namespace {
+
+const char kLogName[] = "gameclient.log";
+const char kDumpFolder[] = "dmp";
+
+void Console(const char* text) { SDebugPrint(text); }
+
+__attribute__((format(printf, 1, 2))) void ConsoleF(const char* fmt, ...)
+{
+    char line[1024];
+    va_list args;
+    va_start(args, fmt);
+    vsnprintf(line, sizeof(line), fmt, args);
+    va_end(args);
+    SDebugPrint(line);
+}
+
+uint32_t ReadU32(const SIniFile& ini, const char* section, const char* key)
+{
+    char text[32];
+    if (!ini.GetStr(section, key, "0", text, sizeof(text)))
+        return 0;
+    return uint32_t(strtoul(text, nullptr, 10));
+}
+
+// The four numbers under the given keys of section "Version"; 0 for a missing file or key.
+SVERSION ReadVersion(const std::string& file, const char* const keys[4])
+{
+    SVERSION v;
+    SIniFile ini;
+    if (!SIsPathExist(file.c_str()) || !ini.Load(file.c_str()))
+        return v;
+    v.m_Major = ReadU32(ini, "Version", keys[0]);
+    v.m_Minor = ReadU32(ini, "Version", keys[1]);
+    v.m_Revision = ReadU32(ini, "Version", keys[2]);
+    v.m_Build = ReadU32(ini, "Version", keys[3]);
+    return v;
+}
+
+const char* const kAppVersionKeys[4] = {"AppVersionMajor", "AppVersionMinor", "AppVersionRevision", "AppVersionBuild"};
+const char* const kVersionKeys[4] = {"MajorVersion", "MinorVersion", "RevisionVersion", "BuildVersion"};
+
+bool IsRegularFile(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::vector<std::string> ListFolder(const std::string& folder)
+{
+    std::vector<std::string> names;
+    SForEachEntry(
+        folder.c_str(),
+        [](const char* name, void* user) { static_cast<std::vector<std::string>*>(user)->push_back(name); }, &names);
+    // Listing order is the file system's; sorted, every start sees the same order.
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Files below folder, depth first, as paths relative to it. Folders are entered, not listed:
+// only files can be archives.
+void ListFilesDepthFirst(const std::string& folder, const std::string& prefix, std::vector<std::string>* out, int depth)
+{
+    if (depth > 32)
+        return;
+    for (const std::string& name : ListFolder(folder)) {
+        const std::string full = folder + "/" + name;
+        const std::string rel = prefix.empty() ? name : prefix + "/" + name;
+        struct stat st;
+        if (stat(full.c_str(), &st) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode))
+            ListFilesDepthFirst(full, rel, out, depth + 1);
+        else if (S_ISREG(st.st_mode))
+            out->push_back(rel);
+    }
+}
+
+void LogLine(SLog& log, const std::string& a, const char* b)
+{
+    log << a << b;
+    log.EndLine();
+}
+
+}  // namespace
+
+bool SExtractResPack(const char* archive, const char* destDir)
+{
+    if (!archive || !destDir || !*destDir)
+        return false;
+    if (!SCreateDirectory(destDir, false))
+        return false;
+    std::string prefix(destDir);
+    if (prefix.back() != '/')
+        prefix += '/';
+    return SExtract7zArchive(archive, nullptr, 1, prefix.c_str());
+}
+
+bool SCopyBundleFile(const char* source, const char* destDir, const char* name)
+{
+    if (!source || !*source || !destDir || !name || !*name)
+        return false;
+    if (!SIsDirectory(destDir) && !SCreateDirectory(destDir, false))
+        return false;
+    const std::string dest = std::string(destDir) + "/" + name;
+    const std::string temp = dest + ".tmp";
+    if (SIsPathExist(dest.c_str()))
+        SDeletePath(dest.c_str());
+    if (SIsPathExist(temp.c_str()))
+        SDeletePath(temp.c_str());
+    if (!IsRegularFile(source) || !SCopyPath(source, temp.c_str(), true))
+        return false;
+    if (rename(temp.c_str(), dest.c_str()) != 0) {
+        SDeletePath(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+SIOSLauncher::SIOSLauncher() = default;
+
+SIOSLauncher::~SIOSLauncher() { m_ExtractThread.reset(); }
+
+bool SIOSLauncher::PostMsg(int32_t type, int32_t a, int32_t b)
+{
+    SLauncherMsg msg;
+    memset(&msg, 0, sizeof(msg));
+    msg.m_Type = type;
+    msg.m_A = a;
+    msg.m_B = b;
+    return m_Fifo.Write(&msg, sizeof(msg));
+}
+
+bool SIOSLauncher::PostText(int32_t type, const char* text)
+{
+    SLauncherMsg msg;
+    memset(&msg, 0, sizeof(msg));
+    msg.m_Type = type;
+    if (text)
+        strncpy(msg.m_Text, text, sizeof(msg.m_Text) - 1);
+    return m_Fifo.Write(&msg, sizeof(msg));
+}
+
+int SIOSLauncher::SplitExtractLists(const std::vector<std::string>& paths, const std::vector<uint32_t>& sizes)
+{
+    m_ExtractLists[0].clear();
+    m_ExtractLists[1].clear();
+    uint64_t total[2] = {0, 0};
+    for (size_t i = 0; i < paths.size(); ++i) {
+        int list = total[0] < total[1] ? 0 : 1;
+        m_ExtractLists[list].push_back(paths[i]);
+        total[list] += i < sizes.size() ? sizes[i] : 0;
+    }
+    int mine = total[0] < total[1] ? 1 : 0;
+    m_HelperList = 1 - mine;
+    return mine;
+}
+
+void SIOSLauncher::ExtractRun()
+{
+    SLog log((m_AppDataPath + "/" + kLogName).c_str(), 0);
+    for (const std::string& path : m_ExtractLists[m_HelperList]) {
+        if (!SExtractResPack(path.c_str(), m_AppDataPath.c_str())) {
+            LogLine(log, path, "Extract failed");
+            m_HelperFailed.store(true, std::memory_order_release);
+            return;
+        }
+    }
+}
+
+bool SIOSLauncher::PrepareFirstRun()
+{
+    if (m_BundlePath.empty() || !SIsDirectory(m_BundlePath.c_str()))
+        return false;
+    const std::string dataVersionFile = m_AppDataPath + "/version.ini";
+    const SVERSION dataVer = ReadVersion(dataVersionFile, kAppVersionKeys);
+    const SVERSION bundleVer = ReadVersion(m_BundlePath + "/version.ini", kAppVersionKeys);
+
+    // Package mode: the resources are in place already; only the data version follows.
+    SIniFile pkg;
+    const std::string pkgFile = m_BundlePath + "/pkgversion.ini";
+    if (SIsPathExist(pkgFile.c_str()) && pkg.Load(pkgFile.c_str())) {
+        SVERSION pkgVer;
+        pkgVer.m_Major = ReadU32(pkg, "Version", kAppVersionKeys[0]);
+        pkgVer.m_Minor = ReadU32(pkg, "Version", kAppVersionKeys[1]);
+        pkgVer.m_Revision = ReadU32(pkg, "Version", kAppVersionKeys[2]);
+        pkgVer.m_Build = ReadU32(pkg, "Version", kAppVersionKeys[3]);
+        if (pkgVer > dataVer) {
+            SIniFile data;
+            if (SIsPathExist(dataVersionFile.c_str()))
+                data.Load(dataVersionFile.c_str());
+            const uint32_t values[4] = {pkgVer.m_Major, pkgVer.m_Minor, pkgVer.m_Revision, pkgVer.m_Build};
+            for (int i = 0; i < 4; ++i) {
+                char text[16];
+                snprintf(text, sizeof(text), "%u", values[i]);
+                data.WriteVal("Version", kAppVersionKeys[i], text);
+            }
+            SCreateDirectory(m_AppDataPath.c_str(), false);
+            data.Save(dataVersionFile.c_str());
+        }
+        return true;
+    }
+
+    const bool hadVersion = SIsPathExist(dataVersionFile.c_str());
+    if (hadVersion && !(dataVer < bundleVer)) {
+        PostMsg(SLMSG_PROGRESS, 10, 300);
+        return true;
+    }
+
+    // First run: an older installation is removed whole (logs and dumps with it).
+    if (hadVersion) {
+        SDeletePath(m_AppDataPath.c_str());
+        SCreateDirectory(m_AppDataPath.c_str(), false);
+        PostMsg(SLMSG_PROGRESS, 11, 300);
+    }
+    SCreateDirectory(m_AppDataPath.c_str(), false);
+    PostText(SLMSG_STATUS, "FirstRun");
+    SLog log((m_AppDataPath + "/" + kLogName).c_str(), 0);
+    log << "Begin prepare for first run";
+    log.EndLine();
+    PostMsg(SLMSG_TIPS, 1);
+
+    const std::string res = m_BundlePath + "/res";
+    int cpus = m_CpuCount;
+    if (cpus <= 0) {
+        SSysInfo info;
+        SGetSysInfo(&info);
+        cpus = info.CpuCount;
+    }
+    std::vector<std::string> entries;
+    ListFilesDepthFirst(res, "", &entries, 0);
+    char counter[64];
+
+    if (cpus < 2) {
+        const int n = int(ListFolder(res).size());
+        snprintf(counter, sizeof(counter), "%d/%d", 0, n);
+        PostText(SLMSG_COUNTER, counter);
+        int i = 0;
+        for (const std::string& entry : entries) {
+            ++i;
+            PostMsg(SLMSG_PROGRESS, 0, 200);
+            PostMsg(SLMSG_PROGRESS, 95, 20000);
+            if (!SExtractResPack((res + "/" + entry).c_str(), m_AppDataPath.c_str())) {
+                LogLine(log, entry, "Extract failed");
+                return false;
+            }
+            snprintf(counter, sizeof(counter), "%d/%d", i, n);
+            PostText(SLMSG_COUNTER, counter);
+            PostMsg(SLMSG_PROGRESS, 100, 200);
+        }
+    } else {
+        PostMsg(SLMSG_PROGRESS, 99, 200);
+        std::vector<std::string> paths;
+        std::vector<uint32_t> sizes;
+        for (const std::string& entry : entries) {
+            paths.push_back(res + "/" + entry);
+            sizes.push_back(uint32_t(uint64_t(SGetPathSize(paths.back().c_str()))));
+        }
+        const int mine = SplitExtractLists(paths, sizes);
+        m_HelperFailed.store(false, std::memory_order_relaxed);
+        m_ExtractThread.reset(new SThreadHelper<SIOSLauncher>(this, &SIOSLauncher::ExtractRun));
+        if (!m_ExtractThread->Start()) {
+            // No second thread: its share is extracted here after our own.
+            m_ExtractThread.reset();
+        }
+        const int n = int(m_ExtractLists[mine].size());
+        snprintf(counter, sizeof(counter), "%d/%d", 0, n);
+        PostText(SLMSG_COUNTER, counter);
+        int i = 0;
+        for (const std::string& path : m_ExtractLists[mine]) {
+            ++i;
+            PostMsg(SLMSG_PROGRESS, 0, 200);
+            PostMsg(SLMSG_PROGRESS, 95, 20000);
+            if (!SExtractResPack(path.c_str(), m_AppDataPath.c_str())) {
+                LogLine(log, path, "Extract failed");
+                return false;  // the second thread ends on its own; the destructor waits for it
+            }
+            PostMsg(SLMSG_PROGRESS, 100, 200);
+            snprintf(counter, sizeof(counter), "%d/%d", i, n);
+            PostText(SLMSG_COUNTER, counter);
+        }
+        if (m_ExtractThread) {
+            m_ExtractThread->Join();
+            m_ExtractThread.reset();
+        } else {
+            ExtractRun();
+        }
+        // A missing share would leave the data incomplete under a first-run mark: fail, so the
+        // next start extracts again.
+        if (m_HelperFailed.load(std::memory_order_acquire))
+            return false;
+    }
+
+    if (!SCopyBundleFile((m_BundlePath + "/launcher.cfg").c_str(), m_AppDataPath.c_str(), "launcher.cfg")) {
+        LogLine(log, "Launcher Cfg ", "Extract failed");
+        return false;
+    }
+    if (!SCopyBundleFile((m_BundlePath + "/version.ini").c_str(), m_AppDataPath.c_str(), "version.ini")) {
+        LogLine(log, "Version Cfg ", "Extract failed");
+        return false;
+    }
+    PostMsg(SLMSG_PROGRESS, 0, 5);
+    PostMsg(SLMSG_PROGRESS, 10, 300);
+    PostText(SLMSG_COUNTER, "");
+    return true;
+}
+
+// ---- crash dumps ----
+
+std::string SMakeDumpName(const char* appDataPath, const char* udid, const char* minidumpId)
+{
+    const SVERSION v = ReadVersion(std::string(appDataPath ? appDataPath : "") + "/version.ini", kVersionKeys);
+    const char* id = udid ? udid : "";
+    const unsigned crc = SToCrc32(id, int(strlen(id)));
+    char name[512];
+    snprintf(name, sizeof(name), "%d_%d_%d_%d_%u_%s.dmpios", int(v.m_Major), int(v.m_Minor), int(v.m_Revision),
+             int(v.m_Build), crc, minidumpId ? minidumpId : "");
+    return name;
+}
+
+namespace {
+
+// Adds a file on disk to the open archive under entry; false on any failure.
+bool ZipAddFile(zipFile zip, const std::string& file, const std::string& entry)
+{
+    FILE* in = fopen(file.c_str(), "rb");
+    if (!in)
+        return false;
+    zip_fileinfo info;
+    memset(&info, 0, sizeof(info));
+    time_t now = time(nullptr);
+    struct tm tmNow;
+    localtime_r(&now, &tmNow);
+    info.tmz_date.tm_sec = unsigned(tmNow.tm_sec);
+    info.tmz_date.tm_min = unsigned(tmNow.tm_min);
+    info.tmz_date.tm_hour = unsigned(tmNow.tm_hour);
+    info.tmz_date.tm_mday = unsigned(tmNow.tm_mday);
+    info.tmz_date.tm_mon = unsigned(tmNow.tm_mon);
+    info.tmz_date.tm_year = unsigned(tmNow.tm_year + 1900);
+    bool ok = zipOpenNewFileInZip(zip, entry.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                  Z_DEFAULT_COMPRESSION) == ZIP_OK;
+    if (ok) {
+        char buf[16384];
+        size_t n;
+        while (ok && (n = fread(buf, 1, sizeof(buf), in)) > 0)
+            ok = zipWriteInFileInZip(zip, buf, unsigned(n)) == ZIP_OK;
+        if (ferror(in))
+            ok = false;
+        if (zipCloseFileInZip(zip) != ZIP_OK)
+            ok = false;
+    }
+    fclose(in);
+    return ok;
+}
+
+void WriteDeviceReport(SLog& log, const SIOSLauncher* facts, const std::string& dataPath)
+{
+    SSysInfo sys;
+    SGetSysInfo(&sys);
+    struct utsname u;
+    memset(&u, 0, sizeof(u));
+    uname(&u);
+    struct sysinfo mem;
+    memset(&mem, 0, sizeof(mem));
+    uint64_t freeKiB = 0;
+    if (sysinfo(&mem) == 0)
+        freeKiB = uint64_t(mem.freeram) * mem.mem_unit / 1024;
+    else
+        Console("Failed to fetch vm statistics");
+    const int32_t phys = SGetPhysMem();
+    const uint64_t physKiB = phys > 0 ? uint64_t(phys) / 1024 : 0;
+    uint64_t diskKiB = 0;
+    struct statvfs fs;
+    if (statvfs(dataPath.c_str(), &fs) == 0)
+        diskKiB = uint64_t(fs.f_bavail) * uint64_t(fs.f_frsize) / 1024;
+
+    log << "Crash report:.......................................";
+    log.EndLine();
+    log << "MODEL: " << sys.MachineName;
+    log.EndLine();
+    log << "VERSION.RELEASE: " << u.sysname << " " << u.release;
+    log.EndLine();
+    log << "DeviceId(IMEI) = " << (facts ? facts->m_Udid : std::string());
+    log.EndLine();
+    log << "Memory:" << (unsigned long long)freeKiB << "K/" << (unsigned long long)physKiB << "K";
+    log.EndLine();
+    log << "DiskSpaceLeft:" << (unsigned long long)diskKiB << "K";
+    log.EndLine();
+    log << ((facts && facts->m_IsJb) ? "JailBreak:Yes" : "JailBreak:Not yet");
+    log.EndLine();
+}
+
+}  // namespace
+
+bool SHandleMinidumpCallback(const char* dumpDir, const char* minidumpId, void* context, bool succeeded)
+{
+    if (!dumpDir || !minidumpId || !*minidumpId)
+        return true;
+    Console("SHandleMinidumpCallback \n");
+    const SIOSLauncher* facts = static_cast<const SIOSLauncher*>(context);
+    std::string dataPath;
+    if (facts && !facts->m_AppDataPath.empty()) {
+        dataPath = facts->m_AppDataPath;
+    } else {
+        char parent[SPATH_BUF];
+        dataPath = SGetParentDir(dumpDir, parent, sizeof(parent)) ? parent : ".";
+    }
+    const std::string logPath = dataPath + "/" + kLogName;
+    const std::string dumpFile = std::string(dumpDir) + "/" + minidumpId + ".dmp";
+
+    Console("Log ... \n");
+    {
+        SLog log(logPath.c_str(), 0);
+        WriteDeviceReport(log, facts, dataPath);
+    }
+    Console("Before zip\n");
+
+    const std::string name = SMakeDumpName(dataPath.c_str(), facts ? facts->m_Udid.c_str() : "", minidumpId);
+    const std::string archive = std::string(dumpDir) + "/" + name + ".zip";
+    ConsoleF("ZipTo:%s\n", archive.c_str());
+    zipFile zip = zipOpen(archive.c_str(), APPEND_STATUS_CREATE);
+    if (!zip)
+        return true;
+    ConsoleF("ZipCreated:%s\n", archive.c_str());
+    const std::string entries[2][2] = {{dumpFile, name + ".dmp"}, {logPath, name + ".log"}};
+    bool ok = true;
+    for (const auto& e : entries) {
+        if (!ZipAddFile(zip, e[0], e[1])) {
+            ok = false;
+            break;
+        }
+        ConsoleF("ZipAdded:%s To:%s\n", e[0].c_str(), e[1].c_str());
+    }
+    if (zipClose(zip, nullptr) != ZIP_OK)
+        ok = false;
+    if (!ok) {
+        // The minidump stays and is packed again at the next start; an unfinished archive
+        // would only be uploaded as a broken file.
+        SDeletePath(archive.c_str());
+        return true;
+    }
+    Console("Zip saved ... \n");
+    SDeletePath(dumpFile.c_str());
+    return true;
+}
+
+bool SNoteMinidumpWritten(const char* dumpDir, const char* minidumpId, void* context, bool succeeded)
+{
+    const char* parts[] = {succeeded ? "Minidump written: " : "Minidump failed: ", dumpDir, "/", minidumpId, ".dmp\n"};
+    for (const char* p : parts) {
+        if (!p)
+            continue;
+        ssize_t ignored = write(STDERR_FILENO, p, strlen(p));
+        (void)ignored;
+    }
+    return true;
+}
+
+int SIOSLauncher::PackPendingDumps()
+{
+    const std::string dumpDir = m_AppDataPath + "/" + kDumpFolder;
+    int packed = 0;
+    for (const std::string& name : ListFolder(dumpDir)) {
+        if (name.size() <= 4 || name.compare(name.size() - 4, 4, ".dmp") != 0)
+            continue;
+        const std::string path = dumpDir + "/" + name;
+        if (!IsRegularFile(path))
+            continue;
+        const std::string id = name.substr(0, name.size() - 4);
+        SHandleMinidumpCallback(dumpDir.c_str(), id.c_str(), this, true);
+        if (!SIsPathExist(path.c_str()))
+            ++packed;
+    }
+    return packed;
+}
+
+namespace {
+
+size_t DiscardBody(char*, size_t size, size_t count, void*) { return size * count; }
+
+size_t ReadBody(char* buffer, size_t size, size_t count, void* user)
+{
+    return fread(buffer, size, count, static_cast<FILE*>(user));
+}
+
+// Percent-encodes everything but unreserved characters, so a file name is one path segment.
+std::string EscapeSegment(const std::string& text)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if (isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += char(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+// One PUT of the file; the HTTP status (0 when none arrived) and libcurl's result.
+long PutFile(const std::string& path, const std::string& url, CURLcode* result)
+{
+    *result = CURLE_READ_ERROR;
+    if (!IsRegularFile(path))
+        return 0;
+    FILE* in = fopen(path.c_str(), "rb");
+    if (!in)
+        return 0;
+    const int64_t size = SGetPathSize(path.c_str());
+    CURL* curl = curl_easy_init();
+    if (!curl) {
+        fclose(in);
+        *result = CURLE_FAILED_INIT;
+        return 0;
+    }
+    curl_slist* headers = nullptr;
+    headers = curl_slist_append(headers, "Content-Type: application/octet-stream");
+    headers = curl_slist_append(headers, "Expect:");
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    // The address comes from a settings file: plain HTTP(S) only, never a local file or a
+    // redirect elsewhere.
+#if LIBCURL_VERSION_NUM >= 0x075500
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+#else
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS, long(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+#endif
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(curl, CURLOPT_READFUNCTION, ReadBody);
+    curl_easy_setopt(curl, CURLOPT_READDATA, in);
+    curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(size < 0 ? 0 : size));
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 5000L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, DiscardBody);
+    *result = curl_easy_perform(curl);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_cleanup(curl);
+    curl_slist_free_all(headers);
+    fclose(in);
+    return status;
+}
+
+}  // namespace
+
+void SIOSLauncher::ChkDump()
+{
+    Console("ChkDump\n");
+    PackPendingDumps();
+    const std::string dumpDir = m_AppDataPath + "/" + kDumpFolder;
+    for (const std::string& name : ListFolder(dumpDir)) {
+        const std::string path = dumpDir + "/" + name;
+        if (!SIsPathExist(path.c_str()))
+            continue;
+        SIniFile settings;
+        const std::string settingsFile = m_AppDataPath + "/gamesettings.ini";
+        if (!SIsPathExist(settingsFile.c_str()) || !settings.Load(settingsFile.c_str()))
+            continue;
+        char base[256];
+        settings.GetStr("Game", "DumpURL", "", base, sizeof(base));
+        size_t len = strlen(base);
+        if (len == 0)
+            continue;
+        if (base[len - 1] == '/' || base[len - 1] == '\\')
+            base[--len] = 0;
+        const std::string url = std::string(base) + "/" + EscapeSegment(name);
+        ConsoleF("Sending:%s To:%s\n", path.c_str(), url.c_str());
+        CURLcode result = CURLE_OK;
+        const long status = PutFile(path, url, &result);
+        if (result == CURLE_OK && status >= 200 && status <= 204) {
+            SDeletePath(path.c_str());
+        } else {
+            ConsoleF("Sending Error:%s RetCode:%d\n", path.c_str(), int(status));
+            if (result != CURLE_OK)
+                ConsoleF("Sending LocalError:%d \n", int(result));
+        }
+        return;  // at most one request per start
+    }
+}

@@ -1,0 +1,103 @@
+// The launcher (module znv_ios_launcher): first-run preparation with resource extraction, crash dumps.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "system/fifo.h"
+#include "system/thread.h"
+
+// The launcher object: one per process, made by the launcher screen. This holds the steps built
+// so far: first-run preparation (PrepareFirstRun, with the second extraction thread ExtractRun)
+// and the crash dump steps (PackPendingDumps, ChkDump). The launcher thread body that runs the
+// steps in order, the network wait, the backup flag, the update check and the start-up
+// hand-over come later; the thread body calls PackPendingDumps first, before it trims
+// "gameclient.log", so that a crashed run's log goes into its dump archive.
+//
+// Thread rule: one launcher thread runs the steps; the main thread only reads m_Fifo. During a
+// multi-core first run the second extraction thread reads m_ExtractLists[m_HelperList], which
+// is written before that thread starts.
+class SIOSLauncher {
+public:
+    SIOSLauncher();
+    // Waits for a second extraction thread that is still running.
+    ~SIOSLauncher();
+    SIOSLauncher(const SIOSLauncher&) = delete;
+    SIOSLauncher& operator=(const SIOSLauncher&) = delete;
+
+    // Facts of the application delegate, set by whoever creates the launcher.
+    std::string m_AppDataPath;  // application data folder
+    std::string m_BundlePath;   // the application's read-only bundle folder; empty = no bundle
+    std::string m_Udid;         // device identifier
+    bool m_IsJb = false;
+
+    // Launcher messages to the main thread (SLauncherMsg records); the creator calls
+    // m_Fifo.Create(SLAUNCHER_FIFO_SIZE, SLAUNCHER_FIFO_MAX_RECORD).
+    SFifo m_Fifo;
+
+    // Archive paths split between the launcher thread and the second extraction thread, and the
+    // list the second thread works on.
+    std::vector<std::string> m_ExtractLists[2];
+    int32_t m_HelperList = 0;
+
+    // Processor count that chooses the one- or two-thread extraction; 0 = ask the system.
+    int32_t m_CpuCount = 0;
+
+    // Writes one message (the record is zeroed first; the text is cut to 511 bytes). False
+    // when the FIFO refuses it; the message is then lost.
+    bool PostMsg(int32_t type, int32_t a = 0, int32_t b = 0);
+    bool PostText(int32_t type, const char* text);
+
+    // First-run preparation: compares the data, bundle and package versions, and on a first
+    // run empties an older data folder, extracts every archive of the bundle's "res" into the
+    // data folder, then copies "launcher.cfg" and last "version.ini" from the bundle. True when
+    // the launcher may go on.
+    bool PrepareFirstRun();
+    // Body of the second extraction thread: extracts m_ExtractLists[m_HelperList].
+    void ExtractRun();
+    // Splits the archives by size (sizes[i] belongs to paths[i]): each goes to list 0 when
+    // list 0's total is smaller than list 1's, else to list 1. Sets m_HelperList to the list of
+    // the smaller total (list 1 when equal) and returns the launcher thread's list.
+    int SplitExtractLists(const std::vector<std::string>& paths, const std::vector<uint32_t>& sizes);
+
+    // Turns every minidump "<id>.dmp" left in the dump folder by a crash into its archive
+    // (SHandleMinidumpCallback). The number of archives made.
+    int PackPendingDumps();
+    // Sends the first listed file of the dump folder to "DumpURL" of "gamesettings.ini" with an
+    // HTTP PUT and deletes it when the server answers 200..204. At most one request.
+    void ChkDump();
+
+private:
+    std::atomic<bool> m_HelperFailed{false};
+    // Last member: destroyed first, so a running second thread ends before the lists go.
+    std::unique_ptr<SThreadHelper<SIOSLauncher>> m_ExtractThread;
+};
+
+// Extracts every file of the 7z archive, with its folders, below destDir (created when
+// missing). Entry names that would leave destDir are refused by the extractor.
+bool SExtractResPack(const char* archive, const char* destDir);
+
+// Copies a bundle file to destDir/name (destDir created when missing; an existing file is
+// deleted first; the copy is written beside it and renamed into place, so a cut copy never
+// leaves a partial file under the name). False for an empty source or a failed copy.
+bool SCopyBundleFile(const char* source, const char* destDir, const char* name);
+
+// The dump name "%d_%d_%d_%d_%u_%s.dmpios": the four version numbers of section "Version" of
+// appDataPath/version.ini ("MajorVersion" .. "BuildVersion", 0 when missing), the CRC-32 of
+// udid and the minidump id.
+std::string SMakeDumpName(const char* appDataPath, const char* udid, const char* minidumpId);
+
+// Packs dumpDir/<id>.dmp with "gameclient.log" of the data folder (the parent of dumpDir) into
+// dumpDir/<dump name>.zip as "<dump name>.dmp" and "<dump name>.log", after appending a device
+// report to the log, then deletes the minidump. context: the SIOSLauncher whose facts (udid,
+// jailbreak flag) go into the report and the name, or null. On a failure the minidump stays and
+// an unfinished archive is removed. Not signal-safe: it runs at the next start
+// (PackPendingDumps). Always true.
+bool SHandleMinidumpCallback(const char* dumpDir, const char* minidumpId, void* context, bool succeeded);
+
+// The crash handler's callback at the moment of the crash: one console line naming the dump.
+// Uses only write(2), so it is safe inside the signal handler.
+bool SNoteMinidumpWritten(const char* dumpDir, const char* minidumpId, void* context, bool succeeded);
