@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "client/core/mesh_unit.h"
+#include "script/script_env.h"
 #include "tests/client/core/recording_graphic.h"
 
 using namespace unittest;
@@ -224,6 +225,27 @@ TEST_F(SceneTest, NullFacadeSendsNothing)
     EXPECT_FALSE(m_Scene.PickSceneUnits(1, 0, 0, &hit, 0, 0, nullptr));
     EXPECT_TRUE(m_Log.empty());
     EXPECT_EQ(m_Scene.GetMapName(), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SceneFadeEventTest, CallsThePlayerEventTable)
+{
+    IScriptEnv* env = SCreateScriptEnv("Client");
+    ASSERT_NE(env, nullptr);
+    ASSERT_TRUE(env->DoString("OnPlayerEvent = { SceneStartFadeIn = function(v) got = 'in' .. v end,"
+                              " SceneStartFadeOut = function(v) got = 'out' .. v end }"));
+    SFireSceneFadeEvent(true, 5);  // no environment yet: nothing
+    SSetClientScriptEnv(env);
+    SFireSceneFadeEvent(true, 5);
+    EXPECT_TRUE(env->DoString("assert(got == 'in5')"));
+    SFireSceneFadeEvent(false, -2);
+    EXPECT_TRUE(env->DoString("assert(got == 'out-2')"));
+    EXPECT_FALSE(env->DoString("assert(got == 'in5')"));
+    SSetClientScriptEnv(nullptr);
+    env->Release();
 }
 
 }  // namespace
