@@ -53,6 +53,18 @@ Stream FindStream(const std::string& d, uint32_t type)
     return s;
 }
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 const char* g_Marker = nullptr;
 
 // Signal-safe: records the callback's arguments in the marker file.
@@ -106,10 +118,8 @@ class CrashHandlerTest : public ::testing::TestWithParam<CrashCase> {};
 TEST_P(CrashHandlerTest, ChildCrashLeavesMinidump)
 {
     const CrashCase& c = GetParam();
-#if defined(__SANITIZE_ADDRESS__)
-    if (c.how == Crash::StackOverflow)
+    if (kSanitized && c.how == Crash::StackOverflow)
         GTEST_SKIP() << "the address sanitizer owns stack overflows";
-#endif
     znvtest::TempDir tmp;
     const std::string dumpDir = tmp / "dmp";
     const std::string marker = tmp / "marker";
@@ -128,8 +138,15 @@ TEST_P(CrashHandlerTest, ChildCrashLeavesMinidump)
     }
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "exit code " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-    EXPECT_EQ(WTERMSIG(status), c.signal);
+    ASSERT_FALSE(WIFEXITED(status) && (WEXITSTATUS(status) == 3 || WEXITSTATUS(status) == 4))
+        << "no handler or no crash: " << WEXITSTATUS(status);
+    if (kSanitized && WIFEXITED(status)) {
+        // The sanitizer's handler was there first: it gets the signal back after the dump.
+        EXPECT_NE(WEXITSTATUS(status), 0);
+    } else {
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exit code " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+        EXPECT_EQ(WTERMSIG(status), c.signal);
+    }
 
     // The callback got the id of the file that is there.
     std::string note = znvtest::ReadFile(marker);
