@@ -7,34 +7,6 @@
 
 #include "engine/graphic/igraphic.h"
 
-// Trigger records handed to IGraphic::SetTriggerProperty. Native layout: they stay in this
-// process and carry callbacks and user words at full pointer width.
-
-// Kind 1: callback trigger (mode 1) or end trigger (mode 4).
-struct SCallBackTriggerDesc {
-    SGameNotifyFun pfnCallback;
-    SGameNotifyFun pfnEndCallback;
-    uintptr_t nUser;
-    int32_t nExtra;
-    char szTrigger[64];
-    int32_t nValues[3];
-    int32_t nMode;
-};
-
-// Kind 3: the end of one action; the engine calls pfnCallback(code, nUser, action name, 1).
-struct SActionEndTriggerDesc {
-    SGameNotifyFun pfnCallback;
-    uintptr_t nUser;
-    char szAction[64];
-};
-
-// Kind 5: the end of a skill's action sequence.
-struct SSkillDoneTriggerDesc {
-    SGameNotifyFun pfnCallback;
-    uintptr_t nUser;
-    char szName[64];
-};
-
 // Optional effect parameters of the caller, fourteen 32-bit words.
 struct SEffectParamBlock {
     int32_t nValueB;          // 0

@@ -31,6 +31,34 @@ typedef void (*SNodeCallbackFun)(int32_t event, const void* info);
 // Game notification callback carried by animation, trigger and effect records:
 // (code, user word, payload or null, value); runs on the game thread.
 typedef void (*SGameNotifyFun)(int32_t code, uintptr_t user, const void* data, int32_t value);
+
+// Trigger records handed to IGraphic::SetTriggerProperty. Native layout: they stay in this
+// process and carry callbacks and user words at full pointer width.
+
+// Kind 1: callback trigger (mode 1) or end trigger (mode 4).
+struct SCallBackTriggerDesc {
+    SGameNotifyFun pfnCallback;
+    SGameNotifyFun pfnEndCallback;
+    uintptr_t nUser;
+    int32_t nExtra;
+    char szTrigger[64];
+    int32_t nValues[3];
+    int32_t nMode;
+};
+
+// Kind 3: the end of one action; the engine calls pfnCallback(code, nUser, action name, 1).
+struct SActionEndTriggerDesc {
+    SGameNotifyFun pfnCallback;
+    uintptr_t nUser;
+    char szAction[64];
+};
+
+// Kind 5: the end of a skill's action sequence.
+struct SSkillDoneTriggerDesc {
+    SGameNotifyFun pfnCallback;
+    uintptr_t nUser;
+    char szName[64];
+};
 // Logic-notify trigger callback: (word, payload, word, word).
 typedef void (*SLogicNotifyFun)(int32_t a, const void* data, int32_t b, int32_t c);
 // Client-notify trigger callback: four words.
