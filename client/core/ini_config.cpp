@@ -255,33 +255,6 @@ bool SIniConfigHelper::Load(ILogicCfg* earlier)
 // ---------------------------------------------------------------------------------------------
 // Free helpers
 
-SIniConfigCreator* SCreateAutoDelIniCfgCreator(const char* path)
-{
-    ILogicCfgMgr* mgr = SGetLogicCfgMgr();
-    if (!mgr)
-        return nullptr;
-    auto* creator = new (std::nothrow) SIniConfigCreator(path);
-    if (creator)
-        mgr->AddAutoDelCreator(creator);
-    return creator;
-}
-
-SIniConfigHelper* SGetCfgAsIni(const char* name)
-{
-    ILogicCfgMgr* mgr = SGetLogicCfgMgr();
-    if (!mgr)
-        return nullptr;
-    ILogicCfgReader* reader = mgr->GetReader(name);
-    if (!reader)
-        return nullptr;
-    auto* ini = dynamic_cast<SIniConfigHelper*>(reader->GetCfg());
-    // A reader kept here would never switch, holding every later reload of the name back.
-    reader->Release();
-    return ini;
-}
-
-SIniConfigCreator* SGetCreatorAsIni(const char* name)
-{
-    ILogicCfgMgr* mgr = SGetLogicCfgMgr();
-    return mgr ? dynamic_cast<SIniConfigCreator*>(mgr->GetCreator(name)) : nullptr;
-}
+SIniConfigCreator* SCreateAutoDelIniCfgCreator(const char* path) { return SCreateAutoDelCfgCreator<SIniConfigCreator>(path); }
+SIniConfigHelper* SGetCfgAsIni(const char* name) { return SGetCfgAs<SIniConfigHelper>(name); }
+SIniConfigCreator* SGetCreatorAsIni(const char* name) { return SGetCreatorAs<SIniConfigCreator>(name); }

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -292,3 +293,42 @@ public:
 bool SRegisterCfgList(ILogicCfgMgr* mgr, int32_t list);
 // The names of a list in registration order (for checks and tools).
 std::vector<std::string> SGetCfgListNames(int32_t list);
+
+// Shared bodies of the typed helpers that tab tables and INI objects publish to scripts.
+
+// A creator owned by the registry (deleted when it unloads everything); null without a registry.
+template <class TCreator>
+TCreator* SCreateAutoDelCfgCreator(const char* path)
+{
+    ILogicCfgMgr* mgr = SGetLogicCfgMgr();
+    if (!mgr)
+        return nullptr;
+    auto* creator = new (std::nothrow) TCreator(path);
+    if (creator)
+        mgr->AddAutoDelCreator(creator);
+    return creator;
+}
+
+// The current copy of a named configuration as the wanted type, or null.
+template <class TCfg>
+TCfg* SGetCfgAs(const char* name)
+{
+    ILogicCfgMgr* mgr = SGetLogicCfgMgr();
+    if (!mgr)
+        return nullptr;
+    ILogicCfgReader* reader = mgr->GetReader(name);
+    if (!reader)
+        return nullptr;
+    auto* cfg = dynamic_cast<TCfg*>(reader->GetCfg());
+    // A reader kept here would never switch, holding every later reload of the name back.
+    reader->Release();
+    return cfg;
+}
+
+// The creator registered under a name as the wanted type, or null.
+template <class TCreator>
+TCreator* SGetCreatorAs(const char* name)
+{
+    ILogicCfgMgr* mgr = SGetLogicCfgMgr();
+    return mgr ? dynamic_cast<TCreator*>(mgr->GetCreator(name)) : nullptr;
+}

@@ -296,33 +296,6 @@ bool STabConfigHelper::GetQueryer(int32_t row, STabConfigQueryer& queryer) const
 // ---------------------------------------------------------------------------------------------
 // Free helpers
 
-STabConfigCreator* SCreateAutoDelTabCfgCreator(const char* path)
-{
-    ILogicCfgMgr* mgr = SGetLogicCfgMgr();
-    if (!mgr)
-        return nullptr;
-    auto* creator = new (std::nothrow) STabConfigCreator(path);
-    if (creator)
-        mgr->AddAutoDelCreator(creator);
-    return creator;
-}
-
-STabConfigHelper* SGetCfgAsTab(const char* name)
-{
-    ILogicCfgMgr* mgr = SGetLogicCfgMgr();
-    if (!mgr)
-        return nullptr;
-    ILogicCfgReader* reader = mgr->GetReader(name);
-    if (!reader)
-        return nullptr;
-    auto* table = dynamic_cast<STabConfigHelper*>(reader->GetCfg());
-    // A reader kept here would never switch, holding every later reload of the name back.
-    reader->Release();
-    return table;
-}
-
-STabConfigCreator* SGetCreatorAsTab(const char* name)
-{
-    ILogicCfgMgr* mgr = SGetLogicCfgMgr();
-    return mgr ? dynamic_cast<STabConfigCreator*>(mgr->GetCreator(name)) : nullptr;
-}
+STabConfigCreator* SCreateAutoDelTabCfgCreator(const char* path) { return SCreateAutoDelCfgCreator<STabConfigCreator>(path); }
+STabConfigHelper* SGetCfgAsTab(const char* name) { return SGetCfgAs<STabConfigHelper>(name); }
+STabConfigCreator* SGetCreatorAsTab(const char* name) { return SGetCreatorAs<STabConfigCreator>(name); }
