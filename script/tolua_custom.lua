@@ -10,6 +10,16 @@ end
 local register_function = classFunction.register
 function classFunction:register(pre)
   local cname = self.cname
+  if self.name == 'new' then
+    -- The stock code appends "_local" to the registered name, which would land behind the guard.
+    if not self:check_public_access() or self.parent.flags.pure_virtual then
+      return
+    end
+    output(pre .. 'tolua_function(tolua_S,"' .. self.lname .. '",znv_tolua_guard<' .. cname .. '>);')
+    output(pre .. 'tolua_function(tolua_S,"new_local",znv_tolua_guard<' .. cname .. '_local>);')
+    output(pre .. 'tolua_function(tolua_S,".call",znv_tolua_guard<' .. cname .. '_local>);')
+    return
+  end
   self.cname = "znv_tolua_guard<" .. cname .. ">"
   register_function(self, pre)
   self.cname = cname

@@ -1,0 +1,234 @@
+// The push script environment's base API: the glue functions and the push service object.
+#include "ui/bindings/push_api.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+
+#include "base/base64.h"
+#include "base/crc32.h"
+#include "base/log.h"
+#include "platform/notifications.h"
+#include "script/script_env.h"
+#include "system/codepage.h"
+
+// Generated from push_api.pkg.
+int tolua_push_api_open(lua_State* L);
+
+namespace {
+
+std::atomic<SPushService::ScheduleHook> g_ScheduleHook{nullptr};
+
+// Blocks handed out to scripts, with their sizes: a script may pass any userdata back, and
+// only these may be freed or copied from.
+std::mutex g_BlockMutex;
+std::unordered_map<void*, size_t>& Blocks()
+{
+    static std::unordered_map<void*, size_t> blocks;
+    return blocks;
+}
+
+void* NewBlock(size_t size)
+{
+    if (size == 0)
+        return nullptr;
+    void* p = malloc(size);
+    if (p == nullptr)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(g_BlockMutex);
+    Blocks()[p] = size;
+    return p;
+}
+
+// Removes p from the record; false (and nothing freed) when it is not one of ours.
+bool ForgetBlock(void* p, size_t* size)
+{
+    if (p == nullptr)
+        return false;
+    std::lock_guard<std::mutex> lock(g_BlockMutex);
+    auto it = Blocks().find(p);
+    if (it == Blocks().end())
+        return false;
+    if (size)
+        *size = it->second;
+    Blocks().erase(it);
+    return true;
+}
+
+bool FindBlock(void* p, size_t* size)
+{
+    if (p == nullptr)
+        return false;
+    std::lock_guard<std::mutex> lock(g_BlockMutex);
+    auto it = Blocks().find(p);
+    if (it == Blocks().end())
+        return false;
+    *size = it->second;
+    return true;
+}
+
+}  // namespace
+
+void SPushService::SetScheduleHook(ScheduleHook hook)
+{
+    g_ScheduleHook.store(hook, std::memory_order_release);
+}
+
+SPushService::ScheduleHook SPushService::GetScheduleHook()
+{
+    return g_ScheduleHook.load(std::memory_order_acquire);
+}
+
+SPushService::~SPushService()
+{
+    if (m_pEnv)
+        m_pEnv->Release();
+    m_pEnv = nullptr;
+    delete m_pLog;
+    m_pLog = nullptr;
+}
+
+void SPushService::Schedule()
+{
+    if (ScheduleHook hook = GetScheduleHook())
+        hook(m_pEnv);
+}
+
+void SPushService::TriggerNotify(const char* textA, const char* textB, unsigned int fireTime, int number,
+                                 unsigned int repeat)
+{
+    // textA and number are part of the script's call but not of the notification.
+    char body[1024];
+    SPushGbkToUtf8(textB, body, sizeof(body));
+
+    plat::LocalNotification n;
+    n.fireTime = fireTime != 0 ? fireTime : SGetTime();
+    n.repeat = repeat == 86400 ? plat::RepeatInterval::Day
+               : repeat == 604800 ? plat::RepeatInterval::Week
+                                  : plat::RepeatInterval::None;
+    n.badgeNumber = 1;
+    n.soundName = "default";
+    n.alertBody = body;
+    plat::LocalNotifications::Shared().Schedule(n);
+}
+
+void SPushService::ClearNotify()
+{
+    plat::LocalNotifications::Shared().CancelAll();
+}
+
+int SPushApiOpen(lua_State* L)
+{
+    return L ? tolua_push_api_open(L) : 0;
+}
+
+void SPushGbkToUtf8(const char* text, char* buf, int size)
+{
+    if (buf == nullptr || size <= 0)
+        return;
+    buf[0] = '\0';
+    if (text == nullptr || size == 1)
+        return;
+    // GBK never shrinks in UTF-8, so a prefix longer than the buffer cannot fit.
+    int len = static_cast<int>(strnlen(text, static_cast<size_t>(size - 1)));
+    for (; len > 0; --len) {
+        if (SConvertToUTF8(text, len, buf, size, "gbk") >= 0)
+            return;
+    }
+    buf[0] = '\0';
+}
+
+void* SPushCMalloc(size_t* size)
+{
+    return size ? NewBlock(*size) : nullptr;
+}
+
+void* SPushCRealloc(void* p, size_t* size)
+{
+    if (ForgetBlock(p, nullptr))
+        free(p);
+    return size ? NewBlock(*size) : nullptr;
+}
+
+void* SPushCReallocKeep(void* p, size_t* size, size_t* keep)
+{
+    const size_t newSize = size ? *size : 0;
+    if (newSize == 0) {
+        if (ForgetBlock(p, nullptr))
+            free(p);
+        return nullptr;
+    }
+    void* q = NewBlock(newSize);
+    if (q == nullptr)
+        return nullptr;  // the old block stays
+    size_t oldSize = 0;
+    if (FindBlock(p, &oldSize)) {
+        const size_t n = std::min({keep ? *keep : 0, newSize, oldSize});
+        if (n)
+            memcpy(q, p, n);
+        ForgetBlock(p, nullptr);
+        free(p);
+    }
+    return q;
+}
+
+void SPushCFree(void* p)
+{
+    if (ForgetBlock(p, nullptr))
+        free(p);
+}
+
+size_t SPushCBlockCount()
+{
+    std::lock_guard<std::mutex> lock(g_BlockMutex);
+    return Blocks().size();
+}
+
+void SPushBase64Encode(unsigned char& dst, unsigned int& dstLen, unsigned char& src, unsigned int srcLen)
+{
+    unsigned int cap = std::min(dstLen, 1u);
+    SBase64Encode(&dst, &cap, &src, std::min(srcLen, 1u));
+    dstLen = cap;
+}
+
+void SPushBase64Decode(unsigned char& dst, unsigned int& dstLen, unsigned char& src, unsigned int srcLen)
+{
+    unsigned int cap = std::min(dstLen, 1u);
+    SBase64Decode(&dst, &cap, &src, std::min(srcLen, 1u));
+    dstLen = cap;
+}
+
+unsigned int SPushToCrc32(unsigned char& data, int len)
+{
+    return SToCrc32(&data, std::max(0, std::min(len, 1)));
+}
+
+unsigned int SPushGetFileCrcExt(const char* path)
+{
+    return path ? SGetFileCrcExt(path) : 0;
+}
+
+unsigned int SPushGetTime()
+{
+    return SGetTime();
+}
+
+void SPushGetDateTime(SDATETIME* d)
+{
+    if (d)
+        SGetDateTime(d);
+}
+
+void SPushToDataTime(unsigned int seconds, SDATETIME* d)
+{
+    if (d)
+        SToDataTime(seconds, d);
+}
+
+unsigned int SPushFromDataTime(SDATETIME* d)
+{
+    return d ? SFromDataTime(d) : 0xFFFFFFFFu;
+}
