@@ -1,8 +1,9 @@
-// The launcher: first-run preparation and resource extraction, crash dump packing and upload.
+// The launcher: its thread and start-up steps, first-run extraction, crash dump packing and upload.
 #include "client/gameios/ios_launcher.h"
 
 #include <curl/curl.h>
 #include <minizip/zip.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/sysinfo.h>
@@ -11,6 +12,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
+#include <mutex>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -20,11 +23,14 @@
 #include "base/crc32.h"
 #include "base/log.h"
 #include "base/sevenzip.h"
+#include "client/gameios/dump_zip.h"
 #include "client/gameios/launcher_msg.h"
+#include "client/gameios/launcher_update.h"
 #include "client/gameios/update_list.h"
 #include "file/ini_file.h"
 #include "system/filesys.h"
 #include "system/sysinfo.h"
+#include "system/time.h"
 
 namespace {
 
@@ -147,7 +153,11 @@ bool SCopyBundleFile(const char* source, const char* destDir, const char* name)
 
 SIOSLauncher::SIOSLauncher() = default;
 
-SIOSLauncher::~SIOSLauncher() { m_ExtractThread.reset(); }
+SIOSLauncher::~SIOSLauncher()
+{
+    StopThread();
+    m_ExtractThread.reset();
+}
 
 bool SIOSLauncher::PostMsg(int32_t type, int32_t a, int32_t b)
 {
@@ -235,9 +245,13 @@ bool SIOSLauncher::PrepareFirstRun()
         return true;
     }
 
-    // First run: an older installation is removed whole (logs and dumps with it).
+    // First run over an older installation: everything goes but the dump folder, whose crash
+    // archives still wait for their upload.
     if (hadVersion) {
-        SDeletePath(m_AppDataPath.c_str());
+        for (const std::string& name : ListFolder(m_AppDataPath)) {
+            if (name != kDumpFolder)
+                SDeletePath((m_AppDataPath + "/" + name).c_str());
+        }
         SCreateDirectory(m_AppDataPath.c_str(), false);
         PostMsg(SLMSG_PROGRESS, 11, 300);
     }
@@ -346,10 +360,7 @@ std::string SMakeDumpName(const char* appDataPath, const char* udid, const char*
     return name;
 }
 
-namespace {
-
-// Adds a file on disk to the open archive under entry; false on any failure.
-bool ZipAddFile(zipFile zip, const std::string& file, const std::string& entry)
+bool SZipAddFile(zipFile zip, const std::string& file, const std::string& entry)
 {
     FILE* in = fopen(file.c_str(), "rb");
     if (!in)
@@ -380,6 +391,8 @@ bool ZipAddFile(zipFile zip, const std::string& file, const std::string& entry)
     fclose(in);
     return ok;
 }
+
+namespace {
 
 void WriteDeviceReport(SLog& log, const SIOSLauncher* facts, const std::string& dataPath)
 {
@@ -453,7 +466,7 @@ bool SHandleMinidumpCallback(const char* dumpDir, const char* minidumpId, void* 
     const std::string entries[2][2] = {{dumpFile, name + ".dmp"}, {logPath, name + ".log"}};
     bool ok = true;
     for (const auto& e : entries) {
-        if (!ZipAddFile(zip, e[0], e[1])) {
+        if (!SZipAddFile(zip, e[0], e[1])) {
             ok = false;
             break;
         }
@@ -511,8 +524,9 @@ size_t ReadBody(char* buffer, size_t size, size_t count, void* user)
     return fread(buffer, size, count, static_cast<FILE*>(user));
 }
 
-// Percent-encodes everything but unreserved characters, so a file name is one path segment.
-std::string EscapeSegment(const std::string& text)
+}  // namespace
+
+std::string SEscapeUrlSegment(const std::string& text)
 {
     static const char kHex[] = "0123456789ABCDEF";
     std::string out;
@@ -528,7 +542,8 @@ std::string EscapeSegment(const std::string& text)
     return out;
 }
 
-// One PUT of the file; the HTTP status (0 when none arrived) and libcurl's result.
+namespace {
+
 long PutFile(const std::string& path, const std::string& url, CURLcode* result)
 {
     *result = CURLE_READ_ERROR;
@@ -575,12 +590,52 @@ long PutFile(const std::string& path, const std::string& url, CURLcode* result)
 
 }  // namespace
 
+long SPutDumpFile(const std::string& path, const std::string& url, int* transportError)
+{
+    CURLcode result = CURLE_OK;
+    const long status = PutFile(path, url, &result);
+    if (transportError)
+        *transportError = int(result);
+    return status;
+}
+
+namespace {
+
+// Dump folder entries, the one offered longest ago first: oldest time stamp, then name.
+std::vector<std::string> DumpsByAge(const std::string& dumpDir)
+{
+    struct Entry {
+        int64_t sec, nsec;
+        std::string name;
+    };
+    std::vector<Entry> entries;
+    for (const std::string& name : ListFolder(dumpDir)) {
+        struct stat st;
+        if (stat((dumpDir + "/" + name).c_str(), &st) != 0)
+            continue;
+        entries.push_back({int64_t(st.st_mtim.tv_sec), int64_t(st.st_mtim.tv_nsec), name});
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (a.sec != b.sec)
+            return a.sec < b.sec;
+        if (a.nsec != b.nsec)
+            return a.nsec < b.nsec;
+        return a.name < b.name;
+    });
+    std::vector<std::string> names;
+    for (const Entry& e : entries)
+        names.push_back(e.name);
+    return names;
+}
+
+}  // namespace
+
 void SIOSLauncher::ChkDump()
 {
     Console("ChkDump\n");
     PackPendingDumps();
     const std::string dumpDir = m_AppDataPath + "/" + kDumpFolder;
-    for (const std::string& name : ListFolder(dumpDir)) {
+    for (const std::string& name : DumpsByAge(dumpDir)) {
         const std::string path = dumpDir + "/" + name;
         if (!SIsPathExist(path.c_str()))
             continue;
@@ -595,7 +650,7 @@ void SIOSLauncher::ChkDump()
             continue;
         if (base[len - 1] == '/' || base[len - 1] == '\\')
             base[--len] = 0;
-        const std::string url = std::string(base) + "/" + EscapeSegment(name);
+        const std::string url = std::string(base) + "/" + SEscapeUrlSegment(name);
         ConsoleF("Sending:%s To:%s\n", path.c_str(), url.c_str());
         CURLcode result = CURLE_OK;
         const long status = PutFile(path, url, &result);
@@ -605,7 +660,201 @@ void SIOSLauncher::ChkDump()
             ConsoleF("Sending Error:%s RetCode:%d\n", path.c_str(), int(status));
             if (result != CURLE_OK)
                 ConsoleF("Sending LocalError:%d \n", int(result));
+            // The file stays; stamped with this attempt, it waits behind the others.
+            utimensat(AT_FDCWD, path.c_str(), nullptr, 0);
         }
         return;  // at most one request per start
+    }
+}
+
+// ---- reply cells ----
+
+namespace {
+
+std::mutex g_ReplyMutex;
+std::map<uint32_t, std::atomic<int32_t>*> g_Replies;
+uint32_t g_NextReply = 1;
+
+std::mutex g_StartupMutex;
+SLauncherStartupProc g_Startup;
+
+const uint32_t kLogTrimSize = 262144;
+
+}  // namespace
+
+uint32_t SLauncherRegisterReply(std::atomic<int32_t>* cell)
+{
+    std::lock_guard<std::mutex> lock(g_ReplyMutex);
+    uint32_t id = g_NextReply++;
+    if (id == 0)
+        id = g_NextReply++;
+    g_Replies[id] = cell;
+    return id;
+}
+
+void SLauncherUnregisterReply(uint32_t id)
+{
+    std::lock_guard<std::mutex> lock(g_ReplyMutex);
+    g_Replies.erase(id);
+}
+
+bool SLauncherAnswerReply(uint32_t id)
+{
+    std::lock_guard<std::mutex> lock(g_ReplyMutex);
+    auto it = g_Replies.find(id);
+    if (it == g_Replies.end())
+        return false;
+    it->second->store(1, std::memory_order_release);
+    return true;
+}
+
+void SSetLauncherStartup(SLauncherStartupProc proc)
+{
+    std::lock_guard<std::mutex> lock(g_StartupMutex);
+    g_Startup = std::move(proc);
+}
+
+// ---- the launcher thread ----
+
+bool SIOSLauncher::StartThread()
+{
+    if (m_Thread)
+        return false;
+    m_StopRequest.store(false, std::memory_order_release);
+    m_Thread.reset(new SThreadHelper<SIOSLauncher>(this, &SIOSLauncher::Run));
+    if (!m_Thread->Start()) {
+        m_Thread.reset();
+        return false;
+    }
+    return true;
+}
+
+void SIOSLauncher::StopThread()
+{
+    m_StopRequest.store(true, std::memory_order_release);
+    if (m_Thread) {
+        m_Thread->Join();
+        m_Thread.reset();
+    }
+}
+
+bool SIOSLauncher::IsThreadDone() const { return m_Thread && m_Thread->IsStarted() && !m_Thread->IsRunning(); }
+
+std::string SIOSLauncher::Localize(const char* key) const
+{
+    if (m_Localize)
+        return m_Localize(key);
+    return key ? key : "";
+}
+
+bool SIOSLauncher::AskAndWait(int32_t type, const char* text)
+{
+    std::atomic<int32_t> cell{0};
+    const uint32_t id = SLauncherRegisterReply(&cell);
+    SLauncherMsg msg;
+    memset(&msg, 0, sizeof(msg));
+    msg.m_Type = type;
+    if (text)
+        strncpy(msg.m_Text, text, sizeof(msg.m_Text) - 1);
+    msg.m_Reply = id;
+    bool ok = true;
+    while (!m_Fifo.Write(&msg, sizeof(msg))) {
+        if (IsStopRequested()) {
+            ok = false;
+            break;
+        }
+        SSleep();
+    }
+    while (ok && cell.load(std::memory_order_acquire) == 0) {
+        if (IsStopRequested()) {
+            ok = false;
+            break;
+        }
+        SSleep();
+    }
+    SLauncherUnregisterReply(id);
+    return ok;
+}
+
+bool SIOSLauncher::TrimLog()
+{
+    const std::string path = m_AppDataPath + "/" + kLogName;
+    if (SGetPathSize(path.c_str()) <= int64_t(kLogTrimSize))
+        return false;
+    SLog trim(path.c_str(), 1);
+    return true;
+}
+
+bool SIOSLauncher::ChkNetwork()
+{
+    Console("ChkNetwork\n");
+    PostText(SLMSG_COUNTER, "");
+    return AskAndWait(SLMSG_WAIT_NETWORK, nullptr);
+}
+
+void SIOSLauncher::ChkBackupFlag()
+{
+    // No device backup takes files from the data folder here; the step keeps its time line.
+    const uint32_t start = SGetMilliSecondes();
+    ConsoleF("ChkBackupFlag cost %d ms\n", int(SGetMilliSecondes() - start));
+}
+
+bool SIOSLauncher::ChkUpdate()
+{
+    Console("ChkUpdate\n");
+    SLauncherUpdateCtx ctx(this);
+    return ctx.Run();
+}
+
+bool SIOSLauncher::Startup()
+{
+    SLauncherStartupProc proc = m_Startup;
+    if (!proc) {
+        std::lock_guard<std::mutex> lock(g_StartupMutex);
+        proc = g_Startup;
+    }
+    if (!proc) {
+        // Nothing to hand over to: the screen keeps the launcher.
+        PostText(SLMSG_STATUS, "StartupPrepare");
+        return false;
+    }
+    return proc(*this);
+}
+
+void SIOSLauncher::Run()
+{
+    // A crashed run's log goes into its dump archive before the trim can empty it.
+    PackPendingDumps();
+    PostText(SLMSG_STATUS, "Wait");
+    TrimLog();
+    Console("Preparing Install\n");
+    if (!PrepareFirstRun()) {
+        PostText(SLMSG_STATUS, "PrepareFailed");
+        PostMsg(SLMSG_STOPPED);
+        return;
+    }
+    if (!ChkNetwork()) {
+        PostMsg(SLMSG_STOPPED);
+        return;
+    }
+    ChkDump();
+    ChkBackupFlag();
+    if (!ChkUpdate())
+        return;  // the update step wrote its last status and message 1
+    if (!Startup()) {
+        PostMsg(SLMSG_STOPPED);
+        return;
+    }
+    bool noted = false;
+    while (!PostMsg(SLMSG_DONE)) {
+        if (!noted) {
+            SLog log((m_AppDataPath + "/" + kLogName).c_str(), 0);
+            log << "Update ring buffer full!";
+            log.EndLine();
+            noted = true;
+        }
+        if (IsStopRequested())
+            return;
+        SSleep();
     }
 }

@@ -1,8 +1,9 @@
-// The launcher (module znv_ios_launcher): first-run preparation with resource extraction, crash dumps.
+// The launcher (module znv_ios_launcher): the launcher thread and its start-up steps.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,20 +11,28 @@
 #include "system/fifo.h"
 #include "system/thread.h"
 
-// The launcher object: one per process, made by the launcher screen. This holds the steps built
-// so far: first-run preparation (PrepareFirstRun, with the second extraction thread ExtractRun)
-// and the crash dump steps (PackPendingDumps, ChkDump). The launcher thread body that runs the
-// steps in order, the network wait, the backup flag, the update check and the start-up
-// hand-over come later; the thread body calls PackPendingDumps first, before it trims
-// "gameclient.log", so that a crashed run's log goes into its dump archive.
+class SIOSLauncher;
+
+// The start-up hand-over (application object, shaders, push environment): true when the game may
+// start (it has then written "Welcomeback"); false after its last status. Runs on the launcher
+// thread.
+using SLauncherStartupProc = std::function<bool(SIOSLauncher&)>;
+// The hand-over every launcher uses unless its own m_Startup is set. Set it before the launcher
+// thread starts.
+void SSetLauncherStartup(SLauncherStartupProc proc);
+
+// The launcher object: one per process, made by the launcher screen, which creates m_Fifo and
+// starts the launcher thread (StartThread). The thread body Run goes through the start-up steps
+// in order and reports every step as launcher messages; it ends with message 0 (done: the screen
+// switches to the game) or message 1 (stopped).
 //
-// Thread rule: one launcher thread runs the steps; the main thread only reads m_Fifo. During a
-// multi-core first run the second extraction thread reads m_ExtractLists[m_HelperList], which
-// is written before that thread starts.
+// Thread rule: one launcher thread runs the steps; the main thread only reads m_Fifo and answers
+// reply cells (SLauncherAnswerReply). During a multi-core first run the second extraction thread
+// reads m_ExtractLists[m_HelperList], which is written before that thread starts.
 class SIOSLauncher {
 public:
     SIOSLauncher();
-    // Waits for a second extraction thread that is still running.
+    // Stops and joins the launcher thread and a second extraction thread that is still running.
     ~SIOSLauncher();
     SIOSLauncher(const SIOSLauncher&) = delete;
     SIOSLauncher& operator=(const SIOSLauncher&) = delete;
@@ -32,7 +41,14 @@ public:
     std::string m_AppDataPath;  // application data folder
     std::string m_BundlePath;   // the application's read-only bundle folder; empty = no bundle
     std::string m_Udid;         // device identifier
-    bool m_IsJb = false;
+    std::string m_BundleVersion;  // shown on the version line; empty = none
+    bool m_IsJb = false;          // never set on this platform
+
+    // Text of a key of the application's string table; unset = the key stands for itself.
+    // Called on the launcher thread.
+    std::function<std::string(const char* key)> m_Localize;
+    // The hand-over of this launcher; unset = the process-wide one (SSetLauncherStartup).
+    SLauncherStartupProc m_Startup;
 
     // Launcher messages to the main thread (SLauncherMsg records); the creator calls
     // m_Fifo.Create(SLAUNCHER_FIFO_SIZE, SLAUNCHER_FIFO_MAX_RECORD).
@@ -46,10 +62,41 @@ public:
     // Processor count that chooses the one- or two-thread extraction; 0 = ask the system.
     int32_t m_CpuCount = 0;
 
+    // Starts the launcher thread (body Run). False when it is running already or cannot start.
+    // Main thread.
+    bool StartThread();
+    // Asks every wait of the launcher thread to give up (the thread then ends with message 1)
+    // and joins it. Main thread; also done by the destructor.
+    void StopThread();
+    bool IsStopRequested() const { return m_StopRequest.load(std::memory_order_acquire); }
+    // True once the launcher thread has started and its body has returned.
+    bool IsThreadDone() const;
+
+    // Body of the launcher thread: dumps of a crashed run are packed, "gameclient.log" trimmed,
+    // the first run prepared, the network awaited, one dump uploaded, the update checked and run,
+    // the game handed over; then message 0, or message 1 at the first failure.
+    void Run();
+    // Empties "gameclient.log" when it holds more than 262144 bytes. True when it was emptied.
+    bool TrimLog();
+    // Message 7 and a wait until the screen reports a network. False when a stop was asked.
+    bool ChkNetwork();
+    // Nothing is backed up from the data folder on this platform: only the time is logged.
+    void ChkBackupFlag();
+    // The update check and run; true when the game may start, else message 1 was written.
+    bool ChkUpdate();
+    // The hand-over (m_Startup, or the process-wide one); true when the game may start.
+    bool Startup();
+
     // Writes one message (the record is zeroed first; the text is cut to 511 bytes). False
     // when the FIFO refuses it; the message is then lost.
     bool PostMsg(int32_t type, int32_t a = 0, int32_t b = 0);
     bool PostText(int32_t type, const char* text);
+    // Writes a message carrying a reply cell (types 7 and 11) and waits in 1 ms sleeps until the
+    // main thread answers it. A refused write is tried again: a lost question would never be
+    // answered. False when a stop was asked.
+    bool AskAndWait(int32_t type, const char* text);
+    // The localised text of key (m_Localize, else the key).
+    std::string Localize(const char* key) const;
 
     // First-run preparation: compares the data, bundle and package versions, and on a first
     // run empties an older data folder, extracts every archive of the bundle's "res" into the
@@ -66,11 +113,15 @@ public:
     // Turns every minidump "<id>.dmp" left in the dump folder by a crash into its archive
     // (SHandleMinidumpCallback). The number of archives made.
     int PackPendingDumps();
-    // Sends the first listed file of the dump folder to "DumpURL" of "gamesettings.ini" with an
-    // HTTP PUT and deletes it when the server answers 200..204. At most one request.
+    // Sends one file of the dump folder to "DumpURL" of "gamesettings.ini" with an HTTP PUT and
+    // deletes it when the server answers 200..204. At most one request per start. The file
+    // offered longest ago goes first (oldest time stamp, then name); a failed file gets the time
+    // of the attempt, so one file the server refuses does not hold back the others.
     void ChkDump();
 
 private:
+    std::atomic<bool> m_StopRequest{false};
+    std::unique_ptr<SThreadHelper<SIOSLauncher>> m_Thread;
     std::atomic<bool> m_HelperFailed{false};
     // Last member: destroyed first, so a running second thread ends before the lists go.
     std::unique_ptr<SThreadHelper<SIOSLauncher>> m_ExtractThread;
