@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -470,6 +471,57 @@ TEST(RoleRecords, MalformedRecordsAreRefused)
     std::memset(&ticketFull[19], 't', 50);
     EXPECT_FALSE(SParseExchangeOrder(hostFull.data(), 74, &order));
     EXPECT_FALSE(SParseExchangeOrder(ticketFull.data(), 74, &order));
+}
+
+// Random records of every length up to a few entries, each in a buffer of its exact size so that
+// AddressSanitizer sees any read past the end; accepted role lists keep their entries inside.
+TEST(RoleRecords, RandomRecordsNeverReadPastTheEnd)
+{
+    std::mt19937 rng(20240614);
+    for (int round = 0; round < 4000; ++round) {
+        const size_t length = rng() % (14 + 7 * 55 + 8);
+        std::vector<uint8_t> rec(length);
+        for (uint8_t& b : rec)
+            b = uint8_t(rng() % 4 == 0 ? 0 : rng());
+        if (length > 1) {
+            rec[0] = round % 5 == 4 ? 11 : 3;
+            rec[1] = uint8_t(round % 5);
+        }
+        if (length > 5 && round % 3 == 0)
+            rec[5] = uint8_t(rng() % 8);  // plausible counts as well
+        const uint8_t* data = rec.empty() ? nullptr : rec.data();
+        const uint32_t len = uint32_t(length);
+
+        SRoleListMsg list;
+        if (SParseRoleList(data, len, &list)) {
+            ASSERT_LE(list.m_Count, kRolesPerPage);
+            ASSERT_LE(kRoleListHead + list.m_Count * kRoleEntrySize, length);
+            for (uint32_t k = 0; k < list.m_Count; ++k) {
+                SClientRoleInfo info;
+                ASSERT_TRUE(SFillRoleInfo(list.GetEntry(k), kRoleEntrySize, int32_t(k), int32_t(k), nullptr, &info));
+                ASSERT_LT(std::strlen(info.RoleName), kRoleNameField);
+                ASSERT_LT(std::strlen(info.DestroyTime), sizeof(info.DestroyTime));
+            }
+        }
+        SClientRoleInfo info;
+        SFillRoleInfo(data, len, 0, 0, nullptr, &info);
+        SLoginResultMsg result;
+        if (SParseLoginResult(data, len, &result)) {
+            ASSERT_LE(7 + result.m_ExtraInfo.size() + 1, length);
+        }
+        uint8_t pos = 0;
+        SParseLoginQueue(data, len, &pos);
+        SGenAccountMsg acc;
+        if (SParseGenAccount(data, len, &acc)) {
+            ASSERT_LT(acc.m_Account.size(), 32u);
+            ASSERT_LE(34 + acc.m_Password.size() + 1, length);
+        }
+        SExchangeOrder order;
+        if (SParseExchangeOrder(data, len, &order)) {
+            ASSERT_LT(order.m_Host.size(), 16u);
+            ASSERT_LT(order.m_Ticket.size(), 50u);
+        }
+    }
 }
 
 }  // namespace
