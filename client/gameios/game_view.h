@@ -1,0 +1,48 @@
+// SGameView: the view the game draws into; touches and keyboard text go to the UI manager.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/view.h"
+
+// Input into the UI, in pixels and UTF-16 units. Nothing is delivered while the application
+// object or its UI manager does not exist. Main thread only.
+class SGameView : public plat::GameViewHandler {
+public:
+    // screenScale: points to pixels; keyboardHeight: points the on-screen keyboard covers.
+    SGameView(float screenScale, int keyboardHeight);
+    SGameView(const SGameView&) = delete;
+    SGameView& operator=(const SGameView&) = delete;
+
+    plat::GameView& View() { return m_View; }
+
+    // Shows (show non-zero) or hides the keyboard. mask bit 0: letters and digits, bit 1: number
+    // pad, else the default keyboard. The cursor is not used.
+    void keyboard(int32_t show, int32_t cursor, const std::string& text, int32_t mask);
+
+    bool hasText() const { return !m_TextStore.empty(); }
+    const std::u16string& textStore() const { return m_TextStore; }
+    const std::u16string& markedText() const { return m_MarkedText; }
+
+    // plat::GameViewHandler
+    void OnTouches(plat::TouchPhase phase, const std::vector<plat::Touch>& touches) override;
+    void OnInsertText(const std::string& text) override;
+    void OnDeleteBackward() override;
+    void OnSetMarkedText(const std::string& text) override;
+    void OnUnmarkText() override;
+    void OnKeyboardWillShow(int heightPoints) override;
+    void OnKeyboardWillHide() override;
+
+    // Keyboard notifications go to this listener (the game view controller).
+    void SetKeyboardListener(plat::GameViewHandler* listener) { m_KeyboardListener = listener; }
+
+private:
+    plat::GameView m_View;
+    plat::GameViewHandler* m_KeyboardListener = nullptr;
+    std::u16string m_TextStore;
+    std::u16string m_MarkedText;
+};
+
+// UTF-8 to UTF-16; a malformed byte becomes U+FFFD.
+std::u16string SUtf8ToUtf16(const std::string& text);

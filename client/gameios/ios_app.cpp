@@ -1,0 +1,706 @@
+// SIOSApp: construction, platform services of the UI scripts, engine bring-up, render thread,
+// frame loop and start sequence.
+#include "client/gameios/ios_app.h"
+
+#include <curl/curl.h>
+#include <lua.hpp>
+
+#include <cstdio>
+#include <cstring>
+
+#include "client/core/client_settings.h"
+#include "client/gameios/ios_client_link.h"
+#include "client/gameios/view_controller.h"
+#include "engine/graphic/iaudio_system.h"
+#include "engine/graphic/igraphic.h"
+#include "file/ini_file.h"
+#include "file/pak_manager.h"
+#include "platform/device.h"
+#include "platform/run_loop.h"
+#include "platform/web_view.h"
+#include "system/sysinfo.h"
+#include "system/time.h"
+#include "system/transport.h"
+
+namespace {
+
+std::atomic<SIOSApp*> g_pApp{nullptr};
+
+// UI frames are at least this far apart.
+constexpr uint32_t kUiTickMs = 33;
+constexpr uint32_t kNetRefreshMs = 60000;
+constexpr uint32_t kIeFetchTimeoutMs = 5000;
+
+// A log line of the program's own text; a trailing line feed of the message is dropped.
+void LogLine(SOutput& log, const char* text)
+{
+    std::string line(text);
+    while (!line.empty() && line.back() == '\n') line.pop_back();
+    log << line.c_str();
+    log.EndLine();
+}
+
+void SysLog(const char* text)
+{
+    std::string line(text);
+    while (!line.empty() && line.back() == '\n') line.pop_back();
+    SDebugPrint(line.c_str());
+}
+
+// Numeric comparison of dotted version texts ("6.1" < "7.0" < "10.0").
+int CompareVersions(const std::string& a, const std::string& b)
+{
+    size_t i = 0, j = 0;
+    while (i < a.size() || j < b.size()) {
+        long x = 0, y = 0;
+        while (i < a.size() && a[i] != '.') x = x * 10 + (a[i] >= '0' && a[i] <= '9' ? a[i] - '0' : 0), ++i;
+        while (j < b.size() && b[j] != '.') y = y * 10 + (b[j] >= '0' && b[j] <= '9' ? b[j] - '0' : 0), ++j;
+        if (x != y) return x < y ? -1 : 1;
+        if (i < a.size()) ++i;
+        if (j < b.size()) ++j;
+    }
+    return 0;
+}
+
+size_t CurlWrite(char* data, size_t size, size_t count, void* user)
+{
+    std::string* body = static_cast<std::string*>(user);
+    const size_t n = size * count;
+    // A page answer only feeds one script line; keep the read bounded.
+    if (body->size() + n > 1 << 20) return 0;
+    body->append(data, n);
+    return n;
+}
+
+// Fetches an http or https page without local caching; true when data came back.
+bool CurlFetch(const std::string& url, uint32_t timeoutMs, std::string* body)
+{
+    CURL* curl = curl_easy_init();
+    if (!curl) return false;
+    curl_slist* headers = curl_slist_append(nullptr, "Cache-Control: no-cache");
+    headers = curl_slist_append(headers, "Pragma: no-cache");
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeoutMs));
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &CurlWrite);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, body);
+    const CURLcode rc = curl_easy_perform(curl);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+    return rc == CURLE_OK && status >= 200 && status < 300;
+}
+
+// The "SApp" module of the client's script state.
+int LuaGetHostIP(lua_State* L)
+{
+    const char* name = lua_tostring(L, 1);
+    if (!name) name = "";
+    char buf[64] = {};
+    if (SGetHostIP(name, buf, sizeof buf))
+        lua_pushstring(L, buf);
+    else
+        lua_pushstring(L, name);
+    return 1;
+}
+
+int LuaGetUDID(lua_State* L)
+{
+    SIOSApp* app = SIOSApp::Get();
+    std::string udid = app && app->m_pDelegate ? app->m_pDelegate->udid() : std::string();
+    lua_pushlstring(L, udid.data(), udid.size());
+    return 1;
+}
+
+void RegisterAppModule(lua_State* L)
+{
+    lua_getglobal(L, "SApp");
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushvalue(L, -1);
+        lua_setglobal(L, "SApp");
+    }
+    lua_pushcfunction(L, &LuaGetHostIP);
+    lua_setfield(L, -2, "SGetHostIP");
+    lua_pushcfunction(L, &LuaGetUDID);
+    lua_setfield(L, -2, "SGetUDID");
+    lua_pop(L, 1);
+}
+
+int LoadingTickTrampoline(void* arg)
+{
+    SIOSApp* app = static_cast<SIOSApp*>(arg);
+    return app ? app->LoadingTick() : 0;
+}
+
+}  // namespace
+
+std::string SLuaQuote(const std::string& text, size_t maxBytes)
+{
+    std::string out = "\"";
+    size_t i = 0;
+    while (i < text.size()) {
+        // One whole UTF-8 character at a time, so a cut never splits one.
+        size_t n = 1;
+        while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) ++n;
+        std::string piece;
+        for (size_t k = i; k < i + n; ++k) {
+            const char c = text[k];
+            switch (c) {
+            case '"': piece += "\\\""; break;
+            case '\\': piece += "\\\\"; break;
+            case '\n': piece += "\\\n"; break;
+            case '\r': piece += "\\r"; break;
+            case '\0': piece += "\\000"; break;
+            default: piece += c; break;
+            }
+        }
+        if (out.size() + piece.size() + 1 > maxBytes) break;
+        out += piece;
+        i += n;
+    }
+    out += '"';
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Construction
+
+SIOSApp::SIOSApp()
+{
+    m_CreateGraphic = [](SOutput* log) { return SCreateGraphic(log); };
+#if ZNV_HAVE_CLIENT_INTERFACE
+    m_CreateClient = []() -> IClientInterface* { return SCreateClientInterface(); };
+#endif
+    m_CreateUiManager = []() { return SCreateUIManager(); };
+    m_Fetch = &CurlFetch;
+}
+
+SIOSApp::~SIOSApp()
+{
+    m_nQuit.store(1, std::memory_order_release);
+    m_pRenderThread.reset();
+    delete m_pUiMgr;
+    delete m_pPakMgr;
+}
+
+SIOSApp* SIOSApp::Create(IAppDelegateServices* delegate)
+{
+    if (!delegate) {
+        SysLog("SIOSApp: no application delegate");
+        return nullptr;
+    }
+    SIOSApp* app = new SIOSApp();
+    app->m_nMusicVolume = app->m_nSoundVolume = app->m_nMainVolume = 100;
+    g_pApp.store(app, std::memory_order_release);
+    app->m_pDelegate = delegate;
+    const std::string logPath = delegate->appDataPath() + "/gameclient.log";
+    app->m_Log.Reopen(logPath.c_str(), 0);
+    LogLine(app->m_Log, "App log ................");
+    app->m_LogicMath.Init(65535, 65536, 65536);
+    app->m_pPakMgr = new SPakfileMgr();
+    if (!app->m_pPakMgr->Init("paklist.txt")) LogLine(app->m_Log, "PakfileMgr Init failed");
+    SSysInfo info{};
+    app->m_nMultiThread = SGetSysInfo(&info) && info.CpuCount >= 2 ? 1 : 0;
+    app->m_nScreenWidth = delegate->screenWidth();
+    app->m_nScreenHeight = delegate->screenHight();
+    app->m_Log << "Multithread:" << app->m_nMultiThread;
+    app->m_Log.EndLine();
+    app->m_ScriptFifo.Create(4096, 512);
+    return app;
+}
+
+SIOSApp* SIOSApp::Get() { return g_pApp.load(std::memory_order_acquire); }
+
+void SIOSApp::DestroyForTests()
+{
+    SIOSApp* app = g_pApp.exchange(nullptr, std::memory_order_acq_rel);
+    delete app;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Platform services
+
+void SIOSApp::Exit()
+{
+    if (m_pDelegate && m_pUiMgr) m_pUiMgr->ExecuteScriptString("SExit()");
+}
+
+void SIOSApp::OpenIE(const std::string& url, int32_t inGame)
+{
+    if (!m_pDelegate) return;
+    if (inGame) {
+        if (SViewController* root = m_pDelegate->viewController()) root->triggerWebFromGame(1, url);
+        return;
+    }
+    std::string body;
+    if (plat::WebView::IsValidUrl(url) && m_Fetch && m_Fetch(url, kIeFetchTimeoutMs, &body)) {
+        // The page's answer is outside text: it goes in as a quoted argument, cut to the line.
+        static const char kHead[] = "OnPlayerEvent.IERet(";
+        const size_t room = SIOSAPP_LINE_MAX - (sizeof kHead - 1) - 1;
+        const std::string line = kHead + SLuaQuote(body, room) + ")";
+        SysLog(line.c_str());
+        if (m_pUiMgr) m_pUiMgr->ExecuteScriptString(line);
+    }
+    if (m_pClient) m_pClient->KeepAlive();
+}
+
+void SIOSApp::OpenInputBox(int32_t show, const std::string& text, int32_t mask)
+{
+    if (m_pDelegate) m_pDelegate->keyboard(show, 0, text, mask);
+}
+
+void SIOSApp::HideIEWindow()
+{
+    // Leaves the in-game page and brings the game view back.
+    if (!m_pDelegate) return;
+    if (SViewController* root = m_pDelegate->viewController()) root->triggerWebFromGame(0, std::string());
+}
+
+void SIOSApp::GetDisplaySize(int& width, int& height)
+{
+    width = m_nScreenWidth;
+    height = m_nScreenHeight;
+}
+
+void SIOSApp::SetDisplayQuality(int32_t quality)
+{
+    IGameConfigs* cfg = SGetCommonConfigs();
+    if (!cfg || !m_pGraphic || static_cast<uint32_t>(quality) > 3) return;
+    m_pGraphic->SetRenderQuality(quality);
+    cfg->SetInt("GameConfigs", "DisplayQuality", quality);
+    m_nDisplayQuality = quality;
+}
+
+void SIOSApp::ApplyVolumes(bool music, bool sound)
+{
+    if (!m_pAudio) return;
+    if (music) m_pAudio->SetMusicVolumeFactor(m_nMute ? 0.0f : m_nMainVolume * m_nMusicVolume / 10000.0f);
+    if (sound) m_pAudio->SetSoundVolumeFactor(m_nMute ? 0.0f : m_nMainVolume * m_nSoundVolume / 10000.0f);
+}
+
+void SIOSApp::SetMusicVolumeFactor(int32_t volume)
+{
+    IGameConfigs* cfg = SGetCommonConfigs();
+    if (!cfg) return;
+    m_nMusicVolume = volume;
+    ApplyVolumes(true, false);
+    cfg->SetInt("GameConfigs", "MusicVolume", volume);
+}
+
+void SIOSApp::SetSoundVolumeFactor(int32_t volume)
+{
+    IGameConfigs* cfg = SGetCommonConfigs();
+    if (!cfg) return;
+    m_nSoundVolume = volume;
+    ApplyVolumes(false, true);
+    cfg->SetInt("GameConfigs", "SoundVolume", volume);
+}
+
+void SIOSApp::SetMainVolume(int32_t volume)
+{
+    IGameConfigs* cfg = SGetCommonConfigs();
+    if (!cfg) return;
+    m_nMainVolume = volume;
+    ApplyVolumes(true, true);
+    cfg->SetInt("GameConfigs", "MainVolume", volume);
+}
+
+void SIOSApp::SetMute(uint32_t flag)
+{
+    m_nMute = flag;
+    ApplyVolumes(true, true);
+    if (IGameConfigs* cfg = SGetCommonConfigs()) cfg->SetInt("GameConfigs", "Mute", static_cast<int32_t>(flag));
+}
+
+void SIOSApp::GetDefaultDisplaySettings(int& quality, int& width, int& height, int& music, int& sound, int& main,
+                                        int& sensitivity)
+{
+    quality = 2;
+    width = 800;
+    height = 480;
+    music = sound = main = 100;
+    sensitivity = 0;
+    if (m_pGraphic) quality = m_pGraphic->GetMaxRenderLevel();
+}
+
+bool SIOSApp::WhetherFirstPlays()
+{
+    IGameConfigs* cfg = SGetCommonConfigs();
+    return cfg ? cfg->GetBool("LoginInfo", "WhetherFirstPlays", true) : false;
+}
+
+std::string SIOSApp::Account()
+{
+    IGameConfigs* cfg = SGetCommonConfigs();
+    return cfg ? cfg->GetString("LoginInfo", "Account", "") : std::string();
+}
+
+std::string SIOSApp::Password()
+{
+    IGameConfigs* cfg = SGetCommonConfigs();
+    return cfg ? cfg->GetString("LoginInfo", "Password", "") : std::string();
+}
+
+void SIOSApp::SaveConfigs()
+{
+    if (IGameConfigs* cfg = SGetCommonConfigs()) cfg->Save();
+}
+
+void SIOSApp::SetUIntConfig(const char* section, const char* key, uint32_t value)
+{
+    IGameConfigs* cfg = SGetCommonConfigs();
+    if (cfg && section && key) cfg->SetUInt(section, key, value);
+}
+
+void SIOSApp::SetStringConfig(const char* section, const char* key, const char* value)
+{
+    IGameConfigs* cfg = SGetCommonConfigs();
+    if (cfg && section && key) cfg->SetString(section, key, value ? value : "");
+}
+
+void SIOSApp::Shake(int32_t) { plat::Vibrate(); }
+
+void SIOSApp::EnergyConservation(uint32_t flag)
+{
+    if (!m_pGraphic) return;
+    m_nEnergySaving = flag;
+    m_pGraphic->EnableSavePowerRender(static_cast<int32_t>(flag));
+}
+
+void SIOSApp::CaratYPositionChanged()
+{
+    if (m_pDelegate) m_pDelegate->refKeyView();
+}
+
+void SIOSApp::InitVoice(const std::string& a, const std::string& b, const std::string& c)
+{
+    // No voice kit on this platform yet; the controller still becomes its delegate.
+    if (m_pDelegate) m_pDelegate->reinitVoice();
+}
+
+uint32_t SIOSApp::ShowHiddenServer() { return 0; }
+
+void SIOSApp::SysTriggerURL(const std::string& url) { plat::OpenSystemUrl(url); }
+
+// ---------------------------------------------------------------------------------------------
+// Script lines and input
+
+void SIOSApp::RunUiScript(const char* line)
+{
+    if (line && m_pDelegate && m_pUiMgr) m_pUiMgr->ExecuteScriptString(line);
+}
+
+void SIOSAppScriptCallback(const char* line)
+{
+    if (SIOSApp* app = SIOSApp::Get()) app->RunUiScript(line);
+}
+
+bool SIOSApp::QueueScriptLine(const std::string& line)
+{
+    std::string record = line;
+    record.push_back('\0');
+    bool ok;
+    {
+        std::lock_guard<std::mutex> lock(m_FifoWrite);
+        ok = m_ScriptFifo.Write(record.data(), static_cast<uint32_t>(record.size()));
+    }
+    if (!ok) SysLog("Script line not queued");
+    return ok;
+}
+
+void SIOSApp::RunQueuedScriptLines()
+{
+    uint32_t len = 0;
+    while (char* data = m_ScriptFifo.Read(len)) {
+        const std::string line(data, strnlen(data, len));
+        if (m_pUiMgr) m_pUiMgr->ExecuteScriptString(line);
+    }
+}
+
+void SIOSApp::InjectKeyChars(const std::u16string& text)
+{
+    if (!m_pUiMgr) return;
+    for (char16_t c : text) {
+        if (c == 10) {
+            m_pUiMgr->InjectKeyInput(0, 28);
+            m_pUiMgr->InjectKeyInput(1, 28);
+        } else {
+            m_pUiMgr->InjectKeyInput(2, c);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Engine
+
+bool SIOSApp::InitEngine()
+{
+    m_pGraphic = m_CreateGraphic ? m_CreateGraphic(&m_Log) : nullptr;
+    if (!m_pGraphic) {
+        LogLine(m_Log, "SCreateGraphic failed");
+        return false;
+    }
+    if (!m_pDelegate) return false;
+    SGraphicInitParam param;
+    param.pRenderView = m_pDelegate->renderView();
+    param.nWidth = static_cast<uint32_t>(m_nScreenWidth);
+    param.nHeight = static_cast<uint32_t>(m_nScreenHeight);
+    param.nMultiThread = static_cast<int32_t>(m_nMultiThread);
+    param.nDisplayOption = 1;
+    param.nDisplayValue2 = 0;
+    param.nLowPixelDensity = m_pDelegate->ppi() <= 179 && m_nMultiThread ? 1 : 0;
+    param.pfnScript = &SIOSAppScriptCallback;
+    // Only the main thread's events end the background, so only a render thread may wait here;
+    // the main thread never calls this while the app is in the background.
+    while (m_pDelegate->isBackground() && !m_nQuit.load(std::memory_order_acquire)) SSleep();
+    if (!m_pGraphic->Init(param)) {
+        LogLine(m_Log, "Graphic Init failed");
+        return false;
+    }
+    m_pAudio = m_pGraphic->GetAudioSystem();
+    if (!m_pAudio) {
+        LogLine(m_Log, "GetAudioSystem failed");
+        return false;
+    }
+    m_pAudio->Init(1.0f, 32, 0, CompareVersions(m_pDelegate->systemVersion(), "7.0") < 0);
+    m_nEngineUp.store(1, std::memory_order_release);
+    return true;
+}
+
+int SIOSApp::RenderLoop()
+{
+    if (!InitEngine()) {
+        m_nEngineFailed.store(1, std::memory_order_release);
+        return 0;
+    }
+    while (!m_nQuit.load(std::memory_order_acquire)) {
+        if (m_pGraphic && !m_nPaused.load(std::memory_order_acquire)) m_pGraphic->Update();
+        SSleep();
+    }
+    return static_cast<int>(m_nQuit.load(std::memory_order_acquire));
+}
+
+bool SIOSApp::StartEngine()
+{
+    if (m_nEngineUp.load(std::memory_order_acquire)) return true;
+    if (m_nEngineFailed.load(std::memory_order_acquire)) return false;
+    // In the background the start waits for the foreground: the frame loop tries again then.
+    if (m_pDelegate && m_pDelegate->isBackground()) return false;
+    if (m_nMultiThread) {
+        if (!m_pRenderThread) {
+            m_pRenderThread.reset(new SThreadHelper<SIOSApp>(this, &SIOSApp::RenderLoop));
+            if (!m_pRenderThread->Start()) {
+                LogLine(m_Log, "Render thread start failed");
+                m_pRenderThread.reset();
+                m_nEngineFailed.store(1, std::memory_order_release);
+                return false;
+            }
+        }
+        // The main loop's queued work goes on while waiting, so the app can leave the background.
+        while (!m_nEngineUp.load(std::memory_order_acquire) && !m_nEngineFailed.load(std::memory_order_acquire)) {
+            if (plat::RunLoop::Main().IsLoopThread()) plat::RunLoop::Main().RunOnce();
+            SSleep();
+        }
+    } else if (!InitEngine()) {
+        m_nEngineFailed.store(1, std::memory_order_release);
+    }
+    if (m_nEngineFailed.load(std::memory_order_acquire)) {
+        LogLine(m_Log, "EngineInit failed");
+        return false;
+    }
+    SysLog("EngineInit iNIT\n");
+    return true;
+}
+
+void SIOSApp::UpdateUi()
+{
+    if (!m_pUiMgr) return;
+    const uint32_t now = SGetMilliSecondes();
+    const uint32_t elapsed = now - m_nLastUiTick;
+    if (elapsed < kUiTickMs) return;
+    m_pUiMgr->Update(elapsed * 0.001f);
+    m_pUiMgr->Render();
+    m_nLastUiTick = now;
+}
+
+int SIOSApp::LoadingTick()
+{
+    if (m_nQuit.load(std::memory_order_acquire)) return 0;
+    if (m_nPaused.load(std::memory_order_acquire)) {
+        SSleep();
+        return 1;
+    }
+    if (m_pClient) m_pClient->KeepAlive();
+    UpdateUi();
+    if (m_pGraphic) {
+        m_pGraphic->ProcessCallbacks();
+        if (!m_nMultiThread) m_pGraphic->Update();
+    }
+    return 1;
+}
+
+void SIOSApp::Frame()
+{
+    if (!m_nEngineUp.load(std::memory_order_acquire)) {
+        StartEngine();
+        return;
+    }
+    if (!m_nGameReady.load(std::memory_order_acquire)) {
+        RunStartSequence();
+        return;
+    }
+    if (m_nPaused.load(std::memory_order_acquire)) {
+        SSleep();
+        return;
+    }
+    if (m_pClient) m_pClient->Update();
+    if (!m_pUiMgr) return;
+    UpdateUi();
+    if (m_pGraphic) m_pGraphic->ProcessCallbacks();
+    if (!m_nMultiThread && m_pGraphic) m_pGraphic->Update();
+    RunQueuedScriptLines();
+    const uint32_t now = SGetMilliSecondes();
+    if (now - m_nLastNetRefresh >= kNetRefreshMs) {
+        if (m_pDelegate) m_nNetState = m_pDelegate->netState();
+        m_nLastNetRefresh = now;
+    }
+    SSleep();
+}
+
+void SIOSApp::EnterBackground()
+{
+    if (m_nPaused.load(std::memory_order_acquire)) return;
+    if (m_pGraphic) {
+        LogLine(m_Log, "EnableRender False");
+        m_pGraphic->EnableRender(0);
+    }
+    m_nPaused.store(1, std::memory_order_release);
+}
+
+void SIOSApp::EnterForeground()
+{
+    if (!m_nPaused.load(std::memory_order_acquire)) return;
+    m_nPaused.store(0, std::memory_order_release);
+    if (m_pGraphic) {
+        LogLine(m_Log, "EnableRender True");
+        m_pGraphic->EnableRender(1);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start sequence
+
+bool SIOSApp::StartFailed(const char* message, bool ui)
+{
+    // The sequence runs again every frame; the same failure is written only the first time.
+    const std::string key = std::string(message) + (ui ? "|ui" : "");
+    if (key != m_LastStartFailure) {
+        if (*message) LogLine(m_Log, message);
+        if (ui) LogLine(m_Log, "ZenvorGame UI Init failed");
+        m_LastStartFailure = key;
+        m_nStartFailures = 0;
+    }
+    ++m_nStartFailures;
+    return false;
+}
+
+bool SIOSApp::RunStartSequence()
+{
+    if (!m_pGraphic) return false;
+    // 1..3
+    m_pGraphic->ForceLoadResource("n_znv_logo.STexture");
+    if (!m_pDelegate) return false;
+    const std::string udid = m_pDelegate->udid();
+    const bool jb = m_pDelegate->isJb();
+
+    // 4..7: the client
+    {
+        SClientSettings settings;
+        if (!SLoadClientSettings(&m_Log, &settings, 0, udid.c_str(), jb ? 1 : 0))
+            return StartFailed("PakfileMgr create failed", false);
+    }
+    if (m_pClient) m_pClient->Release();
+    m_pClient = m_CreateClient ? m_CreateClient() : nullptr;
+    if (!m_pClient) return StartFailed("Client create failed", false);
+    if (!m_pClient->Init(m_pGraphic, &m_LogicMath)) return StartFailed("Client create failed", false);
+    LogLine(m_Log, "Zenvor Game Logic done..");
+
+    // 8..13: settings
+    int quality = 0, width = 0, height = 0, sensitivity = 0;
+    GetDefaultDisplaySettings(quality, width, height, m_nMusicVolume, m_nSoundVolume, m_nMainVolume, sensitivity);
+    m_nDisplayQuality = quality;
+    IGameConfigs* cfg = SGetCommonConfigs();
+    cfg->Load("common_configs", "", 0);
+    m_nDisplayQuality = cfg->GetInt("GameConfigs", "DisplayQuality", m_nDisplayQuality);
+    m_nMusicVolume = cfg->GetInt("GameConfigs", "MusicVolume", m_nMusicVolume);
+    m_nSoundVolume = cfg->GetInt("GameConfigs", "SoundVolume", m_nSoundVolume);
+    m_nMainVolume = cfg->GetInt("GameConfigs", "MainVolume", m_nMainVolume);
+    const int32_t engineQuality = m_pGraphic->GetRenderLevel();
+    m_nMute = static_cast<uint32_t>(cfg->GetInt("GameConfigs", "Mute", 0));
+    if (m_nDisplayQuality != engineQuality && static_cast<uint32_t>(m_nDisplayQuality) <= 3)
+        m_pGraphic->SetRenderQuality(m_nDisplayQuality);
+    ApplyVolumes(true, true);
+
+    // 14..19: the UI
+    m_pUiRenderer = m_pGraphic->GetUiRenderer();
+    if (!m_pUiRenderer) return StartFailed("CreateUiRenderer failed.\n", true);
+    delete m_pUiMgr;
+    m_pUiMgr = m_CreateUiManager ? m_CreateUiManager() : nullptr;
+    if (!m_pUiMgr) return StartFailed("Create ui manager failed.\n", true);
+    if (!m_pClient) return StartFailed("m_Client is null point.\n", true);
+    lua_State* script = m_pClient->GetScriptEnv();
+    if (script) RegisterAppModule(script);
+    if (!m_pUiMgr->Init(&m_Log, m_pUiRenderer, script, 0, m_pGraphic, m_pAudio, m_nScreenWidth, m_nScreenHeight, "",
+                        this, &m_LogicMath, 0, 0, 1))
+        return StartFailed("Initialize ui manager failed.\n", true);
+    {
+        SIniFile ini;
+        if (!ini.Load("./gamesettings.ini")) return StartFailed("Load gamesettings failed.\n", true);
+        char lang[256] = {};
+        ini.GetStr("Game", "ResLang", "", lang, sizeof lang);
+        m_pUiMgr->SetResLang(lang);
+    }
+
+    // 20: the logo
+    SysLog("ui iNIT\n");
+    m_pUiMgr->SetDisplaySize(m_nScreenWidth, m_nScreenHeight, 0);
+    m_pUiMgr->CreateRootSheet(1);
+    LogLine(m_Log, "Logo show\n");
+    m_pUiMgr->ShowLogo();
+    m_pUiMgr->Update(0.01f);
+    m_pUiMgr->Render();
+    if (!m_nMultiThread) m_pGraphic->Update();
+    m_nLastUiTick = SGetMilliSecondes();
+
+    // 21..24: the logic
+    const std::string device = m_pDelegate->deviceModel() + "|" + udid + "|" + m_pDelegate->systemName() +
+                               m_pDelegate->systemVersion();
+    if (!m_pClient->StartLogic(m_pAudio, nullptr, &LoadingTickTrampoline, this, nullptr, 0, device.c_str()))
+        return StartFailed("", true);
+    m_pUiMgr->SwitchLogo();
+    m_pUiMgr->Update(1.0f);
+    m_pUiMgr->Render();
+    if (!m_nMultiThread) m_pGraphic->Update();
+    if (!m_pClient->StartLogic(m_pAudio, nullptr, &LoadingTickTrampoline, this, nullptr, 1, ""))
+        return StartFailed("", true);
+
+    // 25..26: the UI scripts
+    m_nLastUiTick = SGetMilliSecondes();
+    LogLine(m_Log, "Executing UIScripts.\n");
+    m_pUiMgr->ExecuteScriptString("dofile('./scripts/ui/znv_main.lua')");
+    m_pUiMgr->ExecuteScriptString("LoginMgr:ShowStartBackScence();");
+    m_pUiMgr->ExecuteScriptString("MainUI.HideLogo()");
+    LogLine(m_Log, "End Execute UIScripts.\n");
+    m_nLastUiTick = SGetMilliSecondes();
+    LogLine(m_Log, "Zenvor Game init done");
+    m_LastStartFailure.clear();
+    m_nGameReady.store(1, std::memory_order_release);
+    return true;
+}

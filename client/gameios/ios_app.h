@@ -1,0 +1,274 @@
+// The application object SIOSApp: owns the engine facade, audio, client, UI manager and settings,
+// implements the platform services of the UI scripts, and runs the frame loop and render thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "base/log.h"
+#include "base/logic_math.h"
+#include "system/fifo.h"
+#include "system/thread.h"
+#include "ui/gameui/iui_manager.h"
+
+class IGraphic;
+class IAudioSystem;
+class IUiRenderer;
+class IClientInterface;
+class SPakfileMgr;
+class SViewController;
+namespace plat {
+class GameView;
+}
+
+// What the application object and the controllers need of the application delegate: device
+// facts and the forwarders to the root controller. The delegate of the running app implements it.
+// Main thread, except the facts marked "any thread" that the render thread reads during bring-up.
+class IAppDelegateServices {
+public:
+    virtual ~IAppDelegateServices() = default;
+    // Pixels of the landscape screen (long and short side). Any thread.
+    virtual int32_t screenWidth() = 0;
+    virtual int32_t screenHight() = 0;
+    // Pixels per inch. Any thread.
+    virtual int32_t ppi() = 0;
+    virtual std::string udid() = 0;
+    virtual bool isJb() = 0;
+    // True between entering the background and returning to the foreground. Any thread.
+    virtual bool isBackground() = 0;
+    // 0 none, 1 Wi-Fi, 2 cellular.
+    virtual int32_t netState() = 0;
+    virtual std::string appDataPath() = 0;
+    virtual std::string userDataPath() = 0;
+    // Device texts for the client's device line.
+    virtual std::string deviceModel() = 0;
+    virtual std::string systemName() = 0;
+    virtual std::string systemVersion() = 0;
+    // The root controller; null before the window exists.
+    virtual SViewController* viewController() = 0;
+    // Forwarders to the root controller.
+    virtual plat::GameView* renderView() = 0;
+    virtual void keyboard(int32_t show, int32_t cursor, const std::string& text, int32_t mask) = 0;
+    virtual void refKeyView() = 0;
+    virtual void reinitVoice() = 0;
+};
+
+// Quotes text as a Lua string literal by the rules of string.format's %q, so outside text can
+// be passed to a script line as an argument and never changes the line's code. The literal,
+// quotes included, is at most maxBytes long: the text is cut at a character boundary when needed.
+std::string SLuaQuote(const std::string& text, size_t maxBytes = 0xffffffffu);
+
+// Lines built for the UI are at most this long (NUL not counted).
+constexpr size_t SIOSAPP_LINE_MAX = 255;
+
+// The one application object. Made by the launcher's hand-over (Create), never destroyed in the
+// running app. Every IUIAppHelper operation runs on the main thread.
+class SIOSApp final : public IUIAppHelper {
+public:
+    // Construction in the hand-over's order: volumes 100, publish, delegate, log
+    // (appDataPath + "/gameclient.log"), logic math, pak manager on "paklist.txt", processor
+    // count, screen size, script line queue. Null when no delegate is given.
+    static SIOSApp* Create(IAppDelegateServices* delegate);
+    // The process-wide object, null until Create. Any thread.
+    static SIOSApp* Get();
+    // Tests only: stops the render thread and deletes the object.
+    static void DestroyForTests();
+
+    // Creators the start sequence uses; tests replace them. Main thread.
+    std::function<IGraphic*(SOutput*)> m_CreateGraphic;
+    std::function<IClientInterface*()> m_CreateClient;
+    std::function<IUiManager*()> m_CreateUiManager;
+    // The synchronous page fetch of OpenIE: true with the body when data came back.
+    std::function<bool(const std::string& url, uint32_t timeoutMs, std::string* body)> m_Fetch;
+
+    // ---- IZenvor: the object is never reference-counted away.
+    int AddRef() override { return 0; }
+    int Release() override { return 0; }
+    int GetRef() const override { return 0; }
+
+    // ---- IUIAppHelper
+    void Exit() override;
+    void ExitThenUpdate() override {}
+    void OpenIE(const std::string& url, int32_t inGame) override;
+    void SetCursor(const std::string&) override {}
+    void ShowCursor() override {}
+    void HideCursor() override {}
+    void SetMouseWheelEnable(int32_t) override {}
+    void OpenInputBox(int32_t show, const std::string& text, int32_t mask) override;
+    void SetEnableIME(int32_t) override {}
+    void BeginCapture(int32_t) override {}
+    void EndCapture() override {}
+    int32_t IsCapturing() override { return 0; }
+    void SetCursorImage(const std::string&, const std::string&) override {}
+    int32_t GetIMENum() override { return 0; }
+    std::string GetIMENameByIdx(int32_t) override { return std::string(); }
+    void SetIME(int32_t) override {}
+    void SetIMEByName(const std::string&) override {}
+    int32_t GetCurIME() override { return 0; }
+    void ShowIEWindow() override {}
+    void HideIEWindow() override;
+    void SetIEWindowRect(int32_t, int32_t, int32_t, int32_t) override {}
+    void SetIEWindowURL(const std::string&) override {}
+    void SetIEWindowAccount(const std::string&) override {}
+    int32_t IsFullScreen() override { return 1; }
+    void SetFullScreen(int32_t) override {}
+    void GetDisplaySize(int& width, int& height) override;
+    void SetDisplaySize(int32_t, int32_t) override {}
+    int32_t GetDisplayQuality() override { return m_nDisplayQuality; }
+    void SetDisplayQuality(int32_t quality) override;
+    int32_t GetMouseSensitivity() override { return 0; }
+    void SetMouseSensitivity(int32_t) override {}
+    int32_t GetMusicVolumeFactor() override { return m_nMusicVolume; }
+    void SetMusicVolumeFactor(int32_t volume) override;
+    int32_t GetSoundVolumeFactor() override { return m_nSoundVolume; }
+    void SetSoundVolumeFactor(int32_t volume) override;
+    void GetDefaultDisplaySettings(int& quality, int& width, int& height, int& music, int& sound, int& main,
+                                   int& sensitivity) override;
+    int32_t GetMainVolume() override { return m_nMainVolume; }
+    void SetMainVolume(int32_t volume) override;
+    void SetMute(uint32_t flag) override;
+    uint32_t IsMute() override { return m_nMute; }
+    void ScreenShoots() override {}
+    void SetFPS(int32_t) override {}
+    int32_t IsFPS() override { return 0; }
+    bool WhetherFirstPlays() override;
+    int32_t RecordAccount() override { return 1; }
+    std::string Account() override;
+    std::string Password() override;
+    void SaveConfigs() override;
+    void SetUIntConfig(const char* section, const char* key, uint32_t value) override;
+    void SetStringConfig(const char* section, const char* key, const char* value) override;
+    int32_t GetAppType() override { return 0; }
+    void PostExitMessage() override {}
+    void OpenRecharge(const std::string&, const std::string&) override {}
+    int32_t ShowDownloadTip() override { return 0; }
+    int32_t IsWeb() override { return 0; }
+    int32_t IsTiny() override { return 0; }
+    void SetMousePosition(int32_t, int32_t) override {}
+    void InputLeftButton(int32_t, int32_t, int32_t) override {}
+    void InputRightButton(int32_t, int32_t, int32_t) override {}
+    std::string UrlEscape(const std::string&) override { return std::string(); }
+    std::string GetPlatformParam(int32_t) override { return std::string(); }
+    void Shake(int32_t) override;
+    void EnergyConservation(uint32_t flag) override;
+    uint32_t IsEnergyConservation() override { return m_nEnergySaving; }
+    void CaratYPositionChanged() override;
+    void InitVoice(const std::string& a, const std::string& b, const std::string& c) override;
+    void StartRecord(int32_t id) override {}
+    void StopRecord() override {}
+    void StartPlay(int32_t id, const std::string& voice) override {}
+    void StopPlay() override {}
+    void UploadRecord(int32_t id, const std::string& voice) override {}
+    void ClearRecord(int32_t id, const std::string& kind) override {}
+    void SDKInit(const std::string&, const std::string&, const std::string&, const std::string&,
+                 const std::string&) override {}
+    void SDKLogin(const std::string&) override {}
+    void SDKUserCenter(const std::string&) override {}
+    void SDKEnterBBS(const std::string&) override {}
+    void SDKUserFeedback(const std::string&) override {}
+    void SDKGamePause() override {}
+    void SDKPayment(const std::string&, const std::string&, const std::string&, const std::string&,
+                    const std::string&, const std::string&, const std::string&, const std::string&,
+                    const std::string&, const std::string&, const std::string&) override {}
+    void SDKLogout(const std::string&) override {}
+    void AppStoreSDKInit(const std::string&) override {}
+    void AppStoreSDKUserInit(const std::string&, const std::string&, const std::string&,
+                             const std::string&) override {}
+    void AppStoreSDKAlertInfo(const std::string&, const std::string&) override {}
+    void AppStoreSDKPayment(const std::string&, const std::string&, const std::string&, const std::string&,
+                            const std::string&) override {}
+    void OnUserInput() override {}
+    uint32_t ShowHiddenServer() override;
+    void SysTriggerURL(const std::string& url) override;
+    int32_t SDKDeinit() override { return 0; }
+    void SDKReAuth(const std::string&, const std::string&) override {}
+
+    // ---- Script lines
+    // Runs the line at once in the UI when the delegate and the UI manager exist. Main thread.
+    void RunUiScript(const char* line);
+    // Queues one NUL-terminated line for the frame loop; false (the line lost) when the queue is
+    // full or the record is too large. Any thread.
+    bool QueueScriptLine(const std::string& line);
+    // Runs every queued line in order. Main thread (the only reader).
+    void RunQueuedScriptLines();
+
+    // ---- Input into the UI
+    // Every UTF-16 unit of the text: line feed as Return down and up, others as characters.
+    void InjectKeyChars(const std::u16string& text);
+
+    // ---- Engine and frames
+    // The engine bring-up (render thread or main thread).
+    bool InitEngine();
+    // The render thread's body.
+    int RenderLoop();
+    // Starts the engine from the game view's load: the render thread when multithreaded (the
+    // main thread then waits for the engine or its failure), else inline. True when the engine
+    // is up.
+    bool StartEngine();
+    // The UI tick: one update and render when at least 33 ms passed since the last.
+    void UpdateUi();
+    // Called by the client core while it loads: 0 stops it, 1 goes on.
+    int LoadingTick();
+    // One display-link frame on the main thread.
+    void Frame();
+    // The start sequence; true once the game is ready.
+    bool RunStartSequence();
+
+    // Life cycle (from the game view controller).
+    void EnterBackground();
+    void EnterForeground();
+
+    // ---- State (the fields, in the application's order)
+    std::atomic<uint32_t> m_nGameReady{0};
+    std::atomic<uint32_t> m_nEngineUp{0};
+    // Written by the main thread, read by the render thread.
+    std::atomic<uint32_t> m_nPaused{0};
+    std::atomic<uint32_t> m_nQuit{0};
+    uint32_t m_nLastUiTick = 0;
+    IAppDelegateServices* m_pDelegate = nullptr;
+    uint32_t m_nMultiThread = 0;
+    std::unique_ptr<SThreadHelper<SIOSApp>> m_pRenderThread;
+    uint32_t m_nLastNetRefresh = 0;
+    SPakfileMgr* m_pPakMgr = nullptr;
+    IClientInterface* m_pClient = nullptr;
+    IUiManager* m_pUiMgr = nullptr;
+    IUiRenderer* m_pUiRenderer = nullptr;
+    IGraphic* m_pGraphic = nullptr;
+    IAudioSystem* m_pAudio = nullptr;
+    SLogicMath m_LogicMath;
+    int32_t m_nScreenWidth = 0;
+    int32_t m_nScreenHeight = 0;
+    int32_t m_nDisplayQuality = 0;
+    int32_t m_nMusicVolume = 100;
+    int32_t m_nSoundVolume = 100;
+    int32_t m_nMainVolume = 100;
+    uint32_t m_nMute = 0;
+    uint32_t m_nEnergySaving = 0;
+    SFifo m_ScriptFifo;
+    SLog m_Log;
+    // Set by a failed bring-up on the render thread, so the waiting main thread gives up.
+    std::atomic<uint32_t> m_nEngineFailed{0};
+    // The client's network state stamped by the frame loop (0 none, 1 Wi-Fi, 2 cellular).
+    int32_t m_nNetState = 0;
+    // The display link that runs Frame (main loop id; 0 before the game view loaded).
+    uint32_t m_nDisplayLink = 0;
+
+private:
+    SIOSApp();
+    ~SIOSApp();
+    void ApplyVolumes(bool music, bool sound);
+    // One failed start step: its lines are written once until the step's outcome changes.
+    bool StartFailed(const char* message, bool ui);
+
+    // Writers of the script line queue take turns; the frame loop is the only reader.
+    std::mutex m_FifoWrite;
+    std::string m_LastStartFailure;
+    uint32_t m_nStartFailures = 0;
+};
+
+// The engine's script callback: runs the line in the UI when the application object exists.
+void SIOSAppScriptCallback(const char* line);
