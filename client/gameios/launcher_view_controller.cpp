@@ -116,7 +116,7 @@ SIOSLauncher* SGetIOSLauncher()
 }
 
 SLauncherViewController::SLauncherViewController(ILauncherScreenHost* parent, plat::RunLoop& loop)
-    : m_Parent(parent), m_Loop(loop), m_Localize(plat::LocalizedString)
+    : m_Parent(parent), m_Loop(loop), m_Body([](SIOSLauncher& l) { l.Run(); }), m_Localize(plat::LocalizedString)
 {
 }
 

@@ -92,7 +92,8 @@ public:
     SLauncherViewController(const SLauncherViewController&) = delete;
     SLauncherViewController& operator=(const SLauncherViewController&) = delete;
 
-    // Set before viewDidLoad; without a body no thread starts (the FIFO still exists).
+    // The launcher thread's body, SIOSLauncher::Run by default. Set before viewDidLoad; an empty
+    // body starts no thread (the FIFO still exists: tests write the messages themselves).
     void SetLauncherBody(LauncherBody body) { m_Body = std::move(body); }
     // The string table lookup; plat::LocalizedString by default (a key without an entry stands
     // for itself).

@@ -39,22 +39,35 @@ void LogLine(SPushService* record, const char* text)
 
 void SPushLoger::Print(const char* text)
 {
-    if (text == nullptr || text[0] == '\0')
+    if (text == nullptr)
+        return;
+    // print() ends with a piece of its own for the line break; the log line ends it already.
+    std::string line(text);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.pop_back();
+    if (line.empty())
         return;
     SPushService* record = g_pRecord.load(std::memory_order_acquire);
     if (record == nullptr || record->m_pLog == nullptr)
         return;
-    *record->m_pLog << text;
+    *record->m_pLog << line;
     record->m_pLog->EndLine();
 }
 
 void G_Push(IScriptEnv* env)
 {
-    if (env == nullptr)
+    // Without a script Schedule the look-up finds the bound method, which comes back here:
+    // one step at a time ends that loop.
+    static thread_local bool s_Running = false;
+    if (env == nullptr || s_Running)
         return;
-    SScriptCallHelper call(env, SScriptFuncPath("G_Push", "Schedule"), true);
-    if (call.IsFound())
-        call.Call();
+    s_Running = true;
+    {
+        SScriptCallHelper call(env, SScriptFuncPath("G_Push", "Schedule"), true);
+        if (call.IsFound())
+            call.Call();
+    }
+    s_Running = false;
 }
 
 SPushService* SGetPushEnv()
