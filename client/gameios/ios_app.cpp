@@ -187,6 +187,7 @@ SIOSApp::~SIOSApp()
     m_nQuit.store(1, std::memory_order_release);
     m_pRenderThread.reset();
     delete m_pUiMgr;
+    if (m_pClient) m_pClient->Release();
     delete m_pPakMgr;
 }
 

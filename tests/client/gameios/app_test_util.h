@@ -1,0 +1,353 @@
+// Shared pieces of the application shell tests: a delegate, a recording UI manager, a fake client,
+// a recording facade and audio system, and a fixture that brings the app up over a sample data root.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <lua.hpp>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/gameios/ios_app.h"
+#include "client/gameios/ios_client_link.h"
+#include "client/gameios/view_controller.h"
+#include "engine/graphic/iaudio_system.h"
+#include "engine/graphic/iadapter.h"
+#include "engine/graphic/iui_renderer.h"
+#include "engine/graphic/null_graphic.h"
+#include "platform/run_loop.h"
+#include "system/time.h"
+#include "tests/engine/graphic/fake_adapter.h"
+#include "tests/support/temp_dir.h"
+#include "tools/sample-data/sample_data.h"
+#include "ui/gameui/null_ui_manager.h"
+
+namespace apptest {
+
+class TestDelegate : public IAppDelegateServices {
+public:
+    int32_t screenWidth() override { return 1136; }
+    int32_t screenHight() override { return 640; }
+    int32_t ppi() override { return 326; }
+    std::string udid() override { return "TEST-UDID"; }
+    bool isJb() override { return false; }
+    bool isBackground() override { return m_Background; }
+    int32_t netState() override { return 1; }
+    std::string appDataPath() override { return m_DataPath; }
+    std::string userDataPath() override { return m_DataPath; }
+    std::string deviceModel() override { return "iPhone"; }
+    std::string systemName() override { return "iPhone OS"; }
+    std::string systemVersion() override { return "7.0"; }
+    SViewController* viewController() override { return m_pRoot; }
+    plat::GameView* renderView() override { return m_pRoot ? m_pRoot->renderView() : nullptr; }
+    void keyboard(int32_t show, int32_t cursor, const std::string& text, int32_t mask) override
+    {
+        if (m_pRoot) m_pRoot->keyboard(show, cursor, text, mask);
+    }
+    void refKeyView() override
+    {
+        if (m_pRoot) m_pRoot->refkeyView();
+    }
+    void reinitVoice() override {}
+
+    std::string m_DataPath;
+    SViewController* m_pRoot = nullptr;
+    std::atomic<bool> m_Background{false};
+};
+
+// Records input and frames; Init can be made to fail a number of times.
+class RecordingUiManager : public SNullUiManager {
+public:
+    struct Event {
+        std::string kind;
+        int32_t a, b, c, d;
+        bool operator==(const Event& o) const
+        {
+            return kind == o.kind && a == o.a && b == o.b && c == o.c && d == o.d;
+        }
+    };
+    static int& InitFailures()
+    {
+        static int s_Failures = 0;
+        return s_Failures;
+    }
+    static int& Created()
+    {
+        static int s_Created = 0;
+        return s_Created;
+    }
+    static RecordingUiManager*& Last()
+    {
+        static RecordingUiManager* s_Last = nullptr;
+        return s_Last;
+    }
+    RecordingUiManager()
+    {
+        ++Created();
+        Last() = this;
+    }
+    ~RecordingUiManager() override
+    {
+        if (Last() == this) Last() = nullptr;
+    }
+    bool Init(SOutput* log, IUiRenderer* renderer, lua_State* scriptEnv, int32_t rendererType, IGraphic* graphic,
+              IAudioSystem* audio, int32_t width, int32_t height, const char* resRoot, IUIAppHelper* app,
+              SLogicMath* math, int32_t a, int32_t b, int32_t c) override
+    {
+        SNullUiManager::Init(log, renderer, scriptEnv, rendererType, graphic, audio, width, height, resRoot, app,
+                             math, a, b, c);
+        if (InitFailures() > 0) {
+            --InitFailures();
+            return false;
+        }
+        return true;
+    }
+    void InjectKeyInput(int32_t kind, int32_t code) override { m_Events.push_back({"key", kind, code, 0, 0}); }
+    void InjectTouchInput(int32_t phase, int32_t id, int32_t x, int32_t y, int32_t, int32_t) override
+    {
+        m_Events.push_back({"touch", phase, id, x, y});
+    }
+    int32_t GetViewUpPos() override { return m_nUpPos; }
+
+    std::vector<Event> m_Events;
+    int32_t m_nUpPos = 0;
+};
+
+// The client as the shell drives it, with a script state of its own.
+class FakeClient final : public IClientInterface {
+public:
+    FakeClient()
+    {
+        m_pLua = luaL_newstate();
+        luaL_openlibs(m_pLua);
+    }
+    ~FakeClient() { lua_close(m_pLua); }
+    int AddRef() override { return ++m_nRefs; }
+    int Release() override
+    {
+        const int n = --m_nRefs;
+        if (n == 0) delete this;
+        return n;
+    }
+    int GetRef() const override { return m_nRefs; }
+    bool Init(IGraphic* graphic, SLogicMath* math) override { return graphic && math; }
+    bool StartLogic(IAudioSystem* audio, void* host, SClientProgressFun progress, void* arg, SClientSecondFun second,
+                    int32_t phase, const char* text) override
+    {
+        m_Phases.push_back(phase);
+        m_Texts.push_back(text ? text : "");
+        if (progress) progress(arg);
+        return true;
+    }
+    lua_State* GetScriptEnv() override { return m_pLua; }
+    void Update() override { ++m_nUpdates; }
+    void KeepAlive() override { ++m_nKeepAlives; }
+    void RefreshTime() override {}
+    int32_t UnInit() override { return 0; }
+    void SetInactive(int32_t) override {}
+
+    lua_State* m_pLua;
+    int m_nRefs = 1;
+    int m_nUpdates = 0, m_nKeepAlives = 0;
+    std::vector<int32_t> m_Phases;
+    std::vector<std::string> m_Texts;
+};
+
+class RecordingAudio : public IAudioSystem {
+public:
+    int AddRef() override { return 1; }
+    int Release() override { return 1; }
+    int GetRef() const override { return 1; }
+    bool Init(float, int32_t, int32_t, bool) override { return true; }
+    bool PlaySound(const char*, float, float, bool, int32_t, int32_t, int32_t) override { return true; }
+    bool PlayNodeSound(const char*, float, bool, int32_t, int32_t, uint32_t) override { return true; }
+    bool StopSound(const char*, int32_t) override { return true; }
+    void IncreaseSound(const char*, float, int32_t, bool, int32_t) override {}
+    void PauseSound(const char*, bool, int32_t) override {}
+    void SetSoundVolumeFactor(float f) override { m_fSound = f; }
+    void PauseAllSound(bool) override {}
+    void StopAllSound() override {}
+    void SetMusicVolumeFactor(float f) override { m_fMusic = f; }
+    float GetMusicVolumeFactor(bool) override { return m_fMusic; }
+    float GetSoundVolumeFactor(bool) override { return m_fSound; }
+    void BeginInterruption() override { ++m_nBegins; }
+    void EndInterruption() override { ++m_nEnds; }
+    float m_fMusic = -1, m_fSound = -1;
+    int m_nBegins = 0, m_nEnds = 0;
+};
+
+class NullUiRenderer : public IUiRenderer {
+public:
+    int AddRef() override { return 1; }
+    int Release() override { return 1; }
+    int GetRef() const override { return 1; }
+    void SetDeviceLostCallback(SUiDeviceLostFun callback) override { }
+    void SetDisplaySizeCallback(SUiDisplaySizeFun callback) override { }
+    int32_t CreateTexture(uint32_t handle, const char* name, int32_t flag) override { return 0; }
+    int32_t TestTransparent(uint32_t handle, int32_t x, int32_t y) override { return 0; }
+    void Reserved7(int32_t value) override { }
+    int32_t CreateAnimRenderTarget(uint32_t handle, int32_t nodeID, const SAnimRenderData* data) override { return 0; }
+    void SetAnimRenderData(uint32_t handle, const SAnimRenderData* data) override { }
+    void SetAnimRenderTargetVisible(uint32_t handle, int32_t flag) override { }
+    void SetAnimVisibleByID(int32_t id, int32_t flag) override { }
+    int32_t CreateEmptyTexture(uint32_t handle, int32_t width, int32_t height, int32_t flag) override { return 0; }
+    int32_t CreateTextureFromMemory(uint32_t handle, const void* pixels, int32_t width, int32_t height, int32_t pixelFormat) override { return 0; }
+    int32_t CreateSceneNodeHeadTexture(uint32_t handle, int32_t width, int32_t height, int32_t nodeID, int32_t kind, int32_t placement) override { return 0; }
+    int32_t CreateScenNodeInteractiveTexture(uint32_t handle, int32_t width, int32_t height, int32_t nodeID, int32_t kind) override { return 0; }
+    void DestroyAnimRenderTarget(int32_t nodeID, uint32_t handle) override { }
+    void DestorySceneNodeHeadTexture(int32_t nodeID, uint32_t handle) override { }
+    void HideSceneNodeHeadTexture(int32_t nodeID, uint32_t handle) override { }
+    void DestroyTexture(uint32_t handle) override { }
+    void AddRenderQueue(uint32_t bufferID) override { }
+    void AddRenderEffect(uint32_t bufferID, int32_t effectID, float value1, float value2) override { }
+    void RemoveRenderEffect(uint32_t bufferID) override { }
+    void BeginAddRenderTargetQueue(uint32_t handle, int32_t offsetX, int32_t offsetY) override { }
+    void AddRenderTargetQueue(uint32_t handle, uint32_t bufferID) override { }
+    void EndAddRenderTargetQueue(uint32_t handle) override { }
+    void ClearRenderQueue() override { }
+    void GetFontTextureSize(uint32_t* size) override { }
+    void CreateFontTexture(uint32_t handle) override { }
+    int32_t DrawBatchTexToFont(uint32_t handle, const uint16_t* pixels, int32_t x, int32_t y, int32_t width, int32_t height) override { return 0; }
+    void Reserved30(int32_t value) override { }
+    void DoRender() override { }
+    void AddBatchRenderData(const SUiBatchRecordHead* record) override { }
+    void ClearBatchRenderData(uint32_t bufferID) override { }
+    void DestoryGeomeBuffer(uint32_t bufferID) override { }
+    void UpdateBatchRenderVerticesTransform(uint32_t bufferID, const SVector3& translation, const SVector3& rotation, const SVector3& pivot) override { }
+    void UnprojectPoint(SVector3* point, const SVector3& translation, const SVector3& rotation, const SVector3& pivot) override { }
+    void Reserved37() override { }
+    void StopMovie(int32_t id) override { }
+    void PlayMovie(int32_t id) override { }
+    void SetHeadInfoVisible(int32_t flag) override { }
+    void BegineCreateInteractiveTexture() override { }
+    void EndCreateInteractiveTexture() override { }
+    void SetAnimClipRect(uint32_t handle, const SUiClipRect* rect) override { }
+    void Reserved44(int32_t a, int32_t b) override { }
+    void AddEffectToHeadInfo(int32_t effectID, int32_t nodeID, int32_t ignored, int32_t x, int32_t y) override { }
+    void ClearEffectFromHeadInfo(int32_t nodeID, int32_t ignored) override { }
+    void Reserved47(int32_t value) override { }
+    void EnableAnimTextureAutoRotation(uint32_t handle, int32_t flag, float speedX, float speedY, float speedZ) override { }
+    void SetAnimTextureSceneNodeRot(uint32_t handle, int32_t flag, float angleX, float angleY, float angleZ) override { }
+    void ChangeAnimTextureSceneNodeRot(uint32_t handle, int32_t flag, float angleX, float angleY, float angleZ, float duration) override { }
+};
+
+// A facade that starts, hands out a UI renderer and an audio system, and records what the shell
+// asks of it.
+class RecordingGraphic : public SNullGraphic {
+public:
+    bool Init(const SGraphicInitParam& param)
+    override
+    {
+        m_Param = param;
+        return true;
+    }
+    IUiRenderer* GetUiRenderer() override { return &m_UiRenderer; }
+    int32_t IsRenderEnabled() override { return m_Render.empty() ? 1 : m_Render.back(); }
+    void ForceLoadResource(const char* path) override { m_Loaded.push_back(path ? path : ""); }
+    IAudioSystem* GetAudioSystem() override { return &m_Audio; }
+    void SetRenderQuality(int32_t level) override { m_Quality.push_back(level); }
+    void EnableRender(int32_t flag) override { m_Render.push_back(flag); }
+    void Update() override { ++m_nUpdates; }
+    void ProcessCallbacks() override { ++m_nCallbacks; }
+    void EnableSavePowerRender(int32_t flag) override { m_nSavePower = flag; }
+    int32_t GetMaxRenderLevel() override { return 3; }
+    RecordingAudio m_Audio;
+    NullUiRenderer m_UiRenderer;
+    SGraphicInitParam m_Param;
+    std::vector<std::string> m_Loaded;
+    std::vector<int32_t> m_Quality, m_Render;
+    int m_nUpdates = 0, m_nCallbacks = 0, m_nSavePower = -1;
+};
+
+inline int CountOf(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// An app over a sample data root (the working folder while the test runs), a root controller,
+// the fake adapter under the real facade, the test clock and the main loop in virtual time.
+class AppFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(SWriteSampleDataRoot(m_Root.path().c_str()));
+        znvtest::WriteFile(m_Root / "scripts/ui/znv_main.lua",
+                           "g_MainRan = (g_MainRan or 0) + 1\n"
+                           "LoginMgr = { ShowStartBackScence = function(self) g_Back = 1 end }\n"
+                           "MainUI = { HideLogo = function() g_Hidden = 1 end }\n"
+                           "OnPlayerEvent = { IERet = function(s) g_IERet = s end }\n"
+                           "function SExit() g_Exited = 1 end\n");
+        char cwd[4096];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        m_OldCwd = cwd;
+        ASSERT_EQ(chdir(m_Root.path().c_str()), 0);
+        SSetTestMilliSecondes(m_nNow);
+        plat::RunLoop::Main().SetClockMode(plat::ClockMode::Virtual);
+        SSetAdapterCreator(&CreateFakeAdapter);
+        TheFakeAdapter().Reset();
+        RecordingUiManager::InitFailures() = 0;
+        RecordingUiManager::Created() = 0;
+        SUIGameConfigs::SetUserDir(m_Root / "users");
+
+        m_Delegate.m_DataPath = m_Root.path();
+        m_Delegate.m_pRoot = &m_RootCtrl;
+        m_pApp = SIOSApp::Create(&m_Delegate);
+        ASSERT_NE(m_pApp, nullptr);
+        m_pApp->m_nMultiThread = 0;
+        m_pApp->m_CreateClient = [this]() -> IClientInterface* {
+            m_pClient = new FakeClient();
+            return m_pClient;
+        };
+        m_pApp->m_CreateUiManager = []() -> IUiManager* { return new RecordingUiManager(); };
+        m_pApp->m_CreateGraphic = [this](SOutput*) -> IGraphic* { return &m_Graphic; };
+    }
+    void TearDown() override
+    {
+        SIOSApp::DestroyForTests();
+        SSetAdapterCreator(nullptr);
+        SClearTestMilliSecondes();
+        if (!m_OldCwd.empty()) (void)chdir(m_OldCwd.c_str());
+    }
+    // The launcher's hand-over: launcher screen, game controller, then the game.
+    void ShowGame()
+    {
+        m_RootCtrl.viewDidLoad();
+        m_RootCtrl.prepareGame();
+        m_RootCtrl.switchGame();
+    }
+    void StepFrames(int n)
+    {
+        for (int i = 0; i < n; ++i) plat::RunLoop::Main().Step();
+    }
+    std::string ClientLog() const { return znvtest::ReadFile(m_Root / "gameclient.log"); }
+    void SetNow(uint32_t ms)
+    {
+        m_nNow = ms;
+        SSetTestMilliSecondes(ms);
+    }
+    RecordingUiManager* Ui() const { return static_cast<RecordingUiManager*>(m_pApp->m_pUiMgr); }
+    // A global number of the client's script state, or -1.
+    double LuaNumber(const char* name)
+    {
+        lua_State* L = m_pClient->m_pLua;
+        lua_getglobal(L, name);
+        const double v = lua_isnumber(L, -1) ? lua_tonumber(L, -1) : -1;
+        lua_pop(L, 1);
+        return v;
+    }
+
+    znvtest::TempDir m_Root;
+    std::string m_OldCwd;
+    uint32_t m_nNow = 100000;
+    RecordingGraphic m_Graphic;
+    TestDelegate m_Delegate;
+    SViewController m_RootCtrl;
+    SIOSApp* m_pApp = nullptr;
+    FakeClient* m_pClient = nullptr;
+};
+
+}  // namespace apptest
