@@ -1,0 +1,99 @@
+// What the login manager and the login scene need of the client core and of the logic modules
+// above the core (movie, NPC, player control, chat): one host object that the layer above installs.
+#pragma once
+
+#include <cstdint>
+
+#include "base/logic_math.h"
+
+class IClient;
+class IScriptEnv;
+class SClientCommunication;
+
+// One character model of a login-scene display slot (the NPC module's representation of a role).
+// Main thread only.
+class ILoginRoleModel {
+public:
+    virtual ~ILoginRoleModel() = default;
+    // Builds the model from a model id; the slot number goes onto its representation unit.
+    virtual bool Create(int32_t modelId, int32_t slot) = 0;
+    virtual void Remove() = 0;
+    virtual bool IsCreated() const = 0;
+    virtual void MoveTo(const SLogicVectorBase& pos) = 0;  // placed at once
+    virtual void TurnTo(int32_t direction) = 0;            // at once
+    virtual void SetFigurePart(int32_t part, int32_t number) = 0;
+    virtual void AddBodyEF(int32_t effect) = 0;
+    virtual void RmvBodyEF(int32_t effect) = 0;
+    virtual void SetVisible(int32_t a, int32_t b, int32_t c) = 0;
+    // Plays the animation once at speed 1.0.
+    virtual void PlayAni(int32_t ani) = 0;
+    // When the current action ends, the model plays `ani` (ResetActDoneTriggerProp).
+    virtual void PlayAfterAction(int32_t ani) = 0;
+    virtual void ResetPickFlag(int32_t flag) = 0;
+    // Scene node id of the model; -1 without one.
+    virtual int32_t GetNodeId() const = 0;
+};
+
+// Every operation of the base class is the "not there" answer: nothing happens, queries answer
+// 0, -1, false or null. The logic layer derives its host from it and installs it with
+// SSetLoginHost; tests install a recording one. Main thread only, unless marked.
+class SLoginHost {
+public:
+    virtual ~SLoginHost() = default;
+
+    // --- client core ---
+    // The transport the connect worker opens links on. Read by the worker while it runs: the
+    // object must outlive every road (the process-wide transport does).
+    virtual IClient* GetTransport() { return nullptr; }
+    virtual IScriptEnv* GetScriptEnv() { return nullptr; }
+    // The core's time triggers (SRegTimeTrigger); false when the scheduler refused it. Without a
+    // scheduler there is nothing to register with: true, and the trigger never runs.
+    virtual bool RegTimeTrigger(uint32_t rate, void (*fn)(void*), void* user) { return true; }
+    // SExit (asks the server to log out) and SExcExit (leaves the game world at once).
+    virtual void Exit(int32_t mode) {}
+    virtual void ExcExit(int32_t disconnectEvent) {}
+
+    // --- movie module ---
+    // Current movie id, 0 when the module holds none.
+    virtual int32_t GetCurMovieId() { return 0; }
+    virtual bool HasMovie() { return false; }
+    // story false: the start-screen settings; true: the story settings.
+    virtual void LoadMovie(int32_t movieId, bool story) {}
+    virtual void PlayMovie() {}
+    virtual void GotoFrame(int32_t frame, int32_t flag) {}
+    virtual void MovieTick() {}
+    // Show operation of the movie role of that name (flags 0, 0 hide it); nothing without it.
+    virtual void ShowMovieRole(const char* name, int32_t visible, int32_t second) {}
+    // The movie NPC role of that name: its position and direction value; false without it.
+    virtual bool FindMovieNpcRole(const char* name, SLogicVector* pos, int32_t* direction) { return false; }
+    // Slot number and pick flag on the representation unit of that movie NPC role.
+    virtual void SetMovieNpcRoleSlot(const char* name, int32_t slot, int32_t pickFlag) {}
+
+    // --- NPC module ---
+    // A new, empty slot model; null when the module cannot make one.
+    virtual ILoginRoleModel* CreateRoleModel() { return nullptr; }
+    // Column 11 (model id) of the NPC template; -1 when the template does not exist.
+    virtual int32_t GetNpcTemplateModel(int32_t templateId) { return -1; }
+    virtual bool HasLocalPlayer() { return false; }
+
+    // --- scene and camera ---
+    virtual void SetCameraControlModel(int32_t model) {}
+    virtual void RestoreCameraControlModel() {}
+    // Slot number (0 to 2) of the unit picked at the screen point with the mask; -1 for none.
+    virtual int32_t PickSlot(uint32_t mask, int32_t x, int32_t y) { return -1; }
+    virtual void SetViewDistanceFactor(float factor) {}
+
+    // --- player, player control and chat modules ---
+    // Entry of the player module's small value table.
+    virtual int32_t GetPlayerValue(int32_t index) { return 0; }
+    virtual void StartLoading(uint32_t flags) {}
+    virtual void EndLoading(uint32_t flags) {}
+    virtual void ShowPlayer() {}
+    virtual void WaitWithTick(uint32_t ms) {}
+    virtual void ErrorMessage(const char* text, int32_t a, int32_t b) {}
+};
+
+// Null restores the base host (everything absent). The host must outlive the login manager's
+// use of it. Main thread only.
+void SSetLoginHost(SLoginHost* host);
+SLoginHost& SGetLoginHost();
