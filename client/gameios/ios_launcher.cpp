@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <map>
 #include <mutex>
 #include <cstdarg>
 #include <cstdio>
@@ -26,6 +25,7 @@
 #include "client/gameios/dump_zip.h"
 #include "client/gameios/launcher_msg.h"
 #include "client/gameios/launcher_update.h"
+#include "client/gameios/launcher_view_controller.h"
 #include "client/gameios/update_list.h"
 #include "file/ini_file.h"
 #include "system/filesys.h"
@@ -153,11 +153,7 @@ bool SCopyBundleFile(const char* source, const char* destDir, const char* name)
 
 SIOSLauncher::SIOSLauncher() = default;
 
-SIOSLauncher::~SIOSLauncher()
-{
-    StopThread();
-    m_ExtractThread.reset();
-}
+SIOSLauncher::~SIOSLauncher() { m_ExtractThread.reset(); }
 
 bool SIOSLauncher::PostMsg(int32_t type, int32_t a, int32_t b)
 {
@@ -667,13 +663,9 @@ void SIOSLauncher::ChkDump()
     }
 }
 
-// ---- reply cells ----
+// ---- the hand-over hook ----
 
 namespace {
-
-std::mutex g_ReplyMutex;
-std::map<uint32_t, std::atomic<int32_t>*> g_Replies;
-uint32_t g_NextReply = 1;
 
 std::mutex g_StartupMutex;
 SLauncherStartupProc g_Startup;
@@ -682,32 +674,6 @@ const uint32_t kLogTrimSize = 262144;
 
 }  // namespace
 
-uint32_t SLauncherRegisterReply(std::atomic<int32_t>* cell)
-{
-    std::lock_guard<std::mutex> lock(g_ReplyMutex);
-    uint32_t id = g_NextReply++;
-    if (id == 0)
-        id = g_NextReply++;
-    g_Replies[id] = cell;
-    return id;
-}
-
-void SLauncherUnregisterReply(uint32_t id)
-{
-    std::lock_guard<std::mutex> lock(g_ReplyMutex);
-    g_Replies.erase(id);
-}
-
-bool SLauncherAnswerReply(uint32_t id)
-{
-    std::lock_guard<std::mutex> lock(g_ReplyMutex);
-    auto it = g_Replies.find(id);
-    if (it == g_Replies.end())
-        return false;
-    it->second->store(1, std::memory_order_release);
-    return true;
-}
-
 void SSetLauncherStartup(SLauncherStartupProc proc)
 {
     std::lock_guard<std::mutex> lock(g_StartupMutex);
@@ -715,30 +681,6 @@ void SSetLauncherStartup(SLauncherStartupProc proc)
 }
 
 // ---- the launcher thread ----
-
-bool SIOSLauncher::StartThread()
-{
-    if (m_Thread)
-        return false;
-    m_StopRequest.store(false, std::memory_order_release);
-    m_Thread.reset(new SThreadHelper<SIOSLauncher>(this, &SIOSLauncher::Run));
-    if (!m_Thread->Start()) {
-        m_Thread.reset();
-        return false;
-    }
-    return true;
-}
-
-void SIOSLauncher::StopThread()
-{
-    m_StopRequest.store(true, std::memory_order_release);
-    if (m_Thread) {
-        m_Thread->Join();
-        m_Thread.reset();
-    }
-}
-
-bool SIOSLauncher::IsThreadDone() const { return m_Thread && m_Thread->IsStarted() && !m_Thread->IsRunning(); }
 
 std::string SIOSLauncher::Localize(const char* key) const
 {
@@ -750,7 +692,7 @@ std::string SIOSLauncher::Localize(const char* key) const
 bool SIOSLauncher::AskAndWait(int32_t type, const char* text)
 {
     std::atomic<int32_t> cell{0};
-    const uint32_t id = SLauncherRegisterReply(&cell);
+    const uint32_t id = SLauncherReplyCells::Register(&cell);
     SLauncherMsg msg;
     memset(&msg, 0, sizeof(msg));
     msg.m_Type = type;
@@ -772,7 +714,7 @@ bool SIOSLauncher::AskAndWait(int32_t type, const char* text)
         }
         SSleep();
     }
-    SLauncherUnregisterReply(id);
+    SLauncherReplyCells::Unregister(id);
     return ok;
 }
 

@@ -22,17 +22,18 @@ using SLauncherStartupProc = std::function<bool(SIOSLauncher&)>;
 void SSetLauncherStartup(SLauncherStartupProc proc);
 
 // The launcher object: one per process, made by the launcher screen, which creates m_Fifo and
-// starts the launcher thread (StartThread). The thread body Run goes through the start-up steps
-// in order and reports every step as launcher messages; it ends with message 0 (done: the screen
-// switches to the game) or message 1 (stopped).
+// runs Run on the launcher thread. Run goes through the start-up steps in order and reports
+// every step as launcher messages; it ends with message 0 (done: the screen switches to the game)
+// or message 1 (stopped).
 //
-// Thread rule: one launcher thread runs the steps; the main thread only reads m_Fifo and answers
-// reply cells (SLauncherAnswerReply). During a multi-core first run the second extraction thread
-// reads m_ExtractLists[m_HelperList], which is written before that thread starts.
+// Thread rule: one launcher thread runs the steps; the main thread only reads m_Fifo, answers
+// reply cells (SLauncherReplyCells::Answer) and may ask for a stop (RequestStop). During a
+// multi-core first run the second extraction thread reads m_ExtractLists[m_HelperList], which is
+// written before that thread starts.
 class SIOSLauncher {
 public:
     SIOSLauncher();
-    // Stops and joins the launcher thread and a second extraction thread that is still running.
+    // Waits for a second extraction thread that is still running.
     ~SIOSLauncher();
     SIOSLauncher(const SIOSLauncher&) = delete;
     SIOSLauncher& operator=(const SIOSLauncher&) = delete;
@@ -62,15 +63,10 @@ public:
     // Processor count that chooses the one- or two-thread extraction; 0 = ask the system.
     int32_t m_CpuCount = 0;
 
-    // Starts the launcher thread (body Run). False when it is running already or cannot start.
-    // Main thread.
-    bool StartThread();
-    // Asks every wait of the launcher thread to give up (the thread then ends with message 1)
-    // and joins it. Main thread; also done by the destructor.
-    void StopThread();
+    // Asks every wait of the launcher thread to give up: the thread then ends soon with message 1
+    // (the owner of the thread joins it). Any thread.
+    void RequestStop() { m_StopRequest.store(true, std::memory_order_release); }
     bool IsStopRequested() const { return m_StopRequest.load(std::memory_order_acquire); }
-    // True once the launcher thread has started and its body has returned.
-    bool IsThreadDone() const;
 
     // Body of the launcher thread: dumps of a crashed run are packed, "gameclient.log" trimmed,
     // the first run prepared, the network awaited, one dump uploaded, the update checked and run,
@@ -121,7 +117,6 @@ public:
 
 private:
     std::atomic<bool> m_StopRequest{false};
-    std::unique_ptr<SThreadHelper<SIOSLauncher>> m_Thread;
     std::atomic<bool> m_HelperFailed{false};
     // Last member: destroyed first, so a running second thread ends before the lists go.
     std::unique_ptr<SThreadHelper<SIOSLauncher>> m_ExtractThread;

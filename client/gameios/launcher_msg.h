@@ -1,7 +1,6 @@
 // Launcher messages: the 532-byte records the launcher thread leaves in its FIFO for the launcher screen.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -43,10 +42,3 @@ static_assert(sizeof(SLauncherMsg) == 532, "SLauncherMsg layout");
 static_assert(offsetof(SLauncherMsg, m_Text) == 16 && offsetof(SLauncherMsg, m_Reply) == 528, "SLauncherMsg layout");
 static_assert(std::is_trivially_copyable<SLauncherMsg>::value, "SLauncherMsg crosses threads as bytes");
 
-// Reply cells of messages 7 and 11. The launcher thread registers its cell and sends the id in
-// m_Reply; the screen answers with SLauncherAnswerReply(m_Reply), which stores 1 into the cell.
-// Ids are serial and never 0; an id is gone once its waiter unregistered it. Any thread.
-uint32_t SLauncherRegisterReply(std::atomic<int32_t>* cell);
-void SLauncherUnregisterReply(uint32_t id);
-// False for an unknown (or already unregistered) id.
-bool SLauncherAnswerReply(uint32_t id);
