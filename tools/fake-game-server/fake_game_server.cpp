@@ -1,0 +1,500 @@
+// The loopback fake game server: accept, framing, decoding, automatic answers and scripted sends.
+#include "tools/fake-game-server/fake_game_server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include "base/compressor.h"
+#include "base/crc32.h"
+
+namespace {
+
+uint32_t GetLe32(const uint8_t* p)
+{
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
+void PutLe32(std::vector<uint8_t>& out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+// A NUL-terminated text field of width bytes at offset; empty when the record is too short.
+std::string TextField(const std::vector<uint8_t>& rec, size_t offset, size_t width)
+{
+    if (rec.size() < offset + width)
+        return std::string();
+    const char* p = reinterpret_cast<const char*>(rec.data() + offset);
+    return std::string(p, strnlen(p, width));
+}
+
+// Reads one value at pos; false when it runs past the end or has an unknown tag.
+bool DecodeOne(const uint8_t* data, uint32_t length, uint32_t& pos, std::string& out, int depth)
+{
+    if (pos >= length || depth > 64)
+        return false;
+    const uint8_t tag = data[pos];
+    char buf[64];
+    switch (tag) {
+    case 'n':
+        out = "n";
+        pos += 1;
+        return true;
+    case 'i':
+    case 'u':
+    case 'f': {
+        if (length - pos < 5)
+            return false;
+        const uint32_t v = GetLe32(data + pos + 1);
+        if (tag == 'i') {
+            snprintf(buf, sizeof(buf), "i:%d", static_cast<int32_t>(v));
+        } else if (tag == 'u') {
+            snprintf(buf, sizeof(buf), "u:%u", v);
+        } else {
+            float f;
+            memcpy(&f, &v, sizeof(f));
+            snprintf(buf, sizeof(buf), "f:%g", static_cast<double>(f));
+        }
+        out = buf;
+        pos += 5;
+        return true;
+    }
+    case 's': {
+        if (length - pos < 3)
+            return false;
+        const uint32_t n = data[pos + 1] | data[pos + 2] << 8;
+        if (length - pos - 3 < n + 1)
+            return false;
+        const char* text = reinterpret_cast<const char*>(data + pos + 3);
+        out = "s:" + std::string(text, strnlen(text, n));
+        pos += n + 4;
+        return true;
+    }
+    case 't': {
+        pos += 1;
+        out = "t{";
+        bool first = true;
+        for (;;) {
+            std::string key, value;
+            if (!DecodeOne(data, length, pos, key, depth + 1))
+                return false;
+            if (key == "n")
+                break;
+            if (!DecodeOne(data, length, pos, value, depth + 1))
+                return false;
+            if (!first)
+                out += ",";
+            out += key + "=" + value;
+            first = false;
+        }
+        out += "}";
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+bool SFakeDecodeValues(const uint8_t* data, uint32_t length, std::vector<std::string>& out)
+{
+    uint32_t pos = 0;
+    while (pos < length) {
+        std::string v;
+        if (!DecodeOne(data, length, pos, v, 0))
+            return false;
+        out.push_back(v);
+    }
+    return true;
+}
+
+SFakeRecord SFakeDecode(const uint8_t* data, uint32_t length)
+{
+    SFakeRecord rec;
+    rec.m_Bytes.assign(data, data + length);
+    rec.m_Inner = rec.m_Bytes;
+    if (length >= 5 && data[0] == 0x14) {
+        rec.m_Reliable = true;
+        rec.m_Sequence = GetLe32(data + 1);
+        rec.m_Inner.assign(data + 5, data + length);
+    }
+    const std::vector<uint8_t>& in = rec.m_Inner;
+    if (in.empty())
+        return rec;
+    rec.m_Category = in[0];
+    switch (in[0]) {
+    case 0:
+        if (in.size() >= 5) {
+            rec.m_IsNamedCall = true;
+            rec.m_NameCrc = GetLe32(in.data() + 1);
+            rec.m_ArgsOk = SFakeDecodeValues(in.data() + 5, static_cast<uint32_t>(in.size() - 5), rec.m_Args);
+        }
+        break;
+    case 1:
+        if (in.size() == 6) {
+            rec.m_IsKeepAlive = true;
+            rec.m_NetState = in[1];
+            rec.m_SendTime = GetLe32(in.data() + 2);
+        }
+        break;
+    case 2:
+        if (in.size() >= 2) {
+            rec.m_LoginSubId = in[1];
+            switch (in[1]) {
+            case 0:
+            case 7:
+                rec.m_Account = TextField(in, 2, 32);
+                break;
+            case 8:
+            case 9:
+                rec.m_Account = TextField(in, 2, 33);
+                break;
+            case 1:
+                rec.m_RoleName = TextField(in, 7, 17);
+                break;
+            case 2:
+            case 3:
+            case 5:
+                rec.m_RoleName = TextField(in, 2, 17);
+                break;
+            default:
+                break;
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    return rec;
+}
+
+std::string SFakeDescribe(const SFakeRecord& rec)
+{
+    char buf[128];
+    std::string line;
+    if (rec.m_Reliable) {
+        snprintf(buf, sizeof(buf), "reliable #%u ", rec.m_Sequence);
+        line += buf;
+    }
+    if (rec.m_IsNamedCall) {
+        snprintf(buf, sizeof(buf), "call %08x(", rec.m_NameCrc);
+        line += buf;
+        for (size_t i = 0; i < rec.m_Args.size(); ++i)
+            line += (i ? ", " : "") + rec.m_Args[i];
+        line += rec.m_ArgsOk ? ")" : " <bad values>)";
+    } else if (rec.m_IsKeepAlive) {
+        snprintf(buf, sizeof(buf), "keep-alive net %u time %u", rec.m_NetState, rec.m_SendTime);
+        line += buf;
+    } else if (rec.m_LoginSubId >= 0) {
+        snprintf(buf, sizeof(buf), "login/role record %d", rec.m_LoginSubId);
+        line += buf;
+        if (!rec.m_Account.empty())
+            line += " account " + rec.m_Account;
+        if (!rec.m_RoleName.empty())
+            line += " role " + rec.m_RoleName;
+    } else {
+        snprintf(buf, sizeof(buf), "category %u, %zu bytes", rec.m_Category, rec.m_Inner.size());
+        line += buf;
+    }
+    return line;
+}
+
+// --- SFakeGameServer ---
+
+SFakeGameServer::SFakeGameServer() = default;
+
+SFakeGameServer::~SFakeGameServer() { Stop(); }
+
+bool SFakeGameServer::Start(uint16_t port)
+{
+    if (m_ListenFd >= 0)
+        return false;
+    m_ListenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_ListenFd < 0)
+        return false;
+    int one = 1;
+    setsockopt(m_ListenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sa.sin_port = htons(port);
+    socklen_t len = sizeof(sa);
+    if (::bind(m_ListenFd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)) != 0 || ::listen(m_ListenFd, 8) != 0 ||
+        ::getsockname(m_ListenFd, reinterpret_cast<sockaddr*>(&sa), &len) != 0) {
+        ::close(m_ListenFd);
+        m_ListenFd = -1;
+        return false;
+    }
+    m_Port = ntohs(sa.sin_port);
+    m_Stop = false;
+    m_Thread = std::thread(&SFakeGameServer::Loop, this);
+    return true;
+}
+
+void SFakeGameServer::Stop()
+{
+    if (m_ListenFd < 0)
+        return;
+    m_Stop = true;
+    if (m_Thread.joinable())
+        m_Thread.join();
+    {
+        std::lock_guard<std::mutex> lock(m_SendMutex);
+        CloseClientLocked();
+    }
+    ::close(m_ListenFd);
+    m_ListenFd = -1;
+}
+
+void SFakeGameServer::Loop()
+{
+    while (!m_Stop) {
+        int clientFd;
+        {
+            std::lock_guard<std::mutex> lock(m_SendMutex);
+            clientFd = m_ClientFd;
+        }
+        pollfd fds[2] = {{m_ListenFd, POLLIN, 0}, {clientFd, POLLIN, 0}};
+        const int n = ::poll(fds, clientFd >= 0 ? 2 : 1, 5);
+        if (n <= 0)
+            continue;
+        if (fds[0].revents & POLLIN)
+            Accept();
+        if (clientFd >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)))
+            ReadClient();
+    }
+}
+
+void SFakeGameServer::Accept()
+{
+    const int fd = ::accept4(m_ListenFd, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0)
+        return;
+    std::lock_guard<std::mutex> lock(m_SendMutex);
+    CloseClientLocked();
+    m_ClientFd = fd;
+    m_InBuf.clear();
+    ++m_AcceptCount;
+    m_RecCond.notify_all();
+}
+
+void SFakeGameServer::ReadClient()
+{
+    int fd;
+    {
+        std::lock_guard<std::mutex> lock(m_SendMutex);
+        fd = m_ClientFd;
+    }
+    if (fd < 0)
+        return;
+    uint8_t buf[16384];
+    const ssize_t got = ::recv(fd, buf, sizeof(buf), MSG_DONTWAIT);
+    if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+        std::lock_guard<std::mutex> lock(m_SendMutex);
+        if (m_ClientFd == fd)
+            CloseClientLocked();
+        return;
+    }
+    if (got < 0)
+        return;
+    m_InBuf.insert(m_InBuf.end(), buf, buf + got);
+    size_t pos = 0;
+    while (m_InBuf.size() - pos >= 4) {
+        const uint32_t len = GetLe32(m_InBuf.data() + pos);
+        if (len > kMaxRecord) {
+            std::lock_guard<std::mutex> lock(m_SendMutex);
+            if (m_ClientFd == fd)
+                CloseClientLocked();
+            m_InBuf.clear();
+            return;
+        }
+        if (m_InBuf.size() - pos - 4 < len)
+            break;
+        HandleRecord(m_InBuf.data() + pos + 4, len);
+        pos += 4 + len;
+    }
+    m_InBuf.erase(m_InBuf.begin(), m_InBuf.begin() + static_cast<std::ptrdiff_t>(pos));
+}
+
+void SFakeGameServer::HandleRecord(const uint8_t* data, uint32_t length)
+{
+    SFakeRecord rec = SFakeDecode(data, length);
+    if (rec.m_IsKeepAlive && m_AutoEcho && !m_Silent) {
+        uint8_t echo[5] = {1};
+        memcpy(echo + 1, rec.m_Inner.data() + 2, 4);
+        SendRecord(echo, sizeof(echo));
+    }
+    if (rec.m_Reliable && m_AutoAck && !m_Silent)
+        SendAck(rec.m_Sequence);
+    std::function<void(const SFakeRecord&)> fn;
+    {
+        std::lock_guard<std::mutex> lock(m_RecMutex);
+        m_Records.push_back(rec);
+        fn = m_OnRecord;
+    }
+    m_RecCond.notify_all();
+    if (fn)
+        fn(rec);
+}
+
+void SFakeGameServer::SetOnRecord(std::function<void(const SFakeRecord&)> fn)
+{
+    std::lock_guard<std::mutex> lock(m_RecMutex);
+    m_OnRecord = std::move(fn);
+}
+
+bool SFakeGameServer::HasClient()
+{
+    std::lock_guard<std::mutex> lock(m_SendMutex);
+    return m_ClientFd >= 0;
+}
+
+bool SFakeGameServer::WaitForClient(int timeoutMs)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < end) {
+        if (HasClient())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return HasClient();
+}
+
+void SFakeGameServer::CloseClientLocked()
+{
+    if (m_ClientFd >= 0) {
+        ::close(m_ClientFd);
+        m_ClientFd = -1;
+    }
+}
+
+void SFakeGameServer::CloseClient()
+{
+    std::lock_guard<std::mutex> lock(m_SendMutex);
+    CloseClientLocked();
+}
+
+bool SFakeGameServer::SendLocked(const void* data, uint32_t length)
+{
+    if (m_ClientFd < 0)
+        return false;
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    while (length > 0) {
+        const ssize_t n = ::send(m_ClientFd, p, length, MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += n;
+        length -= static_cast<uint32_t>(n);
+    }
+    return true;
+}
+
+bool SFakeGameServer::SendRaw(const void* data, uint32_t length)
+{
+    if (m_Silent)
+        return false;
+    std::lock_guard<std::mutex> lock(m_SendMutex);
+    return SendLocked(data, length);
+}
+
+bool SFakeGameServer::SendRecord(const void* data, uint32_t length)
+{
+    if (m_Silent)
+        return false;
+    std::vector<uint8_t> frame;
+    frame.reserve(length + 4);
+    PutLe32(frame, length);
+    frame.insert(frame.end(), static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + length);
+    std::lock_guard<std::mutex> lock(m_SendMutex);
+    return SendLocked(frame.data(), static_cast<uint32_t>(frame.size()));
+}
+
+std::vector<uint8_t> SFakeGameServer::MakeBundle(const std::vector<std::vector<uint8_t>>& messages, bool compress)
+{
+    std::vector<uint8_t> body;
+    for (const auto& m : messages) {
+        body.push_back(static_cast<uint8_t>(m.size()));
+        body.push_back(static_cast<uint8_t>(m.size() >> 8));
+        body.insert(body.end(), m.begin(), m.end());
+    }
+    std::vector<uint8_t> rec = {0, static_cast<uint8_t>(compress ? 1 : 0)};
+    if (!compress) {
+        rec.insert(rec.end(), body.begin(), body.end());
+        return rec;
+    }
+    SMLZOCompressor lzo;
+    std::vector<char> out(SMLZOCompressor::MaxCompressedSize(static_cast<unsigned int>(body.size())));
+    unsigned int outLen = static_cast<unsigned int>(out.size());
+    if (!lzo.Compress(out.data(), &outLen, body.data(), static_cast<unsigned int>(body.size())))
+        return std::vector<uint8_t>();
+    rec.insert(rec.end(), out.begin(), out.begin() + outLen);
+    return rec;
+}
+
+bool SFakeGameServer::SendBundle(const std::vector<std::vector<uint8_t>>& messages, bool compress)
+{
+    return SendRecord(MakeBundle(messages, compress));
+}
+
+bool SFakeGameServer::SendScriptCall(uint32_t id, const std::vector<uint8_t>& packedArgs)
+{
+    std::vector<uint8_t> rec = {2};
+    PutLe32(rec, id);
+    rec.insert(rec.end(), packedArgs.begin(), packedArgs.end());
+    return SendRecord(rec);
+}
+
+bool SFakeGameServer::SendAck(uint32_t sequence)
+{
+    std::vector<uint8_t> rec = {0x82};
+    PutLe32(rec, sequence);
+    return SendRecord(rec);
+}
+
+std::vector<SFakeRecord> SFakeGameServer::GetRecords()
+{
+    std::lock_guard<std::mutex> lock(m_RecMutex);
+    return m_Records;
+}
+
+size_t SFakeGameServer::GetRecordCount()
+{
+    std::lock_guard<std::mutex> lock(m_RecMutex);
+    return m_Records.size();
+}
+
+void SFakeGameServer::ClearRecords()
+{
+    std::lock_guard<std::mutex> lock(m_RecMutex);
+    m_Records.clear();
+}
+
+bool SFakeGameServer::WaitFor(const std::function<bool(const std::vector<SFakeRecord>&)>& pred, int timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(m_RecMutex);
+    return m_RecCond.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return pred(m_Records); });
+}
+
+bool SFakeGameServer::WaitForRecords(size_t count, int timeoutMs)
+{
+    return WaitFor([count](const std::vector<SFakeRecord>& r) { return r.size() >= count; }, timeoutMs);
+}
+
+uint32_t SFakeGameServer::NameCrc(const char* name)
+{
+    return name ? SToCrc32(name, static_cast<int>(strlen(name))) : 0;
+}
