@@ -148,14 +148,7 @@ bool SClientLoginMgr::Init()
     m_SvrList.SetScriptEnv(env);
     if (env) {
         const int top = env->GetTop();
-        SSCRIPTOBJARG arg;
-        arg.m_pObject = this;
-        arg.m_pszType = "SClientLoginMgr";
-        env->PushObject(arg);
-        if (env->GetTop() == top) {  // the class is not bound: a plain pointer
-            arg.m_pszType = nullptr;
-            env->PushObject(arg);
-        }
+        SPushLoginObject(env, this, "SClientLoginMgr");
         ok = env->SetByPath("LoginMgr") && ok;
         env->SetTop(top);
     }

@@ -1,6 +1,8 @@
 // The 3D login scene: role display slots, paging, picking and the role creation models.
 #include "client/core/login_scene.h"
 
+#include <lua.hpp>
+
 #include <cstdio>
 
 #include "client/core/client_cfg_data.h"
@@ -120,17 +122,23 @@ bool SRaiseLoginRoleEvent(const char* name, uint32_t node, const SClientRoleInfo
     SScriptCallHelper call(env, SScriptFuncPath("OnLoginEvent", name), false);
     if (!call.IsFound() || !call.PushArg(node))
         return false;
-    const int top = env->GetTop();
-    SSCRIPTOBJARG arg;
-    arg.m_pObject = const_cast<SClientRoleInfo*>(role);
-    arg.m_pszType = "SClientRoleInfo";
-    env->PushObject(arg);
-    // Without the bound type nothing was pushed: hand the role over as a plain pointer.
-    if (env->GetTop() == top) {
-        arg.m_pszType = nullptr;
-        env->PushObject(arg);
-    }
+    SPushLoginObject(env, const_cast<SClientRoleInfo*>(role), "SClientRoleInfo");
     return call.Call();
+}
+
+void SPushLoginObject(IScriptEnv* env, void* object, const char* type)
+{
+    lua_State* L = env->GetLuaState();
+    bool bound = false;
+    if (L && object) {
+        luaL_getmetatable(L, type);
+        bound = !lua_isnil(L, -1);
+        lua_pop(L, 1);
+    }
+    SSCRIPTOBJARG arg;
+    arg.m_pObject = object;
+    arg.m_pszType = bound ? type : nullptr;
+    env->PushObject(arg);
 }
 
 // --- scene ---

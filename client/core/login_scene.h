@@ -76,6 +76,9 @@ bool SRaiseLoginEvent(const char* name, const A&... args)
     SScriptCallHelper call(env, SScriptFuncPath("OnLoginEvent", name), false);
     return call.IsFound() && call.PushArg(args...) && call.Call();
 }
+// Pushes the object as a bound value of the type when the bindings registered that type, else as a
+// plain pointer (nil for null).
+void SPushLoginObject(IScriptEnv* env, void* object, const char* type);
 // As above with a role value last (nil for null).
 bool SRaiseLoginRoleEvent(const char* name, uint32_t node, const SClientRoleInfo* role);
 
