@@ -1,0 +1,365 @@
+// The client core: start-up phase 1, the frame tick, the drop handling and the exit flows.
+#include "client/core/client_core.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "base/compressor.h"
+#include "client/core/c2s_rpc.h"
+#include "client/core/client_graphic.h"
+#include "client/core/client_log.h"
+#include "client/core/client_settings.h"
+#include "client/core/logic_random.h"
+#include "client/core/represent_unit.h"
+#include "client/core/startup_progress.h"
+#include "engine/graphic/igraphic.h"
+#include "script/script_call.h"
+#include "system/time.h"
+
+namespace {
+
+SClientCore* g_pCore = nullptr;
+
+// Performance counters of the core.
+constexpr uint32_t kStatClientScript = 1;
+constexpr uint32_t kStatLogicBreathe = 2;
+constexpr uint32_t kStatSvrMsg = 4;
+// Login states the drop rule looks at.
+constexpr int32_t kLoginStateIdle = 0;
+constexpr int32_t kLoginStateConnecting = 1;
+constexpr int32_t kLoginStateWaitLogin = 2;
+constexpr int32_t kLoginStateRoleList = 5;
+// "OnCoreEvent"."Disconnect" argument of a drop during play.
+constexpr int32_t kDisconnectEventCode = 15;
+
+void HookRunClientScript(const char* text) { SSDo(text); }
+
+void HookSetTimeDeltaDilation(float scale)
+{
+    if (IGraphic* g = SGetClientGraphic())
+        g->SetTimeDeltaDilation(scale);
+}
+
+uint32_t HookScriptCallCount()
+{
+    IScriptEnv* env = SGetClientScriptEnv();
+    return env ? env->GetCallCount() : 0;
+}
+
+void SetNodeCallback(SNodeCallbackFun fn)
+{
+    if (IGraphic* g = SGetClientGraphic())
+        g->SetNodeCallback(fn);
+}
+
+}  // namespace
+
+void SClientScriptLoger::Print(const char* text)
+{
+    if (text && text[0])
+        SClientLogLine(text);
+}
+
+SClientCore::SClientCore() : m_CreateTime(SGetMilliSecondes())
+{
+    SSetLogicWorld(&m_World);
+    SSetClientCfgData(&m_CfgData);
+    SSetClientCommunication(&m_Communication);
+}
+
+SClientCore::~SClientCore()
+{
+    if (SGetLogicWorld() == &m_World)
+        SSetLogicWorld(nullptr);
+    if (SGetClientCfgData() == &m_CfgData)
+        SSetClientCfgData(nullptr);
+    if (SGetClientCommunication() == &m_Communication)
+        SSetClientCommunication(nullptr);
+    if (SGetEFStatMgr() == &m_Stat)
+        SSetEFStatMgr(nullptr);
+    if (m_pScriptEnv) {
+        m_World.SetScriptEnv(nullptr);
+        m_pScriptEnv->Release();
+        m_pScriptEnv = nullptr;
+    }
+}
+
+bool SClientCore::CreateScriptEnv()
+{
+    m_pScriptEnv = SCreateScriptEnv("Client");
+    if (!m_pScriptEnv) {
+        SClientLogLine("SCreateScriptEnv Failed");
+        return false;
+    }
+    m_pScriptEnv->SetPrinter(&m_Printer);
+    m_World.SetScriptEnv(m_pScriptEnv);
+    if (!tolua_client_all_open(m_pScriptEnv->GetLuaState())) {
+        SClientLogLine("client_all_open Failed");
+        return false;
+    }
+    if (!m_pScriptEnv->PushInt(1) || !m_pScriptEnv->SetByPath("ZNV_CLIENT"))
+        return false;
+    if (!m_pScriptEnv->PushString(SGetJailbroken() ? "IOSJB" : "IOS") || !m_pScriptEnv->SetByPath("ZNV_PLATFORM"))
+        return false;
+    return true;
+}
+
+void SClientCore::InstallHooks()
+{
+    STimeTriggerHooks tt;
+    tt.RunClientScript = &HookRunClientScript;
+    tt.SetTimeDeltaDilation = &HookSetTimeDeltaDilation;
+    SSetTimeTriggerHooks(&tt);
+    SEFStatHooks st;
+    st.GetClientScriptCallCount = &HookScriptCallCount;
+    SSetEFStatHooks(&st);
+    SSetEFStatMgr(&m_Stat);
+}
+
+bool SClientCore::InitCore()
+{
+    m_SecondsClock = SGetTime();
+    if (!m_CfgData.Load()) {
+        SClientLogLine("Client core cfglist Failed");
+        return false;
+    }
+    InstallHooks();
+    m_Stat.Init();
+    m_pCompressor.reset(new (std::nothrow) SMLZOCompressor());
+    if (!m_pCompressor) {
+        SClientLogLine("Compressor init Failed");
+        return false;
+    }
+    SClientCommContext ctx;
+    ctx.m_pScriptEnv = m_pScriptEnv;
+    ctx.m_pCompressor = m_pCompressor.get();
+    ctx.m_pWorld = &m_World;
+    ctx.m_pSecondsClock = &m_SecondsClock;
+    m_Communication.SetContext(ctx);
+    if (!m_Communication.Init()) {
+        SClientLogLine("m_Communication init Failed");
+        return false;
+    }
+    SCallStartupProgress();
+    if (!m_World.Init()) {
+        SClientLogLine("Modules init Failed");
+        return false;
+    }
+    SCallStartupProgress();
+    m_TimeTrigger.Init();
+    SetNodeCallback(&SRepresentUnitNotify);
+    m_SecondsClock = SGetTime();
+    m_ExitWaiting = 0;
+    m_Started = 1;
+    m_ShuttingDown = 0;
+    std::srand(m_SecondsClock);
+    SSetCurSeed(static_cast<uint32_t>(std::rand()));
+    if (m_pScriptEnv && m_pScriptEnv->DoFile("./scripts/base/znv_logic_frame.lua")) {
+        SEFStatTimer timer(kStatClientScript);
+        CallLogicEnv("Init");
+    }
+    SCallStartupProgress();
+    if (m_pScriptEnv)
+        m_pScriptEnv->CollectGarbage(0xFFFFFFFFu);
+    return true;
+}
+
+bool SClientCore::CallLogicEnv(const char* name)
+{
+    if (!m_pScriptEnv)
+        return false;
+    SScriptCallHelper call(m_pScriptEnv, SScriptFuncPath("G_LogicEnv", name), true);
+    return call.IsFound() && call.Call();
+}
+
+void SClientCore::RaiseEvent(const char* table, const char* name)
+{
+    if (!m_pScriptEnv)
+        return;
+    SScriptCallHelper call(m_pScriptEnv, SScriptFuncPath(table, name), false);
+    if (call.IsFound())
+        call.Call();
+}
+
+void SClientCore::RefreshSecondsClock() { m_SecondsClock = SGetTime(); }
+
+void SClientCore::Tick()
+{
+    m_Stat.BeginFrame();
+    {
+        SEFStatTimer breathe(kStatLogicBreathe);
+        m_SecondsClock = SGetTime();
+        {
+            SEFStatTimer svr(kStatSvrMsg);
+            NetTick();
+        }
+        m_TimeTrigger.Update();
+        std::srand(SGetTime());
+    }
+    m_Stat.EndFrame();
+}
+
+void SClientCore::NetTick()
+{
+    if (!m_Communication.Poll())
+        return;
+    const SClientLoginHooks& login = SGetClientLoginHooks();
+    const bool reconnect = login.ShouldReconnect && login.ShouldReconnect();
+    const int32_t state = SGetClientLoginState();
+    if (m_ExitWaiting == 0) {
+        if (reconnect) {
+            if (login.OrderReconnect)
+                login.OrderReconnect();
+            return;
+        }
+        if (state == kLoginStateIdle || state == kLoginStateWaitLogin) {
+            STraceLog("No oping disconnectd");
+            return;
+        }
+        // State 1 without a reconnect means an exchange of server is under way.
+        if (state == kLoginStateConnecting) {
+            STraceLog("Exchging disconnectd");
+            return;
+        }
+    }
+    int32_t flag;
+    if (m_ExitWaiting == 2) {
+        flag = 1;
+    } else {
+        const bool idle = state == kLoginStateIdle || state == kLoginStateWaitLogin;
+        if (reconnect || idle) {
+            char line[96];
+            snprintf(line, sizeof(line), "No Msg out:m_ExitWating:%d LgState:%d\n", m_ExitWaiting, state);
+            STraceLog(line);
+        }
+        flag = !reconnect && !idle ? 1 : 0;
+    }
+    ExitGame(flag);
+    m_ExitWaiting = 0;
+}
+
+void SClientCore::ExitGame(int32_t disconnectEvent)
+{
+    {
+        SEFStatTimer timer(kStatClientScript);
+        RaiseEvent("OnLoginEvent", "ExitGame");
+    }
+    if (disconnectEvent && m_pScriptEnv) {
+        SScriptCallHelper call(m_pScriptEnv, SScriptFuncPath("OnCoreEvent", "Disconnect"), false);
+        if (call.PushArg(kDisconnectEventCode))
+            call.Call();
+    }
+    m_World.OnExit();
+    SClientLogLine("ExcExit");
+    m_Communication.SetConnection(nullptr);
+    m_ExitWaiting = 0;
+}
+
+void SClientCore::SExit(int32_t mode)
+{
+    if (SGetClientLoginState() < kLoginStateRoleList) {
+        ExitGame(0);
+        return;
+    }
+    m_ExitWaiting = mode;
+    SC2SRPCCallerDef call("ReqLgout");
+    call.DoCall(false, -1, true);
+}
+
+void SClientCore::SExit2Rolelist()
+{
+    SC2SRPCCallerDef call("ReqLgRoLs");
+    call.DoCall(false, -1, true);
+}
+
+void SClientCore::SExc2Rolelist()
+{
+    RaiseEvent("OnLoginEvent", "ExitGame");
+    const SClientLoginHooks& login = SGetClientLoginHooks();
+    if (login.SetLeaveReason)
+        login.SetLeaveReason(1);
+    m_World.OnExit();
+}
+
+void SClientCore::ShutdownCore()
+{
+    if (!m_Started)
+        return;
+    m_ShuttingDown = 1;
+    RaiseEvent("OnCoreEvent", "EndGame");
+    m_World.Unit();
+    CallLogicEnv("Unit");
+    m_Communication.Reset();
+    m_World.SetScriptEnv(nullptr);
+    SClientCommContext ctx;
+    m_Communication.SetContext(ctx);
+    if (m_pScriptEnv) {
+        m_pScriptEnv->Release();
+        m_pScriptEnv = nullptr;
+    }
+    m_pCompressor.reset();
+    m_CfgData.Unload();
+    SetNodeCallback(nullptr);
+}
+
+// --- process-wide access ---
+
+SClientCore* SGetClientCore() { return g_pCore; }
+void SSetClientCore(SClientCore* core) { g_pCore = core; }
+
+IScriptEnv* SGetClientScriptEnv() { return g_pCore ? g_pCore->GetScriptEnv() : nullptr; }
+uint32_t SUnixTimeStamp() { return g_pCore ? g_pCore->GetSecondsClock() : 0; }
+
+bool SSDo(const char* text)
+{
+    IScriptEnv* env = SGetClientScriptEnv();
+    return env && text && env->DoString(text);
+}
+
+int32_t SIsCoreExiting() { return g_pCore && g_pCore->IsShuttingDown() ? 1 : 0; }
+
+void SExit(int32_t mode)
+{
+    if (g_pCore)
+        g_pCore->SExit(mode);
+}
+
+void SExcExit(int32_t disconnectEvent)
+{
+    if (g_pCore)
+        g_pCore->SExcExit(disconnectEvent);
+}
+
+void SExit2Rolelist()
+{
+    if (g_pCore)
+        g_pCore->SExit2Rolelist();
+}
+
+void SExc2Rolelist()
+{
+    if (g_pCore)
+        g_pCore->SExc2Rolelist();
+}
+
+bool SRegTimeTrigger(uint32_t rate, STimeTriggerFunc fn, void* userData)
+{
+    return g_pCore && g_pCore->GetTimeTrigger().SRegTimeTrigger(rate, fn, userData);
+}
+
+void SResetTimeTrigger(uint32_t rate, STimeTriggerFunc fn)
+{
+    if (g_pCore)
+        g_pCore->GetTimeTrigger().SResetTimeTrigger(rate, fn);
+}
+
+void SChgTimeScale(float scale, int32_t durationMs)
+{
+    if (g_pCore)
+        g_pCore->GetTimeTrigger().SChgTimeScale(scale, durationMs);
+}
+
+bool SRegScriptCallback(const char* text, uint32_t rate)
+{
+    return g_pCore && g_pCore->GetTimeTrigger().SRegScriptCallback(text, rate);
+}

@@ -1,0 +1,102 @@
+// The client core object: the script environment "Client", the logic world, the game connection,
+// the configuration data, the time triggers, the statistics, the LZO compressor and the seconds
+// clock, with the flows that take the player out of the game world.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "base/ef_stat.h"
+#include "base/time_trigger.h"
+#include "client/core/client_cfg_data.h"
+#include "client/core/client_communication.h"
+#include "client/core/logic_world.h"
+#include "script/script_env.h"
+
+struct lua_State;
+class SMLZOCompressor;
+
+// Defined by the generated "Client" binding package (client/bindings, an object library above
+// the core): opens the tolua++ run time and registers the whole package; 1 on success. Every
+// program that creates the client core links znv_client_bindings.
+int tolua_client_all_open(lua_State* L);
+// The configuration helper package of the start-up environment "CfgToolEnv"; same library.
+int tolua_client_cfg_open(lua_State* L);
+
+// Writes each non-empty piece of script output as one line to the client log.
+class SClientScriptLoger : public IScriptPrinter {
+public:
+    void Print(const char* text) override;
+};
+
+// Main thread only. One per process; the client interface creates it.
+class SClientCore {
+public:
+    SClientCore();
+    ~SClientCore();
+    SClientCore(const SClientCore&) = delete;
+    SClientCore& operator=(const SClientCore&) = delete;
+
+    bool CreateScriptEnv();
+    // Phase 1 of the start-up.
+    bool InitCore();
+    void Tick();
+    void NetTick();
+    void ExitGame(int32_t disconnectEvent);
+    void SExit(int32_t mode);
+    void SExcExit(int32_t disconnectEvent) { ExitGame(disconnectEvent); }
+    void SExit2Rolelist();
+    void SExc2Rolelist();
+    void ShutdownCore();
+
+    IScriptEnv* GetScriptEnv() const { return m_pScriptEnv; }
+    SClientLogicWorld& GetWorld() { return m_World; }
+    SClientCfgData& GetCfgData() { return m_CfgData; }
+    STimeTriggerMgr& GetTimeTrigger() { return m_TimeTrigger; }
+    uint32_t GetSecondsClock() const { return m_SecondsClock; }
+    void RefreshSecondsClock();
+    int32_t GetExitWaiting() const { return m_ExitWaiting; }
+    bool IsShuttingDown() const { return m_ShuttingDown != 0; }
+    bool IsStarted() const { return m_Started != 0; }
+
+    SClientCommunication m_Communication;
+
+private:
+    void RaiseEvent(const char* table, const char* name);
+    bool CallLogicEnv(const char* name);
+    void InstallHooks();
+
+    std::unique_ptr<SMLZOCompressor> m_pCompressor;
+    IScriptEnv* m_pScriptEnv = nullptr;
+    SClientLogicWorld m_World;
+    SClientCfgData m_CfgData;
+    uint32_t m_SecondsClock = 0;
+    uint32_t m_CreateTime;
+    STimeTriggerMgr m_TimeTrigger;
+    SEFStatMgr m_Stat;
+    int32_t m_ExitWaiting = 0;
+    int32_t m_ShuttingDown = 0;
+    int32_t m_Started = 0;
+    SClientScriptLoger m_Printer;
+};
+
+// The one client core, or null; set by the client interface when it creates the core.
+SClientCore* SGetClientCore();
+void SSetClientCore(SClientCore* core);
+
+IScriptEnv* SGetClientScriptEnv();
+uint32_t SUnixTimeStamp();
+// Runs the text in the environment "Client"; false without a core or environment.
+bool SSDo(const char* text);
+int32_t SIsCoreExiting();
+
+void SExit(int32_t mode);
+void SExcExit(int32_t disconnectEvent);
+void SExit2Rolelist();
+void SExc2Rolelist();
+
+// Forward to the core's time triggers; false or nothing without a core.
+bool SRegTimeTrigger(uint32_t rate, STimeTriggerFunc fn, void* userData);
+void SResetTimeTrigger(uint32_t rate, STimeTriggerFunc fn);
+void SChgTimeScale(float scale, int32_t durationMs);
+bool SRegScriptCallback(const char* text, uint32_t rate);
