@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "client/core/ini_config.h"
+#include "client/core/login_scene.h"
 #include "client/core/small_text_tables.h"
 #include "client/core/string_res.h"
 #include "client/core/text_filter.h"
@@ -109,11 +110,7 @@ struct SClientCfgLists {
                     std::snprintf(path, sizeof path, "./settings/player/playerlv/levelup_%c_%c.txt", name[8], name[9]);
                     m_Creators.emplace_back(new STabConfigCreator(path, {STabInt("id")}));
                 } else if (name == "LoginScence") {
-                    auto* ini = new SIniConfigCreator("./settings/map/loginscence.ini");
-                    ini->BeginDecSection("login_scence_map");
-                    ini->DecKeyStr("login_scence_mapname", 64);
-                    ini->EndDecSection();
-                    m_Creators.emplace_back(ini);
+                    m_Creators.emplace_back(new SLoginScenceCfgCreator());
                 } else {
                     m_Creators.emplace_back(new STabConfigCreator(PlaceholderPath(e.m_Name).c_str(), {STabInt("id")}));
                 }
