@@ -47,6 +47,8 @@ struct SClientLoginHooks {
     void (*OrderReconnect)() = nullptr;
     // What the login manager's OnExit does next: 0 start screen, 1 role list, 2 server exchange.
     void (*SetLeaveReason)(int32_t reason) = nullptr;
+    // True while a server exchange is in progress.
+    bool (*IsExchanging)() = nullptr;
 };
 // Copies the hooks; null clears them.
 void SSetClientLoginHooks(const SClientLoginHooks* hooks);

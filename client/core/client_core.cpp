@@ -79,6 +79,8 @@ SClientCore::~SClientCore()
         SSetEFStatMgr(nullptr);
     if (m_pScriptEnv) {
         m_World.SetScriptEnv(nullptr);
+        if (SGetClientScriptEnv() == m_pScriptEnv)
+            SSetClientScriptEnv(nullptr);
         m_pScriptEnv->Release();
         m_pScriptEnv = nullptr;
     }
@@ -93,6 +95,7 @@ bool SClientCore::CreateScriptEnv()
     }
     m_pScriptEnv->SetPrinter(&m_Printer);
     m_World.SetScriptEnv(m_pScriptEnv);
+    SSetClientScriptEnv(m_pScriptEnv);
     if (!tolua_client_all_open(m_pScriptEnv->GetLuaState())) {
         SClientLogLine("client_all_open Failed");
         return false;
@@ -294,6 +297,8 @@ void SClientCore::ShutdownCore()
     SClientCommContext ctx;
     m_Communication.SetContext(ctx);
     if (m_pScriptEnv) {
+        if (SGetClientScriptEnv() == m_pScriptEnv)
+            SSetClientScriptEnv(nullptr);
         m_pScriptEnv->Release();
         m_pScriptEnv = nullptr;
     }
@@ -307,7 +312,6 @@ void SClientCore::ShutdownCore()
 SClientCore* SGetClientCore() { return g_pCore; }
 void SSetClientCore(SClientCore* core) { g_pCore = core; }
 
-IScriptEnv* SGetClientScriptEnv() { return g_pCore ? g_pCore->GetScriptEnv() : nullptr; }
 uint32_t SUnixTimeStamp() { return g_pCore ? g_pCore->GetSecondsClock() : 0; }
 
 bool SSDo(const char* text)

@@ -10,6 +10,7 @@
 #include "base/time_trigger.h"
 #include "client/core/client_cfg_data.h"
 #include "client/core/client_communication.h"
+#include "client/core/client_graphic.h"
 #include "client/core/logic_world.h"
 #include "script/script_env.h"
 
@@ -84,7 +85,8 @@ private:
 SClientCore* SGetClientCore();
 void SSetClientCore(SClientCore* core);
 
-IScriptEnv* SGetClientScriptEnv();
+// SGetClientScriptEnv (client/core/client_graphic.h) answers the core's environment "Client": the
+// core sets it when it creates the environment and clears it when it releases it.
 uint32_t SUnixTimeStamp();
 // Runs the text in the environment "Client"; false without a core or environment.
 bool SSDo(const char* text);

@@ -1,0 +1,93 @@
+// The client interface: the one entry through which the application shell creates, starts in two
+// phases, ticks and keeps alive the game client.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "client/core/logic_random.h"
+#include "engine/core/object.h"
+
+class IGraphic;
+class IAudioSystem;
+class IClient;
+class IScriptRemoteDbgSvr;
+class SLogicMath;
+struct lua_State;
+
+// Called during long start-up work with its argument; the result is not used.
+typedef int (*SClientProgressFun)(void* arg);
+
+// Main thread only.
+class IClientInterface : public IZenvor {
+public:
+    virtual bool Init(IGraphic* graphic, SLogicMath* math) = 0;
+    // phase 0 (or -1: 0 then 1) builds the configuration, transport and global data; phase 1
+    // starts the client core; other phases do nothing.
+    virtual bool StartLogic(IAudioSystem* audio, void* host, SClientProgressFun progress, void* progressArg,
+                            SClientSecondFun second, int32_t phase, const char* text) = 0;
+    virtual lua_State* GetScriptEnv() = 0;
+    virtual void Update() = 0;
+    virtual void KeepAlive() = 0;
+    virtual void RefreshTime() = 0;
+    virtual int32_t UnInit() = 0;
+    virtual void SetInactive(int32_t flag) = 0;
+
+protected:
+    ~IClientInterface() = default;
+};
+
+class SClientInterface final : public IClientInterface {
+public:
+    SClientInterface() = default;
+    int AddRef() override;
+    int Release() override;
+    int GetRef() const override;
+    bool Init(IGraphic* graphic, SLogicMath* math) override;
+    bool StartLogic(IAudioSystem* audio, void* host, SClientProgressFun progress, void* progressArg,
+                    SClientSecondFun second, int32_t phase, const char* text) override;
+    lua_State* GetScriptEnv() override;
+    void Update() override;
+    void KeepAlive() override;
+    void RefreshTime() override;
+    int32_t UnInit() override;
+    void SetInactive(int32_t flag) override;
+
+    bool IsLogicStarted() const { return m_LogicStarted != 0; }
+
+private:
+    ~SClientInterface() = default;
+    bool CreateCore();
+    bool ConfigStep();
+    bool TransportStep();
+    bool GlobalDataStep();
+
+    std::atomic<int32_t> m_Ref{1};
+    int32_t m_LogicStarted = 0;
+};
+
+IClientInterface* SCreateClientInterface();
+
+// Client version read from "./version.ini" at phase 0.
+struct SClientVersion {
+    uint32_t m_Major = 0, m_Minor = 0, m_Revision = 0, m_Build = 0;
+};
+const SClientVersion& SGetClientVersion();
+// Start-up values kept for the client.
+IClient* SGetClientTransport();
+IScriptRemoteDbgSvr* SGetScriptRemoteDbgSvr();
+void* SGetClientHost();
+const char* SGetClientDeviceText();
+// Per-map navigation objects (1000 entries by map id - 1), null before the global data step.
+void** SGetMapNavTable();
+enum { MAP_NAV_TABLE_SIZE = 1000 };
+
+// Defined above the core (client/bindings, linked with the logic layer): what the start phases
+// need of the logic modules' own pools and tables.
+// Resets the NPC subsystem's start table.
+void SResetClientStartTables();
+// Creates the game object pools (item pool of 10 elements for variant 3, else 315) and the
+// subsystem pools, in order; false at the first failure.
+bool SCreateClientGlobalData(int32_t variant);
+// Writes the leak line of each pool that has elements in use, then destroys every pool.
+void SDestroyClientGlobalData();
