@@ -95,7 +95,8 @@ int Recurse(int depth)
 
 enum class Crash { NullWrite, Abort, DivideByZero, Trap, Bus, StackOverflow };
 
-void CrashNow(Crash how)
+// The faults are the point here: keep the undefined-behaviour checker from reporting them first.
+__attribute__((no_sanitize("undefined"))) void CrashNow(Crash how)
 {
     switch (how) {
     case Crash::NullWrite: *g_Null = 1; break;
