@@ -1,9 +1,6 @@
 // Tests of the 7z extraction: folders, names, empty and damaged archives, and hostile entry names.
 #include <gtest/gtest.h>
 
-#include <archive.h>
-#include <archive_entry.h>
-#include <locale.h>
 #include <sys/stat.h>
 
 #include <random>
@@ -11,69 +8,16 @@
 #include <vector>
 
 #include "base/sevenzip.h"
+#include "tests/support/seven_zip.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 using Strings = std::vector<std::string>;
 
-enum class Kind { File, Dir, Symlink };
-
-struct Entry {
-    std::string name;
-    std::string data;  // file contents, or the link target
-    Kind kind = Kind::File;
-};
-
-// The writer converts names through the thread's character set: make it UTF-8 for this thread.
-struct Utf8Locale {
-    locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(nullptr));
-    locale_t prev = loc ? uselocale(loc) : locale_t(nullptr);
-    ~Utf8Locale()
-    {
-        if (loc) {
-            uselocale(prev);
-            freelocale(loc);
-        }
-    }
-};
-
-// Writes a 7z archive with the entries in order.
-void Write7z(const std::string& path, const std::vector<Entry>& entries)
-{
-    Utf8Locale utf8;
-    archive* a = archive_write_new();
-    ASSERT_EQ(archive_write_set_format_7zip(a), ARCHIVE_OK);
-    ASSERT_EQ(archive_write_open_filename(a, path.c_str()), ARCHIVE_OK);
-    for (const Entry& e : entries) {
-        archive_entry* entry = archive_entry_new();
-        archive_entry_set_pathname_utf8(entry, e.name.c_str());
-        archive_entry_set_mtime(entry, 1500000000, 0);
-        switch (e.kind) {
-        case Kind::File:
-            archive_entry_set_filetype(entry, AE_IFREG);
-            archive_entry_set_perm(entry, 0644);
-            archive_entry_set_size(entry, la_int64_t(e.data.size()));
-            break;
-        case Kind::Dir:
-            archive_entry_set_filetype(entry, AE_IFDIR);
-            archive_entry_set_perm(entry, 0755);
-            break;
-        case Kind::Symlink:
-            archive_entry_set_filetype(entry, AE_IFLNK);
-            archive_entry_set_perm(entry, 0777);
-            archive_entry_set_symlink(entry, e.data.c_str());
-            break;
-        }
-        ASSERT_EQ(archive_write_header(a, entry), ARCHIVE_OK) << e.name;
-        if (e.kind == Kind::File && !e.data.empty()) {
-            ASSERT_EQ(archive_write_data(a, e.data.data(), e.data.size()), la_ssize_t(e.data.size()));
-        }
-        archive_entry_free(entry);
-    }
-    ASSERT_EQ(archive_write_close(a), ARCHIVE_OK);
-    archive_write_free(a);
-}
+using Entry = znvtest::SevenZipEntry;
+using Kind = znvtest::SevenZipEntry;
+using znvtest::Write7z;
 
 bool IsDir(const std::string& path)
 {

@@ -2,9 +2,6 @@
 // through the real downloader against a loopback HTTP server (CRC file, 7z list, failures).
 #include <gtest/gtest.h>
 
-#include <archive.h>
-#include <archive_entry.h>
-#include <locale.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -21,42 +18,17 @@
 #include "client/core/server_list.h"
 #include "client/gameios/download_service.h"
 #include "script/script_env.h"
+#include "tests/support/seven_zip.h"
 #include "tests/support/temp_dir.h"
 #include "tools/local-http-server/local_http_server.h"
 
 namespace {
 
-// The writer converts names through the thread's character set: make it UTF-8 for this thread.
-struct Utf8Locale {
-    locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(nullptr));
-    locale_t prev = loc ? uselocale(loc) : locale_t(nullptr);
-    ~Utf8Locale()
-    {
-        if (loc) {
-            uselocale(prev);
-            freelocale(loc);
-        }
-    }
-};
 
 // A 7z archive holding one file.
 void Write7z(const std::string& path, const std::string& name, const std::string& data)
 {
-    Utf8Locale utf8;
-    archive* a = archive_write_new();
-    ASSERT_EQ(archive_write_set_format_7zip(a), ARCHIVE_OK);
-    ASSERT_EQ(archive_write_open_filename(a, path.c_str()), ARCHIVE_OK);
-    archive_entry* entry = archive_entry_new();
-    archive_entry_set_pathname_utf8(entry, name.c_str());
-    archive_entry_set_mtime(entry, 1500000000, 0);
-    archive_entry_set_filetype(entry, AE_IFREG);
-    archive_entry_set_perm(entry, 0644);
-    archive_entry_set_size(entry, la_int64_t(data.size()));
-    ASSERT_EQ(archive_write_header(a, entry), ARCHIVE_OK);
-    ASSERT_EQ(archive_write_data(a, data.data(), data.size()), la_ssize_t(data.size()));
-    archive_entry_free(entry);
-    ASSERT_EQ(archive_write_close(a), ARCHIVE_OK);
-    archive_write_free(a);
+    znvtest::Write7z(path, {{name, data}});
 }
 
 const char* const kSampleList =

@@ -1,8 +1,6 @@
 // Tests of the auto-updater and its worker against the loopback HTTP server.
 #include <gtest/gtest.h>
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +18,7 @@
 #include "system/thread.h"
 #include "system/time.h"
 #include "tests/file/zip_writer.h"
+#include "tests/support/seven_zip.h"
 #include "tests/support/temp_dir.h"
 #include "tools/local-http-server/local_http_server.h"
 
@@ -30,29 +29,7 @@ using znvtest::WriteFile;
 
 std::string Crc(const std::string& s) { return std::to_string(SToCrc32(s.data(), int(s.size()))); }
 
-// A 7z archive of the named files.
-std::string Make7z(const std::vector<std::pair<std::string, std::string>>& files)
-{
-    std::vector<char> buf(1 << 20);
-    size_t used = 0;
-    archive* a = archive_write_new();
-    archive_write_set_format_7zip(a);
-    archive_write_open_memory(a, buf.data(), buf.size(), &used);
-    for (auto& f : files) {
-        archive_entry* e = archive_entry_new();
-        archive_entry_set_pathname(e, f.first.c_str());
-        archive_entry_set_filetype(e, AE_IFREG);
-        archive_entry_set_perm(e, 0644);
-        archive_entry_set_size(e, la_int64_t(f.second.size()));
-        archive_write_header(a, e);
-        if (!f.second.empty())
-            archive_write_data(a, f.second.data(), f.second.size());
-        archive_entry_free(e);
-    }
-    archive_write_close(a);
-    archive_write_free(a);
-    return std::string(buf.data(), used);
-}
+using znvtest::Make7z;
 
 std::string VersionIni(const char* app, const char* pak)
 {
