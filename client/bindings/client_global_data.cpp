@@ -1,9 +1,9 @@
-// What the start phases need of the logic modules' pools: created in the global data step,
-// checked for leaks and destroyed at teardown.
+// The start phases' view of the layers above the core: the pools of the global data step and the
+// binding packages, installed as the core's upper hooks when the program starts.
 #include <memory>
 
 #include "base/mempool.h"
-#include "client/core/client_interface.h"
+#include "client/core/client_core.h"
 #include "client/core/client_log.h"
 #include "client/logic/map/map_item_pool.h"
 #include "client/logic/npc/npc_pools.h"
@@ -34,6 +34,12 @@ constexpr int kFurtherPoolElements = 12;
 std::unique_ptr<SMtFLArrayBase> g_FurtherPool;
 
 }  // namespace
+
+// Generated package open functions.
+int tolua_client_all_open(lua_State* L);
+int tolua_client_cfg_open(lua_State* L);
+
+namespace {
 
 void SResetClientStartTables() { SResetNpcStartTable(); }
 
@@ -74,3 +80,21 @@ void SDestroyClientGlobalData()
     SDestroyStatusPool();
     g_FurtherPool.reset();
 }
+
+// Installed when the program starts: this library is an object library, so linking it is what
+// makes the core's binding packages and pools available.
+struct SInstallUpperHooks {
+    SInstallUpperHooks()
+    {
+        SClientUpperHooks hooks;
+        hooks.ClientAllOpen = &tolua_client_all_open;
+        hooks.ClientCfgOpen = &tolua_client_cfg_open;
+        hooks.ResetStartTables = &SResetClientStartTables;
+        hooks.CreateGlobalData = &SCreateClientGlobalData;
+        hooks.DestroyGlobalData = &SDestroyClientGlobalData;
+        SSetClientUpperHooks(&hooks);
+    }
+};
+SInstallUpperHooks g_InstallUpperHooks;
+
+}  // namespace

@@ -19,6 +19,7 @@
 namespace {
 
 SClientCore* g_pCore = nullptr;
+SClientUpperHooks g_UpperHooks;
 
 // Performance counters of the core.
 constexpr uint32_t kStatClientScript = 1;
@@ -53,6 +54,9 @@ void SetNodeCallback(SNodeCallbackFun fn)
 }
 
 }  // namespace
+
+void SSetClientUpperHooks(const SClientUpperHooks* hooks) { g_UpperHooks = hooks ? *hooks : SClientUpperHooks(); }
+const SClientUpperHooks& SGetClientUpperHooks() { return g_UpperHooks; }
 
 void SClientScriptLoger::Print(const char* text)
 {
@@ -96,7 +100,7 @@ bool SClientCore::CreateScriptEnv()
     m_pScriptEnv->SetPrinter(&m_Printer);
     m_World.SetScriptEnv(m_pScriptEnv);
     SSetClientScriptEnv(m_pScriptEnv);
-    if (!tolua_client_all_open(m_pScriptEnv->GetLuaState())) {
+    if (!g_UpperHooks.ClientAllOpen || !g_UpperHooks.ClientAllOpen(m_pScriptEnv->GetLuaState())) {
         SClientLogLine("client_all_open Failed");
         return false;
     }

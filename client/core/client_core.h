@@ -17,12 +17,25 @@
 struct lua_State;
 class SMLZOCompressor;
 
-// Defined by the generated "Client" binding package (client/bindings, an object library above
-// the core): opens the tolua++ run time and registers the whole package; 1 on success. Every
-// program that creates the client core links znv_client_bindings.
-int tolua_client_all_open(lua_State* L);
-// The configuration helper package of the start-up environment "CfgToolEnv"; same library.
-int tolua_client_cfg_open(lua_State* L);
+// What the core and the start phases need of the layers above the core (the binding packages and
+// the logic modules' pools). The binding library (client/bindings) installs them when the
+// program starts; a program that does not link it runs without them: the binding packages then
+// fail to open ("client_all_open Failed") and the global data step fails.
+struct SClientUpperHooks {
+    // Opens the whole "Client" package in the state; 1 on success.
+    int (*ClientAllOpen)(lua_State* L) = nullptr;
+    // Opens the configuration helper package of "CfgToolEnv".
+    int (*ClientCfgOpen)(lua_State* L) = nullptr;
+    // Resets the NPC subsystem's start table.
+    void (*ResetStartTables)() = nullptr;
+    // Creates the game object pools and the subsystem pools; false at the first failure.
+    bool (*CreateGlobalData)(int32_t variant) = nullptr;
+    // Writes the leak lines and destroys every pool.
+    void (*DestroyGlobalData)() = nullptr;
+};
+// Copies the hooks; null clears them.
+void SSetClientUpperHooks(const SClientUpperHooks* hooks);
+const SClientUpperHooks& SGetClientUpperHooks();
 
 // Writes each non-empty piece of script output as one line to the client log.
 class SClientScriptLoger : public IScriptPrinter {

@@ -162,13 +162,15 @@ bool SClientInterface::ConfigStep()
             g_Version.m_Build = IniUInt(ini, "BuildVersion");
         }
     }
-    SResetClientStartTables();
+    if (SGetClientUpperHooks().ResetStartTables)
+        SGetClientUpperHooks().ResetStartTables();
     if (SGetLogicCfgMgr())
         return false;
     IScriptEnv* env = SCreateScriptEnv("CfgToolEnv");
     if (!env)
         return false;
-    tolua_client_cfg_open(env->GetLuaState());
+    if (SGetClientUpperHooks().ClientCfgOpen)
+        SGetClientUpperHooks().ClientCfgOpen(env->GetLuaState());
     ILogicCfgMgr* mgr = SCreateLogicCfgMgr();
     SSetLogicCfgMgr(mgr);
     SSetLogicCfgLoadHooks(&SGetClientLog(), &CfgTickTrampoline, 0);
@@ -198,7 +200,8 @@ bool SClientInterface::TransportStep()
 
 bool SClientInterface::GlobalDataStep()
 {
-    if (!SCreateClientGlobalData(SGetTinyMode()))
+    const SClientUpperHooks& upper = SGetClientUpperHooks();
+    if (!upper.CreateGlobalData || !upper.CreateGlobalData(SGetTinyMode()))
         return false;
     if (!g_MapNav)
         g_MapNav = new (std::nothrow) void*[MAP_NAV_TABLE_SIZE]();
@@ -246,7 +249,8 @@ int32_t SClientInterface::UnInit()
         g_pDbgSvr->Release();
         g_pDbgSvr = nullptr;
     }
-    SDestroyClientGlobalData();
+    if (SGetClientUpperHooks().DestroyGlobalData)
+        SGetClientUpperHooks().DestroyGlobalData();
     delete[] g_MapNav;
     g_MapNav = nullptr;
     if (g_pTransport) {

@@ -82,12 +82,3 @@ const char* SGetClientDeviceText();
 void** SGetMapNavTable();
 enum { MAP_NAV_TABLE_SIZE = 1000 };
 
-// Defined above the core (client/bindings, linked with the logic layer): what the start phases
-// need of the logic modules' own pools and tables.
-// Resets the NPC subsystem's start table.
-void SResetClientStartTables();
-// Creates the game object pools (item pool of 10 elements for variant 3, else 315) and the
-// subsystem pools, in order; false at the first failure.
-bool SCreateClientGlobalData(int32_t variant);
-// Writes the leak line of each pool that has elements in use, then destroys every pool.
-void SDestroyClientGlobalData();
