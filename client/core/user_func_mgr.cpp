@@ -49,9 +49,10 @@ SSCRIPTOBJARG Obj(void* p, const char* type)
 
 bool SUserFuncMgr::Init()
 {
+    // A world run without the environment "Client" (tools, tests) has nothing to load.
     IScriptEnv* env = SGetClientScriptEnv();
     if (!env)
-        return false;
+        return true;
     if (!env->PushObject(Obj(this, "SUserFuncMgr")) || !env->SetByPath("UserFuncMgr"))
         return false;
     if (!env->DoFile("./scripts/userfunc/preload_c.lua"))
