@@ -270,5 +270,9 @@ int32_t SClientInterface::UnInit()
     return 0;
 }
 
-// The graphics facade has no inactive switch yet; until it does, the flag changes nothing.
-void SClientInterface::SetInactive(int32_t flag) {}
+// The facade's power mode is the inactive switch: frames at least 75 ms apart while it is set.
+void SClientInterface::SetInactive(int32_t flag)
+{
+    if (IGraphic* graphic = SGetClientGraphic())
+        graphic->SetPowerMode(flag != 0 ? 1 : 0);
+}

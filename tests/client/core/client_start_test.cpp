@@ -11,7 +11,9 @@
 
 #include "base/logic_math.h"
 #include "client/core/client_core.h"
+#include "client/core/client_graphic.h"
 #include "client/core/client_log.h"
+#include "engine/graphic/null_graphic.h"
 #include "client/core/user_func_mgr.h"
 #include "system/transport.h"
 #include "tests/support/temp_dir.h"
@@ -154,4 +156,31 @@ TEST_F(ClientStart, DropDuringTheRoleListRaisesTheDisconnectEvent)
     EXPECT_EQ(Lua("table.concat(Events, ';')"), "ExitGame;Exit");
     SSetClientLoginHooks(nullptr);
     ci->UnInit();
+}
+
+namespace {
+
+class PowerModeGraphic : public SNullGraphic {
+public:
+    std::vector<int32_t> m_Modes;
+    void SetPowerMode(int32_t mode) override { m_Modes.push_back(mode); }
+};
+
+}  // namespace
+
+TEST(ClientInactive, ForwardsToTheFacadePowerModeAndIsQuietWithoutOne)
+{
+    IClientInterface* client = SCreateClientInterface();
+    ASSERT_NE(client, nullptr);
+    SSetClientGraphic(nullptr);
+    client->SetInactive(1);  // no facade: nothing to do, nothing to crash
+
+    PowerModeGraphic graphic;
+    SSetClientGraphic(&graphic);
+    client->SetInactive(1);
+    client->SetInactive(0);
+    client->SetInactive(7);
+    SSetClientGraphic(nullptr);
+    client->Release();
+    EXPECT_EQ(graphic.m_Modes, (std::vector<int32_t>{1, 0, 1}));
 }
