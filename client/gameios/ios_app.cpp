@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "client/core/client_settings.h"
-#include "client/gameios/ios_client_link.h"
+#include "client/core/client_interface.h"
 #include "client/gameios/view_controller.h"
 #include "engine/graphic/iaudio_system.h"
 #include "engine/graphic/igraphic.h"
@@ -175,9 +175,7 @@ std::string SLuaQuote(const std::string& text, size_t maxBytes)
 SIOSApp::SIOSApp()
 {
     m_CreateGraphic = [](SOutput* log) { return SCreateGraphic(log); };
-#if ZNV_HAVE_CLIENT_INTERFACE
     m_CreateClient = []() -> IClientInterface* { return SCreateClientInterface(); };
-#endif
     m_CreateUiManager = []() { return SCreateUIManager(); };
     m_Fetch = &CurlFetch;
 }

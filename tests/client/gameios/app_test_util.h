@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "client/gameios/ios_app.h"
-#include "client/gameios/ios_client_link.h"
+#include "client/core/client_interface.h"
 #include "client/gameios/view_controller.h"
 #include "engine/graphic/iaudio_system.h"
 #include "engine/graphic/iadapter.h"
