@@ -75,6 +75,19 @@ protected:
         return item ? item->m_Cfg.load() : nullptr;
     }
 
+    // Registers the creator under the name (once), loads everything and answers the current copy
+    // as the wanted type; null when the load failed.
+    template <class TCfg>
+    TCfg* LoadAs(const char* name, ILogicCfgCreator& creator)
+    {
+        if (!m_Mgr->GetCreator(name)) {
+            EXPECT_TRUE(m_Mgr->RegisterCfg(name, &creator, 0));
+        }
+        if (!m_Mgr->LoadAll())
+            return nullptr;
+        return dynamic_cast<TCfg*>(Current(name));
+    }
+
     znvtest::TempDir m_Dir;
     SStrOutput m_Log;
     ILogicCfgMgr* m_Mgr = nullptr;

@@ -15,15 +15,7 @@ namespace {
 
 class IniConfigTest : public CfgFixture {
 protected:
-    SIniConfigHelper* LoadAs(const char* name, SIniConfigCreator& creator)
-    {
-        if (!m_Mgr->GetCreator(name)) {
-            EXPECT_TRUE(m_Mgr->RegisterCfg(name, &creator, 0));
-        }
-        if (!m_Mgr->LoadAll())
-            return nullptr;
-        return dynamic_cast<SIniConfigHelper*>(Current(name));
-    }
+    SIniConfigHelper* LoadAs(const char* name, SIniConfigCreator& creator) { return CfgFixture::LoadAs<SIniConfigHelper>(name, creator); }
 };
 
 TEST(IniConfigCreatorTest, LayoutOfSectionsAndKeys)

@@ -15,16 +15,7 @@ namespace {
 
 class TabConfigTest : public CfgFixture {
 protected:
-    // Registers the creator under the name and loads everything.
-    STabConfigHelper* LoadAs(const char* name, STabConfigCreator& creator)
-    {
-        if (!m_Mgr->GetCreator(name)) {
-            EXPECT_TRUE(m_Mgr->RegisterCfg(name, &creator, 0));
-        }
-        if (!m_Mgr->LoadAll())
-            return nullptr;
-        return dynamic_cast<STabConfigHelper*>(Current(name));
-    }
+    STabConfigHelper* LoadAs(const char* name, STabConfigCreator& creator) { return CfgFixture::LoadAs<STabConfigHelper>(name, creator); }
 };
 
 TEST_F(TabConfigTest, ThreeColumnsGiveRowSize15)
