@@ -597,31 +597,49 @@ long SPutDumpFile(const std::string& path, const std::string& url, int* transpor
 
 namespace {
 
-// Dump folder entries, the one offered longest ago first: oldest time stamp, then name.
-std::vector<std::string> DumpsByAge(const std::string& dumpDir)
+struct DumpEntry {
+    struct timespec time;
+    std::string name;
+};
+
+bool Earlier(const struct timespec& a, const struct timespec& b)
 {
-    struct Entry {
-        int64_t sec, nsec;
-        std::string name;
-    };
-    std::vector<Entry> entries;
+    return a.tv_sec != b.tv_sec ? a.tv_sec < b.tv_sec : a.tv_nsec < b.tv_nsec;
+}
+
+// Dump folder entries, the one offered longest ago first: oldest time stamp, then name.
+std::vector<DumpEntry> DumpsByAge(const std::string& dumpDir)
+{
+    std::vector<DumpEntry> entries;
     for (const std::string& name : ListFolder(dumpDir)) {
         struct stat st;
         if (stat((dumpDir + "/" + name).c_str(), &st) != 0)
             continue;
-        entries.push_back({int64_t(st.st_mtim.tv_sec), int64_t(st.st_mtim.tv_nsec), name});
+        entries.push_back({st.st_mtim, name});
     }
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        if (a.sec != b.sec)
-            return a.sec < b.sec;
-        if (a.nsec != b.nsec)
-            return a.nsec < b.nsec;
+    std::stable_sort(entries.begin(), entries.end(), [](const DumpEntry& a, const DumpEntry& b) {
+        if (Earlier(a.time, b.time) || Earlier(b.time, a.time))
+            return Earlier(a.time, b.time);
         return a.name < b.name;
     });
-    std::vector<std::string> names;
-    for (const Entry& e : entries)
-        names.push_back(e.name);
-    return names;
+    return entries;
+}
+
+// Stamps a refused file later than every other entry, so the next start offers another one
+// first (the clock of the file system may be coarser than the writes).
+void SendToBack(const std::string& path, const std::vector<DumpEntry>& entries)
+{
+    struct timespec stamp;
+    clock_gettime(CLOCK_REALTIME, &stamp);
+    if (!entries.empty() && !Earlier(entries.back().time, stamp)) {
+        stamp = entries.back().time;
+        if (++stamp.tv_nsec >= 1000000000L) {
+            stamp.tv_nsec = 0;
+            ++stamp.tv_sec;
+        }
+    }
+    const struct timespec times[2] = {stamp, stamp};
+    utimensat(AT_FDCWD, path.c_str(), times, 0);
 }
 
 }  // namespace
@@ -631,7 +649,9 @@ void SIOSLauncher::ChkDump()
     Console("ChkDump\n");
     PackPendingDumps();
     const std::string dumpDir = m_AppDataPath + "/" + kDumpFolder;
-    for (const std::string& name : DumpsByAge(dumpDir)) {
+    const std::vector<DumpEntry> entries = DumpsByAge(dumpDir);
+    for (const DumpEntry& entry : entries) {
+        const std::string& name = entry.name;
         const std::string path = dumpDir + "/" + name;
         if (!SIsPathExist(path.c_str()))
             continue;
@@ -656,8 +676,8 @@ void SIOSLauncher::ChkDump()
             ConsoleF("Sending Error:%s RetCode:%d\n", path.c_str(), int(status));
             if (result != CURLE_OK)
                 ConsoleF("Sending LocalError:%d \n", int(result));
-            // The file stays; stamped with this attempt, it waits behind the others.
-            utimensat(AT_FDCWD, path.c_str(), nullptr, 0);
+            // The file stays and waits behind the others.
+            SendToBack(path, entries);
         }
         return;  // at most one request per start
     }

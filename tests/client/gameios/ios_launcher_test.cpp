@@ -167,6 +167,7 @@ TEST(LauncherVersions, DecisionTable)
         if (c.pkg)
             WriteFile(f.Bundle("pkgversion.ini"), VersionIni(c.pkgVer));
         WriteFile(f.Data("keep.txt"), "user file");
+        WriteFile(f.Data("dmp/crash.zip"), "waiting dump");
         if (c.dataFile)
             WriteFile(f.Data("version.ini"), VersionIni(c.data));
 
@@ -174,8 +175,10 @@ TEST(LauncherVersions, DecisionTable)
         std::vector<Msg> msgs = f.Drain();
         EXPECT_EQ(f.Extracted(), c.extracts);
         EXPECT_EQ(FileExists(f.Data("launcher.cfg")), c.extracts);
-        // An older installation is removed whole before extracting.
+        // An older installation is removed, all but its dump folder, before extracting.
         EXPECT_EQ(FileExists(f.Data("keep.txt")), !(c.extracts && c.dataFile));
+        // Crash archives wait for their upload whatever happens to the rest.
+        EXPECT_EQ(ReadFile(f.Data("dmp/crash.zip")), "waiting dump");
         if (c.pkg) {
             EXPECT_TRUE(msgs.empty());
         }
@@ -391,7 +394,9 @@ TEST_F(DumpUploadTest, StatusDecidesWhetherTheFileGoes)
     } cases[] = {{200, true}, {204, true}, {205, false}, {500, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status);
+        // Written in this order, a is the one offered longest ago.
         WriteFile(Data("dmp/a.zip"), "first dump");
+        WriteFile(Data("dmp/b.zip"), "second dump");
         m_Server.ClearRequests();
         m_Server.SetStatus("/dumps/a.zip", c.status);
         SetDumpUrl(m_Server.Url("/dumps"));
@@ -419,6 +424,25 @@ TEST_F(DumpUploadTest, TrailingSlashGivesTheSameUrlAndTheNextStartSendsTheNext)
     EXPECT_EQ(reqs[1].path, "/dumps/b.zip");
     EXPECT_EQ(reqs[1].body, "second dump");
     EXPECT_FALSE(FileExists(Data("dmp/b.zip")));
+}
+
+// A file the server refuses waits behind the others: the next start sends the next one.
+TEST_F(DumpUploadTest, RefusedFileDoesNotBlockTheOthers)
+{
+    m_Server.SetStatus("/dumps/a.zip", 500);
+    m_Server.SetStatus("/dumps/b.zip", 204);
+    SetDumpUrl(m_Server.Url("/dumps"));
+    m_Launcher.ChkDump();
+    m_Launcher.ChkDump();
+    auto reqs = m_Server.Requests();
+    ASSERT_EQ(reqs.size(), 2u);
+    EXPECT_EQ(reqs[0].path, "/dumps/a.zip");
+    EXPECT_EQ(reqs[1].path, "/dumps/b.zip");
+    EXPECT_TRUE(FileExists(Data("dmp/a.zip")));
+    EXPECT_FALSE(FileExists(Data("dmp/b.zip")));
+    m_Launcher.ChkDump();  // a again, the only one left
+    EXPECT_EQ(m_Server.Requests().size(), 3u);
+    EXPECT_TRUE(FileExists(Data("dmp/a.zip")));
 }
 
 TEST_F(DumpUploadTest, NothingSentWithoutAnHttpDumpUrl)

@@ -249,8 +249,7 @@ protected:
         SThreadHelper<SIOSLauncher> thread(&m_Launcher, &SIOSLauncher::Run);
         EXPECT_TRUE(thread.Start());
         std::vector<Msg> msgs = Screen(m_Launcher);
-        if (msgs.empty() || (msgs.back().type != SLMSG_DONE && msgs.back().type != SLMSG_STOPPED))
-            m_Launcher.RequestStop();
+        m_Launcher.RequestStop();  // a launcher still waiting gives up
         thread.Join();
         return msgs;
     }
@@ -488,7 +487,7 @@ TEST(LauncherDone, FullRingDeliversDoneLater)
     l.m_BundlePath = tmp / "bundle";
     WriteFile(tmp / "bundle/version.ini", VersionIni("1.0.0.0", "1.0.0.0"));
     WriteFile(tmp / "bundle/pkgversion.ini", VersionIni("1.0.0.0", "1.0.0.0"));  // no extraction
-    WriteFile(tmp / "data/launcher.cfg", "[Cfg]\r\n");
+    WriteFile(tmp / "data/version.ini", VersionIni("1.0.0.0", "1.0.0.0"));
     ASSERT_TRUE(l.m_Fifo.Create(SLAUNCHER_FIFO_SIZE, SLAUNCHER_FIFO_MAX_RECORD));
     std::atomic<int> stage{0};
     l.m_Startup = [&](SIOSLauncher& self) {
@@ -504,6 +503,11 @@ TEST(LauncherDone, FullRingDeliversDoneLater)
     WriteFile(tmp / "data/serverlist.cfg", "[Servers]\r\n");
     SThreadHelper<SIOSLauncher> thread(&l, &SIOSLauncher::Run);
     ASSERT_TRUE(thread.Start());
+    // Whatever fails below, the launcher gives up its waits before the thread is joined.
+    struct StopOnExit {
+        SIOSLauncher& l;
+        ~StopOnExit() { l.RequestStop(); }
+    } stopOnExit{l};
     const uint32_t start = SGetMilliSecondes();
     auto inTime = [&] { return SGetMilliSecondes() - start < 20000; };
     // Answer the network prompt.
