@@ -164,6 +164,7 @@ SAppDelegate::SAppDelegate(const plat::Settings& settings, plat::RunLoop& loop) 
 {
     m_Facts = plat::ReadDeviceFacts(settings);
     m_DebuggerAttached = &plat::IsDebuggerAttached;
+    m_LauncherBody = [](SIOSLauncher& launcher) { launcher.Run(); };
 }
 
 SAppDelegate::~SAppDelegate()
@@ -200,7 +201,7 @@ bool SAppDelegate::DidFinishLaunching()
     m_pViewController->viewDidLoad();
     SSetLauncherStartup(&SStartupFromSharedDelegate);
     m_pLauncherCtrl.reset(new SLauncherViewController(this, m_Loop));
-    if (m_LauncherBody) m_pLauncherCtrl->SetLauncherBody(m_LauncherBody);
+    m_pLauncherCtrl->SetLauncherBody(m_LauncherBody);
     m_pLauncherCtrl->viewDidLoad();
 
     plat::Application& app = plat::Application::Shared();
