@@ -5,6 +5,7 @@
 #include "client/core/user_func_mgr.h"
 #include "client/core/verify_mgr.h"
 #include "client/logic/item/item_mgr.h"
+#include "client/logic/login_host_impl.h"
 #include "client/logic/item/obj_set.h"
 #include "client/logic/map/map_set.h"
 #include "client/logic/movie/movie_dialog_mgr.h"
@@ -37,6 +38,16 @@ namespace {
 // The modules by value, in declaration (and construction) order; destroyed in reverse.
 class SClientLogicModules final : public IClientLogicModuleSet {
 public:
+    // The login manager reads its host from its Init on: installed before the world's Init and
+    // taken away before the modules go (first member, so it outlives them).
+    SClientLoginHost m_LoginHost;
+    SClientLogicModules() { SSetLoginHost(&m_LoginHost); }
+    ~SClientLogicModules() override
+    {
+        if (&SGetLoginHost() == &m_LoginHost)
+            SSetLoginHost(nullptr);
+    }
+
     SClientLoginMgr m_ClientLoginMgr;
     SMapSet m_MapSet;
     SNpcSet m_NpcSet;

@@ -1,0 +1,133 @@
+// The real client's login host and the login-scene slot model.
+#include "client/logic/login_host_impl.h"
+
+#include <new>
+
+#include "client/core/client_core.h"
+#include "client/core/client_graphic.h"
+#include "client/core/client_interface.h"
+#include "client/logic/logic_modules.h"
+#include "client/logic/npc/npc_pools.h"
+#include "client/logic/npc/npc_template.h"
+#include "client/logic/player/player_ctr_mgr.h"
+#include "client/logic/player/player_set.h"
+#include "client/logic/social/chat_mgr.h"
+
+namespace {
+
+// The login scene's visibility triple is (reason, visible, immediately).
+constexpr int32_t kPlayOnceMode = 1;
+constexpr int32_t kBothParts = 2;
+
+}  // namespace
+
+// --- slot model ---
+
+bool SLoginRoleModel::Create(int32_t modelId, int32_t slot)
+{
+    m_AfterAni = -1;
+    return m_Represent.Create(modelId, slot, PICK_FLAG, SNpcRepresent::MODEL_FULL_PROPERTY) != 0;
+}
+
+void SLoginRoleModel::Remove()
+{
+    m_AfterAni = -1;
+    m_Represent.Destroy();
+}
+
+bool SLoginRoleModel::IsCreated() const { return m_Represent.IsCreated(); }
+
+void SLoginRoleModel::MoveTo(const SLogicVectorBase& pos) { m_Represent.MoveTo(pos, 1); }
+
+void SLoginRoleModel::TurnTo(int32_t direction) { m_Represent.Turn(direction, 1, 0, -1, 0); }
+
+void SLoginRoleModel::SetFigurePart(int32_t part, int32_t number) { m_Represent.ChgFigurePart(part, number); }
+
+void SLoginRoleModel::AddBodyEF(int32_t effect) { m_Represent.AddBodyEF(effect, 1, 1); }
+
+void SLoginRoleModel::RmvBodyEF(int32_t effect) { m_Represent.RmvBodyEF(effect); }
+
+void SLoginRoleModel::SetVisible(int32_t a, int32_t b, int32_t c) { m_Represent.SetVisible(a, b, c); }
+
+void SLoginRoleModel::PlayAni(int32_t ani) { m_Represent.PlayAni(ani, kPlayOnceMode, 0, 1.0f, kBothParts, 0, 0); }
+
+void SLoginRoleModel::PlayAfterAction(int32_t ani)
+{
+    m_AfterAni = ani;
+    m_Represent.ResetActDoneTriggerProp(m_Represent.GetLastAni(), &SLoginRoleModel::ActionDone,
+                                        reinterpret_cast<uintptr_t>(this));
+}
+
+void SLoginRoleModel::ActionDone(int32_t, uintptr_t user, const void*, int32_t)
+{
+    // The model owns the mesh unit that holds this callback: the model is alive when it runs.
+    auto* self = reinterpret_cast<SLoginRoleModel*>(user);
+    const int32_t ani = self->m_AfterAni;
+    self->m_AfterAni = -1;
+    if (ani >= 0)
+        self->PlayAni(ani);
+}
+
+void SLoginRoleModel::ResetPickFlag(int32_t flag) { m_Represent.ResetPickFlag(flag); }
+
+int32_t SLoginRoleModel::GetNodeId() const { return m_Represent.GetNodeId(); }
+
+// --- host ---
+
+IClient* SClientLoginHost::GetTransport() { return SGetClientTransport(); }
+
+IScriptEnv* SClientLoginHost::GetScriptEnv() { return SGetClientScriptEnv(); }
+
+bool SClientLoginHost::RegTimeTrigger(uint32_t rate, void (*fn)(void*), void* user)
+{
+    // Without a core there is no scheduler to register with.
+    if (!SGetClientCore())
+        return true;
+    return SRegTimeTrigger(rate, fn, user);
+}
+
+void SClientLoginHost::Exit(int32_t mode) { SExit(mode); }
+
+void SClientLoginHost::ExcExit(int32_t disconnectEvent) { SExcExit(disconnectEvent); }
+
+ILoginRoleModel* SClientLoginHost::CreateRoleModel() { return new (std::nothrow) SLoginRoleModel(); }
+
+int32_t SClientLoginHost::GetNpcTemplateModel(int32_t templateId)
+{
+    SNpcTemplateQueryer q(templateId);
+    return q.IsValid() ? q.GetModel() : -1;
+}
+
+bool SClientLoginHost::HasLocalPlayer() { return SGetLocalPlayerNpc() != nullptr; }
+
+int32_t SClientLoginHost::GetPlayerValue(int32_t index)
+{
+    SPlayerSet* p = SGetPlayerSet();
+    return p ? p->GetValue(index) : 0;
+}
+
+void SClientLoginHost::StartLoading(uint32_t flags)
+{
+    if (SClientPlayerCtrMgr* m = SGetClientPlayerCtrMgr())
+        m->StartLoading(flags);
+}
+
+void SClientLoginHost::EndLoading(uint32_t flags)
+{
+    if (SClientPlayerCtrMgr* m = SGetClientPlayerCtrMgr())
+        m->EndLoading(flags);
+}
+
+void SClientLoginHost::ShowPlayer()
+{
+    if (SClientPlayerCtrMgr* m = SGetClientPlayerCtrMgr())
+        m->Show();
+}
+
+void SClientLoginHost::WaitWithTick(uint32_t ms) { SWaitWithTick(ms); }
+
+void SClientLoginHost::ErrorMessage(const char* text, int32_t a, int32_t b)
+{
+    if (SClientChatMgr* c = SGetClientChatMgr())
+        c->ErrorMessage(text, a, b);
+}

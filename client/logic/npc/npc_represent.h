@@ -1,0 +1,81 @@
+// The character representation: one character model (mesh unit) with its placement, turning,
+// visibility votes, figure parts, body effects and animations.
+#pragma once
+
+#include <cstdint>
+
+#include "base/logic_math.h"
+#include "client/core/mesh_unit.h"
+
+// Animation name of an animation index (the figures' animation name table); null for an index
+// without a name. The table is not loaded yet, so every index answers null.
+const char* SGetNpcAniName(int32_t aniIndex);
+
+// Main thread only. Every command to a representation without a model does nothing.
+class SNpcRepresent {
+public:
+    enum { VISIBLE_REASONS = 6, FIGURE_PARTS = 4, BODY_EF_MAX = 40 };
+    // Model flags of Create.
+    enum { MODEL_FULL_PROPERTY = 0x1, MODEL_NO_CREATE_FLAG = 0x80 };
+
+    SNpcRepresent();
+    ~SNpcRepresent();
+    SNpcRepresent(const SNpcRepresent&) = delete;
+    SNpcRepresent& operator=(const SNpcRepresent&) = delete;
+
+    // Builds the model of the figure; the pool index goes onto the unit's owner {1, poolIndex}.
+    // Figure 0 answers 1 and builds nothing; 0 when the engine refused the node.
+    int32_t Create(int32_t figureId, int32_t poolIndex, int32_t pickFlag, uint32_t modelFlags);
+    void Destroy();
+    bool IsCreated() const { return m_Created != 0; }
+    int32_t GetFigureId() const { return m_FigureId; }
+
+    // kind 1 places the model at once; 2, 3 and 4 move it (speed 136, 100, speed + 20); 5 forces
+    // the position with the animation of aniIndex; other kinds only store the position.
+    void MoveTo(const SLogicVectorBase& pos, int32_t kind, int32_t speed = 0, int32_t aniIndex = -1);
+    const SLogicVectorBase& GetStoredPos() const { return m_Pos; }
+    // immediately: the action rotation is set at once; otherwise it turns over d / 13 ms.
+    void Turn(int32_t direction, int32_t immediately, int32_t skipWhenSame, int32_t duration, int32_t mode);
+    int32_t GetDirection() const { return m_Direction; }
+
+    // Kinds 0..3; answers 1 when stored, 0 for another kind.
+    int32_t ChgFigurePart(int32_t kind, int32_t partId);
+    int32_t GetFigurePart(int32_t kind) const;
+
+    // Body effects by id (each id once). No engine effect is started without the effect table.
+    void AddBodyEF(int32_t id, int32_t loop, int32_t keep);
+    void RmvBodyEF(int32_t id);
+    void RemoveAllBodyEF();
+    bool HasBodyEF(int32_t id) const;
+
+    // Vote of one reason (0..5); the model shows only while every vote is non-zero.
+    void SetVisible(int32_t reason, int32_t visible, int32_t immediately);
+    bool IsShown() const;
+
+    // Plays the named animation of aniIndex on the model (SMeshUnit::PlayAction).
+    void PlayAni(int32_t aniIndex, int32_t mode, int32_t loops, float rate, int32_t part, int32_t a, int32_t b);
+    bool HasAni(int32_t aniIndex) const;
+    int32_t GetLastAni() const { return m_LastAni; }
+    // The callback gets the user value when the animation of aniIndex ends.
+    void ResetActDoneTriggerProp(int32_t aniIndex, SGameNotifyFun fn, uintptr_t user);
+    void ResetPickFlag(int32_t flags);
+    void SetSpeedFactor(float factor);
+
+    // Scene node of the model; -1 without one.
+    int32_t GetNodeId() const { return m_Mesh.GetNode(); }
+    SMeshUnit& GetMesh() { return m_Mesh; }
+    const SMeshUnit& GetMesh() const { return m_Mesh; }
+
+private:
+    SMeshUnit m_Mesh;
+    int32_t m_Created = 0;
+    int32_t m_FigureId = 0;
+    int32_t m_PickFlag = 0;
+    uint32_t m_StateBits = 0;
+    int32_t m_Direction = 0;
+    int32_t m_LastAni = -1;
+    SLogicVectorBase m_Pos{-1, -1, -1};
+    int32_t m_Figure[FIGURE_PARTS] = {};
+    int32_t m_Visible[VISIBLE_REASONS] = {1, 1, 1, 1, 1, 1};
+    int32_t m_BodyEF[BODY_EF_MAX] = {};
+};
