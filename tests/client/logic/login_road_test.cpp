@@ -1,0 +1,289 @@
+// The real client logs in end to end: client interface, core, logic modules, login host and
+// binding packages against the fake game server on loopback, with the test clock; and the
+// login-scene slot model over the character representation.
+#include <gtest/gtest.h>
+#include <lua.hpp>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/logic_math.h"
+#include "client/core/client_core.h"
+#include "client/core/client_graphic.h"
+#include "client/core/client_interface.h"
+#include "client/core/client_log.h"
+#include "client/core/client_login_mgr.h"
+#include "client/logic/logic_modules.h"
+#include "client/logic/login_host_impl.h"
+#include "client/logic/npc/npc_template.h"
+#include "client/logic/player/player_set.h"
+#include "system/time.h"
+#include "tests/client/core/recording_graphic.h"
+#include "tests/support/temp_dir.h"
+#include "tools/fake-game-server/fake_game_server.h"
+#include "tools/sample-data/sample_data.h"
+
+namespace {
+
+const char* kFrameScript =
+    "Events = {}\n"
+    "local function rec(name) return function(a) if a == nil then Events[#Events + 1] = name "
+    "else Events[#Events + 1] = name .. ':' .. tostring(a) end end end\n"
+    "OnLoginEvent = {LoginAccountRet = rec('LoginAccountRet'), OnSelectRoleShow = rec('OnSelectRoleShow')}\n"
+    "OnPlayerEvent = {StartLoad = rec('StartLoad'), SetVisible = rec('SetVisible')}\n"
+    "MainUI = {Show = rec('MainUI.Show')}\n"
+    "G_LogicEnv = {}\n"
+    "function G_LogicEnv:Init() end\n";
+
+// The recording facade, also noting the node callback the core registers.
+class NodeCallbackGraphic : public unittest::RecordingGraphic {
+public:
+    explicit NodeCallbackGraphic(unittest::CallLog& log) : RecordingGraphic(log) {}
+    void SetNodeCallback(SNodeCallbackFun fn) override { m_Callbacks.push_back(fn); }
+    std::vector<SNodeCallbackFun> m_Callbacks;
+};
+
+std::vector<uint8_t> RoleList(const char* name)
+{
+    std::vector<uint8_t> r(14 + 55, 0);
+    r[0] = 3;
+    r[2] = 1;  // may create
+    r[3] = 1;  // total
+    r[5] = 1;  // on this page
+    r[6] = 2;  // server id
+    uint8_t* e = &r[14];
+    std::strncpy(reinterpret_cast<char*>(e), name, 16);
+    e[19] = 10;
+    for (int i = 0; i < 4; ++i)
+        e[27 + i] = 0xFF;
+    e[50] = 7;
+    return r;
+}
+
+std::vector<uint8_t> Result(uint8_t code) { return {3, 1, code, 0, 0, 0, 0, 0}; }
+
+class LoginRoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(getcwd(m_OldCwd, sizeof(m_OldCwd)), nullptr);
+        ASSERT_TRUE(SWriteSampleDataRoot(m_Dir.path().c_str()));
+        znvtest::WriteFile(m_Dir / "scripts/base/znv_logic_frame.lua", kFrameScript);
+        znvtest::WriteFile(m_Dir / "scripts/s2crpc.lua", "S2C = {}\n");
+        znvtest::WriteFile(m_Dir / "scripts/userfunc/preload_c.lua", "UserFunc = {}\n");
+        znvtest::WriteFile(m_Dir / "settings/nativefunc.txt", "Id\tName\r\n0\t0\r\n");
+        ASSERT_EQ(chdir(m_Dir.path().c_str()), 0);
+        SSetClientLog(&m_Log);
+        SSetTestMilliSecondes(5000000);
+        ASSERT_TRUE(m_Math.Init(1024, 65536, 1024));
+        ASSERT_TRUE(m_Server.Start());
+    }
+    void TearDown() override
+    {
+        m_Server.Stop();
+        SClearTestMilliSecondes();
+        SSetClientLog(nullptr);
+        EXPECT_EQ(chdir(m_OldCwd), 0);
+    }
+
+    // One client frame 50 ms of test clock later, so the core's time triggers run.
+    bool FrameUntil(IClientInterface* ci, const std::function<bool()>& pred, int ms = 5000)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            SAdvanceTestMilliSecondes(50);
+            ci->Update();
+            if (pred())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return pred();
+    }
+    bool ServerGot(int sub)
+    {
+        for (const auto& r : m_Server.GetRecords())
+            if (r.m_Category == 2 && r.m_LoginSubId == sub)
+                return true;
+        return false;
+    }
+    std::string Events()
+    {
+        IScriptEnv* env = SGetClientScriptEnv();
+        EXPECT_TRUE(env->DoString("EventsText = table.concat(Events, ';')"));
+        lua_State* L = env->GetLuaState();
+        lua_getglobal(L, "EventsText");
+        std::string s = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
+        lua_pop(L, 1);
+        return s;
+    }
+    bool Has(const char* ev) { return (";" + Events() + ";").find(std::string(";") + ev + ";") != std::string::npos; }
+
+    char m_OldCwd[4096] = {};
+    znvtest::TempDir m_Dir;
+    SStrOutput m_Log;
+    SLogicMath m_Math;
+    SFakeGameServer m_Server;
+    unittest::CallLog m_Calls;
+    NodeCallbackGraphic m_Graphic{m_Calls};
+};
+
+}  // namespace
+
+TEST_F(LoginRoad, RealClientLogsInSelectsARoleAndEntersTheGame)
+{
+    IClientInterface* ci = SCreateClientInterface();
+    ASSERT_NE(ci, nullptr);
+    ASSERT_TRUE(ci->Init(&m_Graphic, &m_Math)) << m_Log.GetString();
+    ASSERT_TRUE(ci->StartLogic(nullptr, nullptr, nullptr, nullptr, nullptr, 0, "device")) << m_Log.GetString();
+    ASSERT_TRUE(ci->StartLogic(nullptr, nullptr, nullptr, nullptr, nullptr, 1, "")) << m_Log.GetString();
+    ASSERT_EQ(m_Graphic.m_Callbacks.size(), 1u);
+    EXPECT_EQ(m_Graphic.m_Callbacks[0], &SRepresentUnitNotify);
+
+    // The logic layer's host is the one the login manager reads.
+    EXPECT_NE(dynamic_cast<SClientLoginHost*>(&SGetLoginHost()), nullptr);
+    EXPECT_EQ(SGetLoginHost().GetScriptEnv(), SGetClientScriptEnv());
+    EXPECT_EQ(SGetLoginHost().GetTransport(), SGetClientTransport());
+    SClientLoginMgr* login = SGetClientLoginMgr();
+    ASSERT_NE(login, nullptr);
+
+    const std::string start = "LoginMgr:StartLogin('127.0.0.1', " + std::to_string(m_Server.GetPort()) +
+                              ", 'Alice', 'pw-Secret')";
+    ASSERT_TRUE(SSDo(start.c_str())) << m_Log.GetString();
+    EXPECT_EQ(1, login->GetLoginState());
+    ASSERT_TRUE(FrameUntil(ci, [&] { return ServerGot(0); })) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil(ci, [&] { return login->GetLoginState() == 4; })) << m_Log.GetString();
+    ASSERT_TRUE(m_Server.WaitForClient(5000));
+    ASSERT_TRUE(m_Server.SendRecord(Result(1)));
+    ASSERT_TRUE(FrameUntil(ci, [&] { return login->GetLoginState() == 9; })) << m_Log.GetString();
+    EXPECT_TRUE(Has("LoginAccountRet:1"));
+
+    ASSERT_TRUE(m_Server.SendRecord(RoleList("Hero")));
+    ASSERT_TRUE(FrameUntil(ci, [&] { return login->GetLoginState() == 5; })) << m_Log.GetString();
+    EXPECT_TRUE(Has("OnSelectRoleShow"));
+    ASSERT_TRUE(SSDo("LoginMgr:SelectRole('Hero')"));
+    EXPECT_EQ(8, login->GetLoginState());
+    EXPECT_TRUE(Has("StartLoad"));  // no local player yet: the loading state starts
+    ASSERT_TRUE(FrameUntil(ci, [&] { return ServerGot(3); }));
+
+    std::vector<uint8_t> enter(278, 0);
+    enter[0] = 12;
+    ASSERT_TRUE(m_Server.SendRecord(enter));
+    ASSERT_TRUE(FrameUntil(ci, [&] { return Has("MainUI.Show"); })) << m_Log.GetString();
+    EXPECT_EQ(10, login->GetLoginState());
+    EXPECT_TRUE(Has("SetVisible"));
+    EXPECT_EQ(m_Log.GetString().find("pw-Secret"), std::string::npos);
+
+    // Small values reach the login record through the host.
+    const uint8_t values[] = {5, 2, 0x34, 0x12};
+    ASSERT_TRUE(m_Server.SendRecord(values, sizeof values));
+    ASSERT_TRUE(FrameUntil(ci, [&] { return SGetLoginHost().GetPlayerValue(2) == 0x1234; }));
+
+    ci->UnInit();
+    ASSERT_EQ(m_Graphic.m_Callbacks.size(), 2u);
+    EXPECT_EQ(m_Graphic.m_Callbacks[1], nullptr);
+    // The modules are gone and so is their host.
+    EXPECT_EQ(dynamic_cast<SClientLoginHost*>(&SGetLoginHost()), nullptr);
+    ci->Release();
+}
+
+TEST(LoginHostAlone, AnswersNotThereWithoutACore)
+{
+    SClientLoginHost host;
+    EXPECT_EQ(host.GetTransport(), nullptr);
+    EXPECT_EQ(host.GetScriptEnv(), nullptr);
+    EXPECT_TRUE(host.RegTimeTrigger(1, [](void*) {}, nullptr));
+    EXPECT_EQ(host.GetNpcTemplateModel(1), -1);
+    EXPECT_FALSE(host.HasLocalPlayer());
+    EXPECT_EQ(host.GetPlayerValue(0), 0);
+    EXPECT_FALSE(host.HasMovie());
+    EXPECT_EQ(host.PickSlot(2, 0, 0), -1);
+    host.StartLoading(0x80);  // no module: nothing happens, nothing waits
+    host.ShowPlayer();
+    host.ErrorMessage("x", 0, 0);
+    host.Exit(1);
+    host.ExcExit(0);
+}
+
+class SlotModel : public ::testing::Test {
+protected:
+    void SetUp() override { SSetClientGraphic(&m_Graphic); }
+    void TearDown() override { SSetClientGraphic(nullptr); }
+    bool Logged(const std::string& call) const
+    {
+        for (const auto& c : m_Calls)
+            if (c == call)
+                return true;
+        return false;
+    }
+
+    unittest::CallLog m_Calls;
+    unittest::RecordingGraphic m_Graphic{m_Calls};
+};
+
+TEST_F(SlotModel, CreatePlacesTurnsShowsAndRemovesTheCharacterModel)
+{
+    SClientLoginHost host;
+    std::unique_ptr<ILoginRoleModel> model(host.CreateRoleModel());
+    ASSERT_NE(model, nullptr);
+    EXPECT_FALSE(model->IsCreated());
+    EXPECT_EQ(model->GetNodeId(), -1);
+    model->MoveTo(SLogicVectorBase{1, 2, 3});  // without a model: nothing reaches the engine
+    EXPECT_TRUE(m_Calls.empty());
+
+    ASSERT_TRUE(model->Create(42, 2));
+    EXPECT_TRUE(model->IsCreated());
+    const int32_t node = model->GetNodeId();
+    ASSERT_GE(node, 0);
+    SRepresentUnit* unit = SFindUnitByNode(node);
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(unit->GetOwner().nKind, 1);
+    EXPECT_EQ(unit->GetOwner().nID, 2);  // the slot number on the representation unit
+    EXPECT_EQ(unit->GetPickFlags(), SLoginRoleModel::PICK_FLAG);
+
+    model->MoveTo(SLogicVectorBase{10, 20, 30});
+    EXPECT_TRUE(Logged(unittest::Call("SetSceneNodePos", node, 10, 20, 30)));
+    model->ResetPickFlag(7);
+    EXPECT_EQ(unit->GetPickFlags(), 7);
+
+    auto& rep = static_cast<SLoginRoleModel*>(model.get())->GetRepresent();
+    model->TurnTo(16384);
+    EXPECT_EQ(rep.GetDirection(), 16384);
+    model->SetFigurePart(3, 5);
+    EXPECT_EQ(rep.GetFigurePart(3), 5);
+    model->SetFigurePart(4, 5);  // no fifth part
+    EXPECT_EQ(rep.GetFigurePart(4), 0);
+    model->AddBodyEF(39);
+    model->AddBodyEF(39);
+    EXPECT_TRUE(rep.HasBodyEF(39));
+    model->RmvBodyEF(39);
+    EXPECT_FALSE(rep.HasBodyEF(39));
+
+    // The login scene's triples: fade out (1, 0, 1) hides, (1, 1, 1) shows again.
+    model->SetVisible(1, 0, 1);
+    EXPECT_FALSE(rep.IsShown());
+    EXPECT_EQ(unit->IsVisible(), 0);
+    model->SetVisible(1, 1, 1);
+    EXPECT_TRUE(rep.IsShown());
+    EXPECT_EQ(unit->IsVisible(), 1);
+
+    model->Remove();
+    EXPECT_FALSE(model->IsCreated());
+    EXPECT_EQ(SFindUnitByNode(node), nullptr);
+    EXPECT_TRUE(Logged(unittest::Call("DestroySceneNode", node)));
+
+    // Model 0: "created" without a model, as the representation answers for figure 0.
+    EXPECT_TRUE(model->Create(0, 1));
+    EXPECT_FALSE(model->IsCreated());
+}
+
+TEST(NpcTemplate, RowsAreOneBasedAndUnboundWithoutTheTable)
+{
+    EXPECT_FALSE(SNpcTemplateQueryer(1).IsValid());
+    EXPECT_EQ(SNpcTemplateQueryer(0).GetModel(), -1);
+    EXPECT_EQ(SNpcTemplateQueryer(-5).GetModel(), -1);
+}
