@@ -5,8 +5,10 @@
 #include "base/mempool.h"
 #include "client/core/client_core.h"
 #include "client/core/client_log.h"
+#include "client/logic/logic_modules.h"
 #include "client/logic/map/map_item_pool.h"
 #include "client/logic/npc/npc_pools.h"
+#include "client/logic/player/player_set.h"
 #include "client/logic/player/skill_pool.h"
 
 namespace {
@@ -81,6 +83,12 @@ void SDestroyClientGlobalData()
     g_FurtherPool.reset();
 }
 
+uint32_t SPlayerSvrUnixTimeStamp()
+{
+    const SPlayerSet* p = SGetPlayerSet();
+    return p ? p->GetSvrUnixTimeStamp() : 0;
+}
+
 // Installed when the program starts: this library is an object library, so linking it is what
 // makes the core's binding packages and pools available.
 struct SInstallUpperHooks {
@@ -92,6 +100,7 @@ struct SInstallUpperHooks {
         hooks.ResetStartTables = &SResetClientStartTables;
         hooks.CreateGlobalData = &SCreateClientGlobalData;
         hooks.DestroyGlobalData = &SDestroyClientGlobalData;
+        hooks.SvrUnixTimeStamp = &SPlayerSvrUnixTimeStamp;
         SSetClientUpperHooks(&hooks);
     }
 };

@@ -318,6 +318,8 @@ void SSetClientCore(SClientCore* core) { g_pCore = core; }
 
 uint32_t SUnixTimeStamp() { return g_pCore ? g_pCore->GetSecondsClock() : 0; }
 
+uint32_t SSvrUnixTimeStamp() { return g_UpperHooks.SvrUnixTimeStamp ? g_UpperHooks.SvrUnixTimeStamp() : 0; }
+
 bool SSDo(const char* text)
 {
     IScriptEnv* env = SGetClientScriptEnv();

@@ -32,6 +32,8 @@ struct SClientUpperHooks {
     bool (*CreateGlobalData)(int32_t variant) = nullptr;
     // Writes the leak lines and destroys every pool.
     void (*DestroyGlobalData)() = nullptr;
+    // The server's time in epoch seconds as the player module keeps it.
+    uint32_t (*SvrUnixTimeStamp)() = nullptr;
 };
 // Copies the hooks; null clears them.
 void SSetClientUpperHooks(const SClientUpperHooks* hooks);
@@ -101,6 +103,8 @@ void SSetClientCore(SClientCore* core);
 // SGetClientScriptEnv (client/core/client_graphic.h) answers the core's environment "Client": the
 // core sets it when it creates the environment and clears it when it releases it.
 uint32_t SUnixTimeStamp();
+// The server's time as the player module keeps it (upper hook); 0 without one.
+uint32_t SSvrUnixTimeStamp();
 // Runs the text in the environment "Client"; false without a core or environment.
 bool SSDo(const char* text);
 int32_t SIsCoreExiting();

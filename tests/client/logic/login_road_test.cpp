@@ -183,6 +183,14 @@ TEST_F(LoginRoad, RealClientLogsInSelectsARoleAndEntersTheGame)
     ASSERT_TRUE(m_Server.SendRecord(values, sizeof values));
     ASSERT_TRUE(FrameUntil(ci, [&] { return SGetLoginHost().GetPlayerValue(2) == 0x1234; }));
 
+    // The server's time comes from the player module, which has none yet.
+    ASSERT_TRUE(SSDo("SvrTime = SSvrUnixTimeStamp()"));
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    lua_getglobal(L, "SvrTime");
+    EXPECT_EQ(lua_tointeger(L, -1), 0);
+    lua_pop(L, 1);
+    EXPECT_EQ(SSvrUnixTimeStamp(), SGetPlayerSet()->GetSvrUnixTimeStamp());
+
     ci->UnInit();
     ASSERT_EQ(m_Graphic.m_Callbacks.size(), 2u);
     EXPECT_EQ(m_Graphic.m_Callbacks[1], nullptr);
