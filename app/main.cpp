@@ -1,11 +1,35 @@
 // The client program: hands control to the application loop with SAppDelegate as the delegate.
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "app/auto_run.h"
+#include "audio/audio_system.h"
 #include "client/gameios/app_delegate.h"
+#include "engine/gles2/opengles2_adapter.h"
+#include "engine/gles2/ui_renderer.h"
 #include "platform/application.h"
 
 int main(int argc, char** argv)
 {
     // The main loop belongs to this thread: bind it before anything else asks for it.
-    plat::RunLoop::Main();
+    plat::RunLoop& loop = plat::RunLoop::Main();
+    // The facade reaches the device, the UI renderer and the sound system through these.
+    SSetAdapterCreator(&SCreateOpenGLES2Adapter);
+    SSetUiRendererCreator(&SCreateUiRendererObject);
+    SSetAudioSystemCreator(&SCreateAudioSystem);
+
+    SAutoRun autoRun(plat::Settings::Process());
+    autoRun.Start(loop);
     SAppDelegate delegate;
-    return plat::ApplicationMain(delegate);
+    const int code = plat::ApplicationMain(delegate);
+    if (autoRun.ExitCode() >= 0) {
+        // The engine, client and launcher threads are never torn down in the running app: an
+        // ended unattended run leaves without running their destructors. Every log line is
+        // already flushed.
+        std::fflush(stdout);
+        std::fflush(stderr);
+        _exit(autoRun.ExitCode());
+    }
+    return code;
 }

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "engine/graphic/graphic_log.h"
+#include "engine/graphic/iaudio_system.h"
 #include "system/time.h"
 
 namespace {
@@ -14,6 +15,11 @@ SOutput* s_pGraphicLog = nullptr;
 std::mutex s_SingletonMutex;
 SGraphic* s_pGraphic = nullptr;
 SAdapterCreator s_pfnAdapterCreator = nullptr;
+// The audio system and UI renderer singletons the facade hands out, made by registered creators.
+SAudioSystemCreator s_pfnAudioCreator = nullptr;
+SUiRendererCreator s_pfnUiRendererCreator = nullptr;
+IAudioSystem* s_pAudio = nullptr;
+IUiRenderer* s_pUiRenderer = nullptr;
 
 constexpr uint32_t MAIN_RENDER_FLAGS = 0x0111117F;
 constexpr uint32_t RENDER_FLAG_FOG = 0x00010000;
@@ -163,6 +169,10 @@ void SSetAdapterCreator(SAdapterCreator creator) { s_pfnAdapterCreator = creator
 
 IAdapter* SCreateAdapter() { return s_pfnAdapterCreator ? s_pfnAdapterCreator() : nullptr; }
 
+void SSetAudioSystemCreator(SAudioSystemCreator creator) { s_pfnAudioCreator = creator; }
+
+void SSetUiRendererCreator(SUiRendererCreator creator) { s_pfnUiRendererCreator = creator; }
+
 IGraphic* SCreateGraphic(SOutput* log)
 {
     std::lock_guard<std::mutex> lock(s_SingletonMutex);
@@ -199,6 +209,10 @@ SGraphic::SGraphic()
 SGraphic::~SGraphic()
 {
     Shutdown();
+    if (s_pUiRenderer) s_pUiRenderer->Release();
+    s_pUiRenderer = nullptr;
+    if (s_pAudio) s_pAudio->Release();
+    s_pAudio = nullptr;
     std::lock_guard<std::mutex> lock(s_SingletonMutex);
     if (s_pGraphic == this) s_pGraphic = nullptr;
 }
@@ -362,13 +376,22 @@ bool SGraphic::InitEngine(const SGraphicInitParam& param)
 
 IUiRenderer* SGraphic::GetUiRenderer()
 {
-    // The UI renderer is created here once it is linked in; before Init there is none.
-    return nullptr;
+    // Before Init there is none; the facade keeps one reference and the caller gets another.
+    if (!m_nInitialised) return nullptr;
+    if (!s_pUiRenderer && s_pfnUiRendererCreator) s_pUiRenderer = s_pfnUiRendererCreator();
+    if (s_pUiRenderer) s_pUiRenderer->AddRef();
+    return s_pUiRenderer;
 }
 
 void* SGraphic::Reserved5() { return nullptr; }
 
-IAudioSystem* SGraphic::GetAudioSystem() { return nullptr; }
+IAudioSystem* SGraphic::GetAudioSystem()
+{
+    // Works before Init; the facade keeps one reference and the caller gets another.
+    if (!s_pAudio && s_pfnAudioCreator) s_pAudio = s_pfnAudioCreator();
+    if (s_pAudio) s_pAudio->AddRef();
+    return s_pAudio;
+}
 
 // ---- The engine frame ----
 

@@ -29,3 +29,8 @@ public:
 protected:
     ~IAudioSystem() = default;
 };
+
+// The creator the facade's GetAudioSystem calls for its singleton (one reference, the facade's);
+// until one is registered GetAudioSystem answers null. Set before the facade is used.
+typedef IAudioSystem* (*SAudioSystemCreator)();
+void SSetAudioSystemCreator(SAudioSystemCreator creator);

@@ -93,3 +93,8 @@ public:
 protected:
     ~IUiRenderer() = default;
 };
+
+// The creator the facade's GetUiRenderer calls after Init for its singleton (one reference, the
+// facade's); until one is registered GetUiRenderer answers null. Set before the facade is used.
+typedef IUiRenderer* (*SUiRendererCreator)();
+void SSetUiRendererCreator(SUiRendererCreator creator);

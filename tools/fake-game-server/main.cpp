@@ -1,9 +1,12 @@
 // fake-game-server: a loopback game server for local runs; prints every record a client sends.
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "tools/fake-game-server/fake_game_server.h"
 
@@ -15,7 +18,37 @@ void OnSignal(int) { g_Quit = 1; }
 
 void Usage()
 {
-    fprintf(stderr, "usage: fake-game-server [--port N] [--no-ack] [--no-echo]\n");
+    fprintf(stderr, "usage: fake-game-server [--port N] [--no-ack] [--no-echo] [--login-road ROLE]\n"
+                    "  --login-road ROLE: accepts every login, lists the one role ROLE and lets it enter the game\n");
+}
+
+// Login result record: category 3, sub 1, the result code.
+std::vector<uint8_t> LoginResult(uint8_t code) { return {3, 1, code, 0, 0, 0, 0, 0}; }
+
+// Role list record with one role on one page (may create, server id 2).
+std::vector<uint8_t> RoleList(const std::string& name)
+{
+    std::vector<uint8_t> r(14 + 55, 0);
+    r[0] = 3;
+    r[2] = 1;
+    r[3] = 1;
+    r[5] = 1;
+    r[6] = 2;
+    uint8_t* e = &r[14];
+    memcpy(e, name.data(), std::min<size_t>(name.size(), 16));
+    e[19] = 10;  // level
+    for (int i = 0; i < 4; ++i)
+        e[27 + i] = 0xFF;
+    e[50] = 7;
+    return r;
+}
+
+// The enter-game record (category 12) with an empty player block.
+std::vector<uint8_t> EnterGame()
+{
+    std::vector<uint8_t> r(278, 0);
+    r[0] = 12;
+    return r;
 }
 
 }  // namespace
@@ -24,6 +57,7 @@ int main(int argc, char** argv)
 {
     uint16_t port = 0;
     bool ack = true, echo = true;
+    std::string role;
     for (int i = 1; i < argc; ++i) {
         if (!strcmp(argv[i], "--port") && i + 1 < argc) {
             const long v = strtol(argv[++i], nullptr, 10);
@@ -36,6 +70,8 @@ int main(int argc, char** argv)
             ack = false;
         } else if (!strcmp(argv[i], "--no-echo")) {
             echo = false;
+        } else if (!strcmp(argv[i], "--login-road") && i + 1 < argc && argv[i + 1][0]) {
+            role = argv[++i];
         } else {
             Usage();
             return 2;
@@ -46,9 +82,17 @@ int main(int argc, char** argv)
     SFakeGameServer server;
     server.SetAutoAck(ack);
     server.SetAutoEcho(echo);
-    server.SetOnRecord([](const SFakeRecord& rec) {
+    server.SetOnRecord([&server, &role](const SFakeRecord& rec) {
         printf("%s\n", SFakeDescribe(rec).c_str());
         fflush(stdout);
+        if (role.empty() || rec.m_Category != 2)
+            return;
+        if (rec.m_LoginSubId == 0) {  // login: accepted, then the role list
+            server.SendRecord(LoginResult(1));
+            server.SendRecord(RoleList(role));
+        } else if (rec.m_LoginSubId == 3) {  // role selected: into the game
+            server.SendRecord(EnterGame());
+        }
     });
     if (!server.Start(port)) {
         fprintf(stderr, "cannot listen on 127.0.0.1:%u\n", port);

@@ -1,11 +1,20 @@
-// make-sample-data ROOT: writes a minimal client data root.
+// make-sample-data ROOT: writes a minimal client data root; --local-run DIR BASE_URL: the bundle,
+// web and data folders of an unattended local run.
 #include <cstdio>
+#include <string>
 
 #include "tools/sample-data/sample_data.h"
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--local-run") {
+        if (!SWriteSampleLocalRun(argv[2], argv[3])) {
+            std::fprintf(stderr, "make-sample-data: cannot write the local run folder\n");
+            return 1;
+        }
+        return 0;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: make-sample-data ROOT\n");
+        std::fprintf(stderr, "usage: make-sample-data ROOT | make-sample-data --local-run DIR BASE_URL\n");
         return 2;
     }
     if (!SWriteSampleDataRoot(argv[1])) {

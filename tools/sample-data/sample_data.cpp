@@ -1,11 +1,19 @@
 // The sample data root writer.
 #include "tools/sample-data/sample_data.h"
 
+#include <archive.h>
+#include <archive_entry.h>
+#include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <map>
 #include <string>
+#include <vector>
+
+#include "base/crc32.h"
 
 #include "client/core/client_cfg_data.h"
 #include "client/core/ini_config.h"
@@ -61,6 +69,97 @@ std::string IniText(const SIniConfigCreator& c) {
     return text;
 }
 
+// The start-up scripts: the logic frame the core loads in its second phase, the configuration
+// hook, the server call table, the user functions and the UI main script.
+const char* const kLogicFrame =
+    "-- Logic frame of the sample data: every event a table of handlers that ignore what they get.\r\n"
+    "local function quiet() return setmetatable({}, {__index = function() return function() end end}) end\r\n"
+    "OnCoreEvent = quiet()\r\n"
+    "OnLoginEvent = quiet()\r\n"
+    "OnPlayerEvent = quiet()\r\n"
+    "G_LogicEnv = {}\r\n"
+    "function G_LogicEnv:Init() end\r\n"
+    "function G_LogicEnv:Exit() end\r\n";
+const char* const kUiMain =
+    "-- UI main script of the sample data: the main screen notes that it was shown.\r\n"
+    "MainUI = MainUI or {}\r\n"
+    "function MainUI.HideLogo() end\r\n"
+    "function MainUI.Show() print('MainUI show') end\r\n";
+
+// Every regular file below folder, by path relative to it.
+void ListTree(const std::string& folder, const std::string& prefix, std::vector<std::string>* out)
+{
+    DIR* d = opendir(folder.c_str());
+    if (!d) return;
+    while (dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        const std::string full = folder + "/" + name, rel = prefix.empty() ? name : prefix + "/" + name;
+        struct stat st;
+        if (lstat(full.c_str(), &st) != 0) continue;
+        if (S_ISDIR(st.st_mode))
+            ListTree(full, rel, out);
+        else if (S_ISREG(st.st_mode))
+            out->push_back(rel);
+    }
+    closedir(d);
+}
+
+void RemoveTree(const std::string& path)
+{
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return;
+    if (S_ISDIR(st.st_mode)) {
+        std::vector<std::string> names;
+        if (DIR* d = opendir(path.c_str())) {
+            while (dirent* e = readdir(d))
+                if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
+            closedir(d);
+        }
+        for (const std::string& n : names) RemoveTree(path + "/" + n);
+        rmdir(path.c_str());
+    } else {
+        unlink(path.c_str());
+    }
+}
+
+bool ReadWhole(const std::string& path, std::string* out)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    out->clear();
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out->append(buf, n);
+    const bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
+
+// A 7z archive of the given files (archive name -> content).
+bool Write7z(const std::string& path, const std::map<std::string, std::string>& files)
+{
+    archive* a = archive_write_new();
+    if (!a) return false;
+    bool ok = archive_write_set_format_7zip(a) == ARCHIVE_OK && archive_write_open_filename(a, path.c_str()) == ARCHIVE_OK;
+    for (auto it = files.begin(); ok && it != files.end(); ++it) {
+        archive_entry* e = archive_entry_new();
+        archive_entry_set_pathname(e, it->first.c_str());
+        archive_entry_set_filetype(e, AE_IFREG);
+        archive_entry_set_perm(e, 0644);
+        archive_entry_set_size(e, static_cast<la_int64_t>(it->second.size()));
+        ok = archive_write_header(a, e) == ARCHIVE_OK;
+        if (ok && !it->second.empty())
+            ok = archive_write_data(a, it->second.data(), it->second.size()) == static_cast<la_ssize_t>(it->second.size());
+        archive_entry_free(e);
+    }
+    ok = archive_write_close(a) == ARCHIVE_OK && ok;
+    archive_write_free(a);
+    return ok;
+}
+
+std::string CrcText(const std::string& s) { return std::to_string(SToCrc32(s.data(), static_cast<int>(s.size()))); }
+
 }  // namespace
 
 bool SWriteSampleDataRoot(const char* rootArg) {
@@ -99,5 +198,62 @@ bool SWriteSampleDataRoot(const char* rootArg) {
     ok = WriteText(root, "./version.ini",
                    "[Version]\r\nMajorVersion=1\r\nMinorVersion=0\r\nRevisionVersion=0\r\nBuildVersion=1\r\n") && ok;
     ok = WriteText(root, "./gamesettings.ini", "[Game]\r\nDumpURL=\r\nErrorDir=error\r\nScreenshot=screenshot\r\n") && ok;
+    // Start-up scripts and the native function table the user functions module reads.
+    ok = WriteText(root, "./settings/nativefunc.txt", "Id\tName\r\n0\t0\r\n") && ok;
+    ok = WriteText(root, "./scripts/userfunc/preload_c.lua", "UserFunc = {}\r\n") && ok;
+    ok = WriteText(root, "./scripts/s2crpc.lua", "S2C = {}\r\n") && ok;
+    ok = WriteText(root, "./scripts/base/znv_logic_cfghook.lua", "-- No configuration hooks in the sample data.\r\n") && ok;
+    ok = WriteText(root, "./scripts/base/znv_logic_frame.lua", kLogicFrame) && ok;
+    ok = WriteText(root, "./scripts/ui/znv_main.lua", kUiMain) && ok;
+    return ok;
+}
+
+bool SWriteSampleLocalRun(const char* dirArg, const char* baseUrlArg)
+{
+    if (!dirArg || !*dirArg || !baseUrlArg || !*baseUrlArg) return false;
+    const std::string dir(dirArg);
+    std::string base(baseUrlArg);
+    if (base.back() != '/') base += '/';
+    if (!MakeDirs(dir + "/bundle/res") || !MakeDirs(dir + "/web") || !MakeDirs(dir + "/data")) return false;
+
+    // The bundle's data pack: a sample data root whose dumps go to the local server.
+    const std::string stage = dir + "/stage";
+    RemoveTree(stage);
+    bool ok = SWriteSampleDataRoot(stage.c_str());
+    ok = ok && WriteText(stage, "./gamesettings.ini",
+                         "[Game]\r\nDumpURL=" + base + "dumps/\r\nErrorDir=error\r\nScreenshot=screenshot\r\n");
+    std::map<std::string, std::string> files;
+    std::vector<std::string> names;
+    ListTree(stage, "", &names);
+    for (const std::string& n : names) {
+        std::string text;
+        ok = ok && ReadWhole(stage + "/" + n, &text);
+        files[n] = text;
+    }
+    RemoveTree(stage);
+    ok = ok && !files.empty() && Write7z(dir + "/bundle/res/sample.7z", files);
+
+    // Data, application and package versions all 1.0.0.0: a first run, then no update.
+    const char* const version =
+        "[Version]\r\nAppVersionMajor=1\r\nAppVersionMinor=0\r\nAppVersionRevision=0\r\nAppVersionBuild=0\r\n"
+        "MajorVersion=1\r\nMinorVersion=0\r\nRevisionVersion=0\r\nBuildVersion=0\r\n"
+        "PakVersionMajor=1\r\nPakVersionMinor=0\r\nPakVersionRevision=0\r\nPakVersionBuild=0\r\n";
+    ok = ok && WriteText(dir, "bundle/version.ini", version);
+    const std::string launcherCfg = "[Cfg]\r\nBaseUrl=" + base + "\r\nSelfUrl=" + base + "launcher.cfg\r\nSelfCRCUrl=" +
+                                    base + "launcher.cfg.crc\r\nSvrLsUrl=" + base + "serverlist.7z\r\nSvrLsCRCUrl=" +
+                                    base + "serverlist.crc\r\nOpName=op\r\nUpdateTips=" + base +
+                                    "updatetips.ini\r\nVerUrl=" + base + "version.cfg\r\nJBVerUrl=" + base +
+                                    "jb/version.cfg\r\nAppURL=\r\nJBAppURL=\r\n";
+    ok = ok && WriteText(dir, "bundle/launcher.cfg", launcherCfg);
+
+    // What the local HTTP server publishes.
+    const std::string serverList = "[Servers]\r\nCount=1\r\n";
+    ok = ok && WriteText(dir, "web/launcher.cfg", launcherCfg);
+    ok = ok && WriteText(dir, "web/launcher.cfg.crc", CrcText(launcherCfg));
+    ok = ok && WriteText(dir, "web/version.cfg", "[Version]\r\nLatest=1.0.0.0\r\nPkg=1.0.0.0\r\n");
+    ok = ok && WriteText(dir, "web/jb/version.cfg", "[Version]\r\nLatest=1.0.0.0\r\nPkg=1.0.0.0\r\n");
+    ok = ok && WriteText(dir, "web/updatetips.ini", "[tips]\r\nt0=Welcome\r\n");
+    ok = ok && Write7z(dir + "/web/serverlist.7z", {{"serverlist.cfg", serverList}});
+    ok = ok && WriteText(dir, "web/serverlist.crc", CrcText(serverList));
     return ok;
 }

@@ -1,7 +1,18 @@
 // Writes a minimal client data root for tests and local runs: every registered configuration
 // table with its name row, updatable-flag row and one data row, the INI files, string
-// resources, the text filter, script texts and name tables. Files end their lines with CR LF.
+// resources, the text filter, script texts and name tables, the native function table and the
+// start-up scripts (logic frame, configuration hook, server call table, user functions, UI main).
+// Files end their lines with CR LF.
 #pragma once
 
 // False when a file cannot be written. The root folder is created when missing.
 bool SWriteSampleDataRoot(const char* root);
+
+// Writes what an unattended local run of the client needs below dir:
+//   bundle/  res/sample.7z (a sample data root), version.ini (1.0.0.0 throughout), launcher.cfg
+//            whose addresses all lie below baseUrl
+//   web/     version.cfg (latest 1.0.0.0: no update), jb/version.cfg, updatetips.ini,
+//            serverlist.7z and serverlist.crc, for a local HTTP server serving baseUrl
+//   data/    empty: the first run fills it
+// False when a file cannot be written.
+bool SWriteSampleLocalRun(const char* dir, const char* baseUrl);

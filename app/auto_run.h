@@ -1,0 +1,62 @@
+// SAutoRun: the unattended run of the client (local runs and CI): logs in with the account the
+// settings name once the game is ready, and ends the program when the login reaches the game or
+// when the time limit passes.
+//
+// Settings (environment or the settings file, see platform/settings.h):
+//   ZNV_RUN_SECONDS       end the program with status 1 after this many seconds (0: no limit)
+//   ZNV_EXIT_AFTER_LOGIN  "1": end the program with status 0 once the login reached the game
+//   ZNV_LOGIN_SERVER      "host:port" of the game server to log in to; with the two below, the
+//   ZNV_LOGIN_ACCOUNT     login starts once the game is ready (LoginMgr:StartLogin)
+//   ZNV_LOGIN_PASSWORD    never written to a log
+//   ZNV_LOGIN_ROLE        the role to enter the game with once the role list shows
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/run_loop.h"
+#include "platform/settings.h"
+
+class SAutoRun {
+public:
+    // The login state of a player who entered the game.
+    static constexpr int32_t kInGameState = 10;
+    // The login state while the role list shows.
+    static constexpr int32_t kRoleListState = 5;
+
+    explicit SAutoRun(const plat::Settings& settings);
+
+    // Anything to do at all (a limit, an exit or a login).
+    bool IsActive() const { return m_nRunSeconds > 0 || m_bExitAfterLogin || HasLogin(); }
+    bool HasLogin() const { return !m_Host.empty() && m_nPort > 0 && !m_Account.empty(); }
+    // Starts the check timer on the loop (its thread). Nothing when inactive.
+    void Start(plat::RunLoop& loop);
+    // The exit status decided by the run, or -1 while none was.
+    int ExitCode() const { return m_nExitCode; }
+
+    // The script line that starts the login (the texts quoted, so they never change its code).
+    std::string LoginLine() const;
+    std::string SelectRoleLine() const;
+    // "host:port" split; false when the text has no host or a port outside 1..65535.
+    static bool ParseServer(const std::string& text, std::string* host, int32_t* port);
+
+private:
+    // One check: the time limit, the queued login, the login state.
+    void Check();
+    void Finish(int code, const std::string& line);
+
+    int32_t m_nRunSeconds = 0;
+    bool m_bExitAfterLogin = false;
+    std::string m_Host;
+    int32_t m_nPort = 0;
+    std::string m_Account;
+    std::string m_Password;
+    std::string m_Role;
+    uint32_t m_nStart = 0;
+    bool m_bLoginQueued = false;
+    bool m_bRoleQueued = false;
+    bool m_bInGame = false;
+    int m_nExitCode = -1;
+    plat::RunLoop* m_pLoop = nullptr;
+    plat::RunLoop::Id m_nTimer = 0;
+};
