@@ -119,6 +119,7 @@ TEST_F(ClientStart, PhasesCallLogicEnvInitOnceAndASecondInitFails)
     EXPECT_EQ(uf->CallIntFunc(2, 1, 2, 3), 0);
     EXPECT_EQ(uf->CallUIntFunc(2, 1), -1);
     ci->UnInit();
+    ci->Release();
 }
 
 TEST_F(ClientStart, DropDuringTheRoleListRaisesTheDisconnectEvent)
@@ -156,6 +157,7 @@ TEST_F(ClientStart, DropDuringTheRoleListRaisesTheDisconnectEvent)
     EXPECT_EQ(Lua("table.concat(Events, ';')"), "ExitGame;Exit");
     SSetClientLoginHooks(nullptr);
     ci->UnInit();
+    ci->Release();
 }
 
 namespace {
