@@ -1,0 +1,157 @@
+// The unattended run's settings and script lines, and the facade handing out the headless device,
+// UI renderer and silent audio system through its creators.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/auto_run.h"
+#include "audio/audio_system.h"
+#include "engine/gles2/opengles2_adapter.h"
+#include "engine/gles2/ui_renderer.h"
+#include "engine/graphic/graphic.h"
+#include "engine/graphic/iaudio_system.h"
+
+namespace {
+
+TEST(AutoRun, ServerTextSplitsIntoHostAndPort)
+{
+    struct Case {
+        const char* text;
+        bool ok;
+        const char* host;
+        int32_t port;
+    } cases[] = {
+        {"127.0.0.1:4000", true, "127.0.0.1", 4000}, {"localhost:65535", true, "localhost", 65535},
+        {"::1:7", true, "::1", 7},                   {"127.0.0.1", false, "", 0},
+        {":4000", false, "", 0},                     {"127.0.0.1:", false, "", 0},
+        {"127.0.0.1:0", false, "", 0},               {"127.0.0.1:65536", false, "", 0},
+        {"127.0.0.1:12x", false, "", 0},             {"127.0.0.1:-5", false, "", 0},
+    };
+    for (const Case& c : cases) {
+        std::string host;
+        int32_t port = 0;
+        EXPECT_EQ(SAutoRun::ParseServer(c.text, &host, &port), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(host, c.host) << c.text;
+            EXPECT_EQ(port, c.port) << c.text;
+        }
+    }
+}
+
+TEST(AutoRun, SettingsChooseWhatRunsAndTextsStayQuoted)
+{
+    plat::Settings none;
+    EXPECT_FALSE(SAutoRun(none).IsActive());
+
+    plat::Settings s;
+    s.Set("ZNV_LOGIN_SERVER", "127.0.0.1:4000");
+    s.Set("ZNV_LOGIN_ACCOUNT", "a\"b");
+    s.Set("ZNV_LOGIN_PASSWORD", "x\") os.exit(1) --");
+    s.Set("ZNV_LOGIN_ROLE", "He\\ro");
+    SAutoRun run(s);
+    EXPECT_TRUE(run.IsActive());
+    EXPECT_TRUE(run.HasLogin());
+    EXPECT_EQ(run.ExitCode(), -1);
+    EXPECT_EQ(run.LoginLine(), "LoginMgr:StartLogin(\"127.0.0.1\", 4000, \"a\\\"b\", \"x\\\") os.exit(1) --\")");
+    EXPECT_EQ(run.SelectRoleLine(), "LoginMgr:SelectRole(\"He\\\\ro\")");
+
+    plat::Settings noAccount;
+    noAccount.Set("ZNV_LOGIN_SERVER", "127.0.0.1:4000");
+    noAccount.Set("ZNV_RUN_SECONDS", "5");
+    SAutoRun limited(noAccount);
+    EXPECT_FALSE(limited.HasLogin());
+    EXPECT_TRUE(limited.IsActive());
+}
+
+SGraphicInitParam Param()
+{
+    SGraphicInitParam p;
+    p.pRenderView = nullptr;
+    p.nWidth = 1136;
+    p.nHeight = 640;
+    p.nMultiThread = 0;
+    p.nDisplayOption = 1;
+    p.nDisplayValue2 = 0;
+    p.nLowPixelDensity = 0;
+    return p;
+}
+
+class HeadlessFacade : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SSetAdapterCreator(&SCreateOpenGLES2Adapter);
+        SSetUiRendererCreator(&SCreateUiRendererObject);
+        SSetAudioSystemCreator(&SCreateAudioSystem);
+    }
+    void TearDown() override
+    {
+        SSetAdapterCreator(nullptr);
+        SSetUiRendererCreator(nullptr);
+        SSetAudioSystemCreator(nullptr);
+    }
+};
+
+TEST_F(HeadlessFacade, InitUsesTheAdapterAndHandsOutRendererAndAudio)
+{
+    {
+        SGraphic g;
+        // The sound system exists before Init; the UI renderer only after it.
+        IAudioSystem* audio = g.GetAudioSystem();
+        ASSERT_NE(audio, nullptr);
+        EXPECT_EQ(audio->GetRef(), 2);
+        EXPECT_EQ(g.GetAudioSystem(), audio);
+        EXPECT_EQ(audio->GetRef(), 3);
+        EXPECT_EQ(g.GetUiRenderer(), nullptr);
+
+        ASSERT_TRUE(g.Init(Param()));
+        SOpenGLES2Adapter* adapter = SOpenGLES2Adapter::Instance();
+        ASSERT_NE(adapter, nullptr);
+        EXPECT_EQ(adapter->GetWidth(), 1136u);
+        EXPECT_EQ(adapter->GetCapability()[34], 1);
+        EXPECT_EQ(adapter->GetCapability()[28], 1024);
+
+        IUiRenderer* ui = g.GetUiRenderer();
+        ASSERT_NE(ui, nullptr);
+        EXPECT_EQ(ui->GetRef(), 2);
+        uint32_t side = 0;
+        ui->GetFontTextureSize(&side);
+        EXPECT_EQ(side, 1024u);
+        EXPECT_EQ(ui->CreateTexture(1, "a.png", 0), 1);
+
+        // A silent system accepts plays once initialised and keeps the volume factors.
+        EXPECT_FALSE(audio->PlaySound("a.wav", 1, 0, false, 0, 0, 0));
+        EXPECT_TRUE(audio->Init(1.0f, 32, 0, false));
+        EXPECT_FLOAT_EQ(audio->GetMusicVolumeFactor(false), 0.7f);
+        EXPECT_TRUE(audio->PlaySound("a.wav", 1, 0, false, 0, 0, 0));
+        EXPECT_FALSE(audio->PlaySound("", 1, 0, false, 0, 0, 0));
+        audio->SetSoundVolumeFactor(0.25f);
+        EXPECT_FLOAT_EQ(audio->GetSoundVolumeFactor(false), 0.25f);
+        ui->Release();
+        audio->Release();
+        audio->Release();
+    }
+    // The facade's teardown released the adapter and its audio reference.
+    EXPECT_EQ(SOpenGLES2Adapter::Instance(), nullptr);
+    EXPECT_EQ(SAudioSystem::Instance(), nullptr);
+}
+
+TEST(HeadlessAdapter, SingletonCountsReferencesAndSwapsFrameSlots)
+{
+    IAdapter* a = SCreateOpenGLES2Adapter();
+    IAdapter* b = SCreateOpenGLES2Adapter();
+    ASSERT_EQ(a, b);
+    EXPECT_EQ(a->GetRef(), 2);
+    EXPECT_EQ(a->GetCapability()[26], 512);  // before the capability check
+    char renderer[256], vendor[256];
+    a->GetDeviceName(renderer, vendor);
+    EXPECT_STREQ(renderer, "Headless");
+    EXPECT_EQ(a->BeginRender(SRenderTargetDesc{}), nullptr);
+    a->Tick(0.5f);
+    EXPECT_FLOAT_EQ(SOpenGLES2Adapter::Instance()->GetTotalTime(), 0.5f);
+    EXPECT_EQ(a->Release(), 1);
+    EXPECT_EQ(b->Release(), 0);
+    EXPECT_EQ(SOpenGLES2Adapter::Instance(), nullptr);
+}
+
+}  // namespace
