@@ -28,6 +28,7 @@
 namespace {
 
 using znvtest::FileExists;
+using znvtest::ReadFile;
 using znvtest::WriteFile;
 
 // ---- Pure facts
@@ -262,6 +263,18 @@ TEST_F(AppDelegateTest, FoldersAndIdentifierFollowTheSystemVersion)
         EXPECT_EQ(d.udid(), c.udid);
         EXPECT_EQ(d.curOSVersion(), c.version);
     }
+}
+
+TEST_F(AppDelegateTest, LaunchKeepsWhatTheDataFolderHolds)
+{
+    // The dumps of a crashed run and the installed data must survive the next launch.
+    WriteFile(m_Root / "support/dmp/0123.dmp", "MDMP");
+    WriteFile(m_Root / "support/version.ini", "[Version]\r\n");
+    SAppDelegate& d = Make(false);
+    d.baseAppInit();
+    EXPECT_EQ(ReadFile(m_Root / "support/dmp/0123.dmp"), "MDMP");
+    EXPECT_TRUE(FileExists(m_Root / "support/version.ini"));
+    d.WillTerminate();
 }
 
 TEST_F(AppDelegateTest, CrashHandlerInstalledAtLaunchAndRemovedAtTermination)
