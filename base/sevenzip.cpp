@@ -19,15 +19,21 @@ const char kPartSuffix[] = ".~7z";
 // Entry names are UTF-16 in the archive; libarchive converts them through the thread's character
 // set, which in the default "C" locale refuses every non-ASCII name. A UTF-8 locale for this
 // thread only (uselocale) keeps the conversion exact without touching the process locale.
+// The locale object is made once and kept for the process: creating and freeing one per
+// extraction on two threads at once only churns glibc's shared locale data.
+locale_t SharedUtf8Locale()
+{
+    static const locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(nullptr));
+    return loc;
+}
+
 struct SUtf8Locale {
-    locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(nullptr));
+    locale_t loc = SharedUtf8Locale();
     locale_t prev = loc ? uselocale(loc) : locale_t(nullptr);
     ~SUtf8Locale()
     {
-        if (loc) {
+        if (loc)
             uselocale(prev);
-            freelocale(loc);
-        }
     }
 };
 
