@@ -14,36 +14,11 @@
 
 #include "file/pak_manager.h"
 #include "file/sfile.h"
+#include "tests/file/zip_writer.h"
 
 namespace {
 
 const size_t kSize = 1 << 20;
-
-void PutLe16(std::string& s, uint32_t v)
-{
-    s.push_back(static_cast<char>(v & 0xFF));
-    s.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-void PutLe32(std::string& s, uint32_t v)
-{
-    PutLe16(s, v & 0xFFFF);
-    PutLe16(s, v >> 16);
-}
-
-std::string Deflate(const std::string& data)
-{
-    z_stream zs{};
-    deflateInit2(&zs, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&zs, data.size()), '\0');
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    zs.avail_in = static_cast<uInt>(data.size());
-    zs.next_out = reinterpret_cast<Bytef*>(&out[0]);
-    zs.avail_out = static_cast<uInt>(out.size());
-    deflate(&zs, Z_FINISH);
-    out.resize(zs.total_out);
-    deflateEnd(&zs);
-    return out;
-}
 
 // A pak with "stored.bin" and "deflated.bin", both the same 1 MB, in a temporary data root
 // that is the working folder for the whole run.
@@ -60,43 +35,15 @@ struct Fixture {
             x = x * 1103515245u + 12345u;
             data[i] = static_cast<char>((x >> 16) % 50 + ' ');
         }
-        packed = Deflate(data);
+        packed = znvtest::RawDeflate(data);
         char tmpl[] = "/tmp/znv_sfile_bench_XXXXXX";
         root = mkdtemp(tmpl);
         if (chdir(root.c_str()) != 0)
             abort();
         mkdir("paks", 0700);
-        std::string body, cd;
-        const struct {
-            const char* name;
-            const std::string* bytes;
-            int method;
-        } entries[] = {{"stored.bin", &data, 0}, {"deflated.bin", &packed, 8}};
-        for (const auto& e : entries) {
-            const uint32_t off = static_cast<uint32_t>(body.size());
-            const uint32_t nl = static_cast<uint32_t>(strlen(e.name));
-            PutLe32(body, 0x04034B50);
-            PutLe16(body, 20); PutLe16(body, 0); PutLe16(body, static_cast<uint32_t>(e.method));
-            PutLe32(body, 0); PutLe32(body, 0);
-            PutLe32(body, static_cast<uint32_t>(e.bytes->size())); PutLe32(body, kSize);
-            PutLe16(body, nl); PutLe16(body, 0);
-            body += e.name;
-            if (e.method == 0)
-                storedOffset = static_cast<long long>(body.size());
-            body += *e.bytes;
-            PutLe32(cd, 0x02014B50);
-            PutLe16(cd, 20); PutLe16(cd, 20); PutLe16(cd, 0); PutLe16(cd, static_cast<uint32_t>(e.method));
-            PutLe32(cd, 0); PutLe32(cd, 0);
-            PutLe32(cd, static_cast<uint32_t>(e.bytes->size())); PutLe32(cd, kSize);
-            PutLe16(cd, nl); PutLe16(cd, 0); PutLe16(cd, 0); PutLe16(cd, 0); PutLe16(cd, 0);
-            PutLe32(cd, 0); PutLe32(cd, off);
-            cd += e.name;
-        }
-        std::string zip = body + cd;
-        PutLe32(zip, 0x06054B50);
-        PutLe16(zip, 0); PutLe16(zip, 0); PutLe16(zip, 2); PutLe16(zip, 2);
-        PutLe32(zip, static_cast<uint32_t>(cd.size())); PutLe32(zip, static_cast<uint32_t>(body.size()));
-        PutLe16(zip, 0);
+        const std::string zip = znvtest::BuildZip({{"stored.bin", data, 0}, {"deflated.bin", data, 8}});
+        // The stored entry comes first: its bytes follow the 30-byte local header and the name.
+        storedOffset = 30 + static_cast<long long>(strlen("stored.bin"));
         FILE* f = fopen("paks/bench.spk", "wb");
         fwrite(zip.data(), 1, zip.size(), f);
         fclose(f);

@@ -1,12 +1,10 @@
 // Pack list parsing and the pak manager's search order over update packs and listed paks.
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <climits>
 
 #include "file/pak_manager.h"
 #include "file/sfile.h"
 #include "file/zip_pak.h"
+#include "tests/file/pak_fixture.h"
 #include "tests/file/zip_writer.h"
 #include "tests/support/temp_dir.h"
 
@@ -15,29 +13,7 @@ using znvtest::WriteFile;
 
 namespace {
 
-struct PakList : ::testing::Test {
-    znvtest::TempDir dir;
-    char oldCwd[PATH_MAX] = {};
-    SPakfileMgr* mgr = nullptr;
-
-    void SetUp() override
-    {
-        ASSERT_NE(getcwd(oldCwd, sizeof(oldCwd)), nullptr);
-        ASSERT_EQ(chdir(dir.path().c_str()), 0);
-    }
-    void TearDown() override
-    {
-        SSetPakfileMgr(nullptr);
-        delete mgr;
-        EXPECT_EQ(chdir(oldCwd), 0);
-    }
-    void Start(const std::string& list)
-    {
-        WriteFile("paklist.txt", list);
-        mgr = new SPakfileMgr();
-        ASSERT_TRUE(mgr->Init("./paklist.txt", 0));
-        SSetPakfileMgr(mgr);
-    }
+struct PakList : znvtest::PakRootTest {
     static std::string ReadPath(const char* path, const char* pak = nullptr)
     {
         SFile f;

@@ -1,12 +1,11 @@
 // SFile over the update store, the paks and the disk, with the pak manager deciding the order.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <climits>
 #include <string>
 
 #include "file/pak_manager.h"
 #include "file/sfile.h"
+#include "tests/file/pak_fixture.h"
 #include "tests/file/zip_writer.h"
 #include "tests/support/temp_dir.h"
 
@@ -18,33 +17,11 @@ namespace {
 
 // A data root in a temporary folder made the working folder, with a pak list, one pak and the
 // manager published for the test's duration.
-struct DataRoot : ::testing::Test {
-    znvtest::TempDir dir;
-    char oldCwd[PATH_MAX] = {};
-    SPakfileMgr* mgr = nullptr;
-
-    void SetUp() override
-    {
-        ASSERT_NE(getcwd(oldCwd, sizeof(oldCwd)), nullptr);
-        ASSERT_EQ(chdir(dir.path().c_str()), 0);
-    }
-    void TearDown() override
-    {
-        SSetPakfileMgr(nullptr);
-        delete mgr;
-        EXPECT_EQ(chdir(oldCwd), 0);
-    }
-    void WriteList(int localFirst)
-    {
-        WriteFile("paklist.txt", "[PakDir]\npaks\n[PakUpdateNamePerfix]\npatch\n[AutoDownload]\n\n[AutoDownloadDir]\n\n"
-                                 "[Paks]\ncommon.spk\n\n[Local]\n" + std::to_string(localFirst) + "\n[OnlyInPak]\n");
-    }
+struct DataRoot : znvtest::PakRootTest {
     void StartManager(int localFirst = 0)
     {
-        WriteList(localFirst);
-        mgr = new SPakfileMgr();
-        ASSERT_TRUE(mgr->Init("./paklist.txt", 0));
-        SSetPakfileMgr(mgr);
+        Start("[PakDir]\npaks\n[PakUpdateNamePerfix]\npatch\n[AutoDownload]\n\n[AutoDownloadDir]\n\n"
+              "[Paks]\ncommon.spk\n\n[Local]\n" + std::to_string(localFirst) + "\n[OnlyInPak]\n");
     }
     static std::string Slurp(SFile& f)
     {

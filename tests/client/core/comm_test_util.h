@@ -52,20 +52,20 @@ inline size_t CountReliableIn(const std::vector<SFakeRecord>& records, uint32_t 
     return n;
 }
 
-class CommFixture : public ::testing::Test {
+// The game connection over loopback: a working folder holding "scripts/s2crpc.lua", the log, the
+// test clock, the script environment "Client", the connection with its context, a transport and
+// one fake server. Fixtures register their modules in m_World after StartComm.
+class CommHarness : public ::testing::Test {
 protected:
-    void SetUp() override
+    void StartComm(const char* script)
     {
         ASSERT_NE(getcwd(m_OldCwd, sizeof(m_OldCwd)), nullptr);
-        znvtest::WriteFile(m_Dir / "scripts/s2crpc.lua", kEventScript);
+        znvtest::WriteFile(m_Dir / "scripts/s2crpc.lua", script);
         ASSERT_EQ(chdir(m_Dir.path().c_str()), 0);
         SSetClientLog(&m_Log);
         SSetTestMilliSecondes(1000000);
         m_pEnv = SCreateScriptEnv("Client");
         ASSERT_NE(m_pEnv, nullptr);
-        m_World.Register(&m_Mod4, 4, 4);
-        m_World.Register(&m_Mod200, 200, 200);
-        SSetRecordLengthAny(131, 255);
         SClientCommContext ctx;
         ctx.m_pScriptEnv = m_pEnv;
         ctx.m_pCompressor = &m_Lzo;
@@ -74,19 +74,14 @@ protected:
         m_Comm.SetContext(ctx);
         ASSERT_TRUE(m_Comm.Init());
         SSetClientCommunication(&m_Comm);
-        g_LoginState = 10;
-        SClientLoginHooks hooks;
-        hooks.GetState = [] { return g_LoginState; };
-        SSetClientLoginHooks(&hooks);
         m_pClient = SCreateClient();
         ASSERT_TRUE(m_pClient->Init(40960, 524288, 12288, 3));
         ASSERT_TRUE(m_Server.Start());
     }
 
-    void TearDown() override
+    void StopComm()
     {
         SSetClientCommunication(nullptr);
-        SSetClientLoginHooks(nullptr);
         m_Comm.Reset();
         if (m_pClient)
             m_pClient->Release();
@@ -96,6 +91,57 @@ protected:
         SSetClientLog(nullptr);
         SClearTestMilliSecondes();
         EXPECT_EQ(chdir(m_OldCwd), 0);
+    }
+
+    // The recorded events joined with ';'.
+    std::string Events()
+    {
+        EXPECT_TRUE(m_pEnv->DoString("EventsText = table.concat(Events, ';')"));
+        return Global("EventsText");
+    }
+    void ClearEvents() { EXPECT_TRUE(m_pEnv->DoString("Events = {}")); }
+    std::string Global(const char* name)
+    {
+        lua_State* L = m_pEnv->GetLuaState();
+        lua_getglobal(L, name);
+        std::string s = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
+        lua_pop(L, 1);
+        return s;
+    }
+    bool LogHas(const char* text) { return m_Log.GetString().find(text) != std::string::npos; }
+
+    char m_OldCwd[4096] = {};
+    znvtest::TempDir m_Dir;
+    SStrOutput m_Log;
+    IScriptEnv* m_pEnv = nullptr;
+    SMLZOCompressor m_Lzo;
+    SClientLogicWorld m_World{SClientLogicWorld::SNoModules()};
+    uint32_t m_Seconds = 1000;
+    SClientCommunication m_Comm;
+    IClient* m_pClient = nullptr;
+    SFakeGameServer m_Server;
+};
+
+class CommFixture : public CommHarness {
+protected:
+    void SetUp() override
+    {
+        StartComm(kEventScript);
+        if (HasFatalFailure())
+            return;
+        m_World.Register(&m_Mod4, 4, 4);
+        m_World.Register(&m_Mod200, 200, 200);
+        SSetRecordLengthAny(131, 255);
+        g_LoginState = 10;
+        SClientLoginHooks hooks;
+        hooks.GetState = [] { return g_LoginState; };
+        SSetClientLoginHooks(&hooks);
+    }
+
+    void TearDown() override
+    {
+        SSetClientLoginHooks(nullptr);
+        StopComm();
     }
 
     // Opens a link to the fake server and hands it to the game connection.
@@ -133,26 +179,6 @@ protected:
         PollUntil([] { return false; }, ms);
     }
 
-    std::string Events()
-    {
-        lua_State* L = m_pEnv->GetLuaState();
-        EXPECT_TRUE(m_pEnv->DoString("EventsText = table.concat(Events, ';')"));
-        lua_getglobal(L, "EventsText");
-        std::string s = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
-        lua_pop(L, 1);
-        return s;
-    }
-    void ClearEvents() { EXPECT_TRUE(m_pEnv->DoString("Events = {}")); }
-    std::string Global(const char* name)
-    {
-        lua_State* L = m_pEnv->GetLuaState();
-        lua_getglobal(L, name);
-        std::string s = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
-        lua_pop(L, 1);
-        return s;
-    }
-    bool LogHas(const char* text) { return m_Log.GetString().find(text) != std::string::npos; }
-
     size_t CountReliable(uint32_t seq) { return CountReliableIn(m_Server.GetRecords(), seq); }
     size_t CountKeepAlives()
     {
@@ -162,18 +188,8 @@ protected:
         return n;
     }
 
-    char m_OldCwd[4096] = {};
-    znvtest::TempDir m_Dir;
-    SStrOutput m_Log;
-    IScriptEnv* m_pEnv = nullptr;
-    SMLZOCompressor m_Lzo;
-    SClientLogicWorld m_World{SClientLogicWorld::SNoModules()};
     SRecModule m_Mod4;
     SRecModule m_Mod200;
-    uint32_t m_Seconds = 1000;
-    SClientCommunication m_Comm;
-    IClient* m_pClient = nullptr;
-    SFakeGameServer m_Server;
 };
 
 }  // namespace comm_test

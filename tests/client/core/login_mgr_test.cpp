@@ -1,7 +1,5 @@
 // Login manager and login scene against the fake game server on loopback, with the test clock.
 #include <gtest/gtest.h>
-#include <lua.hpp>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -10,17 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "base/compressor.h"
-#include "base/output.h"
-#include "client/core/client_communication.h"
-#include "client/core/client_log.h"
 #include "client/core/client_login_mgr.h"
-#include "client/core/logic_world.h"
-#include "script/script_env.h"
-#include "system/time.h"
-#include "system/transport.h"
-#include "tests/support/temp_dir.h"
-#include "tools/fake-game-server/fake_game_server.h"
+#include "tests/client/core/comm_test_util.h"
 
 namespace {
 
@@ -151,31 +140,16 @@ std::string Text(const std::vector<uint8_t>& b, size_t at)
     return s;
 }
 
-class LoginFixture : public ::testing::Test {
+class LoginFixture : public comm_test::CommHarness {
 protected:
     void SetUp() override
     {
-        ASSERT_NE(getcwd(m_OldCwd, sizeof(m_OldCwd)), nullptr);
-        znvtest::WriteFile(m_Dir / "scripts/s2crpc.lua", kScript);
-        ASSERT_EQ(chdir(m_Dir.path().c_str()), 0);
-        SSetClientLog(&m_Log);
-        SSetTestMilliSecondes(1000000);
-        m_pEnv = SCreateScriptEnv("Client");
-        ASSERT_NE(m_pEnv, nullptr);
+        StartComm(kScript);
+        if (HasFatalFailure())
+            return;
         m_World.Register(&m_Mgr, 3, 3);
         m_World.Register(&m_Forward, 11, 12);
         m_World.Register(&m_Forward22, 22, 22);
-        SClientCommContext ctx;
-        ctx.m_pScriptEnv = m_pEnv;
-        ctx.m_pCompressor = &m_Lzo;
-        ctx.m_pWorld = &m_World;
-        ctx.m_pSecondsClock = &m_Seconds;
-        m_Comm.SetContext(ctx);
-        ASSERT_TRUE(m_Comm.Init());
-        SSetClientCommunication(&m_Comm);
-        m_pClient = SCreateClient();
-        ASSERT_TRUE(m_pClient->Init(40960, 524288, 12288, 3));
-        ASSERT_TRUE(m_Server.Start());
         ASSERT_TRUE(m_Server2.Start());
         m_Host.m_pClient = m_pClient;
         m_Host.m_pEnv = m_pEnv;
@@ -187,18 +161,9 @@ protected:
     void TearDown() override
     {
         m_Mgr.Unit();
-        SSetClientCommunication(nullptr);
-        m_Comm.Reset();
-        if (m_pClient)
-            m_pClient->Release();
-        m_Server.Stop();
         m_Server2.Stop();
         SSetLoginHost(nullptr);
-        if (m_pEnv)
-            m_pEnv->Release();
-        SSetClientLog(nullptr);
-        SClearTestMilliSecondes();
-        EXPECT_EQ(chdir(m_OldCwd), 0);
+        StopComm();
     }
 
     // One frame: the login manager's routine and the game connection, with the core's drop rule.
@@ -249,17 +214,7 @@ protected:
         return ok;
     }
 
-    std::string Events()
-    {
-        lua_State* L = m_pEnv->GetLuaState();
-        EXPECT_TRUE(m_pEnv->DoString("EventsText = table.concat(Events, ';')"));
-        lua_getglobal(L, "EventsText");
-        std::string s = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
-        lua_pop(L, 1);
-        return s;
-    }
     bool Has(const char* ev) { return (";" + Events() + ";").find(std::string(";") + ev + ";") != std::string::npos; }
-    void ClearEvents() { EXPECT_TRUE(m_pEnv->DoString("Events = {}")); }
 
     // Login road up to the login result: state 9.
     void LoginTo9()
@@ -292,19 +247,9 @@ protected:
         ASSERT_TRUE(FrameUntil([&] { return Has("MainUI.Show"); }));
     }
 
-    char m_OldCwd[4096] = {};
-    znvtest::TempDir m_Dir;
-    SStrOutput m_Log;
-    IScriptEnv* m_pEnv = nullptr;
-    SMLZOCompressor m_Lzo;
-    SClientLogicWorld m_World{SClientLogicWorld::SNoModules()};
     SClientLoginMgr m_Mgr;
     SPlayerForward m_Forward{m_Mgr};
     SPlayerForward m_Forward22{m_Mgr};
-    uint32_t m_Seconds = 1000;
-    SClientCommunication m_Comm;
-    IClient* m_pClient = nullptr;
-    SFakeGameServer m_Server;
     SFakeGameServer m_Server2;
     STestHost m_Host;
     SFakeRecord m_Got;
