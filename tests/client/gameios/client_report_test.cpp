@@ -1,8 +1,6 @@
 // Client report tests: the report name, the archive of the log and the dump folder, the PUT and what stays on disk.
 #include <gtest/gtest.h>
 
-#include <minizip/unzip.h>
-
 #include <map>
 #include <regex>
 #include <string>
@@ -10,6 +8,7 @@
 #include "base/crc32.h"
 #include "client/gameios/client_report.h"
 #include "system/filesys.h"
+#include "tests/client/gameios/launcher_test_util.h"
 #include "tests/support/temp_dir.h"
 #include "tools/local-http-server/local_http_server.h"
 
@@ -22,25 +21,7 @@ using znvtest::WriteFile;
 std::map<std::string, std::string> ReadZipBytes(const std::string& bytes, const std::string& scratch)
 {
     WriteFile(scratch, bytes);
-    std::map<std::string, std::string> out;
-    unzFile z = unzOpen(scratch.c_str());
-    if (!z)
-        return out;
-    for (int r = unzGoToFirstFile(z); r == UNZ_OK; r = unzGoToNextFile(z)) {
-        char name[512];
-        unz_file_info info;
-        if (unzGetCurrentFileInfo(z, &info, name, sizeof(name), nullptr, 0, nullptr, 0) != UNZ_OK ||
-            unzOpenCurrentFile(z) != UNZ_OK)
-            break;
-        std::string data(info.uncompressed_size, '\0');
-        const int n = data.empty() ? 0 : unzReadCurrentFile(z, &data[0], unsigned(data.size()));
-        unzCloseCurrentFile(z);
-        if (n != int(data.size()))
-            break;
-        out[name] = data;
-    }
-    unzClose(z);
-    return out;
+    return launcher_test::ReadZip(scratch);
 }
 
 const char kUdid[] = "0A1B2C3D-TEST-UDID";

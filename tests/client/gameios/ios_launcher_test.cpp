@@ -1,11 +1,6 @@
 // Launcher tests: version decisions of the first run, extraction, dump names, dump archives and upload.
 #include <gtest/gtest.h>
 
-#include <archive.h>
-#include <archive_entry.h>
-#include <locale.h>
-#include <minizip/unzip.h>
-
 #include <cstring>
 #include <map>
 #include <string>
@@ -15,6 +10,7 @@
 #include "client/gameios/ios_launcher.h"
 #include "client/gameios/launcher_msg.h"
 #include "system/filesys.h"
+#include "tests/client/gameios/launcher_test_util.h"
 #include "tests/support/temp_dir.h"
 #include "tools/local-http-server/local_http_server.h"
 
@@ -23,40 +19,11 @@ namespace {
 using znvtest::FileExists;
 using znvtest::ReadFile;
 using znvtest::WriteFile;
+using launcher_test::Msg;
+using launcher_test::ReadZip;
 
-struct Utf8Locale {
-    locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(nullptr));
-    locale_t prev = loc ? uselocale(loc) : locale_t(nullptr);
-    ~Utf8Locale()
-    {
-        if (loc) {
-            uselocale(prev);
-            freelocale(loc);
-        }
-    }
-};
-
-// Writes a 7z archive of the files (name -> contents) with libarchive's writer.
-void Write7z(const std::string& path, const std::map<std::string, std::string>& files)
-{
-    WriteFile(path, "");  // makes the parent folders
-    Utf8Locale utf8;
-    archive* a = archive_write_new();
-    ASSERT_EQ(archive_write_set_format_7zip(a), ARCHIVE_OK);
-    ASSERT_EQ(archive_write_open_filename(a, path.c_str()), ARCHIVE_OK);
-    for (const auto& f : files) {
-        archive_entry* e = archive_entry_new();
-        archive_entry_set_pathname_utf8(e, f.first.c_str());
-        archive_entry_set_filetype(e, AE_IFREG);
-        archive_entry_set_perm(e, 0644);
-        archive_entry_set_size(e, la_int64_t(f.second.size()));
-        ASSERT_EQ(archive_write_header(a, e), ARCHIVE_OK);
-        ASSERT_EQ(archive_write_data(a, f.second.data(), f.second.size()), la_ssize_t(f.second.size()));
-        archive_entry_free(e);
-    }
-    ASSERT_EQ(archive_write_close(a), ARCHIVE_OK);
-    archive_write_free(a);
-}
+// A 7z archive of the files (name -> contents) written to path.
+void Write7z(const std::string& path, const launcher_test::Files& files) { WriteFile(path, launcher_test::Make7z(files)); }
 
 struct Ver {
     unsigned v[4];
@@ -73,17 +40,6 @@ std::string VersionIni(const Ver& v, const char* prefix = "AppVersion")
             text += std::string(names[i]) + "Version=" + std::to_string(v.v[i]) + "\r\n";
     }
     return text;
-}
-
-struct Msg {
-    int type, a, b;
-    std::string text;
-    bool operator==(const Msg& o) const { return type == o.type && a == o.a && b == o.b && text == o.text; }
-};
-
-std::ostream& operator<<(std::ostream& os, const Msg& m)
-{
-    return os << "{" << m.type << "," << m.a << "," << m.b << ",\"" << m.text << "\"}";
 }
 
 // A data folder and a bundle in a temporary folder, and a launcher over them.
@@ -324,29 +280,6 @@ TEST(DumpName, VersionCrcAndId)
     WriteFile(tmp / "version.ini", VersionIni({{1, 2, 3, 4}}) + VersionIni({{5, 6, 7, 4000000000u}}, "").substr(11));
     EXPECT_EQ(SMakeDumpName(tmp.path().c_str(), udid.c_str(), "abc"),
               "5_6_7_-294967296_" + std::to_string(crc) + "_abc.dmpios");
-}
-
-std::map<std::string, std::string> ReadZip(const std::string& path)
-{
-    std::map<std::string, std::string> out;
-    unzFile z = unzOpen(path.c_str());
-    if (!z)
-        return out;
-    for (int r = unzGoToFirstFile(z); r == UNZ_OK; r = unzGoToNextFile(z)) {
-        char name[512];
-        unz_file_info info;
-        if (unzGetCurrentFileInfo(z, &info, name, sizeof(name), nullptr, 0, nullptr, 0) != UNZ_OK ||
-            unzOpenCurrentFile(z) != UNZ_OK)
-            break;
-        std::string data(info.uncompressed_size, '\0');
-        int n = data.empty() ? 0 : unzReadCurrentFile(z, &data[0], unsigned(data.size()));
-        unzCloseCurrentFile(z);
-        if (n != int(data.size()))
-            break;
-        out[name] = data;
-    }
-    unzClose(z);
-    return out;
 }
 
 // A minidump left by a crash becomes an archive of two entries at the next start.

@@ -1,8 +1,6 @@
 // Launcher thread tests: the whole start sequence on a sample data root over the loopback HTTP server, the update decisions and the update step.
 #include <gtest/gtest.h>
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -22,6 +20,7 @@
 #include "system/filesys.h"
 #include "system/thread.h"
 #include "system/time.h"
+#include "tests/client/gameios/launcher_test_util.h"
 #include "tests/support/temp_dir.h"
 #include "tools/local-http-server/local_http_server.h"
 #include "tools/sample-data/sample_data.h"
@@ -32,32 +31,11 @@ using znvtest::FileExists;
 using znvtest::ReadFile;
 using znvtest::WriteFile;
 
-using Files = std::map<std::string, std::string>;
+using launcher_test::Files;
+using launcher_test::Make7z;
+using launcher_test::Msg;
 
 std::string Crc(const std::string& s) { return std::to_string(SToCrc32(s.data(), int(s.size()))); }
-
-std::string Make7z(const Files& files)
-{
-    std::vector<char> buf(8 << 20);
-    size_t used = 0;
-    archive* a = archive_write_new();
-    archive_write_set_format_7zip(a);
-    archive_write_open_memory(a, buf.data(), buf.size(), &used);
-    for (const auto& f : files) {
-        archive_entry* e = archive_entry_new();
-        archive_entry_set_pathname(e, f.first.c_str());
-        archive_entry_set_filetype(e, AE_IFREG);
-        archive_entry_set_perm(e, 0644);
-        archive_entry_set_size(e, la_int64_t(f.second.size()));
-        archive_write_header(a, e);
-        if (!f.second.empty())
-            archive_write_data(a, f.second.data(), f.second.size());
-        archive_entry_free(e);
-    }
-    archive_write_close(a);
-    archive_write_free(a);
-    return std::string(buf.data(), used);
-}
 
 // Every file below folder, by relative path.
 void ReadTree(const std::string& folder, const std::string& prefix, Files* out)
@@ -94,17 +72,6 @@ std::string VersionIni(const char* app, const char* pak)
              "PakVersionMajor=%u\r\nPakVersionMinor=%u\r\nPakVersionRevision=%u\r\nPakVersionBuild=%u\r\n",
              a[0], a[1], a[2], a[3], a[0], a[1], a[2], a[3], p[0], p[1], p[2], p[3]);
     return buf;
-}
-
-struct Msg {
-    int type, a, b;
-    std::string text;
-    bool operator==(const Msg& o) const { return type == o.type && a == o.a && b == o.b && text == o.text; }
-};
-
-std::ostream& operator<<(std::ostream& os, const Msg& m)
-{
-    return os << "{" << m.type << "," << m.a << "," << m.b << ",\"" << m.text << "\"}";
 }
 
 std::string Dump(const std::vector<Msg>& msgs)
