@@ -30,6 +30,17 @@ bool CopyPath(const char* path, char (&buf)[SFile::kPathBuf])
     return true;
 }
 
+// A position or size as Tell and GetSize hand it out: the low word returned, the high word in *high
+// (only plain files pass 4 GB); a negative value is kInvalid.
+uint32_t SplitWord(long long value, bool plain, uint32_t* high)
+{
+    if (value < 0)
+        return SFile::kInvalid;
+    if (high)
+        *high = plain ? static_cast<uint32_t>(static_cast<uint64_t>(value) >> 32) : 0;
+    return static_cast<uint32_t>(value);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -307,11 +318,7 @@ uint32_t SFile::Tell(uint32_t* high)
     case kStore: pos = SUpdateStoreFile::Tell(m_Store); break;
     default: break;
     }
-    if (pos < 0)
-        return kInvalid;
-    if (high)
-        *high = m_Kind == kPlain ? static_cast<uint32_t>(static_cast<uint64_t>(pos) >> 32) : 0;
-    return static_cast<uint32_t>(pos);
+    return SplitWord(pos, m_Kind == kPlain, high);
 }
 
 uint32_t SFile::GetSize(uint32_t* high)
@@ -325,11 +332,7 @@ uint32_t SFile::GetSize(uint32_t* high)
     case kStore: size = SUpdateStoreFile::GetSize(m_Store); break;
     default: break;
     }
-    if (size < 0)
-        return kInvalid;
-    if (high)
-        *high = m_Kind == kPlain ? static_cast<uint32_t>(static_cast<uint64_t>(size) >> 32) : 0;
-    return static_cast<uint32_t>(size);
+    return SplitWord(size, m_Kind == kPlain, high);
 }
 
 int SFile::IsEOF()

@@ -153,7 +153,12 @@ int SOpenFile(const char* path, int flags)
     return open(path, oflags);
 }
 
-bool SReadFile(int fd, void* buffer, int64_t size, int64_t* count)
+namespace {
+
+// One read or write with the checks both share: *count is 0 on a refused call and -1 on a negative
+// size; a call cut short by a signal is tried again.
+template <typename Buffer, typename Io>
+bool Transfer(int fd, Buffer buffer, int64_t size, int64_t* count, Io io)
 {
     if (count)
         *count = 0;
@@ -167,32 +172,23 @@ bool SReadFile(int fd, void* buffer, int64_t size, int64_t* count)
     }
     ssize_t n;
     do {
-        n = read(fd, buffer, static_cast<std::size_t>(size));
+        n = io(fd, buffer, static_cast<std::size_t>(size));
     } while (n < 0 && errno == EINTR);
     if (count)
         *count = n;
     return n > 0;
 }
 
+}  // namespace
+
+bool SReadFile(int fd, void* buffer, int64_t size, int64_t* count)
+{
+    return Transfer(fd, buffer, size, count, ::read);
+}
+
 bool SWriteFile(int fd, const void* data, int64_t length, int64_t* count)
 {
-    if (count)
-        *count = 0;
-    if (fd == -1 || !data)
-        return false;
-    if (length < 0) {
-        errno = EINVAL;
-        if (count)
-            *count = -1;
-        return false;
-    }
-    ssize_t n;
-    do {
-        n = write(fd, data, static_cast<std::size_t>(length));
-    } while (n < 0 && errno == EINTR);
-    if (count)
-        *count = n;
-    return n > 0;
+    return Transfer(fd, data, length, count, ::write);
 }
 
 int64_t SSeekFile(int fd, int64_t offset, int origin)

@@ -68,6 +68,14 @@ void RaiseCoreEvent(const char* name, const A&... args)
 
 SClientCommunication* Comm() { return SGetClientCommunication(); }
 
+// Logs why and drops the game link, if there is one.
+void DropLink(const char* why)
+{
+    SClientLogLine(why);
+    if (SClientCommunication* comm = Comm())
+        comm->SetConnection(nullptr);
+}
+
 void SendRaw(const std::vector<uint8_t>& rec, bool* sent)
 {
     *sent = !rec.empty() && SSendToSvr(rec.data(), static_cast<uint32_t>(rec.size()), false, kRequestTimeLimitMs, true);
@@ -399,9 +407,7 @@ void SClientLoginMgr::DropGameLink(const char* logLine)
     m_ConnectTimeLimit = 0;
     StopConnector();
     m_State = 0;
-    SClientLogLine(logLine);
-    if (SClientCommunication* comm = Comm())
-        comm->SetConnection(nullptr);
+    DropLink(logLine);
 }
 
 void SClientLoginMgr::StartLogin(const char* host, int32_t port, const char* account, const char* password,
@@ -581,9 +587,7 @@ void SClientLoginMgr::ProcessSvrMsg(const uint8_t* data, uint32_t length)
                 break;
             ExtraInfoStep(msg);
             if (msg.m_Code == 1) {
-                SClientLogLine("WaitPreLogin sucess disconnect");
-                if (SClientCommunication* comm = Comm())
-                    comm->SetConnection(nullptr);
+                DropLink("WaitPreLogin sucess disconnect");
                 m_State = 0;
             }
             SRaiseLoginEvent("RegisterResult", static_cast<int32_t>(msg.m_Code));
@@ -595,9 +599,7 @@ void SClientLoginMgr::ProcessSvrMsg(const uint8_t* data, uint32_t length)
             if (!SParseLoginResult(data, length, &msg))
                 break;
             ExtraInfoStep(msg);
-            SClientLogLine("WaitLoginAuthResult disconnect");
-            if (SClientCommunication* comm = Comm())
-                comm->SetConnection(nullptr);
+            DropLink("WaitLoginAuthResult disconnect");
             m_State = 0;
             SRaiseLoginEvent("AuthResult", static_cast<int32_t>(msg.m_Code));
         }
@@ -618,9 +620,7 @@ void SClientLoginMgr::ProcessSvrMsg(const uint8_t* data, uint32_t length)
             } else if (IsRefusedCode(code)) {
                 AccountResultStep(code);
             } else {
-                SClientLogLine("WaitLoginAcountResultProcessMsg failed disconnect");
-                if (SClientCommunication* comm = Comm())
-                    comm->SetConnection(nullptr);
+                DropLink("WaitLoginAcountResultProcessMsg failed disconnect");
                 ResetLoginData();
                 m_State = 0;
                 AccountResultStep(code);
@@ -698,9 +698,7 @@ void SClientLoginMgr::ErrorMessageStep(int32_t code)
 void SClientLoginMgr::OnSvrWannaKick(int32_t code)
 {
     const std::string line = "OnSvrWannaKick err:" + std::to_string(code);
-    SClientLogLine(line.c_str());
-    if (SClientCommunication* comm = Comm())
-        comm->SetConnection(nullptr);
+    DropLink(line.c_str());
     OnExit();
     RaiseCoreEvent("Disconnect", code);
 }

@@ -51,6 +51,21 @@ constexpr int64_t kMaxPlainIni = 64ll * 1024 * 1024;
 
 const char* Key(int index) { return kKeyNames[index]; }
 
+// The whole of a disk file of at most kMaxPlainIni bytes.
+bool ReadPlainText(const char* path, std::string& text)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (size < 0 || size > kMaxPlainIni)
+        return false;
+    in.seekg(0, std::ios::beg);
+    text.assign(static_cast<size_t>(size), '\0');
+    return size == 0 || static_cast<bool>(in.read(&text[0], size));
+}
+
 bool GetText(const SIniCtrl& ini, const char* section, const char* key, std::string& out)
 {
     char buf[kValueBuf];
@@ -262,36 +277,16 @@ bool SGetUpdateFileCrc(const char* path, uint32_t* crc)
 
 bool SLoadPlainIni(const char* path, SIniCtrl& ini)
 {
-    if (!path)
-        return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0 || size > kMaxPlainIni)
-        return false;
-    in.seekg(0, std::ios::beg);
-    std::string text(static_cast<size_t>(size), '\0');
-    if (size > 0 && !in.read(&text[0], size))
+    std::string text;
+    if (!path || !ReadPlainText(path, text))
         return false;
     return ini.Parse(text.c_str());
 }
 
 bool SDescrambleUpdateCfg(const char* path, const uint8_t key[8], SIniCtrl& ini)
 {
-    if (!path || !key)
-        return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0 || size > kMaxPlainIni)
-        return false;
-    in.seekg(0, std::ios::beg);
-    std::string text(static_cast<size_t>(size), '\0');
-    if (size > 0 && !in.read(&text[0], size))
+    std::string text;
+    if (!path || !key || !ReadPlainText(path, text))
         return false;
     for (size_t i = 0; i < text.size(); ++i)
         text[i] = static_cast<char>(static_cast<uint8_t>(text[i]) ^ key[i % 8]);
