@@ -51,6 +51,17 @@ bool SPakListInfo::CombineIntoPaks(const std::vector<std::string>& sources, cons
         DiscardAll(opened);
         return false;
     };
+    // Writes the current target, then lets go of the sources it read from; a target that cannot be
+    // written is discarded.
+    auto closeCurrent = [&]() {
+        const bool ok = zip_close(current) == 0;
+        if (!ok)
+            zip_discard(current);
+        current = nullptr;
+        if (ok)
+            DiscardAll(opened);
+        return ok;
+    };
 
     for (const std::string& src : sources) {
         const int64_t size = SGetPathSize(src.c_str());
@@ -58,16 +69,8 @@ bool SPakListInfo::CombineIntoPaks(const std::vector<std::string>& sources, cons
             return fail();
         const std::string path = target ? std::string(target) : UpdatePakName(ChooseUpdatePak(static_cast<uint64_t>(size)));
         if (current == nullptr || path != currentPath) {
-            if (current) {
-                const int rc = zip_close(current);
-                if (rc != 0) {
-                    zip_discard(current);
-                    current = nullptr;
-                    return fail();
-                }
-                current = nullptr;
-                DiscardAll(opened);
-            }
+            if (current && !closeCurrent())
+                return fail();
             int err = 0;
             current = zip_open(path.c_str(), ZIP_CREATE, &err);
             if (current == nullptr)
@@ -100,13 +103,5 @@ bool SPakListInfo::CombineIntoPaks(const std::vector<std::string>& sources, cons
             }
         }
     }
-    const int rc = zip_close(current);
-    if (rc != 0) {
-        zip_discard(current);
-        current = nullptr;
-        return fail();
-    }
-    current = nullptr;
-    DiscardAll(opened);
-    return true;
+    return closeCurrent() || fail();
 }

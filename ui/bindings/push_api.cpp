@@ -43,8 +43,9 @@ void* NewBlock(size_t size)
     return p;
 }
 
-// Removes p from the record; false (and nothing freed) when it is not one of ours.
-bool ForgetBlock(void* p, size_t* size)
+// Looks p up in the record, removing it when forget is set; false (and nothing freed) when it is
+// not one of ours.
+bool LookUpBlock(void* p, size_t* size, bool forget)
 {
     if (p == nullptr)
         return false;
@@ -54,21 +55,13 @@ bool ForgetBlock(void* p, size_t* size)
         return false;
     if (size)
         *size = it->second;
-    Blocks().erase(it);
+    if (forget)
+        Blocks().erase(it);
     return true;
 }
 
-bool FindBlock(void* p, size_t* size)
-{
-    if (p == nullptr)
-        return false;
-    std::lock_guard<std::mutex> lock(g_BlockMutex);
-    auto it = Blocks().find(p);
-    if (it == Blocks().end())
-        return false;
-    *size = it->second;
-    return true;
-}
+bool ForgetBlock(void* p, size_t* size) { return LookUpBlock(p, size, true); }
+bool FindBlock(void* p, size_t* size) { return LookUpBlock(p, size, false); }
 
 }  // namespace
 
