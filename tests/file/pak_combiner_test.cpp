@@ -5,10 +5,12 @@
 
 #include "file/pak_manager.h"
 #include "file/zip_pak.h"
+#include "tests/file/pak_fixture.h"
 #include "tests/file/zip_writer.h"
 #include "tests/support/temp_dir.h"
 
 using znvtest::BuildZip;
+using znvtest::PakEntryText;
 using znvtest::WriteFile;
 
 namespace {
@@ -31,23 +33,6 @@ struct Combiner : ::testing::Test {
         const std::string path = info.UpdatePakName(number);
         WriteFile(path, "");
         ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(size)), 0);
-    }
-    static std::string EntryText(const std::string& pak, const char* name)
-    {
-        SZipArchive* a = SZipArchive::Open(pak.c_str());
-        if (a == nullptr)
-            return "<no pak>";
-        std::string out = "<none>";
-        if (SZipEntryFile* e = a->OpenEntry(name)) {
-            out.clear();
-            char buf[256];
-            int n;
-            while ((n = e->Read(buf, sizeof(buf))) > 0)
-                out.append(buf, static_cast<size_t>(n));
-            SZipEntryFile::Close(e);
-        }
-        SZipArchive::Close(a);
-        return out;
     }
 };
 
@@ -74,10 +59,10 @@ TEST_F(Combiner, MergesReplacingAndAddingEntries)
     WriteFile(p2, BuildZip({{"Dir/Later.TXT", "later", 8}}));
     ASSERT_TRUE(info.CombineIntoPaks({p1, p2}));
     const std::string pak = info.UpdatePakName(0);
-    EXPECT_EQ(EntryText(pak, "keep.txt"), "kept");
-    EXPECT_EQ(EntryText(pak, "same.txt"), std::string(5000, 'n'));
-    EXPECT_EQ(EntryText(pak, "new.txt"), "added");
-    EXPECT_EQ(EntryText(pak, "dir/later.txt"), "later");
+    EXPECT_EQ(PakEntryText(pak, "keep.txt"), "kept");
+    EXPECT_EQ(PakEntryText(pak, "same.txt"), std::string(5000, 'n'));
+    EXPECT_EQ(PakEntryText(pak, "new.txt"), "added");
+    EXPECT_EQ(PakEntryText(pak, "dir/later.txt"), "later");
     int err = 0;
     zip_t* z = zip_open(pak.c_str(), ZIP_RDONLY, &err);
     ASSERT_NE(z, nullptr);
@@ -100,7 +85,7 @@ TEST_F(Combiner, ExplicitTargetAndFailures)
     EXPECT_FALSE(info.CombineIntoPaks({bad}));
     const std::string target = dir / "target.spk";
     ASSERT_TRUE(info.CombineIntoPaks({good}, target.c_str()));
-    EXPECT_EQ(EntryText(target, "g.txt"), "good");
+    EXPECT_EQ(PakEntryText(target, "g.txt"), "good");
 
     SPakListInfo outside = info;
     outside.m_UpdatePrefix = "../escape";

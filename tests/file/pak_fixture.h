@@ -1,5 +1,5 @@
-// A data root for the pak tests: a temporary folder made the working folder, with the pak manager
-// started from a written pak list and published for the test's duration.
+// Pak test helpers: a data root (a temporary folder made the working folder, with the pak manager
+// started from a written pak list and published for the test's duration) and reading one pak entry.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,9 +9,29 @@
 #include <string>
 
 #include "file/pak_manager.h"
+#include "file/zip_pak.h"
 #include "tests/support/temp_dir.h"
 
 namespace znvtest {
+
+// The text of one entry of the pak at path; "<no pak>" or "<none>" when the pak or the entry is missing.
+inline std::string PakEntryText(const std::string& pak, const char* name)
+{
+    SZipArchive* a = SZipArchive::Open(pak.c_str());
+    if (a == nullptr)
+        return "<no pak>";
+    std::string out = "<none>";
+    if (SZipEntryFile* e = a->OpenEntry(name)) {
+        out.clear();
+        char buf[256];
+        int n;
+        while ((n = e->Read(buf, sizeof(buf))) > 0)
+            out.append(buf, static_cast<size_t>(n));
+        SZipEntryFile::Close(e);
+    }
+    SZipArchive::Close(a);
+    return out;
+}
 
 struct PakRootTest : ::testing::Test {
     TempDir dir;

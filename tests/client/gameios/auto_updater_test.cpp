@@ -17,6 +17,7 @@
 #include "system/filesys.h"
 #include "system/thread.h"
 #include "system/time.h"
+#include "tests/file/pak_fixture.h"
 #include "tests/file/zip_writer.h"
 #include "tests/support/seven_zip.h"
 #include "tests/support/temp_dir.h"
@@ -24,6 +25,7 @@
 
 namespace {
 
+using znvtest::PakEntryText;
 using znvtest::ReadFile;
 using znvtest::WriteFile;
 
@@ -173,24 +175,6 @@ protected:
         return out;
     }
 
-    static std::string PakEntry(const std::string& pak, const char* name)
-    {
-        SZipArchive* a = SZipArchive::Open(pak.c_str());
-        if (!a)
-            return "<no pak>";
-        std::string out = "<none>";
-        if (SZipEntryFile* e = a->OpenEntry(name)) {
-            out.clear();
-            char buf[256];
-            int n;
-            while ((n = e->Read(buf, sizeof(buf))) > 0)
-                out.append(buf, size_t(n));
-            SZipEntryFile::Close(e);
-        }
-        SZipArchive::Close(a);
-        return out;
-    }
-
     znvtest::TempDir root;
     std::unique_ptr<znvtools::LocalHttpServer> server;
     SAutoUpdater* up = nullptr;
@@ -283,8 +267,8 @@ TEST_F(Updater, FullRunInstallsFilesMergesPatchesAndWritesVersions)
     EXPECT_EQ(ReadFile("data/sub/b.bin"), "unpacked b");
     EXPECT_EQ(ReadFile("data/c.dat"), c);
     // The chain 0 -> 2 -> 4 was merged; 0 -> 3 and 3 -> 5 were never fetched.
-    EXPECT_EQ(PakEntry("paks/patch0.spk", "a.txt"), "four");
-    EXPECT_EQ(PakEntry("paks/patch0.spk", "keep.txt"), "k");
+    EXPECT_EQ(PakEntryText("paks/patch0.spk", "a.txt"), "four");
+    EXPECT_EQ(PakEntryText("paks/patch0.spk", "keep.txt"), "k");
     EXPECT_TRUE(server->RequestsFor("/inner/p_1.0.0.0_1.0.0.3.zip").empty());
     EXPECT_TRUE(server->RequestsFor("/inner/p_1.0.0.3_1.0.0.5.zip").empty());
     EXPECT_EQ(server->RequestsFor("/inner/p_1.0.0.2_1.0.0.4.zip").size(), 1u);
@@ -467,7 +451,7 @@ TEST_F(Updater, PackPatchWithoutVersionFileKeepsTheVersionInMemory)
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back().kind, SUPDATE_EVENT_SUCCESS);
     EXPECT_FALSE(SIsPathExist("version.ini"));
-    EXPECT_EQ(PakEntry("paks/patch0.spk", "a.txt"), "two");
+    EXPECT_EQ(PakEntryText("paks/patch0.spk", "a.txt"), "two");
     SVERSION cur;
     up->GetCurVersion(&cur);
     EXPECT_EQ(cur.m_Build, 2u);
