@@ -1,5 +1,6 @@
 // Binary archives over SFile and over memory.
 #include "file/archive.h"
+#include "system/byte_order.h"
 
 #include <cstring>
 #include <new>
@@ -21,8 +22,7 @@ bool ReadTextLength(SInput& in, uint32_t& len)
     unsigned char b[4];
     if (in.FromDevice(reinterpret_cast<char*>(b), 4) != 4)
         return false;
-    len = static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) | (static_cast<uint32_t>(b[2]) << 16) |
-          (static_cast<uint32_t>(b[3]) << 24);
+    len = SLoadLe32(b);
     return len < SInput::kMaxText;
 }
 

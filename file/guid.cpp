@@ -1,5 +1,6 @@
 // SGUID over libuuid's time-based generator.
 #include "file/guid.h"
+#include "system/byte_order.h"
 
 #include <uuid.h>
 
@@ -22,8 +23,7 @@ int SGUID::ToString(char* buffer) const
     uint32_t w[4];
     for (int i = 0; i < 4; ++i) {
         const uint8_t* p = m_Bytes + 4 * i;
-        w[i] = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-               (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+        w[i] = SLoadLe32(p);
     }
     return snprintf(buffer, 33, "%08X%08X%08X%08X", w[0], w[1], w[2], w[3]);
 }

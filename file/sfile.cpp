@@ -10,14 +10,9 @@
 #include "file/pak_manager.h"
 #include "file/zip_pak.h"
 #include "system/filesys.h"
+#include "system/byte_order.h"
 
 namespace {
-
-inline uint32_t Le32(const unsigned char* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 // Copies path into a 256-byte buffer turning "\" into "/"; false when it does not fit.
 bool CopyPath(const char* path, char (&buf)[SFile::kPathBuf])
@@ -94,8 +89,8 @@ SUpdateStoreFile* SUpdateStoreFile::Open(const char* storeFileName)
     unsigned char trailer[kTrailerSize];
     bool ok = size >= kTrailerSize && size - kTrailerSize <= 0xFFFFFFFFll &&
               SSeekFile(fd, size - kTrailerSize, SSEEK_BEGIN) == size - kTrailerSize &&
-              znvfile::ReadAll(fd, trailer, sizeof(trailer)) && Le32(trailer) == kMagic &&
-              Le32(trailer + 20) == static_cast<uint64_t>(size - kTrailerSize) &&
+              znvfile::ReadAll(fd, trailer, sizeof(trailer)) && SLoadLe32(trailer) == kMagic &&
+              SLoadLe32(trailer + 20) == static_cast<uint64_t>(size - kTrailerSize) &&
               SSeekFile(fd, 0, SSEEK_BEGIN) == 0;
     SUpdateStoreFile* f = ok ? new (std::nothrow) SUpdateStoreFile() : nullptr;
     if (f == nullptr) {
@@ -103,7 +98,7 @@ SUpdateStoreFile* SUpdateStoreFile::Open(const char* storeFileName)
         return nullptr;
     }
     f->m_Fd = fd;
-    f->m_Length = Le32(trailer + 20);
+    f->m_Length = SLoadLe32(trailer + 20);
     memcpy(f->m_Trailer, trailer, sizeof(trailer));
     return f;
 }

@@ -11,6 +11,7 @@
 #include "base/crc32.h"
 #include "file/io_util.h"
 #include "system/filesys.h"
+#include "system/byte_order.h"
 
 namespace {
 
@@ -21,12 +22,6 @@ const long long kEocdWindow = 2048;
 const long long kEocdStep = 1024;
 const long long kEocdReach = 65536;
 
-inline uint16_t Le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-inline uint32_t Le32(const unsigned char* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 void SetErr(int* err, int code)
 {
@@ -92,9 +87,9 @@ public:
         const long long eocdPos = FindEndRecord(a->m_Fd, fileSize, eocd, err);
         if (eocdPos < 0)
             return false;
-        const unsigned int count = Le16(eocd + 8);
-        const uint32_t cdSize = Le32(eocd + 12);
-        const uint32_t cdOffset = Le32(eocd + 16);
+        const unsigned int count = SLoadLe16(eocd + 8);
+        const uint32_t cdSize = SLoadLe32(eocd + 12);
+        const uint32_t cdOffset = SLoadLe32(eocd + 16);
         // The directory must lie inside the file, before its end record.
         if (static_cast<long long>(cdOffset) + cdSize > eocdPos) {
             SetErr(err, SZIP_DIR_SIZE);
@@ -132,18 +127,18 @@ public:
             if (pos + kCentralHeaderSize > cdSize)
                 break;
             const unsigned char* h = cd.data() + pos;
-            const uint16_t namlen = Le16(h + 28);
-            const size_t total = kCentralHeaderSize + namlen + Le16(h + 30) + Le16(h + 32);
+            const uint16_t namlen = SLoadLe16(h + 28);
+            const size_t total = kCentralHeaderSize + namlen + SLoadLe16(h + 30) + SLoadLe16(h + 32);
             if (pos + kCentralHeaderSize + namlen > cdSize)
                 break;
             const size_t need = sizeof(zzip_dir_hdr) + namlen + 1;
             if (blockPos + need > a->m_BlockSize + 4)
                 break;
             zzip_dir_hdr* hdr = reinterpret_cast<zzip_dir_hdr*>(block + blockPos);
-            hdr->usize = Le32(h + 24);
-            hdr->csize = Le32(h + 20);
-            hdr->crc32 = Le32(h + 16);
-            hdr->off = Le32(h + 42);
+            hdr->usize = SLoadLe32(h + 24);
+            hdr->csize = SLoadLe32(h + 20);
+            hdr->crc32 = SLoadLe32(h + 16);
+            hdr->off = SLoadLe32(h + 42);
             hdr->next = 0;
             hdr->namlen = namlen;
             hdr->method = h[10];
@@ -314,7 +309,7 @@ SZipEntryFile* SZipArchive::OpenEntry(const char* normalisedPath, int* err) cons
         SetErr(err, SZIP_CORRUPTED);
         return nullptr;
     }
-    const long long skip = static_cast<long long>(Le16(local + 26)) + Le16(local + 28);
+    const long long skip = static_cast<long long>(SLoadLe16(local + 26)) + SLoadLe16(local + 28);
     e->m_DataOffset = static_cast<long long>(hdr->off) + kLocalHeaderSize + skip;
     if (SSeekFile(e->m_Fd, e->m_DataOffset, 0) != e->m_DataOffset) {
         SetErr(err, SZIP_SEEK_FAILED);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "script/tolua_custom.h"
+#include "system/byte_order.h"
 
 // --- SScriptCallHelper ---
 
@@ -100,23 +101,6 @@ bool SScriptCallHelper::IsTableAt(int pos) const
 
 // --- SScriptValPacker ---
 
-namespace {
-
-void PutLe32(unsigned char* p, uint32_t v)
-{
-    p[0] = static_cast<unsigned char>(v);
-    p[1] = static_cast<unsigned char>(v >> 8);
-    p[2] = static_cast<unsigned char>(v >> 16);
-    p[3] = static_cast<unsigned char>(v >> 24);
-}
-
-uint32_t GetLe32(const unsigned char* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-
-}  // namespace
 
 bool SScriptValPacker::SetBuffer(unsigned char* buf, int capacity)
 {
@@ -133,7 +117,7 @@ bool SScriptValPacker::PutTagged(unsigned char tag, uint32_t value)
     if (!Room(5))
         return false;
     m_pBuf[m_Used] = tag;
-    PutLe32(m_pBuf + m_Used + 1, value);
+    SStoreLe32(m_pBuf + m_Used + 1, value);
     m_Used += 5;
     return true;
 }
@@ -285,7 +269,7 @@ unsigned char ReadOne(lua_State* L, UnpackState& s, int depth)
     case 'f': {
         if (remain < 5)
             Refuse(L);
-        const uint32_t v = GetLe32(p + 1);
+        const uint32_t v = SLoadLe32(p + 1);
         if (tag == 'i') {
             lua_pushnumber(L, static_cast<int32_t>(v));
         } else if (tag == 'u') {

@@ -11,6 +11,7 @@
 
 #include "script/script_dbg.h"
 #include "system/time.h"
+#include "system/byte_order.h"
 
 namespace {
 
@@ -383,8 +384,7 @@ private:
         }
         if (s.m_State != 2)
             return kKeep;
-        const uint32_t id = static_cast<uint32_t>(msg[1]) | static_cast<uint32_t>(msg[2]) << 8 |
-                            static_cast<uint32_t>(msg[3]) << 16 | static_cast<uint32_t>(msg[4]) << 24;
+        const uint32_t id = SLoadLe32(msg + 1);
         Lock();
         auto it = m_Sessions.find(id);
         Outcome out = kKeep;

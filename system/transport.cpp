@@ -1,5 +1,6 @@
 // TCP transport: slots, the IO loop, the connect loop and host name lookup.
 #include "system/transport.h"
+#include "system/byte_order.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -76,8 +77,7 @@ const char* SPollCnn::RecvPacket(uint32_t& len) {
     if (m_RecvLen == 0) {
         const unsigned char* prefix = reinterpret_cast<const unsigned char*>(m_RecvFifo.ReadData(4));
         if (!prefix) return nullptr;
-        m_RecvLen = static_cast<uint32_t>(prefix[0]) | static_cast<uint32_t>(prefix[1]) << 8 |
-                    static_cast<uint32_t>(prefix[2]) << 16 | static_cast<uint32_t>(prefix[3]) << 24;
+        m_RecvLen = SLoadLe32(prefix);
         if (m_RecvLen == 0) return nullptr;  // an empty record is consumed and skipped
     }
     if (m_RecvLen > m_RecvFifo.GetMaxRecord()) {

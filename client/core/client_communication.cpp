@@ -17,6 +17,7 @@
 #include "script/script_env.h"
 #include "system/time.h"
 #include "system/transport.h"
+#include "system/byte_order.h"
 
 namespace {
 
@@ -48,19 +49,6 @@ constexpr uint32_t kPingMeasureDelayMs = 10000;
 // Performance counter of server script calls.
 constexpr uint32_t kStatClientRpc = 3;
 
-void PutLe32(uint8_t* p, uint32_t v)
-{
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-}
-
-uint32_t GetLe32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
 
 }  // namespace
 
@@ -106,7 +94,7 @@ bool SChkConnection() { return g_pCommunication && g_pCommunication->SChkConnect
 
 // --- SClientCommunication ---
 
-uint32_t SClientCommunication::SPendingRequest::GetSequence() const { return GetLe32(m_Record.data() + 1); }
+uint32_t SClientCommunication::SPendingRequest::GetSequence() const { return SLoadLe32(m_Record.data() + 1); }
 
 SClientCommunication::SClientCommunication() = default;
 
@@ -353,7 +341,7 @@ void SClientCommunication::KeepAlive()
     uint8_t rec[6];
     rec[0] = C2S_KEEPALIVE;
     rec[1] = static_cast<uint8_t>(g_NetState);
-    PutLe32(rec + 2, SGetMilliSecondes());
+    SStoreLe32(rec + 2, SGetMilliSecondes());
     SendToSvr(rec, sizeof(rec), false, -1, false);
     m_LastKeepAliveTime = clock;
 }
@@ -431,7 +419,7 @@ bool SClientCommunication::Enqueue(const void* record, uint32_t length, int32_t 
     }
     const uint32_t seq = ++m_RequestSeq;
     req.m_Record[0] = C2S_RELIABLE;
-    PutLe32(req.m_Record.data() + 1, seq);
+    SStoreLe32(req.m_Record.data() + 1, seq);
     if (length)
         memcpy(req.m_Record.data() + 5, record, length);
     req.m_TimeLimitMs = timeLimitMs;
@@ -461,7 +449,7 @@ void SClientCommunication::PumpRequests()
         if (!SChkConnection() || now - m_HeadStartTime > static_cast<uint32_t>(head.m_TimeLimitMs)) {
             uint8_t ack[5];
             ack[0] = S2C_ACK;
-            PutLe32(ack + 1, head.GetSequence());
+            SStoreLe32(ack + 1, head.GetSequence());
             OnAck(ack, sizeof(ack), 1);
             return;
         }

@@ -14,14 +14,9 @@
 
 #include "base/compressor.h"
 #include "base/crc32.h"
+#include "system/byte_order.h"
 
 namespace {
-
-uint32_t GetLe32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
 
 void PutLe32(std::vector<uint8_t>& out, uint32_t v)
 {
@@ -55,7 +50,7 @@ bool DecodeOne(const uint8_t* data, uint32_t length, uint32_t& pos, std::string&
     case 'f': {
         if (length - pos < 5)
             return false;
-        const uint32_t v = GetLe32(data + pos + 1);
+        const uint32_t v = SLoadLe32(data + pos + 1);
         if (tag == 'i') {
             snprintf(buf, sizeof(buf), "i:%d", static_cast<int32_t>(v));
         } else if (tag == 'u') {
@@ -126,7 +121,7 @@ SFakeRecord SFakeDecode(const uint8_t* data, uint32_t length)
     rec.m_Inner = rec.m_Bytes;
     if (length >= 5 && data[0] == 0x14) {
         rec.m_Reliable = true;
-        rec.m_Sequence = GetLe32(data + 1);
+        rec.m_Sequence = SLoadLe32(data + 1);
         rec.m_Inner.assign(data + 5, data + length);
     }
     const std::vector<uint8_t>& in = rec.m_Inner;
@@ -137,7 +132,7 @@ SFakeRecord SFakeDecode(const uint8_t* data, uint32_t length)
     case 0:
         if (in.size() >= 5) {
             rec.m_IsNamedCall = true;
-            rec.m_NameCrc = GetLe32(in.data() + 1);
+            rec.m_NameCrc = SLoadLe32(in.data() + 1);
             rec.m_ArgsOk = SFakeDecodeValues(in.data() + 5, static_cast<uint32_t>(in.size() - 5), rec.m_Args);
         }
         break;
@@ -145,7 +140,7 @@ SFakeRecord SFakeDecode(const uint8_t* data, uint32_t length)
         if (in.size() == 6) {
             rec.m_IsKeepAlive = true;
             rec.m_NetState = in[1];
-            rec.m_SendTime = GetLe32(in.data() + 2);
+            rec.m_SendTime = SLoadLe32(in.data() + 2);
         }
         break;
     case 2:
@@ -311,7 +306,7 @@ void SFakeGameServer::ReadClient()
     m_InBuf.insert(m_InBuf.end(), buf, buf + got);
     size_t pos = 0;
     while (m_InBuf.size() - pos >= 4) {
-        const uint32_t len = GetLe32(m_InBuf.data() + pos);
+        const uint32_t len = SLoadLe32(m_InBuf.data() + pos);
         if (len > kMaxRecord) {
             std::lock_guard<std::mutex> lock(m_SendMutex);
             if (m_ClientFd == fd)
