@@ -101,7 +101,6 @@ bool SScriptCallHelper::IsTableAt(int pos) const
 
 // --- SScriptValPacker ---
 
-
 bool SScriptValPacker::SetBuffer(unsigned char* buf, int capacity)
 {
     if (m_pBuf || !buf || capacity < 0)
