@@ -2,6 +2,8 @@
 #include "system/sysinfo.h"
 
 #include <errno.h>
+#include <stdarg.h>
+#include <stdio.h>
 #include <string.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -87,6 +89,15 @@ void SDebugPrint(const char* text) {
         left -= static_cast<size_t>(n);
     }
     errno = saved;
+}
+
+void SDebugPrintF(const char* fmt, ...) {
+    char line[1024];
+    va_list args;
+    va_start(args, fmt);
+    vsnprintf(line, sizeof(line), fmt, args);
+    va_end(args);
+    SDebugPrint(line);
 }
 
 bool SIsDebugEcho() { return false; }

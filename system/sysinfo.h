@@ -40,6 +40,9 @@ int SGetLastError();
 // different threads do not interleave). Standard error rather than the system log: it is
 // where headless runs, containers and CI collect diagnostics.
 void SDebugPrint(const char* text);
+// SDebugPrint of a line formatted by the program's own format (never text from outside);
+// cut at 1023 bytes.
+__attribute__((format(printf, 1, 2))) void SDebugPrintF(const char* fmt, ...);
 // False on this platform: the log echoes its lines to the debug output only when true.
 bool SIsDebugEcho();
 // Sets the clock bases and takes the process and adapter snapshots; called once by the

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,15 +25,6 @@ bool g_HasFacts = false;
 std::string g_AppDataPath;
 std::string g_Udid;
 
-__attribute__((format(printf, 1, 2))) void ConsoleF(const char* fmt, ...)
-{
-    char line[1024];
-    va_list args;
-    va_start(args, fmt);
-    vsnprintf(line, sizeof(line), fmt, args);
-    va_end(args);
-    SDebugPrint(line);
-}
 
 uint32_t ReadU32(const SIniFile& ini, const char* key)
 {
@@ -105,12 +95,12 @@ SClientReportResult SClientReportUploadIn(const char* appDataPath, const char* u
     const std::string dumpDir = data + "/dmp";
     if (!SCreateDirectory(dumpDir.c_str(), false))
         return SREPORT_NOT_MADE;
-    ConsoleF("SReporting \n");
+    SDebugPrintF("SReporting \n");
 
     const std::string logPath = data + "/gameclient.log";
     const std::string name = SMakeReportName(appDataPath, udid);
     const std::string archive = dumpDir + "/" + name + ".zip";
-    ConsoleF("ZipTo:%s\n", archive.c_str());
+    SDebugPrintF("ZipTo:%s\n", archive.c_str());
     // Entries of the folder before the archive exists: the archive never goes into itself.
     std::vector<std::string> entries;
     SForEachEntry(
@@ -122,7 +112,7 @@ SClientReportResult SClientReportUploadIn(const char* appDataPath, const char* u
     zipFile zip = zipOpen(archive.c_str(), APPEND_STATUS_CREATE);
     if (!zip)
         return SREPORT_NOT_MADE;
-    ConsoleF("ZipCreated:%s\n", archive.c_str());
+    SDebugPrintF("ZipCreated:%s\n", archive.c_str());
     const std::string logEntry = name + ".log";
     if (!SZipAddFile(zip, logPath, logEntry)) {
         // Nothing is sent; no half-made archive is left for the next start to upload.
@@ -130,17 +120,17 @@ SClientReportResult SClientReportUploadIn(const char* appDataPath, const char* u
         SDeletePath(archive.c_str());
         return SREPORT_NOT_MADE;
     }
-    ConsoleF("ZipAdded:%s To:%s\n", logPath.c_str(), logEntry.c_str());
+    SDebugPrintF("ZipAdded:%s To:%s\n", logPath.c_str(), logEntry.c_str());
     for (const std::string& entry : entries) {
         const std::string full = dumpDir + "/" + entry;
         if (!IsRegularFile(full))
             continue;
         if (SZipAddFile(zip, full, entry))
-            ConsoleF("ZipAdded:%s\n", full.c_str());
+            SDebugPrintF("ZipAdded:%s\n", full.c_str());
     }
     if (zipClose(zip, nullptr) != ZIP_OK)
         return SREPORT_NOT_MADE;
-    ConsoleF("Zip saved ... \n");
+    SDebugPrintF("Zip saved ... \n");
 
     const std::string settingsPath = data + "/gamesettings.ini";
     SIniFile settings;
@@ -157,14 +147,14 @@ SClientReportResult SClientReportUploadIn(const char* appDataPath, const char* u
     // Only plain web addresses make a request; anything else keeps the archive for later.
     if (!IsHttpUrl(dest))
         return SREPORT_KEPT;
-    ConsoleF("Sending:%s To:%s\n", archive.c_str(), dest.c_str());
+    SDebugPrintF("Sending:%s To:%s\n", archive.c_str(), dest.c_str());
     int transport = 0;
     const long status = SPutDumpFile(archive, dest, &transport);
     const bool ok = transport == 0 && status >= 200 && status <= 204;
     if (!ok) {
-        ConsoleF("Sending Error:%s RetCode:%d\n", archive.c_str(), int(status));
+        SDebugPrintF("Sending Error:%s RetCode:%d\n", archive.c_str(), int(status));
         if (transport != 0)
-            ConsoleF("Sending LocalError:%d \n", transport);
+            SDebugPrintF("Sending LocalError:%d \n", transport);
     }
     SDeletePath(archive.c_str());
     return ok ? SREPORT_SENT : SREPORT_FAILED;

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cctype>
 #include <mutex>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,15 +38,6 @@ const char kDumpFolder[] = "dmp";
 
 void Console(const char* text) { SDebugPrint(text); }
 
-__attribute__((format(printf, 1, 2))) void ConsoleF(const char* fmt, ...)
-{
-    char line[1024];
-    va_list args;
-    va_start(args, fmt);
-    vsnprintf(line, sizeof(line), fmt, args);
-    va_end(args);
-    SDebugPrint(line);
-}
 
 uint32_t ReadU32(const SIniFile& ini, const char* section, const char* key)
 {
@@ -454,11 +444,11 @@ bool SHandleMinidumpCallback(const char* dumpDir, const char* minidumpId, void* 
 
     const std::string name = SMakeDumpName(dataPath.c_str(), facts ? facts->m_Udid.c_str() : "", minidumpId);
     const std::string archive = std::string(dumpDir) + "/" + name + ".zip";
-    ConsoleF("ZipTo:%s\n", archive.c_str());
+    SDebugPrintF("ZipTo:%s\n", archive.c_str());
     zipFile zip = zipOpen(archive.c_str(), APPEND_STATUS_CREATE);
     if (!zip)
         return true;
-    ConsoleF("ZipCreated:%s\n", archive.c_str());
+    SDebugPrintF("ZipCreated:%s\n", archive.c_str());
     const std::string entries[2][2] = {{dumpFile, name + ".dmp"}, {logPath, name + ".log"}};
     bool ok = true;
     for (const auto& e : entries) {
@@ -466,7 +456,7 @@ bool SHandleMinidumpCallback(const char* dumpDir, const char* minidumpId, void* 
             ok = false;
             break;
         }
-        ConsoleF("ZipAdded:%s To:%s\n", e[0].c_str(), e[1].c_str());
+        SDebugPrintF("ZipAdded:%s To:%s\n", e[0].c_str(), e[1].c_str());
     }
     if (zipClose(zip, nullptr) != ZIP_OK)
         ok = false;
@@ -667,15 +657,15 @@ void SIOSLauncher::ChkDump()
         if (base[len - 1] == '/' || base[len - 1] == '\\')
             base[--len] = 0;
         const std::string url = std::string(base) + "/" + SEscapeUrlSegment(name);
-        ConsoleF("Sending:%s To:%s\n", path.c_str(), url.c_str());
+        SDebugPrintF("Sending:%s To:%s\n", path.c_str(), url.c_str());
         CURLcode result = CURLE_OK;
         const long status = PutFile(path, url, &result);
         if (result == CURLE_OK && status >= 200 && status <= 204) {
             SDeletePath(path.c_str());
         } else {
-            ConsoleF("Sending Error:%s RetCode:%d\n", path.c_str(), int(status));
+            SDebugPrintF("Sending Error:%s RetCode:%d\n", path.c_str(), int(status));
             if (result != CURLE_OK)
-                ConsoleF("Sending LocalError:%d \n", int(result));
+                SDebugPrintF("Sending LocalError:%d \n", int(result));
             // The file stays and waits behind the others.
             SendToBack(path, entries);
         }
@@ -758,7 +748,7 @@ void SIOSLauncher::ChkBackupFlag()
 {
     // No device backup takes files from the data folder here; the step keeps its time line.
     const uint32_t start = SGetMilliSecondes();
-    ConsoleF("ChkBackupFlag cost %d ms\n", int(SGetMilliSecondes() - start));
+    SDebugPrintF("ChkBackupFlag cost %d ms\n", int(SGetMilliSecondes() - start));
 }
 
 bool SIOSLauncher::ChkUpdate()
