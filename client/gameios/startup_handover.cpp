@@ -17,8 +17,6 @@
 #include "system/time.h"
 #include "ui/gameui/iui_manager.h"
 
-std::string g_PushTokenText;
-
 namespace {
 
 void Line(SLog& log, const char* text)

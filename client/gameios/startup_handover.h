@@ -5,13 +5,10 @@
 #include <cstdint>
 #include <string>
 
+#include "client/logic/player/push_token.h"
+
 class IAppDelegateServices;
 class SIOSLauncher;
-
-// The push token text handed to the game server by the player logic; empty until the hand-over
-// copies the delegate's token. Written on the launcher thread before the done message, read on
-// the main thread after it.
-extern std::string g_PushTokenText;
 
 // The hand-over for the given delegate facts and push token (empty: none). Runs on the launcher
 // thread. True when the game may start: "Welcomeback" was written. False (the launcher then
