@@ -86,12 +86,12 @@ void SAutoRun::Check()
     }
     SClientLoginMgr* login = ready ? SGetClientLoginMgr() : nullptr;
     // The role is chosen from the frame loop, never inside the login manager's own event.
-    if (login && login->GetLoginState() == kRoleListState && !m_Role.empty() && !m_bRoleQueued) {
+    if (login && login->GetLoginState() == kLoginStateRoleList && !m_Role.empty() && !m_bRoleQueued) {
         m_bRoleQueued = app->QueueScriptLine(SelectRoleLine());
         if (m_bRoleQueued) LogLine("auto run: entering the game with role " + m_Role);
     }
     if (login && !m_bInGame) {
-        if (login->GetLoginState() == kInGameState) {
+        if (login->GetLoginState() == kLoginStateInGame) {
             m_bInGame = true;
             if (m_bExitAfterLogin) {
                 Finish(0, "auto run: the login reached the game (state 10)");

@@ -19,11 +19,6 @@
 
 class SAutoRun {
 public:
-    // The login state of a player who entered the game.
-    static constexpr int32_t kInGameState = 10;
-    // The login state while the role list shows.
-    static constexpr int32_t kRoleListState = 5;
-
     explicit SAutoRun(const plat::Settings& settings);
 
     // Anything to do at all (a limit, an exit or a login).

@@ -6,6 +6,8 @@
 #include <deque>
 #include <vector>
 
+#include "client/core/login_state.h"
+
 class IConnection;
 class IScriptEnv;
 class ICompressor;
@@ -22,8 +24,6 @@ constexpr uint32_t kKeepAliveSeconds = 6;
 constexpr uint32_t kRequestResendMs = 30000;
 // A counted request waiting longer than this shows the waiting indicator.
 constexpr uint32_t kRequestingDataMs = 1500;
-// Login state in which the player is in the game world and requests go out.
-constexpr int32_t kLoginStateInGame = 10;
 
 // Record categories the game connection handles itself.
 enum : uint8_t {

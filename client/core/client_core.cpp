@@ -25,11 +25,6 @@ SClientUpperHooks g_UpperHooks;
 constexpr uint32_t kStatClientScript = 1;
 constexpr uint32_t kStatLogicBreathe = 2;
 constexpr uint32_t kStatSvrMsg = 4;
-// Login states the drop rule looks at.
-constexpr int32_t kLoginStateIdle = 0;
-constexpr int32_t kLoginStateConnecting = 1;
-constexpr int32_t kLoginStateWaitLogin = 2;
-constexpr int32_t kLoginStateRoleList = 5;
 // "OnCoreEvent"."Disconnect" argument of a drop during play.
 constexpr int32_t kDisconnectEventCode = 15;
 
@@ -219,7 +214,7 @@ void SClientCore::NetTick()
                 login.OrderReconnect();
             return;
         }
-        if (state == kLoginStateIdle || state == kLoginStateWaitLogin) {
+        if (state == kLoginStateIdle || state == kLoginStateWaitAccount) {
             STraceLog("No oping disconnectd");
             return;
         }
@@ -233,7 +228,7 @@ void SClientCore::NetTick()
     if (m_ExitWaiting == 2) {
         flag = 1;
     } else {
-        const bool idle = state == kLoginStateIdle || state == kLoginStateWaitLogin;
+        const bool idle = state == kLoginStateIdle || state == kLoginStateWaitAccount;
         if (reconnect || idle) {
             char line[96];
             snprintf(line, sizeof(line), "No Msg out:m_ExitWating:%d LgState:%d\n", m_ExitWaiting, state);

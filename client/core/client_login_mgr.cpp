@@ -120,7 +120,7 @@ SClientLoginMgr::~SClientLoginMgr()
 bool SClientLoginMgr::Init()
 {
     StopConnector();
-    m_State = 0;
+    m_State = kLoginStateIdle;
     m_ConnectTimeLimit = 0;
     m_Purpose = PURPOSE_NONE;
     m_MayCreate = 1;
@@ -178,7 +178,7 @@ void SClientLoginMgr::Unit()
 {
     m_ConnectTimeLimit = 0;
     StopConnector();
-    m_State = 0;
+    m_State = kLoginStateIdle;
     m_SvrList.StopSvrListDownload();
 }
 
@@ -325,7 +325,7 @@ bool SClientLoginMgr::SendFirstRecord(IConnection* conn)
 void SClientLoginMgr::RoutineInvoker()
 {
     SClientCommunication* comm = Comm();
-    if ((m_State == 5 || m_State == 9) && comm)
+    if ((m_State == kLoginStateRoleList || m_State == kLoginStateWaitRoleList) && comm)
         comm->TouchRecvTime();
     if (m_ConnectFailed.exchange(0, std::memory_order_acq_rel))
         SRaiseLoginEvent("ConnectTimeout");
@@ -343,14 +343,14 @@ void SClientLoginMgr::RoutineInvoker()
     WipeString(m_ExcTicket);
     m_ExcHost.clear();
     m_ExcPort = 0;
-    if (m_State == 1) {
+    if (m_State == kLoginStateConnecting) {
         if (m_Purpose == PURPOSE_ACCOUNT || m_Purpose == PURPOSE_REGISTER) {
-            m_State = 2;
+            m_State = kLoginStateWaitAccount;
         } else if (m_Purpose == PURPOSE_AUTH) {
-            m_State = 3;
+            m_State = kLoginStateWaitAuth;
         } else if (m_Purpose == PURPOSE_LOGIN) {
             m_LeaveReason = LEAVE_START;
-            m_State = 4;
+            m_State = kLoginStateWaitLogin;
         }
     }
     m_Purpose = PURPOSE_NONE;
@@ -406,7 +406,7 @@ void SClientLoginMgr::DropGameLink(const char* logLine)
 {
     m_ConnectTimeLimit = 0;
     StopConnector();
-    m_State = 0;
+    m_State = kLoginStateIdle;
     DropLink(logLine);
 }
 
@@ -421,7 +421,7 @@ void SClientLoginMgr::StartLogin(const char* host, int32_t port, const char* acc
     if (comm && comm->GetConnection())
         DropGameLink("StartLogin");
     StopConnector();
-    m_State = 1;
+    m_State = kLoginStateConnecting;
     StoreLoginData(host, port, account, password, timeLimit, loginKind, serverKey, credentialMode, token);
     m_LoginTexts[0] = text1 ? text1 : "";
     m_LoginTexts[1] = text2 ? text2 : "";
@@ -453,14 +453,14 @@ void SClientLoginMgr::StartAuth(const char* host, int32_t port, const char* acco
         SSendLoginRecord(Comm()->GetConnection(), args);
         WipeString(args.m_Password);
         WipeString(args.m_Token);
-        m_State = 3;
+        m_State = kLoginStateWaitAuth;
         return;
     }
-    if (m_State != 0)
+    if (m_State != kLoginStateIdle)
         DropGameLink("StartAuth");
     StopConnector();
     StoreLoginData(host, port, account, password, timeLimit, loginKind, serverKey, credentialMode, token);
-    m_State = 1;
+    m_State = kLoginStateConnecting;
     m_Purpose = PURPOSE_AUTH;
     PrepareWorkerData(PURPOSE_AUTH);
     StartConnector();
@@ -470,7 +470,7 @@ void SClientLoginMgr::CancelLogin()
 {
     m_ConnectTimeLimit = 0;
     StopConnector();
-    m_State = 0;
+    m_State = kLoginStateIdle;
 }
 
 void SClientLoginMgr::ForceLogout()
@@ -487,13 +487,13 @@ void SClientLoginMgr::ReqAccount(const char* host, int32_t port, int32_t serverK
     if (LinkedTo(h, port)) {
         const std::vector<uint8_t> rec = SBuildAccountRequestRecord(m_ServerKey);
         Comm()->GetConnection()->SendPacket(rec.data(), static_cast<uint32_t>(rec.size()));
-        m_State = 2;
+        m_State = kLoginStateWaitAccount;
         return;
     }
-    if (m_State != 0)
+    if (m_State != kLoginStateIdle)
         DropGameLink("ReqAccount");
     StopConnector();
-    m_State = 1;
+    m_State = kLoginStateConnecting;
     m_HandedOver.store(nullptr, std::memory_order_release);
     m_Purpose = PURPOSE_ACCOUNT;
     m_ConnectTimeLimit = 0xFFFFFFFFu;
@@ -517,17 +517,17 @@ void SClientLoginMgr::ReqRegister(const char* account, const char* password, con
         std::vector<uint8_t> rec = SBuildRegisterRecord(m_Account.c_str(), m_Password.c_str(), m_ServerKey);
         Comm()->GetConnection()->SendPacket(rec.data(), static_cast<uint32_t>(rec.size()));
         std::fill(rec.begin(), rec.end(), 0);
-        m_State = 2;
+        m_State = kLoginStateWaitAccount;
         return;
     }
-    if (m_State != 0)
+    if (m_State != kLoginStateIdle)
         DropGameLink("ReqRegister");
     StopConnector();
     m_Account = LowerCut(account, kTextMax);
     m_ServerKey = static_cast<uint32_t>(serverKey);
     WipeString(m_Password);
     m_Password = password ? password : "";
-    m_State = 1;
+    m_State = kLoginStateConnecting;
     m_HandedOver.store(nullptr, std::memory_order_release);
     m_Purpose = PURPOSE_REGISTER;
     m_ConnectTimeLimit = 0xFFFFFFFFu;
@@ -572,7 +572,7 @@ void SClientLoginMgr::ProcessSvrMsg(const uint8_t* data, uint32_t length)
         return;
     const uint8_t sub = data[1];
     switch (m_State) {
-    case 2:
+    case kLoginStateWaitAccount:
         if (sub == S2C_LOGIN_GEN_ACCOUNT) {
             SGenAccountMsg msg;
             if (!SParseGenAccount(data, length, &msg)) {
@@ -588,23 +588,23 @@ void SClientLoginMgr::ProcessSvrMsg(const uint8_t* data, uint32_t length)
             ExtraInfoStep(msg);
             if (msg.m_Code == 1) {
                 DropLink("WaitPreLogin sucess disconnect");
-                m_State = 0;
+                m_State = kLoginStateIdle;
             }
             SRaiseLoginEvent("RegisterResult", static_cast<int32_t>(msg.m_Code));
         }
         return;
-    case 3:
+    case kLoginStateWaitAuth:
         if (sub == S2C_LOGIN_RESULT) {
             SLoginResultMsg msg;
             if (!SParseLoginResult(data, length, &msg))
                 break;
             ExtraInfoStep(msg);
             DropLink("WaitLoginAuthResult disconnect");
-            m_State = 0;
+            m_State = kLoginStateIdle;
             SRaiseLoginEvent("AuthResult", static_cast<int32_t>(msg.m_Code));
         }
         return;
-    case 4:
+    case kLoginStateWaitLogin:
         if (sub == S2C_LOGIN_ROLE_LIST) {
             OnRoleList(data, length);
         } else if (sub == S2C_LOGIN_RESULT) {
@@ -614,7 +614,7 @@ void SClientLoginMgr::ProcessSvrMsg(const uint8_t* data, uint32_t length)
             ExtraInfoStep(msg);
             const int32_t code = msg.m_Code;
             if (code == 1 || code == 18) {
-                m_State = 9;
+                m_State = kLoginStateWaitRoleList;
                 if (!(m_ExcInProgress && m_ExcNotify == 0))
                     AccountResultStep(code);
             } else if (IsRefusedCode(code)) {
@@ -622,13 +622,13 @@ void SClientLoginMgr::ProcessSvrMsg(const uint8_t* data, uint32_t length)
             } else {
                 DropLink("WaitLoginAcountResultProcessMsg failed disconnect");
                 ResetLoginData();
-                m_State = 0;
+                m_State = kLoginStateIdle;
                 AccountResultStep(code);
             }
         }
         return;
-    case 5:
-    case 8:
+    case kLoginStateRoleList:
+    case kLoginStateSelectSent:
         if (sub == S2C_LOGIN_ROLE_LIST) {
             OnRoleList(data, length);
         } else if (sub == S2C_LOGIN_RESULT) {
@@ -638,27 +638,27 @@ void SClientLoginMgr::ProcessSvrMsg(const uint8_t* data, uint32_t length)
             ExtraInfoStep(msg);
             const int32_t code = msg.m_Code;
             if (IsRefusedCode(code)) {
-                m_State = 5;
+                m_State = kLoginStateRoleList;
                 ErrorMessageStep(code);
             } else if (code != 1) {
                 OnSvrWannaKick(code);
             }
         }
         return;
-    case 6:
-    case 7:
+    case kLoginStateCreateSent:
+    case kLoginStateDeleteSent:
         if (sub == S2C_LOGIN_RESULT) {
             SLoginResultMsg msg;
             if (!SParseLoginResult(data, length, &msg))
                 break;
             ExtraInfoStep(msg);
-            if (m_State == 6)
+            if (m_State == kLoginStateCreateSent)
                 CreateResult(msg.m_Code);
             else
                 DeleteResult(msg.m_Code);
         }
         return;
-    case 9:
+    case kLoginStateWaitRoleList:
         if (sub == S2C_LOGIN_ROLE_LIST) {
             OnRoleList(data, length);
         } else if (sub == S2C_LOGIN_QUEUE) {
@@ -707,9 +707,9 @@ void SClientLoginMgr::CreateResult(int32_t code)
 {
     SRaiseLoginEvent("CreateRoleRet", code);
     if (IsRefusedCode(code))
-        m_State = 5;
+        m_State = kLoginStateRoleList;
     else if (code == 1)
-        m_State = 9;
+        m_State = kLoginStateWaitRoleList;
     else
         OnSvrWannaKick(code);
 }
@@ -718,9 +718,9 @@ void SClientLoginMgr::DeleteResult(int32_t code)
 {
     SRaiseLoginEvent("DelRoleRet", code);
     if (IsRefusedCode(code)) {
-        m_State = 5;
+        m_State = kLoginStateRoleList;
     } else if (code == 1) {
-        m_State = 9;
+        m_State = kLoginStateWaitRoleList;
         m_Scene.ShowSelection();
         ZeroRoles();
     } else {
@@ -749,15 +749,15 @@ void SClientLoginMgr::OnRoleList(const uint8_t* data, uint32_t length)
     }
     m_CurSvrId = msg.m_CurSvrId;
     if (m_ExchangeEntered) {
-        m_State = 9;
+        m_State = kLoginStateWaitRoleList;
         if (SGetLoginHost().GetCurMovieId() != m_Scene.GetCfg().GetStartMovieId())
             ShowStartBackScence();
     } else if (!m_PendingRoleName.empty()) {
         // A reconnect or a new role goes straight back into the game.
-        m_State = 5;
+        m_State = kLoginStateRoleList;
         const std::string name = m_PendingRoleName;
         SelectRole(name.c_str());
-        m_State = 10;
+        m_State = kLoginStateInGame;
         return;
     }
     m_MayCreate = msg.m_MayCreate;
@@ -814,8 +814,8 @@ void SClientLoginMgr::OnRoleList(const uint8_t* data, uint32_t length)
         }
     }
 
-    if (m_State == 9) {
-        m_State = 5;
+    if (m_State == kLoginStateWaitRoleList) {
+        m_State = kLoginStateRoleList;
         if (m_TotalRoles != 0 || m_RoleScreenMode == 1)
             PrepareSelRole();
         else
@@ -920,7 +920,7 @@ void SClientLoginMgr::SelectRole(const char* name, int32_t)
     SendRaw(SBuildSelectRoleRecord(n.c_str()), &sent);
     if (!sent)
         return;
-    m_State = 8;
+    m_State = kLoginStateSelectSent;
     if (idx >= 0 && !m_ExchangeEntered && m_Roles[idx].Freeze == 0 && m_Roles[idx].NoLoadingWait == 0 &&
         !m_GameReconnect && !SGetLoginHost().HasLocalPlayer()) {
         SGetLoginHost().StartLoading(0x80);
@@ -931,7 +931,7 @@ void SClientLoginMgr::SelectRole(const char* name, int32_t)
 void SClientLoginMgr::CreateRole(const char* name)
 {
     const int32_t prof = m_Scene.GetCurSelIdx();
-    if (m_State != 5 || prof < 0 || prof > 3)
+    if (m_State != kLoginStateRoleList || prof < 0 || prof > 3)
         return;
     if (!m_MayCreate) {
         CreateResult(9);
@@ -945,13 +945,13 @@ void SClientLoginMgr::CreateRole(const char* name)
     SendRaw(SBuildCreateRoleRecord(static_cast<uint8_t>(prof), name), &sent);
     if (sent) {
         m_PendingRoleName = name;
-        m_State = 6;
+        m_State = kLoginStateCreateSent;
     }
 }
 
 void SClientLoginMgr::DelRole(const char* name, const char* password)
 {
-    if (m_State != 5 || !name || !*name)
+    if (m_State != kLoginStateRoleList || !name || !*name)
         return;
     const int32_t idx = FindRole(name);
     if (idx < 0)
@@ -969,7 +969,7 @@ void SClientLoginMgr::DelRole(const char* name, const char* password)
     SendRaw(rec, &sent);
     std::fill(rec.begin(), rec.end(), 0);
     if (sent)
-        m_State = 7;
+        m_State = kLoginStateDeleteSent;
 }
 
 void SClientLoginMgr::Rename(int32_t roleIndex, const char* newName)
@@ -1035,9 +1035,9 @@ uint32_t SClientLoginMgr::GetOnlineTime() const
 bool SClientLoginMgr::ShouldReconnect() const
 {
     switch (m_State) {
-    case 3: case 4: case 9: case 10:
+    case kLoginStateWaitAuth: case kLoginStateWaitLogin: case kLoginStateWaitRoleList: case kLoginStateInGame:
         return true;
-    case 1:
+    case kLoginStateConnecting:
         return m_ExcTicket.empty();
     default:
         return false;
@@ -1046,18 +1046,18 @@ bool SClientLoginMgr::ShouldReconnect() const
 
 bool SClientLoginMgr::IsEnterGameSettled() const
 {
-    return m_State == 10 && m_EnteredGameTime != 0 && SGetMilliSecondes() - m_EnteredGameTime > kSettleMs;
+    return m_State == kLoginStateInGame && m_EnteredGameTime != 0 && SGetMilliSecondes() - m_EnteredGameTime > kSettleMs;
 }
 
 void SClientLoginMgr::ExchangeServer(const char* host, int32_t port, uint32_t, const char* ticket, int32_t notify)
 {
-    if (m_State != 0) {
+    if (m_State != kLoginStateIdle) {
         m_ConnectTimeLimit = 0;
         StopConnector();
-        m_State = 0;
+        m_State = kLoginStateIdle;
     }
     StopConnector();
-    m_State = 1;
+    m_State = kLoginStateConnecting;
     m_Purpose = PURPOSE_LOGIN;
     WipeString(m_ExcTicket);
     m_ExcTicket = ticket ? ticket : "";
@@ -1080,9 +1080,9 @@ void SClientLoginMgr::OrderReconnect()
 {
     if (SGetTinyMode() == 2)
         return;
-    if (m_State == 10)
+    if (m_State == kLoginStateInGame)
         m_GameReconnect = 1;
-    m_State = 0;
+    m_State = kLoginStateIdle;
     int32_t answer = 0;
     if (IScriptEnv* env = SGetLoginHost().GetScriptEnv()) {
         SScriptCallHelper call(env, SScriptFuncPath("OnLoginEvent", "ReqReconnect"), false);
@@ -1100,7 +1100,7 @@ void SClientLoginMgr::OrderReconnect()
 
 void SClientLoginMgr::EnterGame()
 {
-    m_State = 10;
+    m_State = kLoginStateInGame;
     m_EnteredGameTime = SGetMilliSecondes();
     if (m_EnteredGameTime == 0)
         m_EnteredGameTime = 1;  // 0 means "not entered"
@@ -1159,7 +1159,7 @@ void SClientLoginMgr::OnExit()
 {
     m_ConnectTimeLimit = 0;
     StopConnector();
-    m_State = 0;
+    m_State = kLoginStateIdle;
     ZeroRoles();
     m_PendingRoleName.clear();
     const int32_t reason = m_LeaveReason;
@@ -1170,12 +1170,12 @@ void SClientLoginMgr::OnExit()
     ShowStartBackScence();
     if (reason == LEAVE_ROLELIST) {
         m_RoleScreenMode = 0;
-        m_State = 9;
+        m_State = kLoginStateWaitRoleList;
         m_Scene.OnRoleList();
         m_LeaveReason = LEAVE_ROLELIST;
         return;
     }
     ResetLoginData();
-    m_State = 0;
+    m_State = kLoginStateIdle;
     m_Scene.BeginLogin();
 }

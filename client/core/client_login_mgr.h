@@ -13,6 +13,7 @@
 #include "client/core/logic_module.h"
 #include "client/core/login_records.h"
 #include "client/core/login_scene.h"
+#include "client/core/login_state.h"
 #include "client/core/server_list.h"
 #include "system/thread.h"
 
@@ -57,7 +58,7 @@ public:
                    int32_t number1 = 0, const char* text3 = "", int32_t number2 = 0, int32_t serverKey = -1,
                    int32_t credentialMode = 0, const char* token = "");
     void CancelLogin();
-    int32_t IsPlaying() const { return m_State > 4 ? 1 : 0; }
+    int32_t IsPlaying() const { return m_State > kLoginStateWaitLogin ? 1 : 0; }
     void ForceLogout();
     void ReqAccount(const char* host, int32_t port, int32_t serverKey = -1);
     void ReqRegister(const char* account, const char* password, const char* host, int32_t port,
@@ -94,7 +95,7 @@ public:
     void ShowLoginAccount();
     void OrderReconnect();
     int32_t IsGameReconnecting() const { return m_GameReconnect; }
-    int32_t IsExchgingConnecting() const { return m_State == 1 && !m_ExcTicket.empty() ? 1 : 0; }
+    int32_t IsExchgingConnecting() const { return m_State == kLoginStateConnecting && !m_ExcTicket.empty() ? 1 : 0; }
     uint32_t GetOnlineTime() const;
 
     void PrepareSelRole();
@@ -143,7 +144,7 @@ public:
 
     // --- state for the login scene, the core and tests ---
     int32_t GetLoginState() const { return m_State; }
-    void SetLoginState(int32_t state) { m_State = state; }
+    void SetLoginState(SLoginState state) { m_State = state; }
     int32_t GetRoleScreenMode() const { return m_RoleScreenMode; }
     int32_t GetLeaveReason() const { return m_LeaveReason; }
     void SetLeaveReason(int32_t reason) { m_LeaveReason = reason; }
@@ -203,7 +204,7 @@ private:
 
     static void RoutineTrampoline(void* self);
 
-    int32_t m_State = 0;
+    SLoginState m_State = kLoginStateIdle;
     int32_t m_RoleScreenMode = 0;
     std::atomic<uint32_t> m_ConnectTimeLimit{0};
     std::atomic<int32_t> m_StopFlag{0};

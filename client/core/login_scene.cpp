@@ -511,7 +511,7 @@ void SClientLoginScence::ShowRoleAt(int32_t roleIndex, int32_t slot, int32_t pos
         // Only a request that went out can end the wait, so only then does the wait begin.
         if (m_Mgr.SwitchRoleList(roleIndex / static_cast<int32_t>(kRolesPerPage))) {
             m_Mgr.SetPageSwitchPending(true);
-            m_Mgr.SetLoginState(9);
+            m_Mgr.SetLoginState(kLoginStateWaitRoleList);
         }
     }
     const int32_t model = SGetLoginHost().GetNpcTemplateModel(templ);

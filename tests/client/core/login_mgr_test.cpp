@@ -220,27 +220,27 @@ protected:
     void LoginTo9()
     {
         m_Mgr.StartLogin("127.0.0.1", m_Server.GetPort(), "Alice", "pw-Secret", -1, 3);
-        ASSERT_EQ(1, m_Mgr.GetLoginState());
+        ASSERT_EQ(kLoginStateConnecting, m_Mgr.GetLoginState());
         ASSERT_TRUE(AdvanceUntilSub(m_Server, 0, nullptr));
-        ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == 4; }));
+        ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == kLoginStateWaitLogin; }));
         ASSERT_TRUE(m_Server.WaitForClient(5000));
         ASSERT_TRUE(m_Server.SendRecord(Result(1)));
-        ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == 9; }));
+        ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == kLoginStateWaitRoleList; }));
     }
     // Role list, create, result, automatic select and enter-game record: state 10.
     void CreateAndEnter()
     {
         ASSERT_TRUE(m_Server.SendRecord(RoleList(4, 0, {{"R0", 10}, {"R1", 50}, {"R2", 20}, {"R3", 30}})));
-        ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == 5; }));
+        ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == kLoginStateRoleList; }));
         m_Mgr.PrepareCreateRole();
         m_Mgr.ShowNewRole(1);
         m_Mgr.CreateRole("Bob");
-        ASSERT_EQ(6, m_Mgr.GetLoginState());
+        ASSERT_EQ(kLoginStateCreateSent, m_Mgr.GetLoginState());
         ASSERT_TRUE(Sub(m_Server, 1, &m_Got));
         ASSERT_TRUE(m_Server.SendRecord(Result(1)));
-        ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == 9; }));
+        ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == kLoginStateWaitRoleList; }));
         ASSERT_TRUE(m_Server.SendRecord(RoleList(5, 0, {{"R0", 10}, {"Bob", 60}})));
-        ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == 10; }));
+        ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == kLoginStateInGame; }));
         std::vector<uint8_t> enter(278, 0);
         enter[0] = 12;
         ASSERT_TRUE(m_Server.SendRecord(enter));
@@ -258,7 +258,7 @@ protected:
 TEST_F(LoginFixture, StartLoginWaitsOneSecondThenSendsTheLoginRecord)
 {
     m_Mgr.StartLogin("127.0.0.1", m_Server.GetPort(), "Alice", "pw-Secret", -1, 3);
-    EXPECT_EQ(1, m_Mgr.GetLoginState());
+    EXPECT_EQ(kLoginStateConnecting, m_Mgr.GetLoginState());
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     EXPECT_EQ(0, m_Server.GetAcceptCount());  // the clock has not moved: no try yet
     SAdvanceTestMilliSecondes(1000);
@@ -274,10 +274,10 @@ TEST_F(LoginFixture, StartLoginWaitsOneSecondThenSendsTheLoginRecord)
     EXPECT_EQ(2, rec.m_Bytes[439]);  // platform: not jailbroken
     EXPECT_EQ(3, rec.m_Bytes[440]);  // login kind
 
-    ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == 4; }));
+    ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == kLoginStateWaitLogin; }));
     EXPECT_EQ(1, SGetConnectionCounter());
     ASSERT_TRUE(m_Server.SendRecord(Result(1)));
-    ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == 9; }));
+    ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == kLoginStateWaitRoleList; }));
     EXPECT_TRUE(Has("LoginAccountRet:1"));
     EXPECT_EQ(m_Log.GetString().find("pw-Secret"), std::string::npos);
 }
@@ -286,10 +286,10 @@ TEST_F(LoginFixture, TimeLimitZeroEndsAtOnceAndCancelStops)
 {
     m_Mgr.StartLogin("127.0.0.1", m_Server.GetPort(), "a", "b", 0);
     ASSERT_TRUE(FrameUntil([&] { return Has("ConnectTimeout"); }));
-    EXPECT_EQ(1, m_Mgr.GetLoginState());  // stays until the scripts act
+    EXPECT_EQ(kLoginStateConnecting, m_Mgr.GetLoginState());  // stays until the scripts act
     m_Mgr.StartLogin("127.0.0.1", m_Server.GetPort(), "a", "b", -1);
     m_Mgr.CancelLogin();
-    EXPECT_EQ(0, m_Mgr.GetLoginState());
+    EXPECT_EQ(kLoginStateIdle, m_Mgr.GetLoginState());
     EXPECT_FALSE(m_Mgr.HasWorker());
 }
 
@@ -297,7 +297,7 @@ TEST_F(LoginFixture, RoleListCreateSelectAndEnterGame)
 {
     LoginTo9();
     ASSERT_TRUE(m_Server.SendRecord(RoleList(4, 0, {{"R0", 10}, {"R1", 50}, {"R2", 20}, {"R3", 30}})));
-    ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == 5; }));
+    ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == kLoginStateRoleList; }));
     const char* order[4] = {"R1", "R2", "R3", "R0"};
     for (int i = 0; i < 4; ++i) {
         ASSERT_NE(nullptr, m_Mgr.GetRoleInfo(i));
@@ -316,7 +316,7 @@ TEST_F(LoginFixture, RoleListCreateSelectAndEnterGame)
     m_Mgr.ShowNewRole(1);
     EXPECT_TRUE(Has("OnNewRoleSel:1"));
     m_Mgr.CreateRole("Bob");
-    EXPECT_EQ(6, m_Mgr.GetLoginState());
+    EXPECT_EQ(kLoginStateCreateSent, m_Mgr.GetLoginState());
     SFakeRecord rec;
     ASSERT_TRUE(Sub(m_Server, 1, &rec));
     ASSERT_EQ(24u, rec.m_Inner.size());
@@ -324,10 +324,10 @@ TEST_F(LoginFixture, RoleListCreateSelectAndEnterGame)
     EXPECT_EQ("Bob", Text(rec.m_Inner, 7));
 
     ASSERT_TRUE(m_Server.SendRecord(Result(1)));
-    ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == 9; }));
+    ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == kLoginStateWaitRoleList; }));
     EXPECT_TRUE(Has("CreateRoleRet:1"));
     ASSERT_TRUE(m_Server.SendRecord(RoleList(5, 0, {{"R0", 10}, {"Bob", 60}})));
-    ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == 10; }));
+    ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == kLoginStateInGame; }));
     ASSERT_TRUE(Sub(m_Server, 3, &rec));
     EXPECT_EQ("Bob", Text(rec.m_Inner, 2));
 
@@ -335,7 +335,7 @@ TEST_F(LoginFixture, RoleListCreateSelectAndEnterGame)
     enter[0] = 12;
     ASSERT_TRUE(m_Server.SendRecord(enter));
     ASSERT_TRUE(FrameUntil([&] { return Has("MainUI.Show"); }));
-    EXPECT_EQ(10, m_Mgr.GetLoginState());
+    EXPECT_EQ(kLoginStateInGame, m_Mgr.GetLoginState());
     EXPECT_EQ(1, m_Mgr.IsPlaying());
     EXPECT_FALSE(m_Mgr.GetScene().IsActive());
 }
@@ -347,15 +347,15 @@ TEST_F(LoginFixture, ServerCloseInGameReconnectsStraightBackIntoTheGame)
     m_Server.ClearRecords();
     ClearEvents();
     m_Server.CloseClient();
-    ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == 1; }));
+    ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == kLoginStateConnecting; }));
     EXPECT_EQ(1, m_Mgr.IsGameReconnecting());
     EXPECT_TRUE(Has("ReqReconnect"));
     ASSERT_TRUE(AdvanceUntilSub(m_Server, 0, nullptr));
-    ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == 4; }));
+    ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == kLoginStateWaitLogin; }));
     ASSERT_TRUE(m_Server.SendRecord(Result(1)));
-    ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == 9; }));
+    ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == kLoginStateWaitRoleList; }));
     ASSERT_TRUE(m_Server.SendRecord(RoleList(5, 0, {{"R0", 10}, {"Bob", 60}})));
-    ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == 10; }));
+    ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == kLoginStateInGame; }));
     SFakeRecord rec;
     ASSERT_TRUE(Sub(m_Server, 3, &rec));
     EXPECT_EQ("Bob", Text(rec.m_Inner, 2));
@@ -375,7 +375,7 @@ TEST_F(LoginFixture, ExchangeOrderMovesTheLoginToTheSecondServer)
     std::strcpy(reinterpret_cast<char*>(&order[19]), "TICKET-42");
     order[73] = 1;
     ASSERT_TRUE(m_Server.SendRecord(order));
-    ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == 1; }));
+    ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == kLoginStateConnecting; }));
     EXPECT_EQ(1, m_Mgr.IsExchgingConnecting());
     EXPECT_FALSE(m_Mgr.ShouldReconnect());
     SFakeRecord rec;
@@ -383,10 +383,10 @@ TEST_F(LoginFixture, ExchangeOrderMovesTheLoginToTheSecondServer)
     ASSERT_EQ(539u, rec.m_Bytes.size());
     EXPECT_EQ("TICKET-42", Text(rec.m_Bytes, 441));
     EXPECT_EQ("alice", Text(rec.m_Bytes, 2));
-    ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == 4; }));
+    ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == kLoginStateWaitLogin; }));
     EXPECT_EQ(0, m_Mgr.IsExchgingConnecting());
     ASSERT_TRUE(m_Server2.SendRecord(Result(1)));
-    ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == 9; }));
+    ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == kLoginStateWaitRoleList; }));
 }
 
 // Records cut short or claiming more than they hold, in every login state: refused, the state
@@ -403,7 +403,7 @@ TEST_F(LoginFixture, MalformedRecordsAreRefusedInEveryState)
     };
     for (int32_t state = 0; state <= 10; ++state) {
         for (size_t i = 0; i < bad.size(); ++i) {
-            m_Mgr.SetLoginState(state);
+            m_Mgr.SetLoginState(static_cast<SLoginState>(state));
             m_Mgr.ProcessSvrMsg(bad[i].data(), static_cast<uint32_t>(bad[i].size()));
             EXPECT_EQ(state, m_Mgr.GetLoginState()) << "state " << state << " record " << i;
         }
@@ -414,7 +414,7 @@ TEST_F(LoginFixture, MalformedRecordsAreRefusedInEveryState)
     ASSERT_TRUE(m_Server.SendRecord(longCount));
     ASSERT_TRUE(m_Server.SendRecord(std::vector<uint8_t>{3, 2}));
     ASSERT_TRUE(m_Server.SendRecord(RoleList(1, 0, {{"Solo", 1}})));
-    ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == 5; }));
+    ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == kLoginStateRoleList; }));
     EXPECT_STREQ("Solo", m_Mgr.GetRoleInfo(0)->RoleName);
 }
 
@@ -422,31 +422,31 @@ TEST_F(LoginFixture, ResultClassesOnTheRoleScreens)
 {
     LoginTo9();
     ASSERT_TRUE(m_Server.SendRecord(RoleList(2, 0, {{"R0", 1}, {"R1", 2}})));
-    ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == 5; }));
+    ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == kLoginStateRoleList; }));
     // A deletion with an overlong password is refused locally and kicks.
     std::string pwd(128, 'p');
     m_Mgr.DelRole("R0", pwd.c_str());
     EXPECT_TRUE(Has("DelRoleRet:6"));
     EXPECT_TRUE(Has("Disconnect:6"));
-    EXPECT_EQ(0, m_Mgr.GetLoginState());
+    EXPECT_EQ(kLoginStateIdle, m_Mgr.GetLoginState());
 }
 
 TEST_F(LoginFixture, LoginResult18IsSuccessButKicksOnTheRoleScreen)
 {
     LoginTo9();  // code 1; now 18 on the role screen
     ASSERT_TRUE(m_Server.SendRecord(RoleList(1, 0, {{"R0", 1}})));
-    ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == 5; }));
-    m_Mgr.SetLoginState(8);
+    ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == kLoginStateRoleList; }));
+    m_Mgr.SetLoginState(kLoginStateSelectSent);
     m_Mgr.ProcessSvrMsg(Result(7).data(), 8);
-    EXPECT_EQ(5, m_Mgr.GetLoginState());  // refused: back to the role screen
-    m_Mgr.SetLoginState(8);
+    EXPECT_EQ(kLoginStateRoleList, m_Mgr.GetLoginState());  // refused: back to the role screen
+    m_Mgr.SetLoginState(kLoginStateSelectSent);
     m_Mgr.ProcessSvrMsg(Result(18).data(), 8);
     EXPECT_TRUE(Has("Disconnect:18"));
-    EXPECT_EQ(0, m_Mgr.GetLoginState());
+    EXPECT_EQ(kLoginStateIdle, m_Mgr.GetLoginState());
 
-    m_Mgr.SetLoginState(4);
+    m_Mgr.SetLoginState(kLoginStateWaitLogin);
     m_Mgr.ProcessSvrMsg(Result(18).data(), 8);
-    EXPECT_EQ(9, m_Mgr.GetLoginState());
+    EXPECT_EQ(kLoginStateWaitRoleList, m_Mgr.GetLoginState());
 }
 
 TEST_F(LoginFixture, PagingThroughTheRoleList)
@@ -454,7 +454,7 @@ TEST_F(LoginFixture, PagingThroughTheRoleList)
     LoginTo9();
     ASSERT_TRUE(m_Server.SendRecord(
         RoleList(5, 0, {{"R0", 5}, {"R1", 4}, {"R2", 3}, {"R3", 2}, {"R4", 1, 2}})));
-    ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == 5; }));
+    ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == kLoginStateRoleList; }));
     SClientLoginScence& scene = m_Mgr.GetScene();
     EXPECT_EQ(0, scene.GetPage());
     m_Mgr.ChangeRoleList(1);
@@ -482,16 +482,16 @@ TEST_F(LoginFixture, PageNotReceivedYetIsRequested)
     LoginTo9();
     ASSERT_TRUE(m_Server.SendRecord(RoleList(
         8, 0, {{"R0", 6}, {"R1", 5}, {"R2", 4}, {"R3", 3}, {"R4", 2}, {"R5", 1}})));
-    ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == 5; }));
+    ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == kLoginStateRoleList; }));
     m_Mgr.ChangeRoleList(2);  // backward from page 0: the last page, roles 6 and 7
     EXPECT_TRUE(m_Mgr.IsPageSwitchPending());
-    EXPECT_EQ(9, m_Mgr.GetLoginState());
+    EXPECT_EQ(kLoginStateWaitRoleList, m_Mgr.GetLoginState());
     SFakeRecord rec;
     ASSERT_TRUE(Sub(m_Server, 4, &rec));
     EXPECT_EQ(1, rec.m_Inner[2]);
     EXPECT_EQ(348, m_Host.m_Templates.back());
     ASSERT_TRUE(m_Server.SendRecord(RoleList(8, 1, {{"R6", 1}, {"R7", 2}})));
-    ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == 5; }));
+    ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == kLoginStateRoleList; }));
     EXPECT_FALSE(m_Mgr.IsPageSwitchPending());
 }
 
@@ -499,7 +499,7 @@ TEST_F(LoginFixture, SelectSlotBeyondTheRolesChangesNothingVisible)
 {
     LoginTo9();
     ASSERT_TRUE(m_Server.SendRecord(RoleList(2, 0, {{"R0", 1}, {"R1", 2}})));
-    ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == 5; }));
+    ASSERT_TRUE(FrameUntil([&] { return m_Mgr.GetLoginState() == kLoginStateRoleList; }));
     SClientLoginScence& scene = m_Mgr.GetScene();
     ClearEvents();
     scene.SelectSlot(2);

@@ -154,19 +154,19 @@ TEST_F(LoginRoad, RealClientLogsInSelectsARoleAndEntersTheGame)
     const std::string start = "LoginMgr:StartLogin('127.0.0.1', " + std::to_string(m_Server.GetPort()) +
                               ", 'Alice', 'pw-Secret')";
     ASSERT_TRUE(SSDo(start.c_str())) << m_Log.GetString();
-    EXPECT_EQ(1, login->GetLoginState());
+    EXPECT_EQ(kLoginStateConnecting, login->GetLoginState());
     ASSERT_TRUE(FrameUntil(ci, [&] { return ServerGot(0); })) << m_Log.GetString();
-    ASSERT_TRUE(FrameUntil(ci, [&] { return login->GetLoginState() == 4; })) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil(ci, [&] { return login->GetLoginState() == kLoginStateWaitLogin; })) << m_Log.GetString();
     ASSERT_TRUE(m_Server.WaitForClient(5000));
     ASSERT_TRUE(m_Server.SendRecord(Result(1)));
-    ASSERT_TRUE(FrameUntil(ci, [&] { return login->GetLoginState() == 9; })) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil(ci, [&] { return login->GetLoginState() == kLoginStateWaitRoleList; })) << m_Log.GetString();
     EXPECT_TRUE(Has("LoginAccountRet:1"));
 
     ASSERT_TRUE(m_Server.SendRecord(RoleList("Hero")));
-    ASSERT_TRUE(FrameUntil(ci, [&] { return login->GetLoginState() == 5; })) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil(ci, [&] { return login->GetLoginState() == kLoginStateRoleList; })) << m_Log.GetString();
     EXPECT_TRUE(Has("OnSelectRoleShow"));
     ASSERT_TRUE(SSDo("LoginMgr:SelectRole('Hero')"));
-    EXPECT_EQ(8, login->GetLoginState());
+    EXPECT_EQ(kLoginStateSelectSent, login->GetLoginState());
     EXPECT_TRUE(Has("StartLoad"));  // no local player yet: the loading state starts
     ASSERT_TRUE(FrameUntil(ci, [&] { return ServerGot(3); }));
 
@@ -174,7 +174,7 @@ TEST_F(LoginRoad, RealClientLogsInSelectsARoleAndEntersTheGame)
     enter[0] = 12;
     ASSERT_TRUE(m_Server.SendRecord(enter));
     ASSERT_TRUE(FrameUntil(ci, [&] { return Has("MainUI.Show"); })) << m_Log.GetString();
-    EXPECT_EQ(10, login->GetLoginState());
+    EXPECT_EQ(kLoginStateInGame, login->GetLoginState());
     EXPECT_TRUE(Has("SetVisible"));
     EXPECT_EQ(m_Log.GetString().find("pw-Secret"), std::string::npos);
 
