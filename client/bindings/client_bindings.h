@@ -5,3 +5,18 @@
 
 // NPCs one combat arranger holds.
 #define ZNV_MAX_COMBAT_UNITS_PERSIDE 13
+
+#include <string>
+#include <vector>
+
+#include "client/core/text_filter.h"
+
+// SFilterText for scripts: masks a copy and hands the masked text back through `text`.
+inline int SScriptFilterText(std::string& text, int mask)
+{
+    std::vector<char> buf(text.begin(), text.end());
+    buf.push_back('\0');
+    const int found = SFilterText(buf.data(), static_cast<char>(mask));
+    text.assign(buf.data(), text.size());
+    return found;
+}

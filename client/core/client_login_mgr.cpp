@@ -11,6 +11,7 @@
 #include "client/core/client_communication.h"
 #include "client/core/client_log.h"
 #include "client/core/client_settings.h"
+#include "client/core/small_text_tables.h"
 #include "client/core/string_res.h"
 #include "client/core/text_filter.h"
 #include "file/guid.h"
@@ -994,6 +995,15 @@ void SClientLoginMgr::ReqRolelist()
 {
     SC2SRPCCallerDef call("FetchRolels");
     call.DoCall(false, -1, false);
+}
+
+const char* SClientLoginMgr::GetNewroleName(int32_t table, int32_t n) const { return ::GetNewroleName(table, n); }
+
+int32_t SClientLoginMgr::GetNewroleTbWordCnt(int32_t table) const { return ::GetNewroleTbWordCnt(table); }
+
+void SClientLoginMgr::GainAllNewroleWord(int32_t table, const char* globalName)
+{
+    ::GainAllNewroleWord(table, globalName, SGetLoginHost().GetScriptEnv());
 }
 
 const char* SClientLoginMgr::GetSvrName() const

@@ -126,6 +126,11 @@ public:
     int32_t GetProfDiff(int32_t p) { return m_Scene.GetCfg().GetProfInt(p, LSC_PROF_DIFFICULT); }
     const char* GetProfDef(int32_t p) { return m_Scene.GetCfg().GetProfStr(p, LSC_PROF_POS); }
 
+    // Random-name word tables of the creation screen.
+    const char* GetNewroleName(int32_t table, int32_t n) const;
+    int32_t GetNewroleTbWordCnt(int32_t table) const;
+    void GainAllNewroleWord(int32_t table, const char* globalName);
+
     // --- other parts of the client ---
     bool ShouldReconnect() const;
     bool IsEnterGameSettled() const;

@@ -80,7 +80,7 @@ TEST_F(ClientEnv, StackReadsAndPaths)
     EXPECT_EQ(u, 1u);
     lua_pushnumber(env->GetLuaState(), -5.0);
     EXPECT_TRUE(env->GetUInt(-1, &u));
-    EXPECT_EQ(u, 0u);  // saturates, as the original's conversion did
+    EXPECT_EQ(u, 0u);  // negative numbers saturate at 0
     int i = 0;
     lua_pushnumber(env->GetLuaState(), -2.9);
     EXPECT_TRUE(env->GetInt(-1, &i));

@@ -199,6 +199,70 @@ TEST_F(LoginRoad, RealClientLogsInSelectsARoleAndEntersTheGame)
     ci->Release();
 }
 
+// Every script operation of "LoginMgr", the bound string-resource accessors and the text filter
+// are reachable from the "Client" environment, and the ones with a sample-data answer give it.
+TEST_F(LoginRoad, ScriptsReachTheLoginStringAndFilterOperations)
+{
+    IClientInterface* ci = SCreateClientInterface();
+    ASSERT_NE(ci, nullptr);
+    ASSERT_TRUE(ci->Init(&m_Graphic, &m_Math)) << m_Log.GetString();
+    ASSERT_TRUE(ci->StartLogic(nullptr, nullptr, nullptr, nullptr, nullptr, 0, "device")) << m_Log.GetString();
+    ASSERT_TRUE(ci->StartLogic(nullptr, nullptr, nullptr, nullptr, nullptr, 1, "")) << m_Log.GetString();
+    IScriptEnv* env = SGetClientScriptEnv();
+    lua_State* L = env->GetLuaState();
+
+    const char* const kLoginOps[] = {
+        "StartLogin", "StartAuth", "CancelLogin", "IsPlaying", "ForceLogout", "SelectRole", "CreateRole",
+        "DelRole", "Rename", "SwitchRoleList", "ReqRolelist", "ReqAccount", "ReqRegister", "ResetAccount",
+        "GetAccount", "TransPwd", "GenKey", "GetTotalRoleCnt", "GetTotalPage", "GetCurPage", "IsShowDelInfo",
+        "GetSvrId", "SetSvrId", "GetSvrCnt", "GetSvrInfo", "GetSvrName", "ReqDownloadSvrList",
+        "ShowStartBackScence", "ShowLoginAccount", "OrderReconnect", "OnExit", "IsGameReconnecting",
+        "IsExchgingConnecting", "GetOnlineTime", "PrepareSelRole", "OnPrepareSelRole", "PrepareCreateRole",
+        "PreCreateRole", "FadeOutSelRole", "ReturnNewRole", "ShowRole", "ShowNewRole", "TurnRole", "TurnFront",
+        "TouchClick", "TouchMove", "ChangeRoleList", "GetCurSelIdx", "GetProfGameTrick", "GetProfHistroy",
+        "GetProfNickName", "GetProfIntro", "GetProfSkillDesc", "GetProfDiff", "GetProfDef", "GetNewroleName",
+        "GetNewroleTbWordCnt", "GainAllNewroleWord", "HideRole", "RoltateRole", "ReqCreatePwd",
+        "ReplyCreatePwd", "CreateNewRole"};
+    for (const char* op : kLoginOps) {
+        const std::string line = std::string("Found = type(LoginMgr.") + op + ") == 'function'";
+        ASSERT_TRUE(env->DoString(line.c_str())) << op;
+        lua_getglobal(L, "Found");
+        EXPECT_TRUE(lua_toboolean(L, -1)) << "LoginMgr:" << op << " is not bound";
+        lua_pop(L, 1);
+    }
+
+    // Script line, expected text of the global "R".
+    const struct {
+        const char* line;
+        const char* expected;
+    } kCases[] = {
+        {"R = tostring(LoginMgr:GetProfDiff(3))", "-1"},        // profession 3 has no texts
+        {"R = LoginMgr:GetProfIntro(3)", ""},
+        {"R = tostring(LoginMgr:GetNewroleTbWordCnt(1))", "1"},  // sample name table 1: one word
+        {"R = LoginMgr:GetNewroleName(1, 1)", "word1"},
+        {"R = LoginMgr:GetNewroleName(33, 1)", ""},
+        {"LoginMgr:GainAllNewroleWord(1, 'Words') R = Words[1]", "word1"},
+        {"LoginMgr:ShowStartBackScence() R = 'shown'", "shown"},
+        {"R = tostring(SGetClientLoginMgr() == LoginMgr)", "true"},
+        {"R = SGetStringRes():LoginCode2Msg(13)", ""},
+        {"R = SGetStringRes():WeaponTypeName(-1)", ""},
+        {"R = tostring(SGetStringRes():GetNpcElemAttrTipsId(1))", "0"},
+        {"R = tostring(SIsTextPass('a badword here', 0))", "0"},
+        {"R = tostring(SIsTextPass('a bad word here', 1))", "1"},
+        {"R = tostring(SIsTextPass('', 3))", "1"},
+        {"local f, t = SFilterText('my badword!', 42) R = f .. ':' .. t", "0:my *******!"},
+        {"R = tostring(SGetMicroSecondesTime() >= 0)", "true"},
+    };
+    for (const auto& c : kCases) {
+        ASSERT_TRUE(env->DoString(c.line)) << c.line << "\n" << m_Log.GetString();
+        lua_getglobal(L, "R");
+        EXPECT_STREQ(lua_isstring(L, -1) ? lua_tostring(L, -1) : "(no text)", c.expected) << c.line;
+        lua_pop(L, 1);
+    }
+    ci->UnInit();
+    ci->Release();
+}
+
 TEST(LoginHostAlone, AnswersNotThereWithoutACore)
 {
     SClientLoginHost host;
