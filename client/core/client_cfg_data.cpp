@@ -135,7 +135,7 @@ bool SRegisterClientCfgLists(ILogicCfgMgr* mgr) {
     if (!mgr) return false;
     for (int32_t list = 1; list <= 8; ++list)
         if (!SRegisterCfgList(mgr, list)) return false;
-    return SRegisterNameGenCfgs(mgr);
+    return SRegisterNameGenCfgs(mgr) && SRegisterDerivedCfgs(mgr);
 }
 
 SClientCfgData* SGetClientCfgData() { return g_pCfgData; }
@@ -218,9 +218,11 @@ void SClientCfgData::BuildDerived(const std::map<std::string, ILogicCfgReader*>&
         std::snprintf(name, sizeof name, "namegen%d", n);
         m_NameGen[n - 1] = (mgr && mgr->GetCreator(name)) ? TakeReader(name) : nullptr;
     }
+    m_Derived.Fetch(mgr, m_NameMap);
 }
 
 void SClientCfgData::Unload() {
+    m_Derived.Clear();
     for (auto& kv : m_NameMap) kv.second->Release();
     m_NameMap.clear();
     for (auto& r : m_Readers) {

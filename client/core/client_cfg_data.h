@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "client/core/derived_cfg.h"
 #include "client/core/logic_cfg.h"
 #include "client/core/tab_config.h"
 
@@ -46,6 +47,8 @@ public:
     STabConfigHelper* GetSkillNumeric(int32_t index) const;
     ILogicCfg* GetMapBlock(int kind, int32_t mapId) const;  // kind: MAP_REVIVE.. MAP_SPAWN
     SNameGenCfg* GetNameGen(int32_t table) const;
+    // Item template tables, shop tables, instance rewards, task reward items and crafting.
+    SDerivedCfgBlocks& GetDerived() { return m_Derived; }
 
     enum { MAP_REVIVE, MAP_PATH, MAP_TRAP, MAP_SPAWN, MAP_KIND_COUNT };
 
@@ -61,6 +64,7 @@ private:
     ILogicCfgReader* m_NameGen[NAMEGEN_COUNT];
     std::map<std::string, ILogicCfgReader*> m_NameMap;
     std::vector<ILogicCfgReader*> m_Extra;
+    SDerivedCfgBlocks m_Derived;
 };
 
 // The configuration data of the one client core, or null while no core exists; the client core

@@ -16,6 +16,7 @@
 #include "base/crc32.h"
 
 #include "client/core/client_cfg_data.h"
+#include "client/core/derived_cfg.h"
 #include "client/core/ini_config.h"
 #include "client/core/logic_cfg.h"
 #include "client/core/small_text_tables.h"
@@ -183,6 +184,19 @@ bool SWriteSampleDataRoot(const char* rootArg) {
         }
     }
     mgr->Release();
+
+    // Derived blocks: every item template table, the shop list and one shop, one reward table of
+    // each instance family, the crafting shop list and one crafting shop.
+    for (int32_t i = 0; i < SDerivedCfgBlocks::ITEM_TABLE_COUNT; ++i) {
+        const STabConfigCreator& c = SGetItemTableCreator(i);
+        ok = WriteText(root, c.GetPath(), TabText(c)) && ok;
+    }
+    ok = WriteText(root, SGetBuySellInfoCreator().GetPath(), TabText(SGetBuySellInfoCreator())) && ok;
+    ok = WriteText(root, SBuySellPath(1), TabText(SGetBuySellGoodsLayout())) && ok;
+    for (int32_t f = 0; f < SDerivedCfgBlocks::INST_RWD_FAMILIES; ++f)
+        ok = WriteText(root, SInstRwdPath(f, 1), TabText(SGetInstRwdLayout(f))) && ok;
+    ok = WriteText(root, SGetCompoundShopInfoCreator().GetPath(), TabText(SGetCompoundShopInfoCreator())) && ok;
+    ok = WriteText(root, SCompoundShopPath(1), TabText(SGetCompoundShopLayout())) && ok;
 
     // Loaders of their own: the text filter (kind, word, category) and one script text file.
     ok = WriteText(root, "./settings/chat/textfilter.txt",

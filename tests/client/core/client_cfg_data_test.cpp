@@ -147,3 +147,123 @@ TEST(ClientCfgDataNoCore, AccessorsAnswerNull) {
     EXPECT_EQ(0, SIsNamePass("a_b"));
     EXPECT_EQ(1, SIsNamePass("ab"));
 }
+
+namespace {
+
+// A table file of the creator's columns: the name row, the flag row and the given data rows.
+std::string TabRows(const STabConfigCreator& c, const std::vector<std::string>& rows)
+{
+    std::string names, flags;
+    for (size_t i = 0; i < c.GetCols().size(); ++i) {
+        names += (i ? "\t" : "") + c.GetCols()[i].m_Name;
+        flags += i ? "\t0" : "0";
+    }
+    std::string text = names + "\r\n" + flags + "\r\n";
+    for (const std::string& r : rows) text += r + "\r\n";
+    return text;
+}
+
+// A row of an item template table: the name, then 135 integer or text cells holding `value`.
+std::string ItemRow(const STabConfigCreator& c, const std::string& name, int value)
+{
+    std::string row = name;
+    for (size_t i = 1; i < c.GetCols().size(); ++i) row += "\t" + std::to_string(value);
+    return row;
+}
+
+}  // namespace
+
+// The derived blocks answer their look-ups on fixture tables written over the sample root.
+TEST_F(ClientCfgDataTest, DerivedBlocksAnswerTheirLookups) {
+    // Item tables: recover (detail 8) with one row, quest with four, gems with one.
+    const STabConfigCreator& recover = SGetItemTableCreator(8);
+    ASSERT_STREQ("itemrecover", SGetItemTableName(8));
+    znvtest::WriteFile(m_Root / "settings/item/val_recover.txt", TabRows(recover, {ItemRow(recover, "rec", 81)}));
+    const STabConfigCreator& quest = SGetItemTableCreator(10);
+    ASSERT_STREQ("itemquest", SGetItemTableName(10));
+    znvtest::WriteFile(m_Root / "settings/item/quest.txt",
+                       TabRows(quest, {ItemRow(quest, "q1", 1), ItemRow(quest, "q2", 2), ItemRow(quest, "q3", 3),
+                                       ItemRow(quest, "q4", 4)}));
+    ASSERT_EQ(136u, quest.GetCols().size());
+    // Shops 1 and 2 exist, 3 does not, so 4 is never registered although its file is there.
+    znvtest::WriteFile(m_Root / "settings/item/buysell/2.txt",
+                       TabRows(SGetBuySellGoodsLayout(), {"1,2,3,4\t0\t50\t1\t0\t0\t0\t0\t-1\t0\t1\t0\t7"}));
+    znvtest::WriteFile(m_Root / "settings/item/buysell/4.txt", TabRows(SGetBuySellGoodsLayout(), {}));
+    // Range rewards 1 and 2: weights 5 + 7 and 10.
+    znvtest::WriteFile(m_Root / "settings/map/instrwd/r1.txt",
+                       TabRows(SGetInstRwdLayout(0), {"5\titem\t1\t1", "7\titem\t1\t1"}));
+    znvtest::WriteFile(m_Root / "settings/map/instrwd/r2.txt", TabRows(SGetInstRwdLayout(0), {"10\titem\t1\t1"}));
+    // Crafting shop 1 with two entries.
+    znvtest::WriteFile(m_Root / "settings/item/compound/1.txt",
+                       TabRows(SGetCompoundShopLayout(), {"11\t100\t5\ttagA\t2", "12\t200\t6\ttagB\t1"}));
+    // Task reward item table 3, registered as the start script would.
+    znvtest::WriteFile(m_Root / "settings/task/rwd3.txt",
+                       TabRows(SGetTaskRwdItemCreator(3), {"1\ta\t10\t0\tb\t3\t0", "2\tc\t20\t0\td\t4\t0"}));
+    SGetTaskRwdItemCreator(3).SetFilePath("./settings/task/rwd3.txt");
+    ASSERT_TRUE(m_Mgr->RegisterCfg("taskrewarditem3", &SGetTaskRwdItemCreator(3), 0));
+    ASSERT_TRUE(LoadEverything());
+
+    // {genre, detail, particular, level}, expected table name cell, or "" for no row.
+    const struct {
+        SItemTemplateId id;
+        const char* name;
+    } kItems[] = {
+        {{0, 8, 1, 0}, "rec"}, {{0, 9, 1, 0}, ""},  {{0, 2, 0, 5}, ""},    {{3, 4, 7, 9}, "q4"},
+        {{3, 5, 1, 1}, ""},    {{3, 0, 1, 1}, ""},  {{5, 1, 0, 0}, "sample"}, {{6, 1, 1, 1}, ""},
+        {{-1, 1, 1, 1}, ""},   {{0, 8, 2, 0}, ""},  {{0, -1, 1, 0}, ""},
+    };
+    for (const auto& c : kItems) {
+        const SItemTemplateRow row = SGetItemTemplateQueryer(c.id);
+        SCOPED_TRACE(std::to_string(c.id.m_Genre) + "," + std::to_string(c.id.m_Detail) + "," +
+                     std::to_string(c.id.m_Particular));
+        EXPECT_EQ(*c.name != 0, row.IsValid());
+        EXPECT_STREQ(c.name, row.GetQueryer().GetStr(0));
+    }
+    EXPECT_EQ(81, SGetItemTemplateQueryer({0, 8, 1, 0}).GetQueryer().GetInt(135));
+    EXPECT_NE(nullptr, m_Data.FindReader("itemgems"));  // entered in the name map
+
+    SDerivedCfgBlocks* shops = SGetBuySellCfgs();
+    ASSERT_NE(nullptr, shops);
+    EXPECT_EQ(1, shops->GetBuySell(0)->GetRowNum());  // the shop list
+    ASSERT_NE(nullptr, shops->GetBuySell(2));
+    EXPECT_EQ(50, shops->GetBuySell(2)->GetInt(0, 2));
+    EXPECT_STREQ("1,2,3,4", shops->GetBuySell(2)->GetStr(0, 0));
+    EXPECT_EQ(nullptr, shops->GetBuySell(3));
+    EXPECT_EQ(nullptr, shops->GetBuySell(4));
+    EXPECT_EQ(nullptr, shops->GetBuySell(101));
+    EXPECT_NE(nullptr, m_Data.FindReader("buysell2"));
+
+    auto* r1 = dynamic_cast<SInstRwdCfg*>(shops->GetInstRwd(SDerivedCfgBlocks::INST_RWD_RANGE, 1));
+    ASSERT_NE(nullptr, r1);
+    EXPECT_EQ(12, r1->GetTotalRange());
+    auto* r2 = dynamic_cast<SInstRwdCfg*>(shops->GetInstRwd(SDerivedCfgBlocks::INST_RWD_RANGE, 2));
+    ASSERT_NE(nullptr, r2);
+    EXPECT_EQ(10, r2->GetTotalRange());
+    EXPECT_EQ(nullptr, shops->GetInstRwd(SDerivedCfgBlocks::INST_RWD_RANGE, 3));
+    EXPECT_NE(nullptr, shops->GetInstRwd(SDerivedCfgBlocks::INST_RWD_SINGLE, 1));
+    EXPECT_EQ(nullptr, shops->GetInstRwd(SDerivedCfgBlocks::INST_RWD_SINGLE, 65));
+
+    EXPECT_EQ(30, shops->GetTaskRwdWinWeight(3));
+    EXPECT_EQ(7, shops->GetTaskRwdLoseWeight(3));
+    EXPECT_EQ(nullptr, shops->GetTaskRwdItems(1));
+    EXPECT_EQ(0, shops->GetTaskRwdWinWeight(1));
+    EXPECT_EQ(0, shops->GetTaskRwdWinWeight(11));
+
+    SDerivedCfgBlocks* craft = SGetCompoundCfgs();
+    ASSERT_NE(nullptr, craft);
+    EXPECT_TRUE(craft->GetCompoundShopRow(1).IsValid());
+    EXPECT_FALSE(craft->GetCompoundShopRow(2).IsValid());
+    EXPECT_FALSE(craft->GetCompoundShopRow(0).IsValid());
+    EXPECT_EQ(2, craft->GetCompoundEntryCount(1));
+    EXPECT_EQ(1, craft->GetCompoundEntryRow(1, 1));
+    EXPECT_EQ(0, craft->GetCompoundEntryRow(1, 2));
+    EXPECT_EQ(0, craft->GetCompoundEntryCount(101));
+    EXPECT_EQ(12, craft->GetCompoundRuleId(1, 1));
+    EXPECT_EQ(200, craft->GetCompoundCost(1, 1));
+    EXPECT_EQ(6, craft->GetCompoundFatigue(1, 1));
+    EXPECT_STREQ("tagB", craft->GetCompoundTag(1, 1));
+    EXPECT_EQ(1, craft->GetCompoundCostRule(1, 1));
+    EXPECT_EQ(-1, craft->GetCompoundCostRule(1, 2));
+    EXPECT_EQ(-1, craft->GetCompoundCostRule(2, 0));
+    EXPECT_STREQ("", craft->GetCompoundTag(0, 0));
+}
