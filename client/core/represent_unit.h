@@ -114,12 +114,13 @@ public:
     void SetHandle(SNodeHandle handle) { m_hNode = handle; }
     int32_t GetPickFlags() const { return m_nPickFlags; }
     const SUnitOwner& GetOwner() const { return m_Owner; }
+    // The login scene numbers the movie's profession models by their owner id.
+    void SetOwner(const SUnitOwner* owner);
     const SLogicVectorBase& GetCachedPos() const { return m_Pos; }
 
 protected:
     // The facade when it is set and this unit has a node, else null.
     IGraphic* Graphic() const;
-    void SetOwner(const SUnitOwner* owner);
 
     int32_t m_nNode;
     int32_t m_nParent;

@@ -9,7 +9,11 @@
 #include <cstring>
 
 #include "client/core/client_settings.h"
+#include "client/core/client_communication.h"
 #include "client/core/client_interface.h"
+#include "client/core/logic_random.h"
+#include "client/gameios/client_report.h"
+#include "client/gameios/launcher_update.h"
 #include "client/gameios/view_controller.h"
 #include "engine/graphic/iaudio_system.h"
 #include "engine/graphic/igraphic.h"
@@ -384,7 +388,7 @@ void SIOSApp::InitVoice(const std::string& a, const std::string& b, const std::s
     if (m_pDelegate) m_pDelegate->reinitVoice();
 }
 
-uint32_t SIOSApp::ShowHiddenServer() { return 0; }
+uint32_t SIOSApp::ShowHiddenServer() { return static_cast<uint32_t>(SLauncherAheadOfRelease()); }
 
 void SIOSApp::SysTriggerURL(const std::string& url) { plat::OpenSystemUrl(url); }
 
@@ -567,7 +571,11 @@ void SIOSApp::Frame()
     RunQueuedScriptLines();
     const uint32_t now = SGetMilliSecondes();
     if (now - m_nLastNetRefresh >= kNetRefreshMs) {
-        if (m_pDelegate) m_nNetState = m_pDelegate->netState();
+        if (m_pDelegate) {
+            m_nNetState = m_pDelegate->netState();
+            // Every keep-alive carries it.
+            SSetCurNetState(static_cast<uint32_t>(m_nNetState));
+        }
         m_nLastNetRefresh = now;
     }
     SSleep();
@@ -629,6 +637,7 @@ bool SIOSApp::RunStartSequence()
     m_pClient = m_CreateClient ? m_CreateClient() : nullptr;
     if (!m_pClient) return StartFailed("Client create failed", false);
     if (!m_pClient->Init(m_pGraphic, &m_LogicMath)) return StartFailed("Client create failed", false);
+    SSetClientReportHook(&SClientReportUpload);
     LogLine(m_Log, "Zenvor Game Logic done..");
 
     // 8..13: settings

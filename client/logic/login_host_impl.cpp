@@ -6,7 +6,10 @@
 #include "client/core/client_core.h"
 #include "client/core/client_graphic.h"
 #include "client/core/client_interface.h"
+#include "client/core/client_scene.h"
+#include "client/core/represent_unit.h"
 #include "client/logic/logic_modules.h"
+#include "client/logic/movie/movie_scene_mgr.h"
 #include "client/logic/npc/npc_pools.h"
 #include "client/logic/npc/npc_template.h"
 #include "client/logic/player/player_ctr_mgr.h"
@@ -89,6 +92,102 @@ bool SClientLoginHost::RegTimeTrigger(uint32_t rate, void (*fn)(void*), void* us
 void SClientLoginHost::Exit(int32_t mode) { SExit(mode); }
 
 void SClientLoginHost::ExcExit(int32_t disconnectEvent) { SExcExit(disconnectEvent); }
+
+// --- movie module ---
+
+int32_t SClientLoginHost::GetCurMovieId()
+{
+    SMovieSceneMgr* m = SGetMovieSceneMgr();
+    return m ? m->GetCurProcessMovieId() : 0;
+}
+
+bool SClientLoginHost::HasMovie()
+{
+    SMovieSceneMgr* m = SGetMovieSceneMgr();
+    return m && m->IsProcess() != 0;
+}
+
+void SClientLoginHost::LoadMovie(int32_t movieId, bool story)
+{
+    SMovieSceneMgr* m = SGetMovieSceneMgr();
+    if (!m)
+        return;
+    const SLogicVectorBase zero{0, 0, 0};
+    // The start screen marks its movie (0x002) and keeps the scene it shows; the story does neither.
+    const int32_t mark = story ? 0 : 1;
+    m->Load(movieId, 0, zero, zero, mark, 0, 0, 0, 0, mark, 0, 0, 0, 1, 1);
+}
+
+void SClientLoginHost::PlayMovie()
+{
+    if (SMovieSceneMgr* m = SGetMovieSceneMgr())
+        m->Play(1);
+}
+
+void SClientLoginHost::GotoFrame(int32_t frame, int32_t flag)
+{
+    if (SMovieSceneMgr* m = SGetMovieSceneMgr())
+        m->Goto(frame, flag);
+}
+
+void SClientLoginHost::MovieTick()
+{
+    if (SMovieSceneMgr* m = SGetMovieSceneMgr())
+        m->TimeTrigger20FPS();
+}
+
+void SClientLoginHost::ShowMovieRole(const char* name, int32_t visible, int32_t second)
+{
+    SMovieSceneMgr* m = SGetMovieSceneMgr();
+    if (SMovieRole* role = m ? m->FindRole(name) : nullptr)
+        role->ForceVisible(visible, second);
+}
+
+bool SClientLoginHost::FindMovieNpcRole(const char* name, SLogicVector* pos, int32_t* direction)
+{
+    SMovieSceneMgr* m = SGetMovieSceneMgr();
+    SNpc* npc = m ? m->FindNpcRole(name) : nullptr;
+    if (!npc)
+        return false;
+    if (pos)
+        *pos = SLogicVector(npc->GetPos());
+    if (direction)
+        *direction = npc->GetDir();
+    return true;
+}
+
+void SClientLoginHost::SetMovieNpcRoleSlot(const char* name, int32_t slot, int32_t pickFlag)
+{
+    SMovieSceneMgr* m = SGetMovieSceneMgr();
+    SNpc* npc = m ? m->FindNpcRole(name) : nullptr;
+    if (!npc)
+        return;
+    SMeshUnit& unit = npc->GetRepresent().GetMesh();
+    const SUnitOwner owner{unit.GetOwner().nKind, slot};
+    unit.SetOwner(&owner);
+    npc->GetRepresent().ResetPickFlag(pickFlag);
+}
+
+// --- scene and camera ---
+
+void SClientLoginHost::SetCameraControlModel(int32_t model) { SGetClientScene().Camera().SetControlModel(model); }
+
+void SClientLoginHost::RestoreCameraControlModel() { SGetClientScene().Camera().RestoreControlModel(false); }
+
+int32_t SClientLoginHost::PickSlot(uint32_t mask, int32_t x, int32_t y)
+{
+    SPickResult hit{};
+    if (!SPickSceneUnits(mask, x, y, &hit, 0, 0, nullptr) || hit.nKind != 0)
+        return -1;
+    const SRepresentUnit* unit = SFindUnitByNode(hit.nNodeID);
+    return unit ? unit->GetOwner().nID : -1;
+}
+
+void SClientLoginHost::SetViewDistanceFactor(float factor)
+{
+    if (IGraphic* g = SGetClientGraphic())
+        g->SetCurrentViewDistance(factor, 1);
+}
 
 ILoginRoleModel* SClientLoginHost::CreateRoleModel() { return new (std::nothrow) SLoginRoleModel(); }
 

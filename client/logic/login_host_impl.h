@@ -45,6 +45,21 @@ public:
     void Exit(int32_t mode) override;
     void ExcExit(int32_t disconnectEvent) override;
 
+    int32_t GetCurMovieId() override;
+    bool HasMovie() override;
+    void LoadMovie(int32_t movieId, bool story) override;
+    void PlayMovie() override;
+    void GotoFrame(int32_t frame, int32_t flag) override;
+    void MovieTick() override;
+    void ShowMovieRole(const char* name, int32_t visible, int32_t second) override;
+    bool FindMovieNpcRole(const char* name, SLogicVector* pos, int32_t* direction) override;
+    void SetMovieNpcRoleSlot(const char* name, int32_t slot, int32_t pickFlag) override;
+
+    void SetCameraControlModel(int32_t model) override;
+    void RestoreCameraControlModel() override;
+    int32_t PickSlot(uint32_t mask, int32_t x, int32_t y) override;
+    void SetViewDistanceFactor(float factor) override;
+
     ILoginRoleModel* CreateRoleModel() override;
     int32_t GetNpcTemplateModel(int32_t templateId) override;
     bool HasLocalPlayer() override;

@@ -70,6 +70,9 @@ public:
     SFreeControlCurveDesc m_LastFreeCurve{};
     std::vector<unsigned char> m_LastTrigger;
     std::vector<SNodeHandle> m_LastPickHandles;
+    // What PickScene answers while m_HasPickHit is set.
+    bool m_HasPickHit = false;
+    SPickResult m_PickHit{3, {0, 0, 0}, -1};
     SNodeHandle m_LastQueriedHandle = 0;
 
     // Scene nodes
@@ -247,6 +250,11 @@ public:
     {
         m_LastPickHandles.assign(candidates, candidates + count);
         Log(Call("PickScene", Text(map), x, y, mask, mode, count));
+        if (m_HasPickHit && hit) *hit = m_PickHit;
+    }
+    void SetCurrentViewDistance(float distance, int32_t reset) override
+    {
+        Log(Call("SetCurrentViewDistance", distance, reset));
     }
 
     // Image units

@@ -34,7 +34,7 @@ public:
     std::string udid() override { return "TEST-UDID"; }
     bool isJb() override { return false; }
     bool isBackground() override { return m_Background; }
-    int32_t netState() override { return 1; }
+    int32_t netState() override { return m_NetState; }
     std::string appDataPath() override { return m_DataPath; }
     std::string userDataPath() override { return m_DataPath; }
     std::string deviceModel() override { return "iPhone"; }
@@ -55,6 +55,7 @@ public:
     std::string m_DataPath;
     SViewController* m_pRoot = nullptr;
     std::atomic<bool> m_Background{false};
+    std::atomic<int32_t> m_NetState{1};
 };
 
 // Records input and frames; Init can be made to fail a number of times.

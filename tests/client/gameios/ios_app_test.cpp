@@ -3,7 +3,12 @@
 
 #include <thread>
 
+#include "client/core/client_communication.h"
+#include "client/core/logic_random.h"
+#include "client/gameios/client_report.h"
 #include "client/gameios/game_view_controller.h"
+#include "client/gameios/launcher_update.h"
+#include "tools/local-http-server/local_http_server.h"
 #include "tests/client/gameios/app_test_util.h"
 #include "ui/gameui/iui_manager.h"
 
@@ -144,6 +149,54 @@ TEST_F(AppFrames, UiUpdatesAtLeast33MsApartAlsoAcrossTheClockWrap)
         EXPECT_FLOAT_EQ(ui->m_fLastUpdate, 0.033f);
         EXPECT_EQ(m_pApp->m_nLastUiTick, start + 33);
     }
+}
+
+// The network state the delegate reports reaches the connection, whose keep-alives carry it,
+// once at least 60000 ms passed since the last refresh.
+TEST_F(AppFrames, NetworkStateReachesTheConnectionOnceAMinute)
+{
+    SSetCurNetState(0);
+    m_Delegate.m_NetState = 2;
+    const uint32_t start = 700000u;
+    SetNow(start);
+    m_pApp->m_nLastNetRefresh = start;
+    // Milliseconds after the last refresh, expected connection state.
+    const struct {
+        uint32_t after;
+        uint32_t state;
+    } kSteps[] = {{1, 0}, {59999, 0}, {60000, 2}};
+    for (const auto& c : kSteps) {
+        SetNow(start + c.after);
+        m_pApp->Frame();
+        EXPECT_EQ(c.state, SGetCurNetState()) << c.after;
+    }
+    EXPECT_EQ(start + 60000, m_pApp->m_nLastNetRefresh);
+    SSetCurNetState(0);
+}
+
+// A script's report call (SClientReport) runs the upload the first frame installed, which PUTs
+// the archive to the dump address.
+TEST_F(AppFrames, ClientReportUploadsThroughTheInstalledHook)
+{
+    znvtools::LocalHttpServer server{m_Root / "www"};
+    ASSERT_TRUE(server.Start(0));
+    znvtest::WriteFile(m_Root / "gamesettings.ini", "[Game]\r\nDumpURL=" + server.Url("/reports") + "\r\n");
+    znvtest::WriteFile(m_Root / "gameclient.log", "log\n");
+    SSetClientReportFacts(m_Root.path().c_str(), "TEST-UDID");
+    SClientReport();
+    const auto reqs = server.Requests();
+    ASSERT_EQ(1u, reqs.size());
+    EXPECT_EQ("PUT", reqs[0].method);
+    EXPECT_EQ(0u, reqs[0].path.find("/reports/"));
+    SSetClientReportFacts(nullptr, nullptr);
+    SSetClientReportHook(nullptr);
+}
+
+// The hidden servers show while the app is ahead of the published version.
+TEST_F(AppFrames, ShowHiddenServerAnswersTheUpdateCheck)
+{
+    EXPECT_EQ(static_cast<uint32_t>(SLauncherAheadOfRelease()), m_pApp->ShowHiddenServer());
+    EXPECT_EQ(0u, m_pApp->ShowHiddenServer());  // no update check ran in this process
 }
 
 TEST_F(AppFrames, BackgroundTwiceSwitchesRenderingOffOnce)

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "client/core/client_graphic.h"
 #include "client/core/client_interface.h"
 #include "client/core/client_log.h"
+#include "client/core/client_scene.h"
 #include "client/core/client_login_mgr.h"
 #include "client/logic/logic_modules.h"
 #include "client/logic/login_host_impl.h"
@@ -121,6 +123,13 @@ protected:
         lua_pop(L, 1);
         return s;
     }
+    bool Logged(const std::string& call) const
+    {
+        for (const auto& c : m_Calls)
+            if (c == call)
+                return true;
+        return false;
+    }
     bool Has(const char* ev) { return (";" + Events() + ";").find(std::string(";") + ev + ";") != std::string::npos; }
 
     char m_OldCwd[4096] = {};
@@ -165,6 +174,8 @@ TEST_F(LoginRoad, RealClientLogsInSelectsARoleAndEntersTheGame)
     ASSERT_TRUE(m_Server.SendRecord(RoleList("Hero")));
     ASSERT_TRUE(FrameUntil(ci, [&] { return login->GetLoginState() == kLoginStateRoleList; })) << m_Log.GetString();
     EXPECT_TRUE(Has("OnSelectRoleShow"));
+    // The role screen switches the camera to its free model through the real host.
+    EXPECT_TRUE(Logged(unittest::Call("SetCameraControlModel", 2, 0, 1, 0, 1)));
     ASSERT_TRUE(SSDo("LoginMgr:SelectRole('Hero')"));
     EXPECT_EQ(kLoginStateSelectSent, login->GetLoginState());
     EXPECT_TRUE(Has("StartLoad"));  // no local player yet: the loading state starts
@@ -176,6 +187,7 @@ TEST_F(LoginRoad, RealClientLogsInSelectsARoleAndEntersTheGame)
     ASSERT_TRUE(FrameUntil(ci, [&] { return Has("MainUI.Show"); })) << m_Log.GetString();
     EXPECT_EQ(kLoginStateInGame, login->GetLoginState());
     EXPECT_TRUE(Has("SetVisible"));
+    EXPECT_TRUE(Logged(unittest::Call("SetCurrentViewDistance", 1.0f, 1)));
     EXPECT_EQ(m_Log.GetString().find("pw-Secret"), std::string::npos);
 
     // Small values reach the login record through the host.
@@ -351,6 +363,49 @@ TEST_F(SlotModel, CreatePlacesTurnsShowsAndRemovesTheCharacterModel)
     // Model 0: "created" without a model, as the representation answers for figure 0.
     EXPECT_TRUE(model->Create(0, 1));
     EXPECT_FALSE(model->IsCreated());
+}
+
+// The real host reaches the camera, the scene pick and the view distance of the engine wrappers.
+TEST_F(SlotModel, LoginHostDrivesCameraPickAndViewDistance)
+{
+    SClientLoginHost host;
+    host.SetCameraControlModel(2);
+    EXPECT_EQ(2, SGetClientScene().Camera().GetControlModel());
+    EXPECT_TRUE(Logged(unittest::Call("SetCameraControlModel", 2, 0, 1, 0, 1)));
+    SGetClientScene().Camera().SetControlModel(1);
+    m_Calls.clear();
+    host.RestoreCameraControlModel();  // back to the remembered model, not the free one
+    EXPECT_TRUE(Logged(unittest::Call("SetCameraControlModel", 1, 0, 1, 0, 1)));
+    host.SetViewDistanceFactor(1.0f);
+    EXPECT_TRUE(Logged(unittest::Call("SetCurrentViewDistance", 1.0f, 1)));
+
+    std::unique_ptr<ILoginRoleModel> model(host.CreateRoleModel());
+    ASSERT_TRUE(model->Create(42, 2));
+    const int32_t node = model->GetNodeId();
+    // No scene shown yet: nothing to pick in.
+    EXPECT_EQ(-1, host.PickSlot(7, 10, 20));
+    ASSERT_TRUE(SGetClientScene().LoadScene("login"));
+    SGetClientScene().SwitchMap("");
+    // Hit kind, node: the slot number on the hit unit, or -1.
+    const struct {
+        int32_t kind;
+        int32_t node;
+        int32_t slot;
+    } kCases[] = {{0, node, 2}, {1, node, -1}, {3, node, -1}, {0, node + 1000, -1}};
+    m_Graphic.m_HasPickHit = true;
+    for (const auto& c : kCases) {
+        m_Graphic.m_PickHit = SPickResult{c.kind, {0, 0, 0}, c.node};
+        EXPECT_EQ(c.slot, host.PickSlot(7, 10, 20)) << c.kind << " " << c.node;
+    }
+    EXPECT_TRUE(Logged(unittest::Call("PickScene", "login", 10, 20, 7u, 0, 0)));
+    // Without a loaded movie nothing is held and no role is found.
+    EXPECT_EQ(0, host.GetCurMovieId());
+    EXPECT_FALSE(host.HasMovie());
+    SLogicVector pos;
+    int32_t dir = 0;
+    EXPECT_FALSE(host.FindMovieNpcRole("login_scene_movierole_predef0", &pos, &dir));
+    model->Remove();
+    SGetClientScene().UnloadScene();
 }
 
 TEST(NpcTemplate, RowsAreOneBasedAndUnboundWithoutTheTable)
