@@ -5,13 +5,14 @@
 #include <cstring>
 #include <mutex>
 
-#include "engine/graphic/graphic_log.h"
+#include "engine/core/graphic_log.h"
+#include "engine/core/resource_cache.h"
 #include "engine/graphic/iaudio_system.h"
+#include "engine/graphic/material.h"
 #include "system/time.h"
 
 namespace {
 
-SOutput* s_pGraphicLog = nullptr;
 std::mutex s_SingletonMutex;
 SGraphic* s_pGraphic = nullptr;
 SAdapterCreator s_pfnAdapterCreator = nullptr;
@@ -162,9 +163,6 @@ void ExecDisplaySizeCallback(void* consumer, const void* data)
 
 // ---- Log sink and creators ----
 
-SOutput* SGetGraphicLog() { return s_pGraphicLog; }
-void SSetGraphicLog(SOutput* log) { s_pGraphicLog = log; }
-
 void SSetAdapterCreator(SAdapterCreator creator) { s_pfnAdapterCreator = creator; }
 
 IAdapter* SCreateAdapter() { return s_pfnAdapterCreator ? s_pfnAdapterCreator() : nullptr; }
@@ -221,6 +219,8 @@ void SGraphic::Clear()
 {
     m_nRef = 0;
     m_pAdapter = nullptr;
+    m_pLoader = nullptr;
+    m_pResourceCache = nullptr;
     m_fWorldScale = 100.0f;
     m_nFrameCount = 0;
     m_nDisplayOption = 0;
@@ -287,6 +287,15 @@ int SGraphic::GetRef() const { return m_nRef; }
 void SGraphic::Shutdown()
 {
     if (!m_nInitialised) return;
+    if (m_pLoader) {
+        m_pLoader->Stop();
+        if (SGetResourceLoader() == m_pLoader) SSetResourceLoader(nullptr);
+        delete m_pLoader;
+        m_pLoader = nullptr;
+    }
+    m_MapCurves.Clear();
+    delete m_pResourceCache;
+    m_pResourceCache = nullptr;
     if (m_pAdapter) {
         m_pAdapter->Release();
         m_pAdapter = nullptr;
@@ -361,6 +370,12 @@ bool SGraphic::InitEngine(const SGraphicInitParam& param)
     char vendor[256] = {0};
     m_pAdapter->GetDeviceName(renderer, vendor);
 
+    if (!CreateResourceServices()) {
+        m_pAdapter->Release();
+        m_pAdapter = nullptr;
+        return false;
+    }
+
     m_nScreenWidth = param.nWidth;
     m_nScreenHeight = param.nHeight;
     m_nPostWidth = param.nWidth;
@@ -371,6 +386,27 @@ bool SGraphic::InitEngine(const SGraphicInitParam& param)
         m_pAdapter->EndRender(render);
         m_pAdapter->Present(m_ViewportDesc);
     }
+    return true;
+}
+
+bool SGraphic::CreateResourceServices()
+{
+    SRegisterMaterialClasses();
+    m_pLoader = new (std::nothrow) SFileAsynLoader;
+    m_pResourceCache = new (std::nothrow) SResourceCache;
+    if (!m_pLoader || !m_pResourceCache) {
+        delete m_pLoader;
+        delete m_pResourceCache;
+        m_pLoader = nullptr;
+        m_pResourceCache = nullptr;
+        return false;
+    }
+    m_pResourceCache->SetLowMemState(m_nLowMemState != 0);
+    SSetResourceCache(m_pResourceCache);
+    m_pLoader->SetBudgetCounter(&m_nLoaderThrottle);
+    m_pLoader->SetMapCurveTable(&m_MapCurves);
+    SSetResourceLoader(m_pLoader);
+    if (!m_pLoader->Start()) SGraphicLogLine() << "Warning: Resource Loader Start Failed";
     return true;
 }
 
@@ -460,7 +496,11 @@ void SGraphic::UpdateFrame(uint32_t now)
 
     ++m_nFrameCount;
 
-    if (CanDraw()) m_pAdapter->Tick(m_fFrameTime);
+    if (CanDraw()) {
+        m_pAdapter->Tick(m_fFrameTime);
+        if (m_pResourceCache) m_pResourceCache->Purge(m_fFrameTime);
+    }
+    if (m_pLoader) m_pLoader->ProcessCompleted();
 }
 
 void SGraphic::Render(float sceneTime)
@@ -717,6 +757,7 @@ void SGraphic::EnableLowMemState(int32_t state)
 void SGraphic::DoEnableLowMemState(int32_t state)
 {
     m_nLowMemState = state;
+    if (m_pResourceCache) m_pResourceCache->SetLowMemState(state != 0);
     if (m_pAdapter) m_pAdapter->EnableLowMemState(state, 1);
 }
 

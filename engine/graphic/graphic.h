@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/graphic/file_loader.h"
 #include "engine/graphic/handle_table.h"
 #include "engine/graphic/iadapter.h"
 #include "engine/graphic/igraphic.h"
@@ -15,6 +16,7 @@
 #include "engine/graphic/thread_param_data.h"
 #include "system/thread.h"
 
+class SResourceCache;
 class SSceneNode;
 
 struct STimeDilation {
@@ -278,6 +280,12 @@ public:
 
     // ---- State (tests and engine code) ----
     IAdapter* GetAdapter() const { return m_pAdapter; }
+    SFileAsynLoader* GetLoader() const { return m_pLoader; }
+    SResourceCache* GetResourceCache() const { return m_pResourceCache; }
+    SMapCurveTable& GetMapCurves() { return m_MapCurves; }
+    // Engine thread: PostLoad on every map camera track once the loader thread has read them.
+    void PostLoadMapCurves() { m_MapCurves.PostLoadAll(); }
+    int32_t& GetLoaderThrottle() { return m_nLoaderThrottle; }
     uint32_t GetFrameCount() const { return m_nFrameCount; }
     float GetFrameTime() const { return m_fFrameTime; }
     float GetTimeScale() const { return m_fTimeScale; }
@@ -297,6 +305,7 @@ public:
 private:
     void Clear();
     bool InitEngine(const SGraphicInitParam& param);
+    bool CreateResourceServices();
     bool CreateRings();
     void UpdateFrame(uint32_t now);
     void Render(float sceneTime);
@@ -329,6 +338,9 @@ public:
 private:
     int32_t m_nRef;
     IAdapter* m_pAdapter;
+    SFileAsynLoader* m_pLoader;
+    SResourceCache* m_pResourceCache;
+    SMapCurveTable m_MapCurves;
     float m_fWorldScale;
     uint32_t m_nFrameCount;
     int32_t m_nDisplayOption;

@@ -1,7 +1,7 @@
 // Locked record ring with overflow parking.
 #include "engine/graphic/thread_param_data.h"
 
-#include "engine/graphic/graphic_log.h"
+#include "engine/core/graphic_log.h"
 
 SThreadParamData::SThreadParamData() : m_nBufferSize(0), m_nOverflow(0)
 {

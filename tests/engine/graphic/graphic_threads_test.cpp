@@ -8,7 +8,7 @@
 
 #include "base/output.h"
 #include "engine/graphic/graphic.h"
-#include "engine/graphic/graphic_log.h"
+#include "engine/core/graphic_log.h"
 #include "system/thread.h"
 #include "system/time.h"
 #include "tests/engine/graphic/fake_adapter.h"

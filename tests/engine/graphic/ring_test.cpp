@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/output.h"
-#include "engine/graphic/graphic_log.h"
+#include "engine/core/graphic_log.h"
 #include "engine/graphic/thread_param_data.h"
 #include "system/thread.h"
 

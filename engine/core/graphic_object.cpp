@@ -1,0 +1,358 @@
+// SGraphicObject load states, resource folders and paths, the resource file reader and writer,
+// references and embedded objects, and the bounded body reads.
+#include "engine/core/graphic_object.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/core/graphic_log.h"
+#include "engine/core/resource_cache.h"
+#include "file/guid.h"
+#include "system/thread.h"
+#include "system/time.h"
+
+ZNV_IMPLEMENT_ABSTRACT_CLASS(SGraphicObject)
+
+namespace {
+
+IResourceLoader* s_pLoader = nullptr;
+
+// Damage mark of the resource read running on this thread.
+thread_local bool t_bReadFailed = false;
+thread_local const char* t_pszFailReason = "";
+
+}  // namespace
+
+IResourceLoader* SGetResourceLoader() { return s_pLoader; }
+void SSetResourceLoader(IResourceLoader* loader) { s_pLoader = loader; }
+
+// ---- Load state ----------------------------------------------------------------------------------
+
+void SGraphicObject::FileOverlapAsynComplete(const void* data, uint32_t result)
+{
+    m_nLoadPending = 0;
+    if (result == 0) {
+        m_nLoaded = 0;
+        m_nLoadFailed = 1;
+    } else if (result == 0xFFFFFFFFu) {
+        m_nLoaded = 0;
+        m_nLoadFailed = 0;
+    } else {
+        m_nLoaded = 1;
+        m_nLoadFailed = 0;
+    }
+}
+
+int SGraphicObject::RequestAsyncLoad()
+{
+    if (m_nLoadFailed || m_nLoadPending)
+        return 0;
+    m_nLoaded = 0;
+    m_nLoadFailed = 0;
+    char path[256];
+    SBuildResourcePath(this, path);
+    IResourceLoader* loader = SGetResourceLoader();
+    int queued = loader ? loader->Overlapped(this, path) : 0;
+    m_nLoadPending = queued != 0 ? 1 : 0;
+    return queued;
+}
+
+int SGraphicObject::Save()
+{
+    char path[256];
+    SBuildResourcePath(this, path);
+    SGFileArchive archive(true, 0);
+    if (!archive.Open(path))
+        return 0;
+    archive << SRESOURCE_MAGIC << SRESOURCE_VERSION << static_cast<const char*>(m_szName);
+    Serialize(archive);
+    ClearDirty();
+    return 1;
+}
+
+int SLoadResourceSync(SGraphicObject* object)
+{
+    if (object == nullptr)
+        return 0;
+    if (!object->IsLoaded() && !object->IsLoadFailed() && !object->IsLoadPending())
+        object->RequestAsyncLoad();
+    uint32_t start = SGetMilliSecondes();
+    while (object->IsLoadPending()) {
+        if (IResourceLoader* loader = SGetResourceLoader())
+            loader->ProcessCompleted();
+        object->WaitLoadHook();
+        if (!object->IsLoadPending())
+            break;
+        // A request lost in a ring reset never completes: give up rather than hang the engine.
+        if (SGetMilliSecondes() - start >= SRESOURCE_SYNC_WAIT_MS) {
+            char path[256];
+            SBuildResourcePath(object, path);
+            SGraphicLogLine() << "Warning LoadResourceSync Time Out: " << path;
+            break;
+        }
+        SSleep();
+    }
+    return object->IsLoaded() ? 1 : 0;
+}
+
+// ---- Folders and names ---------------------------------------------------------------------------
+
+namespace {
+
+const char* FolderOf(const SCRuntime* desc, bool withLightMap)
+{
+    if (desc == nullptr)
+        return nullptr;
+    if (SCRuntime::IsDerivedFrom(desc, &ZNV_RUNTIME_CLASS(SStaticMesh)))
+        return "Mesh/";
+    if (SCRuntime::IsDerivedFrom(desc, &ZNV_RUNTIME_CLASS(SMaterial)))
+        return "Texture/";
+    if (SCRuntime::IsDerivedFrom(desc, &ZNV_RUNTIME_CLASS(SMap)))
+        return "Map/";
+    if (withLightMap && SCRuntime::IsDerivedFrom(desc, &ZNV_RUNTIME_CLASS(SLightMapResource)))
+        return "Map/";
+    if (SCRuntime::IsDerivedFrom(desc, &ZNV_RUNTIME_CLASS(SEffect)))
+        return "Effect/";
+    if (SCRuntime::IsDerivedFrom(desc, &ZNV_RUNTIME_CLASS(SSkeletalMesh)) ||
+        SCRuntime::IsDerivedFrom(desc, &ZNV_RUNTIME_CLASS(SSkelAnimation)) ||
+        SCRuntime::IsDerivedFrom(desc, &ZNV_RUNTIME_CLASS(SSkeletalMeshCFG)))
+        return "Animation/";
+    return nullptr;
+}
+
+}  // namespace
+
+const char* SGetClassFolder(const SCRuntime* desc) { return FolderOf(desc, true); }
+
+const char* SGetObjectFolder(const SObject* object)
+{
+    return object ? FolderOf(object->GetClass(), false) : nullptr;
+}
+
+void SBuildResourcePath(const SObject* object, char* buffer)
+{
+    buffer[0] = '\0';
+    if (object == nullptr)
+        return;
+    const char* folder = SGetObjectFolder(object);
+    const char* className = object->GetClass()->m_pszClassName;
+    if (folder)
+        snprintf(buffer, 256, "%s%s.%s", folder, object->GetName(), className);
+    else
+        snprintf(buffer, 256, "%s.%s", object->GetName(), className);
+}
+
+bool SSplitResourceName(const char* text, std::string* className, std::string* name)
+{
+    if (text == nullptr || className == nullptr || name == nullptr)
+        return false;
+    size_t length = strlen(text);
+    if (length < 3)
+        return false;
+    // The dot at the very last position does not count, nor one at the first.
+    size_t dot = 0;
+    for (size_t i = length - 2; i >= 1; --i) {
+        if (text[i] == '.') {
+            dot = i;
+            break;
+        }
+    }
+    if (dot == 0 || dot == length - 2)
+        return false;
+    name->assign(text, dot);
+    className->assign(text + dot + 1);
+    return true;
+}
+
+void SMakeUniqueName(char* buffer)
+{
+    SGUID guid;
+    guid.Generate();
+    guid.ToString(buffer);
+}
+
+// ---- Bounded reads -------------------------------------------------------------------------------
+
+uint32_t SArLeft(SArchive& archive)
+{
+    if (archive.IsStoring())
+        return 0;
+    unsigned int size = archive.Size();
+    unsigned int pos = archive.Tell();
+    return size > pos ? size - pos : 0;
+}
+
+void SArFail(const char* reason)
+{
+    if (!t_bReadFailed)
+        t_pszFailReason = reason ? reason : "";
+    t_bReadFailed = true;
+}
+
+bool SArFailed() { return t_bReadFailed; }
+
+void SArClearFailure()
+{
+    t_bReadFailed = false;
+    t_pszFailReason = "";
+}
+
+namespace {
+
+template <class T>
+bool ReadScalar(SArchive& archive, T& value)
+{
+    if (SArLeft(archive) < sizeof(T)) {
+        SArFail("Truncated");
+        return false;
+    }
+    T v;
+    archive.Read(reinterpret_cast<char*>(&v), sizeof(T));  // little-endian target
+    value = v;
+    return true;
+}
+
+}  // namespace
+
+bool SArRead(SArchive& archive, uint32_t& value) { return ReadScalar(archive, value); }
+bool SArRead(SArchive& archive, int32_t& value) { return ReadScalar(archive, value); }
+bool SArRead(SArchive& archive, float& value) { return ReadScalar(archive, value); }
+
+bool SArReadText(SArchive& archive, std::string& text, uint32_t maxLength)
+{
+    uint32_t length = 0;
+    if (!SArRead(archive, length))
+        return false;
+    if (length > maxLength || length >= SInput::kMaxText) {
+        SArFail("Text Too Long");
+        return false;
+    }
+    if (SArLeft(archive) < length) {
+        SArFail("Truncated");
+        return false;
+    }
+    char buf[SInput::kMaxText];
+    archive.Read(buf, length);
+    text.assign(buf, length);
+    return true;
+}
+
+bool SArReadBytes(SArchive& archive, std::vector<uint8_t>& bytes, uint32_t n)
+{
+    if (SArLeft(archive) < n) {
+        SArFail("Truncated");
+        return false;
+    }
+    bytes.resize(n);
+    if (n != 0)
+        archive.Read(reinterpret_cast<char*>(bytes.data()), n);
+    return true;
+}
+
+// ---- Resource files ------------------------------------------------------------------------------
+
+bool SReadResource(SGraphicObject* object, const void* data, uint32_t size)
+{
+    if (object == nullptr || data == nullptr || size == 0)
+        return false;
+    SGMemArchive archive(static_cast<const char*>(data), size);
+    SArClearFailure();
+    uint32_t magic = 0;
+    uint32_t version = 0;
+    SArRead(archive, magic);
+    SArRead(archive, version);
+    if (SArFailed()) {
+        SArClearFailure();
+        return false;
+    }
+    // A foreign file is not ours to complain about.
+    if (version >= SRESOURCE_MIN_VERSION && magic != SRESOURCE_MAGIC)
+        return false;
+    std::string name;
+    if (!SArReadText(archive, name, SRESOURCE_NAME_MAX)) {
+        char path[256];
+        SBuildResourcePath(object, path);
+        SGraphicLogLine() << "Warning  " << path << " Load Failed! " << t_pszFailReason;
+        SArClearFailure();
+        return false;
+    }
+    object->SetName(name.c_str());
+    if (version < SRESOURCE_MIN_VERSION) {
+        char path[256];
+        SBuildResourcePath(object, path);
+        SGraphicLogLine() << "Warning  " << path << " Load Failed! ";
+        return false;
+    }
+    archive.SetVersion(static_cast<int>(version));
+    object->Serialize(archive);
+    if (SArFailed()) {
+        char path[256];
+        SBuildResourcePath(object, path);
+        SGraphicLogLine() << "Warning  " << path << " Load Failed! " << t_pszFailReason;
+        SArClearFailure();
+        return false;
+    }
+    return true;
+}
+
+// ---- References and embedded objects ---------------------------------------------------------------
+
+void SWriteObjectRef(SArchive& archive, const SObject* object)
+{
+    if (object == nullptr) {
+        archive << 0u;
+        return;
+    }
+    archive << 1u << object->GetClass()->m_pszClassName << object->GetName();
+}
+
+void SReadObjectRef(SArchive& archive, SGraphicObject** out)
+{
+    *out = nullptr;
+    uint32_t flag = 0;
+    if (!SArRead(archive, flag) || flag == 0)
+        return;
+    std::string className;
+    std::string name;
+    if (!SArReadText(archive, className, SRESOURCE_REF_NAME_MAX) ||
+        !SArReadText(archive, name, SRESOURCE_REF_NAME_MAX))
+        return;
+    SResourceCache* cache = SGetResourceCache();
+    if (cache == nullptr)
+        return;
+    *out = cache->GetOrCreate(className.c_str(), name.c_str(), 1);
+}
+
+void SWriteEmbeddedObject(SArchive& archive, SGraphicObject* object)
+{
+    if (object == nullptr) {
+        archive << 0u;
+        return;
+    }
+    archive << 1u << object->GetClass()->m_pszClassName << object->GetName();
+    object->Serialize(archive);
+}
+
+void SReadEmbeddedObject(SArchive& archive, SGraphicObject** out)
+{
+    *out = nullptr;
+    uint32_t flag = 0;
+    if (!SArRead(archive, flag) || flag == 0)
+        return;
+    std::string className;
+    std::string name;
+    if (!SArReadText(archive, className) || !SArReadText(archive, name))
+        return;
+    SObject* created = SCRuntime::CreateObjectByName(className.c_str());
+    if (created == nullptr || !created->IsKindOf(&ZNV_RUNTIME_CLASS(SGraphicObject))) {
+        if (created)
+            created->Release();
+        // The body's length is not stored: nothing after it can be found again.
+        SArFail("Unknown Embedded Class");
+        return;
+    }
+    SGraphicObject* object = static_cast<SGraphicObject*>(created);
+    object->SetName(name.c_str());
+    object->Serialize(archive);
+    *out = object;
+}

@@ -1,0 +1,119 @@
+// SGraphicObject: an engine object stored as one resource file, with its load state; the resource
+// file format, references and embedded objects, and the synchronous load.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "file/archive.h"
+
+class SGraphicObject;
+
+// Version written into every resource file; older bodies are read by testing the archive version.
+constexpr uint32_t SRESOURCE_VERSION = 333;
+// Files below this version are refused.
+constexpr uint32_t SRESOURCE_MIN_VERSION = 300;
+// "ZNVN" as a little-endian word.
+constexpr uint32_t SRESOURCE_MAGIC = 0x4E564E5Au;
+// Longest name accepted in a reference or embedded object.
+constexpr uint32_t SRESOURCE_REF_NAME_MAX = 255;
+// Longest object name accepted in a file header.
+constexpr uint32_t SRESOURCE_NAME_MAX = SObject::NAME_SIZE - 1;
+// SLoadResourceSync gives up after this many milliseconds without a completion.
+constexpr uint32_t SRESOURCE_SYNC_WAIT_MS = 10000;
+
+// The loader as the resource code uses it; the facade installs its loader thread here. Engine
+// thread only.
+class IResourceLoader {
+public:
+    // Queues the file load of object from path; non-zero when queued (or parked).
+    virtual int Overlapped(SGraphicObject* object, const char* path) = 0;
+    // Runs finished loads on the calling (engine) thread.
+    virtual void ProcessCompleted() = 0;
+
+protected:
+    ~IResourceLoader() = default;
+};
+IResourceLoader* SGetResourceLoader();
+void SSetResourceLoader(IResourceLoader* loader);
+
+class SGraphicObject : public SObject {
+    ZNV_DECLARE_CLASS(SGraphicObject)
+public:
+    SGraphicObject() = default;
+
+    // The body; SGraphicObject's own is empty. Every class body starts with its base's.
+    void Serialize(SArchive& archive) override {}
+
+    virtual void PostLoad() {}
+    virtual int Clone(SGraphicObject* source) { return 0; }
+    // A class that loads itself from a path on the loader thread.
+    virtual int FileOverlapped(const char* path, void* buffer, uint32_t size, int32_t reserved1, void* reserved2)
+    {
+        return 1;
+    }
+    // End of an asynchronous load: result 0 failed, all ones no load, anything else loaded.
+    virtual void FileOverlapAsynComplete(const void* data, uint32_t result);
+    // Writes the object to its resource file below the current folder.
+    virtual int Save();
+    // Queues a load; 0 when failed, already pending, or not queued.
+    virtual int RequestAsyncLoad();
+    // Polled while a synchronous load waits.
+    virtual void WaitLoadHook() {}
+    virtual uint32_t GetMemBytes() { return 0; }
+
+    bool IsLoadPending() const { return m_nLoadPending != 0; }
+    bool IsLoaded() const { return m_nLoaded != 0; }
+    bool IsLoadFailed() const { return m_nLoadFailed != 0; }
+    // For objects made at run time and never loaded from a file.
+    void SetLoaded(bool loaded) { m_nLoaded = loaded ? 1 : 0; }
+
+protected:
+    int32_t m_nLoadPending = 0;
+    int32_t m_nLoaded = 0;
+    int32_t m_nLoadFailed = 0;
+};
+
+// Resource folders by class: "Mesh/", "Texture/", "Map/", "Effect/", "Animation/" or null.
+// The class folder includes SLightMapResource ("Map/"); the object folder does not.
+const char* SGetClassFolder(const SCRuntime* desc);
+const char* SGetObjectFolder(const SObject* object);
+// "<folder><name>.<class>" or "<name>.<class>" into a 256-byte buffer (cut to fit).
+void SBuildResourcePath(const SObject* object, char* buffer);
+// Splits "name.Class" at its last dot; false for texts that are not of that form.
+bool SSplitResourceName(const char* text, std::string* className, std::string* name);
+// 32 hex digits of a new GUID into a 256-byte buffer.
+void SMakeUniqueName(char* buffer);
+
+// Reads a resource image held in memory into object; false when refused or damaged.
+bool SReadResource(SGraphicObject* object, const void* data, uint32_t size);
+// Engine thread: requests the load when needed and waits (bounded) for its completion.
+int SLoadResourceSync(SGraphicObject* object);
+
+// Reference form: flag, class name, object name; resolved through the resource cache.
+void SWriteObjectRef(SArchive& archive, const SObject* object);
+// out gets a reference of the caller's own, or null.
+void SReadObjectRef(SArchive& archive, SGraphicObject** out);
+// Embedded form: flag, class name, object name, then the body.
+void SWriteEmbeddedObject(SArchive& archive, SGraphicObject* object);
+// out gets the only reference, or null.
+void SReadEmbeddedObject(SArchive& archive, SGraphicObject** out);
+
+// Bounded reads for resource bodies. Every read checks what is left in the archive first; a read
+// that does not fit marks the current resource read as damaged (see SReadResource) and leaves the
+// target unchanged. The mark belongs to the calling thread.
+bool SArRead(SArchive& archive, uint32_t& value);
+bool SArRead(SArchive& archive, int32_t& value);
+bool SArRead(SArchive& archive, float& value);
+// A 32-bit length and the bytes; refused when the length is above maxLength or 8191.
+bool SArReadText(SArchive& archive, std::string& text, uint32_t maxLength = 8191);
+// n raw bytes.
+bool SArReadBytes(SArchive& archive, std::vector<uint8_t>& bytes, uint32_t n);
+// Bytes left to read (0 for a storing archive).
+uint32_t SArLeft(SArchive& archive);
+// Marks the current read damaged; reason goes to the engine log with the first mark.
+void SArFail(const char* reason);
+bool SArFailed();
+void SArClearFailure();

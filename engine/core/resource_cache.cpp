@@ -1,0 +1,163 @@
+// The resource cache: get-or-create by class and name, the idle purge and the teardown report.
+#include "engine/core/resource_cache.h"
+
+#include <atomic>
+#include <cstdio>
+
+#include "base/crc32.h"
+#include "engine/core/graphic_log.h"
+#include "engine/core/graphic_object.h"
+#include "system/time.h"
+
+namespace {
+std::atomic<SResourceCache*> s_pCache{nullptr};
+}  // namespace
+
+SResourceCache* SGetResourceCache() { return s_pCache.load(std::memory_order_acquire); }
+void SSetResourceCache(SResourceCache* cache) { s_pCache.store(cache, std::memory_order_release); }
+
+uint32_t SResourceCache::MakeKey(const char* className, const char* objectName)
+{
+    if (className == nullptr || objectName == nullptr)
+        return 0xFFFFFFFFu;
+    char text[256];
+    int n = snprintf(text, sizeof(text), "%s#%s", className, objectName);
+    if (n < 0)
+        return 0xFFFFFFFFu;
+    if (n > static_cast<int>(sizeof(text)) - 1)
+        n = static_cast<int>(sizeof(text)) - 1;
+    return SToCrc32(text, n);
+}
+
+SGraphicObject* SResourceCache::GetOrCreate(const char* className, const char* objectName, int create)
+{
+    if (className == nullptr || objectName == nullptr)
+        return nullptr;
+    uint32_t key = MakeKey(className, objectName);
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    // Only cacheable classes ever get an entry, so a hit needs no class check.
+    SCacheMap::iterator it = m_Map.find(key);
+    if (it != m_Map.end() && it->second != nullptr) {
+        it->second->AddRef();
+        it->second->SetLastUse(SGetMilliSecondes());
+        return it->second;
+    }
+    if (!create || SGetClassFolder(SCRuntime::FromName(className)) == nullptr)
+        return nullptr;
+    SObject* created = SCRuntime::CreateObjectByName(className);
+    if (created == nullptr)
+        return nullptr;
+    if (!created->IsKindOf(&ZNV_RUNTIME_CLASS(SGraphicObject))) {
+        created->Release();
+        return nullptr;
+    }
+    SGraphicObject* object = static_cast<SGraphicObject*>(created);
+    m_Map[key] = object;
+    object->AddRef();
+    object->SetName(objectName);
+    object->SetLastUse(SGetMilliSecondes());
+    return object;
+}
+
+SGraphicObject* SResourceCache::Find(uint32_t key)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    SCacheMap::iterator it = m_Map.find(key);
+    return it == m_Map.end() ? nullptr : it->second;
+}
+
+size_t SResourceCache::GetCount()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Map.size();
+}
+
+void SResourceCache::Purge(float elapsedSeconds)
+{
+    m_fElapsed += elapsedSeconds;
+    if (m_fElapsed < (m_bLowMemory ? LOW_MEMORY_PURGE_PERIOD : PURGE_PERIOD))
+        return;
+    uint32_t now = SGetMilliSecondes();
+    std::vector<SGraphicObject*> idle;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        for (SCacheMap::iterator it = m_Map.begin(); it != m_Map.end();) {
+            SGraphicObject* object = it->second;
+            if (object == nullptr) {
+                it = m_Map.erase(it);
+                continue;
+            }
+            if (object->GetRef() != 1) {
+                object->SetLastUse(0);
+            } else if (object->GetLastUse() == 0) {
+                object->SetLastUse(now);
+            } else if (object->IsLoadPending() || now - object->GetLastUse() < IDLE_MS) {
+                // still in use or loading
+            } else {
+                idle.push_back(object);
+                it = m_Map.erase(it);
+                continue;
+            }
+            ++it;
+        }
+    }
+    // Released outside the lock: a destructor may ask the cache for something.
+    for (SGraphicObject* object : idle)
+        object->Release();
+    m_fElapsed = 0.0f;
+}
+
+bool SResourceCache::CollectIdle(bool skipPending, std::vector<SGraphicObject*>& out)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    bool removed = false;
+    for (SCacheMap::iterator it = m_Map.begin(); it != m_Map.end();) {
+        SGraphicObject* object = it->second;
+        if (object == nullptr) {
+            it = m_Map.erase(it);
+            continue;
+        }
+        if (object->GetRef() == 1 && !(skipPending && object->IsLoadPending())) {
+            out.push_back(object);
+            it = m_Map.erase(it);
+            removed = true;
+            continue;
+        }
+        ++it;
+    }
+    return removed;
+}
+
+void SResourceCache::PurgeAll()
+{
+    // Releasing one object can leave others held only by the cache: walk until nothing goes.
+    for (;;) {
+        std::vector<SGraphicObject*> idle;
+        if (!CollectIdle(true, idle))
+            break;
+        for (SGraphicObject* object : idle)
+            object->Release();
+    }
+}
+
+SResourceCache::~SResourceCache()
+{
+    for (;;) {
+        std::vector<SGraphicObject*> idle;
+        if (!CollectIdle(false, idle))
+            break;
+        for (SGraphicObject* object : idle)
+            object->Release();
+    }
+    SCacheMap left;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        left.swap(m_Map);
+    }
+    for (SCacheMap::value_type& entry : left)
+        SGraphicLogLine() << entry.second->GetName() << " is unfree ";
+    for (SCacheMap::value_type& entry : left)
+        entry.second->Release();
+    if (SGetResourceCache() == this)
+        SSetResourceCache(nullptr);
+}

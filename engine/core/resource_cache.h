@@ -1,0 +1,59 @@
+// SResourceCache: the process-wide table of shared engine resources by class and name, with the
+// idle purge.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <vector>
+
+class SGraphicObject;
+
+class SResourceCache {
+public:
+    // Seconds between idle purges, and while memory is low.
+    static constexpr float PURGE_PERIOD = 12.0f;
+    static constexpr float LOW_MEMORY_PURGE_PERIOD = 5.0f;
+    // An object only the cache holds goes this long after its stamp.
+    static constexpr uint32_t IDLE_MS = 12000;
+
+    SResourceCache() = default;
+    // Releases what only the cache holds, reports the rest with " is unfree " and releases the
+    // cache's reference on it.
+    ~SResourceCache();
+    SResourceCache(const SResourceCache&) = delete;
+    SResourceCache& operator=(const SResourceCache&) = delete;
+
+    // Any thread. The shared object of class and name with a reference for the caller; created
+    // (not loaded) when absent and create is set. Null for names without a resource folder.
+    SGraphicObject* GetOrCreate(const char* className, const char* objectName, int create);
+    // Any thread. No reference added, no stamp.
+    SGraphicObject* Find(uint32_t key);
+    // CRC-32 of "<class>#<name>"; all ones for a null name.
+    static uint32_t MakeKey(const char* className, const char* objectName);
+
+    // Engine thread, once per frame with the frame's elapsed seconds.
+    void Purge(float elapsedSeconds);
+    // Releases everything only the cache holds that is not loading.
+    void PurgeAll();
+    void SetLowMemState(bool low) { m_bLowMemory = low; }
+
+    size_t GetCount();
+    float GetElapsed() const { return m_fElapsed; }
+
+private:
+    typedef std::map<uint32_t, SGraphicObject*> SCacheMap;
+
+    // One walk removing idle objects into out; true when anything was removed.
+    bool CollectIdle(bool skipPending, std::vector<SGraphicObject*>& out);
+
+    // The loader thread may resolve references while the engine thread uses the cache.
+    std::mutex m_Mutex;
+    SCacheMap m_Map;
+    float m_fElapsed = 0.0f;
+    bool m_bLowMemory = false;
+};
+
+// The facade's cache, or null before it exists.
+SResourceCache* SGetResourceCache();
+void SSetResourceCache(SResourceCache* cache);

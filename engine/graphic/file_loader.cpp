@@ -1,0 +1,343 @@
+// The loader thread, its request and completion records, and the map camera-track list.
+#include "engine/graphic/file_loader.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "base/crc32.h"
+#include "engine/core/graphic_log.h"
+#include "engine/core/resource_cache.h"
+#include "file/sfile.h"
+
+namespace {
+
+struct SOverlappedRecord {  // "Overlapped"
+    SCommandHeader h;
+    char szPath[SFileAsynLoader::PATH_SIZE];
+    uint32_t nKey;
+    SGraphicObject* pSelfLoading;  // holds a reference while the request travels
+};
+
+struct SLoadFileRecord {  // "LoadFile"
+    SCommandHeader h;
+    char* pData;
+    uint32_t nKey;
+    uint32_t nSize;
+    int32_t nOk;
+    SGraphicObject* pSelfLoading;
+};
+
+void PostCompletion(SThreadParamData& ring, SLoadFileRecord& rec)
+{
+    if (!ring.Write(&rec, static_cast<int>(sizeof(rec)), 0, "LoadFile")) {
+        delete[] rec.pData;
+        if (rec.pSelfLoading)
+            rec.pSelfLoading->Release();
+    }
+}
+
+void FreeCompletion(const SLoadFileRecord& rec)
+{
+    delete[] rec.pData;
+    if (rec.pSelfLoading)
+        rec.pSelfLoading->Release();
+}
+
+}  // namespace
+
+// ---- Map camera tracks ---------------------------------------------------------------------------
+
+void SMapCurveTable::PostLoadAll()
+{
+    if (state.load(std::memory_order_acquire) != LOADED)
+        return;
+    for (auto& map : maps)
+        for (auto& track : map.second)
+            track.second->PostLoad();
+    state.store(POST_LOADED, std::memory_order_release);
+}
+
+void SMapCurveTable::Clear()
+{
+    for (auto& map : maps)
+        for (auto& track : map.second)
+            track.second->Release();
+    maps.clear();
+}
+
+// ---- Loader --------------------------------------------------------------------------------------
+
+SFileAsynLoader::SFileAsynLoader() : SThreadHelper<SFileAsynLoader>(this, &SFileAsynLoader::ThreadLoop) {}
+
+SFileAsynLoader::~SFileAsynLoader()
+{
+    Stop();
+    WaitForEnd();
+    DrainCompletions();
+}
+
+bool SFileAsynLoader::CreateRings()
+{
+    return m_Requests.Create(RING_SIZE, RING_RECORD_MAX) && m_Completions.Create(RING_SIZE, RING_RECORD_MAX);
+}
+
+bool SFileAsynLoader::Start()
+{
+    if (m_nStarted)
+        return true;
+    if (!CreateRings())
+        return false;
+    m_nRunning.store(1, std::memory_order_release);
+    if (!SThread::Start(0))
+        return false;
+    m_nStarted = 1;
+    return true;
+}
+
+void SFileAsynLoader::Stop()
+{
+    if (!m_nStarted)
+        return;
+    m_nStarted = 0;
+    m_nRunning.store(0, std::memory_order_release);
+    ProcessCompleted();
+    Join();
+    DrainCompletions();
+}
+
+void SFileAsynLoader::DrainCompletions()
+{
+    // Buffers of completions nobody will run any more.
+    uint32_t size = 0;
+    while (const void* record = m_Completions.Read(&size)) {
+        if (size >= sizeof(SLoadFileRecord))
+            FreeCompletion(SLoadRecord<SLoadFileRecord>(record));
+    }
+}
+
+int SFileAsynLoader::Overlapped(SGraphicObject* object, const char* path)
+{
+    if (object == nullptr)
+        return 0;
+    SOverlappedRecord rec;
+    memset(&rec, 0, sizeof(rec));
+    rec.h.pfnExec = &SFileAsynLoader::ExecFileLoad;
+    if (path) {
+        strncpy(rec.szPath, path, sizeof(rec.szPath) - 1);
+        rec.szPath[sizeof(rec.szPath) - 1] = '\0';
+    }
+    rec.nKey = SResourceCache::MakeKey(object->GetClass()->m_pszClassName, object->GetName());
+    if (object->IsKindOf(&ZNV_RUNTIME_CLASS(SAudioFile))) {
+        rec.pSelfLoading = object;
+        object->AddRef();
+    }
+    int result = m_Requests.Write(&rec, static_cast<int>(sizeof(rec)), 0, "Overlapped");
+    if (!result && rec.pSelfLoading)
+        rec.pSelfLoading->Release();
+    return result;
+}
+
+void SFileAsynLoader::ThreadLoop()
+{
+    if (m_pCurves)
+        LoadMapCurves(*m_pCurves);
+    while (m_nRunning.load(std::memory_order_acquire)) {
+        ProcessRequests();
+        SSleep();
+    }
+}
+
+void SFileAsynLoader::ProcessRequests()
+{
+    uint32_t size = 0;
+    bool reset = false;
+    const void* record = m_Requests.ReadOrReset(&size, &reset);
+    if (record == nullptr && reset)
+        SGraphicLogLine() << "TaskQueue Full ReInit! ";
+    while (record) {
+        if (size >= sizeof(SOverlappedRecord))
+            SExecuteRecord(this, record);
+        record = m_Requests.Read(&size);
+    }
+    m_Completions.ResendCache();
+}
+
+void SFileAsynLoader::ExecFileLoad(void* consumer, const void* data)
+{
+    SFileAsynLoader* self = static_cast<SFileAsynLoader*>(consumer);
+    SOverlappedRecord req = SLoadRecord<SOverlappedRecord>(data);
+    req.szPath[sizeof(req.szPath) - 1] = '\0';
+    SLoadFileRecord done;
+    memset(&done, 0, sizeof(done));
+    done.h.pfnExec = &SFileAsynLoader::ExecLoadFileDone;
+    done.nKey = req.nKey;
+
+    if (req.pSelfLoading) {
+        done.nOk = req.pSelfLoading->FileOverlapped(req.szPath, nullptr, 0, 0, nullptr) ? 1 : 0;
+        done.pSelfLoading = req.pSelfLoading;
+        PostCompletion(self->m_Completions, done);
+        return;
+    }
+
+    SFile file;
+    if (!file.Open(req.szPath)) {
+        SGraphicLogLine() << "Warning Load File " << req.szPath << " FAILED!!";
+        PostCompletion(self->m_Completions, done);
+        return;
+    }
+    uint32_t size = file.GetSize();
+    if (size == SFile::kInvalid)
+        size = 0;
+    char* buffer = new (std::nothrow) char[size == 0 ? 1 : size];
+    done.nSize = size;
+    if (buffer == nullptr) {
+        SGraphicLogLine() << "Warning Alloc Buffer Failed Size: " << size << " FileName: " << req.szPath;
+        PostCompletion(self->m_Completions, done);
+        return;
+    }
+    uint32_t got = 0;
+    while (got < size) {
+        uint32_t n = 0;
+        if (!file.Read(buffer + got, size - got, &n) || n == 0)
+            break;
+        got += n;
+    }
+    file.Close();
+    done.pData = buffer;
+    done.nOk = 1;
+    // A file that shrank while being read is handed on with the bytes that arrived.
+    done.nSize = got;
+    PostCompletion(self->m_Completions, done);
+}
+
+void SFileAsynLoader::ExecLoadFileDone(void* consumer, const void* data)
+{
+    SLoadFileRecord rec = SLoadRecord<SLoadFileRecord>(data);
+    if (rec.pSelfLoading) {
+        rec.pSelfLoading->FileOverlapAsynComplete(nullptr, static_cast<uint32_t>(rec.nOk));
+    } else {
+        SResourceCache* cache = SGetResourceCache();
+        // Open maps join this lookup once the facade keeps map slots.
+        SGraphicObject* object = cache ? cache->Find(rec.nKey) : nullptr;
+        if (object && object->IsLoadPending()) {
+            bool success = rec.nOk == 1 && rec.pData != nullptr && rec.nSize != 0 &&
+                           SReadResource(object, rec.pData, rec.nSize);
+            object->FileOverlapAsynComplete(nullptr, success ? 1u : 0u);
+        }
+    }
+    FreeCompletion(rec);
+}
+
+void SFileAsynLoader::ProcessCompleted()
+{
+    int ran = 0;
+    int32_t& budget = *m_pBudget;
+    for (;;) {
+        if (budget <= 0 && ran >= THROTTLED_COMPLETIONS)
+            break;
+        uint32_t size = 0;
+        bool reset = false;
+        const void* record = m_Completions.ReadOrReset(&size, &reset);
+        if (record == nullptr) {
+            if (ran == 0 && reset)
+                SGraphicLogLine() << "TaskQueue Full ReInit! ";
+            break;
+        }
+        bool throttled = budget <= 0;
+        if (size >= sizeof(SLoadFileRecord))
+            SExecuteRecord(this, record);
+        ++ran;
+        if (throttled && ran < THROTTLED_COMPLETIONS)
+            ++budget;
+    }
+    m_Requests.ResendCache();
+}
+
+// ---- Map camera tracks ---------------------------------------------------------------------------
+
+void SFileAsynLoader::LoadMapCurves(SMapCurveTable& curves)
+{
+    SFile list;
+    if (!list.Open("settings/graphic/mapcurve.txt"))
+        return;
+    uint32_t size = list.GetSize();
+    if (size == 0 || size == SFile::kInvalid)
+        return;
+    std::vector<char> text(static_cast<size_t>(size) + 1, '\0');
+    uint32_t got = 0;
+    while (got < size) {
+        uint32_t n = 0;
+        if (!list.Read(text.data() + got, size - got, &n) || n == 0)
+            break;
+        got += n;
+    }
+    list.Close();
+
+    const char* p = text.data();
+    const char* end = text.data() + got;
+    while (p < end) {
+        while (p < end && (*p == '\n' || *p == '\r'))
+            ++p;
+        const char* start = p;
+        while (p < end && *p != '\n' && *p != '\r' && *p != '\0')
+            ++p;
+        if (p == start) {
+            if (p < end && *p == '\0')
+                break;
+            continue;
+        }
+        std::string line(start, static_cast<size_t>(p - start) > 255 ? 255 : static_cast<size_t>(p - start));
+        uint32_t mapKey = SToCrc32(line.data(), static_cast<int>(line.size()));
+        if (curves.maps.count(mapKey)) {
+            SGraphicLogLine() << "Warning Map: " << line.c_str() << " Is Already Loaded!";
+            continue;
+        }
+        SMapCurveTable::STrackMap& tracks = curves.maps[mapKey];
+        char path[512];
+        snprintf(path, sizeof(path), "map/track/%s.Matinee", line.c_str());
+        SGFileArchive archive(false, 0);
+        if (!archive.Open(path)) {
+            SGraphicLogLine() << "LoadMapMatinee: " << path << " Load Failed!";
+            continue;
+        }
+        SArClearFailure();
+        uint32_t magic = 0;
+        uint32_t version = 0;
+        SArRead(archive, magic);
+        SArRead(archive, version);
+        for (int block = 0; block < 2; ++block) {
+            uint32_t length = 0;
+            if (SArRead(archive, length) && length <= SArLeft(archive))
+                archive.Skip(length);
+            else
+                SArFail("Truncated");
+        }
+        if (magic != SRESOURCE_MAGIC || SArFailed()) {
+            // A foreign or broken file ends the whole list.
+            SArClearFailure();
+            return;
+        }
+        archive.SetVersion(static_cast<int>(version));
+        uint32_t count = 0;
+        SArRead(archive, count);
+        for (uint32_t i = 0; i < count && !SArFailed(); ++i) {
+            SGraphicObject* object = nullptr;
+            SReadEmbeddedObject(archive, &object);
+            if (object == nullptr)
+                continue;
+            uint32_t trackKey = SToCrc32(object->GetName(), static_cast<int>(strlen(object->GetName())));
+            if (object->IsKindOf(&ZNV_RUNTIME_CLASS(SCameraAction)) && !tracks.count(trackKey))
+                tracks[trackKey] = object;
+            else
+                object->Release();
+        }
+        if (SArFailed()) {
+            SGraphicLogLine() << "LoadMapMatinee: " << path << " Load Failed!";
+            SArClearFailure();
+        }
+    }
+    curves.state.store(SMapCurveTable::LOADED, std::memory_order_release);
+}

@@ -1,0 +1,80 @@
+// SFileAsynLoader: reads resource files on its own thread; the engine thread parses them.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+
+#include "engine/core/graphic_object.h"
+#include "engine/graphic/thread_param_data.h"
+#include "system/thread.h"
+
+// The map camera tracks the loader thread reads at its start: map-name CRC to track-name CRC to
+// the track. Written by the loader thread before the state becomes 1, read by the engine thread
+// only after it sees 1.
+struct SMapCurveTable {
+    enum { NOT_LOADED = 0, LOADED = 1, POST_LOADED = 2 };
+    typedef std::map<uint32_t, SGraphicObject*> STrackMap;
+
+    std::map<uint32_t, STrackMap> maps;
+    std::atomic<int32_t> state{NOT_LOADED};
+
+    // Engine thread: PostLoad on every track once, when the loader has filled the table.
+    void PostLoadAll();
+    // Releases every track.
+    void Clear();
+};
+
+class SFileAsynLoader : public SThreadHelper<SFileAsynLoader>, public IResourceLoader {
+public:
+    enum {
+        RING_SIZE = 0x80000,
+        RING_RECORD_MAX = 1024,
+        PATH_SIZE = 256,
+        // Completions run per call while the budget counter is zero or less.
+        THROTTLED_COMPLETIONS = 5,
+    };
+
+    SFileAsynLoader();
+    ~SFileAsynLoader();
+
+    // curves: where the loader thread puts the map camera tracks at its start; null = none.
+    void SetMapCurveTable(SMapCurveTable* curves) { m_pCurves = curves; }
+    // The facade's completion budget counter; the loader's own (1) until set.
+    void SetBudgetCounter(int32_t* counter) { m_pBudget = counter ? counter : &m_nOwnBudget; }
+
+    // Makes both rings (also done by Start); false when either cannot be made.
+    bool CreateRings();
+    bool Start();
+    // Engine thread.
+    void Stop();
+    bool IsStarted() const { return m_nStarted != 0; }
+
+    // Engine thread: queues the file load of object from path.
+    int Overlapped(SGraphicObject* object, const char* path) override;
+    // Engine thread: runs finished loads within the completion budget.
+    void ProcessCompleted() override;
+
+    // Loader thread (tests may call these on their own thread instead of starting it): one pass
+    // over the queued requests, then the re-send of parked completions.
+    void ProcessRequests();
+    // Reads the track list into curves.
+    void LoadMapCurves(SMapCurveTable& curves);
+
+    SThreadParamData& GetRequestRing() { return m_Requests; }
+    SThreadParamData& GetCompletionRing() { return m_Completions; }
+
+private:
+    void ThreadLoop();
+    static void ExecFileLoad(void* consumer, const void* record);
+    static void ExecLoadFileDone(void* consumer, const void* record);
+    void DrainCompletions();
+
+    SThreadParamData m_Completions;
+    SThreadParamData m_Requests;
+    std::atomic<int32_t> m_nRunning{1};
+    int32_t m_nStarted = 0;
+    SMapCurveTable* m_pCurves = nullptr;
+    int32_t m_nOwnBudget = 1;
+    int32_t* m_pBudget = &m_nOwnBudget;
+};

@@ -1,0 +1,279 @@
+// The resource loader: requests and completions, the completion budget, missing files, the
+// synchronous load with its bound, and the map camera-track list.
+#include <gtest/gtest.h>
+
+#include "engine/graphic/file_loader.h"
+#include "system/time.h"
+#include "tests/engine/graphic/resource_test_util.h"
+#include "tests/support/engine_fixture.h"
+
+using znvtest::Le32;
+using znvtest::ResourceImage;
+using znvtest::Text;
+
+namespace {
+
+// A loader whose requests are run by the test thread, installed for the test's lifetime.
+class LoaderFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(loader.CreateRings());
+        SSetResourceLoader(&loader);
+    }
+    void TearDown() override { SSetResourceLoader(nullptr); }
+
+    // A cached STestMesh whose file holds value.
+    STestMesh* CachedMeshWithFile(const char* name, uint32_t value)
+    {
+        STestMesh* mesh = static_cast<STestMesh*>(cache->GetOrCreate("STestMesh", name, 1));
+        znvtest::WriteFile(root / (std::string("Mesh/") + name + ".STestMesh"),
+                           ResourceImage(name, Le32(value) + Text("") + Le32(0) + Le32(0)));
+        return mesh;
+    }
+
+    znvtest::EngineDataRoot root;
+    ScopedCache cache;
+    SFileAsynLoader loader;
+};
+
+}  // namespace
+
+TEST_F(LoaderFixture, RequestReadsTheFileAndTheCompletionParsesIt)
+{
+    STestMesh* mesh = CachedMeshWithFile("rock", 42);
+    EXPECT_NE(mesh->RequestAsyncLoad(), 0);
+    EXPECT_TRUE(mesh->IsLoadPending());
+    EXPECT_EQ(mesh->RequestAsyncLoad(), 0);  // already pending
+    loader.ProcessRequests();
+    EXPECT_TRUE(mesh->IsLoadPending());  // parsed only on the engine thread
+    loader.ProcessCompleted();
+    EXPECT_FALSE(mesh->IsLoadPending());
+    EXPECT_TRUE(mesh->IsLoaded());
+    EXPECT_EQ(mesh->m_nValue, 42u);
+    // A loaded object can be loaded again.
+    EXPECT_NE(mesh->RequestAsyncLoad(), 0);
+    EXPECT_FALSE(mesh->IsLoaded());
+    loader.ProcessRequests();
+    loader.ProcessCompleted();
+    EXPECT_TRUE(mesh->IsLoaded());
+    mesh->Release();
+}
+
+TEST_F(LoaderFixture, MissingFileFailsTheObjectForGood)
+{
+    LogCapture log;
+    STestMesh* mesh = static_cast<STestMesh*>(cache->GetOrCreate("STestMesh", "absent", 1));
+    mesh->RequestAsyncLoad();
+    loader.ProcessRequests();
+    EXPECT_EQ(log.Text(), "Zenvor Graphic Warning Load File Mesh/absent.STestMesh FAILED!!\n");
+    loader.ProcessCompleted();
+    EXPECT_FALSE(mesh->IsLoadPending());
+    EXPECT_TRUE(mesh->IsLoadFailed());
+    EXPECT_EQ(mesh->RequestAsyncLoad(), 0);  // refused from now on
+    EXPECT_FALSE(mesh->IsLoadPending());
+    EXPECT_EQ(SLoadResourceSync(mesh), 0);  // at once
+    mesh->Release();
+}
+
+TEST_F(LoaderFixture, EmptyOrDamagedFileFailsTheObject)
+{
+    STestMesh* empty = static_cast<STestMesh*>(cache->GetOrCreate("STestMesh", "empty", 1));
+    znvtest::WriteFile(root / "Mesh/empty.STestMesh", "");
+    STestMesh* cut = CachedMeshWithFile("cut", 1);
+    znvtest::WriteFile(root / "Mesh/cut.STestMesh", ResourceImage("cut", "\x01"));
+    empty->RequestAsyncLoad();
+    cut->RequestAsyncLoad();
+    loader.ProcessRequests();
+    loader.ProcessCompleted();
+    EXPECT_TRUE(empty->IsLoadFailed());
+    EXPECT_TRUE(cut->IsLoadFailed());
+    empty->Release();
+    cut->Release();
+}
+
+TEST_F(LoaderFixture, CompletionOfAnObjectNoLongerCachedIsDropped)
+{
+    STestMesh* mesh = CachedMeshWithFile("gone", 5);
+    mesh->RequestAsyncLoad();
+    mesh->Release();
+    cache->Purge(12.0f);  // pending: kept
+    EXPECT_EQ(cache->GetCount(), 1u);
+    loader.ProcessRequests();
+    // The entry goes before the completion arrives (a map close releasing what only it held).
+    mesh->FileOverlapAsynComplete(nullptr, 0xFFFFFFFFu);
+    cache->PurgeAll();
+    EXPECT_EQ(cache->GetCount(), 0u);
+    loader.ProcessCompleted();  // nobody to complete; the buffer is freed
+}
+
+TEST_F(LoaderFixture, NegativeBudgetRunsFiveCompletionsAndRaisesTheCounterFourTimes)
+{
+    int32_t budget = -10;
+    loader.SetBudgetCounter(&budget);
+    std::vector<STestMesh*> meshes;
+    for (int i = 0; i < 7; ++i) {
+        meshes.push_back(CachedMeshWithFile(("m" + std::to_string(i)).c_str(), i));
+        meshes.back()->RequestAsyncLoad();
+    }
+    loader.ProcessRequests();
+    loader.ProcessCompleted();
+    int loaded = 0;
+    for (STestMesh* m : meshes)
+        loaded += m->IsLoaded() ? 1 : 0;
+    EXPECT_EQ(loaded, 5);
+    EXPECT_EQ(budget, -6);
+
+    budget = 1;  // positive: everything waiting runs
+    loader.ProcessCompleted();
+    for (STestMesh* m : meshes) {
+        EXPECT_TRUE(m->IsLoaded());
+        m->Release();
+    }
+    EXPECT_EQ(budget, 1);
+}
+
+TEST_F(LoaderFixture, LongPathIsCutTo255Characters)
+{
+    LogCapture log;
+    STestAnyObject* object = new STestAnyObject(&ZNV_RUNTIME_CLASS(SParticleEmitter));
+    std::string path(300, 'p');
+    EXPECT_NE(loader.Overlapped(object, path.c_str()), 0);
+    loader.ProcessRequests();
+    EXPECT_EQ(log.Text(), "Zenvor Graphic Warning Load File " + std::string(255, 'p') + " FAILED!!\n");
+    EXPECT_EQ(loader.Overlapped(nullptr, "x"), 0);
+    loader.ProcessCompleted();
+    object->Release();
+}
+
+namespace {
+
+// Completes nothing; each wait poll moves the test clock on by a second.
+class SStuckObject : public STestMesh {
+public:
+    void WaitLoadHook() override
+    {
+        ++polls;
+        SAdvanceTestMilliSecondes(1000);
+    }
+    int polls = 0;
+};
+
+class SParkingLoader : public IResourceLoader {
+public:
+    int Overlapped(SGraphicObject*, const char*) override { return accept; }
+    void ProcessCompleted() override {}
+    int accept = 1;
+};
+
+}  // namespace
+
+TEST(LoadResourceSyncTest, GivesUpAfterItsBoundWithALogLine)
+{
+    SParkingLoader parking;
+    SSetResourceLoader(&parking);
+    SSetTestMilliSecondes(5000);
+    LogCapture log;
+    SStuckObject* object = new SStuckObject;
+    object->SetName("stuck");
+    EXPECT_EQ(SLoadResourceSync(object), 0);
+    EXPECT_EQ(object->polls, 10);
+    EXPECT_TRUE(object->IsLoadPending());
+    EXPECT_EQ(log.Text(), "Zenvor Graphic Warning LoadResourceSync Time Out: Mesh/stuck.STestMesh\n");
+
+    // A request that cannot be queued returns at once.
+    parking.accept = 0;
+    SStuckObject* refused = new SStuckObject;
+    EXPECT_EQ(SLoadResourceSync(refused), 0);
+    EXPECT_EQ(refused->polls, 0);
+    EXPECT_FALSE(refused->IsLoadPending());
+    EXPECT_EQ(SLoadResourceSync(nullptr), 0);
+    refused->Release();
+    object->Release();
+    SClearTestMilliSecondes();
+    SSetResourceLoader(nullptr);
+}
+
+TEST(LoaderThreadTest, SyncLoadOnTheLoaderThread)
+{
+    znvtest::EngineDataRoot root;
+    ScopedCache cache;
+    SFileAsynLoader loader;
+    ASSERT_TRUE(loader.Start());
+    SSetResourceLoader(&loader);
+    znvtest::WriteFile(root / "Mesh/tree.STestMesh", ResourceImage("tree", Le32(77) + Text("") + Le32(0) + Le32(0)));
+    STestMesh* tree = static_cast<STestMesh*>(cache->GetOrCreate("STestMesh", "tree", 1));
+    EXPECT_EQ(SLoadResourceSync(tree), 1);
+    EXPECT_EQ(tree->m_nValue, 77u);
+    EXPECT_EQ(SLoadResourceSync(tree), 1);  // loaded: no new request
+
+    LogCapture log;
+    STestMesh* missing = static_cast<STestMesh*>(cache->GetOrCreate("STestMesh", "missing", 1));
+    EXPECT_EQ(SLoadResourceSync(missing), 0);
+    EXPECT_TRUE(missing->IsLoadFailed());
+    EXPECT_TRUE(log.Has(" FAILED!!"));
+    loader.Stop();
+    SSetResourceLoader(nullptr);
+    tree->Release();
+    missing->Release();
+}
+
+// ---- Map camera tracks ----
+
+namespace {
+
+std::string TrackFile(uint32_t magic, uint32_t count)
+{
+    return Le32(magic) + Le32(333) + Text("trackname") + Text("block") + Le32(count);
+}
+
+}  // namespace
+
+TEST(MapCurveTest, ListWithBlankLinesAndRepeats)
+{
+    znvtest::EngineDataRoot root;
+    znvtest::WriteFile(root / "settings/graphic/mapcurve.txt", "a\r\n\nb\na\nc");
+    znvtest::WriteFile(root / "map/track/a.Matinee", TrackFile(0x4E564E5Au, 0));
+    znvtest::WriteFile(root / "map/track/b.Matinee", TrackFile(0x4E564E5Au, 0));
+    LogCapture log;
+    SFileAsynLoader loader;
+    SMapCurveTable curves;
+    loader.LoadMapCurves(curves);
+    EXPECT_EQ(curves.state.load(), SMapCurveTable::LOADED);
+    EXPECT_EQ(curves.maps.size(), 3u);  // a, b and the empty table of c
+    EXPECT_EQ(log.Text(),
+              "Zenvor Graphic Warning Map: a Is Already Loaded!\n"
+              "Zenvor Graphic LoadMapMatinee: map/track/c.Matinee Load Failed!\n");
+    curves.PostLoadAll();
+    EXPECT_EQ(curves.state.load(), SMapCurveTable::POST_LOADED);
+    curves.Clear();
+}
+
+TEST(MapCurveTest, WrongMagicEndsTheList)
+{
+    znvtest::EngineDataRoot root;
+    znvtest::WriteFile(root / "settings/graphic/mapcurve.txt", "a\nb\nc\n");
+    znvtest::WriteFile(root / "map/track/a.Matinee", TrackFile(0x4E564E5Au, 0));
+    znvtest::WriteFile(root / "map/track/b.Matinee", TrackFile(0x12345678u, 0));
+    znvtest::WriteFile(root / "map/track/c.Matinee", TrackFile(0x4E564E5Au, 0));
+    SFileAsynLoader loader;
+    SMapCurveTable curves;
+    loader.LoadMapCurves(curves);
+    EXPECT_EQ(curves.state.load(), SMapCurveTable::NOT_LOADED);
+    EXPECT_EQ(curves.maps.size(), 2u);  // a, and the table made for b before its file was read
+    curves.PostLoadAll();               // never runs before the state is 1
+    EXPECT_EQ(curves.state.load(), SMapCurveTable::NOT_LOADED);
+    curves.Clear();
+}
+
+TEST(MapCurveTest, NoListLeavesTheStateAlone)
+{
+    znvtest::EngineDataRoot root;
+    SFileAsynLoader loader;
+    SMapCurveTable curves;
+    loader.LoadMapCurves(curves);
+    EXPECT_EQ(curves.state.load(), SMapCurveTable::NOT_LOADED);
+    znvtest::WriteFile(root / "settings/graphic/mapcurve.txt", "");
+    loader.LoadMapCurves(curves);
+    EXPECT_EQ(curves.state.load(), SMapCurveTable::NOT_LOADED);
+}
