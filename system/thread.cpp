@@ -1,38 +1,106 @@
-// Worker threads, the recursive mutex, the event object and sleeping on POSIX threads.
+// Worker threads, the recursive mutex, the event object, bounded waits and sleeping on POSIX threads.
 #include "system/thread.h"
 
 #include <errno.h>
 #include <time.h>
 
-SThread::SThread(int32_t detached, int32_t option) : m_Detached(detached ? 1 : 0), m_Option(option) {}
+#include <cstdarg>
+#include <cstdio>
 
-SThread::~SThread() {
+#include "system/sysinfo.h"
+
+namespace {
+
+std::atomic<SThreadLogSink> g_LogSink{nullptr};
+thread_local SThread* t_Current = nullptr;
+
+__attribute__((format(printf, 1, 2))) void ThreadLog(const char* fmt, ...)
+{
+    char line[256];
+    va_list args;
+    va_start(args, fmt);
+    vsnprintf(line, sizeof(line), fmt, args);
+    va_end(args);
+    if (SThreadLogSink sink = g_LogSink.load(std::memory_order_acquire))
+        sink(line);
+    else
+        SDebugPrint(line);
+}
+
+timespec MonotonicDeadline(uint32_t timeoutMs)
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    ts.tv_sec += timeoutMs / 1000;
+    ts.tv_nsec += static_cast<long>(timeoutMs % 1000) * 1000000L;
+    if (ts.tv_nsec >= 1000000000L) {
+        ts.tv_sec += 1;
+        ts.tv_nsec -= 1000000000L;
+    }
+    return ts;
+}
+
+}  // namespace
+
+void SSetThreadLogSink(SThreadLogSink sink) { g_LogSink.store(sink, std::memory_order_release); }
+
+// ---- SThread ----
+
+SThread::SThread(int32_t detached, int32_t option) : m_Detached(detached ? 1 : 0), m_Option(option)
+{
+    m_WakeEvent.Init(0, 0);
+    m_EndEvent.Init(0, 0);
+}
+
+SThread::~SThread()
+{
     WaitForEnd();
     m_HasHandle = false;
 }
 
-void SThread::WaitForEnd() {
+SThread* SThread::Current() { return t_Current; }
+
+bool SThread::WaitEnded(uint32_t timeoutMs)
+{
+    if (m_Ended) return true;
+    if (!m_EndEvent.Wait(timeoutMs)) return false;
+    m_Ended = true;
+    return true;
+}
+
+void SThread::WaitForEnd()
+{
     if (!m_HasHandle) return;
-    if (m_Detached) {
-        // A detached body still uses this object: wait until it has returned.
-        while (IsRunning()) SSleep();
-    } else if (m_Started) {
-        Join();
+    if (!m_Detached && !m_Started) return;  // joined already
+    if (pthread_equal(m_Thread, pthread_self())) return;
+    RequestStop();
+    if (!WaitEnded(kSThreadJoinLogMs)) {
+        ThreadLog("Waiting for thread %s to end: still running after %u ms", m_Name.empty() ? "thread" : m_Name.c_str(),
+                  kSThreadJoinLogMs);
+        // The body still uses this object: freeing it now would be worse than waiting.
+        while (!WaitEnded(60000)) {
+        }
     }
+    if (!m_Detached) Join();
 }
 
 int SThread::ThreadProc() { return 1; }
 
-void* SThread::Entry(void* self) {
+void* SThread::Entry(void* self)
+{
     SThread* thread = static_cast<SThread*>(self);
+    t_Current = thread;
     thread->m_Running.store(1, std::memory_order_release);
     thread->ThreadProc();
-    // Last touch of the object: a detached thread's owner may free it once this is 0.
+    t_Current = nullptr;
     thread->m_Running.store(0, std::memory_order_release);
+    // Last touch of the object: its owner may free it once the signal is taken.
+    thread->m_EndEvent.Signal();
     return nullptr;
 }
 
-bool SThread::Start(uint32_t stackSize) {
+bool SThread::Start(uint32_t stackSize)
+{
     if (m_HasHandle) return false;
     pthread_attr_t attr;
     if (pthread_attr_init(&attr) != 0) return false;
@@ -40,8 +108,7 @@ bool SThread::Start(uint32_t stackSize) {
     if (stackSize != 0 && pthread_attr_setstacksize(&attr, stackSize) != 0) ok = false;
     if (ok && m_Detached && pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED) != 0) ok = false;
     if (ok) {
-        // Running before the thread exists, so that the destructor of a detached thread that
-        // has not reached its entry yet still waits for it.
+        // Running before the thread exists, so that IsRunning holds from Start on.
         m_Running.store(1, std::memory_order_release);
         if (pthread_create(&m_Thread, &attr, &SThread::Entry, this) != 0) {
             m_Running.store(0, std::memory_order_release);
@@ -55,20 +122,53 @@ bool SThread::Start(uint32_t stackSize) {
     return true;
 }
 
-bool SThread::Join() {
+bool SThread::Join()
+{
     if (!m_HasHandle || !m_Started || m_Detached) return false;
+    if (pthread_equal(m_Thread, pthread_self())) return false;
     if (pthread_join(m_Thread, nullptr) != 0) return false;
+    m_Ended = true;
     m_Started = 0;
     return true;
 }
 
+bool SThread::JoinFor(uint32_t timeoutMs, const char* what)
+{
+    if (!m_HasHandle || !m_Started || m_Detached) return false;
+    if (pthread_equal(m_Thread, pthread_self())) return false;
+    if (!WaitEnded(timeoutMs)) {
+        ThreadLog("Join of %s timed out after %u ms", what && *what ? what : "thread", timeoutMs);
+        return false;
+    }
+    return Join();
+}
+
 bool SThread::Stop() { return false; }
 
-SMutex::~SMutex() {
+void SThread::RequestStop()
+{
+    m_StopRequest.store(true, std::memory_order_release);
+    m_WakeEvent.Signal();
+}
+
+void SThread::Wake() { m_WakeEvent.Signal(); }
+
+bool SThread::WaitForWork(uint32_t timeoutMs)
+{
+    if (IsStopRequested()) return true;
+    m_WakeEvent.Wait(timeoutMs);
+    return IsStopRequested();
+}
+
+// ---- SMutex ----
+
+SMutex::~SMutex()
+{
     if (m_Created) UnInit();
 }
 
-bool SMutex::Init() {
+bool SMutex::Init()
+{
     if (m_Created) return true;
     pthread_mutexattr_t attr;
     if (pthread_mutexattr_init(&attr) != 0) return false;
@@ -79,7 +179,8 @@ bool SMutex::Init() {
     return ok;
 }
 
-int SMutex::UnInit() {
+int SMutex::UnInit()
+{
     if (!m_Created) return EINVAL;
     int rc = pthread_mutex_destroy(&m_Mutex);
     if (rc == 0) m_Created = false;
@@ -90,7 +191,10 @@ bool SMutex::Lock() { return m_Created && pthread_mutex_lock(&m_Mutex) == 0; }
 
 bool SMutex::Unlock() { return m_Created && pthread_mutex_unlock(&m_Mutex) == 0; }
 
-SEvent::~SEvent() {
+// ---- SEvent ----
+
+SEvent::~SEvent()
+{
     if (m_Created) {
         m_Mutex.UnInit();
         pthread_cond_destroy(&m_Cond);
@@ -98,22 +202,73 @@ SEvent::~SEvent() {
     }
 }
 
-bool SEvent::Init(int32_t setting1, int32_t setting2) {
+bool SEvent::Init(int32_t setting1, int32_t setting2)
+{
     if (m_Created) return true;
     m_Setting1 = setting1;
     m_Setting2 = setting2;
     if (!m_Mutex.Init()) return false;
-    if (pthread_cond_init(&m_Cond, nullptr) != 0) {
+    pthread_condattr_t attr;
+    bool ok = pthread_condattr_init(&attr) == 0;
+    // Time-outs must not stretch or shrink when the wall clock is set.
+    if (ok && pthread_condattr_setclock(&attr, CLOCK_MONOTONIC) != 0) ok = false;
+    if (ok && pthread_cond_init(&m_Cond, &attr) != 0) ok = false;
+    pthread_condattr_destroy(&attr);
+    if (!ok) {
         m_Mutex.UnInit();
         return false;
     }
+    m_Signalled = false;
     m_Created = 1;
     return true;
 }
 
+bool SEvent::Signal()
+{
+    if (!m_Created) return false;
+    pthread_mutex_lock(&m_Mutex.m_Mutex);
+    m_Signalled = true;
+    pthread_cond_signal(&m_Cond);
+    pthread_mutex_unlock(&m_Mutex.m_Mutex);
+    return true;
+}
+
+bool SEvent::Wait(uint32_t timeoutMs)
+{
+    if (!m_Created) return false;
+    const timespec deadline = MonotonicDeadline(timeoutMs);
+    pthread_mutex_lock(&m_Mutex.m_Mutex);
+    while (!m_Signalled) {
+        const int rc = pthread_cond_timedwait(&m_Cond, &m_Mutex.m_Mutex, &deadline);
+        if (rc == ETIMEDOUT) break;
+    }
+    const bool got = m_Signalled;
+    m_Signalled = false;
+    pthread_mutex_unlock(&m_Mutex.m_Mutex);
+    return got;
+}
+
+bool SEvent::WaitLogged(uint32_t timeoutMs, const char* what)
+{
+    if (Wait(timeoutMs)) return true;
+    if (m_Created) ThreadLog("Wait for %s timed out after %u ms", what && *what ? what : "event", timeoutMs);
+    return false;
+}
+
+void SEvent::Reset()
+{
+    if (!m_Created) return;
+    pthread_mutex_lock(&m_Mutex.m_Mutex);
+    m_Signalled = false;
+    pthread_mutex_unlock(&m_Mutex.m_Mutex);
+}
+
+// ---- sleeping ----
+
 void SSleep() { SSleepMs(1); }
 
-void SSleepMs(uint32_t ms) {
+void SSleepMs(uint32_t ms)
+{
     timespec ts;
     ts.tv_sec = ms / 1000;
     ts.tv_nsec = static_cast<long>(ms % 1000) * 1000000L;

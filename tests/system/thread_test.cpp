@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -112,8 +113,131 @@ TEST(Mutex, RecursiveAndExclusive) {
 TEST(Event, InitCreates) {
     SEvent e;
     EXPECT_FALSE(e.IsCreated());
+    EXPECT_FALSE(e.Signal());
+    EXPECT_FALSE(e.Wait(0));
     EXPECT_TRUE(e.Init(0, 1));
     EXPECT_TRUE(e.IsCreated());
+}
+
+// Lines the thread kit wrote through its sink during one test.
+std::vector<std::string> g_KitLines;
+void CaptureKitLine(const char* line) { g_KitLines.emplace_back(line); }
+
+struct KitLog : ::testing::Test {
+    void SetUp() override {
+        g_KitLines.clear();
+        SSetThreadLogSink(&CaptureKitLine);
+    }
+    void TearDown() override { SSetThreadLogSink(nullptr); }
+};
+
+TEST_F(KitLog, EventIsAutoResetAndKeepsAnEarlySignal) {
+    SEvent e;
+    ASSERT_TRUE(e.Init(0, 0));
+    EXPECT_FALSE(e.Wait(0));
+    EXPECT_TRUE(e.Signal());
+    EXPECT_TRUE(e.Signal());  // two signals before a wait are one
+    EXPECT_TRUE(e.Wait(0));
+    EXPECT_FALSE(e.Wait(0));
+    e.Signal();
+    e.Reset();
+    EXPECT_FALSE(e.Wait(0));
+    EXPECT_TRUE(g_KitLines.empty());  // a plain Wait never logs
+}
+
+TEST_F(KitLog, EventWakesAWaiterOnAnotherThread) {
+    SEvent ping, pong;
+    ASSERT_TRUE(ping.Init(0, 0));
+    ASSERT_TRUE(pong.Init(0, 0));
+    std::thread other([&] {
+        for (int i = 0; i < 100; ++i) {
+            ASSERT_TRUE(ping.Wait(60000));
+            pong.Signal();
+        }
+    });
+    for (int i = 0; i < 100; ++i) {
+        ping.Signal();
+        ASSERT_TRUE(pong.Wait(60000));
+    }
+    other.join();
+}
+
+TEST_F(KitLog, TimedOutWaitLogsOneLineNamingWhatItWaitedFor) {
+    SEvent e;
+    ASSERT_TRUE(e.Init(0, 0));
+    EXPECT_FALSE(e.WaitLogged(1, "render engine up"));
+    ASSERT_EQ(g_KitLines.size(), 1u);
+    EXPECT_NE(g_KitLines[0].find("render engine up"), std::string::npos) << g_KitLines[0];
+    e.Signal();
+    EXPECT_TRUE(e.WaitLogged(1, "render engine up"));
+    EXPECT_EQ(g_KitLines.size(), 1u);
+}
+
+struct Sleeper {
+    SEvent go;
+    std::atomic<int> wakes{0};
+    SThread* seen = nullptr;
+    Sleeper() { go.Init(0, 0); }
+    // Waits for work until a stop is asked; counts the wake-ups that were not stops.
+    void Idle() {
+        seen = SThread::Current();
+        while (!seen->WaitForWork(60000)) wakes++;
+    }
+    void Blocked() { go.Wait(60000); }
+};
+
+TEST_F(KitLog, DestructorAsksTheBodyToStopBeforeItJoins) {
+    Sleeper s;
+    {
+        SThreadHelper<Sleeper> t(&s, &Sleeper::Idle);
+        t.SetName("idle worker");
+        ASSERT_TRUE(t.Start());
+        // Owned and waiting for ever: only the destructor's stop request can end it.
+    }
+    EXPECT_NE(s.seen, nullptr);
+    EXPECT_EQ(SThread::Current(), nullptr);
+    EXPECT_TRUE(g_KitLines.empty());
+}
+
+TEST_F(KitLog, WakeBeforeTheWaitIsNotLost) {
+    Sleeper s;
+    SThreadHelper<Sleeper> t(&s, &Sleeper::Idle);
+    t.Wake();  // before the body even runs
+    ASSERT_TRUE(t.Start());
+    while (s.wakes.load() == 0) SSleep();
+    t.RequestStop();
+    EXPECT_TRUE(t.IsStopRequested());
+    EXPECT_TRUE(t.JoinFor(60000, "idle worker"));
+    EXPECT_EQ(s.wakes.load(), 1);
+}
+
+TEST_F(KitLog, JoinForRunsOutLogsAndCanBeJoinedLater) {
+    Sleeper s;
+    SThreadHelper<Sleeper> t(&s, &Sleeper::Blocked);
+    EXPECT_FALSE(t.JoinFor(1, "never started"));
+    ASSERT_TRUE(t.Start());
+    // The body ignores stop requests and waits for its own event.
+    t.RequestStop();
+    EXPECT_FALSE(t.JoinFor(1, "blocked worker"));
+    ASSERT_EQ(g_KitLines.size(), 1u);
+    EXPECT_NE(g_KitLines[0].find("blocked worker"), std::string::npos) << g_KitLines[0];
+    EXPECT_TRUE(t.IsStarted());
+    s.go.Signal();
+    EXPECT_TRUE(t.JoinFor(60000, "blocked worker"));
+    EXPECT_FALSE(t.IsRunning());
+    EXPECT_FALSE(t.JoinFor(1, "blocked worker"));  // joined already
+    EXPECT_EQ(g_KitLines.size(), 1u);
+}
+
+TEST_F(KitLog, DetachedBodyIsAwaitedThroughItsEndSignal) {
+    Sleeper s;
+    {
+        SThreadHelper<Sleeper> t(&s, &Sleeper::Idle, 1);
+        ASSERT_TRUE(t.Start());
+        EXPECT_FALSE(t.JoinFor(1, "detached"));
+    }
+    EXPECT_NE(s.seen, nullptr);
+    EXPECT_TRUE(g_KitLines.empty());
 }
 
 TEST(Atomic, ResultsAndConcurrentAdds) {
