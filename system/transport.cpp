@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -16,8 +17,15 @@
 #include <chrono>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace {
+
+// The pause between two passes of a loop that must come back on its own: the retry of a failed
+// connect, and the IO wait while a receive ring is full (the game's read is not signalled).
+constexpr int kPassPauseMs = 1;
+// The connect thread's wait while nothing is pending; a connect request wakes it earlier.
+constexpr uint32_t kConnectIdleWaitMs = 60000;
 
 // A connect that hangs (no answer to the SYN) would otherwise hold the connect thread, and
 // with it every other slot's connect and this slot's close, for minutes.
@@ -70,7 +78,17 @@ void SAEIOCnn::ClearInfo() {
 
 // ---- SPollCnn: game side ----
 
-bool SPollCnn::SendPacket(const void* data, uint32_t len) { return m_SendFifo.Write(data, len); }
+void SPollCnn::WakeIO()
+{
+    if (m_Client) m_Client->WakeIO();
+}
+
+bool SPollCnn::SendPacket(const void* data, uint32_t len)
+{
+    if (!m_SendFifo.Write(data, len)) return false;
+    WakeIO();
+    return true;
+}
 
 const char* SPollCnn::RecvPacket(uint32_t& len) {
     len = 0;
@@ -83,6 +101,7 @@ const char* SPollCnn::RecvPacket(uint32_t& len) {
     if (m_RecvLen > m_RecvFifo.GetMaxRecord()) {
         // Never readable: waiting would only fill the ring until the ping time-out.
         m_StreamBroken.store(1, std::memory_order_release);
+        WakeIO();
         return nullptr;
     }
     const char* payload = m_RecvFifo.ReadData(m_RecvLen);
@@ -92,12 +111,19 @@ const char* SPollCnn::RecvPacket(uint32_t& len) {
     return payload;
 }
 
-bool SPollCnn::SendData(const void* data, uint32_t len) { return m_SendFifo.WriteData(data, len); }
+bool SPollCnn::SendData(const void* data, uint32_t len)
+{
+    if (!m_SendFifo.WriteData(data, len)) return false;
+    WakeIO();
+    return true;
+}
 
 const char* SPollCnn::RecvData(uint32_t n) { return m_RecvFifo.ReadData(n); }
 
 void SPollCnn::Disconnect() {
-    if (m_InUse.load(std::memory_order_acquire) == 1) m_CloseRequested.store(1, std::memory_order_release);
+    if (m_InUse.load(std::memory_order_acquire) != 1) return;
+    m_CloseRequested.store(1, std::memory_order_release);
+    WakeIO();
 }
 
 bool SPollCnn::IsConnected() {
@@ -191,9 +217,9 @@ bool SPollCnn::ConnectStep(const std::atomic<int32_t>& running) {
     return true;
 }
 
-void SPollCnn::HandleClose() {
+bool SPollCnn::HandleClose() {
     int32_t idle = 0;
-    if (!m_Busy.compare_exchange_strong(idle, 1, std::memory_order_acq_rel)) return;  // connecting: next pass
+    if (!m_Busy.compare_exchange_strong(idle, 1, std::memory_order_acq_rel)) return false;  // connecting: next pass
     DropSocket();
     ClearInfo();
     ResetStreams();
@@ -202,6 +228,7 @@ void SPollCnn::HandleClose() {
     m_Busy.store(0, std::memory_order_release);
     int32_t used = 1;
     m_InUse.compare_exchange_strong(used, 0, std::memory_order_acq_rel);
+    return true;
 }
 
 void SPollCnn::Pump() {
@@ -244,6 +271,21 @@ void SPollCnn::Pump() {
     }
 }
 
+short SPollCnn::PollEvents(bool& stalled)
+{
+    if (m_ConnectPending.load(std::memory_order_acquire) || m_CloseRequested.load(std::memory_order_acquire)) return 0;
+    if (m_Socket.load(std::memory_order_acquire) == -1) return 0;
+    short events = 0;
+    uint32_t n = 0;
+    if (m_RecvFifo.GetWriteSpace(n) && n > 0)
+        events |= POLLIN;
+    else
+        stalled = true;
+    n = 0;
+    if (!m_SendFailed && m_SendFifo.GetReadSpace(n) && n > 0) events |= POLLOUT;
+    return events;
+}
+
 // ---- SClient ----
 
 SClient::SClient() = default;
@@ -269,9 +311,18 @@ bool SClient::Init(uint32_t sendSize, uint32_t recvSize, uint32_t maxRecord, uin
             return false;
         }
     }
+    for (uint32_t i = 0; i < slotCount; ++i) m_Slots[i].m_Client = this;
+    m_WakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (m_WakeFd < 0 || !m_ConnectEvent.Init(0, 0)) {
+        UnInit();
+        return false;
+    }
+    m_WakePending.store(0, std::memory_order_relaxed);
     m_Running.store(1, std::memory_order_release);
     m_IOThread = std::make_unique<SThreadHelper<SClient>>(this, &SClient::IOLoop);
+    m_IOThread->SetName("transport IO");
     m_ConnectThread = std::make_unique<SThreadHelper<SClient>>(this, &SClient::ConnectLoop);
+    m_ConnectThread->SetName("transport connect");
     if (!m_IOThread->Start() || !m_ConnectThread->Start()) {
         UnInit();
         return false;
@@ -281,11 +332,19 @@ bool SClient::Init(uint32_t sendSize, uint32_t recvSize, uint32_t maxRecord, uin
 
 int32_t SClient::UnInit() {
     if (m_Running.exchange(0, std::memory_order_acq_rel)) {
-        if (m_IOThread) m_IOThread->Join();
-        if (m_ConnectThread) m_ConnectThread->Join();
+        WakeIO();
+        m_ConnectEvent.Signal();
+        // Neither loop blocks for long once woken: a connect in progress gives up within its
+        // slice when running turns 0.
+        if (m_IOThread) m_IOThread->JoinFor(kSThreadJoinLogMs, "transport IO thread");
+        if (m_ConnectThread) m_ConnectThread->JoinFor(kSThreadJoinLogMs, "transport connect thread");
     }
     m_IOThread.reset();
     m_ConnectThread.reset();
+    if (m_WakeFd >= 0) {
+        ::close(m_WakeFd);
+        m_WakeFd = -1;
+    }
     if (m_Slots) {
         for (uint32_t i = 0; i < m_SlotCount; ++i) m_Slots[i].Close();
         delete[] m_Slots;  // frees the ring buffers
@@ -309,30 +368,73 @@ IConnection* SClient::Connect(const char* host, uint16_t port, bool async) {
     slot->m_PeerPort = port;
     if (async) {
         slot->m_ConnectPending.store(1, std::memory_order_release);
+        m_ConnectEvent.Signal();
         return slot;
     }
-    if (slot->ConnectStep(m_Running)) return slot;
+    if (slot->ConnectStep(m_Running)) {
+        WakeIO();  // the IO thread starts waiting on the new socket
+        return slot;
+    }
     slot->m_InUse.store(0, std::memory_order_release);
     return nullptr;
 }
 
+void SClient::WakeIO()
+{
+    if (m_WakeFd < 0) return;
+    if (m_WakePending.exchange(1, std::memory_order_acq_rel) != 0) return;  // one is on its way
+    const uint64_t one = 1;
+    ssize_t rc;
+    do {
+        rc = ::write(m_WakeFd, &one, sizeof one);
+    } while (rc < 0 && errno == EINTR);
+}
+
+bool SClient::IOPass()
+{
+    bool again = false;
+    for (uint32_t i = 0; i < m_SlotCount; ++i) {
+        SPollCnn& slot = m_Slots[i];
+        if (slot.m_InUse.load(std::memory_order_acquire) != 1) continue;
+        if (slot.m_CloseRequested.load(std::memory_order_acquire)) {
+            if (!slot.HandleClose()) again = true;
+            continue;
+        }
+        slot.Pump();
+    }
+    return again;
+}
+
 void SClient::IOLoop() {
+    // Made once: the wait itself allocates nothing.
+    std::vector<pollfd> fds(m_SlotCount + 1);
     while (m_Running.load(std::memory_order_acquire)) {
+        bool stalled = IOPass();
+        fds[0] = pollfd{m_WakeFd, POLLIN, 0};
+        nfds_t count = 1;
         for (uint32_t i = 0; i < m_SlotCount; ++i) {
             SPollCnn& slot = m_Slots[i];
             if (slot.m_InUse.load(std::memory_order_acquire) != 1) continue;
-            if (slot.m_CloseRequested.load(std::memory_order_acquire)) {
-                slot.HandleClose();
-                continue;
-            }
-            slot.Pump();
+            const short events = slot.PollEvents(stalled);
+            if (events) fds[count++] = pollfd{slot.m_Socket.load(std::memory_order_acquire), events, 0};
         }
-        SSleep();
+        // A full receive ring empties only when the game reads, which nobody signals, and a close
+        // waits for the connect thread to let go of the slot: come back after one pause then, as
+        // the polling loop did. Otherwise sleep until a socket or the game side has something.
+        const int rc = ::poll(fds.data(), count, stalled ? kPassPauseMs : -1);
+        if (rc > 0 && (fds[0].revents & POLLIN)) {
+            uint64_t drained = 0;
+            while (::read(m_WakeFd, &drained, sizeof drained) < 0 && errno == EINTR) {
+            }
+            // Taken after the read: a wake given from here on writes the descriptor again.
+            m_WakePending.exchange(0, std::memory_order_acq_rel);
+        }
     }
 }
 
 void SClient::ConnectLoop() {
     while (m_Running.load(std::memory_order_acquire)) {
+        bool pending = false;
         for (uint32_t i = 0; i < m_SlotCount; ++i) {
             SPollCnn& slot = m_Slots[i];
             if (slot.m_InUse.load(std::memory_order_acquire) != 1) continue;
@@ -340,13 +442,22 @@ void SClient::ConnectLoop() {
                 slot.m_CloseRequested.load(std::memory_order_acquire))
                 continue;
             int32_t idle = 0;
-            if (!slot.m_Busy.compare_exchange_strong(idle, 1, std::memory_order_acq_rel)) continue;
+            if (!slot.m_Busy.compare_exchange_strong(idle, 1, std::memory_order_acq_rel)) {
+                pending = true;  // closing: look again after the pause
+                continue;
+            }
             // Checked again under busy: the slot may have been closed and taken anew meanwhile.
-            if (slot.m_ConnectPending.load(std::memory_order_acquire) && slot.ConnectStep(m_Running))
-                slot.m_ConnectPending.store(0, std::memory_order_release);
+            if (slot.m_ConnectPending.load(std::memory_order_acquire)) {
+                if (slot.ConnectStep(m_Running)) {
+                    slot.m_ConnectPending.store(0, std::memory_order_release);
+                    WakeIO();  // the IO thread starts waiting on the new socket
+                } else {
+                    pending = true;  // tried again after the pause until it succeeds or closes
+                }
+            }
             slot.m_Busy.store(0, std::memory_order_release);
         }
-        SSleep();
+        m_ConnectEvent.Wait(pending ? static_cast<uint32_t>(kPassPauseMs) : kConnectIdleWaitMs);
     }
 }
 

@@ -1,4 +1,6 @@
 // TCP transport: a fixed set of connection slots whose bytes two worker threads move between sockets and rings.
+// The IO thread waits on its sockets and a wake-up descriptor and the connect thread on an event,
+// so neither wakes while there is nothing to do.
 #pragma once
 
 #include <atomic>
@@ -71,6 +73,8 @@ protected:
 
 // Base of a slot: where it sits, the owning table (never used here) and both ends' addresses.
 // The data operations stay abstract: every slot of this system is an SPollCnn.
+class SClient;
+
 class SAEIOCnn : public IConnection {
 public:
     int32_t AddRef() override { return 1; }
@@ -121,15 +125,24 @@ private:
     // or early when the slot is asked to close or running turns 0.
     bool ConnectStep(const std::atomic<int32_t>& running);
     // IO thread: close handling, then moving bytes between the socket and the rings.
-    void HandleClose();
+    // False when the connect thread holds the slot: the close waits for a later pass.
+    bool HandleClose();
     void Pump();
     void DropSocket();
     // Empties both rings and clears the stream state; only while the game side and the IO
     // thread have no business with the slot.
     void ResetStreams();
 
+    // Wakes the IO thread: the game side queued bytes, asked for a close or broke the stream.
+    void WakeIO();
+    // IO thread: the events its wait asks of this slot's socket (0: none), and whether the
+    // receive ring is full so that the wait must come back within one pause.
+    short PollEvents(bool& stalled);
+
     SFifo m_SendFifo;
     SFifo m_RecvFifo;
+    // The transport that owns the slot (its IO thread's wake-up).
+    SClient* m_Client = nullptr;
     // Game side only: payload length of a record whose prefix RecvPacket has taken (0: none).
     uint32_t m_RecvLen = 0;
     // IO thread only: a send failed; the socket stays open until the receive side has taken
@@ -164,9 +177,15 @@ public:
     int32_t UnInit() override;
     IConnection* Connect(const char* host, uint16_t port, bool async) override;
 
+    // Wakes the IO thread out of its wait. Any thread; cheap when a wake is already pending.
+    void WakeIO();
+
 private:
     void IOLoop();
     void ConnectLoop();
+    // One IO pass over the slots: close handling, then moving bytes. True when a close had to
+    // wait for the connect thread.
+    bool IOPass();
 
     // Made anew by each Init, since a thread object starts only once.
     std::unique_ptr<SThreadHelper<SClient>> m_IOThread;
@@ -174,6 +193,14 @@ private:
     std::atomic<int32_t> m_Running{0};
     SPollCnn* m_Slots = nullptr;
     uint32_t m_SlotCount = 0;
+    // The IO thread waits in poll(2) on the sockets and this descriptor (an eventfd); the game
+    // side writes it when it gives the IO thread work. -1 when not running.
+    int m_WakeFd = -1;
+    // 1 from a wake until the IO thread took it, so a burst of sends costs one write.
+    std::atomic<int32_t> m_WakePending{0};
+    // Signalled when a connect is asked for or the transport stops; the connect thread sleeps
+    // on it while no connect is pending.
+    SEvent m_ConnectEvent;
 };
 
 // Creates a transport (not yet initialised); destroy it with Release.

@@ -572,4 +572,39 @@ TEST_F(TransportTest, TenThousandRecordsRoundTripInOrder) {
     EXPECT_TRUE(c->IsConnected());
 }
 
+TEST_F(TransportTest, FullReceiveRingResumesOnceTheGameReads) {
+    LoopbackPort port(true);
+    IConnection* c = m_Client.Connect("127.0.0.1", port.Port(), false);
+    ASSERT_NE(c, nullptr);
+    int peer = port.Accept();
+    ASSERT_GE(peer, 0);
+
+    // About three receive rings' worth, written before the game reads anything: the IO thread
+    // must stop reading, then carry on as the game takes records (nothing signals those reads).
+    constexpr uint32_t kCount = 3 * kRecvSize / kMaxRecord;
+    std::atomic<bool> written{false};
+    std::thread writer([&] {
+        for (uint32_t i = 0; i < kCount; ++i) {
+            if (!WriteAll(peer, Frame(Pattern(kMaxPayload, i)).data(), kMaxRecord)) return;
+        }
+        written = true;
+    });
+    // The socket buffers may hold the rest; when they cannot, the writer waits for the reads.
+    WaitFor([&] { return written.load(); }, 2000);
+    uint32_t got = 0;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            uint32_t n = 0;
+            while (const char* p = c->RecvPacket(n)) {
+                if (n != kMaxPayload || memcmp(p, Pattern(kMaxPayload, got).data(), n) != 0) return true;
+                ++got;
+            }
+            return got == kCount;
+        },
+        20000));
+    writer.join();
+    EXPECT_EQ(got, kCount);
+    ::close(peer);
+}
+
 }  // namespace
