@@ -201,7 +201,9 @@ void SClientLoginMgr::StopConnector()
     m_ConnectTimeLimit.store(0, std::memory_order_release);
     if (m_pWorker) {
         m_StopFlag.store(1, std::memory_order_release);
-        m_pWorker->Join();
+        m_pWorker->RequestStop();
+        if (!m_pWorker->JoinFor(kSThreadJoinLogMs, "login connector"))
+            m_pWorker->Join();
         m_pWorker.reset();
         m_StopFlag.store(0, std::memory_order_release);
     }
@@ -258,6 +260,15 @@ void SClientLoginMgr::StartConnector()
     }
 }
 
+void SClientLoginMgr::PauseWorker()
+{
+    // One pause of the retry rhythm; a stop request ends it at once.
+    if (SThread* self = SThread::Current())
+        self->WaitForWork(1);
+    else
+        SSleepMs(1);
+}
+
 void SClientLoginMgr::ConnectProc()
 {
     const uint32_t s0 = SGetTime();
@@ -278,7 +289,7 @@ void SClientLoginMgr::ConnectProc()
                     const uint32_t asked = SGetMilliSecondes();
                     while (!conn->IsConnected() && SGetMilliSecondes() - asked < kConnectWaitMs &&
                            !m_StopFlag.load(std::memory_order_acquire))
-                        SSleepMs(1);
+                        PauseWorker();
                     SIncConnectionCounter();
                     if (conn->IsConnected() && SendFirstRecord(conn)) {
                         m_HandedOver.store(conn, std::memory_order_release);
@@ -290,7 +301,7 @@ void SClientLoginMgr::ConnectProc()
                 }
                 t = SGetMilliSecondes();
             }
-            SSleepMs(1);
+            PauseWorker();
             if (expired())
                 break;
         }

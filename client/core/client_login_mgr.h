@@ -180,6 +180,8 @@ private:
 
     // Worker thread.
     void ConnectProc();
+    // Worker thread: one pause of the retry rhythm, cut short by a stop request.
+    void PauseWorker();
     bool SendFirstRecord(IConnection* conn);
 
     void StopConnector();
