@@ -1,0 +1,39 @@
+// The seam through which the toolkit runs scripts and subscribes script functions to events.
+#pragma once
+
+#include "zgui/ZGUIEvent.h"
+
+namespace ZGUI {
+
+class EventSet;
+
+class ScriptModule {
+public:
+    ScriptModule() : d_identifierString("Unknown scripting module (vendor did not set the ID string!)") {}
+    virtual ~ScriptModule() {}
+
+    virtual void executeScriptFile(const String& filename, const String& resourceGroup) = 0;
+    virtual int executeScriptGlobal(const String& function_name) = 0;
+    virtual bool executeScriptedEventHandler(const String& handler_name, const EventArgs& e) = 0;
+    virtual void executeString(const String& str) = 0;
+    virtual void createBindings() {}
+    virtual void destroyBindings() {}
+    virtual Event::Connection subscribeEvent(EventSet* target, int event_id, const String& subscriber_name) = 0;
+    virtual Event::Connection subscribeEvent(EventSet* target, int event_id, Event::Group group,
+                                             const String& subscriber_name) = 0;
+
+    const String& getIdentifierString() const { return d_identifierString; }
+    // Group used for script files when a call names none.
+    static const String& getDefaultResourceGroup() { return defaultResourceGroup(); }
+    static void setDefaultResourceGroup(const String& group) { defaultResourceGroup() = group; }
+
+protected:
+    static String& defaultResourceGroup() {
+        static String ms_defaultResourceGroup;
+        return ms_defaultResourceGroup;
+    }
+
+    String d_identifierString;
+};
+
+}  // namespace ZGUI

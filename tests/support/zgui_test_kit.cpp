@@ -1,0 +1,30 @@
+// Test kit of the UI toolkit.
+#include "tests/support/zgui_test_kit.h"
+
+namespace zgui_test {
+
+std::vector<std::string> CapturingLogger::messages() const {
+    std::vector<std::string> out;
+    for (const auto& line : d_lines) out.push_back(line.first);
+    return out;
+}
+
+size_t CapturingLogger::count(const std::string& text) const {
+    size_t n = 0;
+    for (const auto& line : d_lines)
+        if (line.first.find(text) != std::string::npos) ++n;
+    return n;
+}
+
+void SystemFixture::SetUp() {
+    d_log = new CapturingLogger();
+    d_system = &ZGUI::System::create(nullptr, nullptr);
+    d_system->setLogSink(d_log);
+}
+
+void SystemFixture::TearDown() {
+    ZGUI::System::destroy();
+    delete d_log;
+}
+
+}  // namespace zgui_test

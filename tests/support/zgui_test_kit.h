@@ -1,0 +1,44 @@
+// Test kit of the UI toolkit: a capturing logger and a fixture that brings a System up.
+#pragma once
+
+#include "zgui/ZGUILogger.h"
+#include "zgui/ZGUISystem.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zgui_test {
+
+// Keeps every line the toolkit logs, with its level.
+class CapturingLogger : public ZGUI::Logger {
+public:
+    void logEvent(const ZGUI::String& message, ZGUI::LoggingLevel level) override {
+        d_lines.emplace_back(message.c_str(), level);
+    }
+    void setLogFilename(const ZGUI::String&, bool) override {}
+
+    const std::vector<std::pair<std::string, ZGUI::LoggingLevel>>& lines() const { return d_lines; }
+    std::vector<std::string> messages() const;
+    // Lines that contain `text`.
+    size_t count(const std::string& text) const;
+    bool contains(const std::string& text) const { return count(text) > 0; }
+    void clear() { d_lines.clear(); }
+
+private:
+    std::vector<std::pair<std::string, ZGUI::LoggingLevel>> d_lines;
+};
+
+// A System without rendering, with the capturing logger as its log sink.
+class SystemFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    CapturingLogger* d_log = nullptr;
+    ZGUI::System* d_system = nullptr;
+};
+
+}  // namespace zgui_test
