@@ -16,12 +16,13 @@ namespace ZGUI {
 template <typename T>
 class Singleton {
 protected:
-    static T* ms_Singleton;
+    // Kept as the base: the derived object is not built yet when the base registers it.
+    static Singleton* ms_Singleton;
 
 public:
     Singleton() {
         if (ms_Singleton) singletonAssertFailed("!ms_Singleton", 73);
-        ms_Singleton = static_cast<T*>(this);
+        ms_Singleton = this;
     }
     ~Singleton() {
         if (!ms_Singleton) singletonAssertFailed("ms_Singleton", 77);
@@ -32,12 +33,12 @@ public:
 
     static T& getSingleton() {
         if (!ms_Singleton) singletonAssertFailed("ms_Singleton", 80);
-        return *ms_Singleton;
+        return static_cast<T&>(*ms_Singleton);
     }
-    static T* getSingletonPtr() { return ms_Singleton; }
+    static T* getSingletonPtr() { return static_cast<T*>(ms_Singleton); }
 };
 
 template <typename T>
-T* Singleton<T>::ms_Singleton = nullptr;
+Singleton<T>* Singleton<T>::ms_Singleton = nullptr;
 
 }  // namespace ZGUI
