@@ -7,6 +7,7 @@
 
 #include "engine/core/graphic_log.h"
 #include "engine/core/resource_cache.h"
+#include "engine/graphic/font_character.h"
 #include "engine/graphic/iaudio_system.h"
 #include "engine/graphic/material.h"
 #include "system/time.h"
@@ -221,6 +222,7 @@ void SGraphic::Clear()
     m_pAdapter = nullptr;
     m_pLoader = nullptr;
     m_pResourceCache = nullptr;
+    m_pFontCharacters = nullptr;
     m_fWorldScale = 100.0f;
     m_nFrameCount = 0;
     m_nDisplayOption = 0;
@@ -294,6 +296,8 @@ void SGraphic::Shutdown()
         m_pLoader = nullptr;
     }
     m_MapCurves.Clear();
+    delete m_pFontCharacters;
+    m_pFontCharacters = nullptr;
     delete m_pResourceCache;
     m_pResourceCache = nullptr;
     if (m_pAdapter) {
@@ -403,6 +407,7 @@ bool SGraphic::CreateResourceServices()
     }
     m_pResourceCache->SetLowMemState(m_nLowMemState != 0);
     SSetResourceCache(m_pResourceCache);
+    m_pFontCharacters = new (std::nothrow) SFontCharacterTable;
     m_pLoader->SetBudgetCounter(&m_nLoaderThrottle);
     m_pLoader->SetMapCurveTable(&m_MapCurves);
     SSetResourceLoader(m_pLoader);

@@ -16,6 +16,7 @@
 #include "engine/graphic/thread_param_data.h"
 #include "system/thread.h"
 
+class SFontCharacterTable;
 class SResourceCache;
 class SSceneNode;
 
@@ -282,6 +283,7 @@ public:
     IAdapter* GetAdapter() const { return m_pAdapter; }
     SFileAsynLoader* GetLoader() const { return m_pLoader; }
     SResourceCache* GetResourceCache() const { return m_pResourceCache; }
+    const SFontCharacterTable* GetFontCharacters() const { return m_pFontCharacters; }
     SMapCurveTable& GetMapCurves() { return m_MapCurves; }
     // Engine thread: PostLoad on every map camera track once the loader thread has read them.
     void PostLoadMapCurves() { m_MapCurves.PostLoadAll(); }
@@ -340,6 +342,7 @@ private:
     IAdapter* m_pAdapter;
     SFileAsynLoader* m_pLoader;
     SResourceCache* m_pResourceCache;
+    SFontCharacterTable* m_pFontCharacters;
     SMapCurveTable m_MapCurves;
     float m_fWorldScale;
     uint32_t m_nFrameCount;

@@ -1,7 +1,11 @@
 // The material base: render-state body, blend modes, filter inputs and slot links.
 #include "engine/graphic/material.h"
 
+#include <atomic>
+
 #include "engine/core/resource_cache.h"
+#include "engine/graphic/graphic.h"
+#include "engine/graphic/texture.h"
 
 ZNV_IMPLEMENT_ABSTRACT_CLASS(SMaterial)
 ZNV_IMPLEMENT_ABSTRACT_CLASS(SFilter)
@@ -176,4 +180,38 @@ SMaterial* SReadSlotLink(SArchive& archive, ESlotLinkPolicy policy, bool* unknow
 void SRegisterMaterialClasses()
 {
     // Each material unit is linked in by a call from here, which runs its class binders.
+    SLinkTextureClasses();
 }
+
+// ---- Material clock ------------------------------------------------------------------------------
+
+namespace {
+std::atomic<bool> s_bTestTimeSet{false};
+std::atomic<float> s_fTestEngineTime{0.0f};
+std::atomic<float> s_fTestCycleTime{0.0f};
+}  // namespace
+
+float SGetMaterialEngineTime()
+{
+    if (s_bTestTimeSet.load(std::memory_order_acquire))
+        return s_fTestEngineTime.load(std::memory_order_acquire);
+    SGraphic* graphic = SGraphic::Instance();
+    return graphic ? graphic->GetEngineTime() : 0.0f;
+}
+
+float SGetMaterialCycleTime()
+{
+    if (s_bTestTimeSet.load(std::memory_order_acquire))
+        return s_fTestCycleTime.load(std::memory_order_acquire);
+    SGraphic* graphic = SGraphic::Instance();
+    return graphic ? graphic->GetCycleTime() : 0.0f;
+}
+
+void SSetTestMaterialTime(float engineTime, float cycleTime)
+{
+    s_fTestEngineTime.store(engineTime, std::memory_order_release);
+    s_fTestCycleTime.store(cycleTime, std::memory_order_release);
+    s_bTestTimeSet.store(true, std::memory_order_release);
+}
+
+void SClearTestMaterialTime() { s_bTestTimeSet.store(false, std::memory_order_release); }

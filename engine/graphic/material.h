@@ -138,5 +138,13 @@ void SWriteSlotLink(SArchive& archive, SMaterial* input);
 // embedded input names a class that cannot be created (its body cannot be skipped).
 SMaterial* SReadSlotLink(SArchive& archive, ESlotLinkPolicy policy, bool* unknownClass);
 
+// The facade's engine time and cycle time (which wraps at 1800 s) in seconds, as material
+// animations read them; 0 without a facade.
+float SGetMaterialEngineTime();
+float SGetMaterialCycleTime();
+// Test hook: while set, both clocks answer the given values instead of the facade's.
+void SSetTestMaterialTime(float engineTime, float cycleTime);
+void SClearTestMaterialTime();
+
 // Links every material class body into the program; the facade calls it at start-up.
 void SRegisterMaterialClasses();

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "engine/core/graphic_object.h"
+#include "engine/graphic/texture.h"
 
 namespace znvtest {
 
@@ -89,5 +90,118 @@ std::string ReadResourceFile(const SGraphicObject* object)
     SBuildResourcePath(object, path);
     return ReadFile(path);
 }
+
+// ---- Textures ----
+
+uint32_t FixtureLevelBytes(uint32_t code, uint32_t width, uint32_t height)
+{
+    switch (code) {
+    case FIXTURE_ETC1:
+        return ((width + 3) / 4) * ((height + 3) / 4) * 8;
+    case FIXTURE_RGB565:
+        return width * height * 2;
+    default:
+        return width * height * 4;
+    }
+}
+
+STexture* MakeTexture(const char* name, uint32_t code, uint32_t width, uint32_t height, uint32_t levels)
+{
+    STexture* texture = new STexture;
+    texture->SetName(name);
+    texture->m_nPixelFormat = code;
+    texture->m_nWidth = width;
+    texture->m_nHeight = height;
+    texture->m_nMipCount = levels;
+    uint32_t w = width;
+    uint32_t h = height;
+    for (uint32_t l = 0; l < levels; ++l) {
+        STextureData level;
+        level.width = w;
+        level.height = h;
+        level.bytes.resize(FixtureLevelBytes(code, w, h));
+        for (size_t i = 0; i < level.bytes.size(); ++i)
+            level.bytes[i] = static_cast<uint8_t>((i * 7 + l * 31) & 0xFF);
+        texture->m_Mips.push_back(level);
+        w = w > 1 ? w / 2 : 1;
+        h = h > 1 ? h / 2 : 1;
+    }
+    return texture;
+}
+
+STexture* MakeCheckerTexture(const char* name)
+{
+    STexture* texture = MakeTexture(name, FIXTURE_RGBA, 4, 4, 3);
+    for (STextureData& level : texture->m_Mips) {
+        for (uint32_t y = 0; y < level.height; ++y)
+            for (uint32_t x = 0; x < level.width; ++x) {
+                uint8_t v = ((x + y) % 2 == 0) ? 0xFF : 0x00;
+                uint8_t* t = &level.bytes[(y * level.width + x) * 4];
+                t[0] = v;
+                t[1] = v;
+                t[2] = v;
+                t[3] = 0xFF;
+            }
+    }
+    return texture;
+}
+
+namespace {
+
+bool SaveAndRelease(SGraphicObject* object)
+{
+    bool ok = SaveResource(object);
+    object->Release();
+    return ok;
+}
+
+}  // namespace
+
+bool WriteTexture(const char* name, uint32_t code, uint32_t width, uint32_t height, uint32_t levels)
+{
+    return SaveAndRelease(MakeTexture(name, code, width, height, levels));
+}
+
+bool WriteCheckerTexture(const char* name) { return SaveAndRelease(MakeCheckerTexture(name)); }
+
+SAniTexture* MakeAnimatedTexture(const char* name, uint32_t frames, float rate)
+{
+    SAniTexture* texture = new SAniTexture;
+    texture->SetName(name);
+    texture->m_fFrameRate = rate;
+    for (uint32_t i = 0; i < frames; ++i) {
+        STexture* frame = MakeTexture(("frame" + std::to_string(i)).c_str(), FIXTURE_RGBA, 2, 2, 1);
+        for (uint8_t& b : frame->m_Mips[0].bytes)
+            b = static_cast<uint8_t>(i + 1);
+        texture->AddFrame(frame);
+    }
+    return texture;
+}
+
+bool WriteAnimatedTexture(const char* name, uint32_t frames, float rate)
+{
+    return SaveAndRelease(MakeAnimatedTexture(name, frames, rate));
+}
+
+SCubeMapTexture* MakeCubeMapTexture(const char* name)
+{
+    SCubeMapTexture* texture = new SCubeMapTexture;
+    texture->SetName(name);
+    texture->m_nPixelFormat = FIXTURE_RGBA;
+    texture->m_nWidth = 2;
+    texture->m_nHeight = 2;
+    texture->m_nMipCount = 1;
+    texture->m_Faces.resize(6);
+    for (uint32_t f = 0; f < 6; ++f) {
+        STextureData level;
+        level.width = 2;
+        level.height = 2;
+        level.bytes.assign(16, static_cast<uint8_t>(f + 1));
+        texture->m_Faces[f].push_back(level);
+    }
+    return texture;
+}
+
+bool WriteCubeMapTexture(const char* name) { return SaveAndRelease(MakeCubeMapTexture(name)); }
 
 }  // namespace znvtest

@@ -9,6 +9,9 @@
 #include "tests/support/temp_dir.h"
 
 class SGraphicObject;
+class STexture;
+class SAniTexture;
+class SCubeMapTexture;
 
 namespace znvtest {
 
@@ -47,5 +50,26 @@ std::string ResourceBytes(SGraphicObject* object);
 bool SaveResource(SGraphicObject* object);
 // The bytes of object's resource file below the current folder.
 std::string ReadResourceFile(const SGraphicObject* object);
+
+// ---- Textures (each Write... saves below the current folder and reports whether it could) ----
+
+// Texel codes the fixtures use: 1 RGBA bytes, 3 RGB 5-6-5, 13 ETC1 blocks.
+enum { FIXTURE_RGBA = 1, FIXTURE_RGB565 = 3, FIXTURE_ETC1 = 13 };
+// Bytes of one level of a fixture texture of that code.
+uint32_t FixtureLevelBytes(uint32_t code, uint32_t width, uint32_t height);
+// A texture of the code with `levels` mip levels halving from width x height; texel bytes follow
+// a pattern that differs per level (byte i of level l is (i * 7 + l * 31) & 0xFF), except the
+// RGBA checker below. Not loaded; the caller owns the reference.
+STexture* MakeTexture(const char* name, uint32_t code, uint32_t width, uint32_t height, uint32_t levels);
+// 4x4 RGBA checker of opaque white and opaque black texels (white at 0,0), levels 4x4, 2x2, 1x1.
+STexture* MakeCheckerTexture(const char* name);
+bool WriteTexture(const char* name, uint32_t code, uint32_t width, uint32_t height, uint32_t levels);
+bool WriteCheckerTexture(const char* name);
+// An animated texture of `frames` embedded 2x2 RGBA frames (frame i filled with byte i + 1).
+SAniTexture* MakeAnimatedTexture(const char* name, uint32_t frames, float rate);
+bool WriteAnimatedTexture(const char* name, uint32_t frames, float rate);
+// A cube map of six faces, each one 2x2 RGBA level filled with the face index + 1.
+SCubeMapTexture* MakeCubeMapTexture(const char* name);
+bool WriteCubeMapTexture(const char* name);
 
 }  // namespace znvtest
