@@ -15,6 +15,8 @@ int main(int argc, char** argv)
     // The main loop belongs to this thread: bind it before anything else asks for it.
     plat::RunLoop& loop = plat::RunLoop::Main();
     // The facade reaches the device, the UI renderer and the sound system through these.
+    // ZNV_HEADLESS_RENDER=1 runs without a GPU: the device draws nothing.
+    SOpenGLES2Adapter::SetHeadless(plat::Settings::Process().GetBool("ZNV_HEADLESS_RENDER", false));
     SSetAdapterCreator(&SCreateOpenGLES2Adapter);
     SSetUiRendererCreator(&SCreateUiRendererObject);
     SSetAudioSystemCreator(&SCreateAudioSystem);

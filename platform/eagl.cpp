@@ -9,6 +9,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/device.h"
 #include "system/sysinfo.h"
 
 namespace plat {
@@ -93,7 +94,33 @@ DisplayState& Display() {
 
 thread_local EaglContext* t_Current = nullptr;
 
+std::mutex g_ScreenMutex;
+bool g_ScreenSet = false;
+Screen g_Screen;
+
 }  // namespace
+
+Screen MainScreen() {
+    {
+        std::lock_guard<std::mutex> lock(g_ScreenMutex);
+        if (g_ScreenSet) return g_Screen;
+    }
+    const DeviceFacts& facts = Device();
+    Screen s;
+    s.scale = facts.screenScale;
+    s.applicationFrame = Rect{0, 0, facts.screenWidth, facts.screenHeight};
+    return s;
+}
+
+void SetMainScreen(const Screen* screen) {
+    std::lock_guard<std::mutex> lock(g_ScreenMutex);
+    g_ScreenSet = screen != nullptr;
+    if (screen) g_Screen = *screen;
+}
+
+void* EaglContext::GetProcAddress(const char* name) {
+    return name ? reinterpret_cast<void*>(eglGetProcAddress(name)) : nullptr;
+}
 
 std::string EaglContext::DisplayKind() { return Display().kind; }
 

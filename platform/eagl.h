@@ -42,6 +42,9 @@ public:
     // renderbuffer got no storage from a layer or cannot be read.
     bool PresentRenderbuffer(uint32_t target);
 
+    // Entry point of a GL or EGL extension function (eglGetProcAddress), or null.
+    static void* GetProcAddress(const char* name);
+
     // Which EGL path the process uses: "surfaceless" or "pbuffer" (empty before the first
     // successful Create).
     static std::string DisplayKind();
@@ -55,5 +58,16 @@ private:
     uint32_t m_ReadFramebuffer = 0;
     std::map<uint32_t, DrawableLayer*> m_Drawables;
 };
+
+// The main screen as the renderer's context reads it: its scale and its application frame in
+// points. By default from the device facts (device.h); tests replace it.
+struct Screen {
+    bool present = true;  // false: there is no main screen (the frame reads as zero)
+    float scale = 2.0f;
+    Rect applicationFrame;
+};
+Screen MainScreen();
+// Replaces the main screen (null: back to the device facts). Set before the renderer starts.
+void SetMainScreen(const Screen* screen);
 
 }  // namespace plat

@@ -80,12 +80,14 @@ class HeadlessFacade : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        SOpenGLES2Adapter::SetHeadless(true);
         SSetAdapterCreator(&SCreateOpenGLES2Adapter);
         SSetUiRendererCreator(&SCreateUiRendererObject);
         SSetAudioSystemCreator(&SCreateAudioSystem);
     }
     void TearDown() override
     {
+        SOpenGLES2Adapter::SetHeadless(false);
         SSetAdapterCreator(nullptr);
         SSetUiRendererCreator(nullptr);
         SSetAudioSystemCreator(nullptr);
@@ -138,6 +140,7 @@ TEST_F(HeadlessFacade, InitUsesTheAdapterAndHandsOutRendererAndAudio)
 
 TEST(HeadlessAdapter, SingletonCountsReferencesAndSwapsFrameSlots)
 {
+    SOpenGLES2Adapter::SetHeadless(true);
     IAdapter* a = SCreateOpenGLES2Adapter();
     IAdapter* b = SCreateOpenGLES2Adapter();
     ASSERT_EQ(a, b);
@@ -145,13 +148,16 @@ TEST(HeadlessAdapter, SingletonCountsReferencesAndSwapsFrameSlots)
     EXPECT_EQ(a->GetCapability()[26], 512);  // before the capability check
     char renderer[256], vendor[256];
     a->GetDeviceName(renderer, vendor);
-    EXPECT_STREQ(renderer, "Headless");
+    // No GL strings without a GPU.
+    EXPECT_STREQ(renderer, "default");
+    EXPECT_STREQ(vendor, "default");
     EXPECT_EQ(a->BeginRender(SRenderTargetDesc{}), nullptr);
     a->Tick(0.5f);
     EXPECT_FLOAT_EQ(SOpenGLES2Adapter::Instance()->GetTotalTime(), 0.5f);
     EXPECT_EQ(a->Release(), 1);
     EXPECT_EQ(b->Release(), 0);
     EXPECT_EQ(SOpenGLES2Adapter::Instance(), nullptr);
+    SOpenGLES2Adapter::SetHeadless(false);
 }
 
 }  // namespace
