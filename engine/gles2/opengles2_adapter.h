@@ -20,6 +20,8 @@
 #include "engine/graphic/iadapter.h"
 #include "engine/graphic/pre_shader_config.h"
 
+class SBitmapMaterial;
+
 // The progress function of the launcher's pre-compilation: {done, total}; the first call
 // also carries the number of items (0 on later calls).
 typedef void (*SShaderLoadProgressFun)(uint32_t done, uint32_t total, uint32_t items);
@@ -92,6 +94,7 @@ public:
     SOpenGLES2VertexDecl* FindVertexDecl(const SVertexStream* const* streams, uint32_t count);
     // The GPU texture of a bitmap, uploaded when its revision moved; null when it cannot be had.
     SOpenGLES2Texture* FindTexture(SGLES2BitmapSource* bitmap);
+    SOpenGLES2Texture* FindTexture(SBitmapMaterial* material);
     // Batch mode of the dynamic buffers.
     bool AddToBatch(SVertexStream* stream);
     bool AddToBatch(SIndexStream* stream);

@@ -476,3 +476,42 @@ TEST_F(ResourceTest, DeclarationsAreSharedByLayout)
 }
 
 }  // namespace
+
+#include "engine/graphic/texture.h"
+
+namespace {
+
+TEST_F(ResourceTest, EngineTexturesUploadThroughTheirBitmapInterface)
+{
+    STexture* texture = new STexture;
+    texture->SetName("Texture/checker");
+    texture->m_nWidth = texture->m_nHeight = 2;
+    texture->m_nPixelFormat = 1;
+    STextureData level;
+    level.width = level.height = 2;
+    level.bytes = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    texture->m_Mips.push_back(level);
+    // Not loaded yet: nothing is uploaded.
+    EXPECT_EQ(m_pAdapter->FindTexture(static_cast<SBitmapMaterial*>(texture)), nullptr);
+    texture->SetLoaded(true);
+    SOpenGLES2Texture* t = m_pAdapter->FindTexture(static_cast<SBitmapMaterial*>(texture));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(ReadTexel(t->GetTextureName(), 1, 0), 0x00FF00FFu);
+    EXPECT_EQ(ReadTexel(t->GetTextureName(), 0, 1), 0x0000FFFFu);
+    EXPECT_TRUE(texture->m_Mips.empty());  // the CPU copy is dropped after the upload
+    EXPECT_TRUE(m_pAdapter->HasResource(texture->GetCacheID()));
+    texture->Release();
+
+    SRenderTargetTexture* target = new SRenderTargetTexture;
+    target->m_nWidth = 32;
+    target->m_nHeight = 16;
+    target->m_nPixelFormat = 1;
+    target->m_nHasDepth = 1;
+    t = m_pAdapter->FindTexture(static_cast<SBitmapMaterial*>(target));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->IsRenderTarget(), 1);
+    EXPECT_NE(t->GetDepthRenderBuffer(), 0u);
+    target->Release();
+}
+
+}  // namespace
