@@ -5,7 +5,7 @@
 
 #include "engine/core/resource_cache.h"
 #include "engine/graphic/graphic.h"
-#include "engine/graphic/texture.h"
+#include "engine/graphic/special_material.h"
 
 ZNV_IMPLEMENT_ABSTRACT_CLASS(SMaterial)
 ZNV_IMPLEMENT_ABSTRACT_CLASS(SFilter)
@@ -181,6 +181,9 @@ void SRegisterMaterialClasses()
 {
     // Each material unit is linked in by a call from here, which runs its class binders.
     SLinkTextureClasses();
+    SLinkTexCoordFilterClasses();
+    SLinkColorMaterialClasses();
+    SLinkSpecialMaterialClasses();
 }
 
 // ---- Material clock ------------------------------------------------------------------------------
