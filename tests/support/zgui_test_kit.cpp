@@ -27,4 +27,17 @@ void SystemFixture::TearDown() {
     delete d_log;
 }
 
+void RenderingSystemFixture::SetUp() {
+    d_log = new CapturingLogger();
+    d_renderer = new RecordingRenderer();
+    d_system = &ZGUI::System::create(*d_renderer, nullptr, nullptr, nullptr, nullptr, "", "", nullptr, nullptr, nullptr);
+    d_system->setLogSink(d_log);
+}
+
+void RenderingSystemFixture::TearDown() {
+    ZGUI::System::destroy();
+    delete d_renderer;
+    delete d_log;
+}
+
 }  // namespace zgui_test

@@ -1,6 +1,7 @@
 // Test kit of the UI toolkit: a capturing logger and a fixture that brings a System up.
 #pragma once
 
+#include "tests/support/zgui_recording_renderer.h"
 #include "zgui/ZGUILogger.h"
 #include "zgui/ZGUISystem.h"
 
@@ -38,6 +39,17 @@ protected:
     void TearDown() override;
 
     CapturingLogger* d_log = nullptr;
+    ZGUI::System* d_system = nullptr;
+};
+
+// A System drawing into the recording renderer, with the capturing logger as its log sink.
+class RenderingSystemFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    CapturingLogger* d_log = nullptr;
+    RecordingRenderer* d_renderer = nullptr;
     ZGUI::System* d_system = nullptr;
 };
 

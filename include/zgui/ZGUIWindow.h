@@ -1,0 +1,369 @@
+// The window record every element of the interface derives from: a property set and an event
+// set, in a tree with z-order bands, names, ids, state flags and a unified area.
+// UI thread only; errors are logged through the System, never thrown.
+#pragma once
+
+#include "zgui/ZGUIEventSet.h"
+#include "zgui/ZGUIPropertySet.h"
+#include "zgui/ZGUIUDim.h"
+
+#include <map>
+#include <vector>
+
+namespace ZGUI {
+
+class GeometryBuffer;
+class WindowRenderer;
+class Font;
+
+enum HorizontalAlignment { HA_LEFT = 0, HA_CENTRE = 1, HA_RIGHT = 2 };
+enum VerticalAlignment { VA_TOP = 0, VA_CENTRE = 1, VA_BOTTOM = 2 };
+
+class Window : public PropertySet, public EventSet {
+public:
+    // Bits of the state flags.
+    enum Flag {
+        WF_AlwaysOnTop = 0,
+        WF_Culled = 1,
+        WF_InheritsAlpha = 2,
+        WF_RestoreOldCapture = 3,
+        WF_ZOrderingEnabled = 4,
+        WF_DistributesCapturedInputs = 5,
+        WF_NoRedraw = 6,
+        WF_AutoWindow = 8,
+        WF_Initialising = 9,
+        WF_DestructionStarted = 10,
+        WF_Enabled = 11,
+        WF_Visible = 12,
+        WF_Active = 13,
+        WF_DestroyedByParent = 14,
+        WF_ClippedByParent = 15,
+        WF_NonClient = 16,
+        WF_AutoRenderingSurface = 17,
+        WF_TextParsingEnabled = 18,
+        WF_RiseOnClick = 19,
+        WF_WantsMultiClickEvents = 20,
+        WF_MousePassThrough = 21,
+        WF_DragDropTarget = 22,
+        WF_SuperTop = 23,
+        WF_UnderLine = 24,
+        WF_ConstantMove = 25,
+        WF_InheritsDisable = 26,
+        WF_MovedInsideClip = 27,
+        WF_UIEffectsDirty = 28,
+        WF_Strikeout = 29,
+        WF_DisableClickable = 30
+    };
+    // Bits of the action flags.
+    enum ActionFlag { AF_RenderSettingsDirty = 0, AF_EffectiveScaleStale = 10 };
+
+    static const char* const AutoWidgetNameSuffix;   // "__auto_"
+    static const char* const TooltipNameSuffix;      // "__auto_tooltip__"
+    static const char* const GeneratedNamePrefix;    // "__zwin_uid_"
+
+    Window(const String& type, const String& name);
+    ~Window() override;
+
+    // ---- property set -----------------------------------------------------------------
+    uint getMemoryUsage() const override;
+    Property* findProperty(const String& name) const override;
+    void resetPropertyIterator() override;
+    Property* nextProperty() override;
+    static PropertyMap& classProperties();
+
+    // ---- text ---------------------------------------------------------------------------
+    virtual const String& getText() const { return d_text; }
+    virtual void setText(const String& text);
+
+    // ---- tree ---------------------------------------------------------------------------
+    virtual void initialiseComponents() {}
+    virtual void destroy();
+    virtual void beginInitialisation() { setFlag(WF_Initialising, true); }
+    virtual void endInitialisation() { setFlag(WF_Initialising, false); }
+
+    void addChildWindow(const String& name);
+    void addChildWindow(Window* window);
+    void addChildWindowToFront(Window* window);
+    void removeChildWindow(const String& name);
+    void removeChildWindow(uint id);
+    void removeChildWindow(Window* window);
+    void removeAllChildWindow();
+    Window* getChild(const String& name) const;
+    Window* getChild(uint id) const;
+    Window* getChildRecursive(const String& name) const;
+    Window* getChildRecursive(uint id) const;
+    bool isChild(const String& name) const;
+    bool isChild(uint id) const;
+    bool isChild(const Window* window) const;
+    bool isChildRecursive(uint id) const;
+    bool isAncestor(const String& name) const;
+    bool isAncestor(uint id) const;
+    bool isAncestor(const Window* window) const;
+    size_t getChildCount() const { return d_children.size(); }
+    Window* getChildAtIdx(size_t idx) const { return idx < d_children.size() ? d_children[idx] : nullptr; }
+    Window* getParent() const { return d_parent; }
+    Window* getRootWindow();
+    Window* getActiveChild();
+    const std::vector<Window*>& getDrawList() const { return d_drawList; }
+    static void hideWindows(const std::vector<Window*>& windows);
+
+    // ---- names, ids, user data ----------------------------------------------------------
+    const String& getName() const { return d_name; }
+    const String& getType() const { return d_themeType.empty() ? d_type : d_themeType; }
+    const String& getClassType() const { return d_type; }
+    void setThemeType(const String& type) { d_themeType = type; }
+    bool rename(const String& new_name);
+    uint getID() const { return d_id; }
+    void setID(uint id);
+    void setUserString(const String& name, const String& value) { d_userStrings[name] = value; }
+    const String& getUserString(const String& name) const;
+    bool isUserStringDefined(const String& name) const { return d_userStrings.count(name) != 0; }
+    void setUserUInt(uint value) { d_userUInt = value; }
+    uint getUserUInt() const { return d_userUInt; }
+
+    // ---- state flags --------------------------------------------------------------------
+    bool testFlag(Flag f) const { return (d_flags >> f) & 1u; }
+    uint getFlags() const { return d_flags; }
+    uint getActionFlags() const { return d_actionFlags; }
+    bool isVisible(bool localOnly = false) const;
+    bool isDisabled(bool localOnly = false) const;
+    bool isActive() const;
+    bool isAlwaysOnTop() const { return testFlag(WF_AlwaysOnTop); }
+    bool isClippedByParent() const { return testFlag(WF_ClippedByParent); }
+    bool isDestroyedByParent() const { return testFlag(WF_DestroyedByParent); }
+    bool inheritsAlpha() const { return testFlag(WF_InheritsAlpha); }
+    bool restoresOldCapture() const { return testFlag(WF_RestoreOldCapture); }
+    bool isZOrderingEnabled() const { return testFlag(WF_ZOrderingEnabled); }
+    bool distributesCapturedInputs() const { return testFlag(WF_DistributesCapturedInputs); }
+    bool wantsMultiClickEvents() const { return testFlag(WF_WantsMultiClickEvents); }
+    bool isRiseOnClickEnabled() const { return testFlag(WF_RiseOnClick); }
+    bool isMousePassThroughEnabled() const { return testFlag(WF_MousePassThrough); }
+    bool isDisableClickable() const { return testFlag(WF_DisableClickable); }
+    bool isDragDropTarget() const { return testFlag(WF_DragDropTarget); }
+    bool isNonClientWindow() const { return testFlag(WF_NonClient); }
+    bool isUsingAutoRenderingSurface() const { return testFlag(WF_AutoRenderingSurface); }
+    bool isTextParsingEnabled() const { return testFlag(WF_TextParsingEnabled); }
+    bool isAutoWindow() const { return testFlag(WF_AutoWindow); }
+    bool isSuperTop() const { return testFlag(WF_SuperTop); }
+    bool inheritsDisable() const { return testFlag(WF_InheritsDisable); }
+    bool isNoRedraw() const { return testFlag(WF_NoRedraw); }
+
+    void setEnabled(bool setting);
+    void enable() { setEnabled(true); }
+    void disable() { setEnabled(false); }
+    void setVisible(bool setting);
+    void show() { setVisible(true); }
+    void hide() { setVisible(false); }
+    void setAlwaysOnTop(bool setting);
+    void setSuperTop(bool setting);
+    void setClippedByParent(bool setting);
+    void setDestroyedByParent(bool setting);
+    void setNonClientWindow(bool setting);
+    void setZOrderingEnabled(bool setting) { setFlag(WF_ZOrderingEnabled, setting); }
+    void setWantsMultiClickEvents(bool setting) { setFlag(WF_WantsMultiClickEvents, setting); }
+    void setRiseOnClickEnabled(bool setting) { setFlag(WF_RiseOnClick, setting); }
+    void setMousePassThroughEnabled(bool setting) { setFlag(WF_MousePassThrough, setting); }
+    void setDisableClickable(bool setting) { setFlag(WF_DisableClickable, setting); }
+    void setNoRedraw(bool setting) { setFlag(WF_NoRedraw, setting); }
+    void setDragDropTarget(bool setting) { setFlag(WF_DragDropTarget, setting); }
+    void setInheritsDisable(bool setting) { setFlag(WF_InheritsDisable, setting); }
+    void setDistributesCapturedInputs(bool setting) { setFlag(WF_DistributesCapturedInputs, setting); }
+    void setUnderLine(bool setting);
+    void setStrikeout(bool setting);
+    void setInheritsAlpha(bool setting);
+    float getAlpha() const { return d_alpha; }
+    float getEffectiveAlpha() const;
+    void setAlpha(float alpha);
+    void setModalState(bool state);
+    bool getModalState() const;
+    bool isTopOfZOrder() const;
+
+    // ---- drawing requests (the drawing itself comes with the renderer side) ------------
+    void invalidate(bool recursive = false);
+    void requestRedraw() const;
+    bool needsRedraw() const { return d_needsRedraw; }
+    GeometryBuffer* getGeometryBuffer() const { return d_geometry; }
+    GeometryBuffer* getGeometryBufferAfter() const { return d_geometryAfter; }
+
+    // ---- area and geometry --------------------------------------------------------------
+    const URect& getArea() const { return d_area; }
+    const UVector2& getPosition() const { return d_area.d_min; }
+    const UDim& getXPosition() const { return d_area.d_min.d_x; }
+    const UDim& getYPosition() const { return d_area.d_min.d_y; }
+    UVector2 getSize() const { return d_area.getSize(); }
+    UDim getWidth() const { return d_area.getWidth(); }
+    UDim getHeight() const { return d_area.getHeight(); }
+    void setArea(const UDim& xpos, const UDim& ypos, const UDim& width, const UDim& height);
+    void setArea(const UVector2& pos, const UVector2& size) { setArea_impl(pos, size); }
+    void setArea(const URect& area) { setArea(area.d_min, area.getSize()); }
+    void setPosition(const UVector2& pos) { setArea_impl(pos, d_area.getSize()); }
+    void setXPosition(const UDim& x) { setPosition(UVector2(x, getYPosition())); }
+    void setYPosition(const UDim& y) { setPosition(UVector2(getXPosition(), y)); }
+    void setSize(const UVector2& size) { setArea_impl(d_area.d_min, size); }
+    void setWidth(const UDim& width) { setSize(UVector2(width, getSize().d_y)); }
+    void setHeight(const UDim& height) { setSize(UVector2(getSize().d_x, height)); }
+
+    float getAbsoluteXPosition() const;
+    float getAbsoluteYPosition() const;
+    Vector2 getAbsolutePosition() const { return Vector2(getAbsoluteXPosition(), getAbsoluteYPosition()); }
+    float getAbsoluteScreenXPosition() const;
+    float getAbsoluteScreenYPosition() const;
+    float getAbsoluteWidth() const;
+    float getAbsoluteHeight() const;
+    Size getAbsoluteSize() const { return Size(getAbsoluteWidth(), getAbsoluteHeight()); }
+    void setAbsoluteXPosition(float px);
+    void setAbsoluteYPosition(float px);
+    void setAbsolutePosition(const Vector2& pos);
+    void setAbsoluteWidth(float px);
+    void setAbsoluteHeight(float px);
+    Size getParentPixelSize() const;
+    float getParentPixelWidth() const { return getParentPixelSize().d_width; }
+    float getParentPixelHeight() const { return getParentPixelSize().d_height; }
+    const Size& getPixelSize() const { return d_pixelSize; }
+
+    int getHorizontalAlignment() const { return d_horizontalAlignment; }
+    int getVerticalAlignment() const { return d_verticalAlignment; }
+    void setHorizontalAlignment(int alignment);
+    void setVerticalAlignment(int alignment);
+
+    Rect getUnclippedOuterRect() const;
+    Rect getUnclippedInnerRect() const;
+    Rect getUnclippedRect(bool inner) const { return inner ? getUnclippedInnerRect() : getUnclippedOuterRect(); }
+    Rect getOuterRectClipper() const;
+    Rect getInnerRectClipper() const;
+    Rect getClipRect(bool nonClient = false) const { return nonClient ? getOuterRectClipper() : getInnerRectClipper(); }
+    Rect getHitTestRect() const;
+    // The screen position of the top-left corner.
+    Vector2 getScreenPosition() const;
+
+    const Vector3& getRotation() const { return d_rotation; }
+    void setRotation(const Vector3& rotation);
+    void setXRotation(float x) { setRotation(Vector3(x, d_rotation.d_y, d_rotation.d_z)); }
+    void setYRotation(float y) { setRotation(Vector3(d_rotation.d_x, y, d_rotation.d_z)); }
+    void setZRotation(float z) { setRotation(Vector3(d_rotation.d_x, d_rotation.d_y, z)); }
+    const UVector2& getPivot() const { return d_pivot; }
+    void setPivot(const UVector2& pivot);
+    float getAbsolutePivotX() const { return d_pixelSize.d_width * d_pivot.d_x.d_scale + d_pivot.d_x.d_offset; }
+    float getAbsolutePivotY() const { return d_pixelSize.d_height * d_pivot.d_y.d_scale + d_pivot.d_y.d_offset; }
+    const UVector2& getScalePivot() const { return d_scalePivot; }
+    void setScalePivot(const UVector2& pivot) { d_scalePivot = pivot; }
+    float getScale() const { return d_scale; }
+    void setScale(float scale);
+    float getEffectiveScale() const;
+    // A window-local point mapped to the screen through every scale on the way up.
+    Vector2 getScaledPoint(const Vector2& local) const;
+
+    void notifyScreenAreaChanged(bool recursive = true);
+    void notifyClippingChanged();
+    void notifyScaleChanged();
+    void refreshRenderSettings();
+
+    virtual bool isHit(const Vector2& position, bool allowDisabled = false) const;
+    Window* getChildAtPosition(const Vector2& position) const;
+    Window* getTargetChildAtPosition(const Vector2& position, bool allowDisabled = false) const;
+    Vector2 getUnprojectedPosition(const Vector2& position) const { return position; }
+
+    // ---- handlers (numbered events) -----------------------------------------------------
+    virtual void onSized(WindowEventArgs& e);
+    virtual void onMoved(WindowEventArgs& e);
+    virtual void onTextChanged(WindowEventArgs& e);
+    virtual void onAlphaChanged(WindowEventArgs& e);
+    virtual void onIDChanged(WindowEventArgs& e);
+    virtual void onShown(WindowEventArgs& e);
+    virtual void onHidden(WindowEventArgs& e);
+    virtual void onEnabled(WindowEventArgs& e);
+    virtual void onDisabled(WindowEventArgs& e);
+    virtual void onClippingChanged(WindowEventArgs& e);
+    virtual void onParentDestroyChanged(WindowEventArgs& e) {}
+    virtual void onInheritsAlphaChanged(WindowEventArgs& e);
+    virtual void onAlwaysOnTopChanged(WindowEventArgs& e);
+    virtual void onZChanged(WindowEventArgs& e);
+    virtual void onDestructionStarted(WindowEventArgs& e);
+    virtual void onParentSized(WindowEventArgs& e);
+    virtual void onParentMoved(WindowEventArgs& e);
+    virtual void onChildAdded(WindowEventArgs& e);
+    virtual void onChildRemoved(WindowEventArgs& e);
+    virtual void onVerticalAlignmentChanged(WindowEventArgs& e);
+    virtual void onHorizontalAlignmentChanged(WindowEventArgs& e);
+    virtual void onRotated(WindowEventArgs& e);
+    virtual void onNonClientChanged(WindowEventArgs& e) {}
+
+    // True when `name` is this class or one of its bases.
+    bool testClassName(const String& class_name) const { return testClassName_impl(class_name); }
+    virtual void performChildWindowLayout() {}
+
+protected:
+    virtual bool testClassName_impl(const String& class_name) const { return class_name == "Window"; }
+    virtual void cleanupChildren();
+    virtual void addChild_impl(Window* wnd, bool atFront);
+    virtual void removeChild_impl(Window* wnd);
+    virtual void onZChange_impl();
+    virtual void setArea_impl(const UVector2& pos, const UVector2& size, bool topLeftSizing = false,
+                              bool fireEvents = true);
+    virtual Rect getUnclippedOuterRect_impl() const;
+    virtual Rect getUnclippedInnerRect_impl() const;
+    virtual Rect getOuterRectClipper_impl() const;
+    virtual Rect getInnerRectClipper_impl() const;
+    virtual Rect getHitTestRect_impl() const;
+    virtual void updateGeometryClipping();
+
+    void setFlag(Flag f, bool on) {
+        if (on) {
+            d_flags |= (1u << f);
+        } else {
+            d_flags &= ~(1u << f);
+        }
+    }
+    void setParent(Window* parent) { d_parent = parent; }
+    void addWindowToDrawList(Window& wnd, bool atBack);
+    void removeWindowFromDrawList(const Window& wnd);
+    // The draw order changed: the next frame resubmits every buffer.
+    void notifyDrawListChanged(const Window& wnd) const;
+    bool isNoRedrawInherited() const;
+    Rect getParentClipIntersection(const Rect& rect) const;
+    Rect getReferenceRect() const;
+    Rect getDisplayRect() const;
+    void fireWindowEvent(int id, WindowEventArgs& e) { fireEvent(id, e); }
+
+    std::vector<Window*> d_children;
+    String d_type;
+    String d_name;
+    String d_themeType;
+    std::vector<Window*> d_drawList;
+    Window* d_parent;
+    String d_lookName;
+    String d_lookNameAfter;
+    WindowRenderer* d_windowRenderer;
+    GeometryBuffer* d_geometry;
+    GeometryBuffer* d_geometryAfter;
+    bool d_needsRedraw;
+    float d_alpha;
+    Window* d_oldCapture;
+    Font* d_font;
+    String d_text;
+    uint d_id;
+    uint d_userUInt;
+    std::map<String, String, String::FastLessCompare> d_userStrings;
+    URect d_area;
+    Size d_pixelSize;
+    int d_horizontalAlignment;
+    int d_verticalAlignment;
+    Vector3 d_rotation;
+    mutable Rect d_rects[5];
+    mutable bool d_rectValid[5];
+    float d_scale;
+    mutable float d_effectiveScale;
+    UVector2 d_scalePivot;
+    uint8_t d_fontSize;
+    UVector2 d_pivot;
+    std::vector<Window*> d_tabOrder;
+    int d_glyphType;
+    uint d_flags;
+    mutable uint d_actionFlags;
+
+private:
+    enum RectIndex { R_Outer, R_Inner, R_OuterClipper, R_InnerClipper, R_HitTest };
+    static PropertyMap::const_iterator& classPropertyIter();
+};
+
+}  // namespace ZGUI

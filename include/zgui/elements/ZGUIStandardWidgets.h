@@ -1,0 +1,72 @@
+// Stand-ins for the standard widget classes until each widget is built: plain windows under
+// their widget type names, so that factories, layouts and scripts can name them already.
+#pragma once
+
+#include "zgui/ZGUIWindow.h"
+
+namespace ZGUI {
+
+#define ZGUI_STANDARD_WIDGET(Class, TypeName)                                              \
+    class Class : public Window {                                                          \
+    public:                                                                                \
+        static constexpr const char* WidgetTypeName = TypeName;                            \
+        Class(const String& type, const String& name) : Window(type, name) {}              \
+        ~Class() override {}                                                               \
+                                                                                           \
+    protected:                                                                             \
+        bool testClassName_impl(const String& class_name) const override {                \
+            return class_name == #Class || Window::testClassName_impl(class_name);         \
+        }                                                                                  \
+    };
+
+ZGUI_STANDARD_WIDGET(DragContainer, "DragContainer")
+ZGUI_STANDARD_WIDGET(ScrolledContainer, "ScrolledContainer")
+ZGUI_STANDARD_WIDGET(ClippedContainer, "ClippedContainer")
+ZGUI_STANDARD_WIDGET(Checkbox, "ZGUI/Checkbox")
+ZGUI_STANDARD_WIDGET(PushButton, "ZGUI/PushButton")
+ZGUI_STANDARD_WIDGET(RadioButton, "ZGUI/RadioButton")
+ZGUI_STANDARD_WIDGET(Combobox, "ZGUI/Combobox")
+ZGUI_STANDARD_WIDGET(ComboDropList, "ZGUI/ComboDropList")
+ZGUI_STANDARD_WIDGET(Editbox, "ZGUI/Editbox")
+ZGUI_STANDARD_WIDGET(FrameWindow, "ZGUI/FrameWindow")
+ZGUI_STANDARD_WIDGET(ItemEntry, "ZGUI/ItemEntry")
+ZGUI_STANDARD_WIDGET(Listbox, "ZGUI/Listbox")
+ZGUI_STANDARD_WIDGET(Menubar, "ZGUI/Menubar")
+ZGUI_STANDARD_WIDGET(PopupMenu, "ZGUI/PopupMenu")
+ZGUI_STANDARD_WIDGET(MenuItem, "ZGUI/MenuItem")
+ZGUI_STANDARD_WIDGET(MultiLineEditbox, "ZGUI/MultiLineEditbox")
+ZGUI_STANDARD_WIDGET(ProgressBar, "ZGUI/ProgressBar")
+ZGUI_STANDARD_WIDGET(ScrollablePane, "ZGUI/ScrollablePane")
+ZGUI_STANDARD_WIDGET(Scrollbar, "ZGUI/Scrollbar")
+ZGUI_STANDARD_WIDGET(Slider, "ZGUI/Slider")
+ZGUI_STANDARD_WIDGET(Spinner, "ZGUI/Spinner")
+ZGUI_STANDARD_WIDGET(TabButton, "ZGUI/TabButton")
+ZGUI_STANDARD_WIDGET(TabControl, "ZGUI/TabControl")
+ZGUI_STANDARD_WIDGET(Thumb, "ZGUI/Thumb")
+ZGUI_STANDARD_WIDGET(Titlebar, "ZGUI/Titlebar")
+ZGUI_STANDARD_WIDGET(ItemListbox, "ZGUI/ItemListbox")
+ZGUI_STANDARD_WIDGET(GroupBox, "ZGUI/GroupBox")
+ZGUI_STANDARD_WIDGET(Tree, "ZGUI/Tree")
+
+#undef ZGUI_STANDARD_WIDGET
+
+// The tooltip: only the target it serves so far.
+class Tooltip : public Window {
+public:
+    static constexpr const char* WidgetTypeName = "ZGUI/Tooltip";
+    Tooltip(const String& type, const String& name) : Window(type, name), d_target(nullptr) {}
+    ~Tooltip() override {}
+
+    Window* getTargetWindow() const { return d_target; }
+    void setTargetWindow(Window* wnd) { d_target = wnd; }
+
+protected:
+    bool testClassName_impl(const String& class_name) const override {
+        return class_name == "Tooltip" || Window::testClassName_impl(class_name);
+    }
+
+private:
+    Window* d_target;
+};
+
+}  // namespace ZGUI

@@ -1,0 +1,36 @@
+// Recording fakes of the renderer side.
+#include "tests/support/zgui_recording_renderer.h"
+
+namespace zgui_test {
+
+ZGUI::GeometryBuffer& RecordingRenderer::createGeometryBuffer() {
+    d_buffers.emplace_back(new RecordingGeometryBuffer());
+    ++d_buffersCreated;
+    return *d_buffers.back();
+}
+
+void RecordingRenderer::destroyGeometryBuffer(const ZGUI::GeometryBuffer& buffer) {
+    for (auto it = d_buffers.begin(); it != d_buffers.end(); ++it) {
+        if (it->get() == &buffer) {
+            d_buffers.erase(it);
+            ++d_buffersDestroyed;
+            return;
+        }
+    }
+}
+
+RecordingTexture& RecordingRenderer::addTexture() {
+    d_textures.emplace_back(new RecordingTexture());
+    return *d_textures.back();
+}
+
+void RecordingRenderer::destroyTexture(ZGUI::Texture* texture) {
+    for (auto it = d_textures.begin(); it != d_textures.end(); ++it) {
+        if (it->get() == texture) {
+            d_textures.erase(it);
+            return;
+        }
+    }
+}
+
+}  // namespace zgui_test

@@ -1,0 +1,144 @@
+// Recording fakes of the renderer side for toolkit tests: a 1024x768 display at 72 DPI whose
+// geometry buffers keep their batches, transform, clip and draw/reset counts.
+#pragma once
+
+#include "zgui/ZGUIRenderer.h"
+
+#include <memory>
+#include <vector>
+
+namespace zgui_test {
+
+class RecordingTexture : public ZGUI::Texture {
+public:
+    ZGUI::Size getSize() const override { return d_size; }
+    ZGUI::Size getOriginalDataSize() const override { return d_size; }
+    ZGUI::Vector2 getTexelScaling() const override {
+        return ZGUI::Vector2(d_size.d_width ? 1 / d_size.d_width : 1, d_size.d_height ? 1 / d_size.d_height : 1);
+    }
+    void loadFromMemory(const void*, ZGUI::uint width, ZGUI::uint height, int) override {
+        d_size = ZGUI::Size(float(width), float(height));
+    }
+    bool loadFontFromMemory(const void*, ZGUI::uint, ZGUI::uint, ZGUI::uint, ZGUI::uint, int) override { return true; }
+    void setAlphaBlend(bool blend, ZGUI::uint value) override {
+        d_alphaTest = !blend;
+        d_alphaTestValue = value > 255 ? 255 : value;
+    }
+    bool testTransparent(ZGUI::uint, ZGUI::uint) override { return true; }
+
+    ZGUI::Size d_size;
+    ZGUI::String d_filename;
+    bool d_alphaTest = false;
+    ZGUI::uint d_alphaTestValue = 0;
+};
+
+class RecordingGeometryBuffer : public ZGUI::GeometryBuffer {
+public:
+    struct Batch {
+        std::vector<ZGUI::Vertex> vertices;
+        ZGUI::Texture* texture;
+        int renderFlag;
+        bool line;
+    };
+
+    void draw() override { ++d_drawCount; }
+    bool setTranslation(const ZGUI::Vector3& v) override { return store(d_translation, v); }
+    ZGUI::Vector3 getTranslation() const override { return d_translation; }
+    bool setRotation(const ZGUI::Vector3& r) override { return store(d_rotation, r); }
+    bool setPivot(const ZGUI::Vector3& p) override { return store(d_pivot, p); }
+    void setClippingRegion(const ZGUI::Rect& region) override { d_clip = region; }
+    ZGUI::Rect getClippingRegion() const override { return d_clip; }
+    void appendGeometry(const ZGUI::Vertex* vbuff, ZGUI::uint count, int renderFlag) override {
+        d_batches.push_back(Batch{std::vector<ZGUI::Vertex>(vbuff, vbuff + count), d_texture, renderFlag, false});
+    }
+    void appendLine(const ZGUI::Vertex& v1, const ZGUI::Vertex& v2) override {
+        d_batches.push_back(Batch{{v1, v2}, d_texture, 0, true});
+    }
+    void setActiveTexture(ZGUI::Texture* texture, int) override { d_texture = texture; }
+    void reset() override {
+        ++d_resetCount;
+        d_batches.clear();
+        d_texture = nullptr;
+        d_clipped = false;
+    }
+    void clearUIEffects() override { ++d_clearEffectsCount; }
+    ZGUI::Vector2 getScalePivot() const override { return d_scalePivot; }
+    void onDetached() override { ++d_detachCount; }
+    void setDrawTranslation(const ZGUI::Vector3& v) override { d_drawTranslation = v; }
+    ZGUI::Vector3 getDrawTranslation() const override { return d_drawTranslation; }
+    int addUIEffect(int, float, float) override { return 1; }
+    void addImage(const ZGUI::Image* image) override { d_images.push_back(image); }
+    ZGUI::uint getMemoryUsage() const override { return ZGUI::uint(sizeof(*this)); }
+    void updateTransform() override {
+        if (d_transformDirty) ++d_transformUpdates;
+        d_transformDirty = false;
+    }
+    void clipped() override { d_clipped = true; }
+
+    std::vector<Batch> d_batches;
+    std::vector<const ZGUI::Image*> d_images;
+    ZGUI::Texture* d_texture = nullptr;
+    ZGUI::Rect d_clip;
+    ZGUI::Vector3 d_translation, d_rotation, d_pivot, d_drawTranslation;
+    ZGUI::Vector2 d_scalePivot;
+    bool d_clipped = false;
+    bool d_transformDirty = true;
+    int d_drawCount = 0;
+    int d_resetCount = 0;
+    int d_clearEffectsCount = 0;
+    int d_detachCount = 0;
+    int d_transformUpdates = 0;
+
+private:
+    bool store(ZGUI::Vector3& field, const ZGUI::Vector3& v) {
+        if (field == v) return false;
+        field = v;
+        d_transformDirty = true;
+        return true;
+    }
+};
+
+class RecordingRenderer : public ZGUI::Renderer {
+public:
+    RecordingRenderer() : d_displaySize(1024, 768), d_dpi(72, 72) {}
+
+    ZGUI::uint getMaxTextureSize() const override { return 512; }
+    ZGUI::Texture& createFontTexture() override { return addTexture(); }
+    ZGUI::GeometryBuffer& createGeometryBuffer() override;
+    void destroyGeometryBuffer(const ZGUI::GeometryBuffer& buffer) override;
+    ZGUI::TextureTarget* createTextureTarget() override { return nullptr; }
+    void destroyTextureTarget(ZGUI::TextureTarget*) override {}
+    ZGUI::Texture& createTexture(int) override { return addTexture(); }
+    ZGUI::Texture& createTexture(const ZGUI::String& filename, const ZGUI::String&, bool) override {
+        RecordingTexture& t = addTexture();
+        t.d_filename = filename;
+        return t;
+    }
+    ZGUI::Texture& createAnimationTexture(const ZGUI::String& name) override { return createTexture(name, "", false); }
+    void destroyTexture(ZGUI::Texture* texture) override;
+    void beginRendering() override { ++d_beginCount; }
+    void endRendering() override { ++d_endCount; }
+    void setDisplaySize(const ZGUI::Size& sz) override { d_displaySize = sz; }
+    const ZGUI::Size& getDisplaySize() const override { return d_displaySize; }
+    const ZGUI::Vector2& getDisplayDPI() const override { return d_dpi; }
+    void forceUpdate() override { ++d_forceUpdateCount; }
+
+    size_t liveBuffers() const { return d_buffers.size(); }
+    const std::vector<std::unique_ptr<RecordingGeometryBuffer>>& buffers() const { return d_buffers; }
+
+    int d_buffersCreated = 0;
+    int d_buffersDestroyed = 0;
+    int d_beginCount = 0;
+    int d_endCount = 0;
+    int d_forceUpdateCount = 0;
+
+private:
+    RecordingTexture& addTexture();
+
+    ZGUI::Size d_displaySize;
+    ZGUI::Vector2 d_dpi;
+    std::vector<std::unique_ptr<RecordingGeometryBuffer>> d_buffers;
+    std::vector<std::unique_ptr<RecordingTexture>> d_textures;
+};
+
+}  // namespace zgui_test

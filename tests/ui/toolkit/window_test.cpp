@@ -1,0 +1,351 @@
+// Tests of the window tree, area and geometry, factories, the window manager and interpolation.
+#include "zgui/ZGUICoordConverter.h"
+#include "zgui/ZGUIEventIds.h"
+#include "zgui/ZGUIInterpolation.h"
+#include "zgui/ZGUIMouseCursor.h"
+#include "zgui/ZGUIWidgets.h"
+#include "zgui/ZGUIWindow.h"
+#include "zgui/ZGUIWindowFactory.h"
+#include "zgui/ZGUIWindowManager.h"
+
+#include "tests/support/zgui_test_kit.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace ZGUI;
+
+namespace {
+
+class WindowTest : public zgui_test::RenderingSystemFixture {
+protected:
+    WindowManager& wm() { return WindowManager::getSingleton(); }
+    Window* make(const char* name, const char* type = "DefaultWindow") { return wm().createWindow(type, name); }
+    std::vector<std::string> drawOrder(const Window* parent) {
+        std::vector<std::string> names;
+        for (Window* w : parent->getDrawList()) names.push_back(w->getName().c_str());
+        return names;
+    }
+};
+
+TEST_F(WindowTest, GeneratedNamesDuplicatesAndUniqueCreation) {
+    Window* a = wm().createWindow("DefaultWindow");
+    Window* b = wm().createWindow("DefaultWindow");
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->getName(), "__zwin_uid_0");
+    EXPECT_EQ(b->getName(), "__zwin_uid_1");
+    Window* root = make("Root");
+    EXPECT_EQ(make("Root", "ZGUI/PushButton"), nullptr);
+    EXPECT_TRUE(d_log->contains("WindowManager::createWindow - A Window object with the name 'Root' already exists"));
+    EXPECT_EQ(wm().createWindowUnique("ZGUI/PushButton", "Root"), root);
+    EXPECT_EQ(wm().createWindow("NoSuchType", "X"), nullptr);
+    EXPECT_TRUE(d_log->contains("A WindowFactory object, an alias, or mapping for 'NoSuchType' Window objects"));
+    EXPECT_FALSE(wm().isWindowPresent("X"));
+}
+
+TEST_F(WindowTest, EachWindowTakesTwoBuffersAndGivesThemBack) {
+    const int before = d_renderer->d_buffersCreated;
+    Window* w = make("W");
+    EXPECT_EQ(d_renderer->d_buffersCreated, before + 2);
+    EXPECT_NE(w->getGeometryBuffer(), w->getGeometryBufferAfter());
+    wm().destroyWindow(w);
+    EXPECT_EQ(d_renderer->d_buffersDestroyed, 0);  // still in the dead pool
+    wm().cleanDeadPool();
+    EXPECT_EQ(d_renderer->d_buffersDestroyed, 2);
+}
+
+TEST_F(WindowTest, AutoWindowsAreNamedSo) {
+    EXPECT_TRUE(make("Frame__auto_titlebar__")->isAutoWindow());
+    EXPECT_FALSE(make("Frame")->isAutoWindow());
+}
+
+TEST_F(WindowTest, ChildAreaResolvesAgainstTheParentInnerRect) {
+    Window* parent = make("P");
+    parent->setArea(UDim(0, 30), UDim(0, 40), UDim(0, 200), UDim(0, 100));
+    Window* child = make("C");
+    child->setArea(UDim(0.5f, -10), UDim(0, 5), UDim(0.25f, 20), UDim(0, 10));
+    parent->addChildWindow(child);
+    EXPECT_FLOAT_EQ(child->getPixelSize().d_width, 70);
+    const Rect outer = child->getUnclippedOuterRect();
+    EXPECT_FLOAT_EQ(outer.d_left, 30 + 90);
+    EXPECT_FLOAT_EQ(outer.d_top, 45);
+    EXPECT_FLOAT_EQ(CoordConverter::windowToScreenX(*child, UDim(0, 1)), 121);
+
+    child->setXPosition(UDim(0, 0));
+    child->setHorizontalAlignment(HA_CENTRE);
+    EXPECT_FLOAT_EQ(child->getUnclippedOuterRect().d_left, 30 + 65);
+
+    // The parent growing resizes the child.
+    parent->setWidth(UDim(0, 400));
+    EXPECT_FLOAT_EQ(child->getPixelSize().d_width, 120);
+}
+
+TEST_F(WindowTest, HitTestEdges) {
+    Window* w = make("W");
+    w->setArea(UDim(0, 10), UDim(0, 20), UDim(0, 30), UDim(0, 40));
+    struct Case {
+        Vector2 p;
+        bool hit;
+    } cases[] = {
+        {Vector2(10, 20), true}, {Vector2(39.5f, 59.5f), true}, {Vector2(40, 30), false}, {Vector2(20, 60), false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(w->isHit(c.p), c.hit) << c.p.d_x << "," << c.p.d_y;
+    w->disable();
+    EXPECT_FALSE(w->isHit(Vector2(10, 20)));
+    EXPECT_TRUE(w->isHit(Vector2(10, 20), true));
+    w->setDisableClickable(true);
+    EXPECT_TRUE(w->isHit(Vector2(10, 20)));
+}
+
+TEST_F(WindowTest, ChildAtPositionPrefersTheFrontmostDeepest) {
+    Window* root = make("Root");
+    root->setArea(UDim(0, 0), UDim(0, 0), UDim(1, 0), UDim(1, 0));
+    Window* back = make("Back");
+    Window* front = make("Front");
+    Window* inner = make("Inner");
+    for (Window* w : {back, front}) w->setArea(UDim(0, 0), UDim(0, 0), UDim(0, 100), UDim(0, 100));
+    inner->setArea(UDim(0, 10), UDim(0, 10), UDim(0, 10), UDim(0, 10));
+    root->addChildWindow(back);
+    root->addChildWindow(front);
+    front->addChildWindow(inner);
+    // A normal child joins at the back of its band.
+    EXPECT_EQ(drawOrder(root), (std::vector<std::string>{"Front", "Back"}));
+    EXPECT_EQ(root->getChildAtPosition(Vector2(50, 50)), back);
+    back->setAlwaysOnTop(true);
+    EXPECT_EQ(root->getChildAtPosition(Vector2(15, 15)), back);
+    back->hide();
+    EXPECT_EQ(root->getChildAtPosition(Vector2(15, 15)), inner);
+    inner->setMousePassThroughEnabled(true);
+    EXPECT_EQ(root->getChildAtPosition(Vector2(15, 15)), front);
+}
+
+TEST_F(WindowTest, ZOrderBands) {
+    Window* parent = make("P");
+    Window* normal = make("N");
+    Window* top = make("T");
+    Window* super = make("S");
+    top->setAlwaysOnTop(true);
+    super->setSuperTop(true);
+    parent->addChildWindow(super);
+    parent->addChildWindow(top);
+    parent->addChildWindow(normal);
+    EXPECT_EQ(drawOrder(parent), (std::vector<std::string>{"N", "T", "S"}));
+    Window* added = make("A");
+    parent->addChildWindow(added);
+    EXPECT_EQ(drawOrder(parent), (std::vector<std::string>{"A", "N", "T", "S"}));
+    added->setAlwaysOnTop(true);
+    EXPECT_EQ(drawOrder(parent), (std::vector<std::string>{"N", "A", "T", "S"}));
+    EXPECT_TRUE(d_system->d_drawListChanged);
+    EXPECT_FALSE(added->isTopOfZOrder());
+    EXPECT_TRUE(super->isTopOfZOrder());
+    // Adding to the same parent again changes nothing.
+    parent->addChildWindow(normal);
+    EXPECT_EQ(parent->getChildCount(), 4u);
+}
+
+TEST_F(WindowTest, ChildLookupsAndTheirMessages) {
+    Window* p = make("P");
+    Window* c = make("C");
+    Window* g = make("G");
+    c->setID(0xAB);
+    p->addChildWindow(c);
+    c->addChildWindow(g);
+    EXPECT_EQ(p->getChild("C"), c);
+    EXPECT_EQ(p->getChildRecursive("G"), g);
+    EXPECT_EQ(p->getChild("G"), nullptr);
+    EXPECT_TRUE(d_log->contains("Window::getChild - The Window object named 'G' is not attached to Window 'P'."));
+    EXPECT_EQ(p->getChild(0x1Fu), nullptr);
+    EXPECT_TRUE(d_log->contains("Window::getChild: A Window with ID: '1F' is not attached to Window 'P'."));
+    EXPECT_TRUE(g->isAncestor("P"));
+    EXPECT_TRUE(p->isChildRecursive(0xAB));
+    p->removeChildWindow("missing");
+    EXPECT_EQ(p->getChildCount(), 1u);
+    p->addChildWindow(p);
+    EXPECT_EQ(g->getRootWindow(), p);
+}
+
+TEST_F(WindowTest, StateInheritance) {
+    Window* p = make("P");
+    Window* c = make("C");
+    p->addChildWindow(c);
+    int enabledEvents = 0;
+    c->subscribeEvent(EventEnabled, SubscriberSlot::fromFunctor([&](const EventArgs&) {
+        ++enabledEvents;
+        return true;
+    }));
+    p->disable();
+    EXPECT_TRUE(c->isDisabled());
+    EXPECT_FALSE(c->isDisabled(true));
+    c->disable();
+    c->enable();
+    EXPECT_EQ(enabledEvents, 0);  // the parent still disables it
+    c->setInheritsDisable(false);
+    EXPECT_FALSE(c->isDisabled());
+    p->hide();
+    EXPECT_FALSE(c->isVisible());
+    EXPECT_TRUE(c->isVisible(true));
+    c->setAlpha(1.5f);
+    EXPECT_FLOAT_EQ(c->getAlpha(), 1.0f);
+    c->setAlpha(-1);
+    EXPECT_FLOAT_EQ(c->getAlpha(), 0.0f);
+    p->setAlpha(0.5f);
+    c->setAlpha(0.5f);
+    EXPECT_FLOAT_EQ(c->getEffectiveAlpha(), 0.25f);
+}
+
+TEST_F(WindowTest, FactoriesAndAliases) {
+    WindowFactoryManager& wfm = WindowFactoryManager::getSingleton();
+    EXPECT_EQ(wfm.getFactory("DefaultGUISheet"), wfm.getFactory("DefaultWindow"));
+    EXPECT_EQ(wfm.getFactory("DefaultGUISheet")->getTypeName(), "DefaultWindow");
+    EXPECT_EQ(wfm.getFactories().size(), 30u);
+    wfm.addWindowTypeAlias("Button", "ZGUI/PushButton");
+    wfm.addWindowTypeAlias("Button", "ZGUI/Checkbox");
+    EXPECT_EQ(wfm.getDereferencedAliasType("Button"), "ZGUI/Checkbox");
+    wfm.removeWindowTypeAlias("Button", "ZGUI/Checkbox");
+    EXPECT_EQ(wfm.getDereferencedAliasType("Button"), "ZGUI/PushButton");
+    wfm.removeWindowTypeAlias("Button", "ZGUI/PushButton");
+    EXPECT_EQ(wfm.getDereferencedAliasType("Button"), "Button");
+    // Cycles are refused.
+    wfm.addWindowTypeAlias("A1", "A2");
+    wfm.addWindowTypeAlias("A2", "A1");
+    EXPECT_EQ(wfm.getDereferencedAliasType("A2"), "A2");
+    EXPECT_EQ(wfm.getDereferencedAliasType("A1"), "A2");
+    // A mapping built on an alias.
+    wfm.addWindowTypeAlias("Sheet", "DefaultWindow");
+    wfm.addThemeWindowMapping("Theme/Panel", "Sheet", "Look", "Renderer");
+    EXPECT_EQ(wfm.getFactory("Theme/Panel"), wfm.getFactory("DefaultWindow"));
+    Window* panel = wm().createWindow("Theme/Panel", "Panel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->getType(), "Theme/Panel");
+    EXPECT_EQ(panel->getClassType(), "DefaultWindow");
+    EXPECT_EQ(wfm.getThemeMappingForType("Nope"), nullptr);
+}
+
+TEST_F(WindowTest, DuplicateTemplateFactoryKeepsTheFirst) {
+    WindowFactoryManager& wfm = WindowFactoryManager::getSingleton();
+    WindowFactory* first = wfm.getFactory("ZGUI/Tree");
+    WindowFactoryManager::addFactory<Tree>();
+    EXPECT_EQ(wfm.getFactory("ZGUI/Tree"), first);
+    EXPECT_EQ(d_log->count("A WindowFactory for type 'ZGUI/Tree' is already registered."), 1u);
+}
+
+TEST_F(WindowTest, DestroyGoesThroughTheDeadPool) {
+    Window* p = make("P");
+    Window* kept = make("Kept");
+    Window* gone = make("Gone");
+    kept->setDestroyedByParent(false);
+    p->addChildWindow(kept);
+    p->addChildWindow(gone);
+    d_system->setGUISheet(p);
+    wm().destroyWindow("P");
+    EXPECT_FALSE(wm().isWindowPresent("P"));
+    EXPECT_FALSE(wm().isWindowPresent("Gone"));
+    EXPECT_TRUE(wm().isWindowPresent("Kept"));
+    EXPECT_EQ(kept->getParent(), nullptr);
+    EXPECT_FALSE(wm().isDeadPoolEmpty());
+    EXPECT_EQ(d_system->getGUISheet(), nullptr);
+    wm().cleanDeadPool();
+    EXPECT_TRUE(wm().isDeadPoolEmpty());
+    wm().destroyWindow("NotThere");
+    EXPECT_TRUE(wm().isDeadPoolEmpty());
+}
+
+TEST_F(WindowTest, LockedManagerCreatesNothing) {
+    wm().lock();
+    wm().lock();
+    EXPECT_EQ(make("A"), nullptr);
+    wm().unlock();
+    EXPECT_EQ(make("A"), nullptr);
+    wm().unlock();
+    wm().unlock();
+    EXPECT_NE(make("A"), nullptr);
+    EXPECT_TRUE(d_log->contains("WindowManager::createWindow - WindowManager is in the locked state."));
+}
+
+TEST_F(WindowTest, RenameAndCopy) {
+    Window* p = make("P");
+    p->addChildWindow(make("PB"));
+    p->addChildWindow(make("PC"));
+    make("Taken");
+    EXPECT_FALSE(wm().renameWindow("P", "Taken"));
+    EXPECT_TRUE(wm().isWindowPresent("P"));
+    EXPECT_TRUE(d_log->contains("Window::rename - Failed to rename Window: P as: Taken."));
+
+    Window* copy = wm().copyWindowWithChild(p, "P");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->getName(), "PP");
+    ASSERT_EQ(copy->getChildCount(), 2u);
+    EXPECT_EQ(copy->getChildAtIdx(0)->getName(), "PPB");
+    EXPECT_EQ(copy->getChildAtIdx(1)->getName(), "PPC");
+
+    Window* frame = make("F");
+    frame->addChildWindow(make("F__auto_close__"));
+    EXPECT_TRUE(wm().renameWindow(frame, "G"));
+    EXPECT_TRUE(wm().isWindowPresent("G__auto_close__"));
+    EXPECT_FALSE(wm().isWindowPresent("F"));
+}
+
+TEST_F(WindowTest, ScaleIsInheritedOnceMarkedStale) {
+    Window* p = make("P");
+    Window* c = make("C");
+    p->addChildWindow(c);
+    EXPECT_FLOAT_EQ(c->getEffectiveScale(), 1.0f);
+    p->setScale(2.0f);
+    EXPECT_FLOAT_EQ(c->getEffectiveScale(), 2.0f);
+}
+
+TEST_F(WindowTest, MouseCursorStaysOnTheDisplay) {
+    MouseCursor& cursor = MouseCursor::getSingleton();
+    EXPECT_EQ(cursor.getPosition(), Vector2(512, 384));
+    cursor.setPosition(Vector2(1024, -5));
+    EXPECT_EQ(cursor.getPosition(), Vector2(1023, 0));
+    Rect huge(-100, -100, 5000, 5000);
+    cursor.setConstraintArea(&huge);
+    EXPECT_EQ(cursor.getConstraintArea(), Rect(0, 0, 1024, 768));
+}
+
+TEST(Interpolation, QuadraticMotionEasesInAndOut) {
+    InterpolationState state;
+    state.d_distance = 100;
+    state.d_duration = 1;
+    state.d_deltaTime = 0.25;
+    state.d_acceleration = 400;
+    state.d_decelerate = true;
+    const double steps[] = {12.5, 37.5, 37.5, 12.5};
+    for (int i = 0; i < 4; ++i) {
+        InterpolationState out;
+        QuadraticInterpolation::instance().Output(&state, &out);
+        EXPECT_DOUBLE_EQ(out.d_step, steps[i]) << i;
+        EXPECT_EQ(out.d_finished, i == 3) << i;
+        state = out;
+    }
+    EXPECT_DOUBLE_EQ(state.d_total, 100);
+    EXPECT_DOUBLE_EQ(state.d_velocity, 0);
+    // A last step longer than what remains is shortened.
+    InterpolationState s2;
+    s2.d_duration = 1;
+    s2.d_elapsed = 0.9;
+    s2.d_velocity = 10;
+    s2.d_deltaTime = 0.5;
+    InterpolationState out;
+    QuadraticInterpolation::instance().Output(&s2, &out);
+    EXPECT_NEAR(out.d_step, 1.0, 1e-9);
+    EXPECT_TRUE(out.d_finished);
+}
+
+class HeadlessSystem : public zgui_test::SystemFixture {};
+
+TEST_F(HeadlessSystem, WindowsWithoutARendererHaveNoBuffers) {
+    Window* w = WindowManager::getSingleton().createWindow("DefaultGUISheet", "Sheet");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->getGeometryBuffer(), nullptr);
+    w->setArea(UDim(0, 0), UDim(0, 0), UDim(1, 0), UDim(1, 0));
+    w->setRotation(Vector3(0, 0, 1));
+    w->setScale(2);
+    InterpolationManager::getSingleton().interpolate(3, nullptr, nullptr);
+    EXPECT_TRUE(d_log->contains("No defined Method. Method type is 3."));
+}
+
+}  // namespace
