@@ -396,6 +396,8 @@ bool SGraphic::InitEngine(const SGraphicInitParam& param)
 bool SGraphic::CreateResourceServices()
 {
     SRegisterMaterialClasses();
+    // The first creation by name fills the class index; do it before the loader thread runs.
+    SCRuntime::CreateObjectByName(nullptr);
     m_pLoader = new (std::nothrow) SFileAsynLoader;
     m_pResourceCache = new (std::nothrow) SResourceCache;
     if (!m_pLoader || !m_pResourceCache) {
