@@ -1,6 +1,7 @@
 // Tab-separated tables: CR or CR LF lines, TAB-separated cells, row 1 stripped of blanks.
 #include "file/tab_file.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -302,17 +303,19 @@ bool STabReadCtrl::Parse(const char* text)
         const char* line;
         size_t len;
         NextLine(p, end, line, len, cut);
-        auto** row = static_cast<const char**>(m_RowPool.Alloc(static_cast<int>(rowBytes)));
+        const size_t cells = std::min(CountTabs(line, len) + 1, static_cast<size_t>(m_Width));
+        const size_t bytes = cells * sizeof(const char*);
+        auto** row = static_cast<const char**>(m_RowPool.Alloc(static_cast<int>(bytes)));
         if (row == nullptr) {
             SDebugPrint("Tab table: out of memory, the rest of the table was dropped.");
             break;
         }
-        memset(row, 0, rowBytes);
-        m_Rows.push_back(row);
+        memset(row, 0, bytes);
+        m_Rows.push_back(SRow{row, static_cast<int32_t>(cells)});
         const bool first = m_Rows.size() == 1;
         const char* cell = line;
         const char* lineEnd = line + len;
-        for (int32_t c = 0; c < m_Width; ++c) {
+        for (size_t c = 0; c < cells; ++c) {
             const char* tab = static_cast<const char*>(memchr(cell, '\t', static_cast<size_t>(lineEnd - cell)));
             const char* cellEnd = tab ? tab : lineEnd;
             const size_t n = static_cast<size_t>(cellEnd - cell);
@@ -336,9 +339,9 @@ int STabReadCtrl::FindCol(const char* name) const
 {
     if (name == nullptr || m_Rows.empty() || m_Width == 0)
         return -1;
-    const char* const* row = m_Rows[0];
-    for (int32_t c = 0; c < m_Width; ++c)
-        if (row[c] != nullptr && strcmp(row[c], name) == 0)
+    const SRow& row = m_Rows[0];
+    for (int32_t c = 0; c < row.m_Count; ++c)
+        if (row.m_Cells[c] != nullptr && strcmp(row.m_Cells[c], name) == 0)
             return c + 1;
     return -1;
 }
@@ -349,7 +352,8 @@ bool STabReadCtrl::GetCell(int row, int col, const char*& text, int* size) const
         *size = 0;
     if (row < 1 || row > GetHeight() || col < 1 || col > m_Width)
         return false;
-    const char* cell = m_Rows[static_cast<size_t>(row - 1)][col - 1];
+    const SRow& cells = m_Rows[static_cast<size_t>(row - 1)];
+    const char* cell = col <= cells.m_Count ? cells.m_Cells[col - 1] : nullptr;
     if (cell == nullptr || cell[0] == 0) {
         text = kEmpty;
         return false;

@@ -106,10 +106,17 @@ public:
     int GetStrLen(int row, int col) const;
 
 private:
+    // A row holds the cells its line has, up to the width: a wide first line followed by many
+    // short lines must not cost the width for every line.
+    struct SRow {
+        const char** m_Cells;
+        int32_t m_Count;
+    };
+
     int32_t m_Width = 0;
     SLinearMemPool m_Pool;
     SLinearMemPool m_RowPool;
-    std::vector<const char**> m_Rows;
+    std::vector<SRow> m_Rows;
 };
 
 // Read-only table loaded from a file.

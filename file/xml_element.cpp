@@ -9,6 +9,7 @@
 
 #include "base/output.h"
 #include "file/whole_file.h"
+#include "file/xml_scan.h"
 
 // ---------------------------------------------------------------------------------------------
 // SXMLElem
@@ -105,64 +106,6 @@ void LogLine(SOutput* log, const char* head, const char* path)
     log->EndLine(0);
 }
 
-const char* SkipPast(const char* p, const char* end, const char* mark)
-{
-    const size_t n = strlen(mark);
-    for (; p + n <= end; ++p)
-        if (memcmp(p, mark, n) == 0)
-            return p + n;
-    return end;
-}
-
-// True when the elements of the text may nest deeper than `limit`. Counts start tags against
-// end tags and "/>" outside quoted values, skipping comments, CDATA and declarations. Where the
-// count could run shallower than the parser (a stray quote in an unquoted value), the parser
-// stops on that error before going deeper.
-bool TooDeep(const char* p, const char* end, int limit)
-{
-    int depth = 0;
-    while (p < end) {
-        p = static_cast<const char*>(memchr(p, '<', static_cast<size_t>(end - p)));
-        if (p == nullptr)
-            return false;
-        ++p;
-        if (p >= end)
-            return false;
-        if (end - p >= 3 && memcmp(p, "!--", 3) == 0) {
-            p = SkipPast(p + 3, end, "-->");
-        } else if (end - p >= 8 && memcmp(p, "![CDATA[", 8) == 0) {
-            p = SkipPast(p + 8, end, "]]>");
-        } else if (*p == '!' || *p == '?') {
-            p = SkipPast(p, end, ">");
-        } else if (*p == '/') {
-            if (depth > 0)
-                --depth;
-            p = SkipPast(p, end, ">");
-        } else {
-            if (++depth > limit)
-                return true;
-            char quote = 0;
-            char prev = 0;
-            for (; p < end; ++p) {
-                const char c = *p;
-                if (quote) {
-                    if (c == quote)
-                        quote = 0;
-                } else if (c == '"' || c == '\'') {
-                    quote = c;
-                } else if (c == '>') {
-                    if (prev == '/' && depth > 0)
-                        --depth;
-                    ++p;
-                    break;
-                }
-                prev = c;
-            }
-        }
-    }
-    return false;
-}
-
 void FillElem(SXMLElem* elem, const TiXmlElement* node)
 {
     elem->SetName(node->ValueStr());
@@ -197,15 +140,21 @@ bool SXMLDoc::LoadFile(const char* path, SXMLElem* elem, SOutput* log)
         LogLine(log, opened ? "Null point of pRoot in file " : "Open pack file failed. File name is ", path);
         return false;
     }
-    // The text ends at its first NUL, as the parser reads it.
-    const char* begin = text.c_str();
-    const char* end = begin + strlen(begin);
-    if (TooDeep(begin, end, kMaxDepth)) {
+    // The text ends at its first NUL, as the parser reads it; the NULs after it keep the parser's
+    // multi-byte steps inside the buffer.
+    text.resize(strlen(text.c_str()));
+    text.append(znvxml::kTextPadding, '\0');
+    const znvxml::ScanResult scan = znvxml::ScanNesting(text.c_str(), kMaxDepth);
+    if (scan == znvxml::kScanTooDeep) {
         LogLine(log, "XML elements nested too deep in file ", path);
         return false;
     }
+    if (scan == znvxml::kScanMalformed) {
+        LogLine(log, "Null point of pRoot in file ", path);
+        return false;
+    }
     TiXmlDocument doc;
-    doc.Parse(begin, nullptr, TIXML_DEFAULT_ENCODING);
+    doc.Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
     const TiXmlElement* root = doc.Error() ? nullptr : doc.RootElement();
     if (root == nullptr) {
         LogLine(log, "Null point of pRoot in file ", path);

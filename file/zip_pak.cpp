@@ -21,6 +21,8 @@ const unsigned int kLocalHeaderSize = 30;
 const long long kEocdWindow = 2048;
 const long long kEocdStep = 1024;
 const long long kEocdReach = 65536;
+// Deflate produces at most 258 bytes from 2 bits.
+const unsigned long long kMaxDeflateRatio = 1032;
 
 
 void SetErr(int* err, int code)
@@ -83,6 +85,7 @@ public:
             SetErr(err, SZIP_TOO_SHORT);
             return false;
         }
+        a->m_FileSize = fileSize;
         unsigned char eocd[kEocdSize];
         const long long eocdPos = FindEndRecord(a->m_Fd, fileSize, eocd, err);
         if (eocdPos < 0)
@@ -311,6 +314,15 @@ SZipEntryFile* SZipArchive::OpenEntry(const char* normalisedPath, int* err) cons
     }
     const long long skip = static_cast<long long>(SLoadLe16(local + 26)) + SLoadLe16(local + 28);
     e->m_DataOffset = static_cast<long long>(hdr->off) + kLocalHeaderSize + skip;
+    // Readers size their buffers by the uncompressed size: believe it only as far as the data in
+    // the pak can produce it.
+    const bool fits = e->m_DataOffset + static_cast<long long>(hdr->csize) <= m_FileSize &&
+                      (hdr->method == 0 ? hdr->usize == hdr->csize
+                                        : hdr->usize <= static_cast<unsigned long long>(hdr->csize) * kMaxDeflateRatio);
+    if (!fits) {
+        SetErr(err, SZIP_CORRUPTED);
+        return nullptr;
+    }
     if (SSeekFile(e->m_Fd, e->m_DataOffset, 0) != e->m_DataOffset) {
         SetErr(err, SZIP_SEEK_FAILED);
         return nullptr;

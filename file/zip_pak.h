@@ -66,6 +66,7 @@ private:
     SZipArchive& operator=(const SZipArchive&) = delete;
 
     int m_Fd = -1;
+    long long m_FileSize = 0;
     std::unique_ptr<uint32_t[]> m_Block;  // header block, 4-byte aligned
     size_t m_BlockSize = 0;
     std::string m_FileName;

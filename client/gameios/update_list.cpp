@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <utility>
 
 #include "base/crc32.h"
 #include "base/log.h"
@@ -445,20 +447,59 @@ bool SIsPatchFit(const SVERSION& from, const SVERSION& to, const SVERSION& local
 
 namespace {
 
-bool SearchChain(std::vector<SInPakSelInfo>& c, size_t pos, const SVERSION& cur, const SVERSION& target)
+// Depth-first search from `local` over the sorted candidates. A level scans the run of candidates
+// whose from version is the current one, starting at the candidate after the one that led there;
+// that start alone decides the level's outcome, so a start that once failed is not searched again
+// (without this, two patches per step double the work with every step). The levels sit on a
+// stack of their own: a long chain from a downloaded list must not exhaust the thread's stack.
+bool SearchChain(std::vector<SInPakSelInfo>& c, const SVERSION& local, const SVERSION& target)
 {
-    if (cur == target)
+    // Candidates are sorted by from version, so each version's candidates form one run.
+    std::map<SVERSION, std::pair<size_t, size_t>> runs;
+    for (size_t i = 0; i < c.size(); ++i) {
+        auto it = runs.find(c[i].m_From);
+        if (it == runs.end())
+            runs.emplace(c[i].m_From, std::make_pair(i, i + 1));
+        else
+            it->second.second = i + 1;
+    }
+    struct Level {
+        size_t start, next, end;
+    };
+    std::vector<char> failed(c.size(), 0);
+    auto open = [&](const SVERSION& from, size_t pos, Level& level) {
+        auto it = runs.find(from);
+        if (it == runs.end())
+            return false;
+        const size_t start = std::max(pos, it->second.first);
+        if (start >= it->second.second || failed[start])
+            return false;
+        level = Level{start, start, it->second.second};
         return true;
-    bool inRun = false;
-    for (size_t i = pos; i < c.size(); ++i) {
-        if (c[i].m_From == cur) {
-            inRun = true;
-            c[i].m_Selected = 1;
-            if (SearchChain(c, i + 1, c[i].m_To, target))
-                return true;
-            c[i].m_Selected = 0;
-        } else if (inRun) {
-            break;
+    };
+    std::vector<Level> stack;
+    Level level;
+    if (!open(local, 0, level))
+        return false;
+    stack.push_back(level);
+    while (!stack.empty()) {
+        Level& top = stack.back();
+        if (top.next >= top.end) {
+            failed[top.start] = 1;
+            stack.pop_back();
+            if (!stack.empty())
+                c[stack.back().next++].m_Selected = 0;
+            continue;
+        }
+        SInPakSelInfo& cand = c[top.next];
+        cand.m_Selected = 1;
+        if (cand.m_To == target)
+            return true;
+        if (open(cand.m_To, top.next + 1, level)) {
+            stack.push_back(level);
+        } else {
+            cand.m_Selected = 0;
+            ++top.next;
         }
     }
     return false;
@@ -478,7 +519,7 @@ bool SChooseUpdateChain(std::vector<SInPakSelInfo>& candidates, const SVERSION& 
             return up ? a.m_From < b.m_From : a.m_From > b.m_From;
         return up ? a.m_To > b.m_To : a.m_To < b.m_To;
     });
-    return SearchChain(candidates, 0, local, target);
+    return SearchChain(candidates, local, target);
 }
 
 bool SGenOuterList(const SIniCtrl& ini, const SUpdateAppInfo& info, SUpdateList& list,

@@ -1,7 +1,12 @@
 // Pack list parsing and the pak manager's search order over update packs and listed paks.
 #include <gtest/gtest.h>
 
+#include "base/output.h"
+#include "file/archive.h"
+#include "file/ini_file.h"
 #include "file/pak_manager.h"
+#include "file/tab_file.h"
+#include "file/xml_element.h"
 #include "file/sfile.h"
 #include "file/zip_pak.h"
 #include "tests/file/pak_fixture.h"
@@ -148,6 +153,28 @@ TEST_F(PakList, MissingListFailsInitButStoreIsStillSearched)
     EXPECT_TRUE(SPakfileMgr::IsFileExist("data\\x.txt"));
     EXPECT_FALSE(SPakfileMgr::IsFileExist("data/y.txt"));
     EXPECT_FALSE(SPakfileMgr::IsFileExist(""));
+}
+
+// A pak of a few bytes whose stored 10-byte entry claims 1 GiB: every reader that sizes its buffer
+// by the claim is refused at the open, before allocating.
+TEST_F(PakList, ClaimedSizesArePassedOnlyWhenThePakHoldsThem)
+{
+    WriteFile("paks/common.spk", znvtest::ForgeClaims(BuildZip({{"c.ini", "[a]\r\nb=1\r\n", 0}}), 10, 1u << 30));
+    Start("[PakDir]\npaks\n[PakUpdateNamePerfix]\npatch\n[AutoDownload]\n\n[AutoDownloadDir]\n\n[Paks]\ncommon.spk\n[Local]\n0\n");
+    ASSERT_EQ(mgr->Paks().size(), 1u);
+    SFile f;
+    EXPECT_FALSE(f.Open("c.ini"));
+    SIniFile ini;
+    EXPECT_FALSE(ini.Load("c.ini"));
+    STabRFile tab;
+    EXPECT_FALSE(tab.Load("c.ini"));
+    SGMemArchive mem;
+    EXPECT_FALSE(mem.Open("c.ini"));
+    SXMLElem elem;
+    SXMLDoc doc;
+    SStrOutput log;
+    EXPECT_FALSE(doc.LoadFile("c.ini", &elem, &log));
+    EXPECT_EQ(log.GetString(), "Open pack file failed. File name is c.ini.\n");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "file/tab_file.h"
+#include "tests/support/memory_limit.h"
 #include "tests/support/temp_dir.h"
 
 using znvtest::ReadFile;
@@ -149,6 +150,20 @@ TEST(TabRead, WidthCutsAndPads)
     EXPECT_EQ(Cell(r, 3, 3), "3");
     EXPECT_EQ(Cell(r, 3, 4), "<default><none>");
     EXPECT_EQ(r.GetStrLen(3, 2), 1);
+}
+
+// 32767 tabs and 4096 line ends (36 KB): the rows after the wide first line hold one cell each
+// and must not cost the full width apiece (1 GiB in all).
+TEST(TabRead, WideFirstLineDoesNotWidenEveryRow)
+{
+    const std::string text = std::string(32767, '\t') + std::string(4096, '\r');
+    EXPECT_TRUE(znvtest::UnderMemoryLimit(64u << 20, [&text] {
+        STabReadCtrl r;
+        r.Parse(text.c_str());
+        const char* cell = nullptr;
+        return r.GetWidth() == 32768 && r.GetHeight() == 4096 && r.GetStrLen(4096, 32768) == 0 &&
+               !r.GetCell(4096, 1, cell) && cell != nullptr && *cell == 0 && !r.GetCell(1, 32768, cell);
+    }));
 }
 
 // The width is taken from the first parse only: a wider later text must not grow the rows past

@@ -188,6 +188,90 @@ TEST(XmlDoc, DeepNestingIsRefusedBeforeParsing)
     EXPECT_TRUE(doc.LoadFile(path.c_str(), &e, &log));
 }
 
+// Texts the parser reads deeper, or further, than a simple tag count would see; each is refused
+// with one line before the parser runs.
+TEST(XmlDoc, HostileTextIsRefusedWithOneLine)
+{
+    auto repeat = [](const char* piece, int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i)
+            s += piece;
+        return s;
+    };
+    // A declaration inside an element ends at a '>' outside its quoted values, so the closing
+    // tags between the quotes are no closing tags.
+    std::string declaration = "<r>";
+    for (int i = 0; i < 2; ++i)
+        declaration += repeat("<a>", 200) + "<?xml version=\">" + repeat("</a>", 200) + "\"?>";
+    declaration += repeat("</a>", 400) + "</r>";
+    // An unknown tag ends at the first '>', quotes or not.
+    const std::string unknown = "<r><1 \">" + repeat("<a>", 300) + "\"" + repeat("</a>", 300) + "</r>";
+    // A byte-order mark between '<' and the name of an element in a UTF-8 document is white space.
+    const std::string mark = "\xEF\xBB\xBF<r>" + repeat("<\xEF\xBB\xBF" "a>", 300) + repeat("</a>", 300) + "</r>";
+    // A character reference runs to the first ';' when only digits stand between it and the last
+    // 'x' (or '#') before it, whatever comes first: in text and in quoted values.
+    const std::string reference = "<r>" + repeat("<a>", 200) + "&#x" + repeat("</a>", 200) + "x;" + repeat("<a>", 200) +
+                                  repeat("</a>", 400) + "</r>";
+    const std::string quoted = "<r>" + repeat("<a>", 200) + "<b v=\"&#\"" + repeat("</a>", 200) + "#;\"/>" +
+                               repeat("<a>", 200) + repeat("</a>", 400) + "</r>";
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* line;
+    } cases[] = {
+        {"reference", reference, "XML elements nested too deep in file "},
+        {"quoted", quoted, "XML elements nested too deep in file "},
+        {"declaration", declaration, "XML elements nested too deep in file "},
+        {"unknown", unknown, "XML elements nested too deep in file "},
+        {"mark", mark, "XML elements nested too deep in file "},
+        // A cut-off UTF-8 sequence at the end: the parser would step over the terminator.
+        {"cut", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a b=\"\xE6", "Null point of pRoot in file "},
+        // A cut-off sequence before a quote: the parser would step over the quote.
+        {"swallowed", "<?xml version=\"1.0\"?><a b=\"\xE6\"><c/></a>", "Null point of pRoot in file "},
+    };
+    znvtest::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir / (std::string(c.name) + ".xml");
+        WriteFile(path, c.text);
+        SStrOutput log;
+        SXMLElem e;
+        SXMLDoc doc;
+        EXPECT_FALSE(doc.LoadFile(path.c_str(), &e, &log));
+        EXPECT_EQ(log.GetString(), std::string(c.line) + path + ".\n");
+        EXPECT_EQ(e.GetChildNum(), 0);
+    }
+}
+
+// What the depth check follows must not refuse what the parser reads well.
+TEST(XmlDoc, QuotedMarkupAndEncodingsStillLoad)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        int children;
+    } cases[] = {
+        {"quoted", "<r a='<b>' c=\"</r>\"><x/><!-- </r> --><![CDATA[</r>]]><?pi >?><y/></r>", 2},
+        {"declared", "<?xml version='1.0' encoding='UTF-8'?><r><x t='\xE4\xB8\xAD'/></r>", 1},
+        {"mark", "\xEF\xBB\xBF<r><x/></r>", 1},
+        {"references", "<r a=\"&lt;&amp;&#65;&#x42;&quot;\">&#x43; &#68; &gt;<x/></r>", 1},
+        // In a local code page the parser reads byte by byte: an ASCII second byte is fine.
+        {"local", "<?xml version=\"1.0\" encoding=\"GBK\"?><r><x t=\"\xE6\\\"/></r>", 1},
+    };
+    znvtest::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir / (std::string(c.name) + ".xml");
+        WriteFile(path, c.text);
+        SStrOutput log;
+        SXMLElem e;
+        SXMLDoc doc;
+        EXPECT_TRUE(doc.LoadFile(path.c_str(), &e, &log)) << log.GetString();
+        EXPECT_EQ(e.GetName(), "r");
+        EXPECT_EQ(e.GetChildNum(), c.children);
+    }
+}
+
 TEST(XmlDoc, SaveWritesSortedAttributesAndOptionalMark)
 {
     znvtest::TempDir dir;

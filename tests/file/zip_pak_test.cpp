@@ -223,3 +223,41 @@ TEST_F(ZipFixture, SeededRandomDamageNeverCrashes)
 }
 
 }  // namespace
+
+// Readers allocate an entry's claimed size before reading it: a claim the pak cannot hold is refused
+// when the entry is opened.
+TEST_F(ZipFixture, ClaimsThePakCannotHoldAreRefused)
+{
+    const std::string ten = "0123456789";
+    const std::string packed = znvtest::RawDeflate(TestBytes(5000, 4));
+    const uint32_t gib = 1u << 30;
+    struct Case {
+        const char* name;
+        std::vector<ZipEntry> entries;
+        uint32_t csize, usize;
+        bool opens;
+    } cases[] = {
+        {"stored, size claimed", {{"e", ten, 0}}, 10, gib, false},
+        {"stored, both claimed", {{"e", ten, 0}}, gib, gib, false},
+        {"stored, past the end of the pak", {{"e", ten, 0}}, 200, 200, false},
+        {"stored, honest", {{"e", ten, 0}}, 10, 10, true},
+        {"deflated, beyond any ratio", {{"e", TestBytes(5000, 4), 8}}, static_cast<uint32_t>(packed.size()),
+         static_cast<uint32_t>(packed.size() * 1032 + 1), false},
+        {"deflated, data past the end", {{"e", TestBytes(5000, 4), 8}}, gib, 5000, false},
+        {"deflated, honest", {{"e", TestBytes(5000, 4), 8}}, static_cast<uint32_t>(packed.size()), 5000, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SZipArchive::Close(zip);
+        ASSERT_NE(OpenZip(znvtest::ForgeClaims(BuildZip(c.entries), c.csize, c.usize)), nullptr);
+        int err = 0;
+        SZipEntryFile* e = zip->OpenEntry("e", &err);
+        EXPECT_EQ(e != nullptr, c.opens);
+        if (e != nullptr) {
+            EXPECT_EQ(ReadAllOf(e), c.entries[0].data);
+            SZipEntryFile::Close(e);
+        } else {
+            EXPECT_EQ(err, SZIP_CORRUPTED);
+        }
+    }
+}

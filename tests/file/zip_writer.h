@@ -98,6 +98,18 @@ inline std::string BuildZip(const std::vector<ZipEntry>& entries, const std::str
     return out;
 }
 
+// Replaces the compressed and uncompressed sizes of every central directory header.
+inline std::string ForgeClaims(std::string bytes, uint32_t csize, uint32_t usize)
+{
+    std::string fields;
+    PutLe32(fields, csize);
+    PutLe32(fields, usize);
+    const std::string sig("PK\x01\x02", 4);
+    for (size_t at = bytes.find(sig); at != std::string::npos; at = bytes.find(sig, at + 4))
+        bytes.replace(at + 20, 8, fields);
+    return bytes;
+}
+
 // Deterministic pseudo-random bytes that still compress a little.
 inline std::string TestBytes(size_t n, uint32_t seed = 1)
 {

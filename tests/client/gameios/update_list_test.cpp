@@ -249,6 +249,45 @@ TEST(UpdateChain, PicksTheChainThatReachesTheTarget)
     EXPECT_EQ(selected, 2);
 }
 
+// Two patches for every step: a search that forgets its dead ends doubles its work per step.
+TEST(UpdateChain, DeadEndsAreSearchedOnce)
+{
+    struct Case {
+        const char* name;
+        uint32_t steps, target;
+        bool found;
+    } cases[] = {
+        {"unreachable", 30, 50, false},
+        {"reachable", 200, 200, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::vector<std::pair<SVERSION, SVERSION>> steps;
+        for (uint32_t i = 0; i < k.steps; ++i) {
+            steps.push_back({V(1, 0, 0, i), V(1, 0, 0, i + 1)});
+            steps.push_back({V(1, 0, 0, i), V(1, 0, 0, i + 1)});
+        }
+        auto c = Candidates(steps);
+        EXPECT_EQ(SChooseUpdateChain(c, V(1, 0, 0, 0), V(1, 0, 0, k.target)), k.found);
+        // The first patch of each step is the one taken.
+        for (size_t i = 0; i < c.size(); ++i)
+            EXPECT_EQ(c[i].m_Selected, k.found && i % 2 == 0 ? 1 : 0) << i;
+    }
+}
+
+// Downgrading, a patch may step up again; the search never reuses a candidate before its position.
+TEST(UpdateChain, DowngradeWithStepsBackUp)
+{
+    const SVERSION v0 = V(1, 0, 0, 0), v3 = V(1, 0, 0, 3), v4 = V(1, 0, 0, 4), v5 = V(1, 0, 0, 5);
+    auto c = Candidates({{v5, v4}, {v4, v5}, {v4, v3}, {v3, v0}});
+    ASSERT_TRUE(SChooseUpdateChain(c, v5, v0));
+    std::vector<std::string> picked;
+    for (auto& x : c)
+        if (x.m_Selected)
+            picked.push_back(std::to_string(x.m_From.m_Build) + "->" + std::to_string(x.m_To.m_Build));
+    EXPECT_EQ(picked, (std::vector<std::string>{"5->4", "4->3", "3->0"}));
+}
+
 TEST(UpdateChain, InnerListFromIni)
 {
     SUpdateAppInfo info;
