@@ -340,13 +340,6 @@ void SOpenGLES2Adapter::WarmUpPrograms(SShaderLoadProgressFun progressFun, uint3
     glDeleteBuffers(1, &buffer);
 }
 
-SOpenGLES2Program* SOpenGLES2Adapter::FindOrBuildProgram(const SPreShaderConfig& config)
-{
-    // The shader generators and the program builder come with the programs; until then no
-    // key yields a program.
-    return nullptr;
-}
-
 void SOpenGLES2Adapter::DestroyPrograms()
 {
     for (auto& p : m_Programs) delete p.second;

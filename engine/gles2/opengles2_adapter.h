@@ -118,6 +118,8 @@ public:
     // Finds or builds the program of a key; null when it failed.
     SOpenGLES2Program* FindOrBuildProgram(const SPreShaderConfig& config);
     size_t GetProgramCount() const { return m_Programs.size(); }
+    size_t GetVertexShaderCount() const { return m_VertexShaders.size(); }
+    size_t GetPixelShaderCount() const { return m_PixelShaders.size(); }
     size_t GetPreShaderConfigCount() const { return m_PreShaderConfigs.size(); }
 
     // ---- State

@@ -86,3 +86,11 @@ static_assert(std::is_trivially_copyable<SPreShaderConfig>::value, "the key is h
 
 // CRC-32 of the key's 1136 bytes.
 uint32_t SPreShaderConfigKey(const SPreShaderConfig& config);
+// CRC-32 of the vertex part: the 24 bytes from the vertex kind to the divide-by-w field.
+uint32_t SPreShaderConfigVertexKey(const SPreShaderConfig& config);
+
+class SInput;
+// Reads one key of the pre-shader configuration file, written in the file's format version:
+// fields a version does not carry keep their constructor values.
+void SReadPreShaderConfig(SInput& in, SPreShaderConfig& config, uint32_t version);
+void SReadPixelStageProperty(SInput& in, SPixelStageProperty& stage, uint32_t version);
