@@ -288,6 +288,11 @@ public:
     virtual void onRotated(WindowEventArgs& e);
     virtual void onNonClientChanged(WindowEventArgs& e) {}
 
+    // ---- layout XML ------------------------------------------------------------------------
+    virtual void writeXMLToStream(XMLSerializer& xml_stream) const;
+    bool isPropertyAtDefault(const Property* property) const;
+    const String& getLookNFeel() const { return d_lookName; }
+
     // True when `name` is this class or one of its bases.
     bool testClassName(const String& class_name) const { return testClassName_impl(class_name); }
     virtual void performChildWindowLayout() {}
@@ -306,6 +311,9 @@ protected:
     virtual Rect getInnerRectClipper_impl() const;
     virtual Rect getHitTestRect_impl() const;
     virtual void updateGeometryClipping();
+    virtual int writePropertiesXML(XMLSerializer& xml_stream) const;
+    virtual int writeChildWindowsXML(XMLSerializer& xml_stream) const;
+    virtual bool writeAutoChildWindowXML(XMLSerializer& xml_stream) const;
 
     void setFlag(Flag f, bool on) {
         if (on) {

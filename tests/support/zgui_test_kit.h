@@ -1,6 +1,7 @@
 // Test kit of the UI toolkit: a capturing logger and a fixture that brings a System up.
 #pragma once
 
+#include "tests/support/zgui_fakes.h"
 #include "tests/support/zgui_recording_renderer.h"
 #include "zgui/ZGUILogger.h"
 #include "zgui/ZGUISystem.h"

@@ -150,26 +150,7 @@ TEST_F(EventTest, ScriptedSubscriptionWithoutModuleThrows) {
     }
 }
 
-class RecordingScriptModule : public ScriptModule {
-public:
-    void executeScriptFile(const String&, const String&) override {}
-    int executeScriptGlobal(const String&) override { return 0; }
-    bool executeScriptedEventHandler(const String&, const EventArgs&) override { return false; }
-    void executeString(const String&) override {}
-    Event::Connection subscribeEvent(EventSet* target, int id, const String& name) override {
-        d_subscribed = name.c_str();
-        return target->subscribeEvent(id, SubscriberSlot::fromFunctor([](const EventArgs&) { return true; }));
-    }
-    Event::Connection subscribeEvent(EventSet* target, int id, Event::Group group, const String&) override {
-        return target->subscribeEvent(id, group, SubscriberSlot::fromFunctor([](const EventArgs&) { return true; }));
-    }
-    void createBindings() override { ++d_created; }
-    void destroyBindings() override { ++d_destroyed; }
-
-    std::string d_subscribed;
-    int d_created = 0;
-    int d_destroyed = 0;
-};
+using zgui_test::RecordingScriptModule;
 
 TEST_F(EventTest, ScriptedSubscriptionGoesThroughTheModule) {
     RecordingScriptModule module;
@@ -177,10 +158,11 @@ TEST_F(EventTest, ScriptedSubscriptionGoesThroughTheModule) {
     EXPECT_EQ(module.d_created, 1);
     EventSet set;
     Event::Connection c = set.subscribeScriptedEvent(EventClicked, "onClick");
-    EXPECT_EQ(module.d_subscribed, "onClick");
+    EXPECT_EQ(module.d_subscribed, (std::vector<std::string>{"onClick"}));
     EventArgs args;
     set.fireEvent(EventClicked, args);
     EXPECT_EQ(args.handled, 1u);
+    EXPECT_EQ(module.d_handlers, (std::vector<std::string>{"onClick"}));
     d_system->setScriptingModule(nullptr);
     EXPECT_EQ(module.d_destroyed, 1);
 }

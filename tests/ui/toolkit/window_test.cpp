@@ -7,11 +7,13 @@
 #include "zgui/ZGUIWindow.h"
 #include "zgui/ZGUIWindowFactory.h"
 #include "zgui/ZGUIWindowManager.h"
+#include "zgui/ZGUIXMLSerializer.h"
 
 #include "tests/support/zgui_test_kit.h"
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -346,6 +348,53 @@ TEST_F(HeadlessSystem, WindowsWithoutARendererHaveNoBuffers) {
     w->setScale(2);
     InterpolationManager::getSingleton().interpolate(3, nullptr, nullptr);
     EXPECT_TRUE(d_log->contains("No defined Method. Method type is 3."));
+}
+
+}  // namespace
+
+namespace {
+
+class Caption : public ZGUI::Property {
+public:
+    Caption() : Property("Caption", "The caption.", "string", "", true) {}
+    ZGUI::String get(const ZGUI::PropertyReceiver* r) const override {
+        return static_cast<const ZGUI::Window*>(r)->getUserString("caption");
+    }
+    void set(ZGUI::PropertyReceiver* r, const ZGUI::String& v) override {
+        static_cast<ZGUI::Window*>(r)->setUserString("caption", v);
+    }
+};
+
+class WindowXmlTest : public zgui_test::RenderingSystemFixture {};
+
+TEST_F(WindowXmlTest, LayoutWritingSkipsGeneratedNamesAndEmptyAutoWindows) {
+    using namespace ZGUI;
+    WindowManager& wm = WindowManager::getSingleton();
+    Window* root = wm.createWindow("DefaultWindow");
+    Window* button = wm.createWindow("ZGUI/PushButton", "OK");
+    Window* quiet = wm.createWindow("DefaultWindow", "OK__auto_quiet__");
+    Window* loud = wm.createWindow("DefaultWindow", "OK__auto_loud__");
+    Caption caption;
+    loud->addProperty(&caption);
+    loud->setProperty("Caption", "a&b");
+    root->addChildWindow(button);
+    button->addChildWindow(quiet);
+    button->addChildWindow(loud);
+    std::ostringstream out;
+    {
+        XMLSerializer xml(out, 4);
+        root->writeXMLToStream(xml);
+    }
+    EXPECT_EQ(out.str(),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n"
+              "<Window Type=\"DefaultWindow\" >\n"
+              "    <Window Type=\"ZGUI/PushButton\" Name=\"OK\" >\n"
+              "        <AutoWindow NameSuffix=\"__auto_loud__\" >\n"
+              "            <Property Name=\"Caption\" Value=\"a&amp;b\" />\n"
+              "        </AutoWindow>\n"
+              "    </Window>\n"
+              "</Window>\n");
+    loud->removeProperty("Caption");
 }
 
 }  // namespace

@@ -1,0 +1,79 @@
+// Writing a window tree as layout XML.
+#include "zgui/ZGUISystem.h"
+#include "zgui/ZGUIWidgetLookManager.h"
+#include "zgui/ZGUIWindow.h"
+#include "zgui/ZGUIXMLSerializer.h"
+
+#include <sstream>
+
+namespace ZGUI {
+
+bool Window::isPropertyAtDefault(const Property* property) const {
+    if (d_lookName.empty()) return property->isDefault(this);
+    WidgetLookManager* wlm = WidgetLookManager::getSingletonPtr();
+    if (isAutoWindow() && d_parent && !d_parent->getLookNFeel().empty()) {
+        const WidgetLookFeel* wlf = wlm ? wlm->getWidgetLook(d_parent->getLookNFeel()) : nullptr;
+        if (!wlf) {
+            if (System* sys = System::getSingletonPtr()) sys->logEvent("Window::isPropertyAtDefault: wlf is null. ");
+            return false;
+        }
+    }
+    // Look initialisers are consulted once the look-and-feel engine exists.
+    return property->isDefault(this);
+}
+
+void Window::writeXMLToStream(XMLSerializer& xml_stream) const {
+    xml_stream.openTag("Window").attribute("Type", getType());
+    const String prefix(GeneratedNamePrefix);
+    if (d_name.compare(0, prefix.length(), prefix) != 0) xml_stream.attribute("Name", d_name);
+    writePropertiesXML(xml_stream);
+    writeChildWindowsXML(xml_stream);
+    xml_stream.closeTag();
+}
+
+int Window::writePropertiesXML(XMLSerializer& xml_stream) const {
+    int count = 0;
+    // The property walk position is shared; this const walk restores nothing it does not own.
+    Window* self = const_cast<Window*>(this);
+    self->resetPropertyIterator();
+    while (Property* p = self->nextProperty()) {
+        if (isPropertyAtDefault(p)) continue;
+        p->writeXMLToStream(this, xml_stream);
+        ++count;
+    }
+    return count;
+}
+
+int Window::writeChildWindowsXML(XMLSerializer& xml_stream) const {
+    int count = 0;
+    for (const Window* child : d_children) {
+        if (child->isAutoWindow()) {
+            if (child->writeAutoChildWindowXML(xml_stream)) ++count;
+        } else {
+            child->writeXMLToStream(xml_stream);
+            ++count;
+        }
+    }
+    return count;
+}
+
+bool Window::writeAutoChildWindowXML(XMLSerializer& xml_stream) const {
+    std::ostringstream scratch;
+    {
+        XMLSerializer probe(scratch, 4);
+        probe.openTag("AutoWindow");
+        writePropertiesXML(probe);
+        writeChildWindowsXML(probe);
+        probe.closeTag();
+        if (probe.getTagCount() <= 1) return false;
+    }
+    xml_stream.openTag("AutoWindow");
+    const String suffix = d_parent ? d_name.substr(d_parent->getName().length()) : d_name;
+    xml_stream.attribute("NameSuffix", suffix);
+    writePropertiesXML(xml_stream);
+    writeChildWindowsXML(xml_stream);
+    xml_stream.closeTag();
+    return true;
+}
+
+}  // namespace ZGUI
