@@ -90,6 +90,26 @@ TEST(ShaderKey, ReaderFollowsTheFileVersion)
     }
 }
 
+// A file cut short: what arrived is read, the fields after the cut keep their defaults.
+TEST(ShaderKey, TruncatedRecordKeepsTheDefaultsPastTheEnd)
+{
+    const uint32_t words[3] = {0, 0x400, 9};  // specular, pixel flags, pixel type (version 4)
+    std::string bytes;
+    for (uint32_t v : words)
+        for (int b = 0; b < 4; ++b) bytes.push_back(static_cast<char>((v >> (8 * b)) & 0xFF));
+    bytes.push_back('\x07');  // a stray byte of the stage count
+    SGMemArchive in(bytes.data(), static_cast<unsigned>(bytes.size()));
+    SPreShaderConfig k;
+    SReadPreShaderConfig(in, k, 4);
+    EXPECT_EQ(k.nSpecular, 0);
+    EXPECT_EQ(k.nPixelFlags, 0x400u);
+    EXPECT_EQ(k.nPixelType, 9);
+    EXPECT_EQ(k.nVertexKind, 3);
+    EXPECT_EQ(k.nCompilerWord1, -1);
+    EXPECT_EQ(k.Stages[15].nColorOp, 1);
+    EXPECT_TRUE(in.Eof());
+}
+
 TEST(PixelShaderText, GoldenTexts)
 {
     EXPECT_EQ(SGLES2GeneratePixelShader(Key(0, 9), nullptr), "void main(){ gl_FragColor = vec4(1.0,0.0,0.0,1.0);}");
