@@ -133,6 +133,11 @@ int32_t SGLES2EAGLContext::DestroyFresentFrameBuffer()
     return 1;
 }
 
+void SGLES2EAGLContext::AcquireForTeardown()
+{
+    if (m_pContext && plat::EaglContext::Current() != m_pContext.get()) plat::EaglContext::SetCurrent(m_pContext.get());
+}
+
 int32_t SGLES2EAGLContext::RecreateFrameBuffer()
 {
     if (m_pContext && plat::EaglContext::Current() != m_pContext.get()) plat::EaglContext::SetCurrent(m_pContext.get());

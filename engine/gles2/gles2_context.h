@@ -30,6 +30,9 @@ public:
     virtual void HandleWindowTerm() = 0;
     virtual int32_t DestroyFresentFrameBuffer() = 0;
     virtual int32_t IsFrameBufferCreated() = 0;
+    // Makes the context current on the calling thread whether or not a framebuffer exists, so
+    // that GPU objects can be deleted from the thread that tears the device down.
+    virtual void AcquireForTeardown() {}
 };
 
 class SGLES2EAGLContext final : public SGLES2Context {
@@ -52,6 +55,7 @@ public:
     void HandleWindowTerm() override;
     int32_t DestroyFresentFrameBuffer() override;
     int32_t IsFrameBufferCreated() override { return m_nFrameBufferCreated; }
+    void AcquireForTeardown() override;
 
     int32_t GetWidth() const { return m_nWidth; }
     int32_t GetHeight() const { return m_nHeight; }

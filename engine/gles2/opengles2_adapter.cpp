@@ -83,6 +83,7 @@ SOpenGLES2Adapter::SOpenGLES2Adapter() : m_RenderInterface(this)
 
 SOpenGLES2Adapter::~SOpenGLES2Adapter()
 {
+    if (HasGL()) m_pContext->AcquireForTeardown();
     ReleaseAllResources();
     m_pContext.reset();
     if (s_pAdapter == this) s_pAdapter = nullptr;
@@ -469,6 +470,7 @@ void SOpenGLES2Adapter::SuspendRender()
 
 void SOpenGLES2Adapter::HandleWindowTerm()
 {
+    if (HasGL()) m_pContext->AcquireForTeardown();
     ReleaseAllResources();
     if (m_pContext) m_pContext->HandleWindowTerm();
 }
