@@ -247,6 +247,15 @@ private:
     bool FogDof(const char* p)
     {
         if (!(vf & 3)) return false;
+        if (kind == 10) {
+            t.f("    highp vec4 ViewSpacePos = LocalToView * vec4( %s, 1.0 );\n", p);
+            if (vf & VF_FOG) {
+                t("    highp float PosToCameraDistance = length( ViewSpacePos.xyz );\n");
+                t("    ExtraInterpolation.x = clamp( ( FogDistance.y - PosToCameraDistance ) / ( FogDistance.y - FogDistance.x ), 0.0, 1.0 );\n");
+            }
+            if (vf & VF_DOF) DofLine("    ");
+            return true;
+        }
         t.f("   highp vec4 ViewSpacePos = LocalToView * vec4( %s, 1.0 );\n", p);
         if (vf & VF_FOG) {
             t("   highp float PosToCameraDistance  = length( ViewSpacePos.xyz );\n");
@@ -276,26 +285,61 @@ private:
     }
     // Texture coordinates: automatic ones from position p and normal n, then texture matrices
     // applied to the first set of the vertex.
+    // The reflection lines of modes 3 and 6; the instanced and skinned bodies space them apart.
+    void Reflection(const char* p, const char* n, bool compact, const char* last)
+    {
+        if (!compact) {
+            t.f("    highp vec4 ViewP         = LocalToView * vec4( %s, 1.0 );\n", p);
+            t.f("    highp vec4 ViewN         = LocalToView * vec4( %s, 0.0 );\n", n);
+            t("    highp vec3 E             = -normalize( ViewP.xyz );\n");
+            t("    highp vec3 N             = normalize( ViewN.xyz );\n");
+            t("    highp vec3 R             = N * dot( E, N ) * 2.0 - E;\n");
+            t("    highp vec4 LR            = ViewToLocal * vec4( R, 0.0 );\n");
+        } else {
+            t.f("    highp vec4 ViewP   = LocalToView * vec4( %s, 1.0 );\n", p);
+            t.f("    highp vec4 ViewN   = LocalToView * vec4( %s, 0.0 );\n", n);
+            t("    highp vec3 E       = -normalize( ViewP.xyz );\n");
+            t("    highp vec3 N       = normalize( ViewN.xyz );\n");
+            t("    highp vec3 R       = N * dot( E, N ) * 2.0 - E;\n");
+            t("    highp vec4 LR      = ViewToLocal * vec4( R, 0.0 );\n");
+        }
+        t(last);
+    }
+    // Texture coordinates: automatic ones from position p and normal n, then texture matrices
+    // applied to the first set of the vertex.
     void Coords(const char* p, const char* n, bool skinned)
     {
         if (autoCoords) {
             const bool normalMode = mode == 1 || mode == 3 || mode == 4 || mode == 6;
-            if (normalMode && !HasNormal(kind) && !skinned) t("    highp vec3 InNormal  = vec3(0.0,0.0,1.0 );\n");
+            if (normalMode && !HasNormal(kind) && !skinned)
+                t(kind == 10 ? "    highp vec3 InNormal = vec3(0.0,0.0,1.0 );\n" : "    highp vec3 InNormal  = vec3(0.0,0.0,1.0 );\n");
             switch (mode) {
-            case 1: t.f("   mediump vec4 AutoTexCoord         = AutoCoordMat * vec4( %s, 0.0 );\n", n); break;
+            case 1:
+                if (skinned)
+                    t.f("    mediump vec4  AutoTexCoord       = AutoCoordMat * vec4( %s, 0.0 );\n", n);
+                else
+                    t.f("   mediump vec4 AutoTexCoord         = AutoCoordMat * vec4( %s, 0.0 );\n", n);
+                break;
             case 3:
             case 6:
-                t.f("    highp vec4 ViewP         = LocalToView * vec4( %s, 1.0 );\n", p);
-                t.f("    highp vec4 ViewN         = LocalToView * vec4( %s, 0.0 );\n", n);
-                t("    highp vec3 E             = -normalize( ViewP.xyz );\n");
-                t("    highp vec3 N             = normalize( ViewN.xyz );\n");
-                t("    highp vec3 R             = N * dot( E, N ) * 2.0 - E;\n");
-                t("    highp vec4 LR            = ViewToLocal * vec4( R, 0.0 );\n");
-                t("    mediump vec4 AutoTexCoord= AutoCoordMat * vec4( LR.xyz, 0.0 );\n");
+                if (skinned)
+                    Reflection(p, n, true, "    mediump vec4  AutoTexCoord       = AutoCoordMat * vec4( LR.xyz, 0.0 );\n");
+                else
+                    Reflection(p, n, kind == 10, "    mediump vec4 AutoTexCoord= AutoCoordMat * vec4( LR.xyz, 0.0 );\n");
                 break;
-            case 4: t.f("    mediump vec4  AutoTexCoord     = AutoCoordMat * vec4( %s, 0.0 );\n", n); break;
+            case 4:
+                if (skinned)
+                    t.f("    mediump vec4  AutoTexCoord = AutoCoordMat * vec4( %s, 0.0 );\n", n);
+                else
+                    t.f("    mediump vec4  AutoTexCoord     = AutoCoordMat * vec4( %s, 0.0 );\n", n);
+                break;
             case 2:
-            case 5: t.f("    mediump vec4  AutoTexCoord     = AutoCoordMat * vec4( %s, 1.0 );\n", p); break;
+            case 5:
+                if (skinned)
+                    t.f("    mediump vec4  AutoTexCoord = AutoCoordMat * vec4( %s, 1.0 );\n", p);
+                else
+                    t.f("    mediump vec4  AutoTexCoord     = AutoCoordMat * vec4( %s, 1.0 );\n", p);
+                break;
             default: break;
             }
             if (mode >= 1 && mode <= 6) {
@@ -308,6 +352,7 @@ private:
                 t.f("    TransTexCoord%d = AutoTexCoord;\n", autoTarget);
             }
         }
+        // Kind 12 included: the matrix acts on (u, v, 1, 0) so that its translation applies.
         for (int i = 0; i < 8; ++i)
             if (TexMatrix(i)) t.f("    TransTexCoord%d = ( TexMat%d * vec4( InTexCoord0, 1.0, 0.0 ) );\n", i, i);
     }

@@ -431,6 +431,18 @@ TEST_F(ProgramTest, EveryVertexBodyCompiles)
             else k.nPixelFlags = 0;
             EXPECT_NE(m_pAdapter->FindOrBuildProgram(k), nullptr) << "kind " << kind << " vf " << vf << "\n" << m_Log.GetString();
         }
+        // Automatic coordinates of every mode into TransTexCoord0, with and without the divides.
+        k.nPixelFlags = 0;
+        k.nVertexFlags = VF_TRANS_TEXCOORD0;
+        k.nAutoCoordTarget = 0x100;
+        for (int32_t mode = 1; mode <= 6; ++mode)
+            for (int32_t divide : {0, 1, 2}) {
+                k.nAutoCoordMode = mode;
+                k.nProjectiveDivide = divide != 0;
+                k.nDivideByW = divide == 2;
+                EXPECT_NE(m_pAdapter->FindOrBuildProgram(k), nullptr)
+                    << "kind " << kind << " mode " << mode << " divide " << divide << "\n" << m_Log.GetString();
+            }
     }
 }
 
