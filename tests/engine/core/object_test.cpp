@@ -175,8 +175,9 @@ TEST(SObjectTest, ConcurrentIdsAreUnique)
 
 TEST(SCRuntimeTest, RegistryHoldsTheEngineClassesWithTheirDescriptorParents)
 {
-    // The engine's 124 classes plus the one this test program registers.
-    EXPECT_EQ(SCRuntime::GetClassCount(), 124 + 1);
+    // The engine's 124 classes plus the two this test program registers (STestExtraNode here,
+    // STestCharacter in the scene tests).
+    EXPECT_EQ(SCRuntime::GetClassCount(), 124 + 2);
     struct Row {
         const char* name;
         const char* parent;

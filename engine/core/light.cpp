@@ -1,0 +1,3 @@
+#include "engine/core/light.h"
+
+ZNV_IMPLEMENT_CLASS(SLight)

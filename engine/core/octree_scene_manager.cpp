@@ -1,0 +1,617 @@
+// Scene manager: octree insertion and removal, update, render collection, lights, segment queries,
+// volumes and the character grid.
+#include "engine/core/octree_scene_manager.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/frustum.h"
+#include "engine/core/graphic_log.h"
+#include "engine/core/light.h"
+#include "engine/core/scene_node.h"
+#include "engine/core/scene_services.h"
+#include "engine/core/volume.h"
+
+namespace {
+const SVector3 kRootCentre(0.0f, -1000.0f, 0.0f);
+
+SVector3 ChildCentre(const SVector3& centre, float half, int octant)
+{
+    const float q = half * 0.5f;
+    return SVector3(centre.x + ((octant & 4) ? q : -q), centre.y + ((octant & 2) ? q : -q),
+                    centre.z + ((octant & 1) ? q : -q));
+}
+
+void AddCount(SOctreeCell* cell, int delta)
+{
+    for (; cell != nullptr; cell = cell->parent)
+        cell->count = uint32_t(int64_t(cell->count) + delta);
+}
+
+// Chooses among boxes holding a point: the first is the reference; a later one wins when it lies
+// inside the reference, else when its centre is nearer than the current choice's.
+template <class Pred>
+SVolume* ChooseVolume(const std::vector<SVolume*>& volumes, const SVector3& point, Pred accept)
+{
+    SVolume* reference = nullptr;
+    SVolume* choice = nullptr;
+    for (SVolume* v : volumes) {
+        if (!accept(v))
+            continue;
+        const SBox& b = v->GetBox();
+        if (!b.Contains(point))
+            continue;
+        if (reference == nullptr) {
+            reference = choice = v;
+            continue;
+        }
+        const SBox& rb = reference->GetBox();
+        const bool inside = b.IsFinite() && rb.Contains(b.min) && rb.Contains(b.max);
+        if (inside) {
+            choice = v;
+            continue;
+        }
+        const SBox& cb = choice->GetBox();
+        if ((b.GetCenter() - point).SquaredLength() < (cb.GetCenter() - point).SquaredLength())
+            choice = v;
+    }
+    return choice;
+}
+}  // namespace
+
+struct SOctreeSceneManager::Segment {
+    SLineCheckResult* result;
+    uint32_t flags;
+    SVector3 start, dir, inv;
+    SSceneNode* ignored;
+    bool stop = false;
+
+    // Slab test of the segment against centre +- half.
+    bool Hits(const SVector3& centre, const SVector3& half) const
+    {
+        float lo = 0.0f, hi = 1.0f;
+        for (int i = 0; i < 3; ++i) {
+            if (dir[i] == 0.0f) {
+                if (std::fabs(start[i] - centre[i]) > half[i])
+                    return false;
+                continue;
+            }
+            float t0 = (centre[i] - half[i] - start[i]) * inv[i];
+            float t1 = (centre[i] + half[i] - start[i]) * inv[i];
+            if (t0 > t1)
+                std::swap(t0, t1);
+            lo = std::max(lo, t0);
+            hi = std::min(hi, t1);
+            if (lo > hi)
+                return false;
+        }
+        return true;
+    }
+};
+
+SOctreeSceneManager::SOctreeSceneManager() : m_Grid(new GridCell[GRID_CELLS]) {}
+
+SOctreeSceneManager::~SOctreeSceneManager() { Clear(); }
+
+// ---- nodes --------------------------------------------------------------------------------------
+
+SSceneNode* SOctreeSceneManager::CreateSceneNode(const char* className)
+{
+    SObject* object = SCRuntime::CreateObjectByName(className);
+    if (object == nullptr)
+        return nullptr;
+    if (!object->IsKindOf(&ZNV_RUNTIME_CLASS(SSceneNode))) {
+        object->Release();
+        return nullptr;
+    }
+    SSceneNode* node = static_cast<SSceneNode*>(object);
+    const bool added = AddSceneNode(node);
+    node->Release();
+    return added ? node : nullptr;
+}
+
+bool SOctreeSceneManager::AddSceneNode(SSceneNode* node)
+{
+    if (node == nullptr || node->IsRemoved())
+        return false;
+    if (!m_pRoot)
+        m_pRoot.reset(new SOctreeCell());
+    if (node->GetCell() != nullptr)
+        RemoveSceneNode(node);
+    const SBox& box = node->GetBox();
+    if (box.IsFinite() && (box.max.x < -WORLD_HALF || box.min.x > WORLD_HALF || box.max.y < -WORLD_HALF ||
+                           box.min.y > WORLD_HALF || box.max.z < -WORLD_HALF || box.min.z > WORLD_HALF)) {
+        SGraphicLogLine() << "Warning: SceneNode " << node->GetName() << " Is Outside the world!!";
+        return false;
+    }
+    Insert(m_pRoot.get(), node, kRootCentre, WORLD_HALF);
+    if (node->GetCell() == nullptr) {
+        SGraphicLogLine() << "Warning: SceneNode " << node->GetName() << " Add Scene Failed! ";
+        return false;
+    }
+    if (m_Nodes.find(node->GetID()) == m_Nodes.end()) {
+        node->AddRef();
+        m_Nodes[node->GetID()] = node;
+        if (node->IsKindOf(&ZNV_RUNTIME_CLASS(SVolume)))
+            m_Volumes.push_back(static_cast<SVolume*>(node));
+    }
+    return true;
+}
+
+void SOctreeSceneManager::Insert(SOctreeCell* cell, SSceneNode* node, const SVector3& centre, float half)
+{
+    const SBox& box = node->GetBox();
+    int octant = 0;
+    bool straddles = !box.IsFinite();
+    for (int axis = 0; axis < 3 && !straddles; ++axis) {
+        if (box.min[axis] > centre[axis])
+            octant |= 4 >> axis;
+        else if (box.max[axis] > centre[axis])
+            straddles = true;
+    }
+    if (!straddles && cell->children) {
+        Insert(&cell->children[octant], node, ChildCentre(centre, half, octant), half * 0.5f);
+        return;
+    }
+    Store(cell, node, centre, half);
+}
+
+void SOctreeSceneManager::Store(SOctreeCell* cell, SSceneNode* node, const SVector3& centre, float half)
+{
+    if (cell->nodes.size() >= 4 && !cell->children && half * 0.5f > 100.0f) {
+        cell->children.reset(new SOctreeCell[8]);
+        for (int i = 0; i < 8; ++i)
+            cell->children[i].parent = cell;
+        std::vector<SSceneNode*> taken;
+        taken.swap(cell->nodes);
+        AddCount(cell, -int(taken.size()));
+        for (SSceneNode* n : taken) {
+            n->SetCell(nullptr, nullptr);
+            Insert(cell, n, centre, half);
+        }
+        Insert(cell, node, centre, half);
+        return;
+    }
+    cell->nodes.push_back(node);
+    AddCount(cell, 1);
+    node->SetCell(cell, this);
+}
+
+void SOctreeSceneManager::RemoveSceneNode(SSceneNode* node)
+{
+    if (node == nullptr || node->GetCell() == nullptr)
+        return;
+    SOctreeCell* cell = node->GetCell();
+    auto it = std::find(cell->nodes.begin(), cell->nodes.end(), node);
+    if (it == cell->nodes.end()) {
+        SGraphicLogLine() << "Warning: Node Error";
+    } else {
+        cell->nodes.erase(it);
+        AddCount(cell, -1);
+    }
+    node->SetCell(nullptr, nullptr);
+    if (node->IsKindOf(&ZNV_RUNTIME_CLASS(SVolume))) {
+        SVolume* v = static_cast<SVolume*>(node);
+        m_Volumes.erase(std::remove(m_Volumes.begin(), m_Volumes.end(), v), m_Volumes.end());
+        if (m_pFogVolume == v)
+            m_pFogVolume = nullptr;
+        if (m_pSkyVolume == v)
+            m_pSkyVolume = nullptr;
+    }
+    // The frame lists may still point at it.
+    for (auto& group : m_Groups)
+        group.erase(std::remove(group.begin(), group.end(), node), group.end());
+    m_ShadowCasters.erase(std::remove(m_ShadowCasters.begin(), m_ShadowCasters.end(), node), m_ShadowCasters.end());
+    m_Coronas.erase(std::remove(m_Coronas.begin(), m_Coronas.end(), node), m_Coronas.end());
+    for (SLight** list : {m_SceneLights, m_CharacterLights}) {
+        for (int i = 0; i < MAX_FRAME_LIGHTS; ++i) {
+            if (list[i] == static_cast<const void*>(node))
+                list[i] = nullptr;
+        }
+    }
+    auto entry = m_Nodes.find(node->GetID());
+    if (entry != m_Nodes.end()) {
+        SSceneNode* held = entry->second;
+        if (held == nullptr || held != node) {
+            SGraphicLogLine line;
+            line << "Warning: ID Error " << node->GetID();
+            if (held == nullptr)
+                line << "Octree Node Is SNULL!";
+        }
+        m_Nodes.erase(entry);
+        if (held)
+            held->Release();
+    }
+}
+
+void SOctreeSceneManager::UpdateSceneNode(SSceneNode* node)
+{
+    SOctreeCell* cell = node ? node->GetCell() : nullptr;
+    if (cell == nullptr || !m_pRoot)
+        return;
+    auto it = std::find(cell->nodes.begin(), cell->nodes.end(), node);
+    if (it != cell->nodes.end()) {
+        cell->nodes.erase(it);
+        AddCount(cell, -1);
+    }
+    node->SetCell(nullptr, nullptr);
+    Insert(m_pRoot.get(), node, kRootCentre, WORLD_HALF);
+}
+
+SSceneNode* SOctreeSceneManager::FindSceneNode(int32_t id) const
+{
+    auto it = m_Nodes.find(id);
+    return it == m_Nodes.end() ? nullptr : it->second;
+}
+
+void SOctreeSceneManager::Clear()
+{
+    std::vector<SSceneNode*> inTree;
+    for (auto& e : m_Nodes) {
+        if (e.second && e.second->GetCell())
+            inTree.push_back(e.second);
+    }
+    for (SSceneNode* n : inTree) {
+        // The node map's reference is dropped below; keep the node alive across its removal.
+        n->AddRef();
+        RemoveSceneNode(n);
+        n->Release();
+    }
+    m_pRoot.reset();
+    std::map<int32_t, SSceneNode*> rest;
+    rest.swap(m_Nodes);
+    for (auto& e : rest) {
+        if (e.second)
+            e.second->Release();
+    }
+    ClearRenderGroups();
+    m_Removal.clear();
+    m_Volumes.clear();
+    m_Coronas.clear();
+    m_ShadowCasters.clear();
+    m_nSceneLights = m_nCharacterLights = 0;
+    m_pFogVolume = m_pSkyVolume = nullptr;
+    m_strWeather.clear();
+}
+
+// ---- per-frame update ---------------------------------------------------------------------------
+
+void SOctreeSceneManager::Update(float seconds, const SCamera& camera)
+{
+    const SVector3 eye = camera.GetPosition(0);
+    m_CameraPos = eye;
+    m_GridBox.SetExtents(eye - SVector3(3200, 3200, 3200), eye + SVector3(3200, 3200, 3200));
+    for (int i = 0; i < GRID_CELLS; ++i)
+        m_Grid[i].count = 0;
+    ISceneServices* services = SGetSceneServices();
+    const int32_t focus = services ? services->GetFocusNodeID() : -1;
+    // A node's update can add or remove nodes: walk a snapshot and re-check each id.
+    std::vector<int32_t> ids;
+    ids.reserve(m_Nodes.size());
+    for (auto& e : m_Nodes)
+        ids.push_back(e.first);
+    for (int32_t id : ids) {
+        SSceneNode* node = FindSceneNode(id);
+        if (node == nullptr)
+            continue;
+        if (node->IsRemoved()) {
+            m_Removal.push_back(node);
+            continue;
+        }
+        const bool character = node->IsKindOf(&ZNV_RUNTIME_CLASS(SSkeletalInstance));
+        if (id == focus || node->GetAttachedTo() != nullptr) {
+            if (character)
+                EnterGrid(node);
+            continue;
+        }
+        if ((node->GetNodeFlags() & SSceneNode::NODE_FLAG_ANY_DISTANCE) == 0 && !node->IsNeedBreathe() &&
+            (node->GetPosition() - eye).SquaredLength() >= UPDATE_DISTANCE_SQ)
+            continue;
+        node->SetNodeFlags(node->GetNodeFlags() & ~SSceneNode::NODE_FLAG_COLLECTED);
+        node->Update(seconds);
+        if ((node->GetNodeFlags() & SSceneNode::NODE_FLAG_LOGIC) && character)
+            EnterGrid(node);
+    }
+    std::vector<SSceneNode*> removal;
+    removal.swap(m_Removal);
+    for (SSceneNode* node : removal) {
+        if ((node->GetNodeFlags() & SSceneNode::NODE_FLAG_LOGIC) == 0 || services == nullptr)
+            RemoveSceneNode(node);
+        else
+            services->DestroySceneNode(node->GetID());
+    }
+}
+
+void SOctreeSceneManager::EnterGrid(SSceneNode* node)
+{
+    const SBox& box = node->GetBox();
+    SVector3 half;
+    if (box.IsFinite())
+        half = box.GetHalfSize();
+    else if (box.IsInfinite())
+        half = SVector3(SMath::POS_INFINITY, SMath::POS_INFINITY, SMath::POS_INFINITY);
+    const SVector3 centre = box.IsFinite() ? box.GetCenter() : node->GetPosition();
+    half.y = std::min(half.y, 200.0f);
+    const float radius = std::min(1.2f * half.Length(), 320.0f);
+    if (!m_GridBox.Contains(centre))
+        return;
+    int lo[3], hi[3];
+    for (int i = 0; i < 3; ++i) {
+        lo[i] = std::max(0, std::min(7, int((centre[i] - radius - m_GridBox.min[i]) / 800.0f)));
+        hi[i] = std::max(0, std::min(7, int((centre[i] + radius - m_GridBox.min[i]) / 800.0f)));
+    }
+    for (int x = lo[0]; x <= hi[0]; ++x)
+        for (int y = lo[1]; y <= hi[1]; ++y)
+            for (int z = lo[2]; z <= hi[2]; ++z) {
+                GridCell& c = m_Grid[std::min(64 * x + 8 * y + z, GRID_CELLS - 1)];
+                if (c.count < GRID_CELL_SPHERES)
+                    c.spheres[c.count++] = SSphere(radius, centre);
+            }
+}
+
+const SSphere* SOctreeSceneManager::GetGridCell(const SVector3& point, int* count) const
+{
+    if (!m_GridBox.Contains(point))
+        return nullptr;
+    int idx[3];
+    for (int i = 0; i < 3; ++i)
+        idx[i] = std::max(0, std::min(7, int((point[i] - m_GridBox.min[i]) / 800.0f)));
+    const GridCell& c = m_Grid[std::min(64 * idx[0] + 8 * idx[1] + idx[2], GRID_CELLS - 1)];
+    if (c.count == 0)
+        return nullptr;
+    if (count)
+        *count = c.count;
+    return c.spheres;
+}
+
+// ---- render collection --------------------------------------------------------------------------
+
+void SOctreeSceneManager::ClearRenderGroups()
+{
+    for (auto& g : m_Groups)
+        g.clear();
+}
+
+void SOctreeSceneManager::Collect(SCamera& camera)
+{
+    ClearRenderGroups();
+    m_Coronas.clear();
+    m_ShadowCasters.clear();
+    camera.UpdatePlanes();
+    m_CameraPos = camera.GetPosition(0);
+    if (m_pRoot)
+        CollectCell(m_pRoot.get(), kRootCentre, WORLD_HALF, camera, false);
+    SelectLights();
+    ChooseFogAndSky(m_CameraPos);
+}
+
+void SOctreeSceneManager::CollectCell(const SOctreeCell* cell, const SVector3& centre, float half, SCamera& camera,
+                                      bool inside)
+{
+    if (cell->count == 0)
+        return;
+    if (cell != m_pRoot.get() && !inside) {
+        const int c = camera.ClassifyCentreHalf(centre, SVector3(half, half, half));
+        if (c == 0)
+            return;
+        inside = c == 2;
+    }
+    for (SSceneNode* node : cell->nodes) {
+        if (!node->IsVisible())
+            continue;
+        if (!inside) {
+            // The planes are current for the whole walk.
+            const SBox& box = node->GetBox();
+            if (box.IsNull() || (box.IsFinite() && camera.ClassifyCentreHalf(box.GetCenter(), box.GetHalfSize()) == 0))
+                continue;
+        }
+        const uint8_t f = node->GetNodeFlags();
+        if ((f & 3) == SSceneNode::NODE_FLAG_LOGIC && (node->GetFadeFlags() & SSceneNode::FADE_OUT) == 0)
+            continue;
+        AddVisibleNode(node, camera);
+    }
+    if (cell->children) {
+        for (int i = 0; i < 8; ++i)
+            CollectCell(&cell->children[i], ChildCentre(centre, half, i), half * 0.5f, camera, inside);
+    }
+}
+
+void SOctreeSceneManager::AddVisibleNode(SSceneNode* node, SCamera& camera)
+{
+    const int group = std::max(0, std::min(RENDER_GROUPS - 1, node->GetRenderGroup()));
+    m_Groups[group].push_back(node);
+    node->SetNodeFlags(node->GetNodeFlags() | SSceneNode::NODE_FLAG_COLLECTED);
+    if (node->IsKindOf(&ZNV_RUNTIME_CLASS(STerrain)) && group != 8)
+        m_Groups[8].push_back(node);
+    const float distSq = (node->GetPosition() - m_CameraPos).SquaredLength();
+    if (node->IsKindOf(&ZNV_RUNTIME_CLASS(SLight))) {
+        SLight* light = static_cast<SLight*>(node);
+        light->m_nKey = 0;
+        light->m_fKeyDistance = 0.0f;
+        if (light->m_bOn) {
+            if (light->m_nType == SLight::TYPE_DIRECTIONAL) {
+                light->m_nKey = 1;
+            } else if (light->m_fRange > 0.0f) {
+                light->m_nKey = 1;
+                light->m_fKeyDistance = distSq - light->m_fRange * light->m_fRange;
+            }
+        }
+    }
+    if (node->IsCoronaEnabled() && node->GetCoronaVisibleDistance() > 0.0f &&
+        distSq <= node->GetCoronaVisibleDistance() * node->GetCoronaVisibleDistance() &&
+        m_Coronas.size() < size_t(MAX_CORONAS))
+        m_Coronas.push_back(node);
+    if (node->IsKindOf(&ZNV_RUNTIME_CLASS(SSkeletalInstance)) && distSq <= SHADOW_DISTANCE_SQ && m_bShadows)
+        m_ShadowCasters.push_back(node);
+    (void)camera;
+}
+
+void SOctreeSceneManager::SelectLights()
+{
+    std::vector<SSceneNode*>& lights = m_Groups[9];
+    std::vector<SLight*> sorted;
+    for (SSceneNode* n : lights) {
+        if (n->IsKindOf(&ZNV_RUNTIME_CLASS(SLight)))
+            sorted.push_back(static_cast<SLight*>(n));
+    }
+    std::stable_sort(sorted.begin(), sorted.end(), [](const SLight* a, const SLight* b) {
+        if (a->m_nKey != b->m_nKey)
+            return a->m_nKey > b->m_nKey;
+        return a->m_fKeyDistance < b->m_fKeyDistance;
+    });
+    m_nSceneLights = m_nCharacterLights = 0;
+    for (SLight* l : sorted) {
+        if (m_nSceneLights >= MAX_FRAME_LIGHTS && m_nCharacterLights >= MAX_FRAME_LIGHTS)
+            break;
+        const float dist = (l->GetPosition() - m_CameraPos).Length();
+        const bool nearLight = l->m_nType == SLight::TYPE_DIRECTIONAL || dist - l->m_fRange <= NEAR_LIGHT_DISTANCE;
+        if (!nearLight)
+            continue;
+        if (m_nSceneLights < MAX_FRAME_LIGHTS)
+            m_SceneLights[m_nSceneLights++] = l;
+        if (l->m_bCharacter && m_nCharacterLights < MAX_FRAME_LIGHTS)
+            m_CharacterLights[m_nCharacterLights++] = l;
+    }
+}
+
+int SOctreeSceneManager::GetLights(SLight** out, int which, int capacity) const
+{
+    if (!m_bDynamicLighting)
+        return 0;
+    SLight* const* list = which == 0 ? m_SceneLights : m_CharacterLights;
+    const int n = which == 0 ? m_nSceneLights : m_nCharacterLights;
+    int count = 0;
+    for (int i = 0; i < n && count < capacity; ++i) {
+        if (list[i] && list[i]->m_bOn)
+            out[count++] = list[i];
+    }
+    return count;
+}
+
+void SOctreeSceneManager::ChooseFogAndSky(const SVector3& eye)
+{
+    std::vector<SVolume*> collected;
+    for (SSceneNode* n : m_Groups[8]) {
+        if (n->IsKindOf(&ZNV_RUNTIME_CLASS(SVolume)))
+            collected.push_back(static_cast<SVolume*>(n));
+    }
+    m_pFogVolume = ChooseVolume(collected, eye, [](SVolume* v) { return v->m_bFogEnabled != 0; });
+    m_pSkyVolume = ChooseVolume(collected, eye, [](SVolume* v) { return v->GetSky() != nullptr; });
+}
+
+void SOctreeSceneManager::Render(IRenderInterface* ri, SViewport* viewport)
+{
+    Collect(viewport->m_Camera);
+    for (int g = 0; g < RENDER_GROUPS; ++g) {
+        if (g != 8) {
+            for (SSceneNode* node : m_Groups[g]) {
+                // A character's attachments are drawn by their holder.
+                if (node->GetAttachedTo() != nullptr)
+                    continue;
+                node->Render(ri, viewport);
+            }
+        }
+        m_Groups[g].clear();
+    }
+}
+
+// ---- volumes ------------------------------------------------------------------------------------
+
+bool SOctreeSceneManager::GetVolumeAt(const SVector3& point, uint32_t* colour, int kind) const
+{
+    std::vector<SVolume*> collected;
+    for (SVolume* v : m_Volumes) {
+        if (v->m_bAmbientEnabled && (v->GetNodeFlags() & SSceneNode::NODE_FLAG_COLLECTED))
+            collected.push_back(v);
+    }
+    SVolume* v = ChooseVolume(collected, point, [](SVolume*) { return true; });
+    if (colour)
+        *colour = v ? (kind == 0 ? v->m_nAmbientColor : v->m_nAmbientColor2) : 0xFF4D4D4Du;
+    return v != nullptr;
+}
+
+SVolume* SOctreeSceneManager::FindVolume(const SVector3& point) const
+{
+    SVolume* choice = nullptr;
+    for (SVolume* v : m_Volumes) {
+        const SBox& b = v->GetBox();
+        if (!b.Contains(point))
+            continue;
+        if (choice == nullptr) {
+            choice = v;
+            continue;
+        }
+        const SBox& cb = choice->GetBox();
+        if (b.IsFinite() && cb.Contains(b.min) && cb.Contains(b.max))
+            choice = v;
+    }
+    return choice;
+}
+
+// ---- segment queries ----------------------------------------------------------------------------
+
+std::unique_ptr<SLineCheckResult> SOctreeSceneManager::LineCheck(const SVector3& start, const SVector3& end,
+                                                                 uint32_t flags, SSceneNode* ignored)
+{
+    ++m_nQueryCounter;
+    std::unique_ptr<SLineCheckResult> result(new SLineCheckResult());
+    Segment seg;
+    seg.result = result.get();
+    seg.flags = flags;
+    seg.start = start;
+    seg.dir = end - start;
+    for (int i = 0; i < 3; ++i)
+        seg.inv[i] = seg.dir[i] != 0.0f ? 1.0f / seg.dir[i] : 0.0f;
+    seg.ignored = ignored;
+    if (m_pRoot)
+        Visit(m_pRoot.get(), kRootCentre, WORLD_HALF, seg);
+    if (result->hits.empty())
+        return nullptr;
+    if (flags & LINE_NEAREST_ONLY) {
+        SLineHit nearest = result->hits[size_t(result->nearest)];
+        result->hits.assign(1, nearest);
+        result->nearest = 0;
+    }
+    return result;
+}
+
+void SOctreeSceneManager::Visit(const SOctreeCell* cell, const SVector3& centre, float half, Segment& seg)
+{
+    if (cell->count == 0 || !seg.Hits(centre, SVector3(half, half, half)))
+        return;
+    SLineCheckResult& r = *seg.result;
+    if (!((seg.flags & LINE_FIRST_HIT) && !r.hits.empty())) {
+        for (SSceneNode* node : cell->nodes) {
+            if (node->m_nLastQueryMark == m_nQueryCounter)
+                continue;
+            if (!node->CanPick(seg.flags))
+                continue;
+            node->m_nLastQueryMark = m_nQueryCounter;
+            if (node == seg.ignored)
+                continue;
+            const SBox& box = node->GetBox();
+            if (box.IsNull() || (box.IsFinite() && !seg.Hits(box.GetCenter(), box.GetHalfSize())))
+                continue;
+            SLineHit hit;
+            hit.node = node;
+            if (!node->LineCheck(seg.start, seg.start + seg.dir, seg.flags, &hit.point, &hit.distance))
+                continue;
+            r.hits.insert(r.hits.begin(), hit);
+            if (r.nearest >= 0)
+                ++r.nearest;
+            if (r.nearest < 0 || hit.distance < r.hits[size_t(r.nearest)].distance)
+                r.nearest = 0;
+            if (seg.flags & LINE_FIRST_HIT)
+                break;
+        }
+    }
+    if (cell->children) {
+        for (int i = 0; i < 8; ++i)
+            Visit(&cell->children[i], ChildCentre(centre, half, i), half * 0.5f, seg);
+    }
+}
+
+bool SOctreeSceneManager::IsLineBlocked(const SVector3& point)
+{
+    return LineCheck(point, point - SVector3(0, 10000000.0f, 0), 769, nullptr) != nullptr;
+}

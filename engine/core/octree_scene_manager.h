@@ -1,0 +1,137 @@
+// SOctreeSceneManager: the scene of one open map: nodes by id, the octree for culling and segment
+// queries, render groups, frame lights, fog and sky choice, and the character grid.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/math.h"
+
+class IRenderInterface;
+class SCamera;
+class SFrustum;
+class SLight;
+class SSceneNode;
+class SViewport;
+class SVolume;
+
+struct SOctreeCell {
+    std::vector<SSceneNode*> nodes;
+    std::unique_ptr<SOctreeCell[]> children;
+    uint32_t count = 0;
+    SOctreeCell* parent = nullptr;
+};
+
+// One hit of a segment query.
+struct SLineHit {
+    SSceneNode* node = nullptr;
+    SVector3 point;
+    float distance = 0.0f;
+};
+
+struct SLineCheckResult {
+    std::vector<SLineHit> hits;   // newest first
+    int nearest = -1;             // index into hits
+    const SLineHit* Nearest() const { return nearest >= 0 ? &hits[size_t(nearest)] : nullptr; }
+};
+
+class SOctreeSceneManager {
+public:
+    enum {
+        RENDER_GROUPS = 10,
+        MAX_FRAME_LIGHTS = 16,
+        MAX_CORONAS = 64,
+        GRID_CELLS = 512,
+        GRID_CELL_SPHERES = 32,
+        LINE_FIRST_HIT = 0x100,
+        LINE_NEAREST_ONLY = 0x200,
+    };
+    static constexpr float WORLD_HALF = 262144.0f;
+    static constexpr float UPDATE_DISTANCE_SQ = 100000000.0f;
+    static constexpr float SHADOW_DISTANCE_SQ = 16000000.0f;
+    static constexpr float NEAR_LIGHT_DISTANCE = 6000.0f;
+
+    SOctreeSceneManager();
+    ~SOctreeSceneManager();
+    SOctreeSceneManager(const SOctreeSceneManager&) = delete;
+    SOctreeSceneManager& operator=(const SOctreeSceneManager&) = delete;
+
+    // Created by class name and held by the scene only; null when not a node or not added.
+    SSceneNode* CreateSceneNode(const char* className);
+    bool AddSceneNode(SSceneNode* node);
+    void RemoveSceneNode(SSceneNode* node);
+    void UpdateSceneNode(SSceneNode* node);
+    SSceneNode* FindSceneNode(int32_t id) const;
+    size_t GetNodeCount() const { return m_Nodes.size(); }
+    void Clear();
+
+    void Update(float seconds, const SCamera& camera);
+    // Collects what the camera sees into the render groups and selects the frame lights.
+    void Collect(SCamera& camera);
+    void Render(IRenderInterface* ri, SViewport* viewport);
+    // Empties the render groups without drawing.
+    void ClearRenderGroups();
+
+    // Null when nothing was hit.
+    std::unique_ptr<SLineCheckResult> LineCheck(const SVector3& start, const SVector3& end, uint32_t flags,
+                                                SSceneNode* ignored);
+    bool IsLineBlocked(const SVector3& point);
+
+    int GetLights(SLight** out, int which, int capacity) const;
+    bool GetVolumeAt(const SVector3& point, uint32_t* colour, int kind) const;
+    SVolume* FindVolume(const SVector3& point) const;
+
+    // Quality switches the scene reads (set by the facade from the device quality row).
+    void SetShadowsEnabled(bool on) { m_bShadows = on; }
+    void SetDynamicLighting(bool on) { m_bDynamicLighting = on; }
+    void SetWeathEffect(const char* name) { m_strWeather = name ? name : ""; }
+
+    const std::vector<SSceneNode*>& GetRenderGroup(int i) const { return m_Groups[i]; }
+    const std::vector<SSceneNode*>& GetShadowCasters() const { return m_ShadowCasters; }
+    const std::vector<SSceneNode*>& GetCoronas() const { return m_Coronas; }
+    const std::vector<SVolume*>& GetVolumes() const { return m_Volumes; }
+    SVolume* GetFogVolume() const { return m_pFogVolume; }
+    SVolume* GetSkyVolume() const { return m_pSkyVolume; }
+    const SOctreeCell* GetRoot() const { return m_pRoot.get(); }
+    // Spheres of characters near the camera for vegetation bending; null outside or empty.
+    const SSphere* GetGridCell(const SVector3& point, int* count) const;
+
+private:
+    struct Segment;
+    void Insert(SOctreeCell* cell, SSceneNode* node, const SVector3& centre, float half);
+    void Store(SOctreeCell* cell, SSceneNode* node, const SVector3& centre, float half);
+    void CollectCell(const SOctreeCell* cell, const SVector3& centre, float half, SCamera& camera, bool inside);
+    void AddVisibleNode(SSceneNode* node, SCamera& camera);
+    void SelectLights();
+    void Visit(const SOctreeCell* cell, const SVector3& centre, float half, Segment& seg);
+    void EnterGrid(SSceneNode* node);
+    void ChooseFogAndSky(const SVector3& eye);
+
+    std::map<int32_t, SSceneNode*> m_Nodes;
+    std::vector<SSceneNode*> m_Groups[RENDER_GROUPS];
+    std::vector<SSceneNode*> m_Removal;
+    std::vector<SVolume*> m_Volumes;
+    std::unique_ptr<SOctreeCell> m_pRoot;
+    SLight* m_SceneLights[MAX_FRAME_LIGHTS] = {};
+    SLight* m_CharacterLights[MAX_FRAME_LIGHTS] = {};
+    int m_nSceneLights = 0, m_nCharacterLights = 0;
+    uint32_t m_nQueryCounter = 0;
+    std::vector<SSceneNode*> m_Coronas;
+    std::vector<SSceneNode*> m_ShadowCasters;
+    SVolume* m_pFogVolume = nullptr;
+    SVolume* m_pSkyVolume = nullptr;
+    std::string m_strWeather;
+    bool m_bShadows = true;
+    bool m_bDynamicLighting = true;
+    SVector3 m_CameraPos;
+    // Character grid around the camera.
+    SBox m_GridBox;
+    struct GridCell {
+        SSphere spheres[GRID_CELL_SPHERES];
+        int count = 0;
+    };
+    std::unique_ptr<GridCell[]> m_Grid;
+};

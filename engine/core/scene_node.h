@@ -1,0 +1,260 @@
+// SSceneNode: the placeable object of the 3D scene, with its transform caches, boxes, stored record
+// and the small state machines that live in the node (shake, pause, fade, spin).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/graphic_object.h"
+#include "engine/core/interpolation.h"
+#include "engine/core/math.h"
+
+class IRenderInterface;
+class SViewport;
+class SOctreeSceneManager;
+struct SOctreeCell;
+class SCameraAction;
+
+// Per-node client rotation blend, made on demand.
+struct SClientRotBlend {
+    SQuaternion target;
+    SQuaternion start;
+    float duration = 0.0f;
+    float elapsed = 0.0f;
+    int32_t refresh = 1;
+};
+
+// Automatic move and following state of a node; stepped by UpdateMovement.
+struct SAutoMoveBlend {
+    int32_t kind = 0;             // 0 none
+    int32_t active = 0;
+    SVector3 start;
+    SVector3 target;
+    int32_t targetNode = -1;
+    float speed = 0.0f;
+    float elapsed = 0.0f;
+    float duration = 0.0f;
+    float height = 0.0f;
+    float gravity = 0.0f;
+    int32_t notify = 0;
+};
+
+class SSceneNode : public SGraphicObject {
+    ZNV_DECLARE_CLASS(SSceneNode)
+public:
+    typedef void (*ClientCallback)(int32_t, uintptr_t, const void*, int32_t);
+
+    enum {
+        NODE_FLAG_DRAWN = 0x01,
+        NODE_FLAG_LOGIC = 0x02,
+        NODE_FLAG_COLLECTED = 0x04,
+        NODE_FLAG_ANY_DISTANCE = 0x08,
+        MOVE_FLAG_REFRESH = 0x01,
+        MOVE_FLAG_IGNORE_WALK_SPEED = 0x02,
+        FADE_ACTIVE = 0x01,
+        FADE_IN = 0x02,
+        FADE_OUT = 0x04,
+        // Stored-record versions that added blocks.
+        VERSION_SPIN = 302,
+        VERSION_EXTRA = 308,
+    };
+
+    SSceneNode();
+    ~SSceneNode() override;
+
+    void Serialize(SArchive& archive) override;
+    void PostLoad() override {}
+    int Clone(SGraphicObject* source) override { return 1; }
+    uint32_t GetMemBytes() override;
+
+    virtual void Render(IRenderInterface* ri, SViewport* viewport) {}
+    virtual void Update(float seconds);
+    virtual int GetRenderGroup() const { return 3; }
+    virtual const SBox& GetBox();
+    virtual const SBox& GetLocalBox() const { return m_LocalBox; }
+    // Segment test of a node's own geometry; hit gets the point and distance.
+    virtual int LineCheck(const SVector3& start, const SVector3& end, uint32_t flags, SVector3* hitPoint, float* distance)
+    {
+        return 0;
+    }
+    virtual bool IsNeedBreathe() const { return (m_nNodeFlags & NODE_FLAG_COLLECTED) != 0; }
+    virtual bool CanPick(uint32_t pickFlags) { return false; }
+    virtual void UpdateMovement(float seconds);
+    virtual void UpdateAnimation(float seconds, int32_t flag) {}
+    virtual void BreatheFading(float seconds);
+
+    // Sets every default of a fresh node.
+    void Clear();
+
+    const SMatrix4& GetWorldMatrix();
+    const SMatrix4& GetInverseWorldMatrix();
+    void LocalBoxExpand(const SVector3& v);
+    void SetLocalBox(const SBox& box);
+    void NotifyTransformChanged();
+    void RefreshPosition();
+
+    const SVector3& GetPosition() const { return m_Position; }
+    const SVector3& GetScale() const { return m_Scale; }
+    const SQuaternion& GetRotation() const { return m_Rotation; }
+    void SetPosition(const SVector3& p) { m_Position = p; m_bTransformChanged = 1; }
+    void SetScale(const SVector3& s) { m_Scale = s; m_bTransformChanged = 1; }
+    void SetRotation(const SQuaternion& q) { m_Rotation = q; m_bTransformChanged = 1; }
+    void SetHeightOffset(float h) { m_fHeightOffset = h; m_bWorldDirty = 1; m_bWorldBoxDirty = 1; }
+    void SetHasBounds(bool on) { m_bHasBounds = on ? 1 : 0; }
+    void MarkTransformChanged() { m_bTransformChanged = 1; }
+    void MarkWorldBoxDirty() { m_bWorldBoxDirty = 1; }
+
+    void SetLogicPosition(const SVector3& p) { m_LogicPosition = p; m_nMoveFlags |= MOVE_FLAG_REFRESH; }
+    const SVector3& GetLogicPosition() const { return m_LogicPosition; }
+    const SVector3& GetPlacedPosition() const { return m_PlacedPosition; }
+    void RequestMovementRefresh() { m_nMoveFlags |= MOVE_FLAG_REFRESH; }
+    void ClientSetRot(const SQuaternion& q);
+    void SetKinematics(const SVector3& velocity, const SVector3& acceleration);
+    void SetKinematicsTimeK(float k) { m_fKinematicsTimeK = k; }
+    void SetBeatenEffectName(const char* name) { m_strBeatenEffect = name ? name : ""; }
+    const std::string& GetBeatenEffectName() const { return m_strBeatenEffect; }
+    // Keeps a reference on the new material and drops the old one (corona: an SParticleMaterial).
+    void SetCoronaMaterial(SGraphicObject* material);
+    SGraphicObject* GetCoronaMaterial() const { return m_pCoronaMaterial; }
+    void SetMaterial(uint32_t slot, SGraphicObject* material);
+    SGraphicObject* GetMaterial(uint32_t slot) const { return slot < m_Materials.size() ? m_Materials[slot] : nullptr; }
+    size_t GetMaterialCount() const { return m_Materials.size(); }
+
+    void StartShake(float duration, const SVector3& frequency, const SVector3& amplitude);
+    void BreathShake(float dt);
+    bool IsShaking() const { return m_bShakeActive != 0; }
+    const SVector3& GetShakeOffset() const { return m_ShakeOffset; }
+
+    void Pause(float duration);
+    void GoOn(int32_t ownTime);
+    bool IsPaused() const { return (m_nPauseFlags & 1) != 0; }
+
+    void StartFade(bool fadeIn, float speed);
+    float GetFadeAlpha() const { return m_fFadeAlpha; }
+    uint8_t GetFadeFlags() const { return m_nFadeFlags; }
+    void SetFadeAlpha(float a) { m_fFadeAlpha = a; }
+
+    void SetSpin(bool enabled, float yawSpeed, float pitchSpeed, float rollSpeed);
+
+    void AddFollowNode(int32_t id);
+    void DeleteFollowedNode(int32_t id);
+    const std::vector<int32_t>& GetFollowers() const { return m_Followers; }
+    void SetFollowedNode(int32_t id) { m_nFollowedNode = id; }
+    int32_t GetFollowedNode() const { return m_nFollowedNode; }
+
+    void SetClientCallback(ClientCallback cb, uintptr_t user) { m_pfnClient = cb; m_nClientUser = user; }
+    void NotifyClient();
+
+    bool IsVisible() const { return m_bVisible != 0; }
+    void SetVisible(bool v) { m_bVisible = v ? 1 : 0; }
+    bool IsRemoved() const { return (m_nRemoved & 1) != 0; }
+    void MarkRemoved() { m_nRemoved |= 1; }
+    uint8_t GetNodeFlags() const { return m_nNodeFlags; }
+    void SetNodeFlags(uint8_t f) { m_nNodeFlags = f; }
+    uint8_t GetMoveFlags() const { return m_nMoveFlags; }
+    void SetMoveFlags(uint8_t f) { m_nMoveFlags = f; }
+    uint32_t GetPickFlags() const { return m_nPickFlags; }
+    void SetPickFlags(uint32_t f) { m_nPickFlags = f; }
+    bool IsCoronaEnabled() const { return m_bCoronaEnabled != 0; }
+    void SetCoronaEnabled(bool on) { m_bCoronaEnabled = on ? 1 : 0; }
+    float GetCoronaVisibleDistance() const { return m_fCoronaVisibleDistance; }
+    void SetCoronaVisibleDistance(float d) { m_fCoronaVisibleDistance = d; }
+
+    SSceneNode* GetAttachedTo() const { return m_pAttachedTo; }
+    void SetAttachedTo(SSceneNode* holder) { m_pAttachedTo = holder; }
+
+    // Octree bookkeeping of the scene that holds the node.
+    SOctreeCell* GetCell() const { return m_pCell; }
+    SOctreeSceneManager* GetScene() const { return m_pScene; }
+    void SetCell(SOctreeCell* cell, SOctreeSceneManager* scene) { m_pCell = cell; m_pScene = scene; }
+    uint32_t m_nLastQueryMark = 0;
+
+    // Movement (see scene_node_update.cpp).
+    SClientRotBlend* GetClientRotBlend(bool create);
+    SQuadraticInterpolation<SVector3>* GetClientLogicMoveBlend(bool create);
+    void DisableClientLogicMoveBlend();
+    // New logic position reached over 0.1 s by an accelerate-decelerate run.
+    void ForceMoveTo(const SVector3& logic);
+    void StartTimedScreenMove(const SVector3& from, const SVector3& to, float duration, float startScale, float endScale);
+    SAutoMoveBlend& GetAutoMoveBlend() { return m_AutoMove; }
+
+protected:
+    void ReleaseMaterials();
+    // Time this update gives the node's parts (pause and dilation).
+    float StepTime(float dt);
+    void LogicStep(float t);
+    void GroundPlacement(float t);
+
+    SVector3 m_Position;
+    SVector3 m_Scale;
+    SQuaternion m_Rotation;
+    SBox m_LocalBox;
+    SBox m_WorldBox;
+    SMatrix4 m_WorldMatrix;
+    SMatrix4 m_InverseWorldMatrix;
+    SMatrix4 m_ShakenWorldMatrix;
+    int32_t m_bInverseDirty, m_bWorldDirty, m_bTransformChanged, m_bWorldBoxDirty, m_bBoxChanged, m_bHasBounds;
+    uint32_t m_SettingsA[8];
+    int32_t m_bVisible;
+    int32_t m_nFollowedNode;
+    int32_t m_nFollowMode;
+    int32_t m_nCameraRightSteps, m_nUpSteps;
+    SVector3 m_FollowOffset;
+    SQuaternion m_FollowRotationOffset;
+    // Shake.
+    int32_t m_bShakeActive;
+    float m_fShakeElapsed, m_fShakeDuration, m_fShakeDamping;
+    SVector3 m_ShakeAmplitude, m_ShakeFrequency, m_ShakeOffset;
+    // Spin.
+    int32_t m_bSpin;
+    float m_fSpinYaw, m_fSpinPitch, m_fSpinRoll;
+    // Corona settings, in stored order.
+    uint32_t m_bCoronaEnabled;
+    float m_fCorona1, m_fCorona2;
+    SGraphicObject* m_pCoronaMaterial;
+    float m_fCoronaVisibleDistance, m_fCorona4, m_fCorona5, m_fCorona6, m_fCorona7, m_fCorona8, m_fCorona9;
+    uint32_t m_nCoronaFlag1, m_nCoronaFlag2;
+    float m_fCorona10;
+    uint32_t m_nCoronaFlag3;
+    // Extra settings (subclasses).
+    uint32_t m_nExtraFlag;
+    float m_ExtraSettings[15];
+    uint8_t m_nRemoved;
+    SOctreeCell* m_pCell;
+    SOctreeSceneManager* m_pScene;
+    std::vector<SGraphicObject*> m_Materials;
+    std::vector<int32_t> m_Followers;
+    // Pause.
+    uint8_t m_nPauseFlags;
+    float m_fPauseDuration, m_fPauseElapsed;
+    int32_t m_bOwnTime;
+    uint8_t m_nSoundFlags;
+    float m_fSoundVolume;
+    uint8_t m_nNodeFlags;
+    uint8_t m_nMoveFlags;
+    SVector3 m_LogicPosition;
+    SVector3 m_PlacedPosition;
+    int32_t m_nCameraTrackMode;
+    std::unique_ptr<SClientRotBlend> m_pRotBlend;
+    std::unique_ptr<SQuadraticInterpolation<SVector3>> m_pLogicMoveBlend;
+    SAutoMoveBlend m_AutoMove;
+    // Timed screen move.
+    SVector3 m_ScreenMoveStart, m_ScreenMoveEnd;
+    float m_fScreenMoveDuration, m_fScreenMoveElapsed;
+    int32_t m_bScreenMoveActive;
+    float m_fScreenMoveStartScale, m_fScreenMoveEndScale;
+    SQuadraticInterpolation<SVector3> m_PositionSmoothing;
+    SSceneNode* m_pAttachedTo;
+    SVector3 m_Velocity, m_Acceleration;
+    float m_fKinematicsTimeK;
+    uint32_t m_nPickFlags;
+    float m_fHeightOffset;
+    std::string m_strBeatenEffect;
+    uint8_t m_nFadeFlags;
+    float m_fFadeAlpha, m_fFadeSpeed;
+    uint8_t m_nCoverFlags;
+    ClientCallback m_pfnClient;
+    uintptr_t m_nClientUser;
+};

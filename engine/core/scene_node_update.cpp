@@ -1,0 +1,164 @@
+// Scene node per-frame update: own time, spin, fade, logic-driven moves and ground placement.
+#include <cmath>
+
+#include "engine/core/scene_node.h"
+#include "engine/core/scene_services.h"
+
+float SSceneNode::StepTime(float dt)
+{
+    if (m_nPauseFlags & 1) {
+        m_fPauseElapsed += dt;
+        if (m_fPauseElapsed >= m_fPauseDuration) {
+            m_nPauseFlags &= ~1;
+            return m_fPauseElapsed - m_fPauseDuration;
+        }
+        return 0.0f;
+    }
+    ISceneServices* services = SGetSceneServices();
+    if (m_bOwnTime || services == nullptr || services->IsScenePaused())
+        return dt;
+    return services->GetDilatedFrameTime();
+}
+
+void SSceneNode::Update(float dt)
+{
+    const float t = StepTime(dt);
+    if (m_bSpin) {
+        float yaw, pitch, roll;
+        m_Rotation.ToRotationYawPitchRoll(yaw, pitch, roll);
+        m_Rotation = SQuaternion::FromYawPitchRoll(yaw + t * m_fSpinYaw, pitch + t * m_fSpinPitch,
+                                                   roll + t * m_fSpinRoll, true);
+        m_bTransformChanged = 1;
+    }
+    if (m_nFadeFlags & FADE_ACTIVE)
+        BreatheFading(t);
+    UpdateAnimation(t, 0);
+    UpdateMovement(t);
+    if (m_nNodeFlags & NODE_FLAG_LOGIC) {
+        LogicStep(t);
+        if (!IsKindOf(&ZNV_RUNTIME_CLASS(SSkeletalInstance)))
+            GroundPlacement(t);
+    }
+    if (m_bShakeActive) {
+        BreathShake(t);
+        m_bWorldDirty = 1;
+    }
+    NotifyTransformChanged();
+}
+
+void SSceneNode::UpdateMovement(float seconds) {}
+
+SClientRotBlend* SSceneNode::GetClientRotBlend(bool create)
+{
+    if (!m_pRotBlend && create)
+        m_pRotBlend.reset(new SClientRotBlend());
+    return m_pRotBlend.get();
+}
+
+SQuadraticInterpolation<SVector3>* SSceneNode::GetClientLogicMoveBlend(bool create)
+{
+    if (!m_pLogicMoveBlend && create) {
+        m_pLogicMoveBlend.reset(new SQuadraticInterpolation<SVector3>());
+        m_pLogicMoveBlend->m_bDecelerate = 0;
+    }
+    return m_pLogicMoveBlend.get();
+}
+
+void SSceneNode::DisableClientLogicMoveBlend() { m_pLogicMoveBlend.reset(); }
+
+void SSceneNode::ForceMoveTo(const SVector3& logic)
+{
+    // The logic position stays at the old point and the run's steps carry it to the new one, so
+    // that it arrives exactly once (storing the new point as well would move it twice).
+    const SVector3 d = logic - m_LogicPosition;
+    m_PositionSmoothing = SQuadraticInterpolation<SVector3>();
+    m_PositionSmoothing.m_Speed = SVector3(0, 0, 0);
+    m_PositionSmoothing.m_Acceleration = d * 400.0f;
+    m_PositionSmoothing.m_Total = d;
+    m_PositionSmoothing.m_bDecelerate = 1;
+    m_PositionSmoothing.m_fDuration = 0.1;
+    m_PositionSmoothing.m_fElapsed = 0.0;
+    m_PositionSmoothing.m_bActive = 1;
+    m_pLogicMoveBlend.reset();
+}
+
+void SSceneNode::StartTimedScreenMove(const SVector3& from, const SVector3& to, float duration, float startScale,
+                                      float endScale)
+{
+    m_ScreenMoveStart = from;
+    m_ScreenMoveEnd = to;
+    m_fScreenMoveDuration = duration;
+    m_fScreenMoveElapsed = 0.0f;
+    m_bScreenMoveActive = 1;
+    m_fScreenMoveStartScale = startScale;
+    m_fScreenMoveEndScale = endScale;
+}
+
+void SSceneNode::LogicStep(float t)
+{
+    if (m_nCameraTrackMode == 1) {
+        // Camera tracks are not built yet: without a track the mode ends at once.
+        m_nCameraTrackMode = 0;
+        return;
+    }
+    if (m_nCameraTrackMode != 0)
+        return;
+    if (m_pRotBlend) {
+        SClientRotBlend& b = *m_pRotBlend;
+        b.elapsed = std::min(b.elapsed + t, b.duration);
+        const float u = b.duration > 0.0f ? b.elapsed / b.duration : 1.0f;
+        m_Rotation = SQuaternion::Slerp(u, b.start, b.target, 1);
+        m_bTransformChanged = 1;
+        if (b.refresh)
+            m_nMoveFlags |= MOVE_FLAG_REFRESH;
+        if (b.elapsed >= b.duration)
+            m_pRotBlend.reset();
+    }
+    if (m_pLogicMoveBlend) {
+        SQuadraticInterpolation<SVector3>& b = *m_pLogicMoveBlend;
+        const SVector3 speed = b.m_Speed;
+        // The last step of a run already lands on its total (see SQuadraticInterpolation).
+        if (b.Interpolation(t))
+            m_LogicPosition = m_LogicPosition + b.m_Step;
+        if (b.m_bActive)
+            b.m_Speed = speed;
+        m_nMoveFlags |= MOVE_FLAG_REFRESH;
+        if (!b.m_bActive)
+            m_pLogicMoveBlend.reset();
+    }
+    if (m_bScreenMoveActive) {
+        m_fScreenMoveElapsed += t;
+        bool ended = false;
+        if (m_fScreenMoveElapsed > m_fScreenMoveDuration) {
+            m_bScreenMoveActive = 0;
+            m_fScreenMoveElapsed = m_fScreenMoveDuration;
+            ended = true;
+        }
+        const float u = m_fScreenMoveDuration > 0.0f ? m_fScreenMoveElapsed / m_fScreenMoveDuration : 1.0f;
+        m_Position = m_ScreenMoveStart + (m_ScreenMoveEnd - m_ScreenMoveStart) * u;
+        const float s = m_fScreenMoveStartScale + (m_fScreenMoveEndScale - m_fScreenMoveStartScale) * u;
+        m_Scale = SVector3(s, s, s);
+        m_bTransformChanged = 1;
+        if (ended)
+            NotifyClient();
+    }
+}
+
+void SSceneNode::GroundPlacement(float t)
+{
+    if (m_pScene == nullptr || m_pAttachedTo != nullptr)
+        return;
+    if (m_PositionSmoothing.Interpolation(t)) {
+        m_LogicPosition = m_LogicPosition + m_PositionSmoothing.m_Step;
+        m_nMoveFlags |= MOVE_FLAG_REFRESH;
+    }
+    if ((m_nMoveFlags & MOVE_FLAG_REFRESH) == 0)
+        return;
+    ISceneServices* services = SGetSceneServices();
+    m_PlacedPosition = services ? services->LogicToEnginePos(m_LogicPosition) : m_LogicPosition;
+    m_Position = m_PlacedPosition;
+    m_bTransformChanged = 1;
+    m_bWorldBoxDirty = 1;
+    NotifyTransformChanged();
+    m_nMoveFlags &= ~MOVE_FLAG_REFRESH;
+}

@@ -1,0 +1,34 @@
+// What scene code needs of the graphics facade, which sits in a layer above it. The facade installs
+// itself at start-up; without it scene code runs with plain defaults (tests, tools).
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/math.h"
+
+class SSceneNode;
+
+class ISceneServices {
+public:
+    // Registered node by id, or null; no reference added.
+    virtual SSceneNode* FindSceneNode(int32_t id) = 0;
+    // Destroys a logic-driven node that its scene found marked removed.
+    virtual void DestroySceneNode(int32_t id) = 0;
+    // The time-dilated frame time in seconds.
+    virtual float GetDilatedFrameTime() = 0;
+    // True while the facade pauses the whole scene.
+    virtual bool IsScenePaused() = 0;
+    // The view controller's focus node id, or -1.
+    virtual int32_t GetFocusNodeID() = 0;
+    // Logic (map) position to engine space through the current map's navigation.
+    virtual SVector3 LogicToEnginePos(const SVector3& logic) = 0;
+    // Runs or queues a node's client callback (1, user, null, 1) on the game thread.
+    virtual void NotifyClient(void (*callback)(int32_t, uintptr_t, const void*, int32_t), uintptr_t user) = 0;
+
+protected:
+    ~ISceneServices() = default;
+};
+
+// Engine thread only; null when no facade is installed.
+ISceneServices* SGetSceneServices();
+void SSetSceneServices(ISceneServices* services);

@@ -1,0 +1,51 @@
+// SVolume: an invisible node whose box gives a region of a map its fog, ambient colours, sound,
+// weather and sky.
+#pragma once
+
+#include <string>
+
+#include "engine/core/scene_node.h"
+
+class SVolume : public SSceneNode {
+    ZNV_DECLARE_CLASS(SVolume)
+public:
+    enum { VERSION_WEATHER = 311, PICK_FLAG = 0x40, SKY_NAME_MAX = 255 };
+
+    SVolume();
+    ~SVolume() override;
+
+    void Serialize(SArchive& archive) override;
+    void PostLoad() override;
+    void Update(float seconds) override;
+    int GetRenderGroup() const override { return 8; }
+    bool CanPick(uint32_t pickFlags) override { return (pickFlags & PICK_FLAG) != 0; }
+
+    // The sky is owned; null removes it.
+    void SetSky(SGraphicObject* sky);
+    SGraphicObject* GetSky() const { return m_pSky; }
+
+    float m_fFogStart;
+    float m_fFogEnd;
+    uint32_t m_nFogColor = 0xFFFF8040u;
+    float m_fFogTransitionTime = 5.0f;
+    float m_fSettingF1 = 0.0f;
+    uint32_t m_bFogEnabled = 0;
+    std::string m_strSoundName;
+    float m_fSoundVolume = 1.0f;
+    float m_fSoundFadeTime = 5.0f;
+    float m_fSoundTime = 30.0f;
+    uint32_t m_nSettingW2 = 0;
+    uint32_t m_nAmbientColor = 0xFF1A1A1Au;
+    uint32_t m_nAmbientColor2 = 0;
+    uint32_t m_bAmbientEnabled = 0;
+    float m_fSettingF2 = 45.0f, m_fSettingF3 = 0.0f, m_fSettingF4 = 1000.0f;
+    std::string m_strSettingT1;
+    std::string m_strWeatherEffect;
+    float m_fWeather1 = 0.0f, m_fWeather2 = 0.0f;
+
+    // The facade's world unit scale for the fog defaults of new volumes.
+    static void SetWorldUnitScale(float u);
+
+private:
+    SGraphicObject* m_pSky = nullptr;
+};

@@ -1,0 +1,285 @@
+// Scene manager: octree placement and splits, world limits, re-adding, lights, shadows, segment
+// queries and volumes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/output.h"
+#include "engine/core/frustum.h"
+#include "engine/core/graphic_log.h"
+#include "engine/core/light.h"
+#include "engine/core/octree_scene_manager.h"
+#include "engine/core/volume.h"
+#include "file/archive.h"
+#include "tests/support/engine_fixture.h"
+
+// A character as far as the scene can tell.
+class STestCharacter : public SSceneNode {
+public:
+    const SCRuntime* GetClass() const override;
+};
+ZNV_DECLARE_EXTRA_RUNTIME(STestCharacter)
+ZNV_REGISTER_CLASS(STestCharacter, SSkeletalInstance)
+
+namespace {
+using namespace znvtest;
+
+// A pickable node that is hit where the segment enters its box.
+class SolidNode : public SSceneNode {
+public:
+    bool CanPick(uint32_t) override { return true; }
+    int LineCheck(const SVector3& start, const SVector3& end, uint32_t, SVector3* point, float* distance) override
+    {
+        float d = 0;
+        const SVector3 dir = (end - start).GetNormalized();
+        if (!SRayHitBox(SRay(start, dir), GetBox(), &d))
+            return 0;
+        *point = start + dir * d;
+        *distance = d;
+        return 1;
+    }
+};
+
+template <class T = SSceneNode>
+T* MakeNode(const SVector3& at, float half, const char* name = "node")
+{
+    T* n = new T();
+    n->SetName(name);
+    n->LocalBoxExpand(SVector3(half, half, half));
+    n->SetPosition(at);
+    n->NotifyTransformChanged();
+    return n;
+}
+
+class SceneTest : public ::testing::Test {
+protected:
+    void SetUp() override { SSetGraphicLog(&m_Log); }
+    void TearDown() override { SSetGraphicLog(nullptr); }
+    bool Logged(const std::string& s) const { return m_Log.GetString().find(s) != std::string::npos; }
+
+    // Adds and leaves the scene as the only holder.
+    template <class T = SSceneNode>
+    T* Add(const SVector3& at, float half, const char* name = "node")
+    {
+        T* n = MakeNode<T>(at, half, name);
+        EXPECT_TRUE(m_Scene.AddSceneNode(n));
+        n->Release();
+        return n;
+    }
+
+    SStrOutput m_Log;
+    SOctreeSceneManager m_Scene;
+};
+
+TEST_F(SceneTest, FifthSmallNodeSplitsTheRootAndStraddlersStay)
+{
+    const SVector3 spots[] = {{1000, 1000, 1000}, {-1000, 1000, 1000}, {1000, -3000, 1000}, {1000, 1000, -1000}};
+    for (const SVector3& p : spots)
+        Add(p, 10);
+    const SOctreeCell* root = m_Scene.GetRoot();
+    EXPECT_EQ(root->nodes.size(), 4u);
+    EXPECT_FALSE(root->children);
+    SSceneNode* straddler = Add(SVector3(0, 1000, 1000), 10);
+    ASSERT_TRUE(root->children);
+    EXPECT_EQ(root->nodes.size(), 1u);
+    EXPECT_EQ(straddler->GetCell(), root);
+    EXPECT_EQ(root->count, 5u);
+    EXPECT_EQ(root->children[7].count, 1u);  // +x +y +z
+}
+
+TEST_F(SceneTest, WorldLimitRefusesBoxesStartingOutside)
+{
+    SSceneNode* across = MakeNode(SVector3(262144, 0, 0), 10, "across");
+    EXPECT_TRUE(m_Scene.AddSceneNode(across));
+    SSceneNode* outside = MakeNode(SVector3(262200, 0, 0), 10, "faraway");
+    EXPECT_FALSE(m_Scene.AddSceneNode(outside));
+    EXPECT_TRUE(Logged("Zenvor Graphic Warning: SceneNode faraway Is Outside the world!!"));
+    EXPECT_EQ(outside->GetScene(), nullptr);
+    across->Release();
+    outside->Release();
+}
+
+TEST_F(SceneTest, ReAddingKeepsOneEntryAndOneReference)
+{
+    SSceneNode* n = MakeNode(SVector3(0, 0, 0), 10);
+    ASSERT_TRUE(m_Scene.AddSceneNode(n));
+    ASSERT_TRUE(m_Scene.AddSceneNode(n));
+    EXPECT_EQ(m_Scene.GetNodeCount(), 1u);
+    EXPECT_EQ(n->GetRef(), 2);
+    m_Scene.RemoveSceneNode(n);
+    EXPECT_EQ(n->GetRef(), 1);
+    m_Scene.RemoveSceneNode(n);  // no longer in a scene: nothing happens
+    EXPECT_EQ(m_Scene.GetNodeCount(), 0u);
+    n->Release();
+}
+
+TEST_F(SceneTest, MovedNodeIsReplacedInTheOctree)
+{
+    for (int i = 0; i < 5; ++i)
+        Add(SVector3(1000.0f + i * 30, 1000, 1000), 10);
+    SSceneNode* n = Add(SVector3(1000, 1000, 1000), 10);
+    const SOctreeCell* before = n->GetCell();
+    n->SetPosition(SVector3(-5000, 1000, 1000));
+    n->NotifyTransformChanged();
+    EXPECT_NE(n->GetCell(), before);
+    EXPECT_EQ(m_Scene.GetRoot()->count, 6u);
+}
+
+TEST_F(SceneTest, CollectionCullsAndMarksCollectedNodes)
+{
+    SCamera cam;
+    SSceneNode* ahead = Add(SVector3(0, 0, 1000), 10);
+    SSceneNode* behind = Add(SVector3(0, 0, -1000), 10);
+    SSceneNode* hidden = Add(SVector3(0, 0, 2000), 10);
+    hidden->SetVisible(false);
+    m_Scene.Collect(cam);
+    const auto& group = m_Scene.GetRenderGroup(3);
+    ASSERT_EQ(group.size(), 1u);
+    EXPECT_EQ(group[0], ahead);
+    EXPECT_NE(ahead->GetNodeFlags() & SSceneNode::NODE_FLAG_COLLECTED, 0);
+    (void)behind;
+}
+
+TEST_F(SceneTest, TwentyNearLightsKeepTheFirstSixteenAndDirectionalFirst)
+{
+    SCamera cam;
+    for (int i = 0; i < 20; ++i) {
+        SLight* l = Add<SLight>(SVector3(0, 0, 100.0f + 10.0f * float(20 - i)), 5);
+        l->m_fRange = 50.0f;
+        l->m_bCharacter = i % 2;
+    }
+    SLight* sun = Add<SLight>(SVector3(0, 0, 3000), 5);
+    sun->m_nType = SLight::TYPE_DIRECTIONAL;
+    sun->m_bCharacter = 1;
+    m_Scene.Collect(cam);
+    SLight* lights[32];
+    ASSERT_EQ(m_Scene.GetLights(lights, 0, 32), 16);
+    EXPECT_EQ(lights[0], sun);
+    for (int i = 2; i < 16; ++i)
+        EXPECT_LT(lights[i - 1]->m_fKeyDistance, lights[i]->m_fKeyDistance);
+    EXPECT_EQ(m_Scene.GetLights(lights, 1, 32), 11);
+    m_Scene.SetDynamicLighting(false);
+    EXPECT_EQ(m_Scene.GetLights(lights, 0, 32), 0);
+}
+
+TEST_F(SceneTest, CharactersBeyondFourThousandCastNoShadow)
+{
+    SCamera cam;
+    SSceneNode* nearOne = Add<STestCharacter>(SVector3(0, 0, 3900), 10);
+    Add<STestCharacter>(SVector3(0, 0, 4100), 10);
+    m_Scene.Collect(cam);
+    ASSERT_EQ(m_Scene.GetShadowCasters().size(), 1u);
+    EXPECT_EQ(m_Scene.GetShadowCasters()[0], nearOne);
+}
+
+TEST_F(SceneTest, UpdateSkipsFarNodesAndRemovesMarkedOnes)
+{
+    SCamera cam;
+    SSceneNode* nearNode = Add(SVector3(0, 0, 100), 10);
+    SSceneNode* farNode = Add(SVector3(0, 0, 20000), 10);
+    nearNode->SetNodeFlags(0);
+    farNode->SetNodeFlags(0);
+    farNode->SetSpin(true, 1.0f, 0, 0);
+    nearNode->SetSpin(true, 1.0f, 0, 0);
+    m_Scene.Update(0.5f, cam);
+    EXPECT_EQ(farNode->GetRotation(), SQuaternion());
+    EXPECT_NE(nearNode->GetRotation(), SQuaternion());
+    nearNode->MarkRemoved();
+    m_Scene.Update(0.1f, cam);
+    EXPECT_EQ(m_Scene.FindSceneNode(nearNode->GetID() + 0), nullptr);
+    EXPECT_EQ(m_Scene.GetNodeCount(), 1u);
+}
+
+TEST_F(SceneTest, SegmentQueryFindsTheNearestHit)
+{
+    SolidNode* a = Add<SolidNode>(SVector3(0, 0, 500), 10);
+    SolidNode* b = Add<SolidNode>(SVector3(0, 0, 300), 10);
+    Add<SolidNode>(SVector3(500, 0, 300), 10);
+    auto all = m_Scene.LineCheck(SVector3(0, 0, 0), SVector3(0, 0, 1000), 0, nullptr);
+    ASSERT_TRUE(all);
+    EXPECT_EQ(all->hits.size(), 2u);
+    EXPECT_EQ(all->Nearest()->node, b);
+    EXPECT_NEAR(all->Nearest()->distance, 290.0f, 1e-3);
+    auto nearest = m_Scene.LineCheck(SVector3(0, 0, 0), SVector3(0, 0, 1000), 0x200, nullptr);
+    ASSERT_TRUE(nearest);
+    EXPECT_EQ(nearest->hits.size(), 1u);
+    auto ignoring = m_Scene.LineCheck(SVector3(0, 0, 0), SVector3(0, 0, 1000), 0x200, b);
+    ASSERT_TRUE(ignoring);
+    EXPECT_EQ(ignoring->Nearest()->node, a);
+    EXPECT_FALSE(m_Scene.LineCheck(SVector3(0, 100, 0), SVector3(0, 100, 1000), 0, nullptr));
+}
+
+// ---- volumes ----
+
+SVolume* AddVolume(SOctreeSceneManager& scene, const SVector3& half, uint32_t colour, bool ambient)
+{
+    SVolume* v = new SVolume();
+    v->SetLocalBox(SBox(-half, half));
+    v->m_nAmbientColor = colour;
+    v->m_bAmbientEnabled = ambient ? 1 : 0;
+    v->NotifyTransformChanged();
+    EXPECT_TRUE(scene.AddSceneNode(v));
+    v->Release();
+    return v;
+}
+
+TEST_F(SceneTest, NestedVolumesGiveTheInnerColour)
+{
+    SCamera cam;
+    AddVolume(m_Scene, SVector3(5000, 5000, 5000), 0xFF111111u, true);
+    SVolume* inner = AddVolume(m_Scene, SVector3(1000, 1000, 1000), 0xFF222222u, true);
+    AddVolume(m_Scene, SVector3(500, 500, 500), 0xFF333333u, false);
+    m_Scene.Collect(cam);
+    uint32_t colour = 0;
+    EXPECT_TRUE(m_Scene.GetVolumeAt(SVector3(0, 0, 0), &colour, 0));
+    EXPECT_EQ(colour, 0xFF222222u);
+    EXPECT_FALSE(m_Scene.GetVolumeAt(SVector3(9000, 0, 0), &colour, 0));
+    EXPECT_EQ(colour, 0xFF4D4D4Du);
+    EXPECT_EQ(m_Scene.GetFogVolume(), nullptr);  // none has fog enabled
+    inner->m_bFogEnabled = 1;
+    m_Scene.Collect(cam);
+    EXPECT_EQ(m_Scene.GetFogVolume(), inner);
+    EXPECT_EQ(m_Scene.GetVolumes().size(), 3u);
+}
+
+TEST(Volume, PickFlagAndDefaults)
+{
+    SVolume v;
+    EXPECT_TRUE(v.CanPick(0x40));
+    EXPECT_FALSE(v.CanPick(0x3F));
+    EXPECT_EQ(v.GetRenderGroup(), 8);
+    EXPECT_FLOAT_EQ(v.GetLocalBox().max.x, 10000.0f);
+    EXPECT_EQ(v.m_nFogColor, 0xFFFF8040u);
+}
+
+struct VolumeCase {
+    uint32_t version;
+    bool weather;
+};
+
+class VolumeRecord : public ::testing::TestWithParam<VolumeCase> {};
+
+TEST_P(VolumeRecord, WeatherBlockOnlyFromVersion311)
+{
+    SVolume source;
+    source.m_strWeatherEffect = "rain";
+    source.m_fWeather1 = 3.0f;
+    std::string image = BodyBytes(&source);
+    // Weather: the name, then two floats, then the sky flag at the end.
+    const size_t weatherBytes = 4 + 4 + 4 + 4;
+    const size_t weatherAt = image.size() - 4 - weatherBytes;
+    if (!GetParam().weather)
+        image.erase(weatherAt, weatherBytes);
+    SArClearFailure();
+    SGMemArchive archive(image.data(), unsigned(image.size()), int(GetParam().version));
+    SVolume v;
+    v.Serialize(archive);
+    EXPECT_FALSE(SArFailed());
+    EXPECT_EQ(archive.Tell(), archive.Size());
+    EXPECT_EQ(v.m_strWeatherEffect, GetParam().weather ? "rain" : "");
+    EXPECT_FLOAT_EQ(v.m_fWeather1, GetParam().weather ? 3.0f : 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, VolumeRecord, ::testing::Values(VolumeCase{310, false}, VolumeCase{311, true}));
+
+}  // namespace

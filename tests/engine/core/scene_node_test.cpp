@@ -1,0 +1,191 @@
+// Scene node: transform caches, boxes, stored record versions, shake, pause and followers.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/core/scene_node.h"
+#include "file/archive.h"
+#include "tests/support/engine_fixture.h"
+
+namespace {
+using namespace znvtest;
+
+// Records the time the node's update hands to its parts.
+class TimedNode : public SSceneNode {
+public:
+    std::vector<float> times;
+    void UpdateAnimation(float seconds, int32_t) override { times.push_back(seconds); }
+};
+
+void ExpectVec(const SVector3& v, float x, float y, float z)
+{
+    EXPECT_FLOAT_EQ(v.x, x);
+    EXPECT_FLOAT_EQ(v.y, y);
+    EXPECT_FLOAT_EQ(v.z, z);
+}
+
+TEST(SceneNode, FreshNodeHasNullBoxAndIdentityMatrix)
+{
+    SSceneNode node;
+    EXPECT_TRUE(node.GetLocalBox().IsNull());
+    EXPECT_EQ(node.GetWorldMatrix(), SMatrix4());
+    EXPECT_EQ(node.GetFollowedNode(), -1);
+    EXPECT_TRUE(node.IsVisible());
+}
+
+TEST(SceneNode, LocalBoxExpandGrowsFromNullThenOutwards)
+{
+    SSceneNode node;
+    node.LocalBoxExpand(SVector3(1, 2, 3));
+    ASSERT_TRUE(node.GetLocalBox().IsFinite());
+    ExpectVec(node.GetLocalBox().min, -1, -2, -3);
+    ExpectVec(node.GetLocalBox().max, 1, 2, 3);
+    node.LocalBoxExpand(SVector3(1, 1, 1));
+    ExpectVec(node.GetLocalBox().min, -2, -3, -4);
+    ExpectVec(node.GetLocalBox().max, 2, 3, 4);
+    // The world box follows the position once the transform is applied.
+    node.SetPosition(SVector3(10, 0, 0));
+    node.NotifyTransformChanged();
+    ExpectVec(node.GetBox().min, 8, -3, -4);
+}
+
+TEST(SceneNode, HeightOffsetMovesOnlyTheWorldTranslation)
+{
+    SSceneNode node;
+    node.SetPosition(SVector3(1, 2, 3));
+    node.NotifyTransformChanged();
+    const SMatrix4 inverseBefore = node.GetInverseWorldMatrix();
+    node.SetHeightOffset(5);
+    ExpectVec(node.GetWorldMatrix().GetTranslation(), 1, 7, 3);
+    EXPECT_EQ(node.GetInverseWorldMatrix(), inverseBefore);
+    ExpectVec(node.GetPosition(), 1, 2, 3);
+}
+
+TEST(SceneNode, ShakeDampsAndEndsAtRest)
+{
+    SSceneNode node;
+    node.StartShake(1.0f, SVector3(0.25f, 0, 0), SVector3(121, 0, 0));
+    node.BreathShake(0.0f);
+    EXPECT_FLOAT_EQ(node.GetShakeOffset().x, 0.0f);
+    // At t = 1 the factor is 1 / (1 + 10)^2; sin(2 pi 0.25 1) = 1.
+    node.BreathShake(1.0f);
+    EXPECT_NEAR(node.GetShakeOffset().x, 1.0f, 1e-4);
+    EXPECT_TRUE(node.IsShaking());
+    node.BreathShake(0.1f);
+    EXPECT_FALSE(node.IsShaking());
+    EXPECT_FLOAT_EQ(node.GetShakeOffset().x, 0.0f);
+    EXPECT_EQ(node.GetWorldMatrix().GetTranslation(), SVector3(0, 0, 0));
+}
+
+TEST(SceneNode, PausedNodeGivesItsPartsTheOvershoot)
+{
+    TimedNode node;
+    node.Pause(0.5f);
+    for (int i = 0; i < 4; ++i)
+        node.Update(0.2f);
+    ASSERT_EQ(node.times.size(), 4u);
+    EXPECT_FLOAT_EQ(node.times[0], 0.0f);
+    EXPECT_FLOAT_EQ(node.times[1], 0.0f);
+    EXPECT_NEAR(node.times[2], 0.1f, 1e-6);
+    EXPECT_FLOAT_EQ(node.times[3], 0.2f);
+    EXPECT_FALSE(node.IsPaused());
+}
+
+TEST(SceneNode, FadeInAndOutStopAtTheirEnds)
+{
+    SSceneNode node;
+    node.SetFadeAlpha(0.0f);
+    node.StartFade(true, 2.0f);
+    node.BreatheFading(0.3f);
+    EXPECT_FLOAT_EQ(node.GetFadeAlpha(), 0.6f);
+    node.BreatheFading(0.3f);
+    EXPECT_FLOAT_EQ(node.GetFadeAlpha(), 1.0f);
+    EXPECT_EQ(node.GetFadeFlags() & SSceneNode::FADE_ACTIVE, 0);
+    node.StartFade(false, 4.0f);
+    node.BreatheFading(0.5f);
+    EXPECT_FLOAT_EQ(node.GetFadeAlpha(), 0.0f);
+    // The active bit stays after a fade out; only the fading-out bit clears.
+    EXPECT_EQ(node.GetFadeFlags(), SSceneNode::FADE_ACTIVE);
+}
+
+TEST(SceneNode, FollowersIgnoreDuplicatesAndAbsentIds)
+{
+    SSceneNode node;
+    node.AddFollowNode(7);
+    node.AddFollowNode(7);
+    node.AddFollowNode(9);
+    node.DeleteFollowedNode(42);
+    EXPECT_EQ(node.GetFollowers(), (std::vector<int32_t>{7, 9}));
+    node.DeleteFollowedNode(7);
+    EXPECT_EQ(node.GetFollowers(), (std::vector<int32_t>{9}));
+}
+
+// Offsets of the version-dependent blocks in the stored record.
+constexpr size_t kSpinAt = 40 + 56 + 32 + 52;
+constexpr size_t kExtraAt = kSpinAt + 16;
+constexpr size_t kTailAt = kExtraAt + 64;
+
+struct RecordCase {
+    uint32_t version;
+    bool spin;
+    bool extra;
+};
+
+class NodeRecord : public ::testing::TestWithParam<RecordCase> {};
+
+TEST_P(NodeRecord, ReadsTheBlocksOfItsVersion)
+{
+    const RecordCase c = GetParam();
+    SSceneNode source;
+    source.SetPosition(SVector3(4, 5, 6));
+    source.LocalBoxExpand(SVector3(1, 1, 1));
+    source.SetSpin(true, 1.5f, 0, 0);
+    source.SetPickFlags(0);
+    const std::string full = BodyBytes(&source);
+    ASSERT_GE(full.size(), kTailAt + 8);
+    // Mark the extra block's first float so that reading it shows.
+    std::string image = full.substr(0, kSpinAt);
+    if (c.spin)
+        image += full.substr(kSpinAt, 16);
+    if (c.extra)
+        image += Le32(1) + LeF32(2.5f) + std::string(56, '\0');
+    image += full.substr(kTailAt);
+
+    SArClearFailure();
+    SGMemArchive archive(image.data(), unsigned(image.size()), int(c.version));
+    SSceneNode node;
+    node.Serialize(archive);
+    EXPECT_FALSE(SArFailed());
+    EXPECT_EQ(archive.Tell(), archive.Size());
+    ExpectVec(node.GetPosition(), 4, 5, 6);
+    ExpectVec(node.GetLocalBox().max, 1, 1, 1);
+    // Spin shows in the stored image of the node read back.
+    const std::string again = BodyBytes(&node);
+    float yawSpeed = 0, extra = 0;
+    std::memcpy(&yawSpeed, again.data() + kSpinAt + 4, 4);
+    std::memcpy(&extra, again.data() + kExtraAt + 4, 4);
+    EXPECT_FLOAT_EQ(yawSpeed, c.spin ? 1.5f : 0.0f);
+    EXPECT_FLOAT_EQ(extra, c.extra ? 2.5f : 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, NodeRecord,
+                         ::testing::Values(RecordCase{301, false, false}, RecordCase{302, true, false},
+                                           RecordCase{308, true, true}, RecordCase{333, true, true}));
+
+TEST(SceneNode, DamagedMaterialCountIsRefused)
+{
+    SSceneNode source;
+    std::string image = BodyBytes(&source);
+    image.replace(image.size() - 4, 4, Le32(1000000));
+    SArClearFailure();
+    SGMemArchive archive(image.data(), unsigned(image.size()), 333);
+    SSceneNode node;
+    node.Serialize(archive);
+    EXPECT_TRUE(SArFailed());
+    EXPECT_EQ(node.GetMaterialCount(), 0u);
+    SArClearFailure();
+}
+
+}  // namespace
