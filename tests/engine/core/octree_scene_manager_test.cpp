@@ -184,9 +184,10 @@ TEST_F(SceneTest, UpdateSkipsFarNodesAndRemovesMarkedOnes)
     m_Scene.Update(0.5f, cam);
     EXPECT_EQ(farNode->GetRotation(), SQuaternion());
     EXPECT_NE(nearNode->GetRotation(), SQuaternion());
+    const int32_t nearId = nearNode->GetID();
     nearNode->MarkRemoved();
-    m_Scene.Update(0.1f, cam);
-    EXPECT_EQ(m_Scene.FindSceneNode(nearNode->GetID() + 0), nullptr);
+    m_Scene.Update(0.1f, cam);  // the scene held the only reference
+    EXPECT_EQ(m_Scene.FindSceneNode(nearId), nullptr);
     EXPECT_EQ(m_Scene.GetNodeCount(), 1u);
 }
 
