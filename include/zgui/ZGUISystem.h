@@ -5,6 +5,10 @@
 #include "zgui/ZGUIEventSet.h"
 #include "zgui/ZGUISingleton.h"
 #include "zgui/ZGUIString.h"
+#include "zgui/ZGUIUDim.h"
+
+#include <map>
+#include <vector>
 
 namespace ZGUI {
 
@@ -15,6 +19,7 @@ class ResourceProvider;
 class ScriptModule;
 class SoundPlayer;
 class Tooltip;
+class UIEffectManager;
 class Window;
 class WindowRendererModule;
 class XMLParser;
@@ -45,6 +50,52 @@ public:
     // The window manager tells the System that a window is gone.
     void notifyWindowDestroyed(const Window* window);
 
+    // ---- per-frame work ------------------------------------------------------------------
+    // False (and nothing happens) without a visible GUI sheet. Windows and automatic actions
+    // get at most 0.066 s; timers and the time sum get the whole step.
+    bool injectTimePulse(float timeElapsed);
+    float getCurTimeElapsed() const { return d_curTimeElapsed; }
+    void registerTimerWindow(Window* window) { d_timerWindows[window] = true; }
+    void unregisterTimerWindow(Window* window);
+    uint setAutoActionFlag(Window* window, uint bits);
+    void clearAutoActionFlag(Window* window, uint bits);
+    float getSystemScale() const { return d_systemScale; }
+
+    // ---- click settings --------------------------------------------------------------------
+    double getSingleClickTimeout() const { return d_singleClickTimeout; }
+    double getMultiClickTimeout() const { return d_multiClickTimeout; }
+    const Size& getMultiClickToleranceAreaSize() const { return d_multiClickAreaSize; }
+    void setSingleClickTimeout(double timeout);
+    void setMultiClickTimeout(double timeout);
+    void setMultiClickToleranceAreaSize(const Size& sz);
+    bool isMultiClickGenerationEnabled() const { return d_generateMultiClicks; }
+    uint getSystemKeys() const { return d_sysKeys; }
+    bool isSystemKeyDown(uint mask) const { return (d_sysKeys & mask) != 0; }
+    void resetSystemKeys();
+    // Throws InvalidRequestException for a value that is no mouse button.
+    static uint mouseButtonToSyskey(uint btn);
+
+    // ---- scripts -----------------------------------------------------------------------------
+    // Each forwards to the script module and logs (never passes on) what it throws.
+    void executeScriptFile(const String& filename, const String& resourceGroup = String()) const;
+    int executeScriptGlobal(const String& function_name) const;
+    void executeScriptString(const String& str) const;
+
+    // ---- fonts, UI effects -------------------------------------------------------------------
+    void setAlternativeFontPath(const String& path) {
+        if (!path.empty()) d_alternativeFontPaths.push_back(path);
+    }
+    const std::vector<String>& getAlternativeFontPaths() const { return d_alternativeFontPaths; }
+    void setUIEffectManager(UIEffectManager* manager) { d_uiEffectManager = manager; }
+    UIEffectManager* getUIEffectManager() const { return d_uiEffectManager; }
+    int createUIEffect(const char* name, int playOnce, const Vector2* screenPosition);
+    int removeUIEffectWithResult(int handle);
+    void removeUIEffect(int handle);
+    int getInvalidUIEffectHandle() const;
+    void setUIEffectVisible(int handle, bool visible);
+    void setUIEffectScale(int handle, float scale);
+    void attachUIEffect(int handle, float x, float y, int playOnce, Window* window);
+
     ResourceProvider* getResourceProvider() const { return d_resourceProvider; }
     ScriptModule* getScriptingModule() const { return d_scriptModule; }
     void setScriptingModule(ScriptModule* scriptModule);
@@ -66,6 +117,8 @@ public:
     bool d_drawListChanged;
     // When set, every window logs its destruction.
     bool d_logWindowDestruction;
+    // UI scale factor, written by the framework from the display size.
+    float d_systemScale;
 
 private:
     System(Renderer* renderer, ResourceProvider* resourceProvider, ScriptModule* scriptModule,
@@ -79,6 +132,21 @@ private:
     Window* d_guiSheet;
     Window* d_modalTarget;
     Tooltip* d_defaultTooltip;
+    std::map<Window*, bool> d_timerWindows;
+    std::map<Window*, uint> d_autoActionWindows;
+    // The per-frame walks keep their place here so that a window may add or end its own entry.
+    std::map<Window*, bool>::iterator d_timerCursor;
+    std::map<Window*, uint>::iterator d_autoActionCursor;
+    uint d_sysKeys;
+    uint d_mouseKeys;
+    bool d_modifiers[6];
+    double d_singleClickTimeout;
+    double d_multiClickTimeout;
+    Size d_multiClickAreaSize;
+    bool d_generateMultiClicks;
+    UIEffectManager* d_uiEffectManager;
+    float d_curTimeElapsed;
+    std::vector<String> d_alternativeFontPaths;
     ResourceProvider* d_resourceProvider;
     ScriptModule* d_scriptModule;
     Logger* d_logSink;

@@ -288,6 +288,14 @@ public:
     virtual void onRotated(WindowEventArgs& e);
     virtual void onNonClientChanged(WindowEventArgs& e) {}
 
+    // ---- per-frame work ------------------------------------------------------------------
+    // Visible windows run updateSelf, then every child updates.
+    void update(float elapsed);
+    virtual void updateSelf(float elapsed) {}
+    virtual void updateAutoActions(float elapsed) {}
+    // Runs the window's timers; they come with the timer support.
+    void updateTimers(float elapsed) {}
+
     // ---- layout XML ------------------------------------------------------------------------
     virtual void writeXMLToStream(XMLSerializer& xml_stream) const;
     bool isPropertyAtDefault(const Property* property) const;

@@ -2,10 +2,13 @@
 #include "zgui/ZGUISystem.h"
 
 #include "zgui/ZGUIEventIds.h"
+#include "zgui/ZGUIExceptions.h"
+#include "zgui/ZGUIInputEvent.h"
 #include "zgui/ZGUIInterpolation.h"
 #include "zgui/ZGUILogger.h"
 #include "zgui/ZGUIMouseCursor.h"
 #include "zgui/ZGUIScriptModule.h"
+#include "zgui/ZGUIUIEffectManager.h"
 #include "zgui/ZGUIWidgetLookManager.h"
 #include "zgui/ZGUIWidgets.h"
 #include "zgui/ZGUIWindowFactory.h"
@@ -70,6 +73,7 @@ System::System(Renderer* renderer, ResourceProvider* resourceProvider, ScriptMod
     : d_redrawRequested(false),
       d_drawListChanged(false),
       d_logWindowDestruction(false),
+      d_systemScale(1.0f),
       d_renderer(renderer),
       d_windowRendererModule(windowRendererModule),
       d_soundPlayer(soundPlayer),
@@ -77,6 +81,15 @@ System::System(Renderer* renderer, ResourceProvider* resourceProvider, ScriptMod
       d_guiSheet(nullptr),
       d_modalTarget(nullptr),
       d_defaultTooltip(nullptr),
+      d_sysKeys(0),
+      d_mouseKeys(0),
+      d_modifiers{false, false, false, false, false, false},
+      d_singleClickTimeout(0.0),
+      d_multiClickTimeout(0.33),
+      d_multiClickAreaSize(12, 12),
+      d_generateMultiClicks(true),
+      d_uiEffectManager(nullptr),
+      d_curTimeElapsed(0),
       d_resourceProvider(resourceProvider),
       d_scriptModule(scriptModule),
       d_logSink(nullptr) {
@@ -91,6 +104,8 @@ System::System(Renderer* renderer, ResourceProvider* resourceProvider, ScriptMod
     addStandardWindowFactories();
     WindowFactoryManager::getSingleton().addWindowTypeAlias("DefaultGUISheet", GUISheet::WidgetTypeName);
     if (d_scriptModule) d_scriptModule->createBindings();
+    d_timerCursor = d_timerWindows.end();
+    d_autoActionCursor = d_autoActionWindows.end();
 }
 
 System::~System() {
@@ -147,6 +162,156 @@ void System::notifyWindowDestroyed(const Window* window) {
     if (d_guiSheet == window) d_guiSheet = nullptr;
     if (d_modalTarget == window) d_modalTarget = nullptr;
     if (d_defaultTooltip == window) d_defaultTooltip = nullptr;
+    // The next pulse erases these entries at its cursor.
+    Window* key = const_cast<Window*>(window);
+    auto t = d_timerWindows.find(key);
+    if (t != d_timerWindows.end()) t->second = false;
+    auto a = d_autoActionWindows.find(key);
+    if (a != d_autoActionWindows.end()) a->second = 0;
+}
+
+bool System::injectTimePulse(float timeElapsed) {
+    if (!d_guiSheet || !d_guiSheet->isVisible()) return false;
+    const float clamped = double(timeElapsed) > 0.066 ? 0.066f : timeElapsed;
+    d_guiSheet->update(clamped);
+    d_curTimeElapsed += timeElapsed;
+    if (d_timerCursor == d_timerWindows.end()) d_timerCursor = d_timerWindows.begin();
+    while (d_timerCursor != d_timerWindows.end()) {
+        auto entry = d_timerCursor++;
+        if (entry->second) {
+            entry->first->updateTimers(timeElapsed);
+        } else {
+            d_timerWindows.erase(entry);
+        }
+    }
+    if (d_autoActionCursor == d_autoActionWindows.end()) d_autoActionCursor = d_autoActionWindows.begin();
+    while (d_autoActionCursor != d_autoActionWindows.end()) {
+        auto entry = d_autoActionCursor++;
+        if (entry->second != 0) {
+            entry->first->updateAutoActions(clamped);
+        } else {
+            d_autoActionWindows.erase(entry);
+        }
+    }
+    return true;
+}
+
+void System::unregisterTimerWindow(Window* window) {
+    auto it = d_timerWindows.find(window);
+    if (it != d_timerWindows.end()) it->second = false;
+}
+
+uint System::setAutoActionFlag(Window* window, uint bits) {
+    uint& entry = d_autoActionWindows[window];
+    entry |= bits;
+    return entry;
+}
+
+void System::clearAutoActionFlag(Window* window, uint bits) {
+    auto it = d_autoActionWindows.find(window);
+    if (it != d_autoActionWindows.end()) it->second &= ~bits;
+}
+
+void System::setSingleClickTimeout(double timeout) {
+    d_singleClickTimeout = timeout;
+    EventArgs args;
+    fireEvent(EventSingleClickTimeoutChanged, args);
+}
+
+void System::setMultiClickTimeout(double timeout) {
+    d_multiClickTimeout = timeout;
+    EventArgs args;
+    fireEvent(EventMultiClickTimeoutChanged, args);
+}
+
+void System::setMultiClickToleranceAreaSize(const Size& sz) {
+    d_multiClickAreaSize = sz;
+    EventArgs args;
+    fireEvent(EventMultiClickAreaSizeChanged, args);
+}
+
+void System::resetSystemKeys() {
+    d_sysKeys = 0;
+    d_mouseKeys = 0;
+    for (bool& m : d_modifiers) m = false;
+}
+
+uint System::mouseButtonToSyskey(uint btn) {
+    switch (btn) {
+    case LeftButton:
+        return LeftMouse;
+    case RightButton:
+        return RightMouse;
+    case MiddleButton:
+        return MiddleMouse;
+    case X1Button:
+        return X1Mouse;
+    case X2Button:
+        return X2Mouse;
+    default:
+        throw InvalidRequestException(
+            "System::mouseButtonToSyskey - the parameter 'btn' is not a valid MouseButton value.", __FILE__,
+            __LINE__);
+    }
+}
+
+void System::executeScriptFile(const String& filename, const String& resourceGroup) const {
+    if (!d_scriptModule) return;
+    try {
+        d_scriptModule->executeScriptFile(filename, resourceGroup);
+    } catch (...) {
+        const_cast<System*>(this)->logEvent(
+            "System::executeScriptFile - An exception was thrown during the execution of the script file.");
+    }
+}
+
+int System::executeScriptGlobal(const String& function_name) const {
+    if (!d_scriptModule) return 0;
+    try {
+        return d_scriptModule->executeScriptGlobal(function_name);
+    } catch (...) {
+        const_cast<System*>(this)->logEvent(
+            "System::executeScriptGlobal - An exception was thrown during execution of the scripted function.");
+    }
+    return 0;
+}
+
+void System::executeScriptString(const String& str) const {
+    if (!d_scriptModule) return;
+    try {
+        d_scriptModule->executeString(str);
+    } catch (...) {
+        const_cast<System*>(this)->logEvent(
+            "System::executeScriptString - An exception was thrown during execution of the script code.");
+    }
+}
+
+int System::createUIEffect(const char* name, int playOnce, const Vector2* screenPosition) {
+    return d_uiEffectManager ? d_uiEffectManager->createEffect(name, playOnce, screenPosition) : -1;
+}
+
+int System::removeUIEffectWithResult(int handle) {
+    return d_uiEffectManager ? d_uiEffectManager->removeEffect(handle) : 0;
+}
+
+void System::removeUIEffect(int handle) {
+    if (d_uiEffectManager) d_uiEffectManager->removeEffect(handle);
+}
+
+int System::getInvalidUIEffectHandle() const {
+    return d_uiEffectManager ? d_uiEffectManager->getInvalidHandle() : -1;
+}
+
+void System::setUIEffectVisible(int handle, bool visible) {
+    if (d_uiEffectManager) d_uiEffectManager->setEffectVisible(handle, visible);
+}
+
+void System::setUIEffectScale(int handle, float scale) {
+    if (d_uiEffectManager) d_uiEffectManager->setEffectScale(handle, scale);
+}
+
+void System::attachUIEffect(int handle, float x, float y, int playOnce, Window* window) {
+    if (d_uiEffectManager) d_uiEffectManager->attachEffect(handle, x, y, playOnce, window);
 }
 
 }  // namespace ZGUI

@@ -610,6 +610,13 @@ void Window::requestRedraw() const {
     if (System* sys = System::getSingletonPtr()) sys->signalRedraw();
 }
 
+void Window::update(float elapsed) {
+    if (isVisible()) updateSelf(elapsed);
+    // Copy: per-frame work may add or remove children.
+    const std::vector<Window*> children(d_children);
+    for (Window* child : children) child->update(elapsed);
+}
+
 // ---- handlers ----------------------------------------------------------------------------
 
 void Window::onSized(WindowEventArgs& e) {

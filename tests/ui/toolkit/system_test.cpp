@@ -1,0 +1,149 @@
+// Tests of the System's per-frame pulse, settings, script and UI effect forwarders.
+#include "zgui/ZGUIEventIds.h"
+#include "zgui/ZGUIExceptions.h"
+#include "zgui/ZGUIInputEvent.h"
+#include "zgui/ZGUIWindow.h"
+#include "zgui/ZGUIWindowFactory.h"
+#include "zgui/ZGUIWindowManager.h"
+
+#include "tests/support/zgui_test_kit.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <vector>
+
+using namespace ZGUI;
+
+namespace {
+
+// Records the time steps its per-frame operations receive.
+class PulseWindow : public Window {
+public:
+    static constexpr const char* WidgetTypeName = "Test/PulseWindow";
+    PulseWindow(const String& type, const String& name) : Window(type, name) {}
+    void updateSelf(float elapsed) override { d_selfSteps.push_back(elapsed); }
+    void updateAutoActions(float elapsed) override { d_actionSteps.push_back(elapsed); }
+
+    std::vector<float> d_selfSteps;
+    std::vector<float> d_actionSteps;
+};
+
+class SystemTest : public zgui_test::RenderingSystemFixture {
+protected:
+    void SetUp() override {
+        RenderingSystemFixture::SetUp();
+        WindowFactoryManager::addFactory<PulseWindow>();
+    }
+    PulseWindow* make(const char* name) {
+        return static_cast<PulseWindow*>(WindowManager::getSingleton().createWindow("Test/PulseWindow", name));
+    }
+};
+
+TEST_F(SystemTest, TimePulseClampsWindowWorkButNotTheTimeSum) {
+    EXPECT_FALSE(d_system->injectTimePulse(0.5f));
+    EXPECT_FLOAT_EQ(d_system->getCurTimeElapsed(), 0);
+    PulseWindow* sheet = make("Sheet");
+    PulseWindow* child = make("Child");
+    PulseWindow* hidden = make("Hidden");
+    sheet->addChildWindow(child);
+    sheet->addChildWindow(hidden);
+    hidden->hide();
+    d_system->setGUISheet(sheet);
+    d_system->setAutoActionFlag(child, 1u << 2);
+    EXPECT_TRUE(d_system->injectTimePulse(0.5f));
+    EXPECT_EQ(sheet->d_selfSteps, (std::vector<float>{0.066f}));
+    EXPECT_EQ(child->d_selfSteps, (std::vector<float>{0.066f}));
+    EXPECT_TRUE(hidden->d_selfSteps.empty());
+    EXPECT_EQ(child->d_actionSteps, (std::vector<float>{0.066f}));
+    EXPECT_FLOAT_EQ(d_system->getCurTimeElapsed(), 0.5f);
+    // A finished action is dropped at the next pulse.
+    d_system->clearAutoActionFlag(child, 1u << 2);
+    EXPECT_TRUE(d_system->injectTimePulse(0.01f));
+    EXPECT_EQ(child->d_actionSteps.size(), 1u);
+    sheet->hide();
+    EXPECT_FALSE(d_system->injectTimePulse(0.5f));
+    EXPECT_FLOAT_EQ(d_system->getCurTimeElapsed(), 0.51f);
+}
+
+TEST_F(SystemTest, DestroyedSheetLeavesNoSheet) {
+    PulseWindow* sheet = make("Sheet");
+    d_system->setGUISheet(sheet);
+    d_system->setAutoActionFlag(sheet, 1);
+    WindowManager::getSingleton().destroyWindow(sheet);
+    EXPECT_EQ(d_system->getGUISheet(), nullptr);
+    EXPECT_FALSE(d_system->injectTimePulse(0.1f));
+    WindowManager::getSingleton().cleanDeadPool();
+}
+
+TEST_F(SystemTest, ClickSettingsFireTheirEvents) {
+    std::vector<int> fired;
+    for (int id : {EventSingleClickTimeoutChanged, EventMultiClickTimeoutChanged, EventMultiClickAreaSizeChanged})
+        d_system->subscribeEvent(id, SubscriberSlot::fromFunctor([&fired, id](const EventArgs&) {
+                                     fired.push_back(id);
+                                     return true;
+                                 }));
+    EXPECT_DOUBLE_EQ(d_system->getMultiClickTimeout(), 0.33);
+    EXPECT_EQ(d_system->getMultiClickToleranceAreaSize(), Size(12, 12));
+    d_system->setSingleClickTimeout(0.2);
+    d_system->setMultiClickTimeout(0.5);
+    d_system->setMultiClickToleranceAreaSize(Size(4, 4));
+    EXPECT_EQ(fired, (std::vector<int>{35, 36, 37}));
+}
+
+TEST_F(SystemTest, MouseButtonsToSystemKeys) {
+    const uint expected[] = {1, 2, 16, 32, 64};
+    for (uint b = 0; b < 5; ++b) EXPECT_EQ(System::mouseButtonToSyskey(b), expected[b]);
+    try {
+        System::mouseButtonToSyskey(7);
+        FAIL() << "no exception";
+    } catch (const InvalidRequestException& e) {
+        EXPECT_EQ(e.getMessage(), "System::mouseButtonToSyskey - the parameter 'btn' is not a valid MouseButton value.");
+    }
+    EXPECT_FALSE(d_system->isSystemKeyDown(Shift));
+}
+
+// A script module whose every call fails.
+class ThrowingScriptModule : public zgui_test::RecordingScriptModule {
+public:
+    void executeScriptFile(const String&, const String&) override { throw std::runtime_error("file"); }
+    int executeScriptGlobal(const String&) override { throw std::runtime_error("global"); }
+    void executeString(const String&) override { throw std::runtime_error("string"); }
+};
+
+TEST_F(SystemTest, ScriptFailuresAreLoggedNotPassedOn) {
+    EXPECT_EQ(d_system->executeScriptGlobal("f"), 0);  // no module: nothing
+    ThrowingScriptModule module;
+    d_system->setScriptingModule(&module);
+    d_system->executeScriptFile("a.lua");
+    EXPECT_EQ(d_system->executeScriptGlobal("f"), 0);
+    d_system->executeScriptString("x()");
+    EXPECT_TRUE(d_log->contains("System::executeScriptFile - An exception was thrown during the execution of the script file."));
+    EXPECT_TRUE(d_log->contains("System::executeScriptGlobal - An exception was thrown during execution of the scripted function."));
+    EXPECT_TRUE(d_log->contains("System::executeScriptString - An exception was thrown during execution of the script code."));
+    d_system->setScriptingModule(nullptr);
+}
+
+TEST_F(SystemTest, UIEffectForwarders) {
+    EXPECT_EQ(d_system->createUIEffect("fx", 1, nullptr), -1);
+    EXPECT_EQ(d_system->getInvalidUIEffectHandle(), -1);
+    zgui_test::RecordingUIEffectManager effects;
+    d_system->setUIEffectManager(&effects);
+    const int h = d_system->createUIEffect("fx", 1, nullptr);
+    EXPECT_EQ(h, 0);
+    d_system->setUIEffectScale(h, 2);
+    d_system->setUIEffectVisible(h, false);
+    d_system->attachUIEffect(h, 3, 4, 1, nullptr);
+    EXPECT_EQ(d_system->removeUIEffectWithResult(h), 1);
+    ASSERT_EQ(effects.d_effects.size(), 1u);
+    EXPECT_EQ(effects.d_effects[0].name, "fx");
+    EXPECT_FLOAT_EQ(effects.d_effects[0].scale, 2);
+    EXPECT_FALSE(effects.d_effects[0].visible);
+    EXPECT_FLOAT_EQ(effects.d_effects[0].y, 4);
+    EXPECT_TRUE(effects.d_effects[0].removed);
+    d_system->setAlternativeFontPath("");
+    d_system->setAlternativeFontPath("fonts/alt.ttf");
+    EXPECT_EQ(d_system->getAlternativeFontPaths().size(), 1u);
+}
+
+}  // namespace
