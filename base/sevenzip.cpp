@@ -14,7 +14,6 @@ namespace {
 
 constexpr std::size_t kMaxName = 255;
 constexpr std::size_t kCopyBlock = 64 * 1024;
-const char kPartSuffix[] = ".~7z";
 
 // Entry names are UTF-16 in the archive; libarchive converts them through the thread's character
 // set, which in the default "C" locale refuses every non-ASCII name. A UTF-8 locale for this
@@ -64,42 +63,20 @@ bool IsSafeName(const std::string& name)
     return true;
 }
 
-bool WriteAll(int fd, const char* data, std::size_t length)
-{
-    while (length > 0) {
-        int64_t written = 0;
-        if (!SWriteFile(fd, data, int64_t(length), &written) || written <= 0)
-            return false;
-        data += written;
-        length -= std::size_t(written);
-    }
-    return true;
-}
-
-// Streams the entry's data into a temporary file, then renames it over outPath.
+// Streams the entry's data into a replacement of outPath: a cut entry never leaves a partial file.
 bool ExtractFile(archive* a, const std::string& outPath, std::vector<char>& buffer)
 {
-    std::string partPath = outPath + kPartSuffix;
-    int fd = SCreateFile(partPath.c_str(), SFILE_TRUNCATE);
-    if (fd == -1)
+    SFileReplacer out;
+    if (!out.Begin(outPath.c_str()))
         return false;
-    bool ok = true;
     for (;;) {
         la_ssize_t got = archive_read_data(a, buffer.data(), buffer.size());
         if (got == 0)
             break;
-        if (got < 0 || !WriteAll(fd, buffer.data(), std::size_t(got))) {
-            ok = false;
-            break;
-        }
+        if (got < 0 || !out.Write(buffer.data(), std::size_t(got)))
+            return false;
     }
-    if (SCloseFile(fd) != 0)
-        ok = false;
-    if (ok && !SMovePath(partPath.c_str(), outPath.c_str(), true))
-        ok = false;
-    if (!ok)
-        SDeletePath(partPath.c_str());
-    return ok;
+    return out.Commit();
 }
 
 }  // namespace

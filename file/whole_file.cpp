@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "file/sfile.h"
+#include "system/filesys.h"
 
 namespace znvfile {
 
@@ -58,18 +59,17 @@ bool ReadWholeFile(const char* path, std::string& text, bool* opened)
 
 bool WriteWholeFile(const char* path, const std::string& bytes)
 {
-    if (path == nullptr || bytes.size() >= kMaxWholeFile)
+    if (path == nullptr || *path == 0 || bytes.size() >= kMaxWholeFile)
         return false;
-    SFile file;
-    if (!file.OpenWrite(path, 1))
-        return false;
-    if (bytes.empty())
-        return true;
-    uint32_t written = 0;
-    const bool ok = file.Write(bytes.data(), static_cast<uint32_t>(bytes.size()), &written) != 0 &&
-                    written == bytes.size();
-    file.Close();
-    return ok;
+    std::string target(path);
+    SNormalizeSlashes(&target[0]);
+    const size_t slash = target.rfind('/');
+    if (slash != std::string::npos && slash > 0) {
+        const std::string parent = target.substr(0, slash);
+        if (!SIsDirectory(parent.c_str()) && !SCreateDirectory(parent.c_str(), false))
+            return false;
+    }
+    return SReplaceFile(target.c_str(), bytes.data(), bytes.size());
 }
 
 }  // namespace znvfile

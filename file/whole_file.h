@@ -16,7 +16,8 @@ enum : unsigned long long { kMaxWholeFile = 0xFFFFFFFFull };
 // `opened`, when given, tells whether the file could be opened at all.
 bool ReadWholeFile(const char* path, std::string& text, bool* opened = nullptr);
 
-// Creates or truncates a plain file and writes the bytes in one call; true when all were written.
-bool WriteWholeFile(const char* path, const std::string& bytes);
+// Replaces a plain file with the bytes (SReplaceFile), creating missing parent folders; true
+// when all were written. On failure the old file is untouched.
+[[nodiscard]] bool WriteWholeFile(const char* path, const std::string& bytes);
 
 }  // namespace znvfile

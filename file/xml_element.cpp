@@ -6,10 +6,12 @@
 #include <sstream>
 
 #include <tinyxml.h>
+#include <unistd.h>
 
 #include "base/output.h"
 #include "file/whole_file.h"
 #include "file/xml_scan.h"
+#include "system/filesys.h"
 
 // ---------------------------------------------------------------------------------------------
 // SXMLElem
@@ -170,16 +172,27 @@ bool SXMLDoc::SaveFile(const char* path, const SXMLElem* elem, bool utf8Mark)
         return false;
     TiXmlDocument doc;
     doc.LinkEndChild(BuildNode(elem));
-    FILE* fp = fopen(path, "wb");
-    if (fp == nullptr)
+    SFileReplacer out;
+    if (!out.Begin(path))
         return false;
+    // The document prints to a stream of its own over the temporary file; the replacer keeps
+    // the descriptor it syncs and renames.
+    const int fd = dup(out.GetFd());
+    FILE* fp = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+    if (fp == nullptr) {
+        if (fd >= 0)
+            close(fd);
+        return false;
+    }
     if (utf8Mark) {
         static const unsigned char kBom[3] = {0xEF, 0xBB, 0xBF};
         fwrite(kBom, 1, sizeof(kBom), fp);
     }
     doc.Print(fp, 0);
-    const bool ok = ferror(fp) == 0;
-    return fclose(fp) == 0 && ok;
+    const bool ok = fflush(fp) == 0 && ferror(fp) == 0;
+    if (fclose(fp) != 0 || !ok)
+        return false;
+    return out.Commit();
 }
 
 bool SXMLDoc::Matches(const SXMLElem* elem) const

@@ -73,56 +73,53 @@ bool CopyLink(const char* source, const char* target, bool overwrite)
     return symlink(dest.data(), target) == 0;
 }
 
-bool CopyFile(const char* source, const char* target, bool overwrite)
+// Streams an open regular file into the replacer.
+bool CopyInto(int in, SFileReplacer& out)
+{
+    char block[8192];
+    for (;;) {
+        int64_t got = 0;
+        if (!SReadFile(in, block, sizeof(block), &got))
+            return got == 0;  // 0: end of file; -1: read error
+        if (!out.Write(block, static_cast<std::size_t>(got)))
+            return false;
+    }
+}
+
+// Opens a regular file for copying; -1 (errno ENOTSUP) for anything else.
+int OpenRegular(const char* source, struct stat& st)
 {
     // O_NONBLOCK: a pipe swapped in after the type check must not block the open.
     int in = open(source, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (in < 0)
-        return false;
-    struct stat st;
-    bool haveStat = fstat(in, &st) == 0;
-    if (haveStat && !S_ISREG(st.st_mode)) {
+        return -1;
+    if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(in);
         errno = ENOTSUP;
+        return -1;
+    }
+    return in;
+}
+
+bool CopyFile(const char* source, const char* target, bool overwrite)
+{
+    struct stat st;
+    int in = OpenRegular(source, st);
+    if (in < 0)
         return false;
-    }
-    int out = SCreateFile(target, overwrite ? SFILE_TRUNCATE | SFILE_WRITE : SFILE_WRITE);
-    if (out < 0) {
-        int err = errno;
+    if (!overwrite && SIsPathExist(target)) {
         close(in);
-        errno = err;
-        return !overwrite && SIsPathExist(target);
+        return true;
     }
-    bool ok = true;
-    char block[8192];
-    for (;;) {
-        int64_t got = 0;
-        if (!SReadFile(in, block, sizeof(block), &got)) {
-            ok = got == 0;  // 0: end of file; -1: read error
-            break;
-        }
-        int64_t done = 0;
-        while (ok && done < got) {
-            int64_t put = 0;
-            if (!SWriteFile(out, block + done, got - done, &put))
-                ok = false;
-            else
-                done += put;
-        }
-        if (!ok)
-            break;
-    }
-    if (ok && haveStat)
-        fchmod(out, st.st_mode & 07777);
+    // A copy takes the source's permission bits, as it always did.
+    SFileReplacer out;
+    bool ok = out.Begin(target, static_cast<int>(st.st_mode & 07777)) && CopyInto(in, out);
     int err = errno;
     close(in);
-    if (close(out) != 0)
-        ok = false;
-    if (!ok) {
-        // A cut-off copy is worse than none.
-        unlink(target);
+    if (ok)
+        ok = out.Commit();
+    else
         errno = err;
-    }
     return ok;
 }
 
@@ -505,4 +502,163 @@ int SToHexString(const void* bytes, char* dest, int length)
     }
     dest[2 * length] = '\0';
     return 2 * length;
+}
+
+// --- SFileReplacer ---
+
+SFileReplacer::~SFileReplacer() { Abandon(); }
+
+bool SFileReplacer::Begin(const char* path, int mode)
+{
+    if (!path || !*path || m_Fd >= 0) {
+        errno = EINVAL;
+        return false;
+    }
+    m_Path = path;
+    m_Temp = m_Path + ".XXXXXX";
+    m_Mode = mode;
+    m_Failed = false;
+    m_Fd = mkostemp(&m_Temp[0], O_CLOEXEC);
+    if (m_Fd < 0) {
+        m_Temp.clear();
+        return false;
+    }
+    return true;
+}
+
+bool SFileReplacer::Write(const void* data, std::size_t size)
+{
+    if (m_Fd < 0 || m_Failed) {
+        m_Failed = true;
+        return false;
+    }
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = write(m_Fd, p, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            m_Failed = true;
+            return false;
+        }
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool SFileReplacer::Commit()
+{
+    if (m_Fd < 0)
+        return false;
+    bool ok = !m_Failed && fsync(m_Fd) == 0;
+    if (ok) {
+        struct stat old;
+        const bool existed = stat(m_Path.c_str(), &old) == 0;
+        if (existed && fchown(m_Fd, old.st_uid, old.st_gid) != 0) {
+            // Keeping our own owner is harmless when we may not give the file away.
+        }
+        const mode_t bits = m_Mode >= 0 ? static_cast<mode_t>(m_Mode) : existed ? old.st_mode & 07777 : 0664;
+        ok = fchmod(m_Fd, bits) == 0;
+    }
+    int err = errno;
+    if (close(m_Fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    m_Fd = -1;
+    if (ok && rename(m_Temp.c_str(), m_Path.c_str()) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        unlink(m_Temp.c_str());
+        m_Temp.clear();
+        errno = err;
+        return false;
+    }
+    m_Temp.clear();
+    // The rename itself lasts once the folder's entry is on disk.
+    char folder[PATH_MAX] = ".";
+    if (!SGetParentDir(m_Path.c_str(), folder, sizeof(folder)) || folder[0] == '\0')
+        std::strcpy(folder, m_Path[0] == '/' ? "/" : ".");
+    {
+        int dir = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            fsync(dir);
+            close(dir);
+        }
+    }
+    return true;
+}
+
+void SFileReplacer::Abandon()
+{
+    if (m_Fd >= 0) {
+        close(m_Fd);
+        m_Fd = -1;
+    }
+    if (!m_Temp.empty()) {
+        unlink(m_Temp.c_str());
+        m_Temp.clear();
+    }
+}
+
+bool SReplaceFile(const char* path, const void* data, std::size_t size, int mode)
+{
+    SFileReplacer out;
+    return out.Begin(path, mode) && out.Write(data, size) && out.Commit();
+}
+
+bool SReplaceFileByCopy(const char* source, const char* target)
+{
+    struct stat st;
+    int in = source ? OpenRegular(source, st) : -1;
+    if (in < 0)
+        return false;
+    SFileReplacer out;
+    const int mode = SIsPathExist(target) ? -1 : static_cast<int>(st.st_mode & 07777);
+    bool ok = out.Begin(target, mode) && CopyInto(in, out);
+    int err = errno;
+    close(in);
+    if (ok)
+        return out.Commit();
+    errno = err;
+    return false;
+}
+
+bool SReplaceFileByMove(const char* source, const char* target)
+{
+    if (!source || !target || !*target) {
+        errno = EINVAL;
+        return false;
+    }
+    struct stat st;
+    int fd = OpenRegular(source, st);
+    if (fd < 0)
+        return false;
+    bool ok = fsync(fd) == 0;
+    struct stat old;
+    if (ok && stat(target, &old) == 0) {
+        if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+            // Keeping our own owner is harmless when we may not give the file away.
+        }
+        ok = fchmod(fd, old.st_mode & 07777) == 0;
+    }
+    int err = errno;
+    close(fd);
+    if (!ok) {
+        errno = err;
+        return false;
+    }
+    if (rename(source, target) == 0)
+        return true;
+    if (errno != EXDEV)
+        return false;
+    if (!SReplaceFileByCopy(source, target))
+        return false;
+    unlink(source);
+    return true;
 }

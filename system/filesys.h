@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // All functions run on the calling thread and keep no state. Failures are reported through the
 // result (false, -1) with the platform's error code left in errno; nothing is logged here.
@@ -68,6 +69,50 @@ bool SMovePath(const char* source, const char* target, bool overwrite);
 // (pipes, sockets, devices) are not copied and make the copy fail.
 bool SCopyPath(const char* source, const char* target, bool overwrite);
 bool SSetCurrentDir(const char* path);
+
+// Replaces a file so that it is never missing or cut short: the new bytes go to a temporary file
+// in the same folder, are synced, take over the old file's permission bits (and owner and group
+// where the process may set them) and are renamed over the path. On any failure the temporary
+// file is removed and the old file stays exactly as it was. One replacement per object; any thread.
+class SFileReplacer {
+public:
+    SFileReplacer() = default;
+    SFileReplacer(const SFileReplacer&) = delete;
+    SFileReplacer& operator=(const SFileReplacer&) = delete;
+    // An uncommitted replacement is abandoned.
+    ~SFileReplacer();
+
+    // Creates the temporary file beside path. mode -1: the old file's permission bits, or 0664
+    // when there is no old file; otherwise these bits.
+    [[nodiscard]] bool Begin(const char* path, int mode = -1);
+    // Writes every byte or fails; a failure makes Commit fail.
+    [[nodiscard]] bool Write(const void* data, std::size_t size);
+    // Descriptor of the temporary file, for writers that produce the bytes themselves (-1 before
+    // Begin). Report their failures through Fail.
+    int GetFd() const { return m_Fd; }
+    void Fail() { m_Failed = true; }
+    // Syncs, closes and renames into place; false (old file kept) after any failure.
+    [[nodiscard]] bool Commit();
+    // Removes the temporary file; the old file stays.
+    void Abandon();
+
+private:
+    std::string m_Path;
+    std::string m_Temp;
+    int m_Fd = -1;
+    int m_Mode = -1;
+    bool m_Failed = false;
+};
+
+// The whole new content of path in one call (SFileReplacer).
+[[nodiscard]] bool SReplaceFile(const char* path, const void* data, std::size_t size, int mode = -1);
+// Replaces target with a copy of the regular file source (SFileReplacer); the target keeps its
+// own permission bits, a new target gets the source's.
+[[nodiscard]] bool SReplaceFileByCopy(const char* source, const char* target);
+// Replaces target with the finished regular file source (a download or an extracted file): the
+// source is synced, takes the target's permission bits and is renamed over it; across file
+// systems it is copied (SReplaceFileByCopy) and then removed. The old target stays on failure.
+[[nodiscard]] bool SReplaceFileByMove(const char* source, const char* target);
 
 // Called for every entry except "." and ".." in the order the platform lists them; the name has
 // every "\" turned into "/". False when the folder cannot be opened or an argument is null.

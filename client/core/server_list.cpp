@@ -236,7 +236,7 @@ void SClientSvrList::OnSvrListDownload(bool success)
         Stop();
         return;
     }
-    if (!SMovePath(kSvrListNewPath, kSvrListPath, true)) {
+    if (!SReplaceFileByMove(kSvrListNewPath, kSvrListPath)) {
         SDeletePath(kSvrListNewPath);
         SClientLogLine("Base Cfg update move cfg failed");
         Stop();

@@ -492,8 +492,7 @@ bool SDownload::BlockDownload(const SDTask* tasks, int count)
 
 bool SDownload::MoveIntoPlace(const std::string& tmp, const SDTask& task)
 {
-    SDeletePath(task.LocalPath);
-    if (SMovePath(tmp.c_str(), task.LocalPath, true))
+    if (SReplaceFileByMove(tmp.c_str(), task.LocalPath))
         return true;
     int err = errno;
     Report(task.LocalPath, task.Url, -1, err,
@@ -689,14 +688,12 @@ bool SDownload::RestartTransfer(Transfer* t, bool fromZero, const char* const me
 bool SDownload::RenameFile(const char* tmp, const char* local)
 {
     for (int i = 0; i < kRenameTries; ++i)
-        if (SMovePath(tmp, local, true))
+        if (SReplaceFileByMove(tmp, local))
             return true;
-    if (!SCopyPath(tmp, local, true))
+    if (!SReplaceFileByCopy(tmp, local))
         return false;
-    if (!SDeletePath(tmp)) {
-        SDeletePath(local);
-        return false;
-    }
+    // The new file is in place; a temporary file that cannot be removed only costs space.
+    SDeletePath(tmp);
     return true;
 }
 

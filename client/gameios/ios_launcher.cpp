@@ -127,18 +127,7 @@ bool SCopyBundleFile(const char* source, const char* destDir, const char* name)
     if (!SIsDirectory(destDir) && !SCreateDirectory(destDir, false))
         return false;
     const std::string dest = std::string(destDir) + "/" + name;
-    const std::string temp = dest + ".tmp";
-    if (SIsPathExist(dest.c_str()))
-        SDeletePath(dest.c_str());
-    if (SIsPathExist(temp.c_str()))
-        SDeletePath(temp.c_str());
-    if (!IsRegularFile(source) || !SCopyPath(source, temp.c_str(), true))
-        return false;
-    if (rename(temp.c_str(), dest.c_str()) != 0) {
-        SDeletePath(temp.c_str());
-        return false;
-    }
-    return true;
+    return SReplaceFileByCopy(source, dest.c_str());
 }
 
 SIOSLauncher::SIOSLauncher() = default;

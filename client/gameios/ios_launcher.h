@@ -126,9 +126,8 @@ private:
 // missing). Entry names that would leave destDir are refused by the extractor.
 bool SExtractResPack(const char* archive, const char* destDir);
 
-// Copies a bundle file to destDir/name (destDir created when missing; an existing file is
-// deleted first; the copy is written beside it and renamed into place, so a cut copy never
-// leaves a partial file under the name). False for an empty source or a failed copy.
+// Copies a bundle file to destDir/name (destDir created when missing) through SReplaceFileByCopy:
+// a failed or cut copy leaves the old file as it was. False for an empty source or a failed copy.
 bool SCopyBundleFile(const char* source, const char* destDir, const char* name);
 
 // The dump name "%d_%d_%d_%d_%u_%s.dmpios": the four version numbers of section "Version" of

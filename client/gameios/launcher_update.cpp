@@ -287,7 +287,7 @@ bool SLauncherUpdateCtx::UpdateCfgFile(const char* name, const char* localPath, 
             dl->Release();
             return false;
         }
-    } else if (!SMovePath(downloaded.c_str(), localPath, true)) {
+    } else if (!SReplaceFileByMove(downloaded.c_str(), localPath)) {
         Line("Base Cfg update move cfg failed");
     }
     dl->Release();

@@ -22,11 +22,8 @@
 
 namespace {
 
-constexpr size_t kCopyBlock = 65536;
 // How long a full ring may hold back an update event before it is dropped (ms).
 constexpr uint32_t kRingWaitMs = 5000;
-// Suffix of the file a replacement is written to before it is renamed into place.
-const char kAsideSuffix[] = ".updnew";
 
 std::atomic<int32_t> g_NextTicket{1};
 
@@ -50,27 +47,6 @@ bool WriteAll(int fd, const char* data, size_t len)
         len -= static_cast<size_t>(n);
     }
     return true;
-}
-
-// Writes bytes into path + suffix, then renames it over path.
-bool WriteAside(const std::string& path, const std::string& bytes)
-{
-    const std::string tmp = path + kAsideSuffix;
-    ::unlink(tmp.c_str());
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0664);
-    if (fd < 0)
-        return false;
-    struct stat st;
-    const bool existed = ::stat(path.c_str(), &st) == 0;
-    bool ok = WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-    if (ok && existed)
-        ::fchmod(fd, st.st_mode & 07777);
-    ok = ::close(fd) == 0 && ok;
-    if (ok)
-        ok = ::rename(tmp.c_str(), path.c_str()) == 0;
-    if (!ok)
-        ::unlink(tmp.c_str());
-    return ok;
 }
 
 std::string Fmt(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
@@ -119,58 +95,10 @@ bool SMoveUpdateFile(const char* source, const char* destination, bool rename)
     if (!folder.empty() && !SIsDirectory(folder.c_str()) && !SCreateDirectory(folder.c_str(), false))
         return false;
     if (rename)
-        return SMovePath(source, destination, true);
+        return SReplaceFileByMove(source, destination);
 
-    int in = ::open(source, O_RDONLY | O_CLOEXEC);
-    if (in < 0)
+    if (!SReplaceFileByCopy(source, destination))
         return false;
-    const std::string tmp = std::string(destination) + kAsideSuffix;
-    ::unlink(tmp.c_str());
-    int out = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0664);
-    if (out < 0) {
-        const int err = errno;
-        ::close(in);
-        errno = err;
-        return false;
-    }
-    bool ok = true;
-    std::vector<char> block(kCopyBlock);
-    for (;;) {
-        ssize_t n = ::read(in, block.data(), block.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            ok = false;
-            break;
-        }
-        if (n == 0)
-            break;
-        if (!WriteAll(out, block.data(), static_cast<size_t>(n))) {
-            ok = false;
-            break;
-        }
-    }
-    int err = errno;
-    ::close(in);
-    if (ok && ::fsync(out) != 0)
-        ok = false;
-    struct stat old;
-    if (ok && ::stat(destination, &old) == 0) {
-        ::fchmod(out, old.st_mode & 07777);
-        if (::fchown(out, old.st_uid, old.st_gid) != 0) {
-            // Keeping our own owner is harmless when we may not give the file away.
-        }
-    }
-    if (::close(out) != 0)
-        ok = false;
-    if (ok && ::rename(tmp.c_str(), destination) != 0)
-        ok = false;
-    if (!ok) {
-        err = errno;
-        ::unlink(tmp.c_str());
-        errno = err;
-        return false;
-    }
     ::unlink(source);
     return true;
 }
@@ -192,7 +120,7 @@ bool SWriteLocalVersionFile(const char* path, const SVERSION& app, const SVERSIO
         return true;
     std::string text;
     ini.ToText(text);
-    return WriteAside(path, text);
+    return SReplaceFile(path, text.data(), text.size());
 }
 
 SExecUpdateThread::SExecUpdateThread() = default;

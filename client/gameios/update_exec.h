@@ -53,14 +53,13 @@ enum SUpdateFailCode : int32_t {
 };
 
 // Moves source to destination (destination needs a "/"; its folder is created). Rename mode
-// moves through SMovePath. Copy mode copies into a file beside the destination, gives it the old
-// file's permission bits, owner and group, renames it over the destination and then deletes the
-// source: the old file stays intact until the new one is complete. Any thread.
+// moves through SReplaceFileByMove. Copy mode replaces the destination with a copy (SReplaceFileByCopy: the
+// old file stays intact until the new one is complete) and then deletes the source. Any thread.
 bool SMoveUpdateFile(const char* source, const char* destination, bool rename);
 // Splits at the last "/"; false when there is none.
 bool SSplitPath(const std::string& path, std::string* folder, std::string* name);
 // Writes the application and pack versions into the version file when it exists (a missing file
-// is not created). The file is written aside and renamed into place.
+// is not created). The file is replaced whole (SReplaceFile).
 bool SWriteLocalVersionFile(const char* path, const SVERSION& app, const SVERSION& pak);
 
 // The worker thread. Owned by the controller (SAutoUpdater), which calls everything except

@@ -12,6 +12,7 @@
 
 #include "base/crc32.h"
 #include "base/log.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 #include "tools/local-http-server/local_http_server.h"
 
@@ -124,6 +125,18 @@ TEST_F(DownloadTest, BlockingFetchesEveryTaskAndLeavesNoTemporaryFile)
     EXPECT_EQ(ReadFile(m_Out / "b.bin"), b);
     EXPECT_FALSE(FileExists(m_Out / "a.bin.tmp"));
     EXPECT_FALSE(FileExists(m_Out / "b.bin.tmp"));
+}
+
+TEST_F(DownloadTest, FullDiskDuringTheDownloadKeepsTheInstalledFile)
+{
+    std::string a = Publish("a.bin", 70000, 'a');
+    WriteFile(m_Out / "a.bin", "installed");
+    SDTask tasks[] = {Task("a.bin", Crc(a), 70000)};
+    {
+        znvtest::FileSizeLimit full(16384);
+        EXPECT_FALSE(m_Dl->BlockDownload(tasks, 1));
+    }
+    EXPECT_EQ("installed", ReadFile(m_Out / "a.bin"));
 }
 
 TEST_F(DownloadTest, BlockingSkipsFileWhoseCrcAlreadyMatches)

@@ -11,6 +11,7 @@
 #include "client/gameios/launcher_msg.h"
 #include "system/filesys.h"
 #include "tests/client/gameios/launcher_test_util.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 #include "tools/local-http-server/local_http_server.h"
 
@@ -238,6 +239,20 @@ TEST_F(LauncherTest, SecondThreadFailureFailsThePreparation)
     EXPECT_FALSE(m_Launcher.PrepareFirstRun());
     EXPECT_TRUE(FileExists(Data("big.txt")));
     EXPECT_FALSE(FileExists(Data("version.ini")));
+}
+
+TEST(LauncherCopy, FullDiskKeepsTheOldFile)
+{
+    znvtest::TempDir dir;
+    WriteFile(dir / "bundle/launcher.cfg", std::string(50000, 'c'));
+    WriteFile(dir / "data/launcher.cfg", "old");
+    {
+        znvtest::FileSizeLimit full(4096);
+        EXPECT_FALSE(SCopyBundleFile((dir / "bundle/launcher.cfg").c_str(), (dir / "data").c_str(), "launcher.cfg"));
+    }
+    EXPECT_EQ("old", ReadFile(dir / "data/launcher.cfg"));
+    ASSERT_TRUE(SCopyBundleFile((dir / "bundle/launcher.cfg").c_str(), (dir / "data").c_str(), "launcher.cfg"));
+    EXPECT_EQ(std::string(50000, 'c'), ReadFile(dir / "data/launcher.cfg"));
 }
 
 TEST(LauncherSplit, EachArchiveGoesToTheSmallerTotal)
