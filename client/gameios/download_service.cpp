@@ -809,9 +809,14 @@ bool SDownload::PopEvent(SDTaskEvent* event)
     }
     if (m_Events.empty())
         return false;
-    if (event)
-        *event = m_Events.back();
+    const SDTaskEvent last = m_Events.back();
     m_Events.pop_back();
+    // The set ends with event 10 or 11: progress events still below it are stale, and a finished
+    // set hands out nothing more.
+    if (last.Kind == SDTASK_EVENT_ALL_DONE || last.Kind == SDTASK_EVENT_FAILED)
+        m_Events.clear();
+    if (event)
+        *event = last;
     return true;
 }
 
