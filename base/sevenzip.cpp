@@ -46,23 +46,6 @@ struct SReader {
     }
 };
 
-// A name is safe when it is relative and no component ("/" or "\" separated) is "..".
-bool IsSafeName(const std::string& name)
-{
-    if (name.empty() || name[0] == '/' || name[0] == '\\')
-        return false;
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        std::size_t end = name.find_first_of("/\\", start);
-        if (end == std::string::npos)
-            end = name.size();
-        if (end - start == 2 && name.compare(start, 2, "..") == 0)
-            return false;
-        start = end + 1;
-    }
-    return true;
-}
-
 // Streams the entry's data into a replacement of outPath: a cut entry never leaves a partial file.
 bool ExtractFile(archive* a, const std::string& outPath, std::vector<char>& buffer)
 {
@@ -93,6 +76,10 @@ bool SExtract7zFiles(const char* archivePath, std::vector<std::string>* names, i
         return false;
 
     const std::string dest = destDir ? destDir : "";
+    // The folder the entries land in, for the link check of SIsSafeRelativePath.
+    std::string destFolder = dest.empty() ? std::string(".") : dest;
+    while (destFolder.size() > 1 && destFolder.back() == '/')
+        destFolder.pop_back();
     std::vector<char> buffer(kCopyBlock);
     for (;;) {
         archive_entry* entry = nullptr;
@@ -110,7 +97,8 @@ bool SExtract7zFiles(const char* archivePath, std::vector<std::string>* names, i
         const bool isDir = type == AE_IFDIR;
         if ((!isDir && type != AE_IFREG) || archive_entry_hardlink(entry) || archive_entry_symlink(entry))
             return false;
-        if (name.size() > kMaxName || dest.size() + name.size() > kMaxName || !IsSafeName(name))
+        if (name.size() > kMaxName || dest.size() + name.size() > kMaxName ||
+            !SIsSafeRelativePath(name, destFolder.c_str()))
             return false;
 
         std::string rel = name;

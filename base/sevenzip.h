@@ -12,7 +12,7 @@
 // below destDir, otherwise only the file name is kept. destDir may be null (current folder);
 // when given it ends in "/" and is used as a plain prefix. The name of every file entry (not the
 // folders), as stored in the archive ("/" separated, UTF-8), is appended to names in archive
-// order. An entry named with an absolute path or a ".." component, a link entry, or a name (or
+// order. An entry whose name fails SIsSafeRelativePath below destDir, a link entry, or a name (or
 // destDir + name) longer than 255 bytes fails the extraction and writes nothing for that entry.
 // Each file is written to a temporary file next to it and renamed into place when complete, so
 // a damaged entry never replaces a good file. Files extracted before a failure stay on disk and

@@ -38,7 +38,7 @@ bool SPakListInfo::CombineIntoPaks(const std::vector<std::string>& sources, cons
     if (sources.empty())
         return true;
     // The update pack names are built from the list's prefix: it must not lead out of the pak folder.
-    if (target == nullptr && !m_UpdatePrefix.empty() && !SIsSafePakName(m_UpdatePrefix.c_str()))
+    if (target == nullptr && !m_UpdatePrefix.empty() && !SIsSafeRelativePath(m_UpdatePrefix, m_PakDir.c_str()))
         return false;
 
     zip_t* current = nullptr;

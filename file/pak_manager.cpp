@@ -110,22 +110,6 @@ bool OpenOrTest(const SZipArchive* a, const char* normalised, SZipEntryFile** ou
 
 }  // namespace
 
-bool SIsSafePakName(const char* name)
-{
-    if (name == nullptr || name[0] == 0 || name[0] == '/' || name[0] == '\\')
-        return false;
-    const char* p = name;
-    while (*p) {
-        const char* end = p;
-        while (*end && *end != '/' && *end != '\\')
-            ++end;
-        if (end - p == 2 && p[0] == '.' && p[1] == '.')
-            return false;
-        p = *end ? end + 1 : end;
-    }
-    return true;
-}
-
 void SReadPakList(const char* listFile, SPakListInfo& info)
 {
     if (listFile == nullptr)
@@ -265,7 +249,7 @@ void SPakfileMgr::LoadPakList(const char* listFile)
 
     // Names from the list are joined below the pak folder: a prefix or name that could leave it
     // is refused.
-    if (info.m_UpdatePrefix.empty() || SIsSafePakName(info.m_UpdatePrefix.c_str())) {
+    if (info.m_UpdatePrefix.empty() || SIsSafeRelativePath(info.m_UpdatePrefix, m_PakDir.c_str())) {
         for (int n = 0;; ++n) {
             SUpdatePakInfo pak;
             pak.m_Number = n;
@@ -277,7 +261,7 @@ void SPakfileMgr::LoadPakList(const char* listFile)
         }
     }
     for (const std::string& name : info.m_Paks) {
-        if (!SIsSafePakName(name.c_str()))
+        if (!SIsSafeRelativePath(name, m_PakDir.c_str()))
             continue;
         SPAKWRWRAPPER pak;
         pak.m_Path = m_PakDir + "/" + name;

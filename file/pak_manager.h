@@ -36,10 +36,6 @@ struct SPakListInfo {
 // The parser of "paklist.txt". A missing file leaves the record unchanged.
 void SReadPakList(const char* listFile, SPakListInfo& info);
 
-// True when a name taken from the pack list may be joined below its folder:
-// not empty, not absolute, no ".." component.
-bool SIsSafePakName(const char* name);
-
 class SPakfileMgr {
 public:
     struct SUpdatePakInfo {

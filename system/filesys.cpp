@@ -662,3 +662,35 @@ bool SReplaceFileByMove(const char* source, const char* target)
     unlink(source);
     return true;
 }
+
+bool SIsSafeRelativePath(const std::string& path, const char* folder)
+{
+    if (path.empty() || path[0] == '/' || path.find_first_of(std::string("\\\0", 2)) != std::string::npos)
+        return false;
+    std::string below = folder && *folder ? std::string(folder) : std::string(".");
+    bool named = false;
+    bool checkLinks = folder != nullptr;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::size_t len = end - start;
+        if (len == 2 && path.compare(start, 2, "..") == 0)
+            return false;
+        if (len > 0 && !(len == 1 && path[start] == '.')) {
+            named = true;
+            if (checkLinks) {
+                below += '/';
+                below.append(path, start, len);
+                struct stat st;
+                if (lstat(below.c_str(), &st) != 0)
+                    checkLinks = false;  // nothing further down exists yet
+                else if (S_ISLNK(st.st_mode))
+                    return false;
+            }
+        }
+        start = end + 1;
+    }
+    return named;
+}

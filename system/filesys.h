@@ -70,6 +70,13 @@ bool SMovePath(const char* source, const char* target, bool overwrite);
 bool SCopyPath(const char* source, const char* target, bool overwrite);
 bool SSetCurrentDir(const char* path);
 
+// The one check for a path taken from outside (archive entry, pak list, update list, updater
+// settings) before it is joined below a folder: true when it is not empty, relative, holds no
+// ".." component, no backslash and no NUL byte, and names something below the folder (not only "."
+// parts). With a folder given, no part of folder/path that already exists may be a symbolic
+// link, so a link planted below the folder cannot lead out of it.
+[[nodiscard]] bool SIsSafeRelativePath(const std::string& path, const char* folder = nullptr);
+
 // Replaces a file so that it is never missing or cut short: the new bytes go to a temporary file
 // in the same folder, are synced, take over the old file's permission bits (and owner and group
 // where the process may set them) and are renamed over the path. On any failure the temporary

@@ -256,7 +256,7 @@ bool SAutoUpdater::FetchFile(const char* url, bool viaWorker, std::string* path)
         return false;
     }
     // The name becomes a file in the update folder: refuse one that would leave it.
-    if (name.empty() || name == "." || name == ".." || name.find('\\') != std::string::npos) {
+    if (!SIsSafeRelativePath(name)) {
         SWriteUpdateLog(m_Log, "Failed split file url = ", text.c_str());
         return false;
     }
@@ -339,7 +339,7 @@ bool SAutoUpdater::ReadCfg(const std::string& path, std::string* listUrl, uint32
     }
     // Folders and files named by the configuration stay below the data folder.
     for (int i = 0; i < 3; ++i)
-        if (!SIsSafeUpdatePath(values[i]))
+        if (!SIsSafeRelativePath(values[i], "."))
             return false;
     if (values[3].size() > kMaxListUrl)
         return false;

@@ -595,7 +595,7 @@ bool SExecUpdateThread::InstallFile(const SUpdateFileInfo& f)
 {
     const std::string dest = SUpdateUrlReplace(m_Info, f.m_Dest);
     // Checked when the list was read; checked again because the replacements may have changed.
-    if (SIsSafeUpdatePath(dest) && SMoveUpdateFile(f.m_DownloadPath.c_str(), dest.c_str(), false))
+    if (SIsSafeRelativePath(dest, ".") && SMoveUpdateFile(f.m_DownloadPath.c_str(), dest.c_str(), false))
         return true;
     SWriteUpdateLog(m_Log, Fmt("Failed move file [%s] to [%s] Error Code : %u", f.m_DownloadPath.c_str(),
                                f.m_Dest.c_str(), unsigned(errno))

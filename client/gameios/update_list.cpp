@@ -130,9 +130,7 @@ std::string SectionName(int keyIndex, int n)
 // A name that becomes part of a file name in the download folder.
 bool IsSafeEntryName(const std::string& name)
 {
-    if (name.empty() || name == "." || name == "..")
-        return false;
-    return name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+    return name.find('/') == std::string::npos && SIsSafeRelativePath(name);
 }
 
 const char* ParseU32(const char* p, uint32_t* out)
@@ -250,24 +248,6 @@ const char* SGetUpdateKeyName(int index)
     return kKeyNames[index];
 }
 
-bool SIsSafeUpdatePath(const std::string& path)
-{
-    if (path.empty() || path[0] == '/')
-        return false;
-    if (path.find('\\') != std::string::npos || path.find('\0') != std::string::npos)
-        return false;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find('/', start);
-        if (end == std::string::npos)
-            end = path.size();
-        if (path.compare(start, end - start, "..") == 0)
-            return false;
-        start = end + 1;
-    }
-    return true;
-}
-
 bool SGetUpdateFileCrc(const char* path, uint32_t* crc)
 {
     unsigned int value = 0;
@@ -326,8 +306,8 @@ bool SReadUpdateFileInfo(const SIniCtrl& ini, const char* section, int list, con
         !GetInt(ini, section, Key(39), f.m_Attribute))
         return false;
     // Names become file names in the download folder; destinations must stay below the data folder.
-    if (!IsSafeEntryName(f.m_Name) || !SIsSafeUpdatePath(f.m_Dest) ||
-        !SIsSafeUpdatePath(SUpdateUrlReplace(info, f.m_Dest)))
+    if (!IsSafeEntryName(f.m_Name) || !SIsSafeRelativePath(f.m_Dest, ".") ||
+        !SIsSafeRelativePath(SUpdateUrlReplace(info, f.m_Dest), "."))
         return false;
 
     const std::string& base = list == 0 ? info.m_OuterBaseUrl : info.m_InnerBaseUrl;

@@ -71,10 +71,6 @@ void SWriteUpdateLog(SLog* log, const char* text1, const char* text2 = nullptr, 
 // The 45 key and section names of the update files; null for an index outside 0..44.
 const char* SGetUpdateKeyName(int index);
 
-// True when a path from an update list may be used below the data folder: not empty, not
-// absolute, no ".." component, no backslash, no NUL.
-bool SIsSafeUpdatePath(const std::string& path);
-
 // CRC-32 of a whole file on disk; an empty file gives true and 0, a failed or short read false and 0.
 bool SGetUpdateFileCrc(const char* path, uint32_t* crc);
 

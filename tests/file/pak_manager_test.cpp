@@ -120,10 +120,6 @@ TEST_F(PakList, NamesThatLeaveThePakFolderAreRefused)
     EXPECT_TRUE(mgr->UpdatePaks().empty());
     EXPECT_EQ(ReadPath("k.txt"), "inside");
     EXPECT_EQ(ReadPath("o.txt"), "<none>");
-    for (const char* bad : {"", "/a", "\\a", "..", "a/../b", "a\\..\\b", "../a"})
-        EXPECT_FALSE(SIsSafePakName(bad)) << bad;
-    for (const char* good : {"a", "a/b.spk", "..a", "a..b", "a/.../b"})
-        EXPECT_TRUE(SIsSafePakName(good)) << good;
 }
 
 TEST_F(PakList, LongLineEndsTheParse)

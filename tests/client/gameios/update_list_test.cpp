@@ -95,14 +95,6 @@ TEST(UpdateList, KeyNamesAndReplacement)
     EXPECT_EQ(SUpdateUrlReplace(info, "aab"), "Xab");
 }
 
-TEST(UpdateList, SafeDestinations)
-{
-    for (const char* ok : {"./a/b.txt", "a", "a/..b/c", "x/.../y"})
-        EXPECT_TRUE(SIsSafeUpdatePath(ok)) << ok;
-    for (const char* bad : {"", "/etc/passwd", "../x", "a/../../x", "a/..", "a\\..\\x", ".."})
-        EXPECT_FALSE(SIsSafeUpdatePath(bad)) << bad;
-}
-
 TEST(UpdateList, EntryFieldsAndSplitParts)
 {
     SUpdateAppInfo info;
