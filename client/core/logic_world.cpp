@@ -7,6 +7,8 @@
 
 namespace {
 SClientLogicWorld* g_pLogicWorld = nullptr;
+// Constant-initialised, so the logic layer may hand its creator over from a static initialiser.
+SClientLogicModulesCreator g_ModulesCreator = nullptr;
 SStartupProgressFunc g_pfnStartupProgress = nullptr;
 uint32_t g_StartupProgressArg = 0;
 }  // namespace
@@ -21,6 +23,9 @@ void SCallStartupProgress() {
 }
 
 SClientLogicWorld* SGetLogicWorld() { return g_pLogicWorld; }
+
+void SSetClientLogicModulesCreator(SClientLogicModulesCreator creator) { g_ModulesCreator = creator; }
+SClientLogicModulesCreator SGetClientLogicModulesCreator() { return g_ModulesCreator; }
 void SSetLogicWorld(SClientLogicWorld* world) { g_pLogicWorld = world; }
 
 SClientLogicWorld::SClientLogicWorld(SNoModules) {
@@ -28,7 +33,8 @@ SClientLogicWorld::SClientLogicWorld(SNoModules) {
 }
 
 SClientLogicWorld::SClientLogicWorld() : SClientLogicWorld(SNoModules{}) {
-    m_ModuleSet.reset(SCreateClientLogicModules(*this));
+    if (g_ModulesCreator)
+        m_ModuleSet.reset(g_ModulesCreator(*this));
 }
 
 SClientLogicWorld::~SClientLogicWorld() {

@@ -44,10 +44,10 @@ class SUserFuncMgr;
 // Main thread only.
 //
 // The modules live in the logic layer above the client core, so the core cannot construct them
-// itself: the constructor calls SCreateClientLogicModules, which the logic layer
-// (client/logic, target znv_client_logic) defines. It constructs the modules in declaration
-// order, fills the typed pointers below and registers them in registration order. Every program
-// that constructs a world links znv_client_logic.
+// itself: the constructor calls the creator the logic layer handed over at start-up
+// (SSetClientLogicModulesCreator). It constructs the modules in declaration order, fills the
+// typed pointers below and registers them in registration order. Without a creator the world
+// has no modules.
 class SClientLogicWorld {
 public:
     enum { CATEGORY_COUNT = 256 };
@@ -82,7 +82,7 @@ public:
     IClientLogicModule* GetModule(int index) const;
     IClientLogicModule* GetCategoryModule(int category) const;
 
-    // Filled by SCreateClientLogicModules; null in a world without modules.
+    // Filled by the modules creator; null in a world without modules.
     SClientLoginMgr* m_pClientLoginMgr = nullptr;
     SMapSet* m_pMapSet = nullptr;
     SNpcSet* m_pNpcSet = nullptr;
@@ -121,9 +121,11 @@ private:
     IScriptEnv* m_pScriptEnv = nullptr;
 };
 
-// Defined by the logic layer (client/logic): constructs the thirty modules, sets the world's
-// typed pointers and registers the modules with it. The result owns the modules.
-IClientLogicModuleSet* SCreateClientLogicModules(SClientLogicWorld& world);
+// Constructs the modules of a world, sets its typed pointers and registers the modules with it;
+// the result owns the modules. The logic layer hands its creator over when the program starts.
+typedef IClientLogicModuleSet* (*SClientLogicModulesCreator)(SClientLogicWorld& world);
+void SSetClientLogicModulesCreator(SClientLogicModulesCreator creator);
+SClientLogicModulesCreator SGetClientLogicModulesCreator();
 
 // The world of the one client core, or null while no core exists. The client core sets it when
 // it is created and clears it when it is destroyed. Main thread only.

@@ -1,4 +1,4 @@
-// The server list: XML list reading and the CRC-checked refresh through the shell's downloader.
+// The server list: XML list reading and the CRC-checked refresh through the downloader the shell hands over.
 #include "client/core/server_list.h"
 
 #include <cstdio>
@@ -8,7 +8,7 @@
 #include "base/log.h"
 #include "base/sevenzip.h"
 #include "client/core/client_log.h"
-#include "client/gameios/download_service.h"
+#include "client/core/download.h"
 #include "file/ini_file.h"
 #include "file/xml_element.h"
 #include "script/script_call.h"

@@ -12,6 +12,8 @@
 #include "client/core/client_communication.h"
 #include "client/core/client_interface.h"
 #include "client/core/logic_random.h"
+#include "client/core/server_list.h"
+#include "client/gameios/download_service.h"
 #include "client/gameios/client_report.h"
 #include "client/gameios/launcher_update.h"
 #include "client/gameios/view_controller.h"
@@ -182,6 +184,8 @@ SIOSApp::SIOSApp()
     m_CreateClient = []() -> IClientInterface* { return SCreateClientInterface(); };
     m_CreateUiManager = []() { return SCreateUIManager(); };
     m_Fetch = &CurlFetch;
+    // The core's server list lies below the shell's downloader.
+    SSetServerListDownloader(&CreateDownloader);
 }
 
 SIOSApp::~SIOSApp()

@@ -3,6 +3,9 @@
 
 #include "client/core/logic_world.h"
 
+// Builds the thirty modules into the world (the creator this layer hands to the core).
+IClientLogicModuleSet* SCreateClientLogicModules(SClientLogicWorld& world);
+
 // Each returns the module of the world of the one client core (SGetLogicWorld), or null while
 // no core exists. Main thread only.
 SClientLoginMgr* SGetClientLoginMgr();

@@ -82,6 +82,10 @@ public:
 
 }  // namespace
 
+// The core lies below the modules: this object library, always linked whole, hands the creator
+// over when the program starts.
+[[maybe_unused]] const bool g_CreatorHandedOver = (SSetClientLogicModulesCreator(&SCreateClientLogicModules), true);
+
 IClientLogicModuleSet* SCreateClientLogicModules(SClientLogicWorld& w) {
     auto* s = new SClientLogicModules();
     w.m_pClientLoginMgr = &s->m_ClientLoginMgr;

@@ -2,7 +2,7 @@
 #include "client/logic/player/player_set.h"
 
 #include "client/core/client_login_mgr.h"
-#include "client/logic/logic_modules.h"
+#include "client/core/logic_world.h"
 
 SPlayerSet::SPlayerSet() {
     for (auto& v : m_Values) v = 0;
@@ -21,7 +21,8 @@ void SPlayerSet::ProcessSvrMsg(const uint8_t* data, uint32_t length) {
     if (!data || length == 0) return;
     if (data[0] != CATEGORY_SMALL_VALUES) {
         // Exchange order, enter game and start game belong to the login road.
-        if (SClientLoginMgr* login = SGetClientLoginMgr()) login->HandlePlayerRecord(data, length);
+        SClientLogicWorld* world = SGetLogicWorld();
+        if (SClientLoginMgr* login = world ? world->m_pClientLoginMgr : nullptr) login->HandlePlayerRecord(data, length);
         return;
     }
     // Byte 5, then (index 8-bit, value 16-bit little-endian) triples; a cut-off triple is dropped.

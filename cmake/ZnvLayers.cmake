@@ -1,0 +1,103 @@
+# The layers of the client from the bottom up, each with its source folders in build order.
+# A folder may include and link the folders of lower layers and the folders listed before it in
+# its own layer; nothing points up. tools/, tests/ and bench/ stand above every layer.
+# A sub-folder (ui/toolkit/elements, ui/toolkit/include/zgui) belongs to the listed folder it is in.
+# cmake/check_layers.py enforces the order on every include and link (CTest "LayerCheck.*").
+set(ZNV_LAYERS "")
+set(ZNV_SOURCE_DIRS "")
+macro(znv_layer name)
+  list(APPEND ZNV_LAYERS ${name})
+  set(ZNV_LAYER_${name} ${ARGN})
+  list(APPEND ZNV_SOURCE_DIRS ${ARGN})
+endmacro()
+
+znv_layer(foundation
+  system
+  base
+  platform
+  file
+  script
+)
+znv_layer(engine
+  engine/core
+  engine/graphic
+  engine/gles2
+  engine/world
+  engine/skeletal
+  engine/effect
+)
+znv_layer(audio
+  audio
+  voice
+)
+znv_layer(core
+  client/core
+)
+znv_layer(logic
+  client/logic/player
+  client/logic/npc
+  client/logic/map
+  client/logic/item
+  client/logic/task
+  client/logic/movie
+  client/logic/social
+  client/logic
+)
+znv_layer(ui
+  ui/toolkit
+  ui/gameui
+)
+znv_layer(bindings
+  client/bindings
+  ui/bindings
+)
+znv_layer(shell
+  client/gameios
+  app
+)
+
+# Every target defined in dir or below it.
+function(znv_folder_targets dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    znv_folder_targets(${sub} more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# Writes, for cmake/check_layers.py, "T folder target" for every target of the listed folders,
+# tools/ and tests/support, and "L folder used-folder target dependency" for every link between
+# them. Called once every folder is added.
+function(znv_write_link_graph path)
+  set(folders ${ZNV_SOURCE_DIRS} tools tests/support)
+  foreach(dir IN LISTS folders)
+    if(EXISTS ${PROJECT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      znv_folder_targets(${PROJECT_SOURCE_DIR}/${dir} targets)
+      foreach(t IN LISTS targets)
+        set(folder_of_${t} ${dir})
+      endforeach()
+      list(APPEND all ${targets})
+    endif()
+  endforeach()
+  set(lines "")
+  foreach(t IN LISTS all)
+    list(APPEND lines "T ${folder_of_${t}} ${t}")
+    get_target_property(type ${t} TYPE)
+    set(deps "")
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(deps ${t} LINK_LIBRARIES)
+    endif()
+    get_target_property(ideps ${t} INTERFACE_LINK_LIBRARIES)
+    foreach(dep IN LISTS deps ideps)
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" dep "${dep}")
+      if(DEFINED folder_of_${dep} AND NOT folder_of_${dep} STREQUAL folder_of_${t})
+        list(APPEND lines "L ${folder_of_${t}} ${folder_of_${dep}} ${t} ${dep}")
+      endif()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES lines)
+  list(JOIN lines "\n" text)
+  file(WRITE ${path} "${text}\n")
+endfunction()
