@@ -179,6 +179,8 @@ public:
     void ForceMoveTo(const SVector3& logic);
     void StartTimedScreenMove(const SVector3& from, const SVector3& to, float duration, float startScale, float endScale);
     SAutoMoveBlend& GetAutoMoveBlend() { return m_AutoMove; }
+    // Scale of the hit effect played on a node with this world box: its height over 170.
+    static float GetCallBackEffectScale(const SBox& box) { return (box.max.y - box.min.y) / 170.0f; }
 
 protected:
     void ReleaseMaterials();

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <unistd.h>
 
+#include "base/crc32.h"
 #include "engine/core/graphic_object.h"
 #include "engine/graphic/texture.h"
 
@@ -203,5 +204,41 @@ SCubeMapTexture* MakeCubeMapTexture(const char* name)
 }
 
 bool WriteCubeMapTexture(const char* name) { return SaveAndRelease(MakeCubeMapTexture(name)); }
+
+// ---- Navigation ----
+
+std::string NavFileBytes(const NavFixture& nav, uint32_t version)
+{
+    std::string b = Le32(0) + Le32(version);
+    for (int i = 0; i < 3; ++i)
+        b += LeF32(nav.boxMin[i]);
+    for (int i = 0; i < 3; ++i)
+        b += LeF32(nav.boxMax[i]);
+    b += Le32(nav.boundsMode);
+    for (int i = 0; i < 3; ++i)
+        b += LeF32(nav.floorCentre[i]);
+    b += LeF32(nav.floorHalfX) + LeF32(nav.floorHalfZ);
+    b += Le32(uint32_t(nav.waypoints.size()));
+    for (const SVector3& p : nav.waypoints)
+        b += LeF32(p.x) + LeF32(p.y) + LeF32(p.z);
+    b += Le32(uint32_t(nav.distances.size()));
+    for (const auto& row : nav.distances) {
+        b += Le32(uint32_t(row.size()));
+        for (uint32_t d : row)
+            b += Le32(d);
+    }
+    if (version > 304) {
+        b += Le32(uint32_t(nav.lists.size()));
+        for (const auto& l : nav.lists) {
+            b += Le32(SToCrc32(l.first.data(), int(l.first.size()))) + Le32(uint32_t(l.second.size()));
+            for (const SLogicCameraPoint& p : l.second) {
+                b += Le32(uint32_t(p.x)) + Le32(uint32_t(p.y)) + Le32(uint32_t(p.height));
+                if (version >= 315)
+                    b += Le32(p.name);
+            }
+        }
+    }
+    return b;
+}
 
 }  // namespace znvtest

@@ -5,8 +5,13 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/support/temp_dir.h"
+
+#include "engine/core/inavigation.h"
+#include "engine/core/math.h"
 
 class SGraphicObject;
 class STexture;
@@ -45,6 +50,21 @@ std::string ResourceImage(const std::string& name, const std::string& body, uint
 std::string BodyBytes(SGraphicObject* object);
 // The image Save would write for object: header and body.
 std::string ResourceBytes(SGraphicObject* object);
+
+// A navigation file as the reader reads it: the two leading words (the first ignored, the second
+// the version), then the body. Camera lists are written from version 305 on, with point names
+// from 315 on. (The engine's own writer leaves the two leading words out.)
+struct NavFixture {
+    SVector3 boxMin = SVector3(-5000, -5000, -5000);
+    SVector3 boxMax = SVector3(5000, 5000, 5000);
+    uint32_t boundsMode = 1;
+    SVector3 floorCentre;
+    float floorHalfX = 5000.0f, floorHalfZ = 5000.0f;
+    std::vector<SVector3> waypoints;
+    std::vector<std::vector<uint32_t>> distances;
+    std::vector<std::pair<std::string, std::vector<SLogicCameraPoint>>> lists;
+};
+std::string NavFileBytes(const NavFixture& nav, uint32_t version);
 
 // Saves object to its resource path below the current folder; false when Save fails.
 bool SaveResource(SGraphicObject* object);

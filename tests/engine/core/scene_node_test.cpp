@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/octree_scene_manager.h"
 #include "engine/core/scene_node.h"
 #include "file/archive.h"
 #include "tests/support/engine_fixture.h"
@@ -186,6 +187,57 @@ TEST(SceneNode, DamagedMaterialCountIsRefused)
     EXPECT_TRUE(SArFailed());
     EXPECT_EQ(node.GetMaterialCount(), 0u);
     SArClearFailure();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SceneNodeMove, ForceMoveToCoversHalfAtTheMidpointAndAllAtTheEnd)
+{
+    SOctreeSceneManager scene;
+    SSceneNode* node = new SSceneNode();
+    node->SetNodeFlags(node->GetNodeFlags() | SSceneNode::NODE_FLAG_LOGIC);
+    ASSERT_TRUE(scene.AddSceneNode(node));
+    node->ForceMoveTo(SVector3(10, 0, 0));
+    node->Update(0.025f);
+    node->Update(0.025f);
+    EXPECT_NEAR(node->GetLogicPosition().x, 5.0f, 1e-4);
+    node->Update(0.05f);
+    EXPECT_FLOAT_EQ(node->GetLogicPosition().x, 10.0f);
+    EXPECT_FLOAT_EQ(node->GetPosition().x, 10.0f);  // placed without a facade: logic = engine
+    node->Release();
+}
+
+TEST(SceneNodeMove, ZeroLengthRotationBlendEndsAtItsTarget)
+{
+    SSceneNode node;
+    node.SetNodeFlags(node.GetNodeFlags() | SSceneNode::NODE_FLAG_LOGIC);
+    SClientRotBlend* b = node.GetClientRotBlend(true);
+    b->target = SQuaternion::FromAngleAxis(1.0f, SVector3(0, 1, 0));
+    node.Update(0.01f);
+    const SQuaternion want = SQuaternion::FromAngleAxis(1.0f, SVector3(0, 1, 0));
+    EXPECT_NEAR(node.GetRotation().y, want.y, 1e-4);
+    EXPECT_NEAR(node.GetRotation().w, want.w, 1e-4);
+    EXPECT_EQ(node.GetClientRotBlend(false), nullptr);
+}
+
+TEST(SceneNodeMove, LogicMoveBlendEndsExactlyAtItsTotal)
+{
+    SSceneNode node;
+    node.SetNodeFlags(node.GetNodeFlags() | SSceneNode::NODE_FLAG_LOGIC);
+    SQuadraticInterpolation<SVector3>* b = node.GetClientLogicMoveBlend(true);
+    b->Start(SVector3(30, 0, 0), 0.3);
+    for (int i = 0; i < 7; ++i)
+        node.Update(0.07f);
+    EXPECT_FLOAT_EQ(node.GetLogicPosition().x, 30.0f);
+    EXPECT_EQ(node.GetClientLogicMoveBlend(false), nullptr);
+}
+
+TEST(SceneNodeMove, HitEffectScaleIsBoxHeightOver170)
+{
+    EXPECT_FLOAT_EQ(SSceneNode::GetCallBackEffectScale(SBox(SVector3(0, 0, 0), SVector3(10, 170, 10))), 1.0f);
+    EXPECT_FLOAT_EQ(SSceneNode::GetCallBackEffectScale(SBox(SVector3(0, -85, 0), SVector3(10, 255, 10))), 2.0f);
 }
 
 }  // namespace

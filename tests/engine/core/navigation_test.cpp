@@ -1,0 +1,290 @@
+// Navigation world: conversions, collision octree, ground, line checks, paths, camera points and
+// the ".Nav" reader.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "base/crc32.h"
+#include "engine/core/navigation.h"
+#include "file/archive.h"
+#include "tests/support/engine_fixture.h"
+
+namespace {
+using namespace znvtest;
+
+SCollisionData Box(float cx, float base, float cz, float w, float h, float d)
+{
+    SCollisionData c;
+    c.shape = 0;
+    c.boxCentreX = cx;
+    c.boxBaseY = base;
+    c.boxCentreZ = cz;
+    c.boxWidth = w;
+    c.boxHeight = h;
+    c.boxDepth = d;
+    return c;
+}
+
+uint32_t Crc(const char* s) { return SToCrc32(s, int(std::strlen(s))); }
+
+// A fresh world of box +-5000 with a floor at engine height -4990 (logic height 10).
+class NavTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_Nav = SNavigation::GetOrCreate(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_Nav->SetFloor(SVector3(0, -4990, 0), 5000, 5000);
+    }
+    void TearDown() override { m_Nav->Release(); }
+    // Queries answer only once something is registered and the map marked the world ready.
+    void MakeUsable()
+    {
+        ASSERT_TRUE(m_Nav->AddCollisionObject(999, Box(4000, -5000, 4000, 10, 10, 10), 0));
+        m_Nav->SetReady(true);
+    }
+    SNavigation* m_Nav = nullptr;
+};
+
+TEST_F(NavTest, ConversionsUseTheWorldBoxCorner)
+{
+    SLogicVectorBase l{};
+    SVector3 e;
+    EXPECT_EQ(m_Nav->EngineToLogic(&l, SVector3(0, 0, 0)), 0);  // not usable yet
+    MakeUsable();
+    ASSERT_EQ(m_Nav->EngineToLogic(&l, SVector3(0, 0, 0)), 1);
+    EXPECT_EQ(l.x, 5000);
+    EXPECT_EQ(l.y, 5000);
+    EXPECT_EQ(l.z, 5000);
+    ASSERT_EQ(m_Nav->LogicToEngine(&e, SLogicVectorBase{0, 0, 0}), 1);
+    EXPECT_EQ(e, SVector3(-5000, -5000, 5000));
+    // Truncation towards zero.
+    ASSERT_EQ(m_Nav->EngineToLogic(&l, SVector3(-4999.5f, -4999.5f, 4999.5f)), 1);
+    EXPECT_EQ(l.x, 0);
+    EXPECT_EQ(l.y, 0);
+    EXPECT_EQ(l.z, 0);
+    ASSERT_EQ(m_Nav->GetMapSize(&l), 1);
+    EXPECT_EQ(l.x, 10000);
+}
+
+TEST_F(NavTest, LineCheckAnswersClearWhileNotUsable)
+{
+    SLogicVectorBase out{};
+    EXPECT_EQ(m_Nav->LineCheck(SLogicVectorBase{0, 0, 0}, SLogicVectorBase{10, 10, 10}, &out), 1);
+    SNavResult r;
+    EXPECT_EQ(m_Nav->CheckPosition(SLogicVectorBase{0, 0, 0}, &r), 0);
+}
+
+TEST_F(NavTest, GroundOverEmptyAreaIsTheClampedFloor)
+{
+    MakeUsable();
+    SNavResult p;
+    int32_t h = -1;
+    ASSERT_EQ(m_Nav->GetGroundHeight(1000, 1000, 300, &p, &h), 1);
+    EXPECT_EQ(p.flag, 1);
+    EXPECT_EQ(h, 10);
+    EXPECT_EQ(p.pos.x, 1000);
+    EXPECT_EQ(p.pos.y, 1000);
+}
+
+TEST_F(NavTest, GroundOnABoxIsItsTop)
+{
+    MakeUsable();
+    // Engine box at x 0, z 0 (logic 5000, 5000), 100 tall from the floor.
+    ASSERT_TRUE(m_Nav->AddCollisionObject(1, Box(0, -5000, 0, 200, 100, 200), 0));
+    int32_t h = -1;
+    ASSERT_EQ(m_Nav->GetGroundHeight(5000, 5000, 500, nullptr, &h), 1);
+    EXPECT_EQ(h, 100);
+}
+
+TEST_F(NavTest, CellsSplitBeyondThreeItemsDownToHalfSize200)
+{
+    MakeUsable();
+    const SNavOctreeNode* root = m_Nav->GetRoot();
+    // Four items in total sit in the root; the fifth splits it.
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(m_Nav->AddCollisionObject(10 + i, Box(1000.0f + 50 * i, 0, 1000, 10, 10, 10), 0));
+    EXPECT_FALSE(root->children);
+    ASSERT_TRUE(m_Nav->AddCollisionObject(20, Box(1300, 0, 1000, 10, 10, 10), 0));
+    EXPECT_TRUE(root->children);
+    EXPECT_EQ(root->count, 5u);
+    EXPECT_EQ(m_Nav->GetCollisionCount(), 5u);
+}
+
+TEST_F(NavTest, ReRegisteringAnIdReplacesItsNode)
+{
+    MakeUsable();
+    ASSERT_TRUE(m_Nav->AddCollisionObject(1, Box(0, -5000, 0, 200, 100, 200), 0));
+    ASSERT_TRUE(m_Nav->AddCollisionObject(1, Box(0, -5000, 0, 200, 300, 200), 0));
+    EXPECT_EQ(m_Nav->GetCollisionCount(), 2u);
+    int32_t h = -1;
+    ASSERT_EQ(m_Nav->GetGroundHeight(5000, 5000, 1000, nullptr, &h), 1);
+    EXPECT_EQ(h, 300);
+}
+
+TEST_F(NavTest, BoundsModesFilterObjects)
+{
+    struct Case {
+        uint32_t mode;
+        bool inside, outside;
+    } cases[] = {{0, false, false}, {1, true, false}, {2, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        m_Nav->SetBoundsMode(c.mode);
+        EXPECT_EQ(m_Nav->AddCollisionObject(100, Box(0, 0, 0, 10, 10, 10), 0), c.inside);
+        EXPECT_EQ(m_Nav->AddCollisionObject(101, Box(9000, 0, 0, 10, 10, 10), 0), c.outside);
+    }
+    EXPECT_FALSE(m_Nav->AddCollisionObject(102, Box(300000, 0, 0, 10, 10, 10), 0));
+}
+
+TEST_F(NavTest, LineCheck2DReportsTheHitPoint)
+{
+    MakeUsable();
+    // A wall across logic x 5000..5020 (engine x 0..20).
+    ASSERT_TRUE(m_Nav->AddCollisionObject(1, Box(10, -5000, 0, 20, 500, 4000), 0));
+    SNavResult r;
+    EXPECT_EQ(m_Nav->LineCheck2D(SLogicVectorBase{4000, 5000, 0}, SLogicVectorBase{6000, 5000, 0}, &r), 0);
+    EXPECT_EQ(r.flag, 1);
+    EXPECT_EQ(r.pos.x, 5000);
+    EXPECT_EQ(r.pos.y, 5000);
+    EXPECT_EQ(r.pos.z, 32);
+    EXPECT_EQ(m_Nav->LineCheck2D(SLogicVectorBase{4000, 5000, 0}, SLogicVectorBase{4500, 5000, 0}, &r), 1);
+    EXPECT_EQ(r.flag, 0);
+}
+
+TEST_F(NavTest, CheckPositionInsideOnGroundOrNeither)
+{
+    MakeUsable();
+    ASSERT_TRUE(m_Nav->AddCollisionObject(1, Box(0, -5000, 0, 200, 100, 200), 0));
+    SNavResult r;
+    EXPECT_EQ(m_Nav->CheckPosition(SLogicVectorBase{5000, 5000, 50}, &r), 2);
+    EXPECT_EQ(m_Nav->CheckPosition(SLogicVectorBase{1000, 1000, 10}, &r), 1);
+    EXPECT_EQ(m_Nav->CheckPosition(SLogicVectorBase{1000, 1000, 3000}, &r), 0);
+}
+
+class PathTest : public NavTest {
+protected:
+    void SetUp() override
+    {
+        NavTest::SetUp();
+        MakeUsable();
+        // A wall along engine x = 0 from z -2000 to 2000; waypoints go round its end.
+        ASSERT_TRUE(m_Nav->AddCollisionObject(1, Box(0, -5000, 0, 40, 1000, 4000), 0));
+        const std::vector<SVector3> w = {{-500, -5000, 2500}, {500, -5000, 2500}};
+        m_Nav->SetWaypoints(w, {{0, 1000}, {1000, 0}});
+    }
+};
+
+TEST_F(PathTest, LineOfSightGivesTwoPoints)
+{
+    SLogicVectorBase pts[4];
+    int32_t n = 0;
+    ASSERT_EQ(m_Nav->FindPath(SLogicVectorBase{1000, 1000, 0}, SLogicVectorBase{2000, 1000, 0}, pts, &n), 1);
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(pts[1].x, 2000);
+}
+
+TEST_F(PathTest, BlockedLineGoesThroughTheWaypoints)
+{
+    SLogicVectorBase pts[4];
+    int32_t n = 0;
+    // Engine (-500, z 0) to (500, z 0): logic y 5000.
+    ASSERT_EQ(m_Nav->FindPath(SLogicVectorBase{4500, 5000, 0}, SLogicVectorBase{5500, 5000, 0}, pts, &n), 1);
+    ASSERT_EQ(n, 4);
+    EXPECT_EQ(pts[1].x, 4500);
+    EXPECT_EQ(pts[2].x, 5500);
+    EXPECT_EQ(pts[3].x, 5500);
+}
+
+TEST_F(PathTest, NoReachableWaypointFails)
+{
+    // Boxed in: walls around the start on all sides.
+    ASSERT_TRUE(m_Nav->AddCollisionObject(2, Box(-700, -5000, 0, 40, 1000, 4000), 0));
+    ASSERT_TRUE(m_Nav->AddCollisionObject(3, Box(-350, -5000, 1800, 800, 1000, 40), 0));
+    ASSERT_TRUE(m_Nav->AddCollisionObject(4, Box(-350, -5000, -1800, 800, 1000, 40), 0));
+    SLogicVectorBase pts[4];
+    int32_t n = 0;
+    EXPECT_EQ(m_Nav->FindPath(SLogicVectorBase{4500, 5000, 0}, SLogicVectorBase{5500, 5000, 0}, pts, &n), 0);
+}
+
+struct NavFileCase {
+    uint32_t version;
+    size_t lists;
+    uint32_t firstName;
+};
+
+class NavFile : public ::testing::TestWithParam<NavFileCase> {};
+
+TEST_P(NavFile, ReadsTheOptionalPartsOfItsVersion)
+{
+    NavFixture f;
+    f.boxMin = SVector3(-100, -200, -300);
+    f.waypoints = {{1, 2, 3}, {4, 5, 6}};
+    f.distances = {{0, 7}, {7, 0}};
+    f.lists.push_back({"gate", {{1, 2, 3, Crc("a")}, {4, 5, 6, Crc("b")}}});
+    const std::string bytes = NavFileBytes(f, GetParam().version);
+    SGMemArchive archive(bytes.data(), unsigned(bytes.size()));
+    SNavigation* nav = SNavigation::GetOrCreate("navfile");
+    ASSERT_TRUE(nav->Read(archive));
+    EXPECT_EQ(archive.Tell(), archive.Size());
+    nav->SetReady(true);
+    SLogicCameraPoint pts[4];
+    int32_t n = -1;
+    const int ok = nav->GetCameraPoints("gate", pts, &n, 4, nullptr, nullptr);
+    EXPECT_EQ(size_t(n), GetParam().lists * 2);
+    if (ok) {
+        EXPECT_EQ(pts[0].name, GetParam().firstName);
+        EXPECT_EQ(pts[1].height, 6);
+    }
+    nav->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, NavFile,
+                         ::testing::Values(NavFileCase{304, 0, 0}, NavFileCase{314, 1, 0},
+                                           NavFileCase{315, 1, Crc("a")}));
+
+TEST(NavFileDamage, CountsBeyondTheFileAreRefused)
+{
+    NavFixture f;
+    f.waypoints = {{1, 2, 3}};
+    f.distances = {{0}};
+    std::string bytes = NavFileBytes(f, 315);
+    // The waypoint count sits after the two words, the box, the mode and the floor.
+    const size_t at = 8 + 24 + 4 + 20;
+    bytes.replace(at, 4, Le32(0x40000000u));
+    SGMemArchive archive(bytes.data(), unsigned(bytes.size()));
+    SNavigation* nav = SNavigation::GetOrCreate("damaged");
+    EXPECT_FALSE(nav->Read(archive));
+    nav->Release();
+}
+
+TEST(NavCameraPoints, StretchIsInListOrderWhicheverEndComesFirst)
+{
+    SNavigation* nav = SNavigation::GetOrCreate("camera");
+    nav->SetCameraList("track", {{0, 0, 0, Crc("p0")}, {1, 0, 0, Crc("p1")}, {2, 0, 0, Crc("p2")}, {3, 0, 0, Crc("p3")}});
+    nav->SetReady(true);
+    SLogicCameraPoint pts[8];
+    int32_t n = 0;
+    ASSERT_EQ(nav->GetCameraPoints("track", pts, &n, 8, "p3", "p1"), 1);
+    ASSERT_EQ(n, 3);
+    EXPECT_EQ(pts[0].x, 1);
+    EXPECT_EQ(pts[2].x, 3);
+    EXPECT_EQ(nav->GetCameraPoints("missing", pts, &n, 8, nullptr, nullptr), 0);
+    EXPECT_EQ(n, 0);
+    nav->Release();
+}
+
+TEST(NavCache, SharedByNameAndDroppedAtLastRelease)
+{
+    const size_t before = SNavigation::CacheSize();
+    SNavigation* a = SNavigation::GetOrCreate("shared");
+    SNavigation* b = SNavigation::GetOrCreate("shared");
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a->GetRef(), 2);
+    EXPECT_EQ(SNavigation::GetOrCreate(nullptr), nullptr);
+    a->Release();
+    EXPECT_EQ(SNavigation::CacheSize(), before + 1);
+    b->Release();
+    EXPECT_EQ(SNavigation::CacheSize(), before);
+}
+
+}  // namespace
