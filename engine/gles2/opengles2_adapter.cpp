@@ -142,6 +142,7 @@ int32_t SOpenGLES2Adapter::Init(const SDisplayParam& display, const SAdapterProg
     Progress(progress, "Shaders Init");
     m_nInitShaders = 1;
     if (HasGL()) LoadShaderPrograms(nullptr, nullptr);
+    if (HasGL()) ResetGLState();
     m_nInitShaders = 0;
     return 1;
 }
@@ -341,8 +342,19 @@ void SOpenGLES2Adapter::WarmUpPrograms(SShaderLoadProgressFun progressFun, uint3
     glDeleteBuffers(1, &buffer);
 }
 
+void SOpenGLES2Adapter::ResetGLState()
+{
+    SGLES2ResetGLState(&m_CurrentGL);
+    m_PendingGL = SGLES2GLState();
+    m_nVertexBindingInvalid = 1;
+    m_nIndexBindingInvalid = 1;
+    m_nTextureBindingInvalid = 1;
+}
+
 void SOpenGLES2Adapter::DestroyPrograms()
 {
+    m_CurrentGL.pProgram = nullptr;
+    m_PendingGL.pProgram = nullptr;
     for (auto& p : m_Programs) delete p.second;
     m_Programs.clear();
     for (auto& s : m_VertexShaders) delete s.second;
@@ -457,6 +469,7 @@ void SOpenGLES2Adapter::ResumeRender()
 {
     DestroyTextures(true);
     if (HasGL()) m_pContext->RecreateFrameBuffer();
+    if (HasGL()) ResetGLState();
     m_nRenderEnabled = 1;
     m_fTenSecondPhase = 0.0f;
 }

@@ -113,6 +113,15 @@ public:
     int32_t IsVertexBindingInvalid() const { return m_nVertexBindingInvalid; }
     int32_t IsIndexBindingInvalid() const { return m_nIndexBindingInvalid; }
     int32_t IsTextureBindingInvalid() const { return m_nTextureBindingInvalid; }
+    void ValidateVertexBinding() { m_nVertexBindingInvalid = 0; }
+    void ValidateIndexBinding() { m_nIndexBindingInvalid = 0; }
+    void ValidateTextureBinding() { m_nTextureBindingInvalid = 0; }
+    // Shadow copies of the GL state: what GL holds, and what the next draw asks for.
+    SGLES2GLState& GetCurrentGLState() { return m_CurrentGL; }
+    SGLES2GLState& GetPendingGLState() { return m_PendingGL; }
+    // GL is set to the initial record and every binding marked invalid (after the context was
+    // made or restored, and after work that changed GL behind the records).
+    void ResetGLState();
 
     // ---- Programs (the launcher's pre-compilation and Init)
     // Finds or builds the program of a key; null when it failed.
@@ -173,6 +182,8 @@ private:
     std::map<uint32_t, SOpenGLES2VertexShader*> m_VertexShaders;
     std::map<uint32_t, SOpenGLES2PixelShader*> m_PixelShaders;
     std::map<uint32_t, SOpenGLES2Program*> m_Programs;
+    SGLES2GLState m_CurrentGL;
+    SGLES2GLState m_PendingGL;
     SOpenGLES2RenderInterface m_RenderInterface;
     float m_fTotalTime = 0.0f;
     uint32_t m_nFrameCounter = 0;

@@ -8,7 +8,17 @@ class SBitmapMaterial;
 class SVertexStream;
 class SIndexStream;
 struct SMatrix4;
-struct SLight;
+
+// The engine's light record as SetLight reads it.
+struct SLightRecord {
+    enum { POINT = 0, DIRECTIONAL = 1, OTHER = 2 };
+    int32_t nType = POINT;
+    uint8_t Color[4] = {0, 0, 0, 0};  // B, G, R, A
+    float afPosition[3] = {0, 0, 0};
+    float afDirection[3] = {0, 0, 0};
+    float fRange = 0.0f;
+    float afExtra[3] = {0, 0, 0};  // kept with a point light
+};
 
 // Results are true on success. Render thread only; the adapter's BeginRender hands it out.
 class IRenderInterface {
@@ -24,7 +34,7 @@ public:
     virtual bool SetAmbientColor(uint32_t color) = 0;
     virtual bool SetLightingState(int32_t lighting, int32_t second, int32_t vertexColor, int32_t overbright,
                                   SBitmapMaterial* lightMap, int32_t lightMapCoordSet) = 0;
-    virtual bool SetLight(int32_t index, const SLight* light) = 0;
+    virtual bool SetLight(int32_t index, const SLightRecord* light) = 0;
     virtual bool SetFog(int32_t enable, float start, float end, uint32_t color) = 0;
     virtual bool Reserved10() = 0;
     virtual const SMatrix4* SetTransform(int32_t kind, const SMatrix4& matrix) = 0;
