@@ -274,6 +274,46 @@ TEST_F(RenderTest, SetRenderTargetWithoutAFramebufferChangesNothing)
     End(r);
 }
 
+struct SkinVertex {
+    float x, y, z, nx, ny, nz, u, v;
+    uint8_t bones[4];
+    float weights[4];
+};
+
+class SkinVertexStream : public SRawVertexStream<SkinVertex> {
+public:
+    int GetComponents(SVertexComponent* out) const override
+    {
+        out[0] = SVertexComponent(VCT_FLOAT3, VU_POSITION);
+        out[1] = SVertexComponent(VCT_FLOAT3, VU_NORMAL);
+        out[2] = SVertexComponent(VCT_FLOAT2, VU_TEXCOORD);
+        out[3] = SVertexComponent(VCT_UBYTE4, 2);
+        out[4] = SVertexComponent(VCT_FLOAT4, 1);
+        return 5;
+    }
+};
+
+TEST_F(RenderTest, BonesAreSentOnceAfterEachSetSkinnedBoneMatries)
+{
+    STexture* tex = Own(MakeTexture(2, 2, White));
+    SkinVertexStream skin;
+    skin.GetArray().assign(3, SkinVertex{0, 0, 0.5f, 0, 0, 1, 0, 0, {0, 0, 0, 0}, {1, 0, 0, 0}});
+    SOpenGLES2RenderInterface* r = Begin();
+    ASSERT_TRUE(r->SetVertexStream(12, &skin));
+    ASSERT_TRUE(r->SetMaterial(tex));
+    SMatrix4 bones[30];
+    ASSERT_TRUE(r->SetSkinnedBoneMatries(2, bones));
+    EXPECT_EQ(r->GetBoneCount(), 2);
+    ASSERT_TRUE(r->DrawPrimitive(3, 0, 1, 0)) << m_Log.GetString();
+    EXPECT_EQ(r->GetBoneCount(), 0);
+    SGLES2ResetCallCounts();
+    ASSERT_TRUE(r->DrawPrimitive(3, 0, 1, 0));
+    EXPECT_EQ(SGLES2GetCallCounts().nUniform, 0u);  // no new palette: nothing to send
+    ASSERT_TRUE(r->SetSkinnedBoneMatries(30, bones));  // more than the palette holds: clipped
+    EXPECT_EQ(r->GetBoneCount(), 24);
+    End(r);
+}
+
 // ---- The material compiler
 
 TEST_F(RenderTest, FilteredTexturesTakeTransformedCoordinateSetsInOrderUntilNoneIsLeft)
