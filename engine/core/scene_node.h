@@ -26,19 +26,32 @@ struct SClientRotBlend {
     int32_t refresh = 1;
 };
 
-// Automatic move and following state of a node; stepped by UpdateMovement.
+// Automatic move of a node, stepped by UpdateMovement; filled by its starters after Clear.
 struct SAutoMoveBlend {
-    int32_t kind = 0;             // 0 none
-    int32_t active = 0;
-    SVector3 start;
-    SVector3 target;
+    int32_t kind = 0;
+    int32_t hasTargetNode = 1;
     int32_t targetNode = -1;
+    std::string boneName;
+    SVector3 boneOffset;        // kind 4: accumulated drift
+    SVector3 targetPoint;       // kinds 2, 3 in speed mode: direction of flight
+    int32_t faceMovement = 1;
     float speed = 0.0f;
+    int32_t active = 0;
+    int32_t arrived = 0;
+    float timeSinceArrival = 0.0f;
+    SVector3 start;
+    int32_t secondNode = -1;
+    int32_t socketFlag = 0;
+    float duration = 0.0f;      // 0: speed mode
     float elapsed = 0.0f;
-    float duration = 0.0f;
-    float height = 0.0f;
-    float gravity = 0.0f;
-    int32_t notify = 0;
+    int32_t aimMode = 1;
+    float arcFactor = 0.0f;
+    SVector3 velocity;
+    SVector3 p0, p1, p2, p3;
+    SQuaternion rotation;
+    int32_t keepHeight = 0;
+
+    void Clear() { *this = SAutoMoveBlend(); }
 };
 
 class SSceneNode : public SGraphicObject {
@@ -142,6 +155,10 @@ public:
     void DeleteFollowedNode(int32_t id);
     const std::vector<int32_t>& GetFollowers() const { return m_Followers; }
     void SetFollowedNode(int32_t id) { m_nFollowedNode = id; }
+    void SetFollowMode(int32_t mode) { m_nFollowMode = mode; }
+    void SetFollowOffset(const SVector3& offset) { m_FollowOffset = offset; }
+    void SetFollowSteps(int32_t cameraRight, int32_t up) { m_nCameraRightSteps = cameraRight; m_nUpSteps = up; }
+    void SetPlacedPosition(const SVector3& p) { m_PlacedPosition = p; }
     int32_t GetFollowedNode() const { return m_nFollowedNode; }
 
     void SetClientCallback(ClientCallback cb, uintptr_t user) { m_pfnClient = cb; m_nClientUser = user; }
@@ -188,6 +205,14 @@ protected:
     float StepTime(float dt);
     void LogicStep(float t);
     void GroundPlacement(float t);
+    // Position, logic position and refresh mark of an automatic move.
+    void PlaceAt(const SVector3& x);
+    void Face(const SVector3& d);
+    // Kind 1 target point: box centre of the target node (or the node's own position).
+    SVector3 TargetPoint(SSceneNode* target);
+    void Follow();
+    void RunAutoMove(float t);
+    void AfterMove(float t);
 
     SVector3 m_Position;
     SVector3 m_Scale;

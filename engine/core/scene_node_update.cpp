@@ -46,7 +46,6 @@ void SSceneNode::Update(float dt)
     NotifyTransformChanged();
 }
 
-void SSceneNode::UpdateMovement(float seconds) {}
 
 SClientRotBlend* SSceneNode::GetClientRotBlend(bool create)
 {

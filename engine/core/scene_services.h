@@ -6,6 +6,7 @@
 
 #include "engine/core/math.h"
 
+class SCamera;
 class SSceneNode;
 
 class ISceneServices {
@@ -22,6 +23,12 @@ public:
     virtual int32_t GetFocusNodeID() = 0;
     // Logic (map) position to engine space through the current map's navigation.
     virtual SVector3 LogicToEnginePos(const SVector3& logic) = 0;
+    // Engine position to logic through the current map's navigation; zero without a map.
+    virtual SVector3 EngineToLogicPosOrZero(const SVector3& engine) = 0;
+    // Units per logic speed unit.
+    virtual float GetWorldScale() = 0;
+    // The camera of the secondary viewport, else of the main one; null without a viewport.
+    virtual SCamera* GetCamera() = 0;
     // Runs or queues a node's client callback (1, user, null, 1) on the game thread.
     virtual void NotifyClient(void (*callback)(int32_t, uintptr_t, const void*, int32_t), uintptr_t user) = 0;
 
