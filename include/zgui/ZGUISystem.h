@@ -2,11 +2,13 @@
 // Main (UI) thread only.
 #pragma once
 
+#include "zgui/ZGUIEventArgs.h"
 #include "zgui/ZGUIEventSet.h"
 #include "zgui/ZGUISingleton.h"
 #include "zgui/ZGUIString.h"
 #include "zgui/ZGUIUDim.h"
 
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -23,6 +25,21 @@ class UIEffectManager;
 class Window;
 class WindowRendererModule;
 class XMLParser;
+
+// One multi-click counter. Its clock is SGetMilliSecondes, which tests set.
+struct ClickTracker {
+    ClickTracker();
+    void restartTimer();
+    // Seconds since the last restart.
+    double elapsed() const;
+
+    uint32_t timer;  // milliseconds of the last restart
+    int clickCount;
+    bool released;              // key trackers: the key went up since its last press
+    bool doubleKeyDownEnabled;  // key trackers: a second press may count as a double press
+    Rect clickArea;
+    Window* targetWindow;
+};
 
 class System : public Singleton<System>, public EventSet {
 public:
@@ -74,6 +91,48 @@ public:
     void resetSystemKeys();
     // Throws InvalidRequestException for a value that is no mouse button.
     static uint mouseButtonToSyskey(uint btn);
+    // Tracks the modifier keys; yields the system key that changed, or 0.
+    uint keyCodeToSyskey(uint key, bool pressed);
+    // Keys 0 to 254 only.
+    void setDoubleKeyDownEnabled(uint key, bool setting);
+    float getMouseMoveScaling() const { return d_mouseMoveScaling; }
+    void setMouseMoveScaling(float scaling) { d_mouseMoveScaling = scaling; }
+
+    // ---- input injection: each returns whether some handler marked the input handled ---------
+    bool injectTouchDown(uint id, float x, float y);
+    bool injectTouchMove(uint id, float x, float y, float refX, float refY);
+    bool injectTouchUp(uint id, float x, float y);
+    Vector2 getTouchPosition(uint id) const;
+    bool injectMousePosition(float x, float y);
+    bool injectMouseMove(float dx, float dy);
+    bool injectMouseButtonDown(uint button);
+    bool injectMouseButtonUp(uint button);
+    bool injectMouseWheelChange(float delta);
+    bool injectKeyDown(uint key);
+    bool injectKeyUp(uint key);
+    bool injectChar(utf32 codepoint);
+    bool injectString(const String& text);
+    bool injectJoystickButtonDown(uint button);
+    bool injectJoystickButtonUp(uint button);
+    bool injectJoystickAxisPosition(int axis, int power);
+    bool injectJoystickAxisRotation(int axis, int power);
+    bool injectJoystickDirection(int direction);
+    bool injectAcceleration(float x, float y, float z);
+    bool injectGyroscope(float x, float y, float z);
+    Window* getKeyboardTargetWindow() const;
+    Window* getTargetWindow(const Vector2& point, bool allowDisabled) const;
+
+    // ---- shielding window, menu ----------------------------------------------------------------
+    void setShieldingEventWindow(Window* window) { d_shieldingEventWindow = window; }
+    Window* getShieldingEventWindow() const { return d_shieldingEventWindow; }
+    void addToShieldingWindowList(const String& name, bool recursive);
+    bool isInShieldingWindowList(const String& name) const;
+    void deleteFromShieldingWindowList(const String& name, bool recursive);
+    void clearShieldingWindowList() { d_shieldingWindowList.clear(); }
+    void showMenu(Window* menu, float x, float y);
+    void positionMenu(Window* menu, float x, float y);
+    void hideMenu();
+    Window* getMenuWindow() const { return d_menuWindow; }
 
     // ---- scripts -----------------------------------------------------------------------------
     // Each forwards to the script module and logs (never passes on) what it throws.
@@ -124,6 +183,24 @@ private:
     System(Renderer* renderer, ResourceProvider* resourceProvider, ScriptModule* scriptModule,
            WindowRendererModule* windowRendererModule, SoundPlayer* soundPlayer, void* fastTrigTable);
     ~System() override;
+    // Deletes the singletons the System made; shared by destruction and a failed construction.
+    void releaseSingletons();
+    void updateClickTracker(ClickTracker& tracker, const Vector2& p, Window* target, int limit, bool touch);
+    void closeMenuAfterPress(Window* target);
+    void raiseLongPress();
+    // Joystick: the two inputs held together, from the per-part counts.
+    struct JoystickPart {
+        int kind;
+        int activeCount;
+    };
+    struct JoystickButton {
+        int kind;
+        int index;
+        bool pressed;
+    };
+    void updateJoystickCombination();
+    int highestActiveInput(int part, int below) const;
+    bool injectJoystickAxis(int axis, int power, bool rotation);
 
     Renderer* d_renderer;
     WindowRendererModule* d_windowRendererModule;
@@ -150,6 +227,27 @@ private:
     ResourceProvider* d_resourceProvider;
     ScriptModule* d_scriptModule;
     Logger* d_logSink;
+
+    Window* d_shieldingEventWindow;
+    std::vector<String> d_shieldingWindowList;
+    Window* d_menuWindow;
+    float d_mouseMoveScaling;
+    ClickTracker d_mouseClickTrackers[5];
+    ClickTracker d_keyClickTrackers[255];
+    JoystickPart d_partSummary[4];
+    JoystickButton d_buttons[32];
+    JoystickCombinationKey d_combination;
+    uint d_axisPositionFlags, d_lastAxisPositionFlags;
+    uint d_axisRotationFlags, d_lastAxisRotationFlags;
+    uint d_hatFlags, d_lastHatFlags;
+    int d_touchCount;
+    float d_longPressTimer;
+    Vector2 d_touchDownPosition;
+    Window* d_touchDownWindow;
+    bool d_longPressFired;
+    std::map<uint, Vector2> d_touchPositions;
+    // 0 idle, 1 pressed (waiting for a long press), 2 released, 3 moved away.
+    int d_touchState;
 };
 
 }  // namespace ZGUI

@@ -3,6 +3,7 @@
 // UI thread only; errors are logged through the System, never thrown.
 #pragma once
 
+#include "zgui/ZGUIEventArgs.h"
 #include "zgui/ZGUIEventSet.h"
 #include "zgui/ZGUIPropertySet.h"
 #include "zgui/ZGUIUDim.h"
@@ -287,11 +288,76 @@ public:
     virtual void onHorizontalAlignmentChanged(WindowEventArgs& e);
     virtual void onRotated(WindowEventArgs& e);
     virtual void onNonClientChanged(WindowEventArgs& e) {}
+    virtual void onCaptureGained(WindowEventArgs& e);
+    virtual void onCaptureLost(WindowEventArgs& e);
+    virtual void onActivated(ActivationEventArgs& e);
+    virtual void onDeactivated(ActivationEventArgs& e);
+    virtual void onMouseEnters(MouseEventArgs& e);
+    virtual void onMouseLeaves(MouseEventArgs& e);
+    virtual void onMouseMove(MouseEventArgs& e);
+    virtual void onMouseWheel(MouseEventArgs& e);
+    virtual void onMouseButtonDown(MouseEventArgs& e);
+    virtual void onMouseButtonUp(MouseEventArgs& e);
+    virtual void onMouseClicked(MouseEventArgs& e);
+    virtual void onMouseDoubleClicked(MouseEventArgs& e);
+    virtual void onMouseTripleClicked(MouseEventArgs& e);
+    // Key input climbs to the parent until handled; the modal target ends the climb.
+    virtual void onKeyDown(KeyEventArgs& e);
+    virtual void onDoubleKeyDown(KeyEventArgs& e);
+    virtual void onKeyUp(KeyEventArgs& e);
+    virtual void onCharacter(KeyEventArgs& e);
+    virtual void onJoystickButtonDown(JoystickEventArgs& e);
+    virtual void onJoystickButtonUp(JoystickEventArgs& e);
+    virtual void onJoystickAxisPosition(JoystickAxisEventArgs& e);
+    virtual void onJoystickAxisRotation(JoystickAxisEventArgs& e);
+    virtual void onJoystickDirection(JoystickPOVDirectionEventArgs& e);
+    virtual void onTouchDown(TouchEventArgs& e);
+    virtual void onTouchDoubleClick(TouchEventArgs& e);
+    virtual void onTouchUp(TouchEventArgs& e);
+    virtual void onTouchMove(TouchEventArgs& e);
+    virtual void onTouchClick(TouchEventArgs& e);
+    virtual void onTouchLongDown(TouchEventArgs& e);
+    // Ancestors see touches that start in their descendants (scrolling, dragging).
+    virtual void onChildTouchDown(TouchEventArgs& e);
+    virtual void onChildTouchMove(TouchEventArgs& e);
+    virtual void onChildTouchUp(TouchEventArgs& e);
+    virtual void onAccelerationChanged(DeviceEventArgs& e);
+    virtual void onGyroscopeChanged(DeviceEventArgs& e);
+    virtual void onNotClickedShieldingWindow(TouchEventArgs& e);
+    virtual void onClickedShieldingWindow(TouchEventArgs& e);
+    virtual void onStringInput(StringEventArgs& e);
+
+    // ---- capture, activation, z-order, tab order, auto-repeat -----------------------------
+    bool captureInput();
+    void releaseInput();
+    bool isCapturedByThis() const { return ms_captureWindow == this; }
+    bool isCapturedByAncestor() const { return ms_captureWindow && isAncestor(ms_captureWindow); }
+    bool isCapturedByChild() const { return ms_captureWindow && ms_captureWindow->isAncestor(this); }
+    static Window* getCaptureWindow() { return ms_captureWindow; }
+    // Recursive over the subtree.
+    void setRestoreCapture(bool setting);
+    void activate();
+    void deactivate();
+    void moveToFront() { moveToFront_impl(false); }
+    void moveToBack();
+    Window* getActiveSibling();
+    void setMouseAutoRepeatEnabled(bool setting);
+    bool isMouseAutoRepeatEnabled() const { return d_repeat && d_repeat->enabled; }
+    void setAutoRepeatDelay(float delay) { checkRepeatProperty().delay = delay; }
+    float getAutoRepeatDelay() const { return d_repeat ? d_repeat->delay : 0.3f; }
+    void setAutoRepeatRate(float rate) { checkRepeatProperty().rate = rate; }
+    float getAutoRepeatRate() const { return d_repeat ? d_repeat->rate : 0.06f; }
+    void addToTabOrder(Window* window);
+    void removeFromTabOrder(Window* window);
+    void removeFromTabOrder(const String& name);
+    void removeFromTabOrderByIdx(unsigned index);
+    const std::vector<Window*>& getTabOrder() const { return d_tabOrder; }
 
     // ---- per-frame work ------------------------------------------------------------------
     // Visible windows run updateSelf, then every child updates.
     void update(float elapsed);
-    virtual void updateSelf(float elapsed) {}
+    // The base does the mouse auto-repeat.
+    virtual void updateSelf(float elapsed);
     virtual void updateAutoActions(float elapsed) {}
     // Runs the window's timers; they come with the timer support.
     void updateTimers(float elapsed) {}
@@ -311,6 +377,8 @@ protected:
     virtual void addChild_impl(Window* wnd, bool atFront);
     virtual void removeChild_impl(Window* wnd);
     virtual void onZChange_impl();
+    // Activates the window (and its ancestors) and raises it; true when it took action.
+    virtual bool moveToFront_impl(bool wasClicked);
     virtual void setArea_impl(const UVector2& pos, const UVector2& size, bool topLeftSizing = false,
                               bool fireEvents = true);
     virtual Rect getUnclippedOuterRect_impl() const;
@@ -377,7 +445,25 @@ protected:
     uint d_flags;
     mutable uint d_actionFlags;
 
+    // Mouse button auto-repeat, made on first need.
+    struct RepeatRecord {
+        bool enabled = false;
+        float delay = 0.3f;
+        float rate = 0.06f;
+        uint button = 6;  // NoButton
+        bool repeating = false;
+        float elapsed = 0;
+    };
+    RepeatRecord& checkRepeatProperty();
+    RepeatRecord* d_repeat;
+
 private:
+    template <typename Args>
+    void passKeyToParent(Args& e, void (Window::*handler)(Args&));
+    template <typename Args>
+    void passJoystickToParent(Args& e, void (Window::*handler)(Args&));
+
+    static Window* ms_captureWindow;
     enum RectIndex { R_Outer, R_Inner, R_OuterClipper, R_InnerClipper, R_HitTest };
     static PropertyMap::const_iterator& classPropertyIter();
 };

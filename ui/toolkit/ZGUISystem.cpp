@@ -14,6 +14,7 @@
 #include "zgui/ZGUIWindowFactory.h"
 #include "zgui/ZGUIWindowManager.h"
 
+#include <algorithm>
 #include <clocale>
 
 namespace ZGUI {
@@ -92,20 +93,55 @@ System::System(Renderer* renderer, ResourceProvider* resourceProvider, ScriptMod
       d_curTimeElapsed(0),
       d_resourceProvider(resourceProvider),
       d_scriptModule(scriptModule),
-      d_logSink(nullptr) {
+      d_logSink(nullptr),
+      d_shieldingEventWindow(nullptr),
+      d_menuWindow(nullptr),
+      d_mouseMoveScaling(1.0f),
+      d_axisPositionFlags(0),
+      d_lastAxisPositionFlags(0),
+      d_axisRotationFlags(0),
+      d_lastAxisRotationFlags(0),
+      d_hatFlags(0),
+      d_lastHatFlags(0),
+      d_touchCount(0),
+      d_longPressTimer(0),
+      d_touchDownWindow(nullptr),
+      d_longPressFired(false),
+      d_touchState(0) {
+    for (JoystickPart& p : d_partSummary) p = JoystickPart{-1, 0};
+    for (JoystickButton& b : d_buttons) b = JoystickButton{-1, -1, false};
+    // A key never pressed counts as released, so that its first press starts the double-press
+    // interval (otherwise the first two quick presses of a key would never make a double).
+    for (ClickTracker& k : d_keyClickTrackers) k.released = true;
     // Numbers in the toolkit's files use a decimal point.
     std::setlocale(LC_NUMERIC, "C");
-    new WindowFactoryManager();
-    new WindowManager();
-    new MouseCursor();
-    new GlobalEventSet();
-    new WidgetLookManager();
-    new InterpolationManager();
-    addStandardWindowFactories();
-    WindowFactoryManager::getSingleton().addWindowTypeAlias("DefaultGUISheet", GUISheet::WidgetTypeName);
-    if (d_scriptModule) d_scriptModule->createBindings();
+    // A failure part-way releases what was made, so that a later create starts clean.
+    try {
+        new WindowFactoryManager();
+        new WindowManager();
+        new MouseCursor();
+        new GlobalEventSet();
+        new WidgetLookManager();
+        new InterpolationManager();
+        addStandardWindowFactories();
+        WindowFactoryManager::getSingleton().addWindowTypeAlias("DefaultGUISheet", GUISheet::WidgetTypeName);
+        if (d_scriptModule) d_scriptModule->createBindings();
+    } catch (...) {
+        if (WindowFactoryManager* wfm = WindowFactoryManager::getSingletonPtr()) wfm->removeAllFactories();
+        releaseSingletons();
+        throw;
+    }
     d_timerCursor = d_timerWindows.end();
     d_autoActionCursor = d_autoActionWindows.end();
+}
+
+void System::releaseSingletons() {
+    delete WindowManager::getSingletonPtr();
+    delete WindowFactoryManager::getSingletonPtr();
+    delete WidgetLookManager::getSingletonPtr();
+    delete MouseCursor::getSingletonPtr();
+    delete GlobalEventSet::getSingletonPtr();
+    delete InterpolationManager::getSingletonPtr();
 }
 
 System::~System() {
@@ -120,12 +156,8 @@ System::~System() {
     wm.cleanDeadPool();
     WindowFactoryManager::getSingleton().removeAllFactories();
     if (d_scriptModule) d_scriptModule->destroyBindings();
-    delete WindowManager::getSingletonPtr();
-    delete WindowFactoryManager::getSingletonPtr();
-    delete WidgetLookManager::getSingletonPtr();
-    delete MouseCursor::getSingletonPtr();
-    delete GlobalEventSet::getSingletonPtr();
-    delete InterpolationManager::getSingletonPtr();
+    releaseSingletons();
+    d_shieldingWindowList.clear();
 }
 
 void System::setScriptingModule(ScriptModule* scriptModule) {
@@ -162,6 +194,11 @@ void System::notifyWindowDestroyed(const Window* window) {
     if (d_guiSheet == window) d_guiSheet = nullptr;
     if (d_modalTarget == window) d_modalTarget = nullptr;
     if (d_defaultTooltip == window) d_defaultTooltip = nullptr;
+    if (d_shieldingEventWindow == window) d_shieldingEventWindow = nullptr;
+    // A destroyed menu must not be hidden again at the next press.
+    if (d_menuWindow == window) d_menuWindow = nullptr;
+    auto name = std::find(d_shieldingWindowList.begin(), d_shieldingWindowList.end(), window->getName());
+    if (name != d_shieldingWindowList.end()) d_shieldingWindowList.erase(name);
     // The next pulse erases these entries at its cursor.
     Window* key = const_cast<Window*>(window);
     auto t = d_timerWindows.find(key);
@@ -175,6 +212,10 @@ bool System::injectTimePulse(float timeElapsed) {
     const float clamped = double(timeElapsed) > 0.066 ? 0.066f : timeElapsed;
     d_guiSheet->update(clamped);
     d_curTimeElapsed += timeElapsed;
+    if (d_touchState == 1) {
+        d_longPressTimer += timeElapsed;
+        if (d_longPressTimer >= 0.3f) raiseLongPress();
+    }
     if (d_timerCursor == d_timerWindows.end()) d_timerCursor = d_timerWindows.begin();
     while (d_timerCursor != d_timerWindows.end()) {
         auto entry = d_timerCursor++;

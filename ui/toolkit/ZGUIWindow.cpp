@@ -56,7 +56,8 @@ Window::Window(const String& type, const String& name)
       d_pivot(UDim(0.5f, 0), UDim(0.5f, 0)),
       d_glyphType(0),
       d_flags(kInitialFlags),
-      d_actionFlags(1u << AF_EffectiveScaleStale) {
+      d_actionFlags(1u << AF_EffectiveScaleStale),
+      d_repeat(nullptr) {
     // A System brought up without rendering makes windows without buffers.
     if (Renderer* renderer = systemRenderer()) {
         d_geometry = &renderer->createGeometryBuffer();
@@ -72,6 +73,7 @@ Window::~Window() {
         if (d_geometry) renderer->destroyGeometryBuffer(*d_geometry);
         if (d_geometryAfter) renderer->destroyGeometryBuffer(*d_geometryAfter);
     }
+    delete d_repeat;
 }
 
 // ---- property set ------------------------------------------------------------------------
@@ -402,6 +404,7 @@ void Window::destroy() {
         wm->destroyWindow(this);
         return;
     }
+    releaseInput();
     System* sys = System::getSingletonPtr();
     if (sys) {
         if (Tooltip* tip = sys->getDefaultTooltip()) {
@@ -589,8 +592,7 @@ void Window::setModalState(bool state) {
     System* sys = System::getSingletonPtr();
     if (!sys || getModalState() == state) return;
     if (state) {
-        // Activation comes with input handling; for now the window only takes its flag.
-        setFlag(WF_Active, true);
+        activate();
         sys->setModalTarget(this);
     } else {
         sys->setModalTarget(nullptr);
