@@ -22,6 +22,7 @@ void SFifo::Clear() {
     m_Capacity = 0;
     m_MaxRecord = 0;
     m_Pending = 0;
+    m_ReadSeen = 0;
 }
 
 bool SFifo::Create(uint32_t size, uint32_t maxRecord) {
@@ -50,10 +51,6 @@ bool SFifo::Init(void* buffer, uint32_t size, uint32_t maxRecord) {
     return true;
 }
 
-uint32_t SFifo::Stored(uint32_t read, uint32_t write) const {
-    return write >= read ? write - read : write + m_Capacity - read;
-}
-
 uint32_t SFifo::GetDataSize() const {
     if (!m_Base) return 0;
     return Stored(m_Read.load(std::memory_order_acquire), m_Write.load(std::memory_order_acquire));
@@ -68,28 +65,42 @@ bool SFifo::CanWrite(uint32_t len) const {
 
 bool SFifo::WriteData(const void* data, uint32_t len) {
     if (!data || len == 0 || !CanWrite(len)) return false;
-    uint32_t write = m_Write.load(std::memory_order_relaxed);
-    uint32_t toEnd = m_Capacity - write;
-    const char* src = static_cast<const char*>(data);
-    if (len < toEnd) {
-        memcpy(m_Base + write, src, len);
-        write += len;
-    } else {
-        memcpy(m_Base + write, src, toEnd);
-        memcpy(m_Base, src + toEnd, len - toEnd);
-        write = len - toEnd;
-    }
+    uint32_t write = CopyIn(m_Write.load(std::memory_order_relaxed), static_cast<const char*>(data), len);
     m_Write.store(write, std::memory_order_release);
     return true;
 }
 
-bool SFifo::Write(const void* data, uint32_t len) {
+uint32_t SFifo::CopyIn(uint32_t write, const char* src, uint32_t len) {
+    uint32_t toEnd = m_Capacity - write;
+    if (len < toEnd) {
+        memcpy(m_Base + write, src, len);
+        return write + len;
+    }
+    memcpy(m_Base + write, src, toEnd);
+    memcpy(m_Base, src + toEnd, len - toEnd);
+    return len - toEnd;
+}
+
+bool SFifo::WriteRecord(const void* data, uint32_t len) {
     // The payload must be readable later: a prefix plus payload within one largest block.
-    if (!m_Base || len > m_MaxRecord || m_MaxRecord - len < 4 || !CanWrite(len + 4)) return false;
+    if (!m_Base || len > m_MaxRecord || m_MaxRecord - len < 4) return false;
     if (len > 0 && !data) return false;
+    // Prefix and payload go in under one free-space check and one publication.
+    uint32_t write = m_Write.load(std::memory_order_relaxed);
+    uint32_t read = m_Read.load(std::memory_order_acquire);
+    m_ReadSeen = read;
+    uint32_t total = len + 4;
+    if (total > m_Capacity - 1 - Stored(read, write)) return false;
     uint32_t prefix = len;  // little-endian on every target
-    WriteData(&prefix, 4);
-    if (len > 0) WriteData(data, len);
+    if (total < m_Capacity - write) {
+        memcpy(m_Base + write, &prefix, 4);
+        if (len > 0) memcpy(m_Base + write + 4, data, len);
+        write += total;
+    } else {
+        write = CopyIn(write, reinterpret_cast<const char*>(&prefix), 4);
+        if (len > 0) write = CopyIn(write, static_cast<const char*>(data), len);
+    }
+    m_Write.store(write, std::memory_order_release);
     return true;
 }
 
@@ -113,18 +124,49 @@ char* SFifo::ReadData(uint32_t len) {
     return m_Scratch;
 }
 
-char* SFifo::Read(uint32_t& len) {
+char* SFifo::ReadRecord(uint32_t& len) {
     len = 0;
-    if (m_Pending == 0) {
-        const char* prefix = ReadData(4);
-        if (prefix) memcpy(&m_Pending, prefix, 4);
+    if (!m_Base) return nullptr;
+    // Prefix and payload come out under one look at the writer's position; the block handed out
+    // last is released here, and this record's bytes stay reserved until the next read.
+    uint32_t peek = m_Peek;
+    m_Read.store(peek, std::memory_order_release);
+    uint32_t stored = Stored(peek, m_Write.load(std::memory_order_acquire));
+    uint32_t pending = m_Pending;
+    if (pending == 0) {
+        if (stored < 4) return nullptr;
+        uint32_t toEnd = m_Capacity - peek;
+        if (toEnd > 4) {
+            memcpy(&pending, m_Base + peek, 4);
+            peek += 4;
+        } else {
+            memcpy(&pending, m_Base + peek, toEnd);
+            memcpy(reinterpret_cast<char*>(&pending) + toEnd, m_Base, 4 - toEnd);
+            peek = 4 - toEnd;
+        }
+        stored -= 4;
+        m_Peek = peek;
+        // The prefix is consumed: its bytes go back to the writer.
+        m_Read.store(peek, std::memory_order_release);
+        if (pending == 0) return nullptr;
     }
-    if (m_Pending == 0) return nullptr;
-    char* payload = ReadData(m_Pending);
-    if (!payload) return nullptr;
-    len = m_Pending;
+    if (pending > m_MaxRecord || stored < pending) {
+        // Incomplete, or never readable: the length stays pending.
+        m_Pending = pending;
+        return nullptr;
+    }
     m_Pending = 0;
-    return payload;
+    len = pending;
+    uint32_t toEnd = m_Capacity - peek;
+    if (pending < toEnd) {
+        m_Peek = peek + pending;
+        return m_Base + peek;
+    }
+    // The payload reaches or crosses the end of the ring: hand it out linear from the scratch area.
+    memcpy(m_Scratch, m_Base + peek, toEnd);
+    memcpy(m_Scratch + toEnd, m_Base, pending - toEnd);
+    m_Peek = pending - toEnd;
+    return m_Scratch;
 }
 
 bool SFifo::Reset() {
@@ -133,6 +175,7 @@ bool SFifo::Reset() {
     m_Write.store(0, std::memory_order_relaxed);
     m_Peek = 0;
     m_Pending = 0;
+    m_ReadSeen = 0;
     return true;
 }
 

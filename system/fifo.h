@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 
 // Data goes in as raw bytes or as records (a 32-bit little-endian length, then that many
 // bytes). A reader always gets a block as one contiguous span: a block that wraps around the
@@ -67,7 +68,15 @@ public:
     uint32_t GetDataSize() const;
 
 private:
-    uint32_t Stored(uint32_t read, uint32_t write) const;
+    uint32_t Stored(uint32_t read, uint32_t write) const {
+        return write >= read ? write - read : write + m_Capacity - read;
+    }
+    // Every case of Write and Read; the inline bodies take the common one (a record that lies
+    // between the position and the end of the ring) without a call.
+    bool WriteRecord(const void* data, uint32_t len);
+    char* ReadRecord(uint32_t& len);
+    // Copies len bytes at write, wrapping at the end of the ring; the position after them.
+    uint32_t CopyIn(uint32_t write, const char* src, uint32_t len);
     void Clear();
 
     char* m_Base;
@@ -81,6 +90,41 @@ private:
     uint32_t m_Capacity;
     uint32_t m_MaxRecord;
     uint32_t m_Pending;  // reader only: length of a record whose prefix was taken
+    uint32_t m_ReadSeen;  // writer only: m_Read as Write loaded it last
     char* m_Owned;
     uint32_t m_OwnedSize;
 };
+
+inline bool SFifo::Write(const void* data, uint32_t len) {
+    uint32_t write = m_Write.load(std::memory_order_relaxed);
+    // No buffer means capacity 0, which no record fits.
+    if (data && static_cast<uint64_t>(len) + 4 <= m_MaxRecord && len + 4 < m_Capacity - write) {
+        // The reader only moves forward, so the position seen last understates the free space.
+        if (len + 4 <= m_Capacity - 1 - Stored(m_ReadSeen, write)) {
+            memcpy(m_Base + write, &len, 4);  // little-endian on every target
+            memcpy(m_Base + write + 4, data, len);
+            m_Write.store(write + 4 + len, std::memory_order_release);
+            return true;
+        }
+    }
+    return WriteRecord(data, len);
+}
+
+inline char* SFifo::Read(uint32_t& len) {
+    uint32_t peek = m_Peek;
+    if (m_Pending == 0) {
+        uint32_t write = m_Write.load(std::memory_order_acquire);
+        if (write >= peek && write - peek >= 4) {
+            uint32_t n;
+            memcpy(&n, m_Base + peek, 4);
+            if (n != 0 && n <= m_MaxRecord && n <= write - peek - 4) {
+                // One publication releases the previous block and this record's prefix.
+                m_Read.store(peek + 4, std::memory_order_release);
+                m_Peek = peek + 4 + n;
+                len = n;
+                return m_Base + peek + 4;
+            }
+        }
+    }
+    return ReadRecord(len);
+}
