@@ -1,8 +1,10 @@
-// Table-driven CRC-32, eight tables so long buffers take one look-up per byte without a serial chain.
+// CRC-32: eight tables for short keys and pieces, zlib for long buffers.
 #include "base/crc32.h"
 
 #include <cstdint>
 #include <cstring>
+
+#include <zlib.h>
 
 #include "system/filesys.h"
 
@@ -39,9 +41,14 @@ inline uint32_t Load32(const unsigned char* p)
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
+// From this length on zlib's braided loop is faster than the tables; below it, its set-up costs more.
+constexpr size_t kZlibFrom = 512;
+
 // Folds bytes into a running (not complemented) state.
 uint32_t Fold(uint32_t c, const unsigned char* p, size_t len)
 {
+    if (len >= kZlibFrom)
+        return ~uint32_t(crc32_z(~c & 0xFFFFFFFFu, p, len));
     while (len >= 8) {
         uint32_t lo = Load32(p) ^ c;
         uint32_t hi = Load32(p + 4);

@@ -52,6 +52,6 @@ void BM_SCrc32Incremental(benchmark::State& state)
 }  // namespace
 
 // 29 bytes: a typical normalised pak path; 64 KB and 1 MB: file and update-store contents.
-BENCHMARK(BM_SToCrc32)->Arg(29)->Arg(256)->Arg(65536)->Arg(1 << 20);
-BENCHMARK(BM_ZlibCrc32)->Arg(29)->Arg(256)->Arg(65536)->Arg(1 << 20);
+BENCHMARK(BM_SToCrc32)->Arg(29)->Arg(256)->Arg(1023)->Arg(65536)->Arg(1 << 20);
+BENCHMARK(BM_ZlibCrc32)->Arg(29)->Arg(256)->Arg(1023)->Arg(65536)->Arg(1 << 20);
 BENCHMARK(BM_SCrc32Incremental)->Arg(65536)->Arg(1 << 20);

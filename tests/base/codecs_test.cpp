@@ -44,7 +44,7 @@ TEST(Crc32, KnownValues)
 TEST(Crc32, MatchesZlibOneShotAndIncremental)
 {
     std::mt19937 rng(7);
-    for (size_t len : {1u, 7u, 8u, 9u, 63u, 64u, 1000u, 4097u, 65536u}) {
+    for (size_t len : {1u, 7u, 8u, 9u, 63u, 64u, 511u, 512u, 1000u, 4097u, 65536u}) {
         auto data = RandomBytes(len, unsigned(len));
         const unsigned int expected = ZlibCrc(data.data(), len);
         EXPECT_EQ(SToCrc32(data.data(), int(len)), expected) << len;
@@ -57,7 +57,8 @@ TEST(Crc32, MatchesZlibOneShotAndIncremental)
         SCrc32Init(&state);
         size_t pos = 0;
         while (pos < len) {
-            size_t piece = std::min<size_t>(len - pos, rng() % 37);
+            // Short pieces and long ones, which take different loops.
+            size_t piece = std::min<size_t>(len - pos, rng() % 2 ? rng() % 37 : rng() % 2000);
             SCrc32Update(&state, data.data() + pos, unsigned(piece));
             pos += piece;
         }
