@@ -127,9 +127,11 @@ void* SLinearMemPool::Alloc(int len) {
     if (len <= 0 || len > m_BlockSize) return nullptr;
     const auto need = static_cast<std::size_t>(len);
     if (!m_Cur || m_Left < need) {
-        // The vector grows before the block exists, so a refused push_back leaks nothing.
+        // The list grows (geometrically) before the block exists, so a refused push_back leaks
+        // nothing.
         try {
-            m_Blocks.reserve(m_Blocks.size() + 1);
+            if (m_Blocks.size() == m_Blocks.capacity())
+                m_Blocks.reserve(m_Blocks.empty() ? 16 : 2 * m_Blocks.size());
         } catch (const std::bad_alloc&) {
             return nullptr;
         }

@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "file/whole_file.h"
 #include "system/sysinfo.h"
 
@@ -12,21 +16,77 @@ namespace {
 
 const char kEmpty[] = "";
 
-// One line of the text from p: [line, line + len) without its end; p moves past CR or CR LF.
-// A line longer than STAB_LINE_MAX is cut (reported once through `cut`).
-void NextLine(const char*& p, const char* end, const char*& line, size_t& len, bool& cut)
+// One line of the NUL-terminated text from p: [line, line + len) without its end; p moves past
+// CR or CR LF, or onto the terminator. A line longer than STAB_LINE_MAX is cut (reported once
+// through `cut`). The text is walked once: its length is never measured first.
+void NextLine(const char*& p, const char*& line, size_t& len, bool& cut)
 {
-    const char* cr = static_cast<const char*>(memchr(p, '\r', static_cast<size_t>(end - p)));
-    const char* lineEnd = cr ? cr : end;
+    const char* lineEnd = strchrnul(p, '\r');
     line = p;
     len = static_cast<size_t>(lineEnd - p);
     if (len > STAB_LINE_MAX) {
         len = STAB_LINE_MAX;
         cut = true;
     }
-    p = cr ? cr + 1 : end;
-    if (cr && p < end && *p == '\n')
+    p = lineEnd;
+    if (*p == '\r' && *++p == '\n')
         ++p;
+}
+
+// Pool copy of a whole line, terminated, so its cells can be cut in place; null for an empty
+// line or when the pool is refused memory.
+char* CopyLine(SLinearMemPool& pool, const char* line, size_t len)
+{
+    if (len == 0)
+        return nullptr;
+    char* copy = static_cast<char*>(pool.Alloc(static_cast<int>(len + 1)));
+    if (copy == nullptr)
+        return nullptr;
+    memcpy(copy, line, len);
+    copy[len] = 0;
+    return copy;
+}
+
+// Cuts a pooled line copy at its TABs, each becoming a terminator, and records where the cells
+// start, at most `max` (>= 1) of them; returns how many it recorded. TABs after the last recorded
+// cell's end are left alone.
+size_t SplitCells(char* line, size_t len, const char** starts, size_t max)
+{
+    size_t count = 0;
+    starts[count++] = line;
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes per step: cells are a few bytes long, too short for a call per cell.
+    const __m128i tab = _mm_set1_epi8('\t');
+    for (; i + 16 <= len; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + i));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, tab)));
+        while (mask != 0) {
+            const size_t at = i + static_cast<size_t>(__builtin_ctz(mask));
+            mask &= mask - 1;
+            line[at] = 0;
+            if (count == max)
+                return count;
+            starts[count++] = line + at + 1;
+        }
+    }
+#endif
+    for (; i < len; ++i) {
+        if (line[i] != '\t')
+            continue;
+        line[i] = 0;
+        if (count == max)
+            return count;
+        starts[count++] = line + i + 1;
+    }
+    return count;
+}
+
+// The end of the cell at `cell` within a line ending at lineEnd: its TAB, or lineEnd.
+const char* CellEnd(const char* cell, const char* lineEnd)
+{
+    const char* tab = static_cast<const char*>(memchr(cell, '\t', static_cast<size_t>(lineEnd - cell)));
+    return tab ? tab : lineEnd;
 }
 
 size_t CountTabs(const char* line, size_t len)
@@ -61,17 +121,6 @@ void CopyCut(const char* text, char* buffer, int size)
     buffer[n] = 0;
 }
 
-// Pool copy of a cell; null when the pool is refused memory.
-char* CopyCell(SLinearMemPool& pool, const char* text, size_t len)
-{
-    char* p = static_cast<char*>(pool.Alloc(static_cast<int>(len + 1)));
-    if (p == nullptr)
-        return nullptr;
-    memcpy(p, text, len);
-    p[len] = 0;
-    return p;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -92,73 +141,82 @@ int STabCtrl::GetWidth() const
     return m_Rows.empty() ? 0 : static_cast<int>(m_Rows[0].size());
 }
 
-const char* STabCtrl::PoolCopy(const char* text, size_t len)
-{
-    return CopyCell(m_Pool, text, len);
-}
-
 bool STabCtrl::Parse(const char* text)
 {
     if (text == nullptr)
         return true;
     const char* p = text;
-    const char* end = text + strlen(text);
     bool cut = false;
-    while (p < end) {
+    while (*p) {
         const char* line;
         size_t len;
-        NextLine(p, end, line, len, cut);
-        std::vector<STABLINEDATA> row;
-        row.reserve(CountTabs(line, len) + 1);
-        const char* cell = line;
-        const char* lineEnd = line + len;
+        NextLine(p, line, len, cut);
+        // One pool copy per line; its TABs become the cells' terminators.
+        char* copy = CopyLine(m_Pool, line, len);
         const bool first = m_Rows.empty();
-        for (;;) {
-            const char* tab = static_cast<const char*>(memchr(cell, '\t', static_cast<size_t>(lineEnd - cell)));
-            const char* cellEnd = tab ? tab : lineEnd;
-            const size_t n = static_cast<size_t>(cellEnd - cell);
-            STABLINEDATA data;
-            char* copy = CopyCell(m_Pool, cell, n);
-            if (copy != nullptr) {
-                if (first)
-                    StripBlanks(copy);
-                data.m_Text = copy;
-                data.m_Size = static_cast<int32_t>(n + 1);
-            } else {
-                data.m_Text = kEmpty;
-                data.m_Size = 1;
+        SRow& row = m_Rows.emplace_back();
+        if (copy == nullptr) {
+            // An empty line, or no memory: cells of "" at the line's TABs.
+            const char* lineEnd = line + len;
+            for (const char* cell = line;; ++cell) {
+                row.m_Own.push_back(STABLINEDATA{kEmpty, 1});
+                cell = CellEnd(cell, lineEnd);
+                if (cell == lineEnd)
+                    break;
             }
-            row.push_back(data);
-            if (tab == nullptr)
-                break;
-            cell = tab + 1;
+            continue;
         }
-        m_Rows.push_back(std::move(row));
+        // A line of len bytes has at most len + 1 cells.
+        if (m_Scratch.size() < len + 1)
+            m_Scratch.resize(len + 1);
+        const char** starts = m_Scratch.data();
+        const size_t count = SplitCells(copy, len, starts, len + 1);
+        const size_t bytes = count * sizeof(STABLINEDATA);
+        auto* cells = bytes <= static_cast<size_t>(STAB_POOL_BLOCK)
+                          ? static_cast<STABLINEDATA*>(m_Pool.Alloc(static_cast<int>(bytes)))
+                          : nullptr;
+        if (cells == nullptr) {
+            row.m_Own.resize(count);
+            cells = row.m_Own.data();
+        } else {
+            row.m_Pooled = cells;
+            row.m_PooledCount = count;
+        }
+        for (size_t c = 0; c < count; ++c) {
+            const char* next = c + 1 < count ? starts[c + 1] : copy + len + 1;
+            cells[c].m_Text = starts[c];
+            cells[c].m_Size = static_cast<int32_t>(next - starts[c]);
+            if (first)
+                StripBlanks(const_cast<char*>(starts[c]));
+        }
     }
     ReportCut(cut);
     return true;
 }
 
-const char* STabCtrl::GetStr(int row, int col) const
+const STabCtrl::SRow* STabCtrl::FindRow(int row) const
 {
     if (row < 1 || row > GetHeight())
         return nullptr;
-    const std::vector<STABLINEDATA>& cells = m_Rows[static_cast<size_t>(row - 1)];
-    if (col < 1 || static_cast<size_t>(col) > cells.size())
+    return &m_Rows[static_cast<size_t>(row - 1)];
+}
+
+const char* STabCtrl::GetStr(int row, int col) const
+{
+    const SRow* cells = FindRow(row);
+    if (cells == nullptr || col < 1 || static_cast<size_t>(col) > cells->size())
         return nullptr;
-    return cells[static_cast<size_t>(col - 1)].m_Text;
+    return cells->data()[col - 1].m_Text;
 }
 
 bool STabCtrl::GetStr(int row, int col, const char*& text, int* size) const
 {
     if (size)
         *size = 0;
-    if (row < 1 || row > GetHeight())
+    const SRow* cells = FindRow(row);
+    if (cells == nullptr || col < 1 || static_cast<size_t>(col) > cells->size())
         return false;
-    const std::vector<STABLINEDATA>& cells = m_Rows[static_cast<size_t>(row - 1)];
-    if (col < 1 || static_cast<size_t>(col) > cells.size())
-        return false;
-    const STABLINEDATA& cell = cells[static_cast<size_t>(col - 1)];
+    const STABLINEDATA& cell = cells->data()[col - 1];
     if (cell.m_Text == nullptr || cell.m_Text[0] == 0) {
         text = kEmpty;
         return false;
@@ -197,15 +255,15 @@ bool STabCtrl::SetStr(int row, int col, const char* text, int length, bool grow)
     memset(copy + n, 0, static_cast<size_t>(length) + 1 - n);
     if (m_Rows.size() < r)
         m_Rows.resize(r);
-    std::vector<STABLINEDATA>& cells = m_Rows[r - 1];
-    while (cells.size() < c) {
-        STABLINEDATA empty;
-        empty.m_Text = kEmpty;
-        empty.m_Size = 1;
-        cells.push_back(empty);
+    SRow& cells = m_Rows[r - 1];
+    if (cells.size() < c) {
+        if (!cells.Owns())
+            cells.m_Own.assign(cells.m_Pooled, cells.m_Pooled + cells.m_PooledCount);
+        cells.m_Own.resize(c, STABLINEDATA{kEmpty, 1});
     }
-    cells[c - 1].m_Text = copy;
-    cells[c - 1].m_Size = length + 1;
+    STABLINEDATA& cell = cells.data()[c - 1];
+    cell.m_Text = copy;
+    cell.m_Size = length + 1;
     return true;
 }
 
@@ -213,7 +271,7 @@ bool STabCtrl::InsertRowAfter(int row)
 {
     if (row < 1 || row > GetHeight())
         return false;
-    m_Rows.insert(m_Rows.begin() + row, std::vector<STABLINEDATA>());
+    m_Rows.insert(m_Rows.begin() + row, SRow());
     return true;
 }
 
@@ -221,7 +279,7 @@ bool STabCtrl::InsertBefore(int row)
 {
     if (row < 1 || row > GetHeight())
         return false;
-    m_Rows.insert(m_Rows.begin() + (row - 1), std::vector<STABLINEDATA>());
+    m_Rows.insert(m_Rows.begin() + (row - 1), SRow());
     return true;
 }
 
@@ -239,11 +297,12 @@ void STabCtrl::ToText(std::string& text) const
     const size_t width = static_cast<size_t>(GetWidth());
     if (width == 0)
         return;
-    for (const std::vector<STABLINEDATA>& cells : m_Rows) {
+    for (const SRow& row : m_Rows) {
+        const STABLINEDATA* cells = row.data();
         for (size_t c = 0; c < width; ++c) {
             if (c > 0)
                 text += '\t';
-            if (c < cells.size() && cells[c].m_Text)
+            if (c < row.size() && cells[c].m_Text)
                 text += cells[c].m_Text;
         }
         text += "\r\n";
@@ -279,56 +338,71 @@ bool STabReadCtrl::Parse(const char* text)
     if (text == nullptr)
         return true;
     const char* p = text;
-    const char* end = text + strlen(text);
     bool cut = false;
     // The width is taken once: rows of a later parse must fit the row blocks sized by the first.
-    if (m_Width == 0 && p < end) {
+    if (m_Width == 0 && *p) {
         const char* scan = p;
         const char* line;
         size_t len;
         bool ignored = false;
-        NextLine(scan, end, line, len, ignored);
+        NextLine(scan, line, len, ignored);
         m_Width = static_cast<int32_t>(CountTabs(line, len) + 1);
     }
     if (m_Width == 0)
         return true;
-    const size_t rowBytes = static_cast<size_t>(m_Width) * sizeof(const char*);
+    const size_t width = static_cast<size_t>(m_Width);
+    const size_t rowBytes = width * sizeof(const char*);
     if (m_RowPool.GetBlockSize() == 0)
         m_RowPool.SetBlockSize(static_cast<int>((rowBytes + 4095) / 4096 * 4096));
     if (static_cast<size_t>(m_RowPool.GetBlockSize()) < rowBytes)
         return true;  // cannot happen while the width is fixed
 
-    m_Rows.reserve(m_Rows.size() + 128);
-    while (p < end) {
+    while (*p) {
         const char* line;
         size_t len;
-        NextLine(p, end, line, len, cut);
-        const size_t cells = std::min(CountTabs(line, len) + 1, static_cast<size_t>(m_Width));
-        const size_t bytes = cells * sizeof(const char*);
+        NextLine(p, line, len, cut);
+        // One pool copy per line (cells beyond the width included); its TABs become the cells'
+        // terminators. Without it (an empty line, no memory) only empty cells are filled.
+        char* copy = CopyLine(m_Pool, line, len);
+        size_t count;
+        if (copy != nullptr) {
+            if (m_Scratch.size() < std::min(len + 1, width))
+                m_Scratch.resize(std::min(len + 1, width));
+            count = SplitCells(copy, len, m_Scratch.data(), width);
+        } else {
+            count = std::min(CountTabs(line, len) + 1, width);
+        }
+        const size_t bytes = count * sizeof(const char*);
         auto** row = static_cast<const char**>(m_RowPool.Alloc(static_cast<int>(bytes)));
         if (row == nullptr) {
             SDebugPrint("Tab table: out of memory, the rest of the table was dropped.");
             break;
         }
-        memset(row, 0, bytes);
-        m_Rows.push_back(SRow{row, static_cast<int32_t>(cells)});
+        m_Rows.push_back(SRow{row, static_cast<int32_t>(count)});
         const bool first = m_Rows.size() == 1;
-        const char* cell = line;
-        const char* lineEnd = line + len;
-        for (size_t c = 0; c < cells; ++c) {
-            const char* tab = static_cast<const char*>(memchr(cell, '\t', static_cast<size_t>(lineEnd - cell)));
-            const char* cellEnd = tab ? tab : lineEnd;
-            const size_t n = static_cast<size_t>(cellEnd - cell);
-            if (n == 0) {
-                row[c] = kEmpty;
-            } else if (char* copy = CopyCell(m_Pool, cell, n)) {
-                if (first)
-                    StripBlanks(copy);
-                row[c] = copy;
+        if (copy == nullptr) {
+            memset(row, 0, bytes);
+            const char* lineEnd = line + len;
+            const char* cell = line;
+            for (size_t c = 0; c < count; ++c) {
+                const char* cellEnd = CellEnd(cell, lineEnd);
+                if (cellEnd == cell)
+                    row[c] = kEmpty;
+                if (cellEnd == lineEnd)
+                    break;
+                cell = cellEnd + 1;
             }
-            if (tab == nullptr)
-                break;
-            cell = tab + 1;
+            continue;
+        }
+        for (size_t c = 0; c < count; ++c) {
+            const char* cell = m_Scratch[c];
+            if (cell[0] == 0) {
+                row[c] = kEmpty;
+            } else {
+                if (first)
+                    StripBlanks(const_cast<char*>(cell));
+                row[c] = cell;
+            }
         }
     }
     ReportCut(cut);

@@ -58,10 +58,24 @@ public:
     void ToText(std::string& text) const;
 
 private:
-    const char* PoolCopy(const char* text, size_t len);
+    // A row's cells. A parsed row keeps them in the pool next to their texts; a row that grows
+    // (SetStr) or is too long for one pool block holds them in its own vector.
+    struct SRow {
+        STABLINEDATA* m_Pooled = nullptr;
+        size_t m_PooledCount = 0;
+        std::vector<STABLINEDATA> m_Own;
+
+        bool Owns() const { return !m_Own.empty(); }
+        size_t size() const { return Owns() ? m_Own.size() : m_PooledCount; }
+        STABLINEDATA* data() { return Owns() ? m_Own.data() : m_Pooled; }
+        const STABLINEDATA* data() const { return Owns() ? m_Own.data() : m_Pooled; }
+    };
+
+    const SRow* FindRow(int row) const;
 
     SLinearMemPool m_Pool;
-    std::vector<std::vector<STABLINEDATA>> m_Rows;
+    std::vector<SRow> m_Rows;
+    std::vector<const char*> m_Scratch;  // cell starts of the line being parsed
 };
 
 // Script-visible read-write table file.
@@ -117,6 +131,7 @@ private:
     SLinearMemPool m_Pool;
     SLinearMemPool m_RowPool;
     std::vector<SRow> m_Rows;
+    std::vector<const char*> m_Scratch;  // cell starts of the line being parsed
 };
 
 // Read-only table loaded from a file.

@@ -1,7 +1,9 @@
 // Tab-separated tables: line and cell rules, 1-based access, the fixed read-only width, saving.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "file/tab_file.h"
 #include "tests/support/memory_limit.h"
@@ -85,6 +87,48 @@ TEST(TabParse, FirstRowLosesBlanksOtherRowsKeepThem)
     EXPECT_EQ(r.FindCol("Max Level "), -1);
     EXPECT_EQ(r.FindCol("b"), 2);
     EXPECT_EQ(Cell(r, 2, 1), "Max Level ");
+}
+
+// Long lines of short and empty cells, so cells start and end anywhere in the parsers' 16-byte
+// steps; both tables must give the plain split of every line.
+TEST(TabParse, ManyCellsOfEveryLengthMatchThePlainSplit)
+{
+    std::mt19937 rng(11);
+    std::vector<std::vector<std::string>> lines;
+    std::string text;
+    for (int r = 0; r < 40; ++r) {
+        std::vector<std::string> cells(1 + rng() % 30);
+        for (size_t c = 0; c < cells.size(); ++c) {
+            cells[c].assign(rng() % 20, static_cast<char>('a' + (r + c) % 26));
+            text += (c ? "\t" : "") + cells[c];
+        }
+        text += "\r\n";
+        lines.push_back(cells);
+    }
+    STabCtrl rw;
+    rw.Parse(text.c_str());
+    STabReadCtrl ro;
+    ro.Parse(text.c_str());
+    ASSERT_EQ(rw.GetHeight(), 40);
+    ASSERT_EQ(ro.GetHeight(), 40);
+    ASSERT_EQ(ro.GetWidth(), static_cast<int>(lines[0].size()));
+    for (int r = 1; r <= 40; ++r) {
+        const std::vector<std::string>& cells = lines[static_cast<size_t>(r - 1)];
+        for (int c = 1; c <= static_cast<int>(cells.size()) + 1; ++c) {
+            const bool present = c <= static_cast<int>(cells.size());
+            const std::string want = present ? cells[static_cast<size_t>(c - 1)] : "<none>";
+            EXPECT_EQ(Cell(rw, r, c), want) << r << "," << c;
+            int size = 0;
+            const char* text = nullptr;
+            if (present && !want.empty()) {
+                ASSERT_TRUE(rw.GetStr(r, c, text, &size));
+                EXPECT_EQ(size, static_cast<int>(want.size()) + 1);
+            }
+            if (c <= ro.GetWidth()) {
+                EXPECT_EQ(Cell(ro, r, c), present && !want.empty() ? want : "<default><none>") << r << "," << c;
+            }
+        }
+    }
 }
 
 TEST(TabAccess, RowsAndColumnsCountFromOne)
