@@ -11,46 +11,48 @@
 
 // --- SScriptCallHelper ---
 
-SScriptCallHelper::SScriptCallHelper(IScriptEnv* env, const SScriptFuncPath& path, bool passSelf) : m_pEnv(env)
+SScriptCallHelper::SScriptCallHelper(IScriptEnv* env, const SScriptFuncPath& path, bool passSelf)
+    : m_pEnv(env), m_L(env ? env->GetLuaState() : nullptr)
 {
-    if (!m_pEnv)
+    if (!m_L)
         return;
-    m_Top = m_pEnv->GetTop();
+    m_Top = lua_gettop(m_L);
     if (!m_pEnv->PushErrorHandler())
         return;
     m_ErrFunc = m_Top + 1;
     if (m_pEnv->GetByNames(path.m_Names))
-        FoundAtTop(passSelf, path.m_Names[1] ? m_pEnv->GetTop() - 1 : 0);
+        FoundAtTop(passSelf, path.m_Names[1] ? lua_gettop(m_L) - 1 : 0);
 }
 
-SScriptCallHelper::SScriptCallHelper(IScriptEnv* env, const char* path, int inPlace) : m_pEnv(env)
+SScriptCallHelper::SScriptCallHelper(IScriptEnv* env, const char* path, int inPlace)
+    : m_pEnv(env), m_L(env ? env->GetLuaState() : nullptr)
 {
-    if (!m_pEnv)
+    if (!m_L)
         return;
-    m_Top = m_pEnv->GetTop();
+    m_Top = lua_gettop(m_L);
     if (!m_pEnv->PushErrorHandler())
         return;
     m_ErrFunc = m_Top + 1;
     int isMethod = 0;
     if (!m_pEnv->GetByPath(path, inPlace, &isMethod))
         return;
-    const int levels = m_pEnv->GetTop() - m_ErrFunc;
-    FoundAtTop(isMethod != 0, levels > 1 ? m_pEnv->GetTop() - 1 : 0);
+    const int top = lua_gettop(m_L);
+    FoundAtTop(isMethod != 0, top - m_ErrFunc > 1 ? top - 1 : 0);
 }
 
-SScriptCallHelper::SScriptCallHelper(IScriptEnv* env, int index, bool passSelf) : m_pEnv(env)
+SScriptCallHelper::SScriptCallHelper(IScriptEnv* env, int index, bool passSelf)
+    : m_pEnv(env), m_L(env ? env->GetLuaState() : nullptr)
 {
-    if (!m_pEnv)
+    if (!m_L)
         return;
-    m_Top = m_pEnv->GetTop();
+    m_Top = lua_gettop(m_L);
     if (index < 0 && index > -10000)
         index = m_Top + 1 + index;
     if (!m_pEnv->PushErrorHandler())
         return;
     m_ErrFunc = m_Top + 1;
-    lua_State* L = m_pEnv->GetLuaState();
-    lua_pushvalue(L, index);
-    if (!lua_isnil(L, -1))
+    lua_pushvalue(m_L, index);
+    if (!lua_isnil(m_L, -1))
         FoundAtTop(passSelf, 0);
 }
 
@@ -58,32 +60,31 @@ SScriptCallHelper::SScriptCallHelper(IScriptEnv* env, int index, bool passSelf) 
 void SScriptCallHelper::FoundAtTop(bool passSelf, int holderIndex)
 {
     m_Found = true;
-    m_FuncIndex = m_pEnv->GetTop();
+    m_FuncIndex = lua_gettop(m_L);
     if (!passSelf)
         return;
-    lua_State* L = m_pEnv->GetLuaState();
     if (holderIndex > 0)
-        lua_pushvalue(L, holderIndex);
+        lua_pushvalue(m_L, holderIndex);
     else
-        lua_pushvalue(L, LUA_GLOBALSINDEX);
+        lua_pushvalue(m_L, LUA_GLOBALSINDEX);
 }
 
 SScriptCallHelper::~SScriptCallHelper()
 {
-    if (m_pEnv)
-        m_pEnv->SetTop(m_Top);
+    if (m_L)
+        lua_settop(m_L, m_Top);
 }
 
 bool SScriptCallHelper::Call()
 {
     if (!m_Found)
         return false;
-    const int nargs = m_pEnv->GetTop() - m_FuncIndex;
+    const int nargs = lua_gettop(m_L) - m_FuncIndex;
     if (!m_pEnv->PCall(nargs, LUA_MULTRET, m_ErrFunc)) {
         m_ResultCount = 0;
         return false;
     }
-    m_ResultCount = m_pEnv->GetTop() - m_FuncIndex + 1;
+    m_ResultCount = lua_gettop(m_L) - m_FuncIndex + 1;
     return true;
 }
 
@@ -96,7 +97,7 @@ int SScriptCallHelper::GetResultPos(int i) const
 
 bool SScriptCallHelper::IsTableAt(int pos) const
 {
-    return lua_istable(m_pEnv->GetLuaState(), pos);
+    return lua_istable(m_L, pos);
 }
 
 // --- SScriptValPacker ---
@@ -135,7 +136,11 @@ bool SScriptValPacker::PushVal(const char* text)
 {
     if (!text)
         return false;
-    const size_t len = strlen(text);
+    return PushText(text, strlen(text));
+}
+
+bool SScriptValPacker::PushText(const char* text, size_t len)
+{
     if (len > 0xFFFF || !Room(static_cast<int>(len) + 4))
         return false;
     unsigned char* p = m_pBuf + m_Used;
@@ -204,8 +209,14 @@ bool SScriptValPacker::PackValue(IScriptEnv* env, lua_State* L, int index, int d
         }
         return PushVal(SLuaSaturate<int>(x));
     }
-    case LUA_TSTRING:
-        return PushVal(lua_tostring(L, index));
+    case LUA_TSTRING: {
+        // Lua has the length; the text still ends at its first NUL.
+        size_t len = 0;
+        const char* text = lua_tolstring(L, index, &len);
+        if (const void* nul = memchr(text, 0, len))
+            len = static_cast<size_t>(static_cast<const char*>(nul) - text);
+        return PushText(text, len);
+    }
     case LUA_TTABLE: {
         // Cyclic or very deep tables would never end.
         if (depth >= kMaxDepth || !lua_checkstack(L, 4))
@@ -238,95 +249,91 @@ bool SScriptValPacker::PackValue(IScriptEnv* env, lua_State* L, int index, int d
 
 namespace {
 
+// Stack slots asked for at a time while reading top-level values.
+constexpr int kStackChunk = 32;
+
 struct UnpackState {
     const unsigned char* m_Data;
     int m_Length;
     int m_Pos;
 };
 
-[[noreturn]] void Refuse(lua_State* L)
-{
-    luaL_error(L, "bad type-tagged value");
-    throw 0;  // not reached: lua_error does not return
-}
-
-// Pushes one value; returns its tag.
-unsigned char ReadOne(lua_State* L, UnpackState& s, int depth)
+// Pushes one value and moves past it; false on damaged bytes. Nothing here can make Lua raise
+// but a lack of memory: lengths are checked before each read, nesting is bounded, a table's
+// stack room is asked for at its start and NaN keys are refused before they reach the table.
+bool ReadOne(lua_State* L, UnpackState& s, int depth, unsigned char& tag)
 {
     const int remain = s.m_Length - s.m_Pos;
-    if (remain < 1 || !lua_checkstack(L, 3))
-        Refuse(L);
+    if (remain < 1)
+        return false;
     const unsigned char* p = s.m_Data + s.m_Pos;
-    const unsigned char tag = p[0];
+    tag = p[0];
     switch (tag) {
     case 'n':
         lua_pushnil(L);
         s.m_Pos += 1;
-        break;
+        return true;
     case 'i':
+        if (remain < 5)
+            return false;
+        lua_pushnumber(L, static_cast<int32_t>(SLoadLe32(p + 1)));
+        s.m_Pos += 5;
+        return true;
     case 'u':
+        if (remain < 5)
+            return false;
+        lua_pushnumber(L, SLoadLe32(p + 1));
+        s.m_Pos += 5;
+        return true;
     case 'f': {
         if (remain < 5)
-            Refuse(L);
+            return false;
         const uint32_t v = SLoadLe32(p + 1);
-        if (tag == 'i') {
-            lua_pushnumber(L, static_cast<int32_t>(v));
-        } else if (tag == 'u') {
-            lua_pushnumber(L, v);
-        } else {
-            float f;
-            memcpy(&f, &v, sizeof(f));
-            lua_pushnumber(L, f);
-        }
+        float f;
+        memcpy(&f, &v, sizeof(f));
+        lua_pushnumber(L, f);
         s.m_Pos += 5;
-        break;
+        return true;
     }
     case 's': {
         if (remain < 3)
-            Refuse(L);
+            return false;
         const int len = p[1] | p[2] << 8;
         if (remain - 3 < len + 1)
-            Refuse(L);
+            return false;
         // The text ends at its first NUL, as the writer's does.
         const char* text = reinterpret_cast<const char*>(p + 3);
-        lua_pushlstring(L, text, strnlen(text, static_cast<size_t>(len)));
+        const void* nul = memchr(text, 0, static_cast<size_t>(len));
+        lua_pushlstring(L, text, nul ? static_cast<size_t>(static_cast<const char*>(nul) - text) : static_cast<size_t>(len));
         s.m_Pos += len + 4;
-        break;
+        return true;
     }
     case 't': {
-        if (depth >= SScriptValPacker::kMaxDepth)
-            Refuse(L);
+        // The table, a key and a value, plus the two slots a nested table asks for itself.
+        if (depth >= SScriptValPacker::kMaxDepth || !lua_checkstack(L, 3))
+            return false;
         lua_newtable(L);
         s.m_Pos += 1;
         for (;;) {
-            if (ReadOne(L, s, depth + 1) == 'n') {
+            unsigned char keyTag = 0;
+            if (!ReadOne(L, s, depth + 1, keyTag))
+                return false;
+            if (keyTag == 'n') {
                 lua_pop(L, 1);
-                break;
+                return true;
             }
-            ReadOne(L, s, depth + 1);
-            // A NaN key would raise outside the reader's control; refuse it here.
-            if (lua_type(L, -2) == LUA_TNUMBER && std::isnan(lua_tonumber(L, -2)))
-                Refuse(L);
+            // A NaN key would make Lua raise; only a float can be one.
+            if (keyTag == 'f' && std::isnan(lua_tonumber(L, -1)))
+                return false;
+            unsigned char valueTag = 0;
+            if (!ReadOne(L, s, depth + 1, valueTag))
+                return false;
             lua_rawset(L, -3);
         }
-        break;
     }
     default:
-        Refuse(L);
+        return false;
     }
-    return tag;
-}
-
-int UnpackProtected(lua_State* L)
-{
-    UnpackState* s = static_cast<UnpackState*>(lua_touserdata(L, 1));
-    lua_settop(L, 0);
-    int count = 0;
-    while (s->m_Pos < s->m_Length) {
-        ReadOne(L, *s, 0);
-        ++count;
-    }
-    return count;
 }
 
 }  // namespace
@@ -335,14 +342,22 @@ bool SScriptUnpackVals(lua_State* L, const unsigned char* data, int length)
 {
     if (!L || (!data && length > 0) || length < 0)
         return false;
-    if (!lua_checkstack(L, 2))
-        return false;
     UnpackState s{data, length, 0};
-    lua_pushcfunction(L, SLuaGuard<UnpackProtected>);
-    lua_pushlightuserdata(L, &s);
-    if (lua_pcall(L, 1, LUA_MULTRET, 0) != 0) {
-        lua_pop(L, 1);
-        return false;
+    const int top = lua_gettop(L);
+    // Stack room is asked for once per chunk of values rather than once per value.
+    int room = 0;
+    while (s.m_Pos < s.m_Length) {
+        unsigned char tag = 0;
+        if (room == 0) {
+            room = kStackChunk;
+            if (!lua_checkstack(L, room))
+                room = -1;
+        }
+        if (room < 0 || !ReadOne(L, s, 0, tag)) {
+            lua_settop(L, top);
+            return false;
+        }
+        --room;
     }
     return true;
 }

@@ -84,6 +84,7 @@ private:
     void FoundAtTop(bool passSelf, int holderIndex);
 
     IScriptEnv* m_pEnv;
+    lua_State* m_L;  // null when there is no environment or it is closed
     int m_Top = 0;
     int m_FuncIndex = 0;
     bool m_Found = false;
@@ -126,6 +127,7 @@ public:
 private:
     bool Room(int n) const { return m_pBuf && n <= m_Capacity - m_Used; }
     bool PutTagged(unsigned char tag, uint32_t value);
+    bool PushText(const char* text, size_t len);
     bool PackValue(IScriptEnv* env, lua_State* L, int index, int depth);
 
     unsigned char* m_pBuf = nullptr;
@@ -133,7 +135,7 @@ private:
     int m_Used = 0;
 };
 
-// Reads type-tagged values and pushes each on the stack, in a protected call: damaged or hostile
-// bytes (truncation, NaN keys, deep nesting) give false and never raise. Tables nest at most
-// SScriptValPacker::kMaxDepth levels. The bytes are only read.
+// Reads type-tagged values and pushes each on the stack: damaged or hostile bytes (truncation,
+// NaN keys, deep nesting) give false with the stack as it was, and never raise. Tables
+// nest at most SScriptValPacker::kMaxDepth levels. The bytes are only read.
 bool SScriptUnpackVals(lua_State* L, const unsigned char* data, int length);

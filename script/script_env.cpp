@@ -648,18 +648,17 @@ bool SScriptEnv::AttachDebugger(IScriptRemoteDbgSvr* server)
     return true;
 }
 
-// Looks one part up in the value on top (or in the globals) and pushes the result.
+// Looks one part up in the value on top (or in the globals) and pushes the result; the caller
+// has made room for it.
 bool SScriptEnv::LookupPart(const char* part, size_t len, bool first)
 {
-    if (!lua_checkstack(m_L, 2))
-        return false;
     if (first) {
         lua_pushlstring(m_L, part, len);
         lua_rawget(m_L, LUA_GLOBALSINDEX);
         return true;
     }
     // Only tables and user objects are indexed: indexing anything else would raise an
-    // error outside any protected call.
+    // error outside any protected call (nil included).
     if (!IsIndexable(m_L, -1))
         return false;
     lua_pushlstring(m_L, part, len);
@@ -673,6 +672,9 @@ bool SScriptEnv::GetByPath(const char* path, int inPlace, int* isMethod)
         return false;
     if (isMethod)
         *isMethod = 0;
+    // Each part leaves one value on the stack; room is asked for a few parts at a time.
+    constexpr int kRoomStep = 8;
+    int room = 0;
     const char* p = path;
     bool first = true;
     bool method = false;
@@ -683,10 +685,14 @@ bool SScriptEnv::GetByPath(const char* path, int inPlace, int* isMethod)
         const size_t len = static_cast<size_t>(end - p);
         if (!inPlace && (len == 0 || len > 255))
             return false;
-        if (!first && lua_isnil(m_L, -1))
-            return false;
+        if (room == 0) {
+            if (!lua_checkstack(m_L, kRoomStep))
+                return false;
+            room = kRoomStep;
+        }
         if (!LookupPart(p, len, first))
             return false;
+        --room;
         if (isMethod)
             *isMethod = method ? 1 : 0;
         first = false;
