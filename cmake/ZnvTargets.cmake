@@ -43,13 +43,20 @@ function(znv_library)
   target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS} znv_warnings)
 endfunction()
 
-# znv_test([DEPS targets...] [LABELS labels...] [SOURCES extra...])
+# znv_test([DEPS targets...] [LABELS labels...] [SOURCES extra...] [PLAIN_ONLY files...])
 # One GoogleTest executable per tests/ folder; each test runs in its own process under CTest.
+# PLAIN_ONLY names test files of pure arithmetic (tables, formulas): no outside input, no memory
+# handed between owners, no threads. The sanitizer builds leave them out; the plain build runs them.
 function(znv_test)
-  cmake_parse_arguments(A "" "" "DEPS;LABELS;SOURCES" ${ARGN})
+  cmake_parse_arguments(A "" "" "DEPS;LABELS;SOURCES;PLAIN_ONLY" ${ARGN})
   znv_folder_target(lib)
   string(REGEX REPLACE "^znv_" "test_" name "${lib}")
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(ZNV_SANITIZE)
+    foreach(f IN LISTS A_PLAIN_ONLY)
+      list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${f})
+    endforeach()
+  endif()
   if(NOT srcs)
     return()
   endif()
