@@ -96,6 +96,8 @@ public:
     unsigned int GetCompressedSize() const { return m_CSize; }
     unsigned int GetCrc32() const { return m_Crc; }
     int GetMethod() const { return m_Method; }
+    // Where the entry's stored bytes start in the archive.
+    long long GetDataOffset() const { return m_DataOffset; }
 
 private:
     friend class SZipArchive;

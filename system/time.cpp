@@ -17,11 +17,16 @@ int64_t MonotonicMicros() {
 
 std::atomic<bool> g_TestClockSet{false};
 std::atomic<uint32_t> g_TestClockMs{0};
+std::atomic<uint64_t> g_TestClockReads{0};
 
 }  // namespace
 
 uint32_t SGetMilliSecondes() {
-    if (g_TestClockSet.load(std::memory_order_acquire)) return g_TestClockMs.load(std::memory_order_acquire);
+    if (g_TestClockSet.load(std::memory_order_acquire)) {
+        const uint32_t ms = g_TestClockMs.load(std::memory_order_acquire);
+        g_TestClockReads.fetch_add(1, std::memory_order_acq_rel);
+        return ms;
+    }
     static const int64_t base = MonotonicMicros();
     return static_cast<uint32_t>(static_cast<uint64_t>((MonotonicMicros() - base) / 1000));
 }
@@ -36,6 +41,8 @@ void SAdvanceTestMilliSecondes(uint32_t deltaMs) {
 }
 
 void SClearTestMilliSecondes() { g_TestClockSet.store(false, std::memory_order_release); }
+
+uint64_t STestMilliSecondesReads() { return g_TestClockReads.load(std::memory_order_acquire); }
 
 int64_t SGetMicroSecondes() {
     static const int64_t base = MonotonicMicros();

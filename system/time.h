@@ -15,6 +15,9 @@ uint32_t SGetMilliSecondes();
 void SSetTestMilliSecondes(uint32_t ms);
 void SAdvanceTestMilliSecondes(uint32_t deltaMs);
 void SClearTestMilliSecondes();
+// How many times SGetMilliSecondes answered from the test clock so far: lets a test wait until
+// a thread has looked at the clock instead of sleeping. Any thread.
+uint64_t STestMilliSecondesReads();
 
 // Microseconds since its own first call in the process, from the monotonic clock.
 int64_t SGetMicroSecondes();

@@ -119,6 +119,8 @@ public:
     // Any thread; for diagnostics and tests.
     bool IsInUse() const { return m_InUse.load(std::memory_order_acquire) != 0; }
     bool IsCloseRequested() const { return m_CloseRequested.load(std::memory_order_acquire) != 0; }
+    // Bytes received and not yet taken by the game side.
+    uint32_t GetRecvWaiting() const { return m_RecvFifo.GetDataSize(); }
 
 private:
     // Connects to the peer fields; true with the socket stored. Gives up after a time limit,

@@ -151,6 +151,7 @@ void SLogicCfgUpdater::WorkerMain()
                     kv.second->m_Writer->Rollback();
             break;
         }
+        m_Passes.fetch_add(1, std::memory_order_acq_rel);
         SSleep();
     }
     if (paks)

@@ -56,6 +56,9 @@ public:
     bool IsRunning() override;
     void Cancel() override;
     void Reset() override;
+    // Passes the worker finished since it started; lets a test wait for the worker to look at
+    // its flags again instead of sleeping. Any thread.
+    uint32_t GetPassCount() const { return m_Passes.load(std::memory_order_acquire); }
 
 private:
     ~SLogicCfgUpdater();
@@ -68,6 +71,7 @@ private:
     std::atomic<int32_t> m_Cancel{0};
     std::atomic<int32_t> m_Apply{0};
     std::atomic<int32_t> m_Running{0};
+    std::atomic<uint32_t> m_Passes{0};
     int32_t m_WithPakList = 0;
     ILogicCfgMgr* m_Mgr = nullptr;
     std::atomic<int32_t> m_Ref{1};

@@ -16,8 +16,6 @@ namespace {
 
 bool IsAligned(const void* p) { return reinterpret_cast<std::uintptr_t>(p) % SMEMPOOL_ALIGN == 0; }
 
-std::size_t RoundUp(std::size_t n, std::size_t a) { return (n + a - 1) / a * a; }
-
 // Refuses every heap request while set; the pools must report that as exhaustion.
 std::atomic<int> g_Refuse{0};
 bool RefusingGate(std::size_t) { return g_Refuse.load() == 0; }
@@ -33,10 +31,17 @@ struct GateGuard {
 // ---------------------------------------------------------------------------------------------
 // SFixedMemPool
 
+// Expected values are those of x86-64: 8-byte pointers, 16-byte alignment, 4096-byte pages.
 struct FixedCase {
     int blockSize;
     int maxCount;
+    std::size_t stride;
+    int perPage;
+    std::size_t pageSize;
+    int pageLimit;
 };
+
+bool Is64BitLayout() { return sizeof(void*) == 8 && SMEMPOOL_ALIGN == 16 && SMEMPOOL_PAGE == 4096; }
 
 class FixedLayout : public ::testing::TestWithParam<FixedCase> {};
 
@@ -44,23 +49,15 @@ class FixedLayout : public ::testing::TestWithParam<FixedCase> {};
 // minus the page link, or one block per page when a block does not fit.
 TEST_P(FixedLayout, FollowsTheLayoutRuleAndStopsAtItsLimit) {
     const FixedCase c = GetParam();
+    if (!Is64BitLayout()) GTEST_SKIP() << "layout values are those of x86-64";
     SFixedMemPool pool;
     ASSERT_TRUE(pool.Init(c.blockSize, c.maxCount));
-    const std::size_t stride = RoundUp(std::max<std::size_t>(c.blockSize, sizeof(void*)), SMEMPOOL_ALIGN);
-    EXPECT_EQ(pool.GetBlockStride(), stride);
-    int perPage;
-    int limit;
-    if (stride + sizeof(void*) <= SMEMPOOL_PAGE) {
-        perPage = static_cast<int>((SMEMPOOL_PAGE - sizeof(void*)) / stride);
-        EXPECT_EQ(pool.GetPageSize(), SMEMPOOL_PAGE);
-        limit = c.maxCount < 0 ? -1 : (c.maxCount + perPage - 1) / perPage;
-    } else {
-        perPage = 1;
-        EXPECT_EQ(pool.GetPageSize(), stride + sizeof(void*));
-        limit = c.maxCount;
-    }
-    EXPECT_EQ(pool.GetBlocksPerPage(), perPage);
-    EXPECT_EQ(pool.GetPageLimit(), limit);
+    EXPECT_EQ(pool.GetBlockStride(), c.stride);
+    EXPECT_EQ(pool.GetPageSize(), c.pageSize);
+    EXPECT_EQ(pool.GetBlocksPerPage(), c.perPage);
+    EXPECT_EQ(pool.GetPageLimit(), c.pageLimit);
+    const int perPage = c.perPage;
+    const int limit = c.pageLimit;
     EXPECT_EQ(pool.GetPageCount(), 0);
     EXPECT_EQ(pool.GetMemUsed(), 0u);
 
@@ -99,13 +96,13 @@ TEST_P(FixedLayout, FollowsTheLayoutRuleAndStopsAtItsLimit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FixedLayout,
-                         ::testing::Values(FixedCase{8, 1000},   // many per page, two-page-ish limit
-                                           FixedCase{5000, 3},   // larger than a page
-                                           FixedCase{2, -1},     // below a pointer, no limit
-                                           FixedCase{4080, 10},  // largest block that still shares a page
-                                           FixedCase{4089, 2},   // just too big for a shared page
-                                           FixedCase{24, 1},     // limit below one page
-                                           FixedCase{100, 0}));  // limit 0: nothing at all
+                         ::testing::Values(FixedCase{8, 1000, 16, 255, 4096, 4},    // many per page
+                                           FixedCase{5000, 3, 5008, 1, 5016, 3},    // larger than a page
+                                           FixedCase{2, -1, 16, 255, 4096, -1},     // below a pointer, no limit
+                                           FixedCase{4080, 10, 4080, 1, 4096, 10},  // largest that shares a page
+                                           FixedCase{4089, 2, 4096, 1, 4104, 2},    // just too big to share
+                                           FixedCase{24, 1, 32, 127, 4096, 1},      // limit below one page
+                                           FixedCase{100, 0, 112, 36, 4096, 0}));   // limit 0: nothing at all
 
 TEST(FixedMemPool, RefusesBadInitAndWorksOnlyWhenInitialised) {
     SFixedMemPool pool;
@@ -224,37 +221,15 @@ TEST(LinearMemPool, ARefusedBlockGivesNullAndLeavesThePoolUsable) {
 // ---------------------------------------------------------------------------------------------
 // SMtFLArrayBase
 
-struct ElemLayout {
-    std::size_t stride, perPage, pageSize, pages;
-};
-
-// Header in front of each element, elements aligned, pages of 4096 bytes (or one element per
-// page when it does not fit); the first header is placed so that its element is aligned.
-ElemLayout ExpectedLayout(int size, int count) {
-    const std::size_t header = sizeof(void*);
-    const std::size_t lead = RoundUp(header, SMEMPOOL_ALIGN) - header;
-    ElemLayout l{};
-    l.stride = RoundUp(size + header, SMEMPOOL_ALIGN);
-    if (lead + l.stride > SMEMPOOL_PAGE) {
-        l.perPage = 1;
-        l.pageSize = lead + l.stride;
-        l.pages = count;
-    } else {
-        l.perPage = (SMEMPOOL_PAGE - lead) / l.stride;
-        l.pageSize = SMEMPOOL_PAGE;
-        l.pages = (count + l.perPage - 1) / l.perPage;
-    }
-    return l;
-}
-
 TEST(MtFLArray, LayoutOfTheSkillPoolAndItsFirstRequire) {
+    if (!Is64BitLayout()) GTEST_SKIP() << "layout values are those of x86-64";
     SMtFLArrayBase pool;
     ASSERT_TRUE(pool.Init(204, 262144));
-    const ElemLayout l = ExpectedLayout(204, 262144);
-    EXPECT_EQ(pool.GetElemStride(), l.stride);
-    EXPECT_EQ(pool.GetElemsPerPage(), static_cast<int>(l.perPage));
-    EXPECT_EQ(pool.GetMaxPages(), static_cast<int>(l.pages));
-    EXPECT_EQ(pool.GetCount(), static_cast<int>(l.pages * l.perPage));
+    // An 8-byte header before each element, 224-byte strides, 18 per page after the 8-byte lead.
+    EXPECT_EQ(pool.GetElemStride(), 224u);
+    EXPECT_EQ(pool.GetElemsPerPage(), 18);
+    EXPECT_EQ(pool.GetMaxPages(), 14564);
+    EXPECT_EQ(pool.GetCount(), 262152);
     EXPECT_GE(pool.GetCount(), 262144);
     EXPECT_EQ(pool.GetPagesHandedOut(), 0);
 
@@ -266,20 +241,23 @@ TEST(MtFLArray, LayoutOfTheSkillPoolAndItsFirstRequire) {
     EXPECT_TRUE(IsAligned(pool.GetBlock(index)));
 }
 
+// Expected values are those of x86-64, as for FixedCase.
 struct MtCase {
     int elemSize;
     int count;
+    int slots;  // pages times elements per page
+    std::size_t pageSize;
 };
 
 class MtExhaustion : public ::testing::TestWithParam<MtCase> {};
 
 TEST_P(MtExhaustion, HandsOutEverySlotOnceThenRefuses) {
     const MtCase c = GetParam();
+    if (!Is64BitLayout()) GTEST_SKIP() << "layout values are those of x86-64";
     SMtFLArrayBase pool;
     ASSERT_TRUE(pool.Init(c.elemSize, c.count));
-    const ElemLayout l = ExpectedLayout(c.elemSize, c.count);
-    ASSERT_EQ(pool.GetCount(), static_cast<int>(l.pages * l.perPage));
-    EXPECT_EQ(pool.GetPageSize(), l.pageSize);
+    ASSERT_EQ(pool.GetCount(), c.slots);
+    EXPECT_EQ(pool.GetPageSize(), c.pageSize);
 
     std::set<int> indices;
     std::vector<unsigned char*> blocks(pool.GetCount());
@@ -313,8 +291,9 @@ TEST_P(MtExhaustion, HandsOutEverySlotOnceThenRefuses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MtExhaustion,
-                         ::testing::Values(MtCase{1, 1}, MtCase{100, 50}, MtCase{204, 300}, MtCase{5000, 3},
-                                           MtCase{4072, 2}, MtCase{4073, 2}));
+                         ::testing::Values(MtCase{1, 1, 255, 4096}, MtCase{100, 50, 72, 4096},
+                                           MtCase{204, 300, 306, 4096}, MtCase{5000, 3, 3, 5016},
+                                           MtCase{4072, 2, 2, 4096}, MtCase{4073, 2, 2, 4104}));
 
 TEST(MtFLArray, RefusesBadInitAndWorksOnlyWhenInitialised) {
     SMtFLArrayBase pool;

@@ -189,7 +189,9 @@ TEST_F(ZipFixture, TruncatedDeflateDataIsAnError)
     SZipEntryFile::Close(e);
 }
 
-// Random damage to a valid pak: every open and read must end cleanly (run under AddressSanitizer).
+// Random damage to a valid pak: every open and read ends cleanly (run under AddressSanitizer),
+// and every entry that still opens keeps its bytes inside the archive and hands out no more than
+// its size.
 TEST_F(ZipFixture, SeededRandomDamageNeverCrashes)
 {
     const std::string good = BuildZip({{"a/one.txt", TestBytes(3000, 1), 8},
@@ -208,15 +210,28 @@ TEST_F(ZipFixture, SeededRandomDamageNeverCrashes)
         zip = nullptr;
         if (OpenZip(bytes) == nullptr)
             continue;
+        SCOPED_TRACE(round);
+        // Every indexed entry had a whole central header in the archive.
+        EXPECT_LE(zip->EntryCount() * 46, bytes.size());
         for (const char* name : {"a/one.txt", "b/two.txt", "c/three.txt"}) {
             SZipEntryFile* e = zip->OpenEntry(name);
             if (e == nullptr)
                 continue;
-            char buf[1024];
-            int guard = 0;
-            while (e->Read(buf, sizeof(buf)) > 0 && ++guard < 10000) {
+            EXPECT_GE(e->GetDataOffset(), 0);
+            EXPECT_LE(e->GetDataOffset() + static_cast<long long>(e->GetCompressedSize()),
+                      static_cast<long long>(bytes.size()))
+                << name;
+            if (e->GetMethod() == 0) {
+                EXPECT_LE(e->GetSize(), e->GetCompressedSize()) << name;
             }
+            char buf[1024];
+            int guard = 0, n = 0;
+            unsigned long long total = 0;
+            while ((n = e->Read(buf, sizeof(buf))) > 0 && ++guard < 10000)
+                total += static_cast<unsigned>(n);
+            EXPECT_LE(total, e->GetSize()) << name;
             e->Seek(10, 0);
+            EXPECT_LE(e->Tell(), static_cast<long long>(e->GetSize())) << name;
             SZipEntryFile::Close(e);
         }
     }

@@ -281,7 +281,7 @@ TEST_F(Debugger, BreakpointReportsLocalsAndStepOverStopsAtTheNextLine)
     frontEnd.join();
     EXPECT_EQ(Global("Result"), "4");
 
-    ASSERT_GE(log.size(), 6u);
+    ASSERT_GE(log.size(), 9u);
     EXPECT_EQ(log[0], "Break|\n@dbg.lua@3@In main chunk");
     EXPECT_EQ(log[1], "Expressions|@l@a@number@1");
     EXPECT_EQ(log[2].rfind("Expressions|@l@f@function@function: ", 0), 0u) << log[2];

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -311,60 +312,83 @@ uint32_t Checksum(const char* p, uint32_t len) {
     return h;
 }
 
+// The reader stops at the first bad record and tells the writer to stop as well, so a broken
+// ring fails at once with the record's number instead of waiting for the writer.
 TEST(FifoThreads, MillionChecksummedRecordsArriveInOrder) {
     constexpr uint32_t kRecords = 1000000;
     SFifo f;
     ASSERT_TRUE(f.Create(kSize, kMax));
-    std::thread writer([&f] {
+    std::atomic<bool> stop{false};
+    std::atomic<bool> writerDone{false};
+    std::thread writer([&f, &stop, &writerDone] {
         std::vector<char> rec(12284 + 4);
         uint32_t lenSeed = 12345;
-        for (uint32_t seq = 0; seq < kRecords; ++seq) {
+        for (uint32_t seq = 0; seq < kRecords && !stop.load(std::memory_order_acquire); ++seq) {
             uint32_t len = RecordLength(lenSeed);
             // Payload: the checksum of the body, then the body.
             uint32_t bodyLen = len > 4 ? len - 4 : 0;
             FillRecord(seq, rec.data() + 4, bodyLen);
             uint32_t sum = Checksum(rec.data() + 4, bodyLen) ^ seq;
             memcpy(rec.data(), &sum, 4);
-            while (!f.Write(rec.data(), len)) std::this_thread::yield();
+            while (!f.Write(rec.data(), len)) {
+                if (stop.load(std::memory_order_acquire)) break;
+                std::this_thread::yield();
+            }
         }
+        writerDone.store(true, std::memory_order_release);
     });
     uint32_t lenSeed = 12345;
-    uint32_t bad = 0;
-    for (uint32_t seq = 0; seq < kRecords;) {
+    int64_t badSeq = -1;
+    uint32_t seq = 0;
+    while (seq < kRecords) {
         uint32_t len = 0;
+        // Read after looking at the flag: a writer that ended early has nothing more to come.
+        const bool done = writerDone.load(std::memory_order_acquire);
         char* p = f.Read(len);
         if (!p) {
+            if (done) break;
             std::this_thread::yield();
             continue;
         }
         uint32_t expectLen = RecordLength(lenSeed);
+        bool good;
         if (len != expectLen) {
-            ++bad;
+            good = false;
         } else if (len >= 4) {
             uint32_t sum;
             memcpy(&sum, p, 4);
-            if (sum != (Checksum(p + 4, len - 4) ^ seq)) ++bad;
+            good = sum == (Checksum(p + 4, len - 4) ^ seq);
         } else {
             // Too short for a checksum: the bytes are the low bytes of the sum of an empty body.
             uint32_t sum = Checksum(p, 0) ^ seq;
-            if (memcmp(p, &sum, len) != 0) ++bad;
+            good = memcmp(p, &sum, len) == 0;
+        }
+        if (!good) {
+            badSeq = seq;
+            break;
         }
         ++seq;
-        if (bad) break;
     }
+    stop.store(true, std::memory_order_release);
     writer.join();
-    EXPECT_EQ(bad, 0u);
-    uint32_t len = 0;
-    EXPECT_EQ(f.Read(len), nullptr);
+    EXPECT_EQ(badSeq, -1) << "record " << badSeq << " arrived damaged or out of order";
+    EXPECT_EQ(seq, kRecords) << "the stream ended after " << seq << " records";
+    if (badSeq < 0) {
+        uint32_t len = 0;
+        EXPECT_EQ(f.Read(len), nullptr);
+    }
 }
 
 TEST(FifoThreads, RawByteStreamThroughCommitPairs) {
     constexpr uint32_t kBytes = 16u << 20;
     SFifo f;
     ASSERT_TRUE(f.Create(kSize, kMax));
-    std::thread writer([&f] {
+    std::atomic<bool> stop{false};
+    std::atomic<bool> writerDone{false};
+    std::atomic<bool> commitFailed{false};
+    std::thread writer([&] {
         uint32_t sent = 0;
-        while (sent < kBytes) {
+        while (sent < kBytes && !stop.load(std::memory_order_acquire)) {
             uint32_t len = 0;
             char* p = f.GetWriteSpace(len);
             if (!p) {
@@ -373,27 +397,44 @@ TEST(FifoThreads, RawByteStreamThroughCommitPairs) {
             }
             if (len > kBytes - sent) len = kBytes - sent;
             for (uint32_t i = 0; i < len; ++i) p[i] = static_cast<char>((sent + i) * 31 >> 3);
-            ASSERT_TRUE(f.CommitWrite(len));
+            if (!f.CommitWrite(len)) {
+                commitFailed.store(true, std::memory_order_release);
+                break;
+            }
             sent += len;
         }
+        writerDone.store(true, std::memory_order_release);
     });
     uint32_t got = 0;
-    bool ok = true;
-    while (got < kBytes && ok) {
+    int64_t badByte = -1;
+    bool readCommitFailed = false;
+    while (got < kBytes && badByte < 0) {
         uint32_t len = 0;
+        const bool done = writerDone.load(std::memory_order_acquire);
         char* p = f.GetReadSpace(len);
         if (!p) {
+            if (done) break;
             std::this_thread::yield();
             continue;
         }
         for (uint32_t i = 0; i < len; ++i) {
-            if (p[i] != static_cast<char>((got + i) * 31 >> 3)) ok = false;
+            if (p[i] != static_cast<char>((got + i) * 31 >> 3)) {
+                badByte = static_cast<int64_t>(got) + i;
+                break;
+            }
         }
-        ASSERT_TRUE(f.CommitRead(len));
+        if (badByte >= 0) break;
+        if (!f.CommitRead(len)) {
+            readCommitFailed = true;
+            break;
+        }
         got += len;
     }
+    stop.store(true, std::memory_order_release);
     writer.join();
-    EXPECT_TRUE(ok);
+    EXPECT_EQ(badByte, -1) << "byte " << badByte << " of the stream is wrong";
+    EXPECT_FALSE(commitFailed.load());
+    EXPECT_FALSE(readCommitFailed);
     EXPECT_EQ(got, kBytes);
 }
 

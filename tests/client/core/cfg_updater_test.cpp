@@ -46,6 +46,17 @@ protected:
         CfgFixture::TearDown();
     }
 
+    // Waits until the worker finished two more passes: one may have begun before the caller's
+    // last change, the next one saw it.
+    bool TwoMorePasses()
+    {
+        auto* updater = dynamic_cast<SLogicCfgUpdater*>(m_Updater);
+        if (!updater)
+            return false;
+        const uint32_t from = updater->GetPassCount();
+        return WaitFor([&] { return updater->GetPassCount() >= from + 2; });
+    }
+
     int32_t Value() { return dynamic_cast<STabConfigHelper*>(Current("U"))->GetInt(0, 0); }
 
     std::string m_Path;
@@ -68,7 +79,7 @@ TEST_F(CfgUpdaterTest, UnknownNameFailsAndRunsUntilCancel)
     EXPECT_EQ(m_Updater->GetTaskState(""), SLogicCfgUpdateTask::kNone);
     EXPECT_EQ(m_Updater->GetTaskState(nullptr), SLogicCfgUpdateTask::kNone);
     m_Updater->Apply();
-    SSleepMs(5);
+    ASSERT_TRUE(TwoMorePasses());
     EXPECT_TRUE(m_Updater->IsRunning());
     EXPECT_FALSE(m_Updater->IsAllInstalled());
     m_Updater->Cancel();
@@ -103,7 +114,7 @@ TEST_F(CfgUpdaterTest, InstalledThenDoneAfterTheReaderSwitches)
     // The reader still reads the old copy, which stays alive.
     EXPECT_EQ(dynamic_cast<STabConfigHelper*>(reader->GetCfg())->GetInt(0, 0), 1);
     EXPECT_EQ(Value(), 2);
-    SSleepMs(5);
+    ASSERT_TRUE(TwoMorePasses());
     EXPECT_EQ(m_Updater->GetTaskState("U"), SLogicCfgUpdateTask::kInstalled);
 
     reader->Refresh();

@@ -208,14 +208,20 @@ TEST_F(CommFixture, SixtySecondsWithoutARecordIsAPingTimeOut)
 {
     // Echoes of the keep-alive would count as records.
     m_Server.SetAutoEcho(false);
-    ASSERT_NE(Connect(), nullptr);
+    IConnection* conn = Connect();
+    ASSERT_NE(conn, nullptr);
     ClearEvents();
     SAdvanceTestMilliSecondes(60000);
     PollFor(30);
     EXPECT_NE(m_Comm.GetConnection(), nullptr);
-    // A record waiting after the silence still ends the link.
+    // A record waiting after the silence still ends the link: wait until it is in the ring.
+    auto* slot = dynamic_cast<SPollCnn*>(conn);
+    ASSERT_NE(slot, nullptr);
     ASSERT_TRUE(m_Server.SendRecord(Rec(200, 2)));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (slot->GetRecvWaiting() == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::yield();
+    ASSERT_NE(slot->GetRecvWaiting(), 0u);
     SAdvanceTestMilliSecondes(1);
     EXPECT_TRUE(m_Comm.Poll());
     EXPECT_EQ(m_Comm.GetConnection(), nullptr);

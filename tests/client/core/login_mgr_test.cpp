@@ -1,6 +1,8 @@
 // Login manager and login scene against the fake game server on loopback, with the test clock.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -57,6 +59,24 @@ public:
     int32_t m_Model = -1;
     bool m_Created = false;
     std::vector<int32_t> m_Effects;
+};
+
+// The transport the connect worker uses, noting every connect it asks for.
+class SCountingClient final : public IClient {
+public:
+    int32_t AddRef() override { return m_pInner->AddRef(); }
+    int32_t Release() override { return m_pInner->Release(); }
+    int32_t GetRef() override { return m_pInner->GetRef(); }
+    bool Init(uint32_t a, uint32_t b, uint32_t c, uint32_t d) override { return m_pInner->Init(a, b, c, d); }
+    int32_t UnInit() override { return m_pInner->UnInit(); }
+    IConnection* Connect(const char* host, uint16_t port, bool async) override
+    {
+        m_Connects.fetch_add(1);
+        return m_pInner->Connect(host, port, async);
+    }
+
+    IClient* m_pInner = nullptr;
+    std::atomic<int> m_Connects{0};
 };
 
 class STestHost : public SLoginHost {
@@ -151,7 +171,8 @@ protected:
         m_World.Register(&m_Forward, 11, 12);
         m_World.Register(&m_Forward22, 22, 22);
         ASSERT_TRUE(m_Server2.Start());
-        m_Host.m_pClient = m_pClient;
+        m_Counting.m_pInner = m_pClient;
+        m_Host.m_pClient = &m_Counting;
         m_Host.m_pEnv = m_pEnv;
         m_Host.m_pWorld = &m_World;
         SSetLoginHost(&m_Host);
@@ -186,6 +207,20 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return pred();
+    }
+    // Waits, bounded, until the test clock was read `n` more times. While the test waits, only
+    // the connect worker reads it (once per pass when it does not connect), so a pass that saw
+    // the clock's current value has ended.
+    static bool WaitClockReads(uint64_t n)
+    {
+        const uint64_t from = STestMilliSecondesReads();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (STestMilliSecondesReads() < from + n) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::yield();
+        }
+        return true;
     }
     // The worker takes its start time when it begins to run: move the clock on until it tried.
     bool AdvanceUntilSub(SFakeGameServer& s, int sub, SFakeRecord* out)
@@ -251,6 +286,7 @@ protected:
     SPlayerForward m_Forward{m_Mgr};
     SPlayerForward m_Forward22{m_Mgr};
     SFakeGameServer m_Server2;
+    SCountingClient m_Counting;
     STestHost m_Host;
     SFakeRecord m_Got;
 };
@@ -259,11 +295,13 @@ TEST_F(LoginFixture, StartLoginWaitsOneSecondThenSendsTheLoginRecord)
 {
     m_Mgr.StartLogin("127.0.0.1", m_Server.GetPort(), "Alice", "pw-Secret", -1, 3);
     EXPECT_EQ(kLoginStateConnecting, m_Mgr.GetLoginState());
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    EXPECT_EQ(0, m_Server.GetAcceptCount());  // the clock has not moved: no try yet
+    // Two reads: the worker took its start time and then looked at the unmoved clock.
+    ASSERT_TRUE(WaitClockReads(2));
+    EXPECT_EQ(0, m_Counting.m_Connects.load());  // the clock has not moved: no try yet
     SAdvanceTestMilliSecondes(1000);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(0, m_Server.GetAcceptCount());  // exactly one second is not yet "more than"
+    // A connect would come between two reads: two passes saw exactly one second.
+    ASSERT_TRUE(WaitClockReads(2));
+    EXPECT_EQ(0, m_Counting.m_Connects.load());  // exactly one second is not yet "more than"
     SAdvanceTestMilliSecondes(1);
 
     SFakeRecord rec;

@@ -275,39 +275,66 @@ TEST_F(TabConfigTest, NoRegistryNoHelpers)
     EXPECT_EQ(c.DoCreate(), nullptr);
 }
 
-// Random bytes as table files: every load either succeeds or fails cleanly.
+namespace {
+
+// Every cell of every row and column of a table, as text, for before/after comparisons.
+std::vector<std::string> Cells(const STabConfigHelper* t, int cols)
+{
+    std::vector<std::string> out;
+    for (int r = -1; r <= t->GetRowNum(); ++r)
+        for (int k = -1; k <= cols; ++k)
+            out.push_back(std::to_string(t->GetInt(r, k)) + "|" + t->GetStr(r, k) + "|" +
+                          std::to_string(t->GetFloat(r, k)));
+    return out;
+}
+
+size_t Lines(const std::string& log)
+{
+    size_t n = 0;
+    for (char ch : log)
+        n += ch == '\n';
+    return n;
+}
+
+}  // namespace
+
+// Random bytes as a registered table file, reloaded every round: a load either replaces the
+// stored table, or is refused with one log line and leaves the stored table as it was.
 TEST_F(TabConfigTest, RandomFilesNeverCrash)
 {
     std::mt19937 rng(20240517);
     const char alphabet[] = "ab1-\t\t\r\r\n \x80\xff";
     STabConfigCreator c((m_Dir / "rand.txt").c_str(),
                         {STabInt("a"), STabStr("b"), STabFloat("1"), STabStr(""), STabInt("ab")});
-    ILogicCfg* prev = nullptr;
+    Write("rand.txt", "a\tb\t1\tab\r\n0\t0\t0\t0\r\n7\tseven\t1.5\t8\r\n");
+    const STabConfigHelper* stored = LoadAs("Rand", c);
+    ASSERT_NE(stored, nullptr);
+    ASSERT_EQ(stored->GetRowNum(), 1);
+    int refused = 0;
     for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
         std::string text;
         const size_t len = rng() % 400;
         for (size_t i = 0; i < len; ++i)
             text += (rng() % 8 == 0) ? static_cast<char>(rng() & 0xFF) : alphabet[rng() % (sizeof alphabet - 1)];
         Write("rand.txt", text);
-        ILogicCfg* cfg = c.CreateCfg();
-        cfg->Preload();
-        if (cfg->Load(prev)) {
-            auto* t = dynamic_cast<STabConfigHelper*>(cfg);
-            for (int r = -1; r <= t->GetRowNum(); ++r)
-                for (int k = -1; k <= 5; ++k) {
-                    (void)t->GetInt(r, k);
-                    (void)t->GetStr(r, k);
-                    (void)t->GetFloat(r, k);
-                }
-            if (prev)
-                prev->Release();
-            prev = cfg;
+        const std::vector<std::string> before = Cells(stored, 5);
+        const size_t linesBefore = Lines(Log());
+        if (m_Mgr->LoadAll()) {
+            stored = dynamic_cast<STabConfigHelper*>(Current("Rand"));
+            ASSERT_NE(stored, nullptr);
+            (void)Cells(stored, 5);
+            EXPECT_EQ(Lines(Log()), linesBefore);
         } else {
-            cfg->Release();
+            ++refused;
+            EXPECT_EQ(Current("Rand"), stored);
+            EXPECT_EQ(Cells(stored, 5), before);
+            ASSERT_EQ(Lines(Log()), linesBefore + 1);
+            EXPECT_EQ(Log().substr(Log().size() - std::string("Rand Cfg Load Failed\n").size()),
+                      "Rand Cfg Load Failed\n");
         }
     }
-    if (prev)
-        prev->Release();
+    EXPECT_GT(refused, 0);  // the damage reached the refusal path
 }
 
 }  // namespace

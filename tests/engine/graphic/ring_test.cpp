@@ -1,6 +1,8 @@
 // Command rings: sizes, wrapping records, parking on a full ring and its re-send.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,6 +13,18 @@
 #include "system/thread.h"
 
 namespace {
+
+// Counts the writes that reach it, so another thread can wait for the first log line.
+class SCountingOutput : public SStrOutput {
+public:
+    unsigned int ToDevice(const char* data, unsigned int len) override
+    {
+        const unsigned int n = SStrOutput::ToDevice(data, len);
+        m_Writes.fetch_add(1);
+        return n;
+    }
+    std::atomic<int> m_Writes{0};
+};
 
 class RingTest : public ::testing::Test {
 protected:
@@ -196,15 +210,21 @@ TEST_F(RingTest, BlockingWriteSucceedsOnceTheConsumerMakesRoom)
     ASSERT_TRUE(ring.Create(8192, 64));
     Fill(ring, "X");
     std::vector<char> rec(60, 'z');
-    // The consumer drains on another thread while the producer retries.
+    // The consumer drains on another thread once the producer's first try failed (its log
+    // line is the event), while the producer retries.
+    SCountingOutput log;
+    SSetGraphicLog(&log);
     std::thread consumer([&] {
-        SSleepMs(5);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (log.m_Writes.load() == 0 && std::chrono::steady_clock::now() < end)
+            std::this_thread::yield();
         ring.Read();
         ring.Read();
     });
     EXPECT_EQ(1, ring.Write(rec.data(), 60, 1, "OpenMap"));
     consumer.join();
-    EXPECT_TRUE(Logged("Zenvor Graphic ReSend Data Failed: OpenMap\n"));
+    SSetGraphicLog(&m_Log);
+    EXPECT_NE(log.GetString().find("Zenvor Graphic ReSend Data Failed: OpenMap\n"), std::string::npos);
 }
 
 }  // namespace
