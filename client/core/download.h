@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "engine/core/object.h"
 
@@ -85,6 +86,9 @@ public:
     // A transfer slower than limit bytes per second for the given seconds ends with a time-out
     // (retried like other time-outs). Defaults: 1 byte/s for 60 s. Values <= 0 are ignored.
     virtual void SetLowSpeedTimeout(int limitBytesPerSec, int seconds) = 0;
+    // Asked while a blocking download waits for the network (at least every 100 ms): true ends
+    // the download as failed, without a retry, so its owner can stop. Unset: never asked.
+    virtual void SetStopCheck(std::function<bool()> stop) = 0;
 
 protected:
     ~IDownload() = default;

@@ -31,6 +31,8 @@ constexpr curl_off_t kMaxFileSize = 2048000000;
 constexpr long kReceiveBuffer = 16384;
 constexpr long kMaxRedirects = 20;
 constexpr uint32_t kRetryWaitMs = 1000;
+// Longest wait of a blocking download between two looks at its stop check.
+constexpr int kStopCheckMs = 100;
 constexpr int kRenameTries = 20;
 
 // Only HTTP(S): a URL from an update list must not read local files or reach other protocols.
@@ -121,6 +123,7 @@ public:
     bool Pause() override;
     bool IsPaused() override { return m_bPaused != 0; }
     int GetLastError() override { return m_nLastError; }
+    void SetStopCheck(std::function<bool()> stop) override { m_StopCheck = std::move(stop); }
     void SetLowSpeedTimeout(int limitBytesPerSec, int seconds) override
     {
         if (limitBytesPerSec > 0)
@@ -132,6 +135,13 @@ public:
     static bool IsRetryable(int code, long httpStatus);
 
 private:
+    // curl_easy_perform, but through a private multi handle whose waits end every
+    // kStopCheckMs to ask m_StopCheck.
+    CURLcode PerformBlocking(CURL* easy);
+    bool StopAsked() const { return m_StopCheck && m_StopCheck(); }
+
+    std::function<bool()> m_StopCheck;
+
     // One transfer of a polled set.
     struct Transfer {
         SDownload* Owner = nullptr;
@@ -395,6 +405,47 @@ CURLcode SDownload::SetOptions(CURL* easy, const SDTask& task, int* fd, bool blo
     return rc;
 }
 
+CURLcode SDownload::PerformBlocking(CURL* easy)
+{
+    if (!m_StopCheck)
+        return curl_easy_perform(easy);
+    if (StopAsked())
+        return CURLE_ABORTED_BY_CALLBACK;
+    CURLM* multi = curl_multi_init();
+    if (!multi)
+        return CURLE_OUT_OF_MEMORY;
+    CURLcode result = CURLE_OK;
+    if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
+        curl_multi_cleanup(multi);
+        return CURLE_FAILED_INIT;
+    }
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        bool done = false;
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+            if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) {
+                result = msg->data.result;
+                done = true;
+            }
+        }
+        if (done || running == 0)
+            break;
+        if (StopAsked()) {
+            result = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        curl_multi_poll(multi, nullptr, 0, kStopCheckMs, nullptr);
+    }
+    curl_multi_remove_handle(multi, easy);
+    curl_multi_cleanup(multi);
+    return result;
+}
+
 bool SDownload::BlockDownload(const SDTask* tasks, int count)
 {
     Cancel();
@@ -448,13 +499,13 @@ bool SDownload::BlockDownload(const SDTask* tasks, int count)
                 break;
             }
             --m_nRetry;
-            code = curl_easy_perform(easy);
+            code = PerformBlocking(easy);
             if (code == CURLE_OK)
                 break;
             lastCode = code;
             long status = 0;
             curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-            if (!IsRetryable(code, status) || m_nRetry <= 0)
+            if (!IsRetryable(code, status) || m_nRetry <= 0 || StopAsked())
                 break;
             SSleepMs(kRetryWaitMs);
             if (code == CURLE_OPERATION_TIMEDOUT || code == CURLE_RANGE_ERROR)

@@ -130,7 +130,7 @@ bool SCopyBundleFile(const char* source, const char* destDir, const char* name)
     return SReplaceFileByCopy(source, dest.c_str());
 }
 
-SIOSLauncher::SIOSLauncher() = default;
+SIOSLauncher::SIOSLauncher() { m_Wake.Init(0, 0); }
 
 SIOSLauncher::~SIOSLauncher() { m_ExtractThread.reset(); }
 
@@ -670,6 +670,8 @@ std::mutex g_StartupMutex;
 SLauncherStartupProc g_Startup;
 
 const uint32_t kLogTrimSize = 262144;
+// Longest sleep of a wait for an answer between two looks at its cell.
+const uint32_t kAnswerWaitSliceMs = 1000;
 
 }  // namespace
 
@@ -688,10 +690,18 @@ std::string SIOSLauncher::Localize(const char* key) const
     return key ? key : "";
 }
 
+bool SIOSLauncher::WaitForWake(uint32_t timeoutMs)
+{
+    if (IsStopRequested())
+        return false;
+    m_Wake.Wait(timeoutMs);
+    return !IsStopRequested();
+}
+
 bool SIOSLauncher::AskAndWait(int32_t type, const char* text)
 {
     std::atomic<int32_t> cell{0};
-    const uint32_t id = SLauncherReplyCells::Register(&cell);
+    const uint32_t id = SLauncherReplyCells::Register(&cell, &m_Wake);
     SLauncherMsg msg;
     memset(&msg, 0, sizeof(msg));
     msg.m_Type = type;
@@ -699,20 +709,12 @@ bool SIOSLauncher::AskAndWait(int32_t type, const char* text)
         strncpy(msg.m_Text, text, sizeof(msg.m_Text) - 1);
     msg.m_Reply = id;
     bool ok = true;
-    while (!m_Fifo.Write(&msg, sizeof(msg))) {
-        if (IsStopRequested()) {
-            ok = false;
-            break;
-        }
-        SSleep();
-    }
-    while (ok && cell.load(std::memory_order_acquire) == 0) {
-        if (IsStopRequested()) {
-            ok = false;
-            break;
-        }
-        SSleep();
-    }
+    // The screen reads the ring on its timer and does not signal: look again after one pause.
+    while (ok && !m_Fifo.Write(&msg, sizeof(msg)))
+        ok = WaitForWake(1);
+    // The answer and a stop both wake this wait; the limit only bounds a lost wake.
+    while (ok && cell.load(std::memory_order_acquire) == 0)
+        ok = WaitForWake(kAnswerWaitSliceMs);
     SLauncherReplyCells::Unregister(id);
     return ok;
 }
@@ -794,8 +796,7 @@ void SIOSLauncher::Run()
             log.EndLine();
             noted = true;
         }
-        if (IsStopRequested())
+        if (!WaitForWake(1))
             return;
-        SSleep();
     }
 }

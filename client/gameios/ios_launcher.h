@@ -65,8 +65,17 @@ public:
 
     // Asks every wait of the launcher thread to give up: the thread then ends soon with message 1
     // (the owner of the thread joins it). Any thread.
-    void RequestStop() { m_StopRequest.store(true, std::memory_order_release); }
+    void RequestStop()
+    {
+        m_StopRequest.store(true, std::memory_order_release);
+        m_Wake.Signal();
+    }
     bool IsStopRequested() const { return m_StopRequest.load(std::memory_order_acquire); }
+    // Launcher thread: waits up to timeoutMs for a stop request or an answered reply cell
+    // (SLauncherReplyCells::Answer wakes it). False when a stop was asked.
+    bool WaitForWake(uint32_t timeoutMs);
+    // Wakes WaitForWake. Any thread.
+    void Wake() { m_Wake.Signal(); }
 
     // Body of the launcher thread: dumps of a crashed run are packed, "gameclient.log" trimmed,
     // the first run prepared, the network awaited, one dump uploaded, the update checked and run,
@@ -87,9 +96,9 @@ public:
     // when the FIFO refuses it; the message is then lost.
     bool PostMsg(int32_t type, int32_t a = 0, int32_t b = 0);
     bool PostText(int32_t type, const char* text);
-    // Writes a message carrying a reply cell (types 7 and 11) and waits in 1 ms sleeps until the
-    // main thread answers it. A refused write is tried again: a lost question would never be
-    // answered. False when a stop was asked.
+    // Writes a message carrying a reply cell (types 7 and 11) and sleeps until the main thread
+    // answers it or a stop is asked. A refused write is tried again every 1 ms: a lost question
+    // would never be answered. False when a stop was asked.
     bool AskAndWait(int32_t type, const char* text);
     // The localised text of key (m_Localize, else the key).
     std::string Localize(const char* key) const;
@@ -118,6 +127,7 @@ public:
 private:
     std::atomic<bool> m_StopRequest{false};
     std::atomic<bool> m_HelperFailed{false};
+    SEvent m_Wake;
     // Last member: destroyed first, so a running second thread ends before the lists go.
     std::unique_ptr<SThreadHelper<SIOSLauncher>> m_ExtractThread;
 };

@@ -230,6 +230,8 @@ bool SLauncherUpdateCtx::UpdateCfgFile(const char* name, const char* localPath, 
         dl->Release();
         return false;
     }
+    // A stop of the launcher ends a download that waits on a stalled server.
+    dl->SetStopCheck([l = m_Launcher] { return l->IsStopRequested(); });
     const std::string updateDir = m_DataPath + "/" + kUpdateFolder;
     uint32_t expected = 0;
     if (crcUrl && *crcUrl) {
@@ -318,6 +320,8 @@ bool SLauncherUpdateCtx::ReadPublishedVersions()
         dl->Release();
         return false;
     }
+    // A stop of the launcher ends a download that waits on a stalled server.
+    dl->SetStopCheck([l = m_Launcher] { return l->IsStopRequested(); });
     const std::string path = m_DataPath + "/" + kUpdateFolder + "/version.cfg";
     const bool fetched = Fetch(dl, m_VerUrl, path, 0);
     dl->Release();
@@ -378,7 +382,7 @@ bool SLauncherUpdateCtx::FollowUpdate()
                 Line("Update stop wait timed out");
                 return false;
             }
-            SSleep();
+            l.WaitForWake(1);
             continue;
         }
         memcpy(&m_Event, ev, sizeof(m_Event));

@@ -21,9 +21,14 @@ std::atomic<SIOSLauncher*> g_pLauncher{nullptr};
 
 std::mutex g_ReplyMutex;
 uint32_t g_LastReplyId = 0;
-std::map<uint32_t, std::atomic<int32_t>*>& ReplyCells()
+struct ReplyCell {
+    std::atomic<int32_t>* cell;
+    SEvent* wake;
+};
+
+std::map<uint32_t, ReplyCell>& ReplyCells()
 {
-    static std::map<uint32_t, std::atomic<int32_t>*> cells;
+    static std::map<uint32_t, ReplyCell> cells;
     return cells;
 }
 
@@ -33,6 +38,7 @@ public:
     LauncherThread(SIOSLauncher* launcher, SLauncherViewController::LauncherBody body)
         : m_Launcher(launcher), m_Body(std::move(body))
     {
+        SetName("launcher");
     }
     ~LauncherThread() override { WaitForEnd(); }
     int ThreadProc() override
@@ -84,13 +90,13 @@ bool IsWebAddress(const char* url)
 
 }  // namespace
 
-uint32_t SLauncherReplyCells::Register(std::atomic<int32_t>* cell)
+uint32_t SLauncherReplyCells::Register(std::atomic<int32_t>* cell, SEvent* wake)
 {
     std::lock_guard<std::mutex> lock(g_ReplyMutex);
     do {
         ++g_LastReplyId;
     } while (g_LastReplyId == 0 || ReplyCells().count(g_LastReplyId));
-    ReplyCells()[g_LastReplyId] = cell;
+    ReplyCells()[g_LastReplyId] = ReplyCell{cell, wake};
     return g_LastReplyId;
 }
 
@@ -106,7 +112,10 @@ bool SLauncherReplyCells::Answer(uint32_t id)
     auto it = ReplyCells().find(id);
     if (it == ReplyCells().end())
         return false;
-    it->second->store(1, std::memory_order_release);
+    it->second.cell->store(1, std::memory_order_release);
+    // Under the lock: the writer unregisters before its event goes.
+    if (it->second.wake)
+        it->second.wake->Signal();
     return true;
 }
 
@@ -125,8 +134,13 @@ SLauncherViewController::~SLauncherViewController()
     if (m_Timer)
         m_Loop.Cancel(m_Timer);
     m_Timer = 0;
-    // The launcher thread has ended once it wrote message 0 or 1; wait for it all the same
-    // before its object goes.
+    // A launcher thread that still waits for an answer or downloads gives up on the stop
+    // request; one that wrote message 0 or 1 has ended already. Either way it is joined before
+    // its object goes.
+    if (m_Launcher)
+        m_Launcher->RequestStop();
+    if (m_Thread && !m_Thread->JoinFor(kSThreadJoinLogMs, "launcher thread"))
+        m_Thread->Join();
     m_Thread.reset();
     if (m_Launcher) {
         SIOSLauncher* expected = m_Launcher.get();

@@ -37,8 +37,9 @@ public:
 // goes into the message as a serial id, never as an address. Any thread.
 class SLauncherReplyCells {
 public:
-    // Registers the writer's cell and returns its id (never 0).
-    static uint32_t Register(std::atomic<int32_t>* cell);
+    // Registers the writer's cell and returns its id (never 0). wake, when given, is signalled
+    // by the answer; it must outlive the registration.
+    static uint32_t Register(std::atomic<int32_t>* cell, SEvent* wake = nullptr);
     // Forgets the cell; call before the cell goes out of scope.
     static void Unregister(uint32_t id);
     // Stores 1 into the cell of the id (release); unknown ids are ignored. False then.
@@ -87,7 +88,8 @@ public:
     using Localizer = std::function<std::string(const std::string&)>;
 
     explicit SLauncherViewController(ILauncherScreenHost* parent, plat::RunLoop& loop = plat::RunLoop::Main());
-    // dealloc: stops the timer, waits for the launcher thread and frees the launcher object.
+    // dealloc: stops the timer, asks the launcher thread to stop, waits for it and frees the
+    // launcher object.
     ~SLauncherViewController();
     SLauncherViewController(const SLauncherViewController&) = delete;
     SLauncherViewController& operator=(const SLauncherViewController&) = delete;

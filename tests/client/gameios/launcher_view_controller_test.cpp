@@ -1,12 +1,18 @@
 // Launcher screen: messages drive the bar, the text lines, tips and prompts; ticks are stepped
 // on a run loop with the virtual clock.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "client/gameios/ios_launcher.h"
@@ -347,6 +353,130 @@ TEST(LauncherScreenThread, ThreadMessagesReachTheGameSwitch)
         EXPECT_EQ(host.m_Switched, 1);
         EXPECT_EQ(screen.detailtxt.m_Text, "Please wait");
         EXPECT_EQ(plat::Alerts::Shared().Shown().size(), 1u);
+    }
+    SClearTestMilliSecondes();
+}
+
+// Ends the test program when a step does not return within the bound, so a hang fails fast
+// instead of at the test time-out; the step's own time is printed for the record.
+class Watchdog {
+public:
+    Watchdog(const char* what, uint32_t ms) : m_What(what), m_Start(std::chrono::steady_clock::now())
+    {
+        m_Done.Init(0, 0);
+        m_Thread = std::thread([this, ms] {
+            if (!m_Done.Wait(ms)) {
+                fprintf(stderr, "%s did not return within %u ms\n", m_What, ms);
+                std::_Exit(3);
+            }
+        });
+    }
+    ~Watchdog()
+    {
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_Start);
+        m_Done.Signal();
+        m_Thread.join();
+        fprintf(stderr, "%s returned after %lld ms\n", m_What, static_cast<long long>(took.count()));
+    }
+
+private:
+    const char* m_What;
+    std::chrono::steady_clock::time_point m_Start;
+    SEvent m_Done;
+    std::thread m_Thread;
+};
+
+class DataRootHost : public FakeHost {
+public:
+    explicit DataRootHost(const std::string& data) : m_Data(data) {}
+    std::string AppDataPath() override { return m_Data; }
+    std::string m_Data;
+};
+
+// A loopback port that takes connections into its backlog and never answers them.
+class StalledServer {
+public:
+    StalledServer()
+    {
+        m_Fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof(sa);
+        if (m_Fd >= 0 && ::bind(m_Fd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)) == 0 && ::listen(m_Fd, 8) == 0 &&
+            ::getsockname(m_Fd, reinterpret_cast<sockaddr*>(&sa), &len) == 0)
+            m_Port = ntohs(sa.sin_port);
+    }
+    ~StalledServer()
+    {
+        if (m_Fd >= 0)
+            ::close(m_Fd);
+    }
+    std::string Url(const char* path) const { return "http://127.0.0.1:" + std::to_string(m_Port) + path; }
+    // True once a client connected (its request then waits for ever).
+    bool HasClient() const
+    {
+        pollfd p{m_Fd, POLLIN, 0};
+        return ::poll(&p, 1, 0) > 0;
+    }
+    uint16_t m_Port = 0;
+
+private:
+    int m_Fd = -1;
+};
+
+TEST(LauncherScreenStop, DestroyedWhileTheLauncherWaitsForAnAnswer)
+{
+    SSetTestMilliSecondes(1000);
+    plat::RunLoop loop;
+    loop.SetClockMode(plat::ClockMode::Virtual);
+    plat::Alerts::Shared().Reset();
+    FakeHost host;
+    host.m_Net = 0;  // never a network: the prompt is never answered
+    auto screen = std::make_unique<SLauncherViewController>(&host, loop);
+    screen->SetLocalizer(Table);
+    screen->SetLauncherBody([](SIOSLauncher& l) { l.ChkNetwork(); });
+    screen->viewDidLoad();
+    // The screen is not ticked, so the question stays unanswered: wait until it is in the ring.
+    const uint32_t asked = 2 * (sizeof(SLauncherMsg) + 4);  // the counter line and the question
+    const auto start = std::chrono::steady_clock::now();
+    while (screen->launcher()->m_Fifo.GetDataSize() < asked &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
+        SSleep();
+    ASSERT_GE(screen->launcher()->m_Fifo.GetDataSize(), asked);
+    {
+        Watchdog bound("the launcher screen's destructor (answer wait)", 10000);
+        screen.reset();
+    }
+    EXPECT_EQ(SGetIOSLauncher(), nullptr);
+    SClearTestMilliSecondes();
+}
+
+TEST(LauncherScreenStop, DestroyedWhileTheLauncherDownloadsFromAStalledServer)
+{
+    znvtest::TempDir tmp;
+    StalledServer server;
+    ASSERT_NE(server.m_Port, 0);
+    const std::string url = server.Url("/cfg");
+    znvtest::WriteFile(tmp / "data/launcher.cfg",
+                       "[Cfg]\r\nBaseUrl=" + url + "\r\nSelfUrl=" + url + "\r\nSelfCRCUrl=" + url + "\r\nSvrLsUrl=" + url +
+                           "\r\nSvrLsCRCUrl=" + url + "\r\nOpName=op\r\nVerUrl=" + url + "\r\nJBVerUrl=" + url + "\r\n");
+    SSetTestMilliSecondes(1000);
+    plat::RunLoop loop;
+    loop.SetClockMode(plat::ClockMode::Virtual);
+    plat::Alerts::Shared().Reset();
+    DataRootHost host(tmp / "data");
+    auto screen = std::make_unique<SLauncherViewController>(&host, loop);
+    screen->SetLocalizer(Table);
+    screen->SetLauncherBody([](SIOSLauncher& l) { l.ChkUpdate(); });
+    screen->viewDidLoad();
+    const auto start = std::chrono::steady_clock::now();
+    while (!server.HasClient() && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
+        loop.Step();
+    ASSERT_TRUE(server.HasClient());
+    {
+        Watchdog bound("the launcher screen's destructor (stalled download)", 10000);
+        screen.reset();
     }
     SClearTestMilliSecondes();
 }
