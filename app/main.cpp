@@ -1,8 +1,4 @@
 // The client program: hands control to the application loop with SAppDelegate as the delegate.
-#include <unistd.h>
-
-#include <cstdio>
-
 #include "app/auto_run.h"
 #include "audio/audio_system.h"
 #include "client/gameios/app_delegate.h"
@@ -25,13 +21,8 @@ int main(int argc, char** argv)
     autoRun.Start(loop);
     SAppDelegate delegate;
     const int code = plat::ApplicationMain(delegate);
-    if (autoRun.ExitCode() >= 0) {
-        // The engine, client and launcher threads are never torn down in the running app: an
-        // ended unattended run leaves without running their destructors. Every log line is
-        // already flushed.
-        std::fflush(stdout);
-        std::fflush(stderr);
-        _exit(autoRun.ExitCode());
-    }
-    return code;
+    // Every thread is stopped and joined and every engine reference given back before the
+    // program ends.
+    delegate.Shutdown();
+    return autoRun.ExitCode() >= 0 ? autoRun.ExitCode() : code;
 }

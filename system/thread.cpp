@@ -90,6 +90,12 @@ void* SThread::Entry(void* self)
 {
     SThread* thread = static_cast<SThread*>(self);
     t_Current = thread;
+    if (!thread->m_Name.empty()) {
+        // The kernel keeps 15 characters: enough to tell the threads apart in /proc and tools.
+        char name[16] = {};
+        thread->m_Name.copy(name, sizeof(name) - 1);
+        pthread_setname_np(pthread_self(), name);
+    }
     thread->m_Running.store(1, std::memory_order_release);
     thread->ThreadProc();
     t_Current = nullptr;

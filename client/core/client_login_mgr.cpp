@@ -254,6 +254,7 @@ void SClientLoginMgr::StartConnector()
     m_HandedOver.store(nullptr, std::memory_order_release);
     m_StopFlag.store(0, std::memory_order_release);
     m_pWorker.reset(new SThreadHelper<SClientLoginMgr>(this, &SClientLoginMgr::ConnectProc));
+    m_pWorker->SetName("login connect");
     if (!m_pWorker->Start()) {
         m_pWorker.reset();
         m_ConnectFailed.store(1, std::memory_order_release);

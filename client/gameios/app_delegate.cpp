@@ -172,9 +172,17 @@ SAppDelegate::~SAppDelegate()
     if (m_nInterruptionListener) plat::AudioSession::Shared().RemoveInterruptionListener(m_nInterruptionListener);
     // The launcher screen waits for its thread; the window goes before the view it shows.
     m_pLauncherCtrl.reset();
+    m_pRetiredLauncher.reset();
     m_pWindow.reset();
     SAppDelegate* self = this;
     g_pShared.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
+}
+
+void SAppDelegate::Shutdown()
+{
+    m_pLauncherCtrl.reset();
+    SIOSApp::Shutdown();
+    m_pRetiredLauncher.reset();
 }
 
 SAppDelegate* SAppDelegate::sharedInstance() { return g_pShared.load(std::memory_order_acquire); }
@@ -371,8 +379,11 @@ void SAppDelegate::SwitchToGame()
     }
     // The launcher screen is inside its own tick: it goes at the next pass.
     if (m_pLauncherCtrl) {
-        std::shared_ptr<SLauncherViewController> old(m_pLauncherCtrl.release());
-        m_Loop.Perform([old]() {});
+        m_pRetiredLauncher.reset(m_pLauncherCtrl.release());
+        std::weak_ptr<SLauncherViewController> old = m_pRetiredLauncher;
+        m_Loop.Perform([this, old]() {
+            if (old.lock() == m_pRetiredLauncher) m_pRetiredLauncher.reset();
+        });
     }
 }
 

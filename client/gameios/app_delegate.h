@@ -66,6 +66,12 @@ public:
     std::function<void(SIOSLauncher&)> m_LauncherBody;
     std::function<bool()> m_DebuggerAttached;
 
+    // The ordered teardown once the main loop has ended (main thread): a launcher that still
+    // runs stops first, since its hand-over builds the application object; then the application
+    // object's teardown (UI, client, render thread, engine references, SIOSApp::Shutdown); then
+    // the launcher screen left from the switch to the game.
+    void Shutdown();
+
     // ---- plat::AppDelegate
     bool DidFinishLaunching() override;
     void WillResignActive() override;
@@ -141,6 +147,8 @@ private:
     std::atomic<bool> m_bBackground{false};
     std::unique_ptr<SViewController> m_pViewController;
     std::unique_ptr<SLauncherViewController> m_pLauncherCtrl;
+    // The launcher screen after the switch to the game, freed at the next pass or at Shutdown.
+    std::shared_ptr<SLauncherViewController> m_pRetiredLauncher;
     std::unique_ptr<plat::DesktopWindow> m_pWindow;
     std::string m_CurOSVersion;
     std::string m_AppDataPath;

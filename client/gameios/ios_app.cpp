@@ -19,6 +19,7 @@
 #include "client/gameios/view_controller.h"
 #include "engine/graphic/iaudio_system.h"
 #include "engine/graphic/igraphic.h"
+#include "engine/graphic/iui_renderer.h"
 #include "file/ini_file.h"
 #include "file/pak_manager.h"
 #include "platform/device.h"
@@ -36,6 +37,8 @@ std::atomic<SIOSApp*> g_pApp{nullptr};
 constexpr uint32_t kUiTickMs = 33;
 constexpr uint32_t kNetRefreshMs = 60000;
 constexpr uint32_t kIeFetchTimeoutMs = 5000;
+// Longest wait of one engine start for the render thread's bring-up.
+constexpr uint32_t kEngineStartWaitMs = 10000;
 
 // A log line of the program's own text; a trailing line feed of the message is dropped.
 void LogLine(SOutput& log, const char* text)
@@ -190,11 +193,41 @@ SIOSApp::SIOSApp()
 
 SIOSApp::~SIOSApp()
 {
-    m_nQuit.store(1, std::memory_order_release);
-    m_pRenderThread.reset();
+    // The UI first: it calls into the client's scripts and the engine.
     delete m_pUiMgr;
-    if (m_pClient) m_pClient->Release();
+    m_pUiMgr = nullptr;
+    if (m_pUiRenderer) {
+        m_pUiRenderer->Release();
+        m_pUiRenderer = nullptr;
+    }
+    // The client: its core, the login connector and the transport's threads.
+    if (m_pClient) {
+        m_pClient->UnInit();
+        m_pClient->Release();
+        m_pClient = nullptr;
+    }
+    // The render thread: its engine frames end at the quit flag; it releases the engine.
+    m_nQuit.store(1, std::memory_order_release);
+    if (m_pRenderThread) {
+        m_pRenderThread->RequestStop();
+        if (!m_pRenderThread->JoinFor(kSThreadJoinLogMs, "render thread")) m_pRenderThread->Join();
+        m_pRenderThread.reset();
+    }
+    ReleaseEngine();
     delete m_pPakMgr;
+    m_pPakMgr = nullptr;
+}
+
+void SIOSApp::ReleaseEngine()
+{
+    if (m_pAudio) {
+        m_pAudio->Release();
+        m_pAudio = nullptr;
+    }
+    if (m_pGraphic) {
+        m_pGraphic->Release();
+        m_pGraphic = nullptr;
+    }
 }
 
 SIOSApp* SIOSApp::Create(IAppDelegateServices* delegate)
@@ -220,14 +253,20 @@ SIOSApp* SIOSApp::Create(IAppDelegateServices* delegate)
     app->m_Log << "Multithread:" << app->m_nMultiThread;
     app->m_Log.EndLine();
     app->m_ScriptFifo.Create(4096, 512);
+    app->m_EngineEvent.Init(0, 0);
     return app;
 }
 
 SIOSApp* SIOSApp::Get() { return g_pApp.load(std::memory_order_acquire); }
 
-void SIOSApp::DestroyForTests()
+void SIOSApp::Shutdown()
 {
     SIOSApp* app = g_pApp.exchange(nullptr, std::memory_order_acq_rel);
+    if (!app) return;
+    if (app->m_nDisplayLink && plat::RunLoop::Main().IsLoopThread()) {
+        plat::RunLoop::Main().Cancel(app->m_nDisplayLink);
+        app->m_nDisplayLink = 0;
+    }
     delete app;
 }
 
@@ -466,7 +505,12 @@ bool SIOSApp::InitEngine()
     param.pfnScript = &SIOSAppScriptCallback;
     // Only the main thread's events end the background, so only a render thread may wait here;
     // the main thread never calls this while the app is in the background.
-    while (m_pDelegate->isBackground() && !m_nQuit.load(std::memory_order_acquire)) SSleep();
+    while (m_pDelegate->isBackground() && !m_nQuit.load(std::memory_order_acquire)) {
+        if (SThread* self = SThread::Current())
+            self->WaitForWork(1);
+        else
+            SSleep();
+    }
     if (!m_pGraphic->Init(param)) {
         LogLine(m_Log, "Graphic Init failed");
         return false;
@@ -483,15 +527,26 @@ bool SIOSApp::InitEngine()
 
 int SIOSApp::RenderLoop()
 {
+    SThread* self = SThread::Current();
     if (!InitEngine()) {
         m_nEngineFailed.store(1, std::memory_order_release);
+        m_EngineEvent.Signal();
+        ReleaseEngine();
         return 0;
     }
+    m_EngineEvent.Signal();
     while (!m_nQuit.load(std::memory_order_acquire)) {
+        // The engine paces its frames and sleeps until the next one is due.
         if (m_pGraphic && !m_nPaused.load(std::memory_order_acquire)) m_pGraphic->Update();
-        SSleep();
+        if (self)
+            self->WaitForWork(1);
+        else
+            SSleep();
     }
-    return static_cast<int>(m_nQuit.load(std::memory_order_acquire));
+    const int quit = static_cast<int>(m_nQuit.load(std::memory_order_acquire));
+    // The engine was brought up on this thread: it goes here too.
+    ReleaseEngine();
+    return quit;
 }
 
 bool SIOSApp::StartEngine()
@@ -503,6 +558,7 @@ bool SIOSApp::StartEngine()
     if (m_nMultiThread) {
         if (!m_pRenderThread) {
             m_pRenderThread.reset(new SThreadHelper<SIOSApp>(this, &SIOSApp::RenderLoop));
+            m_pRenderThread->SetName("render");
             if (!m_pRenderThread->Start()) {
                 LogLine(m_Log, "Render thread start failed");
                 m_pRenderThread.reset();
@@ -511,9 +567,15 @@ bool SIOSApp::StartEngine()
             }
         }
         // The main loop's queued work goes on while waiting, so the app can leave the background.
+        // Bounded: an engine that hangs in its bring-up is logged, and the next frame waits again.
+        const uint32_t start = SGetMilliSecondes();
         while (!m_nEngineUp.load(std::memory_order_acquire) && !m_nEngineFailed.load(std::memory_order_acquire)) {
+            if (SGetMilliSecondes() - start >= kEngineStartWaitMs) {
+                SysLog("Wait for the render thread's engine bring-up timed out");
+                return false;
+            }
             if (plat::RunLoop::Main().IsLoopThread()) plat::RunLoop::Main().RunOnce();
-            SSleep();
+            m_EngineEvent.Wait(1);
         }
     } else if (!InitEngine()) {
         m_nEngineFailed.store(1, std::memory_order_release);
@@ -661,6 +723,8 @@ bool SIOSApp::RunStartSequence()
     ApplyVolumes(true, true);
 
     // 14..19: the UI
+    // Each attempt takes a new reference: the one of the failed attempt before goes back.
+    if (m_pUiRenderer) m_pUiRenderer->Release();
     m_pUiRenderer = m_pGraphic->GetUiRenderer();
     if (!m_pUiRenderer) return StartFailed("CreateUiRenderer failed.\n", true);
     delete m_pUiMgr;

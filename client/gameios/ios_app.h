@@ -75,8 +75,13 @@ public:
     static SIOSApp* Create(IAppDelegateServices* delegate);
     // The process-wide object, null until Create. Any thread.
     static SIOSApp* Get();
-    // Tests only: stops the render thread and deletes the object.
-    static void DestroyForTests();
+    // The ordered teardown, on the main thread once the main loop has ended: the UI (manager and
+    // renderer reference), the client with its core, login connector and transport, the render
+    // thread (asked to quit, then joined; it releases the audio system and the graphics facade
+    // it brought up), then the pak manager. Clears the process-wide pointer first.
+    static void Shutdown();
+    // Tests: the same teardown.
+    static void DestroyForTests() { Shutdown(); }
 
     // Creators the start sequence uses; tests replace them. Main thread.
     std::function<IGraphic*(SOutput*)> m_CreateGraphic;
@@ -252,6 +257,8 @@ public:
     SLog m_Log;
     // Set by a failed bring-up on the render thread, so the waiting main thread gives up.
     std::atomic<uint32_t> m_nEngineFailed{0};
+    // Signalled by the bring-up on the render thread when it ends either way.
+    SEvent m_EngineEvent;
     // The client's network state stamped by the frame loop (0 none, 1 Wi-Fi, 2 cellular).
     int32_t m_nNetState = 0;
     // The display link that runs Frame (main loop id; 0 before the game view loaded).
@@ -261,6 +268,9 @@ private:
     SIOSApp();
     ~SIOSApp();
     void ApplyVolumes(bool music, bool sound);
+    // Gives back the audio system and the graphics facade references of the bring-up; on the
+    // thread that brought the engine up, once nothing else calls into it.
+    void ReleaseEngine();
     // One failed start step: its lines are written once until the step's outcome changes.
     bool StartFailed(const char* message, bool ui);
 

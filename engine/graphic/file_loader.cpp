@@ -70,7 +70,15 @@ void SMapCurveTable::Clear()
 
 // ---- Loader --------------------------------------------------------------------------------------
 
-SFileAsynLoader::SFileAsynLoader() : SThreadHelper<SFileAsynLoader>(this, &SFileAsynLoader::ThreadLoop) {}
+namespace {
+// Longest sleep of an idle loader; a queued request wakes it at once.
+constexpr uint32_t kIdleWaitMs = 1000;
+}  // namespace
+
+SFileAsynLoader::SFileAsynLoader() : SThreadHelper<SFileAsynLoader>(this, &SFileAsynLoader::ThreadLoop)
+{
+    SetName("resource loader");
+}
 
 SFileAsynLoader::~SFileAsynLoader()
 {
@@ -103,8 +111,10 @@ void SFileAsynLoader::Stop()
         return;
     m_nStarted = 0;
     m_nRunning.store(0, std::memory_order_release);
+    RequestStop();
     ProcessCompleted();
-    Join();
+    if (!JoinFor(kSThreadJoinLogMs, "resource loader thread"))
+        Join();
     DrainCompletions();
 }
 
@@ -135,6 +145,8 @@ int SFileAsynLoader::Overlapped(SGraphicObject* object, const char* path)
         object->AddRef();
     }
     int result = m_Requests.Write(&rec, static_cast<int>(sizeof(rec)), 0, "Overlapped");
+    if (result)
+        Wake();
     if (!result && rec.pSelfLoading)
         rec.pSelfLoading->Release();
     return result;
@@ -144,9 +156,10 @@ void SFileAsynLoader::ThreadLoop()
 {
     if (m_pCurves)
         LoadMapCurves(*m_pCurves);
+    // Sleeps until a request is queued (Overlapped wakes it) or a stop is asked.
     while (m_nRunning.load(std::memory_order_acquire)) {
         ProcessRequests();
-        SSleep();
+        WaitForWork(kIdleWaitMs);
     }
 }
 

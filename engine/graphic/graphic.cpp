@@ -272,11 +272,11 @@ void SGraphic::Clear()
     m_strScreenShotPath.clear();
 }
 
-int SGraphic::AddRef() { return ++m_nRef; }
+int SGraphic::AddRef() { return m_nRef.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 int SGraphic::Release()
 {
-    int left = --m_nRef;
+    int left = m_nRef.fetch_sub(1, std::memory_order_acq_rel) - 1;
     if (left <= 0) {
         delete this;
         return 0;
@@ -284,7 +284,7 @@ int SGraphic::Release()
     return left;
 }
 
-int SGraphic::GetRef() const { return m_nRef; }
+int SGraphic::GetRef() const { return m_nRef.load(std::memory_order_relaxed); }
 
 void SGraphic::Shutdown()
 {
@@ -443,7 +443,13 @@ void SGraphic::Update()
     uint32_t now = SGetMilliSecondes();
     uint32_t gap = m_nPowerMode.load(std::memory_order_acquire) != 0 ? SAVE_POWER_FRAME_GAP_MS : FRAME_GAP_MS;
     if (now - m_nLastFrameTime < gap) {
-        SSleep();
+        // The render thread has nothing to do before the next frame (commands run with the
+        // frame): sleep until it is due. The main thread of a single-core device keeps its
+        // 1 ms pause, so its frame loop goes on.
+        if (m_nMultiThread)
+            SSleepMs(gap - (now - m_nLastFrameTime));
+        else
+            SSleep();
         return;
     }
     m_nLastFrameTime = now;
@@ -627,10 +633,10 @@ void SGraphic::SetRenderQuality(int32_t level)
 void SGraphic::DoSetRenderQuality(int32_t level)
 {
     // The quality table applies the level once it is linked in.
-    if (level >= 0 && level <= MAX_RENDER_LEVEL) m_nRenderLevel = level;
+    if (level >= 0 && level <= MAX_RENDER_LEVEL) m_nRenderLevel.store(level, std::memory_order_release);
 }
 
-int32_t SGraphic::GetRenderLevel() { return m_nRenderLevel; }
+int32_t SGraphic::GetRenderLevel() { return m_nRenderLevel.load(std::memory_order_acquire); }
 
 int32_t SGraphic::GetMaxRenderLevel() { return MAX_RENDER_LEVEL; }
 

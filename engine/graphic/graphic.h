@@ -338,7 +338,8 @@ public:
     SUiDisplaySizeFun GetUiDisplaySizeCallback() const { return m_pfnUiDisplaySize; }
 
 private:
-    int32_t m_nRef;
+    // References are taken and given back from the main and render threads.
+    std::atomic<int32_t> m_nRef;
     IAdapter* m_pAdapter;
     SFileAsynLoader* m_pLoader;
     SResourceCache* m_pResourceCache;
@@ -389,7 +390,8 @@ private:
     int32_t m_nLoaderThrottle;
     int32_t m_nTerrainThrottle;
     int32_t m_nLowMemState;
-    int32_t m_nRenderLevel;
+    // Written by the render thread (queued quality change), read by the main thread.
+    std::atomic<int32_t> m_nRenderLevel;
     uint32_t m_nRenderFlags;
     int32_t m_nAmbientEffect;
     int32_t m_nAmbientSound;

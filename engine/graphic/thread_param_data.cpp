@@ -79,12 +79,19 @@ int SThreadParamData::Write(const void* record, int size, int blocking, const ch
 
     for (int attempt = 0; attempt < BLOCKING_ATTEMPTS; ++attempt) {
         if (Offer(record, len)) return 1;
-        if (desc)
-            SGraphicLogLine() << "ReSend Data Failed: " << desc;
-        else
-            SGraphicLogLine() << "ReSend Data Failed!";
+        // One line per command, not one per retry.
+        if (attempt == 0) {
+            if (desc)
+                SGraphicLogLine() << "ReSend Data Failed: " << desc;
+            else
+                SGraphicLogLine() << "ReSend Data Failed!";
+        }
         SSleep();
     }
+    if (desc)
+        SGraphicLogLine() << "ReSend Data Gave Up After " << static_cast<int32_t>(BLOCKING_ATTEMPTS) << " Tries: " << desc;
+    else
+        SGraphicLogLine() << "ReSend Data Gave Up After " << static_cast<int32_t>(BLOCKING_ATTEMPTS) << " Tries!";
     return 0;
 }
 

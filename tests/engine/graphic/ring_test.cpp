@@ -227,4 +227,20 @@ TEST_F(RingTest, BlockingWriteSucceedsOnceTheConsumerMakesRoom)
     EXPECT_NE(log.GetString().find("Zenvor Graphic ReSend Data Failed: OpenMap\n"), std::string::npos);
 }
 
+TEST_F(RingTest, BlockingWriteThatNeverFindsRoomLogsOnceAndGivesUp)
+{
+    SThreadParamData ring;
+    ASSERT_TRUE(ring.Create(8192, 64));
+    Fill(ring, "X");
+    std::vector<char> rec(60, 'z');
+    EXPECT_EQ(0, ring.Write(rec.data(), 60, 1, "OpenMap"));
+    const std::string log = m_Log.GetString();
+    size_t lines = 0;
+    for (size_t at = log.find("ReSend Data Failed: OpenMap"); at != std::string::npos;
+         at = log.find("ReSend Data Failed: OpenMap", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u);
+    EXPECT_TRUE(Logged("Zenvor Graphic ReSend Data Gave Up After 1000 Tries: OpenMap\n"));
+}
+
 }  // namespace
