@@ -119,11 +119,12 @@ bool SExtract7zFiles(const char* archivePath, std::vector<std::string>* names, i
 
         if (fullPaths) {
             std::size_t slash = outPath.rfind('/');
-            if (slash != std::string::npos && slash > 0)
-                SCreateDirectory(outPath.substr(0, slash).c_str(), false);
+            if (slash != std::string::npos && slash > 0 && !SCreateDirectory(outPath.substr(0, slash).c_str(), false))
+                return false;
         }
         if (isDir) {
-            SCreateDirectory(outPath.c_str(), false);
+            if (!SCreateDirectory(outPath.c_str(), false))
+                return false;
             continue;
         }
         if (names)
@@ -186,18 +187,18 @@ bool SUtf16ToUtf8(char* dest, std::size_t* destLen, const uint16_t* text, std::s
     return true;
 }
 
-void SCreateFolder7z(const uint16_t* path)
+bool SCreateFolder7z(const uint16_t* path)
 {
     if (!path)
-        return;
+        return false;
     std::size_t count = 0;
     while (path[count])
         ++count;
     std::size_t len = 0;
     if (!SUtf16ToUtf8(nullptr, &len, path, count))
-        return;
+        return false;
     std::string utf8(len, '\0');
     if (!SUtf16ToUtf8(&utf8[0], &len, path, count))
-        return;
-    SCreateDirectory(utf8.c_str(), false);
+        return false;
+    return SCreateDirectory(utf8.c_str(), false);
 }

@@ -28,6 +28,6 @@ bool SExtract7zArchive(const char* archive, std::vector<std::string>* names, int
 // invalid or does not fit.
 bool SUtf16ToUtf8(char* dest, std::size_t* destLen, const uint16_t* text, std::size_t count);
 
-// Creates the folder named by a NUL-terminated UTF-16 path (and its missing parents); an
-// existing folder or any error is ignored.
-void SCreateFolder7z(const uint16_t* path);
+// Creates the folder named by a NUL-terminated UTF-16 path (and its missing parents); true when
+// the folder exists afterwards (an existing folder counts).
+[[nodiscard]] bool SCreateFolder7z(const uint16_t* path);

@@ -93,5 +93,5 @@ public:
     // Reads the file whole, then parses it; a failed read leaves the store as it was.
     bool Load(const char* path);
     // Creates or truncates the file and writes the written form in one call.
-    bool Save(const char* path);
+    [[nodiscard]] bool Save(const char* path);
 };

@@ -56,10 +56,10 @@ public:
     // Opens for reading from the store, the paks or the disk in the pak manager's order.
     // Mode bit 0 set opens a plain file read-write (callers pass 2 for reading).
     // pakName restricts the pak search to one listed pak. True when open.
-    int Open(const char* path, const char* pakName = nullptr, int mode = 2, int reserved = 1);
+    [[nodiscard]] int Open(const char* path, const char* pakName = nullptr, int mode = 2, int reserved = 1);
     // Creates a plain file (and its missing folders) for writing; an existing file is truncated
     // with overwrite set and makes the open fail otherwise.
-    int OpenWrite(const char* path, int overwrite);
+    [[nodiscard]] int OpenWrite(const char* path, int overwrite);
     // 0 when not open; else the source's close result.
     int Close();
 

@@ -84,7 +84,7 @@ public:
     // Reads the file whole through SFile and appends its rows; a failed read changes nothing.
     bool Load(const char* path);
     // Creates or truncates the file, then writes the written form in one call.
-    bool Save(const char* path);
+    [[nodiscard]] bool Save(const char* path);
 };
 
 // Read-only table with a width fixed by the first line of the first parse; a cell is two

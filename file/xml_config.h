@@ -20,7 +20,7 @@ public:
     // load fails, so that Save can create the file.
     virtual bool Load(const char* path, bool keepPath, void* context) = 0;
     // An empty path saves to the remembered one.
-    virtual bool Save(const char* path, bool utf8Mark) = 0;
+    [[nodiscard]] virtual bool Save(const char* path, bool utf8Mark) = 0;
     virtual void Clear() = 0;
     virtual uint32_t GetUInt(const char* section, const char* key) = 0;
     virtual bool GetUInt(const char* section, const char* key, uint32_t& value) = 0;
@@ -52,7 +52,7 @@ public:
     int GetRef() const override { return 0; }
 
     bool Load(const char* path, bool keepPath, void* context = nullptr) override;
-    bool Save(const char* path, bool utf8Mark) override;
+    [[nodiscard]] bool Save(const char* path, bool utf8Mark) override;
     void Clear() override;
     uint32_t GetUInt(const char* section, const char* key) override;
     bool GetUInt(const char* section, const char* key, uint32_t& value) override;

@@ -73,7 +73,7 @@ public:
     // children appended). Failures are written to `log` when one is given.
     bool LoadFile(const char* path, SXMLElem* elem, SOutput* log = nullptr);
     // Writes the tree to a plain file, with a UTF-8 byte-order mark when asked.
-    bool SaveFile(const char* path, const SXMLElem* elem, bool utf8Mark);
+    [[nodiscard]] bool SaveFile(const char* path, const SXMLElem* elem, bool utf8Mark);
 
     SXMLElem* FindFirst(const std::string& tag);
     // A missing attribute counts as "".

@@ -24,7 +24,7 @@ public:
 
     // Allocates an owned buffer of size bytes (rounded up to 4096) and calls Init with size.
     // False when size or maxRecord is 0, the allocation fails or Init fails.
-    bool Create(uint32_t size, uint32_t maxRecord);
+    [[nodiscard]] bool Create(uint32_t size, uint32_t maxRecord);
     // Uses the caller's buffer (which stays the caller's). False unless buffer is non-null and
     // 2 * maxRecord + 4 < size. Zero-fills the buffer.
     bool Init(void* buffer, uint32_t size, uint32_t maxRecord);

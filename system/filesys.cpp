@@ -259,8 +259,9 @@ bool SCreateDirectory(const char* path, bool deleteFirst)
 {
     if (!path)
         return false;
-    if (deleteFirst)
-        SDeletePath(path);
+    // Old contents that cannot be removed must not pass for a fresh folder.
+    if (deleteFirst && SIsPathExist(path) && !SDeletePath(path))
+        return false;
     const char* slash = std::strrchr(path, '/');
     if (slash && slash != path) {
         std::size_t len = static_cast<std::size_t>(slash - path);
@@ -296,12 +297,12 @@ bool SDeletePath(const char* path)
         return unlink(path) == 0;
     std::vector<std::string> names;
     ListEntries(path, true, names);
+    bool all = true;
     for (const std::string& name : names) {
         char child[SPATH_BUF];
-        if (JoinPath(child, path, name.c_str()))
-            SDeletePath(child);
+        all = JoinPath(child, path, name.c_str()) && SDeletePath(child) && all;
     }
-    return rmdir(path) == 0;
+    return rmdir(path) == 0 && all;
 }
 
 bool SMovePath(const char* source, const char* target, bool overwrite)

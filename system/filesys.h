@@ -30,8 +30,8 @@ enum SSeekOrigin : int {
 };
 
 // Descriptors: -1 means "not open" everywhere.
-int SCreateFile(const char* path, int flags);
-int SOpenFile(const char* path, int flags);
+[[nodiscard]] int SCreateFile(const char* path, int flags);
+[[nodiscard]] int SOpenFile(const char* path, int flags);
 
 // Reads up to size bytes. True with the count when bytes were read; false with count 0 at the
 // end of the file; false with count -1 on a read error (errno tells why). A -1 descriptor or a
@@ -57,18 +57,18 @@ bool SIsDirectory(const char* path);
 
 // Creates the folder and every missing parent (permission bits 0700). With deleteFirst the path
 // is deleted first. True when the folder exists afterwards.
-bool SCreateDirectory(const char* path, bool deleteFirst);
+[[nodiscard]] bool SCreateDirectory(const char* path, bool deleteFirst);
 // Removes a file, or a folder with everything in it. Symbolic links are removed as links; their
 // targets are never entered.
 bool SDeletePath(const char* path);
 // Renames a file (or link); a folder is moved entry by entry into target (created, or recreated
 // when overwrite is set) and the source folder is removed only when every entry moved.
-bool SMovePath(const char* source, const char* target, bool overwrite);
+[[nodiscard]] bool SMovePath(const char* source, const char* target, bool overwrite);
 // Copies a file, or a folder recursively. Without overwrite an existing target file stays
 // untouched and counts as success. Symbolic links are copied as links; other special files
 // (pipes, sockets, devices) are not copied and make the copy fail.
-bool SCopyPath(const char* source, const char* target, bool overwrite);
-bool SSetCurrentDir(const char* path);
+[[nodiscard]] bool SCopyPath(const char* source, const char* target, bool overwrite);
+[[nodiscard]] bool SSetCurrentDir(const char* path);
 
 // The one check for a path taken from outside (archive entry, pak list, update list, updater
 // settings) before it is joined below a folder: true when it is not empty, relative, holds no

@@ -94,7 +94,7 @@ public:
 
     // Creates the thread (stackSize 0 = platform default). False when the stack size,
     // the detached state or the creation fails; a thread object is started once.
-    bool Start(uint32_t stackSize = 0);
+    [[nodiscard]] bool Start(uint32_t stackSize = 0);
     // Waits for the thread to end. False for a detached thread, a thread never started,
     // one already joined, or a join from the thread itself.
     bool Join();

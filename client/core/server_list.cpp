@@ -181,8 +181,12 @@ void SClientSvrList::ReqDownloadSvrList()
         return;
     }
     m_pDownloader = downloader;
-    SCreateDirectory(kUpdateFolder, false);
     m_DownloadState = kFetchingCrc;
+    if (!SCreateDirectory(kUpdateFolder, false)) {
+        SClientLogLine("svrlist update folder create failed");
+        Stop();
+        return;
+    }
 
     if (m_CrcUrl.empty()) {
         OnSvrListDownload(true);

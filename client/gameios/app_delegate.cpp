@@ -230,10 +230,12 @@ void SAppDelegate::baseAppInit()
 
     if (SVersionValue(m_CurOSVersion) <= 5.0) {
         m_AppDataPath = plat::StandardFolder(plat::Folder::Caches, m_Settings);
-        SCreateDirectory(m_AppDataPath.c_str(), false);
+        if (!SCreateDirectory(m_AppDataPath.c_str(), false))
+            SysLog("App data folder create failed\n");
     } else {
         m_AppDataPath = plat::StandardFolder(plat::Folder::AppSupport, m_Settings);
-        SCreateDirectory(m_AppDataPath.c_str(), false);
+        if (!SCreateDirectory(m_AppDataPath.c_str(), false))
+            SysLog("App data folder create failed\n");
         // Keeps the data out of backups where the file system knows the mark.
         const char one = 1;
         const int result = setxattr(m_AppDataPath.c_str(), "user.com.apple.MobileBackup", &one, 1, 0);

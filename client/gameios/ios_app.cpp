@@ -252,7 +252,9 @@ SIOSApp* SIOSApp::Create(IAppDelegateServices* delegate)
     app->m_nScreenHeight = delegate->screenHight();
     app->m_Log << "Multithread:" << app->m_nMultiThread;
     app->m_Log.EndLine();
-    app->m_ScriptFifo.Create(4096, 512);
+    // Without the ring every queued script line would fail later with nothing to say why.
+    if (!app->m_ScriptFifo.Create(4096, 512))
+        LogLine(app->m_Log, "Script line ring create failed");
     app->m_EngineEvent.Init(0, 0);
     return app;
 }
@@ -697,7 +699,7 @@ bool SIOSApp::RunStartSequence()
     {
         SClientSettings settings;
         if (!SLoadClientSettings(&m_Log, &settings, 0, udid.c_str(), jb ? 1 : 0))
-            return StartFailed("PakfileMgr create failed", false);
+            return StartFailed("Client settings load failed", false);
     }
     if (m_pClient) m_pClient->Release();
     m_pClient = m_CreateClient ? m_CreateClient() : nullptr;

@@ -208,8 +208,9 @@ bool SIOSLauncher::PrepareFirstRun()
                 snprintf(text, sizeof(text), "%u", values[i]);
                 data.WriteVal("Version", kAppVersionKeys[i], text);
             }
-            SCreateDirectory(m_AppDataPath.c_str(), false);
-            data.Save(dataVersionFile.c_str());
+            // A version that is not saved would repeat the preparation at every start.
+            if (!SCreateDirectory(m_AppDataPath.c_str(), false) || !data.Save(dataVersionFile.c_str()))
+                return false;
         }
         return true;
     }
@@ -227,10 +228,10 @@ bool SIOSLauncher::PrepareFirstRun()
             if (name != kDumpFolder)
                 SDeletePath((m_AppDataPath + "/" + name).c_str());
         }
-        SCreateDirectory(m_AppDataPath.c_str(), false);
         PostMsg(SLMSG_PROGRESS, 11, 300);
     }
-    SCreateDirectory(m_AppDataPath.c_str(), false);
+    if (!SCreateDirectory(m_AppDataPath.c_str(), false))
+        return false;
     PostText(SLMSG_STATUS, "FirstRun");
     SLog log((m_AppDataPath + "/" + kLogName).c_str(), 0);
     log << "Begin prepare for first run";

@@ -382,8 +382,10 @@ SExecUpdateThread::Result SExecUpdateThread::RunUpdate(bool* selfUpdate)
             if (!WaitForConfirm(static_cast<uint64_t>(tasks), total))
                 return kFailed;
         }
-        if (!SIsDirectory(m_Info.m_DownloadDir.c_str()))
-            SCreateDirectory(m_Info.m_DownloadDir.c_str(), false);
+        if (!SIsDirectory(m_Info.m_DownloadDir.c_str()) && !SCreateDirectory(m_Info.m_DownloadDir.c_str(), false)) {
+            SWriteUpdateLog(m_Log, "Failed create download folder ", m_Info.m_DownloadDir.c_str());
+            return kFailed;
+        }
         if (!DoDownLoadTask(true, list.data(), tasks))
             return kFailed;
     }

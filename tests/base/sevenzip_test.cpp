@@ -240,8 +240,8 @@ TEST(SevenZipText, CreateFolder)
     for (char c : std::string("/p/q"))
         path.push_back(uint16_t(c));
     path.push_back(0);
-    SCreateFolder7z(path.data());
-    SCreateFolder7z(path.data());  // existing: ignored
+    EXPECT_TRUE(SCreateFolder7z(path.data()));
+    EXPECT_TRUE(SCreateFolder7z(path.data()));  // existing: fine
     EXPECT_TRUE(IsDir(dir / "p/q"));
 }
 

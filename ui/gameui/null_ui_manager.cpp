@@ -67,7 +67,7 @@ public:
     {
         if (m_Path.empty()) return false;
         const size_t slash = m_Path.find_last_of('/');
-        if (slash != std::string::npos) SCreateDirectory(m_Path.substr(0, slash).c_str(), false);
+        if (slash != std::string::npos && !SCreateDirectory(m_Path.substr(0, slash).c_str(), false)) return false;
         return m_Ini.Save(m_Path.c_str());
     }
     int32_t GetInt(const char* section, const char* key, int32_t def) override

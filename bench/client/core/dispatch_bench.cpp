@@ -39,7 +39,10 @@ std::vector<std::vector<uint8_t>> SmallRecords()
 void BM_RingReadOnly(benchmark::State& state)
 {
     SFifo fifo;
-    fifo.Create(1 << 20, 12288);
+    if (!fifo.Create(1 << 20, 12288)) {
+        state.SkipWithError("ring create failed");
+        return;
+    }
     const auto recs = SmallRecords();
     uint64_t sum = 0;
     for (auto _ : state) {
@@ -59,7 +62,10 @@ void BM_RingReadAndDispatch(benchmark::State& state)
 {
     SSetRecordLengthAny(131, 255);
     SFifo fifo;
-    fifo.Create(1 << 20, 12288);
+    if (!fifo.Create(1 << 20, 12288)) {
+        state.SkipWithError("ring create failed");
+        return;
+    }
     SClientLogicWorld world{SClientLogicWorld::SNoModules()};
     SSumModule mod;
     world.Register(&mod, 4, 4);

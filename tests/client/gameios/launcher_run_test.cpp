@@ -378,7 +378,7 @@ TEST_F(LauncherRun, EarlierServerListIsEnough)
 {
     m_Server.SetStatus("/serverlist.crc", 404);
     // A data folder as an earlier start left it: up to date, with its server list.
-    SCreateDirectory(Data("").c_str(), false);
+    ASSERT_TRUE(SCreateDirectory(Data("").c_str(), false));
     WriteFile(Data("version.ini"), VersionIni("1.0.0.0", "1.0.0.0"));
     WriteLauncherCfg(Data("launcher.cfg"));
     WriteFile(Data("serverlist.cfg"), "[Servers]\r\nCount=0\r\n");
@@ -586,7 +586,7 @@ protected:
         ASSERT_TRUE(m_Server.Start(0));
         m_Launcher.m_AppDataPath = m_Tmp / "data";
         ASSERT_TRUE(m_Launcher.m_Fifo.Create(SLAUNCHER_FIFO_SIZE, SLAUNCHER_FIFO_MAX_RECORD));
-        SCreateDirectory((m_Tmp / "data/update").c_str(), false);
+        ASSERT_TRUE(SCreateDirectory((m_Tmp / "data/update").c_str(), false));
         SDownloadGlobalInit();
         m_Ctx.m_DataPath = m_Tmp / "data";
     }
