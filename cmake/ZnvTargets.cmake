@@ -5,11 +5,25 @@ target_compile_options(znv_warnings INTERFACE -Wall -Wextra -Wno-unused-paramete
 if(ZNV_WERROR)
   target_compile_options(znv_warnings INTERFACE -Werror)
 endif()
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  # Fields that file and wire layouts hold without the code reading them yet, and accessors that
+  # share a name with a base class's virtual function, are as the design has them.
+  target_compile_options(znv_warnings INTERFACE -Wno-unused-private-field -Wno-overloaded-virtual)
+endif()
 if(ZNV_SANITIZE)
-  # GCC's flow analysis under the sanitizers reports uninitialised values inside the standard library.
-  target_compile_options(znv_warnings INTERFACE -Wno-maybe-uninitialized)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC's flow analysis under the sanitizers reports uninitialised values inside the standard library.
+    target_compile_options(znv_warnings INTERFACE -Wno-maybe-uninitialized)
+  endif()
   add_compile_options(-fsanitize=${ZNV_SANITIZE} -fno-omit-frame-pointer)
   add_link_options(-fsanitize=${ZNV_SANITIZE})
+endif()
+if(ZNV_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "ZNV_FUZZ needs clang: the fuzz targets are built with libFuzzer")
+  endif()
+  # Every library gets libFuzzer's coverage hooks; only the fuzz targets link its main.
+  add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
 # Target name of a source folder: "client/core" -> "znv_client_core".
@@ -81,4 +95,21 @@ function(znv_bench)
   endif()
   add_executable(bench_${rel} ${srcs})
   target_link_libraries(bench_${rel} PRIVATE ${A_DEPS} benchmark::benchmark benchmark::benchmark_main znv_warnings)
+endfunction()
+
+# znv_fuzz(name [DEPS targets...]): the libFuzzer target fuzz_<name> from <name>_fuzz.cpp, and the
+# CTest run "fuzz.<name>" (label fuzz) over its corpus folder in the build tree, into which the
+# target first writes its seeds. Built only with ZNV_FUZZ.
+function(znv_fuzz name)
+  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  add_executable(fuzz_${name} ${name}_fuzz.cpp)
+  target_link_libraries(fuzz_${name} PRIVATE ${A_DEPS} znv_fuzz_support znv_warnings)
+  target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+  set(corpus ${CMAKE_CURRENT_BINARY_DIR}/corpus/${name})
+  file(MAKE_DIRECTORY ${corpus})
+  # A single allocation above 256 MB or a run of more than 10 s on one input counts as a failure.
+  add_test(NAME fuzz.${name}
+    COMMAND fuzz_${name} -max_total_time=${ZNV_FUZZ_SECONDS} -seed=1 -timeout=10 -rss_limit_mb=1024
+      -malloc_limit_mb=256 -print_final_stats=1 ${corpus})
+  set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz ENVIRONMENT "ZNV_FUZZ_SEED_DIR=${corpus}")
 endfunction()

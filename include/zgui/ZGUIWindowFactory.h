@@ -3,13 +3,12 @@
 
 #include "zgui/ZGUISingleton.h"
 #include "zgui/ZGUIString.h"
+#include "zgui/ZGUIWindow.h"
 
 #include <map>
 #include <vector>
 
 namespace ZGUI {
-
-class Window;
 
 class WindowFactory {
 public:
