@@ -88,7 +88,7 @@ TEST(String, CopiesAreUntouchedByEditsToEitherSide) {
         e.apply(copy);
         EXPECT_EQ(bytes(original), "hello world") << e.name;
         EXPECT_EQ(original.get_hash_val(), hash) << e.name;
-        // And the other way round: editing the original's holder leaves a copy alone.
+        // And the other way round: editing the source string's holder leaves a copy alone.
         String holder(original);
         String copy2(holder);
         e.apply(holder);
