@@ -486,36 +486,38 @@ bool SOpenGLES2IndexStream_IOB::Append(const SIndexStream& stream)
 
 // ---- Batches
 
-void SOpenGLES2Adapter::FlushBatch(SOpenGLES2VertexStream_VBO* buffer)
+namespace {
+
+// Vertex and index batches upload the same way; only the buffer kind and GL target differ.
+template <class Buffer>
+bool UploadBatch(SOpenGLES2Adapter* adapter, bool resetVbo, Buffer* buffer, std::vector<uint8_t>& batch,
+                 GLenum target)
 {
-    std::vector<uint8_t>& batch = SGLES2VertexBatch();
-    if (!buffer || batch.empty()) return;
+    if (!buffer || batch.empty()) return false;
     SGLES2BufferState& s = buffer->State();
     const uint32_t size = static_cast<uint32_t>(batch.size());
-    if (m_EngineCapability.ResetVBO || s.nCapacity < size || !s.nBuffer) buffer->CreateBuffer(size);
+    if (resetVbo || s.nCapacity < size || !s.nBuffer) buffer->CreateBuffer(size);
     s.nCursor = 0;
     s.nLastOffset = 0;
-    glBindBuffer(GL_ARRAY_BUFFER, s.nBuffer);
-    WriteBuffer(this, GL_ARRAY_BUFFER, 0, batch.data(), size);
+    glBindBuffer(target, s.nBuffer);
+    WriteBuffer(adapter, target, 0, batch.data(), size);
     s.nCursor = size;
     batch.clear();
-    InvalidateVertexBinding();
+    return true;
+}
+
+}  // namespace
+
+void SOpenGLES2Adapter::FlushBatch(SOpenGLES2VertexStream_VBO* buffer)
+{
+    if (UploadBatch(this, m_EngineCapability.ResetVBO, buffer, SGLES2VertexBatch(), GL_ARRAY_BUFFER))
+        InvalidateVertexBinding();
 }
 
 void SOpenGLES2Adapter::FlushBatch(SOpenGLES2IndexStream_IOB* buffer)
 {
-    std::vector<uint8_t>& batch = SGLES2IndexBatch();
-    if (!buffer || batch.empty()) return;
-    SGLES2BufferState& s = buffer->State();
-    const uint32_t size = static_cast<uint32_t>(batch.size());
-    if (m_EngineCapability.ResetVBO || s.nCapacity < size || !s.nBuffer) buffer->CreateBuffer(size);
-    s.nCursor = 0;
-    s.nLastOffset = 0;
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.nBuffer);
-    WriteBuffer(this, GL_ELEMENT_ARRAY_BUFFER, 0, batch.data(), size);
-    s.nCursor = size;
-    batch.clear();
-    InvalidateIndexBinding();
+    if (UploadBatch(this, m_EngineCapability.ResetVBO, buffer, SGLES2IndexBatch(), GL_ELEMENT_ARRAY_BUFFER))
+        InvalidateIndexBinding();
 }
 
 // ---- Vertex declarations

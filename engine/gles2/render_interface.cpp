@@ -424,19 +424,31 @@ bool SOpenGLES2RenderInterface::SetDepthOfField(int32_t enable, float a, float b
     return true;
 }
 
+namespace {
+
+// Mode 0 drops what is batched, mode 2 uploads it into the numbered buffer; vertex and index
+// streams switch the same way.
+template <class Buffer>
+bool SwitchDynamicMode(SOpenGLES2Adapter* adapter, Buffer* buffer, int32_t mode, std::vector<uint8_t>& batch)
+{
+    if (mode == 0) {
+        batch.clear();
+        if (buffer) buffer->State().nBatchMode = 0;
+    } else if (mode == 2) {
+        if (!buffer) return false;
+        adapter->FlushBatch(buffer);
+        buffer->State().nBatchMode = 2;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool SOpenGLES2RenderInterface::SetDynamicVertexMode(int32_t mode, int32_t n)
 {
     SOpenGLES2VertexStream_VBO* buffer = n >= 0 ? m_pAdapter->GetDynamicVertexBuffer(static_cast<uint32_t>(n)) : nullptr;
     m_nDynamicVertexMode = mode;
-    if (mode == 0) {
-        SGLES2VertexBatch().clear();
-        if (buffer) buffer->State().nBatchMode = 0;
-    } else if (mode == 2) {
-        if (!buffer) return false;
-        m_pAdapter->FlushBatch(buffer);
-        buffer->State().nBatchMode = 2;
-    }
-    return true;
+    return SwitchDynamicMode(m_pAdapter, buffer, mode, SGLES2VertexBatch());
 }
 
 bool SOpenGLES2RenderInterface::AddDynamicVertexStream(SVertexStream* stream, int32_t)
@@ -449,15 +461,7 @@ bool SOpenGLES2RenderInterface::SetDynamicIndexMode(int32_t mode, int32_t n)
 {
     SOpenGLES2IndexStream_IOB* buffer = n >= 0 ? m_pAdapter->GetDynamicIndexBuffer(static_cast<uint32_t>(n)) : nullptr;
     m_nDynamicIndexMode = mode;
-    if (mode == 0) {
-        SGLES2IndexBatch().clear();
-        if (buffer) buffer->State().nBatchMode = 0;
-    } else if (mode == 2) {
-        if (!buffer) return false;
-        m_pAdapter->FlushBatch(buffer);
-        buffer->State().nBatchMode = 2;
-    }
-    return true;
+    return SwitchDynamicMode(m_pAdapter, buffer, mode, SGLES2IndexBatch());
 }
 
 bool SOpenGLES2RenderInterface::AddDynamicIndexStream(SIndexStream* stream, int32_t)
