@@ -156,6 +156,11 @@ public:
     void attachUIEffect(int handle, float x, float y, int playOnce, Window* window);
 
     ResourceProvider* getResourceProvider() const { return d_resourceProvider; }
+    XMLParser* getXMLParser() const { return d_xmlParser; }
+    // The parser chosen at creation stays.
+    void setXMLParser(const String&) {}
+    // Plays the file that the sound-effect table gives for the name (empty when it has none).
+    void playSound(const String& name);
     ScriptModule* getScriptingModule() const { return d_scriptModule; }
     void setScriptingModule(ScriptModule* scriptModule);
 
@@ -180,7 +185,7 @@ public:
     float d_systemScale;
 
 private:
-    System(Renderer* renderer, ResourceProvider* resourceProvider, ScriptModule* scriptModule,
+    System(Renderer* renderer, ResourceProvider* resourceProvider, XMLParser* xmlParser, ScriptModule* scriptModule,
            WindowRendererModule* windowRendererModule, SoundPlayer* soundPlayer, void* fastTrigTable);
     ~System() override;
     // Deletes the singletons the System made; shared by destruction and a failed construction.
@@ -225,6 +230,9 @@ private:
     float d_curTimeElapsed;
     std::vector<String> d_alternativeFontPaths;
     ResourceProvider* d_resourceProvider;
+    bool d_ownsResourceProvider;
+    XMLParser* d_xmlParser;
+    bool d_ownsXMLParser;
     ScriptModule* d_scriptModule;
     Logger* d_logSink;
 

@@ -5,6 +5,7 @@
 #include "zgui/ZGUIRenderer.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace zgui_test {
@@ -28,6 +29,7 @@ public:
 
     ZGUI::Size d_size;
     ZGUI::String d_filename;
+    ZGUI::String d_group;
     bool d_alphaTest = false;
     ZGUI::uint d_alphaTestValue = 0;
 };
@@ -109,9 +111,11 @@ public:
     ZGUI::TextureTarget* createTextureTarget() override { return nullptr; }
     void destroyTextureTarget(ZGUI::TextureTarget*) override {}
     ZGUI::Texture& createTexture(int) override { return addTexture(); }
-    ZGUI::Texture& createTexture(const ZGUI::String& filename, const ZGUI::String&, bool) override {
+    ZGUI::Texture& createTexture(const ZGUI::String& filename, const ZGUI::String& group, bool) override {
         RecordingTexture& t = addTexture();
         t.d_filename = filename;
+        t.d_group = group;
+        t.d_size = d_fileTextureSize;
         return t;
     }
     ZGUI::Texture& createAnimationTexture(const ZGUI::String& name) override { return createTexture(name, "", false); }
@@ -123,9 +127,14 @@ public:
     const ZGUI::Vector2& getDisplayDPI() const override { return d_dpi; }
     void forceUpdate() override { ++d_forceUpdateCount; }
 
+    size_t liveTextures() const { return d_textures.size(); }
     size_t liveBuffers() const { return d_buffers.size(); }
     const std::vector<std::unique_ptr<RecordingGeometryBuffer>>& buffers() const { return d_buffers; }
 
+    // File names of the destroyed textures, in order.
+    std::vector<std::string> d_destroyedTextures;
+    // The size that textures made from image files report.
+    ZGUI::Size d_fileTextureSize;
     int d_buffersCreated = 0;
     int d_buffersDestroyed = 0;
     int d_beginCount = 0;

@@ -16,6 +16,21 @@ size_t CapturingLogger::count(const std::string& text) const {
     return n;
 }
 
+const std::string& fixtureDir() {
+    static const std::string dir = ZNV_UI_FIXTURE_DIR;
+    return dir;
+}
+
+ZGUI::DefaultResourceProvider& defaultProvider() {
+    return dynamic_cast<ZGUI::DefaultResourceProvider&>(*ZGUI::System::getSingleton().getResourceProvider());
+}
+
+void useFixtureGroups() {
+    for (const char* group : {"imagesets", "images", "schemes", "fonts", "layouts", "looknfeels", "lua_scripts",
+                              "sound_effects"})
+        defaultProvider().setResourceGroupDirectory(group, (fixtureDir() + "/" + group).c_str());
+}
+
 void SystemFixture::SetUp() {
     d_log = new CapturingLogger();
     d_system = &ZGUI::System::create(nullptr, nullptr);

@@ -4,6 +4,7 @@
 #include "tests/support/zgui_fakes.h"
 #include "tests/support/zgui_recording_renderer.h"
 #include "zgui/ZGUILogger.h"
+#include "zgui/ZGUIResourceProvider.h"
 #include "zgui/ZGUISystem.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,15 @@ public:
 private:
     std::vector<std::pair<std::string, ZGUI::LoggingLevel>> d_lines;
 };
+
+// The folder of the toolkit's test data files, one sub-folder per resource group.
+const std::string& fixtureDir();
+
+// The System's own provider (a System made without one creates a DefaultResourceProvider).
+ZGUI::DefaultResourceProvider& defaultProvider();
+
+// Points every resource group of the test data at its folder under fixtureDir().
+void useFixtureGroups();
 
 // A System without rendering, with the capturing logger as its log sink.
 class SystemFixture : public ::testing::Test {

@@ -4,15 +4,20 @@
 #include "zgui/ZGUIEventIds.h"
 #include "zgui/ZGUIExceptions.h"
 #include "zgui/ZGUIInputEvent.h"
+#include "zgui/ZGUIImagesetManager.h"
 #include "zgui/ZGUIInterpolation.h"
 #include "zgui/ZGUILogger.h"
 #include "zgui/ZGUIMouseCursor.h"
+#include "zgui/ZGUIResourceProvider.h"
 #include "zgui/ZGUIScriptModule.h"
+#include "zgui/ZGUISoundEffectManager.h"
+#include "zgui/ZGUISoundPlayer.h"
 #include "zgui/ZGUIUIEffectManager.h"
 #include "zgui/ZGUIWidgetLookManager.h"
 #include "zgui/ZGUIWidgets.h"
 #include "zgui/ZGUIWindowFactory.h"
 #include "zgui/ZGUIWindowManager.h"
+#include "zgui/ZGUIXMLParser.h"
 
 #include <algorithm>
 #include <clocale>
@@ -57,19 +62,20 @@ void addStandardWindowFactories() {
 
 const char* const GUISheet::WidgetTypeName = "DefaultWindow";
 
-System& System::create(Renderer& renderer, ResourceProvider* resourceProvider, XMLParser*, ImageCodec*,
+System& System::create(Renderer& renderer, ResourceProvider* resourceProvider, XMLParser* xmlParser, ImageCodec*,
                        ScriptModule* scriptModule, const String&, const String&,
                        WindowRendererModule* windowRendererModule, SoundPlayer* soundPlayer, void* fastTrigTable) {
-    return *new System(&renderer, resourceProvider, scriptModule, windowRendererModule, soundPlayer, fastTrigTable);
+    return *new System(&renderer, resourceProvider, xmlParser, scriptModule, windowRendererModule, soundPlayer,
+                       fastTrigTable);
 }
 
 System& System::create(ResourceProvider* resourceProvider, ScriptModule* scriptModule) {
-    return *new System(nullptr, resourceProvider, scriptModule, nullptr, nullptr, nullptr);
+    return *new System(nullptr, resourceProvider, nullptr, scriptModule, nullptr, nullptr, nullptr);
 }
 
 void System::destroy() { delete getSingletonPtr(); }
 
-System::System(Renderer* renderer, ResourceProvider* resourceProvider, ScriptModule* scriptModule,
+System::System(Renderer* renderer, ResourceProvider* resourceProvider, XMLParser* xmlParser, ScriptModule* scriptModule,
                WindowRendererModule* windowRendererModule, SoundPlayer* soundPlayer, void* fastTrigTable)
     : d_redrawRequested(false),
       d_drawListChanged(false),
@@ -92,6 +98,9 @@ System::System(Renderer* renderer, ResourceProvider* resourceProvider, ScriptMod
       d_uiEffectManager(nullptr),
       d_curTimeElapsed(0),
       d_resourceProvider(resourceProvider),
+      d_ownsResourceProvider(false),
+      d_xmlParser(xmlParser),
+      d_ownsXMLParser(false),
       d_scriptModule(scriptModule),
       d_logSink(nullptr),
       d_shieldingEventWindow(nullptr),
@@ -117,11 +126,22 @@ System::System(Renderer* renderer, ResourceProvider* resourceProvider, ScriptMod
     std::setlocale(LC_NUMERIC, "C");
     // A failure part-way releases what was made, so that a later create starts clean.
     try {
+        if (!d_resourceProvider) {
+            d_resourceProvider = new DefaultResourceProvider();
+            d_ownsResourceProvider = true;
+        }
+        if (!d_xmlParser) {
+            d_xmlParser = createParser();
+            d_ownsXMLParser = true;
+        }
+        d_xmlParser->initialise();
+        new ImagesetManager();
         new WindowFactoryManager();
         new WindowManager();
         new MouseCursor();
         new GlobalEventSet();
         new WidgetLookManager();
+        new SoundEffectManager();
         new InterpolationManager();
         addStandardWindowFactories();
         WindowFactoryManager::getSingleton().addWindowTypeAlias("DefaultGUISheet", GUISheet::WidgetTypeName);
@@ -140,8 +160,17 @@ void System::releaseSingletons() {
     delete WindowFactoryManager::getSingletonPtr();
     delete WidgetLookManager::getSingletonPtr();
     delete MouseCursor::getSingletonPtr();
+    delete ImagesetManager::getSingletonPtr();
     delete GlobalEventSet::getSingletonPtr();
+    delete SoundEffectManager::getSingletonPtr();
     delete InterpolationManager::getSingletonPtr();
+    if (d_xmlParser) d_xmlParser->cleanup();
+    if (d_ownsXMLParser) destroyParser(d_xmlParser);
+    d_xmlParser = nullptr;
+    d_ownsXMLParser = false;
+    if (d_ownsResourceProvider) delete d_resourceProvider;
+    d_resourceProvider = nullptr;
+    d_ownsResourceProvider = false;
 }
 
 System::~System() {
@@ -158,6 +187,11 @@ System::~System() {
     if (d_scriptModule) d_scriptModule->destroyBindings();
     releaseSingletons();
     d_shieldingWindowList.clear();
+}
+
+void System::playSound(const String& name) {
+    SoundEffectManager* effects = SoundEffectManager::getSingletonPtr();
+    if (d_soundPlayer) d_soundPlayer->play(effects ? effects->getSoundEffectFile(name) : String());
 }
 
 void System::setScriptingModule(ScriptModule* scriptModule) {

@@ -1,0 +1,95 @@
+// The UI toolkit's XML files: the nesting check against the depth rapidxml really reaches, then
+// the parser driving the imageset and sound-effect handlers.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <rapidxml/rapidxml.hpp>
+
+#include "tests/fuzz/fuzz_support.h"
+#include "ui/toolkit/xmlparser/ZGUIExpatParser.h"
+#include "zgui/ZGUIExceptions.h"
+#include "zgui/ZGUIImagesetManager.h"
+#include "zgui/ZGUIResourceProvider.h"
+#include "zgui/ZGUISoundEffectManager.h"
+#include "zgui/ZGUISystem.h"
+
+namespace {
+
+// Element depth of the parsed document, walked without recursion.
+int Depth(const rapidxml::xml_node<>* top)
+{
+    int deepest = 0;
+    std::vector<std::pair<const rapidxml::xml_node<>*, int>> todo{{top, 0}};
+    while (!todo.empty()) {
+        const auto [node, depth] = todo.back();
+        todo.pop_back();
+        for (const rapidxml::xml_node<>* c = node->first_node(); c != nullptr; c = c->next_sibling()) {
+            if (depth + 1 > deepest)
+                deepest = depth + 1;
+            todo.push_back({c, depth + 1});
+        }
+    }
+    return deepest;
+}
+
+ZGUI::DefaultResourceProvider* g_provider = nullptr;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    std::string deep;
+    for (int i = 0; i < 40; ++i)
+        deep += "<a x='<b>'><!-- <c> --><![CDATA[<d>]]>";
+    for (int i = 0; i < 40; ++i)
+        deep += "</a>";
+    znvfuzz::WriteSeeds({
+        "<?xml version=\"1.0\" ?>\n<Imageset Name=\"Basic\" Imagefile=\"basic.png\" NativeHorzRes=\"1136\" "
+        "AlphaBlend=\"false\" AutoScaled=\"true\" TextureWidth=\"256\" TextureHeight=\"128\">\n"
+        " <Image Name=\"Button\" XPos=\"16\" YPos=\"32\" Width=\"64\" Height=\"16\" XOffset=\"2\" YOffset=\"-1\" />\n"
+        " <Image Name=\"Aa\" /><Image Name=\"BB\" />\n"
+        " <Image Name=\"F\" AnimateGroup=\"spin\" AnimateOrder=\"1\" PlayInterval=\"100\" />\n</Imageset>\n",
+        "<SoundEffect><Effect Name=\"click\" FileName=\"a&amp;b.ogg\"/><Group><Effect FileName=\"x\"/></Group></SoundEffect>",
+        "\xEF\xBB\xBF<!DOCTYPE r [<!ENTITY e '>'>]><?pi <x>?><r a='&lt;'>text<e/></r><Image Name='x'/>",
+        deep,
+    });
+    ZGUI::System::create(nullptr, nullptr);
+    g_provider = dynamic_cast<ZGUI::DefaultResourceProvider*>(ZGUI::System::getSingleton().getResourceProvider());
+    g_provider->setResourceGroupDirectory("fuzz", znvfuzz::ScratchDir().c_str());
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    // The check and the library on the same terminated text: a small limit makes every mismatch
+    // show on short inputs.
+    std::vector<char> text(data, data + size);
+    text.push_back(0);
+    const int limit = 3;
+    if (ZGUI::isXMLDepthWithin(text.data(), limit)) {
+        rapidxml::xml_document<> doc;
+        try {
+            doc.parse<rapidxml::parse_no_data_nodes | rapidxml::parse_no_entity_translation>(text.data());
+        } catch (const rapidxml::parse_error&) {
+        }
+        // Error or not, the library must not have gone deeper than the check saw.
+        if (Depth(&doc) > limit)
+            abort();
+    }
+
+    znvfuzz::WriteScratchFile("input.xml", data, size);
+    ZGUI::ImagesetManager& imagesets = ZGUI::ImagesetManager::getSingleton();
+    try {
+        imagesets.create("input.xml", "fuzz", ZGUI::ReplaceExisting);
+    } catch (const ZGUI::Exception&) {
+    }
+    imagesets.destroyAll();
+    ZGUI::SoundEffectManager::getSingleton().parseSoundEffect("input.xml", "fuzz");
+    ZGUI::SoundEffectManager::SoundEffectMap effects;
+    ZGUI::SoundEffectManager::getSingleton().getSoundEffects(effects);
+    for (const auto& effect : effects)
+        ZGUI::SoundEffectManager::getSingleton().removeSoundEffect(effect.first);
+    return 0;
+}
