@@ -1,6 +1,7 @@
 // Derived configuration blocks: creators, registration, fetch and lookups.
 #include "client/core/derived_cfg.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -167,6 +168,61 @@ STabConfigCreator g_CompoundShopLayout("", {STabInt("compound_shop_attr_rule_id"
                                             STabInt("compound_shop_attr_rule_cost_rule")});
 std::vector<std::unique_ptr<STabConfigCreator>> g_CompoundCreators;
 
+// The crafting rule table's 43 columns.
+struct SCompoundRuleCreator : public STabConfigCreatorT<SItemCompoundRule> {
+    SCompoundRuleCreator() : STabConfigCreatorT<SItemCompoundRule>("./settings/item/compound.txt")
+    {
+        for (const char* n : {"item_compound_rule_id", "item_compound_rule_type", "item_compound_rule_sub_type",
+                              "item_compound_rule_priority", "item_compound_rule_operation_buff"})
+            DecColInt(n);
+        DecColStr("item_compound_rule_src_item");
+        char name[96];
+        for (int i = 0; i < SCompoundRuleRecord::MAX_MATERIALS; ++i) {
+            std::snprintf(name, sizeof name, "item_compound_rule_material_item_%d", i);
+            DecColStr(name);
+        }
+        DecNumbered(*this, "item_compound_rule_config_value_%d", SCompoundRuleRecord::MAX_MATERIALS);
+        DecNumbered(*this, "item_compound_rule_condition_type_%d", SCompoundRuleRecord::MAX_MATERIALS);
+        DecColInt("item_compound_rule_is_perfect_match");
+        DecColInt("item_compound_rule_bind");
+        DecColStr("item_compound_rule_result_item");
+        for (const char* n : {"item_compound_rule_result_item_count", "item_compound_rule_result_item_upper_value",
+                              "item_compound_rule_result_item_lower_value", "item_compound_rule_result_random_table"})
+            DecColInt(n);
+        DecColStr("item_compound_rule_desc");
+        DecColStr("item_compound_rule_tips_desc");
+        DecColInt("item_compound_rule_is_important");
+        DecColStr("item_compound_rule_tips_brief_desc");
+        DecColStr("item_compound_rule_tips_detail_desc");
+        DecColStr("item_compound_rule_tips_other_desc");
+        for (const char* n : {"item_compound_bindlifeskill_id", "item_compound_bindlifeskill_lv",
+                              "item_compound_bindlifefecency"})
+            DecColInt(n);
+    }
+};
+SCompoundRuleCreator& CompoundRuleCreator()
+{
+    static SCompoundRuleCreator s_Creator;
+    return s_Creator;
+}
+
+struct SCompoundRandomCreators {
+    std::unique_ptr<STabConfigCreator> m_Creators[SDerivedCfgBlocks::COMPOUND_RANDOM_COUNT];
+    SCompoundRandomCreators()
+    {
+        for (auto& c : m_Creators)
+            c.reset(new STabConfigCreator("", {STabInt("compound_random_id"), STabStr("compound_random_item", 64),
+                                               STabInt("compound_random_item_count"),
+                                               STabInt("compound_random_item_area"),
+                                               STabStr("compound_random_item_desc", 64)}));
+    }
+};
+SCompoundRandomCreators& CompoundRandomCreators()
+{
+    static SCompoundRandomCreators s_Creators;
+    return s_Creators;
+}
+
 // A creator for a numbered file with the layout's columns; owned by `owner`.
 template <class TCreator = STabConfigCreator>
 STabConfigCreator* NumberedCreator(std::vector<std::unique_ptr<STabConfigCreator>>& owner,
@@ -236,6 +292,101 @@ public:
 };
 }  // namespace
 
+// --- crafting rules ---
+
+bool SCompoundItemDesc::Parse(const char* text)
+{
+    if (!text || !*text)
+        return false;
+    int32_t n[NUM_COUNT];
+    for (int32_t& v : n)
+        v = -1;
+    std::sscanf(text, "%d|%d|%d|%d|%d|%d|%d|%d|%d", &n[0], &n[1], &n[2], &n[3], &n[4], &n[5], &n[6], &n[7], &n[8]);
+    bool any = false;
+    for (int32_t v : n)
+        any = any || v != -1;
+    if (!any)
+        return false;
+    std::copy(n, n + NUM_COUNT, m_Num);
+    return true;
+}
+
+bool SCompoundItemDesc::IsValid() const
+{
+    for (int32_t v : m_Num)
+        if (v != 0)
+            return true;
+    return false;
+}
+
+bool SItemCompoundRule::Load(ILogicCfg* earlier)
+{
+    if (!STabConfigHelper::Load(earlier))
+        return false;
+    std::vector<SCompoundRuleRecord> records(static_cast<size_t>(GetRowNum()));
+    std::map<int32_t, std::vector<int32_t>> typeIndex;
+    for (int32_t row = 0; row < GetRowNum(); ++row) {
+        SCompoundRuleRecord& rec = records[static_cast<size_t>(row)];
+        const char* src = GetStr(row, COL_SRC);
+        if (*src && !rec.m_Src.Parse(src))
+            return false;
+        for (int32_t k = 0; k < SCompoundRuleRecord::MAX_MATERIALS; ++k) {
+            const char* text = GetStr(row, COL_MATERIAL + k);
+            if (!*text)
+                continue;
+            // A descriptor that does not parse leaves its slot to the next material.
+            const int32_t at = rec.m_MaterialCount;
+            rec.m_ConfigValue[at] = GetInt(row, COL_CONFIG_VALUE + k);
+            rec.m_ConditionType[at] = GetInt(row, COL_CONDITION_TYPE + k);
+            if (rec.m_Materials[at].Parse(text))
+                ++rec.m_MaterialCount;
+        }
+        const char* result = GetStr(row, COL_RESULT);
+        if (*result) {
+            SItemTemplateId id;
+            if (std::sscanf(result, "%d,%d,%d,%d", &id.m_Genre, &id.m_Detail, &id.m_Particular, &id.m_Level) == 4)
+                rec.m_Result = id;
+        }
+        typeIndex[GetInt(row, COL_TYPE)].push_back(row + 1);
+    }
+    m_Records.swap(records);
+    m_TypeIndex.swap(typeIndex);
+    return true;
+}
+
+const SCompoundRuleRecord* SItemCompoundRule::GetRecord(int32_t row) const
+{
+    return row >= 0 && static_cast<size_t>(row) < m_Records.size() ? &m_Records[static_cast<size_t>(row)] : nullptr;
+}
+
+const std::vector<int32_t>* SItemCompoundRule::GetRulesOfType(int32_t type) const
+{
+    auto it = m_TypeIndex.find(type);
+    return it == m_TypeIndex.end() ? nullptr : &it->second;
+}
+
+const SCompoundItemDesc* SCompoundRule::GetSrc() const
+{
+    return m_Record && m_Record->m_Src.IsValid() ? &m_Record->m_Src : nullptr;
+}
+
+const SCompoundItemDesc* SCompoundRule::GetMaterial(int32_t k) const
+{
+    if (!m_Record || k < 0 || k >= m_Record->m_MaterialCount || !m_Record->m_Materials[k].IsValid())
+        return nullptr;
+    return &m_Record->m_Materials[k];
+}
+
+int32_t SCompoundRule::GetConditionType(int32_t k) const
+{
+    return m_Record && k >= 0 && k < m_Record->m_MaterialCount ? m_Record->m_ConditionType[k] : 0;
+}
+
+int32_t SCompoundRule::GetConfigValue(int32_t k) const
+{
+    return m_Record && k >= 0 && k < m_Record->m_MaterialCount ? m_Record->m_ConfigValue[k] : 0;
+}
+
 // --- registration ---
 
 const char* SGetItemTableName(int32_t index)
@@ -252,6 +403,11 @@ STabConfigCreator& SGetInstRwdLayout(int32_t family)
 STabConfigCreator& SGetTaskRwdItemCreator(int32_t number) { return *TaskRwdCreators().m_Creators[number - 1]; }
 STabConfigCreator& SGetCompoundShopInfoCreator() { return g_CompoundInfoCreator; }
 STabConfigCreator& SGetCompoundShopLayout() { return g_CompoundShopLayout; }
+STabConfigCreator& SGetCompoundRuleCreator() { return CompoundRuleCreator(); }
+STabConfigCreator& SGetCompoundRandomCreator(int32_t number)
+{
+    return *CompoundRandomCreators().m_Creators[number - 1];
+}
 
 std::string SBuySellPath(int32_t shop)
 {
@@ -293,8 +449,11 @@ bool SRegisterDerivedCfgs(ILogicCfgMgr* mgr)
         !RegisterNumbered<STabConfigCreator>(mgr, g_InstRwdCreators, g_InstRwdSingleLayout, "instrwdsingle%d",
                                              &InstRwdSinglePath, SDerivedCfgBlocks::INST_RWD_COUNT, 0))
         return false;
-    // The crafting tables carry names of their own: "compoundinfo" and "compound%d".
+    // The crafting tables carry names of their own: "compoundinfo", "compoundrule" and "compound%d"; the
+    // random result tables have no file, so only a start script registers them ("compoundrandom%d").
     if (FileOpens(g_CompoundInfoCreator.GetPath()) && !mgr->RegisterCfg("compoundinfo", &g_CompoundInfoCreator, 1))
+        return false;
+    if (FileOpens(CompoundRuleCreator().GetPath()) && !mgr->RegisterCfg("compoundrule", &CompoundRuleCreator(), 1))
         return false;
     return RegisterNumbered<STabConfigCreator>(mgr, g_CompoundCreators, g_CompoundShopLayout, "compound%d",
                                                &SCompoundShopPath, SDerivedCfgBlocks::COMPOUND_SHOP_COUNT, 1);
@@ -385,6 +544,13 @@ void SDerivedCfgBlocks::Fetch(ILogicCfgMgr* mgr, std::map<std::string, ILogicCfg
             for (int32_t r = 0; r < t->GetRowNum(); ++r)
                 m_CompoundEntries[n - 1].emplace_back(r, 0);
     }
+    m_CompoundRule = Take(mgr, "compoundrule", nameMap);
+    if (m_CompoundRule && !dynamic_cast<SItemCompoundRule*>(m_CompoundRule->GetCfg()))
+        m_CompoundRule = nullptr;  // another kind of table under the name: no rule lookups
+    for (int n = 1; n <= COMPOUND_RANDOM_COUNT; ++n) {
+        std::snprintf(name, sizeof name, "compoundrandom%d", n);
+        m_CompoundRandom[n - 1] = Take(mgr, name, nameMap);
+    }
 }
 
 void SDerivedCfgBlocks::Clear()
@@ -402,6 +568,8 @@ void SDerivedCfgBlocks::Clear()
     }
     for (auto& r : m_Compound) r = nullptr;
     for (auto& e : m_CompoundEntries) e.clear();
+    m_CompoundRule = nullptr;
+    for (auto& r : m_CompoundRandom) r = nullptr;
 }
 
 STabConfigHelper* SDerivedCfgBlocks::GetItemTable(int32_t index) const
@@ -503,6 +671,25 @@ const char* SDerivedCfgBlocks::GetCompoundTag(int32_t shopId, int32_t row) const
     if (!t || row < 0 || row >= t->GetRowNum())
         return "";
     return t->GetStr(row, 3);
+}
+
+SItemCompoundRule* SDerivedCfgBlocks::GetCompoundRuleTable() const
+{
+    return m_CompoundRule ? dynamic_cast<SItemCompoundRule*>(m_CompoundRule->GetCfg()) : nullptr;
+}
+
+SCompoundRule SDerivedCfgBlocks::GetCompoundRule(int32_t ruleId) const
+{
+    SItemCompoundRule* t = GetCompoundRuleTable();
+    STabConfigQueryer q;
+    if (!t || ruleId < 1 || !t->GetQueryer(ruleId - 1, q))
+        return SCompoundRule();
+    return SCompoundRule(q, t->GetRecord(ruleId - 1));
+}
+
+STabConfigHelper* SDerivedCfgBlocks::GetCompoundRandom(int32_t number) const
+{
+    return number >= 1 && number <= COMPOUND_RANDOM_COUNT ? Table(m_CompoundRandom[number - 1]) : nullptr;
 }
 
 SItemTemplateRow SGetItemTemplateQueryer(const SItemTemplateId& id)

@@ -31,6 +31,81 @@ struct SItemTemplateRow {
     STabConfigQueryer GetQueryer() const;
 };
 
+// Nine-number item descriptor of crafting rules and inlay filters, written
+// "%d|%d|%d|%d|%d|%d|%d|%d|%d": genre, detail, particular, level, count, quality, colour, bind
+// state and an extra number; -1 means any value.
+struct SCompoundItemDesc {
+    enum { NUM_COUNT = 9 };
+    int32_t m_Num[NUM_COUNT] = {};
+
+    // False for a null or empty text and for a text giving no number; the numbers not present
+    // stay -1. A failed parse leaves the descriptor unchanged.
+    bool Parse(const char* text);
+    // True when any number is not 0.
+    bool IsValid() const;
+};
+
+// What a crafting rule row is built into when the rule table loads.
+struct SCompoundRuleRecord {
+    enum { MAX_MATERIALS = 7 };
+    SCompoundItemDesc m_Src;
+    int32_t m_MaterialCount = 0;
+    SCompoundItemDesc m_Materials[MAX_MATERIALS];
+    int32_t m_ConditionType[MAX_MATERIALS] = {};
+    int32_t m_ConfigValue[MAX_MATERIALS] = {};
+    SItemTemplateId m_Result;
+};
+
+// The crafting rule table "./settings/item/compound.txt": rule id N is row N - 1.
+class SItemCompoundRule : public STabConfigHelper {
+public:
+    enum {
+        COL_ID = 0,
+        COL_TYPE = 1,
+        COL_SRC = 5,
+        COL_MATERIAL = 6,
+        COL_CONFIG_VALUE = 13,
+        COL_CONDITION_TYPE = 20,
+        COL_RESULT = 29,
+    };
+    explicit SItemCompoundRule(const STabConfigCreator& creator) : STabConfigHelper(creator) {}
+    // The generic load, then one record per row and the type index. A source text that does not
+    // parse fails the whole table.
+    bool Load(ILogicCfg* earlier) override;
+
+    // Record of row `row` (from 0); null outside the table.
+    const SCompoundRuleRecord* GetRecord(int32_t row) const;
+    // Rule ids of one "item_compound_rule_type", in row order; null for a type without rules.
+    const std::vector<int32_t>* GetRulesOfType(int32_t type) const;
+
+private:
+    std::vector<SCompoundRuleRecord> m_Records;
+    std::map<int32_t, std::vector<int32_t>> m_TypeIndex;
+};
+
+// One crafting rule: a row reader and the rule record of that row; valid when both exist.
+class SCompoundRule {
+public:
+    SCompoundRule() = default;
+    SCompoundRule(const STabConfigQueryer& row, const SCompoundRuleRecord* record) : m_Row(row), m_Record(record) {}
+    bool IsValid() const { return m_Row.IsValid() && m_Record != nullptr; }
+    const STabConfigQueryer& GetRow() const { return m_Row; }
+    // The source descriptor when it is valid, else null.
+    const SCompoundItemDesc* GetSrc() const;
+    int32_t GetMaterialCount() const { return m_Record ? m_Record->m_MaterialCount : 0; }
+    // Material k below the count, when valid; null otherwise.
+    const SCompoundItemDesc* GetMaterial(int32_t k) const;
+    // Condition type and config value of material k; 0 for k outside the count.
+    int32_t GetConditionType(int32_t k) const;
+    int32_t GetConfigValue(int32_t k) const;
+    // All zero for an unbound rule or an empty result column.
+    SItemTemplateId GetResult() const { return m_Record ? m_Record->m_Result : SItemTemplateId(); }
+
+private:
+    STabConfigQueryer m_Row;
+    const SCompoundRuleRecord* m_Record = nullptr;
+};
+
 // Range rewards: keeps the sum of column 0 ("inst_rwd_attr_range") over its rows.
 class SInstRwdCfg : public STabConfigHelper {
 public:
@@ -53,6 +128,7 @@ public:
         INST_RWD_COUNT = 64,
         TASK_RWD_COUNT = 10,
         COMPOUND_SHOP_COUNT = 100,
+        COMPOUND_RANDOM_COUNT = 4,
     };
     enum { INST_RWD_RANGE, INST_RWD_SINGLE, INST_RWD_FAMILIES };
 
@@ -97,6 +173,12 @@ public:
     int32_t GetCompoundFatigue(int32_t shopId, int32_t row) const { return CompoundInt(shopId, row, 2, 0); }
     const char* GetCompoundTag(int32_t shopId, int32_t row) const;
     int32_t GetCompoundCostRule(int32_t shopId, int32_t row) const { return CompoundInt(shopId, row, 4, -1); }
+    // The crafting rule table; null when missing.
+    SItemCompoundRule* GetCompoundRuleTable() const;
+    // Rule ruleId (row ruleId - 1); unbound when the table or the row is missing.
+    SCompoundRule GetCompoundRule(int32_t ruleId) const;
+    // Random result table 1..4; null when missing.
+    STabConfigHelper* GetCompoundRandom(int32_t number) const;
 
 private:
     ILogicCfgReader* Take(ILogicCfgMgr* mgr, const char* name, std::map<std::string, ILogicCfgReader*>& nameMap);
@@ -111,6 +193,8 @@ private:
     int32_t m_TaskRwdWin[TASK_RWD_COUNT] = {};
     int32_t m_TaskRwdLose[TASK_RWD_COUNT] = {};
     ILogicCfgReader* m_Compound[COMPOUND_SHOP_COUNT + 1] = {};
+    ILogicCfgReader* m_CompoundRule = nullptr;
+    ILogicCfgReader* m_CompoundRandom[COMPOUND_RANDOM_COUNT] = {};
     // Per shop 1..100: pairs whose first number is a row of the shop's table.
     std::vector<std::pair<int32_t, int32_t>> m_CompoundEntries[COMPOUND_SHOP_COUNT];
 };
@@ -130,6 +214,10 @@ STabConfigCreator& SGetInstRwdLayout(int32_t family);
 STabConfigCreator& SGetTaskRwdItemCreator(int32_t number);  // 1..10, no file path of its own
 STabConfigCreator& SGetCompoundShopInfoCreator();
 STabConfigCreator& SGetCompoundShopLayout();
+// The crafting rule table, registered as "compoundrule" when its file exists.
+STabConfigCreator& SGetCompoundRuleCreator();
+// Random result tables 1..4 ("compoundrandom%d"), without a file path of their own.
+STabConfigCreator& SGetCompoundRandomCreator(int32_t number);
 // File of a numbered table: "./settings/item/buysell/%d.txt", "./settings/map/instrwd/r%d.txt",
 // "./settings/map/instrwd/rsingle%d.txt", "./settings/item/compound/%d.txt".
 std::string SBuySellPath(int32_t shop);

@@ -47,7 +47,8 @@ bool WriteText(const std::string& root, const std::string& relPath, const std::s
 }
 
 // Name row, updatable-flag row and one data row of a declared table.
-std::string TabText(const STabConfigCreator& c) {
+// `texts` replaces the data row's cells of the first columns, where the table needs real values.
+std::string TabText(const STabConfigCreator& c, const std::vector<const char*>& texts = {}) {
     std::string names, flags, row;
     for (size_t i = 0; i < c.GetCols().size(); ++i) {
         const STabConfigCol& col = c.GetCols()[i];
@@ -55,7 +56,10 @@ std::string TabText(const STabConfigCreator& c) {
         names += sep + col.m_Name;
         flags += std::string(sep) + "0";
         row += sep;
-        row += col.m_Type == TABCFG_COL_INT ? "1" : col.m_Type == TABCFG_COL_FLOAT ? "1.5" : "sample";
+        if (i < texts.size())
+            row += texts[i];
+        else
+            row += col.m_Type == TABCFG_COL_INT ? "1" : col.m_Type == TABCFG_COL_FLOAT ? "1.5" : "sample";
     }
     return names + "\r\n" + flags + "\r\n" + row + "\r\n";
 }
@@ -186,7 +190,7 @@ bool SWriteSampleDataRoot(const char* rootArg) {
     mgr->Release();
 
     // Derived blocks: every item template table, the shop list and one shop, one reward table of
-    // each instance family, the crafting shop list and one crafting shop.
+    // each instance family, the crafting shop list, one crafting shop and the crafting rules.
     for (int32_t i = 0; i < SDerivedCfgBlocks::ITEM_TABLE_COUNT; ++i) {
         const STabConfigCreator& c = SGetItemTableCreator(i);
         ok = WriteText(root, c.GetPath(), TabText(c)) && ok;
@@ -197,6 +201,9 @@ bool SWriteSampleDataRoot(const char* rootArg) {
         ok = WriteText(root, SInstRwdPath(f, 1), TabText(SGetInstRwdLayout(f))) && ok;
     ok = WriteText(root, SGetCompoundShopInfoCreator().GetPath(), TabText(SGetCompoundShopInfoCreator())) && ok;
     ok = WriteText(root, SCompoundShopPath(1), TabText(SGetCompoundShopLayout())) && ok;
+    // A rule's source descriptor must parse: rule 1 takes any weapon.
+    ok = WriteText(root, SGetCompoundRuleCreator().GetPath(),
+                   TabText(SGetCompoundRuleCreator(), {"1", "1", "0", "1", "0", "0|-1"})) && ok;
 
     // Loaders of their own: the text filter (kind, word, category) and one script text file.
     ok = WriteText(root, "./settings/chat/textfilter.txt",

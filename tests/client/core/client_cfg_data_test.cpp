@@ -267,3 +267,125 @@ TEST_F(ClientCfgDataTest, DerivedBlocksAnswerTheirLookups) {
     EXPECT_EQ(-1, craft->GetCompoundCostRule(2, 0));
     EXPECT_STREQ("", craft->GetCompoundTag(0, 0));
 }
+
+TEST(CompoundItemDescTest, ParsesTheNineNumberText) {
+    // Text, parsed, expected numbers when parsed.
+    const struct {
+        const char* text;
+        bool ok;
+        int32_t num[9];
+    } kCases[] = {
+        {"0|3", true, {0, 3, -1, -1, -1, -1, -1, -1, -1}},
+        {"0|-1", true, {0, -1, -1, -1, -1, -1, -1, -1, -1}},
+        {"1|2|3|4|5|6|7|8|9", true, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {"-1|-1", false, {}},
+        {"x", false, {}},
+        {"", false, {}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.text);
+        SCompoundItemDesc d;
+        ASSERT_EQ(c.ok, d.Parse(c.text));
+        if (c.ok)
+            for (int i = 0; i < 9; ++i) EXPECT_EQ(c.num[i], d.m_Num[i]) << i;
+        else
+            EXPECT_FALSE(d.IsValid());  // a failed parse leaves the zeros
+    }
+    SCompoundItemDesc none;
+    EXPECT_FALSE(none.Parse(nullptr));
+    SCompoundItemDesc any;
+    for (int32_t& v : any.m_Num) v = -1;
+    EXPECT_TRUE(any.IsValid());  // nine -1 values count as valid
+}
+
+namespace {
+
+// A crafting rule row: id, type, source text, material texts with their values, result text.
+std::string RuleRow(int id, int type, const std::string& src, const std::vector<std::string>& mats,
+                    const std::string& result)
+{
+    std::vector<std::string> cells(43, "0");
+    cells[0] = std::to_string(id);
+    cells[1] = std::to_string(type);
+    cells[5] = src;
+    for (int k = 0; k < 7; ++k) {
+        cells[6 + k] = k < static_cast<int>(mats.size()) ? mats[k] : "";
+        cells[13 + k] = std::to_string(100 + k);  // config value
+        cells[20 + k] = std::to_string(10 + k);   // condition type
+    }
+    cells[29] = result;
+    std::string row;
+    for (size_t i = 0; i < cells.size(); ++i) row += (i ? "\t" : "") + cells[i];
+    return row;
+}
+
+}  // namespace
+
+TEST_F(ClientCfgDataTest, CraftingRulesAndRandomTables) {
+    const STabConfigCreator& rules = SGetCompoundRuleCreator();
+    ASSERT_EQ(43u, rules.GetCols().size());
+    znvtest::WriteFile(m_Root / "settings/item/compound.txt",
+                       TabRows(rules, {RuleRow(1, 3, "0|-1", {"1|2", "", "4|5|6"}, "1,2,3,4"),
+                                       RuleRow(2, -1, "", {"-1|-1", "7"}, ""),
+                                       RuleRow(3, 3, "", {}, "")}));
+    // Random result table 2, registered as the start script would.
+    znvtest::WriteFile(m_Root / "settings/item/rand2.txt",
+                       TabRows(SGetCompoundRandomCreator(2), {"1\t1,2,3,4\t2\t50\tdesc"}));
+    SGetCompoundRandomCreator(2).SetFilePath("./settings/item/rand2.txt");
+    ASSERT_TRUE(m_Mgr->RegisterCfg("compoundrandom2", &SGetCompoundRandomCreator(2), 0));
+    ASSERT_TRUE(LoadEverything());
+
+    SDerivedCfgBlocks* craft = SGetCompoundCfgs();
+    ASSERT_NE(nullptr, craft);
+    ASSERT_NE(nullptr, craft->GetCompoundRuleTable());
+
+    const SCompoundRule r1 = craft->GetCompoundRule(1);
+    ASSERT_TRUE(r1.IsValid());
+    ASSERT_NE(nullptr, r1.GetSrc());
+    EXPECT_EQ(0, r1.GetSrc()->m_Num[0]);
+    EXPECT_EQ(-1, r1.GetSrc()->m_Num[1]);
+    // Material columns 0 and 2 filled, 1 empty: two materials with the values of columns 0 and 2.
+    ASSERT_EQ(2, r1.GetMaterialCount());
+    EXPECT_EQ(2, r1.GetMaterial(0)->m_Num[1]);
+    EXPECT_EQ(6, r1.GetMaterial(1)->m_Num[2]);
+    EXPECT_EQ(100, r1.GetConfigValue(0));
+    EXPECT_EQ(12, r1.GetConditionType(1));
+    EXPECT_EQ(102, r1.GetConfigValue(1));
+    EXPECT_EQ(nullptr, r1.GetMaterial(2));
+    EXPECT_EQ(0, r1.GetConfigValue(2));
+    EXPECT_EQ(3, r1.GetResult().m_Particular);
+    EXPECT_EQ(4, r1.GetResult().m_Level);
+    EXPECT_EQ(3, r1.GetRow().GetInt(SItemCompoundRule::COL_TYPE));
+
+    // A failed descriptor's values are overwritten by the next material; an empty source is none.
+    const SCompoundRule r2 = craft->GetCompoundRule(2);
+    ASSERT_TRUE(r2.IsValid());
+    EXPECT_EQ(nullptr, r2.GetSrc());
+    ASSERT_EQ(1, r2.GetMaterialCount());
+    EXPECT_EQ(7, r2.GetMaterial(0)->m_Num[0]);
+    EXPECT_EQ(101, r2.GetConfigValue(0));
+    EXPECT_EQ(0, r2.GetResult().m_Genre);
+    // Type -1 is in the table (unusable for crafting) and in the index like any other.
+    EXPECT_EQ(-1, r2.GetRow().GetInt(SItemCompoundRule::COL_TYPE));
+
+    EXPECT_FALSE(craft->GetCompoundRule(0).IsValid());
+    EXPECT_FALSE(craft->GetCompoundRule(4).IsValid());
+    const std::vector<int32_t>* type3 = craft->GetCompoundRuleTable()->GetRulesOfType(3);
+    ASSERT_NE(nullptr, type3);
+    EXPECT_EQ((std::vector<int32_t>{1, 3}), *type3);
+    EXPECT_EQ(nullptr, craft->GetCompoundRuleTable()->GetRulesOfType(7));
+
+    ASSERT_NE(nullptr, craft->GetCompoundRandom(2));
+    EXPECT_EQ(50, craft->GetCompoundRandom(2)->GetInt(0, 3));
+    EXPECT_EQ(nullptr, craft->GetCompoundRandom(1));
+    EXPECT_EQ(nullptr, craft->GetCompoundRandom(5));
+    EXPECT_NE(nullptr, m_Data.FindReader("compoundrule"));
+}
+
+// A source text that does not parse fails the whole rule table, and with it the load.
+TEST_F(ClientCfgDataTest, BadCraftingSourceFailsTheRuleTable) {
+    znvtest::WriteFile(m_Root / "settings/item/compound.txt",
+                       TabRows(SGetCompoundRuleCreator(), {RuleRow(1, 0, "x", {}, "")}));
+    ASSERT_TRUE(SRegisterClientCfgLists(m_Mgr));
+    EXPECT_FALSE(m_Mgr->LoadAll());
+}
