@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "client/core/logic_random.h"
 #include "client/core/text_filter.h"
 
 // SFilterText for scripts: masks a copy and hands the masked text back through `text`.
@@ -19,4 +20,15 @@ inline int SScriptFilterText(std::string& text, int mask)
     const int found = SFilterText(buf.data(), static_cast<char>(mask));
     text.assign(buf.data(), text.size());
     return found;
+}
+
+// SLogicRandBySeed for scripts: the stepped seed comes back as the second result; without a seed
+// the global one is stepped.
+inline int SScriptLogicRandBySeed(int n, unsigned int& seed)
+{
+    return SLogicRandBySeed(n, &seed);
+}
+inline int SScriptLogicRandBySeed(int n)
+{
+    return SLogicRandBySeed(n, nullptr);
 }

@@ -47,15 +47,7 @@ int SPushApiOpen(lua_State* L);
 // to its longest prefix that converts and fits; the result is always zero-terminated.
 void SPushGbkToUtf8(const char* text, char* buf, int size);
 
-// Glue behind the script names. Memory blocks: only blocks these functions handed out are
-// ever freed or copied from; any other pointer a script passes is ignored.
-void* SPushCMalloc(size_t* size);
-void* SPushCRealloc(void* p, size_t* size);
-void* SPushCReallocKeep(void* p, size_t* size, size_t* keep);
-void SPushCFree(void* p);
-// Number of blocks handed out and not freed (tests).
-size_t SPushCBlockCount();
-
+// Glue behind the script names (the heap wrappers are the script host's, script/script_heap.h).
 // The codec functions work on one-byte buffers (a script passes and gets back the byte as a
 // number): lengths and capacities above 1 are taken as 1, negative lengths as 0. dstLen is the
 // capacity on entry and the length the codec reports on return.

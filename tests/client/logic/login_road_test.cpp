@@ -414,3 +414,65 @@ TEST(NpcTemplate, RowsAreOneBasedAndUnboundWithoutTheTable)
     EXPECT_EQ(SNpcTemplateQueryer(0).GetModel(), -1);
     EXPECT_EQ(SNpcTemplateQueryer(-5).GetModel(), -1);
 }
+
+// The start-up environment "CfgToolEnv" declares and creates tab and INI configurations through
+// the configuration helpers; "Client" reaches the same helpers, the row queryers, the INI and tab
+// files, the heap wrappers and the logic math.
+TEST_F(LoginRoad, ScriptsReachConfigHelpersFilesHeapAndMath)
+{
+    znvtest::WriteFile(m_Dir / "settings/hook.txt", "id\tname\r\n0\t0\r\n7\tseven\r\n");
+    znvtest::WriteFile(m_Dir / "settings/hook.ini", "[S]\r\nn=9\r\nf=2.5\r\n");
+    znvtest::WriteFile(m_Dir / "scripts/base/znv_logic_cfghook.lua",
+                       "local c = SCreateAutoDelTabCfgCreator('./settings/hook.txt')\n"
+                       "c:DecColInt('id') c:DecColStr('name')\n"
+                       "local t = c:DoCreate()\n"
+                       "STraceLog('hook tab ' .. t:GetRowNum() .. ' ' .. t:GetInt(0, 0) .. ' ' .. t:GetStr(0, 1))\n"
+                       "local i = SCreateAutoDelIniCfgCreator('./settings/hook.ini')\n"
+                       "i:BeginDecSection('S') i:DecKeyInt('n') i:DecKeyStr('f', 8) i:EndDecSection()\n"
+                       "local ini = i:DoCreate()\n"
+                       "STraceLog('hook ini ' .. ini:GetInt(0, 0) .. ' ' .. ini:GetStr(0, 1))\n");
+    IClientInterface* ci = SCreateClientInterface();
+    ASSERT_NE(ci, nullptr);
+    ASSERT_TRUE(ci->Init(&m_Graphic, &m_Math)) << m_Log.GetString();
+    ASSERT_TRUE(ci->StartLogic(nullptr, nullptr, nullptr, nullptr, nullptr, 0, "device")) << m_Log.GetString();
+    ASSERT_TRUE(ci->StartLogic(nullptr, nullptr, nullptr, nullptr, nullptr, 1, "")) << m_Log.GetString();
+    EXPECT_NE(m_Log.GetString().find("hook tab 1 7 seven"), std::string::npos) << m_Log.GetString();
+    EXPECT_NE(m_Log.GetString().find("hook ini 9 2.5"), std::string::npos) << m_Log.GetString();
+
+    IScriptEnv* env = SGetClientScriptEnv();
+    lua_State* L = env->GetLuaState();
+    // Script line, expected text of the global "R".
+    const struct {
+        const char* line;
+        const char* expected;
+    } kCases[] = {
+        {"local t = SGetCfgAsTab('MultiVal') R = tostring(t ~= nil and t:GetRowNum() >= 0)", "true"},
+        {"R = tostring(SGetCfgAsTab('NoSuchTable'))", "nil"},
+        {"R = tostring(SGetCreatorAsIni('NoSuchIni'))", "nil"},
+        {"R = tostring(SGetObjTemplateQueryer(1):IsValid()) .. tostring(SGetObjTemplateQueryer(0):IsValid())",
+         "truefalse"},
+        {"R = tostring(SGetPlayerLvQueryer(0, 1):GetInt(0)) .. ' ' .. tostring(SGetPlayerMaxLv(4))", "1 0"},
+        {"local q = STabConfigQueryer() R = tostring(q:IsValid()) .. q:GetStr(0)", "false"},
+        {"local f = SIniFile:new() f:WriteVal('A', 'k', 'v') R = f:GetStr('A', 'k') .. f:GetSecNum() f:delete()",
+         "v1"},
+        {"local f = STabFile:new() f:WriteVal(2, 2, 'x') R = f:GetStr(2, 2) .. f:GetHeight() f:delete()", "x2"},
+        // The seed word of the random steps: 0 steps to 2531011 and draws 0 of 100.
+        {"local r, s = SLogicRandBySeed(100, 0) R = r .. ' ' .. s", "0 2531011"},
+        {"R = type(SCMalloc) .. type(SCRealloc) .. type(SCReallocKeep) .. type(SCFree)",
+         "functionfunctionfunctionfunction"},
+        {"R = tostring(g_pMathUtility:Sqrt(16)) .. ' ' .. tostring(g_pMathUtility:GetFactor())", "4 1024"},
+        {"local v = SLogicVector(3, 4, 0) R = tostring(g_pMathUtility:Length2D(v))", "5"},
+        {"R = tostring(g_pMathUtility:AngleDiff(100, 65500)) .. ' ' .. tostring(SFixAngle(10, 10, 3))", "136 10"},
+        // The one math object stays the client's whatever a script assigns.
+        {"pcall(function() g_pMathUtility = nil end) R = tostring(g_pMathUtility:Sqrt(25))", "5"},
+    };
+    for (const auto& c : kCases) {
+        ASSERT_TRUE(env->DoString(c.line)) << c.line << "\n" << m_Log.GetString();
+        lua_getglobal(L, "R");
+        EXPECT_STREQ(lua_isstring(L, -1) ? lua_tostring(L, -1) : "(no text)", c.expected) << c.line;
+        lua_pop(L, 1);
+    }
+    EXPECT_EQ(g_pMathUtility, &m_Math);
+    ci->UnInit();
+    ci->Release();
+}

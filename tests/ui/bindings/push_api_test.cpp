@@ -11,6 +11,7 @@
 #include "base/crc32.h"
 #include "platform/notifications.h"
 #include "script/script_env.h"
+#include "script/script_heap.h"
 #include "tests/support/temp_dir.h"
 #include "ui/bindings/push_api.h"
 
@@ -182,28 +183,28 @@ TEST_F(PushApiTest, MemoryBlocksTakeSizeObjectsOnly)
     EXPECT_EQ(Num("pn"), 1);
     EXPECT_EQ(Num("qn"), 1);
     // Userdata the API did not hand out is never freed.
-    const size_t before = SPushCBlockCount();
+    const size_t before = SScriptCBlockCount();
     Run("ini = SIniFile() SCFree(ini) SCFree(G_Push) SCFree(nil) alive = ini:GetSecNum()");
     EXPECT_EQ(Num("alive"), 0);
-    EXPECT_EQ(SPushCBlockCount(), before);
+    EXPECT_EQ(SScriptCBlockCount(), before);
 }
 
 TEST(PushApiNative, ReallocKeepCopiesWithinBothBlocks)
 {
     size_t four = 4, eight = 8, two = 2, many = 100, zero = 0;
-    char* p = static_cast<char*>(SPushCMalloc(&four));
+    char* p = static_cast<char*>(SScriptCMalloc(&four));
     ASSERT_NE(p, nullptr);
     memcpy(p, "abcd", 4);
     // Keep more than the old block holds: only its 4 bytes are copied.
-    char* q = static_cast<char*>(SPushCReallocKeep(p, &eight, &many));
+    char* q = static_cast<char*>(SScriptCReallocKeep(p, &eight, &many));
     ASSERT_NE(q, nullptr);
     EXPECT_EQ(std::string(q, 4), "abcd");
-    char* r = static_cast<char*>(SPushCReallocKeep(q, &two, &many));
+    char* r = static_cast<char*>(SScriptCReallocKeep(q, &two, &many));
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(std::string(r, 2), "ab");
-    EXPECT_EQ(SPushCBlockCount(), 1u);
-    EXPECT_EQ(SPushCReallocKeep(r, &zero, &zero), nullptr);
-    EXPECT_EQ(SPushCBlockCount(), 0u);
+    EXPECT_EQ(SScriptCBlockCount(), 1u);
+    EXPECT_EQ(SScriptCReallocKeep(r, &zero, &zero), nullptr);
+    EXPECT_EQ(SScriptCBlockCount(), 0u);
 }
 
 TEST_F(PushApiTest, TriggerNotifySchedulesOneNotification)
