@@ -203,7 +203,7 @@ bool SAppDelegate::DidFinishLaunching()
     }
 
     m_MainNib = m_Facts.idiom == plat::DeviceIdiom::Pad ? "znv_ui_main_ipad" : "znv_ui_main_iphone";
-    m_pViewController.reset(new SViewController(m_Loop));
+    m_pViewController.reset(new SRootViewController(m_Loop));
     SysLog("view ready \n");
     // Loading the root view shows the launcher screen, which starts the launcher thread.
     m_pViewController->viewDidLoad();

@@ -17,7 +17,7 @@
 #include "platform/run_loop.h"
 #include "platform/settings.h"
 
-class SViewController;
+class SRootViewController;
 class SLauncherViewController;
 namespace plat {
 class DesktopWindow;
@@ -100,7 +100,7 @@ public:
     std::string deviceModel() override { return m_Facts.model; }
     std::string systemName() override { return m_Facts.systemName; }
     std::string systemVersion() override { return m_CurOSVersion; }
-    SViewController* viewController() override { return m_pViewController.get(); }
+    SRootViewController* viewController() override { return m_pViewController.get(); }
     plat::GameView* renderView() override;
     void keyboard(int32_t show, int32_t cursor, const std::string& text, int32_t mask) override;
     void refKeyView() override;
@@ -145,7 +145,7 @@ private:
     plat::MotionManager m_Motion;
     bool m_bJb = false;
     std::atomic<bool> m_bBackground{false};
-    std::unique_ptr<SViewController> m_pViewController;
+    std::unique_ptr<SRootViewController> m_pViewController;
     std::unique_ptr<SLauncherViewController> m_pLauncherCtrl;
     // The launcher screen after the switch to the game, freed at the next pass or at Shutdown.
     std::shared_ptr<SLauncherViewController> m_pRetiredLauncher;

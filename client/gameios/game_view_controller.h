@@ -10,7 +10,7 @@
 #include "platform/run_loop.h"
 
 class SIOSApp;
-class SViewController;
+class SRootViewController;
 
 // Main thread only.
 class SGameViewController : public plat::GameViewHandler {
@@ -20,7 +20,7 @@ public:
     SGameViewController(const SGameViewController&) = delete;
     SGameViewController& operator=(const SGameViewController&) = delete;
 
-    SViewController* m_pParent = nullptr;
+    SRootViewController* m_pParent = nullptr;
 
     // Stores a new game view as the controller's view (the launcher's hand-over).
     void prePareView();

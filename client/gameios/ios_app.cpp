@@ -284,7 +284,7 @@ void SIOSApp::OpenIE(const std::string& url, int32_t inGame)
 {
     if (!m_pDelegate) return;
     if (inGame) {
-        if (SViewController* root = m_pDelegate->viewController()) root->triggerWebFromGame(1, url);
+        if (SRootViewController* root = m_pDelegate->viewController()) root->triggerWebFromGame(1, url);
         return;
     }
     std::string body;
@@ -308,7 +308,7 @@ void SIOSApp::HideIEWindow()
 {
     // Leaves the in-game page and brings the game view back.
     if (!m_pDelegate) return;
-    if (SViewController* root = m_pDelegate->viewController()) root->triggerWebFromGame(0, std::string());
+    if (SRootViewController* root = m_pDelegate->viewController()) root->triggerWebFromGame(0, std::string());
 }
 
 void SIOSApp::GetDisplaySize(int& width, int& height)

@@ -20,7 +20,7 @@ class IAudioSystem;
 class IUiRenderer;
 class IClientInterface;
 class SPakfileMgr;
-class SViewController;
+class SRootViewController;
 namespace plat {
 class GameView;
 }
@@ -49,7 +49,7 @@ public:
     virtual std::string systemName() = 0;
     virtual std::string systemVersion() = 0;
     // The root controller; null before the window exists.
-    virtual SViewController* viewController() = 0;
+    virtual SRootViewController* viewController() = 0;
     // Forwarders to the root controller.
     virtual plat::GameView* renderView() = 0;
     virtual void keyboard(int32_t show, int32_t cursor, const std::string& text, int32_t mask) = 0;

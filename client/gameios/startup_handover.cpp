@@ -71,7 +71,7 @@ bool SStartupHandOver(SIOSLauncher& launcher, IAppDelegateServices* delegate, co
     SDebugPrint("Base iNIT\n");
 
     SLog shaderLog((dataPath + "/gameclient.log").c_str(), 0);
-    if (SViewController* root = delegate->viewController()) {
+    if (SRootViewController* root = delegate->viewController()) {
         root->prepareGame();
         if (SGameViewController* game = root->gameCtrl()) {
             game->prePareView();

@@ -1,4 +1,4 @@
-// SViewController: screens of the app and the web switch.
+// SRootViewController: screens of the app and the web switch.
 #include "client/gameios/view_controller.h"
 
 #include <algorithm>
@@ -11,25 +11,25 @@ const char* SLauncherNibName(plat::DeviceIdiom idiom, double screenHeightPoints)
     return "znv_ui_launcher_iphone";
 }
 
-SViewController::SViewController(plat::RunLoop& loop) : m_Loop(loop) {}
+SRootViewController::SRootViewController(plat::RunLoop& loop) : m_Loop(loop) {}
 
-SViewController::~SViewController() = default;
+SRootViewController::~SRootViewController() = default;
 
-void SViewController::insertSubviewAtBottom(plat::View* view)
+void SRootViewController::insertSubviewAtBottom(plat::View* view)
 {
     if (!view) return;
     removeSubview(view);
     m_Subviews.insert(m_Subviews.begin(), view);
 }
 
-void SViewController::removeSubview(plat::View* view)
+void SRootViewController::removeSubview(plat::View* view)
 {
     m_Subviews.erase(std::remove(m_Subviews.begin(), m_Subviews.end(), view), m_Subviews.end());
 }
 
-void SViewController::viewDidLoad() { showLauncher(); }
+void SRootViewController::viewDidLoad() { showLauncher(); }
 
-void SViewController::showLauncher()
+void SRootViewController::showLauncher()
 {
     const plat::DeviceFacts& facts = plat::Device();
     // The main screen's height in portrait points: the longer side.
@@ -39,26 +39,26 @@ void SViewController::showLauncher()
     insertSubviewAtBottom(m_pLauncherView.get());
 }
 
-void SViewController::hideLauncher()
+void SRootViewController::hideLauncher()
 {
     if (!m_pLauncherView) return;
     removeSubview(m_pLauncherView.get());
     m_pLauncherView.reset();
 }
 
-void SViewController::prepareGame()
+void SRootViewController::prepareGame()
 {
     m_pGameCtrl.reset(new SGameViewController(m_Loop));
     m_pGameCtrl->m_pParent = this;
 }
 
-void SViewController::switchGame()
+void SRootViewController::switchGame()
 {
     hideLauncher();
     showGame();
 }
 
-void SViewController::showGame()
+void SRootViewController::showGame()
 {
     if (!m_pGameCtrl) return;
     SGameView* view = m_pGameCtrl->view();
@@ -66,7 +66,7 @@ void SViewController::showGame()
     m_pGameCtrl->enableUpdate(1);
 }
 
-void SViewController::hideGame()
+void SRootViewController::hideGame()
 {
     if (!m_pGameCtrl) return;
     m_pGameCtrl->enableUpdate(0);
@@ -74,63 +74,63 @@ void SViewController::hideGame()
     m_Retired.push_back(std::move(m_pGameCtrl));
 }
 
-plat::GameView* SViewController::renderView()
+plat::GameView* SRootViewController::renderView()
 {
     if (!m_pGameCtrl || !m_pGameCtrl->gameView()) return nullptr;
     return &m_pGameCtrl->gameView()->View();
 }
 
-void SViewController::enableUpdate(int32_t flag)
+void SRootViewController::enableUpdate(int32_t flag)
 {
     if (m_pGameCtrl) m_pGameCtrl->enableUpdate(flag);
 }
 
-void SViewController::notifyApplicationWillResignActive()
+void SRootViewController::notifyApplicationWillResignActive()
 {
     if (m_pGameCtrl) m_pGameCtrl->notifyApplicationWillResignActive();
 }
 
-void SViewController::notifyApplicationDidBecomeActive()
+void SRootViewController::notifyApplicationDidBecomeActive()
 {
     if (m_pGameCtrl) m_pGameCtrl->notifyApplicationDidBecomeActive();
 }
 
-void SViewController::notifyApplicationDidEnterBackground()
+void SRootViewController::notifyApplicationDidEnterBackground()
 {
     if (m_pGameCtrl) m_pGameCtrl->notifyApplicationDidEnterBackground();
 }
 
-void SViewController::notifyApplicationWillEnterForeground()
+void SRootViewController::notifyApplicationWillEnterForeground()
 {
     if (m_pGameCtrl) m_pGameCtrl->notifyApplicationWillEnterForeground();
 }
 
-void SViewController::notifyAudioBeginInterruption()
+void SRootViewController::notifyAudioBeginInterruption()
 {
     if (m_pGameCtrl) m_pGameCtrl->notifyAudioBeginInterruption();
 }
 
-void SViewController::notifyAudioEndInterruption()
+void SRootViewController::notifyAudioEndInterruption()
 {
     if (m_pGameCtrl) m_pGameCtrl->notifyAudioEndInterruption();
 }
 
-void SViewController::refkeyView()
+void SRootViewController::refkeyView()
 {
     if (m_pGameCtrl) m_pGameCtrl->refKeyView();
 }
 
-void SViewController::keyboard(int32_t show, int32_t cursor, const std::string& text, int32_t mask)
+void SRootViewController::keyboard(int32_t show, int32_t cursor, const std::string& text, int32_t mask)
 {
     if (m_pGameCtrl) m_pGameCtrl->keyboard(show, cursor, text, mask);
 }
 
-void SViewController::reinitVoice()
+void SRootViewController::reinitVoice()
 {
     if (m_pGameCtrl) m_pGameCtrl->reinitVoice();
 }
 
-void SViewController::triggerWebFromGame(int32_t show, const std::string& address)
+void SRootViewController::triggerWebFromGame(int32_t show, const std::string& address)
 {
     if (show) {
         if (m_pGameCtrl) {

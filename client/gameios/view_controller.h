@@ -1,4 +1,4 @@
-// SViewController: the root view controller; switches between the launcher screen, the game view
+// SRootViewController: the root view controller; switches between the launcher screen, the game view
 // and the in-game web page.
 #pragma once
 
@@ -14,12 +14,12 @@
 #include "platform/view.h"
 
 // Main thread only.
-class SViewController {
+class SRootViewController {
 public:
-    explicit SViewController(plat::RunLoop& loop = plat::RunLoop::Main());
-    ~SViewController();
-    SViewController(const SViewController&) = delete;
-    SViewController& operator=(const SViewController&) = delete;
+    explicit SRootViewController(plat::RunLoop& loop = plat::RunLoop::Main());
+    ~SRootViewController();
+    SRootViewController(const SRootViewController&) = delete;
+    SRootViewController& operator=(const SRootViewController&) = delete;
 
     void viewDidLoad();
     void showLauncher();

@@ -8,7 +8,7 @@
 #include "platform/web_view.h"
 
 class SIOSApp;
-class SViewController;
+class SRootViewController;
 
 // Main thread only.
 class SGameWebviewController : public plat::WebViewDelegate {
@@ -18,7 +18,7 @@ public:
     SGameWebviewController(const SGameWebviewController&) = delete;
     SGameWebviewController& operator=(const SGameWebviewController&) = delete;
 
-    SViewController* m_pParent = nullptr;
+    SRootViewController* m_pParent = nullptr;
 
     // The controller's view, building the page on first use.
     plat::View* view();

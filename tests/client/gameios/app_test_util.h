@@ -40,7 +40,7 @@ public:
     std::string deviceModel() override { return "iPhone"; }
     std::string systemName() override { return "iPhone OS"; }
     std::string systemVersion() override { return "7.0"; }
-    SViewController* viewController() override { return m_pRoot; }
+    SRootViewController* viewController() override { return m_pRoot; }
     plat::GameView* renderView() override { return m_pRoot ? m_pRoot->renderView() : nullptr; }
     void keyboard(int32_t show, int32_t cursor, const std::string& text, int32_t mask) override
     {
@@ -53,7 +53,7 @@ public:
     void reinitVoice() override {}
 
     std::string m_DataPath;
-    SViewController* m_pRoot = nullptr;
+    SRootViewController* m_pRoot = nullptr;
     std::atomic<bool> m_Background{false};
     std::atomic<int32_t> m_NetState{1};
 };
@@ -346,7 +346,7 @@ protected:
     uint32_t m_nNow = 100000;
     RecordingGraphic m_Graphic;
     TestDelegate m_Delegate;
-    SViewController m_RootCtrl;
+    SRootViewController m_RootCtrl;
     SIOSApp* m_pApp = nullptr;
     FakeClient* m_pClient = nullptr;
 };

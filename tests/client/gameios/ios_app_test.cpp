@@ -466,7 +466,7 @@ TEST_F(AppWeb, QelCloseLinkReturnsToTheGame)
 
 TEST(RootController, LandscapeOnlyAndLauncherNames)
 {
-    SViewController root;
+    SRootViewController root;
     EXPECT_EQ(root.supportedInterfaceOrientations(), 24u);
     EXPECT_TRUE(root.shouldAutorotateToInterfaceOrientation(3));
     EXPECT_TRUE(root.shouldAutorotateToInterfaceOrientation(4));

@@ -82,7 +82,7 @@ protected:
     znvtest::TempDir m_Root;
     std::string m_OldCwd;
     apptest::TestDelegate m_Delegate;
-    SViewController m_RootCtrl;
+    SRootViewController m_RootCtrl;
     SIOSLauncher m_Launcher;
 };
 
