@@ -7,7 +7,10 @@
 #include "engine/core/math.h"
 
 class SCamera;
+class SCameraAction;
+class SOctreeSceneManager;
 class SSceneNode;
+class SViewController;
 
 class ISceneServices {
 public:
@@ -31,6 +34,20 @@ public:
     virtual SCamera* GetCamera() = 0;
     // Runs or queues a node's client callback (1, user, null, 1) on the game thread.
     virtual void NotifyClient(void (*callback)(int32_t, uintptr_t, const void*, int32_t), uintptr_t user) = 0;
+
+    // Camera services; without a facade the camera has no world to collide with.
+    // The scene of the current map slot when its map resource is loaded, else null.
+    virtual SOctreeSceneManager* GetCameraScene() { return nullptr; }
+    // Engine position to logic through the current map's navigation; false without one.
+    virtual bool EngineToLogicPos(const SVector3& engine, SVector3* logic) { return false; }
+    // The facade's world view controller, or null.
+    virtual SViewController* GetWorldViewController() { return nullptr; }
+    // True while the facade holds the camera's moves and tracks.
+    virtual bool IsCameraPaused() { return false; }
+    // True when the engine frame runs on the render thread.
+    virtual bool IsMultiThread() { return false; }
+    // Makes the track the running track of the shown map (null clears it).
+    virtual void SetRunningCameraAction(SCameraAction* track) {}
 
 protected:
     ~ISceneServices() = default;
