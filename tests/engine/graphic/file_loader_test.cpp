@@ -2,6 +2,10 @@
 // synchronous load with its bound, and the map camera-track list.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "base/crc32.h"
+#include "engine/core/camera_action.h"
 #include "engine/graphic/file_loader.h"
 #include "system/time.h"
 #include "tests/engine/graphic/resource_test_util.h"
@@ -246,6 +250,37 @@ TEST(MapCurveTest, ListWithBlankLinesAndRepeats)
               "Zenvor Graphic LoadMapMatinee: map/track/c.Matinee Load Failed!\n");
     curves.PostLoadAll();
     EXPECT_EQ(curves.state.load(), SMapCurveTable::POST_LOADED);
+    curves.Clear();
+}
+
+// A track file: magic and version, two blocks the reader skips, then the embedded tracks.
+TEST(MapCurveTest, TracksAreReadAfterTheTwoSkippedBlocks)
+{
+    SCameraAction* track = new SCameraAction;
+    track->SetName("intro");
+    for (float x : {0.0f, 300.0f}) {
+        SCameraKeyPoint* k = new SCameraKeyPoint;
+        k->SetPosition(SVector3(x, 0, 0));
+        k->m_nCurved = 0;
+        track->AddKeyPoint(k);
+    }
+    const std::string embedded = Le32(1) + Text("SCameraAction") + Text("intro") + znvtest::BodyBytes(track);
+    track->Release();
+    znvtest::EngineDataRoot root;
+    znvtest::WriteFile(root / "settings/graphic/mapcurve.txt", "town\n");
+    znvtest::WriteFile(root / "map/track/town.Matinee",
+                       Le32(0x4E564E5Au) + Le32(333) + Text("first block") + Text("second") + Le32(1) + embedded);
+    SFileAsynLoader loader;
+    SMapCurveTable curves;
+    loader.LoadMapCurves(curves);
+    ASSERT_EQ(curves.state.load(), SMapCurveTable::LOADED);
+    const uint32_t mapKey = SToCrc32("town", 4);
+    const uint32_t trackKey = SToCrc32("intro", 5);
+    ASSERT_EQ(curves.maps[mapKey].count(trackKey), 1u);
+    SCameraAction* read = static_cast<SCameraAction*>(curves.maps[mapKey][trackKey]);
+    ASSERT_EQ(read->GetKeyPointCount(), 2);
+    read->Prepare();
+    EXPECT_NEAR(read->GetKeyPoint(1)->m_fSegmentLength, 300.0f, 1e-2f);
     curves.Clear();
 }
 
