@@ -271,6 +271,11 @@ public:
     // False when five dilations are queued already.
     bool AddTimeDilation(float duration, float factor);
     float GetWorldScale() const { return m_fWorldScale; }
+    // Live particles and updated effects of this frame (reset every frame).
+    void AddParticleCount(uint32_t n) { m_nParticleCount += n; }
+    uint32_t GetParticleCount() const { return m_nParticleCount; }
+    void AddEffectCount() { ++m_nEffectCount; }
+    uint32_t GetEffectCount() const { return m_nEffectCount; }
     SSceneNode* FindSceneNode(int32_t nodeID) const;
     void NotifyCreatedNodes();
     // Reports the display size to the UI renderer on the game thread ("Init",

@@ -1,0 +1,103 @@
+// SEffect: the emitter list and what the emitters read of their owner.
+#include "engine/effect/effect.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/effect/particle_emitter.h"
+
+ZNV_IMPLEMENT_CLASS(SEffect)
+
+SEffect::SEffect()
+{
+    m_LocalBox = SBox(SVector3(-50, -50, -50), SVector3(50, 50, 50));
+}
+
+SEffect::~SEffect() { RemoveAllEmitters(); }
+
+SParticleEmitter* SEffect::FindEmitterByName(const char* name) const
+{
+    if (name == nullptr)
+        return nullptr;
+    for (SParticleEmitter* e : m_Emitters)
+        if (e && std::strcmp(e->GetName(), name) == 0)
+            return e;
+    return nullptr;
+}
+
+SParticleEmitter* SEffect::FindEmitterById(int32_t id) const
+{
+    for (SParticleEmitter* e : m_Emitters)
+        if (e && e->GetID() == id)
+            return e;
+    return nullptr;
+}
+
+SParticleEmitter* SEffect::GetEmitter(int index) const
+{
+    return index >= 0 && index < static_cast<int>(m_Emitters.size()) ? m_Emitters[static_cast<size_t>(index)] : nullptr;
+}
+
+int SEffect::AddEmitter(SParticleEmitter* emitter)
+{
+    if (emitter == nullptr)
+        return 0;
+    if (std::find(m_Emitters.begin(), m_Emitters.end(), emitter) != m_Emitters.end())
+        return 1;
+    emitter->m_pOwner = this;
+    emitter->AddRef();
+    m_Emitters.push_back(emitter);
+    return 1;
+}
+
+int SEffect::RemoveEmitter(int index)
+{
+    if (index < 0 || index >= static_cast<int>(m_Emitters.size()))
+        return 0;
+    SParticleEmitter* e = m_Emitters[static_cast<size_t>(index)];
+    m_Emitters.erase(m_Emitters.begin() + index);
+    if (e) {
+        e->m_pOwner = nullptr;
+        e->Release();
+    }
+    return 1;
+}
+
+void SEffect::RemoveAllEmitters()
+{
+    std::vector<SParticleEmitter*> emitters;
+    emitters.swap(m_Emitters);
+    for (SParticleEmitter* e : emitters) {
+        if (e) {
+            if (e->m_pOwner == this)
+                e->m_pOwner = nullptr;
+            e->Release();
+        }
+    }
+}
+
+void SEffect::UpdateEmitters(float dt)
+{
+    for (SParticleEmitter* e : m_Emitters)
+        if (e)
+            e->Update(dt);
+}
+
+void SEffect::RenderFast(IRenderInterface* ri, SViewport* viewport, int32_t vertexBuffer, int32_t indexBuffer)
+{
+    for (SParticleEmitter* e : m_Emitters)
+        if (e)
+            e->RenderFast(ri, viewport, vertexBuffer, indexBuffer);
+}
+
+void SEffect::MergeLocalBox(const SBox& box)
+{
+    m_LocalBox.Merge(box);
+    m_bWorldBoxDirty = 1;
+}
+
+void SEffect::GrowLocalBox(const SVector3& point)
+{
+    m_LocalBox.Merge(point);
+    m_bWorldBoxDirty = 1;
+}

@@ -1,0 +1,11 @@
+// SEffectEmitter: nested effects as particles. For now the emitter base's spawning and update
+// without drawing of its own, so that effect files naming it load and play.
+#pragma once
+
+#include "engine/effect/particle_emitter.h"
+
+class SEffectEmitter : public SParticleEmitter {
+    ZNV_DECLARE_CLASS(SEffectEmitter)
+public:
+    SEffectEmitter() = default;
+};

@@ -1,0 +1,11 @@
+// SFogEmitter: one large fog particle. For now the emitter base's spawning and update
+// without drawing of its own, so that effect files naming it load and play.
+#pragma once
+
+#include "engine/effect/particle_emitter.h"
+
+class SFogEmitter : public SParticleEmitter {
+    ZNV_DECLARE_CLASS(SFogEmitter)
+public:
+    SFogEmitter() = default;
+};

@@ -1,0 +1,11 @@
+// SMeshEmitter: static mesh copies as particles. For now the emitter base's spawning and update
+// without drawing of its own, so that effect files naming it load and play.
+#pragma once
+
+#include "engine/effect/particle_emitter.h"
+
+class SMeshEmitter : public SParticleEmitter {
+    ZNV_DECLARE_CLASS(SMeshEmitter)
+public:
+    SMeshEmitter() = default;
+};

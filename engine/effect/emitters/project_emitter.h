@@ -1,0 +1,11 @@
+// SProjectEmitter: a texture projected onto the scene for each particle. For now the emitter base's spawning and update
+// without drawing of its own, so that effect files naming it load and play.
+#pragma once
+
+#include "engine/effect/particle_emitter.h"
+
+class SProjectEmitter : public SParticleEmitter {
+    ZNV_DECLARE_CLASS(SProjectEmitter)
+public:
+    SProjectEmitter() = default;
+};

@@ -1,0 +1,11 @@
+// SRingEmitter: flat rings and bands around the particles. For now the emitter base's spawning and update
+// without drawing of its own, so that effect files naming it load and play.
+#pragma once
+
+#include "engine/effect/particle_emitter.h"
+
+class SRingEmitter : public SParticleEmitter {
+    ZNV_DECLARE_CLASS(SRingEmitter)
+public:
+    SRingEmitter() = default;
+};

@@ -1,0 +1,4 @@
+// SSkeletalmeshEmitter's class registration.
+#include "engine/effect/emitters/skeletalmesh_emitter.h"
+
+ZNV_IMPLEMENT_CLASS(SSkeletalmeshEmitter)

@@ -1,0 +1,11 @@
+// SSkeletalmeshEmitter: animated characters as particles. For now the emitter base's spawning and update
+// without drawing of its own, so that effect files naming it load and play.
+#pragma once
+
+#include "engine/effect/particle_emitter.h"
+
+class SSkeletalmeshEmitter : public SParticleEmitter {
+    ZNV_DECLARE_CLASS(SSkeletalmeshEmitter)
+public:
+    SSkeletalmeshEmitter() = default;
+};

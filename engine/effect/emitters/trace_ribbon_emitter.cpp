@@ -1,0 +1,4 @@
+// STraceRibbonEmitter's class registration.
+#include "engine/effect/emitters/trace_ribbon_emitter.h"
+
+ZNV_IMPLEMENT_CLASS(STraceRibbonEmitter)

@@ -1,0 +1,11 @@
+// STrailEmitter: camera-facing trails of pinned points. For now the emitter base's spawning and update
+// without drawing of its own, so that effect files naming it load and play.
+#pragma once
+
+#include "engine/effect/particle_emitter.h"
+
+class STrailEmitter : public SParticleEmitter {
+    ZNV_DECLARE_CLASS(STrailEmitter)
+public:
+    STrailEmitter() = default;
+};

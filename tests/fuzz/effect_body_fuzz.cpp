@@ -1,0 +1,48 @@
+// Effect files: emitter bodies read at the current and at older versions.
+#include <cstdint>
+#include <string>
+
+#include "engine/core/graphic_object.h"
+#include "engine/effect/particle_emitter.h"
+#include "engine/effect/particle_sound.h"
+#include "file/archive.h"
+#include "tests/fuzz/fuzz_support.h"
+#include "tests/support/engine_fixture.h"
+
+namespace {
+
+void ReadAs(SGraphicObject* object, const uint8_t* data, size_t size, int version)
+{
+    SArClearFailure();
+    SGMemArchive archive(reinterpret_cast<const char*>(data), static_cast<unsigned>(size), version);
+    object->Serialize(archive);
+    SArClearFailure();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    SParticleEmitter plain;
+    SParticleEmitter full;
+    full.m_ColorCurve = {{0.1f, 0.2f, 0.3f, 0.4f, 0.5f}};
+    full.m_SizeCurve = {{2, 2, 2, 0.5f}};
+    full.m_AlphaTestCurve = {{0.5f, 1}};
+    full.m_Scripts = {{"x = 1"}};
+    SParticleSound* sound = new SParticleSound;
+    sound->SetName("s");
+    sound->m_SoundPath = "AUDIO/a.ogg";
+    full.m_Sounds = {sound, nullptr};
+    znvfuzz::WriteSeeds({znvtest::BodyBytes(&plain), znvtest::BodyBytes(&full)});
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    for (int version : {333, 331, 321}) {
+        SParticleEmitter* emitter = new SParticleEmitter;
+        ReadAs(emitter, data, size, version);
+        emitter->Release();
+    }
+    return 0;
+}
