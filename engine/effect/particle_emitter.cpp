@@ -28,8 +28,9 @@ uint32_t SGetParticleDensity() { return SGetEngineCapabilityTable().Current().m_
 
 int32_t SScaleParticleCount(int32_t count, uint32_t density)
 {
-    const int32_t n = static_cast<int32_t>(static_cast<float>(count) * 0.01f * static_cast<float>(density) + 0.5f);
-    return n < 2 ? 1 : n;
+    const int32_t n = STruncToInt(static_cast<float>(count) * 0.01f * static_cast<float>(density) + 0.5f);
+    // Counts come from effect files: a pool never grows past what one frame could draw.
+    return n < 2 ? 1 : (n > SParticleEmitter::MAX_POOL_SLOTS ? SParticleEmitter::MAX_POOL_SLOTS : n);
 }
 
 SParticleEmitter::SParticleEmitter() = default;

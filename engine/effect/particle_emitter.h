@@ -280,6 +280,9 @@ public:
     // The emitter's share of the distortion pass's vertex buffer; bytes written.
     static int FillDistortVertices(SParticleEmitter* emitter, void* dst);
 
+    // Largest pool; larger counts in a file are cut to it.
+    enum { MAX_POOL_SLOTS = 65536 };
+
     // Option bits of SpawnParticle.
     enum {
         SPAWN_NO_SHIFT = 0x1,      // the owner's spawn shift is not added

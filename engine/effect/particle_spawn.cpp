@@ -87,7 +87,8 @@ void SParticleEmitter::Retrigger()
         Restart();
     if (m_RetriggerTogglesHidden)
         m_bHidden = m_bHidden ? 0 : 1;
-    m_nPendingBurst += static_cast<int32_t>(m_BurstCount.Pick());
+    const int64_t burst = int64_t(m_nPendingBurst) + STruncToInt(m_BurstCount.Pick());
+    m_nPendingBurst = burst > MAX_POOL_SLOTS ? MAX_POOL_SLOTS : (burst < -MAX_POOL_SLOTS ? -MAX_POOL_SLOTS : int32_t(burst));
     if (m_nPendingBurst != 0)
         m_bFinished = 0;
 }
@@ -119,7 +120,7 @@ float SParticleEmitter::EmitByRate(float carry, float rate, float dt)
         return 0.0f;
     const float total = carry + rate * dt;
     const int32_t free = m_nCapacity - m_nHighWater;
-    int32_t n = static_cast<int32_t>(total);
+    int32_t n = STruncToInt(total);
     n = n < 0 ? 0 : (n > free ? free : n);
     if (m_nPendingBurst != 0) {
         const int32_t take = n < 0 ? 0 : (n > m_nPendingBurst ? m_nPendingBurst : n);
@@ -167,13 +168,16 @@ void SParticleEmitter::SpawnParticle(int slot, float t, uint32_t flags, uint32_t
     if (m_Shape == 1 || m_Shape == 3) {
         const float r = m_SphereRadius.Pick();
         float x, y, z, len;
+        // Bounded, so that a scripted source that never lands inside cannot hang the spawn.
+        int tries = 0;
         do {
             x = 1.0f - 2.0f * SEffectRandUnit();
             y = 1.0f - 2.0f * SEffectRandUnit();
             z = 1.0f - 2.0f * SEffectRandUnit();
             len = std::sqrt(x * x + y * y + z * z);
-        } while (len < 0.1f || len > 1.0f);
-        position += SVector3(x, y, z) * (k * r / len);
+        } while ((len < 0.1f || len > 1.0f) && ++tries < 1000);
+        if (len > 0.0f)
+            position += SVector3(x, y, z) * (k * r / len);
     }
     if (m_Shape == 2 || m_Shape == 3) {
         const SVector3 abc = m_SphericalByIndex ? m_SphericalStart + m_SphericalStep * static_cast<float>(slot)
@@ -196,7 +200,7 @@ void SParticleEmitter::SpawnParticle(int slot, float t, uint32_t flags, uint32_t
 
     if (m_UsePath && m_PathPoints.size() >= 2) {
         const int32_t pairs = static_cast<int32_t>(m_PathPoints.size() / 2);
-        int32_t j = static_cast<int32_t>(static_cast<float>(pairs) * m_PathRange.Pick());
+        int32_t j = STruncToInt(static_cast<float>(pairs) * m_PathRange.Pick());
         j = j > pairs - 1 ? pairs - 1 : (j < 0 ? 0 : j);
         p.m_PathIndex = j;
         p.m_PathPoint = PerAxis(m_PathPoints[static_cast<size_t>(j) * 2], m_PathScale);
@@ -321,11 +325,11 @@ void SParticleEmitter::SpawnParticle(int slot, float t, uint32_t flags, uint32_t
     if (!m_RandomStartFrame)
         p.m_AtlasFrame = -1;
     else if (m_LastFrame == 0)
-        p.m_AtlasFrame = static_cast<int32_t>(SEffectRandUnit() * static_cast<float>(m_AtlasColumns) *
-                                              static_cast<float>(m_AtlasRows));
+        p.m_AtlasFrame = STruncToInt(SEffectRandUnit() * static_cast<float>(m_AtlasColumns) *
+                                     static_cast<float>(m_AtlasRows));
     else
-        p.m_AtlasFrame = static_cast<int32_t>(static_cast<float>(m_FirstFrame) +
-                                              SEffectRandUnit() * static_cast<float>(m_LastFrame - m_FirstFrame));
+        p.m_AtlasFrame = STruncToInt(static_cast<float>(m_FirstFrame) +
+                                     SEffectRandUnit() * (static_cast<float>(m_LastFrame) - static_cast<float>(m_FirstFrame)));
     p.m_Rotation = SVector3(0, 0, 0);
 
     // Born more than one life ago: start again with the remainder. Once only, so that a start age

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/graphic_object.h"
+#include "engine/effect/effect.h"
 #include "engine/effect/particle_emitter.h"
 #include "engine/effect/particle_sound.h"
 #include "file/archive.h"
@@ -42,6 +43,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int version : {333, 331, 321}) {
         SParticleEmitter* emitter = new SParticleEmitter;
         ReadAs(emitter, data, size, version);
+        if (version == 333) {
+            // Whatever the file held, the emitter plays a few frames.
+            SEffect* effect = new SEffect;
+            effect->AddEmitter(emitter);
+            emitter->Init(1 << 30);
+            emitter->Retrigger();
+            emitter->EmitParticles(3);
+            for (int i = 0; i < 4; ++i)
+                emitter->Update(0.1f);
+            effect->Release();
+        }
         emitter->Release();
     }
     return 0;
