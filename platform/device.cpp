@@ -192,6 +192,15 @@ AudioSession& AudioSession::Shared() {
     return session;
 }
 
+bool AudioSession::SetActive(bool active) {
+    if (active && m_FailActivations > 0) {
+        --m_FailActivations;
+        return false;
+    }
+    m_Active = active;
+    return true;
+}
+
 int AudioSession::AddInterruptionListener(std::function<void(int type)> listener) {
     m_Listeners.emplace_back(++m_LastId, std::move(listener));
     return m_LastId;

@@ -103,7 +103,10 @@ public:
     static AudioSession& Shared();
     void SetCategory(const std::string& category) { m_Category = category; }
     const std::string& Category() const { return m_Category; }
-    void SetActive(bool active) { m_Active = active; }
+    // False while a test makes activation fail (FailActivations), as a busy device would.
+    bool SetActive(bool active);
+    // Test hook: the next count activations fail.
+    void FailActivations(int count) { m_FailActivations = count; }
     bool IsActive() const { return m_Active; }
     // Returns an id for RemoveInterruptionListener.
     int AddInterruptionListener(std::function<void(int type)> listener);
@@ -114,6 +117,7 @@ private:
     std::string m_Category = "ambient";
     bool m_Active = false;
     int m_LastId = 0;
+    int m_FailActivations = 0;
     std::vector<std::pair<int, std::function<void(int)>>> m_Listeners;
 };
 

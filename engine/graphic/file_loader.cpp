@@ -120,6 +120,13 @@ void SFileAsynLoader::Stop()
 
 void SFileAsynLoader::DrainCompletions()
 {
+    // Requests the thread never reached give back the reference of a self-loading object.
+    uint32_t requestSize = 0;
+    while (const void* record = m_Requests.Read(&requestSize)) {
+        if (requestSize < sizeof(SOverlappedRecord)) continue;
+        SOverlappedRecord req = SLoadRecord<SOverlappedRecord>(record);
+        if (req.pSelfLoading) req.pSelfLoading->Release();
+    }
     // Buffers of completions nobody will run any more.
     uint32_t size = 0;
     while (const void* record = m_Completions.Read(&size)) {

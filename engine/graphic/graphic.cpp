@@ -21,6 +21,7 @@ SAdapterCreator s_pfnAdapterCreator = nullptr;
 SAudioSystemCreator s_pfnAudioCreator = nullptr;
 SUiRendererCreator s_pfnUiRendererCreator = nullptr;
 IAudioSystem* s_pAudio = nullptr;
+const SAudioEngineHooks* s_pAudioHooks = nullptr;
 IUiRenderer* s_pUiRenderer = nullptr;
 
 constexpr uint32_t MAIN_RENDER_FLAGS = 0x0111117F;
@@ -169,6 +170,7 @@ void SSetAdapterCreator(SAdapterCreator creator) { s_pfnAdapterCreator = creator
 IAdapter* SCreateAdapter() { return s_pfnAdapterCreator ? s_pfnAdapterCreator() : nullptr; }
 
 void SSetAudioSystemCreator(SAudioSystemCreator creator) { s_pfnAudioCreator = creator; }
+void SSetAudioEngineHooks(const SAudioEngineHooks* hooks) { s_pAudioHooks = hooks; }
 
 void SSetUiRendererCreator(SUiRendererCreator creator) { s_pfnUiRendererCreator = creator; }
 
@@ -513,6 +515,9 @@ void SGraphic::UpdateFrame(uint32_t now)
         m_pAdapter->Tick(m_fFrameTime);
         if (m_pResourceCache) m_pResourceCache->Purge(m_fFrameTime);
     }
+    // The facade has no camera yet: the listener stays at the origin, looking along +z.
+    if (s_pAudio && s_pAudioHooks && s_pAudioHooks->pfnUpdate)
+        s_pAudioHooks->pfnUpdate(m_fFrameTime, SVector3(0, 0, 0), SVector3(0, 1, 0), SVector3(0, 0, 1));
     if (m_pLoader) m_pLoader->ProcessCompleted();
 }
 
@@ -726,7 +731,8 @@ void SGraphic::EnableRenderNow(int32_t flag) { DoEnableRender(flag); }
 void SGraphic::DoEnableRender(int32_t flag)
 {
     bool wasOff = m_nRenderOff.load(std::memory_order_acquire) != 0;
-    // Sound gains come back here (and go to zero below) once the audio system is linked in.
+    if (s_pAudio && s_pAudioHooks && s_pAudioHooks->pfnSetSilenced && wasOff != (flag == 0))
+        s_pAudioHooks->pfnSetSilenced(flag == 0);
     if (!flag && m_pAdapter) {
         m_pAdapter->SuspendRender();
         m_pAdapter->Finish();

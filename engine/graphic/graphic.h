@@ -305,6 +305,7 @@ public:
     size_t GetTimeDilationCount() const { return m_TimeDilations.size(); }
     int32_t GetPowerMode() const { return m_nPowerMode.load(std::memory_order_acquire); }
     bool IsRenderingOff() const { return m_nRenderOff.load(std::memory_order_acquire) != 0; }
+    bool IsAmbientSoundDisabled() const { return m_nAmbientSound != 0; }
     bool IsWindowTerminated() const { return m_nWindowTerminated != 0; }
     bool IsScenePaused() const { return m_nScenePaused.load(std::memory_order_acquire) != 0; }
     const SRenderTargetDesc& GetViewportDesc() const { return m_ViewportDesc; }

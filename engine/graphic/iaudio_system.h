@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "engine/core/math.h"
 #include "engine/core/object.h"
 
 // Game thread. In multithreaded mode the state-changing operations are queued on the facade's
@@ -34,3 +35,12 @@ protected:
 // until one is registered GetAudioSystem answers null. Set before the facade is used.
 typedef IAudioSystem* (*SAudioSystemCreator)();
 void SSetAudioSystemCreator(SAudioSystemCreator creator);
+
+// The engine-thread half of the audio system that the facade drives: the frame update (after the
+// scene update, with the listener's place) and silencing while rendering is off. Registered by the
+// audio system beside its creator; null = none.
+struct SAudioEngineHooks {
+    void (*pfnUpdate)(float elapsed, const SVector3& position, const SVector3& up, const SVector3& forward);
+    void (*pfnSetSilenced)(bool on);
+};
+void SSetAudioEngineHooks(const SAudioEngineHooks* hooks);

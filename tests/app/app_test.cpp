@@ -1,5 +1,5 @@
 // The unattended run's settings and script lines, and the facade handing out the headless device,
-// UI renderer and silent audio system through its creators.
+// UI renderer and audio system through its creators.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -121,11 +121,13 @@ TEST_F(HeadlessFacade, InitUsesTheAdapterAndHandsOutRendererAndAudio)
         EXPECT_EQ(side, 1024u);
         EXPECT_EQ(ui->CreateTexture(1, "a.png", 0), 1);
 
-        // A silent system accepts plays once initialised and keeps the volume factors.
-        EXPECT_FALSE(audio->PlaySound("a.wav", 1, 0, false, 0, 0, 0));
+        // The sound system comes up on openal-soft's null device (ALSOFT_DRIVERS=null) and plays
+        // nothing before Init; a sound waits for its load on the facade's loader.
+        EXPECT_FALSE(audio->PlaySound("audio/a.ogg", 1, 0, false, 0, 0, 0));
         EXPECT_TRUE(audio->Init(1.0f, 32, 0, false));
         EXPECT_FLOAT_EQ(audio->GetMusicVolumeFactor(false), 0.7f);
-        EXPECT_TRUE(audio->PlaySound("a.wav", 1, 0, false, 0, 0, 0));
+        EXPECT_FALSE(audio->PlaySound("a.wav", 1, 0, false, 0, 0, 0));
+        EXPECT_TRUE(audio->PlaySound("audio/a.ogg", 1, 0, false, 0, 0, 0));
         EXPECT_FALSE(audio->PlaySound("", 1, 0, false, 0, 0, 0));
         audio->SetSoundVolumeFactor(0.25f);
         EXPECT_FLOAT_EQ(audio->GetSoundVolumeFactor(false), 0.25f);

@@ -1,0 +1,429 @@
+// SAudioSystem's time-driven half: the frame update, fades, music refills, load completions,
+// pending plays, the cache purge, silencing and interruptions.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "audio/audio_file.h"
+#include "audio/audio_system.h"
+#include "audio/ogg_stream.h"
+#include "engine/core/graphic_log.h"
+#include "engine/core/scene_node.h"
+#include "platform/device.h"
+#include "system/time.h"
+
+namespace {
+
+float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+
+SVector3 NormalOrZero(const SVector3& v)
+{
+    float len = sqrtf(v.x * v.x + v.y * v.y + v.z * v.z);
+    if (len < SMATH_NORMALIZE_EPSILON) return SVector3();
+    return SVector3(v.x / len, v.y / len, v.z / len);
+}
+
+}  // namespace
+
+void SAudioSystem::Update(float elapsed, const SVector3& position, const SVector3& up, const SVector3& forward)
+{
+    if (!m_bInitialised) return;
+    if (m_nResumeRetry.load(std::memory_order_acquire))
+        m_nResumeRetry.store(ResumeAudioAfterInterruption(), std::memory_order_release);
+    m_ListenerPos = position;
+    SVector3 fwd = NormalOrZero(forward);
+    SVector3 upv = NormalOrZero(up);
+    uint32_t now = SGetMilliSecondes();
+
+    for (size_t i = 0; i < m_Channels.size(); ++i) {
+        SSourceChannel& ch = m_Channels[i];
+        if (ch.resource) ch.resource->SetLastUse(now);
+        if (!ch.inUse || !ch.source) continue;
+        ALint state = AL_PLAYING;
+        alGetSourcei(ch.source, AL_SOURCE_STATE, &state);
+        bool music = (ch.flags & SAUDIO_FLAG_MUSIC) != 0;
+        bool streamInUse = ch.streamChannel >= 0 && ch.streamChannel < STREAM_CHANNELS &&
+                           m_StreamChannels[ch.streamChannel].inUse;
+        if (state != AL_STOPPED) continue;
+        if (!(ch.flags & SAUDIO_FLAG_LOOP) && !music) StopChannelAt(i);
+        else if (music && streamInUse) m_StreamChannels[ch.streamChannel].restart = 1;
+    }
+
+    bool off = RenderingOff();
+    for (SSourceChannel& ch : m_Channels) {
+        if (ch.fading) {
+            ch.fadeElapsed += elapsed;
+            bool stopped = false;
+            if (ch.fadeElapsed > ch.fadeDuration) {
+                ch.fading = 0;
+                ch.fadeElapsed = ch.fadeDuration;
+                if (ch.stopAtEnd && ch.fadeTarget <= 0.0f) {
+                    StopMatchedSound(ch.owner, ch.resource, ch.key);
+                    stopped = true;
+                }
+            }
+            if (!stopped) {
+                float t = ch.fadeDuration <= 0.0f ? 1.0f : ch.fadeElapsed / ch.fadeDuration;
+                ch.volume = ch.fadeStart * (1.0f - t) + ch.fadeTarget * t;
+                alSourcef(ch.source, AL_GAIN, Clamp01(ch.volume * KindFactor(ch)));
+            }
+        }
+        if (ch.source && !ch.paused) {
+            int32_t sci = ch.streamChannel;
+            if ((ch.flags & SAUDIO_FLAG_MUSIC) && ch.refill && sci >= 0 && sci < STREAM_CHANNELS &&
+                m_StreamChannels[sci].inUse) {
+                SStreamChannel& sc = m_StreamChannels[sci];
+                ALint processed = 0;
+                alGetSourcei(ch.source, AL_BUFFERS_PROCESSED, &processed);
+                SOggStream& stream = SOggStream::Instance();
+                int32_t slot = sc.streamSlot - 1;
+                bool ready = stream.IsReady(slot);
+                bool finished = stream.IsFinished(slot);
+                if (finished && !ready && processed >= SStreamChannel::BUFFERS) {
+                    sc.inUse = 0;
+                    StopMatchedSound(nullptr, ch.resource, -1);
+                    continue;
+                }
+                if (processed >= 1 && ready) {
+                    ALuint buffer = 0;
+                    alSourceUnqueueBuffers(ch.source, 1, &buffer);
+                    alBufferData(buffer, sc.format, sc.pcm.data(), SStreamChannel::BLOCK, sc.frequency);
+                    alSourceQueueBuffers(ch.source, 1, &buffer);
+                    stream.Request(slot, sc.pcm.data(), SStreamChannel::BLOCK);
+                    sc.nextBuffer = (sc.nextBuffer + 1) % SStreamChannel::BUFFERS;
+                    if (sc.restart) {
+                        alSourcePlay(ch.source);
+                        sc.restart = 0;
+                    }
+                }
+            }
+            if (ch.inUse && ch.owner && !(ch.flags & SAUDIO_FLAG_RELATIVE)) {
+                ch.position = ch.owner->GetPosition();
+                alSource3f(ch.source, AL_POSITION, ch.position.x, ch.position.y, -ch.position.z);
+            }
+            ch.priority = ComputePriority(ch.position, ch.volume, ch.refDistance, ch.flags);
+        }
+        if (off && ch.inUse) alSourcef(ch.source, AL_GAIN, 0.0f);
+    }
+
+    alListener3f(AL_POSITION, position.x, position.y, -position.z);
+    const ALfloat orientation[6] = {fwd.x, fwd.y, -fwd.z, upv.x, upv.y, -upv.z};
+    alListenerfv(AL_ORIENTATION, orientation);
+    alListener3f(AL_VELOCITY, 0.0f, 0.0f, 0.0f);
+    UpdateDelayedPlays();
+}
+
+void SAudioSystem::UpdateDelayedPlays()
+{
+    uint32_t now = SGetMilliSecondes();
+    m_DelaySounds.erase(std::remove_if(m_DelaySounds.begin(), m_DelaySounds.end(),
+                                       [now](const SDelayPlaySound& d) {
+                                           return !(d.flags & SAUDIO_FLAG_LOOP) && now - d.requestTime >= SOUND_PENDING_MS;
+                                       }),
+                        m_DelaySounds.end());
+    m_DelayPlays.erase(std::remove_if(m_DelayPlays.begin(), m_DelayPlays.end(),
+                                      [now](const SDelayPlay& d) {
+                                          return !(d.flags & SAUDIO_FLAG_LOOP) && now - d.requestTime >= MUSIC_PENDING_MS;
+                                      }),
+                       m_DelayPlays.end());
+    if (now - m_nLastPurge <= PURGE_MS) return;
+    m_nLastPurge = now;
+    for (auto it = m_Cache.begin(); it != m_Cache.end();) {
+        SAudioFile* r = it->second;
+        if (now - r->GetLastUse() > PURGE_MS && r->GetRef() == 1 && !r->IsLoadPending()) {
+            StopMatchedSound(nullptr, r, -1);
+            ReleaseSoundData(r);
+            r->Release();
+            it = m_Cache.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+// ---- Fades ---------------------------------------------------------------------------------------
+
+void SAudioSystem::_IncreaseSound(const char* path, float target, int32_t durationMs, bool stopAtEnd, int32_t key)
+{
+    if (!m_bInitialised || !path) return;
+    SAudioFile* resource = FindSound(path);
+    if (!resource) return;
+    for (SSourceChannel& ch : m_Channels) {
+        if (!ch.inUse || ch.resource != resource || (key != -1 && ch.key != key)) continue;
+        ch.fadeStart = ch.volume;
+        ch.fadeTarget = target;
+        ch.fadeElapsed = 0.0f;
+        ch.fadeDuration = static_cast<float>(durationMs) * 0.001f;
+        ch.fading = 1;
+        ch.stopAtEnd = stopAtEnd ? 1 : 0;
+        return;
+    }
+    for (SDelayPlay& d : m_DelayPlays) {
+        if (d.key != resource->GetKey()) continue;
+        d.fadeTarget = target;
+        d.fadeDurationMs = durationMs;
+        d.stopAtEnd = stopAtEnd ? 1 : 0;
+        d.fadePending = 1;
+        return;
+    }
+}
+
+void SAudioSystem::IncreaseNodeSound(const char* path, SSceneNode* owner, float target, float durationSeconds,
+                                     bool stopAtEnd)
+{
+    if (!m_bInitialised || !path) return;
+    SAudioFile* resource = FindSound(path);
+    if (!resource) return;
+    for (SSourceChannel& ch : m_Channels) {
+        if (!ch.inUse || ch.resource != resource || ch.owner != owner) continue;
+        ch.fadeStart = ch.volume;
+        ch.fadeTarget = target;
+        ch.fadeElapsed = 0.0f;
+        ch.fadeDuration = durationSeconds;
+        ch.fading = 1;
+        ch.stopAtEnd = stopAtEnd ? 1 : 0;
+        return;
+    }
+    for (SDelayPlay& d : m_DelayPlays) {
+        if (d.key != resource->GetKey()) continue;
+        d.fadeTarget = target;
+        d.fadeDurationMs = static_cast<int32_t>(durationSeconds * 1000.0f);
+        d.stopAtEnd = stopAtEnd ? 1 : 0;
+        d.fadePending = 1;
+        return;
+    }
+}
+
+void SAudioSystem::SetMusicGain(const char* path, float scale)
+{
+    if (!m_bInitialised || !path) return;
+    SAudioFile* resource = FindSound(path);
+    if (!resource) return;
+    bool any = false;
+    for (SSourceChannel& ch : m_Channels) {
+        if (!ch.inUse || !(ch.flags & SAUDIO_FLAG_MUSIC) || ch.resource != resource) continue;
+        any = true;
+        alSourcef(ch.source, AL_GAIN, RenderingOff() ? 0.0f : Clamp01(ch.volume * m_fMusicVolume * scale));
+    }
+    if (any) return;
+    for (SDelayPlay& d : m_DelayPlays)
+        if (d.key == resource->GetKey()) d.gainScale = scale;
+}
+
+void SAudioSystem::SetSilenced(bool on)
+{
+    m_bSilenced = on;
+    if (!m_bInitialised) return;
+    uint32_t now = SGetMilliSecondes();
+    for (SSourceChannel& ch : m_Channels) {
+        if (ch.resource) ch.resource->SetLastUse(now);
+        if (!ch.inUse) continue;
+        alSourcef(ch.source, AL_GAIN, on ? 0.0f : Clamp01(ch.volume * KindFactor(ch)));
+    }
+}
+
+// ---- Load completion -----------------------------------------------------------------------------
+
+int32_t SAudioSystem::AllocStreamChannel()
+{
+    for (int32_t i = 0; i < STREAM_CHANNELS; ++i) {
+        if (m_StreamChannels[i].streamSlot != 0) continue;
+        std::vector<uint8_t> keep;
+        keep.swap(m_StreamChannels[i].pcm);
+        m_StreamChannels[i] = SStreamChannel();
+        m_StreamChannels[i].pcm.swap(keep);
+        return i;
+    }
+    SGraphicLogLine() << "AudioSystem:More than MAX streams in use";
+    return -1;
+}
+
+void SAudioSystem::FailStream(SAudioFile* resource, int32_t streamChannel, int32_t slot)
+{
+    SStreamChannel& sc = m_StreamChannels[streamChannel];
+    for (ALuint& b : sc.buffers)
+        if (b && alIsBuffer(b)) alDeleteBuffers(1, &b);
+    alGetError();
+    sc = SStreamChannel();
+    EraseDelayPlay(resource->GetKey());
+    resource->FreeData();
+    SOggStream::Instance().Close(slot);
+}
+
+void SAudioSystem::OnSoundLoaded(int32_t result, SAudioFile* resource)
+{
+    if (!resource || !m_bInitialised) return;
+    uint32_t key = resource->GetKey();
+    if (resource->IsMusic()) {
+        SDelayPlay* found = nullptr;
+        for (SDelayPlay& d : m_DelayPlays)
+            if (d.key == key) found = &d;
+        if (!found) {
+            resource->FreeData();
+            return;
+        }
+        // A failed or dropped load never starts a stream; a failed one stays failed.
+        if (result == 0 || result == -1) {
+            EraseDelayPlay(key);
+            return;
+        }
+        if (resource->GetPCMLength() == 0) {
+            EraseDelayPlay(key);
+            resource->FreeData();
+            return;
+        }
+        int32_t sci = AllocStreamChannel();
+        if (sci < 0) {
+            SGraphicLogLine() << "There is no Stream Channel ";
+            EraseDelayPlay(key);
+            resource->FreeData();
+            return;
+        }
+        SOggStream& stream = SOggStream::Instance();
+        int32_t slot = stream.Open(resource->GetPath().c_str(), nullptr, SStreamChannel::BLOCK,
+                                   (found->flags & SAUDIO_FLAG_LOOP) != 0, false, found->loopGapMs,
+                                   resource->GetDecodeFrame());
+        if (slot < 0) return;
+        if (resource->GetPCMLength() < SAudioFile::MUSIC_PREDECODE)
+            SGraphicLogLine() << "AudioSystem:OggFile<" << resource->GetPath().c_str() << "> is too small";
+        SStreamChannel& sc = m_StreamChannels[sci];
+        sc.inUse = 1;
+        sc.restart = 0;
+        sc.nextBuffer = 0;
+        sc.streamSlot = slot + 1;
+        sc.loop = (found->flags & SAUDIO_FLAG_LOOP) ? 1 : 0;
+        sc.frequency = resource->GetSampleRate();
+        alGetError();
+        alGenBuffers(SStreamChannel::BUFFERS, sc.buffers);
+        if (CheckALError("Creating streaming buffer")) {
+            SGraphicLogLine() << "Warning: Play Music Failed! " << resource->GetPath().c_str();
+            FailStream(resource, sci, slot);
+            return;
+        }
+        sc.format = SAudioFile::FormatOfChannels(resource->GetChannels());
+        if (sc.format == 0) {
+            // No OpenAL layout for this channel count: the stream could only play garbage.
+            SGraphicLogLine() << "Warning: Unkown Format " << resource->GetChannels();
+            FailStream(resource, sci, slot);
+            return;
+        }
+        static const uint8_t kSilence[SStreamChannel::BLOCK] = {};
+        const uint8_t* block = resource->GetData();
+        bool predecoded = block && resource->GetDataSize() >= SAudioFile::MUSIC_PREDECODE;
+        if (!predecoded) resource->SetDecodeStart(0.0, 0);
+        for (int32_t i = 0; i < SStreamChannel::BUFFERS; ++i) {
+            const uint8_t* part = predecoded ? block + i * SStreamChannel::BLOCK : kSilence;
+            alBufferData(sc.buffers[i], sc.format, part, SStreamChannel::BLOCK, sc.frequency);
+            CheckALError("Creating streaming buffer");
+        }
+        resource->ReleaseData();
+        resource->SetBuffer(0);
+        resource->SetStreamChannel(sci);
+        resource->SetDecodeSlot(slot);
+        sc.pcm.resize(SStreamChannel::BLOCK);
+        stream.Request(slot, sc.pcm.data(), SStreamChannel::BLOCK);
+
+        SDelayPlay play = *found;
+        EraseDelayPlay(key);
+        PlayOnChannel(play.owner, resource, play.flags, play.refDistance, play.volume, play.position, play.rolloff,
+                      play.maxDistance, play.playKey, play.loopGapMs, play.tag);
+        SetMusicGain(resource->GetPath().c_str(), play.gainScale);
+        if (play.fadePending) {
+            for (SSourceChannel& ch : m_Channels) {
+                if (!ch.inUse || ch.resource != resource || ch.key != play.playKey) continue;
+                ch.fadeStart = ch.volume;
+                ch.fadeTarget = play.fadeTarget;
+                ch.fadeElapsed = 0.0f;
+                ch.fadeDuration = static_cast<float>(play.fadeDurationMs) / 1000.0f;
+                ch.fading = 1;
+                ch.stopAtEnd = play.stopAtEnd;
+                break;
+            }
+        }
+        return;
+    }
+
+    auto dropPending = [this, key]() {
+        m_DelaySounds.erase(std::remove_if(m_DelaySounds.begin(), m_DelaySounds.end(),
+                                           [key](const SDelayPlaySound& d) { return d.key == key; }),
+                            m_DelaySounds.end());
+    };
+    if (result == 0 || result == -1 || !resource->GetData()) {
+        dropPending();
+        return;
+    }
+    ALuint buffer = 0;
+    alGetError();
+    alGenBuffers(1, &buffer);
+    if (CheckALError("alGenBuffers (generating buffer)")) {
+        resource->FreeData();
+        return;
+    }
+    alBufferData(buffer, resource->GetFormat(), resource->GetPCM(), static_cast<ALsizei>(resource->GetPCMSize()),
+                 resource->GetFrequency());
+    CheckALError("alBufferData (generating buffer)");
+    resource->ReleaseData();
+    resource->SetBuffer(buffer);
+    resource->SetStreamChannel(-1);
+    resource->SetDecodeSlot(-1);
+    std::vector<SDelayPlaySound> waiting;
+    for (const SDelayPlaySound& d : m_DelaySounds)
+        if (d.key == key) waiting.push_back(d);
+    dropPending();
+    for (const SDelayPlaySound& d : waiting)
+        PlayOnChannel(d.owner, resource, d.flags, d.refDistance, d.volume, d.position, d.rolloff, d.maxDistance,
+                      d.playKey, 0, d.tag);
+    CheckALError("PlayVoice (generating buffer)");
+}
+
+// ---- Interruptions -------------------------------------------------------------------------------
+
+void SAudioSystem::BeginInterruption()
+{
+    if (!m_pContext) return;
+    alcMakeContextCurrent(nullptr);
+    alcSuspendContext(m_pContext);
+    SGraphicLogLine() << "kAudioSessionBeginInterruption";
+}
+
+void SAudioSystem::EndInterruption()
+{
+    if (!m_pContext) return;
+    alcMakeContextCurrent(m_pContext);
+    ALCenum error = alcGetError(m_pDevice);
+    if (error != ALC_NO_ERROR) {
+        SGraphicLogLine() << "alcMakeContextCurrent: Error " << static_cast<int32_t>(error);
+    } else {
+        alcProcessContext(m_pContext);
+        error = alcGetError(m_pDevice);
+        if (error != ALC_NO_ERROR) SGraphicLogLine() << "alcProcessContext: Error " << static_cast<int32_t>(error);
+    }
+    SGraphicLogLine() << "kAudioSessionEndInterruption";
+}
+
+void SAudioSystem::SuspendAudioForInterruption()
+{
+    plat::AudioSession::Shared().SetActive(false);
+    alcMakeContextCurrent(nullptr);
+    if (m_pContext) alcSuspendContext(m_pContext);
+    SGraphicLogLine() << "kAudioSessionBeginInterruption";
+}
+
+int32_t SAudioSystem::ResumeAudioAfterInterruption()
+{
+    plat::AudioSession& session = plat::AudioSession::Shared();
+    session.SetCategory("ambient");
+    if (!session.SetActive(true)) return 1;
+    if (!m_pContext || !alcMakeContextCurrent(m_pContext)) return 1;
+    if (alGetError() != AL_NO_ERROR) return 1;
+    alcProcessContext(m_pContext);
+    if (alGetError() != AL_NO_ERROR) return 1;
+    SGraphicLogLine() << "kAudioSessionEndInterruption";
+    return 0;
+}
+
+void SAudioSystem::AudioSessionInterruption(uint32_t state)
+{
+    if (state == 1) SuspendAudioForInterruption();
+    else if (state == 0) m_nResumeRetry.store(ResumeAudioAfterInterruption(), std::memory_order_release);
+}

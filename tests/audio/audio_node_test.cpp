@@ -1,0 +1,143 @@
+// The sound-emitter node: interval replays, range, the ambient switch and its stored body.
+#include <gtest/gtest.h>
+
+#include "audio/audio_node.h"
+#include "engine/graphic/igraphic.h"
+#include "system/time.h"
+#include "tests/audio/audio_fixture.h"
+
+namespace znvtest {
+namespace {
+
+class AudioNodeTest : public AudioFixture {
+protected:
+    void SetUp() override
+    {
+        AudioFixture::SetUp();
+        WriteSound("audio/ding.ogg", 1, 0.2);
+        WriteSound("audio/wind.ogg", 1, 1.0);
+        m_pNode = static_cast<SAudio*>(SCRuntime::CreateObjectByName("SAudio"));
+        ASSERT_NE(m_pNode, nullptr);
+        m_pNode->SetPosition(SVector3(0, 0, 10));
+    }
+    void TearDown() override
+    {
+        if (m_pNode) m_pNode->Release();
+        AudioFixture::TearDown();
+    }
+    // One engine frame of ms: the node's update, then the audio frame.
+    void Step(uint32_t ms)
+    {
+        m_pNode->Update(static_cast<float>(ms) * 0.001f);
+        m_Loader.RunLoads();
+        Frame(ms);
+    }
+    int Playing() const
+    {
+        int n = 0;
+        for (const SSourceChannel& ch : m_pAudio->GetChannels()) n += ch.inUse && ch.owner == m_pNode ? 1 : 0;
+        return n;
+    }
+
+    SAudio* m_pNode = nullptr;
+};
+
+TEST_F(AudioNodeTest, IntervalNodeRestartsFiveSecondsAfterItsStart)
+{
+    m_pNode->SetSound("audio/ding.ogg");
+    m_pNode->SetInterval(5.0f);
+    Step(100);
+    ASSERT_EQ(Playing(), 1);
+    uint32_t start = m_pNode->GetLastPlay();
+    EXPECT_EQ(m_pAudio->GetChannels()[0].flags, 0) << "an interval node plays once per start";
+    for (int i = 0; i < 10; ++i) Step(100);
+    EXPECT_EQ(Playing(), 0) << "the 0.2 s sound has ended";
+    while (SGetMilliSecondes() - start < 5000) {
+        Step(100);
+        ASSERT_EQ(Playing(), 0);
+    }
+    Step(100);
+    EXPECT_EQ(Playing(), 1);
+    EXPECT_EQ(m_pNode->GetLastPlay() - start, 5000u);
+}
+
+TEST_F(AudioNodeTest, LoopingNodeStopsOutOfRangeAndStartsOverWhenBack)
+{
+    m_pNode->SetSound("audio/wind.ogg");
+    m_pNode->SetRange(32.0f, 100.0f);
+    Step(20);
+    ASSERT_EQ(Playing(), 1);
+    EXPECT_EQ(m_pAudio->GetChannels()[0].flags & SAUDIO_FLAG_LOOP, SAUDIO_FLAG_LOOP);
+    for (int i = 0; i < 60; ++i) Step(20);
+    EXPECT_EQ(Playing(), 1) << "an interval of 0 loops";
+    EXPECT_GT(Rms(Frame(100)), 0.01);
+
+    m_Listener = SVector3(0, 0, 200);
+    Step(20);
+    Step(20);
+    EXPECT_EQ(Playing(), 0);
+    EXPECT_EQ(m_pNode->GetLastPlay(), 0u);
+    m_Listener = SVector3(0, 0, 50);
+    Step(20);
+    Step(20);
+    ASSERT_EQ(Playing(), 1);
+
+    // A paused sound in range resumes; out of range it stops too.
+    m_pAudio->PauseMatchedSound(m_pNode, m_pAudio->FindSound("audio/wind.ogg"), true, -1);
+    EXPECT_EQ(m_pAudio->GetPlayState(m_pNode, "audio/wind.ogg", -1), 2);
+    Step(20);
+    EXPECT_EQ(m_pAudio->GetPlayState(m_pNode, "audio/wind.ogg", -1), 0);
+}
+
+TEST_F(AudioNodeTest, AmbientSwitchStopsNearEmittersOnly)
+{
+    IGraphic* g = SCreateGraphic(&m_Log);
+    ASSERT_NE(g, nullptr);
+    m_pNode->SetSound("audio/wind.ogg");
+    Step(20);
+    ASSERT_EQ(Playing(), 1);
+    g->DisableAmbientSound(1);
+    Step(20);
+    EXPECT_EQ(Playing(), 0);
+    m_pNode->SetRange(2000000.0f, 1e9f);
+    Step(20);
+    EXPECT_EQ(Playing(), 1) << "a reference distance above 1000000 ignores the switch";
+    g->DisableAmbientSound(0);
+    g->Release();
+}
+
+TEST_F(AudioNodeTest, DestroyingTheNodeStopsItsSound)
+{
+    m_pNode->SetSound("audio/wind.ogg");
+    Step(20);
+    ASSERT_EQ(Playing(), 1);
+    m_pNode->Release();
+    m_pNode = nullptr;
+    EXPECT_EQ(InUse(), 0);
+}
+
+TEST_F(AudioNodeTest, BodyRoundTripsAndThePickFlagDecides)
+{
+    m_pNode->SetSound("audio/wind.ogg");
+    m_pNode->SetVolume(0.25f);
+    m_pNode->SetRange(40.0f, 500.0f);
+    m_pNode->SetRolloff(3.0f);
+    m_pNode->SetInterval(7.5f);
+    std::string image = ResourceImage("wind", BodyBytes(m_pNode));
+    SAudio* copy = static_cast<SAudio*>(SCRuntime::CreateObjectByName("SAudio"));
+    ASSERT_TRUE(SReadResource(copy, image.data(), static_cast<uint32_t>(image.size())));
+    EXPECT_EQ(copy->GetSound(), "audio/wind.ogg");
+    EXPECT_FLOAT_EQ(copy->GetVolume(), 0.25f);
+    EXPECT_FLOAT_EQ(copy->GetSecondScale(), 1.0f);
+    EXPECT_FLOAT_EQ(copy->GetRefDistance(), 40.0f);
+    EXPECT_FLOAT_EQ(copy->GetMaxDistance(), 500.0f);
+    EXPECT_FLOAT_EQ(copy->GetRolloff(), 3.0f);
+    EXPECT_FLOAT_EQ(copy->GetInterval(), 7.5f);
+    EXPECT_FALSE(copy->CanPick(0x1F));
+    EXPECT_TRUE(copy->CanPick(0x20));
+    EXPECT_FLOAT_EQ(copy->GetLocalBox().max.x, 100.0f);
+    copy->Release();
+}
+
+}  // namespace
+}  // namespace znvtest

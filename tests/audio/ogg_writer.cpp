@@ -1,0 +1,136 @@
+// Ogg Vorbis fixtures: vorbisenc for writing, vorbisfile over memory for reference decodes.
+#include "tests/audio/ogg_writer.h"
+
+#include <vorbis/vorbisenc.h>
+#include <vorbis/vorbisfile.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace znvtest {
+
+std::string EncodeOgg(int channels, int rate, int64_t frames, const SampleFn& sample)
+{
+    vorbis_info vi;
+    vorbis_info_init(&vi);
+    if (vorbis_encode_init_vbr(&vi, channels, rate, 0.3f) != 0) {
+        vorbis_info_clear(&vi);
+        return std::string();
+    }
+    vorbis_comment vc;
+    vorbis_comment_init(&vc);
+    vorbis_dsp_state vd;
+    vorbis_analysis_init(&vd, &vi);
+    vorbis_block vb;
+    vorbis_block_init(&vd, &vb);
+    ogg_stream_state os;
+    ogg_stream_init(&os, 1234);
+
+    std::string out;
+    ogg_page og;
+    ogg_packet header, comment, code;
+    vorbis_analysis_headerout(&vd, &vc, &header, &comment, &code);
+    ogg_stream_packetin(&os, &header);
+    ogg_stream_packetin(&os, &comment);
+    ogg_stream_packetin(&os, &code);
+    while (ogg_stream_flush(&os, &og)) {
+        out.append(reinterpret_cast<char*>(og.header), og.header_len);
+        out.append(reinterpret_cast<char*>(og.body), og.body_len);
+    }
+    const int64_t chunk = 4096;
+    int64_t done = 0;
+    bool eos = false;
+    while (!eos) {
+        int64_t n = std::min(chunk, frames - done);
+        if (n > 0) {
+            float** buffer = vorbis_analysis_buffer(&vd, static_cast<int>(n));
+            for (int64_t i = 0; i < n; ++i)
+                for (int c = 0; c < channels; ++c) buffer[c][i] = sample(done + i, c);
+            vorbis_analysis_wrote(&vd, static_cast<int>(n));
+            done += n;
+        } else {
+            vorbis_analysis_wrote(&vd, 0);
+        }
+        while (vorbis_analysis_blockout(&vd, &vb) == 1) {
+            vorbis_analysis(&vb, nullptr);
+            vorbis_bitrate_addblock(&vb);
+            ogg_packet op;
+            while (vorbis_bitrate_flushpacket(&vd, &op)) {
+                ogg_stream_packetin(&os, &op);
+                while (ogg_stream_pageout(&os, &og)) {
+                    out.append(reinterpret_cast<char*>(og.header), og.header_len);
+                    out.append(reinterpret_cast<char*>(og.body), og.body_len);
+                    if (ogg_page_eos(&og)) eos = true;
+                }
+            }
+        }
+    }
+    ogg_stream_clear(&os);
+    vorbis_block_clear(&vb);
+    vorbis_dsp_clear(&vd);
+    vorbis_comment_clear(&vc);
+    vorbis_info_clear(&vi);
+    return out;
+}
+
+SampleFn Sine(double hz, int rate, float amplitude)
+{
+    return [hz, rate, amplitude](int64_t frame, int) {
+        return amplitude * static_cast<float>(std::sin(2.0 * M_PI * hz * static_cast<double>(frame) / rate));
+    };
+}
+
+namespace {
+
+struct MemSource {
+    const std::string* bytes;
+    size_t pos;
+};
+
+size_t MemRead(void* ptr, size_t size, size_t count, void* src)
+{
+    MemSource* m = static_cast<MemSource*>(src);
+    size_t want = size * count;
+    size_t left = m->bytes->size() - m->pos;
+    if (want > left) want = left;
+    memcpy(ptr, m->bytes->data() + m->pos, want);
+    m->pos += want;
+    return size ? want / size : 0;
+}
+
+}  // namespace
+
+std::vector<int16_t> DecodeOgg(const std::string& bytes, int* channels, int* rate)
+{
+    MemSource src{&bytes, 0};
+    ov_callbacks cb = {&MemRead, nullptr, nullptr, nullptr};
+    OggVorbis_File vf;
+    std::vector<int16_t> pcm;
+    if (ov_open_callbacks(&src, &vf, nullptr, 0, cb) != 0) return pcm;
+    vorbis_info* info = ov_info(&vf, -1);
+    if (channels) *channels = info->channels;
+    if (rate) *rate = static_cast<int>(info->rate);
+    char buf[8192];
+    int bs = 0;
+    for (;;) {
+        long n = ov_read(&vf, buf, sizeof(buf), 0, 2, 1, &bs);
+        if (n <= 0) break;
+        size_t at = pcm.size();
+        pcm.resize(at + static_cast<size_t>(n) / 2);
+        memcpy(pcm.data() + at, buf, static_cast<size_t>(n));
+    }
+    ov_clear(&vf);
+    return pcm;
+}
+
+double Rms(const std::vector<float>& samples, size_t from, size_t count)
+{
+    if (from >= samples.size()) return 0.0;
+    size_t end = count == SIZE_MAX ? samples.size() : std::min(samples.size(), from + count);
+    double sum = 0.0;
+    for (size_t i = from; i < end; ++i) sum += static_cast<double>(samples[i]) * samples[i];
+    return end > from ? std::sqrt(sum / static_cast<double>(end - from)) : 0.0;
+}
+
+}  // namespace znvtest
