@@ -12,6 +12,7 @@
 #include "engine/core/math.h"
 
 class IRenderInterface;
+class SCamera;
 class SViewport;
 class SOctreeSceneManager;
 struct SOctreeCell;
@@ -83,6 +84,9 @@ public:
     uint32_t GetMemBytes() override;
 
     virtual void Render(IRenderInterface* ri, SViewport* viewport) {}
+    // The outline pass: the node and what is attached to it in one flat colour with the current
+    // render state. Animated characters draw here; other nodes draw nothing.
+    virtual void RenderOutline(IRenderInterface* ri, SCamera* camera) {}
     virtual void Update(float seconds);
     virtual int GetRenderGroup() const { return 3; }
     virtual const SBox& GetBox();

@@ -6,86 +6,15 @@
 
 #include "engine/core/graphic_log.h"
 #include "engine/gles2/gles2_resource.h"
+#include "engine/gles2/material_compiler_detail.h"
 #include "engine/gles2/opengles2_adapter.h"
 #include "engine/gles2/render_interface.h"
 #include "engine/graphic/color_material.h"
 #include "engine/graphic/texture.h"
 
+using namespace sgles2compile;
+
 namespace {
-
-// Colour and alpha argument codes of a stage.
-enum : int32_t { ARG_DIFFUSE = 0x1, ARG_CURRENT = 0x2, ARG_TEXTURE = 0x4, ARG_TFACTOR = 0x8 };
-
-SOpenGLES2MaterialState* State(SOpenGLES2RenderInterface* render) { return render->GetLastMaterialState(); }
-
-int32_t DeviceUnits(SOpenGLES2RenderInterface* render) { return render->GetAdapter()->GetCapability()[12]; }
-
-// A stage that binds a texture needs a free unit.
-bool UnitFree(SOpenGLES2RenderInterface* render, const char* text)
-{
-    if (State(render)->nTextureUnitsUsed < DeviceUnits(render)) return true;
-    if (text) SGraphicLogLine() << text;
-    return false;
-}
-
-// The next stage, or -1 when all 16 are taken (a key holds no more).
-int32_t NextStage(SOpenGLES2MaterialState* s)
-{
-    if (s->nStageCount < SOpenGLES2MaterialState::MAX_STAGES && s->Key.nStageCount < MAX_PIXEL_STAGES)
-        return s->nStageCount;
-    SGraphicLogLine() << "Material Needs More Than 16 Stages! ";
-    return -1;
-}
-
-void AddStage(SOpenGLES2MaterialState* s)
-{
-    ++s->nStageCount;
-    ++s->Key.nStageCount;
-}
-
-GLenum GLBlendFactor(uint32_t f)
-{
-    switch (f) {
-    case BLEND_ZERO: return GL_ZERO;
-    case BLEND_ONE: return GL_ONE;
-    case BLEND_SRC_COLOR: return GL_SRC_COLOR;
-    case BLEND_ONE_MINUS_SRC_COLOR: return GL_ONE_MINUS_SRC_COLOR;
-    case BLEND_SRC_ALPHA: return GL_SRC_ALPHA;
-    case BLEND_ONE_MINUS_SRC_ALPHA: return GL_ONE_MINUS_SRC_ALPHA;
-    case BLEND_DST_COLOR: return GL_DST_COLOR;
-    case BLEND_ONE_MINUS_DST_COLOR: return GL_ONE_MINUS_DST_COLOR;
-    default: return GL_ONE;
-    }
-}
-
-GLenum DepthFunc(uint32_t f)
-{
-    static const GLenum funcs[8] = {GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
-    return f < 8 ? funcs[f] : GL_LEQUAL;
-}
-
-bool HasSeparateAlpha(SPixelFormat f)
-{
-    switch (f) {
-    case 2: case 3: case 9: case 10: case 13: case 14: case 15: case 18: case 19: case 20: case 21: return true;
-    default: return false;
-    }
-}
-
-SBitmapMaterial* BitmapOf(SMaterial* m, SFilterInfo* info) { return SGetMaterial<SBitmapMaterial>(m, info); }
-SVertexColor* VertexColorOf(SMaterial* m) { return SGetMaterial<SVertexColor>(m, nullptr); }
-SColorArgument* ColorSourceOf(SMaterial* m) { return SGetMaterial<SColorArgument>(m, nullptr); }
-
-// A bitmap bound into a new stage with its coordinates; -1 on failure, else the stage.
-int32_t BindStage(SOpenGLES2RenderInterface* render, SBitmapMaterial* bitmap, const SFilterInfo& info)
-{
-    SOpenGLES2MaterialState* s = State(render);
-    const int32_t i = NextStage(s);
-    if (i < 0) return -1;
-    if (!SGLES2BindTexture(render, &s->Stages[i], &s->Key.Stages[i], bitmap)) return -1;
-    if (!SGLES2SetTexCoords(render, &s->Stages[i], s, &s->Key.Stages[i], &info)) return -1;
-    return i;
-}
 
 bool CompileBump(SOpenGLES2RenderInterface* render, SBumpOperator* op)
 {
@@ -282,7 +211,13 @@ bool SGLES2BindTexture(SOpenGLES2RenderInterface* render, SOpenGLES2TextureStage
         }
         texture = frame;
     }
-    if (material->GetRenderInterface()) material->RenderToTexture(render);
+    if (material->GetRenderInterface()) {
+        // The target's GPU object (and framebuffer) exists before the passes draw into it; the
+        // passes may swap targets, so the image is asked for again afterwards.
+        adapter->FindTexture(material->GetRenderInterface());
+        material->RenderToTexture(render);
+        texture = material->GetRenderInterface();
+    }
     SOpenGLES2Texture* gpu = adapter->FindTexture(texture);
     if (!gpu) return false;
     key->nHasTexture = 1;
@@ -461,14 +396,4 @@ bool SGLES2CompileBitmapMaterial(SOpenGLES2RenderInterface* render, SBitmapMater
         s->nOwnFogColor = 0;
     }
     return true;
-}
-
-bool SGLES2CompileMaterial(SOpenGLES2RenderInterface* render, SMaterial* material, SFilterInfo* info)
-{
-    if (!render->GetLastMaterialState()) return false;
-    if (SBitmapMaterial* bitmap = SGetMaterial<SBitmapMaterial>(material, info))
-        return SGLES2CompileBitmapMaterial(render, bitmap, info);
-    // The other kinds (post effects, particles, terrain and the rest) have compile routines of
-    // their own that are not built yet: such a material is refused and its draw skipped.
-    return false;
 }

@@ -5,6 +5,8 @@
 
 #include "engine/core/resource_cache.h"
 #include "engine/graphic/graphic.h"
+#include "engine/graphic/mesh_edge_material.h"
+#include "engine/graphic/post_effect_material.h"
 #include "engine/graphic/special_material.h"
 
 ZNV_IMPLEMENT_ABSTRACT_CLASS(SMaterial)
@@ -184,6 +186,8 @@ void SRegisterMaterialClasses()
     SLinkTexCoordFilterClasses();
     SLinkColorMaterialClasses();
     SLinkSpecialMaterialClasses();
+    SLinkPostEffectMaterialClasses();
+    SLinkMeshEdgeMaterialClasses();
 }
 
 // ---- Material clock ------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "engine/graphic/material.h"
 
 class IRenderInterface;
+class SRenderTargetTexture;
 
 // Code of a texel layout: 0, 1 and 19 four bytes per texel; 8 and 9 one byte; 10 and 13 a 4-bit
 // and 11 and 12 an 8-bit block format of 4 by 4 blocks; 14 and 16 4-bit, 15 and 17 2-bit PVRTC;
@@ -39,7 +40,9 @@ public:
     // The texels changed: the GPU copy is made again.
     void IncCacheRevision() { ++m_nCacheRevision; }
 
-    virtual IRenderInterface* GetRenderInterface() { return nullptr; }
+    // A bitmap that renders itself: the target holding its current image, else null.
+    virtual SRenderTargetTexture* GetRenderInterface() { return nullptr; }
+    // Runs its passes through render (render thread only); the result is GetRenderInterface().
     virtual void RenderToTexture(IRenderInterface* render) {}
     // Copies one level into dst with the given row pitch; 0 when not possible.
     virtual int GetTextureData(unsigned mip, void* dst, unsigned pitch, SPixelFormat format) { return 0; }
