@@ -5,10 +5,18 @@
 #include <cstring>
 #include <mutex>
 
+#include "engine/core/camera_action.h"
+#include "engine/core/frustum.h"
 #include "engine/core/graphic_log.h"
+#include "engine/core/inavigation.h"
+#include "engine/core/octree_scene_manager.h"
 #include "engine/core/resource_cache.h"
+#include "engine/core/scene_node.h"
+#include "engine/core/scene_services.h"
+#include "engine/core/view_controller.h"
 #include "engine/graphic/font_character.h"
 #include "engine/graphic/iaudio_system.h"
+#include "engine/graphic/irender_interface.h"
 #include "engine/graphic/material.h"
 #include "system/time.h"
 
@@ -272,6 +280,17 @@ void SGraphic::Clear()
     m_nReservedFlag = 0;
     m_nScreenShotRequest = 0;
     m_strScreenShotPath.clear();
+    m_pMainViewport = nullptr;
+    m_pPostViewport = nullptr;
+    m_pViewController = nullptr;
+    for (SMapSlot& slot : m_MapSlots) slot = SMapSlot();
+    m_nCurrentSlot = 0;
+    m_nPendingSwitch = -1;
+    m_FadingNodes.clear();
+    m_pFocusNode = nullptr;
+    m_nRefocusPending = 0;
+    m_nCameraPaused = 0;
+    m_pSceneServices = nullptr;
 }
 
 int SGraphic::AddRef() { return m_nRef.fetch_add(1, std::memory_order_relaxed) + 1; }
@@ -297,7 +316,25 @@ void SGraphic::Shutdown()
         delete m_pLoader;
         m_pLoader = nullptr;
     }
+    for (SMapSlot& slot : m_MapSlots) {
+        if (slot.pScene) slot.pScene->Clear();
+        delete slot.pScene;
+        if (slot.pMap) slot.pMap->Release();
+        if (slot.pNavigation) slot.pNavigation->Release();
+        if (slot.pRunningTrack) slot.pRunningTrack->Release();
+        slot = SMapSlot();
+    }
     m_MapCurves.Clear();
+    for (auto& node : m_Nodes) node.second->Release();
+    m_Nodes.clear();
+    for (auto& node : m_FadingNodes) node.second->Release();
+    m_FadingNodes.clear();
+    m_pFocusNode = nullptr;
+    if (m_pViewController) m_pViewController->Release();
+    m_pViewController = nullptr;
+    if (SGetSceneServices() == m_pSceneServices) SSetSceneServices(nullptr);
+    SDestroySceneServices(m_pSceneServices);
+    m_pSceneServices = nullptr;
     delete m_pFontCharacters;
     m_pFontCharacters = nullptr;
     delete m_pResourceCache;
@@ -306,6 +343,10 @@ void SGraphic::Shutdown()
         m_pAdapter->Release();
         m_pAdapter = nullptr;
     }
+    delete m_pMainViewport;
+    m_pMainViewport = nullptr;
+    delete m_pPostViewport;
+    m_pPostViewport = nullptr;
     m_nInitialised = 0;
 }
 
@@ -386,6 +427,12 @@ bool SGraphic::InitEngine(const SGraphicInitParam& param)
     m_nScreenHeight = param.nHeight;
     m_nPostWidth = param.nWidth;
     m_nPostHeight = param.nHeight;
+    if (!CreateViews()) {
+        SGraphicLogLine() << "Engine Init Failed";
+        m_pAdapter->Release();
+        m_pAdapter = nullptr;
+        return false;
+    }
 
     // First frame: clear and present once so the drawable holds a defined picture.
     if (IRenderInterface* render = m_pAdapter->BeginRender(m_ViewportDesc)) {
@@ -505,8 +552,15 @@ void SGraphic::UpdateFrame(uint32_t now)
 
     if (!m_nMultiThread) NotifyCreatedNodes();
 
-    // Image units, post-render blur, map switch, UI renderer, removed nodes, camera, scene, UI
-    // effects, audio listener and view controller join here as those parts are linked in.
+    // Image units, the post-render blur, the UI renderer, removed nodes, UI effects and the audio
+    // listener join here as those parts are linked in.
+    ApplyPendingMapSwitch();
+    SCamera* camera = GetMainCamera();
+    if (camera) camera->Tick(m_fSceneTime);
+    SMapSlot& slot = GetCurrentMapSlot();
+    if (slot.pScene && camera) slot.pScene->Update(m_fSceneTime, *camera);
+    if (slot.pRunningTrack && IsCurrentMapLoaded()) slot.pRunningTrack->Update(m_fSceneTime);
+    UpdateView(m_fSceneTime);
     Render(m_fSceneTime);
 
     ++m_nFrameCount;
@@ -530,6 +584,25 @@ void SGraphic::Render(float sceneTime)
     }
     IRenderInterface* render = m_pAdapter->BeginRender(m_ViewportDesc);
     if (!render) return;
+    SViewport* pass = m_pPostViewport ? m_pPostViewport : m_pMainViewport;
+    SMapSlot& slot = GetCurrentMapSlot();
+    if (pass && m_pMainViewport && slot.pScene) {
+        SCamera& main = m_pMainViewport->m_Camera;
+        if (pass != m_pMainViewport) {
+            SCamera& c = pass->m_Camera;
+            c.SetFarClip(main.GetFarClip());
+            c.SetNearClip(main.GetNearClip());
+            c.SetPosition(main.GetPosition(0));
+            c.SetOrientation(main.GetOrientation(0));
+            c.SetProjectionType(main.GetProjectionType());
+            pass->m_nRenderFlags = m_pMainViewport->m_nRenderFlags;
+            c.UpdateMatrices();
+        }
+        render->SetTransform(1, pass->m_Camera.GetViewMatrix());
+        render->SetTransform(2, pass->m_Camera.GetProjectionMatrix());
+        slot.pScene->Collect(pass->m_Camera);
+        slot.pScene->Render(render, pass);
+    }
     m_pAdapter->EndRender(render);
     if (m_nRenderRequested.load(std::memory_order_acquire)) m_pAdapter->Present(m_ViewportDesc);
 }
@@ -591,7 +664,36 @@ void SGraphic::NotifyCreatedNodes()
 SSceneNode* SGraphic::FindSceneNode(int32_t nodeID) const
 {
     auto it = m_Nodes.find(nodeID);
-    return it == m_Nodes.end() ? nullptr : it->second;
+    if (it != m_Nodes.end()) return it->second;
+    it = m_FadingNodes.find(nodeID);
+    return it == m_FadingNodes.end() ? nullptr : it->second;
+}
+
+namespace {
+struct SCbNotifyClient {  // "NotifyClient"
+    SCommandHeader h;
+    void (*pfnCallback)(int32_t, uintptr_t, const void*, int32_t);
+    uintptr_t nUser;
+};
+
+void ExecNotifyClient(void*, const void* data)
+{
+    SCbNotifyClient c = SLoadRecord<SCbNotifyClient>(data);
+    if (c.pfnCallback) c.pfnCallback(1, c.nUser, nullptr, 1);
+}
+}  // namespace
+
+void SGraphic::NotifyClient(void (*callback)(int32_t, uintptr_t, const void*, int32_t), uintptr_t user)
+{
+    if (!callback) return;
+    if (!m_nMultiThread) {
+        callback(1, user, nullptr, 1);
+        return;
+    }
+    SCbNotifyClient rec = MakeRecord<SCbNotifyClient>(&ExecNotifyClient);
+    rec.pfnCallback = callback;
+    rec.nUser = user;
+    PostCallback(rec, "NotifyClient");
 }
 
 void SGraphic::ExecScript(const char* text)

@@ -16,9 +16,29 @@
 #include "engine/graphic/thread_param_data.h"
 #include "system/thread.h"
 
+class INavigation;
+class ISceneServices;
+class SCamera;
+class SCameraAction;
 class SFontCharacterTable;
+class SGraphicObject;
+class SOctreeSceneManager;
 class SResourceCache;
 class SSceneNode;
+class SViewController;
+class SViewport;
+struct SQuaternion;
+struct SVector3;
+
+// One of the four map slots: the scene, navigation and map resource of an open map.
+struct SMapSlot {
+    SOctreeSceneManager* pScene = nullptr;
+    INavigation* pNavigation = nullptr;
+    SGraphicObject* pMap = nullptr;  // the map resource (class SMap), one reference
+    int32_t nState = -1;             // -1: free
+    // The camera track the map plays; kept here for the map resource, which holds no track yet.
+    SCameraAction* pRunningTrack = nullptr;
+};
 
 struct STimeDilation {
     float fElapsed;
@@ -39,6 +59,8 @@ public:
         SCRIPT_TEXT_SIZE = 512,
         // EnableRender(0) waits at most this many 1 ms pauses for the render thread.
         RENDER_OFF_WAIT_MS = 5000,
+        MAP_SLOTS = 4,
+        PROJECTOR_POOL = 64,
     };
 
     SGraphic();
@@ -284,6 +306,62 @@ public:
     // The UI renderer's display-size callback, set by the UI renderer.
     void SetUiDisplaySizeCallback(SUiDisplaySizeFun callback) { m_pfnUiDisplaySize = callback; }
 
+    // ---- Views, maps and coordinates (engine thread) ----
+    SViewport* GetMainViewport() const { return m_pMainViewport; }
+    SViewport* GetPostViewport() const { return m_pPostViewport; }
+    SCamera* GetMainCamera() const;
+    // The camera of the 3D pass: the secondary viewport's, else the main one's; null before Init.
+    SCamera* GetPassCamera() const;
+    SViewController* GetViewController() const { return m_pViewController; }
+    SMapSlot& GetMapSlot(int32_t index) { return m_MapSlots[index]; }
+    SMapSlot& GetCurrentMapSlot() { return m_MapSlots[m_nCurrentSlot]; }
+    int32_t GetCurrentSlotIndex() const { return m_nCurrentSlot; }
+    int32_t GetPendingSwitch() const { return m_nPendingSwitch; }
+    // The current slot holds a map resource that is loaded.
+    bool IsCurrentMapLoaded() const;
+    INavigation* GetCurrentNavigation() const { return m_MapSlots[m_nCurrentSlot].pNavigation; }
+    // Logic to engine through the current navigation; without one the position is copied.
+    SVector3 LogicToEnginePos(const SVector3& logic) const;
+    // The same, false (output untouched) without navigation.
+    bool LogicToEnginePosIfMap(const SVector3& logic, SVector3* engine) const;
+    SVector3 LogicToEnginePosOrZero(const SLogicVectorBase& logic) const;
+    bool EngineToLogicPos(const SVector3& engine, SVector3* logic) const;
+    SVector3 EngineToLogicPosOrZero(const SVector3& engine) const;
+    // The height component becomes the current navigation's base height; nothing without one.
+    void SetToMapBaseHeight(SVector3* logic) const;
+    int TestCameraPoint(const SVector3&) const { return 0; }
+    int LineCheck(const SVector3&, const SVector3&, SVector3*) const { return 0; }
+    void SetViewControllerPosition(const SVector3& position);
+    void SetViewControllerRotation(const SQuaternion& rotation, int32_t flag);
+    SCameraAction* FindMapCameraAction(const char* mapName, const char* trackName);
+    // The slot whose map resource has that resource-cache key, or null.
+    SMapSlot* FindMapSlotByKey(uint32_t key);
+    SSceneNode* GetFocusNode() const { return m_pFocusNode; }
+    void SetFocusNode(SSceneNode* node) { m_pFocusNode = node; }
+    void SetRefocusPending(bool on) { m_nRefocusPending = on ? 1 : 0; }
+    // Set by PauseCamera, cleared by GoOnMoveCamera: camera tracks hold still.
+    void SetCameraPaused(bool on) { m_nCameraPaused = on ? 1 : 0; }
+    bool IsCameraPaused() const { return m_nCameraPaused != 0; }
+    // A scene node's client notification (1, user, null, 1) on the game thread.
+    void NotifyClient(void (*callback)(int32_t, uintptr_t, const void*, int32_t), uintptr_t user);
+    bool IsRefocusPending() const { return m_nRefocusPending != 0; }
+    // Registers a node under its id (the registry holds one reference); its handle, 0 when refused.
+    SNodeHandle RegisterSceneNode(SSceneNode* node);
+    const std::map<int32_t, SSceneNode*>& GetSceneNodes() const { return m_Nodes; }
+    // Logic angles (65535 units a turn) to radians (x pitch + pi/2, y yaw, z -roll) and back.
+    static SVector3 FromLogicAngles(const SLogicAngles& angles);
+    static SLogicAngles ToLogicAngles(float yaw, float pitch, float roll);
+    void ResetPostViewport();
+    // Workers shared by several operations.
+    void DoSetViewFocus(int32_t nodeID);
+    void ApplyPendingMapSwitch();
+    void DetachNodesFromMap();
+    void AttachNodesToMap(SMapSlot& slot);
+    void SetCurrentSlot(int32_t index) { m_nCurrentSlot = index; }
+    void SetPendingSwitch(int32_t index) { m_nPendingSwitch = index; }
+    SMutex& GetFacadeMutex() { return m_Mutex; }
+    void UpdateView(float sceneTime);
+
     // ---- State (tests and engine code) ----
     IAdapter* GetAdapter() const { return m_pAdapter; }
     SFileAsynLoader* GetLoader() const { return m_pLoader; }
@@ -315,6 +393,7 @@ private:
     bool InitEngine(const SGraphicInitParam& param);
     bool CreateResourceServices();
     bool CreateRings();
+    bool CreateViews();
     void UpdateFrame(uint32_t now);
     void Render(float sceneTime);
     bool CanDraw() const;
@@ -405,4 +484,19 @@ private:
     int32_t m_nReservedFlag;
     int32_t m_nScreenShotRequest;
     std::string m_strScreenShotPath;
+    SViewport* m_pMainViewport;
+    SViewport* m_pPostViewport;
+    SViewController* m_pViewController;
+    SMapSlot m_MapSlots[MAP_SLOTS];
+    int32_t m_nCurrentSlot;
+    int32_t m_nPendingSwitch;
+    std::map<int32_t, SSceneNode*> m_FadingNodes;
+    SSceneNode* m_pFocusNode;
+    int32_t m_nRefocusPending;
+    int32_t m_nCameraPaused;
+    ISceneServices* m_pSceneServices;
 };
+
+// The scene services the facade installs for scene code (graphic_view.cpp).
+ISceneServices* SCreateGraphicSceneServices(SGraphic* graphic);
+void SDestroySceneServices(ISceneServices* services);

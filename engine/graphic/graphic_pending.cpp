@@ -1,52 +1,7 @@
-// Facade operations whose workers need the scene, camera, effects, sound and resources: they answer
-// with the value given for a missing object and queue nothing until those parts are linked in.
+// Facade operations whose workers need scene nodes, effects, image units, sound and resources:
+// they answer with the value given for a missing object and queue nothing until those parts are
+// linked in.
 #include "engine/graphic/graphic.h"
-
-bool SGraphic::OpenMap(const char* mapName)
-{
-    return false;
-}
-
-void SGraphic::CloseMap(const char* mapName)
-{}
-
-void SGraphic::SwitchMap(const char* mapName)
-{}
-
-void SGraphic::SetViewFocus(int32_t nodeID)
-{}
-
-void SGraphic::ChangeViewRotationByAngle(int32_t pitch, int32_t yaw, int32_t timeMs)
-{}
-
-void SGraphic::SetViewDistance(int32_t step)
-{}
-
-void SGraphic::ChangeViewDistance(float target, int32_t reserved)
-{}
-
-void SGraphic::SetViewDistanceModel(int32_t model)
-{}
-
-int32_t SGraphic::PlayCameraAction(const char* track, int32_t durationMs, int32_t relative, const SLogicVectorBase place[4], int32_t reserved, int32_t blendMs, const char* mapName)
-{
-    return 0;
-}
-
-void SGraphic::MoveSceneNodeByCameraAction(const char* track, int32_t nodeID, int32_t durationMs, int32_t bind, int32_t reserved)
-{}
-
-void SGraphic::StopCameraAction()
-{}
-
-void SGraphic::ShakeCamera(const SShakeCameraDesc& shake)
-{}
-
-void SGraphic::ShakeNode(int32_t nodeID, const SShakeNodeDesc& shake)
-{}
-
-void SGraphic::StopShakeCamera()
-{}
 
 int32_t SGraphic::CreateAnimation(int32_t notify)
 {
@@ -115,19 +70,6 @@ int32_t SGraphic::PlayEffect(const SPlayEffectDesc& desc, SGameNotifyFun callbac
 void SGraphic::StopAttachedEffect(int32_t nodeID, int32_t effectID, int32_t attachKind)
 {}
 
-INavigation* SGraphic::LoadNavigation(const char* mapName)
-{
-    return nullptr;
-}
-
-void SGraphic::ReleaseNavigation(INavigation* navigation)
-{}
-
-void SGraphic::PickScene(SPickResult* hit, const char* mapName, int32_t x, int32_t y, uint32_t mask, int32_t mode, const SLogicVectorBase* reference, const SNodeHandle* candidates, int32_t count)
-{
-    if (hit) hit->Pos = SLogicVectorBase{0, 0, 0};
-}
-
 void SGraphic::WakeUpSceneNodeTrigger(int32_t nodeID, int32_t flag, const char* trigger, const char* value)
 {}
 
@@ -149,23 +91,6 @@ void SGraphic::AttachSceneNodeTo(int32_t childID, int32_t parentID, const char* 
 void SGraphic::DetachSceneNodeFrom(int32_t nodeID, int32_t otherID, int32_t destroy)
 {}
 
-void SGraphic::GetCameraAngles(int32_t kind, SLogicAngles* angles)
-{
-    if (angles) *angles = SLogicAngles{0, 0, 0};
-}
-
-void SGraphic::SetCameraPosition(const SLogicVectorBase& pos, const char* name)
-{}
-
-void SGraphic::SetCameraRotation(const SLogicAngles& angles, const char* name)
-{}
-
-void SGraphic::MoveCameraTo(const SLogicVectorBase& pos, int32_t timeMs)
-{}
-
-void SGraphic::RotCameraTo(const SLogicAngles& angles, int32_t timeMs)
-{}
-
 void SGraphic::PauseSceneNode(int32_t nodeID, int32_t timeMs)
 {}
 
@@ -178,30 +103,11 @@ void SGraphic::SeekSceneNode(int32_t nodeID, int32_t timeMs)
 void SGraphic::SeekScene(int32_t timeMs)
 {}
 
-void SGraphic::PauseCamera()
-{}
-
-void SGraphic::GoOnMoveCamera()
-{}
-
-void SGraphic::SeekCamera(int32_t timeMs)
-{}
-
 void SGraphic::StopMapMusic(int32_t fadeMs, int32_t option)
 {}
 
 void SGraphic::PlayMapMusic(int32_t fadeMs, int32_t option)
 {}
-
-SLogicVectorBase SGraphic::GetSceneNodeLogicPos(SNodeHandle node)
-{
-    return SLogicVectorBase{-1, -1, -1};
-}
-
-SLogicAngles SGraphic::GetSceneNodeLogicRotation(SNodeHandle node)
-{
-    return SLogicAngles{-1, -1, -1};
-}
 
 int32_t SGraphic::PlayUiEffect(const SUiEffectDesc& desc, SGameNotifyFun callback, uintptr_t user)
 {
@@ -253,15 +159,6 @@ void SGraphic::EndNodeActionLooping(int32_t nodeID, const SNodeActionLoopingDesc
 void SGraphic::EnableNodeEnvironmentEffect(int32_t nodeID, int32_t flag)
 {}
 
-void SGraphic::SetCameraControlModel(int32_t model, int32_t blendMs, int32_t option, int32_t placement, int32_t option2)
-{}
-
-void SGraphic::YawCamera(int32_t degrees, float speed)
-{}
-
-void SGraphic::PitchCamera(int32_t value, float factor)
-{}
-
 int32_t SGraphic::CreateImageUnit(const char* texture)
 {
     return -1;
@@ -309,33 +206,16 @@ void SGraphic::PauseImageUnit(int32_t id, int32_t flag)
 void SGraphic::SetImageUnitBaseCoordinate(int32_t x, int32_t y)
 {}
 
-float SGraphic::GetScreenAngle(const SLogicVectorBase& a, const SLogicVectorBase& b)
-{
-    return 0.0f;
-}
-
 void SGraphic::StartFuzzy()
 {}
 
 void SGraphic::StopFuzzy()
 {}
 
-void SGraphic::LoadMapCurve(const char* mapName, const char* track)
-{}
-
-void SGraphic::UnLoadMapCurve(const char* mapName, const char* track)
-{}
-
 void SGraphic::UseVolumeFogImmediately()
 {}
 
 void SGraphic::SeekActionByFrame(int32_t nodeID, const SSeekActionFrameDesc& desc)
-{}
-
-void SGraphic::SetCameraFocus(int32_t kind, const void* target, int32_t timeMs)
-{}
-
-void SGraphic::SeekCameraFocusInterpolation(int32_t timeMs)
 {}
 
 void SGraphic::SetBeatenEffectName(int32_t nodeID, const char* name)
@@ -365,9 +245,6 @@ void SGraphic::StopFacialAction(int32_t nodeID, const char* action)
 void SGraphic::SetDefaultFaceAction(int32_t nodeID, const char* action)
 {}
 
-void SGraphic::StopCameraInterpolation()
-{}
-
 void SGraphic::EnableSceneNodeSoundRollOff(int32_t nodeID, int32_t flag)
 {}
 
@@ -379,61 +256,13 @@ bool SGraphic::IsSceneNodeActionDone(SNodeHandle node, const char* action, int32
     return true;
 }
 
-void SGraphic::GetCameraRotation(SLogicAngles* angles)
-{
-    if (angles) *angles = SLogicAngles{0, 0, 0};
-}
-
-void SGraphic::GetCameraLogicPos(SLogicVectorBase* pos)
-{
-    if (pos) *pos = SLogicVectorBase{0, 0, 0};
-}
-
 void SGraphic::SetAmbientWeather(const char* mapName, const char* weather)
 {}
 
 void SGraphic::SetWeatherEffect(const char* mapName, const char* effect)
 {}
 
-float SGraphic::GetViewDistance()
-{
-    return 300.0f;
-}
-
 void SGraphic::ChangeSceneNodeScale(int32_t nodeID, float scale, float time)
-{}
-
-void SGraphic::SetCurrentViewDistance(float distance, int32_t reset)
-{}
-
-void SGraphic::SetCameraFollowCurve(const char* track, const char* startKey, const char* endKey, float option)
-{}
-
-void SGraphic::SetCurCameraFollowCurveLeftTime(float timeLeft)
-{}
-
-void SGraphic::SetCameraCurveModelMaxOffsetAngle(int32_t a, int32_t b, int32_t c, int32_t d)
-{}
-
-void SGraphic::PlayFreeControlCurve(const SFreeControlCurveDesc& desc)
-{}
-
-void SGraphic::StopCurrentCurve()
-{}
-
-void SGraphic::SetCurCurveRelative(int32_t flag, int32_t option, int32_t timeMs, const SLogicVectorBase place[4])
-{}
-
-void SGraphic::CacheFreeCotorlCurve()
-{}
-
-void SGraphic::ChangeFreeModeCurveScale(float scale, int32_t timeMs)
-{}
-
-void SGraphic::RestoreFreeControlCurve(int32_t timeMs)
-{}
-
-void SGraphic::ClearFreeControlOffsetAngle(float degreesPerSecond)
 {}
 
 void SGraphic::SetSceneNodeOffsetHeight(int32_t nodeID, int32_t height)
