@@ -112,13 +112,27 @@ bool SScriptValPacker::SetBuffer(unsigned char* buf, int capacity)
     return true;
 }
 
-bool SScriptValPacker::PutTagged(unsigned char tag, uint32_t value)
+inline bool SScriptValPacker::PutTagged(unsigned char tag, uint32_t value)
 {
     if (!Room(5))
         return false;
     m_pBuf[m_Used] = tag;
     SStoreLe32(m_pBuf + m_Used + 1, value);
     m_Used += 5;
+    return true;
+}
+
+inline bool SScriptValPacker::PushText(const char* text, size_t len)
+{
+    if (len > 0xFFFF || !Room(static_cast<int>(len) + 4))
+        return false;
+    unsigned char* p = m_pBuf + m_Used;
+    p[0] = 's';
+    p[1] = static_cast<unsigned char>(len);
+    p[2] = static_cast<unsigned char>(len >> 8);
+    memcpy(p + 3, text, len);
+    p[3 + len] = 0;
+    m_Used += static_cast<int>(len) + 4;
     return true;
 }
 
@@ -137,20 +151,6 @@ bool SScriptValPacker::PushVal(const char* text)
     if (!text)
         return false;
     return PushText(text, strlen(text));
-}
-
-bool SScriptValPacker::PushText(const char* text, size_t len)
-{
-    if (len > 0xFFFF || !Room(static_cast<int>(len) + 4))
-        return false;
-    unsigned char* p = m_pBuf + m_Used;
-    p[0] = 's';
-    p[1] = static_cast<unsigned char>(len);
-    p[2] = static_cast<unsigned char>(len >> 8);
-    memcpy(p + 3, text, len);
-    p[3 + len] = 0;
-    m_Used += static_cast<int>(len) + 4;
-    return true;
 }
 
 bool SScriptValPacker::PushNil()
@@ -174,6 +174,28 @@ bool SScriptValPacker::EndTable()
     return PushNil();
 }
 
+// A positive number within 0.0001 of a uint32 goes as "u", anything else as a saturated "i".
+inline bool SScriptValPacker::PackNumber(lua_Number x)
+{
+    if (x > 0) {
+        const uint32_t d = x < 4294967295.0 ? static_cast<uint32_t>(x) : UINT32_MAX;
+        const lua_Number back = static_cast<lua_Number>(d);
+        if (back == x || std::fabs(back - x) < 0.0001f)
+            return PutTagged('u', d);
+    }
+    return PutTagged('i', static_cast<uint32_t>(SLuaSaturate<int>(x)));
+}
+
+inline bool SScriptValPacker::PackString(lua_State* L, int index)
+{
+    // Lua has the length; the text still ends at its first NUL.
+    size_t len = 0;
+    const char* text = lua_tolstring(L, index, &len);
+    if (const void* nul = memchr(text, 0, len))
+        len = static_cast<size_t>(static_cast<const char*>(nul) - text);
+    return PushText(text, len);
+}
+
 bool SScriptValPacker::PushScriptVals(IScriptEnv* env, int first, int count)
 {
     if (!env || count < 0)
@@ -189,9 +211,19 @@ bool SScriptValPacker::PushScriptVals(IScriptEnv* env, int first, int count)
     } else if (top < first + count - 1) {
         return false;
     }
-    for (int i = 0; i < count; ++i)
-        if (!PackValue(env, L, first + i, 0))
+    // Numbers and strings, the common arguments, are packed here; the rest through PackValue.
+    for (int index = first; index < first + count; ++index) {
+        const int type = lua_type(L, index);
+        bool ok;
+        if (type == LUA_TNUMBER)
+            ok = PackNumber(lua_tonumber(L, index));
+        else if (type == LUA_TSTRING)
+            ok = PackString(L, index);
+        else
+            ok = PackValue(env, L, index, 0);
+        if (!ok)
             return false;
+    }
     return true;
 }
 
@@ -200,23 +232,10 @@ bool SScriptValPacker::PackValue(IScriptEnv* env, lua_State* L, int index, int d
     switch (lua_type(L, index)) {
     case LUA_TNIL:
         return PushNil();
-    case LUA_TNUMBER: {
-        const lua_Number x = lua_tonumber(L, index);
-        if (x > 0) {
-            const uint32_t d = SLuaSaturate<uint32_t>(x);
-            if (std::fabs(static_cast<lua_Number>(d) - x) < 0.0001f)
-                return PushVal(static_cast<unsigned int>(d));
-        }
-        return PushVal(SLuaSaturate<int>(x));
-    }
-    case LUA_TSTRING: {
-        // Lua has the length; the text still ends at its first NUL.
-        size_t len = 0;
-        const char* text = lua_tolstring(L, index, &len);
-        if (const void* nul = memchr(text, 0, len))
-            len = static_cast<size_t>(static_cast<const char*>(nul) - text);
-        return PushText(text, len);
-    }
+    case LUA_TNUMBER:
+        return PackNumber(lua_tonumber(L, index));
+    case LUA_TSTRING:
+        return PackString(L, index);
     case LUA_TTABLE: {
         // Cyclic or very deep tables would never end.
         if (depth >= kMaxDepth || !lua_checkstack(L, 4))
@@ -353,7 +372,17 @@ bool SScriptUnpackVals(lua_State* L, const unsigned char* data, int length)
             if (!lua_checkstack(L, room))
                 room = -1;
         }
-        if (room < 0 || !ReadOne(L, s, 0, tag)) {
+        if (room < 0) {
+            lua_settop(L, top);
+            return false;
+        }
+        // Integers, the common values, are read here; the rest through ReadOne.
+        const unsigned char* p = s.m_Data + s.m_Pos;
+        if ((p[0] == 'i' || p[0] == 'u') && s.m_Length - s.m_Pos >= 5) {
+            const uint32_t v = SLoadLe32(p + 1);
+            lua_pushnumber(L, p[0] == 'i' ? static_cast<lua_Number>(static_cast<int32_t>(v)) : static_cast<lua_Number>(v));
+            s.m_Pos += 5;
+        } else if (!ReadOne(L, s, 0, tag)) {
             lua_settop(L, top);
             return false;
         }

@@ -129,6 +129,8 @@ private:
     bool PutTagged(unsigned char tag, uint32_t value);
     bool PushText(const char* text, size_t len);
     bool PackValue(IScriptEnv* env, lua_State* L, int index, int depth);
+    bool PackNumber(double x);
+    bool PackString(lua_State* L, int index);
 
     unsigned char* m_pBuf = nullptr;
     int m_Capacity = 0;
