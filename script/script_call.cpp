@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "script/script_path.h"
 #include "script/tolua_custom.h"
 #include "system/byte_order.h"
 
@@ -20,8 +21,10 @@ SScriptCallHelper::SScriptCallHelper(IScriptEnv* env, const SScriptFuncPath& pat
     if (!m_pEnv->PushErrorHandler())
         return;
     m_ErrFunc = m_Top + 1;
-    if (m_pEnv->GetByNames(path.m_Names))
-        FoundAtTop(passSelf, path.m_Names[1] ? lua_gettop(m_L) - 1 : 0);
+    if (m_pEnv->GetByNames(path.m_Names)) {
+        const int top = lua_gettop(m_L);
+        FoundAtTop(passSelf, path.m_Names[1] ? top - 1 : 0, top);
+    }
 }
 
 SScriptCallHelper::SScriptCallHelper(IScriptEnv* env, const char* path, int inPlace)
@@ -34,10 +37,12 @@ SScriptCallHelper::SScriptCallHelper(IScriptEnv* env, const char* path, int inPl
         return;
     m_ErrFunc = m_Top + 1;
     int isMethod = 0;
-    if (!m_pEnv->GetByPath(path, inPlace, &isMethod))
+    // The environment's own path walk, inline on the call's hot path.
+    int pushed = 0;
+    if (!path || !SLuaGetByPath(m_L, path, inPlace, &isMethod, &pushed))
         return;
-    const int top = lua_gettop(m_L);
-    FoundAtTop(isMethod != 0, top - m_ErrFunc > 1 ? top - 1 : 0);
+    const int top = m_ErrFunc + pushed;
+    FoundAtTop(isMethod != 0, top - m_ErrFunc > 1 ? top - 1 : 0, top);
 }
 
 SScriptCallHelper::SScriptCallHelper(IScriptEnv* env, int index, bool passSelf)
@@ -53,46 +58,20 @@ SScriptCallHelper::SScriptCallHelper(IScriptEnv* env, int index, bool passSelf)
     m_ErrFunc = m_Top + 1;
     lua_pushvalue(m_L, index);
     if (!lua_isnil(m_L, -1))
-        FoundAtTop(passSelf, 0);
+        FoundAtTop(passSelf, 0, m_ErrFunc + 1);
 }
 
-// The function is on top; holderIndex 0 means the globals hold it.
-void SScriptCallHelper::FoundAtTop(bool passSelf, int holderIndex)
+// The function is on top, at funcIndex; holderIndex 0 means the globals hold it.
+void SScriptCallHelper::FoundAtTop(bool passSelf, int holderIndex, int funcIndex)
 {
     m_Found = true;
-    m_FuncIndex = lua_gettop(m_L);
+    m_FuncIndex = funcIndex;
     if (!passSelf)
         return;
     if (holderIndex > 0)
         lua_pushvalue(m_L, holderIndex);
     else
         lua_pushvalue(m_L, LUA_GLOBALSINDEX);
-}
-
-SScriptCallHelper::~SScriptCallHelper()
-{
-    if (m_L)
-        lua_settop(m_L, m_Top);
-}
-
-bool SScriptCallHelper::Call()
-{
-    if (!m_Found)
-        return false;
-    const int nargs = lua_gettop(m_L) - m_FuncIndex;
-    if (!m_pEnv->PCall(nargs, LUA_MULTRET, m_ErrFunc)) {
-        m_ResultCount = 0;
-        return false;
-    }
-    m_ResultCount = lua_gettop(m_L) - m_FuncIndex + 1;
-    return true;
-}
-
-int SScriptCallHelper::GetResultPos(int i) const
-{
-    if (i < 0 || i >= m_ResultCount)
-        return 0;
-    return m_FuncIndex + i;
 }
 
 bool SScriptCallHelper::IsTableAt(int pos) const

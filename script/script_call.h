@@ -2,12 +2,13 @@
 // ("n" nil, "i" int32, "u" uint32, "s" u16 length + bytes + NUL, "t" pairs then "n", "f" float).
 #pragma once
 
+#include <lua.hpp>
+
 #include <cstdint>
 #include <string>
 
+#include "script/lua_number.h"
 #include "script/script_env.h"
-
-struct lua_State;
 
 // Up to four names that locate a script function from the globals.
 struct SScriptFuncPath {
@@ -36,7 +37,11 @@ public:
     SScriptCallHelper(IScriptEnv* env, const char* path, int inPlace);
     // The value at a stack index.
     SScriptCallHelper(IScriptEnv* env, int index, bool passSelf);
-    ~SScriptCallHelper();
+    ~SScriptCallHelper()
+    {
+        if (m_L)
+            lua_settop(m_L, m_Top);
+    }
     SScriptCallHelper(const SScriptCallHelper&) = delete;
     SScriptCallHelper& operator=(const SScriptCallHelper&) = delete;
 
@@ -46,20 +51,31 @@ public:
     template <class T, class... Rest>
     bool PushArg(const T& first, const Rest&... rest)
     {
-        if (!m_Found || !m_pEnv->PushTyped(first))
+        if (!m_Found || !PushOne(first))
             return false;
         return PushArg(rest...);
     }
 
-    bool Call();
+    bool Call()
+    {
+        if (!m_Found)
+            return false;
+        if (!m_pEnv->PCall(lua_gettop(m_L) - m_FuncIndex, LUA_MULTRET, m_ErrFunc)) {
+            m_ResultCount = 0;
+            return false;
+        }
+        m_ResultCount = lua_gettop(m_L) - m_FuncIndex + 1;
+        return true;
+    }
     int GetResultCount() const { return m_ResultCount; }
-    int GetResultPos(int i) const;
+    // Stack position of result i, or 0.
+    int GetResultPos(int i) const { return i < 0 || i >= m_ResultCount ? 0 : m_FuncIndex + i; }
 
     template <class T>
     bool GetResultByIdx(int i, T& out)
     {
         const int pos = GetResultPos(i);
-        return pos != 0 && m_pEnv->ReadTyped(pos, out);
+        return pos != 0 && ReadOne(pos, out);
     }
     template <class... T>
     bool GetResult(T&... out)
@@ -74,6 +90,36 @@ public:
     }
 
 private:
+    // Integers, the common arguments and results, go straight to the state the environment
+    // handed out (the same conversions as its PushInt, PushUInt and GetInt); the rest through it.
+    template <class T>
+    bool PushOne(const T& v)
+    {
+        return m_pEnv->PushTyped(v);
+    }
+    bool PushOne(int v)
+    {
+        lua_pushnumber(m_L, v);
+        return true;
+    }
+    bool PushOne(unsigned int v)
+    {
+        lua_pushnumber(m_L, v);
+        return true;
+    }
+    template <class T>
+    bool ReadOne(int pos, T& out)
+    {
+        return m_pEnv->ReadTyped(pos, out);
+    }
+    bool ReadOne(int pos, int& out)
+    {
+        if (lua_type(m_L, pos) != LUA_TNUMBER)
+            return false;
+        out = SLuaSaturate<int>(lua_tonumber(m_L, pos));
+        return true;
+    }
+
     bool GetResultsFrom(int) { return true; }
     template <class T, class... Rest>
     bool GetResultsFrom(int i, T& first, Rest&... rest)
@@ -81,7 +127,7 @@ private:
         return GetResultByIdx(i, first) && GetResultsFrom(i + 1, rest...);
     }
     bool IsTableAt(int pos) const;
-    void FoundAtTop(bool passSelf, int holderIndex);
+    void FoundAtTop(bool passSelf, int holderIndex, int funcIndex);
 
     IScriptEnv* m_pEnv;
     lua_State* m_L;  // null when there is no environment or it is closed

@@ -15,6 +15,7 @@
 #include "file/sfile.h"
 #include "script/script_call.h"
 #include "script/script_dbg.h"
+#include "script/script_path.h"
 #include "script/tolua_custom.h"
 
 namespace {
@@ -36,12 +37,6 @@ SSCRIPT_LOADED MakeLoadedKey(const char* path)
     SSCRIPT_LOADED k{};
     k.m_Key[0] = SToCrc32(path, static_cast<int>(strlen(path)));
     return k;
-}
-
-bool IsIndexable(lua_State* L, int index)
-{
-    const int t = lua_type(L, index);
-    return t == LUA_TTABLE || t == LUA_TUSERDATA;
 }
 
 struct ChunkReader {
@@ -657,9 +652,7 @@ bool SScriptEnv::LookupPart(const char* part, size_t len, bool first)
         lua_rawget(m_L, LUA_GLOBALSINDEX);
         return true;
     }
-    // Only tables and user objects are indexed: indexing anything else would raise an
-    // error outside any protected call (nil included).
-    if (!IsIndexable(m_L, -1))
+    if (!SLuaIsIndexable(m_L, -1))
         return false;
     lua_pushlstring(m_L, part, len);
     lua_gettable(m_L, -2);
@@ -668,40 +661,7 @@ bool SScriptEnv::LookupPart(const char* part, size_t len, bool first)
 
 bool SScriptEnv::GetByPath(const char* path, int inPlace, int* isMethod)
 {
-    if (!m_Open || !path)
-        return false;
-    if (isMethod)
-        *isMethod = 0;
-    // Each part leaves one value on the stack; room is asked for a few parts at a time.
-    constexpr int kRoomStep = 8;
-    int room = 0;
-    const char* p = path;
-    bool first = true;
-    bool method = false;
-    for (;;) {
-        const char* end = p;
-        while (*end && *end != '.' && *end != ':')
-            ++end;
-        const size_t len = static_cast<size_t>(end - p);
-        if (!inPlace && (len == 0 || len > 255))
-            return false;
-        if (room == 0) {
-            if (!lua_checkstack(m_L, kRoomStep))
-                return false;
-            room = kRoomStep;
-        }
-        if (!LookupPart(p, len, first))
-            return false;
-        --room;
-        if (isMethod)
-            *isMethod = method ? 1 : 0;
-        first = false;
-        if (!*end)
-            break;
-        method = *end == ':';
-        p = end + 1;
-    }
-    return !lua_isnil(m_L, -1);
+    return m_Open && path && SLuaGetByPath(m_L, path, inPlace, isMethod);
 }
 
 bool SScriptEnv::SetByPath(const char* path)
@@ -723,7 +683,7 @@ bool SScriptEnv::SetByPath(const char* path)
         char head[256];
         memcpy(head, path, headLen);
         head[headLen] = '\0';
-        if (GetByPath(head, 0, nullptr) && IsIndexable(m_L, -1)) {
+        if (GetByPath(head, 0, nullptr) && SLuaIsIndexable(m_L, -1)) {
             lua_pushstring(m_L, sep + 1);
             lua_pushvalue(m_L, top);
             lua_settable(m_L, -3);
@@ -765,7 +725,7 @@ bool SScriptEnv::SetByNames(const char* const names[4])
     for (int i = 0; i < count - 1 && ok; ++i) {
         ok = LookupPart(names[i], strlen(names[i]), i == 0) && !lua_isnil(m_L, -1);
     }
-    if (ok && IsIndexable(m_L, -1)) {
+    if (ok && SLuaIsIndexable(m_L, -1)) {
         lua_pushstring(m_L, names[count - 1]);
         lua_pushvalue(m_L, top);
         lua_settable(m_L, -3);
