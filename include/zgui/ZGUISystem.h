@@ -14,6 +14,7 @@
 
 namespace ZGUI {
 
+class Font;
 class ImageCodec;
 class Logger;
 class Renderer;
@@ -141,6 +142,11 @@ public:
     void executeScriptString(const String& str) const;
 
     // ---- fonts, UI effects -------------------------------------------------------------------
+    Font* getDefaultFont() const { return d_defaultFont; }
+    // Fires EventDefaultFontChanged.
+    void setDefaultFont(Font* font);
+    // An empty name sets no font; an unknown name throws the font manager's error.
+    void setDefaultFont(const String& name);
     void setAlternativeFontPath(const String& path) {
         if (!path.empty()) d_alternativeFontPaths.push_back(path);
     }
@@ -214,6 +220,7 @@ private:
     Window* d_guiSheet;
     Window* d_modalTarget;
     Tooltip* d_defaultTooltip;
+    Font* d_defaultFont;
     std::map<Window*, bool> d_timerWindows;
     std::map<Window*, uint> d_autoActionWindows;
     // The per-frame walks keep their place here so that a window may add or end its own entry.

@@ -1,5 +1,5 @@
 // The UI toolkit's XML files: the nesting check against the depth rapidxml really reaches, then
-// the parser driving the imageset and sound-effect handlers.
+// the parser driving the imageset, font and sound-effect handlers.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -10,6 +10,7 @@
 #include "tests/fuzz/fuzz_support.h"
 #include "ui/toolkit/xmlparser/ZGUIExpatParser.h"
 #include "zgui/ZGUIExceptions.h"
+#include "zgui/ZGUIFont.h"
 #include "zgui/ZGUIImagesetManager.h"
 #include "zgui/ZGUIResourceProvider.h"
 #include "zgui/ZGUISoundEffectManager.h"
@@ -51,6 +52,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         " <Image Name=\"Button\" XPos=\"16\" YPos=\"32\" Width=\"64\" Height=\"16\" XOffset=\"2\" YOffset=\"-1\" />\n"
         " <Image Name=\"Aa\" /><Image Name=\"BB\" />\n"
         " <Image Name=\"F\" AnimateGroup=\"spin\" AnimateOrder=\"1\" PlayInterval=\"100\" />\n</Imageset>\n",
+        "<Font Name=\"D\" Filename=\"input.xml\" ResourceGroup=\"fuzz\" Type=\"Pixmap\"><Mapping Codepoint=\"65\" "
+        "Image=\"full_image\" HorzAdvance=\"-1\"/><Mapping Codepoint=\"70000\" Image=\"x\"/></Font>",
+        "<Font Name=\"F\" Filename=\"input.xml\" Type=\"FreeType\" AntiAlias=\"false\" AutoScaled=\"true\"/>",
         "<SoundEffect><Effect Name=\"click\" FileName=\"a&amp;b.ogg\"/><Group><Effect FileName=\"x\"/></Group></SoundEffect>",
         "\xEF\xBB\xBF<!DOCTYPE r [<!ENTITY e '>'>]><?pi <x>?><r a='&lt;'>text<e/></r><Image Name='x'/>",
         deep,
@@ -58,6 +62,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     ZGUI::System::create(nullptr, nullptr);
     g_provider = dynamic_cast<ZGUI::DefaultResourceProvider*>(ZGUI::System::getSingleton().getResourceProvider());
     g_provider->setResourceGroupDirectory("fuzz", znvfuzz::ScratchDir().c_str());
+    // Font files are read from the default group.
+    g_provider->setDefaultResourceGroup("fuzz");
     return 0;
 }
 
@@ -85,6 +91,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         imagesets.create("input.xml", "fuzz", ZGUI::ReplaceExisting);
     } catch (const ZGUI::Exception&) {
     }
+    ZGUI::FontManager& fonts = ZGUI::FontManager::getSingleton();
+    try {
+        ZGUI::Font& font = fonts.create("input.xml", "fuzz", ZGUI::ReplaceExisting);
+        (void)font.getTextExtent("AB", 0, 0);
+    } catch (const ZGUI::Exception&) {
+    }
+    fonts.destroyAll();
     imagesets.destroyAll();
     ZGUI::SoundEffectManager::getSingleton().parseSoundEffect("input.xml", "fuzz");
     ZGUI::SoundEffectManager::SoundEffectMap effects;

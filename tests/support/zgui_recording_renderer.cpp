@@ -28,6 +28,7 @@ void RecordingRenderer::destroyTexture(ZGUI::Texture* texture) {
     for (auto it = d_textures.begin(); it != d_textures.end(); ++it) {
         if (it->get() == texture) {
             d_destroyedTextures.push_back((*it)->d_filename.c_str());
+            d_destroyedFontUploads += (*it)->d_fontUploads;
             d_textures.erase(it);
             return;
         }

@@ -20,7 +20,10 @@ public:
     void loadFromMemory(const void*, ZGUI::uint width, ZGUI::uint height, int) override {
         d_size = ZGUI::Size(float(width), float(height));
     }
-    bool loadFontFromMemory(const void*, ZGUI::uint, ZGUI::uint, ZGUI::uint, ZGUI::uint, int) override { return true; }
+    bool loadFontFromMemory(const void*, ZGUI::uint, ZGUI::uint, ZGUI::uint, ZGUI::uint, int) override {
+        ++d_fontUploads;
+        return !d_failFontUploads;
+    }
     void setAlphaBlend(bool blend, ZGUI::uint value) override {
         d_alphaTest = !blend;
         d_alphaTestValue = value > 255 ? 255 : value;
@@ -30,6 +33,8 @@ public:
     ZGUI::Size d_size;
     ZGUI::String d_filename;
     ZGUI::String d_group;
+    int d_fontUploads = 0;
+    bool d_failFontUploads = false;
     bool d_alphaTest = false;
     ZGUI::uint d_alphaTestValue = 0;
 };
@@ -104,7 +109,7 @@ class RecordingRenderer : public ZGUI::Renderer {
 public:
     RecordingRenderer() : d_displaySize(1024, 768), d_dpi(72, 72) {}
 
-    ZGUI::uint getMaxTextureSize() const override { return 512; }
+    ZGUI::uint getMaxTextureSize() const override { return d_maxTextureSize; }
     ZGUI::Texture& createFontTexture() override { return addTexture(); }
     ZGUI::GeometryBuffer& createGeometryBuffer() override;
     void destroyGeometryBuffer(const ZGUI::GeometryBuffer& buffer) override;
@@ -131,6 +136,14 @@ public:
     size_t liveBuffers() const { return d_buffers.size(); }
     const std::vector<std::unique_ptr<RecordingGeometryBuffer>>& buffers() const { return d_buffers; }
 
+    ZGUI::uint d_maxTextureSize = 512;
+    // Font uploads into every texture made so far, the destroyed ones too.
+    int fontUploads() const {
+        int n = d_destroyedFontUploads;
+        for (const auto& t : d_textures) n += t->d_fontUploads;
+        return n;
+    }
+    int d_destroyedFontUploads = 0;
     // File names of the destroyed textures, in order.
     std::vector<std::string> d_destroyedTextures;
     // The size that textures made from image files report.

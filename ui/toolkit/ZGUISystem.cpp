@@ -4,6 +4,8 @@
 #include "zgui/ZGUIEventIds.h"
 #include "zgui/ZGUIExceptions.h"
 #include "zgui/ZGUIInputEvent.h"
+#include "zgui/ZGUIFont.h"
+#include "zgui/ZGUIGlyphPageCache.h"
 #include "zgui/ZGUIImagesetManager.h"
 #include "zgui/ZGUIInterpolation.h"
 #include "zgui/ZGUILogger.h"
@@ -88,6 +90,7 @@ System::System(Renderer* renderer, ResourceProvider* resourceProvider, XMLParser
       d_guiSheet(nullptr),
       d_modalTarget(nullptr),
       d_defaultTooltip(nullptr),
+      d_defaultFont(nullptr),
       d_sysKeys(0),
       d_mouseKeys(0),
       d_modifiers{false, false, false, false, false, false},
@@ -136,6 +139,7 @@ System::System(Renderer* renderer, ResourceProvider* resourceProvider, XMLParser
         }
         d_xmlParser->initialise();
         new ImagesetManager();
+        new FontManager();
         new WindowFactoryManager();
         new WindowManager();
         new MouseCursor();
@@ -156,9 +160,13 @@ System::System(Renderer* renderer, ResourceProvider* resourceProvider, XMLParser
 }
 
 void System::releaseSingletons() {
+    // The glyph pages go before the fonts and imagesets their statuses name.
+    delete GlyphPageCache::getSingletonPtr();
     delete WindowManager::getSingletonPtr();
     delete WindowFactoryManager::getSingletonPtr();
     delete WidgetLookManager::getSingletonPtr();
+    delete FontManager::getSingletonPtr();
+    d_defaultFont = nullptr;
     delete MouseCursor::getSingletonPtr();
     delete ImagesetManager::getSingletonPtr();
     delete GlobalEventSet::getSingletonPtr();
@@ -222,6 +230,16 @@ Window* System::setGUISheet(Window* sheet) {
     return old;
 }
 
+void System::setDefaultFont(Font* font) {
+    d_defaultFont = font;
+    EventArgs args;
+    fireEvent(EventDefaultFontChanged, args);
+}
+
+void System::setDefaultFont(const String& name) {
+    setDefaultFont(name.empty() ? nullptr : &FontManager::getSingleton().get(name));
+}
+
 void System::setDefaultTooltip(Tooltip* tooltip) { d_defaultTooltip = tooltip; }
 
 void System::notifyWindowDestroyed(const Window* window) {
@@ -246,6 +264,7 @@ bool System::injectTimePulse(float timeElapsed) {
     const float clamped = double(timeElapsed) > 0.066 ? 0.066f : timeElapsed;
     d_guiSheet->update(clamped);
     d_curTimeElapsed += timeElapsed;
+    if (GlyphPageCache* glyphPages = GlyphPageCache::getSingletonPtr()) glyphPages->sweep();
     if (d_touchState == 1) {
         d_longPressTimer += timeElapsed;
         if (d_longPressTimer >= 0.3f) raiseLongPress();
