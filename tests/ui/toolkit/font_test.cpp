@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -66,8 +67,11 @@ TEST_F(FontTest, MeasuresTheSumOfAdvancesAndRasterisesOnce) {
 
 TEST_F(FontTest, UIScaleScalesAdvancesAndMetrics) {
     makeGlyphPages();
-    FreeTypeFont plain("Plain", true, "DejaVuSans.ttf", 1.0f, "", false, 640, 480);
-    FreeTypeFont scaled("Scaled", true, "DejaVuSans.ttf", 1.5f, "", false, 640, 480);
+    // Fonts hold their glyph table inline (half a megabyte): never on the stack.
+    std::unique_ptr<FreeTypeFont> plainFont(new FreeTypeFont("Plain", true, "DejaVuSans.ttf", 1.0f, "", false, 640, 480));
+    std::unique_ptr<FreeTypeFont> scaledFont(new FreeTypeFont("Scaled", true, "DejaVuSans.ttf", 1.5f, "", false, 640, 480));
+    FreeTypeFont& plain = *plainFont;
+    FreeTypeFont& scaled = *scaledFont;
     EXPECT_FLOAT_EQ(scaled.getLineSpacing(14, GT_Normal), 1.5f * plain.getLineSpacing(14, GT_Normal));
     EXPECT_FLOAT_EQ(scaled.getBaseline(14, GT_Normal), 1.5f * plain.getBaseline(14, GT_Normal));
     const GlyphEntry* a = plain.getGlyphData('H', 14, GT_Normal);
@@ -207,14 +211,16 @@ TEST_F(FontTest, BadGlyphTypesAndMissingFiles) {
     EXPECT_TRUE(d_log->contains("FreeTypeFont::getFontParam"));
 
     d_system->setAlternativeFontPath("DejaVuSans-Bold.ttf");
-    FreeTypeFont alternative("Alt", true, "Missing.ttf", 1.0f, "", false, 640, 480);
+    std::unique_ptr<FreeTypeFont> alternativeFont(new FreeTypeFont("Alt", true, "Missing.ttf", 1.0f, "", false, 640, 480));
+    FreeTypeFont& alternative = *alternativeFont;
     EXPECT_TRUE(d_log->contains("DefaultResourceProvider::load - Missing.ttf does not exist"));
     EXPECT_GT(alternative.getFontDataSize(), 0u);
     EXPECT_NE(alternative.getFace(20), nullptr);
 
     d_log->clear();
     zgui_test::defaultProvider().setDefaultResourceGroup("fonts");
-    FreeTypeFont notAFont("Bad", true, "DejaVu.font", 1.0f, "", false, 640, 480);
+    std::unique_ptr<FreeTypeFont> badFont(new FreeTypeFont("Bad", true, "DejaVu.font", 1.0f, "", false, 640, 480));
+    FreeTypeFont& notAFont = *badFont;
     EXPECT_EQ(notAFont.getFace(14), nullptr);
     EXPECT_TRUE(d_log->contains("FreeTypeFont::updateFont: Failed to create face from font file 'DejaVu.font'error was: "));
     EXPECT_FLOAT_EQ(notAFont.getLineSpacing(14, GT_Normal), 0);
