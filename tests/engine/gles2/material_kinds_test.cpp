@@ -588,3 +588,84 @@ TEST_F(OutlineTest, MoreThanTenIdsGrowTheListInStepsOfTen)
 }
 
 }  // namespace
+
+namespace {
+
+// ---- Surface material ----------------------------------------------------------------------------
+
+TEST_F(KindsTest, SurfaceMaterialSlotsBuildTheirStages)
+{
+    STexture* base = Tex();
+    STexture* opacity = Tex();
+    STexture* specular = Tex();
+    STexture* mask = Tex();
+    STexture* illum = Tex();
+    STexture* illumMask = Tex();
+    STexture* detail = Tex();
+    SConstColor* colour = Own(new SConstColor);
+    colour->m_Color = SColorI(1, 2, 3, 4);
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, SMaterial*>> slots;
+        uint32_t selfIllum;
+        bool ok;
+        int32_t stages;
+        int32_t lastColorOp;  // of the last stage; 0: not checked
+        uint32_t tfactor;     // expected TFactor; 0: none
+    } cases[] = {
+        {"base", {{0, base}}, 0, true, 1, 1, 0},
+        {"opacity texture", {{0, base}, {1, opacity}}, 0, true, 2, 2, 0},
+        {"opacity colour", {{0, base}, {1, colour}}, 0, true, 2, 2, 0x04010203u},
+        {"opacity colour over a TFactor base", {{0, colour}, {1, colour}}, 0, true, 1, 1, 0x04010203u},
+        {"specular", {{0, base}, {2, specular}}, 0, true, 2, 6, 0},
+        {"specular, colour mask", {{0, base}, {2, specular}, {3, colour}}, 0, true, 2, 17, 0x04010203u},
+        {"specular masked by itself", {{0, base}, {2, specular}, {3, specular}}, 0, true, 2, 18, 0},
+        {"specular, texture mask", {{0, base}, {2, specular}, {3, mask}}, 0, true, 3, 18, 0},
+        {"specular after opacity", {{0, base}, {1, opacity}, {2, specular}}, 0, true, 4, 6, 0},
+        {"self-illumination", {{0, base}, {4, illum}, {5, illumMask}}, 1, true, 3, 15, 0},
+        {"self-illumination as base", {{0, base}, {4, illum}}, 0, true, 1, 1, 0},
+        {"detail map", {{0, base}, {6, detail}}, 0, true, 2, 4, 0},
+        {"no base", {{1, opacity}}, 0, false, 0, 0, 0},
+    };
+    SOpenGLES2RenderInterface* r = Begin();
+    r->SetLightingState(0, 0, 1, 0, nullptr, 0);
+    for (const Case& c : cases) {
+        SFinalMaterial surface;
+        surface.m_nCompilerFlag = c.selfIllum;
+        for (const auto& slot : c.slots) surface.SetSlot(slot.first, slot.second);
+        bool ok = false;
+        SOpenGLES2MaterialState* s = Compile(r, &surface, &ok);
+        EXPECT_EQ(ok, c.ok) << c.name << m_Log.GetString();
+        if (!ok || !c.ok) continue;
+        EXPECT_EQ(s->Key.nPixelType, 4) << c.name;
+        EXPECT_EQ(s->Key.nPixelFlags & PF_DIFFUSE, uint32_t(PF_DIFFUSE)) << c.name;
+        EXPECT_EQ(s->nStageCount, c.stages) << c.name;
+        if (c.lastColorOp) {
+            EXPECT_EQ(s->Key.Stages[s->nStageCount - 1].nColorOp, c.lastColorOp) << c.name;
+        }
+        EXPECT_EQ(s->nTFactor, c.tfactor) << c.name;
+    }
+    // A second TFactor colour for the opacity is refused.
+    SConstColor* other = Own(new SConstColor);
+    other->m_Color = SColorI(9, 9, 9, 9);
+    SFinalMaterial clash;
+    clash.SetSlot(0, colour);
+    clash.SetSlot(1, other);
+    bool ok = true;
+    Compile(r, &clash, &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(Logged("No Stage Left For Opacity TFactor! "));
+    // Self-illumination beside an opacity needs a textured opacity.
+    SFinalMaterial illumWithColour;
+    illumWithColour.m_nCompilerFlag = 1;
+    illumWithColour.SetSlot(0, base);
+    illumWithColour.SetSlot(1, other);
+    illumWithColour.SetSlot(4, illum);
+    illumWithColour.SetSlot(5, illumMask);
+    Compile(r, &illumWithColour, &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(Logged("Opacity Must be Texture On MulityPass! "));
+    End(r);
+}
+
+}  // namespace
