@@ -161,8 +161,8 @@ public:
     void _SetSoundVolumeFactor(float factor);
     void _SetMusicVolumeFactor(float factor);
     bool PlaySceneSound(SSceneNode* owner, const char* path, int32_t flags, float refDistance, float volume,
-                        const SVector3& position, float rolloff, float maxDistance);
-    bool StopMatchedSound(SSceneNode* owner, SAudioFile* resource, int32_t key);
+                        const SVector3& position, float rolloff, float maxDistance) override;
+    bool StopMatchedSound(SSceneNode* owner, SAudioFile* resource, int32_t key) override;
     void PauseMatchedSound(SSceneNode* owner, SAudioFile* resource, bool pause, int32_t key);
     // 0 playing or pending, 1 stopped or absent, 2 paused.
     int32_t GetPlayState(SSceneNode* owner, const char* path, int32_t key);

@@ -5,6 +5,9 @@
 #include <cstring>
 
 #include "engine/effect/particle_emitter.h"
+#include "engine/graphic/graphic.h"
+#include "engine/graphic/iaudio_system.h"
+#include "engine/graphic/material.h"
 
 ZNV_IMPLEMENT_CLASS(SEffect)
 
@@ -13,7 +16,25 @@ SEffect::SEffect()
     m_LocalBox = SBox(SVector3(-50, -50, -50), SVector3(50, 50, 50));
 }
 
-SEffect::~SEffect() { RemoveAllEmitters(); }
+SEffect::~SEffect()
+{
+    // Attachment to animated characters is undone by the character once those exist.
+    if (IAudioSystem* audio = SGraphic::GetExistingAudioSystem())
+        audio->StopMatchedSound(this, nullptr, -1);
+    RemoveAllEmitters();
+    if (m_pEffectRes) {
+        m_pEffectRes->Release();
+        m_pEffectRes = nullptr;
+    }
+    for (SMaterial* m : m_EffectMaterials)
+        if (m)
+            m->Release();
+    m_EffectMaterials.clear();
+    for (SGraphicObject* t : m_Triggers)
+        if (t)
+            t->Release();
+    m_Triggers.clear();
+}
 
 SParticleEmitter* SEffect::FindEmitterByName(const char* name) const
 {

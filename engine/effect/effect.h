@@ -13,7 +13,6 @@
 
 class SParticleEmitter;
 class SMaterial;
-class SEffectTrigger;
 
 struct SEffectDilation {
     float m_fRate = 1.0f;
@@ -39,14 +38,27 @@ public:
     SEffect();
     ~SEffect() override;
 
+    void Serialize(SArchive& archive) override;
+    // Copies the settings and clones the emitters into target (an instance); 1 on success.
+    int Clone(SGraphicObject* target) override;
+    void FileOverlapAsynComplete(const void* data, uint32_t result) override;
+    uint32_t GetMemBytes() override;
+    void Render(IRenderInterface* ri, SViewport* viewport) override;
+    void Update(float dt) override;
     int GetRenderGroup() const override { return 6; }
     int LineCheck(const SVector3& start, const SVector3& end, uint32_t flags, SVector3* hitPoint,
                   float* distance) override
     {
         return 0;
     }
+    bool IsNeedBreathe() const override;
     bool CanPick(uint32_t pickFlags) override { return (pickFlags & 8) != 0; }
 
+    virtual void Start();
+    virtual void Finish();
+    virtual void Fire();
+    virtual void Replay() { ReplayEmitters(); }
+    virtual void ReplayEmitters();
     virtual SParticleEmitter* FindEmitterByName(const char* name) const;
     virtual SParticleEmitter* FindEmitterById(int32_t id) const;
     virtual SParticleEmitter* GetEmitter(int index) const;
@@ -61,10 +73,33 @@ public:
     void UpdateEmitters(float dt);
     void RenderFast(IRenderInterface* ri, SViewport* viewport, int32_t vertexBuffer, int32_t indexBuffer);
 
+    // Links the shared resource of that name (null drops the link); the resource is not loaded here.
+    void SetEffectRes(const char* name);
+    const char* GetEffectResName() const;
+    SEffect* GetEffectRes() const { return m_pEffectRes; }
+    // The resource link as an object reference (effects embedded in other resources).
+    void SerializeEffectRes(SArchive& archive);
+
+    void SetScale(float s);
+    float GetEffectScale() const { return m_fScale; }
+    void ScaleTo(float target, float duration);
     void SetTargetMode(uint32_t mode) { m_nTargetMode = mode; }
     uint32_t GetTargetMode() const { return m_nTargetMode; }
+    void SetTargetBox(const float box[6]);
     void SetAttachName(const char* text) { m_strAttachName = text ? text : ""; }
     void SetAttachParam(const char* text) { m_strAttachParam = text ? text : ""; }
+    void RefreshPlacement(int flag);
+    int StopSpawn();
+    void Stop();
+    float GetLifeTime() const;
+    bool IsLooping() const;
+    // Progress marks; 1 while more marks remain, 0 once the end was reported.
+    int NotifyProgress(float t, bool finished);
+    int NotifyClientCall(uint32_t kind, uint32_t index);
+    void UINotifyCall();
+    SColor ComputeLightColour();
+    // Callback kinds of the notify callback.
+    enum { NOTIFY_PROGRESS = 1, NOTIFY_UI_DROPPED = 8 };
 
     // ---- What emitters read of their owner ----
     // Position after the owner's last update (the emitters' "previous owner position").
@@ -90,6 +125,10 @@ public:
     bool AreEmittersCloned() const { return m_bEmittersCloned != 0; }
     void SetNotify(ClientCallback callback, uintptr_t user) { SetClientCallback(callback, user); }
     float GetAge() const { return m_fAge; }
+    float GetFadeSpeed() const { return m_fFadeSpeed; }
+    // Progress marks follow the node's elapsed time from now on (the movement's tracking flag).
+    void StartProgressTracking() { m_bTrackProgress = 1; m_fProgressElapsed = 0.0f; }
+    bool IsTrackingProgress() const { return m_bTrackProgress != 0; }
     float GetLocalTime() const { return m_fLocalTime; }
 
     // ---- Authored settings (the body) ----
@@ -97,7 +136,7 @@ public:
     SRangeVector m_OffsetRange;
     SValuePair m_ReplayInterval;
     uint32_t m_nBodyTargetMode = 0;
-    std::vector<SEffectTrigger*> m_Triggers;  // resource only
+    std::vector<SGraphicObject*> m_Triggers;  // SEffectTrigger objects; resource only
     float m_StoredA[15] = {0, 0, 0, 10, 10, 10, 10, 10, 10, 10, 10, 10, 100, 1, 10};
     uint32_t m_StoredB[4] = {0, 1, 1, 0};  // fields 11 to 14
     float m_fFlightSpeed = 10.0f;
@@ -159,6 +198,11 @@ public:
     uint32_t m_bExcludeFrom3DUi = 0;
 
 protected:
+    void SetupMovement();
+    void StartFlight();
+    void PreWarm();
+    void ApplyScaleChange();
+
     SEffect* m_pEffectRes = nullptr;
     std::vector<SParticleEmitter*> m_Emitters;
     uint32_t m_bStarted = 0;
@@ -182,4 +226,6 @@ protected:
     SColor m_LightColour = SColor(1, 1, 1, 1);
     float m_fLastNotifyTime = 0.0f;
     float m_fShakeScale = 1.0f;
+    uint32_t m_bTrackProgress = 0;
+    float m_fProgressElapsed = 0.0f;
 };

@@ -477,6 +477,8 @@ IUiRenderer* SGraphic::GetUiRenderer()
 
 void* SGraphic::Reserved5() { return nullptr; }
 
+IAudioSystem* SGraphic::GetExistingAudioSystem() { return s_pAudio; }
+
 IAudioSystem* SGraphic::GetAudioSystem()
 {
     // Works before Init; the facade keeps one reference and the caller gets another.

@@ -78,6 +78,8 @@ public:
     IUiRenderer* GetUiRenderer() override;
     void* Reserved5() override;
     IAudioSystem* GetAudioSystem() override;
+    // Engine thread: the audio system when one was made, without a reference; never creates it.
+    static IAudioSystem* GetExistingAudioSystem();
     void SetRenderQuality(int32_t level) override;
     void Update() override;
     void ResetDisplaySetting(uint32_t width, uint32_t height, int32_t displayOption, int32_t reserved) override;

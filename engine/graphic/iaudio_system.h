@@ -6,6 +6,9 @@
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 
+class SSceneNode;
+class SAudioFile;
+
 // Game thread. In multithreaded mode the state-changing operations are queued on the facade's
 // command ring; paths are cut to 63 characters there.
 class IAudioSystem : public IZenvor {
@@ -26,6 +29,18 @@ public:
     virtual float GetSoundVolumeFactor(bool unscaled) = 0;
     virtual void BeginInterruption() = 0;
     virtual void EndInterruption() = 0;
+
+    // ---- Engine thread: sounds of scene objects (effects, triggers) ----
+    // Plays path for owner at position; flags 1 loop, 8 listener-relative. A system without scene
+    // sounds plays nothing.
+    virtual bool PlaySceneSound(SSceneNode* owner, const char* path, int32_t flags, float refDistance, float volume,
+                                const SVector3& position, float rolloff, float maxDistance)
+    {
+        return false;
+    }
+    // Stops the channels and pending plays that match; null owner, null resource and key -1 match
+    // anything. True when a channel stopped.
+    virtual bool StopMatchedSound(SSceneNode* owner, SAudioFile* resource, int32_t key) { return false; }
 
 protected:
     ~IAudioSystem() = default;

@@ -1,4 +1,4 @@
-// Effect files: emitter bodies read at the current and at older versions.
+// Effect files: effect and emitter bodies read at the current and at older versions.
 #include <cstdint>
 #include <string>
 
@@ -34,7 +34,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     sound->SetName("s");
     sound->m_SoundPath = "AUDIO/a.ogg";
     full.m_Sounds = {sound, nullptr};
-    znvfuzz::WriteSeeds({znvtest::BodyBytes(&plain), znvtest::BodyBytes(&full)});
+    SEffect effect;
+    effect.m_NotifyTimes = {0.5f};
+    effect.m_Dilations = {{2.0f, 0.0f}, {1.0f, 1.0f}};
+    SParticleEmitter* inner = new SParticleEmitter;
+    inner->m_ColorCurve = full.m_ColorCurve;
+    effect.AddEmitter(inner);
+    inner->Release();
+    znvfuzz::WriteSeeds({znvtest::BodyBytes(&plain), znvtest::BodyBytes(&full), znvtest::BodyBytes(&effect)});
     return 0;
 }
 
@@ -55,6 +62,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             effect->Release();
         }
         emitter->Release();
+        SEffect* effect = new SEffect;
+        ReadAs(effect, data, size, version);
+        effect->FileOverlapAsynComplete(nullptr, 1);
+        SEffect* instance = new SEffect;
+        if (effect->Clone(instance))
+            for (int i = 0; i < 3; ++i)
+                instance->UpdateEmitters(0.1f);
+        instance->Release();
+        effect->Release();
     }
     return 0;
 }

@@ -1,0 +1,627 @@
+// SEffect as a played instance: waiting for its resource, cloning, the per-frame update with
+// dilation, loops, replays and pre-warming, drawing, scaling, stopping, fading and the game's
+// progress notifications.
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <type_traits>
+
+#include "base/fast_math.h"
+#include "engine/core/frustum.h"
+#include "engine/core/graphic_log.h"
+#include "engine/core/resource_cache.h"
+#include "engine/effect/effect.h"
+#include "engine/effect/effect_random.h"
+#include "engine/effect/particle_emitter.h"
+#include "engine/graphic/graphic.h"
+#include "engine/graphic/iaudio_system.h"
+#include "engine/world/engine_capability_table.h"
+
+namespace {
+
+float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+float WorldScale()
+{
+    SGraphic* graphic = SGraphic::Instance();
+    return graphic ? graphic->GetWorldScale() : 1.0f;
+}
+
+// "NotifyClientCall": the callback, its user data, the value and the three notify ids.
+struct SCbNotifyClient {
+    SCommandHeader h;
+    SSceneNode::ClientCallback pfn;
+    uintptr_t nUser;
+    uint32_t nValue;
+    uint32_t aIDs[3];
+};
+// "UINotifyCall": the callback and its user data.
+struct SCbUiNotify {
+    SCommandHeader h;
+    SSceneNode::ClientCallback pfn;
+    uintptr_t nUser;
+};
+static_assert(std::is_trivially_copyable<SCbNotifyClient>::value && std::is_trivially_copyable<SCbUiNotify>::value,
+              "notifications are flat copies");
+
+void ExecNotifyClient(void*, const void* data)
+{
+    SCbNotifyClient c = SLoadRecord<SCbNotifyClient>(data);
+    if (c.pfn)
+        c.pfn(SEffect::NOTIFY_PROGRESS, c.nUser, c.aIDs, static_cast<int32_t>(c.nValue));
+}
+
+void ExecUiNotify(void*, const void* data)
+{
+    SCbUiNotify c = SLoadRecord<SCbUiNotify>(data);
+    if (c.pfn)
+        c.pfn(SEffect::NOTIFY_UI_DROPPED, c.nUser, nullptr, 0);
+}
+
+}  // namespace
+
+bool SEffect::IsNeedBreathe() const
+{
+    return (m_nNodeFlags & NODE_FLAG_COLLECTED) != 0 || m_pEffectRes == nullptr || !m_pEffectRes->IsLoaded();
+}
+
+void SEffect::SetScale(float s)
+{
+    if (!m_bScaleEnabled)
+        return;
+    const float clamped = s < m_fScaleMin ? m_fScaleMin : (s < m_fScaleMax ? s : m_fScaleMax);
+    if (std::fabs(clamped - m_fScale) > 1e-4f) {
+        m_fPreviousScale = m_fScale;
+        m_fScale = clamped;
+        m_bScaleChanged = 1;
+    }
+}
+
+void SEffect::ScaleTo(float target, float duration)
+{
+    SQuadraticInterpolation<float>& q = m_ScaleInterpolator;
+    q.m_Speed = 0.0f;
+    q.m_Acceleration = duration > 0.0f ? (target - m_fScale) * 2.0f / duration * 2.0f / duration : 0.0f;
+    q.m_Total = target - m_fScale;
+    q.m_Accumulated = 0.0f;
+    q.m_Step = 0.0f;
+    q.m_bDecelerate = 1;
+    q.m_fDuration = duration;
+    q.m_fElapsed = 0.0;
+    q.m_bActive = 1;
+}
+
+void SEffect::SetTargetBox(const float box[6])
+{
+    for (int i = 0; i < 6; ++i)
+        m_TargetBox[i] = box[i];
+}
+
+void SEffect::RefreshPlacement(int flag)
+{
+    if (m_bUiOwned) {
+        SetPosition(SVector3(0, 0, 0));
+        SetRotation(SQuaternion(0, 0, 0, 1));
+        UpdateEmitters(0.0f);
+        return;
+    }
+    NotifyTransformChanged();
+}
+
+int SEffect::StopSpawn()
+{
+    for (SParticleEmitter* e : m_Emitters) {
+        if (e) {
+            e->m_Respawn = 0;
+            e->m_Loop = 0;
+        }
+    }
+    m_bFinishing = 1;
+    m_bLoop = 0;
+    return 1;
+}
+
+void SEffect::Stop()
+{
+    StopSpawn();
+    IAudioSystem* audio = SGraphic::GetExistingAudioSystem();
+    for (SParticleEmitter* e : m_Emitters) {
+        if (e == nullptr)
+            continue;
+        e->m_bNoRateEmission = 1;
+        if (audio)
+            audio->StopMatchedSound(this, nullptr, -1);
+    }
+    const float t = m_fFadeOutTime == 0.0f ? 0.5f : m_fFadeOutTime;
+    m_nFadeFlags = static_cast<uint8_t>((m_nFadeFlags & ~FADE_IN) | FADE_ACTIVE | FADE_OUT);
+    m_fFadeAlpha = 1.0f;
+    m_fFadeSpeed = Clamp(1.0f / t, 0.1f, 5.0f);
+}
+
+float SEffect::GetLifeTime() const
+{
+    if (m_bLoop)
+        return std::numeric_limits<float>::infinity();
+    float life = 2.0f;
+    for (SParticleEmitter* e : m_Emitters)
+        if (e && e->GetDuration() > life)
+            life = e->GetDuration();
+    return life;
+}
+
+bool SEffect::IsLooping() const
+{
+    if (m_bLoop)
+        return true;
+    for (SParticleEmitter* e : m_Emitters)
+        if (e && (e->m_Respawn || e->m_Loop))
+            return true;
+    return false;
+}
+
+void SEffect::Start()
+{
+    m_nDensitySnapshot = SGetParticleDensity();
+    m_fReplayTimer = m_ReplayInterval.Pick();
+    m_LastPosition = m_Position;
+    m_fLocalTime = 0.0f;
+    m_fDilationClock = 0.0f;
+    m_bStarted = 1;
+    m_nReplaysLeft = m_nReplayCount;
+    if (m_bScaleEnabled) {
+        float e = m_fSize / WorldScale();
+        e = e > m_fScaleMax ? m_fScaleMax : e;
+        e = e < m_fScaleMin ? m_fScaleMin : e;
+        for (SParticleEmitter* em : m_Emitters)
+            if (em)
+                em->m_fSpawnScale = e;
+    }
+}
+
+void SEffect::ReplayEmitters()
+{
+    m_fLocalTime = 0.0f;
+    m_fDilationClock = 0.0f;
+    m_RandomOffset = m_OffsetRange.GetRand();
+    m_fReplayTimer = m_ReplayInterval.Pick();
+    for (SParticleEmitter* e : m_Emitters)
+        if (e)
+            e->Restart();
+}
+
+void SEffect::Fire()
+{
+    if (!m_bStarted) {
+        Start();
+        return;
+    }
+    for (SParticleEmitter* e : m_Emitters) {
+        if (e) {
+            e->m_pOwner = this;
+            e->Retrigger();
+        }
+    }
+}
+
+void SEffect::Finish()
+{
+    for (SParticleEmitter* e : m_Emitters) {
+        if (e) {
+            e->m_Respawn = 0;
+            e->m_HideWhenFinished = 0;
+            e->m_RateFromLife = 0;
+            e->m_Loop = 0;
+            e->m_bNoSpawn = 1;
+        }
+    }
+    m_bEnded = 1;
+    m_bFinishing = 1;
+    m_bLoop = 0;
+    MarkRemoved();
+    SAutoMoveBlend& move = GetAutoMoveBlend();
+    if (move.active && m_nType == TYPE_TRIGGER) {
+        move.active = 0;
+        if (move.duration != 0.0f && move.kind == 6)
+            NotifyClient();
+        m_bTrackProgress = 0;
+        if (move.kind == 1 || move.kind == 4 || move.kind == 6)
+            NotifyProgress(0.0f, true);
+    }
+}
+
+int SEffect::NotifyProgress(float t, bool finished)
+{
+    if (finished) {
+        NotifyClientCall(1, 0);
+        if (m_bFinishing)
+            StopSpawn();
+        return 0;
+    }
+    const float previous = m_fLastNotifyTime;
+    m_fLastNotifyTime = t;
+    const size_t n = m_NotifyTimes.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (!(previous <= m_NotifyTimes[i] && m_NotifyTimes[i] < t))
+            continue;
+        if (i + 1 < n) {
+            NotifyClientCall(0, static_cast<uint32_t>(i));
+            continue;
+        }
+        NotifyClientCall(1, static_cast<uint32_t>(n - 1));
+        if (m_bFinishing)
+            StopSpawn();
+        return 0;
+    }
+    return 1;
+}
+
+int SEffect::NotifyClientCall(uint32_t kind, uint32_t index)
+{
+    const uint32_t v = kind == 1 ? m_nNotifyValue : 0;
+    if (m_pfnClient == nullptr)
+        return 1;
+    // The hit node's animation channel counts the notifications once animated characters exist.
+    const uint32_t ids[3] = {m_NotifyIDs[0], m_NotifyIDs[1] + index, m_NotifyIDs[2]};
+    SGraphic* graphic = SGraphic::Instance();
+    if (graphic && graphic->IsMultiThread()) {
+        SCbNotifyClient c;
+        std::memset(&c, 0, sizeof(c));
+        c.h.pfnExec = &ExecNotifyClient;
+        c.pfn = m_pfnClient;
+        c.nUser = m_nClientUser;
+        c.nValue = v;
+        std::memcpy(c.aIDs, ids, sizeof(ids));
+        graphic->PostCallback(c, "NotifyClientCall");
+    } else {
+        m_pfnClient(NOTIFY_PROGRESS, m_nClientUser, ids, static_cast<int32_t>(v));
+    }
+    return 1;
+}
+
+void SEffect::UINotifyCall()
+{
+    if (m_pfnClient == nullptr)
+        return;
+    SGraphic* graphic = SGraphic::Instance();
+    if (graphic && graphic->IsMultiThread()) {
+        SCbUiNotify c;
+        std::memset(&c, 0, sizeof(c));
+        c.h.pfnExec = &ExecUiNotify;
+        c.pfn = m_pfnClient;
+        c.nUser = m_nClientUser;
+        graphic->PostCallback(c, "UINotifyCall");
+    } else {
+        m_pfnClient(NOTIFY_UI_DROPPED, m_nClientUser, nullptr, 0);
+    }
+}
+
+SColor SEffect::ComputeLightColour()
+{
+    // Scene lights, volumes and the map's ambient factor belong to the world environment; without
+    // them (no map loaded) an effect is lit white.
+    return SColor(1, 1, 1, 1);
+}
+
+void SEffect::StartFlight()
+{
+    SAutoMoveBlend& move = GetAutoMoveBlend();
+    move.speed = m_fFlightSpeed;
+    move.duration = m_fFlightTime;
+    if (move.aimMode) {
+        SVector3 aim = move.targetPoint;
+        if (SGraphic* graphic = SGraphic::Instance()) {
+            if (SSceneNode* target = graphic->FindSceneNode(m_nTargetNode)) {
+                const bool centre = m_nType == TYPE_TRIGGER && m_bStartAtSourceCentre;
+                aim = centre ? target->GetBox().GetCenter() : target->GetPosition();
+            }
+        }
+        SVector3 d = aim - move.start;
+        d.Normalize();
+        const float yaw = std::atan2(d.x, d.z);
+        const float pitch = std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z));
+        float ys, yc, ps, pc;
+        SFastSinCos(&ys, &yc, yaw * 0.5f);
+        SFastSinCos(&ps, &pc, -pitch * 0.5f);
+        SetRotation(SQuaternion(0, ys, 0, yc) * SQuaternion(ps, 0, 0, pc));
+    }
+    SetPosition(move.start);
+}
+
+void SEffect::SetupMovement()
+{
+    SAutoMoveBlend& move = GetAutoMoveBlend();
+    const bool bothNames = !m_strSourcePoint.empty() && !m_strTargetPoint.empty();
+    switch (m_nType) {
+    case TYPE_RESOURCE:
+        if (m_bLink) {
+            move.kind = 10;
+            move.active = 1;
+        }
+        break;
+    case TYPE_WORLD:
+        if (!m_bMoving && m_bLink) {
+            move.kind = bothNames ? 10 : 9;
+            move.active = 1;
+        } else if (m_bMoving) {
+            move.active = 1;
+            if (m_bLink && bothNames) {
+                move.kind = 10;
+            } else {
+                move.kind = 1;
+                move.start = m_Position;
+                StartFlight();
+            }
+        }
+        break;
+    case TYPE_TRIGGER:
+        move.kind = 1;
+        move.active = 1;
+        move.start = m_Position;
+        if (m_bStartAtSourceCentre) {
+            move.hasTargetNode = 1;
+            SGraphic* graphic = SGraphic::Instance();
+            SSceneNode* source = graphic ? graphic->FindSceneNode(move.secondNode) : nullptr;
+            move.start = source && GetScene() ? source->GetBox().GetCenter() : move.targetPoint;
+            move.targetPoint = move.start;
+        }
+        StartFlight();
+        break;
+    case TYPE_UI:
+    case TYPE_UI_FLYING:
+        if (m_bMoving) {
+            move.kind = m_nType == TYPE_UI ? 1 : 4;
+            move.active = 1;
+            move.speed = m_fFlightSpeed;
+            move.duration = m_fFlightTime;
+            move.hasTargetNode = 0;
+            if (m_nType == TYPE_UI)
+                move.aimMode = 0;
+            SetPosition(move.start);
+        }
+        // Fitting simple emitters to the screen comes with the simple emitter's own fields.
+        break;
+    default:
+        break;
+    }
+}
+
+void SEffect::ApplyScaleChange()
+{
+    for (SParticleEmitter* e : m_Emitters)
+        if (e)
+            e->m_fSpawnScale = m_fScale;
+    // Beam and trail emitters scale their own fields once those kinds are built.
+    m_bScaleChanged = 0;
+}
+
+void SEffect::PreWarm()
+{
+    for (SParticleEmitter* e : m_Emitters) {
+        if (e == nullptr || e->m_bHidden || e->m_bPreWarmed || e->m_PreWarm == 0.0f)
+            continue;
+        const float total = e->m_PreWarm * (e->m_Life.first + e->m_Life.second) / 2.0f;
+        float done = 0.0f;
+        // Bounded: a file's pre-warm of hours must not stall the engine thread.
+        for (int steps = 0; done < total - 0.1f && steps < 3000; ++steps) {
+            e->Update(0.1f);
+            done += 0.1f;
+        }
+        if (total - done > 0.0f)
+            e->Update(total - done);
+        e->m_bPreWarmed = 1;
+    }
+}
+
+void SEffect::Update(float dt)
+{
+    if (m_ScaleInterpolator.Interpolation(dt))
+        SetScale(m_fScale + m_ScaleInterpolator.m_Step);
+    if (dt != 0.0f)
+        m_EffectVelocity = (m_Position - m_LastPosition) / dt;
+    m_LastPosition = m_Position;
+    m_fAge += dt;
+    SGraphic* graphic = SGraphic::Instance();
+    if (graphic)
+        graphic->AddEffectCount();
+
+    if (!m_nLoaded) {
+        if (m_pEffectRes == nullptr) {
+            SResourceCache* cache = SGetResourceCache();
+            SGraphicObject* object = cache ? cache->GetOrCreate("SEffect", GetName(), 1) : nullptr;
+            if (object && object->IsKindOf(&ZNV_RUNTIME_CLASS(SEffect))) {
+                m_pEffectRes = static_cast<SEffect*>(object);
+            } else {
+                if (object)
+                    object->Release();
+                SGraphicLogLine() << "Warning: Effect Is None !";
+                return;
+            }
+        }
+        bool waiting = true;
+        if (m_pEffectRes == this) {
+            SGraphicLogLine() << "error : Effect is itself" << GetName();
+            m_pEffectRes->Release();
+            m_pEffectRes = nullptr;
+        } else if (m_pEffectRes->IsLoaded()) {
+            if (!m_pEffectRes->Clone(this)) {
+                MarkRemoved();
+                return;
+            }
+            m_nLoadPending = 0;
+            m_nLoaded = 1;
+            m_nLoadFailed = 0;
+            if (GetLifeTime() < m_fAge) {
+                MarkRemoved();
+                return;
+            }
+            SetupMovement();
+            if (m_bFinishing)
+                StopSpawn();
+            waiting = false;
+        } else {
+            if (m_pEffectRes->IsLoadPending())
+                m_pEffectRes->WaitLoadHook();
+            else if (!m_pEffectRes->IsLoadFailed())
+                m_pEffectRes->RequestAsyncLoad();
+            if (m_pEffectRes->IsLoadFailed()) {
+                SGraphicLogLine() << "Waring: Effect " << m_pEffectRes->GetName() << " Load Failed ";
+                MarkRemoved();
+            }
+        }
+        if (waiting || !m_nLoaded) {
+            if (m_bUiOwned) {
+                SetPosition(SVector3(0, 0, 0));
+                SetRotation(SQuaternion(0, 0, 0, 1));
+                UpdateEmitters(dt);
+            } else {
+                UpdateEmitters(dt);
+                SSceneNode::Update(dt);
+            }
+            return;
+        }
+    }
+
+    const SBox savedBox = m_LocalBox;
+    m_LocalBox.SetNull();
+
+    m_fDilationClock += dt;
+    if (m_bDilationEnabled && m_Dilations.size() >= 2) {
+        for (size_t i = 0; i + 1 < m_Dilations.size(); ++i) {
+            const SEffectDilation& a = m_Dilations[i];
+            const SEffectDilation& b = m_Dilations[i + 1];
+            if (a.m_fTime <= m_fDilationClock && m_fDilationClock < b.m_fTime) {
+                const float f = Clamp((m_fDilationClock - a.m_fTime) / (b.m_fTime - a.m_fTime), 0.0f, 1.0f);
+                dt *= a.m_fRate + f * (b.m_fRate - a.m_fRate);
+                break;
+            }
+        }
+    }
+    if (m_bTimeDilationRequest && m_fLocalTime == 0.0f && dt > 0.0f && graphic)
+        graphic->AddTimeDilation(m_fTimeDilationDuration, m_fTimeDilationFactor);
+    m_fLocalTime += dt;
+    if (!m_bStarted)
+        Start();
+    if (m_bScaleChanged)
+        ApplyScaleChange();
+
+    const SEngineCapabilityTable::SLevel& level = SGetEngineCapabilityTable().Current();
+    bool running = false, waitingEmitter = false;
+    for (size_t i = 0; i < m_Emitters.size(); ++i) {
+        SParticleEmitter* e = m_Emitters[i];
+        if (e == nullptr || e->m_bHidden)
+            continue;
+        e->m_pOwner = this;
+        e->m_nIndexInOwner = static_cast<int32_t>(i);
+        if (!e->m_bStarted) {
+            const bool overBudget = graphic && graphic->GetParticleCount() > level.m_MaxParticleCount;
+            e->Init(overBudget ? 1 : SScaleParticleCount(e->m_MaxParticles, level.m_ParticleDensity));
+        }
+        if (e->m_fDelayLeft != 0.0f) {
+            e->m_fDelayLeft -= dt;
+            if (e->m_fDelayLeft > 0.0f) {
+                waitingEmitter = true;
+                continue;
+            }
+            e->m_fDelayLeft = 0.0f;
+        }
+        e->m_SpawnShift = m_RandomOffset;
+        if (!e->m_bFinished) {
+            running = true;
+        } else if (e->m_Loop && !m_bLoop) {
+            e->m_fLoopWait -= dt;
+            if (e->m_fLoopWait <= 0.0f)
+                e->Restart();
+        } else if (e->m_HideWhenFinished && !m_bFinishing) {
+            e->m_bHidden = 1;
+        }
+    }
+    if (!running && !waitingEmitter) {
+        const bool looping = m_bLoop != 0;
+        if (m_bFinishing && !looping)
+            m_bEnded = 1;
+        bool allHidden = true;
+        for (SParticleEmitter* e : m_Emitters)
+            if (e && !e->m_bHidden)
+                allHidden = false;
+        if (!m_Emitters.empty() && !allHidden && m_bFinishing) {
+            if (m_nReplaysLeft == 0) {
+                Finish();
+                return;
+            }
+            m_fReplayTimer -= dt;
+            if (m_fReplayTimer <= 0.0f) {
+                ReplayEmitters();
+                --m_nReplaysLeft;
+            }
+        }
+        if (looping && !m_bFinishing) {
+            m_fReplayTimer -= dt;
+            if (m_fReplayTimer <= 0.0f)
+                ReplayEmitters();
+        }
+    }
+
+    if (m_bUiOwned) {
+        SetPosition(SVector3(0, 0, 0));
+        SetRotation(SQuaternion(0, 0, 0, 1));
+        UpdateEmitters(dt);
+    } else {
+        UpdateEmitters(dt);
+        SSceneNode::Update(dt);
+    }
+    if (m_bTrackProgress) {
+        m_fProgressElapsed += dt;
+        if (NotifyProgress(m_fProgressElapsed, false) == 0)
+            m_bTrackProgress = 0;
+    }
+    PreWarm();
+    m_LastPosition = m_Position;
+    if (m_Emitters.empty())
+        Finish();
+    if (m_nDensitySnapshot != level.m_ParticleDensity && IsLooping()) {
+        ReplayEmitters();
+        m_nDensitySnapshot = level.m_ParticleDensity;
+    }
+    if (m_LocalBox.IsNull())
+        m_LocalBox = savedBox;
+}
+
+void SEffect::Render(IRenderInterface* ri, SViewport* viewport)
+{
+    if (!m_nLoaded || viewport == nullptr || !(viewport->m_nRenderFlags & 8))
+        return;
+    if (m_nFollowedNode != -1 && IsLooping()) {
+        SGraphic* graphic = SGraphic::Instance();
+        if (SSceneNode* followed = graphic ? graphic->FindSceneNode(m_nFollowedNode) : nullptr)
+            if (!followed->IsVisible() || !(followed->GetNodeFlags() & NODE_FLAG_DRAWN))
+                return;
+    }
+    // UI-owned effects are drawn over the UI by the UI effect player.
+    if (m_bUiOwned)
+        return;
+    if (!m_bStarted) {
+        Start();
+        return;
+    }
+    bool near = viewport->m_Camera.GetProjectionType() != 0;
+    if (!near) {
+        const float limit = static_cast<float>(SGetEngineCapabilityTable().Current().m_EffectCullDistance) * WorldScale();
+        near = viewport->m_Camera.GetPosition(0).Distance(m_Position) <= limit;
+    }
+    bool coloured = false;
+    for (SParticleEmitter* e : m_Emitters) {
+        if (e == nullptr)
+            continue;
+        if (e->m_UseEffectColor && !coloured) {
+            const SColor c = ComputeLightColour();
+            const float w = m_fLightInfluence;
+            m_LightColour = SColor((1 - w) + w * c.r, (1 - w) + w * c.g, (1 - w) + w * c.b, (1 - w) + w * c.a);
+            coloured = true;
+        }
+        e->m_bVisible = near ? 1 : 0;
+        e->m_pOwner = this;
+    }
+    for (SParticleEmitter* e : m_Emitters)
+        if (e)
+            e->Render(ri, viewport);
+}

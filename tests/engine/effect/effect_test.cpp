@@ -1,0 +1,510 @@
+// Effect node: body versions and entries, loading through the facade's cache and loader, scale
+// and fade limits, time dilation, progress marks (direct and queued), spawn sounds and a short
+// effect played from its file to its removal.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "base/output.h"
+#include "engine/core/graphic_log.h"
+#include "engine/effect/effect.h"
+#include "engine/effect/effect_random.h"
+#include "engine/effect/emitters/simple_emitter.h"
+#include "engine/effect/emitters/trail_emitter.h"
+#include "engine/effect/particle_emitter.h"
+#include "engine/effect/particle_sound.h"
+#include "engine/graphic/graphic.h"
+#include "engine/graphic/iaudio_system.h"
+#include "engine/world/engine_capability_table.h"
+#include "file/archive.h"
+#include "system/time.h"
+#include "tests/engine/graphic/fake_adapter.h"
+#include "tests/support/engine_fixture.h"
+
+namespace {
+
+std::string Body(SGraphicObject* object) { return znvtest::BodyBytes(object); }
+
+bool ReadBody(SGraphicObject* object, const std::string& bytes, int version)
+{
+    SArClearFailure();
+    SGMemArchive archive(bytes.data(), static_cast<unsigned>(bytes.size()), version);
+    object->Serialize(archive);
+    bool ok = !SArFailed() && archive.Tell() == archive.Size();
+    SArClearFailure();
+    return ok;
+}
+
+size_t Count(const std::string& hay, const std::string& needle)
+{
+    size_t n = 0;
+    for (size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1))
+        ++n;
+    return n;
+}
+
+// Calls of the notify callback.
+struct Notice {
+    int32_t kind;
+    uintptr_t user;
+    uint32_t ids[3];
+    int32_t value;
+};
+std::vector<Notice> g_Notices;
+void RecordNotice(int32_t kind, uintptr_t user, const void* data, int32_t value)
+{
+    Notice n{kind, user, {0, 0, 0}, value};
+    if (data)
+        std::memcpy(n.ids, data, sizeof(n.ids));
+    g_Notices.push_back(n);
+}
+
+// An audio system that records the scene sounds it is asked to play.
+struct SceneSound {
+    SSceneNode* owner;
+    std::string path;
+    int32_t flags;
+    float range, volume;
+};
+class RecordingAudio final : public IAudioSystem {
+public:
+    int AddRef() override { return ++m_nRef; }
+    int Release() override
+    {
+        if (--m_nRef == 0) {
+            s_pLast = nullptr;
+            delete this;
+            return 0;
+        }
+        return m_nRef;
+    }
+    int GetRef() const override { return m_nRef; }
+    bool Init(float, int32_t, int32_t, bool) override { return true; }
+    bool PlaySound(const char*, float, float, bool, int32_t, int32_t, int32_t) override { return true; }
+    bool PlayNodeSound(const char*, float, bool, int32_t, int32_t, uint32_t) override { return true; }
+    bool StopSound(const char*, int32_t) override { return true; }
+    void IncreaseSound(const char*, float, int32_t, bool, int32_t) override {}
+    void PauseSound(const char*, bool, int32_t) override {}
+    void SetSoundVolumeFactor(float) override {}
+    void PauseAllSound(bool) override {}
+    void StopAllSound() override {}
+    void SetMusicVolumeFactor(float) override {}
+    float GetMusicVolumeFactor(bool) override { return 1.0f; }
+    float GetSoundVolumeFactor(bool) override { return 1.0f; }
+    void BeginInterruption() override {}
+    void EndInterruption() override {}
+    bool PlaySceneSound(SSceneNode* owner, const char* path, int32_t flags, float range, float volume,
+                        const SVector3& position, float rolloff, float maxDistance) override
+    {
+        played.push_back({owner, path, flags, range, volume});
+        return true;
+    }
+    bool StopMatchedSound(SSceneNode* owner, SAudioFile*, int32_t) override
+    {
+        stoppedFor.push_back(owner);
+        return true;
+    }
+
+    static IAudioSystem* Create()
+    {
+        s_pLast = new RecordingAudio;
+        s_pLast->AddRef();
+        return s_pLast;
+    }
+    static RecordingAudio* s_pLast;
+
+    std::vector<SceneSound> played;
+    std::vector<SSceneNode*> stoppedFor;
+
+private:
+    int m_nRef = 0;
+};
+RecordingAudio* RecordingAudio::s_pLast = nullptr;
+
+class EffectTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_Notices.clear();
+        SArClearFailure();
+        SGetEngineCapabilityTable().m_CurLevel = 1;
+    }
+    void TearDown() override
+    {
+        SSetEffectRandSource(nullptr);
+        SArClearFailure();
+    }
+};
+
+TEST_F(EffectTest, FreshEffectBodyRoundTrips)
+{
+    SEffect a;
+    const std::string bytes = Body(&a);
+    SEffect b;
+    ASSERT_TRUE(ReadBody(&b, bytes, 333));
+    EXPECT_EQ(Body(&b), bytes);
+    EXPECT_FLOAT_EQ(b.m_fFadeOutTime, 0.5f);
+    EXPECT_FLOAT_EQ(b.m_fScaleMax, 4.0f);
+    EXPECT_EQ(b.m_nSourceSearchMask, 15u);
+    EXPECT_TRUE(b.m_Dilations.empty());
+    EXPECT_EQ(b.GetEmitterCount(), 0);
+}
+
+TEST_F(EffectTest, Version331LacksTheMapHeightFlag)
+{
+    SEffect a;
+    a.m_bMapHeight = 1;
+    a.m_nStored61 = 0x5A5A1234u;
+    const std::string bytes = Body(&a);
+    const size_t at = bytes.find(znvtest::Le32(0x5A5A1234u));
+    ASSERT_NE(at, std::string::npos);
+    const std::string v331 = bytes.substr(0, at + 4) + bytes.substr(at + 8);
+    SEffect b;
+    ASSERT_TRUE(ReadBody(&b, v331, 331));
+    EXPECT_EQ(b.m_bMapHeight, 0u);
+    SEffect c;
+    ASSERT_TRUE(ReadBody(&c, bytes, 333));
+    EXPECT_EQ(c.m_bMapHeight, 1u);
+}
+
+TEST_F(EffectTest, NonEmitterEntryGivesANullSlot)
+{
+    SEffect a;
+    SParticleEmitter* e = new SParticleEmitter;
+    e->SetName("flame");
+    a.AddEmitter(e);
+    e->Release();
+    const std::string bytes = Body(&a);
+    // The emitter list is the 4-byte count and the embedded records, then the material count.
+    SParticleEmitter probe;
+    probe.SetName("flame");
+    std::string record = znvtest::Le32(1) + znvtest::Text("SParticleEmitter") + znvtest::Text("flame") + Body(&probe);
+    const size_t at = bytes.find(record);
+    ASSERT_NE(at, std::string::npos);
+    SParticleSound sound;
+    const std::string other = znvtest::Le32(1) + znvtest::Text("SParticleSound") + znvtest::Text("s") + Body(&sound);
+    std::string changed = bytes.substr(0, at - 4) + znvtest::Le32(2) + other + record + bytes.substr(at + record.size());
+    SEffect b;
+    ASSERT_TRUE(ReadBody(&b, changed, 333));
+    ASSERT_EQ(b.GetEmitterCount(), 2);
+    EXPECT_EQ(b.GetEmitter(0), nullptr);
+    ASSERT_NE(b.GetEmitter(1), nullptr);
+    EXPECT_STREQ(b.GetEmitter(1)->GetName(), "flame");
+    b.FileOverlapAsynComplete(nullptr, 1);  // the loaded resource owns its emitters
+    EXPECT_EQ(b.GetEmitter(1)->m_pOwner, &b);
+    // A trigger entry that is not a trigger cannot be skipped: the load fails.
+    SEffect t;
+    const std::string plain = Body(&t);
+    SSceneNode node;
+    const size_t triggers = Body(&node).size() + 48;  // scene-node part, then fields 2 to 8
+    ASSERT_EQ(plain.substr(triggers, 4), znvtest::Le32(0));
+    const std::string bad = plain.substr(0, triggers) + znvtest::Le32(1) + other + plain.substr(triggers + 4);
+    SEffect u;
+    EXPECT_FALSE(ReadBody(&u, bad, 333));
+}
+
+TEST_F(EffectTest, ScaleAndFadeLimits)
+{
+    struct FadeCase {
+        float time, speed;
+    } fades[] = {{0.0f, 2.0f}, {0.05f, 5.0f}, {20.0f, 0.1f}, {0.5f, 2.0f}};
+    for (const FadeCase& c : fades) {
+        SEffect e;
+        e.m_fFadeOutTime = c.time;
+        e.Stop();
+        EXPECT_NEAR(e.GetFadeSpeed(), c.speed, 1e-6f) << c.time;
+        EXPECT_EQ(e.GetFadeFlags() & 7, SSceneNode::FADE_ACTIVE | SSceneNode::FADE_OUT);
+        EXPECT_FLOAT_EQ(e.GetFadeAlpha(), 1.0f);
+        EXPECT_TRUE(e.IsFinishing());
+    }
+    struct ScaleCase {
+        float in, out;
+    } scales[] = {{10.0f, 4.0f}, {-1.0f, 0.0f}, {2.0f, 2.0f}};
+    for (const ScaleCase& c : scales) {
+        SEffect e;
+        e.SetScale(c.in);
+        EXPECT_FLOAT_EQ(e.GetEffectScale(), c.out) << c.in;
+    }
+    SEffect e;
+    e.SetScale(1.00005f);
+    EXPECT_FLOAT_EQ(e.GetEffectScale(), 1.0f);
+}
+
+TEST_F(EffectTest, DilationCurveScalesTheTimeStep)
+{
+    SEffect e;
+    e.SetLoaded(true);
+    e.m_bDilationEnabled = 1;
+    e.m_Dilations = {{2.0f, 0.0f}, {0.5f, 1.0f}};
+    SParticleEmitter* em = new SParticleEmitter;
+    em->m_Loop = 1;
+    e.AddEmitter(em);
+    em->Release();
+    e.Update(0.0f);  // starts: local time and dilation clock from 0
+    e.Update(0.5f);
+    EXPECT_NEAR(e.GetLocalTime(), 0.5f * 1.25f, 1e-5f);
+    e.Update(0.5f);  // clock 1.0: past the last segment
+    EXPECT_NEAR(e.GetLocalTime(), 0.625f + 0.5f, 1e-5f);
+}
+
+TEST_F(EffectTest, ProgressMarksNotifyTheGame)
+{
+    SEffect e;
+    e.SetNotify(&RecordNotice, 77);
+    e.m_NotifyTimes = {0.5f, 1.0f};
+    e.m_nNotifyValue = 9;
+    e.m_NotifyIDs[0] = 10;
+    e.m_NotifyIDs[1] = 20;
+    e.m_NotifyIDs[2] = 30;
+    e.SetFinishing(true);
+    SParticleEmitter* em = new SParticleEmitter;
+    em->m_Loop = 1;
+    em->m_Respawn = 1;
+    e.AddEmitter(em);
+    em->Release();
+
+    EXPECT_EQ(e.NotifyProgress(0.4f, false), 1);
+    EXPECT_TRUE(g_Notices.empty());
+    EXPECT_EQ(e.NotifyProgress(0.6f, false), 1);
+    ASSERT_EQ(g_Notices.size(), 1u);
+    EXPECT_EQ(g_Notices[0].kind, 1);
+    EXPECT_EQ(g_Notices[0].user, 77u);
+    EXPECT_EQ(g_Notices[0].value, 0);  // kind 0
+    EXPECT_EQ(g_Notices[0].ids[1], 20u);  // index 0
+    EXPECT_EQ(em->m_Loop, 1u);
+
+    e.NotifyProgress(0.9f, false);
+    EXPECT_EQ(e.NotifyProgress(1.1f, false), 0);
+    ASSERT_EQ(g_Notices.size(), 2u);
+    EXPECT_EQ(g_Notices[1].value, 9);     // kind 1
+    EXPECT_EQ(g_Notices[1].ids[1], 21u);  // index 1
+    EXPECT_EQ(em->m_Loop, 0u);            // finishing: spawning stops
+    EXPECT_EQ(em->m_Respawn, 0u);
+    e.NotifyProgress(1.5f, false);
+    EXPECT_EQ(g_Notices.size(), 2u);
+}
+
+TEST_F(EffectTest, ThreadedNotificationsAreQueued)
+{
+    SStrOutput log;
+    SSetAdapterCreator(&CreateFakeAdapter);
+    TheFakeAdapter().Reset();
+    IGraphic* graphic = SCreateGraphic(&log);
+    ASSERT_NE(graphic, nullptr);
+    SGraphicInitParam p;
+    p.nWidth = 320;
+    p.nHeight = 240;
+    p.nMultiThread = 1;
+    ASSERT_TRUE(graphic->Init(p));
+    {
+        SEffect e;
+        e.SetNotify(&RecordNotice, 5);
+        e.m_NotifyTimes = {0.5f};
+        e.NotifyProgress(0.6f, false);
+        EXPECT_TRUE(g_Notices.empty());
+        graphic->ProcessCallbacks();
+        ASSERT_EQ(g_Notices.size(), 1u);
+        EXPECT_EQ(g_Notices[0].user, 5u);
+        e.UINotifyCall();
+        graphic->ProcessCallbacks();
+        ASSERT_EQ(g_Notices.size(), 2u);
+        EXPECT_EQ(g_Notices[1].kind, SEffect::NOTIFY_UI_DROPPED);
+    }
+    graphic->Release();
+    SSetAdapterCreator(nullptr);
+    SSetGraphicLog(nullptr);
+}
+
+// A stand-alone facade with the recording audio system made (single-threaded).
+class SoundTest : public EffectTest {
+protected:
+    void SetUp() override
+    {
+        EffectTest::SetUp();
+        SSetAudioSystemCreator(&RecordingAudio::Create);
+        m_Graphic = new SGraphic;
+        m_Graphic->GetAudioSystem()->Release();
+        m_Audio = RecordingAudio::s_pLast;
+        m_Effect = new SEffect;
+    }
+    void TearDown() override
+    {
+        m_Effect->Release();
+        delete m_Graphic;
+        SSetAudioSystemCreator(nullptr);
+        EffectTest::TearDown();
+    }
+    // An emitter of `entries` sound entries named "0", "1", ...
+    SParticleEmitter* SoundEmitter(int entries, uint32_t mode, SValuePair window)
+    {
+        SParticleEmitter* e = new SParticleEmitter;
+        for (int i = 0; i < entries; ++i) {
+            SParticleSound* s = new SParticleSound;
+            s->m_SoundPath = std::to_string(i);
+            s->m_SoundLoop = 1;
+            e->m_Sounds.push_back(s);
+        }
+        e->m_SoundMode = mode;
+        e->m_SoundWindow = window;
+        e->m_Rate = 0.0f;
+        m_Effect->AddEmitter(e);
+        e->Release();
+        e->Init(10);
+        return e;
+    }
+
+    SGraphic* m_Graphic = nullptr;
+    RecordingAudio* m_Audio = nullptr;
+    SEffect* m_Effect = nullptr;
+};
+
+TEST_F(SoundTest, SequentialWindowLoopsOnlyInSlotZero)
+{
+    SParticleEmitter* e = SoundEmitter(4, 1, SValuePair(0, 0));
+    for (int i = 0; i < 5; ++i)
+        e->SpawnParticle(i, 0, 0, 0, SVector3(0, 0, 0));
+    ASSERT_EQ(m_Audio->played.size(), 5u);
+    const char* expect[] = {"0", "1", "2", "3", "0"};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(m_Audio->played[i].path, expect[i]);
+        EXPECT_EQ(m_Audio->played[i].owner, m_Effect);
+        EXPECT_EQ(m_Audio->played[i].flags, i == 0 ? 1 : 0);  // loop only in slot 0
+        EXPECT_FLOAT_EQ(m_Audio->played[i].range, 1000.0f);
+        EXPECT_FLOAT_EQ(m_Audio->played[i].volume, 1.0f);
+    }
+}
+
+TEST_F(SoundTest, OwnerSoundFlagsAndWindows)
+{
+    SParticleEmitter* e = SoundEmitter(4, 1, SValuePair(2, 2));
+    m_Effect->SetSoundFlags(1);  // roll-off bit clear
+    m_Effect->SetSoundVolume(0.5f);
+    for (int i = 1; i < 4; ++i)
+        e->SpawnParticle(i, 0, 0, 0, SVector3(0, 0, 0));
+    ASSERT_EQ(m_Audio->played.size(), 3u);
+    EXPECT_EQ(m_Audio->played[0].path, "2");
+    EXPECT_EQ(m_Audio->played[1].path, "3");
+    EXPECT_EQ(m_Audio->played[2].path, "3");
+    EXPECT_EQ(m_Audio->played[0].flags, 8);
+    EXPECT_FLOAT_EQ(m_Audio->played[0].volume, 0.5f);
+    m_Effect->SetSoundFlags(2);  // sound disabled
+    e->SpawnParticle(4, 0, 0, 0, SVector3(0, 0, 0));
+    EXPECT_EQ(m_Audio->played.size(), 3u);
+    m_Effect->SetSoundFlags(3);
+    e->m_SoundChance = SValuePair(0, 0);
+    e->SpawnParticle(5, 0, 0, 0, SVector3(0, 0, 0));
+    EXPECT_EQ(m_Audio->played.size(), 3u);
+    m_Effect->Stop();
+    EXPECT_FALSE(m_Audio->stoppedFor.empty());
+    EXPECT_EQ(m_Audio->stoppedFor[0], m_Effect);
+}
+
+TEST_F(EffectTest, MissingFileIsLoggedAndTheEffectRemoved)
+{
+    znvtest::EngineDataRoot root;
+    SStrOutput log;
+    SSetAdapterCreator(&CreateFakeAdapter);
+    TheFakeAdapter().Reset();
+    IGraphic* graphic = SCreateGraphic(&log);
+    SGraphicInitParam p;
+    p.nWidth = 320;
+    p.nHeight = 240;
+    ASSERT_TRUE(graphic->Init(p));
+    SEffect* e = static_cast<SEffect*>(SCRuntime::CreateObjectByName("SEffect"));
+    ASSERT_NE(e, nullptr);
+    e->SetEffectRes("nofile");
+    for (int frame = 0; frame < 2000 && !e->IsRemoved(); ++frame) {
+        graphic->Update();
+        e->Update(1.0f / 30);
+        if (!e->IsRemoved())
+            SSleep();
+    }
+    EXPECT_TRUE(e->IsRemoved());
+    const std::string text = log.GetString();
+    EXPECT_EQ(Count(text, "Zenvor Graphic SEffect Load Failed! Name : nofile"), 1u) << text;
+    EXPECT_EQ(Count(text, "Zenvor Graphic Waring: Effect nofile Load Failed "), 1u) << text;
+    EXPECT_LT(text.find("SEffect Load Failed!"), text.find("Waring: Effect"));
+    e->Release();
+    graphic->Release();
+    SSetAdapterCreator(nullptr);
+    SSetGraphicLog(nullptr);
+}
+
+TEST_F(EffectTest, EffectFilePlaysToItsRemoval)
+{
+    znvtest::EngineDataRoot root;
+    SStrOutput log;
+    SSetAdapterCreator(&CreateFakeAdapter);
+    SSetAudioSystemCreator(&RecordingAudio::Create);
+    TheFakeAdapter().Reset();
+    IGraphic* graphic = SCreateGraphic(&log);
+    SGraphicInitParam p;
+    p.nWidth = 320;
+    p.nHeight = 240;
+    ASSERT_TRUE(graphic->Init(p));
+    graphic->GetAudioSystem()->Release();
+    RecordingAudio* audio = RecordingAudio::s_pLast;
+    {
+        // The file: simple, trail and plain emitters, the plain one with a sound entry.
+        SEffect resource;
+        resource.SetName("spark");
+        resource.m_NotifyTimes = {0.5f, 1.5f};
+        SParticleEmitter* kinds[] = {new SSimpleEmitter, new STrailEmitter, new SParticleEmitter};
+        for (SParticleEmitter* k : kinds) {
+            k->m_Loop = 1;
+            k->m_Rate = 20.0f;
+            k->m_Life = SValuePair(0.5f, 0.5f);
+            resource.AddEmitter(k);
+            k->Release();
+        }
+        SParticleSound* s = new SParticleSound;
+        s->m_SoundPath = "AUDIO/spark.ogg";
+        kinds[2]->m_Sounds.push_back(s);
+        kinds[2]->m_SoundMode = 1;
+        ASSERT_TRUE(znvtest::SaveResource(&resource));
+    }
+    SEffect* e = static_cast<SEffect*>(SCRuntime::CreateObjectByName("SEffect"));
+    e->SetEffectRes("spark");
+    e->SetNotify(&RecordNotice, 1);
+    e->StartProgressTracking();
+    int liveFrames = 0;
+    for (int frame = 0; frame < 2000 && !e->AreEmittersCloned(); ++frame) {
+        graphic->Update();
+        e->Update(0.0f);
+        if (!e->AreEmittersCloned())
+            SSleep();
+    }
+    ASSERT_TRUE(e->AreEmittersCloned());
+    ASSERT_EQ(e->GetEmitterCount(), 3);
+    EXPECT_STREQ(e->GetEmitter(0)->GetClass()->m_pszClassName, "SSimpleEmitter");
+    for (int frame = 0; frame < 60; ++frame) {
+        e->Update(1.0f / 30);
+        int live = 0;
+        for (int i = 0; i < e->GetEmitterCount(); ++i)
+            for (const SParticle& pt : e->GetEmitter(i)->m_Particles)
+                live += (pt.m_Flags & SParticle::FLAG_ALIVE) ? 1 : 0;
+        liveFrames += live > 0 ? 1 : 0;
+    }
+    EXPECT_GT(liveFrames, 50);
+    ASSERT_EQ(g_Notices.size(), 2u);
+    EXPECT_EQ(g_Notices[1].ids[1], 1u);
+    EXPECT_FALSE(audio->played.empty());
+    EXPECT_EQ(audio->played[0].path, "AUDIO/spark.ogg");
+    e->Stop();
+    EXPECT_EQ(e->GetFadeFlags() & SSceneNode::FADE_OUT, SSceneNode::FADE_OUT);
+    for (int frame = 0; frame < 120 && !e->IsRemoved(); ++frame)
+        e->Update(1.0f / 30);
+    EXPECT_TRUE(e->IsRemoved());
+    EXPECT_TRUE(e->IsEnded());
+    e->Release();
+    graphic->Release();
+    SSetAudioSystemCreator(nullptr);
+    SSetAdapterCreator(nullptr);
+    SSetGraphicLog(nullptr);
+}
+
+}  // namespace
