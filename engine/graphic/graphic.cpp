@@ -554,8 +554,8 @@ void SGraphic::UpdateFrame(uint32_t now)
 
     if (!m_nMultiThread) NotifyCreatedNodes();
 
-    // Image units, the post-render blur, the UI renderer, removed nodes, UI effects and the audio
-    // listener join here as those parts are linked in.
+    // Image units, the post-render blur, the UI renderer, removed nodes and UI effects join here
+    // as those parts are linked in.
     ApplyPendingMapSwitch();
     SCamera* camera = GetMainCamera();
     if (camera) camera->Tick(m_fSceneTime);
@@ -571,9 +571,13 @@ void SGraphic::UpdateFrame(uint32_t now)
         m_pAdapter->Tick(m_fFrameTime);
         if (m_pResourceCache) m_pResourceCache->Purge(m_fFrameTime);
     }
-    // The facade has no camera yet: the listener stays at the origin, looking along +z.
-    if (s_pAudio && s_pAudioHooks && s_pAudioHooks->pfnUpdate)
-        s_pAudioHooks->pfnUpdate(m_fFrameTime, SVector3(0, 0, 0), SVector3(0, 1, 0), SVector3(0, 0, 1));
+    // The listener is the main camera; without one it stays at the origin, looking along +z.
+    if (s_pAudio && s_pAudioHooks && s_pAudioHooks->pfnUpdate) {
+        if (camera)
+            s_pAudioHooks->pfnUpdate(m_fFrameTime, camera->GetPosition(0), camera->GetUp(0), camera->GetDirection(0));
+        else
+            s_pAudioHooks->pfnUpdate(m_fFrameTime, SVector3(0, 0, 0), SVector3(0, 1, 0), SVector3(0, 0, 1));
+    }
     if (m_pLoader) m_pLoader->ProcessCompleted();
 }
 
