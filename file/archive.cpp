@@ -51,6 +51,23 @@ SInput& SInput::operator>>(char* buf)
     return *this;
 }
 
+void SWriteName64(SOutput& out, const char* name)
+{
+    const char* text = name ? name : "";
+    const uint32_t len = static_cast<uint32_t>(strnlen(text, kSName64Size - 1));
+    out << len << SOBin(text, len);
+}
+
+SInput& SReadName64(SInput& in, char* name)
+{
+    std::string text;
+    in >> text;
+    const size_t len = text.size() < kSName64Size - 1 ? text.size() : kSName64Size - 1;
+    memcpy(name, text.data(), len);
+    name[len] = '\0';
+    return in;
+}
+
 SInput& SInput::operator>>(char& v) { return ReadScalar(*this, v); }
 SInput& SInput::operator>>(unsigned char& v) { return ReadScalar(*this, v); }
 SInput& SInput::operator>>(short& v) { return ReadScalar(*this, v); }

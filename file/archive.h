@@ -39,6 +39,12 @@ public:
     virtual SInput& EndLine() { return *this; }
 };
 
+// A fixed name field of 64 bytes: stored as a text of at most 63 bytes, read into the field cut
+// to 63 bytes and terminated. name holds 64 bytes.
+enum { kSName64Size = 64 };
+void SWriteName64(SOutput& out, const char* name);
+SInput& SReadName64(SInput& in, char* name);
+
 // Both sides over one position. Used by one thread at a time.
 class SArchive : public SOutput, public SInput {
 public:

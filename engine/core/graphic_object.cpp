@@ -237,6 +237,17 @@ bool SArReadText(SArchive& archive, std::string& text, uint32_t maxLength)
     return true;
 }
 
+bool SArReadName64(SArchive& archive, char* name)
+{
+    std::string text;
+    if (!SArReadText(archive, text))
+        return false;
+    const size_t len = text.size() < kSName64Size - 1 ? text.size() : kSName64Size - 1;
+    std::memcpy(name, text.data(), len);
+    name[len] = '\0';
+    return true;
+}
+
 bool SArReadBytes(SArchive& archive, std::vector<uint8_t>& bytes, uint32_t n)
 {
     if (SArLeft(archive) < n) {

@@ -109,6 +109,8 @@ bool SArRead(SArchive& archive, int32_t& value);
 bool SArRead(SArchive& archive, float& value);
 // A 32-bit length and the bytes; refused when the length is above maxLength or 8191.
 bool SArReadText(SArchive& archive, std::string& text, uint32_t maxLength = 8191);
+// A 64-byte name field (file/archive.h): a text of at most 8191 bytes, cut to 63 in name.
+bool SArReadName64(SArchive& archive, char* name);
 // n raw bytes.
 bool SArReadBytes(SArchive& archive, std::vector<uint8_t>& bytes, uint32_t n);
 // Bytes left to read (0 for a storing archive).

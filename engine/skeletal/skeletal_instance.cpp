@@ -1,0 +1,4 @@
+// The animated character node.
+#include "engine/skeletal/skeletal_instance.h"
+
+ZNV_IMPLEMENT_CLASS(SSkeletalInstance)

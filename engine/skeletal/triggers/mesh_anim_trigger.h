@@ -1,0 +1,75 @@
+// The animation trigger bases: STrigger and SMeshAnimTrigger, with the per-node awake list, the
+// resource body every trigger kind starts with, and the end-frame test.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/graphic_object.h"
+
+class SSceneNode;
+class SSkeletalInstance;
+struct SMeshAnimChannel;
+
+// Kind of event handed to Triggered and OnFrame; the frame pass always passes 0.
+typedef int32_t STriggerType;
+
+// Base of both trigger families (animation triggers here, effect triggers in effect bodies).
+class STrigger : public SGraphicObject {
+    ZNV_DECLARE_CLASS(STrigger)
+public:
+    virtual int Triggered(STriggerType type, SSceneNode* node, unsigned value) { return 0; }
+};
+
+// A trigger of one animation sequence, shared by every node that plays the sequence; per-node
+// state lives in the node, its channel or the awake list. Engine thread only; only the awake list
+// changes after loading.
+class SMeshAnimTrigger : public STrigger {
+    ZNV_DECLARE_CLASS(SMeshAnimTrigger)
+public:
+    enum {
+        // Files below this version carry 4 more bytes after m_Reserved.
+        VERSION_NO_PAD = 320,
+    };
+
+    SMeshAnimTrigger() = default;
+
+    void Serialize(SArchive& archive) override;
+    // Copies the parameters (not the awake list or sequence name) into a trigger of this kind.
+    int Clone(SGraphicObject* out) override;
+
+    // The kind's action for the frame window (prevFrame, curFrame].
+    virtual int OnFrame(STriggerType type, SSceneNode* node, unsigned value, float prevFrame, float curFrame,
+                        SMeshAnimChannel* channel) = 0;
+    virtual void Reset();
+    virtual int CheckEnd(STriggerType type, SSceneNode* node, unsigned value, float prevFrame, float curFrame,
+                         SMeshAnimChannel* channel);
+    virtual int CheckEndAt(SSceneNode* node, float prevFrame, float curFrame, SMeshAnimChannel* channel);
+    virtual int OnActionStart(STriggerType type, SSceneNode* node, unsigned value, float prevFrame, float curFrame,
+                              SMeshAnimChannel* channel);
+    virtual void ForceTriggered(SSceneNode* node, unsigned value, float prevFrame, float curFrame,
+                                SMeshAnimChannel* channel) {}
+    virtual void LaunchTrigger(SSkeletalInstance* node, SMeshAnimChannel* channel) {}
+    virtual float GetTriggerFrame() const { return m_TriggerFrame; }
+    virtual void SetTriggerFrame(float frame) { m_TriggerFrame = frame; }
+    // 1 for a null node or a node whose id is in the awake list.
+    virtual int IsAwake(SSceneNode* node);
+    virtual void WakeUp(SSceneNode* node);
+    virtual void Sleep(SSceneNode* node);
+    virtual void SetSequenceName(const char* name);
+
+    // End-frame test shared by CheckEnd, CheckEndAt and OnActionStart.
+    int CrossesEndFrame(float prevFrame, float curFrame) const;
+
+    float m_TriggerFrame = 0.0f;
+    std::string m_Name;
+    uint32_t m_AutoWake = 0;
+    uint32_t m_Reserved = 0;
+    std::vector<uint32_t> m_AwakeNodes;  // node object ids; not stored, not cloned
+    std::string m_SequenceName;          // set by the configuration reader
+    uint32_t m_HasEndFrame = 0;
+    float m_EndFrame = 0.0f;
+    uint32_t m_ManualLaunch = 0;
+    uint32_t m_FireMode = 1;
+};
