@@ -227,7 +227,7 @@ bool SOpenGLES2Texture::UploadImages(SGLES2BitmapSource* source, uint32_t code, 
     const GLenum target = cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
     glBindTexture(target, m_nTexture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    uint32_t skip = static_cast<uint32_t>(m_pAdapter->GetEngineCapability().StartMipIdx) + (m_pAdapter->IsLowMemState() ? 1 : 0);
+    uint32_t skip = static_cast<uint32_t>(m_pAdapter->GetEngineCapability().m_StartMipIdx) + (m_pAdapter->IsLowMemState() ? 1 : 0);
     if (mips == 0) skip = 0;
     else skip = std::min(skip, mips - 1);
     const bool compressed = format.nType == 0;
@@ -273,7 +273,7 @@ bool SOpenGLES2Texture::CreateRenderTarget(uint32_t width, uint32_t height, GLen
 {
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    if (m_pAdapter->GetEngineCapability().DownSampleEnable) {
+    if (m_pAdapter->GetEngineCapability().m_DownSampleEnable) {
         width = width * 3 / 2;
         height = height * 3 / 2;
     }
@@ -510,13 +510,13 @@ bool UploadBatch(SOpenGLES2Adapter* adapter, bool resetVbo, Buffer* buffer, std:
 
 void SOpenGLES2Adapter::FlushBatch(SOpenGLES2VertexStream_VBO* buffer)
 {
-    if (UploadBatch(this, m_EngineCapability.ResetVBO, buffer, SGLES2VertexBatch(), GL_ARRAY_BUFFER))
+    if (UploadBatch(this, m_EngineCapability.m_ResetVBO, buffer, SGLES2VertexBatch(), GL_ARRAY_BUFFER))
         InvalidateVertexBinding();
 }
 
 void SOpenGLES2Adapter::FlushBatch(SOpenGLES2IndexStream_IOB* buffer)
 {
-    if (UploadBatch(this, m_EngineCapability.ResetVBO, buffer, SGLES2IndexBatch(), GL_ELEMENT_ARRAY_BUFFER))
+    if (UploadBatch(this, m_EngineCapability.m_ResetVBO, buffer, SGLES2IndexBatch(), GL_ELEMENT_ARRAY_BUFFER))
         InvalidateIndexBinding();
 }
 

@@ -169,7 +169,7 @@ bool SGLES2TransferState(SOpenGLES2RenderInterface* render, SOpenGLES2MaterialSt
     SetBit(key.nVertexFlags, VF_EDGE0, (key.nPixelFlags & PF_EDGE_ADD) != 0);
     SetBit(key.nVertexFlags, VF_EDGE1, (key.nPixelFlags & PF_EDGE_REPLACE) != 0);
     SetBit(key.nVertexFlags, VF_POINT_LIGHT, rs.nLighting && rs.nPointLight);
-    key.nSpecular = adapter->GetEngineCapability().SpecularEnable;
+    key.nSpecular = static_cast<int32_t>(adapter->GetEngineCapability().m_SpecularEnable);
 
     pending.nDepthFunc = render->IsZFunctionOverride() ? CompareFunc(render->GetZFunction()) : material->nDepthFunc;
     pending.nDepthWrite = material->nDepthWrite ? 1 : 0;

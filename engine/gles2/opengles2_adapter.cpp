@@ -461,7 +461,7 @@ void SOpenGLES2Adapter::FreeBuffer(void* block, int32_t owned)
 void SOpenGLES2Adapter::SetEngineCapability(const SEngineCapability* row)
 {
     if (!row) return;
-    if (row->StartMipIdx != m_EngineCapability.StartMipIdx) DestroyTextures(false);
+    if (row->m_StartMipIdx != m_EngineCapability.m_StartMipIdx) DestroyTextures(false);
     m_EngineCapability = *row;
 }
 
@@ -650,7 +650,7 @@ SOpenGLES2Texture* SOpenGLES2Adapter::FindTexture(SGLES2BitmapSource* bitmap)
 bool SOpenGLES2Adapter::CanMapBuffers() const
 {
     return SGLES2HasExtension(GLES2_EXT_MAPBUFFER) && g_pfnMapBufferOES && g_pfnUnmapBufferOES &&
-           m_EngineCapability.ResetVBO == 0;
+           m_EngineCapability.m_ResetVBO == 0;
 }
 
 uint32_t SOpenGLES2Adapter::GetVertexBatchSize() const { return static_cast<uint32_t>(SGLES2VertexBatch().size()); }

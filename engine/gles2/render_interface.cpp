@@ -134,7 +134,7 @@ bool SOpenGLES2RenderInterface::SetRenderTarget(SBitmapMaterial* target)
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     s.nFrameBuffer = fbo;
     int32_t w = static_cast<int32_t>(texture->GetWidth()), h = static_cast<int32_t>(texture->GetHeight());
-    if (m_pAdapter->GetEngineCapability().DownSampleEnable) {
+    if (m_pAdapter->GetEngineCapability().m_DownSampleEnable) {
         w = w * 3 / 2;
         h = h * 3 / 2;
     }

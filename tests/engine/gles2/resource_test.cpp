@@ -110,7 +110,7 @@ TEST_F(ResourceTest, MipSkippingStartsAtTheQualityRowsMipButKeepsTheLastLevel)
     const uint32_t colours[3] = {0xFF0000FFu, 0x00FF00FFu, 0x0000FFFFu};
     for (const Case& c : cases) {
         SEngineCapability row;
-        row.StartMipIdx = c.startMip;
+        row.m_StartMipIdx = static_cast<uint32_t>(c.startMip);
         m_pAdapter->SetEngineCapability(&row);
         m_pAdapter->EnableLowMemState(c.lowMemory, 0);
         FakeBitmap bitmap;
@@ -192,7 +192,7 @@ TEST_F(ResourceTest, RenderTargetsTakeTheRgbaFallbackAndTheDownSampledSize)
     } cases[] = {{1, 1, 0, 1}, {3, 0, 0, 3}, {7, 1, 0, 1}, {1, 0, 1, 1}};
     for (const Case& c : cases) {
         SEngineCapability row;
-        row.DownSampleEnable = c.downSample;
+        row.m_DownSampleEnable = static_cast<uint32_t>(c.downSample);
         m_pAdapter->SetEngineCapability(&row);
         FakeBitmap target;
         target.kind = FakeBitmap::KIND_RENDER_TARGET;
@@ -233,7 +233,7 @@ TEST_F(ResourceTest, QualityRowAndLowMemoryDropOnlyWhatTheyMust)
     SEngineCapability row;
     m_pAdapter->SetEngineCapability(&row);  // same mip start
     EXPECT_TRUE(m_pAdapter->HasResource(plain.cacheID));
-    row.StartMipIdx = 1;
+    row.m_StartMipIdx = 1;
     m_pAdapter->SetEngineCapability(&row);
     EXPECT_FALSE(m_pAdapter->HasResource(plain.cacheID));
     EXPECT_TRUE(m_pAdapter->HasResource(target.cacheID));
@@ -419,7 +419,7 @@ TEST_F(ResourceTest, StaticVertexUploadSwapsColourBytes)
     const bool canMap = SGLES2HasExtension(GLES2_EXT_MAPBUFFER) != 0;
     for (int32_t resetVBO : {0, 1}) {
         SEngineCapability row;
-        row.ResetVBO = resetVBO;
+        row.m_ResetVBO = static_cast<uint32_t>(resetVBO);
         m_pAdapter->SetEngineCapability(&row);
         EXPECT_EQ(m_pAdapter->CanMapBuffers(), canMap && !resetVBO);
         ColorVertexStream stream;
