@@ -1,10 +1,215 @@
-// SSkeletalInstance: the animated character node.
+// SSkeletalInstance: the animated character node. It shows one skeletal mesh and plays actions on
+// three animation channels. Engine thread only.
 #pragma once
 
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/core/interpolation.h"
 #include "engine/core/scene_node.h"
+#include "engine/skeletal/anim_channel.h"
+#include "engine/skeletal/skel_mesh_material.h"
+#include "engine/skeletal/skeletal_mesh_cfg.h"
+
+class SSkeletalMesh;
+class SSkelAnimation;
+class SAnimSequence;
+class SSkelAttached;
+
+// One bone of a saved pose: the cross-fade source.
+struct SPoseTransHelp {
+    SQuaternion m_Rotation;
+    SVector3 m_Position;
+};
 
 class SSkeletalInstance : public SSceneNode {
     ZNV_DECLARE_CLASS(SSkeletalInstance)
 public:
-    SSkeletalInstance() = default;
+    enum {
+        CHANNEL_PARTIAL = 0,
+        CHANNEL_WHOLE = 1,
+        CHANNEL_OVERLAY = 2,
+        MAX_DELAY_ACTIONS = 3,
+        // More turns than this in one list are refused.
+        MAX_TURNS = 16,
+        VERSION_DEFAULT_ACTION_RATE = 316,
+    };
+    // m_Flags bits.
+    enum : uint32_t {
+        FLAG_SETUP_DONE = 1u << 0,
+        FLAG_BOX_FROM_MESH = 1u << 1,
+        FLAG_DEFAULT_ACTION_STARTED = 1u << 2,
+        FLAG_USE_OWNER_SKELETON = 1u << 3,
+        FLAG_SEQUENCE_INFOS_LOADED = 1u << 11,
+        FLAG_DYNAMIC_LIGHTING = 1u << 17,
+        FLAG_USE_LOD = 1u << 22,
+        FLAG_FADE_VISIBLE = 1u << 23,
+        FLAG_SEQUENCE_MOVE = 1u << 24,
+        FLAG_FACADE_PLAY = 1u << 25,
+        FLAG_PENDING_RATE_ALL = 1u << 28,
+        FLAG_PENDING_RATE = 1u << 29,
+        FLAG_ALWAYS_ANIMATE = 1u << 30,
+    };
+    // m_Flags2 bits.
+    enum : uint8_t {
+        FLAG2_DEFAULT_FACE_ON = 1u << 0,
+        FLAG2_TURNING = 1u << 2,
+        FLAG2_REPLAYING_DELAYED = 1u << 5,
+    };
+    // Part bits of the rotation requests.
+    enum { TURN_PITCH = 1, TURN_YAW = 2 };
+
+    SSkeletalInstance();
+    ~SSkeletalInstance() override;
+
+    void Serialize(SArchive& archive) override;
+    bool CanPick(uint32_t pickFlags) override { return (GetPickFlags() & pickFlags & 4) != 0; }
+    int LineCheck(const SVector3& start, const SVector3& end, uint32_t flags, SVector3* hitPoint,
+                  float* distance) override;
+
+    // ---- Binding ----
+    void Reset();
+    void ClearResources();
+    // The facade's "SetAnimationRes": binds the mesh of that name from the resource cache.
+    void SetAnimationRes(const char* meshName);
+    void SetMesh(SSkeletalMesh* mesh);
+    SSkelAnimation* SetAnimation(SSkelAnimation* animation);
+    int EnsureAnimation();
+    SAnimSequence* FindSequence(const char* name);
+    int HasSequence(const char* name);
+    // The sequence name of an action of the configuration's sequence group, or null.
+    const char* ResolveAction(const char* actionName);
+    SAnimSequence* GetCurSequence() const;
+    uint32_t IsPlayingOffsetTranslation() const;
+    int GetBoneIndex(const char* name) const;
+    SAnimSequence* FindSequenceByString(const std::string& name) const;
+    void GetScaledMeshMatrix(SMatrix4& out) const;
+
+    // ---- Actions ----
+    void PlayAction(const char* actionName, uint32_t mode, uint32_t loop, uint32_t bodyPart, float weight, float rate,
+                    uint32_t userValue, float holdDuration, uint32_t actionFlags, const SQuaternion& rotation);
+    SMeshAnimChannel* DoPlayAction(uint32_t mode, const char* sequenceName, uint32_t loop, const char* actionName,
+                                   uint32_t bodyPart, float rate, float weight, uint32_t userValue, float holdDuration,
+                                   uint32_t actionFlags, const SQuaternion& rotation);
+    SMeshAnimChannel* PlayOverlayAction(const char* sequenceName, uint32_t loop, const char* actionName,
+                                        uint32_t bodyPart, float weight, float rate);
+    int SetupChannel(SMeshAnimChannel& channel, SMeshAnimChannel& other, const char* actionName,
+                     SAnimSequence* sequence, uint32_t bodyPart, uint32_t loop, float rate);
+    void Stop(int index, int fireEnd);
+    void StopAction(const char* name, int bySequence, int fireEnd);
+    int IsActionFinished(const char* name, int bySequence);
+    float GetActionRate() const;
+    float GetCurFrame() const;
+    void SetActionRate(float rate, const char* name, int all);
+    void BeginTransition(SMeshAnimChannel& channel, int kind);
+    void UpdateMoveType();
+    void ActivateSequenceTriggers(SAnimSequence* sequence);
+    void ReleaseSequenceTriggers(SAnimSequence* sequence);
+    void NotifySequenceStopped(SAnimSequence* sequence);
+
+    // ---- Facial actions ----
+    void PlayFacialAction(const char* name, uint32_t loop, float speed, int stopAll);
+    void StartFaceTrack(const char* name, float speed, uint32_t loop);
+    void StopFacialAction(const char* name);
+    void SetDefaultFaceAction(const char* name);
+    void SetDefaultFaceOn(int on);
+
+    // ---- Action rotation ----
+    void ApplyActionRotation(float yaw, float pitch, int kind, uint32_t parts);
+    void ChangeActionRotation(float yaw, float pitch, float time, int kind, uint32_t parts);
+    void BlendActionRotation(float yaw, float pitch, float time, uint32_t parts);
+
+    SSkeletalMesh* GetMesh() const { return m_pMesh; }
+    SSkelAnimation* GetAnimation() const { return m_pAnimation; }
+    SMeshAnimChannel& GetChannel(int i) { return m_Channels[i]; }
+    uint32_t GetFlags() const { return m_Flags; }
+    void SetFlag(uint32_t bit, bool on) { m_Flags = on ? (m_Flags | bit) : (m_Flags & ~bit); }
+    uint8_t GetFlags2() const { return m_Flags2; }
+    const std::vector<SDelayPlatAction>& GetDelayActions() const { return m_DelayActions; }
+    const std::vector<SPoseTrackBlendChannel>& GetFaceTracks() const { return m_FaceTracks; }
+
+    // Public state read by the frame update, the render and the facade.
+    SSkeletalMesh* m_pMesh = nullptr;
+    SSkelAnimation* m_pAnimation = nullptr;
+    uint32_t m_nLod = 0;
+    SMeshAnimChannel m_Channels[3];
+    uint32_t m_nPoseFrame = 0;
+    SSkeletalInstance* m_pSkeletonOwner = nullptr;
+    float m_fPoseTime = 0.0f;
+    SFrameThreadData m_FrameData[2];
+    int32_t m_nFrameDataIndex = 0;
+    int32_t m_nPoseDataIndex = 0;
+    std::vector<SSkelMeshMaterial> m_NodeMaterials;  // per-slot overrides
+    std::map<uint32_t, std::map<uint32_t, SSkelAttached*>> m_AttachedGroups;
+    uint32_t m_bIsAttachment = 0;
+    uint32_t m_bPlayDefaultAction = 0;
+    uint32_t m_bRandomStartTime = 0;
+    uint32_t m_bCastShadow = 0;
+    float m_fAfterimageInterval = 0.1f;
+    uint32_t m_nAfterimageCount = 0;
+    float m_fAfterimageTiming = 0.1f;
+    uint32_t m_AfterimageColor = 0xFFFFFF00u;
+    uint32_t m_HighlightColor = 0xFFFFFF00u;
+    uint32_t m_PendingCoverColor = 0;
+    uint32_t m_CoverColor = 0;
+    std::vector<SDelayPlatAction> m_DelayActions;
+    SMatrix4 m_MeshWorldMatrix;
+    std::string m_ActiveActionGroup;
+    std::map<uint32_t, SSequenceInfo> m_SequenceInfos;
+    float m_fLightScale = 1.0f;
+    float m_fAmbientScale = 1.0f;
+    SBox m_BoneBox;
+    SVector3 m_RootMotionOffset;
+    SVector3 m_RootMotionDelta;
+    int32_t m_MoveType = 0;
+    float m_fLoopStart = 0.0f;
+    float m_fLoopRestart = 0.0f;
+    SVector3 m_LoopMoveOffset;
+    SVector3 m_LoopMoveOffset2;
+    std::vector<SPoseTransHelp> m_SavedPose;
+    SVLinearInterpolation<float> m_TransitionWeight;
+    int32_t m_nTransitionKind = 0;
+    SAnimSequence* m_pTransitionSequence = nullptr;
+    int32_t m_nFadeState = 0;
+    SSkeletalInstance* m_pAttachOwner = nullptr;
+    std::vector<SPoseTrackBlendChannel> m_FaceTracks;
+    float m_fTurnYaw = 0.0f;
+    std::vector<SQuadraticInterpolation<float>> m_YawTurns;
+    std::vector<SQuadraticInterpolation<float>> m_PitchTurns;
+    float m_fTurnPitch = 0.0f;
+    std::map<uint32_t, SDynamicAttachInfo> m_DynamicAttachInfos;
+    uint32_t m_nDefaultFaceStopTime = 0;
+    std::string m_DefaultFace;
+    std::string m_LoopSequence;
+    std::string m_DefaultAction;
+    float m_fDefaultActionRate = 1.0f;
+    uint32_t m_nRenderFrame = 0;
+    float m_fScale = 1.0f;
+    SQuadraticInterpolation<float> m_ScaleInterp;
+    float m_fPendingSeekTime = 0.0f;
+    std::string m_PendingRateAction;
+    float m_fPendingRate = 1.0f;
+    int32_t m_nPulseState = 0;
+    SQuadraticInterpolation<float> m_PulseInterp;
+    float m_fPulseIntensity = 0.0f;
+    uint32_t m_PulseColor = 0;
+    uint32_t m_EdgeColor = 0xFFFF0000u;
+    uint32_t m_bLoopOffsetsValid = 0;
+    uint32_t m_bActionLooping = 0;
+    uint32_t m_Flags = 0;
+    uint8_t m_Flags2 = 0;
+    std::vector<SMatrix4> m_SkinMatrices;
+
+private:
+    void QueueAction(const char* name, uint32_t bySequence, uint32_t mode, uint32_t loop, uint32_t bodyPart,
+                     float weight, float rate, uint32_t userValue, float holdDuration, uint32_t actionFlags,
+                     const SQuaternion& rotation);
+    bool ResourcesLoaded() const;
+    SSkeletalMeshCFG* Config() const;
+    // Fade-out copy of a channel on channel 2 (when it is idle).
+    void FadeOutCopy(const SMeshAnimChannel& source);
+    void CurrentYawPitch(float* yaw, float* pitch) const;
+    void ProcessSequenceTriggerEnd(SMeshAnimChannel& channel) {}
 };
