@@ -76,6 +76,16 @@ function(znv_test)
   endif()
   add_executable(${name} ${srcs} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} znv_test_support GTest::gtest_main GTest::gmock znv_warnings)
+  # Test files are most of the build: they compile in batches of eight (the test framework's
+  # headers parsed once a batch) and at -Og, since the code under test keeps the build's own level.
+  # Names at file scope must differ between the files of one folder; shared helpers go in a header.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  target_compile_options(${name} PRIVATE -Og)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # Fixtures in an unnamed namespace are bases of the test classes; in a batch GCC takes the
+    # test file for a header and warns.
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
   set(props "")
   if(A_LABELS)
     set(props PROPERTIES LABELS "${A_LABELS}")

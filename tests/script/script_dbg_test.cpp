@@ -19,7 +19,7 @@
 
 namespace {
 
-using Bytes = std::string;
+using WireBytes = std::string;
 
 struct Checker : IScriptDbgLoginChecker {
     bool Check(const char* user, const char* password) override
@@ -51,23 +51,23 @@ public:
     }
     bool Connected() const { return m_Connected; }
 
-    bool Send(const Bytes& payload)
+    bool Send(const WireBytes& payload)
     {
-        Bytes msg;
+        WireBytes msg;
         msg.push_back(static_cast<char>(payload.size() & 0xFF));
         msg.push_back(static_cast<char>(payload.size() >> 8));
         msg += payload;
         return send(m_Fd, msg.data(), msg.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(msg.size());
     }
     // One message; empty on time-out or close.
-    Bytes Recv()
+    WireBytes Recv()
     {
         unsigned char head[2];
         if (!ReadAll(head, 2))
-            return Bytes();
-        Bytes out(head[0] | head[1] << 8, '\0');
+            return WireBytes();
+        WireBytes out(head[0] | head[1] << 8, '\0');
         if (!ReadAll(&out[0], out.size()))
-            return Bytes();
+            return WireBytes();
         return out;
     }
     // True when the server closed the connection without a reply.
@@ -77,18 +77,18 @@ public:
         return recv(m_Fd, &c, 1, 0) == 0;
     }
 
-    Bytes Login(const std::string& user, const std::string& password)
+    WireBytes Login(const std::string& user, const std::string& password)
     {
-        Bytes m(129, '\0');
+        WireBytes m(129, '\0');
         m[0] = 1;
         memcpy(&m[1], user.data(), std::min<size_t>(user.size(), 64));
         memcpy(&m[65], password.data(), std::min<size_t>(password.size(), 64));
         Send(m);
         return Recv();
     }
-    Bytes Attach(uint32_t id)
+    WireBytes Attach(uint32_t id)
     {
-        Bytes m(5, '\0');
+        WireBytes m(5, '\0');
         m[0] = 3;
         for (int i = 0; i < 4; ++i)
             m[1 + i] = static_cast<char>(id >> (8 * i));
@@ -105,7 +105,7 @@ public:
             p.PushVal(text.c_str());
         if (number >= 0)
             p.PushVal(static_cast<unsigned int>(number));
-        Bytes m;
+        WireBytes m;
         m.push_back('\0');
         m += name;
         m.push_back('\0');
@@ -113,12 +113,12 @@ public:
         return Send(m);
     }
     // The name and the one text value of a call from the client.
-    static bool Parse(const Bytes& m, std::string& name, std::string& text)
+    static bool Parse(const WireBytes& m, std::string& name, std::string& text)
     {
         if (m.empty() || m[0] != 0)
             return false;
         const size_t nul = m.find('\0', 1);
-        if (nul == Bytes::npos || nul + 4 > m.size() || m[nul + 1] != 's')
+        if (nul == WireBytes::npos || nul + 4 > m.size() || m[nul + 1] != 's')
             return false;
         name = m.substr(1, nul - 1);
         const size_t len = static_cast<unsigned char>(m[nul + 2]) | static_cast<unsigned char>(m[nul + 3]) << 8;
@@ -199,39 +199,39 @@ TEST_F(Debugger, LoginListAndAttach)
     {
         FrontEnd bad(port);
         ASSERT_TRUE(bad.Connected());
-        bad.Send(Bytes(1, '\2'));  // list before login: no answer
-        EXPECT_EQ(bad.Login("mallory", "pw"), Bytes("\1\2", 2));
+        bad.Send(WireBytes(1, '\2'));  // list before login: no answer
+        EXPECT_EQ(bad.Login("mallory", "pw"), WireBytes("\1\2", 2));
         FrontEnd shortLogin(port);
-        shortLogin.Send(Bytes(128, '\1'));
+        shortLogin.Send(WireBytes(128, '\1'));
         EXPECT_TRUE(shortLogin.ClosedByPeer());
     }
 
     FrontEnd a(port);
     ASSERT_TRUE(a.Connected());
-    EXPECT_EQ(a.Login(std::string(63, 'u'), "pw"), Bytes("\1\0", 2));
-    a.Send(Bytes(1, '\2'));
-    const Bytes list = a.Recv();
+    EXPECT_EQ(a.Login(std::string(63, 'u'), "pw"), WireBytes("\1\0", 2));
+    a.Send(WireBytes(1, '\2'));
+    const WireBytes list = a.Recv();
     ASSERT_EQ(list.size(), 2u + 196u);
     EXPECT_EQ(list[0], 2);
     EXPECT_EQ(list[1], 1);
     const uint32_t id = static_cast<unsigned char>(list[2]) | static_cast<unsigned char>(list[3]) << 8;
     EXPECT_STREQ(list.c_str() + 6, "Client");
     EXPECT_STREQ(list.c_str() + 2 + 132, "");
-    EXPECT_EQ(a.Attach(id + 1), Bytes("\3\2", 2));
-    EXPECT_EQ(a.Attach(id), Bytes("\3\0", 2));
+    EXPECT_EQ(a.Attach(id + 1), WireBytes("\3\2", 2));
+    EXPECT_EQ(a.Attach(id), WireBytes("\3\0", 2));
 
     FrontEnd b(port);
-    EXPECT_EQ(b.Login("bob", "pw"), Bytes("\1\0", 2));
-    EXPECT_EQ(b.Attach(id), Bytes("\3\3", 2));
+    EXPECT_EQ(b.Login("bob", "pw"), WireBytes("\1\0", 2));
+    EXPECT_EQ(b.Attach(id), WireBytes("\3\3", 2));
 
     // The holder leaves; the hook notices at the next script event.
     a.Close();
-    Bytes answer;
-    for (int i = 0; i < 500 && answer != Bytes("\3\0", 2); ++i) {
+    WireBytes answer;
+    for (int i = 0; i < 500 && answer != WireBytes("\3\0", 2); ++i) {
         ASSERT_TRUE(env->DoString("local x = 1"));
         answer = b.Attach(id);
     }
-    EXPECT_EQ(answer, Bytes("\3\0", 2));
+    EXPECT_EQ(answer, WireBytes("\3\0", 2));
 
     EXPECT_TRUE(env->AttachDebugger(nullptr));
     EXPECT_FALSE(env->IsDebuggerAttached());
@@ -251,7 +251,7 @@ TEST_F(Debugger, BreakpointReportsLocalsAndStepOverStopsAtTheNextLine)
     std::vector<std::string> log;
     std::thread frontEnd([&] {
         FrontEnd fe(port);
-        if (fe.Login("dev", "pw") != Bytes("\1\0", 2) || fe.Attach(0) != Bytes("\3\0", 2)) {
+        if (fe.Login("dev", "pw") != WireBytes("\1\0", 2) || fe.Attach(0) != WireBytes("\3\0", 2)) {
             ready.set_value();
             return;
         }
@@ -260,7 +260,7 @@ TEST_F(Debugger, BreakpointReportsLocalsAndStepOverStopsAtTheNextLine)
         ready.set_value();
         int breaks = 0;
         for (;;) {
-            const Bytes m = fe.Recv();
+            const WireBytes m = fe.Recv();
             std::string name, text;
             if (!FrontEnd::Parse(m, name, text))
                 break;

@@ -18,6 +18,7 @@
 #include "system/thread.h"
 #include "system/time.h"
 #include "tests/file/pak_fixture.h"
+#include "tests/client/gameios/launcher_test_util.h"
 #include "tests/file/zip_writer.h"
 #include "tests/support/seven_zip.h"
 #include "tests/support/temp_dir.h"
@@ -29,11 +30,10 @@ using znvtest::PakEntryText;
 using znvtest::ReadFile;
 using znvtest::WriteFile;
 
-std::string Crc(const std::string& s) { return std::to_string(SToCrc32(s.data(), int(s.size()))); }
+using launcher_test::CrcText;
 
-using znvtest::Make7z;
 
-std::string VersionIni(const char* app, const char* pak)
+std::string UpdaterVersionIni(const char* app, const char* pak)
 {
     unsigned a[4], p[4];
     sscanf(app, "%u.%u.%u.%u", &a[0], &a[1], &a[2], &a[3]);
@@ -68,8 +68,8 @@ Spec S(const std::string& name, const std::string& dest, const std::string& data
 
 std::string EntryText(const std::string& section, const Spec& s)
 {
-    const std::string crcBefore = Crc(s.data);
-    const std::string crcAfter = s.compressed ? Crc(s.plain) : "0";
+    const std::string crcBefore = CrcText(s.data);
+    const std::string crcAfter = s.compressed ? CrcText(s.plain) : "0";
     return "[" + section + "]\r\nName=" + s.name + "\r\nSize=" + std::to_string(s.data.size()) + "\r\nPathURL=/" +
            s.name + "\r\nPathLocal=" + s.dest + "\r\nIsCompressed=" + (s.compressed ? "1" : "0") +
            "\r\nCRCBeforeDecomp=" + crcBefore + "\r\nCRCAfterDecomp=" + crcAfter +
@@ -93,7 +93,7 @@ protected:
         ASSERT_TRUE(SCreateDirectory("paks", false));
         server = std::make_unique<znvtools::LocalHttpServer>(root / "www");
         ASSERT_TRUE(server->Start());
-        WriteFile("version.ini", VersionIni("1.0.0.0", "1.0.0.0"));
+        WriteFile("version.ini", UpdaterVersionIni("1.0.0.0", "1.0.0.0"));
         WriteFile("paklist.txt", "[PakDir]\r\npaks\r\n[PakUpdateNamePerfix]\r\npatch\r\n");
         SDownloadGlobalInit();
         up = SAutoUpdater::New();
@@ -127,7 +127,7 @@ protected:
             in += EntryText("InnerPakFile" + std::to_string(i), inner[i]);
             WriteFile(root / ("www/inner/" + inner[i].name), inner[i].data);
         }
-        WriteFile(root / "www/list.7z", Make7z({{"outerlist.ini", o}, {"innerlist.ini", in}}));
+        WriteFile(root / "www/list.7z", znvtest::Make7z({{"outerlist.ini", o}, {"innerlist.ini", in}}));
     }
 
     bool Configure() { return up->SetAppCfg("./update", "./version.ini", "./paklist.txt", "", "", nullptr, 0, ""); }
@@ -202,7 +202,7 @@ TEST_F(Updater, FullRunInstallsFilesMergesPatchesAndWritesVersions)
     chmod("data/a.txt", 0640);
     Spec a = S("a.txt", "./data/a.txt", "new a");
     a.compare = 1;
-    Spec b = S("b.bin", "./data/sub/b.bin", Make7z({{"inner.bin", "unpacked b"}}));
+    Spec b = S("b.bin", "./data/sub/b.bin", znvtest::Make7z({{"inner.bin", "unpacked b"}}));
     b.compressed = true;
     b.plain = "unpacked b";
     // Three parts joined into one file.
@@ -212,7 +212,7 @@ TEST_F(Updater, FullRunInstallsFilesMergesPatchesAndWritesVersions)
     const std::string parts[3] = {c.substr(0, 5), c.substr(5, 5), c.substr(10)};
     for (int i = 0; i < 3; ++i) {
         split.extra += "SplitFile" + std::to_string(i) + "_Size=" + std::to_string(parts[i].size()) + "\r\n";
-        split.extra += "SplitFile" + std::to_string(i) + "_FileCRC=" + Crc(parts[i]) + "\r\n";
+        split.extra += "SplitFile" + std::to_string(i) + "_FileCRC=" + CrcText(parts[i]) + "\r\n";
         WriteFile(root / ("www/outer/c.dat.00" + std::to_string(i + 1)), parts[i]);
     }
     Spec splitServed = split;
@@ -355,7 +355,7 @@ TEST_F(Updater, FailedDownloadEndsWithEvent11AndKeepsOldData)
     // Nothing is installed before every download is complete.
     EXPECT_EQ(ReadFile("data/a.txt"), "old a");
     EXPECT_EQ(ReadFile("data/b.txt"), "old b");
-    EXPECT_EQ(ReadFile("version.ini"), VersionIni("1.0.0.0", "1.0.0.0"));
+    EXPECT_EQ(ReadFile("version.ini"), UpdaterVersionIni("1.0.0.0", "1.0.0.0"));
 
     // The next run fetches what is still missing and installs both.
     server->ClearRules();
@@ -390,7 +390,7 @@ TEST_F(Updater, StopDuringDownloadLeavesOldDataUsable)
         kinds.push_back(ev->Kind);
     EXPECT_EQ(kinds, (std::vector<int>{SUPDATE_EVENT_STOPPED}));
     EXPECT_EQ(ReadFile("data/a.txt"), "old a");
-    EXPECT_EQ(ReadFile("version.ini"), VersionIni("1.0.0.0", "1.0.0.0"));
+    EXPECT_EQ(ReadFile("version.ini"), UpdaterVersionIni("1.0.0.0", "1.0.0.0"));
 }
 
 TEST_F(Updater, DecliningTheConfirmationStopsWithEvent5)
@@ -411,7 +411,7 @@ TEST_F(Updater, FilesAlreadyDownloadedAreInstalledWithoutDownloadOrConfirm)
 {
     Spec a = S("a.txt", "./data/a.txt", "new a");
     Publish("1.0.0.1", {a}, {});
-    WriteFile("update/Tmp/" + Crc(a.dest) + "_a.txt", "new a");
+    WriteFile("update/Tmp/" + CrcText(a.dest) + "_a.txt", "new a");
     ASSERT_TRUE(Configure());
     ASSERT_TRUE(Start(SUPDATE_FLAG_CONFIRM | SUPDATE_FLAG_NO_PAK));
     const std::vector<Seen> seen = Run();
@@ -435,7 +435,7 @@ TEST_F(Updater, SelfUpdateDropsOtherEntriesAndMovesNothing)
     EXPECT_TRUE(server->RequestsFor("/outer/a.txt").empty());
     EXPECT_FALSE(SIsPathExist("app/app.bin"));
     EXPECT_FALSE(SIsPathExist("data/a.txt"));
-    EXPECT_EQ(ReadFile("version.ini"), VersionIni("1.0.0.0", "1.0.0.0"));
+    EXPECT_EQ(ReadFile("version.ini"), UpdaterVersionIni("1.0.0.0", "1.0.0.0"));
 }
 
 TEST_F(Updater, PackPatchWithoutVersionFileKeepsTheVersionInMemory)

@@ -31,7 +31,7 @@ std::string Content(size_t n, char seed)
     return s;
 }
 
-uint32_t Crc(const std::string& s)
+uint32_t Crc32(const std::string& s)
 {
     return SToCrc32(s.data(), static_cast<int>(s.size()));
 }
@@ -119,7 +119,7 @@ TEST_F(DownloadTest, BlockingFetchesEveryTaskAndLeavesNoTemporaryFile)
 {
     std::string a = Publish("a.bin", 70000, 'a');
     std::string b = Publish("b.bin", 123, 'b');
-    SDTask tasks[] = {Task("a.bin", Crc(a), 70000), Task("b.bin", 0, 0)};
+    SDTask tasks[] = {Task("a.bin", Crc32(a), 70000), Task("b.bin", 0, 0)};
     ASSERT_TRUE(m_Dl->BlockDownload(tasks, 2));
     EXPECT_EQ(ReadFile(m_Out / "a.bin"), a);
     EXPECT_EQ(ReadFile(m_Out / "b.bin"), b);
@@ -131,7 +131,7 @@ TEST_F(DownloadTest, FullDiskDuringTheDownloadKeepsTheInstalledFile)
 {
     std::string a = Publish("a.bin", 70000, 'a');
     WriteFile(m_Out / "a.bin", "installed");
-    SDTask tasks[] = {Task("a.bin", Crc(a), 70000)};
+    SDTask tasks[] = {Task("a.bin", Crc32(a), 70000)};
     {
         znvtest::FileSizeLimit full(16384);
         EXPECT_FALSE(m_Dl->BlockDownload(tasks, 1));
@@ -143,7 +143,7 @@ TEST_F(DownloadTest, BlockingSkipsFileWhoseCrcAlreadyMatches)
 {
     std::string a = Publish("a.bin", 5000);
     WriteFile(m_Out / "a.bin", a);
-    SDTask task = Task("a.bin", Crc(a), 5000);
+    SDTask task = Task("a.bin", Crc32(a), 5000);
     ASSERT_TRUE(m_Dl->BlockDownload(&task, 1));
     EXPECT_TRUE(m_Server.Requests().empty());
 
@@ -175,7 +175,7 @@ TEST_P(DownloadTmpTest, LeftoverTemporaryFileIsResumedOrRestarted)
     default: tmp = std::string(a.size(), 'x'); break;
     }
     WriteFile(m_Out / "a.bin.tmp", tmp);
-    SDTask task = Task("a.bin", Crc(a), static_cast<int64_t>(a.size()));
+    SDTask task = Task("a.bin", Crc32(a), static_cast<int64_t>(a.size()));
     ASSERT_TRUE(m_Dl->BlockDownload(&task, 1)) << LogText();
     EXPECT_EQ(ReadFile(m_Out / "a.bin"), a);
     EXPECT_FALSE(FileExists(m_Out / "a.bin.tmp"));
@@ -210,7 +210,7 @@ TEST_F(DownloadTest, BlockingRetries503AfterASecond)
 {
     std::string a = Publish("a.bin", 3000);
     m_Server.SetStatus("/a.bin", 503, 1);
-    SDTask task = Task("a.bin", Crc(a), 3000);
+    SDTask task = Task("a.bin", Crc32(a), 3000);
     auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(m_Dl->BlockDownload(&task, 1)) << LogText();
     auto waited = std::chrono::steady_clock::now() - start;
@@ -241,7 +241,7 @@ TEST_F(DownloadTest, BlockingCrcMismatchDeletesTheDownloadAndLeavesErrorZero)
 {
     std::string a = Publish("a.bin", 3000);
     WriteFile(m_Out / "a.bin", "previous");
-    SDTask task = Task("a.bin", Crc(a) ^ 1u, 3000);
+    SDTask task = Task("a.bin", Crc32(a) ^ 1u, 3000);
     EXPECT_FALSE(m_Dl->BlockDownload(&task, 1));
     EXPECT_EQ(m_Dl->GetLastError(), 0);
     EXPECT_FALSE(FileExists(m_Out / "a.bin.tmp"));
@@ -293,7 +293,7 @@ TEST_F(DownloadTest, PolledDownloadReportsEventsNewestFirstAndFinishes)
     std::string b = Publish("b.bin", 20000, 'b');
     std::string c = Publish("c.bin", 100, 'c');
     WriteFile(m_Out / "c.bin", c);  // already complete
-    SDTask tasks[] = {Task("a.bin", Crc(a), 30000), Task("b.bin", 0, 20000), Task("c.bin", Crc(c), 100)};
+    SDTask tasks[] = {Task("a.bin", Crc32(a), 30000), Task("b.bin", 0, 20000), Task("c.bin", Crc32(c), 100)};
     ASSERT_TRUE(m_Dl->UnblockDownload(tasks, 3, false, true));
     auto events = PollAll();
     ASSERT_FALSE(events.empty());
@@ -328,7 +328,7 @@ TEST_F(DownloadTest, PolledDownloadResumesOnlyWithTheResumeFlag)
         m_Server.ClearRequests();
         std::remove((m_Out / "a.bin").c_str());
         WriteFile(m_Out / "a.bin.tmp", a.substr(0, 1000));
-        SDTask task = Task("a.bin", Crc(a), 30000);
+        SDTask task = Task("a.bin", Crc32(a), 30000);
         ASSERT_TRUE(m_Dl->UnblockDownload(&task, 1, resume, true));
         auto events = PollAll();
         ASSERT_FALSE(events.empty());
@@ -344,7 +344,7 @@ TEST_F(DownloadTest, PolledDownloadFinishesACompleteTemporaryFileWithoutARequest
 {
     std::string a = Publish("a.bin", 3000);
     WriteFile(m_Out / "a.bin.tmp", a);
-    SDTask task = Task("a.bin", Crc(a), 3000);
+    SDTask task = Task("a.bin", Crc32(a), 3000);
     ASSERT_TRUE(m_Dl->UnblockDownload(&task, 1, true, true));
     auto events = PollAll();
     std::vector<int> expect = {SDTASK_EVENT_FILE_DONE, SDTASK_EVENT_START, SDTASK_EVENT_ALL_DONE};
@@ -411,7 +411,7 @@ TEST_F(DownloadTest, PolledCrcMismatchWithoutRetriesFailsAndDeletesTheDownload)
 {
     std::string a = Publish("a.bin", 3000);
     m_Dl->SetRetryAndTimeout(-1, 0);  // no retries left for the transfer
-    SDTask task = Task("a.bin", Crc(a) ^ 1u, 3000);
+    SDTask task = Task("a.bin", Crc32(a) ^ 1u, 3000);
     ASSERT_TRUE(m_Dl->UnblockDownload(&task, 1, false, true));
     auto events = PollAll();
     ASSERT_FALSE(events.empty());

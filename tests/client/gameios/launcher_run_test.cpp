@@ -35,7 +35,7 @@ using launcher_test::Files;
 using launcher_test::Make7z;
 using launcher_test::Msg;
 
-std::string Crc(const std::string& s) { return std::to_string(SToCrc32(s.data(), int(s.size()))); }
+using launcher_test::CrcText;
 
 // Every file below folder, by relative path.
 void ReadTree(const std::string& folder, const std::string& prefix, Files* out)
@@ -139,7 +139,7 @@ std::string ListText(const char* target, const std::string& name, const std::str
              t[2], t[3]);
     return std::string(head) + "[TotalInfo]\r\nCmdFirst=\r\nCmdLast=\r\nOuterPakFileNums=1\r\n[OuterPakFile0]\r\nName=" +
            name + "\r\nSize=" + std::to_string(data.size()) + "\r\nPathURL=" + name + "\r\nPathLocal=" + dest +
-           "\r\nIsCompressed=0\r\nCRCBeforeDecomp=" + Crc(data) +
+           "\r\nIsCompressed=0\r\nCRCBeforeDecomp=" + CrcText(data) +
            "\r\nCRCAfterDecomp=0\r\nCompareType=0\r\nFileVersion=1.0.0.0\r\nUpdateMethod=0\r\nIsUpdateSelf=0\r\n"
            "UpdateWeight=0\r\nFileAttribute=0\r\n";
 }
@@ -182,7 +182,7 @@ protected:
         WriteFile(Web("updatetips.ini"), "[tips]\r\nt0=Fresh maps ahead\r\n");
         m_ServerList = "[Servers]\r\nCount=1\r\n";
         WriteFile(Web("serverlist.7z"), Make7z({{"serverlist.cfg", m_ServerList}}));
-        WriteFile(Web("serverlist.crc"), Crc(m_ServerList));
+        WriteFile(Web("serverlist.crc"), CrcText(m_ServerList));
     }
 
     // verUrl null: the loopback "version.cfg".
@@ -607,7 +607,7 @@ TEST_F(UpdateCfgFileTest, CrcDecidesWhetherToDownload)
 {
     WriteFile(m_Tmp / "www/f.cfg", "new");
     WriteFile(m_Tmp / "data/f.cfg", "new");
-    WriteFile(m_Tmp / "www/f.crc", Crc("new"));
+    WriteFile(m_Tmp / "www/f.crc", CrcText("new"));
     EXPECT_TRUE(Refresh(m_Server.Url("/f.crc")));
     EXPECT_TRUE(m_Server.RequestsFor("/f.cfg").empty());  // the local copy is current
     EXPECT_FALSE(FileExists(m_Tmp / "data/update/f.crc"));

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/crc32.h"
 #include "tests/support/seven_zip.h"
 
 namespace launcher_test {
@@ -25,6 +26,9 @@ inline std::ostream& operator<<(std::ostream& os, const Msg& m)
 {
     return os << "{" << m.type << "," << m.a << "," << m.b << ",\"" << m.text << "\"}";
 }
+
+// A CRC as the update lists and .crc files write it: decimal.
+inline std::string CrcText(const std::string& s) { return std::to_string(SToCrc32(s.data(), int(s.size()))); }
 
 // A 7z archive of the files, in name order.
 inline std::string Make7z(const Files& files)

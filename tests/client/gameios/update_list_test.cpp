@@ -9,6 +9,7 @@
 #include "base/crc32.h"
 #include "client/gameios/update_list.h"
 #include "file/ini_file.h"
+#include "tests/client/gameios/launcher_test_util.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -23,7 +24,7 @@ SVERSION V(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
     return v;
 }
 
-std::string Crc(const std::string& s) { return std::to_string(SToCrc32(s.data(), int(s.size()))); }
+using launcher_test::CrcText;
 
 // One list entry section in INI text.
 std::string Entry(const std::string& section, const std::string& name, const std::string& dest, int compare,
@@ -111,7 +112,7 @@ TEST(UpdateList, EntryFieldsAndSplitParts)
     ASSERT_TRUE(SReadUpdateFileInfo(ini, "E", 0, info, &f));
     EXPECT_EQ(f.m_Url, "http://h/base/f/data.bin");
     EXPECT_EQ(f.m_Dest, "./res/$V/data.bin");  // replaced only when used
-    EXPECT_EQ(f.m_DownloadPath, "up/Tmp/" + Crc("./res/$V/data.bin") + "_data.bin");
+    EXPECT_EQ(f.m_DownloadPath, "up/Tmp/" + CrcText("./res/$V/data.bin") + "_data.bin");
     ASSERT_EQ(f.m_Parts.size(), 3u);
     const char* suffix[] = {".001", ".002", ".003"};
     const int64_t sizes[] = {4, 5, 1};

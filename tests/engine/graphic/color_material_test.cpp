@@ -13,17 +13,6 @@ using znvtest::Text;
 
 namespace {
 
-template <class T>
-T* Make()
-{
-    return static_cast<T*>(SCRuntime::CreateObjectByName(T::StaticClass()->m_pszClassName));
-}
-
-bool ReadImage(SGraphicObject* object, const std::string& image)
-{
-    return SReadResource(object, image.data(), static_cast<uint32_t>(image.size()));
-}
-
 const SColorI kA(200, 0, 100, 255);
 const SColorI kB(0, 100, 0, 55);
 

@@ -163,13 +163,6 @@ public:
     int polls = 0;
 };
 
-class SParkingLoader : public IResourceLoader {
-public:
-    int Overlapped(SGraphicObject*, const char*) override { return accept; }
-    void ProcessCompleted() override {}
-    int accept = 1;
-};
-
 }  // namespace
 
 TEST(LoadResourceSyncTest, GivesUpAfterItsBoundWithALogLine)

@@ -42,11 +42,11 @@ void RecordScript(const char* text)
     ++g_ScriptCalls;
 }
 
-uint32_t g_DisplayW = 0, g_DisplayH = 0;
-void RecordDisplaySize(uint32_t w, uint32_t h)
+uint32_t g_ThreadsDisplayW = 0, g_ThreadsDisplayH = 0;
+void RecordThreadsDisplaySize(uint32_t w, uint32_t h)
 {
-    g_DisplayW = w;
-    g_DisplayH = h;
+    g_ThreadsDisplayW = w;
+    g_ThreadsDisplayH = h;
 }
 
 class ThreadsTest : public ::testing::Test {
@@ -64,7 +64,7 @@ protected:
         p.nHeight = 768;
         p.nMultiThread = 1;
         p.pfnScript = &RecordScript;
-        m_Graphic.SetUiDisplaySizeCallback(&RecordDisplaySize);
+        m_Graphic.SetUiDisplaySizeCallback(&RecordThreadsDisplaySize);
         ASSERT_TRUE(m_Graphic.Init(p));
     }
     void TearDown() override
@@ -104,10 +104,10 @@ protected:
 TEST_F(ThreadsTest, InitLogsTheRingsAndPostsTheDisplaySize)
 {
     EXPECT_TRUE(Logged("Zenvor Graphic Thread Data Init : 4718592 Bytes  = 4608 KB = 4MB\n"));
-    EXPECT_EQ(0u, g_DisplayW);
+    EXPECT_EQ(0u, g_ThreadsDisplayW);
     m_Graphic.ProcessCallbacks();
-    EXPECT_EQ(1024u, g_DisplayW);
-    EXPECT_EQ(768u, g_DisplayH);
+    EXPECT_EQ(1024u, g_ThreadsDisplayW);
+    EXPECT_EQ(768u, g_ThreadsDisplayH);
 }
 
 TEST_F(ThreadsTest, TenThousandCommandsRunInOrderOnTheRenderThread)

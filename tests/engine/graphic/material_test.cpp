@@ -11,11 +11,6 @@ using znvtest::Text;
 
 namespace {
 
-bool ReadImage(SGraphicObject* object, const std::string& image)
-{
-    return SReadResource(object, image.data(), static_cast<uint32_t>(image.size()));
-}
-
 std::string MaterialBody(uint32_t blendMode, const std::string& text, bool withAlphaBlend)
 {
     return Le32(0) + Le32(1) + Le32(1) + Le32(1) + Le32(1) + LeF32(2.5f) + Le32(128) + Le32(blendMode) + Text(text) +

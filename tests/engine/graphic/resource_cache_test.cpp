@@ -122,12 +122,6 @@ TEST_F(ResourceCacheTest, HeldObjectLosesItsStampAndStartsAgainWhenFreed)
 namespace {
 
 // Accepts every request and never completes it.
-class SParkingLoader : public IResourceLoader {
-public:
-    int Overlapped(SGraphicObject*, const char*) override { return 1; }
-    void ProcessCompleted() override {}
-};
-
 }  // namespace
 
 TEST_F(ResourceCacheTest, PendingObjectSurvivesPurgeAndPurgeAll)

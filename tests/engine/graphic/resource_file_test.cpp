@@ -17,11 +17,6 @@ using znvtest::Text;
 
 namespace {
 
-bool ReadImage(SGraphicObject* object, const std::string& image)
-{
-    return SReadResource(object, image.data(), static_cast<uint32_t>(image.size()));
-}
-
 // The body of an STestMesh: value, label, reference, embedded object.
 std::string MeshBody(uint32_t value, const std::string& label, const std::string& ref, const std::string& embedded)
 {

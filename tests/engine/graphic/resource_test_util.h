@@ -44,6 +44,27 @@ class STestFilter : public SFilter {
     ZNV_DECLARE_CLASS(STestFilter)
 };
 
+// A new object of a registered resource class.
+template <class T>
+T* Make()
+{
+    return static_cast<T*>(SCRuntime::CreateObjectByName(T::StaticClass()->m_pszClassName));
+}
+
+// Reads a whole resource image into an object.
+inline bool ReadImage(SGraphicObject* object, const std::string& image)
+{
+    return SReadResource(object, image.data(), static_cast<uint32_t>(image.size()));
+}
+
+// A loader that takes every asynchronous request (or refuses all) and never completes one.
+class SParkingLoader : public IResourceLoader {
+public:
+    int Overlapped(SGraphicObject*, const char*) override { return accept; }
+    void ProcessCompleted() override {}
+    int accept = 1;
+};
+
 // Collects the engine log while alive.
 class LogCapture {
 public:

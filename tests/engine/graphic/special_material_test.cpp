@@ -15,13 +15,7 @@ using znvtest::ResourceImage;
 
 namespace {
 
-template <class T>
-T* Make()
-{
-    return static_cast<T*>(SCRuntime::CreateObjectByName(T::StaticClass()->m_pszClassName));
-}
-
-bool ReadImage(SGraphicObject* object, const std::string& image, uint32_t version = 333)
+bool ReadImageAs(SGraphicObject* object, const std::string& image, uint32_t version = 333)
 {
     std::string full = image;
     // Rewrite the stored version in place.
@@ -79,7 +73,7 @@ TEST(ParticleMaterialTest, RoundTripWithTexturesFiltersAndBump)
     EXPECT_EQ(stored, p->MakeBatchKey());
 
     SParticleMaterial* back = Make<SParticleMaterial>();
-    ASSERT_TRUE(ReadImage(back, image));
+    ASSERT_TRUE(ReadImageAs(back, image));
     EXPECT_EQ(back->m_nColorMode, 2u);
     EXPECT_EQ(back->m_ConstColor.ToARGB(), SColorI(10, 20, 30, 40).ToARGB());
     EXPECT_EQ(back->m_Bump.m_fAmount, 0.5f);
@@ -107,7 +101,7 @@ TEST(ParticleMaterialTest, Version320HasNoBatchKeyWord)
     std::string old = image.substr(0, alphaBlendAt) + image.substr(alphaBlendAt + 4, keyAt - alphaBlendAt - 4) +
                       image.substr(keyAt + 4);
     SParticleMaterial* back = Make<SParticleMaterial>();
-    ASSERT_TRUE(ReadImage(back, old, 320));
+    ASSERT_TRUE(ReadImageAs(back, old, 320));
     EXPECT_EQ(back->m_nColorOperation, 8u);
     EXPECT_EQ(back->GetBatchKey(), p->MakeBatchKey());  // computed after reading
     back->Release();
@@ -122,7 +116,7 @@ TEST(ParticleMaterialTest, TextureOfTheWrongClassIsDropped)
     STestMaterial* m = static_cast<STestMaterial*>(cache->GetOrCreate("STestMaterial", "not_a_texture", 1));
     p->SetTexture(m);
     SParticleMaterial* back = Make<SParticleMaterial>();
-    ASSERT_TRUE(ReadImage(back, znvtest::ResourceBytes(p)));
+    ASSERT_TRUE(ReadImageAs(back, znvtest::ResourceBytes(p)));
     EXPECT_EQ(back->GetTexture(), nullptr);
     EXPECT_EQ(back->NeedSorting(), 0);
     back->Release();
@@ -149,7 +143,7 @@ TEST(NoiseParticleMaterialTest, Version327EndsItsFloatsAfterSixValues)
     const size_t floatsAt = image.size() - tail;
     std::string v327 = image.substr(0, floatsAt + 6 * 4) + Le32(1) + Le32(0) + Le32(0) + Le32(0);
     SNoiseParticelMaterial* back = Make<SNoiseParticelMaterial>();
-    ASSERT_TRUE(ReadImage(back, v327, 327));
+    ASSERT_TRUE(ReadImageAs(back, v327, 327));
     EXPECT_EQ(back->m_afNoise[0], 5.0f);
     EXPECT_EQ(back->m_afNoise[6], 0.0f);
     EXPECT_EQ(back->m_nCombine, 1u);
@@ -158,7 +152,7 @@ TEST(NoiseParticleMaterialTest, Version327EndsItsFloatsAfterSixValues)
     back->Release();
 
     SNoiseParticelMaterial* full = Make<SNoiseParticelMaterial>();
-    ASSERT_TRUE(ReadImage(full, image));
+    ASSERT_TRUE(ReadImageAs(full, image));
     EXPECT_EQ(full->m_afNoise[6], 7.0f);
     EXPECT_EQ(full->m_afDrift[1], 2.0f);
     EXPECT_EQ(full->m_nNoiseMode, 1u);

@@ -26,12 +26,6 @@ void ExpectRow(const SMatrix4& m, int row, float a, float b, float c, float d, f
     EXPECT_NEAR(m(row, 3), d, eps);
 }
 
-template <class T>
-T* Make()
-{
-    return static_cast<T*>(SCRuntime::CreateObjectByName(T::StaticClass()->m_pszClassName));
-}
-
 }  // namespace
 
 TEST_F(FilterTest, PannerScrollsOnTheCycleClock)
