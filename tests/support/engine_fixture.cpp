@@ -81,6 +81,16 @@ std::string BodyBytes(SGraphicObject* object)
     return archive.bytes;
 }
 
+bool ReadBodyBytes(SGraphicObject* object, const std::string& bytes, int version)
+{
+    SArClearFailure();
+    SGMemArchive archive(bytes.data(), static_cast<unsigned>(bytes.size()), version);
+    object->Serialize(archive);
+    const bool ok = !SArFailed() && archive.Tell() == archive.Size();
+    SArClearFailure();
+    return ok;
+}
+
 std::string ResourceBytes(SGraphicObject* object) { return ResourceImage(object->GetName(), BodyBytes(object)); }
 
 bool SaveResource(SGraphicObject* object) { return object != nullptr && object->Save() != 0; }

@@ -48,6 +48,9 @@ std::string ResourceImage(const std::string& name, const std::string& body, uint
 
 // The body object's Serialize writes, captured in memory.
 std::string BodyBytes(SGraphicObject* object);
+// Reads bytes as a body of the given archive version into object; true when the read left no
+// damage and consumed everything.
+bool ReadBodyBytes(SGraphicObject* object, const std::string& bytes, int version);
 // The image Save would write for object: header and body.
 std::string ResourceBytes(SGraphicObject* object);
 

@@ -27,17 +27,9 @@
 
 namespace {
 
-std::string Body(SGraphicObject* object) { return znvtest::BodyBytes(object); }
+using znvtest::BodyBytes;
+using znvtest::ReadBodyBytes;
 
-bool ReadBody(SGraphicObject* object, const std::string& bytes, int version)
-{
-    SArClearFailure();
-    SGMemArchive archive(bytes.data(), static_cast<unsigned>(bytes.size()), version);
-    object->Serialize(archive);
-    bool ok = !SArFailed() && archive.Tell() == archive.Size();
-    SArClearFailure();
-    return ok;
-}
 
 size_t Count(const std::string& hay, const std::string& needle)
 {
@@ -143,10 +135,10 @@ protected:
 TEST_F(EffectTest, FreshEffectBodyRoundTrips)
 {
     SEffect a;
-    const std::string bytes = Body(&a);
+    const std::string bytes = BodyBytes(&a);
     SEffect b;
-    ASSERT_TRUE(ReadBody(&b, bytes, 333));
-    EXPECT_EQ(Body(&b), bytes);
+    ASSERT_TRUE(ReadBodyBytes(&b, bytes, 333));
+    EXPECT_EQ(BodyBytes(&b), bytes);
     EXPECT_FLOAT_EQ(b.m_fFadeOutTime, 0.5f);
     EXPECT_FLOAT_EQ(b.m_fScaleMax, 4.0f);
     EXPECT_EQ(b.m_nSourceSearchMask, 15u);
@@ -159,15 +151,15 @@ TEST_F(EffectTest, Version331LacksTheMapHeightFlag)
     SEffect a;
     a.m_bMapHeight = 1;
     a.m_nStored61 = 0x5A5A1234u;
-    const std::string bytes = Body(&a);
+    const std::string bytes = BodyBytes(&a);
     const size_t at = bytes.find(znvtest::Le32(0x5A5A1234u));
     ASSERT_NE(at, std::string::npos);
     const std::string v331 = bytes.substr(0, at + 4) + bytes.substr(at + 8);
     SEffect b;
-    ASSERT_TRUE(ReadBody(&b, v331, 331));
+    ASSERT_TRUE(ReadBodyBytes(&b, v331, 331));
     EXPECT_EQ(b.m_bMapHeight, 0u);
     SEffect c;
-    ASSERT_TRUE(ReadBody(&c, bytes, 333));
+    ASSERT_TRUE(ReadBodyBytes(&c, bytes, 333));
     EXPECT_EQ(c.m_bMapHeight, 1u);
 }
 
@@ -178,18 +170,18 @@ TEST_F(EffectTest, NonEmitterEntryGivesANullSlot)
     e->SetName("flame");
     a.AddEmitter(e);
     e->Release();
-    const std::string bytes = Body(&a);
+    const std::string bytes = BodyBytes(&a);
     // The emitter list is the 4-byte count and the embedded records, then the material count.
     SParticleEmitter probe;
     probe.SetName("flame");
-    std::string record = znvtest::Le32(1) + znvtest::Text("SParticleEmitter") + znvtest::Text("flame") + Body(&probe);
+    std::string record = znvtest::Le32(1) + znvtest::Text("SParticleEmitter") + znvtest::Text("flame") + BodyBytes(&probe);
     const size_t at = bytes.find(record);
     ASSERT_NE(at, std::string::npos);
     SParticleSound sound;
-    const std::string other = znvtest::Le32(1) + znvtest::Text("SParticleSound") + znvtest::Text("s") + Body(&sound);
+    const std::string other = znvtest::Le32(1) + znvtest::Text("SParticleSound") + znvtest::Text("s") + BodyBytes(&sound);
     std::string changed = bytes.substr(0, at - 4) + znvtest::Le32(2) + other + record + bytes.substr(at + record.size());
     SEffect b;
-    ASSERT_TRUE(ReadBody(&b, changed, 333));
+    ASSERT_TRUE(ReadBodyBytes(&b, changed, 333));
     ASSERT_EQ(b.GetEmitterCount(), 2);
     EXPECT_EQ(b.GetEmitter(0), nullptr);
     ASSERT_NE(b.GetEmitter(1), nullptr);
@@ -198,13 +190,13 @@ TEST_F(EffectTest, NonEmitterEntryGivesANullSlot)
     EXPECT_EQ(b.GetEmitter(1)->m_pOwner, &b);
     // A trigger entry that is not a trigger cannot be skipped: the load fails.
     SEffect t;
-    const std::string plain = Body(&t);
+    const std::string plain = BodyBytes(&t);
     SSceneNode node;
-    const size_t triggers = Body(&node).size() + 48;  // scene-node part, then fields 2 to 8
+    const size_t triggers = BodyBytes(&node).size() + 48;  // scene-node part, then fields 2 to 8
     ASSERT_EQ(plain.substr(triggers, 4), znvtest::Le32(0));
     const std::string bad = plain.substr(0, triggers) + znvtest::Le32(1) + other + plain.substr(triggers + 4);
     SEffect u;
-    EXPECT_FALSE(ReadBody(&u, bad, 333));
+    EXPECT_FALSE(ReadBodyBytes(&u, bad, 333));
 }
 
 TEST_F(EffectTest, ScaleAndFadeLimits)

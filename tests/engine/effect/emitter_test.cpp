@@ -61,19 +61,9 @@ protected:
     SEffect* m_Effect = nullptr;
 };
 
-std::string Body(SGraphicObject* object) { return znvtest::BodyBytes(object); }
+using znvtest::BodyBytes;
+using znvtest::ReadBodyBytes;
 
-// Reads bytes as a body of the given version into object; true when the read left no damage and
-// consumed everything.
-bool ReadBody(SGraphicObject* object, const std::string& bytes, int version)
-{
-    SArClearFailure();
-    SGMemArchive archive(bytes.data(), static_cast<unsigned>(bytes.size()), version);
-    object->Serialize(archive);
-    bool ok = !SArFailed() && archive.Tell() == archive.Size();
-    SArClearFailure();
-    return ok;
-}
 
 size_t Find(const std::string& hay, const std::string& needle)
 {
@@ -124,10 +114,10 @@ TEST_F(EmitterTest, NonDefaultBodyRoundTrips)
 {
     SParticleEmitter* a = NewEmitter();
     MakeNonDefault(a);
-    const std::string bytes = Body(a);
+    const std::string bytes = BodyBytes(a);
     SParticleEmitter* b = NewEmitter();
-    ASSERT_TRUE(ReadBody(b, bytes, 333));
-    EXPECT_EQ(Body(b), bytes);
+    ASSERT_TRUE(ReadBodyBytes(b, bytes, 333));
+    EXPECT_EQ(BodyBytes(b), bytes);
     EXPECT_EQ(b->m_MaxParticles, 33);
     EXPECT_EQ(b->m_UseRevolution, 1u);
     ASSERT_EQ(b->m_ColorCurve.size(), 2u);
@@ -146,7 +136,7 @@ TEST_F(EmitterTest, ColourKeysAreStoredAlphaFirst)
 {
     SParticleEmitter* e = NewEmitter();
     e->m_ColorCurve = {{0.1f, 0.2f, 0.3f, 0.4f, 0.5f}};
-    const std::string bytes = Body(e);
+    const std::string bytes = BodyBytes(e);
     // Run A is 168 bytes; then the key count and the key.
     EXPECT_EQ(bytes.substr(168, 24), znvtest::Le32(1) + znvtest::LeF32(0.4f) + znvtest::LeF32(0.1f) +
                                          znvtest::LeF32(0.2f) + znvtest::LeF32(0.3f) + znvtest::LeF32(0.5f));
@@ -159,7 +149,7 @@ TEST_F(EmitterTest, OlderVersionsSkipBytesAndLackNewFields)
     a->m_ShakeStrength = 1234.5f;
     a->m_NoBatch = 1;
     a->m_Scripts.clear();
-    const std::string bytes = Body(a);
+    const std::string bytes = BodyBytes(a);
     const size_t stick = Find(bytes, znvtest::Le32(0xA5A55A5Au)) + 4;
     const size_t strength = Find(bytes, znvtest::LeF32(1234.5f)) + 4;
     // The body ends with the empty script list, which files before 333 lack; m_NoBatch is there
@@ -168,18 +158,18 @@ TEST_F(EmitterTest, OlderVersionsSkipBytesAndLackNewFields)
     const std::string v331 = bytes.substr(0, stick) + std::string(8, '\x7f') + bytes.substr(stick, strength - stick) +
                              std::string(4, '\x7f') + tail;
     SParticleEmitter* b = NewEmitter();
-    ASSERT_TRUE(ReadBody(b, v331, 331));
+    ASSERT_TRUE(ReadBodyBytes(b, v331, 331));
     EXPECT_EQ(b->m_StickToFollowed, 0xA5A55A5Au);
     EXPECT_FLOAT_EQ(b->m_ShakeStrength, 1234.5f);
     EXPECT_EQ(b->m_NoBatch, 1u);
 
     const std::string v332 = bytes.substr(0, bytes.size() - 4);
     SParticleEmitter* c = NewEmitter();
-    ASSERT_TRUE(ReadBody(c, v332, 332));
+    ASSERT_TRUE(ReadBodyBytes(c, v332, 332));
     EXPECT_EQ(c->m_NoBatch, 1u);
     const std::string v321 = v331.substr(0, v331.size() - 4);
     SParticleEmitter* d = NewEmitter();
-    ASSERT_TRUE(ReadBody(d, v321, 321));
+    ASSERT_TRUE(ReadBodyBytes(d, v321, 321));
     EXPECT_EQ(d->m_NoBatch, 0u);
 }
 
@@ -187,17 +177,17 @@ TEST_F(EmitterTest, DamagedBodiesAreRefused)
 {
     SParticleEmitter* a = NewEmitter();
     MakeNonDefault(a);
-    const std::string bytes = Body(a);
+    const std::string bytes = BodyBytes(a);
     for (size_t cut : {size_t(0), size_t(3), size_t(170), bytes.size() / 2, bytes.size() - 1}) {
         SParticleEmitter* b = NewEmitter();
-        EXPECT_FALSE(ReadBody(b, bytes.substr(0, cut), 333)) << cut;
+        EXPECT_FALSE(ReadBodyBytes(b, bytes.substr(0, cut), 333)) << cut;
     }
     // A colour key count that asks for more than is left is refused before anything is allocated.
     std::string huge = bytes;
     const std::string count = znvtest::Le32(0x0FFFFFFFu);
     huge.replace(168, 4, count);
     SParticleEmitter* c = NewEmitter();
-    EXPECT_FALSE(ReadBody(c, huge, 333));
+    EXPECT_FALSE(ReadBodyBytes(c, huge, 333));
     EXPECT_TRUE(c->m_ColorCurve.empty());
 }
 
@@ -213,21 +203,21 @@ TEST_F(EmitterTest, SoundListWithEmptyEntryWritesTheSameBytes)
         s->SetName(i == 0 ? "one" : "three");
         a->m_Sounds.push_back(s);
     }
-    const std::string bytes = Body(a);
+    const std::string bytes = BodyBytes(a);
     SParticleEmitter* b = NewEmitter();
-    ASSERT_TRUE(ReadBody(b, bytes, 333));
+    ASSERT_TRUE(ReadBodyBytes(b, bytes, 333));
     ASSERT_EQ(b->m_Sounds.size(), 3u);
     EXPECT_NE(b->m_Sounds[0], nullptr);
     EXPECT_EQ(b->m_Sounds[1], nullptr);
     EXPECT_NE(b->m_Sounds[2], nullptr);
-    EXPECT_EQ(Body(b), bytes);
+    EXPECT_EQ(BodyBytes(b), bytes);
 }
 
 TEST_F(EmitterTest, EmbeddedNamesAreCutTo127)
 {
     std::string record = znvtest::Le32(1) + znvtest::Text("SParticleSound") + znvtest::Text(std::string(200, 'n'));
     SParticleSound body;
-    record += Body(&body);
+    record += BodyBytes(&body);
     SArClearFailure();
     SGMemArchive archive(record.data(), static_cast<unsigned>(record.size()), 333);
     SGraphicObject* object = nullptr;

@@ -13,11 +13,28 @@
 #include "engine/gles2/gles2_ext.h"
 #include "engine/gles2/opengles2_adapter.h"
 #include "engine/core/graphic_log.h"
+#include "engine/core/stream.h"
 #include "platform/eagl.h"
 #include "platform/view.h"
 #include "tests/support/temp_dir.h"
 
 namespace gles2test {
+
+// A position and one texture coordinate per vertex.
+struct TexVertex {
+    float x, y, z;
+    float u, v;
+};
+
+class TexVertexStream : public SRawVertexStream<TexVertex> {
+public:
+    int GetComponents(SVertexComponent* out) const override
+    {
+        out[0] = SVertexComponent(VCT_FLOAT3, VU_POSITION);
+        out[1] = SVertexComponent(VCT_FLOAT2, VU_TEXCOORD);
+        return 2;
+    }
+};
 
 // A bitmap with its levels in memory (face-major for cube maps).
 class FakeBitmap : public SGLES2BitmapSource {

@@ -39,19 +39,8 @@ STexture* SolidTexture(uint32_t w, uint32_t h, uint32_t rgba)
     return t;
 }
 
-struct TexVertex {
-    float x, y, z, u, v;
-};
-
-class TexVertexStream : public SRawVertexStream<TexVertex> {
-public:
-    int GetComponents(SVertexComponent* out) const override
-    {
-        out[0] = SVertexComponent(VCT_FLOAT3, VU_POSITION);
-        out[1] = SVertexComponent(VCT_FLOAT2, VU_TEXCOORD);
-        return 2;
-    }
-};
+using gles2test::TexVertex;
+using gles2test::TexVertexStream;
 
 class KindsTest : public AdapterFixture {
 protected:

@@ -17,20 +17,8 @@ namespace {
 using gles2test::AdapterFixture;
 using gles2test::Near;
 
-struct TexVertex {
-    float x, y, z;
-    float u, v;
-};
-
-class TexVertexStream : public SRawVertexStream<TexVertex> {
-public:
-    int GetComponents(SVertexComponent* out) const override
-    {
-        out[0] = SVertexComponent(VCT_FLOAT3, VU_POSITION);
-        out[1] = SVertexComponent(VCT_FLOAT2, VU_TEXCOORD);
-        return 2;
-    }
-};
+using gles2test::TexVertex;
+using gles2test::TexVertexStream;
 
 // Texel (x, y) of the 4 x 4 checker: red and white squares with a blue corner texel, so that
 // orientation shows. Bytes R, G, B, A.
