@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "base/crc32.h"
 #include "engine/core/math.h"
 #include "engine/skeletal/triggers/mesh_anim_trigger.h"
 
@@ -30,6 +32,9 @@ public:
 };
 
 namespace znvtest {
+
+// The CRC-32 of a name, as bone, sequence and action look-ups key them.
+inline uint32_t NameCrc(const char* s) { return SToCrc32(s, static_cast<int>(strlen(s))); }
 
 // Bones "Bip01", "Bip01 Spine", "Bip01 Head" and sequences "idle" (30 frames) and "run" (20
 // frames) with one track per bone. Marked loaded; the caller owns the reference.

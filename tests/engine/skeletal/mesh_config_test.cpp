@@ -17,7 +17,7 @@ using znvtest::Text;
 
 namespace {
 
-uint32_t Crc(const char* s) { return SToCrc32(s, static_cast<int>(strlen(s))); }
+using znvtest::NameCrc;
 
 }  // namespace
 
@@ -40,11 +40,11 @@ TEST(SkeletalMeshCfgTest, SavedFileReadsBackByteIdentical)
     EXPECT_EQ(hat->m_ControlAttachDescs[0].m_Text1, "one");
     ASSERT_EQ(hat->m_Skins.size(), 1u);
     EXPECT_NE(hat->m_Skins[0].m_Material, nullptr);
-    EXPECT_EQ(back->FindAttachedInfo(Crc("OwnerStatic"), Crc("hat")), hat);
+    EXPECT_EQ(back->FindAttachedInfo(NameCrc("OwnerStatic"), NameCrc("hat")), hat);
     EXPECT_NE(back->FindAttachedGroup("OwnerStatic"), nullptr);
     EXPECT_EQ(back->FindAttachedGroup(nullptr), nullptr);
     EXPECT_EQ(back->FindAttachedInfoByName("OwnerStatic", nullptr), nullptr);
-    EXPECT_EQ(back->FindSequenceGroup("default")->m_Sequences.at(Crc("walk")).m_SequenceName, "run");
+    EXPECT_EQ(back->FindSequenceGroup("default")->m_Sequences.at(NameCrc("walk")).m_SequenceName, "run");
     EXPECT_EQ(back->FindSequenceGroup(""), nullptr);
     EXPECT_EQ(back->FindSequenceSpeed("run")->m_MoveSpeed, 120.0f);
 
@@ -60,7 +60,7 @@ TEST(SkeletalMeshCfgTest, SavedFileReadsBackByteIdentical)
     EXPECT_EQ(step->GetTriggerFrame(), 10.0f);
 
     // Alpha 128, red 255: red 1, green and blue 0, alpha 128/255.
-    const SColor red = back->m_GroupColorMaps.at(Crc("armour")).m_Colors.at(Crc("red")).GetColor();
+    const SColor red = back->m_GroupColorMaps.at(NameCrc("armour")).m_Colors.at(NameCrc("red")).GetColor();
     EXPECT_FLOAT_EQ(red.r, 1.0f);
     EXPECT_FLOAT_EQ(red.g, 0.0f);
     EXPECT_FLOAT_EQ(red.b, 0.0f);
@@ -77,7 +77,7 @@ namespace {
 std::string SmallConfigHead(uint32_t version)
 {
     std::string head = Le32(0) + Le32(0) + Text("default") + Le32(0) + Le32(0);
-    head += Le32(1) + Le32(Crc("run")) + (version <= 318 ? Text("old") : std::string()) + Le32(1) +
+    head += Le32(1) + Le32(NameCrc("run")) + (version <= 318 ? Text("old") : std::string()) + Le32(1) +
             LeF32(1) + LeF32(2) + LeF32(3);
     head += Le32(0) + Le32(0) + Le32(0) + Le32(0);  // speeds, colours, reserved, facial tracks
     return head;
@@ -109,8 +109,8 @@ TEST(SkeletalMeshCfgTest, VersionTailsAndOldOffsets)
         SSkeletalMeshCFG* cfg = Load<SSkeletalMeshCFG>("cfg", image);
         ASSERT_NE(cfg, nullptr) << c.version;
         EXPECT_EQ(cfg->m_UiBoxes.size(), c.uiBoxes) << c.version;
-        ASSERT_EQ(cfg->m_OffsetTranslations.at(Crc("run")).m_Offsets.size(), 1u) << c.version;
-        EXPECT_EQ(cfg->m_OffsetTranslations.at(Crc("run")).m_Offsets[0], SVector3(1, 2, 3)) << c.version;
+        ASSERT_EQ(cfg->m_OffsetTranslations.at(NameCrc("run")).m_Offsets.size(), 1u) << c.version;
+        EXPECT_EQ(cfg->m_OffsetTranslations.at(NameCrc("run")).m_Offsets[0], SVector3(1, 2, 3)) << c.version;
         cfg->Release();
     }
 }
@@ -146,18 +146,18 @@ TEST(SkeletalMeshCfgTest, Version330SkinDropsItsSecondReferenceAndWritesOne)
 TEST(SkeletalMeshCfgTest, ActionsWithoutSequenceOrParameterAreDropped)
 {
     std::string body = Le32(0);
-    body += Le32(1) + Le32(Crc("default")) + Text("default") + Le32(4);
-    body += Le32(Crc("stand")) + Text("idle") + Le32(0) + Text("1");
-    body += Le32(Crc("walk")) + Text("run") + Le32(0) + Text("");
-    body += Le32(Crc("jump")) + Text("") + Le32(0) + Text("1");
-    body += Le32(Crc("stand")) + Text("idle2") + Le32(0) + Text("2");  // a repeated key overwrites
+    body += Le32(1) + Le32(NameCrc("default")) + Text("default") + Le32(4);
+    body += Le32(NameCrc("stand")) + Text("idle") + Le32(0) + Text("1");
+    body += Le32(NameCrc("walk")) + Text("run") + Le32(0) + Text("");
+    body += Le32(NameCrc("jump")) + Text("") + Le32(0) + Text("1");
+    body += Le32(NameCrc("stand")) + Text("idle2") + Le32(0) + Text("2");  // a repeated key overwrites
     body += Text("default") + Le32(0) + Le32(0) + Le32(0) + Le32(0) + Le32(0) + Le32(0) + Le32(0) + Le32(0);
     SSkeletalMeshCFG* cfg = Load<SSkeletalMeshCFG>("cfg", ResourceImage("cfg", body));
     ASSERT_NE(cfg, nullptr);
     const SSequenceGroupDesc* group = cfg->FindSequenceGroup("default");
     ASSERT_NE(group, nullptr);
     ASSERT_EQ(group->m_Sequences.size(), 1u);
-    EXPECT_EQ(group->m_Sequences.at(Crc("stand")).m_SequenceName, "idle2");
+    EXPECT_EQ(group->m_Sequences.at(NameCrc("stand")).m_SequenceName, "idle2");
     cfg->Release();
 }
 
@@ -181,9 +181,9 @@ std::string TriggerConfig(const std::string& lists, uint32_t listCount)
 TEST(SkeletalMeshCfgTest, TriggerListsKeepNullEntriesAndEmptyListsAreNotFound)
 {
     const std::string lists =
-        Le32(Crc("idle")) + Text("idle") + Le32(3) + Le32(1) + Text("STestMeshAnimTrigger") + Text("a") +
+        Le32(NameCrc("idle")) + Text("idle") + Le32(3) + Le32(1) + Text("STestMeshAnimTrigger") + Text("a") +
         TriggerBody(5, "a", 1, false) + Le32(1) + Text("SSkelAttached") + Text("x") + Le32(0) +
-        Le32(Crc("run")) + Text("run") + Le32(0);
+        Le32(NameCrc("run")) + Text("run") + Le32(0);
     SSkeletalMeshCFG* cfg = Load<SSkeletalMeshCFG>("cfg", ResourceImage("cfg", TriggerConfig(lists, 2)));
     ASSERT_NE(cfg, nullptr);
     uint32_t count = 0;
@@ -204,7 +204,7 @@ TEST(SkeletalMeshCfgTest, TriggerListsKeepNullEntriesAndEmptyListsAreNotFound)
 TEST(SkeletalMeshCfgTest, TriggerBaseBodyPadAndAwakeList)
 {
     for (uint32_t version : {319u, 320u}) {
-        const std::string lists = Le32(Crc("idle")) + Text("idle") + Le32(1) + Le32(1) +
+        const std::string lists = Le32(NameCrc("idle")) + Text("idle") + Le32(1) + Le32(1) +
                                   Text("STestMeshAnimTrigger") + Text("a") + TriggerBody(5, "a", 9, version < 320);
         SSkeletalMeshCFG* cfg = Load<SSkeletalMeshCFG>("cfg", ResourceImage("cfg", TriggerConfig(lists, 1), version));
         ASSERT_NE(cfg, nullptr) << version;

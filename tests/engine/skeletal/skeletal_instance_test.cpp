@@ -13,14 +13,14 @@
 
 namespace {
 
-uint32_t Crc(const char* s) { return SToCrc32(s, static_cast<int>(strlen(s))); }
+using znvtest::NameCrc;
 
 void AddSequence(SSkelAnimation* set, const char* name, uint32_t frames)
 {
     SAnimSequence* s = new SAnimSequence;
     s->SetName(name);
     s->m_FrameCount = frames;
-    set->m_Sequences[Crc(name)] = s;
+    set->m_Sequences[NameCrc(name)] = s;
 }
 
 // A node bound to a loaded mesh, configuration and animation set. Actions of "default": stand ->
@@ -38,9 +38,9 @@ struct ReadyNode {
         AddSequence(set, "pose0", 0);
         mesh->m_AnimationSet = set;
         SSkeletalMeshCFG* cfg = znvtest::MakeMeshConfig("hero");
-        SSequenceGroupDesc& group = cfg->m_SequenceGroups[Crc("default")];
-        group.m_Sequences[Crc("one")] = SSequenceInfo{"pose1", "1", 0};
-        group.m_Sequences[Crc("none")] = SSequenceInfo{"pose0", "1", 0};
+        SSequenceGroupDesc& group = cfg->m_SequenceGroups[NameCrc("default")];
+        group.m_Sequences[NameCrc("one")] = SSequenceInfo{"pose1", "1", 0};
+        group.m_Sequences[NameCrc("none")] = SSequenceInfo{"pose0", "1", 0};
         if (!loaded)
             cfg->SetLoaded(false);
         mesh->m_Config = cfg;
@@ -118,7 +118,7 @@ TEST(SkeletalInstanceTest, ActionsMissingFromTheDefaultGroupPlayNothing)
     ASSERT_TRUE(ready.node->GetChannel(1).m_bActive);
     EXPECT_STREQ(ready.node->GetChannel(1).m_pSequence->GetName(), "idle");
     EXPECT_EQ(ready.node->GetChannel(1).m_ActionName, "stand");
-    EXPECT_EQ(ready.node->GetChannel(1).m_nActionCrc, Crc("stand"));
+    EXPECT_EQ(ready.node->GetChannel(1).m_nActionCrc, NameCrc("stand"));
 }
 
 TEST(SkeletalInstanceTest, BodyPartsAndModesRouteToTheirChannels)
