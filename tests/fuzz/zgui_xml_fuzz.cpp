@@ -1,5 +1,6 @@
 // The UI toolkit's XML files: the nesting check against the depth rapidxml really reaches, then
-// the parser driving the imageset, font and sound-effect handlers.
+// the parser driving the imageset, font and sound-effect handlers; the same bytes as window text
+// with markup, parsed and word-wrapped.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -11,7 +12,9 @@
 #include "ui/toolkit/xmlparser/ZGUIExpatParser.h"
 #include "zgui/ZGUIExceptions.h"
 #include "zgui/ZGUIFont.h"
+#include "zgui/ZGUIFormattedRenderedString.h"
 #include "zgui/ZGUIImagesetManager.h"
+#include "zgui/ZGUIRenderedStringParser.h"
 #include "zgui/ZGUIResourceProvider.h"
 #include "zgui/ZGUISoundEffectManager.h"
 #include "zgui/ZGUISystem.h"
@@ -58,6 +61,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         "<SoundEffect><Effect Name=\"click\" FileName=\"a&amp;b.ogg\"/><Group><Effect FileName=\"x\"/></Group></SoundEffect>",
         "\xEF\xBB\xBF<!DOCTYPE r [<!ENTITY e '>'>]><?pi <x>?><r a='&lt;'>text<e/></r><Image Name='x'/>",
         deep,
+        "x<colour='FFFF0000'>y\\<z<image='set:a image:b'><padding='l:1 t:2 r:3 b:4'>\n<vert-alignment='stretch'>w<font",
     });
     ZGUI::System::create(nullptr, nullptr);
     g_provider = dynamic_cast<ZGUI::DefaultResourceProvider*>(ZGUI::System::getSingleton().getResourceProvider());
@@ -104,5 +108,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ZGUI::SoundEffectManager::getSingleton().getSoundEffects(effects);
     for (const auto& effect : effects)
         ZGUI::SoundEffectManager::getSingleton().removeSoundEffect(effect.first);
+
+    // No font here: text components measure their padding only and cannot split.
+    static ZGUI::BasicRenderedStringParser parser;
+    const ZGUI::RenderedString rs =
+        parser.parse(ZGUI::String(reinterpret_cast<const char*>(data), size), nullptr, 10, 0, nullptr);
+    ZGUI::RenderedStringWordWrapper<ZGUI::JustifiedRenderedString> wrapper(rs);
+    wrapper.format(ZGUI::Size(3, 100));
+    (void)wrapper.getHorizontalExtent();
     return 0;
 }

@@ -1,0 +1,197 @@
+// Text after markup parsing: runs of text, images and embedded windows arranged in lines, which
+// measure, split for word wrap and draw themselves.
+#pragma once
+
+#include "zgui/ZGUIBase.h"
+#include "zgui/ZGUIRect.h"
+#include "zgui/ZGUISize.h"
+#include "zgui/ZGUIString.h"
+#include "zgui/ZGUIVector.h"
+#include "zgui/ZGUIcolour.h"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace ZGUI {
+
+class Font;
+class GeometryBuffer;
+class Image;
+class Window;
+
+enum VerticalFormatting {
+    TopAligned = 0,
+    CentreAligned = 1,
+    BottomAligned = 2,
+    Stretched = 3
+};
+
+class RenderedStringComponent {
+public:
+    RenderedStringComponent();
+    virtual ~RenderedStringComponent();
+
+    // vertical_space is the height of the line being drawn.
+    virtual void draw(GeometryBuffer& buffer, const Point& position, const ColourRect* mod_colours,
+                      const Rect* clip_rect, float vertical_space, float space_extra, float positionScale,
+                      bool underline, bool strikeout) const = 0;
+    virtual void drawPolychrome(GeometryBuffer& buffer, const Point& position, const colour& top,
+                                const colour& centre, const colour& bottom, const Rect* clip_rect,
+                                float vertical_space, float space_extra, float positionScale, bool underline,
+                                bool strikeout) const = 0;
+    virtual Size getPixelSize() const = 0;
+    virtual bool canSplit() const = 0;
+    // The left part up to split_point pixels, or null; this component keeps the rest.
+    virtual RenderedStringComponent* split(float split_point, bool first_component) = 0;
+    virtual RenderedStringComponent* clone() const = 0;
+    virtual size_t getSpaceCount() const = 0;
+
+    void setPadding(const Rect& padding) { d_padding = padding; }
+    const Rect& getPadding() const { return d_padding; }
+    void setVerticalFormatting(VerticalFormatting fmt) { d_verticalFormatting = fmt; }
+    VerticalFormatting getVerticalFormatting() const { return d_verticalFormatting; }
+    void setAspectLock(bool setting) { d_aspectLock = setting; }
+    bool getAspectLock() const { return d_aspectLock; }
+
+protected:
+    Rect d_padding;
+    VerticalFormatting d_verticalFormatting;
+    bool d_aspectLock;
+};
+
+class RenderedStringTextComponent : public RenderedStringComponent {
+public:
+    RenderedStringTextComponent();
+    // An empty font name leaves the font null: the System's default font is used then.
+    RenderedStringTextComponent(const String& text, const String& font_name, uint8_t font_size, int glyph_type);
+    RenderedStringTextComponent(const String& text, const Font* font, uint8_t font_size, int glyph_type);
+
+    void draw(GeometryBuffer& buffer, const Point& position, const ColourRect* mod_colours, const Rect* clip_rect,
+              float vertical_space, float space_extra, float positionScale, bool underline,
+              bool strikeout) const override;
+    void drawPolychrome(GeometryBuffer& buffer, const Point& position, const colour& top, const colour& centre,
+                        const colour& bottom, const Rect* clip_rect, float vertical_space, float space_extra,
+                        float positionScale, bool underline, bool strikeout) const override;
+    Size getPixelSize() const override;
+    bool canSplit() const override { return true; }
+    RenderedStringComponent* split(float split_point, bool first_component) override;
+    RenderedStringComponent* clone() const override { return new RenderedStringTextComponent(*this); }
+    size_t getSpaceCount() const override;
+
+    void setColours(const ColourRect& cr) { d_colours = cr; }
+    void setColours(const colour& c) { d_colours = ColourRect(c); }
+    const ColourRect& getColours() const { return d_colours; }
+    const String& getText() const { return d_text; }
+    const Font* getFont() const { return d_font; }
+    uint8_t getFontSize() const { return d_fontSize; }
+    int getGlyphType() const { return d_glyphType; }
+
+private:
+    const Font* getEffectiveFont() const;
+
+    String d_text;
+    const Font* d_font;
+    uint8_t d_fontSize;
+    int d_glyphType;
+    ColourRect d_colours;
+};
+
+class RenderedStringImageComponent : public RenderedStringComponent {
+public:
+    explicit RenderedStringImageComponent(const Image* image = nullptr);
+
+    void draw(GeometryBuffer& buffer, const Point& position, const ColourRect* mod_colours, const Rect* clip_rect,
+              float vertical_space, float space_extra, float positionScale, bool underline,
+              bool strikeout) const override;
+    void drawPolychrome(GeometryBuffer& buffer, const Point& position, const colour& top, const colour& centre,
+                        const colour& bottom, const Rect* clip_rect, float vertical_space, float space_extra,
+                        float positionScale, bool underline, bool strikeout) const override;
+    Size getPixelSize() const override;
+    bool canSplit() const override { return false; }
+    RenderedStringComponent* split(float split_point, bool first_component) override;
+    RenderedStringComponent* clone() const override { return new RenderedStringImageComponent(*this); }
+    size_t getSpaceCount() const override { return 0; }
+
+    const Image* getImage() const { return d_image; }
+    void setColours(const ColourRect& cr) { d_colours = cr; }
+    void setColours(const colour& c) { d_colours = ColourRect(c); }
+    const ColourRect& getColours() const { return d_colours; }
+    // A 0 member stands for the image's own scaled width or height.
+    void setSize(const Size& sz) { d_size = sz; }
+    const Size& getSize() const { return d_size; }
+
+private:
+    const Image* d_image;
+    ColourRect d_colours;
+    Size d_size;
+};
+
+class RenderedStringWidgetComponent : public RenderedStringComponent {
+public:
+    // A name the window manager does not know leaves the window null.
+    explicit RenderedStringWidgetComponent(const String& window_name);
+
+    // Places the window in its parent; the window draws itself.
+    void draw(GeometryBuffer& buffer, const Point& position, const ColourRect* mod_colours, const Rect* clip_rect,
+              float vertical_space, float space_extra, float positionScale, bool underline,
+              bool strikeout) const override;
+    void drawPolychrome(GeometryBuffer& buffer, const Point& position, const colour& top, const colour& centre,
+                        const colour& bottom, const Rect* clip_rect, float vertical_space, float space_extra,
+                        float positionScale, bool underline, bool strikeout) const override;
+    Size getPixelSize() const override;
+    bool canSplit() const override { return false; }
+    RenderedStringComponent* split(float split_point, bool first_component) override;
+    RenderedStringComponent* clone() const override { return new RenderedStringWidgetComponent(*this); }
+    size_t getSpaceCount() const override { return 0; }
+
+    Window* getWindow() const { return d_window; }
+
+private:
+    Window* d_window;
+};
+
+class RenderedString {
+public:
+    // (first component index, component count)
+    typedef std::pair<uint32_t, uint32_t> LineInfo;
+
+    RenderedString();
+    RenderedString(const RenderedString& other);
+    RenderedString& operator=(const RenderedString& other);
+    virtual ~RenderedString();
+
+    virtual uint getMemoryUsage() const;
+
+    // Appends a clone to the last line.
+    void appendComponent(const RenderedStringComponent& component);
+    void appendLineBreak();
+    // The line table stays as it is.
+    void clearComponents();
+
+    size_t getComponentCount() const { return d_components.size(); }
+    const RenderedStringComponent* getComponent(size_t idx) const { return d_components[idx]; }
+    size_t getLineCount() const { return d_lines.size(); }
+    const LineInfo& getLine(size_t line) const { return d_lines[line]; }
+
+    Size getPixelSize(size_t line) const;
+    size_t getSpaceCount(size_t line) const;
+
+    void draw(size_t line, GeometryBuffer& buffer, const Point& position, const ColourRect* mod_colours,
+              const Rect* clip_rect, float space_extra, float positionScale, bool underline, bool strikeout) const;
+    void drawPolychrome(size_t line, GeometryBuffer& buffer, const Point& position, const colour& top,
+                        const colour& centre, const colour& bottom, const Rect* clip_rect, float space_extra,
+                        float positionScale, bool underline, bool strikeout) const;
+
+    // Moves lines 0 to line - 1 and the part of `line` up to split_point pixels into `left`.
+    void split(size_t line, float split_point, RenderedString& left);
+
+private:
+    void cloneComponentsFrom(const RenderedString& other);
+    void renumberLines();
+
+    std::vector<RenderedStringComponent*> d_components;
+    std::vector<LineInfo> d_lines;
+};
+
+}  // namespace ZGUI
