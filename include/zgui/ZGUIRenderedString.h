@@ -66,6 +66,9 @@ public:
     // An empty font name leaves the font null: the System's default font is used then.
     RenderedStringTextComponent(const String& text, const String& font_name, uint8_t font_size, int glyph_type);
     RenderedStringTextComponent(const String& text, const Font* font, uint8_t font_size, int glyph_type);
+    // A copy measures again.
+    RenderedStringTextComponent(const RenderedStringTextComponent& other);
+    RenderedStringTextComponent& operator=(const RenderedStringTextComponent& other);
 
     void draw(GeometryBuffer& buffer, const Point& position, const ColourRect* mod_colours, const Rect* clip_rect,
               float vertical_space, float space_extra, float positionScale, bool underline,
@@ -89,12 +92,19 @@ public:
 
 private:
     const Font* getEffectiveFont() const;
+    // The text's extent and the font height, measured once per font and font scale: word wrapping
+    // measures the same components many times.
+    Size measure(const Font& font) const;
 
     String d_text;
     const Font* d_font;
     uint8_t d_fontSize;
     int d_glyphType;
     ColourRect d_colours;
+    mutable const Font* d_measuredFont;
+    mutable float d_measuredHorzScale;
+    mutable float d_measuredVertScale;
+    mutable Size d_measuredSize;
 };
 
 class RenderedStringImageComponent : public RenderedStringComponent {

@@ -25,11 +25,13 @@ RenderedStringComponent::RenderedStringComponent() : d_verticalFormatting(Bottom
 RenderedStringComponent::~RenderedStringComponent() {}
 
 RenderedStringTextComponent::RenderedStringTextComponent()
-    : d_font(nullptr), d_fontSize(10), d_glyphType(GT_Normal), d_colours(colour(0xFFFFFFFFu)) {}
+    : d_font(nullptr), d_fontSize(10), d_glyphType(GT_Normal), d_colours(colour(0xFFFFFFFFu)),
+      d_measuredFont(nullptr), d_measuredHorzScale(0), d_measuredVertScale(0) {}
 
 RenderedStringTextComponent::RenderedStringTextComponent(const String& text, const String& font_name,
                                                          uint8_t font_size, int glyph_type)
-    : d_text(text), d_font(nullptr), d_fontSize(font_size), d_glyphType(glyph_type), d_colours(colour(0xFFFFFFFFu)) {
+    : d_text(text), d_font(nullptr), d_fontSize(font_size), d_glyphType(glyph_type), d_colours(colour(0xFFFFFFFFu)),
+      d_measuredFont(nullptr), d_measuredHorzScale(0), d_measuredVertScale(0) {
     if (!font_name.empty()) {
         // An unknown name keeps the default font rather than failing the whole text.
         if (FontManager* fonts = FontManager::getSingletonPtr()) d_font = fonts->get(font_name.get_hash_val());
@@ -38,7 +40,36 @@ RenderedStringTextComponent::RenderedStringTextComponent(const String& text, con
 
 RenderedStringTextComponent::RenderedStringTextComponent(const String& text, const Font* font, uint8_t font_size,
                                                          int glyph_type)
-    : d_text(text), d_font(font), d_fontSize(font_size), d_glyphType(glyph_type), d_colours(colour(0xFFFFFFFFu)) {}
+    : d_text(text), d_font(font), d_fontSize(font_size), d_glyphType(glyph_type), d_colours(colour(0xFFFFFFFFu)),
+      d_measuredFont(nullptr), d_measuredHorzScale(0), d_measuredVertScale(0) {}
+
+RenderedStringTextComponent::RenderedStringTextComponent(const RenderedStringTextComponent& other)
+    : RenderedStringComponent(other), d_text(other.d_text), d_font(other.d_font), d_fontSize(other.d_fontSize),
+      d_glyphType(other.d_glyphType), d_colours(other.d_colours), d_measuredFont(nullptr), d_measuredHorzScale(0),
+      d_measuredVertScale(0) {}
+
+RenderedStringTextComponent& RenderedStringTextComponent::operator=(const RenderedStringTextComponent& other) {
+    RenderedStringComponent::operator=(other);
+    d_text = other.d_text;
+    d_font = other.d_font;
+    d_fontSize = other.d_fontSize;
+    d_glyphType = other.d_glyphType;
+    d_colours = other.d_colours;
+    d_measuredFont = nullptr;
+    return *this;
+}
+
+Size RenderedStringTextComponent::measure(const Font& font) const {
+    if (d_measuredFont != &font || d_measuredHorzScale != font.getHorzScaling() ||
+        d_measuredVertScale != font.getVertScaling()) {
+        d_measuredSize = Size(font.getTextExtent(d_text, d_fontSize, d_glyphType),
+                              font.getFontHeight(d_fontSize, d_glyphType));
+        d_measuredFont = &font;
+        d_measuredHorzScale = font.getHorzScaling();
+        d_measuredVertScale = font.getVertScaling();
+    }
+    return d_measuredSize;
+}
 
 const Font* RenderedStringTextComponent::getEffectiveFont() const {
     if (d_font) return d_font;
@@ -50,10 +81,13 @@ Size RenderedStringTextComponent::getPixelSize() const {
     Size sz(d_padding.d_left + d_padding.d_right, d_padding.d_top + d_padding.d_bottom);
     const Font* font = getEffectiveFont();
     if (!font) return sz;
-    if (System* system = System::getSingletonPtr())
-        system->checkRange(-1, GT_Count, d_glyphType, "RenderedStringTextComponent::getPixelSize: " + d_text);
-    sz.d_width += font->getTextExtent(d_text, d_fontSize, d_glyphType);
-    sz.d_height += font->getFontHeight(d_fontSize, d_glyphType);
+    // The message is built only for a glyph type out of range.
+    if (d_glyphType < 0 || d_glyphType >= GT_Count)
+        if (System* system = System::getSingletonPtr())
+            system->checkRange(-1, GT_Count, d_glyphType, "RenderedStringTextComponent::getPixelSize: " + d_text);
+    const Size text = measure(*font);
+    sz.d_width += text.d_width;
+    sz.d_height += text.d_height;
     return sz;
 }
 
@@ -160,6 +194,7 @@ RenderedStringComponent* RenderedStringTextComponent::split(float split_point, b
         if (cut == 0) cut = 1;
     }
     left->d_text = d_text.substr(0, cut);
+    d_measuredFont = nullptr;
     const String::size_type rest = d_text.find_first_not_of(delims, cut);
     if (rest != String::npos && rest < len)
         d_text = d_text.substr(rest);
