@@ -85,6 +85,8 @@ public:
     virtual void PostEdit() { m_nDirty = 1; }
 
     int32_t GetID() const { return m_nID; }
+    // For objects whose id was drawn before they were made (the facade's queued creations).
+    void SetID(int32_t id) { m_nID = id; }
     const char* GetName() const { return m_szName; }
     // Copies at most 127 characters; a null name empties it.
     void SetName(const char* name);

@@ -67,6 +67,7 @@ public:
         NODE_FLAG_ANY_DISTANCE = 0x08,
         MOVE_FLAG_REFRESH = 0x01,
         MOVE_FLAG_IGNORE_WALK_SPEED = 0x02,
+        MOVE_FLAG_NOTIFY = 0x04,
         FADE_ACTIVE = 0x01,
         FADE_IN = 0x02,
         FADE_OUT = 0x04,
@@ -152,6 +153,14 @@ public:
     float GetFadeAlpha() const { return m_fFadeAlpha; }
     uint8_t GetFadeFlags() const { return m_nFadeFlags; }
     void SetFadeAlpha(float a) { m_fFadeAlpha = a; }
+    void SetFadeFlags(uint8_t flags) { m_nFadeFlags = flags; }
+    uint8_t GetSoundFlags() const { return m_nSoundFlags; }
+    void SetSoundFlags(uint8_t flags) { m_nSoundFlags = flags; }
+    float GetSoundVolume() const { return m_fSoundVolume; }
+    void SetSoundVolume(float v) { m_fSoundVolume = v; }
+    // Scales the camera shakes that animation triggers play on the node.
+    float GetCameraShakeFactor() const { return m_fCameraShakeFactor; }
+    void SetCameraShakeFactor(float f) { m_fCameraShakeFactor = f; }
 
     void SetSpin(bool enabled, float yawSpeed, float pitchSpeed, float rollSpeed);
 
@@ -264,6 +273,7 @@ protected:
     uint8_t m_nSoundFlags;
     float m_fSoundVolume;
     uint8_t m_nNodeFlags;
+    float m_fCameraShakeFactor = 1.0f;
     uint8_t m_nMoveFlags;
     SVector3 m_LogicPosition;
     SVector3 m_PlacedPosition;

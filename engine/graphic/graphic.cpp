@@ -287,6 +287,7 @@ void SGraphic::Clear()
     m_nCurrentSlot = 0;
     m_nPendingSwitch = -1;
     m_FadingNodes.clear();
+    m_HandleOfNode.clear();
     m_pFocusNode = nullptr;
     m_nRefocusPending = 0;
     m_nCameraPaused = 0;
@@ -557,6 +558,7 @@ void SGraphic::UpdateFrame(uint32_t now)
     // Image units, the post-render blur, the UI renderer, removed nodes and UI effects join here
     // as those parts are linked in.
     ApplyPendingMapSwitch();
+    FinishRemovedNodes(m_fSceneTime);
     SCamera* camera = GetMainCamera();
     if (camera) camera->Tick(m_fSceneTime);
     SMapSlot& slot = GetCurrentMapSlot();
@@ -661,7 +663,7 @@ void SGraphic::NotifyCreatedNodes()
     for (int32_t id : m_CreatedNodeIDs) {
         auto it = m_Nodes.find(id);
         if (it == m_Nodes.end() || !fn) continue;
-        SNodeNotifyInfo info{id, 0};
+        SNodeNotifyInfo info{id, GetNodeHandle(id)};
         fn(0, &info);
     }
     m_CreatedNodeIDs.clear();

@@ -350,6 +350,18 @@ public:
     // Registers a node under its id (the registry holds one reference); its handle, 0 when refused.
     SNodeHandle RegisterSceneNode(SSceneNode* node);
     const std::map<int32_t, SSceneNode*>& GetSceneNodes() const { return m_Nodes; }
+    // The registry only (not the fading nodes).
+    SSceneNode* FindRegisteredNode(int32_t nodeID) const;
+    SNodeHandle GetNodeHandle(int32_t nodeID) const;
+    void UnregisterSceneNode(int32_t nodeID);
+    // A created node's notification: remembered for NotifyCreatedNodes, or a callback record.
+    void PostNodeCreated(int32_t nodeID, const char* desc);
+    void DoCreateAnimation(int32_t nodeID, int32_t notify);
+    void DoDestroySceneNode(int32_t nodeID);
+    void FinishRemovedNodes(float sceneTime);
+    // Advances the map's track, the scene, the 3D camera and the view in steps of at most 1 s.
+    void DoSeekScene(float seconds);
+    size_t GetFadingNodeCount() const { return m_FadingNodes.size(); }
     // Logic angles (65535 units a turn) to radians (x pitch + pi/2, y yaw, z -roll) and back.
     static SVector3 FromLogicAngles(const SLogicAngles& angles);
     static SLogicAngles ToLogicAngles(float yaw, float pitch, float roll);
@@ -493,6 +505,7 @@ private:
     int32_t m_nCurrentSlot;
     int32_t m_nPendingSwitch;
     std::map<int32_t, SSceneNode*> m_FadingNodes;
+    std::map<int32_t, SNodeHandle> m_HandleOfNode;
     SSceneNode* m_pFocusNode;
     int32_t m_nRefocusPending;
     int32_t m_nCameraPaused;

@@ -387,5 +387,7 @@ SNodeHandle SGraphic::RegisterSceneNode(SSceneNode* node)
     if (!node || m_Nodes.count(node->GetID())) return 0;
     node->AddRef();
     m_Nodes[node->GetID()] = node;
-    return m_NodeHandles.Add(node);
+    const SNodeHandle handle = m_NodeHandles.Add(node);
+    m_HandleOfNode[node->GetID()] = handle;
+    return handle;
 }

@@ -3,48 +3,10 @@
 // linked in.
 #include "engine/graphic/graphic.h"
 
-int32_t SGraphic::CreateAnimation(int32_t notify)
-{
-    return -1;
-}
-
-void SGraphic::SetSceneNodePos(int32_t nodeID, const SLogicVectorBase& pos)
-{}
-
-void SGraphic::MoveSceneNode(int32_t nodeID, const SLogicVectorBase& target, int32_t timeMs)
-{}
-
-void SGraphic::EnableUseInputSpeed(int32_t nodeID, int32_t flag)
-{}
-
 void SGraphic::MoveSceneNode(int32_t nodeID, int32_t kind, const void* desc)
 {}
 
-void SGraphic::SetSceneNodeRotation(int32_t nodeID, const SLogicAngles& angles)
-{}
-
-void SGraphic::RotateSceneNode(int32_t nodeID, const SLogicAngles& angles, int32_t timeMs)
-{}
-
-void SGraphic::SetSceneNodeScale(int32_t nodeID, float scale)
-{}
-
-void SGraphic::SetSceneNodeVisible(int32_t nodeID, int32_t visible, int32_t fade)
-{}
-
-void SGraphic::SetSceneNodeProperty(int32_t nodeID, int32_t kind, const void* block)
-{}
-
-void SGraphic::SetSceneNodePickFlags(int32_t nodeID, uint32_t flags)
-{}
-
 void SGraphic::SetAnimationRes(int32_t nodeID, const char* name)
-{}
-
-void SGraphic::DestroySceneNode(int32_t nodeID)
-{}
-
-void SGraphic::StopPlayEffect(int32_t effectID)
 {}
 
 void SGraphic::PlaySceneNodeAction(const SSceneNodeActionDesc& desc)
@@ -91,18 +53,6 @@ void SGraphic::AttachSceneNodeTo(int32_t childID, int32_t parentID, const char* 
 void SGraphic::DetachSceneNodeFrom(int32_t nodeID, int32_t otherID, int32_t destroy)
 {}
 
-void SGraphic::PauseSceneNode(int32_t nodeID, int32_t timeMs)
-{}
-
-void SGraphic::GoOnSceneNode(int32_t nodeID, int32_t value)
-{}
-
-void SGraphic::SeekSceneNode(int32_t nodeID, int32_t timeMs)
-{}
-
-void SGraphic::SeekScene(int32_t timeMs)
-{}
-
 void SGraphic::StopMapMusic(int32_t fadeMs, int32_t option)
 {}
 
@@ -127,15 +77,6 @@ void SGraphic::SetUiEffectScale(int32_t id, int32_t scale)
 {}
 
 void SGraphic::SetHideUiEffect(int32_t id, int32_t flag)
-{}
-
-void SGraphic::SetSceneNodeKinematics(int32_t nodeID, const float values[6])
-{}
-
-void SGraphic::SetSceneNodeKinematicsTimeK(int32_t nodeID, float factor)
-{}
-
-void SGraphic::ForceNodePosition(int32_t nodeID, const SForceNodePositionDesc& desc)
 {}
 
 void SGraphic::SeekControlAction(int32_t nodeID, const char* action, int32_t option1, int32_t option2, const SLogicVectorBase& vec, int32_t option3, int32_t option4, int32_t option5)
@@ -233,9 +174,6 @@ bool SGraphic::GetBonePos(SNodeHandle node, const char* bone, SLogicVectorBase* 
     return false;
 }
 
-void SGraphic::EnableSceneNodeSound(int32_t nodeID, int32_t flag)
-{}
-
 void SGraphic::PlayFacialAction(int32_t nodeID, const char* action, int32_t option1, float option2, int32_t option3)
 {}
 
@@ -243,12 +181,6 @@ void SGraphic::StopFacialAction(int32_t nodeID, const char* action)
 {}
 
 void SGraphic::SetDefaultFaceAction(int32_t nodeID, const char* action)
-{}
-
-void SGraphic::EnableSceneNodeSoundRollOff(int32_t nodeID, int32_t flag)
-{}
-
-void SGraphic::SetSceneNodeSoundVolume(int32_t nodeID, float volume)
 {}
 
 bool SGraphic::IsSceneNodeActionDone(SNodeHandle node, const char* action, int32_t flag)
@@ -265,9 +197,6 @@ void SGraphic::SetWeatherEffect(const char* mapName, const char* effect)
 void SGraphic::ChangeSceneNodeScale(int32_t nodeID, float scale, float time)
 {}
 
-void SGraphic::SetSceneNodeOffsetHeight(int32_t nodeID, int32_t height)
-{}
-
 void SGraphic::ClearAttackBillboard()
 {}
 
@@ -275,4 +204,7 @@ void SGraphic::ClearAllUiPlayOneceEffect()
 {}
 
 void SGraphic::ForceLoadResource(const char* path)
+{}
+
+void SGraphic::StopPlayEffect(int32_t effectID)
 {}
