@@ -4,24 +4,20 @@
 #include <cstring>
 #include <memory>
 
+#include "client/logic/npc/npc_set.h"
+
 namespace {
 struct SStatusPoolElem {
     int32_t m_Data[16];
 };
-std::unique_ptr<SMtFLArray<SNpc>> g_NpcPool;
 std::unique_ptr<SMtFLArray<SStatusPoolElem>> g_StatusPool;
+SFLArray<int> g_NpcReserved;
 int32_t g_NpcStartTable[NPC_START_TABLE_BYTES / 4];
 }  // namespace
 
-bool SCreateNpcPool() {
-    if (g_NpcPool) return false;
-    auto pool = std::make_unique<SMtFLArray<SNpc>>();
-    if (!pool->Init(NPC_POOL_ELEMENTS)) return false;
-    g_NpcPool = std::move(pool);
-    return true;
-}
-SMtFLArray<SNpc>* SGetNpcPool() { return g_NpcPool.get(); }
-void SDestroyNpcPool() { g_NpcPool.reset(); }
+bool SCreateNpcPool() { return !SGetNpcPool() && SNpcSet::InitNpcPool(g_NpcReserved); }
+void SDestroyNpcPool() { SNpcSet::UninitNpcPool(g_NpcReserved); }
+SFLArray<int>& SGetNpcReservedList() { return g_NpcReserved; }
 
 bool SCreateStatusPool() {
     if (g_StatusPool) return false;
@@ -42,5 +38,3 @@ int32_t SGetNpcStartTableEntry(int index) {
     if (index < 0 || index >= NPC_START_TABLE_BYTES / 4) return 0;
     return g_NpcStartTable[index];
 }
-
-SNpc* SGetLocalPlayerNpc() { return nullptr; }

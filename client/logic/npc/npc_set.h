@@ -1,8 +1,118 @@
-// The SNpcSet game logic module (categories 23-73).
+// The SNpcSet game logic module (categories 23-73): owns the character pool, hands out
+// character ids, keeps the id registry, creates, ticks and destroys characters.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+#include <map>
+
+#include "base/flarray.h"
+#include "base/logic_math.h"
+#include "base/mempool.h"
 #include "client/core/logic_module.h"
 
-// Main thread only.
+class SNpc;
+
+// Relations of GetRelation.
+enum { NPC_RELATION_NONE = 1, NPC_RELATION_SELF = 2, NPC_RELATION_FRIEND = 4, NPC_RELATION_ENEMY = 8,
+       NPC_RELATION_NEUTRAL = 16 };
+
+// Main thread only (the id counter and the pool's slots are atomic).
 class SNpcSet : public IClientLogicModule {
+public:
+    enum { MODEL_SLOTS = 11, MAX_CLIENT_ID = 4999, COMBAT_RESULT_MAX = 512, COMBAT_RESULT_SIZE = 64 };
+
+    SNpcSet();
+    ~SNpcSet() override;
+
+    bool Init() override;
+    void Unit() override;
+    uint32_t GetMemUsed(std::ostringstream& out) override;
+    void OnExit() override;
+
+    // Pool set-up: 1024 slots, one reserved for the local player's character and held in the
+    // list while free. False when the pool or the list cannot be made.
+    static bool InitNpcPool(SFLArray<int>& reserved);
+    static void UninitNpcPool(SFLArray<int>& reserved);
+    // A slot (constructed character) and a new client-made id; -1 when none is left.
+    static int32_t AllocNpcSlot(bool fromReserved, uint32_t* id);
+    static void FreeNpcSlot(bool toReserved, int32_t index);
+    // Ids run 1..4999 and then 1 again; never 0.
+    static uint32_t NewClientId();
+    // For tests of the wrap: the value the next draw starts from.
+    static void SetIdCounter(uint32_t next);
+
+    // Each answers a pool index, -1 on failure.
+    int32_t Create(int32_t templateId, int32_t level, int32_t grade, bool fromReserved, uint32_t serverId,
+                   int32_t createModel);
+    int32_t CreateOnMap(int32_t templateId, int32_t level, int32_t mapIndex, int32_t x, int32_t y, int32_t z,
+                        bool fromReserved, uint32_t serverId, bool revive, const char* spawnGroup, int32_t combatSide,
+                        int32_t reviveQuiet, int32_t direction, int32_t createModel);
+    bool AddNpcToMap(int32_t index, int32_t mapIndex, int32_t x, int32_t y, int32_t z);
+    void Destroy(int32_t index);
+    void UnregisterNpc(int32_t index);
+    void DestroyAllExceptClient();
+    void RmvGroup(const char* group);
+
+    int32_t FindNpcIndexByID(uint32_t id) const;
+    SNpc* FindNpcByID(uint32_t id) const;
+    SNpc* FindNpcByTemplateID(int32_t templateId) const;
+    SNpc* FindNpcByName(const char* name) const;
+    int32_t FindPlayerNpcIndex(uint32_t playerId) const;
+    SNpc* FindPlayerNpc(uint32_t playerId) const;
+    // Enters the character under its player id (the local player's character).
+    void RegisterPlayerNpc(uint32_t playerId, int32_t index);
+    SNpc* FindNpcByFunctionType(int32_t mask) const;
+    SNpc* FindBestAutoTarget() const;
+    int32_t GetCount() const { return static_cast<int32_t>(m_Npcs.size()); }
+
+    // Model slots 0..10: UI characters not on any map.
+    SNpc* GetModelNpc(int32_t slot) const;
+    // A model character of the template at level 1 in the slot (replacing the one there).
+    SNpc* CreateModelNpcAt(int32_t slot, int32_t templateId);
+    void DestroyModelNpcAt(int32_t slot);
+    SNpc* CreateModelNpc(int32_t templateId);
+    void DestroyModelNpc(SNpc* npc);
+
+    // The module that ran Init last (there is one); null before and after its life.
+    static SNpcSet* GetInstance();
+
+    // npcta_reviveframe of the template in 50 ms frames; 0 for an unknown template.
+    static int32_t GetReviveFrame(int32_t templateId);
+
+    void SetMinimapDirty() { m_MinimapDirty = 1; }
+    uint32_t GetTickCounter() const { return m_TickCounter; }
+    bool GetVisibleForOtherPlayers() const { return m_VisibleForOthers != 0; }
+    void SetVisibleForOtherPlayers(bool visible) { m_VisibleForOthers = visible ? 1 : 0; }
+
+    // Time triggers: 25 ms, 200 ms and 1000 ms.
+    void TimeTrigger40FPSInvoker();
+    void TimeTrigger5FPSInvoker();
+    void TimeTrigger1FPSInvoker() {}
+    // Whether an editor host is installed (the round-robin job then does not run).
+    void SetEditorHost(bool on) { m_EditorHost = on; }
+
+private:
+    typedef std::map<uint32_t, int32_t> SNpcMap;
+
+    // Erases an entry, first moving any cursor off it.
+    void EraseNpc(SNpcMap::iterator it);
+    void CommonUpdateJob();
+    void CallNpcSetScript(const char* function, SNpc* npc);
+    int32_t MakeScratchNpc();
+
+    SNpcMap m_Npcs;
+    SNpcMap::iterator m_Cursor;
+    uint32_t m_TickCounter = 0;
+    SNpcMap m_Players;
+    SNpcMap::iterator m_PlayerCursor;
+    SNpcMap::iterator m_RoundRobin;
+    int32_t m_DescNpc = -1;
+    int32_t m_PreviewNpc = -1;
+    int32_t m_ModelSlots[MODEL_SLOTS];
+    SFixedMemPool m_CombatResults;
+    int32_t m_BossId = 0;
+    uint32_t m_VisibleForOthers = 1;
+    uint32_t m_MinimapDirty = 0;
+    bool m_EditorHost = false;
 };

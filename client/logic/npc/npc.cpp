@@ -1,0 +1,593 @@
+// The character object: life cycle, template, identity queries and links.
+#include "client/logic/npc/npc.h"
+
+#include <cstring>
+
+#include "client/core/client_graphic.h"
+#include "client/core/user_func_mgr.h"
+#include "client/core/logic_world.h"
+#include "client/logic/npc/npc_map_link.h"
+#include "client/logic/npc/npc_pools.h"
+#include "client/logic/npc/npc_set.h"
+#include "client/logic/npc/npc_template.h"
+#include "script/script_call.h"
+
+namespace {
+
+template <size_t N>
+void CopyText(char (&dst)[N], const char* src)
+{
+    if (!src)
+        src = "";
+    size_t n = std::strlen(src);
+    if (n > N - 1)
+        n = N - 1;
+    std::memcpy(dst, src, n);
+    dst[n] = 0;
+}
+
+constexpr int32_t kBroadcastInit = 0x190;
+constexpr int32_t kBroadcastBarrier = 0x8;
+constexpr int32_t kBroadcastNoTab = 0x2000;
+constexpr int32_t kSpecialNoTab = 0x200000;
+constexpr int32_t kMaxLevel = 256;
+
+SNpcSet* NpcSet() { return SNpcSet::GetInstance(); }
+
+}  // namespace
+
+SNpc* SGetNpcSlot(int32_t poolIndex)
+{
+    SMtFLArray<SNpc>* pool = SGetNpcPool();
+    if (!pool || poolIndex < 0 || poolIndex >= SGetNpcSlotCount())
+        return nullptr;
+    return pool->Get(poolIndex);
+}
+
+SNpc* SGetLiveNpc(int32_t poolIndex)
+{
+    SNpc* npc = SGetNpcSlot(poolIndex);
+    return npc && npc->IsValid() ? npc : nullptr;
+}
+
+SNpc* SGetLocalPlayerNpc()
+{
+    SNpc* npc = SGetLiveNpc(SGetReservedNpcIndex());
+    return npc && npc->IsClientPlayer() ? npc : nullptr;
+}
+
+SSCRIPTOBJARG SNpcScriptObj(IScriptEnv* env, void* object, const char* type)
+{
+    SSCRIPTOBJARG arg{};
+    arg.m_pObject = object;
+    arg.m_pszType = nullptr;
+    if (env && object && type) {
+        lua_State* L = env->GetLuaState();
+        luaL_getmetatable(L, type);
+        if (!lua_isnil(L, -1))
+            arg.m_pszType = type;
+        lua_pop(L, 1);
+    }
+    return arg;
+}
+
+void SRaiseNpcEvent(const char* table, const char* function, SNpc* npc)
+{
+    IScriptEnv* env = SGetClientScriptEnv();
+    if (!env)
+        return;
+    SScriptCallHelper call(env, SScriptFuncPath(table, function), false);
+    if (call.PushArg(SNpcScriptObj(env, npc, "SNpc")))
+        call.Call();
+}
+
+// ---- attribute modifier ----
+
+void SNpcAttrModifier::Bind(int32_t poolIndex) { m_pNpc = SGetNpcSlot(poolIndex); }
+
+void SNpcAttrModifier::Apply(int32_t type, int32_t value)
+{
+    if (!m_pNpc || type < 1 || type > APPEND_ATTR_NUM)
+        return;
+    const int32_t attr = (type - 1) / 2;
+    const int32_t component = (type % 2) ? COMPOUND_APPEND : COMPOUND_PERCENT;
+    switch (attr) {
+    case NPC_CA_LIFEUPLIMIT:
+        m_pNpc->ModLifeUpLimit(component, value);
+        break;
+    case NPC_CA_ATTACK_BEGIN:
+    case NPC_CA_ATTACK_END:
+        m_pNpc->ModDotDamage(attr - NPC_CA_ATTACK_BEGIN, component, value);
+        break;
+    case NPC_CA_DEFENSE_BEGIN:
+    case NPC_CA_DEFENSE_END:
+        m_pNpc->ModDotDefense(attr - NPC_CA_DEFENSE_BEGIN, component, value);
+        break;
+    case NPC_CA_EXPLODE:
+        m_pNpc->ModExplode(component, value);
+        break;
+    default:
+        m_pNpc->ModCompoundAttr(attr, component, value);
+        break;
+    }
+}
+
+// ---- life cycle ----
+
+SNpc::SNpc() = default;
+
+SNpc::~SNpc() = default;
+
+int32_t SNpc::Init(int32_t poolIndex, int32_t id)
+{
+    m_PendingRemoval = 0;
+    m_Type = NPC_TYPE_NORMAL;
+    m_PoolIndex = poolIndex;
+    m_PlayerIndex = -1;
+    m_Id = id;
+    m_Name[0] = 0;
+    m_KillerIndex = -1;
+    m_AppendName[0] = 0;
+    m_Sex = 0;
+    m_TickCount = 0;
+    m_MoveTick = 0;
+    m_TemplateId = 0;
+    m_Desc[0] = 0;
+    std::memset(m_ValueSlots, 0, sizeof m_ValueSlots);
+    std::memset(m_UnValueSlots, 0, sizeof m_UnValueSlots);
+    m_TrapId = 0;
+    m_CombatUseMark = 0;
+    m_Owner.Clear();
+    m_CombatCamp = 0;
+    m_MapIndex = -1;
+    m_RegionIndex = -1;
+    m_BodyRegistered = 0;
+    m_SpawnPos = SLogicVectorBase{-1, -1, -1};
+    m_PosChanged = 1;
+    m_Pos = SLogicVectorBase{-1, -1, -1};
+    m_Dir = 0;
+    m_WantedDir = 0;
+    m_Profession = 0;
+    m_Level = 1;
+    m_Life = 100;
+    m_PrecalcLife = 100;
+    m_Mana = 100;
+    m_CombatSide = 0;
+    m_CombatDead = 0;
+    std::memset(m_Numeric, 0, sizeof m_Numeric);
+    m_Numeric[NPC_NUM_BROADCAST] = kBroadcastInit;
+    m_Numeric[NPC_NUM_ACTSPEED] = 100;
+    m_Numeric[NPC_NUM_SPAWNPOINT] = -1;
+    for (SCompoundVar& a : m_Attr)
+        a = SCompoundVar();
+    for (SCompoundVar& a : m_ExtraAttr)
+        a = SCompoundVar();
+    m_Attr[NPC_CA_LIFEUPLIMIT].Set(COMPOUND_BASE, 100);
+    m_Attr[NPC_CA_RUNSPEED].Set(COMPOUND_BASE, 100);
+    m_Attr[NPC_CA_WALKSPEED].Set(COMPOUND_BASE, 100);
+    m_Attr[NPC_CA_ATTACKSPEED].Set(COMPOUND_BASE, 0);
+    std::memset(m_FigureParts, 0, sizeof m_FigureParts);
+    std::memset(m_Titles, 0, sizeof m_Titles);
+    m_RelaxInterval[0] = m_RelaxInterval[1] = 0;
+    m_AttrModifier.Bind(poolIndex);
+    m_KillExp = 0;
+    m_NoDeathCounter = 0;
+    m_TargetIndex = -1;
+    m_TargetId = 0;
+    m_IdAtInit = static_cast<uint32_t>(id);
+    m_GroundState = -1;
+    m_SpawnGroup[0] = 0;
+    m_MasterName[0] = 0;
+    m_AttrChanged = 0;
+    m_TaskVersion = -1;
+    m_PlayerId = 0;
+    m_DesyncStart = 0;
+    m_ManaPercent = 100;
+    m_CollideMask = -1;
+    m_TeamValues[0] = m_TeamValues[1] = -1;
+    m_SyncFlags = 0;
+    m_ChangeFlags = 0;
+    m_LastLifeChange = 0;
+    m_HeadInfoFlags = 0;
+    m_MovieControlled = 0;
+    m_InCombatUnit = 0;
+    m_ClampAttr = 1;
+    m_HeadState[0] = m_HeadState[1] = m_HeadState[2] = 1;
+    m_HeadState[3] = 0;
+    m_CoupleName[0] = 0;
+    return 1;
+}
+
+void SNpc::ApplyLevelCurve(int32_t column, int32_t grade, int32_t attr)
+{
+    SNpcTemplateQueryer q(m_TemplateId);
+    int32_t c[4];
+    int32_t value = 0;
+    if (q.GetCurve(column, grade, c) && c[0] > 0)
+        value = SCalcQuadCurve(m_Level, c[0], c[1], c[2], c[3]);
+    if (attr < 0)
+        m_KillExp = value;
+    else
+        m_Attr[attr].Set(COMPOUND_BASE, value);
+}
+
+int32_t SNpc::SetTemplate(int32_t templateId, int32_t level, int32_t grade, int32_t createModel, int32_t modelFlag)
+{
+    if (static_cast<uint32_t>(level) >= static_cast<uint32_t>(kMaxLevel))
+        return 0;
+    SNpcTemplateQueryer q(templateId);
+    if (!q.IsValid())
+        return 0;
+    m_Level = level;
+    m_TemplateId = templateId;
+    CopyText(m_Name, q.GetStr(NPCTA_NAME));
+    m_Type = q.GetInt(NPCTA_TYPE);
+    if (q.GetInt(NPCTA_BARRIER) != 0 || m_Type == NPC_TYPE_PLAYER)
+        m_Numeric[NPC_NUM_BROADCAST] |= kBroadcastBarrier;
+    if (q.GetInt(NPCTA_SPECIAL_FLAG) & kSpecialNoTab)
+        m_Numeric[NPC_NUM_BROADCAST] |= kBroadcastNoTab;
+    m_Attr[NPC_CA_RUNSPEED].Set(COMPOUND_APPEND, q.GetInt(NPCTA_RUNSPEED));
+    m_Attr[NPC_CA_ATTACKSPEED].Set(COMPOUND_BASE, q.GetInt(NPCTA_ATTACKSPEED));
+    if (m_Type != NPC_TYPE_PLAYER) {
+        if (level != 0) {
+            ApplyLevelCurve(NPCTA_LIFE, grade, NPC_CA_LIFEUPLIMIT);
+            ApplyLevelCurve(NPCTA_DOT_DAMAGE, grade, NPC_CA_ATTACK_BEGIN);
+            ApplyLevelCurve(NPCTA_DOT_DAMAGE + NPCTA_CURVE_COLUMNS, grade, NPC_CA_ATTACK_END);
+            ApplyLevelCurve(NPCTA_DOT_DEFENSE, grade, NPC_CA_DEFENSE_BEGIN);
+            ApplyLevelCurve(NPCTA_DOT_DEFENSE + NPCTA_CURVE_COLUMNS, grade, NPC_CA_DEFENSE_END);
+            ApplyLevelCurve(NPCTA_EXPLODE, grade, NPC_CA_EXPLODE);
+            ApplyLevelCurve(NPCTA_EXPLODERIST, grade, NPC_CA_EXPLODERESIST);
+            ApplyLevelCurve(NPCTA_BREAK, grade, NPC_CA_BREAK);
+            ApplyLevelCurve(NPCTA_BREAKRIST, grade, NPC_CA_BREAK_RST);
+            ApplyLevelCurve(NPCTA_MINISTUN, grade, NPC_CA_MINISTUN);
+            ApplyLevelCurve(NPCTA_MINISTUNRESIST, grade, NPC_CA_MINISTUNRESIST);
+            ApplyLevelCurve(NPCTA_KILLEXP, grade, -1);
+        }
+        ApplyLevelCurve(NPCTA_IGNORE_RESIST, grade, NPC_CA_IGNORE_RESIST);
+        ApplyLevelCurve(NPCTA_DEC_DMG, grade, NPC_CA_DEC_DMG);
+        m_Life = m_Attr[NPC_CA_LIFEUPLIMIT].Get(COMPOUND_BASE);
+        m_PrecalcLife = m_Life;
+    } else {
+        m_Profession = (templateId - 1) >> 1;
+        m_Sex = (templateId % 2 == 0) ? 1 : 0;
+    }
+    m_Numeric[NPC_NUM_FIGUREID] = createModel ? q.GetInt(NPCTA_RES) : 0;
+    if (m_Type == NPC_TYPE_PLAYER)
+        for (int32_t i = 0; i < 4; ++i)
+            m_FigureParts[i] = 1;
+    if (createModel) {
+        CreateModel(modelFlag);
+        SRaiseNpcEvent("OnRepresentEvent", "MinistunLStateChged", this);
+        SRaiseNpcEvent("OnRepresentEvent", "OnNpcRPCreate", this);
+        m_HeadState[0] = 0;
+    }
+    m_LastLifeChange = 0;
+    const int32_t reviveFunc = q.GetInt(NPCTA_BUFFID_ONREVIVE);
+    if (reviveFunc > 0) {
+        SClientLogicWorld* w = SGetLogicWorld();
+        if (w && w->m_pUserFuncMgr)
+            w->m_pUserFuncMgr->CallNpcFunc(reviveFunc, this);
+    }
+    return 1;
+}
+
+int32_t SNpc::InitWithTemplate(int32_t poolIndex, int32_t id, int32_t templateId, int32_t level, int32_t grade,
+                               int32_t modelFlag, int32_t createModel)
+{
+    Init(poolIndex, id);
+    return SetTemplate(templateId, level, grade, createModel, modelFlag);
+}
+
+bool SNpc::InReservedSlot() const { return m_PoolIndex >= 0 && m_PoolIndex == SGetReservedNpcIndex(); }
+
+void SNpc::RemoveHeadInfo()
+{
+    SRaiseNpcEvent("OnRepresentEvent", "RmvHeadInfo", this);
+    m_HeadState[0] = 0;
+    m_ChangeFlags = 0;
+}
+
+void SNpc::CreateModel(int32_t modelFlag)
+{
+    SNpcTemplateQueryer q(m_TemplateId);
+    m_HeadInfoFlags = q.GetInt(NPCTA_FORCE_USE_FIGUREFLAG) > 0 ? q.GetInt(NPCTA_FIGURE_FLAG) : 0;
+    RemoveHeadInfo();
+    SRaiseNpcEvent("OnRepresentEvent", "OnNpcRPDestroy", this);
+    const bool local = InReservedSlot();
+    uint32_t flags = 96;
+    if (m_HeadInfoFlags & 4)
+        flags = local ? 102 : 98;
+    if (local)
+        flags |= 9;
+    if (modelFlag == 0)
+        flags |= 128;
+    const int32_t pick = local ? 0 : ((m_HeadInfoFlags >> 1) & 1);
+    m_Represent.Create(GetFigureId(), m_PoolIndex, pick, flags);
+    m_Represent.MoveTo(m_Pos, 1);
+    m_Represent.Turn(m_Dir, 1, 0, -1, 0);
+    m_ChangeFlags |= 0x2;
+}
+
+void SNpc::Uninit()
+{
+    m_AttrModifier.Unbind();
+    RemoveHeadInfo();
+    SRaiseNpcEvent("OnMapEvent", "NpcInfoDel", this);
+    if (InReservedSlot()) {
+        SNpcSet* set = NpcSet();
+        SNpc* model = set ? set->GetModelNpc(0) : nullptr;
+        if (model) {
+            SRaiseNpcEvent("OnRepresentEvent", "DestroyModel", model);
+            set->DestroyModelNpcAt(0);
+        }
+    }
+    SRaiseNpcEvent("OnRepresentEvent", "OnNpcRPDestroy", this);
+    m_Represent.Destroy();
+    m_Attached.clear();
+    m_AttachedTo.Clear();
+    m_CastTarget.Clear();
+    m_PoolIndex = -1;
+    m_PlayerIndex = -1;
+    m_Id = 0;
+    m_MapIndex = -1;
+    m_RegionIndex = -1;
+}
+
+void SNpc::TimeTrigger20FPS() { ++m_TickCount; }
+
+// ---- texts and slots ----
+
+void SNpc::SetName(const char* name) { CopyText(m_Name, name); }
+void SNpc::SetAppendName(const char* name) { CopyText(m_AppendName, name); }
+void SNpc::SetDesc(const char* desc)
+{
+    CopyText(m_Desc, desc);
+    m_ChangeFlags |= 0x2;
+}
+void SNpc::SetSpawnGroupName(const char* name) { CopyText(m_SpawnGroup, name); }
+void SNpc::SetMasterName(const char* name) { CopyText(m_MasterName, name); }
+void SNpc::SetCoupleName(const char* name) { CopyText(m_CoupleName, name); }
+
+void SNpc::SetValueBuffVal(int32_t slot, int32_t value)
+{
+    if (slot >= 0 && slot < VALUE_SLOTS)
+        m_ValueSlots[slot] = value;
+}
+int32_t SNpc::GetValueBuffVal(int32_t slot) const { return slot >= 0 && slot < VALUE_SLOTS ? m_ValueSlots[slot] : 0; }
+void SNpc::SetUnValueBuffVal(int32_t slot, int32_t value)
+{
+    if (slot >= 0 && slot < UNVALUE_SLOTS)
+        m_UnValueSlots[slot] = value;
+}
+int32_t SNpc::GetUnValueBuffVal(int32_t slot) const
+{
+    return slot >= 0 && slot < UNVALUE_SLOTS ? m_UnValueSlots[slot] : 0;
+}
+
+// ---- attribute modifications ----
+
+void SNpc::ModCompoundAttr(int32_t attr, int32_t component, int32_t value)
+{
+    if (attr < 0 || attr >= NPC_CA_NUM)
+        return;
+    m_Attr[attr].Modify(component, value);
+    m_AttrChanged = 1;
+}
+
+void SNpc::ModLifeUpLimit(int32_t component, int32_t value)
+{
+    ModCompoundAttr(NPC_CA_LIFEUPLIMIT, component, value);
+    const int32_t limit = m_Attr[NPC_CA_LIFEUPLIMIT].Get(COMPOUND_CURRENT);
+    if (m_Life > limit)
+        m_Life = limit;
+}
+
+void SNpc::ModDotDamage(int32_t which, int32_t component, int32_t value)
+{
+    if (which == 0 || which == 1)
+        ModCompoundAttr(NPC_CA_ATTACK_BEGIN + which, component, value);
+}
+
+void SNpc::ModDotDefense(int32_t which, int32_t component, int32_t value)
+{
+    if (which == 0 || which == 1)
+        ModCompoundAttr(NPC_CA_DEFENSE_BEGIN + which, component, value);
+}
+
+void SNpc::ModExplode(int32_t component, int32_t value) { ModCompoundAttr(NPC_CA_EXPLODE, component, value); }
+
+// ---- template queries ----
+
+#define ZNV_NPC_TEMPLATE_INT(fn, col)        \
+    int32_t SNpc::fn() const                 \
+    {                                        \
+        SNpcTemplateQueryer q(m_TemplateId); \
+        return q.IsValid() ? q.GetInt(col) : 0; \
+    }
+ZNV_NPC_TEMPLATE_INT(GetFunctionType, NPCTA_FUNCTION)
+ZNV_NPC_TEMPLATE_INT(GetCombatType, NPCTA_COMBATTYPE)
+ZNV_NPC_TEMPLATE_INT(GetActVal, NPCTA_COMBATACTVAL)
+ZNV_NPC_TEMPLATE_INT(GetQuality, NPCTA_QUALITY)
+ZNV_NPC_TEMPLATE_INT(GetDiaId, NPCTA_DLGID)
+ZNV_NPC_TEMPLATE_INT(GetSpecialFlags, NPCTA_SPECIAL_FLAG)
+ZNV_NPC_TEMPLATE_INT(GetRadius, NPCTA_RADIUS)
+ZNV_NPC_TEMPLATE_INT(GetDlgStyle, NPCTA_DLGSTYLE)
+ZNV_NPC_TEMPLATE_INT(GetDeathLieFrame, NPCTA_DEATHLIEFRAME)
+ZNV_NPC_TEMPLATE_INT(GetDeathMovieId, NPCTA_DEATHMOVIEID)
+ZNV_NPC_TEMPLATE_INT(GetAIAtkAttr, NPCTA_AI_ATKATTR)
+ZNV_NPC_TEMPLATE_INT(GetPassiveSkill, NPCTA_SKILL_PASSIVE)
+ZNV_NPC_TEMPLATE_INT(GetDeltaHeatedPause, NPCTA_DELTA_HEATED_PAUSE)
+#undef ZNV_NPC_TEMPLATE_INT
+
+bool SNpc::IsCate(int32_t cate) const
+{
+    SNpcTemplateQueryer q(m_TemplateId);
+    if (!q.IsValid())
+        return false;
+    for (int32_t i = 0; i < 3; ++i)
+        if (q.GetInt(NPCTA_CATE + i) == cate)
+            return true;
+    return false;
+}
+
+int32_t SNpc::GetAIParam(int32_t i) const
+{
+    if (i < 0 || i >= 20)
+        return 0;
+    SNpcTemplateQueryer q(m_TemplateId);
+    return q.IsValid() ? q.GetInt(NPCTA_AI_PARAM + i) : 0;
+}
+
+const char* SNpc::GetHeadImage() const { return SNpcTemplateQueryer(m_TemplateId).GetStr(NPCTA_HEADIMAGE); }
+const char* SNpc::GetIntro() const { return SNpcTemplateQueryer(m_TemplateId).GetStr(NPCTA_INTRODUCE); }
+
+bool SNpc::IsUIStaticNpc() const
+{
+    const int32_t f = GetFunctionType();
+    return f != 0 && (f & 0x1F80) == 0;
+}
+
+// ---- placement ----
+
+void SNpc::SetPos(const SLogicVectorBase& pos)
+{
+    m_Pos = pos;
+    m_PosChanged = 1;
+    m_MoveTick = m_TickCount;
+}
+
+void SNpc::SetDir(int32_t dir)
+{
+    m_Dir = dir & 0xFFFF;
+    m_WantedDir = m_Dir;
+    m_PosChanged = 1;
+}
+
+// ---- links ----
+
+SNpc* SNpc::GetOwner() const
+{
+    return m_Owner.IsOnMapOfNpc(m_PoolIndex) ? SGetLiveNpc(m_Owner.GetIndex()) : nullptr;
+}
+
+bool SNpc::SetOwner(SNpc* owner)
+{
+    if (!owner || !SGetLiveNpc(owner->m_PoolIndex))
+        return false;
+    if (m_Owner.IsOnMapOfNpc(m_PoolIndex))
+        return false;
+    if (owner->m_MapIndex != m_MapIndex)
+        return false;
+    m_Owner.Set(owner->m_Id, owner->m_PoolIndex);
+    return true;
+}
+
+void SNpc::SetTargetNpc(SNpc* npc)
+{
+    const int32_t index = npc ? npc->m_PoolIndex : -1;
+    const int32_t old = m_TargetIndex;
+    if (index == -1) {
+        if (m_TargetIndex == -1 && m_TargetId == 0)
+            return;
+        m_TargetIndex = -1;
+        m_TargetId = 0;
+    } else {
+        SNpc* t = SGetLiveNpc(index);
+        if (!t)
+            return;
+        if (index == m_TargetIndex && t->m_Id == m_TargetId)
+            return;
+        m_TargetIndex = index;
+        m_TargetId = t->m_Id;
+    }
+    if (m_PlayerIndex != 0)
+        return;
+    SNpc* oldNpc = SGetLiveNpc(old);
+    IScriptEnv* env = SGetClientScriptEnv();
+    if (!env)
+        return;
+    SNpc* now = GetTargetNpc();
+    SScriptCallHelper call(env, SScriptFuncPath("OnTargetNpcEvent", "TargetChged"), false);
+    if (call.PushArg(SNpcScriptObj(env, oldNpc, "SNpc"), SNpcScriptObj(env, now == this ? nullptr : now, "SNpc")))
+        call.Call();
+}
+
+SNpc* SNpc::GetTargetNpc()
+{
+    if (m_TargetId != 0 && !SNpcHandle(m_TargetId, m_TargetIndex).IsOnMapOfNpc(m_PoolIndex))
+        SetTargetNpc(nullptr);
+    return SGetLiveNpc(m_TargetIndex);
+}
+
+int32_t SNpc::GetAttachedToIndex()
+{
+    if (m_AttachedTo.IsOnMapOfNpc(m_PoolIndex))
+        return m_AttachedTo.GetIndex();
+    m_AttachedTo.Clear();
+    return -1;
+}
+
+void SNpc::AttachTo(int32_t poolIndex)
+{
+    if (poolIndex == m_AttachedTo.GetIndex())
+        return;
+    if (m_AttachedTo.IsOnMapOfNpc(m_PoolIndex)) {
+        SNpc* carrier = SGetLiveNpc(m_AttachedTo.GetIndex());
+        if (carrier) {
+            for (auto it = carrier->m_Attached.begin(); it != carrier->m_Attached.end(); ++it) {
+                if (it->m_Kind == 0 && it->m_Id == m_Id) {
+                    carrier->m_Attached.erase(it);
+                    break;
+                }
+            }
+        }
+    }
+    m_AttachedTo.Clear();
+    if (poolIndex == -1 || !IsValid())
+        return;
+    SNpc* carrier = SGetLiveNpc(poolIndex);
+    if (!carrier || carrier->m_MapIndex != m_MapIndex)
+        return;
+    if (carrier != this) {
+        bool listed = false;
+        for (const SNpcLink& l : carrier->m_Attached)
+            listed = listed || (l.m_Kind == 0 && l.m_Id == m_Id);
+        if (!listed)
+            carrier->m_Attached.push_back(SNpcLink{0, m_PoolIndex, m_Id});
+    }
+    m_AttachedTo.Set(carrier->m_Id, poolIndex);
+}
+
+void SNpc::SetCastTarget(int32_t poolIndex)
+{
+    m_CastTarget.Clear();
+    SNpc* t = SGetLiveNpc(poolIndex);
+    if (t)
+        m_CastTarget.Set(t->m_Id, poolIndex);
+}
+
+// ---- handles ----
+
+bool SNpcHandle::IsOnMap(int32_t mapIndex) const
+{
+    const SNpc* npc = SGetLiveNpc(m_Index);
+    if (!npc || npc->GetId() != m_Id || npc->IsPendingRemoval())
+        return false;
+    return SIsValidNpcMap(mapIndex) && npc->GetMapIndex() == mapIndex;
+}
+
+bool SNpcHandle::IsOnMapOfNpc(int32_t npcIndex) const
+{
+    const SNpc* npc = SGetLiveNpc(npcIndex);
+    return npc && IsOnMap(npc->GetMapIndex());
+}
+
+// ---- map link ----
+
+namespace {
+INpcMapLink* g_MapLink = nullptr;
+}
+
+void SSetNpcMapLink(INpcMapLink* link) { g_MapLink = link; }
+INpcMapLink* SGetNpcMapLink() { return g_MapLink; }
+bool SIsValidNpcMap(int32_t mapIndex) { return g_MapLink && mapIndex >= 0 && g_MapLink->IsValidMap(mapIndex); }

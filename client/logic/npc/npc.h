@@ -1,0 +1,322 @@
+// The character object: every character of the world (players, monsters, dialogue characters,
+// creatures, scene objects) lives in one slot of the NPC module's pool and is addressed by pool
+// index plus id. A plain class: no virtual operations.
+#pragma once
+
+#include <cstdint>
+#include <list>
+
+#include "base/logic_math.h"
+#include "client/logic/npc/npc_handle.h"
+#include "client/logic/npc/npc_represent.h"
+#include "client/logic/player/compound_var.h"
+
+class SNpc;
+
+// Character kinds (npc_type_*).
+enum { NPC_TYPE_PLAYER = 0, NPC_TYPE_NORMAL = 1, NPC_TYPE_DIALOGER = 2, NPC_TYPE_CREATURE = 3, NPC_TYPE_SCENEOBJ = 4,
+       NPC_TYPE_NUM = 5 };
+
+// Compound attributes (npc_ca_*).
+enum {
+    NPC_CA_LIFEUPLIMIT = 0,
+    NPC_CA_ATTACK_BEGIN = 1,
+    NPC_CA_ATTACK_END = 2,
+    NPC_CA_DEFENSE_BEGIN = 3,
+    NPC_CA_DEFENSE_END = 4,
+    NPC_CA_EXPLODE = 5,
+    NPC_CA_EXPLODERESIST = 6,
+    NPC_CA_IGNORE_RESIST = 7,
+    NPC_CA_DEC_DMG = 8,
+    NPC_CA_BREAK = 9,
+    NPC_CA_BREAK_RST = 10,
+    NPC_CA_MINISTUN = 11,
+    NPC_CA_MINISTUNRESIST = 12,
+    NPC_CA_RUNSPEED = 13,
+    NPC_CA_WALKSPEED = 14,
+    NPC_CA_ATTACKSPEED = 15,
+    NPC_CA_NUM = 16,
+};
+
+// Numeric values synchronised by the server.
+enum { NPC_NUM_TEAMID = 0, NPC_NUM_BROADCAST = 1, NPC_NUM_ACTSPEED = 2, NPC_NUM_FIGUREID = 3, NPC_NUM_SPAWNPOINT = 4,
+       NPC_NUM_VIP = 5, NPC_NUM_COUNT = 6 };
+
+// Attribute-modifier types 1..32 (append_attr_* + 1).
+enum { APPEND_ATTR_NUM = 32 };
+
+// Applies numbered attribute modifications to one character: odd types change the added value,
+// even types the per-mille factor, of compound attribute (type - 1) / 2.
+class SNpcAttrModifier {
+public:
+    SNpcAttrModifier() = default;
+    // Binds the character of the pool index (null when it names no character).
+    void Bind(int32_t poolIndex);
+    void Unbind() { m_pNpc = nullptr; }
+    SNpc* GetNpc() const { return m_pNpc; }
+    // Types outside 1..32 are ignored, and so is everything while nothing is bound.
+    void Apply(int32_t type, int32_t value);
+
+private:
+    SNpc* m_pNpc = nullptr;
+};
+
+// A character that rides along with its carrier.
+struct SNpcLink {
+    int32_t m_Kind;
+    int32_t m_Index;
+    int32_t m_Id;
+};
+
+// Main thread only.
+class SNpc {
+public:
+    enum { NAME_LEN = 32, DESC_LEN = 256, SHORT_NAME_LEN = 17, LG_HEAD_NAME_LEN = 100, VALUE_SLOTS = 6,
+           UNVALUE_SLOTS = 3, FIGURE_PARTS = 6, TITLES = 8, EXTRA_COMPOUNDS = 2 };
+
+    SNpc();
+    ~SNpc();
+    SNpc(const SNpc&) = delete;
+    SNpc& operator=(const SNpc&) = delete;
+
+    bool IsValid() const { return m_Id != 0; }
+    // Resets every field to the values of a fresh character and binds the parts; answers 1.
+    int32_t Init(int32_t poolIndex, int32_t id);
+    // 1 on success; 0 for a level of 256 or more (or negative) or an unknown template, with the
+    // character left as it was.
+    int32_t SetTemplate(int32_t templateId, int32_t level, int32_t grade, int32_t createModel, int32_t modelFlag);
+    int32_t InitWithTemplate(int32_t poolIndex, int32_t id, int32_t templateId, int32_t level, int32_t grade,
+                             int32_t modelFlag, int32_t createModel);
+    void Uninit();
+    // Builds the model of the figure id (numeric value 3).
+    void CreateModel(int32_t modelFlag);
+
+    // Identity.
+    int32_t GetId() const { return m_Id; }
+    uint32_t GetIdAtInit() const { return m_IdAtInit; }
+    // Only for ids the server gives, before the character is registered.
+    void SetId(int32_t id) { m_Id = id; }
+    int32_t GetIndex() const { return m_PoolIndex; }
+    int32_t GetType() const { return m_Type; }
+    bool IsNormalOrPlayer() const { return m_Type == NPC_TYPE_PLAYER || m_Type == NPC_TYPE_NORMAL; }
+    int32_t GetPlayerIndex() const { return m_PlayerIndex; }
+    void SetPlayerIndex(int32_t index) { m_PlayerIndex = index; }
+    bool IsClientPlayer() const { return m_PlayerIndex == 0; }
+    uint32_t GetPlayerId() const { return m_PlayerId; }
+    void SetPlayerId(uint32_t id) { m_PlayerId = id; }
+    int32_t GetTemplateId() const { return m_TemplateId; }
+    int32_t GetLevel() const { return m_Level; }
+    int32_t GetProfession() const { return m_Profession; }
+    int32_t GetSex() const { return m_Sex; }
+    uint32_t GetTickCount() const { return m_TickCount; }
+
+    // Removal scheduled by the NPC module: destroyed at the character's next own tick.
+    bool IsPendingRemoval() const { return m_PendingRemoval != 0; }
+    void SetPendingRemoval() { m_PendingRemoval = 1; }
+
+    // Texts: copied, cut to their buffers and always terminated; null reads as "".
+    const char* GetName() const { return m_Name; }
+    void SetName(const char* name);
+    const char* GetAppendName() const { return m_AppendName; }
+    void SetAppendName(const char* name);
+    const char* GetDesc() const { return m_Desc; }
+    void SetDesc(const char* desc);
+    const char* GetSpawnGroupName() const { return m_SpawnGroup; }
+    void SetSpawnGroupName(const char* name);
+    const char* GetMasterName() const { return m_MasterName; }
+    void SetMasterName(const char* name);
+    const char* GetCoupleName() const { return m_CoupleName; }
+    void SetCoupleName(const char* name);
+    // Slots 0..5 and 0..2; other slots are ignored (reads give 0).
+    void SetValueBuffVal(int32_t slot, int32_t value);
+    int32_t GetValueBuffVal(int32_t slot) const;
+    void SetUnValueBuffVal(int32_t slot, int32_t value);
+    int32_t GetUnValueBuffVal(int32_t slot) const;
+
+    // Values.
+    int32_t GetLife() const { return m_Life; }
+    int32_t GetPrecalcLife() const { return m_PrecalcLife; }
+    int32_t GetMana() const { return m_Mana; }
+    int32_t GetKillExp() const { return m_KillExp; }
+    int32_t GetNumeric(int32_t i) const { return i >= 0 && i < NPC_NUM_COUNT ? m_Numeric[i] : 0; }
+    int32_t GetFigureId() const { return m_Numeric[NPC_NUM_FIGUREID]; }
+    int32_t GetVip() const { return m_Numeric[NPC_NUM_VIP]; }
+    int32_t GetTitle(int32_t i) const { return i >= 0 && i < TITLES ? m_Titles[i] : 0; }
+    uint32_t GetFigurePart(int32_t i) const { return i >= 0 && i < FIGURE_PARTS ? m_FigureParts[i] : 0; }
+    SCompoundVar* GetCompoundAttr(int32_t i) { return i >= 0 && i < NPC_CA_NUM ? &m_Attr[i] : nullptr; }
+    const SCompoundVar* GetCompoundAttr(int32_t i) const { return i >= 0 && i < NPC_CA_NUM ? &m_Attr[i] : nullptr; }
+    int32_t GetCompoundAttrVal(int32_t i) const { return i >= 0 && i < NPC_CA_NUM ? m_Attr[i].Get(COMPOUND_CURRENT) : 0; }
+    SNpcAttrModifier& GetAttrModifier() { return m_AttrModifier; }
+    // The modification operations of the attribute-modifier table: they change one component of
+    // a compound attribute; lowering the life limit also lowers the life to it.
+    void ModLifeUpLimit(int32_t component, int32_t value);
+    void ModDotDamage(int32_t which, int32_t component, int32_t value);
+    void ModDotDefense(int32_t which, int32_t component, int32_t value);
+    void ModExplode(int32_t component, int32_t value);
+    void ModCompoundAttr(int32_t attr, int32_t component, int32_t value);
+
+    // Template queries: 0 or "" when the template row is missing.
+    int32_t GetFunctionType() const;
+    bool ChkFunctionType(int32_t mask) const { return (GetFunctionType() & mask) != 0; }
+    int32_t GetCombatType() const;
+    int32_t GetActVal() const;
+    int32_t GetQuality() const;
+    bool IsCate(int32_t cate) const;
+    int32_t GetDiaId() const;
+    int32_t GetSpecialFlags() const;
+    int32_t GetAIParam(int32_t i) const;
+    const char* GetHeadImage() const;
+    const char* GetIntro() const;
+    bool NeedTabView() const { return (GetSpecialFlags() & (1 << 23)) == 0; }
+    bool IsUIStaticNpc() const;
+    int32_t GetRadius() const;
+    int32_t GetDlgStyle() const;
+    int32_t GetDeathLieFrame() const;
+    int32_t GetDeathMovieId() const;
+    int32_t GetAIAtkAttr() const;
+    int32_t GetPassiveSkill() const;
+    int32_t GetDeltaHeatedPause() const;
+    const char* GetSaleStr() const { return m_Type == NPC_TYPE_PLAYER ? m_AppendName : ""; }
+    bool IsHeadUIAf() const { return m_Type == NPC_TYPE_PLAYER && m_AppendName[0] != 0; }
+    int32_t GetManaUpLimit() const { return 0; }
+    int32_t IsPraying() const { return 0; }
+
+    // Placement.
+    int32_t GetMapIndex() const { return m_MapIndex; }
+    // Set by the map when the character enters or leaves it (-1).
+    void SetMapIndex(int32_t mapIndex) { m_MapIndex = mapIndex; }
+    int32_t GetRegionIndex() const { return m_RegionIndex; }
+    void SetRegionIndex(int32_t region) { m_RegionIndex = region; }
+    const SLogicVectorBase& GetPos() const { return m_Pos; }
+    void SetPos(const SLogicVectorBase& pos);
+    const SLogicVectorBase& GetSpawnPos() const { return m_SpawnPos; }
+    void RecordSpawnPos() { m_SpawnPos = m_Pos; }
+    // 0..65535 for a full turn.
+    int32_t GetDir() const { return m_Dir; }
+    void SetDir(int32_t dir);
+    int32_t GetCombatSide() const { return m_CombatSide; }
+    void SetCombatSide(int32_t side) { m_CombatSide = side; }
+    bool IsInCombatUnit() const { return m_InCombatUnit != 0; }
+    bool IsMovieControlled() const { return m_MovieControlled != 0; }
+    int32_t GetAutoTargetPriority() const { return -1; }
+
+    // Links.
+    SNpc* GetOwner() const;
+    bool SetOwner(SNpc* owner);
+    const SNpcHandle& GetOwnerHandle() const { return m_Owner; }
+    void SetTargetNpc(SNpc* npc);
+    SNpc* GetTargetNpc();
+    int32_t GetTargetIndex() const { return m_TargetIndex; }
+    void AttachTo(int32_t poolIndex);
+    void Detach() { AttachTo(-1); }
+    int32_t GetAttachedToIndex();
+    const std::list<SNpcLink>& GetAttachedList() const { return m_Attached; }
+    void SetCastTarget(int32_t poolIndex);
+    const SNpcHandle& GetCastTarget() const { return m_CastTarget; }
+
+    SNpcRepresent& GetRepresent() { return m_Represent; }
+
+    // The 20-per-second step (run by the NPC module's 25 ms tick on the character's parity).
+    void TimeTrigger20FPS();
+    // The 5-per-second hook: does nothing.
+    void TimeTrigger5FPS() {}
+    // The rationed common representation update of the NPC module's round-robin job.
+    void CommonUpdate() {}
+    // Runs when the character has been put on a map by the NPC module.
+    void OnEnterWorld() {}
+    // Runs before the NPC module takes the character off its map and destroys it.
+    void PreDestroy() {}
+    int32_t GetHeadInfoFlags() const { return m_HeadInfoFlags; }
+
+private:
+    void ApplyLevelCurve(int32_t column, int32_t grade, int32_t attr);
+    void RemoveHeadInfo();
+    bool InReservedSlot() const;
+
+    uint32_t m_PendingRemoval = 0;
+    int32_t m_Type = NPC_TYPE_NORMAL;
+    int32_t m_PoolIndex = -1;
+    int32_t m_PlayerIndex = -1;
+    int32_t m_Id = 0;
+    char m_Name[NAME_LEN] = {};
+    int32_t m_KillerIndex = -1;
+    char m_AppendName[NAME_LEN] = {};
+    int32_t m_Sex = 0;
+    uint32_t m_TickCount = 0;
+    uint32_t m_MoveTick = 0;
+    int32_t m_TemplateId = 0;
+    char m_Desc[DESC_LEN] = {};
+    int32_t m_ValueSlots[VALUE_SLOTS] = {};
+    int32_t m_UnValueSlots[UNVALUE_SLOTS] = {};
+    int32_t m_TrapId = 0;
+    int32_t m_CombatUseMark = 0;
+    SNpcHandle m_Owner;
+    int32_t m_CombatCamp = 0;
+    int32_t m_MapIndex = -1;
+    int32_t m_RegionIndex = -1;
+    uint32_t m_BodyRegistered = 0;
+    SLogicVectorBase m_SpawnPos{-1, -1, -1};
+    uint32_t m_PosChanged = 0;
+    SLogicVectorBase m_Pos{-1, -1, -1};
+    int32_t m_Dir = 0;
+    int32_t m_WantedDir = 0;
+    int32_t m_Profession = 0;
+    int32_t m_Level = 0;
+    int32_t m_Life = 0;
+    int32_t m_PrecalcLife = 0;
+    int32_t m_Mana = 0;
+    int32_t m_CombatSide = 0;
+    int32_t m_CombatDead = 0;
+    int32_t m_Numeric[NPC_NUM_COUNT] = {};
+    SCompoundVar m_Attr[NPC_CA_NUM];
+    SCompoundVar m_ExtraAttr[EXTRA_COMPOUNDS];
+    uint32_t m_FigureParts[FIGURE_PARTS] = {};
+    int32_t m_Titles[TITLES] = {};
+    int32_t m_RelaxInterval[2] = {};
+    SNpcAttrModifier m_AttrModifier;
+    int32_t m_KillExp = 0;
+    int32_t m_NoDeathCounter = 0;
+    int32_t m_TargetIndex = -1;
+    int32_t m_TargetId = 0;
+    std::list<SNpcLink> m_Attached;
+    SNpcHandle m_AttachedTo;
+    SNpcHandle m_CastTarget;
+    uint32_t m_IdAtInit = 0;
+    int32_t m_GroundState = -1;
+    char m_SpawnGroup[NAME_LEN] = {};
+    char m_MasterName[NAME_LEN] = {};
+    uint8_t m_AttrChanged = 0;
+    int32_t m_TaskVersion = -1;
+    uint32_t m_PlayerId = 0;
+    uint32_t m_DesyncStart = 0;
+    SNpcRepresent m_Represent;
+    int32_t m_ManaPercent = 100;
+    int32_t m_CollideMask = -1;
+    int32_t m_TeamValues[2] = {-1, -1};
+    uint32_t m_SyncFlags = 0;
+    uint32_t m_ChangeFlags = 0;
+    uint32_t m_LastLifeChange = 0;
+    int32_t m_HeadInfoFlags = 0;
+    int32_t m_MovieControlled = 0;
+    int32_t m_InCombatUnit = 0;
+    int32_t m_ClampAttr = 1;
+    int32_t m_HeadState[4] = {};
+    char m_CoupleName[SHORT_NAME_LEN] = {};
+};
+
+// The local player's character, or null before the player exists.
+SNpc* SGetLocalPlayerNpc();
+// The live character of a pool index (present slot, id non-zero); null otherwise.
+SNpc* SGetLiveNpc(int32_t poolIndex);
+// The character of a present slot, live or not; null otherwise.
+SNpc* SGetNpcSlot(int32_t poolIndex);
+// The pool index reserved for the local player's character; -1 before pool set-up.
+int32_t SGetReservedNpcIndex();
+// A script argument of a bound type; while the type is not registered with the environment, the
+// plain pointer (pushing an unregistered type would break the interpreter).
+struct SSCRIPTOBJARG;
+class IScriptEnv;
+SSCRIPTOBJARG SNpcScriptObj(IScriptEnv* env, void* object, const char* type);
+// Calls Table.Function with the character (as "SNpc"); nothing without the script environment
+// or the function.
+void SRaiseNpcEvent(const char* table, const char* function, SNpc* npc);

@@ -1,0 +1,574 @@
+// The NPC module: character pool, ids, registry, creation, destruction and ticks.
+#include "client/logic/npc/npc_set.h"
+
+#include <cstring>
+#include <memory>
+
+#include "client/core/client_core.h"
+#include "client/core/client_graphic.h"
+#include "client/logic/npc/npc.h"
+#include "client/logic/npc/npc_map_link.h"
+#include "client/logic/npc/npc_pools.h"
+#include "client/logic/npc/npc_template.h"
+#include "script/script_call.h"
+#include "script/script_env.h"
+
+namespace {
+
+std::unique_ptr<SMtFLArray<SNpc>> g_NpcPool;
+int32_t g_ReservedIndex = -1;
+std::atomic<uint32_t> g_IdCounter{1};
+SNpcSet* g_Instance = nullptr;
+
+void On25ms(void* self) { static_cast<SNpcSet*>(self)->TimeTrigger40FPSInvoker(); }
+void On200ms(void* self) { static_cast<SNpcSet*>(self)->TimeTrigger5FPSInvoker(); }
+void On1000ms(void* self) { static_cast<SNpcSet*>(self)->TimeTrigger1FPSInvoker(); }
+
+}  // namespace
+
+SMtFLArray<SNpc>* SGetNpcPool() { return g_NpcPool.get(); }
+int32_t SGetNpcSlotCount() { return g_NpcPool ? NPC_POOL_ELEMENTS : 0; }
+int32_t SGetReservedNpcIndex() { return g_ReservedIndex; }
+
+// ---- pool ----
+
+bool SNpcSet::InitNpcPool(SFLArray<int>& reserved)
+{
+    if (g_NpcPool)
+        return false;
+    auto pool = std::make_unique<SMtFLArray<SNpc>>();
+    if (!pool->Init(NPC_POOL_ELEMENTS) || !reserved.Create(NPC_POOL_ELEMENTS))
+        return false;
+    while (reserved.Pop() >= 0) {
+    }
+    const int index = pool->Require();
+    if (index < 0 || index >= NPC_POOL_ELEMENTS) {
+        reserved.Clear();
+        return false;
+    }
+    g_NpcPool = std::move(pool);
+    g_ReservedIndex = index;
+    reserved.Push(index);
+    return true;
+}
+
+void SNpcSet::UninitNpcPool(SFLArray<int>& reserved)
+{
+    reserved.Clear();
+    if (g_NpcPool) {
+        // Every constructed character is destroyed, so no part keeps memory past the pool.
+        for (int i = 0; i < g_NpcPool->GetCount(); ++i)
+            if (g_NpcPool->Get(i))
+                g_NpcPool->Release(i);
+    }
+    g_NpcPool.reset();
+    g_ReservedIndex = -1;
+}
+
+uint32_t SNpcSet::NewClientId()
+{
+    uint32_t id = g_IdCounter.fetch_add(1);
+    if (id > MAX_CLIENT_ID) {
+        g_IdCounter.store(1);
+        id = g_IdCounter.fetch_add(1);
+    }
+    if (id == 0) {
+        id = g_IdCounter.fetch_add(1);
+        if (id > MAX_CLIENT_ID) {
+            g_IdCounter.store(1);
+            id = g_IdCounter.fetch_add(1);
+        }
+    }
+    return id;
+}
+
+void SNpcSet::SetIdCounter(uint32_t next) { g_IdCounter.store(next); }
+
+int32_t SNpcSet::AllocNpcSlot(bool fromReserved, uint32_t* id)
+{
+    if (!g_NpcPool)
+        return -1;
+    int32_t index = -1;
+    if (fromReserved) {
+        index = SGetNpcReservedList().Pop();
+    } else {
+        index = g_NpcPool->Require();
+        // Whole pages may hold more elements than the slots the module hands out.
+        if (index >= NPC_POOL_ELEMENTS) {
+            g_NpcPool->Release(index);
+            index = -1;
+        }
+    }
+    if (index < 0)
+        return -1;
+    const uint32_t newId = NewClientId();
+    if (id)
+        *id = newId;
+    return index;
+}
+
+void SNpcSet::FreeNpcSlot(bool toReserved, int32_t index)
+{
+    if (!g_NpcPool)
+        return;
+    if (toReserved)
+        SGetNpcReservedList().Push(index);
+    else
+        g_NpcPool->Release(index);
+}
+
+// ---- module ----
+
+SNpcSet::SNpcSet()
+    : m_Cursor(m_Npcs.end()), m_PlayerCursor(m_Players.end()), m_RoundRobin(m_Npcs.end())
+{
+    for (int32_t& s : m_ModelSlots)
+        s = -1;
+}
+
+SNpcSet::~SNpcSet()
+{
+    if (g_Instance == this)
+        g_Instance = nullptr;
+}
+
+SNpcSet* SNpcSet::GetInstance() { return g_Instance; }
+
+int32_t SNpcSet::MakeScratchNpc()
+{
+    uint32_t id = 0;
+    const int32_t index = AllocNpcSlot(false, &id);
+    if (index < 0)
+        return -1;
+    g_NpcPool->Get(index)->Init(index, static_cast<int32_t>(id));
+    return index;
+}
+
+bool SNpcSet::Init()
+{
+    g_Instance = this;
+    IScriptEnv* env = SGetClientScriptEnv();
+    if (env) {
+        if (!env->PushObject(SNpcScriptObj(env, this, "SNpcSet")) || !env->SetByPath("NpcSet"))
+            return false;
+        if (env->DoFile("./scripts/npc/preload_c.lua")) {
+            char path[64];
+            for (int n = 1; n <= 1999; ++n) {
+                std::snprintf(path, sizeof path, "./scripts/npc/ai/%d.lua", n);
+                if (!env->IsLoaded(path))
+                    env->DoFile(path);
+            }
+        }
+    }
+    SRegTimeTrigger(25, On25ms, this);
+    SRegTimeTrigger(1000, On1000ms, this);
+    SRegTimeTrigger(200, On200ms, this);
+    m_Cursor = m_Npcs.end();
+    m_TickCounter = 0;
+    m_DescNpc = MakeScratchNpc();
+    m_PreviewNpc = MakeScratchNpc();
+    for (int32_t& s : m_ModelSlots)
+        s = -1;
+    m_RoundRobin = m_Npcs.begin();
+    m_BossId = 0;
+    m_VisibleForOthers = 1;
+    m_MinimapDirty = 0;
+    if (!m_CombatResults.IsInit() && !m_CombatResults.Init(COMBAT_RESULT_SIZE, COMBAT_RESULT_MAX))
+        return false;
+    m_PlayerCursor = m_Players.end();
+    return m_DescNpc >= 0 && m_PreviewNpc >= 0;
+}
+
+void SNpcSet::Unit()
+{
+    while (!m_Npcs.empty()) {
+        const auto it = m_Npcs.begin();
+        const int32_t index = it->second;
+        Destroy(index);
+        // An entry whose slot no longer holds its character is dropped all the same.
+        const auto again = m_Npcs.find(it->first);
+        if (again != m_Npcs.end() && again->second == index)
+            EraseNpc(again);
+    }
+    for (int32_t* scratch : {&m_DescNpc, &m_PreviewNpc}) {
+        SNpc* npc = SGetLiveNpc(*scratch);
+        if (npc) {
+            npc->Uninit();
+            FreeNpcSlot(false, *scratch);
+        }
+        *scratch = -1;
+    }
+}
+
+uint32_t SNpcSet::GetMemUsed(std::ostringstream& out)
+{
+    const int32_t used = g_NpcPool ? g_NpcPool->GetUsedCount() : 0;
+    const uint64_t bytes = sizeof(*this) + m_CombatResults.GetMemUsed() + static_cast<uint64_t>(used) * sizeof(SNpc);
+    out << "SNpcSet:" << bytes << "\n";
+    return static_cast<uint32_t>(bytes);
+}
+
+void SNpcSet::CallNpcSetScript(const char* function, SNpc* npc)
+{
+    IScriptEnv* env = SGetClientScriptEnv();
+    if (!env)
+        return;
+    SScriptCallHelper call(env, SScriptFuncPath("G_NpcSet", function), true);
+    bool pushed = true;
+    if (npc) {
+        pushed = call.PushArg(SNpcScriptObj(env, npc, "SNpc"));
+    }
+    if (pushed)
+        call.Call();
+}
+
+void SNpcSet::OnExit() { CallNpcSetScript("OnExit", nullptr); }
+
+// ---- creation and destruction ----
+
+int32_t SNpcSet::Create(int32_t templateId, int32_t level, int32_t grade, bool fromReserved, uint32_t serverId,
+                        int32_t createModel)
+{
+    if (templateId < 1 || templateId > SGetNpcTemplateCount())
+        return -1;
+    uint32_t id = 0;
+    const int32_t index = AllocNpcSlot(fromReserved, &id);
+    if (index < 0)
+        return -1;
+    if (serverId != 0)
+        id = serverId;
+    SNpc* npc = g_NpcPool->Get(index);
+    if (!npc->InitWithTemplate(index, static_cast<int32_t>(id), templateId, level, grade, 1, createModel)) {
+        npc->Uninit();
+        FreeNpcSlot(fromReserved, index);
+        return -1;
+    }
+    return index;
+}
+
+int32_t SNpcSet::CreateOnMap(int32_t templateId, int32_t level, int32_t mapIndex, int32_t x, int32_t y, int32_t z,
+                             bool fromReserved, uint32_t serverId, bool revive, const char* spawnGroup,
+                             int32_t combatSide, int32_t reviveQuiet, int32_t direction, int32_t createModel)
+{
+    (void)revive;
+    (void)reviveQuiet;
+    if (!SIsValidNpcMap(mapIndex))
+        return -1;
+    const int32_t index =
+        Create(templateId, level, SGetNpcMapLink()->GetGrade(mapIndex), fromReserved, serverId, createModel);
+    if (index < 0)
+        return -1;
+    if (!AddNpcToMap(index, mapIndex, x, y, z)) {
+        Destroy(index);
+        return -1;
+    }
+    SNpc* npc = SGetLiveNpc(index);
+    if (!npc)
+        return -1;
+    npc->RecordSpawnPos();
+    if (spawnGroup)
+        npc->SetSpawnGroupName(spawnGroup);
+    if (combatSide != 0)
+        npc->SetCombatSide(combatSide);
+    if (direction >= 1) {
+        npc->SetDir(direction);
+        npc->GetRepresent().Turn(npc->GetDir(), 1, 1, 1, 0);
+    }
+    return index;
+}
+
+bool SNpcSet::AddNpcToMap(int32_t index, int32_t mapIndex, int32_t x, int32_t y, int32_t z)
+{
+    SNpc* npc = SGetLiveNpc(index);
+    if (!npc || !SIsValidNpcMap(mapIndex) || npc->GetMapIndex() != -1)
+        return false;
+    const uint32_t id = static_cast<uint32_t>(npc->GetId());
+    if (m_Npcs.count(id))
+        return false;
+    if (!SGetNpcMapLink()->AddNpc(mapIndex, index, SLogicVectorBase{x, y, z}))
+        return false;
+    m_Npcs[id] = index;
+    CallNpcSetScript("CreateScriptNpc", npc);
+    if (SGetLiveNpc(index) == npc && npc->GetId() == static_cast<int32_t>(id))
+        npc->OnEnterWorld();
+    return true;
+}
+
+void SNpcSet::EraseNpc(SNpcMap::iterator it)
+{
+    if (m_Cursor == it)
+        ++m_Cursor;
+    if (m_RoundRobin == it)
+        ++m_RoundRobin;
+    m_Npcs.erase(it);
+}
+
+void SNpcSet::UnregisterNpc(int32_t index)
+{
+    SNpc* npc = SGetLiveNpc(index);
+    if (!npc)
+        return;
+    INpcMapLink* link = SGetNpcMapLink();
+    for (int i = 0; i < 3 && link && npc->GetMapIndex() != -1; ++i)
+        link->RemoveNpc(npc->GetMapIndex(), index);
+    const auto it = m_Npcs.find(static_cast<uint32_t>(npc->GetId()));
+    if (it != m_Npcs.end() && it->second == index)
+        EraseNpc(it);
+    if (npc->GetType() == NPC_TYPE_PLAYER && npc->GetPlayerId() != 0) {
+        const auto p = m_Players.find(npc->GetPlayerId());
+        if (p != m_Players.end() && p->second == index) {
+            if (m_PlayerCursor == p)
+                ++m_PlayerCursor;
+            m_Players.erase(p);
+        }
+    }
+    CallNpcSetScript("DestroyScriptNpc", npc);
+}
+
+void SNpcSet::Destroy(int32_t index)
+{
+    SNpc* npc = SGetLiveNpc(index);
+    if (!npc)
+        return;
+    npc->PreDestroy();
+    UnregisterNpc(index);
+    // Scripts run above may already have destroyed it.
+    if (SGetLiveNpc(index) != npc)
+        return;
+    npc->Uninit();
+    // Only the reserved slot goes back to the reserved list, whatever its character claimed to
+    // be: another slot there would be handed out twice.
+    FreeNpcSlot(index == g_ReservedIndex, index);
+}
+
+void SNpcSet::DestroyAllExceptClient()
+{
+    SNpc* local = SGetLocalPlayerNpc();
+    const int32_t keep = local ? local->GetIndex() : -1;
+    m_Cursor = m_Npcs.begin();
+    while (m_Cursor != m_Npcs.end()) {
+        const int32_t index = (m_Cursor++)->second;
+        if (index != keep)
+            Destroy(index);
+    }
+}
+
+void SNpcSet::RmvGroup(const char* group)
+{
+    if (!group)
+        return;
+    m_Cursor = m_Npcs.begin();
+    while (m_Cursor != m_Npcs.end()) {
+        const int32_t index = (m_Cursor++)->second;
+        SNpc* npc = SGetLiveNpc(index);
+        if (npc && std::strcmp(npc->GetSpawnGroupName(), group) == 0)
+            Destroy(index);
+    }
+}
+
+// ---- lookup ----
+
+int32_t SNpcSet::FindNpcIndexByID(uint32_t id) const
+{
+    if (id == 0)
+        return -1;
+    const auto it = m_Npcs.find(id);
+    return it == m_Npcs.end() ? -1 : it->second;
+}
+
+SNpc* SNpcSet::FindNpcByID(uint32_t id) const
+{
+    if (id == 0)
+        return nullptr;
+    SNpc* reserved = SGetLiveNpc(g_ReservedIndex);
+    if (reserved && static_cast<uint32_t>(reserved->GetId()) == id)
+        return reserved;
+    return SGetLiveNpc(FindNpcIndexByID(id));
+}
+
+SNpc* SNpcSet::FindNpcByTemplateID(int32_t templateId) const
+{
+    for (const auto& e : m_Npcs) {
+        SNpc* npc = SGetLiveNpc(e.second);
+        if (npc && npc->GetTemplateId() == templateId)
+            return npc;
+    }
+    return nullptr;
+}
+
+SNpc* SNpcSet::FindNpcByName(const char* name) const
+{
+    if (!name)
+        return nullptr;
+    for (const auto& e : m_Npcs) {
+        SNpc* npc = SGetLiveNpc(e.second);
+        if (npc && std::strcmp(npc->GetName(), name) == 0)
+            return npc;
+    }
+    return nullptr;
+}
+
+int32_t SNpcSet::FindPlayerNpcIndex(uint32_t playerId) const
+{
+    const auto it = m_Players.find(playerId);
+    return it == m_Players.end() ? -1 : it->second;
+}
+
+SNpc* SNpcSet::FindPlayerNpc(uint32_t playerId) const { return SGetLiveNpc(FindPlayerNpcIndex(playerId)); }
+
+void SNpcSet::RegisterPlayerNpc(uint32_t playerId, int32_t index)
+{
+    if (playerId != 0 && SGetLiveNpc(index))
+        m_Players[playerId] = index;
+}
+
+SNpc* SNpcSet::FindNpcByFunctionType(int32_t mask) const
+{
+    for (const auto& e : m_Npcs) {
+        SNpc* npc = SGetLiveNpc(e.second);
+        if (npc && npc->ChkFunctionType(mask))
+            return npc;
+    }
+    return nullptr;
+}
+
+SNpc* SNpcSet::FindBestAutoTarget() const
+{
+    SNpc* best = nullptr;
+    int32_t bestPriority = -1;
+    for (const auto& e : m_Npcs) {
+        SNpc* npc = SGetLiveNpc(e.second);
+        if (npc && npc->GetAutoTargetPriority() > bestPriority) {
+            best = npc;
+            bestPriority = npc->GetAutoTargetPriority();
+        }
+    }
+    return best;
+}
+
+int32_t SNpcSet::GetReviveFrame(int32_t templateId)
+{
+    SNpcTemplateQueryer q(templateId);
+    return q.IsValid() ? q.GetInt(NPCTA_REVIVEFRAME) : 0;
+}
+
+// ---- model slots ----
+
+SNpc* SNpcSet::GetModelNpc(int32_t slot) const
+{
+    return slot >= 0 && slot < MODEL_SLOTS ? SGetLiveNpc(m_ModelSlots[slot]) : nullptr;
+}
+
+SNpc* SNpcSet::CreateModelNpc(int32_t templateId)
+{
+    return SGetLiveNpc(Create(templateId, 1, -1, false, 0, 1));
+}
+
+void SNpcSet::DestroyModelNpc(SNpc* npc)
+{
+    if (!npc || !npc->IsValid())
+        return;
+    const int32_t index = npc->GetIndex();
+    if (SGetLiveNpc(index) != npc || index == g_ReservedIndex)
+        return;
+    for (int32_t& s : m_ModelSlots)
+        if (s == index)
+            s = -1;
+    npc->Uninit();
+    FreeNpcSlot(false, index);
+}
+
+SNpc* SNpcSet::CreateModelNpcAt(int32_t slot, int32_t templateId)
+{
+    if (slot < 0 || slot >= MODEL_SLOTS)
+        return nullptr;
+    DestroyModelNpcAt(slot);
+    SNpc* npc = CreateModelNpc(templateId);
+    if (npc)
+        m_ModelSlots[slot] = npc->GetIndex();
+    return npc;
+}
+
+void SNpcSet::DestroyModelNpcAt(int32_t slot)
+{
+    if (slot < 0 || slot >= MODEL_SLOTS)
+        return;
+    const int32_t index = m_ModelSlots[slot];
+    m_ModelSlots[slot] = -1;
+    DestroyModelNpc(SGetLiveNpc(index));
+}
+
+// ---- ticks ----
+
+void SNpcSet::TimeTrigger40FPSInvoker()
+{
+    ++m_TickCounter;
+    m_Cursor = m_Npcs.begin();
+    while (m_Cursor != m_Npcs.end()) {
+        const auto it = m_Cursor++;
+        if (((m_TickCounter ^ it->first) & 1) != 0)
+            continue;
+        const int32_t index = it->second;
+        const int32_t id = static_cast<int32_t>(it->first);
+        SNpc* npc = SGetLiveNpc(index);
+        if (!npc || npc->GetId() != id)
+            continue;
+        if (!npc->IsInCombatUnit() && !npc->IsMovieControlled())
+            npc->TimeTrigger20FPS();
+        if (SGetLiveNpc(index) == npc && npc->GetId() == id && npc->IsPendingRemoval())
+            Destroy(index);
+    }
+    if ((m_TickCounter & 1) == 0) {
+        CallNpcSetScript("Active", nullptr);
+        for (int32_t slot = 0; slot < MODEL_SLOTS; ++slot) {
+            SNpc* npc = SGetLiveNpc(m_ModelSlots[slot]);
+            if (npc && npc->GetIndex() != -1)
+                npc->TimeTrigger20FPS();
+        }
+    }
+    if (!m_EditorHost)
+        CommonUpdateJob();
+}
+
+void SNpcSet::CommonUpdateJob()
+{
+    // The start is kept by key: the work below may erase the entry it began on.
+    const bool startAtEnd = m_RoundRobin == m_Npcs.end();
+    const uint32_t startKey = startAtEnd ? 0 : m_RoundRobin->first;
+    for (int step = 0; step < 8; ++step) {
+        if (m_RoundRobin == m_Npcs.end())
+            m_RoundRobin = m_Npcs.begin();
+        else
+            ++m_RoundRobin;
+        if (m_RoundRobin != m_Npcs.end()) {
+            const int32_t index = m_RoundRobin->second;
+            SNpc* npc = SGetLiveNpc(index);
+            if (npc) {
+                npc->CommonUpdate();
+                if (SGetLiveNpc(index) == npc)
+                    SRaiseNpcEvent("OnRepresentEvent", "NpcCommonUpdate", npc);
+            }
+        }
+        const bool atEnd = m_RoundRobin == m_Npcs.end();
+        if (atEnd ? startAtEnd : (!startAtEnd && m_RoundRobin->first == startKey))
+            break;
+    }
+}
+
+void SNpcSet::TimeTrigger5FPSInvoker()
+{
+    m_Cursor = m_Npcs.begin();
+    while (m_Cursor != m_Npcs.end()) {
+        SNpc* npc = SGetLiveNpc((m_Cursor++)->second);
+        if (npc)
+            npc->TimeTrigger5FPS();
+    }
+    if (m_MinimapDirty) {
+        IScriptEnv* env = SGetClientScriptEnv();
+        if (env) {
+            SScriptCallHelper call(env, SScriptFuncPath("OnMapEvent", "MiniNeedRefresh"), false);
+            call.Call();
+        }
+        m_MinimapDirty = 0;
+    }
+}

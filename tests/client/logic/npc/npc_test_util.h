@@ -1,0 +1,161 @@
+// Shared pieces of the character tests: a registry with a written npctemplate.txt, the
+// character pool, a fake map link, a recording script environment "Client" and the module.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <lua.hpp>
+
+#include <string>
+#include <vector>
+
+#include "client/core/client_graphic.h"
+#include "client/core/logic_cfg.h"
+#include "client/logic/npc/npc.h"
+#include "client/logic/npc/npc_map_link.h"
+#include "client/logic/npc/npc_pools.h"
+#include "client/logic/npc/npc_set.h"
+#include "client/logic/npc/npc_template.h"
+#include "script/script_env.h"
+#include "tests/support/temp_dir.h"
+
+namespace npctest {
+
+// Maps 0..3 are valid; putting a character on a map places it there.
+class FakeMapLink : public INpcMapLink {
+public:
+    bool IsValidMap(int32_t mapIndex) override { return mapIndex >= 0 && mapIndex < 4; }
+    int32_t GetGrade(int32_t) override { return m_Grade; }
+    bool AddNpc(int32_t mapIndex, int32_t npcIndex, const SLogicVectorBase& pos) override
+    {
+        SNpc* npc = SGetLiveNpc(npcIndex);
+        if (!npc || m_Refuse)
+            return false;
+        npc->SetMapIndex(mapIndex);
+        npc->SetPos(pos);
+        return true;
+    }
+    void RemoveNpc(int32_t, int32_t npcIndex) override
+    {
+        SNpc* npc = SGetLiveNpc(npcIndex);
+        if (npc)
+            npc->SetMapIndex(-1);
+    }
+    int32_t m_Grade = 0;
+    bool m_Refuse = false;
+};
+
+// One template row: 256 cells of "0" with named cells set.
+struct TemplateRow {
+    std::vector<std::string> m_Cells = std::vector<std::string>(NPCTA_COLUMN_COUNT, "0");
+    TemplateRow& Set(int32_t col, const std::string& v)
+    {
+        m_Cells[col] = v;
+        return *this;
+    }
+    TemplateRow& Set(int32_t col, long long v) { return Set(col, std::to_string(v)); }
+};
+
+// Player templates 1 and 2, then monsters: 3 "Wolf" (life curve grade 0: 100 * (10 L + 100) / 100,
+// revive 49 ms), 4 "Rock" (life curve with P 0, revive 50 ms), 5 "Giant" (a huge life curve,
+// revive -1).
+inline std::vector<TemplateRow> DefaultTemplates()
+{
+    std::vector<TemplateRow> rows(5);
+    rows[0].Set(NPCTA_NAME, "Hero0").Set(NPCTA_TYPE, 0).Set(NPCTA_RES, 0);
+    rows[1].Set(NPCTA_NAME, "Hero1").Set(NPCTA_TYPE, 0);
+    rows[2].Set(NPCTA_NAME, "Wolf").Set(NPCTA_TYPE, 1).Set(NPCTA_REVIVEFRAME, 49).Set(NPCTA_FUNCTION, 64);
+    rows[2].Set(NPCTA_LIFE + 0, 100).Set(NPCTA_LIFE + 2, 10).Set(NPCTA_LIFE + 3, 100);
+    rows[2].Set(NPCTA_LIFE + 4, 200).Set(NPCTA_LIFE + 7, 1);
+    rows[2].Set(NPCTA_DEC_DMG + 0, 100).Set(NPCTA_DEC_DMG + 3, 5);
+    rows[2].Set(NPCTA_KILLEXP + 0, 100).Set(NPCTA_KILLEXP + 1, 1);
+    rows[3].Set(NPCTA_NAME, "Rock").Set(NPCTA_TYPE, 4).Set(NPCTA_REVIVEFRAME, 50);
+    rows[3].Set(NPCTA_LIFE + 0, 0).Set(NPCTA_LIFE + 3, 999);
+    rows[4].Set(NPCTA_NAME, "Giant").Set(NPCTA_TYPE, 1).Set(NPCTA_REVIVEFRAME, -1);
+    rows[4].Set(NPCTA_LIFE + 0, 2147483647).Set(NPCTA_LIFE + 1, 2147483647);
+    return rows;
+}
+
+// The table text: column names, update flags, then the rows; CR LF line ends.
+inline std::string TemplateText(const std::vector<TemplateRow>& rows)
+{
+    SNpcTemplateSetCreator creator;
+    std::string out;
+    const auto& cols = creator.GetCols();
+    for (size_t i = 0; i < cols.size(); ++i)
+        out += (i ? "\t" : "") + cols[i].m_Name;
+    out += "\r\n";
+    for (size_t i = 0; i < cols.size(); ++i)
+        out += i ? "\t0" : "0";
+    out += "\r\n";
+    for (const TemplateRow& r : rows) {
+        for (size_t i = 0; i < r.m_Cells.size(); ++i)
+            out += (i ? "\t" : "") + r.m_Cells[i];
+        out += "\r\n";
+    }
+    return out;
+}
+
+class NpcFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_Mgr = SCreateLogicCfgMgr();
+        ASSERT_NE(m_Mgr, nullptr);
+        SSetLogicCfgMgr(m_Mgr);
+        const std::string path = m_Dir / "npctemplate.txt";
+        znvtest::WriteFile(path, TemplateText(DefaultTemplates()));
+        m_Creator.SetFilePath(path.c_str());
+        ASSERT_TRUE(m_Mgr->RegisterCfg("NpcTemplate", &m_Creator, 0));
+        ASSERT_TRUE(m_Mgr->LoadAll());
+        ASSERT_TRUE(SCreateNpcPool());
+        SSetNpcMapLink(&m_Maps);
+        m_Env = SCreateScriptEnv("Client");
+        ASSERT_NE(m_Env, nullptr);
+        ASSERT_TRUE(m_Env->DoString(
+            "LOG = {}\n"
+            "local function rec(name) return function(...) LOG[#LOG + 1] = name end end\n"
+            "G_NpcSet = { Active = rec('Active'), CreateScriptNpc = rec('Create'),\n"
+            "  DestroyScriptNpc = rec('Destroy'), OnExit = rec('OnExit') }\n"
+            "OnRepresentEvent = { NpcCommonUpdate = rec('Common'), DestroyModel = rec('DestroyModel') }\n"));
+        SSetClientScriptEnv(m_Env);
+        ASSERT_TRUE(m_Set.Init());
+    }
+    void TearDown() override
+    {
+        m_Set.Unit();
+        SSetClientScriptEnv(nullptr);
+        if (m_Env)
+            m_Env->Release();
+        SSetNpcMapLink(nullptr);
+        SDestroyNpcPool();
+        SSetLogicCfgMgr(nullptr);
+        if (m_Mgr)
+            m_Mgr->Release();
+    }
+
+    // The recorded script events, joined by blanks; clears the record.
+    std::string TakeLog()
+    {
+        m_Env->DoString("R = table.concat(LOG, ' ') LOG = {}");
+        lua_State* L = m_Env->GetLuaState();
+        lua_getglobal(L, "R");
+        std::string s = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
+        lua_pop(L, 1);
+        return s;
+    }
+
+    // A monster of template 3 on map 0; its pool index.
+    int32_t Spawn(uint32_t serverId = 0, int32_t map = 0)
+    {
+        return m_Set.CreateOnMap(3, 5, map, 100, 200, 0, false, serverId, false, nullptr, 0, 0, 0, 0);
+    }
+
+    znvtest::TempDir m_Dir;
+    ILogicCfgMgr* m_Mgr = nullptr;
+    SNpcTemplateSetCreator m_Creator;
+    FakeMapLink m_Maps;
+    IScriptEnv* m_Env = nullptr;
+    SNpcSet m_Set;
+};
+
+}  // namespace npctest
