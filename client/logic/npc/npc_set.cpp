@@ -176,7 +176,8 @@ bool SNpcSet::Init()
     if (!m_CombatResults.IsInit() && !m_CombatResults.Init(COMBAT_RESULT_SIZE, COMBAT_RESULT_MAX))
         return false;
     m_PlayerCursor = m_Players.end();
-    return m_DescNpc >= 0 && m_PreviewNpc >= 0;
+    // A world without the client's object pools (tools, tests) runs without scratch characters.
+    return !g_NpcPool || (m_DescNpc >= 0 && m_PreviewNpc >= 0);
 }
 
 void SNpcSet::Unit()
