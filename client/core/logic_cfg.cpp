@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <new>
 
 #include "base/mempool.h"
@@ -504,7 +505,15 @@ struct RegEntry {
     int32_t m_Flag;
 };
 
+// Filled by static objects of other libraries: built on first use, whatever their order.
+std::map<std::string, ILogicCfgCreator*>& CreatorOverrides()
+{
+    static std::map<std::string, ILogicCfgCreator*> s_Overrides;
+    return s_Overrides;
+}
+
 // Built on first use, so static registrations of any translation unit find it constructed.
+
 std::vector<RegEntry>& RegEntries()
 {
     static std::vector<RegEntry> entries;
@@ -534,10 +543,23 @@ bool SRegisterCfgList(ILogicCfgMgr* mgr, int32_t list)
 {
     if (!mgr)
         return false;
-    for (const RegEntry* e : ListEntries(list))
-        if (!mgr->RegisterCfg(e->m_Name, e->m_Creator, e->m_Flag))
+    for (const RegEntry* e : ListEntries(list)) {
+        const auto over = e->m_Name ? CreatorOverrides().find(e->m_Name) : CreatorOverrides().end();
+        ILogicCfgCreator* creator = over != CreatorOverrides().end() ? over->second : e->m_Creator;
+        if (!mgr->RegisterCfg(e->m_Name, creator, e->m_Flag))
             return false;
+    }
     return true;
+}
+
+void SSetCfgListCreator(const char* name, ILogicCfgCreator* creator)
+{
+    if (!name)
+        return;
+    if (creator)
+        CreatorOverrides()[name] = creator;
+    else
+        CreatorOverrides().erase(name);
 }
 
 std::vector<std::string> SGetCfgListNames(int32_t list)

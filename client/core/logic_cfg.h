@@ -293,6 +293,10 @@ public:
 bool SRegisterCfgList(ILogicCfgMgr* mgr, int32_t list);
 // The names of a list in registration order (for checks and tools).
 std::vector<std::string> SGetCfgListNames(int32_t list);
+// Makes SRegisterCfgList register the named list entry with this creator instead of its own:
+// a layer above the core supplies the real table of an entry the core lists without one. Null
+// restores the entry's own creator. The creator must outlive every registration.
+void SSetCfgListCreator(const char* name, ILogicCfgCreator* creator);
 
 // Shared bodies of the typed helpers that tab tables and INI objects publish to scripts.
 

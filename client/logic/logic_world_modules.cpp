@@ -12,6 +12,7 @@
 #include "client/logic/movie/movie_scene_mgr.h"
 #include "client/logic/npc/creature_mgr.h"
 #include "client/logic/npc/npc_set.h"
+#include "client/logic/npc/npc_template.h"
 #include "client/logic/npc/status_mgr.h"
 #include "client/logic/player/missle_set.h"
 #include "client/logic/player/player_ctr_mgr.h"
@@ -34,6 +35,13 @@
 #include "client/logic/task/task_mgr.h"
 
 namespace {
+
+// The NPC template table replaces the placeholder the core lists under its name.
+SNpcTemplateSetCreator g_NpcTemplateCreator;
+struct SInstallNpcTemplateCreator {
+    SInstallNpcTemplateCreator() { SSetCfgListCreator("NpcTemplate", &g_NpcTemplateCreator); }
+};
+SInstallNpcTemplateCreator g_InstallNpcTemplateCreator;
 
 // The modules by value, in declaration (and construction) order; destroyed in reverse.
 class SClientLogicModules final : public IClientLogicModuleSet {
