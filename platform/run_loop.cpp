@@ -110,11 +110,22 @@ int RunLoop::RunOnce() {
         ++ran;
     }
 
+    // Most passes of an idle loop find nothing due: they leave before building the lists.
+    uint32_t now = SGetMilliSecondes();
+    bool anyDue = false;
+    for (auto& kv : m_Entries) {
+        const Entry& e = kv.second;
+        if (e.kind == Kind::Source || (Reached(now, e.due) && !(e.kind == Kind::Link && e.paused))) {
+            anyDue = true;
+            break;
+        }
+    }
+    if (!anyDue) return ran;
+
     // Sources, then due timers (earliest first, ties in creation order), then due links.
     std::vector<Id> sources;
     std::vector<std::pair<uint32_t, Id>> timers;
     std::vector<Id> links;
-    uint32_t now = SGetMilliSecondes();
     for (auto& kv : m_Entries) {
         const Entry& e = kv.second;
         if (e.kind == Kind::Source) sources.push_back(kv.first);

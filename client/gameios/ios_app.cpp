@@ -36,6 +36,8 @@ std::atomic<SIOSApp*> g_pApp{nullptr};
 // UI frames are at least this far apart.
 constexpr uint32_t kUiTickMs = 33;
 constexpr uint32_t kNetRefreshMs = 60000;
+// The longest a paused render thread sleeps before it looks at its flags again.
+constexpr uint32_t kPausedRenderWaitMs = 100;
 constexpr uint32_t kIeFetchTimeoutMs = 5000;
 // Longest wait of one engine start for the render thread's bring-up.
 constexpr uint32_t kEngineStartWaitMs = 10000;
@@ -538,12 +540,15 @@ int SIOSApp::RenderLoop()
     }
     m_EngineEvent.Signal();
     while (!m_nQuit.load(std::memory_order_acquire)) {
-        // The engine paces its frames and sleeps until the next one is due.
-        if (m_pGraphic && !m_nPaused.load(std::memory_order_acquire)) m_pGraphic->Update();
-        if (self)
-            self->WaitForWork(1);
-        else
+        // The engine paces its frames and waits until the next one is due; in the background
+        // the thread waits for the foreground (or the stop) to wake it.
+        if (m_pGraphic && !m_nPaused.load(std::memory_order_acquire)) {
+            m_pGraphic->Update();
+        } else if (self) {
+            self->WaitForWork(kPausedRenderWaitMs);
+        } else {
             SSleep();
+        }
     }
     const int quit = static_cast<int>(m_nQuit.load(std::memory_order_acquire));
     // The engine was brought up on this thread: it goes here too.
@@ -627,10 +632,8 @@ void SIOSApp::Frame()
         RunStartSequence();
         return;
     }
-    if (m_nPaused.load(std::memory_order_acquire)) {
-        SSleep();
-        return;
-    }
+    // The display link paces the frames: nothing here sleeps.
+    if (m_nPaused.load(std::memory_order_acquire)) return;
     if (m_pClient) m_pClient->Update();
     if (!m_pUiMgr) return;
     UpdateUi();
@@ -646,7 +649,6 @@ void SIOSApp::Frame()
         }
         m_nLastNetRefresh = now;
     }
-    SSleep();
 }
 
 void SIOSApp::EnterBackground()
@@ -663,6 +665,7 @@ void SIOSApp::EnterForeground()
 {
     if (!m_nPaused.load(std::memory_order_acquire)) return;
     m_nPaused.store(0, std::memory_order_release);
+    if (m_pRenderThread) m_pRenderThread->Wake();
     if (m_pGraphic) {
         LogLine(m_Log, "EnableRender True");
         m_pGraphic->EnableRender(1);

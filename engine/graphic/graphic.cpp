@@ -18,6 +18,7 @@
 #include "engine/graphic/iaudio_system.h"
 #include "engine/graphic/irender_interface.h"
 #include "engine/graphic/material.h"
+#include "system/thread.h"
 #include "system/time.h"
 
 namespace {
@@ -496,12 +497,15 @@ void SGraphic::Update()
     uint32_t gap = m_nPowerMode.load(std::memory_order_acquire) != 0 ? SAVE_POWER_FRAME_GAP_MS : FRAME_GAP_MS;
     if (now - m_nLastFrameTime < gap) {
         // The render thread has nothing to do before the next frame (commands run with the
-        // frame): sleep until it is due. The main thread of a single-core device keeps its
-        // 1 ms pause, so its frame loop goes on.
-        if (m_nMultiThread)
-            SSleepMs(gap - (now - m_nLastFrameTime));
-        else
-            SSleep();
+        // frame): it waits until the frame is due, woken early only by its stop request. The
+        // main thread of a single-core device returns at once: its display link paces it.
+        if (m_nMultiThread) {
+            const uint32_t left = gap - (now - m_nLastFrameTime);
+            if (SThread* self = SThread::Current())
+                self->WaitForWork(left);
+            else
+                SSleepMs(left);
+        }
         return;
     }
     m_nLastFrameTime = now;
