@@ -273,6 +273,13 @@ void SEvent::Reset()
 
 void SSleep() { SSleepMs(1); }
 
+bool SPauseMs(uint32_t ms)
+{
+    if (SThread* self = SThread::Current()) return self->WaitForWork(ms);
+    SSleepMs(ms);
+    return false;
+}
+
 void SSleepMs(uint32_t ms)
 {
     timespec ts;

@@ -197,6 +197,9 @@ private:
     int32_t m_AfterArg = 0;
 };
 
-// Sleeps 1 ms: the pause of the frame loop and of waits that have nothing to wait on.
+// Sleeps 1 ms: the pause of waits that have nothing to wait on.
 void SSleep();
 void SSleepMs(uint32_t ms);
+// A pause of up to ms that a worker's stop request (or Wake) cuts short: on a thread of the kit
+// it is WaitForWork, elsewhere SSleepMs. True when the calling worker was asked to stop.
+bool SPauseMs(uint32_t ms);

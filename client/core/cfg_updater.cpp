@@ -5,6 +5,13 @@
 
 #include "file/pak_manager.h"
 
+namespace {
+
+// The longest the worker waits with every task done before it looks at the flags again.
+constexpr uint32_t kAllDoneWaitMs = 1000;
+
+}  // namespace
+
 SLogicCfgUpdater::SLogicCfgUpdater(ILogicCfgMgr* mgr, int32_t withPakList)
     : m_WithPakList(withPakList), m_Mgr(mgr)
 {
@@ -13,8 +20,9 @@ SLogicCfgUpdater::SLogicCfgUpdater(ILogicCfgMgr* mgr, int32_t withPakList)
 SLogicCfgUpdater::~SLogicCfgUpdater()
 {
     if (m_Thread) {
-        m_Cancel.store(1, std::memory_order_release);
-        m_Thread->Join();
+        Cancel();
+        if (!m_Thread->JoinFor(kSThreadJoinLogMs, "configuration updater"))
+            m_Thread->Join();
     }
     Reset();
 }
@@ -83,9 +91,19 @@ bool SLogicCfgUpdater::IsAllInstalled()
     return true;
 }
 
-void SLogicCfgUpdater::Apply() { m_Apply.store(1, std::memory_order_release); }
+void SLogicCfgUpdater::Apply()
+{
+    m_Apply.store(1, std::memory_order_release);
+    if (m_Thread)
+        m_Thread->Wake();
+}
 
-void SLogicCfgUpdater::Cancel() { m_Cancel.store(1, std::memory_order_release); }
+void SLogicCfgUpdater::Cancel()
+{
+    m_Cancel.store(1, std::memory_order_release);
+    if (m_Thread)
+        m_Thread->Wake();
+}
 
 bool SLogicCfgUpdater::Step()
 {
@@ -152,7 +170,9 @@ void SLogicCfgUpdater::WorkerMain()
             break;
         }
         m_Passes.fetch_add(1, std::memory_order_acq_rel);
-        SSleep();
+        // Readers switch without telling anyone: while a task waits for them the pass repeats
+        // after 1 ms. With every task done only Apply or Cancel (which wake the thread) matter.
+        SPauseMs(allDone ? kAllDoneWaitMs : 1);
     }
     if (paks)
         paks->Uninit();

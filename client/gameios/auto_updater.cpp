@@ -63,6 +63,13 @@ int SAutoUpdater::GetRef() const
     return m_Ref.load(std::memory_order_acquire);
 }
 
+void SAutoUpdater::SetEventWake(SEvent* wake)
+{
+    m_EventWake = wake;
+    if (m_Worker)
+        m_Worker->SetEventWake(wake);
+}
+
 bool SAutoUpdater::MakeWorker()
 {
     if (!m_Worker) {
@@ -73,6 +80,7 @@ bool SAutoUpdater::MakeWorker()
             DestroyWorker();
             return false;
         }
+        m_Worker->SetEventWake(m_EventWake);
     }
     return m_Worker->SetInfo(m_Log, m_Info);
 }

@@ -48,6 +48,9 @@ public:
     // Answers the confirmation of event 6: ticket is its Values[4]; 0 declines, anything else
     // goes on. False when no confirmation with that ticket is waiting.
     virtual bool AnswerConfirm(int32_t ticket, int32_t answer) = 0;
+    // An event the worker signals after each event it queues, so the launcher waits on it
+    // instead of looking at the ring again and again. Null: none. Set before StartUpdate.
+    virtual void SetEventWake(SEvent* wake) = 0;
 
 protected:
     ~IAutoUpdater() = default;
@@ -94,6 +97,7 @@ public:
     int GetStatus(int* error, int* workerError, int* downloadStatus) override;
     bool SetListKey(const uint8_t* key, int length) override;
     bool AnswerConfirm(int32_t ticket, int32_t answer) override;
+    void SetEventWake(SEvent* wake) override;
 
     const SUpdateAppInfo& GetAppInfo() const { return m_Info; }
 
@@ -121,6 +125,7 @@ private:
     SExecUpdateThread* m_Worker = nullptr;
     int32_t m_WorkerStopped = 0;
     int32_t m_Error = 0;
+    SEvent* m_EventWake = nullptr;
     uint8_t m_ListKey[8];
     SIniCtrl m_OuterList;
     SIniCtrl m_InnerList;

@@ -507,7 +507,7 @@ bool SDownload::BlockDownload(const SDTask* tasks, int count)
             curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
             if (!IsRetryable(code, status) || m_nRetry <= 0 || StopAsked())
                 break;
-            SSleepMs(kRetryWaitMs);
+            SPauseMs(kRetryWaitMs);
             if (code == CURLE_OPERATION_TIMEDOUT || code == CURLE_RANGE_ERROR)
                 attemptStart = 0;
             // The repeated request asks for the same bytes again, so drop what the failed one wrote.
@@ -768,7 +768,7 @@ void SDownload::HandleDone(CURL* easy, CURLcode result, int running, bool* giveF
             bool fromZero = result == CURLE_OPERATION_TIMEDOUT || result == CURLE_RANGE_ERROR;
             if (!RestartTransfer(t, fromZero, kMessages) || !ReAdd(t))
                 return;
-            SSleepMs(kRetryWaitMs);
+            SPauseMs(kRetryWaitMs);
             *giveFalse = true;
             return;
         }
@@ -824,7 +824,7 @@ void SDownload::HandleDone(CURL* easy, CURLcode result, int running, bool* giveF
         };
         if (!RestartTransfer(t, true, kMessages) || !ReAdd(t))
             return;
-        SSleepMs(kRetryWaitMs);
+        SPauseMs(kRetryWaitMs);
         *giveFalse = true;
         return;
     }

@@ -76,6 +76,8 @@ public:
     bool WaitForWake(uint32_t timeoutMs);
     // Wakes WaitForWake. Any thread.
     void Wake() { m_Wake.Signal(); }
+    // The event WaitForWake waits on, for producers that signal it themselves.
+    SEvent& WakeEvent() { return m_Wake; }
 
     // Body of the launcher thread: dumps of a crashed run are packed, "gameclient.log" trimmed,
     // the first run prepared, the network awaited, one dump uploaded, the update checked and run,

@@ -28,6 +28,8 @@ const char kLogName[] = "gameclient.log";
 const char kUpdateFolder[] = "update";
 // A stop of the launcher gives the updater this long to report that it stopped.
 const uint32_t kStopWaitMs = 10000;
+// The longest one wait for the updater's next event.
+const uint32_t kEventWaitMs = 100;
 
 const char* const kAppVersionKeys[4] = {"AppVersionMajor", "AppVersionMinor", "AppVersionRevision", "AppVersionBuild"};
 
@@ -382,7 +384,8 @@ bool SLauncherUpdateCtx::FollowUpdate()
                 Line("Update stop wait timed out");
                 return false;
             }
-            l.WaitForWake(1);
+            // The worker signals each event it queues; the limit bounds the stop's wait.
+            l.WaitForWake(kEventWaitMs);
             continue;
         }
         memcpy(&m_Event, ev, sizeof(m_Event));
@@ -482,6 +485,7 @@ bool SLauncherUpdateCtx::Run()
         m_Updater = SAutoUpdater::New();
         if (!m_Updater)
             break;
+        m_Updater->SetEventWake(&m_Launcher->WakeEvent());
         if (!m_Updater->Init()) {
             Line("Updater Init failed");
             break;

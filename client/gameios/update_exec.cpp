@@ -24,6 +24,8 @@ namespace {
 
 // How long a full ring may hold back an update event before it is dropped (ms).
 constexpr uint32_t kRingWaitMs = 5000;
+// The longest one wait for the confirmation answer; the answer and the stop wake the thread.
+constexpr uint32_t kConfirmWaitMs = 1000;
 
 std::atomic<int32_t> g_NextTicket{1};
 
@@ -179,22 +181,38 @@ bool SExecUpdateThread::SetInfo(SLog* log, const SUpdateAppInfo& info)
     return true;
 }
 
+bool SExecUpdateThread::Queued()
+{
+    if (SEvent* wake = m_EventWake.load(std::memory_order_acquire))
+        wake->Signal();
+    return true;
+}
+
 bool SExecUpdateThread::PushRecord(const SUpdateEvent& event)
 {
     if (!m_Ring)
         return false;
     if (m_Ring->Write(&event, sizeof(event)))
-        return true;
+        return Queued();
     if (event.Source != SUPDATE_SOURCE_UPDATE || !IsRunning())
         return false;
-    // An update event must not be lost while the controller is draining a full ring.
+    // An update event must not be lost while the controller is draining a full ring: wait for
+    // the controller's next read (it wakes this thread) or the stop.
     const uint32_t start = SGetMilliSecondes();
-    while (!IsStopRequested() && SGetMilliSecondes() - start < kRingWaitMs) {
-        SSleep();
-        if (m_Ring->Write(&event, sizeof(event)))
-            return true;
+    bool written = false;
+    m_WaitingForSpace.store(true);
+    for (;;) {
+        if (m_Ring->Write(&event, sizeof(event))) {
+            written = true;
+            break;
+        }
+        const uint32_t waited = SGetMilliSecondes() - start;
+        if (IsStopRequested() || waited >= kRingWaitMs)
+            break;
+        WaitForWork(kRingWaitMs - waited);
     }
-    return false;
+    m_WaitingForSpace.store(false);
+    return written && Queued();
 }
 
 bool SExecUpdateThread::PushUpdateEvent(int32_t kind, const char* text, int32_t a0, int32_t a1, int32_t a2,
@@ -241,6 +259,8 @@ const SUpdateEvent* SExecUpdateThread::PopEvent()
     if (!rec || len != sizeof(SUpdateEvent))
         return nullptr;
     std::memcpy(&m_Popped, rec, sizeof(m_Popped));
+    if (m_WaitingForSpace.load())
+        Wake();
     return &m_Popped;
 }
 
@@ -255,6 +275,7 @@ bool SExecUpdateThread::AnswerConfirm(int32_t ticket, int32_t answer)
     if (ticket == 0 || m_Ticket.load(std::memory_order_acquire) != ticket)
         return false;
     m_Answer.store(answer == -1 ? 1 : answer, std::memory_order_release);
+    Wake();
     return true;
 }
 
@@ -417,8 +438,9 @@ bool SExecUpdateThread::WaitForConfirm(uint64_t count, uint64_t bytes)
                     static_cast<int32_t>(static_cast<uint32_t>(count >> 32)),
                     static_cast<int32_t>(static_cast<uint32_t>(bytes)),
                     static_cast<int32_t>(static_cast<uint32_t>(bytes >> 32)), ticket);
+    // The answer and the stop request wake the thread; the limit only bounds one wait.
     while (m_Answer.load(std::memory_order_acquire) == -1 && !IsStopRequested())
-        SSleep();
+        WaitForWork(kConfirmWaitMs);
     m_Ticket.store(0, std::memory_order_release);
     if (IsStopRequested())
         return false;
@@ -452,8 +474,12 @@ bool SExecUpdateThread::DoDownLoadTask(bool passEvents, const SDTask* tasks, int
     }
     while (!IsStopRequested()) {
         SDTaskEvent ev{};
+        const uint32_t asked = SGetMilliSecondes();
         if (!m_Download->PopEvent(&ev)) {
-            SSleep();
+            // PopEvent waits on the transfers' sockets itself; only an answer that came back at
+            // once (nothing to wait on) gets a pause, which the stop request cuts short.
+            if (SGetMilliSecondes() == asked)
+                WaitForWork(1);
             continue;
         }
         ev.Text[sizeof(ev.Text) - 1] = '\0';

@@ -84,10 +84,17 @@ public:
     const SUpdateEvent* PopEvent();
     void ClearEvents();
     // Any thread.
-    void RequestStop(uint32_t flag) { m_StopRequest.store(flag, std::memory_order_release); }
+    void RequestStop(uint32_t flag)
+    {
+        m_StopRequest.store(flag, std::memory_order_release);
+        if (flag)
+            Wake();
+    }
     bool IsStopRequested() const { return m_StopRequest.load(std::memory_order_acquire) != 0; }
     // Answers a confirmation (event 6) whose ticket matches; any thread.
     bool AnswerConfirm(int32_t ticket, int32_t answer);
+    // Signalled after each event the thread queues (null: none). Before Start.
+    void SetEventWake(SEvent* wake) { m_EventWake.store(wake, std::memory_order_release); }
 
     int GetDownloadStatus();
     int32_t GetError() const { return m_Error.load(std::memory_order_acquire); }
@@ -118,6 +125,8 @@ private:
     void OnFileDone(const char* path);
     void SetError(int32_t code) { m_Error.store(code, std::memory_order_release); }
     bool PushRecord(const SUpdateEvent& event);
+    // Signals the event wake after a record was queued; true.
+    bool Queued();
 
     std::atomic<uint32_t> m_StopRequest{0};
     SUpdateAppInfo m_Info;
@@ -133,4 +142,7 @@ private:
     std::atomic<uint32_t> m_Running{0};
     std::atomic<int32_t> m_Answer{-1};
     std::atomic<int32_t> m_Ticket{0};
+    // Set while the thread waits for room in a full ring: the controller's read wakes it.
+    std::atomic<bool> m_WaitingForSpace{false};
+    std::atomic<SEvent*> m_EventWake{nullptr};
 };
