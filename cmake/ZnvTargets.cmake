@@ -57,10 +57,18 @@ function(znv_library)
   target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS} znv_warnings)
 endfunction()
 
+# znv_thread_check_programs(targets...): programs the target znv_thread_checks builds (the test
+# programs labelled threads and the programs of the end-to-end run).
+function(znv_thread_check_programs)
+  set_property(GLOBAL APPEND PROPERTY ZNV_THREAD_CHECK_PROGRAMS ${ARGN})
+endfunction()
+
 # znv_test([DEPS targets...] [LABELS labels...] [SOURCES extra...] [PLAIN_ONLY files...])
 # One GoogleTest executable per tests/ folder; each test runs in its own process under CTest.
 # PLAIN_ONLY names test files of pure arithmetic (tables, formulas): no outside input, no memory
 # handed between owners, no threads. The sanitizer builds leave them out; the plain build runs them.
+# LABELS threads marks a program whose tests start threads: the ThreadSanitizer pass of
+# scripts/test builds only those (target znv_thread_checks) and runs the tests with that label.
 function(znv_test)
   cmake_parse_arguments(A "" "" "DEPS;LABELS;SOURCES;PLAIN_ONLY" ${ARGN})
   znv_folder_target(lib)
@@ -89,6 +97,9 @@ function(znv_test)
   set(props "")
   if(A_LABELS)
     set(props PROPERTIES LABELS "${A_LABELS}")
+  endif()
+  if("threads" IN_LIST A_LABELS)
+    znv_thread_check_programs(${name})
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${props})
 endfunction()
