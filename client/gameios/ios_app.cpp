@@ -198,10 +198,7 @@ SIOSApp::~SIOSApp()
     // The UI first: it calls into the client's scripts and the engine.
     delete m_pUiMgr;
     m_pUiMgr = nullptr;
-    if (m_pUiRenderer) {
-        m_pUiRenderer->Release();
-        m_pUiRenderer = nullptr;
-    }
+    m_pUiRenderer.Reset();
     // The client: its core, the login connector and the transport's threads.
     if (m_pClient) {
         m_pClient->UnInit();
@@ -222,14 +219,8 @@ SIOSApp::~SIOSApp()
 
 void SIOSApp::ReleaseEngine()
 {
-    if (m_pAudio) {
-        m_pAudio->Release();
-        m_pAudio = nullptr;
-    }
-    if (m_pGraphic) {
-        m_pGraphic->Release();
-        m_pGraphic = nullptr;
-    }
+    m_pAudio.Reset();
+    m_pGraphic.Reset();
 }
 
 SIOSApp* SIOSApp::Create(IAppDelegateServices* delegate)
@@ -492,7 +483,7 @@ void SIOSApp::InjectKeyChars(const std::u16string& text)
 
 bool SIOSApp::InitEngine()
 {
-    m_pGraphic = m_CreateGraphic ? m_CreateGraphic(&m_Log) : nullptr;
+    m_pGraphic = SSmtPtr<IGraphic>::Adopt(m_CreateGraphic ? m_CreateGraphic(&m_Log) : nullptr);
     if (!m_pGraphic) {
         LogLine(m_Log, "SCreateGraphic failed");
         return false;
@@ -519,7 +510,7 @@ bool SIOSApp::InitEngine()
         LogLine(m_Log, "Graphic Init failed");
         return false;
     }
-    m_pAudio = m_pGraphic->GetAudioSystem();
+    m_pAudio = SSmtPtr<IAudioSystem>::Adopt(m_pGraphic->GetAudioSystem());
     if (!m_pAudio) {
         LogLine(m_Log, "GetAudioSystem failed");
         return false;
@@ -707,7 +698,7 @@ bool SIOSApp::RunStartSequence()
     if (m_pClient) m_pClient->Release();
     m_pClient = m_CreateClient ? m_CreateClient() : nullptr;
     if (!m_pClient) return StartFailed("Client create failed", false);
-    if (!m_pClient->Init(m_pGraphic, &m_LogicMath)) return StartFailed("Client create failed", false);
+    if (!m_pClient->Init(m_pGraphic.Get(), &m_LogicMath)) return StartFailed("Client create failed", false);
     SSetClientReportHook(&SClientReportUpload);
     LogLine(m_Log, "Zenvor Game Logic done..");
 
@@ -729,8 +720,8 @@ bool SIOSApp::RunStartSequence()
 
     // 14..19: the UI
     // Each attempt takes a new reference: the one of the failed attempt before goes back.
-    if (m_pUiRenderer) m_pUiRenderer->Release();
-    m_pUiRenderer = m_pGraphic->GetUiRenderer();
+    // A retry gives back the reference of the pass before.
+    m_pUiRenderer = SSmtPtr<IUiRenderer>::Adopt(m_pGraphic->GetUiRenderer());
     if (!m_pUiRenderer) return StartFailed("CreateUiRenderer failed.\n", true);
     delete m_pUiMgr;
     m_pUiMgr = m_CreateUiManager ? m_CreateUiManager() : nullptr;
@@ -738,7 +729,7 @@ bool SIOSApp::RunStartSequence()
     if (!m_pClient) return StartFailed("m_Client is null point.\n", true);
     lua_State* script = m_pClient->GetScriptEnv();
     if (script) RegisterAppModule(script);
-    if (!m_pUiMgr->Init(&m_Log, m_pUiRenderer, script, 0, m_pGraphic, m_pAudio, m_nScreenWidth, m_nScreenHeight, "",
+    if (!m_pUiMgr->Init(&m_Log, m_pUiRenderer.Get(), script, 0, m_pGraphic.Get(), m_pAudio.Get(), m_nScreenWidth, m_nScreenHeight, "",
                         this, &m_LogicMath, 0, 0, 1))
         return StartFailed("Initialize ui manager failed.\n", true);
     {
@@ -763,13 +754,13 @@ bool SIOSApp::RunStartSequence()
     // 21..24: the logic
     const std::string device = m_pDelegate->deviceModel() + "|" + udid + "|" + m_pDelegate->systemName() +
                                m_pDelegate->systemVersion();
-    if (!m_pClient->StartLogic(m_pAudio, nullptr, &LoadingTickTrampoline, this, nullptr, 0, device.c_str()))
+    if (!m_pClient->StartLogic(m_pAudio.Get(), nullptr, &LoadingTickTrampoline, this, nullptr, 0, device.c_str()))
         return StartFailed("", true);
     m_pUiMgr->SwitchLogo();
     m_pUiMgr->Update(1.0f);
     m_pUiMgr->Render();
     if (!m_nMultiThread) m_pGraphic->Update();
-    if (!m_pClient->StartLogic(m_pAudio, nullptr, &LoadingTickTrampoline, this, nullptr, 1, ""))
+    if (!m_pClient->StartLogic(m_pAudio.Get(), nullptr, &LoadingTickTrampoline, this, nullptr, 1, ""))
         return StartFailed("", true);
 
     // 25..26: the UI scripts

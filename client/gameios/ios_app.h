@@ -11,6 +11,7 @@
 
 #include "base/log.h"
 #include "base/logic_math.h"
+#include "engine/core/object.h"
 #include "system/fifo.h"
 #include "system/thread.h"
 #include "ui/gameui/iui_manager.h"
@@ -241,9 +242,10 @@ public:
     SPakfileMgr* m_pPakMgr = nullptr;
     IClientInterface* m_pClient = nullptr;
     IUiManager* m_pUiMgr = nullptr;
-    IUiRenderer* m_pUiRenderer = nullptr;
-    IGraphic* m_pGraphic = nullptr;
-    IAudioSystem* m_pAudio = nullptr;
+    // The facade's objects: each holder owns one reference, given back when it is reset.
+    SSmtPtr<IUiRenderer> m_pUiRenderer;
+    SSmtPtr<IGraphic> m_pGraphic;
+    SSmtPtr<IAudioSystem> m_pAudio;
     SLogicMath m_LogicMath;
     int32_t m_nScreenWidth = 0;
     int32_t m_nScreenHeight = 0;

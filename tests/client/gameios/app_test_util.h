@@ -156,11 +156,13 @@ public:
     std::vector<std::string> m_Texts;
 };
 
+// Counts its references, starting with the one its facade keeps.
 class RecordingAudio : public IAudioSystem {
 public:
-    int AddRef() override { return 1; }
-    int Release() override { return 1; }
-    int GetRef() const override { return 1; }
+    int AddRef() override { return ++m_nRefs; }
+    int Release() override { return --m_nRefs; }
+    int GetRef() const override { return m_nRefs; }
+    int m_nRefs = 1;
     bool Init(float, int32_t, int32_t, bool) override { return true; }
     bool PlaySound(const char*, float, float, bool, int32_t, int32_t, int32_t) override { return true; }
     bool PlayNodeSound(const char*, float, bool, int32_t, int32_t, uint32_t) override { return true; }
@@ -179,11 +181,13 @@ public:
     int m_nBegins = 0, m_nEnds = 0;
 };
 
+// Counts its references, starting with the one its facade keeps.
 class NullUiRenderer : public IUiRenderer {
 public:
-    int AddRef() override { return 1; }
-    int Release() override { return 1; }
-    int GetRef() const override { return 1; }
+    int AddRef() override { return ++m_nRefs; }
+    int Release() override { return --m_nRefs; }
+    int GetRef() const override { return m_nRefs; }
+    int m_nRefs = 1;
     void SetDeviceLostCallback(SUiDeviceLostFun callback) override { }
     void SetDisplaySizeCallback(SUiDisplaySizeFun callback) override { }
     int32_t CreateTexture(uint32_t handle, const char* name, int32_t flag) override { return 0; }
@@ -244,10 +248,22 @@ public:
         m_Param = param;
         return true;
     }
-    IUiRenderer* GetUiRenderer() override { return &m_UiRenderer; }
+    // Like the engine's facade, each call hands the caller a reference of its own.
+    int AddRef() override { return ++m_nRefs; }
+    int Release() override { return --m_nRefs; }
+    int GetRef() const override { return m_nRefs; }
+    IUiRenderer* GetUiRenderer() override
+    {
+        m_UiRenderer.AddRef();
+        return &m_UiRenderer;
+    }
     int32_t IsRenderEnabled() override { return m_Render.empty() ? 1 : m_Render.back(); }
     void ForceLoadResource(const char* path) override { m_Loaded.push_back(path ? path : ""); }
-    IAudioSystem* GetAudioSystem() override { return &m_Audio; }
+    IAudioSystem* GetAudioSystem() override
+    {
+        m_Audio.AddRef();
+        return &m_Audio;
+    }
     void SetRenderQuality(int32_t level) override { m_Quality.push_back(level); }
     void EnableRender(int32_t flag) override { m_Render.push_back(flag); }
     void Update() override { ++m_nUpdates; }
@@ -260,6 +276,7 @@ public:
     std::vector<std::string> m_Loaded;
     std::vector<int32_t> m_Quality, m_Render;
     int m_nUpdates = 0, m_nCallbacks = 0, m_nSavePower = -1;
+    int m_nRefs = 0;
 };
 
 inline int CountOf(const std::string& text, const std::string& what)
@@ -304,7 +321,10 @@ protected:
             return m_pClient;
         };
         m_pApp->m_CreateUiManager = []() -> IUiManager* { return new RecordingUiManager(); };
-        m_pApp->m_CreateGraphic = [this](SOutput*) -> IGraphic* { return &m_Graphic; };
+        m_pApp->m_CreateGraphic = [this](SOutput*) -> IGraphic* {
+            m_Graphic.AddRef();
+            return &m_Graphic;
+        };
     }
     void TearDown() override
     {

@@ -69,6 +69,24 @@ TEST_F(AppStart, FailedUiStartRetriesNextFrameAndLogsOnce)
     EXPECT_EQ(CountOf(log, "Zenvor Game init done"), 1);
 }
 
+// Retries of the start sequence each take a UI renderer; the teardown gives back every reference
+// the application took of the facade and its objects.
+TEST_F(AppStart, TeardownGivesBackEveryFacadeReferenceAfterRetries)
+{
+    RecordingUiManager::InitFailures() = 2;
+    ShowGame();
+    StepFrames(4);
+    ASSERT_EQ(m_pApp->m_nGameReady.load(), 1u);
+    EXPECT_EQ(m_Graphic.m_nRefs, 1);
+    EXPECT_EQ(m_Graphic.m_Audio.m_nRefs, 2);
+    EXPECT_EQ(m_Graphic.m_UiRenderer.m_nRefs, 2);
+    SIOSApp::DestroyForTests();
+    m_pApp = nullptr;
+    EXPECT_EQ(m_Graphic.m_nRefs, 0);
+    EXPECT_EQ(m_Graphic.m_Audio.m_nRefs, 1);
+    EXPECT_EQ(m_Graphic.m_UiRenderer.m_nRefs, 1);
+}
+
 TEST_F(AppStart, EngineFailureOnTheRenderThreadEndsTheWait)
 {
     SSetAdapterCreator(nullptr);  // no adapter: the facade cannot init
@@ -324,8 +342,8 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
-        m_pApp->m_pGraphic = &m_Graphic;
-        m_pApp->m_pAudio = &m_Graphic.m_Audio;
+        m_pApp->m_pGraphic = SSmtPtr<IGraphic>(&m_Graphic);
+        m_pApp->m_pAudio = SSmtPtr<IAudioSystem>(&m_Graphic.m_Audio);
         SGetCommonConfigs()->Load("common_configs", "", 0);
     }
 };
@@ -365,7 +383,7 @@ TEST_F(AppSettings, DisplayQualityOutsideZeroToThreeIsIgnored)
 
 TEST_F(AppSettings, DefaultsAndLoginInfoOnAFreshInstallation)
 {
-    m_pApp->m_pGraphic = nullptr;
+    m_pApp->m_pGraphic.Reset();
     int q, w, h, music, sound, main, sens;
     m_pApp->GetDefaultDisplaySettings(q, w, h, music, sound, main, sens);
     EXPECT_EQ(q, 2);
