@@ -1,17 +1,22 @@
-// Every reader of outside paths gives one answer per path: 7z extraction, the pak list and the
-// update list refuse the same absolute, "..", backslash, link and empty paths.
+// Every reader of outside paths gives one answer per path: 7z extraction, the pak list, the
+// update list and the auto-updater's configuration refuse the same absolute, "..", backslash,
+// link and empty paths.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 
 #include "base/sevenzip.h"
+#include "client/gameios/auto_updater.h"
+#include "client/gameios/download_service.h"
 #include "client/gameios/update_list.h"
 #include "file/ini_file.h"
 #include "system/filesys.h"
 #include "tests/file/pak_fixture.h"
 #include "tests/file/zip_writer.h"
 #include "tests/support/seven_zip.h"
+#include "tools/local-http-server/local_http_server.h"
 
 namespace {
 
@@ -30,6 +35,32 @@ struct ReaderTest : znvtest::PakRootTest {
             WriteFile(std::string(folder) + "/sub\\x.spk", pak);
             ASSERT_EQ(0, symlink((dir.path() + "/outside").c_str(), (std::string(folder) + "/link").c_str()));
         }
+        WriteFile("www/.keep", "");
+        server = std::make_unique<znvtools::LocalHttpServer>(dir.path() + "/www");
+        ASSERT_TRUE(server->Start());
+        ASSERT_TRUE(SDownloadGlobalInit());
+    }
+    void TearDown() override
+    {
+        server.reset();
+        SDownloadGlobalCleanup();
+        znvtest::PakRootTest::TearDown();
+    }
+
+    // The configuration's update folder; the missing version file then ends the start early.
+    bool AutoUpdaterAccepts(const std::string& folder)
+    {
+        WriteFile("www/update.cfg", "[UpdateCfg]\r\nUpdateDirName=" + folder +
+                                        "\r\nVersionFileName=missing.ini\r\nPakListFileName=paklist.txt\r\n"
+                                        "OutInnerListURL=http://127.0.0.1:1/l\r\nOutPakFileURL=a\r\nInPakFileURL=b\r\n");
+        SAutoUpdater* up = SAutoUpdater::New();
+        if (!up || !up->Init())
+            return false;
+        up->StartUpdateByCfg(server->Url("/update.cfg").c_str());
+        // Only an accepted configuration becomes the updater's folders.
+        const bool accepted = up->GetAppInfo().m_DownloadDir == folder + "/Tmp";
+        up->Release();
+        return accepted;
     }
 
     bool PakAccepts(const std::string& name)
@@ -63,6 +94,8 @@ struct ReaderTest : znvtest::PakRootTest {
         SUpdateFileInfo f;
         return SReadUpdateFileInfo(ini, "E", 0, info, &f);
     }
+
+    std::unique_ptr<znvtools::LocalHttpServer> server;
 };
 
 TEST_F(ReaderTest, EveryReaderGivesTheSameAnswer)
@@ -84,6 +117,7 @@ TEST_F(ReaderTest, EveryReaderGivesTheSameAnswer)
         EXPECT_EQ(c.safe, SIsSafeRelativePath(c.path, ".")) << c.what;
         EXPECT_EQ(c.safe, PakAccepts(c.path)) << c.what;
         EXPECT_EQ(c.safe, UpdateListAccepts(c.path)) << c.what;
+        EXPECT_EQ(c.safe, AutoUpdaterAccepts(c.path)) << c.what;
         if (!c.path.empty()) {  // an archive entry always has a name
             EXPECT_EQ(c.safe, SevenZipAccepts(c.path)) << c.what;
         }
