@@ -2,6 +2,9 @@
 #include "file/archive.h"
 #include "system/byte_order.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <new>
 
@@ -89,9 +92,25 @@ SInput& SInput::operator>>(SOBin bin)
 
 bool SGFileArchive::Open(const char* path)
 {
-    if (m_Storing)
-        return m_File.OpenWrite(path, 1) != 0;
-    return m_File.Open(path) != 0;
+    if (!m_Storing)
+        return m_File.Open(path) != 0;
+    if (path == nullptr || m_Replacer)
+        return false;
+    std::string target(path);
+    for (char& ch : target)
+        if (ch == '\\')
+            ch = '/';
+    const size_t slash = target.rfind('/');
+    if (slash != std::string::npos && slash > 0) {
+        const std::string parent = target.substr(0, slash);
+        if (!SIsDirectory(parent.c_str()) && !SCreateDirectory(parent.c_str(), false))
+            return false;
+    }
+    std::unique_ptr<SFileReplacer> replacer(new (std::nothrow) SFileReplacer);
+    if (!replacer || !replacer->Begin(target.c_str()))
+        return false;
+    m_Replacer = std::move(replacer);
+    return true;
 }
 
 unsigned int SGFileArchive::ToDevice(const char* data, unsigned int len) { return Write(data, len); }
@@ -100,31 +119,56 @@ unsigned int SGFileArchive::FromDevice(char* dst, unsigned int len) { return Rea
 
 unsigned int SGFileArchive::Size()
 {
+    if (m_Replacer) {
+        struct stat st;
+        return fstat(m_Replacer->GetFd(), &st) == 0 ? static_cast<unsigned int>(st.st_size) : 0;
+    }
     const uint32_t size = m_File.GetSize();
     return size == SFile::kInvalid ? 0 : size;
 }
 
 unsigned int SGFileArchive::Tell()
 {
+    if (m_Replacer) {
+        const off_t pos = lseek(m_Replacer->GetFd(), 0, SEEK_CUR);
+        return pos < 0 ? 0 : static_cast<unsigned int>(pos);
+    }
     const uint32_t pos = m_File.Tell();
     return pos == SFile::kInvalid ? 0 : pos;
 }
 
 bool SGFileArchive::Skip(unsigned int n)
 {
+    if (m_Replacer)
+        return lseek(m_Replacer->GetFd(), static_cast<off_t>(n), SEEK_CUR) >= 0;
     int32_t high = 0;
     return m_File.Seek(static_cast<int32_t>(n), &high, 1) != SFile::kInvalid;
 }
 
 bool SGFileArchive::Seek(unsigned int pos)
 {
+    if (m_Replacer)
+        return lseek(m_Replacer->GetFd(), static_cast<off_t>(pos), SEEK_SET) >= 0;
     int32_t high = 0;
     return m_File.Seek(static_cast<int32_t>(pos), &high, 0) != SFile::kInvalid;
 }
 
-bool SGFileArchive::Eof() { return m_File.IsEOF() != 0; }
+bool SGFileArchive::Eof()
+{
+    if (m_Replacer)
+        return false;
+    return m_File.IsEOF() != 0;
+}
 
-void SGFileArchive::Close() { m_File.Close(); }
+void SGFileArchive::Close()
+{
+    if (m_Replacer) {
+        // A failed commit keeps the old file; the caller saw the short writes already.
+        (void)m_Replacer->Commit();
+        m_Replacer.reset();
+    }
+    m_File.Close();
+}
 
 unsigned int SGFileArchive::Read(char* dst, unsigned int len)
 {
@@ -141,6 +185,8 @@ unsigned int SGFileArchive::Read(char* dst, unsigned int len)
 
 unsigned int SGFileArchive::Write(const char* data, unsigned int len)
 {
+    if (m_Replacer)
+        return m_Replacer->Write(data, len) ? len : 0;
     unsigned int done = 0;
     while (done < len) {
         uint32_t n = 0;

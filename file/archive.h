@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "base/output.h"
 #include "file/sfile.h"
+#include "system/filesys.h"
 
 // The reading side. No read reports a short read: a value read past the end keeps whatever bytes
 // arrived; callers check Eof or sizes where it matters.
@@ -75,8 +77,9 @@ public:
     explicit SGFileArchive(bool storing = false, int version = 0) : m_Storing(storing), m_Version(version) {}
     ~SGFileArchive() override { Close(); }
 
-    // Storing: creates (or replaces) the file with its missing folders. Loading: opens it from
-    // the update store, a pak or the disk. True when open.
+    // Storing: writes a new file beside path (its missing folders are created) that replaces
+    // path at Close; a failed write or Close leaves the old file as it was. Loading: opens it
+    // from the update store, a pak or the disk. True when open.
     bool Open(const char* path);
 
     unsigned int ToDevice(const char* data, unsigned int len) override;
@@ -95,6 +98,8 @@ public:
 
 private:
     SFile m_File;
+    // Storing: the replacement being written (its descriptor), open from Open to Close.
+    std::unique_ptr<SFileReplacer> m_Replacer;
     bool m_Storing;
     int m_Version;
 };

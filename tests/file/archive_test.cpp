@@ -1,4 +1,5 @@
 // Binary archives: the byte encoding, file round trips and the bounds of memory archives.
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -6,6 +7,7 @@
 #include <cstring>
 
 #include "file/archive.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -24,6 +26,39 @@ TEST_F(ArchiveTest, IntThenTextEncoding)
         out << 1 << "abc";
     }
     EXPECT_EQ(znvtest::ReadFile(path), std::string("\x01\x00\x00\x00\x03\x00\x00\x00" "abc", 11));
+}
+
+// A storing archive replaces the file only when it is closed whole: until then, and after a
+// write that failed (a full disk), the old file stays as it was.
+TEST_F(ArchiveTest, StoringReplacesTheOldFileOnlyWhenWrittenWhole)
+{
+    const std::string path = dir / "kept.bin";
+    znvtest::WriteFile(path, "old");
+    {
+        SGFileArchive out(true);
+        ASSERT_TRUE(out.Open(path.c_str()));
+        out << 7;
+        EXPECT_EQ(out.Tell(), 4u);
+        EXPECT_EQ(znvtest::ReadFile(path), "old");
+    }
+    EXPECT_EQ(znvtest::ReadFile(path), std::string("\x07\x00\x00\x00", 4));
+    {
+        znvtest::FileSizeLimit full(1024);
+        SGFileArchive out(true);
+        ASSERT_TRUE(out.Open(path.c_str()));
+        const std::string big(4096, 'x');
+        EXPECT_LT(out.Write(big.data(), static_cast<unsigned int>(big.size())), big.size());
+        out.Close();
+    }
+    EXPECT_EQ(znvtest::ReadFile(path), std::string("\x07\x00\x00\x00", 4));
+    // The failed replacement left no temporary file beside it.
+    int entries = 0;
+    if (DIR* d = opendir(dir.path().c_str())) {
+        while (dirent* e = readdir(d))
+            entries += e->d_name[0] != '.' ? 1 : 0;
+        closedir(d);
+    }
+    EXPECT_EQ(entries, 1);
 }
 
 TEST_F(ArchiveTest, EveryValueRoundTrips)
