@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/object.h"
+#include "engine/core/smt_ptr.h"
 
 class SOutput;
 class ILogicCfgUpdater;

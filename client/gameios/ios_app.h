@@ -11,7 +11,7 @@
 
 #include "base/log.h"
 #include "base/logic_math.h"
-#include "engine/core/object.h"
+#include "engine/core/smt_ptr.h"
 #include "system/fifo.h"
 #include "system/thread.h"
 #include "ui/gameui/iui_manager.h"
