@@ -15,6 +15,7 @@
 #include "engine/core/scene_services.h"
 #include "engine/core/view_controller.h"
 #include "engine/graphic/font_character.h"
+#include "engine/graphic/graphic_ops.h"
 #include "engine/graphic/iaudio_system.h"
 #include "engine/graphic/irender_interface.h"
 #include "engine/graphic/material.h"
@@ -41,17 +42,7 @@ constexpr float RESUME_DELAY_SECONDS = 1.5f;
 constexpr uint32_t FRAME_WINDOW_MS = 100;
 constexpr int32_t MAX_RENDER_LEVEL = 4;
 
-// Bounded copy with the last byte forced to NUL; a null text gives an empty field.
-template <size_t N>
-void CopyText(char (&dst)[N], const char* src)
-{
-    if (!src) {
-        dst[0] = 0;
-        return;
-    }
-    strncpy(dst, src, N - 1);
-    dst[N - 1] = 0;
-}
+using SGraphicOps::CopyText;
 
 template <class R>
 R MakeRecord(SCommandExec exec)

@@ -18,8 +18,10 @@ void CopyText(char (&dst)[N], const char* src)
         dst[0] = 0;
         return;
     }
-    strncpy(dst, src, N - 1);
-    dst[N - 1] = 0;
+    // The rest of the field is zeroed: records are compared and copied whole.
+    const size_t n = strnlen(src, N - 1);
+    memcpy(dst, src, n);
+    memset(dst + n, 0, N - n);
 }
 
 // Holds an SMutex for a scope.
