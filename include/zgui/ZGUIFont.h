@@ -166,6 +166,8 @@ public:
 protected:
     // The first font becomes the System's default font.
     void doPostObjectAdditionAction(Font& object) override;
+    // A destroyed default font leaves the System without one rather than with a dangling pointer.
+    void destroyObject(ObjectRegistry::iterator ob) override;
 };
 
 }  // namespace ZGUI

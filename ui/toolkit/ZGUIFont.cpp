@@ -433,6 +433,12 @@ void FontManager::doPostObjectAdditionAction(Font& object) {
     if (d_objects.size() == 1) System::getSingleton().setDefaultFont(&object);
 }
 
+void FontManager::destroyObject(ObjectRegistry::iterator ob) {
+    System* system = System::getSingletonPtr();
+    if (system && system->getDefaultFont() == ob->second) system->setDefaultFont(static_cast<Font*>(nullptr));
+    NamedXMLResourceManager<Font, Font_xmlHandler>::destroyObject(ob);
+}
+
 void FontManager::notifyDisplaySizeChanged(const Size& size) {
     for (ObjectRegistry::value_type& entry : d_objects) entry.second->notifyDisplaySizeChanged(size);
 }

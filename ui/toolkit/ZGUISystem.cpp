@@ -165,8 +165,9 @@ void System::releaseSingletons() {
     delete WindowManager::getSingletonPtr();
     delete WindowFactoryManager::getSingletonPtr();
     delete WidgetLookManager::getSingletonPtr();
-    delete FontManager::getSingletonPtr();
+    // Cleared first, so that deleting the fonts fires no default-font change during teardown.
     d_defaultFont = nullptr;
+    delete FontManager::getSingletonPtr();
     delete MouseCursor::getSingletonPtr();
     delete ImagesetManager::getSingletonPtr();
     delete GlobalEventSet::getSingletonPtr();

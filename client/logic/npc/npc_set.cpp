@@ -184,10 +184,11 @@ void SNpcSet::Unit()
 {
     while (!m_Npcs.empty()) {
         const auto it = m_Npcs.begin();
+        const uint32_t key = it->first;
         const int32_t index = it->second;
-        Destroy(index);
+        Destroy(index);  // may erase the entry `it` names
         // An entry whose slot no longer holds its character is dropped all the same.
-        const auto again = m_Npcs.find(it->first);
+        const auto again = m_Npcs.find(key);
         if (again != m_Npcs.end() && again->second == index)
             EraseNpc(again);
     }

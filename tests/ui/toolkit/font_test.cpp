@@ -297,6 +297,17 @@ TEST_F(FontTest, DrawsGlyphsSpacesAndLines) {
     EXPECT_EQ(buf.d_images.size(), 1u);
 }
 
+TEST_F(FontTest, DestroyingTheDefaultFontLeavesNone) {
+    FontManager& fonts = FontManager::getSingleton();
+    Font& first = fonts.create("DejaVu.font", "fonts");
+    fonts.create("Digits.font", "fonts");
+    ASSERT_EQ(d_system->getDefaultFont(), &first);
+    fonts.destroy("Digits");
+    EXPECT_EQ(d_system->getDefaultFont(), &first);
+    fonts.destroyAll();
+    EXPECT_EQ(d_system->getDefaultFont(), nullptr);
+}
+
 TEST_F(FontTest, FontManagerAndFontFiles) {
     FontManager& fonts = FontManager::getSingleton();
     Font& first = fonts.create("DejaVu.font", "fonts");
