@@ -1,56 +1,196 @@
-// SUiRenderer: the engine's renderer of the user interface. For now a headless body that accepts
-// every texture, queue and batch request and draws nothing, so the UI runs without a GPU.
+// SUiRenderer: the engine's renderer of the user interface. Textures bound to handles, geometry
+// buffers rebuilt into a batch list of few draw calls, glyph pages, and the command records that
+// carry the UI's calls to the render thread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <map>
+#include <unordered_map>
+#include <vector>
 
+#include "engine/core/stream.h"
 #include "engine/graphic/iui_renderer.h"
+#include "engine/graphic/thread_param_data.h"
+
+class IRenderInterface;
+class SConstColor;
+class SFinalMaterial;
+class SGraphic;
+class SMaterial;
+class STexture;
+class SViewport;
+
+// The vertex stream the batch list draws from: position, packed colour, one coordinate pair.
+class SUiVertexStream final : public SRawVertexStream<_SUiVertex> {
+public:
+    SUiVertexStream() { SetDynamic(true); }
+    bool IsGrowing() const override { return true; }
+    int GetComponents(SVertexComponent* out) const override;
+};
+
+// One run of vertices of a buffer that shares its drawing state; last is inclusive.
+struct SGeomeBufferElemInfo {
+    uint32_t nKind;  // 0 triangle list, 1 line list
+    uint32_t nFirst;
+    uint32_t nLast;
+    uint32_t nGray;
+    uint32_t nTexture;
+};
+
+// A UI effect anchored to a buffer.
+struct SUiEffectRenderStyle {
+    float x, y;
+    uint32_t z;  // always 0
+    uint32_t nEffectID;
+};
+
+struct SGeomeBufferRenderData {
+    SVector3 Translation;
+    SVector3 Pivot;
+    SVector3 Rotation;  // degrees about x, y, z
+    uint32_t nTransformDirty = 1;
+    std::vector<_SUiVertex> Source;
+    std::vector<_SUiVertex> Transformed;
+    std::vector<SGeomeBufferElemInfo> Runs;
+    std::vector<SUiEffectRenderStyle> Effects;
+    uint32_t nStamp = 0;  // the rebuild that last drew it
+};
+
+// One draw call of the batch list.
+struct SUiBatchElement {
+    uint32_t nFirst = 0;
+    uint32_t nCount = 0;
+    uint32_t nKind = 0;
+    uint32_t nGray = 0;
+    uint32_t nTexture = SUI_NO_TEXTURE;
+    std::vector<SUiEffectRenderStyle> Effects;
+};
+
+// A transparency mask: one bit a pixel, rows of bytes, most significant bit leftmost.
+struct SUiTransparentMask {
+    int32_t nInUse = 0;
+    uint32_t nTexture = SUI_NO_TEXTURE;
+    int32_t nWidth = 0;
+    int32_t nHeight = 0;
+    int32_t nPitch = 0;
+    const uint8_t* pBits = nullptr;
+};
+
+// ---- Accumulation records: each is the command that crosses the ring, sent up to its used size.
+enum {
+    SUI_BATCH_DATA_BYTES = 48000,
+    SUI_BATCH_DATA_LIMIT = 47999,  // a vertex entry that would pass it sends the record first
+    SUI_TRANSFORM_ENTRIES = 400,
+    SUI_CLEAR_ENTRIES = 400,
+    SUI_GLYPH_BYTES = 65536,
+    SUI_GLYPH_LIMIT = 65535,
+    SUI_GLYPH_MAX_SIDE = 64,  // largest glyph side accepted for the render thread
+    SUI_MAX_BUFFER_VERTICES = 5000,
+};
+
+// Vertex entries: buffer id, kind, count n, texture, grey (five u32), then n vertices.
+struct SUiBatchDataRecord {
+    SCommandHeader h;
+    uint32_t nCount;
+    uint32_t nBytes;
+    uint8_t Payload[SUI_BATCH_DATA_BYTES];
+};
+struct SUiTransformEntry {
+    uint32_t nBufferID;
+    float afTranslation[3];
+    float afRotation[3];
+    float afPivot[3];
+};
+static_assert(sizeof(SUiTransformEntry) == 40, "transform entry is 40 bytes");
+struct SUiTransformRecord {
+    SCommandHeader h;
+    uint32_t nCount;
+    SUiTransformEntry Entries[SUI_TRANSFORM_ENTRIES];
+};
+struct SUiClearRecord {
+    SCommandHeader h;
+    uint32_t nCount;
+    uint32_t anBufferID[SUI_CLEAR_ENTRIES];
+};
+// Glyph entries: handle, x, y, width, height, byte length (six 32-bit words), then the pixels.
+struct SUiGlyphRecord {
+    SCommandHeader h;
+    uint32_t nCount;
+    uint32_t nBytes;
+    uint8_t Payload[SUI_GLYPH_BYTES];
+};
+static_assert(std::is_trivially_copyable<SUiBatchDataRecord>::value &&
+                  std::is_trivially_copyable<SUiTransformRecord>::value &&
+                  std::is_trivially_copyable<SUiClearRecord>::value && std::is_trivially_copyable<SUiGlyphRecord>::value,
+              "records cross the command ring as flat copies");
 
 class SUiRenderer final : public IUiRenderer {
 public:
-    SUiRenderer() = default;
+    enum { MASKS = 16, FONT_TEXTURE_SIDE = 1024 };
+
+    // Takes the facade's threading mode: with a render thread every state-changing call becomes
+    // a command on the facade's ring.
+    SUiRenderer();
+    // The singleton, or null. Any thread.
+    static SUiRenderer* Instance() { return s_pInstance.load(std::memory_order_acquire); }
 
     int AddRef() override { return ++m_nRef; }
     int Release() override;
     int GetRef() const override { return m_nRef; }
 
     void SetDeviceLostCallback(SUiDeviceLostFun callback) override { m_pfnDeviceLost = callback; }
-    void SetDisplaySizeCallback(SUiDisplaySizeFun callback) override { m_pfnDisplaySize = callback; }
-    int32_t CreateTexture(uint32_t handle, const char* name, int32_t flag) override { return 1; }
-    int32_t TestTransparent(uint32_t handle, int32_t x, int32_t y) override { return 0; }
+    void SetDisplaySizeCallback(SUiDisplaySizeFun callback) override;
+    int32_t CreateTexture(uint32_t handle, const char* name, int32_t flag) override;
+    int32_t TestTransparent(uint32_t handle, int32_t x, int32_t y) override;
     void Reserved7(int32_t value) override {}
-    int32_t CreateAnimRenderTarget(uint32_t handle, int32_t nodeID, const SAnimRenderData* data) override { return 1; }
+    int32_t CreateAnimRenderTarget(uint32_t handle, int32_t nodeID, const SAnimRenderData* data) override;
     void SetAnimRenderData(uint32_t handle, const SAnimRenderData* data) override {}
     void SetAnimRenderTargetVisible(uint32_t handle, int32_t flag) override {}
     void SetAnimVisibleByID(int32_t id, int32_t flag) override {}
     int32_t CreateEmptyTexture(uint32_t handle, int32_t width, int32_t height, int32_t flag) override { return 1; }
-    int32_t CreateTextureFromMemory(uint32_t handle, const void* pixels, int32_t width, int32_t height, int32_t pixelFormat) override { return 1; }
-    int32_t CreateSceneNodeHeadTexture(uint32_t handle, int32_t width, int32_t height, int32_t nodeID, int32_t kind, int32_t placement) override { return 1; }
-    int32_t CreateScenNodeInteractiveTexture(uint32_t handle, int32_t width, int32_t height, int32_t nodeID, int32_t kind) override { return 1; }
-    void DestroyAnimRenderTarget(int32_t nodeID, uint32_t handle) override {}
+    int32_t CreateTextureFromMemory(uint32_t handle, const void* pixels, int32_t width, int32_t height,
+                                    int32_t pixelFormat) override
+    {
+        return 0;
+    }
+    int32_t CreateSceneNodeHeadTexture(uint32_t handle, int32_t width, int32_t height, int32_t nodeID, int32_t kind,
+                                       int32_t placement) override
+    {
+        return 1;
+    }
+    int32_t CreateScenNodeInteractiveTexture(uint32_t handle, int32_t width, int32_t height, int32_t nodeID,
+                                             int32_t kind) override
+    {
+        return 1;
+    }
+    void DestroyAnimRenderTarget(int32_t nodeID, uint32_t handle) override { DestroyTexture(handle); }
     void DestorySceneNodeHeadTexture(int32_t nodeID, uint32_t handle) override {}
     void HideSceneNodeHeadTexture(int32_t nodeID, uint32_t handle) override {}
-    void DestroyTexture(uint32_t handle) override {}
-    void AddRenderQueue(uint32_t bufferID) override {}
-    void AddRenderEffect(uint32_t bufferID, int32_t effectID, float value1, float value2) override {}
-    void RemoveRenderEffect(uint32_t bufferID) override {}
+    void DestroyTexture(uint32_t handle) override;
+    void AddRenderQueue(uint32_t bufferID) override;
+    void AddRenderEffect(uint32_t bufferID, int32_t effectID, float value1, float value2) override;
+    void RemoveRenderEffect(uint32_t bufferID) override;
     void BeginAddRenderTargetQueue(uint32_t handle, int32_t offsetX, int32_t offsetY) override {}
-    void AddRenderTargetQueue(uint32_t handle, uint32_t bufferID) override {}
+    void AddRenderTargetQueue(uint32_t handle, uint32_t bufferID) override;
     void EndAddRenderTargetQueue(uint32_t handle) override {}
-    void ClearRenderQueue() override {}
+    void ClearRenderQueue() override;
     void GetFontTextureSize(uint32_t* size) override
     {
         if (size) *size = m_nFontTextureSide;
     }
-    void CreateFontTexture(uint32_t handle) override {}
-    int32_t DrawBatchTexToFont(uint32_t handle, const uint16_t* pixels, int32_t x, int32_t y, int32_t width, int32_t height) override { return 1; }
+    void CreateFontTexture(uint32_t handle) override;
+    int32_t DrawBatchTexToFont(uint32_t handle, const uint16_t* pixels, int32_t x, int32_t y, int32_t width,
+                               int32_t height) override;
     void Reserved30(int32_t value) override {}
-    void DoRender() override { ++m_nRenders; }
-    void AddBatchRenderData(const SUiBatchRecordHead* record) override {}
-    void ClearBatchRenderData(uint32_t bufferID) override {}
-    void DestoryGeomeBuffer(uint32_t bufferID) override {}
-    void UpdateBatchRenderVerticesTransform(uint32_t bufferID, const SVector3& translation, const SVector3& rotation, const SVector3& pivot) override {}
-    void UnprojectPoint(SVector3* point, const SVector3& translation, const SVector3& rotation, const SVector3& pivot) override {}
+    void DoRender() override;
+    void AddBatchRenderData(const SUiVertexRecord* record) override;
+    void ClearBatchRenderData(uint32_t bufferID) override;
+    void DestoryGeomeBuffer(uint32_t bufferID) override;
+    void UpdateBatchRenderVerticesTransform(uint32_t bufferID, const SVector3& translation, const SVector3& rotation,
+                                            const SVector3& pivot) override;
+    void UnprojectPoint(SVector3* point, const SVector3& translation, const SVector3& rotation,
+                        const SVector3& pivot) override;
     void Reserved37() override {}
     void StopMovie(int32_t id) override {}
     void PlayMovie(int32_t id) override {}
@@ -62,24 +202,104 @@ public:
     void AddEffectToHeadInfo(int32_t effectID, int32_t nodeID, int32_t ignored, int32_t x, int32_t y) override {}
     void ClearEffectFromHeadInfo(int32_t nodeID, int32_t ignored) override {}
     void Reserved47(int32_t value) override {}
-    void EnableAnimTextureAutoRotation(uint32_t handle, int32_t flag, float speedX, float speedY, float speedZ) override {}
+    void EnableAnimTextureAutoRotation(uint32_t handle, int32_t flag, float speedX, float speedY,
+                                       float speedZ) override
+    {
+    }
     void SetAnimTextureSceneNodeRot(uint32_t handle, int32_t flag, float angleX, float angleY, float angleZ) override {}
-    void ChangeAnimTextureSceneNodeRot(uint32_t handle, int32_t flag, float angleX, float angleY, float angleZ, float duration) override {}
+    void ChangeAnimTextureSceneNodeRot(uint32_t handle, int32_t flag, float angleX, float angleY, float angleZ,
+                                       float duration) override
+    {
+    }
 
-    uint32_t GetRenderCount() const { return m_nRenders; }
+    // ---- Engine thread: the facade's frame ----
+    // Draws the batch list over the frame with an orthographic mapping of the viewport's pixels.
+    void RenderFrame(IRenderInterface* render, SViewport* viewport);
+    void RenderInteractive(IRenderInterface* render, SViewport* viewport) {}
+    void UpdateHeadInfo(float elapsed) {}
+
+    // ---- Workers: render thread with a render thread, else inline ----
+    int32_t DoCreateTexture(uint32_t handle, const char* name);
+    void DoDestroyTexture(uint32_t handle);
+    void DoAddRenderQueue(uint32_t bufferID);
+    void DoClearRenderQueue();
+    void DoAddRenderEffect(uint32_t bufferID, int32_t effectID, float x, float y);
+    void DoRemoveRenderEffect(uint32_t bufferID);
+    void DoAddBatchRenderData(uint32_t bufferID, uint32_t kind, const _SUiVertex* vertices, uint32_t count,
+                              uint32_t texture, uint32_t gray);
+    void DoClearBatchRenderData(uint32_t bufferID);
+    void DoDestoryGeomeBuffer(uint32_t bufferID);
+    void DoUpdateTransform(uint32_t bufferID, const SVector3& translation, const SVector3& rotation,
+                           const SVector3& pivot);
+    int32_t DoCreateFontTexture(uint32_t handle);
+    // Pixels are read unaligned (they may lie in a ring record).
+    int32_t DoDrawTexToFont(uint32_t handle, const void* pixels, int32_t x, int32_t y, int32_t width, int32_t height);
+    // Rebuilds the batch list when anything drawn by the last rebuild, or the queue, changed.
+    void DoRebuild();
+
+    // ---- What tests and the frame read (render thread) ----
+    const std::vector<SUiBatchElement>& GetBatches() const { return m_Batches; }
+    const SUiVertexStream& GetCurrentStream() const { return m_Streams[m_nCurrentStream]; }
+    const SGeomeBufferRenderData* FindBuffer(uint32_t bufferID) const;
+    SMaterial* FindTexture(uint32_t handle) const;
+    bool IsDirty() const { return m_bDirty; }
+    uint32_t GetRebuildStamp() const { return m_nStamp; }
     int32_t IsHeadInfoVisible() const { return m_nHeadInfoVisible; }
+    bool IsMultiThread() const { return m_bMultiThread; }
 
 private:
-    ~SUiRenderer() = default;
+    ~SUiRenderer();
+
+    SGeomeBufferRenderData& GetOrCreateBuffer(uint32_t bufferID, bool* existed);
+    bool InUse(const SGeomeBufferRenderData& b) const { return b.nStamp == m_nStamp; }
+    void DrawBatches(IRenderInterface* render);
+    SMaterial* GetLineMaterial();
+
+    // Main thread, with a render thread: send a record and empty it.
+    void FlushBatchData();
+    void FlushTransforms();
+    void FlushClears();
+    void FlushGlyphs();
+    // Clears, vertex blocks, then transforms: the order the render thread must apply them in.
+    void FlushGeometry();
+
+    static std::atomic<SUiRenderer*> s_pInstance;
 
     int m_nRef = 0;
+    SUiTransparentMask m_Masks[MASKS];
+    uint32_t m_nFontTextureSide = FONT_TEXTURE_SIDE;
+    int32_t m_nHeadInfoVisible = 1;
     SUiDeviceLostFun m_pfnDeviceLost = nullptr;
     SUiDisplaySizeFun m_pfnDisplaySize = nullptr;
-    uint32_t m_nFontTextureSide = 1024;
-    int32_t m_nHeadInfoVisible = 1;
-    uint32_t m_nRenders = 0;
+    // The facade (null without one); with its render thread every call becomes a command.
+    SGraphic* m_pGraphic = nullptr;
+    bool m_bMultiThread = false;
+
+    std::map<uint32_t, SGeomeBufferRenderData> m_Buffers;
+    std::vector<uint32_t> m_Queue;
+    std::vector<SUiBatchElement> m_Batches;
+    uint32_t m_nStamp = 0;
+    bool m_bDirty = false;
+    SUiVertexStream m_Streams[2];
+    uint32_t m_nCurrentStream = 0;
+
+    // Handle to material; one reference held per entry.
+    std::unordered_map<uint32_t, SMaterial*> m_Textures;
+    SFinalMaterial* m_pLineMaterial = nullptr;
+    SConstColor* m_pLineColor = nullptr;
+
+    SUiBatchDataRecord m_BatchData;
+    SUiTransformRecord m_Transforms;
+    SUiClearRecord m_Clears;
+    SUiGlyphRecord m_Glyphs;
 };
 
-// A new renderer holding one reference (the facade's); the facade's GetUiRenderer calls it once
-// registered.
+// The matrix a buffer's vertices are moved by: rotation (degrees about x, y, z, z acting first)
+// about the pivot, then the translation; row vectors.
+SMatrix4 SUiBufferMatrix(const SVector3& translation, const SVector3& rotation, const SVector3& pivot);
+// Copies count vertices from src to dst with their positions moved by m.
+void SUiTransformVertices(const SMatrix4& m, const _SUiVertex* src, _SUiVertex* dst, size_t count);
+
+// A new renderer holding one reference (the facade's); also registers the renderer's frame entry
+// points with the facade. The facade's GetUiRenderer calls it once registered.
 IUiRenderer* SCreateUiRendererObject();

@@ -33,6 +33,7 @@ SUiRendererCreator s_pfnUiRendererCreator = nullptr;
 IAudioSystem* s_pAudio = nullptr;
 const SAudioEngineHooks* s_pAudioHooks = nullptr;
 IUiRenderer* s_pUiRenderer = nullptr;
+const SUiRendererEngineHooks* s_pUiHooks = nullptr;
 
 constexpr uint32_t MAIN_RENDER_FLAGS = 0x0111117F;
 constexpr uint32_t RENDER_FLAG_FOG = 0x00010000;
@@ -173,6 +174,7 @@ void SSetAudioSystemCreator(SAudioSystemCreator creator) { s_pfnAudioCreator = c
 void SSetAudioEngineHooks(const SAudioEngineHooks* hooks) { s_pAudioHooks = hooks; }
 
 void SSetUiRendererCreator(SUiRendererCreator creator) { s_pfnUiRendererCreator = creator; }
+void SSetUiRendererEngineHooks(const SUiRendererEngineHooks* hooks) { s_pUiHooks = hooks; }
 
 IGraphic* SCreateGraphic(SOutput* log)
 {
@@ -553,6 +555,7 @@ void SGraphic::UpdateFrame(uint32_t now)
     // Image units, the post-render blur, the UI renderer, removed nodes and UI effects join here
     // as those parts are linked in.
     ApplyPendingMapSwitch();
+    if (s_pUiRenderer && s_pUiHooks && s_pUiHooks->pfnUpdateHeadInfo) s_pUiHooks->pfnUpdateHeadInfo(m_fScaledTime);
     FinishRemovedNodes(m_fSceneTime);
     SCamera* camera = GetMainCamera();
     if (camera) camera->Tick(m_fSceneTime);
@@ -605,6 +608,12 @@ void SGraphic::Render(float sceneTime)
         render->SetTransform(2, pass->m_Camera.GetProjectionMatrix());
         slot.pScene->Collect(pass->m_Camera);
         slot.pScene->Render(render, pass);
+    }
+    // The UI over the scene: interactive texts first (the post-render chain's part), then the frame.
+    if (s_pUiRenderer && s_pUiHooks && m_pMainViewport) {
+        SViewport* ui = pass ? pass : m_pMainViewport;
+        if (s_pUiHooks->pfnRenderInteractive) s_pUiHooks->pfnRenderInteractive(render, ui);
+        if (s_pUiHooks->pfnRenderFrame) s_pUiHooks->pfnRenderFrame(render, m_pMainViewport);
     }
     m_pAdapter->EndRender(render);
     if (m_nRenderRequested.load(std::memory_order_acquire)) m_pAdapter->Present(m_ViewportDesc);

@@ -1,6 +1,7 @@
 // IUiRenderer: the engine's renderer of the user interface, driven by the UI toolkit's bridge.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "engine/core/math.h"
@@ -19,19 +20,35 @@ struct _SUiVertex {
 };
 static_assert(sizeof(_SUiVertex) == 24, "UI vertex is 24 bytes");
 
-// Head of a vertex record handed to AddBatchRenderData: five words, the third the vertex count,
-// then that many _SUiVertex.
-struct SUiBatchRecordHead {
-    uint32_t nWords[5];
+// The vertex record the UI hands to AddBatchRenderData: up to 64 vertices of one geometry buffer
+// with their primitive kind (0 triangle list, 1 line list), texture handle and grey flag.
+struct SUiVertexRecord {
+    enum { MAX_VERTICES = 64 };
+    uint32_t nReserved;
+    uint32_t nBufferID;
+    uint32_t nKind;
+    _SUiVertex Vertices[MAX_VERTICES];
+    uint32_t nCount;  // 0 to 64; 0 is ignored
+    uint32_t nTexture;
+    uint32_t nGray;
 };
+static_assert(sizeof(SUiVertexRecord) == 1560, "vertex record is 1560 bytes");
+
+// Texture handle that names no texture.
+constexpr uint32_t SUI_NO_TEXTURE = 0xFFFFFFFFu;
 
 typedef void (*SUiDeviceLostFun)();
 typedef void (*SUiDisplaySizeFun)(uint32_t width, uint32_t height);
 
-// Texture handles and geometry-buffer ids are 32-bit serials that the caller draws from a handle
-// table (engine/graphic/handle_table.h), never truncated addresses. Main thread only.
+// Texture handles and geometry-buffer ids are 32-bit serials that the renderer hands out
+// (NewTextureHandle, NewGeomeBufferID), never truncated addresses. Main thread only, except where
+// stated.
 class IUiRenderer : public IZenvor {
 public:
+    // Any thread: a serial never handed out before in this process; never 0 nor all ones.
+    virtual uint32_t NewTextureHandle() { return NextSerial(); }
+    virtual uint32_t NewGeomeBufferID() { return NextSerial(); }
+
     virtual void SetDeviceLostCallback(SUiDeviceLostFun callback) = 0;
     virtual void SetDisplaySizeCallback(SUiDisplaySizeFun callback) = 0;
     virtual int32_t CreateTexture(uint32_t handle, const char* name, int32_t flag) = 0;
@@ -65,7 +82,7 @@ public:
                                        int32_t height) = 0;
     virtual void Reserved30(int32_t value) = 0;
     virtual void DoRender() = 0;
-    virtual void AddBatchRenderData(const SUiBatchRecordHead* record) = 0;
+    virtual void AddBatchRenderData(const SUiVertexRecord* record) = 0;
     virtual void ClearBatchRenderData(uint32_t bufferID) = 0;
     virtual void DestoryGeomeBuffer(uint32_t bufferID) = 0;
     virtual void UpdateBatchRenderVerticesTransform(uint32_t bufferID, const SVector3& translation,
@@ -92,9 +109,33 @@ public:
 
 protected:
     ~IUiRenderer() = default;
+
+private:
+    static uint32_t NextSerial()
+    {
+        static std::atomic<uint32_t> s_nNext{0};
+        uint32_t id;
+        do {
+            id = s_nNext.fetch_add(1, std::memory_order_relaxed) + 1;
+        } while (id == 0 || id == SUI_NO_TEXTURE);
+        return id;
+    }
 };
 
 // The creator the facade's GetUiRenderer calls after Init for its singleton (one reference, the
 // facade's); until one is registered GetUiRenderer answers null. Set before the facade is used.
 typedef IUiRenderer* (*SUiRendererCreator)();
 void SSetUiRendererCreator(SUiRendererCreator creator);
+
+class IRenderInterface;
+class SViewport;
+
+// The engine-thread entry points of the UI renderer that the facade's frame calls while a UI
+// renderer exists: the frame draw after the scene, the interactive-texture draw of the post-render
+// chain and the once-a-frame head-info update. Registered by the renderer's creator; null = none.
+struct SUiRendererEngineHooks {
+    void (*pfnRenderFrame)(IRenderInterface* render, SViewport* viewport);
+    void (*pfnRenderInteractive)(IRenderInterface* render, SViewport* viewport);
+    void (*pfnUpdateHeadInfo)(float elapsed);
+};
+void SSetUiRendererEngineHooks(const SUiRendererEngineHooks* hooks);

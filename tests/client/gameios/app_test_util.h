@@ -217,7 +217,7 @@ public:
     int32_t DrawBatchTexToFont(uint32_t handle, const uint16_t* pixels, int32_t x, int32_t y, int32_t width, int32_t height) override { return 0; }
     void Reserved30(int32_t value) override { }
     void DoRender() override { }
-    void AddBatchRenderData(const SUiBatchRecordHead* record) override { }
+    void AddBatchRenderData(const SUiVertexRecord* record) override { }
     void ClearBatchRenderData(uint32_t bufferID) override { }
     void DestoryGeomeBuffer(uint32_t bufferID) override { }
     void UpdateBatchRenderVerticesTransform(uint32_t bufferID, const SVector3& translation, const SVector3& rotation, const SVector3& pivot) override { }

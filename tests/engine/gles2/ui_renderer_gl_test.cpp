@@ -1,0 +1,150 @@
+// The UI renderer end to end on Mesa: the facade runs its render thread, the UI calls travel
+// through the command ring, and the quads show in the presented frame.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <future>
+#include <thread>
+
+#include "engine/gles2/ui_renderer.h"
+#include "engine/graphic/graphic.h"
+#include "engine/graphic/texture.h"
+#include "system/time.h"
+#include "tests/engine/gles2/gles2_fixture.h"
+#include "tests/support/engine_fixture.h"
+
+namespace {
+
+using gles2test::AdapterFixture;
+using gles2test::Near;
+
+// Two triangles covering the screen rectangle [x0, x1) x [y0, y1) with texture coordinates
+// [u0, u1] x [v0, v1].
+SUiVertexRecord UiGlQuad(uint32_t buffer, uint32_t texture, float x0, float y0, float x1, float y1, float u0 = 0,
+                         float v0 = 0, float u1 = 1, float v1 = 1)
+{
+    SUiVertexRecord r;
+    memset(&r, 0, sizeof(r));
+    r.nBufferID = buffer;
+    r.nTexture = texture;
+    r.nCount = 6;
+    const _SUiVertex a{x0, y0, 0, 0xFFFFFFFFu, u0, v0}, b{x1, y0, 0, 0xFFFFFFFFu, u1, v0};
+    const _SUiVertex c{x0, y1, 0, 0xFFFFFFFFu, u0, v1}, d{x1, y1, 0, 0xFFFFFFFFu, u1, v1};
+    const _SUiVertex quad[6] = {a, b, c, b, d, c};
+    memcpy(r.Vertices, quad, sizeof(quad));
+    return r;
+}
+
+class UiRendererGlTest : public AdapterFixture {
+protected:
+    void SetUp() override
+    {
+        m_bInit = false;
+        AdapterFixture::SetUp();
+        // The facade makes its own adapter.
+        m_pAdapter->Release();
+        m_pAdapter = nullptr;
+        SSetAdapterCreator(&SCreateOpenGLES2Adapter);
+        SSetUiRendererCreator(&SCreateUiRendererObject);
+        SSetTestMilliSecondes(1000);
+    }
+    void TearDown() override
+    {
+        SClearTestMilliSecondes();
+        SSetUiRendererCreator(nullptr);
+        SSetAdapterCreator(nullptr);
+        AdapterFixture::TearDown();
+    }
+    // Runs Init on a render thread, then the UI calls here on the game thread, then `frames`
+    // engine frames on the render thread.
+    void RunFacade(const std::function<void(IUiRenderer*)>& calls, int frames)
+    {
+        IGraphic* graphic = SCreateGraphic(&m_Log);
+        ASSERT_NE(graphic, nullptr);
+        std::promise<bool> initialised;
+        std::promise<void> go;
+        std::shared_future<void> started = go.get_future().share();
+        std::thread render([&] {
+            SGraphicInitParam p;
+            p.pRenderView = &m_View;
+            p.nWidth = 960;
+            p.nHeight = 640;
+            p.nMultiThread = 1;
+            const bool ok = graphic->Init(p);
+            initialised.set_value(ok);
+            started.wait();
+            for (int i = 0; ok && i < frames; ++i) {
+                SAdvanceTestMilliSecondes(SGraphic::FRAME_GAP_MS);
+                graphic->Update();
+            }
+            // The context leaves this thread so that the facade's teardown can take it.
+            plat::EaglContext::SetCurrent(nullptr);
+        });
+        const bool ok = initialised.get_future().get();
+        IUiRenderer* ui = ok ? graphic->GetUiRenderer() : nullptr;
+        if (ui) calls(ui);
+        go.set_value();
+        render.join();
+        if (ui) ui->Release();
+        graphic->Release();
+        ASSERT_TRUE(ok) << m_Log.GetString();
+        ASSERT_NE(ui, nullptr);
+    }
+};
+
+TEST_F(UiRendererGlTest, AQueuedQuadShowsItsTextureWithinTwoEngineFrames)
+{
+    STexture* red = new STexture;
+    red->SetName("ui_red");
+    red->m_nWidth = red->m_nHeight = 2;
+    red->m_nPixelFormat = 1;
+    STextureData level;
+    level.width = level.height = 2;
+    for (int i = 0; i < 4; ++i) level.bytes.insert(level.bytes.end(), {0xFF, 0x00, 0x00, 0xFF});
+    red->m_Mips.push_back(level);
+    ASSERT_TRUE(znvtest::SaveResource(red));
+    red->Release();
+
+    RunFacade(
+        [](IUiRenderer* ui) {
+            const uint32_t texture = ui->NewTextureHandle(), buffer = ui->NewGeomeBufferID();
+            EXPECT_EQ(ui->CreateTexture(texture, "ui_red.STexture", 0), 1);
+            const SUiVertexRecord quad = UiGlQuad(buffer, texture, 100, 100, 300, 200);
+            ui->AddBatchRenderData(&quad);
+            ui->ClearRenderQueue();
+            ui->AddRenderQueue(buffer);
+            ui->DoRender();
+        },
+        2);
+    const plat::Frame frame = m_View.Layer().LatestFrame();
+    ASSERT_EQ(frame.width, 960);
+    EXPECT_TRUE(Near(frame.PixelRGBA(200, 150), 255, 0, 0)) << std::hex << frame.PixelRGBA(200, 150) << "\n"
+                                                             << m_Log.GetString();
+    EXPECT_TRUE(Near(frame.PixelRGBA(105, 105), 255, 0, 0));
+    EXPECT_TRUE(Near(frame.PixelRGBA(50, 150), 0, 0, 0));
+    EXPECT_TRUE(Near(frame.PixelRGBA(350, 150), 0, 0, 0));
+    EXPECT_TRUE(Near(frame.PixelRGBA(200, 250), 0, 0, 0));
+}
+
+TEST_F(UiRendererGlTest, AGlyphWrittenIntoAPageShowsThroughAQuad)
+{
+    RunFacade(
+        [](IUiRenderer* ui) {
+            const uint32_t page = ui->NewTextureHandle(), buffer = ui->NewGeomeBufferID();
+            ui->CreateFontTexture(page);
+            std::vector<uint16_t> glyph(16 * 16, 0xFFFF);  // full luminance and alpha
+            EXPECT_EQ(ui->DrawBatchTexToFont(page, glyph.data(), 0, 0, 16, 16), 1);
+            // The quad shows texels [0, 32): the glyph fills its top-left quarter.
+            const SUiVertexRecord quad = UiGlQuad(buffer, page, 400, 300, 528, 428, 0, 0, 32.0f / 1024, 32.0f / 1024);
+            ui->AddBatchRenderData(&quad);
+            ui->AddRenderQueue(buffer);
+            ui->DoRender();
+        },
+        2);
+    const plat::Frame frame = m_View.Layer().LatestFrame();
+    EXPECT_TRUE(Near(frame.PixelRGBA(430, 330), 255, 255, 255)) << std::hex << frame.PixelRGBA(430, 330) << "\n"
+                                                                << m_Log.GetString();
+    EXPECT_TRUE(Near(frame.PixelRGBA(500, 400), 0, 0, 0)) << std::hex << frame.PixelRGBA(500, 400);
+}
+
+}  // namespace
