@@ -87,6 +87,8 @@ public:
 class Renderer {
 public:
     virtual ~Renderer() {}
+    // The surface over the display, owned by the renderer.
+    virtual RenderingRoot& getDefaultRenderingRoot() = 0;
     virtual uint getMaxTextureSize() const = 0;
     virtual Texture& createFontTexture() = 0;
     virtual GeometryBuffer& createGeometryBuffer() = 0;

@@ -17,6 +17,7 @@ namespace ZGUI {
 class Font;
 class ImageCodec;
 class Logger;
+class RenderedStringParser;
 class Renderer;
 class ResourceProvider;
 class ScriptModule;
@@ -62,6 +63,8 @@ public:
     Window* getModalTarget() const { return d_modalTarget; }
     void setModalTarget(Window* target) { d_modalTarget = target; }
     Tooltip* getDefaultTooltip() const { return d_defaultTooltip; }
+    // Never set: windows fall back to their own parsers.
+    RenderedStringParser* getDefaultRenderedStringParser() const { return d_defaultStringParser; }
     void setDefaultTooltip(Tooltip* tooltip);
     void signalRedraw() { d_redrawRequested = true; }
     bool isRedrawRequested() const { return d_redrawRequested; }
@@ -72,6 +75,14 @@ public:
     // False (and nothing happens) without a visible GUI sheet. Windows and automatic actions
     // get at most 0.066 s; timers and the time sum get the whole step.
     bool injectTimePulse(float timeElapsed);
+    // Redraws what was invalidated, then frees the windows destroyed during the frame.
+    void renderGUI();
+    // A forced full frame; endGUIFrame ends it.
+    void renderGUIFrame();
+    void endGUIFrame();
+    void forceUpdateGUI() { d_forceUpdateRequested = true; }
+    // After the graphics device was lost.
+    void invalidateGUISheet();
     float getCurTimeElapsed() const { return d_curTimeElapsed; }
     void registerTimerWindow(Window* window) { d_timerWindows[window] = true; }
     void unregisterTimerWindow(Window* window);
@@ -220,6 +231,7 @@ private:
     Window* d_guiSheet;
     Window* d_modalTarget;
     Tooltip* d_defaultTooltip;
+    RenderedStringParser* d_defaultStringParser;
     Font* d_defaultFont;
     std::map<Window*, bool> d_timerWindows;
     std::map<Window*, uint> d_autoActionWindows;
@@ -247,6 +259,7 @@ private:
     std::vector<String> d_shieldingWindowList;
     Window* d_menuWindow;
     float d_mouseMoveScaling;
+    bool d_forceUpdateRequested;
     ClickTracker d_mouseClickTrackers[5];
     ClickTracker d_keyClickTrackers[255];
     JoystickPart d_partSummary[4];

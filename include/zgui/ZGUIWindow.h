@@ -5,10 +5,14 @@
 
 #include "zgui/ZGUIEventArgs.h"
 #include "zgui/ZGUIEventSet.h"
+#include "zgui/ZGUIPropertyHelper.h"
 #include "zgui/ZGUIPropertySet.h"
+#include "zgui/ZGUIRenderedString.h"
 #include "zgui/ZGUIUDim.h"
 
 #include <map>
+#include <memory>
+#include <tuple>
 #include <vector>
 
 namespace ZGUI {
@@ -16,6 +20,14 @@ namespace ZGUI {
 class GeometryBuffer;
 class WindowRenderer;
 class Font;
+class RenderedStringParser;
+class RenderingSurface;
+class RenderingWindow;
+struct RenderingContext;
+
+// Per-window values of look-defined properties, keyed by the property object.
+template <typename T>
+using PropertyValueMap = std::map<const Property*, T>;
 
 enum HorizontalAlignment { HA_LEFT = 0, HA_CENTRE = 1, HA_RIGHT = 2 };
 enum VerticalAlignment { VA_TOP = 0, VA_CENTRE = 1, VA_BOTTOM = 2 };
@@ -74,7 +86,29 @@ public:
 
     // ---- text ---------------------------------------------------------------------------
     virtual const String& getText() const { return d_text; }
+    const String& getTextVisual() const { return getText(); }
     virtual void setText(const String& text);
+    // Null: nothing.
+    virtual void setText(const char* utf8_text);
+    // From the local code page; null: nothing.
+    virtual void setAnsiText(const char* text);
+    virtual const char* getAnsiText() const { return getText().toAnsi(); }
+    void insertText(const String& text, size_t position);
+    void appendText(const String& text);
+    // Null means the System's default font.
+    void setFont(Font* font);
+    // An empty name means no font of its own.
+    void setFont(const String& name);
+    Font* getFont(bool useDefault = true) const;
+    void setFontSize(uint8_t size);
+    uint8_t getFontSize() const { return d_fontSize; }
+    // Out of range 0..3: logged and GT_Normal stored.
+    void setGlyphType(int type);
+    int getGlyphType() const;
+    void setTextParsingEnabled(bool setting);
+    // Parsed again only after the text, font, size, glyph type or parsing changed.
+    const RenderedString& getRenderedString() const;
+    virtual RenderedStringParser& getRenderedStringParser() const;
 
     // ---- tree ---------------------------------------------------------------------------
     virtual void initialiseComponents() {}
@@ -179,12 +213,51 @@ public:
     bool getModalState() const;
     bool isTopOfZOrder() const;
 
-    // ---- drawing requests (the drawing itself comes with the renderer side) ------------
+    // ---- drawing -------------------------------------------------------------------------
     void invalidate(bool recursive = false);
     void requestRedraw() const;
     bool needsRedraw() const { return d_needsRedraw; }
     GeometryBuffer* getGeometryBuffer() const { return d_geometry; }
     GeometryBuffer* getGeometryBufferAfter() const { return d_geometryAfter; }
+    // Draws the window and its subtree; only invalidated windows refill their buffers.
+    void render(bool prepareOnly = false);
+    virtual void drawSelf(bool prepareOnly);
+    virtual void endDrawSelf() { d_needsRedraw = false; }
+    virtual void populateGeometryBuffer() {}
+    virtual bool populateGeometryBufferAfter() { return false; }
+
+    // ---- rendering surfaces ----------------------------------------------------------------
+    void setUsingAutoRenderingSurface(bool setting);
+    // The window's own surface, or null.
+    RenderingSurface* getRenderingSurface() const;
+    // The own surface, else the nearest ancestor's, else the display root; null without renderer.
+    RenderingSurface* getTargetRenderingSurface() const;
+    void invalidateRenderingSurface() {}
+    virtual void getRenderingContext_impl(RenderingContext& ctx) const;
+
+    // ---- window renderer and looks ----------------------------------------------------------
+    void setWindowRenderer(const String& name);
+    WindowRenderer* getWindowRenderer() const { return d_windowRenderer; }
+    const String& getWindowRendererName() const;
+    virtual bool validateWindowRenderer(const String&) const { return true; }
+    virtual void setLookNFeel(const String& look);
+    virtual void setLookNFeelAfter(const String& look);
+    const String& getLookNFeelAfter() const { return d_lookNameAfter; }
+
+    // ---- typed values of look-defined properties ------------------------------------------
+    // Null until the first value of that type is stored.
+    template <typename T>
+    PropertyValueMap<T>* getValueMap() const {
+        return std::get<std::unique_ptr<PropertyValueMap<T>>>(d_valueMaps).get();
+    }
+    template <typename T>
+    PropertyValueMap<T>& valueMap() {
+        std::unique_ptr<PropertyValueMap<T>>& m = std::get<std::unique_ptr<PropertyValueMap<T>>>(d_valueMaps);
+        if (!m) m.reset(new PropertyValueMap<T>());
+        return *m;
+    }
+    // Copies every map of `source` into this window's, replacing equal keys.
+    void copyPropertyValuesFrom(const Window& source);
 
     // ---- area and geometry --------------------------------------------------------------
     const URect& getArea() const { return d_area; }
@@ -287,6 +360,12 @@ public:
     virtual void onVerticalAlignmentChanged(WindowEventArgs& e);
     virtual void onHorizontalAlignmentChanged(WindowEventArgs& e);
     virtual void onRotated(WindowEventArgs& e);
+    virtual void onFontChanged(WindowEventArgs& e);
+    virtual void onFontSizeChanged(WindowEventArgs& e);
+    virtual void onTextParsingChanged(WindowEventArgs&) {}
+    virtual void onGlyphTypeChanged(WindowEventArgs& e);
+    virtual void onWindowRendererAttached(WindowEventArgs& e);
+    virtual void onWindowRendererDetached(WindowEventArgs& e);
     virtual void onNonClientChanged(WindowEventArgs& e) {}
     virtual void onCaptureGained(WindowEventArgs& e);
     virtual void onCaptureLost(WindowEventArgs& e);
@@ -369,7 +448,7 @@ public:
 
     // True when `name` is this class or one of its bases.
     bool testClassName(const String& class_name) const { return testClassName_impl(class_name); }
-    virtual void performChildWindowLayout() {}
+    virtual void performChildWindowLayout();
 
 protected:
     virtual bool testClassName_impl(const String& class_name) const { return class_name == "Window"; }
@@ -398,7 +477,12 @@ protected:
             d_flags &= ~(1u << f);
         }
     }
-    void setParent(Window* parent) { d_parent = parent; }
+    void setParent(Window* parent);
+    // Moves the rendering windows of the subtree that belong to no nearer surface onto `to`.
+    void transferChildSurfaces(RenderingSurface& to);
+    uint valueStoreMemoryUsage() const;
+    // Places the window's UI effects again after its screen area changed.
+    void refreshUIEffectPlacement();
     void addWindowToDrawList(Window& wnd, bool atBack);
     void removeWindowFromDrawList(const Window& wnd);
     // The draw order changed: the next frame resubmits every buffer.
@@ -444,6 +528,17 @@ protected:
     int d_glyphType;
     uint d_flags;
     mutable uint d_actionFlags;
+    RenderingWindow* d_surface;
+    mutable RenderedString d_renderedString;
+    mutable bool d_renderedStringValid;
+    std::tuple<std::unique_ptr<PropertyValueMap<int>>, std::unique_ptr<PropertyValueMap<uint>>,
+               std::unique_ptr<PropertyValueMap<float>>, std::unique_ptr<PropertyValueMap<String>>,
+               std::unique_ptr<PropertyValueMap<bool>>, std::unique_ptr<PropertyValueMap<colour>>,
+               std::unique_ptr<PropertyValueMap<Vector2>>, std::unique_ptr<PropertyValueMap<Vector3>>,
+               std::unique_ptr<PropertyValueMap<UDim>>, std::unique_ptr<PropertyValueMap<UVector2>>,
+               std::unique_ptr<PropertyValueMap<URect>>, std::unique_ptr<PropertyValueMap<ImageHashId>>,
+               std::unique_ptr<PropertyValueMap<ColourRect>>>
+        d_valueMaps;
 
     // Mouse button auto-repeat, made on first need.
     struct RepeatRecord {

@@ -5,6 +5,7 @@ namespace zgui_test {
 
 ZGUI::GeometryBuffer& RecordingRenderer::createGeometryBuffer() {
     d_buffers.emplace_back(new RecordingGeometryBuffer());
+    d_buffers.back()->d_drawLog = &d_drawLog;
     ++d_buffersCreated;
     return *d_buffers.back();
 }
@@ -14,6 +15,21 @@ void RecordingRenderer::destroyGeometryBuffer(const ZGUI::GeometryBuffer& buffer
         if (it->get() == &buffer) {
             d_buffers.erase(it);
             ++d_buffersDestroyed;
+            return;
+        }
+    }
+}
+
+ZGUI::TextureTarget* RecordingRenderer::createTextureTarget() {
+    if (!d_textureTargets) return nullptr;
+    d_targets.emplace_back(new RecordingTextureTarget());
+    return d_targets.back().get();
+}
+
+void RecordingRenderer::destroyTextureTarget(ZGUI::TextureTarget* target) {
+    for (auto it = d_targets.begin(); it != d_targets.end(); ++it) {
+        if (it->get() == target) {
+            d_targets.erase(it);
             return;
         }
     }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "zgui/ZGUIRenderer.h"
+#include "zgui/ZGUIRenderingSurface.h"
+#include "zgui/ZGUIResHook.h"
 
 #include <memory>
 #include <string>
@@ -48,7 +50,10 @@ public:
         bool line;
     };
 
-    void draw() override { ++d_drawCount; }
+    void draw() override {
+        ++d_drawCount;
+        if (d_drawLog) d_drawLog->push_back(this);
+    }
     bool setTranslation(const ZGUI::Vector3& v) override { return store(d_translation, v); }
     ZGUI::Vector3 getTranslation() const override { return d_translation; }
     bool setRotation(const ZGUI::Vector3& r) override { return store(d_rotation, r); }
@@ -65,6 +70,8 @@ public:
     void reset() override {
         ++d_resetCount;
         d_batches.clear();
+        d_images.clear();
+        d_hook.clear();
         d_texture = nullptr;
         d_clipped = false;
     }
@@ -74,16 +81,22 @@ public:
     void setDrawTranslation(const ZGUI::Vector3& v) override { d_drawTranslation = v; }
     ZGUI::Vector3 getDrawTranslation() const override { return d_drawTranslation; }
     int addUIEffect(int, float, float) override { return 1; }
-    void addImage(const ZGUI::Image* image) override { d_images.push_back(image); }
+    void addImage(const ZGUI::Image* image) override {
+        d_images.push_back(image);
+        d_hook.addImage(image);
+    }
     ZGUI::uint getMemoryUsage() const override { return ZGUI::uint(sizeof(*this)); }
     void updateTransform() override {
+        ++d_refreshCount;
         if (d_transformDirty) ++d_transformUpdates;
         d_transformDirty = false;
     }
     void clipped() override { d_clipped = true; }
 
     std::vector<Batch> d_batches;
+    // Every image recorded since the last reset, glyph or not.
     std::vector<const ZGUI::Image*> d_images;
+    ZGUI::ResHook d_hook;
     ZGUI::Texture* d_texture = nullptr;
     ZGUI::Rect d_clip;
     ZGUI::Vector3 d_translation, d_rotation, d_pivot, d_drawTranslation;
@@ -95,6 +108,9 @@ public:
     int d_clearEffectsCount = 0;
     int d_detachCount = 0;
     int d_transformUpdates = 0;
+    int d_refreshCount = 0;
+    // The renderer's log of buffer draws, in order.
+    std::vector<const RecordingGeometryBuffer*>* d_drawLog = nullptr;
 
 private:
     bool store(ZGUI::Vector3& field, const ZGUI::Vector3& v) {
@@ -105,16 +121,52 @@ private:
     }
 };
 
+// Counts what is asked of it; a queue draw draws every buffer of the queue.
+class RecordingRenderTarget : public ZGUI::RenderTarget {
+public:
+    void draw(const ZGUI::RenderQueue& queue) override {
+        ++d_queueDraws;
+        queue.draw();
+    }
+    void updateTransforms(const ZGUI::RenderQueue& queue) override { queue.refresh(); }
+    bool isImageryCache() const override { return false; }
+    void activate() override { ++d_activations; }
+    void deactivate() override {}
+
+    int d_queueDraws = 0;
+    int d_activations = 0;
+};
+
+class RecordingTextureTarget : public ZGUI::TextureTarget {
+public:
+    void draw(const ZGUI::RenderQueue& queue) override { queue.draw(); }
+    void updateTransforms(const ZGUI::RenderQueue& queue) override { queue.refresh(); }
+    bool isImageryCache() const override { return true; }
+    void activate() override {}
+    void deactivate() override {}
+    void clear() override { ++d_clears; }
+    ZGUI::Texture& getTexture() const override { return d_texture; }
+    void declareRenderSize(const ZGUI::Size& sz) override { d_texture.d_size = sz; }
+    bool isRenderingInverted() const override { return d_inverted; }
+
+    mutable RecordingTexture d_texture;
+    bool d_inverted = false;
+    int d_clears = 0;
+};
+
 class RecordingRenderer : public ZGUI::Renderer {
 public:
-    RecordingRenderer() : d_displaySize(1024, 768), d_dpi(72, 72) {}
+    RecordingRenderer() : d_displaySize(1024, 768), d_dpi(72, 72), d_root(d_rootTarget) {}
+
+    ZGUI::RenderingRoot& getDefaultRenderingRoot() override { return d_root; }
 
     ZGUI::uint getMaxTextureSize() const override { return d_maxTextureSize; }
     ZGUI::Texture& createFontTexture() override { return addTexture(); }
     ZGUI::GeometryBuffer& createGeometryBuffer() override;
     void destroyGeometryBuffer(const ZGUI::GeometryBuffer& buffer) override;
-    ZGUI::TextureTarget* createTextureTarget() override { return nullptr; }
-    void destroyTextureTarget(ZGUI::TextureTarget*) override {}
+    // Null unless d_textureTargets is set.
+    ZGUI::TextureTarget* createTextureTarget() override;
+    void destroyTextureTarget(ZGUI::TextureTarget* target) override;
     ZGUI::Texture& createTexture(int) override { return addTexture(); }
     ZGUI::Texture& createTexture(const ZGUI::String& filename, const ZGUI::String& group, bool) override {
         RecordingTexture& t = addTexture();
@@ -153,6 +205,11 @@ public:
     int d_beginCount = 0;
     int d_endCount = 0;
     int d_forceUpdateCount = 0;
+    bool d_textureTargets = false;
+    // Every buffer draw, in order.
+    std::vector<const RecordingGeometryBuffer*> d_drawLog;
+    std::vector<std::unique_ptr<RecordingTextureTarget>> d_targets;
+    RecordingRenderTarget d_rootTarget;
 
 private:
     RecordingTexture& addTexture();
@@ -161,6 +218,7 @@ private:
     ZGUI::Vector2 d_dpi;
     std::vector<std::unique_ptr<RecordingGeometryBuffer>> d_buffers;
     std::vector<std::unique_ptr<RecordingTexture>> d_textures;
+    ZGUI::RenderingRoot d_root;
 };
 
 }  // namespace zgui_test

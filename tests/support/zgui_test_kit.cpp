@@ -1,6 +1,9 @@
 // Test kit of the UI toolkit.
 #include "tests/support/zgui_test_kit.h"
 
+#include "zgui/ZGUIFormattedRenderedString.h"
+#include "zgui/ZGUIWindow.h"
+
 namespace zgui_test {
 
 std::vector<std::string> CapturingLogger::messages() const {
@@ -31,10 +34,49 @@ void useFixtureGroups() {
         defaultProvider().setResourceGroupDirectory(group, (fixtureDir() + "/" + group).c_str());
 }
 
+const char* const TextWindowRenderer::TypeName = "Test/Text";
+const char* const FrameWindowRenderer::TypeName = "Test/Frame";
+int TextWindowRenderer::s_renderCount = 0;
+int FrameWindowRenderer::s_renderCount = 0;
+
+void TextWindowRenderer::render() {
+    ++s_renderCount;
+    ZGUI::GeometryBuffer* buffer = d_window->getGeometryBuffer();
+    if (!buffer) return;
+    ZGUI::LeftAlignedRenderedString formatted(d_window->getRenderedString());
+    formatted.format(d_window->getPixelSize());
+    formatted.draw(*buffer, ZGUI::Point(0, 0), nullptr, nullptr, d_window->getEffectiveScale(),
+                   d_window->getFlags() & (1u << ZGUI::Window::WF_UnderLine),
+                   d_window->getFlags() & (1u << ZGUI::Window::WF_Strikeout));
+}
+
+void FrameWindowRenderer::render() {
+    ++s_renderCount;
+    ZGUI::GeometryBuffer* buffer = d_window->getGeometryBuffer();
+    if (!buffer) return;
+    const ZGUI::Size sz = d_window->getPixelSize();
+    ZGUI::Vertex v[6];
+    const float xs[6] = {0, 0, sz.d_width, sz.d_width, 0, sz.d_width};
+    const float ys[6] = {0, sz.d_height, sz.d_height, 0, 0, sz.d_height};
+    for (int i = 0; i < 6; ++i) {
+        v[i].position = ZGUI::Vector3(xs[i], ys[i], 0);
+        v[i].colour_val = ZGUI::colour(1, 1, 1, 1);
+    }
+    buffer->appendGeometry(v, 6, 0);
+}
+
+void registerTestWindowRenderers() {
+    static ZGUI::TplWRFactoryRegisterer<TextWindowRenderer> text;
+    static ZGUI::TplWRFactoryRegisterer<FrameWindowRenderer> frame;
+    text.registerFactory();
+    frame.registerFactory();
+}
+
 void SystemFixture::SetUp() {
     d_log = new CapturingLogger();
     d_system = &ZGUI::System::create(nullptr, nullptr);
     d_system->setLogSink(d_log);
+    registerTestWindowRenderers();
 }
 
 void SystemFixture::TearDown() {
@@ -47,6 +89,7 @@ void RenderingSystemFixture::SetUp() {
     d_renderer = new RecordingRenderer();
     d_system = &ZGUI::System::create(*d_renderer, nullptr, nullptr, nullptr, nullptr, "", "", nullptr, nullptr, nullptr);
     d_system->setLogSink(d_log);
+    registerTestWindowRenderers();
 }
 
 void RenderingSystemFixture::TearDown() {

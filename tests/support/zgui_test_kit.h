@@ -6,6 +6,7 @@
 #include "zgui/ZGUILogger.h"
 #include "zgui/ZGUIResourceProvider.h"
 #include "zgui/ZGUISystem.h"
+#include "zgui/ZGUIWindowRenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,28 @@ ZGUI::DefaultResourceProvider& defaultProvider();
 
 // Points every resource group of the test data at its folder under fixtureDir().
 void useFixtureGroups();
+
+// "Test/Text": draws the window's rendered string left-aligned at the window's top-left corner,
+// with the window's underline and strikeout flags. Counts its calls.
+class TextWindowRenderer : public ZGUI::WindowRenderer {
+public:
+    static const char* const TypeName;
+    explicit TextWindowRenderer(const ZGUI::String& type) : ZGUI::WindowRenderer(type, "Window") {}
+    void render() override;
+    static int s_renderCount;
+};
+
+// "Test/Frame": requires a frame window; draws one white quad over the window.
+class FrameWindowRenderer : public ZGUI::WindowRenderer {
+public:
+    static const char* const TypeName;
+    explicit FrameWindowRenderer(const ZGUI::String& type) : ZGUI::WindowRenderer(type, "FrameWindow") {}
+    void render() override;
+    static int s_renderCount;
+};
+
+// Makes both test renderers available to windows of the current System.
+void registerTestWindowRenderers();
 
 // A System without rendering, with the capturing logger as its log sink.
 class SystemFixture : public ::testing::Test {

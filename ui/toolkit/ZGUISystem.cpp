@@ -19,6 +19,9 @@
 #include "zgui/ZGUIWidgets.h"
 #include "zgui/ZGUIWindowFactory.h"
 #include "zgui/ZGUIWindowManager.h"
+#include "zgui/ZGUIWindowRenderer.h"
+#include "zgui/ZGUIRenderer.h"
+#include "zgui/ZGUIRenderingSurface.h"
 #include "zgui/ZGUIXMLParser.h"
 
 #include <algorithm>
@@ -90,6 +93,7 @@ System::System(Renderer* renderer, ResourceProvider* resourceProvider, XMLParser
       d_guiSheet(nullptr),
       d_modalTarget(nullptr),
       d_defaultTooltip(nullptr),
+      d_defaultStringParser(nullptr),
       d_defaultFont(nullptr),
       d_sysKeys(0),
       d_mouseKeys(0),
@@ -109,6 +113,7 @@ System::System(Renderer* renderer, ResourceProvider* resourceProvider, XMLParser
       d_shieldingEventWindow(nullptr),
       d_menuWindow(nullptr),
       d_mouseMoveScaling(1.0f),
+      d_forceUpdateRequested(false),
       d_axisPositionFlags(0),
       d_lastAxisPositionFlags(0),
       d_axisRotationFlags(0),
@@ -146,6 +151,7 @@ System::System(Renderer* renderer, ResourceProvider* resourceProvider, XMLParser
         new GlobalEventSet();
         new WidgetLookManager();
         new SoundEffectManager();
+        new WindowRendererManager();
         new InterpolationManager();
         addStandardWindowFactories();
         WindowFactoryManager::getSingleton().addWindowTypeAlias("DefaultGUISheet", GUISheet::WidgetTypeName);
@@ -165,6 +171,7 @@ void System::releaseSingletons() {
     delete WindowManager::getSingletonPtr();
     delete WindowFactoryManager::getSingletonPtr();
     delete WidgetLookManager::getSingletonPtr();
+    delete WindowRendererManager::getSingletonPtr();
     // Cleared first, so that deleting the fonts fires no default-font change during teardown.
     d_defaultFont = nullptr;
     delete FontManager::getSingletonPtr();
@@ -196,6 +203,56 @@ System::~System() {
     if (d_scriptModule) d_scriptModule->destroyBindings();
     releaseSingletons();
     d_shieldingWindowList.clear();
+}
+
+void System::renderGUI() {
+    if (d_drawListChanged && d_renderer) d_renderer->beginRendering();
+    if (d_redrawRequested) {
+        if (d_guiSheet) {
+            if (d_drawListChanged) {
+                if (RenderingSurface* s = d_guiSheet->getTargetRenderingSurface()) s->clearGeometry();
+            }
+            d_guiSheet->render(false);
+        } else if (d_renderer) {
+            d_renderer->getDefaultRenderingRoot().clearGeometry();
+        }
+        d_redrawRequested = false;
+    }
+    d_drawListChanged = false;
+    if (d_renderer) d_renderer->endRendering();
+    WindowManager::getSingleton().cleanDeadPool();
+    if (d_forceUpdateRequested) {
+        if (d_renderer) d_renderer->forceUpdate();
+        d_forceUpdateRequested = false;
+    }
+}
+
+void System::renderGUIFrame() {
+    if (d_redrawRequested) {
+        if (d_renderer) d_renderer->beginRendering();
+        if (d_redrawRequested) {
+            if (d_guiSheet) {
+                if (RenderingSurface* s = d_guiSheet->getTargetRenderingSurface()) {
+                    s->clearGeometry();
+                    if (s->isRenderingWindow()) static_cast<RenderingWindow*>(s)->getOwner().clearGeometry();
+                }
+                d_guiSheet->render(false);
+            } else if (d_renderer) {
+                d_renderer->getDefaultRenderingRoot().clearGeometry();
+            }
+        }
+        d_redrawRequested = false;
+        if (d_renderer) d_renderer->getDefaultRenderingRoot().draw();
+    }
+    WindowManager::getSingleton().cleanDeadPool();
+}
+
+void System::endGUIFrame() {
+    if (d_renderer) d_renderer->endRendering();
+}
+
+void System::invalidateGUISheet() {
+    if (d_guiSheet) d_guiSheet->invalidate(true);
 }
 
 void System::playSound(const String& name) {

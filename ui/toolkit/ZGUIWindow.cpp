@@ -3,6 +3,8 @@
 
 #include "zgui/ZGUIEventIds.h"
 #include "zgui/ZGUIRenderer.h"
+#include "zgui/ZGUIRenderingSurface.h"
+#include "zgui/ZGUIWindowRenderer.h"
 #include "zgui/ZGUISystem.h"
 #include "zgui/ZGUIWidgets.h"
 #include "zgui/ZGUIWindowManager.h"
@@ -57,6 +59,8 @@ Window::Window(const String& type, const String& name)
       d_glyphType(0),
       d_flags(kInitialFlags),
       d_actionFlags(1u << AF_EffectiveScaleStale),
+      d_surface(nullptr),
+      d_renderedStringValid(false),
       d_repeat(nullptr) {
     // A System brought up without rendering makes windows without buffers.
     if (Renderer* renderer = systemRenderer()) {
@@ -97,6 +101,9 @@ uint Window::getMemoryUsage() const {
     for (const auto& kv : d_userStrings) total += kv.first.getMemoryUsage() + kv.second.getMemoryUsage();
     if (d_geometry) total += d_geometry->getMemoryUsage();
     if (d_geometryAfter) total += d_geometryAfter->getMemoryUsage();
+    total += d_renderedString.getMemoryUsage();
+    if (d_windowRenderer) total += d_windowRenderer->getMemoryUsage();
+    total += valueStoreMemoryUsage();
     return total;
 }
 
@@ -122,11 +129,6 @@ Property* Window::nextProperty() {
 
 // ---- text --------------------------------------------------------------------------------
 
-void Window::setText(const String& text) {
-    d_text = text;
-    WindowEventArgs args(this);
-    onTextChanged(args);
-}
 
 // ---- tree --------------------------------------------------------------------------------
 
@@ -411,6 +413,13 @@ void Window::destroy() {
             if (tip->getTargetWindow() == this) tip->setTargetWindow(nullptr);
         }
     }
+    if (d_windowRenderer) {
+        WindowEventArgs detached(this);
+        onWindowRendererDetached(detached);
+        if (WindowRendererManager* wrm = WindowRendererManager::getSingletonPtr())
+            wrm->destroyWindowRenderer(d_windowRenderer);
+        d_windowRenderer = nullptr;
+    }
     WindowEventArgs args(this);
     onDestructionStarted(args);
     if (d_parent) {
@@ -420,6 +429,7 @@ void Window::destroy() {
         parent->onChildRemoved(removed);
     }
     cleanupChildren();
+    setUsingAutoRenderingSurface(false);
 }
 
 bool Window::rename(const String& new_name) {
@@ -599,13 +609,6 @@ void Window::setModalState(bool state) {
     }
 }
 
-void Window::invalidate(bool recursive) {
-    d_needsRedraw = true;
-    setFlag(WF_UIEffectsDirty, true);
-    requestRedraw();
-    if (recursive)
-        for (Window* child : d_children) child->invalidate(true);
-}
 
 void Window::requestRedraw() const {
     if (isNoRedrawInherited()) return;
@@ -614,6 +617,7 @@ void Window::requestRedraw() const {
 
 void Window::update(float elapsed) {
     if (isVisible()) updateSelf(elapsed);
+    if (d_surface) d_surface->update(elapsed);
     // Copy: per-frame work may add or remove children.
     const std::vector<Window*> children(d_children);
     for (Window* child : children) child->update(elapsed);

@@ -1,5 +1,6 @@
 // Window area and geometry: pixel sizes, the five cached rects, alignment, scale and hit tests.
 #include "zgui/ZGUIRenderer.h"
+#include "zgui/ZGUIWindowRenderer.h"
 #include "zgui/ZGUISystem.h"
 #include "zgui/ZGUIWindow.h"
 
@@ -176,8 +177,11 @@ Rect Window::getUnclippedOuterRect_impl() const {
     return r.offset(getScreenPosition());
 }
 
-// Window renderers supply the look's inner area once they exist; until then inner is outer.
-Rect Window::getUnclippedInnerRect_impl() const { return getUnclippedOuterRect(); }
+// The attached renderer knows the look's inner area.
+Rect Window::getUnclippedInnerRect_impl() const {
+    if (d_windowRenderer && d_windowRenderer->getWindow() == this) return d_windowRenderer->getUnclippedInnerRect();
+    return getUnclippedOuterRect();
+}
 
 Rect Window::getParentClipIntersection(const Rect& rect) const {
     if (d_parent && isClippedByParent()) return rect.getIntersection(d_parent->getClipRect(isNonClientWindow()));

@@ -1,0 +1,141 @@
+// Window renderers, their factories, the manager and the modules that register factories.
+#include "zgui/ZGUIWindowRenderer.h"
+
+#include "zgui/ZGUIProperty.h"
+#include "zgui/ZGUIRenderingSurface.h"
+#include "zgui/ZGUISystem.h"
+#include "zgui/ZGUIWidgetLookFeel.h"
+#include "zgui/ZGUIWidgetLookManager.h"
+#include "zgui/ZGUIWindow.h"
+
+#include <algorithm>
+
+namespace ZGUI {
+
+namespace {
+void logMessage(const String& message) {
+    if (System* sys = System::getSingletonPtr()) sys->logEvent(message);
+}
+}  // namespace
+
+WindowRenderer::WindowRenderer(const String& name, const String& class_name)
+    : d_window(nullptr), d_name(name), d_class(class_name) {}
+
+const WidgetLookFeel* WindowRenderer::getLookNFeel() const {
+    WidgetLookManager* wlm = WidgetLookManager::getSingletonPtr();
+    return wlm && d_window ? wlm->getWidgetLook(d_window->getLookNFeel()) : nullptr;
+}
+
+Rect WindowRenderer::getUnclippedInnerRect() const {
+    const Rect outer = d_window->getUnclippedOuterRect();
+    const WidgetLookFeel* look = getLookNFeel();
+    if (look && look->isNamedAreaDefined("inner_rect"))
+        return look->getNamedAreaPixelRect("inner_rect", *d_window, outer);
+    return outer;
+}
+
+void WindowRenderer::getRenderingContext(RenderingContext& ctx) const { d_window->getRenderingContext_impl(ctx); }
+
+uint WindowRenderer::getMemoryUsage() const {
+    return d_name.getMemoryUsage() + d_class.getMemoryUsage() + uint(d_properties.capacity() * sizeof(Property*)) +
+           20;
+}
+
+void WindowRenderer::onAttach() {
+    for (Property* p : d_properties) d_window->addProperty(p);
+}
+
+void WindowRenderer::onDetach() {
+    for (auto it = d_properties.rbegin(); it != d_properties.rend(); ++it) d_window->removeProperty((*it)->getName());
+}
+
+// ---- manager -------------------------------------------------------------------------------
+
+std::vector<WindowRendererFactory*>& WindowRendererManager::ownedFactories() {
+    static std::vector<WindowRendererFactory*> owned;
+    return owned;
+}
+
+WindowRendererManager::WindowRendererManager() {
+    for (WindowRendererFactory* f : ownedFactories()) addFactory(f);
+}
+
+WindowRendererManager::~WindowRendererManager() { d_wrReg.clear(); }
+
+void WindowRendererManager::addFactory(WindowRendererFactory* factory) {
+    if (!factory) return;
+    if (!d_wrReg.emplace(factory->getName(), factory).second)
+        logMessage("A WindowRendererFactory named '" + factory->getName() + "' already exist");
+}
+
+WindowRendererFactory* WindowRendererManager::getFactory(const String& name) const {
+    WR_Registry::const_iterator it = d_wrReg.find(name);
+    if (it != d_wrReg.end()) return it->second;
+    logMessage("There is no WindowRendererFactory named '" + name + "' available");
+    return nullptr;
+}
+
+void WindowRendererManager::removeFactory(const String& name) {
+    WR_Registry::iterator it = d_wrReg.find(name);
+    if (it == d_wrReg.end()) return;
+    WindowRendererFactory* factory = it->second;
+    d_wrReg.erase(it);
+    std::vector<WindowRendererFactory*>& owned = ownedFactories();
+    auto own = std::find(owned.begin(), owned.end(), factory);
+    if (own != owned.end()) {
+        owned.erase(own);
+        delete factory;
+    }
+}
+
+WindowRenderer* WindowRendererManager::createWindowRenderer(const String& name) {
+    WindowRendererFactory* factory = getFactory(name);
+    return factory ? factory->create() : nullptr;
+}
+
+void WindowRendererManager::destroyWindowRenderer(WindowRenderer* wr) {
+    if (!wr) return;
+    if (WindowRendererFactory* factory = getFactory(wr->getName())) factory->destroy(wr);
+}
+
+// ---- modules -------------------------------------------------------------------------------
+
+void WRFactoryRegisterer::registerFactory() const {
+    WindowRendererManager* wrm = WindowRendererManager::getSingletonPtr();
+    if (wrm && !wrm->isFactoryPresent(d_type)) doFactoryAdd();
+}
+
+void WRFactoryRegisterer::unregisterFactory() const {
+    if (WindowRendererManager* wrm = WindowRendererManager::getSingletonPtr()) wrm->removeFactory(d_type);
+}
+
+void WindowRendererModule::registerFactory(const String& type_name) {
+    for (WRFactoryRegisterer* r : d_registry) {
+        if (type_name == r->getTypeName()) {
+            r->registerFactory();
+            return;
+        }
+    }
+    logMessage("No factory for WindowRenderere type '" + type_name + "' in this module.");
+}
+
+uint WindowRendererModule::registerAllFactories() {
+    for (WRFactoryRegisterer* r : d_registry) r->registerFactory();
+    return uint(d_registry.size());
+}
+
+void WindowRendererModule::unregisterFactory(const String& type_name) {
+    for (WRFactoryRegisterer* r : d_registry) {
+        if (type_name == r->getTypeName()) {
+            r->unregisterFactory();
+            return;
+        }
+    }
+}
+
+uint WindowRendererModule::unregisterAllFactories() {
+    for (WRFactoryRegisterer* r : d_registry) r->unregisterFactory();
+    return uint(d_registry.size());
+}
+
+}  // namespace ZGUI
