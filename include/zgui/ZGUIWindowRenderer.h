@@ -7,6 +7,7 @@
 #include "zgui/ZGUIString.h"
 
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace ZGUI {
@@ -90,7 +91,8 @@ public:
 
 private:
     typedef std::map<String, WindowRendererFactory*, String::FastLessCompare> WR_Registry;
-    static std::vector<WindowRendererFactory*>& ownedFactories();
+    // Owned for the life of the program: a later System registers them again.
+    static std::vector<std::unique_ptr<WindowRendererFactory>>& ownedFactories();
     WR_Registry d_wrReg;
 };
 
@@ -98,7 +100,7 @@ template <typename T>
 void WindowRendererManager::addFactory() {
     WindowRendererFactory* factory = new TplWindowRendererFactory<T>();
     if (WindowRendererManager* wrm = getSingletonPtr()) wrm->addFactory(factory);
-    ownedFactories().push_back(factory);
+    ownedFactories().emplace_back(factory);
 }
 
 class WRFactoryRegisterer {

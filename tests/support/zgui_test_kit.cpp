@@ -93,6 +93,8 @@ void RenderingSystemFixture::SetUp() {
 }
 
 void RenderingSystemFixture::TearDown() {
+    // Buffers a test made itself outlive the System; their glyph records must not outlive the fonts.
+    for (const auto& b : d_renderer->buffers()) b->d_hook.clear();
     ZGUI::System::destroy();
     delete d_renderer;
     delete d_log;

@@ -51,13 +51,13 @@ void WindowRenderer::onDetach() {
 
 // ---- manager -------------------------------------------------------------------------------
 
-std::vector<WindowRendererFactory*>& WindowRendererManager::ownedFactories() {
-    static std::vector<WindowRendererFactory*> owned;
+std::vector<std::unique_ptr<WindowRendererFactory>>& WindowRendererManager::ownedFactories() {
+    static std::vector<std::unique_ptr<WindowRendererFactory>> owned;
     return owned;
 }
 
 WindowRendererManager::WindowRendererManager() {
-    for (WindowRendererFactory* f : ownedFactories()) addFactory(f);
+    for (const auto& f : ownedFactories()) addFactory(f.get());
 }
 
 WindowRendererManager::~WindowRendererManager() { d_wrReg.clear(); }
@@ -80,11 +80,12 @@ void WindowRendererManager::removeFactory(const String& name) {
     if (it == d_wrReg.end()) return;
     WindowRendererFactory* factory = it->second;
     d_wrReg.erase(it);
-    std::vector<WindowRendererFactory*>& owned = ownedFactories();
-    auto own = std::find(owned.begin(), owned.end(), factory);
-    if (own != owned.end()) {
-        owned.erase(own);
-        delete factory;
+    std::vector<std::unique_ptr<WindowRendererFactory>>& owned = ownedFactories();
+    for (auto own = owned.begin(); own != owned.end(); ++own) {
+        if (own->get() == factory) {
+            owned.erase(own);
+            return;
+        }
     }
 }
 
