@@ -3,10 +3,12 @@
 #include "engine/effect/particle_emitter.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "engine/core/graphic_log.h"
 #include "engine/effect/body_io.h"
+#include "engine/effect/emitters/simple_emitter.h"
 #include "engine/effect/effect_random.h"
 #include "engine/effect/particle_sound.h"
 #include "engine/graphic/special_material.h"
@@ -450,7 +452,16 @@ void SParticleEmitter::SetMaterial(SParticleMaterial* material)
 
 int SParticleEmitter::FillDistortVertices(SParticleEmitter* emitter, void* dst)
 {
-    // The simple emitter's compact world-space fill arrives with its drawing; every kind so far
-    // fills its distortion share like its batch share.
-    return emitter ? emitter->FillVertices(dst) : 0;
+    if (emitter == nullptr)
+        return 0;
+    if (!emitter->IsKindOf(&ZNV_RUNTIME_CLASS(SSimpleEmitter)))
+        return emitter->FillVertices(dst);
+    SSimpleEmitter* simple = static_cast<SSimpleEmitter*>(emitter);
+    const SSimpleEmitterVertexStream& stream = simple->m_VertexStream;
+    const uint32_t count = stream.GetCount();
+    const uint32_t written = SFillSimpleCompactVertices(simple, stream.m_pViewport, stream.m_nParticles,
+                                                        static_cast<SCompactVertex*>(dst));
+    if (dst != nullptr && written < count * sizeof(SCompactVertex))
+        std::memset(static_cast<uint8_t*>(dst) + written, 0, count * sizeof(SCompactVertex) - written);
+    return static_cast<int>(count * sizeof(SCompactVertex));
 }

@@ -343,6 +343,8 @@ public:
 
 protected:
     uint32_t m_bInRespawn = 0;
+    // Whether SpawnParticle would place a particle in slot now (the kinds add their part only then).
+    bool SpawnWouldRun(int slot) const;
     // Pool size for the current quality level: max(1, m_MaxParticles x density / 100, rounded).
     int32_t DensityScaledCount() const;
     // Spawns into the ring slot and moves the cursor and high-water mark.

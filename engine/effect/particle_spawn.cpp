@@ -146,11 +146,16 @@ float SParticleEmitter::EmitByRate(float carry, float rate, float dt)
     return newCarry;
 }
 
-void SParticleEmitter::SpawnParticle(int slot, float t, uint32_t flags, uint32_t options, const SVector3& offset)
+bool SParticleEmitter::SpawnWouldRun(int slot) const
 {
     if (m_MaxParticles == 0 || m_pOwner == nullptr || m_bNoSpawn || !(m_Life.second > 0.0f) || m_nSlotCount == 0)
-        return;
-    if (slot < 0 || slot >= static_cast<int>(m_Particles.size()))
+        return false;
+    return slot >= 0 && slot < static_cast<int>(m_Particles.size());
+}
+
+void SParticleEmitter::SpawnParticle(int slot, float t, uint32_t flags, uint32_t options, const SVector3& offset)
+{
+    if (!SpawnWouldRun(slot))
         return;
     NotifySpawnParticle(static_cast<uint32_t>(slot));
     SParticle& p = m_Particles[static_cast<size_t>(slot)];

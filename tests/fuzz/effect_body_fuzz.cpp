@@ -1,7 +1,9 @@
 // Effect files: effect and emitter bodies read at the current and at older versions.
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "engine/core/frustum.h"
 #include "engine/core/graphic_object.h"
 #include "engine/effect/effect.h"
 #include "engine/effect/particle_emitter.h"
@@ -18,6 +20,33 @@ void ReadAs(SGraphicObject* object, const uint8_t* data, size_t size, int versio
     SGMemArchive archive(reinterpret_cast<const char*>(data), static_cast<unsigned>(size), version);
     object->Serialize(archive);
     SArClearFailure();
+}
+
+// The drawing kinds: each reads its own fields after the base body.
+const char* const kKinds[] = {"SSpriteEmitter", "SSimpleEmitter", "SSparkEmitter", "STrailEmitter",
+                              "STraceRibbonEmitter", "SRibbonEmitter"};
+
+void PlayKind(const char* kind, const uint8_t* data, size_t size)
+{
+    SParticleEmitter* e = static_cast<SParticleEmitter*>(SCRuntime::CreateObjectByName(kind));
+    if (e == nullptr)
+        return;
+    ReadAs(e, data, size, 333);
+    SEffect* effect = new SEffect;
+    effect->AddEmitter(e);
+    e->Init(1 << 20);
+    e->EmitParticles(3);
+    SViewport viewport;
+    for (int i = 0; i < 3; ++i) {
+        e->Update(0.1f);
+        e->Render(nullptr, &viewport);
+        std::vector<uint8_t> out(static_cast<size_t>(e->GetVertexDataSize()) +
+                                 static_cast<size_t>(e->GetIndexDataSize()) + 1);
+        e->FillVertices(out.data());
+        e->FillIndices(out.data());
+    }
+    effect->Release();
+    e->Release();
 }
 
 }  // namespace
@@ -41,12 +70,22 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     inner->m_ColorCurve = full.m_ColorCurve;
     effect.AddEmitter(inner);
     inner->Release();
-    znvfuzz::WriteSeeds({znvtest::BodyBytes(&plain), znvtest::BodyBytes(&full), znvtest::BodyBytes(&effect)});
+    std::vector<std::string> seeds = {znvtest::BodyBytes(&plain), znvtest::BodyBytes(&full), znvtest::BodyBytes(&effect)};
+    for (const char* kind : kKinds) {
+        SGraphicObject* e = static_cast<SGraphicObject*>(SCRuntime::CreateObjectByName(kind));
+        if (e) {
+            seeds.push_back(znvtest::BodyBytes(e));
+            e->Release();
+        }
+    }
+    znvfuzz::WriteSeeds(seeds);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    for (const char* kind : kKinds)
+        PlayKind(kind, data, size);
     for (int version : {333, 331, 321}) {
         SParticleEmitter* emitter = new SParticleEmitter;
         ReadAs(emitter, data, size, version);

@@ -1,0 +1,143 @@
+// Shared drawing helpers of the emitter kinds.
+#include "engine/effect/emitter_draw.h"
+
+#include "engine/core/frustum.h"
+#include "engine/effect/effect.h"
+#include "engine/effect/particle_emitter.h"
+#include "engine/graphic/irender_interface.h"
+#include "engine/graphic/special_material.h"
+
+SMatrix4 SEmitterParticleToWorld(SParticleEmitter* emitter)
+{
+    SMatrix4 t;
+    t.MakeTransform(emitter->m_Position, SVector3(1, 1, 1), emitter->m_Rotation);
+    SEffect* owner = emitter->m_pOwner;
+    if (owner == nullptr)
+        return t;
+    const SMatrix4 world = owner->GetWorldMatrix();
+    if (emitter->m_LocalSpace == 1)
+        return t * world;
+    const SMatrix4 inverse = owner->GetInverseWorldMatrix();
+    return inverse * t * world;
+}
+
+void SEmitterVertexColour(const SParticleEmitter* emitter, const float in[4], float out[4])
+{
+    for (int i = 0; i < 4; ++i)
+        out[i] = in[i];
+    const SEffect* owner = emitter->m_pOwner;
+    if (owner == nullptr)
+        return;
+    if (emitter->m_UseEffectColor) {
+        const SColor& c = owner->GetLightColour();
+        out[0] *= c.r;
+        out[1] *= c.g;
+        out[2] *= c.b;
+        out[3] *= c.a;
+    }
+    const uint32_t mode = emitter->m_nBlendMode;
+    if ((owner->GetFadeFlags() & 1) && mode != 0) {
+        const float f = owner->GetFadeAlpha();
+        if (mode == 1 || mode == 2) {
+            out[3] *= f;
+        } else {
+            out[0] *= f;
+            out[1] *= f;
+            out[2] *= f;
+        }
+    }
+}
+
+uint32_t SPackVertexColour(const float c[4])
+{
+    uint32_t packed = 0;
+    for (int i = 0; i < 4; ++i) {
+        const float v = c[i] * 255.0f;
+        // NaN and negative values give 0.
+        const uint32_t b = v >= 255.0f ? 255u : (v > 0.0f ? static_cast<uint32_t>(v) : 0u);
+        packed |= b << (8 * i);
+    }
+    return packed;
+}
+
+int SStripVertexComponents(SVertexComponent* out)
+{
+    out[0] = SVertexComponent(VCT_FLOAT3, VU_POSITION);
+    out[1] = SVertexComponent(VCT_UBYTE4N, VU_COLOR);
+    out[2] = SVertexComponent(VCT_FLOAT2, VU_TEXCOORD);
+    return 3;
+}
+
+int32_t SCountLiveParticles(const SParticleEmitter* emitter)
+{
+    int32_t n = emitter->m_nHighWater;
+    if (n > static_cast<int32_t>(emitter->m_Particles.size()))
+        n = static_cast<int32_t>(emitter->m_Particles.size());
+    int32_t live = 0;
+    for (int32_t i = 0; i < n; ++i)
+        if (emitter->m_Particles[static_cast<size_t>(i)].m_Flags & SParticle::FLAG_ALIVE)
+            ++live;
+    return live;
+}
+
+SVector3 SEmitterEyePosition(const SParticleEmitter* emitter, SViewport* viewport)
+{
+    SVector3 eye = viewport->m_Camera.GetPosition(0);
+    const SEffect* owner = emitter->m_pOwner;
+    if (emitter->m_LocalSpace == 1 && owner != nullptr)
+        eye = owner->GetRotation().Inverse() * (eye - owner->GetPosition());
+    return eye;
+}
+
+namespace {
+
+void SetNoiseOffset(SParticleEmitter* emitter)
+{
+    SParticleMaterial* m = emitter->m_Material;
+    if (m && m->IsKindOf(&ZNV_RUNTIME_CLASS(SNoiseParticelMaterial))) {
+        SNoiseParticelMaterial* noise = static_cast<SNoiseParticelMaterial*>(m);
+        noise->m_afCurrentTime[0] = emitter->m_afNoiseOffset[0];
+        noise->m_afCurrentTime[1] = emitter->m_afNoiseOffset[1];
+    }
+}
+
+bool DrawBound(IRenderInterface* ri, SParticleEmitter* emitter, SEmitterIndexStream* indices, int32_t primitive,
+               int32_t count)
+{
+    SetNoiseOffset(emitter);
+    if (!ri->SetMaterial(emitter->m_Material))
+        return false;
+    const int32_t firstIndex = indices ? static_cast<int32_t>(indices->GetOffset() / 2) : 0;
+    return ri->DrawPrimitive(primitive, 0, count, firstIndex);
+}
+
+}  // namespace
+
+bool SDrawEmitterAlone(IRenderInterface* ri, SParticleEmitter* emitter, int32_t vertexFormat,
+                       SEmitterVertexStream* vertices, SEmitterIndexStream* indices, int32_t primitive, int32_t count)
+{
+    ri->SetTransform(0, SMatrix4());
+    vertices->Touch();
+    if (!ri->SetVertexStream(vertexFormat, vertices))
+        return false;
+    if (indices)
+        indices->Touch();
+    if (!ri->SetIndexStream(indices))
+        return false;
+    return DrawBound(ri, emitter, indices, primitive, count);
+}
+
+bool SDrawEmitterFast(IRenderInterface* ri, SParticleEmitter* emitter, int32_t vertexFormat,
+                      SEmitterVertexStream* vertices, SEmitterIndexStream* indices, int32_t vertexBuffer,
+                      int32_t indexBuffer, int32_t primitive, int32_t count)
+{
+    if (!ri->SetDynamicVertexStream(vertexFormat, vertices, vertexBuffer))
+        return false;
+    if (indices) {
+        if (!ri->SetDynamicIndexStream(indices, indexBuffer))
+            return false;
+    } else if (!ri->SetIndexStream(nullptr)) {
+        return false;
+    }
+    return DrawBound(ri, emitter, indices, primitive, count);
+}

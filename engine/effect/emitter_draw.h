@@ -1,0 +1,106 @@
+// What the drawing emitter kinds share: the particle-to-world matrix, the vertex colour rule, the
+// emitters' own vertex and index streams, and the draw of an emitter alone.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/math.h"
+#include "engine/core/stream.h"
+
+class IRenderInterface;
+class SParticleEmitter;
+class SViewport;
+
+// Local space: the emitter's own transform, then the owner's world matrix. World space: the
+// owner's inverse world matrix, the emitter's transform, then the owner's world matrix.
+SMatrix4 SEmitterParticleToWorld(SParticleEmitter* emitter);
+
+// The particle colour as a vertex shows it: tinted by the owner effect's light colour when the
+// emitter asks for it, and faded with the owner node (alpha in blend modes 1 and 2, else colour).
+void SEmitterVertexColour(const SParticleEmitter* emitter, const float in[4], float out[4]);
+
+// Bytes red, green, blue, alpha (red in the low byte), each channel x 255 truncated. Channels
+// outside 0..1 are clamped so that one cannot spill into its neighbour.
+uint32_t SPackVertexColour(const float c[4]);
+
+// Alive particles among the slots below the high-water mark.
+int32_t SCountLiveParticles(const SParticleEmitter* emitter);
+
+// The eye in the frame the particles live in (the owner's frame in local space).
+SVector3 SEmitterEyePosition(const SParticleEmitter* emitter, SViewport* viewport);
+
+// The 24-byte strip vertex of the trail, trace ribbon, spark and ribbon emitters.
+struct SStripVertex {
+    float m_Position[3];
+    uint32_t m_Colour;
+    float m_Tex[2];
+};
+static_assert(sizeof(SStripVertex) == 24, "strip vertices are 24 bytes");
+// Its layout: position, colour, one texture coordinate set; returns 3.
+int SStripVertexComponents(SVertexComponent* out);
+// The vertex format strip vertices are drawn as.
+enum { STRIP_VERTEX_FORMAT = 1 };
+
+// An emitter's vertex stream: a new cache id (kind 15), revision 1, not dynamic until its first
+// draw alone. The emitter and viewport are those of the last Render.
+class SEmitterVertexStream : public SVertexStream {
+public:
+    SEmitterVertexStream() : m_nCacheID(SNewCacheID(CACHE_KIND_VERTEX)) {}
+    SEmitterVertexStream(const SEmitterVertexStream&) = delete;
+    SEmitterVertexStream& operator=(const SEmitterVertexStream&) = delete;
+
+    uint64_t GetCacheID() const override { return m_nCacheID; }
+    uint32_t GetCacheRevision() const override { return m_nRevision; }
+    uint32_t GetDataSize() const override { return GetCount() * GetStride(); }
+    bool IsDynamic() const override { return m_bDynamic != 0; }
+    void Touch()
+    {
+        ++m_nRevision;
+        m_bDynamic = 1;
+    }
+
+    SParticleEmitter* m_pEmitter = nullptr;
+    SViewport* m_pViewport = nullptr;
+    uint32_t m_nRevision = 1;
+    uint64_t m_nCacheID;
+    uint32_t m_bDynamic = 0;
+};
+
+// An emitter's 16-bit index stream (cache kind 16). m_nBase is added to every index by the next
+// GetData and then goes back to 0.
+class SEmitterIndexStream : public SIndexStream {
+public:
+    SEmitterIndexStream() : m_nCacheID(SNewCacheID(CACHE_KIND_INDEX)) {}
+    SEmitterIndexStream(const SEmitterIndexStream&) = delete;
+    SEmitterIndexStream& operator=(const SEmitterIndexStream&) = delete;
+
+    uint64_t GetCacheID() const override { return m_nCacheID; }
+    uint32_t GetCacheRevision() const override { return m_nRevision; }
+    uint32_t GetDataSize() const override { return GetCount() * 2; }
+    bool IsDynamic() const override { return m_bDynamic != 0; }
+    void SetOffset(uint32_t offset) override { m_nOffset = offset; }
+    uint32_t GetOffset() const override { return m_nOffset; }
+    bool IsIndex32() const override { return false; }
+    void Touch()
+    {
+        ++m_nRevision;
+        m_bDynamic = 1;
+    }
+
+    SParticleEmitter* m_pEmitter = nullptr;
+    mutable uint32_t m_nBase = 0;
+    uint32_t m_nRevision = 1;
+    uint64_t m_nCacheID;
+    uint32_t m_nOffset = 0;
+    uint32_t m_bDynamic = 0;
+};
+
+// Draws an emitter's streams alone: identity world transform, both streams refreshed and bound
+// (no index stream for null), the noise offset handed to a noise material, the emitter's material,
+// then count primitives of the kind (0 points, 1 lines, 3 triangles). False at the first failure.
+bool SDrawEmitterAlone(IRenderInterface* ri, SParticleEmitter* emitter, int32_t vertexFormat,
+                       SEmitterVertexStream* vertices, SEmitterIndexStream* indices, int32_t primitive, int32_t count);
+// The same from the shared dynamic buffers (effects drawn with RenderFast).
+bool SDrawEmitterFast(IRenderInterface* ri, SParticleEmitter* emitter, int32_t vertexFormat,
+                      SEmitterVertexStream* vertices, SEmitterIndexStream* indices, int32_t vertexBuffer,
+                      int32_t indexBuffer, int32_t primitive, int32_t count);

@@ -1,0 +1,132 @@
+// Emitters drawn alone through the OpenGL ES 2 device on Mesa.
+#include <gtest/gtest.h>
+
+#include "engine/core/frustum.h"
+#include "engine/effect/effect.h"
+#include "engine/effect/emitters/simple_emitter.h"
+#include "engine/effect/emitters/spark_emitter.h"
+#include "engine/graphic/special_material.h"
+#include "engine/graphic/texture.h"
+#include "engine/world/engine_capability_table.h"
+#include "tests/engine/gles2/gles2_fixture.h"
+
+namespace {
+
+class EmitterGlTest : public gles2test::AdapterFixture {
+protected:
+    void SetUp() override
+    {
+        AdapterFixture::SetUp();
+        SGetEngineCapabilityTable().m_CurLevel = 1;
+        m_Effect = new SEffect;
+        // A particle material over a white texture: the vertex colour decides what shows.
+        m_Material = new SParticleMaterial;
+        m_Material->SetLoaded(true);
+        STexture* white = new STexture;
+        white->m_nWidth = white->m_nHeight = 2;
+        white->m_nPixelFormat = 1;
+        STextureData level;
+        level.width = level.height = 2;
+        level.bytes.assign(16, 0xFF);
+        white->m_Mips.push_back(level);
+        white->SetLoaded(true);
+        m_Material->SetTexture(white);
+        white->Release();
+    }
+    void TearDown() override
+    {
+        m_Effect->Release();
+        m_Material->Release();
+        AdapterFixture::TearDown();
+    }
+
+    // An emitter of kind T in the effect with `count` live white particles at the given positions
+    // (clip space: the view and projection are the identity).
+    template <class T>
+    T* Emitter(const std::vector<SVector3>& positions)
+    {
+        T* e = new T;
+        const int n = static_cast<int>(positions.size());
+        e->m_MaxParticles = n;
+        e->SetMaterial(m_Material);
+        m_Effect->AddEmitter(e);
+        e->Release();
+        e->Init(n);
+        for (int i = 0; i < n; ++i) {
+            SParticle& p = e->m_Particles[static_cast<size_t>(i)];
+            p.m_Flags = SParticle::FLAG_ALIVE;
+            p.m_Position = positions[static_cast<size_t>(i)];
+            p.m_Size = SVector3(0.1f, 0.1f, 0.1f);
+            p.m_Life = 1.0f;
+            p.m_AtlasFrame = -1;
+            for (float& c : p.m_Color)
+                c = 1.0f;
+        }
+        e->m_nHighWater = n;
+        return e;
+    }
+
+    // Draws the effect's emitters on a black frame and returns the frame.
+    plat::Frame Draw()
+    {
+        IRenderInterface* r = m_pAdapter->BeginRender(SRenderTargetDesc{0, 0, 0, 960, 640, 0, 1});
+        EXPECT_NE(r, nullptr);
+        r->Clear(true, 0xFF000000u, true, 1.0f, false, 0);
+        r->SetCullMode(0);
+        r->SetTransform(1, SMatrix4());
+        r->SetTransform(2, SMatrix4());
+        for (int i = 0; i < m_Effect->GetEmitterCount(); ++i)
+            m_Effect->GetEmitter(i)->Render(r, &m_Viewport);
+        m_pAdapter->EndRender(r);
+        m_pAdapter->Present(SRenderTargetDesc{});
+        return m_View.Layer().LatestFrame();
+    }
+
+    static int Lit(const plat::Frame& frame, int x0, int y0, int x1, int y1)
+    {
+        int lit = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if ((frame.PixelRGBA(x, y) >> 8) != 0)
+                    ++lit;
+        return lit;
+    }
+
+    SEffect* m_Effect = nullptr;
+    SParticleMaterial* m_Material = nullptr;
+    SViewport m_Viewport;
+};
+
+TEST_F(EmitterGlTest, SimpleEmitterParticlesShowOnTheBackground)
+{
+    Emitter<SSimpleEmitter>({SVector3(-0.5f, 0, 0.5f), SVector3(0.5f, 0, 0.5f)});
+    const plat::Frame frame = Draw();
+    ASSERT_GT(frame.width, 0) << m_Log.GetString();
+    // Each quad spans 0.2 of clip space around its particle: 96 x 64 pixels of the 960 x 640 frame.
+    const int left = Lit(frame, 240 - 30, 320 - 20, 240 + 30, 320 + 20);
+    const int right = Lit(frame, 720 - 30, 320 - 20, 720 + 30, 320 + 20);
+    EXPECT_EQ(left, 60 * 40) << m_Log.GetString();
+    EXPECT_EQ(right, 60 * 40);
+    // Between and around them the background stays.
+    EXPECT_EQ(Lit(frame, 300, 0, 660, 640), 0);
+    EXPECT_EQ(Lit(frame, 0, 0, 960, 200), 0);
+}
+
+TEST_F(EmitterGlTest, SparkLinesShowOnTheBackground)
+{
+    SSparkEmitter* e = Emitter<SSparkEmitter>({SVector3(0, 0, 0.5f)});
+    e->m_SegmentsMin = e->m_SegmentsMax = 4;
+    e->Init(1);
+    e->m_Particles[0].m_Flags = SParticle::FLAG_ALIVE;
+    e->m_Particles[0].m_Age = 1.0f;
+    e->m_nHighWater = 1;
+    e->m_Sparks[0].m_fStep = 0.25f;
+    e->m_Sparks[0].m_StartPosition = SVector3(-0.5f, 0, 0.5f);
+    e->m_Sparks[0].m_StartVelocity = SVector3(1, 0, 0);
+    const plat::Frame frame = Draw();
+    // A horizontal line from x -0.5 to 0.5 across the middle row.
+    EXPECT_GT(Lit(frame, 300, 310, 660, 330), 300) << m_Log.GetString();
+    EXPECT_EQ(Lit(frame, 0, 0, 960, 300), 0);
+}
+
+}  // namespace
