@@ -481,6 +481,7 @@ protected:
     // Moves the rendering windows of the subtree that belong to no nearer surface onto `to`.
     void transferChildSurfaces(RenderingSurface& to);
     uint valueStoreMemoryUsage() const;
+    void renderSubtree(bool prepareOnly);
     // Places the window's UI effects again after its screen area changed.
     void refreshUIEffectPlacement();
     void addWindowToDrawList(Window& wnd, bool atBack);

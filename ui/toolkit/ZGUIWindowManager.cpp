@@ -45,8 +45,11 @@ Window* WindowManager::createWindow(const String& type, const String& name) {
     Window* window = factory->createWindow(finalName);
     if (!window) return nullptr;
     if (wfm->isThemeMappedType(type)) {
-        // Window renderers and looks attach here once they exist; the look type is recorded now.
+        const WindowFactoryManager::ThemeWindowMapping* mapping = wfm->getThemeMappingForType(type);
         window->setThemeType(type);
+        window->setWindowRenderer(mapping->d_rendererType);
+        window->setLookNFeel(mapping->d_lookName);
+        window->setLookNFeelAfter(mapping->d_lookAfterName);
     }
     d_windowRegistry[finalName] = window;
     return window;

@@ -40,6 +40,11 @@ void Window::invalidate(bool recursive) {
 
 void Window::render(bool prepareOnly) {
     if (!isVisible() || isNoRedrawInherited()) return;
+    renderSubtree(prepareOnly);
+}
+
+// The ancestors are known to be visible and drawable: only the window's own flags are looked at.
+void Window::renderSubtree(bool prepareOnly) {
     if (d_surface && !d_surface->isInvalidated()) return;
     drawSelf(prepareOnly);
     if (testFlag(WF_UIEffectsDirty)) refreshUIEffectPlacement();
@@ -48,7 +53,7 @@ void Window::render(bool prepareOnly) {
             logMessage("Null point of child, parent is:  " + d_name);
             continue;
         }
-        child->render(prepareOnly);
+        if (child->testFlag(WF_Visible) && !child->testFlag(WF_NoRedraw)) child->renderSubtree(prepareOnly);
     }
     endDrawSelf();
 }

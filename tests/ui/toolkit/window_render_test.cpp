@@ -5,6 +5,7 @@
 #include "zgui/ZGUIRenderingSurface.h"
 #include "zgui/ZGUIResHook.h"
 #include "zgui/ZGUIWindow.h"
+#include "zgui/ZGUIWindowFactory.h"
 #include "zgui/ZGUIWindowManager.h"
 #include "zgui/ZGUIWindowRenderer.h"
 #include "zgui/ZGUIWindowValueStore.h"
@@ -329,6 +330,24 @@ TEST_F(WinRenderTest, ValueStoreIsSparseAndCopiesByType) {
     EXPECT_EQ(out, "s");
     EXPECT_EQ(b->getValueMap<colour>(), nullptr);
     setStringValue(nullptr, p, String("x"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WinRenderTest, MappedTypeGetsItsRendererAndLookAtCreation) {
+    WindowFactoryManager::getSingleton().addThemeWindowMapping("Test/Button", "ZGUI/PushButton", "Look/Button",
+                                                               "Test/Text", "");
+    Window* w = wm().createWindow("Test/Button", "Btn");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->getType(), "Test/Button");
+    EXPECT_EQ(w->getWindowRendererName(), "Test/Text");
+    EXPECT_EQ(w->getWindowRenderer()->getWindow(), w);
+    // No look of that name is registered.
+    EXPECT_TRUE(d_log->contains("Widget look \"Look/Button\" not available. "));
+    wm().destroyWindow(w);
+    wm().cleanDeadPool();
 }
 
 }  // namespace
