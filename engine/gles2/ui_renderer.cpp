@@ -413,11 +413,6 @@ void SUiRenderer::RemoveRenderEffect(uint32_t bufferID)
     QueueUi(m_pGraphic, &ExecRemoveRenderEffect, SUiArgID{bufferID}, "RemoveRenderEffect");
 }
 
-void SUiRenderer::AddRenderTargetQueue(uint32_t handle, uint32_t bufferID)
-{
-    if (m_bMultiThread) FlushGeometry();
-}
-
 void SUiRenderer::ClearRenderQueue()
 {
     if (!m_bMultiThread) return DoClearRenderQueue();
@@ -606,6 +601,7 @@ void SUiRenderer::DoDestroyTexture(uint32_t handle)
     if (it == m_Textures.end()) return;
     SMaterial* material = it->second;
     m_Textures.erase(it);
+    if (material && material->IsKindOf(SUiAttackInfoMaterial::StaticClass())) m_Interactive.erase(handle);
     if (material) material->Release();
 }
 
@@ -801,25 +797,7 @@ void SUiRenderer::DoRebuild()
                                      b.Transformed.data(), b.Source.size());
                 b.nTransformDirty = 0;
             }
-            for (const SGeomeBufferElemInfo& run : b.Runs) {
-                if (run.nLast == run.nFirst || run.nLast < run.nFirst || run.nLast >= b.Transformed.size()) continue;
-                const uint32_t count = run.nLast - run.nFirst + 1;
-                if (open && open->nKind == run.nKind && open->nGray == run.nGray && open->nTexture == run.nTexture &&
-                    open->Effects.empty()) {
-                    open->nCount += count;
-                } else {
-                    SUiBatchElement e;
-                    e.nFirst = static_cast<uint32_t>(out.size());
-                    e.nCount = count;
-                    e.nKind = run.nKind;
-                    e.nGray = run.nGray;
-                    e.nTexture = run.nTexture;
-                    m_Batches.push_back(std::move(e));
-                    open = &m_Batches.back();
-                }
-                out.insert(out.end(), b.Transformed.begin() + run.nFirst, b.Transformed.begin() + run.nFirst + count);
-            }
-            if (!b.Effects.empty() && open) open->Effects.insert(open->Effects.end(), b.Effects.begin(), b.Effects.end());
+            AppendRuns(b, b.Transformed.data(), out, m_Batches, open);
         } else if (!b.Effects.empty()) {
             if (!open) {
                 SUiBatchElement e;
@@ -836,6 +814,32 @@ void SUiRenderer::DoRebuild()
         SGraphicLogLine() << "UiVertexDataSize: " << size;
     }
     m_bDirty = false;
+}
+
+void SUiRenderer::AppendRuns(const SGeomeBufferRenderData& b, const _SUiVertex* transformed,
+                             std::vector<_SUiVertex>& out, std::vector<SUiBatchElement>& batches,
+                             SUiBatchElement*& open)
+{
+    const size_t n = b.Source.size();
+    for (const SGeomeBufferElemInfo& run : b.Runs) {
+        if (run.nLast <= run.nFirst || run.nLast >= n) continue;
+        const uint32_t count = run.nLast - run.nFirst + 1;
+        if (open && open->nKind == run.nKind && open->nGray == run.nGray && open->nTexture == run.nTexture &&
+            open->Effects.empty()) {
+            open->nCount += count;
+        } else {
+            SUiBatchElement e;
+            e.nFirst = static_cast<uint32_t>(out.size());
+            e.nCount = count;
+            e.nKind = run.nKind;
+            e.nGray = run.nGray;
+            e.nTexture = run.nTexture;
+            batches.push_back(std::move(e));
+            open = &batches.back();
+        }
+        out.insert(out.end(), transformed + run.nFirst, transformed + run.nFirst + count);
+    }
+    if (!b.Effects.empty() && open) open->Effects.insert(open->Effects.end(), b.Effects.begin(), b.Effects.end());
 }
 
 // ---- Frame draw -----------------------------------------------------------------------------------
@@ -862,31 +866,34 @@ SMaterial* SUiRenderer::GetLineMaterial()
 void SUiRenderer::RenderFrame(IRenderInterface* render, SViewport* viewport)
 {
     if (!render || !viewport) return;
-    if (!m_Batches.empty()) {
-        const float w = static_cast<float>(viewport->m_nWidth), h = static_cast<float>(viewport->m_nHeight);
-        if (w > 0.0f && h > 0.0f) {
-            SMatrix4 view;
-            view.SetTranslation(SVector3(0.0f, 0.0f, 5000.0f));
-            const SMatrix4 projection(2.0f / w, 0, 0, 0, 0, -2.0f / h, 0, 0, 0, 0, 5.0e-7f, 0, -1.0f, 1.0f, -5.0e-6f,
-                                      1.0f);
-            render->SetTransform(0, SMatrix4());
-            render->SetTransform(1, view);
-            render->SetTransform(2, projection);
-            render->SetCullMode(0);
-            render->SetLightingState(0, 0, 1, 0, nullptr, 0);
-            render->SetIndexStream(nullptr);
-            render->SetZFunction(1, 7);
-            if (render->SetVertexStream(1, &m_Streams[m_nCurrentStream])) DrawBatches(render);
-            render->SetDynamicVertexMode(0, 5);
-            render->SetDynamicIndexMode(0, 5);
-        }
-    }
+    if (!m_Batches.empty())
+        DrawBatchList(render, m_Streams[m_nCurrentStream], m_Batches, static_cast<float>(viewport->m_nWidth),
+                      static_cast<float>(viewport->m_nHeight));
     render->SetZFunction(0, 7);
 }
 
-void SUiRenderer::DrawBatches(IRenderInterface* render)
+void SUiRenderer::DrawBatchList(IRenderInterface* render, SUiVertexStream& stream,
+                                const std::vector<SUiBatchElement>& batches, float w, float h)
 {
-    for (const SUiBatchElement& e : m_Batches) {
+    if (!(w > 0.0f) || !(h > 0.0f)) return;
+    SMatrix4 view;
+    view.SetTranslation(SVector3(0.0f, 0.0f, 5000.0f));
+    const SMatrix4 projection(2.0f / w, 0, 0, 0, 0, -2.0f / h, 0, 0, 0, 0, 5.0e-7f, 0, -1.0f, 1.0f, -5.0e-6f, 1.0f);
+    render->SetTransform(0, SMatrix4());
+    render->SetTransform(1, view);
+    render->SetTransform(2, projection);
+    render->SetCullMode(0);
+    render->SetLightingState(0, 0, 1, 0, nullptr, 0);
+    render->SetIndexStream(nullptr);
+    render->SetZFunction(1, 7);
+    if (render->SetVertexStream(1, &stream)) DrawBatches(render, batches);
+    render->SetDynamicVertexMode(0, 5);
+    render->SetDynamicIndexMode(0, 5);
+}
+
+void SUiRenderer::DrawBatches(IRenderInterface* render, const std::vector<SUiBatchElement>& batches)
+{
+    for (const SUiBatchElement& e : batches) {
         if (e.nCount == 0) continue;
         SMaterial* material = FindTexture(e.nTexture);
         if (material && !material->IsLoaded()) {
@@ -903,7 +910,8 @@ void SUiRenderer::DrawBatches(IRenderInterface* render)
         const int32_t primitives = static_cast<int32_t>(e.nKind == 1 ? e.nCount / 2 : e.nCount / 3);
         if (e.nGray == 1) {
             render->EnableGray(1);
-            if (material && render->SetMaterial(material)) render->DrawPrimitive(type, static_cast<int32_t>(e.nFirst), primitives, 0);
+            if (material && render->SetMaterial(material))
+                render->DrawPrimitive(type, static_cast<int32_t>(e.nFirst), primitives, 0);
             render->EnableGray(0);
             continue;
         }

@@ -9,8 +9,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/interpolation.h"
 #include "engine/core/stream.h"
 #include "engine/graphic/iui_renderer.h"
+#include "engine/graphic/material.h"
 #include "engine/graphic/thread_param_data.h"
 
 class IRenderInterface;
@@ -125,6 +127,48 @@ static_assert(std::is_trivially_copyable<SUiBatchDataRecord>::value &&
                   std::is_trivially_copyable<SUiClearRecord>::value && std::is_trivially_copyable<SUiGlyphRecord>::value,
               "records cross the command ring as flat copies");
 
+// A floating text above a character (attack information): copies of the toolkit's geometry
+// pinned at the character's head and animated by one of five motion kinds, then destroyed.
+class SUiAttackInfoMaterial : public SMaterial {
+    ZNV_DECLARE_CLASS(SUiAttackInfoMaterial)
+public:
+    enum : uint32_t {
+        STATE_PHASE1 = 1,
+        STATE_PHASE2 = 4,
+        STATE_WAIT_FADE = 8,
+        STATE_FADING = 32,
+        STATE_FINISHED = 64,
+        STATE_GROUPED = 0x80000000u,
+    };
+
+    uint32_t GetMemBytes() override;
+    // One update of the motion by dt seconds; a kind outside 1 to 5 finishes.
+    void Advance(float dt);
+
+    float m_fAnchorX = 0.0f, m_fAnchorY = 0.0f, m_fDepth = 0.0f;
+    uint32_t m_nState = STATE_FINISHED;
+    // Scale (S1, S2, S3), alpha (A) and anchor height (H); the others are never advanced.
+    SQuadraticInterpolation<float> m_S1, m_S2;
+    SQuadraticInterpolation<SVector3> m_Unused3;
+    SQuadraticInterpolation<float> m_Unused4, m_S3, m_A, m_H, m_Unused8, m_Unused9;
+    float m_fAlpha = 1.0f;
+    float m_fScale = 1.0f;
+    int32_t m_nKind = 1;
+    int32_t m_nStarted = 0;
+    int32_t m_nOffsetX = 0, m_nOffsetY = 0;
+    uint32_t m_nWidth = 0, m_nHeight = 0;
+    int32_t m_nReady = 0;
+    std::vector<uint32_t> m_BufferIDs;  // drawing order
+    std::map<uint32_t, SGeomeBufferRenderData> m_Buffers;  // taken over from the renderer
+};
+
+// An interactive texture created while grouping, started later one after another.
+struct SGroupedInteractiveDesc {
+    uint32_t nNodeID;
+    int32_t nKind;
+    SUiAttackInfoMaterial* pTexture;
+};
+
 class SUiRenderer final : public IUiRenderer {
 public:
     enum { MASKS = 16, FONT_TEXTURE_SIDE = 1024 };
@@ -160,10 +204,7 @@ public:
         return 1;
     }
     int32_t CreateScenNodeInteractiveTexture(uint32_t handle, int32_t width, int32_t height, int32_t nodeID,
-                                             int32_t kind) override
-    {
-        return 1;
-    }
+                                             int32_t kind) override;
     void DestroyAnimRenderTarget(int32_t nodeID, uint32_t handle) override { DestroyTexture(handle); }
     void DestorySceneNodeHeadTexture(int32_t nodeID, uint32_t handle) override {}
     void HideSceneNodeHeadTexture(int32_t nodeID, uint32_t handle) override {}
@@ -171,9 +212,9 @@ public:
     void AddRenderQueue(uint32_t bufferID) override;
     void AddRenderEffect(uint32_t bufferID, int32_t effectID, float value1, float value2) override;
     void RemoveRenderEffect(uint32_t bufferID) override;
-    void BeginAddRenderTargetQueue(uint32_t handle, int32_t offsetX, int32_t offsetY) override {}
+    void BeginAddRenderTargetQueue(uint32_t handle, int32_t offsetX, int32_t offsetY) override;
     void AddRenderTargetQueue(uint32_t handle, uint32_t bufferID) override;
-    void EndAddRenderTargetQueue(uint32_t handle) override {}
+    void EndAddRenderTargetQueue(uint32_t handle) override;
     void ClearRenderQueue() override;
     void GetFontTextureSize(uint32_t* size) override
     {
@@ -195,8 +236,8 @@ public:
     void StopMovie(int32_t id) override {}
     void PlayMovie(int32_t id) override {}
     void SetHeadInfoVisible(int32_t flag) override { m_nHeadInfoVisible = flag; }
-    void BegineCreateInteractiveTexture() override {}
-    void EndCreateInteractiveTexture() override {}
+    void BegineCreateInteractiveTexture() override;
+    void EndCreateInteractiveTexture() override;
     void SetAnimClipRect(uint32_t handle, const SUiClipRect* rect) override {}
     void Reserved44(int32_t a, int32_t b) override {}
     void AddEffectToHeadInfo(int32_t effectID, int32_t nodeID, int32_t ignored, int32_t x, int32_t y) override {}
@@ -215,8 +256,10 @@ public:
     // ---- Engine thread: the facade's frame ----
     // Draws the batch list over the frame with an orthographic mapping of the viewport's pixels.
     void RenderFrame(IRenderInterface* render, SViewport* viewport);
-    void RenderInteractive(IRenderInterface* render, SViewport* viewport) {}
-    void UpdateHeadInfo(float elapsed) {}
+    // Draws the running interactive texts over the viewport.
+    void RenderInteractive(IRenderInterface* render, SViewport* viewport);
+    // Advances and retires interactive texts and starts grouped ones.
+    void UpdateHeadInfo(float elapsed);
 
     // ---- Workers: render thread with a render thread, else inline ----
     int32_t DoCreateTexture(uint32_t handle, const char* name);
@@ -236,6 +279,14 @@ public:
     int32_t DoDrawTexToFont(uint32_t handle, const void* pixels, int32_t x, int32_t y, int32_t width, int32_t height);
     // Rebuilds the batch list when anything drawn by the last rebuild, or the queue, changed.
     void DoRebuild();
+    int32_t DoCreateInteractiveTexture(uint32_t handle, uint32_t width, uint32_t height, uint32_t nodeID,
+                                       int32_t kind);
+    void DoBeginTarget(uint32_t handle, int32_t offsetX, int32_t offsetY);
+    void DoAddTarget(uint32_t handle, uint32_t bufferID);
+    void DoEndTarget(uint32_t handle);
+    void DoSetGrouping(bool on);
+    // Every interactive texture released and unbound, whatever its state.
+    void ClearInteractiveTextures();
 
     // ---- What tests and the frame read (render thread) ----
     const std::vector<SUiBatchElement>& GetBatches() const { return m_Batches; }
@@ -246,13 +297,26 @@ public:
     uint32_t GetRebuildStamp() const { return m_nStamp; }
     int32_t IsHeadInfoVisible() const { return m_nHeadInfoVisible; }
     bool IsMultiThread() const { return m_bMultiThread; }
+    SUiAttackInfoMaterial* FindInteractive(uint32_t handle) const;
+    size_t GetInteractiveCount() const { return m_Interactive.size(); }
+    const std::vector<SUiBatchElement>& GetSpriteBatches() const { return m_SpriteBatches; }
+    const SUiVertexStream& GetSpriteStream() const { return m_SpriteStream; }
 
 private:
     ~SUiRenderer();
 
     SGeomeBufferRenderData& GetOrCreateBuffer(uint32_t bufferID, bool* existed);
     bool InUse(const SGeomeBufferRenderData& b) const { return b.nStamp == m_nStamp; }
-    void DrawBatches(IRenderInterface* render);
+    void DrawBatches(IRenderInterface* render, const std::vector<SUiBatchElement>& batches);
+    // Sets the orthographic screen mapping and UI states, binds stream and draws batches.
+    void DrawBatchList(IRenderInterface* render, SUiVertexStream& stream, const std::vector<SUiBatchElement>& batches,
+                       float width, float height);
+    // Appends a buffer's runs of transformed vertices to out, merging with the open element.
+    static void AppendRuns(const SGeomeBufferRenderData& b, const _SUiVertex* transformed,
+                           std::vector<_SUiVertex>& out, std::vector<SUiBatchElement>& batches,
+                           SUiBatchElement*& open);
+    void StartInteractive(SUiAttackInfoMaterial* texture, uint32_t nodeID, int32_t kind);
+    void DropInteractive(uint32_t handle);
     SMaterial* GetLineMaterial();
 
     // Main thread, with a render thread: send a record and empty it.
@@ -287,6 +351,16 @@ private:
     std::unordered_map<uint32_t, SMaterial*> m_Textures;
     SFinalMaterial* m_pLineMaterial = nullptr;
     SConstColor* m_pLineColor = nullptr;
+
+    // Interactive texts: handle to texture (the texture map holds the reference).
+    std::map<uint32_t, SUiAttackInfoMaterial*> m_Interactive;
+    int32_t m_nGrouping = 0;
+    float m_fGroupTimer = -1.0f;
+    std::vector<SGroupedInteractiveDesc> m_Pending;
+    // The sprite stream that head and interactive textures are drawn from, with its batches.
+    SUiVertexStream m_SpriteStream;
+    std::vector<SUiBatchElement> m_SpriteBatches;
+    float m_fLastFrameTime = 0.0f;
 
     SUiBatchDataRecord m_BatchData;
     SUiTransformRecord m_Transforms;

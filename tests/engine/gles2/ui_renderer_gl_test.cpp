@@ -6,6 +6,7 @@
 #include <future>
 #include <thread>
 
+#include "engine/core/scene_node.h"
 #include "engine/gles2/ui_renderer.h"
 #include "engine/graphic/graphic.h"
 #include "engine/graphic/texture.h"
@@ -14,6 +15,15 @@
 #include "tests/support/engine_fixture.h"
 
 namespace {
+
+// A character node as far as the facade can tell.
+class SUiGlCharacter : public SSceneNode {
+public:
+    const SCRuntime* GetClass() const override { return &ZNV_RUNTIME_CLASS(SSkeletalInstance); }
+};
+SObject* CreateUiGlCharacter() { return new SUiGlCharacter; }
+const SClassBinder s_BindUiGlCharacter(ZNV_RUNTIME_CLASS(SSkeletalInstance), &CreateUiGlCharacter,
+                                       sizeof(SUiGlCharacter));
 
 using gles2test::AdapterFixture;
 using gles2test::Near;
@@ -145,6 +155,48 @@ TEST_F(UiRendererGlTest, AGlyphWrittenIntoAPageShowsThroughAQuad)
     EXPECT_TRUE(Near(frame.PixelRGBA(430, 330), 255, 255, 255)) << std::hex << frame.PixelRGBA(430, 330) << "\n"
                                                                 << m_Log.GetString();
     EXPECT_TRUE(Near(frame.PixelRGBA(500, 400), 0, 0, 0)) << std::hex << frame.PixelRGBA(500, 400);
+}
+
+TEST_F(UiRendererGlTest, AFloatingTextKeepsItsRedVertexColour)
+{
+    IGraphic* graphic = SCreateGraphic(&m_Log);
+    ASSERT_NE(graphic, nullptr);
+    SGraphicInitParam p;
+    p.pRenderView = &m_View;
+    p.nWidth = 960;
+    p.nHeight = 640;
+    ASSERT_TRUE(graphic->Init(p)) << m_Log.GetString();
+    SUiRenderer* ui = static_cast<SUiRenderer*>(graphic->GetUiRenderer());
+    ASSERT_NE(ui, nullptr);
+    const int32_t nodeID = graphic->CreateAnimation(0);
+    SSceneNode* node = SGraphic::Instance()->FindSceneNode(nodeID);
+    ASSERT_NE(node, nullptr);
+    node->SetNodeFlags(node->GetNodeFlags() | SSceneNode::NODE_FLAG_DRAWN);
+
+    const uint32_t page = ui->NewTextureHandle(), text = ui->NewTextureHandle(), buffer = ui->NewGeomeBufferID();
+    std::vector<uint16_t> glyph(16 * 16, 0xFFFF);
+    ASSERT_EQ(ui->DrawBatchTexToFont(page, glyph.data(), 0, 0, 16, 16), 1);
+    ASSERT_EQ(ui->CreateScenNodeInteractiveTexture(text, 100, 40, nodeID, 3), 1);
+    SUiVertexRecord quad = UiGlQuad(buffer, page, 0, 0, 100, 40, 0, 0, 16.0f / 1024, 16.0f / 1024);
+    for (uint32_t i = 0; i < quad.nCount; ++i) quad.Vertices[i].color = 0xFFFF0000u;  // opaque red
+    ui->AddBatchRenderData(&quad);
+    ui->BeginAddRenderTargetQueue(text, 0, 0);
+    ui->AddRenderTargetQueue(text, buffer);
+    ui->EndAddRenderTargetQueue(text);
+    for (int i = 0; i < 4; ++i) {
+        SAdvanceTestMilliSecondes(SGraphic::FRAME_GAP_MS);
+        graphic->Update();
+    }
+    SUiAttackInfoMaterial* t = ui->FindInteractive(text);
+    ASSERT_NE(t, nullptr);
+    ASSERT_GT(t->m_fScale, 0.2f);
+    const plat::Frame frame = m_View.Layer().LatestFrame();
+    const int x = static_cast<int>(t->m_fAnchorX), y = static_cast<int>(t->m_fAnchorY);
+    EXPECT_TRUE(Near(frame.PixelRGBA(x, y), 255, 0, 0)) << std::hex << frame.PixelRGBA(x, y) << "\n"
+                                                        << m_Log.GetString();
+    EXPECT_TRUE(Near(frame.PixelRGBA(x, y + 60), 0, 0, 0));
+    ui->Release();
+    graphic->Release();
 }
 
 }  // namespace
