@@ -182,13 +182,22 @@ public:
         lua_pushnil(m_L);
         return true;
     }
+    // A type the binding packages registered; pushing any other one as a bound object would
+    // break the interpreter, so it goes as a plain pointer.
+    bool IsBoundType(const char* type)
+    {
+        luaL_getmetatable(m_L, type);
+        const bool bound = !lua_isnil(m_L, -1);
+        lua_pop(m_L, 1);
+        return bound;
+    }
     bool PushObject(SSCRIPTOBJARG obj) override
     {
         if (!m_Open)
             return false;
         if (!obj.m_pObject)
             lua_pushnil(m_L);
-        else if (obj.m_pszType && obj.m_pszType[0])
+        else if (obj.m_pszType && obj.m_pszType[0] && IsBoundType(obj.m_pszType))
             tolua_pushusertype(m_L, obj.m_pObject, obj.m_pszType);
         else
             lua_pushlightuserdata(m_L, obj.m_pObject);

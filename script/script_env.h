@@ -93,6 +93,8 @@ public:
     virtual bool PushFloat(float value) = 0;
     virtual bool PushString(const char* text) = 0;
     virtual bool PushNil() = 0;
+    // A null object pushes nil; an object of a type no binding package registered goes as a
+    // plain pointer.
     virtual bool PushObject(SSCRIPTOBJARG obj) = 0;
     // Pushes each type-tagged value of the bytes; false at the first bad value.
     // Values pushed before a failure may stay: callers restore the top.

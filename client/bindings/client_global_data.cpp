@@ -6,6 +6,7 @@
 #include "client/core/client_core.h"
 #include "client/core/client_log.h"
 #include "client/logic/logic_modules.h"
+#include "client/logic/map/logic_map.h"
 #include "client/logic/map/map_item_pool.h"
 #include "client/logic/npc/npc_pools.h"
 #include "client/logic/player/player_set.h"
@@ -24,12 +25,11 @@ struct SObjectPool {
 
 SObjectPool g_Pools[] = {
     {"gPlayers Index leak : ", 1, 64, nullptr},
-    {"gMaps Index leak : ", 8, 64, nullptr},
     {"g_Items Index leak : ", 315, 64, nullptr},
     {"g_Objs Index leak : ", 6, 64, nullptr},
     {"g_Missles Index leak : ", 10, 64, nullptr},
 };
-constexpr int kItemPool = 2;
+constexpr int kItemPool = 1;
 constexpr int kTinyVariant = 3;
 constexpr int kTinyItemCount = 10;
 constexpr int kFurtherPoolElements = 12;
@@ -56,7 +56,7 @@ bool SCreateClientGlobalData(int32_t variant)
         if (!p.m_Pool || !p.m_Pool->Init(p.m_ElemSize, count))
             return false;
     }
-    if (!SCreateMapItemPool() || !SCreateNpcPool() || !SCreateSkillPool() || !SCreateStatusPool())
+    if (!SCreateLMapPool() || !SCreateMapItemPool() || !SCreateNpcPool() || !SCreateSkillPool() || !SCreateStatusPool())
         return false;
     g_FurtherPool.reset(new (std::nothrow) SMtFLArrayBase());
     return g_FurtherPool && g_FurtherPool->Init(64, kFurtherPoolElements);
@@ -76,6 +76,13 @@ void SDestroyClientGlobalData()
         }
         p.m_Pool.reset();
     }
+    if (SMtFLArray<SLMap>* maps = SGetLMapPool()) {
+        if (const int used = maps->GetUsedCount()) {
+            SGetClientLog() << "gMaps Index leak : " << used;
+            SGetClientLog().EndLine();
+        }
+    }
+    SDestroyLMapPool();
     SDestroyMapItemPool();
     SDestroyNpcPool();
     SDestroySkillPool();

@@ -14,6 +14,7 @@
 #include "client/core/client_settings.h"
 #include "client/core/logic_cfg.h"
 #include "client/core/startup_progress.h"
+#include "engine/core/inavigation.h"
 #include "engine/graphic/igraphic.h"
 #include "file/ini_file.h"
 #include "script/script_dbg.h"
@@ -30,7 +31,7 @@ void* g_pHost = nullptr;
 SClientProgressFun g_Progress = nullptr;
 void* g_ProgressArg = nullptr;
 std::string g_DeviceText;
-void** g_MapNav = nullptr;
+INavigation** g_MapNav = nullptr;
 
 // Transport sizes of the game connection.
 constexpr uint32_t kSendRing = 40960;
@@ -63,7 +64,25 @@ IClient* SGetClientTransport() { return g_pTransport; }
 IScriptRemoteDbgSvr* SGetScriptRemoteDbgSvr() { return g_pDbgSvr; }
 void* SGetClientHost() { return g_pHost; }
 const char* SGetClientDeviceText() { return g_DeviceText.c_str(); }
-void** SGetMapNavTable() { return g_MapNav; }
+INavigation** SGetMapNavTable() { return g_MapNav; }
+
+INavigation** SCreateMapNavTable()
+{
+    if (!g_MapNav)
+        g_MapNav = new (std::nothrow) INavigation*[MAP_NAV_TABLE_SIZE]();
+    return g_MapNav;
+}
+
+void SDestroyMapNavTable()
+{
+    if (g_MapNav) {
+        for (int i = 0; i < MAP_NAV_TABLE_SIZE; ++i)
+            if (g_MapNav[i])
+                g_MapNav[i]->Release();
+    }
+    delete[] g_MapNav;
+    g_MapNav = nullptr;
+}
 
 IClientInterface* SCreateClientInterface() { return new (std::nothrow) SClientInterface(); }
 
@@ -203,9 +222,7 @@ bool SClientInterface::GlobalDataStep()
     const SClientUpperHooks& upper = SGetClientUpperHooks();
     if (!upper.CreateGlobalData || !upper.CreateGlobalData(SGetTinyMode()))
         return false;
-    if (!g_MapNav)
-        g_MapNav = new (std::nothrow) void*[MAP_NAV_TABLE_SIZE]();
-    return g_MapNav != nullptr;
+    return SCreateMapNavTable() != nullptr;
 }
 
 lua_State* SClientInterface::GetScriptEnv()
@@ -251,8 +268,7 @@ int32_t SClientInterface::UnInit()
     }
     if (SGetClientUpperHooks().DestroyGlobalData)
         SGetClientUpperHooks().DestroyGlobalData();
-    delete[] g_MapNav;
-    g_MapNav = nullptr;
+    SDestroyMapNavTable();
     if (g_pTransport) {
         g_pTransport->UnInit();
         g_pTransport->Release();

@@ -73,12 +73,18 @@ struct SClientVersion {
     uint32_t m_Major = 0, m_Minor = 0, m_Revision = 0, m_Build = 0;
 };
 const SClientVersion& SGetClientVersion();
+class INavigation;
+
 // Start-up values kept for the client.
 IClient* SGetClientTransport();
 IScriptRemoteDbgSvr* SGetScriptRemoteDbgSvr();
 void* SGetClientHost();
 const char* SGetClientDeviceText();
-// Per-map navigation objects (1000 entries by map id - 1), null before the global data step.
-void** SGetMapNavTable();
+// The navigation cache: one world per map template (entry id - 1, 1000 entries), filled by the
+// logic maps, never replaced; each entry is released at teardown. Null before the global data step.
+INavigation** SGetMapNavTable();
+// Made by the global data step (all null), released entry by entry at teardown.
+INavigation** SCreateMapNavTable();
+void SDestroyMapNavTable();
 enum { MAP_NAV_TABLE_SIZE = 1000 };
 

@@ -512,6 +512,12 @@ std::map<std::string, ILogicCfgCreator*>& CreatorOverrides()
     return s_Overrides;
 }
 
+std::map<int32_t, SCfgListRegistrar>& ListRegistrars()
+{
+    static std::map<int32_t, SCfgListRegistrar> s_Registrars;
+    return s_Registrars;
+}
+
 // Built on first use, so static registrations of any translation unit find it constructed.
 
 std::vector<RegEntry>& RegEntries()
@@ -549,7 +555,16 @@ bool SRegisterCfgList(ILogicCfgMgr* mgr, int32_t list)
         if (!mgr->RegisterCfg(e->m_Name, creator, e->m_Flag))
             return false;
     }
-    return true;
+    const auto registrar = ListRegistrars().find(list);
+    return registrar == ListRegistrars().end() || registrar->second(mgr);
+}
+
+void SSetCfgListRegistrar(int32_t list, SCfgListRegistrar registrar)
+{
+    if (registrar)
+        ListRegistrars()[list] = registrar;
+    else
+        ListRegistrars().erase(list);
 }
 
 void SSetCfgListCreator(const char* name, ILogicCfgCreator* creator)

@@ -255,6 +255,11 @@ std::vector<std::string> SGetCfgListNames(int32_t list);
 // a layer above the core supplies the real table of an entry the core lists without one. Null
 // restores the entry's own creator. The creator must outlive every registration.
 void SSetCfgListCreator(const char* name, ILogicCfgCreator* creator);
+// Makes SRegisterCfgList run the function after the entries of the list: a layer above the core
+// registers families of numbered tables there (the per-map tables). A false answer fails the list.
+// Null removes it.
+typedef bool (*SCfgListRegistrar)(ILogicCfgMgr* mgr);
+void SSetCfgListRegistrar(int32_t list, SCfgListRegistrar registrar);
 
 // Shared bodies of the typed helpers that tab tables and INI objects publish to scripts.
 

@@ -7,7 +7,9 @@
 #include "client/logic/item/item_mgr.h"
 #include "client/logic/login_host_impl.h"
 #include "client/logic/item/obj_set.h"
+#include "client/logic/map/map_cfg.h"
 #include "client/logic/map/map_set.h"
+#include "client/logic/map/map_template.h"
 #include "client/logic/movie/movie_dialog_mgr.h"
 #include "client/logic/movie/movie_scene_mgr.h"
 #include "client/logic/npc/creature_mgr.h"
@@ -42,6 +44,17 @@ struct SInstallNpcTemplateCreator {
     SInstallNpcTemplateCreator() { SSetCfgListCreator("NpcTemplate", &g_NpcTemplateCreator); }
 };
 SInstallNpcTemplateCreator g_InstallNpcTemplateCreator;
+
+// The map template table replaces its placeholder; the per-map tables follow the map list.
+SMapTemplateSetCreator g_MapTemplateCreator;
+struct SInstallMapCfgs {
+    SInstallMapCfgs()
+    {
+        SSetCfgListCreator("MapTemplate", &g_MapTemplateCreator);
+        SSetCfgListRegistrar(3, &SGlobalRegMapCfgs);
+    }
+};
+SInstallMapCfgs g_InstallMapCfgs;
 
 // The modules by value, in declaration (and construction) order; destroyed in reverse.
 class SClientLogicModules final : public IClientLogicModuleSet {

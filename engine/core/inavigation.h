@@ -30,7 +30,8 @@ struct SLogicCameraPoint {
 class INavigation : public IZenvor {
 public:
     virtual int GetGroundHeight(int32_t x, int32_t y, int32_t fromHeight, SNavResult* outPoint, int32_t* outHeight) = 0;
-    // outPoints holds at least the waypoint count + 2 points.
+    // A positive *outCount on entry is the capacity of outPoints: a longer path is not found.
+    // Otherwise outPoints must hold at least the waypoint count + 3 points.
     virtual int FindPath(const SLogicVectorBase& start, const SLogicVectorBase& end, SLogicVectorBase* outPoints,
                          int32_t* outCount) = 0;
     virtual int GetReachablePoint(int32_t fromX, int32_t fromY, int32_t fromHeight, int32_t toX, int32_t toY,

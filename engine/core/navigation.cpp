@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "base/crc32.h"
@@ -626,7 +627,8 @@ int SNavigation::FindPath(const SLogicVectorBase& start, const SLogicVectorBase&
                           int32_t* outCount)
 {
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
-    if (!Usable() || m_Waypoints.empty() || m_Distances.empty())
+    const size_t capacity = *outCount > 0 ? size_t(*outCount) : SIZE_MAX;
+    if (!Usable() || m_Waypoints.empty() || m_Distances.empty() || capacity < 2)
         return 0;
     auto horizontal = [](const SLogicVectorBase& a, const SLogicVectorBase& b) {
         const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
@@ -706,6 +708,8 @@ int SNavigation::FindPath(const SLogicVectorBase& start, const SLogicVectorBase&
             break;
     }
     std::reverse(chain.begin(), chain.end());
+    if (chain.size() + 2 > capacity)
+        return 0;
     int32_t count = 0;
     outPoints[count++] = start;
     for (size_t k : chain)

@@ -29,6 +29,18 @@ TEST_F(ClientEnv, OnlyBaseTableStringAndMathAreOpen)
     EXPECT_EQ(Global("R"), "truetruetruetrue");
 }
 
+TEST_F(ClientEnv, ObjectOfAnUnboundTypeGoesAsAPlainPointer)
+{
+    int object = 0;
+    lua_State* L = env->GetLuaState();
+    ASSERT_TRUE(env->PushObject(SSCRIPTOBJARG{&object, "NoSuchBoundType"}));
+    EXPECT_EQ(LUA_TLIGHTUSERDATA, lua_type(L, -1));
+    EXPECT_EQ(&object, lua_touserdata(L, -1));
+    ASSERT_TRUE(env->PushObject(SSCRIPTOBJARG{nullptr, "NoSuchBoundType"}));
+    EXPECT_TRUE(lua_isnil(L, -1));
+    lua_pop(L, 2);
+}
+
 TEST_F(ClientEnv, PrintReachesThePrinterInPieces)
 {
     ASSERT_TRUE(env->DoString("print(\"a\", \"b\")"));

@@ -55,4 +55,19 @@ bool FileExists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
+ScopedCwd::ScopedCwd(const std::string& dir)
+{
+    char buf[4096];
+    if (::getcwd(buf, sizeof buf))
+        m_Old = buf;
+    if (::chdir(dir.c_str()) != 0)
+        throw std::runtime_error("cannot enter " + dir);
+}
+
+ScopedCwd::~ScopedCwd()
+{
+    if (!m_Old.empty() && ::chdir(m_Old.c_str()) != 0) {
+    }
+}
+
 }  // namespace znvtest

@@ -142,6 +142,7 @@ int32_t SNpc::Init(int32_t poolIndex, int32_t id)
     m_MapIndex = -1;
     m_RegionIndex = -1;
     m_BodyRegistered = 0;
+    m_Collide = SNpcCollideRecord();
     m_SpawnPos = SLogicVectorBase{-1, -1, -1};
     m_PosChanged = 1;
     m_Pos = SLogicVectorBase{-1, -1, -1};

@@ -68,6 +68,14 @@ struct SNpcLink {
     int32_t m_Id;
 };
 
+// What the map's collision geometry keeps of a character: the world entry it registered under
+// (-1 none), the registration flag and the object it currently touches.
+struct SNpcCollideRecord {
+    int32_t m_WorldEntry = -1;
+    uint32_t m_Registered = 0;
+    void* m_Contact = nullptr;
+};
+
 // Main thread only.
 class SNpc {
 public:
@@ -194,6 +202,12 @@ public:
     // 0..65535 for a full turn.
     int32_t GetDir() const { return m_Dir; }
     void SetDir(int32_t dir);
+    // The trap the character stands in (0 none); changed by the map's trap handling.
+    int32_t GetTrapId() const { return m_TrapId; }
+    void SetTrapId(int32_t trap) { m_TrapId = trap; }
+    SNpcCollideRecord& GetCollideRecord() { return m_Collide; }
+    // The collision type passed to the geometry's queries.
+    int32_t GetCollideType() const { return 0; }
     int32_t GetCombatSide() const { return m_CombatSide; }
     void SetCombatSide(int32_t side) { m_CombatSide = side; }
     bool IsInCombatUnit() const { return m_InCombatUnit != 0; }
@@ -302,6 +316,7 @@ private:
     int32_t m_ClampAttr = 1;
     int32_t m_HeadState[4] = {};
     char m_CoupleName[SHORT_NAME_LEN] = {};
+    SNpcCollideRecord m_Collide;
 };
 
 // The local player's character, or null before the player exists.

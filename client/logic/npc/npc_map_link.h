@@ -19,6 +19,10 @@ public:
     virtual bool AddNpc(int32_t mapIndex, int32_t npcIndex, const SLogicVectorBase& pos) = 0;
     // Takes the character off the map and runs its map-leave handling (map index -1).
     virtual void RemoveNpc(int32_t mapIndex, int32_t npcIndex) = 0;
+    // After a move of a character that triggers traps: leaves and enters traps as the move says.
+    virtual void CheckTrap(int32_t /*mapIndex*/, int32_t /*npcIndex*/, const SLogicVectorBase& /*from*/,
+                           const SLogicVectorBase& /*to*/, bool /*walk*/)
+    {}
 };
 
 // Null uninstalls. The link must outlive its installation.

@@ -327,6 +327,19 @@ void SNpcSet::UnregisterNpc(int32_t index)
     CallNpcSetScript("DestroyScriptNpc", npc);
 }
 
+void SNpcSet::DetachNpc(int32_t index)
+{
+    SNpc* npc = SGetLiveNpc(index);
+    if (!npc)
+        return;
+    INpcMapLink* link = SGetNpcMapLink();
+    if (link && npc->GetMapIndex() != -1)
+        link->RemoveNpc(npc->GetMapIndex(), index);
+    const auto it = m_Npcs.find(static_cast<uint32_t>(npc->GetId()));
+    if (it != m_Npcs.end() && it->second == index)
+        EraseNpc(it);
+}
+
 void SNpcSet::Destroy(int32_t index)
 {
     SNpc* npc = SGetLiveNpc(index);

@@ -51,6 +51,9 @@ public:
     bool AddNpcToMap(int32_t index, int32_t mapIndex, int32_t x, int32_t y, int32_t z);
     void Destroy(int32_t index);
     void UnregisterNpc(int32_t index);
+    // Takes the character off its map and out of the id index, keeping it (the local player's
+    // character when its map goes).
+    void DetachNpc(int32_t index);
     void DestroyAllExceptClient();
     void RmvGroup(const char* group);
 

@@ -195,6 +195,16 @@ TEST_F(PathTest, BlockedLineGoesThroughTheWaypoints)
     EXPECT_EQ(pts[3].x, 5500);
 }
 
+TEST_F(PathTest, CapacityBelowThePathFindsNone)
+{
+    SLogicVectorBase pts[4];
+    int32_t n = 3;
+    EXPECT_EQ(m_Nav->FindPath(SLogicVectorBase{4500, 5000, 0}, SLogicVectorBase{5500, 5000, 0}, pts, &n), 0);
+    n = 4;
+    EXPECT_EQ(m_Nav->FindPath(SLogicVectorBase{4500, 5000, 0}, SLogicVectorBase{5500, 5000, 0}, pts, &n), 1);
+    EXPECT_EQ(n, 4);
+}
+
 TEST_F(PathTest, NoReachableWaypointFails)
 {
     // Boxed in: walls around the start on all sides.
