@@ -13,6 +13,7 @@
 #include "client/logic/movie/movie_dialog_mgr.h"
 #include "client/logic/movie/movie_scene_mgr.h"
 #include "client/logic/npc/creature_mgr.h"
+#include "client/logic/npc/npc_cfg.h"
 #include "client/logic/npc/npc_set.h"
 #include "client/logic/npc/npc_template.h"
 #include "client/logic/npc/status_mgr.h"
@@ -44,6 +45,20 @@ struct SInstallNpcTemplateCreator {
     SInstallNpcTemplateCreator() { SSetCfgListCreator("NpcTemplate", &g_NpcTemplateCreator); }
 };
 SInstallNpcTemplateCreator g_InstallNpcTemplateCreator;
+
+// The NPC common values, drop and scale tables replace their placeholders.
+SNpcCfgCreator g_NpcCfgCreator;
+SNpcDropSetCreator g_NpcDropCreator;
+SNpcScaleCfgCreator g_NpcScaleCreator;
+struct SInstallNpcCfgs {
+    SInstallNpcCfgs()
+    {
+        SSetCfgListCreator("NpcCfg", &g_NpcCfgCreator);
+        SSetCfgListCreator("NpcDrop", &g_NpcDropCreator);
+        SSetCfgListCreator("NpcScale", &g_NpcScaleCreator);
+    }
+};
+SInstallNpcCfgs g_InstallNpcCfgs;
 
 // The map template table replaces its placeholder; the per-map tables follow the map list.
 SMapTemplateSetCreator g_MapTemplateCreator;

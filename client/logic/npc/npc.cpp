@@ -1,15 +1,20 @@
 // The character object: life cycle, template, identity queries and links.
 #include "client/logic/npc/npc.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "client/core/client_graphic.h"
 #include "client/core/user_func_mgr.h"
 #include "client/core/logic_world.h"
+#include "client/logic/npc/npc_cfg.h"
 #include "client/logic/npc/npc_map_link.h"
 #include "client/logic/npc/npc_pools.h"
 #include "client/logic/npc/npc_set.h"
 #include "client/logic/npc/npc_template.h"
+#include "client/logic/player/skill_mgr.h"
+#include "client/core/client_log.h"
+#include "system/time.h"
 #include "script/script_call.h"
 
 namespace {
@@ -48,6 +53,22 @@ SNpc* SGetLiveNpc(int32_t poolIndex)
 {
     SNpc* npc = SGetNpcSlot(poolIndex);
     return npc && npc->IsValid() ? npc : nullptr;
+}
+
+namespace {
+bool g_NpcDebugOut = false;
+}  // namespace
+
+void SSetNpcDebugOut(bool enabled) { g_NpcDebugOut = enabled; }
+bool SIsNpcDebugOut() { return g_NpcDebugOut; }
+
+void SNpcDebugOut(const char* text)
+{
+    if (!g_NpcDebugOut || !text)
+        return;
+    SOutput& log = SGetClientLog();
+    log << "NpcDebug: " << text;
+    log.EndLine();
 }
 
 SNpc* SGetLocalPlayerNpc()
@@ -169,7 +190,7 @@ int32_t SNpc::Init(int32_t poolIndex, int32_t id)
     m_Attr[NPC_CA_ATTACKSPEED].Set(COMPOUND_BASE, 0);
     std::memset(m_FigureParts, 0, sizeof m_FigureParts);
     std::memset(m_Titles, 0, sizeof m_Titles);
-    m_RelaxInterval[0] = m_RelaxInterval[1] = 0;
+    m_RelaxInterval[0] = m_RelaxInterval[1] = SGetNpcComVar(NPCCFG_RELAX_INTERVAL);
     m_AttrModifier.Bind(poolIndex);
     m_KillExp = 0;
     m_NoDeathCounter = 0;
@@ -354,7 +375,7 @@ void SNpc::SetValueBuffVal(int32_t slot, int32_t value)
     if (slot >= 0 && slot < VALUE_SLOTS)
         m_ValueSlots[slot] = value;
 }
-int32_t SNpc::GetValueBuffVal(int32_t slot) const { return slot >= 0 && slot < VALUE_SLOTS ? m_ValueSlots[slot] : 0; }
+int32_t SNpc::GetValueBuffVal(int32_t slot) const { return slot >= 0 && slot < VALUE_SLOTS ? m_ValueSlots[slot] : -1; }
 void SNpc::SetUnValueBuffVal(int32_t slot, int32_t value)
 {
     if (slot >= 0 && slot < UNVALUE_SLOTS)
@@ -367,35 +388,373 @@ int32_t SNpc::GetUnValueBuffVal(int32_t slot) const
 
 // ---- attribute modifications ----
 
+void SNpc::SetCompoundAttr(int32_t a, int32_t component, int32_t value)
+{
+    if (a < 0 || a >= NPC_CA_NUM || component < 0 || component >= COMPOUND_NUM)
+        return;
+    SCompoundVar& v = m_Attr[a];
+    if (v.Get(component) == value)
+        return;
+    const int32_t old = v.Get(COMPOUND_CURRENT);
+    v.Set(component, value);
+    if (v.Get(COMPOUND_CURRENT) < 0 && a != NPC_CA_EXPLODERESIST && m_ClampAttr)
+        v.Set(COMPOUND_CURRENT, 0);
+    if (v.Get(COMPOUND_CURRENT) == old)
+        return;
+    if (IsClientPlayer() && this == SGetLocalPlayerNpc()) {
+        if (a == NPC_CA_LIFEUPLIMIT)
+            SRaiseNpcEvent("OnPlayerEvent", "LifeChged", this);
+        m_ChangeFlags |= 0x1;
+    }
+    m_AttrChanged = 1;
+}
+
 void SNpc::ModCompoundAttr(int32_t attr, int32_t component, int32_t value)
 {
-    if (attr < 0 || attr >= NPC_CA_NUM)
+    if (value == 0 || attr < 0 || attr >= NPC_CA_NUM || component < 0 || component >= COMPOUND_NUM)
         return;
-    m_Attr[attr].Modify(component, value);
-    m_AttrChanged = 1;
+    const int64_t sum = static_cast<int64_t>(m_Attr[attr].Get(component)) + value;
+    SetCompoundAttr(attr, component,
+                    static_cast<int32_t>(sum > 2147483647 ? 2147483647 : sum < -2147483647 ? -2147483647 : sum));
+}
+
+void SNpc::SetLifeUpLimit(int32_t component, int32_t value)
+{
+    SetCompoundAttr(NPC_CA_LIFEUPLIMIT, component, value);
+    const int32_t limit = m_Attr[NPC_CA_LIFEUPLIMIT].Get(COMPOUND_CURRENT);
+    if (limit < GetLife())
+        SetLife(limit);
 }
 
 void SNpc::ModLifeUpLimit(int32_t component, int32_t value)
 {
+    if (value == 0 || component < 0 || component >= COMPOUND_NUM || RefusedInCombatCalc("ModLifeUpLimit"))
+        return;
     ModCompoundAttr(NPC_CA_LIFEUPLIMIT, component, value);
     const int32_t limit = m_Attr[NPC_CA_LIFEUPLIMIT].Get(COMPOUND_CURRENT);
-    if (m_Life > limit)
-        m_Life = limit;
+    if (limit < GetLife())
+        SetLife(limit);
+}
+
+void SNpc::CombatModLifeUpLimit(int32_t component, int32_t delta)
+{
+    const int64_t before = m_Attr[NPC_CA_LIFEUPLIMIT].Get(COMPOUND_CURRENT);
+    ModCompoundAttr(NPC_CA_LIFEUPLIMIT, component, delta);
+    const int64_t after = m_Attr[NPC_CA_LIFEUPLIMIT].Get(COMPOUND_CURRENT);
+    int64_t life = m_Life + after - before;
+    if (life > after)
+        life = after;
+    if (life < 0)
+        life = 0;
+    SetLife(static_cast<int32_t>(life));
+}
+
+void SNpc::SetExtraCompound(int32_t blocked, int32_t i, int32_t component, int32_t value)
+{
+    if (blocked || i < 0 || i >= EXTRA_COMPOUNDS || component < 0 || component >= COMPOUND_NUM)
+        return;
+    SCompoundVar& v = m_ExtraAttr[i];
+    if (v.Get(component) == value)
+        return;
+    v.Set(component, value);
+    if (v.Get(COMPOUND_CURRENT) < 0 && m_ClampAttr)
+        v.Set(COMPOUND_CURRENT, 0);
+    if (this == SGetLocalPlayerNpc())
+        m_ChangeFlags |= 0x1;
 }
 
 void SNpc::ModDotDamage(int32_t which, int32_t component, int32_t value)
 {
-    if (which == 0 || which == 1)
+    if ((which == 0 || which == 1) && value != 0 && component >= 0 && component < COMPOUND_NUM &&
+        !RefusedInCombatCalc("ModDotDamage"))
         ModCompoundAttr(NPC_CA_ATTACK_BEGIN + which, component, value);
 }
 
 void SNpc::ModDotDefense(int32_t which, int32_t component, int32_t value)
 {
-    if (which == 0 || which == 1)
+    if ((which == 0 || which == 1) && value != 0 && component >= 0 && component < COMPOUND_NUM &&
+        !RefusedInCombatCalc("ModDotDefense"))
         ModCompoundAttr(NPC_CA_DEFENSE_BEGIN + which, component, value);
 }
 
-void SNpc::ModExplode(int32_t component, int32_t value) { ModCompoundAttr(NPC_CA_EXPLODE, component, value); }
+void SNpc::ModExplode(int32_t component, int32_t value)
+{
+    if (value != 0 && component >= 0 && component < COMPOUND_NUM && !RefusedInCombatCalc("ModExplode"))
+        ModCompoundAttr(NPC_CA_EXPLODE, component, value);
+}
+
+int32_t SNpc::GetDefgNormal()
+{
+    const int32_t g = SGetNpcComVar(NPCCFG_DEFG_NORMAL);
+    return g <= 0 ? 1 : g;
+}
+
+int32_t SNpc::CalcCombatVal() const
+{
+    int64_t sum = 0;
+    for (int32_t a = NPC_CA_LIFEUPLIMIT; a <= NPC_CA_BREAK_RST; ++a) {
+        int32_t w = SGetNpcComVar(NPCCFG_ATTR_COMBAT_VAL + a);
+        if (w <= 0) {
+            // Only ignore-defence and damage-decrease fall back; a missing divisor elsewhere
+            // counts nothing instead of dividing by zero.
+            if (a != NPC_CA_IGNORE_RESIST && a != NPC_CA_DEC_DMG)
+                continue;
+            w = 100;
+        }
+        sum += static_cast<int64_t>(m_Attr[a].Get(COMPOUND_CURRENT)) * 100 / w;
+    }
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(sum)));
+}
+
+// ---- life, mana and level ----
+
+bool SNpc::RefusedInCombatCalc(const char* operation)
+{
+    if (!SSkillMgr::IsCombatCalc())
+        return false;
+    char line[64];
+    std::snprintf(line, sizeof line, "Invalid %s", operation);
+    SNpcDebugOut(line);
+    return true;
+}
+
+int32_t SNpc::GetLife() const
+{
+    const int32_t limit = m_Attr[NPC_CA_LIFEUPLIMIT].Get(COMPOUND_CURRENT);
+    const int32_t life = SSkillMgr::UsePrecalcLife() ? m_PrecalcLife : m_Life;
+    return life < limit ? life : limit;
+}
+
+int32_t SNpc::GetPrecalcLife() const
+{
+    const int32_t limit = m_Attr[NPC_CA_LIFEUPLIMIT].Get(COMPOUND_CURRENT);
+    return m_PrecalcLife < limit ? m_PrecalcLife : limit;
+}
+
+namespace {
+
+int32_t Percent(int32_t value, int32_t limit)
+{
+    if (limit <= 0)
+        return 0;
+    const int64_t p = static_cast<int64_t>(value) * 100 / limit;
+    return static_cast<int32_t>(p < 0 ? 0 : p > 100 ? 100 : p);
+}
+
+int32_t Clamp64(int64_t v, int64_t lo, int64_t hi) { return static_cast<int32_t>(v < lo ? lo : v > hi ? hi : v); }
+
+}  // namespace
+
+int32_t SNpc::GetLifePercent() const { return Percent(GetLife(), m_Attr[NPC_CA_LIFEUPLIMIT].Get(COMPOUND_CURRENT)); }
+
+int32_t SNpc::GetPrecalcLifePercent() const
+{
+    return Percent(GetPrecalcLife(), m_Attr[NPC_CA_LIFEUPLIMIT].Get(COMPOUND_CURRENT));
+}
+
+bool SNpc::IsLocalTarget() const
+{
+    SNpc* local = SGetLocalPlayerNpc();
+    return local && local != this && local->m_TargetIndex == m_PoolIndex && local->m_TargetId == m_Id;
+}
+
+void SNpc::OnLifeChanged()
+{
+    m_ChangeFlags |= 0x5;
+    m_LastLifeChange = SGetMilliSecondes();
+}
+
+void SNpc::SetLife(int32_t value)
+{
+    if (value < 0)
+        value = 0;
+    if (value == m_Life || RefusedInCombatCalc("SetLife"))
+        return;
+    m_Life = m_PrecalcLife = value;
+    if (value <= 0 && m_NoDeathCounter != 0)
+        m_Life = m_PrecalcLife = 1;
+    OnLifeChanged();
+    if (this == SGetLocalPlayerNpc())
+        SRaiseNpcEvent("OnPlayerEvent", "LifeChged", this);
+    if (IsLocalTarget())
+        SRaiseNpcEvent("OnTargetNpcEvent", "LifeChged", this);
+}
+
+void SNpc::SetCurLife(int32_t value)
+{
+    if (value < 0)
+        value = 0;
+    if (value == m_Life)
+        return;
+    m_Life = value;
+    if (value <= 0 && m_NoDeathCounter != 0)
+        m_Life = 1;
+    OnLifeChanged();
+    if (this == SGetLocalPlayerNpc())
+        SRaiseNpcEvent("OnPlayerEvent", "LifeChged", this);
+    if (IsLocalTarget())
+        SRaiseNpcEvent("OnTargetNpcEvent", "LifeChged", this);
+}
+
+void SNpc::SetPrecalcLife(int32_t value)
+{
+    if (value < 0)
+        value = 0;
+    if (value == m_PrecalcLife || RefusedInCombatCalc("SetPrecalcLife"))
+        return;
+    m_PrecalcLife = value <= 0 && m_NoDeathCounter != 0 ? 1 : value;
+}
+
+void SNpc::SetLifePercent(int32_t percent)
+{
+    const int64_t limit = m_Attr[NPC_CA_LIFEUPLIMIT].Get(COMPOUND_CURRENT);
+    if (percent < 0 || limit < 0)
+        return;
+    if (percent == 0) {
+        SetLife(0);
+        return;
+    }
+    const int64_t product = limit * percent;
+    SetLife(product > 214748364799LL ? 2147483647 : static_cast<int32_t>(product / 100));
+}
+
+void SNpc::PreModLifeV(int32_t delta)
+{
+    if (m_CombatDead || delta == 0 || RefusedInCombatCalc("PreModLifeV"))
+        return;
+    const int32_t limit = m_Attr[NPC_CA_LIFEUPLIMIT].Get(COMPOUND_CURRENT);
+    if (limit <= 0)
+        return;
+    SetPrecalcLife(Clamp64(static_cast<int64_t>(m_PrecalcLife) + delta, 0, limit));
+}
+
+void SNpc::ModCurLifeV(int32_t delta)
+{
+    const int32_t limit = m_Attr[NPC_CA_LIFEUPLIMIT].Get(COMPOUND_CURRENT);
+    if (delta == 0 || limit <= 0)
+        return;
+    SetCurLife(Clamp64(static_cast<int64_t>(m_Life) + delta, 0, limit));
+}
+
+void SNpc::ModLifeV(int32_t delta)
+{
+    PreModLifeV(delta);
+    ModCurLifeV(delta);
+}
+
+void SNpc::ModLifeP(int32_t percent)
+{
+    if (RefusedInCombatCalc("ModLifeP"))
+        return;
+    const int64_t limit = m_Attr[NPC_CA_LIFEUPLIMIT].Get(COMPOUND_CURRENT);
+    if (percent == 0 || limit <= 0)
+        return;
+    const int64_t product = limit * percent;
+    int32_t d;
+    if (product >= 100LL * 2147483648LL)
+        d = 2147483647;
+    else if (product < -100LL * 2147483648LL)
+        d = -2147483647;
+    else
+        d = static_cast<int32_t>(product / 100);
+    PreModLifeV(d);
+    ModCurLifeV(d);
+}
+
+void SNpc::SetMana(int32_t value)
+{
+    if (value < 0)
+        value = 0;
+    if (value == m_Mana)
+        return;
+    m_Mana = value;
+    m_ChangeFlags |= 0x9;
+    m_LastLifeChange = SGetMilliSecondes();
+    if (this == SGetLocalPlayerNpc())
+        SRaiseNpcEvent("OnPlayerEvent", "ManaChged", this);
+    if (IsLocalTarget())
+        SRaiseNpcEvent("OnTargetNpcEvent", "ManaChged", this);
+}
+
+void SNpc::SetLevel(int32_t level)
+{
+    if (level == m_Level)
+        return;
+    m_Level = level < 1 ? 1 : level > 255 ? 255 : level;
+    SRaiseNpcEvent("OnMapEvent", "OnNpcLvUp", this);
+}
+
+// ---- numeric values ----
+
+void SNpc::ModValueBuffVal(int32_t slot, int32_t delta)
+{
+    if (slot >= 0 && slot < VALUE_SLOTS)
+        m_ValueSlots[slot] = static_cast<int32_t>(static_cast<uint32_t>(m_ValueSlots[slot]) + static_cast<uint32_t>(delta));
+}
+
+void SNpc::SetActAccPercent(int32_t i, int32_t value)
+{
+    if (i < 0 || i >= NPC_NUM_COUNT || m_Numeric[i] == value)
+        return;
+    const int32_t old = m_Numeric[i];
+    m_Numeric[i] = value;
+    OnNumericChanged(i, old);
+}
+
+void SNpc::ModActAccPercent(int32_t delta)
+{
+    if (delta != 0)
+        m_Numeric[NPC_NUM_ACTSPEED] = static_cast<int32_t>(static_cast<uint32_t>(m_Numeric[NPC_NUM_ACTSPEED]) +
+                                                           static_cast<uint32_t>(delta));
+}
+
+int32_t SNpc::GetActSpeedPercent() const
+{
+    const int32_t v = m_Numeric[NPC_NUM_ACTSPEED];
+    return v < 0 ? 0 : v > 255 ? 255 : v;
+}
+
+void SNpc::SetBroadcastFlag(uint32_t bits, bool on)
+{
+    const uint32_t old = static_cast<uint32_t>(m_Numeric[NPC_NUM_BROADCAST]);
+    const uint32_t now = on ? old | bits : old & ~bits;
+    if (now == old)
+        return;
+    m_Numeric[NPC_NUM_BROADCAST] = static_cast<int32_t>(now);
+    OnNumericChanged(NPC_NUM_BROADCAST, static_cast<int32_t>(old));
+}
+
+void SNpc::OnNumericChanged(int32_t kind, int32_t old)
+{
+    switch (kind) {
+    case NPC_NUM_BROADCAST: {
+        const uint32_t changed = static_cast<uint32_t>(old) ^ static_cast<uint32_t>(m_Numeric[NPC_NUM_BROADCAST]);
+        if (changed & 0x70) {
+            SRaiseNpcEvent("OnRepresentEvent", "MinistunLStateChged", this);
+            m_ChangeFlags |= 0x70;
+        }
+        if (changed & 0x200) {
+            IScriptEnv* env = SGetClientScriptEnv();
+            if (env) {
+                SScriptCallHelper call(env, SScriptFuncPath("OnRepresentEvent", "AngerStateChg"), false);
+                const int anger = (m_Numeric[NPC_NUM_BROADCAST] & 0x200) ? 1 : 0;
+                if (call.PushArg(SNpcScriptObj(env, this, "SNpc"), anger))
+                    call.Call();
+            }
+        }
+        break;
+    }
+    case NPC_NUM_FIGUREID:
+        CreateModel(1);
+        break;
+    case NPC_NUM_VIP:
+        SRaiseNpcEvent("OnPlayerEvent", "VipNpcHeadChged", this);
+        m_ChangeFlags |= 0x2;
+        break;
+    default:
+        break;
+    }
+}
 
 // ---- template queries ----
 

@@ -137,20 +137,77 @@ public:
     void SetCoupleName(const char* name);
     // Slots 0..5 and 0..2; other slots are ignored (reads give 0).
     void SetValueBuffVal(int32_t slot, int32_t value);
+    // -1 outside 0..5.
     int32_t GetValueBuffVal(int32_t slot) const;
+    void ModValueBuffVal(int32_t slot, int32_t delta);
+    // Numeric values 0..5 (0 outside); a changed value runs its change handling.
+    int32_t GetActAccPercent(int32_t i) const { return GetNumeric(i); }
+    void SetActAccPercent(int32_t i, int32_t value);
+    void ModActAccPercent(int32_t delta);
+    int32_t GetActSpeedPercent() const;
+    void SetBroadcastFlag(uint32_t bits, bool on);
+    void SetFightState(bool on) { SetBroadcastFlag(0x4, on); }
+    bool IsFightState() const { return (static_cast<uint32_t>(m_Numeric[NPC_NUM_BROADCAST]) & 0x4) != 0; }
+    void SetVip(int32_t vip) { SetActAccPercent(NPC_NUM_VIP, vip); }
     void SetUnValueBuffVal(int32_t slot, int32_t value);
     int32_t GetUnValueBuffVal(int32_t slot) const;
 
-    // Values.
-    int32_t GetLife() const { return m_Life; }
-    int32_t GetPrecalcLife() const { return m_PrecalcLife; }
-    int32_t GetMana() const { return m_Mana; }
+    // Life and mana. While a unit acts or a precalculation runs, life reads answer the
+    // precalculated life; every read is capped by the life limit.
+    int32_t GetLife() const;
+    int32_t GetPrecalcLife() const;
+    int32_t GetLifePercent() const;
+    int32_t GetPrecalcLifePercent() const;
+    // The guarded edits below change nothing inside a combat calculation and write
+    // "Invalid <operation>" to the NPC debug output (unless they would change nothing anyway).
+    void SetLife(int32_t value);
+    void SetCurLife(int32_t value);
+    void SetPrecalcLife(int32_t value);
+    void SetLifePercent(int32_t percent);
+    void PreModLifeV(int32_t delta);
+    void ModCurLifeV(int32_t delta);
+    void ModLifeV(int32_t delta);
+    void ModLifeP(int32_t percent);
+    int32_t GetMana() const { return m_Mana < GetManaUpLimit() ? m_Mana : GetManaUpLimit(); }
+    void SetMana(int32_t value);
+    int32_t GetManaPercent() const { return IsClientPlayer() ? 0 : m_ManaPercent; }
+    // Clamped to 1..255; a changed value raises "OnMapEvent.OnNpcLvUp".
+    void SetLevel(int32_t level);
+    void SetNoDeathCounter(int32_t n) { m_NoDeathCounter = n; }
+    uint32_t GetChangeFlags() const { return m_ChangeFlags; }
+    void ClearChangeFlags() { m_ChangeFlags = 0; }
+    bool IsAttrChanged() const { return m_AttrChanged != 0; }
     int32_t GetKillExp() const { return m_KillExp; }
     int32_t GetNumeric(int32_t i) const { return i >= 0 && i < NPC_NUM_COUNT ? m_Numeric[i] : 0; }
     int32_t GetFigureId() const { return m_Numeric[NPC_NUM_FIGUREID]; }
     int32_t GetVip() const { return m_Numeric[NPC_NUM_VIP]; }
     int32_t GetTitle(int32_t i) const { return i >= 0 && i < TITLES ? m_Titles[i] : 0; }
     uint32_t GetFigurePart(int32_t i) const { return i >= 0 && i < FIGURE_PARTS ? m_FigureParts[i] : 0; }
+    // One component of attribute a (0..15); 0 outside.
+    int32_t GetCompoundAttr(int32_t a, int32_t component) const
+    {
+        return a >= 0 && a < NPC_CA_NUM ? m_Attr[a].Get(component) : 0;
+    }
+    // The result of attribute i / 2 (i in -1..31).
+    int32_t GetUICompoundAttr(int32_t i) const { return GetCompoundAttr(i / 2, COMPOUND_CURRENT); }
+    // A changed result below 0 becomes 0 while the clamp flag is set (explode resist excepted);
+    // a changed result marks the attributes changed.
+    void SetCompoundAttr(int32_t a, int32_t component, int32_t value);
+    void SetLifeUpLimit(int32_t component, int32_t value);
+    // The life keeps its distance to the limit.
+    void CombatModLifeUpLimit(int32_t component, int32_t delta);
+    // Extra value 0..1; nothing while blocked.
+    void SetExtraCompound(int32_t blocked, int32_t i, int32_t component, int32_t value);
+    int32_t GetExtraCompound(int32_t i, int32_t component) const
+    {
+        return i >= 0 && i < EXTRA_COMPOUNDS ? m_ExtraAttr[i].Get(component) : 0;
+    }
+    void SetClampAttr(bool on) { m_ClampAttr = on ? 1 : 0; }
+    // The common gravity; 1 when it is 0 or less.
+    static int32_t GetDefgNormal();
+    int32_t GetRelaxInterval(int32_t i) const { return i == 0 || i == 1 ? m_RelaxInterval[i] : 0; }
+    // Sum over attributes 0..10 of result * 100 / the common value's divisor of the attribute.
+    int32_t CalcCombatVal() const;
     SCompoundVar* GetCompoundAttr(int32_t i) { return i >= 0 && i < NPC_CA_NUM ? &m_Attr[i] : nullptr; }
     const SCompoundVar* GetCompoundAttr(int32_t i) const { return i >= 0 && i < NPC_CA_NUM ? &m_Attr[i] : nullptr; }
     int32_t GetCompoundAttrVal(int32_t i) const { return i >= 0 && i < NPC_CA_NUM ? m_Attr[i].Get(COMPOUND_CURRENT) : 0; }
@@ -243,6 +300,11 @@ public:
     int32_t GetHeadInfoFlags() const { return m_HeadInfoFlags; }
 
 private:
+    // The refusal inside a combat calculation: true (with the debug line) when refused.
+    static bool RefusedInCombatCalc(const char* operation);
+    void OnLifeChanged();
+    void OnNumericChanged(int32_t kind, int32_t old);
+    bool IsLocalTarget() const;
     void ApplyLevelCurve(int32_t column, int32_t grade, int32_t attr);
     void RemoveHeadInfo();
     bool InReservedSlot() const;
@@ -318,6 +380,11 @@ private:
     char m_CoupleName[SHORT_NAME_LEN] = {};
     SNpcCollideRecord m_Collide;
 };
+
+// The NPC debug channel: while enabled, each text is one line of the client log.
+void SSetNpcDebugOut(bool enabled);
+bool SIsNpcDebugOut();
+void SNpcDebugOut(const char* text);
 
 // The local player's character, or null before the player exists.
 SNpc* SGetLocalPlayerNpc();

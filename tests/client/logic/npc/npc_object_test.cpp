@@ -183,7 +183,7 @@ TEST_F(NpcObjectTest, TextsAreCutAndTerminated)
     EXPECT_EQ(16u, std::string(npc->GetCoupleName()).size());
     npc->SetValueBuffVal(6, 1);
     npc->SetValueBuffVal(-1, 1);
-    EXPECT_EQ(0, npc->GetValueBuffVal(6));
+    EXPECT_EQ(-1, npc->GetValueBuffVal(6));
     npc->SetValueBuffVal(5, 3);
     EXPECT_EQ(3, npc->GetValueBuffVal(5));
 }
