@@ -72,6 +72,36 @@ public:
         else if (npc)
             npc->SetMapIndex(-1);
     }
+    int32_t GetTemplateId(int32_t mapIndex) override
+    {
+        const SLMap* map = SGetLMap(mapIndex);
+        return map ? map->GetTemplateID() : 0;
+    }
+    int32_t CalcRegionIndex(int32_t mapIndex, const SLogicVectorBase& pos) override
+    {
+        int32_t index = -1;
+        if (const SLMap* map = SGetLMap(mapIndex))
+            map->CalcRegionIndex(pos, index);
+        return index;
+    }
+    void ChgNpcRegion(int32_t mapIndex, int32_t npcIndex, int32_t from, int32_t to) override
+    {
+        if (SLMap* map = SGetLMap(mapIndex))
+            map->ChgNpcRegion(SGetLiveNpc(npcIndex), from, to);
+    }
+    SLogicVectorBase MoveTest3D(int32_t mapIndex, int32_t npcIndex, const SLogicVectorBase& from,
+                                const SLogicVectorBase& delta) override
+    {
+        SLMap* map = SGetLMap(mapIndex);
+        SNpc* npc = SGetLiveNpc(npcIndex);
+        SLogicVectorBase end{from.x + delta.x, from.y + delta.y, from.z + delta.z};
+        if (!map || !map->GetGeometry().GetNavigation())
+            return end;
+        int32_t kind = 0;
+        map->GetGeometry().MoveTest3D(from.x, from.y, from.z, delta.x, delta.y, delta.z, end, kind,
+                                      npc ? &npc->GetCollideRecord() : nullptr);
+        return end;
+    }
     void CheckTrap(int32_t mapIndex, int32_t npcIndex, const SLogicVectorBase& from, const SLogicVectorBase& to,
                    bool walk) override
     {

@@ -1,6 +1,8 @@
 // The character object: life cycle, template, identity queries and links.
 #include "client/logic/npc/npc.h"
 
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -951,3 +953,147 @@ INpcMapLink* g_MapLink = nullptr;
 void SSetNpcMapLink(INpcMapLink* link) { g_MapLink = link; }
 INpcMapLink* SGetNpcMapLink() { return g_MapLink; }
 bool SIsValidNpcMap(int32_t mapIndex) { return g_MapLink && mapIndex >= 0 && g_MapLink->IsValidMap(mapIndex); }
+
+// ---- position and turning ----
+
+int32_t SNpc::GetMapTemplateId() const
+{
+    INpcMapLink* link = SGetNpcMapLink();
+    return link && m_MapIndex >= 0 ? link->GetTemplateId(m_MapIndex) : 0;
+}
+
+bool SNpc::ChkPos(int32_t mapTemplateId, const SLogicVectorBase& pos, int32_t range) const
+{
+    if (GetMapTemplateId() != mapTemplateId)
+        return false;
+    const int64_t dx = static_cast<int64_t>(pos.x) - m_Pos.x, dy = static_cast<int64_t>(pos.y) - m_Pos.y;
+    const int64_t dz = static_cast<int64_t>(pos.z) - m_Pos.z;
+    return dx * dx + dy * dy + dz * dz <= static_cast<int64_t>(range) * range;
+}
+
+int64_t SNpc::DistanceSquareTo(const SNpc* other) const
+{
+    if (!other || other->m_MapIndex != m_MapIndex)
+        return INT64_MAX;
+    const int64_t dx = static_cast<int64_t>(other->m_Pos.x) - m_Pos.x;
+    const int64_t dy = static_cast<int64_t>(other->m_Pos.y) - m_Pos.y;
+    return dx * dx + dy * dy;
+}
+
+int64_t SNpc::DistanceSquareToIdx(int32_t poolIndex) const
+{
+    const SNpc* other = SGetLiveNpc(poolIndex);
+    return other ? DistanceSquareTo(other) : 0;
+}
+
+bool SNpc::IsInRange(const SNpc* other, int32_t range) const
+{
+    return other && DistanceSquareTo(other) < static_cast<int64_t>(range) * range;
+}
+
+bool SNpc::IsFarFromSpawn(int32_t range) const
+{
+    const int64_t dx = static_cast<int64_t>(m_SpawnPos.x) - m_Pos.x, dy = static_cast<int64_t>(m_SpawnPos.y) - m_Pos.y;
+    return dx * dx + dy * dy >= static_cast<int64_t>(range) * range;
+}
+
+int32_t SNpc::ChgPos(const SLogicVectorBase& pos, int32_t moveKind, int32_t notify)
+{
+    INpcMapLink* link = SGetNpcMapLink();
+    if (!link || m_MapIndex < 0 || !link->IsValidMap(m_MapIndex))
+        return 0;
+    if (m_RegionIndex == -1)
+        return -1;
+    const int32_t region = link->CalcRegionIndex(m_MapIndex, pos);
+    if (region == -1)
+        return -1;
+    if (region != m_RegionIndex)
+        link->ChgNpcRegion(m_MapIndex, m_PoolIndex, m_RegionIndex, region);
+    UpdatePos(pos, moveKind, notify, 1);
+    return 1;
+}
+
+void SNpc::UpdatePos(const SLogicVectorBase& pos, int32_t, int32_t notify, int32_t report)
+{
+    const SLogicVectorBase old = m_Pos;
+    const bool changed = pos.x != old.x || pos.y != old.y || pos.z != old.z;
+    if (changed)
+        m_PosChanged = 1;
+    m_Pos = pos;
+    if (pos.x < 0 || pos.y < 0 || pos.z < 0)
+        return;
+    if (changed && report)
+        ReportPosChange(old, notify);
+}
+
+void SNpc::ReportPosChange(const SLogicVectorBase& old, int32_t notify)
+{
+    INpcMapLink* link = SGetNpcMapLink();
+    // Riders move with their carrier; links whose rider rides another carrier now are dropped.
+    const SLogicVectorBase delta{m_Pos.x - old.x, m_Pos.y - old.y, m_Pos.z - old.z};
+    for (auto it = m_Attached.begin(); it != m_Attached.end();) {
+        SNpc* rider = SGetLiveNpc(it->m_Index);
+        if (it->m_Kind != 0) {
+            ++it;
+            continue;
+        }
+        if (!rider || rider->m_Id != it->m_Id || rider->m_AttachedTo.GetIndex() != m_PoolIndex) {
+            it = m_Attached.erase(it);
+            continue;
+        }
+        const SLogicVectorBase end =
+            link ? link->MoveTest3D(rider->m_MapIndex, rider->m_PoolIndex, rider->m_Pos, delta)
+                 : SLogicVectorBase{rider->m_Pos.x + delta.x, rider->m_Pos.y + delta.y, rider->m_Pos.z + delta.z};
+        rider->ChgPos(end, 2, 1);
+        ++it;
+    }
+    m_MoveTick = m_TickCount;
+    if (link && m_MapIndex >= 0 && (m_Type == NPC_TYPE_PLAYER || (GetSpecialFlags() & 0x80000)))
+        link->CheckTrap(m_MapIndex, m_PoolIndex, old, m_Pos, notify != 0);
+}
+
+void SNpc::SetDirNow(int32_t d)
+{
+    m_Turned = d != m_Dir ? 1 : 0;
+    if (d == m_Dir)
+        return;
+    m_Dir = d;
+    m_PosChanged = 1;
+    if (this == SGetLocalPlayerNpc()) {
+        IScriptEnv* env = SGetClientScriptEnv();
+        if (env) {
+            SScriptCallHelper call(env, SScriptFuncPath("OnPlayerEvent", "Turn"), false);
+            if (call.PushArg(d))
+                call.Call();
+        }
+    }
+}
+
+int32_t SNpc::Turn(int32_t direction, int32_t, int32_t apply, int32_t setWanted, int32_t)
+{
+    if (direction < 0)
+        direction += 65536;
+    else if (direction > 65535)
+        direction -= 65536;
+    if (setWanted)
+        m_WantedDir = direction;
+    if (apply)
+        SetDirNow(direction);
+    return TurnStep();
+}
+
+void SNpc::TurnToPos(const SLogicVectorBase& pos, int32_t mode, int32_t c)
+{
+    const int64_t dx = static_cast<int64_t>(pos.x) - m_Pos.x, dy = static_cast<int64_t>(pos.y) - m_Pos.y;
+    if ((dx <= 8 && dx >= -8 && dy <= 8 && dy >= -8) || !g_pMathUtility)
+        return;
+    Turn(g_pMathUtility->RotByZAxis(static_cast<int32_t>(dx), static_cast<int32_t>(dy)), mode, 1, 1, c);
+}
+
+int32_t SNpc::TurnStep()
+{
+    if (m_WantedDir != m_Dir)
+        SetDirNow(m_WantedDir);
+    return m_Dir;
+}
+

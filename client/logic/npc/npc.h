@@ -256,6 +256,28 @@ public:
     void SetPos(const SLogicVectorBase& pos);
     const SLogicVectorBase& GetSpawnPos() const { return m_SpawnPos; }
     void RecordSpawnPos() { m_SpawnPos = m_Pos; }
+    // Map queries: the template of the character's map (0 without one); squared distances in
+    // 64 bits, 9223372036854775807 to a null character or one on another map.
+    int32_t GetMapTemplateId() const;
+    bool ChkPos(int32_t mapTemplateId, const SLogicVectorBase& pos, int32_t range) const;
+    int64_t DistanceSquareTo(const SNpc* other) const;
+    // 0 for a slot that holds no live character.
+    int64_t DistanceSquareToIdx(int32_t poolIndex) const;
+    bool IsInRange(const SNpc* other, int32_t range) const;
+    bool IsFarFromSpawn(int32_t range) const;
+    // Moves the character on its map (between regions as needed): 0 without a map, -1 without
+    // a region or for a position outside the grid, else 1. Riders follow; traps are entered and
+    // left for player characters and characters that trigger traps.
+    int32_t ChgPos(const SLogicVectorBase& pos, int32_t moveKind, int32_t notify);
+    void UpdatePos(const SLogicVectorBase& pos, int32_t moveKind, int32_t notify, int32_t report);
+    // Brings the direction into 0..65535 (one wrap) and turns at once; answers the direction.
+    int32_t Turn(int32_t direction, int32_t mode, int32_t apply, int32_t setWanted, int32_t c);
+    // Turns toward pos unless it lies within 8 units on both axes.
+    void TurnToPos(const SLogicVectorBase& pos, int32_t mode, int32_t c);
+    // The 20 FPS turn step toward the wanted direction; answers the direction.
+    int32_t TurnStep();
+    int32_t GetWantedDir() const { return m_WantedDir; }
+    bool IsTurned() const { return m_Turned != 0; }
     // 0..65535 for a full turn.
     int32_t GetDir() const { return m_Dir; }
     void SetDir(int32_t dir);
@@ -303,6 +325,8 @@ private:
     // The refusal inside a combat calculation: true (with the debug line) when refused.
     static bool RefusedInCombatCalc(const char* operation);
     void OnLifeChanged();
+    void SetDirNow(int32_t d);
+    void ReportPosChange(const SLogicVectorBase& old, int32_t notify);
     void OnNumericChanged(int32_t kind, int32_t old);
     bool IsLocalTarget() const;
     void ApplyLevelCurve(int32_t column, int32_t grade, int32_t attr);
@@ -379,6 +403,7 @@ private:
     int32_t m_HeadState[4] = {};
     char m_CoupleName[SHORT_NAME_LEN] = {};
     SNpcCollideRecord m_Collide;
+    int32_t m_Turned = 0;
 };
 
 // The NPC debug channel: while enabled, each text is one line of the client log.

@@ -19,6 +19,18 @@ public:
     virtual bool AddNpc(int32_t mapIndex, int32_t npcIndex, const SLogicVectorBase& pos) = 0;
     // Takes the character off the map and runs its map-leave handling (map index -1).
     virtual void RemoveNpc(int32_t mapIndex, int32_t npcIndex) = 0;
+    // The map's template id; 0 for no valid map.
+    virtual int32_t GetTemplateId(int32_t /*mapIndex*/) { return 0; }
+    // The region of pos on the map; -1 outside its grid or without a map.
+    virtual int32_t CalcRegionIndex(int32_t /*mapIndex*/, const SLogicVectorBase& /*pos*/) { return -1; }
+    // Moves the character between two regions of the map.
+    virtual void ChgNpcRegion(int32_t /*mapIndex*/, int32_t /*npcIndex*/, int32_t /*from*/, int32_t /*to*/) {}
+    // Where a move of the character from `from` by delta ends on the map's geometry.
+    virtual SLogicVectorBase MoveTest3D(int32_t /*mapIndex*/, int32_t /*npcIndex*/, const SLogicVectorBase& from,
+                                        const SLogicVectorBase& delta)
+    {
+        return SLogicVectorBase{from.x + delta.x, from.y + delta.y, from.z + delta.z};
+    }
     // After a move of a character that triggers traps: leaves and enters traps as the move says.
     virtual void CheckTrap(int32_t /*mapIndex*/, int32_t /*npcIndex*/, const SLogicVectorBase& /*from*/,
                            const SLogicVectorBase& /*to*/, bool /*walk*/)

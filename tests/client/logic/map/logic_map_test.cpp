@@ -205,3 +205,77 @@ TEST_F(LogicMapTest, PackedPositions)
 }
 
 }  // namespace
+
+namespace {
+
+class NpcOnMapTest : public maptest::MapFixture {};
+
+TEST_F(NpcOnMapTest, TurningWrapsOnceAndIgnoresNearPoints)
+{
+    SLMap* map = OpenMap(3);
+    ASSERT_NE(map, nullptr);
+    SNpc* npc = Spawn(map, 1000, 1000);
+    ASSERT_NE(npc, nullptr);
+    EXPECT_EQ(65535, npc->Turn(-1, 1, 1, 1, 0));
+    EXPECT_EQ(0, npc->Turn(65536, 1, 1, 1, 0));
+    npc->TurnToPos(SLogicVectorBase{1008, 1008, 0}, 1, 0);
+    EXPECT_EQ(0, npc->GetDir());
+    npc->TurnToPos(SLogicVectorBase{1009, 1009, 0}, 1, 0);
+    EXPECT_NE(0, npc->GetDir());
+    EXPECT_TRUE(npc->IsTurned());
+}
+
+TEST_F(NpcOnMapTest, DistancesAndMapQueries)
+{
+    SLMap* a = OpenMap(3);
+    SLMap* b = OpenMap(1);
+    ASSERT_TRUE(a && b);
+    SNpc* x = Spawn(a, 1000, 1000);
+    SNpc* y = Spawn(a, 1300, 1400);
+    SNpc* z = Spawn(b, 1000, 1000);
+    ASSERT_TRUE(x && y && z);
+    EXPECT_EQ(250000, x->DistanceSquareTo(y));
+    EXPECT_EQ(INT64_MAX, x->DistanceSquareTo(z));
+    EXPECT_EQ(INT64_MAX, x->DistanceSquareTo(nullptr));
+    EXPECT_EQ(0, x->DistanceSquareToIdx(-1));
+    EXPECT_TRUE(x->IsInRange(y, 501));
+    EXPECT_FALSE(x->IsInRange(y, 500));
+    EXPECT_EQ(3, x->GetMapTemplateId());
+    EXPECT_TRUE(x->ChkPos(3, SLogicVectorBase{1000, 1000, 10}, 10));
+    EXPECT_FALSE(x->ChkPos(1, SLogicVectorBase{1000, 1000, 0}, 10));
+}
+
+TEST_F(NpcOnMapTest, MovesCrossRegionsAndCarryRiders)
+{
+    SLMap* map = OpenMap(3);
+    ASSERT_NE(map, nullptr);
+    SNpc* carrier = Spawn(map, 40000, 100);
+    SNpc* rider = Spawn(map, 40010, 100);
+    SNpc* other = Spawn(map, 500, 500);
+    ASSERT_TRUE(carrier && rider && other);
+    rider->AttachTo(carrier->GetIndex());
+    EXPECT_EQ(1, carrier->ChgPos(SLogicVectorBase{41000, 200, 0}, 1, 1));
+    EXPECT_EQ(1, carrier->GetRegionIndex());
+    EXPECT_EQ(41010, rider->GetPos().x);
+    EXPECT_EQ(200, rider->GetPos().y);
+    EXPECT_EQ(1, rider->GetRegionIndex());
+    EXPECT_EQ(carrier, map->FindNpcById(carrier->GetId()));
+    // A rider that rides another carrier now is dropped at the next move.
+    rider->AttachTo(other->GetIndex());
+    carrier->ChgPos(SLogicVectorBase{42000, 200, 0}, 1, 1);
+    EXPECT_EQ(41010, rider->GetPos().x);
+    EXPECT_EQ(-1, carrier->ChgPos(SLogicVectorBase{500000, 200, 0}, 1, 1));
+}
+
+TEST_F(NpcOnMapTest, PlayerMovesEnterTraps)
+{
+    SLMap* map = OpenMap(3);
+    ASSERT_NE(map, nullptr);
+    SNpc* local = SpawnLocal(map, 100, 100);
+    ASSERT_NE(local, nullptr);
+    // Map 3 has no trap table in this fixture: moves find no trap.
+    EXPECT_EQ(1, local->ChgPos(SLogicVectorBase{1000, 1000, 0}, 1, 0));
+    EXPECT_EQ(0, local->GetTrapId());
+}
+
+}  // namespace

@@ -216,3 +216,26 @@ TEST_F(TrapGeometryTest, StandPositionsOnTheGround)
 }
 
 }  // namespace
+
+namespace {
+
+class TrapMoveTest : public TrapGeometryTest {};
+
+TEST_F(TrapMoveTest, PlayerCharacterMovesEnterAndLeaveTraps)
+{
+    SLMap* map = OpenMap(3);
+    ASSERT_NE(map, nullptr);
+    SNpc* local = SpawnLocal(map, 100, 100);
+    ASSERT_NE(local, nullptr);
+    EXPECT_EQ(1, local->ChgPos(SLogicVectorBase{1000, 1000, 0}, 1, 0));
+    EXPECT_EQ(1, local->GetTrapId());
+    EXPECT_EQ("Func7", TakeLog());
+    local->ChgPos(SLogicVectorBase{3000, 1000, 0}, 1, 0);
+    EXPECT_EQ(3, local->GetTrapId());
+    // A monster's moves do not trigger traps.
+    SNpc* wolf = Spawn(map, 100, 100);
+    wolf->ChgPos(SLogicVectorBase{1000, 1000, 0}, 1, 0);
+    EXPECT_EQ(0, wolf->GetTrapId());
+}
+
+}  // namespace
