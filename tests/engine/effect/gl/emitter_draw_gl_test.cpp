@@ -5,6 +5,7 @@
 #include "engine/effect/effect.h"
 #include "engine/effect/emitters/simple_emitter.h"
 #include "engine/effect/emitters/spark_emitter.h"
+#include "engine/effect/emitters/trail_emitter.h"
 #include "engine/graphic/special_material.h"
 #include "engine/graphic/texture.h"
 #include "engine/world/engine_capability_table.h"
@@ -127,6 +128,31 @@ TEST_F(EmitterGlTest, SparkLinesShowOnTheBackground)
     // A horizontal line from x -0.5 to 0.5 across the middle row.
     EXPECT_GT(Lit(frame, 300, 310, 660, 330), 300) << m_Log.GetString();
     EXPECT_EQ(Lit(frame, 0, 0, 960, 300), 0);
+}
+
+TEST_F(EmitterGlTest, TrailStripShowsOnTheBackground)
+{
+    STrailEmitter* e = Emitter<STrailEmitter>({SVector3(-0.5f, 0, 0.5f)});
+    e->m_Spacing = 0.25f;
+    e->m_PointLife = 0.0f;
+    e->Init(1);
+    e->m_Life = SValuePair(10, 10);
+    e->m_SizeRange = SRangeVector(0.1f);
+    e->SpawnParticle(0, 0.0f, 0, 0, SVector3(0, 0, 0));
+    e->m_nHighWater = 1;
+    SParticle& p = e->m_Particles[0];
+    p.m_Size = SVector3(0.1f, 0.1f, 0.1f);
+    for (float& c : p.m_Color)
+        c = 1.0f;
+    for (int step = 0; step <= 4; ++step) {
+        p.m_Position = SVector3(-0.5f + 0.25f * static_cast<float>(step), 0, 0.5f);
+        e->Breathe(0.0f, 0);
+    }
+    m_Viewport.m_Camera.SetPosition(SVector3(0, 0, -10));
+    const plat::Frame frame = Draw();
+    // A band along the middle from x -0.5 to 0.5.
+    EXPECT_GT(Lit(frame, 300, 300, 660, 340), 1000) << m_Log.GetString();
+    EXPECT_EQ(Lit(frame, 0, 0, 960, 250), 0);
 }
 
 }  // namespace
