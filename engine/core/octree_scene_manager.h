@@ -88,6 +88,17 @@ public:
     void SetShadowsEnabled(bool on) { m_bShadows = on; }
     void SetDynamicLighting(bool on) { m_bDynamicLighting = on; }
     void SetWeathEffect(const char* name) { m_strWeather = name ? name : ""; }
+    const std::string& GetWeathEffect() const { return m_strWeather; }
+    // Facade requests kept for the ambient-sound and weather steps: the ambient weather effect by
+    // name, the map music (on or off with its fade in seconds) and the volume fog applied at once.
+    void SetAmbientWeather(const char* name) { m_strAmbientWeather = name ? name : ""; }
+    const std::string& GetAmbientWeather() const { return m_strAmbientWeather; }
+    void PlayMapMusic(float fadeSeconds) { m_nMapMusic = 1; m_fMapMusicFade = fadeSeconds; }
+    void StopMapMusic(float fadeSeconds) { m_nMapMusic = 0; m_fMapMusicFade = fadeSeconds; }
+    int32_t GetMapMusic() const { return m_nMapMusic; }
+    float GetMapMusicFade() const { return m_fMapMusicFade; }
+    void UseVolumeFogImmediately() { m_bFogImmediately = true; }
+    bool IsFogImmediate() const { return m_bFogImmediately; }
 
     const std::vector<SSceneNode*>& GetRenderGroup(int i) const { return m_Groups[i]; }
     const std::vector<SSceneNode*>& GetShadowCasters() const { return m_ShadowCasters; }
@@ -124,6 +135,10 @@ private:
     SVolume* m_pFogVolume = nullptr;
     SVolume* m_pSkyVolume = nullptr;
     std::string m_strWeather;
+    std::string m_strAmbientWeather;
+    int32_t m_nMapMusic = 0;
+    float m_fMapMusicFade = 0.0f;
+    bool m_bFogImmediately = false;
     bool m_bShadows = true;
     bool m_bDynamicLighting = true;
     SVector3 m_CameraPos;

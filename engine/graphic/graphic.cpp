@@ -34,6 +34,7 @@ IAudioSystem* s_pAudio = nullptr;
 const SAudioEngineHooks* s_pAudioHooks = nullptr;
 IUiRenderer* s_pUiRenderer = nullptr;
 const SUiRendererEngineHooks* s_pUiHooks = nullptr;
+void (*s_pfnUiClearInteractive)() = nullptr;
 
 constexpr uint32_t MAIN_RENDER_FLAGS = 0x0111117F;
 constexpr uint32_t RENDER_FLAG_FOG = 0x00010000;
@@ -103,6 +104,7 @@ ZNV_INT_EXEC(ExecEnableLowMemState, DoEnableLowMemState)
 ZNV_INT_EXEC(ExecEnableSceneFog, DoEnableSceneFog)
 ZNV_INT_EXEC(ExecEnableAmbientEffect, DoEnableAmbientEffect)
 ZNV_INT_EXEC(ExecDisableAmbientSound, DoDisableAmbientSound)
+ZNV_INT_EXEC(ExecSetPowerMode, DoSetPowerMode)
 #undef ZNV_INT_EXEC
 
 void ExecHandleWindowTerm(void* consumer, const void*) { AsGraphic(consumer)->DoHandleWindowTerm(); }
@@ -117,6 +119,12 @@ void ExecResetDisplaySetting(void* consumer, const void* data)
 {
     SCmdDisplay c = SLoadRecord<SCmdDisplay>(data);
     AsGraphic(consumer)->DoResetDisplaySetting(c.nWidth, c.nHeight, c.nOption);
+}
+
+void ExecUpdateClientViewport(void* consumer, const void* data)
+{
+    SCmdDisplay c = SLoadRecord<SCmdDisplay>(data);
+    AsGraphic(consumer)->DoUpdateClientViewport(c.nWidth, c.nHeight);
 }
 
 void ExecSetScreenShotsPath(void* consumer, const void* data)
@@ -175,6 +183,13 @@ void SSetAudioEngineHooks(const SAudioEngineHooks* hooks) { s_pAudioHooks = hook
 
 void SSetUiRendererCreator(SUiRendererCreator creator) { s_pfnUiRendererCreator = creator; }
 void SSetUiRendererEngineHooks(const SUiRendererEngineHooks* hooks) { s_pUiHooks = hooks; }
+
+void SSetUiRendererClearInteractiveHook(void (*clear)()) { s_pfnUiClearInteractive = clear; }
+
+void SGraphic::ClearInteractiveTextures()
+{
+    if (s_pUiRenderer && s_pfnUiClearInteractive) s_pfnUiClearInteractive();
+}
 
 IGraphic* SCreateGraphic(SOutput* log)
 {
@@ -286,6 +301,15 @@ void SGraphic::Clear()
     m_nRefocusPending = 0;
     m_nCameraPaused = 0;
     m_pSceneServices = nullptr;
+    m_PostedTriggers.clear();
+    m_PostedAnimEnds.clear();
+    m_PostedClientNotifies.clear();
+    m_Projects.clear();
+    m_ActiveProjects.clear();
+    m_pUiEffects = nullptr;
+    m_pImageUnits = nullptr;
+    m_pPostRender = nullptr;
+    m_nFuzzy = 0;
 }
 
 int SGraphic::AddRef() { return m_nRef.fetch_add(1, std::memory_order_relaxed) + 1; }
@@ -325,6 +349,10 @@ void SGraphic::Shutdown()
     for (auto& node : m_FadingNodes) node.second->Release();
     m_FadingNodes.clear();
     m_pFocusNode = nullptr;
+    DestroyEngineParts();
+    m_PostedTriggers.clear();
+    m_PostedAnimEnds.clear();
+    m_PostedClientNotifies.clear();
     if (m_pViewController) m_pViewController->Release();
     m_pViewController = nullptr;
     if (SGetSceneServices() == m_pSceneServices) SSetSceneServices(nullptr);
@@ -422,6 +450,7 @@ bool SGraphic::InitEngine(const SGraphicInitParam& param)
     m_nScreenHeight = param.nHeight;
     m_nPostWidth = param.nWidth;
     m_nPostHeight = param.nHeight;
+    CreateEngineParts();
     if (!CreateViews()) {
         SGraphicLogLine() << "Engine Init Failed";
         m_pAdapter->Release();
@@ -552,8 +581,8 @@ void SGraphic::UpdateFrame(uint32_t now)
 
     if (!m_nMultiThread) NotifyCreatedNodes();
 
-    // Image units, the post-render blur, the UI renderer, removed nodes and UI effects join here
-    // as those parts are linked in.
+    if (m_pImageUnits) m_pImageUnits->Update(m_fSceneTime);
+    if (m_pPostRender) m_pPostRender->UpdateFuzzy(m_fSceneTime);
     ApplyPendingMapSwitch();
     if (s_pUiRenderer && s_pUiHooks && s_pUiHooks->pfnUpdateHeadInfo) s_pUiHooks->pfnUpdateHeadInfo(m_fScaledTime);
     FinishRemovedNodes(m_fSceneTime);
@@ -561,6 +590,7 @@ void SGraphic::UpdateFrame(uint32_t now)
     if (camera) camera->Tick(m_fSceneTime);
     SMapSlot& slot = GetCurrentMapSlot();
     if (slot.pScene && camera) slot.pScene->Update(m_fSceneTime, *camera);
+    if (m_pUiEffects) m_pUiEffects->Update(m_fSceneTime);
     if (slot.pRunningTrack && IsCurrentMapLoaded()) slot.pRunningTrack->Update(m_fSceneTime);
     UpdateView(m_fSceneTime);
     Render(m_fSceneTime);
@@ -590,6 +620,7 @@ void SGraphic::Render(float sceneTime)
     }
     IRenderInterface* render = m_pAdapter->BeginRender(m_ViewportDesc);
     if (!render) return;
+    if (m_pPostRender) m_pPostRender->BeginScene(render);
     SViewport* pass = m_pPostViewport ? m_pPostViewport : m_pMainViewport;
     SMapSlot& slot = GetCurrentMapSlot();
     if (pass && m_pMainViewport && slot.pScene) {
@@ -609,12 +640,19 @@ void SGraphic::Render(float sceneTime)
         slot.pScene->Collect(pass->m_Camera);
         slot.pScene->Render(render, pass);
     }
-    // The UI over the scene: interactive texts first (the post-render chain's part), then the frame.
-    if (s_pUiRenderer && s_pUiHooks && m_pMainViewport) {
-        SViewport* ui = pass ? pass : m_pMainViewport;
-        if (s_pUiHooks->pfnRenderInteractive) s_pUiHooks->pfnRenderInteractive(render, ui);
-        if (s_pUiHooks->pfnRenderFrame) s_pUiHooks->pfnRenderFrame(render, m_pMainViewport);
+    // The UI over the scene: interactive texts first (the post-render chain's part), then the post
+    // steps, then the overlays on the main viewport.
+    SViewport* ui = pass ? pass : m_pMainViewport;
+    if (s_pUiRenderer && s_pUiHooks && ui && s_pUiHooks->pfnRenderInteractive) s_pUiHooks->pfnRenderInteractive(render, ui);
+    if (m_pPostRender) {
+        m_pPostRender->EndScene(render);
+        m_pPostRender->Render(render);
     }
+    if (m_pImageUnits) m_pImageUnits->Render(render, m_pMainViewport, 1);
+    if (s_pUiRenderer && s_pUiHooks && m_pMainViewport && s_pUiHooks->pfnRenderFrame)
+        s_pUiHooks->pfnRenderFrame(render, m_pMainViewport);
+    if (m_pImageUnits) m_pImageUnits->Render(render, m_pMainViewport, 0);
+    if (m_pUiEffects) m_pUiEffects->RenderLayer(render, 1);
     m_pAdapter->EndRender(render);
     if (m_nRenderRequested.load(std::memory_order_acquire)) m_pAdapter->Present(m_ViewportDesc);
 }
@@ -654,11 +692,6 @@ void SGraphic::DiscardCommands()
 {
     while (m_CommandRing.Read()) {
     }
-}
-
-void SGraphic::RunPostedCallbacks()
-{
-    // The trigger, animation-end and client-notify lists fill once the skeletal instances post.
 }
 
 void SGraphic::NotifyCreatedNodes()
@@ -779,26 +812,66 @@ bool SGraphic::DoResetDisplaySetting(uint32_t width, uint32_t height, int32_t di
     if (width == m_nScreenWidth && height == m_nScreenHeight && displayOption == m_nDisplayOption) return true;
     SDisplayParam display{nullptr, width, height, m_nMultiThread, displayOption, 0};
     if (!m_pAdapter->ResetDisplayHandle(display, 0, 0)) return false;
+    if (m_pPostRender) m_pPostRender->ReleaseTargets();
     m_ViewportDesc.nWidth = static_cast<int32_t>(width);
     m_ViewportDesc.nHeight = static_cast<int32_t>(height);
     m_nScreenWidth = width;
     m_nScreenHeight = height;
     m_nDisplayOption = displayOption;
+    SizeMainViewport(width, height);
     NotifyDisplaySize(width, height, "_ResetDisplaySetting");
     m_nPostWidth = width / 2;
     m_nPostHeight = height / 2;
+    if (m_pPostViewport) {
+        m_pPostViewport->m_nWidth = m_nPostWidth;
+        m_pPostViewport->m_nHeight = m_nPostHeight;
+        m_pPostViewport->m_nRenderFlags = MAIN_RENDER_FLAGS;
+    }
+    RemakePostTargets();
     return true;
 }
 
+void SGraphic::SizeMainViewport(uint32_t width, uint32_t height)
+{
+    if (m_pUiEffects) m_pUiEffects->SetScreenSize(width, height);
+    if (!m_pMainViewport) return;
+    m_pMainViewport->m_nWidth = width;
+    m_pMainViewport->m_nHeight = height;
+    if (height) m_pMainViewport->m_Camera.SetAspectRatio(float(width) / float(height));
+    m_pMainViewport->m_Camera.UpdateMatrices();
+}
+
+void SGraphic::RemakePostTargets()
+{
+    if (!m_pPostRender || !CanDraw()) return;
+    m_pPostRender->ReleaseTargets();
+    m_pPostRender->CreateTargets(m_nPostWidth, m_nPostHeight);
+    m_pPostRender->ResetState();
+}
+
 void SGraphic::UpdateClientViewport(uint32_t width, uint32_t height)
+{
+    // The post-render targets are GL objects and the callback ring's producer is the render
+    // thread: with a render thread the work goes there.
+    if (!m_nMultiThread) return DoUpdateClientViewport(width, height);
+    SCmdDisplay c = MakeRecord<SCmdDisplay>(&ExecUpdateClientViewport);
+    c.nWidth = width;
+    c.nHeight = height;
+    QueueCommand(c, "UpdateClientViewport");
+}
+
+void SGraphic::DoUpdateClientViewport(uint32_t width, uint32_t height)
 {
     if (width > m_nScreenWidth) width = m_nScreenWidth;
     if (height > m_nScreenHeight) height = m_nScreenHeight;
     m_ViewportDesc.nWidth = static_cast<int32_t>(width);
     m_ViewportDesc.nHeight = static_cast<int32_t>(height);
+    if (m_pPostRender) m_pPostRender->ReleaseTargets();
+    SizeMainViewport(width, height);
     NotifyDisplaySize(width, height, "UpdateClientViewport");
     m_nScreenWidth = m_nPostWidth = width;
     m_nScreenHeight = m_nPostHeight = height;
+    RemakePostTargets();
 }
 
 void SGraphic::GetViewportSize(uint32_t* width, uint32_t* height)
@@ -862,7 +935,16 @@ int32_t SGraphic::IsRenderEnabled() { return m_nRenderOff.load(std::memory_order
 
 void SGraphic::SetPowerMode(int32_t mode)
 {
+    // The mode counts at once; the GL finish waits for the render thread.
     m_nPowerMode.store(mode, std::memory_order_release);
+    if (!m_nMultiThread) return DoSetPowerMode(mode);
+    SCmdInt c = MakeRecord<SCmdInt>(&ExecSetPowerMode);
+    c.nValue = mode;
+    QueueCommand(c, "SetPowerMode");
+}
+
+void SGraphic::DoSetPowerMode(int32_t mode)
+{
     if (mode != 0 && m_pAdapter) m_pAdapter->Finish();
 }
 
@@ -945,6 +1027,12 @@ void SGraphic::DoEnableSceneFog(int32_t flag)
         m_nRenderFlags |= RENDER_FLAG_FOG;
     else
         m_nRenderFlags &= ~RENDER_FLAG_FOG;
+    if (m_pMainViewport) {
+        if (flag)
+            m_pMainViewport->m_nRenderFlags |= RENDER_FLAG_FOG;
+        else
+            m_pMainViewport->m_nRenderFlags &= ~RENDER_FLAG_FOG;
+    }
 }
 
 void SGraphic::EnableAmbientEffect(int32_t value)
@@ -983,7 +1071,11 @@ void SGraphic::ScreenShots()
     QueueCommand(MakeRecord<SCmdNothing>(&ExecScreenShots), "ScreenShots");
 }
 
-void SGraphic::SetPostRenderFlag(int32_t value) { m_nPostRenderFlag = value; }
+void SGraphic::SetPostRenderFlag(int32_t value)
+{
+    m_nPostRenderFlag = value;
+    if (m_pPostRender) m_pPostRender->SetStateFlag(value);
+}
 
 void SGraphic::SetReservedFlag(int32_t value) { m_nReservedFlag = value; }
 

@@ -4,11 +4,14 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <list>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "engine/graphic/file_loader.h"
+#include "engine/graphic/graphic_callbacks.h"
+#include "engine/graphic/graphic_hooks.h"
 #include "engine/graphic/handle_table.h"
 #include "engine/graphic/iadapter.h"
 #include "engine/graphic/igraphic.h"
@@ -17,6 +20,7 @@
 #include "system/thread.h"
 
 class INavigation;
+class IRenderInterface;
 class ISceneServices;
 class SCamera;
 class SCameraAction;
@@ -38,6 +42,12 @@ struct SMapSlot {
     int32_t nState = -1;             // -1: free
     // The camera track the map plays; kept here for the map resource, which holds no track yet.
     SCameraAction* pRunningTrack = nullptr;
+};
+
+// One projector of the pool; in use while its index is active.
+struct SProjectEntry {
+    SSceneNode* pProject = nullptr;  // one reference
+    int32_t bValid = 0;
 };
 
 struct STimeDilation {
@@ -308,6 +318,60 @@ public:
     // The UI renderer's display-size callback, set by the UI renderer.
     void SetUiDisplaySizeCallback(SUiDisplaySizeFun callback) { m_pfnUiDisplaySize = callback; }
 
+    // ---- Notifications to the game (engine thread; see graphic_callbacks.h) ----
+    // Kinds A, D and F wait in the posted lists without a render thread; the other kinds run at
+    // once there.
+    void PostAnimEndCallback(const SAnimEndCallback& c, const char* desc);
+    void PostClientCallback(const SClientCallback& c, const char* desc);
+    void PostUiNotifyCallback(const SUiNotifyCallback& c, const char* desc);
+    void PostTriggerCallback(const STriggerCallback& c, const char* desc);
+    void PostLogicNotifyCallback(const SLogicNotifyCallback& c, const char* desc);
+    void PostClientNotifyCallback(const SClientNotifyCallback& c, const char* desc);
+    void PostSkillKeyCallback(const SSkillKeyCallback& c, const char* desc);
+    void PostDamageCallback(const SDamageCallback& c, const char* desc);
+    // The map resource's asynchronous load is complete: graphic callback (1, 0, 0).
+    void PostFileOverlapAsynComplete();
+    // Single-threaded mode, after the frame: trigger list, then animation ends, then client
+    // notifications, each oldest first.
+    void RunPostedCallbacks();
+    size_t GetPostedCallbackCount() const
+    {
+        return m_PostedTriggers.size() + m_PostedAnimEnds.size() + m_PostedClientNotifies.size();
+    }
+    // Game thread: a damage description the game wants shown goes back to the render thread.
+    void SendDamageToNode(int32_t nodeID, const SDamageDescription& desc);
+    void DoShowDamage(int32_t nodeID, const SDamageDescription& desc);
+
+    // ---- Projector pool (engine thread) ----
+    // A free projector's index, or -1.
+    int32_t AllocProject();
+    void AddActiveProject(int32_t index);
+    void RemoveActiveProject(int32_t index);
+    // The projector at an index (null outside the pool).
+    SSceneNode* GetProject(int32_t index) const;
+    size_t GetProjectCount() const { return m_Projects.size(); }
+    const std::vector<int32_t>& GetActiveProjects() const { return m_ActiveProjects; }
+
+    // ---- Engine parts above the facade (graphic_hooks.h) ----
+    IUiEffectPlayer* GetUiEffectPlayer() const { return m_pUiEffects; }
+    IImageUnits* GetImageUnits() const { return m_pImageUnits; }
+    IPostRenderProcessor* GetPostRender() const { return m_pPostRender; }
+    int32_t IsFuzzyOn() const { return m_nFuzzy; }
+    int32_t GetAmbientEffect() const { return m_nAmbientEffect; }
+    int32_t GetPostRenderFlag() const { return m_nPostRenderFlag; }
+    int32_t GetScreenShotRequest() const { return m_nScreenShotRequest; }
+    const std::string& GetScreenShotPath() const { return m_strScreenShotPath; }
+    // The main viewport's render flags (bit 0x00010000: scene fog).
+    uint32_t GetRenderFlags() const;
+    // Workers of the effect operations (render thread, or inline).
+    int32_t DoPlayEffect(int32_t id, const SPlayEffectDesc& desc, SGameNotifyFun callback, uintptr_t user);
+    int32_t DoPlayUiEffect(int32_t id, const SUiEffectDesc& desc, SGameNotifyFun callback, uintptr_t user);
+    void DoSetFuzzy(int32_t on);
+    // ClearAttackBillboard: the UI renderer drops its interactive textures.
+    void ClearInteractiveTextures();
+    void DoUpdateClientViewport(uint32_t width, uint32_t height);
+    void DoSetPowerMode(int32_t mode);
+
     // ---- Views, maps and coordinates (engine thread) ----
     SViewport* GetMainViewport() const { return m_pMainViewport; }
     SViewport* GetPostViewport() const { return m_pPostViewport; }
@@ -358,6 +422,7 @@ public:
     void PostNodeCreated(int32_t nodeID, const char* desc);
     void DoCreateAnimation(int32_t nodeID, int32_t notify);
     void DoDestroySceneNode(int32_t nodeID);
+    void DoRotateSceneNode(int32_t nodeID, const SLogicAngles& angles, int32_t timeMs);
     void FinishRemovedNodes(float sceneTime);
     // Advances the map's track, the scene, the 3D camera and the view in steps of at most 1 s.
     void DoSeekScene(float seconds);
@@ -411,8 +476,13 @@ private:
     void UpdateFrame(uint32_t now);
     void Render(float sceneTime);
     bool CanDraw() const;
-    void RunPostedCallbacks();
     void Shutdown();
+    void CreateEngineParts();
+    void DestroyEngineParts();
+    // Post-render targets for the secondary viewport's size (none while nothing is drawn).
+    void RemakePostTargets();
+    // Main viewport, its camera and the UI effect player to a new size.
+    void SizeMainViewport(uint32_t width, uint32_t height);
 
 public:
     // Workers of the queued operations (render thread, or inline in single-threaded mode).
@@ -510,6 +580,15 @@ private:
     int32_t m_nRefocusPending;
     int32_t m_nCameraPaused;
     ISceneServices* m_pSceneServices;
+    std::list<STriggerCallback> m_PostedTriggers;
+    std::list<SAnimEndCallback> m_PostedAnimEnds;
+    std::list<SClientNotifyCallback> m_PostedClientNotifies;
+    std::vector<SProjectEntry> m_Projects;
+    std::vector<int32_t> m_ActiveProjects;
+    IUiEffectPlayer* m_pUiEffects;
+    IImageUnits* m_pImageUnits;
+    IPostRenderProcessor* m_pPostRender;
+    int32_t m_nFuzzy;
 };
 
 // The scene services the facade installs for scene code (graphic_view.cpp).

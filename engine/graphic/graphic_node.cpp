@@ -108,23 +108,18 @@ void DoSetSceneNodeRotation(SGraphic* g, const SNodeVector& a)
     if (g->IsCurrentMapLoaded()) node->NotifyTransformChanged();
 }
 
-void DoRotateSceneNode(SGraphic* g, const SNodeVector& a)
-{
-    SSceneNode* node = g->FindRegisteredNode(a.nNodeID);
-    if (!node || AttachedToCharacter(node)) return;
-    SClientRotBlend* blend = node->GetClientRotBlend(true);
-    blend->start = node->GetRotation();
-    blend->target = RotationOf(a.Value);
-    blend->duration = float(a.nTimeMs) * 0.001f;
-    blend->elapsed = 0.0f;
-    blend->refresh = 1;
-}
+void DoRotateSceneNode(SGraphic* g, const SNodeVector& a) { g->DoRotateSceneNode(a.nNodeID, a.Value, a.nTimeMs); }
 
 void DoSetSceneNodeScale(SGraphic* g, const SNodeFloat& a)
 {
     SSceneNode* node = g->FindRegisteredNode(a.nNodeID);
     if (!node) return;
+    if (node->IsKindOf(&ZNV_RUNTIME_CLASS(SSkeletalInstance))) {
+        SGetCharacterFacade()->SetScale(node, a.fValue);
+        return;
+    }
     node->SetScale(SVector3(a.fValue, a.fValue, a.fValue));
+    if (node->IsKindOf(&ZNV_RUNTIME_CLASS(SEffect))) SGetEffectFacade()->SetScale(node, a.fValue);
 }
 
 void DoSetSceneNodeVisible(SGraphic* g, const SNodeVisible& a)
@@ -173,8 +168,8 @@ void DoSetSceneNodeProperty(SGraphic* g, const SNodeProperty& a)
         float factor = 0.0f;
         memcpy(&factor, a.Block, 4);
         node->SetCameraShakeFactor(factor);
-    }
-    // Kinds 2, 4, 5 and 7 belong to skeletal instances.
+    } else if (node->IsKindOf(&ZNV_RUNTIME_CLASS(SSkeletalInstance)))
+        SGetCharacterFacade()->SetProperty(node, a.nKind, a.Block);
 }
 
 void DoSetSceneNodePickFlags(SGraphic* g, const SNodeInt& a)
@@ -197,6 +192,10 @@ void DoSeekSceneNode(SGraphic* g, const SNodeInt& a)
     SSceneNode* node = g->FindRegisteredNode(a.nNodeID);
     if (!node) return;
     float left = float(a.nValue) * 0.001f;
+    if (node->IsKindOf(&ZNV_RUNTIME_CLASS(SSkeletalInstance))) {
+        SGetCharacterFacade()->SeekAnimation(node, left);
+        return;
+    }
     while (left > 1.0f) {
         node->Update(1.0f);
         left -= 1.0f;
@@ -274,6 +273,18 @@ void ExecDestroyed(void* consumer, const void* data)
 }  // namespace
 
 // ---- Registry ------------------------------------------------------------------------------------
+
+void SGraphic::DoRotateSceneNode(int32_t nodeID, const SLogicAngles& angles, int32_t timeMs)
+{
+    SSceneNode* node = FindRegisteredNode(nodeID);
+    if (!node || AttachedToCharacter(node)) return;
+    SClientRotBlend* blend = node->GetClientRotBlend(true);
+    blend->start = node->GetRotation();
+    blend->target = RotationOf(angles);
+    blend->duration = float(timeMs) * 0.001f;
+    blend->elapsed = 0.0f;
+    blend->refresh = 1;
+}
 
 SSceneNode* SGraphic::FindRegisteredNode(int32_t nodeID) const
 {
@@ -441,7 +452,7 @@ void SGraphic::SetSceneNodeRotation(int32_t nodeID, const SLogicAngles& angles)
 
 void SGraphic::RotateSceneNode(int32_t nodeID, const SLogicAngles& angles, int32_t timeMs)
 {
-    Dispatch<SNodeVector, DoRotateSceneNode>(this, {nodeID, angles, timeMs}, "RotateSceneNode");
+    Dispatch<SNodeVector, ::DoRotateSceneNode>(this, {nodeID, angles, timeMs}, "RotateSceneNode");
 }
 
 void SGraphic::SetSceneNodeScale(int32_t nodeID, float scale)

@@ -117,7 +117,7 @@ void SGraphic::ResetPostViewport()
     m_pPostViewport->m_nHeight = m_nPostHeight;
     m_pPostViewport->m_nRenderFlags = VIEW_RENDER_FLAGS;
     if (m_nPostHeight) m_pPostViewport->m_Camera.SetAspectRatio(float(m_nPostWidth) / float(m_nPostHeight));
-    // The post-render targets are re-made here once the post-render chain exists.
+    RemakePostTargets();
     if (created && m_MapCurves.state.load(std::memory_order_acquire) != SMapCurveTable::NOT_LOADED)
         m_MapCurves.PostLoadAll();
 }

@@ -139,3 +139,5 @@ struct SUiRendererEngineHooks {
     void (*pfnUpdateHeadInfo)(float elapsed);
 };
 void SSetUiRendererEngineHooks(const SUiRendererEngineHooks* hooks);
+// The facade's ClearAttackBillboard: the UI renderer drops every interactive texture. Null = none.
+void SSetUiRendererClearInteractiveHook(void (*clear)());

@@ -50,7 +50,30 @@ bool SThreadParamData::Offer(const void* record, uint32_t size)
 int SThreadParamData::Write(const void* record, int size, int blocking, const char* desc)
 {
     uint32_t len = size > 0 ? static_cast<uint32_t>(size) : 0;
-    if (Offer(record, len)) return 1;
+    // A record never overtakes parked ones: they go first, and while any is left the new one
+    // waits behind them.
+    if (m_pFifo && static_cast<uint64_t>(len) + 4 > m_pFifo->GetMaxRecord()) {
+        // Never fits: parked, it would hold back every record behind it.
+        m_nOverflow.store(1, std::memory_order_release);
+        if (desc)
+            SGraphicLogLine() << "Warning: RingBuffer Is Full. Desc:  " << desc << " DataSize: " << static_cast<int32_t>(size);
+        else
+            SGraphicLogLine() << "Warning: RingBuffer Is Full. " << " DataSize: " << static_cast<int32_t>(size);
+        return 0;
+    }
+    if (!m_Overflow.empty()) ResendCache();
+    if (m_Overflow.empty() && Offer(record, len)) return 1;
+    if (!m_Overflow.empty() && !blocking) {
+        if (m_Overflow.size() >= MAX_PARKED) {
+            if (desc)
+                SGraphicLogLine() << "RingBuffer Cache Data Is Full Send " << desc << " Failed!";
+            else
+                SGraphicLogLine() << "RingBuffer Cache Data Failed!";
+            return 0;
+        }
+        Park(record, len, desc);
+        return 1;
+    }
 
     m_nOverflow.store(1, std::memory_order_release);
     if (desc)
@@ -66,19 +89,13 @@ int SThreadParamData::Write(const void* record, int size, int blocking, const ch
                 SGraphicLogLine() << "RingBuffer Cache Data Failed!";
             return 0;
         }
-        SRingBufferData parked;
-        if (record && len > 0) {
-            parked.pData.reset(new char[len]);
-            memcpy(parked.pData.get(), record, len);
-            parked.nSize = len;
-        }
-        if (desc) parked.strDesc = desc;
-        m_Overflow.push_back(std::move(parked));
+        Park(record, len, desc);
         return 1;
     }
 
     for (int attempt = 0; attempt < BLOCKING_ATTEMPTS; ++attempt) {
-        if (Offer(record, len)) return 1;
+        if (!m_Overflow.empty()) ResendCache();
+        if (m_Overflow.empty() && Offer(record, len)) return 1;
         // One line per command, not one per retry.
         if (attempt == 0) {
             if (desc)
@@ -93,6 +110,18 @@ int SThreadParamData::Write(const void* record, int size, int blocking, const ch
     else
         SGraphicLogLine() << "ReSend Data Gave Up After " << static_cast<int32_t>(BLOCKING_ATTEMPTS) << " Tries!";
     return 0;
+}
+
+void SThreadParamData::Park(const void* record, uint32_t len, const char* desc)
+{
+    SRingBufferData parked;
+    if (record && len > 0) {
+        parked.pData.reset(new char[len]);
+        memcpy(parked.pData.get(), record, len);
+        parked.nSize = len;
+    }
+    if (desc) parked.strDesc = desc;
+    m_Overflow.push_back(std::move(parked));
 }
 
 const void* SThreadParamData::Read(uint32_t* size)

@@ -59,8 +59,10 @@ public:
     // dropped first. False when 2 * maxRecord + 4 >= the rounded size (the ring then has none).
     bool Create(uint32_t size, uint32_t maxRecord);
 
-    // Producer thread. Non-blocking (blocking 0): 1 when the record is in the ring or parked,
-    // 0 when dropped. Blocking: retries up to 1000 times, 1 ms apart; 0 when dropped.
+    // Producer thread. Parked records are re-sent first; while some remain, a non-blocking write
+    // parks the new record behind them. Non-blocking (blocking 0): 1 when the record is in the
+    // ring or parked, 0 when dropped. Blocking: retries up to 1000 times, 1 ms apart; 0 when
+    // dropped.
     // desc names the command in log lines; may be null.
     int Write(const void* record, int size, int blocking, const char* desc);
 
@@ -86,6 +88,7 @@ public:
 
 private:
     bool Offer(const void* record, uint32_t size);
+    void Park(const void* record, uint32_t size, const char* desc);
     void Lock();
     void Unlock();
 

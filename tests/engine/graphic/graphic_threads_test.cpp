@@ -169,10 +169,10 @@ TEST_F(ThreadsTest, RenderOffWaitsForTheRenderThread)
 
 TEST_F(ThreadsTest, DrainAfterOverflowReInitsOnce)
 {
-    // Park one command, then drain: the drain that finds the ring empty resets it once.
+    // A command the ring refuses, then a drain: the drain that finds the ring empty resets it once.
     SThreadParamData& ring = m_Graphic.GetCommandRing();
     std::vector<char> big(SGraphic::COMMAND_RECORD_MAX, 0);
-    ring.Write(big.data(), static_cast<int>(big.size()), 0, "Big");  // too large: parked
+    ring.Write(big.data(), static_cast<int>(big.size()), 0, "Big");  // too large: refused
     EXPECT_EQ(1, ring.GetOverflowFlag());
     m_Graphic.ExecuteCommands();
     EXPECT_TRUE(Logged("Zenvor Graphic Warning: RingBuffer ReInit!\n"));

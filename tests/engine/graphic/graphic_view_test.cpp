@@ -16,31 +16,18 @@
 #include "engine/core/view_controller.h"
 #include "engine/graphic/graphic.h"
 #include "system/time.h"
+#include "tests/engine/graphic/facade_test_kit.h"
 #include "tests/engine/graphic/fake_adapter.h"
 
 namespace {
 
 constexpr float DEG = 0.017453292f;
-bool g_LoadAtOnce = true;
-
-// The map resource as far as the facade can tell: loads when asked (or when the test says so).
-class STestMap : public SGraphicObject {
-public:
-    const SCRuntime* GetClass() const override { return &ZNV_RUNTIME_CLASS(SMap); }
-    int RequestAsyncLoad() override
-    {
-        if (g_LoadAtOnce) SetLoaded(true);
-        return 1;
-    }
-};
-SObject* CreateTestMap() { return new STestMap; }
-const SClassBinder s_BindTestMap(ZNV_RUNTIME_CLASS(SMap), &CreateTestMap, sizeof(STestMap));
 
 class ViewFacadeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_LoadAtOnce = true;
+        znvtest::SetTestMapLoadsAtOnce(true);
         SSetGraphicLog(&m_Log);
         SSetAdapterCreator(&CreateFakeAdapter);
         TheFakeAdapter().Reset();
@@ -54,6 +41,7 @@ protected:
     }
     void TearDown() override
     {
+        znvtest::SetTestMapLoadsAtOnce(true);
         SClearTestMilliSecondes();
         SSetAdapterCreator(nullptr);
         SSetGraphicLog(nullptr);
@@ -112,7 +100,7 @@ TEST_F(ViewFacadeTest, SwitchToALoadingMapReattachesNodesOnceLoaded)
     m_Graphic.AttachNodesToMap(m_Graphic.GetCurrentMapSlot());
     EXPECT_EQ(node->GetScene(), m_Graphic.GetCurrentMapSlot().pScene);
 
-    g_LoadAtOnce = false;
+    znvtest::SetTestMapLoadsAtOnce(false);
     ASSERT_TRUE(m_Graphic.OpenMap("second"));
     m_Graphic.SwitchMap("second");
     EXPECT_TRUE(Logged("Zenvor Graphic Switch second\n"));

@@ -115,11 +115,15 @@ TEST_F(RingTest, RecordLargerThanLargestIsNeverAccepted)
     SThreadParamData ring;
     ASSERT_TRUE(ring.Create(8192, 64));
     std::vector<char> rec(61);
-    EXPECT_EQ(1, ring.Write(rec.data(), 61, 0, "Big"));  // 61 + 4 > 64: parked
-    EXPECT_EQ(1u, ring.GetParkedCount());
+    // 61 + 4 > 64: it could never be re-sent, and parked it would hold back every later record.
+    EXPECT_EQ(0, ring.Write(rec.data(), 61, 0, "Big"));
+    EXPECT_EQ(0u, ring.GetParkedCount());
     EXPECT_TRUE(Logged("Zenvor Graphic Warning: RingBuffer Is Full. Desc:  Big DataSize: 61"));
     EXPECT_EQ(1, ring.Write(rec.data(), 60, 0, "Fits"));
-    EXPECT_EQ(1u, ring.GetParkedCount());
+    EXPECT_EQ(0u, ring.GetParkedCount());
+    uint32_t size = 0;
+    EXPECT_NE(ring.Read(&size), nullptr);
+    EXPECT_EQ(60u, size);
 }
 
 // Fills the ring with 60-byte records; returns how many went in.
@@ -152,8 +156,33 @@ TEST_F(RingTest, FullRingParksThenDropsThe4097th)
     EXPECT_EQ(static_cast<uint32_t>(SThreadParamData::MAX_PARKED), ring.GetParkedCount());
 
     EXPECT_EQ(0, ring.Write(rec.data(), 60, 0, nullptr));
-    EXPECT_TRUE(Logged("Zenvor Graphic Warning: RingBuffer Is Full.  DataSize: 60\n"));
     EXPECT_TRUE(Logged("Zenvor Graphic RingBuffer Cache Data Failed!\n"));
+}
+
+TEST_F(RingTest, WritesWaitBehindParkedRecords)
+{
+    SThreadParamData ring;
+    ASSERT_TRUE(ring.Create(8192, 64));
+    const int inRing = Fill(ring, "A");  // the last 'x' is parked
+    // Room for one record: the parked one takes it, the new one is parked behind it.
+    ASSERT_NE(ring.Read(), nullptr);
+    ASSERT_NE(ring.Read(), nullptr);
+    std::vector<char> rec(60, 'n');
+    EXPECT_EQ(1, ring.Write(rec.data(), 60, 0, "New"));
+    EXPECT_EQ(1u, ring.GetParkedCount());
+    std::vector<char> last;
+    uint32_t size = 0;
+    int read = 0;
+    for (const void* r = ring.Read(&size); r; r = ring.Read(&size), ++read)
+        last.assign(static_cast<const char*>(r), static_cast<const char*>(r) + size);
+    EXPECT_EQ(inRing - 1, read);
+    ASSERT_EQ(60u, last.size());
+    EXPECT_EQ('x', last[0]);
+    ring.ResendCache();
+    EXPECT_EQ(0u, ring.GetParkedCount());
+    const void* r = ring.Read(&size);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ('n', static_cast<const char*>(r)[0]);
 }
 
 TEST_F(RingTest, ResendStopsAtFirstRecordThatStillDoesNotFit)
@@ -218,13 +247,25 @@ TEST_F(RingTest, BlockingWriteSucceedsOnceTheConsumerMakesRoom)
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (log.m_Writes.load() == 0 && std::chrono::steady_clock::now() < end)
             std::this_thread::yield();
+        // A read frees the record before it: three reads make room for two.
+        ring.Read();
         ring.Read();
         ring.Read();
     });
     EXPECT_EQ(1, ring.Write(rec.data(), 60, 1, "OpenMap"));
     consumer.join();
     SSetGraphicLog(&m_Log);
-    EXPECT_NE(log.GetString().find("Zenvor Graphic ReSend Data Failed: OpenMap\n"), std::string::npos);
+    EXPECT_EQ(0u, ring.GetParkedCount());
+    // The parked record went first.
+    std::vector<char> last, before;
+    uint32_t size = 0;
+    for (const void* r = ring.Read(&size); r; r = ring.Read(&size)) {
+        before = last;
+        last.assign(static_cast<const char*>(r), static_cast<const char*>(r) + size);
+    }
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ('x', before[0]);
+    EXPECT_EQ('z', last[0]);
 }
 
 TEST_F(RingTest, BlockingWriteThatNeverFindsRoomLogsOnceAndGivesUp)

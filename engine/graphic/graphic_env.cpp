@@ -1,0 +1,210 @@
+// SGraphic: the engine parts above the facade (installed pieces and their least behaviour), the
+// environment operations (weather, map music, fog, blur) and forced resource loads.
+#include <cstring>
+#include <string>
+
+#include "engine/core/frustum.h"
+#include "engine/core/graphic_log.h"
+#include "engine/core/octree_scene_manager.h"
+#include "engine/core/resource_cache.h"
+#include "engine/core/scene_node.h"
+#include "engine/graphic/graphic.h"
+#include "engine/graphic/graphic_ops.h"
+
+using namespace SGraphicOps;
+
+namespace {
+
+SLeastEffectFacade s_LeastEffects;
+SLeastCharacterFacade s_LeastCharacters;
+IEffectFacade* s_pEffects = nullptr;
+ICharacterFacade* s_pCharacters = nullptr;
+SUiEffectPlayerCreator s_pfnUiEffectPlayerCreator = nullptr;
+SImageUnitsCreator s_pfnImageUnitsCreator = nullptr;
+SPostRenderCreator s_pfnPostRenderCreator = nullptr;
+SCurrentCapabilityFun s_pfnCapability = nullptr;
+const SEngineCapability s_DefaultCapability{};
+
+struct SNameArgs {
+    char szMap[256];
+    char szName[256];
+};
+struct SIntArgs {
+    int32_t nValue;
+    int32_t nOption;
+};
+struct SPathArgs {
+    char szPath[256];
+};
+
+SOctreeSceneManager* SceneOfMap(SGraphic* g, const char* mapName)
+{
+    for (int32_t i = 0; i < SGraphic::MAP_SLOTS; ++i) {
+        SMapSlot& slot = g->GetMapSlot(i);
+        if (slot.pMap && strcmp(slot.pMap->GetName(), mapName) == 0) return slot.pScene;
+    }
+    return nullptr;
+}
+
+void DoSetAmbientWeather(SGraphic* g, const SNameArgs& a)
+{
+    if (SOctreeSceneManager* scene = SceneOfMap(g, a.szMap)) scene->SetAmbientWeather(a.szName);
+}
+
+void DoSetWeatherEffect(SGraphic* g, const SNameArgs& a)
+{
+    if (SOctreeSceneManager* scene = SceneOfMap(g, a.szMap)) scene->SetWeathEffect(a.szName);
+}
+
+void DoPlayMapMusic(SGraphic* g, const SIntArgs& a)
+{
+    if (SOctreeSceneManager* scene = g->GetCurrentMapSlot().pScene) scene->PlayMapMusic(float(a.nValue) * 0.001f);
+}
+
+void DoStopMapMusic(SGraphic* g, const SIntArgs& a)
+{
+    if (SOctreeSceneManager* scene = g->GetCurrentMapSlot().pScene) scene->StopMapMusic(float(a.nValue) * 0.001f);
+}
+
+void DoUseVolumeFogImmediately(SGraphic* g, const SIntArgs&)
+{
+    if (SOctreeSceneManager* scene = g->GetCurrentMapSlot().pScene) scene->UseVolumeFogImmediately();
+}
+
+void DoFuzzy(SGraphic* g, const SIntArgs& a) { g->DoSetFuzzy(a.nValue); }
+
+void DoClearAttackBillboard(SGraphic* g, const SIntArgs&) { g->ClearInteractiveTextures(); }
+
+void DoClearAllUiPlayOnce(SGraphic* g, const SIntArgs&)
+{
+    if (IUiEffectPlayer* player = g->GetUiEffectPlayer()) player->ClearPlayOnce();
+}
+
+void DoForceLoadResource(SGraphic* g, const SPathArgs& a)
+{
+    std::string className, name;
+    if (!SSplitResourceName(a.szPath, &className, &name)) {
+        SGraphicLogLine() << "Warning: ForceLoad Res " << a.szPath << " Invalid";
+        return;
+    }
+    SResourceCache* cache = g->GetResourceCache();
+    SGraphicObject* res = cache ? cache->GetOrCreate(className.c_str(), name.c_str(), 1) : nullptr;
+    if (!res || !SLoadResourceSync(res)) SGraphicLogLine() << "Warning: ForceLoad Res " << a.szPath << " Failed!";
+    if (!res) return;
+    if (res->IsLoaded() && res->IsKindOf(&ZNV_RUNTIME_CLASS(SEffect))) SGetEffectFacade()->ForceLoadTextures(res);
+    res->Release();
+}
+
+}  // namespace
+
+// ---- Installed pieces -------------------------------------------------------------------------------
+
+void SSetEffectFacade(IEffectFacade* effects) { s_pEffects = effects; }
+IEffectFacade* SGetEffectFacade() { return s_pEffects ? s_pEffects : &s_LeastEffects; }
+void SSetUiEffectPlayerCreator(SUiEffectPlayerCreator creator) { s_pfnUiEffectPlayerCreator = creator; }
+void SSetImageUnitsCreator(SImageUnitsCreator creator) { s_pfnImageUnitsCreator = creator; }
+void SSetCharacterFacade(ICharacterFacade* characters) { s_pCharacters = characters; }
+ICharacterFacade* SGetCharacterFacade() { return s_pCharacters ? s_pCharacters : &s_LeastCharacters; }
+void SSetPostRenderCreator(SPostRenderCreator creator) { s_pfnPostRenderCreator = creator; }
+void SSetCurrentCapabilityHook(SCurrentCapabilityFun hook) { s_pfnCapability = hook; }
+
+const SEngineCapability& SGetCurrentCapability()
+{
+    const SEngineCapability* row = s_pfnCapability ? s_pfnCapability() : nullptr;
+    return row ? *row : s_DefaultCapability;
+}
+
+void SGraphic::CreateEngineParts()
+{
+    if (!m_pUiEffects && s_pfnUiEffectPlayerCreator) m_pUiEffects = s_pfnUiEffectPlayerCreator();
+    if (!m_pImageUnits && s_pfnImageUnitsCreator) m_pImageUnits = s_pfnImageUnitsCreator();
+    if (!m_pPostRender && s_pfnPostRenderCreator) m_pPostRender = s_pfnPostRenderCreator();
+    if (m_pUiEffects) m_pUiEffects->SetScreenSize(m_nScreenWidth, m_nScreenHeight);
+    // The pool starts full when projectors can be made; each starts out of use.
+    while (m_Projects.size() < PROJECTOR_POOL) {
+        SObject* made = SCRuntime::CreateObjectByName("SProject");
+        if (!made || !made->IsKindOf(SSceneNode::StaticClass())) {
+            if (made) made->Release();
+            break;
+        }
+        SProjectEntry entry;
+        entry.pProject = static_cast<SSceneNode*>(made);
+        m_Projects.push_back(entry);
+    }
+}
+
+void SGraphic::DestroyEngineParts()
+{
+    for (SProjectEntry& entry : m_Projects)
+        if (entry.pProject) entry.pProject->Release();
+    m_Projects.clear();
+    m_ActiveProjects.clear();
+    delete m_pImageUnits;
+    m_pImageUnits = nullptr;
+    delete m_pUiEffects;
+    m_pUiEffects = nullptr;
+    delete m_pPostRender;
+    m_pPostRender = nullptr;
+}
+
+uint32_t SGraphic::GetRenderFlags() const { return m_pMainViewport ? m_pMainViewport->m_nRenderFlags : m_nRenderFlags; }
+
+void SGraphic::DoSetFuzzy(int32_t on)
+{
+    m_nFuzzy = on;
+    if (m_pPostRender) m_pPostRender->SetFuzzy(on);
+}
+
+// ---- Operations -------------------------------------------------------------------------------------
+
+void SGraphic::SetAmbientWeather(const char* mapName, const char* weather)
+{
+    if (!mapName || !mapName[0]) return;
+    SNameArgs a;
+    CopyText(a.szMap, mapName);
+    CopyText(a.szName, weather);
+    Dispatch<SNameArgs, DoSetAmbientWeather>(this, a, "SetAmbientWeather");
+}
+
+void SGraphic::SetWeatherEffect(const char* mapName, const char* effect)
+{
+    if (!mapName || !mapName[0]) return;
+    SNameArgs a;
+    CopyText(a.szMap, mapName);
+    CopyText(a.szName, effect);
+    Dispatch<SNameArgs, DoSetWeatherEffect>(this, a, "SetWeatherEffect");
+}
+
+void SGraphic::PlayMapMusic(int32_t fadeMs, int32_t option)
+{
+    Dispatch<SIntArgs, DoPlayMapMusic>(this, {fadeMs, option}, "PlayMapMusic");
+}
+
+void SGraphic::StopMapMusic(int32_t fadeMs, int32_t option)
+{
+    Dispatch<SIntArgs, DoStopMapMusic>(this, {fadeMs, option}, "StopMapMusic");
+}
+
+void SGraphic::UseVolumeFogImmediately()
+{
+    Dispatch<SIntArgs, DoUseVolumeFogImmediately>(this, {0, 0}, "UseVolumeFogImmediately");
+}
+
+void SGraphic::StartFuzzy() { Dispatch<SIntArgs, DoFuzzy>(this, {1, 0}, "StartFuzzy"); }
+
+void SGraphic::StopFuzzy() { Dispatch<SIntArgs, DoFuzzy>(this, {0, 0}, "StopFuzzy"); }
+
+void SGraphic::ClearAttackBillboard() { Dispatch<SIntArgs, DoClearAttackBillboard>(this, {0, 0}, "ClearAttackBillboard"); }
+
+void SGraphic::ClearAllUiPlayOneceEffect()
+{
+    Dispatch<SIntArgs, DoClearAllUiPlayOnce>(this, {0, 0}, "ClearAllUiPlayOneceEffect");
+}
+
+void SGraphic::ForceLoadResource(const char* path)
+{
+    if (!path || !path[0]) return;
+    SPathArgs a;
+    CopyText(a.szPath, path);
+    Dispatch<SPathArgs, DoForceLoadResource>(this, a, "ForceLoadResource");
+}

@@ -1,0 +1,299 @@
+// What the facade asks of the engine parts that sit above it: the effect node and the UI effect
+// player and image units (engine/effect), the animated character (engine/skeletal), the
+// post-render processor and the quality table (engine/world); the UI renderer's frame has its own
+// hooks (iui_renderer.h). Each part
+// installs its piece once at start-up, before the facade's Init; until one is installed the
+// facade runs the least behaviour written beside each piece. The map resource needs no hook: the
+// facade creates it by class name ("SMap") and drives it through SGraphicObject.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/math.h"
+#include "engine/core/scene_node.h"
+#include "engine/graphic/engine_capability.h"
+#include "engine/graphic/igraphic.h"
+
+class IRenderInterface;
+class SViewport;
+
+// ---- Effects (class SEffect) ----------------------------------------------------------------------
+
+// A world effect's placement as PlayEffect works it out, in engine units.
+struct SEffectPlacement {
+    int32_t nType = 1;               // 1 free, 2 attached
+    int32_t nTargetMode = 1;         // 1 aim at a point, 2 aim at a node
+    int32_t nTargetNode = -1;
+    float TargetBox[6] = {0, 0, 0, 0, 0, 0};  // minimum and maximum of x, y, z
+    int32_t nOption = 0;             // description word 30
+    float fSize = 0.0f;
+    // Attached (type 2).
+    int32_t nFollowedNode = -1;
+    int32_t nBones[2] = {-1, -1};
+    int32_t nFollowMode = 0;
+    SVector3 Offset;
+    int32_t bIdentityRotation = 0;
+    int32_t bHasScale = 0;           // the attach node is a character: its scale goes to the effect
+    float fScale = 1.0f;
+    // Free (type 1).
+    int32_t bMissile = 0;
+    int32_t nMissileTarget = -1;
+    SVector3 MissileTargetPos;
+    int32_t bMissileHasTarget = 0;
+    int32_t nMissileOption = 0;
+    SVector3 FlightStart;
+};
+
+// A UI effect's placement as PlayUiEffect works it out, in the UI effect player's plane.
+struct SUiEffectPlacement {
+    int32_t nType = 6;               // 6 placed, 7 flying
+    int32_t bUpperLayer = 0;
+    uint32_t nPickFlags = 0;
+    SVector3 Start;
+    SVector3 Destination;
+    SVector3 StartDirection;
+    int32_t bMoving = 0;
+    int32_t nMoveWords[3] = {0, 0, 0};  // description words 28, 29 and 25
+    float fSize = 0.0f;
+    float fScale = 1.0f;
+    float fRotationDegrees = 0.0f;
+    SGameNotifyFun pfnCallback = nullptr;
+    uintptr_t nUser = 0;
+};
+
+// The facade's side of SEffect. The least behaviour (nothing installed) keeps placement, scale and
+// fade on the plain scene node and has no resource, loop or missile.
+class IEffectFacade {
+public:
+    // Links the effect resource of that name (loaded at once).
+    virtual void SetEffectRes(SSceneNode* effect, const char* name) = 0;
+    virtual void SetLoop(SSceneNode* effect, int32_t loop) = 0;
+    virtual bool IsLooping(SSceneNode* effect) = 0;
+    // Stores the placement and restarts the effect.
+    virtual void Place(SSceneNode* effect, const SEffectPlacement& placement) = 0;
+    virtual void PlaceUi(SSceneNode* effect, const SUiEffectPlacement& placement) = 0;
+    // Stops spawning and fades the effect out.
+    virtual void Stop(SSceneNode* effect) = 0;
+    // The effect's fade-out time in seconds.
+    virtual float GetFadeValue(SSceneNode* effect) = 0;
+    // The effect's own scale, kept within its limits.
+    virtual void SetScale(SSceneNode* effect, float scale) = 0;
+    virtual void ScaleTo(SSceneNode* effect, float target, float seconds) = 0;
+    // A UI effect's move by offset (player plane) over seconds with a speed and a size factor.
+    virtual void MoveUi(SSceneNode* effect, const SVector3& offset, float seconds, float speed, float sizeFactor,
+                        int32_t word1, int32_t word2) = 0;
+    // ForceLoadResource of an effect resource: its emitters' textures get their GPU copies.
+    virtual void ForceLoadTextures(SGraphicObject* effectResource) = 0;
+
+protected:
+    ~IEffectFacade() = default;
+};
+
+// Without the effect part an effect is a plain scene node: it is placed and scaled, and stopping
+// fades it out at the default speed.
+class SLeastEffectFacade : public IEffectFacade {
+public:
+    void SetEffectRes(SSceneNode*, const char*) override {}
+    void SetLoop(SSceneNode*, int32_t) override {}
+    bool IsLooping(SSceneNode*) override { return false; }
+    void Place(SSceneNode*, const SEffectPlacement&) override {}
+    void PlaceUi(SSceneNode*, const SUiEffectPlacement&) override {}
+    void Stop(SSceneNode* effect) override { effect->StartFade(false, 1.0f / DEFAULT_FADE_OUT); }
+    float GetFadeValue(SSceneNode*) override { return DEFAULT_FADE_OUT; }
+    void SetScale(SSceneNode*, float) override {}
+    void ScaleTo(SSceneNode* effect, float target, float) override
+    {
+        effect->SetScale(SVector3(target, target, target));
+    }
+    void MoveUi(SSceneNode* effect, const SVector3& offset, float, float, float, int32_t, int32_t) override
+    {
+        effect->SetPosition(effect->GetPosition() + offset);
+    }
+    void ForceLoadTextures(SGraphicObject*) override {}
+
+protected:
+    static constexpr float DEFAULT_FADE_OUT = 0.5f;
+};
+
+// The engine's one UI effect player (SUiEffectMgr). Without one, UI effects are not made.
+class IUiEffectPlayer {
+public:
+    virtual ~IUiEffectPlayer() = default;
+    virtual void SetScreenSize(uint32_t width, uint32_t height) = 0;
+    virtual uint32_t GetScreenWidth() const = 0;
+    virtual uint32_t GetScreenHeight() const = 0;
+    // A new effect node of that effect resource under the id (the player holds it), or null.
+    virtual SSceneNode* CreateEffect(int32_t id, const char* name) = 0;
+    virtual SSceneNode* FindEffect(int32_t id) = 0;
+    // Stops and releases the effect (deferred while the player updates).
+    virtual void StopEffect(int32_t id) = 0;
+    virtual void ClearPlayOnce() = 0;
+    virtual void Update(float sceneTime) = 0;
+    // Draws the effects of that layer key with the player's camera.
+    virtual void RenderLayer(IRenderInterface* ri, int32_t layerKey) = 0;
+};
+
+// The one set of screen-space image units (SImageUnit). Without one, image units do nothing.
+class IImageUnits {
+public:
+    virtual ~IImageUnits() = default;
+    virtual void CreateImageUnit(int32_t id, const char* texture) = 0;
+    virtual void DestoryImageUnit(int32_t id) = 0;
+    virtual void SetImageUnitPos(int32_t id, int32_t x, int32_t y, int32_t word1, int32_t word2) = 0;
+    virtual void ChangeImageUnitPos(int32_t id, int32_t w0, int32_t w1, int32_t w2, int32_t w3, int32_t w4) = 0;
+    virtual void SetImageUnitType(int32_t id, int32_t type) = 0;
+    virtual void SetImageUnitRot(int32_t id, float radians) = 0;
+    virtual void ChangeImageUnitRot(int32_t id, float radians, int32_t timeMs) = 0;
+    virtual void SetImageUnitAlpha(int32_t id, float alpha) = 0;
+    virtual void ChangeImageUnitAlpha(int32_t id, float alpha, int32_t timeMs) = 0;
+    virtual void SetImageUnitScale(int32_t id, float sx, float sy) = 0;
+    virtual void ChangeImageUnitScale(int32_t id, float sx, float sy, int32_t timeMs) = 0;
+    virtual void SetImageUnitPivot(int32_t id, int32_t pivot) = 0;
+    virtual void SeekImageUnitImage(int32_t id, int32_t frame) = 0;
+    virtual void PauseImageUnit(int32_t id, int32_t flag) = 0;
+    virtual void SetBaseCoordinate(int32_t x, int32_t y) = 0;
+    virtual void Update(float sceneTime) = 0;
+    // Layer key 1 draws before the UI, 0 after it.
+    virtual void Render(IRenderInterface* ri, SViewport* viewport, int32_t layerKey) = 0;
+};
+
+typedef IUiEffectPlayer* (*SUiEffectPlayerCreator)();
+typedef IImageUnits* (*SImageUnitsCreator)();
+// Installed by the effect part; null restores the least behaviour.
+void SSetEffectFacade(IEffectFacade* effects);
+IEffectFacade* SGetEffectFacade();
+void SSetUiEffectPlayerCreator(SUiEffectPlayerCreator creator);
+void SSetImageUnitsCreator(SImageUnitsCreator creator);
+
+// ---- Animated characters (class SSkeletalInstance) ------------------------------------------------
+
+// The skeletal commands of the facade, each with the arguments copied from its record. The least
+// behaviour does nothing; its character has no action playing and no bones.
+class ICharacterFacade {
+public:
+    virtual void SetAnimationRes(SSceneNode* character, const char* name) = 0;
+    // rotation: from the description's logic angles; blend 0.2 s.
+    virtual void PlayAction(SSceneNode* character, const SSceneNodeActionDesc& desc, const SQuaternion& rotation) = 0;
+    virtual void StopAction(SSceneNode* character, const char* action, int32_t option) = 0;
+    virtual void SetActionRate(SSceneNode* character, float rate, const char* action, int32_t option) = 0;
+    // Angles in radians (yaw with its quarter turn added, pitch); time in seconds.
+    virtual void SetActionRotation(SSceneNode* character, float yaw, float pitch, float seconds, int32_t modeBits) = 0;
+    virtual void ChangeActionRotation(SSceneNode* character, float yaw, float pitch, float seconds, int32_t option,
+                                      int32_t modeBits) = 0;
+    virtual void SeekActionByFrame(SSceneNode* character, const SSeekActionFrameDesc& desc) = 0;
+    virtual void SeekControlAction(SSceneNode* character, const char* action, int32_t option1, int32_t option2,
+                                   const SLogicVectorBase& vec, int32_t option3, int32_t option4, int32_t option5) = 0;
+    virtual void StartNodeActionLooping(SSceneNode* character, const SNodeActionLoopingDesc& desc) = 0;
+    virtual void EndNodeActionLooping(SSceneNode* character, const SNodeActionLoopingDesc& desc) = 0;
+    virtual void EnableActionLoop(SSceneNode* character, const char* action, int32_t flag) = 0;
+    virtual void PlayFacialAction(SSceneNode* character, const char* action, int32_t option1, float option2,
+                                  int32_t option3) = 0;
+    virtual void StopFacialAction(SSceneNode* character, const char* action) = 0;
+    virtual void SetDefaultFaceAction(SSceneNode* character, const char* action) = 0;
+    virtual void WakeUpTrigger(SSceneNode* character, const char* trigger, const char* value) = 0;
+    virtual void SleepTrigger(SSceneNode* character, const char* trigger, const char* value) = 0;
+    // Kinds 1, 3, 5, 6 and 7 with their descriptions (sizes as SetTriggerProperty copies them).
+    virtual void SetTriggerProperty(SSceneNode* character, int32_t kind, const void* desc) = 0;
+    virtual void AddAutoAttach(SSceneNode* character, const char* name, const char* second) = 0;
+    virtual void RemoveAutoAttach(SSceneNode* character, const char* name) = 0;
+    // AttachSceneNodeTo mode 1: the character hangs other on its bone.
+    virtual void AttachNodeToPoint(SSceneNode* character, SSceneNode* other, const char* bone, const char* second) = 0;
+    // AttachSceneNodeTo mode 0: the character takes other at the bone.
+    virtual void AttachSelfTo(SSceneNode* character, SSceneNode* other, const char* bone, const char* second) = 0;
+    virtual void DetachNode(SSceneNode* character, SSceneNode* other) = 0;
+    // An effect attached by name; its id.
+    virtual int32_t AddAutoAttachedEffect(SSceneNode* character, const char* name, int32_t loop, int32_t id) = 0;
+    virtual void RemoveAttachedEffect(SSceneNode* character, int32_t id) = 0;
+    virtual void SetScale(SSceneNode* character, float scale) = 0;
+    virtual float GetScale(SSceneNode* character) = 0;
+    virtual void ChangeScale(SSceneNode* character, float scale, float seconds) = 0;
+    virtual void SetMoveType(SSceneNode* character, int32_t moveType) = 0;
+    virtual void EnableEnvironmentEffect(SSceneNode* character, int32_t flag) = 0;
+    // SetSceneNodeProperty kinds 2, 4, 5 and 7.
+    virtual void SetProperty(SSceneNode* character, int32_t kind, const void* block) = 0;
+    virtual void SeekAnimation(SSceneNode* character, float seconds) = 0;
+    // The damage description handed back by the game (two 256-byte texts, position, rotation, float).
+    virtual void ShowDamage(SSceneNode* character, const void* description) = 0;
+    virtual bool IsActionDone(SSceneNode* character, const char* action, int32_t flag) = 0;
+    // Clears bit 0x00100000 of the character's flag word (the map switch and close do it for
+    // the focus node).
+    virtual void ClearMapSwitchFlag(SSceneNode* character) = 0;
+
+protected:
+    ~ICharacterFacade() = default;
+};
+
+// Without the skeletal part a character has no mesh: it plays nothing and every action is done.
+class SLeastCharacterFacade : public ICharacterFacade {
+public:
+    void SetAnimationRes(SSceneNode*, const char*) override {}
+    void PlayAction(SSceneNode*, const SSceneNodeActionDesc&, const SQuaternion&) override {}
+    void StopAction(SSceneNode*, const char*, int32_t) override {}
+    void SetActionRate(SSceneNode*, float, const char*, int32_t) override {}
+    void SetActionRotation(SSceneNode*, float, float, float, int32_t) override {}
+    void ChangeActionRotation(SSceneNode*, float, float, float, int32_t, int32_t) override {}
+    void SeekActionByFrame(SSceneNode*, const SSeekActionFrameDesc&) override {}
+    void SeekControlAction(SSceneNode*, const char*, int32_t, int32_t, const SLogicVectorBase&, int32_t, int32_t,
+                           int32_t) override
+    {
+    }
+    void StartNodeActionLooping(SSceneNode*, const SNodeActionLoopingDesc&) override {}
+    void EndNodeActionLooping(SSceneNode*, const SNodeActionLoopingDesc&) override {}
+    void EnableActionLoop(SSceneNode*, const char*, int32_t) override {}
+    void PlayFacialAction(SSceneNode*, const char*, int32_t, float, int32_t) override {}
+    void StopFacialAction(SSceneNode*, const char*) override {}
+    void SetDefaultFaceAction(SSceneNode*, const char*) override {}
+    void WakeUpTrigger(SSceneNode*, const char*, const char*) override {}
+    void SleepTrigger(SSceneNode*, const char*, const char*) override {}
+    void SetTriggerProperty(SSceneNode*, int32_t, const void*) override {}
+    void AddAutoAttach(SSceneNode*, const char*, const char*) override {}
+    void RemoveAutoAttach(SSceneNode*, const char*) override {}
+    void AttachNodeToPoint(SSceneNode*, SSceneNode*, const char*, const char*) override {}
+    void AttachSelfTo(SSceneNode*, SSceneNode*, const char*, const char*) override {}
+    void DetachNode(SSceneNode*, SSceneNode*) override {}
+    int32_t AddAutoAttachedEffect(SSceneNode*, const char*, int32_t, int32_t) override { return -1; }
+    void RemoveAttachedEffect(SSceneNode*, int32_t) override {}
+    void SetScale(SSceneNode* character, float scale) override
+    {
+        character->SetScale(SVector3(scale, scale, scale));
+    }
+    float GetScale(SSceneNode* character) override { return character->GetScale().x; }
+    void ChangeScale(SSceneNode* character, float scale, float) override { SetScale(character, scale); }
+    void SetMoveType(SSceneNode*, int32_t) override {}
+    void EnableEnvironmentEffect(SSceneNode*, int32_t) override {}
+    void SetProperty(SSceneNode*, int32_t, const void*) override {}
+    void SeekAnimation(SSceneNode*, float) override {}
+    void ShowDamage(SSceneNode*, const void*) override {}
+    bool IsActionDone(SSceneNode*, const char*, int32_t) override { return true; }
+    void ClearMapSwitchFlag(SSceneNode*) override {}
+};
+
+// Installed by the skeletal part; null restores the least behaviour.
+void SSetCharacterFacade(ICharacterFacade* characters);
+ICharacterFacade* SGetCharacterFacade();
+
+// ---- World (post-render processor) -----------------------------------------------------------------
+
+// The post-render processor (SRenderPostProcessor). Without one there is no post pass.
+class IPostRenderProcessor {
+public:
+    virtual ~IPostRenderProcessor() = default;
+    virtual void ReleaseTargets() = 0;
+    virtual void CreateTargets(uint32_t width, uint32_t height) = 0;
+    virtual void ResetState() = 0;
+    virtual void UpdateFuzzy(float sceneTime) = 0;
+    // The continuous blur switch (StartFuzzy / StopFuzzy).
+    virtual void SetFuzzy(int32_t on) = 0;
+    virtual void SetStateFlag(int32_t value) = 0;
+    virtual void BeginScene(IRenderInterface* ri) = 0;
+    virtual void EndScene(IRenderInterface* ri) = 0;
+    virtual void Render(IRenderInterface* ri) = 0;
+};
+typedef IPostRenderProcessor* (*SPostRenderCreator)();
+void SSetPostRenderCreator(SPostRenderCreator creator);
+
+// The current render-quality level (the quality table's active row). Without the world part the
+// facade reads the level's defaults.
+typedef const SEngineCapability* (*SCurrentCapabilityFun)();
+void SSetCurrentCapabilityHook(SCurrentCapabilityFun hook);
+const SEngineCapability& SGetCurrentCapability();
