@@ -16,7 +16,7 @@
 #include "engine/core/view_controller.h"
 #include "engine/graphic/graphic.h"
 #include "system/time.h"
-#include "tests/engine/graphic/facade_test_kit.h"
+#include "tests/support/facade_test_kit.h"
 #include "tests/engine/graphic/fake_adapter.h"
 
 namespace {

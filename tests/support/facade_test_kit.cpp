@@ -1,5 +1,5 @@
 // Test bodies of the map resource, effect and projector classes.
-#include "tests/engine/graphic/facade_test_kit.h"
+#include "tests/support/facade_test_kit.h"
 
 #include <atomic>
 
