@@ -20,11 +20,13 @@ class GeometryBuffer;
 class Image;
 class Window;
 
+// Shared with the look's images and frame backgrounds, which can also tile.
 enum VerticalFormatting {
     TopAligned = 0,
     CentreAligned = 1,
     BottomAligned = 2,
-    Stretched = 3
+    Stretched = 3,
+    Tiled = 4
 };
 
 class RenderedStringComponent {

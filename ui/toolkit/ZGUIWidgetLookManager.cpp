@@ -1,4 +1,4 @@
-// The widget look registry as the window core sees it.
+// The registry of widget looks.
 #include "zgui/ZGUIWidgetLookManager.h"
 
 #include "zgui/ZGUIPropertyHelper.h"
@@ -7,23 +7,40 @@
 
 namespace ZGUI {
 
-const WidgetLookFeel* WidgetLookManager::getWidgetLook(const String& widget) const {
+const char* const WidgetLookManager::LookSchemaName = "Theme.xsd";
+uint32_t WidgetLookManager::ms_generation = 1;
+
+WidgetLookManager::WidgetLookManager() { ++ms_generation; }
+
+WidgetLookManager::~WidgetLookManager() {
+    // Looks first: nothing may reach a definition through them once the definitions go.
+    d_widgetLooks.clear();
+    d_definitions.clear();
+    ++ms_generation;
+}
+
+const WidgetLookFeel* WidgetLookManager::getWidgetLook(uint32_t hash) const {
+    auto it = d_widgetLooks.find(hash);
+    if (it != d_widgetLooks.end()) return it->second.get();
     if (System* sys = System::getSingletonPtr())
-        sys->logEvent("WidgetLookManager::getWidgetLook - Widget look and feel '" +
-                      PropertyHelper::uintToString(widget.get_hash_val()) + "' does not exist.");
+        sys->logEvent("WidgetLookManager::getWidgetLook - Widget look and feel '" + PropertyHelper::uintToString(hash) +
+                      "' does not exist.");
     return nullptr;
 }
 
-}  // namespace ZGUI
+void WidgetLookManager::addWidgetLook(const WidgetLookFeel& look) {
+    std::unique_ptr<WidgetLookFeel>& slot = d_widgetLooks[look.getName().get_hash_val()];
+    if (slot) {
+        *slot = look;
+    } else {
+        slot.reset(new WidgetLookFeel(look));
+    }
+    ++ms_generation;
+}
 
-namespace ZGUI {
-
-void WidgetLookFeel::initialiseWidget(Window&) const {}
-void WidgetLookFeel::cleanUpWidget(Window&) const {}
-void WidgetLookFeel::layoutChildWidgets(const Window&) const {}
-bool WidgetLookFeel::isNamedAreaDefined(const String&) const { return false; }
-Rect WidgetLookFeel::getNamedAreaPixelRect(const String&, const Window&, const Rect& container) const {
-    return container;
+PropertyDefinitionBase* WidgetLookManager::adoptPropertyDefinition(PropertyDefinitionBase* definition) {
+    if (definition) d_definitions.emplace_back(definition);
+    return definition;
 }
 
 }  // namespace ZGUI

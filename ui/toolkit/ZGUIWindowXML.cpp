@@ -1,5 +1,6 @@
 // Writing a window tree as layout XML.
 #include "zgui/ZGUISystem.h"
+#include "zgui/ZGUIWidgetLookFeel.h"
 #include "zgui/ZGUIWidgetLookManager.h"
 #include "zgui/ZGUIWindow.h"
 #include "zgui/ZGUIXMLSerializer.h"
@@ -11,14 +12,23 @@ namespace ZGUI {
 bool Window::isPropertyAtDefault(const Property* property) const {
     if (d_lookName.empty()) return property->isDefault(this);
     WidgetLookManager* wlm = WidgetLookManager::getSingletonPtr();
+    const PropertyInitialiser* initialiser = nullptr;
     if (isAutoWindow() && d_parent && !d_parent->getLookNFeel().empty()) {
         const WidgetLookFeel* wlf = wlm ? wlm->getWidgetLook(d_parent->getLookNFeel()) : nullptr;
         if (!wlf) {
             if (System* sys = System::getSingletonPtr()) sys->logEvent("Window::isPropertyAtDefault: wlf is null. ");
             return false;
         }
+        // The parent's look made this window: its child entry may set the property.
+        const String& parentName = d_parent->getName();
+        if (d_name.length() > parentName.length() && d_name.compare(0, parentName.length(), parentName) == 0)
+            if (const WidgetComponent* wc = wlf->findWidgetComponent(d_name.substr(parentName.length())))
+                initialiser = wc->findPropertyInitialiser(property->getName());
     }
-    // Look initialisers are consulted once the look-and-feel engine exists.
+    if (!initialiser && wlm && wlm->isWidgetLookAvailable(d_lookName))
+        initialiser = wlm->getWidgetLook(d_lookName)->findPropertyInitialiser(property->getName());
+    if (initialiser && initialiser->getSelfDefault() != 1)
+        return property->get(this) == initialiser->getInitialiserValue();
     return property->isDefault(this);
 }
 
