@@ -16,7 +16,7 @@
 namespace {
 
 const char* const kKindBodyKinds[] = {"SSpriteEmitter", "SSimpleEmitter", "SSparkEmitter", "STrailEmitter",
-                                      "STraceRibbonEmitter", "SRibbonEmitter"};
+                                      "STraceRibbonEmitter", "SRibbonEmitter", "SRingEmitter"};
 
 SParticleEmitter* KindBodyMake(const char* kind)
 {
