@@ -14,13 +14,18 @@ namespace ZGUI {
 const char* const PropertyDefinitionBase::TypedHelp =
     "Theme custom property definition - gets/sets a named user string.";
 
-namespace {
-
 const Image* themeResolveImage(const ImageHashId& id) {
     ImagesetManager* mgr = ImagesetManager::getSingletonPtr();
     const Imageset* set = mgr ? mgr->get(id.d_imagesetHash) : nullptr;
     return set ? set->getImageByHash(id.d_imageHash) : nullptr;
 }
+
+String themeImageToText(const Image* image) {
+    if (!image) return String();
+    return "set:" + image->getImagesetName() + " image:" + image->getName();
+}
+
+namespace {
 
 Window* themeWindowOf(PropertyReceiver* receiver) { return dynamic_cast<Window*>(receiver); }
 const Window* themeWindowOf(const PropertyReceiver* receiver) { return dynamic_cast<const Window*>(receiver); }
@@ -42,11 +47,7 @@ struct ThemeValueTraits<ImageHashId> {
     static const PropertyDefinitionBase::ValueKind kind = PropertyDefinitionBase::VK_Image;
     static ImageHashId parse(const String& s) { return PropertyHelper::stringToImageHashId(s); }
     // The names of the image when it is loaded; empty otherwise.
-    static String text(const ImageHashId& v) {
-        const Image* img = themeResolveImage(v);
-        if (!img) return String();
-        return "set:" + img->getImagesetName() + " image:" + img->getName();
-    }
+    static String text(const ImageHashId& v) { return themeImageToText(themeResolveImage(v)); }
     static bool same(const ImageHashId& a, const ImageHashId& b) { return a == b; }
 };
 
