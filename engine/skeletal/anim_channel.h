@@ -11,18 +11,21 @@
 
 class SAnimSequence;
 
+// Game callbacks as the facade hands them over: (code, user word, payload or null, value).
+typedef void (*SSkelNotifyFun)(int32_t code, uintptr_t user, const void* data, int32_t value);
+
 // A callback of the node to the game: function, user data, extra word. Function null = none.
 struct SChannelCallback {
-    void* m_pfn = nullptr;
+    SSkelNotifyFun m_pfn = nullptr;
     uintptr_t m_User = 0;
     uintptr_t m_Extra = 0;
 };
 
 // A hit notification waiting on a channel for its notify frame.
 struct SChannelNotify {
-    uint32_t m_nTargetId = 0;
+    int32_t m_nTargetId = -1;
     uint32_t m_nNotifyIndex = 0;
-    uint32_t m_nBeatenValue = 0;
+    int32_t m_nBeatenValue = -1;
     uint32_t m_nFlags = 0;
     SChannelCallback m_Callback;
 };
@@ -62,8 +65,8 @@ struct SMeshAnimChannel {
     SQuaternion m_ActionRotation;
     uint32_t m_bRootMotion = 0;
     SVector3 m_RootStart;
-    void* m_pfnEndCallback = nullptr;
-    uint32_t m_EndUserData = 0;
+    SSkelNotifyFun m_pfnEndCallback = nullptr;
+    uintptr_t m_EndUserData = 0;
     uint32_t m_EndArg = 0;
     uint32_t m_bEndDone = 0;
     uint32_t m_TriggerParam[2] = {0, 0};
@@ -152,8 +155,8 @@ struct SDelayPlatAction {
     float m_fHoldDuration = 0.2f;
     uint32_t m_nActionFlags = 0;
     SQuaternion m_Rotation;
-    void* m_pfnEndCallback = nullptr;
-    uint32_t m_EndUserData = 0;
+    SSkelNotifyFun m_pfnEndCallback = nullptr;
+    uintptr_t m_EndUserData = 0;
     uint32_t m_EndArg = 0;
     char m_EndName[64] = {0};
     uint32_t m_Reserved[5] = {0, 0, 0, 0, 0};

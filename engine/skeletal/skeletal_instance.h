@@ -17,6 +17,36 @@ class SSkeletalMesh;
 class SSkelAnimation;
 class SAnimSequence;
 class SSkelAttached;
+class SCamera;
+struct SAnimMoveChunk;
+
+// Samples one bone's track of a move chunk at a normalised time: its local rotation and
+// translation (identity and zero when the track does not exist).
+void SampleBoneTrack(const SAnimMoveChunk& chunk, uint16_t track, float time, SQuaternion& rotation,
+                     SVector3& translation);
+
+// Callback trigger request (trigger property kind 1).
+struct SSkelCallBackTrigger {
+    SSkelNotifyFun pfnQueued = nullptr;
+    // Called at once when bit 2 of m_nFlags is set.
+    SSkelNotifyFun pfnDirect = nullptr;
+    uintptr_t nArg1 = 0;
+    uintptr_t nArg2 = 0;
+    char szAction[64] = {0};
+    int32_t nTargetId = -1;
+    int32_t nValue = -1;
+    uint32_t nNotifyFlags = 0;  // bit 0: spawn no hit effect
+    int32_t nNotifyIndex = 0;
+    uint8_t nFlags = 0;  // bit 0: queue through the notify trigger; bit 2: direct call, remembered
+};
+
+// Action-end request (trigger property kind 3).
+struct SSkelAnimEndTrigger {
+    SSkelNotifyFun pfnCallback = nullptr;
+    uintptr_t nUser = 0;
+    uint32_t nArg = 0;
+    char szAction[64] = {0};
+};
 
 // One bone of a saved pose: the cross-fade source.
 struct SPoseTransHelp {
@@ -43,6 +73,11 @@ public:
         FLAG_DEFAULT_ACTION_STARTED = 1u << 2,
         FLAG_USE_OWNER_SKELETON = 1u << 3,
         FLAG_SEQUENCE_INFOS_LOADED = 1u << 11,
+        FLAG_SKIN_MATRICES_VALID = 1u << 12,
+        FLAG_ATTACHMENTS_PREPARED = 1u << 13,
+        FLAG_COVER_ON = 1u << 15,
+        FLAG_COVER_PENDING = 1u << 16,
+        FLAG_SYNC_WITH_PARENT = 1u << 18,
         FLAG_DYNAMIC_LIGHTING = 1u << 17,
         FLAG_USE_LOD = 1u << 22,
         FLAG_FADE_VISIBLE = 1u << 23,
@@ -51,10 +86,13 @@ public:
         FLAG_PENDING_RATE_ALL = 1u << 28,
         FLAG_PENDING_RATE = 1u << 29,
         FLAG_ALWAYS_ANIMATE = 1u << 30,
+        FLAG_SEEK_PENDING = 1u << 31,
     };
     // m_Flags2 bits.
     enum : uint8_t {
         FLAG2_DEFAULT_FACE_ON = 1u << 0,
+        FLAG2_ALT_RENDER_GROUP = 1u << 3,
+        FLAG2_MATERIALS_CHECKED = 1u << 4,
         FLAG2_TURNING = 1u << 2,
         FLAG2_REPLAYING_DELAYED = 1u << 5,
     };
@@ -120,6 +158,62 @@ public:
     void ApplyActionRotation(float yaw, float pitch, int kind, uint32_t parts);
     void ChangeActionRotation(float yaw, float pitch, float time, int kind, uint32_t parts);
     void BlendActionRotation(float yaw, float pitch, float time, uint32_t parts);
+
+    // ---- Frame update ----
+    void Update(float dt) override;
+    void UpdateAnimation(float dt, int32_t seeking) override;
+    void UpdateBlendChannel(float dt, int32_t seeking);
+    int ComputePose(SSkeletalInstance* owner, SSkeletalInstance* source, uint32_t flags, int forceBox);
+    void FireActionControlTriggers(int channel, float from, float to, SAnimSequence* sequence);
+    void FireSequenceTriggers(int channel, float from, float to, SAnimSequence* sequence, int allow);
+    void GetOffsetTranslation(SAnimSequence* sequence, float time, SVector3& out);
+    void ComputeRootDelta();
+    void SelectLod(SCamera* camera);
+    // The LOD for a screen-area ratio r with the mesh's scale s, from start, clamped to last.
+    static uint32_t LodFromScreenRatio(float r, float s, uint32_t start, uint32_t last);
+    // The facade's seek: advances the node outside the frame.
+    void AdvanceTime(float dt);
+    void ResourcesReadySetup();
+    void CheckMaterials();
+    // Replays the plays queued while the resources loaded.
+    void FlushDelayedActions();
+    // The mesh's bone map towards the bound animation set; null when there is none.
+    const uint16_t* GetBoneMap(uint32_t* count = nullptr);
+
+    // ---- Pose ----
+    // Evaluates the channels' sequences into the frame's bone matrices and m_BoneBox; pair k is
+    // the pose buffer of channel k, each at least as long as the bone count.
+    void EvaluatePose(SQuaternion* q0, SVector3* v0, SQuaternion* q1, SVector3* v1, SQuaternion* q2, SVector3* v2);
+    void BlendFullPose(SQuaternion* q, SVector3* v, SMeshAnimChannel* ch);
+    void BlendSingleSequence(SQuaternion* q, SVector3* v);
+    void BlendSingleSequenceUpRot(SQuaternion* q, SVector3* v);
+    void BlendSingleSequenceAlphaBlend(SQuaternion* q, SVector3* v, SQuaternion* qo, SVector3* vo,
+                                       SMeshAnimChannel* cho);
+    void BlendSingleSequenceAlphaBlendUpRot(SQuaternion* q, SVector3* v, SQuaternion* qo, SVector3* vo,
+                                            SMeshAnimChannel* cho);
+    void BlendUpPose(SQuaternion* q, SVector3* v, SQuaternion* qs, SVector3* vs, SMeshAnimChannel* ch);
+    void BlendUpPoseUpRot(SQuaternion* q, SVector3* v, SQuaternion* qs, SVector3* vs, SMeshAnimChannel* ch);
+    void BlendDownPose(SQuaternion* q, SVector3* v, SQuaternion* qs, SVector3* vs, SMeshAnimChannel* ch);
+    void BlendDownPoseUpRot(SQuaternion* q, SVector3* v, SQuaternion* qs, SVector3* vs, SMeshAnimChannel* ch);
+    void BlendUpPosAlphaBlend(SQuaternion* q, SVector3* v, SQuaternion* qs, SVector3* vs, SQuaternion* qo,
+                              SVector3* vo, SMeshAnimChannel* ch, SMeshAnimChannel* cho);
+    void BlendUpPosAlphaBlendUpRot(SQuaternion* q, SVector3* v, SQuaternion* qs, SVector3* vs, SQuaternion* qo,
+                                   SVector3* vo, SMeshAnimChannel* ch, SMeshAnimChannel* cho);
+    void BlendDownPosAlphaBlend(SQuaternion* q, SVector3* v, SQuaternion* qs, SVector3* vs, SQuaternion* qo,
+                                SVector3* vo, SMeshAnimChannel* ch, SMeshAnimChannel* cho);
+    void BlendDownPosAlphaBlendUpRot(SQuaternion* q, SVector3* v, SQuaternion* qs, SVector3* vs, SQuaternion* qo,
+                                     SVector3* vo, SMeshAnimChannel* ch, SMeshAnimChannel* cho);
+
+    // ---- Callbacks to the game ----
+    void SetCallBackTrigger(const SSkelCallBackTrigger& record);
+    void ForceCallBack(const SSkelCallBackTrigger& record);
+    void SetAnimEndTrigger(const SSkelAnimEndTrigger& record);
+    void SetTriggerParam(const char* actionName, uint32_t first, uint32_t second);
+    void SetNotifyOffset(const char* actionName, const SVector3& offset);
+    void ProcessSequenceTriggerEnd(SMeshAnimChannel& channel);
+    void AdvanceNotifyCursor(const char* sequenceName, uint32_t n);
+    // Posts a channel's end record ("UpdateBlendChannel", "Stop", "SetAnimEndTrigger").
+    void PostEndCallback(SSkelNotifyFun callback, uintptr_t user, uint32_t arg, const char* name, const char* desc);
 
     SSkeletalMesh* GetMesh() const { return m_pMesh; }
     SSkelAnimation* GetAnimation() const { return m_pAnimation; }
@@ -203,6 +297,8 @@ public:
     std::vector<SMatrix4> m_SkinMatrices;
 
 private:
+    // Set while a seek runs the frame: the channels moved already.
+    uint32_t m_bSeekStep = 0;
     void QueueAction(const char* name, uint32_t bySequence, uint32_t mode, uint32_t loop, uint32_t bodyPart,
                      float weight, float rate, uint32_t userValue, float holdDuration, uint32_t actionFlags,
                      const SQuaternion& rotation);
@@ -211,5 +307,11 @@ private:
     // Fade-out copy of a channel on channel 2 (when it is idle).
     void FadeOutCopy(const SMeshAnimChannel& source);
     void CurrentYawPitch(float* yaw, float* pitch) const;
-    void ProcessSequenceTriggerEnd(SMeshAnimChannel& channel) {}
+    // Posts a notify answer (record kind of the trigger list) under desc.
+    void PostNotify(uint32_t notifyIndex, int32_t userValue, SSkelNotifyFun callback, uintptr_t arg1, uintptr_t arg2,
+                    const char* desc);
+    // Bind-pose entries (the sampled convention) into a pose buffer.
+    void FillBindPose(SQuaternion* q, SVector3* v) const;
+    void WriteBone(uint32_t index, const SQuaternion& q, const SVector3& t);
+    bool IsUpperBody(uint32_t bone) const;
 };

@@ -420,6 +420,14 @@ void SSkeletalInstance::Stop(int index, int fireEnd)
     SMeshAnimChannel& c = m_Channels[index];
     if (!c.m_bActive || c.m_pSequence == nullptr)
         return;
+    SGraphic* graphic = SGraphic::Instance();
+    if (!c.m_bEndDone && !c.m_bLoop && c.m_pfnEndCallback && graphic && graphic->IsMultiThread()) {
+        PostEndCallback(c.m_pfnEndCallback, c.m_EndUserData, c.m_EndArg,
+                        c.m_ActionName.empty() ? c.m_pSequence->GetName() : c.m_ActionName.c_str(), "Stop");
+        c.m_pfnEndCallback = nullptr;
+        c.m_EndUserData = 0;
+        c.m_bEndDone = 1;
+    }
     ReleaseSequenceTriggers(c.m_pSequence);
     NotifySequenceStopped(c.m_pSequence);
     if (fireEnd) {
@@ -525,8 +533,14 @@ void SSkeletalInstance::BeginTransition(SMeshAnimChannel& channel, int kind)
     m_nTransitionKind = kind;
     m_TransitionWeight.Start(0.0f, 1.0f, std::max(channel.m_pSequence->m_BlendTime, 0.16f));
     m_pTransitionSequence = channel.m_pSequence;
-    // The saved pose is sampled with the pose evaluation; until then it holds the rest pose.
     m_SavedPose.assign(m_pMesh->m_Bones.size(), SPoseTransHelp());
+    uint32_t count = 0;
+    const uint16_t* map = GetBoneMap(&count);
+    SAnimSequence* own = m_pAnimation ? m_pAnimation->FindSequence(channel.m_pSequence->GetName()) : nullptr;
+    if (map == nullptr || own == nullptr)
+        return;
+    for (size_t i = 0; i < m_SavedPose.size() && i < count; ++i)
+        SampleBoneTrack(own->m_Chunk, map[i], channel.m_fTime, m_SavedPose[i].m_Rotation, m_SavedPose[i].m_Position);
 }
 
 void SSkeletalInstance::UpdateMoveType()

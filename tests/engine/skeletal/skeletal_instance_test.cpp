@@ -239,18 +239,20 @@ TEST(SkeletalInstanceTest, TurnsAreCappedAndATurnWithoutTimeEndsAtOnce)
     EXPECT_TRUE(std::isfinite(instant.node->m_fTurnYaw));
 }
 
+static void InstanceTestEndCallback(int32_t, uintptr_t, const void*, int32_t) {}
+
 TEST(SkeletalInstanceTest, ChannelRecordResets)
 {
     SMeshAnimChannel c;
     for (int i = 0; i < SMeshAnimChannel::MAX_NOTIFIES; ++i)
         c.m_Notifies.push_back(SChannelNotify());
     c.m_bRootMotion = 1;
-    c.m_pfnEndCallback = &c;
+    c.m_pfnEndCallback = &InstanceTestEndCallback;
     c.m_NotifyCallback.m_User = 5;
     c.Init();
     EXPECT_TRUE(c.m_Notifies.empty());
     EXPECT_EQ(c.m_bRootMotion, 1u);
-    EXPECT_EQ(c.m_pfnEndCallback, &c);
+    EXPECT_EQ(c.m_pfnEndCallback, &InstanceTestEndCallback);
     EXPECT_EQ(c.m_nBodyPart, 2);
     EXPECT_FLOAT_EQ(c.m_fHoldDuration, 0.2f);
     c.m_Notifies.resize(3);

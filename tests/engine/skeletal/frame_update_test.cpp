@@ -1,0 +1,311 @@
+// The animated node's frame: channel advance and wrapping, LOD thresholds, trigger firing and its
+// distance cut, action ends reported once, notify registrations and their answers at a stop.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "base/output.h"
+#include "engine/core/frustum.h"
+#include "engine/graphic/graphic.h"
+#include "engine/skeletal/skel_animation.h"
+#include "engine/skeletal/skeletal_instance.h"
+#include "engine/skeletal/skeletal_mesh.h"
+#include "engine/skeletal/skeletal_mesh_cfg.h"
+#include "engine/skeletal/triggers/client_notify_trigger.h"
+#include "system/time.h"
+#include "tests/engine/graphic/fake_adapter.h"
+#include "tests/engine/skeletal/skel_test_util.h"
+
+namespace {
+
+using znvtest::NameCrc;
+
+struct FrameCall {
+    int32_t code;
+    uintptr_t user;
+    std::string name;
+    int32_t index;
+    int32_t value;
+};
+std::vector<FrameCall> g_FrameCalls;
+
+void FrameRecordEnd(int32_t code, uintptr_t user, const void* data, int32_t)
+{
+    g_FrameCalls.push_back(FrameCall{code, user, static_cast<const char*>(data), 0, 0});
+}
+
+void FrameRecordNotify(int32_t code, uintptr_t user, const void* data, int32_t)
+{
+    const int32_t* words = static_cast<const int32_t*>(data);  // notify index, user value, extra
+    g_FrameCalls.push_back(FrameCall{code, user, "", words[0], words[1]});
+}
+
+// A facade initialised on the fake adapter, the process's instance for the test's lifetime.
+struct FrameFacade {
+    SStrOutput log;
+    SGraphic* graphic = nullptr;
+    uint32_t now = 1000;
+
+    explicit FrameFacade(int32_t multi)
+    {
+        SSetAdapterCreator(&CreateFakeAdapter);
+        TheFakeAdapter().Reset();
+        SSetTestMilliSecondes(now);
+        graphic = static_cast<SGraphic*>(SCreateGraphic(&log));
+        SGraphicInitParam p;
+        p.nWidth = 1024;
+        p.nHeight = 768;
+        p.nMultiThread = multi;
+        EXPECT_TRUE(graphic->Init(p));
+    }
+    ~FrameFacade()
+    {
+        graphic->Release();
+        SClearTestMilliSecondes();
+        SSetAdapterCreator(nullptr);
+        SSetGraphicLog(nullptr);
+    }
+    // One engine frame (single-threaded mode runs the posted answers after it).
+    void Frame()
+    {
+        now += 100;
+        SSetTestMilliSecondes(now);
+        graphic->Update();
+    }
+};
+
+// A ready node: "stand" -> idle (30 frames, the test trigger at frame 10), "walk" -> run (20
+// frames) with a client-notify trigger of one hit, "attack" -> run.
+struct FrameNode {
+    skeltest::ScopedCache cache;
+    SSkeletalMesh* mesh = nullptr;
+    SSkelAnimation* set = nullptr;
+    SSkeletalInstance* node = nullptr;
+    STestMeshAnimTrigger* step = nullptr;
+
+    FrameNode()
+    {
+        g_FrameCalls.clear();
+        mesh = znvtest::MakeSkeletalMesh("framehero", nullptr);
+        set = znvtest::MakeAnimationSet("frameanim");
+        set->AddRef();
+        mesh->m_AnimationSet = set;
+        SSkeletalMeshCFG* cfg = znvtest::MakeMeshConfig("framehero");
+        cfg->m_SequenceGroups[NameCrc("default")].m_Sequences[NameCrc("attack")] = SSequenceInfo{"run", "1", 0};
+        SClientNotifyTrigger* notify = new SClientNotifyTrigger;
+        SClientNotifyObject* hit = new SClientNotifyObject;
+        hit->m_Frame = 15.0f;
+        notify->AddObject(hit);
+        hit->Release();
+        SMeshAnimTriggersDesc runTriggers;
+        runTriggers.m_SequenceName = "run";
+        runTriggers.m_Triggers.push_back(notify);
+        cfg->m_TriggerDescs[NameCrc("run")] = runTriggers;
+        uint32_t count = 0;
+        step = static_cast<STestMeshAnimTrigger*>(cfg->FindTriggers("idle", &count)[0]);
+        step->m_AutoWake = 1;
+        mesh->m_Config = cfg;
+        node = new SSkeletalInstance;
+        node->SetMesh(mesh);
+        node->SetAnimation(set);
+        node->GoOn(1);  // steps by the test's time, not the facade's frame time
+    }
+    ~FrameNode()
+    {
+        node->Release();
+        mesh->Release();
+        set->Release();
+    }
+    SMeshAnimChannel* Play(const char* action, uint32_t loop, uint32_t bodyPart = 2)
+    {
+        node->PlayAction(action, 0, loop, bodyPart, 1.0f, 1.0f, 0, 0.2f, 0, SQuaternion());
+        return &node->m_Channels[bodyPart == 0 ? 1 : 0];
+    }
+    void EndTrigger(const char* action)
+    {
+        SSkelAnimEndTrigger end;
+        end.pfnCallback = &FrameRecordEnd;
+        end.nUser = 42;
+        strncpy(end.szAction, action, sizeof(end.szAction) - 1);
+        node->SetAnimEndTrigger(end);
+    }
+};
+
+TEST(FrameUpdateTest, LoopingChannelWrapsAtMostFourTimes)
+{
+    FrameNode f;
+    SMeshAnimChannel* c = f.Play("stand", 1);
+    ASSERT_TRUE(c->m_bActive);
+    const float end = c->m_fEndTime;
+    const float length = 1.0f / c->m_fStep;
+    f.node->UpdateBlendChannel(1.5f * length, 0);
+    EXPECT_NEAR(c->m_fTime, 1.5f - end, 1e-4f);
+    c->m_fTime = 0.0f;
+    // Five lengths: four wraps, then the rest of the step is lost.
+    f.node->UpdateBlendChannel(5.0f * length, 0);
+    EXPECT_EQ(c->m_fTime, 0.0f);
+    EXPECT_TRUE(c->m_bActive);
+}
+
+TEST(FrameUpdateTest, ChannelOneFollowsChannelZeroOnTheSameSequence)
+{
+    FrameNode f;
+    SMeshAnimChannel& c0 = f.node->m_Channels[0];
+    SMeshAnimChannel& c1 = f.node->m_Channels[1];
+    for (SMeshAnimChannel* c : {&c0, &c1}) {
+        c->m_bActive = 1;
+        c->m_pSequence = f.set->FindSequence("idle");
+        c->m_fEndTime = 29.0f / 30.0f;
+        c->m_bLoop = 1;
+    }
+    c0.m_fStep = 1.0f;
+    c1.m_fStep = 0.25f;
+    c1.m_fTime = 0.5f;
+    f.node->UpdateBlendChannel(0.1f, 0);
+    EXPECT_EQ(c1.m_fTime, c0.m_fTime);
+}
+
+TEST(FrameUpdateTest, LodThresholds)
+{
+    struct Case {
+        float r;
+        uint32_t lod;
+    } cases[] = {{0.0021f, 1}, {0.002f, 1}, {0.0019f, 2}, {0.001f, 2}, {0.0009f, 3}, {0.0004f, 3}, {0.0003f, 4}};
+    for (const Case& c : cases)
+        EXPECT_EQ(SSkeletalInstance::LodFromScreenRatio(c.r, 1.0f, 1, 5), c.lod) << c.r;
+    // The mesh's scale moves the thresholds; the last LOD caps the choice.
+    EXPECT_EQ(SSkeletalInstance::LodFromScreenRatio(0.002f, 2.0f, 0, 5), 1u);
+    EXPECT_EQ(SSkeletalInstance::LodFromScreenRatio(0.0001f, 1.0f, 0, 2), 2u);
+}
+
+TEST(FrameUpdateTest, TriggerFiresOnceAndNotBeyondTheDistance)
+{
+    FrameFacade facade(0);
+    FrameNode f;
+    f.Play("stand", 1);
+    ASSERT_TRUE(f.step->IsAwake(f.node));
+    SCamera* camera = facade.graphic->GetPassCamera();
+    ASSERT_NE(camera, nullptr);
+    camera->SetPosition(SVector3(0, 0, 100));
+    for (int i = 0; i < 4; ++i)
+        f.node->Update(0.2f);  // frame 10 lies in the second step
+    EXPECT_EQ(f.step->m_nFired, 1);
+
+    for (float x : {5000.1f, 4999.9f}) {
+        camera->SetPosition(SVector3(x, 0, 0));
+        f.node->m_Channels[0].m_fTime = 0.0f;
+        for (int i = 0; i < 4; ++i)
+            f.node->Update(0.2f);
+    }
+    EXPECT_EQ(f.step->m_nFired, 2);  // not at 5000.1 units, again at 4999.9
+}
+
+TEST(FrameUpdateTest, EndArrivesOnceThroughThePostList)
+{
+    FrameFacade facade(0);
+    FrameNode f;
+    SMeshAnimChannel* c = f.Play("walk", 0);
+    f.EndTrigger("walk");
+    for (int i = 0; i < 6; ++i) {
+        f.node->Update(0.25f);
+        facade.Frame();
+    }
+    ASSERT_EQ(g_FrameCalls.size(), 1u);
+    EXPECT_EQ(g_FrameCalls[0].code, 3);
+    EXPECT_EQ(g_FrameCalls[0].user, 42u);
+    EXPECT_EQ(g_FrameCalls[0].name, "walk");
+    EXPECT_EQ(c->m_fTime, c->m_fEndTime);
+}
+
+TEST(FrameUpdateTest, EndArrivesEarlyOnceOverTheRing)
+{
+    FrameFacade facade(1);
+    FrameNode f;
+    SMeshAnimChannel* c = f.Play("walk", 0);
+    f.EndTrigger("walk");
+    const float length = 1.0f / c->m_fStep;
+    // Less than a tenth of a frame before the end.
+    f.node->Update((c->m_fEndTime - 0.05f / 20.0f) * length);
+    EXPECT_LT(c->m_fTime, c->m_fEndTime);
+    facade.graphic->ProcessCallbacks();
+    ASSERT_EQ(g_FrameCalls.size(), 1u);
+    EXPECT_EQ(g_FrameCalls[0].name, "walk");
+    for (int i = 0; i < 4; ++i)
+        f.node->Update(0.25f);
+    facade.graphic->ProcessCallbacks();
+    EXPECT_EQ(g_FrameCalls.size(), 1u);
+}
+
+TEST(FrameUpdateTest, EndCallbackOfAnIdleActionFiresAtOnce)
+{
+    FrameNode f;  // no facade: the answer is called directly
+    f.EndTrigger("walk");
+    ASSERT_EQ(g_FrameCalls.size(), 1u);
+    EXPECT_EQ(g_FrameCalls[0].name, "walk");
+}
+
+SSkelCallBackTrigger FrameRegistration(int32_t index)
+{
+    SSkelCallBackTrigger r;
+    r.pfnQueued = &FrameRecordNotify;
+    r.nArg1 = 7;
+    strncpy(r.szAction, "attack", sizeof(r.szAction) - 1);
+    r.nNotifyIndex = index;
+    r.nFlags = 1;
+    return r;
+}
+
+TEST(FrameUpdateTest, StopAnswersEveryPendingNotify)
+{
+    FrameNode f;
+    SMeshAnimChannel* c = f.Play("attack", 0);
+    ASSERT_EQ(c->m_ActionName, "attack");
+    for (int i = 0; i < 3; ++i)
+        f.node->SetCallBackTrigger(FrameRegistration(5));
+    EXPECT_EQ(c->m_Notifies.size(), 3u);
+    EXPECT_TRUE(g_FrameCalls.empty());
+    f.node->Stop(0, 1);
+    ASSERT_EQ(g_FrameCalls.size(), 3u);
+    for (const FrameCall& call : g_FrameCalls) {
+        EXPECT_EQ(call.code, 1);
+        EXPECT_EQ(call.user, 7u);
+        EXPECT_EQ(call.index, 0);  // the hit found at the stop time
+        EXPECT_EQ(call.value, 5);
+    }
+    EXPECT_TRUE(c->m_Notifies.empty());
+}
+
+TEST(FrameUpdateTest, NotifyListRefusesThe501st)
+{
+    skeltest::LogCapture log;
+    FrameNode f;
+    SMeshAnimChannel* c = f.Play("attack", 0);
+    for (int i = 0; i < 501; ++i)
+        f.node->SetCallBackTrigger(FrameRegistration(5));
+    EXPECT_EQ(c->m_Notifies.size(), 500u);
+    EXPECT_TRUE(log.Has("warning: notify count is too much"));
+    // A registration already behind the cursor is answered at once.
+    f.node->SetCallBackTrigger(FrameRegistration(0));
+    EXPECT_EQ(g_FrameCalls.size(), 1u);
+}
+
+TEST(FrameUpdateTest, QueuedPlaysReplayWithTheirEndCallback)
+{
+    FrameNode f;
+    f.set->SetLoaded(false);
+    f.node->SetAnimation(nullptr);
+    f.Play("walk", 0);
+    ASSERT_EQ(f.node->GetDelayActions().size(), 1u);
+    f.EndTrigger("walk");
+    EXPECT_TRUE(g_FrameCalls.empty());
+    f.set->SetLoaded(true);
+    f.node->Update(0.0f);
+    EXPECT_TRUE(f.node->GetDelayActions().empty());
+    SMeshAnimChannel& c = f.node->m_Channels[0];
+    ASSERT_TRUE(c.m_bActive);
+    EXPECT_EQ(c.m_pfnEndCallback, &FrameRecordEnd);
+}
+
+}  // namespace
