@@ -14,6 +14,7 @@
 #include "client/logic/movie/movie_scene_mgr.h"
 #include "client/logic/npc/creature_mgr.h"
 #include "client/logic/npc/npc_cfg.h"
+#include "client/logic/npc/npc_figure.h"
 #include "client/logic/npc/npc_set.h"
 #include "client/logic/npc/npc_template.h"
 #include "client/logic/npc/status_mgr.h"
@@ -46,16 +47,18 @@ struct SInstallNpcTemplateCreator {
 };
 SInstallNpcTemplateCreator g_InstallNpcTemplateCreator;
 
-// The NPC common values, drop and scale tables replace their placeholders.
+// The NPC common values, drop, scale and figure tables replace their placeholders.
 SNpcCfgCreator g_NpcCfgCreator;
 SNpcDropSetCreator g_NpcDropCreator;
 SNpcScaleCfgCreator g_NpcScaleCreator;
+SNpcFigureSetCreator g_NpcFigureCreator;
 struct SInstallNpcCfgs {
     SInstallNpcCfgs()
     {
         SSetCfgListCreator("NpcCfg", &g_NpcCfgCreator);
         SSetCfgListCreator("NpcDrop", &g_NpcDropCreator);
         SSetCfgListCreator("NpcScale", &g_NpcScaleCreator);
+        SSetCfgListCreator("NpcFigure", &g_NpcFigureCreator);
     }
 };
 SInstallNpcCfgs g_InstallNpcCfgs;

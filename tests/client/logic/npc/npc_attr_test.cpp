@@ -5,6 +5,7 @@
 #include "base/output.h"
 #include "client/core/client_log.h"
 #include "client/logic/npc/npc_cfg.h"
+#include "client/logic/npc/npc_figure.h"
 #include "client/logic/player/skill_mgr.h"
 #include "tests/client/logic/npc/npc_test_util.h"
 
@@ -243,6 +244,50 @@ TEST_F(NpcAttrTest, CommonValuesThroughTheRegistry)
     npc->SetCompoundAttr(NPC_CA_BREAK, COMPOUND_BASE, 25);
     npc->SetCompoundAttr(NPC_CA_IGNORE_RESIST, COMPOUND_BASE, 7);
     EXPECT_EQ(2000 + 50 + 7, npc->CalcCombatVal());
+}
+
+}  // namespace
+
+namespace {
+
+class NpcFigureTest : public npctest::NpcFixture {};
+
+TEST_F(NpcFigureTest, PopupSpeedLimitsBecomeFramesAndResourcesAreFound)
+{
+    SNpcFigureSetCreator creator;
+    std::string text;
+    for (size_t i = 0; i < creator.GetCols().size(); ++i)
+        text += (i ? "\t" : "") + creator.GetCols()[i].m_Name;
+    text += "\r\n";
+    for (size_t i = 0; i < creator.GetCols().size(); ++i)
+        text += i ? "\t0" : "0";
+    text += "\r\n";
+    auto row = [&](const char* res, int limit) {
+        std::string r;
+        for (int32_t c = 0; c < NPCFIG_COLUMN_COUNT; ++c) {
+            std::string v = c == NPCFIG_RES ? res : c == NPCFIG_POPUP_SPEED_LIMIT ? std::to_string(limit) : "0";
+            r += (c ? "\t" : "") + v;
+        }
+        text += r + "\r\n";
+    };
+    row("wolf", 100);
+    row("bear", -1);
+    row("wolf", 19);
+    const std::string path = m_Dir / "npcfigures.txt";
+    znvtest::WriteFile(path, text);
+    creator.SetFilePath(path.c_str());
+    ASSERT_TRUE(m_Mgr->RegisterCfg("NpcFigure", &creator, 0));
+    ASSERT_TRUE(m_Mgr->LoadAll());
+    EXPECT_EQ(5, SNpcFigureQueryer(1).GetInt(NPCFIG_POPUP_SPEED_LIMIT));
+    EXPECT_EQ(-1, SNpcFigureQueryer(2).GetInt(NPCFIG_POPUP_SPEED_LIMIT));
+    EXPECT_EQ(0, SNpcFigureQueryer(3).GetInt(NPCFIG_POPUP_SPEED_LIMIT));
+    EXPECT_FALSE(SNpcFigureQueryer(0).IsValid());
+    EXPECT_FALSE(SNpcFigureQueryer(4).IsValid());
+    ASSERT_NE(SGetNpcFigureTable(), nullptr);
+    EXPECT_EQ(1, SGetNpcFigureTable()->FindByRes("wolf"));
+    EXPECT_EQ(2, SGetNpcFigureTable()->FindByRes("bear"));
+    EXPECT_EQ(0, SGetNpcFigureTable()->FindByRes(""));
+    EXPECT_EQ(0, SGetNpcFigureTable()->FindByRes("cat"));
 }
 
 }  // namespace
