@@ -380,6 +380,13 @@ void SUiRenderer::StartInteractive(SUiAttackInfoMaterial* t, uint32_t nodeID, in
 
 void SUiRenderer::DoBeginTarget(uint32_t handle, int32_t offsetX, int32_t offsetY)
 {
+    if (SSceneNodeHeadInfoTexture* head = FindHeadTexture(handle)) {
+        head->m_nOffsetX = static_cast<uint32_t>(offsetX);
+        head->m_nOffsetY = static_cast<uint32_t>(offsetY);
+        head->m_nReady = 0;
+        head->m_BufferIDs.clear();
+        return;
+    }
     if (SUiAttackInfoMaterial* t = FindInteractive(handle)) {
         t->m_nOffsetX = offsetX;
         t->m_nOffsetY = offsetY;
@@ -391,6 +398,10 @@ void SUiRenderer::DoBeginTarget(uint32_t handle, int32_t offsetX, int32_t offset
 
 void SUiRenderer::DoAddTarget(uint32_t handle, uint32_t bufferID)
 {
+    if (SSceneNodeHeadInfoTexture* head = FindHeadTexture(handle)) {
+        if (!head->m_nReady) head->m_BufferIDs.push_back(bufferID);
+        return;
+    }
     SUiAttackInfoMaterial* t = FindInteractive(handle);
     if (!t || t->m_nReady) return;
     auto it = m_Buffers.find(bufferID);
@@ -403,6 +414,7 @@ void SUiRenderer::DoAddTarget(uint32_t handle, uint32_t bufferID)
 
 void SUiRenderer::DoEndTarget(uint32_t handle)
 {
+    if (SSceneNodeHeadInfoTexture* head = FindHeadTexture(handle)) head->m_nReady = 1;
     if (SUiAttackInfoMaterial* t = FindInteractive(handle)) t->m_nReady = 1;
 }
 
@@ -431,6 +443,7 @@ void SUiRenderer::UpdateHeadInfo(float dt)
         if (!t || t->m_nState == SUiAttackInfoMaterial::STATE_FINISHED) finished.push_back(entry.first);
     }
     for (uint32_t handle : finished) DropInteractive(handle);
+    UpdateHeadTextures();
 
     if (!m_nGrouping && !m_Pending.empty()) {
         m_fGroupTimer += dt;

@@ -314,6 +314,9 @@ SUiRenderer::~SUiRenderer()
         if (entry.second) entry.second->Release();
     m_Textures.clear();
     for (SUiTransparentMask& mask : m_Masks) mask = SUiTransparentMask();
+    for (auto& entry : m_Retiring)
+        if (entry.second) entry.second->Release();
+    m_Retiring.clear();
     if (m_pLineMaterial) {
         m_pLineMaterial->SetSlot(0, nullptr);
         m_pLineMaterial->Release();
@@ -866,6 +869,7 @@ SMaterial* SUiRenderer::GetLineMaterial()
 void SUiRenderer::RenderFrame(IRenderInterface* render, SViewport* viewport)
 {
     if (!render || !viewport) return;
+    RenderHeads(render, viewport);
     if (!m_Batches.empty())
         DrawBatchList(render, m_Streams[m_nCurrentStream], m_Batches, static_cast<float>(viewport->m_nWidth),
                       static_cast<float>(viewport->m_nHeight));

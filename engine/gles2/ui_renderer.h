@@ -162,6 +162,56 @@ public:
     std::map<uint32_t, SGeomeBufferRenderData> m_Buffers;  // taken over from the renderer
 };
 
+// An effect of the UI effect player shown on a head plate.
+struct STargetUiEffect {
+    uint32_t nEffectID;
+    int32_t x, y;       // pixels in the plate
+    int32_t nInstance;  // the player's instance, -1 when none
+};
+
+// An information plate above a character: the geometry buffers the toolkit recorded for it,
+// drawn every frame where the character's head is.
+class SSceneNodeHeadInfoTexture : public SMaterial {
+    ZNV_DECLARE_CLASS(SSceneNodeHeadInfoTexture)
+public:
+    uint32_t m_nWidth = 0, m_nHeight = 0;
+    uint32_t m_nOffsetX = 0, m_nOffsetY = 0;
+    int32_t m_nPlacement = 3;
+    int32_t m_nRetiring = 0;
+    SQuadraticInterpolation<float> m_FadeRun, m_GrowRun;
+    int32_t m_nFadeStyle = 0;
+    float m_fGrow = 1.0f;  // size factor of placement modes 3, 4 and 5
+    float m_fFade = 1.0f;
+    std::vector<STargetUiEffect> m_Effects;
+    int32_t m_nVisible = 1;
+    int32_t m_nReady = 0;
+    std::vector<uint32_t> m_BufferIDs;  // buffers of the renderer, in drawing order
+};
+
+// A plate's element in the head registry: 0 = far range, else near range with grow-in.
+struct SUiHeadElem {
+    int32_t nKind;
+};
+typedef std::map<uint32_t, SUiHeadElem> SHeadInfoDesc;  // texture handle to element
+
+class SSceneNode;
+// A plate collected for this frame, with its placement.
+struct SHeadInfoRenderElem {
+    SUiHeadElem* pElem = nullptr;
+    SSceneNode* pNode = nullptr;
+    SSceneNodeHeadInfoTexture* pTexture = nullptr;
+    float fDistanceSquared = 0.0f;
+    float fScaleX = 0.0f, fScaleY = 0.0f, fLeft = 0.0f, fTop = 0.0f, fDepth = 0.0f;
+};
+
+struct SUiHeadRect {
+    float left = 0.0f, right = 0.0f, top = 0.0f, bottom = 0.0f;
+};
+// Moves a near-range plate (kind not 0) of modes 1, 2 and 3 onto the screen; others stay.
+void SUiPlaceHeadOnScreen(int32_t kind, int32_t mode, float viewWidth, float viewHeight, SUiHeadRect* rect);
+// Whether a plate of this kind is drawn at this squared distance from the focus node or camera.
+bool SUiHeadInRange(int32_t kind, bool fromFocusNode, float distanceSquared);
+
 // An interactive texture created while grouping, started later one after another.
 struct SGroupedInteractiveDesc {
     uint32_t nNodeID;
@@ -199,15 +249,12 @@ public:
         return 0;
     }
     int32_t CreateSceneNodeHeadTexture(uint32_t handle, int32_t width, int32_t height, int32_t nodeID, int32_t kind,
-                                       int32_t placement) override
-    {
-        return 1;
-    }
+                                       int32_t placement) override;
     int32_t CreateScenNodeInteractiveTexture(uint32_t handle, int32_t width, int32_t height, int32_t nodeID,
                                              int32_t kind) override;
     void DestroyAnimRenderTarget(int32_t nodeID, uint32_t handle) override { DestroyTexture(handle); }
-    void DestorySceneNodeHeadTexture(int32_t nodeID, uint32_t handle) override {}
-    void HideSceneNodeHeadTexture(int32_t nodeID, uint32_t handle) override {}
+    void DestorySceneNodeHeadTexture(int32_t nodeID, uint32_t handle) override;
+    void HideSceneNodeHeadTexture(int32_t nodeID, uint32_t handle) override;
     void DestroyTexture(uint32_t handle) override;
     void AddRenderQueue(uint32_t bufferID) override;
     void AddRenderEffect(uint32_t bufferID, int32_t effectID, float value1, float value2) override;
@@ -240,8 +287,8 @@ public:
     void EndCreateInteractiveTexture() override;
     void SetAnimClipRect(uint32_t handle, const SUiClipRect* rect) override {}
     void Reserved44(int32_t a, int32_t b) override {}
-    void AddEffectToHeadInfo(int32_t effectID, int32_t nodeID, int32_t ignored, int32_t x, int32_t y) override {}
-    void ClearEffectFromHeadInfo(int32_t nodeID, int32_t ignored) override {}
+    void AddEffectToHeadInfo(int32_t effectID, int32_t nodeID, int32_t ignored, int32_t x, int32_t y) override;
+    void ClearEffectFromHeadInfo(int32_t nodeID, int32_t ignored) override;
     void Reserved47(int32_t value) override {}
     void EnableAnimTextureAutoRotation(uint32_t handle, int32_t flag, float speedX, float speedY,
                                        float speedZ) override
@@ -285,6 +332,16 @@ public:
     void DoAddTarget(uint32_t handle, uint32_t bufferID);
     void DoEndTarget(uint32_t handle);
     void DoSetGrouping(bool on);
+    int32_t DoCreateHeadTexture(uint32_t handle, int32_t width, int32_t height, int32_t nodeID, int32_t kind,
+                                int32_t placement);
+    void DoDestroyHeadTexture(int32_t nodeID, uint32_t handle);
+    void DoHideHeadTexture(uint32_t handle);
+    void DoAddEffectToHeadInfo(int32_t effectID, int32_t nodeID, int32_t x, int32_t y);
+    void DoClearEffectFromHeadInfo(int32_t nodeID);
+    // The plates to draw this frame over the frame's viewport, far first (kept until the next).
+    void CollectHeads(SViewport* frameView);
+    // Collects, places and draws the plates.
+    void RenderHeads(IRenderInterface* render, SViewport* frameView);
     // Every interactive texture released and unbound, whatever its state.
     void ClearInteractiveTextures();
 
@@ -298,6 +355,9 @@ public:
     int32_t IsHeadInfoVisible() const { return m_nHeadInfoVisible; }
     bool IsMultiThread() const { return m_bMultiThread; }
     SUiAttackInfoMaterial* FindInteractive(uint32_t handle) const;
+    SSceneNodeHeadInfoTexture* FindHeadTexture(uint32_t handle) const;
+    const std::vector<SHeadInfoRenderElem>& GetHeadFrame() const { return m_HeadFrame; }
+    const std::map<uint32_t, SHeadInfoDesc>& GetHeadInfos() const { return m_HeadInfos; }
     size_t GetInteractiveCount() const { return m_Interactive.size(); }
     const std::vector<SUiBatchElement>& GetSpriteBatches() const { return m_SpriteBatches; }
     const SUiVertexStream& GetSpriteStream() const { return m_SpriteStream; }
@@ -316,6 +376,9 @@ private:
                            std::vector<_SUiVertex>& out, std::vector<SUiBatchElement>& batches,
                            SUiBatchElement*& open);
     void StartInteractive(SUiAttackInfoMaterial* texture, uint32_t nodeID, int32_t kind);
+    void UpdateHeadTextures();
+    bool PlaceHead(const SUiHeadElem& elem, SSceneNode* node, SSceneNodeHeadInfoTexture* texture, SViewport* view,
+                   SHeadInfoRenderElem* out);
     void DropInteractive(uint32_t handle);
     SMaterial* GetLineMaterial();
 
@@ -352,6 +415,10 @@ private:
     SFinalMaterial* m_pLineMaterial = nullptr;
     SConstColor* m_pLineColor = nullptr;
 
+    // Head plates: node id to its plates; retired plates (one reference each).
+    std::map<uint32_t, SHeadInfoDesc> m_HeadInfos;
+    std::map<uint32_t, SMaterial*> m_Retiring;
+    std::vector<SHeadInfoRenderElem> m_HeadFrame;
     // Interactive texts: handle to texture (the texture map holds the reference).
     std::map<uint32_t, SUiAttackInfoMaterial*> m_Interactive;
     int32_t m_nGrouping = 0;

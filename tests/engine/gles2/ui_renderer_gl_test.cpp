@@ -6,6 +6,8 @@
 #include <future>
 #include <thread>
 
+#include "engine/core/octree_scene_manager.h"
+#include "engine/core/scene_character.h"
 #include "engine/core/scene_node.h"
 #include "engine/gles2/ui_renderer.h"
 #include "engine/graphic/graphic.h"
@@ -17,9 +19,20 @@
 namespace {
 
 // A character node as far as the facade can tell.
-class SUiGlCharacter : public SSceneNode {
+class SUiGlCharacter : public SSceneNode, public ISceneCharacter {
 public:
     const SCRuntime* GetClass() const override { return &ZNV_RUNTIME_CLASS(SSkeletalInstance); }
+    bool IsMeshLoaded() override { return false; }
+    float GetStandHeight() override { return 0.0f; }
+    bool IsPlayingOffsetTranslation() override { return false; }
+    bool IsPlayingOffsetTranslationMT() override { return false; }
+    bool IsSimpleSkeleton() override { return false; }
+    bool IsSnapshotCurrent() override { return false; }
+    int32_t GetMoveType() override { return 0; }
+    bool GetBonePos(const char*, SVector3*) override { return false; }
+    SVector3 GetBonePosByIndex(int32_t, const SVector3&) override { return GetPlacedPosition(); }
+    SMatrix4 GetScaledMeshMatrix() override { return SMatrix4(); }
+    bool GetMeshBox(SBox*, SMatrix4*) override { return false; }
 };
 SObject* CreateUiGlCharacter() { return new SUiGlCharacter; }
 const SClassBinder s_BindUiGlCharacter(ZNV_RUNTIME_CLASS(SSkeletalInstance), &CreateUiGlCharacter,
@@ -195,6 +208,65 @@ TEST_F(UiRendererGlTest, AFloatingTextKeepsItsRedVertexColour)
     EXPECT_TRUE(Near(frame.PixelRGBA(x, y), 255, 0, 0)) << std::hex << frame.PixelRGBA(x, y) << "\n"
                                                         << m_Log.GetString();
     EXPECT_TRUE(Near(frame.PixelRGBA(x, y + 60), 0, 0, 0));
+    ui->Release();
+    graphic->Release();
+}
+
+TEST_F(UiRendererGlTest, AHeadPlateKeepsItsRedVertexColour)
+{
+    IGraphic* graphic = SCreateGraphic(&m_Log);
+    ASSERT_NE(graphic, nullptr);
+    SGraphicInitParam p;
+    p.pRenderView = &m_View;
+    p.nWidth = 960;
+    p.nHeight = 640;
+    ASSERT_TRUE(graphic->Init(p)) << m_Log.GetString();
+    SUiRenderer* ui = static_cast<SUiRenderer*>(graphic->GetUiRenderer());
+    ASSERT_NE(ui, nullptr);
+    SViewport* viewport = SGraphic::Instance()->GetMainViewport();
+    viewport->m_Camera.SetPosition(SVector3(0, 0, 0));
+    viewport->m_Camera.UpdateMatrices();
+    SOctreeSceneManager scene;
+    const int32_t nodeID = graphic->CreateAnimation(0);
+    SSceneNode* node = SGraphic::Instance()->FindSceneNode(nodeID);
+    ASSERT_NE(node, nullptr);
+    node->SetNodeFlags(node->GetNodeFlags() | SSceneNode::NODE_FLAG_DRAWN);
+    node->SetLocalBox(SBox(SVector3(-40, -200, -40), SVector3(40, -20, 40)));
+    node->SetPosition(SVector3(0, 0, 1000));
+    node->SetPlacedPosition(SVector3(0, 0, 1000));
+    node->NotifyTransformChanged();
+    node->SetCell(nullptr, &scene);
+
+    const uint32_t page = ui->NewTextureHandle(), plate = ui->NewTextureHandle(), buffer = ui->NewGeomeBufferID();
+    std::vector<uint16_t> glyph(16 * 16, 0xFFFF);
+    ASSERT_EQ(ui->DrawBatchTexToFont(page, glyph.data(), 0, 0, 16, 16), 1);
+    ASSERT_EQ(ui->CreateSceneNodeHeadTexture(plate, 120, 30, nodeID, 0, 3), 1);
+    SUiVertexRecord quad = UiGlQuad(buffer, page, 0, 0, 120, 30, 0, 0, 16.0f / 1024, 16.0f / 1024);
+    for (uint32_t i = 0; i < quad.nCount; ++i) quad.Vertices[i].color = 0xFFFF0000u;  // opaque red
+    ui->AddBatchRenderData(&quad);
+    ui->BeginAddRenderTargetQueue(plate, 0, 0);
+    ui->AddRenderTargetQueue(plate, buffer);
+    ui->EndAddRenderTargetQueue(plate);
+
+    SOpenGLES2Adapter* adapter = SOpenGLES2Adapter::Instance();
+    ASSERT_NE(adapter, nullptr);
+    const SRenderTargetDesc desc{0, 0, 0, 960, 640, 0, 1};
+    IRenderInterface* render = adapter->BeginRender(desc);
+    ASSERT_NE(render, nullptr);
+    render->Clear(true, 0xFF000000u, true, 1.0f, false, 0);
+    ui->RenderHeads(render, viewport);
+    adapter->EndRender(render);
+    adapter->Present(desc);
+    ASSERT_EQ(ui->GetHeadFrame().size(), 1u);
+    const SHeadInfoRenderElem& r = ui->GetHeadFrame()[0];
+    EXPECT_NEAR(r.fScaleX, 1.0f, 1e-4f);
+    const int x = static_cast<int>(r.fLeft + 60.0f * r.fScaleX), y = static_cast<int>(r.fTop + 15.0f * r.fScaleY);
+    const plat::Frame frame = m_View.Layer().LatestFrame();
+    EXPECT_TRUE(Near(frame.PixelRGBA(x, y), 255, 0, 0)) << std::hex << frame.PixelRGBA(x, y) << std::dec << " at " << x
+                                                        << "," << y << "\n"
+                                                        << m_Log.GetString();
+    EXPECT_TRUE(Near(frame.PixelRGBA(x, y + 40), 0, 0, 0));
+    node->SetCell(nullptr, nullptr);
     ui->Release();
     graphic->Release();
 }

@@ -11,14 +11,7 @@
 
 namespace {
 
-// A character node as far as the facade can tell.
-class SUiTestCharacter : public SSceneNode {
-public:
-    const SCRuntime* GetClass() const override { return &ZNV_RUNTIME_CLASS(SSkeletalInstance); }
-};
-SObject* CreateUiTestCharacter() { return new SUiTestCharacter; }
-const SClassBinder s_BindUiTestCharacter(ZNV_RUNTIME_CLASS(SSkeletalInstance), &CreateUiTestCharacter,
-                                         sizeof(SUiTestCharacter));
+// Characters are the test character that ui_head_test.cpp binds for this program.
 
 class UiInteractiveTest : public ::testing::Test {
 protected:

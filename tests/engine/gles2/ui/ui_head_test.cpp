@@ -1,0 +1,183 @@
+// Head plates: creation on characters, the drawing range by kind, the grow-in, and the rule that
+// moves near plates onto the screen.
+#include <gtest/gtest.h>
+
+#include "engine/core/frustum.h"
+#include "engine/core/octree_scene_manager.h"
+#include "engine/core/scene_character.h"
+#include "engine/core/scene_node.h"
+#include "engine/gles2/ui_renderer.h"
+#include "engine/graphic/graphic.h"
+#include "system/time.h"
+#include "tests/engine/graphic/fake_adapter.h"
+
+namespace {
+
+// A character without a mesh: its plates are lifted by half its box. Bound once for the whole
+// test program (the interactive-text tests make theirs through it too).
+class SUiHeadTestCharacter : public SSceneNode, public ISceneCharacter {
+public:
+    const SCRuntime* GetClass() const override { return &ZNV_RUNTIME_CLASS(SSkeletalInstance); }
+    bool IsMeshLoaded() override { return false; }
+    float GetStandHeight() override { return 0.0f; }
+    bool IsPlayingOffsetTranslation() override { return false; }
+    bool IsPlayingOffsetTranslationMT() override { return false; }
+    bool IsSimpleSkeleton() override { return false; }
+    bool IsSnapshotCurrent() override { return false; }
+    int32_t GetMoveType() override { return 0; }
+    bool GetBonePos(const char*, SVector3*) override { return false; }
+    SVector3 GetBonePosByIndex(int32_t, const SVector3&) override { return GetPlacedPosition(); }
+    SMatrix4 GetScaledMeshMatrix() override { return SMatrix4(); }
+    bool GetMeshBox(SBox*, SMatrix4*) override { return false; }
+};
+SObject* CreateUiHeadTestCharacter() { return new SUiHeadTestCharacter; }
+const SClassBinder s_BindUiHeadTestCharacter(ZNV_RUNTIME_CLASS(SSkeletalInstance), &CreateUiHeadTestCharacter,
+                                             sizeof(SUiHeadTestCharacter));
+
+class UiHeadTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SSetTestMilliSecondes(1000);
+        SSetAdapterCreator(&CreateFakeAdapter);
+        m_pGraphic = SCreateGraphic(&m_Out);
+        ASSERT_NE(m_pGraphic, nullptr);
+        SSetUiRendererCreator(&SCreateUiRendererObject);
+        SGraphicInitParam param;
+        param.nWidth = 960;
+        param.nHeight = 640;
+        ASSERT_TRUE(m_pGraphic->Init(param));
+        m_pRenderer = static_cast<SUiRenderer*>(m_pGraphic->GetUiRenderer());
+        ASSERT_NE(m_pRenderer, nullptr);
+        SCamera& camera = SGraphic::Instance()->GetMainViewport()->m_Camera;
+        camera.SetPosition(SVector3(0, 0, 0));
+        camera.SetFarClip(20000.0f);
+        camera.UpdateMatrices();
+    }
+    void TearDown() override
+    {
+        for (SSceneNode* node : m_Nodes) node->SetCell(nullptr, nullptr);
+        if (m_pRenderer) m_pRenderer->Release();
+        m_pGraphic->Release();
+        SSetUiRendererCreator(nullptr);
+        SSetAdapterCreator(nullptr);
+        SClearTestMilliSecondes();
+    }
+    // A shown character in the scene at p, 180 units tall.
+    int32_t MakeCharacter(const SVector3& p)
+    {
+        const int32_t id = m_pGraphic->CreateAnimation(0);
+        SSceneNode* node = SGraphic::Instance()->FindSceneNode(id);
+        EXPECT_NE(node, nullptr);
+        if (!node) return id;
+        node->SetNodeFlags(node->GetNodeFlags() | SSceneNode::NODE_FLAG_DRAWN);
+        node->SetLocalBox(SBox(SVector3(-40, 0, -40), SVector3(40, 180, 40)));
+        node->SetPosition(p);
+        node->SetPlacedPosition(p);
+        node->NotifyTransformChanged();
+        node->SetCell(nullptr, &m_Scene);
+        m_Nodes.push_back(node);
+        return id;
+    }
+    // A plate of one quad, recorded and ready.
+    void MakePlate(uint32_t handle, int32_t node, int32_t kind, int32_t mode)
+    {
+        ASSERT_EQ(m_pRenderer->DoCreateHeadTexture(handle, 120, 30, node, kind, mode), 1);
+        SUiVertexRecord r;
+        memset(&r, 0, sizeof(r));
+        r.nBufferID = 900 + handle;
+        r.nCount = 6;
+        m_pRenderer->AddBatchRenderData(&r);
+        m_pRenderer->BeginAddRenderTargetQueue(handle, 0, 0);
+        m_pRenderer->AddRenderTargetQueue(handle, 900 + handle);
+        m_pRenderer->EndAddRenderTargetQueue(handle);
+    }
+
+    SStrOutput m_Out;
+    IGraphic* m_pGraphic = nullptr;
+    SUiRenderer* m_pRenderer = nullptr;
+    SOctreeSceneManager m_Scene;
+    std::vector<SSceneNode*> m_Nodes;
+};
+
+TEST_F(UiHeadTest, AtFiveThousandUnitsAFarPlateIsDrawnAndANearOneIsNot)
+{
+    const int32_t a = MakeCharacter(SVector3(-300, 0, 5000)), b = MakeCharacter(SVector3(300, 0, 5000));
+    MakePlate(1, a, 0, 3);
+    MakePlate(2, b, 1, 3);
+    m_pRenderer->CollectHeads(SGraphic::Instance()->GetMainViewport());
+    ASSERT_EQ(m_pRenderer->GetHeadFrame().size(), 1u);
+    EXPECT_EQ(m_pRenderer->GetHeadFrame()[0].pTexture, m_pRenderer->FindHeadTexture(1));
+
+    // Nearer both are drawn, farther ones first and kind 0 before kind 1 at equal distance.
+    const int32_t c = MakeCharacter(SVector3(0, 0, 1000)), d = MakeCharacter(SVector3(0, 0, 3000));
+    MakePlate(3, c, 1, 3);
+    MakePlate(4, c, 0, 3);
+    MakePlate(5, d, 1, 3);
+    m_pRenderer->CollectHeads(SGraphic::Instance()->GetMainViewport());
+    ASSERT_EQ(m_pRenderer->GetHeadFrame().size(), 4u);
+    EXPECT_EQ(m_pRenderer->GetHeadFrame()[0].pTexture, m_pRenderer->FindHeadTexture(1));
+    EXPECT_EQ(m_pRenderer->GetHeadFrame()[1].pTexture, m_pRenderer->FindHeadTexture(5));
+    EXPECT_EQ(m_pRenderer->GetHeadFrame()[2].pTexture, m_pRenderer->FindHeadTexture(4));
+    EXPECT_EQ(m_pRenderer->GetHeadFrame()[3].pTexture, m_pRenderer->FindHeadTexture(3));
+
+    EXPECT_TRUE(SUiHeadInRange(0, true, 64000000.0f));
+    EXPECT_FALSE(SUiHeadInRange(1, true, 16000000.0f));
+    EXPECT_TRUE(SUiHeadInRange(1, false, 18000000.0f));
+}
+
+TEST_F(UiHeadTest, ANearModeThreePlateGrowsToFullSizeInPointEightSeconds)
+{
+    const int32_t a = MakeCharacter(SVector3(0, 0, 1000));
+    MakePlate(1, a, 1, 3);
+    MakePlate(2, a, 0, 3);
+    SSceneNodeHeadInfoTexture* near = m_pRenderer->FindHeadTexture(1);
+    ASSERT_NE(near, nullptr);
+    EXPECT_EQ(near->m_fGrow, 0.0f);
+    EXPECT_EQ(m_pRenderer->FindHeadTexture(2)->m_fGrow, 1.0f) << "far plates are full size at once";
+    for (int i = 0; i < 4; ++i) m_pRenderer->UpdateHeadInfo(0.1f);
+    EXPECT_NEAR(near->m_fGrow, 0.5f, 1e-4f);
+    for (int i = 0; i < 4; ++i) m_pRenderer->UpdateHeadInfo(0.1f);
+    EXPECT_EQ(near->m_fGrow, 1.0f);
+    m_pRenderer->UpdateHeadInfo(0.1f);
+    EXPECT_EQ(near->m_fGrow, 1.0f);
+}
+
+TEST_F(UiHeadTest, NearPlatesOfModesOneToThreeAreMovedOntoTheScreen)
+{
+    struct Case {
+        int32_t kind, mode;
+        float left;
+    };
+    const Case cases[] = {{1, 1, 0.0f}, {1, 2, 0.0f}, {1, 3, 0.0f}, {0, 3, -20.0f}, {1, 4, -20.0f}, {1, 5, -20.0f}};
+    for (const Case& c : cases) {
+        SUiHeadRect r;
+        r.left = -20.0f;
+        r.right = 100.0f;
+        r.top = 600.0f;
+        r.bottom = 660.0f;
+        SUiPlaceHeadOnScreen(c.kind, c.mode, 960.0f, 640.0f, &r);
+        EXPECT_EQ(r.left, c.left) << c.kind << "/" << c.mode;
+        EXPECT_EQ(r.right - r.left, 120.0f);
+        EXPECT_EQ(r.bottom, c.left == 0.0f ? 640.0f : 660.0f) << c.kind << "/" << c.mode;
+    }
+}
+
+TEST_F(UiHeadTest, PlatesNeedACharacterAndDestroyingAFarPlateFreesItsBuffers)
+{
+    EXPECT_EQ(m_pRenderer->DoCreateHeadTexture(1, 10, 10, 12345, 0, 3), 0);
+    const int32_t a = MakeCharacter(SVector3(0, 0, 1000));
+    MakePlate(1, a, 0, 3);
+    EXPECT_EQ(m_pRenderer->DoCreateHeadTexture(1, 10, 10, a, 0, 3), 0) << "one plate per handle and node";
+    ASSERT_NE(m_pRenderer->FindBuffer(901), nullptr);
+    m_pRenderer->AddEffectToHeadInfo(7, a, 0, 3, 4);
+    ASSERT_EQ(m_pRenderer->FindHeadTexture(1)->m_Effects.size(), 1u);
+    m_pRenderer->ClearEffectFromHeadInfo(a, 0);
+    EXPECT_TRUE(m_pRenderer->FindHeadTexture(1)->m_Effects.empty());
+    m_pRenderer->DestorySceneNodeHeadTexture(a, 1);
+    EXPECT_EQ(m_pRenderer->FindTexture(1), nullptr);
+    EXPECT_EQ(m_pRenderer->FindBuffer(901), nullptr);
+    EXPECT_TRUE(m_pRenderer->GetHeadInfos().empty());
+}
+
+}  // namespace
