@@ -203,6 +203,11 @@ void HookUpdateHeadInfo(float elapsed)
     if (SUiRenderer* r = SUiRenderer::Instance()) r->UpdateHeadInfo(elapsed);
 }
 const SUiRendererEngineHooks kEngineHooks = {&HookRenderFrame, &HookRenderInteractive, &HookUpdateHeadInfo};
+// The facade's ClearAttackBillboard.
+void HookClearInteractive()
+{
+    if (SUiRenderer* r = SUiRenderer::Instance()) r->ClearInteractiveTextures();
+}
 
 // Bytes of one level of a square texture of side e by its texel format.
 uint32_t TextureLevelBytes(uint32_t format, uint32_t e)
@@ -939,5 +944,6 @@ IUiRenderer* SCreateUiRendererObject()
     if (!r) return nullptr;
     r->AddRef();
     SSetUiRendererEngineHooks(&kEngineHooks);
+    SSetUiRendererClearInteractiveHook(&HookClearInteractive);
     return r;
 }
