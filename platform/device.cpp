@@ -138,6 +138,8 @@ std::string StandardFolder(Folder folder, const Settings& settings) {
         return StripSlash(settings.GetString("ZNV_DOCUMENTS_DIR", appSupport + "/Documents"));
     case Folder::Bundle:
         return StripSlash(settings.GetString("ZNV_BUNDLE_DIR", ProgramFolder()));
+    case Folder::Temporary:
+        return StripSlash(settings.GetString("ZNV_TMP_DIR", appSupport + "/tmp"));
     }
     return appSupport;
 }
@@ -218,6 +220,55 @@ void AudioSession::SimulateInterruption(int type) {
     if (type == 1) m_Active = false;
     auto copy = m_Listeners;
     for (auto& l : copy) l.second(type);
+}
+
+int AudioSession::AddRouteChangeListener(std::function<void(int reason)> listener) {
+    m_RouteListeners.emplace_back(++m_LastId, std::move(listener));
+    return m_LastId;
+}
+
+void AudioSession::RemoveRouteChangeListener(int id) {
+    for (auto it = m_RouteListeners.begin(); it != m_RouteListeners.end(); ++it)
+        if (it->first == id) {
+            m_RouteListeners.erase(it);
+            return;
+        }
+}
+
+void AudioSession::SimulateRouteChange(int reason) {
+    auto copy = m_RouteListeners;
+    for (auto& l : copy) l.second(reason);
+}
+
+ProximityMonitor& ProximityMonitor::Shared() {
+    static ProximityMonitor monitor;
+    return monitor;
+}
+
+void ProximityMonitor::SetMonitoringEnabled(bool on) {
+    m_bEnabled = on;
+    // Without monitoring the sensor reads "not close".
+    if (!on) m_bClose = false;
+}
+
+int ProximityMonitor::AddObserver(std::function<void(bool close)> observer) {
+    m_Observers.emplace_back(++m_LastId, std::move(observer));
+    return m_LastId;
+}
+
+void ProximityMonitor::RemoveObserver(int id) {
+    for (auto it = m_Observers.begin(); it != m_Observers.end(); ++it)
+        if (it->first == id) {
+            m_Observers.erase(it);
+            return;
+        }
+}
+
+void ProximityMonitor::SimulateProximity(bool close) {
+    if (!m_bEnabled || close == m_bClose) return;
+    m_bClose = close;
+    auto copy = m_Observers;
+    for (auto& o : copy) o.second(close);
 }
 
 }  // namespace plat

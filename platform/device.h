@@ -61,7 +61,8 @@ const DeviceFacts& Device();
 //   ZNV_APP_SUPPORT_DIR  ($XDG_DATA_HOME or $HOME/.local/share) + "/znv"
 //   ZNV_DOCUMENTS_DIR    the application support folder + "/Documents"
 //   ZNV_BUNDLE_DIR       the folder of the running program (the shipped resources)
-enum class Folder { Caches, AppSupport, Documents, Bundle };
+//   ZNV_TMP_DIR          the application support folder + "/tmp" (the app's temporary folder)
+enum class Folder { Caches, AppSupport, Documents, Bundle, Temporary };
 std::string StandardFolder(Folder folder, const Settings& settings = Settings::Process());
 
 // The accelerometer: none on this platform, so pitch and roll stay 0. Main thread only.
@@ -112,13 +113,43 @@ public:
     int AddInterruptionListener(std::function<void(int type)> listener);
     void RemoveInterruptionListener(int id);
     void SimulateInterruption(int type);
+    // Route changes, with the platform's reason numbers.
+    enum RouteChangeReason { kRouteNewDevice = 1, kRouteOldDeviceUnavailable = 2, kRouteCategoryChange = 3 };
+    int AddRouteChangeListener(std::function<void(int reason)> listener);
+    void RemoveRouteChangeListener(int id);
+    void SimulateRouteChange(int reason);
+    // Output forced to the loudspeaker (rather than the receiver).
+    void OverrideOutputToSpeaker(bool speaker) { m_bSpeaker = speaker; }
+    bool IsOutputOverriddenToSpeaker() const { return m_bSpeaker; }
 
 private:
     std::string m_Category = "ambient";
     bool m_Active = false;
+    bool m_bSpeaker = false;
     int m_LastId = 0;
     int m_FailActivations = 0;
     std::vector<std::pair<int, std::function<void(int)>>> m_Listeners;
+    std::vector<std::pair<int, std::function<void(int)>>> m_RouteListeners;
+};
+
+// The proximity sensor: reports the user close (phone at the ear) or not, only while
+// monitoring is on; tests or the desktop raise changes through SimulateProximity. Main thread only.
+class ProximityMonitor {
+public:
+    static ProximityMonitor& Shared();
+    void SetMonitoringEnabled(bool on);
+    bool IsMonitoringEnabled() const { return m_bEnabled; }
+    bool ProximityState() const { return m_bClose; }
+    // Returns an id for RemoveObserver; observers hear each change of state.
+    int AddObserver(std::function<void(bool close)> observer);
+    void RemoveObserver(int id);
+    void SimulateProximity(bool close);
+
+private:
+    bool m_bEnabled = false;
+    bool m_bClose = false;
+    int m_LastId = 0;
+    std::vector<std::pair<int, std::function<void(bool)>>> m_Observers;
 };
 
 }  // namespace plat
