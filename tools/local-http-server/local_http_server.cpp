@@ -277,6 +277,18 @@ void LocalHttpServer::SetDelay(const std::string& path, int ms)
     m_Rules[path].delayMs = ms;
 }
 
+void LocalHttpServer::SetClose(const std::string& path, bool close)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Rules[path].close = close;
+}
+
+void LocalHttpServer::SetHandler(const std::string& path, HttpHandler handler)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Handlers[path] = std::move(handler);
+}
+
 void LocalHttpServer::ClearRules()
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
@@ -317,6 +329,8 @@ bool LocalHttpServer::LoadConfig(const std::string& file, std::string* error)
                 r.stallTimes = -1;
         } else if (ok && kind == "norange") {
             r.ignoreRange = true;
+        } else if (ok && kind == "close") {
+            r.close = true;
         } else {
             ok = false;
         }
@@ -539,6 +553,9 @@ void LocalHttpServer::ServeRequests(int fd)
         }
         const bool isHead = rec.method == "HEAD";
         std::string file = HttpResolvePath(m_Root, target, &rec.path);
+        const size_t mark = target.find('?');
+        if (mark != std::string::npos)
+            rec.query = target.substr(mark + 1, target.find('#', mark) - mark - 1);
         if (rec.path.empty())
             rec.path = target.substr(0, 256);
         if (badHeader) {
@@ -587,6 +604,31 @@ void LocalHttpServer::ServeRequests(int fd)
         if (rule.delayMs > 0 && !SleepUnlessStopped(rule.delayMs))
             break;
         const std::string connHeader = keepAlive ? "" : "Connection: close\r\n";
+        if (rule.close) {
+            Record(rec, 0);
+            break;
+        }
+        HttpHandler handler;
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            auto it = m_Handlers.find(rec.path);
+            if (it != m_Handlers.end())
+                handler = it->second;
+        }
+        if (handler && !statusApplies) {
+            HttpReply reply;
+            handler(rec, &reply);
+            rec.status = reply.status;
+            Record(rec, static_cast<int64_t>(reply.body.size()));
+            std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " " + Reason(reply.status) +
+                              "\r\nContent-Type: " + reply.contentType + "\r\nContent-Length: " +
+                              std::to_string(isHead ? 0 : reply.body.size()) + "\r\n" + connHeader + "\r\n";
+            if (!isHead)
+                out += reply.body;
+            if (!SendAll(fd, out.data(), out.size()))
+                break;
+            continue;
+        }
 
         if (statusApplies) {
             rec.status = rule.status;

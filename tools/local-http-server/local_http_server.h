@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -16,6 +17,7 @@ namespace znvtools {
 struct HttpRequestRecord {
     std::string method;
     std::string path;   // decoded path, without the query
+    std::string query;  // the raw query after '?', empty when none
     std::string range;  // the Range header, empty when none
     std::string body;   // PUT and POST bodies, raw (multipart bodies are not taken apart)
     int status = 0;     // the status code answered
@@ -30,7 +32,18 @@ struct HttpPathRule {
     int stallMs = 0;
     int stallTimes = -1;      // how many requests stall; -1 = every request
     bool ignoreRange = false; // answer 200 with the whole file even when a range was asked
+    bool close = false;       // read the request, then close the connection without an answer
 };
+
+// The answer of a request handler.
+struct HttpReply {
+    int status = 200;
+    std::string body;
+    std::string contentType = "application/octet-stream";
+};
+// Answers the requests of one path in place of the files. Runs on the connection's thread when
+// the path's delay, close and status rules have let the request through.
+using HttpHandler = std::function<void(const HttpRequestRecord& request, HttpReply* reply)>;
 
 // Serves files below a root folder. Start binds 127.0.0.1 only. Every connection runs on its own
 // thread; Stop (or the destructor) raises a flag, shuts the sockets and joins every thread.
@@ -53,8 +66,11 @@ public:
     void SetStatus(const std::string& path, int status, int times = -1);
     void SetDelay(const std::string& path, int ms);
     void ClearRules();
+    void SetClose(const std::string& path, bool close);
+    void SetHandler(const std::string& path, HttpHandler handler);
     // Reads rules from a text file, one per line ("#" starts a comment):
-    //   status PATH CODE [TIMES] | delay PATH MS | stall PATH BYTES MS [TIMES] | norange PATH
+    //   status PATH CODE [TIMES] | delay PATH MS | stall PATH BYTES MS [TIMES] | norange PATH |
+    //   close PATH
     // False (with nothing changed) when the file cannot be read or a line is malformed.
     bool LoadConfig(const std::string& file, std::string* error = nullptr);
 
@@ -88,6 +104,7 @@ private:
     mutable std::mutex m_Mutex;  // guards everything below
     std::vector<std::unique_ptr<Conn>> m_Conns;
     std::map<std::string, HttpPathRule> m_Rules;
+    std::map<std::string, HttpHandler> m_Handlers;
     std::vector<HttpRequestRecord> m_Requests;
     FILE* m_Log = nullptr;
 };

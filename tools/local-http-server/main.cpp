@@ -21,7 +21,7 @@ int Usage()
                  "usage: local-http-server --root DIR [--port N] [--log FILE] [--config FILE]\n"
                  "  --port 0 (default) picks a free port; the port is printed as \"port N\".\n"
                  "  config lines: status PATH CODE [TIMES] | delay PATH MS | stall PATH BYTES MS [TIMES] | "
-                 "norange PATH\n");
+                 "norange PATH | close PATH\n");
     return 2;
 }
 
