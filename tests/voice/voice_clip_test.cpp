@@ -12,6 +12,7 @@
 #include "voice/decapsulator.h"
 #include "voice/encapsulator.h"
 #include "voice/speex_codec.h"
+#include "tests/voice/voice_test_util.h"
 
 namespace {
 
@@ -43,24 +44,8 @@ std::vector<Page> Pages(const std::string& clip)
     return pages;
 }
 
-std::vector<int16_t> Tone(double seconds, double hz = 440.0)
-{
-    std::vector<int16_t> s(static_cast<size_t>(seconds * 8000));
-    for (size_t i = 0; i < s.size(); ++i) s[i] = static_cast<int16_t>(12000 * std::sin(2 * M_PI * hz * i / 8000.0));
-    return s;
-}
-
-// Power of one frequency (Goertzel).
-double Power(const std::vector<int16_t>& s, double hz)
-{
-    double k = 2 * std::cos(2 * M_PI * hz / 8000.0), a = 0, b = 0;
-    for (int16_t v : s) {
-        double c = v + k * a - b;
-        b = a;
-        a = c;
-    }
-    return a * a + b * b - k * a * b;
-}
+using voicetest::Power;
+using voicetest::Tone;
 
 struct Done : EncapsulatingDelegate {
     std::atomic<int> count{0};
