@@ -15,6 +15,8 @@ SGameViewController::SGameViewController(plat::RunLoop& loop) : m_Loop(loop) {}
 SGameViewController::~SGameViewController()
 {
     if (m_pGameView) m_pGameView->SetKeyboardListener(nullptr);
+    SpeexUtil& voice = SpeexUtil::defaultSpeexSDK();
+    if (voice.delegate() == this) voice.setDelegate(nullptr);
 }
 
 void SGameViewController::prePareView()
@@ -134,30 +136,36 @@ void SGameViewController::refKeyView()
 
 std::string SMakePlayFinishLine(const std::string& voice)
 {
-    static const char kHead[] = "OnRecordEvent.PlayFinish(";
-    return kHead + SLuaQuote(voice, SIOSAPP_LINE_MAX - (sizeof kHead - 1) - 1) + ")";
+    if (!SIsValidVoiceId(voice)) return std::string();
+    std::string line = "OnRecordEvent.PlayFinish('" + voice + "')";
+    return line.size() <= SIOSAPP_LINE_MAX ? line : std::string();
 }
 
 std::string SMakeRecFinishLine(const std::string& result)
 {
-    int first = 0, second = 0;
+    int code = 0, number = 0;
     char name[256] = {};
-    std::sscanf(result.c_str(), "%d:%d:%255s", &first, &second, name);
+    if (std::sscanf(result.c_str(), "%d:%d:%255s", &code, &number, name) != 3 || !SIsValidVoiceId(name))
+        return std::string();
     char tail[32];
-    std::snprintf(tail, sizeof tail, ",%d,%d)", first, second);
-    static const char kHead[] = "OnRecordEvent.RecFinish(";
-    const size_t room = SIOSAPP_LINE_MAX - (sizeof kHead - 1) - std::strlen(tail);
-    return kHead + SLuaQuote(name, room) + tail;
+    std::snprintf(tail, sizeof tail, "',%d,%d)", code, number);
+    std::string line = std::string("OnRecordEvent.RecFinish('") + name + tail;
+    return line.size() <= SIOSAPP_LINE_MAX ? line : std::string();
 }
+
+void SGameViewController::reinitVoice() { SpeexUtil::defaultSpeexSDK().setDelegate(this); }
 
 void SGameViewController::onPlayerFinish(const std::string& voice)
 {
+    const std::string line = SMakePlayFinishLine(voice);
+    // The queue's writers take turns; lines queued before the UI exists are dropped by its reader.
     SIOSApp* app = SIOSApp::Get();
-    if (app && app->m_pUiMgr) app->QueueScriptLine(SMakePlayFinishLine(voice));
+    if (app && !line.empty()) app->QueueScriptLine(line);
 }
 
 void SGameViewController::onRecordFinish(const std::string& result)
 {
+    const std::string line = SMakeRecFinishLine(result);
     SIOSApp* app = SIOSApp::Get();
-    if (app && app->m_pUiMgr) app->QueueScriptLine(SMakeRecFinishLine(result));
+    if (app && !line.empty()) app->QueueScriptLine(line);
 }

@@ -8,12 +8,13 @@
 
 #include "client/gameios/game_view.h"
 #include "platform/run_loop.h"
+#include "voice/speex_util.h"
 
 class SIOSApp;
 class SRootViewController;
 
 // Main thread only.
-class SGameViewController : public plat::GameViewHandler {
+class SGameViewController : public plat::GameViewHandler, public SpeexSdkDelegate {
 public:
     explicit SGameViewController(plat::RunLoop& loop = plat::RunLoop::Main());
     ~SGameViewController() override;
@@ -42,7 +43,8 @@ public:
     void notifyAudioBeginInterruption();
     void notifyAudioEndInterruption();
     void viewWillUnload();
-    void reinitVoice() {}
+    // Becomes the voice facade's delegate.
+    void reinitVoice();
 
     // Keyboard for the UI's edit fields.
     void keyboard(int32_t show, int32_t cursor, const std::string& text, int32_t mask);
@@ -53,12 +55,12 @@ public:
     int32_t keyboardHeight() const { return m_nKeyboardHeight; }
     int32_t viewOffset() const { return m_nViewOffset; }
 
-    // Voice kit results: their script lines are queued for the frame loop.
-    void onPlayerFinish(const std::string& voice);
-    void onRecordFinish(const std::string& result);
-    void onRecordStart(const std::string&) {}
-    void onPlayerStart(const std::string&) {}
-    void onPlayFinish(const std::string&) {}
+    // Voice kit results: their script lines are queued for the frame loop (locked queue, so
+    // from any thread); lines of an id that is not a plain voice id are dropped.
+    void onPlayerFinish(const std::string& voice) override;
+    void onRecordFinish(const std::string& result) override;
+    void onRecordStart(const std::string&) override {}
+    void onPlayerStart(const std::string&) override {}
 
 private:
     plat::RunLoop& m_Loop;
@@ -70,6 +72,8 @@ private:
     bool m_bLoaded = false;
 };
 
-// The voice kit's script lines, built as the frame loop runs them; outside texts are quoted.
+// The voice kit's script lines, built as the frame loop runs them: "OnRecordEvent.PlayFinish('<id>')"
+// and "OnRecordEvent.RecFinish('<id>',<code>,<number>)" from "<code>:<number>:<id>". Empty when the
+// id is not a plain voice id (SIsValidVoiceId), which alone may stand between the quotes.
 std::string SMakePlayFinishLine(const std::string& voice);
 std::string SMakeRecFinishLine(const std::string& result);

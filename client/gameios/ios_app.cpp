@@ -28,6 +28,8 @@
 #include "system/sysinfo.h"
 #include "system/time.h"
 #include "system/transport.h"
+#include "voice/speex_util.h"
+#include "voice/voice_openal_output.h"
 
 namespace {
 
@@ -422,8 +424,34 @@ void SIOSApp::CaratYPositionChanged()
 
 void SIOSApp::InitVoice(const std::string& a, const std::string& b, const std::string& c)
 {
-    // No voice kit on this platform yet; the controller still becomes its delegate.
+    SpeexUtil::defaultSpeexSDK().init(a, b, c);
+    // Clips play in the audio system's OpenAL context once it is up.
+    SVoiceUseOpenALOutput();
     if (m_pDelegate) m_pDelegate->reinitVoice();
+}
+
+void SIOSApp::StartRecord(int32_t id) { SpeexUtil::defaultSpeexSDK().startRecord(std::to_string(id)); }
+
+void SIOSApp::StopRecord() { SpeexUtil::defaultSpeexSDK().stopRecord(); }
+
+void SIOSApp::StartPlay(int32_t id, const std::string& voice)
+{
+    SpeexUtil::defaultSpeexSDK().startPlay(std::to_string(id), voice);
+}
+
+void SIOSApp::StopPlay() { SpeexUtil::defaultSpeexSDK().stopPlay(); }
+
+void SIOSApp::UploadRecord(int32_t id, const std::string& voice)
+{
+    SpeexUtil::defaultSpeexSDK().uploadRecord(std::to_string(id), voice);
+}
+
+void SIOSApp::ClearRecord(int32_t id, const std::string& kind)
+{
+    if (kind == "all")
+        SpeexUtil::defaultSpeexSDK().clearAll();
+    else
+        SpeexUtil::defaultSpeexSDK().clearRecord(kind, std::to_string(id));
 }
 
 uint32_t SIOSApp::ShowHiddenServer() { return static_cast<uint32_t>(SLauncherAheadOfRelease()); }

@@ -163,13 +163,15 @@ public:
     void EnergyConservation(uint32_t flag) override;
     uint32_t IsEnergyConservation() override { return m_nEnergySaving; }
     void CaratYPositionChanged() override;
+    // Voice messages: forwarded to the voice facade (SpeexUtil), types as decimal text.
     void InitVoice(const std::string& a, const std::string& b, const std::string& c) override;
-    void StartRecord(int32_t id) override {}
-    void StopRecord() override {}
-    void StartPlay(int32_t id, const std::string& voice) override {}
-    void StopPlay() override {}
-    void UploadRecord(int32_t id, const std::string& voice) override {}
-    void ClearRecord(int32_t id, const std::string& kind) override {}
+    void StartRecord(int32_t id) override;
+    void StopRecord() override;
+    void StartPlay(int32_t id, const std::string& voice) override;
+    void StopPlay() override;
+    void UploadRecord(int32_t id, const std::string& voice) override;
+    // The id "all" clears every clip.
+    void ClearRecord(int32_t id, const std::string& kind) override;
     void SDKInit(const std::string&, const std::string&, const std::string&, const std::string&,
                  const std::string&) override {}
     void SDKLogin(const std::string&) override {}

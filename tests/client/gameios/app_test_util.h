@@ -50,7 +50,10 @@ public:
     {
         if (m_pRoot) m_pRoot->refkeyView();
     }
-    void reinitVoice() override {}
+    void reinitVoice() override
+    {
+        if (m_pRoot) m_pRoot->reinitVoice();
+    }
 
     std::string m_DataPath;
     SRootViewController* m_pRoot = nullptr;

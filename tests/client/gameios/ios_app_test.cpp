@@ -1,6 +1,7 @@
 // The application object: start sequence, frame pacing, life cycle, input, settings, web page.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 #include "client/core/client_communication.h"
@@ -9,6 +10,10 @@
 #include "client/gameios/game_view_controller.h"
 #include "client/gameios/launcher_update.h"
 #include "tools/local-http-server/local_http_server.h"
+#include "tools/voice-server/voice_server.h"
+#include "platform/run_loop.h"
+#include "voice/encapsulator.h"
+#include "voice/speex_util.h"
 #include "tests/client/gameios/app_test_util.h"
 #include "ui/gameui/iui_manager.h"
 
@@ -252,19 +257,77 @@ TEST_F(AppFrames, QueuedLinesRunInOrderFromManyWriters)
     EXPECT_FALSE(m_pApp->QueueScriptLine(std::string(600, ' ')));
 }
 
-TEST_F(AppFrames, VoiceResultsAreQueuedWithQuotedTexts)
+TEST_F(AppFrames, VoiceResultsAreQueuedWithPlainIdsOnly)
 {
-    EXPECT_EQ(SMakeRecFinishLine("12:3:abc"), "OnRecordEvent.RecFinish(\"abc\",12,3)");
-    EXPECT_EQ(SMakeRecFinishLine("abc"), "OnRecordEvent.RecFinish(\"\",0,0)");
-    EXPECT_EQ(SMakePlayFinishLine("v')x"), "OnRecordEvent.PlayFinish(\"v')x\")");
+    EXPECT_EQ(SMakeRecFinishLine("12:3:abc"), "OnRecordEvent.RecFinish('abc',12,3)");
+    EXPECT_EQ(SMakePlayFinishLine("g_u.1-2"), "OnRecordEvent.PlayFinish('g_u.1-2')");
+    // Ids that could leave the quotes, a malformed result or an over-long line make no line.
+    EXPECT_EQ(SMakeRecFinishLine("abc"), "");
+    EXPECT_EQ(SMakeRecFinishLine("1:0:a')x"), "");
+    EXPECT_EQ(SMakePlayFinishLine("v')x"), "");
+    EXPECT_EQ(SMakePlayFinishLine("a\\"), "");
+    EXPECT_EQ(SMakePlayFinishLine(""), "");
+    EXPECT_EQ(SMakePlayFinishLine(std::string(300, 'a')), "");
     lua_State* L = m_pClient->m_pLua;
     ASSERT_EQ(luaL_dostring(L, "OnRecordEvent = { RecFinish = function(n, a, b) g_Rec = n .. a .. b end }"), 0);
     m_RootCtrl.gameCtrl()->onRecordFinish("12:3:abc");
+    m_RootCtrl.gameCtrl()->onRecordFinish("1:0:a'..os.exit()..'");
     SetNow(m_nNow + 100);
     m_pApp->Frame();
     lua_getglobal(L, "g_Rec");
     EXPECT_STREQ(lua_tostring(L, -1), "abc123");
     lua_pop(L, 1);
+}
+
+// The scripts' voice operations: a type 2 clip not on the device is downloaded into tmp/voice
+// and played; the end reaches the script strings once, from the main loop; results of uploads
+// come from their own thread into the same queue.
+TEST_F(AppFrames, VoiceOperationsDownloadPlayAndReportToTheScripts)
+{
+    znvtools::LocalVoiceServer server;
+    ASSERT_TRUE(server.Start());
+    std::string clip;
+    {
+        znvtest::TempDir other;
+        Encapsulator enc(other / "c");
+        enc.PrepareForEncapsulating();
+        std::vector<int16_t> pcm(1600, 1000);
+        enc.InputPCMData(pcm.data(), static_cast<uint32_t>(pcm.size() * 2));
+        enc.StopEncapsulating(false);
+        ASSERT_TRUE(enc.WaitFinished(10000));
+        clip = znvtest::ReadFile(other / "c");
+    }
+    server.Put("v_1", clip);
+    FileHelper::sharedInstance().SetFolders(m_Root / "Documents", m_Root / "tmp");
+    lua_State* L = m_pClient->m_pLua;
+    ASSERT_EQ(luaL_dostring(L, "g_Lines = '' OnRecordEvent = {"
+                               " PlayFinish = function(id) g_Lines = g_Lines .. 'P' .. id .. ';' end,"
+                               " RecFinish = function(id, a, b) g_Lines = g_Lines .. 'R' .. id .. a .. b .. ';' end }"),
+              0);
+    m_pApp->InitVoice("g", "u", server.BaseUrl());
+    EXPECT_EQ(SpeexUtil::defaultSpeexSDK().delegate(), m_RootCtrl.gameCtrl());
+    m_pApp->StartPlay(2, "v_1");
+    m_pApp->StartPlay(2, "../v_1");
+    m_pApp->UploadRecord(1, "v_2");
+    auto lines = [&] {
+        lua_getglobal(L, "g_Lines");
+        std::string text = lua_tostring(L, -1);
+        lua_pop(L, 1);
+        return text;
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (lines() != "Rv_200;Pv_1;" && std::chrono::steady_clock::now() < end) {
+        plat::RunLoop::Main().RunOnce();
+        SetNow(m_nNow + 40);
+        m_pApp->Frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(lines(), "Rv_200;Pv_1;");
+    EXPECT_EQ(znvtest::ReadFile(m_Root / "tmp/voice/v_1"), clip);
+    EXPECT_EQ(server.Requests().size(), 1u) << "the refused id made no request";
+    m_pApp->ClearRecord(2, "all");
+    EXPECT_FALSE(znvtest::FileExists(m_Root / "tmp/voice"));
+    EXPECT_TRUE(SpeexUtil::defaultSpeexSDK().WaitIdle(10000));
 }
 
 // ---- Input
