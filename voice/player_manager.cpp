@@ -227,6 +227,8 @@ void PlayerManager::decapsulatingAndPlayingOver(uint64_t clip)
     // A clip already stopped or replaced has had its one end.
     if (clip != m_nClip || !m_bClipLive) return;
     m_bClipLive = false;
+    // The ended clip's threads are joined here, so none outlives its playback.
+    m_pDecapsulator.reset();
     if (m_pDelegate) m_pDelegate->playingStoped();
     stopProximityMonitering();
 }
