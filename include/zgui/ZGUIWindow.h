@@ -437,9 +437,135 @@ public:
     void update(float elapsed);
     // The base does the mouse auto-repeat.
     virtual void updateSelf(float elapsed);
-    virtual void updateAutoActions(float elapsed) {}
-    // Runs the window's timers; they come with the timer support.
-    void updateTimers(float elapsed) {}
+    // Advances every running animation; the System calls it for registered windows.
+    virtual void updateAutoActions(float elapsed);
+    // Fires the timers that are due, at most once each per call.
+    void updateTimers(float elapsed);
+
+    // ---- timers ----------------------------------------------------------------------------
+    struct TimerParam {
+        float time;
+        float interval;
+        float lastFireTime;
+        bool removed;
+    };
+    void setTimer(uint id, float interval);
+    // Also true for a timer removed but not yet erased by the next walk.
+    bool isTimerPresent(uint id) const { return d_timers.count(id) != 0; }
+    void removeTimer(uint id);
+    void removeAllTimer();
+
+    // ---- automatic actions -----------------------------------------------------------------
+    enum AutoAction {
+        AA_AlphaFading = 0x2,
+        AA_Scaling = 0x4,
+        AA_AutoResize = 0x8,
+        AA_ToAndFro = 0x10,
+        AA_AutoFadeInOut = 0x20,
+        AA_AutoArea = 0x40,
+        AA_BlowUp = 0x80,
+        AA_AutoRotation = 0x100,
+        AA_AutoMoving = 0x200
+    };
+    void startAlphaFading(float targetAlpha, float speed);
+    void stopAlphaFading() { endAutoAction(AA_AlphaFading); }
+    bool isAlphaFading() const { return (d_actionFlags & AA_AlphaFading) != 0; }
+    void startAutoFadeInOut(float speed, float holdTime);
+    void startScaling(float targetScale, float speed);
+    void stopScaling() { endAutoAction(AA_Scaling); }
+    void setScalingSpeed(float speed);
+    float getScalingSpeed() const;
+    void startAutoResize(float wScale, float wOffset, float hScale, float hOffset, int speed);
+    void startXAutoResize(float wScale, float wOffset, int speed);
+    void startYAutoResize(float hScale, float hOffset, int speed);
+    void cancelAutoResize() { endAutoAction(AA_AutoResize); }
+    void startAutoToAndFro(int direction);
+    void stopAutoToAndFro();
+    void setAutoToAndFroDistance(float distance);
+    float getAutoToAndFroDistance() const;
+    void setAutoToAndFroInterval(float interval);
+    float getAutoToAndFroInterval() const;
+    void startAutoArea(float xScale, float xOffset, float yScale, float yOffset, float wScale, float wOffset,
+                       float hScale, float hOffset, float time);
+    void startAutoAreaX(float xScale, float xOffset, float wScale, float wOffset, float time);
+    void stopAutoArea();
+    void cancelAutoArea() { endAutoAction(AA_AutoArea); }
+    bool isAutoAreaing() const { return (d_actionFlags & AA_AutoArea) != 0; }
+    void blowUp();
+    void setBlowUpScale(float scale);
+    float getBlowUpScale() const;
+    void setBlowUpTime(float time);
+    float getBlowUpTime() const;
+    void startAutozZRotation(float angle, float time);
+    void startAutozYRotation(float angle, float time);
+    bool cancelAutoRotation();
+    void stopAutoRotation();
+    void startAutoMoving(float xScale, float xOffset, float yScale, float yOffset, float unused, bool bounce);
+    void startAutoXMoving(float xScale, float xOffset, float unused, bool bounce);
+    void startAutoYMoving(float yScale, float yOffset, float unused, bool bounce);
+    void stopAutoMoving();
+    void cancelAutoMoving() { endAutoAction(AA_AutoMoving); }
+    bool isAutoMoving() const { return (d_actionFlags & AA_AutoMoving) != 0; }
+    void setAutoMovingTime(float time);
+    float getAutoMovingTime() const;
+    void setConstantMove(bool setting) { setFlag(WF_ConstantMove, setting); }
+    bool isConstantMove() const { return testFlag(WF_ConstantMove); }
+    // The first queued eased move starts at full speed and slows to rest on its target.
+    void resetWindowMotion();
+    void startMovingAround(float) {}
+    void setMovingAroundSpeed(float) {}
+    void setMovingAroundPivot(const Vector2&) {}
+    void checkWindowMotion();
+    bool hasWindowMotion() const { return d_motion != nullptr; }
+
+    // ---- UI effects, sounds, tooltips (kept in a record made on first write) -----------------
+    void setUIEffectNumber(uint n);
+    uint getUIEffectNumber() const;
+    void setUIEffect(uint index, const String& name);
+    String getUIEffect(uint index) const;
+    void setUIEffectPosition(uint index, const UVector2& position);
+    void setUIEffectPosition(uint index, float xScale, float xOffset, float yScale, float yOffset);
+    UVector2 getUIEffectPosition(uint index) const;
+    void setUIEffectScale(uint index, float scale);
+    float getUIEffectScale(uint index) const;
+    void setPlayUIEffectOnce(uint index, bool once);
+    bool isPlayUIEffectOnce(uint index) const;
+    void setPlayUIEffect(bool play, uint index);
+    bool isUIEffectPlaying(uint index) const;
+    // The hook's handle, or its invalid handle while no effect is live.
+    int getUIEffectHandle(uint index) const;
+    void stopUIEffect(uint index);
+    void stopAllUIEffect();
+    // The effect name, position and scale of each record, nested in the effect count's element.
+    virtual void writeUIEffectsXML(XMLSerializer& xml_stream) const;
+    void setShownSoundEffect(const String& name);
+    void setHidenSoundEffect(const String& name);
+    void setClickedSound(const String& name);
+    void setEntersSound(const String& name);
+    const String& getShownSoundEffect() const;
+    const String& getHidenSoundEffect() const;
+    const String& getClickedSound() const;
+    const String& getEntersSound() const;
+    // The custom tooltip, else the System's default one.
+    Window* getTooltip() const;
+    Window* getOwnTooltip() const;
+    // The window destroys a tooltip handed to it when it is replaced or the window goes.
+    void setTooltip(Window* tooltip);
+    void setTooltipType(const String& type);
+    String getTooltipType() const;
+    bool isUsingDefaultTooltip() const;
+    virtual void setTooltipText(const String& text);
+    virtual void setAnsiTooltipText(const char* text);
+    String getTooltipText() const;
+    void setInheritsTooltipText(bool setting);
+    bool inheritsTooltipText() const;
+    bool hasFaceRecord() const { return d_face != nullptr; }
+
+    virtual void onTimer(TimerEventArgs& e);
+    virtual void onAlphaFadingFinished(WindowEventArgs& e);
+    virtual void onAutoFadeInOutFinished(WindowEventArgs& e);
+    virtual void onAutoAreaFinished(WindowEventArgs& e);
+    virtual void onBlowUpFinished(WindowEventArgs& e);
 
     // ---- layout XML ------------------------------------------------------------------------
     virtual void writeXMLToStream(XMLSerializer& xml_stream) const;
@@ -481,6 +607,35 @@ protected:
     // Moves the rendering windows of the subtree that belong to no nearer surface onto `to`.
     void transferChildSurfaces(RenderingSurface& to);
     uint valueStoreMemoryUsage() const;
+    void beginAutoAction(uint bit);
+    // Clears the bit and leaves the System's registry; fires nothing.
+    void endAutoAction(uint bit);
+    void fireFinished(int id);
+    void freeWindowMotion();
+    void updateAlphaFading(float elapsed);
+    void updateScaling(float elapsed);
+    void updateAutoResize(float elapsed);
+    void updateToAndFro(float elapsed);
+    void updateAutoFadeInOut(float elapsed);
+    void updateAutoArea(float elapsed);
+    void updateBlowUp(float elapsed);
+    void updateAutoRotation(float elapsed);
+    void updateEasedMoving(float elapsed);
+    void updateConstantMoving(float elapsed);
+    void startAutoMoving_impl(const UVector2& target, bool bounce);
+    struct FaceRecord;
+    struct UIEffectRecord;
+    FaceRecord& checkFaceProperty();
+    UIEffectRecord* uiEffectRecord(uint index) const;
+    void freeFaceRecord();
+    void destroyOwnedTooltip();
+    // Clears the tooltip's target when it is this window, then drops the custom tooltip.
+    void releaseTooltipOnDestroy();
+    // Hidden: the live effects of the subtree go; they come back at the next draw.
+    void removeUIEffectsOfSubtree();
+    enum FaceSound { FS_Shown, FS_Hidden, FS_Clicked, FS_Enters };
+    // Windows without a face record play nothing.
+    void playFaceSound(FaceSound which) const;
     void renderSubtree(bool prepareOnly);
     // Places the window's UI effects again after its screen area changed.
     void refreshUIEffectPlacement();
@@ -552,6 +707,11 @@ protected:
     };
     RepeatRecord& checkRepeatProperty();
     RepeatRecord* d_repeat;
+    struct MotionRecord;
+    MotionRecord* d_motion;
+    FaceRecord* d_face;
+    std::map<uint, TimerParam> d_timers;
+    std::map<uint, TimerParam>::iterator d_timerIter;
 
 private:
     template <typename Args>

@@ -87,7 +87,8 @@ void SystemFixture::TearDown() {
 void RenderingSystemFixture::SetUp() {
     d_log = new CapturingLogger();
     d_renderer = new RecordingRenderer();
-    d_system = &ZGUI::System::create(*d_renderer, nullptr, nullptr, nullptr, nullptr, "", "", nullptr, nullptr, nullptr);
+    d_sound = new RecordingSoundPlayer();
+    d_system = &ZGUI::System::create(*d_renderer, nullptr, nullptr, nullptr, nullptr, "", "", nullptr, d_sound, nullptr);
     d_system->setLogSink(d_log);
     registerTestWindowRenderers();
 }
@@ -96,6 +97,7 @@ void RenderingSystemFixture::TearDown() {
     // Buffers a test made itself outlive the System; their glyph records must not outlive the fonts.
     for (const auto& b : d_renderer->buffers()) b->d_hook.clear();
     ZGUI::System::destroy();
+    delete d_sound;
     delete d_renderer;
     delete d_log;
 }

@@ -84,6 +84,8 @@ protected:
 
     CapturingLogger* d_log = nullptr;
     RecordingRenderer* d_renderer = nullptr;
+    // The framework always gives the System a sound player.
+    RecordingSoundPlayer* d_sound = nullptr;
     ZGUI::System* d_system = nullptr;
 };
 

@@ -61,7 +61,10 @@ Window::Window(const String& type, const String& name)
       d_actionFlags(1u << AF_EffectiveScaleStale),
       d_surface(nullptr),
       d_renderedStringValid(false),
-      d_repeat(nullptr) {
+      d_repeat(nullptr),
+      d_motion(nullptr),
+      d_face(nullptr) {
+    d_timerIter = d_timers.end();
     // A System brought up without rendering makes windows without buffers.
     if (Renderer* renderer = systemRenderer()) {
         d_geometry = &renderer->createGeometryBuffer();
@@ -77,7 +80,9 @@ Window::~Window() {
         if (d_geometry) renderer->destroyGeometryBuffer(*d_geometry);
         if (d_geometryAfter) renderer->destroyGeometryBuffer(*d_geometryAfter);
     }
+    freeFaceRecord();
     delete d_repeat;
+    freeWindowMotion();
 }
 
 // ---- property set ------------------------------------------------------------------------
@@ -407,12 +412,7 @@ void Window::destroy() {
         return;
     }
     releaseInput();
-    System* sys = System::getSingletonPtr();
-    if (sys) {
-        if (Tooltip* tip = sys->getDefaultTooltip()) {
-            if (tip->getTargetWindow() == this) tip->setTargetWindow(nullptr);
-        }
-    }
+    releaseTooltipOnDestroy();
     if (d_windowRenderer) {
         WindowEventArgs detached(this);
         onWindowRendererDetached(detached);
@@ -667,12 +667,15 @@ void Window::onAlphaChanged(WindowEventArgs& e) {
 void Window::onIDChanged(WindowEventArgs& e) { fireWindowEvent(EventIDChanged, e); }
 
 void Window::onShown(WindowEventArgs& e) {
+    playFaceSound(FS_Shown);
     invalidate();
     notifyDrawListChanged(*this);
     fireWindowEvent(EventShown, e);
 }
 
 void Window::onHidden(WindowEventArgs& e) {
+    playFaceSound(FS_Hidden);
+    removeUIEffectsOfSubtree();
     invalidate();
     if (System* sys = System::getSingletonPtr()) {
         sys->signalRedraw();

@@ -190,7 +190,10 @@ void Window::moveToBack() {
 
 // ---- mouse ---------------------------------------------------------------------------------------
 
-void Window::onMouseEnters(MouseEventArgs& e) { fireWindowEvent(EventMouseEnters, e); }
+void Window::onMouseEnters(MouseEventArgs& e) {
+    playFaceSound(FS_Enters);
+    fireWindowEvent(EventMouseEnters, e);
+}
 
 void Window::onMouseLeaves(MouseEventArgs& e) { fireWindowEvent(EventMouseLeaves, e); }
 
@@ -226,6 +229,7 @@ void Window::onMouseButtonUp(MouseEventArgs& e) {
 }
 
 void Window::onMouseClicked(MouseEventArgs& e) {
+    playFaceSound(FS_Clicked);
     fireWindowEvent(EventMouseClick, e);
     if (generatesMultiClicks()) ++e.handled;
 }
@@ -385,6 +389,7 @@ void Window::onTouchMove(TouchEventArgs& e) {
 }
 
 void Window::onTouchClick(TouchEventArgs& e) {
+    playFaceSound(FS_Clicked);
     fireWindowEvent(EventTouchClick, e);
     ++e.handled;
 }

@@ -424,9 +424,3 @@ uint valueMapBytes(const Tuple& maps) {
 uint Window::valueStoreMemoryUsage() const { return valueMapBytes<0>(d_valueMaps); }
 
 }  // namespace ZGUI
-
-namespace ZGUI {
-
-void Window::refreshUIEffectPlacement() { setFlag(WF_UIEffectsDirty, false); }
-
-}  // namespace ZGUI

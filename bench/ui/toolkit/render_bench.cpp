@@ -70,3 +70,30 @@ void BM_RenderGUIFloorVirtualWalk500(benchmark::State& state) {
 BENCHMARK(BM_RenderGUIFloorVirtualWalk500);
 
 }  // namespace
+
+namespace {
+
+// One time pulse with 200 windows each turning and fading for ever; the goal is per window.
+void BM_TimePulse200AnimatingWindows(benchmark::State& state) {
+    zgui_test::RecordingRenderer renderer;
+    System& sys = System::create(renderer, nullptr, nullptr, nullptr, nullptr, "", "", nullptr, nullptr, nullptr);
+    WindowManager& wm = WindowManager::getSingleton();
+    Window* sheet = wm.createWindow("DefaultWindow", "Sheet");
+    sheet->setArea(UDim(0, 0), UDim(0, 0), UDim(1, 0), UDim(1, 0));
+    sys.setGUISheet(sheet);
+    for (int i = 0; i < 200; ++i) {
+        Window* w = wm.createWindow("DefaultWindow");
+        w->setArea(UDim(0, float(i)), UDim(0, 10), UDim(0, 50), UDim(0, 20));
+        sheet->addChildWindow(w);
+        w->startAutozZRotation(360, 1e9f);
+        w->setAutoToAndFroDistance(10);
+        w->setAutoToAndFroInterval(0.5f);
+        w->startAutoToAndFro(1);
+    }
+    for (auto _ : state) sys.injectTimePulse(0.016f);
+    state.counters["windows"] = 200;
+    System::destroy();
+}
+BENCHMARK(BM_TimePulse200AnimatingWindows);
+
+}  // namespace
