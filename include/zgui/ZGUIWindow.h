@@ -20,6 +20,7 @@ namespace ZGUI {
 class GeometryBuffer;
 class WindowRenderer;
 class Font;
+class Image;
 class RenderedStringParser;
 class RenderingSurface;
 class RenderingWindow;
@@ -205,6 +206,8 @@ public:
     void setDistributesCapturedInputs(bool setting) { setFlag(WF_DistributesCapturedInputs, setting); }
     void setUnderLine(bool setting);
     void setStrikeout(bool setting);
+    bool isUnderLine() const { return testFlag(WF_UnderLine); }
+    bool isStrikeout() const { return testFlag(WF_Strikeout); }
     void setInheritsAlpha(bool setting);
     float getAlpha() const { return d_alpha; }
     float getEffectiveAlpha() const;
@@ -560,6 +563,10 @@ public:
     void setInheritsTooltipText(bool setting);
     bool inheritsTooltipText() const;
     bool hasFaceRecord() const { return d_face != nullptr; }
+    // Null: the window uses the default cursor.
+    void setMouseCursor(const Image* image);
+    // The own cursor image; without one, the System's default when `useDefault` (none is set yet).
+    const Image* getMouseCursor(bool useDefault = true) const;
 
     virtual void onTimer(TimerEventArgs& e);
     virtual void onAlphaFadingFinished(WindowEventArgs& e);

@@ -8,6 +8,7 @@
 #include "zgui/ZGUISystem.h"
 #include "zgui/ZGUIWidgets.h"
 #include "zgui/ZGUIWindowManager.h"
+#include "zgui/ZGUIWindowProperties.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -89,6 +90,7 @@ Window::~Window() {
 
 PropertyMap& Window::classProperties() {
     static PropertyMap table;
+    if (table.empty()) registerWindowProperties(table);
     return table;
 }
 

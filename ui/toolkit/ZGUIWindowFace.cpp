@@ -50,6 +50,7 @@ struct Window::FaceRecord {
     Window* customTooltip = nullptr;
     bool ownsCustomTooltip = false;
     bool inheritsTooltipText = true;
+    const Image* mouseCursor = nullptr;
     // The window's property set points at each record's properties: records never move.
     std::deque<UIEffectRecord> effects;
 };
@@ -287,6 +288,10 @@ void Window::playFaceSound(FaceSound which) const {
     const String* names[] = {&d_face->shownSound, &d_face->hiddenSound, &d_face->clickedSound, &d_face->entersSound};
     sys()->playSound(*names[which]);
 }
+
+void Window::setMouseCursor(const Image* image) { checkFaceProperty().mouseCursor = image; }
+
+const Image* Window::getMouseCursor(bool) const { return d_face ? d_face->mouseCursor : nullptr; }
 
 // ---- tooltips -------------------------------------------------------------------------------------------
 
