@@ -157,7 +157,7 @@ public:
     void IncreaseNodeSound(const char* path, SSceneNode* owner, float target, float durationSeconds, bool stopAtEnd);
     void _PauseSound(const char* path, bool pause, int32_t key);
     void _PauseAllSound(bool pause);
-    void _StopAllSound(bool spareProtected);
+    void _StopAllSound(bool spareProtected) override;
     void _SetSoundVolumeFactor(float factor);
     void _SetMusicVolumeFactor(float factor);
     bool PlaySceneSound(SSceneNode* owner, const char* path, int32_t flags, float refDistance, float volume,

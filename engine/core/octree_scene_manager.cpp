@@ -424,19 +424,8 @@ void SOctreeSceneManager::AddVisibleNode(SSceneNode* node, SCamera& camera)
     if (node->IsKindOf(&ZNV_RUNTIME_CLASS(STerrain)) && group != 8)
         m_Groups[8].push_back(node);
     const float distSq = (node->GetPosition() - m_CameraPos).SquaredLength();
-    if (node->IsKindOf(&ZNV_RUNTIME_CLASS(SLight))) {
-        SLight* light = static_cast<SLight*>(node);
-        light->m_nKey = 0;
-        light->m_fKeyDistance = 0.0f;
-        if (light->m_bOn) {
-            if (light->m_nType == SLight::TYPE_DIRECTIONAL) {
-                light->m_nKey = 1;
-            } else if (light->m_fRange > 0.0f) {
-                light->m_nKey = 1;
-                light->m_fKeyDistance = distSq - light->m_fRange * light->m_fRange;
-            }
-        }
-    }
+    if (node->IsKindOf(&ZNV_RUNTIME_CLASS(SLight)))
+        static_cast<SLight*>(node)->CollectForCamera(camera, m_CameraPos);
     if (node->IsCoronaEnabled() && node->GetCoronaVisibleDistance() > 0.0f &&
         distSq <= node->GetCoronaVisibleDistance() * node->GetCoronaVisibleDistance() &&
         m_Coronas.size() < size_t(MAX_CORONAS))
@@ -455,16 +444,16 @@ void SOctreeSceneManager::SelectLights()
             sorted.push_back(static_cast<SLight*>(n));
     }
     std::stable_sort(sorted.begin(), sorted.end(), [](const SLight* a, const SLight* b) {
-        if (a->m_nKey != b->m_nKey)
-            return a->m_nKey > b->m_nKey;
-        return a->m_fKeyDistance < b->m_fKeyDistance;
+        if (a->m_Visible != b->m_Visible)
+            return a->m_Visible > b->m_Visible;
+        return a->m_SortKey < b->m_SortKey;
     });
     m_nSceneLights = m_nCharacterLights = 0;
     for (SLight* l : sorted) {
         if (m_nSceneLights >= MAX_FRAME_LIGHTS && m_nCharacterLights >= MAX_FRAME_LIGHTS)
             break;
         const float dist = (l->GetPosition() - m_CameraPos).Length();
-        const bool nearLight = l->m_nType == SLight::TYPE_DIRECTIONAL || dist - l->m_fRange <= NEAR_LIGHT_DISTANCE;
+        const bool nearLight = l->m_LightType == SLight::TYPE_DIRECTIONAL || dist - l->m_Range <= NEAR_LIGHT_DISTANCE;
         if (!nearLight)
             continue;
         if (m_nSceneLights < MAX_FRAME_LIGHTS)
@@ -482,7 +471,7 @@ int SOctreeSceneManager::GetLights(SLight** out, int which, int capacity) const
     const int n = which == 0 ? m_nSceneLights : m_nCharacterLights;
     int count = 0;
     for (int i = 0; i < n && count < capacity; ++i) {
-        if (list[i] && list[i]->m_bOn)
+        if (list[i] && list[i]->m_Enabled)
             out[count++] = list[i];
     }
     return count;
@@ -512,6 +501,8 @@ void SOctreeSceneManager::Render(IRenderInterface* ri, SViewport* viewport)
             }
         }
         m_Groups[g].clear();
+        if (g == 0 && m_pfnStaticGeometry)
+            m_pfnStaticGeometry(m_pStaticGeometryUser, ri, viewport);
     }
 }
 

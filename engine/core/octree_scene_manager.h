@@ -40,6 +40,9 @@ struct SLineCheckResult {
 
 class SOctreeSceneManager {
 public:
+    // Drawn right after render group 0: the static geometry of the map that owns the scene.
+    typedef void (*SStaticGeometryFun)(void* user, IRenderInterface* ri, SViewport* viewport);
+
     enum {
         RENDER_GROUPS = 10,
         MAX_FRAME_LIGHTS = 16,
@@ -99,6 +102,13 @@ public:
     float GetMapMusicFade() const { return m_fMapMusicFade; }
     void UseVolumeFogImmediately() { m_bFogImmediately = true; }
     bool IsFogImmediate() const { return m_bFogImmediately; }
+    // Null fn removes it.
+    void SetStaticGeometry(SStaticGeometryFun fn, void* user)
+    {
+        m_pfnStaticGeometry = fn;
+        m_pStaticGeometryUser = fn ? user : nullptr;
+    }
+    void* GetStaticGeometryUser() const { return m_pStaticGeometryUser; }
 
     const std::vector<SSceneNode*>& GetRenderGroup(int i) const { return m_Groups[i]; }
     const std::vector<SSceneNode*>& GetShadowCasters() const { return m_ShadowCasters; }
@@ -141,6 +151,8 @@ private:
     bool m_bFogImmediately = false;
     bool m_bShadows = true;
     bool m_bDynamicLighting = true;
+    SStaticGeometryFun m_pfnStaticGeometry = nullptr;
+    void* m_pStaticGeometryUser = nullptr;
     SVector3 m_CameraPos;
     // Character grid around the camera.
     SBox m_GridBox;

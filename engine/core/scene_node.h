@@ -163,6 +163,7 @@ public:
     void SetCameraShakeFactor(float f) { m_fCameraShakeFactor = f; }
 
     void SetSpin(bool enabled, float yawSpeed, float pitchSpeed, float rollSpeed);
+    bool IsSpinning() const { return m_bSpin != 0; }
 
     void AddFollowNode(int32_t id);
     void DeleteFollowedNode(int32_t id);

@@ -10,6 +10,7 @@
 #include "base/crc32.h"
 #include "engine/core/graphic_log.h"
 #include "engine/core/resource_cache.h"
+#include "engine/graphic/graphic.h"
 #include "file/sfile.h"
 
 namespace {
@@ -240,8 +241,11 @@ void SFileAsynLoader::ExecLoadFileDone(void* consumer, const void* data)
         rec.pSelfLoading->FileOverlapAsynComplete(nullptr, static_cast<uint32_t>(rec.nOk));
     } else {
         SResourceCache* cache = SGetResourceCache();
-        // Open maps join this lookup once the facade keeps map slots.
         SGraphicObject* object = cache ? cache->Find(rec.nKey) : nullptr;
+        // Open maps live in the facade's map slots, not in the cache.
+        if (!object)
+            if (SGraphic* graphic = SGraphic::Instance())
+                if (SMapSlot* slot = graphic->FindMapSlotByKey(rec.nKey)) object = slot->pMap;
         if (object && object->IsLoadPending()) {
             bool success = rec.nOk == 1 && rec.pData != nullptr && rec.nSize != 0 &&
                            SReadResource(object, rec.pData, rec.nSize);

@@ -41,6 +41,8 @@ public:
     // Stops the channels and pending plays that match; null owner, null resource and key -1 match
     // anything. True when a channel stopped.
     virtual bool StopMatchedSound(SSceneNode* owner, SAudioFile* resource, int32_t key) { return false; }
+    // Stops every channel and clears the delayed plays; spareProtected keeps protected owners'.
+    virtual void _StopAllSound(bool spareProtected) {}
 
 protected:
     ~IAudioSystem() = default;

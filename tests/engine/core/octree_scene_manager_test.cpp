@@ -145,18 +145,20 @@ TEST_F(SceneTest, TwentyNearLightsKeepTheFirstSixteenAndDirectionalFirst)
     SCamera cam;
     for (int i = 0; i < 20; ++i) {
         SLight* l = Add<SLight>(SVector3(0, 0, 100.0f + 10.0f * float(20 - i)), 5);
-        l->m_fRange = 50.0f;
+        l->m_Range = 50.0f;
+        l->UpdateBound();
         l->m_bCharacter = i % 2;
     }
     SLight* sun = Add<SLight>(SVector3(0, 0, 3000), 5);
-    sun->m_nType = SLight::TYPE_DIRECTIONAL;
+    sun->m_LightType = SLight::TYPE_DIRECTIONAL;
+    sun->UpdateBound();
     sun->m_bCharacter = 1;
     m_Scene.Collect(cam);
     SLight* lights[32];
     ASSERT_EQ(m_Scene.GetLights(lights, 0, 32), 16);
     EXPECT_EQ(lights[0], sun);
     for (int i = 2; i < 16; ++i)
-        EXPECT_LT(lights[i - 1]->m_fKeyDistance, lights[i]->m_fKeyDistance);
+        EXPECT_LT(lights[i - 1]->m_SortKey, lights[i]->m_SortKey);
     EXPECT_EQ(m_Scene.GetLights(lights, 1, 32), 11);
     m_Scene.SetDynamicLighting(false);
     EXPECT_EQ(m_Scene.GetLights(lights, 0, 32), 0);

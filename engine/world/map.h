@@ -1,0 +1,81 @@
+// SMap: one map's static world: the nodes placed in it, its light maps, bounds and map-wide render
+// parameters; at run time the lookup of nodes by name and the static-mesh batches.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "engine/core/graphic_object.h"
+#include "engine/core/math.h"
+
+class IRenderInterface;
+class SCameraAction;
+class SLightMap;
+class SLightMapResource;
+class SSceneNode;
+class SViewport;
+struct SMapSlot;
+
+class SMap : public SGraphicObject {
+    ZNV_DECLARE_CLASS(SMap)
+public:
+    // Longest wait for a pending load when the map is cleared.
+    static constexpr uint32_t CLEAR_WAIT_MS = 10000;
+
+    SMap();
+    ~SMap() override;
+
+    void Serialize(SArchive& archive) override;
+    // End of the asynchronous load: fills the slot's scene, builds the batches, tells the game.
+    void FileOverlapAsynComplete(const void* data, uint32_t result) override;
+
+    // Null without a light-map resource, while it loads or when light maps are off; the first
+    // request starts its load.
+    SLightMap* GetLightMap(uint32_t index);
+    // By the CRC-32 of the name (the later of two nodes of one name); null before the load.
+    SSceneNode* FindNode(const char* name) const;
+    // First node of that object name.
+    SSceneNode* FindNodeByName(const char* name) const;
+
+    // Rebuilds the static-mesh batches from the nodes.
+    void RebuildBatches();
+    // 1 when the node joined the batches.
+    int AddInstanceToBatches(SSceneNode* instance);
+    void RenderBatches(IRenderInterface* ri, SViewport* viewport, int32_t pass);
+
+    void UpdateCameraAction(float seconds);
+    void StopCameraAction();
+    bool IsCameraFree() const { return m_CameraAction == nullptr; }
+    int LoadCurve(const char* name) { return 1; }
+    void UnloadCurve(const char* name) {}
+
+    // Empties the map as its destruction does: waits (bounded) for its load, empties its scene,
+    // releases nodes and light maps, stops the sounds and frees the batches.
+    void ClearMap();
+
+    std::vector<SSceneNode*> m_Nodes;  // owned
+    uint32_t m_Setting1 = 3;
+    uint32_t m_Setting2 = 0;
+    uint32_t m_Setting3 = 0;
+    SBox m_Bounds = SBox(SVector3(-50000, -50000, -50000), SVector3(50000, 50000, 50000));
+    SLightMapResource* m_LightMapResource = nullptr;  // one reference
+    float m_LightParam1 = 0.0f;
+    float m_LightParam2 = 1.0f;
+    float m_EffectLightScale = 1.0f;
+    SCameraAction* m_CameraAction = nullptr;
+    std::map<uint32_t, SSceneNode*> m_NodeByNameCrc;
+    uint32_t m_CharacterGroupFlag = 0;
+    std::vector<SSceneNode*> m_Fluids;  // not owned
+    float m_BloomParams[6] = {1.3f, 0.85f, 1.0f, 1.0f, 0.55f, 2.0f};
+    uint32_t m_DOFEnable = 0;
+    float m_DOFParams[5] = {40.0f, 100.0f, 28000.0f, 2.0f, 1.5f};
+
+private:
+    // The facade slot holding this map, or null.
+    SMapSlot* FindSlot() const;
+    void NotifyLoaded();
+};
+
+// The current map of the facade when it is loaded, else null.
+SMap* SGetCurrentMap();

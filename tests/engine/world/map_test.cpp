@@ -1,0 +1,311 @@
+// The map resource: its body across versions, damaged counts, load completion through the facade
+// (scene, lookup by name, the game's event), light maps and clearing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/output.h"
+#include "engine/core/graphic_log.h"
+#include "engine/core/light.h"
+#include "engine/core/octree_scene_manager.h"
+#include "engine/graphic/graphic.h"
+#include "engine/graphic/texture.h"
+#include "engine/world/engine_capability_table.h"
+#include "engine/world/light_map.h"
+#include "engine/world/map.h"
+#include "system/thread.h"
+#include "system/time.h"
+#include "tests/engine/graphic/fake_adapter.h"
+#include "tests/support/engine_fixture.h"
+
+using namespace znvtest;
+
+namespace {
+
+// The body as a file of that version carries it, with no nodes and no light maps.
+std::string MapTailBytes(int version)
+{
+    std::string b = Le32(0) + Le32(0);                     // nodes, light-map reference
+    b += Le32(7);                                          // setting 3
+    for (float f : {-1.0f, -2.0f, -3.0f, 4.0f, 5.0f, 6.0f}) b += LeF32(f);
+    b += Le32(1) + Le32(11) + Le32(12);                    // kind, settings 1 and 2
+    b += LeF32(0.25f) + LeF32(0.5f) + LeF32(0.75f);
+    if (version <= 302) b += std::string(48, '\x5a');
+    if (version >= 312) b += Le32(1);
+    if (version >= 317)
+        for (float f : {20.0f, 30.0f, 10.0f, 40.0f, 50.0f, 60.0f}) b += LeF32(f);
+    if (version >= 323) {
+        b += Le32(1);
+        for (float f : {5.0f, 4.0f, 3.0f, 2.0f, 1.0f}) b += LeF32(f);
+    }
+    return b;
+}
+
+SLight* MapTestLight(const char* name, float range)
+{
+    SLight* l = new SLight;
+    l->SetName(name);
+    l->m_Range = range;
+    return l;
+}
+
+int g_MapTestEvents = 0;
+void MapTestGraphicCallBack(int32_t code, int32_t, int32_t)
+{
+    if (code == 1) ++g_MapTestEvents;
+}
+
+}  // namespace
+
+TEST(MapBody, VersionsKeepDefaultsForAbsentBlocks)
+{
+    struct Case {
+        int version;
+        uint32_t characterGroup;
+        float bloom0, dof0;
+    } cases[] = {
+        {300, 0, 1.3f, 40.0f},   // 48 skipped bytes, nothing later
+        {316, 1, 1.3f, 40.0f},   // character group only
+        {322, 1, 10.0f, 40.0f},  // bloom, no depth of field
+        {333, 1, 10.0f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SMap* map = new SMap;
+        ASSERT_TRUE(ReadBodyBytes(map, MapTailBytes(c.version), c.version)) << c.version;
+        EXPECT_EQ(map->m_Setting3, 7u);
+        EXPECT_EQ(map->m_Setting1, 11u);
+        EXPECT_FLOAT_EQ(map->m_Bounds.max.z, 6.0f);
+        EXPECT_FLOAT_EQ(map->m_EffectLightScale, 0.75f);
+        EXPECT_EQ(map->m_CharacterGroupFlag, c.characterGroup) << c.version;
+        EXPECT_FLOAT_EQ(map->m_BloomParams[0], c.bloom0) << c.version;
+        EXPECT_FLOAT_EQ(map->m_DOFParams[0], c.dof0) << c.version;
+        if (c.version >= 317) {
+            EXPECT_FLOAT_EQ(map->m_BloomParams[1], 20.0f);
+            EXPECT_FLOAT_EQ(map->m_BloomParams[5], 60.0f);
+        }
+        if (c.version >= 323) {
+            EXPECT_FLOAT_EQ(map->m_DOFParams[4], 5.0f);
+        }
+        map->Release();
+    }
+}
+
+TEST(MapBody, RoundTripsWithLightNodes)
+{
+    SMap* map = new SMap;
+    map->m_Nodes.push_back(MapTestLight("a", 100.0f));
+    map->m_Nodes.push_back(nullptr);
+    map->m_BloomParams[2] = 9.0f;
+    map->m_DOFParams[3] = 8.0f;
+    const std::string bytes = BodyBytes(map);
+    SMap* back = new SMap;
+    ASSERT_TRUE(ReadBodyBytes(back, bytes, 333));
+    ASSERT_EQ(back->m_Nodes.size(), 2u);
+    ASSERT_NE(back->m_Nodes[0], nullptr);
+    EXPECT_EQ(back->m_Nodes[1], nullptr);
+    EXPECT_FLOAT_EQ(static_cast<SLight*>(back->m_Nodes[0])->m_Range, 100.0f);
+    EXPECT_EQ(BodyBytes(back), bytes);
+    map->Release();
+    back->Release();
+}
+
+TEST(MapBody, CountsBeyondTheBytesLeftAreRefused)
+{
+    SStrOutput log;
+    SSetGraphicLog(&log);
+    for (uint32_t count : {0xFFFFFFFFu, 1000000u, 3u}) {
+        SMap* map = new SMap;
+        EXPECT_FALSE(ReadBodyBytes(map, Le32(count) + Le32(0) + Le32(0), 333)) << count;
+        map->Release();
+    }
+    SSetGraphicLog(nullptr);
+}
+
+TEST(LightMapResource, OffAtTheQualityLevelGivesNoLightMap)
+{
+    SEngineCapabilityTable& table = SGetEngineCapabilityTable();
+    const SEngineCapabilityTable saved = table;
+    SLightMapResource* res = new SLightMapResource;
+    res->m_LightMaps.push_back(new SLightMap);
+    table.m_CurLevel = 1;
+    EXPECT_EQ(res->GetLightMap(0), res->m_LightMaps[0]);
+    EXPECT_EQ(res->GetLightMap(1), nullptr);
+    table.m_Levels[1].m_LightMapEnable = 0;
+    EXPECT_EQ(res->GetLightMap(0), nullptr);
+    table = saved;
+    // Without an owner map there is no path to load or save.
+    EXPECT_EQ(res->RequestAsyncLoad(), 0);
+    EXPECT_EQ(res->Save(), 0);
+    res->Release();
+}
+
+class MapFacadeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_MapTestEvents = 0;
+        SSetGraphicLog(&m_Log);
+        SSetAdapterCreator(&CreateFakeAdapter);
+        TheFakeAdapter().Reset();
+        SSetTestMilliSecondes(m_Now);
+        SGraphicInitParam p;
+        p.nWidth = 640;
+        p.nHeight = 480;
+        // The map finds its slot through the process-wide facade.
+        m_pGraphic = static_cast<SGraphic*>(SCreateGraphic(&m_Log));
+        ASSERT_NE(m_pGraphic, nullptr);
+        ASSERT_TRUE(m_pGraphic->Init(p));
+        m_pGraphic->EnableRenderNow(0);
+        m_pGraphic->SetGraphicCallBackFun(&MapTestGraphicCallBack);
+    }
+    void TearDown() override
+    {
+        if (m_pGraphic) m_pGraphic->Release();
+        SClearTestMilliSecondes();
+        SSetAdapterCreator(nullptr);
+        SSetGraphicLog(nullptr);
+    }
+    void Frames(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            m_Now += 40;
+            SSetTestMilliSecondes(m_Now);
+            m_pGraphic->Update();
+        }
+    }
+    // Frames until done() holds, with real pauses for the loader thread; bounded.
+    template <class F>
+    void FramesUntil(F done)
+    {
+        for (int i = 0; i < 5000 && !done(); ++i) {
+            Frames(1);
+            SSleepMs(1);
+        }
+    }
+    SMap* SlotMap(const char* name)
+    {
+        for (int i = 0; i < SGraphic::MAP_SLOTS; ++i) {
+            SGraphicObject* m = m_pGraphic->GetMapSlot(i).pMap;
+            if (m && std::string(m->GetName()) == name) return static_cast<SMap*>(m);
+        }
+        return nullptr;
+    }
+    SOctreeSceneManager* SlotScene(const char* name)
+    {
+        for (int i = 0; i < SGraphic::MAP_SLOTS; ++i)
+            if (m_pGraphic->GetMapSlot(i).pMap && std::string(m_pGraphic->GetMapSlot(i).pMap->GetName()) == name)
+                return m_pGraphic->GetMapSlot(i).pScene;
+        return nullptr;
+    }
+    // Writes "Map/<name>.SMap" with two lights named "twin" and one named "solo".
+    void WriteMap(const char* name)
+    {
+        SMap* map = new SMap;
+        map->SetName(name);
+        map->m_Nodes.push_back(MapTestLight("twin", 10.0f));
+        map->m_Nodes.push_back(MapTestLight("solo", 20.0f));
+        map->m_Nodes.push_back(MapTestLight("twin", 30.0f));
+        ASSERT_TRUE(SaveResource(map));
+        map->Release();
+    }
+
+    EngineDataRoot m_Root;
+    SStrOutput m_Log;
+    uint32_t m_Now = 1000;
+    SGraphic* m_pGraphic = nullptr;
+};
+
+TEST_F(MapFacadeTest, OpenedMapFillsItsSceneAndFindsTheLaterDuplicate)
+{
+    WriteMap("m1");
+    ASSERT_TRUE(m_pGraphic->OpenMap("m1"));
+    SMap* map = SlotMap("m1");
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->FindNode("twin"), nullptr);  // not loaded yet
+    FramesUntil([&] { return map->IsLoaded(); });
+    ASSERT_TRUE(map->IsLoaded()) << m_Log.GetString();
+    EXPECT_EQ(g_MapTestEvents, 1);
+    EXPECT_EQ(SlotScene("m1")->GetNodeCount(), 3u);
+    ASSERT_NE(map->FindNode("twin"), nullptr);
+    EXPECT_FLOAT_EQ(static_cast<SLight*>(map->FindNode("twin"))->m_Range, 30.0f);
+    EXPECT_FLOAT_EQ(static_cast<SLight*>(map->FindNodeByName("twin"))->m_Range, 10.0f);
+    EXPECT_EQ(map->FindNode("none"), nullptr);
+    EXPECT_EQ(map->FindNode(nullptr), nullptr);
+    m_pGraphic->SwitchMap("m1");
+    Frames(1);
+    EXPECT_EQ(SGetCurrentMap(), map);
+    m_pGraphic->CloseMap("m1");
+    EXPECT_EQ(SlotMap("m1"), nullptr);
+}
+
+TEST_F(MapFacadeTest, NoLoadResultAddsNoNodesButTellsTheGame)
+{
+    WriteMap("m2");
+    ASSERT_TRUE(m_pGraphic->OpenMap("m2"));
+    SMap* map = SlotMap("m2");
+    ASSERT_NE(map, nullptr);
+    // Read the body by hand, then complete with "no load".
+    SMap* source = new SMap;
+    source->SetName("m2");
+    ReadBodyBytes(map, BodyBytes(source), 333);
+    source->Release();
+    map->m_Nodes.push_back(MapTestLight("x", 5.0f));
+    map->FileOverlapAsynComplete(nullptr, 0xFFFFFFFFu);
+    EXPECT_FALSE(map->IsLoaded());
+    EXPECT_FALSE(map->IsLoadFailed());
+    EXPECT_EQ(SlotScene("m2")->GetNodeCount(), 0u);
+    EXPECT_EQ(map->FindNode("x"), nullptr);
+    EXPECT_EQ(g_MapTestEvents, 1);
+    m_pGraphic->CloseMap("m2");
+}
+
+TEST_F(MapFacadeTest, MissingFileFailsAndStillTellsTheGame)
+{
+    ASSERT_TRUE(m_pGraphic->OpenMap("absent"));
+    SMap* map = SlotMap("absent");
+    ASSERT_NE(map, nullptr);
+    FramesUntil([&] { return !map->IsLoadPending(); });
+    EXPECT_TRUE(map->IsLoadFailed());
+    EXPECT_EQ(g_MapTestEvents, 1);
+    EXPECT_EQ(SlotScene("absent")->GetNodeCount(), 0u);
+    m_pGraphic->CloseMap("absent");
+}
+
+TEST_F(MapFacadeTest, LightMapsLoadFromTheMapsFolderOnFirstRequest)
+{
+    // The light-map file lies below the map's own folder.
+    {
+        SMap* owner = new SMap;
+        owner->SetName("lit");
+        ASSERT_TRUE(SaveResource(owner));  // makes "Map/"
+        SLightMapResource* res = new SLightMapResource;
+        res->SetName("lm");
+        res->m_OwnerMap = owner;
+        SLightMap* lm = new SLightMap;
+        lm->m_Texture = MakeCheckerTexture("lmtex");
+        res->m_LightMaps.push_back(lm);
+        ASSERT_TRUE(res->Save());
+        char path[256];
+        ASSERT_TRUE(res->BuildPath(path));
+        EXPECT_EQ(std::string(path), "Map/lit/lm.SLightMapResource");
+        owner->m_LightMapResource = res;  // written as a reference
+        ASSERT_TRUE(SaveResource(owner));
+        owner->m_LightMapResource = nullptr;
+        res->m_OwnerMap = nullptr;
+        res->Release();
+        owner->Release();
+    }
+    ASSERT_TRUE(m_pGraphic->OpenMap("lit"));
+    SMap* map = SlotMap("lit");
+    FramesUntil([&] { return map->IsLoaded(); });
+    ASSERT_TRUE(map->IsLoaded());
+    ASSERT_NE(map->m_LightMapResource, nullptr);
+    EXPECT_EQ(map->GetLightMap(0), nullptr);  // starts the load
+    FramesUntil([&] { return map->m_LightMapResource->IsLoaded(); });
+    SLightMap* lm = map->GetLightMap(0);
+    ASSERT_NE(lm, nullptr);
+    EXPECT_NE(lm->GetTexture(), nullptr);
+    EXPECT_EQ(map->GetLightMap(1), nullptr);
+    m_pGraphic->CloseMap("lit");
+}
