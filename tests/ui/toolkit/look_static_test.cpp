@@ -2,6 +2,7 @@
 #include "zgui/ZGUIWidgetLookFeel.h"
 #include "zgui/ZGUIWidgetLookManager.h"
 #include "zgui/ZGUIWindowRenderer.h"
+#include "zgui/ZGUIFormattedRenderedString.h"
 #include "zgui/theme/ZGUIThemeStaticText.h"
 
 #include "tests/support/temp_dir.h"
@@ -156,10 +157,12 @@ TEST_F(LookStaticTest, StaticTextFormatsOnDemandAndKeepsItsFormatter) {
     auto* r = dynamic_cast<ThemeStaticText*>(w->getWindowRenderer());
     ASSERT_NE(r, nullptr);
     const FormattedRenderedString* f = r->getFormatter();
+    ASSERT_NE(dynamic_cast<const LeftAlignedRenderedString*>(f), nullptr);
     w->setProperty("StaticTextHorzFormatting", "LeftAligned");
     EXPECT_EQ(r->getFormatter(), f);
+    // A new formatter may reuse the old one's address: tell them apart by kind.
     w->setProperty("StaticTextHorzFormatting", "RightAligned");
-    EXPECT_NE(r->getFormatter(), f);
+    EXPECT_NE(dynamic_cast<const RightAlignedRenderedString*>(r->getFormatter()), nullptr);
 
     // The text follows text changes; vertically centred in the 40 px area.
     w->setText("ab");
