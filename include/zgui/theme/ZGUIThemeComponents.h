@@ -114,6 +114,9 @@ bool themeDrawFormattedImage(const Image& image, const Window& wnd, const Rect& 
                              const Rect* clipper, const ColourRect& colours, float scale, int gray,
                              const char* who);
 
+// A new formatter of the given kind over `text`; the caller owns it.
+FormattedRenderedString* createTextFormatter(HorizontalTextFormatting fmt, const RenderedString& text);
+
 class TextComponent : public ThemeComponentBase {
 public:
     TextComponent();

@@ -8,8 +8,19 @@
 #include "zgui/ZGUIPropertyHelper.h"
 #include "zgui/ZGUIWidgetLookFeel.h"
 #include "zgui/ZGUIWindow.h"
+#include "zgui/theme/ZGUIThemeComponents.h"
 
 namespace ZGUI {
+
+static_assert(static_cast<int>(ThemeStaticText::LeftAligned) == HTF_LEFT_ALIGNED &&
+                  static_cast<int>(ThemeStaticText::RightAligned) == HTF_RIGHT_ALIGNED &&
+                  static_cast<int>(ThemeStaticText::HorzCentred) == HTF_CENTRE_ALIGNED &&
+                  static_cast<int>(ThemeStaticText::HorzJustified) == HTF_JUSTIFIED &&
+                  static_cast<int>(ThemeStaticText::WordWrapLeftAligned) == HTF_WORDWRAP_LEFT_ALIGNED &&
+                  static_cast<int>(ThemeStaticText::WordWrapRightAligned) == HTF_WORDWRAP_RIGHT_ALIGNED &&
+                  static_cast<int>(ThemeStaticText::WordWrapCentred) == HTF_WORDWRAP_CENTRE_ALIGNED &&
+                  static_cast<int>(ThemeStaticText::WordWrapJustified) == HTF_WORDWRAP_JUSTIFIED,
+              "static text formatting follows the text formatting enum");
 
 const char* const ThemeStaticText::TypeName = "Theme/StaticText";
 
@@ -238,35 +249,9 @@ void ThemeStaticText::setupStringFormatter() const {
     d_formattedRenderedString.reset();
     d_formatValid = false;
     if (!d_window) return;
-    const RenderedString& text = d_window->getRenderedString();
-    FormattedRenderedString* f;
-    switch (d_horzFormatting) {
-    case RightAligned:
-        f = new RightAlignedRenderedString(text);
-        break;
-    case HorzCentred:
-        f = new CentredRenderedString(text);
-        break;
-    case HorzJustified:
-        f = new JustifiedRenderedString(text);
-        break;
-    case WordWrapLeftAligned:
-        f = new RenderedStringWordWrapper<LeftAlignedRenderedString>(text);
-        break;
-    case WordWrapRightAligned:
-        f = new RenderedStringWordWrapper<RightAlignedRenderedString>(text);
-        break;
-    case WordWrapCentred:
-        f = new RenderedStringWordWrapper<CentredRenderedString>(text);
-        break;
-    case WordWrapJustified:
-        f = new RenderedStringWordWrapper<JustifiedRenderedString>(text);
-        break;
-    default:
-        f = new LeftAlignedRenderedString(text);
-        break;
-    }
-    d_formattedRenderedString.reset(f);
+    // The two formatting enums share their numbering (asserted at the top).
+    d_formattedRenderedString.reset(
+        createTextFormatter(static_cast<HorizontalTextFormatting>(d_horzFormatting), d_window->getRenderedString()));
 }
 
 void ThemeStaticText::updateFormatting(const Size& areaSize) const {

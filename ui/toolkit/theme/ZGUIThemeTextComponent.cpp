@@ -24,39 +24,34 @@ TextComponent::TextComponent()
       d_bottomColourProperty(nullptr),
       d_usePolychromeText(false) {}
 
+FormattedRenderedString* createTextFormatter(HorizontalTextFormatting fmt, const RenderedString& text) {
+    switch (fmt) {
+    case HTF_RIGHT_ALIGNED:
+        return new RightAlignedRenderedString(text);
+    case HTF_CENTRE_ALIGNED:
+        return new CentredRenderedString(text);
+    case HTF_JUSTIFIED:
+        return new JustifiedRenderedString(text);
+    case HTF_WORDWRAP_LEFT_ALIGNED:
+        return new RenderedStringWordWrapper<LeftAlignedRenderedString>(text);
+    case HTF_WORDWRAP_RIGHT_ALIGNED:
+        return new RenderedStringWordWrapper<RightAlignedRenderedString>(text);
+    case HTF_WORDWRAP_CENTRE_ALIGNED:
+        return new RenderedStringWordWrapper<CentredRenderedString>(text);
+    case HTF_WORDWRAP_JUSTIFIED:
+        return new RenderedStringWordWrapper<JustifiedRenderedString>(text);
+    default:
+        return new LeftAlignedRenderedString(text);
+    }
+}
+
 void TextComponent::setupStringFormatter(HorizontalTextFormatting fmt, const RenderedString& text) const {
     if (fmt == d_lastHorzFormatting && d_formattedRenderedString) {
         d_formattedRenderedString->setRenderedString(text);
         return;
     }
     d_lastHorzFormatting = fmt;
-    FormattedRenderedString* f;
-    switch (fmt) {
-    case HTF_RIGHT_ALIGNED:
-        f = new RightAlignedRenderedString(text);
-        break;
-    case HTF_CENTRE_ALIGNED:
-        f = new CentredRenderedString(text);
-        break;
-    case HTF_JUSTIFIED:
-        f = new JustifiedRenderedString(text);
-        break;
-    case HTF_WORDWRAP_LEFT_ALIGNED:
-        f = new RenderedStringWordWrapper<LeftAlignedRenderedString>(text);
-        break;
-    case HTF_WORDWRAP_RIGHT_ALIGNED:
-        f = new RenderedStringWordWrapper<RightAlignedRenderedString>(text);
-        break;
-    case HTF_WORDWRAP_CENTRE_ALIGNED:
-        f = new RenderedStringWordWrapper<CentredRenderedString>(text);
-        break;
-    case HTF_WORDWRAP_JUSTIFIED:
-        f = new RenderedStringWordWrapper<JustifiedRenderedString>(text);
-        break;
-    default:
-        f = new LeftAlignedRenderedString(text);
-        break;
-    }
+    FormattedRenderedString* f = createTextFormatter(fmt, text);
     // Copies of the component that still hold the old formatter keep it alive.
     d_formattedRenderedString.reset(f);
 }
