@@ -15,28 +15,13 @@
 #include "system/time.h"
 #include "tests/engine/gles2/gles2_fixture.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/meshless_character.h"
 
 namespace {
 
-// A character node as far as the facade can tell.
-class SUiGlCharacter : public SSceneNode, public ISceneCharacter {
-public:
-    const SCRuntime* GetClass() const override { return &ZNV_RUNTIME_CLASS(SSkeletalInstance); }
-    bool IsMeshLoaded() override { return false; }
-    float GetStandHeight() override { return 0.0f; }
-    bool IsPlayingOffsetTranslation() override { return false; }
-    bool IsPlayingOffsetTranslationMT() override { return false; }
-    bool IsSimpleSkeleton() override { return false; }
-    bool IsSnapshotCurrent() override { return false; }
-    int32_t GetMoveType() override { return 0; }
-    bool GetBonePos(const char*, SVector3*) override { return false; }
-    SVector3 GetBonePosByIndex(int32_t, const SVector3&) override { return GetPlacedPosition(); }
-    SMatrix4 GetScaledMeshMatrix() override { return SMatrix4(); }
-    bool GetMeshBox(SBox*, SMatrix4*) override { return false; }
-};
-SObject* CreateUiGlCharacter() { return new SUiGlCharacter; }
-const SClassBinder s_BindUiGlCharacter(ZNV_RUNTIME_CLASS(SSkeletalInstance), &CreateUiGlCharacter,
-                                       sizeof(SUiGlCharacter));
+// Characters here need no skeleton.
+const SClassBinder s_BindUiGlCharacter(ZNV_RUNTIME_CLASS(SSkeletalInstance), &SMeshlessTestCharacter::Create,
+                                       sizeof(SMeshlessTestCharacter));
 
 using gles2test::AdapterFixture;
 using gles2test::Near;

@@ -6,49 +6,22 @@
 #include "engine/core/octree_scene_manager.h"
 #include "engine/core/scene_character.h"
 #include "engine/core/scene_node.h"
-#include "engine/gles2/ui_renderer.h"
-#include "engine/graphic/graphic.h"
-#include "system/time.h"
-#include "tests/engine/graphic/fake_adapter.h"
+#include "tests/engine/gles2/ui/ui_renderer_fixture.h"
+#include "tests/support/meshless_character.h"
 
 namespace {
 
 // A character without a mesh: its plates are lifted by half its box. Bound once for the whole
 // test program (the interactive-text tests make theirs through it too).
-class SUiHeadTestCharacter : public SSceneNode, public ISceneCharacter {
-public:
-    const SCRuntime* GetClass() const override { return &ZNV_RUNTIME_CLASS(SSkeletalInstance); }
-    bool IsMeshLoaded() override { return false; }
-    float GetStandHeight() override { return 0.0f; }
-    bool IsPlayingOffsetTranslation() override { return false; }
-    bool IsPlayingOffsetTranslationMT() override { return false; }
-    bool IsSimpleSkeleton() override { return false; }
-    bool IsSnapshotCurrent() override { return false; }
-    int32_t GetMoveType() override { return 0; }
-    bool GetBonePos(const char*, SVector3*) override { return false; }
-    SVector3 GetBonePosByIndex(int32_t, const SVector3&) override { return GetPlacedPosition(); }
-    SMatrix4 GetScaledMeshMatrix() override { return SMatrix4(); }
-    bool GetMeshBox(SBox*, SMatrix4*) override { return false; }
-};
-SObject* CreateUiHeadTestCharacter() { return new SUiHeadTestCharacter; }
-const SClassBinder s_BindUiHeadTestCharacter(ZNV_RUNTIME_CLASS(SSkeletalInstance), &CreateUiHeadTestCharacter,
-                                             sizeof(SUiHeadTestCharacter));
+const SClassBinder s_BindUiHeadTestCharacter(ZNV_RUNTIME_CLASS(SSkeletalInstance),
+                                             &SMeshlessTestCharacter::Create, sizeof(SMeshlessTestCharacter));
 
-class UiHeadTest : public ::testing::Test {
+class UiHeadTest : public UiRendererFixture {
 protected:
     void SetUp() override
     {
-        SSetTestMilliSecondes(1000);
-        SSetAdapterCreator(&CreateFakeAdapter);
-        m_pGraphic = SCreateGraphic(&m_Out);
-        ASSERT_NE(m_pGraphic, nullptr);
-        SSetUiRendererCreator(&SCreateUiRendererObject);
-        SGraphicInitParam param;
-        param.nWidth = 960;
-        param.nHeight = 640;
-        ASSERT_TRUE(m_pGraphic->Init(param));
-        m_pRenderer = static_cast<SUiRenderer*>(m_pGraphic->GetUiRenderer());
-        ASSERT_NE(m_pRenderer, nullptr);
+        UiRendererFixture::SetUp();
+        if (HasFatalFailure()) return;
         SCamera& camera = SGraphic::Instance()->GetMainViewport()->m_Camera;
         camera.SetPosition(SVector3(0, 0, 0));
         camera.SetFarClip(20000.0f);
@@ -57,11 +30,7 @@ protected:
     void TearDown() override
     {
         for (SSceneNode* node : m_Nodes) node->SetCell(nullptr, nullptr);
-        if (m_pRenderer) m_pRenderer->Release();
-        m_pGraphic->Release();
-        SSetUiRendererCreator(nullptr);
-        SSetAdapterCreator(nullptr);
-        SClearTestMilliSecondes();
+        UiRendererFixture::TearDown();
     }
     // A shown character in the scene at p, 180 units tall.
     int32_t MakeCharacter(const SVector3& p)
@@ -83,19 +52,9 @@ protected:
     void MakePlate(uint32_t handle, int32_t node, int32_t kind, int32_t mode)
     {
         ASSERT_EQ(m_pRenderer->DoCreateHeadTexture(handle, 120, 30, node, kind, mode), 1);
-        SUiVertexRecord r;
-        memset(&r, 0, sizeof(r));
-        r.nBufferID = 900 + handle;
-        r.nCount = 6;
-        m_pRenderer->AddBatchRenderData(&r);
-        m_pRenderer->BeginAddRenderTargetQueue(handle, 0, 0);
-        m_pRenderer->AddRenderTargetQueue(handle, 900 + handle);
-        m_pRenderer->EndAddRenderTargetQueue(handle);
+        RecordQuad(handle, 900 + handle);
     }
 
-    SStrOutput m_Out;
-    IGraphic* m_pGraphic = nullptr;
-    SUiRenderer* m_pRenderer = nullptr;
     SOctreeSceneManager m_Scene;
     std::vector<SSceneNode*> m_Nodes;
 };

@@ -4,60 +4,30 @@
 #include <vector>
 
 #include "engine/core/scene_node.h"
-#include "engine/gles2/ui_renderer.h"
-#include "engine/graphic/graphic.h"
-#include "system/time.h"
-#include "tests/engine/graphic/fake_adapter.h"
+#include "tests/engine/gles2/ui/ui_renderer_fixture.h"
 
 namespace {
 
 // Characters are the test character that ui_head_test.cpp binds for this program.
 
-class UiInteractiveTest : public ::testing::Test {
+class UiInteractiveTest : public UiRendererFixture {
 protected:
     void SetUp() override
     {
-        SSetTestMilliSecondes(1000);
-        SSetAdapterCreator(&CreateFakeAdapter);
-        m_pGraphic = SCreateGraphic(&m_Out);
-        ASSERT_NE(m_pGraphic, nullptr);
-        SSetUiRendererCreator(&SCreateUiRendererObject);
-        SGraphicInitParam param;
-        param.nWidth = 960;
-        param.nHeight = 640;
-        ASSERT_TRUE(m_pGraphic->Init(param));
-        m_pRenderer = static_cast<SUiRenderer*>(m_pGraphic->GetUiRenderer());
-        ASSERT_NE(m_pRenderer, nullptr);
+        UiRendererFixture::SetUp();
+        if (HasFatalFailure()) return;
         m_nNode = m_pGraphic->CreateAnimation(0);
         SSceneNode* node = SGraphic::Instance()->FindSceneNode(m_nNode);
         ASSERT_NE(node, nullptr);
         node->SetNodeFlags(node->GetNodeFlags() | SSceneNode::NODE_FLAG_DRAWN);
     }
-    void TearDown() override
-    {
-        if (m_pRenderer) m_pRenderer->Release();
-        m_pGraphic->Release();
-        SSetUiRendererCreator(nullptr);
-        SSetAdapterCreator(nullptr);
-        SClearTestMilliSecondes();
-    }
     // A text of one quad, recorded and ready.
     void MakeText(uint32_t handle, int32_t kind)
     {
         ASSERT_EQ(m_pRenderer->CreateScenNodeInteractiveTexture(handle, 100, 40, m_nNode, kind), 1);
-        SUiVertexRecord r;
-        memset(&r, 0, sizeof(r));
-        r.nBufferID = 500 + handle;
-        r.nCount = 6;
-        m_pRenderer->AddBatchRenderData(&r);
-        m_pRenderer->BeginAddRenderTargetQueue(handle, 0, 0);
-        m_pRenderer->AddRenderTargetQueue(handle, 500 + handle);
-        m_pRenderer->EndAddRenderTargetQueue(handle);
+        RecordQuad(handle, 500 + handle);
     }
 
-    SStrOutput m_Out;
-    IGraphic* m_pGraphic = nullptr;
-    SUiRenderer* m_pRenderer = nullptr;
     int32_t m_nNode = -1;
 };
 

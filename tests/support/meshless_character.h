@@ -1,0 +1,24 @@
+// A character node without a mesh, as far as the facade can tell: bound in place of the skeletal
+// class by test programs whose characters need no skeleton.
+#pragma once
+
+#include "engine/core/scene_character.h"
+#include "engine/core/scene_node.h"
+
+class SMeshlessTestCharacter : public SSceneNode, public ISceneCharacter {
+public:
+    const SCRuntime* GetClass() const override { return &ZNV_RUNTIME_CLASS(SSkeletalInstance); }
+    bool IsMeshLoaded() override { return false; }
+    float GetStandHeight() override { return 0.0f; }
+    bool IsPlayingOffsetTranslation() override { return false; }
+    bool IsPlayingOffsetTranslationMT() override { return false; }
+    bool IsSimpleSkeleton() override { return false; }
+    bool IsSnapshotCurrent() override { return false; }
+    int32_t GetMoveType() override { return 0; }
+    bool GetBonePos(const char*, SVector3*) override { return false; }
+    SVector3 GetBonePosByIndex(int32_t, const SVector3&) override { return GetPlacedPosition(); }
+    SMatrix4 GetScaledMeshMatrix() override { return SMatrix4(); }
+    bool GetMeshBox(SBox*, SMatrix4*) override { return false; }
+
+    static SObject* Create() { return new SMeshlessTestCharacter; }
+};
