@@ -79,28 +79,13 @@ SNpc* SGetLocalPlayerNpc()
     return npc && npc->IsClientPlayer() ? npc : nullptr;
 }
 
-SSCRIPTOBJARG SNpcScriptObj(IScriptEnv* env, void* object, const char* type)
-{
-    SSCRIPTOBJARG arg{};
-    arg.m_pObject = object;
-    arg.m_pszType = nullptr;
-    if (env && object && type) {
-        lua_State* L = env->GetLuaState();
-        luaL_getmetatable(L, type);
-        if (!lua_isnil(L, -1))
-            arg.m_pszType = type;
-        lua_pop(L, 1);
-    }
-    return arg;
-}
-
 void SRaiseNpcEvent(const char* table, const char* function, SNpc* npc)
 {
     IScriptEnv* env = SGetClientScriptEnv();
     if (!env)
         return;
     SScriptCallHelper call(env, SScriptFuncPath(table, function), false);
-    if (call.PushArg(SNpcScriptObj(env, npc, "SNpc")))
+    if (call.PushArg(SSCRIPTOBJARG{npc, "SNpc"}))
         call.Call();
 }
 
@@ -740,7 +725,7 @@ void SNpc::OnNumericChanged(int32_t kind, int32_t old)
             if (env) {
                 SScriptCallHelper call(env, SScriptFuncPath("OnRepresentEvent", "AngerStateChg"), false);
                 const int anger = (m_Numeric[NPC_NUM_BROADCAST] & 0x200) ? 1 : 0;
-                if (call.PushArg(SNpcScriptObj(env, this, "SNpc"), anger))
+                if (call.PushArg(SSCRIPTOBJARG{this, "SNpc"}, anger))
                     call.Call();
             }
         }
@@ -870,7 +855,7 @@ void SNpc::SetTargetNpc(SNpc* npc)
         return;
     SNpc* now = GetTargetNpc();
     SScriptCallHelper call(env, SScriptFuncPath("OnTargetNpcEvent", "TargetChged"), false);
-    if (call.PushArg(SNpcScriptObj(env, oldNpc, "SNpc"), SNpcScriptObj(env, now == this ? nullptr : now, "SNpc")))
+    if (call.PushArg(SSCRIPTOBJARG{oldNpc, "SNpc"}, SSCRIPTOBJARG{now == this ? nullptr : now, "SNpc"}))
         call.Call();
 }
 

@@ -419,11 +419,6 @@ SNpc* SGetLiveNpc(int32_t poolIndex);
 SNpc* SGetNpcSlot(int32_t poolIndex);
 // The pool index reserved for the local player's character; -1 before pool set-up.
 int32_t SGetReservedNpcIndex();
-// A script argument of a bound type; while the type is not registered with the environment, the
-// plain pointer (pushing an unregistered type would break the interpreter).
-struct SSCRIPTOBJARG;
-class IScriptEnv;
-SSCRIPTOBJARG SNpcScriptObj(IScriptEnv* env, void* object, const char* type);
 // Calls Table.Function with the character (as "SNpc"); nothing without the script environment
 // or the function.
 void SRaiseNpcEvent(const char* table, const char* function, SNpc* npc);

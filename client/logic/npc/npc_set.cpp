@@ -149,7 +149,7 @@ bool SNpcSet::Init()
     g_Instance = this;
     IScriptEnv* env = SGetClientScriptEnv();
     if (env) {
-        if (!env->PushObject(SNpcScriptObj(env, this, "SNpcSet")) || !env->SetByPath("NpcSet"))
+        if (!env->PushObject(SSCRIPTOBJARG{this, "SNpcSet"}) || !env->SetByPath("NpcSet"))
             return false;
         if (env->DoFile("./scripts/npc/preload_c.lua")) {
             char path[64];
@@ -218,7 +218,7 @@ void SNpcSet::CallNpcSetScript(const char* function, SNpc* npc)
     SScriptCallHelper call(env, SScriptFuncPath("G_NpcSet", function), true);
     bool pushed = true;
     if (npc) {
-        pushed = call.PushArg(SNpcScriptObj(env, npc, "SNpc"));
+        pushed = call.PushArg(SSCRIPTOBJARG{npc, "SNpc"});
     }
     if (pushed)
         call.Call();
