@@ -164,6 +164,11 @@ public:
 
     void SetSpin(bool enabled, float yawSpeed, float pitchSpeed, float rollSpeed);
     bool IsSpinning() const { return m_bSpin != 0; }
+    // The light map of a node placed in a map: an index into the map's light maps (the third stored
+    // setting word), all ones for none.
+    uint32_t GetLightMapIndex() const { return m_SettingsA[2]; }
+    void SetLightMapIndex(uint32_t index) { m_SettingsA[2] = index; }
+    bool UsesLightMap() const { return m_SettingsA[2] != 0xFFFFFFFFu; }
 
     void AddFollowNode(int32_t id);
     void DeleteFollowedNode(int32_t id);

@@ -2,10 +2,12 @@
 // game, node lookup, light maps and clearing.
 #include "engine/world/map.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/crc32.h"
 #include "engine/core/camera_action.h"
+#include "engine/core/frustum.h"
 #include "engine/core/graphic_log.h"
 #include "engine/core/navigation.h"
 #include "engine/core/octree_scene_manager.h"
@@ -13,7 +15,12 @@
 #include "engine/core/scene_node.h"
 #include "engine/graphic/graphic.h"
 #include "engine/graphic/iaudio_system.h"
+#include "engine/graphic/irender_interface.h"
+#include "engine/graphic/material.h"
+#include "engine/graphic/texture.h"
 #include "engine/world/light_map.h"
+#include "engine/world/static_mesh.h"
+#include "engine/world/static_mesh_instance.h"
 #include "system/thread.h"
 
 ZNV_IMPLEMENT_CLASS(SMap)
@@ -169,6 +176,10 @@ void SMap::FileOverlapAsynComplete(const void* data, uint32_t result)
             node->PostLoad();
             if (slot->pScene) slot->pScene->AddSceneNode(node);
             if (node->IsKindOf(&ZNV_RUNTIME_CLASS(SFluid))) m_Fluids.push_back(node);
+            if (node->IsKindOf(&ZNV_RUNTIME_CLASS(SStaticMeshInstance))) {
+                SStaticMesh* mesh = static_cast<SStaticMeshInstance*>(node)->m_Mesh;
+                if (mesh && !mesh->IsLoaded() && !mesh->IsLoadPending()) mesh->RequestAsyncLoad();
+            }
             m_NodeByNameCrc[NameKey(node->GetName())] = node;
         }
         if (slot->pScene) slot->pScene->SetStaticGeometry(&DrawMapBatches, this);
@@ -237,15 +248,188 @@ void SMap::StopCameraAction()
 
 // ---- Batches -------------------------------------------------------------------------------------
 
-void SMap::RebuildBatches()
+void SMap::FreeBatches()
 {
-    for (SSceneNode* node : m_Nodes)
-        if (node && !node->IsSpinning()) AddInstanceToBatches(node);
+    for (SStaticMeshBatch* b : m_Batches) {
+        if (SGraphic* graphic = SGraphic::Instance())
+            if (IAdapter* adapter = graphic->GetAdapter()) {
+                adapter->ReleaseResource(b->m_VertexStream.GetCacheID());
+                adapter->ReleaseResource(b->m_IndexBuffer.GetCacheID());
+            }
+        delete b;
+    }
+    m_Batches.clear();
+    m_BatchUsed.clear();
+    m_BatchDescs.clear();
+    m_VisibleInstances.clear();
+    m_VisibleCount = 0;
 }
 
-int SMap::AddInstanceToBatches(SSceneNode* instance) { return 0; }
+void SMap::RebuildBatches()
+{
+    // A rebuild starts from empty batches, so nothing is batched twice.
+    FreeBatches();
+    m_VisibleInstances.assign(m_Nodes.size(), nullptr);
+    for (SSceneNode* node : m_Nodes) {
+        if (!node || !node->IsKindOf(&ZNV_RUNTIME_CLASS(SStaticMeshInstance))) continue;
+        SStaticMeshInstance* instance = static_cast<SStaticMeshInstance*>(node);
+        instance->m_BatchRefs.clear();
+        instance->m_BatchRegistered = 0;
+        if (!instance->IsSpinning()) AddInstanceToBatches(instance);
+    }
+}
 
-void SMap::RenderBatches(IRenderInterface* ri, SViewport* viewport, int32_t pass) {}
+int SMap::AddInstanceToBatches(SSceneNode* node)
+{
+    if (!node || !node->IsKindOf(&ZNV_RUNTIME_CLASS(SStaticMeshInstance))) return 0;
+    SStaticMeshInstance* instance = static_cast<SStaticMeshInstance*>(node);
+    SStaticMesh* mesh = instance->m_Mesh;
+    if (instance->IsSpinning() || instance->GetRenderGroup() == 5 || !mesh) {
+        instance->m_BatchRegistered = 1;
+        return 0;
+    }
+    if (!mesh->IsLoaded()) return 0;
+    if (instance->m_NoBatch || !mesh->m_Batchable || !instance->UsesLightMap()) {
+        instance->m_BatchRegistered = 1;
+        return 0;
+    }
+    const uint32_t sections = uint32_t(mesh->m_Sections.size());
+    for (uint32_t j = 0; j < sections; ++j) {
+        SMaterial* material = instance->GetMaterial(j);
+        if (!material) return 0;
+        if (material->IsLoadFailed()) {
+            instance->m_BatchRegistered = 1;
+            return 0;
+        }
+        if (!material->IsLoaded()) {
+            if (!material->IsLoadPending()) material->RequestAsyncLoad();
+            return 0;
+        }
+        // Blended materials draw sorted, never merged.
+        if (material->NeedSorting()) {
+            instance->m_BatchRegistered = 1;
+            return 0;
+        }
+    }
+    const uint32_t lightMap = instance->GetLightMapIndex();
+    instance->m_BatchRefs.assign(sections, SStaticMeshBatchReference());
+    for (uint32_t j = 0; j < sections; ++j) {
+        SMaterial* material = instance->GetMaterial(j);
+        const uint32_t vertices = mesh->m_Sections[j].m_VertexCount;
+        size_t k = 0;
+        while (k < m_Batches.size() && !(m_Batches[k]->m_Material == material &&
+                                         m_Batches[k]->m_LightMapIndex == lightMap && m_Batches[k]->CanTake(vertices)))
+            ++k;
+        if (k == m_Batches.size()) {
+            m_Batches.push_back(new SStaticMeshBatch(material, lightMap));
+            m_BatchDescs.push_back(SElementDesc());
+            m_BatchUsed.push_back(0);
+        }
+        SStaticMeshBatch* batch = m_Batches[k];
+        const int32_t element = batch->AddElement(instance, j);
+        if (element < 0) continue;
+        instance->m_BatchRefs[j].m_Batch = uint32_t(k);
+        instance->m_BatchRefs[j].m_Element = uint32_t(element);
+        m_BatchDescs[k].m_Elements.resize(batch->m_Elements.size(), 0);
+        ++batch->m_VertexStream.m_Revision;
+        batch->m_IndexBuffer.IncRevision();
+        batch->m_IndexBuffer.m_Built = 0;
+    }
+    instance->m_BatchRegistered = 1;
+    return 1;
+}
+
+void SMap::AddVisibleInstance(SStaticMeshInstance* instance, SViewport* viewport)
+{
+    SBox box = instance->GetBox();
+    if (box.IsFinite()) box.TransformAffine(viewport->m_Camera.GetViewMatrix());
+    for (const SStaticMeshBatchReference& ref : instance->m_BatchRefs) {
+        if (ref.m_Batch >= m_Batches.size() || ref.m_Element == 0xFFFFFFFFu) continue;
+        SElementDesc& desc = m_BatchDescs[ref.m_Batch];
+        if (!m_BatchUsed[ref.m_Batch]) {
+            m_BatchUsed[ref.m_Batch] = 1;
+            desc.m_Count = 0;
+            desc.m_Bounds.SetNull();
+        }
+        desc.m_Bounds.Merge(box);
+        if (desc.m_Count < desc.m_Elements.size()) desc.m_Elements[desc.m_Count++] = ref.m_Element;
+    }
+    if (m_VisibleCount >= m_VisibleInstances.size()) m_VisibleInstances.resize(m_VisibleCount + 1, nullptr);
+    m_VisibleInstances[m_VisibleCount++] = instance;
+    instance->m_ViewDistanceSq = box.IsFinite() ? box.min.SquaredLength() : 0.0f;
+}
+
+namespace {
+
+// Ready to draw with: loaded. A failed material never is; one not yet asked for is requested.
+bool BatchMaterialReady(SMaterial* material)
+{
+    if (!material) return true;
+    if (material->IsLoaded()) return true;
+    if (!material->IsLoadFailed() && !material->IsLoadPending()) material->RequestAsyncLoad();
+    return false;
+}
+
+}  // namespace
+
+void SMap::RenderBatches(IRenderInterface* ri, SViewport* viewport, int32_t pass)
+{
+    ri->SetTransform(0, SMatrix4());
+    if (std::find(m_BatchUsed.begin(), m_BatchUsed.end(), 1u) == m_BatchUsed.end()) {
+        m_VisibleCount = 0;
+        return;
+    }
+    // Whether a batch's visible ranges went into this pass's upload.
+    std::vector<uint8_t> uploaded(m_Batches.size(), 0);
+    ri->SetDynamicIndexMode(1, pass);
+    for (size_t k = 0; k < m_Batches.size(); ++k) {
+        SStaticMeshBatch* batch = m_Batches[k];
+        if (!m_BatchUsed[k] || !batch || batch->m_Disabled) continue;
+        batch->m_IndexBuffer.Build(batch);
+        if (batch->m_Material && batch->m_Material->IsLoadFailed()) continue;
+        const SElementDesc& desc = m_BatchDescs[k];
+        if (desc.m_Count == 1 || desc.m_Count == 0) continue;
+        batch->m_VisibleIndices.m_RangeSet = 0;
+        batch->m_VisibleIndices.SetRange(batch, &desc, 0, desc.m_Count - 1);
+        uploaded[k] = ri->AddDynamicIndexStream(&batch->m_VisibleIndices, pass) ? 1 : 0;
+    }
+    ri->SetDynamicIndexMode(2, pass);
+    for (size_t k = 0; k < m_Batches.size(); ++k) {
+        if (!m_BatchUsed[k]) continue;
+        m_BatchUsed[k] = 0;
+        SStaticMeshBatch* batch = m_Batches[k];
+        const SElementDesc& desc = m_BatchDescs[k];
+        if (!batch || batch->m_Disabled || desc.m_Count == 0) continue;
+        SVertexStream* streams[1] = {&batch->m_VertexStream};
+        if (!ri->SetVertexStreams(13, streams, 1)) continue;
+        batch->m_IndexBuffer.Build(batch);
+        if (!BatchMaterialReady(batch->m_Material)) continue;
+        SBitmapMaterial* lightMapTexture = nullptr;
+        if (batch->m_LightMapIndex != 0xFFFFFFFFu)
+            if (SLightMap* lm = GetLightMap(batch->m_LightMapIndex)) lightMapTexture = lm->GetTexture();
+        ri->SetLightingState(0, 1, 0, 0, lightMapTexture, 1);
+        if (!ri->SetMaterial(batch->m_Material)) continue;
+        if (desc.m_Count != 1 && uploaded[k]) {
+            SLightMapBatchIndexBuffer& visible = batch->m_VisibleIndices;
+            visible.m_RangeSet = 0;
+            visible.SetRange(batch, &desc, 0, desc.m_Count - 1);
+            if (ri->SetDynamicIndexStream(&visible, pass)) {
+                visible.m_RangeSet = 0;
+                ri->DrawPrimitive(3, int32_t(visible.m_MinVertex), int32_t(visible.m_Count / 3),
+                                  int32_t(visible.m_Offset / 2));
+            }
+            continue;
+        }
+        // One element, or ranges the pass could not take: straight from the full index buffer.
+        if (!ri->SetIndexStream(&batch->m_IndexBuffer)) continue;
+        for (uint32_t i = 0; i < desc.m_Count; ++i) {
+            const SStaticMeshBatchElement& e = batch->m_Elements[desc.m_Elements[i]];
+            ri->DrawPrimitive(3, e.m_FirstVertex, int32_t(e.m_TriangleCount), int32_t(e.m_FirstIndex));
+        }
+    }
+    ri->SetDynamicIndexMode(0, pass);
+    m_VisibleCount = 0;
+}
 
 // ---- Clearing ------------------------------------------------------------------------------------
 
@@ -279,6 +463,7 @@ void SMap::ClearMap()
     }
     if (IAudioSystem* audio = SGraphic::GetExistingAudioSystem()) audio->_StopAllSound(true);
     StopCameraAction();
+    FreeBatches();
 }
 
 SMap* SGetCurrentMap()

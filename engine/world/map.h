@@ -8,12 +8,15 @@
 
 #include "engine/core/graphic_object.h"
 #include "engine/core/math.h"
+#include "engine/world/static_mesh_batch.h"
 
 class IRenderInterface;
 class SCameraAction;
 class SLightMap;
 class SLightMapResource;
 class SSceneNode;
+class SStaticMeshBatch;
+class SStaticMeshInstance;
 class SViewport;
 struct SMapSlot;
 
@@ -43,6 +46,8 @@ public:
     // 1 when the node joined the batches.
     int AddInstanceToBatches(SSceneNode* instance);
     void RenderBatches(IRenderInterface* ri, SViewport* viewport, int32_t pass);
+    // A batched instance seen this frame: its sections join their batches' visible lists.
+    void AddVisibleInstance(SStaticMeshInstance* instance, SViewport* viewport);
 
     void UpdateCameraAction(float seconds);
     void StopCameraAction();
@@ -70,11 +75,17 @@ public:
     float m_BloomParams[6] = {1.3f, 0.85f, 1.0f, 1.0f, 0.55f, 2.0f};
     uint32_t m_DOFEnable = 0;
     float m_DOFParams[5] = {40.0f, 100.0f, 28000.0f, 2.0f, 1.5f};
+    std::vector<SStaticMeshBatch*> m_Batches;  // owned
+    std::vector<uint32_t> m_BatchUsed;
+    std::vector<SElementDesc> m_BatchDescs;
+    std::vector<SStaticMeshInstance*> m_VisibleInstances;
+    uint32_t m_VisibleCount = 0;
 
 private:
     // The facade slot holding this map, or null.
     SMapSlot* FindSlot() const;
     void NotifyLoaded();
+    void FreeBatches();
 };
 
 // The current map of the facade when it is loaded, else null.

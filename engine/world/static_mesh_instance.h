@@ -1,0 +1,143 @@
+// SStaticMeshInstance: the scene node that places one static mesh in a map; it keeps its bounds in
+// step with its mesh and either hands its sections to the map's batches or draws them itself. Rose
+// sets (small vegetation) travel with it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/core/scene_node.h"
+#include "engine/core/stream.h"
+
+class SMaterial;
+class SStaticMesh;
+class SStaticMeshInstance;
+struct SRoseSet;
+
+// One bill of a rose set as the instance stores it (the runtime sway state is not stored).
+struct SRoseBill {
+    SVector3 m_LocalPosition;
+    SVector3 m_WorldPosition;
+    SVector3 m_Scale = SVector3(1, 1, 1);
+    float m_Stored0[3] = {1, 1, 1};
+    float m_Colour[4] = {1, 1, 1, 1};   // red, green, blue, alpha
+    float m_Colour2[4] = {1, 1, 1, 1};  // stored only
+    float m_Stored1[2] = {0, 0};
+    float m_ShaderValue = 0;
+    uint32_t m_Reseed = 0;
+    float m_Stored2 = 0;
+    float m_SwayAngle = 0, m_SwaySpeed = 0, m_SwayPhase = 0;
+    float m_Stored3 = 150.0f, m_Stored4 = 1.0f;
+    SRoseSet* m_Owner = nullptr;
+    float m_PixelWidth = 0, m_PixelHeight = 0;
+    uint32_t m_PackedColour = 0xFFFFFFFFu;
+};
+
+struct SRoseSet {
+    std::vector<SRoseBill> m_Bills;
+    SMaterial* m_Material = nullptr;  // one reference
+    float m_SpeedMax = 0, m_SpeedMin = 0;
+    float m_AngleMax = 0, m_AngleMin = 0;  // degrees
+    float m_Reserved0 = 1.0f;
+    uint32_t m_Prepared = 0;
+    uint32_t m_Reserved1 = 0;
+    float m_Reserved2 = 1.0f;
+    uint32_t m_Reserved3 = 0;
+};
+
+// A leaf billboard of the instance, in world space.
+struct SMeshInsBill {
+    float x = 0, y = 0, z = 0;
+    float r = 1, g = 1, b = 1, a = 1;
+    float width = 0, height = 0;
+    uint32_t reseed = 0;
+    float angle = 0, amplitude = 0, frequency = 0;
+};
+
+struct SStaticMeshBatchReference {
+    uint32_t m_Batch = 0xFFFFFFFFu;
+    uint32_t m_Element = 0xFFFFFFFFu;
+};
+
+// The vertices the instance draws with: position, normal, channel 0 and light-map coordinates.
+class SStaticMeshVertexStreamHW : public SVertexStream {
+public:
+    explicit SStaticMeshVertexStreamHW(SStaticMeshInstance* owner);
+    uint64_t GetCacheID() const override { return m_CacheID; }
+    uint32_t GetCacheRevision() const override { return m_Revision; }
+    uint32_t GetStride() const override { return 40; }
+    uint32_t GetDataSize() const override { return GetCount() * 40; }
+    uint32_t GetCount() const override;
+    bool IsDynamic() const override { return false; }
+    bool GetData(void* dst) const override;
+    int GetComponents(SVertexComponent* out) const override;
+
+    uint32_t m_Revision = 1;
+    uint64_t m_CacheID;
+    SStaticMeshInstance* m_Owner;
+};
+
+// Writes the 40-byte vertices (position and normal by matrix, channel 0, light-map coordinates)
+// of mesh vertices [first, first + count) of the instance; a mesh short of coordinates gives zeros.
+void SWriteStaticMeshVertices(const SStaticMeshInstance* instance, const SMatrix4* matrix, uint32_t first,
+                              uint32_t count, float* out);
+
+class SStaticMeshInstance : public SSceneNode {
+    ZNV_DECLARE_CLASS(SStaticMeshInstance)
+public:
+    enum { INST_REBUILD_BOUNDS = 1, INST_EFFECTS_MADE = 2 };
+
+    SStaticMeshInstance();
+    ~SStaticMeshInstance() override;
+
+    void Serialize(SArchive& archive) override;
+    int Clone(SGraphicObject* target) override;
+    uint32_t GetMemBytes() override;
+    void Render(IRenderInterface* ri, SViewport* viewport) override;
+    void Update(float seconds) override;
+    int GetRenderGroup() const override { return m_Transparent ? 5 : 0; }
+    int LineCheck(const SVector3& start, const SVector3& end, uint32_t flags, SVector3* hitPoint,
+                  float* distance) override;
+    bool CanPick(uint32_t pickFlags) override { return (pickFlags & 2) != 0; }
+
+    void Clear();
+    // Holds mesh (adding a reference) in place of the one held before.
+    void SetMesh(SStaticMesh* mesh);
+    SStaticMesh* GetMesh() const { return m_Mesh; }
+    // The node's own material of the section when it has one, else the mesh's; null past the sections.
+    SMaterial* GetMaterial(uint32_t section) const;
+    // World matrix of the drawing: the local matrix first when it is used.
+    SMatrix4 GetDrawMatrix();
+    // A mirroring local matrix reverses the winding.
+    bool IsMirrored() const { return m_UseLocalMatrix != 0; }
+
+    SStaticMesh* m_Mesh = nullptr;
+    uint32_t m_NoBatch = 0;
+    SMatrix4 m_LocalMatrix;
+    uint32_t m_UseLocalMatrix = 0;
+    uint8_t m_InstFlags = INST_REBUILD_BOUNDS;
+    float m_LightMapUVScale = 1.0f;
+    float m_LightMapUVOffset[2] = {0, 0};
+    std::vector<SMeshInsBill> m_InsBills;
+    float m_BillPivot = 0.5f;
+    SVector3 m_BillLightDir = SVector3(0, -1, 0);
+    float m_BillCrownRadius = 0;
+    SVector3 m_BillCrownCenter;
+    float m_BillReserved0 = 1.0f;
+    uint32_t m_BillUseShading = 1, m_BillUpright = 1;
+    float m_BillSwayFreqMax = 0, m_BillSwayFreqMin = 0, m_BillSwayAmpMax = 0, m_BillSwayAmpMin = 0;
+    float m_BillReserved1 = 0;
+    uint32_t m_BillReserved2 = 1;
+    float m_BillShadeLit = 1.0f, m_BillShadeMid = 0.5f, m_BillShadeBack = 0;
+    SColorI m_Color = SColorI(255, 255, 255, 255);
+    std::vector<SRoseSet> m_RoseSets;
+    SStaticMeshVertexStreamHW m_HWVertexStream;
+    uint32_t m_BatchRegistered = 0;
+    std::vector<SStaticMeshBatchReference> m_BatchRefs;
+    uint32_t m_Transparent = 0;
+    float m_ViewDistanceSq = 0;
+
+private:
+    void ReleaseRoseSets();
+};

@@ -1,0 +1,338 @@
+// Static meshes and their instances: bodies that round-trip, damaged counts, and the map's batches
+// (joining, limits, late materials, mirrored winding, draw counts) through a recording renderer.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/output.h"
+#include "engine/core/frustum.h"
+#include "engine/core/graphic_log.h"
+#include "engine/graphic/irender_interface.h"
+#include "engine/graphic/texture.h"
+#include "engine/world/map.h"
+#include "engine/world/static_mesh.h"
+#include "engine/world/static_mesh_batch.h"
+#include "engine/world/static_mesh_instance.h"
+#include "tests/support/engine_fixture.h"
+
+using namespace znvtest;
+
+namespace {
+
+// Counts what the batches draw and reads every stream they hand over.
+class SMRecordingRender : public IRenderInterface {
+public:
+    struct Draw {
+        int32_t count, firstIndex;
+        bool dynamic;
+    };
+    std::vector<Draw> draws;
+    int appended = 0;
+    bool dynamicIndices = false;
+    std::vector<uint8_t> scratch;
+
+    bool PushState() override { return true; }
+    bool PopState() override { return true; }
+    bool SetViewport(int32_t, int32_t, int32_t, int32_t) override { return true; }
+    bool Clear(bool, uint32_t, bool, float, bool, uint32_t) override { return true; }
+    bool SetRenderTarget(SBitmapMaterial*) override { return true; }
+    bool SetCullMode(int32_t) override { return true; }
+    bool SetAmbientColor(uint32_t) override { return true; }
+    bool SetLightingState(int32_t, int32_t, int32_t, int32_t, SBitmapMaterial*, int32_t) override { return true; }
+    bool SetLight(int32_t, const SLightRecord*) override { return true; }
+    bool SetFog(int32_t, float, float, uint32_t) override { return true; }
+    bool Reserved10() override { return true; }
+    const SMatrix4* SetTransform(int32_t, const SMatrix4&) override { return nullptr; }
+    bool Reserved12() override { return true; }
+    bool Reserved13() override { return true; }
+    bool Reserved14() override { return true; }
+    bool EnableGray(int32_t) override { return true; }
+    bool SetVertexStream(int32_t, SVertexStream*) override { return true; }
+    bool SetDynamicVertexStream(int32_t, SVertexStream*, int32_t) override { return true; }
+    bool SetVertexStreams(int32_t, SVertexStream** streams, int32_t count) override
+    {
+        for (int32_t i = 0; i < count; ++i) {
+            scratch.resize(streams[i]->GetDataSize() + 1);
+            streams[i]->GetData(scratch.data());
+        }
+        return true;
+    }
+    bool SetIndexStream(SIndexStream*) override
+    {
+        dynamicIndices = false;
+        return true;
+    }
+    bool SetDynamicIndexStream(SIndexStream*, int32_t) override
+    {
+        dynamicIndices = true;
+        return true;
+    }
+    bool SetMaterial(SMaterial* m) override { return m != nullptr; }
+    bool DrawPrimitive(int32_t, int32_t, int32_t count, int32_t firstIndex) override
+    {
+        draws.push_back(Draw{count, firstIndex, dynamicIndices});
+        return true;
+    }
+    bool SetSkinnedBoneMatries(int32_t, const SMatrix4*) override { return true; }
+    bool SetZFunction(int32_t, int32_t) override { return true; }
+    bool SetScissor(int32_t, int32_t, int32_t, int32_t, int32_t) override { return true; }
+    bool CopyBackBuffer(SBitmapMaterial*) override { return true; }
+    bool SetDepthOfField(int32_t, float, float, float) override { return true; }
+    bool SetDynamicVertexMode(int32_t, int32_t) override { return true; }
+    bool AddDynamicVertexStream(SVertexStream*, int32_t) override { return true; }
+    bool SetDynamicIndexMode(int32_t, int32_t) override { return true; }
+    bool AddDynamicIndexStream(SIndexStream* s, int32_t) override
+    {
+        scratch.resize(s->GetDataSize() + 1);
+        s->GetData(scratch.data());
+        ++appended;
+        return true;
+    }
+};
+
+// A loaded mesh of one section: a box of 8 corners and 12 triangles, or a strip of `vertices`
+// corners carrying one triangle. Two texture-coordinate channels.
+SStaticMesh* SMMakeMesh(SMaterial* material, uint32_t vertices = 0)
+{
+    SStaticMesh* mesh = new SStaticMesh;
+    const bool box = vertices == 0;
+    const uint32_t n = box ? 8 : vertices;
+    for (uint32_t i = 0; i < n; ++i)
+        mesh->m_VertexStream.GetArray().push_back(
+            SStaticMeshVertex{float(i & 1) * 10, float((i >> 1) & 1) * 10, float((i >> 2) & 1) * 10, 0, 1, 0});
+    mesh->m_UVChannelCount = 2;
+    for (int c = 0; c < 2; ++c)
+        for (uint32_t i = 0; i < n; ++i) mesh->m_UVStreams[c].GetArray().push_back(SStaticMeshUV{0.5f, 0.25f});
+    std::vector<uint16_t> idx;
+    if (box) {
+        const uint16_t faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+        for (const auto& f : faces) idx.insert(idx.end(), {f[0], f[1], f[2], f[0], f[2], f[3]});
+    } else {
+        idx = {0, 1, 2};
+    }
+    mesh->m_IndexStream.SetIndices(idx.data(), uint32_t(idx.size()));
+    mesh->m_Sections.push_back(SMeshSection{0, 0, uint16_t(n), uint16_t(idx.size() / 3)});
+    if (material) material->AddRef();
+    mesh->m_Materials.push_back(material);
+    mesh->m_Batchable = 1;
+    mesh->m_BoundingBox = SBox(SVector3(0, 0, 0), SVector3(10, 10, 10));
+    mesh->SetLoaded(true);
+    return mesh;
+}
+
+STexture* SMMakeMaterial(const char* name, bool loaded = true)
+{
+    STexture* t = MakeCheckerTexture(name);
+    t->SetLoaded(loaded);
+    return t;
+}
+
+class StaticMeshBatchTest : public ::testing::Test {
+protected:
+    void SetUp() override { SSetGraphicLog(&m_Log); }
+    void TearDown() override
+    {
+        m_Map->Release();
+        for (SGraphicObject* o : m_Owned) o->Release();
+        SSetGraphicLog(nullptr);
+    }
+    SStaticMeshInstance* Place(SStaticMesh* mesh, const SVector3& at)
+    {
+        SStaticMeshInstance* inst = new SStaticMeshInstance;
+        inst->SetMesh(mesh);
+        inst->SetLightMapIndex(0);
+        inst->SetPosition(at);
+        inst->NotifyTransformChanged();
+        m_Map->m_Nodes.push_back(inst);
+        return inst;
+    }
+    template <class T>
+    T* Own(T* o)
+    {
+        m_Owned.push_back(o);
+        return o;
+    }
+    // Every batched instance seen, then the batches drawn.
+    void DrawAll()
+    {
+        for (SSceneNode* n : m_Map->m_Nodes) {
+            SStaticMeshInstance* inst = static_cast<SStaticMeshInstance*>(n);
+            if (!inst->m_BatchRefs.empty()) m_Map->AddVisibleInstance(inst, &m_Viewport);
+        }
+        m_Map->RenderBatches(&m_Render, &m_Viewport, 2);
+    }
+
+    SStrOutput m_Log;
+    SMap* m_Map = new SMap;
+    std::vector<SGraphicObject*> m_Owned;
+    SViewport m_Viewport;
+    SMRecordingRender m_Render;
+};
+
+}  // namespace
+
+TEST(StaticMeshBody, RoundTripsByteForByte)
+{
+    SStaticMesh* mesh = SMMakeMesh(nullptr);
+    mesh->m_Materials[0] = nullptr;
+    mesh->m_LeafBills.push_back(SMeshLeafBill{1, 2, 3, 0.1f, 0.2f, 0.3f, 0.4f, 50, 60});
+    mesh->m_ExportParams[3] = 77;
+    mesh->m_Reserved = 9;
+    mesh->m_AttachedEffects.push_back(SMeshEffectDesc());
+    const std::string bytes = BodyBytes(mesh);
+    SStaticMesh* back = new SStaticMesh;
+    ASSERT_TRUE(ReadBodyBytes(back, bytes, 333));
+    EXPECT_EQ(back->GetVertexCount(), 8u);
+    EXPECT_EQ(back->m_IndexStream.GetCount(), 36u);
+    ASSERT_EQ(back->m_LeafBills.size(), 1u);
+    EXPECT_FLOAT_EQ(back->m_LeafBills[0].a, 0.4f);  // stored alpha first
+    EXPECT_EQ(BodyBytes(back), bytes);
+    mesh->Release();
+    back->Release();
+}
+
+TEST(StaticMeshBody, DamagedCountsAreRefused)
+{
+    SStaticMesh* mesh = new SStaticMesh;
+    // Five channels: only four streams exist.
+    EXPECT_FALSE(ReadBodyBytes(mesh, Le32(0) + Le32(5) + std::string(64, '\0'), 333));
+    EXPECT_EQ(mesh->m_UVChannelCount, 0u);
+    for (const std::string& bytes : {Le32(0xFFFFFFFFu), Le32(0) + Le32(1) + Le32(0x7FFFFFFFu),
+                                     Le32(0) + Le32(0) + Le32(0) + Le32(0x20000000u)})
+        EXPECT_FALSE(ReadBodyBytes(mesh, bytes, 333));
+    mesh->Release();
+}
+
+TEST(StaticMeshInstanceBody, RoundTripsAndDropsAStoredSway)
+{
+    SStaticMeshInstance inst;
+    inst.m_UseLocalMatrix = 1;
+    inst.m_InsBills.push_back(SMeshInsBill());
+    inst.m_RoseSets.resize(1);
+    inst.m_RoseSets[0].m_Bills.resize(2);
+    inst.m_RoseSets[0].m_Bills[0].m_SwayAngle = 0.5f;
+    inst.m_Transparent = 1;
+    const std::string bytes = BodyBytes(&inst);
+    SStaticMeshInstance back;
+    ASSERT_TRUE(ReadBodyBytes(&back, bytes, 333));
+    ASSERT_EQ(back.m_RoseSets.size(), 1u);
+    EXPECT_EQ(back.m_RoseSets[0].m_Bills[0].m_Reseed, 1u);
+    EXPECT_EQ(back.m_RoseSets[0].m_Bills[0].m_SwayAngle, 0.0f);
+    EXPECT_EQ(back.m_Transparent, 1u);
+    EXPECT_EQ(back.GetRenderGroup(), 5);
+}
+
+TEST_F(StaticMeshBatchTest, TenBoxesMakeOneBatchAndOneDraw)
+{
+    STexture* mat = Own(SMMakeMaterial("mat"));
+    SStaticMesh* box = Own(SMMakeMesh(mat));
+    for (int i = 0; i < 10; ++i) Place(box, SVector3(float(i) * 20, 0, 100));
+    m_Map->RebuildBatches();
+    ASSERT_EQ(m_Map->m_Batches.size(), 1u);
+    EXPECT_EQ(m_Map->m_Batches[0]->m_Elements.size(), 10u);
+    EXPECT_EQ(m_Map->m_Batches[0]->m_VertexStream.GetCount(), 80u);
+    DrawAll();
+    ASSERT_EQ(m_Render.draws.size(), 1u);
+    EXPECT_EQ(m_Render.draws[0].count, 120);
+    EXPECT_TRUE(m_Render.draws[0].dynamic);
+    EXPECT_EQ(m_Render.appended, 1);
+    // A second rebuild starts again: still one batch of ten, and one draw.
+    m_Map->RebuildBatches();
+    ASSERT_EQ(m_Map->m_Batches.size(), 1u);
+    EXPECT_EQ(m_Map->m_Batches[0]->m_Elements.size(), 10u);
+    m_Render.draws.clear();
+    DrawAll();
+    ASSERT_EQ(m_Render.draws.size(), 1u);
+    EXPECT_EQ(m_Render.draws[0].count, 120);
+}
+
+TEST_F(StaticMeshBatchTest, OneVisibleElementDrawsFromTheFullIndexBuffer)
+{
+    STexture* mat = Own(SMMakeMaterial("mat"));
+    SStaticMesh* box = Own(SMMakeMesh(mat));
+    Place(box, SVector3(0, 0, 100));
+    Place(box, SVector3(50, 0, 100));
+    m_Map->RebuildBatches();
+    m_Map->AddVisibleInstance(static_cast<SStaticMeshInstance*>(m_Map->m_Nodes[1]), &m_Viewport);
+    m_Map->RenderBatches(&m_Render, &m_Viewport, 2);
+    ASSERT_EQ(m_Render.draws.size(), 1u);
+    EXPECT_FALSE(m_Render.draws[0].dynamic);
+    EXPECT_EQ(m_Render.draws[0].firstIndex, 36);
+    EXPECT_EQ(m_Render.appended, 0);
+}
+
+TEST_F(StaticMeshBatchTest, ALateMaterialJoinsLater)
+{
+    STexture* ready = Own(SMMakeMaterial("ready"));
+    STexture* late = Own(SMMakeMaterial("late", false));
+    SStaticMeshInstance* a = Place(Own(SMMakeMesh(ready)), SVector3());
+    SStaticMeshInstance* b = Place(Own(SMMakeMesh(late)), SVector3());
+    m_Map->RebuildBatches();
+    EXPECT_EQ(a->m_BatchRegistered, 1u);
+    EXPECT_EQ(b->m_BatchRegistered, 0u);  // tried again from its render
+    EXPECT_EQ(m_Map->m_Batches.size(), 1u);
+    late->SetLoaded(true);
+    EXPECT_EQ(m_Map->AddInstanceToBatches(b), 1);
+    EXPECT_EQ(m_Map->m_Batches.size(), 2u);
+    EXPECT_EQ(b->m_BatchRefs.size(), 1u);
+    EXPECT_EQ(b->m_BatchRefs[0].m_Batch, 1u);
+}
+
+TEST_F(StaticMeshBatchTest, ABatchClosesAtOneMebibyteOrSixteenBitIndices)
+{
+    STexture* mat = Own(SMMakeMaterial("mat"));
+    // 14000 vertices are 560000 bytes: the third instance opens a second batch.
+    SStaticMesh* big = Own(SMMakeMesh(mat, 14000));
+    for (int i = 0; i < 3; ++i) Place(big, SVector3());
+    m_Map->RebuildBatches();
+    ASSERT_EQ(m_Map->m_Batches.size(), 2u);
+    EXPECT_EQ(m_Map->m_Batches[0]->m_Elements.size(), 2u);
+    EXPECT_EQ(m_Map->m_Batches[0]->m_VertexStream.GetDataSize(), 1120000u);
+
+    // Below 1 MiB, but a further 40000 vertices would not fit 16-bit indices.
+    SMap* other = m_Map;
+    m_Map = new SMap;
+    other->Release();
+    Place(Own(SMMakeMesh(mat, 26214)), SVector3());
+    Place(Own(SMMakeMesh(mat, 40000)), SVector3());
+    m_Map->RebuildBatches();
+    EXPECT_EQ(m_Map->m_Batches.size(), 2u);
+}
+
+TEST_F(StaticMeshBatchTest, AMirroredInstanceReversesItsWinding)
+{
+    STexture* mat = Own(SMMakeMaterial("mat"));
+    SStaticMesh* box = Own(SMMakeMesh(mat));
+    Place(box, SVector3());
+    SStaticMeshInstance* mirrored = Place(box, SVector3());
+    mirrored->m_UseLocalMatrix = 1;
+    mirrored->m_LocalMatrix.MakeScale(SVector3(-1, 1, 1));
+    m_Map->RebuildBatches();
+    ASSERT_EQ(m_Map->m_Batches.size(), 1u);
+    SStaticMeshBatch* batch = m_Map->m_Batches[0];
+    batch->m_IndexBuffer.Build(batch);
+    const SRawIndexStream& ib = batch->m_IndexBuffer;
+    ASSERT_EQ(ib.GetCount(), 72u);
+    // The first triangle (0, 1, 3), then as (3, 1, 0) rebased by the first box's 8 vertices.
+    EXPECT_EQ(ib.GetIndex(0), 0);
+    EXPECT_EQ(ib.GetIndex(2), 3);
+    EXPECT_EQ(ib.GetIndex(36), 8 + 3);
+    EXPECT_EQ(ib.GetIndex(37), 8 + 1);
+    EXPECT_EQ(ib.GetIndex(38), 8 + 0);
+}
+
+TEST_F(StaticMeshBatchTest, InstancesOutsideTheBatchRulesStayAlone)
+{
+    STexture* mat = Own(SMMakeMaterial("mat"));
+    SStaticMesh* box = Own(SMMakeMesh(mat));
+    Place(box, SVector3())->m_NoBatch = 1;
+    Place(box, SVector3())->SetLightMapIndex(0xFFFFFFFFu);
+    Place(box, SVector3())->m_Transparent = 1;
+    SStaticMesh* loose = Own(SMMakeMesh(mat));
+    loose->m_Batchable = 0;
+    Place(loose, SVector3());
+    m_Map->RebuildBatches();
+    EXPECT_TRUE(m_Map->m_Batches.empty());
+    for (SSceneNode* n : m_Map->m_Nodes) EXPECT_EQ(static_cast<SStaticMeshInstance*>(n)->m_BatchRegistered, 1u);
+}
