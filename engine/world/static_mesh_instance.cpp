@@ -21,7 +21,6 @@ ZNV_IMPLEMENT_CLASS(SStaticMeshInstance)
 namespace {
 
 enum { VERSION_ROSE_SETS = 302, VERSION_TRANSPARENT = 326 };
-constexpr uint32_t NONE = 0xFFFFFFFFu;
 
 // Requests a resource that is neither loaded nor loading; true when it is loaded.
 bool EnsureLoaded(SGraphicObject* object)
