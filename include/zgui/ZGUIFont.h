@@ -84,6 +84,10 @@ public:
     const GlyphEntry* peekGlyphData(utf32 cp, uint8_t size, int type) const { return findEntry(cp, size, type); }
 
     float getTextExtent(const String& text, uint8_t size, int type, float x_scale = 1.0f) const;
+    // The extent of `count` code points from `start`; once it passes `limit` it stops and returns
+    // the extent so far.
+    float getTextExtent(const String& text, String::size_type start, String::size_type count, uint8_t size,
+                        int type, float x_scale, float limit) const;
     float getAnsiTextExtent(const char* text, uint8_t size, int type, float x_scale = 1.0f) const;
     size_t getCharAtPixel(const String& text, size_t start_char, float pixel, uint8_t size, int type,
                           float x_scale = 1.0f) const;

@@ -189,27 +189,29 @@ void RenderedStringWordWrapper<T>::format(const Size& area_size) {
     deleteFormatters();
     RenderedString lstr(*d_renderedString);
     RenderedString rstr;
+    // A line of width 0 is never split, even into an area of negative width.
+    const float limit = area_size.d_width < 0 ? 0.0f : area_size.d_width;
     for (size_t line = 0; line < lstr.getLineCount();) {
-        const float width = lstr.getPixelSize(line).d_width;
-        if (!(width > 0 && width > area_size.d_width)) {
+        if (!lstr.isLineWiderThan(line, limit)) {
             ++line;
             continue;
         }
-        const size_t before = lstr.getComponentCount();
         lstr.split(line, area_size.d_width, rstr);
         // The lines before `line` have moved out: the split line is now the first. One that gave
         // nothing up (a text without a font, padding alone wider than the area) is left as it is.
-        if (lstr.getComponentCount() == before && lstr.getPixelSize(0).d_width >= width) {
+        if (!rstr.hasContent()) {
             line = 1;
             continue;
         }
-        RenderedString* piece = new RenderedString(rstr);
+        RenderedString* piece = new RenderedString;
+        piece->swap(rstr);
         T* formatter = new T(*piece);
         formatter->format(area_size);
         d_lines.push_back(formatter);
         line = 0;
     }
-    RenderedString* rest = new RenderedString(lstr);
+    RenderedString* rest = new RenderedString;
+    rest->swap(lstr);
     FormattedRenderedString* last = makeLastFormatter(*rest);
     last->format(area_size);
     d_lines.push_back(last);

@@ -43,6 +43,16 @@ public:
                                 float vertical_space, float space_extra, float positionScale, bool underline,
                                 bool strikeout) const = 0;
     virtual Size getPixelSize() const = 0;
+    // The width, or, once measuring has gone more than a pixel past `limit`, some width beyond
+    // it: wrapping only asks whether a line is too wide.
+    virtual float getWidthUpTo(float limit) const {
+        (void)limit;
+        return getPixelSize().d_width;
+    }
+    // getPixelSize().d_height, for callers that need no width.
+    virtual float getPixelHeight() const { return getPixelSize().d_height; }
+    // Nothing to show: wrapping made no progress when all it split off is empty.
+    virtual bool isEmpty() const { return false; }
     virtual bool canSplit() const = 0;
     // The left part up to split_point pixels, or null; this component keeps the rest.
     virtual RenderedStringComponent* split(float split_point, bool first_component) = 0;
@@ -79,6 +89,9 @@ public:
                         const colour& bottom, const Rect* clip_rect, float vertical_space, float space_extra,
                         float positionScale, bool underline, bool strikeout) const override;
     Size getPixelSize() const override;
+    float getWidthUpTo(float limit) const override;
+    float getPixelHeight() const override;
+    bool isEmpty() const override { return d_text.empty(); }
     bool canSplit() const override { return true; }
     RenderedStringComponent* split(float split_point, bool first_component) override;
     RenderedStringComponent* clone() const override { return new RenderedStringTextComponent(*this); }
@@ -97,6 +110,9 @@ private:
     // The text's extent and the font height, measured once per font and font scale: word wrapping
     // measures the same components many times.
     Size measure(const Font& font) const;
+    // Keys the measurements to the font and its scale; a new key forgets the width and takes the
+    // font height.
+    void keyMeasurements(const Font& font) const;
 
     String d_text;
     const Font* d_font;
@@ -107,6 +123,8 @@ private:
     mutable float d_measuredHorzScale;
     mutable float d_measuredVertScale;
     mutable Size d_measuredSize;
+    // d_measuredSize.d_width holds the text's extent.
+    mutable bool d_measuredWidth = false;
 };
 
 class RenderedStringImageComponent : public RenderedStringComponent {
@@ -172,6 +190,8 @@ public:
     RenderedString(const RenderedString& other);
     RenderedString& operator=(const RenderedString& other);
     virtual ~RenderedString();
+    // Exchanges components and lines without copying them (copies measure again).
+    void swap(RenderedString& other) noexcept;
 
     virtual uint getMemoryUsage() const;
 
@@ -187,6 +207,12 @@ public:
     const LineInfo& getLine(size_t line) const { return d_lines[line]; }
 
     Size getPixelSize(size_t line) const;
+    // getPixelSize(line).d_height without measuring any text.
+    float getLineHeight(size_t line) const;
+    // getPixelSize(line).d_width > width, measuring no further than needed to tell.
+    bool isLineWiderThan(size_t line, float width) const;
+    // Whether any component has something to show.
+    bool hasContent() const;
     size_t getSpaceCount(size_t line) const;
 
     void draw(size_t line, GeometryBuffer& buffer, const Point& position, const ColourRect* mod_colours,

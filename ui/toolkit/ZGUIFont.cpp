@@ -11,7 +11,9 @@
 #include "zgui/ZGUIXMLParser.h"
 #include "zgui/ZGUIXMLSerializer.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 
 namespace ZGUI {
 
@@ -206,13 +208,20 @@ void Font::releaseGlyphImage(utf32 cp, uint8_t size, int type, const Image* imag
 }
 
 float Font::getTextExtent(const String& text, uint8_t size, int type, float x_scale) const {
+    return getTextExtent(text, 0, String::npos, size, type, x_scale, std::numeric_limits<float>::infinity());
+}
+
+float Font::getTextExtent(const String& text, String::size_type start, String::size_type count, uint8_t size,
+                          int type, float x_scale, float limit) const {
     float cur = 0, max = 0;
-    for (String::size_type i = 0; i < text.length(); ++i) {
+    const String::size_type end = start + std::min(count, text.length() - std::min(start, text.length()));
+    for (String::size_type i = start; i < end; ++i) {
         const utf32 cp = text[i];
         if (const GlyphEntry* g = getGlyphData(cp, size, type)) {
             const float w = g->image ? x_scale * (g->image->getWidth() + g->image->getScaledOffsets().d_x) : 0;
             if (cur + w > max) max = cur + w;
             cur += x_scale * g->advance;
+            if (max > limit || cur > limit) break;
         } else if (cp > 127 && cp < CodepointLimit) {
             logMessage("Can't get glyph. Codepoint is: " + decimal(cp) + ", glyph type is: " + signedDecimal(type) +
                        ", font size is: " + decimal(size));

@@ -42,7 +42,7 @@ float FormattedRenderedString::widestLine() const {
 
 float FormattedRenderedString::sumOfLineHeights() const {
     float h = 0;
-    for (size_t i = 0; i < d_renderedString->getLineCount(); ++i) h += d_renderedString->getPixelSize(i).d_height;
+    for (size_t i = 0; i < d_renderedString->getLineCount(); ++i) h += d_renderedString->getLineHeight(i);
     return h;
 }
 

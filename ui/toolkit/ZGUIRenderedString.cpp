@@ -8,6 +8,8 @@
 #include "zgui/ZGUIWindow.h"
 #include "zgui/ZGUIWindowManager.h"
 
+#include <limits>
+
 namespace ZGUI {
 
 namespace {
@@ -59,14 +61,22 @@ RenderedStringTextComponent& RenderedStringTextComponent::operator=(const Render
     return *this;
 }
 
+void RenderedStringTextComponent::keyMeasurements(const Font& font) const {
+    if (d_measuredFont == &font && d_measuredHorzScale == font.getHorzScaling() &&
+        d_measuredVertScale == font.getVertScaling())
+        return;
+    d_measuredSize = Size(0, font.getFontHeight(d_fontSize, d_glyphType));
+    d_measuredWidth = false;
+    d_measuredFont = &font;
+    d_measuredHorzScale = font.getHorzScaling();
+    d_measuredVertScale = font.getVertScaling();
+}
+
 Size RenderedStringTextComponent::measure(const Font& font) const {
-    if (d_measuredFont != &font || d_measuredHorzScale != font.getHorzScaling() ||
-        d_measuredVertScale != font.getVertScaling()) {
-        d_measuredSize = Size(font.getTextExtent(d_text, d_fontSize, d_glyphType),
-                              font.getFontHeight(d_fontSize, d_glyphType));
-        d_measuredFont = &font;
-        d_measuredHorzScale = font.getHorzScaling();
-        d_measuredVertScale = font.getVertScaling();
+    keyMeasurements(font);
+    if (!d_measuredWidth) {
+        d_measuredSize.d_width = font.getTextExtent(d_text, d_fontSize, d_glyphType);
+        d_measuredWidth = true;
     }
     return d_measuredSize;
 }
@@ -89,6 +99,30 @@ Size RenderedStringTextComponent::getPixelSize() const {
     sz.d_width += text.d_width;
     sz.d_height += text.d_height;
     return sz;
+}
+
+float RenderedStringTextComponent::getWidthUpTo(float limit) const {
+    const Font* font = getEffectiveFont();
+    // A glyph type getPixelSize reports goes the full way.
+    if (!font || d_glyphType < 0 || d_glyphType >= GT_Count) return getPixelSize().d_width;
+    keyMeasurements(*font);
+    const float padding = d_padding.d_left + d_padding.d_right;
+    if (d_measuredWidth) return padding + d_measuredSize.d_width;
+    // The margin keeps a stopped sum clearly past the limit after rounding; a full pass measures
+    // exactly as getPixelSize does.
+    const float stop = limit - padding + 1.0f;
+    const float text = font->getTextExtent(d_text, 0, String::npos, d_fontSize, d_glyphType, 1.0f, stop);
+    if (text > stop) return padding + text;
+    d_measuredSize.d_width = text;
+    d_measuredWidth = true;
+    return padding + text;
+}
+
+float RenderedStringTextComponent::getPixelHeight() const {
+    const Font* font = getEffectiveFont();
+    if (!font || d_glyphType < 0 || d_glyphType >= GT_Count) return getPixelSize().d_height;
+    keyMeasurements(*font);
+    return d_padding.d_top + d_padding.d_bottom + d_measuredSize.d_height;
 }
 
 size_t RenderedStringTextComponent::getSpaceCount() const {
@@ -177,7 +211,8 @@ RenderedStringComponent* RenderedStringTextComponent::split(float split_point, b
         }
         String::size_type end = d_text.find_first_of(delims, start);
         if (end == String::npos || end > len) end = len;
-        sum += font->getTextExtent(d_text.substr(c, end - c), d_fontSize, d_glyphType);
+        sum += font->getTextExtent(d_text, c, end - c, d_fontSize, d_glyphType, 1.0f,
+                                   std::numeric_limits<float>::infinity());
         if (sum > split_point) {
             cut = c;
             if (c == 0 && first_component) {
@@ -194,7 +229,13 @@ RenderedStringComponent* RenderedStringTextComponent::split(float split_point, b
         if (cut == 0) cut = 1;
     }
     left->d_text = d_text.substr(0, cut);
-    d_measuredFont = nullptr;
+    // Both parts keep the font height; only their widths change.
+    left->d_measuredFont = d_measuredFont;
+    left->d_measuredHorzScale = d_measuredHorzScale;
+    left->d_measuredVertScale = d_measuredVertScale;
+    left->d_measuredSize = d_measuredSize;
+    left->d_measuredWidth = false;
+    d_measuredWidth = false;
     const String::size_type rest = d_text.find_first_not_of(delims, cut);
     if (rest != String::npos && rest < len)
         d_text = d_text.substr(rest);
@@ -365,6 +406,40 @@ Size RenderedString::getPixelSize(size_t line) const {
     return sz;
 }
 
+float RenderedString::getLineHeight(size_t line) const {
+    if (line >= d_lines.size()) return getPixelSize(line).d_height;
+    float h = 0;
+    const LineInfo& info = d_lines[line];
+    for (uint32_t i = info.first; i < info.first + info.second; ++i) {
+        const float c = d_components[i]->getPixelHeight();
+        if (c > h) h = c;
+    }
+    return h;
+}
+
+bool RenderedString::isLineWiderThan(size_t line, float width) const {
+    if (line >= d_lines.size()) return getPixelSize(line).d_width > width;
+    // Summed in getPixelSize's order, so that a line measured to its end compares the same.
+    float sum = 0;
+    const LineInfo& info = d_lines[line];
+    for (uint32_t i = info.first; i < info.first + info.second; ++i) {
+        sum += d_components[i]->getWidthUpTo(width - sum);
+        if (sum > width + 1.0f) return true;
+    }
+    return sum > width;
+}
+
+bool RenderedString::hasContent() const {
+    for (const RenderedStringComponent* c : d_components)
+        if (!c->isEmpty()) return true;
+    return false;
+}
+
+void RenderedString::swap(RenderedString& other) noexcept {
+    d_components.swap(other.d_components);
+    d_lines.swap(other.d_lines);
+}
+
 size_t RenderedString::getSpaceCount(size_t line) const {
     if (line >= d_lines.size()) {
         logMessage("RenderedString::getSpaceCount: line number specified is invalid.");
@@ -438,10 +513,12 @@ void RenderedString::split(size_t line, float split_point, RenderedString& left)
 
     // The line to split is now the first.
     const uint32_t count = d_lines[0].second;
-    float sum = 0;
+    // The component that reaches the split point is measured no further than that.
+    float sum = 0, before = 0;
     uint32_t stop = count;
     for (uint32_t i = 0; i < count; ++i) {
-        sum += d_components[i]->getPixelSize().d_width;
+        before = sum;
+        sum += d_components[i]->getWidthUpTo(split_point - sum);
         if (split_point <= sum) {
             stop = i;
             break;
@@ -472,13 +549,12 @@ void RenderedString::split(size_t line, float split_point, RenderedString& left)
     }
 
     RenderedStringComponent* comp = d_components.front();
-    const float width = comp->getPixelSize().d_width;
     if (comp->canSplit()) {
-        if (RenderedStringComponent* part = comp->split(split_point - (sum - width), stop == 0)) {
+        if (RenderedStringComponent* part = comp->split(split_point - before, stop == 0)) {
             left.d_components.push_back(part);
             ++left.d_lines.back().second;
         }
-    } else if (width >= split_point) {
+    } else if (comp->getPixelSize().d_width >= split_point) {
         left.appendLineBreak();
         left.d_components.push_back(comp);
         d_components.erase(d_components.begin());

@@ -91,14 +91,41 @@ void BasicRenderedStringParser::appendRenderedText(RenderedString& rs, const Str
     }
 }
 
-void BasicRenderedStringParser::processControlString(RenderedString& rs, const String& ctrl_str) {
-    if (ctrl_str.find(utf32('=')) == String::npos) return;
-    char name[128] = "";
-    char value[128] = "";
-    if (std::sscanf(ctrl_str.c_str(), " %127[^ =] = '%127[^']", name, value) < 1) return;
-    TagHandlerMap::const_iterator it = d_tagHandlers.find(utf8String(name));
+void BasicRenderedStringParser::processControlString(RenderedString& rs, const String& text) {
+    const String::size_type begin = 0, end = text.length();
+    // name = 'value': blanks around the name and the equals sign; the name stops at a space or
+    // "=", the value at the closing quote; each keeps at most 127 bytes of UTF-8. A tag whose
+    // "= '" part is missing still runs with an empty value.
+    const auto isBlank = [](utf32 c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    const auto utf8Bytes = [](utf32 c) { return c < 0x80 ? 1u : c < 0x800 ? 2u : c < 0x10000 ? 3u : 4u; };
+    const auto take = [&](String::size_type& i, bool (*stop)(utf32)) {
+        const String::size_type from = i;
+        uint32_t bytes = 0;
+        while (i < end && !stop(text[i]) && bytes + utf8Bytes(text[i]) <= 127) bytes += utf8Bytes(text[i++]);
+        return from;
+    };
+    bool hasEquals = false;
+    for (String::size_type i = begin; i < end && !hasEquals; ++i) hasEquals = text[i] == '=';
+    if (!hasEquals) return;
+    String::size_type i = begin;
+    while (i < end && isBlank(text[i])) ++i;
+    const String::size_type nameStart = take(i, [](utf32 c) { return c == ' ' || c == '='; });
+    if (i == nameStart) return;
+    const String name(text, nameStart, i - nameStart);
+    TagHandlerMap::const_iterator it = d_tagHandlers.find(name);
     if (it == d_tagHandlers.end()) return;
-    (this->*(it->second))(rs, utf8String(value));
+    String::size_type valueStart = i, valueEnd = i;
+    while (i < end && isBlank(text[i])) ++i;
+    if (i < end && text[i] == '=') {
+        ++i;
+        while (i < end && isBlank(text[i])) ++i;
+        if (i < end && text[i] == '\'') {
+            ++i;
+            valueStart = take(i, [](utf32 c) { return c == '\''; });
+            valueEnd = i;
+        }
+    }
+    (this->*(it->second))(rs, valueEnd > valueStart ? String(text, valueStart, valueEnd - valueStart) : String());
 }
 
 void BasicRenderedStringParser::initialiseDefaultState() {
