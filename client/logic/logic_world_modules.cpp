@@ -13,8 +13,10 @@
 #include "client/logic/movie/movie_dialog_mgr.h"
 #include "client/logic/movie/movie_scene_mgr.h"
 #include "client/logic/npc/creature_mgr.h"
+#include "client/logic/npc/npc_anicfg.h"
 #include "client/logic/npc/npc_cfg.h"
 #include "client/logic/npc/npc_figure.h"
+#include "client/logic/npc/npc_motion.h"
 #include "client/logic/npc/npc_set.h"
 #include "client/logic/npc/npc_template.h"
 #include "client/logic/npc/status_mgr.h"
@@ -47,11 +49,14 @@ struct SInstallNpcTemplateCreator {
 };
 SInstallNpcTemplateCreator g_InstallNpcTemplateCreator;
 
-// The NPC common values, drop, scale and figure tables replace their placeholders.
+// The NPC common values, drop, scale, figure, animation name and motion tables replace their
+// placeholders.
 SNpcCfgCreator g_NpcCfgCreator;
 SNpcDropSetCreator g_NpcDropCreator;
 SNpcScaleCfgCreator g_NpcScaleCreator;
 SNpcFigureSetCreator g_NpcFigureCreator;
+SNpcAniCfgCreator g_NpcAniCfgCreator;
+SNpcMotionSetCreator g_NpcMotionCreator;
 struct SInstallNpcCfgs {
     SInstallNpcCfgs()
     {
@@ -59,6 +64,8 @@ struct SInstallNpcCfgs {
         SSetCfgListCreator("NpcDrop", &g_NpcDropCreator);
         SSetCfgListCreator("NpcScale", &g_NpcScaleCreator);
         SSetCfgListCreator("NpcFigure", &g_NpcFigureCreator);
+        SSetCfgListCreator("Anicfgs", &g_NpcAniCfgCreator);
+        SSetCfgListCreator("MotionCfg", &g_NpcMotionCreator);
     }
 };
 SInstallNpcCfgs g_InstallNpcCfgs;

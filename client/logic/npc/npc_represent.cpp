@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 
+#include "client/logic/npc/npc_anicfg.h"
+
 namespace {
 
 constexpr int32_t kOwnerKindNpc = 1;
@@ -17,7 +19,12 @@ int32_t ShortTurn(int32_t from, int32_t to)
 
 }  // namespace
 
-const char* SGetNpcAniName(int32_t) { return nullptr; }
+const char* SGetNpcAniName(int32_t aniIndex)
+{
+    const SNpcAniCfgSet* ani = SGetNpcAniCfgTable();
+    const char* name = ani ? ani->GetActionName(aniIndex) : "";
+    return *name ? name : nullptr;
+}
 
 SNpcRepresent::SNpcRepresent() = default;
 

@@ -8,7 +8,7 @@
 #include "client/core/mesh_unit.h"
 
 // Animation name of an animation index (the figures' animation name table); null for an index
-// without a name. The table is not loaded yet, so every index answers null.
+// without a name or without the table.
 const char* SGetNpcAniName(int32_t aniIndex);
 
 // Main thread only. Every command to a representation without a model does nothing.
