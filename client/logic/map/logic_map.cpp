@@ -102,6 +102,64 @@ public:
                                       npc ? &npc->GetCollideRecord() : nullptr);
         return end;
     }
+    int32_t GetMapType(int32_t mapIndex) override
+    {
+        const SLMap* map = SGetLMap(mapIndex);
+        return map && map->IsValid() ? map->GetType() : 0;
+    }
+    int32_t SweepNpc3D(int32_t mapIndex, int32_t npcIndex, const SLogicVectorBase& from, const SLogicVectorBase& delta,
+                       SLogicVectorBase& end) override
+    {
+        SLMap* map = SGetLMap(mapIndex);
+        if (!map || !map->GetGeometry().GetNavigation())
+            return INpcMapLink::SweepNpc3D(mapIndex, npcIndex, from, delta, end);
+        SNpc* npc = SGetLiveNpc(npcIndex);
+        int32_t kind = 0;
+        map->GetGeometry().MoveTest3D(from.x, from.y, from.z, delta.x, delta.y, delta.z, end, kind,
+                                      npc ? &npc->GetCollideRecord() : nullptr);
+        return kind;
+    }
+    bool MoveNpc2D(int32_t mapIndex, int32_t npcIndex, const SLogicVectorBase& from, int32_t dx, int32_t dy,
+                   SLogicVectorBase& end) override
+    {
+        SLMap* map = SGetLMap(mapIndex);
+        if (!map || !map->GetGeometry().GetNavigation())
+            return INpcMapLink::MoveNpc2D(mapIndex, npcIndex, from, dx, dy, end);
+        SNpc* npc = SGetLiveNpc(npcIndex);
+        const int result = map->GetGeometry().MoveTest2D(from.x, from.y, from.z, dx, dy, end.x, end.y, end.z,
+                                                         npc ? &npc->GetCollideRecord() : nullptr);
+        return (dx != 0 || dy != 0) && result != 0;
+    }
+    bool MoveNpcTo(int32_t mapIndex, int32_t npcIndex, const SLogicVectorBase& from, const SLogicVectorBase& to,
+                   int32_t length, SLogicVectorBase& end) override
+    {
+        SLMap* map = SGetLMap(mapIndex);
+        if (!map || !map->GetGeometry().GetNavigation())
+            return INpcMapLink::MoveNpcTo(mapIndex, npcIndex, from, to, length, end);
+        SNpc* npc = SGetLiveNpc(npcIndex);
+        return map->GetGeometry().MoveTestTo(from, to, length, end, npc ? &npc->GetCollideRecord() : nullptr) != 0;
+    }
+    bool FindFloor(int32_t mapIndex, int32_t npcIndex, const SLogicVectorBase& pos, int32_t& height) override
+    {
+        SLMap* map = SGetLMap(mapIndex);
+        if (!map || !map->GetGeometry().GetNavigation())
+            return false;
+        SNpc* npc = SGetLiveNpc(npcIndex);
+        return !map->GetGeometry().GetGroundHeight(pos, height, npc ? &npc->GetCollideRecord() : nullptr);
+    }
+    int32_t CheckGround(int32_t mapIndex, int32_t npcIndex, const SLogicVectorBase& pos, int32_t& bodyNpc) override
+    {
+        bodyNpc = -1;
+        SLMap* map = SGetLMap(mapIndex);
+        if (!map || !map->GetGeometry().GetNavigation())
+            return 2;
+        // Resting on something: a floor within 32 units below the position.
+        int32_t height = pos.z;
+        SNpc* npc = SGetLiveNpc(npcIndex);
+        if (map->GetGeometry().GetGroundHeight(pos, height, npc ? &npc->GetCollideRecord() : nullptr))
+            return 2;
+        return pos.z - height <= 32 && pos.z >= height ? 1 : 0;
+    }
     void CheckTrap(int32_t mapIndex, int32_t npcIndex, const SLogicVectorBase& from, const SLogicVectorBase& to,
                    bool walk) override
     {

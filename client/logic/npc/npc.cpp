@@ -2,13 +2,16 @@
 #include "client/logic/npc/npc.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
+#include "client/core/client_cfg_data.h"
 #include "client/core/client_graphic.h"
 #include "client/core/user_func_mgr.h"
 #include "client/core/logic_world.h"
+#include "client/core/tab_config.h"
 #include "client/logic/npc/npc_cfg.h"
 #include "client/logic/npc/npc_map_link.h"
 #include "client/logic/npc/npc_pools.h"
@@ -179,6 +182,7 @@ int32_t SNpc::Init(int32_t poolIndex, int32_t id)
     std::memset(m_Titles, 0, sizeof m_Titles);
     m_RelaxInterval[0] = m_RelaxInterval[1] = SGetNpcComVar(NPCCFG_RELAX_INTERVAL);
     m_AttrModifier.Bind(poolIndex);
+    m_Action.Init(poolIndex);
     m_KillExp = 0;
     m_NoDeathCounter = 0;
     m_TargetIndex = -1;
@@ -319,6 +323,7 @@ void SNpc::CreateModel(int32_t modelFlag)
 
 void SNpc::Uninit()
 {
+    m_Action.Uninit();
     m_AttrModifier.Unbind();
     RemoveHeadInfo();
     SRaiseNpcEvent("OnMapEvent", "NpcInfoDel", this);
@@ -342,7 +347,11 @@ void SNpc::Uninit()
     m_RegionIndex = -1;
 }
 
-void SNpc::TimeTrigger20FPS() { ++m_TickCount; }
+void SNpc::TimeTrigger20FPS()
+{
+    ++m_TickCount;
+    m_Action.Update(50);
+}
 
 // ---- texts and slots ----
 
@@ -938,6 +947,66 @@ INpcMapLink* g_MapLink = nullptr;
 void SSetNpcMapLink(INpcMapLink* link) { g_MapLink = link; }
 INpcMapLink* SGetNpcMapLink() { return g_MapLink; }
 bool SIsValidNpcMap(int32_t mapIndex) { return g_MapLink && mapIndex >= 0 && g_MapLink->IsValidMap(mapIndex); }
+
+bool INpcMapLink::MoveNpcTo(int32_t, int32_t, const SLogicVectorBase& from, const SLogicVectorBase& to,
+                            int32_t length, SLogicVectorBase& end)
+{
+    const int64_t dx = int64_t{to.x} - from.x;
+    const int64_t dy = int64_t{to.y} - from.y;
+    const double dist = std::sqrt(static_cast<double>(dx * dx + dy * dy));
+    if (length <= 0 || dist <= length) {
+        end = SLogicVectorBase{to.x, to.y, from.z};
+        return false;
+    }
+    end = SLogicVectorBase{static_cast<int32_t>(from.x + static_cast<double>(dx) * length / dist),
+                           static_cast<int32_t>(from.y + static_cast<double>(dy) * length / dist), from.z};
+    return false;
+}
+
+// ---- life state and ground ----
+
+bool SNpc::IsDead() const
+{
+    if (SSkillMgr::UsePrecalcLife() && m_CombatDead)
+        return true;
+    return m_Action.GetCurKind() == NPCDO_DEATH || (static_cast<uint32_t>(m_Numeric[NPC_NUM_BROADCAST]) & 0x400) != 0 ||
+           m_Action.GetDeathLatch() != 0;
+}
+
+bool SNpc::IsCombatDead() const
+{
+    if (IsDead() || m_CombatDead)
+        return true;
+    const int32_t limit = m_Attr[NPC_CA_LIFEUPLIMIT].Get(COMPOUND_CURRENT);
+    return (m_PrecalcLife < limit ? m_PrecalcLife : limit) <= 0;
+}
+
+int32_t SNpc::GetScaleP() const
+{
+    SNpcTemplateQueryer q(m_TemplateId);
+    const int32_t row = q.IsValid() ? q.GetInt(NPCTA_RPSCALE) : 0;
+    if (row <= 0)
+        return 1000;
+    const auto* table = dynamic_cast<const STabConfigHelper*>(SGetNpcScaleCfg());
+    if (!table)
+        table = SGetCfgAsTab("NpcScale");
+    if (!table || row > table->GetRowNum())
+        return 1000;
+    const int32_t v = table->GetInt(row - 1, 2);
+    return v < 0 ? 1000 : v;
+}
+
+int32_t SNpc::GetPosCheck()
+{
+    INpcMapLink* link = SGetNpcMapLink();
+    if (!link || m_MapIndex < 0 || !link->IsValidMap(m_MapIndex))
+        return 2;
+    if (m_GroundState == -1) {
+        int32_t body = -1;
+        m_GroundState = link->CheckGround(m_MapIndex, m_PoolIndex, m_Pos, body);
+    }
+    return m_GroundState;
+}
 
 // ---- position and turning ----
 

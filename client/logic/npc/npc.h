@@ -7,6 +7,7 @@
 #include <list>
 
 #include "base/logic_math.h"
+#include "client/logic/npc/npc_action.h"
 #include "client/logic/npc/npc_handle.h"
 #include "client/logic/npc/npc_represent.h"
 #include "client/logic/player/compound_var.h"
@@ -308,6 +309,40 @@ public:
     const SNpcHandle& GetCastTarget() const { return m_CastTarget; }
 
     SNpcRepresent& GetRepresent() { return m_Represent; }
+    SNpcAction& GetAction() { return m_Action; }
+    const SNpcAction& GetAction() const { return m_Action; }
+    // The figure scale in per mille (the template's scale row; 1000 without one).
+    int32_t GetScaleP() const;
+    // The cached ground state: 0 nothing under the character, 1 it rests on something, 2 inside
+    // a body, without a collision world or without a map; tested on first use.
+    int32_t GetPosCheck();
+    void SetPosCheck(int32_t state) { m_GroundState = state; }
+
+    // Life state. Dead: combat dead while a unit acts or a precalculation runs, in the death
+    // action, broadcast flag 0x400, or the action machine's death latch.
+    bool IsDead() const;
+    bool IsAlive() const { return !IsDead(); }
+    bool IsCombatDead() const;
+    bool IsActDead() const { return m_Action.GetCurKind() == NPCDO_DEATH; }
+    void SetCombatDead(int32_t v) { m_CombatDead = v; }
+
+    // Action machine forwards.
+    int32_t GetDoing() const { return m_Action.GetCurKind(); }
+    bool IsCasting() const { return m_Action.GetCurKind() == NPCDO_SKILL; }
+    bool IsDoSpecial(int32_t id) const { return m_Action.GetCurAct() == id; }
+    bool IsRunning() const { return m_Action.IsMoving(); }
+    bool IsCastTriggered() const { return m_Action.IsCastTriggered(); }
+    bool IsActionBusy() const { return m_Action.IsBusy(); }
+    bool CanInterruptAction() const { return m_Action.CanInterrupt(); }
+    bool CanActSkill() const { return m_Action.CanInterrupt(); }
+    void ForceStand() { m_Action.ForceStand(); }
+    void StopRun() { m_Action.ForceStand(); }
+    void PauseAction(int32_t ticks) { m_Action.PauseAction(ticks); }
+    bool StartCast(int32_t skillId, int32_t a, int32_t b, int32_t c) { return m_Action.StartCast(skillId, a, b, c); }
+    void CancelCast() { m_Action.CancelCast(); }
+    SLogicVectorBase PredictPos(int32_t ms, int32_t& dir) const { return m_Action.PredictPos(ms, dir); }
+    // Ends the current action: the character stands or falls to the ground.
+    void FixInvalidPos() { m_Action.EndAction(); }
 
     // The 20-per-second step (run by the NPC module's 25 ms tick on the character's parity).
     void TimeTrigger20FPS();
@@ -404,6 +439,7 @@ private:
     char m_CoupleName[SHORT_NAME_LEN] = {};
     SNpcCollideRecord m_Collide;
     int32_t m_Turned = 0;
+    SNpcAction m_Action;
 };
 
 // The NPC debug channel: while enabled, each text is one line of the client log.

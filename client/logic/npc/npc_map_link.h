@@ -31,6 +31,41 @@ public:
     {
         return SLogicVectorBase{from.x + delta.x, from.y + delta.y, from.z + delta.z};
     }
+    // The map's type; 0 without a valid map.
+    virtual int32_t GetMapType(int32_t /*mapIndex*/) { return 0; }
+    // A three-dimensional sweep of the character by delta: end gets the reachable point; answers
+    // the hit flags (1 and 2 the collision world's contact bits, 4 the vertical part stopped).
+    // Without a collision world the move is free.
+    virtual int32_t SweepNpc3D(int32_t /*mapIndex*/, int32_t /*npcIndex*/, const SLogicVectorBase& from,
+                               const SLogicVectorBase& delta, SLogicVectorBase& end)
+    {
+        end = SLogicVectorBase{from.x + delta.x, from.y + delta.y, from.z + delta.z};
+        return 0;
+    }
+    // A horizontal move by (dx, dy); true when it was blocked. end gets where it ends.
+    virtual bool MoveNpc2D(int32_t /*mapIndex*/, int32_t /*npcIndex*/, const SLogicVectorBase& from, int32_t dx,
+                           int32_t dy, SLogicVectorBase& end)
+    {
+        end = SLogicVectorBase{from.x + dx, from.y + dy, from.z};
+        return false;
+    }
+    // A horizontal move of at most length units towards to; true when it was blocked.
+    virtual bool MoveNpcTo(int32_t mapIndex, int32_t npcIndex, const SLogicVectorBase& from,
+                           const SLogicVectorBase& to, int32_t length, SLogicVectorBase& end);
+    // The floor height under pos searched down from pos.z; false when none is found.
+    virtual bool FindFloor(int32_t /*mapIndex*/, int32_t /*npcIndex*/, const SLogicVectorBase& /*pos*/,
+                           int32_t& /*height*/)
+    {
+        return false;
+    }
+    // What the character at pos stands on: 0 nothing, 1 something, 2 inside a body or without a
+    // collision world. bodyNpc gets the pool index of the character whose body was touched (-1).
+    virtual int32_t CheckGround(int32_t /*mapIndex*/, int32_t /*npcIndex*/, const SLogicVectorBase& /*pos*/,
+                                int32_t& bodyNpc)
+    {
+        bodyNpc = -1;
+        return 2;
+    }
     // After a move of a character that triggers traps: leaves and enters traps as the move says.
     virtual void CheckTrap(int32_t /*mapIndex*/, int32_t /*npcIndex*/, const SLogicVectorBase& /*from*/,
                            const SLogicVectorBase& /*to*/, bool /*walk*/)

@@ -218,3 +218,18 @@ void SNpcRepresent::ResetPickFlag(int32_t flags)
 }
 
 void SNpcRepresent::SetSpeedFactor(float factor) { m_Mesh.SetSpeedFactor(factor); }
+
+void SNpcRepresent::SetAniRate(float rate)
+{
+    if (rate == m_AniRate)
+        return;
+    m_AniRate = rate;
+    m_Mesh.SetSpeedFactor(rate);
+}
+
+void SNpcRepresent::SyncMotion(int32_t aniIndex, const SLogicVectorBase& pos, int32_t frame)
+{
+    m_JumpAni = aniIndex;
+    m_JumpFrame = frame;
+    MoveTo(pos, 0);
+}

@@ -61,6 +61,36 @@ public:
     void ResetPickFlag(int32_t flags);
     void SetSpeedFactor(float factor);
 
+    // Playback hooks of the action machine and the mover. The model follows them where the
+    // engine side exists; the values are kept for the representation's own update.
+    void SetAniRate(float rate);
+    float GetAniRate() const { return m_AniRate; }
+    // ms 0 resumes.
+    void PauseAni(int32_t ms) { m_PausedMs = ms > 0 ? ms : 0; }
+    int32_t GetPausedMs() const { return m_PausedMs; }
+    void SetAniLoop(int32_t aniIndex, bool loop) { m_LoopAni = loop ? aniIndex : (m_LoopAni == aniIndex ? -1 : m_LoopAni); }
+    int32_t GetLoopAni() const { return m_LoopAni; }
+    // The skill-done trigger of a motion carries the owner's pool index.
+    void ResetSkillDoneTriggerProp(int32_t aniIndex, uintptr_t user)
+    {
+        m_SkillDoneAni = aniIndex;
+        m_SkillDoneUser = user;
+    }
+    // Velocity and acceleration (map units per logic step) with which the model's position is
+    // extrapolated between steps.
+    void SetMoveVelocity(const SLogicVectorBase& vel, const SLogicVectorBase& acc)
+    {
+        m_MoveVel = vel;
+        m_MoveAcc = acc;
+    }
+    const SLogicVectorBase& GetMoveVelocity() const { return m_MoveVel; }
+    // A hold range of the motion starts (1) or ends (0, with its loop setting).
+    void OnMotionHold(int32_t start, int32_t loop) { m_Hold = start ? 1 : 0; m_HoldLoop = loop; }
+    int32_t IsHolding() const { return m_Hold; }
+    void JumpMotionTo(int32_t aniIndex, int32_t frame) { m_JumpAni = aniIndex; m_JumpFrame = frame; }
+    // The model is put back on the logic position at the motion's frame.
+    void SyncMotion(int32_t aniIndex, const SLogicVectorBase& pos, int32_t frame);
+
     // Scene node of the model; -1 without one.
     int32_t GetNodeId() const { return m_Mesh.GetNode(); }
     SMeshUnit& GetMesh() { return m_Mesh; }
@@ -78,4 +108,15 @@ private:
     int32_t m_Figure[FIGURE_PARTS] = {};
     int32_t m_Visible[VISIBLE_REASONS] = {1, 1, 1, 1, 1, 1};
     int32_t m_BodyEF[BODY_EF_MAX] = {};
+    float m_AniRate = 1.0f;
+    int32_t m_PausedMs = 0;
+    int32_t m_LoopAni = -1;
+    int32_t m_SkillDoneAni = -1;
+    uintptr_t m_SkillDoneUser = 0;
+    SLogicVectorBase m_MoveVel{0, 0, 0};
+    SLogicVectorBase m_MoveAcc{0, 0, 0};
+    int32_t m_Hold = 0;
+    int32_t m_HoldLoop = 0;
+    int32_t m_JumpAni = -1;
+    int32_t m_JumpFrame = 0;
 };

@@ -32,8 +32,42 @@ public:
             return false;
         npc->SetMapIndex(mapIndex);
         npc->SetPos(pos);
+        if (m_Regions)
+            npc->SetRegionIndex(0);
         return true;
     }
+    // With m_Regions every valid map is one region, so characters can move on it.
+    int32_t CalcRegionIndex(int32_t mapIndex, const SLogicVectorBase&) override
+    {
+        return m_Regions && IsValidMap(mapIndex) ? 0 : -1;
+    }
+    int32_t GetMapType(int32_t) override { return m_MapType; }
+    // A flat floor at m_Floor when it is set.
+    bool FindFloor(int32_t, int32_t, const SLogicVectorBase& pos, int32_t& height) override
+    {
+        if (!m_HasFloor || pos.z < m_Floor)
+            return false;
+        height = m_Floor;
+        return true;
+    }
+    int32_t CheckGround(int32_t, int32_t, const SLogicVectorBase&, int32_t& bodyNpc) override
+    {
+        bodyNpc = -1;
+        return m_Ground;
+    }
+    // Hit flags of every three-dimensional sweep (the move itself is free).
+    int32_t SweepNpc3D(int32_t mapIndex, int32_t npcIndex, const SLogicVectorBase& from, const SLogicVectorBase& delta,
+                       SLogicVectorBase& end) override
+    {
+        INpcMapLink::SweepNpc3D(mapIndex, npcIndex, from, delta, end);
+        return m_SweepFlags;
+    }
+    bool m_Regions = false;
+    int32_t m_MapType = 0;
+    bool m_HasFloor = false;
+    int32_t m_Floor = 0;
+    int32_t m_Ground = 2;
+    int32_t m_SweepFlags = 0;
     void RemoveNpc(int32_t, int32_t npcIndex) override
     {
         SNpc* npc = SGetLiveNpc(npcIndex);
@@ -106,6 +140,7 @@ protected:
         znvtest::WriteFile(path, TemplateText(DefaultTemplates()));
         m_Creator.SetFilePath(path.c_str());
         ASSERT_TRUE(m_Mgr->RegisterCfg("NpcTemplate", &m_Creator, 0));
+        RegisterMoreCfgs();
         ASSERT_TRUE(m_Mgr->LoadAll());
         ASSERT_TRUE(SCreateNpcPool());
         SSetNpcMapLink(&m_Maps);
@@ -132,6 +167,9 @@ protected:
         if (m_Mgr)
             m_Mgr->Release();
     }
+
+    // Registers further configurations before the first load.
+    virtual void RegisterMoreCfgs() {}
 
     // The recorded script events, joined by blanks; clears the record.
     std::string TakeLog()

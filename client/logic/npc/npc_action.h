@@ -1,0 +1,143 @@
+// The action machine of a character: what it does now (stand, run, cast, hurt, ...), which
+// requests it takes, and the 50 ms steps of game time (scaled by the action speed) in which the
+// mover plays the motion, the action steps and the ground under the character is re-checked.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "base/logic_math.h"
+#include "client/logic/npc/damage_pre_data.h"
+#include "client/logic/npc/npc_mover.h"
+
+class SNpc;
+
+// Action kinds (npcdo_*; scripts know 0..7 and npcdo_num).
+enum SNpcActKind : int32_t {
+    NPCDO_NONE = 0,
+    NPCDO_STAND = 1,
+    NPCDO_RUN = 2,
+    NPCDO_SKILL = 3,
+    NPCDO_HURT = 4,
+    NPCDO_DEATH = 5,
+    NPCDO_REVIVE = 6,
+    NPCDO_SPECIALACTION = 7,
+    NPCDO_NOACTION = 8,
+    NPCDO_ATTACH = 9,
+    NPCDO_NAMEDACT = 10,
+    NPCDO_JUMP = 11,
+    NPCDO_LYING = 12,
+    NPCDO_DODGE = 13,
+    NPCDO_GLIDE = 14,
+    NPCDO_TURN = 15,
+    NPCDO_NUM = 16,
+};
+
+// Main thread only. Lives in the character's pool slot and allocates nothing per step.
+class SNpcAction {
+public:
+    struct SNpcActionCmd {
+        int32_t m_Kind = 0;
+        int32_t m_Param[4] = {};
+        std::string m_Name;
+        void Clear()
+        {
+            m_Kind = 0;
+            m_Param[0] = m_Param[1] = m_Param[2] = m_Param[3] = 0;
+            m_Name.clear();
+        }
+    };
+    enum { STATE_WORDS = 20, STEP_MS = 50 };
+    // Motions the machine itself asks for.
+    enum { MOTION_STAND = 0, MOTION_FIGHT_STAND = 1, MOTION_LOW_LIFE = 2, MOTION_FALL = 18, MOTION_TARGET_STAND = 94,
+           MOTION_MODEL_STAND = 137, MOTION_NONE = 140 };
+
+    SNpcAction() = default;
+    SNpcAction(const SNpcAction&) = delete;
+    SNpcAction& operator=(const SNpcAction&) = delete;
+
+    void Init(int32_t owner);
+    void Uninit() { m_Mover.Uninit(); }
+
+    // Entries.
+    void DoCmd(int32_t kind, int32_t p1, int32_t p2, int32_t p3, int32_t p4);
+    void ForceStand();
+    void Stand();
+    void RunTo(int32_t x, int32_t y, int32_t mode, int32_t flags);
+    bool StartCast(int32_t skill, int32_t p2, int32_t p3, int32_t p4);
+    void CancelCast();
+    void Jump(int32_t p1, int32_t p2, int32_t p3, int32_t p4);
+    void Update(int32_t elapsed);
+    void PauseAction(int32_t ticks);
+    void StopPauseAction();
+    void LockTurn(uint32_t ms);
+    void EndAction();
+    void Restart();
+    void RefreshModel();
+
+    // Queries.
+    int32_t GetCurKind() const { return m_Cur.m_Kind; }
+    const SNpcActionCmd& GetCurCmd() const { return m_Cur; }
+    void GetCurCmd(int32_t& kind, int32_t& p1, int32_t& p2, int32_t& p3, int32_t& p4) const;
+    int32_t GetCurAct() const;
+    int32_t GetCurCastSkillID() const { return m_Cur.m_Kind == NPCDO_SKILL ? m_Cur.m_Param[0] : 0; }
+    int32_t GetStandTicks() const { return m_Cur.m_Kind == NPCDO_STAND ? m_State[0] : 0; }
+    bool IsBusy() const { return m_Cur.m_Kind != NPCDO_SKILL && !m_Interruptible; }
+    bool IsMoving() const { return m_Cur.m_Kind == NPCDO_RUN; }
+    int32_t GetMoveDir() const;
+    SLogicVectorBase GetMoveTarget() const;
+    int32_t GetMotionFrame() const { return m_Mover.GetMotion() < 0 ? -1 : m_Mover.GetFrame(); }
+    bool CanInterrupt() const;
+    bool CanChgDir() const;
+    bool IsCastTriggered() const;
+    // The predicted position after ms of game time; dir gets the direction of the movement.
+    SLogicVectorBase PredictPos(int32_t ms, int32_t& dir) const;
+    int32_t IsInterruptible() const { return m_Interruptible; }
+    int32_t GetPauseTicks() const { return m_PauseTicks; }
+    int32_t GetCarriedTime() const { return m_CarriedTime; }
+    int32_t GetDeathLatch() const { return m_DeathLatch; }
+    int32_t GetStepInterval() const { return m_StepInterval; }
+    int32_t GetHurtCount() const { return m_HurtCount; }
+    bool IsGroundCheckNeeded() const { return m_GroundCheck != 0; }
+    void SetGroundCheckNeeded() { m_GroundCheck = 1; }
+    const SNpcActionCmd& GetDeferredCmd() const { return m_New; }
+
+    SNpcMover& GetMover() { return m_Mover; }
+    const SNpcMover& GetMover() const { return m_Mover; }
+    SDamagePreDataList& GetDamagePreList() { return m_DamagePre; }
+
+    // Mover hooks.
+    void OnMotionHit(int32_t hitIndex);
+    void OnCollide(int32_t flags, int32_t landed);
+    void OnFallTop();
+    void OnFallBegin();
+
+private:
+    SNpc* Owner() const;
+    // Leaves the current action and takes the new command as current (the common beginning).
+    void Begin(int32_t kind, const int32_t* params, int32_t interruptible);
+    void Leave(int32_t newKind, int32_t newParam1);
+    bool HasMotion(int32_t motion) const;
+    int32_t ChooseStandMotion() const;
+    void ShowStand();
+    void StepKind();
+    void GroundUpdate();
+    // A jump without a vector: the fall from a ledge.
+    void BeginFall() { Jump(0, 0, 0, 257); }
+    bool IsLowLife() const;
+
+    int32_t m_Owner = -1;
+    SNpcActionCmd m_Cur;
+    SNpcActionCmd m_New;
+    int32_t m_State[STATE_WORDS] = {};
+    int32_t m_PauseTicks = 0;
+    int32_t m_CarriedTime = 0;
+    int32_t m_Interruptible = 1;
+    SNpcMover m_Mover;
+    int32_t m_GroundCheck = 0;
+    int32_t m_StepInterval = 1;
+    int32_t m_DeathLatch = 0;
+    SDamagePreDataList m_DamagePre;
+    uint32_t m_TurnLockTime = 0;
+    int32_t m_HurtCount = 0;
+};

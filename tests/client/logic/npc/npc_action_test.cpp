@@ -1,0 +1,312 @@
+// The action machine and the mover: scaled 50 ms steps, pauses, refused commands, the common
+// end of an action over a floor, velocity channels in fixed point, motion frames and hold ranges.
+#include <gtest/gtest.h>
+
+#include "base/logic_math.h"
+#include "client/logic/npc/npc_action.h"
+#include "client/logic/npc/npc_anicfg.h"
+#include "client/logic/npc/npc_motion.h"
+#include "tests/client/logic/npc/npc_motion_util.h"
+#include "tests/client/logic/npc/npc_test_util.h"
+
+namespace {
+
+using npctest::Entry;
+using npctest::MotionBody;
+
+class NpcActionTest : public npctest::NpcFixture {
+protected:
+    NpcActionTest() : m_Ani((m_Dir.path() + "/settings/npc/res/").c_str()), m_Motions((m_Dir.path() + "/settings/npc/").c_str()) {}
+
+    void RegisterMoreCfgs() override
+    {
+        static SLogicMath math;
+        if (!math.IsReady()) {
+            ASSERT_TRUE(math.Init(65535, 65536, 65536));
+        }
+        g_pMathUtility = &math;
+        npctest::WriteAniTables(m_Dir.path());
+        npctest::WriteFigures(m_Dir.path(), {"wolf"});
+        MotionBody stand;
+        stand.m_Frames = 20;
+        MotionBody fall;
+        fall.m_Frames = 10;
+        // Frames 10; move key 5 units forward at frames 0 and 1.
+        MotionBody walk;
+        walk.Key(0, 5, 0, 0).Key(1, 5, 0, 0);
+        // A hold range 3..5 while in the air (condition type 3, key mode 1).
+        MotionBody hold;
+        hold.Ctrl({5, 3, 0, 1, 3});
+        MotionBody dive;
+        dive.m_Collide = 2;
+        dive.m_Response = 3;
+        npctest::WriteSct(m_Dir.path(), "wolf",
+                          npctest::FigureFile(2, "body",
+                                              {Entry("act0", stand.Bytes(2)), Entry("act18", fall.Bytes(2)),
+                                               Entry("act20", walk.Bytes(2)), Entry("act21", hold.Bytes(2)),
+                                               Entry("act22", dive.Bytes(2))}));
+        ASSERT_TRUE(m_Mgr->RegisterCfg("Anicfgs", &m_Ani, 0));
+        ASSERT_TRUE(m_Mgr->RegisterCfg("MotionCfg", &m_Motions, 0));
+        m_Maps.m_Regions = true;
+    }
+    void TearDown() override
+    {
+        NpcFixture::TearDown();
+        g_pMathUtility = nullptr;
+    }
+    // A wolf of figure 1 on map 0 at (1000, 1000, z).
+    SNpc* Wolf(int32_t z = 1000)
+    {
+        SNpc* npc = SGetLiveNpc(Spawn());
+        if (!npc)
+            return nullptr;
+        npc->SetActAccPercent(NPC_NUM_FIGUREID, 1);
+        npc->SetRegionIndex(0);
+        npc->ChgPos({1000, 1000, z}, 0, 0);
+        return npc;
+    }
+
+    SNpcAniCfgCreator m_Ani;
+    SNpcMotionSetCreator m_Motions;
+};
+
+TEST_F(NpcActionTest, UpdateStepsScaleWithActionSpeed)
+{
+    SNpc* npc = Wolf();
+    ASSERT_NE(npc, nullptr);
+    SNpcAction& a = npc->GetAction();
+    EXPECT_EQ(NPCDO_NONE, a.GetCurKind());
+    a.ForceStand();
+    ASSERT_EQ(NPCDO_STAND, a.GetCurKind());
+    EXPECT_EQ(0, a.GetStandTicks());
+    EXPECT_EQ(0, a.GetMover().GetMotion());
+
+    a.Update(50);  // speed 100: one step per 50 ms
+    EXPECT_EQ(1, a.GetStandTicks());
+    EXPECT_EQ(0, a.GetCarriedTime());
+
+    npc->SetActAccPercent(NPC_NUM_ACTSPEED, 150);
+    a.Update(50);  // one step and 25 ms carried
+    EXPECT_EQ(2, a.GetStandTicks());
+    EXPECT_EQ(25, a.GetCarriedTime());
+    a.Update(50);  // then two steps
+    EXPECT_EQ(4, a.GetStandTicks());
+    EXPECT_EQ(0, a.GetCarriedTime());
+    EXPECT_FLOAT_EQ(1.5f, npc->GetRepresent().GetAniRate());
+
+    npc->SetActAccPercent(NPC_NUM_ACTSPEED, 0);
+    a.Update(50);
+    a.Update(5000);
+    EXPECT_EQ(4, a.GetStandTicks());
+    EXPECT_FLOAT_EQ(0.0f, npc->GetRepresent().GetAniRate());
+}
+
+TEST_F(NpcActionTest, PauseConsumesOneTickPerCallAndDropsItsTime)
+{
+    SNpc* npc = Wolf();
+    ASSERT_NE(npc, nullptr);
+    SNpcAction& a = npc->GetAction();
+    a.ForceStand();
+    a.PauseAction(2);
+    EXPECT_EQ(100, npc->GetRepresent().GetPausedMs());
+    a.Update(30);  // no step: the time is kept
+    EXPECT_EQ(30, a.GetCarriedTime());
+    EXPECT_EQ(2, a.GetPauseTicks());
+    a.Update(200);  // four steps' worth: one pause tick, the time dropped
+    EXPECT_EQ(1, a.GetPauseTicks());
+    EXPECT_EQ(30, a.GetCarriedTime());
+    EXPECT_EQ(0, a.GetStandTicks());
+    a.Update(20);
+    a.Update(50);
+    EXPECT_EQ(0, a.GetPauseTicks());
+    EXPECT_EQ(1, a.GetStandTicks());
+    a.StopPauseAction();
+    EXPECT_EQ(0, npc->GetRepresent().GetPausedMs());
+}
+
+TEST_F(NpcActionTest, RefusedAndDeferredCommands)
+{
+    SNpc* npc = Wolf();
+    ASSERT_NE(npc, nullptr);
+    SNpcAction& a = npc->GetAction();
+    a.ForceStand();
+    a.Update(50);
+    const int32_t motion = a.GetMover().GetMotion();
+    for (int32_t kind : {8, 10, 12, 14, 99, -1}) {
+        a.DoCmd(kind, 1, 2, 3, 4);
+        EXPECT_EQ(NPCDO_STAND, a.GetCurKind()) << kind;
+        EXPECT_EQ(1, a.GetStandTicks()) << kind;
+        EXPECT_EQ(1, a.IsInterruptible()) << kind;
+        EXPECT_EQ(motion, a.GetMover().GetMotion()) << kind;
+    }
+    // Stand while standing restarts nothing.
+    a.DoCmd(NPCDO_STAND, 0, 0, 0, 0);
+    EXPECT_EQ(1, a.GetStandTicks());
+
+    // A cast at an unknown character is dropped.
+    a.DoCmd(NPCDO_SKILL, 7, -1, 123456, 0);
+    EXPECT_EQ(NPCDO_STAND, a.GetCurKind());
+
+    // A turn that arrives during a turn waits for it.
+    a.DoCmd(NPCDO_TURN, -1, 1, 100, 0);
+    ASSERT_EQ(NPCDO_TURN, a.GetCurKind());
+    EXPECT_EQ(0, a.IsInterruptible());
+    a.DoCmd(NPCDO_TURN, -1, 2, 100, 0);
+    EXPECT_EQ(1, a.GetCurCmd().m_Param[1]);
+    EXPECT_EQ(0, a.IsInterruptible());
+
+    // The life state follows the death action and its latch.
+    EXPECT_TRUE(npc->IsAlive());
+    a.DoCmd(NPCDO_DEATH, 0, 0, 0, 0);
+    EXPECT_TRUE(npc->IsDead());
+    EXPECT_TRUE(npc->IsActDead());
+    EXPECT_TRUE(npc->IsCombatDead());
+    EXPECT_EQ(NPCDO_DEATH, npc->GetDoing());
+    a.DoCmd(NPCDO_REVIVE, 0, 0, 0, 0);
+    EXPECT_FALSE(npc->IsDead());
+    EXPECT_EQ(0, a.GetDeathLatch());
+}
+
+// The common end of an action: over 100 units above the floor (with the fall motion 18) the
+// character falls; otherwise it is put on the floor and stands.
+TEST_F(NpcActionTest, EndActionFallsOrStandsOnTheFloor)
+{
+    struct Case {
+        int32_t m_Height;
+        int32_t m_Ground;
+        int32_t m_Kind;
+        int32_t m_Param4;
+        int32_t m_Z;
+    };
+    const Case cases[] = {
+        {150, 0, NPCDO_JUMP, 257, 1000},
+        {80, 0, NPCDO_STAND, 0, 920},
+        {150, 1, NPCDO_STAND, 0, 850},  // standing on something: no drop, put on the floor found
+    };
+    for (const Case& c : cases) {
+        SNpc* npc = Wolf();
+        ASSERT_NE(npc, nullptr);
+        m_Maps.m_HasFloor = true;
+        m_Maps.m_Floor = 1000 - c.m_Height;
+        m_Maps.m_Ground = c.m_Ground;
+        npc->SetPosCheck(-1);
+        npc->GetAction().DoCmd(NPCDO_SKILL, 1, -2, 0, 0);
+        ASSERT_EQ(NPCDO_SKILL, npc->GetDoing());
+        npc->GetAction().EndAction();
+        int32_t kind = 0;
+        int32_t p[4];
+        npc->GetAction().GetCurCmd(kind, p[0], p[1], p[2], p[3]);
+        EXPECT_EQ(c.m_Kind, kind) << c.m_Height;
+        EXPECT_EQ(c.m_Param4, p[3]) << c.m_Height;
+        EXPECT_EQ(c.m_Z, npc->GetPos().z) << c.m_Height;
+    }
+}
+
+TEST_F(NpcActionTest, ChannelsMoveInFixedPoint)
+{
+    SNpc* npc = Wolf();
+    ASSERT_NE(npc, nullptr);
+    SNpcMover& m = npc->GetAction().GetMover();
+    auto stepX = [&]() {
+        const int32_t x = npc->GetPos().x;
+        m.Step(50);
+        return npc->GetPos().x - x;
+    };
+    m.SetChannel0({1, 0, 0}, {0, 0, 0});
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(1, stepX());
+    m.SetChannel0({512, 0, 0}, {0, 0, 0}, 1);  // half a unit per step
+    EXPECT_EQ(0, stepX());
+    EXPECT_EQ(1, stepX());
+    EXPECT_EQ(0, stepX());
+    EXPECT_EQ(1, stepX());
+    m.SetChannel0Limited({4, 0, 0}, {0, 0, 0}, 10);
+    EXPECT_EQ(4, stepX());
+    EXPECT_EQ(4, stepX());
+    EXPECT_EQ(2, stepX());
+    EXPECT_EQ(0, stepX());
+    EXPECT_TRUE(m.IsChannelIdle(0));
+
+    // Gravity of -1 raw still changes the vertical velocity each step.
+    m.SetChannel(1, {0, 0, 0}, {0, 0, -1}, 0, 0, 1);
+    m.Step(50);
+    m.Step(50);
+    SLogicVectorBase v;
+    SLogicVectorBase acc;
+    m.GetChannel(1, v, acc, 1);
+    EXPECT_EQ(-2, v.z);
+    m.SetChannel(7, {9, 9, 9}, {0, 0, 0}, 0, 0, 0);  // ignored
+    m.GetChannel(7, v, acc, 0);
+    EXPECT_EQ(0, v.x);
+}
+
+TEST_F(NpcActionTest, MotionFramesFollowTheRate)
+{
+    SNpc* npc = Wolf();
+    ASSERT_NE(npc, nullptr);
+    SNpcMover& m = npc->GetAction().GetMover();
+    m.Start(20, 1.0f, 0, 0, 0);
+    ASSERT_EQ(20, m.GetMotion());
+    EXPECT_EQ(10, m.GetFrameCount());
+    m.Step(50);
+    m.Step(50);
+    EXPECT_EQ(2, m.GetFrame());
+    EXPECT_EQ(1010, npc->GetPos().x);  // move keys at frames 0 and 1, facing 0
+    m.Start(20, 0.5f, 0, 0, 1);
+    m.Step(50);
+    EXPECT_EQ(0, m.GetFrame());
+    m.Step(50);
+    EXPECT_EQ(1, m.GetFrame());
+    EXPECT_EQ(1010, npc->GetPos().x);  // no root motion
+    m.Start(20, 2.0f, 0, 0, 1);
+    m.Step(50);
+    EXPECT_EQ(2, m.GetFrame());
+    // A motion the figure lacks stops the mover.
+    m.Start(77, 1.0f, 0, 0, 0);
+    EXPECT_EQ(-1, m.GetMotion());
+    EXPECT_TRUE(m.IsFinished());
+}
+
+TEST_F(NpcActionTest, AirHoldLoopsUntilTheCharacterStands)
+{
+    SNpc* npc = Wolf();
+    ASSERT_NE(npc, nullptr);
+    SNpcMover& m = npc->GetAction().GetMover();
+    npc->SetPosCheck(0);
+    m.Start(21, 1.0f, 0, 0, 0);
+    EXPECT_TRUE(m.HasAirHold());
+    std::vector<int32_t> frames;
+    for (int i = 0; i < 8; ++i) {
+        m.Step(50);
+        frames.push_back(m.GetFrame());
+    }
+    EXPECT_EQ((std::vector<int32_t>{1, 2, 3, 4, 5, 3, 4, 5}), frames);
+    EXPECT_EQ(1, npc->GetRepresent().IsHolding());
+    npc->SetPosCheck(1);
+    m.Step(50);
+    EXPECT_EQ(6, m.GetFrame());
+    EXPECT_EQ(-1, m.GetActiveKey());
+    EXPECT_EQ(0, npc->GetRepresent().IsHolding());
+}
+
+TEST_F(NpcActionTest, EarlyFloorContactWhileMovingDownIsFree)
+{
+    SNpc* npc = Wolf();
+    ASSERT_NE(npc, nullptr);
+    SNpcMover& m = npc->GetAction().GetMover();
+    m_Maps.m_SweepFlags = 4;
+    m.Start(22, 1.0f, 0, 0, 1);
+    ASSERT_EQ(2, m.GetCollisionMode());
+    m.SetChannel(0, {0, 0, -2}, {0, 0, 0}, 0, 0, 0);
+    m.Step(50);  // frame 0 < 4: the contact is dropped, the fall goes on
+    SLogicVectorBase v;
+    SLogicVectorBase acc;
+    m.GetChannel(0, v, acc, 0);
+    EXPECT_EQ(-2, v.z);
+    for (int i = 0; i < 4; ++i)
+        m.Step(50);
+    m.GetChannel(0, v, acc, 0);
+    EXPECT_EQ(0, v.z);  // past the early frames the floor stops it
+}
+
+}  // namespace
