@@ -209,6 +209,10 @@ bool SWriteSampleDataRoot(const char* rootArg) {
     ok = WriteText(root, "./settings/chat/textfilter.txt",
                    "kind\tword\tcategory\r\n0\t0\t0\r\n0\tbadword\t0\r\n") && ok;
     ok = WriteText(root, "./settings/scriptres/dlg_1_res.txt", "id\ttext\r\n0\t0\r\n1\tHello\r\n") && ok;
+    // The figures' animation names and action groups (read by the motion set).
+    ok = WriteText(root, "./settings/npc/res/aniname.txt", "name\r\nstring\r\nstand\r\n") && ok;
+    ok = WriteText(root, "./settings/npc/res/anigroup.txt", "id\taction_group_name\r\nint\tstring\r\n1\tbody\r\n") &&
+         ok;
     // Random-name word tables 1 to 3.
     for (int i = 1; i <= 3; ++i) {
         char path[64];
