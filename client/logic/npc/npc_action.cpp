@@ -204,6 +204,8 @@ void SNpcAction::DoCmd(int32_t kind, int32_t p1, int32_t p2, int32_t p3, int32_t
         Stand();
         break;
     case NPCDO_RUN:
+        if (npc->GetPosCheck() == 0)
+            DropToGround(*npc);
         RunTo(p1, p2, p3, p4);
         break;
     case NPCDO_SKILL:
@@ -246,6 +248,17 @@ void SNpcAction::DoCmd(int32_t kind, int32_t p1, int32_t p2, int32_t p3, int32_t
     m_New.m_Kind = 0;
     if (m_Cur.m_Kind != kind)
         m_Interruptible = remembered;
+}
+
+void SNpcAction::DropToGround(SNpc& npc)
+{
+    INpcMapLink* link = SGetNpcMapLink();
+    int32_t floor = 0;
+    const SLogicVectorBase pos = npc.GetPos();
+    if (!link || npc.GetMapIndex() < 0 || !link->FindFloor(npc.GetMapIndex(), npc.GetIndex(), pos, floor))
+        return;
+    npc.ChgPos({pos.x, pos.y, floor}, 0, 1);
+    npc.SetPosCheck(-1);
 }
 
 void SNpcAction::PauseAction(int32_t ticks)

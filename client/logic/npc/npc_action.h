@@ -122,6 +122,8 @@ private:
     void ShowStand();
     void StepKind();
     void GroundUpdate();
+    // Puts a character that is in the air on the floor below it.
+    static void DropToGround(SNpc& npc);
     // A jump without a vector: the fall from a ledge.
     void BeginFall() { Jump(0, 0, 0, 257); }
     bool IsLowLife() const;

@@ -147,6 +147,17 @@ TEST_F(NpcActionTest, RefusedAndDeferredCommands)
     a.DoCmd(NPCDO_SKILL, 7, -1, 123456, 0);
     EXPECT_EQ(NPCDO_STAND, a.GetCurKind());
 
+    // A run request in the air first drops the character onto the floor.
+    m_Maps.m_HasFloor = true;
+    m_Maps.m_Floor = 900;
+    m_Maps.m_Ground = 0;
+    npc->SetPosCheck(0);
+    a.DoCmd(NPCDO_RUN, 1200, 1000, 0, 0);
+    EXPECT_EQ(NPCDO_RUN, a.GetCurKind());
+    EXPECT_EQ(900, npc->GetPos().z);
+    EXPECT_TRUE(npc->IsRunning());
+    m_Maps.m_Ground = 2;
+
     // A turn that arrives during a turn waits for it.
     a.DoCmd(NPCDO_TURN, -1, 1, 100, 0);
     ASSERT_EQ(NPCDO_TURN, a.GetCurKind());
@@ -307,6 +318,65 @@ TEST_F(NpcActionTest, EarlyFloorContactWhileMovingDownIsFree)
         m.Step(50);
     m.GetChannel(0, v, acc, 0);
     EXPECT_EQ(0, v.z);  // past the early frames the floor stops it
+}
+
+TEST_F(NpcActionTest, CastTargetIdBecomesItsPoolIndex)
+{
+    SNpc* npc = Wolf();
+    SNpc* other = Wolf();
+    ASSERT_NE(npc, nullptr);
+    ASSERT_NE(other, nullptr);
+    npc->GetAction().DoCmd(NPCDO_SKILL, 7, -1, other->GetId(), 0);
+    ASSERT_TRUE(npc->IsCasting());
+    EXPECT_EQ(other->GetIndex(), npc->GetAction().GetCurCmd().m_Param[2]);
+    EXPECT_EQ(7, npc->GetAction().GetCurCastSkillID());
+    EXPECT_EQ(0, npc->GetAction().IsInterruptible());
+    EXPECT_FALSE(npc->IsActionBusy());  // a cast is never busy
+    npc->CancelCast();
+    EXPECT_EQ(NPCDO_STAND, npc->GetDoing());
+}
+
+TEST_F(NpcActionTest, SeekAndSkipLeaveTheHoldRange)
+{
+    SNpc* npc = Wolf();
+    ASSERT_NE(npc, nullptr);
+    SNpcMover& m = npc->GetAction().GetMover();
+    npc->SetPosCheck(0);
+    m.Start(21, 1.0f, 0, 0, 0);
+    for (int i = 0; i < 4; ++i)
+        m.Step(50);
+    ASSERT_EQ(0, m.GetActiveKey());
+    m.SkipHold();
+    EXPECT_EQ(6, m.GetFrame());
+    EXPECT_EQ(-1, m.GetActiveKey());
+    m.Start(21, 1.0f, 0, 0, 0);
+    for (int i = 0; i < 4; ++i)
+        m.Step(50);
+    ASSERT_EQ(0, m.GetActiveKey());
+    m.Seek(4);  // inside the range: the hold stays
+    EXPECT_EQ(0, m.GetActiveKey());
+    m.Seek(8);
+    EXPECT_EQ(-1, m.GetActiveKey());
+    EXPECT_EQ(8, m.GetReachedFrame());
+    EXPECT_EQ(1, m.JumpToHoldKey(1, 0, 0, 0));
+    EXPECT_EQ(6, m.GetFrame());
+    EXPECT_EQ(3, m.GetKeyStart(0));
+    EXPECT_EQ(-1, m.GetKeyStart(1));
+}
+
+TEST_F(NpcActionTest, PredictionLeavesTheMoverAsItIs)
+{
+    SNpc* npc = Wolf();
+    ASSERT_NE(npc, nullptr);
+    SNpcMover& m = npc->GetAction().GetMover();
+    m.SetChannel0({10, 0, 0}, {0, 0, 0});
+    SLogicVectorBase out{0, 0, 0};
+    m.Predict(100, out);
+    EXPECT_EQ(1020, out.x);
+    EXPECT_EQ(1000, npc->GetPos().x);
+    m.SetChannel0Limited({10, 0, 0}, {0, 0, 0}, 5);
+    m.Predict(100, out);
+    EXPECT_EQ(1005, out.x);
 }
 
 }  // namespace
