@@ -118,6 +118,9 @@ public:
         return const_cast<SNpcMotion*>(GetMotion(figureIndex, actionId));
     }
     int32_t GetFigureCount() const { return static_cast<int32_t>(m_Figures.size()); }
+    // The collision body size a motion gives a character of the figure; no motion carries one,
+    // so every query answers -1.
+    int32_t GetBodySize(int32_t /*figureIndex*/, int32_t /*actionId*/, int32_t /*variant*/) const { return -1; }
     // Null outside 0..count - 1.
     const SNpcMotion* GetMoveLine(int32_t index) const;
     int32_t GetMoveLineCount() const { return m_MoveLineCount; }

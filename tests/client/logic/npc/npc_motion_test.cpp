@@ -149,6 +149,7 @@ TEST_F(MotionDataTest, FigureFileFields)
     EXPECT_EQ(25, h2->m_HitPos[1].m_Y);
     EXPECT_EQ(1, set->GetMotionFlags(3, 44));  // key mode 1
 
+    EXPECT_EQ(-1, set->GetBodySize(1, 2, 0));
     EXPECT_EQ(set->GetMotion(3, 44), set->GetMotionByName("bear", "act44"));
     EXPECT_EQ(nullptr, set->GetMotionByName("bear", "act0"));
     EXPECT_EQ(nullptr, set->GetMotionByName("cat", "act44"));
