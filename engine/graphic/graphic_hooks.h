@@ -288,6 +288,12 @@ public:
     virtual void BeginScene(IRenderInterface* ri) = 0;
     virtual void EndScene(IRenderInterface* ri) = 0;
     virtual void Render(IRenderInterface* ri) = 0;
+    // The timed blur that camera shakes and blur triggers start (mode 1).
+    virtual void SetFuzzyMode(uint32_t mode) {}
+    virtual void SetFuzzyHoldTime(float seconds) {}
+    virtual void SetFuzzyFadeIn(uint32_t enabled, float seconds) {}
+    virtual void SetFuzzyFadeOut(uint32_t enabled, float seconds) {}
+    virtual void SetFuzzyStrength(float strength) {}
 };
 typedef IPostRenderProcessor* (*SPostRenderCreator)();
 void SSetPostRenderCreator(SPostRenderCreator creator);

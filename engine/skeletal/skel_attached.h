@@ -3,10 +3,14 @@
 // resource that reads and writes no body.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/graphic_object.h"
 
 class SSkelAttached : public SGraphicObject {
     ZNV_DECLARE_CLASS(SSkelAttached)
 public:
     SSkelAttached() = default;
+
+    int32_t m_bVisible = 1;  // 0 hides the object
 };

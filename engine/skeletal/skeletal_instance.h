@@ -19,6 +19,7 @@ class SAnimSequence;
 class SSkelAttached;
 class SCamera;
 struct SAnimMoveChunk;
+struct SPhontom;
 
 // Samples one bone's track of a move chunk at a normalised time: its local rotation and
 // translation (identity and zero when the track does not exist).
@@ -214,6 +215,19 @@ public:
     void AdvanceNotifyCursor(const char* sequenceName, uint32_t n);
     // Posts a channel's end record ("UpdateBlendChannel", "Stop", "SetAnimEndTrigger").
     void PostEndCallback(SSkelNotifyFun callback, uintptr_t user, uint32_t arg, const char* name, const char* desc);
+
+    // ---- Calls of the animation triggers ----
+    using SSceneNode::StartFade;
+    // Visibility control: at once without fade, else a node fade over seconds (0.5 s for none).
+    void StartFade(int show, int fade, float seconds);
+    void SetGroupVisible(const char* group, uint32_t value);
+    void SetAttachedVisible(const char* group, const char* name, uint32_t value);
+    // Selector 0 "OwnerStatic", 1 "Effect"; mode 1 name prefix, 2 name suffix.
+    void SetAttachedVisibleByPattern(int32_t selector, const char* pattern, int32_t mode, uint32_t value);
+    // An afterimage of this character (and its attached characters) for a phantom key.
+    void StartAfterimage(const uint32_t* colour, const SPhontom* key);
+    // The afterimage on the character attached under group with that attach name (any when null).
+    void StartPhantomAt(const char* group, const char* name, const uint32_t* colour, const SPhontom* key);
 
     SSkeletalMesh* GetMesh() const { return m_pMesh; }
     SSkelAnimation* GetAnimation() const { return m_pAnimation; }

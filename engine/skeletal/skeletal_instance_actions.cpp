@@ -258,7 +258,7 @@ SMeshAnimChannel* SSkeletalInstance::DoPlayAction(uint32_t mode, const char* seq
     n->m_fRate = rate;
     // Triggers that fire once when the action starts.
     ForEachTrigger(Config(), sequence, [&](SMeshAnimTrigger* t) {
-        if (t->IsAwake(this) && t->m_FireMode == 0)
+        if (t->IsActiveFor(this) && t->m_FireMode == 0)
             t->ForceTriggered(this, 0, 0.0f, 0.0f, n);
     });
     n->m_nActionFlags = actionFlags;
@@ -554,7 +554,7 @@ void SSkeletalInstance::ActivateSequenceTriggers(SAnimSequence* sequence)
 {
     ForEachTrigger(Config(), sequence, [&](SMeshAnimTrigger* t) {
         if (t->m_AutoWake)
-            t->WakeUp(this);
+            t->ActivateFor(this);
     });
 }
 
@@ -563,7 +563,7 @@ void SSkeletalInstance::ReleaseSequenceTriggers(SAnimSequence* sequence)
     for (int i = 0; i < 2; ++i)
         if (SameName(m_Channels[i].m_pSequence, sequence))
             return;
-    ForEachTrigger(Config(), sequence, [&](SMeshAnimTrigger* t) { t->Sleep(this); });
+    ForEachTrigger(Config(), sequence, [&](SMeshAnimTrigger* t) { t->DeactivateFor(this); });
 }
 
 void SSkeletalInstance::NotifySequenceStopped(SAnimSequence* sequence)

@@ -275,6 +275,8 @@ void SSkeletalMeshCFG::Read(SArchive& ar)
                 object->Release();
                 object = nullptr;
             }
+            if (object)
+                static_cast<SMeshAnimTrigger*>(object)->SetSequenceName(desc.m_SequenceName.c_str());
             desc.m_Triggers.push_back(static_cast<SMeshAnimTrigger*>(object));
             if (SArFailed())
                 return;

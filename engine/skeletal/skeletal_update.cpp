@@ -416,8 +416,8 @@ void SSkeletalInstance::FireActionControlTriggers(int channel, float from, float
     SMeshAnimChannel& c = m_Channels[channel];
     for (uint32_t i = 0; triggers && i < count; ++i) {
         SMeshAnimTrigger* t = triggers[i];
-        if (t && IsKind(t, ZNV_RUNTIME_CLASS(SActionControlTrigger)) && (c.m_nUserValue != 0 || t->IsAwake(this)))
-            t->OnFrame(0, this, 0, from * frames, to * frames, &c);
+        if (t && IsKind(t, ZNV_RUNTIME_CLASS(SActionControlTrigger)) && (c.m_nUserValue != 0 || t->IsActiveFor(this)))
+            t->FireInRange(0, this, 0, from * frames, to * frames, &c);
     }
 }
 
@@ -451,10 +451,10 @@ void SSkeletalInstance::FireSequenceTriggers(int channel, float from, float to, 
         const bool event = IsKind(t, ZNV_RUNTIME_CLASS(SAttachedEventTrigger));
         const bool follow = IsKind(t, ZNV_RUNTIME_CLASS(SCameraFollowControl));
         const float f = t->GetTriggerFrame() / frames;
-        const bool awake = t->IsAwake(this) != 0;
+        const bool awake = t->IsActiveFor(this) != 0;
         if (from < f && f <= to && !phantom && !notify && !control && !skill && !event && !follow) {
             if (!far && awake)
-                t->OnFrame(0, this, 0, from * frames, to * frames, &c);
+                t->FireInRange(0, this, 0, from * frames, to * frames, &c);
             continue;
         }
         if (awake)
@@ -471,7 +471,7 @@ void SSkeletalInstance::FireSequenceTriggers(int channel, float from, float to, 
         else if (IsKind(t, ZNV_RUNTIME_CLASS(SVisibleControlTrigger)) || event || follow)
             fire = awake;
         if (fire)
-            t->OnFrame(0, this, 0, from * frames, to * frames, &c);
+            t->FireInRange(0, this, 0, from * frames, to * frames, &c);
     }
 }
 

@@ -1,4 +1,5 @@
-// Skeletal resource files: meshes (current and old geometry), configurations and animation sets.
+// Skeletal resource files: meshes (current and old geometry), configurations with every animation
+// trigger kind, and animation sets.
 // What a reader accepts writes back into a file that reads again.
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +9,8 @@
 #include "engine/skeletal/skel_animation.h"
 #include "engine/skeletal/skeletal_mesh.h"
 #include "engine/skeletal/skeletal_mesh_cfg.h"
+#include "engine/skeletal/triggers/camera_triggers.h"
+#include "engine/skeletal/triggers/node_triggers.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/skeletal_fixture.h"
@@ -44,6 +47,27 @@ std::string OldMeshImage()
     return znvtest::ResourceImage("old", body, 309);
 }
 
+// The test configuration with one trigger of every kind that reads a body on the sequence "run".
+std::string TriggersImage()
+{
+    SSkeletalMeshCFG* cfg = znvtest::MakeMeshConfig("triggers");
+    SMeshAnimTriggersDesc& desc = cfg->m_TriggerDescs[znvtest::NameCrc("run")];
+    desc.m_SequenceName = "run";
+    SPhontomTrigger* phantom = new SPhontomTrigger;
+    phantom->m_Phantoms.resize(2);
+    phantom->m_PhantomName = "OwnerStatic";
+    SAttachedEventTrigger* event = new SAttachedEventTrigger;
+    event->m_Name = "sword";
+    desc.m_Triggers = {new SCameraShakeTrigger, new SCameraStopTrigger,    new SCameraFollowControl,
+                       new SAnimMoveFuzzyTrigger, new SActionControlTrigger, new SVisibleControlTrigger,
+                       new SFaceActionTrigger,  event,                     phantom};
+    for (size_t i = 0; i < desc.m_Triggers.size(); ++i) {
+        desc.m_Triggers[i]->SetName(("t" + std::to_string(i)).c_str());
+        desc.m_Triggers[i]->m_Name = "t";
+    }
+    return Image(cfg);
+}
+
 // Reads data as a T; when accepted, its written form must read again.
 template <class T>
 void ReadAndRewrite(const uint8_t* data, size_t size)
@@ -71,6 +95,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         Image(znvtest::MakeMeshConfig("hero")),
         Image(znvtest::MakeAnimationSet("heroanim")),
         OldMeshImage(),
+        TriggersImage(),
     });
     delete cache;
     return 0;

@@ -22,7 +22,7 @@ class STestMeshAnimTrigger : public SMeshAnimTrigger {
     ZNV_DECLARE_CLASS(STestMeshAnimTrigger)
 public:
     void Serialize(SArchive& archive) override;
-    int OnFrame(STriggerType, SSceneNode*, unsigned, float, float, SMeshAnimChannel*) override
+    int FireInRange(STriggerType, SSceneNode*, unsigned, float, float, SMeshAnimChannel*) override
     {
         ++m_nFired;
         return 1;

@@ -42,7 +42,7 @@ void SClientNotifyTrigger::AddObject(SClientNotifyObject* object)
     m_Objects.push_back(object);
 }
 
-int SClientNotifyTrigger::OnFrame(STriggerType, SSceneNode*, unsigned, float prevFrame, float curFrame,
+int SClientNotifyTrigger::FireInRange(STriggerType, SSceneNode*, unsigned, float prevFrame, float curFrame,
                                   SMeshAnimChannel* channel)
 {
     if (channel == nullptr)

@@ -46,7 +46,7 @@ public:
     ~SClientNotifyTrigger() override;
 
     // Counts the hits whose frames the window passed on the channel's notify counter.
-    int OnFrame(STriggerType type, SSceneNode* node, unsigned value, float prevFrame, float curFrame,
+    int FireInRange(STriggerType type, SSceneNode* node, unsigned value, float prevFrame, float curFrame,
                 SMeshAnimChannel* channel) override;
     void Reset() override { m_Runtime = 0; }
 

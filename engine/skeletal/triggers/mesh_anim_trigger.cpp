@@ -3,7 +3,9 @@
 
 #include <algorithm>
 
+#include "base/fast_math.h"
 #include "engine/core/scene_node.h"
+#include "engine/skeletal/skeletal_instance.h"
 
 ZNV_IMPLEMENT_ABSTRACT_CLASS(STrigger)
 ZNV_IMPLEMENT_ABSTRACT_CLASS(SMeshAnimTrigger)
@@ -81,7 +83,7 @@ int SMeshAnimTrigger::OnActionStart(STriggerType, SSceneNode*, unsigned, float p
     return CrossesEndFrame(prevFrame, curFrame);
 }
 
-int SMeshAnimTrigger::IsAwake(SSceneNode* node)
+int SMeshAnimTrigger::IsActiveFor(SSceneNode* node)
 {
     if (node == nullptr)
         return 1;
@@ -89,7 +91,7 @@ int SMeshAnimTrigger::IsAwake(SSceneNode* node)
     return std::find(m_AwakeNodes.begin(), m_AwakeNodes.end(), id) != m_AwakeNodes.end() ? 1 : 0;
 }
 
-void SMeshAnimTrigger::WakeUp(SSceneNode* node)
+void SMeshAnimTrigger::ActivateFor(SSceneNode* node, SMeshAnimChannel*)
 {
     if (node == nullptr)
         return;
@@ -98,7 +100,7 @@ void SMeshAnimTrigger::WakeUp(SSceneNode* node)
         m_AwakeNodes.push_back(id);
 }
 
-void SMeshAnimTrigger::Sleep(SSceneNode* node)
+void SMeshAnimTrigger::DeactivateFor(SSceneNode* node, SMeshAnimChannel*)
 {
     if (node == nullptr)
         return;
@@ -110,4 +112,21 @@ void SMeshAnimTrigger::SetSequenceName(const char* name)
 {
     if (name)
         m_SequenceName = name;
+}
+
+SSkeletalInstance* SMeshAnimTrigger::AsCharacter(SSceneNode* node)
+{
+    return node && node->IsKindOf(&ZNV_RUNTIME_CLASS(SSkeletalInstance)) ? static_cast<SSkeletalInstance*>(node)
+                                                                          : nullptr;
+}
+
+SQuaternion STriggerRotation(const SVector3& degrees)
+{
+    const float toRadians = 0.017453292f;
+    float sx, cx, sy, cy, sz, cz;
+    SFastSinCos(&sx, &cx, degrees.x * toRadians * 0.5f);
+    SFastSinCos(&sy, &cy, degrees.y * toRadians * 0.5f);
+    SFastSinCos(&sz, &cz, degrees.z * toRadians * 0.5f);
+    return SQuaternion(cy * sx * cz + sy * cx * sz, sy * cx * cz - cy * sx * sz, cy * cx * sz - sy * sx * cz,
+                       cy * cx * cz + sy * sx * sz);
 }

@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "engine/core/graphic_object.h"
+#include "engine/core/math.h"
 
 class SSceneNode;
 class SSkeletalInstance;
 struct SMeshAnimChannel;
 
-// Kind of event handed to Triggered and OnFrame; the frame pass always passes 0.
+// Kind of event handed to Triggered and FireInRange; the frame pass always passes 0.
 typedef int32_t STriggerType;
 
 // Base of both trigger families (animation triggers here, effect triggers in effect bodies).
@@ -40,7 +41,7 @@ public:
     int Clone(SGraphicObject* out) override;
 
     // The kind's action for the frame window (prevFrame, curFrame].
-    virtual int OnFrame(STriggerType type, SSceneNode* node, unsigned value, float prevFrame, float curFrame,
+    virtual int FireInRange(STriggerType type, SSceneNode* node, unsigned value, float prevFrame, float curFrame,
                         SMeshAnimChannel* channel) = 0;
     virtual void Reset();
     virtual int CheckEnd(STriggerType type, SSceneNode* node, unsigned value, float prevFrame, float curFrame,
@@ -54,13 +55,18 @@ public:
     virtual float GetTriggerFrame() const { return m_TriggerFrame; }
     virtual void SetTriggerFrame(float frame) { m_TriggerFrame = frame; }
     // 1 for a null node or a node whose id is in the awake list.
-    virtual int IsAwake(SSceneNode* node);
-    virtual void WakeUp(SSceneNode* node);
-    virtual void Sleep(SSceneNode* node);
+    virtual int IsActiveFor(SSceneNode* node);
+    // Adds the node's id unless present; null does nothing.
+    virtual void ActivateFor(SSceneNode* node, SMeshAnimChannel* channel = nullptr);
+    // Removes the node's id, keeping the order of the rest; kinds undo their state on the node.
+    virtual void DeactivateFor(SSceneNode* node, SMeshAnimChannel* channel = nullptr);
     virtual void SetSequenceName(const char* name);
 
     // End-frame test shared by CheckEnd, CheckEndAt and OnActionStart.
     int CrossesEndFrame(float prevFrame, float curFrame) const;
+
+    // The node as a character, or null (also for a node of another class).
+    static SSkeletalInstance* AsCharacter(SSceneNode* node);
 
     float m_TriggerFrame = 0.0f;
     std::string m_Name;
@@ -73,3 +79,6 @@ public:
     uint32_t m_ManualLaunch = 0;
     uint32_t m_FireMode = 1;
 };
+
+// The rotation of three angles in degrees about x, y and z: qY * qX * qZ, by the table sine.
+SQuaternion STriggerRotation(const SVector3& degrees);

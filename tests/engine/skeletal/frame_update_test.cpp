@@ -185,7 +185,7 @@ TEST(FrameUpdateTest, TriggerFiresOnceAndNotBeyondTheDistance)
     FrameFacade facade(0);
     FrameNode f;
     f.Play("stand", 1);
-    ASSERT_TRUE(f.step->IsAwake(f.node));
+    ASSERT_TRUE(f.step->IsActiveFor(f.node));
     SCamera* camera = facade.graphic->GetPassCamera();
     ASSERT_NE(camera, nullptr);
     camera->SetPosition(SVector3(0, 0, 100));

@@ -220,16 +220,16 @@ TEST(SkeletalMeshCfgTest, TriggerBaseBodyPadAndAwakeList)
     STestMeshAnimTrigger trigger;
     SSceneNode* a = new SSceneNode;
     SSceneNode* b = new SSceneNode;
-    EXPECT_EQ(trigger.IsAwake(nullptr), 1);
-    EXPECT_EQ(trigger.IsAwake(a), 0);
-    trigger.WakeUp(a);
-    trigger.WakeUp(a);
-    trigger.WakeUp(b);
+    EXPECT_EQ(trigger.IsActiveFor(nullptr), 1);
+    EXPECT_EQ(trigger.IsActiveFor(a), 0);
+    trigger.ActivateFor(a);
+    trigger.ActivateFor(a);
+    trigger.ActivateFor(b);
     EXPECT_EQ(trigger.m_AwakeNodes.size(), 2u);
-    trigger.Sleep(a);
-    trigger.Sleep(a);
-    EXPECT_EQ(trigger.IsAwake(a), 0);
-    EXPECT_EQ(trigger.IsAwake(b), 1);
+    trigger.DeactivateFor(a);
+    trigger.DeactivateFor(a);
+    EXPECT_EQ(trigger.IsActiveFor(a), 0);
+    EXPECT_EQ(trigger.IsActiveFor(b), 1);
 
     trigger.m_HasEndFrame = 1;
     trigger.m_EndFrame = 10.0f;
