@@ -1,7 +1,7 @@
 # The layers of the client from the bottom up, each with its source folders in build order.
 # A folder may include and link the folders of lower layers and the folders listed before it in
 # its own layer; nothing points up. tools/, tests/ and bench/ stand above every layer.
-# A sub-folder (ui/toolkit/elements, ui/toolkit/include/zgui) belongs to the listed folder it is in.
+# A sub-folder that is not listed (ui/toolkit/theme) belongs to the listed folder it is in.
 # cmake/check_layers.py enforces the order on every include and link (CTest "LayerCheck.*").
 set(ZNV_LAYERS "")
 set(ZNV_SOURCE_DIRS "")
@@ -45,6 +45,7 @@ znv_layer(logic
 )
 znv_layer(ui
   ui/toolkit
+  ui/toolkit/elements
   ui/gameui
 )
 znv_layer(bindings

@@ -7,6 +7,8 @@
 
 namespace ZGUI {
 
+class Image;
+
 // An image named by the hashes of its imageset name and its own name.
 struct ImageHashId {
     uint32_t d_imagesetHash;
@@ -58,6 +60,11 @@ public:
     static String colourToString(const colour& val);
     static String colourRectToString(const ColourRect& val);
     static String imageHashIdToHashString(const ImageHashId& val);
+    // Images by text: "set:<imageset> image:<image>"; null for an empty or unknown reference.
+    static const Image* stringToImage(const String& str);
+    static String imageToString(const Image* image);
+    static const Image* imageHashIdToImage(const ImageHashId& id);
+    static String imageHashIdToString(const ImageHashId& id) { return imageToString(imageHashIdToImage(id)); }
 
 private:
     static float scaled(float v) { return ms_valueScale ? v * *ms_valueScale : v; }

@@ -1,5 +1,8 @@
 // Every standard window class.
 #pragma once
 
-#include "zgui/ZGUIGUISheet.h"
+#include "zgui/elements/ZGUIButtonBase.h"
+#include "zgui/elements/ZGUICheckbox.h"
+#include "zgui/elements/ZGUIGUISheet.h"
+#include "zgui/elements/ZGUIProgressBar.h"
 #include "zgui/elements/ZGUIStandardWidgets.h"

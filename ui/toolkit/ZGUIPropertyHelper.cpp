@@ -1,6 +1,9 @@
 // Text forms of the value types: scanf-style parsing, printf-style formatting into bounded buffers.
 #include "zgui/ZGUIPropertyHelper.h"
 
+#include "zgui/ZGUIImageset.h"
+#include "zgui/ZGUIImagesetManager.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -174,6 +177,19 @@ String PropertyHelper::colourToString(const colour& val) { return format<16>("%.
 String PropertyHelper::colourRectToString(const ColourRect& val) {
     return format<64>("tl:%.8X tr:%.8X bl:%.8X br:%.8X", val.d_top_left.getARGB(), val.d_top_right.getARGB(),
                       val.d_bottom_left.getARGB(), val.d_bottom_right.getARGB());
+}
+
+const Image* PropertyHelper::imageHashIdToImage(const ImageHashId& id) {
+    ImagesetManager* ism = ImagesetManager::getSingletonPtr();
+    Imageset* set = ism ? ism->get(id.d_imagesetHash) : nullptr;
+    return set ? set->getImageByHash(id.d_imageHash) : nullptr;
+}
+
+const Image* PropertyHelper::stringToImage(const String& str) { return imageHashIdToImage(stringToImageHashId(str)); }
+
+String PropertyHelper::imageToString(const Image* image) {
+    if (!image) return String();
+    return "set:" + image->getImagesetName() + " image:" + image->getName();
 }
 
 String PropertyHelper::imageHashIdToHashString(const ImageHashId& val) {

@@ -65,8 +65,6 @@ void addStandardWindowFactories() {
 }
 }  // namespace
 
-const char* const GUISheet::WidgetTypeName = "DefaultWindow";
-
 System& System::create(Renderer& renderer, ResourceProvider* resourceProvider, XMLParser* xmlParser, ImageCodec*,
                        ScriptModule* scriptModule, const String&, const String&,
                        WindowRendererModule* windowRendererModule, SoundPlayer* soundPlayer, void* fastTrigTable) {

@@ -35,17 +35,6 @@ String glyphName(int v) {
 }
 int glyphValue(const String& s) { return s == "BoldNormal" ? 1 : s == "Bordered" ? 2 : s == "BoldBordered" ? 3 : 0; }
 
-String imageToString(const Image* image) {
-    if (!image) return String();
-    return "set:" + image->getImagesetName() + " image:" + image->getName();
-}
-
-const Image* stringToImage(const String& text) {
-    const ImageHashId id = PH::stringToImageHashId(text);
-    ImagesetManager* ism = ImagesetManager::getSingletonPtr();
-    Imageset* set = ism ? ism->get(id.d_imagesetHash) : nullptr;
-    return set ? set->getImageByHash(id.d_imageHash) : nullptr;
-}
 
 // A look-mapped window type brings its renderer and look with it.
 bool isMappedType(const Window* w) {
@@ -124,8 +113,8 @@ ZGUI_BOOLPROP(InheritsAlpha, "InheritsAlpha", "True", inheritsAlpha, setInherits
 ZGUI_WPROP(MouseCursorImage, "MouseCursorImage", "image", "", true,
            "Property to get/set the mouse cursor image for the Window.  Value should be \"set:<imageset name> "
            "image:<image name>\".",
-           imageToString(w->getMouseCursor(true)),
-           if (!v.empty()) w->setMouseCursor(stringToImage(v)))
+           PH::imageToString(w->getMouseCursor(true)),
+           if (!v.empty()) w->setMouseCursor(PH::stringToImage(v)))
 bool MouseCursorImage::isDefault(const PropertyReceiver* r) const { return win(r)->getMouseCursor(false) == nullptr; }
 ZGUI_BOOLPROP(RestoreOldCapture, "RestoreOldCapture", "False", restoresOldCapture, setRestoreCapture)
 ZGUI_WPROP(Text, "Text", "string", "", true, "Property to get/set the text / caption for the Window.  Value is the text.",
