@@ -28,6 +28,8 @@ TEST_F(WinPropTest, PlainWindowWalksSixtyFiveInHashOrderAndWritesNone) {
     ASSERT_EQ(names.size(), 65u);
     EXPECT_EQ(names.front(), "ID");
     EXPECT_EQ(names.back(), "UnifiedSize");
+    // A GUI sheet covers its parent; back at the default size it writes no property.
+    w->setSize(UVector2(UDim(0, 0), UDim(0, 0)));
     std::ostringstream out;
     {
         XMLSerializer xml(out, 4);

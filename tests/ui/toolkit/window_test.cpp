@@ -374,6 +374,8 @@ TEST_F(WindowXmlTest, LayoutWritingSkipsGeneratedNamesAndEmptyAutoWindows) {
     Window* button = wm.createWindow("ZGUI/PushButton", "OK");
     Window* quiet = wm.createWindow("DefaultWindow", "OK__auto_quiet__");
     Window* loud = wm.createWindow("DefaultWindow", "OK__auto_loud__");
+    // A GUI sheet covers its parent; back at the default size, the sheets write no size.
+    for (Window* w : {root, quiet, loud}) w->setSize(UVector2(UDim(0, 0), UDim(0, 0)));
     Caption caption;
     loud->addProperty(&caption);
     loud->setProperty("Caption", "a&b");
