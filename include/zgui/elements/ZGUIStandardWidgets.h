@@ -25,7 +25,6 @@ ZGUI_STANDARD_WIDGET(ClippedContainer, "ClippedContainer")
 ZGUI_STANDARD_WIDGET(Combobox, "ZGUI/Combobox")
 ZGUI_STANDARD_WIDGET(ComboDropList, "ZGUI/ComboDropList")
 ZGUI_STANDARD_WIDGET(Editbox, "ZGUI/Editbox")
-ZGUI_STANDARD_WIDGET(FrameWindow, "ZGUI/FrameWindow")
 ZGUI_STANDARD_WIDGET(ItemEntry, "ZGUI/ItemEntry")
 ZGUI_STANDARD_WIDGET(Listbox, "ZGUI/Listbox")
 ZGUI_STANDARD_WIDGET(Menubar, "ZGUI/Menubar")
@@ -36,32 +35,10 @@ ZGUI_STANDARD_WIDGET(ScrollablePane, "ZGUI/ScrollablePane")
 ZGUI_STANDARD_WIDGET(Scrollbar, "ZGUI/Scrollbar")
 ZGUI_STANDARD_WIDGET(Slider, "ZGUI/Slider")
 ZGUI_STANDARD_WIDGET(Spinner, "ZGUI/Spinner")
-ZGUI_STANDARD_WIDGET(TabButton, "ZGUI/TabButton")
-ZGUI_STANDARD_WIDGET(TabControl, "ZGUI/TabControl")
 ZGUI_STANDARD_WIDGET(Thumb, "ZGUI/Thumb")
-ZGUI_STANDARD_WIDGET(Titlebar, "ZGUI/Titlebar")
 ZGUI_STANDARD_WIDGET(ItemListbox, "ZGUI/ItemListbox")
 ZGUI_STANDARD_WIDGET(Tree, "ZGUI/Tree")
 
 #undef ZGUI_STANDARD_WIDGET
-
-// The tooltip: only the target it serves so far.
-class Tooltip : public Window {
-public:
-    static constexpr const char* WidgetTypeName = "ZGUI/Tooltip";
-    Tooltip(const String& type, const String& name) : Window(type, name), d_target(nullptr) {}
-    ~Tooltip() override {}
-
-    Window* getTargetWindow() const { return d_target; }
-    void setTargetWindow(Window* wnd) { d_target = wnd; }
-
-protected:
-    bool testClassName_impl(const String& class_name) const override {
-        return class_name == "Tooltip" || Window::testClassName_impl(class_name);
-    }
-
-private:
-    Window* d_target;
-};
 
 }  // namespace ZGUI
