@@ -5,6 +5,7 @@
 #include "base/mempool.h"
 #include "client/core/client_core.h"
 #include "client/core/client_log.h"
+#include "client/logic/item/item_mgr.h"
 #include "client/logic/logic_modules.h"
 #include "client/logic/map/logic_map.h"
 #include "client/logic/map/map_item_pool.h"
@@ -25,13 +26,9 @@ struct SObjectPool {
 
 SObjectPool g_Pools[] = {
     {"gPlayers Index leak : ", 1, 64, nullptr},
-    {"g_Items Index leak : ", 315, 64, nullptr},
     {"g_Objs Index leak : ", 6, 64, nullptr},
     {"g_Missles Index leak : ", 10, 64, nullptr},
 };
-constexpr int kItemPool = 1;
-constexpr int kTinyVariant = 3;
-constexpr int kTinyItemCount = 10;
 constexpr int kFurtherPoolElements = 12;
 std::unique_ptr<SMtFLArrayBase> g_FurtherPool;
 
@@ -51,12 +48,13 @@ bool SCreateClientGlobalData(int32_t variant)
         SObjectPool& p = g_Pools[i];
         if (p.m_Pool)
             return false;
-        const int count = i == kItemPool && variant == kTinyVariant ? kTinyItemCount : p.m_Count;
+        const int count = p.m_Count;
         p.m_Pool.reset(new (std::nothrow) SMtFLArrayBase());
         if (!p.m_Pool || !p.m_Pool->Init(p.m_ElemSize, count))
             return false;
     }
-    if (!SCreateLMapPool() || !SCreateMapItemPool() || !SCreateNpcPool() || !SCreateSkillPool() || !SCreateStatusPool())
+    if (!SCreateItemPool(variant) || !SCreateLMapPool() || !SCreateMapItemPool() || !SCreateNpcPool() ||
+        !SCreateSkillPool() || !SCreateStatusPool())
         return false;
     g_FurtherPool.reset(new (std::nothrow) SMtFLArrayBase());
     return g_FurtherPool && g_FurtherPool->Init(64, kFurtherPoolElements);
@@ -82,6 +80,13 @@ void SDestroyClientGlobalData()
             SGetClientLog().EndLine();
         }
     }
+    if (SMtFLArray<SItem>* items = SGetItemPool()) {
+        if (const int used = items->GetUsedCount()) {
+            SGetClientLog() << "g_Items Index leak : " << used;
+            SGetClientLog().EndLine();
+        }
+    }
+    SDestroyItemPool();
     SDestroyLMapPool();
     SDestroyMapItemPool();
     SDestroyNpcPool();

@@ -4,6 +4,7 @@
 #include "client/core/client_login_mgr.h"
 #include "client/core/user_func_mgr.h"
 #include "client/core/verify_mgr.h"
+#include "client/logic/item/item_cfg.h"
 #include "client/logic/item/item_mgr.h"
 #include "client/logic/login_host_impl.h"
 #include "client/logic/item/obj_set.h"
@@ -80,6 +81,12 @@ struct SInstallMapCfgs {
     }
 };
 SInstallMapCfgs g_InstallMapCfgs;
+
+// The item settings, armour-set, inlay, attribute, bag-cost, resource and gem tables.
+struct SInstallItemCfgs {
+    SInstallItemCfgs() { SInstallItemCfgCreators(); }
+};
+SInstallItemCfgs g_InstallItemCfgs;
 
 // The modules by value, in declaration (and construction) order; destroyed in reverse.
 class SClientLogicModules final : public IClientLogicModuleSet {

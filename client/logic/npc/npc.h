@@ -184,6 +184,15 @@ public:
     int32_t GetVip() const { return m_Numeric[NPC_NUM_VIP]; }
     int32_t GetTitle(int32_t i) const { return i >= 0 && i < TITLES ? m_Titles[i] : 0; }
     uint32_t GetFigurePart(int32_t i) const { return i >= 0 && i < FIGURE_PARTS ? m_FigureParts[i] : 0; }
+    // Sets figure part 0..5 (others ignored); the model follows once figure changes are built.
+    void ChgFigure(int32_t part, uint32_t value)
+    {
+        if (part >= 0 && part < FIGURE_PARTS)
+            m_FigureParts[part] = value;
+    }
+    // Engaged so that items without the busy-use flag cannot be used; the combat guard and
+    // scripted actions that set it are not built yet.
+    bool IsBusy() const { return false; }
     // One component of attribute a (0..15); 0 outside.
     int32_t GetCompoundAttr(int32_t a, int32_t component) const
     {

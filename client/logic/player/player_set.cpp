@@ -31,3 +31,5 @@ void SPlayerSet::ProcessSvrMsg(const uint8_t* data, uint32_t length) {
         m_Values[data[pos]] = value;
     }
 }
+
+int32_t SProfToSex(int32_t prof) { return prof == 1 || prof == 2 ? 1 : 0; }

@@ -24,3 +24,6 @@ private:
     int32_t m_Values[VALUE_COUNT];
     uint32_t m_SvrUnixTimeStamp = 0;
 };
+
+// The sex that goes with a profession: 0 for profession 0, 1 for professions 1 and 2, 0 otherwise.
+int32_t SProfToSex(int32_t prof);

@@ -1,0 +1,215 @@
+// Shared pieces of the item tests: a sample data root as the working folder with item template
+// rows and item tables written over it, the loaded client configuration data, the item pool, an
+// item module in a logic world of its own and a script environment "Client" that records the
+// item module's script calls.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <lua.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/output.h"
+#include "client/core/client_cfg_data.h"
+#include "client/core/client_graphic.h"
+#include "client/core/client_log.h"
+#include "client/core/derived_cfg.h"
+#include "client/core/logic_cfg.h"
+#include "client/core/logic_world.h"
+#include "client/logic/item/item.h"
+#include "client/logic/item/item_cfg.h"
+#include "client/logic/item/item_mgr.h"
+#include "script/script_env.h"
+#include "tests/support/temp_dir.h"
+#include "tools/sample-data/sample_data.h"
+
+namespace itemtest {
+
+// Set indices of the item template tables.
+enum { T_WEAPON = 0, T_ATKER = 3, T_RECOVER = 8, T_MEDICINE = 9, T_QUEST = 10, T_MATERIAL = 11, T_GEMS = 13 };
+
+// One template row: 136 cells, "0" (or "" in text columns) unless set.
+struct TemplateRow {
+    std::vector<std::string> m_Cells;
+    TemplateRow()
+    {
+        const auto& cols = SGetItemTableCreator(0).GetCols();
+        for (const auto& c : cols)
+            m_Cells.push_back(c.m_Type == TABCFG_COL_STR ? "" : "0");
+    }
+    TemplateRow& Set(int32_t col, const std::string& v)
+    {
+        m_Cells[static_cast<size_t>(col)] = v;
+        return *this;
+    }
+    TemplateRow& Set(int32_t col, long long v) { return Set(col, std::to_string(v)); }
+};
+
+// A named row: level 0, particular 0, everything else 0.
+inline TemplateRow Named(const std::string& name)
+{
+    TemplateRow r;
+    r.Set(ITEMT_NAME, name);
+    return r;
+}
+
+// A table file of the creator's columns: the name row, the flag row, then the rows.
+inline std::string TableText(const STabConfigCreator& creator, const std::vector<std::vector<std::string>>& rows)
+{
+    const auto& cols = creator.GetCols();
+    std::string names, flags;
+    for (size_t i = 0; i < cols.size(); ++i) {
+        names += (i ? "\t" : "") + cols[i].m_Name;
+        flags += i ? "\t0" : "0";
+    }
+    std::string text = names + "\r\n" + flags + "\r\n";
+    for (const auto& row : rows) {
+        for (size_t i = 0; i < cols.size(); ++i) {
+            const std::string pad = cols[i].m_Type == TABCFG_COL_STR ? "" : "0";
+            text += (i ? "\t" : "") + (i < row.size() ? row[i] : pad);
+        }
+        text += "\r\n";
+    }
+    return text;
+}
+
+class ItemFixture : public ::testing::Test {
+protected:
+    // Template rows per table set index, written before the load.
+    virtual std::vector<std::pair<int, std::vector<TemplateRow>>> Templates() { return {}; }
+    // Further table files, written before the load.
+    virtual void WriteTables() {}
+
+    void SetUp() override
+    {
+        SInstallItemCfgCreators();
+        ASSERT_TRUE(SWriteSampleDataRoot(m_Dir.path().c_str()));
+        m_Cwd.reset(new znvtest::ScopedCwd(m_Dir.path()));
+        for (const auto& t : Templates()) {
+            std::vector<std::vector<std::string>> rows;
+            for (const TemplateRow& r : t.second)
+                rows.push_back(r.m_Cells);
+            const STabConfigCreator& c = SGetItemTableCreator(t.first);
+            znvtest::WriteFile(m_Dir / c.GetPath(), TableText(c, rows));
+        }
+        WriteTables();
+        SSetClientLog(&m_Log);
+        m_Mgr = SCreateLogicCfgMgr();
+        ASSERT_NE(m_Mgr, nullptr);
+        SSetLogicCfgMgr(m_Mgr);
+        ASSERT_TRUE(SRegisterClientCfgLists(m_Mgr));
+        ASSERT_TRUE(m_Mgr->LoadAll());
+        SSetClientCfgData(&m_Data);
+        ASSERT_TRUE(m_Data.Load());
+        ASSERT_TRUE(SCreateItemPool(m_Variant));
+        SSetClientItemIdCounter(ITEM_CLIENT_ID_FIRST);
+        m_Env = SCreateScriptEnv("Client");
+        ASSERT_NE(m_Env, nullptr);
+        ASSERT_TRUE(m_Env->DoString(
+            "LOG = {}\n"
+            "G_ItemMgr = { CreateClientItem = function(self, i) LOG[#LOG + 1] = 'Create' .. i end,\n"
+            "              SetTransferData = function(self, i, ...) LOG[#LOG + 1] = 'Transfer' .. i .. ':' .. select('#', ...) end }\n"
+            "G_ItemSet = { DestoryClientItem = function(self, i) LOG[#LOG + 1] = 'Destroy' .. i end }\n"));
+        SSetClientScriptEnv(m_Env);
+        m_World.m_pItemMgr = &m_Items;
+        SSetLogicWorld(&m_World);
+    }
+
+    void TearDown() override
+    {
+        SSetLogicWorld(nullptr);
+        SSetClientScriptEnv(nullptr);
+        if (m_Env)
+            m_Env->Release();
+        SDestroyItemPool();
+        m_Data.Unload();
+        SSetClientCfgData(nullptr);
+        SSetLogicCfgMgr(nullptr);
+        if (m_Mgr)
+            m_Mgr->Release();
+        SSetClientLog(nullptr);
+        m_Cwd.reset();
+    }
+
+    void WriteTable(const STabConfigCreator& creator, const std::vector<std::vector<std::string>>& rows)
+    {
+        znvtest::WriteFile(m_Dir / creator.GetPath(), TableText(creator, rows));
+    }
+
+    std::string TakeLog()
+    {
+        m_Env->DoString("R = table.concat(LOG, ' ') LOG = {}");
+        lua_State* L = m_Env->GetLuaState();
+        lua_getglobal(L, "R");
+        std::string s = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
+        lua_pop(L, 1);
+        return s;
+    }
+
+    // The client log's lines without the NULs a text sink stores after each line end.
+    std::string ClientLog() const
+    {
+        std::string out;
+        for (char c : m_Log.GetString())
+            if (c)
+                out += c;
+        return out;
+    }
+
+    static SItemTemplateId Id(int32_t g, int32_t d, int32_t p, int32_t l)
+    {
+        SItemTemplateId id;
+        id.m_Genre = g;
+        id.m_Detail = d;
+        id.m_Particular = p;
+        id.m_Level = l;
+        return id;
+    }
+
+    int32_t m_Variant = 0;
+    znvtest::TempDir m_Dir;
+    std::unique_ptr<znvtest::ScopedCwd> m_Cwd;
+    SStrOutput m_Log;
+    ILogicCfgMgr* m_Mgr = nullptr;
+    SClientCfgData m_Data;
+    IScriptEnv* m_Env = nullptr;
+    SClientLogicWorld m_World{SClientLogicWorld::SNoModules{}};
+    SItemMgr m_Items;
+};
+
+// Little-endian writers of record fixtures.
+inline void PutU8(std::string& s, size_t at, uint8_t v) { s[at] = static_cast<char>(v); }
+inline void PutU16(std::string& s, size_t at, uint16_t v)
+{
+    s[at] = static_cast<char>(v & 0xFF);
+    s[at + 1] = static_cast<char>(v >> 8);
+}
+inline void PutU32(std::string& s, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        s[at + static_cast<size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+// An item record of the id with the given durabilities, count and flags, and a trailing part.
+inline std::string Record(const SItemTemplateId& id, int32_t cur, int32_t max, uint16_t count, uint32_t flags,
+                          const std::string& trailing)
+{
+    std::string r(ITEM_RECORD_SIZE, '\0');
+    PutU8(r, 2, static_cast<uint8_t>(id.m_Genre));
+    PutU16(r, 3, static_cast<uint16_t>(id.m_Detail));
+    PutU16(r, 5, static_cast<uint16_t>(id.m_Particular));
+    PutU16(r, 7, static_cast<uint16_t>(id.m_Level));
+    PutU32(r, 47, static_cast<uint32_t>(cur));
+    PutU32(r, 51, static_cast<uint32_t>(max));
+    PutU16(r, 55, count);
+    PutU32(r, 58, flags);
+    PutU32(r, 76, static_cast<uint32_t>(trailing.size()));
+    return r + trailing;
+}
+
+inline const uint8_t* Bytes(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
+inline uint32_t Len(const std::string& s) { return static_cast<uint32_t>(s.size()); }
+
+}  // namespace itemtest
