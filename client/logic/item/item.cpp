@@ -2,6 +2,7 @@
 #include "client/logic/item/item.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -19,6 +20,7 @@
 #include "client/logic/map/logic_map.h"
 #include "client/logic/map/map_template.h"
 #include "client/logic/npc/npc.h"
+#include "client/logic/npc/npc_cfg.h"
 #include "client/logic/npc/npc_set.h"
 #include "client/logic/player/player_set.h"
 #include "script/script_call.h"
@@ -659,4 +661,137 @@ const char* SItem::GetItemParticularDesc() const
     if (GetGenre() == ITEM_GENRE_MEDICINE)
         return res->ItemResSring(p == 3 ? 32 : p == 2 ? 31 : p == 1 ? 30 : 29);
     return "";
+}
+
+int32_t SItem::GetEquipValue() const
+{
+    if (!SGetLocalPlayerNpc())
+        return 0;
+    const auto* cfg = dynamic_cast<SIniConfigHelper*>(SGetNpcCfg());
+    const int32_t k = m_Attr[ITEM_ATTR_BASE_ID] / 2;
+    if (!cfg || k < 0 || k >= NPCCFG_COMBAT_LIMIT_H - NPCCFG_ATTR_COMBAT_VAL)
+        return 0;
+    const int32_t divisor = cfg->GetInt(0, NPCCFG_ATTR_COMBAT_VAL + k);
+    if (divisor == 0)
+        return 0;
+    // 64-bit: the sum times 100 can leave 32 bits.
+    const int64_t value = (static_cast<int64_t>(m_Attr[ITEM_ATTR_BASE_VAL]) + m_ForgeVal) * 100 / divisor;
+    return static_cast<int32_t>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, value)));
+}
+
+// --- model preview ---
+
+namespace {
+bool IsVisiblePiece(const SItemTemplateId& id) { return id.m_Genre == ITEM_GENRE_EQUIP && id.m_Detail >= 0 && id.m_Detail <= 2; }
+const int32_t kModelSlot = 1;
+const int32_t kModelCategory = 8;
+}  // namespace
+
+bool SItem::ResetModel(int32_t& prof) const
+{
+    SNpcSet* set = SNpcSet::GetInstance();
+    const SNpc* player = SGetLocalPlayerNpc();
+    prof = player ? player->GetProfession() : 0;
+    const int32_t mask = GetProfMask();
+    if (mask != 15) {
+        for (int32_t p = 0; p <= 2; ++p) {
+            if (mask & (1 << p)) {
+                prof = p;
+                break;
+            }
+        }
+    }
+    if (!set)
+        return false;
+    set->DestroyModelNpcAt(kModelSlot);
+    SNpc* model = set->CreateModelNpcAt(kModelSlot, prof * 2 + SProfToSex(prof) + 1);
+    if (model && player && prof == player->GetProfession())
+        for (int32_t i = 0; i < 4; ++i)
+            model->ChgFigure(i, player->GetFigurePart(i));
+    return model != nullptr;
+}
+
+void SItem::ApplyModelPart(const SItemPackEntry* entry, int32_t prof) const
+{
+    SNpcSet* set = SNpcSet::GetInstance();
+    SNpc* model = set ? set->GetModelNpc(kModelSlot) : nullptr;
+    if (!model || prof < 0 || prof > 2)
+        return;
+    if (!entry) {
+        model->ChgFigure(ColInt(ITEMT_FIGURE_PART), static_cast<uint32_t>(GetFigureRes(prof, SProfToSex(prof))));
+        return;
+    }
+    const SItemTemplateRow row = SGetItemTemplateQueryer(entry->m_Id);
+    if (!row.IsValid())
+        return;
+    const int32_t part = row.m_Table->GetInt(row.m_Row, ITEMT_FIGURE_PART);
+    const int32_t res = row.m_Table->GetInt(row.m_Row, ITEMT_RES_PROF + 2 * prof + SProfToSex(prof));
+    model->ChgFigure(part, static_cast<uint32_t>(res));
+}
+
+void SItem::ReqSetModel(int32_t flag)
+{
+    SItemMgr* mgr = SGetWorldItemMgr();
+    int32_t result = -1;
+    if (IsCate(kModelCategory)) {
+        if (mgr)
+            mgr->ReCreateGlobalItemRp(this);
+        result = 1;
+    } else if (IsVisiblePiece(m_TemplateId)) {
+        int32_t prof = 0;
+        ResetModel(prof);
+        ApplyModelPart(nullptr, prof);
+        result = 0;
+    } else {
+        int32_t prof = 0;
+        bool reset = false;
+        for (const SItemPackEntry& e : m_PackItems) {
+            const SItemTemplateRow row = SGetItemTemplateQueryer(e.m_Id);
+            bool category = false;
+            for (int32_t i = 0; row.IsValid() && i < 3; ++i)
+                category = category || row.m_Table->GetInt(row.m_Row, ITEMT_CATE + i) == kModelCategory;
+            if (category) {
+                SItem* scratch = mgr ? mgr->GetSecondDescItem(e.m_Id.m_Genre, e.m_Id.m_Detail, e.m_Id.m_Particular,
+                                                              e.m_Id.m_Level)
+                                     : nullptr;
+                if (mgr)
+                    mgr->ReCreateGlobalItemRp(scratch);
+                result = 1;
+                break;
+            }
+            if (!IsVisiblePiece(e.m_Id))
+                continue;
+            if (!reset) {
+                ResetModel(prof);
+                reset = true;
+            }
+            ApplyModelPart(&e, prof);
+            result = 0;
+        }
+        if (result < 0)
+            return;
+    }
+    IScriptEnv* env = SGetClientScriptEnv();
+    SScriptCallHelper call(env, SScriptFuncPath("OnItemEvent", "OnSetModelSuc"), false);
+    if (call.PushArg(flag == 0 ? 2 : result))
+        call.Call();
+}
+
+// --- descriptors ---
+
+bool SIsCompoundItemDescMatch(const SCompoundItemDesc& desc, int32_t poolIndex, bool withCount)
+{
+    const SItem* item = SGetItem(poolIndex);
+    if (!item)
+        return false;
+    const int32_t values[SCompoundItemDesc::NUM_COUNT - 1] = {
+        item->GetGenre(), item->GetDetailType(), item->GetParticular(), item->GetLevel(),
+        item->GetCount(), item->GetItemQuality(), item->GetColor(), item->GetAttr(ITEM_ATTR_BIND)};
+    for (int32_t i = 0; i < SCompoundItemDesc::NUM_COUNT - 1; ++i) {
+        if (i == 4 && !withCount)
+            continue;
+        if (desc.m_Num[i] != -1 && desc.m_Num[i] != values[i])
+            return false;
+    }
+    return true;
 }

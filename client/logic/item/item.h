@@ -105,6 +105,10 @@ struct SItemPackEntry {
     int32_t m_Sixth = 0;
 };
 
+// Whether the live item in the pool slot matches the descriptor's numbers that are not -1 (the
+// count only when asked); false for an empty slot.
+bool SIsCompoundItemDescMatch(const SCompoundItemDesc& desc, int32_t poolIndex, bool withCount);
+
 // "%d,%d,%d,%d" of the id.
 std::string SItemTemplateIdToStr(const SItemTemplateId& id);
 // Reads "%d,%d,%d,%d" into the id; true only when all four numbers were read (fields not read
@@ -273,9 +277,31 @@ public:
     bool CanGreedy() const;
     void PlayRelSound() const;
     const char* GetItemParticularDesc() const;
+    // (base attribute value + forge value) x 100 over the NPC common value of the base attribute's
+    // combat divisor; 0 without a local player or with a divisor of 0.
+    int32_t GetEquipValue() const;
+    // The model preview of the local player's look: 1 when the item model took it, 0 when a
+    // piece was applied to model slot 1; OnItemEvent.OnSetModelSuc is raised with the result (2
+    // when flag is 0), except when nothing applied.
+    void ReqSetModel(int32_t flag);
+
+    // Rules that have no variation in this client.
+    int32_t IsType(int32_t) const { return 0; }
+    int32_t GetFullProbCostIB() const { return 0; }
+    int32_t GetUnBindCntLmt() const { return 0; }
+    int32_t GetBasicAttr(int32_t) const { return 0; }
+    int32_t IsIdentified() const { return 1; }
+    int32_t CanRoll() const { return 1; }
+    int32_t IsShowRangeVal() const { return 1; }
+    int32_t GetMaxInlayStatusCount() const { return 1; }
+    int32_t GetMaxInlayArrangeStatusNum() const { return 1; }
+    int32_t IsMatchTalentRequirement() const { return 1; }
 
 private:
     void LoadFromTemplate(int32_t count);
+    // Model slot 1 rebuilt for the first profession the item allows; false without a model.
+    bool ResetModel(int32_t& prof) const;
+    void ApplyModelPart(const SItemPackEntry* entry, int32_t prof) const;
     bool ProfCheck(const SNpc* player) const;
 
     int32_t m_PoolIndex = -1;

@@ -14,7 +14,8 @@ protected:
     std::vector<std::pair<int, std::vector<TemplateRow>>> Templates() override
     {
         return {
-            {T_MEDICINE, {Named("potion").Set(ITEMT_STACK, 20)}},
+            {T_MEDICINE, {Named("potion").Set(ITEMT_STACK, 20).Set(ITEMT_QUALITY, 4),
+                          Named("lamp").Set(ITEMT_CATE + 1, 8).Set(ITEMT_RP_REPRESENT, "lamp.mesh")}},
             {T_QUEST, {Named("q1"), Named("q2").Set(ITEMT_DLG_ID, 44)}},
         };
     }
@@ -146,4 +147,53 @@ TEST(ItemTextHelpers, TemplateAndRewardTexts)
     EXPECT_EQ(2, SItemMgr::GetEquipPosSubType(2));
     EXPECT_EQ(1, SItemMgr::GetEquipPosSubType(7));
     EXPECT_EQ(6, SItemMgr::GetAppendAttrMaxNum());
+}
+
+// A descriptor names the numbers it cares about; -1 takes any value, the count only when asked.
+TEST_F(ItemMgrTest, DescriptorsMatchPoolItems)
+{
+    const int32_t index = m_Items.CreateItem(Id(1, 1, 0, 0), 6, 0);
+    ASSERT_GE(index, 0);
+    const struct {
+        const char* text;
+        bool withCount;
+        bool match;
+    } kCases[] = {
+        {"1|1", false, true},          {"1|2", false, false},        {"1|1|-1|-1|6", true, true},
+        {"1|1|-1|-1|5", true, false},  {"1|1|-1|-1|5", false, true}, {"-1|-1|-1|-1|-1|4", false, true},
+        {"-1|-1|-1|-1|-1|3", false, false}, {"1|1|0|0|6|4|0|0|77", true, true},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.text);
+        SCompoundItemDesc desc;
+        ASSERT_TRUE(desc.Parse(c.text));
+        EXPECT_EQ(c.match, SIsCompoundItemDescMatch(desc, index, c.withCount));
+    }
+    SCompoundItemDesc any;
+    ASSERT_TRUE(any.Parse("1"));
+    EXPECT_FALSE(SIsCompoundItemDescMatch(any, -1, false));
+    m_Items.DestoryItem(index);
+    EXPECT_FALSE(SIsCompoundItemDescMatch(any, index, false));
+}
+
+// An item of category 8 goes to the item model; a pack list without pieces raises nothing.
+TEST_F(ItemMgrTest, ModelPreviewReportsItsResult)
+{
+    ASSERT_TRUE(m_Env->DoString(
+        "OnItemEvent = { OnSetModelSuc = function(r) LOG[#LOG + 1] = 'Model' .. r end }"));
+    SItem* lamp = m_Items.GetDescItem(1, 2, 0, 0);
+    ASSERT_NE(lamp, nullptr);
+    lamp->ReqSetModel(1);
+    EXPECT_EQ("Model1", TakeLog());
+    lamp->ReqSetModel(0);
+    EXPECT_EQ("Model2", TakeLog());
+    SItem* potion = m_Items.GetDescItem(1, 1, 0, 0);
+    ASSERT_NE(potion, nullptr);
+    potion->ReqSetModel(1);
+    potion->ParsePackItems("3,1,0,0,1,0");
+    potion->ReqSetModel(1);
+    EXPECT_EQ("", TakeLog());
+    potion->ParsePackItems("3,1,0,0,1,0|1,2,0,0,1,0");
+    potion->ReqSetModel(1);
+    EXPECT_EQ("Model1", TakeLog());
 }
