@@ -11,6 +11,7 @@
 #include "client/core/client_cfg_data.h"
 #include "client/core/client_graphic.h"
 #include "client/core/client_log.h"
+#include "client/core/ini_config.h"
 #include "client/core/logic_random.h"
 #include "client/core/logic_world.h"
 #include "client/core/string_res.h"
@@ -227,6 +228,29 @@ SItem* SItemMgr::GetSecondDescItem(int32_t genre, int32_t detail, int32_t partic
     id.m_Particular = particular;
     id.m_Level = level;
     return FillDesc(m_SecondDescItem, id);
+}
+
+SItem* SItemMgr::GetReviveDescItem()
+{
+    // The player settings are read by key name: their key order belongs to the player module.
+    static const char* const kKeys[4] = {"player_death_item_general", "player_death_item_detail",
+                                         "player_death_item_particular", "player_death_item_level"};
+    const SIniConfigCreator* creator = SGetCreatorAsIni("PlayerCfg");
+    const auto* cfg = dynamic_cast<SIniConfigHelper*>(SGetPlayerCfg());
+    if (!creator || !cfg)
+        return nullptr;
+    int32_t v[4] = {};
+    const auto& sections = creator->GetSections();
+    for (size_t s = 0; s < sections.size(); ++s) {
+        if (sections[s].m_Name != "PlayerCommonVar")
+            continue;
+        for (size_t k = 0; k < sections[s].m_Keys.size(); ++k)
+            for (int i = 0; i < 4; ++i)
+                if (sections[s].m_Keys[k].m_Name == kKeys[i])
+                    v[i] = cfg->GetInt(static_cast<int32_t>(s), static_cast<int32_t>(k));
+        break;
+    }
+    return GetDescItem(v[0], v[1], v[2], v[3]);
 }
 
 // --- lookups ---

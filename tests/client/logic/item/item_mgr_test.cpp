@@ -121,6 +121,8 @@ TEST_F(ItemMgrTest, DescriptionItemsStayOutOfThePool)
     EXPECT_NE(m_Items.GetDescItem(1, 1, 0, 0), m_Items.GetSecondDescItem(1, 1, 0, 0));
     EXPECT_EQ(0, SGetItemPool()->GetUsedCount());
     EXPECT_EQ(44, m_Items.GetItemDlgId(3, 2, 0, 0));
+    // The sample player settings name no revive item.
+    EXPECT_EQ(nullptr, m_Items.GetReviveDescItem());
     EXPECT_EQ(0, m_Items.GetItemDlgId(3, 9, 0, 0));
 }
 
