@@ -88,6 +88,12 @@ struct SInstallItemCfgs {
 };
 SInstallItemCfgs g_InstallItemCfgs;
 
+// The chat image table replaces its placeholder.
+struct SInstallChatCfgs {
+    SInstallChatCfgs() { SSetCfgListCreator("ChatFace", &SGetChatImageSetCreator()); }
+};
+SInstallChatCfgs g_InstallChatCfgs;
+
 // The modules by value, in declaration (and construction) order; destroyed in reverse.
 class SClientLogicModules final : public IClientLogicModuleSet {
 public:

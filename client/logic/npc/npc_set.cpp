@@ -160,9 +160,9 @@ bool SNpcSet::Init()
             }
         }
     }
-    SRegTimeTrigger(25, On25ms, this);
-    SRegTimeTrigger(1000, On1000ms, this);
-    SRegTimeTrigger(200, On200ms, this);
+    SRegTimeTrigger(STTL_40FPS, On25ms, this);
+    SRegTimeTrigger(STTL_1FPS, On1000ms, this);
+    SRegTimeTrigger(STTL_5FPS, On200ms, this);
     m_Cursor = m_Npcs.end();
     m_TickCounter = 0;
     m_DescNpc = MakeScratchNpc();
@@ -456,6 +456,26 @@ SNpc* SNpcSet::FindBestAutoTarget() const
         if (npc && npc->GetAutoTargetPriority() > bestPriority) {
             best = npc;
             bestPriority = npc->GetAutoTargetPriority();
+        }
+    }
+    return best;
+}
+
+SNpc* SNpcSet::PickNearbyPlayer() const
+{
+    const SNpc* self = SGetLocalPlayerNpc();
+    if (!self)
+        return nullptr;
+    SNpc* best = nullptr;
+    int64_t bestDistance = 0;
+    for (const auto& e : m_Players) {
+        SNpc* npc = SGetLiveNpc(e.second);
+        if (!npc || npc == self || npc->GetMapIndex() != self->GetMapIndex())
+            continue;
+        const int64_t d = self->DistanceSquareTo(npc);
+        if (!best || d < bestDistance) {
+            best = npc;
+            bestDistance = d;
         }
     }
     return best;

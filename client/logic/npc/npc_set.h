@@ -67,6 +67,8 @@ public:
     void RegisterPlayerNpc(uint32_t playerId, int32_t index);
     SNpc* FindNpcByFunctionType(int32_t mask) const;
     SNpc* FindBestAutoTarget() const;
+    // The player character nearest to the local player's on its map, or null.
+    SNpc* PickNearbyPlayer() const;
     int32_t GetCount() const { return static_cast<int32_t>(m_Npcs.size()); }
 
     // Model slots 0..10: UI characters not on any map.
