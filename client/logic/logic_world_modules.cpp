@@ -88,9 +88,14 @@ struct SInstallItemCfgs {
 };
 SInstallItemCfgs g_InstallItemCfgs;
 
-// The chat image table replaces its placeholder.
+// The chat image, friend-limit and first-gift tables replace their placeholders.
 struct SInstallChatCfgs {
-    SInstallChatCfgs() { SSetCfgListCreator("ChatFace", &SGetChatImageSetCreator()); }
+    SInstallChatCfgs()
+    {
+        SSetCfgListCreator("ChatFace", &SGetChatImageSetCreator());
+        SSetCfgListCreator("frdlimitcfg", &SGetFrdLimitCreator());
+        SSetCfgListCreator("firstgift", &SGetFirstGiftCfgCreator());
+    }
 };
 SInstallChatCfgs g_InstallChatCfgs;
 

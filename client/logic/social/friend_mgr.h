@@ -1,21 +1,112 @@
-// The SClientFriendMgr game logic module (category 117) over the local player's friend list.
+// The SClientFriendMgr game logic module (category 117) over the local player's friend list:
+// the server's friend messages, the friend requests, the pending requests to the player and the
+// fatigue-gift counters; and the friend-limit table.
 #pragma once
 
 #include <cstdint>
+#include <list>
+#include <string>
 
 #include "client/core/logic_module.h"
+#include "client/core/tab_config.h"
 #include "client/logic/social/player_friends.h"
+
+// One pending friend request to the local player.
+struct SFriendApplication {
+    std::string Name;  // at most 16 characters
+    uint16_t A = 0;
+    uint16_t B = 0;
+    uint32_t C = 0;
+};
 
 // Main thread only.
 class SClientFriendMgr : public IClientLogicModule, public SPlayerFriends {
 public:
-    enum { ADD_KIND_FRIEND = 1, ADD_KIND_RECENT = 3 };
+    enum { ADD_KIND_FRIEND = 1, ADD_KIND_RECENT = 3, MAX_APPLICATIONS = 20, SUB_ID_COUNT = 12 };
 
+    SClientFriendMgr();
+
+    bool Init() override;
+    void Unit() override;
+    uint32_t GetMemUsed(std::ostringstream& out) override;
+    void ProcessSvrMsg(const uint8_t* data, uint32_t length) override;
+    void OnExit() override;
+
+    // The list's operations that tell the scripts.
+    int32_t DestroyGroup(uint32_t id) override;
     // 1 without a local player or for the local player's own name; else the list's code.
     int32_t CanAddFriend(const char* name, uint32_t group) override;
-    // Asks the server to add the name to a group: 1 when sent, else 0 (after the notice of the
-    // refusal's code). A recent contact already on the list is refused silently.
+    int32_t ChgGroup(const char* name, uint32_t group) override;
+    int32_t RenameGroup(uint32_t id, const char* name) override;
+    int32_t RemoveFriend(const char* name) override;
+
+    // Requests: 1 when sent, else 0 after the notice of the refusal's code.
     int32_t ReqAddFrd(const char* name, uint32_t kind);
+    int32_t ReqRmvFrd(const char* name);
+    int32_t ReqGiveFatigue(const char* name);
+    int32_t ReqSearchRoleInfo(const char* name, int32_t n);
+    int32_t ReplyReqAddFrd(uint32_t accept, const char* name, uint32_t group);
+
+    // Script operations.
+    int32_t CreateGroupById(uint32_t id, const char* name);
+    bool HaveFrdInGroup(const char* name, uint32_t group);
+    uint32_t GetFriendGroup(const char* groupName);
+    int32_t GetFriendLimit() const { return m_FriendLimit; }
+    void SetFriendLimit(int32_t n) { m_FriendLimit = n; }
+    void AddFriendLimit(int32_t n) { m_FriendLimit += n; }
+    // The table's limit for the player's level plus the bought places; 0 without a local player.
+    int32_t GetRealFriendLimit();
+    int32_t GetFatigueCnt() const { return m_FatigueCnt; }
+    void SetFatigueCnt(int32_t n) { m_FatigueCnt = n; }
+    int32_t GetRealFriendNum();
+    int32_t GetApplicationNum() const { return static_cast<int32_t>(m_Applications.size()); }
+    bool HasApplication(const char* name) const;
+    void DeleteMemApplication(const char* name);
+    void OnReqAddFrd(const char* name, uint16_t a, uint16_t b, uint32_t c);
+    void OnReplyAddSuc(const char* name, int32_t n);
+    void OnSetPrevent(uint32_t n);
+    void ChgFriendOnlineNotify(uint32_t n) { m_OnlineNotify = n; }
+    void CleanData();
+    const std::list<SFriendApplication>& GetApplications() const { return m_Applications; }
+
     // The notice of a friend result code.
     static void ReportFriendError(int32_t code);
+
+private:
+    typedef void (SClientFriendMgr::*Handler)(const uint8_t* msg, uint32_t len);
+
+    // 9 when group 1 holds as many names as the player may have; 1 without a local player.
+    int32_t FriendRoomCheck();
+    void FriendAdded(const char* name, uint32_t group, const SFriendRtInfo& info, int32_t flag);
+
+    void OnFullData(const uint8_t* msg, uint32_t len);
+    void OnFriendAddedMsg(const uint8_t* msg, uint32_t len);
+    void OnFriendState(const uint8_t* msg, uint32_t len);
+    void OnGiftCollected(const uint8_t* msg, uint32_t len);
+    void OnGiftSent(const uint8_t* msg, uint32_t len);
+    void OnNewGift(const uint8_t* msg, uint32_t len);
+    void OnDailyReset(const uint8_t* msg, uint32_t len);
+    void OnFriendLimit(const uint8_t* msg, uint32_t len);
+    void OnSearchResult(const uint8_t* msg, uint32_t len);
+    void OnApplications(const uint8_t* msg, uint32_t len);
+    void OnFatigueCount(const uint8_t* msg, uint32_t len);
+
+    static const Handler s_Handlers[SUB_ID_COUNT];
+
+    uint32_t m_OnlineNotify = 1;
+    uint32_t m_PreventSetting = 0;
+    int32_t m_FatigueCnt = 0;
+    std::list<SFriendApplication> m_Applications;  // newest first
 };
+
+// The friend limit by level: row n - 1 gives level n's limit.
+class SFrdLimitCfg : public STabConfigHelper {
+public:
+    explicit SFrdLimitCfg(const STabConfigCreator& creator) : STabConfigHelper(creator) {}
+    // -1 for a missing row or cell.
+    int32_t GetLimit(int32_t level) const { return level >= 1 && level <= GetRowNum() ? GetInt(level - 1, 1) : -1; }
+};
+
+// The creators of "frdlimitcfg" and "firstgift".
+STabConfigCreator& SGetFrdLimitCreator();
+STabConfigCreator& SGetFirstGiftCfgCreator();

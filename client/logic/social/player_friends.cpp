@@ -95,11 +95,20 @@ int32_t SPlayerFriends::CanAddFriend(const char* name, uint32_t group)
         return 0;
     if (!BuiltInGroup(group))
         return 6;
-    SFriendGroup& g = m_Groups[group];
-    g.GroupId = group;
-    const SStringRes* res = SGetStringRes();
-    g.Name = CutGroupName(res ? res->DefFriendGroupName(group) : "");
+    EnsureBuiltInGroup(group);
     return 0;
+}
+
+SFriendGroup& SPlayerFriends::EnsureBuiltInGroup(uint32_t id)
+{
+    const auto it = m_Groups.find(id);
+    if (it != m_Groups.end())
+        return it->second;
+    SFriendGroup& g = m_Groups[id];
+    g.GroupId = id;
+    const SStringRes* res = SGetStringRes();
+    g.Name = CutGroupName(res ? res->DefFriendGroupName(id) : "");
+    return g;
 }
 
 int32_t SPlayerFriends::AddFriend(const char* name, uint32_t group, int32_t* outExisted, const SFriendRtInfo* info)

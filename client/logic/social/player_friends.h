@@ -83,6 +83,8 @@ public:
 protected:
     typedef std::map<std::string, SFriendInfo> SFriendMap;
 
+    // The built-in group, made with its default name when missing.
+    SFriendGroup& EnsureBuiltInGroup(uint32_t id);
     // Moves a position that points at `at` to the next entry.
     void StepPastEntry(SFriendMap::iterator at);
 

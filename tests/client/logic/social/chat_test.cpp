@@ -2,17 +2,21 @@
 // their script events, and the chat image table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "client/core/client_communication.h"
 #include "client/core/client_core.h"
+#include "client/core/login_state.h"
 #include "client/core/logic_world.h"
 #include "client/logic/player/player.h"
 #include "client/logic/social/chat_mgr.h"
 #include "client/logic/social/friend_mgr.h"
 #include "client/logic/social/society_utility_mgr.h"
 #include "tests/client/logic/npc/npc_test_util.h"
+#include "tests/support/recording_connection.h"
 
 namespace {
 
@@ -114,6 +118,45 @@ TEST_F(ChatTest, SendGuardsRefuseEmptyTooLongAndBannedLinesWithTheirNotices)
     EXPECT_EQ(0, m_Chat.ReqChatBySpeaker("banned"));
     EXPECT_EQ(last, m_Chat.GetLastSendTime()) << "a refused line does not count as sent";
     EXPECT_EQ("RuntimeMessage(,2000,0) RuntimeMessage(,2000,0)", TakeLog()) << "two notices of error 1";
+}
+
+TEST_F(ChatTest, LinesGoOutAsChatRecords)
+{
+    RecordingConnection conn;
+    SClientCommunication* comm = SGetClientCommunication();
+    comm->SetConnection(&conn);
+    // Reliable requests go out only in the game.
+    SClientLoginHooks hooks;
+    hooks.GetState = [] { return int32_t(kLoginStateInGame); };
+    SSetClientLoginHooks(&hooks);
+    // The chat record at the end of the one record the request wrote (ensured records travel
+    // wrapped in the request queue's head).
+    const auto sent = [&](int32_t result) {
+        EXPECT_EQ(1, result);
+        std::vector<uint8_t> r = conn.m_Sent.empty() ? std::vector<uint8_t>() : conn.m_Sent.back();
+        conn.m_Sent.clear();
+        comm->ClearRequests();
+        const auto at = std::find(r.begin(), r.end(), uint8_t(15));
+        return std::vector<uint8_t>(at, r.end());
+    };
+    const std::string line255(255, 'a');
+    const std::vector<uint8_t> room = sent(m_Chat.ReqChatInRoom(0x01020304u, line255.c_str()));
+    ASSERT_EQ(255u + 7u, room.size());
+    EXPECT_EQ((std::vector<uint8_t>{15, 0, 4, 3, 2, 1, 'a'}), std::vector<uint8_t>(room.begin(), room.begin() + 7));
+    EXPECT_EQ(0, room.back());
+
+    const std::vector<uint8_t> p2p = sent(m_Chat.ReqPrivateChat("AVeryLongPlayerNameIndeed", "hi"));
+    ASSERT_EQ(2u + 20u, p2p.size());
+    EXPECT_EQ(1, p2p[1]);
+    EXPECT_EQ("AVeryLongPlayerN", std::string(reinterpret_cast<const char*>(&p2p[2])));
+    EXPECT_EQ("hi", std::string(reinterpret_cast<const char*>(&p2p[19])));
+
+    const std::vector<uint8_t> typing = sent(m_Chat.ChgPrivateTyping(1, "Ann"));
+    ASSERT_EQ(20u, typing.size());
+    EXPECT_EQ(2, typing[1]);
+    EXPECT_EQ(1, typing[19]);
+    SSetClientLoginHooks(nullptr);
+    comm->SetConnection(nullptr);
 }
 
 TEST_F(ChatTest, TheDebugMarkerRunsScriptOnlyForGameMastersOnChannelOne)

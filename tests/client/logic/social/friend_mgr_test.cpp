@@ -1,0 +1,181 @@
+// The friend module: the server's friend messages, pending requests, searches and the requests
+// that are refused before anything is sent.
+#include <gtest/gtest.h>
+#include <lua.hpp>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "client/core/client_graphic.h"
+#include "client/core/logic_world.h"
+#include "client/logic/player/player.h"
+#include "client/logic/social/friend_mgr.h"
+#include "client/logic/social/society_utility_mgr.h"
+#include "script/script_env.h"
+
+namespace {
+
+// Records "Name(arg,...)" for every friend event and G_FriendMgr method (the table argument of a
+// method shows as "self").
+const char* const kFriendEventScript =
+    "LOG = {}\n"
+    "local function fmt(v) if type(v) == 'table' then return 'tab' .. #v elseif type(v) == 'userdata' then\n"
+    "  return 'obj' else return tostring(v) end end\n"
+    "local function rec(name) return function(...) local a = {} for i = 1, select('#', ...) do\n"
+    "  a[#a + 1] = fmt(select(i, ...)) end LOG[#LOG + 1] = name .. '(' .. table.concat(a, ',') .. ')' end end\n"
+    "OnFriendEvent = setmetatable({}, {__index = function(t, k) return rec(k) end})\n"
+    "G_FriendMgr = {}\n"
+    "for _, n in ipairs({'ProcessSyncData', 'ProcessAddFriend', 'ProcessUpdateFriend', 'ProcessCrtGroup',\n"
+    "  'ClearData', 'OnExit'}) do G_FriendMgr[n] = function(self, ...) rec(n)(...) end end\n"
+    "OnPlayerEvent = { RuntimeMessage = rec('Notice') }\n"
+    "OnSearch = {}\n"
+    "OnFriendEvent.OnFriendSearch = function(t) OnSearch[#OnSearch + 1] = t end\n";
+
+class FriendMgrTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_Env = SCreateScriptEnv("Client");
+        ASSERT_NE(m_Env, nullptr);
+        SSetClientScriptEnv(m_Env);
+        // The metatable would answer every name: OnFriendSearch is set after it on purpose.
+        ASSERT_TRUE(m_Env->DoString(kFriendEventScript));
+        m_World.m_pClientFriendMgr = &m_Friends;
+        m_World.m_pClientSocietyUtiliyMgr = &m_Partners;
+        SSetLogicWorld(&m_World);
+        ASSERT_TRUE(m_Friends.Init());
+        m_Player.SetName("Me");
+        SSetLocalPlayer(&m_Player);
+    }
+    void TearDown() override
+    {
+        SSetLocalPlayer(nullptr);
+        SSetLogicWorld(nullptr);
+        SSetClientScriptEnv(nullptr);
+        if (m_Env)
+            m_Env->Release();
+    }
+    std::string TakeLog()
+    {
+        m_Env->DoString("R = table.concat(LOG, ' ') LOG = {}");
+        lua_State* L = m_Env->GetLuaState();
+        lua_getglobal(L, "R");
+        std::string s = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
+        lua_pop(L, 1);
+        return s;
+    }
+    void Receive(uint8_t subId, std::vector<uint8_t> body)
+    {
+        body.insert(body.begin(), {117, subId});
+        m_Friends.ProcessSvrMsg(body.data(), static_cast<uint32_t>(body.size()));
+    }
+    static void PutName(std::vector<uint8_t>& m, size_t at, const char* name)
+    {
+        std::memcpy(m.data() + at, name, std::strlen(name));
+    }
+    // A sub-id 1 body (offsets of the message less 2): name, group, online 1, level 30.
+    static std::vector<uint8_t> AddedBody(const char* name, uint32_t group)
+    {
+        std::vector<uint8_t> m(45, 0);
+        PutName(m, 0, name);
+        m[17] = static_cast<uint8_t>(group);
+        m[21] = 0x12;  // online 1, profession 2
+        m[22] = 30;
+        return m;
+    }
+
+    IScriptEnv* m_Env = nullptr;
+    SClientLogicWorld m_World{SClientLogicWorld::SNoModules()};
+    SClientFriendMgr m_Friends;
+    SClientSocietyUtiliyMgr m_Partners;
+    SPlayer m_Player;
+};
+
+TEST_F(FriendMgrTest, FullDataRebuildsGroupsAndFriends)
+{
+    std::vector<uint8_t> m(2 + 15 + 45 + 45 + 2, 0);
+    m[0] = 1;  // groups
+    m[1] = 2;  // friends
+    PutName(m, 2, "Pals");
+    m[2 + 11] = 9;
+    size_t at = 17;
+    PutName(m, at, "Ann");
+    m[at + 17] = 1;
+    m[at + 21] = 0x13;
+    at += 45;
+    PutName(m, at, "Bob");
+    m[at + 17] = 9;
+    m[at + 43] = 3;  // a packed block that runs past the message's end
+    Receive(0, m);
+    EXPECT_EQ(nullptr, m_Friends.FindFriend("Bob")) << "its packed block lies beyond the message";
+    ASSERT_NE(nullptr, m_Friends.FindFriend("Ann"));
+    EXPECT_EQ(1u, m_Friends.FindFriend("Ann")->Rt.Online);
+    EXPECT_EQ(3u, m_Friends.FindFriend("Ann")->Rt.Prof);
+    EXPECT_EQ(9u, m_Friends.GetFriendGroup("Pals"));
+    EXPECT_EQ("ClearData() OnStartSyncFrdInfo() OnGroupAdded(9,Pals) ProcessCrtGroup(9) ProcessSyncData(1,Ann) "
+              "OnFriendAdded(Ann,1,obj,0)",
+              TakeLog());
+}
+
+TEST_F(FriendMgrTest, AddedStateGiftsAndTheDailyReset)
+{
+    Receive(1, AddedBody("Ann", 1));
+    EXPECT_EQ("ProcessAddFriend(1,Ann) OnReplyAddSuc(Ann,0) OnFriendAdded(Ann,1,obj,1)", TakeLog());
+    Receive(1, AddedBody("Ann", 1));
+    EXPECT_EQ("ProcessAddFriend(1,Ann) OnFriendAdded(Ann,1,obj,1)", TakeLog()) << "an existing entry";
+    EXPECT_EQ(1, m_Friends.GetRealFriendNum());
+
+    std::vector<uint8_t> state(42, 0);
+    PutName(state, 0, "Ann");
+    state[18] = 0x02;  // offline, profession 2
+    Receive(2, state);
+    const std::string log = TakeLog();
+    EXPECT_EQ(0u, log.find("OnFriendOnline(Ann,0) ProcessUpdateFriend(1,Ann) OnFriendUpdate(Ann,1,obj)")) << log;
+
+    std::vector<uint8_t> name(17, 0);
+    PutName(name, 0, "Ann");
+    Receive(5, name);
+    EXPECT_EQ(1u, m_Friends.FindFriend("Ann")->Rt.GivFatiCnt);
+    Receive(7, {});
+    EXPECT_EQ(0u, m_Friends.FindFriend("Ann")->Rt.GivFatiCnt);
+    EXPECT_EQ(1u, m_Friends.FindFriend("Ann")->Rt.CanRecFati);
+    TakeLog();
+
+    // Short messages of every sub-id change nothing.
+    for (uint8_t sub = 0; sub < 14; ++sub)
+        if (sub != 7)
+            Receive(sub, {1});
+    EXPECT_EQ(1, m_Friends.GetRealFriendNum());
+}
+
+TEST_F(FriendMgrTest, SearchResultsAndPendingRequests)
+{
+    // N = 3 with room for two entries: two events.
+    std::vector<uint8_t> m(6 + 50, 0);
+    m[4] = 3;
+    PutName(m, 6, "Cy");
+    m[6 + 17] = 12;
+    Receive(9, m);
+    m_Env->DoString("N = #OnSearch .. ':' .. OnSearch[1].n .. ':' .. OnSearch[1].l");
+    lua_State* L = m_Env->GetLuaState();
+    lua_getglobal(L, "N");
+    EXPECT_STREQ("2:Cy:12", lua_tostring(L, -1));
+    lua_pop(L, 1);
+
+    for (int i = 0; i < 21; ++i)
+        m_Friends.OnReqAddFrd(("r" + std::to_string(i)).c_str(), 1, 2, 3);
+    EXPECT_EQ(20, m_Friends.GetApplicationNum());
+    EXPECT_FALSE(m_Friends.HasApplication("r0")) << "the oldest went";
+    EXPECT_EQ("r20", m_Friends.GetApplications().front().Name);
+    TakeLog();
+
+    ASSERT_EQ(0, m_Friends.AddFriend("Ann", 1, nullptr, nullptr));
+    EXPECT_EQ(0, m_Friends.ReqAddFrd("Ann", SClientFriendMgr::ADD_KIND_RECENT));
+    EXPECT_EQ("", TakeLog()) << "a known recent contact: no notice";
+    EXPECT_EQ(0, m_Friends.ReqAddFrd("r5", SClientFriendMgr::ADD_KIND_FRIEND));
+    EXPECT_EQ("Notice(,2000,0)", TakeLog()) << "already asked: code 35";
+    EXPECT_EQ(1, m_Friends.CanAddFriend("Me", 1)) << "not oneself";
+}
+
+}  // namespace
