@@ -276,13 +276,18 @@ bool SOpenGLES2RenderInterface::SetDynamicVertexStream(int32_t vertexKind, SVert
     return true;
 }
 
-bool SOpenGLES2RenderInterface::SetVertexStreams(int32_t, SVertexStream** streams, int32_t count)
+bool SOpenGLES2RenderInterface::SetVertexStreams(int32_t vertexKind, SVertexStream** streams, int32_t count)
 {
     if (!streams || count <= 0 || count > SOpenGLES2SavedState::MAX_STREAMS) return false;
+    for (int32_t i = 0; i < count; ++i)
+        if (!streams[i]) return false;
+    // The streams' own layout: a draw with the declaration of an earlier stream reads the wrong
+    // attributes, or fails when there was none.
+    SOpenGLES2VertexDecl* decl = m_pAdapter->FindVertexDecl(streams, static_cast<uint32_t>(count));
+    if (!decl) return false;
     SOpenGLES2SavedState& s = m_States[m_nDepth];
     for (int32_t i = 0; i < count; ++i) {
         SVertexStream* stream = streams[i];
-        if (!stream) return false;
         SOpenGLES2VertexStream_VBO* buffer = nullptr;
         if (stream->IsDynamic()) {
             buffer = m_pAdapter->GetDynamicVertexBuffer(0);
@@ -297,7 +302,10 @@ bool SOpenGLES2RenderInterface::SetVertexStreams(int32_t, SVertexStream** stream
         s.nStrides[i] = stream->GetStride();
         s.nOffsets[i] = 0;
     }
+    for (int32_t i = count; i < SOpenGLES2SavedState::MAX_STREAMS; ++i) s.pVertexBuffers[i] = nullptr;
     s.nStreamCount = static_cast<uint32_t>(count);
+    s.pDecl = decl;
+    s.nVertexKind = vertexKind;
     return true;
 }
 

@@ -15,111 +15,15 @@
 #include "engine/world/static_mesh_batch.h"
 #include "engine/world/static_mesh_instance.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/world_fixture.h"
 
 using namespace znvtest;
 
 namespace {
 
-// Counts what the batches draw and reads every stream they hand over.
-class SMRecordingRender : public IRenderInterface {
-public:
-    struct Draw {
-        int32_t count, firstIndex;
-        bool dynamic;
-    };
-    std::vector<Draw> draws;
-    int appended = 0;
-    bool dynamicIndices = false;
-    std::vector<uint8_t> scratch;
+using SMRecordingRender = WorldRecordingRender;
 
-    bool PushState() override { return true; }
-    bool PopState() override { return true; }
-    bool SetViewport(int32_t, int32_t, int32_t, int32_t) override { return true; }
-    bool Clear(bool, uint32_t, bool, float, bool, uint32_t) override { return true; }
-    bool SetRenderTarget(SBitmapMaterial*) override { return true; }
-    bool SetCullMode(int32_t) override { return true; }
-    bool SetAmbientColor(uint32_t) override { return true; }
-    bool SetLightingState(int32_t, int32_t, int32_t, int32_t, SBitmapMaterial*, int32_t) override { return true; }
-    bool SetLight(int32_t, const SLightRecord*) override { return true; }
-    bool SetFog(int32_t, float, float, uint32_t) override { return true; }
-    bool Reserved10() override { return true; }
-    const SMatrix4* SetTransform(int32_t, const SMatrix4&) override { return nullptr; }
-    bool Reserved12() override { return true; }
-    bool Reserved13() override { return true; }
-    bool Reserved14() override { return true; }
-    bool EnableGray(int32_t) override { return true; }
-    bool SetVertexStream(int32_t, SVertexStream*) override { return true; }
-    bool SetDynamicVertexStream(int32_t, SVertexStream*, int32_t) override { return true; }
-    bool SetVertexStreams(int32_t, SVertexStream** streams, int32_t count) override
-    {
-        for (int32_t i = 0; i < count; ++i) {
-            scratch.resize(streams[i]->GetDataSize() + 1);
-            streams[i]->GetData(scratch.data());
-        }
-        return true;
-    }
-    bool SetIndexStream(SIndexStream*) override
-    {
-        dynamicIndices = false;
-        return true;
-    }
-    bool SetDynamicIndexStream(SIndexStream*, int32_t) override
-    {
-        dynamicIndices = true;
-        return true;
-    }
-    bool SetMaterial(SMaterial* m) override { return m != nullptr; }
-    bool DrawPrimitive(int32_t, int32_t, int32_t count, int32_t firstIndex) override
-    {
-        draws.push_back(Draw{count, firstIndex, dynamicIndices});
-        return true;
-    }
-    bool SetSkinnedBoneMatries(int32_t, const SMatrix4*) override { return true; }
-    bool SetZFunction(int32_t, int32_t) override { return true; }
-    bool SetScissor(int32_t, int32_t, int32_t, int32_t, int32_t) override { return true; }
-    bool CopyBackBuffer(SBitmapMaterial*) override { return true; }
-    bool SetDepthOfField(int32_t, float, float, float) override { return true; }
-    bool SetDynamicVertexMode(int32_t, int32_t) override { return true; }
-    bool AddDynamicVertexStream(SVertexStream*, int32_t) override { return true; }
-    bool SetDynamicIndexMode(int32_t, int32_t) override { return true; }
-    bool AddDynamicIndexStream(SIndexStream* s, int32_t) override
-    {
-        scratch.resize(s->GetDataSize() + 1);
-        s->GetData(scratch.data());
-        ++appended;
-        return true;
-    }
-};
-
-// A loaded mesh of one section: a box of 8 corners and 12 triangles, or a strip of `vertices`
-// corners carrying one triangle. Two texture-coordinate channels.
-SStaticMesh* SMMakeMesh(SMaterial* material, uint32_t vertices = 0)
-{
-    SStaticMesh* mesh = new SStaticMesh;
-    const bool box = vertices == 0;
-    const uint32_t n = box ? 8 : vertices;
-    for (uint32_t i = 0; i < n; ++i)
-        mesh->m_VertexStream.GetArray().push_back(
-            SStaticMeshVertex{float(i & 1) * 10, float((i >> 1) & 1) * 10, float((i >> 2) & 1) * 10, 0, 1, 0});
-    mesh->m_UVChannelCount = 2;
-    for (int c = 0; c < 2; ++c)
-        for (uint32_t i = 0; i < n; ++i) mesh->m_UVStreams[c].GetArray().push_back(SStaticMeshUV{0.5f, 0.25f});
-    std::vector<uint16_t> idx;
-    if (box) {
-        const uint16_t faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
-        for (const auto& f : faces) idx.insert(idx.end(), {f[0], f[1], f[2], f[0], f[2], f[3]});
-    } else {
-        idx = {0, 1, 2};
-    }
-    mesh->m_IndexStream.SetIndices(idx.data(), uint32_t(idx.size()));
-    mesh->m_Sections.push_back(SMeshSection{0, 0, uint16_t(n), uint16_t(idx.size() / 3)});
-    if (material) material->AddRef();
-    mesh->m_Materials.push_back(material);
-    mesh->m_Batchable = 1;
-    mesh->m_BoundingBox = SBox(SVector3(0, 0, 0), SVector3(10, 10, 10));
-    mesh->SetLoaded(true);
-    return mesh;
-}
+SStaticMesh* SMMakeMesh(SMaterial* material, uint32_t vertices = 0) { return MakeBoxMesh(material, vertices); }
 
 STexture* SMMakeMaterial(const char* name, bool loaded = true)
 {

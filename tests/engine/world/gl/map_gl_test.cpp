@@ -1,0 +1,252 @@
+// Maps end to end on Mesa: a map file written by the fixture writer, opened and switched to through
+// the facade, its static meshes drawn with their light map, and the frame read back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "base/output.h"
+#include "engine/core/frustum.h"
+#include "engine/core/graphic_log.h"
+#include "engine/core/light.h"
+#include "engine/gles2/opengles2_adapter.h"
+#include "engine/graphic/graphic.h"
+#include "engine/graphic/texture.h"
+#include "engine/world/light_map.h"
+#include "engine/world/map.h"
+#include "engine/world/static_mesh.h"
+#include "engine/world/static_mesh_instance.h"
+#include "platform/eagl.h"
+#include "platform/view.h"
+#include "system/thread.h"
+#include "system/time.h"
+#include "tests/engine/gles2/gles2_fixture.h"
+#include "tests/support/engine_fixture.h"
+#include "tests/support/world_fixture.h"
+
+using namespace znvtest;
+using gles2test::Near;
+
+namespace {
+
+IAdapter* MapGlMesaAdapter() { return SOpenGLES2Adapter::Create(); }
+
+// The wall texture and the light map's grey.
+constexpr uint8_t WALL_R = 0xC0, WALL_G = 0x80, WALL_B = 0x40, LIGHT = 0x40;
+// Half the edge of the boxes, in world units.
+constexpr float HALF = 60.0f;
+
+class MapGlTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SSetGraphicLog(&m_Log);
+        plat::Screen screen;
+        screen.scale = 2.0f;
+        screen.applicationFrame = plat::Rect{0, 0, 480, 320};
+        plat::SetMainScreen(&screen);
+        SSetAdapterCreator(&MapGlMesaAdapter);
+        SSetTestMilliSecondes(m_Now);
+        m_pGraphic = static_cast<SGraphic*>(SCreateGraphic(&m_Log));
+        ASSERT_NE(m_pGraphic, nullptr);
+        SGraphicInitParam p;
+        p.pRenderView = &m_View;
+        p.nWidth = 960;
+        p.nHeight = 640;
+        ASSERT_TRUE(m_pGraphic->Init(p)) << m_Log.GetString();
+        Frames(1);
+    }
+    void TearDown() override
+    {
+        if (m_pGraphic) m_pGraphic->Release();
+        SClearTestMilliSecondes();
+        SSetAdapterCreator(nullptr);
+        plat::SetMainScreen(nullptr);
+        SSetGraphicLog(nullptr);
+    }
+    void Frames(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            m_Now += 40;
+            SSetTestMilliSecondes(m_Now);
+            m_pGraphic->Update();
+        }
+    }
+    // Frames until done() holds, with real pauses for the loader thread; bounded.
+    template <class F>
+    bool FramesUntil(F done)
+    {
+        for (int i = 0; i < 3000 && !done(); ++i) {
+            Frames(1);
+            SSleepMs(1);
+        }
+        return done();
+    }
+    // The point `distance` units straight ahead of the facade's camera.
+    SVector3 Ahead(float distance) const
+    {
+        SCamera* camera = m_pGraphic->GetMainCamera();
+        return camera->GetPosition(0) + camera->GetDirection(0) * distance;
+    }
+    SVector3 ScreenPoint(const SVector3& world) const
+    {
+        return SViewport::WorldToScreen(m_pGraphic->GetMainViewport(), world);
+    }
+    static uint8_t LitByte(uint8_t texel) { return uint8_t(std::min(255, texel * LIGHT * 2 / 255)); }
+    static SStaticMeshInstance* FirstBox(SMap* map)
+    {
+        for (SSceneNode* n : map->m_Nodes)
+            if (n->IsKindOf(&ZNV_RUNTIME_CLASS(SStaticMeshInstance))) return static_cast<SStaticMeshInstance*>(n);
+        return nullptr;
+    }
+    // The box's mesh and material are loaded, the map's light map too, and the box has asked to
+    // join the batches.
+    static bool Ready(SMap* map, SStaticMeshInstance* box)
+    {
+        SStaticMesh* mesh = box->GetMesh();
+        return mesh && mesh->IsLoaded() && mesh->GetMaterial(0) && mesh->GetMaterial(0)->IsLoaded() &&
+               map->GetLightMap(0) && box->m_BatchRegistered;
+    }
+    uint32_t PixelAt(const SVector3& world)
+    {
+        const SVector3 s = ScreenPoint(world);
+        return m_View.Layer().LatestFrame().PixelRGBA(int(s.x), int(s.y));
+    }
+
+    // Writes the wall texture, the box mesh and "Map/<name>.SMap" with one box centred on each of
+    // `centres` and, when given, a box mirrored in x about `mirrored`, all in light map 0, a point
+    // light, and the map's light-map resource.
+    void WriteLitMap(const char* name, const std::vector<SVector3>& centres, uint32_t noBatch = 0,
+                     const SVector3* mirrored = nullptr)
+    {
+        STexture* wall = MakeSolidTexture("wall", WALL_R, WALL_G, WALL_B);
+        ASSERT_TRUE(SaveResource(wall));
+        SStaticMesh* mesh = MakeBoxMesh(wall, 0, 2 * HALF);
+        mesh->SetName("box");
+        ASSERT_TRUE(SaveResource(mesh));
+
+        SMap* map = new SMap;
+        map->SetName(name);
+        ASSERT_TRUE(SaveResource(map));  // makes the map's folder
+        SLightMapResource* res = new SLightMapResource;
+        res->SetName("lm");
+        res->m_OwnerMap = map;
+        SLightMap* lm = new SLightMap;
+        lm->m_Texture = MakeSolidTexture("lmtex", LIGHT, LIGHT, LIGHT);
+        res->m_LightMaps.push_back(lm);
+        ASSERT_TRUE(res->Save());
+        map->m_LightMapResource = res;
+        for (const SVector3& c : centres) {
+            SStaticMeshInstance* inst = new SStaticMeshInstance;
+            inst->SetMesh(mesh);
+            inst->SetLightMapIndex(0);
+            inst->m_NoBatch = noBatch;
+            inst->SetPosition(c - SVector3(HALF, HALF, HALF));
+            map->m_Nodes.push_back(inst);
+        }
+        if (mirrored) {
+            SStaticMeshInstance* inst = new SStaticMeshInstance;
+            inst->SetMesh(mesh);
+            inst->SetLightMapIndex(0);
+            inst->m_NoBatch = noBatch;
+            inst->m_UseLocalMatrix = 1;
+            inst->m_LocalMatrix.MakeScale(SVector3(-1, 1, 1));
+            inst->SetPosition(*mirrored + SVector3(HALF, -HALF, -HALF));
+            map->m_Nodes.push_back(inst);
+        }
+        SLight* light = new SLight;
+        light->SetName("lamp");
+        light->SetPosition(centres.empty() ? SVector3() : centres[0]);
+        map->m_Nodes.push_back(light);
+        ASSERT_TRUE(SaveResource(map));
+        res->m_OwnerMap = nullptr;
+        map->Release();
+        mesh->Release();
+        wall->Release();
+    }
+    SMap* OpenAndShow(const char* name)
+    {
+        if (!m_pGraphic->OpenMap(name)) return nullptr;
+        m_pGraphic->SwitchMap(name);
+        SMap* map = nullptr;
+        for (int i = 0; i < SGraphic::MAP_SLOTS; ++i) {
+            SGraphicObject* m = m_pGraphic->GetMapSlot(i).pMap;
+            if (m && std::string(m->GetName()) == name) map = static_cast<SMap*>(m);
+        }
+        if (!map) return nullptr;
+        if (!FramesUntil([&] { return map->IsLoaded(); })) return nullptr;
+        return map;
+    }
+
+    SStrOutput m_Log;
+    EngineDataRoot m_Root;
+    plat::GameView m_View{2.0f};
+    uint32_t m_Now = 1000;
+    SGraphic* m_pGraphic = nullptr;
+};
+
+}  // namespace
+
+TEST_F(MapGlTest, AWrittenMapOpensThroughTheFacadeAndDrawsItsLitNodes)
+{
+    // The camera looks down +z from its start: the box stands in the middle of the view.
+    const SVector3 centre = Ahead(600.0f);
+    WriteLitMap("lit", {centre});
+    SMap* map = OpenAndShow("lit");
+    ASSERT_NE(map, nullptr) << m_Log.GetString();
+    ASSERT_EQ(SGetCurrentMap(), map);
+    SStaticMeshInstance* box = FirstBox(map);
+    ASSERT_NE(box, nullptr);
+    // The mesh, its material and the light map load on the loader thread once the box is seen.
+    ASSERT_TRUE(FramesUntil([&] { return Ready(map, box); })) << m_Log.GetString();
+    Frames(2);
+    EXPECT_EQ(box->m_BatchRefs.size(), 1u);
+    // The wall texel times the light map's grey, doubled.
+    const uint32_t got = PixelAt(centre);
+    EXPECT_TRUE(Near(got, LitByte(WALL_R), LitByte(WALL_G), LitByte(WALL_B))) << std::hex << got;
+    // Beside the box the frame stays clear.
+    EXPECT_TRUE(Near(PixelAt(centre + SVector3(4 * HALF, 0, 0)), 0, 0, 0));
+}
+
+TEST_F(MapGlTest, TheBatchedImageEqualsTheUnbatchedImage)
+{
+    // A row of boxes across the view and a mirrored one above it.
+    std::vector<SVector3> centres;
+    for (int i = -3; i <= 3; ++i) centres.push_back(Ahead(900.0f) + SVector3(float(i) * 1.6f * HALF, -HALF, 0));
+    const SVector3 mirrored = Ahead(900.0f) + SVector3(0, 1.5f * HALF, 0);
+    std::vector<plat::Frame> frames;
+    for (uint32_t noBatch : {0u, 1u}) {
+        const std::string name = noBatch ? "single" : "batched";
+        WriteLitMap(name.c_str(), centres, noBatch, &mirrored);
+        SMap* map = OpenAndShow(name.c_str());
+        ASSERT_NE(map, nullptr) << m_Log.GetString();
+        SStaticMeshInstance* box = FirstBox(map);
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(FramesUntil([&] { return Ready(map, box); })) << m_Log.GetString();
+        Frames(2);
+        EXPECT_EQ(map->m_Batches.size(), noBatch ? 0u : 1u);
+        if (!noBatch) {
+            EXPECT_EQ(map->m_Batches[0]->m_Elements.size(), centres.size() + 1);
+        }
+        frames.push_back(m_View.Layer().LatestFrame());
+        m_pGraphic->CloseMap(name.c_str());
+    }
+    const plat::Frame& a = frames[0];
+    const plat::Frame& b = frames[1];
+    ASSERT_EQ(a.width, b.width);
+    ASSERT_EQ(a.height, b.height);
+    int lit = 0, differing = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            const uint32_t pa = a.PixelRGBA(x, y), pb = b.PixelRGBA(x, y);
+            if (pa & 0xFFFFFF00u) ++lit;
+            if (!Near(pa, uint8_t(pb >> 24), uint8_t(pb >> 16), uint8_t(pb >> 8), 2)) {
+                if (differing++ < 5) ADD_FAILURE() << std::hex << pa << " vs " << pb << std::dec << " at " << x << "," << y;
+            }
+        }
+    EXPECT_EQ(differing, 0);
+    // Every box shows: the row and the mirrored one cover a good part of the frame.
+    EXPECT_GT(lit, a.width * a.height / 20);
+    for (const SVector3& c : centres) EXPECT_NE(a.PixelRGBA(int(ScreenPoint(c).x), int(ScreenPoint(c).y)) & 0xFFFFFF00u, 0u);
+}
