@@ -8,6 +8,7 @@
 #include "engine/core/frustum.h"
 #include "engine/core/graphic_log.h"
 #include "engine/core/light.h"
+#include "engine/core/scene_batch.h"
 #include "engine/core/scene_node.h"
 #include "engine/core/scene_services.h"
 #include "engine/core/volume.h"
@@ -504,6 +505,7 @@ void SOctreeSceneManager::Render(IRenderInterface* ri, SViewport* viewport)
         if (g == 0 && m_pfnStaticGeometry)
             m_pfnStaticGeometry(m_pStaticGeometryUser, ri, viewport);
     }
+    SRenderSceneBatches(ri, viewport);
 }
 
 // ---- volumes ------------------------------------------------------------------------------------

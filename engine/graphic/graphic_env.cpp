@@ -23,6 +23,8 @@ SUiEffectPlayerCreator s_pfnUiEffectPlayerCreator = nullptr;
 SImageUnitsCreator s_pfnImageUnitsCreator = nullptr;
 SPostRenderCreator s_pfnPostRenderCreator = nullptr;
 SCurrentCapabilityFun s_pfnCapability = nullptr;
+SSceneBatchesFun s_pfnCreateSceneBatches = nullptr;
+SSceneBatchesFun s_pfnDestroySceneBatches = nullptr;
 const SEngineCapability s_DefaultCapability{};
 
 struct SNameArgs {
@@ -107,6 +109,11 @@ void SSetCharacterFacade(ICharacterFacade* characters) { s_pCharacters = charact
 ICharacterFacade* SGetCharacterFacade() { return s_pCharacters ? s_pCharacters : &s_LeastCharacters; }
 void SSetPostRenderCreator(SPostRenderCreator creator) { s_pfnPostRenderCreator = creator; }
 void SSetCurrentCapabilityHook(SCurrentCapabilityFun hook) { s_pfnCapability = hook; }
+void SSetSceneBatchesHooks(SSceneBatchesFun create, SSceneBatchesFun destroy)
+{
+    s_pfnCreateSceneBatches = create;
+    s_pfnDestroySceneBatches = destroy;
+}
 
 const SEngineCapability& SGetCurrentCapability()
 {
@@ -119,6 +126,7 @@ void SGraphic::CreateEngineParts()
     if (!m_pUiEffects && s_pfnUiEffectPlayerCreator) m_pUiEffects = s_pfnUiEffectPlayerCreator();
     if (!m_pImageUnits && s_pfnImageUnitsCreator) m_pImageUnits = s_pfnImageUnitsCreator();
     if (!m_pPostRender && s_pfnPostRenderCreator) m_pPostRender = s_pfnPostRenderCreator();
+    if (s_pfnCreateSceneBatches) s_pfnCreateSceneBatches();
     if (m_pUiEffects) m_pUiEffects->SetScreenSize(m_nScreenWidth, m_nScreenHeight);
     // The pool starts full when projectors can be made; each starts out of use.
     while (m_Projects.size() < PROJECTOR_POOL) {
@@ -145,6 +153,7 @@ void SGraphic::DestroyEngineParts()
     m_pUiEffects = nullptr;
     delete m_pPostRender;
     m_pPostRender = nullptr;
+    if (s_pfnDestroySceneBatches) s_pfnDestroySceneBatches();
 }
 
 uint32_t SGraphic::GetRenderFlags() const { return m_pMainViewport ? m_pMainViewport->m_nRenderFlags : m_nRenderFlags; }

@@ -298,6 +298,11 @@ public:
 typedef IPostRenderProcessor* (*SPostRenderCreator)();
 void SSetPostRenderCreator(SPostRenderCreator creator);
 
+// The world's process-wide scene batches (engine/core/scene_batch.h): made when the facade
+// initialises, freed at its shutdown. Without them the scene draws no vegetation or tree billboards.
+typedef void (*SSceneBatchesFun)();
+void SSetSceneBatchesHooks(SSceneBatchesFun create, SSceneBatchesFun destroy);
+
 // The current render-quality level (the quality table's active row). Without the world part the
 // facade reads the level's defaults.
 typedef const SEngineCapability* (*SCurrentCapabilityFun)();

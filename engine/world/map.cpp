@@ -27,6 +27,9 @@ ZNV_IMPLEMENT_CLASS(SMap)
 
 namespace {
 
+// The viewport pass flag that shows vegetation.
+constexpr uint32_t VIEW_VEGETATION = 0x10;
+
 enum {
     VERSION_SKIP_BLOCK = 302,  // this version and older carry 48 bytes after the light floats
     VERSION_CHARACTER_GROUP = 312,
@@ -428,6 +431,15 @@ void SMap::RenderBatches(IRenderInterface* ri, SViewport* viewport, int32_t pass
         }
     }
     ri->SetDynamicIndexMode(0, pass);
+    // Vegetation and leaves of the batched instances near the camera.
+    if (viewport->m_nRenderFlags & VIEW_VEGETATION) {
+        const SVector3 eye = viewport->m_Camera.GetPosition(0);
+        for (uint32_t i = 0; i < m_VisibleCount && i < m_VisibleInstances.size(); ++i) {
+            SStaticMeshInstance* instance = m_VisibleInstances[i];
+            if (instance && (instance->GetPosition() - eye).SquaredLength() < BILL_DISTANCE * BILL_DISTANCE)
+                instance->AddBillsToBatches();
+        }
+    }
     m_VisibleCount = 0;
 }
 

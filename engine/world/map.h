@@ -25,6 +25,8 @@ class SMap : public SGraphicObject {
 public:
     // Longest wait for a pending load when the map is cleared.
     static constexpr uint32_t CLEAR_WAIT_MS = 10000;
+    // Batched instances nearer the camera than this show their leaves and vegetation.
+    static constexpr float BILL_DISTANCE = 18000.0f;
 
     SMap();
     ~SMap() override;

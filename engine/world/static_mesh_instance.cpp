@@ -14,6 +14,7 @@
 #include "engine/world/light_map.h"
 #include "engine/world/map.h"
 #include "engine/world/static_mesh.h"
+#include "engine/world/static_mesh_tree.h"
 #include "engine/graphic/texture.h"
 
 ZNV_IMPLEMENT_CLASS(SStaticMeshInstance)
@@ -32,34 +33,6 @@ bool EnsureLoaded(SGraphicObject* object)
     else if (!object->IsLoadFailed())
         object->RequestAsyncLoad();
     return object->IsLoaded();
-}
-
-void ReadRoseBill(SArchive& ar, SRoseBill& b)
-{
-    float dropped = 0;
-    for (float* f : {&b.m_LocalPosition.x, &b.m_LocalPosition.y, &b.m_LocalPosition.z, &b.m_Scale.x, &b.m_Scale.y,
-                     &b.m_Scale.z, &b.m_Stored0[0], &b.m_Stored0[1], &b.m_Stored0[2], &b.m_Colour[3], &b.m_Colour[0],
-                     &b.m_Colour[1], &b.m_Colour[2], &b.m_Colour2[3], &b.m_Colour2[0], &b.m_Colour2[1],
-                     &b.m_Colour2[2], &b.m_Stored1[0], &b.m_Stored1[1], &b.m_ShaderValue})
-        SArRead(ar, *f);
-    uint32_t reseed = 0;
-    SArRead(ar, reseed);
-    SArRead(ar, b.m_Stored2);
-    // The stored sway is dropped: every bill read is seeded again when first prepared.
-    SArRead(ar, dropped);
-    SArRead(ar, dropped);
-    SArRead(ar, b.m_Stored3);
-    SArRead(ar, b.m_Stored4);
-    b.m_Reseed = 1;
-}
-
-void WriteRoseBill(SArchive& ar, const SRoseBill& b)
-{
-    ar << b.m_LocalPosition.x << b.m_LocalPosition.y << b.m_LocalPosition.z << b.m_Scale.x << b.m_Scale.y
-       << b.m_Scale.z << b.m_Stored0[0] << b.m_Stored0[1] << b.m_Stored0[2] << b.m_Colour[3] << b.m_Colour[0]
-       << b.m_Colour[1] << b.m_Colour[2] << b.m_Colour2[3] << b.m_Colour2[0] << b.m_Colour2[1] << b.m_Colour2[2]
-       << b.m_Stored1[0] << b.m_Stored1[1] << b.m_ShaderValue << b.m_Reseed << b.m_Stored2 << b.m_SwayAngle
-       << b.m_SwaySpeed << b.m_Stored3 << b.m_Stored4;
 }
 
 }  // namespace
@@ -251,7 +224,7 @@ void SStaticMeshInstance::Serialize(SArchive& ar)
         for (const SRoseSet& s : m_RoseSets) {
             SWriteObjectRef(ar, s.m_Material);
             ar << static_cast<uint32_t>(s.m_Bills.size());
-            for (const SRoseBill& b : s.m_Bills) WriteRoseBill(ar, b);
+            for (const SRoseBill& b : s.m_Bills) SWriteRoseBill(ar, b);
             ar << s.m_AngleMax << s.m_AngleMin << s.m_SpeedMax << s.m_SpeedMin << s.m_Reserved0 << s.m_Reserved1
                << s.m_Reserved2 << s.m_Reserved3;
         }
@@ -323,7 +296,7 @@ void SStaticMeshInstance::Serialize(SArchive& ar)
             return;
         }
         s.m_Bills.resize(bills);
-        for (SRoseBill& b : s.m_Bills) ReadRoseBill(ar, b);
+        for (SRoseBill& b : s.m_Bills) SReadRoseBill(ar, b);
         for (float* f : {&s.m_AngleMax, &s.m_AngleMin, &s.m_SpeedMax, &s.m_SpeedMin, &s.m_Reserved0}) SArRead(ar, *f);
         SArRead(ar, s.m_Reserved1);
         SArRead(ar, s.m_Reserved2);
@@ -380,6 +353,7 @@ void SStaticMeshInstance::Render(IRenderInterface* ri, SViewport* viewport)
         return;
     }
     if (excluded) m_BatchRegistered = 1;
+    AddBillsToBatches();
 
     const SMatrix4 world = GetDrawMatrix();
     ri->SetTransform(0, world);
@@ -409,4 +383,34 @@ void SStaticMeshInstance::Render(IRenderInterface* ri, SViewport* viewport)
         if (ri->SetMaterial(material)) ri->DrawPrimitive(3, s.m_MinVertex, s.m_TriangleCount, s.m_FirstIndex);
     }
     if (m_UseLocalMatrix) ri->SetCullMode(2);
+}
+
+void SStaticMeshInstance::AddBillsToBatches()
+{
+    if (!m_Mesh) return;
+    SMaterial* billMaterial = m_Mesh->m_BillMaterial;
+    if (!m_InsBills.empty() && billMaterial) {
+        if (billMaterial->IsLoaded()) {
+            m_Color = SColorI(255, 255, 255, 255);
+            if (SOctreeSceneManager* scene = GetScene()) {
+                uint32_t colour = 0;
+                scene->GetVolumeAt(GetPosition(), &colour, 0);
+                m_Color = SColorI::FromARGB(colour);
+            } else {
+                m_Color = SColorI(51, 51, 51, 51);
+            }
+            if (SStaticMeshTree* tree = SGetStaticMeshTree()) tree->AddInstance(this, nullptr);
+        } else {
+            EnsureLoaded(billMaterial);
+        }
+    }
+    if (!SGetCurrentCapability().m_RenderVegetation) return;
+    for (SRoseSet& set : m_RoseSets) {
+        SMaterial* material = set.m_Material;
+        if (set.m_Bills.empty() || !material || material->IsLoadFailed()) continue;
+        if (!EnsureLoaded(material)) continue;
+        SPrepareRoseSet(this, &set);
+        if (SHWStaticMeshRoseVertexStreamBatch* batch = SGetStaticMeshRoseBatch(material->m_nBlendMode != 0 ? 2 : 1))
+            batch->AddRoseSet(&set);
+    }
 }

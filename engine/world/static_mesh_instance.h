@@ -9,42 +9,11 @@
 #include "engine/core/math.h"
 #include "engine/core/scene_node.h"
 #include "engine/core/stream.h"
+#include "engine/world/static_mesh_rose.h"
 
 class SMaterial;
 class SStaticMesh;
 class SStaticMeshInstance;
-struct SRoseSet;
-
-// One bill of a rose set as the instance stores it (the runtime sway state is not stored).
-struct SRoseBill {
-    SVector3 m_LocalPosition;
-    SVector3 m_WorldPosition;
-    SVector3 m_Scale = SVector3(1, 1, 1);
-    float m_Stored0[3] = {1, 1, 1};
-    float m_Colour[4] = {1, 1, 1, 1};   // red, green, blue, alpha
-    float m_Colour2[4] = {1, 1, 1, 1};  // stored only
-    float m_Stored1[2] = {0, 0};
-    float m_ShaderValue = 0;
-    uint32_t m_Reseed = 0;
-    float m_Stored2 = 0;
-    float m_SwayAngle = 0, m_SwaySpeed = 0, m_SwayPhase = 0;
-    float m_Stored3 = 150.0f, m_Stored4 = 1.0f;
-    SRoseSet* m_Owner = nullptr;
-    float m_PixelWidth = 0, m_PixelHeight = 0;
-    uint32_t m_PackedColour = 0xFFFFFFFFu;
-};
-
-struct SRoseSet {
-    std::vector<SRoseBill> m_Bills;
-    SMaterial* m_Material = nullptr;  // one reference
-    float m_SpeedMax = 0, m_SpeedMin = 0;
-    float m_AngleMax = 0, m_AngleMin = 0;  // degrees
-    float m_Reserved0 = 1.0f;
-    uint32_t m_Prepared = 0;
-    uint32_t m_Reserved1 = 0;
-    float m_Reserved2 = 1.0f;
-    uint32_t m_Reserved3 = 0;
-};
 
 // A leaf billboard of the instance, in world space.
 struct SMeshInsBill {
@@ -109,6 +78,9 @@ public:
     SMaterial* GetMaterial(uint32_t section) const;
     // World matrix of the drawing: the local matrix first when it is used.
     SMatrix4 GetDrawMatrix();
+    // Hands the leaf bills to the tree batch and the rose sets to the rose batches (when the
+    // quality level shows vegetation), requesting the materials that are not loaded yet.
+    void AddBillsToBatches();
     // A mirroring local matrix reverses the winding.
     bool IsMirrored() const { return m_UseLocalMatrix != 0; }
 

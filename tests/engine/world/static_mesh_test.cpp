@@ -14,6 +14,7 @@
 #include "engine/world/static_mesh.h"
 #include "engine/world/static_mesh_batch.h"
 #include "engine/world/static_mesh_instance.h"
+#include "engine/world/static_mesh_tree.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/world_fixture.h"
 
@@ -239,4 +240,27 @@ TEST_F(StaticMeshBatchTest, InstancesOutsideTheBatchRulesStayAlone)
     m_Map->RebuildBatches();
     EXPECT_TRUE(m_Map->m_Batches.empty());
     for (SSceneNode* n : m_Map->m_Nodes) EXPECT_EQ(static_cast<SStaticMeshInstance*>(n)->m_BatchRegistered, 1u);
+}
+
+TEST_F(StaticMeshBatchTest, BatchedInstancesNearTheCameraShowTheirLeaves)
+{
+    SCreateStaticMeshTree();
+    STexture* mat = Own(SMMakeMaterial("mat"));
+    STexture* leaves = Own(SMMakeMaterial("leaves"));
+    SStaticMesh* box = Own(SMMakeMesh(mat));
+    leaves->AddRef();
+    box->m_BillMaterial = leaves;
+    Place(box, SVector3(0, 0, 100))->m_InsBills.resize(1);
+    Place(box, SVector3(20000, 0, 0))->m_InsBills.resize(2);  // beyond 18000 units
+    m_Map->RebuildBatches();
+    ASSERT_EQ(m_Map->m_Batches.size(), 1u);
+    DrawAll();
+    EXPECT_EQ(SGetStaticMeshTree()->GetVertexTotal(), 6u);
+    EXPECT_EQ(m_Map->m_VisibleCount, 0u);
+    SGetStaticMeshTree()->ResetFrames();
+    // A pass without vegetation shows none.
+    m_Viewport.m_nRenderFlags &= ~0x10u;
+    DrawAll();
+    EXPECT_EQ(SGetStaticMeshTree()->GetVertexTotal(), 0u);
+    SDestroyStaticMeshTree();
 }
