@@ -380,7 +380,8 @@ bool SGLES2CompileBitmapMaterial(SOpenGLES2RenderInterface* render, SBitmapMater
         s->Key.nPixelFlags |= PF_DIFFUSE;
         s->afScale[0] = rs.nOverbright ? 2.0f : 1.0f;
     }
-    if (rs.nLighting && (rs.nVertexKind == 6 || rs.nVertexKind == 12 || rs.nVertexKind == 13))
+    if (rs.nLighting && (rs.nVertexKind == 6 || rs.nVertexKind == 12 || rs.nVertexKind == 13 ||
+                          rs.nVertexKind == 18))
         s->Key.nPixelFlags |= PF_DIRECTIONAL_LIGHT;
     if (rs.pLightMap && !SGLES2AddLightMapStage(render, s)) return false;
     if (s->nTFactor == 0 && info->nHasColorFilter) {

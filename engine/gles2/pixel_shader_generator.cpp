@@ -167,7 +167,8 @@ private:
             t("varying mediump    vec2\tTexCoord0;\n");
             break;
         case 6:
-        case 12: t("varying mediump    vec2\tTexCoord0;\n"); break;
+        case 12:
+        case 18: t("varying mediump    vec2\tTexCoord0;\n"); break;
         case 2:
         case 7: t("varying lowp       vec4\tDiffuse;\n"); break;
         case 4: t("varying mediump    vec2\tTexCoord0\n;"); break;
@@ -183,7 +184,7 @@ private:
             break;
         default: break;
         }
-        if ((lit && (pf & 0x61)) || kind == 8 || kind == 12) t("varying mediump    vec4\tNormal;\n");
+        if ((lit && (pf & 0x61)) || kind == 8 || kind == 12 || kind == 18) t("varying mediump    vec4\tNormal;\n");
         if (lit && (pf & PF_DIRECTIONAL_LIGHT)) t("varying mediump    vec4\tViewPos;\n");
         if (lit && (vf & VF_POINT_LIGHT)) t("varying lowp       vec4    VSLightColor;\n");
         if ((pf & PF_FOG) || (vf & VF_DOF)) t("varying mediump    vec4\tExtraInterpolation;\n");
@@ -350,7 +351,7 @@ private:
                 t("    ResultColor.a   *= TFactor.a;\n");
             }
             Tail("ResultColor");
-        } else if (kind == 6 || kind == 12) {
+        } else if (kind == 6 || kind == 12 || kind == 18) {
             DLight();
             DGroup();
             Varyings();
@@ -908,7 +909,7 @@ private:
 
 bool SGLES2IsLitKind(int32_t kind)
 {
-    return kind == 5 || kind == 6 || kind == 7 || kind == 8 || kind == 12 || kind == 13 || kind == 14;
+    return kind == 5 || kind == 6 || kind == 7 || kind == 8 || kind == 12 || kind == 13 || kind == 14 || kind == 18;
 }
 
 bool SGLES2HasVertexColor(int32_t kind)
@@ -916,7 +917,7 @@ bool SGLES2HasVertexColor(int32_t kind)
     return kind == 1 || kind == 2 || kind == 7 || kind == 8 || kind == 10 || kind == 15 || kind == 17;
 }
 
-bool SGLES2HasVertexBody(int32_t kind) { return kind >= 1 && kind <= 17 && kind != 9; }
+bool SGLES2HasVertexBody(int32_t kind) { return kind >= 1 && kind <= 18 && kind != 9; }
 
 std::string SGLES2PrecisionHeader(int32_t mode)
 {

@@ -236,7 +236,7 @@ bool SOpenGLES2RenderInterface::SetVertexStream(int32_t vertexKind, SVertexStrea
 {
     if (!stream) return false;
     SOpenGLES2SavedState& s = m_States[m_nDepth];
-    if (vertexKind == 12 && s.nLighting) {
+    if ((vertexKind == 12 || vertexKind == 18) && s.nLighting) {
         if (SOpenGLES2MaterialState* last = GetLastMaterialState()) last->Key.nPixelFlags |= PF_DIRECTIONAL_LIGHT;
     }
     for (int i = 1; i < SOpenGLES2SavedState::MAX_STREAMS; ++i) s.pVertexBuffers[i] = nullptr;

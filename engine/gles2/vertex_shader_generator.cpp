@@ -24,9 +24,13 @@ enum {
     U_NOISE_TIME = 59,
 };
 
+// Kind 18 is the skinned kind with a tangent frame: the same body, two more attributes.
+bool IsSkinned(int32_t kind) { return kind == 12 || kind == 18; }
+
 bool HasNormal(int32_t kind)
 {
-    return kind == 5 || kind == 6 || kind == 7 || kind == 8 || kind == 12 || kind == 13 || kind == 14 || kind == 16;
+    return kind == 5 || kind == 6 || kind == 7 || kind == 8 || IsSkinned(kind) || kind == 13 || kind == 14 ||
+           kind == 16;
 }
 
 class SVertexWriter {
@@ -52,7 +56,7 @@ public:
         Matrices();
         Dof();
         Tex();
-        if (kind == 12) {
+        if (IsSkinned(kind)) {
             t("uniform highp      mat4\tBoneMatries[24];\n");
             t.Reg(U_BONES, "BoneMatries[0]");
         }
@@ -109,7 +113,12 @@ private:
             t("attribute mediump  vec2\tInTexCoord1;\n");
             break;
         case 12:
+        case 18:
             t("attribute highp    vec3\tInNormal;\n");
+            if (kind == 18) {
+                t("attribute highp    vec3\tInTangent;\n");
+                t("attribute highp    vec3\tInBinormal;\n");
+            }
             t("attribute mediump  vec2\tInTexCoord0;\n");
             t("attribute mediump  vec4\tInBoneIndex;\n");
             t("attribute mediump  vec4\tInBoneWeight;\n");
@@ -153,7 +162,7 @@ private:
     {
         t("uniform highp      mat4 LocalToScreen;\n");
         t.Reg(U_LOCAL_TO_SCREEN, "LocalToScreen");
-        if (kind == 8 || kind == 12 || (vf & 3) || (lit && (vf & 0x38)) || mode == 3 || mode == 6) {
+        if (kind == 8 || IsSkinned(kind) || (vf & 3) || (lit && (vf & 0x38)) || mode == 3 || mode == 6) {
             t("uniform highp      mat4 LocalToView;\n");
             t.Reg(U_LOCAL_TO_VIEW, "LocalToView");
         }
@@ -197,7 +206,8 @@ private:
             break;
         case 4:
         case 6:
-        case 12: t("varying mediump    vec2\tTexCoord0;\n"); break;
+        case 12:
+        case 18: t("varying mediump    vec2\tTexCoord0;\n"); break;
         case 2:
         case 7: t("varying lowp       vec4\tDiffuse;\n"); break;
         case 10:
@@ -212,7 +222,7 @@ private:
             break;
         default: break;
         }
-        if ((lit && (vf & 0x38)) || kind == 8 || kind == 12) t("varying mediump    vec4\tNormal;\n");
+        if ((lit && (vf & 0x38)) || kind == 8 || IsSkinned(kind)) t("varying mediump    vec4\tNormal;\n");
         if (lit && (vf & VF_VIEW_POS)) t("varying mediump    vec4\tViewPos;\n");
         if (lit && (vf & VF_POINT_LIGHT)) t("varying lowp       vec4    VSLightColor;\n");
         if (vf & 3) t("varying mediump    vec4\tExtraInterpolation;\n");
@@ -460,7 +470,8 @@ private:
             FogDof("InPosition");
             Coords("InPosition", "InNormal", false);
             break;
-        case 12: Skinned(); break;
+        case 12:
+        case 18: Skinned(); break;
         case 13:
             t("void main( )\n{\n");
             t("    gl_Position\t = LocalToScreen * vec4( InPosition, 1.0 );\n");
@@ -633,6 +644,8 @@ const char* const s_Kind10[] = {"InPosition", "InPosition0", "InPosition1", "InP
                                 "InDiffuse", "InTexCoord0", "InTexCoord1", nullptr};
 const char* const s_Kind11[] = {"InPosition", "InTexCoord0", "InTexCoord1", nullptr};
 const char* const s_Kind12[] = {"InPosition", "InNormal", "InTexCoord0", "InBoneIndex", "InBoneWeight", nullptr};
+const char* const s_Kind18[] = {"InPosition",  "InNormal",    "InTangent",    "InBinormal",
+                                "InTexCoord0", "InBoneIndex", "InBoneWeight", nullptr};
 const char* const s_Kind13[] = {"InPosition", "InNormal", "InTexCoord0", "InTexCoord1", nullptr};
 const char* const s_Kind15[] = {"InPosition", "InPosition1", "InPosition2", "InDiffuse",
                                 "InTexCoord0", "InTexCoord1", "InTexCoord2", nullptr};
@@ -663,6 +676,7 @@ const char* const* SGLES2VertexAttributes(int32_t kind)
     case 13:
     case 14: return s_Kind13;
     case 15: return s_Kind15;
+    case 18: return s_Kind18;
     default: return s_None;
     }
 }

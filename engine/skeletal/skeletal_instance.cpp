@@ -174,6 +174,7 @@ void SSkeletalInstance::SetMesh(SSkeletalMesh* mesh)
         }
     }
     m_Flags &= ~(FLAG_SETUP_DONE | FLAG_BOX_FROM_MESH);
+    m_bEmptyLodLogged = 0;
 }
 
 SSkelAnimation* SSkeletalInstance::SetAnimation(SSkelAnimation* animation)

@@ -13,7 +13,13 @@
 #include "engine/skeletal/skel_mesh_material.h"
 #include "engine/skeletal/skeletal_mesh_cfg.h"
 
+class IRenderInterface;
+class SEdgeMaterial;
+class SLight;
+class SMaterial;
+class SViewport;
 class SSkeletalMesh;
+class SSkeletalMeshLODModel;
 class SSkelAnimation;
 class SAnimSequence;
 class SSkelAttached;
@@ -49,6 +55,21 @@ struct SSkelAnimEndTrigger {
     char szAction[64] = {0};
 };
 
+// The settings one draw hands down DrawMesh and the section draws.
+struct SSkelRenderOptions {
+    uint32_t m_bFade = 0;       // translucent colour pass
+    uint32_t m_nUnused = 0;
+    uint32_t m_FadeColor = 0;   // only its alpha byte is used
+    uint32_t m_bDepthOnly = 0;  // depth pass: no attached scene nodes
+    uint32_t m_bHighlight = 0;
+    uint32_t m_bCover = 0;
+    uint32_t m_bAdditive = 0;   // the highlight blends additively
+    uint32_t m_bMapLightScale = 0;
+};
+
+// Copies skin[palette[k]] into entry k of the process's 24-matrix palette buffer; the buffer.
+SMatrix4* GatherBonePalette(const SMatrix4* skin, const uint32_t* palette, uint32_t count);
+
 // One bone of a saved pose: the cross-fade source.
 struct SPoseTransHelp {
     SQuaternion m_Rotation;
@@ -73,6 +94,8 @@ public:
         FLAG_BOX_FROM_MESH = 1u << 1,
         FLAG_DEFAULT_ACTION_STARTED = 1u << 2,
         FLAG_USE_OWNER_SKELETON = 1u << 3,
+        FLAG_RENDER_SWITCH_A = 1u << 6,
+        FLAG_RENDER_SWITCH_B = 1u << 7,
         FLAG_SEQUENCE_INFOS_LOADED = 1u << 11,
         FLAG_SKIN_MATRICES_VALID = 1u << 12,
         FLAG_ATTACHMENTS_PREPARED = 1u << 13,
@@ -84,6 +107,8 @@ public:
         FLAG_FADE_VISIBLE = 1u << 23,
         FLAG_SEQUENCE_MOVE = 1u << 24,
         FLAG_FACADE_PLAY = 1u << 25,
+        FLAG_STAND_HEIGHT_CACHED = 1u << 26,
+        FLAG_TWO_PASS_RENDER = 1u << 27,
         FLAG_PENDING_RATE_ALL = 1u << 28,
         FLAG_PENDING_RATE = 1u << 29,
         FLAG_ALWAYS_ANIMATE = 1u << 30,
@@ -99,6 +124,7 @@ public:
     };
     // Part bits of the rotation requests.
     enum { TURN_PITCH = 1, TURN_YAW = 2 };
+    enum { MAX_LIGHTS = 8 };
 
     SSkeletalInstance();
     ~SSkeletalInstance() override;
@@ -229,6 +255,55 @@ public:
     // The afterimage on the character attached under group with that attach name (any when null).
     void StartPhantomAt(const char* group, const char* name, const uint32_t* colour, const SPhontom* key);
 
+    // ---- Drawing (GPU skinning) ----
+    void Render(IRenderInterface* ri, SViewport* viewport) override;
+    void DrawMesh(IRenderInterface* ri, SViewport* viewport, uint32_t lighting, const SSkelRenderOptions* options);
+    void DrawEdgePass(IRenderInterface* ri, SViewport* viewport, uint32_t lighting, const SSkelRenderOptions* options);
+    void DrawSkinnedSections(IRenderInterface* ri, SViewport* viewport, uint32_t lighting,
+                             const SSkelRenderOptions* options, SSkeletalMeshLODModel* lod);
+    void DrawNormalMapSections(IRenderInterface* ri, SViewport* viewport, uint32_t lighting,
+                               const SSkelRenderOptions* options, SSkeletalMeshLODModel* lod);
+    void DrawOutlineMask(IRenderInterface* ri, SViewport* viewport, const SColorI& color);
+    void DrawShadowCaster(IRenderInterface* ri, SViewport* viewport, const SMatrix4& projection);
+    void DrawWithMaterial(IRenderInterface* ri, SViewport* viewport, SMaterial* material);
+    // This frame's skin matrices, one per mesh bone, computed at most once a frame; null without
+    // a mesh or bones.
+    SMatrix4* PrepareSkinMatrices();
+    SMatrix4* ComputeSkinMatrices(SMatrix4* out);
+    // Slot material: the instance's skin, else the node's override, else the mesh's.
+    SMaterial* GetMaterial(uint32_t slot) const;
+    void SetSkin(const SSkelMeshMaterial& skin, uint32_t slot);
+    const SMatrix4* GetBoneMatrices() const;
+    uint32_t GetBoneMatrixCount() const;
+    const SMatrix4* GetMeshWorldMatrix();
+    const SMatrix4* GetSkeletonMeshWorldMatrix();
+
+    // ---- Readiness and render helpers ----
+    int CheckResourceReady(int requestLoad);
+    void PrepareAttachments();
+    // The shadow projector's draw: its viewport and projection (with its warp).
+    void RenderShadowCaster(IRenderInterface* ri, SViewport* viewport, const SMatrix4& projection);
+    void RenderEdge(IRenderInterface* ri, SViewport* viewport);
+    void RenderTwoPass(IRenderInterface* ri, SViewport* viewport, uint32_t lighting, const SSkelRenderOptions* options);
+    void RenderAttachedNodes(IRenderInterface* ri, SViewport* viewport);
+    int AttachedSkinPathWanted() const { return 0; }
+    void RenderHook() {}
+    int GetRenderGroup() const override;
+    // The mesh box in node space, or the configuration's UI box of that name as stored.
+    void GetBoundingBox(const char* regionName, SBox& outBox) const;
+    int FindBoneIndex(const char* name) const;
+    SVector3 GetBonePos(const char* boneName);
+    SVector3 GetBonePosByIndex(int32_t index);
+
+    // Named setters of the drawing switches (the facade and the attachment code use these).
+    void SetTwoPassRender(bool on) { SetFlag(FLAG_TWO_PASS_RENDER, on); }
+    void SetRenderSwitchA(bool on) { SetFlag(FLAG_RENDER_SWITCH_A, on); }
+    void SetRenderSwitchB(bool on) { SetFlag(FLAG_RENDER_SWITCH_B, on); }
+    void SetCoverOn(bool on) { SetFlag(FLAG_COVER_ON, on); }
+    void SetDynamicLighting(bool on) { SetFlag(FLAG_DYNAMIC_LIGHTING, on); }
+    void SetAlwaysAnimate(bool on) { SetFlag(FLAG_ALWAYS_ANIMATE, on); }
+    void SetUseOwnerSkeleton(bool on) { SetFlag(FLAG_USE_OWNER_SKELETON, on); }
+
     SSkeletalMesh* GetMesh() const { return m_pMesh; }
     SSkelAnimation* GetAnimation() const { return m_pAnimation; }
     SMeshAnimChannel& GetChannel(int i) { return m_Channels[i]; }
@@ -309,6 +384,11 @@ public:
     uint32_t m_Flags = 0;
     uint8_t m_Flags2 = 0;
     std::vector<SMatrix4> m_SkinMatrices;
+    // This frame's lights (not counted) and ambient colour.
+    uint32_t m_nLightCount = 0;
+    uint32_t m_AmbientColor = 0xFF3F3F3Fu;
+    SLight* m_Lights[MAX_LIGHTS] = {};
+    float m_LightIntensities[MAX_LIGHTS] = {};
 
 private:
     // Set while a seek runs the frame: the channels moved already.
@@ -328,4 +408,15 @@ private:
     void FillBindPose(SQuaternion* q, SVector3* v) const;
     void WriteBone(uint32_t index, const SQuaternion& q, const SVector3& t);
     bool IsUpperBody(uint32_t bone) const;
+    // The section draws' shared steps.
+    bool SlotMaterial(uint32_t slot, SMaterial** out) const;
+    template <class Section>
+    void DrawStreams(IRenderInterface* ri, const Section& section, int32_t format);
+    void SetSectionLights(IRenderInterface* ri, const SSkelRenderOptions* options, uint32_t count);
+    void FillEdgeMaterial(SViewport* viewport, SEdgeMaterial& edge);
+    void DrawFlat(IRenderInterface* ri, SSkeletalMeshLODModel* lod, bool normalMapList, uint32_t color);
+    template <class Fn>
+    void ForEachReadyChild(Fn fn);
+    // The "LODModel Is Empty" line is written once per bound mesh, not every frame.
+    uint32_t m_bEmptyLodLogged = 0;
 };

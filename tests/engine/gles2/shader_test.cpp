@@ -204,7 +204,7 @@ TEST(VertexShaderText, PlainPositionKind)
     ASSERT_EQ(map.size(), 1u);
     EXPECT_EQ(map[0].strName, "LocalToScreen");
     EXPECT_EQ(SGLES2GenerateVertexShader(Key(0, 9), nullptr), "");
-    EXPECT_EQ(SGLES2GenerateVertexShader(Key(0, 18), nullptr), "");
+    EXPECT_EQ(SGLES2GenerateVertexShader(Key(0, 19), nullptr), "");
 }
 
 TEST(VertexShaderText, TextureMatricesAndTheAutomaticTarget)
@@ -257,9 +257,24 @@ TEST_F(ProgramTest, KeysDifferingInAPixelFlagShareTheVertexShader)
     EXPECT_EQ(glGetAttribLocation(pa->m_nProgram, "InTexCoord0"), 1);
 }
 
+TEST(VertexShaderText, NormalMappedSkinnedKindSkinsLikeThePlainOneWithItsTangentFrame)
+{
+    const std::string plain = SGLES2GenerateVertexShader(Key(0, 12), nullptr);
+    const std::string mapped = SGLES2GenerateVertexShader(Key(0, 18), nullptr);
+    EXPECT_TRUE(Has(mapped, "uniform highp      mat4\tBoneMatries[24];\n"));
+    EXPECT_TRUE(Has(mapped, "attribute highp    vec3\tInTangent;\n"));
+    EXPECT_EQ(mapped.substr(mapped.find("void main")), plain.substr(plain.find("void main")));
+    // The attributes follow the 76-byte vertex's component order.
+    const char* const* names = SGLES2VertexAttributes(18);
+    EXPECT_STREQ(names[2], "InTangent");
+    EXPECT_STREQ(names[4], "InTexCoord0");
+    EXPECT_STREQ(names[6], "InBoneWeight");
+    EXPECT_EQ(names[7], nullptr);
+}
+
 TEST_F(ProgramTest, KindsWithoutAShaderAreRefusedWithOneLine)
 {
-    for (int32_t kind : {0, 9, 18}) {
+    for (int32_t kind : {0, 9, 19}) {
         SPreShaderConfig k = Key(0, kind);
         EXPECT_EQ(m_pAdapter->FindOrBuildProgram(k), nullptr);
         EXPECT_EQ(m_pAdapter->FindOrBuildProgram(k), nullptr);
@@ -384,7 +399,7 @@ TEST_F(ProgramTest, EveryRoutineCompilesOnTheMeshKinds)
 {
     int built = 0, failed = 0;
     for (const Routine& r : Routines()) {
-        for (int32_t kind : {1, 4, 6, 12, 13, 17}) {
+        for (int32_t kind : {1, 4, 6, 12, 13, 17, 18}) {
             for (uint32_t bits = 0; bits < 8; ++bits) {
                 SPreShaderConfig k = r.key;
                 k.nVertexKind = kind;
