@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/interpolation.h"
+#include "engine/core/scene_character.h"
 #include "engine/core/scene_node.h"
 #include "engine/skeletal/anim_channel.h"
 #include "engine/skeletal/skel_mesh_material.h"
@@ -76,7 +77,7 @@ struct SPoseTransHelp {
     SVector3 m_Position;
 };
 
-class SSkeletalInstance : public SSceneNode {
+class SSkeletalInstance : public SSceneNode, public ISceneCharacter {
     ZNV_DECLARE_CLASS(SSkeletalInstance)
 public:
     enum {
@@ -284,6 +285,9 @@ public:
     // The shadow projector's draw: its viewport and projection (with its warp).
     void RenderShadowCaster(IRenderInterface* ri, SViewport* viewport, const SMatrix4& projection);
     void RenderEdge(IRenderInterface* ri, SViewport* viewport);
+    // Draws the node into a UI view: one directional light when the quality level lights, LOD
+    // model 1 on the lower levels.
+    void RenderUi(IRenderInterface* ri, SViewport* viewport);
     void RenderTwoPass(IRenderInterface* ri, SViewport* viewport, uint32_t lighting, const SSkelRenderOptions* options);
     void RenderAttachedNodes(IRenderInterface* ri, SViewport* viewport);
     int AttachedSkinPathWanted() const { return 0; }
@@ -294,6 +298,38 @@ public:
     int FindBoneIndex(const char* name) const;
     SVector3 GetBonePos(const char* boneName);
     SVector3 GetBonePosByIndex(int32_t index);
+
+    // ---- Body queries ----
+    // The root-motion switch of the first active channel's sequence; 1 without one.
+    uint32_t GetRootMotionFlag() const;
+    // The loop's movement vectors while a loop runs with valid offsets, else zero.
+    SVector3 GetLoopMoveOffset() const;
+    SVector3 GetLoopMoveOffset2() const;
+    uint32_t IsEnvironmentEffectEnabled() const { return (m_Flags & FLAG_SEQUENCE_MOVE) ? 1 : 0; }
+    // fromSequence 0: the node's own move type; else that of the first active channel's sequence.
+    int32_t GetMoveType(int fromSequence) const;
+    SQuaternion GetNodeRotation() const { return GetRotation(); }
+    float GetBindPoseHeight() const;
+    float GetMeshHeight() const;
+    const SBox& GetBoneBox() const { return m_BoneBox; }
+    const SMatrix4* GetBoneMatrix(int32_t index) const;
+    // Node-space position of bone 0.
+    SVector3 GetRootBonePos() const;
+    void PostLoad() override;
+    uint32_t GetMemBytes() override;
+
+    // ---- ISceneCharacter ----
+    bool IsMeshLoaded() override;
+    float GetStandHeight() override;
+    bool IsPlayingOffsetTranslation() override;
+    bool IsPlayingOffsetTranslationMT() override;
+    bool IsSimpleSkeleton() override;
+    bool IsSnapshotCurrent() override;
+    int32_t GetMoveType() override;
+    bool GetBonePos(const char* bone, SVector3* out) override;
+    SVector3 GetBonePosByIndex(int32_t index, const SVector3& offset) override;
+    SMatrix4 GetScaledMeshMatrix() override;
+    bool GetMeshBox(SBox* box, SMatrix4* meshMatrix) override;
 
     // Named setters of the drawing switches (the facade and the attachment code use these).
     void SetTwoPassRender(bool on) { SetFlag(FLAG_TWO_PASS_RENDER, on); }
@@ -417,6 +453,10 @@ private:
     void DrawFlat(IRenderInterface* ri, SSkeletalMeshLODModel* lod, bool normalMapList, uint32_t color);
     template <class Fn>
     void ForEachReadyChild(Fn fn);
+    bool MeshLoaded() const;
+    // The mesh's local matrix, or the scaled one when the scale is not 1.
+    SMatrix4 MeshMatrix() const;
+    float m_fStandHeight = 0.0f;
     // The "LODModel Is Empty" line is written once per bound mesh, not every frame.
     uint32_t m_bEmptyLodLogged = 0;
 };

@@ -7,12 +7,14 @@
 #include "base/crc32.h"
 #include "engine/core/frustum.h"
 #include "engine/core/graphic_log.h"
+#include "engine/core/light.h"
 #include "engine/graphic/graphic.h"
 #include "engine/skeletal/skel_animation.h"
 #include "engine/skeletal/skel_attached.h"
 #include "engine/skeletal/skeletal_instance.h"
 #include "engine/skeletal/skeletal_mesh.h"
 #include "engine/skeletal/skeletal_mesh_cfg.h"
+#include "engine/world/engine_capability_table.h"
 #include "engine/world/map.h"
 
 namespace {
@@ -211,4 +213,33 @@ SVector3 SSkeletalInstance::GetBonePosByIndex(int32_t index)
         static_cast<size_t>(index) >= m_pMesh->m_Bones.size())
         return GetPosition();
     return GetBonePos(m_pMesh->m_Bones[static_cast<size_t>(index)].m_Name);
+}
+
+void SSkeletalInstance::RenderUi(IRenderInterface* ri, SViewport* viewport)
+{
+    if (CheckResourceReady(0) != 1)
+        return;
+    PrepareAttachments();
+    // One light for every UI view, kept for the process.
+    static SLight* s_pUiLight = new SLight;
+    SEngineCapabilityTable& table = SGetEngineCapabilityTable();
+    if (table.Current().m_UseDynamicLighting) {
+        s_pUiLight->m_LightType = SLight::TYPE_DIRECTIONAL;
+        s_pUiLight->m_Enabled = 1;
+        s_pUiLight->m_Colour = SColorI::FromARGB(0xFF6C614Du);
+        s_pUiLight->SetRotation(viewport->m_Camera.GetOrientation(0));
+        m_Lights[0] = s_pUiLight;
+        m_LightIntensities[0] = 1.0f;
+        m_nLightCount = 1;
+        m_AmbientColor = 0xFF4F505Bu;
+        m_Flags |= FLAG_DYNAMIC_LIGHTING;
+    } else {
+        m_Flags &= ~FLAG_DYNAMIC_LIGHTING;
+    }
+    // Lower quality levels show the second LOD model; a mesh without one keeps its first.
+    if (table.m_CurLevel > 2 && m_pMesh->m_LODModels.size() > 1)
+        m_nLod = 1;
+    SSkelRenderOptions options;
+    DrawMesh(ri, viewport, (m_Flags & FLAG_DYNAMIC_LIGHTING) ? 1 : 0, &options);
+    RenderAttachedNodes(ri, viewport);
 }

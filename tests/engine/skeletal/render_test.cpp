@@ -327,3 +327,38 @@ TEST(SkeletalRenderTest, NamedUiBoxReplacesTheMeshBoxAsStored)
     EXPECT_EQ(box.max, meshBox.max);
 }
 
+TEST(SkeletalRenderTest, UiViewLightsWithOneDirectionalLightAndLowLevelsDrawTheSecondLod)
+{
+    SEngineCapabilityTable& table = SGetEngineCapabilityTable();
+    const uint32_t savedLevel = table.m_CurLevel;
+    RenderNode r;
+    for (uint32_t level : {0u, 3u}) {
+        table.m_CurLevel = level;
+        const uint32_t saved = table.m_Levels[level].m_UseDynamicLighting;
+        table.m_Levels[level].m_UseDynamicLighting = 1;
+        r.ri.Clear();
+        r.node->m_nLod = 0;
+        r.node->SetFlag(SSkeletalInstance::FLAG_ATTACHMENTS_PREPARED, false);
+        r.node->RenderUi(&r.ri, &r.viewport);
+        EXPECT_EQ(r.node->m_nLightCount, 1u);
+        EXPECT_EQ(r.node->m_AmbientColor, 0xFF4F505Bu);
+        ASSERT_EQ(r.ri.lights.size(), 1u);
+        EXPECT_EQ(r.ri.lights[0].nType, int32_t(SLightRecord::DIRECTIONAL));
+        EXPECT_EQ(r.ri.lights[0].Color[2], 0x6C);
+        EXPECT_EQ(r.ri.Count("DrawPrimitive"), 1u);
+        // A mesh with one LOD model keeps it.
+        EXPECT_EQ(r.node->m_nLod, 0u);
+        table.m_Levels[level].m_UseDynamicLighting = 0;
+        r.ri.Clear();
+        r.node->RenderUi(&r.ri, &r.viewport);
+        EXPECT_FALSE(r.node->GetFlags() & SSkeletalInstance::FLAG_DYNAMIC_LIGHTING);
+        EXPECT_EQ(r.ri.Count("SetLightingState 0 0"), 1u);
+        table.m_Levels[level].m_UseDynamicLighting = saved;
+    }
+    SSkeletalMeshLODModel* second = new SSkeletalMeshLODModel;
+    r.mesh->m_LODModels.push_back(second);
+    table.m_CurLevel = 3;
+    r.node->RenderUi(&r.ri, &r.viewport);
+    EXPECT_EQ(r.node->m_nLod, 1u);
+    table.m_CurLevel = savedLevel;
+}
