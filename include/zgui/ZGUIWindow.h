@@ -10,6 +10,7 @@
 #include "zgui/ZGUIRenderedString.h"
 #include "zgui/ZGUIUDim.h"
 
+#include <iosfwd>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -577,6 +578,11 @@ public:
     // ---- layout XML ------------------------------------------------------------------------
     virtual void writeXMLToStream(XMLSerializer& xml_stream) const;
     bool isPropertyAtDefault(const Property* property) const;
+    // Writes a plain dump of the window tree to "WindowTree.xml" in `folder`, replacing an older
+    // one; false when the file cannot be written.
+    bool GetWindowTree(const String& folder) const;
+    // The dump of this subtree at `depth` tabs.
+    void GetWindowTree(std::ostream& out, unsigned depth) const;
     const String& getLookNFeel() const { return d_lookName; }
 
     // True when `name` is this class or one of its bases.

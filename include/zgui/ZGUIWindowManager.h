@@ -6,6 +6,7 @@
 #include "zgui/ZGUISingleton.h"
 #include "zgui/ZGUIString.h"
 
+#include <iosfwd>
 #include <map>
 #include <vector>
 
@@ -16,6 +17,9 @@ class Window;
 class WindowManager : public Singleton<WindowManager>, public EventSet {
 public:
     typedef std::map<String, Window*, String::FastLessCompare> WindowRegistry;
+    // Asked before each property of a layout is set; the property is set only on true.
+    typedef bool (*PropertyCallback)(Window* window, const String& propname, const String& propvalue,
+                                     void* userdata);
 
     WindowManager();
     ~WindowManager() override;
@@ -35,6 +39,23 @@ public:
     void copyWindowProperties(Window* source, Window* target);
     Window* copyWindow(Window* source, const String& new_name);
     Window* copyWindowWithChild(Window* source, const String& name_prefix);
+    // Imports inside imports stop at this depth.
+    static constexpr int MaxLayoutImportDepth = 16;
+    // The root of the loaded tree, or null; errors are logged, never thrown. While it loads, pixel
+    // quantities of property values are multiplied by the System's scale.
+    Window* loadWindowLayout(const String& filename, const String& name_prefix = String(),
+                             const String& resourceGroup = String(), PropertyCallback callback = nullptr,
+                             void* userdata = nullptr);
+    Window* loadWindowLayoutUnique(const String& filename, const String& name_prefix = String(),
+                                   const String& resourceGroup = String(), PropertyCallback callback = nullptr,
+                                   void* userdata = nullptr) {
+        return loadWindowLayout(filename, name_prefix, resourceGroup, callback, userdata);
+    }
+    // Writes the window's subtree as a layout document; `flag` changes nothing.
+    void writeWindowLayoutToStream(const Window& window, std::ostream& out, bool writeParent = false,
+                                   bool flag = false) const;
+    void writeWindowLayoutToStream(const String& window, std::ostream& out, bool writeParent = false,
+                                   bool flag = false) const;
     bool windowLayoutLoaded(const String& filename) const { return d_loadedLayouts.count(filename) != 0; }
     const WindowRegistry& getRegistry() const { return d_windowRegistry; }
 

@@ -31,6 +31,11 @@ protected:
     AttributeMap d_attrs;
 };
 
+// The parser hands attribute values over as written; readers of files that the serializer wrote
+// turn its entities ("&amp;", "&lt;", "&gt;", "&apos;", "&quot;") and character references back
+// into text. Anything else after an "&" stays as it is.
+String decodeXMLEntities(const String& text);
+
 // Base of every loader: the parser calls these in document order.
 class XMLHandler {
 public:

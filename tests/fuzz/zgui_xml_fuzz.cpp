@@ -1,8 +1,9 @@
 // The UI toolkit's XML files: the nesting check against the depth rapidxml really reaches, then
-// the parser driving the imageset, font and sound-effect handlers; the same bytes as window text
-// with markup, parsed and word-wrapped.
+// the parser driving the imageset, font, sound-effect, layout and layout-data handlers (a loaded
+// layout is written back); the same bytes as window text with markup, parsed and word-wrapped.
 #include <cstdint>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@
 #include "zgui/ZGUIResourceProvider.h"
 #include "zgui/ZGUISoundEffectManager.h"
 #include "zgui/ZGUISystem.h"
+#include "zgui/ZGUIWindow.h"
+#include "zgui/ZGUIWindowDataManager.h"
+#include "zgui/ZGUIWindowManager.h"
 
 namespace {
 
@@ -61,9 +65,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         "<SoundEffect><Effect Name=\"click\" FileName=\"a&amp;b.ogg\"/><Group><Effect FileName=\"x\"/></Group></SoundEffect>",
         "\xEF\xBB\xBF<!DOCTYPE r [<!ENTITY e '>'>]><?pi <x>?><r a='&lt;'>text<e/></r><Image Name='x'/>",
         deep,
+        "<GUILayout Parent='x'><Window Type='DefaultWindow' Name='M'><Property Name='Text' Value='a&amp;&lt;b&#65;'/>"
+        "<Property Name='UIEffectNumber' Value='2'><Property Name='UIEffect2' Value='e'/>"
+        "<Property Name='UIEffectScale1' Value='2'/></Property><Property Name='UnifiedXPosition' Value='{0.5,10}'/>"
+        "<Window Type='DefaultWindow'><Property Name='AbsoluteWidth' Value='7'/></Window>"
+        "<AutoWindow NameSuffix=''><Property Name='Alpha'/></AutoWindow><Event EventId='27' Function='f'/>"
+        "<LayoutImport Filename='input.xml' Prefix='i'/></Window><Window Type='No/Type'/></GUILayout>",
         "x<colour='FFFF0000'>y\\<z<image='set:a image:b'><padding='l:1 t:2 r:3 b:4'>\n<vert-alignment='stretch'>w<font",
     });
     ZGUI::System::create(nullptr, nullptr);
+    ZGUI::System::getSingleton().d_systemScale = 2;
     g_provider = dynamic_cast<ZGUI::DefaultResourceProvider*>(ZGUI::System::getSingleton().getResourceProvider());
     g_provider->setResourceGroupDirectory("fuzz", znvfuzz::ScratchDir().c_str());
     // Font files are read from the default group.
@@ -84,8 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             doc.parse<rapidxml::parse_no_data_nodes | rapidxml::parse_no_entity_translation>(text.data());
         } catch (const rapidxml::parse_error&) {
         }
-        // Error or not, the library must not have gone deeper than the check saw.
-        if (Depth(&doc) > limit)
+        // Error or not, the library must not have gone deeper than the check saw. The check counts
+        // elements opened with content; an empty-element tag may sit one level below them.
+        if (Depth(&doc) > limit + 1)
             abort();
     }
 
@@ -108,6 +120,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ZGUI::SoundEffectManager::getSingleton().getSoundEffects(effects);
     for (const auto& effect : effects)
         ZGUI::SoundEffectManager::getSingleton().removeSoundEffect(effect.first);
+
+    ZGUI::WindowManager& wm = ZGUI::WindowManager::getSingleton();
+    if (ZGUI::Window* root = wm.loadWindowLayout("input.xml", "", "fuzz")) {
+        std::ostringstream out;
+        wm.writeWindowLayoutToStream(*root, out);
+    }
+    wm.destroyAllWindows();
+    wm.cleanDeadPool();
+    // Layout data is cached per file name for good: a fresh manager for every input.
+    delete ZGUI::WindowDataManager::getSingletonPtr();
+    new ZGUI::WindowDataManager();
+    if (ZGUI::PointInfo* data = ZGUI::WindowDataManager::getSingleton().loadWindowLayout("input.xml"))
+        (void)data->getAbsXPosition(100);
 
     // No font here: text components measure their padding only and cannot split.
     static ZGUI::BasicRenderedStringParser parser;

@@ -17,6 +17,7 @@
 #include "zgui/ZGUIUIEffectManager.h"
 #include "zgui/ZGUIWidgetLookManager.h"
 #include "zgui/ZGUIWidgets.h"
+#include "zgui/ZGUIWindowDataManager.h"
 #include "zgui/ZGUIWindowFactory.h"
 #include "zgui/ZGUIWindowManager.h"
 #include "zgui/ZGUIWindowRenderer.h"
@@ -151,6 +152,7 @@ System::System(Renderer* renderer, ResourceProvider* resourceProvider, XMLParser
         new SoundEffectManager();
         new WindowRendererManager();
         new InterpolationManager();
+        new WindowDataManager();
         addStandardWindowFactories();
         WindowFactoryManager::getSingleton().addWindowTypeAlias("DefaultGUISheet", GUISheet::WidgetTypeName);
         if (d_scriptModule) d_scriptModule->createBindings();
@@ -178,6 +180,7 @@ void System::releaseSingletons() {
     delete GlobalEventSet::getSingletonPtr();
     delete SoundEffectManager::getSingletonPtr();
     delete InterpolationManager::getSingletonPtr();
+    delete WindowDataManager::getSingletonPtr();
     if (d_xmlParser) d_xmlParser->cleanup();
     if (d_ownsXMLParser) destroyParser(d_xmlParser);
     d_xmlParser = nullptr;

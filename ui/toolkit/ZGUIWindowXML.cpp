@@ -5,7 +5,9 @@
 #include "zgui/ZGUIWindow.h"
 #include "zgui/ZGUIXMLSerializer.h"
 
+#include <fstream>
 #include <sstream>
+#include <string>
 
 namespace ZGUI {
 
@@ -84,6 +86,30 @@ bool Window::writeAutoChildWindowXML(XMLSerializer& xml_stream) const {
     writeChildWindowsXML(xml_stream);
     xml_stream.closeTag();
     return true;
+}
+
+bool Window::GetWindowTree(const String& folder) const {
+    String path = folder;
+    if (!path.empty() && path[path.length() - 1] != '/') path += "/";
+    path += "WindowTree.xml";
+    std::ofstream out(path.c_str(), std::ios::out | std::ios::trunc);
+    if (!out) return false;
+    GetWindowTree(out, 0);
+    out.flush();
+    return bool(out);
+}
+
+void Window::GetWindowTree(std::ostream& out, unsigned depth) const {
+    const std::string tabs(depth, '\t');
+    out << tabs << "<Window Name=\"" << d_name.c_str() << "\" Type=\"" << d_type.c_str() << "\" ChildCount=\""
+        << d_children.size() << "\"";
+    if (d_children.empty()) {
+        out << " />\n";
+        return;
+    }
+    out << ">\n";
+    for (const Window* child : d_drawList) child->GetWindowTree(out, depth + 1);
+    out << tabs << "</Window>\n";
 }
 
 }  // namespace ZGUI
