@@ -15,6 +15,7 @@
 namespace ZGUI {
 
 class Font;
+class Image;
 class ImageCodec;
 class Logger;
 class RenderedStringParser;
@@ -172,6 +173,14 @@ public:
     void setUIEffectScale(int handle, float scale);
     void attachUIEffect(int handle, float x, float y, int playOnce, Window* window);
 
+    const Image* getDefaultMouseCursor() const { return d_defaultMouseCursor; }
+    // The all-bits-set pointer value means no cursor. Fires EventDefaultMouseCursorChanged.
+    void setDefaultMouseCursor(const Image* image);
+    // The named image of a held imageset; an unknown imageset throws the manager's error.
+    void setDefaultMouseCursor(const String& imageset, const String& image_name);
+    // The script run when the System is destroyed (from the configuration file).
+    const String& getTerminateScriptName() const { return d_termScriptName; }
+
     ResourceProvider* getResourceProvider() const { return d_resourceProvider; }
     XMLParser* getXMLParser() const { return d_xmlParser; }
     // The parser chosen at creation stays.
@@ -203,7 +212,8 @@ public:
 
 private:
     System(Renderer* renderer, ResourceProvider* resourceProvider, XMLParser* xmlParser, ScriptModule* scriptModule,
-           WindowRendererModule* windowRendererModule, SoundPlayer* soundPlayer, void* fastTrigTable);
+           const String& configFile, WindowRendererModule* windowRendererModule, SoundPlayer* soundPlayer,
+           void* fastTrigTable);
     ~System() override;
     // Deletes the singletons the System made; shared by destruction and a failed construction.
     void releaseSingletons();
@@ -233,6 +243,8 @@ private:
     Tooltip* d_defaultTooltip;
     RenderedStringParser* d_defaultStringParser;
     Font* d_defaultFont;
+    const Image* d_defaultMouseCursor;
+    String d_termScriptName;
     std::map<Window*, bool> d_timerWindows;
     std::map<Window*, uint> d_autoActionWindows;
     // The per-frame walks keep their place here so that a window may add or end its own entry.

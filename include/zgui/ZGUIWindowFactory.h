@@ -70,6 +70,7 @@ public:
     WindowFactory* getFactory(const String& type) const;
     const FactoryRegistry& getFactories() const { return d_factoryRegistry; }
     const ThemeMappingRegistry& getThemeMappings() const { return d_themeMappingRegistry; }
+    const TypeAliasRegistry& getAliases() const { return d_aliasRegistry; }
 
     // Refused (with a log line) when the target leads back to the alias.
     void addWindowTypeAlias(const String& aliasName, const String& targetType);

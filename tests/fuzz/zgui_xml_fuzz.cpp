@@ -1,6 +1,6 @@
 // The UI toolkit's XML files: the nesting check against the depth rapidxml really reaches, then
-// the parser driving the imageset, font, sound-effect, layout and layout-data handlers (a loaded
-// layout is written back); the same bytes as window text with markup, parsed and word-wrapped.
+// the parser driving the imageset, font, sound-effect, scheme, configuration, layout and
+// layout-data handlers (a loaded layout is written back); the same bytes as window text with markup, parsed and word-wrapped.
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
@@ -11,14 +11,17 @@
 
 #include "tests/fuzz/fuzz_support.h"
 #include "ui/toolkit/xmlparser/ZGUIExpatParser.h"
+#include "zgui/ZGUIConfig_xmlHandler.h"
 #include "zgui/ZGUIExceptions.h"
 #include "zgui/ZGUIFont.h"
 #include "zgui/ZGUIFormattedRenderedString.h"
 #include "zgui/ZGUIImagesetManager.h"
 #include "zgui/ZGUIRenderedStringParser.h"
 #include "zgui/ZGUIResourceProvider.h"
+#include "zgui/ZGUIScheme.h"
 #include "zgui/ZGUISoundEffectManager.h"
 #include "zgui/ZGUISystem.h"
+#include "zgui/ZGUIXMLParser.h"
 #include "zgui/ZGUIWindow.h"
 #include "zgui/ZGUIWindowDataManager.h"
 #include "zgui/ZGUIWindowManager.h"
@@ -71,6 +74,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         "<Window Type='DefaultWindow'><Property Name='AbsoluteWidth' Value='7'/></Window>"
         "<AutoWindow NameSuffix=''><Property Name='Alpha'/></AutoWindow><Event EventId='27' Function='f'/>"
         "<LayoutImport Filename='input.xml' Prefix='i'/></Window><Window Type='No/Type'/></GUILayout>",
+        "<GUIScheme Name='S'><Imageset Filename='input.xml'/><Imageset Name='I' Filename='input.xml'/>"
+        "<Font Filename='input.xml'/><SoundEffects Filename='input.xml'/><WindowSet Filename='w'>"
+        "<WindowFactory Name='DefaultWindow'/></WindowSet><WindowAlias Alias='A' Target='DefaultWindow'/>"
+        "<WindowAlias Alias='DefaultWindow' Target='A'/><ThemeMapping WindowType='T' TargetType='DefaultWindow' "
+        "Renderer='R' LookNFeel='L'/><GUIScheme Name='second'/></GUIScheme>",
+        "<ZGUIConfig><Logging level='Insane'/><AutoLoad type='Script'/><DefaultResourceGroup type='Layout' "
+        "group='g'/><ResourceDirectory group='g'/><DefaultFont name='f'/><DefaultMouseCursor imageset='i'/>"
+        "</ZGUIConfig>",
         "x<colour='FFFF0000'>y\\<z<image='set:a image:b'><padding='l:1 t:2 r:3 b:4'>\n<vert-alignment='stretch'>w<font",
     });
     ZGUI::System::create(nullptr, nullptr);
@@ -116,10 +127,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fonts.destroyAll();
     imagesets.destroyAll();
     ZGUI::SoundEffectManager::getSingleton().parseSoundEffect("input.xml", "fuzz");
+
+    ZGUI::SchemeManager& schemes = ZGUI::SchemeManager::getSingleton();
+    try {
+        schemes.create("input.xml", "fuzz", ZGUI::ReplaceExisting);
+    } catch (const ZGUI::Exception&) {
+    }
+    schemes.destroyAll();
+    fonts.destroyAll();
+    imagesets.destroyAll();
+    // Schemes leave their sound effects behind.
     ZGUI::SoundEffectManager::SoundEffectMap effects;
     ZGUI::SoundEffectManager::getSingleton().getSoundEffects(effects);
     for (const auto& effect : effects)
         ZGUI::SoundEffectManager::getSingleton().removeSoundEffect(effect.first);
+    {
+        // Only read: applying it would change the process's default groups.
+        ZGUI::Config_xmlHandler config;
+        try {
+            ZGUI::System::getSingleton().getXMLParser()->parseXMLFile(config, "input.xml", "ZGUIConfig.xsd", "fuzz");
+        } catch (const ZGUI::Exception&) {
+        }
+    }
 
     ZGUI::WindowManager& wm = ZGUI::WindowManager::getSingleton();
     if (ZGUI::Window* root = wm.loadWindowLayout("input.xml", "", "fuzz")) {

@@ -1,7 +1,14 @@
 // Test kit of the UI toolkit.
 #include "tests/support/zgui_test_kit.h"
 
+#include "zgui/ZGUIFont.h"
 #include "zgui/ZGUIFormattedRenderedString.h"
+#include "zgui/ZGUIImageset.h"
+#include "zgui/ZGUIScheme.h"
+#include "zgui/ZGUIScriptModule.h"
+#include "zgui/ZGUISoundEffectManager.h"
+#include "zgui/ZGUIWidgetLookManager.h"
+#include "zgui/ZGUIWindowManager.h"
 #include "zgui/ZGUIWindow.h"
 
 namespace zgui_test {
@@ -32,6 +39,16 @@ void useFixtureGroups() {
     for (const char* group : {"imagesets", "images", "schemes", "fonts", "layouts", "looknfeels", "lua_scripts",
                               "sound_effects"})
         defaultProvider().setResourceGroupDirectory(group, (fixtureDir() + "/" + group).c_str());
+}
+
+void useGameDefaultGroups(bool on) {
+    ZGUI::Imageset::setDefaultResourceGroup(on ? "images" : "");
+    ZGUI::Scheme::setDefaultResourceGroup(on ? "schemes" : "");
+    ZGUI::Font::setDefaultResourceGroup(on ? "fonts" : "");
+    ZGUI::WindowManager::setDefaultResourceGroup(on ? "layouts" : "");
+    ZGUI::WidgetLookManager::setDefaultResourceGroup(on ? "looknfeels" : "");
+    ZGUI::SoundEffectManager::setDefaultResourceGroup(on ? "sound_effects" : "");
+    ZGUI::ScriptModule::setDefaultResourceGroup(on ? "lua_scripts" : "");
 }
 
 const char* const TextWindowRenderer::TypeName = "Test/Text";

@@ -44,6 +44,11 @@ ZGUI::DefaultResourceProvider& defaultProvider();
 // Points every resource group of the test data at its folder under fixtureDir().
 void useFixtureGroups();
 
+// The default resource groups the game's UI manager sets at start-up: imagesets "images",
+// schemes "schemes", fonts "fonts", layouts "layouts", looks "looknfeels", sound effects
+// "sound_effects" and scripts "lua_scripts"; with false, the empty groups they start with.
+void useGameDefaultGroups(bool on);
+
 // "Test/Text": draws the window's rendered string left-aligned at the window's top-left corner,
 // with the window's underline and strikeout flags. Counts its calls.
 class TextWindowRenderer : public ZGUI::WindowRenderer {

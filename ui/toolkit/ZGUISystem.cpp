@@ -1,16 +1,19 @@
 // The toolkit's System: singleton, services, the managers it owns and the log.
 #include "zgui/ZGUISystem.h"
 
+#include "zgui/ZGUIConfig_xmlHandler.h"
 #include "zgui/ZGUIEventIds.h"
 #include "zgui/ZGUIExceptions.h"
 #include "zgui/ZGUIInputEvent.h"
 #include "zgui/ZGUIFont.h"
 #include "zgui/ZGUIGlyphPageCache.h"
+#include "zgui/ZGUIImageset.h"
 #include "zgui/ZGUIImagesetManager.h"
 #include "zgui/ZGUIInterpolation.h"
 #include "zgui/ZGUILogger.h"
 #include "zgui/ZGUIMouseCursor.h"
 #include "zgui/ZGUIResourceProvider.h"
+#include "zgui/ZGUIScheme.h"
 #include "zgui/ZGUIScriptModule.h"
 #include "zgui/ZGUISoundEffectManager.h"
 #include "zgui/ZGUISoundPlayer.h"
@@ -67,20 +70,21 @@ void addStandardWindowFactories() {
 }  // namespace
 
 System& System::create(Renderer& renderer, ResourceProvider* resourceProvider, XMLParser* xmlParser, ImageCodec*,
-                       ScriptModule* scriptModule, const String&, const String&,
+                       ScriptModule* scriptModule, const String& configFile, const String&,
                        WindowRendererModule* windowRendererModule, SoundPlayer* soundPlayer, void* fastTrigTable) {
-    return *new System(&renderer, resourceProvider, xmlParser, scriptModule, windowRendererModule, soundPlayer,
-                       fastTrigTable);
+    return *new System(&renderer, resourceProvider, xmlParser, scriptModule, configFile, windowRendererModule,
+                       soundPlayer, fastTrigTable);
 }
 
 System& System::create(ResourceProvider* resourceProvider, ScriptModule* scriptModule) {
-    return *new System(nullptr, resourceProvider, nullptr, scriptModule, nullptr, nullptr, nullptr);
+    return *new System(nullptr, resourceProvider, nullptr, scriptModule, String(), nullptr, nullptr, nullptr);
 }
 
 void System::destroy() { delete getSingletonPtr(); }
 
 System::System(Renderer* renderer, ResourceProvider* resourceProvider, XMLParser* xmlParser, ScriptModule* scriptModule,
-               WindowRendererModule* windowRendererModule, SoundPlayer* soundPlayer, void* fastTrigTable)
+               const String& configFile, WindowRendererModule* windowRendererModule, SoundPlayer* soundPlayer,
+               void* fastTrigTable)
     : d_redrawRequested(false),
       d_drawListChanged(false),
       d_logWindowDestruction(false),
@@ -94,6 +98,7 @@ System::System(Renderer* renderer, ResourceProvider* resourceProvider, XMLParser
       d_defaultTooltip(nullptr),
       d_defaultStringParser(nullptr),
       d_defaultFont(nullptr),
+      d_defaultMouseCursor(nullptr),
       d_sysKeys(0),
       d_mouseKeys(0),
       d_modifiers{false, false, false, false, false, false},
@@ -142,20 +147,36 @@ System::System(Renderer* renderer, ResourceProvider* resourceProvider, XMLParser
             d_ownsXMLParser = true;
         }
         d_xmlParser->initialise();
+        Config_xmlHandler config;
+        if (!configFile.empty()) d_xmlParser->parseXMLFile(config, configFile, "ZGUIConfig.xsd", String());
+        config.applyLoggingSettings();
+        // A provider of the framework keeps its own directories.
+        if (d_ownsResourceProvider) config.applyResourceDirectories();
+        config.applyXMLParserSetting();
+        config.applyDefaultResourceGroups();
         new ImagesetManager();
         new FontManager();
         new WindowFactoryManager();
         new WindowManager();
+        new WindowDataManager();
+        new SchemeManager();
         new MouseCursor();
         new GlobalEventSet();
         new WidgetLookManager();
-        new SoundEffectManager();
         new WindowRendererManager();
+        new SoundEffectManager();
         new InterpolationManager();
-        new WindowDataManager();
         addStandardWindowFactories();
         WindowFactoryManager::getSingleton().addWindowTypeAlias("DefaultGUISheet", GUISheet::WidgetTypeName);
-        if (d_scriptModule) d_scriptModule->createBindings();
+        config.loadAutoResources();
+        config.applyDefaultFont();
+        config.applyDefaultMouseCursor();
+        config.applyDefaultGUISheet();
+        if (d_scriptModule) {
+            d_scriptModule->createBindings();
+            config.runInitScript();
+            d_termScriptName = config.getTerminateScript();
+        }
     } catch (...) {
         if (WindowFactoryManager* wfm = WindowFactoryManager::getSingletonPtr()) wfm->removeAllFactories();
         releaseSingletons();
@@ -168,7 +189,9 @@ System::System(Renderer* renderer, ResourceProvider* resourceProvider, XMLParser
 void System::releaseSingletons() {
     // The glyph pages go before the fonts and imagesets their statuses name.
     delete GlyphPageCache::getSingletonPtr();
+    delete SchemeManager::getSingletonPtr();
     delete WindowManager::getSingletonPtr();
+    delete WindowDataManager::getSingletonPtr();
     delete WindowFactoryManager::getSingletonPtr();
     delete WidgetLookManager::getSingletonPtr();
     delete WindowRendererManager::getSingletonPtr();
@@ -180,7 +203,6 @@ void System::releaseSingletons() {
     delete GlobalEventSet::getSingletonPtr();
     delete SoundEffectManager::getSingletonPtr();
     delete InterpolationManager::getSingletonPtr();
-    delete WindowDataManager::getSingletonPtr();
     if (d_xmlParser) d_xmlParser->cleanup();
     if (d_ownsXMLParser) destroyParser(d_xmlParser);
     d_xmlParser = nullptr;
@@ -192,6 +214,7 @@ void System::releaseSingletons() {
 
 System::~System() {
     d_logWindowDestruction = false;
+    if (!d_termScriptName.empty()) executeScriptFile(d_termScriptName);
     if (d_defaultTooltip) {
         if (Window* parent = d_defaultTooltip->getParent()) parent->removeChildWindow(d_defaultTooltip);
         d_defaultTooltip->hide();
@@ -300,6 +323,16 @@ void System::setDefaultFont(const String& name) {
 }
 
 void System::setDefaultTooltip(Tooltip* tooltip) { d_defaultTooltip = tooltip; }
+
+void System::setDefaultMouseCursor(const Image* image) {
+    d_defaultMouseCursor = image == reinterpret_cast<const Image*>(~uintptr_t(0)) ? nullptr : image;
+    EventArgs args;
+    fireEvent(EventDefaultMouseCursorChanged, args);
+}
+
+void System::setDefaultMouseCursor(const String& imageset, const String& image_name) {
+    setDefaultMouseCursor(ImagesetManager::getSingleton().get(imageset).getImage(image_name));
+}
 
 void System::notifyWindowDestroyed(const Window* window) {
     if (d_guiSheet == window) d_guiSheet = nullptr;
