@@ -8,6 +8,8 @@
 #include "zgui/ZGUIXMLParser.h"
 #include "zgui/ZGUIXMLSerializer.h"
 
+#include <vector>
+
 namespace ZGUI {
 
 namespace {
@@ -221,22 +223,30 @@ Window* WindowManager::loadWindowLayout(const String& filename, const String& na
     }
     System* sys = System::getSingletonPtr();
     if (!sys || !sys->getXMLParser()) return nullptr;
-    // A layout that imports itself, directly or through others, would never end.
-    static int s_importDepth = 0;
-    if (s_importDepth >= MaxLayoutImportDepth) {
+    const String& group = resourceGroup.empty() ? getDefaultResourceGroup() : resourceGroup;
+    // The files being loaded, outermost first: a layout that imports itself, directly or through
+    // others, would never end, and one importing itself twice would grow without bound.
+    static std::vector<String> s_importChain;
+    const String key = group + ":" + filename;
+    for (const String& open : s_importChain) {
+        if (open.compare(key) == 0) {
+            logMessage("WindowManager::loadWindowLayout - layout '" + filename + "' imports itself.");
+            return nullptr;
+        }
+    }
+    if (s_importChain.size() >= size_t(MaxLayoutImportDepth)) {
         logMessage("WindowManager::loadWindowLayout - layout imports nest deeper than " +
                    PropertyHelper::intToString(MaxLayoutImportDepth) + " files at '" + filename + "'.");
         return nullptr;
     }
-    struct DepthGuard {
-        DepthGuard() { ++s_importDepth; }
-        ~DepthGuard() { --s_importDepth; }
-    } depth;
+    struct ChainGuard {
+        explicit ChainGuard(const String& k) { s_importChain.push_back(k); }
+        ~ChainGuard() { s_importChain.pop_back(); }
+    } chain(key);
     GUILayout_xmlHandler handler(name_prefix, callback, userdata);
     LayoutScale scale;
     try {
-        sys->getXMLParser()->parseXMLFile(handler, filename, "GUILayout.xsd",
-                                          resourceGroup.empty() ? getDefaultResourceGroup() : resourceGroup);
+        sys->getXMLParser()->parseXMLFile(handler, filename, "GUILayout.xsd", group);
     } catch (const Exception&) {
         // The exception logged itself when it was made.
         return nullptr;

@@ -157,7 +157,6 @@ TEST_F(LayoutFileTest, FailuresCleanUpWhatTheLoadMadeAndGoOn) {
 }
 
 TEST_F(LayoutFileTest, ImportsNestWithTheirPrefixAndSelfImportStops) {
-    WindowManager& wm = WindowManager::getSingleton();
     write("inner.layout", "<GUILayout><Window Type='DefaultWindow' Name='In'>"
                           "<Property Name='UnifiedXPosition' Value='{0,5}'/></Window></GUILayout>");
     write("outer.layout", "<GUILayout><Window Type='DefaultWindow' Name='Out'>"
@@ -172,16 +171,25 @@ TEST_F(LayoutFileTest, ImportsNestWithTheirPrefixAndSelfImportStops) {
     // The outer layout keeps its scale after the import.
     EXPECT_EQ(out->getProperty("AbsoluteWidth"), "20");
 
+    // A file importing itself is refused at once; a chain of files stops at the depth limit.
     write("self.layout", "<GUILayout><Window Type='DefaultWindow'><LayoutImport Filename='self.layout'/>"
-                         "</Window></GUILayout>");
+                         "<LayoutImport Filename='self.layout'/></Window></GUILayout>");
     d_log->clear();
     Window* self = load("self.layout");
     ASSERT_NE(self, nullptr);
+    EXPECT_EQ(d_log->count("layout 'self.layout' imports itself."), 2u);
+    EXPECT_EQ(self->getChildCount(), 0u);
+    const int files = WindowManager::MaxLayoutImportDepth + 2;
+    for (int i = 0; i < files; ++i)
+        write("chain" + std::to_string(i) + ".layout",
+              "<GUILayout><Window Type='DefaultWindow'><LayoutImport Filename='chain" + std::to_string(i + 1) +
+                  ".layout' Prefix='" + std::to_string(i) + "_'/></Window></GUILayout>");
+    Window* first = load("chain0.layout");
+    ASSERT_NE(first, nullptr);
     EXPECT_TRUE(d_log->contains("layout imports nest deeper than"));
     size_t depth = 0;
-    for (Window* w = self; w->getChildCount() != 0; w = w->getChildAtIdx(0)) ++depth;
+    for (Window* w = first; w->getChildCount() != 0; w = w->getChildAtIdx(0)) ++depth;
     EXPECT_EQ(depth, size_t(WindowManager::MaxLayoutImportDepth - 1));
-    (void)wm;
 }
 
 bool refuseAlpha(Window*, const String& name, const String&, void* userdata) {
