@@ -1,5 +1,4 @@
-// SFogEmitter: one large fog particle. For now the emitter base's spawning and update
-// without drawing of its own, so that effect files naming it load and play.
+// SFogEmitter: a plain emitter set up for one very large particle.
 #pragma once
 
 #include "engine/effect/particle_emitter.h"
@@ -7,5 +6,9 @@
 class SFogEmitter : public SParticleEmitter {
     ZNV_DECLARE_CLASS(SFogEmitter)
 public:
-    SFogEmitter() = default;
+    SFogEmitter();
+
+    // Only the emitter's own instance is counted.
+    uint32_t GetMemBytes() override { return sizeof(*this); }
+    void Update(float dt) override;
 };

@@ -16,7 +16,8 @@
 namespace {
 
 const char* const kKindBodyKinds[] = {"SSpriteEmitter", "SSimpleEmitter", "SSparkEmitter", "STrailEmitter",
-                                      "STraceRibbonEmitter", "SRibbonEmitter", "SRingEmitter"};
+                                      "STraceRibbonEmitter", "SRibbonEmitter", "SRingEmitter", "SBeamEmitter",
+                                      "SFogEmitter"};
 
 SParticleEmitter* KindBodyMake(const char* kind)
 {
