@@ -117,6 +117,8 @@ void SSceneNode::Clear()
     m_fFadeAlpha = 1.0f;
     m_fFadeSpeed = 0.0f;
     m_nCoverFlags = 0;
+    m_nTransparent = 0;
+    m_fAlpha = 1.0f;
     m_pfnClient = nullptr;
     m_nClientUser = 0;
 }

@@ -158,6 +158,11 @@ public:
     void SetSoundFlags(uint8_t flags) { m_nSoundFlags = flags; }
     float GetSoundVolume() const { return m_fSoundVolume; }
     void SetSoundVolume(float v) { m_fSoundVolume = v; }
+    // The node drawn see-through (an animated cover fading its character) and its alpha.
+    uint32_t GetTransparent() const { return m_nTransparent; }
+    void SetTransparent(uint32_t on) { m_nTransparent = on; }
+    float GetAlpha() const { return m_fAlpha; }
+    void SetAlpha(float a) { m_fAlpha = a; }
     // Scales the camera shakes that animation triggers play on the node.
     float GetCameraShakeFactor() const { return m_fCameraShakeFactor; }
     void SetCameraShakeFactor(float f) { m_fCameraShakeFactor = f; }
@@ -302,6 +307,8 @@ protected:
     uint8_t m_nFadeFlags;
     float m_fFadeAlpha, m_fFadeSpeed;
     uint8_t m_nCoverFlags;
+    uint32_t m_nTransparent;
+    float m_fAlpha;
     ClientCallback m_pfnClient;
     uintptr_t m_nClientUser;
 };

@@ -17,7 +17,7 @@ namespace {
 
 const char* const kKindBodyKinds[] = {"SSpriteEmitter", "SSimpleEmitter", "SSparkEmitter", "STrailEmitter",
                                       "STraceRibbonEmitter", "SRibbonEmitter", "SRingEmitter", "SBeamEmitter",
-                                      "SFogEmitter", "SProjectEmitter"};
+                                      "SFogEmitter", "SProjectEmitter", "SAnimCoverEmitter", "SLightEmitter"};
 
 SParticleEmitter* KindBodyMake(const char* kind)
 {
