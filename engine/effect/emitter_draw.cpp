@@ -118,7 +118,11 @@ bool SDrawEmitterAlone(IRenderInterface* ri, SParticleEmitter* emitter, int32_t 
 {
     ri->SetTransform(0, SMatrix4());
     vertices->Touch();
-    if (!ri->SetVertexStream(vertexFormat, vertices))
+    // Bound as a stream list: a dynamic stream goes through the ring as written, colour bytes
+    // red first, where the single-stream bind would upload it as a static stream of the engine's
+    // blue-first colours and swap red and blue.
+    SVertexStream* streams[1] = {vertices};
+    if (!ri->SetVertexStreams(vertexFormat, streams, 1))
         return false;
     if (indices)
         indices->Touch();

@@ -95,7 +95,9 @@ void SSpriteEmitter::Render(IRenderInterface* ri, SViewport* viewport)
         return;
     ri->SetTransform(0, SMatrix4());
     m_VertexStream.Touch();
-    if (!ri->SetVertexStream(9, &m_VertexStream) || !ri->SetIndexStream(nullptr))
+    // As a stream list, so that the dynamic stream keeps its red-first colour bytes.
+    SVertexStream* streams[1] = {&m_VertexStream};
+    if (!ri->SetVertexStreams(9, streams, 1) || !ri->SetIndexStream(nullptr))
         return;
     // The point-sprite material lives for this draw only; it holds no references.
     SPointSpriteMaterial material;

@@ -3,6 +3,7 @@
 
 #include "engine/core/frustum.h"
 #include "engine/effect/effect.h"
+#include "engine/effect/emitters/beam_emitter.h"
 #include "engine/effect/emitters/simple_emitter.h"
 #include "engine/effect/emitters/spark_emitter.h"
 #include "engine/effect/emitters/trail_emitter.h"
@@ -151,6 +152,44 @@ TEST_F(EmitterGlTest, TrailStripShowsOnTheBackground)
     m_Viewport.m_Camera.SetPosition(SVector3(0, 0, -10));
     const plat::Frame frame = Draw();
     // A band along the middle from x -0.5 to 0.5.
+    EXPECT_GT(Lit(frame, 300, 300, 660, 340), 1000) << m_Log.GetString();
+    EXPECT_EQ(Lit(frame, 0, 0, 960, 250), 0);
+}
+
+TEST_F(EmitterGlTest, VertexColoursKeepRedAndBlueApart)
+{
+    // A red particle on the left, a blue one on the right.
+    SSimpleEmitter* e = Emitter<SSimpleEmitter>({SVector3(-0.5f, 0, 0.5f), SVector3(0.5f, 0, 0.5f)});
+    const float colours[2][4] = {{1, 0, 0, 1}, {0, 0, 1, 1}};
+    for (int i = 0; i < 2; ++i)
+        for (int c = 0; c < 4; ++c)
+            e->m_Particles[static_cast<size_t>(i)].m_Color[c] = colours[i][c];
+    const plat::Frame frame = Draw();
+    const uint32_t left = frame.PixelRGBA(240, 320), right = frame.PixelRGBA(720, 320);
+    EXPECT_GT(left >> 24, 0xC0u) << std::hex << left;
+    EXPECT_EQ((left >> 8) & 0xFF, 0u) << std::hex << left;
+    EXPECT_EQ(right >> 24, 0u) << std::hex << right;
+    EXPECT_GT((right >> 8) & 0xFF, 0xC0u) << std::hex << right;
+}
+
+TEST_F(EmitterGlTest, BeamStripShowsOnTheBackground)
+{
+    SBeamEmitter* e = Emitter<SBeamEmitter>({SVector3(-0.5f, 0, 0.5f)});
+    e->m_TargetRange = SRangeVector(SValuePair(1, 1), SValuePair(0, 0), SValuePair(0, 0));
+    e->m_NoiseRange = SRangeVector(0.0f);
+    e->m_JitterRange = SRangeVector(0.0f);
+    e->m_VelocityRange = SRangeVector(0.0f);
+    e->m_Offset = SVector3(-0.5f, 0, 0.5f);
+    e->Init(1);
+    e->SpawnParticle(0, 0.0f, 0, 0, SVector3(0, 0, 0));
+    e->m_nHighWater = 1;
+    SParticle& p = e->m_Particles[0];
+    p.m_Size = SVector3(0.1f, 0.1f, 0.1f);
+    for (float& c : p.m_Color)
+        c = 1.0f;
+    m_Viewport.m_Camera.SetPosition(SVector3(0, 0, -10));
+    const plat::Frame frame = Draw();
+    // A band across the middle from x -0.5 to 0.5.
     EXPECT_GT(Lit(frame, 300, 300, 660, 340), 1000) << m_Log.GetString();
     EXPECT_EQ(Lit(frame, 0, 0, 960, 250), 0);
 }
