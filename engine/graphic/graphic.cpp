@@ -227,6 +227,8 @@ SGraphic::SGraphic()
 SGraphic::~SGraphic()
 {
     Shutdown();
+    // Projectors the pool made on demand without an initialised engine.
+    DestroyEngineParts();
     if (s_pUiRenderer) s_pUiRenderer->Release();
     s_pUiRenderer = nullptr;
     if (s_pAudio) s_pAudio->Release();

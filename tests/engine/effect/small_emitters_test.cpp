@@ -101,6 +101,7 @@ TEST_F(SmallEmitterTest, CoverFadesTheCharacterAndRestoresItWhenDestroyed)
     EXPECT_EQ(character->GetAlpha(), 1.0f);
     m_Effect->m_pSkeletalAttach = nullptr;
     graphic->UnregisterSceneNode(character->GetID());
+    character->Release();  // the registry's reference
     character->Release();
     graphic->Release();
     SSetGraphicLog(nullptr);
