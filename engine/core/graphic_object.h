@@ -96,6 +96,18 @@ int SLoadResourceSync(SGraphicObject* object);
 void SWriteObjectRef(SArchive& archive, const SObject* object);
 // out gets a reference of the caller's own, or null.
 void SReadObjectRef(SArchive& archive, SGraphicObject** out);
+// The same for a reference that must be of class T: anything else is released and read as null.
+template <class T>
+T* SReadObjectRefOf(SArchive& archive)
+{
+    SGraphicObject* object = nullptr;
+    SReadObjectRef(archive, &object);
+    if (object && !object->IsKindOf(T::StaticClass())) {
+        object->Release();
+        object = nullptr;
+    }
+    return static_cast<T*>(object);
+}
 // Embedded form: flag, class name, object name, then the body.
 void SWriteEmbeddedObject(SArchive& archive, SGraphicObject* object);
 // out gets the only reference, or null.

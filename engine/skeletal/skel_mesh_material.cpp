@@ -6,19 +6,6 @@
 
 namespace {
 
-// A reference of the expected class, or null (a mismatch is released).
-template <class T>
-T* ReadRefOf(SArchive& ar, const SCRuntime* desc)
-{
-    SGraphicObject* object = nullptr;
-    SReadObjectRef(ar, &object);
-    if (object && !object->IsKindOf(desc)) {
-        object->Release();
-        object = nullptr;
-    }
-    return static_cast<T*>(object);
-}
-
 void DropRef(SArchive& ar)
 {
     SGraphicObject* object = nullptr;
@@ -59,7 +46,7 @@ void SSkelMeshMaterial::Clear()
 void SSkelMeshMaterial::ReadMaterial(SArchive& ar)
 {
     Clear();
-    m_Material = ReadRefOf<SMaterial>(ar, &ZNV_RUNTIME_CLASS(SMaterial));
+    m_Material = SReadObjectRefOf<SMaterial>(ar);
 }
 
 void SSkelMeshMaterial::Serialize(SArchive& ar)
@@ -75,8 +62,8 @@ void SSkelMeshMaterial::Serialize(SArchive& ar)
         DropRef(ar);
         return;
     }
-    m_Texture1 = ReadRefOf<STexture>(ar, &ZNV_RUNTIME_CLASS(STexture));
-    m_Texture2 = ReadRefOf<STexture>(ar, &ZNV_RUNTIME_CLASS(STexture));
+    m_Texture1 = SReadObjectRefOf<STexture>(ar);
+    m_Texture2 = SReadObjectRefOf<STexture>(ar);
 }
 
 void SSkelMeshMaterial::SerializeSkin(SArchive& ar)

@@ -21,19 +21,6 @@ void ReleaseRef(T*& p)
     p = nullptr;
 }
 
-// A reference of the given class, or null.
-template <class T>
-T* ReadRefOf(SArchive& ar)
-{
-    SGraphicObject* object = nullptr;
-    SReadObjectRef(ar, &object);
-    if (object && !object->IsKindOf(T::StaticClass())) {
-        object->Release();
-        object = nullptr;
-    }
-    return static_cast<T*>(object);
-}
-
 bool ReadBox(SArchive& ar, SBox& box)
 {
     int32_t extent = 0;
@@ -229,8 +216,8 @@ void SSkeletalMesh::ReadBody(SArchive& ar)
 
     ReleaseRef(m_AnimationSet);
     ReleaseRef(m_FallbackAnimationSet);
-    m_AnimationSet = ReadRefOf<SSkelAnimation>(ar);
-    m_FallbackAnimationSet = ReadRefOf<SSkelAnimation>(ar);
+    m_AnimationSet = SReadObjectRefOf<SSkelAnimation>(ar);
+    m_FallbackAnimationSet = SReadObjectRefOf<SSkelAnimation>(ar);
 }
 
 void SSkeletalMesh::FileOverlapAsynComplete(const void* data, uint32_t result)

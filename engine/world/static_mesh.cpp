@@ -35,19 +35,6 @@ void WriteBlock(SArchive& ar, const std::vector<T>& v)
     if (!v.empty()) ar.Write(reinterpret_cast<const char*>(v.data()), uint32_t(v.size() * sizeof(T)));
 }
 
-// A reference that must be of class desc; anything else is dropped.
-template <class T>
-T* ReadRefOf(SArchive& ar, const SCRuntime* desc)
-{
-    SGraphicObject* object = nullptr;
-    SReadObjectRef(ar, &object);
-    if (object && !object->IsKindOf(desc)) {
-        object->Release();
-        object = nullptr;
-    }
-    return static_cast<T*>(object);
-}
-
 }  // namespace
 
 SStaticMesh::SStaticMesh()
@@ -166,8 +153,8 @@ void SStaticMesh::Serialize(SArchive& ar)
     }
     m_Materials.assign(count, nullptr);
     for (uint32_t i = 0; i < count && !SArFailed(); ++i)
-        m_Materials[i] = ReadRefOf<SMaterial>(ar, &ZNV_RUNTIME_CLASS(SMaterial));
-    m_BillMaterial = ReadRefOf<SMaterial>(ar, &ZNV_RUNTIME_CLASS(SMaterial));
+        m_Materials[i] = SReadObjectRefOf<SMaterial>(ar);
+    m_BillMaterial = SReadObjectRefOf<SMaterial>(ar);
     if (!SArRead(ar, count)) return;
     if (count > SArLeft(ar) / 36) {
         SArFail("Leaf Bill Count");
@@ -194,7 +181,7 @@ void SStaticMesh::Serialize(SArchive& ar)
     }
     for (uint32_t i = 0; i < count && !SArFailed(); ++i) {
         SMeshEffectDesc e;
-        e.m_Effect = ReadRefOf<SGraphicObject>(ar, &ZNV_RUNTIME_CLASS(SEffect));
+        e.m_Effect = SReadObjectRefOf<SGraphicObject>(ar);
         for (float* f : {&e.m_Rotation.x, &e.m_Rotation.y, &e.m_Rotation.z, &e.m_Rotation.w, &e.m_Position.x,
                          &e.m_Position.y, &e.m_Position.z, &e.m_Scale.x, &e.m_Scale.y, &e.m_Scale.z})
             SArRead(ar, *f);
