@@ -159,12 +159,13 @@ void SAnimCoverEmitter::Update(float dt)
 
 void SAnimCoverEmitter::Render(IRenderInterface* ri, SViewport* viewport)
 {
-    if (m_bHidden || !m_bVisible || FindCharacter() == nullptr)
-        return;
-    if (!m_DrawWithMaterial || m_CoverMaterial == nullptr)
+    SSkeletalInstance* character = m_bHidden || !m_bVisible ? nullptr : FindCharacter();
+    if (character == nullptr || !m_DrawWithMaterial || m_CoverMaterial == nullptr)
         return;
     if (m_CoverMaterial->IsLoadPending())
         m_CoverMaterial->WaitLoadHook();
-    else if (!m_CoverMaterial->IsLoaded() && !m_CoverMaterial->IsLoadFailed())
+    else if (m_CoverMaterial->IsLoaded())
+        character->DrawWithMaterial(ri, viewport, m_CoverMaterial);
+    else if (!m_CoverMaterial->IsLoadFailed())
         m_CoverMaterial->RequestAsyncLoad();
 }
