@@ -11,32 +11,24 @@
 #include "engine/effect/emitters/beam_emitter.h"
 #include "engine/world/engine_capability_table.h"
 #include "file/archive.h"
+#include "tests/engine/effect/effect_fixture.h"
 #include "tests/support/engine_fixture.h"
 
 namespace {
 
 const SRangeVector kBeamZero(0.0f);
 
-class BeamTest : public ::testing::Test {
+class BeamTest : public EffectFixture {
 protected:
     void SetUp() override
     {
-        SGetEngineCapabilityTable().m_CurLevel = 1;
-        SArClearFailure();
-        m_Effect = new SEffect;
+        EffectFixture::SetUp();
         m_Viewport.m_Camera.SetPosition(SVector3(0, 25, -100));
-    }
-    void TearDown() override
-    {
-        m_Effect->Release();
-        SArClearFailure();
     }
     // A beam emitter in the effect, started with room for `slots` particles.
     SBeamEmitter* Beam(int slots = 1, bool straight = false)
     {
-        SBeamEmitter* e = new SBeamEmitter;
-        m_Effect->AddEmitter(e);
-        e->Release();
+        SBeamEmitter* e = Add(new SBeamEmitter);
         e->m_MaxParticles = slots;
         e->m_VelocityRange = kBeamZero;
         e->m_SizeRange = SRangeVector(2.0f);
@@ -67,9 +59,6 @@ protected:
         return v;
     }
     static SVector3 BeamPos(const SStripVertex& v) { return SVector3(v.m_Position[0], v.m_Position[1], v.m_Position[2]); }
-
-    SEffect* m_Effect = nullptr;
-    SViewport m_Viewport;
 };
 
 TEST_F(BeamTest, DefaultBeamEndsFiftyUpWithTwentyVertices)

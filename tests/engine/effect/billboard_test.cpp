@@ -15,24 +15,13 @@
 #include "engine/effect/emitters/sprite_emitter.h"
 #include "engine/world/engine_capability_table.h"
 #include "file/archive.h"
+#include "tests/engine/effect/effect_fixture.h"
 #include "tests/support/engine_fixture.h"
 
 namespace {
 
-class BillboardTest : public ::testing::Test {
+class BillboardTest : public EffectFixture {
 protected:
-    void SetUp() override
-    {
-        SGetEngineCapabilityTable().m_CurLevel = 1;
-        SArClearFailure();
-        m_Effect = new SEffect;
-    }
-    void TearDown() override
-    {
-        m_Effect->Release();
-        SArClearFailure();
-    }
-
     // An emitter of kind T owned by the effect, started with `slots` slots of which every one
     // holds a live particle at the origin with size 1, colour white and life 1.
     template <class T>
@@ -55,9 +44,6 @@ protected:
         e->m_nHighWater = slots;
         return e;
     }
-
-    SEffect* m_Effect = nullptr;
-    SViewport m_Viewport;
 };
 
 std::vector<SSimpleVertex> SimpleVertices(SSimpleEmitter* e, SViewport* viewport)

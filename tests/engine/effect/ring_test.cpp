@@ -10,29 +10,17 @@
 #include "engine/effect/emitters/ring_emitter.h"
 #include "engine/world/engine_capability_table.h"
 #include "file/archive.h"
+#include "tests/engine/effect/effect_fixture.h"
 #include "tests/support/engine_fixture.h"
 
 namespace {
 
-class RingTest : public ::testing::Test {
+class RingTest : public EffectFixture {
 protected:
-    void SetUp() override
-    {
-        SGetEngineCapabilityTable().m_CurLevel = 1;
-        SArClearFailure();
-        m_Effect = new SEffect;
-    }
-    void TearDown() override
-    {
-        m_Effect->Release();
-        SArClearFailure();
-    }
     // A ring emitter with one live particle of the given size at the origin.
     SRingEmitter* OneRing(float size)
     {
-        SRingEmitter* e = new SRingEmitter;
-        m_Effect->AddEmitter(e);
-        e->Release();
+        SRingEmitter* e = Add(new SRingEmitter);
         e->m_MaxParticles = 2;
         e->Init(2);
         SParticle& p = e->m_Particles[0];
@@ -53,9 +41,6 @@ protected:
         return v;
     }
     static float RadiusOf(const SStripVertex& v) { return std::hypot(v.m_Position[0], v.m_Position[2]); }
-
-    SEffect* m_Effect = nullptr;
-    SViewport m_Viewport;
 };
 
 TEST_F(RingTest, DefaultRingIsAnAnnulusAroundTheParticle)

@@ -15,38 +15,25 @@
 #include "engine/skeletal/skeletal_instance.h"
 #include "engine/world/engine_capability_table.h"
 #include "file/archive.h"
+#include "tests/engine/effect/effect_fixture.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/engine_test_util.h"
 
 namespace {
 
-class SmallEmitterTest : public ::testing::Test {
+class SmallEmitterTest : public EffectFixture {
 protected:
-    void SetUp() override
-    {
-        SGetEngineCapabilityTable().m_CurLevel = 1;
-        SArClearFailure();
-        m_Effect = new SEffect;
-    }
-    void TearDown() override
-    {
-        m_Effect->Release();
-        SArClearFailure();
-    }
     // An emitter of kind T in the effect, started, with a live white particle in slot 0.
     template <class T>
     T* Started()
     {
-        T* e = new T;
-        m_Effect->AddEmitter(e);
-        e->Release();
+        T* e = Add(new T);
         e->m_VelocityRange = SRangeVector(0.0f);
         e->Init(1);
         e->SpawnParticle(0, 0.0f, 0, 0, SVector3(0, 0, 0));
         e->m_nHighWater = 1;
         return e;
     }
-    SEffect* m_Effect = nullptr;
 };
 
 TEST_F(SmallEmitterTest, FogIsOneHugeParticle)

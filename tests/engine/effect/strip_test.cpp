@@ -17,30 +17,13 @@
 #include "engine/skeletal/skeletal_instance.h"
 #include "engine/world/engine_capability_table.h"
 #include "file/archive.h"
+#include "tests/engine/effect/effect_fixture.h"
 #include "tests/support/engine_fixture.h"
 
 namespace {
 
-class StripTest : public ::testing::Test {
+class StripTest : public EffectFixture {
 protected:
-    void SetUp() override
-    {
-        SGetEngineCapabilityTable().m_CurLevel = 1;
-        SArClearFailure();
-        m_Effect = new SEffect;
-    }
-    void TearDown() override
-    {
-        m_Effect->Release();
-        SArClearFailure();
-    }
-    template <class T>
-    T* Add(T* e)
-    {
-        m_Effect->AddEmitter(e);
-        e->Release();
-        return e;
-    }
     // A trail emitter with one particle spawned at the origin.
     STrailEmitter* OneTrail(int32_t pointsPerTrail = 30)
     {
@@ -53,9 +36,6 @@ protected:
         e->m_nHighWater = 1;
         return e;
     }
-
-    SEffect* m_Effect = nullptr;
-    SViewport m_Viewport;
 };
 
 TEST_F(StripTest, TrailRingHoldsAtLeastTwoPoints)
