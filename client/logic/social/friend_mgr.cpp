@@ -77,6 +77,22 @@ void ReadOnlineProf(uint8_t b, SFriendRtInfo& info)
     info.Prof = b & 0x0F;
 }
 
+// The friend state block shared by the friend messages: online and profession, level, VIP level,
+// head figure, last play time (read only where the message fills it), then the fatigue-gift fields.
+void ReadStateBlock(const uint8_t* p, bool withPlayTime, SFriendRtInfo& info)
+{
+    ReadOnlineProf(p[0], info);
+    info.Level = p[1];
+    info.VipLv = p[2];
+    info.HeadFigure = p[3];
+    if (withPlayTime)
+        info.LstPlayTime = U32(p + 4);
+    info.GivFatiCnt = U16(p + 8);
+    info.CanRecFati = U32(p + 10);
+    info.bRecFati = U32(p + 14);
+    info.bRecedFati = U32(p + 18);
+}
+
 }  // namespace
 
 const SClientFriendMgr::Handler SClientFriendMgr::s_Handlers[SUB_ID_COUNT] = {
@@ -415,15 +431,7 @@ void SClientFriendMgr::OnFullData(const uint8_t* msg, uint32_t len)
         const std::string name = NameIn(e, 17);
         const uint32_t group = U32(e + 17);
         SFriendRtInfo info;
-        ReadOnlineProf(e[21], info);
-        info.Level = e[22];
-        info.VipLv = e[23];
-        info.HeadFigure = e[24];
-        info.LstPlayTime = U32(e + 25);
-        info.GivFatiCnt = U16(e + 29);
-        info.CanRecFati = U32(e + 31);
-        info.bRecFati = U32(e + 35);
-        info.bRecedFati = U32(e + 39);
+        ReadStateBlock(e + 21, true, info);
         Call("G_FriendMgr:ProcessSyncData", e + 45, static_cast<int32_t>(l), group, name.c_str());
         int32_t existed = 0;
         AddFriend(name.c_str(), group, &existed, &info);
@@ -441,14 +449,7 @@ void SClientFriendMgr::OnFriendAddedMsg(const uint8_t* msg, uint32_t len)
     const std::string name = NameIn(msg + 2, 17);
     const uint32_t group = U32(msg + 19);
     SFriendRtInfo info;
-    ReadOnlineProf(msg[23], info);
-    info.Level = msg[24];
-    info.VipLv = msg[25];
-    info.HeadFigure = msg[26];
-    info.GivFatiCnt = U16(msg + 31);
-    info.CanRecFati = U32(msg + 33);
-    info.bRecFati = U32(msg + 37);
-    info.bRecedFati = U32(msg + 41);
+    ReadStateBlock(msg + 23, false, info);
     Call("G_FriendMgr:ProcessAddFriend", msg + 47, packedLen, group, name.c_str());
     const bool isNew = FindFriend(name.c_str()) == nullptr;
     int32_t existed = 0;
@@ -472,15 +473,7 @@ void SClientFriendMgr::OnFriendState(const uint8_t* msg, uint32_t len)
     const uint32_t online = msg[20] >> 4;
     if (online != info.Online)
         Call("OnFriendEvent.OnFriendOnline", nullptr, 0, name.c_str(), online);
-    ReadOnlineProf(msg[20], info);
-    info.Level = msg[21];
-    info.VipLv = msg[22];
-    info.HeadFigure = msg[23];
-    info.LstPlayTime = U32(msg + 24);
-    info.GivFatiCnt = U16(msg + 28);
-    info.CanRecFati = U32(msg + 30);
-    info.bRecFati = U32(msg + 34);
-    info.bRecedFati = U32(msg + 38);
+    ReadStateBlock(msg + 20, true, info);
     const uint32_t group = f->GroupId;
     Call("G_FriendMgr:ProcessUpdateFriend", msg + 44, packedLen, group, name.c_str());
     const uint32_t contacter = msg[19];
@@ -495,12 +488,18 @@ void SClientFriendMgr::OnFriendState(const uint8_t* msg, uint32_t len)
     }
 }
 
-void SClientFriendMgr::OnGiftCollected(const uint8_t* msg, uint32_t len)
+SFriendInfo* SClientFriendMgr::NamedFriend(const uint8_t* msg, uint32_t len, std::string& name)
 {
     if (len < 19)
-        return;
-    const std::string name = NameIn(msg + 2, 17);
-    if (SFriendInfo* f = FindFriend(name.c_str())) {
+        return nullptr;
+    name = NameIn(msg + 2, 17);
+    return FindFriend(name.c_str());
+}
+
+void SClientFriendMgr::OnGiftCollected(const uint8_t* msg, uint32_t len)
+{
+    std::string name;
+    if (SFriendInfo* f = NamedFriend(msg, len, name)) {
         f->Rt.bRecedFati = 1;
         Call("OnFriendEvent.OnReceiveFatigue", nullptr, 0, name.c_str());
     }
@@ -508,10 +507,8 @@ void SClientFriendMgr::OnGiftCollected(const uint8_t* msg, uint32_t len)
 
 void SClientFriendMgr::OnGiftSent(const uint8_t* msg, uint32_t len)
 {
-    if (len < 19)
-        return;
-    const std::string name = NameIn(msg + 2, 17);
-    if (SFriendInfo* f = FindFriend(name.c_str())) {
+    std::string name;
+    if (SFriendInfo* f = NamedFriend(msg, len, name)) {
         ++f->Rt.GivFatiCnt;
         Call("OnFriendEvent.OnSendFatigue", nullptr, 0, name.c_str());
     }
@@ -519,10 +516,8 @@ void SClientFriendMgr::OnGiftSent(const uint8_t* msg, uint32_t len)
 
 void SClientFriendMgr::OnNewGift(const uint8_t* msg, uint32_t len)
 {
-    if (len < 19)
-        return;
-    const std::string name = NameIn(msg + 2, 17);
-    if (SFriendInfo* f = FindFriend(name.c_str())) {
+    std::string name;
+    if (SFriendInfo* f = NamedFriend(msg, len, name)) {
         f->Rt.bRecFati = 1;
         Call("OnFriendEvent.OnReceiveNewFatigue", nullptr, 0, name.c_str());
     }

@@ -78,6 +78,8 @@ private:
     // 9 when group 1 holds as many names as the player may have; 1 without a local player.
     int32_t FriendRoomCheck();
     void FriendAdded(const char* name, uint32_t group, const SFriendRtInfo& info, int32_t flag);
+    // The entry named in a message's 17-byte name field at offset 2; null for a short message.
+    SFriendInfo* NamedFriend(const uint8_t* msg, uint32_t len, std::string& name);
 
     void OnFullData(const uint8_t* msg, uint32_t len);
     void OnFriendAddedMsg(const uint8_t* msg, uint32_t len);
