@@ -330,8 +330,6 @@ void SFakeGameServer::HandleRecord(const uint8_t* data, uint32_t length)
         memcpy(echo + 1, rec.m_Inner.data() + 2, 4);
         SendRecord(echo, sizeof(echo));
     }
-    if (rec.m_Reliable && m_AutoAck && !m_Silent)
-        SendAck(rec.m_Sequence);
     std::function<void(const SFakeRecord&)> fn;
     {
         std::lock_guard<std::mutex> lock(m_RecMutex);
@@ -339,6 +337,9 @@ void SFakeGameServer::HandleRecord(const uint8_t* data, uint32_t length)
         fn = m_OnRecord;
     }
     m_RecCond.notify_all();
+    // Acknowledged only once recorded, so a client that sees the ack can count on the record.
+    if (rec.m_Reliable && m_AutoAck && !m_Silent)
+        SendAck(rec.m_Sequence);
     if (fn)
         fn(rec);
 }
