@@ -3,9 +3,11 @@
 
 #include "zgui/elements/ZGUIButtonBase.h"
 #include "zgui/elements/ZGUICheckbox.h"
+#include "zgui/elements/ZGUIEditbox.h"
 #include "zgui/elements/ZGUIFrameWindow.h"
 #include "zgui/elements/ZGUIGUISheet.h"
 #include "zgui/elements/ZGUIProgressBar.h"
+#include "zgui/elements/ZGUISpinner.h"
 #include "zgui/elements/ZGUIStandardWidgets.h"
 #include "zgui/elements/ZGUITabControl.h"
 #include "zgui/elements/ZGUITooltip.h"

@@ -1,0 +1,460 @@
+// The single-line edit box: its setters and events, typed characters, editing and caret keys,
+// pointer selection and its eight properties.
+#include "zgui/elements/ZGUIEditbox.h"
+
+#include "zgui/ZGUIEventIds.h"
+#include "zgui/ZGUIFont.h"
+#include "zgui/ZGUIInputEvent.h"
+#include "zgui/ZGUIPropertyHelper.h"
+#include "zgui/ZGUISystem.h"
+#include "zgui/ZGUITextUtils.h"
+
+#include <algorithm>
+
+namespace ZGUI {
+
+typedef PropertyHelper PH;
+
+namespace {
+void editboxLog(const String& message) {
+    if (System* sys = System::getSingletonPtr()) sys->logEvent(message);
+}
+}  // namespace
+
+ZGUI_ELEMENT_PROPERTY(EditboxProperties, ReadOnly, Editbox, "EditReadOnly",
+                      "Property to get/set the read-only setting for the Editbox.  Value is either \"True\" or "
+                      "\"False\".",
+                      "bool", "False", true, false, PH::boolToString(w->isReadOnly()),
+                      w->setReadOnly(PH::stringToBool(v)))
+ZGUI_ELEMENT_PROPERTY(EditboxProperties, MaskText, Editbox, "MaskText",
+                      "Property to get/set the mask text setting for the Editbox.  Value is either \"True\" or "
+                      "\"False\".",
+                      "bool", "False", true, false, PH::boolToString(w->isTextMasked()),
+                      w->setTextMasked(PH::stringToBool(v)))
+ZGUI_ELEMENT_PROPERTY(EditboxProperties, MaskCodepoint, Editbox, "MaskCodepoint",
+                      "Property to get/set the utf32 codepoint value used for masking text.  Value is "
+                      "\"[uint]\".",
+                      "uint", "42", true, false, PH::uintToString(w->getMaskCodePoint()),
+                      w->setMaskCodePoint(PH::stringToUint(v)))
+ZGUI_ELEMENT_PROPERTY(EditboxProperties, ValidationString, Editbox, "ValidationString",
+                      "Property to get/set the validation string Editbox.  Value is a text string.", "string", ".*",
+                      true, false, w->getValidationString(), w->setValidationString(v))
+ZGUI_ELEMENT_PROPERTY(EditboxProperties, CaratIndex, Editbox, "CaratIndex",
+                      "Property to get/set the current carat index.  Value is \"[uint]\".", "uint", "0", true, false,
+                      PH::uintToString(uint(w->getCaratIndex())), w->setCaratIndex(PH::stringToUint(v)))
+ZGUI_ELEMENT_PROPERTY(EditboxProperties, SelectionStart, Editbox, "SelectionStart",
+                      "Property to get/set the zero based index of the selection start position within the text.  "
+                      "Value is \"[uint]\".",
+                      "uint", "0", true, false, PH::uintToString(uint(w->getSelectionStartIndex())), {
+                          const size_t start = PH::stringToUint(v);
+                          w->setSelection(start, start + w->getSelectionLength());
+                      })
+ZGUI_ELEMENT_PROPERTY(EditboxProperties, SelectionLength, Editbox, "SelectionLength",
+                      "Property to get/set the length of the selection (as a count of the number of code points "
+                      "selected).  Value is \"[uint]\".",
+                      "uint", "0", true, false, PH::uintToString(uint(w->getSelectionLength())), {
+                          const size_t start = w->getSelectionStartIndex();
+                          w->setSelection(start, start + PH::stringToUint(v));
+                      })
+ZGUI_ELEMENT_PROPERTY(EditboxProperties, MaxTextLength, Editbox, "MaxTextLength",
+                      "Property to get/set the the maximum allowed text length (as a count of code points).  Value "
+                      "is \"[uint]\".",
+                      "uint", "1073741824", true, false, PH::uintToString(uint(w->getMaxTextLength())),
+                      w->setMaxTextLength(PH::stringToUint(v)))
+
+ClassPropertyTable& Editbox::Initializer() {
+    static EditboxProperties::ReadOnly readOnly;
+    static EditboxProperties::MaskText maskText;
+    static EditboxProperties::MaskCodepoint maskCodepoint;
+    static EditboxProperties::ValidationString validationString;
+    static EditboxProperties::CaratIndex caratIndex;
+    static EditboxProperties::SelectionStart selectionStart;
+    static EditboxProperties::SelectionLength selectionLength;
+    static EditboxProperties::MaxTextLength maxTextLength;
+    static ClassPropertyTable table{&readOnly,       &maskText,        &maskCodepoint,   &validationString,
+                                    &caratIndex,     &selectionStart,  &selectionLength, &maxTextLength};
+    return table;
+}
+
+Editbox::Editbox(const String& type, const String& name)
+    : Window(type, name),
+      d_readOnly(false),
+      d_maskText(false),
+      d_maskCodePoint('*'),
+      d_maxTextLen(1073741823),
+      d_caratPos(0),
+      d_selectionStart(0),
+      d_selectionEnd(0),
+      d_validationString(".*"),
+      d_dragging(false),
+      d_dragAnchorIdx(0) {
+    // The text shows literally: no markup in what the user types.
+    setFlag(WF_TextParsingEnabled, false);
+}
+
+uint Editbox::getMemoryUsage() const {
+    return Window::getMemoryUsage() +
+           uint(sizeof(d_readOnly) + sizeof(d_maskText) + sizeof(d_maskCodePoint) + sizeof(d_maxTextLen) +
+                sizeof(d_caratPos) + sizeof(d_selectionStart) + sizeof(d_selectionEnd) + sizeof(d_validationString) +
+                d_validationString.getMemoryUsage() + sizeof(d_dragging) + sizeof(d_dragAnchorIdx));
+}
+
+size_t Editbox::getTextIndexFromPosition(const Vector2& pt) const {
+    if (const EditboxWindowRenderer* wr = dynamic_cast<const EditboxWindowRenderer*>(d_windowRenderer))
+        return wr->getTextIndexFromPosition(pt);
+    editboxLog("Editbox::getTextIndexFromPosition: This function must be implemented by the window renderer");
+    return 0;
+}
+
+// ---- setters ---------------------------------------------------------------------------------
+
+void Editbox::setReadOnly(bool setting) {
+    if (d_readOnly == setting) return;
+    d_readOnly = setting;
+    WindowEventArgs args(this);
+    onReadOnlyChanged(args);
+}
+
+void Editbox::setTextMasked(bool setting) {
+    if (d_maskText == setting) return;
+    d_maskText = setting;
+    WindowEventArgs args(this);
+    onMaskedRenderingModeChanged(args);
+}
+
+void Editbox::setValidationString(const String&) {
+    editboxLog("Editbox::setValidationString: Unable to set validation string because ZGUI was compiled without "
+               "regular expression support");
+}
+
+void Editbox::setCaratIndex(size_t carat_pos) {
+    carat_pos = std::min<size_t>(carat_pos, getText().length());
+    if (carat_pos == d_caratPos) return;
+    d_caratPos = carat_pos;
+    WindowEventArgs args(this);
+    onCaratMoved(args);
+}
+
+void Editbox::setSelection(size_t start_pos, size_t end_pos) {
+    const size_t len = getText().length();
+    start_pos = std::min(start_pos, len);
+    end_pos = std::min(end_pos, len);
+    if (start_pos > end_pos) std::swap(start_pos, end_pos);
+    if (start_pos == d_selectionStart && end_pos == d_selectionEnd) return;
+    d_selectionStart = start_pos;
+    d_selectionEnd = end_pos;
+    WindowEventArgs args(this);
+    onTextSelectionChanged(args);
+}
+
+void Editbox::setMaskCodePoint(utf32 code_point) {
+    if (code_point == d_maskCodePoint) return;
+    d_maskCodePoint = code_point;
+    WindowEventArgs args(this);
+    onMaskCodePointChanged(args);
+}
+
+void Editbox::setMaxTextLength(size_t max_len) {
+    if (max_len == d_maxTextLen) return;
+    d_maxTextLen = max_len;
+    WindowEventArgs args(this);
+    onMaximumTextLengthChanged(args);
+    if (getText().length() > max_len) {
+        String copy(getText());
+        copy.resize(String::size_type(max_len));
+        setText(copy);
+        // Kept on purpose: subscribers see the text change twice.
+        WindowEventArgs again(this);
+        onTextChanged(again);
+    }
+}
+
+// ---- notifications ---------------------------------------------------------------------------
+
+void Editbox::onReadOnlyChanged(WindowEventArgs& e) {
+    invalidate();
+    fireWindowEvent(EventReadOnlyModeChanged, e);
+}
+
+void Editbox::onMaskedRenderingModeChanged(WindowEventArgs& e) {
+    invalidate();
+    fireWindowEvent(EventMaskedRenderingModeChanged, e);
+}
+
+void Editbox::onMaskCodePointChanged(WindowEventArgs& e) {
+    if (d_maskText) invalidate();
+    fireWindowEvent(EventMaskCodePointChanged, e);
+}
+
+void Editbox::onValidationStringChanged(WindowEventArgs& e) { fireWindowEvent(EventValidationStringChanged, e); }
+
+void Editbox::onMaximumTextLengthChanged(WindowEventArgs& e) { fireWindowEvent(EventMaximumTextLengthChanged, e); }
+
+void Editbox::onTextInvalidated(WindowEventArgs& e) { fireWindowEvent(EventTextInvalidated, e); }
+
+void Editbox::onInvalidEntryAttempted(WindowEventArgs& e) { fireWindowEvent(EventInvalidEntryAttempted, e); }
+
+void Editbox::onCaratMoved(WindowEventArgs& e) {
+    invalidate();
+    fireWindowEvent(EventCaratMoved, e);
+}
+
+void Editbox::onTextSelectionChanged(WindowEventArgs& e) {
+    invalidate();
+    fireWindowEvent(EventTextSelectionChanged, e);
+}
+
+void Editbox::onEditboxFull(WindowEventArgs& e) { fireWindowEvent(EventEditboxFull, e); }
+
+void Editbox::onTextAccepted(WindowEventArgs& e) { fireWindowEvent(EventTextAccepted, e); }
+
+void Editbox::onTextChanged(WindowEventArgs& e) {
+    Window::onTextChanged(e);
+    clearSelection();
+    if (d_caratPos > getText().length()) setCaratIndex(getText().length());
+    ++e.handled;
+}
+
+// ---- editing -----------------------------------------------------------------------------------
+
+void Editbox::clearSelection() {
+    if (getSelectionLength() != 0) setSelection(0, 0);
+}
+
+void Editbox::eraseSelectedText() {
+    if (getSelectionLength() == 0) return;
+    setCaratIndex(d_selectionStart);
+    clearSelection();
+}
+
+void Editbox::onCharacter(KeyEventArgs& e) {
+    fireWindowEvent(EventCharacterKey, e);
+    if (e.handled != 0 || !hasInputFocus() || isReadOnly()) return;
+    // No font or no glyph: the character cannot be shown, so it is dropped.
+    const Font* font = getFont(true);
+    if (!font || !font->isCodepointAvailable(e.codepoint)) return;
+
+    String copy(getText());
+    copy.erase(String::size_type(getSelectionStartIndex()), String::size_type(getSelectionLength()));
+    if (copy.length() >= d_maxTextLen) {
+        WindowEventArgs args(this);
+        onEditboxFull(args);
+        return;
+    }
+    copy.insert(String::size_type(getSelectionStartIndex()), 1, e.codepoint);
+    eraseSelectedText();
+    ++d_caratPos;
+    setText(copy);
+    ++e.handled;
+}
+
+void Editbox::onKeyDown(KeyEventArgs& e) {
+    fireWindowEvent(EventKeyDown, e);
+    if (e.handled != 0 || !hasInputFocus() || isReadOnly()) return;
+    switch (e.scancode) {
+    case Key::Backspace:
+        handleBackspace();
+        break;
+    case Key::Delete:
+        handleDelete();
+        break;
+    case Key::Tab:
+    case Key::Return:
+    case Key::NumpadEnter: {
+        WindowEventArgs args(this);
+        onTextAccepted(args);
+        break;
+    }
+    case Key::LeftShift:
+    case Key::RightShift:
+        if (getSelectionLength() == 0) d_dragAnchorIdx = d_caratPos;
+        break;
+    case Key::ArrowLeft:
+        if (e.sysKeys & Control) {
+            handleWordLeft(e.sysKeys);
+        } else {
+            handleCharLeft(e.sysKeys);
+        }
+        break;
+    case Key::ArrowRight:
+        if (e.sysKeys & Control) {
+            handleWordRight(e.sysKeys);
+        } else {
+            handleCharRight(e.sysKeys);
+        }
+        break;
+    case Key::Home:
+        handleHome(e.sysKeys);
+        break;
+    case Key::End:
+        handleEnd(e.sysKeys);
+        break;
+    default:
+        return;
+    }
+    ++e.handled;
+}
+
+void Editbox::handleBackspace() {
+    if (isReadOnly()) return;
+    String copy(getText());
+    if (getSelectionLength() != 0) {
+        copy.erase(String::size_type(getSelectionStartIndex()), String::size_type(getSelectionLength()));
+        eraseSelectedText();
+        setText(copy);
+    } else if (d_caratPos > 0) {
+        copy.erase(String::size_type(d_caratPos - 1), 1);
+        setCaratIndex(d_caratPos - 1);
+        setText(copy);
+    }
+}
+
+void Editbox::handleDelete() {
+    if (isReadOnly()) return;
+    String copy(getText());
+    if (getSelectionLength() != 0) {
+        copy.erase(String::size_type(getSelectionStartIndex()), String::size_type(getSelectionLength()));
+        eraseSelectedText();
+        setText(copy);
+    } else if (d_caratPos < copy.length()) {
+        copy.erase(String::size_type(d_caratPos), 1);
+        setText(copy);
+    }
+}
+
+void Editbox::finishCaretMove(uint sysKeys) {
+    if (sysKeys & Shift) {
+        setSelection(d_caratPos, d_dragAnchorIdx);
+    } else {
+        clearSelection();
+    }
+}
+
+void Editbox::handleCharLeft(uint sysKeys) {
+    if (d_caratPos > 0) setCaratIndex(d_caratPos - 1);
+    finishCaretMove(sysKeys);
+}
+
+void Editbox::handleWordLeft(uint sysKeys) {
+    if (d_caratPos > 0) setCaratIndex(TextUtils::getWordStartIdx(getText(), String::size_type(d_caratPos)));
+    finishCaretMove(sysKeys);
+}
+
+void Editbox::handleCharRight(uint sysKeys) {
+    if (d_caratPos < getText().length()) setCaratIndex(d_caratPos + 1);
+    finishCaretMove(sysKeys);
+}
+
+void Editbox::handleWordRight(uint sysKeys) {
+    if (d_caratPos < getText().length())
+        setCaratIndex(TextUtils::getNextWordStartIdx(getText(), String::size_type(d_caratPos)));
+    finishCaretMove(sysKeys);
+}
+
+void Editbox::handleHome(uint sysKeys) {
+    if (d_caratPos != 0) setCaratIndex(0);
+    finishCaretMove(sysKeys);
+}
+
+void Editbox::handleEnd(uint sysKeys) {
+    if (d_caratPos < getText().length()) setCaratIndex(getText().length());
+    finishCaretMove(sysKeys);
+}
+
+// ---- pointer selection -------------------------------------------------------------------------
+
+void Editbox::beginDrag(const Vector2& position) {
+    if (!captureInput()) return;
+    clearSelection();
+    d_dragging = true;
+    d_dragAnchorIdx = getTextIndexFromPosition(position);
+    setCaratIndex(d_dragAnchorIdx);
+}
+
+void Editbox::dragTo(const Vector2& position) {
+    if (!d_dragging) return;
+    setCaratIndex(getTextIndexFromPosition(position));
+    setSelection(d_caratPos, d_dragAnchorIdx);
+}
+
+void Editbox::selectWordAtCaret() {
+    const String& text = getText();
+    if (isTextMasked()) {
+        // Words would give away the hidden text: select it all.
+        d_dragAnchorIdx = 0;
+        setCaratIndex(text.length());
+    } else {
+        const size_t from = d_caratPos < text.length() ? d_caratPos + 1 : d_caratPos;
+        d_dragAnchorIdx = TextUtils::getWordStartIdx(text, String::size_type(from));
+        d_caratPos = TextUtils::getNextWordStartIdx(text, String::size_type(d_caratPos));
+    }
+    setSelection(d_dragAnchorIdx, d_caratPos);
+}
+
+void Editbox::onMouseButtonDown(MouseEventArgs& e) {
+    Window::onMouseButtonDown(e);
+    if (e.button != LeftButton) return;
+    beginDrag(e.position);
+    ++e.handled;
+}
+
+void Editbox::onMouseMove(MouseEventArgs& e) {
+    Window::onMouseMove(e);
+    dragTo(e.position);
+    ++e.handled;
+}
+
+void Editbox::onMouseButtonUp(MouseEventArgs& e) {
+    Window::onMouseButtonUp(e);
+    if (e.button != LeftButton) return;
+    releaseInput();
+    ++e.handled;
+}
+
+void Editbox::onCaptureLost(WindowEventArgs& e) {
+    d_dragging = false;
+    Window::onCaptureLost(e);
+    ++e.handled;
+}
+
+void Editbox::onMouseDoubleClicked(MouseEventArgs& e) {
+    Window::onMouseDoubleClicked(e);
+    if (e.button != LeftButton) return;
+    selectWordAtCaret();
+    ++e.handled;
+}
+
+void Editbox::onMouseTripleClicked(MouseEventArgs& e) {
+    Window::onMouseTripleClicked(e);
+    if (e.button != LeftButton) return;
+    d_dragAnchorIdx = 0;
+    setCaratIndex(getText().length());
+    setSelection(d_dragAnchorIdx, d_caratPos);
+    ++e.handled;
+}
+
+void Editbox::onTouchDown(TouchEventArgs& e) {
+    Window::onTouchDown(e);
+    beginDrag(e.position);
+    ++e.handled;
+}
+
+void Editbox::onTouchMove(TouchEventArgs& e) {
+    Window::onTouchMove(e);
+    dragTo(e.position);
+    ++e.handled;
+}
+
+void Editbox::onTouchUp(TouchEventArgs& e) {
+    Window::onTouchUp(e);
+    releaseInput();
+    ++e.handled;
+}
+
+void Editbox::onTouchDoubleClick(TouchEventArgs& e) {
+    Window::onTouchDoubleClick(e);
+    selectWordAtCaret();
+    ++e.handled;
+}
+
+}  // namespace ZGUI
