@@ -6,6 +6,8 @@
 #include "zgui/elements/ZGUIEditbox.h"
 #include "zgui/elements/ZGUIFrameWindow.h"
 #include "zgui/elements/ZGUIGUISheet.h"
+#include "zgui/elements/ZGUIItemListBase.h"
+#include "zgui/elements/ZGUIMenu.h"
 #include "zgui/elements/ZGUIProgressBar.h"
 #include "zgui/elements/ZGUISpinner.h"
 #include "zgui/elements/ZGUIStandardWidgets.h"
