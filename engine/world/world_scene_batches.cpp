@@ -2,11 +2,13 @@
 #include "engine/graphic/graphic_hooks.h"
 #include "engine/world/static_mesh_rose.h"
 #include "engine/world/static_mesh_tree.h"
+#include "engine/world/terrain_rose.h"
 
 namespace {
 
 void WorldCreateSceneBatches()
 {
+    SCreateTerrainRoseBatches();
     SCreateStaticMeshTree();
     SCreateStaticMeshRoseBatches();
 }
@@ -15,6 +17,7 @@ void WorldDestroySceneBatches()
 {
     SDestroyStaticMeshRoseBatches();
     SDestroyStaticMeshTree();
+    SDestroyTerrainRoseBatches();
 }
 
 const bool s_WorldSceneBatchesInstalled =

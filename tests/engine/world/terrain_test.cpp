@@ -1,0 +1,555 @@
+// Terrains: the body and the checks that refuse inconsistent grids, weight maps, the segment test
+// and the ground sound, tiles (quad counts, layer groups, stitch keys and stitched draw lists) and
+// the frame's draws through a recording renderer.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/output.h"
+#include "engine/core/frustum.h"
+#include "engine/core/graphic_log.h"
+#include "engine/graphic/texture.h"
+#include "engine/world/terrain.h"
+#include "tests/support/engine_fixture.h"
+#include "tests/support/engine_test_util.h"
+#include "tests/support/terrain_fixture.h"
+#include "tests/support/world_fixture.h"
+
+using namespace znvtest;
+
+namespace {
+
+class TerrainTest : public ::testing::Test {
+protected:
+    void SetUp() override { SSetGraphicLog(&m_Log); }
+    void TearDown() override
+    {
+        for (SGraphicObject* o : m_Owned) o->Release();
+        SSetGraphicLog(nullptr);
+    }
+    template <class T>
+    T* Own(T* o)
+    {
+        m_Owned.push_back(o);
+        return o;
+    }
+    STerrain* Terrain(uint32_t grid, uint32_t tileSize, float cell = 100.0f)
+    {
+        STerrain* t = Own(MakeTerrain(grid, tileSize, cell));
+        FinishTerrain(t);
+        return t;
+    }
+    STexture* Texture(const char* name) { return Own(MakeSolidTexture(name, 0x80, 0x80, 0x80)); }
+    // The camera high above the terrain's middle, looking straight down at all of it.
+    void LookDownAt(STerrain* t)
+    {
+        const float half = 0.5f * t->m_CellSizeX * float(t->m_GridSize - 1);
+        const SVector3 centre(t->m_OriginX + half, 0, t->m_OriginZ - half);
+        m_Viewport.m_Camera.SetPosition(centre + SVector3(0, 6.0f * half, 0));
+        m_Viewport.m_Camera.LookAt(centre, SVector3(0, 0, 1));
+        m_Viewport.m_Camera.SetFarClip(1e6f);
+    }
+    // The tiles' draw triangles of this frame.
+    uint32_t DrawnTriangles() const
+    {
+        uint32_t n = 0;
+        for (const WorldRecordingRender::Draw& d : m_Render.draws) n += uint32_t(d.count);
+        return n;
+    }
+
+    SStrOutput m_Log;
+    ScopedCache m_Cache;  // references read from bodies resolve through it
+    std::vector<SGraphicObject*> m_Owned;
+    SViewport m_Viewport;
+    WorldRecordingRender m_Render;
+};
+
+// The grid corners of an index of a tile's batch stream, for a grid of at most 129 vertices.
+struct TerrainGridPoint {
+    long long x, z;
+};
+TerrainGridPoint TerrainPointOf(uint32_t index, uint32_t n) { return {index % n, index / n}; }
+
+// Signed doubled area of each triangle of a list, in grid cells.
+std::vector<long long> TerrainAreas(const std::vector<uint16_t>& list, uint32_t n)
+{
+    std::vector<long long> areas;
+    for (size_t i = 0; i + 2 < list.size(); i += 3) {
+        const TerrainGridPoint a = TerrainPointOf(list[i], n), b = TerrainPointOf(list[i + 1], n),
+                               c = TerrainPointOf(list[i + 2], n);
+        areas.push_back((b.x - a.x) * (c.z - a.z) - (b.z - a.z) * (c.x - a.x));
+    }
+    return areas;
+}
+
+}  // namespace
+
+// ---- Body ----------------------------------------------------------------------------------------
+
+TEST_F(TerrainTest, ABodyReadsBackWithItsTilesLayersAndVegetation)
+{
+    STerrain* t = Own(MakeTerrain(17, 9, 50.0f));
+    ShapeTerrain(t, [](uint32_t j, uint32_t i) { return int16_t(j * 3 - i * 2); });
+    t->m_QuadFlags[5] = 3;
+    t->m_Reserved0 = 7;
+    t->m_Reserved1 = 1.5f;
+    t->m_Reserved10 = 11;
+    t->m_Tiles[3]->m_Lod = 2;
+    t->m_Tiles[1]->m_StoredFloatsA = {1, 2};
+    t->m_Tiles[1]->m_StoredWord = 99;
+    PaintTiles(t, {0, 1});
+    AddDetailLayer(t, Texture("grass"));
+    AddDetailLayer(t, Texture("rock"), std::vector<uint8_t>(16 * 16, 0x40));
+    t->m_DetailLayers[1]->m_Rotation = 30.0f;
+    AddVegetation(t, Texture("tuft"), 3, 5);
+    t->m_RosebushData[0].m_Tiles[2].m_Records[1].m_SwayAngle = 0.25f;
+    t->m_RosebushLayers[0]->m_SwayAngleMax = 9.0f;
+
+    const std::string bytes = BodyBytes(t);
+    STerrain* back = Own(new STerrain);
+    ASSERT_TRUE(ReadBodyBytes(back, bytes, 333)) << m_Log.GetString();
+    EXPECT_EQ(back->m_GridSize, 17u);
+    EXPECT_EQ(back->m_Heights, t->m_Heights);
+    EXPECT_EQ(back->m_QuadFlags, t->m_QuadFlags);
+    EXPECT_EQ(back->m_Reserved0, 7u);
+    EXPECT_EQ(back->m_Reserved1, 1.5f);
+    EXPECT_EQ(back->m_Reserved10, 11u);
+    ASSERT_EQ(back->m_Tiles.size(), 4u);
+    EXPECT_EQ(back->m_Tiles[3]->m_Lod, 2u);
+    EXPECT_EQ(back->m_Tiles[3]->m_X, 8u);
+    EXPECT_EQ(back->m_Tiles[1]->m_StoredFloatsA, std::vector<float>({1, 2}));
+    EXPECT_EQ(back->m_Tiles[1]->m_StoredWord, 99u);
+    EXPECT_EQ(back->m_Tiles[0]->m_LayerIds, std::vector<uint32_t>({0, 1}));
+    ASSERT_EQ(back->m_DetailLayers.size(), 2u);
+    EXPECT_EQ(back->m_DetailLayers[0]->m_AlphaMap, nullptr);
+    ASSERT_NE(back->m_DetailLayers[1]->m_AlphaMap, nullptr);
+    EXPECT_EQ(back->m_DetailLayers[1]->m_AlphaMap->m_Mips[0].bytes.size(), 256u);
+    ASSERT_NE(back->m_DetailLayers[1]->m_DetailTexture, nullptr);
+    EXPECT_STREQ(back->m_DetailLayers[1]->m_DetailTexture->GetName(), "rock");
+    EXPECT_EQ(back->m_DetailLayers[1]->m_Rotation, 30.0f);
+    ASSERT_EQ(back->m_RosebushLayers.size(), 1u);
+    EXPECT_EQ(back->m_RosebushLayers[0]->m_BatchKey, 5u);
+    EXPECT_EQ(back->m_RosebushLayers[0]->m_SwayAngleMax, 9.0f);
+    ASSERT_EQ(back->m_RosebushData.size(), 1u);
+    ASSERT_EQ(back->m_RosebushData[0].m_Tiles.size(), 4u);
+    const SRosebush& r = back->m_RosebushData[0].m_Tiles[2].m_Records[1];
+    EXPECT_EQ(r.m_SwayAngle, 0.25f);
+    EXPECT_EQ(r.m_Colour, 0xFF204060u);
+    EXPECT_EQ(r.m_Reseed, 1u);
+    // Positions and normals are built after reading.
+    ASSERT_EQ(back->m_Positions.size(), 17u * 17u);
+    EXPECT_EQ(back->m_Positions[17 * 2 + 3].y, float(3 * 3 - 2 * 2));
+    EXPECT_EQ(back->m_Positions[17 * 2 + 3].x, 150.0f);
+    EXPECT_EQ(back->m_Positions[17 * 2 + 3].z, -100.0f);
+    ASSERT_EQ(back->m_Normals.size(), 17u * 17u);
+    EXPECT_NEAR(back->m_Normals[40].Length(), 1.0f, 1e-5f);
+    // Written again, the body is the same bytes.
+    EXPECT_EQ(BodyBytes(back), bytes);
+}
+
+TEST_F(TerrainTest, AnOldBodySkipsItsExtraBlock)
+{
+    STerrain* t = Terrain(9, 9);
+    for (STerrainTile* tile : t->m_Tiles) tile->Release();
+    t->m_Tiles.clear();
+    t->m_TilesPerSide = 0;
+    const std::string bytes = BodyBytes(t);
+    // Without tiles and layers the body ends with the heights and three empty counts; the old
+    // block sits between the heights and the tiles.
+    const size_t at = bytes.size() - 12;
+    const std::string old = bytes.substr(0, at) + Le32(3) + "abc" + bytes.substr(at);
+    STerrain* back = Own(new STerrain);
+    ASSERT_TRUE(ReadBodyBytes(back, old, 317)) << m_Log.GetString();
+    EXPECT_EQ(back->m_Heights.size(), 81u);
+    EXPECT_FALSE(ReadBodyBytes(Own(new STerrain), old, 333));
+    EXPECT_TRUE(ReadBodyBytes(Own(new STerrain), bytes, 318));
+}
+
+TEST_F(TerrainTest, GridsTheHeaderDoesNotDescribeAreRefused)
+{
+    struct Case {
+        const char* what;
+        std::function<void(STerrain*)> spoil;
+    };
+    const Case cases[] = {
+        {"missing height", [](STerrain* t) { t->m_Heights.pop_back(); }},
+        {"extra quad flag", [](STerrain* t) { t->m_QuadFlags.push_back(0); }},
+        {"tile count", [](STerrain* t) { t->m_TilesPerSide = 3; }},
+        {"tile size not dividing 128", [](STerrain* t) {
+             t->m_TileSize = 4;
+             for (STerrainTile* tile : t->m_Tiles) tile->m_Size = 4;
+         }},
+        {"tile past the grid", [](STerrain* t) { t->m_Tiles[3]->m_X = 16; }},
+        {"tile off its step", [](STerrain* t) { t->m_Tiles[1]->m_X = 4; }},
+        {"level too coarse for the tile", [](STerrain* t) { t->m_Tiles[0]->m_Lod = 4; }},
+        {"grid not whole blocks", [](STerrain* t) {
+             t->m_GridSize = 140;
+             t->m_Heights.assign(140 * 140, 0);
+             t->m_QuadFlags.assign(139 * 139, 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        STerrain* t = Own(MakeTerrain(17, 9));
+        c.spoil(t);
+        STerrain* back = Own(new STerrain);
+        EXPECT_FALSE(ReadBodyBytes(back, BodyBytes(t), 333)) << c.what;
+    }
+    EXPECT_NE(m_Log.GetString().find("Warning: Terrain "), std::string::npos);
+}
+
+// ---- Weight maps ---------------------------------------------------------------------------------
+
+TEST_F(TerrainTest, OneDetailLayerWeighsFullEverywhere)
+{
+    STerrain* t = Terrain(9, 9);
+    AddDetailLayer(t, Texture("grass"), std::vector<uint8_t>(64, 0x10));
+    t->PostLoad();
+    STerrainDetailLayer* l = t->m_DetailLayers[0];
+    ASSERT_NE(l->m_WeightMap, nullptr);
+    EXPECT_TRUE(l->m_WeightMap->IsLoaded());
+    EXPECT_EQ(l->m_WeightMap->GetWidth(), 8u);
+    EXPECT_EQ(l->m_WeightMap->m_Mips[0].bytes, std::vector<uint8_t>(64, 255));
+    EXPECT_EQ(l->m_AlphaMap, nullptr);
+}
+
+TEST_F(TerrainTest, LaterLayersCoverEarlierOnesAndTheWeightsSumToFull)
+{
+    STerrain* t = Terrain(9, 9);
+    std::vector<uint8_t> a1(64, 0), a2(64, 0);
+    a2[0] = 255;             // texel 0: layer 2 covers all
+    a1[1] = 128, a2[1] = 64; // texel 1: mixed
+    a1[2] = 255;             // texel 2: layer 1 covers all
+    AddDetailLayer(t, Texture("base"));
+    AddDetailLayer(t, Texture("one"), a1);
+    AddDetailLayer(t, Texture("two"), a2);
+    t->PostLoad();
+    auto w = [&](size_t layer, size_t texel) { return int(t->m_DetailLayers[layer]->m_WeightMap->m_Mips[0].bytes[texel]); };
+    EXPECT_EQ(w(0, 0), 0);
+    EXPECT_EQ(w(1, 0), 0);
+    EXPECT_EQ(w(2, 0), 255);
+    EXPECT_EQ(w(0, 3), 255);  // no coverage: the base layer alone
+    EXPECT_EQ(w(1, 3), 0);
+    EXPECT_EQ(w(0, 2), 0);
+    EXPECT_EQ(w(1, 2), 255);
+    for (size_t texel : {0, 1, 2, 3}) EXPECT_EQ(w(0, texel) + w(1, texel) + w(2, texel), 255) << texel;
+    EXPECT_EQ(w(2, 1), 64);
+    EXPECT_EQ(w(1, 1), int(128 * (1.0f - 64 / 255.0f)));
+    for (STerrainDetailLayer* l : t->m_DetailLayers) EXPECT_EQ(l->m_AlphaMap, nullptr);
+}
+
+// ---- Segment test and ground sound ---------------------------------------------------------------
+
+TEST_F(TerrainTest, ASegmentHitsTheGroundFromAboveOnlyUnlessTwoSided)
+{
+    STerrain* t = Terrain(17, 9);
+    ShapeTerrain(t, [](uint32_t, uint32_t) { return int16_t(50); });
+    // Quad (3, 4) is a hole: the segment test still hits it.
+    t->m_QuadFlags[4 * 16 + 3] = 2;
+    SVector3 hit;
+    float distance = 0;
+    const SVector3 above(350, 500, -450), below(350, -500, -450);
+    ASSERT_EQ(t->LineCheck(above, below, 0x1, &hit, &distance), 1);
+    EXPECT_NEAR(hit.y, 50.0f, 1e-3f);
+    EXPECT_NEAR(hit.x, 350.0f, 1e-3f);
+    EXPECT_NEAR(distance, 450.0f, 1e-3f);
+    EXPECT_EQ(t->LineCheck(below, above, 0x1, &hit, &distance), 0);
+    ASSERT_EQ(t->LineCheck(below, above, 0x801, &hit, &distance), 1);
+    EXPECT_NEAR(hit.y, 50.0f, 1e-3f);
+    EXPECT_NEAR(distance, 550.0f, 1e-3f);
+    // Wholly west of the grid, or missing it above.
+    EXPECT_EQ(t->LineCheck(SVector3(-10, 500, -450), SVector3(-500, -500, -450), 0x801, &hit, &distance), 0);
+    EXPECT_EQ(t->LineCheck(SVector3(0, 500, -450), SVector3(1600, 400, -450), 0x801, &hit, &distance), 0);
+    // A long slanted segment finds the first crossing.
+    ASSERT_EQ(t->LineCheck(SVector3(0, 150, -100), SVector3(1600, -50, -1500), 0x1, &hit, &distance), 1);
+    EXPECT_NEAR(hit.y, 50.0f, 1e-2f);
+    EXPECT_NEAR(hit.x, 800.0f, 1e-1f);
+    EXPECT_TRUE(t->CanPick(0x1));
+    EXPECT_TRUE(t->CanPick(0x40));
+    EXPECT_FALSE(t->CanPick(0x100));
+}
+
+TEST_F(TerrainTest, TheGroundSoundIsTheStrongestSoundingLayerAndClampsAtTheEdge)
+{
+    STerrain* t = Terrain(9, 9);
+    std::vector<uint8_t> cover(64, 0);
+    cover[63] = 200;  // the last quad
+    STexture* grass = Texture("grass");
+    STexture* gravel = Texture("gravel");
+    grass->m_strText = "step_grass";
+    gravel->m_strText = "step_gravel";
+    AddDetailLayer(t, grass);
+    AddDetailLayer(t, gravel, cover);
+    t->PostLoad();
+    EXPECT_EQ(t->GetSurfaceSound(SVector3(50, 0, -50)), "step_grass");
+    EXPECT_EQ(t->GetSurfaceSound(SVector3(5000, 0, -5000)), "step_gravel");
+    gravel->m_nReserved = 1;  // a material that does not sound
+    EXPECT_EQ(t->GetSurfaceSound(SVector3(5000, 0, -5000)), "step_grass");
+    EXPECT_EQ(t->GetSurfaceKind(SVector3(50, 0, -50)), 0);
+}
+
+// ---- Tiles ---------------------------------------------------------------------------------------
+
+TEST_F(TerrainTest, QuadCountsFollowHolesAndExcludedQuads)
+{
+    STerrain* t = Terrain(17, 9);
+    t->m_QuadFlags[0] = 2;           // hole in tile 0
+    t->m_QuadFlags[1] = 4;           // excluded in tile 0
+    for (uint32_t i = 0; i < 8; ++i)  // tile 1 wholly holes or excluded
+        for (uint32_t j = 8; j < 16; ++j) t->m_QuadFlags[i * 16 + j] = (i + j) % 2 ? 2 : 4;
+    t->PostLoad();
+    EXPECT_EQ(t->m_Tiles[0]->m_IndexStream.m_IndexCount, (64u - 2u) * 6u);
+    EXPECT_EQ(t->m_Tiles[0]->m_HasHoles, 1);
+    EXPECT_EQ(t->m_Tiles[0]->m_AllHoles, 0);
+    EXPECT_EQ(t->m_Tiles[1]->m_AllHoles, 1);
+    EXPECT_EQ(t->m_Tiles[2]->m_HasHoles, 0);
+    STerrainTile single;
+    single.m_Size = 1;
+    single.CountQuads();
+    EXPECT_EQ(single.m_AllHoles, 1);
+    EXPECT_EQ(single.m_IndexStream.m_IndexCount, 0u);
+    // The tile's own list leaves both out and addresses its own vertices.
+    std::vector<uint16_t> own(t->m_Tiles[0]->m_IndexStream.GetCount());
+    ASSERT_TRUE(t->m_Tiles[0]->m_IndexStream.GetData(own.data()));
+    EXPECT_EQ(own[0], 2);
+    EXPECT_LT(*std::max_element(own.begin(), own.end()), 81);
+}
+
+TEST_F(TerrainTest, LayerGroupsFitTheTextureUnits)
+{
+    STerrainTile tile;
+    tile.m_LayerIds = {0, 1, 2, 3, 4, 5, 6};
+    tile.BuildLayerGroups(8);
+    ASSERT_EQ(tile.m_LayerGroups.size(), 3u);
+    EXPECT_EQ(tile.m_LayerGroups[0], std::vector<uint32_t>({0, 1, 2}));
+    EXPECT_EQ(tile.m_LayerGroups[1], std::vector<uint32_t>({3, 4, 5}));
+    EXPECT_EQ(tile.m_LayerGroups[2], std::vector<uint32_t>({6}));
+    tile.BuildLayerGroups(2);
+    EXPECT_EQ(tile.m_LayerGroups.size(), 7u);
+    tile.m_LayerIds.clear();
+    tile.BuildLayerGroups(8);
+    EXPECT_TRUE(tile.m_LayerGroups.empty());
+}
+
+TEST_F(TerrainTest, AStitchedEdgeTakesEveryVertexOfTheFinerNeighbour)
+{
+    STerrain* t = Terrain(17, 9);
+    t->m_Tiles[0]->m_Lod = t->m_Tiles[2]->m_Lod = 2;
+    t->PostLoad();
+    STerrainTile* coarse = t->m_Tiles[0];
+    EXPECT_EQ(coarse->GetLodKey(), (2u << 28) | (2u << 21) | 0x8000000u);
+    EXPECT_EQ(t->m_Tiles[1]->GetLodKey(), 0u);
+    const std::vector<uint16_t>& list = coarse->GetLodIndices();
+    std::set<uint16_t> used(list.begin(), list.end());
+    for (uint32_t z = 0; z <= 8; ++z) EXPECT_TRUE(used.count(uint16_t(8 + z * 17))) << z;
+    // Inside, only every fourth vertex.
+    EXPECT_FALSE(used.count(uint16_t(1 + 1 * 17)));
+    for (uint16_t i : list) {
+        EXPECT_GE(i, coarse->m_FirstVertex);
+        EXPECT_LE(i, coarse->m_LastVertex);
+    }
+}
+
+TEST_F(TerrainTest, EveryStitchCoversItsTileOnceInOneWinding)
+{
+    // Every combination of finer neighbours on the four sides, for tiles of two and of four
+    // coarse quads a side.
+    for (uint32_t level : {2u, 3u}) {
+        STerrain* t = Terrain(17, 17);
+        t->PostLoad();
+        STerrainTile* tile = t->m_Tiles[0];
+        tile->m_Lod = level;
+        const uint32_t flags[4] = {STerrainTile::KEY_PREV_ROW, STerrainTile::KEY_NEXT_COLUMN, STerrainTile::KEY_NEXT_ROW,
+                                   STerrainTile::KEY_PREV_COLUMN};
+        const uint32_t shifts[4] = {0, 21, 7, 14};
+        for (uint32_t mask = 0; mask < 16; ++mask)
+            for (uint32_t d = 1; d <= level; ++d) {
+                uint32_t key = level << 28;
+                for (int e = 0; e < 4; ++e)
+                    if (mask & (1u << e)) key |= (d << shifts[e]) | flags[e];
+                std::vector<uint16_t> list;
+                tile->BuildLodIndices(key, list);
+                long long total = 0;
+                for (long long a : TerrainAreas(list, 17)) {
+                    EXPECT_GT(a, 0) << "level " << level << " mask " << mask << " d " << d;
+                    total += a;
+                }
+                EXPECT_EQ(total, 2 * 16 * 16) << "level " << level << " mask " << mask << " d " << d;
+                // Every vertex of a stitched edge at the neighbour's step is used.
+                std::set<uint16_t> used(list.begin(), list.end());
+                const uint32_t step = 1u << (level - d);
+                for (int e = 0; e < 4; ++e) {
+                    if (!(mask & (1u << e))) continue;
+                    for (uint32_t k = 0; k <= 16; k += step) {
+                        const uint32_t x = e == 1 ? 16 : e == 3 ? 0 : k, z = e == 0 ? 0 : e == 2 ? 16 : k;
+                        EXPECT_TRUE(used.count(uint16_t(x + 17 * z))) << mask << " edge " << e << " at " << k;
+                    }
+                }
+            }
+    }
+}
+
+TEST_F(TerrainTest, HolesAreLeftOutAtFullDetailOnly)
+{
+    STerrain* t = Terrain(9, 9);
+    t->m_QuadFlags[9] = 2;
+    t->m_QuadFlags[10] = 1;
+    t->PostLoad();
+    STerrainTile* tile = t->m_Tiles[0];
+    std::vector<uint16_t> list;
+    tile->BuildLodIndices(0, list);
+    EXPECT_EQ(list.size(), (64u - 1u) * 6u);
+    // The flipped quad (2, 1) takes its other diagonal.
+    const uint16_t tl = 1 * 9 + 2, br = tl + 10;
+    bool found = false;
+    for (size_t i = 0; i + 2 < list.size(); i += 3)
+        if (list[i] == tl && list[i + 1] == tl + 1 && list[i + 2] == br) found = true;
+    EXPECT_TRUE(found);
+    tile->BuildLodIndices(1u << 28, list);
+    EXPECT_EQ(list.size(), 16u * 6u);
+}
+
+TEST_F(TerrainTest, TilesOfLargeGridsAddressTheirOwnBlock)
+{
+    STerrain* t = Terrain(257, 129, 10.0f);
+    t->PostLoad();
+    ASSERT_EQ(t->m_BatchStreams.size(), 4u);
+    EXPECT_EQ(t->m_BatchStreams[3]->GetCount(), 129u * 129u);
+    STerrainTile* tile = t->m_Tiles[3];  // columns and rows 128..256
+    EXPECT_EQ(tile->m_BatchIndex, 3u);
+    EXPECT_EQ(tile->m_FirstVertex, 0u);
+    EXPECT_EQ(tile->m_LastVertex, 129u * 129u - 1u);
+    const std::vector<uint16_t>& list = tile->GetLodIndices();
+    long long total = 0;
+    for (long long a : TerrainAreas(list, 129)) {
+        ASSERT_GT(a, 0);
+        total += a;
+    }
+    EXPECT_EQ(total, 2 * 128 * 128);
+}
+
+// ---- Drawing -------------------------------------------------------------------------------------
+
+TEST_F(TerrainTest, ASmallOneLayerTerrainIsOneDrawAndTwoLayersTakeThePasses)
+{
+    for (uint32_t layers : {1u, 2u}) {
+        STerrain* t = Terrain(65, 17);
+        for (uint32_t l = 0; l < layers; ++l) AddDetailLayer(t, Texture("layer"), std::vector<uint8_t>(64 * 64, 0));
+        PaintTiles(t, layers == 1 ? std::vector<uint32_t>{0} : std::vector<uint32_t>{0, 1});
+        t->m_QuadFlags[0] = 2;
+        t->PostLoad();
+        LookDownAt(t);
+        m_Render.draws.clear();
+        t->Render(&m_Render, &m_Viewport);
+        if (layers == 1) {
+            ASSERT_EQ(m_Render.draws.size(), 1u);
+            EXPECT_FALSE(m_Render.draws[0].dynamic);
+            EXPECT_EQ(m_Render.draws[0].count, 64 * 64 * 2 - 2);
+        } else {
+            ASSERT_EQ(m_Render.draws.size(), 1u);  // every tile shares one layer group
+            EXPECT_TRUE(m_Render.draws[0].dynamic);
+            EXPECT_EQ(m_Render.draws[0].count, 64 * 64 * 2 - 2);
+        }
+    }
+}
+
+TEST_F(TerrainTest, TilesOfOneLayerSetMergeAndOthersStartABatch)
+{
+    STerrain* t = Terrain(33, 17);
+    for (int l = 0; l < 3; ++l) AddDetailLayer(t, Texture("layer"), std::vector<uint8_t>(32 * 32, 0));
+    PaintTiles(t, {0, 2});
+    t->m_Tiles[3]->m_LayerIds = {0, 1};
+    t->PostLoad();
+    LookDownAt(t);
+    t->Render(&m_Render, &m_Viewport);
+    ASSERT_EQ(m_Render.draws.size(), 2u);
+    EXPECT_EQ(m_Render.draws[0].count + m_Render.draws[1].count, 4 * 16 * 16 * 2);
+    std::vector<int32_t> counts = {m_Render.draws[0].count, m_Render.draws[1].count};
+    std::sort(counts.begin(), counts.end());
+    EXPECT_EQ(counts, std::vector<int32_t>({16 * 16 * 2, 3 * 16 * 16 * 2}));
+}
+
+TEST_F(TerrainTest, FourLayersWithEightUnitsDrawAFirstAndALaterPass)
+{
+    STerrain* t = Terrain(33, 17);
+    for (int l = 0; l < 4; ++l) AddDetailLayer(t, Texture("layer"), std::vector<uint8_t>(32 * 32, 0));
+    PaintTiles(t, {0, 1, 2, 3});
+    t->PostLoad();  // no device: eight units
+    ASSERT_EQ(t->m_Tiles[0]->m_LayerGroups.size(), 2u);
+    LookDownAt(t);
+    std::vector<std::pair<uint32_t, size_t>> materials;
+    t->Render(&m_Render, &m_Viewport);
+    ASSERT_EQ(m_Render.draws.size(), 2u);
+    auto* first = static_cast<STerrainMaterial*>(m_Render.draws[0].material);
+    ASSERT_NE(first, nullptr);
+    // Drawn one after the other, the materials are the batches' own: the second batch is the last set.
+    auto* last = static_cast<STerrainMaterial*>(m_Render.draws[1].material);
+    EXPECT_EQ(last->m_Layers.size(), 1u);
+    EXPECT_EQ(last->m_nOpaque, 0u);
+    EXPECT_EQ(last->m_Layers[0].pDiffuse, t->m_DetailLayers[3]->m_DetailTexture);
+    EXPECT_EQ(last->m_Layers[0].pBlend, t->m_DetailLayers[3]->m_WeightMap);
+    EXPECT_EQ(first->m_Layers.size(), 3u);
+    EXPECT_EQ(first->m_nOpaque, 1u);
+}
+
+TEST_F(TerrainTest, AWholeLargeTerrainIsDrawnThroughTheRenderersIndexBatch)
+{
+    // 129 x 129 fully visible: more indices than one upload of the dynamic index batch holds.
+    STerrain* t = Terrain(129, 17, 10.0f);
+    for (int l = 0; l < 2; ++l) AddDetailLayer(t, Texture("layer"), std::vector<uint8_t>(128 * 128, 0));
+    PaintTiles(t, {0, 1});
+    t->PostLoad();
+    LookDownAt(t);
+    t->Render(&m_Render, &m_Viewport);
+    EXPECT_EQ(DrawnTriangles(), 128u * 128u * 2u);
+    EXPECT_GT(m_Render.draws.size(), 1u);
+    for (const WorldRecordingRender::Draw& d : m_Render.draws) EXPECT_LE(d.count * 3 * 2, int32_t(STerrain::INDEX_BATCH_BYTES));
+}
+
+TEST_F(TerrainTest, ATileOfHolesIsNeverDrawnAndNothingIsDrawnOutOfView)
+{
+    STerrain* t = Terrain(33, 17);
+    for (int l = 0; l < 2; ++l) AddDetailLayer(t, Texture("layer"), std::vector<uint8_t>(32 * 32, 0));
+    PaintTiles(t, {0, 1});
+    for (uint32_t i = 0; i < 16; ++i)
+        for (uint32_t j = 0; j < 16; ++j) t->m_QuadFlags[i * 32 + j] = 2;
+    t->PostLoad();
+    LookDownAt(t);
+    t->Render(&m_Render, &m_Viewport);
+    EXPECT_EQ(DrawnTriangles(), 3u * 16u * 16u * 2u);
+    m_Render.draws.clear();
+    m_Viewport.m_Camera.SetPosition(SVector3(0, 100000, 0));
+    m_Viewport.m_Camera.LookAt(SVector3(0, 200000, 0), SVector3(0, 0, 1));
+    t->Render(&m_Render, &m_Viewport);
+    EXPECT_TRUE(m_Render.draws.empty());
+}
+
+TEST_F(TerrainTest, PassesOrderByStreamFlagGroupAndWholeUnitDistance)
+{
+    std::vector<uint32_t> g01 = {0, 1}, g02 = {0, 2}, g3 = {3};
+    STerrainRenderPass a, b;
+    a.m_Group = &g01;
+    b.m_Group = &g02;
+    a.m_First = b.m_First = 1;
+    EXPECT_TRUE(ComparePasses(&a, &b));
+    EXPECT_FALSE(ComparePasses(&b, &a));
+    b.m_Group = &g3;
+    EXPECT_TRUE(ComparePasses(&b, &a));  // shorter group first
+    b.m_Group = &g01;
+    b.m_First = 0;
+    EXPECT_TRUE(ComparePasses(&a, &b));  // first passes first
+    b.m_First = 1;
+    a.m_Distance = 10.2f;
+    b.m_Distance = 10.9f;
+    EXPECT_FALSE(ComparePasses(&a, &b));
+    EXPECT_FALSE(ComparePasses(&b, &a));
+    b.m_Distance = 11.0f;
+    EXPECT_TRUE(ComparePasses(&a, &b));
+    EXPECT_TRUE(a.CMPWidthPass(b));
+    b.m_Group = &g02;
+    EXPECT_FALSE(a.CMPWidthPass(b));
+}
