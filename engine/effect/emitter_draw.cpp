@@ -1,6 +1,7 @@
 // Shared drawing helpers of the emitter kinds.
 #include "engine/effect/emitter_draw.h"
 
+#include "base/fast_math.h"
 #include "engine/core/frustum.h"
 #include "engine/effect/effect.h"
 #include "engine/effect/particle_emitter.h"
@@ -80,6 +81,20 @@ int32_t SCountLiveParticles(const SParticleEmitter* emitter)
     return live;
 }
 
+SQuaternion SEulerTurnYXZ(const SVector3& angles)
+{
+    float s[3], c[3];
+    SFastSinCos(&s[0], &c[0], angles.x * 0.5f);
+    SFastSinCos(&s[1], &c[1], angles.y * 0.5f);
+    SFastSinCos(&s[2], &c[2], angles.z * 0.5f);
+    return SQuaternion(0, s[1], 0, c[1]) * SQuaternion(s[0], 0, 0, c[0]) * SQuaternion(0, 0, s[2], c[2]);
+}
+
+SQuaternion SParticleSpin(const SParticle& particle)
+{
+    return SEulerTurnYXZ(particle.m_InitialRotation + particle.m_Rotation);
+}
+
 SVector3 SEmitterEyePosition(const SParticleEmitter* emitter, SViewport* viewport)
 {
     SVector3 eye = viewport->m_Camera.GetPosition(0);
@@ -89,9 +104,7 @@ SVector3 SEmitterEyePosition(const SParticleEmitter* emitter, SViewport* viewpor
     return eye;
 }
 
-namespace {
-
-void SetNoiseOffset(SParticleEmitter* emitter)
+void SEmitterSetNoiseOffset(SParticleEmitter* emitter)
 {
     SParticleMaterial* m = emitter->m_Material;
     if (m && m->IsKindOf(&ZNV_RUNTIME_CLASS(SNoiseParticelMaterial))) {
@@ -101,10 +114,12 @@ void SetNoiseOffset(SParticleEmitter* emitter)
     }
 }
 
+namespace {
+
 bool DrawBound(IRenderInterface* ri, SParticleEmitter* emitter, SEmitterIndexStream* indices, int32_t primitive,
                int32_t count)
 {
-    SetNoiseOffset(emitter);
+    SEmitterSetNoiseOffset(emitter);
     if (!ri->SetMaterial(emitter->m_Material))
         return false;
     const int32_t firstIndex = indices ? static_cast<int32_t>(indices->GetOffset() / 2) : 0;

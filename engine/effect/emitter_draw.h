@@ -10,6 +10,7 @@
 class IRenderInterface;
 class SParticleEmitter;
 class SViewport;
+struct SParticle;
 
 // Local space: the emitter's own transform, then the owner's world matrix. World space: the
 // owner's inverse world matrix, the emitter's transform, then the owner's world matrix.
@@ -25,6 +26,12 @@ uint32_t SPackVertexColour(const float c[4]);
 
 // Alive particles among the slots below the high-water mark.
 int32_t SCountLiveParticles(const SParticleEmitter* emitter);
+
+// Turns about y, then x, then z, by the three angles in radians: q_y * q_x * q_z, from the sine
+// table's half angles.
+SQuaternion SEulerTurnYXZ(const SVector3& angles);
+// A particle's spin: its initial rotation plus its accumulated rotation as SEulerTurnYXZ.
+SQuaternion SParticleSpin(const SParticle& particle);
 
 // The eye in the frame the particles live in (the owner's frame in local space).
 SVector3 SEmitterEyePosition(const SParticleEmitter* emitter, SViewport* viewport);
@@ -94,6 +101,10 @@ public:
     uint32_t m_nOffset = 0;
     uint32_t m_bDynamic = 0;
 };
+
+// Hands the emitter's noise offset to its material when that is a noise material (just before the
+// material is set).
+void SEmitterSetNoiseOffset(SParticleEmitter* emitter);
 
 // Draws an emitter's streams alone: identity world transform, both streams refreshed and bound
 // (no index stream for null), the noise offset handed to a noise material, the emitter's material,

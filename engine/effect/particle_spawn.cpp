@@ -5,6 +5,7 @@
 #include "base/fast_math.h"
 #include "engine/effect/effect.h"
 #include "engine/effect/effect_random.h"
+#include "engine/effect/emitter_draw.h"
 #include "engine/effect/particle_emitter.h"
 #include "engine/graphic/graphic.h"
 
@@ -19,23 +20,6 @@ SVector3 UnitOrZero(const SVector3& v)
 }
 
 SVector3 PerAxis(const SVector3& a, const SVector3& b) { return SVector3(a.x * b.x, a.y * b.y, a.z * b.z); }
-
-SQuaternion AxisTurn(float halfSin, float halfCos, int axis)
-{
-    SQuaternion q(0, 0, 0, halfCos);
-    (axis == 0 ? q.x : axis == 1 ? q.y : q.z) = halfSin;
-    return q;
-}
-
-// q_y * q_x * q_z of three angles in radians, from the sine table's half angles.
-SQuaternion EulerYXZ(const SVector3& angles)
-{
-    float s[3], c[3];
-    SFastSinCos(&s[0], &c[0], angles.x * 0.5f);
-    SFastSinCos(&s[1], &c[1], angles.y * 0.5f);
-    SFastSinCos(&s[2], &c[2], angles.z * 0.5f);
-    return AxisTurn(s[1], c[1], 1) * AxisTurn(s[0], c[0], 0) * AxisTurn(s[2], c[2], 2);
-}
 
 }  // namespace
 
@@ -311,7 +295,7 @@ void SParticleEmitter::SpawnParticle(int slot, float t, uint32_t flags, uint32_t
         if (!m_InitialRotationInWorld) {
             p.m_InitialRotation = r;
         } else {
-            const SQuaternion q = rotation * EulerYXZ(r);
+            const SQuaternion q = rotation * SEulerTurnYXZ(r);
             const float s = 2.0f * (q.w * q.x - q.y * q.z);
             const float x = s <= -1.0f ? -1.5707964f : (s >= 1.0f ? 1.5707964f : std::asin(s));
             const float y = std::atan2(q.x * q.z + q.w * q.y, 0.5f - q.x * q.x - q.y * q.y);

@@ -25,7 +25,8 @@ void ReadAs(SGraphicObject* object, const uint8_t* data, size_t size, int versio
 // The drawing kinds: each reads its own fields after the base body.
 const char* const kKinds[] = {"SSpriteEmitter", "SSimpleEmitter", "SSparkEmitter", "STrailEmitter",
                               "STraceRibbonEmitter", "SRibbonEmitter", "SRingEmitter", "SBeamEmitter", "SFogEmitter",
-                              "SProjectEmitter", "SAnimCoverEmitter", "SLightEmitter"};
+                              "SProjectEmitter", "SAnimCoverEmitter", "SLightEmitter",
+                              "SEffectEmitter", "SSkeletalmeshEmitter", "SMeshEmitter"};
 
 void PlayKind(const char* kind, const uint8_t* data, size_t size)
 {

@@ -22,6 +22,8 @@ public:
     // The bone palette of each indexed draw.
     std::vector<std::vector<SMatrix4>> palettes;
     std::vector<SLightRecord> lights;
+    // The first index of each draw.
+    std::vector<int32_t> firstIndices;
     // SetMaterial refuses a null material, like the renderer.
     bool acceptMaterials = true;
 
@@ -46,6 +48,7 @@ public:
         log.clear();
         palettes.clear();
         lights.clear();
+        firstIndices.clear();
     }
 
     bool PushState() override { return Line("PushState"); }
@@ -105,9 +108,10 @@ public:
         Line(line);
         return acceptMaterials;
     }
-    bool DrawPrimitive(int32_t type, int32_t, int32_t count, int32_t) override
+    bool DrawPrimitive(int32_t type, int32_t, int32_t count, int32_t firstIndex) override
     {
         palettes.push_back(m_Palette);
+        firstIndices.push_back(firstIndex);
         return Line(Fmt("DrawPrimitive %d %d", type, count));
     }
     bool SetSkinnedBoneMatries(int32_t count, const SMatrix4* matrices) override

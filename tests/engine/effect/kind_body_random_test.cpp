@@ -17,7 +17,8 @@ namespace {
 
 const char* const kKindBodyKinds[] = {"SSpriteEmitter", "SSimpleEmitter", "SSparkEmitter", "STrailEmitter",
                                       "STraceRibbonEmitter", "SRibbonEmitter", "SRingEmitter", "SBeamEmitter",
-                                      "SFogEmitter", "SProjectEmitter", "SAnimCoverEmitter", "SLightEmitter"};
+                                      "SFogEmitter", "SProjectEmitter", "SAnimCoverEmitter", "SLightEmitter",
+                                      "SEffectEmitter", "SSkeletalmeshEmitter", "SMeshEmitter"};
 
 SParticleEmitter* KindBodyMake(const char* kind)
 {

@@ -4,12 +4,14 @@
 #include "engine/core/frustum.h"
 #include "engine/effect/effect.h"
 #include "engine/effect/emitters/beam_emitter.h"
+#include "engine/effect/emitters/mesh_emitter.h"
 #include "engine/effect/emitters/simple_emitter.h"
 #include "engine/effect/emitters/spark_emitter.h"
 #include "engine/effect/emitters/trail_emitter.h"
 #include "engine/graphic/special_material.h"
 #include "engine/graphic/texture.h"
 #include "engine/world/engine_capability_table.h"
+#include "engine/world/static_mesh.h"
 #include "tests/engine/gles2/gles2_fixture.h"
 
 namespace {
@@ -192,6 +194,32 @@ TEST_F(EmitterGlTest, BeamStripShowsOnTheBackground)
     // A band across the middle from x -0.5 to 0.5.
     EXPECT_GT(Lit(frame, 300, 300, 660, 340), 1000) << m_Log.GetString();
     EXPECT_EQ(Lit(frame, 0, 0, 960, 250), 0);
+}
+
+TEST_F(EmitterGlTest, MeshCopiesShowOnTheBackground)
+{
+    // A quad of 0.2 by 0.2 around its origin, one section of two triangles.
+    SStaticMesh* mesh = new SStaticMesh;
+    const float corners[4][2] = {{-0.1f, -0.1f}, {0.1f, -0.1f}, {-0.1f, 0.1f}, {0.1f, 0.1f}};
+    for (const auto& c : corners) {
+        mesh->m_VertexStream.GetArray().push_back({c[0], c[1], 0, 0, 0, -1});
+        mesh->m_UVStreams[0].GetArray().push_back({0.5f, 0.5f});
+    }
+    for (uint16_t i : {0, 2, 1, 1, 2, 3})
+        mesh->m_IndexStream.AddIndex(i);
+    mesh->m_Sections.push_back({0, 0, 4, 2});
+    mesh->m_BoundingBox.SetExtents(SVector3(-0.1f, -0.1f, 0), SVector3(0.1f, 0.1f, 0));
+    mesh->SetLoaded(true);
+    SMeshEmitter* e = Emitter<SMeshEmitter>({SVector3(-0.5f, 0, 0.5f), SVector3(0.5f, 0, 0.5f)});
+    e->SetParticleMesh(mesh);
+    mesh->Release();
+    for (SParticle& p : e->m_Particles)
+        p.m_Size = SVector3(1, 1, 1);
+    const plat::Frame frame = Draw();
+    ASSERT_GT(frame.width, 0) << m_Log.GetString();
+    EXPECT_EQ(Lit(frame, 240 - 30, 320 - 20, 240 + 30, 320 + 20), 60 * 40) << m_Log.GetString();
+    EXPECT_EQ(Lit(frame, 720 - 30, 320 - 20, 720 + 30, 320 + 20), 60 * 40);
+    EXPECT_EQ(Lit(frame, 300, 0, 660, 640), 0);
 }
 
 }  // namespace
