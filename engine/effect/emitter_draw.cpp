@@ -1,6 +1,8 @@
 // Shared drawing helpers of the emitter kinds.
 #include "engine/effect/emitter_draw.h"
 
+#include <vector>
+
 #include "base/fast_math.h"
 #include "engine/core/frustum.h"
 #include "engine/effect/effect.h"
@@ -67,6 +69,75 @@ int SStripVertexComponents(SVertexComponent* out)
     out[1] = SVertexComponent(VCT_UBYTE4N, VU_COLOR);
     out[2] = SVertexComponent(VCT_FLOAT2, VU_TEXCOORD);
     return 3;
+}
+
+namespace {
+
+// Length so far of each edge of the strip being laid: a at 2k, b at 2k + 1.
+std::vector<float>& StripLengths()
+{
+    static std::vector<float> lengths;
+    return lengths;
+}
+
+}  // namespace
+
+SStripLayout::SStripLayout(SStripVertex* strip, uint32_t points, uint32_t colour, float scaleU, float scaleV,
+                           bool byLength)
+    : m_pStrip(strip), m_nPoints(points), m_Colour(colour), m_fScaleU(scaleU), m_fScaleV(scaleV), m_bByLength(byLength)
+{
+    if (byLength)
+        StripLengths().assign(2 * static_cast<size_t>(points), 0.0f);
+}
+
+void SStripLayout::Put(uint32_t k, const SVector3& a, const SVector3& b, float along, const SVector3& measuredA,
+                       const SVector3& measuredB)
+{
+    if (m_bByLength)
+        along = 0.0f;
+    const SVector3 edges[2] = {a, b};
+    for (int side = 0; side < 2; ++side) {
+        SStripVertex& v = m_pStrip[2 * k + side];
+        v.m_Position[0] = edges[side].x;
+        v.m_Position[1] = edges[side].y;
+        v.m_Position[2] = edges[side].z;
+        v.m_Colour = m_Colour;
+        v.m_Tex[0] = along * m_fScaleU;
+        v.m_Tex[1] = side == 0 ? 0.0f : m_fScaleV;
+    }
+    if (m_bByLength && k > 0) {
+        std::vector<float>& length = StripLengths();
+        length[2 * k] = length[2 * k - 2] + (measuredA - m_PreviousA).Length();
+        length[2 * k + 1] = length[2 * k - 1] + (measuredB - m_PreviousB).Length();
+    }
+    m_PreviousA = measuredA;
+    m_PreviousB = measuredB;
+}
+
+void SStripLayout::Finish()
+{
+    const uint32_t N = m_nPoints;
+    if (!m_bByLength || N < 3)
+        return;
+    const std::vector<float>& length = StripLengths();
+    const float totalA = length[2 * (N - 1)], totalB = length[2 * (N - 1) + 1];
+    for (uint32_t k = 1; k + 1 < N; ++k) {
+        if (totalA > 0.0f)
+            m_pStrip[2 * k].m_Tex[0] = length[2 * k] / totalA * m_fScaleU;
+        if (totalB > 0.0f)
+            m_pStrip[2 * k + 1].m_Tex[0] = length[2 * k + 1] / totalB * m_fScaleU;
+    }
+}
+
+uint16_t* SFillStripIndices(uint16_t* out, uint32_t first, uint32_t points)
+{
+    for (uint32_t s = 0; s + 1 < points; ++s) {
+        const uint32_t a = first + 2 * s;
+        const uint32_t pattern[6] = {a, a + 1, a + 2, a + 1, a + 3, a + 2};
+        for (uint32_t v : pattern)
+            *out++ = static_cast<uint16_t>(v);
+    }
+    return out;
 }
 
 int32_t SCountLiveParticles(const SParticleEmitter* emitter)

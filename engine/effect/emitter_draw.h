@@ -48,6 +48,31 @@ int SStripVertexComponents(SVertexComponent* out);
 // The vertex format strip vertices are drawn as.
 enum { STRIP_VERTEX_FORMAT = 1 };
 
+// Lays one strip of point pairs: pair k is edge a (v 0) and edge b (v scaleV) with the colour and
+// u = along x scaleU. With texture by length, the inner pairs' u becomes each edge's length so far
+// over its whole length (x scaleU) once Finish runs; the end pairs keep theirs. The lengths are
+// measured between the measured points given with each pair (the edges before their last move).
+// Engine thread only: one strip at a time.
+class SStripLayout {
+public:
+    SStripLayout(SStripVertex* strip, uint32_t points, uint32_t colour, float scaleU, float scaleV, bool byLength);
+    void Put(uint32_t k, const SVector3& a, const SVector3& b, float along) { Put(k, a, b, along, a, b); }
+    void Put(uint32_t k, const SVector3& a, const SVector3& b, float along, const SVector3& measuredA,
+             const SVector3& measuredB);
+    void Finish();
+
+private:
+    SStripVertex* m_pStrip;
+    uint32_t m_nPoints;
+    uint32_t m_Colour;
+    float m_fScaleU, m_fScaleV;
+    bool m_bByLength;
+    SVector3 m_PreviousA, m_PreviousB;
+};
+// The two triangles of every quad between consecutive pairs of a strip whose first vertex is
+// first; returns the end of what was written ((points - 1) x 6 indices).
+uint16_t* SFillStripIndices(uint16_t* out, uint32_t first, uint32_t points);
+
 // An emitter's vertex stream: a new cache id (kind 15), revision 1, not dynamic until its first
 // draw alone. The emitter and viewport are those of the last Render.
 class SEmitterVertexStream : public SVertexStream {

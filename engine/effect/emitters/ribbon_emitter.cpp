@@ -33,13 +33,6 @@ SMatrix4 DefaultWorldMatrix(SSkeletalInstance*) { return SMatrix4(); }
 const SRibbonBoneReader kDefaultReader = {&DefaultBoneIndex, &DefaultBoneFrame, &DefaultWorldMatrix};
 const SRibbonBoneReader* g_pReader = &kDefaultReader;
 
-// Edge lengths of a band, shared by every ribbon (engine thread only).
-std::vector<float>& RibbonScratch()
-{
-    static std::vector<float> scratch;
-    return scratch;
-}
-
 SVector3 CatmullRom(const SVector3& p0, const SVector3& p1, const SVector3& p2, const SVector3& p3, float s)
 {
     const float s2 = s * s, s3 = s2 * s;
@@ -319,46 +312,18 @@ bool SRibbonVertexStream::GetData(void* dst) const
     const uint32_t packed = SPackVertexColour(colour);
     const float w0 = e->GetWidthScale();
     const float life = p.m_Life != 0.0f ? p.m_Age / p.m_Life : 0.0f;
-    std::vector<float>& scratch = RibbonScratch();
-    if (e->m_TexByLength)
-        scratch.assign(2 * static_cast<size_t>(N), 0.0f);
-    SVector3 previousTip, previousBase;
+    SStripLayout strip(out, N, packed, e->m_TexScaleU, e->m_TexScaleV, e->m_TexByLength != 0);
     for (uint32_t k = 1; k <= N; ++k) {
         const SRibbonPoint& point = e->m_RibbonPoints[k - 1];
         const float t = e->GetPointWidthScale(life, static_cast<int>(k), static_cast<int>(N));
         const float length = e->m_Length > 0.0f ? e->m_Length : point.m_Distance;
         const SVector3 tip = point.m_Base + point.m_Direction * (w0 * t * length);
-        float along = k == 1 ? 0.0f
-                             : (k == N ? static_cast<float>(N - 1) / static_cast<float>(N)
-                                       : static_cast<float>(k - 1) / static_cast<float>(N - 1));
-        if (e->m_TexByLength)
-            along = 0.0f;
-        const SVector3 ends[2] = {tip, point.m_Base};
-        for (int side = 0; side < 2; ++side) {
-            SStripVertex& v = out[2 * (k - 1) + side];
-            v.m_Position[0] = ends[side].x;
-            v.m_Position[1] = ends[side].y;
-            v.m_Position[2] = ends[side].z;
-            v.m_Colour = packed;
-            v.m_Tex[0] = along * e->m_TexScaleU;
-            v.m_Tex[1] = side == 0 ? 0.0f : e->m_TexScaleV;
-        }
-        if (e->m_TexByLength && k > 1) {
-            scratch[2 * (k - 1)] = scratch[2 * (k - 2)] + (tip - previousTip).Length();
-            scratch[2 * (k - 1) + 1] = scratch[2 * (k - 2) + 1] + (point.m_Base - previousBase).Length();
-        }
-        previousTip = tip;
-        previousBase = point.m_Base;
+        const float along = k == 1 ? 0.0f
+                                   : (k == N ? static_cast<float>(N - 1) / static_cast<float>(N)
+                                             : static_cast<float>(k - 1) / static_cast<float>(N - 1));
+        strip.Put(k - 1, tip, point.m_Base, along);
     }
-    if (e->m_TexByLength && N >= 3) {
-        const float tipTotal = scratch[2 * (N - 1)], baseTotal = scratch[2 * (N - 1) + 1];
-        for (uint32_t k = 2; k < N; ++k) {
-            if (tipTotal > 0.0f)
-                out[2 * (k - 1)].m_Tex[0] = scratch[2 * (k - 1)] / tipTotal * e->m_TexScaleU;
-            if (baseTotal > 0.0f)
-                out[2 * (k - 1) + 1].m_Tex[0] = scratch[2 * (k - 1) + 1] / baseTotal * e->m_TexScaleU;
-        }
-    }
+    strip.Finish();
     return true;
 }
 
@@ -366,12 +331,7 @@ bool SRibbonIndexStream::GetData(void* dst) const
 {
     uint16_t* out = static_cast<uint16_t*>(dst);
     if (out != nullptr)
-        for (uint32_t j = 0; j + 1 < m_nPoints; ++j) {
-            const uint32_t a = m_nBase + 2 * j;
-            const uint32_t pattern[6] = {a, a + 1, a + 2, a + 1, a + 3, a + 2};
-            for (uint32_t v : pattern)
-                *out++ = static_cast<uint16_t>(v);
-        }
+        SFillStripIndices(out, m_nBase, m_nPoints);
     m_nBase = 0;
     return true;
 }

@@ -20,13 +20,6 @@ SVector3 TraceUnit(const SVector3& v)
     return len < 1e-8f ? SVector3(0, 0, 0) : v * (1.0f / len);
 }
 
-// Lengths along the edges of a ribbon, shared by every trace ribbon (engine thread only).
-std::vector<float>& TraceScratch()
-{
-    static std::vector<float> scratch;
-    return scratch;
-}
-
 }  // namespace
 
 STraceRibbonEmitter::STraceRibbonEmitter()
@@ -310,15 +303,11 @@ bool STraceRibbonVertexStream::GetData(void* dst) const
             point.m_Axis = up;
     }
     const SMatrix4 M = SEmitterParticleToWorld(e);
-    std::vector<float>& scratch = TraceScratch();
     for (uint32_t j = 0; j < S; ++j) {
         float wj = w0;
         if (e->m_UseStripWidths && !e->m_StripWidths.empty())
             wj *= e->m_StripWidths[j % e->m_StripWidths.size()];
-        SStripVertex* strip = out + 2 * N * j;
-        if (e->m_TexByLength)
-            scratch.assign(2 * static_cast<size_t>(N), 0.0f);
-        SVector3 previousA, previousB;
+        SStripLayout strip(out + 2 * N * j, N, packed, e->m_TexScaleU, e->m_TexScaleV, e->m_TexByLength != 0);
         for (uint32_t k = 0; k < N; ++k) {
             const STraceRibbonPoint& point = points[k];
             SVector3 a = point.m_Axis;
@@ -334,35 +323,10 @@ bool STraceRibbonVertexStream::GetData(void* dst) const
             const float w = wj * point.m_Width;
             const SVector3 A = point.m_Position + a * (w * (1.0f - e->m_Pivot));
             const SVector3 B = point.m_Position - a * (w * e->m_Pivot);
-            float along = k == 0 ? 0.0f : (k == N - 1 ? 1.0f : static_cast<float>(k) / static_cast<float>(N - 1));
-            if (e->m_TexByLength)
-                along = 0.0f;
-            const SVector3 edges[2] = {A.TransformProject(M), B.TransformProject(M)};
-            for (int side = 0; side < 2; ++side) {
-                SStripVertex& v = strip[2 * k + side];
-                v.m_Position[0] = edges[side].x;
-                v.m_Position[1] = edges[side].y;
-                v.m_Position[2] = edges[side].z;
-                v.m_Colour = packed;
-                v.m_Tex[0] = along * e->m_TexScaleU;
-                v.m_Tex[1] = side == 0 ? 0.0f : e->m_TexScaleV;
-            }
-            if (e->m_TexByLength && k > 0) {
-                scratch[2 * k] = scratch[2 * k - 2] + (A - previousA).Length();
-                scratch[2 * k + 1] = scratch[2 * k - 1] + (B - previousB).Length();
-            }
-            previousA = A;
-            previousB = B;
+            const float along = k == 0 ? 0.0f : (k == N - 1 ? 1.0f : static_cast<float>(k) / static_cast<float>(N - 1));
+            strip.Put(k, A.TransformProject(M), B.TransformProject(M), along, A, B);
         }
-        if (e->m_TexByLength && N >= 3) {
-            const float totalA = scratch[2 * (N - 1)], totalB = scratch[2 * (N - 1) + 1];
-            for (uint32_t k = 1; k + 1 < N; ++k) {
-                if (totalA > 0.0f)
-                    strip[2 * k].m_Tex[0] = scratch[2 * k] / totalA * e->m_TexScaleU;
-                if (totalB > 0.0f)
-                    strip[2 * k + 1].m_Tex[0] = scratch[2 * k + 1] / totalB * e->m_TexScaleU;
-            }
-        }
+        strip.Finish();
     }
     return true;
 }
@@ -372,12 +336,7 @@ bool STraceRibbonIndexStream::GetData(void* dst) const
     uint16_t* out = static_cast<uint16_t*>(dst);
     if (out != nullptr && m_nPoints >= 2) {
         for (uint32_t j = 0; j < m_nStrips; ++j)
-            for (uint32_t s = 0; s + 1 < m_nPoints; ++s) {
-                const uint32_t a = m_nBase + 2 * m_nPoints * j + 2 * s;
-                const uint32_t pattern[6] = {a, a + 1, a + 2, a + 1, a + 3, a + 2};
-                for (uint32_t v : pattern)
-                    *out++ = static_cast<uint16_t>(v);
-            }
+            out = SFillStripIndices(out, m_nBase + 2 * m_nPoints * j, m_nPoints);
     }
     m_nBase = 0;
     return true;

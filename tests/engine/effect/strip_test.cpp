@@ -191,6 +191,42 @@ TEST_F(StripTest, TraceRibbonStripsSitAroundThePath)
     }
 }
 
+TEST_F(StripTest, TextureByLengthFollowsEachEdge)
+{
+    STraceRibbonEmitter* e = Add(new STraceRibbonEmitter);
+    e->m_MaxPoints = 4;
+    e->Init(1);
+    e->m_Particles[0].m_Flags = SParticle::FLAG_ALIVE;
+    e->m_Particles[0].m_Life = 1.0f;
+    // Points at x 0, 1 and 4: the middle pair lies a quarter of the way along.
+    for (float x : {0.0f, 1.0f, 4.0f}) {
+        STraceRibbonPoint point;
+        point.m_Position = SVector3(x, 0, 0);
+        point.m_Axis = SVector3(0, 1, 0);
+        point.m_Width = 1.0f;
+        e->m_TracePoints.push_back(point);
+    }
+    e->m_TexScaleU = 2.0f;
+    std::vector<SStripVertex> v(6);
+    for (uint32_t byLength : {0u, 1u}) {
+        e->m_TexByLength = byLength;
+        e->Render(nullptr, &m_Viewport);
+        ASSERT_EQ(e->GetVertexCount(), 6);
+        e->FillVertices(v.data());
+        const float middle = byLength ? 0.25f * 2.0f : 0.5f * 2.0f;
+        EXPECT_NEAR(v[2].m_Tex[0], middle, 1e-5f) << byLength;
+        EXPECT_NEAR(v[3].m_Tex[0], middle, 1e-5f) << byLength;
+        EXPECT_EQ(v[4].m_Tex[0], byLength ? 0.0f : 2.0f);
+    }
+    std::vector<uint16_t> idx(static_cast<size_t>(e->GetIndexCount()));
+    e->SetIndexOffset(10);
+    e->FillIndices(idx.data());
+    const uint16_t expected[12] = {10, 11, 12, 11, 13, 12, 12, 13, 14, 13, 15, 14};
+    ASSERT_EQ(idx.size(), 12u);
+    for (size_t k = 0; k < 12; ++k)
+        EXPECT_EQ(idx[k], expected[k]) << k;
+}
+
 // Bones of a fake character: two named bones at fixed positions.
 std::map<std::string, int> g_FakeBones;
 SVector3 g_FakeBonePositions[2] = {SVector3(0, 10, 0), SVector3(0, 20, 0)};
