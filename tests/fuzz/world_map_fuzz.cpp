@@ -1,4 +1,5 @@
-// Map files with their embedded lights, and light-map resources with their embedded textures.
+// Map files with their embedded lights and terrains, and light-map resources with their embedded
+// textures.
 // What a reader accepts writes back into a file that reads again.
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "engine/world/map.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/terrain_fixture.h"
 
 namespace {
 
@@ -25,6 +27,15 @@ std::string SeedMap()
         map->m_Nodes.push_back(l);
     }
     map->m_Nodes.push_back(nullptr);
+    // A terrain of four tiles at two levels, two detail layers and a vegetation layer.
+    STerrain* terrain = znvtest::MakeTerrain(17, 9);
+    terrain->m_Tiles[1]->m_Lod = 2;
+    terrain->m_QuadFlags[3] = 3;
+    znvtest::AddDetailLayer(terrain, nullptr);
+    znvtest::AddDetailLayer(terrain, nullptr, std::vector<uint8_t>(16 * 16, 0x80));
+    znvtest::PaintTiles(terrain, {0, 1});
+    znvtest::AddVegetation(terrain, nullptr, 2);
+    map->m_Nodes.push_back(terrain);
     const std::string image = znvtest::ResourceBytes(map);
     map->Release();
     return image;
