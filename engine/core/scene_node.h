@@ -107,6 +107,12 @@ public:
     void Clear();
 
     const SMatrix4& GetWorldMatrix();
+    // Overwrites the cached world matrix until the transform next changes (a node placed at a bone).
+    void SetCachedWorldMatrix(const SMatrix4& m)
+    {
+        m_WorldMatrix = m;
+        m_bWorldDirty = 0;
+    }
     const SMatrix4& GetInverseWorldMatrix();
     void LocalBoxExpand(const SVector3& v);
     void SetLocalBox(const SBox& box);

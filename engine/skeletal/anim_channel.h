@@ -161,6 +161,11 @@ struct SDelayPlatAction {
     char m_EndName[64] = {0};
     uint32_t m_Reserved[5] = {0, 0, 0, 0, 0};
     uint32_t m_nCount = 3;
+    // A control-point loop asked for before the play could start.
+    uint32_t m_bLoopRequest = 0;
+    int32_t m_nLoopIndex = 0;
+    SVector3 m_LoopPosition;
+    uint32_t m_nLoopFlags = 0;
 };
 
 // One facial track playing.

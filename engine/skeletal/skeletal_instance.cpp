@@ -30,7 +30,31 @@ SSkeletalInstance::SSkeletalInstance()
     Reset();
 }
 
-SSkeletalInstance::~SSkeletalInstance() { ClearResources(); }
+SSkeletalInstance::~SSkeletalInstance()
+{
+    // A hung character going away leaves its carrier's list first.
+    if (SSceneNode* parent = GetAttachedTo())
+        if (parent->IsKindOf(&ZNV_RUNTIME_CLASS(SSkeletalInstance)))
+            static_cast<SSkeletalInstance*>(parent)->DetachNode(this);
+    ClearResources();
+    ReleaseAttachRequests();
+}
+
+void SSkeletalInstance::ReleaseAttachRequests()
+{
+    std::vector<SDelayAttachSelfDesc> selfRequests;
+    selfRequests.swap(m_DelayAttachSelf);
+    for (SDelayAttachSelfDesc& d : selfRequests)
+        if (d.m_pParent)
+            d.m_pParent->Release();
+    std::vector<SDelayAttachedDesc> nodeRequests;
+    nodeRequests.swap(m_DelayAttached);
+    for (SDelayAttachedDesc& d : nodeRequests)
+        if (d.m_pNode)
+            d.m_pNode->Release();
+    m_AutoAttached.clear();
+    m_AutoAttachedEffects.clear();
+}
 
 // ---- Binding -------------------------------------------------------------------------------------
 
@@ -52,6 +76,7 @@ void SSkeletalInstance::Reset()
     m_PendingCoverColor = 0;
     m_CoverColor = 0;
     m_DelayActions.clear();
+    ReleaseAttachRequests();
     m_SequenceInfos.clear();
     m_fLightScale = 1.0f;
     m_fAmbientScale = 1.0f;
@@ -111,6 +136,8 @@ void SSkeletalInstance::ClearResources()
             }
     m_AttachedGroups.clear();
     m_NodeMaterials.clear();
+    ReleaseAttachRequests();
+    DetachAllNodes();
     m_fScale = 1.0f;
     m_DefaultAction.clear();
     m_fDefaultActionRate = 1.0f;

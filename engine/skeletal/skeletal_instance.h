@@ -27,6 +27,21 @@ class SSkelAttached;
 class SCamera;
 struct SAnimMoveChunk;
 struct SPhontom;
+struct SSkelMeshAttachedInfo;
+
+// A scene node hung on a bone of a character.
+struct SSceneNodeAttachedInfo {
+    std::string m_BoneName;
+    SQuaternion m_Rotation;
+    SVector3 m_Offset;
+    SVector3 m_Scale = SVector3(1, 1, 1);
+    const void* m_pTag = nullptr;  // who attached it (an animation trigger)
+    int32_t m_bFollow = 0;         // re-placed every frame
+    int32_t m_bKeepTransform = 0;  // never placed from the bone
+    int32_t m_bHasText = 0;
+    int32_t m_bRide = 0;           // a riding character
+    std::string m_Text;            // attach point of the hung character that meets the bone
+};
 
 // Samples one bone's track of a move chunk at a normalised time: its local rotation and
 // translation (identity and zero when the track does not exist).
@@ -95,8 +110,11 @@ public:
         FLAG_BOX_FROM_MESH = 1u << 1,
         FLAG_DEFAULT_ACTION_STARTED = 1u << 2,
         FLAG_USE_OWNER_SKELETON = 1u << 3,
+        FLAG_AFTERIMAGE_ON = 1u << 4,
         FLAG_RENDER_SWITCH_A = 1u << 6,
         FLAG_RENDER_SWITCH_B = 1u << 7,
+        FLAG_DISPLAY_SWITCH_A = 1u << 9,
+        FLAG_DISPLAY_SWITCH_B = 1u << 10,
         FLAG_SEQUENCE_INFOS_LOADED = 1u << 11,
         FLAG_SKIN_MATRICES_VALID = 1u << 12,
         FLAG_ATTACHMENTS_PREPARED = 1u << 13,
@@ -256,6 +274,129 @@ public:
     // The afterimage on the character attached under group with that attach name (any when null).
     void StartPhantomAt(const char* group, const char* name, const uint32_t* colour, const SPhontom* key);
 
+    // ---- Attached objects of the configuration ----
+    struct SAutoAttachedDesc {
+        std::string m_Group;
+        std::string m_Name;
+    };
+    struct SAutoAttachedEffectDesc {
+        std::string m_Name;
+        uint32_t m_nParameter = 0;
+    };
+    struct SDelayAttachedDesc {
+        std::string m_Name;
+        std::string m_Text;
+        int32_t m_bHasText = 0;
+        SSceneNode* m_pNode = nullptr;  // one reference held while pending
+    };
+    struct SDelayAttachSelfDesc {
+        SSceneNode* m_pParent = nullptr;  // one reference held while pending
+        std::string m_Name;
+    };
+    // Requests wait until the mesh and configuration are loaded.
+    void AddAutoAttach(const char* group, const char* name);
+    void RemoveAutoAttach(const char* group, const char* name);
+    int RemoveAttached(const char* group, const char* name);
+    // The handle of the effect: the CRC-32 of its name (all ones for a null name).
+    uint32_t AddAutoAttachedEffect(const char* name, uint32_t parameter);
+    void RemoveAttachedEffect(uint32_t handle);
+    int AttachByName(const char* group, const char* name);
+    uint32_t AttachEffect(const char* name, uint32_t parameter);
+    SSkelAttached* CreateAttached(SSkelMeshAttachedInfo* info, uint32_t parameter);
+    SSkelAttached* FindAttached(const char* group, const char* name);
+    // The frame's flush of the pending requests: group attachments, at most three effects, then
+    // the delayed node attachments.
+    void FlushAttachRequests();
+    // The attached sub-characters take their actions from the owner's channels.
+    void SyncAttachedActions();
+    void SyncAttachedAction(SSkelAttached* attached);
+    const std::vector<SAutoAttachedDesc>& GetAutoAttached() const { return m_AutoAttached; }
+    const std::vector<SAutoAttachedEffectDesc>& GetAutoAttachedEffects() const { return m_AutoAttachedEffects; }
+
+    // Display settings: each stores its value and passes it on to every attached character.
+    void SetAfterimage(bool on);
+    void SetAfterimageInterval(float seconds);
+    void SetAfterimageCount(uint32_t count);
+    void SetAfterimageTiming(float seconds);
+    void SetAfterimageColor(uint32_t colour);
+    void SetDisplaySwitchA(bool on);
+    void SetDisplaySwitchB(bool on);
+    void SetRenderSwitchA(bool on);
+    void SetRenderSwitchB(bool on);
+    void SetHighlightColor(uint32_t colour);
+    void SetCoverRequest(bool on, uint32_t colour);
+    void SetUseLod(bool on);
+    // Every setting above with this instance's values, and the cover, onto child.
+    void CopyDisplaySettingsTo(SSkeletalInstance* child) const;
+
+    // ---- Attachment placement per frame ----
+    void UpdateAttachments(float scaledStep, float dt);
+    void PlaceAttachment(SSkelAttached* record);
+    void PlaceAttachedNode(SSceneNode* node, SSceneNodeAttachedInfo& info);
+    void PlaceAllAttachments(int clearSkinMark);
+    void SetupOwnerStatic();
+    void AttachSelfNow(SSceneNode* parent, const char* name);
+    void FlushDelayedAttachSelf();
+
+    // ---- Scene nodes hung on bones ----
+    void AttachNode(SSceneNode* node, const char* bone, const SQuaternion& rotation, const SVector3& offset,
+                    const SVector3& scale, const void* tag, int32_t follow, int32_t keepTransform, const char* text,
+                    int32_t ride);
+    void AttachNodeToPoint(SSceneNode* node, const char* pointName, const char* text);
+    void FlushDelayedAttach();
+    void AttachSelfTo(SSceneNode* parent, const char* name);
+    void AttachEffectToBone(const char* effectName, const char* bone, const SVector3& offset,
+                            const SQuaternion& rotation, float uniformScale);
+    void DetachNode(SSceneNode* node);
+    void DetachAllNodes();
+    void DetachByTag(const void* tag, int stopNow, int stopSpawn);
+    int HasAttachedWithTag(const void* tag) const;
+    void StopAttachedEffectsNow();
+    void GetAttachMatrix(const char* bone, const SQuaternion& rotation, const SVector3& offset, const SVector3& scale,
+                         SMatrix4& out);
+    void GetAttachMatrixLocal(const char* bone, const SQuaternion& rotation, const SVector3& offset,
+                              const SVector3& scale, SMatrix4& out);
+    int GetAttachPointTransform(const char* pointName, SVector3& outPosition, SQuaternion& outRotation,
+                                SVector3& outScale);
+    // flags 1 "OwnerStatic" objects, 2 "Effect" objects then the node itself, 4 the objects of the
+    // group named pointName, 8 tagged hung nodes.
+    int FindAttachPointTransform(uint32_t flags, const char* pointName, SVector3& outPosition,
+                                 SQuaternion& outRotation, SVector3& outScale);
+    void GetNotifyAttachMatrix(const char* bone, float angleX, float angleY, float angleZ, const SVector3& offset,
+                               const SVector3& scale, SMatrix4& out);
+    void GetBoneWorldMatrix(const char* bone, SMatrix4& out);
+    SVector3 GetRootBoneOffset() const;
+    void SetActionGroup(const char* name);
+    void LeaveActionGroup(const char* name);
+    void ReplayGroupActions();
+    // The rotation of three stored angles in degrees (about X, about Z, about Y).
+    static SQuaternion AttachRotation(const SVector3& degrees);
+    const std::map<SSceneNode*, SSceneNodeAttachedInfo>& GetAttachedNodes() const { return m_AttachedNodes; }
+    const std::vector<SDelayAttachedDesc>& GetDelayAttached() const { return m_DelayAttached; }
+    const std::vector<SDelayAttachSelfDesc>& GetDelayAttachSelf() const { return m_DelayAttachSelf; }
+
+    // ---- Seeking, control-point loops, trigger switches and scale ----
+    // frame counts at 20 a second; mode 1 and 2 take the skill key frames instead.
+    void SeekActionByFrame(const char* name, int32_t frame, int32_t mode, int32_t restart);
+    void SeekControlAction(const char* name, int32_t index, int32_t mode, const SVector3& position, int32_t restart,
+                           int32_t seek, int32_t placeNode);
+    // flags bit 1: a point already passed moves the node to position.
+    void StartNodeActionLooping(const char* name, int32_t index, const SVector3& position, uint32_t flags);
+    void StartActionLooping(const char* name, int32_t index, const SVector3& position, uint32_t flags);
+    // flags bit 0: jump to the loop's restart point.
+    void EndNodeActionLooping(const char* name, int32_t index, uint32_t flags);
+    void StopLoopControlPoint(const char* name, int32_t index);
+    void EnableActionLoop(const char* name, uint32_t loop);
+    void SleepTrigger(const char* triggerName, const char* actionName);
+    void WakeUpTrigger(const char* triggerName, const char* actionName);
+    void LaunchActionTriggers(const char* actionName);
+    void LaunchHook() {}
+    using SSceneNode::SetScale;
+    void SetScale(float scale);
+    void ChangeScale(float scale, float seconds);
+    void SetMoveType(int32_t type) { m_MoveType = type; }
+    void EnableEnvironmentEffect(uint32_t on) { SetFlag(FLAG_SEQUENCE_MOVE, on != 0); }
+
     // ---- Drawing (GPU skinning) ----
     void Render(IRenderInterface* ri, SViewport* viewport) override;
     void DrawMesh(IRenderInterface* ri, SViewport* viewport, uint32_t lighting, const SSkelRenderOptions* options);
@@ -333,8 +474,6 @@ public:
 
     // Named setters of the drawing switches (the facade and the attachment code use these).
     void SetTwoPassRender(bool on) { SetFlag(FLAG_TWO_PASS_RENDER, on); }
-    void SetRenderSwitchA(bool on) { SetFlag(FLAG_RENDER_SWITCH_A, on); }
-    void SetRenderSwitchB(bool on) { SetFlag(FLAG_RENDER_SWITCH_B, on); }
     void SetCoverOn(bool on) { SetFlag(FLAG_COVER_ON, on); }
     void SetDynamicLighting(bool on) { SetFlag(FLAG_DYNAMIC_LIGHTING, on); }
     void SetAlwaysAnimate(bool on) { SetFlag(FLAG_ALWAYS_ANIMATE, on); }
@@ -377,6 +516,11 @@ public:
     SMatrix4 m_MeshWorldMatrix;
     std::string m_ActiveActionGroup;
     std::map<uint32_t, SSequenceInfo> m_SequenceInfos;
+    std::vector<SAutoAttachedDesc> m_AutoAttached;
+    std::vector<SAutoAttachedEffectDesc> m_AutoAttachedEffects;
+    std::vector<SDelayAttachedDesc> m_DelayAttached;
+    std::vector<SDelayAttachSelfDesc> m_DelayAttachSelf;
+    std::map<SSceneNode*, SSceneNodeAttachedInfo> m_AttachedNodes;
     float m_fLightScale = 1.0f;
     float m_fAmbientScale = 1.0f;
     SBox m_BoneBox;
@@ -433,6 +577,8 @@ private:
                      float weight, float rate, uint32_t userValue, float holdDuration, uint32_t actionFlags,
                      const SQuaternion& rotation);
     bool ResourcesLoaded() const;
+    // Drops the pending attachment requests and the references they hold.
+    void ReleaseAttachRequests();
     SSkeletalMeshCFG* Config() const;
     // Fade-out copy of a channel on channel 2 (when it is idle).
     void FadeOutCopy(const SMeshAnimChannel& source);

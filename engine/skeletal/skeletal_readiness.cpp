@@ -11,6 +11,7 @@
 #include "engine/graphic/graphic.h"
 #include "engine/skeletal/skel_animation.h"
 #include "engine/skeletal/skel_attached.h"
+#include "engine/skeletal/skel_effect_hooks.h"
 #include "engine/skeletal/skeletal_instance.h"
 #include "engine/skeletal/skeletal_mesh.h"
 #include "engine/skeletal/skeletal_mesh_cfg.h"
@@ -121,6 +122,15 @@ void SSkeletalInstance::RenderShadowCaster(IRenderInterface* ri, SViewport* view
         return;
     PrepareAttachments();
     DrawShadowCaster(ri, viewport, projection);
+    for (auto it = m_AttachedNodes.begin(); it != m_AttachedNodes.end();) {
+        if (it->first == nullptr) {
+            it = m_AttachedNodes.erase(it);
+            continue;
+        }
+        if (it->first->IsKindOf(&ZNV_RUNTIME_CLASS(SSkeletalInstance)))
+            static_cast<SSkeletalInstance*>(it->first)->RenderShadowCaster(ri, viewport, projection);
+        ++it;
+    }
 }
 
 void SSkeletalInstance::RenderEdge(IRenderInterface* ri, SViewport* viewport)
@@ -141,9 +151,22 @@ void SSkeletalInstance::RenderTwoPass(IRenderInterface* ri, SViewport* viewport,
     DrawMesh(ri, viewport, lighting, options);
 }
 
-// Scene nodes hung on bones are drawn here once they can be hung; carried characters are drawn by
-// DrawMesh.
-void SSkeletalInstance::RenderAttachedNodes(IRenderInterface*, SViewport*) {}
+// Carried characters of the configuration are drawn by DrawMesh; these are the hung nodes.
+void SSkeletalInstance::RenderAttachedNodes(IRenderInterface* ri, SViewport* viewport)
+{
+    ISkelEffects& effects = SSkelEffects();
+    for (auto it = m_AttachedNodes.begin(); it != m_AttachedNodes.end();) {
+        SSceneNode* node = it->first;
+        if (node == nullptr) {
+            it = m_AttachedNodes.erase(it);
+            continue;
+        }
+        ++it;
+        const bool always = effects.IsEffect(node) && effects.IsFocusOnly(node);
+        if (always || (viewport && viewport->m_Camera.IsVisible(node->GetBox())))
+            node->Render(ri, viewport);
+    }
+}
 
 int SSkeletalInstance::GetRenderGroup() const
 {

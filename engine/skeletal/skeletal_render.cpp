@@ -461,7 +461,7 @@ void SSkeletalInstance::DrawMesh(IRenderInterface* ri, SViewport* viewport, uint
             SSkeletalInstance* child = AsCharacter(a->m_pNode);
             if (child == nullptr) {
                 if (!options->m_bDepthOnly)
-                    a->m_pNode->Render(ri, viewport);
+                    a->Render(ri, viewport);
                 continue;
             }
             if (!a->m_bReady || !(m_Flags & FLAG_FADE_VISIBLE))

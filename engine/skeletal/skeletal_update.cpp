@@ -9,6 +9,7 @@
 #include "engine/graphic/graphic.h"
 #include "engine/graphic/material.h"
 #include "engine/skeletal/skel_animation.h"
+#include "engine/skeletal/skel_attached.h"
 #include "engine/skeletal/skeletal_instance.h"
 #include "engine/skeletal/skeletal_mesh.h"
 #include "engine/skeletal/triggers/mesh_anim_trigger.h"
@@ -66,8 +67,10 @@ void SSkeletalInstance::Update(float dt)
             GroundPlacement(dt);
         return;
     }
-    if (!IsVisible() && !(m_Flags & FLAG_ALWAYS_ANIMATE))
-        return;  // the attachments follow here once they are placed per frame
+    if (!IsVisible() && !(m_Flags & FLAG_ALWAYS_ANIMATE)) {
+        UpdateAttachments(dt, dt);
+        return;
+    }
 
     for (int i = 0; i < 3; ++i) {
         SMeshAnimChannel& c = m_Channels[i];
@@ -143,10 +146,10 @@ void SSkeletalInstance::Update(float dt)
             ProcessSequenceTriggerEnd(c);
         c.m_bEndPosted = 0;
     }
-    (void)scaledStep;  // the attachment placement takes it once it exists
     SGraphic* graphic = SGraphic::Instance();
     if (SCamera* camera = graphic ? graphic->GetPassCamera() : nullptr)
         SelectLod(camera);
+    UpdateAttachments(scaledStep, dt);
 
     m_CoverColor = m_PendingCoverColor;
     m_PendingCoverColor = 0;
@@ -231,14 +234,27 @@ void SSkeletalInstance::UpdateAnimation(float dt, int32_t seeking)
         ResolveAction("");
         m_Flags |= FLAG_SEQUENCE_INFOS_LOADED;
     }
-    if (!(m_Flags & FLAG_SETUP_DONE))
-        m_Flags |= FLAG_SETUP_DONE;  // the owner's static attachments are set up here once they exist
+    if (!(m_Flags & FLAG_SETUP_DONE)) {
+        SetupOwnerStatic();
+        m_Flags |= FLAG_SETUP_DONE;
+    }
     ResourcesReadySetup();
+    FlushAttachRequests();
     if (!m_DefaultFace.empty()) {
-        if (m_Flags2 & FLAG2_DEFAULT_FACE_ON)
-            StartFaceTrack(m_DefaultFace.c_str(), 1.0f, 1);
-        else
+        if (m_Flags2 & FLAG2_DEFAULT_FACE_ON) {
+            auto faces = m_AttachedGroups.find(SSkelNameCrc("face"));
+            if (faces == m_AttachedGroups.end()) {
+                StartFaceTrack(m_DefaultFace.c_str(), 1.0f, 1);
+            } else {
+                for (auto& e : faces->second)
+                    if (e.second && e.second->m_pNode &&
+                        e.second->m_pNode->IsKindOf(&ZNV_RUNTIME_CLASS(SSkeletalInstance)))
+                        static_cast<SSkeletalInstance*>(e.second->m_pNode)
+                            ->StartFaceTrack(m_DefaultFace.c_str(), 1.0f, 1);
+            }
+        } else {
             StopFacialAction(m_DefaultFace.c_str());
+        }
     }
     if (!m_bSeekStep)
         UpdateBlendChannel(dt, seeking);
@@ -279,6 +295,7 @@ void SSkeletalInstance::UpdateAnimation(float dt, int32_t seeking)
                     m_Channels[i].m_fTime = p->m_Channels[pi].m_fTime;
         }
     }
+    FlushDelayedAttachSelf();
 }
 
 // ---- Channels ----------------------------------------------------------------------------------
@@ -634,7 +651,10 @@ void SSkeletalInstance::AdvanceTime(float dt)
         m_Flags |= FLAG_SEEK_PENDING;
     }
     UpdateBlendChannel(dt, 1);
-    // Attached characters follow once attachments carry their instances.
+    for (auto& group : m_AttachedGroups)
+        for (auto& e : group.second)
+            if (e.second && e.second->m_pNode && e.second->m_pNode->IsKindOf(&ZNV_RUNTIME_CLASS(SSkeletalInstance)))
+                static_cast<SSkeletalInstance*>(e.second->m_pNode)->AdvanceTime(dt);
     // The frame below must not advance the channels a second time.
     m_bSeekStep = 1;
     Update(dt);
@@ -653,9 +673,13 @@ void SSkeletalInstance::FlushDelayedActions()
         if (m_bIsAttachment || a.m_bBySequence)
             DoPlayAction(a.m_nMode, a.m_ActionName.c_str(), a.m_bLoop, "", a.m_nBodyPart, a.m_fRate, 0.0f,
                          a.m_nUserValue, a.m_fHoldDuration, a.m_nActionFlags, a.m_Rotation);
-        else
+        else {
             PlayAction(a.m_ActionName.c_str(), a.m_nMode, a.m_bLoop, a.m_nBodyPart, 1.0f, a.m_fRate, a.m_nUserValue,
                        a.m_fHoldDuration, a.m_nActionFlags, a.m_Rotation);
+            if (a.m_bLoopRequest)
+                StartActionLooping(a.m_ActionName.c_str(), a.m_nLoopIndex, a.m_LoopPosition, a.m_nLoopFlags);
+            a.m_bLoopRequest = 0;
+        }
         if (a.m_pfnEndCallback) {
             SSkelAnimEndTrigger end;
             end.pfnCallback = a.m_pfnEndCallback;

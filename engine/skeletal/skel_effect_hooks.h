@@ -1,0 +1,55 @@
+// What the character asks of the effect node (SEffect), which lives in a library above this one:
+// the effect part installs its side at start-up. Until then an attached effect is a plain scene
+// node that never finishes. Engine thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/math.h"
+
+class SSceneNode;
+class SSkeletalInstance;
+
+// The values an attach description hands to an effect it creates (and again at every draw when
+// the description carries effect parameters).
+struct SSkelEffectParams {
+    const char* m_AttachName = nullptr;
+    const char* m_AttachParam = nullptr;
+    SVector3 m_Offset;
+    SVector3 m_EffectVector;
+    SSkeletalInstance* m_pOwner = nullptr;
+    int32_t m_nOwnerId = 0;
+    SVector3 m_Direction;
+    SVector3 m_EffectDirection;
+};
+
+class ISkelEffects {
+public:
+    // The node is an SEffect (its class derives from it).
+    bool IsEffect(SSceneNode* node) const;
+
+    // Nothing is left to show: the carrier releases it.
+    virtual bool IsFinished(SSceneNode* effect) { return false; }
+    // Hit effects run in real time, not at the action's rate.
+    virtual bool IsHitEffect(SSceneNode* effect) { return false; }
+    // The effect takes its height from the map.
+    virtual bool UsesMapHeight(SSceneNode* effect) { return false; }
+    virtual void SetScale(SSceneNode* effect, float scale) {}
+    virtual void SetEffectRes(SSceneNode* effect, const char* name) {}
+    virtual void SetCallerValue(SSceneNode* effect, uint32_t value) {}
+    virtual void SetFocusOnly(SSceneNode* effect, uint32_t on) {}
+    // Drawn whether or not the camera sees it.
+    virtual bool IsFocusOnly(SSceneNode* effect) { return false; }
+    virtual void SetAttachParams(SSceneNode* effect, const SSkelEffectParams& params) {}
+    virtual void StopSpawn(SSceneNode* effect) {}
+    virtual void EndNow(SSceneNode* effect) {}
+    // The effect leaves the character: no owner, and its ribbons trail nothing any more.
+    virtual void ForgetOwner(SSceneNode* effect) {}
+
+protected:
+    ~ISkelEffects() = default;
+};
+
+// Null restores the least behaviour.
+void SSetSkelEffects(ISkelEffects* effects);
+ISkelEffects& SSkelEffects();
