@@ -249,6 +249,18 @@ public:
                                 SVector3* vo, SMeshAnimChannel* ch, SMeshAnimChannel* cho);
     void BlendDownPosAlphaBlendUpRot(SQuaternion* q, SVector3* v, SQuaternion* qs, SVector3* vs, SQuaternion* qo,
                                      SVector3* vo, SMeshAnimChannel* ch, SMeshAnimChannel* cho);
+    // What the blend members differ in: the channel 2 pose faded over the result (null: none) with
+    // its weight, the upper-body turn, and for the two-layer members where the transition runs.
+    struct SBlendArgs {
+        SQuaternion* qo = nullptr;
+        SVector3* vo = nullptr;
+        float a = 0.0f;
+        bool upRot = false;
+        bool down = false;
+    };
+    void BlendSingle(SQuaternion* q, SVector3* v, const SBlendArgs& args);
+    void BlendSplit(SQuaternion* q, SVector3* v, SQuaternion* qs, SVector3* vs, SMeshAnimChannel* ch,
+                    const SBlendArgs& args);
 
     // ---- Callbacks to the game ----
     void SetCallBackTrigger(const SSkelCallBackTrigger& record);

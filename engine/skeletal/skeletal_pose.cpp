@@ -306,24 +306,6 @@ void SSkeletalInstance::BlendSingleSequence(SQuaternion* q, SVector3* v)
     }
 }
 
-void SSkeletalInstance::BlendSingleSequenceUpRot(SQuaternion* q, SVector3* v)
-{
-    SPoseSteps steps(m_pMesh->m_Bones);
-    const SUpperTurn turn(GetRotation(), m_fTurnYaw, m_fTurnPitch);
-    steps.Compose(q, v, true);
-    const SQuaternion r = q[0];
-    const SVector3 rt = v[0];
-    WriteBone(0, r, rt);
-    const SSkeletalMeshCFG* cfg = Config();
-    for (uint32_t i = 1; i < steps.n; ++i) {
-        if (IsUpperBody(i))
-            turn.Apply(cfg->m_BoneProperties[i].m_YawWeight, r, rt, q[i], v[i]);
-        else
-            FromRoot(r, rt, q[i], v[i]);
-        WriteBone(i, q[i], v[i]);
-    }
-}
-
 // The fading root hangs from the main root when the playing action does not move its root by
 // itself.
 static bool KeepMainRootForFade(SSkeletalInstance* node)
@@ -336,40 +318,64 @@ static bool KeepMainRootForFade(SSkeletalInstance* node)
     return s->m_AnimatesRoot == 0 || s->m_IsOffsetTranslation != 0;
 }
 
+void SSkeletalInstance::BlendSingle(SQuaternion* q, SVector3* v, const SBlendArgs& args)
+{
+    SPoseSteps steps(m_pMesh->m_Bones);
+    const SUpperTurn turn(GetRotation(), m_fTurnYaw, m_fTurnPitch);
+    const bool fade = args.qo != nullptr;
+    const float a = args.a;
+    if (fade && KeepMainRootForFade(this))
+        args.vo[0] = v[0];
+    steps.Compose(q, v, args.upRot);
+    if (fade)
+        steps.Compose(args.qo, args.vo, false);
+    auto write = [&](uint32_t i) {
+        if (fade)
+            WriteBone(i, Slerp(q[i], args.qo[i], a), Lerp(v[i], args.vo[i], a));
+        else
+            WriteBone(i, q[i], v[i]);
+    };
+    const SQuaternion r = q[0];
+    const SVector3 rt = v[0];
+    write(0);
+    const SSkeletalMeshCFG* cfg = Config();
+    for (uint32_t i = 1; i < steps.n; ++i) {
+        if (args.upRot) {
+            if (IsUpperBody(i))
+                turn.Apply(cfg->m_BoneProperties[i].m_YawWeight, r, rt, q[i], v[i]);
+            else
+                FromRoot(r, rt, q[i], v[i]);
+        }
+        write(i);
+    }
+}
+
+void SSkeletalInstance::BlendSingleSequenceUpRot(SQuaternion* q, SVector3* v)
+{
+    SBlendArgs args;
+    args.upRot = true;
+    BlendSingle(q, v, args);
+}
+
 void SSkeletalInstance::BlendSingleSequenceAlphaBlend(SQuaternion* q, SVector3* v, SQuaternion* qo, SVector3* vo,
                                                       SMeshAnimChannel* cho)
 {
-    SPoseSteps steps(m_pMesh->m_Bones);
-    const float a = cho->m_fWeight;
-    if (KeepMainRootForFade(this))
-        vo[0] = v[0];
-    steps.Compose(q, v, false);
-    steps.Compose(qo, vo, false);
-    for (uint32_t i = 0; i < steps.n; ++i)
-        WriteBone(i, Slerp(q[i], qo[i], a), Lerp(v[i], vo[i], a));
+    SBlendArgs args;
+    args.qo = qo;
+    args.vo = vo;
+    args.a = cho->m_fWeight;
+    BlendSingle(q, v, args);
 }
 
 void SSkeletalInstance::BlendSingleSequenceAlphaBlendUpRot(SQuaternion* q, SVector3* v, SQuaternion* qo,
                                                            SVector3* vo, SMeshAnimChannel* cho)
 {
-    SPoseSteps steps(m_pMesh->m_Bones);
-    const SUpperTurn turn(GetRotation(), m_fTurnYaw, m_fTurnPitch);
-    const float a = cho->m_fWeight;
-    if (KeepMainRootForFade(this))
-        vo[0] = v[0];
-    steps.Compose(q, v, true);
-    steps.Compose(qo, vo, false);
-    const SQuaternion r = q[0];
-    const SVector3 rt = v[0];
-    WriteBone(0, Slerp(r, qo[0], a), Lerp(rt, vo[0], a));
-    const SSkeletalMeshCFG* cfg = Config();
-    for (uint32_t i = 1; i < steps.n; ++i) {
-        if (IsUpperBody(i))
-            turn.Apply(cfg->m_BoneProperties[i].m_YawWeight, r, rt, q[i], v[i]);
-        else
-            FromRoot(r, rt, q[i], v[i]);
-        WriteBone(i, Slerp(q[i], qo[i], a), Lerp(v[i], vo[i], a));
-    }
+    SBlendArgs args;
+    args.qo = qo;
+    args.vo = vo;
+    args.a = cho->m_fWeight;
+    args.upRot = true;
+    BlendSingle(q, v, args);
 }
 
 // Rule S3b on the copy's root: the root translation stays where the current pose has it.
@@ -390,141 +396,6 @@ static void TransitionCopy(SSkeletalInstance* node, uint32_t n, SQuaternion* qs,
         TransitionBone(node->m_SavedPose[i], w, qs[i], vs[i]);
 }
 
-void SSkeletalInstance::BlendUpPose(SQuaternion* q, SVector3* v, SQuaternion* qs, SVector3* vs, SMeshAnimChannel* ch)
-{
-    SPoseSteps steps(m_pMesh->m_Bones);
-    memcpy(static_cast<void*>(qs), q, steps.n * sizeof(SQuaternion));
-    memcpy(static_cast<void*>(vs), v, steps.n * sizeof(SVector3));
-    WriteBone(0, q[0], v[0]);
-    if (m_SavedPose.size() >= steps.n)
-        TransitionCopy(this, steps.n, qs, vs, ch);
-    steps.Compose(q, v, false);
-    steps.Compose(qs, vs, false);
-    for (uint32_t i = 1; i < steps.n; ++i) {
-        if (IsUpperBody(i))
-            WriteBone(i, qs[i], vs[i]);
-        else
-            WriteBone(i, q[i], v[i]);
-    }
-}
-
-void SSkeletalInstance::BlendUpPoseUpRot(SQuaternion* q, SVector3* v, SQuaternion* qs, SVector3* vs,
-                                         SMeshAnimChannel* ch)
-{
-    SPoseSteps steps(m_pMesh->m_Bones);
-    const SUpperTurn turn(GetRotation(), m_fTurnYaw, m_fTurnPitch);
-    memcpy(static_cast<void*>(qs), q, steps.n * sizeof(SQuaternion));
-    memcpy(static_cast<void*>(vs), v, steps.n * sizeof(SVector3));
-    WriteBone(0, q[0], v[0]);
-    if (m_SavedPose.size() >= steps.n)
-        TransitionCopy(this, steps.n, qs, vs, ch);
-    steps.Compose(q, v, false);
-    steps.Compose(qs, vs, true);
-    const SSkeletalMeshCFG* cfg = Config();
-    for (uint32_t i = 1; i < steps.n; ++i) {
-        if (IsUpperBody(i)) {
-            turn.Apply(cfg->m_BoneProperties[i].m_YawWeight, qs[0], vs[0], qs[i], vs[i]);
-            WriteBone(i, qs[i], vs[i]);
-        } else {
-            WriteBone(i, q[i], v[i]);
-        }
-    }
-}
-
-void SSkeletalInstance::BlendUpPosAlphaBlend(SQuaternion* q, SVector3* v, SQuaternion* qs, SVector3* vs,
-                                             SQuaternion* qo, SVector3* vo, SMeshAnimChannel* ch,
-                                             SMeshAnimChannel* cho)
-{
-    SPoseSteps steps(m_pMesh->m_Bones);
-    const float a = cho->m_fWeight;
-    memcpy(static_cast<void*>(qs), q, steps.n * sizeof(SQuaternion));
-    memcpy(static_cast<void*>(vs), v, steps.n * sizeof(SVector3));
-    const SAnimSequence* main = ch ? ch->m_pSequence : nullptr;
-    if (!(AnimatesRoot(main) && AnimatesRoot(m_pTransitionSequence)))
-        vo[0] = v[0];
-    WriteBone(0, Slerp(q[0], qo[0], a), Lerp(v[0], vo[0], a));
-    if (m_SavedPose.size() >= steps.n)
-        TransitionCopy(this, steps.n, qs, vs, ch);
-    steps.Compose(q, v, false);
-    steps.Compose(qs, vs, false);
-    steps.Compose(qo, vo, false);
-    for (uint32_t i = 1; i < steps.n; ++i) {
-        if (IsUpperBody(i))
-            WriteBone(i, Slerp(qs[i], qo[i], a), Lerp(vs[i], vo[i], a));
-        else
-            WriteBone(i, Slerp(q[i], qo[i], a), Lerp(v[i], vo[i], a));
-    }
-}
-
-void SSkeletalInstance::BlendUpPosAlphaBlendUpRot(SQuaternion* q, SVector3* v, SQuaternion* qs, SVector3* vs,
-                                                  SQuaternion* qo, SVector3* vo, SMeshAnimChannel* ch,
-                                                  SMeshAnimChannel* cho)
-{
-    SPoseSteps steps(m_pMesh->m_Bones);
-    const SUpperTurn turn(GetRotation(), m_fTurnYaw, m_fTurnPitch);
-    const float a = cho->m_fWeight;
-    memcpy(static_cast<void*>(qs), q, steps.n * sizeof(SQuaternion));
-    memcpy(static_cast<void*>(vs), v, steps.n * sizeof(SVector3));
-    const SAnimSequence* main = ch ? ch->m_pSequence : nullptr;
-    if (!(AnimatesRoot(main) && AnimatesRoot(m_pTransitionSequence)))
-        vo[0] = v[0];
-    WriteBone(0, Slerp(q[0], qo[0], a), Lerp(v[0], vo[0], a));
-    if (m_SavedPose.size() >= steps.n)
-        TransitionCopy(this, steps.n, qs, vs, ch);
-    steps.Compose(q, v, false);
-    steps.Compose(qs, vs, true);
-    steps.Compose(qo, vo, false);
-    const SSkeletalMeshCFG* cfg = Config();
-    for (uint32_t i = 1; i < steps.n; ++i) {
-        if (IsUpperBody(i)) {
-            turn.Apply(cfg->m_BoneProperties[i].m_YawWeight, qs[0], vs[0], qs[i], vs[i]);
-            WriteBone(i, Slerp(qs[i], qo[i], a), Lerp(vs[i], vo[i], a));
-        } else {
-            WriteBone(i, Slerp(q[i], qo[i], a), Lerp(v[i], vo[i], a));
-        }
-    }
-}
-
-void SSkeletalInstance::BlendDownPose(SQuaternion* q, SVector3* v, SQuaternion* qs, SVector3* vs,
-                                      SMeshAnimChannel* ch)
-{
-    SPoseSteps steps(m_pMesh->m_Bones);
-    memcpy(static_cast<void*>(qs), q, steps.n * sizeof(SQuaternion));
-    memcpy(static_cast<void*>(vs), v, steps.n * sizeof(SVector3));
-    BlendFullPose(q, v, ch);
-    WriteBone(0, q[0], v[0]);
-    steps.Compose(q, v, false);
-    steps.Compose(qs, vs, false);
-    for (uint32_t i = 1; i < steps.n; ++i) {
-        if (IsUpperBody(i))
-            WriteBone(i, qs[i], vs[i]);
-        else
-            WriteBone(i, q[i], v[i]);
-    }
-}
-
-void SSkeletalInstance::BlendDownPoseUpRot(SQuaternion* q, SVector3* v, SQuaternion* qs, SVector3* vs,
-                                           SMeshAnimChannel* ch)
-{
-    SPoseSteps steps(m_pMesh->m_Bones);
-    const SUpperTurn turn(GetRotation(), m_fTurnYaw, m_fTurnPitch);
-    memcpy(static_cast<void*>(qs), q, steps.n * sizeof(SQuaternion));
-    memcpy(static_cast<void*>(vs), v, steps.n * sizeof(SVector3));
-    BlendFullPose(q, v, ch);
-    WriteBone(0, q[0], v[0]);
-    steps.Compose(q, v, false);
-    steps.Compose(qs, vs, true);
-    const SSkeletalMeshCFG* cfg = Config();
-    for (uint32_t i = 1; i < steps.n; ++i) {
-        if (IsUpperBody(i)) {
-            turn.Apply(cfg->m_BoneProperties[i].m_YawWeight, qs[0], vs[0], qs[i], vs[i]);
-            WriteBone(i, qs[i], vs[i]);
-        } else {
-            WriteBone(i, q[i], v[i]);
-        }
-    }
-}
-
 // The lower-body transition's root under the channel 2 fade.
 static void DownFadeRoot(SSkeletalInstance* node, SMeshAnimChannel* ch, float a, const SQuaternion& q0,
                          const SVector3& v0, const SQuaternion& qo0, const SVector3& vo0, SQuaternion* rq,
@@ -543,58 +414,125 @@ static void DownFadeRoot(SSkeletalInstance* node, SMeshAnimChannel* ch, float a,
     }
 }
 
+// The two-layer members: the lower body from the current pose, the upper body from a copy; the
+// transition runs on the upper copy (up) or on the lower pose (down); the channel 2 pose fades
+// over both when given; the upper copy may be turned.
+void SSkeletalInstance::BlendSplit(SQuaternion* q, SVector3* v, SQuaternion* qs, SVector3* vs, SMeshAnimChannel* ch,
+                                   const SBlendArgs& args)
+{
+    SPoseSteps steps(m_pMesh->m_Bones);
+    const SUpperTurn turn(GetRotation(), m_fTurnYaw, m_fTurnPitch);
+    const bool fade = args.qo != nullptr;
+    const float a = args.a;
+    SQuaternion* qo = args.qo;
+    SVector3* vo = args.vo;
+    const bool saved = m_SavedPose.size() >= steps.n;
+    memcpy(static_cast<void*>(qs), q, steps.n * sizeof(SQuaternion));
+    memcpy(static_cast<void*>(vs), v, steps.n * sizeof(SVector3));
+    if (!args.down) {
+        const SAnimSequence* main = ch ? ch->m_pSequence : nullptr;
+        if (fade && !(AnimatesRoot(main) && AnimatesRoot(m_pTransitionSequence)))
+            vo[0] = v[0];
+        if (fade)
+            WriteBone(0, Slerp(q[0], qo[0], a), Lerp(v[0], vo[0], a));
+        else
+            WriteBone(0, q[0], v[0]);
+        if (saved)
+            TransitionCopy(this, steps.n, qs, vs, ch);
+    } else {
+        SQuaternion rq = q[0];
+        SVector3 rv = v[0];
+        if (fade && saved)
+            DownFadeRoot(this, ch, a, q[0], v[0], qo[0], vo[0], &rq, &rv);
+        BlendFullPose(q, v, ch);
+        if (fade)
+            WriteBone(0, rq, rv);
+        else
+            WriteBone(0, q[0], v[0]);
+    }
+    steps.Compose(q, v, false);
+    steps.Compose(qs, vs, args.upRot);
+    if (fade)
+        steps.Compose(qo, vo, false);
+    const SSkeletalMeshCFG* cfg = Config();
+    for (uint32_t i = 1; i < steps.n; ++i) {
+        const bool upper = IsUpperBody(i);
+        if (upper && args.upRot)
+            turn.Apply(cfg->m_BoneProperties[i].m_YawWeight, qs[0], vs[0], qs[i], vs[i]);
+        SQuaternion* lq = upper ? qs : q;
+        SVector3* lv = upper ? vs : v;
+        if (fade)
+            WriteBone(i, Slerp(lq[i], qo[i], a), Lerp(lv[i], vo[i], a));
+        else
+            WriteBone(i, lq[i], lv[i]);
+    }
+}
+
+namespace {
+
+SSkeletalInstance::SBlendArgs SplitArgs(bool down, bool upRot, SQuaternion* qo = nullptr, SVector3* vo = nullptr,
+                                        SMeshAnimChannel* cho = nullptr)
+{
+    SSkeletalInstance::SBlendArgs args;
+    args.down = down;
+    args.upRot = upRot;
+    args.qo = qo;
+    args.vo = vo;
+    args.a = cho ? cho->m_fWeight : 0.0f;
+    return args;
+}
+
+}  // namespace
+
+void SSkeletalInstance::BlendUpPose(SQuaternion* q, SVector3* v, SQuaternion* qs, SVector3* vs, SMeshAnimChannel* ch)
+{
+    BlendSplit(q, v, qs, vs, ch, SplitArgs(false, false));
+}
+
+void SSkeletalInstance::BlendUpPoseUpRot(SQuaternion* q, SVector3* v, SQuaternion* qs, SVector3* vs,
+                                         SMeshAnimChannel* ch)
+{
+    BlendSplit(q, v, qs, vs, ch, SplitArgs(false, true));
+}
+
+void SSkeletalInstance::BlendUpPosAlphaBlend(SQuaternion* q, SVector3* v, SQuaternion* qs, SVector3* vs,
+                                             SQuaternion* qo, SVector3* vo, SMeshAnimChannel* ch,
+                                             SMeshAnimChannel* cho)
+{
+    BlendSplit(q, v, qs, vs, ch, SplitArgs(false, false, qo, vo, cho));
+}
+
+void SSkeletalInstance::BlendUpPosAlphaBlendUpRot(SQuaternion* q, SVector3* v, SQuaternion* qs, SVector3* vs,
+                                                  SQuaternion* qo, SVector3* vo, SMeshAnimChannel* ch,
+                                                  SMeshAnimChannel* cho)
+{
+    BlendSplit(q, v, qs, vs, ch, SplitArgs(false, true, qo, vo, cho));
+}
+
+void SSkeletalInstance::BlendDownPose(SQuaternion* q, SVector3* v, SQuaternion* qs, SVector3* vs,
+                                      SMeshAnimChannel* ch)
+{
+    BlendSplit(q, v, qs, vs, ch, SplitArgs(true, false));
+}
+
+void SSkeletalInstance::BlendDownPoseUpRot(SQuaternion* q, SVector3* v, SQuaternion* qs, SVector3* vs,
+                                           SMeshAnimChannel* ch)
+{
+    BlendSplit(q, v, qs, vs, ch, SplitArgs(true, true));
+}
+
 void SSkeletalInstance::BlendDownPosAlphaBlend(SQuaternion* q, SVector3* v, SQuaternion* qs, SVector3* vs,
                                                SQuaternion* qo, SVector3* vo, SMeshAnimChannel* ch,
                                                SMeshAnimChannel* cho)
 {
-    SPoseSteps steps(m_pMesh->m_Bones);
-    const float a = cho->m_fWeight;
-    memcpy(static_cast<void*>(qs), q, steps.n * sizeof(SQuaternion));
-    memcpy(static_cast<void*>(vs), v, steps.n * sizeof(SVector3));
-    SQuaternion rq = q[0];
-    SVector3 rv = v[0];
-    if (m_SavedPose.size() >= steps.n)
-        DownFadeRoot(this, ch, a, q[0], v[0], qo[0], vo[0], &rq, &rv);
-    BlendFullPose(q, v, ch);
-    WriteBone(0, rq, rv);
-    steps.Compose(q, v, false);
-    steps.Compose(qs, vs, false);
-    steps.Compose(qo, vo, false);
-    for (uint32_t i = 1; i < steps.n; ++i) {
-        if (IsUpperBody(i))
-            WriteBone(i, Slerp(qs[i], qo[i], a), Lerp(vs[i], vo[i], a));
-        else
-            WriteBone(i, Slerp(q[i], qo[i], a), Lerp(v[i], vo[i], a));
-    }
+    BlendSplit(q, v, qs, vs, ch, SplitArgs(true, false, qo, vo, cho));
 }
 
 void SSkeletalInstance::BlendDownPosAlphaBlendUpRot(SQuaternion* q, SVector3* v, SQuaternion* qs, SVector3* vs,
                                                     SQuaternion* qo, SVector3* vo, SMeshAnimChannel* ch,
                                                     SMeshAnimChannel* cho)
 {
-    SPoseSteps steps(m_pMesh->m_Bones);
-    const SUpperTurn turn(GetRotation(), m_fTurnYaw, m_fTurnPitch);
-    const float a = cho->m_fWeight;
-    memcpy(static_cast<void*>(qs), q, steps.n * sizeof(SQuaternion));
-    memcpy(static_cast<void*>(vs), v, steps.n * sizeof(SVector3));
-    SQuaternion rq = q[0];
-    SVector3 rv = v[0];
-    if (m_SavedPose.size() >= steps.n)
-        DownFadeRoot(this, ch, a, q[0], v[0], qo[0], vo[0], &rq, &rv);
-    BlendFullPose(q, v, ch);
-    WriteBone(0, rq, rv);
-    steps.Compose(q, v, false);
-    steps.Compose(qs, vs, true);
-    steps.Compose(qo, vo, false);
-    const SSkeletalMeshCFG* cfg = Config();
-    for (uint32_t i = 1; i < steps.n; ++i) {
-        if (IsUpperBody(i)) {
-            turn.Apply(cfg->m_BoneProperties[i].m_YawWeight, qs[0], vs[0], qs[i], vs[i]);
-            WriteBone(i, Slerp(qs[i], qo[i], a), Lerp(vs[i], vo[i], a));
-        } else {
-            WriteBone(i, Slerp(q[i], qo[i], a), Lerp(v[i], vo[i], a));
-        }
-    }
+    BlendSplit(q, v, qs, vs, ch, SplitArgs(true, true, qo, vo, cho));
 }
 
 // ---- Evaluation --------------------------------------------------------------------------------
