@@ -10,7 +10,8 @@
 #include "client/logic/map/logic_map.h"
 #include "client/logic/map/map_item_pool.h"
 #include "client/logic/npc/npc_pools.h"
-#include "client/logic/player/player_set.h"
+#include "client/logic/player/local/player.h"
+#include "client/logic/player/local/player_set.h"
 #include "client/logic/player/skill_pool.h"
 
 namespace {
@@ -25,7 +26,6 @@ struct SObjectPool {
 };
 
 SObjectPool g_Pools[] = {
-    {"gPlayers Index leak : ", 1, 64, nullptr},
     {"g_Objs Index leak : ", 6, 64, nullptr},
     {"g_Missles Index leak : ", 10, 64, nullptr},
 };
@@ -73,6 +73,10 @@ void SDestroyClientGlobalData()
             SGetClientLog().EndLine();
         }
         p.m_Pool.reset();
+    }
+    if (const int used = SGetPlayerPool().GetUsedCount()) {
+        SGetClientLog() << "gPlayers Index leak : " << used;
+        SGetClientLog().EndLine();
     }
     if (SMtFLArray<SLMap>* maps = SGetLMapPool()) {
         if (const int used = maps->GetUsedCount()) {

@@ -23,7 +23,9 @@
 #include "client/logic/npc/status_mgr.h"
 #include "client/logic/player/missle_set.h"
 #include "client/logic/player/player_ctr_mgr.h"
-#include "client/logic/player/player_set.h"
+#include "client/logic/player/local/player.h"
+#include "client/logic/player/local/player_set.h"
+#include "client/logic/player/player_cfg.h"
 #include "client/logic/player/skill_mgr.h"
 #include "client/logic/social/auction_mgr.h"
 #include "client/logic/social/chat_mgr.h"
@@ -98,6 +100,21 @@ struct SInstallChatCfgs {
     }
 };
 SInstallChatCfgs g_InstallChatCfgs;
+
+// The player tables replace their placeholders; the player's info sync rebuilds the chat channels.
+void SyncChatChannels(int32_t /*value*/)
+{
+    if (SClientChatMgr* chat = SGetClientChatMgr())
+        chat->AddDefaultChannels();
+}
+struct SInstallPlayerParts {
+    SInstallPlayerParts()
+    {
+        SInstallPlayerCfgCreators();
+        SSetPlayerChatSync(&SyncChatChannels);
+    }
+};
+SInstallPlayerParts g_InstallPlayerParts;
 
 // The modules by value, in declaration (and construction) order; destroyed in reverse.
 class SClientLogicModules final : public IClientLogicModuleSet {

@@ -13,7 +13,7 @@
 #include "client/logic/npc/npc_pools.h"
 #include "client/logic/npc/npc_template.h"
 #include "client/logic/player/player_ctr_mgr.h"
-#include "client/logic/player/player_set.h"
+#include "client/logic/player/local/player_set.h"
 #include "client/logic/social/chat_mgr.h"
 
 namespace {
@@ -202,7 +202,7 @@ bool SClientLoginHost::HasLocalPlayer() { return SGetLocalPlayerNpc() != nullptr
 int32_t SClientLoginHost::GetPlayerValue(int32_t index)
 {
     SPlayerSet* p = SGetPlayerSet();
-    return p ? p->GetValue(index) : 0;
+    return p ? p->GetCurDataVersion(index) : 0;
 }
 
 void SClientLoginHost::StartLoading(uint32_t flags)

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,6 +41,19 @@ std::vector<uint8_t> RoleList(const std::string& name)
     for (int i = 0; i < 4; ++i)
         e[27 + i] = 0xFF;
     e[50] = 7;
+    return r;
+}
+
+// The role-enter record (category 4): role id 1, no feel record, the role's name, the server time.
+std::vector<uint8_t> RoleEnter(const std::string& name)
+{
+    std::vector<uint8_t> r(60, 0);
+    r[0] = 4;
+    r[1] = 1;
+    memcpy(&r[38], name.data(), std::min<size_t>(name.size(), 17));
+    const uint32_t now = static_cast<uint32_t>(time(nullptr));
+    for (int i = 0; i < 4; ++i)
+        r[56 + i] = static_cast<uint8_t>(now >> (8 * i));
     return r;
 }
 
@@ -91,6 +105,7 @@ int main(int argc, char** argv)
             server.SendRecord(LoginResult(1));
             server.SendRecord(RoleList(role));
         } else if (rec.m_LoginSubId == 3) {  // role selected: into the game
+            server.SendRecord(RoleEnter(role));
             server.SendRecord(EnterGame());
         }
     });

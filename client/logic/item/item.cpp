@@ -22,7 +22,7 @@
 #include "client/logic/npc/npc.h"
 #include "client/logic/npc/npc_cfg.h"
 #include "client/logic/npc/npc_set.h"
-#include "client/logic/player/player_set.h"
+#include "client/logic/player/player_cfg.h"
 #include "script/script_call.h"
 #include "script/script_env.h"
 #include "system/time.h"

@@ -217,6 +217,7 @@ public:
     // Sets attribute i (0..15; others ignored).
     void ChgBind(int32_t i, int32_t v);
     int32_t GetCount() const { return m_Attr[ITEM_ATTR_COUNT]; }
+    void SetCount(int32_t n) { m_Attr[ITEM_ATTR_COUNT] = n; }
     int32_t GetColor() const { return m_Color; }
     void SetColor(int32_t n);
     int32_t GetValue() const { return m_Value; }

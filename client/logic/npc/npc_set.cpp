@@ -437,6 +437,16 @@ void SNpcSet::RegisterPlayerNpc(uint32_t playerId, int32_t index)
         m_Players[playerId] = index;
 }
 
+void SNpcSet::UnregisterPlayerId(uint32_t playerId)
+{
+    const auto p = m_Players.find(playerId);
+    if (p == m_Players.end())
+        return;
+    if (m_PlayerCursor == p)
+        ++m_PlayerCursor;
+    m_Players.erase(p);
+}
+
 SNpc* SNpcSet::FindNpcByFunctionType(int32_t mask) const
 {
     for (const auto& e : m_Npcs) {

@@ -65,6 +65,8 @@ public:
     SNpc* FindPlayerNpc(uint32_t playerId) const;
     // Enters the character under its player id (the local player's character).
     void RegisterPlayerNpc(uint32_t playerId, int32_t index);
+    // Forgets a player id (the local player was given a new one).
+    void UnregisterPlayerId(uint32_t playerId);
     SNpc* FindNpcByFunctionType(int32_t mask) const;
     SNpc* FindBestAutoTarget() const;
     // The player character nearest to the local player's on its map, or null.

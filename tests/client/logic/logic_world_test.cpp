@@ -12,7 +12,7 @@
 #include "client/logic/logic_modules.h"
 #include "client/logic/movie/movie_dialog_mgr.h"
 #include "client/logic/npc/npc_pools.h"
-#include "client/logic/player/player_set.h"
+#include "client/logic/player/local/player_set.h"
 #include "client/logic/player/skill_pool.h"
 #include "client/logic/map/map_item_pool.h"
 #include "client/logic/social/chat_mgr.h"
@@ -165,13 +165,15 @@ TEST(LogicWorld, GettersAnswerNullWithoutACore) {
 
 TEST(LogicWorld, PlayerSmallValueRecord) {
     SClientLogicWorld w;
-    // Category 5: (index, value LE16) triples; a cut-off triple is dropped.
+    // Category 5: (index, value LE16) triples; an index past the eight versions and a cut-off
+    // triple are dropped.
     const uint8_t rec[] = {5, 0, 0x34, 0x12, 7, 0xFF, 0xFF, 255, 1, 0, 3, 9};
     w.DispatchToModule(rec, sizeof rec);
-    EXPECT_EQ(0x1234, w.m_pPlayerSet->GetValue(0));
-    EXPECT_EQ(0xFFFF, w.m_pPlayerSet->GetValue(7));
-    EXPECT_EQ(1, w.m_pPlayerSet->GetValue(255));
-    EXPECT_EQ(0, w.m_pPlayerSet->GetValue(3));
+    EXPECT_EQ(0x1234, w.m_pPlayerSet->GetCurDataVersion(0));
+    EXPECT_EQ(0xFFFF, w.m_pPlayerSet->GetCurDataVersion(7));
+    EXPECT_EQ(0, w.m_pPlayerSet->GetCurDataVersion(3));
+    EXPECT_EQ(0, w.m_pPlayerSet->GetCurDataVersion(255));
+    // No role has entered and there is no core clock.
     EXPECT_EQ(0u, w.m_pPlayerSet->GetSvrUnixTimeStamp());
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -23,7 +24,7 @@
 #include "client/logic/logic_modules.h"
 #include "client/logic/login_host_impl.h"
 #include "client/logic/npc/npc_template.h"
-#include "client/logic/player/player_set.h"
+#include "client/logic/player/local/player_set.h"
 #include "system/time.h"
 #include "tests/client/core/recording_graphic.h"
 #include "tests/support/temp_dir.h"
@@ -195,11 +196,11 @@ TEST_F(LoginRoad, RealClientLogsInSelectsARoleAndEntersTheGame)
     ASSERT_TRUE(m_Server.SendRecord(values, sizeof values));
     ASSERT_TRUE(FrameUntil(ci, [&] { return SGetLoginHost().GetPlayerValue(2) == 0x1234; }));
 
-    // The server's time comes from the player module, which has none yet.
+    // The server's time comes from the player module, which has none yet: the local clock.
     ASSERT_TRUE(SSDo("SvrTime = SSvrUnixTimeStamp()"));
     lua_State* L = SGetClientScriptEnv()->GetLuaState();
     lua_getglobal(L, "SvrTime");
-    EXPECT_EQ(lua_tointeger(L, -1), 0);
+    EXPECT_LE(std::llabs(static_cast<long long>(lua_tointeger(L, -1)) - static_cast<long long>(SUnixTimeStamp())), 1);
     lua_pop(L, 1);
     EXPECT_EQ(SSvrUnixTimeStamp(), SGetPlayerSet()->GetSvrUnixTimeStamp());
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,7 @@
 #include "client/core/client_core.h"
 #include "client/core/login_state.h"
 #include "client/core/logic_world.h"
-#include "client/logic/player/player.h"
+#include "tests/support/local_player.h"
 #include "client/logic/social/chat_mgr.h"
 #include "client/logic/social/friend_mgr.h"
 #include "client/logic/social/society_utility_mgr.h"
@@ -47,14 +48,12 @@ protected:
         m_World.m_pClientSocietyUtiliyMgr = &m_Partners;
         SSetLogicWorld(&m_World);
         ASSERT_TRUE(m_Chat.Init());
-        m_Player.SetName("Me");
-        m_Player.SetPlayerId(7);
-        SSetLocalPlayer(&m_Player);
+        m_Player.reset(new znvtest::LocalPlayer(7, "Me"));
         TakeLog();
     }
     void TearDown() override
     {
-        SSetLocalPlayer(nullptr);
+        m_Player.reset();
         SSetLogicWorld(nullptr);
         SSetClientCore(nullptr);
         npctest::NpcFixture::TearDown();
@@ -99,7 +98,7 @@ protected:
     SClientFriendMgr m_Friends;
     SClientSocietyUtiliyMgr m_Partners;
     SClientChatMgr m_Chat;
-    SPlayer m_Player;
+    std::unique_ptr<znvtest::LocalPlayer> m_Player;
 };
 
 TEST_F(ChatTest, SendGuardsRefuseEmptyTooLongAndBannedLinesWithTheirNotices)
@@ -163,7 +162,7 @@ TEST_F(ChatTest, TheDebugMarkerRunsScriptOnlyForGameMastersOnChannelOne)
 {
     const char* line = "DebugRan = 1 -- QXTu";
     EXPECT_EQ(1, m_Chat.ReqChatInRoom(1, line)) << "not a game master: plain chat";
-    m_Player.SetGMFlag(1);
+    (*m_Player)->SetGMFlag(1);
     EXPECT_EQ(1, m_Chat.ReqChatInRoom(2, line)) << "another channel: plain chat";
     ASSERT_TRUE(m_Env->DoString("DebugRan = nil"));
     m_Chat.SetChatBanEndTime(SUnixTimeStamp() + 100);
@@ -243,7 +242,7 @@ TEST_F(ChatTest, ChannelsAndTheChatImageTable)
 {
     m_Chat.AddDefaultChannels();
     EXPECT_EQ("AddChannel(3,) AddChannel(2,)", TakeLog());
-    m_Player.SetGMFlag(1);
+    (*m_Player)->SetGMFlag(1);
     m_Chat.AddDefaultChannels();
     EXPECT_EQ("AddChannel(3,) AddChannel(2,) AddChannel(1,)", TakeLog());
     m_Chat.RmvLeagueChannel();

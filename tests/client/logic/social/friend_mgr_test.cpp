@@ -4,12 +4,13 @@
 #include <lua.hpp>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "client/core/client_graphic.h"
 #include "client/core/logic_world.h"
-#include "client/logic/player/player.h"
+#include "tests/support/local_player.h"
 #include "client/logic/social/friend_mgr.h"
 #include "client/logic/social/society_utility_mgr.h"
 #include "script/script_env.h"
@@ -45,12 +46,11 @@ protected:
         m_World.m_pClientSocietyUtiliyMgr = &m_Partners;
         SSetLogicWorld(&m_World);
         ASSERT_TRUE(m_Friends.Init());
-        m_Player.SetName("Me");
-        SSetLocalPlayer(&m_Player);
+        m_Player.reset(new znvtest::LocalPlayer(7, "Me"));
     }
     void TearDown() override
     {
-        SSetLocalPlayer(nullptr);
+        m_Player.reset();
         SSetLogicWorld(nullptr);
         SSetClientScriptEnv(nullptr);
         if (m_Env)
@@ -89,7 +89,7 @@ protected:
     SClientLogicWorld m_World{SClientLogicWorld::SNoModules()};
     SClientFriendMgr m_Friends;
     SClientSocietyUtiliyMgr m_Partners;
-    SPlayer m_Player;
+    std::unique_ptr<znvtest::LocalPlayer> m_Player;
 };
 
 TEST_F(FriendMgrTest, FullDataRebuildsGroupsAndFriends)

@@ -1,0 +1,244 @@
+// The local player: the role that logged in. Holds what the server tells about the role beyond
+// its character (currencies, VIP, energy, experience, guide flags, points, world gifts), owns the
+// role's parts, raises the player script events and sends the player's requests. The role's body
+// is an ordinary character that the player names by pool index and never owns.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "base/logic_math.h"
+#include "base/mempool.h"
+#include "client/logic/item/player_item_list.h"
+#include "client/logic/npc/npc_handle.h"
+#include "client/logic/player/local/player_parts.h"
+
+class SNpc;
+class SLMap;
+class SItem;
+
+// Player attribute kinds with a fixed use.
+enum : int32_t {
+    PLAYER_ATTR_SERIES = 0,
+    PLAYER_ATTR_FLAGS = 1,
+    PLAYER_ATTR_NEWROLE = 2,
+    PLAYER_ATTR_ACTIVITY = 3,
+    PLAYER_ATTR_IB = 4,
+    PLAYER_ATTR_BIND_IB = 5,
+    PLAYER_ATTR_ENERGY = 6,
+    PLAYER_ATTR_VOUCHER = 7,
+    PLAYER_ATTR_IB_TOTAL = 8,
+    PLAYER_ATTR_VIP_GIFT = 10,
+    PLAYER_ATTR_VIP_SCORE = 11,
+    PLAYER_ATTR_BROADCAST = 12,
+    PLAYER_ATTR_CAPSKILL_RESETS = 13,
+    PLAYER_ATTR_COUNT = 24,
+};
+
+// Main thread only.
+class SPlayer {
+public:
+    enum { FEEL_LEN = 33, NAME_BYTES = 17, CHKSYS_BYTES = 513, CHKSYS_TEXT = 256 };
+
+    // A world-gift entry as the server sends it (20 bytes on the wire).
+    struct SCWGift {
+        int32_t m_Genre;
+        int32_t m_Detail;
+        int32_t m_Particular;
+        int32_t m_Level;
+        int32_t m_Count;
+    };
+
+    SPlayer();
+    SPlayer(const SPlayer&) = delete;
+    SPlayer& operator=(const SPlayer&) = delete;
+
+    // Life cycle (the player module). feel may be null (zeros).
+    void Init(uint32_t id, const char* name, const uint8_t* feel, int32_t poolIndex);
+    void Reset();
+    bool IsValid() const { return m_Id != 0; }
+
+    // Identity.
+    int32_t GetIndex() const { return m_PoolIndex; }
+    uint32_t GetID() const { return m_Id; }
+    // Only the player module re-keys a player (a second role-enter message).
+    void SetID(uint32_t id) { m_Id = id; }
+    // At most 16 characters.
+    const char* GetName() const { return m_Name; }
+    const uint8_t* GetFeel() const { return m_Feel; }
+    uint32_t GetGMFlag() const { return m_GMFlag; }
+    void SetGMFlag(uint32_t flag) { m_GMFlag = flag; }
+    uint32_t GetLastPlayIP() const { return m_LastPlayIP; }
+    bool IsFirstLogin() const { return m_FirstLogin != 0; }
+    uint32_t GetCreateTime() const { return m_CreateTime; }
+    uint32_t GetInitTime() const { return m_InitTime; }
+    uint32_t GetTransTime() const { return m_TransTime; }
+    const char* GetAccount() const;
+
+    // The character: its pool index is handed over by the NPC module.
+    int32_t GetNpcIndex() const { return m_NpcIndex; }
+    void SetNpcIndex(int32_t index) { m_NpcIndex = index; }
+    SNpc* GetNpc() const;
+    SLMap* GetMap() const;
+    int32_t GetLevel() const;
+    int32_t GetProf() const;
+    int32_t GetSex() const;
+    int32_t GetVipLv() const;
+    int32_t GetTeamId() const;
+    bool IsInTeam() const { return GetTeamId() != 0; }
+    void SetActAccPercent(int32_t value);
+
+    // Attributes.
+    uint32_t GetSyncAttr(int32_t kind) const
+    {
+        return kind >= 0 && kind < PLAYER_ATTR_COUNT ? m_Attrs[kind] : 0;
+    }
+    // Kinds 0..23; an unchanged value raises nothing.
+    void SetAttr(int32_t kind, uint32_t value);
+    int32_t GetSeries() const { return static_cast<int32_t>(m_Attrs[PLAYER_ATTR_SERIES]); }
+    int32_t GetIB() const { return static_cast<int32_t>(m_Attrs[PLAYER_ATTR_IB]); }
+    int32_t GetBindIB() const { return static_cast<int32_t>(m_Attrs[PLAYER_ATTR_BIND_IB]); }
+    int32_t GetVoucher() const { return static_cast<int32_t>(m_Attrs[PLAYER_ATTR_VOUCHER]); }
+    int32_t GetAvalebleIB() const { return GetIB() + GetBindIB(); }
+    int32_t GetEnergyPoint() const { return static_cast<int32_t>(m_Attrs[PLAYER_ATTR_ENERGY]); }
+    int32_t GetEnergyPLimit() const { return 2147483647; }
+    int32_t GetVipScore() const { return static_cast<int32_t>(m_Attrs[PLAYER_ATTR_VIP_SCORE]); }
+    int32_t GetIBTotal() const { return static_cast<int32_t>(m_Attrs[PLAYER_ATTR_IB_TOTAL]); }
+    bool ChkFlags(uint32_t bits) const { return (m_Attrs[PLAYER_ATTR_FLAGS] & bits) != 0; }
+    bool ChkNewroleFlags(uint32_t bits) const { return (m_Attrs[PLAYER_ATTR_NEWROLE] & bits) != 0; }
+    int32_t GetDoubleExpTime() const { return 0; }
+    int32_t GetTribbleExpTime() const { return 0; }
+
+    // Experience and fatigue.
+    int64_t GetExp() const { return m_Exp.GetExp(); }
+    int32_t GetMaxLv() const { return m_Exp.GetMaxLv(); }
+    int64_t GetLvExp() const { return m_Exp.IsLvAvailable() ? m_Exp.GetLvMaxExp() : 0; }
+    bool CanLevelUp() const { return m_Exp.CanLevelUp(); }
+    int32_t GetTotalFatigue() const { return m_Fatigue.GetTotal(); }
+    int32_t GetCurFatigueMax() const { return m_Fatigue.GetCurGiveLimit(); }
+    int32_t GetCombatVal() const;
+
+    // Parts.
+    SPlayerExp& GetExpMan() { return m_Exp; }
+    SPlayerItemList& GetItemList() { return m_ItemList; }
+    SPlayerShortCut& GetShortCut() { return m_ShortCut; }
+    SPlayerFatigue& GetFatigue() { return m_Fatigue; }
+    SPlayerGodViewer& GetGodViewer() { return m_GodViewer; }
+    SPlayerComInvite& GetComInviter() { return m_ComInvite; }
+    SPlayerBattleMan& GetBattleMan() { return m_BattleMan; }
+    SPlayerCreatureViewer& GetCreatureViewer() { return m_CreatureViewer; }
+
+    // Money of the bag (item box 0).
+    int32_t GetMoneyInBox() const { return m_ItemList.GetItemboxMoney(0); }
+    int32_t GetCommonMoneyInBox() const { return m_ItemList.GetItemboxMoney(0) + m_ItemList.GetItemboxBindMoney(0); }
+    int32_t GetBagSpace() const { return m_ItemList.GetFreeCells(0); }
+    int32_t GetGemSpace() const { return m_ItemList.GetFreeCells(9); }
+    bool Earn(int32_t n);
+    bool Pay(int32_t n);
+    // Spends IB locally: IB first, bound IB for the rest.
+    void ClientCostIB(int32_t n);
+
+    // Map rules.
+    bool CanUserRevive() const;
+    bool CanUserLeave() const;
+    bool IsCurCanLeaveMap() const { return CanUserLeave(); }
+    bool IsCurCanLocalRevive() const;
+    bool IsCurCanDefPRevive() const;
+    bool IsDefReviveChoice() const { return true; }
+
+    // Points and world gifts.
+    uint32_t GetPointVal(uint32_t key) const;
+    void SetPointVal(uint32_t key, uint32_t value);
+    int32_t GetWorldGiftCnt() const { return static_cast<int32_t>(m_WorldGifts.size()); }
+    const std::vector<SCWGift>& GetWorldGifts() const { return m_WorldGifts; }
+    // A descriptive item for gift i with the gift's count; null outside the list.
+    SItem* GetWorldGiftByIdx(int32_t i) const;
+
+    // The last dialogue partner: null (and forgotten) once it is gone or on another map.
+    SNpc* GetLastDlger();
+    void SetLastDlger(const SNpc* npc);
+    void ClearLastDlger() { m_LastDlger.Clear(); }
+    const SLogicVectorBase& GetRegisteredPos() const { return m_RegPos; }
+    void RegUIPos();
+    void ClearRegisteredPos() { m_RegPos = SLogicVectorBase{-1, -1, -1}; }
+
+    // Server messages (the player module).
+    void OnSyncInfo(const uint8_t* msg, uint32_t len);
+    void OnExpChged(const uint8_t* msg, uint32_t len);
+    void OnWorldGiftLs(const uint8_t* msg, uint32_t len);
+
+    // Hooks of the player's character.
+    void OnLevelUp(int32_t level);
+    void OnDeath();
+    void OnKillExpContributed(SNpc* npc);
+    void OnChgMapReady();
+    void OnCombatValChanged(int32_t value);
+    void RefreshCombatVal();
+    void OnNewroleFlagExChged();
+    void ShowGuide(int32_t n);
+    void TimeTrigger1FPS();
+
+    // Requests.
+    bool ChgMapChnl(uint32_t channel);
+    bool TrapTo(uint32_t a, uint32_t b, uint32_t c = 0, int32_t d = 1, int32_t e = 0);
+    void MapLoadReady();
+    void Pick(int32_t objectIndex);
+    void Dialog(int32_t npcIndex);
+    void ReqReviveOrLeave();
+    void ReqLeaveInstance();
+    void ReqLeaveCurMap();
+    void ReqRemoteRevive();
+    void ReqRevive(int32_t kind);
+    void ReqLocalRevive() { ReqRevive(0); }
+    void ReqDefPosRevive() { ReqRevive(1); }
+    void ReqChgNewroleFlag(uint32_t bits);
+    void ReqChgBroadcastEnable(uint32_t v);
+    void ReqTrans(uint32_t mapId, int32_t b);
+    void ReqLevelUp();
+    void ReqBeginInstGift();
+    void ReqInstGift();
+    void AcceptInstGift();
+    void ReqWorldGiftLs(uint32_t n);
+    void AcptGainWorldGift(int32_t n);
+    void ReqProcBox(int32_t n);
+    void ReqBattleWith(const char* name);
+    // Sends the device text and the push token (a raw record of 513 bytes).
+    bool OnChkSys();
+
+private:
+    int32_t m_PoolIndex = -1;
+    uint32_t m_Id = 0;
+    int32_t m_NpcIndex = -1;
+    uint8_t m_Feel[FEEL_LEN] = {};
+    char m_Name[NAME_BYTES] = {};
+    uint32_t m_LastPlayIP = 0;
+    uint32_t m_GMFlag = 0;
+    uint32_t m_Attrs[PLAYER_ATTR_COUNT] = {};
+    uint32_t m_CreateTime = 0;
+    SPlayerExp m_Exp;
+    SPlayerItemList m_ItemList;
+    SPlayerShortCut m_ShortCut;
+    SPlayerFatigue m_Fatigue;
+    SPlayerGodViewer m_GodViewer;
+    SPlayerComInvite m_ComInvite;
+    SPlayerBattleMan m_BattleMan;
+    SPlayerCreatureViewer m_CreatureViewer;
+    SLogicVectorBase m_RegPos{-1, -1, -1};
+    SNpcHandle m_LastDlger;
+    uint32_t m_TransTime = 0;
+    int32_t m_FirstLogin = 0;
+    std::map<uint32_t, uint32_t> m_Points;
+    uint32_t m_InitTime = 0;
+    std::vector<SCWGift> m_WorldGifts;
+};
+
+// What the info sync hands to the chat module: its value from the message; the chat module then
+// rebuilds its channel list. Installed by the logic modules' set; null for none.
+typedef void (*SPlayerChatSyncFn)(int32_t value);
+void SSetPlayerChatSync(SPlayerChatSyncFn fn);
+
+// The player pool: one element, made on first use.
+SMtFLArray<SPlayer>& SGetPlayerPool();
+// The one valid player of the pool, else null.
+SPlayer* SGetLocalPlayer();
