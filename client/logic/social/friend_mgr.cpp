@@ -13,6 +13,7 @@
 #include "client/core/string_res.h"
 #include "client/logic/npc/npc.h"
 #include "client/logic/player/local/player.h"
+#include "client/logic/player/player_cfg.h"
 #include "client/logic/social/society_utility_mgr.h"
 #include "script/script_call.h"
 #include "script/script_env.h"
@@ -230,6 +231,13 @@ int32_t Send(const char* function, const A&... values)
     return 1;
 }
 
+int32_t Send(const char* function)
+{
+    SC2SRPCCallerDef call(function);
+    call.DoCall(true, 10000, true);
+    return 1;
+}
+
 // A refusal: its notice and 0.
 int32_t Refuse(int32_t code)
 {
@@ -281,6 +289,64 @@ int32_t SClientFriendMgr::ReqGiveFatigue(const char* name)
     if (f->Rt.CanRecFati == 0)
         return Refuse(26);
     return Send("FGiveFat", name);
+}
+
+namespace {
+
+// Columns of the VIP table: friend places one may buy, fatigue gifts one may collect a day.
+constexpr int32_t kVipBuyFriendLimitCol = 8;
+constexpr int32_t kVipReceiveFatigueCol = 9;
+
+// The VIP table's value for the local player's VIP level; -1 without the row.
+int32_t VipValue(int32_t col)
+{
+    const SPlayer* p = SGetLocalPlayer();
+    const STabConfigHelper* table = SGetCfgAs<STabConfigHelper>("vipcfg");
+    return p && table ? table->GetInt(p->GetVipLv() - 1, col) : -1;
+}
+
+}  // namespace
+
+bool SClientFriendMgr::IsRecReachTop() const
+{
+    if (!SGetLocalPlayer())
+        return true;
+    return m_FatigueCnt >= VipValue(kVipReceiveFatigueCol);
+}
+
+int32_t SClientFriendMgr::ReqReceiveFatigue(const char* name)
+{
+    const char* own = OwnName();
+    if (!own || (name && std::strcmp(name, own) == 0))
+        return Refuse(1);
+    const SFriendInfo* f = FindFriend(name);
+    if (!f || f->GroupId != GROUP_FRIENDS)
+        return Refuse(11);
+    if (IsRecReachTop())
+        return Refuse(25);
+    if (f->Rt.bRecFati == 0)
+        return Refuse(28);
+    if (f->Rt.bRecedFati != 0)
+        return Refuse(29);
+    const SPlayer* p = SGetLocalPlayer();
+    if (p->GetTotalFatigue() >= p->GetCurFatigueMax())
+        return Refuse(30);
+    return Send("FRecFat", name);
+}
+
+int32_t SClientFriendMgr::ReqBuyFriendLimit()
+{
+    const SPlayer* p = SGetLocalPlayer();
+    if (!p)
+        return Refuse(1);
+    if (m_FriendLimit >= VipValue(kVipBuyFriendLimitCol))
+        return Refuse(38);
+    if (p->GetAvalebleIB() < SGetPlayerCommonVar(PLAYERCFG_FRIEND_LIMIT_PRICE)) {
+        const SStringRes* res = SGetStringRes();
+        SSysMessageId(res ? res->MsgStringId(140) : 0, 140, 11, 0);
+        return 0;
+    }
+    return Send("ReqBuyFrdLmt");
 }
 
 int32_t SClientFriendMgr::ReqSearchRoleInfo(const char* name, int32_t n)

@@ -44,7 +44,10 @@ public:
     int32_t ReqAddFrd(const char* name, uint32_t kind);
     int32_t ReqRmvFrd(const char* name);
     int32_t ReqGiveFatigue(const char* name);
+    int32_t ReqReceiveFatigue(const char* name);
     int32_t ReqSearchRoleInfo(const char* name, int32_t n);
+    // Buying friend places: refused with a system notice when the player's IB does not pay it.
+    int32_t ReqBuyFriendLimit();
     int32_t ReplyReqAddFrd(uint32_t accept, const char* name, uint32_t group);
 
     // Script operations.
@@ -57,6 +60,8 @@ public:
     // The table's limit for the player's level plus the bought places; 0 without a local player.
     int32_t GetRealFriendLimit();
     int32_t GetFatigueCnt() const { return m_FatigueCnt; }
+    // True without a local player or once today's gifts reach the VIP level's number.
+    bool IsRecReachTop() const;
     void SetFatigueCnt(int32_t n) { m_FatigueCnt = n; }
     int32_t GetRealFriendNum();
     int32_t GetApplicationNum() const { return static_cast<int32_t>(m_Applications.size()); }

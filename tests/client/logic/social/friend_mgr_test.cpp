@@ -178,4 +178,19 @@ TEST_F(FriendMgrTest, SearchResultsAndPendingRequests)
     EXPECT_EQ(1, m_Friends.CanAddFriend("Me", 1)) << "not oneself";
 }
 
+TEST_F(FriendMgrTest, CollectingGiftsAndBuyingPlacesNeedTheirRoom)
+{
+    ASSERT_EQ(0, m_Friends.AddFriend("Ann", 1, nullptr, nullptr));
+    EXPECT_EQ(0, m_Friends.ReqReceiveFatigue("Me"));
+    EXPECT_EQ(0, m_Friends.ReqReceiveFatigue("Nobody"));
+    // Without a VIP table the day's gifts count as collected and no place can be bought.
+    EXPECT_TRUE(m_Friends.IsRecReachTop());
+    EXPECT_EQ(0, m_Friends.ReqReceiveFatigue("Ann"));
+    EXPECT_EQ(0, m_Friends.ReqBuyFriendLimit());
+    EXPECT_EQ("Notice(,2000,0) Notice(,2000,0) Notice(,2000,0) Notice(,2000,0)", TakeLog());
+    m_Player.reset();
+    EXPECT_TRUE(m_Friends.IsRecReachTop());
+    EXPECT_EQ(0, m_Friends.ReqBuyFriendLimit());
+}
+
 }  // namespace
