@@ -355,17 +355,6 @@ void SNpc::TimeTrigger20FPS()
 
 // ---- texts and slots ----
 
-void SNpc::SetName(const char* name) { CopyText(m_Name, name); }
-void SNpc::SetAppendName(const char* name) { CopyText(m_AppendName, name); }
-void SNpc::SetDesc(const char* desc)
-{
-    CopyText(m_Desc, desc);
-    m_ChangeFlags |= 0x2;
-}
-void SNpc::SetSpawnGroupName(const char* name) { CopyText(m_SpawnGroup, name); }
-void SNpc::SetMasterName(const char* name) { CopyText(m_MasterName, name); }
-void SNpc::SetCoupleName(const char* name) { CopyText(m_CoupleName, name); }
-
 void SNpc::SetValueBuffVal(int32_t slot, int32_t value)
 {
     if (slot >= 0 && slot < VALUE_SLOTS)

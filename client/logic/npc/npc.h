@@ -80,7 +80,7 @@ struct SNpcCollideRecord {
 // Main thread only.
 class SNpc {
 public:
-    enum { NAME_LEN = 32, DESC_LEN = 256, SHORT_NAME_LEN = 17, LG_HEAD_NAME_LEN = 100, VALUE_SLOTS = 6,
+    enum { LOOK_PARTS = 4, NAME_LEN = 32, DESC_LEN = 256, SHORT_NAME_LEN = 17, LG_HEAD_NAME_LEN = 100, VALUE_SLOTS = 6,
            UNVALUE_SLOTS = 3, FIGURE_PARTS = 6, TITLES = 8, EXTRA_COMPOUNDS = 2 };
 
     SNpc();
@@ -123,13 +123,16 @@ public:
     bool IsPendingRemoval() const { return m_PendingRemoval != 0; }
     void SetPendingRemoval() { m_PendingRemoval = 1; }
 
-    // Texts: copied, cut to their buffers and always terminated; null reads as "".
+    // Texts: copied, cut to their buffers and always terminated. A changed name, append name or
+    // couple name marks the name info changed (flag 0x2); null or "" empties them. A null
+    // description, master name or spawn group name changes nothing.
     const char* GetName() const { return m_Name; }
     void SetName(const char* name);
     const char* GetAppendName() const { return m_AppendName; }
+    // A player's append name has its unwanted words masked.
     void SetAppendName(const char* name);
     const char* GetDesc() const { return m_Desc; }
-    void SetDesc(const char* desc);
+    void SetDesc(const char* desc, bool markChanged = true);
     const char* GetSpawnGroupName() const { return m_SpawnGroup; }
     void SetSpawnGroupName(const char* name);
     const char* GetMasterName() const { return m_MasterName; }
@@ -184,12 +187,21 @@ public:
     int32_t GetVip() const { return m_Numeric[NPC_NUM_VIP]; }
     int32_t GetTitle(int32_t i) const { return i >= 0 && i < TITLES ? m_Titles[i] : 0; }
     uint32_t GetFigurePart(int32_t i) const { return i >= 0 && i < FIGURE_PARTS ? m_FigureParts[i] : 0; }
-    // Sets figure part 0..5 (others ignored); the model follows once figure changes are built.
-    void ChgFigure(int32_t part, uint32_t value)
-    {
-        if (part >= 0 && part < FIGURE_PARTS)
-            m_FigureParts[part] = value;
-    }
+    // Look parts 0..3 (other kinds are ignored; 1 is a part's default look): a changed part goes
+    // onto the model; the local player's also onto the UI's model character and, except part 2,
+    // raises "OnRepresentEvent.SelfRPChged".
+    void ChgFigure(int32_t kind, uint32_t part);
+    void ClientChgFigure(int32_t kind, uint32_t part) { ChgFigure(kind, part); }
+    void ResetFigurePart(int32_t kind) { ChgFigure(kind, 1); }
+    void ResetAllFigureParts();
+    // A changed figure id rebuilds the model.
+    void ChgRes(int32_t figure);
+    // The dialogue facing: this character turns toward its partner.
+    void FaceTalker(SNpc* other);
+    void FaceTalkerIfPlayer(SNpc* other);
+    // Hide reason 0 of the model.
+    void SetVisible(bool visible);
+    void SetMovieControlled(bool on);
     // Engaged so that items without the busy-use flag cannot be used; the combat guard and
     // scripted actions that set it are not built yet.
     bool IsBusy() const { return false; }

@@ -1,0 +1,125 @@
+// A character's look and texts: figure parts, the model's figure, names, description, dialogue
+// facing and the client-only presentation switches.
+#include <algorithm>
+#include <cstring>
+
+#include "client/core/client_cfg_data.h"
+#include "client/core/client_graphic.h"
+#include "client/core/text_filter.h"
+#include "client/logic/npc/npc.h"
+#include "client/logic/npc/npc_set.h"
+#include "script/script_call.h"
+#include "script/script_env.h"
+
+namespace {
+
+// Copies at most N - 1 bytes and the terminator; true when the text changed.
+template <size_t N>
+bool StoreText(char (&dst)[N], const char* src)
+{
+    char next[N];
+    const size_t n = std::min(std::strlen(src), N - 1);
+    std::memcpy(next, src, n);
+    next[n] = 0;
+    if (std::strcmp(next, dst) == 0)
+        return false;
+    std::memcpy(dst, next, n + 1);
+    return true;
+}
+
+}  // namespace
+
+void SNpc::SetName(const char* name)
+{
+    if (StoreText(m_Name, name ? name : ""))
+        m_ChangeFlags |= 0x2;
+}
+
+void SNpc::SetAppendName(const char* name)
+{
+    if (!StoreText(m_AppendName, name ? name : ""))
+        return;
+    m_ChangeFlags |= 0x2;
+    // A player's title is shown to others: its unwanted words are masked.
+    if (m_Type == NPC_TYPE_PLAYER) {
+        if (const STextFilter* filter = SGetTextFilterCfg())
+            filter->FilterText(m_AppendName, '*');
+    }
+}
+
+void SNpc::SetDesc(const char* desc, bool markChanged)
+{
+    if (desc && StoreText(m_Desc, desc) && markChanged)
+        m_ChangeFlags |= 0x2;
+}
+
+void SNpc::SetMasterName(const char* name)
+{
+    if (name)
+        StoreText(m_MasterName, name);
+}
+
+void SNpc::SetCoupleName(const char* name)
+{
+    if (StoreText(m_CoupleName, name ? name : ""))
+        m_ChangeFlags |= 0x2;
+}
+
+void SNpc::SetSpawnGroupName(const char* name)
+{
+    if (name)
+        StoreText(m_SpawnGroup, name);
+}
+
+void SNpc::ChgFigure(int32_t kind, uint32_t part)
+{
+    if (kind < 0 || kind >= LOOK_PARTS || m_FigureParts[kind] == part)
+        return;
+    m_FigureParts[kind] = part;
+    m_Represent.ChgFigurePart(kind, static_cast<int32_t>(part));
+    if (this != SGetLocalPlayerNpc())
+        return;
+    // The UI's model of the player wears the same part.
+    SNpcSet* npcs = SNpcSet::GetInstance();
+    if (SNpc* model = npcs ? npcs->GetModelNpc(0) : nullptr) {
+        model->m_FigureParts[kind] = part;
+        model->m_Represent.ChgFigurePart(kind, static_cast<int32_t>(part));
+    }
+    if (kind != 2) {
+        if (IScriptEnv* env = SGetClientScriptEnv()) {
+            SScriptCallHelper call(env, SScriptFuncPath("OnRepresentEvent", "SelfRPChged"), false);
+            call.Call();
+        }
+    }
+}
+
+void SNpc::ResetAllFigureParts()
+{
+    for (int32_t kind = 0; kind < LOOK_PARTS; ++kind)
+        ChgFigure(kind, 1);
+}
+
+void SNpc::ChgRes(int32_t figure)
+{
+    if (m_Numeric[NPC_NUM_FIGUREID] == figure)
+        return;
+    m_Numeric[NPC_NUM_FIGUREID] = figure;
+    CreateModel(1);
+}
+
+void SNpc::FaceTalker(SNpc* other)
+{
+    // The talk motions come with the special actions; the facing is the character's turn.
+    if (other)
+        TurnToPos(other->GetPos(), 1, 0);
+}
+
+void SNpc::FaceTalkerIfPlayer(SNpc* other)
+{
+    if (m_Type == NPC_TYPE_PLAYER && other)
+        FaceTalker(other);
+}
+
+void SNpc::SetVisible(bool visible) { m_Represent.SetVisible(0, visible ? 1 : 0, 1); }
+
+void SNpc::SetMovieControlled(bool on) { m_MovieControlled = on ? 1 : 0; }

@@ -1,0 +1,62 @@
+// A character's look and texts: figure parts, names and the name-changed mark.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/client/logic/npc/npc_test_util.h"
+
+namespace {
+
+class NpcLookTest : public npctest::NpcFixture {
+protected:
+    SNpc* LookSpawn() { return SGetLiveNpc(m_Set.Create(3, 1, -1, false, 0, 0)); }
+};
+
+TEST_F(NpcLookTest, NamesMarkTheNameInfoOnlyWhenTheyChange)
+{
+    SNpc* npc = LookSpawn();
+    ASSERT_NE(nullptr, npc);
+    npc->SetName(nullptr);
+    npc->ClearChangeFlags();
+    npc->SetName("");
+    npc->SetName(nullptr);
+    EXPECT_STREQ("", npc->GetName());
+    EXPECT_EQ(0u, npc->GetChangeFlags() & 0x2) << "an empty name stays empty and unmarked";
+    npc->SetName(std::string(40, 'n').c_str());
+    EXPECT_EQ(31u, std::string(npc->GetName()).size());
+    EXPECT_EQ(0x2u, npc->GetChangeFlags() & 0x2);
+    npc->ClearChangeFlags();
+    npc->SetName(nullptr);
+    EXPECT_STREQ("", npc->GetName());
+    EXPECT_EQ(0x2u, npc->GetChangeFlags() & 0x2) << "a name that was not empty before";
+
+    npc->ClearChangeFlags();
+    npc->SetDesc("about", false);
+    EXPECT_STREQ("about", npc->GetDesc());
+    EXPECT_EQ(0u, npc->GetChangeFlags() & 0x2);
+    npc->SetDesc(nullptr);
+    EXPECT_STREQ("about", npc->GetDesc()) << "a null description changes nothing";
+    npc->SetMasterName(nullptr);
+    npc->SetMasterName("Boss");
+    EXPECT_STREQ("Boss", npc->GetMasterName());
+    npc->SetCoupleName(std::string(40, 'c').c_str());
+    EXPECT_EQ(16u, std::string(npc->GetCoupleName()).size());
+}
+
+TEST_F(NpcLookTest, OnlyTheFourLookPartsChange)
+{
+    SNpc* npc = LookSpawn();
+    ASSERT_NE(nullptr, npc);
+    const uint32_t before = npc->GetFigurePart(4);
+    npc->ChgFigure(4, 7);
+    EXPECT_EQ(before, npc->GetFigurePart(4));
+    npc->ChgFigure(-1, 7);
+    npc->ChgFigure(3, 7);
+    EXPECT_EQ(7u, npc->GetFigurePart(3));
+    EXPECT_EQ(7, npc->GetRepresent().GetFigurePart(3));
+    npc->ResetAllFigureParts();
+    EXPECT_EQ(1u, npc->GetFigurePart(3));
+    EXPECT_EQ(1u, npc->GetFigurePart(0));
+}
+
+}  // namespace
