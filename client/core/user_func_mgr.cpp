@@ -85,6 +85,16 @@ void SUserFuncMgr::CallNpcFunc(int32_t id, SNpc* npc)
         call.Call();
 }
 
+void SUserFuncMgr::CallObjPairFunc(int32_t id, void* a, const char* typeA, void* b, const char* typeB)
+{
+    SUserFuncCall f(SGetClientScriptEnv(), id);
+    if (!f.m_pEnv)
+        return;
+    SScriptCallHelper call(f.m_pEnv, -1, false);
+    if (call.PushArg(Obj(a, typeA), Obj(b, typeB)))
+        call.Call();
+}
+
 void SUserFuncMgr::CallNpcPairFunc(int32_t id, SNpc* npc, SNpc* other, int32_t a, int32_t b)
 {
     SUserFuncCall f(SGetClientScriptEnv(), id);

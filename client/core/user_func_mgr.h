@@ -24,4 +24,6 @@ public:
     void CallSkillFunc(int32_t id, SNpc* caster, SSkill* skill, SNpc* target);
     // First result; -1 when there is none.
     int32_t CallUIntFunc(int32_t id, uint32_t value);
+    // Two objects of the named bound types (a map and a player on arrival).
+    void CallObjPairFunc(int32_t id, void* a, const char* typeA, void* b, const char* typeB);
 };

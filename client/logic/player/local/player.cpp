@@ -16,7 +16,9 @@
 #include "client/core/text_format.h"
 #include "client/logic/item/item.h"
 #include "client/logic/item/item_mgr.h"
+#include "client/core/user_func_mgr.h"
 #include "client/logic/map/logic_map.h"
+#include "client/logic/map/map_template.h"
 #include "client/logic/npc/npc.h"
 #include "client/logic/npc/npc_pools.h"
 #include "client/logic/npc/npc_set.h"
@@ -441,9 +443,12 @@ void SPlayer::OnChgMapReady()
     SLMap* map = GetMap();
     if (!map)
         return;
-    if (map->GetType() == 1 || map->GetType() == 3) {
-        // The instance steps go through the player's combat part.
-    }
+    // The instance step request belongs to the player's combat part, which comes with the turn
+    // combat; the map's own arrival function is called here.
+    const int32_t func = SMapTemplateQueryer(map->GetTemplateID()).GetInt(MAPT_ENTER_RP_FUNC);
+    SClientLogicWorld* w = SGetLogicWorld();
+    if (func >= 1 && w && w->m_pUserFuncMgr)
+        w->m_pUserFuncMgr->CallObjPairFunc(func, map, "SLMap", this, "SPlayer");
 }
 
 void SPlayer::OnCombatValChanged(int32_t) { RefreshCombatVal(); }

@@ -2,6 +2,7 @@
 #include "client/logic/player/local/player_parts.h"
 
 #include "client/core/client_log.h"
+#include "client/core/client_scene.h"
 #include "client/core/logic_cfg.h"
 #include "client/logic/npc/npc.h"
 #include "client/logic/npc/npc_set.h"
@@ -12,6 +13,9 @@ namespace {
 
 uint32_t U32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
 uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+// How the camera swings onto the viewed character.
+constexpr int32_t kGodViewFollowMs = 500;
 
 // The VIP table's column of fatigue purchases per day.
 constexpr int32_t kVipFatigueBuyCol = 6;
@@ -246,6 +250,9 @@ void SPlayerGodViewer::TimeTrigger1FPS()
     if (m_Index == -1) {
         const SNpcSet* npcs = SNpcSet::GetInstance();
         m_Index = npcs ? npcs->FindNpcIndexByID(static_cast<uint32_t>(m_Id)) : -1;
+        if (SNpc* found = SGetLiveNpc(m_Index))
+            SGetClientScene().Camera().SetFollow(&found->GetRepresent().GetMesh(), kGodViewFollowMs, 0, 0, nullptr,
+                                                 nullptr);
     }
     const SNpcHandle viewed(m_Id, m_Index);
     const SNpc* target = SGetLiveNpc(m_Index);

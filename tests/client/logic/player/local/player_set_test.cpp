@@ -406,4 +406,29 @@ TEST_F(PlayerSetTest, RequestsGoOutAsNamedCallsAndTheCheckRecordIsRaw)
     EXPECT_EQ(3u, p->GetSyncAttr(PLAYER_ATTR_NEWROLE));
 }
 
+TEST_F(PlayerSetTest, GodViewerFollowsTheViewedCharacterOnItsMap)
+{
+    ASSERT_TRUE(m_Players.Create(5, "A", nullptr));
+    SPlayer* p = SGetLocalPlayer();
+    SNpc* self = GiveCharacter(3);
+    ASSERT_NE(nullptr, self);
+    m_Maps.m_Regions = true;
+    ASSERT_TRUE(m_Set.AddNpcToMap(self->GetIndex(), 0, 10, 10, 0));
+    const int32_t other = Spawn(777, 0);
+    SNpc* viewed = SGetLiveNpc(other);
+    ASSERT_NE(nullptr, viewed);
+    p->GetGodViewer().Focus(viewed->GetId());
+    EXPECT_TRUE(p->GetGodViewer().IsActive());
+    p->TimeTrigger1FPS();
+    EXPECT_EQ(other, p->GetGodViewer().GetViewedIndex());
+    EXPECT_EQ(viewed->GetPos().x, self->GetPos().x);
+    EXPECT_EQ(viewed->GetPos().y, self->GetPos().y);
+    // Gone from the map: the search starts again at the next tick.
+    viewed->SetMapIndex(1);
+    p->TimeTrigger1FPS();
+    EXPECT_EQ(-1, p->GetGodViewer().GetViewedIndex());
+    p->GetGodViewer().StopView();
+    EXPECT_FALSE(p->GetGodViewer().IsActive());
+}
+
 }  // namespace
