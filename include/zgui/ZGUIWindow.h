@@ -203,6 +203,11 @@ public:
     void setDisableClickable(bool setting) { setFlag(WF_DisableClickable, setting); }
     void setNoRedraw(bool setting) { setFlag(WF_NoRedraw, setting); }
     void setDragDropTarget(bool setting) { setFlag(WF_DragDropTarget, setting); }
+    // Tell this window that a dragged container entered it, left it or was dropped on it; nothing
+    // for a null item.
+    virtual void notifyDragDropItemEnters(DragContainer* item);
+    virtual void notifyDragDropItemLeaves(DragContainer* item);
+    virtual void notifyDragDropItemDropped(DragContainer* item);
     void setInheritsDisable(bool setting) { setFlag(WF_InheritsDisable, setting); }
     void setDistributesCapturedInputs(bool setting) { setFlag(WF_DistributesCapturedInputs, setting); }
     void setUnderLine(bool setting);
@@ -389,6 +394,9 @@ public:
     virtual void onDoubleKeyDown(KeyEventArgs& e);
     virtual void onKeyUp(KeyEventArgs& e);
     virtual void onCharacter(KeyEventArgs& e);
+    virtual void onDragDropItemEnters(DragDropEventArgs& e);
+    virtual void onDragDropItemLeaves(DragDropEventArgs& e);
+    virtual void onDragDropItemDropped(DragDropEventArgs& e);
     virtual void onJoystickButtonDown(JoystickEventArgs& e);
     virtual void onJoystickButtonUp(JoystickEventArgs& e);
     virtual void onJoystickAxisPosition(JoystickAxisEventArgs& e);

@@ -400,6 +400,31 @@ void Window::onTouchLongDown(TouchEventArgs& e) {
     ++e.handled;
 }
 
+void Window::notifyDragDropItemEnters(DragContainer* item) {
+    if (!item) return;
+    DragDropEventArgs args(this);
+    args.dragDropItem = item;
+    onDragDropItemEnters(args);
+}
+
+void Window::notifyDragDropItemLeaves(DragContainer* item) {
+    if (!item) return;
+    DragDropEventArgs args(this);
+    args.dragDropItem = item;
+    onDragDropItemLeaves(args);
+}
+
+void Window::notifyDragDropItemDropped(DragContainer* item) {
+    if (!item) return;
+    DragDropEventArgs args(this);
+    args.dragDropItem = item;
+    onDragDropItemDropped(args);
+}
+
+void Window::onDragDropItemEnters(DragDropEventArgs& e) { fireWindowEvent(EventDragDropItemEnters, e); }
+void Window::onDragDropItemLeaves(DragDropEventArgs& e) { fireWindowEvent(EventDragDropItemLeaves, e); }
+void Window::onDragDropItemDropped(DragDropEventArgs& e) { fireWindowEvent(EventDragDropItemDropped, e); }
+
 void Window::onChildTouchDown(TouchEventArgs& e) {
     if (d_parent) d_parent->onChildTouchDown(e);
 }

@@ -19,14 +19,10 @@ namespace ZGUI {
         }                                                                                  \
     };
 
-ZGUI_STANDARD_WIDGET(DragContainer, "DragContainer")
-ZGUI_STANDARD_WIDGET(ScrolledContainer, "ScrolledContainer")
-ZGUI_STANDARD_WIDGET(ClippedContainer, "ClippedContainer")
 ZGUI_STANDARD_WIDGET(Combobox, "ZGUI/Combobox")
 ZGUI_STANDARD_WIDGET(ComboDropList, "ZGUI/ComboDropList")
 ZGUI_STANDARD_WIDGET(Listbox, "ZGUI/Listbox")
 ZGUI_STANDARD_WIDGET(MultiLineEditbox, "ZGUI/MultiLineEditbox")
-ZGUI_STANDARD_WIDGET(ScrollablePane, "ZGUI/ScrollablePane")
 ZGUI_STANDARD_WIDGET(ItemListbox, "ZGUI/ItemListbox")
 ZGUI_STANDARD_WIDGET(Tree, "ZGUI/Tree")
 
