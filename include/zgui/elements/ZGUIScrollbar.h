@@ -2,6 +2,7 @@
 // pages, thumb drags and the wheel; its geometry is its renderer's. UI thread only.
 #pragma once
 
+#include "zgui/ZGUIWindow.h"
 #include "zgui/ZGUIWindowRenderer.h"
 #include "zgui/elements/ZGUIElementProperties.h"
 #include "zgui/elements/ZGUIThumb.h"

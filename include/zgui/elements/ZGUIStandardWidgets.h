@@ -21,10 +21,8 @@ namespace ZGUI {
 
 ZGUI_STANDARD_WIDGET(Combobox, "ZGUI/Combobox")
 ZGUI_STANDARD_WIDGET(ComboDropList, "ZGUI/ComboDropList")
-ZGUI_STANDARD_WIDGET(Listbox, "ZGUI/Listbox")
 ZGUI_STANDARD_WIDGET(MultiLineEditbox, "ZGUI/MultiLineEditbox")
 ZGUI_STANDARD_WIDGET(ItemListbox, "ZGUI/ItemListbox")
-ZGUI_STANDARD_WIDGET(Tree, "ZGUI/Tree")
 
 #undef ZGUI_STANDARD_WIDGET
 
