@@ -3,6 +3,7 @@
 
 #include "zgui/elements/ZGUIButtonBase.h"
 #include "zgui/elements/ZGUICheckbox.h"
+#include "zgui/elements/ZGUICombobox.h"
 #include "zgui/elements/ZGUIDragContainer.h"
 #include "zgui/elements/ZGUIEditbox.h"
 #include "zgui/elements/ZGUIFrameWindow.h"

@@ -19,8 +19,6 @@ namespace ZGUI {
         }                                                                                  \
     };
 
-ZGUI_STANDARD_WIDGET(Combobox, "ZGUI/Combobox")
-ZGUI_STANDARD_WIDGET(ComboDropList, "ZGUI/ComboDropList")
 ZGUI_STANDARD_WIDGET(MultiLineEditbox, "ZGUI/MultiLineEditbox")
 ZGUI_STANDARD_WIDGET(ItemListbox, "ZGUI/ItemListbox")
 
