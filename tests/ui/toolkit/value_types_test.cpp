@@ -18,6 +18,9 @@ TEST(Colour, PackedValues) {
     EXPECT_EQ(c.getARGB(), 0x80FFFF00u);
     EXPECT_EQ(colour(0.5f, 0, 0, 1).getARGB(), 0xFF7F0000u);
     EXPECT_EQ(colour::gradient(0xFF000000u, 0xFFFFFFFFu, 0.5f), 0xFF7F7F7Fu);
+    // A faded alpha a rounding step past either end packs as the end.
+    EXPECT_EQ(colour(1, 0, 0, -0.0999999f).getARGB(), 0x00FF0000u);
+    EXPECT_EQ(colour(0, 0, 1, 1.0999999f).getARGB(), 0xFF0000FFu);
 }
 
 TEST(Colour, HslRoundTrip) {
