@@ -34,7 +34,7 @@ public:
     void setCurrentValue(double value);
     void setStepSize(double step);
     void setMaximumValue(double maxValue);
-    void setMinimumValue(double minVaue);
+    void setMinimumValue(double minValue);
     // A mode outside 0..3 is logged and ignored.
     void setTextInputMode(TextInputMode mode);
 

@@ -19,8 +19,6 @@ namespace ZGUI {
         }                                                                                  \
     };
 
-ZGUI_STANDARD_WIDGET(MultiLineEditbox, "ZGUI/MultiLineEditbox")
-ZGUI_STANDARD_WIDGET(ItemListbox, "ZGUI/ItemListbox")
 
 #undef ZGUI_STANDARD_WIDGET
 
