@@ -74,7 +74,10 @@ public:
     float getUnderlinePos(uint8_t size, int type, float y_scale = 1.0f) const { return getUnderlinePos_impl(size, type, y_scale); }
 
     // The glyph, rasterised on first use; null for control characters and missing glyphs.
-    const GlyphEntry* getGlyphData(utf32 cp, uint8_t size, int type) const;
+    const GlyphEntry* getGlyphData(utf32 cp, uint8_t size, int type) const {
+        if (const GlyphEntry* g = readyAsciiGlyph(asciiSets(size), cp, type)) return g;
+        return loadGlyphData(cp, size, type);
+    }
     // The glyph page cache takes the image away; the glyph keeps it as its previous image.
     void releaseGlyphImage(utf32 cp, uint8_t size, int type);
     // The same for one slot image: a glyph holding it now gives it up, a glyph holding it as its
@@ -116,6 +119,31 @@ protected:
 
     // The cell of cp (created when missing) and its set for `size`; cp must be below the limit.
     GlyphSet& glyphSet(utf32 cp, uint8_t size);
+    // Below this code point a set is also reached through a flat table per size, so measuring
+    // common text needs no map search.
+    static const utf32 AsciiLimit = 128;
+    // The table of `size` (null until a set of that size is made); sets live as long as the font.
+    const GlyphSet* const* asciiSets(uint8_t size) const { return d_asciiSets[size]; }
+    // The entry when the table holds a set with an image for cp, else null.
+    static const GlyphEntry* readyAsciiGlyph(const GlyphSet* const* sets, utf32 cp, int type) {
+        if (!sets || cp - 32 >= AsciiLimit - 32 || static_cast<unsigned>(type) >= unsigned(GT_Count)) return nullptr;
+        const GlyphSet* set = sets[cp];
+        return set && set->entries[type].image ? &set->entries[type] : nullptr;
+    }
+    // getGlyphData past the flat table: looks the glyph up in its cell and rasterises it.
+    const GlyphEntry* loadGlyphData(utf32 cp, uint8_t size, int type) const;
+    // An extent being summed: the pen position and the farthest pixel so far.
+    struct ExtentSum {
+        float cur;
+        float max;
+    };
+    // Adds one glyph; true once the sum is past limit.
+    static bool addGlyph(const GlyphEntry& g, float x_scale, float limit, ExtentSum& sum);
+    // Sums the glyphs from i on while the flat table has them ready; returns where it stopped
+    // (end once the sum is past limit).
+    static String::size_type sumReadyGlyphs(const GlyphSet* const* ascii, const utf32* cps, String::size_type i,
+                                            String::size_type end, int type, float x_scale, float limit,
+                                            ExtentSum& sum);
     GlyphEntry* findEntry(utf32 cp, uint8_t size, int type) const;
     // Logs a code point past the glyph table, once per font.
     void logCodepointPastTable(utf32 cp) const;
@@ -137,6 +165,7 @@ protected:
     utf32 d_maxCodepoint;
     mutable bool d_loggedPastTable;
     SizeGlyphMap* d_cp[CodepointLimit];
+    const GlyphSet** d_asciiSets[256];
 
     static String d_defaultResourceGroup;
 };

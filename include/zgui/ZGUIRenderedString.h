@@ -125,6 +125,11 @@ private:
     mutable Size d_measuredSize;
     // d_measuredSize.d_width holds the text's extent.
     mutable bool d_measuredWidth = false;
+    // The last measurement getWidthUpTo stopped early, and where it was told to stop: a line is
+    // asked whether it is too wide and then split at the same limit.
+    mutable bool d_measuredPartial = false;
+    mutable float d_partialStop = 0;
+    mutable float d_partialWidth = 0;
 };
 
 class RenderedStringImageComponent : public RenderedStringComponent {

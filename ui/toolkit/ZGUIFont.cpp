@@ -106,12 +106,17 @@ Font::Font(const String& name, const String& type_name, const String& filename, 
       d_vertScaling(1.0f),
       d_maxCodepoint(0),
       d_loggedPastTable(false),
-      d_cp() {}
+      d_cp(),
+      d_asciiSets() {}
 
 Font::~Font() {
     for (SizeGlyphMap*& cell : d_cp) {
         delete cell;
         cell = nullptr;
+    }
+    for (const GlyphSet**& sets : d_asciiSets) {
+        delete[] sets;
+        sets = nullptr;
     }
 }
 
@@ -156,7 +161,14 @@ void Font::notifyDisplaySizeChanged(const Size&) {
 GlyphSet& Font::glyphSet(utf32 cp, uint8_t size) {
     if (!d_cp[cp]) d_cp[cp] = new SizeGlyphMap();
     SizeGlyphMap::iterator it = d_cp[cp]->find(size);
-    if (it == d_cp[cp]->end()) it = d_cp[cp]->emplace(size, GlyphSet()).first;
+    if (it == d_cp[cp]->end()) {
+        it = d_cp[cp]->emplace(size, GlyphSet()).first;
+        if (cp < AsciiLimit) {
+            // Map nodes never move and cells are only freed with the font: the pointer stays good.
+            if (!d_asciiSets[size]) d_asciiSets[size] = new const GlyphSet*[AsciiLimit]();
+            d_asciiSets[size][cp] = &it->second;
+        }
+    }
     return it->second;
 }
 
@@ -173,7 +185,7 @@ void Font::logCodepointPastTable(utf32 cp) const {
     logMessage("Failed to get glyph data. The codepoint is: " + decimal(cp));
 }
 
-const GlyphEntry* Font::getGlyphData(utf32 cp, uint8_t size, int type) const {
+const GlyphEntry* Font::loadGlyphData(utf32 cp, uint8_t size, int type) const {
     if (cp < 32) return nullptr;
     if (cp >= CodepointLimit) {
         logCodepointPastTable(cp);
@@ -211,23 +223,47 @@ float Font::getTextExtent(const String& text, uint8_t size, int type, float x_sc
     return getTextExtent(text, 0, String::npos, size, type, x_scale, std::numeric_limits<float>::infinity());
 }
 
+bool Font::addGlyph(const GlyphEntry& g, float x_scale, float limit, ExtentSum& sum) {
+    const float w = g.image ? x_scale * (g.image->getWidth() + g.image->getScaledOffsets().d_x) : 0;
+    if (sum.cur + w > sum.max) sum.max = sum.cur + w;
+    sum.cur += x_scale * g.advance;
+    return sum.max > limit || sum.cur > limit;
+}
+
+// Out of line and free of calls, so that the sums stay in registers.
+[[gnu::noinline]] String::size_type Font::sumReadyGlyphs(const GlyphSet* const* ascii, const utf32* cps,
+                                                         String::size_type i, String::size_type end, int type,
+                                                         float x_scale, float limit, ExtentSum& sum_out) {
+    ExtentSum sum = sum_out;
+    for (; i < end; ++i) {
+        const GlyphEntry* g = readyAsciiGlyph(ascii, cps[i], type);
+        if (!g) break;
+        if (addGlyph(*g, x_scale, limit, sum)) {
+            i = end;
+            break;
+        }
+    }
+    sum_out = sum;
+    return i;
+}
+
 float Font::getTextExtent(const String& text, String::size_type start, String::size_type count, uint8_t size,
                           int type, float x_scale, float limit) const {
-    float cur = 0, max = 0;
+    ExtentSum sum{0, 0};
     const String::size_type end = start + std::min(count, text.length() - std::min(start, text.length()));
+    const utf32* cps = text.ptr();
     for (String::size_type i = start; i < end; ++i) {
-        const utf32 cp = text[i];
-        if (const GlyphEntry* g = getGlyphData(cp, size, type)) {
-            const float w = g->image ? x_scale * (g->image->getWidth() + g->image->getScaledOffsets().d_x) : 0;
-            if (cur + w > max) max = cur + w;
-            cur += x_scale * g->advance;
-            if (max > limit || cur > limit) break;
+        i = sumReadyGlyphs(asciiSets(size), cps, i, end, type, x_scale, limit, sum);
+        if (i == end) break;
+        const utf32 cp = cps[i];
+        if (const GlyphEntry* g = loadGlyphData(cp, size, type)) {
+            if (addGlyph(*g, x_scale, limit, sum)) break;
         } else if (cp > 127 && cp < CodepointLimit) {
             logMessage("Can't get glyph. Codepoint is: " + decimal(cp) + ", glyph type is: " + signedDecimal(type) +
                        ", font size is: " + decimal(size));
         }
     }
-    return cur > max ? cur : max;
+    return sum.cur > sum.max ? sum.cur : sum.max;
 }
 
 float Font::getAnsiTextExtent(const char* text, uint8_t size, int type, float x_scale) const {

@@ -20,11 +20,46 @@ uint32_t hashBytes(const char* s) {
     for (; *s; ++s) h = h * 31u + static_cast<unsigned char>(*s);
     return h;
 }
+
+// The plain forms markup and layouts use, read without scanf (and without building the UTF-8
+// form): exactly 8 hex digits, or 1 to 6 decimal digits. Anything else goes to scanf.
+bool plainHex8(const String& str, uint32_t& val) {
+    if (str.length() != 8) return false;
+    uint32_t v = 0;
+    for (String::size_type i = 0; i < 8; ++i) {
+        const utf32 c = str[i];
+        uint32_t d;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else if (c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else
+            return false;
+        v = v << 4 | d;
+    }
+    val = v;
+    return true;
+}
+
+bool plainDigits(const String& str, float& val) {
+    const String::size_type n = str.length();
+    if (n == 0 || n > 6) return false;
+    uint32_t v = 0;
+    for (String::size_type i = 0; i < n; ++i) {
+        const utf32 c = str[i];
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+    }
+    val = float(v);  // exact below 2^24
+    return true;
+}
 }  // namespace
 
 float PropertyHelper::stringToFloat(const String& str) {
     float val = 0;
-    std::sscanf(str.c_str(), " %g", &val);
+    if (!plainDigits(str, val)) std::sscanf(str.c_str(), " %g", &val);
     return scaled(val);
 }
 
@@ -99,7 +134,7 @@ Vector3 PropertyHelper::stringToVector3(const String& str) {
 
 colour PropertyHelper::stringToColour(const String& str) {
     uint32_t val = kOpaqueBlack;
-    std::sscanf(str.c_str(), " %8X", &val);
+    if (!plainHex8(str, val)) std::sscanf(str.c_str(), " %8X", &val);
     return colour(val);
 }
 

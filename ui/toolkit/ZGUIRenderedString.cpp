@@ -58,6 +58,7 @@ RenderedStringTextComponent& RenderedStringTextComponent::operator=(const Render
     d_glyphType = other.d_glyphType;
     d_colours = other.d_colours;
     d_measuredFont = nullptr;
+    d_measuredPartial = false;
     return *this;
 }
 
@@ -67,6 +68,7 @@ void RenderedStringTextComponent::keyMeasurements(const Font& font) const {
         return;
     d_measuredSize = Size(0, font.getFontHeight(d_fontSize, d_glyphType));
     d_measuredWidth = false;
+    d_measuredPartial = false;
     d_measuredFont = &font;
     d_measuredHorzScale = font.getHorzScaling();
     d_measuredVertScale = font.getVertScaling();
@@ -111,8 +113,14 @@ float RenderedStringTextComponent::getWidthUpTo(float limit) const {
     // The margin keeps a stopped sum clearly past the limit after rounding; a full pass measures
     // exactly as getPixelSize does.
     const float stop = limit - padding + 1.0f;
+    if (d_measuredPartial && d_partialStop == stop) return padding + d_partialWidth;
     const float text = font->getTextExtent(d_text, 0, String::npos, d_fontSize, d_glyphType, 1.0f, stop);
-    if (text > stop) return padding + text;
+    if (text > stop) {
+        d_measuredPartial = true;
+        d_partialStop = stop;
+        d_partialWidth = text;
+        return padding + text;
+    }
     d_measuredSize.d_width = text;
     d_measuredWidth = true;
     return padding + text;
@@ -236,6 +244,7 @@ RenderedStringComponent* RenderedStringTextComponent::split(float split_point, b
     left->d_measuredSize = d_measuredSize;
     left->d_measuredWidth = false;
     d_measuredWidth = false;
+    d_measuredPartial = false;
     const String::size_type rest = d_text.find_first_not_of(delims, cut);
     if (rest != String::npos && rest < len)
         d_text = d_text.substr(rest);

@@ -557,15 +557,26 @@ String::size_type String::rfind(const String& str, size_type idx) const {
     return npos;
 }
 
+namespace {
+
+inline bool holds(const String& set, utf32 cp) {
+    const utf32* p = set.ptr();
+    for (const utf32* e = p + set.length(); p != e; ++p)
+        if (*p == cp) return true;
+    return false;
+}
+
+}  // namespace
+
 String::size_type String::find_first_of(const String& str, size_type idx) const {
     for (size_type i = idx; i < length(); ++i)
-        if (str.find(ptr()[i]) != npos) return i;
+        if (holds(str, ptr()[i])) return i;
     return npos;
 }
 
 String::size_type String::find_first_not_of(const String& str, size_type idx) const {
     for (size_type i = idx; i < length(); ++i)
-        if (str.find(ptr()[i]) == npos) return i;
+        if (!holds(str, ptr()[i])) return i;
     return npos;
 }
 
@@ -573,7 +584,7 @@ String::size_type String::find_last_of(const String& str, size_type idx) const {
     if (empty()) return npos;
     if (idx > length() - 1) idx = length() - 1;
     for (size_type i = idx + 1; i-- > 0;)
-        if (str.find(ptr()[i]) != npos) return i;
+        if (holds(str, ptr()[i])) return i;
     return npos;
 }
 
@@ -581,7 +592,7 @@ String::size_type String::find_last_not_of(const String& str, size_type idx) con
     if (empty()) return npos;
     if (idx > length() - 1) idx = length() - 1;
     for (size_type i = idx + 1; i-- > 0;)
-        if (str.find(ptr()[i]) == npos) return i;
+        if (!holds(str, ptr()[i])) return i;
     return npos;
 }
 
