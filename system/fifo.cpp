@@ -22,7 +22,7 @@ void SFifo::Clear() {
     m_Capacity = 0;
     m_MaxRecord = 0;
     m_Pending = 0;
-    m_ReadSeen = 0;
+    m_WriteLimit = 0;
 }
 
 bool SFifo::Create(uint32_t size, uint32_t maxRecord) {
@@ -66,6 +66,7 @@ bool SFifo::CanWrite(uint32_t len) const {
 bool SFifo::WriteData(const void* data, uint32_t len) {
     if (!data || len == 0 || !CanWrite(len)) return false;
     uint32_t write = CopyIn(m_Write.load(std::memory_order_relaxed), static_cast<const char*>(data), len);
+    m_WriteLimit = 0;
     m_Write.store(write, std::memory_order_release);
     return true;
 }
@@ -88,9 +89,11 @@ bool SFifo::WriteRecord(const void* data, uint32_t len) {
     // Prefix and payload go in under one free-space check and one publication.
     uint32_t write = m_Write.load(std::memory_order_relaxed);
     uint32_t read = m_Read.load(std::memory_order_acquire);
-    m_ReadSeen = read;
     uint32_t total = len + 4;
-    if (total > m_Capacity - 1 - Stored(read, write)) return false;
+    if (total > m_Capacity - 1 - Stored(read, write)) {
+        m_WriteLimit = WriteLimit(read, write);
+        return false;
+    }
     uint32_t prefix = len;  // little-endian on every target
     if (total < m_Capacity - write) {
         memcpy(m_Base + write, &prefix, 4);
@@ -100,6 +103,7 @@ bool SFifo::WriteRecord(const void* data, uint32_t len) {
         write = CopyIn(write, reinterpret_cast<const char*>(&prefix), 4);
         if (len > 0) write = CopyIn(write, static_cast<const char*>(data), len);
     }
+    m_WriteLimit = WriteLimit(read, write);
     m_Write.store(write, std::memory_order_release);
     return true;
 }
@@ -175,7 +179,7 @@ bool SFifo::Reset() {
     m_Write.store(0, std::memory_order_relaxed);
     m_Peek = 0;
     m_Pending = 0;
-    m_ReadSeen = 0;
+    m_WriteLimit = 0;
     return true;
 }
 
@@ -198,6 +202,7 @@ bool SFifo::CommitWrite(uint32_t n) {
     if (n > m_Capacity - write || n > m_Capacity - 1 - Stored(read, write)) return false;
     write += n;
     if (write == m_Capacity) write = 0;
+    m_WriteLimit = 0;
     m_Write.store(write, std::memory_order_release);
     return true;
 }

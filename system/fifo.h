@@ -71,6 +71,9 @@ private:
     uint32_t Stored(uint32_t read, uint32_t write) const {
         return write >= read ? write - read : write + m_Capacity - read;
     }
+    // With the reader at read, a record from write fits without wrapping while it ends below
+    // this: the reader's position (one byte stays free) or the end of the ring.
+    uint32_t WriteLimit(uint32_t read, uint32_t write) const { return read > write ? read : m_Capacity; }
     // Every case of Write and Read; the inline bodies take the common one (a record that lies
     // between the position and the end of the ring) without a call.
     bool WriteRecord(const void* data, uint32_t len);
@@ -90,40 +93,43 @@ private:
     uint32_t m_Capacity;
     uint32_t m_MaxRecord;
     uint32_t m_Pending;  // reader only: length of a record whose prefix was taken
-    uint32_t m_ReadSeen;  // writer only: m_Read as Write loaded it last
+    // Writer only: a record may go in by the inline path while it ends below this position. Set
+    // from the reader's position when a record goes in the long way; anything else that moves
+    // the writer clears it, since the room it stands for may then be gone.
+    uint32_t m_WriteLimit;
     char* m_Owned;
     uint32_t m_OwnedSize;
 };
 
 inline bool SFifo::Write(const void* data, uint32_t len) {
     uint32_t write = m_Write.load(std::memory_order_relaxed);
-    // No buffer means capacity 0, which no record fits.
-    if (data && static_cast<uint64_t>(len) + 4 <= m_MaxRecord && len + 4 < m_Capacity - write) {
-        // The reader only moves forward, so the position seen last understates the free space.
-        if (len + 4 <= m_Capacity - 1 - Stored(m_ReadSeen, write)) {
-            memcpy(m_Base + write, &len, 4);  // little-endian on every target
-            memcpy(m_Base + write + 4, data, len);
-            m_Write.store(write + 4 + len, std::memory_order_release);
-            return true;
-        }
+    // No buffer means a largest block of 0, which no record fits; within it, write + 4 + len
+    // cannot overflow.
+    if (data && static_cast<uint64_t>(len) + 4 <= m_MaxRecord && write + 4 + len < m_WriteLimit) {
+        char* at = m_Base + write;  // taken once: the prefix store could alias m_Base
+        memcpy(at, &len, 4);  // little-endian on every target
+        memcpy(at + 4, data, len);
+        m_Write.store(write + 4 + len, std::memory_order_release);
+        return true;
     }
     return WriteRecord(data, len);
 }
 
 inline char* SFifo::Read(uint32_t& len) {
     uint32_t peek = m_Peek;
-    if (m_Pending == 0) {
-        uint32_t write = m_Write.load(std::memory_order_acquire);
-        if (write >= peek && write - peek >= 4) {
-            uint32_t n;
-            memcpy(&n, m_Base + peek, 4);
-            if (n != 0 && n <= m_MaxRecord && n <= write - peek - 4) {
-                // One publication releases the previous block and this record's prefix.
-                m_Read.store(peek + 4, std::memory_order_release);
-                m_Peek = peek + 4 + n;
-                len = n;
-                return m_Base + peek + 4;
-            }
+    uint32_t write = m_Write.load(std::memory_order_acquire);
+    // peek + 4 stays far below 2^32: the ring is shorter than its buffer.
+    if (m_Pending == 0 && write >= peek + 4) {
+        char* at = m_Base + peek;
+        uint32_t n;
+        memcpy(&n, at, 4);
+        // n - 1 wraps for 0: one test for 1 <= n <= maxRecord.
+        if (n - 1 < m_MaxRecord && n <= write - peek - 4) {
+            // One publication releases the previous block and this record's prefix.
+            m_Read.store(peek + 4, std::memory_order_release);
+            m_Peek = peek + 4 + n;
+            len = n;
+            return at + 4;
         }
     }
     return ReadRecord(len);

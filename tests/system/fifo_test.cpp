@@ -153,6 +153,35 @@ TEST(Fifo, LengthPrefixSplitAtEndReadsBackIntact) {
     }
 }
 
+TEST(Fifo, RecordAfterRawBytesWrappedPastTheLastFreeCheckIsRefused) {
+    // Raw bytes move the writer around the end without a record in between; a record that fits
+    // the room seen at the last record but not the room left must be refused, not overwrite.
+    const uint32_t size = 2100, max = 1000, cap = size - max - 4;  // 1096
+    std::vector<char> buf(size);
+    SFifo f;
+    ASSERT_TRUE(f.Init(buf.data(), size, max));
+    std::string first = Bytes(10, 1);
+    ASSERT_TRUE(f.Write(first.data(), 10));
+    uint32_t len = 0;
+    ASSERT_NE(f.Read(len), nullptr);
+    std::string chunk(max, 'p');
+    ASSERT_TRUE(f.WriteData(chunk.data(), cap - 100 - 14));
+    ASSERT_NE(f.ReadData(cap - 100 - 14), nullptr);
+    ASSERT_EQ(f.ReadData(1), nullptr);
+    std::string unread = Bytes(200, 5);
+    ASSERT_TRUE(f.WriteData(unread.data(), 200));  // the writer is now at 100, the reader at 996
+    std::string rec = Bytes(946, 7);
+    EXPECT_FALSE(f.Write(rec.data(), 946));
+    EXPECT_TRUE(f.Write(rec.data(), 891));
+    char* p = f.ReadData(200);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(std::string(p, 200), unread);
+    p = f.Read(len);
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(len, 891u);
+    EXPECT_EQ(std::string(p, len), rec.substr(0, 891));
+}
+
 TEST_F(FifoOnBuffer, PayloadCrossingTheEndComesFromScratch) {
     MoveTo(kCap - 100);
     std::string rec = Bytes(500, 9);
