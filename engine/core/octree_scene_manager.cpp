@@ -492,6 +492,7 @@ void SOctreeSceneManager::ChooseFogAndSky(const SVector3& eye)
 void SOctreeSceneManager::Render(IRenderInterface* ri, SViewport* viewport)
 {
     Collect(viewport->m_Camera);
+    SBeginSceneBatches();
     for (int g = 0; g < RENDER_GROUPS; ++g) {
         if (g != 8) {
             for (SSceneNode* node : m_Groups[g]) {

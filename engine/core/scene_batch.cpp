@@ -16,6 +16,12 @@ ISceneBatch* SGetSceneBatch(int32_t slot)
     return slot >= 0 && slot < SCENE_BATCH_SLOTS ? s_SceneBatches[slot] : nullptr;
 }
 
+void SBeginSceneBatches()
+{
+    for (ISceneBatch* batch : s_SceneBatches)
+        if (batch) batch->BeginFrame();
+}
+
 void SRenderSceneBatches(IRenderInterface* ri, SViewport* viewport)
 {
     for (int32_t i = 0; i < SCENE_BATCH_SLOTS; ++i)

@@ -9,6 +9,7 @@
 #include "engine/effect/particle_emitter.h"
 #include "engine/graphic/irender_interface.h"
 #include "engine/graphic/special_material.h"
+#include "engine/world/emitter_batch.h"
 
 SMatrix4 SEmitterParticleToWorld(SParticleEmitter* emitter)
 {
@@ -173,6 +174,17 @@ SVector3 SEmitterEyePosition(const SParticleEmitter* emitter, SViewport* viewpor
     if (emitter->m_LocalSpace == 1 && owner != nullptr)
         eye = owner->GetRotation().Inverse() * (eye - owner->GetPosition());
     return eye;
+}
+
+bool SCollectEmitter(SParticleEmitter* emitter, uint32_t kind, SViewport* viewport)
+{
+    const SEffect* owner = emitter->m_pOwner;
+    const int32_t which = owner && owner->GetSkyFlag() ? EMITTER_BATCH_MAP : EMITTER_BATCH_OTHER;
+    SEmitterBatch* list = SGetEmitterBatch(which);
+    if (!list || !list->IsCollecting())
+        return false;
+    list->AddEmitter(kind, emitter, viewport);
+    return true;
 }
 
 void SEmitterSetNoiseOffset(SParticleEmitter* emitter)

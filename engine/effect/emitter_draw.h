@@ -131,6 +131,10 @@ public:
 // material is set).
 void SEmitterSetNoiseOffset(SParticleEmitter* emitter);
 
+// Hands the emitter to its emitter batch list when that list is collecting: the first list for the
+// effects the sky places, else the other. True when it went there and draws nothing itself.
+bool SCollectEmitter(SParticleEmitter* emitter, uint32_t kind, SViewport* viewport);
+
 // Draws an emitter's streams alone: identity world transform, both streams refreshed and bound
 // (no index stream for null), the noise offset handed to a noise material, the emitter's material,
 // then count primitives of the kind (0 points, 1 lines, 3 triangles). False at the first failure.

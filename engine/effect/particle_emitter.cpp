@@ -8,6 +8,7 @@
 
 #include "engine/core/graphic_log.h"
 #include "engine/effect/body_io.h"
+#include "engine/effect/effect.h"
 #include "engine/effect/emitters/simple_emitter.h"
 #include "engine/effect/effect_random.h"
 #include "engine/effect/particle_sound.h"
@@ -36,6 +37,8 @@ int32_t SScaleParticleCount(int32_t count, uint32_t density)
 }
 
 SParticleEmitter::SParticleEmitter() = default;
+
+SSceneNode* SParticleEmitter::GetBatchOwner() { return m_pOwner; }
 
 SParticleEmitter::~SParticleEmitter() { ReleaseShared(); }
 

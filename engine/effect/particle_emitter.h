@@ -8,6 +8,7 @@
 #include "engine/core/graphic_object.h"
 #include "engine/core/math.h"
 #include "engine/effect/particle_types.h"
+#include "engine/world/emitter_batch.h"
 
 class IRenderInterface;
 class SViewport;
@@ -228,7 +229,7 @@ struct SParticleEmitterParams {
 };
 
 // Engine thread only (the render thread in multithreaded mode); nothing here is locked.
-class SParticleEmitter : public SGraphicObject, public SParticleEmitterParams {
+class SParticleEmitter : public SGraphicObject, public SParticleEmitterParams, public IBatchEmitter {
     ZNV_DECLARE_CLASS(SParticleEmitter)
 public:
     SParticleEmitter();
@@ -262,15 +263,24 @@ public:
     virtual void Render(IRenderInterface* ri, SViewport* viewport) {}
     virtual void RenderFast(IRenderInterface* ri, SViewport* viewport, int32_t vertexBuffer, int32_t indexBuffer) {}
     // Batching operations (emitter batches of the scene render).
-    virtual int GetVertexComponents(SVertexComponent* out) { return 0; }
-    virtual int GetVertexCount() { return 0; }
-    virtual int GetVertexStride() { return 0; }
-    virtual int FillVertices(void* dst) { return 0; }
-    virtual int GetVertexDataSize() { return 0; }
-    virtual int GetIndexDataSize() { return 0; }
-    virtual int GetIndexCount() { return 0; }
-    virtual int FillIndices(void* dst) { return 0; }
-    virtual void SetIndexOffset(int offset) {}
+    int GetVertexComponents(SVertexComponent* out) override { return 0; }
+    int GetVertexCount() override { return 0; }
+    int GetVertexStride() override { return 0; }
+    int FillVertices(void* dst) override { return 0; }
+    int GetVertexDataSize() override { return 0; }
+    int GetIndexDataSize() override { return 0; }
+    int GetIndexCount() override { return 0; }
+    int FillIndices(void* dst) override { return 0; }
+    void SetIndexOffset(int offset) override {}
+    SParticleMaterial* GetBatchMaterial() override { return m_Material; }
+    bool IsNoBatch() override { return m_NoBatch != 0; }
+    SSceneNode* GetBatchOwner() override;
+    SObject* GetBatchObject() override { return this; }
+    void GetNoiseOffset(float out[2]) override
+    {
+        out[0] = m_afNoiseOffset[0];
+        out[1] = m_afNoiseOffset[1];
+    }
     virtual void ResetParticles() { ClearParticles(); }
 
     // One cycle's play time in seconds; +infinity for looping or respawning emitters.

@@ -69,6 +69,7 @@ public:
         SMaterial* material;
         int32_t vertexKind;     // of the dynamic vertex source, else -1
         uint32_t vertexOffset;  // the dynamic source's byte offset in its upload
+        int32_t type;           // primitive kind: 0 points, 1 lines, 3 triangles
     };
     std::vector<Draw> draws;
     int appended = 0;        // index streams appended to a pass
@@ -129,9 +130,9 @@ public:
         material = m;
         return m != nullptr;
     }
-    bool DrawPrimitive(int32_t, int32_t firstVertex, int32_t count, int32_t firstIndex) override
+    bool DrawPrimitive(int32_t type, int32_t firstVertex, int32_t count, int32_t firstIndex) override
     {
-        draws.push_back(Draw{count, firstIndex, dynamicIndices, firstVertex, material, vertexKind, vertexOffset});
+        draws.push_back(Draw{count, firstIndex, dynamicIndices, firstVertex, material, vertexKind, vertexOffset, type});
         return true;
     }
     bool SetSkinnedBoneMatries(int32_t, const SMatrix4*) override { return true; }

@@ -352,7 +352,7 @@ void SRibbonEmitter::Render(IRenderInterface* ri, SViewport* viewport)
     m_IndexStream.m_nPoints = n;
     if (m_Distortion && !m_DrawNormally)
         return;
-    if (ri == nullptr)
+    if (SCollectEmitter(this, 4, viewport) || ri == nullptr)
         return;
     SDrawEmitterAlone(ri, this, STRIP_VERTEX_FORMAT, &m_VertexStream, &m_IndexStream, 3,
                       static_cast<int32_t>(2 * (n - 1)));

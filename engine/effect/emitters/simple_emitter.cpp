@@ -163,7 +163,7 @@ void SSimpleEmitter::Render(IRenderInterface* ri, SViewport* viewport)
     // when it asks for it.
     if (m_Distortion && !m_DrawNormally)
         return;
-    if (ri == nullptr)
+    if (SCollectEmitter(this, 3, viewport) || ri == nullptr)
         return;
     SDrawEmitterAlone(ri, this, 10, &m_VertexStream, &m_IndexStream, 3, static_cast<int32_t>(n * (k + 1) * 2));
 }

@@ -151,7 +151,7 @@ void SSparkEmitter::Render(IRenderInterface* ri, SViewport* viewport)
     m_VertexStream.m_pViewport = viewport;
     m_VertexStream.m_nSparks = n;
     m_VertexStream.m_nSegments = m_Segments > 0 ? static_cast<uint32_t>(m_Segments) : 0;
-    if (n == 0 || m_VertexStream.m_nSegments == 0 || ri == nullptr)
+    if (n == 0 || m_VertexStream.m_nSegments == 0 || SCollectEmitter(this, 1, viewport) || ri == nullptr)
         return;
     SDrawEmitterAlone(ri, this, STRIP_VERTEX_FORMAT, &m_VertexStream, nullptr, 1,
                       static_cast<int32_t>(n * m_VertexStream.m_nSegments));

@@ -91,7 +91,7 @@ void SSpriteEmitter::Render(IRenderInterface* ri, SViewport* viewport)
     m_VertexStream.m_pEmitter = this;
     m_VertexStream.m_pViewport = viewport;
     m_VertexStream.m_nParticles = n;
-    if (ri == nullptr)
+    if (SCollectEmitter(this, 0, viewport) || ri == nullptr)
         return;
     ri->SetTransform(0, SMatrix4());
     m_VertexStream.Touch();

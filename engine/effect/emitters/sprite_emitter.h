@@ -40,6 +40,11 @@ public:
     int GetVertexStride() override { return sizeof(SSpriteVertex); }
     int FillVertices(void* dst) override;
     int GetVertexDataSize() override { return static_cast<int>(m_VertexStream.GetDataSize()); }
+    bool GetPointSpriteParams(float out[6]) override
+    {
+        for (int i = 0; i < 6; ++i) out[i] = m_PointParams[i];
+        return true;
+    }
 
     uint32_t m_PointFlag = 1;
     float m_PointParams[6] = {1.0f, 0.0f, 100.0f, 1.0f, 1.0f, 1.0f};

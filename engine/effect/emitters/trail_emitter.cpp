@@ -399,7 +399,7 @@ void STrailEmitter::Render(IRenderInterface* ri, SViewport* viewport)
         return;
     if (m_Distortion && !m_DrawNormally)
         return;
-    if (ri == nullptr)
+    if (SCollectEmitter(this, 4, viewport) || ri == nullptr)
         return;
     SDrawEmitterAlone(ri, this, STRIP_VERTEX_FORMAT, &m_VertexStream, &m_IndexStream, 3,
                       static_cast<int32_t>(indices / 3));

@@ -6,12 +6,16 @@
 #include <vector>
 
 #include "engine/core/frustum.h"
+#include "engine/core/scene_batch.h"
 #include "engine/effect/effect.h"
 #include "engine/effect/emitters/ring_emitter.h"
+#include "engine/graphic/special_material.h"
+#include "engine/world/emitter_batch.h"
 #include "engine/world/engine_capability_table.h"
 #include "file/archive.h"
 #include "tests/engine/effect/effect_fixture.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/recording_render_interface.h"
 
 namespace {
 
@@ -131,3 +135,46 @@ TEST_F(RingTest, BodyRoundTripsAndSegmentsStayBounded)
 }
 
 }  // namespace
+
+// While its list collects, a ring goes into the emitter batch instead of drawing; the sky's
+// effects collect into the first list.
+TEST(RingBatchTest, CollectingListTakesTheRingInsteadOfADraw)
+{
+    SGetEngineCapabilityTable().m_CurLevel = 1;
+    SEffect* effect = new SEffect;
+    SRingEmitter* e = new SRingEmitter;
+    effect->AddEmitter(e);
+    e->Release();
+    SParticleMaterial* material = new SParticleMaterial;
+    e->SetMaterial(material);
+    material->Release();
+    e->m_MaxParticles = 1;
+    e->Init(1);
+    e->m_Particles[0].m_Flags = SParticle::FLAG_ALIVE;
+    e->m_Particles[0].m_Size = SVector3(25, 25, 25);
+    e->m_nHighWater = 1;
+    SViewport viewport;
+    SCreateEmitterBatches();
+    SEmitterBatch* map = SGetEmitterBatch(EMITTER_BATCH_MAP);
+    SEmitterBatch* other = SGetEmitterBatch(EMITTER_BATCH_OTHER);
+    SBeginSceneBatches();
+    znvtest::RecordingRenderInterface ri;
+    e->Render(&ri, &viewport);
+    EXPECT_EQ(ri.Count("DrawPrimitive"), 0u);
+    ASSERT_EQ(other->m_Order.size(), 1u);
+    EXPECT_EQ(other->m_Order[0]->m_Kind, 4u);
+    EXPECT_EQ(other->m_Order[0]->m_VertexCount, 26u);
+    EXPECT_EQ(other->m_Order[0]->m_IndexCount, 72u);
+    EXPECT_TRUE(map->m_Order.empty());
+    effect->SetSkyFlag(1);
+    e->Render(&ri, &viewport);
+    EXPECT_EQ(map->m_Order.size(), 1u);
+    SRenderSceneBatches(&ri, &viewport);
+    EXPECT_EQ(ri.Count("DrawPrimitive 3 24"), 2u);
+    // Not collecting: the ring draws itself.
+    ri.Clear();
+    e->Render(&ri, &viewport);
+    EXPECT_EQ(ri.Count("DrawPrimitive"), 1u);
+    SDestroyEmitterBatches();
+    effect->Release();
+}
