@@ -493,7 +493,12 @@ void SOctreeSceneManager::Render(IRenderInterface* ri, SViewport* viewport)
 {
     Collect(viewport->m_Camera);
     SBeginSceneBatches();
+    const SSkyHooks* skyHooks = SGetSkyHooks();
+    SGraphicObject* sky = m_pSkyVolume && skyHooks ? m_pSkyVolume->GetSky() : nullptr;
     for (int g = 0; g < RENDER_GROUPS; ++g) {
+        // The sky goes behind the characters, after the static scenery.
+        if (g == 2 && sky && skyHooks->pfnRender)
+            skyHooks->pfnRender(sky, ri, viewport);
         if (g != 8) {
             for (SSceneNode* node : m_Groups[g]) {
                 // A character's attachments are drawn by their holder.
@@ -507,6 +512,8 @@ void SOctreeSceneManager::Render(IRenderInterface* ri, SViewport* viewport)
             m_pfnStaticGeometry(m_pStaticGeometryUser, ri, viewport);
     }
     SRenderSceneBatches(ri, viewport);
+    if (sky && skyHooks->pfnRenderPost)
+        skyHooks->pfnRenderPost(sky, ri, viewport);
 }
 
 // ---- volumes ------------------------------------------------------------------------------------

@@ -5,7 +5,11 @@ ZNV_IMPLEMENT_CLASS(SVolume)
 
 namespace {
 float g_WorldUnit = 1.0f;
+const SSkyHooks* g_pSkyHooks = nullptr;
 }
+
+void SSetSkyHooks(const SSkyHooks* hooks) { g_pSkyHooks = hooks; }
+const SSkyHooks* SGetSkyHooks() { return g_pSkyHooks; }
 
 void SVolume::SetWorldUnitScale(float u) { g_WorldUnit = u; }
 
@@ -32,6 +36,8 @@ void SVolume::PostLoad()
 void SVolume::Update(float seconds)
 {
     SSceneNode::Update(seconds);
+    if (m_pSky && g_pSkyHooks && g_pSkyHooks->pfnUpdate)
+        g_pSkyHooks->pfnUpdate(m_pSky, seconds);
 }
 
 void SVolume::Serialize(SArchive& archive)

@@ -6,6 +6,22 @@
 
 #include "engine/core/scene_node.h"
 
+class IRenderInterface;
+class SViewport;
+
+// What a volume's sky does each frame and where the scene draws it; the world part, where the sky
+// class lives, installs them. Engine thread only.
+struct SSkyHooks {
+    void (*pfnUpdate)(SGraphicObject* sky, float seconds);
+    // Inside the opaque render groups.
+    void (*pfnRender)(SGraphicObject* sky, IRenderInterface* ri, SViewport* viewport);
+    // After everything else the scene draws.
+    void (*pfnRenderPost)(SGraphicObject* sky, IRenderInterface* ri, SViewport* viewport);
+};
+// Null removes them: skies are then kept but neither turn nor draw.
+void SSetSkyHooks(const SSkyHooks* hooks);
+const SSkyHooks* SGetSkyHooks();
+
 class SVolume : public SSceneNode {
     ZNV_DECLARE_CLASS(SVolume)
 public:

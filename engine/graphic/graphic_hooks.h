@@ -84,6 +84,8 @@ public:
                         int32_t word1, int32_t word2) = 0;
     // ForceLoadResource of an effect resource: its emitters' textures get their GPU copies.
     virtual void ForceLoadTextures(SGraphicObject* effectResource) = 0;
+    // 1 for the effects the sky places: their emitters collect into the first emitter batch list.
+    virtual void SetSkyFlag(SSceneNode* effect, uint32_t flag) = 0;
 
 protected:
     ~IEffectFacade() = default;
@@ -110,6 +112,7 @@ public:
         effect->SetPosition(effect->GetPosition() + offset);
     }
     void ForceLoadTextures(SGraphicObject*) override {}
+    void SetSkyFlag(SSceneNode*, uint32_t) override {}
 
 protected:
     static constexpr float DEFAULT_FADE_OUT = 0.5f;

@@ -1,5 +1,6 @@
 // Maps end to end on Mesa: a map file written by the fixture writer, opened and switched to through
-// the facade, its static meshes drawn with their light map, and the frame read back.
+// the facade, its static meshes drawn with their light map, its sky behind them, and the frame read
+// back.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,11 +11,13 @@
 #include "engine/core/frustum.h"
 #include "engine/core/graphic_log.h"
 #include "engine/core/light.h"
+#include "engine/core/volume.h"
 #include "engine/gles2/opengles2_adapter.h"
 #include "engine/graphic/graphic.h"
 #include "engine/graphic/texture.h"
 #include "engine/world/light_map.h"
 #include "engine/world/map.h"
+#include "engine/world/sky.h"
 #include "engine/world/static_mesh.h"
 #include "engine/world/static_mesh_instance.h"
 #include "platform/eagl.h"
@@ -249,4 +252,44 @@ TEST_F(MapGlTest, TheBatchedImageEqualsTheUnbatchedImage)
     // Every box shows: the row and the mirrored one cover a good part of the frame.
     EXPECT_GT(lit, a.width * a.height / 20);
     for (const SVector3& c : centres) EXPECT_NE(a.PixelRGBA(int(ScreenPoint(c).x), int(ScreenPoint(c).y)) & 0xFFFFFF00u, 0u);
+}
+
+TEST_F(MapGlTest, TheSkyColourFillsTheBackground)
+{
+    // A volume around the camera holds a sky of one sector, textured in one colour.
+    const uint8_t SKY_R = 0x30, SKY_G = 0x60, SKY_B = 0xC0;
+    STexture* blue = MakeSolidTexture("skyblue", SKY_R, SKY_G, SKY_B);
+    ASSERT_TRUE(SaveResource(blue));
+    SMap* written = new SMap;
+    written->SetName("sky");
+    SSky* sky = new SSky;
+    sky->SetName("dome");
+    blue->AddRef();
+    sky->m_DomeMaterials.push_back(blue);
+    SVolume* air = new SVolume;
+    air->SetName("air");
+    air->SetPosition(m_pGraphic->GetMainCamera()->GetPosition(0));
+    air->SetSky(sky);
+    written->m_Nodes.push_back(air);
+    ASSERT_TRUE(SaveResource(written));
+    written->Release();
+    blue->Release();
+
+    SMap* map = OpenAndShow("sky");
+    ASSERT_NE(map, nullptr) << m_Log.GetString();
+    SSky* loaded = nullptr;
+    for (SSceneNode* n : map->m_Nodes)
+        if (n->IsKindOf(&ZNV_RUNTIME_CLASS(SVolume)))
+            loaded = static_cast<SSky*>(static_cast<SVolume*>(n)->GetSky());
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(loaded->m_DomeVertices.GetCount(), 45u);
+    // The dome's material loads on the loader thread once the sky first draws.
+    ASSERT_TRUE(FramesUntil([&] { return loaded->m_DomeMaterials[0] && loaded->m_DomeMaterials[0]->IsLoaded(); }))
+        << m_Log.GetString();
+    Frames(2);
+    // Straight ahead, up and to the side: the sky everywhere.
+    for (const SVector3& offset : {SVector3(0, 0, 0), SVector3(0, 300, 0), SVector3(-400, -200, 0)}) {
+        const uint32_t got = PixelAt(Ahead(1000.0f) + offset);
+        EXPECT_TRUE(Near(got, SKY_R, SKY_G, SKY_B)) << std::hex << got;
+    }
 }
