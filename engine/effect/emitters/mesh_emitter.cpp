@@ -371,7 +371,7 @@ void SMeshEmitter::Render(IRenderInterface* ri, SViewport* viewport)
     m_VertexStream.m_pViewport = viewport;
     m_VertexStream.m_nCount = n * vertices;
     m_IndexStream.m_nCopies = n;
-    if (n == 0 || ri == nullptr)
+    if (n == 0 || SCollectEmitter(this, 2, viewport) || ri == nullptr)
         return;
     // Drawn alone: one call per section from the one pair of streams.
     m_VertexStream.Touch();
