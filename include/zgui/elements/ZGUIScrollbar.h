@@ -92,4 +92,8 @@ protected:
     bool d_scrollShadeAlpha;
 };
 
+// A wheel turn over a scrolling window moves the vertical bar when it shows and has something to
+// scroll, otherwise the horizontal one under the same test. Either bar may be null.
+void scrollByWheel(Scrollbar* vert, Scrollbar* horz, float wheelChange);
+
 }  // namespace ZGUI

@@ -76,4 +76,20 @@ protected:
     float d_fadeTime;
 };
 
+// For windows whose tooltip tells about the item under the pointer (list rows, tree items): the
+// text changes only when the item does, and the tooltip follows the pointer over `owner`.
+template <typename Item>
+void showItemTooltip(Window& owner, const Item* item, const Item*& remembered) {
+    if (item != remembered) {
+        owner.setTooltipText(item ? item->getTooltipText() : String());
+        remembered = item;
+    }
+    if (Tooltip* tip = dynamic_cast<Tooltip*>(owner.getTooltip())) {
+        if (tip->getTargetWindow() == &owner)
+            tip->positionSelf();
+        else
+            tip->setTargetWindow(&owner);
+    }
+}
+
 }  // namespace ZGUI

@@ -464,12 +464,7 @@ void Listbox::onTouchDown(TouchEventArgs& e) {
 
 void Listbox::onMouseWheel(MouseEventArgs& e) {
     Window::onMouseWheel(e);
-    Scrollbar* vert = barIfPresent(VertScrollbarNameSuffix);
-    Scrollbar* horz = barIfPresent(HorzScrollbarNameSuffix);
-    if (vert && vert->isVisible() && vert->getDocumentSize() > vert->getPageSize())
-        vert->setScrollPosition(vert->getScrollPosition() - vert->getStepSize() * e.wheelChange);
-    else if (horz && horz->isVisible() && horz->getDocumentSize() > horz->getPageSize())
-        horz->setScrollPosition(horz->getScrollPosition() - horz->getStepSize() * e.wheelChange);
+    scrollByWheel(barIfPresent(VertScrollbarNameSuffix), barIfPresent(HorzScrollbarNameSuffix), e.wheelChange);
     ++e.handled;
 }
 
@@ -482,16 +477,7 @@ void Listbox::onSized(WindowEventArgs& e) {
 void Listbox::trackTooltip(const Vector2& position, const ListboxItem*& remembered) {
     if (!d_itemTooltips) return;
     const ListboxItem* row = getItemAtPoint(CoordConverter::screenToWindow(*this, position));
-    if (row != remembered) {
-        setTooltipText(row ? row->getTooltipText() : String());
-        remembered = row;
-    }
-    if (Tooltip* tip = dynamic_cast<Tooltip*>(getTooltip())) {
-        if (tip->getTargetWindow() == this)
-            tip->positionSelf();
-        else
-            tip->setTargetWindow(this);
-    }
+    showItemTooltip(*this, row, remembered);
 }
 
 void Listbox::onMouseMove(MouseEventArgs& e) {

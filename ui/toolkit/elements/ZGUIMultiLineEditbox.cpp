@@ -735,11 +735,7 @@ void MultiLineEditbox::onMouseWheel(MouseEventArgs& e) {
     Window::onMouseWheel(e);
     Scrollbar* vert = getVertScrollbar();
     Scrollbar* horz = getHorzScrollbar();
-    if (vert && vert->isVisible() && vert->getDocumentSize() > vert->getPageSize()) {
-        vert->setScrollPosition(vert->getScrollPosition() - vert->getStepSize() * e.wheelChange);
-    } else if (horz && horz->isVisible() && horz->getDocumentSize() > horz->getPageSize()) {
-        horz->setScrollPosition(horz->getScrollPosition() - horz->getStepSize() * e.wheelChange);
-    }
+    scrollByWheel(vert, horz, e.wheelChange);
     ++e.handled;
 }
 

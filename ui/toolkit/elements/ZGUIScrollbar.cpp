@@ -221,4 +221,11 @@ void Scrollbar::onMouseWheel(MouseEventArgs& e) {
     ++e.handled;
 }
 
+void scrollByWheel(Scrollbar* vert, Scrollbar* horz, float wheelChange) {
+    if (vert && vert->isVisible() && vert->getDocumentSize() > vert->getPageSize())
+        vert->setScrollPosition(vert->getScrollPosition() - vert->getStepSize() * wheelChange);
+    else if (horz && horz->isVisible() && horz->getDocumentSize() > horz->getPageSize())
+        horz->setScrollPosition(horz->getScrollPosition() - horz->getStepSize() * wheelChange);
+}
+
 }  // namespace ZGUI

@@ -590,12 +590,7 @@ void Tree::onTouchDown(TouchEventArgs& e) {
 
 void Tree::onMouseWheel(MouseEventArgs& e) {
     Window::onMouseWheel(e);
-    Scrollbar* vert = d_vertScrollbar;
-    Scrollbar* horz = d_horzScrollbar;
-    if (vert && vert->isVisible() && vert->getDocumentSize() > vert->getPageSize())
-        vert->setScrollPosition(vert->getScrollPosition() - vert->getStepSize() * e.wheelChange);
-    else if (horz && horz->isVisible() && horz->getDocumentSize() > horz->getPageSize())
-        horz->setScrollPosition(horz->getScrollPosition() - horz->getStepSize() * e.wheelChange);
+    scrollByWheel(d_vertScrollbar, d_horzScrollbar, e.wheelChange);
     ++e.handled;
 }
 
@@ -608,16 +603,7 @@ void Tree::onSized(WindowEventArgs& e) {
 void Tree::trackTooltip(const Vector2& position, const TreeItem*& remembered) {
     if (!d_itemTooltips) return;
     const TreeItem* item = getItemAtPoint(CoordConverter::screenToWindow(*this, position));
-    if (item != remembered) {
-        setTooltipText(item ? item->getTooltipText() : String());
-        remembered = item;
-    }
-    if (Tooltip* tip = dynamic_cast<Tooltip*>(getTooltip())) {
-        if (tip->getTargetWindow() == this)
-            tip->positionSelf();
-        else
-            tip->setTargetWindow(this);
-    }
+    showItemTooltip(*this, item, remembered);
 }
 
 void Tree::onMouseMove(MouseEventArgs& e) {
