@@ -11,6 +11,8 @@
 #include "zgui/elements/ZGUIScrollbar.h"
 #include "zgui/elements/ZGUITooltip.h"
 
+#include "ZGUIItemOrder.h"
+
 #include <algorithm>
 
 namespace ZGUI {
@@ -19,8 +21,6 @@ namespace {
 void listboxLog(const char* message) {
     if (System* sys = System::getSingletonPtr()) sys->logEvent(message);
 }
-
-bool listboxItemLess(const ListboxItem* a, const ListboxItem* b) { return *a < *b; }
 }  // namespace
 
 #define ZGUI_LISTBOX_FLAG(Cls, Name, Help, Getter, Setter)                                                        \
@@ -201,10 +201,7 @@ void Listbox::resetList() {
 void Listbox::addItem(ListboxItem* item) {
     if (!item) return;
     item->setOwnerWindow(this);
-    if (d_sorted)
-        d_listItems.insert(std::upper_bound(d_listItems.begin(), d_listItems.end(), item, listboxItemLess), item);
-    else
-        d_listItems.push_back(item);
+    insertItemInOrder(d_listItems, item, d_sorted);
     notify(&Listbox::onListContentsChanged);
 }
 
@@ -235,7 +232,7 @@ void Listbox::removeItem(const ListboxItem* item) {
     notify(&Listbox::onListContentsChanged);
 }
 
-void Listbox::sortList() { std::sort(d_listItems.begin(), d_listItems.end(), listboxItemLess); }
+void Listbox::sortList() { sortItems(d_listItems); }
 
 void Listbox::setSortingEnabled(bool setting) {
     if (d_sorted == setting) return;

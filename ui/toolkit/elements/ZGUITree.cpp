@@ -11,6 +11,8 @@
 #include "zgui/elements/ZGUIScrollbar.h"
 #include "zgui/elements/ZGUITooltip.h"
 
+#include "ZGUIItemOrder.h"
+
 #include <algorithm>
 
 namespace ZGUI {
@@ -19,8 +21,6 @@ namespace {
 void treeLog(const char* message) {
     if (System* sys = System::getSingletonPtr()) sys->logEvent(message);
 }
-
-bool treeLess(const TreeItem* a, const TreeItem* b) { return *a < *b; }
 }  // namespace
 
 #define ZGUI_TREE_FLAG(Cls, Name, Help, Getter, Setter)                                                            \
@@ -301,10 +301,7 @@ void Tree::resetList() {
 void Tree::addItem(TreeItem* item) {
     if (!item) return;
     item->setOwnerWindow(this);
-    if (d_sorted)
-        d_listItems.insert(std::upper_bound(d_listItems.begin(), d_listItems.end(), item, treeLess), item);
-    else
-        d_listItems.push_back(item);
+    insertItemInOrder(d_listItems, item, d_sorted);
     notifyWindow(&Tree::onListContentsChanged);
 }
 
@@ -344,7 +341,7 @@ void Tree::removeItem(const TreeItem* item) {
 void Tree::setSortingEnabled(bool setting) {
     if (d_sorted == setting) return;
     d_sorted = setting;
-    if (d_sorted) std::sort(d_listItems.begin(), d_listItems.end(), treeLess);
+    if (d_sorted) sortItems(d_listItems);
     notifyWindow(&Tree::onSortModeChanged);
 }
 

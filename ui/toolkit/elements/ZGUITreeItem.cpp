@@ -9,6 +9,8 @@
 #include "zgui/ZGUISystem.h"
 #include "zgui/elements/ZGUITree.h"
 
+#include "ZGUIItemOrder.h"
+
 #include <algorithm>
 
 namespace ZGUI {
@@ -22,8 +24,6 @@ BasicRenderedStringParser& treeTextParser() {
 void treeItemLog(const char* message) {
     if (System* sys = System::getSingletonPtr()) sys->logEvent(message);
 }
-
-bool treeItemLess(const TreeItem* a, const TreeItem* b) { return *a < *b; }
 }  // namespace
 
 const colour TreeItem::DefaultTextColour(0xFFFFFFFFu);
@@ -120,10 +120,7 @@ void TreeItem::addItem(TreeItem* item) {
         return;
     }
     item->setOwnerWindow(tree);
-    if (tree->isSortEnabled())
-        d_listItems.insert(std::upper_bound(d_listItems.begin(), d_listItems.end(), item, treeItemLess), item);
-    else
-        d_listItems.push_back(item);
+    insertItemInOrder(d_listItems, item, tree->isSortEnabled());
     WindowEventArgs args(tree);
     tree->onListContentsChanged(args);
 }
