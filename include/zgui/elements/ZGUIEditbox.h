@@ -18,6 +18,9 @@ public:
 
 class Editbox : public Window {
     ZGUI_ELEMENT_PROPERTY_SET(Window)
+    // The caret, key and pointer handling both edit boxes share.
+    template <class>
+    friend struct EditboxShared;
 
 public:
     static constexpr const char* WidgetTypeName = "ZGUI/Editbox";

@@ -25,6 +25,9 @@ public:
 
 class MultiLineEditbox : public Window {
     ZGUI_ELEMENT_PROPERTY_SET(Window)
+    // The caret, key and pointer handling both edit boxes share.
+    template <class>
+    friend struct EditboxShared;
 
 public:
     static constexpr const char* WidgetTypeName = "ZGUI/MultiLineEditbox";

@@ -2,18 +2,19 @@
 // pointer selection and its eight properties.
 #include "zgui/elements/ZGUIEditbox.h"
 
+#include "ZGUIEditboxShared.h"
 #include "zgui/ZGUIEventIds.h"
 #include "zgui/ZGUIFont.h"
 #include "zgui/ZGUIInputEvent.h"
 #include "zgui/ZGUIPropertyHelper.h"
 #include "zgui/ZGUISystem.h"
-#include "zgui/ZGUITextUtils.h"
 
 #include <algorithm>
 
 namespace ZGUI {
 
 typedef PropertyHelper PH;
+typedef EditboxShared<Editbox> Shared;
 
 namespace {
 void editboxLog(const String& message) {
@@ -251,46 +252,24 @@ void Editbox::onCharacter(KeyEventArgs& e) {
 void Editbox::onKeyDown(KeyEventArgs& e) {
     fireWindowEvent(EventKeyDown, e);
     if (e.handled != 0 || !hasInputFocus() || isReadOnly()) return;
-    switch (e.scancode) {
-    case Key::Backspace:
-        handleBackspace();
-        break;
-    case Key::Delete:
-        handleDelete();
-        break;
-    case Key::Tab:
-    case Key::Return:
-    case Key::NumpadEnter: {
-        WindowEventArgs args(this);
-        onTextAccepted(args);
-        break;
-    }
-    case Key::LeftShift:
-    case Key::RightShift:
-        if (getSelectionLength() == 0) d_dragAnchorIdx = d_caratPos;
-        break;
-    case Key::ArrowLeft:
-        if (e.sysKeys & Control) {
-            handleWordLeft(e.sysKeys);
-        } else {
-            handleCharLeft(e.sysKeys);
+    if (!Shared::handleCommonKey(*this, e)) {
+        switch (e.scancode) {
+        case Key::Tab:
+        case Key::Return:
+        case Key::NumpadEnter: {
+            WindowEventArgs args(this);
+            onTextAccepted(args);
+            break;
         }
-        break;
-    case Key::ArrowRight:
-        if (e.sysKeys & Control) {
-            handleWordRight(e.sysKeys);
-        } else {
-            handleCharRight(e.sysKeys);
+        case Key::Home:
+            handleHome(e.sysKeys);
+            break;
+        case Key::End:
+            handleEnd(e.sysKeys);
+            break;
+        default:
+            return;
         }
-        break;
-    case Key::Home:
-        handleHome(e.sysKeys);
-        break;
-    case Key::End:
-        handleEnd(e.sysKeys);
-        break;
-    default:
-        return;
     }
     ++e.handled;
 }
@@ -323,105 +302,72 @@ void Editbox::handleDelete() {
 }
 
 void Editbox::finishCaretMove(uint sysKeys) {
-    if (sysKeys & Shift) {
-        setSelection(d_caratPos, d_dragAnchorIdx);
-    } else {
-        clearSelection();
-    }
+    Shared::finishCaretMove(*this, sysKeys);
 }
 
 void Editbox::handleCharLeft(uint sysKeys) {
-    if (d_caratPos > 0) setCaratIndex(d_caratPos - 1);
-    finishCaretMove(sysKeys);
+    Shared::charLeft(*this, sysKeys);
 }
 
 void Editbox::handleWordLeft(uint sysKeys) {
-    if (d_caratPos > 0) setCaratIndex(TextUtils::getWordStartIdx(getText(), String::size_type(d_caratPos)));
-    finishCaretMove(sysKeys);
+    Shared::wordLeft(*this, sysKeys);
 }
 
 void Editbox::handleCharRight(uint sysKeys) {
-    if (d_caratPos < getText().length()) setCaratIndex(d_caratPos + 1);
-    finishCaretMove(sysKeys);
+    Shared::charRight(*this, getText().length(), sysKeys);
 }
 
 void Editbox::handleWordRight(uint sysKeys) {
-    if (d_caratPos < getText().length())
-        setCaratIndex(TextUtils::getNextWordStartIdx(getText(), String::size_type(d_caratPos)));
-    finishCaretMove(sysKeys);
+    Shared::wordRight(*this, getText().length(), sysKeys);
 }
 
 void Editbox::handleHome(uint sysKeys) {
-    if (d_caratPos != 0) setCaratIndex(0);
-    finishCaretMove(sysKeys);
+    Shared::textStart(*this, sysKeys);
 }
 
 void Editbox::handleEnd(uint sysKeys) {
-    if (d_caratPos < getText().length()) setCaratIndex(getText().length());
-    finishCaretMove(sysKeys);
+    Shared::textEnd(*this, getText().length(), sysKeys);
 }
 
 // ---- pointer selection -------------------------------------------------------------------------
 
 void Editbox::beginDrag(const Vector2& position) {
-    if (!captureInput()) return;
-    clearSelection();
-    d_dragging = true;
-    d_dragAnchorIdx = getTextIndexFromPosition(position);
-    setCaratIndex(d_dragAnchorIdx);
+    Shared::beginDrag(*this, position);
 }
 
 void Editbox::dragTo(const Vector2& position) {
-    if (!d_dragging) return;
-    setCaratIndex(getTextIndexFromPosition(position));
-    setSelection(d_caratPos, d_dragAnchorIdx);
+    Shared::dragTo(*this, position);
 }
 
 void Editbox::selectWordAtCaret() {
-    const String& text = getText();
-    if (isTextMasked()) {
-        // Words would give away the hidden text: select it all.
-        d_dragAnchorIdx = 0;
-        setCaratIndex(text.length());
-    } else {
-        const size_t from = d_caratPos < text.length() ? d_caratPos + 1 : d_caratPos;
-        d_dragAnchorIdx = TextUtils::getWordStartIdx(text, String::size_type(from));
-        d_caratPos = TextUtils::getNextWordStartIdx(text, String::size_type(d_caratPos));
+    if (!isTextMasked()) {
+        Shared::selectWord(*this);
+        return;
     }
+    // Words would give away the hidden text: select it all.
+    d_dragAnchorIdx = 0;
+    setCaratIndex(getText().length());
     setSelection(d_dragAnchorIdx, d_caratPos);
 }
 
 void Editbox::onMouseButtonDown(MouseEventArgs& e) {
-    Window::onMouseButtonDown(e);
-    if (e.button != LeftButton) return;
-    beginDrag(e.position);
-    ++e.handled;
+    Shared::mouseButtonDown(*this, e);
 }
 
 void Editbox::onMouseMove(MouseEventArgs& e) {
-    Window::onMouseMove(e);
-    dragTo(e.position);
-    ++e.handled;
+    Shared::mouseMove(*this, e);
 }
 
 void Editbox::onMouseButtonUp(MouseEventArgs& e) {
-    Window::onMouseButtonUp(e);
-    if (e.button != LeftButton) return;
-    releaseInput();
-    ++e.handled;
+    Shared::mouseButtonUp(*this, e);
 }
 
 void Editbox::onCaptureLost(WindowEventArgs& e) {
-    d_dragging = false;
-    Window::onCaptureLost(e);
-    ++e.handled;
+    Shared::captureLost(*this, e);
 }
 
 void Editbox::onMouseDoubleClicked(MouseEventArgs& e) {
-    Window::onMouseDoubleClicked(e);
-    if (e.button != LeftButton) return;
-    selectWordAtCaret();
-    ++e.handled;
+    Shared::mouseDoubleClicked(*this, e);
 }
 
 void Editbox::onMouseTripleClicked(MouseEventArgs& e) {
@@ -434,27 +380,19 @@ void Editbox::onMouseTripleClicked(MouseEventArgs& e) {
 }
 
 void Editbox::onTouchDown(TouchEventArgs& e) {
-    Window::onTouchDown(e);
-    beginDrag(e.position);
-    ++e.handled;
+    Shared::touchDown(*this, e);
 }
 
 void Editbox::onTouchMove(TouchEventArgs& e) {
-    Window::onTouchMove(e);
-    dragTo(e.position);
-    ++e.handled;
+    Shared::touchMove(*this, e);
 }
 
 void Editbox::onTouchUp(TouchEventArgs& e) {
-    Window::onTouchUp(e);
-    releaseInput();
-    ++e.handled;
+    Shared::touchUp(*this, e);
 }
 
 void Editbox::onTouchDoubleClick(TouchEventArgs& e) {
-    Window::onTouchDoubleClick(e);
-    selectWordAtCaret();
-    ++e.handled;
+    Shared::touchDoubleClick(*this, e);
 }
 
 }  // namespace ZGUI

@@ -2,13 +2,13 @@
 // selection, text and movement keys, pointer selection and its eight properties.
 #include "zgui/elements/ZGUIMultiLineEditbox.h"
 
+#include "ZGUIEditboxShared.h"
 #include "zgui/ZGUICoordConverter.h"
 #include "zgui/ZGUIEventIds.h"
 #include "zgui/ZGUIFont.h"
 #include "zgui/ZGUIInputEvent.h"
 #include "zgui/ZGUIPropertyHelper.h"
 #include "zgui/ZGUISystem.h"
-#include "zgui/ZGUITextUtils.h"
 #include "zgui/ZGUIWindowManager.h"
 #include "zgui/elements/ZGUIScrollbar.h"
 
@@ -17,6 +17,7 @@
 namespace ZGUI {
 
 typedef PropertyHelper PH;
+typedef EditboxShared<MultiLineEditbox> Shared;
 
 namespace {
 
@@ -440,63 +441,41 @@ void MultiLineEditbox::onKeyDown(KeyEventArgs& e) {
     fireWindowEvent(EventKeyDown, e);
     if (e.handled != 0 || !hasInputFocus() || isReadOnly()) return;
     const uint keys = e.sysKeys;
-    switch (e.scancode) {
-    case Key::Backspace:
-        handleBackspace();
-        break;
-    case Key::Delete:
-        handleDelete();
-        break;
-    case Key::Return:
-    case Key::NumpadEnter:
-        handleNewLine();
-        break;
-    case Key::LeftShift:
-    case Key::RightShift:
-        if (getSelectionLength() == 0) d_dragAnchorIdx = d_caratPos;
-        break;
-    case Key::ArrowLeft:
-        if (keys & Control) {
-            handleWordLeft(keys);
-        } else {
-            handleCharLeft(keys);
+    if (!Shared::handleCommonKey(*this, e)) {
+        switch (e.scancode) {
+        case Key::Return:
+        case Key::NumpadEnter:
+            handleNewLine();
+            break;
+        case Key::Home:
+            if (keys & Control) {
+                handleDocHome(keys);
+            } else {
+                handleLineHome(keys);
+            }
+            break;
+        case Key::End:
+            if (keys & Control) {
+                handleDocEnd(keys);
+            } else {
+                handleLineEnd(keys);
+            }
+            break;
+        case Key::ArrowUp:
+            handleLineUp(keys);
+            break;
+        case Key::ArrowDown:
+            handleLineDown(keys);
+            break;
+        case Key::PageUp:
+            handlePageUp(keys);
+            break;
+        case Key::PageDown:
+            handlePageDown(keys);
+            break;
+        default:
+            return;
         }
-        break;
-    case Key::ArrowRight:
-        if (keys & Control) {
-            handleWordRight(keys);
-        } else {
-            handleCharRight(keys);
-        }
-        break;
-    case Key::Home:
-        if (keys & Control) {
-            handleDocHome(keys);
-        } else {
-            handleLineHome(keys);
-        }
-        break;
-    case Key::End:
-        if (keys & Control) {
-            handleDocEnd(keys);
-        } else {
-            handleLineEnd(keys);
-        }
-        break;
-    case Key::ArrowUp:
-        handleLineUp(keys);
-        break;
-    case Key::ArrowDown:
-        handleLineDown(keys);
-        break;
-    case Key::PageUp:
-        handlePageUp(keys);
-        break;
-    case Key::PageDown:
-        handlePageDown(keys);
-        break;
-    default:
-        return;
     }
     ++e.handled;
 }
@@ -542,42 +521,31 @@ void MultiLineEditbox::handleNewLine() {
 }
 
 void MultiLineEditbox::finishCaretMove(uint sysKeys) {
-    if (sysKeys & Shift) {
-        setSelection(d_caratPos, d_dragAnchorIdx);
-    } else {
-        clearSelection();
-    }
+    Shared::finishCaretMove(*this, sysKeys);
 }
 
 void MultiLineEditbox::handleCharLeft(uint sysKeys) {
-    if (d_caratPos > 0) setCaratIndex(d_caratPos - 1);
-    finishCaretMove(sysKeys);
+    Shared::charLeft(*this, sysKeys);
 }
 
 void MultiLineEditbox::handleCharRight(uint sysKeys) {
-    if (d_caratPos < lastIndex()) setCaratIndex(d_caratPos + 1);
-    finishCaretMove(sysKeys);
+    Shared::charRight(*this, lastIndex(), sysKeys);
 }
 
 void MultiLineEditbox::handleWordLeft(uint sysKeys) {
-    if (d_caratPos > 0) setCaratIndex(TextUtils::getWordStartIdx(getText(), String::size_type(d_caratPos)));
-    finishCaretMove(sysKeys);
+    Shared::wordLeft(*this, sysKeys);
 }
 
 void MultiLineEditbox::handleWordRight(uint sysKeys) {
-    if (d_caratPos < lastIndex())
-        setCaratIndex(TextUtils::getNextWordStartIdx(getText(), String::size_type(d_caratPos)));
-    finishCaretMove(sysKeys);
+    Shared::wordRight(*this, lastIndex(), sysKeys);
 }
 
 void MultiLineEditbox::handleDocHome(uint sysKeys) {
-    if (d_caratPos > 0) setCaratIndex(0);
-    finishCaretMove(sysKeys);
+    Shared::textStart(*this, sysKeys);
 }
 
 void MultiLineEditbox::handleDocEnd(uint sysKeys) {
-    if (d_caratPos < lastIndex()) setCaratIndex(lastIndex());
-    finishCaretMove(sysKeys);
+    Shared::textEnd(*this, lastIndex(), sysKeys);
 }
 
 void MultiLineEditbox::handleLineHome(uint sysKeys) {
@@ -657,58 +625,35 @@ void MultiLineEditbox::handlePageDown(uint sysKeys) {
 // ---- pointer -------------------------------------------------------------------------------------
 
 void MultiLineEditbox::beginDrag(const Vector2& position) {
-    if (!captureInput()) return;
-    clearSelection();
-    d_dragging = true;
-    d_dragAnchorIdx = getTextIndexFromPosition(position);
-    setCaratIndex(d_dragAnchorIdx);
+    Shared::beginDrag(*this, position);
 }
 
 void MultiLineEditbox::dragTo(const Vector2& position) {
-    if (!d_dragging) return;
-    setCaratIndex(getTextIndexFromPosition(position));
-    setSelection(d_caratPos, d_dragAnchorIdx);
+    Shared::dragTo(*this, position);
 }
 
 void MultiLineEditbox::selectWordAtCaret() {
-    const String& text = getText();
-    const size_t from = d_caratPos < text.length() ? d_caratPos + 1 : d_caratPos;
-    d_dragAnchorIdx = TextUtils::getWordStartIdx(text, String::size_type(from));
-    d_caratPos = TextUtils::getNextWordStartIdx(text, String::size_type(d_caratPos));
-    setSelection(d_dragAnchorIdx, d_caratPos);
+    Shared::selectWord(*this);
 }
 
 void MultiLineEditbox::onMouseButtonDown(MouseEventArgs& e) {
-    Window::onMouseButtonDown(e);
-    if (e.button != LeftButton) return;
-    beginDrag(e.position);
-    ++e.handled;
+    Shared::mouseButtonDown(*this, e);
 }
 
 void MultiLineEditbox::onMouseMove(MouseEventArgs& e) {
-    Window::onMouseMove(e);
-    dragTo(e.position);
-    ++e.handled;
+    Shared::mouseMove(*this, e);
 }
 
 void MultiLineEditbox::onMouseButtonUp(MouseEventArgs& e) {
-    Window::onMouseButtonUp(e);
-    if (e.button != LeftButton) return;
-    releaseInput();
-    ++e.handled;
+    Shared::mouseButtonUp(*this, e);
 }
 
 void MultiLineEditbox::onCaptureLost(WindowEventArgs& e) {
-    d_dragging = false;
-    Window::onCaptureLost(e);
-    ++e.handled;
+    Shared::captureLost(*this, e);
 }
 
 void MultiLineEditbox::onMouseDoubleClicked(MouseEventArgs& e) {
-    Window::onMouseDoubleClicked(e);
-    if (e.button != LeftButton) return;
-    selectWordAtCaret();
-    ++e.handled;
+    Shared::mouseDoubleClicked(*this, e);
 }
 
 void MultiLineEditbox::onMouseTripleClicked(MouseEventArgs& e) {
@@ -740,27 +685,19 @@ void MultiLineEditbox::onMouseWheel(MouseEventArgs& e) {
 }
 
 void MultiLineEditbox::onTouchDown(TouchEventArgs& e) {
-    Window::onTouchDown(e);
-    beginDrag(e.position);
-    ++e.handled;
+    Shared::touchDown(*this, e);
 }
 
 void MultiLineEditbox::onTouchMove(TouchEventArgs& e) {
-    Window::onTouchMove(e);
-    dragTo(e.position);
-    ++e.handled;
+    Shared::touchMove(*this, e);
 }
 
 void MultiLineEditbox::onTouchUp(TouchEventArgs& e) {
-    Window::onTouchUp(e);
-    releaseInput();
-    ++e.handled;
+    Shared::touchUp(*this, e);
 }
 
 void MultiLineEditbox::onTouchDoubleClick(TouchEventArgs& e) {
-    Window::onTouchDoubleClick(e);
-    selectWordAtCaret();
-    ++e.handled;
+    Shared::touchDoubleClick(*this, e);
 }
 
 }  // namespace ZGUI
