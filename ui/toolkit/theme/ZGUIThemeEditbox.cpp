@@ -1,6 +1,7 @@
 // The edit box renderer with its three properties.
 #include "zgui/theme/ZGUIThemeEditbox.h"
 
+#include "ZGUIThemeCaretBlink.h"
 #include "ZGUIThemeLog.h"
 #include "zgui/ZGUICoordConverter.h"
 #include "zgui/ZGUIFont.h"
@@ -24,37 +25,8 @@ ThemeEditbox* themeEditboxOf(const PropertyReceiver* receiver) {
 
 namespace ThemeEditboxProperties {
 
-class BlinkCaret : public Property {
-public:
-    BlinkCaret()
-        : Property("BlinkCaret",
-                   "Property to get/set whether the Editbox caret should blink.  Value is either \"True\" or "
-                   "\"False\".",
-                   "bool", "False") {}
-    String get(const PropertyReceiver* receiver) const override {
-        const ThemeEditbox* r = themeEditboxOf(receiver);
-        return PropertyHelper::boolToString(r && r->isCaratBlinkEnabled());
-    }
-    void set(PropertyReceiver* receiver, const String& value) override {
-        if (ThemeEditbox* r = themeEditboxOf(receiver)) r->setCaratBlinkEnabled(PropertyHelper::stringToBool(value));
-    }
-};
-
-class BlinkCaretTimeout : public Property {
-public:
-    BlinkCaretTimeout()
-        : Property("BlinkCaretTimeout",
-                   "Property to get/set the caret blink timeout / speed.  Value is a float value indicating the "
-                   "timeout in seconds.",
-                   "float", "0.66") {}
-    String get(const PropertyReceiver* receiver) const override {
-        const ThemeEditbox* r = themeEditboxOf(receiver);
-        return PropertyHelper::floatToString(r ? r->getCaratBlinkTimeout() : 0.66f);
-    }
-    void set(PropertyReceiver* receiver, const String& value) override {
-        if (ThemeEditbox* r = themeEditboxOf(receiver)) r->setCaratBlinkTimeout(PropertyHelper::stringToFloat(value));
-    }
-};
+typedef ThemeBlinkCaretProperty<ThemeEditbox> BlinkCaret;
+typedef ThemeBlinkCaretTimeoutProperty<ThemeEditbox> BlinkCaretTimeout;
 
 class HorzFormatting : public Property {
 public:
@@ -206,15 +178,8 @@ void ThemeEditbox::render() {
 }
 
 void ThemeEditbox::update(float elapsed) {
-    if (!d_blinkCaret || !d_window) return;
-    const Editbox& w = static_cast<const Editbox&>(*d_window);
-    if (w.isReadOnly() || !w.hasInputFocus()) return;
-    d_caratBlinkElapsed += elapsed;
-    if (d_caratBlinkElapsed > d_caratBlinkTimeout) {
-        d_caratBlinkElapsed = 0;
-        d_showCarat = !d_showCarat;
-        d_window->invalidate();
-    }
+    themeStepCaretBlink<Editbox>(d_window, d_blinkCaret, d_caratBlinkTimeout, elapsed, d_caratBlinkElapsed,
+                                 d_showCarat);
 }
 
 size_t ThemeEditbox::getTextIndexFromPosition(const Vector2& pt) const {

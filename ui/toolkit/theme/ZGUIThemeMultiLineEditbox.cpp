@@ -1,6 +1,7 @@
 // The multi-line edit box renderer with its two properties.
 #include "zgui/theme/ZGUIThemeMultiLineEditbox.h"
 
+#include "ZGUIThemeCaretBlink.h"
 #include "zgui/ZGUIFont.h"
 #include "zgui/ZGUIImage.h"
 #include "zgui/ZGUIProperty.h"
@@ -14,50 +15,10 @@ namespace ZGUI {
 
 const char* const ThemeMultiLineEditbox::TypeName = "Theme/MultiLineEditbox";
 
-namespace {
-
-ThemeMultiLineEditbox* themeMultiLineOf(const PropertyReceiver* receiver) {
-    const Window* w = dynamic_cast<const Window*>(receiver);
-    return w ? dynamic_cast<ThemeMultiLineEditbox*>(w->getWindowRenderer()) : nullptr;
-}
-
-}  // namespace
-
 namespace ThemeMultiLineEditboxProperties {
 
-class BlinkCaret : public Property {
-public:
-    BlinkCaret()
-        : Property("BlinkCaret",
-                   "Property to get/set whether the Editbox caret should blink.  Value is either \"True\" or "
-                   "\"False\".",
-                   "bool", "False") {}
-    String get(const PropertyReceiver* receiver) const override {
-        const ThemeMultiLineEditbox* r = themeMultiLineOf(receiver);
-        return PropertyHelper::boolToString(r && r->isCaratBlinkEnabled());
-    }
-    void set(PropertyReceiver* receiver, const String& value) override {
-        if (ThemeMultiLineEditbox* r = themeMultiLineOf(receiver))
-            r->setCaratBlinkEnabled(PropertyHelper::stringToBool(value));
-    }
-};
-
-class BlinkCaretTimeout : public Property {
-public:
-    BlinkCaretTimeout()
-        : Property("BlinkCaretTimeout",
-                   "Property to get/set the caret blink timeout / speed.  Value is a float value indicating the "
-                   "timeout in seconds.",
-                   "float", "0.66") {}
-    String get(const PropertyReceiver* receiver) const override {
-        const ThemeMultiLineEditbox* r = themeMultiLineOf(receiver);
-        return PropertyHelper::floatToString(r ? r->getCaratBlinkTimeout() : 0.66f);
-    }
-    void set(PropertyReceiver* receiver, const String& value) override {
-        if (ThemeMultiLineEditbox* r = themeMultiLineOf(receiver))
-            r->setCaratBlinkTimeout(PropertyHelper::stringToFloat(value));
-    }
-};
+typedef ThemeBlinkCaretProperty<ThemeMultiLineEditbox> BlinkCaret;
+typedef ThemeBlinkCaretTimeoutProperty<ThemeMultiLineEditbox> BlinkCaretTimeout;
 
 BlinkCaret d_blinkCaretProperty;
 BlinkCaretTimeout d_blinkCaretTimeoutProperty;
@@ -150,15 +111,8 @@ void ThemeMultiLineEditbox::cacheTextLines(const Rect& dest_area) {
 }
 
 void ThemeMultiLineEditbox::update(float elapsed) {
-    if (!d_blinkCaret || !d_window) return;
-    const MultiLineEditbox& w = static_cast<const MultiLineEditbox&>(*d_window);
-    if (w.isReadOnly() || !w.hasInputFocus()) return;
-    d_caratBlinkElapsed += elapsed;
-    if (d_caratBlinkElapsed > d_caratBlinkTimeout) {
-        d_caratBlinkElapsed = 0;
-        d_showCarat = !d_showCarat;
-        d_window->invalidate();
-    }
+    themeStepCaretBlink<MultiLineEditbox>(d_window, d_blinkCaret, d_caratBlinkTimeout, elapsed, d_caratBlinkElapsed,
+                                          d_showCarat);
 }
 
 }  // namespace ZGUI
