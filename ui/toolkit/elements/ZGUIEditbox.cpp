@@ -40,28 +40,12 @@ ZGUI_ELEMENT_PROPERTY(EditboxProperties, MaskCodepoint, Editbox, "MaskCodepoint"
 ZGUI_ELEMENT_PROPERTY(EditboxProperties, ValidationString, Editbox, "ValidationString",
                       "Property to get/set the validation string Editbox.  Value is a text string.", "string", ".*",
                       true, false, w->getValidationString(), w->setValidationString(v))
-ZGUI_ELEMENT_PROPERTY(EditboxProperties, CaratIndex, Editbox, "CaratIndex",
-                      "Property to get/set the current carat index.  Value is \"[uint]\".", "uint", "0", true, false,
-                      PH::uintToString(uint(w->getCaratIndex())), w->setCaratIndex(PH::stringToUint(v)))
-ZGUI_ELEMENT_PROPERTY(EditboxProperties, SelectionStart, Editbox, "SelectionStart",
-                      "Property to get/set the zero based index of the selection start position within the text.  "
-                      "Value is \"[uint]\".",
-                      "uint", "0", true, false, PH::uintToString(uint(w->getSelectionStartIndex())), {
-                          const size_t start = PH::stringToUint(v);
-                          w->setSelection(start, start + w->getSelectionLength());
-                      })
-ZGUI_ELEMENT_PROPERTY(EditboxProperties, SelectionLength, Editbox, "SelectionLength",
-                      "Property to get/set the length of the selection (as a count of the number of code points "
-                      "selected).  Value is \"[uint]\".",
-                      "uint", "0", true, false, PH::uintToString(uint(w->getSelectionLength())), {
-                          const size_t start = w->getSelectionStartIndex();
-                          w->setSelection(start, start + PH::stringToUint(v));
-                      })
-ZGUI_ELEMENT_PROPERTY(EditboxProperties, MaxTextLength, Editbox, "MaxTextLength",
-                      "Property to get/set the the maximum allowed text length (as a count of code points).  Value "
-                      "is \"[uint]\".",
-                      "uint", "1073741824", true, false, PH::uintToString(uint(w->getMaxTextLength())),
-                      w->setMaxTextLength(PH::stringToUint(v)))
+namespace EditboxProperties {
+typedef EditboxCaratIndexProperty<Editbox> CaratIndex;
+typedef EditboxSelectionStartProperty<Editbox> SelectionStart;
+typedef EditboxSelectionLengthProperty<Editbox> SelectionLength;
+typedef EditboxMaxTextLengthProperty<Editbox> MaxTextLength;
+}  // namespace EditboxProperties
 
 ClassPropertyTable& Editbox::Initializer() {
     static EditboxProperties::ReadOnly readOnly;

@@ -1,10 +1,12 @@
-// Caret, selection, key and pointer handling the single- and multi-line edit boxes have in
-// common. Box is Editbox or MultiLineEditbox (both befriend this template); `end` is the last
-// index the caret may take in that box.
+// Caret, selection, key and pointer handling and the caret and selection properties the single-
+// and multi-line edit boxes have in common. Box is Editbox or MultiLineEditbox (both befriend
+// EditboxShared); `end` is the last index the caret may take in that box.
 #pragma once
 
 #include "zgui/ZGUIEventIds.h"
 #include "zgui/ZGUIInputEvent.h"
+#include "zgui/ZGUIProperty.h"
+#include "zgui/ZGUIPropertyHelper.h"
 #include "zgui/ZGUITextUtils.h"
 #include "zgui/ZGUIWindow.h"
 
@@ -163,6 +165,72 @@ struct EditboxShared {
         b.Window::onTouchDoubleClick(e);
         b.selectWordAtCaret();
         ++e.handled;
+    }
+};
+
+template <class Box>
+class EditboxCaratIndexProperty : public Property {
+public:
+    EditboxCaratIndexProperty()
+        : Property("CaratIndex", "Property to get/set the current carat index.  Value is \"[uint]\".", "uint", "0",
+                   true, false) {}
+    String get(const PropertyReceiver* r) const override {
+        return PropertyHelper::uintToString(uint(static_cast<const Box*>(r)->getCaratIndex()));
+    }
+    void set(PropertyReceiver* r, const String& v) override {
+        static_cast<Box*>(r)->setCaratIndex(PropertyHelper::stringToUint(v));
+    }
+};
+
+template <class Box>
+class EditboxSelectionStartProperty : public Property {
+public:
+    EditboxSelectionStartProperty()
+        : Property("SelectionStart",
+                   "Property to get/set the zero based index of the selection start position within the text.  "
+                   "Value is \"[uint]\".",
+                   "uint", "0", true, false) {}
+    String get(const PropertyReceiver* r) const override {
+        return PropertyHelper::uintToString(uint(static_cast<const Box*>(r)->getSelectionStartIndex()));
+    }
+    void set(PropertyReceiver* r, const String& v) override {
+        Box* w = static_cast<Box*>(r);
+        const size_t start = PropertyHelper::stringToUint(v);
+        w->setSelection(start, start + w->getSelectionLength());
+    }
+};
+
+template <class Box>
+class EditboxSelectionLengthProperty : public Property {
+public:
+    EditboxSelectionLengthProperty()
+        : Property("SelectionLength",
+                   "Property to get/set the length of the selection (as a count of the number of code points "
+                   "selected).  Value is \"[uint]\".",
+                   "uint", "0", true, false) {}
+    String get(const PropertyReceiver* r) const override {
+        return PropertyHelper::uintToString(uint(static_cast<const Box*>(r)->getSelectionLength()));
+    }
+    void set(PropertyReceiver* r, const String& v) override {
+        Box* w = static_cast<Box*>(r);
+        const size_t start = w->getSelectionStartIndex();
+        w->setSelection(start, start + PropertyHelper::stringToUint(v));
+    }
+};
+
+template <class Box>
+class EditboxMaxTextLengthProperty : public Property {
+public:
+    EditboxMaxTextLengthProperty()
+        : Property("MaxTextLength",
+                   "Property to get/set the the maximum allowed text length (as a count of code points).  Value "
+                   "is \"[uint]\".",
+                   "uint", "1073741824", true, false) {}
+    String get(const PropertyReceiver* r) const override {
+        return PropertyHelper::uintToString(uint(static_cast<const Box*>(r)->getMaxTextLength()));
+    }
+    void set(PropertyReceiver* r, const String& v) override {
+        static_cast<Box*>(r)->setMaxTextLength(PropertyHelper::stringToUint(v));
     }
 };
 

@@ -39,28 +39,13 @@ ZGUI_ELEMENT_PROPERTY(MultiLineEditboxProperties, WordWrap, MultiLineEditbox, "W
                       "\"False\".",
                       "bool", "True", true, false, PH::boolToString(w->isWordWrapped()),
                       w->setWordWrap(PH::stringToBool(v)))
-ZGUI_ELEMENT_PROPERTY(MultiLineEditboxProperties, CaratIndex, MultiLineEditbox, "CaratIndex",
-                      "Property to get/set the current carat index.  Value is \"[uint]\".", "uint", "0", true, false,
-                      PH::uintToString(uint(w->getCaratIndex())), w->setCaratIndex(PH::stringToUint(v)))
-ZGUI_ELEMENT_PROPERTY(MultiLineEditboxProperties, SelectionStart, MultiLineEditbox, "SelectionStart",
-                      "Property to get/set the zero based index of the selection start position within the text.  "
-                      "Value is \"[uint]\".",
-                      "uint", "0", true, false, PH::uintToString(uint(w->getSelectionStartIndex())), {
-                          const size_t start = PH::stringToUint(v);
-                          w->setSelection(start, start + w->getSelectionLength());
-                      })
-ZGUI_ELEMENT_PROPERTY(MultiLineEditboxProperties, SelectionLength, MultiLineEditbox, "SelectionLength",
-                      "Property to get/set the length of the selection (as a count of the number of code points "
-                      "selected).  Value is \"[uint]\".",
-                      "uint", "0", true, false, PH::uintToString(uint(w->getSelectionLength())), {
-                          const size_t start = w->getSelectionStartIndex();
-                          w->setSelection(start, start + PH::stringToUint(v));
-                      })
-ZGUI_ELEMENT_PROPERTY(MultiLineEditboxProperties, MaxTextLength, MultiLineEditbox, "MaxTextLength",
-                      "Property to get/set the the maximum allowed text length (as a count of code points).  Value "
-                      "is \"[uint]\".",
-                      "uint", "1073741824", true, false, PH::uintToString(uint(w->getMaxTextLength())),
-                      w->setMaxTextLength(PH::stringToUint(v)))
+namespace MultiLineEditboxProperties {
+typedef EditboxCaratIndexProperty<MultiLineEditbox> CaratIndex;
+typedef EditboxSelectionStartProperty<MultiLineEditbox> SelectionStart;
+typedef EditboxSelectionLengthProperty<MultiLineEditbox> SelectionLength;
+typedef EditboxMaxTextLengthProperty<MultiLineEditbox> MaxTextLength;
+}  // namespace MultiLineEditboxProperties
+
 ZGUI_ELEMENT_PROPERTY(MultiLineEditboxProperties, SelectionBrushImage, MultiLineEditbox, "SelectionBrushImage",
                       "Property to get/set the selection brush image for the editbox.  Value should be "
                       "\"set:[imageset name] image:[image name]\".",
