@@ -2,8 +2,6 @@
 #include "engine/world/static_mesh_rose.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 
 #include "engine/core/frustum.h"
 #include "engine/core/graphic_object.h"
@@ -12,28 +10,12 @@
 #include "engine/graphic/material.h"
 #include "engine/graphic/texture.h"
 #include "engine/world/dynamic_chunks.h"
+#include "engine/world/rose_bill.h"
 #include "engine/world/static_mesh_instance.h"
 
 namespace {
 
-constexpr float ROSE_PI = 3.14159265358979f;
-
 SHWStaticMeshRoseVertexStreamBatch* s_RoseBatches[2] = {nullptr, nullptr};
-
-// Three upright quads 60 degrees apart, four corners each: top-left, top-right, bottom-left,
-// bottom-right.
-constexpr float ROSE_S = 0.8660254f;
-const float ROSE_CORNERS[12][3] = {
-    {-1, 1, 0},         {1, 1, 0},         {-1, 0, 0},         {1, 0, 0},
-    {-0.5f, 1, ROSE_S}, {0.5f, 1, -ROSE_S}, {-0.5f, 0, ROSE_S}, {0.5f, 0, -ROSE_S},
-    {0.5f, 1, ROSE_S},  {-0.5f, 1, -ROSE_S}, {0.5f, 0, ROSE_S},  {-0.5f, 0, -ROSE_S},
-};
-// Per quad: (top-left, top-right, bottom-left) and (top-right, bottom-left, bottom-right).
-const uint32_t ROSE_QUAD_ORDER[6] = {0, 1, 2, 1, 2, 3};
-const float ROSE_QUAD_UV[6][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 0}, {0, 1}, {1, 1}};
-
-// A fresh draw in [0, 1).
-float RoseRandom() { return float(std::rand()) * (1.0f / 2147483648.0f); }
 
 uint8_t RoseByte(float f) { return uint8_t(std::min(std::max(f, 0.0f), 1.0f) * 255.0f); }
 
@@ -47,6 +29,9 @@ STexture* RoseTextureOf(SMaterial* material)
     }
     return nullptr;
 }
+
+static_assert(SHWStaticMeshRoseVertexStreamBatch::STRIDE == SROSE_VERTEX_BYTES,
+              "rose vertices are written in the shared layout");
 
 }  // namespace
 
@@ -108,10 +93,8 @@ void SPrepareRoseSet(SStaticMeshInstance* instance, SRoseSet* set)
         b.m_WorldPosition = b.m_LocalPosition + origin;
         if (b.m_Reseed == 1 || (b.m_SwayAngle > -0.01f && b.m_SwayAngle < 0.01f)) {
             b.m_Reseed = 0;
-            b.m_SwaySpeed = set->m_SpeedMin + RoseRandom() * (set->m_SpeedMax - set->m_SpeedMin);
-            b.m_SwayAngle = ROSE_PI / 180.0f * (set->m_AngleMin + RoseRandom() * (set->m_AngleMax - set->m_AngleMin));
-            b.m_SwayPhase = ROSE_PI * (2.0f * RoseRandom() - 1.0f);
-            b.m_PackedColour |= 0xFF000000u;
+            SSeedRoseSway(set->m_SpeedMin, set->m_SpeedMax, set->m_AngleMin, set->m_AngleMax, b.m_SwaySpeed,
+                          b.m_SwayAngle, b.m_SwayPhase, b.m_PackedColour);
         }
     }
     set->m_Prepared = 1;
@@ -173,25 +156,11 @@ bool SHWStaticMeshRoseVertexStreamBatch::GetData(void* dst) const
         for (const std::vector<SRoseBill>* bills : e.m_Bills)
             for (const SRoseBill& b : *bills) {
                 if (v >= end) return true;
-                if (v >= m_ChunkFirst) {
-                    // The colour's bytes in memory as red, green, blue, alpha.
-                    const uint32_t c = b.m_PackedColour;
-                    const uint32_t colour = (c & 0xFF00FF00u) | (c >> 16 & 0xFFu) | (c & 0xFFu) << 16;
-                    for (uint32_t q = 0; q < 3; ++q)
-                        for (uint32_t k = 0; k < 6; ++k) {
-                            float f[STRIDE / 4];
-                            const float* corner = ROSE_CORNERS[q * 4 + ROSE_QUAD_ORDER[k]];
-                            f[0] = corner[0], f[1] = corner[1], f[2] = corner[2];
-                            f[3] = b.m_WorldPosition.x, f[4] = b.m_WorldPosition.y, f[5] = b.m_WorldPosition.z;
-                            f[6] = b.m_SwaySpeed, f[7] = b.m_SwayAngle, f[8] = b.m_SwayPhase;
-                            std::memcpy(&f[9], &colour, 4);
-                            f[10] = ROSE_QUAD_UV[k][0], f[11] = ROSE_QUAD_UV[k][1];
-                            f[12] = b.m_PixelWidth, f[13] = b.m_PixelHeight, f[14] = b.m_ShaderValue;
-                            f[15] = f[16] = f[17] = f[18] = 0;
-                            std::memcpy(out, f, STRIDE);
-                            out += STRIDE;
-                        }
-                }
+                if (v >= m_ChunkFirst)
+                    out = SWriteRoseVertices(out, VERTICES_PER_BILL,
+                                             SRoseVertexSource{b.m_WorldPosition, b.m_SwaySpeed, b.m_SwayAngle,
+                                                               b.m_SwayPhase, b.m_PackedColour, b.m_PixelWidth,
+                                                               b.m_PixelHeight, b.m_ShaderValue, SVector3(0, 0, 0), 0});
                 v += VERTICES_PER_BILL;
             }
     return true;
@@ -200,9 +169,7 @@ bool SHWStaticMeshRoseVertexStreamBatch::GetData(void* dst) const
 bool SHWStaticMeshRoseVertexStreamBatch::Upload(IRenderInterface* ri, uint32_t first, int32_t buffer)
 {
     SetChunk(first, std::min(CHUNK_VERTICES, m_VertexTotal - first));
-    ri->SetDynamicVertexMode(1, buffer);
-    const bool ok = ri->AddDynamicVertexStream(this, buffer);
-    ri->SetDynamicVertexMode(2, buffer);
+    const bool ok = SUploadRoseChunk(ri, this, buffer);
     m_Uploaded = ok ? first : 0xFFFFFFFFu;
     return ok;
 }

@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
 
 #include "engine/core/frustum.h"
 #include "engine/core/octree_scene_manager.h"
@@ -15,13 +13,13 @@
 #include "engine/graphic/texture.h"
 #include "engine/world/dynamic_chunks.h"
 #include "engine/world/map.h"
+#include "engine/world/rose_bill.h"
 #include "engine/world/terrain.h"
 
 ZNV_IMPLEMENT_CLASS(SRosebushLayer)
 
 namespace {
 
-constexpr float TROSE_PI = 3.14159265358979f;
 // Values of one record in its stream form.
 constexpr uint32_t TROSE_RECORD_BYTES = 18 * 4;
 // Spring constant and damping of the bend.
@@ -29,26 +27,14 @@ constexpr float TROSE_SPRING = 20.0f;
 constexpr float TROSE_DAMPING = 1.5f;
 
 SHWTerrainRoseBatch* s_TerrainRoseBatches[2] = {nullptr, nullptr};
-
-// Three upright quads 60 degrees apart, four corners each: top-left, top-right, bottom-left,
-// bottom-right; each quad drawn as (top-left, top-right, bottom-left), (top-right, bottom-left,
-// bottom-right).
-constexpr float TROSE_S = 0.8660254f;
-const float TROSE_CORNERS[12][3] = {
-    {-1, 1, 0},         {1, 1, 0},          {-1, 0, 0},         {1, 0, 0},
-    {-0.5f, 1, TROSE_S}, {0.5f, 1, -TROSE_S}, {-0.5f, 0, TROSE_S}, {0.5f, 0, -TROSE_S},
-    {0.5f, 1, TROSE_S},  {-0.5f, 1, -TROSE_S}, {0.5f, 0, TROSE_S},  {-0.5f, 0, -TROSE_S},
-};
-const uint32_t TROSE_QUAD_ORDER[6] = {0, 1, 2, 1, 2, 3};
-const float TROSE_QUAD_UV[6][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 0}, {0, 1}, {1, 1}};
-
-float TroseRandom() { return float(std::rand()) * (1.0f / 2147483648.0f); }
-
-float TroseClampAngle(float a) { return std::min(std::max(a, -TROSE_PI / 2), TROSE_PI / 2); }
+float TroseClampAngle(float a) { return std::min(std::max(a, -SROSE_PI / 2), SROSE_PI / 2); }
 
 // Drawn instances of a list of n at a density level, and their vertices.
 uint32_t TroseDrawn(uint32_t n, uint32_t level) { return n / 10 * (level + 1) + std::min(n % 10, level + 1); }
 uint32_t TroseVerticesEach(uint32_t level) { return level >= 6 ? 18 : 6; }
+
+static_assert(SHWTerrainRoseBatch::STRIDE == SROSE_VERTEX_BYTES,
+              "rose vertices are written in the shared layout");
 
 }  // namespace
 
@@ -167,11 +153,8 @@ void STerrain::UpdateRosebushLayer(uint32_t index)
                                                                : SVector3(p.x, p.y, p.z);
                 if (r.m_Reseed == 1) {
                     r.m_Reseed = 0;
-                    r.m_SwaySpeed = layer->m_SwaySpeedMin + TroseRandom() * (layer->m_SwaySpeedMax - layer->m_SwaySpeedMin);
-                    r.m_SwayAngle = TROSE_PI / 180.0f *
-                                    (layer->m_SwayAngleMin + TroseRandom() * (layer->m_SwayAngleMax - layer->m_SwayAngleMin));
-                    r.m_SwayPhase = TROSE_PI * (2.0f * TroseRandom() - 1.0f);
-                    r.m_PackedColour |= 0xFF000000u;
+                    SSeedRoseSway(layer->m_SwaySpeedMin, layer->m_SwaySpeedMax, layer->m_SwayAngleMin,
+                                  layer->m_SwayAngleMax, r.m_SwaySpeed, r.m_SwayAngle, r.m_SwayPhase, r.m_PackedColour);
                 }
             }
     layer->m_Prepared = 1;
@@ -341,22 +324,10 @@ bool SHWTerrainRoseBatch::GetData(void* dst) const
                 SVector3 axis;
                 float angle = 0;
                 SBendRosebush(r, dt, reached, push, &axis, &angle);
-                // The colour's bytes in memory as red, green, blue, alpha.
-                const uint32_t c = r.m_PackedColour;
-                const uint32_t colour = (c & 0xFF00FF00u) | (c >> 16 & 0xFFu) | (c & 0xFFu) << 16;
-                for (uint32_t i = 0; i < each; ++i) {
-                    const uint32_t quad = i / 6, k6 = i % 6;
-                    const float* corner = TROSE_CORNERS[quad * 4 + TROSE_QUAD_ORDER[k6]];
-                    float f[STRIDE / 4] = {corner[0], corner[1], corner[2],
-                                           r.m_WorldPosition.x, r.m_WorldPosition.y, r.m_WorldPosition.z,
-                                           r.m_SwaySpeed, r.m_SwayAngle, r.m_SwayPhase, 0,
-                                           TROSE_QUAD_UV[k6][0], TROSE_QUAD_UV[k6][1],
-                                           r.m_PixelWidth, r.m_PixelHeight, r.m_ShaderValue,
-                                           axis.x, axis.y, axis.z, angle};
-                    std::memcpy(&f[9], &colour, 4);
-                    std::memcpy(out, f, STRIDE);
-                    out += STRIDE;
-                }
+                out = SWriteRoseVertices(out, each,
+                                         SRoseVertexSource{r.m_WorldPosition, r.m_SwaySpeed, r.m_SwayAngle, r.m_SwayPhase,
+                                                           r.m_PackedColour, r.m_PixelWidth, r.m_PixelHeight,
+                                                           r.m_ShaderValue, axis, angle});
             }
         }
     return true;
@@ -379,9 +350,7 @@ void SHWTerrainRoseBatch::RecordView(SViewport* viewport)
 bool SHWTerrainRoseBatch::Upload(IRenderInterface* ri, uint32_t first, int32_t buffer)
 {
     SetChunk(first, std::min(CHUNK_VERTICES, m_VertexTotal - first));
-    ri->SetDynamicVertexMode(1, buffer);
-    const bool ok = ri->AddDynamicVertexStream(this, buffer);
-    ri->SetDynamicVertexMode(2, buffer);
+    const bool ok = SUploadRoseChunk(ri, this, buffer);
     m_Uploaded = ok ? first : 0xFFFFFFFFu;
     return ok;
 }
