@@ -9,10 +9,8 @@
 
 #include "base/output.h"
 #include "engine/core/frustum.h"
-#include "engine/core/graphic_log.h"
 #include "engine/core/light.h"
 #include "engine/core/volume.h"
-#include "engine/gles2/opengles2_adapter.h"
 #include "engine/graphic/graphic.h"
 #include "engine/graphic/texture.h"
 #include "engine/world/light_map.h"
@@ -20,78 +18,24 @@
 #include "engine/world/sky.h"
 #include "engine/world/static_mesh.h"
 #include "engine/world/static_mesh_instance.h"
-#include "platform/eagl.h"
 #include "platform/view.h"
-#include "system/thread.h"
-#include "system/time.h"
 #include "tests/engine/gles2/gles2_fixture.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/world_fixture.h"
+#include "tests/support/world_gl_fixture.h"
 
 using namespace znvtest;
 using gles2test::Near;
 
 namespace {
 
-IAdapter* MapGlMesaAdapter() { return SOpenGLES2Adapter::Create(); }
-
 // The wall texture and the light map's grey.
 constexpr uint8_t WALL_R = 0xC0, WALL_G = 0x80, WALL_B = 0x40, LIGHT = 0x40;
 // Half the edge of the boxes, in world units.
 constexpr float HALF = 60.0f;
 
-class MapGlTest : public ::testing::Test {
+class MapGlTest : public WorldGlTest {
 protected:
-    void SetUp() override
-    {
-        SSetGraphicLog(&m_Log);
-        plat::Screen screen;
-        screen.scale = 2.0f;
-        screen.applicationFrame = plat::Rect{0, 0, 480, 320};
-        plat::SetMainScreen(&screen);
-        SSetAdapterCreator(&MapGlMesaAdapter);
-        SSetTestMilliSecondes(m_Now);
-        m_pGraphic = static_cast<SGraphic*>(SCreateGraphic(&m_Log));
-        ASSERT_NE(m_pGraphic, nullptr);
-        SGraphicInitParam p;
-        p.pRenderView = &m_View;
-        p.nWidth = 960;
-        p.nHeight = 640;
-        ASSERT_TRUE(m_pGraphic->Init(p)) << m_Log.GetString();
-        Frames(1);
-    }
-    void TearDown() override
-    {
-        if (m_pGraphic) m_pGraphic->Release();
-        SClearTestMilliSecondes();
-        SSetAdapterCreator(nullptr);
-        plat::SetMainScreen(nullptr);
-        SSetGraphicLog(nullptr);
-    }
-    void Frames(int n)
-    {
-        for (int i = 0; i < n; ++i) {
-            m_Now += 40;
-            SSetTestMilliSecondes(m_Now);
-            m_pGraphic->Update();
-        }
-    }
-    // Frames until done() holds, with real pauses for the loader thread; bounded.
-    template <class F>
-    bool FramesUntil(F done)
-    {
-        for (int i = 0; i < 3000 && !done(); ++i) {
-            Frames(1);
-            SSleepMs(1);
-        }
-        return done();
-    }
-    // The point `distance` units straight ahead of the facade's camera.
-    SVector3 Ahead(float distance) const
-    {
-        SCamera* camera = m_pGraphic->GetMainCamera();
-        return camera->GetPosition(0) + camera->GetDirection(0) * distance;
-    }
     SVector3 ScreenPoint(const SVector3& world) const
     {
         return SViewport::WorldToScreen(m_pGraphic->GetMainViewport(), world);
@@ -168,25 +112,6 @@ protected:
         mesh->Release();
         wall->Release();
     }
-    SMap* OpenAndShow(const char* name)
-    {
-        if (!m_pGraphic->OpenMap(name)) return nullptr;
-        m_pGraphic->SwitchMap(name);
-        SMap* map = nullptr;
-        for (int i = 0; i < SGraphic::MAP_SLOTS; ++i) {
-            SGraphicObject* m = m_pGraphic->GetMapSlot(i).pMap;
-            if (m && std::string(m->GetName()) == name) map = static_cast<SMap*>(m);
-        }
-        if (!map) return nullptr;
-        if (!FramesUntil([&] { return map->IsLoaded(); })) return nullptr;
-        return map;
-    }
-
-    SStrOutput m_Log;
-    EngineDataRoot m_Root;
-    plat::GameView m_View{2.0f};
-    uint32_t m_Now = 1000;
-    SGraphic* m_pGraphic = nullptr;
 };
 
 }  // namespace

@@ -8,73 +8,24 @@
 
 #include "base/output.h"
 #include "engine/core/frustum.h"
-#include "engine/core/graphic_log.h"
-#include "engine/gles2/opengles2_adapter.h"
 #include "engine/graphic/graphic.h"
 #include "engine/graphic/texture.h"
 #include "engine/world/map.h"
 #include "engine/world/terrain.h"
-#include "platform/eagl.h"
 #include "platform/view.h"
-#include "system/thread.h"
-#include "system/time.h"
 #include "tests/engine/gles2/gles2_fixture.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/terrain_fixture.h"
 #include "tests/support/world_fixture.h"
+#include "tests/support/world_gl_fixture.h"
 
 using namespace znvtest;
 using gles2test::Near;
 
 namespace {
 
-IAdapter* TerrainGlMesaAdapter() { return SOpenGLES2Adapter::Create(); }
-
-class TerrainGlTest : public ::testing::Test {
+class TerrainGlTest : public WorldGlTest {
 protected:
-    void SetUp() override
-    {
-        SSetGraphicLog(&m_Log);
-        plat::Screen screen;
-        screen.scale = 2.0f;
-        screen.applicationFrame = plat::Rect{0, 0, 480, 320};
-        plat::SetMainScreen(&screen);
-        SSetAdapterCreator(&TerrainGlMesaAdapter);
-        SSetTestMilliSecondes(m_Now);
-        m_pGraphic = static_cast<SGraphic*>(SCreateGraphic(&m_Log));
-        ASSERT_NE(m_pGraphic, nullptr);
-        SGraphicInitParam p;
-        p.pRenderView = &m_View;
-        p.nWidth = 960;
-        p.nHeight = 640;
-        ASSERT_TRUE(m_pGraphic->Init(p)) << m_Log.GetString();
-        Frames(1);
-    }
-    void TearDown() override
-    {
-        if (m_pGraphic) m_pGraphic->Release();
-        SClearTestMilliSecondes();
-        SSetAdapterCreator(nullptr);
-        plat::SetMainScreen(nullptr);
-        SSetGraphicLog(nullptr);
-    }
-    void Frames(int n)
-    {
-        for (int i = 0; i < n; ++i) {
-            m_Now += 40;
-            SSetTestMilliSecondes(m_Now);
-            m_pGraphic->Update();
-        }
-    }
-    template <class F>
-    bool FramesUntil(F done)
-    {
-        for (int i = 0; i < 3000 && !done(); ++i) {
-            Frames(1);
-            SSleepMs(1);
-        }
-        return done();
-    }
     // Writes the layer textures and "Map/<name>.SMap" holding the terrain (released here).
     void WriteTerrainMap(const char* name, STerrain* terrain, const std::vector<STexture*>& textures)
     {
@@ -88,14 +39,8 @@ protected:
     }
     STerrain* OpenTerrain(const char* name)
     {
-        if (!m_pGraphic->OpenMap(name)) return nullptr;
-        m_pGraphic->SwitchMap(name);
-        SMap* map = nullptr;
-        for (int i = 0; i < SGraphic::MAP_SLOTS; ++i) {
-            SGraphicObject* m = m_pGraphic->GetMapSlot(i).pMap;
-            if (m && std::string(m->GetName()) == name) map = static_cast<SMap*>(m);
-        }
-        if (!map || !FramesUntil([&] { return map->IsLoaded(); })) return nullptr;
+        SMap* map = OpenAndShow(name);
+        if (!map) return nullptr;
         for (SSceneNode* n : map->m_Nodes)
             if (n && n->IsKindOf(STerrain::StaticClass())) return static_cast<STerrain*>(n);
         return nullptr;
@@ -116,9 +61,8 @@ protected:
     // and `depth` below it.
     void PlaceAhead(STerrain* t, float distance, float depth)
     {
-        SCamera* camera = m_pGraphic->GetMainCamera();
         const float half = 0.5f * t->m_CellSizeX * float(t->m_GridSize - 1);
-        const SVector3 centre = camera->GetPosition(0) + camera->GetDirection(0) * distance - SVector3(0, depth, 0);
+        const SVector3 centre = Ahead(distance) - SVector3(0, depth, 0);
         t->SetPosition(centre - SVector3(half, 0, -half));
     }
     // Pixels of the latest frame's rows from `fromRow` down that show the cleared background.
@@ -131,12 +75,6 @@ protected:
                 if ((f.PixelRGBA(x, y) & 0xFFFFFF00u) == 0) ++n;
         return n;
     }
-
-    SStrOutput m_Log;
-    EngineDataRoot m_Root;
-    plat::GameView m_View{2.0f};
-    uint32_t m_Now = 1000;
-    SGraphic* m_pGraphic = nullptr;
 };
 
 }  // namespace
