@@ -1,6 +1,8 @@
 // Shared drawing helpers of the emitter kinds.
 #include "engine/effect/emitter_draw.h"
 
+#include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "base/fast_math.h"
@@ -165,6 +167,26 @@ SQuaternion SEulerTurnYXZ(const SVector3& angles)
 SQuaternion SParticleSpin(const SParticle& particle)
 {
     return SEulerTurnYXZ(particle.m_InitialRotation + particle.m_Rotation);
+}
+
+SVector3 SEmitterBoxSize(const SBox& box, bool half)
+{
+    if (box.IsInfinite()) {
+        const float inf = std::numeric_limits<float>::infinity();
+        return SVector3(inf, inf, inf);
+    }
+    if (!box.IsFinite())
+        return SVector3(0, 0, 0);
+    return half ? (box.max - box.min) * 0.5f : box.max - box.min;
+}
+
+float SEmitterLargestSize(const SParticleEmitter* emitter)
+{
+    const SRangeVector& r = emitter->m_SizeRange;
+    float t = std::max(r.x.first, r.x.second);
+    if (!emitter->m_UniformSize)
+        t = std::max({t, r.y.first, r.y.second, r.z.first, r.z.second});
+    return t;
 }
 
 SVector3 SEmitterEyePosition(const SParticleEmitter* emitter, SViewport* viewport)

@@ -33,6 +33,12 @@ SQuaternion SEulerTurnYXZ(const SVector3& angles);
 // A particle's spin: its initial rotation plus its accumulated rotation as SEulerTurnYXZ.
 SQuaternion SParticleSpin(const SParticle& particle);
 
+// A model's box size for the mesh-carrying emitters: whole or halved, infinite when the box is,
+// zero when it is empty.
+SVector3 SEmitterBoxSize(const SBox& box, bool half);
+// The largest size bound the particles can reach: the x pair, or all six without uniform size.
+float SEmitterLargestSize(const SParticleEmitter* emitter);
+
 // The eye in the frame the particles live in (the owner's frame in local space).
 SVector3 SEmitterEyePosition(const SParticleEmitter* emitter, SViewport* viewport);
 

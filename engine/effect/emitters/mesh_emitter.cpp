@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 #include "base/fast_math.h"
 #include "engine/core/frustum.h"
 #include "engine/core/graphic_log.h"
 #include "engine/effect/body_io.h"
 #include "engine/effect/effect.h"
+#include "engine/effect/emitter_draw.h"
 #include "engine/graphic/irender_interface.h"
 #include "engine/graphic/material.h"
 #include "engine/graphic/special_material.h"
@@ -19,27 +19,6 @@
 ZNV_IMPLEMENT_CLASS(SMeshEmitter)
 
 namespace {
-
-SVector3 MeshBoxSize(const SBox& box, bool half)
-{
-    if (box.IsInfinite()) {
-        const float inf = std::numeric_limits<float>::infinity();
-        return SVector3(inf, inf, inf);
-    }
-    if (!box.IsFinite())
-        return SVector3(0, 0, 0);
-    return half ? (box.max - box.min) * 0.5f : box.max - box.min;
-}
-
-// The largest size bound the particles can reach: the x pair, or all six without uniform size.
-float MeshLargestSize(const SParticleEmitter* e)
-{
-    const SRangeVector& r = e->m_SizeRange;
-    float t = std::max(r.x.first, r.x.second);
-    if (!e->m_UniformSize)
-        t = std::max({t, r.y.first, r.y.second, r.z.first, r.z.second});
-    return t;
-}
 
 // Turn about one axis by the whole angle, from the sine table.
 SQuaternion MeshAxisTurn(int axis, float angle)
@@ -87,14 +66,10 @@ void SMeshEmitter::Serialize(SArchive& archive)
     if (io.Storing()) {
         SWriteObjectRef(archive, m_ParticleMesh);
     } else if (io.Ok()) {
-        SGraphicObject* mesh = nullptr;
-        SReadObjectRef(archive, &mesh);
-        SetParticleMesh(nullptr);
         // A reference of another class is dropped.
-        if (mesh && mesh->IsKindOf(&ZNV_RUNTIME_CLASS(SStaticMesh)))
-            m_ParticleMesh = static_cast<SStaticMesh*>(mesh);
-        else if (mesh)
-            mesh->Release();
+        SStaticMesh* mesh = SReadObjectRefOf<SStaticMesh>(archive);
+        SetParticleMesh(nullptr);
+        m_ParticleMesh = mesh;
     }
 }
 
@@ -129,7 +104,7 @@ void SMeshEmitter::Init(int capacity)
 {
     SParticleEmitter::Init(capacity);
     if (!m_SkipDraw && m_ParticleMesh)
-        m_MeshSize = MeshBoxSize(m_ParticleMesh->m_BoundingBox, false);
+        m_MeshSize = SEmitterBoxSize(m_ParticleMesh->m_BoundingBox, false);
     m_CollisionExtentCopy = SVector3(m_CollisionExtent.x * m_MeshSize.x, m_CollisionExtent.y * m_MeshSize.y,
                                      m_CollisionExtent.z * m_MeshSize.z);
 }
@@ -157,7 +132,7 @@ void SMeshEmitter::Update(float dt)
         return;
     SEffect* owner = m_pOwner;
     if (owner && !owner->GetLocalBox().IsNull()) {
-        const float grow = MeshLargestSize(this) * std::max({m_MeshSize.x, m_MeshSize.y, m_MeshSize.z});
+        const float grow = SEmitterLargestSize(this) * std::max({m_MeshSize.x, m_MeshSize.y, m_MeshSize.z});
         owner->LocalBoxExpand(m_LargestExtent * grow);
     }
     if (m_ParticleMesh == nullptr || m_ParticleMesh->IsLoadFailed() || !MeshReady() || owner == nullptr)

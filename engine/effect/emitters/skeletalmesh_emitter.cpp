@@ -2,7 +2,6 @@
 #include "engine/effect/emitters/skeletalmesh_emitter.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "engine/effect/body_io.h"
 #include "engine/effect/effect.h"
@@ -73,14 +72,10 @@ void SSkeletalmeshEmitter::Serialize(SArchive& archive)
     if (io.Storing()) {
         SWriteObjectRef(archive, m_SkeletalMesh);
     } else if (io.Ok()) {
-        SGraphicObject* mesh = nullptr;
-        SReadObjectRef(archive, &mesh);
-        SetSkeletalMesh(nullptr);
         // A reference of another class is dropped.
-        if (mesh && mesh->IsKindOf(&ZNV_RUNTIME_CLASS(SSkeletalMesh)))
-            m_SkeletalMesh = static_cast<SSkeletalMesh*>(mesh);
-        else if (mesh)
-            mesh->Release();
+        SSkeletalMesh* mesh = SReadObjectRefOf<SSkeletalMesh>(archive);
+        SetSkeletalMesh(nullptr);
+        m_SkeletalMesh = mesh;
     }
 }
 
@@ -113,15 +108,8 @@ uint32_t SSkeletalmeshEmitter::GetMemBytes()
 void SSkeletalmeshEmitter::Init(int capacity)
 {
     SParticleEmitter::Init(capacity);
-    if (m_SkeletalMesh) {
-        const SBox& box = m_SkeletalMesh->m_BoundingBox;
-        if (box.IsInfinite()) {
-            const float inf = std::numeric_limits<float>::infinity();
-            m_HalfExtents = SVector3(inf, inf, inf);
-        } else {
-            m_HalfExtents = box.IsFinite() ? (box.max - box.min) * 0.5f : SVector3(0, 0, 0);
-        }
-    }
+    if (m_SkeletalMesh)
+        m_HalfExtents = SEmitterBoxSize(m_SkeletalMesh->m_BoundingBox, true);
     for (SSkeletalInstance*& instance : m_Instances) {
         if (instance)
             instance->Release();
@@ -225,10 +213,7 @@ void SSkeletalmeshEmitter::Update(float dt)
         }
     }
     if (owner && !owner->GetLocalBox().IsNull()) {
-        const SRangeVector& r = m_SizeRange;
-        float t = std::max(r.x.first, r.x.second);
-        if (!m_UniformSize)
-            t = std::max({t, r.y.first, r.y.second, r.z.first, r.z.second});
+        const float t = SEmitterLargestSize(this);
         const float m = std::max({m_HalfExtents.x, m_HalfExtents.y, m_HalfExtents.z});
         owner->LocalBoxExpand(m_LargestExtent * (2.0f * t * m));
     }
