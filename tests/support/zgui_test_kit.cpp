@@ -2,6 +2,7 @@
 #include "tests/support/zgui_test_kit.h"
 
 #include "zgui/ZGUIFont.h"
+#include "zgui/ZGUIInputEvent.h"
 #include "zgui/ZGUIFormattedRenderedString.h"
 #include "zgui/ZGUIImageset.h"
 #include "zgui/ZGUIScheme.h"
@@ -117,6 +118,37 @@ void RenderingSystemFixture::TearDown() {
     delete d_sound;
     delete d_renderer;
     delete d_log;
+}
+
+ZGUI::Window* WidgetFixture::place(const char* type, const ZGUI::String& name, ZGUI::Window* parent, float x,
+                                   float y, float w, float h) {
+    ZGUI::Window* win = wm().createWindow(type, name);
+    win->setArea(ZGUI::UDim(0, x), ZGUI::UDim(0, y), ZGUI::UDim(0, w), ZGUI::UDim(0, h));
+    parent->addChildWindow(win);
+    return win;
+}
+
+void WidgetFixture::count(ZGUI::EventSet* w, std::initializer_list<int> ids) {
+    for (int id : ids)
+        w->subscribeEvent(id, ZGUI::SubscriberSlot::fromFunctor([this, id](const ZGUI::EventArgs&) {
+                              d_ids.push_back(id);
+                              return false;
+                          }));
+}
+
+int WidgetFixture::fired(int id) const {
+    int n = 0;
+    for (int i : d_ids) n += i == id;
+    return n;
+}
+
+void WidgetFixture::moveTo(float x, float y) {
+    d_system->injectMousePosition(x, y);
+    ZGUI::Window* w = ZGUI::Window::getCaptureWindow();
+    ASSERT_NE(w, nullptr);
+    ZGUI::MouseEventArgs e(w);
+    e.position = ZGUI::Vector2(x, y);
+    w->onMouseMove(e);
 }
 
 }  // namespace zgui_test

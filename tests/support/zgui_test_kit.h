@@ -7,9 +7,11 @@
 #include "zgui/ZGUIResourceProvider.h"
 #include "zgui/ZGUISystem.h"
 #include "zgui/ZGUIWindowRenderer.h"
+#include "zgui/ZGUIWindowManager.h"
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -92,6 +94,23 @@ protected:
     // The framework always gives the System a sound player.
     RecordingSoundPlayer* d_sound = nullptr;
     ZGUI::System* d_system = nullptr;
+};
+
+// A rendering System for widget tests: windows placed by pixel area, fired events counted, and
+// mouse moves handed to the window that holds the capture.
+class WidgetFixture : public RenderingSystemFixture {
+protected:
+    static ZGUI::WindowManager& wm() { return ZGUI::WindowManager::getSingleton(); }
+    ZGUI::Window* place(const char* type, const ZGUI::String& name, ZGUI::Window* parent, float x, float y, float w,
+                        float h);
+    // Records every firing of the given events into d_ids.
+    void count(ZGUI::EventSet* w, std::initializer_list<int> ids);
+    int fired(int id) const;
+    // Mouse moves reach windows only through their handlers: the cursor moves, then the window
+    // that holds the capture sees the move.
+    void moveTo(float x, float y);
+
+    std::vector<int> d_ids;
 };
 
 }  // namespace zgui_test

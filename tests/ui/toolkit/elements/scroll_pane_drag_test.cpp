@@ -33,7 +33,7 @@ public:
 };
 const char* const PdViewRenderer::TypeName = "Test/ScrollablePane";
 
-class PaneDragTest : public zgui_test::RenderingSystemFixture {
+class PaneDragTest : public zgui_test::WidgetFixture {
 protected:
     void SetUp() override {
         SSetTestMilliSecondes(100000);
@@ -47,13 +47,6 @@ protected:
         RenderingSystemFixture::TearDown();
         SClearTestMilliSecondes();
     }
-    static WindowManager& wm() { return WindowManager::getSingleton(); }
-    Window* place(const char* type, const String& name, Window* parent, float x, float y, float w, float h) {
-        Window* win = wm().createWindow(type, name);
-        win->setArea(UDim(0, x), UDim(0, y), UDim(0, w), UDim(0, h));
-        parent->addChildWindow(win);
-        return win;
-    }
     // A 200 by 200 pane at (0, 0) with its two bars, as its look would make them.
     ScrollablePane* makePane() {
         ScrollablePane* pane = static_cast<ScrollablePane*>(place("ZGUI/ScrollablePane", "Pane", d_sheet, 0, 0, 200, 200));
@@ -63,31 +56,8 @@ protected:
         pane->initialiseComponents();
         return pane;
     }
-    void count(EventSet* w, std::initializer_list<int> ids) {
-        for (int id : ids)
-            w->subscribeEvent(id, SubscriberSlot::fromFunctor([this, id](const EventArgs&) {
-                                  d_ids.push_back(id);
-                                  return false;
-                              }));
-    }
-    int fired(int id) const {
-        int n = 0;
-        for (int i : d_ids) n += i == id;
-        return n;
-    }
-    // Mouse moves reach windows only through their handlers: the cursor moves, then the window
-    // that holds the capture sees the move.
-    void moveTo(float x, float y) {
-        d_system->injectMousePosition(x, y);
-        Window* w = Window::getCaptureWindow();
-        ASSERT_NE(w, nullptr);
-        MouseEventArgs e(w);
-        e.position = Vector2(x, y);
-        w->onMouseMove(e);
-    }
 
     Window* d_sheet = nullptr;
-    std::vector<int> d_ids;
 };
 
 // ---- containers ----------------------------------------------------------------------------------

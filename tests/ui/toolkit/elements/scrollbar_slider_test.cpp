@@ -59,7 +59,7 @@ public:
 };
 const char* const SbSliderRenderer::TypeName = "Test/Slider";
 
-class ScrollbarSliderTest : public zgui_test::RenderingSystemFixture {
+class ScrollbarSliderTest : public zgui_test::WidgetFixture {
 protected:
     void SetUp() override {
         SSetTestMilliSecondes(100000);
@@ -72,13 +72,6 @@ protected:
     void TearDown() override {
         RenderingSystemFixture::TearDown();
         SClearTestMilliSecondes();
-    }
-    static WindowManager& wm() { return WindowManager::getSingleton(); }
-    Window* place(const char* type, const String& name, Window* parent, float x, float y, float w, float h) {
-        Window* win = wm().createWindow(type, name);
-        win->setArea(UDim(0, x), UDim(0, y), UDim(0, w), UDim(0, h));
-        parent->addChildWindow(win);
-        return win;
     }
     // A bar 20 wide and 200 high at (100, 0) with its thumb and arrow buttons.
     Scrollbar* makeBar(bool withRenderer = true) {
@@ -100,34 +93,12 @@ protected:
         s->initialiseComponents();
         return s;
     }
-    void count(Window* w, std::initializer_list<int> ids) {
-        for (int id : ids)
-            w->subscribeEvent(id, SubscriberSlot::fromFunctor([this, id](const EventArgs&) {
-                                  d_ids.push_back(id);
-                                  return false;
-                              }));
-    }
-    int fired(int id) const {
-        int n = 0;
-        for (int i : d_ids) n += i == id;
-        return n;
-    }
     uint press(Window* w, float x, float y, uint button = LeftButton) {
         MouseEventArgs e(w);
         e.position = Vector2(x, y);
         e.button = button;
         w->onMouseButtonDown(e);
         return e.handled;
-    }
-    // Mouse moves reach windows only through their handlers: the cursor moves, then the window
-    // that holds the capture sees the move.
-    void moveTo(float x, float y) {
-        d_system->injectMousePosition(x, y);
-        Window* w = Window::getCaptureWindow();
-        ASSERT_NE(w, nullptr);
-        MouseEventArgs e(w);
-        e.position = Vector2(x, y);
-        w->onMouseMove(e);
     }
     // What a plain window's handler counts for the same press, so that only a widget's own
     // count is compared.
@@ -149,7 +120,6 @@ protected:
     }
 
     Window* d_sheet = nullptr;
-    std::vector<int> d_ids;
 };
 
 // ---- thumb ---------------------------------------------------------------------------------------
