@@ -142,12 +142,13 @@ int WidgetFixture::fired(int id) const {
     return n;
 }
 
-void WidgetFixture::moveTo(float x, float y) {
+void WidgetFixture::moveTo(float x, float y, unsigned keys) {
     d_system->injectMousePosition(x, y);
     ZGUI::Window* w = ZGUI::Window::getCaptureWindow();
     ASSERT_NE(w, nullptr);
     ZGUI::MouseEventArgs e(w);
     e.position = ZGUI::Vector2(x, y);
+    e.sysKeys = keys;
     w->onMouseMove(e);
 }
 

@@ -107,8 +107,8 @@ protected:
     void count(ZGUI::EventSet* w, std::initializer_list<int> ids);
     int fired(int id) const;
     // Mouse moves reach windows only through their handlers: the cursor moves, then the window
-    // that holds the capture sees the move.
-    void moveTo(float x, float y);
+    // that holds the capture sees the move, with the given system keys held.
+    void moveTo(float x, float y, unsigned keys = 0);
 
     std::vector<int> d_ids;
 };

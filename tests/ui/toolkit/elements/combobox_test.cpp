@@ -34,7 +34,7 @@ public:
     void draw(GeometryBuffer&, const Rect&, float, const Rect*, float, int) const override {}
 };
 
-class ComboboxTest : public zgui_test::RenderingSystemFixture {
+class ComboboxTest : public zgui_test::WidgetFixture {
 protected:
     void SetUp() override {
         SSetTestMilliSecondes(100000);
@@ -48,24 +48,17 @@ protected:
         RenderingSystemFixture::TearDown();
         SClearTestMilliSecondes();
     }
-    static WindowManager& wm() { return WindowManager::getSingleton(); }
-    Window* part(const char* type, const String& name, Window* parent, float x, float y, float w, float h) {
-        Window* win = wm().createWindow(type, name);
-        win->setArea(UDim(0, x), UDim(0, y), UDim(0, w), UDim(0, h));
-        parent->addChildWindow(win);
-        return win;
-    }
     // At (100, 100): an edit box 100 x 20, the button right of it, the list below it from y 120,
     // five rows of 20 in 60 pixels.
     Combobox* makeCombo(bool withButton = true) {
-        Combobox* cb = static_cast<Combobox*>(part("ZGUI/Combobox", "Cb", d_sheet, 100, 100, 120, 80));
-        part("ZGUI/Editbox", "Cb__auto_editbox__", cb, 0, 0, 100, 20);
-        Window* list = part("ZGUI/ComboDropList", "Cb__auto_droplist__", cb, 0, 20, 100, 60);
+        Combobox* cb = static_cast<Combobox*>(place("ZGUI/Combobox", "Cb", d_sheet, 100, 100, 120, 80));
+        place("ZGUI/Editbox", "Cb__auto_editbox__", cb, 0, 0, 100, 20);
+        Window* list = place("ZGUI/ComboDropList", "Cb__auto_droplist__", cb, 0, 20, 100, 60);
         list->setWindowRenderer(CbListRenderer::TypeName);
-        part("ZGUI/Scrollbar", "Cb__auto_droplist____auto_vscrollbar__", list, 90, 0, 10, 60);
-        part("ZGUI/Scrollbar", "Cb__auto_droplist____auto_hscrollbar__", list, 0, 50, 90, 10);
+        place("ZGUI/Scrollbar", "Cb__auto_droplist____auto_vscrollbar__", list, 90, 0, 10, 60);
+        place("ZGUI/Scrollbar", "Cb__auto_droplist____auto_hscrollbar__", list, 0, 50, 90, 10);
         list->initialiseComponents();
-        if (withButton) part("ZGUI/PushButton", "Cb__auto_button__", cb, 100, 0, 20, 20);
+        if (withButton) place("ZGUI/PushButton", "Cb__auto_button__", cb, 100, 0, 20, 20);
         cb->initialiseComponents();
         for (const char* t : {"one", "two", "three", "four", "five"}) cb->addItem(new CbRow(t));
         for (int id : {EventListSelectionAccepted, EventDropListDisplayed, EventDropListRemoved, EventTextChanged,
@@ -82,24 +75,8 @@ protected:
         d_system->injectMouseButtonDown(LeftButton);
         d_system->injectMouseButtonUp(LeftButton);
     }
-    // Moves reach the capture holder through its handler.
-    void moveTo(float x, float y, uint keys = 0) {
-        d_system->injectMousePosition(x, y);
-        Window* w = Window::getCaptureWindow();
-        ASSERT_NE(w, nullptr);
-        MouseEventArgs e(w);
-        e.position = Vector2(x, y);
-        e.sysKeys = keys;
-        w->onMouseMove(e);
-    }
-    int fired(int id) const {
-        int n = 0;
-        for (int i : d_ids) n += i == id;
-        return n;
-    }
 
     Window* d_sheet = nullptr;
-    std::vector<int> d_ids;
 };
 
 TEST_F(ComboboxTest, ButtonOpensTheListOnTheMatchingRowAndARowIsAccepted) {
