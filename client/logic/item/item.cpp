@@ -17,6 +17,7 @@
 #include "client/core/text_format.h"
 #include "client/logic/item/item_cfg.h"
 #include "client/logic/item/item_mgr.h"
+#include "client/logic/item/player_item_list.h"
 #include "client/logic/map/logic_map.h"
 #include "client/logic/map/map_template.h"
 #include "client/logic/npc/npc.h"
@@ -612,8 +613,33 @@ int32_t SItem::CheckUse(const SNpc* player, int32_t target) const
         const SNpc* npc = set ? set->FindNpcByID(static_cast<uint32_t>(target)) : nullptr;
         return npc && npc->GetMapIndex() == player->GetMapIndex() ? ITEM_RES_USABLE : 0;
     }
-    // An item target lies in the player's item lists, which this client does not keep yet.
-    return 0;
+    // An item target: a held item in the equipment or the bag matching the target descriptor.
+    const SPlayerItemList* list = SGetLocalItemList();
+    const SPlayerItem* entry = list ? list->FindEntry(static_cast<uint32_t>(target)) : nullptr;
+    const SItem* t = entry ? SGetItem(entry->m_Index) : nullptr;
+    if (!t || (entry->m_Place != ITEM_PLACE_EQUIP && entry->m_Place != ITEM_PLACE_BAG))
+        return 0;
+    SCompoundItemDesc desc;
+    for (int32_t& n : desc.m_Num)
+        n = -1;
+    desc.Parse(ColStr(ITEMT_TARGET));
+    if (!SIsCompoundItemDescMatch(desc, entry->m_Index, true))
+        return 0;
+    const bool equipment = t->GetGenre() == ITEM_GENRE_EQUIP;
+    switch (GetParticular()) {
+    case 3: {
+        const int32_t filled = t->GetSlots().GetInlaidCount();
+        if (!equipment || filled < 1)
+            return 0;
+        return list->GetFreeCells(0) >= filled ? ITEM_RES_USABLE : 2;
+    }
+    case 2:
+        return equipment ? ITEM_RES_USABLE : 0;
+    case 1:
+        return equipment && t->GetSlots().GetCount() > 0 && t->GetSlots().GetEmptyCount() > 0 ? ITEM_RES_USABLE : 0;
+    default:
+        return ITEM_RES_USABLE;
+    }
 }
 
 bool SItem::ChkCanUseItem() const

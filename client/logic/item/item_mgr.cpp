@@ -16,6 +16,7 @@
 #include "client/core/logic_world.h"
 #include "client/core/string_res.h"
 #include "client/logic/item/item_cfg.h"
+#include "client/logic/item/player_item_list.h"
 #include "client/logic/npc/npc.h"
 #include "client/logic/npc/npc_represent.h"
 #include "script/script_call.h"
@@ -141,10 +142,16 @@ void SItemMgr::ProcessSvrMsg(const uint8_t* data, uint32_t length)
     if (!data || length < 1 || data[0] < 94 || data[0] > 111)
         return;
     // Every category but 110 belongs to the local player's item list, item viewer or NPC shop;
-    // without the local player the message is dropped. Those parts are not kept by this client
-    // yet, so their messages end here too.
-    if (data[0] != 110 && !SGetLocalPlayerNpc())
+    // without the local player the message is dropped. The viewer and the shop are not kept by
+    // this client yet, so their messages end here.
+    if (data[0] == 110)
         return;
+    SPlayerItemList* list = SGetLocalItemList();
+    if (!list)
+        return;
+    const uint8_t c = data[0];
+    if (c <= 104 || c == 111)
+        list->ProcessSvrMsg(data, length);
 }
 
 int32_t SItemMgr::CreateItem(const SItemTemplateId& id, int32_t count, uint32_t itemId, int32_t /*flag*/)

@@ -89,6 +89,51 @@ SPlayer* SGetLocalPlayer()
     return nullptr;
 }
 
+namespace {
+
+// The item list reaches its owner and the owner's task part through the player pool.
+class SPlayerItemOwner : public IItemListOwner {
+public:
+    SPlayerItemList* GetItemList(int32_t owner) override
+    {
+        SPlayer* p = SGetPlayerByIndex(owner);
+        return p ? &p->GetItemList() : nullptr;
+    }
+    int32_t GetLocalOwner() override
+    {
+        SPlayer* p = SGetLocalPlayer();
+        return p ? p->GetIndex() : -1;
+    }
+    SNpc* GetNpc(int32_t owner) override
+    {
+        SPlayer* p = SGetPlayerByIndex(owner);
+        return p ? p->GetNpc() : nullptr;
+    }
+    int32_t GetTaskVal(int32_t owner, int32_t i) override
+    {
+        SPlayer* p = SGetPlayerByIndex(owner);
+        return p ? p->GetTask().GetTaskVal(i) : 0;
+    }
+    void OnBagChged(int32_t owner) override
+    {
+        if (SPlayer* p = SGetPlayerByIndex(owner))
+            p->GetTask().OnBagChged();
+    }
+    void OnItemLost(int32_t owner, const SItemTemplateId& id) override
+    {
+        if (SPlayer* p = SGetPlayerByIndex(owner))
+            p->GetTask().OnItemLost(id);
+    }
+};
+
+}  // namespace
+
+void SInstallItemListOwner()
+{
+    static SPlayerItemOwner owner;
+    SSetItemListOwner(&owner);
+}
+
 SPlayer::SPlayer() = default;
 
 void SPlayer::Init(uint32_t id, const char* name, const uint8_t* feel, int32_t poolIndex)
@@ -109,7 +154,9 @@ void SPlayer::Init(uint32_t id, const char* name, const uint8_t* feel, int32_t p
         a = 0;
     m_CreateTime = 0;
     m_Exp.Init(poolIndex);
-    m_ItemList.Init(poolIndex);
+    m_Task.Init(poolIndex);
+    SInstallItemListOwner();
+    m_ItemList.InitItemList(poolIndex);
     m_ShortCut.Init(poolIndex);
     m_Fatigue.Init(poolIndex);
     m_GodViewer.Init(poolIndex);
@@ -130,7 +177,8 @@ void SPlayer::Reset()
     }
     m_NpcIndex = -1;
     m_Exp.Reset();
-    m_ItemList.Reset();
+    m_ItemList.ClearItemList();
+    m_Task.Reset();
     m_ShortCut.Reset();
     m_Fatigue.Reset();
     m_GodViewer.Reset();
@@ -222,9 +270,9 @@ void SPlayer::SetAttr(int32_t kind, uint32_t value)
         call.Call();
 }
 
-bool SPlayer::Earn(int32_t n) { return n >= 0 && m_ItemList.ModifyMoney(n); }
+bool SPlayer::Earn(int64_t n) { return m_ItemList.Earn(n); }
 
-bool SPlayer::Pay(int32_t n) { return n >= 0 && m_ItemList.ModifyMoney(-n); }
+bool SPlayer::Pay(int64_t n) { return m_ItemList.Pay(n); }
 
 void SPlayer::ClientCostIB(int32_t n)
 {

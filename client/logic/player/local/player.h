@@ -13,6 +13,7 @@
 #include "client/logic/item/player_item_list.h"
 #include "client/logic/npc/npc_handle.h"
 #include "client/logic/player/local/player_parts.h"
+#include "client/logic/task/player_task.h"
 
 class SNpc;
 class SLMap;
@@ -122,6 +123,7 @@ public:
     // Parts.
     SPlayerExp& GetExpMan() { return m_Exp; }
     SPlayerItemList& GetItemList() { return m_ItemList; }
+    SPlayerTask& GetTask() { return m_Task; }
     SPlayerShortCut& GetShortCut() { return m_ShortCut; }
     SPlayerFatigue& GetFatigue() { return m_Fatigue; }
     SPlayerGodViewer& GetGodViewer() { return m_GodViewer; }
@@ -130,12 +132,17 @@ public:
     SPlayerCreatureViewer& GetCreatureViewer() { return m_CreatureViewer; }
 
     // Money of the bag (item box 0).
-    int32_t GetMoneyInBox() const { return m_ItemList.GetItemboxMoney(0); }
-    int32_t GetCommonMoneyInBox() const { return m_ItemList.GetItemboxMoney(0) + m_ItemList.GetItemboxBindMoney(0); }
+    int32_t GetMoneyInBox() const { return m_ItemList.GetItemboxMoney(); }
+    // Money and bound money of the bag, in 64 bits: each may be up to 2,000,000,000.
+    int64_t GetCommonMoneyInBox() const
+    {
+        return static_cast<int64_t>(m_ItemList.GetItemboxMoney()) + m_ItemList.GetItemboxBindMoney();
+    }
     int32_t GetBagSpace() const { return m_ItemList.GetFreeCells(0); }
     int32_t GetGemSpace() const { return m_ItemList.GetFreeCells(9); }
-    bool Earn(int32_t n);
-    bool Pay(int32_t n);
+    // The bag money within 0..2,000,000,000; a negative amount or one that leaves it is refused.
+    bool Earn(int64_t n);
+    bool Pay(int64_t n);
     // Spends IB locally: IB first, bound IB for the rest.
     void ClientCostIB(int32_t n);
 
@@ -218,6 +225,7 @@ private:
     uint32_t m_CreateTime = 0;
     SPlayerExp m_Exp;
     SPlayerItemList m_ItemList;
+    SPlayerTask m_Task;
     SPlayerShortCut m_ShortCut;
     SPlayerFatigue m_Fatigue;
     SPlayerGodViewer m_GodViewer;
@@ -242,3 +250,5 @@ void SSetPlayerChatSync(SPlayerChatSyncFn fn);
 SMtFLArray<SPlayer>& SGetPlayerPool();
 // The one valid player of the pool, else null.
 SPlayer* SGetLocalPlayer();
+// Lets the item lists reach their players (done by every player set-up; idempotent).
+void SInstallItemListOwner();
