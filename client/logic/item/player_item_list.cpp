@@ -373,12 +373,13 @@ void SPlayerItemList::OnPutItem(const uint8_t* msg, uint32_t len)
     if (place > ITEM_PLACE_MAX || (place == ITEM_PLACE_EQUIP && col >= ITEM_EQUIP_PARTS))
         return;
     const int32_t old = ItemAt(place, col, row);
-    if (const SItem* item = SGetItem(old)) {
-        if (RemoveItem(item->GetItemId(), 0))
+    const SItem* oldItem = SGetItem(old);
+    const uint32_t oldId = oldItem ? oldItem->GetItemId() : 0;
+    if (id == 0) {
+        if (oldItem && RemoveItem(oldId, 0))
             DestroyItem(old);
-    }
-    if (id == 0)
         return;
+    }
     SItemMgr* mgr = SGetWorldItemMgr();
     if (!mgr)
         return;
@@ -388,16 +389,21 @@ void SPlayerItemList::OnPutItem(const uint8_t* msg, uint32_t len)
     if (!item)
         return;
     if (!item->ReadBagSyncData(msg, len)) {
-        LogRefused("bag sync", len);
         mgr->DestoryItem(index);
         return;
     }
+    // The item that lay there is destroyed only once its successor holds the position; when the
+    // add fails it goes back.
+    const bool removed = oldItem && RemoveItem(oldId, 0);
     bool merged = false;
     if (!AddItem(index, place, col, row, msg[1], &merged)) {
-        // Not indexed and in no cell: safe to destroy.
         mgr->DestoryItem(index);
+        if (removed && !AddItem(old, place, col, row, 0))
+            DestroyItem(old);
         return;
     }
+    if (removed)
+        DestroyItem(old);
     SItem* now = merged ? SGetItem(ItemAt(place, col, row)) : item;
     SRaiseItemEvent("OnItemSyncFinished", SItemScriptObj(now), place);
 }

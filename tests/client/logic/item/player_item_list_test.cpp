@@ -32,6 +32,7 @@ protected:
     std::vector<std::pair<int, std::vector<TemplateRow>>> Templates() override
     {
         return {
+            {T_WEAPON, {Named("sword").Set(ITEMT_PARTICULAR, 1), Named("axe").Set(ITEMT_PARTICULAR, 2)}},
             {T_MATERIAL,
              {Named("ore").Set(ITEMT_STACK, 5), Named("wood").Set(ITEMT_STACK, 5).Set(ITEMT_SORT_WEIGHT, 3),
               Named("rock").Set(ITEMT_STACK, 1)}},
@@ -261,6 +262,33 @@ TEST_F(PlayerItemListTest, BagSyncClearsReplacesAndMerges)
     // Places above 12 are ignored.
     Receive(Sync(105, Id(2, PIL_ORE, 0, 0), 13, 0, 1));
     EXPECT_EQ(1, SGetItemPool()->GetUsedCount());
+}
+
+TEST_F(PlayerItemListTest, AFailedReplacementKeepsTheOldItem)
+{
+    // Without a character the equip test fails, so a notifying sync into a worn slot is refused.
+    Receive(Sync(150, Id(0, 0, 1, 0), 0, 0, 1));
+    ASSERT_NE(nullptr, m_List->GetEquipment(0));
+    EXPECT_EQ(0, m_List->GetItemPlaceByID(150));
+    EXPECT_EQ(0, m_List->GetWeaponType());
+    Receive(Sync(151, Id(0, 0, 2, 0), 0, 0, 1, 1));
+    ASSERT_NE(nullptr, m_List->GetEquipment(0));
+    EXPECT_EQ(150u, m_List->GetEquipment(0)->GetItemId());
+    EXPECT_EQ(nullptr, m_List->SearchID(151));
+    EXPECT_EQ(1, SGetItemPool()->GetUsedCount());
+    EXPECT_TRUE(m_List->HaveItemEquiped(0, 1, 0));
+    // A record that ends before the packed-item text changes nothing either.
+    std::string cut = Sync(152, Id(0, 0, 2, 0), 0, 0, 1);
+    cut.resize(55);
+    Receive(cut);
+    EXPECT_EQ(150u, m_List->GetEquipment(0)->GetItemId());
+    EXPECT_EQ(1, SGetItemPool()->GetUsedCount());
+    // Clearing the position by the server's word.
+    std::string clear(4, '\0');
+    PutU8(clear, 0, 97);
+    Receive(clear);
+    EXPECT_EQ(nullptr, m_List->GetEquipment(0));
+    EXPECT_EQ(0, SGetItemPool()->GetUsedCount());
 }
 
 TEST_F(PlayerItemListTest, RemovalsKeepTheCursorBagsAndRestoreList)
