@@ -90,6 +90,11 @@ void SPlayerItemList::ClearItemList()
     std::vector<int32_t> indexes;
     for (auto& e : m_Items)
         indexes.push_back(e.second.m_Index);
+    // The try-on copies sit in their cells without an index entry.
+    const SItemGrid& tryOn = m_Boxes[ITEM_PLACE_TRYON - 1];
+    for (int32_t i = 0; i < tryOn.GetCellCount(); ++i)
+        if (SGetItem(tryOn.GetCell(i)) && std::find(indexes.begin(), indexes.end(), tryOn.GetCell(i)) == indexes.end())
+            indexes.push_back(tryOn.GetCell(i));
     for (SEquipSlot& s : m_Equip)
         s.m_Index = -1;
     for (SItemGrid& box : m_Boxes)
@@ -847,4 +852,120 @@ int32_t SPlayerItemList::ReqGetRestoreItem(int32_t i) const
     if (!box.FindFreeCell(&req, c, r))
         return gem ? 3 : 2;
     return 0;
+}
+
+// --- costs, gems, armour sets ---
+
+int64_t SPlayerItemList::GetAddRoomSizeCost(int32_t place, int32_t n) const
+{
+    const SItemGrid* box = GetBox(place - 1);
+    const auto* table = dynamic_cast<STabConfigHelper*>(SGetBagSpaceCostCfg());
+    if (!box || n <= 0 || !table)
+        return 0;
+    int64_t cost = 0;
+    const int32_t first = box->GetOpenSize();
+    for (int64_t row = first; row < static_cast<int64_t>(first) + n && row < table->GetRowNum(); ++row)
+        cost += table->GetInt(static_cast<int32_t>(row), 1);
+    return cost;
+}
+
+bool SPlayerItemList::HasEnoughGemRoom(const char* text, int32_t a, int32_t b) const
+{
+    if (a >= b)
+        return true;
+    SItemTemplateId id;
+    SItemMgr* mgr = SGetWorldItemMgr();
+    if (!mgr || !text || !SStrToItemTemplateId(text, id))
+        return false;
+    const SItem* gem = mgr->GetDescItemById(id);
+    if (!gem)
+        return false;
+    SItemStackReq req{gem->GetGenre(), gem->GetDetailType(), gem->GetParticular(), gem->GetLevel(),
+                      gem->GetMaxStackCount(), 1, gem};
+    int32_t c = -1, r = -1;
+    return m_Boxes[9].FindFreeCell(&req, c, r);
+}
+
+int32_t SPlayerItemList::CheckCanDistiInlay(const SItem* item, int32_t slot) const
+{
+    if (!item)
+        return 1;
+    const SItemSlotArray& slots = item->GetSlots();
+    if (!slots.IsValidIndex(slot) || slots.IsSlotEmpty(slot))
+        return 13;
+    SItemMgr* mgr = SGetWorldItemMgr();
+    const SItem* gem = mgr ? mgr->GetDescItemByItemIdStr(item->GetInlaidGemStr(slot).c_str()) : nullptr;
+    if (!gem)
+        return 14;
+    SItemStackReq req{gem->GetGenre(), gem->GetDetailType(), gem->GetParticular(), gem->GetLevel(),
+                      gem->GetMaxStackCount(), 1, gem};
+    int32_t c = -1, r = -1;
+    return m_Boxes[9].FindFreeCell(&req, c, r) ? 0 : 15;
+}
+
+SItem* SPlayerItemList::GetArmorSetEquipItem(int32_t k) const
+{
+    const SNpc* npc = OwnerNpc();
+    const SIniConfigHelper* cfg = SGetItemAppendCfgIni();
+    SItemMgr* mgr = SGetWorldItemMgr();
+    if (!npc || !cfg || !mgr)
+        return nullptr;
+    // The section declares integer keys; a text that names no item gives none.
+    const char* text = cfg->GetStr(1, k + 6 * npc->GetProfession());
+    return text && *text ? mgr->GetDescItemByItemIdStr(text) : nullptr;
+}
+
+// --- try-on box ---
+
+int32_t SPlayerItemList::TryOnItem(const SItem* item)
+{
+    if (!item || item->ColInt(ITEMT_FIGURE_PART) == -1)
+        return -1;
+    SItemMgr* mgr = SGetWorldItemMgr();
+    if (!OwnerLive() || !mgr)
+        return 0;
+    SItemGrid& box = m_Boxes[ITEM_PLACE_TRYON - 1];
+    const int32_t part = item->ColInt(ITEMT_FIGURE_PART);
+    int32_t cell = -1;
+    for (int32_t i = 0; i < box.GetCellCount() && cell < 0; ++i) {
+        const SItem* there = SGetItem(box.GetCell(i));
+        if (there && there->ColInt(ITEMT_FIGURE_PART) == part)
+            cell = i;
+    }
+    for (int32_t i = 0; i < box.GetCellCount() && cell < 0; ++i)
+        if (!SGetItem(box.GetCell(i)))
+            cell = i;
+    if (cell < 0)
+        return -1;
+    const int32_t col = cell % box.GetWidth();
+    const int32_t row = cell / box.GetWidth();
+    const int32_t copy = mgr->CreateItem(item->GetTemplateId(), item->GetCount(), 0);
+    SItem* made = SGetItem(copy);
+    if (!made)
+        return -1;
+    made->SetMallGoods(item->GetMallGoods());
+    made->SetUserPrice(item->GetUserPrice());
+    ClearTryOnCell(col);
+    if (!box.PutItem(col, row, copy, m_Owner)) {
+        mgr->DestoryItem(copy);
+        return -1;
+    }
+    SRaiseItemEvent("ItemBoxChged", ITEM_PLACE_TRYON, col, SItemScriptObj(made));
+    return 0;
+}
+
+void SPlayerItemList::ClearTryOnCell(int32_t col)
+{
+    SItemGrid& box = m_Boxes[ITEM_PLACE_TRYON - 1];
+    const int32_t index = box.GetItemAt(col, 0);
+    if (index < 0 || !box.RemoveFromCell(index, col, 0))
+        return;
+    SRaiseItemEvent("ItemBoxChged", ITEM_PLACE_TRYON, col, SItemScriptObj(nullptr));
+    DestroyItem(index);
+}
+
+void SPlayerItemList::ClearTryOn()
+{
+    for (int32_t c = 0; c < m_Boxes[ITEM_PLACE_TRYON - 1].GetWidth(); ++c)
+        ClearTryOnCell(c);
 }

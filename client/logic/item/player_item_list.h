@@ -170,6 +170,17 @@ public:
     void ReqUpgradeArmorSet() {}
     void SubVisibleEquipAttr(SNpcAttrModifier& modifier) const;
     bool ClientAddToRoom(int32_t index, int32_t box);
+    // The price of opening n more cells of a box: bag-space costs of the rows after its open size.
+    int64_t GetAddRoomSizeCost(int32_t place, int32_t n) const;
+    // text is "%d,%d,%d,%d": the gem room has a cell for one item of that kind, or a >= b.
+    bool HasEnoughGemRoom(const char* text, int32_t a, int32_t b) const;
+    // 0 when the gem of the slot can be taken out into the gem room, else a result code.
+    int32_t CheckCanDistiInlay(const SItem* item, int32_t slot) const;
+    SItem* GetArmorSetEquipItem(int32_t k) const;
+    // The try-on box: a client copy of a mall item on the model; 0, or -1 when refused.
+    int32_t TryOnItem(const SItem* item);
+    void ClearTryOn();
+    void ClearTryOnCell(int32_t col);
     SItem* FindCanForgeItem(int32_t slot) const;
     const SArmorSetState* FindArmorSetState(int32_t id) const { return m_Armorset.FindState(id); }
     int32_t GetUpgradableCount() const { return static_cast<int32_t>(m_Upgradable.size()); }

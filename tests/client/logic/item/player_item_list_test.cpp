@@ -32,13 +32,21 @@ protected:
     std::vector<std::pair<int, std::vector<TemplateRow>>> Templates() override
     {
         return {
-            {T_WEAPON, {Named("sword").Set(ITEMT_PARTICULAR, 1), Named("axe").Set(ITEMT_PARTICULAR, 2)}},
+            {T_WEAPON,
+             {Named("sword").Set(ITEMT_PARTICULAR, 1).Set(ITEMT_FIGURE_PART, 2),
+              Named("axe").Set(ITEMT_PARTICULAR, 2).Set(ITEMT_FIGURE_PART, 2)}},
             {T_MATERIAL,
              {Named("ore").Set(ITEMT_STACK, 5), Named("wood").Set(ITEMT_STACK, 5).Set(ITEMT_SORT_WEIGHT, 3),
-              Named("rock").Set(ITEMT_STACK, 1)}},
+              Named("rock").Set(ITEMT_STACK, 1).Set(ITEMT_FIGURE_PART, -1)}},
+            {T_GEMS, {Named("ruby").Set(ITEMT_STACK, 1)}},
             {T_QUEST, {Named("bag").Set(ITEMT_QUALITY, 8).Set(ITEMT_LEVEL, 1), Named("letter").Set(ITEMT_STACK, 1)}},
             {T_MEDICINE, {Named("potion").Set(ITEMT_STACK, 5).Set(ITEMT_CANDISCARD, 1)}},
         };
+    }
+    void WriteTables() override
+    {
+        SBagSpaceCostCfgCreator costs;
+        WriteTable(costs, {{"1", "10"}, {"2", "20"}, {"3", "30"}, {"4", "40"}});
     }
     void SetUp() override
     {
@@ -472,4 +480,45 @@ TEST_F(PlayerItemListTest, MoneyMovesOnlyWhatTheSourceHolds)
     EXPECT_EQ(0, m_List->ReqMoveMoney(1, 2, 5));
     EXPECT_EQ(10, m_List->GetMoneyByPlace(1));
     EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(PlayerItemListTest, TryOnCopiesReplaceTheSameFigurePart)
+{
+    const int32_t sword = m_Items.CreateItem(Id(0, 0, 1, 0), 1, 0);
+    const int32_t axe = m_Items.CreateItem(Id(0, 0, 2, 0), 1, 0);
+    const int32_t rock = m_Items.CreateItem(Id(2, PIL_ROCK, 0, 0), 1, 0);
+    SGetItem(sword)->SetMallGoods(77);
+    EXPECT_EQ(0, m_List->TryOnItem(SGetItem(sword)));
+    ASSERT_NE(nullptr, At(11, 0));
+    EXPECT_NE(SGetItem(sword), At(11, 0)) << "a copy goes into the box";
+    EXPECT_EQ(77, At(11, 0)->GetMallGoods());
+    EXPECT_EQ(0, m_List->TryOnItem(SGetItem(axe)));
+    EXPECT_EQ(Id(0, 0, 2, 0), At(11, 0)->GetTemplateId()) << "same figure part: the same cell";
+    EXPECT_EQ(nullptr, At(11, 1));
+    EXPECT_EQ(-1, m_List->TryOnItem(SGetItem(rock)));
+    EXPECT_EQ(-1, m_List->TryOnItem(nullptr));
+    EXPECT_EQ(4, SGetItemPool()->GetUsedCount());
+    m_List->ClearItemList();
+    EXPECT_EQ(3, SGetItemPool()->GetUsedCount()) << "clearing the list frees the copies";
+    for (int32_t i : {sword, axe, rock})
+        m_Items.DestoryItem(i);
+}
+
+TEST_F(PlayerItemListTest, RoomCostsAndGemRoom)
+{
+    m_List->GetBox(2)->Reset(1);
+    EXPECT_EQ(20 + 30, m_List->GetAddRoomSizeCost(3, 2)) << "rows after the open size";
+    EXPECT_EQ(20 + 30 + 40, m_List->GetAddRoomSizeCost(3, 9)) << "no further than the table";
+    EXPECT_EQ(0, m_List->GetAddRoomSizeCost(3, 0));
+    EXPECT_EQ(0, m_List->GetAddRoomSizeCost(13, 1));
+
+    EXPECT_TRUE(m_List->HasEnoughGemRoom("5,1,0,0", 0, 1));
+    EXPECT_FALSE(m_List->HasEnoughGemRoom("5,9,0,0", 0, 1)) << "no such gem";
+    for (int32_t c = 0; c < 16; ++c)
+        Receive(Sync(static_cast<uint32_t>(700 + c), Id(5, 1, 0, 0), 10, c, 1));
+    EXPECT_FALSE(m_List->HasEnoughGemRoom("5,1,0,0", 0, 1));
+    EXPECT_TRUE(m_List->HasEnoughGemRoom("5,1,0,0", 2, 1));
+    EXPECT_EQ(16, m_List->CountGemsInRoom(5, 1, 0));
+    EXPECT_EQ(16, m_List->CountItemInAllBox(5, 1, 0, -1, false));
+    EXPECT_EQ(1, m_List->CheckCanDistiInlay(nullptr, 0));
 }
