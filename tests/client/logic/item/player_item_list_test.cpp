@@ -35,6 +35,7 @@ protected:
             {T_WEAPON,
              {Named("sword").Set(ITEMT_PARTICULAR, 1).Set(ITEMT_FIGURE_PART, 2),
               Named("axe").Set(ITEMT_PARTICULAR, 2).Set(ITEMT_FIGURE_PART, 2)}},
+            {T_ATKER, {Named("ring").Set(ITEMT_PARTICULAR, 1).Set(ITEMT_ACTIVE_TYPE, 2)}},
             {T_MATERIAL,
              {Named("ore").Set(ITEMT_STACK, 5), Named("wood").Set(ITEMT_STACK, 5).Set(ITEMT_SORT_WEIGHT, 3),
               Named("rock").Set(ITEMT_STACK, 1).Set(ITEMT_FIGURE_PART, -1)}},
@@ -521,4 +522,34 @@ TEST_F(PlayerItemListTest, RoomCostsAndGemRoom)
     EXPECT_EQ(16, m_List->CountGemsInRoom(5, 1, 0));
     EXPECT_EQ(16, m_List->CountItemInAllBox(5, 1, 0, -1, false));
     EXPECT_EQ(1, m_List->CheckCanDistiInlay(nullptr, 0));
+}
+
+TEST_F(PlayerItemListTest, UpgradableListFollowsEachItemOfAnExchange)
+{
+    Receive(Sync(801, Id(0, 3, 1, 0), 1, 0, 1));
+    Receive(Sync(802, Id(2, PIL_ROCK, 0, 0), 3, 0, 1));
+    EXPECT_EQ(1, m_List->GetUpgradableCount());
+    TakeEvents();
+    std::string mv(7, '\0');
+    PutU8(mv, 0, 98);
+    PutU8(mv, 1, 1);
+    PutU8(mv, 4, 3);
+    Receive(mv);
+    EXPECT_EQ(802u, At(1, 0)->GetItemId());
+    EXPECT_EQ(801u, At(3, 0)->GetItemId());
+    EXPECT_EQ(0, m_List->GetUpgradableCount()) << "the ring left the bag; the rock is not upgradable";
+    const std::string ev = TakeEvents();
+    EXPECT_NE(std::string::npos, ev.find("I.OnUpgradableRmv()"));
+    EXPECT_EQ(std::string::npos, ev.find("I.OnUpgradableAdd()"));
+    EXPECT_NE(std::string::npos, ev.find("T.OnBagChged()")) << "the move crossed the bag";
+    PutU8(mv, 1, 3);
+    PutU8(mv, 4, 1);
+    Receive(mv);
+    EXPECT_EQ(1, m_List->GetUpgradableCount());
+    // Iteration by place: the bag only.
+    m_List->BeginIter();
+    SItem* item = m_List->NextIter(4);
+    ASSERT_NE(nullptr, item);
+    EXPECT_EQ(801u, item->GetItemId());
+    EXPECT_EQ(nullptr, m_List->NextIter(4));
 }
