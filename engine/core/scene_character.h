@@ -7,6 +7,9 @@
 
 #include "engine/core/math.h"
 
+class IRenderInterface;
+class SViewport;
+
 class ISceneCharacter {
 public:
     virtual bool IsMeshLoaded() = 0;
@@ -28,6 +31,18 @@ public:
     virtual SMatrix4 GetScaledMeshMatrix() = 0;
     // The mesh's bounding box and its own matrix; false without a loaded mesh.
     virtual bool GetMeshBox(SBox* box, SMatrix4* meshMatrix) = 0;
+
+    // ---- Model views in the UI ----
+    // The mesh box after its matrix (the node's own box without a mesh), in node space; a part
+    // of that name replaces it with the part's box.
+    virtual void GetPartBox(const char* part, SBox* box) { (void)part; (void)box; }
+    // Asks for the mesh unless it is loaded, loading or failed.
+    virtual void RequestMeshLoad() {}
+    virtual bool IsMeshLoadFailed() { return false; }
+    // Draws the character and what hangs on it into a UI view.
+    virtual void RenderInView(IRenderInterface* ri, SViewport* viewport) { (void)ri; (void)viewport; }
+    // Re-places the attached nodes after the character was moved outside its update.
+    virtual void RefreshAttachments() {}
 
 protected:
     ~ISceneCharacter() = default;

@@ -175,6 +175,7 @@ public:
 
     void SetSpin(bool enabled, float yawSpeed, float pitchSpeed, float rollSpeed);
     bool IsSpinning() const { return m_bSpin != 0; }
+    void StopSpin() { m_bSpin = 0; }
     // The light map of a node placed in a map: an index into the map's light maps (the third stored
     // setting word), all ones for none.
     uint32_t GetLightMapIndex() const { return m_SettingsA[2]; }

@@ -390,12 +390,6 @@ int32_t SUiRenderer::TestTransparent(uint32_t handle, int32_t x, int32_t y)
     return 1;
 }
 
-int32_t SUiRenderer::CreateAnimRenderTarget(uint32_t handle, int32_t nodeID, const SAnimRenderData* data)
-{
-    if (nodeID == -1) return 0;
-    return 1;
-}
-
 void SUiRenderer::DestroyTexture(uint32_t handle)
 {
     if (!m_bMultiThread) return DoDestroyTexture(handle);
@@ -875,9 +869,12 @@ void SUiRenderer::RenderFrame(IRenderInterface* render, SViewport* viewport)
 {
     if (!render || !viewport) return;
     RenderHeads(render, viewport);
-    if (!m_Batches.empty())
+    if (!m_Batches.empty()) {
+        m_pFrameView = viewport;
         DrawBatchList(render, m_Streams[m_nCurrentStream], m_Batches, static_cast<float>(viewport->m_nWidth),
                       static_cast<float>(viewport->m_nHeight));
+        m_pFrameView = nullptr;
+    }
     render->SetZFunction(0, 7);
 }
 
@@ -885,6 +882,13 @@ void SUiRenderer::DrawBatchList(IRenderInterface* render, SUiVertexStream& strea
                                 const std::vector<SUiBatchElement>& batches, float w, float h)
 {
     if (!(w > 0.0f) || !(h > 0.0f)) return;
+    if (ApplyUiState(render, stream, w, h)) DrawBatches(render, stream, batches, w, h);
+    render->SetDynamicVertexMode(0, 5);
+    render->SetDynamicIndexMode(0, 5);
+}
+
+bool SUiRenderer::ApplyUiState(IRenderInterface* render, SUiVertexStream& stream, float w, float h)
+{
     SMatrix4 view;
     view.SetTranslation(SVector3(0.0f, 0.0f, 5000.0f));
     const SMatrix4 projection(2.0f / w, 0, 0, 0, 0, -2.0f / h, 0, 0, 0, 0, 5.0e-7f, 0, -1.0f, 1.0f, -5.0e-6f, 1.0f);
@@ -895,12 +899,11 @@ void SUiRenderer::DrawBatchList(IRenderInterface* render, SUiVertexStream& strea
     render->SetLightingState(0, 0, 1, 0, nullptr, 0);
     render->SetIndexStream(nullptr);
     render->SetZFunction(1, 7);
-    if (render->SetVertexStream(1, &stream)) DrawBatches(render, batches);
-    render->SetDynamicVertexMode(0, 5);
-    render->SetDynamicIndexMode(0, 5);
+    return render->SetVertexStream(1, &stream);
 }
 
-void SUiRenderer::DrawBatches(IRenderInterface* render, const std::vector<SUiBatchElement>& batches)
+void SUiRenderer::DrawBatches(IRenderInterface* render, SUiVertexStream& stream,
+                              const std::vector<SUiBatchElement>& batches, float w, float h)
 {
     for (const SUiBatchElement& e : batches) {
         if (e.nCount == 0) continue;
@@ -909,8 +912,10 @@ void SUiRenderer::DrawBatches(IRenderInterface* render, const std::vector<SUiBat
             if (!material->IsLoadPending()) material->RequestAsyncLoad();
             continue;
         }
-        // Model views inside the UI are not drawn by this renderer yet.
-        if (material && material->IsKindOf(SUiSceneNodeTexture::StaticClass())) continue;
+        if (material && material->IsKindOf(SUiSceneNodeTexture::StaticClass())) {
+            DrawModelViewElement(render, stream, e, static_cast<SUiSceneNodeTexture*>(material), w, h);
+            continue;
+        }
         if (material) {
             material->m_nDepthWrite = 0;
             material->m_nTwoSided = 1;

@@ -20,6 +20,7 @@ class SConstColor;
 class SFinalMaterial;
 class SGraphic;
 class SMaterial;
+class SUiSceneNodeTexture;
 class STexture;
 class SViewport;
 
@@ -239,7 +240,7 @@ public:
     int32_t TestTransparent(uint32_t handle, int32_t x, int32_t y) override;
     void Reserved7(int32_t value) override {}
     int32_t CreateAnimRenderTarget(uint32_t handle, int32_t nodeID, const SAnimRenderData* data) override;
-    void SetAnimRenderData(uint32_t handle, const SAnimRenderData* data) override {}
+    void SetAnimRenderData(uint32_t handle, const SAnimRenderData* data) override;
     void SetAnimRenderTargetVisible(uint32_t handle, int32_t flag) override {}
     void SetAnimVisibleByID(int32_t id, int32_t flag) override {}
     int32_t CreateEmptyTexture(uint32_t handle, int32_t width, int32_t height, int32_t flag) override { return 1; }
@@ -285,20 +286,16 @@ public:
     void SetHeadInfoVisible(int32_t flag) override { m_nHeadInfoVisible = flag; }
     void BegineCreateInteractiveTexture() override;
     void EndCreateInteractiveTexture() override;
-    void SetAnimClipRect(uint32_t handle, const SUiClipRect* rect) override {}
+    void SetAnimClipRect(uint32_t handle, const SUiClipRect* rect) override;
     void Reserved44(int32_t a, int32_t b) override {}
     void AddEffectToHeadInfo(int32_t effectID, int32_t nodeID, int32_t ignored, int32_t x, int32_t y) override;
     void ClearEffectFromHeadInfo(int32_t nodeID, int32_t ignored) override;
     void Reserved47(int32_t value) override {}
     void EnableAnimTextureAutoRotation(uint32_t handle, int32_t flag, float speedX, float speedY,
-                                       float speedZ) override
-    {
-    }
-    void SetAnimTextureSceneNodeRot(uint32_t handle, int32_t flag, float angleX, float angleY, float angleZ) override {}
+                                       float speedZ) override;
+    void SetAnimTextureSceneNodeRot(uint32_t handle, int32_t flag, float angleX, float angleY, float angleZ) override;
     void ChangeAnimTextureSceneNodeRot(uint32_t handle, int32_t flag, float angleX, float angleY, float angleZ,
-                                       float duration) override
-    {
-    }
+                                       float duration) override;
 
     // ---- Engine thread: the facade's frame ----
     // Draws the batch list over the frame with an orthographic mapping of the viewport's pixels.
@@ -338,6 +335,18 @@ public:
     void DoHideHeadTexture(uint32_t handle);
     void DoAddEffectToHeadInfo(int32_t effectID, int32_t nodeID, int32_t x, int32_t y);
     void DoClearEffectFromHeadInfo(int32_t nodeID);
+    // Model views: the workers of the commands above.
+    int32_t DoCreateAnimRenderTarget(uint32_t handle, int32_t nodeID, const SAnimRenderData& data);
+    void DoSetAnimRenderData(uint32_t handle, const SAnimRenderData& data);
+    void DoSetAnimClipRect(uint32_t handle, const SUiClipRect& rect);
+    void DoEnableAnimAutoRotation(uint32_t handle, int32_t flag, float yaw, float pitch, float roll);
+    void DoSetAnimNodeRotation(uint32_t handle, int32_t flag, float yaw, float pitch, float roll, float seconds,
+                               bool blend);
+    SUiSceneNodeTexture* FindModelView(uint32_t handle) const;
+    // Draws the character of a model view into one quad (left, top, right, bottom in screen
+    // pixels) of the screen viewport; false when nothing was drawn.
+    bool DrawModelView(IRenderInterface* render, SUiSceneNodeTexture* texture, float left, float top, float right,
+                       float bottom, SViewport* screen);
     // The plates to draw this frame over the frame's viewport, far first (kept until the next).
     void CollectHeads(SViewport* frameView);
     // Collects, places and draws the plates.
@@ -367,7 +376,13 @@ private:
 
     SGeomeBufferRenderData& GetOrCreateBuffer(uint32_t bufferID, bool* existed);
     bool InUse(const SGeomeBufferRenderData& b) const { return b.nStamp == m_nStamp; }
-    void DrawBatches(IRenderInterface* render, const std::vector<SUiBatchElement>& batches);
+    void DrawBatches(IRenderInterface* render, SUiVertexStream& stream, const std::vector<SUiBatchElement>& batches,
+                     float width, float height);
+    // Every quad of a model-view element; the UI's states are set again afterwards.
+    void DrawModelViewElement(IRenderInterface* render, SUiVertexStream& stream, const SUiBatchElement& e,
+                              SUiSceneNodeTexture* texture, float width, float height);
+    // The orthographic screen mapping and UI states, with the stream bound.
+    bool ApplyUiState(IRenderInterface* render, SUiVertexStream& stream, float width, float height);
     // Sets the orthographic screen mapping and UI states, binds stream and draws batches.
     void DrawBatchList(IRenderInterface* render, SUiVertexStream& stream, const std::vector<SUiBatchElement>& batches,
                        float width, float height);
@@ -400,6 +415,8 @@ private:
     SUiDisplaySizeFun m_pfnDisplaySize = nullptr;
     // The facade (null without one); with its render thread every call becomes a command.
     SGraphic* m_pGraphic = nullptr;
+    // The screen viewport while the frame's batches draw (model views need it).
+    SViewport* m_pFrameView = nullptr;
     bool m_bMultiThread = false;
 
     std::map<uint32_t, SGeomeBufferRenderData> m_Buffers;

@@ -7,10 +7,22 @@
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 
-// Model-view description copied into SetAnimRenderData and CreateAnimRenderTarget (280 bytes).
-struct SAnimRenderData;
-// Clip rectangle of a model view.
-struct SUiClipRect;
+// Model-view description copied into SetAnimRenderData and CreateAnimRenderTarget.
+struct SAnimRenderData {
+    uint32_t nWindowValue1;  // the window's own values; the renderer ignores them
+    uint32_t nWindowValue2;
+    float fPitch;  // degrees
+    float fYaw;    // degrees
+    uint32_t nKeptValue;
+    float fZoom;  // used above 0.001
+    char szPartName[256];
+};
+static_assert(sizeof(SAnimRenderData) == 280, "model-view description is 280 bytes");
+
+// Clip rectangle of a model view, screen pixels.
+struct SUiClipRect {
+    int32_t left, top, right, bottom;
+};
 
 // The UI vertex exchanged with the toolkit: screen pixels from the top left.
 struct _SUiVertex {

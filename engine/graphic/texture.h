@@ -188,15 +188,23 @@ public:
     int32_t m_nHasDepth = 0;
 };
 
-// Node-to-UI texture record: the UI renderer gives the fields their roles.
+// A model view: the UI draws a live character into the quads that use this texture.
 class SUiSceneNodeTexture : public SMaterial {
     ZNV_DECLARE_CLASS(SUiSceneNodeTexture)
 public:
-    int32_t m_nID = -1;
-    uint32_t m_anValues[9] = {};
-    float m_fValue = -1.0f;
+    int32_t m_nID = -1;  // the character shown
+    // Camera offsets, radians.
+    float m_fYaw = 0.0f;
+    float m_fPitch = 0.0f;
+    float m_fRoll = 0.0f;
+    int32_t m_ClipRect[4] = {0, 0, 0, 0};  // left, top, right, bottom in screen pixels
+    int32_t m_nClip = 0;
+    float m_fZoom = 0.0f;
+    // The mesh part whose box the camera frames; empty for the whole mesh.
     std::string m_strPartName;
-    uint32_t m_nFlag = 0;
+    // Set: the character keeps the orientation the UI gave it instead of the identity.
+    int32_t m_nHoldOrientation = 0;
+    uint32_t m_nKeptValue = 0;
 };
 
 // Links the texture classes into the program (called by SRegisterMaterialClasses).

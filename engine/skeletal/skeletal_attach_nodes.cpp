@@ -782,3 +782,11 @@ void SSkeletalInstance::SetupOwnerStatic()
         }
     }
 }
+
+void SSkeletalInstance::RefreshAttachments()
+{
+    for (auto& group : m_AttachedGroups)
+        for (auto& record : group.second)
+            if (record.second && record.second->m_pNode)
+                PlaceAttachment(record.second);
+}

@@ -483,6 +483,11 @@ public:
     SVector3 GetBonePosByIndex(int32_t index, const SVector3& offset) override;
     SMatrix4 GetScaledMeshMatrix() override;
     bool GetMeshBox(SBox* box, SMatrix4* meshMatrix) override;
+    void GetPartBox(const char* part, SBox* box) override;
+    void RequestMeshLoad() override;
+    bool IsMeshLoadFailed() override;
+    void RenderInView(IRenderInterface* ri, SViewport* viewport) override { RenderUi(ri, viewport); }
+    void RefreshAttachments() override;
 
     // Named setters of the drawing switches (the facade and the attachment code use these).
     void SetTwoPassRender(bool on) { SetFlag(FLAG_TWO_PASS_RENDER, on); }

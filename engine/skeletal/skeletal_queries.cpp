@@ -225,3 +225,21 @@ bool SSkeletalInstance::GetMeshBox(SBox* box, SMatrix4* meshMatrix)
         *meshMatrix = m_pMesh->GetLocalMatrix();
     return true;
 }
+
+void SSkeletalInstance::GetPartBox(const char* part, SBox* box)
+{
+    if (box)
+        GetBoundingBox(part, *box);
+}
+
+void SSkeletalInstance::RequestMeshLoad()
+{
+    if (m_pMesh == nullptr || m_pMesh->IsLoaded() || m_pMesh->IsLoadFailed())
+        return;
+    if (m_pMesh->IsLoadPending())
+        m_pMesh->WaitLoadHook();
+    else
+        m_pMesh->RequestAsyncLoad();
+}
+
+bool SSkeletalInstance::IsMeshLoadFailed() { return m_pMesh != nullptr && m_pMesh->IsLoadFailed(); }

@@ -43,6 +43,8 @@ public:
                 return i;
         return log.size();
     }
+    // The matrix last set for a transform kind (0 world, 1 view, 2 projection).
+    const SMatrix4& Transform(int32_t kind) const { return m_Transforms[kind & 3]; }
     void Clear()
     {
         log.clear();
