@@ -245,11 +245,9 @@ RenderedStringComponent* RenderedStringTextComponent::split(float split_point, b
     left->d_measuredWidth = false;
     d_measuredWidth = false;
     d_measuredPartial = false;
+    // The left part no longer shares the text, so the rest closes up in place.
     const String::size_type rest = d_text.find_first_not_of(delims, cut);
-    if (rest != String::npos && rest < len)
-        d_text = d_text.substr(rest);
-    else
-        d_text = d_text.substr(cut);
+    d_text.erase(0, rest != String::npos && rest < len ? rest : cut);
     return left;
 }
 

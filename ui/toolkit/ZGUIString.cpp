@@ -432,8 +432,15 @@ String& String::erase(size_type idx, size_type len) {
     }
     if (len == npos || len > length() - idx) len = length() - idx;
     if (len == 0) return *this;
-    String tmp;
     const size_type newLen = length() - len;
+    // A representation nobody shares is closed up where it stands.
+    if (newLen && d_rep != &g_emptyRep && d_rep->d_refCount == 1) {
+        std::memmove(d_rep->d_codePoints + idx, d_rep->d_codePoints + idx + len,
+                     (length() - idx - len) * sizeof(utf32));
+        setLen(newLen);
+        return *this;
+    }
+    String tmp;
     if (newLen && !tmp.grow(newLen)) return *this;
     if (newLen) {
         std::memcpy(tmp.d_rep->d_codePoints, ptr(), idx * sizeof(utf32));

@@ -96,6 +96,19 @@ TEST(String, CopiesAreUntouchedByEditsToEitherSide) {
     }
 }
 
+TEST(String, EraseOnAnUnsharedStringKeepsTheRightCodePoints) {
+    String s("hello world");
+    EXPECT_STREQ(s.c_str(), "hello world");  // a UTF-8 copy exists before the edit
+    s.erase(2, 3);
+    EXPECT_EQ(bytes(s), "he world");
+    EXPECT_STREQ(s.c_str(), "he world");
+    EXPECT_EQ(s.get_hash_val(), String("he world").get_hash_val());
+    s.erase(0, 3);
+    EXPECT_EQ(bytes(s), "world");
+    s.erase(0, String::npos);
+    EXPECT_TRUE(s.empty());
+}
+
 TEST(String, HashIsRecomputedAfterAChange) {
     String s("a");
     EXPECT_EQ(s.get_hash_val(), 97u);
