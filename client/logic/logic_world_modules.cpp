@@ -8,7 +8,9 @@
 #include "client/logic/item/item_mgr.h"
 #include "client/logic/login_host_impl.h"
 #include "client/logic/item/obj_set.h"
+#include "client/logic/map/instance_cfg.h"
 #include "client/logic/map/map_cfg.h"
+#include "client/logic/map/map_path_set.h"
 #include "client/logic/map/map_set.h"
 #include "client/logic/map/map_template.h"
 #include "client/logic/movie/movie_dialog_mgr.h"
@@ -24,6 +26,7 @@
 #include "client/logic/player/missle_set.h"
 #include "client/logic/player/player_ctr_mgr.h"
 #include "client/logic/player/local/player.h"
+#include "client/logic/player/local/player_parts.h"
 #include "client/logic/player/local/player_set.h"
 #include "client/logic/player/player_cfg.h"
 #include "client/logic/player/skill_mgr.h"
@@ -73,16 +76,50 @@ struct SInstallNpcCfgs {
 };
 SInstallNpcCfgs g_InstallNpcCfgs;
 
-// The map template table replaces its placeholder; the per-map tables follow the map list.
+// The map template, instance and path tables replace their placeholders; the per-map tables
+// follow the map list.
 SMapTemplateSetCreator g_MapTemplateCreator;
 struct SInstallMapCfgs {
     SInstallMapCfgs()
     {
         SSetCfgListCreator("MapTemplate", &g_MapTemplateCreator);
+        SSetCfgListCreator("InstFight", &SGetInstFightSetCreator());
+        SSetCfgListCreator("InstanceChoice", &SGetInstanceChoiceCreator());
+        SSetCfgListCreator("PathSet", &SGetMapPathSetCreator());
         SSetCfgListRegistrar(3, &SGlobalRegMapCfgs);
     }
 };
 SInstallMapCfgs g_InstallMapCfgs;
+
+// What the map module asks of the local player, the cut-scenes and the items.
+struct SInstallMapSetHooks {
+    SInstallMapSetHooks()
+    {
+        SMapSetUpperHooks hooks;
+        hooks.LocalPlayer = []() -> void* { return SGetLocalPlayer(); };
+        hooks.IsMovieLoaded = []() {
+            SMovieSceneMgr* movies = SGetMovieSceneMgr();
+            return movies && movies->IsProcess() != 0;
+        };
+        hooks.UnloadMovie = []() {
+            if (SMovieSceneMgr* movies = SGetMovieSceneMgr())
+                movies->Unload();
+        };
+        hooks.PlayerFacts = [](int32_t index, int32_t& fatigue) {
+            SPlayer* player = SGetPlayerByIndex(index);
+            if (!player || !player->IsValid() || !player->GetNpc())
+                return false;
+            fatigue = player->GetTotalFatigue();
+            return true;
+        };
+        hooks.DescItem = [](const char* text) -> void* {
+            SItemMgr* items = SGetItemMgr();
+            return items ? items->GetDescItemByItemIdStr(text) : nullptr;
+        };
+        SSetMapSetUpperHooks(hooks);
+    }
+};
+SInstallMapSetHooks g_InstallMapSetHooks;
 
 // The item settings, armour-set, inlay, attribute, bag-cost, resource and gem tables.
 struct SInstallItemCfgs {

@@ -227,6 +227,7 @@ bool SWriteSampleDataRoot(const char* rootArg) {
     ok = WriteText(root, "./settings/nativefunc.txt", "Id\tName\r\n0\t0\r\n") && ok;
     ok = WriteText(root, "./scripts/userfunc/preload_c.lua", "UserFunc = {}\r\n") && ok;
     ok = WriteText(root, "./scripts/item/znv_preload_c.lua", "-- No item scripts in the sample data.\r\n") && ok;
+    ok = WriteText(root, "./scripts/map/znv_mapset.lua", "G_MapSet = {}\r\n") && ok;
     ok = WriteText(root, "./scripts/s2crpc.lua", "S2C = {}\r\n") && ok;
     ok = WriteText(root, "./scripts/base/znv_logic_cfghook.lua", "-- No configuration hooks in the sample data.\r\n") && ok;
     ok = WriteText(root, "./scripts/base/znv_logic_frame.lua", kLogicFrame) && ok;

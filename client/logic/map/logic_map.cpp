@@ -45,6 +45,7 @@ void CopyText(char* out, const char* text)
 }
 
 std::unique_ptr<SMtFLArray<SLMap>> g_LMapPool;
+SMapObjRemover g_ObjRemover = nullptr;
 
 // What the characters need of the maps.
 class SLMapNpcLink final : public INpcMapLink {
@@ -293,7 +294,7 @@ bool SLMap::Init(int32_t mapIndex, int32_t templateId, int32_t instanceLevel, in
     m_GameEnd = 0;
     std::memset(m_UserData, 0, sizeof m_UserData);
     std::memset(m_CharData, 0, sizeof m_CharData);
-    m_Spawner.Init(mapIndex);
+    m_Spawner.Init(mapIndex, templateId);
     m_TrapChecker.SetMapIndex(mapIndex);
     if (!m_Geometry.Init(templateId)) {
         ReleaseRegions();
@@ -336,6 +337,11 @@ void SLMap::ClearRegion(SMapRegion* region)
             RemoveNpc(npc);
         }
     }
+    SMapIndexList& objs = region->m_Objs;
+    objs.Rewind(SMapRegion::CURSOR_CLEAR);
+    for (int32_t i = objs.Next(SMapRegion::CURSOR_CLEAR); i != -1; i = objs.Next(SMapRegion::CURSOR_CLEAR))
+        if (g_ObjRemover)
+            g_ObjRemover(i);
     region->m_Col = -1;
     region->m_Row = -1;
     npcs.Clear();
@@ -577,8 +583,8 @@ bool SLMap::AddNpc(SNpc* npc, const SLogicVectorBase& pos)
 void SLMap::OnNpcLeaving(SNpc* npc)
 {
     const int32_t spawn = npc->GetNumeric(NPC_NUM_SPAWNPOINT);
-    if (spawn != -1 && spawn != 0)
-        m_Spawner.OnSpawnNpcGone(spawn);
+    if (spawn != -1)
+        m_Spawner.OnSpawnGone(spawn);
 }
 
 void SLMap::RemoveNpc(SNpc* npc)
@@ -822,3 +828,6 @@ void SDestroyLMapPool()
 }
 
 SLMap* SGetLMap(int32_t index) { return g_LMapPool ? g_LMapPool->Get(index) : nullptr; }
+
+void SSetMapObjRemover(SMapObjRemover remover) { g_ObjRemover = remover; }
+SMapObjRemover SGetMapObjRemover() { return g_ObjRemover; }

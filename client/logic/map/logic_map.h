@@ -170,11 +170,13 @@ public:
     // Sets the boss-dead flag and raises "OnMapEvent.OnBossDead" (null changes nothing).
     void OnBossDead(SNpc* npc);
     void ToClose() {}
+    // a is handed to the character creation, b is the level (below 1: the point's own).
     void EnableSpawn(const char* name, bool enable, float a = -1.0f, float b = -1.0f)
     {
-        m_Spawner.EnableSpawn(name, enable, a, b);
+        m_Spawner.EnableSpawn(name, enable, static_cast<int32_t>(a), static_cast<int32_t>(b));
     }
-    void OnSpawnNpcGone(int32_t spawnIndex) { m_Spawner.OnSpawnNpcGone(spawnIndex); }
+    void OnSpawnNpcGone(int32_t spawnIndex) { m_Spawner.OnSpawnGone(spawnIndex); }
+    bool CanSpawn() const { return true; }
     // Revive point n (1-based) of the map's revive table; false without one, for n out of range
     // or a negative coordinate.
     bool GetRevivePos(int32_t n, SLogicVectorBase& out) const;
@@ -266,3 +268,8 @@ SMtFLArray<SLMap>* SGetLMapPool();
 void SDestroyLMapPool();
 // The map in use under the pool index, or null.
 SLMap* SGetLMap(int32_t index);
+// Removes a ground object (by its pool index) of a region that is cleared; installed by the
+// ground-object module, which sits above the maps. Null removes it.
+using SMapObjRemover = void (*)(int32_t objIndex);
+void SSetMapObjRemover(SMapObjRemover remover);
+SMapObjRemover SGetMapObjRemover();

@@ -36,6 +36,8 @@ public:
         return false;
     }
     void Play(int32_t flags) {}
+    // Unloads the loaded movie.
+    void Unload() {}
     // Queues a jump for the next tick.
     void Goto(int32_t frame, int32_t doOnly) {}
     // One timeline tick.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "client/core/logic_module.h"
 
@@ -31,7 +32,30 @@ public:
 
     uint32_t GetLoadingState() const { return m_Loading; }
 
+    // Scene switching. Until scene switching is built these only keep the script statements
+    // that are to run after the switch; no scene is loaded.
+    void SwitchSceneNow(const char* /*name*/, const char* /*second*/, int32_t /*flag*/, int32_t /*flags*/) {}
+    // Pumps frames until the scene is loaded (at most 60 s); true when it loaded.
+    bool WaitSceneLoad(int32_t /*a*/, int32_t /*b*/) { return true; }
+    void AppendAfterSwitchScript(const char* text)
+    {
+        if (text)
+            m_AfterSwitchScript += text;
+    }
+    const std::string& GetAfterSwitchScript() const { return m_AfterSwitchScript; }
+    void ReqDlySwitchScene(const char* /*name*/, int32_t /*a*/, int32_t /*b*/, int32_t /*c*/,
+                           const char* /*music*/, int32_t /*d*/, int32_t /*e*/, const char* /*text*/, int32_t /*f*/)
+    {}
+    // Automatic walking.
+    void ResetAutoPath() {}
+    void StopGuide() {}
+    // Whether a scene track chosen through the player control is playing.
+    bool IsSceneMusicPlaying() const { return false; }
+    // A ground object went away: it stops being the pick-up target.
+    void OnObjRemoved(uint32_t /*objId*/) {}
+
 private:
+    std::string m_AfterSwitchScript;
     uint32_t m_Loading = 0;
     int32_t m_WaitMarker = 0;
 };

@@ -87,6 +87,9 @@ protected:
         return rows;
     }
     virtual void WriteMapFiles() {}
+    virtual std::vector<npctest::TemplateRow> NpcTemplates() { return npctest::DefaultTemplates(); }
+    // Further tables, registered before everything loads.
+    virtual void RegisterMoreCfgs() {}
 
     void SetUp() override
     {
@@ -105,11 +108,12 @@ protected:
         ASSERT_NE(m_Mgr, nullptr);
         SSetLogicCfgMgr(m_Mgr);
         const std::string npcPath = m_Dir / "npctemplate.txt";
-        znvtest::WriteFile(npcPath, npctest::TemplateText(npctest::DefaultTemplates()));
+        znvtest::WriteFile(npcPath, npctest::TemplateText(NpcTemplates()));
         m_NpcCreator.SetFilePath(npcPath.c_str());
         ASSERT_TRUE(m_Mgr->RegisterCfg("NpcTemplate", &m_NpcCreator, 0));
         ASSERT_TRUE(m_Mgr->RegisterCfg("MapTemplate", &m_TemplateCreator, 0));
         ASSERT_TRUE(SGlobalRegMapCfgs(m_Mgr));
+        RegisterMoreCfgs();
         ASSERT_TRUE(m_Mgr->LoadAll());
         ASSERT_TRUE(SCreateNpcPool());
         ASSERT_TRUE(SCreateMapItemPool());

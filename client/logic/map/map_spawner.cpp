@@ -1,0 +1,219 @@
+#include "client/logic/map/map_spawner.h"
+
+#include <cstring>
+
+#include "client/core/client_core.h"
+#include "client/core/logic_random.h"
+#include "client/core/logic_world.h"
+#include "client/logic/map/logic_map.h"
+#include "client/logic/map/map_cfg.h"
+#include "client/logic/npc/npc.h"
+#include "client/logic/npc/npc_pools.h"
+#include "client/logic/npc/npc_set.h"
+#include "client/logic/npc/npc_template.h"
+#include "client/logic/player/missle_set.h"
+
+namespace {
+
+enum { kReservedPoints = 300, kObjNpc = 0, kObjMissle = 1, kNpcTypeFirst = 4 };
+constexpr int32_t kSpecialOnlyOne = 0x10000;
+constexpr int32_t kSpecialNoPlaceSearch = 2;
+
+// Seconds until a point may spawn again after a delay of frames (20 a second).
+uint32_t DelaySeconds(int32_t frames) { return frames < 20 ? 1u : static_cast<uint32_t>(frames / 20); }
+
+}  // namespace
+
+void SMapSpawner::Init(int32_t mapIndex, int32_t templateId)
+{
+    m_Records.clear();
+    m_Records.reserve(kReservedPoints);
+    m_MapIndex = mapIndex;
+    m_TemplateId = templateId;
+    if (templateId < 1)
+        return;
+    const SMapSpawnCfg* table = SGetMapSpawnTable(templateId);
+    if (!table)
+        return;
+    for (int32_t row = 1; row <= table->GetRowNum(); ++row) {
+        SSpawnPointListInfo rec;
+        rec.m_Row = row;
+        rec.m_LastPos = SLogicVectorBase{-1, -1, -1};
+        rec.m_Spawned = 0;
+        rec.m_Wanted = table->GetIntAttr(row, MSPAWN_COUNT);
+        rec.m_NextTime = 0;
+        rec.m_Enabled = table->GetIntAttr(row, MSPAWN_INITDISABLE) == 0 ? 1 : 0;
+        m_Records.push_back(rec);
+    }
+}
+
+void SMapSpawner::Clear() { m_Records.clear(); }
+
+void SMapSpawner::Update()
+{
+    const SMapSpawnCfg* table = SGetMapSpawnTable(m_TemplateId);
+    if (!table)
+        return;
+    // Characters of npcta_type 4 come first on every pass.
+    std::vector<char> first(m_Records.size(), 0);
+    for (size_t i = 0; i < m_Records.size(); ++i) {
+        const int32_t row = m_Records[i].m_Row;
+        if (table->GetIntAttr(row, MSPAWN_OBJTYPE) != kObjNpc)
+            continue;
+        SNpcTemplateQueryer q(table->GetIntAttr(row, MSPAWN_OBJID));
+        first[i] = q.IsValid() && q.GetInt(NPCTA_TYPE) == kNpcTypeFirst;
+    }
+    // Spawning can reach scripts that change the records: walk by index and re-check the size.
+    for (size_t i = 0; i < first.size() && i < m_Records.size(); ++i)
+        if (first[i])
+            Spawn(static_cast<int32_t>(i), -1, -1);
+    for (size_t i = 0; i < first.size() && i < m_Records.size(); ++i)
+        if (!first[i])
+            Spawn(static_cast<int32_t>(i), -1, -1);
+}
+
+int32_t SMapSpawner::GetDelay(int32_t row) const
+{
+    const SMapSpawnCfg* table = SGetMapSpawnTable(m_TemplateId);
+    if (!table)
+        return 0;
+    const int32_t objId = table->GetIntAttr(row, MSPAWN_OBJID);
+    if (table->GetIntAttr(row, MSPAWN_OBJTYPE) == kObjNpc)
+        return SNpcSet::GetReviveFrame(objId);
+    return SMissleSet::GetMissleReviveTime(objId);
+}
+
+void SMapSpawner::Spawn(int32_t i, int32_t creatorArg, int32_t level)
+{
+    (void)creatorArg;
+    SLMap* map = SGetLMap(m_MapIndex);
+    const SMapSpawnCfg* table = SGetMapSpawnTable(m_TemplateId);
+    SSpawnPointListInfo* rec = GetRecord(i);
+    if (!map || !map->CanSpawn() || !table || !rec || !rec->m_Enabled)
+        return;
+    const int32_t batch = rec->m_Wanted - rec->m_Spawned;
+    if (batch < 1)
+        return;
+    const int32_t row = rec->m_Row;
+    const int32_t lvMin = table->GetIntAttr(row, MSPAWN_INSTANCE_LV_LIMIT);
+    const int32_t lvMax = table->GetIntAttr(row, MSPAWN_INSTANCE_LV_LIMIT_MAX);
+    if (lvMin >= 0 && map->GetInstanceLv() < lvMin)
+        return;
+    if (lvMax >= 0 && map->GetInstanceLv() > lvMax)
+        return;
+    const uint32_t now = SUnixTimeStamp();
+    if (rec->m_NextTime != 0 && now < rec->m_NextTime)
+        return;
+    const int32_t objType = table->GetIntAttr(row, MSPAWN_OBJTYPE);
+    if (objType == kObjNpc) {
+        const int32_t style = table->GetIntAttr(row, MSPAWN_STYLE);
+        if (style == 0 || style == 1)
+            return;
+    }
+    rec->m_NextTime = now + DelaySeconds(GetDelay(row));
+
+    const int32_t range = table->GetIntAttr(row, MSPAWN_RANGE);
+    int32_t pointLevel = table->GetIntAttr(row, MSPAWN_LV);
+    if (pointLevel < 1)
+        pointLevel = 1;
+    if (level >= 1)
+        pointLevel = level;
+    for (int32_t k = 0; k < batch; ++k) {
+        const int32_t r = SLogicRand(range);
+        int32_t dy = SLogicRand(r);
+        int32_t dx = SLogicRand(r);
+        if (SLogicRandPercent(50))
+            dy = -dy;
+        if (SLogicRandPercent(50))
+            dx = -dx;
+        const SLogicVectorBase pos{table->GetIntAttr(row, MSPAWN_X) + dx, table->GetIntAttr(row, MSPAWN_Y) + dy,
+                                   table->GetIntAttr(row, MSPAWN_Z)};
+        if (objType == kObjNpc)
+            SpawnNpc(i, k, batch, pos, pointLevel);
+        else if (objType == kObjMissle)
+            SpawnMissle(i, k, pos);
+        // A script run by a creation may have ended the map or its records.
+        rec = GetRecord(i);
+        if (!rec || SGetLMap(m_MapIndex) != map)
+            return;
+    }
+    if (table->GetIntAttr(row, MSPAWN_AUTOREBORN) == 0)
+        rec->m_Enabled = 0;
+}
+
+void SMapSpawner::SpawnNpc(int32_t i, int32_t /*k*/, int32_t batch, const SLogicVectorBase& pos, int32_t level)
+{
+    SLMap* map = SGetLMap(m_MapIndex);
+    const SMapSpawnCfg* table = SGetMapSpawnTable(m_TemplateId);
+    SNpcSet* npcs = SNpcSet::GetInstance();
+    const int32_t row = m_Records[static_cast<size_t>(i)].m_Row;
+    const int32_t templateId = table->GetIntAttr(row, MSPAWN_OBJID);
+    SNpcTemplateQueryer q(templateId);
+    if (!map || !npcs || !q.IsValid())
+        return;
+    const int32_t special = q.GetInt(NPCTA_SPECIAL_FLAG);
+    if ((special & kSpecialOnlyOne) && npcs->FindNpcByTemplateID(templateId))
+        return;
+    SLogicVectorBase at = pos;
+    const int32_t range = table->GetIntAttr(row, MSPAWN_RANGE);
+    if (!((special & kSpecialNoPlaceSearch) && (batch < 2 || range == 0))) {
+        // A standing place on the ground under the drawn position.
+        if (map->SnapToGround(pos, at))
+            return;
+    }
+    const int32_t dir = table->GetIntAttr(row, MSPAWN_DIR);
+    int32_t camp = table->GetIntAttr(row, MSPAWN_FLAG);
+    if (camp < 0)
+        camp = 0;
+    const int32_t index = npcs->CreateOnMap(templateId, level, m_MapIndex, at.x, at.y, at.z, false, 0, false,
+                                            table->GetStrAttr(row, MSPAWN_NAME), camp, 0, dir, 1);
+    SNpc* npc = SGetLiveNpc(index);
+    SSpawnPointListInfo* rec = GetRecord(i);
+    if (!npc || !rec)
+        return;
+    rec->m_LastPos = at;
+    ++rec->m_Spawned;
+    npc->SetActAccPercent(NPC_NUM_SPAWNPOINT, i);
+}
+
+void SMapSpawner::SpawnMissle(int32_t i, int32_t k, const SLogicVectorBase& pos)
+{
+    SClientLogicWorld* world = SGetLogicWorld();
+    SMissleSet* missles = world ? world->m_pMissleSet : nullptr;
+    const SMapSpawnCfg* table = SGetMapSpawnTable(m_TemplateId);
+    if (!missles || !table)
+        return;
+    const int32_t row = m_Records[static_cast<size_t>(i)].m_Row;
+    const uint32_t flags = ((static_cast<uint32_t>(k) & 15u) << 5) | ((static_cast<uint32_t>(i) & 15u) << 11) |
+                           (static_cast<uint32_t>(missles->NextSerial()) << 16);
+    if (missles->CreateMissle(table->GetIntAttr(row, MSPAWN_OBJID), m_MapIndex, pos, flags) < 0)
+        return;
+    SSpawnPointListInfo& rec = m_Records[static_cast<size_t>(i)];
+    rec.m_LastPos = pos;
+    ++rec.m_Spawned;
+}
+
+void SMapSpawner::OnSpawnGone(int32_t i)
+{
+    SSpawnPointListInfo* rec = GetRecord(i);
+    if (!rec || !SGetMapSpawnTable(m_TemplateId))
+        return;
+    --rec->m_Spawned;
+    rec->m_NextTime = SUnixTimeStamp() + DelaySeconds(GetDelay(rec->m_Row));
+}
+
+void SMapSpawner::EnableSpawn(const char* name, bool enable, int32_t creatorArg, int32_t level)
+{
+    const SMapSpawnCfg* table = SGetMapSpawnTable(m_TemplateId);
+    if (!name || !*name || !table)
+        return;
+    for (size_t i = 0; i < m_Records.size(); ++i) {
+        SSpawnPointListInfo& rec = m_Records[i];
+        if (std::strcmp(table->GetStrAttr(rec.m_Row, MSPAWN_NAME), name) != 0)
+            continue;
+        rec.m_Enabled = enable ? 1 : 0;
+        rec.m_Wanted = table->GetIntAttr(rec.m_Row, MSPAWN_COUNT);
+        rec.m_NextTime = 0;
+        Spawn(static_cast<int32_t>(i), creatorArg, level);
+    }
+}

@@ -1,0 +1,142 @@
+// The map spawner: batches, re-arming after a character goes, the gates of a point, groups.
+#include <gtest/gtest.h>
+
+#include "client/core/client_core.h"
+#include "tests/client/logic/map/map_test_util.h"
+
+namespace {
+
+// One spawn row: a character point of the template at (x, y, 0), count, style and name.
+std::vector<std::string> SpawnerRow(int32_t templateId, int32_t count, int32_t style, const std::string& name,
+                                    int32_t x = 1000, int32_t y = 1000)
+{
+    std::vector<std::string> r(MSPAWN_COLUMN_COUNT, "0");
+    r[MSPAWN_OBJTYPE] = "0";
+    r[MSPAWN_OBJID] = std::to_string(templateId);
+    r[MSPAWN_LV] = "1";
+    r[MSPAWN_X] = std::to_string(x);
+    r[MSPAWN_Y] = std::to_string(y);
+    r[MSPAWN_COUNT] = std::to_string(count);
+    r[MSPAWN_INSTANCE_LV_LIMIT] = "-1";
+    r[MSPAWN_INSTANCE_LV_LIMIT_MAX] = "-1";
+    r[MSPAWN_NAME] = name;
+    r[MSPAWN_AUTOREBORN] = "1";
+    r[MSPAWN_STYLE] = std::to_string(style);
+    return r;
+}
+
+class SpawnerFixture : public maptest::MapFixture {
+protected:
+    void SetUp() override
+    {
+        SSetClientCore(&m_Core);
+        maptest::MapFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        maptest::MapFixture::TearDown();
+        SSetClientCore(nullptr);
+    }
+    void WriteMapFiles() override
+    {
+        SMapSpawnCfgCreatorImp spawn;
+        // Map 1: three wolves (revive 49 frames). Map 3: the gates and a one-time boss.
+        WriteTable("settings/map/spawn/1.txt", spawn, {SpawnerRow(3, 3, 2, "wolves")});
+        std::vector<std::string> lvMin = SpawnerRow(3, 1, 2, "lvmin");
+        lvMin[MSPAWN_INSTANCE_LV_LIMIT] = "1";
+        std::vector<std::string> lvMax = SpawnerRow(3, 1, 2, "lvmax");
+        lvMax[MSPAWN_INSTANCE_LV_LIMIT_MAX] = "0";
+        std::vector<std::string> boss = SpawnerRow(5, 1, 2, "boss", 2000, 3000);
+        boss[MSPAWN_AUTOREBORN] = "0";
+        WriteTable("settings/map/spawn/3.txt", spawn,
+                   {lvMin, SpawnerRow(3, 1, 0, "style0"), SpawnerRow(3, 1, 1, "style1"), lvMax, boss,
+                    SpawnerRow(4, 1, 2, "rock")});
+    }
+    int32_t Spawned(SLMap* map, int32_t record) { return map->GetSpawner().GetRecord(record)->m_Spawned; }
+
+    SClientCore m_Core;
+};
+
+TEST_F(SpawnerFixture, AGoneCharacterComesBackAfterTheReviveTime)
+{
+    SLMap* map = OpenMap(1);
+    ASSERT_NE(map, nullptr);
+    map->Update();
+    EXPECT_EQ(m_Set.GetCount(), 3);
+    SMapSpawner::SSpawnPointListInfo* rec = map->GetSpawner().GetRecord(0);
+    ASSERT_NE(rec, nullptr);
+    EXPECT_EQ(rec->m_Spawned, 3);
+    const uint32_t now = SUnixTimeStamp();
+    // A full point only re-arms when one goes away.
+    map->Update();
+    EXPECT_EQ(m_Set.GetCount(), 3);
+
+    SNpc* wolf = m_Set.FindNpcByTemplateID(3);
+    ASSERT_NE(wolf, nullptr);
+    EXPECT_EQ(wolf->GetNumeric(NPC_NUM_SPAWNPOINT), 0);
+    m_Set.Destroy(wolf->GetIndex());
+    EXPECT_EQ(rec->m_Spawned, 2);
+    // max(1, revive frames / 20) seconds.
+    const int32_t frames = SNpcSet::GetReviveFrame(3);
+    EXPECT_EQ(rec->m_NextTime, now + static_cast<uint32_t>(frames < 20 ? 1 : frames / 20));
+    map->Update();
+    EXPECT_EQ(m_Set.GetCount(), 2);
+    // The timer has run out.
+    rec->m_NextTime = now;
+    map->Update();
+    EXPECT_EQ(m_Set.GetCount(), 3);
+    EXPECT_EQ(rec->m_Spawned, 3);
+}
+
+TEST_F(SpawnerFixture, GatesOfInstanceLevelAndStyle)
+{
+    SLMap* map = OpenMap(3);
+    ASSERT_NE(map, nullptr);
+    map->Update();
+    EXPECT_EQ(Spawned(map, 0), 0);  // needs instance level 1
+    EXPECT_EQ(Spawned(map, 1), 0);  // the server spawns styles 0 and 1
+    EXPECT_EQ(Spawned(map, 2), 0);
+    EXPECT_EQ(Spawned(map, 3), 1);  // at most level 0
+    EXPECT_EQ(Spawned(map, 4), 1);
+    // A point of range 0 spawns at its centre.
+    SNpc* boss = m_Set.FindNpcByTemplateID(5);
+    ASSERT_NE(boss, nullptr);
+    EXPECT_EQ(boss->GetPos().x, 2000);
+    EXPECT_EQ(boss->GetPos().y, 3000);
+}
+
+TEST_F(SpawnerFixture, NpcTypeFourSpawnsBeforeTheRowsAboveIt)
+{
+    SLMap* map = OpenMap(3);
+    ASSERT_NE(map, nullptr);
+    map->Update();
+    SNpc* rock = m_Set.FindNpcByTemplateID(4);
+    SNpc* boss = m_Set.FindNpcByTemplateID(5);
+    ASSERT_NE(rock, nullptr);
+    ASSERT_NE(boss, nullptr);
+    EXPECT_LT(rock->GetId(), boss->GetId());
+}
+
+TEST_F(SpawnerFixture, APointWithoutRebirthSpawnsOnceUntilItsGroupIsEnabled)
+{
+    SLMap* map = OpenMap(3);
+    ASSERT_NE(map, nullptr);
+    map->Update();
+    SMapSpawner::SSpawnPointListInfo* rec = map->GetSpawner().GetRecord(4);
+    EXPECT_EQ(rec->m_Enabled, 0);
+    SNpc* boss = m_Set.FindNpcByTemplateID(5);
+    ASSERT_NE(boss, nullptr);
+    m_Set.Destroy(boss->GetIndex());
+    rec->m_NextTime = 0;
+    map->Update();
+    EXPECT_EQ(m_Set.FindNpcByTemplateID(5), nullptr);
+    map->EnableSpawn("boss", true);
+    EXPECT_NE(m_Set.FindNpcByTemplateID(5), nullptr);
+    EXPECT_EQ(rec->m_Spawned, 1);
+    // An empty or unknown name switches nothing.
+    map->EnableSpawn("", true);
+    map->EnableSpawn("nobody", true);
+    EXPECT_EQ(rec->m_Spawned, 1);
+}
+
+}  // namespace
