@@ -6,6 +6,7 @@
 #include "client/core/client_core.h"
 #include "client/core/client_log.h"
 #include "client/logic/item/item_mgr.h"
+#include "client/logic/item/obj_set.h"
 #include "client/logic/logic_modules.h"
 #include "client/logic/map/logic_map.h"
 #include "client/logic/map/map_item_pool.h"
@@ -26,7 +27,6 @@ struct SObjectPool {
 };
 
 SObjectPool g_Pools[] = {
-    {"g_Objs Index leak : ", 6, 64, nullptr},
     {"g_Missles Index leak : ", 10, 64, nullptr},
 };
 constexpr int kFurtherPoolElements = 12;
@@ -53,7 +53,7 @@ bool SCreateClientGlobalData(int32_t variant)
         if (!p.m_Pool || !p.m_Pool->Init(p.m_ElemSize, count))
             return false;
     }
-    if (!SCreateItemPool(variant) || !SCreateLMapPool() || !SCreateMapItemPool() || !SCreateNpcPool() ||
+    if (!SCreateItemPool(variant) || !SCreateObjPool() || !SCreateLMapPool() || !SCreateMapItemPool() || !SCreateNpcPool() ||
         !SCreateSkillPool() || !SCreateStatusPool())
         return false;
     g_FurtherPool.reset(new (std::nothrow) SMtFLArrayBase());
@@ -84,6 +84,12 @@ void SDestroyClientGlobalData()
             SGetClientLog().EndLine();
         }
     }
+    if (SMtFLArray<SObj>* objs = SGetObjPool()) {
+        if (const int used = objs->GetUsedCount()) {
+            SGetClientLog() << "g_Objs Index leak : " << used;
+            SGetClientLog().EndLine();
+        }
+    }
     if (SMtFLArray<SItem>* items = SGetItemPool()) {
         if (const int used = items->GetUsedCount()) {
             SGetClientLog() << "g_Items Index leak : " << used;
@@ -91,6 +97,7 @@ void SDestroyClientGlobalData()
         }
     }
     SDestroyItemPool();
+    SDestroyObjPool();
     SDestroyLMapPool();
     SDestroyMapItemPool();
     SDestroyNpcPool();

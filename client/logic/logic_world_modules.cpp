@@ -86,6 +86,7 @@ struct SInstallMapCfgs {
         SSetCfgListCreator("InstFight", &SGetInstFightSetCreator());
         SSetCfgListCreator("InstanceChoice", &SGetInstanceChoiceCreator());
         SSetCfgListCreator("PathSet", &SGetMapPathSetCreator());
+        SSetCfgListCreator("obj", &SGetObjTemplateCreator());
         SSetCfgListRegistrar(3, &SGlobalRegMapCfgs);
     }
 };

@@ -11,6 +11,9 @@
 #include "client/core/client_login_mgr.h"
 #include "client/core/client_scene.h"
 #include "client/core/logic_world.h"
+#include "client/logic/item/obj_set.h"
+#include "client/logic/map/logic_map.h"
+#include "client/logic/map/map_set.h"
 #include "client/logic/npc/npc.h"
 #include "client/logic/npc/npc_pools.h"
 #include "client/logic/npc/npc_set.h"
@@ -332,11 +335,51 @@ void SPlayerSet::OnEnterMap(const uint8_t* msg, uint32_t len)
 {
     if (!Fits(msg, len, 23))
         return;
-    // Loading the client map belongs to the map module; the player's part of the entry is the
-    // confirmation and, on the first entry, the login's step into the game.
-    if (SPlayer* p = SGetLocalPlayer())
-        p->MapLoadReady();
+    const int32_t templateId = U16(msg + 1);
+    const int32_t instanceId = static_cast<int32_t>(U32(msg + 3));
+    const SLogicVectorBase pos{static_cast<int32_t>(U32(msg + 8)), static_cast<int32_t>(U32(msg + 12)),
+                               static_cast<int32_t>(U32(msg + 16))};
+    SClientLogicWorld* world = SGetLogicWorld();
+    SMapSet* maps = world ? world->m_pMapSet : nullptr;
     SClientLoginMgr* login = LoginMgr();
+    const SLMap* current = maps ? maps->GetClientMap() : nullptr;
+    if (current && current->GetTemplateID() == templateId && current->GetInstanceId() == instanceId) {
+        // The map is loaded already: only the confirmation.
+        if (SPlayer* p = SGetLocalPlayer())
+            p->MapLoadReady();
+        if (login && login->GetLoginState() != kLoginStateInGame)
+            login->HandlePlayerRecord(msg, len);
+        return;
+    }
+    if (maps) {
+        SPlayer* p = SGetLocalPlayer();
+        SNpc* npc = p ? p->GetNpc() : nullptr;
+        const bool hadPos = npc != nullptr;
+        const SLogicVectorBase before = npc ? npc->GetPos() : SLogicVectorBase{-1, -1, -1};
+        maps->ReloadCilent(templateId, pos, msg[20], 0);
+        if (SLMap* map = SGetLMap(maps->GetClientMapIndex())) {
+            map->SetOwnerName(TextIn(msg + 22, len - 22).c_str());
+            map->SetInstanceId(instanceId);
+        }
+        if (maps->GetClientMapIndex() == -1)
+            return;
+        // The map module may have run scripts: look the player up again.
+        p = SGetLocalPlayer();
+        npc = p ? p->GetNpc() : nullptr;
+        SNpcSet* npcs = SNpcSet::GetInstance();
+        if (npc && npcs)
+            npcs->AddNpcToMap(npc->GetIndex(), maps->GetClientMapIndex(), pos.x, pos.y, pos.z);
+        if (p)
+            p->MapLoadReady();
+        npc = p ? p->GetNpc() : nullptr;
+        if (npc) {
+            npc->FixInvalidPos();
+            if (hadPos)
+                npc->GetRepresent().MoveTo(before, 1);
+        }
+    } else if (SPlayer* p = SGetLocalPlayer()) {
+        p->MapLoadReady();
+    }
     if (login && login->GetLoginState() != kLoginStateInGame)
         login->HandlePlayerRecord(msg, len);
 }
@@ -351,6 +394,9 @@ void SPlayerSet::OnClearWorld(const uint8_t*, uint32_t)
 {
     if (SNpcSet* npcs = SNpcSet::GetInstance())
         npcs->DestroyAllExceptClient();
+    SClientLogicWorld* world = SGetLogicWorld();
+    if (world && world->m_pObjSet)
+        world->m_pObjSet->RemoveAllObj();
 }
 
 void SPlayerSet::OnDelayedAction(const uint8_t* msg, uint32_t len)
