@@ -179,7 +179,9 @@ SObjSet::~SObjSet()
 bool SObjSet::Init()
 {
     SSetMapObjRemover(&RemoveFromClearedMap);
-    return SRegTimeTrigger(STTL_1FPS, OnTick1, this) && SRegTimeTrigger(STTL_10FPS, OnTick10, this);
+    // Without a core (tools, tests) there is no scheduler to tick the objects.
+    const bool ticks = SRegTimeTrigger(STTL_1FPS, OnTick1, this) && SRegTimeTrigger(STTL_10FPS, OnTick10, this);
+    return ticks || !SGetClientCore();
 }
 
 uint32_t SObjSet::GetMemUsed(std::ostringstream& out)

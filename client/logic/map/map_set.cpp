@@ -157,14 +157,16 @@ SMapSet::~SMapSet() = default;
 
 bool SMapSet::Init()
 {
+    // A world without scripts or a core (tools, tests) runs without the map scripts and ticks.
     IScriptEnv* env = SGetClientScriptEnv();
-    if (!env || !env->PushObject(SSCRIPTOBJARG{this, "SMapSet"}) || !env->SetByPath("MapSet"))
+    const bool core = SGetClientCore() != nullptr;
+    if (env && (!env->PushObject(SSCRIPTOBJARG{this, "SMapSet"}) || !env->SetByPath("MapSet")))
         return false;
-    if (!SRegTimeTrigger(STTL_20FPS, OnTick20, this))
+    if (!SRegTimeTrigger(STTL_20FPS, OnTick20, this) && core)
         return false;
-    if (!env->DoFile(kMapSetScript))
+    if (env && !env->DoFile(kMapSetScript))
         return false;
-    if (!SRegTimeTrigger(STTL_100FPS, OnTick100, this) || !SRegTimeTrigger(STTL_1FPS, OnTick1, this))
+    if ((!SRegTimeTrigger(STTL_100FPS, OnTick100, this) || !SRegTimeTrigger(STTL_1FPS, OnTick1, this)) && core)
         return false;
     m_ClientMap = -1;
     m_MovieMap = -1;
@@ -308,37 +310,40 @@ void SMapSet::FireMapReload(int32_t prevTemplateId)
     SMapTemplateQueryer prevRow(prevTemplateId);
     const int32_t prevType = prevRow.IsValid() ? prevRow.GetInt(MAPT_TYPE) : 0;
     m_NpcPos.clear();
+    // NPCs with an introduction first, then the others, each in row order.
+    std::vector<int32_t> npcs;
+    const SMapSpawnCfg* spawns = SGetMapSpawnTable(templateId);
+    for (int pass = 0; spawns && pass < 2; ++pass) {
+        for (int32_t row = 1; row <= spawns->GetRowNum(); ++row) {
+            if (spawns->GetIntAttr(row, MSPAWN_OBJTYPE) != 0)
+                continue;
+            const int32_t objId = spawns->GetIntAttr(row, MSPAWN_OBJID);
+            SNpcTemplateQueryer npc(objId);
+            if (!npc.IsValid() || npc.GetInt(NPCTA_TYPE) != kNpcTypeDialog)
+                continue;
+            const bool introduced = *npc.GetStr(NPCTA_INTRODUCE) != 0;
+            if (introduced != (pass == 0))
+                continue;
+            m_NpcPos[objId] = SLogicVector(spawns->GetIntAttr(row, MSPAWN_X), spawns->GetIntAttr(row, MSPAWN_Y),
+                                           spawns->GetIntAttr(row, MSPAWN_Z));
+            npcs.push_back(objId);
+        }
+    }
+    std::vector<int32_t> trapRows;
+    if (const SMapTrapCfg* traps = SGetMapTrapTable(templateId))
+        for (int32_t r = 1; r <= traps->GetRowNum(); ++r)
+            if (traps->GetIntAttr(r, MTRAP_MAP_ID) != 0 || traps->GetIntAttr(r, MTRAP_INSCHOICE_ID) != 0 ||
+                traps->GetIntAttr(r, MTRAP_STYLE) != -1)
+                trapRows.push_back(r);
     if (env) {
         SEFStatTimer timer(kScriptEventCounter);
         SScriptCallHelper call(env, SScriptFuncPath("OnMapEvent", "OnMapReload"), false);
         if (call.PushArg(map->GetResName()) && env->NewTable()) {
-            // NPCs with an introduction first, then the others, each in row order.
-            const SMapSpawnCfg* spawns = SGetMapSpawnTable(templateId);
-            int32_t key = 1;
-            for (int pass = 0; spawns && pass < 2; ++pass) {
-                for (int32_t row = 1; row <= spawns->GetRowNum(); ++row) {
-                    if (spawns->GetIntAttr(row, MSPAWN_OBJTYPE) != 0)
-                        continue;
-                    const int32_t objId = spawns->GetIntAttr(row, MSPAWN_OBJID);
-                    SNpcTemplateQueryer npc(objId);
-                    if (!npc.IsValid() || npc.GetInt(NPCTA_TYPE) != kNpcTypeDialog)
-                        continue;
-                    const bool introduced = *npc.GetStr(NPCTA_INTRODUCE) != 0;
-                    if (introduced != (pass == 0))
-                        continue;
-                    m_NpcPos[objId] = SLogicVector(spawns->GetIntAttr(row, MSPAWN_X),
-                                                   spawns->GetIntAttr(row, MSPAWN_Y),
-                                                   spawns->GetIntAttr(row, MSPAWN_Z));
-                    env->SetTabelField(-1, key++, objId);
-                }
-            }
+            for (size_t i = 0; i < npcs.size(); ++i)
+                env->SetTabelField(-1, static_cast<int>(i + 1), npcs[i]);
             env->NewTable();
-            const SMapTrapCfg* traps = SGetMapTrapTable(templateId);
-            key = 1;
-            for (int32_t r = 1; traps && r <= traps->GetRowNum(); ++r)
-                if (traps->GetIntAttr(r, MTRAP_MAP_ID) != 0 || traps->GetIntAttr(r, MTRAP_INSCHOICE_ID) != 0 ||
-                    traps->GetIntAttr(r, MTRAP_STYLE) != -1)
-                    env->SetTabelField(-1, key++, r);
+            for (size_t i = 0; i < trapRows.size(); ++i)
+                env->SetTabelField(-1, static_cast<int>(i + 1), trapRows[i]);
             if (call.PushArg(static_cast<unsigned int>(prevTemplateId)))
                 call.Call();
         }

@@ -56,8 +56,8 @@ protected:
         maptest::MapFixture::SetUp();
         ASSERT_TRUE(SCreateObjPool());
         m_World.m_pObjSet = &m_Objs;
-        // No core: the time triggers are not registered, the ticks are called by hand.
-        m_Objs.Init();
+        // No core: no time triggers, the ticks are called by hand.
+        ASSERT_TRUE(m_Objs.Init());
         ASSERT_NE(SGetMapObjRemover(), nullptr);
         m_Map = OpenMap(1);
         ASSERT_NE(m_Map, nullptr);

@@ -119,6 +119,16 @@ TEST_F(MapSetFixture, ReloadingTheSameMapRaisesEveryEventInOrder)
     EXPECT_EQ(TakeLog(), "PreMapLoad RmvTabImage:0");
 }
 
+TEST_F(MapSetFixture, NpcPlacesAreKeptWithoutAReloadEvent)
+{
+    ASSERT_TRUE(m_Env->DoString("OnMapEvent.OnMapReload = nil"));
+    m_MapSet.ReloadCilent(1, SLogicVectorBase{0, 0, 0});
+    SLogicVectorBase pos{};
+    ASSERT_TRUE(m_MapSet.FindLocalNpcPath(7, pos));
+    EXPECT_EQ(pos.x, 700);
+    EXPECT_EQ(TakeLog(), "StopTimer:0 CloseVs");
+}
+
 TEST_F(MapSetFixture, ASwitchWithoutAFreeMapSlotRaisesNothing)
 {
     SMtFLArray<SLMap>* pool = SGetLMapPool();
