@@ -55,14 +55,17 @@ struct SInstallNpcTemplateCreator {
 };
 SInstallNpcTemplateCreator g_InstallNpcTemplateCreator;
 
-// The NPC common values, drop, scale, figure, animation name and motion tables replace their
-// placeholders.
+// The NPC common values, drop, scale, figure, animation name, motion and creature tables replace
+// their placeholders.
 SNpcCfgCreator g_NpcCfgCreator;
 SNpcDropSetCreator g_NpcDropCreator;
 SNpcScaleCfgCreator g_NpcScaleCreator;
 SNpcFigureSetCreator g_NpcFigureCreator;
 SNpcAniCfgCreator g_NpcAniCfgCreator;
 SNpcMotionSetCreator g_NpcMotionCreator;
+SCreatureTemplateSetCreator g_CreatureCreator;
+SCreatureCfgCreator g_CreatureCfgCreator;
+SCreatureQualityCfgCreator g_CreatureQualityCreator;
 struct SInstallNpcCfgs {
     SInstallNpcCfgs()
     {
@@ -72,6 +75,9 @@ struct SInstallNpcCfgs {
         SSetCfgListCreator("NpcFigure", &g_NpcFigureCreator);
         SSetCfgListCreator("Anicfgs", &g_NpcAniCfgCreator);
         SSetCfgListCreator("MotionCfg", &g_NpcMotionCreator);
+        SSetCfgListCreator("creature", &g_CreatureCreator);
+        SSetCfgListCreator("CreatureCfg", &g_CreatureCfgCreator);
+        SSetCfgListCreator("CreatureQuality", &g_CreatureQualityCreator);
     }
 };
 SInstallNpcCfgs g_InstallNpcCfgs;

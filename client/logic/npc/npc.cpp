@@ -204,6 +204,9 @@ int32_t SNpc::Init(int32_t poolIndex, int32_t id)
     m_HeadInfoFlags = 0;
     m_MovieControlled = 0;
     m_InCombatUnit = 0;
+    m_CombatUnitId = -1;
+    m_TaskFlags = 0;
+    m_LastInfoKind = 0;
     m_ClampAttr = 1;
     m_HeadState[0] = m_HeadState[1] = m_HeadState[2] = 1;
     m_HeadState[3] = 0;
@@ -345,12 +348,6 @@ void SNpc::Uninit()
     m_Id = 0;
     m_MapIndex = -1;
     m_RegionIndex = -1;
-}
-
-void SNpc::TimeTrigger20FPS()
-{
-    ++m_TickCount;
-    m_Action.Update(50);
 }
 
 // ---- texts and slots ----

@@ -369,8 +369,35 @@ public:
     void TimeTrigger20FPS();
     // The 5-per-second hook: does nothing.
     void TimeTrigger5FPS() {}
-    // The rationed common representation update of the NPC module's round-robin job.
-    void CommonUpdate() {}
+    // Catches the character up: count steps, each followed by a 50 ms update of the model.
+    void FastForward(int32_t count);
+    // The round-robin job's part: reports the UI show kind when it changed.
+    void CommonUpdate();
+    // CommonUpdate, then "OnRepresentEvent.NpcCommonUpdate".
+    void NpcCommonUpdate();
+    // Shows and updates, or hides, the head info, name info and life bar.
+    void UpdateHeadInfo();
+    // Updates the head display now and again on every step until the life bar was updated or hidden.
+    void RequestHeadRefresh();
+    bool NeedHeadInfo() const { return (m_HeadInfoFlags & 1) != 0; }
+    bool CurNeedShowName() const;
+    // "G_NpcSet.NeedShowName" decides unless it is missing or answers -1.
+    bool NeedShowName();
+    // npc_ui_show_* kind of the character as the local player sees it.
+    int32_t GetUIShowType();
+    // Task mark flags of the task module; the mark effect follows them.
+    void SetTaskState(uint32_t flags);
+    uint32_t GetTaskState() const { return m_TaskFlags; }
+    // The local player's character reports its pending attribute change.
+    void ReportSelfAttr();
+    void ReportAllChanged();
+    void UpdateTabMap();
+    // Inside a combat unit the character has a life bar and shows no name; -1 for no unit id.
+    void SetInCombatUnit(bool on, int32_t unitId = -1)
+    {
+        m_InCombatUnit = on ? 1 : 0;
+        m_CombatUnitId = on ? unitId : -1;
+    }
     // Runs when the character has been put on a map by the NPC module.
     void OnEnterWorld() {}
     // Runs before the NPC module takes the character off its map and destroys it.
@@ -387,6 +414,8 @@ private:
     bool IsLocalTarget() const;
     void ApplyLevelCurve(int32_t column, int32_t grade, int32_t attr);
     void RemoveHeadInfo();
+    void UpdateNameInfo();
+    void HideBloodInfo();
     bool InReservedSlot() const;
 
     uint32_t m_PendingRemoval = 0;
@@ -455,6 +484,9 @@ private:
     int32_t m_HeadInfoFlags = 0;
     int32_t m_MovieControlled = 0;
     int32_t m_InCombatUnit = 0;
+    int32_t m_CombatUnitId = -1;
+    uint32_t m_TaskFlags = 0;
+    int32_t m_LastInfoKind = 0;
     int32_t m_ClampAttr = 1;
     int32_t m_HeadState[4] = {};
     char m_CoupleName[SHORT_NAME_LEN] = {};

@@ -31,6 +31,8 @@ public:
     {
         return SLogicVectorBase{from.x + delta.x, from.y + delta.y, from.z + delta.z};
     }
+    // The pool index of the client's current map; -1 for none.
+    virtual int32_t GetClientMapIndex() { return -1; }
     // The map's type; 0 without a valid map.
     virtual int32_t GetMapType(int32_t /*mapIndex*/) { return 0; }
     // A three-dimensional sweep of the character by delta: end gets the reachable point; answers

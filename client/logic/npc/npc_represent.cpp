@@ -219,6 +219,8 @@ void SNpcRepresent::ResetPickFlag(int32_t flags)
 
 void SNpcRepresent::SetSpeedFactor(float factor) { m_Mesh.SetSpeedFactor(factor); }
 
+void SNpcRepresent::Update(int32_t ms) { m_Mesh.Seek(ms); }
+
 void SNpcRepresent::SetAniRate(float rate)
 {
     if (rate == m_AniRate)

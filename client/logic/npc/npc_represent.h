@@ -60,6 +60,8 @@ public:
     void ResetActDoneTriggerProp(int32_t aniIndex, SGameNotifyFun fn, uintptr_t user);
     void ResetPickFlag(int32_t flags);
     void SetSpeedFactor(float factor);
+    // Seeks the model and its running body effects by ms.
+    void Update(int32_t ms);
 
     // Playback hooks of the action machine and the mover. The model follows them where the
     // engine side exists; the values are kept for the representation's own update.

@@ -17,6 +17,13 @@ class SNpc;
 enum { NPC_RELATION_NONE = 1, NPC_RELATION_SELF = 2, NPC_RELATION_FRIEND = 4, NPC_RELATION_ENEMY = 8,
        NPC_RELATION_NEUTRAL = 16 };
 
+// Where a template's character is found: map id and position.
+struct SNpcAutoPathPos {
+    int32_t m_MapId = 0;
+    int32_t m_Reserved = 0;
+    SLogicVectorBase m_Pos{-1, -1, -1};
+};
+
 // Main thread only (the id counter and the pool's slots are atomic).
 class SNpcSet : public IClientLogicModule {
 public:
@@ -80,6 +87,23 @@ public:
     void DestroyModelNpcAt(int32_t slot);
     SNpc* CreateModelNpc(int32_t templateId);
     void DestroyModelNpc(SNpc* npc);
+
+    // 1 none, 2 self, 4 friendly, 8 hostile, 16 neutral (NPC_RELATION_*).
+    int32_t GetRelation(int32_t a, int32_t b) const;
+    // The description character dressed as the template; null for an unknown template.
+    SNpc* GetDescNpc(int32_t templateId);
+    // The fixed auto-path text first, then the plain one; false when neither parses.
+    bool GetNpcAutoPathPos(int32_t templateId, SNpcAutoPathPos& out) const;
+    // A character of the client's own on the current client map; null without one.
+    SNpc* ClientCreateNpc(int32_t templateId, int32_t level, int32_t x, int32_t y, int32_t z);
+    // Hide reason 1 of every registered character (spawn points that keep their character shown
+    // vote 1), and of the local player's character.
+    void SetAllNpcHidden(int32_t value);
+    void CheckMapVisibility();
+    // "OnRepresentEvent.SwitchBoss" when the boss shown changes.
+    void SetBossTarget(SNpc* npc);
+    void ClearBossTarget(SNpc* npc);
+    int32_t GetBossId() const { return m_BossId; }
 
     // The module that ran Init last (there is one); null before and after its life.
     static SNpcSet* GetInstance();

@@ -15,6 +15,7 @@
 #include "client/logic/map/logic_map.h"
 #include "client/logic/map/map_set.h"
 #include "client/logic/npc/npc.h"
+#include "client/logic/npc/npc_player_link.h"
 #include "client/logic/npc/npc_pools.h"
 #include "client/logic/npc/npc_set.h"
 #include "client/logic/player/local/player.h"
@@ -26,6 +27,24 @@
 namespace {
 
 const char* const kPreloadScript = "./scripts/player/znv_preload_c.lua";
+
+// What the characters ask of the local player.
+class SPlayerNpcLink final : public INpcPlayerLink {
+public:
+    void OnCombatValChanged(int32_t playerIndex) override
+    {
+        SPlayer* player = SGetLocalPlayer();
+        if (player && playerIndex == 0)
+            player->OnCombatValChanged(player->GetCombatVal());
+    }
+    int32_t GetLastDlgerIndex() override
+    {
+        SPlayer* player = SGetLocalPlayer();
+        SNpc* npc = player ? player->GetLastDlger() : nullptr;
+        return npc ? npc->GetIndex() : -1;
+    }
+};
+SPlayerNpcLink g_PlayerNpcLink;
 
 uint32_t U32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
 uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
@@ -86,6 +105,7 @@ SPlayerSet::~SPlayerSet()
     // A player left in the pool would outlive its module.
     while (!m_Players.empty())
         Destroy(m_Players.begin()->second);
+    SSetNpcPlayerLink(nullptr);
 }
 
 bool SPlayerSet::Init()
@@ -96,6 +116,7 @@ bool SPlayerSet::Init()
         env->DoFile(kPreloadScript);
     }
     SRegTimeTrigger(STTL_1FPS, OnSecond, this);
+    SSetNpcPlayerLink(&g_PlayerNpcLink);
     ClearServerState();
     return true;
 }

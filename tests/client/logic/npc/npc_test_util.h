@@ -137,7 +137,7 @@ protected:
         ASSERT_NE(m_Mgr, nullptr);
         SSetLogicCfgMgr(m_Mgr);
         const std::string path = m_Dir / "npctemplate.txt";
-        znvtest::WriteFile(path, TemplateText(DefaultTemplates()));
+        znvtest::WriteFile(path, TemplateText(Templates()));
         m_Creator.SetFilePath(path.c_str());
         ASSERT_TRUE(m_Mgr->RegisterCfg("NpcTemplate", &m_Creator, 0));
         RegisterMoreCfgs();
@@ -170,6 +170,8 @@ protected:
 
     // Registers further configurations before the first load.
     virtual void RegisterMoreCfgs() {}
+    // The rows of npctemplate.txt.
+    virtual std::vector<TemplateRow> Templates() { return DefaultTemplates(); }
 
     // The recorded script events, joined by blanks; clears the record.
     std::string TakeLog()
