@@ -20,6 +20,7 @@
 #include "client/logic/npc/npc_cfg.h"
 #include "client/logic/npc/npc_figure.h"
 #include "client/logic/npc/npc_motion.h"
+#include "client/logic/npc/npc_res.h"
 #include "client/logic/npc/npc_set.h"
 #include "client/logic/npc/npc_template.h"
 #include "client/logic/npc/status_mgr.h"
@@ -55,14 +56,15 @@ struct SInstallNpcTemplateCreator {
 };
 SInstallNpcTemplateCreator g_InstallNpcTemplateCreator;
 
-// The NPC common values, drop, scale, figure, animation name, motion and creature tables replace
-// their placeholders.
+// The NPC common values, drop, scale, figure, animation name, figure resource, motion and
+// creature tables replace their placeholders.
 SNpcCfgCreator g_NpcCfgCreator;
 SNpcDropSetCreator g_NpcDropCreator;
 SNpcScaleCfgCreator g_NpcScaleCreator;
 SNpcFigureSetCreator g_NpcFigureCreator;
 SNpcAniCfgCreator g_NpcAniCfgCreator;
 SNpcMotionSetCreator g_NpcMotionCreator;
+SNpcResSetCreator g_NpcResCreator;
 SCreatureTemplateSetCreator g_CreatureCreator;
 SCreatureCfgCreator g_CreatureCfgCreator;
 SCreatureQualityCfgCreator g_CreatureQualityCreator;
@@ -75,6 +77,7 @@ struct SInstallNpcCfgs {
         SSetCfgListCreator("NpcFigure", &g_NpcFigureCreator);
         SSetCfgListCreator("Anicfgs", &g_NpcAniCfgCreator);
         SSetCfgListCreator("MotionCfg", &g_NpcMotionCreator);
+        SSetCfgListCreator("NpcRes", &g_NpcResCreator);
         SSetCfgListCreator("creature", &g_CreatureCreator);
         SSetCfgListCreator("CreatureCfg", &g_CreatureCfgCreator);
         SSetCfgListCreator("CreatureQuality", &g_CreatureQualityCreator);

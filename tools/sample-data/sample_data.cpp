@@ -213,6 +213,14 @@ bool SWriteSampleDataRoot(const char* rootArg) {
     ok = WriteText(root, "./settings/npc/res/aniname.txt", "name\r\nstring\r\nstand\r\n") && ok;
     ok = WriteText(root, "./settings/npc/res/anigroup.txt", "id\taction_group_name\r\nint\tstring\r\n1\tbody\r\n") &&
          ok;
+    // The figure resources: common effect names, the six part names and the body effects.
+    ok = WriteText(root, "./settings/npc/res/common.ini", "[Data]\r\nCommonNormalFaceName=\r\n") && ok;
+    ok = WriteText(root, "./settings/npc/res/figuredesc.txt",
+                   "figure_name\r\nstring\r\nhead\r\nbody\r\nhand\r\nfoot\r\nwing\r\nmount\r\n") && ok;
+    ok = WriteText(root, "./settings/npc/res/bodyef.txt",
+                   "body_ef_pos\tbody_ef_type\tbody_ef_resname\tbody_ef_offset_x\tbody_ef_offset_y\tbody_ef_offset_z"
+                   "\tbody_ef_script_add\tbody_ef_script_rmv\r\nint\tint\tstring\tint\tint\tint\tstring\tstring\r\n") &&
+         ok;
     // Random-name word tables 1 to 3.
     for (int i = 1; i <= 3; ++i) {
         char path[64];

@@ -100,10 +100,9 @@ SCreatureMgr::SCreatureMgr()
 
 bool SCreatureMgr::Init()
 {
+    // Without the environment (tools, tests of the world alone) there is no script object to set.
     IScriptEnv* env = SGetClientScriptEnv();
-    if (!env)
-        return false;
-    return env->PushObject(SSCRIPTOBJARG{this, "SCreatureMgr"}) && env->SetByPath("G_CreatureMgr");
+    return !env || (env->PushObject(SSCRIPTOBJARG{this, "SCreatureMgr"}) && env->SetByPath("G_CreatureMgr"));
 }
 
 void SCreatureMgr::BuildCfg()

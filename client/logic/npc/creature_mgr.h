@@ -78,7 +78,8 @@ public:
     SCreatureMgr();
     ~SCreatureMgr() override = default;
 
-    // Publishes the module as "G_CreatureMgr"; false without the script environment.
+    // Publishes the module as "G_CreatureMgr" when the script environment exists; false when that
+    // fails.
     bool Init() override;
     void Unit() override {}
 

@@ -1,15 +1,25 @@
 // The character representation over one mesh unit.
 #include "client/logic/npc/npc_represent.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
+#include "client/core/client_graphic.h"
 #include "client/logic/npc/npc_anicfg.h"
+#include "client/logic/npc/npc_figure.h"
+#include "client/logic/npc/npc_res.h"
+#include "engine/graphic/igraphic.h"
+#include "script/script_env.h"
 
 namespace {
 
 constexpr int32_t kOwnerKindNpc = 1;
 constexpr int32_t kYawMask = 2;
 constexpr int32_t kBothChannels = 2;
+constexpr int32_t kBodyEFModel = 0;
+constexpr int32_t kBodyEFScript = 1;
+constexpr int32_t kBodyEFScreen = 2;
 
 int32_t ShortTurn(int32_t from, int32_t to)
 {
@@ -41,8 +51,10 @@ int32_t SNpcRepresent::Create(int32_t figureId, int32_t poolIndex, int32_t pickF
     m_Pos = SLogicVectorBase{-1, -1, -1};
     for (int32_t& f : m_Figure)
         f = 0;
-    for (int32_t& e : m_BodyEF)
-        e = 0;
+    for (auto& pos : m_BodyEFs)
+        for (SBodyEFSlot& slot : pos)
+            slot = SBodyEFSlot{0, -1};
+    m_ReservedDir = -1;
     m_PickFlag = pickFlag;
     m_LastAni = -1;
     const SUnitOwner owner{kOwnerKindNpc, poolIndex};
@@ -50,23 +62,37 @@ int32_t SNpcRepresent::Create(int32_t figureId, int32_t poolIndex, int32_t pickF
         m_FigureId = 0;
         return 0;
     }
-    // The figure's animation resource comes from the figure table, which is not loaded yet.
+    m_FadeMode = (modelFlags & MODEL_FADE_IN) ? 1 : 0;
+    SNpcFigureQueryer figure(figureId);
+    const char* res = figure.IsValid() ? figure.GetStr(NPCFIG_RES) : "";
+    if (res && *res)
+        m_Mesh.SetAnimationRes(2, res);
+    else
+        m_Mesh.SetVisible(0, 1);
+    m_RenderMode = (modelFlags & MODEL_RENDER_2) ? 2 : 0;
+    m_Mesh.SetNodeProperty2(m_RenderMode);
     m_Mesh.EnableAllTriggers(true);
     PlayAni(0, 0, 0, 1.0f, 2, 0, 0);
     m_Created = 1;
     m_Mesh.SetNodeProperty6((modelFlags & MODEL_FULL_PROPERTY) ? 1.0f : 0.3f);
     m_StateBits = modelFlags;
+    m_CameraRotation = 0;
     for (int32_t& v : m_Visible)
         v = 1;
     Turn(0, 1, 0, -1, 0);
-    return 1;
+    if (const SNpcResSet* set = SGetNpcResTable())
+        m_Mesh.SetDefaultFaceAction(set->GetCommonName("CommonNormalFaceName"));
+    return m_Created;
 }
 
 void SNpcRepresent::Destroy()
 {
     m_Mesh.Detach();
     RemoveAllBodyEF();
+    if (m_StateBits & STATE_FADE)
+        m_Mesh.SetVisible(0, 1);
     m_Mesh.Destroy();
+    m_Second.Destroy();
     m_Created = 0;
     m_FigureId = 0;
 }
@@ -99,7 +125,7 @@ void SNpcRepresent::MoveTo(const SLogicVectorBase& pos, int32_t kind, int32_t sp
 
 void SNpcRepresent::Turn(int32_t direction, int32_t immediately, int32_t skipWhenSame, int32_t duration, int32_t mode)
 {
-    if (mode == 2)
+    if (m_CameraRotation != 0 || mode == 2)
         return;
     if (skipWhenSame && m_Mesh.GetNode() != -1 && m_Mesh.GetActionYaw(0) == direction && m_Direction == direction)
         return;
@@ -126,7 +152,16 @@ int32_t SNpcRepresent::ChgFigurePart(int32_t kind, int32_t partId)
 {
     if (kind < 0 || kind >= FIGURE_PARTS)
         return 0;
-    // Attaching the part's mesh needs the figure resources; the part number is kept for them.
+    if (partId == m_Figure[kind])
+        return 1;
+    const SNpcResSet* set = SGetNpcResTable();
+    const char* kindName = set ? set->GetPartName(kind) : nullptr;
+    if (!kindName || !*kindName)
+        return 0;
+    if (m_Figure[kind] > 0)
+        m_Mesh.DetachNode(kindName);
+    if (const SNpcFigurePart* part = set->GetFigurePart(m_FigureId, kind, partId))
+        m_Mesh.AttachNode(kindName, part->m_ResName);
     m_Figure[kind] = partId;
     return 1;
 }
@@ -136,40 +171,256 @@ int32_t SNpcRepresent::GetFigurePart(int32_t kind) const
     return kind >= 0 && kind < FIGURE_PARTS ? m_Figure[kind] : 0;
 }
 
-void SNpcRepresent::AddBodyEF(int32_t id, int32_t, int32_t)
+int32_t SNpcRepresent::FigureScale() const
 {
-    if (id <= 0 || HasBodyEF(id))
+    SNpcFigureQueryer figure(m_FigureId);
+    return figure.IsValid() ? figure.GetInt(NPCFIG_H) * 100 / 170 : 100;
+}
+
+int32_t SNpcRepresent::PlayScreenEF(const char* name, const int32_t* offset, int32_t loop) const
+{
+    IGraphic* g = SGetClientGraphic();
+    if (!g)
+        return 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    g->GetViewportSize(&width, &height);
+    SUiEffectDesc desc{};
+    std::strncpy(desc.szName, name, sizeof desc.szName - 1);
+    desc.nMode = 0;
+    desc.nLoop = loop;
+    desc.nTargetNode = -1;
+    desc.nStartX = static_cast<int32_t>(static_cast<int64_t>(offset[0]) * width / 1000);
+    desc.nStartY = static_cast<int32_t>(static_cast<int64_t>(offset[1]) * height / 1000);
+    // The effect follows the screen unless its z offset says otherwise.
+    desc.nMoveOption = offset[2] != 0 ? 0 : 1;
+    desc.nScale = 100;
+    desc.nPickFlags = 0;
+    const int32_t id = g->PlayUiEffect(desc, nullptr, 0);
+    const int32_t scale = static_cast<int32_t>(std::min(width * 100 / 800, height * 100 / 480));
+    g->SetUiEffectScale(id, scale);
+    return id;
+}
+
+void SNpcRepresent::RunBodyEFScript(const char* text)
+{
+    IScriptEnv* env = SGetClientScriptEnv();
+    if (!env || !text || !*text)
         return;
-    for (int32_t& e : m_BodyEF) {
-        if (e == 0) {
-            e = id;
+    if (!env->PushObject(SSCRIPTOBJARG{this, "SNpcRepresent"}) || !env->SetByPath("CurNpcRP"))
+        return;
+    env->DoString(text);
+    env->PushNil();
+    env->SetByPath("CurNpcRP");
+}
+
+int32_t SNpcRepresent::PlayBodyEFOnModel(const char* name, int32_t attachKind, const int32_t* offset,
+                                         int32_t targetNode, int32_t loop, int32_t keep)
+{
+    SEffectParamBlock params{};
+    params.nValueB = targetNode;
+    params.Offset = SLogicVectorBase{offset[0], offset[1], offset[2]};
+    params.nValueC = FigureScale();
+    params.fFactor = (m_StateBits & STATE_FULL_PROPERTY) ? 1.0f : 0.3f;
+    params.nValueA = (m_StateBits & STATE_MOVIE_ROLE) ? 1 : 0;
+    params.nPair[0] = keep;
+    params.nPair[1] = 0;
+    return m_Mesh.PlayAttachedEffect(attachKind, name, loop, &params);
+}
+
+SNpcRepresent::SBodyEFSlot* SNpcRepresent::FindBodyEF(int32_t id)
+{
+    if (id <= 0)
+        return nullptr;
+    for (auto& pos : m_BodyEFs)
+        for (SBodyEFSlot& slot : pos)
+            if (slot.m_Id == id)
+                return &slot;
+    return nullptr;
+}
+
+void SNpcRepresent::AddBodyEF(int32_t id, int32_t loop, int32_t keep)
+{
+    const SNpcResSet* set = SGetNpcResTable();
+    const SNpcBodyEF* ef = set ? set->GetBodyEF(id) : nullptr;
+    if (!ef || (!ef->m_ResName[0] && ef->m_Type == 0))
+        return;
+    if (ef->m_Pos < 0 || ef->m_Pos >= BODY_EF_POS)
+        return;
+    SBodyEFSlot* slots = m_BodyEFs[ef->m_Pos];
+    SBodyEFSlot* free = nullptr;
+    for (int32_t i = BODY_EF_SLOTS - 1; i >= 0; --i) {
+        if (slots[i].m_Id == id)
             return;
-        }
+        if (!free && slots[i].m_Id == 0)
+            free = &slots[i];
+    }
+    if (!free)
+        return;
+    free->m_Id = id;
+    free->m_Handle = -1;
+    switch (ef->m_Type) {
+    case kBodyEFScreen:
+        free->m_Handle = PlayScreenEF(ef->m_ResName, ef->m_Offset, 1);
+        break;
+    case kBodyEFScript:
+        RunBodyEFScript(ef->m_ScriptAdd);
+        break;
+    case kBodyEFModel:
+        free->m_Handle =
+            PlayBodyEFOnModel(ef->m_ResName, ef->m_Pos, ef->m_Offset, -1, ef->m_Pos != 1 ? 1 : loop, keep);
+        break;
+    default:
+        break;
     }
 }
 
 void SNpcRepresent::RmvBodyEF(int32_t id)
 {
-    for (int32_t& e : m_BodyEF)
-        if (e == id)
-            e = 0;
+    SBodyEFSlot* slot = FindBodyEF(id);
+    if (!slot)
+        return;
+    const SNpcResSet* set = SGetNpcResTable();
+    const SNpcBodyEF* ef = set ? set->GetBodyEF(id) : nullptr;
+    const int32_t handle = slot->m_Handle;
+    *slot = SBodyEFSlot{0, -1};
+    if (!ef)
+        return;
+    if (ef->m_Type == kBodyEFScreen) {
+        IGraphic* g = SGetClientGraphic();
+        if (g && handle != 0 && handle != -1)
+            g->StopUiEffect(handle);
+    } else if (ef->m_Type == kBodyEFScript) {
+        RunBodyEFScript(ef->m_ScriptRmv);
+    } else if (ef->m_Type == kBodyEFModel) {
+        m_Mesh.StopAttachedEffect(ef->m_Pos, handle);
+    }
 }
 
 void SNpcRepresent::RemoveAllBodyEF()
 {
-    for (int32_t& e : m_BodyEF)
-        e = 0;
+    for (auto& pos : m_BodyEFs)
+        for (SBodyEFSlot& slot : pos) {
+            if (slot.m_Id > 0)
+                RmvBodyEF(slot.m_Id);
+            slot = SBodyEFSlot{0, -1};
+        }
 }
 
 bool SNpcRepresent::HasBodyEF(int32_t id) const
 {
-    if (id <= 0)
-        return false;
-    for (int32_t e : m_BodyEF)
-        if (e == id)
-            return true;
-    return false;
+    return const_cast<SNpcRepresent*>(this)->FindBodyEF(id) != nullptr;
 }
+
+int32_t SNpcRepresent::GetBodyEF(int32_t pos, int32_t slot) const
+{
+    if (pos < 0 || pos >= BODY_EF_POS || slot < 0 || slot >= BODY_EF_SLOTS)
+        return 0;
+    return m_BodyEFs[pos][slot].m_Id;
+}
+
+int32_t SNpcRepresent::GetBodyEFHandle(int32_t pos, int32_t slot) const
+{
+    if (pos < 0 || pos >= BODY_EF_POS || slot < 0 || slot >= BODY_EF_SLOTS)
+        return -1;
+    return m_BodyEFs[pos][slot].m_Handle;
+}
+
+void SNpcRepresent::ChgBodyEFDir(int32_t id, int32_t yaw, int32_t pitch)
+{
+    const SBodyEFSlot* slot = FindBodyEF(id);
+    if (slot && slot->m_Handle != -1)
+        m_Mesh.RotateOther(slot->m_Handle, 0, pitch, yaw, 0);
+}
+
+void SNpcRepresent::ClientCastEF(int32_t id, int32_t targetNode)
+{
+    const SNpcResSet* set = SGetNpcResTable();
+    const SNpcBodyEF* ef = set ? set->GetBodyEF(id) : nullptr;
+    if (!ef)
+        return;
+    if (ef->m_Type == kBodyEFScreen)
+        PlayScreenEF(ef->m_ResName, ef->m_Offset, 0);
+    else if (ef->m_Type == kBodyEFScript)
+        RunBodyEFScript(ef->m_ScriptAdd);
+    else if (ef->m_Type == kBodyEFModel && ef->m_ResName[0])
+        PlayBodyEFOnModel(ef->m_ResName, ef->m_Pos, ef->m_Offset, targetNode, 0, 0);
+}
+
+void SNpcRepresent::PlayEffectByName(const char* name, int32_t attached, const SLogicVectorBase* offset,
+                                     int32_t targetNode)
+{
+    if (!name || !*name)
+        return;
+    SEffectParamBlock params{};
+    params.nValueB = targetNode;
+    params.fFactor = 1.0f;
+    if (offset)
+        params.Offset = *offset;
+    if (attached) {
+        m_Mesh.PlayAttachedEffect(offset ? 3 : 0, name, 0, &params);
+        return;
+    }
+    const SLogicVectorBase at{m_Pos.x + params.Offset.x, m_Pos.y + params.Offset.y, m_Pos.z + params.Offset.z};
+    params.nValues[0] = m_Mesh.GetNode();
+    SPlayGlobalEffect(name, at.x, at.y, at.z, 0, 0, 0, &params);
+}
+
+void SNpcRepresent::SetScale(float scale)
+{
+    m_Mesh.SetScale(scale);
+    m_Second.SetScale(scale);
+}
+
+void SNpcRepresent::ResetAlpha(int32_t on, float alpha) { m_Mesh.EnableVisibleAlpha(on, alpha); }
+
+void SNpcRepresent::SetRenderMode(int32_t mode)
+{
+    m_StateBits &= ~static_cast<uint32_t>(STATE_RENDER_1 | STATE_RENDER_2);
+    if (mode == 1 || mode == 2)
+        m_StateBits |= STATE_RENDER_1;
+    if (mode == 2)
+        m_StateBits |= STATE_RENDER_2;
+    m_RenderMode = mode;
+    m_Mesh.SetNodeProperty2(mode);
+    m_Second.SetNodeProperty2(mode);
+}
+
+void SNpcRepresent::EnableFade(int32_t on)
+{
+    if (on) {
+        m_StateBits |= STATE_FADE;
+        return;
+    }
+    m_StateBits &= ~static_cast<uint32_t>(STATE_FADE);
+    m_FadeMode = 0;
+}
+
+void SNpcRepresent::SetMovieRoleFlag(int32_t on)
+{
+    if (on)
+        m_StateBits |= STATE_MOVIE_ROLE;
+    else
+        m_StateBits &= ~static_cast<uint32_t>(STATE_MOVIE_ROLE);
+}
+
+void SNpcRepresent::SetCameraRotation(int32_t on)
+{
+    if (on == m_CameraRotation)
+        return;
+    m_CameraRotation = on;
+    m_Mesh.EnableViewFocusRotByCamera(on);
+}
+
+void SNpcRepresent::EnableSelEF(int32_t on) { m_Mesh.SetNodeProperty5(on); }
+
+void SNpcRepresent::EnableSound(int32_t on)
+{
+    m_Mesh.EnableSound(on);
+    m_Second.EnableSound(on);
+}
+
+void SNpcRepresent::PlayFace(const char* name, int32_t loop) { m_Mesh.PlayFacialAction(name, loop); }
 
 void SNpcRepresent::SetVisible(int32_t reason, int32_t visible, int32_t immediately)
 {
@@ -177,6 +428,7 @@ void SNpcRepresent::SetVisible(int32_t reason, int32_t visible, int32_t immediat
         return;
     m_Visible[reason] = visible;
     m_Mesh.SetVisible(IsShown() ? 1 : 0, immediately);
+    m_Second.SetVisible(IsShown() ? 1 : 0, immediately);
 }
 
 bool SNpcRepresent::IsShown() const
@@ -195,6 +447,32 @@ void SNpcRepresent::PlayAni(int32_t aniIndex, int32_t mode, int32_t loops, float
     if (!name || !*name)
         return;
     m_Mesh.PlayAction(name, mode, loops, rate, part, a, b, 0, m_Direction);
+}
+
+const char* SNpcRepresent::GetAniName(int32_t aniIndex) const
+{
+    const char* name = SGetNpcAniName(aniIndex);
+    return name ? name : "";
+}
+
+void SNpcRepresent::StopAni(int32_t aniIndex)
+{
+    const char* name = SGetNpcAniName(aniIndex);
+    if (name)
+        m_Mesh.StopAction(name);
+}
+
+void SNpcRepresent::EnableAniLoop(int32_t aniIndex, int32_t on)
+{
+    const char* name = SGetNpcAniName(aniIndex);
+    if (name)
+        m_Mesh.EnableActionLoop(name, on);
+}
+
+bool SNpcRepresent::IsAniFree(int32_t aniIndex) const
+{
+    const char* name = SGetNpcAniName(aniIndex);
+    return !name || m_Mesh.IsActionFree(name, 0);
 }
 
 bool SNpcRepresent::HasAni(int32_t aniIndex) const
@@ -219,7 +497,19 @@ void SNpcRepresent::ResetPickFlag(int32_t flags)
 
 void SNpcRepresent::SetSpeedFactor(float factor) { m_Mesh.SetSpeedFactor(factor); }
 
-void SNpcRepresent::Update(int32_t ms) { m_Mesh.Seek(ms); }
+void SNpcRepresent::Update(int32_t ms)
+{
+    m_Mesh.Seek(ms);
+    m_Second.Seek(ms);
+    const SNpcResSet* set = SGetNpcResTable();
+    for (const auto& pos : m_BodyEFs)
+        for (const SBodyEFSlot& slot : pos) {
+            const SNpcBodyEF* ef = set && slot.m_Handle != -1 ? set->GetBodyEF(slot.m_Id) : nullptr;
+            // Screen effects are UI effects, not scene nodes.
+            if (ef && ef->m_Type == kBodyEFModel)
+                m_Mesh.SeekOther(slot.m_Handle, ms);
+        }
+}
 
 void SNpcRepresent::SetAniRate(float rate)
 {

@@ -14,9 +14,16 @@ const char* SGetNpcAniName(int32_t aniIndex);
 // Main thread only. Every command to a representation without a model does nothing.
 class SNpcRepresent {
 public:
-    enum { VISIBLE_REASONS = 6, FIGURE_PARTS = 4, BODY_EF_MAX = 40 };
+    enum { VISIBLE_REASONS = 6, FIGURE_PARTS = 4 };
     // Model flags of Create.
     enum { MODEL_FULL_PROPERTY = 0x1, MODEL_NO_CREATE_FLAG = 0x80 };
+
+    enum { BODY_EF_POS = 5, BODY_EF_SLOTS = 8 };
+    // State bits.
+    enum { STATE_FULL_PROPERTY = 0x1, STATE_RENDER_1 = 0x2, STATE_RENDER_2 = 0x4, STATE_MOVIE_ROLE = 0x10,
+           STATE_FADE = 0x20 };
+    // Model flags that set the unit's fade mode and the render mode.
+    enum { MODEL_FADE_IN = 0x40, MODEL_RENDER_2 = 0x2 };
 
     SNpcRepresent();
     ~SNpcRepresent();
@@ -38,20 +45,70 @@ public:
     void Turn(int32_t direction, int32_t immediately, int32_t skipWhenSame, int32_t duration, int32_t mode);
     int32_t GetDirection() const { return m_Direction; }
 
-    // Kinds 0..3; answers 1 when stored, 0 for another kind.
+    // Kinds 0..3: detaches the old part and attaches the figure's part of that id; 1 when
+    // stored, 0 for another kind or without the part kind's name.
     int32_t ChgFigurePart(int32_t kind, int32_t partId);
     int32_t GetFigurePart(int32_t kind) const;
 
-    // Body effects by id (each id once). No engine effect is started without the effect table.
+    // Body effects of bodyef.txt: eight slots per position 0..4, each id once, filled from slot 7
+    // down; a ninth effect of a position is dropped.
     void AddBodyEF(int32_t id, int32_t loop, int32_t keep);
     void RmvBodyEF(int32_t id);
     void RemoveAllBodyEF();
     bool HasBodyEF(int32_t id) const;
+    // The id in a slot; 0 outside positions 0..4 and slots 0..7.
+    int32_t GetBodyEF(int32_t pos, int32_t slot) const;
+    // The engine handle of a slot's running effect; -1 for none or outside the grid.
+    int32_t GetBodyEFHandle(int32_t pos, int32_t slot) const;
+    void ChgBodyEFDir(int32_t id, int32_t yaw, int32_t pitch);
+    // A one-shot cast effect of the body effect table, aimed at targetNode.
+    void ClientCastEF(int32_t id, int32_t targetNode);
+    // attached: on the model (attach kind 3 with an offset, 0 without); otherwise a global effect
+    // at the stored position plus the offset.
+    void PlayEffectByName(const char* name, int32_t attached, const SLogicVectorBase* offset, int32_t targetNode);
+    void CoverBeatEF(const char* name) { m_Mesh.SetBeatenEffectName(name); }
+
+    // Look.
+    void SetScale(float scale);
+    void ResetAlpha(int32_t on, float alpha);
+    // 0, 1 or 2 on both units; state bits 0x2 and 0x4 follow it.
+    void SetRenderMode(int32_t mode);
+    int32_t GetRenderMode() const { return m_RenderMode; }
+    void EnableFade(int32_t on);
+    // Fade mode of the model unit (0 normal, 1 and 2).
+    int32_t GetFadeMode() const { return m_FadeMode; }
+    void SetMovieRoleFlag(int32_t on);
+    uint32_t GetStateBits() const { return m_StateBits; }
+    void SetCameraRotation(int32_t on);
+    void EnableSelEF(int32_t on);
+    void EnableSound(int32_t on);
+    void PlayFace(const char* name, int32_t loop);
 
     // Vote of one reason (0..5); the model shows only while every vote is non-zero.
     void SetVisible(int32_t reason, int32_t visible, int32_t immediately);
     bool IsShown() const;
 
+    // The animation name of aniIndex; "" without one.
+    const char* GetAniName(int32_t aniIndex) const;
+    void StopAni(int32_t aniIndex);
+    void EnableAniLoop(int32_t aniIndex, int32_t on);
+    // True also for an index without a name.
+    bool IsAniFree(int32_t aniIndex) const;
+    bool IsAniPlaying(int32_t aniIndex) const { return HasAni(aniIndex); }
+    // Read back from the engine; false without a model.
+    bool GetPos(SLogicVectorBase& pos) const { return m_Mesh.GetPos(pos.x, pos.y, pos.z); }
+    bool GetRotation(int32_t& yaw, int32_t& pitch, int32_t& roll) const { return m_Mesh.GetRotation(yaw, pitch, roll); }
+    void Shake(const SShakeNodeDesc& shake) { m_Mesh.Shake(shake); }
+    void PauseSceneNode(int32_t a)
+    {
+        m_Mesh.Pause(a);
+        m_Second.Pause(a);
+    }
+    void GoOnSceneNode()
+    {
+        m_Mesh.Resume();
+        m_Second.Resume();
+    }
     // Plays the named animation of aniIndex on the model (SMeshUnit::PlayAction).
     void PlayAni(int32_t aniIndex, int32_t mode, int32_t loops, float rate, int32_t part, int32_t a, int32_t b);
     bool HasAni(int32_t aniIndex) const;
@@ -99,7 +156,27 @@ public:
     const SMeshUnit& GetMesh() const { return m_Mesh; }
 
 private:
+    struct SBodyEFSlot {
+        int32_t m_Id;
+        int32_t m_Handle;
+    };
+    // The slot holding id, or null.
+    SBodyEFSlot* FindBodyEF(int32_t id);
+    // Effect scale percent of the figure's height (100 without the figure row).
+    int32_t FigureScale() const;
+    int32_t PlayScreenEF(const char* name, const int32_t* offset, int32_t loop) const;
+    void RunBodyEFScript(const char* text);
+    int32_t PlayBodyEFOnModel(const char* name, int32_t attachKind, const int32_t* offset, int32_t targetNode,
+                              int32_t loop, int32_t keep);
+
     SMeshUnit m_Mesh;
+    // A mount or rider slot: nothing creates it here, but the operations on both units reach it.
+    SMeshUnit m_Second;
+    int32_t m_ReservedDir = -1;
+    int32_t m_RenderMode = 0;
+    int32_t m_FadeMode = 0;
+    int32_t m_CameraRotation = 0;
+    SBodyEFSlot m_BodyEFs[BODY_EF_POS][BODY_EF_SLOTS];
     int32_t m_Created = 0;
     int32_t m_FigureId = 0;
     int32_t m_PickFlag = 0;
@@ -109,7 +186,6 @@ private:
     SLogicVectorBase m_Pos{-1, -1, -1};
     int32_t m_Figure[FIGURE_PARTS] = {};
     int32_t m_Visible[VISIBLE_REASONS] = {1, 1, 1, 1, 1, 1};
-    int32_t m_BodyEF[BODY_EF_MAX] = {};
     float m_AniRate = 1.0f;
     int32_t m_PausedMs = 0;
     int32_t m_LoopAni = -1;

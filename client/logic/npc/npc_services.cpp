@@ -9,6 +9,7 @@
 #include "client/logic/npc/npc_map_link.h"
 #include "client/logic/npc/npc_set.h"
 #include "client/logic/npc/npc_template.h"
+#include "engine/graphic/igraphic.h"
 #include "script/script_call.h"
 
 namespace {
@@ -174,4 +175,33 @@ void SNpcSet::ClearBossTarget(SNpc* npc)
         return;
     m_BossId = 0;
     CallSwitchBoss(nullptr);
+}
+
+bool SNpcSet::SnapSpawnPos(int32_t templateId, int32_t mapIndex, const SLogicVectorBase& in,
+                           SLogicVectorBase& out) const
+{
+    out = in;
+    SNpcTemplateQueryer q(templateId);
+    if (!q.IsValid())
+        return false;
+    if (q.GetInt(NPCTA_SPECIAL_FLAG) & 0x2)
+        return true;
+    INpcMapLink* maps = SGetNpcMapLink();
+    int32_t height = 0;
+    if (!maps || !maps->FindFloor(mapIndex, -1, in, height))
+        return false;
+    out.z = height;
+    return true;
+}
+
+int32_t SNpcSet::RequireRPID()
+{
+    IGraphic* g = SGetClientGraphic();
+    return g ? g->CreateAnimation(0) : -1;
+}
+
+void SNpcSet::AbandonRPID(int32_t node)
+{
+    if (IGraphic* g = SGetClientGraphic())
+        g->DestroySceneNode(node);
 }

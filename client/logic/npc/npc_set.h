@@ -100,6 +100,12 @@ public:
     // vote 1), and of the local player's character.
     void SetAllNpcHidden(int32_t value);
     void CheckMapVisibility();
+    // Copies in to out, then drops out onto the map's ground unless the template keeps its spawn
+    // height (special flag bit 1); false for an unknown template or when no ground is found.
+    bool SnapSpawnPos(int32_t templateId, int32_t mapIndex, const SLogicVectorBase& in, SLogicVectorBase& out) const;
+    // A new preview model node of the facade; -1 without one.
+    static int32_t RequireRPID();
+    static void AbandonRPID(int32_t node);
     // "OnRepresentEvent.SwitchBoss" when the boss shown changes.
     void SetBossTarget(SNpc* npc);
     void ClearBossTarget(SNpc* npc);

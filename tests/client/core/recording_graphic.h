@@ -71,6 +71,11 @@ public:
     std::vector<unsigned char> m_LastTrigger;
     std::vector<SNodeHandle> m_LastPickHandles;
     // What PickScene answers while m_HasPickHit is set.
+    // What GetViewportSize answers.
+    uint32_t m_ViewWidth = 0;
+    uint32_t m_ViewHeight = 0;
+    int32_t m_nNextUiEffect = 500;
+    SUiEffectDesc m_LastUiEffect{};
     bool m_HasPickHit = false;
     SPickResult m_PickHit{3, {0, 0, 0}, -1};
     SNodeHandle m_LastQueriedHandle = 0;
@@ -84,6 +89,33 @@ public:
         return desc.szName[0] ? m_nNextNode++ : -1;
     }
     void StopPlayEffect(int32_t id) override { Log(Call("StopPlayEffect", id)); }
+    void StopAttachedEffect(int32_t node, int32_t effect, int32_t kind) override
+    {
+        Log(Call("StopAttachedEffect", node, effect, kind));
+    }
+    void SceneNodeAttach(int32_t node, const char* name, const char* second) override
+    {
+        Log(Call("SceneNodeAttach", node, Text(name), Text(second)));
+    }
+    void SceneNodeDetach(int32_t node, const char* name) override { Log(Call("SceneNodeDetach", node, Text(name))); }
+    void SeekSceneNode(int32_t node, int32_t timeMs) override { Log(Call("SeekSceneNode", node, timeMs)); }
+
+    // UI effects
+    int32_t PlayUiEffect(const SUiEffectDesc& desc, SGameNotifyFun, uintptr_t) override
+    {
+        m_LastUiEffect = desc;
+        Log(Call("PlayUiEffect", desc.szName, desc.nStartX, desc.nStartY, desc.nLoop));
+        return m_nNextUiEffect++;
+    }
+    void StopUiEffect(int32_t id) override { Log(Call("StopUiEffect", id)); }
+    void SetUiEffectScale(int32_t id, int32_t scale) override { Log(Call("SetUiEffectScale", id, scale)); }
+    void GetViewportSize(uint32_t* width, uint32_t* height) override
+    {
+        if (width)
+            *width = m_ViewWidth;
+        if (height)
+            *height = m_ViewHeight;
+    }
     void DestroySceneNode(int32_t node) override { Log(Call("DestroySceneNode", node)); }
     void ResetSceneNodeCollision(int32_t node, int32_t a, int32_t b) override
     {
@@ -194,6 +226,7 @@ public:
     // Camera
     void ShakeCamera(const SShakeCameraDesc& shake) override { Log(Call("ShakeCamera", shake.nDurationMs)); }
     void SetViewFocus(int32_t node) override { Log(Call("SetViewFocus", node)); }
+    void EnableViewFocusRotByCamera(int32_t on) override { Log(Call("EnableViewFocusRotByCamera", on)); }
     void SetCameraFocus(int32_t kind, const void* target, int32_t time) override
     {
         std::string what = "none";

@@ -338,15 +338,14 @@ TEST_F(SlotModel, CreatePlacesTurnsShowsAndRemovesTheCharacterModel)
     auto& rep = static_cast<SLoginRoleModel*>(model.get())->GetRepresent();
     model->TurnTo(16384);
     EXPECT_EQ(rep.GetDirection(), 16384);
+    // Without the figure resources no part kind has a name and no body effect has a row.
     model->SetFigurePart(3, 5);
-    EXPECT_EQ(rep.GetFigurePart(3), 5);
+    EXPECT_EQ(rep.GetFigurePart(3), 0);
     model->SetFigurePart(4, 5);  // no fifth part
     EXPECT_EQ(rep.GetFigurePart(4), 0);
     model->AddBodyEF(39);
-    model->AddBodyEF(39);
-    EXPECT_TRUE(rep.HasBodyEF(39));
-    model->RmvBodyEF(39);
     EXPECT_FALSE(rep.HasBodyEF(39));
+    model->RmvBodyEF(39);
 
     // The login scene's triples: fade out (1, 0, 1) hides, (1, 1, 1) shows again.
     model->SetVisible(1, 0, 1);

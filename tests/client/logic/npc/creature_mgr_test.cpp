@@ -124,10 +124,10 @@ TEST_F(CreatureMgrTest, LookupsByTemplateId)
     EXPECT_EQ(m_Creatures.GetAptitudeLvLimit() + m_Creatures.GetTalentLvLimit() + m_Creatures.GetRankLvLimit(), 0);
 }
 
-TEST_F(CreatureMgrTest, InitNeedsTheScriptEnvironment)
+TEST_F(CreatureMgrTest, InitPublishesTheModule)
 {
     SSetClientScriptEnv(nullptr);
-    EXPECT_FALSE(m_Creatures.Init());
+    EXPECT_TRUE(m_Creatures.Init()) << "a world without scripts starts all the same";
     IScriptEnv* env = SCreateScriptEnv("Client");
     ASSERT_NE(env, nullptr);
     SSetClientScriptEnv(env);

@@ -9,7 +9,7 @@ namespace {
 using npctest::TemplateRow;
 
 // Templates beyond the defaults: 6 a dialogue character, 7 a monster that wants head info,
-// 8 a boss that wants head info.
+// 8 a boss that wants head info, 9 a monster that keeps its spawn height.
 constexpr int32_t kTickTalker = 6;
 constexpr int32_t kTickHeaded = 7;
 constexpr int32_t kTickBoss = 8;
@@ -25,7 +25,8 @@ protected:
     std::vector<TemplateRow> Templates() override
     {
         std::vector<TemplateRow> rows = npctest::DefaultTemplates();
-        rows.resize(8);
+        rows.resize(9);
+        rows[8].Set(NPCTA_NAME, "Fixed").Set(NPCTA_TYPE, NPC_TYPE_NORMAL).Set(NPCTA_SPECIAL_FLAG, 2);
         rows[5].Set(NPCTA_NAME, "Talker").Set(NPCTA_TYPE, NPC_TYPE_DIALOGER);
         rows[6].Set(NPCTA_NAME, "Headed").Set(NPCTA_TYPE, NPC_TYPE_NORMAL);
         rows[6].Set(NPCTA_FORCE_USE_FIGUREFLAG, 1).Set(NPCTA_FIGURE_FLAG, 1);
@@ -233,6 +234,35 @@ TEST_F(NpcTickTest, AutoPathPositionParsesFourNumbers)
     EXPECT_FALSE(m_Set.GetNpcAutoPathPos(99, where));
     EXPECT_FALSE(m_Set.GetNpcAutoPathPos(3, where)) << "\"0\" is not a map position";
     EXPECT_EQ(m_Set.ClientCreateNpc(3, 1, 0, 0, 0), nullptr) << "no client map";
+}
+
+TEST_F(NpcTickTest, SpawnPositionDropsOntoTheGround)
+{
+    SLogicVectorBase out{};
+    EXPECT_FALSE(m_Set.SnapSpawnPos(99, 0, SLogicVectorBase{1, 2, 3}, out));
+    EXPECT_EQ(out.z, 3) << "out starts as a copy";
+    EXPECT_FALSE(m_Set.SnapSpawnPos(3, 0, SLogicVectorBase{1, 2, 300}, out)) << "no ground";
+    m_Maps.m_HasFloor = true;
+    m_Maps.m_Floor = 40;
+    EXPECT_TRUE(m_Set.SnapSpawnPos(3, 0, SLogicVectorBase{1, 2, 300}, out));
+    EXPECT_EQ(out.z, 40);
+    EXPECT_TRUE(m_Set.SnapSpawnPos(9, 0, SLogicVectorBase{1, 2, 300}, out));
+    EXPECT_EQ(out.z, 300) << "the template keeps its height";
+}
+
+TEST_F(NpcTickTest, HidingAllCharactersVotesReasonOne)
+{
+    SNpc* a = Make(3, 50);
+    SNpc* b = Make(3, 51);
+    ASSERT_TRUE(a && b);
+    m_Set.SetAllNpcHidden(0);
+    EXPECT_FALSE(a->GetRepresent().IsShown());
+    EXPECT_FALSE(b->GetRepresent().IsShown());
+    a->GetRepresent().SetVisible(0, 1, 0);
+    EXPECT_FALSE(a->GetRepresent().IsShown());
+    m_Set.SetAllNpcHidden(1);
+    EXPECT_TRUE(a->GetRepresent().IsShown());
+    EXPECT_EQ(SNpcSet::RequireRPID(), -1) << "no facade";
 }
 
 }  // namespace
