@@ -154,7 +154,8 @@ public:
     bool _PlayNodeSound(const char* path, float volume, bool loop, int32_t nodeID, int32_t mode, uint32_t tag);
     bool _StopSound(const char* path, int32_t key);
     void _IncreaseSound(const char* path, float target, int32_t durationMs, bool stopAtEnd, int32_t key);
-    void IncreaseNodeSound(const char* path, SSceneNode* owner, float target, float durationSeconds, bool stopAtEnd);
+    void IncreaseNodeSound(const char* path, SSceneNode* owner, float target, float durationSeconds,
+                           bool stopAtEnd) override;
     void _PauseSound(const char* path, bool pause, int32_t key);
     void _PauseAllSound(bool pause);
     void _StopAllSound(bool spareProtected) override;
@@ -165,7 +166,7 @@ public:
     bool StopMatchedSound(SSceneNode* owner, SAudioFile* resource, int32_t key) override;
     void PauseMatchedSound(SSceneNode* owner, SAudioFile* resource, bool pause, int32_t key);
     // 0 playing or pending, 1 stopped or absent, 2 paused.
-    int32_t GetPlayState(SSceneNode* owner, const char* path, int32_t key);
+    int32_t GetPlayState(SSceneNode* owner, const char* path, int32_t key) override;
     int32_t GetSoundState(const char* path, int32_t key);
     void SetMusicGain(const char* path, float scale);
     void SetSilenced(bool on);

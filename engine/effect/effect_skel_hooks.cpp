@@ -1,8 +1,12 @@
 // The effect's side of what an animated character asks of the effects it carries, installed when
 // the program starts.
+#include <algorithm>
+
 #include "engine/effect/effect.h"
+#include "engine/effect/emitters/ribbon_emitter.h"
 #include "engine/skeletal/skel_effect_hooks.h"
 #include "engine/skeletal/skeletal_instance.h"
+#include "engine/skeletal/triggers/sound_effect_triggers.h"
 
 namespace {
 
@@ -62,6 +66,54 @@ public:
     {
         if (SEffect* e = AsEffect(node))
             e->m_pSkeletalAttach = nullptr;
+    }
+    bool AddStreamer(SSceneNode* node, const SStreamerTrigger& t, SSkeletalInstance* character,
+                     float fadeDelay) override
+    {
+        SEffect* e = AsEffect(node);
+        SObject* made = e ? SCRuntime::CreateObjectByName("SRibbonEmitter") : nullptr;
+        if (made == nullptr || !made->IsKindOf(&ZNV_RUNTIME_CLASS(SRibbonEmitter))) {
+            if (made)
+                made->Release();
+            return false;
+        }
+        SRibbonEmitter* r = static_cast<SRibbonEmitter*>(made);
+        r->m_BoneA = t.m_BoneA;
+        r->m_BoneB = t.m_BoneB;
+        r->m_BaseOffset = t.m_BaseOffset;
+        r->m_TipOffset = t.m_TipOffset;
+        r->m_SamplesPerUpdate = static_cast<int32_t>(t.m_SamplesPerUpdate);
+        r->m_Length = t.m_Length;
+        r->m_MaxPoints = static_cast<int32_t>(std::min<uint32_t>(t.m_MaxPoints, SRibbonEmitter::MAX_POINTS));
+        r->m_MaxAge = t.m_MaxAge;
+        r->SetMaterial(t.m_Material);
+        r->m_TexByLength = t.m_TexByLength;
+        r->m_EmitTime = t.m_EmitTime;
+        r->m_Life = SValuePair(t.m_Life, t.m_Life);
+        r->m_Opacity = t.m_Opacity;
+        r->m_FadeTime = t.m_FadeTime;
+        r->m_Reserved2 = t.m_FadeDelayFrame;
+        r->m_TaperToTail = t.m_TaperToTail;
+        r->m_TaperToHead = t.m_TaperToHead;
+        r->m_Distortion = t.m_Distortion;
+        r->m_DrawNormally = t.m_DrawNormally;
+        r->m_UseColorCurve = t.m_UseColorCurve;
+        r->m_Instance = character;
+        r->m_ColorCurve.clear();
+        for (const STrigerColorScale& k : t.m_ColorCurve) {
+            SParticleColorScale c;
+            c.r = k.m_Color[0];
+            c.g = k.m_Color[1];
+            c.b = k.m_Color[2];
+            c.a = k.m_Color[3];
+            c.time = k.m_Key;
+            r->m_ColorCurve.push_back(c);
+        }
+        if (fadeDelay > 0.0f)
+            r->m_FadeDelay = fadeDelay;
+        e->AddEmitter(r);
+        r->Release();
+        return true;
     }
 };
 

@@ -43,6 +43,13 @@ public:
     virtual bool StopMatchedSound(SSceneNode* owner, SAudioFile* resource, int32_t key) { return false; }
     // Stops every channel and clears the delayed plays; spareProtected keeps protected owners'.
     virtual void _StopAllSound(bool spareProtected) {}
+    // 0 playing or pending, 1 stopped or absent, 2 paused; null owner and key -1 match anything.
+    virtual int32_t GetPlayState(SSceneNode* owner, const char* path, int32_t key) { return 1; }
+    // Fades owner's sounds of path toward target over the seconds, stopping them at the end if asked.
+    virtual void IncreaseNodeSound(const char* path, SSceneNode* owner, float target, float durationSeconds,
+                                   bool stopAtEnd)
+    {
+    }
 
 protected:
     ~IAudioSystem() = default;

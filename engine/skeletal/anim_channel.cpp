@@ -49,7 +49,7 @@ void SMeshAnimChannel::ResetTrigger()
     m_bNotifySuppress = 0;
     m_TriggerState[0] = m_TriggerState[1] = 0;
     m_SkillEndCallback = SChannelCallback();
-    m_KeyFrameCallback = SChannelCallback();
+    m_KeyFrameCallback = SChannelKeyCallback();
     m_LogicCallback = SChannelCallback();
     m_Notifies.clear();
     m_nNotifyCursor = 0;

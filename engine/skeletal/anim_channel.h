@@ -14,9 +14,18 @@ class SAnimSequence;
 // Game callbacks as the facade hands them over: (code, user word, payload or null, value).
 typedef void (*SSkelNotifyFun)(int32_t code, uintptr_t user, const void* data, int32_t value);
 
+// The key-frame callback answers whether the hit's effect is shown (non-zero: show it).
+typedef int32_t (*SSkelKeyFrameFun)(int32_t code, uintptr_t user, const void* data, int32_t value);
+
 // A callback of the node to the game: function, user data, extra word. Function null = none.
 struct SChannelCallback {
     SSkelNotifyFun m_pfn = nullptr;
+    uintptr_t m_User = 0;
+    uintptr_t m_Extra = 0;
+};
+
+struct SChannelKeyCallback {
+    SSkelKeyFrameFun m_pfn = nullptr;
     uintptr_t m_User = 0;
     uintptr_t m_Extra = 0;
 };
@@ -76,7 +85,7 @@ struct SMeshAnimChannel {
     uint32_t m_bNotifySuppress = 0;
     uint32_t m_TriggerState[2] = {0, 0};
     SChannelCallback m_SkillEndCallback;
-    SChannelCallback m_KeyFrameCallback;
+    SChannelKeyCallback m_KeyFrameCallback;
     SChannelCallback m_LogicCallback;
     std::list<SChannelNotify> m_Notifies;
     uint32_t m_nNotifyCursor = 0;

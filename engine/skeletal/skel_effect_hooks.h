@@ -9,6 +9,7 @@
 
 class SSceneNode;
 class SSkeletalInstance;
+class SStreamerTrigger;
 
 // The values an attach description hands to an effect it creates (and again at every draw when
 // the description carries effect parameters).
@@ -45,6 +46,13 @@ public:
     virtual void EndNow(SSceneNode* effect) {}
     // The effect leaves the character: no owner, and its ribbons trail nothing any more.
     virtual void ForgetOwner(SSceneNode* effect) {}
+    // Adds a ribbon band between the trigger's two bones of the character to the effect, fading
+    // after fadeDelay seconds when that is positive. False when no band could be made.
+    virtual bool AddStreamer(SSceneNode* effect, const SStreamerTrigger& trigger, SSkeletalInstance* character,
+                             float fadeDelay)
+    {
+        return false;
+    }
 
 protected:
     ~ISkelEffects() = default;

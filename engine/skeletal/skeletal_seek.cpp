@@ -11,6 +11,7 @@
 #include "engine/skeletal/triggers/mesh_anim_trigger.h"
 #include "engine/skeletal/triggers/client_notify_trigger.h"
 #include "engine/skeletal/triggers/node_triggers.h"
+#include "engine/skeletal/triggers/skill_key_frames.h"
 
 namespace {
 
@@ -109,10 +110,9 @@ void SSkeletalInstance::SeekActionByFrame(const char* name, int32_t frame, int32
         for (uint32_t i = 0; triggers && i < count && keys == nullptr; ++i)
             if (triggers[i] && triggers[i]->IsKindOf(&ZNV_RUNTIME_CLASS(SActionSkilKeyFrames)))
                 keys = triggers[i];
-        // The key frames' own end frame is not readable here: mode 2 finds nothing to seek to.
-        if (keys == nullptr || mode == 2)
+        if (keys == nullptr)
             return;
-        a = keys->GetTriggerFrame() - 0.25f;
+        a = mode == 2 ? static_cast<SActionSkilKeyFrames*>(keys)->m_SkillEnd : keys->GetTriggerFrame() - 0.25f;
     } else {
         a = static_cast<float>(frame) * sequence->m_FrameRate / 20.0f;
     }
