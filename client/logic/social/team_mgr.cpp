@@ -114,9 +114,11 @@ bool SClientTeamMgr::Init()
     m_TeamParamB = 2;
     m_MemberItr = m_Members.end();
     IScriptEnv* env = SGetClientScriptEnv();
-    if (!env || !env->PushObject(SSCRIPTOBJARG{this, "SClientTeamMgr"}) || !env->SetByPath("TeamMgr"))
+    if (env && (!env->PushObject(SSCRIPTOBJARG{this, "SClientTeamMgr"}) || !env->SetByPath("TeamMgr")))
         return false;
-    return SRegTimeTrigger(STTL_3FPS, &TimeTrigger3FPSInvoker, this);
+    // A world without a core's scheduler starts all the same; members then follow the messages only.
+    SRegTimeTrigger(STTL_3FPS, &TimeTrigger3FPSInvoker, this);
+    return true;
 }
 
 uint32_t SClientTeamMgr::GetMemUsed(std::ostringstream& out)
