@@ -31,6 +31,18 @@ public:
     virtual SMatrix4 GetScaledMeshMatrix() = 0;
     // The mesh's bounding box and its own matrix; false without a loaded mesh.
     virtual bool GetMeshBox(SBox* box, SMatrix4* meshMatrix) = 0;
+    // Height of the mesh box after the mesh matrix; 80 without a loaded mesh.
+    virtual float GetCharacterHeight() { return 80.0f; }
+    // The box the character keeps for aiming at its body; false when it keeps none.
+    virtual bool GetBodyBox(SBox* box) { (void)box; return false; }
+    // Position of a socket or attachment of that name, searched by the flags; false when none.
+    virtual bool FindSocket(const char* name, uint32_t flags, SVector3* position)
+    {
+        (void)name;
+        (void)flags;
+        (void)position;
+        return false;
+    }
 
     // ---- Model views in the UI ----
     // The mesh box after its matrix (the node's own box without a mesh), in node space; a part

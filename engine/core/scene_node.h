@@ -241,6 +241,10 @@ protected:
     void Face(const SVector3& d);
     // Kind 1 target point: box centre of the target node (or the node's own position).
     SVector3 TargetPoint(SSceneNode* target);
+    // Kinds 1 and 6: the flight's target point; false when kind 6 has no camera this step.
+    bool FlightTarget(SVector3* out);
+    void RunFlight(float t, float ws);
+    void RunBeam(int32_t kind);
     void Follow();
     void RunAutoMove(float t);
     void AfterMove(float t);

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "engine/core/frustum.h"
+#include "engine/core/scene_character.h"
+#include "engine/core/scene_effect.h"
 #include "engine/core/scene_node.h"
 #include "engine/core/scene_services.h"
 
@@ -25,11 +27,44 @@ SCamera* Camera()
     return s ? s->GetCamera() : nullptr;
 }
 
+SViewport* Viewport()
+{
+    ISceneServices* s = SGetSceneServices();
+    return s ? s->GetViewport() : nullptr;
+}
+
 // Centre of a node's world box; its position when the box has no centre.
 SVector3 BoxCentre(SSceneNode* n)
 {
     const SBox& b = n->GetBox();
     return b.IsFinite() ? b.GetCenter() : n->GetPosition();
+}
+
+ISceneCharacter* AsCharacter(SSceneNode* n) { return dynamic_cast<ISceneCharacter*>(n); }
+ISceneEffect* AsEffect(SSceneNode* n) { return dynamic_cast<ISceneEffect*>(n); }
+
+// The point of a beam end on a node: its box centre, or the effect's socket on a character.
+SVector3 BeamEnd(SSceneNode* node, const char* socket, uint32_t flags)
+{
+    SVector3 p = BoxCentre(node);
+    if (socket && socket[0])
+        if (ISceneCharacter* c = AsCharacter(node)) {
+            SVector3 found;
+            if (c->FindSocket(socket, flags, &found))
+                p = found;
+        }
+    return p;
+}
+
+// The point 1000 units along the ray through a screen point; false without a camera.
+bool ScreenPoint(const SVector3& screen, SVector3* out)
+{
+    SViewport* view = Viewport();
+    if (view == nullptr)
+        return false;
+    const SRay ray = SViewport::ScreenToRay(view, screen.x, screen.y, 0);
+    *out = ray.origin + ray.direction * 1000.0f;
+    return true;
 }
 }  // namespace
 
@@ -50,9 +85,23 @@ void SSceneNode::Face(const SVector3& d)
 
 SVector3 SSceneNode::TargetPoint(SSceneNode* target)
 {
-    if (m_pScene != nullptr && target != nullptr)
-        return BoxCentre(target);
-    return m_Position;
+    if (m_pScene == nullptr || target == nullptr)
+        return m_Position;
+    const SAutoMoveBlend& m = m_AutoMove;
+    SVector3 t = BoxCentre(target);
+    ISceneCharacter* character = AsCharacter(target);
+    if (!m.boneName.empty() && character) {
+        SVector3 bone;
+        t = character->GetBonePos(m.boneName.c_str(), &bone) ? bone + m.boneOffset : target->GetPosition();
+    }
+    if (m.socketFlag && character) {
+        ISceneEffect* effect = AsEffect(this);
+        SVector3 socket;
+        if (effect && effect->IsEffectLoaded() &&
+            character->FindSocket(effect->GetTargetSocketName(), effect->GetTargetSocketFlags(), &socket))
+            t = socket;
+    }
+    return t;
 }
 
 void SSceneNode::UpdateMovement(float t)
@@ -73,7 +122,8 @@ void SSceneNode::Follow()
         return;
     m_Rotation = leader->GetRotation();
     m_bTransformChanged = 1;
-    SVector3 r = BoxCentre(leader);
+    ISceneCharacter* character = AsCharacter(leader);
+    SVector3 r = character ? character->GetBonePosByIndex(0, SVector3(0, 0, 0)) : BoxCentre(leader);
     const SBox& lb = leader->GetBox();
     switch (m_nFollowMode) {
     case 0:
@@ -89,7 +139,7 @@ void SSceneNode::Follow()
         r.y += m_FollowOffset.y;
         break;
     case 3:
-        r.y += (lb.IsFinite() ? lb.max.y - lb.min.y : 0.0f) * 0.5f;
+        r.y += (character ? character->GetCharacterHeight() : (lb.IsFinite() ? lb.max.y - lb.min.y : 0.0f)) * 0.5f;
         m_Rotation = leader->GetRotation() * m_FollowRotationOffset;
         r = r + m_FollowOffset;
         break;
@@ -110,51 +160,22 @@ void SSceneNode::RunAutoMove(float t)
     SAutoMoveBlend& m = m_AutoMove;
     const float ws = WorldScale();
     switch (m.kind) {
-    case 1: {
-        SVector3 target = m.targetPoint;
-        if (m.hasTargetNode && m.targetNode != -1)
-            target = TargetPoint(Find(m.targetNode));
-        if (m.keepHeight)
-            target.y = m.start.y;
-        const SVector3 old = m_Position;
-        if (m.duration <= 0.0f) {
-            const float distance = (target - m_Position).Length();
-            const float step = m.speed * t * ws;
-            if (m.speed >= 0.0f && step < distance) {
-                SVector3 p = m_Position + (target - m_Position).GetNormalized() * step;
-                if (m.keepHeight)
-                    p.y = m.start.y;
-                PlaceAt(p);
-                if (m.faceMovement)
-                    Face(target - old);
-            } else {
-                PlaceAt(target);
-                m.arrived = 1;
-            }
-        } else {
-            m.elapsed += t;
-            if (m.elapsed >= m.duration) {
-                PlaceAt(target);
-                m.arrived = 1;
-            } else {
-                const float u = m.elapsed / m.duration;
-                SVector3 p = m.start + (target - m.start) * u;
-                if (m.keepHeight)
-                    p.y = m.start.y;
-                PlaceAt(p);
-                if (m.faceMovement)
-                    Face(target - old);
-            }
-        }
+    case 1:
+    case 6:
+        RunFlight(t, ws);
         break;
-    }
     case 2:
     case 3: {
         SVector3 aim = m_Position;
         if (!(m.hasTargetNode && m.targetNode != -1)) {
             aim = m.targetPoint;
         } else if (SSceneNode* target = Find(m.targetNode)) {
-            const SBox& b = target->GetBox();
+            SBox b = target->GetBox();
+            if (ISceneCharacter* c = AsCharacter(target)) {
+                SBox body;
+                if (c->GetBodyBox(&body))
+                    b = body;
+            }
             if (b.IsFinite()) {
                 const SVector3 c = b.GetCenter();
                 if (m.aimMode == 0)
@@ -199,6 +220,8 @@ void SSceneNode::RunAutoMove(float t)
             m_Position = m.targetPoint;
             m_bTransformChanged = 1;
             m.arrived = 1;
+            if (ISceneEffect* effect = AsEffect(this))
+                effect->SetEndAfterHits(1);
         } else {
             m.elapsed += t;
             const float u = std::max(0.0f, std::min(1.0f, m.duration > 0.0f ? m.elapsed / m.duration : 1.0f));
@@ -231,28 +254,157 @@ void SSceneNode::RunAutoMove(float t)
                 0.5f);
         break;
     }
+    case 9:
+    case 10:
+        RunBeam(m.kind);
+        break;
     default:
-        // Kinds 6, 9 and 10 need the viewport and effects; the others do nothing.
         break;
     }
+}
+
+bool SSceneNode::FlightTarget(SVector3* out)
+{
+    SAutoMoveBlend& m = m_AutoMove;
+    if (m.kind == 6)
+        return ScreenPoint(m.targetPoint, out);
+    *out = m.hasTargetNode && m.targetNode != -1 ? TargetPoint(Find(m.targetNode)) : m.targetPoint;
+    return true;
+}
+
+void SSceneNode::RunFlight(float t, float ws)
+{
+    SAutoMoveBlend& m = m_AutoMove;
+    SVector3 target;
+    if (!FlightTarget(&target))
+        return;
+    if (m.keepHeight)
+        target.y = m.start.y;
+    ISceneEffect* effect = AsEffect(this);
+    const SVector3 old = m_Position;
+    if (m.duration <= 0.0f) {
+        const float distance = (target - m_Position).Length();
+        const float step = m.speed * t * ws;
+        if (m.speed >= 0.0f && step < distance) {
+            SVector3 p = m_Position + (target - m_Position).GetNormalized() * step;
+            if (m.keepHeight)
+                p.y = m.start.y;
+            PlaceAt(p);
+            if (m.faceMovement)
+                Face(target - old);
+        } else {
+            PlaceAt(target);
+            m.arrived = 1;
+            if (effect)
+                effect->StopEffect();
+        }
+        return;
+    }
+    m.elapsed += t;
+    if (m.elapsed >= m.duration) {
+        PlaceAt(target);
+        m.arrived = 1;
+        if (effect)
+            effect->StopEffect();
+        if (m.kind == 6)
+            NotifyClient();
+        return;
+    }
+    const float u = m.elapsed / m.duration;
+    SVector3 p = m.start + (target - m.start) * u;
+    if (m.keepHeight)
+        p.y = m.start.y;
+    PlaceAt(p);
+    if (m.faceMovement)
+        Face(target - old);
+    if (m.kind != 6)
+        return;
+    // The node grows or shrinks from its size at the start to the target size.
+    const float v = std::max(0.0f, std::min(1.0f, u));
+    float& targetSize = m.p2.x;
+    float& startSize = m.p2.y;
+    if (startSize == 0.0f) {
+        SBox box = GetBox();
+        if (ISceneCharacter* c = AsCharacter(this)) {
+            SBox mesh;
+            if (c->GetMeshBox(&mesh, nullptr))
+                box = mesh;
+        }
+        startSize = box.IsFinite() ? (box.max - box.min).Length() : 0.0f;
+        m.p3 = m_Scale;
+    }
+    if (startSize != 0.0f) {
+        m_Scale = m.p3 * ((startSize + v * (targetSize - startSize)) / startSize);
+        m_bTransformChanged = 1;
+    }
+    if (SCamera* cam = Camera()) {
+        m_Rotation = cam->GetOrientation(0) * m.rotation;
+        m_bTransformChanged = 1;
+    }
+}
+
+void SSceneNode::RunBeam(int32_t kind)
+{
+    ISceneEffect* effect = AsEffect(this);
+    if (effect == nullptr)
+        return;
+    SAutoMoveBlend& m = m_AutoMove;
+    SSceneNode* second = Find(m.secondNode);
+    SVector3 start, end;
+    if (kind == 9) {
+        start = second ? BoxCentre(second) : m_Position;
+        end = m.targetPoint;
+    } else {
+        SSceneNode* target = Find(m.targetNode);
+        if (second == nullptr || target == nullptr || !effect->IsEffectLoaded())
+            return;
+        start = BeamEnd(second, effect->GetStartSocketName(), effect->GetStartSocketFlags());
+        end = BeamEnd(target, effect->GetTargetSocketName(), effect->GetTargetSocketFlags());
+    }
+    const SVector3 d = end - start;
+    const float length = effect->GetBeamLength();
+    const float z = length > 0.0f ? d.Length() / length : 0.0f;
+    if (kind == 9)
+        m_Scale.z = z;
+    else
+        m_Scale = SVector3(1.0f, 1.0f, z);
+    PlaceAt(start);
+    Face(d);
 }
 
 void SSceneNode::AfterMove(float t)
 {
     SAutoMoveBlend& m = m_AutoMove;
+    ISceneEffect* effect = AsEffect(this);
     if (m.arrived) {
+        if (m.active && effect)
+            effect->OnMoveArrived();
         m.active = 0;
         m.timeSinceArrival += t;
-        m.arrived = 0;
+        m.arrived = effect ? effect->StepHitMarks(m.timeSinceArrival, 0) : 0;
     }
     if (m.active)
         return;
     if (m.hasTargetNode && m.targetNode != -1) {
         SSceneNode* target = Find(m.targetNode);
         if (target == nullptr) {
+            // The target is gone: an effect still waiting for its hits fires the last one now.
+            if (m.arrived && effect && (m.kind == 1 || m.kind == 6))
+                effect->StepHitMarks(m.timeSinceArrival, 1);
             m.arrived = 0;
             return;
         }
         PlaceAt(TargetPoint(target));
+        return;
+    }
+    if (m.kind == 6) {
+        SVector3 p;
+        if (!ScreenPoint(m.targetPoint, &p))
+            return;
+        PlaceAt(p);
+        if (SCamera* cam = Camera()) {
+            m_Rotation = cam->GetOrientation(0) * m.rotation;
+            m_bTransformChanged = 1;
+        }
     }
 }

@@ -7,6 +7,7 @@
 #include "engine/core/math.h"
 
 class SCamera;
+class SViewport;
 class SCameraAction;
 class SOctreeSceneManager;
 class SSceneNode;
@@ -32,6 +33,8 @@ public:
     virtual float GetWorldScale() = 0;
     // The camera of the secondary viewport, else of the main one; null without a viewport.
     virtual SCamera* GetCamera() = 0;
+    // The viewport GetCamera's camera belongs to; null without one.
+    virtual SViewport* GetViewport() { return nullptr; }
     // Runs or queues a node's client callback (1, user, null, 1) on the game thread.
     virtual void NotifyClient(void (*callback)(int32_t, uintptr_t, const void*, int32_t), uintptr_t user) = 0;
 

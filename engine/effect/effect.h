@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/interpolation.h"
+#include "engine/core/scene_effect.h"
 #include "engine/core/scene_node.h"
 #include "engine/effect/particle_types.h"
 
@@ -21,7 +22,7 @@ struct SEffectDilation {
 
 // Engine thread only (the render thread in multithreaded mode). Game code reaches effects through
 // the graphics facade's commands; the way back is the notify callback.
-class SEffect : public SSceneNode {
+class SEffect : public SSceneNode, public ISceneEffect {
     ZNV_DECLARE_CLASS(SEffect)
 public:
     enum {
@@ -96,6 +97,19 @@ public:
     // Progress marks; 1 while more marks remain, 0 once the end was reported.
     int NotifyProgress(float t, bool finished);
     int NotifyClientCall(uint32_t kind, uint32_t index);
+
+    // ---- ISceneEffect (automatic moves) ----
+    bool IsEffectLoaded() override { return IsLoaded(); }
+    void StopEffect() override { Stop(); }
+    // No emitter reacts to an arrival; the effect ends through its hit marks.
+    void OnMoveArrived() override {}
+    int32_t StepHitMarks(float sinceArrival, int32_t final) override { return NotifyProgress(sinceArrival, final != 0); }
+    void SetEndAfterHits(int32_t on) override { SetFinishing(on != 0); }
+    float GetBeamLength() override { return m_fBeamLength; }
+    const char* GetStartSocketName() override { return m_strStartSocket.c_str(); }
+    uint32_t GetStartSocketFlags() override { return m_nStartSocketFlags; }
+    const char* GetTargetSocketName() override { return m_strTargetSocket.c_str(); }
+    uint32_t GetTargetSocketFlags() override { return m_nTargetSocketFlags; }
     void UINotifyCall();
     SColor ComputeLightColour();
     // Callback kinds of the notify callback.
@@ -196,6 +210,12 @@ public:
     uint32_t m_nUiWidth = 0;
     uint32_t m_nUiHeight = 0;
     uint32_t m_bExcludeFrom3DUi = 0;
+    // Beams of automatic moves: the length a z scale of 1 spans, and the sockets they join.
+    float m_fBeamLength = 1.0f;
+    std::string m_strStartSocket;
+    std::string m_strTargetSocket;
+    uint32_t m_nStartSocketFlags = 0;
+    uint32_t m_nTargetSocketFlags = 0;
 
 protected:
     void SetupMovement();

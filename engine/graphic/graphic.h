@@ -378,6 +378,7 @@ public:
     SCamera* GetMainCamera() const;
     // The camera of the 3D pass: the secondary viewport's, else the main one's; null before Init.
     SCamera* GetPassCamera() const;
+    SViewport* GetPassViewport() const;
     SViewController* GetViewController() const { return m_pViewController; }
     SMapSlot& GetMapSlot(int32_t index) { return m_MapSlots[index]; }
     SMapSlot& GetCurrentMapSlot() { return m_MapSlots[m_nCurrentSlot]; }

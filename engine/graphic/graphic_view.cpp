@@ -46,6 +46,7 @@ public:
     SVector3 EngineToLogicPosOrZero(const SVector3& engine) override { return m_G->EngineToLogicPosOrZero(engine); }
     float GetWorldScale() override { return m_G->GetWorldScale(); }
     SCamera* GetCamera() override { return m_G->GetPassCamera(); }
+    SViewport* GetViewport() override { return m_G->GetPassViewport(); }
     void NotifyClient(void (*callback)(int32_t, uintptr_t, const void*, int32_t), uintptr_t user) override
     {
         m_G->NotifyClient(callback, user);
@@ -129,6 +130,8 @@ SCamera* SGraphic::GetPassCamera() const
     if (m_pPostViewport) return &m_pPostViewport->m_Camera;
     return GetMainCamera();
 }
+
+SViewport* SGraphic::GetPassViewport() const { return m_pPostViewport ? m_pPostViewport : m_pMainViewport; }
 
 bool SGraphic::IsCurrentMapLoaded() const
 {

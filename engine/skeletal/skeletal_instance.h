@@ -474,6 +474,7 @@ public:
     // ---- ISceneCharacter ----
     bool IsMeshLoaded() override;
     float GetStandHeight() override;
+    float GetCharacterHeight() override;
     bool IsPlayingOffsetTranslation() override;
     bool IsPlayingOffsetTranslationMT() override;
     bool IsSimpleSkeleton() override;

@@ -243,3 +243,17 @@ void SSkeletalInstance::RequestMeshLoad()
 }
 
 bool SSkeletalInstance::IsMeshLoadFailed() { return m_pMesh != nullptr && m_pMesh->IsLoadFailed(); }
+
+float SSkeletalInstance::GetCharacterHeight()
+{
+    if (!MeshLoaded())
+        return 80.0f;
+    SBox box = m_pMesh->m_BoundingBox;
+    if (!box.IsFinite())
+        return 80.0f;
+    SMatrix4 m = m_pMesh->GetLocalMatrix();
+    if (std::fabs(m_fScale - 1.0f) > 0.005f)
+        GetScaledMeshMatrix(m);
+    box.TransByMatrix(m);
+    return box.max.y - box.min.y;
+}

@@ -2,7 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 
+#include "engine/core/frustum.h"
+#include "engine/core/octree_scene_manager.h"
+#include "engine/core/scene_character.h"
+#include "engine/core/scene_effect.h"
 #include "engine/core/scene_node.h"
 #include "engine/core/scene_services.h"
 
@@ -24,8 +29,70 @@ public:
     SVector3 LogicToEnginePos(const SVector3& l) override { return l; }
     SVector3 EngineToLogicPosOrZero(const SVector3& e) override { return e; }
     float GetWorldScale() override { return worldScale; }
-    SCamera* GetCamera() override { return nullptr; }
-    void NotifyClient(void (*)(int32_t, uintptr_t, const void*, int32_t), uintptr_t) override {}
+    SCamera* GetCamera() override { return viewport ? &viewport->m_Camera : nullptr; }
+    SViewport* GetViewport() override { return viewport; }
+    void NotifyClient(void (*)(int32_t, uintptr_t, const void*, int32_t), uintptr_t) override { ++notifies; }
+    SViewport* viewport = nullptr;
+    int notifies = 0;
+};
+
+// An effect node as moves see it: counts what the moves ask of it.
+class MoveTestEffect : public SSceneNode, public ISceneEffect {
+public:
+    bool IsEffectLoaded() override { return loaded; }
+    void StopEffect() override { ++stops; }
+    void OnMoveArrived() override { ++arrivals; }
+    int32_t StepHitMarks(float sinceArrival, int32_t final) override
+    {
+        lastSinceArrival = sinceArrival;
+        if (final) ++finalHits;
+        return final || sinceArrival >= hitsDoneAt ? 0 : 1;
+    }
+    void SetEndAfterHits(int32_t on) override { endAfterHits = on; }
+    float GetBeamLength() override { return beamLength; }
+    const char* GetStartSocketName() override { return startSocket; }
+    uint32_t GetStartSocketFlags() override { return 2; }
+    const char* GetTargetSocketName() override { return targetSocket; }
+    uint32_t GetTargetSocketFlags() override { return 4; }
+
+    bool loaded = true;
+    int stops = 0, arrivals = 0, finalHits = 0, endAfterHits = 0;
+    float hitsDoneAt = 0.5f, lastSinceArrival = -1.0f, beamLength = 50.0f;
+    const char* startSocket = "";
+    const char* targetSocket = "";
+};
+
+// A character with one bone "hand" at (100, 50, 0) from its position and one socket.
+class MoveTestCharacter : public SSceneNode, public ISceneCharacter {
+public:
+    bool IsMeshLoaded() override { return true; }
+    float GetStandHeight() override { return 150.0f; }
+    bool IsPlayingOffsetTranslation() override { return false; }
+    bool IsPlayingOffsetTranslationMT() override { return false; }
+    bool IsSimpleSkeleton() override { return false; }
+    bool IsSnapshotCurrent() override { return false; }
+    int32_t GetMoveType() override { return 0; }
+    bool GetBonePos(const char* bone, SVector3* out) override
+    {
+        if (std::string(bone) != "hand") return false;
+        *out = GetPosition() + SVector3(100, 50, 0);
+        return true;
+    }
+    SVector3 GetBonePosByIndex(int32_t index, const SVector3& offset) override
+    {
+        return GetPosition() + SVector3(0, 5, 0) + offset;
+    }
+    SMatrix4 GetScaledMeshMatrix() override { return SMatrix4(); }
+    bool GetMeshBox(SBox*, SMatrix4*) override { return false; }
+    float GetCharacterHeight() override { return 150.0f; }
+    bool FindSocket(const char* name, uint32_t flags, SVector3* position) override
+    {
+        lastFlags = flags;
+        if (std::string(name) != "muzzle") return false;
+        *position = GetPosition() + SVector3(0, 0, 30);
+        return true;
+    }
+    uint32_t lastFlags = 0;
 };
 
 class MoveTest : public ::testing::Test {
@@ -162,6 +229,184 @@ TEST_F(MoveTest, FollowModesAndSteps)
     m.active = 1;
     follower.UpdateMovement(0.1f);
     EXPECT_EQ(follower.GetPosition(), SVector3(10, 120, 30));
+}
+
+TEST_F(MoveTest, Kind1AimsAtABoneOrTheEffectsSocketOnACharacter)
+{
+    SOctreeSceneManager scene;
+    MoveTestCharacter target;
+    target.SetPosition(SVector3(1000, 0, 0));
+    target.SetLocalBox(SBox(SVector3(-10, 0, -10), SVector3(10, 180, 10)));
+    m_Services.nodes[3] = &target;
+    MoveTestEffect effect;
+    effect.SetCell(nullptr, &scene);
+    SAutoMoveBlend& m = effect.GetAutoMoveBlend();
+    m.kind = 1;
+    m.targetNode = 3;
+    m.boneName = "hand";
+    m.boneOffset = SVector3(0, 1, 0);
+    m.speed = -1.0f;
+    m.active = 1;
+    effect.UpdateMovement(0.1f);
+    EXPECT_EQ(effect.GetPosition(), SVector3(1100, 51, 0));
+    EXPECT_EQ(effect.stops, 1);
+    EXPECT_EQ(effect.arrivals, 1);
+    // The socket flag replaces the bone by the effect's target socket, found with its flags.
+    m.Clear();
+    m.kind = 1;
+    m.targetNode = 3;
+    m.boneName = "hand";
+    m.socketFlag = 1;
+    m.speed = -1.0f;
+    m.active = 1;
+    effect.targetSocket = "muzzle";
+    effect.UpdateMovement(0.1f);
+    EXPECT_EQ(effect.GetPosition(), SVector3(1000, 0, 30));
+    EXPECT_EQ(target.lastFlags, 4u);
+    // A bone the character lacks gives the character's position.
+    m.Clear();
+    m.kind = 1;
+    m.targetNode = 3;
+    m.boneName = "tail";
+    m.speed = -1.0f;
+    m.active = 1;
+    effect.UpdateMovement(0.1f);
+    EXPECT_EQ(effect.GetPosition(), SVector3(1000, 0, 0));
+    effect.SetCell(nullptr, nullptr);
+}
+
+TEST_F(MoveTest, AnArrivedEffectWaitsForItsHitsAndFiresTheLastWhenItsTargetGoes)
+{
+    MoveTestEffect effect;
+    SSceneNode target;
+    m_Services.nodes[4] = &target;
+    SAutoMoveBlend& m = effect.GetAutoMoveBlend();
+    m.kind = 1;
+    m.targetNode = 4;
+    m.speed = -1.0f;
+    m.active = 1;
+    effect.UpdateMovement(0.2f);
+    EXPECT_EQ(effect.arrivals, 1);
+    EXPECT_EQ(m.active, 0);
+    EXPECT_EQ(m.arrived, 1);  // hits still to come
+    EXPECT_FLOAT_EQ(effect.lastSinceArrival, 0.2f);
+    effect.UpdateMovement(0.2f);
+    EXPECT_FLOAT_EQ(effect.lastSinceArrival, 0.4f);
+    EXPECT_EQ(effect.arrivals, 1);
+    // The target goes before the hits are done: the last hit fires at once.
+    m_Services.nodes.clear();
+    effect.UpdateMovement(0.05f);
+    EXPECT_EQ(effect.finalHits, 1);
+    EXPECT_EQ(m.arrived, 0);
+
+    // A drift (kind 4) that ends marks the effect to end after its hits.
+    MoveTestEffect drift;
+    SAutoMoveBlend& d = drift.GetAutoMoveBlend();
+    d.kind = 4;
+    d.hasTargetNode = 0;
+    d.duration = 0.0f;
+    d.active = 1;
+    drift.UpdateMovement(0.1f);
+    EXPECT_EQ(drift.endAfterHits, 1);
+}
+
+TEST_F(MoveTest, BeamsStretchBetweenTheirNodesOrSockets)
+{
+    MoveTestEffect beam;
+    SSceneNode from;
+    from.SetLocalBox(SBox(SVector3(-10, -10, -10), SVector3(10, 10, 10)));
+    m_Services.nodes[1] = &from;
+    SAutoMoveBlend& m = beam.GetAutoMoveBlend();
+    m.kind = 9;
+    m.secondNode = 1;
+    m.targetPoint = SVector3(0, 0, 200);
+    m.active = 1;
+    beam.UpdateMovement(0.1f);
+    EXPECT_EQ(beam.GetPosition(), SVector3(0, 0, 0));
+    EXPECT_FLOAT_EQ(beam.GetScale().z, 4.0f);  // 200 over a beam length of 50
+    EXPECT_EQ(m.active, 1);                    // beams never end by themselves
+
+    // Kind 10 joins the start socket on one character to the target's box centre.
+    MoveTestCharacter a;
+    a.SetPosition(SVector3(0, 0, 0));
+    SSceneNode b;
+    b.SetLocalBox(SBox(SVector3(90, -10, -10), SVector3(110, 10, 10)));
+    m_Services.nodes[2] = &a;
+    m_Services.nodes[5] = &b;
+    m.Clear();
+    m.kind = 10;
+    m.secondNode = 2;
+    m.targetNode = 5;
+    m.active = 1;
+    beam.startSocket = "muzzle";
+    beam.UpdateMovement(0.1f);
+    EXPECT_EQ(beam.GetPosition(), SVector3(0, 0, 30));
+    const float length = (SVector3(100, 0, 0) - SVector3(0, 0, 30)).Length();
+    EXPECT_FLOAT_EQ(beam.GetScale().z, length / 50.0f);
+    EXPECT_FLOAT_EQ(beam.GetScale().x, 1.0f);
+    EXPECT_EQ(a.lastFlags, 2u);
+    // An effect not loaded yet, or a plain node, does not stretch.
+    beam.loaded = false;
+    beam.SetScale(SVector3(1, 1, 1));
+    beam.UpdateMovement(0.1f);
+    EXPECT_FLOAT_EQ(beam.GetScale().z, 1.0f);
+}
+
+TEST_F(MoveTest, FollowersOfACharacterTakeItsRootBoneAndHeight)
+{
+    MoveTestCharacter leader;
+    leader.SetPosition(SVector3(10, 0, 10));
+    leader.SetLocalBox(SBox(SVector3(-10, 0, -10), SVector3(10, 100, 10)));
+    m_Services.nodes[8] = &leader;
+    SSceneNode follower;
+    follower.SetFollowedNode(8);
+    follower.SetFollowMode(1);
+    follower.UpdateMovement(0.1f);
+    EXPECT_EQ(follower.GetPosition(), SVector3(10, 5, 10));
+    follower.SetFollowMode(3);
+    follower.UpdateMovement(0.1f);
+    EXPECT_EQ(follower.GetPosition(), SVector3(10, 80, 10));  // root bone + half of 150
+}
+
+TEST_F(MoveTest, Kind6FliesToAScreenPointGrowingAndNotifiesAtTheEnd)
+{
+    SViewport view;
+    view.m_nWidth = 200;
+    view.m_nHeight = 100;
+    view.m_Camera.SetPosition(SVector3(0, 0, 0));
+    view.m_Camera.UpdateMatrices();
+    m_Services.viewport = &view;
+    const SRay ray = SViewport::ScreenToRay(&view, 100, 50, 0);
+    const SVector3 end = ray.origin + ray.direction * 1000.0f;
+
+    SSceneNode node;
+    node.SetLocalBox(SBox(SVector3(0, 0, 0), SVector3(3, 4, 0)));  // diagonal 5
+    node.SetClientCallback([](int32_t, uintptr_t, const void*, int32_t) {}, 0);
+    SAutoMoveBlend& m = node.GetAutoMoveBlend();
+    m.kind = 6;
+    m.hasTargetNode = 0;
+    m.targetPoint = SVector3(100, 50, 0);
+    m.duration = 1.0f;
+    m.p2.x = 10.0f;  // target size
+    m.active = 1;
+    node.UpdateMovement(0.5f);
+    EXPECT_NEAR((node.GetPosition() - end * 0.5f).Length(), 0.0f, 1e-2f);
+    EXPECT_NEAR(node.GetScale().x, 1.5f, 1e-5f);  // (5 + 0.5 * (10 - 5)) / 5
+    EXPECT_EQ(m_Services.notifies, 0);
+    node.UpdateMovement(0.5f);
+    EXPECT_NEAR((node.GetPosition() - end).Length(), 0.0f, 1e-2f);
+    EXPECT_EQ(m_Services.notifies, 1);
+    EXPECT_EQ(m.active, 0);
+    // Without a camera the flight waits.
+    m_Services.viewport = nullptr;
+    m.Clear();
+    m.kind = 6;
+    m.hasTargetNode = 0;
+    m.duration = 1.0f;
+    m.active = 1;
+    const SVector3 before = node.GetPosition();
+    node.UpdateMovement(0.5f);
+    EXPECT_EQ(node.GetPosition(), before);
 }
 
 }  // namespace
