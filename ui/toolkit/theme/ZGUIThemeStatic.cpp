@@ -2,26 +2,14 @@
 #include "zgui/theme/ZGUIThemeStatic.h"
 
 #include "ZGUIThemeLog.h"
-#include "zgui/ZGUIProperty.h"
-#include "zgui/ZGUIPropertyHelper.h"
+#include "ZGUIThemeRendererProperty.h"
 #include "zgui/ZGUIWidgetLookFeel.h"
-#include "zgui/ZGUIWindow.h"
 
 namespace ZGUI {
 
 const char* const ThemeDefault::TypeName = "Theme/Default";
 const char* const ThemeStatic::TypeName = "Theme/Static";
 const char* const ThemeStaticImage::TypeName = "Theme/StaticImage";
-
-namespace {
-
-template <typename R>
-R* themeRendererOf(const PropertyReceiver* receiver) {
-    const Window* w = dynamic_cast<const Window*>(receiver);
-    return w ? dynamic_cast<R*>(w->getWindowRenderer()) : nullptr;
-}
-
-}  // namespace
 
 namespace ThemeStaticProperties {
 
