@@ -106,7 +106,8 @@ void RenderingSystemFixture::SetUp() {
     d_log = new CapturingLogger();
     d_renderer = new RecordingRenderer();
     d_sound = new RecordingSoundPlayer();
-    d_system = &ZGUI::System::create(*d_renderer, nullptr, nullptr, nullptr, nullptr, "", "", nullptr, d_sound, nullptr);
+    d_system = &ZGUI::System::create(*d_renderer, nullptr, nullptr, nullptr, nullptr, "", "", d_rendererModule,
+                                     d_sound, nullptr);
     d_system->setLogSink(d_log);
     registerTestWindowRenderers();
 }

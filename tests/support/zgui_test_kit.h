@@ -89,6 +89,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // The renderer module the System is made with, as the game gives it its own; set before SetUp.
+    ZGUI::WindowRendererModule* d_rendererModule = nullptr;
     CapturingLogger* d_log = nullptr;
     RecordingRenderer* d_renderer = nullptr;
     // The framework always gives the System a sound player.

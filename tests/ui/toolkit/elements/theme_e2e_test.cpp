@@ -1,0 +1,301 @@
+// The standard widgets end to end through their look renderers: a scheme maps every widget type
+// to its "Theme/" renderer and a look, the System's renderer module supplies the renderers, a
+// layout holds one of each; the windows pulse and draw, and input on them fires their events.
+#include "zgui/ZGUIEventIds.h"
+#include "zgui/ZGUIFont.h"
+#include "zgui/ZGUIInputEvent.h"
+#include "zgui/ZGUIScheme.h"
+#include "zgui/ZGUIWidgets.h"
+#include "zgui/ZGUIWindowManager.h"
+#include "zgui/theme/ZGUIThemeWRModule.h"
+
+#include "system/time.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/zgui_look_kit.h"
+#include "tests/support/zgui_test_kit.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace ZGUI;
+
+namespace {
+
+struct E2eMapping {
+    const char* type;      // "Std/..." in the layout
+    const char* target;    // the widget's window type
+    const char* renderer;  // without the "Theme/" prefix
+    const char* look;
+};
+
+const E2eMapping e2eMappings[] = {
+    {"Std/Button", "ZGUI/PushButton", "Button", "Button"},
+    {"Std/Checkbox", "ZGUI/Checkbox", "ToggleButton", "Toggle"},
+    {"Std/RadioButton", "ZGUI/RadioButton", "ToggleButton", "Toggle"},
+    {"Std/SystemButton", "ZGUI/PushButton", "SystemButton", "Button"},
+    {"Std/Default", "DefaultWindow", "Default", "Plain"},
+    {"Std/Static", "DefaultWindow", "Static", "Plain"},
+    {"Std/StaticImage", "DefaultWindow", "StaticImage", "Image"},
+    {"Std/StaticText", "DefaultWindow", "StaticText", "Text"},
+    {"Std/Editbox", "ZGUI/Editbox", "Editbox", "Edit"},
+    {"Std/MultiLineEditbox", "ZGUI/MultiLineEditbox", "MultiLineEditbox", "Scrolled"},
+    {"Std/FrameWindow", "ZGUI/FrameWindow", "FrameWindow", "Frame"},
+    {"Std/Titlebar", "ZGUI/Titlebar", "Titlebar", "Empty"},
+    {"Std/Tooltip", "ZGUI/Tooltip", "Tooltip", "Empty"},
+    {"Std/Listbox", "ZGUI/Listbox", "Listbox", "List"},
+    {"Std/ItemListbox", "ZGUI/ItemListbox", "ItemListbox", "List"},
+    {"Std/ItemEntry", "ZGUI/ItemEntry", "ItemEntry", "Entry"},
+    {"Std/Tree", "ZGUI/Tree", "Tree", "List"},
+    {"Std/Menubar", "ZGUI/Menubar", "Menubar", "List"},
+    {"Std/PopupMenu", "ZGUI/PopupMenu", "PopupMenu", "Empty"},
+    {"Std/MenuItem", "ZGUI/MenuItem", "MenuItem", "Empty"},
+    {"Std/Scrollbar", "ZGUI/Scrollbar", "Scrollbar", "Bar"},
+    {"Std/Thumb", "ZGUI/Thumb", "Button", "Button"},
+    {"Std/Slider", "ZGUI/Slider", "Slider", "Slider"},
+    {"Std/ScrollablePane", "ZGUI/ScrollablePane", "ScrollablePane", "Scrolled"},
+    {"Std/ProgressBar", "ZGUI/ProgressBar", "ProgressBar", "Progress"},
+    {"Std/TabControl", "ZGUI/TabControl", "TabControl", "Tabs"},
+    {"Std/TabButton", "ZGUI/TabButton", "TabButton", "Empty"},
+};
+
+std::string e2eChild(const char* type, const char* suffix, float x, float y, float w, float h,
+                     const std::string& inner = std::string()) {
+    return std::string("<Child type='") + type + "' nameSuffix='" + suffix + "'>" + zgui_test::lookAreaXml(x, y, w, h) +
+           inner + "</Child>";
+}
+
+std::string e2eArea(const char* name, float x, float y, float w, float h) {
+    return std::string("<NamedArea name='") + name + "'>" + zgui_test::lookAreaXml(x, y, w, h) + "</NamedArea>";
+}
+
+std::string e2eLooks() {
+    using zgui_test::markedStatesLook;
+    const std::string bars = e2eChild("Std/Scrollbar", "__auto_vscrollbar__", 90, 0, 10, 90) +
+                             e2eChild("Std/Scrollbar", "__auto_hscrollbar__", 0, 90, 90, 10);
+    return markedStatesLook("Button", {"Normal", "Pushed", "PushedOff", "Disabled"}) +
+           markedStatesLook("Toggle", {"Normal", "Pushed", "PushedOff", "Disabled", "SelectedNormal", "SelectedPushed",
+                                       "SelectedPushedOff", "SelectedDisabled"}) +
+           markedStatesLook("Plain", {"Enabled", "Disabled"}) +
+           markedStatesLook("Image", {"Enabled", "Disabled", "WithFrameImage"}) +
+           markedStatesLook("Text", {"Enabled", "Disabled"}, e2eArea("WithFrameTextRenderArea", 0, 0, 100, 20)) +
+           markedStatesLook("Edit", {"Enabled", "ReadOnly", "Disabled"},
+                            e2eArea("EditTextArea", 2, 2, 96, 16) +
+                                "<ImagerySection name='Carat'><ImageryComponent>" +
+                                zgui_test::lookAreaXml(0, 0, 1, 16) +
+                                "<Image imageset='Look' image='Dot'/><HorzFormat type='Stretched'/>"
+                                "<VertFormat type='Stretched'/></ImageryComponent></ImagerySection>") +
+           markedStatesLook("Scrolled", {"Enabled", "Disabled"}, bars) +
+           markedStatesLook("Frame", {"ActiveWithTitleWithFrame", "InactiveWithTitleWithFrame",
+                                      "DisabledWithTitleWithFrame"},
+                            e2eArea("ClientWithTitleWithFrame", 4, 20, 192, 76) +
+                                e2eChild("Std/Titlebar", "__auto_titlebar__", 0, 0, 200, 20) +
+                                e2eChild("Std/SystemButton", "__auto_closebutton__", 180, 2, 16, 16)) +
+           markedStatesLook("Empty", {}) +
+           markedStatesLook("List", {"Enabled", "Disabled"},
+                            e2eArea("ItemRenderingArea", 0, 0, 90, 90) + e2eArea("ItemRenderArea", 0, 0, 90, 90) + bars) +
+           markedStatesLook("Entry", {"Enabled", "Disabled", "SelectedEnabled", "SelectedDisabled"},
+                            e2eArea("ContentSize", 0, 0, 80, 20)) +
+           markedStatesLook("Bar", {"Enabled", "Disabled"},
+                            e2eArea("ThumbTrackArea", 0, 10, 10, 70) + "<Property name='VerticalScrollbar' value='True'/>" +
+                                e2eChild("Std/Thumb", "__auto_thumb__", 0, 10, 10, 10,
+                                         "<Property name='VertFree' value='True'/>") +
+                                e2eChild("Std/Button", "__auto_incbtn__", 0, 80, 10, 10) +
+                                e2eChild("Std/Button", "__auto_decbtn__", 0, 0, 10, 10)) +
+           markedStatesLook("Slider", {}, e2eChild("Std/Thumb", "__auto_thumb__", 0, 0, 10, 20)) +
+           markedStatesLook("Progress", {"Enabled", "Disabled", "EnabledProgress", "DisabledProgress", "EnabledFront",
+                                         "DisabledFront"},
+                            e2eArea("ProgressArea", 0, 0, 200, 20)) +
+           markedStatesLook("Tabs", {}, "<Property name='TabButtonType' value='Std/TabButton'/>" +
+                                            e2eChild("DefaultWindow", "__auto_TabPane__", 0, 20, 200, 80) +
+                                            e2eChild("DefaultWindow", "__auto_TabPane__Buttons", 0, 0, 200, 20));
+}
+
+std::string e2eWindow(const char* type, const char* name, float x, float y, float w, float h,
+                      const std::string& inner = std::string()) {
+    return std::string("<Window Type='") + type + "' Name='" + name + "'><Property Name='UnifiedAreaRect' Value='{{0," +
+           std::to_string(int(x)) + "},{0," + std::to_string(int(y)) + "},{0," + std::to_string(int(x + w)) + "},{0," +
+           std::to_string(int(y + h)) + "}}'/>" + inner + "</Window>";
+}
+
+class ThemeEndToEndTest : public zgui_test::WidgetFixture {
+protected:
+    void SetUp() override {
+        SSetTestMilliSecondes(100000);
+        d_rendererModule = &d_module;
+        WidgetFixture::SetUp();
+        zgui_test::useFixtureGroups();
+        d_system->setDefaultFont(&FontManager::getSingleton().create("Mono.font", "fonts"));
+        DefaultResourceProvider& provider = zgui_test::defaultProvider();
+        provider.setResourceGroupDirectory("schemes", d_dir.path().c_str());
+        provider.setResourceGroupDirectory("layouts", d_dir.path().c_str());
+        provider.setResourceGroupDirectory("looks", d_dir.path().c_str());
+        zgui_test::lookImageset().defineImage("Dot", Rect(0, 0, 1, 1), Point(0, 0));
+        znvtest::WriteFile(d_dir.path() + "/std.looknfeel", "<Theme>" + e2eLooks() + "</Theme>");
+        std::string scheme = "<GUIScheme Name='Std'><LookNFeel Filename='std.looknfeel' ResourceGroup='looks'/>"
+                             "<WindowRendererSet Filename='Theme'/>";
+        for (const E2eMapping& m : e2eMappings)
+            scheme += std::string("<ThemeMapping WindowType='") + m.type + "' TargetType='" + m.target +
+                      "' Renderer='Theme/" + m.renderer + "' LookNFeel='" + m.look + "'/>";
+        znvtest::WriteFile(d_dir.path() + "/std.scheme", scheme + "</GUIScheme>");
+        std::string layout = "<GUILayout><Window Type='DefaultWindow' Name='Root'>"
+                             "<Property Name='UnifiedAreaRect' Value='{{0,0},{0,0},{0,800},{0,600}}'/>";
+        layout += e2eWindow("Std/Button", "Button", 10, 10, 100, 20);
+        layout += e2eWindow("Std/Checkbox", "Check", 10, 40, 100, 20);
+        layout += e2eWindow("Std/RadioButton", "Radio", 10, 70, 100, 20);
+        layout += e2eWindow("Std/Default", "Default", 10, 100, 100, 20);
+        layout += e2eWindow("Std/Static", "Static", 10, 130, 100, 20);
+        layout += e2eWindow("Std/StaticImage", "StaticImage", 10, 160, 100, 20,
+                            "<Property Name='Image' Value='set:Look image:Dot'/>");
+        layout += e2eWindow("Std/StaticText", "StaticText", 10, 190, 100, 20);
+        layout += e2eWindow("Std/Editbox", "Edit", 10, 220, 100, 20);
+        layout += e2eWindow("Std/MultiLineEditbox", "Multi", 10, 250, 100, 100);
+        layout += e2eWindow("Std/ProgressBar", "Progress", 10, 360, 200, 20,
+                            "<Property Name='CurrentProgress' Value='0.5'/>");
+        layout += e2eWindow("Std/Slider", "Slider", 10, 390, 200, 20);
+        layout += e2eWindow("Std/Scrollbar", "Scroll", 10, 420, 10, 90);
+        layout += e2eWindow("Std/Tooltip", "Tip", 10, 520, 100, 20);
+        layout += e2eWindow("Std/FrameWindow", "Frame", 250, 10, 200, 100);
+        layout += e2eWindow("Std/Listbox", "List", 250, 120, 100, 100);
+        layout += e2eWindow("Std/ItemListbox", "Items", 360, 120, 100, 100,
+                            e2eWindow("Std/ItemEntry", "Entry", 0, 0, 80, 20));
+        layout += e2eWindow("Std/Tree", "Tree", 470, 120, 100, 100);
+        layout += e2eWindow("Std/Menubar", "Menu", 250, 230, 300, 20,
+                            e2eWindow("Std/MenuItem", "MenuItem", 0, 0, 50, 20,
+                                      e2eWindow("Std/PopupMenu", "Popup", 0, 20, 100, 60)));
+        layout += e2eWindow("Std/ScrollablePane", "Pane", 250, 260, 100, 100,
+                            e2eWindow("Std/Default", "Content", 0, 0, 300, 300));
+        layout += e2eWindow("Std/TabControl", "Tabs", 360, 260, 200, 100,
+                            e2eWindow("Std/Default", "Page", 0, 0, 200, 80, "<Property Name='Text' Value='Page'/>"));
+        znvtest::WriteFile(d_dir.path() + "/std.layout", layout + "</Window></GUILayout>");
+
+        SchemeManager::getSingleton().create("std.scheme", "schemes");
+        d_root = wm().loadWindowLayout("std.layout", "", "layouts");
+        ASSERT_NE(d_root, nullptr);
+        d_system->setGUISheet(d_root);
+    }
+    void TearDown() override {
+        WidgetFixture::TearDown();
+        SClearTestMilliSecondes();
+    }
+    void frame() {
+        d_system->injectTimePulse(0.02f);
+        d_system->renderGUI();
+    }
+
+    ThemeWRModule d_module;
+    znvtest::TempDir d_dir;
+    Window* d_root = nullptr;
+};
+
+TEST_F(ThemeEndToEndTest, EveryStandardWidgetLoadsPulsesAndDraws) {
+    frame();
+    frame();
+    std::vector<std::string> errors;
+    for (const auto& line : d_log->lines())
+        if (line.first.find("unknown") != std::string::npos ||
+            line.first.find("null") != std::string::npos || line.first.find("There is no") != std::string::npos)
+            errors.push_back(line.first);
+    EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
+
+    std::map<std::string, size_t> quads;
+    for (const char* name : {"Button", "Check", "Radio", "Default", "Static", "StaticImage", "StaticText", "Edit",
+                             "Multi", "Progress", "Slider", "Scroll", "Scroll__auto_thumb__", "Tip", "Frame",
+                             "Frame__auto_titlebar__", "Frame__auto_closebutton__", "List", "Items", "Entry", "Tree",
+                             "Menu", "MenuItem", "Popup", "Pane", "Tabs"}) {
+        ASSERT_TRUE(wm().isWindowPresent(name)) << name;
+        quads[name] = zgui_test::lookQuads(*wm().getWindow(name)).size();
+    }
+    // Quads per window: one per drawn marker state, plus the progress bar's middle; the renderers
+    // that draw nothing, and the entry in its item list's zero-sized content pane, leave none.
+    const std::map<std::string, size_t> golden = {
+        {"Button", 1}, {"Check", 1}, {"Default", 1}, {"Edit", 1}, {"Entry", 0}, {"Frame", 1},
+        {"Frame__auto_closebutton__", 1}, {"Frame__auto_titlebar__", 0}, {"Items", 1}, {"List", 1}, {"Menu", 1},
+        {"MenuItem", 0}, {"Multi", 0}, {"Pane", 0}, {"Popup", 0}, {"Progress", 3}, {"Radio", 1}, {"Scroll", 1},
+        {"Scroll__auto_thumb__", 1}, {"Slider", 0}, {"Static", 1}, {"StaticImage", 2}, {"StaticText", 1}, {"Tabs", 0},
+        {"Tip", 0}, {"Tree", 1}};
+    EXPECT_EQ(quads, golden);
+}
+
+TEST_F(ThemeEndToEndTest, InputOnTheWidgetsFiresTheirEvents) {
+    frame();
+    auto* scroll = static_cast<Scrollbar*>(wm().getWindow("Scroll"));
+    scroll->setDocumentSize(100);
+    scroll->setPageSize(10);
+    count(wm().getWindow("Button"), {EventClicked});
+    count(wm().getWindow("Check"), {EventSelectStateChanged});
+    count(wm().getWindow("Edit"), {EventTextChanged});
+    count(scroll, {EventScrollPositionChanged, EventThumbTrackStarted});
+    count(wm().getWindow("Slider"), {EventValueChanged});
+    auto* list = static_cast<Listbox*>(wm().getWindow("List"));
+    for (int i = 0; i < 40; ++i) list->addItem(new ListboxTextItem("row"));
+    count(list->getVertScrollbar(), {EventScrollPositionChanged});
+    frame();
+
+    // Clicks a second apart: none is taken for a double click.
+    auto click = [this](float x, float y) {
+        SAdvanceTestMilliSecondes(1000);
+        d_system->injectMousePosition(x, y);
+        d_system->injectMouseButtonDown(LeftButton);
+        d_system->injectMouseButtonUp(LeftButton);
+    };
+    click(50, 20);
+    EXPECT_EQ(fired(EventClicked), 1);
+    click(50, 50);
+    EXPECT_EQ(fired(EventSelectStateChanged), 1);
+    EXPECT_EQ(wm().getWindow("Check")->getProperty("Selected"), "True");
+
+    click(50, 230);
+    d_system->injectChar('a');
+    d_system->injectChar('b');
+    EXPECT_EQ(fired(EventTextChanged), 2);
+    EXPECT_EQ(wm().getWindow("Edit")->getText(), "ab");
+    frame();
+    // Focused: the caret is drawn beside the state.
+    EXPECT_EQ(zgui_test::lookQuads(*wm().getWindow("Edit")).size(), 2u);
+
+    // The thumb is placed in the track by the renderer; dragging it scrolls.
+    Window* thumb = wm().getWindow("Scroll__auto_thumb__");
+    const Rect t = thumb->getUnclippedOuterRect();
+    EXPECT_FLOAT_EQ(t.d_top, 430);
+    SAdvanceTestMilliSecondes(1000);
+    d_system->injectMousePosition(15, t.d_top + 5);
+    d_system->injectMouseButtonDown(LeftButton);
+    moveTo(15, t.d_top + 35);
+    d_system->injectMouseButtonUp(LeftButton);
+    EXPECT_EQ(fired(EventThumbTrackStarted), 1);
+    EXPECT_GE(fired(EventScrollPositionChanged), 1);
+    EXPECT_NEAR(scroll->getScrollPosition(), 30 * 90 / 60.0f, 0.01f);
+
+    // A click beside the slider's thumb steps the value.
+    click(150, 400);
+    EXPECT_EQ(fired(EventValueChanged), 1);
+
+    // The wheel over the list scrolls its rows.
+    const int before = fired(EventScrollPositionChanged);
+    d_system->injectMousePosition(300, 150);
+    d_system->injectMouseWheelChange(-1);
+    EXPECT_GT(fired(EventScrollPositionChanged), before);
+    EXPECT_GT(list->getVertScrollbar()->getScrollPosition(), 0);
+
+    // The pane's renderer gives it no viewable area, so with content its bars always show. Windows
+    // added to the pane stay outside its content: the content goes into its content pane.
+    EXPECT_FALSE(wm().getWindow("Pane__auto_vscrollbar__")->isVisible());
+    wm().getWindow("Pane__auto_container__")->addChildWindow(wm().getWindow("Content"));
+    frame();
+    EXPECT_TRUE(wm().getWindow("Pane__auto_vscrollbar__")->isVisible());
+    EXPECT_TRUE(wm().getWindow("Pane__auto_hscrollbar__")->isVisible());
+
+    // The tab control makes its page's button through its renderer.
+    auto* tabs = static_cast<TabControl*>(wm().getWindow("Tabs"));
+    tabs->addButtonForTabContent(wm().getWindow("Page"));
+    ASSERT_EQ(tabs->getTabButtonCount(), 1u);
+    EXPECT_EQ(tabs->getTabButtonAtIdx(0)->getType(), "Std/TabButton");
+    EXPECT_EQ(tabs->getTabButtonAtIdx(0)->getWindowRendererName(), "Theme/TabButton");
+    frame();
+    EXPECT_FALSE(d_log->contains("d_tabButtonType has not been set"));
+}
+
+}  // namespace
