@@ -47,8 +47,9 @@ Rect ThemeListbox::getListRenderArea() const {
         themeLog("ThemeListbox::getListRenderArea: wlf is null. ");
         return Rect(0, 0, 0, 0);
     }
-    const Listbox* lb = static_cast<const Listbox*>(d_window);
-    const Scrollbar* vert = lb->getVertScrollbar();
+    // A window that is no list box has no bars either.
+    const Listbox* lb = dynamic_cast<const Listbox*>(d_window);
+    const Scrollbar* vert = lb ? lb->getVertScrollbar() : nullptr;
     if (!vert) {
         themeLog("ThemeListbox::getListRenderArea(void) const: vertScrollbar is null. ");
         return Rect(0, 0, 0, 0);
@@ -79,7 +80,8 @@ void ThemeListbox::render() {
     else
         themeLog("ThemeListbox::cacheListboxBaseImagery: wlf is null. ");
 
-    const Listbox* lb = static_cast<const Listbox*>(d_window);
+    const Listbox* lb = dynamic_cast<const Listbox*>(d_window);
+    if (!lb) return;
     const float widest = lb->getWidestItemWidth();
     const Rect area = getListRenderArea();
     const Scrollbar* vert = lb->getVertScrollbar();
@@ -146,9 +148,9 @@ void ThemeItemEntry::render() {
         themeLog("ThemeItemEntry::render: wlf is null. ");
         return;
     }
-    const ItemEntry* entry = static_cast<const ItemEntry*>(d_window);
+    const ItemEntry* entry = dynamic_cast<const ItemEntry*>(d_window);
     const bool disabled = d_window->isDisabled();
-    const char* state = entry->isSelectable() && entry->isSelected() ? (disabled ? "SelectedDisabled" : "SelectedEnabled")
+    const char* state = entry && entry->isSelectable() && entry->isSelected() ? (disabled ? "SelectedDisabled" : "SelectedEnabled")
                                                                       : (disabled ? "Disabled" : "Enabled");
     wlf->getStateImagery(state).render(*d_window, d_window->getEffectiveScale());
 }

@@ -94,9 +94,9 @@ void ThemeScrollbar::updateThumb() {
         themeLog("ThemeScrollbar::render: wlf is null. ");
         return;
     }
-    Scrollbar* bar = static_cast<Scrollbar*>(d_window);
+    Scrollbar* bar = dynamic_cast<Scrollbar*>(d_window);
     const Rect track = trackArea();
-    Thumb* thumb = bar->getThumb();
+    Thumb* thumb = bar ? bar->getThumb() : nullptr;
     if (!thumb) {
         themeLog("ThemeScrollbar::updateThumb: theThumb is null. ");
         return;
@@ -127,9 +127,9 @@ float ThemeScrollbar::getValueFromThumb() const {
         themeLog("ThemeScrollbar::getValueFromThumb: wlf is null. ");
         return 0;
     }
-    const Scrollbar* bar = static_cast<const Scrollbar*>(d_window);
+    const Scrollbar* bar = dynamic_cast<const Scrollbar*>(d_window);
     const Rect track = trackArea();
-    const Thumb* thumb = bar->getThumb();
+    const Thumb* thumb = bar ? bar->getThumb() : nullptr;
     if (!thumb) {
         themeLog("ThemeScrollbar::getValueFromThumb: theThumb is null. ");
         return 0;
@@ -149,7 +149,8 @@ float ThemeScrollbar::getValueFromThumb() const {
 
 float ThemeScrollbar::getAdjustDirectionFromPoint(const Vector2& point) const {
     if (!d_window) return 0;
-    const Thumb* thumb = static_cast<const Scrollbar*>(d_window)->getThumb();
+    const Scrollbar* bar = dynamic_cast<const Scrollbar*>(d_window);
+    const Thumb* thumb = bar ? bar->getThumb() : nullptr;
     if (!thumb) {
         themeLog("ThemeScrollbar::getAdjustDirectionFromPoint(const Point& pt) const: theThumb is null. ");
         return 0;

@@ -234,6 +234,46 @@ TEST_F(TrRenderTest, RenderersThatAnswerWithZero) {
     EXPECT_EQ(button->getType(), "ZGUI/TabButton");
 }
 
+TEST_F(TrRenderTest, MenuItemsLaidOutByTheStandardRendererHaveNoSize) {
+    zgui_test::loadLooks(d_dir, zgui_test::markedStatesLook("Any", {"Enabled", "Disabled"},
+                                                            "<NamedArea name='ItemRenderArea'>" +
+                                                                zgui_test::lookAreaXml(5, 0, 200, 20) + "</NamedArea>"));
+    auto* bar = static_cast<Menubar*>(make("ZGUI/Menubar", "Bar", "Theme/Menubar", 0, 0, 300, 20, "Any"));
+    for (const char* name : {"First", "Second"}) {
+        auto* item = static_cast<ItemEntry*>(wm().createWindow("ZGUI/MenuItem", name));
+        item->setWindowRenderer("Theme/MenuItem");
+        item->setLookNFeel("Any");
+        bar->addChildWindow(item);
+    }
+    bar->handleUpdatedItemData();
+    for (const char* name : {"First", "Second"}) {
+        Window* item = wm().getWindow(name);
+        EXPECT_EQ(item->getPixelSize(), Size(0, 0)) << name;
+    }
+    // Only the bar's item spacing lies between them.
+    EXPECT_FLOAT_EQ(wm().getWindow("First")->getPosition().d_x.d_offset, 5);
+    EXPECT_FLOAT_EQ(wm().getWindow("Second")->getPosition().d_x.d_offset, 5 + bar->getItemSpacing());
+}
+
+// Renderers that accept any window but read a widget's state draw nothing of it on a window of
+// another kind.
+TEST_F(TrRenderTest, RenderersOnAPlainWindowDoNotTakeItForTheirWidget) {
+    zgui_test::loadLooks(d_dir, zgui_test::markedStatesLook("Any", {"Enabled", "Disabled", "Normal"},
+                                                            "<NamedArea name='ItemRenderingArea'>" +
+                                                                zgui_test::lookAreaXml(0, 0, 10, 10) + "</NamedArea>"));
+    for (const char* renderer : {"Theme/Button", "Theme/ToggleButton", "Theme/FrameWindow", "Theme/Tree"}) {
+        SCOPED_TRACE(renderer);
+        Window* w = make("DefaultWindow", renderer, renderer, 0, 0, 50, 50, "Any");
+        WindowRenderer* wr = w->getWindowRenderer();
+        ASSERT_NE(wr, nullptr);
+        ASSERT_EQ(wr->getWindow(), w);
+        wr->render();
+        wr->performChildWindowLayout();
+        wr->getUnclippedInnerRect();
+        w->destroy();
+    }
+}
+
 // A vertical scrollbar 120 high whose track runs from y 10 to 110, with a 20 high thumb.
 class TrScrollbarTest : public TrRenderTest {
 protected:
