@@ -11,6 +11,7 @@
 #include "zgui/ZGUIWidgetLookManager.h"
 #include "zgui/ZGUIWindowManager.h"
 #include "zgui/ZGUIWindow.h"
+#include "zgui/theme/ZGUIThemeWRModule.h"
 
 namespace zgui_test {
 
@@ -88,6 +89,11 @@ void registerTestWindowRenderers() {
     static ZGUI::TplWRFactoryRegisterer<FrameWindowRenderer> frame;
     text.registerFactory();
     frame.registerFactory();
+}
+
+void registerThemeRenderers() {
+    static ZGUI::ThemeWRModule module;
+    module.registerAllFactories();
 }
 
 void SystemFixture::SetUp() {

@@ -73,6 +73,9 @@ public:
 // Makes both test renderers available to windows of the current System.
 void registerTestWindowRenderers();
 
+// Makes the 25 standard "Theme/" renderers available through one shared renderer module.
+void registerThemeRenderers();
+
 // A System without rendering, with the capturing logger as its log sink.
 class SystemFixture : public ::testing::Test {
 protected:

@@ -26,11 +26,7 @@ class LookStaticTest : public zgui_text_test::MonoFontFixture {
 protected:
     void SetUp() override {
         MonoFontFixture::SetUp();
-        WindowRendererManager& wrm = WindowRendererManager::getSingleton();
-        if (!wrm.isFactoryPresent(ThemeDefault::TypeName)) WindowRendererManager::addFactory<ThemeDefault>();
-        if (!wrm.isFactoryPresent(ThemeStatic::TypeName)) WindowRendererManager::addFactory<ThemeStatic>();
-        if (!wrm.isFactoryPresent(ThemeStaticImage::TypeName)) WindowRendererManager::addFactory<ThemeStaticImage>();
-        if (!wrm.isFactoryPresent(ThemeStaticText::TypeName)) WindowRendererManager::addFactory<ThemeStaticText>();
+        zgui_test::registerThemeRenderers();
         zgui_test::lookImageset().defineImage("Dot", Rect(0, 0, 1, 1), Point(0, 0));
         std::string body = "<Theme><WidgetLook name='Static'>"
                            "<NamedArea name='WithFrameTextRenderArea'><Area>"

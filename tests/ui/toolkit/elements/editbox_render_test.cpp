@@ -40,8 +40,7 @@ protected:
     void SetUp() override {
         MonoFontFixture::SetUp();
         d_system->setDefaultFont(d_font);
-        WindowRendererManager& wrm = WindowRendererManager::getSingleton();
-        if (!wrm.isFactoryPresent(ThemeEditbox::TypeName)) WindowRendererManager::addFactory<ThemeEditbox>();
+        zgui_test::registerThemeRenderers();
         zgui_test::lookImageset().defineImage("Dot", Rect(0, 0, 1, 1), Point(0, 0));
         const std::string abs1 = "<AbsoluteDim value='1'/>";
         const std::string full = "<UnifiedDim scale='1' type='Width'/>";

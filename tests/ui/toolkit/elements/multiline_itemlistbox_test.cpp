@@ -48,8 +48,7 @@ protected:
         if (!wrm.isFactoryPresent(MleAreaRenderer::TypeName)) WindowRendererManager::addFactory<MleAreaRenderer>();
         if (!wrm.isFactoryPresent(MleDrawingRenderer::TypeName))
             WindowRendererManager::addFactory<MleDrawingRenderer>();
-        if (!wrm.isFactoryPresent(ThemeMultiLineEditbox::TypeName))
-            WindowRendererManager::addFactory<ThemeMultiLineEditbox>();
+        zgui_test::registerThemeRenderers();
         MleAreaRenderer::s_area = Rect(0, 0, 200, 200);
         d_sheet = wm().createWindow("DefaultWindow", "Sheet");
         d_system->setGUISheet(d_sheet);

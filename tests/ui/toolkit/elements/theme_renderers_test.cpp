@@ -96,8 +96,7 @@ protected:
     void SetUp() override {
         SSetTestMilliSecondes(100000);
         WidgetFixture::SetUp();
-        static ThemeWRModule module;
-        module.registerAllFactories();
+        zgui_test::registerThemeRenderers();
         d_sheet = wm().createWindow("DefaultWindow", "Sheet");
         d_sheet->setArea(UDim(0, 0), UDim(0, 0), UDim(0, 800), UDim(0, 600));
         d_system->setGUISheet(d_sheet);
