@@ -647,8 +647,8 @@ void SGraphic::Render(float sceneTime)
     SViewport* ui = pass ? pass : m_pMainViewport;
     if (s_pUiRenderer && s_pUiHooks && ui && s_pUiHooks->pfnRenderInteractive) s_pUiHooks->pfnRenderInteractive(render, ui);
     if (m_pPostRender) {
-        m_pPostRender->EndScene(render);
-        m_pPostRender->Render(render);
+        m_pPostRender->EndScene(render, ui);
+        m_pPostRender->Render(render, ui);
     }
     if (m_pImageUnits) m_pImageUnits->Render(render, m_pMainViewport, 1);
     if (s_pUiRenderer && s_pUiHooks && m_pMainViewport && s_pUiHooks->pfnRenderFrame)

@@ -282,15 +282,17 @@ class IPostRenderProcessor {
 public:
     virtual ~IPostRenderProcessor() = default;
     virtual void ReleaseTargets() = 0;
-    virtual void CreateTargets(uint32_t width, uint32_t height) = 0;
+    // 1 when the targets were made.
+    virtual uint32_t CreateTargets(uint32_t width, uint32_t height) = 0;
     virtual void ResetState() = 0;
     virtual void UpdateFuzzy(float sceneTime) = 0;
     // The continuous blur switch (StartFuzzy / StopFuzzy).
     virtual void SetFuzzy(int32_t on) = 0;
     virtual void SetStateFlag(int32_t value) = 0;
-    virtual void BeginScene(IRenderInterface* ri) = 0;
-    virtual void EndScene(IRenderInterface* ri) = 0;
-    virtual void Render(IRenderInterface* ri) = 0;
+    // 1 when the scene goes into an off-screen target.
+    virtual uint32_t BeginScene(IRenderInterface* ri) = 0;
+    virtual void EndScene(IRenderInterface* ri, SViewport* viewport) = 0;
+    virtual void Render(IRenderInterface* ri, SViewport* viewport) = 0;
     // The timed blur that camera shakes and blur triggers start (mode 1).
     virtual void SetFuzzyMode(uint32_t mode) {}
     virtual void SetFuzzyHoldTime(float seconds) {}

@@ -29,6 +29,16 @@ public:
     // Called after each change of the projector's fields.
     void OnCreate() {}
 
+protected:
+    // Steps shared with the shadow projector: the corners of a W x H texture square around the
+    // node position, the six planes, the texture matrix (parallel or perspective), the far corners,
+    // the world box and the local box. m_Direction, m_Up and m_Right must be current.
+    void BuildVolume(float width, float height);
+    // m_Direction, m_Up and m_Right from the node rotation.
+    void UpdateAxes();
+
+public:
+
     uint32_t m_ProjectOnTerrain = 1;
     uint32_t m_ProjectFlag2 = 1;
     uint32_t m_Dynamic = 0;
@@ -50,7 +60,7 @@ public:
     SVector3 m_Right = SVector3(1, 0, 0);
     SVector3 m_Origin;
     uint32_t m_Valid = 1;
-    SBox m_ProjectBox = SBox(SVector3(-0.5f, -0.5f, -0.5f), SVector3(0.5f, 0.5f, 0.5f));
+    SBox m_WorldBox = SBox(SVector3(-0.5f, -0.5f, -0.5f), SVector3(0.5f, 0.5f, 0.5f));
     uint32_t m_DefaultWidth = 256;
     uint32_t m_DefaultHeight = 256;
     uint32_t m_StageOpA = 6;

@@ -15,6 +15,7 @@
 #include "engine/graphic/texture.h"
 #include "engine/world/light_map.h"
 #include "engine/world/map.h"
+#include "engine/world/engine_capability_table.h"
 #include "engine/world/project.h"
 #include "engine/world/terrain.h"
 
@@ -335,7 +336,8 @@ void STerrain::Render(IRenderInterface* ri, SViewport* viewport)
     DrawBatches(ri, sorted);
 
     vegetation();
-    if ((viewport->m_nRenderFlags & VIEW_PROJECTORS) && level.m_UseDynamicShadow)
+    // The world's own quality table switches the projected textures.
+    if ((viewport->m_nRenderFlags & VIEW_PROJECTORS) && SGetEngineCapabilityTable().Current().m_UseDynamicShadow)
         for (uint32_t v = 0; v < count; ++v) RenderProjectors(m_Tiles[visible[v]], ri, viewport);
 }
 
@@ -416,7 +418,7 @@ void STerrain::RenderSingleLayer(IRenderInterface* ri)
 void STerrain::RenderProjectors(STerrainTile* tile, IRenderInterface* ri, SViewport* viewport)
 {
     SGraphic* graphic = SGraphic::Instance();
-    if (!tile || !graphic || !SGetCurrentCapability().m_UseDynamicShadow || tile->m_AllHoles) return;
+    if (!tile || !graphic || !SGetEngineCapabilityTable().Current().m_UseDynamicShadow || tile->m_AllHoles) return;
     const SVector3 eye = RenderTransform(viewport->m_Camera.GetPosition(0), GetInverseWorldMatrix());
     if (RenderBoxDistanceSq(eye, tile->m_Box) >= TERRAIN_PROJECTOR_DISTANCE_SQ) return;
     const SMatrix4 world = GetWorldMatrix();
@@ -431,8 +433,9 @@ void STerrain::RenderProjectors(STerrainTile* tile, IRenderInterface* ri, SViewp
         SSceneNode* node = graphic->GetProject(index);
         if (!node || !node->IsKindOf(SProject::StaticClass())) continue;
         SProject* p = static_cast<SProject*>(node);
-        const SBox& box = p->GetBox();
-        if (!p->m_ProjectOnTerrain || !viewport->m_Camera.IsVisible(box) || !RenderBoxesOverlap(box, tileBox) ||
+        const SBox& box = p->m_WorldBox;
+        if (!p->m_ProjectOnTerrain || box.IsNull() || tileBox.IsNull() || !viewport->m_Camera.IsVisible(box) ||
+            !RenderBoxesOverlap(box, tileBox) ||
             !p->IsValid())
             continue;
         bool same = false;

@@ -12,6 +12,7 @@
 #include "engine/core/graphic_log.h"
 #include "engine/gles2/opengles2_adapter.h"
 #include "engine/graphic/graphic.h"
+#include "engine/world/engine_capability_table.h"
 #include "engine/world/map.h"
 #include "platform/eagl.h"
 #include "platform/view.h"
@@ -26,6 +27,9 @@ protected:
     void SetUp() override
     {
         SSetGraphicLog(&m_Log);
+        // The post-render chain would change every pixel; the tests of the chain switch it on.
+        m_SavedQuality = SGetEngineCapabilityTable();
+        for (SEngineCapability& level : SGetEngineCapabilityTable().m_Levels) level.m_UsePostRender = 0;
         plat::Screen screen;
         screen.scale = 2.0f;
         screen.applicationFrame = plat::Rect{0, 0, 480, 320};
@@ -48,6 +52,7 @@ protected:
         SSetAdapterCreator(nullptr);
         plat::SetMainScreen(nullptr);
         SSetGraphicLog(nullptr);
+        SGetEngineCapabilityTable() = m_SavedQuality;
     }
     void Frames(int n)
     {
@@ -90,6 +95,7 @@ protected:
     }
 
     SStrOutput m_Log;
+    SEngineCapabilityTable m_SavedQuality;
     EngineDataRoot m_Root;
     plat::GameView m_View{2.0f};
     uint32_t m_Now = 1000;

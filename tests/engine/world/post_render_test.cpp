@@ -1,0 +1,158 @@
+// Post-render processor: when the scene goes into a target, the composition chain a quality
+// level selects, and the timed screen blur's phases.
+#include <gtest/gtest.h>
+
+#include "engine/world/engine_capability_table.h"
+#include "engine/world/post_render.h"
+#include "tests/support/recording_render_interface.h"
+
+namespace {
+
+class PostRenderTest : public ::testing::Test {
+protected:
+    void SetUp() override { m_Saved = SGetEngineCapabilityTable(); }
+    void TearDown() override { SGetEngineCapabilityTable() = m_Saved; }
+    SEngineCapability& Level() { return SGetEngineCapabilityTable().m_Levels[SGetEngineCapabilityTable().m_CurLevel]; }
+    // Strength after advancing the timed blur to t seconds in steps of dt.
+    void AdvanceTo(float t, float dt = 0.05f)
+    {
+        while (m_Time + dt <= t + 1e-4f) {
+            m_Post.UpdateFuzzy(dt);
+            m_Time += dt;
+        }
+    }
+
+    SEngineCapabilityTable m_Saved;
+    SRenderPostProcessor m_Post;
+    znvtest::RecordingRenderInterface m_Render;
+    float m_Time = 0.0f;
+};
+
+TEST_F(PostRenderTest, WithoutPostRenderingTheSceneDrawsStraightToTheScreen)
+{
+    SGetEngineCapabilityTable().m_CurLevel = 2;
+    EXPECT_EQ(m_Post.CreateTargets(960, 640), 0u);
+    EXPECT_EQ(m_Post.BeginScene(&m_Render), 0u);
+    EXPECT_EQ(m_Render.Count("SetRenderTarget"), 0u);
+    m_Post.GetDistortBatch().nCount = 3;
+    m_Post.EndScene(&m_Render, nullptr);
+    m_Post.Render(&m_Render, nullptr);
+    EXPECT_EQ(m_Render.Count("PopState"), 0u);
+    EXPECT_EQ(m_Post.GetDistortBatch().nCount, 0u);
+}
+
+TEST_F(PostRenderTest, PowerSavingMakesTargetsAtLevelsWithoutPostRendering)
+{
+    SGetEngineCapabilityTable().m_CurLevel = 3;
+    SGetEngineCapabilityTable().m_SavePowerRender = 1;
+    ASSERT_EQ(m_Post.CreateTargets(480, 320), 1u);
+    EXPECT_EQ(m_Post.GetTarget(0).m_nWidth, 480u);
+    EXPECT_EQ(m_Post.GetBloom().GetTarget(0).m_nWidth, 240u);
+    EXPECT_EQ(m_Post.CreateTargets(480, 320), 0u) << "made twice";
+    EXPECT_TRUE(m_Post.IsActive());
+    m_Post.ReleaseTargets();
+    EXPECT_FALSE(m_Post.IsActive());
+}
+
+TEST_F(PostRenderTest, LevelsChooseTheirChain)
+{
+    struct Case {
+        uint32_t bloom, dof, fuzzy;
+        const char* material;  // of the last draw
+        size_t draws;
+    };
+    const Case cases[] = {
+        {0, 0, 0, "SetMaterial SRenderTargetTexture", 1},
+        {0, 0, 1, "SetMaterial SMotionBlurMaterial", 1},
+        {1, 0, 0, "SetMaterial SBloomPostRenderMaterial", 1},
+        // The blur goes into a target first, then the bloom adds over it.
+        {1, 0, 1, "SetMaterial SBloomPostRenderMaterial", 2},
+        {1, 1, 0, "SetMaterial SDepthOfFieldMaterial", 2},
+    };
+    for (const Case& c : cases) {
+        SRenderPostProcessor post;
+        Level().m_UsePostRender = 1;
+        Level().m_UsePostBloom = c.bloom;
+        Level().m_UseDOF = c.dof;
+        Level().m_UsePostMotionBlur = 1;
+        post.m_TargetsCreated = 1;  // at the size the frame reports (none here)
+        if (c.fuzzy) post.SetFuzzyMode(1);
+        m_Render.Clear();
+        ASSERT_EQ(post.BeginScene(&m_Render), 1u);
+        post.EndScene(&m_Render, nullptr);
+        EXPECT_EQ(post.m_ReadIndex, 0u) << "the scene target is read";
+        post.Render(&m_Render, nullptr);
+        EXPECT_EQ(m_Render.Count("DrawPrimitive"), c.draws) << c.material;
+        size_t last = 0;
+        for (size_t i = 0; i < m_Render.log.size(); ++i)
+            if (m_Render.log[i].compare(0, 12, "SetMaterial ") == 0) last = i;
+        EXPECT_EQ(m_Render.log[last], c.material);
+        EXPECT_EQ(m_Render.Count("PushState"), m_Render.Count("PopState")) << c.material;
+    }
+}
+
+TEST_F(PostRenderTest, TimedBlurFadesInHoldsAndFadesOut)
+{
+    m_Post.m_TargetsCreated = 1;
+    m_Post.SetFuzzyMode(1);
+    m_Post.SetFuzzyHoldTime(1.0f);
+    m_Post.SetFuzzyFadeIn(1, 0.3f);
+    m_Post.SetFuzzyFadeOut(1, 0.3f);
+    AdvanceTo(0.15f);
+    EXPECT_NEAR(m_Post.m_FuzzyCurStrength, 0.5f, 1e-3f);
+    AdvanceTo(0.35f);
+    EXPECT_FLOAT_EQ(m_Post.m_FuzzyCurStrength, 1.0f);
+    AdvanceTo(1.25f);
+    EXPECT_FLOAT_EQ(m_Post.m_FuzzyCurStrength, 1.0f);
+    AdvanceTo(1.45f);
+    EXPECT_NEAR(m_Post.m_FuzzyCurStrength, 0.5f, 1e-2f);
+    EXPECT_EQ(m_Post.m_FuzzyMode, 1u);
+    AdvanceTo(1.58f);
+    EXPECT_EQ(m_Post.m_FuzzyMode, 1u);
+    EXPECT_NEAR(m_Post.m_FuzzyCurStrength, 1.0f / 6.0f, 1e-3f);  // at 1.55 s
+    AdvanceTo(1.65f);  // the first update at or after 1.6 s
+    EXPECT_EQ(m_Post.m_FuzzyMode, 0u);
+    EXPECT_FLOAT_EQ(m_Post.m_FuzzyCurStrength, 0.0f);
+
+    // Without fades: full strength until the hold ends; a new start runs again from 0.
+    m_Post.SetFuzzyMode(1);
+    m_Post.SetFuzzyFadeIn(0, 0.3f);
+    m_Post.SetFuzzyFadeOut(0, 0.3f);
+    m_Time = 0.0f;
+    AdvanceTo(0.95f);
+    EXPECT_EQ(m_Post.m_FuzzyMode, 1u);
+    EXPECT_FLOAT_EQ(m_Post.m_FuzzyCurStrength, 1.0f);
+    AdvanceTo(1.05f);
+    EXPECT_EQ(m_Post.m_FuzzyMode, 0u);
+}
+
+TEST_F(PostRenderTest, ContinuousBlurHoldsFullStrengthAndTheTimedBlurItsTime)
+{
+    m_Post.m_TargetsCreated = 1;
+    m_Post.SetFuzzy(1);
+    m_Post.UpdateFuzzy(0.1f);
+    EXPECT_FLOAT_EQ(m_Post.m_FuzzyCurStrength, 1.0f);
+    m_Post.SetFuzzyMode(1);
+    m_Post.UpdateFuzzy(5.0f);
+    EXPECT_EQ(m_Post.m_FuzzyMode, 1u);
+    EXPECT_FLOAT_EQ(m_Post.m_FuzzyElapsed, 0.0f);
+    // Without targets nothing advances.
+    m_Post.SetFuzzy(0);
+    m_Post.m_TargetsCreated = 0;
+    m_Post.UpdateFuzzy(5.0f);
+    EXPECT_FLOAT_EQ(m_Post.m_FuzzyElapsed, 0.0f);
+}
+
+TEST_F(PostRenderTest, ScreenMatrixMapsPixelsToClipSpace)
+{
+    const SMatrix4 m = SRenderPostProcessor::ScreenMatrix(200.0f, 100.0f);
+    const SVector3 corner = SVector3(0, 0, 0.5f).TransformCoord(m);
+    EXPECT_FLOAT_EQ(corner.x, -1.0f);
+    EXPECT_FLOAT_EQ(corner.y, 1.0f);
+    EXPECT_FLOAT_EQ(corner.z, -0.5f);
+    const SVector3 far = SVector3(200, 100, 0).TransformCoord(m);
+    EXPECT_FLOAT_EQ(far.x, 1.0f);
+    EXPECT_FLOAT_EQ(far.y, -1.0f);
+}
+
+}  // namespace
