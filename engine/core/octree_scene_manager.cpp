@@ -489,9 +489,19 @@ void SOctreeSceneManager::ChooseFogAndSky(const SVector3& eye)
     m_pSkyVolume = ChooseVolume(collected, eye, [](SVolume* v) { return v->GetSky() != nullptr; });
 }
 
+namespace {
+
+const SSceneShadowHooks* s_pShadowHooks = nullptr;
+
+}  // namespace
+
+void SSetSceneShadowHooks(const SSceneShadowHooks* hooks) { s_pShadowHooks = hooks; }
+
 void SOctreeSceneManager::Render(IRenderInterface* ri, SViewport* viewport)
 {
     Collect(viewport->m_Camera);
+    if (s_pShadowHooks && s_pShadowHooks->pfnPrepare)
+        s_pShadowHooks->pfnPrepare(m_ShadowCasters, ri, viewport);
     SBeginSceneBatches();
     const SSkyHooks* skyHooks = SGetSkyHooks();
     SGraphicObject* sky = m_pSkyVolume && skyHooks ? m_pSkyVolume->GetSky() : nullptr;
@@ -512,6 +522,8 @@ void SOctreeSceneManager::Render(IRenderInterface* ri, SViewport* viewport)
             m_pfnStaticGeometry(m_pStaticGeometryUser, ri, viewport);
     }
     SRenderSceneBatches(ri, viewport);
+    if (s_pShadowHooks && s_pShadowHooks->pfnFinish)
+        s_pShadowHooks->pfnFinish(ri, viewport);
     if (sky && skyHooks->pfnRenderPost)
         skyHooks->pfnRenderPost(sky, ri, viewport);
 }

@@ -38,6 +38,15 @@ struct SLineCheckResult {
     const SLineHit* Nearest() const { return nearest >= 0 ? &hits[size_t(nearest)] : nullptr; }
 };
 
+// The dynamic shadow pass, installed by the world: prepared with the frame's shadow casters right
+// after the visibility pass, finished after the scene batches.
+struct SSceneShadowHooks {
+    void (*pfnPrepare)(const std::vector<SSceneNode*>& casters, IRenderInterface* ri, SViewport* viewport);
+    void (*pfnFinish)(IRenderInterface* ri, SViewport* viewport);
+};
+// Null removes them.
+void SSetSceneShadowHooks(const SSceneShadowHooks* hooks);
+
 class SOctreeSceneManager {
 public:
     // Drawn right after render group 0: the static geometry of the map that owns the scene.

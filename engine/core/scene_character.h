@@ -43,6 +43,9 @@ public:
         (void)position;
         return false;
     }
+    // Draws the character (and the characters it carries) into the dynamic shadow's target with
+    // the shadow viewport's view and the given projection.
+    virtual void RenderShadowCaster(IRenderInterface* ri, SViewport* viewport, const SMatrix4& projection) {}
 
     // ---- Model views in the UI ----
     // The mesh box after its matrix (the node's own box without a mesh), in node space; a part

@@ -7,6 +7,7 @@
 
 #include "engine/core/graphic_log.h"
 #include "engine/graphic/iadapter.h"
+#include "engine/world/shadow_project.h"
 #include "file/ini_file.h"
 
 namespace {
@@ -67,6 +68,8 @@ const SCardKey kCardKeys[] = {
     {"UseDOF", &SEngineCapability::m_UseDOF, {SET, SET, SKIP, SKIP, SKIP}},
     {"UsePostNoiseEffect", &SEngineCapability::m_UsePostNoiseEffect, {SET, SET, SKIP, SKIP, SKIP}},
     {"ResetVBO", &SEngineCapability::m_ResetVBO, {SKIP, SET, SET, SET, SET}},
+    // Off at every built-in level; a card may switch the dynamic shadow on at the two best.
+    {"UseDynamicShadow", &SEngineCapability::m_UseDynamicShadow, {SET, SET, SKIP, SKIP, SKIP}},
 };
 
 template <typename T>
@@ -154,6 +157,7 @@ int32_t SSetRenderLevel(SEngineCapabilityTable& table, uint32_t level, int force
     table.m_CurLevel = level;
     const SEngineCapability& row = table.m_Levels[level];
     if (adapter) adapter->SetEngineCapability(&row);
+    if (SShadowProject* shadow = SGetShadowProject()) shadow->SetTextureSize(row.m_ShadowTextureSize);
     return row.m_UsePostBloom != bloomBefore ? 1 : 0;
 }
 

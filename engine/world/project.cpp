@@ -58,14 +58,13 @@ SVector3 UnitOrZero(const SVector3& v)
     return length < 1e-8f ? SVector3(0, 0, 0) : v / length;
 }
 
-// The view matrix of the frame (right, up, dir) at eye.
-SMatrix4 FrameView(const SVector3& right, const SVector3& up, const SVector3& dir, const SVector3& eye)
+}  // namespace
+
+SMatrix4 SProject::FrameView(const SVector3& right, const SVector3& up, const SVector3& dir, const SVector3& eye)
 {
     return SMatrix4(right.x, up.x, dir.x, 0, right.y, up.y, dir.y, 0, right.z, up.z, dir.z, 0, -right.Dot(eye),
                     -up.Dot(eye), -dir.Dot(eye), 1);
 }
-
-}  // namespace
 
 void SProject::UpdateAxes()
 {

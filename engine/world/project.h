@@ -36,6 +36,8 @@ protected:
     void BuildVolume(float width, float height);
     // m_Direction, m_Up and m_Right from the node rotation.
     void UpdateAxes();
+    // The view matrix of the frame (right, up, dir) placed at eye.
+    static SMatrix4 FrameView(const SVector3& right, const SVector3& up, const SVector3& dir, const SVector3& eye);
 
 public:
 

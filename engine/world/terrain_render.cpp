@@ -17,6 +17,7 @@
 #include "engine/world/map.h"
 #include "engine/world/engine_capability_table.h"
 #include "engine/world/project.h"
+#include "engine/world/shadow_project.h"
 #include "engine/world/terrain.h"
 
 namespace {
@@ -426,7 +427,9 @@ void STerrain::RenderProjectors(STerrainTile* tile, IRenderInterface* ri, SViewp
     SBox tileBox = tile->m_Box;
     if (tileBox.IsFinite()) tileBox.TransformAffine(world);
 
-    // The dynamic shadow projector is not part of the facade yet: only decals are drawn.
+    SShadowProject* shadow = SGetShadowProject();
+    const bool drawShadow = shadow && shadow->GetCasterCount() != 0 && shadow->m_Target.m_nWidth != 0 &&
+                            RenderBoxesOverlap(shadow->m_WorldBox, tileBox);
     std::vector<SProject*> kept;
     for (int32_t index : graphic->GetActiveProjects()) {
         if (index < 0 || size_t(index) >= graphic->GetProjectCount()) continue;
@@ -447,10 +450,20 @@ void STerrain::RenderProjectors(STerrainTile* tile, IRenderInterface* ri, SViewp
         kept.push_back(p);
         if (kept.size() >= TERRAIN_MAX_PROJECTORS) break;
     }
-    if (kept.empty()) return;
+    if (kept.empty() && !drawShadow) return;
     SVertexStream* streams[1] = {&tile->m_VertexStream};
     if (!ri->SetVertexStreams(16, streams, 1) || !ri->SetIndexStream(&tile->m_IndexStream)) return;
     ri->SetLightingState(0, 0, 0, 0, nullptr, 0);
+    if (drawShadow) {
+        static SProjectMaterial s_Shadow;
+        shadow->m_Target.m_SceneViewport = viewport;
+        s_Shadow.m_nShadowProjector = 1;
+        s_Shadow.m_pTexture = &shadow->m_Target;
+        s_Shadow.m_Projection = shadow->m_TextureMatrix;
+        if (ri->SetMaterial(&s_Shadow))
+            ri->DrawPrimitive(3, 0, int32_t(tile->m_IndexStream.m_IndexCount / 3), 0);
+        s_Shadow.m_pTexture = nullptr;
+    }
     static SProjectMaterial s_Material;
     for (SProject* p : kept) {
         s_Material.m_pTexture = p->GetProjectMaterial();

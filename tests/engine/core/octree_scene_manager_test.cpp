@@ -168,10 +168,13 @@ TEST_F(SceneTest, CharactersBeyondFourThousandCastNoShadow)
 {
     SCamera cam;
     SSceneNode* nearOne = Add<STestCharacter>(SVector3(0, 0, 3900), 10);
+    SSceneNode* atLimit = Add<STestCharacter>(SVector3(0, 0, 4000), 10);
+    Add<STestCharacter>(SVector3(0, 0, 4000.1f), 10);
     Add<STestCharacter>(SVector3(0, 0, 4100), 10);
     m_Scene.Collect(cam);
-    ASSERT_EQ(m_Scene.GetShadowCasters().size(), 1u);
+    ASSERT_EQ(m_Scene.GetShadowCasters().size(), 2u);
     EXPECT_EQ(m_Scene.GetShadowCasters()[0], nearOne);
+    EXPECT_EQ(m_Scene.GetShadowCasters()[1], atLimit);
 }
 
 TEST_F(SceneTest, UpdateSkipsFarNodesAndRemovesMarkedOnes)

@@ -99,6 +99,13 @@ TEST_F(GPUCardTest, KeysApplyPerLevelBySetAtLeastAndAtMost)
     for (int l = 0; l < 5; ++l) EXPECT_EQ(m_Table.m_Levels[l].m_DownSampleEnable, 1u) << l;
 }
 
+TEST_F(GPUCardTest, DynamicShadowIsOffUntilACardSwitchesItOnForTheBestLevels)
+{
+    for (const SEngineCapability& level : m_Table.m_Levels) EXPECT_EQ(level.m_UseDynamicShadow, 0u);
+    Load("Card", "card", "UseDynamicShadow=1\r\n");
+    for (int l = 0; l < 5; ++l) EXPECT_EQ(m_Table.m_Levels[l].m_UseDynamicShadow, l < 2 ? 1u : 0u) << l;
+}
+
 TEST_F(GPUCardTest, OnlyTheCardsOwnSectionIsRead)
 {
     Load("Other GPU", "card", "EffectCullDistance=100\r\nMaxRenderLevel=Lowest\r\n");

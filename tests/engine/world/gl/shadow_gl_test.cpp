@@ -1,0 +1,138 @@
+// The dynamic shadow on Mesa: a character hovering over a terrain darkens the ground under it once
+// the quality level switches shadows on, and nothing else in the frame gets brighter.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/core/octree_scene_manager.h"
+#include "engine/graphic/graphic.h"
+#include "engine/graphic/texture.h"
+#include "engine/skeletal/skeletal_instance.h"
+#include "engine/skeletal/skeletal_mesh.h"
+#include "engine/skeletal/skeletal_mesh_cfg.h"
+#include "engine/world/engine_capability_table.h"
+#include "engine/world/map.h"
+#include "engine/world/shadow_project.h"
+#include "engine/world/terrain.h"
+#include "tests/support/engine_fixture.h"
+#include "tests/support/terrain_fixture.h"
+#include "tests/support/world_fixture.h"
+#include "tests/support/world_gl_fixture.h"
+
+using namespace znvtest;
+
+namespace {
+
+constexpr float kBoxHalf = 120.0f;
+
+// A one-bone mesh: a closed box around the origin, drawn with a solid texture.
+SSkeletalMesh* ShadowBoxMesh()
+{
+    SSkeletalMesh* mesh = new SSkeletalMesh;
+    mesh->SetName("shadow_box");
+    SMeshBoneInfo bone;
+    bone.m_Name[0] = 'a';
+    mesh->m_Bones.push_back(bone);
+    mesh->m_InvBindMatrices.push_back(SMatrix4());
+    STexture* skin = MakeSolidTexture("shadow_box_skin", 0x40, 0x40, 0xF0);
+    skin->SetLoaded(true);
+    SSkelMeshMaterial slot;
+    slot.m_Material = skin;
+    mesh->m_Materials.push_back(slot);
+    SHWSkinningVertexStream* stream = new SHWSkinningVertexStream;
+    stream->m_BonePalette = {0};
+    for (int i = 0; i < 8; ++i) {
+        SHWSkeletalVertex v{};
+        v.m_Position = SVector3(i & 1 ? kBoxHalf : -kBoxHalf, i & 2 ? kBoxHalf : -kBoxHalf, i & 4 ? kBoxHalf : -kBoxHalf);
+        v.m_Normal = v.m_Position.GetNormalized();
+        v.m_TexCoord[0] = v.m_TexCoord[1] = 0.5f;
+        v.m_Weights[0] = 1.0f;
+        stream->GetArray().push_back(v);
+    }
+    std::vector<uint16_t> indices;
+    const uint16_t faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+    for (const auto& f : faces) indices.insert(indices.end(), {f[0], f[1], f[2], f[0], f[2], f[3]});
+    stream->m_IndexStream.SetIndices(indices.data(), static_cast<uint32_t>(indices.size()));
+    SSkeletalMeshLODModel* lod = new SSkeletalMeshLODModel;
+    lod->m_HWSections.resize(1);
+    lod->m_HWSections[0].m_Streams.push_back(stream);
+    mesh->m_LODModels.push_back(lod);
+    mesh->m_BoundingBox = SBox(SVector3(-kBoxHalf, -kBoxHalf, -kBoxHalf), SVector3(kBoxHalf, kBoxHalf, kBoxHalf));
+    mesh->m_Config = new SSkeletalMeshCFG;
+    mesh->m_Config->SetLoaded(true);
+    mesh->SetLoaded(true);
+    return mesh;
+}
+
+class ShadowGlTest : public WorldGlTest {
+protected:
+    void TearDown() override
+    {
+        WorldGlTest::TearDown();
+        if (m_Mesh) m_Mesh->Release();
+    }
+    void ShadowsOn(uint32_t on)
+    {
+        for (SEngineCapability& level : SGetEngineCapabilityTable().m_Levels) level.m_UseDynamicShadow = on;
+    }
+    // Brightness of a pixel (R + G + B).
+    static int Sum(uint32_t rgba) { return int(rgba >> 24) + int((rgba >> 16) & 0xFF) + int((rgba >> 8) & 0xFF); }
+
+    SSkeletalMesh* m_Mesh = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ShadowGlTest, ACharacterDarkensTheGroundUnderItOnceShadowsAreOn)
+{
+    ASSERT_NE(SGetShadowProject(), nullptr);
+    ASSERT_GT(SGetShadowProject()->m_Target.m_nWidth, 0u) << "the device sizes the shadow target";
+    // Two layers: the projected textures are drawn by the terrain's layered path.
+    STerrain* t = MakeTerrain(33, 9, 200.0f);
+    FinishTerrain(t);
+    const float half = 0.5f * t->m_CellSizeX * float(t->m_GridSize - 1);
+    const SVector3 ground = Ahead(1800.0f) - SVector3(0, 500, 0);
+    t->SetPosition(ground - SVector3(half, 0, -half));
+    STexture* sand = MakeSolidTexture("sand", 0xD0, 0xB0, 0x60);
+    AddDetailLayer(t, sand);
+    AddDetailLayer(t, sand, std::vector<uint8_t>(32 * 32, 0));
+    PaintTiles(t, {0, 1});
+    ASSERT_TRUE(SaveResource(sand));
+    SMap* written = new SMap;
+    written->SetName("field");
+    written->m_Nodes.push_back(t);
+    ASSERT_TRUE(SaveResource(written));
+    written->Release();
+    sand->Release();
+    ASSERT_NE(OpenAndShow("field"), nullptr) << m_Log.GetString();
+
+    SOctreeSceneManager* scene = m_pGraphic->GetCurrentMapSlot().pScene;
+    ASSERT_NE(scene, nullptr);
+    SSceneNode* made = scene->CreateSceneNode("SSkeletalInstance");
+    ASSERT_NE(made, nullptr);
+    SSkeletalInstance* box = static_cast<SSkeletalInstance*>(made);
+    m_Mesh = ShadowBoxMesh();
+    box->SetMesh(m_Mesh);
+    box->m_FrameData[0].m_BoneMatrices.assign(1, SMatrix4());
+    box->SetLocalBox(m_Mesh->m_BoundingBox);
+    box->SetPosition(ground + SVector3(0, 400, 0));
+    box->NotifyTransformChanged();
+    scene->UpdateSceneNode(box);
+
+    Frames(3);
+    const plat::Frame without = m_View.Layer().LatestFrame();
+    ShadowsOn(1);
+    Frames(3);
+    const plat::Frame with = m_View.Layer().LatestFrame();
+    ASSERT_EQ(without.width, with.width);
+    int darker = 0, brighter = 0;
+    for (int y = with.height / 2; y < with.height; ++y)
+        for (int x = 0; x < with.width; ++x) {
+            const int d = Sum(with.PixelRGBA(x, y)) - Sum(without.PixelRGBA(x, y));
+            if (d < -30) ++darker;
+            if (d > 30) ++brighter;
+        }
+    EXPECT_GT(darker, 100) << m_Log.GetString();
+    EXPECT_EQ(brighter, 0);
+    EXPECT_EQ(SGetShadowProject()->GetCasterCount(), 0u) << "the casters are forgotten after each frame";
+}
