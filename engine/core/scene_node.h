@@ -193,6 +193,8 @@ public:
     int32_t GetFollowedNode() const { return m_nFollowedNode; }
 
     void SetClientCallback(ClientCallback cb, uintptr_t user) { m_pfnClient = cb; m_nClientUser = user; }
+    ClientCallback GetClientCallback() const { return m_pfnClient; }
+    uintptr_t GetClientUser() const { return m_nClientUser; }
     void NotifyClient();
 
     bool IsVisible() const { return m_bVisible != 0; }

@@ -219,6 +219,8 @@ public:
 
 protected:
     void SetupMovement();
+    // UI effects: simple emitters that fit the screen or the UI rectangle get their size.
+    void FitUiEmitters();
     void StartFlight();
     void PreWarm();
     void ApplyScaleChange();

@@ -12,7 +12,9 @@
 #include "engine/core/resource_cache.h"
 #include "engine/effect/effect.h"
 #include "engine/effect/effect_random.h"
+#include "engine/effect/emitters/simple_emitter.h"
 #include "engine/effect/particle_emitter.h"
+#include "engine/effect/ui_effect_mgr.h"
 #include "engine/graphic/graphic.h"
 #include "engine/graphic/iaudio_system.h"
 #include "engine/world/engine_capability_table.h"
@@ -378,10 +380,36 @@ void SEffect::SetupMovement()
                 move.aimMode = 0;
             SetPosition(move.start);
         }
-        // Fitting simple emitters to the screen comes with the simple emitter's own fields.
+        FitUiEmitters();
         break;
     default:
         break;
+    }
+}
+
+void SEffect::FitUiEmitters()
+{
+    SUiEffectMgr* player = SUiEffectMgr::Instance();
+    // A placed UI effect's screen quads reach one pixel past each edge; a flying one's do not.
+    const float margin = m_nType == TYPE_UI ? 1.0f : 0.0f;
+    const float screenX = player ? player->GetWidth() * 0.5f + margin : 0.0f;
+    const float screenY = player ? player->GetHeight() * 0.5f + margin : 0.0f;
+    const float rectX = static_cast<float>(m_nUiWidth) * 0.5f;
+    const float rectY = static_cast<float>(m_nUiHeight) * 0.5f;
+    for (SParticleEmitter* e : m_Emitters) {
+        SSimpleEmitter* simple = dynamic_cast<SSimpleEmitter*>(e);
+        if (simple == nullptr)
+            continue;
+        if (simple->m_FitToScreen != 0 && player) {
+            simple->m_SizeRange.x = SValuePair(screenX, screenX);
+            simple->m_SizeRange.y = SValuePair(screenY, screenY);
+            simple->m_SizeRange.z = SValuePair(0.0f, 0.0f);
+        }
+        if (simple->m_FitToRect != 0) {
+            simple->m_SizeRange.x = SValuePair(rectX, rectX);
+            simple->m_SizeRange.y = SValuePair(rectY, rectY);
+            simple->m_SizeRange.z = SValuePair(0.0f, 0.0f);
+        }
     }
 }
 
@@ -597,8 +625,11 @@ void SEffect::Render(IRenderInterface* ri, SViewport* viewport)
                 return;
     }
     // UI-owned effects are drawn over the UI by the UI effect player.
-    if (m_bUiOwned)
+    if (m_bUiOwned) {
+        if (SUiEffectMgr* player = SUiEffectMgr::Instance())
+            player->AddDeferred(this);
         return;
+    }
     if (!m_bStarted) {
         Start();
         return;

@@ -654,7 +654,10 @@ void SGraphic::Render(float sceneTime)
     if (s_pUiRenderer && s_pUiHooks && m_pMainViewport && s_pUiHooks->pfnRenderFrame)
         s_pUiHooks->pfnRenderFrame(render, m_pMainViewport);
     if (m_pImageUnits) m_pImageUnits->Render(render, m_pMainViewport, 0);
-    if (m_pUiEffects) m_pUiEffects->RenderLayer(render, 1);
+    if (m_pUiEffects) {
+        m_pUiEffects->RenderLayer(render, 1);
+        m_pUiEffects->ClearDeferred();
+    }
     m_pAdapter->EndRender(render);
     if (m_nRenderRequested.load(std::memory_order_acquire)) m_pAdapter->Present(m_ViewportDesc);
 }
@@ -713,7 +716,8 @@ SSceneNode* SGraphic::FindSceneNode(int32_t nodeID) const
     auto it = m_Nodes.find(nodeID);
     if (it != m_Nodes.end()) return it->second;
     it = m_FadingNodes.find(nodeID);
-    return it == m_FadingNodes.end() ? nullptr : it->second;
+    if (it != m_FadingNodes.end()) return it->second;
+    return m_pUiEffects ? m_pUiEffects->FindEffect(nodeID) : nullptr;
 }
 
 namespace {

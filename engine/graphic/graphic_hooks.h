@@ -128,12 +128,15 @@ public:
     // A new effect node of that effect resource under the id (the player holds it), or null.
     virtual SSceneNode* CreateEffect(int32_t id, const char* name) = 0;
     virtual SSceneNode* FindEffect(int32_t id) = 0;
-    // Stops and releases the effect (deferred while the player updates).
-    virtual void StopEffect(int32_t id) = 0;
+    // Releases the effect without notification (deferred while the player updates); 0 when the id
+    // names no effect.
+    virtual int32_t StopEffect(int32_t id) = 0;
     virtual void ClearPlayOnce() = 0;
     virtual void Update(float sceneTime) = 0;
     // Draws the effects of that layer key with the player's camera.
     virtual void RenderLayer(IRenderInterface* ri, int32_t layerKey) = 0;
+    // After the frame: forgets the scene effects that asked to be drawn over the UI.
+    virtual void ClearDeferred() {}
 };
 
 // The one set of screen-space image units (SImageUnit). Without one, image units do nothing.

@@ -126,7 +126,11 @@ public:
         auto it = effects.find(id);
         return it == effects.end() ? nullptr : it->second;
     }
-    void StopEffect(int32_t id) override { stopped.push_back(id); }
+    int32_t StopEffect(int32_t id) override
+    {
+        stopped.push_back(id);
+        return 1;
+    }
     void ClearPlayOnce() override { ++clears; }
     void Update(float) override {}
     void RenderLayer(IRenderInterface*, int32_t) override {}
