@@ -5,6 +5,7 @@
 #include "engine/effect/image_unit.h"
 #include "engine/effect/ui_effect_mgr.h"
 #include "engine/graphic/graphic_hooks.h"
+#include "engine/graphic/material.h"
 
 namespace {
 
@@ -44,6 +45,8 @@ public:
             move.targetNode = p.nMissileTarget;
             move.hasTargetNode = p.bMissileHasTarget;
         }
+        // The game hears of the progress marks from the start.
+        if (p.nType == SEffect::TYPE_WORLD) e->StartProgressTracking();
         e->RefreshPlacement(0);
     }
     void PlaceUi(SSceneNode* node, const SUiEffectPlacement& p) override
@@ -102,7 +105,7 @@ public:
         SEffect* e = dynamic_cast<SEffect*>(resource);
         if (!e) return;
         for (SMaterial* m : e->m_EffectMaterials)
-            if (m) SLoadResourceSync(reinterpret_cast<SGraphicObject*>(m));
+            if (m) SLoadResourceSync(m);
     }
     void SetSkyFlag(SSceneNode* node, uint32_t flag) override
     {
