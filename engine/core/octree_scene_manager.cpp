@@ -90,9 +90,18 @@ struct SOctreeSceneManager::Segment {
     }
 };
 
-SOctreeSceneManager::SOctreeSceneManager() : m_Grid(new GridCell[GRID_CELLS]) {}
+SOctreeSceneManager::SOctreeSceneManager() : m_pCorona(SCreateSceneCorona()), m_Grid(new GridCell[GRID_CELLS]) {}
 
 SOctreeSceneManager::~SOctreeSceneManager() { Clear(); }
+
+// ---- coronas ------------------------------------------------------------------------------------
+
+namespace {
+SSceneCoronaCreator s_pfnCoronaCreator = nullptr;
+}  // namespace
+
+void SSetSceneCoronaCreator(SSceneCoronaCreator creator) { s_pfnCoronaCreator = creator; }
+ISceneCorona* SCreateSceneCorona() { return s_pfnCoronaCreator ? s_pfnCoronaCreator() : nullptr; }
 
 // ---- nodes --------------------------------------------------------------------------------------
 
@@ -204,6 +213,8 @@ void SOctreeSceneManager::RemoveSceneNode(SSceneNode* node)
         group.erase(std::remove(group.begin(), group.end(), node), group.end());
     m_ShadowCasters.erase(std::remove(m_ShadowCasters.begin(), m_ShadowCasters.end(), node), m_ShadowCasters.end());
     m_Coronas.erase(std::remove(m_Coronas.begin(), m_Coronas.end(), node), m_Coronas.end());
+    if (m_pCorona)
+        m_pCorona->ForgetSource(node);
     for (SLight** list : {m_SceneLights, m_CharacterLights}) {
         for (int i = 0; i < MAX_FRAME_LIGHTS; ++i) {
             if (list[i] == static_cast<const void*>(node))
@@ -269,6 +280,8 @@ void SOctreeSceneManager::Clear()
     m_Removal.clear();
     m_Volumes.clear();
     m_Coronas.clear();
+    if (m_pCorona)
+        m_pCorona->Clear();
     m_ShadowCasters.clear();
     m_nSceneLights = m_nCharacterLights = 0;
     m_pFogVolume = m_pSkyVolume = nullptr;
@@ -524,6 +537,12 @@ void SOctreeSceneManager::Render(IRenderInterface* ri, SViewport* viewport)
     SRenderSceneBatches(ri, viewport);
     if (s_pShadowHooks && s_pShadowHooks->pfnFinish)
         s_pShadowHooks->pfnFinish(ri, viewport);
+    if (m_pCorona) {
+        for (SSceneNode* light : m_Coronas)
+            m_pCorona->AddSource(light);
+        m_pCorona->Build(this, viewport);
+        m_pCorona->Render(this, ri);
+    }
     if (sky && skyHooks->pfnRenderPost)
         skyHooks->pfnRenderPost(sky, ri, viewport);
 }

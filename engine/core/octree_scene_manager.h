@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/core/scene_corona.h"
 
 class IRenderInterface;
 class SCamera;
@@ -122,6 +123,8 @@ public:
     const std::vector<SSceneNode*>& GetRenderGroup(int i) const { return m_Groups[i]; }
     const std::vector<SSceneNode*>& GetShadowCasters() const { return m_ShadowCasters; }
     const std::vector<SSceneNode*>& GetCoronas() const { return m_Coronas; }
+    // The scene's coronas over its lights; null without the effect part.
+    ISceneCorona* GetCorona() const { return m_pCorona.get(); }
     const std::vector<SVolume*>& GetVolumes() const { return m_Volumes; }
     SVolume* GetFogVolume() const { return m_pFogVolume; }
     SVolume* GetSkyVolume() const { return m_pSkyVolume; }
@@ -150,6 +153,7 @@ private:
     int m_nSceneLights = 0, m_nCharacterLights = 0;
     uint32_t m_nQueryCounter = 0;
     std::vector<SSceneNode*> m_Coronas;
+    std::unique_ptr<ISceneCorona> m_pCorona;
     std::vector<SSceneNode*> m_ShadowCasters;
     SVolume* m_pFogVolume = nullptr;
     SVolume* m_pSkyVolume = nullptr;

@@ -210,6 +210,26 @@ public:
     bool IsCoronaEnabled() const { return m_bCoronaEnabled != 0; }
     void SetCoronaEnabled(bool on) { m_bCoronaEnabled = on ? 1 : 0; }
     float GetCoronaVisibleDistance() const { return m_fCoronaVisibleDistance; }
+    // The settings coronas read: fade speed, size and its bounds, the glow's offset from the node,
+    // how far short of the light the occlusion ray stops (or whether it runs on), and the cone.
+    struct SCoronaSettings {
+        float fadeSpeed, size, minSize, maxSize;
+        SVector3 glowOffset;
+        float rayShortening;
+        uint32_t infiniteRay, cone;
+        float coneAngle;  // degrees
+    };
+    SCoronaSettings GetCoronaSettings() const
+    {
+        return SCoronaSettings{m_fCorona1, m_fCorona2, m_fCorona4, m_fCorona5, SVector3(m_fCorona6, m_fCorona7, m_fCorona8),
+                               m_fCorona9, m_nCoronaFlag1, m_nCoronaFlag2, m_fCorona10};
+    }
+    void SetCoronaSettings(const SCoronaSettings& c)
+    {
+        m_fCorona1 = c.fadeSpeed, m_fCorona2 = c.size, m_fCorona4 = c.minSize, m_fCorona5 = c.maxSize;
+        m_fCorona6 = c.glowOffset.x, m_fCorona7 = c.glowOffset.y, m_fCorona8 = c.glowOffset.z;
+        m_fCorona9 = c.rayShortening, m_nCoronaFlag1 = c.infiniteRay, m_nCoronaFlag2 = c.cone, m_fCorona10 = c.coneAngle;
+    }
     void SetCoronaVisibleDistance(float d) { m_fCoronaVisibleDistance = d; }
 
     SSceneNode* GetAttachedTo() const { return m_pAttachedTo; }

@@ -1,6 +1,8 @@
-// The effect part's side of the graphics facade: what the facade asks of effect nodes, and the UI
-// effect player and image units it makes at initialisation. Installed when the program starts.
+// The effect part's side of the graphics facade: what the facade asks of effect nodes, the UI
+// effect player and image units it makes at initialisation, and each scene's coronas. Installed
+// when the program starts.
 #include "engine/core/graphic_object.h"
+#include "engine/effect/corona.h"
 #include "engine/effect/effect.h"
 #include "engine/effect/image_unit.h"
 #include "engine/effect/ui_effect_mgr.h"
@@ -115,10 +117,11 @@ public:
 
 IUiEffectPlayer* MakeUiEffectPlayer() { return new SUiEffectMgr; }
 IImageUnits* MakeImageUnits() { return new SImageUnit; }
+ISceneCorona* MakeCorona() { return new SCorona; }
 
 SEffectFacade s_EffectFacade;
 
 const bool s_EffectFacadeInstalled = (SSetEffectFacade(&s_EffectFacade), SSetUiEffectPlayerCreator(&MakeUiEffectPlayer),
-                                      SSetImageUnitsCreator(&MakeImageUnits), true);
+                                      SSetImageUnitsCreator(&MakeImageUnits), SSetSceneCoronaCreator(&MakeCorona), true);
 
 }  // namespace
