@@ -167,6 +167,39 @@ public:
         if (SLMap* map = SGetLMap(mapIndex))
             map->CheckNpcTrap(SGetLiveNpc(npcIndex), from, to, walk);
     }
+    bool ShowsPlayers(int32_t mapIndex) override
+    {
+        const SLMap* map = SGetLMap(mapIndex);
+        return map && map->IsValid() && map->TestFlag14();
+    }
+    bool HasSpawnTable(int32_t mapIndex) override { return SpawnTable(mapIndex) != nullptr; }
+    bool GetRevivePos(int32_t mapIndex, int32_t n, SLogicVectorBase& out) override
+    {
+        const SLMap* map = SGetLMap(mapIndex);
+        return map && map->IsValid() && map->GetRevivePos(n, out);
+    }
+    bool TestMapFlag(int32_t mapIndex, uint32_t mask) override
+    {
+        const SLMap* map = SGetLMap(mapIndex);
+        return map && map->IsValid() && map->HaveSpecialFlagBit(mask);
+    }
+    int32_t GetSpawnInt(int32_t mapIndex, int32_t row, int32_t column) override
+    {
+        const SMapSpawnCfg* table = SpawnTable(mapIndex);
+        return table ? table->GetIntAttr(row, column) : 0;
+    }
+    const char* GetSpawnStr(int32_t mapIndex, int32_t row, int32_t column) override
+    {
+        const SMapSpawnCfg* table = SpawnTable(mapIndex);
+        return table ? table->GetStrAttr(row, column) : "";
+    }
+
+private:
+    static const SMapSpawnCfg* SpawnTable(int32_t mapIndex)
+    {
+        const SLMap* map = SGetLMap(mapIndex);
+        return map && map->IsValid() ? SGetMapSpawnTable(map->GetTemplateID()) : nullptr;
+    }
 };
 
 SLMapNpcLink g_NpcLink;
@@ -790,19 +823,9 @@ void SLMap::OnNpcLeaveTrap(SNpc* npc, int32_t trapId)
 
 // ---- packed positions ----
 
-void SLMap::UnpackPos(const uint8_t* b, int32_t& x, int32_t& y, int32_t& extra)
-{
-    x = b[0] | b[1] << 8 | (b[2] & 1) << 16;
-    y = b[2] >> 1 | b[3] << 7 | (b[4] & 3) << 15;
-    extra = b[4] >> 2 | b[5] << 6;
-}
+void SLMap::UnpackPos(const uint8_t* b, int32_t& x, int32_t& y, int32_t& extra) { SUnpackNpcPos(b, x, y, extra); }
 
-void SLMap::UnpackPos5(const uint8_t* b, int32_t& x, int32_t& y, int32_t& extra)
-{
-    x = b[0] | b[1] << 8 | (b[2] & 1) << 16;
-    y = b[2] >> 1 | b[3] << 7 | (b[4] & 3) << 15;
-    extra = b[4] >> 2;
-}
+void SLMap::UnpackPos5(const uint8_t* b, int32_t& x, int32_t& y, int32_t& extra) { SUnpackNpcPos5(b, x, y, extra); }
 
 // ---- pool ----
 

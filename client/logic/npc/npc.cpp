@@ -14,6 +14,7 @@
 #include "client/core/tab_config.h"
 #include "client/logic/npc/npc_cfg.h"
 #include "client/logic/npc/npc_map_link.h"
+#include "client/logic/npc/npc_player_link.h"
 #include "client/logic/npc/npc_pools.h"
 #include "client/logic/npc/npc_set.h"
 #include "client/logic/npc/npc_template.h"
@@ -195,6 +196,9 @@ int32_t SNpc::Init(int32_t poolIndex, int32_t id)
     m_TaskVersion = -1;
     m_PlayerId = 0;
     m_DesyncStart = 0;
+    m_KillerId = 0;
+    m_KillKind = 0;
+    m_ServerPos = SLogicVectorBase{-1, -1, -1};
     m_ManaPercent = 100;
     m_CollideMask = -1;
     m_TeamValues[0] = m_TeamValues[1] = -1;
@@ -664,6 +668,8 @@ void SNpc::SetLevel(int32_t level)
         return;
     m_Level = level < 1 ? 1 : level > 255 ? 255 : level;
     SRaiseNpcEvent("OnMapEvent", "OnNpcLvUp", this);
+    if (this == SGetLocalPlayerNpc())
+        SGetNpcPlayerLink().OnLevelUp(m_Level);
 }
 
 // ---- numeric values ----
@@ -1053,7 +1059,7 @@ int32_t SNpc::ChgPos(const SLogicVectorBase& pos, int32_t moveKind, int32_t noti
     return 1;
 }
 
-void SNpc::UpdatePos(const SLogicVectorBase& pos, int32_t, int32_t notify, int32_t report)
+void SNpc::UpdatePos(const SLogicVectorBase& pos, int32_t moveKind, int32_t notify, int32_t report)
 {
     const SLogicVectorBase old = m_Pos;
     const bool changed = pos.x != old.x || pos.y != old.y || pos.z != old.z;
@@ -1062,6 +1068,7 @@ void SNpc::UpdatePos(const SLogicVectorBase& pos, int32_t, int32_t notify, int32
     m_Pos = pos;
     if (pos.x < 0 || pos.y < 0 || pos.z < 0)
         return;
+    m_Represent.MoveTo(pos, moveKind, 0, -1);
     if (changed && report)
         ReportPosChange(old, notify);
 }
@@ -1087,6 +1094,8 @@ void SNpc::ReportPosChange(const SLogicVectorBase& old, int32_t notify)
         rider->ChgPos(end, 2, 1);
         ++it;
     }
+    if (this == SGetLocalPlayerNpc())
+        SGetNpcPlayerLink().OnMoved(m_Pos);
     m_MoveTick = m_TickCount;
     if (link && m_MapIndex >= 0 && (m_Type == NPC_TYPE_PLAYER || (GetSpecialFlags() & 0x80000)))
         link->CheckTrap(m_MapIndex, m_PoolIndex, old, m_Pos, notify != 0);

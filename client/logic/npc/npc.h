@@ -357,13 +357,89 @@ public:
     bool CanInterruptAction() const { return m_Action.CanInterrupt(); }
     bool CanActSkill() const { return m_Action.CanInterrupt(); }
     void ForceStand() { m_Action.ForceStand(); }
-    void StopRun() { m_Action.ForceStand(); }
+    // Stands when the current action is a run.
+    void StopRun()
+    {
+        if (m_Action.GetCurKind() == NPCDO_RUN)
+            m_Action.ForceStand();
+    }
     void PauseAction(int32_t ticks) { m_Action.PauseAction(ticks); }
     bool StartCast(int32_t skillId, int32_t a, int32_t b, int32_t c) { return m_Action.StartCast(skillId, a, b, c); }
     void CancelCast() { m_Action.CancelCast(); }
     SLogicVectorBase PredictPos(int32_t ms, int32_t& dir) const { return m_Action.PredictPos(ms, dir); }
     // Ends the current action: the character stands or falls to the ground.
     void FixInvalidPos() { m_Action.EndAction(); }
+
+    // Server messages applied to the character. The NPC module has found it by the id at offset
+    // 1 and checked the record's length (and, for the variable ones, its counts and masks);
+    // offsets count from the category byte.
+    void ApplyEnterInfo(const uint8_t* msg, uint32_t length, bool keepDirection);
+    void ProcessSync(const uint8_t* msg, uint32_t length);
+    void ProcessSyncTiny(const uint8_t* msg, uint32_t length);
+    void ApplyLifeMana(int32_t life, int32_t mana);
+    void ApplyNumerics(const uint8_t* msg, uint32_t length);
+    void ApplyCompoundAttrs(const uint8_t* msg, uint32_t length);
+    void ApplyExtraCompounds(const uint8_t* msg, uint32_t length);
+    void ApplyHurt(const uint8_t* msg);
+    void ApplyDeath(const uint8_t* msg);
+    void ApplyDodge(const uint8_t* msg);
+    void ApplyTurnAction(const uint8_t* msg);
+    // Runs 37, 39, 41 (P5 target) and 38, 40, 42 (P6 target and path distance).
+    void ApplyRun(const uint8_t* msg, int32_t p3, int32_t p4);
+    void ApplyRunChecked(const uint8_t* msg, int32_t p3, int32_t p4);
+    void ApplyStop();
+    void ApplyCastAt(const uint8_t* msg);
+    void ApplyCastAtTarget(const uint8_t* msg);
+    void ApplyJumpCast(const uint8_t* msg);
+    void ApplyCastDir(const uint8_t* msg);
+    void ApplyCastDirAt(const uint8_t* msg);
+    void ApplySkillHitAt(const uint8_t* msg);
+    void ApplyCastPush(const uint8_t* msg);
+    void ApplyGlide(const uint8_t* msg);
+    void ApplySpecialAct(const uint8_t* msg);
+    void ApplyAttach(const uint8_t* msg);
+    void ApplyAttachDone(const uint8_t* msg, bool withPos);
+    void ApplyJump(const uint8_t* msg);
+    void ApplyJumpFix(const uint8_t* msg);
+    void ApplyTransfer(const uint8_t* msg);
+    void ApplyBodyEffect(const uint8_t* msg);
+    void ApplyAppear();
+    void ApplyServerPos(const uint8_t* msg);
+    void ApplyLook(const uint8_t* msg, uint32_t length);
+    void ApplyDirection(int32_t direction);
+    void ApplyMoverChannel(const uint8_t* msg);
+    void ApplyRoute(const uint8_t* msg);
+    void ApplyActionFix(const uint8_t* msg);
+    void SetType(int32_t type);
+    // While casting (and for the local player's character only when turning is allowed now).
+    void SetCastDir(int32_t direction, int32_t a, int32_t b);
+    // The time (ms) at which a run message disagreed with the character's route; 0 in sync.
+    uint32_t GetDesyncStart() const { return m_DesyncStart; }
+    void SetDesyncStart(uint32_t ms) { m_DesyncStart = ms; }
+    uint32_t GetSyncFlags() const { return m_SyncFlags; }
+    uint32_t GetKillerId() const { return m_KillerId; }
+    int32_t GetKillKind() const { return m_KillKind; }
+    const SLogicVectorBase& GetServerPos() const { return m_ServerPos; }
+    // Speeds in map units per action step (1/1024 units when raw).
+    int32_t CalcRunSpeed(int32_t forward, int32_t raw) const;
+    int32_t CalcWalkSpeed(int32_t forward, int32_t raw) const;
+    int32_t CalcMoveSpeed(int32_t direction, int32_t mode, int32_t raw) const;
+    // Starts a glide toward pos by distance units per step; nothing for a distance of 0 or less.
+    void GlideTo(const SLogicVectorBase& pos, int32_t distance);
+    // Faces face at once when turning is allowed, then jumps (kind 0..2): with move along
+    // direction at the move speed; during a cast before its trigger with the mover's offset.
+    void Jump(int32_t direction, int32_t face, int32_t move, int32_t kind, int32_t a, int32_t b);
+    void Dodge(int32_t face, int32_t direction, int32_t mode);
+    // Teleports: 0 without a map or when the map finds no free spot at pos.
+    int32_t TransTo(const SLogicVectorBase& pos, int32_t movieId, int32_t hideControl);
+    int32_t TransToRevPos(int32_t index, int32_t movieId, int32_t hideControl);
+    // Moves to (or turns toward) revive point index of the map; 0 without that point.
+    int32_t MoveToRevivePos(int32_t index, int32_t moveKind, int32_t notify);
+    void TurnToRevPos(int32_t index);
+    // Runs to (x, y, z) unless already there, at speedPercent of the walk or run speed.
+    void ClientRunTo(int32_t x, int32_t y, int32_t z, int32_t walk, int32_t speedPercent, int32_t keepQueue);
+    bool CanMove() const { return true; }
+    void OnPosReport(int32_t /*direction*/, const SLogicVectorBase& /*pos*/) {}
 
     // The 20-per-second step (run by the NPC module's 25 ms tick on the character's parity).
     void TimeTrigger20FPS();
@@ -399,7 +475,9 @@ public:
         m_CombatUnitId = on ? unitId : -1;
     }
     // Runs when the character has been put on a map by the NPC module.
-    void OnEnterWorld() {}
+    void OnEnterWorld() { OnEnterMap(); }
+    // The map's fight-state rule for the player's own character, and the local player's arrival.
+    void OnEnterMap();
     // Runs before the NPC module takes the character off its map and destroys it.
     void PreDestroy() {}
     int32_t GetHeadInfoFlags() const { return m_HeadInfoFlags; }
@@ -492,6 +570,9 @@ private:
     char m_CoupleName[SHORT_NAME_LEN] = {};
     SNpcCollideRecord m_Collide;
     int32_t m_Turned = 0;
+    uint32_t m_KillerId = 0;
+    int32_t m_KillKind = 0;
+    SLogicVectorBase m_ServerPos{-1, -1, -1};
     SNpcAction m_Action;
 };
 

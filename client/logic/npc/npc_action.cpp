@@ -155,11 +155,13 @@ void SNpcAction::ForceStand()
 
 void SNpcAction::RunTo(int32_t x, int32_t y, int32_t mode, int32_t flags)
 {
-    SNpc* npc = Owner();
-    if (!npc || !m_Interruptible || npc->GetMapIndex() < 0)
-        return;
-    const int32_t params[4] = {x, y, mode, flags};
-    Begin(NPCDO_RUN, params, 1);
+    m_New.m_Kind = NPCDO_RUN;
+    m_New.m_Param[0] = x;
+    m_New.m_Param[1] = y;
+    m_New.m_Param[2] = mode;
+    m_New.m_Param[3] = flags;
+    StartRun();
+    m_New.m_Kind = 0;
 }
 
 bool SNpcAction::StartCast(int32_t skill, int32_t p2, int32_t p3, int32_t p4)
@@ -230,7 +232,10 @@ void SNpcAction::DoCmd(int32_t kind, int32_t p1, int32_t p2, int32_t p3, int32_t
             m_Interruptible = remembered;
             return;
         }
-        Begin(kind, params, 0);
+        BeginTurn(params);
+        break;
+    case NPCDO_GLIDE:
+        Glide(p1, p2, p3, p4);
         break;
     case NPCDO_HURT:
     case NPCDO_DEATH:
@@ -310,7 +315,7 @@ void SNpcAction::Update(int32_t elapsed)
             if (m_Cur.m_Kind == NPCDO_TURN)
                 keep = true;
             else
-                Begin(NPCDO_TURN, m_New.m_Param, 0);
+                BeginTurn(m_New.m_Param);
         }
         if (!keep)
             m_New.m_Kind = 0;
@@ -328,9 +333,22 @@ void SNpcAction::Update(int32_t elapsed)
 
 void SNpcAction::StepKind()
 {
-    if (m_Cur.m_Kind == NPCDO_STAND) {
+    switch (m_Cur.m_Kind) {
+    case NPCDO_STAND:
         ++m_State[0];
         ShowStand();
+        break;
+    case NPCDO_RUN:
+        StepRun();
+        break;
+    case NPCDO_TURN:
+        StepTurn();
+        break;
+    case NPCDO_GLIDE:
+        StepGlide();
+        break;
+    default:
+        break;
     }
 }
 

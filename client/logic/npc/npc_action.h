@@ -67,6 +67,33 @@ public:
     bool StartCast(int32_t skill, int32_t p2, int32_t p3, int32_t p4);
     void CancelCast();
     void Jump(int32_t p1, int32_t p2, int32_t p3, int32_t p4);
+    // Glides toward (x, y, z) by distance units per step; refused for a distance of 0 or less.
+    void Glide(int32_t x, int32_t y, int32_t z, int32_t distance);
+    // The server's glide control: steps -1 only sets the sync mode (2 finishes the glide); mode 1
+    // catches up on the steps the server is ahead.
+    void GlideSync(int32_t mode, int32_t steps);
+    // Dodge (kind 13) toward direction 0..3 in mode.
+    void Dodge(int32_t direction, int32_t mode) { DoCmd(NPCDO_DODGE, direction, mode, 0, 0); }
+    // When running, the run ends after its next step.
+    void StopRunSoon();
+    // Action state word i (0..19); other words read 0 and are not written.
+    int32_t GetState(int32_t i) const { return i >= 0 && i < STATE_WORDS ? m_State[i] : 0; }
+    void SetState(int32_t i, int32_t v)
+    {
+        if (i >= 0 && i < STATE_WORDS)
+            m_State[i] = v;
+    }
+    // The vector of the current jump (kept in its parameters).
+    void SetJumpVector(const SLogicVectorBase& v)
+    {
+        if (m_Cur.m_Kind == NPCDO_JUMP) {
+            m_Cur.m_Param[0] = v.x;
+            m_Cur.m_Param[1] = v.y;
+            m_Cur.m_Param[2] = v.z;
+        }
+    }
+    // The run's catch-up ratio (1.0 outside a run).
+    float GetRunRatio() const;
     void Update(int32_t elapsed);
     void PauseAction(int32_t ticks);
     void StopPauseAction();
@@ -127,6 +154,19 @@ private:
     // A jump without a vector: the fall from a ledge.
     void BeginFall() { Jump(0, 0, 0, 257); }
     bool IsLowLife() const;
+    // Run, turn and glide.
+    void StartRun();
+    bool RunSetup(int32_t x, int32_t y, int32_t speed, int32_t turnMode, int32_t walk, int32_t* run,
+                  int32_t expected, int32_t flags);
+    int32_t RunStep(int32_t turnMode, int32_t* run);
+    void StepRun();
+    void BeginTurn(const int32_t* params);
+    void StepTurn();
+    void StepGlide();
+    bool GlideMove(int32_t distance);
+    int32_t ChooseRunMotion(int32_t walk, int32_t direction, int32_t facing, bool fight, int32_t& motion,
+                            int32_t& side) const;
+    int32_t RunTurnMode(int32_t walk) const;
 
     int32_t m_Owner = -1;
     SNpcActionCmd m_Cur;

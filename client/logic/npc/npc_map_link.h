@@ -72,7 +72,36 @@ public:
     virtual void CheckTrap(int32_t /*mapIndex*/, int32_t /*npcIndex*/, const SLogicVectorBase& /*from*/,
                            const SLogicVectorBase& /*to*/, bool /*walk*/)
     {}
+    // The map shows player characters (its flag bit 14).
+    virtual bool ShowsPlayers(int32_t /*mapIndex*/) { return false; }
+    // The map's spawn table exists.
+    virtual bool HasSpawnTable(int32_t /*mapIndex*/) { return false; }
+    // A cell of the map's spawn table (rows 1-based); 0 and "" outside it or without a table.
+    virtual int32_t GetSpawnInt(int32_t /*mapIndex*/, int32_t /*row*/, int32_t /*column*/) { return 0; }
+    virtual const char* GetSpawnStr(int32_t /*mapIndex*/, int32_t /*row*/, int32_t /*column*/) { return ""; }
+    // Where the character may stand at pos: false when pos is not walkable or no free spot is
+    // found near it. Without the map's tests pos itself.
+    virtual bool FindFreeSpot(int32_t /*mapIndex*/, int32_t /*npcIndex*/, const SLogicVectorBase& pos,
+                              SLogicVectorBase& spot)
+    {
+        spot = pos;
+        return true;
+    }
+    // Revive point n of the map (1-based); false without it.
+    virtual bool GetRevivePos(int32_t /*mapIndex*/, int32_t /*n*/, SLogicVectorBase& /*out*/) { return false; }
+    // The map's template flags (column 30) hold any bit of mask.
+    virtual bool TestMapFlag(int32_t /*mapIndex*/, uint32_t /*mask*/) { return false; }
+    // Whether a route for the character leads from `from` to `to`; false without route data.
+    virtual bool BuildRoute(int32_t /*npcIndex*/, const SLogicVectorBase& /*from*/, const SLogicVectorBase& /*to*/)
+    {
+        return false;
+    }
 };
+
+// The 6-byte packed position of the server: x and y 17 bits each, a 14-bit extra value.
+void SUnpackNpcPos(const uint8_t* bytes, int32_t& x, int32_t& y, int32_t& extra);
+// The 5-byte variant: the same x and y, a 6-bit extra value.
+void SUnpackNpcPos5(const uint8_t* bytes, int32_t& x, int32_t& y, int32_t& extra);
 
 // Null uninstalls. The link must outlive its installation.
 void SSetNpcMapLink(INpcMapLink* link);

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "base/logic_math.h"
+
 // Main thread only.
 class INpcPlayerLink {
 public:
@@ -14,6 +16,19 @@ public:
     virtual int32_t GetLastDlgerIndex() { return -1; }
     // The NPC template whose name the task module wants shown; 0 for none.
     virtual int32_t GetNameShowTemplate() { return 0; }
+    // The local player takes the character of the pool index as its own; answers the player's
+    // id (0 without a local player).
+    virtual uint32_t TakeCharacter(int32_t /*poolIndex*/) { return 0; }
+    // The local player's character changed its level.
+    virtual void OnLevelUp(int32_t /*level*/) {}
+    // The character of the player id arrived on its map: the local player's arrival completes
+    // when the id is its own.
+    virtual void OnChgMapReady(uint32_t /*playerId*/) {}
+    // The local player's character is teleported: its automatic actions stop. Answers whether
+    // a movie plays for the move (the model then is not moved).
+    virtual bool OnTransfer(int32_t /*movieId*/, int32_t /*hideControl*/) { return false; }
+    // The local player's character moved to pos (the player's step and watch-point events).
+    virtual void OnMoved(const SLogicVectorBase& /*pos*/) {}
 };
 
 // Null uninstalls. The link must outlive its installation.

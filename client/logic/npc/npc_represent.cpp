@@ -100,6 +100,7 @@ void SNpcRepresent::Destroy()
 void SNpcRepresent::MoveTo(const SLogicVectorBase& pos, int32_t kind, int32_t speed, int32_t aniIndex)
 {
     m_Pos = pos;
+    m_LastMoveKind = kind;
     switch (kind) {
     case 1:
         m_Mesh.SetPos(pos.x, pos.y, pos.z);

@@ -41,6 +41,8 @@ public:
     // the position with the animation of aniIndex; other kinds only store the position.
     void MoveTo(const SLogicVectorBase& pos, int32_t kind, int32_t speed = 0, int32_t aniIndex = -1);
     const SLogicVectorBase& GetStoredPos() const { return m_Pos; }
+    // The move kind of the last MoveTo (-1 before the first).
+    int32_t GetLastMoveKind() const { return m_LastMoveKind; }
     // immediately: the action rotation is set at once; otherwise it turns over d / 13 ms.
     void Turn(int32_t direction, int32_t immediately, int32_t skipWhenSame, int32_t duration, int32_t mode);
     int32_t GetDirection() const { return m_Direction; }
@@ -177,6 +179,7 @@ private:
     int32_t m_FadeMode = 0;
     int32_t m_CameraRotation = 0;
     SBodyEFSlot m_BodyEFs[BODY_EF_POS][BODY_EF_SLOTS];
+    int32_t m_LastMoveKind = -1;
     int32_t m_Created = 0;
     int32_t m_FigureId = 0;
     int32_t m_PickFlag = 0;

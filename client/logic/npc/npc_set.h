@@ -36,6 +36,10 @@ public:
     void Unit() override;
     uint32_t GetMemUsed(std::ostringstream& out) override;
     void OnExit() override;
+    // Character messages 23..73: each record is checked against its category's layout (a short
+    // record, or one whose counts or masks ask for more bytes than it holds, is refused with one
+    // log line and changes nothing), then applied to the character of the id at offset 1.
+    void ProcessSvrMsg(const uint8_t* data, uint32_t length) override;
 
     // Pool set-up: 1024 slots, one reserved for the local player's character and held in the
     // list while free. False when the pool or the list cannot be made.
@@ -72,6 +76,8 @@ public:
     SNpc* FindPlayerNpc(uint32_t playerId) const;
     // Enters the character under its player id (the local player's character).
     void RegisterPlayerNpc(uint32_t playerId, int32_t index);
+    // Gives a registered character a new id (the local player's character on a new enter).
+    void RekeyNpc(int32_t index, uint32_t newId);
     // Forgets a player id (the local player was given a new one).
     void UnregisterPlayerId(uint32_t playerId);
     SNpc* FindNpcByFunctionType(int32_t mask) const;
@@ -135,6 +141,11 @@ private:
     // Erases an entry, first moving any cursor off it.
     void EraseNpc(SNpcMap::iterator it);
     void CommonUpdateJob();
+    void OnEnter(const uint8_t* msg, uint32_t length);
+    void OnAppear(const uint8_t* msg, uint32_t length);
+    void OnAppearAtSpawn(const uint8_t* msg, uint32_t length);
+    void OnLeave(const uint8_t* msg);
+    void ApplyToNpc(SNpc& npc, const uint8_t* msg, uint32_t length);
     void CallNpcSetScript(const char* function, SNpc* npc);
     int32_t MakeScratchNpc();
 

@@ -501,6 +501,22 @@ void SPlayer::OnChgMapReady()
 
 void SPlayer::OnCombatValChanged(int32_t) { RefreshCombatVal(); }
 
+void SPlayer::OnCharacterMoved(const SLogicVectorBase& pos)
+{
+    if (!ChkFlags(0x20))
+        return;
+    SRaisePlayerEvent("Step");
+    if (m_RegPos.x < 0 || m_RegPos.y < 0 || m_RegPos.z < 0)
+        return;
+    const int64_t dx = int64_t{pos.x} - m_RegPos.x;
+    const int64_t dy = int64_t{pos.y} - m_RegPos.y;
+    const int64_t dz = int64_t{pos.z} - m_RegPos.z;
+    if (dx * dx + dy * dy + dz * dz > 262144) {
+        SRaisePlayerEvent("Moved");
+        ClearRegisteredPos();
+    }
+}
+
 void SPlayer::RefreshCombatVal() { SRaisePlayerEvent("OnCombatValChged"); }
 
 void SPlayer::OnNewroleFlagExChged() { SRaisePlayerEvent("OnNewroleFlagExChged"); }

@@ -181,6 +181,9 @@ public:
     void OnKillExpContributed(SNpc* npc);
     void OnChgMapReady();
     void OnCombatValChanged(int32_t value);
+    // The character moved to pos: with state flag 0x20 "OnPlayerEvent.Step", and "Moved" once
+    // it is more than 512 units from the registered position, which is then forgotten.
+    void OnCharacterMoved(const SLogicVectorBase& pos);
     void RefreshCombatVal();
     void OnNewroleFlagExChged();
     void ShowGuide(int32_t n);

@@ -43,6 +43,30 @@ public:
         SNpc* npc = player ? player->GetLastDlger() : nullptr;
         return npc ? npc->GetIndex() : -1;
     }
+    uint32_t TakeCharacter(int32_t poolIndex) override
+    {
+        SPlayer* player = SGetLocalPlayer();
+        if (!player)
+            return 0;
+        player->SetNpcIndex(poolIndex);
+        return player->GetID();
+    }
+    void OnLevelUp(int32_t level) override
+    {
+        if (SPlayer* player = SGetLocalPlayer())
+            player->OnLevelUp(level);
+    }
+    void OnChgMapReady(uint32_t playerId) override
+    {
+        SPlayer* player = SGetLocalPlayer();
+        if (player && player->GetID() == playerId)
+            player->OnChgMapReady();
+    }
+    void OnMoved(const SLogicVectorBase& pos) override
+    {
+        if (SPlayer* player = SGetLocalPlayer())
+            player->OnCharacterMoved(pos);
+    }
 };
 SPlayerNpcLink g_PlayerNpcLink;
 
@@ -78,6 +102,7 @@ void CallScript(const char* table, const char* function, const A&... args)
         call.Call();
 }
 
+
 SClientLoginMgr* LoginMgr()
 {
     SClientLogicWorld* w = SGetLogicWorld();
@@ -105,7 +130,8 @@ SPlayerSet::~SPlayerSet()
     // A player left in the pool would outlive its module.
     while (!m_Players.empty())
         Destroy(m_Players.begin()->second);
-    SSetNpcPlayerLink(nullptr);
+    if (&SGetNpcPlayerLink() == &g_PlayerNpcLink)
+        SSetNpcPlayerLink(nullptr);
 }
 
 bool SPlayerSet::Init()
@@ -116,9 +142,15 @@ bool SPlayerSet::Init()
         env->DoFile(kPreloadScript);
     }
     SRegTimeTrigger(STTL_1FPS, OnSecond, this);
-    SSetNpcPlayerLink(&g_PlayerNpcLink);
     ClearServerState();
+    SSetNpcPlayerLink(&g_PlayerNpcLink);
     return true;
+}
+
+void SPlayerSet::Unit()
+{
+    if (&SGetNpcPlayerLink() == &g_PlayerNpcLink)
+        SSetNpcPlayerLink(nullptr);
 }
 
 void SPlayerSet::ClearServerState()

@@ -20,6 +20,8 @@ public:
     ~SPlayerSet() override;
 
     bool Init() override;
+    // Takes the player's character hooks away again.
+    void Unit() override;
     void ProcessSvrMsg(const uint8_t* data, uint32_t length) override;
     void OnExit() override;
 

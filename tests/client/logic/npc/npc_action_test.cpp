@@ -5,6 +5,7 @@
 #include "base/logic_math.h"
 #include "client/logic/npc/npc_action.h"
 #include "client/logic/npc/npc_anicfg.h"
+#include "client/logic/npc/npc_figure.h"
 #include "client/logic/npc/npc_motion.h"
 #include "tests/client/logic/npc/npc_motion_util.h"
 #include "tests/client/logic/npc/npc_test_util.h"
@@ -26,7 +27,9 @@ protected:
         }
         g_pMathUtility = &math;
         npctest::WriteAniTables(m_Dir.path());
-        npctest::WriteFigures(m_Dir.path(), {"wolf"});
+        npctest::WriteFigures(m_Dir.path(), {"wolf"}, 10);
+        m_Figures.SetFilePath((m_Dir.path() + "/settings/npc/npcfigures.txt").c_str());
+        ASSERT_TRUE(m_Mgr->RegisterCfg("NpcFigure", &m_Figures, 0));
         MotionBody stand;
         stand.m_Frames = 20;
         MotionBody fall;
@@ -68,6 +71,7 @@ protected:
 
     SNpcAniCfgCreator m_Ani;
     SNpcMotionSetCreator m_Motions;
+    SNpcFigureSetCreator m_Figures;
 };
 
 TEST_F(NpcActionTest, UpdateStepsScaleWithActionSpeed)
@@ -132,7 +136,7 @@ TEST_F(NpcActionTest, RefusedAndDeferredCommands)
     a.ForceStand();
     a.Update(50);
     const int32_t motion = a.GetMover().GetMotion();
-    for (int32_t kind : {8, 10, 12, 14, 99, -1}) {
+    for (int32_t kind : {8, 10, 12, 99, -1}) {
         a.DoCmd(kind, 1, 2, 3, 4);
         EXPECT_EQ(NPCDO_STAND, a.GetCurKind()) << kind;
         EXPECT_EQ(1, a.GetStandTicks()) << kind;
@@ -377,6 +381,98 @@ TEST_F(NpcActionTest, PredictionLeavesTheMoverAsItIs)
     m.SetChannel0Limited({10, 0, 0}, {0, 0, 0}, 5);
     m.Predict(100, out);
     EXPECT_EQ(1005, out.x);
+}
+
+}  // namespace
+
+namespace {
+
+class NpcRunTest : public NpcActionTest {};
+
+TEST_F(NpcRunTest, ShortTargetsStandAndLongerOnesRun)
+{
+    SNpc* npc = Wolf();
+    ASSERT_NE(npc, nullptr);
+    SNpcAction& a = npc->GetAction();
+    a.ForceStand();
+    a.DoCmd(NPCDO_RUN, 1002, 1002, 0, 0);  // distance 2 + 1 = 3
+    EXPECT_EQ(NPCDO_STAND, a.GetCurKind());
+    a.DoCmd(NPCDO_RUN, 1003, 1000, 0, 0);  // 3 + 1 = 4
+    EXPECT_EQ(NPCDO_RUN, a.GetCurKind());
+}
+
+TEST_F(NpcRunTest, ExpectedDistanceGivesTheCatchUpRatio)
+{
+    SNpc* npc = Wolf();
+    ASSERT_NE(npc, nullptr);
+    SNpcAction& a = npc->GetAction();
+    struct Case {
+        int32_t m_Actual;
+        int32_t m_Expected;
+        float m_Ratio;
+    };
+    // The distance counts one more than the straight line.
+    const Case cases[] = {{200, 100, 1.3f}, {100, 300, 0.7f}, {50, 100, 1.0f}, {2070, 2000, 2071.0f / 2000.0f}};
+    for (const Case& c : cases) {
+        a.ForceStand();
+        a.DoCmd(NPCDO_RUN, 1000 + c.m_Actual, 1000, 0, c.m_Expected * 256);
+        ASSERT_EQ(NPCDO_RUN, a.GetCurKind()) << c.m_Actual;
+        EXPECT_FLOAT_EQ(c.m_Ratio, a.GetRunRatio()) << c.m_Actual;
+    }
+}
+
+TEST_F(NpcRunTest, FightStateRunMovesItsSpeedEachStep)
+{
+    SNpc* npc = Wolf();
+    ASSERT_NE(npc, nullptr);
+    npc->SetFightState(true);
+    SNpcAction& a = npc->GetAction();
+    a.ForceStand();
+    a.DoCmd(NPCDO_RUN, 1500, 1000, 0, 0);
+    ASSERT_EQ(NPCDO_RUN, a.GetCurKind());
+    EXPECT_EQ(1, a.GetStepInterval());
+    for (int32_t step = 1; step <= 3; ++step) {
+        a.Update(50);
+        EXPECT_EQ(1000 + 10 * step, npc->GetPos().x) << step;
+        EXPECT_EQ(1000, npc->GetPos().y) << step;
+    }
+    // Outside fight state the steps are 100 ms long.
+    npc->SetFightState(false);
+    a.ForceStand();
+    a.DoCmd(NPCDO_RUN, 1500, 1000, 0, 0);
+    EXPECT_EQ(2, a.GetStepInterval());
+}
+
+TEST_F(NpcRunTest, QuarterTurnWithoutMotionEndsAQuarterOn)
+{
+    SNpc* npc = Wolf();
+    ASSERT_NE(npc, nullptr);
+    npc->Turn(60000, 1, 1, 1, 0);
+    SNpcAction& a = npc->GetAction();
+    a.ForceStand();
+    a.DoCmd(NPCDO_TURN, -1, 1, 100, 0);
+    ASSERT_EQ(NPCDO_TURN, a.GetCurKind());
+    a.Update(50);
+    EXPECT_EQ(10848, npc->GetDir());
+    EXPECT_EQ(NPCDO_STAND, a.GetCurKind());
+}
+
+TEST_F(NpcRunTest, GlideMovesItsDistanceEachStepAndOnceMoreAtTheEnd)
+{
+    SNpc* npc = Wolf();
+    ASSERT_NE(npc, nullptr);
+    SNpcAction& a = npc->GetAction();
+    a.ForceStand();
+    a.DoCmd(NPCDO_GLIDE, 1000, 1000, 1000, 0);
+    EXPECT_EQ(NPCDO_STAND, a.GetCurKind());
+    a.DoCmd(NPCDO_GLIDE, 1120, 1000, 1000, 50);
+    ASSERT_EQ(NPCDO_GLIDE, a.GetCurKind());
+    const int32_t expected[] = {1050, 1100, 1150};
+    for (int32_t x : expected) {
+        a.Update(50);
+        EXPECT_EQ(x, npc->GetPos().x);
+    }
+    EXPECT_NE(NPCDO_GLIDE, a.GetCurKind());
 }
 
 }  // namespace

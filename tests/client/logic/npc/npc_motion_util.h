@@ -138,11 +138,14 @@ inline void WriteAniTables(const std::string& root)
                        "id\taction_group_name\r\nint\tstring\r\n1\tbody\r\n2\tface\r\n3\tbody\r\n");
 }
 
-inline void WriteFigures(const std::string& root, const std::vector<std::string>& res)
+// Every figure runs and walks runDistance units per step.
+inline void WriteFigures(const std::string& root, const std::vector<std::string>& res, int32_t runDistance = 0)
 {
-    std::string t = "npc_figure_id\tnpc_figure_res\r\nint\tstring\r\n";
+    std::string t = "npc_figure_id\tnpc_figure_res\tnpc_figure_run_distance\tnpc_figure_walk_distance\r\n"
+                    "int\tstring\tint\tint\r\n";
     for (size_t i = 0; i < res.size(); ++i)
-        t += std::to_string(i + 1) + "\t" + res[i] + "\r\n";
+        t += std::to_string(i + 1) + "\t" + res[i] + "\t" + std::to_string(runDistance) + "\t" +
+             std::to_string(runDistance) + "\r\n";
     znvtest::WriteFile(root + "/settings/npc/npcfigures.txt", t);
 }
 

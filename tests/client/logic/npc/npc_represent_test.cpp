@@ -1,6 +1,7 @@
 // The character representation through the recording facade: visibility votes, turning times,
 // body effect slots and screen effects, figure parts and model creation.
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
 #include <algorithm>
 #include <string>

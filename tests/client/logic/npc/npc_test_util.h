@@ -74,8 +74,21 @@ public:
         if (npc)
             npc->SetMapIndex(-1);
     }
+    int32_t GetClientMapIndex() override { return m_ClientMap; }
+    bool HasSpawnTable(int32_t) override { return m_SpawnTable; }
+    int32_t GetSpawnInt(int32_t, int32_t row, int32_t column) override
+    {
+        // Row n: template 3, level n, direction 100 n.
+        if (!m_SpawnTable || row < 1)
+            return 0;
+        return column == 2 ? 3 : column == 3 ? row : column == 7 ? 100 * row : 0;
+    }
+    bool BuildRoute(int32_t, const SLogicVectorBase&, const SLogicVectorBase&) override { return m_Route; }
     int32_t m_Grade = 0;
     bool m_Refuse = false;
+    int32_t m_ClientMap = -1;
+    bool m_SpawnTable = false;
+    bool m_Route = false;
 };
 
 // One template row: 256 cells of "0" with named cells set.

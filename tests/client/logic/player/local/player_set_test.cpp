@@ -431,4 +431,44 @@ TEST_F(PlayerSetTest, GodViewerFollowsTheViewedCharacterOnItsMap)
     EXPECT_FALSE(p->GetGodViewer().IsActive());
 }
 
+TEST_F(PlayerSetTest, CharacterMovesRaiseStepAndMovedOnceBeyondTheWatchPoint)
+{
+    ASSERT_TRUE(m_Players.Create(5, "A", nullptr));
+    SPlayer* p = SGetLocalPlayer();
+    SNpc* self = GiveCharacter(3);
+    ASSERT_NE(nullptr, self);
+    self->SetPlayerIndex(0);
+    m_Maps.m_Regions = true;
+    ASSERT_TRUE(m_Set.AddNpcToMap(self->GetIndex(), 0, 1000, 1000, 0));
+    self->SetRegionIndex(0);
+    p->SetAttr(PLAYER_ATTR_FLAGS, 0x20);
+    p->RegUIPos();
+    TakePlayerLog();
+    self->ChgPos({1512, 1000, 0}, 1, 1);
+    EXPECT_EQ("Step()", TakePlayerLog());
+    self->ChgPos({1600, 1000, 0}, 1, 1);
+    EXPECT_EQ("Step() Moved()", TakePlayerLog());
+    EXPECT_EQ(-1, p->GetRegisteredPos().x);
+    self->ChgPos({2600, 1000, 0}, 1, 1);
+    EXPECT_EQ("Step()", TakePlayerLog());
+    // Without state flag 0x20 nothing is watched.
+    p->SetAttr(PLAYER_ATTR_FLAGS, 0);
+    TakePlayerLog();
+    self->ChgPos({2700, 1000, 0}, 1, 1);
+    EXPECT_EQ("", TakePlayerLog());
+}
+
+TEST_F(PlayerSetTest, ArrivalOnTheClientMapCompletesTheLocalPlayersMapChange)
+{
+    ASSERT_TRUE(m_Players.Create(5, "A", nullptr));
+    SNpc* self = GiveCharacter(3);
+    ASSERT_NE(nullptr, self);
+    self->SetPlayerIndex(0);
+    self->SetPlayerId(5);
+    m_Maps.m_ClientMap = 0;
+    TakePlayerLog();
+    ASSERT_TRUE(m_Set.AddNpcToMap(self->GetIndex(), 0, 10, 10, 0));
+    EXPECT_NE(std::string::npos, TakePlayerLog().find("ChgMapReady()"));
+}
+
 }  // namespace

@@ -1,0 +1,549 @@
+// The character's side of the server messages: what each message changes on the character, its
+// speeds, and the turn of a cast.
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "client/core/client_graphic.h"
+#include "client/logic/npc/npc.h"
+#include "client/logic/npc/npc_figure.h"
+#include "client/logic/npc/npc_map_link.h"
+#include "client/logic/npc/npc_motion.h"
+#include "client/logic/npc/npc_set.h"
+#include "script/script_call.h"
+#include "script/script_env.h"
+#include "system/time.h"
+
+namespace {
+
+uint32_t U32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
+int32_t I32(const uint8_t* p) { return static_cast<int32_t>(U32(p)); }
+uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+int16_t I16(const uint8_t* p) { return static_cast<int16_t>(U16(p)); }
+SLogicVectorBase Pos3(const uint8_t* p) { return {I32(p), I32(p + 4), I32(p + 8)}; }
+
+int32_t IntSqrt(int64_t v)
+{
+    if (v <= 0)
+        return 0;
+    if (g_pMathUtility && g_pMathUtility->IsReady())
+        return g_pMathUtility->Sqrt(v);
+    return static_cast<int32_t>(std::sqrt(static_cast<double>(v)));
+}
+
+int64_t Dist2D2(const SLogicVectorBase& a, const SLogicVectorBase& b)
+{
+    const int64_t dx = int64_t{a.x} - b.x, dy = int64_t{a.y} - b.y;
+    return dx * dx + dy * dy;
+}
+
+int64_t Dist3D2(const SLogicVectorBase& a, const SLogicVectorBase& b)
+{
+    const int64_t dz = int64_t{a.z} - b.z;
+    return Dist2D2(a, b) + dz * dz;
+}
+
+// Shortest angular distance 0..32768.
+int32_t AngleDistance(int32_t a, int32_t b)
+{
+    const int32_t d = ((a - b) % 65536 + 65536) % 65536;
+    return d > 32768 ? 65536 - d : d;
+}
+
+}  // namespace
+
+// ---- speeds ----
+
+int32_t SNpc::CalcRunSpeed(int32_t forward, int32_t raw) const
+{
+    SNpcFigureQueryer q(GetFigureId());
+    int32_t d = q.IsValid() ? q.GetInt(forward ? NPCFIG_RUN_DISTANCE : NPCFIG_RUNBACK_DISTANCE) : 0;
+    if (d > 1024 && !raw)
+        d >>= 10;
+    return d * GetCompoundAttr(NPC_CA_RUNSPEED, COMPOUND_CURRENT) / 100 * GetScaleP() / 1000;
+}
+
+int32_t SNpc::CalcWalkSpeed(int32_t forward, int32_t raw) const
+{
+    SNpcFigureQueryer q(GetFigureId());
+    int32_t d = q.IsValid() ? q.GetInt(forward ? NPCFIG_WALK_DISTANCE : NPCFIG_WALKBACK_DISTANCE) : 0;
+    if (d > 1024 && !raw)
+        d >>= 10;
+    return d * GetCompoundAttr(NPC_CA_WALKSPEED, COMPOUND_CURRENT) / 100 * GetScaleP() / 1000;
+}
+
+int32_t SNpc::CalcMoveSpeed(int32_t direction, int32_t mode, int32_t raw) const
+{
+    if (AngleDistance(direction, m_Dir) <= 20480)
+        return mode == 1 ? CalcWalkSpeed(1, raw) : CalcRunSpeed(1, raw);
+    const SNpcMotionSet* motions = SGetNpcMotionTable();
+    const auto has = [&](int32_t motion) { return motions && motions->GetMotion(GetFigureId(), motion) != nullptr; };
+    if (mode == 0)
+        return CalcRunSpeed(has(4) ? 0 : 1, raw);
+    if (mode == 1)
+        return CalcWalkSpeed(has(25) ? 0 : 1, raw);
+    return CalcRunSpeed(0, raw);
+}
+
+void SNpc::GlideTo(const SLogicVectorBase& pos, int32_t distance)
+{
+    if (distance > 0)
+        m_Action.DoCmd(NPCDO_GLIDE, pos.x, pos.y, pos.z, distance);
+}
+
+// ---- attribute messages ----
+
+void SNpc::ApplyEnterInfo(const uint8_t* msg, uint32_t length, bool keepDirection)
+{
+    if (m_Type != NPC_TYPE_PLAYER)
+        m_Type = NPC_TYPE_PLAYER;
+    SetLife(U16(msg + 8));
+    static const int32_t kBases[][2] = {{NPC_CA_LIFEUPLIMIT, 10},    {NPC_CA_ATTACK_BEGIN, 14}, {NPC_CA_ATTACK_END, 18},
+                                        {NPC_CA_EXPLODE, 22},        {NPC_CA_EXPLODERESIST, 26}, {NPC_CA_MINISTUN, 30},
+                                        {NPC_CA_DEFENSE_BEGIN, 38}, {NPC_CA_DEFENSE_END, 42}};
+    for (const auto& b : kBases)
+        SetCompoundAttr(b[0], COMPOUND_BASE, I32(msg + b[1]));
+    if (!keepDirection)
+        Turn(0, 1, 1, 1, 0);
+    // The record was checked to hold both texts with their NULs.
+    const char* name = reinterpret_cast<const char*>(msg + 46);
+    const size_t nameLen = std::strlen(name);
+    SetName(name);
+    if (46 + nameLen + 1 < length)
+        SetAppendName(name + nameLen + 1);
+    ReportSelfAttr();
+}
+
+void SNpc::ApplyLifeMana(int32_t life, int32_t mana)
+{
+    SetLife(life);
+    SetMana(mana);
+}
+
+void SNpc::ApplyNumerics(const uint8_t* msg, uint32_t length)
+{
+    for (uint32_t pos = 5; length - pos >= 5; pos += 5) {
+        const uint8_t key = msg[pos];
+        if (key < NPC_NUM_COUNT)
+            SetActAccPercent(key, I32(msg + pos + 1));
+    }
+    ReportSelfAttr();
+}
+
+void SNpc::ApplyCompoundAttrs(const uint8_t* msg, uint32_t length)
+{
+    uint32_t pos = 5;
+    while (length - pos >= 2) {
+        const int32_t attr = msg[pos];
+        const uint8_t mask = msg[pos + 1];
+        pos += 2;
+        for (int32_t bit = 0; bit < 4; ++bit) {
+            if (!(mask & (1 << bit)))
+                continue;
+            SetCompoundAttr(attr, bit, I32(msg + pos));
+            pos += 4;
+        }
+    }
+    ReportSelfAttr();
+}
+
+void SNpc::ApplyExtraCompounds(const uint8_t* msg, uint32_t length)
+{
+    uint32_t pos = 5;
+    while (length - pos >= 2) {
+        const int32_t blocked = msg[pos];
+        const uint8_t mask = msg[pos + 1];
+        pos += 2;
+        for (int32_t bit = 0; bit < 8; ++bit) {
+            if (!(mask & (1 << bit)))
+                continue;
+            SetExtraCompound(blocked, bit / 4, bit % 4, I32(msg + pos));
+            pos += 4;
+        }
+    }
+    ReportSelfAttr();
+}
+
+void SNpc::SetType(int32_t type)
+{
+    if (type != m_Type)
+        m_Type = type;
+}
+
+// ---- appearance ----
+
+namespace {
+
+// The hide reasons of an appearing character (reason 2: other players are not shown).
+void ApplyAppearVisibility(SNpc& npc)
+{
+    const SNpcSet* set = SNpcSet::GetInstance();
+    if (set && !set->GetVisibleForOtherPlayers() &&
+        (npc.GetType() == NPC_TYPE_PLAYER || npc.GetType() == NPC_TYPE_CREATURE) && npc.GetPlayerIndex() != 0) {
+        const SNpc* me = SGetLocalPlayerNpc();
+        const int32_t team = npc.GetNumeric(NPC_NUM_TEAMID);
+        const bool sameTeam = me && team != 0 && team == me->GetNumeric(NPC_NUM_TEAMID);
+        const bool mine = me && npc.GetOwner() == me;
+        if (!sameTeam && !mine)
+            npc.GetRepresent().SetVisible(2, 0, 1);
+    }
+}
+
+void CallSyncScript(const char* function, SNpc& npc, const uint8_t* data, uint32_t length)
+{
+    IScriptEnv* env = SGetClientScriptEnv();
+    if (!env)
+        return;
+    SScriptCallHelper call(env, SScriptFuncPath("G_NpcSet", function), true);
+    const std::string tail(reinterpret_cast<const char*>(data), length);
+    if (call.PushArg(SSCRIPTOBJARG{&npc, "SNpc"}, tail))
+        call.Call();
+}
+
+void StoreSpawnPoint(SNpc& npc, int32_t spawn)
+{
+    npc.SetActAccPercent(NPC_NUM_SPAWNPOINT, spawn);
+    INpcMapLink* link = SGetNpcMapLink();
+    if (link && spawn >= 0)
+        npc.SetSpawnGroupName(link->GetSpawnStr(npc.GetMapIndex(), spawn + 1, 15));
+}
+
+}  // namespace
+
+void SNpc::ProcessSync(const uint8_t* msg, uint32_t length)
+{
+    INpcMapLink* link = SGetNpcMapLink();
+    if (!link || m_MapIndex < 0)
+        return;
+    SetCompoundAttr(NPC_CA_RUNSPEED, COMPOUND_CURRENT, msg[13]);
+    const int32_t spawn = U16(msg + 34) & 0x3FF;
+    StoreSpawnPoint(*this, spawn == 0x3FF ? -1 : spawn);
+    if (!IsMovieControlled()) {
+        if (m_Type == NPC_TYPE_PLAYER && !link->ShowsPlayers(m_MapIndex))
+            m_Represent.SetVisible(1, 0, 1);
+        ApplyAppearVisibility(*this);
+    }
+    Turn(U16(msg + 15), 1, 1, 1, 0);
+    m_Action.ForceStand();
+    m_Action.DoCmd(msg[17], I32(msg + 18), I32(msg + 22), I32(msg + 26), I32(msg + 30));
+    m_SyncFlags |= 1;
+    m_LastLifeChange = 0;
+    CallSyncScript("ProcessSync", *this, msg + 54, length > 54 ? length - 54 : 0);
+}
+
+void SNpc::ProcessSyncTiny(const uint8_t* msg, uint32_t length)
+{
+    INpcMapLink* link = SGetNpcMapLink();
+    if (!link || m_MapIndex < 0)
+        return;
+    int32_t x = 0, y = 0, spawn = 0;
+    SUnpackNpcPos(msg + 5, x, y, spawn);
+    if (spawn == 1023)
+        spawn = -1;
+    StoreSpawnPoint(*this, spawn);
+    Turn(spawn >= 0 ? link->GetSpawnInt(m_MapIndex, spawn + 1, 7) : 0, 1, 1, 1, 0);
+    if (!IsMovieControlled()) {
+        m_Action.ForceStand();
+        if (m_Type == NPC_TYPE_PLAYER && m_PlayerIndex != 0)
+            m_Represent.SetVisible(0, 0, 1);
+        ApplyAppearVisibility(*this);
+    }
+    m_SyncFlags |= 1;
+    m_LastLifeChange = 0;
+    CallSyncScript("ProcessSyncTiny", *this, msg + 14, length > 14 ? length - 14 : 0);
+}
+
+// ---- actions ----
+
+void SNpc::ApplyHurt(const uint8_t* msg)
+{
+    m_DesyncStart = 0;
+    // The attacker's combat effects would hold the hurt until its cast reaches the hit; without
+    // them the hurt plays now.
+    ChgPos(Pos3(msg + 5), 1, 1);
+    m_Action.DoCmd(NPCDO_HURT, msg[26] & 15, 2, I16(msg + 17), I16(msg + 19));
+}
+
+void SNpc::ApplyDeath(const uint8_t* msg)
+{
+    if (this != SGetLocalPlayerNpc()) {
+        m_KillerId = U32(msg + 5);
+        m_KillKind = msg[31] >> 4;
+    }
+    ChgPos(Pos3(msg + 9), 5, 1);
+    Turn(U16(msg + 29), 1, 1, 1, 0);
+    m_DesyncStart = 0;
+    m_Action.DoCmd(NPCDO_DEATH, I16(msg + 21), I16(msg + 23), I16(msg + 25), U16(msg + 27));
+}
+
+void SNpc::ApplyDodge(const uint8_t* msg)
+{
+    Turn(U16(msg + 5), 1, 1, 1, 0);
+    ChgPos(Pos3(msg + 9), 5, 1);
+    m_Action.DoCmd(NPCDO_DODGE, msg[7], msg[8], msg[21], 0);
+}
+
+void SNpc::ApplyTurnAction(const uint8_t* msg)
+{
+    ChgPos(Pos3(msg + 9), 5, 1);
+    m_Action.DoCmd(NPCDO_TURN, U16(msg + 5), msg[7], msg[8], 0);
+}
+
+void SNpc::ApplyRun(const uint8_t* msg, int32_t p3, int32_t p4)
+{
+    if (!SIsValidNpcMap(m_MapIndex))
+        return;
+    int32_t x = 0, y = 0, extra = 0;
+    SUnpackNpcPos5(msg + 7, x, y, extra);
+    Turn(U16(msg + 5), 0, 1, 1, 0);
+    m_Action.DoCmd(NPCDO_RUN, x, y, p3, p4);
+}
+
+void SNpc::ApplyRunChecked(const uint8_t* msg, int32_t p3, int32_t p4)
+{
+    if (!SIsValidNpcMap(m_MapIndex))
+        return;
+    int32_t x = 0, y = 0, distance = 0;
+    SUnpackNpcPos(msg + 7, x, y, distance);
+    Turn(U16(msg + 5), 0, 1, 1, 0);
+    m_Action.DoCmd(NPCDO_RUN, x, y, p3, p4 | distance * 256);
+    // The route the server walked and ours may differ; a lasting difference starts the desync.
+    INpcMapLink* link = SGetNpcMapLink();
+    const SLogicVectorBase target{x, y, m_Pos.z};
+    if (link && link->BuildRoute(m_PoolIndex, m_Pos, target)) {
+        m_DesyncStart = 0;
+        return;
+    }
+    const int32_t d = IntSqrt(Dist2D2(m_Pos, target));
+    const int32_t diff = d > distance ? d - distance : distance - d;
+    if (diff <= 6 * CalcRunSpeed(1, 0))
+        m_DesyncStart = 0;
+    else if (this != SGetLocalPlayerNpc() && m_DesyncStart == 0)
+        m_DesyncStart = SGetMilliSecondes();
+}
+
+void SNpc::ApplyStop()
+{
+    if (m_Action.IsMoving() && m_Action.GetCurKind() == NPCDO_RUN)
+        m_Action.ForceStand();
+}
+
+namespace {
+
+// Casts place the character where the server has it: close targets snap, far ones jump.
+void PlaceForCast(SNpc& npc, const SLogicVectorBase& target, bool stopMover)
+{
+    const int32_t d = IntSqrt(Dist3D2(npc.GetPos(), target));
+    npc.ChgPos(target, d < 300 ? 5 : 1, 1);
+    npc.SetDesyncStart(0);
+    SNpcAction& action = npc.GetAction();
+    if (stopMover && (action.IsMoving() || action.GetCurKind() == NPCDO_JUMP))
+        action.GetMover().SetChannel0({0, 0, 0}, {0, 0, 0});
+}
+
+}  // namespace
+
+void SNpc::ApplyCastAt(const uint8_t* msg)
+{
+    if (!SIsValidNpcMap(m_MapIndex))
+        return;
+    int32_t x = 0, y = 0, skill = 0;
+    SUnpackNpcPos(msg + 22, x, y, skill);
+    PlaceForCast(*this, {x, y, I32(msg + 18)}, true);
+    m_Action.DoCmd(NPCDO_SKILL, skill, I32(msg + 6), I32(msg + 10), I32(msg + 14));
+}
+
+void SNpc::ApplyCastAtTarget(const uint8_t* msg)
+{
+    if (!SIsValidNpcMap(m_MapIndex))
+        return;
+    int32_t x = 0, y = 0, skill = 0;
+    SUnpackNpcPos(msg + 13, x, y, skill);
+    // z travels times 256 with four flag bits below it.
+    PlaceForCast(*this, {x, y, I32(msg + 9) >> 8}, true);
+    m_Action.DoCmd(NPCDO_SKILL, skill, -2, U16(msg + 5), U16(msg + 7));
+}
+
+void SNpc::ApplyJumpCast(const uint8_t* msg)
+{
+    if (!SIsValidNpcMap(m_MapIndex))
+        return;
+    int32_t x = 0, y = 0, skill = 0;
+    SUnpackNpcPos(msg + 29, x, y, skill);
+    PlaceForCast(*this, {x, y, I32(msg + 18)}, false);
+    if (!m_Action.IsMoving()) {
+        m_Action.ForceStand();
+        m_Action.DoCmd(NPCDO_JUMP, I16(msg + 22), I16(msg + 24), I16(msg + 26), msg[28]);
+    }
+    m_Action.DoCmd(NPCDO_SKILL, skill, I32(msg + 6), I32(msg + 10), I32(msg + 14));
+}
+
+void SNpc::SetCastDir(int32_t direction, int32_t, int32_t)
+{
+    if (m_Action.GetCurKind() != NPCDO_SKILL)
+        return;
+    if (this == SGetLocalPlayerNpc() && !m_Action.CanChgDir())
+        return;
+    m_WantedDir = direction & 0xFFFF;
+    SetDirNow(m_WantedDir);
+}
+
+void SNpc::ApplyCastDir(const uint8_t* msg) { SetCastDir(U16(msg + 5), U16(msg + 7), -1); }
+
+void SNpc::ApplyCastDirAt(const uint8_t* msg)
+{
+    if (!SIsValidNpcMap(m_MapIndex))
+        return;
+    ChgPos(Pos3(msg + 9), 5, 1);
+    m_DesyncStart = 0;
+    ApplyCastDir(msg);
+}
+
+void SNpc::ApplySkillHitAt(const uint8_t* msg)
+{
+    // The skill's cast notice takes no action; only the position is shown for the hit.
+    const SLogicVectorBase old = m_Pos;
+    ChgPos(Pos3(msg + 19), 0, 1);
+    if (this != SGetLocalPlayerNpc())
+        ChgPos(old, 0, 1);
+}
+
+void SNpc::ApplyCastPush(const uint8_t* msg)
+{
+    ChgPos(Pos3(msg + 5), 5, 1);
+    if (m_Action.GetCurKind() != NPCDO_SKILL)
+        return;
+    const int32_t distance = I16(msg + 25);
+    m_Action.GetMover().SetChannel(1, {I32(msg + 17), I32(msg + 21), 0}, {0, 0, 0}, distance > 0 ? 1 : 0,
+                                   distance > 0 ? distance : 0, 0);
+}
+
+void SNpc::ApplyGlide(const uint8_t* msg)
+{
+    switch (msg[5]) {
+    case 0: {
+        ChgPos(Pos3(msg + 6), 5, 1);
+        m_DesyncStart = 0;
+        GlideTo(Pos3(msg + 18), I32(msg + 30));
+        break;
+    }
+    case 1:
+        m_Action.GlideSync(1, I32(msg + 6));
+        break;
+    case 2:
+        m_Action.GlideSync(2, -1);
+        break;
+    default:
+        break;
+    }
+}
+
+void SNpc::ApplySpecialAct(const uint8_t* msg)
+{
+    const int32_t direction = U16(msg + 10);
+    Turn(direction, 1, 1, 1, 0);
+    ChgPos(Pos3(msg + 13), 5, 1);
+    m_DesyncStart = 0;
+    m_Action.DoCmd(NPCDO_SPECIALACTION, msg[5], msg[7] | msg[6] << 8 | 100 << 16, msg[8] | msg[9] << 16,
+                   msg[12] | direction << 8);
+}
+
+void SNpc::ApplyAttach(const uint8_t* msg) { m_Action.DoCmd(NPCDO_ATTACH, I32(msg + 5), msg[9], msg[10], 0); }
+
+void SNpc::ApplyAttachDone(const uint8_t* msg, bool withPos)
+{
+    if (m_Action.GetCurKind() != NPCDO_ATTACH || m_Action.GetState(0) != -1)
+        return;
+    if (withPos)
+        ChgPos(Pos3(msg + 5), 2, 1);
+    m_Action.SetState(0, 1);
+}
+
+void SNpc::ApplyJump(const uint8_t* msg)
+{
+    ChgPos(Pos3(msg + 7), 5, 1);
+    m_DesyncStart = 0;
+    if (this != SGetLocalPlayerNpc())
+        Turn(U16(msg + 5), 1, 1, 1, 0);
+    const int32_t type = msg[25];
+    m_Action.DoCmd(NPCDO_JUMP, I16(msg + 19), I16(msg + 21), I16(msg + 23), (type & 15) << 8 | type >> 4);
+}
+
+void SNpc::ApplyJumpFix(const uint8_t* msg)
+{
+    if (GetPosCheck() == 1)
+        return;
+    m_DesyncStart = 0;
+    ChgPos(Pos3(msg + 7), 0, 1);
+    if (m_Action.GetCurKind() != NPCDO_JUMP)
+        return;
+    m_Action.SetJumpVector({I16(msg + 19), I16(msg + 21), I16(msg + 23)});
+    m_Action.GetMover().Seek(msg[25]);
+    ChgPos(m_Pos, 5, 1);
+}
+
+void SNpc::ApplyTransfer(const uint8_t* msg)
+{
+    TransTo(Pos3(msg + 5), U16(msg + 17), msg[19]);
+    m_DesyncStart = 0;
+}
+
+void SNpc::ApplyBodyEffect(const uint8_t* msg)
+{
+    if (msg[5] != 0)
+        m_Represent.AddBodyEF(U16(msg + 6), 1, 1);
+    else
+        m_Represent.RmvBodyEF(U16(msg + 6));
+}
+
+void SNpc::ApplyAppear() { m_Action.DoCmd(NPCDO_REVIVE, 0, 0, 0, 0); }
+
+void SNpc::ApplyServerPos(const uint8_t* msg) { m_ServerPos = Pos3(msg + 5); }
+
+void SNpc::ApplyLook(const uint8_t* msg, uint32_t length)
+{
+    for (uint32_t pos = 13; length - pos >= 2; pos += 2)
+        ChgFigure(msg[pos], msg[pos + 1]);
+    for (int32_t i = 0; i < 4; ++i)
+        m_Represent.AddBodyEF(U16(msg + 5 + 2 * i), 1, 1);
+}
+
+void SNpc::ApplyDirection(int32_t direction)
+{
+    if (this != SGetLocalPlayerNpc())
+        Turn(direction, 0, 0, 1, 0);
+}
+
+void SNpc::ApplyMoverChannel(const uint8_t* msg)
+{
+    // The word at 5 says whether the values are already in 1/1024 units.
+    m_Action.GetMover().SetChannel(msg[7], {I16(msg + 8), I16(msg + 10), I16(msg + 12)},
+                                   {static_cast<int8_t>(msg[14]), static_cast<int8_t>(msg[15]), I32(msg + 16)}, 0, 0,
+                                   I16(msg + 5) != 0 ? 1 : 0);
+}
+
+void SNpc::ApplyRoute(const uint8_t* msg)
+{
+    const SLogicVectorBase target = Pos3(msg + 5);
+    INpcMapLink* link = SGetNpcMapLink();
+    const bool local = this == SGetLocalPlayerNpc();
+    if (m_Action.CanInterrupt() && !local && link && link->BuildRoute(m_PoolIndex, m_Pos, target)) {
+        m_Action.DoCmd(NPCDO_RUN, target.x, target.y, 0, IntSqrt(Dist2D2(m_Pos, target)) * 256);
+        return;
+    }
+    ChgPos(target, 1, 1);
+}
+
+void SNpc::ApplyActionFix(const uint8_t* msg)
+{
+    const SLogicVectorBase pos = Pos3(msg + 7);
+    if (m_Action.GetCurAct() == msg[5]) {
+        ChgPos(pos, 5, 1);
+        m_Action.GetMover().SeekShown(1, msg[6]);
+        m_Action.GetMover().SetChannel0({I16(msg + 19), I16(msg + 21), I16(msg + 23)}, {0, 0, 0});
+        return;
+    }
+    if (Dist3D2(m_Pos, pos) >= 100 * 100)
+        ChgPos(pos, 1, 1);
+}
