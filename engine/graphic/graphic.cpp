@@ -340,6 +340,8 @@ void SGraphic::Shutdown()
     for (SMapSlot& slot : m_MapSlots) {
         if (slot.pScene) slot.pScene->Clear();
         delete slot.pScene;
+        // The map looks for its slot's scene when it goes.
+        slot.pScene = nullptr;
         if (slot.pMap) slot.pMap->Release();
         if (slot.pNavigation) slot.pNavigation->Release();
         if (slot.pRunningTrack) slot.pRunningTrack->Release();

@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "engine/graphic/iadapter.h"
+#include "tests/support/recording_render_interface.h"
 
 class FakeAdapter : public IAdapter {
 public:
@@ -28,7 +29,8 @@ public:
     IRenderInterface* BeginRender(const SRenderTargetDesc&) override
     {
         ++begins;
-        return reinterpret_cast<IRenderInterface*>(this);  // any non-null token; never dereferenced
+        render.Clear();  // one frame's calls
+        return &render;
     }
     void EndRender(IRenderInterface*) override { ++ends; }
     void Tick(float seconds) override
@@ -71,6 +73,8 @@ public:
     std::atomic<int> presents{0}, finishes{0}, begins{0}, ends{0}, ticks{0}, resumes{0}, windowTerms{0},
         suspends{0}, lowMem{0};
     float lastTick = -1.0f;
+    // What the frame draws through: records and draws nothing.
+    znvtest::RecordingRenderInterface render;
 };
 
 // The adapter SCreateAdapter hands out in tests.

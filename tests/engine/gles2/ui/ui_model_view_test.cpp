@@ -79,6 +79,7 @@ protected:
         m_pCharacter->SetID(7001);
         m_pCharacter->SetPosition(SVector3(1000, 0, 2000));
         SGraphic::Instance()->RegisterSceneNode(m_pCharacter);
+        m_pCharacter->Release();  // the facade's registry keeps it
         m_Screen.m_nWidth = 960;
         m_Screen.m_nHeight = 640;
     }
