@@ -9,6 +9,7 @@
 #include "engine/core/graphic_log.h"
 #include "engine/core/light.h"
 #include "engine/core/scene_batch.h"
+#include "engine/core/scene_character.h"
 #include "engine/core/scene_node.h"
 #include "engine/core/scene_services.h"
 #include "engine/core/volume.h"
@@ -444,8 +445,10 @@ void SOctreeSceneManager::AddVisibleNode(SSceneNode* node, SCamera& camera)
         distSq <= node->GetCoronaVisibleDistance() * node->GetCoronaVisibleDistance() &&
         m_Coronas.size() < size_t(MAX_CORONAS))
         m_Coronas.push_back(node);
-    if (node->IsKindOf(&ZNV_RUNTIME_CLASS(SSkeletalInstance)) && distSq <= SHADOW_DISTANCE_SQ && m_bShadows)
-        m_ShadowCasters.push_back(node);
+    if (node->IsKindOf(&ZNV_RUNTIME_CLASS(SSkeletalInstance)) && distSq <= SHADOW_DISTANCE_SQ && m_bShadows) {
+        ISceneCharacter* character = dynamic_cast<ISceneCharacter*>(node);
+        if (!character || character->CastsShadow()) m_ShadowCasters.push_back(node);
+    }
     (void)camera;
 }
 

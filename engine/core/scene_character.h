@@ -43,6 +43,9 @@ public:
         (void)position;
         return false;
     }
+    // The character's cast-shadow property: the scene leaves it out of the shadow's casters when
+    // it is off.
+    virtual bool CastsShadow() { return true; }
     // Draws the character (and the characters it carries) into the dynamic shadow's target with
     // the shadow viewport's view and the given projection.
     virtual void RenderShadowCaster(IRenderInterface* ri, SViewport* viewport, const SMatrix4& projection) {}

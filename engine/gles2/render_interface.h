@@ -40,7 +40,8 @@ public:
     bool SetFog(int32_t enable, float start, float end, uint32_t color) override;
     bool Reserved10() override { return true; }
     const SMatrix4* SetTransform(int32_t kind, const SMatrix4& matrix) override;
-    bool Reserved12() override { return true; }
+    // The device draws without a depth offset.
+    bool SetDepthBias(float, float) override { return true; }
     bool Reserved13() override { return true; }
     bool Reserved14() override { return true; }
     bool EnableGray(int32_t on) override;

@@ -306,6 +306,18 @@ public:
 typedef IPostRenderProcessor* (*SPostRenderCreator)();
 void SSetPostRenderCreator(SPostRenderCreator creator);
 
+// The world's one dynamic shadow projector (SShadowProject), made with the scene batches. Without
+// it the facade has no shadow to reset and keeps the terrain's projector pass.
+struct SShadowProjectorHooks {
+    // The map switch resets the projector.
+    void (*pfnResetForMapSwitch)();
+    // True when the device gave the projector's target no size.
+    bool (*pfnTargetUnsized)();
+};
+// Null removes them.
+void SSetShadowProjectorHooks(const SShadowProjectorHooks* hooks);
+const SShadowProjectorHooks* SGetShadowProjectorHooks();
+
 // The world's process-wide scene batches (engine/core/scene_batch.h): made when the facade
 // initialises, freed at its shutdown. Without them the scene draws no vegetation or tree billboards.
 typedef void (*SSceneBatchesFun)();

@@ -98,6 +98,8 @@ void DoSwitchMap(SGraphic* g, const SMapArgs& a)
     SGraphicLogLine() << "Switch " << a.szName;
     SMapSlot& current = g->GetCurrentMapSlot();
     if (current.pMap && current.pScene) g->DetachNodesFromMap();
+    const SShadowProjectorHooks* shadow = SGetShadowProjectorHooks();
+    if (shadow && shadow->pfnResetForMapSwitch) shadow->pfnResetForMapSwitch();
     const int32_t index = FindSlot(g, a.szName);
     if (index < 0) return;
     g->SetCurrentSlot(index);

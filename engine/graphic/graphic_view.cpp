@@ -19,6 +19,7 @@
 namespace {
 
 constexpr uint32_t VIEW_RENDER_FLAGS = 0x0111117F;
+constexpr uint32_t VIEW_PROJECTOR_PASS = 0x100000;
 constexpr float LOGIC_TURN = 65535.0f;
 constexpr float DEG_TO_RAD = 0.017453292f;
 constexpr float SHAKE_FREQUENCY = 9.887846f;
@@ -90,6 +91,10 @@ bool SGraphic::CreateViews()
     m_pMainViewport = new (std::nothrow) SViewport;
     if (!m_pMainViewport) return false;
     m_pMainViewport->m_nRenderFlags = VIEW_RENDER_FLAGS;
+    // A shadow target without a size leaves no tile anything to project.
+    const SShadowProjectorHooks* shadow = SGetShadowProjectorHooks();
+    if (shadow && shadow->pfnTargetUnsized && shadow->pfnTargetUnsized())
+        m_pMainViewport->m_nRenderFlags &= ~VIEW_PROJECTOR_PASS;
     m_pMainViewport->m_nWidth = m_nScreenWidth;
     m_pMainViewport->m_nHeight = m_nScreenHeight;
     if (m_nScreenHeight) m_pMainViewport->m_Camera.SetAspectRatio(float(m_nScreenWidth) / float(m_nScreenHeight));

@@ -38,7 +38,8 @@ public:
     virtual bool SetFog(int32_t enable, float start, float end, uint32_t color) = 0;
     virtual bool Reserved10() = 0;
     virtual const SMatrix4* SetTransform(int32_t kind, const SMatrix4& matrix) = 0;
-    virtual bool Reserved12() = 0;
+    // The two depth-offset values of the following draws; (0, 0) ends the offset.
+    virtual bool SetDepthBias(float first, float second) = 0;
     virtual bool Reserved13() = 0;
     virtual bool Reserved14() = 0;
     virtual bool EnableGray(int32_t on) = 0;

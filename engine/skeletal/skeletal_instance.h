@@ -436,6 +436,7 @@ public:
     int CheckResourceReady(int requestLoad);
     void PrepareAttachments();
     // The shadow projector's draw: its viewport and projection (with its warp).
+    bool CastsShadow() override { return m_bCastShadow != 0; }
     void RenderShadowCaster(IRenderInterface* ri, SViewport* viewport, const SMatrix4& projection) override;
     void RenderEdge(IRenderInterface* ri, SViewport* viewport);
     // Draws the node into a UI view: one directional light when the quality level lights, LOD

@@ -189,6 +189,12 @@ void SShadowProject::AddCaster(SSceneNode* node)
     m_Target.m_Dirty = 1;
 }
 
+void SShadowProject::ResetForMapSwitch()
+{
+    ClearCasters();
+    m_Target.m_Dirty = 1;
+}
+
 SLight* SFindShadowLight(const SVector3& point)
 {
     SGraphic* graphic = SGraphic::Instance();

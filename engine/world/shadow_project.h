@@ -93,7 +93,8 @@ public:
     void RenderCasters(IRenderInterface* ri);
     // The target keeps the size it was made with.
     void SetTextureSize(uint32_t) {}
-    void ResetForMapSwitch() {}
+    // The casters and the image belong to the map left behind: the next frame starts over.
+    void ResetForMapSwitch();
 
     uint32_t m_Built = 0;
     SShadowProjectorMaterial m_Target;

@@ -453,6 +453,8 @@ void STerrain::RenderProjectors(STerrainTile* tile, IRenderInterface* ri, SViewp
     if (kept.empty() && !drawShadow) return;
     SVertexStream* streams[1] = {&tile->m_VertexStream};
     if (!ri->SetVertexStreams(16, streams, 1) || !ri->SetIndexStream(&tile->m_IndexStream)) return;
+    // The projected passes lie on the tile's own triangles.
+    ri->SetDepthBias(5.0f, 0.1f);
     ri->SetLightingState(0, 0, 0, 0, nullptr, 0);
     if (drawShadow) {
         static SProjectMaterial s_Shadow;
@@ -485,4 +487,5 @@ void STerrain::RenderProjectors(STerrainTile* tile, IRenderInterface* ri, SViewp
             ri->DrawPrimitive(3, 0, int32_t(tile->m_IndexStream.m_IndexCount / 3), 0);
     }
     s_Material.m_pTexture = nullptr;
+    ri->SetDepthBias(0.0f, 0.0f);
 }

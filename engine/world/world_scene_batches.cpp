@@ -52,6 +52,21 @@ const SSceneShadowHooks s_WorldShadowHooks = {&WorldPrepareShadow, &WorldFinishS
 
 const bool s_WorldShadowInstalled = (SSetSceneShadowHooks(&s_WorldShadowHooks), true);
 
+void WorldResetShadowForMapSwitch()
+{
+    if (SShadowProject* shadow = SGetShadowProject()) shadow->ResetForMapSwitch();
+}
+
+bool WorldShadowTargetUnsized()
+{
+    SShadowProject* shadow = SGetShadowProject();
+    return shadow && shadow->m_Target.m_nWidth == 0;
+}
+
+const SShadowProjectorHooks s_WorldShadowProjectorHooks = {&WorldResetShadowForMapSwitch, &WorldShadowTargetUnsized};
+
+const bool s_WorldShadowProjectorInstalled = (SSetShadowProjectorHooks(&s_WorldShadowProjectorHooks), true);
+
 IPostRenderProcessor* WorldCreatePostRender() { return new SRenderPostProcessor; }
 
 const bool s_WorldPostRenderInstalled = (SSetPostRenderCreator(&WorldCreatePostRender), true);

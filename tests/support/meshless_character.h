@@ -19,6 +19,9 @@ public:
     SVector3 GetBonePosByIndex(int32_t, const SVector3&) override { return GetPlacedPosition(); }
     SMatrix4 GetScaledMeshMatrix() override { return SMatrix4(); }
     bool GetMeshBox(SBox*, SMatrix4*) override { return false; }
+    bool CastsShadow() override { return m_bCastsShadow; }
+
+    bool m_bCastsShadow = true;
 
     static SObject* Create() { return new SMeshlessTestCharacter; }
 };

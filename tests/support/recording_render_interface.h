@@ -78,7 +78,10 @@ public:
         Line(Fmt("SetTransform %d", kind));
         return &m_Transforms[kind & 3];
     }
-    bool Reserved12() override { return true; }
+    bool SetDepthBias(float first, float second) override
+    {
+        return Line(Fmt("SetDepthBias %g %g", double(first), double(second)));
+    }
     bool Reserved13() override { return true; }
     bool Reserved14() override { return true; }
     bool EnableGray(int32_t) override { return Line("EnableGray"); }

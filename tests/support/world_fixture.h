@@ -95,7 +95,7 @@ public:
     bool SetFog(int32_t, float, float, uint32_t) override { return true; }
     bool Reserved10() override { return true; }
     const SMatrix4* SetTransform(int32_t, const SMatrix4&) override { return nullptr; }
-    bool Reserved12() override { return true; }
+    bool SetDepthBias(float, float) override { return true; }
     bool Reserved13() override { return true; }
     bool Reserved14() override { return true; }
     bool EnableGray(int32_t) override { return true; }

@@ -12,6 +12,7 @@
 #include "engine/core/volume.h"
 #include "file/archive.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/meshless_character.h"
 
 // A character as far as the scene can tell.
 class STestCharacter : public SSceneNode {
@@ -175,6 +176,17 @@ TEST_F(SceneTest, CharactersBeyondFourThousandCastNoShadow)
     ASSERT_EQ(m_Scene.GetShadowCasters().size(), 2u);
     EXPECT_EQ(m_Scene.GetShadowCasters()[0], nearOne);
     EXPECT_EQ(m_Scene.GetShadowCasters()[1], atLimit);
+}
+
+TEST_F(SceneTest, ACharacterWithItsShadowSwitchedOffCastsNone)
+{
+    SCamera cam;
+    SMeshlessTestCharacter* casting = Add<SMeshlessTestCharacter>(SVector3(0, 0, 500), 10);
+    SMeshlessTestCharacter* plain = Add<SMeshlessTestCharacter>(SVector3(0, 0, 600), 10);
+    plain->m_bCastsShadow = false;
+    m_Scene.Collect(cam);
+    ASSERT_EQ(m_Scene.GetShadowCasters().size(), 1u);
+    EXPECT_EQ(m_Scene.GetShadowCasters()[0], casting);
 }
 
 TEST_F(SceneTest, UpdateSkipsFarNodesAndRemovesMarkedOnes)

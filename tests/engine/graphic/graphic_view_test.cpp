@@ -301,4 +301,35 @@ TEST(ViewFacadeQueuedTest, CameraOperationsRunOnTheRenderSide)
     SSetGraphicLog(nullptr);
 }
 
+// The world's shadow projector as the facade sees it: reset at each map switch, and a target
+// without a size switches the terrain's projector pass off.
+int g_ViewShadowResets = 0;
+void ViewShadowReset() { ++g_ViewShadowResets; }
+bool ViewShadowUnsized() { return true; }
+const SShadowProjectorHooks kViewShadowHooks = {&ViewShadowReset, &ViewShadowUnsized};
+
+TEST(ViewFacadeShadowTest, AnUnsizedShadowDropsTheProjectorPassAndEachSwitchResetsIt)
+{
+    SStrOutput log;
+    SSetGraphicLog(&log);
+    SSetAdapterCreator(&CreateFakeAdapter);
+    TheFakeAdapter().Reset();
+    SSetShadowProjectorHooks(&kViewShadowHooks);
+    g_ViewShadowResets = 0;
+    {
+        SGraphic g;
+        SGraphicInitParam p;
+        p.nWidth = 320;
+        p.nHeight = 200;
+        ASSERT_TRUE(g.Init(p));
+        g.EnableRenderNow(0);
+        EXPECT_EQ(g.GetMainViewport()->m_nRenderFlags, 0x0111117Fu & ~0x100000u);
+        g.SwitchMap("nowhere");
+        EXPECT_EQ(g_ViewShadowResets, 1);
+    }
+    SSetShadowProjectorHooks(nullptr);
+    SSetAdapterCreator(nullptr);
+    SSetGraphicLog(nullptr);
+}
+
 }  // namespace

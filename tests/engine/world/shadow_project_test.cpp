@@ -10,7 +10,10 @@
 #include "engine/world/engine_capability_table.h"
 #include "engine/world/map.h"
 #include "engine/world/shadow_project.h"
+#include "engine/world/terrain.h"
 #include "tests/support/meshless_character.h"
+#include "tests/support/recording_render_interface.h"
+#include "tests/support/terrain_fixture.h"
 
 namespace {
 
@@ -188,6 +191,42 @@ TEST_F(ShadowFitTest, OnlyTheQualitySwitchLetsTheShadowUpdate)
     Look(SVector3(0, 200, -2000), SVector3(0, 0, 1));
     m_Shadow->UpdateShadow(&m_Scene);
     EXPECT_EQ(m_Shadow->m_TextureMatrix, before);
+}
+
+TEST_F(ShadowFitTest, TheTerrainOffsetsItsProjectedPassesInDepthAndEndsTheOffset)
+{
+    SCreateShadowProject();
+    SShadowProject* shadow = SGetShadowProject();
+    ASSERT_NE(shadow, nullptr);
+    shadow->m_Target.m_nWidth = shadow->m_Target.m_nHeight = 64;
+    shadow->AddCaster(&m_Caster);
+    shadow->m_WorldBox = SBox(SVector3(-1e5f, -1e5f, -1e5f), SVector3(1e5f, 1e5f, 1e5f));
+    STerrain* terrain = znvtest::MakeTerrain(17, 17, 100.0f);
+    znvtest::FinishTerrain(terrain);
+    Look(SVector3(800, 1000, -800), SVector3(0, -1, 0));
+    znvtest::RecordingRenderInterface ri;
+    terrain->RenderProjectors(terrain->m_Tiles[0], &ri, &m_Scene);
+    const size_t bias = ri.Find("SetDepthBias 5 0.1");
+    const size_t draw = ri.Find("DrawPrimitive");
+    ASSERT_LT(draw, ri.log.size()) << "the shadow is drawn on the tile";
+    EXPECT_LT(bias, draw);
+    ASSERT_FALSE(ri.log.empty());
+    EXPECT_EQ(ri.log.back(), "SetDepthBias 0 0");
+    terrain->Release();
+    SDestroyShadowProject();
+}
+
+TEST_F(ShadowFitTest, AMapSwitchForgetsTheCastersAndRedrawsTheImage)
+{
+    SCreateShadowProject();
+    SShadowProject* shadow = SGetShadowProject();
+    ASSERT_NE(shadow, nullptr);
+    shadow->AddCaster(&m_Caster);
+    shadow->m_Target.m_Dirty = 0;
+    m_Graphic->SwitchMap("elsewhere");
+    EXPECT_EQ(shadow->GetCasterCount(), 0u);
+    EXPECT_EQ(shadow->m_Target.m_Dirty, 1u);
+    SDestroyShadowProject();
 }
 
 }  // namespace

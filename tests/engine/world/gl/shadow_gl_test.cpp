@@ -115,6 +115,7 @@ TEST_F(ShadowGlTest, ACharacterDarkensTheGroundUnderItOnceShadowsAreOn)
     box->SetMesh(m_Mesh);
     box->m_FrameData[0].m_BoneMatrices.assign(1, SMatrix4());
     box->SetLocalBox(m_Mesh->m_BoundingBox);
+    box->m_bCastShadow = 1;
     box->SetPosition(ground + SVector3(0, 400, 0));
     box->NotifyTransformChanged();
     scene->UpdateSceneNode(box);
