@@ -23,6 +23,7 @@
 #include "client/logic/npc/npc_res.h"
 #include "client/logic/npc/npc_set.h"
 #include "client/logic/npc/npc_template.h"
+#include "client/logic/npc/npc_upper_hooks.h"
 #include "client/logic/npc/status_mgr.h"
 #include "client/logic/player/missle_set.h"
 #include "client/logic/player/player_ctr_mgr.h"
@@ -130,6 +131,44 @@ struct SInstallMapSetHooks {
     }
 };
 SInstallMapSetHooks g_InstallMapSetHooks;
+
+// What the characters tell or ask of the team, the cut-scenes, the local control and the local
+// player's items.
+struct SInstallNpcHooks {
+    SInstallNpcHooks()
+    {
+        SNpcUpperHooks hooks;
+        hooks.TeamMemberCame = [](SNpc* npc) {
+            if (SClientTeamMgr* team = SGetClientTeamMgr())
+                team->OnMembCome(npc);
+        };
+        hooks.TeamMemberLeft = [](SNpc* npc) {
+            if (SClientTeamMgr* team = SGetClientTeamMgr())
+                team->OnMembLeave(npc);
+        };
+        hooks.TeamMemberMoved = [](SNpc* npc) {
+            if (SClientTeamMgr* team = SGetClientTeamMgr())
+                team->OnMembMove(npc);
+        };
+        // The cut-scene player tells only whether a movie is loaded: a loaded movie counts as
+        // playing and as hiding the world's characters.
+        hooks.MoviePlaying = []() {
+            SMovieSceneMgr* movies = SGetMovieSceneMgr();
+            return movies && movies->IsProcess() != 0;
+        };
+        hooks.MovieHidesNpcs = hooks.MoviePlaying;
+        hooks.RefreshBackpackSize = []() {
+            if (SPlayer* player = SGetLocalPlayer())
+                player->GetItemList().RefreshBackpackSize();
+        };
+        hooks.ResetAutoPath = []() {
+            if (SClientPlayerCtrMgr* control = SGetClientPlayerCtrMgr())
+                control->ResetAutoPath();
+        };
+        SSetNpcUpperHooks(hooks);
+    }
+};
+SInstallNpcHooks g_InstallNpcHooks;
 
 // The item settings, armour-set, inlay, attribute, bag-cost, resource and gem tables.
 struct SInstallItemCfgs {

@@ -10,6 +10,7 @@
 #include "client/core/user_func_mgr.h"
 #include "client/logic/map/map_cfg.h"
 #include "client/logic/map/map_item_pool.h"
+#include "client/logic/map/map_route.h"
 #include "client/logic/map/map_template.h"
 #include "client/logic/npc/npc.h"
 #include "client/logic/npc/npc_map_link.h"
@@ -173,6 +174,32 @@ public:
         return map && map->IsValid() && map->TestFlag14();
     }
     bool HasSpawnTable(int32_t mapIndex) override { return SpawnTable(mapIndex) != nullptr; }
+    bool FindFreeSpot(int32_t mapIndex, int32_t npcIndex, const SLogicVectorBase& pos, SLogicVectorBase& spot) override
+    {
+        SLMap* map = SGetLMap(mapIndex);
+        return map && map->IsValid() && map->IsPosInMap(pos) && map->FindStandPos(SGetLiveNpc(npcIndex), pos, spot);
+    }
+    bool BuildRoute(int32_t npcIndex, const SLogicVectorBase& from, const SLogicVectorBase& to) override
+    {
+        SMapRoute route;
+        route.Reset(npcIndex);
+        return route.Build(from, to);
+    }
+    bool RegisterBody(int32_t mapIndex, SNpcCollideRecord* record) override
+    {
+        SLMap* map = SGetLMap(mapIndex);
+        return map && map->IsValid() && map->GetGeometry().RegisterNpc(record);
+    }
+    void UnregisterBody(int32_t mapIndex, SNpcCollideRecord* record) override
+    {
+        if (SLMap* map = SGetLMap(mapIndex))
+            map->GetGeometry().UnregisterNpc(record);
+    }
+    int32_t GetCollideMask(int32_t mapIndex) override
+    {
+        const SLMap* map = SGetLMap(mapIndex);
+        return map && map->IsValid() ? map->GetCollideMask() : -1;
+    }
     bool GetRevivePos(int32_t mapIndex, int32_t n, SLogicVectorBase& out) override
     {
         const SLMap* map = SGetLMap(mapIndex);
@@ -608,8 +635,7 @@ bool SLMap::AddNpc(SNpc* npc, const SLogicVectorBase& pos)
     npc->SetRegionIndex(index);
     npc->SetMapIndex(m_MapIndex);
     npc->SetPos(pos);
-    if (!HaveSpecialFlagBit(LMAP_FLAG_NO_COLLISION))
-        m_Geometry.RegisterNpc(&npc->GetCollideRecord());
+    npc->RegisterBody();
     return true;
 }
 
@@ -636,7 +662,7 @@ void SLMap::RemoveNpc(SNpc* npc)
     if (region >= 0 && region < m_Count) {
         m_Regions[region]->m_Npcs.Remove(npc->GetIndex());
         npc->SetRegionIndex(-1);
-        m_Geometry.UnregisterNpc(&npc->GetCollideRecord());
+        npc->UnregisterBody();
         npc->SetMapIndex(-1);
         npc->SetPos(SLogicVectorBase{-1, -1, -1});
     }

@@ -18,6 +18,7 @@
 #include "client/logic/npc/npc_pools.h"
 #include "client/logic/npc/npc_set.h"
 #include "client/logic/npc/npc_template.h"
+#include "client/logic/npc/npc_upper_hooks.h"
 #include "client/logic/player/skill_mgr.h"
 #include "client/core/client_log.h"
 #include "system/time.h"
@@ -39,6 +40,8 @@ void CopyText(char (&dst)[N], const char* src)
 
 constexpr int32_t kBroadcastInit = 0x190;
 constexpr int32_t kBroadcastBarrier = 0x8;
+// The cast effect of a player character's level up.
+constexpr int32_t kLevelUpEffect = 23;
 constexpr int32_t kBroadcastNoTab = 0x2000;
 constexpr int32_t kSpecialNoTab = 0x200000;
 constexpr int32_t kMaxLevel = 256;
@@ -183,6 +186,8 @@ int32_t SNpc::Init(int32_t poolIndex, int32_t id)
     std::memset(m_Titles, 0, sizeof m_Titles);
     m_RelaxInterval[0] = m_RelaxInterval[1] = SGetNpcComVar(NPCCFG_RELAX_INTERVAL);
     m_AttrModifier.Bind(poolIndex);
+    m_CombatEF.Init(poolIndex);
+    m_AI.Init(poolIndex);
     m_Action.Init(poolIndex);
     m_KillExp = 0;
     m_NoDeathCounter = 0;
@@ -331,6 +336,7 @@ void SNpc::CreateModel(int32_t modelFlag)
 void SNpc::Uninit()
 {
     m_Action.Uninit();
+    m_CombatEF.Uninit();
     m_AttrModifier.Unbind();
     RemoveHeadInfo();
     SRaiseNpcEvent("OnMapEvent", "NpcInfoDel", this);
@@ -670,6 +676,8 @@ void SNpc::SetLevel(int32_t level)
     SRaiseNpcEvent("OnMapEvent", "OnNpcLvUp", this);
     if (this == SGetLocalPlayerNpc())
         SGetNpcPlayerLink().OnLevelUp(m_Level);
+    if (!IsMovieControlled() && m_Type == NPC_TYPE_PLAYER && m_Represent.IsCreated())
+        m_Represent.ClientCastEF(kLevelUpEffect, -1);
 }
 
 // ---- numeric values ----
@@ -691,9 +699,11 @@ void SNpc::SetActAccPercent(int32_t i, int32_t value)
 
 void SNpc::ModActAccPercent(int32_t delta)
 {
-    if (delta != 0)
-        m_Numeric[NPC_NUM_ACTSPEED] = static_cast<int32_t>(static_cast<uint32_t>(m_Numeric[NPC_NUM_ACTSPEED]) +
-                                                           static_cast<uint32_t>(delta));
+    if (delta == 0)
+        return;
+    m_Numeric[NPC_NUM_ACTSPEED] =
+        static_cast<int32_t>(static_cast<uint32_t>(m_Numeric[NPC_NUM_ACTSPEED]) + static_cast<uint32_t>(delta));
+    m_Represent.SetAniRate(static_cast<float>(GetActSpeedPercent()) / 100.0f);
 }
 
 int32_t SNpc::GetActSpeedPercent() const
@@ -715,8 +725,37 @@ void SNpc::SetBroadcastFlag(uint32_t bits, bool on)
 void SNpc::OnNumericChanged(int32_t kind, int32_t old)
 {
     switch (kind) {
+    case NPC_NUM_TEAMID: {
+        const SNpc* me = SGetLocalPlayerNpc();
+        const int32_t team = me ? me->GetNumeric(NPC_NUM_TEAMID) : 0;
+        if (!me || team == 0 || me == this)
+            break;
+        const SNpcUpperHooks& hooks = SGetNpcUpperHooks();
+        void (*notice)(SNpc*) = old == team ? hooks.TeamMemberLeft : hooks.TeamMemberCame;
+        if (notice)
+            notice(this);
+        break;
+    }
+    case NPC_NUM_ACTSPEED:
+        m_Represent.SetAniRate(static_cast<float>(GetActSpeedPercent()) / 100.0f);
+        break;
+    case NPC_NUM_SPAWNPOINT: {
+        INpcMapLink* link = SGetNpcMapLink();
+        const int32_t spawn = m_Numeric[NPC_NUM_SPAWNPOINT];
+        if (!link || !link->HasSpawnTable(m_MapIndex))
+            break;
+        const SNpcUpperHooks& hooks = SGetNpcUpperHooks();
+        if (link->GetSpawnInt(m_MapIndex, spawn + 1, 18) != 0 && hooks.MoviePlaying && hooks.MoviePlaying())
+            m_Represent.SetVisible(1, 0, 1);
+        SetSpawnGroupName(link->GetSpawnStr(m_MapIndex, spawn + 1, 15));
+        break;
+    }
     case NPC_NUM_BROADCAST: {
         const uint32_t changed = static_cast<uint32_t>(old) ^ static_cast<uint32_t>(m_Numeric[NPC_NUM_BROADCAST]);
+        if (changed & kBroadcastBarrier) {
+            UnregisterBody();
+            RegisterBody();
+        }
         if (changed & 0x70) {
             SRaiseNpcEvent("OnRepresentEvent", "MinistunLStateChged", this);
             m_ChangeFlags |= 0x70;
@@ -1066,6 +1105,7 @@ void SNpc::UpdatePos(const SLogicVectorBase& pos, int32_t moveKind, int32_t noti
     if (changed)
         m_PosChanged = 1;
     m_Pos = pos;
+    m_Collide.m_Pos = pos;
     if (pos.x < 0 || pos.y < 0 || pos.z < 0)
         return;
     m_Represent.MoveTo(pos, moveKind, 0, -1);
@@ -1099,6 +1139,11 @@ void SNpc::ReportPosChange(const SLogicVectorBase& old, int32_t notify)
     m_MoveTick = m_TickCount;
     if (link && m_MapIndex >= 0 && (m_Type == NPC_TYPE_PLAYER || (GetSpecialFlags() & 0x80000)))
         link->CheckTrap(m_MapIndex, m_PoolIndex, old, m_Pos, notify != 0);
+    const SNpc* me = SGetLocalPlayerNpc();
+    const int32_t team = me ? me->GetNumeric(NPC_NUM_TEAMID) : 0;
+    const SNpcUpperHooks& hooks = SGetNpcUpperHooks();
+    if (team != 0 && me != this && m_Numeric[NPC_NUM_TEAMID] == team && hooks.TeamMemberMoved)
+        hooks.TeamMemberMoved(this);
 }
 
 void SNpc::SetDirNow(int32_t d)
@@ -1107,6 +1152,7 @@ void SNpc::SetDirNow(int32_t d)
     if (d == m_Dir)
         return;
     m_Dir = d;
+    m_Collide.m_Dir = d;
     m_PosChanged = 1;
     if (this == SGetLocalPlayerNpc()) {
         IScriptEnv* env = SGetClientScriptEnv();

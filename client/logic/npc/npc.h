@@ -8,6 +8,8 @@
 
 #include "base/logic_math.h"
 #include "client/logic/npc/npc_action.h"
+#include "client/logic/npc/npc_ai.h"
+#include "client/logic/npc/npc_combat_ef.h"
 #include "client/logic/npc/npc_handle.h"
 #include "client/logic/npc/npc_represent.h"
 #include "client/logic/player/compound_var.h"
@@ -69,9 +71,26 @@ struct SNpcLink {
     int32_t m_Id;
 };
 
-// What the map's collision geometry keeps of a character: the world entry it registered under
-// (-1 none), the registration flag and the object it currently touches.
+// A character's collision body as the map's collision geometry keeps it: the body's shape and
+// pass rules, the world entry it registered under (-1 none), the registration flag and the object
+// it currently touches.
 struct SNpcCollideRecord {
+    // Body kinds: ordinary, or sized by the current motion.
+    enum { KIND_MOTION = 1, KIND_NORMAL = 5 };
+    int32_t m_Kind = KIND_NORMAL;
+    int32_t m_Dir = 0;
+    int32_t m_Boss = 0;
+    SLogicVectorBase m_Pos{-1, -1, -1};
+    int32_t m_Height = 0;
+    int32_t m_Radius = 0;
+    // 1 players, -1 dialogue characters, 2 scene objects, 0 or -1 others (barrier on or off).
+    int32_t m_Obstacle = 0;
+    // 2 players, 0 dialogue characters, 4 scene objects, 1 or 0 others (barrier on or off).
+    int32_t m_PassType = 0;
+    int32_t m_PassValue = -1;
+    int32_t m_PoolIndex = -1;
+    // Set by the cut-scenes and by knock-backs (the attacker's body).
+    void* m_UserData = nullptr;
     int32_t m_WorldEntry = -1;
     uint32_t m_Registered = 0;
     void* m_Contact = nullptr;
@@ -307,8 +326,25 @@ public:
     int32_t GetTrapId() const { return m_TrapId; }
     void SetTrapId(int32_t trap) { m_TrapId = trap; }
     SNpcCollideRecord& GetCollideRecord() { return m_Collide; }
-    // The collision type passed to the geometry's queries.
-    int32_t GetCollideType() const { return 0; }
+    // The collision type passed to the geometry's queries: 0 without collision, 4..7 by the
+    // body's pass type.
+    int32_t GetCollideType() const;
+    // The collide mask field, limited by the map's collision mask.
+    int32_t GetCollideMask() const;
+    // 0 off, 1 on, 2 sized by the motion: the template's barrier for non-players, 1 for players.
+    int32_t GetBarrierMode() const;
+    // The body on the map's geometry: nothing without a map or on a map without collision; a
+    // body registers only while the barrier mode is on and broadcast flag 0x8 is set.
+    void RegisterBody();
+    void UnregisterBody();
+    bool IsBodyRegistered() const { return m_BodyRegistered != 0; }
+    // Sets or clears broadcast flag 0x8 and registers the body again.
+    void SetBarrier(bool on);
+    // A body sized by the motion takes the motion's body size.
+    void UpdateBodySize();
+    // The body becomes an ordinary player-like obstacle.
+    void ClientResetColFilterToNut();
+    void SetBodyUserData(void* data) { m_Collide.m_UserData = data; }
     int32_t GetCombatSide() const { return m_CombatSide; }
     void SetCombatSide(int32_t side) { m_CombatSide = side; }
     bool IsInCombatUnit() const { return m_InCombatUnit != 0; }
@@ -330,6 +366,8 @@ public:
     const SNpcHandle& GetCastTarget() const { return m_CastTarget; }
 
     SNpcRepresent& GetRepresent() { return m_Represent; }
+    SNpcCombatEFHelper& GetCombatEF() { return m_CombatEF; }
+    SNpcAI& GetAI() { return m_AI; }
     SNpcAction& GetAction() { return m_Action; }
     const SNpcAction& GetAction() const { return m_Action; }
     // The figure scale in per mille (the template's scale row; 1000 without one).
@@ -394,6 +432,7 @@ public:
     void ApplyCastDir(const uint8_t* msg);
     void ApplyCastDirAt(const uint8_t* msg);
     void ApplySkillHitAt(const uint8_t* msg);
+    void ApplySkillHit(const uint8_t* msg);
     void ApplyCastPush(const uint8_t* msg);
     void ApplyGlide(const uint8_t* msg);
     void ApplySpecialAct(const uint8_t* msg);
@@ -402,6 +441,7 @@ public:
     void ApplyJump(const uint8_t* msg);
     void ApplyJumpFix(const uint8_t* msg);
     void ApplyTransfer(const uint8_t* msg);
+    void ApplyCastEffect(const uint8_t* msg);
     void ApplyBodyEffect(const uint8_t* msg);
     void ApplyAppear();
     void ApplyServerPos(const uint8_t* msg);
@@ -411,6 +451,8 @@ public:
     void ApplyRoute(const uint8_t* msg);
     void ApplyActionFix(const uint8_t* msg);
     void SetType(int32_t type);
+    // Moves to pos with the move kind and follows the server again (desync start 0).
+    void PlaceFromServer(const SLogicVectorBase& pos, int32_t moveKind);
     // While casting (and for the local player's character only when turning is allowed now).
     void SetCastDir(int32_t direction, int32_t a, int32_t b);
     // The time (ms) at which a run message disagreed with the character's route; 0 in sync.
@@ -488,6 +530,10 @@ private:
     void OnLifeChanged();
     void SetDirNow(int32_t d);
     void ReportPosChange(const SLogicVectorBase& old, int32_t notify);
+    // The common end of messages 24 and 25: sync flags, head display and the script with the tail.
+    void FinishSync(const char* function, const uint8_t* data, uint32_t length);
+    // Runs 37..42: turn and run toward (x, y); false without a map.
+    bool StartServerRun(int32_t direction, int32_t x, int32_t y, int32_t p3, int32_t p4);
     void OnNumericChanged(int32_t kind, int32_t old);
     bool IsLocalTarget() const;
     void ApplyLevelCurve(int32_t column, int32_t grade, int32_t attr);
@@ -552,6 +598,8 @@ private:
     int32_t m_TaskVersion = -1;
     uint32_t m_PlayerId = 0;
     uint32_t m_DesyncStart = 0;
+    SNpcCombatEFHelper m_CombatEF;
+    SNpcAI m_AI;
     SNpcRepresent m_Represent;
     int32_t m_ManaPercent = 100;
     int32_t m_CollideMask = -1;

@@ -11,17 +11,19 @@
 #include "client/logic/npc/npc_map_link.h"
 #include "client/logic/npc/npc_motion.h"
 #include "client/logic/npc/npc_set.h"
+#include "client/logic/npc/npc_upper_hooks.h"
+#include "client/logic/npc/npc_wire.h"
 #include "script/script_call.h"
 #include "script/script_env.h"
 #include "system/time.h"
 
 namespace {
 
-uint32_t U32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
-int32_t I32(const uint8_t* p) { return static_cast<int32_t>(U32(p)); }
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-int16_t I16(const uint8_t* p) { return static_cast<int16_t>(U16(p)); }
-SLogicVectorBase Pos3(const uint8_t* p) { return {I32(p), I32(p + 4), I32(p + 8)}; }
+uint32_t U32(const uint8_t* p) { return SNpcWireU32(p); }
+int32_t I32(const uint8_t* p) { return SNpcWireI32(p); }
+uint16_t U16(const uint8_t* p) { return SNpcWireU16(p); }
+int16_t I16(const uint8_t* p) { return SNpcWireI16(p); }
+SLogicVectorBase Pos3(const uint8_t* p) { return SNpcWirePos(p); }
 
 int32_t IntSqrt(int64_t v)
 {
@@ -133,35 +135,24 @@ void SNpc::ApplyNumerics(const uint8_t* msg, uint32_t length)
 
 void SNpc::ApplyCompoundAttrs(const uint8_t* msg, uint32_t length)
 {
-    uint32_t pos = 5;
-    while (length - pos >= 2) {
-        const int32_t attr = msg[pos];
-        const uint8_t mask = msg[pos + 1];
-        pos += 2;
-        for (int32_t bit = 0; bit < 4; ++bit) {
-            if (!(mask & (1 << bit)))
-                continue;
-            SetCompoundAttr(attr, bit, I32(msg + pos));
-            pos += 4;
-        }
-    }
+    SNpcWalkMaskedEntries(
+        msg, length, 0x0F,
+        [](void* npc, int32_t attr, int32_t bit, int32_t value) {
+            static_cast<SNpc*>(npc)->SetCompoundAttr(attr, bit, value);
+        },
+        this);
     ReportSelfAttr();
 }
 
 void SNpc::ApplyExtraCompounds(const uint8_t* msg, uint32_t length)
 {
-    uint32_t pos = 5;
-    while (length - pos >= 2) {
-        const int32_t blocked = msg[pos];
-        const uint8_t mask = msg[pos + 1];
-        pos += 2;
-        for (int32_t bit = 0; bit < 8; ++bit) {
-            if (!(mask & (1 << bit)))
-                continue;
-            SetExtraCompound(blocked, bit / 4, bit % 4, I32(msg + pos));
-            pos += 4;
-        }
-    }
+    // Bit 4i + j of the mask is part j of extra value i.
+    SNpcWalkMaskedEntries(
+        msg, length, 0xFF,
+        [](void* npc, int32_t blocked, int32_t bit, int32_t value) {
+            static_cast<SNpc*>(npc)->SetExtraCompound(blocked, bit / 4, bit % 4, value);
+        },
+        this);
     ReportSelfAttr();
 }
 
@@ -175,7 +166,9 @@ void SNpc::SetType(int32_t type)
 
 namespace {
 
-// The hide reasons of an appearing character (reason 2: other players are not shown).
+// The hide reasons of an appearing character that its own message does not decide: other
+// players' characters while they are not shown (reason 2), and every character while a
+// cut-scene hides the world (reason 1).
 void ApplyAppearVisibility(SNpc& npc)
 {
     const SNpcSet* set = SNpcSet::GetInstance();
@@ -188,28 +181,34 @@ void ApplyAppearVisibility(SNpc& npc)
         if (!sameTeam && !mine)
             npc.GetRepresent().SetVisible(2, 0, 1);
     }
-}
-
-void CallSyncScript(const char* function, SNpc& npc, const uint8_t* data, uint32_t length)
-{
-    IScriptEnv* env = SGetClientScriptEnv();
-    if (!env)
-        return;
-    SScriptCallHelper call(env, SScriptFuncPath("G_NpcSet", function), true);
-    const std::string tail(reinterpret_cast<const char*>(data), length);
-    if (call.PushArg(SSCRIPTOBJARG{&npc, "SNpc"}, tail))
-        call.Call();
+    const SNpcUpperHooks& hooks = SGetNpcUpperHooks();
+    if (hooks.MovieHidesNpcs && hooks.MovieHidesNpcs())
+        npc.GetRepresent().SetVisible(1, 0, 1);
 }
 
 void StoreSpawnPoint(SNpc& npc, int32_t spawn)
 {
     npc.SetActAccPercent(NPC_NUM_SPAWNPOINT, spawn);
     INpcMapLink* link = SGetNpcMapLink();
-    if (link && spawn >= 0)
+    if (link && link->HasSpawnTable(npc.GetMapIndex()))
         npc.SetSpawnGroupName(link->GetSpawnStr(npc.GetMapIndex(), spawn + 1, 15));
 }
 
 }  // namespace
+
+void SNpc::FinishSync(const char* function, const uint8_t* data, uint32_t length)
+{
+    m_SyncFlags |= 1;
+    m_LastLifeChange = 0;
+    UpdateHeadInfo();
+    IScriptEnv* env = SGetClientScriptEnv();
+    if (!env)
+        return;
+    SScriptCallHelper call(env, SScriptFuncPath("G_NpcSet", function), true);
+    const std::string tail(reinterpret_cast<const char*>(data), length);
+    if (call.PushArg(SSCRIPTOBJARG{this, "SNpc"}, tail))
+        call.Call();
+}
 
 void SNpc::ProcessSync(const uint8_t* msg, uint32_t length)
 {
@@ -227,9 +226,7 @@ void SNpc::ProcessSync(const uint8_t* msg, uint32_t length)
     Turn(U16(msg + 15), 1, 1, 1, 0);
     m_Action.ForceStand();
     m_Action.DoCmd(msg[17], I32(msg + 18), I32(msg + 22), I32(msg + 26), I32(msg + 30));
-    m_SyncFlags |= 1;
-    m_LastLifeChange = 0;
-    CallSyncScript("ProcessSync", *this, msg + 54, length > 54 ? length - 54 : 0);
+    FinishSync("ProcessSync", msg + 54, length > 54 ? length - 54 : 0);
 }
 
 void SNpc::ProcessSyncTiny(const uint8_t* msg, uint32_t length)
@@ -249,30 +246,66 @@ void SNpc::ProcessSyncTiny(const uint8_t* msg, uint32_t length)
             m_Represent.SetVisible(0, 0, 1);
         ApplyAppearVisibility(*this);
     }
-    m_SyncFlags |= 1;
-    m_LastLifeChange = 0;
-    CallSyncScript("ProcessSyncTiny", *this, msg + 14, length > 14 ? length - 14 : 0);
+    FinishSync("ProcessSyncTiny", msg + 14, length > 14 ? length - 14 : 0);
 }
 
 // ---- actions ----
 
+void SNpc::PlaceFromServer(const SLogicVectorBase& pos, int32_t moveKind)
+{
+    ChgPos(pos, moveKind, 1);
+    m_DesyncStart = 0;
+}
+
 void SNpc::ApplyHurt(const uint8_t* msg)
 {
     m_DesyncStart = 0;
-    // The attacker's combat effects would hold the hurt until its cast reaches the hit; without
-    // them the hurt plays now.
+    const int32_t kind = msg[26] & 15;
+    // The attacker's combat effects hold the hurt until its cast reaches the hit.
+    if (SNpc* attacker = SNpcSet::GetInstance() ? SNpcSet::GetInstance()->FindNpcByID(U32(msg + 29)) : nullptr) {
+        SNpcCombatResultDesc result;
+        result.m_HitIndex = msg[35];
+        result.m_TargetId = static_cast<uint32_t>(m_Id);
+        result.m_Kind = 3;
+        result.m_Code = kind | 0x60;
+        result.m_SkillId = U16(msg + 33);
+        const SLogicVectorBase pos = Pos3(msg + 5);
+        const int32_t values[10] = {pos.x, pos.y, pos.z, I16(msg + 17), I16(msg + 19), I16(msg + 21),
+                                    U16(msg + 23), msg[25], msg[27], msg[28]};
+        std::memcpy(result.m_Values, values, sizeof values);
+        if (attacker->GetCombatEF().AddCombatResult(result))
+            return;
+    }
     ChgPos(Pos3(msg + 5), 1, 1);
-    m_Action.DoCmd(NPCDO_HURT, msg[26] & 15, 2, I16(msg + 17), I16(msg + 19));
+    m_Action.DoCmd(NPCDO_HURT, kind, 2, I16(msg + 17), I16(msg + 19));
 }
 
 void SNpc::ApplyDeath(const uint8_t* msg)
 {
+    const SLogicVectorBase pos = Pos3(msg + 9);
+    const int32_t direction = U16(msg + 29);
     if (this != SGetLocalPlayerNpc()) {
         m_KillerId = U32(msg + 5);
         m_KillKind = msg[31] >> 4;
+        const SNpcSet* set = SNpcSet::GetInstance();
+        SNpc* killer = set ? set->FindNpcByID(m_KillerId) : nullptr;
+        // A casting killer lands the death at its current hit.
+        if (killer && killer != this && killer->IsCasting()) {
+            SNpcCombatEFHelper& ef = killer->GetCombatEF();
+            SNpcCombatResultDesc result;
+            result.m_HitIndex = ef.GetCurLastHit();
+            result.m_TargetId = static_cast<uint32_t>(m_Id);
+            result.m_Kind = 4;
+            result.m_SkillId = ef.GetCurSkill();
+            const int32_t values[10] = {pos.x, pos.y, pos.z, I16(msg + 21), I16(msg + 23), I16(msg + 25),
+                                        U16(msg + 27), (msg[31] & 15) | direction << 16, -1, -1};
+            std::memcpy(result.m_Values, values, sizeof values);
+            if (ef.AddCombatResult(result))
+                return;
+        }
     }
-    ChgPos(Pos3(msg + 9), 5, 1);
-    Turn(U16(msg + 29), 1, 1, 1, 0);
+    ChgPos(pos, 5, 1);
+    Turn(direction, 1, 1, 1, 0);
     m_DesyncStart = 0;
     m_Action.DoCmd(NPCDO_DEATH, I16(msg + 21), I16(msg + 23), I16(msg + 25), U16(msg + 27));
 }
@@ -292,22 +325,17 @@ void SNpc::ApplyTurnAction(const uint8_t* msg)
 
 void SNpc::ApplyRun(const uint8_t* msg, int32_t p3, int32_t p4)
 {
-    if (!SIsValidNpcMap(m_MapIndex))
-        return;
     int32_t x = 0, y = 0, extra = 0;
     SUnpackNpcPos5(msg + 7, x, y, extra);
-    Turn(U16(msg + 5), 0, 1, 1, 0);
-    m_Action.DoCmd(NPCDO_RUN, x, y, p3, p4);
+    StartServerRun(U16(msg + 5), x, y, p3, p4);
 }
 
 void SNpc::ApplyRunChecked(const uint8_t* msg, int32_t p3, int32_t p4)
 {
-    if (!SIsValidNpcMap(m_MapIndex))
-        return;
     int32_t x = 0, y = 0, distance = 0;
     SUnpackNpcPos(msg + 7, x, y, distance);
-    Turn(U16(msg + 5), 0, 1, 1, 0);
-    m_Action.DoCmd(NPCDO_RUN, x, y, p3, p4 | distance * 256);
+    if (!StartServerRun(U16(msg + 5), x, y, p3, p4 | distance * 256))
+        return;
     // The route the server walked and ours may differ; a lasting difference starts the desync.
     INpcMapLink* link = SGetNpcMapLink();
     const SLogicVectorBase target{x, y, m_Pos.z};
@@ -323,6 +351,15 @@ void SNpc::ApplyRunChecked(const uint8_t* msg, int32_t p3, int32_t p4)
         m_DesyncStart = SGetMilliSecondes();
 }
 
+bool SNpc::StartServerRun(int32_t direction, int32_t x, int32_t y, int32_t p3, int32_t p4)
+{
+    if (!SIsValidNpcMap(m_MapIndex))
+        return false;
+    Turn(direction, 0, 1, 1, 0);
+    m_Action.DoCmd(NPCDO_RUN, x, y, p3, p4);
+    return true;
+}
+
 void SNpc::ApplyStop()
 {
     if (m_Action.IsMoving() && m_Action.GetCurKind() == NPCDO_RUN)
@@ -331,47 +368,44 @@ void SNpc::ApplyStop()
 
 namespace {
 
-// Casts place the character where the server has it: close targets snap, far ones jump.
-void PlaceForCast(SNpc& npc, const SLogicVectorBase& target, bool stopMover)
+// Messages 44..46 place the character where the server has it for the cast (close targets snap,
+// far ones jump) and carry the skill id in the packed position; -1 without a map.
+int32_t PlaceForCast(SNpc& npc, const uint8_t* packed, int32_t z, bool stopMover)
 {
-    const int32_t d = IntSqrt(Dist3D2(npc.GetPos(), target));
-    npc.ChgPos(target, d < 300 ? 5 : 1, 1);
-    npc.SetDesyncStart(0);
+    if (!SIsValidNpcMap(npc.GetMapIndex()))
+        return -1;
+    int32_t x = 0, y = 0, skill = 0;
+    SUnpackNpcPos(packed, x, y, skill);
+    const SLogicVectorBase target{x, y, z};
+    npc.PlaceFromServer(target, IntSqrt(Dist3D2(npc.GetPos(), target)) < 300 ? 5 : 1);
     SNpcAction& action = npc.GetAction();
     if (stopMover && (action.IsMoving() || action.GetCurKind() == NPCDO_JUMP))
         action.GetMover().SetChannel0({0, 0, 0}, {0, 0, 0});
+    return skill;
 }
 
 }  // namespace
 
 void SNpc::ApplyCastAt(const uint8_t* msg)
 {
-    if (!SIsValidNpcMap(m_MapIndex))
-        return;
-    int32_t x = 0, y = 0, skill = 0;
-    SUnpackNpcPos(msg + 22, x, y, skill);
-    PlaceForCast(*this, {x, y, I32(msg + 18)}, true);
-    m_Action.DoCmd(NPCDO_SKILL, skill, I32(msg + 6), I32(msg + 10), I32(msg + 14));
+    const int32_t skill = PlaceForCast(*this, msg + 22, I32(msg + 18), true);
+    if (skill >= 0)
+        m_Action.DoCmd(NPCDO_SKILL, skill, I32(msg + 6), I32(msg + 10), I32(msg + 14));
 }
 
 void SNpc::ApplyCastAtTarget(const uint8_t* msg)
 {
-    if (!SIsValidNpcMap(m_MapIndex))
-        return;
-    int32_t x = 0, y = 0, skill = 0;
-    SUnpackNpcPos(msg + 13, x, y, skill);
     // z travels times 256 with four flag bits below it.
-    PlaceForCast(*this, {x, y, I32(msg + 9) >> 8}, true);
-    m_Action.DoCmd(NPCDO_SKILL, skill, -2, U16(msg + 5), U16(msg + 7));
+    const int32_t skill = PlaceForCast(*this, msg + 13, I32(msg + 9) >> 8, true);
+    if (skill >= 0)
+        m_Action.DoCmd(NPCDO_SKILL, skill, -2, U16(msg + 5), U16(msg + 7));
 }
 
 void SNpc::ApplyJumpCast(const uint8_t* msg)
 {
-    if (!SIsValidNpcMap(m_MapIndex))
+    const int32_t skill = PlaceForCast(*this, msg + 29, I32(msg + 18), false);
+    if (skill < 0)
         return;
-    int32_t x = 0, y = 0, skill = 0;
-    SUnpackNpcPos(msg + 29, x, y, skill);
-    PlaceForCast(*this, {x, y, I32(msg + 18)}, false);
     if (!m_Action.IsMoving()) {
         m_Action.ForceStand();
         m_Action.DoCmd(NPCDO_JUMP, I16(msg + 22), I16(msg + 24), I16(msg + 26), msg[28]);
@@ -395,18 +429,23 @@ void SNpc::ApplyCastDirAt(const uint8_t* msg)
 {
     if (!SIsValidNpcMap(m_MapIndex))
         return;
-    ChgPos(Pos3(msg + 9), 5, 1);
-    m_DesyncStart = 0;
+    PlaceFromServer(Pos3(msg + 9), 5);
     ApplyCastDir(msg);
 }
 
 void SNpc::ApplySkillHitAt(const uint8_t* msg)
 {
-    // The skill's cast notice takes no action; only the position is shown for the hit.
+    // The position is shown for the hit; other characters go back to where they were.
     const SLogicVectorBase old = m_Pos;
     ChgPos(Pos3(msg + 19), 0, 1);
+    ApplySkillHit(msg);
     if (this != SGetLocalPlayerNpc())
         ChgPos(old, 0, 1);
+}
+
+void SNpc::ApplySkillHit(const uint8_t* /*msg*/)
+{
+    // The skill's cast notice takes no action on this client: nothing to tell the skill list.
 }
 
 void SNpc::ApplyCastPush(const uint8_t* msg)
@@ -422,12 +461,10 @@ void SNpc::ApplyCastPush(const uint8_t* msg)
 void SNpc::ApplyGlide(const uint8_t* msg)
 {
     switch (msg[5]) {
-    case 0: {
-        ChgPos(Pos3(msg + 6), 5, 1);
-        m_DesyncStart = 0;
+    case 0:
+        PlaceFromServer(Pos3(msg + 6), 5);
         GlideTo(Pos3(msg + 18), I32(msg + 30));
         break;
-    }
     case 1:
         m_Action.GlideSync(1, I32(msg + 6));
         break;
@@ -443,8 +480,7 @@ void SNpc::ApplySpecialAct(const uint8_t* msg)
 {
     const int32_t direction = U16(msg + 10);
     Turn(direction, 1, 1, 1, 0);
-    ChgPos(Pos3(msg + 13), 5, 1);
-    m_DesyncStart = 0;
+    PlaceFromServer(Pos3(msg + 13), 5);
     m_Action.DoCmd(NPCDO_SPECIALACTION, msg[5], msg[7] | msg[6] << 8 | 100 << 16, msg[8] | msg[9] << 16,
                    msg[12] | direction << 8);
 }
@@ -462,8 +498,7 @@ void SNpc::ApplyAttachDone(const uint8_t* msg, bool withPos)
 
 void SNpc::ApplyJump(const uint8_t* msg)
 {
-    ChgPos(Pos3(msg + 7), 5, 1);
-    m_DesyncStart = 0;
+    PlaceFromServer(Pos3(msg + 7), 5);
     if (this != SGetLocalPlayerNpc())
         Turn(U16(msg + 5), 1, 1, 1, 0);
     const int32_t type = msg[25];
@@ -487,6 +522,14 @@ void SNpc::ApplyTransfer(const uint8_t* msg)
 {
     TransTo(Pos3(msg + 5), U16(msg + 17), msg[19]);
     m_DesyncStart = 0;
+}
+
+void SNpc::ApplyCastEffect(const uint8_t* msg)
+{
+    const uint32_t targetId = U32(msg + 7);
+    const SNpcSet* set = SNpcSet::GetInstance();
+    SNpc* target = targetId != 0 && set ? set->FindNpcByID(targetId) : nullptr;
+    m_Represent.ClientCastEF(U16(msg + 5), target ? target->GetRepresent().GetNodeId() : 0);
 }
 
 void SNpc::ApplyBodyEffect(const uint8_t* msg)
@@ -533,6 +576,9 @@ void SNpc::ApplyRoute(const uint8_t* msg)
         return;
     }
     ChgPos(target, 1, 1);
+    const SNpcUpperHooks& hooks = SGetNpcUpperHooks();
+    if (local && hooks.ResetAutoPath)
+        hooks.ResetAutoPath();
 }
 
 void SNpc::ApplyActionFix(const uint8_t* msg)

@@ -7,6 +7,8 @@
 
 #include "base/logic_math.h"
 
+struct SNpcCollideRecord;
+
 // Main thread only.
 class INpcMapLink {
 public:
@@ -91,6 +93,11 @@ public:
     virtual bool GetRevivePos(int32_t /*mapIndex*/, int32_t /*n*/, SLogicVectorBase& /*out*/) { return false; }
     // The map's template flags (column 30) hold any bit of mask.
     virtual bool TestMapFlag(int32_t /*mapIndex*/, uint32_t /*mask*/) { return false; }
+    // The character's collision body enters or leaves the map's geometry; false when refused.
+    virtual bool RegisterBody(int32_t /*mapIndex*/, SNpcCollideRecord* /*record*/) { return false; }
+    virtual void UnregisterBody(int32_t /*mapIndex*/, SNpcCollideRecord* /*record*/) {}
+    // The map's collision mask; every bit without a map.
+    virtual int32_t GetCollideMask(int32_t /*mapIndex*/) { return -1; }
     // Whether a route for the character leads from `from` to `to`; false without route data.
     virtual bool BuildRoute(int32_t /*npcIndex*/, const SLogicVectorBase& /*from*/, const SLogicVectorBase& /*to*/)
     {

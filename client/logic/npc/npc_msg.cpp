@@ -11,6 +11,8 @@
 #include "client/logic/npc/npc_player_link.h"
 #include "client/logic/npc/npc_set.h"
 #include "client/logic/npc/npc_template.h"
+#include "client/logic/npc/npc_upper_hooks.h"
+#include "client/logic/npc/npc_wire.h"
 #include "script/script_call.h"
 #include "script/script_env.h"
 
@@ -19,8 +21,14 @@ namespace {
 constexpr uint8_t kFirstCategory = 23;
 constexpr uint8_t kLastCategory = 73;
 
-uint32_t U32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+// Cast effects of appearing and leaving player characters.
+constexpr int32_t kAppearEffect = 20;
+constexpr int32_t kLeaveEffect = 21;
+
+SNpcUpperHooks g_UpperHooks;
+
+uint32_t U32(const uint8_t* p) { return SNpcWireU32(p); }
+uint16_t U16(const uint8_t* p) { return SNpcWireU16(p); }
 
 // The bytes a category's handler reads of the fixed part (0: the category is ignored).
 uint32_t FixedLength(uint8_t category, const uint8_t* msg, uint32_t length)
@@ -71,30 +79,6 @@ uint32_t FixedLength(uint8_t category, const uint8_t* msg, uint32_t length)
     }
 }
 
-int32_t BitCount(uint32_t v)
-{
-    int32_t n = 0;
-    for (; v; v &= v - 1)
-        ++n;
-    return n;
-}
-
-// Entries of {uint8 key, uint8 mask, one int32 per set bit of valueBits}: every entry must fit.
-bool MaskedEntriesFit(const uint8_t* msg, uint32_t length, uint32_t valueBits)
-{
-    uint32_t pos = 5;
-    while (pos < length) {
-        if (length - pos < 2)
-            return false;
-        const uint32_t need = 4u * static_cast<uint32_t>(BitCount(msg[pos + 1] & valueBits));
-        pos += 2;
-        if (length - pos < need)
-            return false;
-        pos += need;
-    }
-    return true;
-}
-
 // Whether a record holds what its category's handler reads.
 bool RecordFits(uint8_t category, const uint8_t* msg, uint32_t length)
 {
@@ -112,9 +96,9 @@ bool RecordFits(uint8_t category, const uint8_t* msg, uint32_t length)
         return rest > 0 && std::memchr(after, 0, rest) != nullptr;
     }
     case 30:
-        return MaskedEntriesFit(msg, length, 0x0F);
+        return SNpcWalkMaskedEntries(msg, length, 0x0F, nullptr, nullptr);
     case 31:
-        return MaskedEntriesFit(msg, length, 0xFF);
+        return SNpcWalkMaskedEntries(msg, length, 0xFF, nullptr, nullptr);
     default:
         return true;
     }
@@ -137,6 +121,33 @@ void CallTableFunction(const char* table, const char* function)
 }
 
 }  // namespace
+
+void SSetNpcUpperHooks(const SNpcUpperHooks& hooks) { g_UpperHooks = hooks; }
+
+const SNpcUpperHooks& SGetNpcUpperHooks() { return g_UpperHooks; }
+
+bool SNpcWalkMaskedEntries(const uint8_t* msg, uint32_t length, uint32_t valueBits, SNpcMaskedVisit visit,
+                           void* user)
+{
+    uint32_t pos = 5;
+    while (pos < length) {
+        if (length - pos < 2)
+            return false;
+        const int32_t key = msg[pos];
+        const uint32_t mask = msg[pos + 1] & valueBits;
+        pos += 2;
+        for (int32_t bit = 0; bit < 8; ++bit) {
+            if (!(mask & (1u << bit)))
+                continue;
+            if (length - pos < 4)
+                return false;
+            if (visit)
+                visit(user, key, bit, SNpcWireI32(msg + pos));
+            pos += 4;
+        }
+    }
+    return true;
+}
 
 void SUnpackNpcPos(const uint8_t* b, int32_t& x, int32_t& y, int32_t& extra)
 {
@@ -218,6 +229,8 @@ void SNpcSet::OnEnter(const uint8_t* msg, uint32_t length)
     npc->SetPlayerId(playerId);
     npc->ApplyEnterInfo(msg, length, known);
     RegisterPlayerNpc(playerId, index);
+    if (g_UpperHooks.RefreshBackpackSize)
+        g_UpperHooks.RefreshBackpackSize();
     if (!known) {
         CallTableFunction("OnLoginEvent", "LoginDone");
         CallTableFunction("MainUI", "Hide");
@@ -248,6 +261,9 @@ void SNpcSet::OnAppear(const uint8_t* msg, uint32_t length)
     std::memcpy(name, msg + 37, 17);
     npc->SetName(name);
     npc->ChgFigure(0, msg[36]);
+    npc->GetAI().OnRevive();
+    if ((U16(msg + 34) & 0x800) && npc->GetType() == NPC_TYPE_PLAYER)
+        npc->GetRepresent().ClientCastEF(kAppearEffect, -1);
     SRaiseNpcEvent("OnMapEvent", "OnPlayerAdded", npc);
 }
 
@@ -267,8 +283,10 @@ void SNpcSet::OnAppearAtSpawn(const uint8_t* msg, uint32_t length)
     const int32_t level = link->GetSpawnInt(map, spawn + 1, 3);
     const int32_t index =
         CreateOnMap(templateId, level, map, x, y, U16(msg + 11), false, id, false, "", 0, 0, -1, 1);
-    if (SNpc* npc = SGetLiveNpc(index))
+    if (SNpc* npc = SGetLiveNpc(index)) {
         npc->ProcessSyncTiny(msg, length);
+        npc->GetAI().OnRevive();
+    }
 }
 
 void SNpcSet::OnLeave(const uint8_t* msg)
@@ -278,8 +296,15 @@ void SNpcSet::OnLeave(const uint8_t* msg)
     SNpc* npc = SGetLiveNpc(index);
     if (id == 0 || !npc)
         return;
-    if (npc->GetType() == NPC_TYPE_PLAYER)
+    if (npc->GetType() == NPC_TYPE_PLAYER) {
         SRaiseNpcEvent("OnMapEvent", "OnPlayerLeft", npc);
+        if (msg[5] == 1)
+            npc->GetRepresent().ClientCastEF(kLeaveEffect, -1);
+    }
+    const SNpc* me = SGetLocalPlayerNpc();
+    const int32_t team = me ? me->GetNumeric(NPC_NUM_TEAMID) : 0;
+    if (team != 0 && npc != me && npc->GetNumeric(NPC_NUM_TEAMID) == team && g_UpperHooks.TeamMemberLeft)
+        g_UpperHooks.TeamMemberLeft(npc);
     Destroy(index);
 }
 
@@ -307,6 +332,7 @@ void SNpcSet::ApplyToNpc(SNpc& npc, const uint8_t* msg, uint32_t length)
     case 47: npc.ApplyCastDir(msg); break;
     case 48: npc.ApplyCastDirAt(msg); break;
     case 49: npc.ApplySkillHitAt(msg); break;
+    case 50: npc.ApplySkillHit(msg); break;
     case 51: npc.ApplyCastPush(msg); break;
     case 52: npc.ApplyGlide(msg); break;
     case 53: npc.ApplySpecialAct(msg); break;
@@ -316,6 +342,7 @@ void SNpcSet::ApplyToNpc(SNpc& npc, const uint8_t* msg, uint32_t length)
     case 57: npc.ApplyJump(msg); break;
     case 58: npc.ApplyJumpFix(msg); break;
     case 59: npc.ApplyTransfer(msg); break;
+    case 60: npc.ApplyCastEffect(msg); break;
     case 61: npc.ApplyBodyEffect(msg); break;
     case 62: npc.ApplyAppear(); break;
     case 63: npc.ApplyServerPos(msg); break;
@@ -328,7 +355,7 @@ void SNpcSet::ApplyToNpc(SNpc& npc, const uint8_t* msg, uint32_t length)
     case 72: npc.ApplyActionFix(msg); break;
     case 73: npc.SetLevel(msg[5]); break;
     default:
-        // 28 and 33 carry nothing to do; 50 and 60 wait for the skill list and the cast effects.
+        // 28 and 33 carry nothing to do.
         break;
     }
 }

@@ -3,8 +3,136 @@
 #include <cstdint>
 
 #include "client/logic/npc/npc.h"
+#include "client/logic/npc/npc_figure.h"
 #include "client/logic/npc/npc_map_link.h"
 #include "client/logic/npc/npc_player_link.h"
+#include "client/logic/npc/npc_template.h"
+
+namespace {
+
+constexpr uint32_t kMapNoCollision = 0x2000;
+constexpr uint32_t kBroadcastBarrier = 0x8;
+constexpr int32_t kFunctionBoss = 0x100;
+
+// A map whose characters take part in collision.
+INpcMapLink* CollisionMap(int32_t mapIndex)
+{
+    INpcMapLink* link = SGetNpcMapLink();
+    if (!link || !SIsValidNpcMap(mapIndex) || link->TestMapFlag(mapIndex, kMapNoCollision))
+        return nullptr;
+    return link;
+}
+
+// Radius or height of the character's figure at its scale; 0 without the figure row.
+int32_t BodySize(const SNpc& npc, int32_t column)
+{
+    SNpcFigureQueryer q(npc.GetFigureId());
+    return q.IsValid() ? static_cast<int32_t>(int64_t{q.GetInt(column)} * npc.GetScaleP() / 1000) : 0;
+}
+
+}  // namespace
+
+// ---- collision body ----
+
+int32_t SNpc::GetBarrierMode() const
+{
+    SNpcTemplateQueryer q(m_TemplateId);
+    if (!q.IsValid())
+        return 0;
+    return m_Type == NPC_TYPE_PLAYER ? 1 : q.GetInt(NPCTA_BARRIER);
+}
+
+int32_t SNpc::GetCollideType() const
+{
+    const uint32_t flags = static_cast<uint32_t>(m_Numeric[NPC_NUM_BROADCAST]);
+    if (!(flags & 0x100))
+        return 0;
+    if (GetSpecialFlags() & 0x100000)
+        return 6;
+    if (!CollisionMap(m_MapIndex))
+        return 0;
+    const int32_t pass = m_Collide.m_PassType;
+    if (pass == 0 || !m_BodyRegistered)
+        return 4;
+    return pass == 2 ? 5 : pass == 1 ? 6 : 7;
+}
+
+int32_t SNpc::GetCollideMask() const
+{
+    INpcMapLink* link = SGetNpcMapLink();
+    return link && SIsValidNpcMap(m_MapIndex) ? m_CollideMask & link->GetCollideMask(m_MapIndex) : m_CollideMask;
+}
+
+void SNpc::RegisterBody()
+{
+    INpcMapLink* link = CollisionMap(m_MapIndex);
+    if (!link)
+        return;
+    const int32_t barrier = GetBarrierMode();
+    SNpcCollideRecord& body = m_Collide;
+    body.m_Kind = m_Type != NPC_TYPE_PLAYER && barrier == 2 ? SNpcCollideRecord::KIND_MOTION
+                                                            : SNpcCollideRecord::KIND_NORMAL;
+    body.m_Dir = m_Dir;
+    body.m_Boss = (GetFunctionType() & kFunctionBoss) != 0 ? 1 : 0;
+    // The motion set knows no body sizes: a body sized by the motion carries -1.
+    body.m_Height = body.m_Kind == SNpcCollideRecord::KIND_MOTION ? -1 : BodySize(*this, NPCFIG_H);
+    body.m_Radius = BodySize(*this, NPCFIG_R);
+    switch (m_Type) {
+    case NPC_TYPE_PLAYER: body.m_Obstacle = 1; body.m_PassType = 2; break;
+    case NPC_TYPE_DIALOGER: body.m_Obstacle = -1; body.m_PassType = 0; break;
+    case NPC_TYPE_SCENEOBJ: body.m_Obstacle = 2; body.m_PassType = 4; break;
+    default:
+        body.m_Obstacle = barrier != 0 ? 0 : -1;
+        body.m_PassType = barrier != 0 ? 1 : 0;
+        break;
+    }
+    body.m_PoolIndex = m_PoolIndex;
+    body.m_Pos = m_Pos;
+    if (barrier != 0 && (static_cast<uint32_t>(m_Numeric[NPC_NUM_BROADCAST]) & kBroadcastBarrier) &&
+        !m_BodyRegistered && link->RegisterBody(m_MapIndex, &body))
+        m_BodyRegistered = 1;
+}
+
+void SNpc::UnregisterBody()
+{
+    INpcMapLink* link = CollisionMap(m_MapIndex);
+    if (!link || !m_BodyRegistered)
+        return;
+    link->UnregisterBody(m_MapIndex, &m_Collide);
+    m_BodyRegistered = 0;
+}
+
+void SNpc::SetBarrier(bool on)
+{
+    SetBroadcastFlag(kBroadcastBarrier, on);
+    UnregisterBody();
+    RegisterBody();
+}
+
+void SNpc::UpdateBodySize()
+{
+    if (GetBarrierMode() != 2 || !(static_cast<uint32_t>(m_Numeric[NPC_NUM_BROADCAST]) & kBroadcastBarrier) ||
+        m_Collide.m_Kind != SNpcCollideRecord::KIND_MOTION)
+        return;
+    m_Collide.m_Height = -1;
+    m_PosChanged = 0;
+}
+
+void SNpc::ClientResetColFilterToNut()
+{
+    UnregisterBody();
+    m_Collide.m_Kind = SNpcCollideRecord::KIND_NORMAL;
+    m_Collide.m_PassValue = -1;
+    m_Collide.m_Obstacle = 1;
+    m_Collide.m_PassType = 2;
+    m_Collide.m_Height = BodySize(*this, NPCFIG_H);
+    m_Collide.m_Radius = BodySize(*this, NPCFIG_R);
+    m_Collide.m_Dir = m_Dir;
+    m_Collide.m_Pos = m_Pos;
+    INpcMapLink* link = CollisionMap(m_MapIndex);
+    if (link && !m_BodyRegistered && link->RegisterBody(m_MapIndex, &m_Collide))
+        m_BodyRegistered = 1;
+}
 
 void SNpc::Jump(int32_t direction, int32_t face, int32_t move, int32_t kind, int32_t a, int32_t /*b*/)
 {

@@ -215,6 +215,31 @@ TEST_F(TrapGeometryTest, StandPositionsOnTheGround)
     EXPECT_FALSE(map->FindStandPos(wolf, SLogicVectorBase{200, 200, 500}, out));
 }
 
+TEST_F(TrapGeometryTest, TeleportsLandOnAStandPlaceAndBarriersRegisterTheirBody)
+{
+    SLMap* map = OpenMap(3);
+    ASSERT_NE(map, nullptr);
+    m_Graphic.m_Worlds["res3"].m_Ground = 64;
+    SNpc* local = SpawnLocal(map, 100, 100);
+    SNpc* wolf = Spawn(map, 100, 100);
+    ASSERT_NE(local, nullptr);
+    ASSERT_NE(wolf, nullptr);
+    // Player characters are barriers; the wolf's template has none.
+    EXPECT_TRUE(local->IsBodyRegistered());
+    EXPECT_EQ(2, local->GetCollideRecord().m_PassType);
+    EXPECT_FALSE(wolf->IsBodyRegistered());
+    EXPECT_EQ(1, wolf->TransTo(SLogicVectorBase{200, 200, 500}, 0, 0));
+    EXPECT_EQ(64, wolf->GetPos().z);
+    EXPECT_EQ(0, wolf->TransTo(SLogicVectorBase{200000, 200, 500}, 0, 0)) << "outside the map";
+    EXPECT_EQ(200, wolf->GetPos().x);
+    local->SetBarrier(false);
+    EXPECT_FALSE(local->IsBodyRegistered());
+    local->SetBarrier(true);
+    EXPECT_TRUE(local->IsBodyRegistered());
+    map->RemoveNpc(local);
+    EXPECT_FALSE(local->IsBodyRegistered());
+}
+
 }  // namespace
 
 namespace {

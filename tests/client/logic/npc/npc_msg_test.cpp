@@ -12,6 +12,7 @@
 #include "base/output.h"
 #include "client/core/client_log.h"
 #include "client/logic/npc/npc_map_link.h"
+#include "client/logic/npc/npc_upper_hooks.h"
 #include "tests/client/logic/npc/npc_test_util.h"
 
 namespace {
@@ -342,6 +343,122 @@ TEST_F(NpcMsgTest, LeaveDestroysAndGlideStartsAGlide)
     leave.U8(0);
     Send(leave);
     EXPECT_EQ(nullptr, m_Set.FindNpcByID(23));
+}
+
+}  // namespace
+
+namespace {
+
+// What the characters told the modules above them.
+struct MsgHookCalls {
+    int m_Came = 0;
+    int m_Left = 0;
+    int m_Moved = 0;
+    int m_Backpack = 0;
+    bool m_MovieHides = false;
+};
+MsgHookCalls g_MsgHookCalls;
+
+class NpcMsgHookTest : public NpcMsgTest {
+protected:
+    void SetUp() override
+    {
+        NpcMsgTest::SetUp();
+        g_MsgHookCalls = MsgHookCalls();
+        SNpcUpperHooks hooks;
+        hooks.TeamMemberCame = [](SNpc*) { ++g_MsgHookCalls.m_Came; };
+        hooks.TeamMemberLeft = [](SNpc*) { ++g_MsgHookCalls.m_Left; };
+        hooks.TeamMemberMoved = [](SNpc*) { ++g_MsgHookCalls.m_Moved; };
+        hooks.RefreshBackpackSize = []() { ++g_MsgHookCalls.m_Backpack; };
+        hooks.MovieHidesNpcs = []() { return g_MsgHookCalls.m_MovieHides; };
+        SSetNpcUpperHooks(hooks);
+    }
+    void TearDown() override
+    {
+        SSetNpcUpperHooks(SNpcUpperHooks());
+        NpcMsgTest::TearDown();
+    }
+    // The local player's character in the reserved slot, in team `team`.
+    SNpc* Local(uint32_t id, int32_t team)
+    {
+        SNpc* me = SGetLiveNpc(m_Set.Create(1, 1, 0, true, id, 0));
+        if (me) {
+            me->SetPlayerIndex(0);
+            me->SetActAccPercent(NPC_NUM_TEAMID, team);
+        }
+        return me;
+    }
+};
+
+TEST_F(NpcMsgHookTest, TeamMatesComeMoveAndLeave)
+{
+    ASSERT_NE(Local(40, 9), nullptr);
+    SNpc* mate = Placed(41);
+    ASSERT_NE(mate, nullptr);
+    MsgRec join(29, 41);
+    join.U8(NPC_NUM_TEAMID).U32(9);
+    Send(join);
+    EXPECT_EQ(1, g_MsgHookCalls.m_Came);
+    mate->ChgPos({1200, 1000, 0}, 1, 1);
+    EXPECT_EQ(1, g_MsgHookCalls.m_Moved);
+    MsgRec leave(26, 41);
+    leave.U8(0);
+    Send(leave);
+    EXPECT_EQ(1, g_MsgHookCalls.m_Left);
+    EXPECT_EQ(nullptr, m_Set.FindNpcByID(41));
+
+    // Leaving the team by its numeric value is a leave too; a stranger's move tells nobody.
+    SNpc* other = Placed(42);
+    ASSERT_NE(other, nullptr);
+    other->SetActAccPercent(NPC_NUM_TEAMID, 9);
+    other->SetActAccPercent(NPC_NUM_TEAMID, 0);
+    EXPECT_EQ(2, g_MsgHookCalls.m_Came);
+    EXPECT_EQ(2, g_MsgHookCalls.m_Left);
+    other->ChgPos({1300, 1000, 0}, 1, 1);
+    EXPECT_EQ(1, g_MsgHookCalls.m_Moved);
+}
+
+TEST_F(NpcMsgHookTest, EnterRefreshesTheBackpackAndAppearHonoursAHidingCutScene)
+{
+    MsgRec enter(23, 50);
+    enter.U16(1).U8(3).U16(10).Zeros(36).Text("Hero").Text("");
+    Send(enter);
+    ASSERT_NE(SGetLocalPlayerNpc(), nullptr);
+    EXPECT_EQ(1, g_MsgHookCalls.m_Backpack);
+
+    Send(Appear(51, 500, 600, 1023));
+    ASSERT_NE(m_Set.FindNpcByID(51), nullptr);
+    EXPECT_TRUE(m_Set.FindNpcByID(51)->GetRepresent().IsShown());
+    g_MsgHookCalls.m_MovieHides = true;
+    Send(Appear(52, 500, 600, 1023));
+    ASSERT_NE(m_Set.FindNpcByID(52), nullptr);
+    EXPECT_FALSE(m_Set.FindNpcByID(52)->GetRepresent().IsShown());
+}
+
+// Without a cast that holds them, the attacker's combat effects hand hurt and death back: both
+// play at once where the server has the character.
+TEST_F(NpcMsgHookTest, HurtAndDeathPlayAtOnceWhileNoCastHoldsThem)
+{
+    SNpc* victim = Placed(60);
+    ASSERT_NE(Placed(61), nullptr);
+    ASSERT_NE(victim, nullptr);
+    MsgRec hurt(32, 60);
+    hurt.U32(1100).U32(1000).U32(0).U16(1).U16(2).U16(3).U16(4).U8(5).U8(0x23).U8(6).U8(7).U32(61).U16(9).U8(1);
+    ASSERT_EQ(36u, hurt.m_Bytes.size());
+    Send(hurt);
+    EXPECT_EQ(NPCDO_HURT, victim->GetDoing());
+    EXPECT_EQ(3, victim->GetAction().GetCurCmd().m_Param[0]);
+    EXPECT_EQ(1100, victim->GetPos().x);
+
+    MsgRec death(34, 60);
+    death.U32(61).U32(1200).U32(1000).U32(0).U16(1).U16(2).U16(3).U16(4).U16(16384).U8(0x21);
+    ASSERT_EQ(32u, death.m_Bytes.size());
+    Send(death);
+    EXPECT_EQ(NPCDO_DEATH, victim->GetDoing());
+    EXPECT_EQ(61u, victim->GetKillerId());
+    EXPECT_EQ(2, victim->GetKillKind());
+    EXPECT_EQ(16384, victim->GetDir());
+    EXPECT_EQ(1200, victim->GetPos().x);
 }
 
 }  // namespace

@@ -1,0 +1,26 @@
+// What the characters tell or ask of the modules above them (team, cut-scenes, the local player's
+// items). Those sit above the characters in the layers, so the logic world installs the hooks;
+// a hook left null does nothing (a question answers false).
+#pragma once
+
+#include <cstdint>
+
+class SNpc;
+
+struct SNpcUpperHooks {
+    // The team module: a member's character came, left or moved.
+    void (*TeamMemberCame)(SNpc* npc) = nullptr;
+    void (*TeamMemberLeft)(SNpc* npc) = nullptr;
+    void (*TeamMemberMoved)(SNpc* npc) = nullptr;
+    // A cut-scene plays, and one plays that hides the world's characters.
+    bool (*MoviePlaying)() = nullptr;
+    bool (*MovieHidesNpcs)() = nullptr;
+    // The local player's item list refreshes its backpack size.
+    void (*RefreshBackpackSize)() = nullptr;
+    // The local control drops its automatic path.
+    void (*ResetAutoPath)() = nullptr;
+};
+
+// Main thread only.
+void SSetNpcUpperHooks(const SNpcUpperHooks& hooks);
+const SNpcUpperHooks& SGetNpcUpperHooks();
