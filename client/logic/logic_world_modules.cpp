@@ -4,6 +4,7 @@
 #include "client/core/client_login_mgr.h"
 #include "client/core/user_func_mgr.h"
 #include "client/core/verify_mgr.h"
+#include "client/logic/item/item.h"
 #include "client/logic/item/item_cfg.h"
 #include "client/logic/item/item_mgr.h"
 #include "client/logic/login_host_impl.h"
@@ -17,6 +18,7 @@
 #include "client/logic/movie/movie_scene_mgr.h"
 #include "client/logic/npc/creature_mgr.h"
 #include "client/logic/npc/npc_anicfg.h"
+#include "client/logic/npc/npc.h"
 #include "client/logic/npc/npc_cfg.h"
 #include "client/logic/npc/npc_figure.h"
 #include "client/logic/npc/npc_motion.h"
@@ -164,6 +166,12 @@ struct SInstallNpcHooks {
         hooks.ResetAutoPath = []() {
             if (SClientPlayerCtrMgr* control = SGetClientPlayerCtrMgr())
                 control->ResetAutoPath();
+        };
+        hooks.ItemAttrs = [](const SItem* item, SNpc* npc, bool add) {
+            if (add)
+                item->AddAttrTo(npc->GetAttrModifier());
+            else
+                item->SubAttrFrom(npc->GetAttrModifier());
         };
         SSetNpcUpperHooks(hooks);
     }

@@ -14,7 +14,16 @@
 #include "client/logic/npc/npc_represent.h"
 #include "client/logic/player/compound_var.h"
 
+class SItem;
 class SNpc;
+
+// Attribute changes of a preview: 14 pairs of (per-mille, add): run speed, attack speed, life
+// limit, (not applied), explode resist, explode, ministun twice, physical attack twice, physical
+// defence, magic attack twice, magic defence.
+struct SNpcAttrParam {
+    enum { PAIRS = 14 };
+    int32_t m_Values[2 * PAIRS] = {};
+};
 
 // Character kinds (npc_type_*).
 enum { NPC_TYPE_PLAYER = 0, NPC_TYPE_NORMAL = 1, NPC_TYPE_DIALOGER = 2, NPC_TYPE_CREATURE = 3, NPC_TYPE_SCENEOBJ = 4,
@@ -249,6 +258,21 @@ public:
     int32_t GetRelaxInterval(int32_t i) const { return i == 0 || i == 1 ? m_RelaxInterval[i] : 0; }
     // Sum over attributes 0..10 of result * 100 / the common value's divisor of the attribute.
     int32_t CalcCombatVal() const;
+    // The wrapping sum of the template id and the results of attributes 0..6, 9 and 10.
+    uint32_t CalcIdentify() const;
+    // Previews on the NPC module's scratch characters (null or nothing without them): this
+    // character changed by param; two changes compared; dressed; two items swapped.
+    void PreModAttr(const SNpcAttrParam& param);
+    SNpc* GetPreModResult() const;
+    void PreCompAttr(const SNpcAttrParam& paramA, const SNpcAttrParam& paramB);
+    SNpc* GetCompModResult() const;
+    // Null for characters other than players.
+    SNpc* GetDressCompResult();
+    void PreCompItemAttr(const SItem* oldItem, const SItem* newItem);
+    void PostCompItemAttr(const SItem* newItem, const SItem* oldItem);
+    // Numeric values, attributes and extra values: copied raw (no change handling), or zeroed.
+    void CopyCombatStateTo(SNpc& other) const;
+    void ZeroCombatState();
     SCompoundVar* GetCompoundAttr(int32_t i) { return i >= 0 && i < NPC_CA_NUM ? &m_Attr[i] : nullptr; }
     const SCompoundVar* GetCompoundAttr(int32_t i) const { return i >= 0 && i < NPC_CA_NUM ? &m_Attr[i] : nullptr; }
     int32_t GetCompoundAttrVal(int32_t i) const { return i >= 0 && i < NPC_CA_NUM ? m_Attr[i].Get(COMPOUND_CURRENT) : 0; }
@@ -541,6 +565,7 @@ private:
     void UpdateNameInfo();
     void HideBloodInfo();
     bool InReservedSlot() const;
+    void CompareItemSwap(const SItem* removed, const SItem* added, bool onDesc);
 
     uint32_t m_PendingRemoval = 0;
     int32_t m_Type = NPC_TYPE_NORMAL;

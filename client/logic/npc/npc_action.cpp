@@ -347,6 +347,11 @@ void SNpcAction::StepKind()
     case NPCDO_GLIDE:
         StepGlide();
         break;
+    case NPCDO_SPECIALACTION:
+        // A run's stop motion ends with its motion; other special acts end by their own rules.
+        if (m_Mover.GetMotion() >= 0 && (m_Mover.IsFinished() || m_Mover.GetFrame() >= m_Mover.GetFrameCount()))
+            Stand();
+        break;
     default:
         break;
     }

@@ -12,6 +12,15 @@
 
 class SNpc;
 
+// The run motion chosen for a run direction and a facing: the motion, its side (0 forward, 1
+// backward, 2 and 3 sideways) and whether the figure has both sideways and the backward motion.
+struct SNpcRunChoice {
+    int32_t m_Motion = 0;
+    int32_t m_Side = 0;
+    int32_t m_Sideways = 0;
+    int32_t m_Backward = 0;
+};
+
 // Action kinds (npcdo_*; scripts know 0..7 and npcdo_num).
 enum SNpcActKind : int32_t {
     NPCDO_NONE = 0,
@@ -164,8 +173,15 @@ private:
     void StepTurn();
     void StepGlide();
     bool GlideMove(int32_t distance);
-    int32_t ChooseRunMotion(int32_t walk, int32_t direction, int32_t facing, bool fight, int32_t& motion,
-                            int32_t& side) const;
+    // Answers the effective walk flag.
+    int32_t ChooseRunMotion(int32_t walk, int32_t direction, int32_t facing, bool fight, SNpcRunChoice& choice) const;
+    // The stop motion of a run (-1 none); side gets 4 + the fallen-back side when a missing
+    // sideways stop fell back to forward or backward.
+    int32_t ChooseStopMotion(int32_t direction, int32_t facing, bool fight, bool lowLife, int32_t& side) const;
+    // The run's display: motion, lower and upper body facings, rate and the model's speed use.
+    void ShowRun(const int32_t* run, int32_t twist, bool turnMode1, float ratio);
+    int32_t RunTwist(int32_t turnMode, const SNpcRunChoice& choice) const;
+    void BeginStopMotion(int32_t motion, int32_t facing);
     int32_t RunTurnMode(int32_t walk) const;
 
     int32_t m_Owner = -1;

@@ -34,6 +34,47 @@ int32_t AngleDistance(int32_t a, int32_t b)
     return d > 32768 ? 65536 - d : d;
 }
 
+// Side of a run relative to the facing: 0 forward, 1 backward, 2 clockwise, 3 counterclockwise.
+int32_t RunSide(int32_t direction, int32_t facing)
+{
+    if (AngleDistance(direction, facing) <= 5461)
+        return 0;
+    if (AngleDistance(direction, facing + 32768) <= 5461)
+        return 1;
+    return ((direction - facing) & 0xFFFF) < 32768 ? 3 : 2;
+}
+
+// current moved by at most step toward target along the shorter arc.
+int32_t TurnToward(int32_t target, int32_t current, int32_t step)
+{
+    const int32_t d = ((target - current) % 65536 + 65536) % 65536;
+    if (d == 0)
+        return target & 0xFFFF;
+    if (d <= 32768)
+        return d <= step ? target & 0xFFFF : (current + step) & 0xFFFF;
+    return 65536 - d <= step ? target & 0xFFFF : (current - step + 65536) & 0xFFFF;
+}
+
+// Rotation kinds of the model: the lower and the upper body.
+constexpr int32_t kLowerBody = 0;
+constexpr int32_t kUpperBody = 1;
+constexpr int32_t kYawOnly = 2;
+
+void TurnBodyPart(SNpcRepresent& rp, int32_t part, int32_t direction, int32_t ms)
+{
+    rp.GetMesh().ChangeActionRotation(part, direction & 0xFFFF, 0, 0, ms, kYawOnly);
+}
+
+// Where the legs point: against the run for a backward motion, across it for sideways ones.
+int32_t LowerBodyDir(int32_t direction, int32_t /*facing*/, const SNpcRunChoice& choice)
+{
+    if (choice.m_Side == 1 && choice.m_Backward)
+        return (direction + 32768) & 0xFFFF;
+    if (choice.m_Side >= 2 && choice.m_Sideways)
+        return (direction + (choice.m_Side == 2 ? 16384 : -16384) + 65536) & 0xFFFF;
+    return direction & 0xFFFF;
+}
+
 int32_t IntSqrt(int64_t v)
 {
     if (v <= 0)
@@ -54,16 +95,11 @@ int32_t AngleTo(const SLogicVectorBase& from, int32_t x, int32_t y)
 
 float SNpcAction::GetRunRatio() const { return m_Cur.m_Kind == NPCDO_RUN ? LoadRatio(m_State) : 1.0f; }
 
-int32_t SNpcAction::ChooseRunMotion(int32_t walk, int32_t direction, int32_t facing, bool fight, int32_t& motion,
-                                    int32_t& side) const
+int32_t SNpcAction::ChooseRunMotion(int32_t walk, int32_t direction, int32_t facing, bool fight,
+                                    SNpcRunChoice& choice) const
 {
     const int32_t d = AngleDistance(direction, facing);
-    if (d <= 5461)
-        side = 0;
-    else if (AngleDistance(direction, facing + 32768) <= 5461)
-        side = 1;
-    else
-        side = ((direction - facing) & 0xFFFF) < 32768 ? 3 : 2;
+    int32_t side = RunSide(direction, facing);
     static const int32_t kWalk[2][4] = {{24, 25, 35, 36}, {118, 119, 116, 117}};
     static const int32_t kRun[2][4] = {{3, 4, 31, 32}, {5, 6, 33, 34}};
     const int32_t f = fight ? 1 : 0;
@@ -76,14 +112,84 @@ int32_t SNpcAction::ChooseRunMotion(int32_t walk, int32_t direction, int32_t fac
             return kRun[0][s];
         return set[s];
     };
-    if (side >= 2 && !HasMotion(pick(side)))
+    choice.m_Sideways = HasMotion(pick(2)) && HasMotion(pick(3)) ? 1 : 0;
+    choice.m_Backward = HasMotion(pick(1)) ? 1 : 0;
+    if (side >= 2 && !HasMotion(pick(side))) {
         side = d > 20480 ? 1 : 0;
-    motion = pick(side);
-    if (side == 1 && !HasMotion(pick(1))) {
-        motion = pick(0);
+        choice.m_Sideways = 0;
+    }
+    choice.m_Motion = pick(side);
+    if (side == 1 && !choice.m_Backward) {
+        choice.m_Motion = pick(0);
         side = 0;
     }
+    choice.m_Side = side;
     return walk;
+}
+
+int32_t SNpcAction::ChooseStopMotion(int32_t direction, int32_t facing, bool fight, bool lowLife,
+                                     int32_t& side) const
+{
+    side = RunSide(direction, facing);
+    const auto find = [&](int32_t s) {
+        const int32_t base = fight ? 100 : 96;
+        if (HasMotion(base + s))
+            return base + s;
+        if (lowLife && HasMotion(100 + s))
+            return 100 + s;
+        if (fight && HasMotion(96 + s))
+            return 96 + s;
+        return -1;
+    };
+    int32_t motion = find(side);
+    if (motion < 0 && side >= 2) {
+        side = AngleDistance(direction, facing) > 20480 ? 1 : 0;
+        motion = find(side);
+        // The sideways stop fell back: the caller faces along (or against) the run.
+        if (motion >= 0)
+            side += 4;
+    }
+    return motion;
+}
+
+void SNpcAction::ShowRun(const int32_t* run, int32_t twist, bool turnMode1, float ratio)
+{
+    SNpc* npc = Owner();
+    if (!npc)
+        return;
+    SNpcRepresent& rp = npc->GetRepresent();
+    const int32_t direction = run[RUN_DIR];
+    const int32_t facing = npc->GetDir();
+    SNpcRunChoice choice;
+    const int32_t walk = ChooseRunMotion(run[RUN_WALK], direction, facing, npc->IsFightState(), choice);
+    if (HasMotion(choice.m_Motion) && !rp.IsAniPlaying(choice.m_Motion))
+        rp.PlayAni(choice.m_Motion, 0, -1, 1.0f, 0, 0, 0);
+    const int32_t lower = LowerBodyDir(direction, facing, choice);
+    if (twist) {
+        TurnBodyPart(rp, kLowerBody, lower, 80);
+        if (!turnMode1) {
+            const int32_t t = npc->GetType() == NPC_TYPE_PLAYER ? 8192 : 10922;
+            int32_t upper = facing;
+            if (choice.m_Side == 1 && !choice.m_Backward)
+                upper = direction;
+            else if (!choice.m_Sideways && AngleDistance(lower, facing) > t)
+                upper = TurnToward(lower, facing, t);
+            TurnBodyPart(rp, kUpperBody, upper, 150);
+        }
+    } else {
+        rp.Turn(turnMode1 ? facing : lower, 0, 0, 150, 0);
+    }
+    const int32_t percent = npc->GetCompoundAttr(walk ? NPC_CA_WALKSPEED : NPC_CA_RUNSPEED, COMPOUND_CURRENT);
+    rp.SetSpeedFactor(ratio * static_cast<float>(percent) / 100.0f);
+    // Straight runs follow the logic's velocity; sideways and pushed ones let the model's speed.
+    rp.GetMesh().EnableUseInputSpeed(choice.m_Side <= 1 && m_Mover.ArePushesIdle() ? 0 : 1);
+}
+
+int32_t SNpcAction::RunTwist(int32_t turnMode, const SNpcRunChoice& choice) const
+{
+    if (m_Cur.m_Kind == NPCDO_RUN)
+        return m_Mover.HasRootMotion(choice.m_Motion) && choice.m_Backward ? 1 : 0;
+    return turnMode != 3 ? 1 : 0;
 }
 
 int32_t SNpcAction::RunTurnMode(int32_t walk) const { return m_Mover.HasRootMotion(walk ? 24 : 3) ? 2 : 3; }
@@ -114,8 +220,8 @@ bool SNpcAction::RunSetup(int32_t x, int32_t y, int32_t speed, int32_t turnMode,
         return false;
     const SLogicVectorBase pos = npc->GetPos();
     const int32_t direction = AngleTo(pos, x, y);
-    int32_t motion = 0, side = 0;
-    walk = ChooseRunMotion(walk, direction, npc->GetDir(), npc->IsFightState(), motion, side);
+    SNpcRunChoice choice;
+    walk = ChooseRunMotion(walk, direction, npc->GetDir(), npc->IsFightState(), choice);
     const int32_t moveSpeed = speed > 0 ? speed : npc->CalcMoveSpeed(direction, walk, 0);
     run[RUN_WALK] = walk;
     run[RUN_SPEED] = speed;
@@ -144,12 +250,8 @@ bool SNpcAction::RunSetup(int32_t x, int32_t y, int32_t speed, int32_t turnMode,
     }
     StoreRatio(run, ratio);
     const int32_t magnitude = static_cast<int32_t>(static_cast<float>(moveSpeed * m_StepInterval) * ratio);
-    if (HasMotion(motion)) {
-        npc->GetRepresent().PlayAni(motion, 0, -1, 1.0f, 0, 0, 0);
-        const int32_t percent = npc->GetCompoundAttr(walk ? NPC_CA_WALKSPEED : NPC_CA_RUNSPEED, COMPOUND_CURRENT);
-        npc->GetRepresent().SetSpeedFactor(ratio * static_cast<float>(percent) / 100.0f);
-    }
-    if (turnMode == 3 && side != 1)
+    ShowRun(run, RunTwist(turnMode, choice), turnMode == 1, ratio);
+    if (turnMode == 3 && choice.m_Side != 1)
         npc->Turn(direction, 0, 1, 1, 0);
     m_Mover.SendVelocities(0);
     const int32_t c = g_pMathUtility && g_pMathUtility->IsReady() ? g_pMathUtility->AngleCos(direction) : 65536;
@@ -204,6 +306,9 @@ int32_t SNpcAction::RunStep(int32_t turnMode, int32_t* run)
             m_Mover.SetChannelMotion(0, vel, {0, 0, 0}, raw);
         }
     }
+    SNpcRunChoice choice;
+    ChooseRunMotion(run[RUN_WALK], run[RUN_DIR], npc->GetDir(), npc->IsFightState(), choice);
+    ShowRun(run, RunTwist(turnMode, choice), turnMode == 1, ratio);
     return 1;
 }
 
@@ -211,8 +316,39 @@ void SNpcAction::StepRun()
 {
     if (RunStep(RunTurnMode(m_State[RUN_WALK]), m_State))
         return;
-    // A stop motion belongs to the special acts; without one the run ends standing.
-    Stand();
+    SNpc* npc = Owner();
+    if (!npc || m_State[RUN_WALK] || m_State[RUN_STOP]) {
+        Stand();
+        return;
+    }
+    const int32_t direction = m_State[RUN_DIR];
+    const int32_t facing = npc->GetDir();
+    int32_t side = 0;
+    const int32_t motion = ChooseStopMotion(direction, facing, npc->IsFightState(), IsLowLife(), side);
+    if (motion < 0) {
+        Stand();
+        return;
+    }
+    int32_t final = facing;
+    if (side >= 4) {
+        // A missing sideways stop: the character ends facing along the run (or against it).
+        const int32_t step = npc->GetType() == NPC_TYPE_PLAYER ? 8192 : 10922;
+        final = TurnToward(side == 4 ? direction : (direction + 32768) & 0xFFFF, facing, step);
+    }
+    BeginStopMotion(motion, final);
+}
+
+void SNpcAction::BeginStopMotion(int32_t motion, int32_t facing)
+{
+    SNpc* npc = Owner();
+    if (!npc)
+        return;
+    // A special act of one repeat at rate 100, interruptible, ending at the final facing.
+    const int32_t params[4] = {motion, 0x640001, 1, facing * 256 + 1};
+    Begin(NPCDO_SPECIALACTION, params, 1);
+    npc->Turn(facing, 1, 1, 1, 0);
+    npc->GetRepresent().PlayAni(motion, 0, 1, 1.0f, 0, 0, 0);
+    m_Mover.Start(motion, 1.0f, 0, 0, 0);
 }
 
 void SNpcAction::StopRunSoon()

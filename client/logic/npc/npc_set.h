@@ -98,6 +98,8 @@ public:
     int32_t GetRelation(int32_t a, int32_t b) const;
     // The description character dressed as the template; null for an unknown template.
     SNpc* GetDescNpc(int32_t templateId);
+    // The scratch character of the attribute previews; null before Init.
+    SNpc* GetPreviewNpc() const;
     // The fixed auto-path text first, then the plain one; false when neither parses.
     bool GetNpcAutoPathPos(int32_t templateId, SNpcAutoPathPos& out) const;
     // A character of the client's own on the current client map; null without one.

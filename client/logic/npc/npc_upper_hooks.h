@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+class SItem;
 class SNpc;
 
 struct SNpcUpperHooks {
@@ -19,6 +20,10 @@ struct SNpcUpperHooks {
     void (*RefreshBackpackSize)() = nullptr;
     // The local control drops its automatic path.
     void (*ResetAutoPath)() = nullptr;
+    // An item's attributes added to (or taken from) a character.
+    void (*ItemAttrs)(const SItem* item, SNpc* npc, bool add) = nullptr;
+    // The local player's dress attributes added to a character.
+    void (*AddDressAttrs)(SNpc* npc) = nullptr;
 };
 
 // Main thread only.

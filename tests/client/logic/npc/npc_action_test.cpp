@@ -476,3 +476,70 @@ TEST_F(NpcRunTest, GlideMovesItsDistanceEachStepAndOnceMoreAtTheEnd)
 }
 
 }  // namespace
+
+namespace {
+
+// A wolf that runs and walks forward (3, 24) but has no sideways runs, and stops with the plain
+// forward stop motion (96) only.
+class NpcRunStopTest : public NpcActionTest {
+protected:
+    void RegisterMoreCfgs() override
+    {
+        NpcActionTest::RegisterMoreCfgs();
+        MotionBody stand;
+        stand.m_Frames = 20;
+        MotionBody run;
+        MotionBody stop;
+        stop.m_Frames = 4;
+        npctest::WriteSct(m_Dir.path(), "wolf",
+                          npctest::FigureFile(2, "body",
+                                              {Entry("act0", stand.Bytes(2)), Entry("act3", run.Bytes(2)),
+                                               Entry("act24", run.Bytes(2)), Entry("act96", stop.Bytes(2))}));
+    }
+    // Runs to (x, y) and steps until the run is over; the kind it left it in.
+    int32_t RunOut(SNpc& npc, int32_t x, int32_t y)
+    {
+        SNpcAction& a = npc.GetAction();
+        a.ForceStand();
+        a.DoCmd(NPCDO_RUN, x, y, 0, 0);
+        EXPECT_EQ(NPCDO_RUN, a.GetCurKind());
+        for (int32_t i = 0; i < 60 && a.GetCurKind() == NPCDO_RUN; ++i)
+            a.Update(50);
+        return a.GetCurKind();
+    }
+};
+
+TEST_F(NpcRunStopTest, ARunEndsInItsStopMotionThenStands)
+{
+    SNpc* npc = Wolf();
+    ASSERT_NE(npc, nullptr);
+    ASSERT_EQ(NPCDO_SPECIALACTION, RunOut(*npc, 1100, 1000));
+    SNpcAction& a = npc->GetAction();
+    EXPECT_EQ(96, a.GetCurCmd().m_Param[0]);
+    EXPECT_EQ(0x640001, a.GetCurCmd().m_Param[1]);
+    EXPECT_EQ(1100, npc->GetPos().x);
+    for (int32_t i = 0; i < 20 && a.GetCurKind() == NPCDO_SPECIALACTION; ++i)
+        a.Update(50);
+    EXPECT_EQ(NPCDO_STAND, a.GetCurKind());
+
+    // A walk ends standing.
+    a.ForceStand();
+    a.DoCmd(NPCDO_RUN, 1200, 1000, 1, 0);
+    for (int32_t i = 0; i < 60 && a.GetCurKind() == NPCDO_RUN; ++i)
+        a.Update(50);
+    EXPECT_EQ(NPCDO_STAND, a.GetCurKind());
+}
+
+// Without a sideways stop the character stops facing along the run, turned by at most a sixth
+// of a turn (non-player characters).
+TEST_F(NpcRunStopTest, AMissingSidewaysStopTurnsTowardTheRun)
+{
+    SNpc* npc = Wolf();
+    ASSERT_NE(npc, nullptr);
+    npc->Turn(0, 1, 1, 1, 0);
+    ASSERT_EQ(NPCDO_SPECIALACTION, RunOut(*npc, 1000, 1100));
+    EXPECT_EQ(10922, npc->GetDir());
+    EXPECT_EQ(10922 * 256 + 1, npc->GetAction().GetCurCmd().m_Param[3]);
+}
+
+}  // namespace

@@ -210,6 +210,52 @@ TEST_F(NpcAttrTest, NumericValuesAndTheirHandling)
     EXPECT_EQ(10, npc->GetValueBuffVal(2));
 }
 
+// The previews work on the module's scratch characters and leave the character itself alone.
+TEST_F(NpcAttrTest, PreviewsChangeOrCompareOnTheScratchCharacters)
+{
+    SNpc* npc = Wolf();
+    ASSERT_NE(npc, nullptr);
+    npc->SetCompoundAttr(NPC_CA_LIFEUPLIMIT, COMPOUND_BASE, 1000);
+    npc->SetCompoundAttr(NPC_CA_ATTACK_BEGIN, COMPOUND_BASE, 50);
+    SNpcAttrParam param;
+    param.m_Values[2 * 2] = 500;     // life limit +50 %
+    param.m_Values[2 * 8 + 1] = 7;   // physical attack +7
+    param.m_Values[2 * 3 + 1] = 99;  // the pair that is not applied
+    npc->PreModAttr(param);
+    const SNpc* mod = npc->GetPreModResult();
+    ASSERT_NE(mod, nullptr);
+    ASSERT_NE(mod, npc);
+    EXPECT_EQ(1500, mod->GetCompoundAttr(NPC_CA_LIFEUPLIMIT, COMPOUND_CURRENT));
+    EXPECT_EQ(57, mod->GetCompoundAttr(NPC_CA_ATTACK_BEGIN, COMPOUND_CURRENT));
+    EXPECT_EQ(1000, npc->GetCompoundAttr(NPC_CA_LIFEUPLIMIT, COMPOUND_CURRENT));
+
+    // Compare: B lowers the attack below A's, so the difference is negative (no clamp).
+    SNpcAttrParam a, b;
+    a.m_Values[2 * 8 + 1] = 10;
+    b.m_Values[2 * 8 + 1] = 4;
+    npc->PreCompAttr(a, b);
+    const SNpc* cmp = npc->GetCompModResult();
+    ASSERT_NE(cmp, nullptr);
+    EXPECT_EQ(-6, cmp->GetCompoundAttr(NPC_CA_ATTACK_BEGIN, COMPOUND_CURRENT));
+    EXPECT_EQ(0, cmp->GetCompoundAttr(NPC_CA_LIFEUPLIMIT, COMPOUND_CURRENT));
+    EXPECT_EQ(0, cmp->GetCompoundAttr(NPC_CA_ATTACK_BEGIN, COMPOUND_BASE));
+    EXPECT_EQ(nullptr, npc->GetDressCompResult()) << "not a player character";
+}
+
+TEST_F(NpcAttrTest, IdentityIsTheWrappingSumOfTemplateAndAttributes)
+{
+    SNpc* npc = Wolf();
+    ASSERT_NE(npc, nullptr);
+    for (int32_t a = 0; a < NPC_CA_NUM; ++a)
+        npc->SetCompoundAttr(a, COMPOUND_CURRENT, 0);
+    EXPECT_EQ(3u, npc->CalcIdentify());
+    npc->SetCompoundAttr(NPC_CA_BREAK_RST, COMPOUND_CURRENT, 10);
+    npc->SetCompoundAttr(NPC_CA_IGNORE_RESIST, COMPOUND_CURRENT, 1000);  // not counted
+    npc->SetCompoundAttr(NPC_CA_LIFEUPLIMIT, COMPOUND_CURRENT, 2147483647);
+    npc->SetCompoundAttr(NPC_CA_ATTACK_BEGIN, COMPOUND_CURRENT, 2147483647);
+    EXPECT_EQ(3u + 10u + 2u * 2147483647u, npc->CalcIdentify());
+}
+
 TEST_F(NpcAttrTest, CommonValuesFile)
 {
     const SIniConfigHelper* cfg = LoadCommonVars(1999);
