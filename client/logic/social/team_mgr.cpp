@@ -14,6 +14,7 @@
 #include "client/core/logic_random.h"
 #include "client/core/logic_world.h"
 #include "client/core/string_res.h"
+#include "client/logic/item/item.h"
 #include "client/logic/map/logic_map.h"
 #include "client/logic/npc/npc.h"
 #include "client/logic/npc/npc_set.h"
@@ -56,9 +57,10 @@ SSCRIPTOBJARG MemberArg(const SClientTeamMemberInfo& m)
     return SSCRIPTOBJARG{const_cast<SClientTeamMemberInfo*>(&m), "SClientTeamMemberInfo"};
 }
 
-// Calls path with the given leading arguments and then a table 1..n of user objects of `type`.
+// Calls path with the given leading arguments and then a table of user objects of `type`: items[i]
+// at index i + 1, from items[first] on (a table whose index 1 may stay empty).
 template <class T, class... A>
-void TeamCallWithTable(const char* path, const char* type, std::vector<T>& items, const A&... args)
+void TeamCallWithTable(const char* path, const char* type, std::vector<T>& items, size_t first, const A&... args)
 {
     IScriptEnv* env = SGetClientScriptEnv();
     if (!env)
@@ -69,12 +71,33 @@ void TeamCallWithTable(const char* path, const char* type, std::vector<T>& items
         return;
     lua_State* L = env->GetLuaState();
     lua_newtable(L);
-    for (size_t i = 0; i < items.size(); ++i) {
+    for (size_t i = first; i < items.size(); ++i) {
         if (!env->PushObject(SSCRIPTOBJARG{&items[i], type}))
             lua_pushnil(L);
         lua_rawseti(L, -2, static_cast<int>(i + 1));
     }
     call.Call();
+}
+
+// The entries of a searched team's list from `at` on, at most `most`: the (last) captain's entry
+// at index 0, the others from 1 in message order. `read` fills an entry and tells whether it is
+// the captain's. *first is 0 with a captain, 1 when index 0 stays empty.
+template <class T, class Read>
+std::vector<T> CaptainFirst(const uint8_t* msg, uint32_t len, uint32_t at, uint32_t size, uint32_t most, Read read,
+                            size_t* first)
+{
+    std::vector<T> rets(1);
+    *first = 1;
+    for (uint32_t n = 0; at + size <= len && n < most; at += size, ++n) {
+        T r;
+        if (read(msg + at, r)) {
+            rets[0] = r;
+            *first = 0;
+        } else {
+            rets.push_back(r);
+        }
+    }
+    return rets;
 }
 
 SNpc* MemberNpc(uint32_t playerId)
@@ -83,14 +106,21 @@ SNpc* MemberNpc(uint32_t playerId)
     return npcs ? npcs->FindPlayerNpc(playerId) : nullptr;
 }
 
-// Map template id of the character's map (0 without one); lines are not kept, so 0.
+// The line of a map: the copy of a world map the server put the player in (the instance id of
+// its enter-map message); 0 on an instance map and without a map.
+int32_t MapLineOf(const SLMap* map)
+{
+    return map && !map->IsInstance() ? map->GetInstanceId() : 0;
+}
+
+// The map template id of the character's map (0 without one) and that map's line.
 void TakeCharacterValues(SClientTeamMemberInfo& m, const SNpc& npc)
 {
     m.Level = npc.GetLevel();
     m.LifePercent = npc.GetLifePercent();
     m.ManaPercent = npc.GetManaPercent();
     m.MapId = npc.GetMapTemplateId();
-    m.MapLine = 0;
+    m.MapLine = MapLineOf(SGetLMap(npc.GetMapIndex()));
     m.PosX = npc.GetPos().x;
     m.PosY = npc.GetPos().y;
     m.PosZ = npc.GetPos().z;
@@ -100,7 +130,7 @@ void TakeCharacterValues(SClientTeamMemberInfo& m, const SNpc& npc)
 
 const SClientTeamMgr::Handler SClientTeamMgr::s_Handlers[SUB_ID_COUNT] = {
     &SClientTeamMgr::OnMemberJoined, &SClientTeamMgr::OnSelfJoined,   &SClientTeamMgr::OnMemberState,
-    nullptr,                         nullptr,                         &SClientTeamMgr::OnGroupChanged,
+    &SClientTeamMgr::OnTeamGamble,   &SClientTeamMgr::OnTeamItem,     &SClientTeamMgr::OnGroupChanged,
     &SClientTeamMgr::OnInfoEdited,   &SClientTeamMgr::OnTeamSearch,   &SClientTeamMgr::OnDetailSearch,
     &SClientTeamMgr::OnPlayerSearch, &SClientTeamMgr::OnMemberList,   &SClientTeamMgr::OnSpecialSearch,
 };
@@ -280,8 +310,19 @@ void SClientTeamMgr::UpdateSteps(const SClientTeamMemberInfo& m)
 
 void SClientTeamMgr::FollowCaptainLine()
 {
-    // Map lines are not modelled on the client yet: every map is line 0, so there is no other
-    // line of the captain's to switch to.
+    SPlayer* p = SGetLocalPlayer();
+    const SLMap* map = p ? p->GetMap() : nullptr;
+    if (!map || m_Role == ROLE_CAPTAIN)
+        return;
+    for (const auto& kv : m_Members) {
+        const SClientTeamMemberInfo& cap = kv.second;
+        if (cap.Role != ROLE_CAPTAIN)
+            continue;
+        if ((cap.Flags & 1) && cap.MapId != 0 && cap.MapId == map->GetTemplateID() && cap.MapLine != 0 &&
+            cap.MapLine != MapLineOf(map))
+            p->ChgMapChnl(static_cast<uint32_t>(cap.MapLine));
+        return;
+    }
 }
 
 void SClientTeamMgr::GroupChangeSteps(const SClientTeamMemberInfo& m, int32_t oldGroup)
@@ -403,6 +444,27 @@ void SClientTeamMgr::OnMemberState(const uint8_t* msg, uint32_t len)
     UpdateSteps(*m);
 }
 
+void SClientTeamMgr::RaiseItemEvent(const char* path, const uint8_t* msg, uint32_t len)
+{
+    // The item id, then a whole item record whose template id stands at its offset 2.
+    if (len < 6 + 9)
+        return;
+    SItem item;
+    if (!item.Init(-1, TeamU32(msg + 2), SItemTemplateIdFromWire(msg + 6 + 2), 1))
+        return;
+    if (item.ReadSyncData(msg + 6, len - 6) == 0)
+        return;
+    TeamCall(path, SSCRIPTOBJARG{&item, "SItem"});
+    item.Release();
+}
+
+void SClientTeamMgr::OnTeamGamble(const uint8_t* msg, uint32_t len) { RaiseItemEvent("OnTeamEvent.OnTeamGamble", msg, len); }
+
+void SClientTeamMgr::OnTeamItem(const uint8_t* msg, uint32_t len)
+{
+    RaiseItemEvent("OnTeamEvent.OnTeamItemEvent", msg, len);
+}
+
 void SClientTeamMgr::OnGroupChanged(const uint8_t* msg, uint32_t len)
 {
     if (len < 7)
@@ -445,7 +507,7 @@ void SClientTeamMgr::OnTeamSearch(const uint8_t* msg, uint32_t len)
         r.G = e[77];
         rets.push_back(r);
     }
-    TeamCallWithTable("OnTeamEvent.OnSearchRet", "SClientTeamSearchRet", rets, static_cast<int>(msg[2] & 0x0F),
+    TeamCallWithTable("OnTeamEvent.OnSearchRet", "SClientTeamSearchRet", rets, 0, static_cast<int>(msg[2] & 0x0F),
                       static_cast<int>(msg[2] >> 4));
 }
 
@@ -453,39 +515,19 @@ void SClientTeamMgr::OnDetailSearch(const uint8_t* msg, uint32_t len)
 {
     if (len < 71)
         return;
-    // Slot 0 holds the captain; it stays empty when no entry is the captain's.
-    std::vector<SClientTeamSearchDetailRet> rets(1);
-    bool captain = false;
-    uint32_t n = 0;
-    for (uint32_t at = 71; at + 19 <= len && n < 30; at += 19, ++n) {
-        const uint8_t* e = msg + at;
-        SClientTeamSearchDetailRet r;
-        TeamText(r.Name, e, 17);
-        r.Value = e[17];
-        r.High = e[18] >> 4;
-        r.Captain = (e[18] & 0x0F) == ROLE_CAPTAIN;
-        if (r.Captain) {
-            rets[0] = r;
-            captain = true;
-        } else {
-            rets.push_back(r);
-        }
-    }
-    IScriptEnv* env = SGetClientScriptEnv();
-    if (!env)
-        return;
-    SEFStatTimer timer(kTeamStatCall);
-    SScriptCallHelper call(env, "OnTeamEvent.OnSearchDetailRet", 0);
-    if (!call.IsFound() || !call.PushArg(static_cast<int>(msg[70])))
-        return;
-    lua_State* L = env->GetLuaState();
-    lua_newtable(L);
-    for (size_t i = captain ? 0 : 1; i < rets.size(); ++i) {
-        if (!env->PushObject(SSCRIPTOBJARG{&rets[i], "SClientTeamSearchDetailRet"}))
-            lua_pushnil(L);
-        lua_rawseti(L, -2, static_cast<int>(i + 1));
-    }
-    call.Call();
+    size_t first = 1;
+    auto rets = CaptainFirst<SClientTeamSearchDetailRet>(
+        msg, len, 71, 19, 30,
+        [](const uint8_t* e, SClientTeamSearchDetailRet& r) {
+            TeamText(r.Name, e, 17);
+            r.Value = e[17];
+            r.High = e[18] >> 4;
+            r.Captain = (e[18] & 0x0F) == ROLE_CAPTAIN;
+            return r.Captain != 0;
+        },
+        &first);
+    TeamCallWithTable("OnTeamEvent.OnSearchDetailRet", "SClientTeamSearchDetailRet", rets, first,
+                      static_cast<int>(msg[70]));
 }
 
 void SClientTeamMgr::OnPlayerSearch(const uint8_t* msg, uint32_t len)
@@ -503,7 +545,7 @@ void SClientTeamMgr::OnPlayerSearch(const uint8_t* msg, uint32_t len)
         r.C = TeamU32(e + 36);
         rets.push_back(r);
     }
-    TeamCallWithTable("OnTeamEvent.OnSearchPlayerRet", "SClientPlayerSearchRet", rets,
+    TeamCallWithTable("OnTeamEvent.OnSearchPlayerRet", "SClientPlayerSearchRet", rets, 0,
                       static_cast<int>(msg[2] & 0x0F), static_cast<int>(msg[2] >> 4));
 }
 
@@ -511,35 +553,16 @@ void SClientTeamMgr::OnMemberList(const uint8_t* msg, uint32_t len)
 {
     if (len < 7)
         return;
-    std::vector<SClientTeamSearchMemInfoRet> rets(1);
-    bool captain = false;
-    uint32_t n = 0;
-    for (uint32_t at = 7; at + 5 <= len && n < 30; at += 5, ++n) {
-        SClientTeamSearchMemInfoRet r;
-        r.PlayerId = TeamU32(msg + at);
-        r.Captain = msg[at + 4] == ROLE_CAPTAIN;
-        if (r.Captain) {
-            rets[0] = r;
-            captain = true;
-        } else {
-            rets.push_back(r);
-        }
-    }
-    IScriptEnv* env = SGetClientScriptEnv();
-    if (!env)
-        return;
-    SEFStatTimer timer(kTeamStatCall);
-    SScriptCallHelper call(env, "OnTeamEvent.OnSearchTeamMemInfo", 0);
-    if (!call.IsFound())
-        return;
-    lua_State* L = env->GetLuaState();
-    lua_newtable(L);
-    for (size_t i = captain ? 0 : 1; i < rets.size(); ++i) {
-        if (!env->PushObject(SSCRIPTOBJARG{&rets[i], "SClientTeamSearchMemInfoRet"}))
-            lua_pushnil(L);
-        lua_rawseti(L, -2, static_cast<int>(i + 1));
-    }
-    call.Call();
+    size_t first = 1;
+    auto rets = CaptainFirst<SClientTeamSearchMemInfoRet>(
+        msg, len, 7, 5, 30,
+        [](const uint8_t* e, SClientTeamSearchMemInfoRet& r) {
+            r.PlayerId = TeamU32(e);
+            r.Captain = e[4] == ROLE_CAPTAIN;
+            return r.Captain != 0;
+        },
+        &first);
+    TeamCallWithTable("OnTeamEvent.OnSearchTeamMemInfo", "SClientTeamSearchMemInfoRet", rets, first);
 }
 
 void SClientTeamMgr::OnSpecialSearch(const uint8_t* msg, uint32_t len)

@@ -121,6 +121,10 @@ private:
     void OnMemberJoined(const uint8_t* msg, uint32_t len);
     void OnSelfJoined(const uint8_t* msg, uint32_t len);
     void OnMemberState(const uint8_t* msg, uint32_t len);
+    void OnTeamGamble(const uint8_t* msg, uint32_t len);
+    void OnTeamItem(const uint8_t* msg, uint32_t len);
+    // A temporary item from the record, handed to the script function at path.
+    void RaiseItemEvent(const char* path, const uint8_t* msg, uint32_t len);
     void OnGroupChanged(const uint8_t* msg, uint32_t len);
     void OnInfoEdited(const uint8_t* msg, uint32_t len);
     void OnTeamSearch(const uint8_t* msg, uint32_t len);

@@ -5,6 +5,10 @@
 
 #include "base/crc32.h"
 #include "client/core/client_core.h"
+#include "client/logic/npc/npc.h"
+#include "client/logic/npc/npc_set.h"
+#include "client/logic/player/local/player.h"
+#include "client/logic/player/local/player_set.h"
 
 namespace {
 
@@ -105,4 +109,24 @@ int32_t SClientViewUtilityMgr::GetViewFigure(const char* name) const
         return 0;
     const auto it = m_ViewInfos.find(Key(name));
     return it == m_ViewInfos.end() ? 0 : it->second.Sex + 2 * it->second.Prof + 1;
+}
+
+SNpc* SClientViewUtilityMgr::ShowViewModel(const char* name, int32_t slot)
+{
+    SNpcSet* npcs = SNpcSet::GetInstance();
+    const int32_t figure = GetViewFigure(name);
+    if (!SGetLocalPlayer() || !npcs || figure <= 0)
+        return nullptr;
+    npcs->CreateModelNpcAt(slot, figure);
+    SNpc* model = npcs->GetModelNpc(slot);
+    // Making the model may run scripts that touch the cache.
+    const SViewInfo* info = FindViewInfo(name);
+    if (!model || !info)
+        return nullptr;
+    model->SetName(info->Name);
+    model->SetLevel(info->Level);
+    model->SetDesc(info->Desc, false);
+    model->ChgRes(info->Figure);
+    SPlayerSet::ApplyPlayerBaseAttr(model);
+    return model;
 }

@@ -7,6 +7,8 @@
 
 #include "client/core/logic_module.h"
 
+class SNpc;
+
 // Main thread only.
 class SClientViewUtilityMgr : public IClientLogicModule {
 public:
@@ -45,6 +47,9 @@ public:
     int32_t GetViewFigure(const char* name) const;
     // The entry, or null.
     SViewInfo* FindViewInfo(const char* name);
+    // The viewed player as the UI model character of the slot, dressed from the entry; null
+    // without a local player or an entry with a figure.
+    SNpc* ShowViewModel(const char* name, int32_t slot);
 
 private:
     static uint32_t Key(const char* name);

@@ -6,7 +6,11 @@
 #include <vector>
 
 #include "client/core/client_core.h"
+#include "client/core/logic_world.h"
+#include "client/logic/npc/npc.h"
 #include "client/logic/social/view_utility_mgr.h"
+#include "tests/client/logic/npc/npc_test_util.h"
+#include "tests/support/local_player.h"
 
 namespace {
 
@@ -87,6 +91,56 @@ TEST_F(ViewCacheTest, AFullCacheDropsItsOldestOrStoresNothing)
     EXPECT_EQ(55u, Store("new"));
     EXPECT_EQ(nullptr, m_Cache.FindViewInfo("p7"));
     EXPECT_NE(nullptr, m_Cache.FindViewInfo("p9"));
+}
+
+class ViewModelTest : public npctest::NpcFixture {
+protected:
+    void SetUp() override
+    {
+        npctest::NpcFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        SSetClientCore(&m_Core);
+        m_Core.RefreshSecondsClock();
+        m_World.m_pNpcSet = &m_Set;
+        SSetLogicWorld(&m_World);
+    }
+    void TearDown() override
+    {
+        SSetLogicWorld(nullptr);
+        SSetClientCore(nullptr);
+        npctest::NpcFixture::TearDown();
+    }
+
+    SClientCore m_Core;
+    SClientLogicWorld m_World{SClientLogicWorld::SNoModules()};
+    SClientViewUtilityMgr m_Cache;
+};
+
+TEST_F(ViewModelTest, TheModelWearsTheCachedPlayer)
+{
+    // Profession 1, sex 1: figure 1 + 2 + 1 = 4; level 12, figure value 9.
+    std::vector<uint8_t> m(55, 0);
+    std::memcpy(&m[1], "Ann", 3);
+    m[18] = 1;
+    m[19] = 12;
+    m[21] = 9;
+    std::memcpy(&m[25], "a knight", 8);
+    ASSERT_EQ(55u, m_Cache.StoreViewInfo(m.data(), 55));
+    m_Cache.FindViewInfo("Ann")->Sex = 1;
+    EXPECT_EQ(nullptr, m_Cache.ShowViewModel("Ann", 2)) << "no local player";
+
+    znvtest::LocalPlayer player;
+    EXPECT_EQ(nullptr, m_Cache.ShowViewModel("Bob", 2)) << "no entry";
+    SNpc* model = m_Cache.ShowViewModel("Ann", 2);
+    ASSERT_NE(nullptr, model);
+    EXPECT_EQ(model, m_Set.GetModelNpc(2));
+    EXPECT_EQ(4, model->GetTemplateId());
+    EXPECT_STREQ("Ann", model->GetName());
+    EXPECT_EQ(12, model->GetLevel());
+    EXPECT_STREQ("a knight", model->GetDesc());
+    EXPECT_EQ(9, model->GetFigureId());
+    m_Set.DestroyModelNpcAt(2);
 }
 
 }  // namespace
