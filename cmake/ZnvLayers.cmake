@@ -40,6 +40,7 @@ znv_layer(logic
   client/logic/item
   client/logic/task
   client/logic/movie
+  client/logic/social/player
   client/logic/player/local
   client/logic/social
   client/logic

@@ -177,5 +177,19 @@ void SSetClientCommunication(SClientCommunication* comm);
 
 // Free forms on the client core's connection (nothing, or false, without one).
 void SHoldSend(int flag);
+
+// Holds raw sends for the life of the object (skill-point resets, bag arrangement): they are
+// dropped and reported as sent meanwhile.
+class SHoldSendGuard {
+public:
+    explicit SHoldSendGuard(int32_t value = 0) : m_Value(value) { SHoldSend(1); }
+    ~SHoldSendGuard() { SHoldSend(0); }
+    SHoldSendGuard(const SHoldSendGuard&) = delete;
+    SHoldSendGuard& operator=(const SHoldSendGuard&) = delete;
+    int32_t GetValue() const { return m_Value; }
+
+private:
+    int32_t m_Value;
+};
 void SEnablePingMeasure(int flag);
 bool SChkConnection();

@@ -35,14 +35,6 @@ bool SItemOrderLess(const SItemOrderRec& a, const SItemOrderRec& b)
 
 namespace {
 
-// Holds sending for the life of the object.
-struct SHeldSend {
-    SHeldSend() { SHoldSend(1); }
-    ~SHeldSend() { SHoldSend(0); }
-    SHeldSend(const SHeldSend&) = delete;
-    SHeldSend& operator=(const SHeldSend&) = delete;
-};
-
 bool IsBoxPlace(int32_t place) { return place >= 1 && place <= ITEM_PLACE_MAX; }
 
 }  // namespace
@@ -342,7 +334,7 @@ void SPlayerItemList::MergeStacks(int32_t place, const SItemTemplateId* id, bool
             if (byRequest) {
                 MoveRequest(from, to);
             } else {
-                SHeldSend hold;
+                SHoldSendGuard hold;
                 if (!ClientMove(from, to))
                     continue;
             }
@@ -382,7 +374,7 @@ void SPlayerItemList::DoArange(int32_t place)
         const int32_t now = cellOf[k];
         if (now == target)
             continue;
-        SHeldSend hold;
+        SHoldSendGuard hold;
         if (!ClientMove(SItemPos{place, now % w, now / w}, SItemPos{place, target % w, target / w}))
             continue;
         for (size_t m = k + 1; m < order.size(); ++m)

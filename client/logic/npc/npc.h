@@ -229,7 +229,17 @@ public:
     void FaceTalkerIfPlayer(SNpc* other);
     // Hide reason 0 of the model.
     void SetVisible(bool visible);
+    // A cut-scene drives the character: its waiting command goes, and the model stops fading.
     void SetMovieControlled(bool on);
+    // Client-only presentation for scripts and cut-scenes (no server request).
+    void ResetSoundScale(int32_t perMille);
+    void ResetSoundType(int32_t type);
+    void ResetAlpha(int32_t percent);
+    void ClientChgScale(int32_t perMille);
+    void ClientChgFace(const char* name, int32_t loop);
+    // Puts a named trigger of the model, or of the current action's animation, to sleep or wakes it.
+    void ClientSleepTrigger(const char* name, const char* action);
+    void EnableActTrigger(const char* name, bool on);
     // Engaged so that items without the busy-use flag cannot be used; the combat guard and
     // scripted actions that set it are not built yet.
     bool IsBusy() const { return false; }

@@ -137,6 +137,8 @@ public:
     bool IsGroundCheckNeeded() const { return m_GroundCheck != 0; }
     void SetGroundCheckNeeded() { m_GroundCheck = 1; }
     const SNpcActionCmd& GetDeferredCmd() const { return m_New; }
+    // Drops the command waiting for the current one to end.
+    void ClearDeferredCmd() { m_New.Clear(); }
 
     SNpcMover& GetMover() { return m_Mover; }
     const SNpcMover& GetMover() const { return m_Mover; }

@@ -122,4 +122,36 @@ void SNpc::FaceTalkerIfPlayer(SNpc* other)
 
 void SNpc::SetVisible(bool visible) { m_Represent.SetVisible(0, visible ? 1 : 0, 1); }
 
-void SNpc::SetMovieControlled(bool on) { m_MovieControlled = on ? 1 : 0; }
+void SNpc::SetMovieControlled(bool on)
+{
+    m_MovieControlled = on ? 1 : 0;
+    m_Action.ClearDeferredCmd();
+    if (on)
+        m_Represent.EnableFade(0);
+}
+
+void SNpc::ResetSoundScale(int32_t perMille) { m_Represent.GetMesh().SetSoundVolume(perMille / 1000.0f); }
+
+void SNpc::ResetSoundType(int32_t type) { m_Represent.GetMesh().EnableSoundRollOff(type); }
+
+void SNpc::ResetAlpha(int32_t percent) { m_Represent.ResetAlpha(1, percent / 100.0f); }
+
+void SNpc::ClientChgScale(int32_t perMille) { m_Represent.SetScale(perMille / 1000.0f); }
+
+void SNpc::ClientChgFace(const char* name, int32_t loop)
+{
+    if (name)
+        m_Represent.PlayFace(name, loop);
+}
+
+void SNpc::ClientSleepTrigger(const char* name, const char* action)
+{
+    if (name)
+        m_Represent.GetMesh().EnableTrigger(name, action, false);
+}
+
+void SNpc::EnableActTrigger(const char* name, bool on)
+{
+    if (name)
+        m_Represent.GetMesh().EnableTrigger(name, m_Represent.GetMesh().GetActionName(0), on);
+}

@@ -20,6 +20,11 @@ public:
     void Update() {}
     void SetUnitsVisible(bool /*visible*/) {}
     int32_t GetMapIndex() const { return m_MapIndex; }
+    // The winning side, -1 while undecided.
+    int32_t GetResult() const { return -1; }
+    int32_t GetCurStep() const { return 0; }
+    // The sum of the queued fighters' identities of the last scheduled round.
+    uint32_t GetIdentifySum() const { return 0; }
 
 private:
     int32_t m_MapIndex = -1;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "client/core/logic_module.h"
+#include "system/time.h"
 
 // Called while a loading wait blocks (the shell draws its loading screen); null for none.
 using SLoadingTickFun = void (*)(void* arg);
@@ -29,6 +30,18 @@ public:
     void EndLoading(uint32_t& flags);
     // After entering the game: "OnPlayerEvent"."SetVisible" and the wait marker reset.
     void Show();
+    // The server placed the player: the end of loading.
+    void MarkLoadEnd() { m_LoadEndTime = SGetMilliSecondes(); }
+    uint32_t GetLoadEndTime() const { return m_LoadEndTime; }
+    // The server placed the player on a new map. Until local control is built, a wait only
+    // stamps the end of loading.
+    void OnPlayerPlaced(int32_t wait, int32_t /*resetCamera*/)
+    {
+        if (wait)
+            MarkLoadEnd();
+    }
+    // The player died: it follows nobody and walks no auto-path any more.
+    void ClearFollow() {}
 
     uint32_t GetLoadingState() const { return m_Loading; }
 
@@ -58,4 +71,5 @@ private:
     std::string m_AfterSwitchScript;
     uint32_t m_Loading = 0;
     int32_t m_WaitMarker = 0;
+    uint32_t m_LoadEndTime = 0;
 };

@@ -404,6 +404,7 @@ void SClientTeamMgr::OnSelfJoined(const uint8_t* msg, uint32_t len)
     std::snprintf(own.Name, sizeof own.Name, "%s", p->GetName());
     own.Role = m_Role;
     TakeCharacterValues(own, *npc);
+    own.Flags = p->GetInstanceChoicer().GetCurGroup() != 0 ? 1 : 0;
     own.GroupId = msg[8];
     m_Members[own.PlayerId] = own;
     AddSteps(m_Members[own.PlayerId], 1);

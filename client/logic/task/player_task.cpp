@@ -13,10 +13,22 @@ void SPlayerTask::Init(int32_t owner)
 
 void SPlayerTask::Reset() { Init(-1); }
 
+namespace {
+
+SNewroleFlagExHook g_NewroleFlagExHook = nullptr;
+
+}  // namespace
+
+void SSetNewroleFlagExHook(SNewroleFlagExHook hook) { g_NewroleFlagExHook = hook; }
+
 void SPlayerTask::ChgTaskVal(int32_t i, int32_t v)
 {
-    if (IsValid(i))
-        m_Values[i - 1] = v;
+    if (!IsValid(i))
+        return;
+    const bool changed = m_Values[i - 1] != v;
+    m_Values[i - 1] = v;
+    if (changed && i == TASK_VAL_NEWROLE_EX && g_NewroleFlagExHook)
+        g_NewroleFlagExHook(m_Owner);
 }
 
 void SPlayerTask::OnBagChged()

@@ -6,10 +6,15 @@
 
 #include "client/core/derived_cfg.h"
 
+// Told when task value 53, the extended new-role flags, of an owner changes (the player raises
+// its event); null for none.
+typedef void (*SNewroleFlagExHook)(int32_t owner);
+void SSetNewroleFlagExHook(SNewroleFlagExHook hook);
+
 // Main thread only, like the player.
 class SPlayerTask {
 public:
-    enum : int32_t { TASK_VALUES = 1024 };
+    enum : int32_t { TASK_VALUES = 1024, TASK_VAL_NEWROLE_EX = 53 };
 
     void Init(int32_t owner);
     void Reset();

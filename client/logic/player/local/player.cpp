@@ -16,6 +16,7 @@
 #include "client/core/text_format.h"
 #include "client/logic/item/item.h"
 #include "client/logic/item/item_mgr.h"
+#include "client/logic/item/obj_set.h"
 #include "client/core/user_func_mgr.h"
 #include "client/logic/map/logic_map.h"
 #include "client/logic/map/map_template.h"
@@ -23,6 +24,7 @@
 #include "client/logic/npc/npc_pools.h"
 #include "client/logic/npc/npc_set.h"
 #include "client/logic/player/player_cfg.h"
+#include "client/logic/player/player_ctr_mgr.h"
 #include "client/logic/player/push_token.h"
 #include "system/time.h"
 
@@ -132,6 +134,10 @@ void SInstallItemListOwner()
 {
     static SPlayerItemOwner owner;
     SSetItemListOwner(&owner);
+    SSetNewroleFlagExHook([](int32_t owner) {
+        if (SPlayer* p = SGetPlayerByIndex(owner))
+            p->OnNewroleFlagExChged();
+    });
 }
 
 SPlayer::SPlayer() = default;
@@ -157,12 +163,22 @@ void SPlayer::Init(uint32_t id, const char* name, const uint8_t* feel, int32_t p
     m_Task.Init(poolIndex);
     SInstallItemListOwner();
     m_ItemList.InitItemList(poolIndex);
+    m_BuySell.Init(poolIndex);
     m_ShortCut.Init(poolIndex);
+    m_ItemViewer.Init(poolIndex);
     m_Fatigue.Init(poolIndex);
+    m_InstanceChoicer.Init(poolIndex);
     m_GodViewer.Init(poolIndex);
     m_ComInvite.Init(poolIndex);
+    m_Compound.Init(poolIndex);
     m_BattleMan.Init(poolIndex);
+    m_League.Init(poolIndex);
+    m_Signup.Init(poolIndex);
     m_CreatureViewer.Init(poolIndex);
+    m_IBProvider.Init(poolIndex);
+    m_EmptyPart.Init(poolIndex);
+    m_Reward.Init(poolIndex);
+    m_Combat.Init(poolIndex);
     m_FirstLogin = 0;
     m_TransTime = 0;
     ClearRegisteredPos();
@@ -176,15 +192,25 @@ void SPlayer::Reset()
             npcs->Destroy(m_NpcIndex);
     }
     m_NpcIndex = -1;
+    m_Combat.Reset();
+    m_Reward.Reset();
     m_Exp.Reset();
     m_ItemList.ClearItemList();
+    m_BuySell.Reset();
     m_Task.Reset();
     m_ShortCut.Reset();
+    m_ItemViewer.Reset();
     m_Fatigue.Reset();
+    m_InstanceChoicer.Reset();
     m_GodViewer.Reset();
     m_ComInvite.Reset();
+    m_Compound.Reset();
     m_BattleMan.Reset();
+    m_League.Reset();
+    m_Signup.Reset();
     m_CreatureViewer.Reset();
+    m_IBProvider.Reset();
+    m_EmptyPart.Reset();
     m_Points.clear();
     m_PoolIndex = -1;
     m_Id = 0;
@@ -245,7 +271,7 @@ void SPlayer::SetActAccPercent(int32_t value)
 int32_t SPlayer::GetCombatVal() const
 {
     const SNpc* npc = GetNpc();
-    return npc ? npc->CalcCombatVal() : 0;
+    return npc ? npc->CalcCombatVal() + m_Combat.CalcCombatVal(0) : 0;
 }
 
 // ---- attributes ----
@@ -471,6 +497,9 @@ void SPlayer::OnLevelUp(int32_t level)
 
 void SPlayer::OnDeath()
 {
+    SClientLogicWorld* w = SGetLogicWorld();
+    if (w && w->m_pClientPlayerCtrMgr)
+        w->m_pClientPlayerCtrMgr->ClearFollow();
     SRaisePlayerEvent("Death");
     SSetGraphicStateFlag(1);
 }
@@ -483,6 +512,8 @@ void SPlayer::OnKillExpContributed(SNpc* npc)
 
 void SPlayer::OnChgMapReady()
 {
+    if (SNpc* npc = GetNpc())
+        npc->ReportAllChanged();
     IScriptEnv* env = SGetClientScriptEnv();
     if (env) {
         SScriptCallHelper call(env, SScriptFuncPath("OnMapEvent", "ChgMapReady"), false);
@@ -491,12 +522,14 @@ void SPlayer::OnChgMapReady()
     SLMap* map = GetMap();
     if (!map)
         return;
-    // The instance step request belongs to the player's combat part, which comes with the turn
-    // combat; the map's own arrival function is called here.
     const int32_t func = SMapTemplateQueryer(map->GetTemplateID()).GetInt(MAPT_ENTER_RP_FUNC);
     SClientLogicWorld* w = SGetLogicWorld();
-    if (func >= 1 && w && w->m_pUserFuncMgr)
-        w->m_pUserFuncMgr->CallObjPairFunc(func, map, "SLMap", this, "SPlayer");
+    if (func >= 1) {
+        if (w && w->m_pUserFuncMgr)
+            w->m_pUserFuncMgr->CallObjPairFunc(func, map, "SLMap", this, "SPlayer");
+    } else if (SGetLocalPlayer() && (map->GetType() == 1 || map->GetType() == 3)) {
+        ReqInstStep();
+    }
 }
 
 void SPlayer::OnCombatValChanged(int32_t) { RefreshCombatVal(); }
@@ -523,7 +556,13 @@ void SPlayer::OnNewroleFlagExChged() { SRaisePlayerEvent("OnNewroleFlagExChged")
 
 void SPlayer::ShowGuide(int32_t n) { SRaisePlayerEvent("OnShowGuide", static_cast<int>(n)); }
 
-void SPlayer::TimeTrigger1FPS() { m_GodViewer.TimeTrigger1FPS(); }
+void SPlayer::TimeTrigger1FPS()
+{
+    m_GodViewer.TimeTrigger1FPS();
+    m_ItemViewer.TimeTrigger1FPS();
+    m_Signup.TimeTrigger1FPS();
+    m_IBProvider.TimeTrigger1FPS();
+}
 
 // ---- requests ----
 
@@ -543,9 +582,23 @@ bool SPlayer::TrapTo(uint32_t a, uint32_t b, uint32_t c, int32_t d, int32_t e)
 
 void SPlayer::MapLoadReady() { SPlayerRequest(false, "MapLReady"); }
 
-void SPlayer::Pick(int32_t /*objectIndex*/)
+void SPlayer::Pick(int32_t objectIndex)
 {
-    // Ground objects come with the ground-object module; until then there is nothing to pick.
+    const SObj* obj = SGetObj(objectIndex);
+    if (!obj)
+        return;
+    switch (obj->GetType()) {
+    case 1:
+        if (m_ItemList.GetFreeCells(0) <= 0) {
+            SShowItemResultMsg(2);
+            return;
+        }
+        break;
+    case 2:
+    case 3: break;
+    default: return;
+    }
+    SPlayerRequest(false, "Pick", obj->GetID());
 }
 
 void SPlayer::Dialog(int32_t npcIndex)
@@ -595,6 +648,15 @@ void SPlayer::ReqChgNewroleFlag(uint32_t bits)
     SetAttr(PLAYER_ATTR_NEWROLE, m_Attrs[PLAYER_ATTR_NEWROLE] | bits);
 }
 
+void SPlayer::ReqChgNewroleFlagEx(uint32_t bits)
+{
+    if (ChkNewroleFlagEx(bits))
+        return;
+    SPlayerRequest(false, "ReqSetNewroleFlag", static_cast<int>(bits), 1);
+    const uint32_t now = m_Task.GetTaskUVal(SPlayerTask::TASK_VAL_NEWROLE_EX);
+    m_Task.ChgTaskVal(SPlayerTask::TASK_VAL_NEWROLE_EX, static_cast<int32_t>(now | bits));
+}
+
 void SPlayer::ReqChgBroadcastEnable(uint32_t v)
 {
     if (v != m_Attrs[PLAYER_ATTR_BROADCAST])
@@ -630,6 +692,14 @@ void SPlayer::ReqProcBox(int32_t n)
 }
 
 void SPlayer::ReqBattleWith(const char* name) { SPlayerRequest(false, "ReqBttleWith", name ? name : ""); }
+
+int32_t SPlayer::ReqInstStep(uint32_t /*n*/)
+{
+    const SLMap* map = GetMap();
+    if (map && map->IsGamingInstance())
+        m_Combat.ReqStep();
+    return 0;
+}
 
 bool SPlayer::OnChkSys()
 {

@@ -11,8 +11,12 @@
 #include "base/logic_math.h"
 #include "base/mempool.h"
 #include "client/logic/item/player_item_list.h"
+#include "client/logic/item/player_shop_parts.h"
+#include "client/logic/map/player_instance_choicer.h"
 #include "client/logic/npc/npc_handle.h"
+#include "client/logic/player/local/player_combat.h"
 #include "client/logic/player/local/player_parts.h"
+#include "client/logic/social/player/player_social_parts.h"
 #include "client/logic/task/player_task.h"
 
 class SNpc;
@@ -108,6 +112,11 @@ public:
     int32_t GetIBTotal() const { return static_cast<int32_t>(m_Attrs[PLAYER_ATTR_IB_TOTAL]); }
     bool ChkFlags(uint32_t bits) const { return (m_Attrs[PLAYER_ATTR_FLAGS] & bits) != 0; }
     bool ChkNewroleFlags(uint32_t bits) const { return (m_Attrs[PLAYER_ATTR_NEWROLE] & bits) != 0; }
+    // The extended new-role flags: task value 53.
+    bool ChkNewroleFlagEx(uint32_t bits) const
+    {
+        return (m_Task.GetTaskUVal(SPlayerTask::TASK_VAL_NEWROLE_EX) & bits) != 0;
+    }
     int32_t GetDoubleExpTime() const { return 0; }
     int32_t GetTribbleExpTime() const { return 0; }
 
@@ -123,13 +132,24 @@ public:
     // Parts.
     SPlayerExp& GetExpMan() { return m_Exp; }
     SPlayerItemList& GetItemList() { return m_ItemList; }
+    SPlayerBuySell& GetBuySell() { return m_BuySell; }
     SPlayerTask& GetTask() { return m_Task; }
     SPlayerShortCut& GetShortCut() { return m_ShortCut; }
+    SPlayerItemViewer& GetItemViewer() { return m_ItemViewer; }
     SPlayerFatigue& GetFatigue() { return m_Fatigue; }
+    SPlayerInstanceChoicer& GetInstanceChoicer() { return m_InstanceChoicer; }
+    const SPlayerInstanceChoicer& GetInstanceChoicer() const { return m_InstanceChoicer; }
     SPlayerGodViewer& GetGodViewer() { return m_GodViewer; }
     SPlayerComInvite& GetComInviter() { return m_ComInvite; }
+    SPlayerCompound& GetCompound() { return m_Compound; }
     SPlayerBattleMan& GetBattleMan() { return m_BattleMan; }
+    SPlayerLeague& GetLeague() { return m_League; }
+    SPlayerSigngup& GetDailySignup() { return m_Signup; }
     SPlayerCreatureViewer& GetCreatureViewer() { return m_CreatureViewer; }
+    SPlayerIBProvider& GetIBProvider() { return m_IBProvider; }
+    SPlayerEmptyPart& GetEmptyPart() { return m_EmptyPart; }
+    SPlayerReward& GetReward() { return m_Reward; }
+    SPlayerCombat& GetCombat() { return m_Combat; }
 
     // Money of the bag (item box 0).
     int32_t GetMoneyInBox() const { return m_ItemList.GetItemboxMoney(); }
@@ -193,6 +213,8 @@ public:
     bool ChgMapChnl(uint32_t channel);
     bool TrapTo(uint32_t a, uint32_t b, uint32_t c = 0, int32_t d = 1, int32_t e = 0);
     void MapLoadReady();
+    // The ground object of the pool index: kinds 2 and 3, and a dropped item (kind 1) while the
+    // bag has a free cell (else item result 2 is shown); nothing for other kinds.
     void Pick(int32_t objectIndex);
     void Dialog(int32_t npcIndex);
     void ReqReviveOrLeave();
@@ -203,6 +225,8 @@ public:
     void ReqLocalRevive() { ReqRevive(0); }
     void ReqDefPosRevive() { ReqRevive(1); }
     void ReqChgNewroleFlag(uint32_t bits);
+    // Only bits task value 53 lacks: sent, then set in the task value.
+    void ReqChgNewroleFlagEx(uint32_t bits);
     void ReqChgBroadcastEnable(uint32_t v);
     void ReqTrans(uint32_t mapId, int32_t b);
     void ReqLevelUp();
@@ -213,6 +237,8 @@ public:
     void AcptGainWorldGift(int32_t n);
     void ReqProcBox(int32_t n);
     void ReqBattleWith(const char* name);
+    // The combat part's step request on a gaming instance map; n is not used. 0.
+    int32_t ReqInstStep(uint32_t n = 0);
     // Sends the device text and the push token (a raw record of 513 bytes).
     bool OnChkSys();
 
@@ -228,13 +254,23 @@ private:
     uint32_t m_CreateTime = 0;
     SPlayerExp m_Exp;
     SPlayerItemList m_ItemList;
+    SPlayerBuySell m_BuySell;
     SPlayerTask m_Task;
     SPlayerShortCut m_ShortCut;
+    SPlayerItemViewer m_ItemViewer;
     SPlayerFatigue m_Fatigue;
+    SPlayerInstanceChoicer m_InstanceChoicer;
     SPlayerGodViewer m_GodViewer;
     SPlayerComInvite m_ComInvite;
+    SPlayerCompound m_Compound;
     SPlayerBattleMan m_BattleMan;
+    SPlayerLeague m_League;
+    SPlayerSigngup m_Signup;
     SPlayerCreatureViewer m_CreatureViewer;
+    SPlayerIBProvider m_IBProvider;
+    SPlayerEmptyPart m_EmptyPart;
+    SPlayerReward m_Reward;
+    SPlayerCombat m_Combat;
     SLogicVectorBase m_RegPos{-1, -1, -1};
     SNpcHandle m_LastDlger;
     uint32_t m_TransTime = 0;

@@ -10,6 +10,7 @@
 #include "client/core/client_log.h"
 #include "client/core/client_login_mgr.h"
 #include "client/core/client_scene.h"
+#include "client/core/logic_random.h"
 #include "client/core/logic_world.h"
 #include "client/logic/item/obj_set.h"
 #include "client/logic/map/logic_map.h"
@@ -20,6 +21,7 @@
 #include "client/logic/npc/npc_set.h"
 #include "client/logic/player/local/player.h"
 #include "client/logic/player/player_cfg.h"
+#include "client/logic/player/player_ctr_mgr.h"
 #include "script/script_call.h"
 #include "script/script_env.h"
 #include "system/time.h"
@@ -400,6 +402,8 @@ void SPlayerSet::OnEnterMap(const uint8_t* msg, uint32_t len)
         // The map is loaded already: only the confirmation.
         if (SPlayer* p = SGetLocalPlayer())
             p->MapLoadReady();
+        if (world->m_pClientPlayerCtrMgr)
+            world->m_pClientPlayerCtrMgr->MarkLoadEnd();
         if (login && login->GetLoginState() != kLoginStateInGame)
             login->HandlePlayerRecord(msg, len);
         return;
@@ -425,11 +429,12 @@ void SPlayerSet::OnEnterMap(const uint8_t* msg, uint32_t len)
         if (p)
             p->MapLoadReady();
         npc = p ? p->GetNpc() : nullptr;
-        if (npc) {
+        if (npc)
             npc->FixInvalidPos();
-            if (hadPos)
-                npc->GetRepresent().MoveTo(before, 1);
-        }
+        if (world->m_pClientPlayerCtrMgr)
+            world->m_pClientPlayerCtrMgr->OnPlayerPlaced(SGIsTiny() ? 1 : 0, 0);
+        if (npc && hadPos)
+            npc->GetRepresent().MoveTo(before, 1);
     } else if (SPlayer* p = SGetLocalPlayer()) {
         p->MapLoadReady();
     }

@@ -60,3 +60,27 @@ TEST_F(NpcLookTest, OnlyTheFourLookPartsChange)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NpcLookTest, MovieControlStopsFadingAndDropsTheWaitingCommand)
+{
+    SNpc* npc = LookSpawn();
+    ASSERT_NE(nullptr, npc);
+    npc->GetRepresent().EnableFade(1);
+    npc->SetMovieControlled(false);
+    EXPECT_NE(0u, npc->GetRepresent().GetStateBits() & SNpcRepresent::STATE_FADE);
+    npc->SetMovieControlled(true);
+    EXPECT_EQ(0u, npc->GetRepresent().GetStateBits() & SNpcRepresent::STATE_FADE);
+    EXPECT_EQ(0, npc->GetAction().GetDeferredCmd().m_Kind);
+    // Presentation calls without a model change nothing and do not fail.
+    npc->ResetSoundScale(500);
+    npc->ResetSoundType(1);
+    npc->ResetAlpha(50);
+    npc->ClientChgScale(2000);
+    npc->ClientChgFace(nullptr, 1);
+    npc->ClientSleepTrigger(nullptr, nullptr);
+    npc->EnableActTrigger("hit", true);
+}
+
+}  // namespace

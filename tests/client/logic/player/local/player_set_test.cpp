@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "base/crc32.h"
+#include "client/core/c2s_rpc.h"
 #include "client/core/client_communication.h"
 #include "client/core/client_core.h"
 #include "client/core/logic_world.h"
+#include "client/logic/item/obj_set.h"
 #include "client/logic/player/local/player.h"
 #include "client/logic/player/local/player_set.h"
 #include "client/logic/player/player_cfg.h"
@@ -469,6 +471,100 @@ TEST_F(PlayerSetTest, ArrivalOnTheClientMapCompletesTheLocalPlayersMapChange)
     TakePlayerLog();
     ASSERT_TRUE(m_Set.AddNpcToMap(self->GetIndex(), 0, 10, 10, 0));
     EXPECT_NE(std::string::npos, TakePlayerLog().find("ChgMapReady()"));
+}
+
+TEST_F(PlayerSetTest, PicksGoOutByObjectKindAndBagSpace)
+{
+    ASSERT_TRUE(m_Players.Create(5, "A", nullptr));
+    SPlayer* p = SGetLocalPlayer();
+    ASSERT_TRUE(SCreateObjPool());
+    const int32_t kinds[] = {1, 2, 3, 4};
+    int32_t index[4];
+    for (int i = 0; i < 4; ++i) {
+        index[i] = SGetObjPool()->Require();
+        SObj* obj = SGetObj(index[i]);
+        ASSERT_NE(nullptr, obj);
+        obj->m_Kind = kinds[i];
+        obj->m_Id = 100 + static_cast<uint32_t>(i);
+    }
+    ASSERT_GT(p->GetBagSpace(), 0);
+    for (int i = 0; i < 4; ++i)
+        p->Pick(index[i]);
+    p->Pick(-1);
+    p->Pick(SGetObjPool()->GetCount());
+    ASSERT_EQ(3u, m_Conn.m_Sent.size()) << "kinds 1 to 3";
+    EXPECT_TRUE(IsCall(m_Conn.m_Sent[0], "Pick"));
+    const uint32_t id = 100;
+    EXPECT_EQ(0, std::memcmp(m_Conn.m_Sent[0].data() + m_Conn.m_Sent[0].size() - 4, &id, 4));
+    // A full bag: the dropped item is not asked for.
+    m_Conn.m_Sent.clear();
+    p->GetItemList().GetBox(0)->Reset(0);
+    ASSERT_EQ(0, p->GetBagSpace());
+    p->Pick(index[0]);
+    EXPECT_TRUE(m_Conn.m_Sent.empty());
+    p->Pick(index[2]);
+    EXPECT_EQ(1u, m_Conn.m_Sent.size());
+    SDestroyObjPool();
+}
+
+TEST_F(PlayerSetTest, ExtendedNewroleFlagsLiveInTaskValue53)
+{
+    ASSERT_TRUE(m_Players.Create(5, "A", nullptr));
+    SPlayer* p = SGetLocalPlayer();
+    TakePlayerLog();
+    p->ReqChgNewroleFlagEx(4);
+    ASSERT_EQ(1u, m_Conn.m_Sent.size());
+    EXPECT_TRUE(IsCall(m_Conn.m_Sent[0], "ReqSetNewroleFlag"));
+    EXPECT_EQ("OnNewroleFlagExChged()", TakePlayerLog());
+    EXPECT_EQ(4, p->GetTask().GetTaskVal(53));
+    EXPECT_TRUE(p->ChkNewroleFlagEx(6));
+    EXPECT_FALSE(p->ChkNewroleFlagEx(2));
+    p->ReqChgNewroleFlagEx(4);
+    EXPECT_EQ(1u, m_Conn.m_Sent.size()) << "bits already set send nothing";
+    EXPECT_EQ("", TakePlayerLog());
+    p->GetTask().ChgTaskVal(53, 4);
+    EXPECT_EQ("", TakePlayerLog()) << "an unchanged value raises nothing";
+}
+
+TEST_F(PlayerSetTest, PartsTakeTheirOwnerAndTheCombatPartHoldsThePlayer)
+{
+    ASSERT_TRUE(m_Players.Create(5, "A", nullptr));
+    SPlayer* p = SGetLocalPlayer();
+    const int32_t owner = p->GetIndex();
+    EXPECT_EQ(owner, p->GetBuySell().GetOwner());
+    EXPECT_EQ(owner, p->GetItemViewer().GetOwner());
+    EXPECT_EQ(owner, p->GetInstanceChoicer().GetPlayerIndex());
+    EXPECT_EQ(0, p->GetInstanceChoicer().GetCurGroup());
+    EXPECT_EQ(owner, p->GetCompound().GetOwner());
+    EXPECT_EQ(owner, p->GetLeague().GetOwner());
+    EXPECT_EQ(owner, p->GetDailySignup().GetOwner());
+    EXPECT_EQ(owner, p->GetIBProvider().GetOwner());
+    EXPECT_EQ(owner, p->GetEmptyPart().GetOwner());
+    EXPECT_EQ(owner, p->GetReward().GetOwner());
+    const SPlayerCombat& combat = p->GetCombat();
+    EXPECT_EQ(1, combat.GetCombatUnitType(0, 0));
+    EXPECT_EQ(5u, combat.GetCombatUnitID(0, 0));
+    EXPECT_EQ(0, combat.GetCombatUnitType(1, 0));
+    EXPECT_EQ(0, combat.GetCombatUnitType(0, 1));
+    EXPECT_EQ(0, combat.GetCombatUnitType(8, 0));
+    EXPECT_EQ(0u, combat.GetCombatUnitID(0, 2));
+    // Without a character on a gaming instance the step request sends nothing.
+    EXPECT_EQ(0, p->ReqInstStep(3));
+    p->GetCombat().ReqStep();
+    EXPECT_TRUE(m_Conn.m_Sent.empty());
+}
+
+TEST_F(PlayerSetTest, HoldSendGuardDropsRawSendsWhileItLives)
+{
+    const uint8_t record[2] = {19, 0};
+    {
+        SHoldSendGuard hold(7);
+        EXPECT_EQ(7, hold.GetValue());
+        EXPECT_TRUE(SSendToSvr(record, 2, false, 10000, true)) << "reported as sent";
+        EXPECT_TRUE(m_Conn.m_Sent.empty());
+    }
+    EXPECT_TRUE(SSendToSvr(record, 2, false, 10000, true));
+    EXPECT_EQ(1u, m_Conn.m_Sent.size());
 }
 
 }  // namespace
