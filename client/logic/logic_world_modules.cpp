@@ -152,6 +152,14 @@ struct SInstallNpcHooks {
             if (SClientTeamMgr* team = SGetClientTeamMgr())
                 team->OnMembMove(npc);
         };
+        hooks.ShowSpeech = [](SNpc* npc, const char* text, int32_t extra) {
+            if (SClientChatMgr* chat = SGetClientChatMgr())
+                chat->ShowNpcMsg(npc, text, extra);
+        };
+        hooks.HideSpeech = [](SNpc* npc) {
+            if (SClientChatMgr* chat = SGetClientChatMgr())
+                chat->HideNpcMsg(npc);
+        };
         // The cut-scene player tells only whether a movie is loaded: a loaded movie counts as
         // playing and as hiding the world's characters.
         hooks.MoviePlaying = []() {

@@ -227,6 +227,14 @@ public:
     // The dialogue facing: this character turns toward its partner.
     void FaceTalker(SNpc* other);
     void FaceTalkerIfPlayer(SNpc* other);
+    // A player character faces its player's last dialogue partner.
+    void FaceLastTalker();
+    // Speech bubbles through the chat module.
+    void TalkAround(const char* text);
+    void ClientTalk(const char* text) { TalkAround(text); }
+    // The string resource's text of the id.
+    void TalkAroundID(uint32_t stringId, int32_t extra);
+    void HideTalk();
     // Hide reason 0 of the model.
     void SetVisible(bool visible);
     // A cut-scene drives the character: its waiting command goes, and the model stops fading.

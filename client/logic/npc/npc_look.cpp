@@ -5,9 +5,12 @@
 
 #include "client/core/client_cfg_data.h"
 #include "client/core/client_graphic.h"
+#include "client/core/string_res.h"
 #include "client/core/text_filter.h"
 #include "client/logic/npc/npc.h"
+#include "client/logic/npc/npc_player_link.h"
 #include "client/logic/npc/npc_set.h"
+#include "client/logic/npc/npc_upper_hooks.h"
 #include "script/script_call.h"
 #include "script/script_env.h"
 
@@ -118,6 +121,32 @@ void SNpc::FaceTalkerIfPlayer(SNpc* other)
 {
     if (m_Type == NPC_TYPE_PLAYER && other)
         FaceTalker(other);
+}
+
+void SNpc::FaceLastTalker()
+{
+    if (m_Type == NPC_TYPE_PLAYER)
+        FaceTalkerIfPlayer(SGetLiveNpc(SGetNpcPlayerLink().GetLastDlgerIndex()));
+}
+
+void SNpc::TalkAround(const char* text)
+{
+    if (const auto show = SGetNpcUpperHooks().ShowSpeech)
+        show(this, text ? text : "", 0);
+}
+
+void SNpc::TalkAroundID(uint32_t stringId, int32_t extra)
+{
+    const SStringRes* res = SGetStringRes();
+    const char* text = res ? res->IdToText(stringId) : nullptr;
+    if (const auto show = SGetNpcUpperHooks().ShowSpeech)
+        show(this, text ? text : "", extra);
+}
+
+void SNpc::HideTalk()
+{
+    if (const auto hide = SGetNpcUpperHooks().HideSpeech)
+        hide(this);
 }
 
 void SNpc::SetVisible(bool visible) { m_Represent.SetVisible(0, visible ? 1 : 0, 1); }

@@ -13,6 +13,9 @@ struct SNpcUpperHooks {
     void (*TeamMemberCame)(SNpc* npc) = nullptr;
     void (*TeamMemberLeft)(SNpc* npc) = nullptr;
     void (*TeamMemberMoved)(SNpc* npc) = nullptr;
+    // The chat module shows a character's speech bubble (extra passed on) or hides it.
+    void (*ShowSpeech)(SNpc* npc, const char* text, int32_t extra) = nullptr;
+    void (*HideSpeech)(SNpc* npc) = nullptr;
     // A cut-scene plays, and one plays that hides the world's characters.
     bool (*MoviePlaying)() = nullptr;
     bool (*MovieHidesNpcs)() = nullptr;

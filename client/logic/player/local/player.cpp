@@ -19,6 +19,7 @@
 #include "client/logic/item/obj_set.h"
 #include "client/core/user_func_mgr.h"
 #include "client/logic/map/logic_map.h"
+#include "client/logic/map/map_set.h"
 #include "client/logic/map/map_template.h"
 #include "client/logic/npc/npc.h"
 #include "client/logic/npc/npc_pools.h"
@@ -343,6 +344,38 @@ bool SPlayer::IsCurCanDefPRevive() const
 {
     const SLMap* map = GetMap();
     return map && !map->HaveSpecialFlagBit(LMAP_FLAG_NO_USER_REVIVE) && (map->GetUserReviveDetail() & 2) != 0;
+}
+
+bool SPlayer::CanTrans(int32_t mapId) const
+{
+    SClientLogicWorld* w = SGetLogicWorld();
+    return w && w->m_pMapSet && w->m_pMapSet->BasicChkCanEnter(mapId, m_PoolIndex, 0, 255) == 0;
+}
+
+bool SPlayer::ObjAround() const
+{
+    const SNpc* npc = GetNpc();
+    const SLMap* map = npc ? SGetLMap(npc->GetMapIndex()) : nullptr;
+    if (!map)
+        return false;
+    int32_t regions[8];
+    const int32_t n = map->GetNearRegions(npc->GetPos(), regions, 8, 1600);
+    for (int32_t i = 0; i < n; ++i) {
+        SMapRegion* region = map->GetRegion(regions[i]);
+        if (region && !region->Objs().Empty())
+            return true;
+    }
+    return false;
+}
+
+bool SPlayer::HaveItemEquiped(int32_t /*a*/, int32_t b, int32_t c, int32_t d) const
+{
+    for (int32_t i = 0; i < ITEM_EQUIP_PARTS; ++i) {
+        const SItem* item = m_ItemList.GetEquipment(i);
+        if (item && item->GetDetailType() == b && item->GetParticular() == c && item->GetLevel() == d)
+            return true;
+    }
+    return false;
 }
 
 // ---- points, gifts, dialogue ----

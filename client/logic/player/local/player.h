@@ -159,6 +159,20 @@ public:
         return static_cast<int64_t>(m_ItemList.GetItemboxMoney()) + m_ItemList.GetItemboxBindMoney();
     }
     int32_t GetBagSpace() const { return m_ItemList.GetFreeCells(0); }
+    // Whether an equipment slot holds an item of detail type b, particular c and level d (a is
+    // not used).
+    bool HaveItemEquiped(int32_t a, int32_t b, int32_t c, int32_t d) const;
+    // Items of genre a, detail type b and particular c (d is not used): in the bag, in the bag
+    // and the other boxes, in the task box.
+    int64_t CountItemInBox(int32_t a, int32_t b, int32_t c, int32_t /*d*/) const { return m_ItemList.CountItemInBox(a, b, c); }
+    int64_t CountItemInAllBox(int32_t a, int32_t b, int32_t c, int32_t d) const
+    {
+        return m_ItemList.CountItemInAllBox(a, b, c, d, true);
+    }
+    int64_t CountItemInTaskBox(int32_t a, int32_t b, int32_t c, int32_t /*d*/) const
+    {
+        return m_ItemList.CountItemInTaskBox(a, b, c);
+    }
     int32_t GetGemSpace() const { return m_ItemList.GetFreeCells(9); }
     // The bag money within 0..2,000,000,000; a negative amount or one that leaves it is refused.
     bool Earn(int64_t n);
@@ -173,6 +187,10 @@ public:
     bool IsCurCanLocalRevive() const;
     bool IsCurCanDefPRevive() const;
     bool IsDefReviveChoice() const { return true; }
+    // The map module's enter checks (all of them, difficulty 0) find nothing against the map.
+    bool CanTrans(int32_t mapId) const;
+    // A ground object lies in a region near the character (at most 8 regions, 1600 units).
+    bool ObjAround() const;
 
     // Points and world gifts.
     uint32_t GetPointVal(uint32_t key) const;

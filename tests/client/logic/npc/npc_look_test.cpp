@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "client/logic/npc/npc_upper_hooks.h"
 #include "tests/client/logic/npc/npc_test_util.h"
 
 namespace {
@@ -81,6 +82,34 @@ TEST_F(NpcLookTest, MovieControlStopsFadingAndDropsTheWaitingCommand)
     npc->ClientChgFace(nullptr, 1);
     npc->ClientSleepTrigger(nullptr, nullptr);
     npc->EnableActTrigger("hit", true);
+}
+
+}  // namespace
+
+namespace {
+
+std::string g_LookSpeech;
+
+TEST_F(NpcLookTest, SpeechGoesThroughTheChatHooks)
+{
+    SNpc* npc = LookSpawn();
+    ASSERT_NE(nullptr, npc);
+    npc->TalkAround("hello");
+    npc->HideTalk();  // no hooks: nothing happens
+    const SNpcUpperHooks saved = SGetNpcUpperHooks();
+    SNpcUpperHooks hooks = saved;
+    hooks.ShowSpeech = [](SNpc*, const char* text, int32_t extra) {
+        g_LookSpeech += std::string("show:") + text + ":" + std::to_string(extra) + " ";
+    };
+    hooks.HideSpeech = [](SNpc*) { g_LookSpeech += "hide "; };
+    SSetNpcUpperHooks(hooks);
+    g_LookSpeech.clear();
+    npc->TalkAround("hello");
+    npc->ClientTalk(nullptr);
+    npc->TalkAroundID(999999, 4);  // no string resource: an empty text
+    npc->HideTalk();
+    SSetNpcUpperHooks(saved);
+    EXPECT_EQ("show:hello:0 show::0 show::4 hide ", g_LookSpeech);
 }
 
 }  // namespace

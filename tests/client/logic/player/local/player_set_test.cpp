@@ -548,6 +548,11 @@ TEST_F(PlayerSetTest, PartsTakeTheirOwnerAndTheCombatPartHoldsThePlayer)
     EXPECT_EQ(0, combat.GetCombatUnitType(0, 1));
     EXPECT_EQ(0, combat.GetCombatUnitType(8, 0));
     EXPECT_EQ(0u, combat.GetCombatUnitID(0, 2));
+    // Without a map, a map module or items the queries answer no.
+    EXPECT_FALSE(p->ObjAround());
+    EXPECT_FALSE(p->CanTrans(1));
+    EXPECT_FALSE(p->HaveItemEquiped(0, 1, 0, 0));
+    EXPECT_EQ(0, p->CountItemInAllBox(1, 1, 0, 0));
     // Without a character on a gaming instance the step request sends nothing.
     EXPECT_EQ(0, p->ReqInstStep(3));
     p->GetCombat().ReqStep();
