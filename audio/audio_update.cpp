@@ -14,7 +14,7 @@
 
 namespace {
 
-float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+float ClampUnit(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
 SVector3 NormalOrZero(const SVector3& v)
 {
@@ -65,7 +65,7 @@ void SAudioSystem::Update(float elapsed, const SVector3& position, const SVector
             if (!stopped) {
                 float t = ch.fadeDuration <= 0.0f ? 1.0f : ch.fadeElapsed / ch.fadeDuration;
                 ch.volume = ch.fadeStart * (1.0f - t) + ch.fadeTarget * t;
-                alSourcef(ch.source, AL_GAIN, Clamp01(ch.volume * KindFactor(ch)));
+                alSourcef(ch.source, AL_GAIN, ClampUnit(ch.volume * KindFactor(ch)));
             }
         }
         if (ch.source && !ch.paused) {
@@ -203,7 +203,7 @@ void SAudioSystem::SetMusicGain(const char* path, float scale)
     for (SSourceChannel& ch : m_Channels) {
         if (!ch.inUse || !(ch.flags & SAUDIO_FLAG_MUSIC) || ch.resource != resource) continue;
         any = true;
-        alSourcef(ch.source, AL_GAIN, RenderingOff() ? 0.0f : Clamp01(ch.volume * m_fMusicVolume * scale));
+        alSourcef(ch.source, AL_GAIN, RenderingOff() ? 0.0f : ClampUnit(ch.volume * m_fMusicVolume * scale));
     }
     if (any) return;
     for (SDelayPlay& d : m_DelayPlays)
@@ -218,7 +218,7 @@ void SAudioSystem::SetSilenced(bool on)
     for (SSourceChannel& ch : m_Channels) {
         if (ch.resource) ch.resource->SetLastUse(now);
         if (!ch.inUse) continue;
-        alSourcef(ch.source, AL_GAIN, on ? 0.0f : Clamp01(ch.volume * KindFactor(ch)));
+        alSourcef(ch.source, AL_GAIN, on ? 0.0f : ClampUnit(ch.volume * KindFactor(ch)));
     }
 }
 

@@ -8,12 +8,12 @@ namespace {
 
 inline uint32_t Rotl(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
 
-inline uint32_t Load32(const unsigned char* p)
+inline uint32_t LoadWord(const unsigned char* p)
 {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-inline void Store32(unsigned char* p, uint32_t v)
+inline void StoreWord(unsigned char* p, uint32_t v)
 {
     p[0] = static_cast<unsigned char>(v);
     p[1] = static_cast<unsigned char>(v >> 8);
@@ -39,7 +39,7 @@ void Transform(uint32_t state[4], const unsigned char block[64])
 {
     uint32_t x[16];
     for (int i = 0; i < 16; ++i)
-        x[i] = Load32(block + 4 * i);
+        x[i] = LoadWord(block + 4 * i);
     uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
     for (int i = 0; i < 64; ++i) {
         uint32_t f;
@@ -106,14 +106,14 @@ void SMD5Update(SMD5Context* ctx, const void* data, unsigned int len)
 void SMD5Final(SMD5Context* ctx, unsigned char digest[16])
 {
     unsigned char bits[8];
-    Store32(bits, ctx->count[0] << 3);
-    Store32(bits + 4, (ctx->count[1] << 3) | (ctx->count[0] >> 29));
+    StoreWord(bits, ctx->count[0] << 3);
+    StoreWord(bits + 4, (ctx->count[1] << 3) | (ctx->count[0] >> 29));
     static const unsigned char kPad[64] = {0x80};
     unsigned int used = ctx->count[0] & 63;
     SMD5Update(ctx, kPad, used < 56 ? 56 - used : 120 - used);
     SMD5Update(ctx, bits, 8);
     for (int i = 0; i < 4; ++i)
-        Store32(digest + 4 * i, ctx->state[i]);
+        StoreWord(digest + 4 * i, ctx->state[i]);
     std::memset(ctx, 0, sizeof *ctx);
 }
 

@@ -16,15 +16,15 @@ constexpr int64_t kMinStep = 3;
 // Keeps the period conversion in range for tiny scales.
 constexpr float kMaxPeriod = 1e12f;
 
-STimeTriggerHooks g_Hooks;
+STimeTriggerHooks g_TimeHooks;
 
 void RunScriptNode(void* userData) {
-    if (g_Hooks.RunClientScript) g_Hooks.RunClientScript(static_cast<const std::string*>(userData)->c_str());
+    if (g_TimeHooks.RunClientScript) g_TimeHooks.RunClientScript(static_cast<const std::string*>(userData)->c_str());
 }
 
 }  // namespace
 
-void SSetTimeTriggerHooks(const STimeTriggerHooks* hooks) { g_Hooks = hooks ? *hooks : STimeTriggerHooks{}; }
+void SSetTimeTriggerHooks(const STimeTriggerHooks* hooks) { g_TimeHooks = hooks ? *hooks : STimeTriggerHooks{}; }
 
 int64_t STimeTriggerMgr::GetPeriod(uint32_t rate) { return rate < STTL_NUM ? kPeriods[rate] : 0; }
 
@@ -38,7 +38,7 @@ STimeTriggerMgr::~STimeTriggerMgr() = default;
 int64_t STimeTriggerMgr::Now() const { return static_cast<uint32_t>(SGetMilliSecondes() - m_BaseTime); }
 
 void STimeTriggerMgr::SetFacadeScale(float scale) {
-    if (g_Hooks.SetTimeDeltaDilation) g_Hooks.SetTimeDeltaDilation(scale);
+    if (g_TimeHooks.SetTimeDeltaDilation) g_TimeHooks.SetTimeDeltaDilation(scale);
 }
 
 void STimeTriggerMgr::Init() {

@@ -1,5 +1,7 @@
 # Helpers that give every folder the same library, test and benchmark shape.
 
+set(ZNV_LIBRARY_BATCH 8 CACHE STRING "Library sources compiled together in one unit (0: a whole folder)")
+
 add_library(znv_warnings INTERFACE)
 target_compile_options(znv_warnings INTERFACE -Wall -Wextra -Wno-unused-parameter)
 if(ZNV_WERROR)
@@ -55,6 +57,13 @@ function(znv_library)
   endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS} znv_warnings)
+  # Sources compile in batches (headers parsed once a batch): names at file scope must differ
+  # between the sources of one folder; helpers they share go in a header.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZNV_LIBRARY_BATCH})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # A class with a member of a type from an unnamed namespace; in a batch GCC takes its source for a header.
+    target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+  endif()
 endfunction()
 
 # znv_thread_check_programs(targets...): programs the target znv_thread_checks builds (the test

@@ -17,5 +17,7 @@ function(znv_tolua out pkg name)
     DEPENDS ${pkg_abs} ${custom} ${lua_deps} ${PROJECT_SOURCE_DIR}/script/tolua_custom.h
     COMMENT "tolua++ ${name}"
     VERBATIM)
+  # Every generated unit defines the same registration helpers: each compiles on its own.
+  set_source_files_properties(${cpp} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   set(${out} ${cpp} PARENT_SCOPE)
 endfunction()

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "file/io_util.h"
 #include "file/whole_file.h"
 #include "system/sysinfo.h"
 
@@ -25,6 +26,8 @@ uint32_t SIniHash(const char* name)
 }
 
 namespace {
+
+using znvfile::CopyCut;
 
 uint32_t HashSpan(const char* p, size_t len)
 {
@@ -47,15 +50,6 @@ size_t CopyNoBlanks(const char* p, size_t len, char* out)
             out[n++] = p[i];
     out[n] = 0;
     return n;
-}
-
-void CopyCut(const char* text, char* buffer, int size)
-{
-    size_t n = strlen(text);
-    if (n > static_cast<size_t>(size - 1))
-        n = static_cast<size_t>(size - 1);
-    memmove(buffer, text, n);
-    buffer[n] = 0;
 }
 
 void ReportClash(const char* what, const char* stored, const char* given, size_t givenLen)

@@ -4,10 +4,21 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "system/filesys.h"
 
 namespace znvfile {
+
+// text into buffer of size bytes, cut to fit, always ended by a zero; text and buffer may overlap.
+inline void CopyCut(const char* text, char* buffer, int size)
+{
+    size_t n = strlen(text);
+    if (n > static_cast<size_t>(size - 1))
+        n = static_cast<size_t>(size - 1);
+    memmove(buffer, text, n);
+    buffer[n] = 0;
+}
 
 // Bytes read (> 0), 0 at the end of the file, -1 on a read error or a bad descriptor.
 inline long long ReadSome(int fd, void* buffer, unsigned int size)

@@ -9,10 +9,13 @@
 #include <emmintrin.h>
 #endif
 
+#include "file/io_util.h"
 #include "file/whole_file.h"
 #include "system/sysinfo.h"
 
 namespace {
+
+using znvfile::CopyCut;
 
 const char kEmpty[] = "";
 
@@ -110,15 +113,6 @@ void ReportCut(bool cut)
 {
     if (cut)
         SDebugPrint("Tab table: a line longer than 32767 bytes was cut.");
-}
-
-void CopyCut(const char* text, char* buffer, int size)
-{
-    size_t n = strlen(text);
-    if (n > static_cast<size_t>(size - 1))
-        n = static_cast<size_t>(size - 1);
-    memmove(buffer, text, n);
-    buffer[n] = 0;
 }
 
 }  // namespace

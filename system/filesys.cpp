@@ -255,6 +255,12 @@ bool SIsDirectory(const char* path)
     return path && stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool SIsRegularFile(const char* path)
+{
+    struct stat st;
+    return path && stat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool SCreateDirectory(const char* path, bool deleteFirst)
 {
     if (!path)

@@ -54,6 +54,7 @@ int SCloseFile(int fd);
 
 bool SIsPathExist(const char* path);
 bool SIsDirectory(const char* path);
+bool SIsRegularFile(const char* path);
 
 // Creates the folder and every missing parent (permission bits 0700). With deleteFirst the path
 // is deleted first. True when the folder exists afterwards.

@@ -13,7 +13,7 @@ std::map<uint32_t, SRepresentUnit*>& UnitMap()
     return s_Map;
 }
 
-int32_t FloatBits(float value)
+int32_t BitsOf(float value)
 {
     int32_t bits;
     std::memcpy(&bits, &value, sizeof(bits));
@@ -31,7 +31,7 @@ SPlayEffectDesc DefaultEffectDesc(const char* name)
     desc.nMissile = 0;
     desc.nTargetNode = -1;
     desc.nSize = 100;
-    desc.nOption = FloatBits(1.0f);
+    desc.nOption = BitsOf(1.0f);
     desc.nBone[0] = 1;
     desc.nBone[1] = 1;
     return desc;
@@ -43,7 +43,7 @@ void ApplyCommonParams(SPlayEffectDesc& desc, const SEffectParamBlock& params)
     desc.nTargetNode = params.nValueB;
     desc.TargetPos = SLogicVectorBase{params.nValues[0], params.nValues[1], params.nValues[2]};
     desc.nSize = params.nValueC;
-    desc.nOption = FloatBits(params.fFactor);
+    desc.nOption = BitsOf(params.fFactor);
     desc.nMissile = params.nValueA;
 }
 

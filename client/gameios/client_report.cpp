@@ -31,12 +31,6 @@ uint32_t ReadU32(const SIniFile& ini, const char* key)
     return uint32_t(strtoul(ini.GetStr("Version", key, "0"), nullptr, 10));
 }
 
-bool IsRegularFile(const std::string& path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 bool IsHttpUrl(const std::string& url)
 {
     return strncasecmp(url.c_str(), "http://", 7) == 0 || strncasecmp(url.c_str(), "https://", 8) == 0;
@@ -123,7 +117,7 @@ SClientReportResult SClientReportUploadIn(const char* appDataPath, const char* u
     SDebugPrintF("ZipAdded:%s To:%s\n", logPath.c_str(), logEntry.c_str());
     for (const std::string& entry : entries) {
         const std::string full = dumpDir + "/" + entry;
-        if (!IsRegularFile(full))
+        if (!SIsRegularFile(full.c_str()))
             continue;
         if (SZipAddFile(zip, full, entry))
             SDebugPrintF("ZipAdded:%s\n", full.c_str());

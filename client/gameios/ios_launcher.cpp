@@ -64,12 +64,6 @@ SVERSION ReadVersion(const std::string& file, const char* const keys[4])
 const char* const kAppVersionKeys[4] = {"AppVersionMajor", "AppVersionMinor", "AppVersionRevision", "AppVersionBuild"};
 const char* const kVersionKeys[4] = {"MajorVersion", "MinorVersion", "RevisionVersion", "BuildVersion"};
 
-bool IsRegularFile(const std::string& path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 std::vector<std::string> ListFolder(const std::string& folder)
 {
     std::vector<std::string> names;
@@ -481,7 +475,7 @@ int SIOSLauncher::PackPendingDumps()
         if (name.size() <= 4 || name.compare(name.size() - 4, 4, ".dmp") != 0)
             continue;
         const std::string path = dumpDir + "/" + name;
-        if (!IsRegularFile(path))
+        if (!SIsRegularFile(path.c_str()))
             continue;
         const std::string id = name.substr(0, name.size() - 4);
         SHandleMinidumpCallback(dumpDir.c_str(), id.c_str(), this, true);
@@ -523,7 +517,7 @@ namespace {
 long PutFile(const std::string& path, const std::string& url, CURLcode* result)
 {
     *result = CURLE_READ_ERROR;
-    if (!IsRegularFile(path))
+    if (!SIsRegularFile(path.c_str()))
         return 0;
     FILE* in = fopen(path.c_str(), "rb");
     if (!in)

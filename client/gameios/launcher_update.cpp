@@ -24,14 +24,14 @@ namespace {
 
 std::atomic<int32_t> g_AheadOfRelease{0};
 
-const char kLogName[] = "gameclient.log";
+const char kUpdateLogName[] = "gameclient.log";
 const char kUpdateFolder[] = "update";
 // A stop of the launcher gives the updater this long to report that it stopped.
 const uint32_t kStopWaitMs = 10000;
 // The longest one wait for the updater's next event.
 const uint32_t kEventWaitMs = 100;
 
-const char* const kAppVersionKeys[4] = {"AppVersionMajor", "AppVersionMinor", "AppVersionRevision", "AppVersionBuild"};
+const char* const kUpdateAppVersionKeys[4] = {"AppVersionMajor", "AppVersionMinor", "AppVersionRevision", "AppVersionBuild"};
 
 SVERSION ReadDataVersion(const std::string& file)
 {
@@ -41,7 +41,7 @@ SVERSION ReadDataVersion(const std::string& file)
         return v;
     uint32_t* fields[4] = {&v.m_Major, &v.m_Minor, &v.m_Revision, &v.m_Build};
     for (int i = 0; i < 4; ++i)
-        *fields[i] = uint32_t(strtoul(ini.GetStr("Version", kAppVersionKeys[i], "0"), nullptr, 10));
+        *fields[i] = uint32_t(strtoul(ini.GetStr("Version", kUpdateAppVersionKeys[i], "0"), nullptr, 10));
     return v;
 }
 
@@ -481,7 +481,7 @@ bool SLauncherUpdateCtx::Run()
     do {
         if (!SSetCurrentDir(m_DataPath.c_str()))
             break;
-        m_Log.Reopen((m_DataPath + "/" + kLogName).c_str(), 0);
+        m_Log.Reopen((m_DataPath + "/" + kUpdateLogName).c_str(), 0);
         m_Updater = SAutoUpdater::New();
         if (!m_Updater)
             break;

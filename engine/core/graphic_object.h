@@ -121,6 +121,15 @@ bool SArRead(SArchive& archive, int32_t& value);
 bool SArRead(SArchive& archive, float& value);
 // A 32-bit length and the bytes; refused when the length is above maxLength or 8191.
 bool SArReadText(SArchive& archive, std::string& text, uint32_t maxLength = 8191);
+// One field stored or read back, whichever way the archive runs.
+template <class T>
+void SArReadOrWrite(SArchive& archive, T& v)
+{
+    if (archive.IsStoring())
+        archive << v;
+    else
+        SArRead(archive, v);
+}
 // A 64-byte name field (file/archive.h): a text of at most 8191 bytes, cut to 63 in name.
 bool SArReadName64(SArchive& archive, char* name);
 // n raw bytes.

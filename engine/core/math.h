@@ -1,6 +1,7 @@
 // Engine float math value types: vectors, quaternions, matrices, planes, boxes, colours, Euler angles.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -406,6 +407,25 @@ bool SSegmentHitsSphere(const SRay& ray, const SSphere& sphere, float length);
 void SVec3TransformCoordArray(const SMatrix4& m, SVector3* out, uint32_t outStride, const SVector3* in,
                               uint32_t inStride, uint32_t count);
 void SVec3ProjectArray(const SMatrix4& m, SVector3* out, const SVector3* in, uint32_t count);
+
+// Centre of one of the eight children of a cubic cell (octant bits: x 4, y 2, z 1).
+inline SVector3 SOctantCentre(const SVector3& centre, float half, int octant)
+{
+    const float q = half * 0.5f;
+    return SVector3(centre.x + ((octant & 4) ? q : -q), centre.y + ((octant & 2) ? q : -q),
+                    centre.z + ((octant & 1) ? q : -q));
+}
+
+inline float SLargestOf(const SVector3& v) { return std::max(v.x, std::max(v.y, v.z)); }
+
+// v / |v|, or zero when shorter than 1e-8.
+inline SVector3 SUnitOrZero(const SVector3& v)
+{
+    const float length = v.Length();
+    return length < 1e-8f ? SVector3(0, 0, 0) : v / length;
+}
+
+inline float SClampF(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 // ---- inline members that need complete types --------------------------------------------------
 

@@ -12,7 +12,7 @@
 #include "file/archive.h"
 
 namespace {
-const SVector3 kRootCentre(0.0f, -1000.0f, 0.0f);
+const SVector3 kNavRootCentre(0.0f, -1000.0f, 0.0f);
 const float kStepUp = 32.0f;
 
 std::mutex g_CacheLock;
@@ -23,12 +23,6 @@ std::map<uint32_t, SNavigation*>& Cache()
 }
 
 uint32_t NameCrc(const char* s) { return SToCrc32(s, int(std::strlen(s))); }
-
-SVector3 ChildCentre(const SVector3& c, float h, int i)
-{
-    const float q = h * 0.5f;
-    return SVector3(c.x + ((i & 4) ? q : -q), c.y + ((i & 2) ? q : -q), c.z + ((i & 1) ? q : -q));
-}
 
 void AddCount(SNavOctreeNode* n, int delta)
 {
@@ -310,7 +304,7 @@ bool SNavigation::AddCollisionObject(int32_t id, const SCollisionData& data, int
     item->value = value;
     if (!m_pRoot)
         m_pRoot.reset(new SNavOctreeNode());
-    InsertItem(m_pRoot.get(), item.get(), kRootCentre, ROOT_HALF);
+    InsertItem(m_pRoot.get(), item.get(), kNavRootCentre, ROOT_HALF);
     if (item->node == nullptr)
         return false;
     m_Objects[id] = std::move(item);
@@ -329,7 +323,7 @@ void SNavigation::InsertItem(SNavOctreeNode* node, SCollisionNode* item, const S
             straddles = true;
     }
     if (!straddles && node->children) {
-        InsertItem(&node->children[octant], item, ChildCentre(c, h, octant), h * 0.5f);
+        InsertItem(&node->children[octant], item, SOctantCentre(c, h, octant), h * 0.5f);
         return;
     }
     if (!node->children && node->items.size() > 3 && h * 0.5f > 100.0f) {
@@ -374,14 +368,14 @@ bool SNavigation::PointCollision(const SVector3& p, int32_t excludedId)
             }
             if (n->children) {
                 for (int i = 0; i < 8; ++i) {
-                    if (Run(&n->children[i], ChildCentre(c, h, i), h * 0.5f, p, stamp, excluded))
+                    if (Run(&n->children[i], SOctantCentre(c, h, i), h * 0.5f, p, stamp, excluded))
                         return true;
                 }
             }
             return false;
         }
     };
-    return Walk::Run(m_pRoot.get(), kRootCentre, ROOT_HALF, p, stamp, excludedId);
+    return Walk::Run(m_pRoot.get(), kNavRootCentre, ROOT_HALF, p, stamp, excludedId);
 }
 
 void SNavigation::ClampToFloor(SVector3& p) const
@@ -436,12 +430,12 @@ bool SNavigation::LineCheckLocked(const SVector3& from, const SVector3& to, int3
             }
             if (n->children) {
                 for (int i = 0; i < 8; ++i)
-                    Run(&n->children[i], ChildCentre(c, h, i), h * 0.5f, s, stamp, excluded, found, best);
+                    Run(&n->children[i], SOctantCentre(c, h, i), h * 0.5f, s, stamp, excluded, found, best);
             }
         }
     };
     if (m_pRoot)
-        Walk::Run(m_pRoot.get(), kRootCentre, ROOT_HALF, s, stamp, excludedId, found, best);
+        Walk::Run(m_pRoot.get(), kNavRootCentre, ROOT_HALF, s, stamp, excludedId, found, best);
     if (!found) {
         float t = 0;
         if (SRayPlane(SRay(from, s.dir), SPlane(SVector3(0, 1, 0), -m_FloorCentre.y), &t) && t <= s.length) {

@@ -17,13 +17,6 @@
 namespace {
 const SVector3 kRootCentre(0.0f, -1000.0f, 0.0f);
 
-SVector3 ChildCentre(const SVector3& centre, float half, int octant)
-{
-    const float q = half * 0.5f;
-    return SVector3(centre.x + ((octant & 4) ? q : -q), centre.y + ((octant & 2) ? q : -q),
-                    centre.z + ((octant & 1) ? q : -q));
-}
-
 void AddCount(SOctreeCell* cell, int delta)
 {
     for (; cell != nullptr; cell = cell->parent)
@@ -161,7 +154,7 @@ void SOctreeSceneManager::Insert(SOctreeCell* cell, SSceneNode* node, const SVec
             straddles = true;
     }
     if (!straddles && cell->children) {
-        Insert(&cell->children[octant], node, ChildCentre(centre, half, octant), half * 0.5f);
+        Insert(&cell->children[octant], node, SOctantCentre(centre, half, octant), half * 0.5f);
         return;
     }
     Store(cell, node, centre, half);
@@ -427,7 +420,7 @@ void SOctreeSceneManager::CollectCell(const SOctreeCell* cell, const SVector3& c
     }
     if (cell->children) {
         for (int i = 0; i < 8; ++i)
-            CollectCell(&cell->children[i], ChildCentre(centre, half, i), half * 0.5f, camera, inside);
+            CollectCell(&cell->children[i], SOctantCentre(centre, half, i), half * 0.5f, camera, inside);
     }
 }
 
@@ -642,7 +635,7 @@ void SOctreeSceneManager::Visit(const SOctreeCell* cell, const SVector3& centre,
     }
     if (cell->children) {
         for (int i = 0; i < 8; ++i)
-            Visit(&cell->children[i], ChildCentre(centre, half, i), half * 0.5f, seg);
+            Visit(&cell->children[i], SOctantCentre(centre, half, i), half * 0.5f, seg);
     }
 }
 

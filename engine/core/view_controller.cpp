@@ -22,7 +22,6 @@ using SCameraMath::WrapDifference;
 
 namespace {
 
-float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 SVector3 Axis(const SQuaternion& q, const SVector3& unit)
 {
@@ -89,10 +88,10 @@ void SViewController::SetDirty(int32_t flag)
 
 void SViewController::SetOffsetLimits(float pitchMax, float pitchMin, float yawMax, float yawMin)
 {
-    m_fPitchOffsetMax = Clamp(pitchMax, 0.0f, SMath::PI);
-    m_fPitchOffsetMin = Clamp(pitchMin, -SMath::PI, m_fPitchOffsetMax);
-    m_fYawOffsetMax = Clamp(yawMax, 0.0f, SMath::PI);
-    m_fYawOffsetMin = Clamp(yawMin, -SMath::PI, m_fYawOffsetMax);
+    m_fPitchOffsetMax = SClampF(pitchMax, 0.0f, SMath::PI);
+    m_fPitchOffsetMin = SClampF(pitchMin, -SMath::PI, m_fPitchOffsetMax);
+    m_fYawOffsetMax = SClampF(yawMax, 0.0f, SMath::PI);
+    m_fYawOffsetMin = SClampF(yawMin, -SMath::PI, m_fYawOffsetMax);
 }
 
 bool SViewController::IsWorldController() const
@@ -268,7 +267,7 @@ void SViewController::UpdateFollow(float dt)
         }
     }
     const float upper = m_bClampedChange ? m_fMaxDistance : m_fDesiredDistance;
-    m_fDistance = Clamp(m_fDistance, m_fMinDistanceFollow, std::max(m_fMinDistanceFollow, upper));
+    m_fDistance = SClampF(m_fDistance, m_fMinDistanceFollow, std::max(m_fMinDistanceFollow, upper));
     m_ViewPosition = lookAt + right * c - forward * m_fDistance;
     PlaceWithBlends(dt, q);
     m_bDirty = 0;
@@ -281,8 +280,8 @@ void SViewController::AdvanceOffsets(float dt)
     m_fPitchOffset += s;
     Step(m_YawOffsetQueue, dt, &s, static_cast<float*>(nullptr));
     m_fYawOffset += s;
-    m_fPitchOffset = Clamp(m_fPitchOffset, m_fPitchOffsetMin, m_fPitchOffsetMax);
-    m_fYawOffset = Clamp(m_fYawOffset, m_fYawOffsetMin, m_fYawOffsetMax);
+    m_fPitchOffset = SClampF(m_fPitchOffset, m_fPitchOffsetMin, m_fPitchOffsetMax);
+    m_fYawOffset = SClampF(m_fYawOffset, m_fYawOffsetMin, m_fYawOffsetMax);
 }
 
 SQuaternion SViewController::BlendedRotation(float yawRemaining, float pitchRemaining, float rollRemaining) const
@@ -451,7 +450,7 @@ float SViewController::UpdateDistance(float dt)
         m_bDirty = 1;
         m_fDistance += sum;
         const float lower = m_bClampedChange ? m_fMinDistanceClamped : m_fMinDistanceFollow;
-        m_fDistance = Clamp(m_fDistance, lower, std::max(lower, m_fMaxDistance));
+        m_fDistance = SClampF(m_fDistance, lower, std::max(lower, m_fMaxDistance));
     }
     if (m_DistanceQueue.empty()) m_bClampedChange = 0;
     return remaining;
@@ -467,7 +466,7 @@ float SViewController::UpdatePitch(float dt, bool wrapAndLimit)
         if (wrapAndLimit) {
             m_fPitch = NormalizeAngle(m_fPitch);
             if (m_fPitch > SMath::PI) m_fPitch -= SMath::TWO_PI;
-            m_fPitch = Clamp(m_fPitch, m_fMinPitch, m_fMaxPitch);
+            m_fPitch = SClampF(m_fPitch, m_fMinPitch, m_fMaxPitch);
         }
     }
     return remaining;
@@ -506,7 +505,7 @@ void SViewController::SetViewDistance(float time, float change, int32_t clamp)
     if (clamp) {
         if (!m_bClampedChange) m_DistanceQueue.clear();
         const float pending = Pending(m_DistanceQueue);
-        const float target = Clamp(m_fDistance + pending + change, m_fMinDistanceClamped,
+        const float target = SClampF(m_fDistance + pending + change, m_fMinDistanceClamped,
                                    std::max(m_fMinDistanceClamped, m_fMaxDistance));
         if (!m_bCollided) m_fDesiredDistance = target;
         delta = target - m_fDistance - pending;
@@ -519,7 +518,7 @@ void SViewController::SetViewDistance(float time, float change, int32_t clamp)
 void SViewController::SetDistanceNow(float distance)
 {
     if (m_nControlModel == MODEL_FOLLOW) {
-        distance = Clamp(distance, m_fMinDistanceFollow, std::max(m_fMinDistanceFollow, m_fMaxDistance));
+        distance = SClampF(distance, m_fMinDistanceFollow, std::max(m_fMinDistanceFollow, m_fMaxDistance));
         m_fSnapshotDistance = distance;
     }
     m_fDistance = m_fDesiredDistance = distance;
@@ -829,7 +828,7 @@ void SViewController::BlendToFollow(float time, int32_t take)
     const SVector3 forward = Axis(q, SMath::UNIT_Z);
     const SVector3 right = Axis(q, SMath::UNIT_X);
     m_fSnapshotDistance =
-        Clamp(m_fSnapshotDistance, m_fMinDistanceFollow, std::max(m_fMinDistanceFollow, m_fMaxDistance));
+        SClampF(m_fSnapshotDistance, m_fMinDistanceFollow, std::max(m_fMinDistanceFollow, m_fMaxDistance));
     const SVector3 target = m_FocusPoint + SVector3(0.0f, m_fFollowHeight, 0.0f) + right * m_fLateralOffset -
                             forward * m_fSnapshotDistance;
     StartBlend(m_PositionBlend, target - m_ViewPosition + Remaining(m_PositionBlend), time);

@@ -22,7 +22,6 @@ namespace {
 constexpr float JUMP_YAW = 0.785398f;  // a start yaw this far away jumps instead of blending
 constexpr float LOOP_BLEND = 0.5f;
 
-float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 }  // namespace
 
@@ -288,7 +287,7 @@ void SViewController::UpdateFreeControl(float dt)
                              LOOP_BLEND, again.loop, again.loopKey, again.scale, startTime, 0, SVector3());
             return;
         }
-        c.time = Clamp(c.time + dt, 0.0f, c.length);
+        c.time = SClampF(c.time + dt, 0.0f, c.length);
         RunFocusNodeUpdate(dt, false);
         SVector3 p;
         SQuaternion q;

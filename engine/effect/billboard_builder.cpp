@@ -12,14 +12,6 @@
 
 namespace {
 
-SVector3 Unit(const SVector3& v)
-{
-    const float len = v.Length();
-    return len < 1e-8f ? SVector3(0, 0, 0) : v * (1.0f / len);
-}
-
-float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
-
 // Tile cell of a frame: uA, vA and the far corner uB, vB (clamped to 1 unless told not to).
 struct Cell {
     float uA = 0, vA = 0, uB = 1, vB = 1;
@@ -105,14 +97,14 @@ void BuildQuad(SSimpleEmitter* e, const Frame& f, const SParticle& p, Quad& q)
     // Animation phase: phase1 over the loops of the life, phase2 the one-shot variant.
     float phase1 = 0.0f, phase2 = 0.0f;
     if (p.m_Life != 0.0f) {
-        const float fl = Clamp(p.m_Age / p.m_Life, 0.0f, 1.0f);
+        const float fl = SClampF(p.m_Age / p.m_Life, 0.0f, 1.0f);
         if (e->m_FrameLoops <= 0)
             e->m_FrameLoops = 1;
         const float n = static_cast<float>(e->m_FrameLoops);
         phase1 = n * fl - std::floor(n * fl);
         phase2 = phase1;
         if (e->m_PlayOnce && e->m_FrameLoops >= 2)
-            phase2 = Clamp(n * p.m_Age / p.m_Life, 0.0f, f.compact ? 1.0f : 0.99f);
+            phase2 = SClampF(n * p.m_Age / p.m_Life, 0.0f, f.compact ? 1.0f : 0.99f);
         if (!f.compact) {
             if (e->m_ReverseAnim)
                 phase2 = 1.0f - phase2;
@@ -133,8 +125,8 @@ void BuildQuad(SSimpleEmitter* e, const Frame& f, const SParticle& p, Quad& q)
     case 1: case 11: case 12: case 13: D = Dm; break;
     case 3: case 4: D = Dm; Sd = D.Cross(Af); break;
     case 2: D = e->m_pOwner ? e->m_pOwner->GetRotation() * axis : axis; break;
-    case 5: D = Unit(axis); Sd = Unit(D.Cross(P - f.E)); break;
-    case 6: D = Unit(axis); Sd = Dm; break;
+    case 5: D = SUnitOrZero(axis); Sd = SUnitOrZero(D.Cross(P - f.E)); break;
+    case 6: D = SUnitOrZero(axis); Sd = Dm; break;
     default: break;
     }
 
@@ -144,21 +136,21 @@ void BuildQuad(SSimpleEmitter* e, const Frame& f, const SParticle& p, Quad& q)
     q.C = P;
     switch (mode) {
     case 0: A = f.Cu * sy; B = f.Cr * sx; N = f.Cf; break;
-    case 1: A = D * sy; B = D.Cross(D.GetNonParallel()) * sx; N = Unit(A.Cross(B)); break;
-    case 2: A = D.Cross(D.GetNonParallel()) * sy; B = Unit(D.Cross(A)) * sx; N = D; break;
+    case 1: A = D * sy; B = D.Cross(D.GetNonParallel()) * sx; N = SUnitOrZero(A.Cross(B)); break;
+    case 2: A = D.Cross(D.GetNonParallel()) * sy; B = SUnitOrZero(D.Cross(A)) * sx; N = D; break;
     case 3: case 5: case 6: A = D * sy; B = Sd * sx; N = f.Cf; break;
     case 4: A = Sd * sy; B = D * sx; N = f.Cf; break;
     case 7: A = SVector3(0, 1, 0) * sy; B = SVector3(1, 0, 0) * sx; break;
-    case 8: A = f.U * sy; B = f.Cr * sx; N = Unit(A.Cross(B)); break;
-    case 9: A = f.Cu * sy; B = Unit(A.Cross(f.Cf)) * sx; N = f.Cf; break;
-    case 10: A = f.Cu * sy; B = Unit(A.Cross(SVector3(0, 1, 0))) * sx; N = f.Cf; break;
-    case 11: A = D * sy; B = Unit(f.U.Cross(D)) * sx; N = Unit(A.Cross(B)); break;
-    case 12: A = D * sy; B = Unit(f.Cf.Cross(D)) * sx; N = Unit(A.Cross(B)); break;
-    case 13: A = D * sy; B = Unit((P - S).Cross(D)) * sx; N = Unit(A.Cross(B)); break;
+    case 8: A = f.U * sy; B = f.Cr * sx; N = SUnitOrZero(A.Cross(B)); break;
+    case 9: A = f.Cu * sy; B = SUnitOrZero(A.Cross(f.Cf)) * sx; N = f.Cf; break;
+    case 10: A = f.Cu * sy; B = SUnitOrZero(A.Cross(SVector3(0, 1, 0))) * sx; N = f.Cf; break;
+    case 11: A = D * sy; B = SUnitOrZero(f.U.Cross(D)) * sx; N = SUnitOrZero(A.Cross(B)); break;
+    case 12: A = D * sy; B = SUnitOrZero(f.Cf.Cross(D)) * sx; N = SUnitOrZero(A.Cross(B)); break;
+    case 13: A = D * sy; B = SUnitOrZero((P - S).Cross(D)) * sx; N = SUnitOrZero(A.Cross(B)); break;
     case 14:
-        B = Unit((P - S).Cross(f.U)) * sx;
-        A = Unit(B.Cross(P - S)) * sy;
-        N = Unit(A.Cross(B));
+        B = SUnitOrZero((P - S).Cross(f.U)) * sx;
+        A = SUnitOrZero(B.Cross(P - S)) * sy;
+        N = SUnitOrZero(A.Cross(B));
         break;
     default: break;
     }
@@ -226,7 +218,7 @@ void BuildQuad(SSimpleEmitter* e, const Frame& f, const SParticle& p, Quad& q)
     if (f.compact && e->m_Distortion && e->m_SizeUVZoom) {
         const SValuePair& pair = e->m_UniformSize ? e->m_SizeRange.x : e->m_SizeRange.z;
         const float m = pair.Mean();
-        const float z = Clamp(m != 0.0f ? p.m_Size.z / m : 0.0f, 0.0f, 1.0f);
+        const float z = SClampF(m != 0.0f ? p.m_Size.z / m : 0.0f, 0.0f, 1.0f);
         q.set0.uA += (0.5f - q.set0.uA) * z;
         q.set0.uB += (0.5f - q.set0.uB) * z;
         q.set0.vA += (0.5f - q.set0.vA) * z;
@@ -259,7 +251,7 @@ uint32_t Walk(SSimpleEmitter* e, const Frame& f, uint32_t particles, Emit emit)
         Corners(q.O, q.A, q.B, corners);
         emit(q, corners);
         if (planes > 0) {
-            const SVector3 a = Unit(q.A);
+            const SVector3 a = SUnitOrZero(q.A);
             for (uint32_t j = 1; j <= planes; ++j) {
                 float s, c;
                 SFastSinCos(&s, &c, (static_cast<float>(j) * 3.14f / static_cast<float>(planes + 1)) * 0.5f);

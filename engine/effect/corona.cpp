@@ -21,12 +21,6 @@ constexpr float NEAR_RAY_START = 100.0f;
 constexpr float INFINITE_RAY = 100000.0f;
 constexpr uint32_t OCCLUSION_LINE_FLAGS = 0x303;
 
-SVector3 Unit(const SVector3& v)
-{
-    const float len = v.Length();
-    return len < 1e-8f ? SVector3() : v / len;
-}
-
 SMaterial* CoronaMaterial(const SSceneNode* light) { return dynamic_cast<SMaterial*>(light->GetCoronaMaterial()); }
 
 }  // namespace
@@ -113,7 +107,7 @@ int SCorona::IsOccluded(SViewport* viewport, SSceneNode* light, double now)
     SCamera& camera = viewport->m_Camera;
     const SVector3 c = camera.GetPosition(0);
     const SVector3 p = light->GetPosition() + cs.glowOffset;
-    const SVector3 d = Unit(p - c);
+    const SVector3 d = SUnitOrZero(p - c);
     const float length = (p - c).Length();
     const SVector3 start = c + d * NEAR_RAY_START;
     const SVector3 end = cs.infiniteRay ? c + d * INFINITE_RAY : c + d * (length - cs.rayShortening);
@@ -186,8 +180,8 @@ void SCorona::Build(SOctreeSceneManager* scene, SViewport* viewport, double now)
 
     SCamera& camera = viewport->m_Camera;
     const SVector3 c = camera.GetPosition(0);
-    const SVector3 right = Unit(camera.GetRight(0));
-    const SVector3 up = Unit(camera.GetUp(0));
+    const SVector3 right = SUnitOrZero(camera.GetRight(0));
+    const SVector3 up = SUnitOrZero(camera.GetUp(0));
     for (SEntry& e : m_Entries) {
         if (!e.pLight) continue;
         SSceneNode* light = Resolve(scene, e);

@@ -251,3 +251,9 @@ protected:
     uint32_t m_bTrackProgress = 0;
     float m_fProgressElapsed = 0.0f;
 };
+
+// The node as an effect, or null.
+inline SEffect* SAsEffect(SSceneNode* node)
+{
+    return node && node->IsKindOf(&ZNV_RUNTIME_CLASS(SEffect)) ? static_cast<SEffect*>(node) : nullptr;
+}

@@ -12,26 +12,24 @@
 namespace {
 
 // Facade-made nodes of class "SEffect" are effects; anything else (a test body) is left alone.
-SEffect* AsEffect(SSceneNode* node) { return dynamic_cast<SEffect*>(node); }
-
 class SEffectFacade : public IEffectFacade {
 public:
     void SetEffectRes(SSceneNode* node, const char* name) override
     {
-        if (SEffect* e = AsEffect(node)) e->SetEffectRes(name);
+        if (SEffect* e = SAsEffect(node)) e->SetEffectRes(name);
     }
     void SetLoop(SSceneNode* node, int32_t loop) override
     {
-        if (SEffect* e = AsEffect(node)) e->m_bLoop = uint32_t(loop);
+        if (SEffect* e = SAsEffect(node)) e->m_bLoop = uint32_t(loop);
     }
     bool IsLooping(SSceneNode* node) override
     {
-        SEffect* e = AsEffect(node);
+        SEffect* e = SAsEffect(node);
         return e && e->IsLooping();
     }
     void Place(SSceneNode* node, const SEffectPlacement& p) override
     {
-        SEffect* e = AsEffect(node);
+        SEffect* e = SAsEffect(node);
         if (!e) return;
         e->m_nType = uint32_t(p.nType);
         e->m_fSize = p.fSize;
@@ -53,7 +51,7 @@ public:
     }
     void PlaceUi(SSceneNode* node, const SUiEffectPlacement& p) override
     {
-        SEffect* e = AsEffect(node);
+        SEffect* e = SAsEffect(node);
         if (!e) return;
         e->m_nType = uint32_t(p.nType);
         e->m_bMoving = uint32_t(p.bMoving);
@@ -69,25 +67,25 @@ public:
     }
     void Stop(SSceneNode* node) override
     {
-        if (SEffect* e = AsEffect(node)) e->Stop();
+        if (SEffect* e = SAsEffect(node)) e->Stop();
     }
     float GetFadeValue(SSceneNode* node) override
     {
-        SEffect* e = AsEffect(node);
+        SEffect* e = SAsEffect(node);
         return e ? e->m_fFadeOutTime : 0.5f;
     }
     void SetScale(SSceneNode* node, float scale) override
     {
-        if (SEffect* e = AsEffect(node)) e->SetScale(scale);
+        if (SEffect* e = SAsEffect(node)) e->SetScale(scale);
     }
     void ScaleTo(SSceneNode* node, float target, float seconds) override
     {
-        if (SEffect* e = AsEffect(node)) e->ScaleTo(target, seconds);
+        if (SEffect* e = SAsEffect(node)) e->ScaleTo(target, seconds);
     }
     void MoveUi(SSceneNode* node, const SVector3& offset, float seconds, float speed, float sizeFactor, int32_t,
                 int32_t) override
     {
-        SEffect* e = AsEffect(node);
+        SEffect* e = SAsEffect(node);
         if (!e) return;
         SAutoMoveBlend& move = e->GetAutoMoveBlend();
         move.kind = 1;
@@ -111,7 +109,7 @@ public:
     }
     void SetSkyFlag(SSceneNode* node, uint32_t flag) override
     {
-        if (SEffect* e = AsEffect(node)) e->SetSkyFlag(flag);
+        if (SEffect* e = SAsEffect(node)) e->SetSkyFlag(flag);
     }
 };
 

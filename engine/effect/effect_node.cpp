@@ -21,8 +21,6 @@
 
 namespace {
 
-float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
-
 float WorldScale()
 {
     SGraphic* graphic = SGraphic::Instance();
@@ -137,7 +135,7 @@ void SEffect::Stop()
     const float t = m_fFadeOutTime == 0.0f ? 0.5f : m_fFadeOutTime;
     m_nFadeFlags = static_cast<uint8_t>((m_nFadeFlags & ~FADE_IN) | FADE_ACTIVE | FADE_OUT);
     m_fFadeAlpha = 1.0f;
-    m_fFadeSpeed = Clamp(1.0f / t, 0.1f, 5.0f);
+    m_fFadeSpeed = SClampF(1.0f / t, 0.1f, 5.0f);
 }
 
 float SEffect::GetLifeTime() const
@@ -518,7 +516,7 @@ void SEffect::Update(float dt)
             const SEffectDilation& a = m_Dilations[i];
             const SEffectDilation& b = m_Dilations[i + 1];
             if (a.m_fTime <= m_fDilationClock && m_fDilationClock < b.m_fTime) {
-                const float f = Clamp((m_fDilationClock - a.m_fTime) / (b.m_fTime - a.m_fTime), 0.0f, 1.0f);
+                const float f = SClampF((m_fDilationClock - a.m_fTime) / (b.m_fTime - a.m_fTime), 0.0f, 1.0f);
                 dt *= a.m_fRate + f * (b.m_fRate - a.m_fRate);
                 break;
             }

@@ -10,38 +10,33 @@
 
 namespace {
 
-SEffect* AsEffect(SSceneNode* node)
-{
-    return node && node->IsKindOf(&ZNV_RUNTIME_CLASS(SEffect)) ? static_cast<SEffect*>(node) : nullptr;
-}
-
 class SEffectsForCharacters : public ISkelEffects {
 public:
     SEffectsForCharacters() { SSetSkelEffects(this); }
 
     bool IsFinished(SSceneNode* node) override
     {
-        SEffect* e = AsEffect(node);
+        SEffect* e = SAsEffect(node);
         return e && e->IsEnded();
     }
     bool UsesMapHeight(SSceneNode* node) override
     {
-        SEffect* e = AsEffect(node);
+        SEffect* e = SAsEffect(node);
         return e && e->m_bMapHeight != 0;
     }
     void SetScale(SSceneNode* node, float scale) override
     {
-        if (SEffect* e = AsEffect(node))
+        if (SEffect* e = SAsEffect(node))
             e->SetScale(scale);
     }
     void SetEffectRes(SSceneNode* node, const char* name) override
     {
-        if (SEffect* e = AsEffect(node))
+        if (SEffect* e = SAsEffect(node))
             e->SetEffectRes(name);
     }
     void SetAttachParams(SSceneNode* node, const SSkelEffectParams& p) override
     {
-        SEffect* e = AsEffect(node);
+        SEffect* e = SAsEffect(node);
         if (e == nullptr)
             return;
         e->SetAttachName(p.m_AttachName);
@@ -54,23 +49,23 @@ public:
     }
     void StopSpawn(SSceneNode* node) override
     {
-        if (SEffect* e = AsEffect(node))
+        if (SEffect* e = SAsEffect(node))
             e->StopSpawn();
     }
     void EndNow(SSceneNode* node) override
     {
-        if (SEffect* e = AsEffect(node))
+        if (SEffect* e = SAsEffect(node))
             e->Finish();
     }
     void ForgetOwner(SSceneNode* node) override
     {
-        if (SEffect* e = AsEffect(node))
+        if (SEffect* e = SAsEffect(node))
             e->m_pSkeletalAttach = nullptr;
     }
     bool AddStreamer(SSceneNode* node, const SStreamerTrigger& t, SSkeletalInstance* character,
                      float fadeDelay) override
     {
-        SEffect* e = AsEffect(node);
+        SEffect* e = SAsEffect(node);
         SObject* made = e ? SCRuntime::CreateObjectByName("SRibbonEmitter") : nullptr;
         if (made == nullptr || !made->IsKindOf(&ZNV_RUNTIME_CLASS(SRibbonEmitter))) {
             if (made)

@@ -13,12 +13,6 @@ namespace {
 
 constexpr float kDegToRad = 3.14159265f / 180.0f;
 
-SVector3 UnitOrZero(const SVector3& v)
-{
-    const float len = v.Length();
-    return len < 1e-8f ? SVector3(0, 0, 0) : v * (1.0f / len);
-}
-
 SVector3 PerAxis(const SVector3& a, const SVector3& b) { return SVector3(a.x * b.x, a.y * b.y, a.z * b.z); }
 
 }  // namespace
@@ -49,7 +43,7 @@ void SParticleEmitter::Init(int capacity)
 {
     Restart();
     m_CollisionExtentCopy = m_CollisionExtent;
-    m_FacingDirectionCopy = UnitOrZero(m_FacingDirection);
+    m_FacingDirectionCopy = SUnitOrZero(m_FacingDirection);
     m_nCapacity = capacity < 1 ? 1 : capacity;
     // The owner keeps the capacity within the pool; a caller that does not is held to it here.
     if (m_nCapacity > m_nSlotCount)
@@ -256,12 +250,12 @@ void SParticleEmitter::SpawnParticle(int slot, float t, uint32_t flags, uint32_t
     velocity = rotation * velocity;
 
     if (m_VelocityMode >= 1 && m_VelocityMode <= 4) {
-        const SVector3 d = UnitOrZero(local ? position : position - anchor);
+        const SVector3 d = SUnitOrZero(local ? position : position - anchor);
         switch (m_VelocityMode) {
         case 1: velocity = d * -velocity.Length(); break;
         case 2: velocity = d * velocity.Length(); break;
         case 3: velocity += d * m_RadialSpeed.Pick(); break;
-        case 4: velocity = UnitOrZero(velocity) * m_RadialSpeed.Pick(); break;
+        case 4: velocity = SUnitOrZero(velocity) * m_RadialSpeed.Pick(); break;
         }
     }
     if (!local && m_InheritOwnerVelocity)

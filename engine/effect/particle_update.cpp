@@ -11,14 +11,6 @@
 
 namespace {
 
-SVector3 UnitOrZero(const SVector3& v)
-{
-    const float len = v.Length();
-    return len < 1e-8f ? SVector3(0, 0, 0) : v * (1.0f / len);
-}
-
-float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
-
 SQuaternion AxisTurn(float halfSin, float halfCos, int axis)
 {
     SQuaternion q(0, 0, 0, halfCos);
@@ -105,7 +97,7 @@ void SParticleEmitter::Update(float dt)
     }
 
     const int32_t n = m_nHighWater < m_nCapacity ? m_nHighWater : m_nCapacity;
-    const float clampedDt = Clamp(dt, 0.001f, 0.15f);
+    const float clampedDt = SClampF(dt, 0.001f, 0.15f);
     int32_t dead = 0;
     float largestSpeed = 1.0f;
     bool grew = false;
@@ -149,7 +141,7 @@ void SParticleEmitter::Update(float dt)
                 const SVector3 d = p.m_Position - p.m_PrevPosition;
                 p.m_PrevPosition = p.m_Position;
                 if (d.SquaredLength() > 0.1f)
-                    p.m_Direction = UnitOrZero(d);
+                    p.m_Direction = SUnitOrZero(d);
                 p.m_Position += (p.m_Velocity * p.m_VelocityMultiplier) * dt;
                 if (m_UseJitter)
                     p.m_Position += m_Jitter.GetRand() * dt;
@@ -163,7 +155,7 @@ void SParticleEmitter::Update(float dt)
                     const SVector3 rel = q * (p.m_Position - p.m_OrbitPivot);
                     const float step = m_RevolutionRadialSpeed * dt *
                                        (m_UseRevolutionRadiusCurve ? p.m_OrbitRadialMultiplier : 1.0f);
-                    SVector3 move = UnitOrZero(rel) * step;
+                    SVector3 move = SUnitOrZero(rel) * step;
                     // A pull that would carry the particle past its pivot stops it there.
                     if (m_RevolutionRadialSpeed < 0.0f && rel.Dot(rel + move) < 0.0f)
                         move = -rel;
@@ -188,7 +180,7 @@ void SParticleEmitter::Update(float dt)
             // Collision: the scene ray query of the facade reports no hit, so nothing bounces yet.
 
             float color[4] = {1, 1, 1, 1};
-            const float f = p.m_Life != 0.0f ? Clamp(p.m_Age / p.m_Life, 0.0f, 1.0f) : 0.0f;
+            const float f = p.m_Life != 0.0f ? SClampF(p.m_Age / p.m_Life, 0.0f, 1.0f) : 0.0f;
 
             if (m_UseShake && p.m_Life != 0.0f && f - dt / p.m_Life <= m_ShakeAt && m_ShakeAt <= f) {
                 if (m_ShakeTarget == 1 && graphic) {
@@ -224,9 +216,9 @@ void SParticleEmitter::Update(float dt)
                 if (m_StretchZ) p.m_Size.z *= speed * m_StretchFactor.z;
             }
             if (m_MaxSize != 0.0f) {
-                p.m_Size.x = Clamp(p.m_Size.x, m_MinSize, m_MaxSize);
-                p.m_Size.y = Clamp(p.m_Size.y, m_MinSize, m_MaxSize);
-                p.m_Size.z = Clamp(p.m_Size.z, m_MinSize, m_MaxSize);
+                p.m_Size.x = SClampF(p.m_Size.x, m_MinSize, m_MaxSize);
+                p.m_Size.y = SClampF(p.m_Size.y, m_MinSize, m_MaxSize);
+                p.m_Size.z = SClampF(p.m_Size.z, m_MinSize, m_MaxSize);
             }
             if (m_UseRevolutionSpeedCurve && p.m_Life != 0.0f) {
                 float v[3];
@@ -267,12 +259,12 @@ void SParticleEmitter::Update(float dt)
                     color[0] = color[1] = color[2] = 0.5f;
                     color[3] = 1.0f - k * amount[3];
                 } else if (m_nBlendMode == 0 || m_nBlendMode == 2) {
-                    color[3] = Clamp(color[3] - k * amount[3], 0.0f, 1.0f);
+                    color[3] = SClampF(color[3] - k * amount[3], 0.0f, 1.0f);
                 } else {
                     if (!m_Distortion)
                         for (int c = 0; c < 3; ++c)
-                            color[c] = Clamp(color[c] - k * amount[c], 0.0f, 1.0f);
-                    color[3] = Clamp(color[3] - k * amount[3], 0.0f, 1.0f);
+                            color[c] = SClampF(color[c] - k * amount[c], 0.0f, 1.0f);
+                    color[3] = SClampF(color[3] - k * amount[3], 0.0f, 1.0f);
                 }
             }
             if (m_Opacity < 1.0f && m_nBlendMode != 0) {
@@ -293,10 +285,10 @@ void SParticleEmitter::Update(float dt)
             if (m_UseDrag) {
                 for (int a = 0; a < 3; ++a) {
                     float& v = p.m_Velocity[a];
-                    v = Clamp(v, -m_MaxSpeed[a], m_MaxSpeed[a]);
+                    v = SClampF(v, -m_MaxSpeed[a], m_MaxSpeed[a]);
                 }
                 for (int a = 0; a < 3; ++a)
-                    p.m_Velocity[a] *= Clamp(1.0f - m_DragInUse[a].Pick() * dt, 0.0f, 1.0f);
+                    p.m_Velocity[a] *= SClampF(1.0f - m_DragInUse[a].Pick() * dt, 0.0f, 1.0f);
             }
             if (m_UseRotation) {
                 if (!m_UseSpinCurve) {
@@ -364,7 +356,7 @@ void SParticleEmitter::Update(float dt)
         if (m_fCycleTime > period)
             m_fCycleTime -= period;
         float v[1];
-        const float t = period != 0.0f ? Clamp(m_fCycleTime / period, 0.0f, 1.0f) : 0.0f;
+        const float t = period != 0.0f ? SClampF(m_fCycleTime / period, 0.0f, 1.0f) : 0.0f;
         if (SEvalCurve(m_AlphaTestCurve, t, 0.0f, false, 0.0f, v))
             m_fAlphaTestRef = v[0];
     }

@@ -20,7 +20,6 @@
 namespace {
 
 constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
-constexpr float kPi = 3.14159265358979323846f;
 // Every model view sees 40 degrees across, whatever its shape.
 constexpr float kHalfHorizontalFov = 20.0f * kDegToRad;
 
@@ -322,7 +321,7 @@ bool SUiRenderer::DrawModelView(IRenderInterface* render, SUiSceneNodeTexture* t
 
     camera.SetPosition(SVector3(0, 0, 0));
     camera.SetOrientation(
-        SQuaternion::FromYawPitchRoll(texture->m_fYaw - kPi, texture->m_fPitch, texture->m_fRoll, true));
+        SQuaternion::FromYawPitchRoll(texture->m_fYaw - SMath::PI, texture->m_fPitch, texture->m_fRoll, true));
     camera.UpdateMatrices();
 
     SBox box;

@@ -21,7 +21,6 @@ std::atomic<SUiRenderer*> SUiRenderer::s_pInstance{nullptr};
 
 namespace {
 
-constexpr float kPi = 3.14159265358979323846f;
 // Capability word naming the texel format of glyph pages (luminance and alpha, two bytes).
 constexpr int kFontFormatWord = 33;
 constexpr uint32_t kDefaultFontFormat = 7;
@@ -262,7 +261,7 @@ int SUiVertexStream::GetComponents(SVertexComponent* out) const
 
 SMatrix4 SUiBufferMatrix(const SVector3& translation, const SVector3& rotation, const SVector3& pivot)
 {
-    const float k = kPi / 180.0f * 0.5f;
+    const float k = SMath::PI / 180.0f * 0.5f;
     const float sx = std::sin(rotation.x * k), cx = std::cos(rotation.x * k);
     const float sy = std::sin(rotation.y * k), cy = std::cos(rotation.y * k);
     const float sz = std::sin(rotation.z * k), cz = std::cos(rotation.z * k);

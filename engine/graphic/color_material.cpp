@@ -20,20 +20,11 @@ void SLinkColorMaterialClasses() {}
 
 namespace {
 
-template <class T>
-void ReadOrWrite(SArchive& archive, T& v)
-{
-    if (archive.IsStoring())
-        archive << v;
-    else
-        SArRead(archive, v);
-}
-
 // A colour is stored as its four bytes in memory order, which is its 0xAARRGGBB value.
-void ReadOrWrite(SArchive& archive, SColorI& c)
+void ReadOrWriteColor(SArchive& archive, SColorI& c)
 {
     uint32_t v = c.ToARGB();
-    ReadOrWrite(archive, v);
+    SArReadOrWrite(archive, v);
     c = SColorI::FromARGB(v);
 }
 
@@ -55,17 +46,17 @@ void SColorArgument::FileOverlapAsynComplete(const void* data, uint32_t result)
 void SConstColor::Serialize(SArchive& archive)
 {
     SFilter::Serialize(archive);
-    ReadOrWrite(archive, m_Color);
+    ReadOrWriteColor(archive, m_Color);
 }
 
 void SAniColor::Serialize(SArchive& archive)
 {
     SFilter::Serialize(archive);
-    ReadOrWrite(archive, m_ColorA);
-    ReadOrWrite(archive, m_ColorB);
-    ReadOrWrite(archive, m_fPeriod);
-    ReadOrWrite(archive, m_fPhase);
-    ReadOrWrite(archive, m_nSmooth);
+    ReadOrWriteColor(archive, m_ColorA);
+    ReadOrWriteColor(archive, m_ColorB);
+    SArReadOrWrite(archive, m_fPeriod);
+    SArReadOrWrite(archive, m_fPhase);
+    SArReadOrWrite(archive, m_nSmooth);
 }
 
 SColorI SAniColor::GetColor() { return GetColorAt(SGetMaterialEngineTime()); }
@@ -90,8 +81,8 @@ SColorI SAniColor::GetColorAt(float t) const
 void SColorFilter::Serialize(SArchive& archive)
 {
     SFilter::Serialize(archive);
-    ReadOrWrite(archive, m_Color);
-    ReadOrWrite(archive, m_nOperation);
+    ReadOrWriteColor(archive, m_Color);
+    SArReadOrWrite(archive, m_nOperation);
 }
 
 uint32_t SColorFilter::GetMemBytes() { return GetClass()->m_nObjectSize + InputMemBytes(m_pInput); }
@@ -119,7 +110,7 @@ void SOperatorInputs::SetOperatorInput(int slot, SMaterial* input)
 void SOperatorInputs::SerializeInputs(SArchive& archive)
 {
     for (uint32_t& link : m_anLink)
-        ReadOrWrite(archive, link);
+        SArReadOrWrite(archive, link);
     for (SMaterial*& input : m_apInput) {
         if (archive.IsStoring()) {
             SWriteSlotLink(archive, input);
@@ -145,9 +136,9 @@ uint32_t SOperatorInputs::InputBytes() const
 void SBlendOperator::Serialize(SArchive& archive)
 {
     SFilter::Serialize(archive);
-    ReadOrWrite(archive, m_nOperation);
-    ReadOrWrite(archive, m_nParameter);
-    ReadOrWrite(archive, m_nInvertMask);
+    SArReadOrWrite(archive, m_nOperation);
+    SArReadOrWrite(archive, m_nParameter);
+    SArReadOrWrite(archive, m_nInvertMask);
     SerializeInputs(archive);
 }
 
@@ -159,13 +150,13 @@ uint32_t SBlendOperator::GetMemBytes()
 void SBumpOperator::Serialize(SArchive& archive)
 {
     SFilter::Serialize(archive);
-    ReadOrWrite(archive, m_fBumpValue1);
-    ReadOrWrite(archive, m_fBumpValue2);
+    SArReadOrWrite(archive, m_fBumpValue1);
+    SArReadOrWrite(archive, m_fBumpValue2);
     for (float& v : m_afMatrix)
-        ReadOrWrite(archive, v);
-    ReadOrWrite(archive, m_nAnimated);
-    ReadOrWrite(archive, m_fAmount);
-    ReadOrWrite(archive, m_nLuminance);
+        SArReadOrWrite(archive, v);
+    SArReadOrWrite(archive, m_nAnimated);
+    SArReadOrWrite(archive, m_fAmount);
+    SArReadOrWrite(archive, m_nLuminance);
     SerializeInputs(archive);
 }
 
@@ -198,7 +189,7 @@ void SFinalMaterial::Serialize(SArchive& archive)
 {
     SMaterial::Serialize(archive);
     for (uint32_t& p : m_anParameter)
-        ReadOrWrite(archive, p);
+        SArReadOrWrite(archive, p);
     if (archive.IsStoring()) {
         for (SMaterial* slot : m_apSlot)
             SWriteSlotLink(archive, slot);

@@ -9,32 +9,29 @@
 #include "engine/core/scene_character.h"
 #include "engine/core/scene_node.h"
 #include "engine/graphic/graphic.h"
+#include "engine/graphic/graphic_units.h"
 #include "engine/graphic/graphic_ops.h"
 
 using namespace SGraphicOps;
 
 namespace {
 
-constexpr float LOGIC_TURN = 65535.0f;
+using SGraphicUnits::LOGIC_TURN;
+using SGraphicUnits::Reduce;
+using SGraphicUnits::ToVector;
+using SGraphicUnits::IsEffect;
+using SGraphicUnits::IsCharacter;
+using SGraphicUnits::AttachedToCharacter;
+
 constexpr uint32_t TRIGGER_BLOCK = 148;
 
-SVector3 ToVector(const SLogicVectorBase& v) { return SVector3(float(v.x), float(v.y), float(v.z)); }
-
-bool IsCharacter(const SSceneNode* node) { return node && node->IsKindOf(&ZNV_RUNTIME_CLASS(SSkeletalInstance)); }
-bool IsEffect(const SSceneNode* node) { return node && node->IsKindOf(&ZNV_RUNTIME_CLASS(SEffect)); }
-
-float Wrap(float a)
-{
-    a = std::fmod(a, SMath::TWO_PI);
-    return a < 0.0f ? a + SMath::TWO_PI : a;
-}
 
 // Logic angles to the action rotation's yaw (with its quarter turn) and pitch.
 void ActionAngles(const SLogicAngles& angles, float* yaw, float* pitch)
 {
     const float k = SMath::TWO_PI / LOGIC_TURN;
-    *yaw = Wrap(Wrap(float(angles.x) * k) + SMath::HALF_PI);
-    *pitch = Wrap(float(angles.y) * k);
+    *yaw = Reduce(Reduce(float(angles.x) * k) + SMath::HALF_PI);
+    *pitch = Reduce(float(angles.y) * k);
 }
 
 SSceneNode* Character(SGraphic* g, int32_t id)
@@ -286,8 +283,6 @@ void DoChangeSceneNodeScale(SGraphic* g, const SScaleArgs& a)
 const char* const MOVE_FAILURES[3] = {" Move SceneNode Failure , Navmesh is null",
                                       " Move SceneNode failure , Navmesh is null",
                                       " Move SceneNode Failure , Navmesh Is Null"};
-
-bool AttachedToCharacter(SSceneNode* node) { return IsCharacter(node->GetAttachedTo()); }
 
 void DoPathMove(SGraphic* g, const SPathMoveArgs& a)
 {

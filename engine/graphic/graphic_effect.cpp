@@ -10,20 +10,21 @@
 #include "engine/core/scene_node.h"
 #include "engine/core/view_controller.h"
 #include "engine/graphic/graphic.h"
+#include "engine/graphic/graphic_units.h"
 #include "engine/graphic/graphic_ops.h"
 
 using namespace SGraphicOps;
 
 namespace {
 
+using SGraphicUnits::LOGIC_TURN;
+using SGraphicUnits::ToVector;
+using SGraphicUnits::IsEffect;
+using SGraphicUnits::IsCharacter;
+
 constexpr float MIN_EFFECT_FADE = 0.05f;
-constexpr float LOGIC_TURN = 65535.0f;
 constexpr float LOGIC_TURN_CHANGE = 65536.0f;
 
-SVector3 ToVector(const SLogicVectorBase& v) { return SVector3(float(v.x), float(v.y), float(v.z)); }
-
-bool IsEffect(const SSceneNode* node) { return node && node->IsKindOf(&ZNV_RUNTIME_CLASS(SEffect)); }
-bool IsCharacter(const SSceneNode* node) { return node && node->IsKindOf(&ZNV_RUNTIME_CLASS(SSkeletalInstance)); }
 
 float BoxDiagonal(const SBox& box)
 {

@@ -28,7 +28,7 @@ SSceneBatchesFun s_pfnCreateSceneBatches = nullptr;
 SSceneBatchesFun s_pfnDestroySceneBatches = nullptr;
 const SEngineCapability s_DefaultCapability{};
 
-struct SNameArgs {
+struct SMapNameArgs {
     char szMap[256];
     char szName[256];
 };
@@ -49,12 +49,12 @@ SOctreeSceneManager* SceneOfMap(SGraphic* g, const char* mapName)
     return nullptr;
 }
 
-void DoSetAmbientWeather(SGraphic* g, const SNameArgs& a)
+void DoSetAmbientWeather(SGraphic* g, const SMapNameArgs& a)
 {
     if (SOctreeSceneManager* scene = SceneOfMap(g, a.szMap)) scene->SetAmbientWeather(a.szName);
 }
 
-void DoSetWeatherEffect(SGraphic* g, const SNameArgs& a)
+void DoSetWeatherEffect(SGraphic* g, const SMapNameArgs& a)
 {
     if (SOctreeSceneManager* scene = SceneOfMap(g, a.szMap)) scene->SetWeathEffect(a.szName);
 }
@@ -172,19 +172,19 @@ void SGraphic::DoSetFuzzy(int32_t on)
 void SGraphic::SetAmbientWeather(const char* mapName, const char* weather)
 {
     if (!mapName || !mapName[0]) return;
-    SNameArgs a;
+    SMapNameArgs a;
     CopyText(a.szMap, mapName);
     CopyText(a.szName, weather);
-    Dispatch<SNameArgs, DoSetAmbientWeather>(this, a, "SetAmbientWeather");
+    Dispatch<SMapNameArgs, DoSetAmbientWeather>(this, a, "SetAmbientWeather");
 }
 
 void SGraphic::SetWeatherEffect(const char* mapName, const char* effect)
 {
     if (!mapName || !mapName[0]) return;
-    SNameArgs a;
+    SMapNameArgs a;
     CopyText(a.szMap, mapName);
     CopyText(a.szName, effect);
-    Dispatch<SNameArgs, DoSetWeatherEffect>(this, a, "SetWeatherEffect");
+    Dispatch<SMapNameArgs, DoSetWeatherEffect>(this, a, "SetWeatherEffect");
 }
 
 void SGraphic::PlayMapMusic(int32_t fadeMs, int32_t option)

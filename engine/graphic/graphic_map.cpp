@@ -16,17 +16,20 @@
 #include "engine/core/view_controller.h"
 #include "engine/core/volume.h"
 #include "engine/graphic/graphic.h"
+#include "engine/graphic/graphic_units.h"
 #include "engine/graphic/graphic_ops.h"
 
 using namespace SGraphicOps;
 
 namespace {
 
+using SGraphicUnits::DEG_TO_RAD;
+using SGraphicUnits::Reduce;
+
 constexpr int32_t PICK_CANDIDATES = 256;
 constexpr float PICK_START_OFFSET = 10.0f;
 constexpr float PICK_REFERENCE_LIFT = 80.0f;
 constexpr float CAMERA_VOLUME_LIFT = 550.0f;
-constexpr float DEG_TO_RAD = 0.017453292f;
 
 struct SMapArgs {
     char szName[64];
@@ -37,13 +40,6 @@ struct SMapTrackArgs {
 };
 
 std::string NavigationPath(const char* mapName) { return std::string("Map/") + mapName + ".Nav"; }
-
-float Reduce(float a)
-{
-    a = std::fmod(a, SMath::TWO_PI);
-    if (a < 0.0f) a += SMath::TWO_PI;
-    return a;
-}
 
 int32_t FindSlot(SGraphic* g, const char* name)
 {

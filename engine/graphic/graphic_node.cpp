@@ -9,16 +9,18 @@
 #include "engine/core/scene_node.h"
 #include "engine/core/view_controller.h"
 #include "engine/graphic/graphic.h"
+#include "engine/graphic/graphic_units.h"
 #include "engine/graphic/graphic_ops.h"
 
 using namespace SGraphicOps;
 
 namespace {
 
+using SGraphicUnits::ToVector;
+using SGraphicUnits::AttachedToCharacter;
+
 constexpr float FADE_SPEED = 0.8f;
 constexpr uint8_t FADE_BITS = SSceneNode::FADE_ACTIVE | SSceneNode::FADE_IN | SSceneNode::FADE_OUT;
-
-SVector3 ToVector(const SLogicVectorBase& v) { return SVector3(float(v.x), float(v.y), float(v.z)); }
 
 struct SNodeInt {
     int32_t nNodeID;
@@ -48,12 +50,6 @@ struct SNodeForce {
     int32_t nNodeID;
     SForceNodePositionDesc Desc;
 };
-
-// Nodes attached to a character take their place from it.
-bool AttachedToCharacter(SSceneNode* node)
-{
-    return node->GetAttachedTo() && node->GetAttachedTo()->IsKindOf(&ZNV_RUNTIME_CLASS(SSkeletalInstance));
-}
 
 void DoCreateAnimation(SGraphic* g, const SNodeInt& a) { g->DoCreateAnimation(a.nNodeID, a.nValue); }
 

@@ -14,24 +14,19 @@
 #include "engine/core/view_controller.h"
 #include "engine/core/volume.h"
 #include "engine/graphic/graphic.h"
+#include "engine/graphic/graphic_units.h"
 #include "engine/graphic/graphic_ops.h"
 
 namespace {
 
+using SGraphicUnits::LOGIC_TURN;
+using SGraphicUnits::DEG_TO_RAD;
+using SGraphicUnits::Reduce;
+using SGraphicUnits::ToVector;
+
 constexpr uint32_t VIEW_RENDER_FLAGS = 0x0111117F;
 constexpr uint32_t VIEW_PROJECTOR_PASS = 0x100000;
-constexpr float LOGIC_TURN = 65535.0f;
-constexpr float DEG_TO_RAD = 0.017453292f;
 constexpr float SHAKE_FREQUENCY = 9.887846f;
-
-float Reduce(float a)
-{
-    a = std::fmod(a, SMath::TWO_PI);
-    if (a < 0.0f) a += SMath::TWO_PI;
-    return a;
-}
-
-SVector3 ToVector(const SLogicVectorBase& v) { return SVector3(float(v.x), float(v.y), float(v.z)); }
 
 // The facade as scene code sees it.
 class SGraphicSceneServices final : public ISceneServices {

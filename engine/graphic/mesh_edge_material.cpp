@@ -17,7 +17,6 @@ namespace {
 
 // Capability words of the device: the small render-target edge and the target format.
 constexpr int CAP_SMALL_TARGET = 26;
-constexpr int CAP_TARGET_FORMAT = 30;
 
 }  // namespace
 

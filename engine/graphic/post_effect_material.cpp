@@ -23,7 +23,6 @@ void SLinkPostEffectMaterialClasses() {}
 namespace {
 
 // Capability words of the device: the render-target format of post passes.
-constexpr int CAP_TARGET_FORMAT = 30;
 
 void PutVertex(SMotionBlurVertexStream::Vertex* v, float x, float y, uint8_t grey, float u, float tv)
 {

@@ -284,6 +284,8 @@ struct SPingPongTargets {
 void SReleaseDeviceResource(uint64_t cacheID);
 // A word of the facade's device capabilities, or fallback without a device.
 int32_t SGetDeviceCapability(int index, int32_t fallback);
+// The capability word that gives the pixel format of render targets.
+constexpr int CAP_TARGET_FORMAT = 30;
 
 // One full-screen pass into the write target: save the state, bind the target, clear, identity
 // world and view, the orthographic projection of the quad's size, lighting off, the quad, the

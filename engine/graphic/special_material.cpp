@@ -29,15 +29,6 @@ constexpr int VERSION_NOISE_DRIFT = 328;
 constexpr int VERSION_NOISE_SEVENTH = 329;
 
 template <class T>
-void ReadOrWrite(SArchive& archive, T& v)
-{
-    if (archive.IsStoring())
-        archive << v;
-    else
-        SArRead(archive, v);
-}
-
-template <class T>
 void Hold(T*& slot, T* value)
 {
     if (value)
@@ -111,10 +102,10 @@ void SParticleMaterial::Serialize(SArchive& archive)
     uint32_t* words[] = {&m_nParameter1, &color, &m_nColorMode, &m_nSecondCoord, &m_nBlendSwitch,
                          &m_nAlphaAsColor, &m_nFilterSwitch, &m_nDarken, &m_nColorOperation};
     for (uint32_t* w : words)
-        ReadOrWrite(archive, *w);
+        SArReadOrWrite(archive, *w);
     m_ConstColor = SColorI::FromARGB(color);
     if (archive.IsStoring() || archive.Version() >= VERSION_BATCH_KEY)
-        ReadOrWrite(archive, m_nBatchKey);
+        SArReadOrWrite(archive, m_nBatchKey);
     else
         m_nBatchKey = MakeBatchKey();
     m_Bump.Serialize(archive);
@@ -164,14 +155,14 @@ void SNoiseParticelMaterial::Serialize(SArchive& archive)
     const bool storing = archive.IsStoring();
     const int version = archive.Version();
     for (int i = 0; i < 6; ++i)
-        ReadOrWrite(archive, m_afNoise[i]);
+        SArReadOrWrite(archive, m_afNoise[i]);
     if (storing || version >= VERSION_NOISE_SEVENTH)
-        ReadOrWrite(archive, m_afNoise[6]);
-    ReadOrWrite(archive, m_nCombine);
+        SArReadOrWrite(archive, m_afNoise[6]);
+    SArReadOrWrite(archive, m_nCombine);
     if (storing || version >= VERSION_NOISE_DRIFT) {
-        ReadOrWrite(archive, m_afDrift[0]);
-        ReadOrWrite(archive, m_afDrift[1]);
-        ReadOrWrite(archive, m_nNoiseMode);
+        SArReadOrWrite(archive, m_afDrift[0]);
+        SArReadOrWrite(archive, m_afDrift[1]);
+        SArReadOrWrite(archive, m_nNoiseMode);
     }
     for (SBitmapMaterial*& texture : m_apTexture) {
         if (storing)

@@ -28,21 +28,6 @@ SMatrix4 Translation(float u, float v)
     return m;
 }
 
-void ReadOrWrite(SArchive& archive, float& v)
-{
-    if (archive.IsStoring())
-        archive << v;
-    else
-        SArRead(archive, v);
-}
-
-void ReadOrWrite(SArchive& archive, uint32_t& v)
-{
-    if (archive.IsStoring())
-        archive << v;
-    else
-        SArRead(archive, v);
-}
 
 }  // namespace
 
@@ -51,10 +36,10 @@ void ReadOrWrite(SArchive& archive, uint32_t& v)
 void STexCoordFilter::Serialize(SArchive& archive)
 {
     SFilter::Serialize(archive);
-    ReadOrWrite(archive, m_fOffsetU);
-    ReadOrWrite(archive, m_fOffsetV);
-    ReadOrWrite(archive, m_nCoordFlag);
-    ReadOrWrite(archive, m_nProjective);
+    SArReadOrWrite(archive, m_fOffsetU);
+    SArReadOrWrite(archive, m_fOffsetV);
+    SArReadOrWrite(archive, m_nCoordFlag);
+    SArReadOrWrite(archive, m_nProjective);
 }
 
 uint32_t STexCoordFilter::GetMemBytes()
@@ -87,9 +72,9 @@ void STexCoordFilter::MoveToCentre(SMatrix4& m)
 void SPannerFilter::Serialize(SArchive& archive)
 {
     STexCoordFilter::Serialize(archive);
-    ReadOrWrite(archive, m_fSpeed);
-    ReadOrWrite(archive, m_nDirectionU);
-    ReadOrWrite(archive, m_nDirectionV);
+    SArReadOrWrite(archive, m_fSpeed);
+    SArReadOrWrite(archive, m_nDirectionU);
+    SArReadOrWrite(archive, m_nDirectionV);
 }
 
 void SPannerFilter::UpdateMatrix()
@@ -103,8 +88,8 @@ void SPannerFilter::UpdateMatrix()
 void SScalerFilter::Serialize(SArchive& archive)
 {
     STexCoordFilter::Serialize(archive);
-    ReadOrWrite(archive, m_fScaleU);
-    ReadOrWrite(archive, m_fScaleV);
+    SArReadOrWrite(archive, m_fScaleU);
+    SArReadOrWrite(archive, m_fScaleV);
 }
 
 void SScalerFilter::UpdateMatrix()
@@ -120,17 +105,17 @@ void SRotatorFilter::Serialize(SArchive& archive)
 {
     STexCoordFilter::Serialize(archive);
     // The yaw angle is stored twice; the second copy counts.
-    ReadOrWrite(archive, m_afAngle[0]);
-    ReadOrWrite(archive, m_afAngle[0]);
-    ReadOrWrite(archive, m_afAngle[1]);
-    ReadOrWrite(archive, m_afAngle[2]);
+    SArReadOrWrite(archive, m_afAngle[0]);
+    SArReadOrWrite(archive, m_afAngle[0]);
+    SArReadOrWrite(archive, m_afAngle[1]);
+    SArReadOrWrite(archive, m_afAngle[2]);
     for (float& v : m_afFrequency)
-        ReadOrWrite(archive, v);
+        SArReadOrWrite(archive, v);
     for (float& v : m_afAmplitude)
-        ReadOrWrite(archive, v);
+        SArReadOrWrite(archive, v);
     for (float& v : m_afPhase)
-        ReadOrWrite(archive, v);
-    ReadOrWrite(archive, m_nMode);
+        SArReadOrWrite(archive, v);
+    SArReadOrWrite(archive, m_nMode);
 }
 
 void SRotatorFilter::UpdateMatrix()
@@ -170,13 +155,13 @@ void SRotatorFilter::UpdateMatrix()
 void SOscillatorFilter::Serialize(SArchive& archive)
 {
     STexCoordFilter::Serialize(archive);
-    ReadOrWrite(archive, m_anMode[0]);
-    ReadOrWrite(archive, m_anMode[1]);
+    SArReadOrWrite(archive, m_anMode[0]);
+    SArReadOrWrite(archive, m_anMode[1]);
     float* fields[] = {&m_afFrequency[0],  &m_afFrequency[1],    &m_afPhase[0],          &m_afPhase[1],
                        &m_afAmplitude[0],  &m_afAmplitude[1],    &m_afNextChange[0],     &m_afNextChange[1],
                        &m_afRandomOffset[0], &m_afRandomOffset[1]};
     for (float* f : fields)
-        ReadOrWrite(archive, *f);
+        SArReadOrWrite(archive, *f);
 }
 
 void SOscillatorFilter::UpdateMatrix()
@@ -223,6 +208,6 @@ void SOscillatorFilter::UpdateMatrix()
 void SCoordsFilter::Serialize(SArchive& archive)
 {
     STexCoordFilter::Serialize(archive);
-    ReadOrWrite(archive, m_nUseEnvMap);
-    ReadOrWrite(archive, m_nEnvType);
+    SArReadOrWrite(archive, m_nUseEnvMap);
+    SArReadOrWrite(archive, m_nEnvType);
 }

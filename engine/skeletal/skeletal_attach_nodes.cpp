@@ -47,8 +47,6 @@ SMatrix4 LocalPlacement(const SQuaternion& rotation, const SVector3& offset, con
     return l;
 }
 
-float LargestOf(const SVector3& v) { return std::max(v.x, std::max(v.y, v.z)); }
-
 void TakeDisplay(SSceneNode* node, SSceneNode* from)
 {
     node->SetTransparent(from->GetTransparent());
@@ -284,7 +282,7 @@ void SSkeletalInstance::AttachNode(SSceneNode* node, const char* bone, const SQu
             child->SetActionGroup(kRideGroup);
         }
     } else if (effect) {
-        effects.SetScale(node, LargestOf(placedScale));
+        effects.SetScale(node, SLargestOf(placedScale));
     }
 }
 
@@ -677,7 +675,7 @@ void SSkeletalInstance::PlaceAttachment(SSkelAttached* record)
         SGraphic* graphic = SGraphic::Instance();
         if (graphic && effects.UsesMapHeight(node))
             graphic->SetToMapBaseHeight(&position);
-        effects.SetScale(node, LargestOf(scale));
+        effects.SetScale(node, SLargestOf(scale));
     }
     node->SetPosition(position);
     node->SetScale(scale);
@@ -732,7 +730,7 @@ void SSkeletalInstance::PlaceAttachedNode(SSceneNode* node, SSceneNodeAttachedIn
         child->SetCoverOn((m_Flags & FLAG_COVER_ON) != 0);
         child->m_CoverColor = m_CoverColor;
     } else if (effect) {
-        effects.SetScale(node, LargestOf(scale));
+        effects.SetScale(node, SLargestOf(scale));
     }
 }
 

@@ -15,12 +15,6 @@
 
 namespace {
 
-SSkeletalInstance* AsCharacter(SSceneNode* node)
-{
-    return node && node->IsKindOf(&ZNV_RUNTIME_CLASS(SSkeletalInstance)) ? static_cast<SSkeletalInstance*>(node)
-                                                                          : nullptr;
-}
-
 float FloatOf(int32_t bits)
 {
     float f;
@@ -109,12 +103,12 @@ class SCharacterCommands : public ICharacterFacade {
 public:
     void SetAnimationRes(SSceneNode* node, const char* name) override
     {
-        if (SSkeletalInstance* c = AsCharacter(node))
+        if (SSkeletalInstance* c = SAsCharacter(node))
             c->SetAnimationRes(name);
     }
     void PlayAction(SSceneNode* node, const SSceneNodeActionDesc& d, const SQuaternion& rotation) override
     {
-        SSkeletalInstance* c = AsCharacter(node);
+        SSkeletalInstance* c = SAsCharacter(node);
         if (c == nullptr)
             return;
         const std::string name = NameOf(d.szAction);
@@ -135,82 +129,82 @@ public:
     }
     void StopAction(SSceneNode* node, const char* action, int32_t option) override
     {
-        if (SSkeletalInstance* c = AsCharacter(node))
+        if (SSkeletalInstance* c = SAsCharacter(node))
             c->StopAction(action, option, 1);
     }
     void SetActionRate(SSceneNode* node, float rate, const char* action, int32_t option) override
     {
-        if (SSkeletalInstance* c = AsCharacter(node))
+        if (SSkeletalInstance* c = SAsCharacter(node))
             c->SetActionRate(rate, action, option);
     }
     void SetActionRotation(SSceneNode* node, float yaw, float pitch, float, int32_t modeBits) override
     {
-        if (SSkeletalInstance* c = AsCharacter(node))
+        if (SSkeletalInstance* c = SAsCharacter(node))
             c->ApplyActionRotation(yaw, pitch, 2, static_cast<uint32_t>(modeBits));
     }
     void ChangeActionRotation(SSceneNode* node, float yaw, float pitch, float seconds, int32_t option,
                               int32_t modeBits) override
     {
-        if (SSkeletalInstance* c = AsCharacter(node))
+        if (SSkeletalInstance* c = SAsCharacter(node))
             c->ChangeActionRotation(yaw, pitch, seconds, option, static_cast<uint32_t>(modeBits));
     }
     void SeekActionByFrame(SSceneNode* node, const SSeekActionFrameDesc& d) override
     {
-        if (SSkeletalInstance* c = AsCharacter(node))
+        if (SSkeletalInstance* c = SAsCharacter(node))
             c->SeekActionByFrame(NameOf(d.szAction).c_str(), d.nWords[0], d.nWords[1], 0);
     }
     void SeekControlAction(SSceneNode* node, const char* action, int32_t index, int32_t mode,
                            const SLogicVectorBase& v, int32_t restart, int32_t seek, int32_t placeNode) override
     {
-        if (SSkeletalInstance* c = AsCharacter(node))
+        if (SSkeletalInstance* c = SAsCharacter(node))
             c->SeekControlAction(action, index, mode, SVector3(float(v.x), float(v.y), float(v.z)), restart, seek,
                                  placeNode);
     }
     void StartNodeActionLooping(SSceneNode* node, const SNodeActionLoopingDesc& d) override
     {
-        if (SSkeletalInstance* c = AsCharacter(node))
+        if (SSkeletalInstance* c = SAsCharacter(node))
             c->StartNodeActionLooping(NameOf(d.szAction).c_str(), d.nWords[0],
                                       SVector3(float(d.nWords[1]), float(d.nWords[2]), float(d.nWords[3])),
                                       static_cast<uint32_t>(d.nWords[4]));
     }
     void EndNodeActionLooping(SSceneNode* node, const SNodeActionLoopingDesc& d) override
     {
-        if (SSkeletalInstance* c = AsCharacter(node))
+        if (SSkeletalInstance* c = SAsCharacter(node))
             c->EndNodeActionLooping(NameOf(d.szAction).c_str(), d.nWords[0], static_cast<uint32_t>(d.nWords[5]));
     }
     void EnableActionLoop(SSceneNode* node, const char* action, int32_t flag) override
     {
-        if (SSkeletalInstance* c = AsCharacter(node))
+        if (SSkeletalInstance* c = SAsCharacter(node))
             c->EnableActionLoop(action, static_cast<uint32_t>(flag));
     }
     void PlayFacialAction(SSceneNode* node, const char* action, int32_t loop, float speed, int32_t stopAll) override
     {
-        if (SSkeletalInstance* c = AsCharacter(node))
+        if (SSkeletalInstance* c = SAsCharacter(node))
             c->PlayFacialAction(action, static_cast<uint32_t>(loop), speed, stopAll);
     }
     void StopFacialAction(SSceneNode* node, const char* action) override
     {
-        if (SSkeletalInstance* c = AsCharacter(node))
+        if (SSkeletalInstance* c = SAsCharacter(node))
             c->StopFacialAction(action);
     }
     void SetDefaultFaceAction(SSceneNode* node, const char* action) override
     {
-        if (SSkeletalInstance* c = AsCharacter(node))
+        if (SSkeletalInstance* c = SAsCharacter(node))
             c->SetDefaultFaceAction(action);
     }
     void WakeUpTrigger(SSceneNode* node, const char* trigger, const char* action) override
     {
-        if (SSkeletalInstance* c = AsCharacter(node))
+        if (SSkeletalInstance* c = SAsCharacter(node))
             c->WakeUpTrigger(trigger, action && action[0] ? action : nullptr);
     }
     void SleepTrigger(SSceneNode* node, const char* trigger, const char* action) override
     {
-        if (SSkeletalInstance* c = AsCharacter(node))
+        if (SSkeletalInstance* c = SAsCharacter(node))
             c->SleepTrigger(trigger, action && action[0] ? action : nullptr);
     }
     void SetTriggerProperty(SSceneNode* node, int32_t kind, const void* desc) override
     {
-        SSkeletalInstance* c = AsCharacter(node);
+        SSkeletalInstance* c = SAsCharacter(node);
         if (c == nullptr || desc == nullptr)
             return;
         switch (kind) {
@@ -267,73 +261,73 @@ public:
     }
     void AddAutoAttach(SSceneNode* node, const char* group, const char* name) override
     {
-        if (SSkeletalInstance* c = AsCharacter(node))
+        if (SSkeletalInstance* c = SAsCharacter(node))
             c->AddAutoAttach(group, name);
     }
     void RemoveAutoAttach(SSceneNode* node, const char* group) override
     {
-        if (SSkeletalInstance* c = AsCharacter(node))
+        if (SSkeletalInstance* c = SAsCharacter(node))
             c->RemoveAutoAttach(group, nullptr);
     }
     void AttachNodeToPoint(SSceneNode* node, SSceneNode* other, const char* point, const char* text) override
     {
-        if (SSkeletalInstance* c = AsCharacter(node))
+        if (SSkeletalInstance* c = SAsCharacter(node))
             c->AttachNodeToPoint(other, point, text && text[0] ? text : nullptr);
     }
     void AttachSelfTo(SSceneNode* node, SSceneNode* other, const char* point, const char* text) override
     {
-        SSkeletalInstance* c = AsCharacter(node);
+        SSkeletalInstance* c = SAsCharacter(node);
         if (c == nullptr || other == nullptr)
             return;
         // A character hangs itself at the point; any other node is hung there by the character.
-        if (SSkeletalInstance* child = AsCharacter(other))
+        if (SSkeletalInstance* child = SAsCharacter(other))
             child->AttachSelfTo(c, point);
         else
             c->AttachNodeToPoint(other, point, text && text[0] ? text : nullptr);
     }
     void DetachNode(SSceneNode* node, SSceneNode* other) override
     {
-        if (SSkeletalInstance* c = AsCharacter(node))
+        if (SSkeletalInstance* c = SAsCharacter(node))
             c->DetachNode(other);
     }
     int32_t AddAutoAttachedEffect(SSceneNode* node, const char* name, int32_t loop, int32_t) override
     {
-        SSkeletalInstance* c = AsCharacter(node);
+        SSkeletalInstance* c = SAsCharacter(node);
         return c ? static_cast<int32_t>(c->AddAutoAttachedEffect(name, static_cast<uint32_t>(loop))) : -1;
     }
     void RemoveAttachedEffect(SSceneNode* node, int32_t id) override
     {
-        if (SSkeletalInstance* c = AsCharacter(node))
+        if (SSkeletalInstance* c = SAsCharacter(node))
             c->RemoveAttachedEffect(static_cast<uint32_t>(id));
     }
     void SetScale(SSceneNode* node, float scale) override
     {
-        if (SSkeletalInstance* c = AsCharacter(node))
+        if (SSkeletalInstance* c = SAsCharacter(node))
             c->SetScale(scale);
     }
     float GetScale(SSceneNode* node) override
     {
-        SSkeletalInstance* c = AsCharacter(node);
+        SSkeletalInstance* c = SAsCharacter(node);
         return c ? c->m_fScale : 1.0f;
     }
     void ChangeScale(SSceneNode* node, float scale, float seconds) override
     {
-        if (SSkeletalInstance* c = AsCharacter(node))
+        if (SSkeletalInstance* c = SAsCharacter(node))
             c->ChangeScale(scale, seconds);
     }
     void SetMoveType(SSceneNode* node, int32_t moveType) override
     {
-        if (SSkeletalInstance* c = AsCharacter(node))
+        if (SSkeletalInstance* c = SAsCharacter(node))
             c->SetMoveType(moveType);
     }
     void EnableEnvironmentEffect(SSceneNode* node, int32_t flag) override
     {
-        if (SSkeletalInstance* c = AsCharacter(node))
+        if (SSkeletalInstance* c = SAsCharacter(node))
             c->EnableEnvironmentEffect(static_cast<uint32_t>(flag));
     }
     void SetProperty(SSceneNode* node, int32_t kind, const void* block) override
     {
-        SSkeletalInstance* c = AsCharacter(node);
+        SSkeletalInstance* c = SAsCharacter(node);
         if (c == nullptr || block == nullptr)
             return;
         int32_t w[2] = {0, 0};
@@ -357,12 +351,12 @@ public:
     }
     void SeekAnimation(SSceneNode* node, float seconds) override
     {
-        if (SSkeletalInstance* c = AsCharacter(node))
+        if (SSkeletalInstance* c = SAsCharacter(node))
             c->AdvanceTime(seconds);
     }
     void ShowDamage(SSceneNode* node, const void* description) override
     {
-        SSkeletalInstance* c = AsCharacter(node);
+        SSkeletalInstance* c = SAsCharacter(node);
         if (c == nullptr || description == nullptr)
             return;
         SDamageDescription d;
@@ -374,12 +368,12 @@ public:
     }
     bool IsActionDone(SSceneNode* node, const char* action, int32_t flag) override
     {
-        SSkeletalInstance* c = AsCharacter(node);
+        SSkeletalInstance* c = SAsCharacter(node);
         return c == nullptr || c->IsActionFinished(action, flag) != 0;
     }
     void ClearMapSwitchFlag(SSceneNode* node) override
     {
-        if (SSkeletalInstance* c = AsCharacter(node))
+        if (SSkeletalInstance* c = SAsCharacter(node))
             c->m_Flags &= ~MAP_SWITCH_FLAG;
     }
 

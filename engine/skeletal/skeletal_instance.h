@@ -625,3 +625,10 @@ private:
     // The "LODModel Is Empty" line is written once per bound mesh, not every frame.
     uint32_t m_bEmptyLodLogged = 0;
 };
+
+// The node as a character, or null.
+inline SSkeletalInstance* SAsCharacter(SSceneNode* node)
+{
+    return node && node->IsKindOf(&ZNV_RUNTIME_CLASS(SSkeletalInstance)) ? static_cast<SSkeletalInstance*>(node)
+                                                                          : nullptr;
+}

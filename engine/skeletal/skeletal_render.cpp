@@ -82,12 +82,6 @@ void DriveLoad(SGraphicObject* object)
         object->RequestAsyncLoad();
 }
 
-SSkeletalInstance* AsCharacter(SSceneNode* node)
-{
-    return node && node->IsKindOf(&ZNV_RUNTIME_CLASS(SSkeletalInstance)) ? static_cast<SSkeletalInstance*>(node)
-                                                                          : nullptr;
-}
-
 }  // namespace
 
 SMatrix4* GatherBonePalette(const SMatrix4* skin, const uint32_t* palette, uint32_t count)
@@ -420,7 +414,7 @@ void SSkeletalInstance::ForEachReadyChild(Fn fn)
             SSkelAttached* a = e.second;
             if (a == nullptr || !a->m_bVisible || !a->m_bReady)
                 continue;
-            if (SSkeletalInstance* child = AsCharacter(a->m_pNode))
+            if (SSkeletalInstance* child = SAsCharacter(a->m_pNode))
                 fn(child);
         }
 }
@@ -458,7 +452,7 @@ void SSkeletalInstance::DrawMesh(IRenderInterface* ri, SViewport* viewport, uint
             SSkelAttached* a = e.second;
             if (a == nullptr || a->m_pNode == nullptr || !a->m_bVisible)
                 continue;
-            SSkeletalInstance* child = AsCharacter(a->m_pNode);
+            SSkeletalInstance* child = SAsCharacter(a->m_pNode);
             if (child == nullptr) {
                 if (!options->m_bDepthOnly)
                     a->Render(ri, viewport);

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int CAP_TARGET_FORMAT = 30;
 
 // Every clear of the chain: colour (0, 0, 0, 0), depth 1, stencil 0.
 void ClearAll(IRenderInterface* ri) { ri->Clear(true, 0, true, 1.0f, true, 0); }

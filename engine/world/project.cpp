@@ -51,13 +51,6 @@ void SProject::Update(float seconds)
 
 namespace {
 
-// v / |v|, or zero when shorter than 1e-8.
-SVector3 UnitOrZero(const SVector3& v)
-{
-    const float length = v.Length();
-    return length < 1e-8f ? SVector3(0, 0, 0) : v / length;
-}
-
 }  // namespace
 
 SMatrix4 SProject::FrameView(const SVector3& right, const SVector3& up, const SVector3& dir, const SVector3& eye)
@@ -91,10 +84,10 @@ void SProject::BuildVolume(float width, float height)
     const SVector3& dir = m_Direction;
     const float h = std::sqrt(width * (width * 0.25f) + height * (height * 0.25f));
     SVector3* c = m_NearCorners;
-    c[0] = P + UnitOrZero(m_Up - m_Right) * h;
-    c[1] = P + UnitOrZero(m_Up + m_Right) * h;
-    c[2] = P + UnitOrZero(m_Right - m_Up) * h;
-    c[3] = P + UnitOrZero(-m_Up - m_Right) * h;
+    c[0] = P + SUnitOrZero(m_Up - m_Right) * h;
+    c[1] = P + SUnitOrZero(m_Up + m_Right) * h;
+    c[2] = P + SUnitOrZero(m_Right - m_Up) * h;
+    c[3] = P + SUnitOrZero(-m_Up - m_Right) * h;
     m_Planes[0] = SPlane(-dir, dir.Dot(P));
     m_Origin = P;
     if (m_Parallel) {
@@ -121,7 +114,7 @@ void SProject::BuildVolume(float width, float height)
         q(0, 0) = q(1, 1) = 0.5f / t;
         q(2, 0) = q(2, 1) = 0.5f;
         m_TextureMatrix = FrameView(m_Right, m_Up, dir, apex) * q;
-        for (int k = 0; k < 4; ++k) m_FarCorners[k] = c[k] + UnitOrZero(c[k] - apex) * m_FarDistance;
+        for (int k = 0; k < 4; ++k) m_FarCorners[k] = c[k] + SUnitOrZero(c[k] - apex) * m_FarDistance;
     }
     m_Planes[5] = SPlane(dir, -dir.Dot(m_FarCorners[3]));
     m_WorldBox.SetExtents(c[0], c[0]);

@@ -27,19 +27,13 @@ constexpr float DEGENERATE = 1e-6f;
 
 SShadowProject* s_pShadowProject = nullptr;
 
-SVector3 UnitOrZero(const SVector3& v)
-{
-    const float length = v.Length();
-    return length < 1e-8f ? SVector3(0, 0, 0) : v / length;
-}
-
 // The view direction of an Euler (yaw, pitch, 0), from the sine table.
 SVector3 EulerVector(float yaw, float pitch) { return SEuler(yaw, pitch, 0.0f).ToVector(1); }
 
 // The yaw of a horizontal direction: atan2(x, z) of v normalised, 0 for a degenerate v.
 float YawOf(const SVector3& v)
 {
-    const SVector3 n = UnitOrZero(v);
+    const SVector3 n = SUnitOrZero(v);
     return n == SVector3(0, 0, 0) ? 0.0f : std::atan2(n.x, n.z);
 }
 
@@ -211,7 +205,7 @@ SLight* SFindShadowLight(const SVector3& point)
         const float d2 = to.SquaredLength();
         if (d2 >= best || d2 > l->m_Range * l->m_Range) continue;
         if (l->m_LightType == SLight::TYPE_SPOT &&
-            SMath::ACos(UnitOrZero(to).Dot(UnitOrZero(l->GetDirection()))) > l->m_OuterAngle * 0.5f)
+            SMath::ACos(SUnitOrZero(to).Dot(SUnitOrZero(l->GetDirection()))) > l->m_OuterAngle * 0.5f)
             continue;
         best = d2;
         nearest = l;
@@ -221,7 +215,7 @@ SLight* SFindShadowLight(const SVector3& point)
 
 void SShadowProject::AimAlong(SVector3 L, const SVector3& centre)
 {
-    L = UnitOrZero(L);
+    L = SUnitOrZero(L);
     const float yaw = std::atan2(L.x, L.z);
     const float pitch = std::atan2(L.y, std::sqrt(L.x * L.x + L.z * L.z));
     SetRotation(SQuaternion::FromYawPitchRoll(yaw, -pitch, 0.0f, true));
@@ -288,7 +282,7 @@ void SShadowProject::FitToView(SViewport* sceneViewport, SViewport* shadowViewpo
     const SVector3 C = P + D * 50.0f;
     const float h = 50.0f * t, w = h * scene.GetAspectRatio();
     SVector3 points[8] = {C + U * h - R * w, C + U * h + R * w, C - U * h + R * w, C - U * h - R * w};
-    for (int k = 0; k < 4; ++k) points[4 + k] = P + UnitOrZero(points[k] - P) * 6000.0f;
+    for (int k = 0; k < 4; ++k) points[4 + k] = P + SUnitOrZero(points[k] - P) * 6000.0f;
     m_FitBox.SetExtents(points[0], points[0]);
     for (int k = 1; k < 8; ++k) m_FitBox.Merge(points[k]);
 
@@ -339,7 +333,7 @@ void SShadowProject::FitToView(SViewport* sceneViewport, SViewport* shadowViewpo
             if (z > deepest) deepest = z;
         }
         if (deepest > 0.0f)
-            for (int k = 0; k < 4; ++k) points[4 + k] = P + UnitOrZero(points[k] - P) * (deepest + 500.0f);
+            for (int k = 0; k < 4; ++k) points[4 + k] = P + SUnitOrZero(points[k] - P) * (deepest + 500.0f);
         float x0 = 0, x1 = 0, y0 = 0, y1 = 0;
         bool first = true;
         for (int k = 0; k < 8; ++k) {
@@ -384,14 +378,14 @@ bool SShadowProject::BuildTrapezoidWarp(SMatrix4& out, const SMatrix4& M, const 
     const SVector3 T = cn + l * (p[top] - cn).Dot(l);
     const SVector3 Bp = cn + l * (p[base] - cn).Dot(l);
     if ((Bp - T).Length() < DEGENERATE) return false;
-    const SVector3 u = UnitOrZero(Bp - T);
+    const SVector3 u = SUnitOrZero(Bp - T);
     const SVector3 q = T - u * 0.1f;
 
     // Legs from the apex through the far point of widest angle on each side of the centre line.
     float widest[2] = {9e6f, 9e6f};
     int kept[2] = {0, 0};
     for (int k = 4; k < 8; ++k) {
-        const float angle = SMath::ACos(UnitOrZero(p[k] - q).Dot(u));
+        const float angle = SMath::ACos(SUnitOrZero(p[k] - q).Dot(u));
         const int side = STriangleNormal(T, Bp, p[k]).z > 0.0f ? 0 : 1;
         if (widest[side] > 1000.0f || angle > widest[side]) {
             widest[side] = angle;

@@ -12,11 +12,13 @@
 #include "zgui/ZGUIWidgetLookManager.h"
 #include "zgui/ZGUIWindowManager.h"
 #include "zgui/ZGUIXMLParser.h"
+#include "ZGUIToolkitShared.h"
 
 namespace ZGUI {
 
 namespace {
-bool isElement(const String& element, const char* name) { return element.compare(name) == 0; }
+
+using ToolkitShared::isElement;
 }  // namespace
 
 int Config_xmlHandler::resourceTypeFromString(const String& type) {

@@ -6,17 +6,15 @@
 #include "zgui/ZGUISingleton.h"
 #include "zgui/ZGUISystem.h"
 #include "zgui/ZGUIWindow.h"
+#include "ZGUIToolkitShared.h"
 
 #include <cstdio>
 
 namespace ZGUI {
 
 namespace {
-Size displaySize() {
-    System* sys = System::getSingletonPtr();
-    Renderer* renderer = sys ? sys->getRenderer() : nullptr;
-    return renderer ? renderer->getDisplaySize() : Size(0, 0);
-}
+
+using ToolkitShared::displaySize;
 }  // namespace
 
 // ---- CoordConverter ----------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "zgui/ZGUISystem.h"
 #include "zgui/ZGUIXMLParser.h"
 #include "zgui/ZGUIXMLSerializer.h"
+#include "ZGUIToolkitShared.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -19,15 +20,8 @@ namespace ZGUI {
 
 namespace {
 
-void logMessage(const String& message) {
-    if (System* system = System::getSingletonPtr()) system->logEvent(message);
-}
-
-String decimal(uint64_t value) {
-    char buf[24];
-    std::snprintf(buf, sizeof buf, "%llu", static_cast<unsigned long long>(value));
-    return String(buf);
-}
+using ToolkitShared::logMessage;
+using ToolkitShared::decimal;
 
 String signedDecimal(long long value) {
     char buf[24];

@@ -8,6 +8,7 @@
 #include "zgui/ZGUIRenderer.h"
 #include "zgui/ZGUISystem.h"
 #include "zgui/ZGUIXMLSerializer.h"
+#include "ZGUIToolkitShared.h"
 
 #include FT_GLYPH_H
 #include FT_SYNTHESIS_H
@@ -20,6 +21,9 @@ namespace ZGUI {
 
 namespace {
 
+using ToolkitShared::logMessage;
+using ToolkitShared::decimal;
+
 struct ErrorText {
     int code;
     const char* message;
@@ -31,16 +35,6 @@ struct ErrorText {
 #define FT_ERROR_END_LIST {0, nullptr}};
 const ErrorText ft_errors[] =
 #include FT_ERRORS_H
-
-void logMessage(const String& message) {
-    if (System* system = System::getSingletonPtr()) system->logEvent(message);
-}
-
-String decimal(long long value) {
-    char buf[24];
-    std::snprintf(buf, sizeof buf, "%lld", value);
-    return String(buf);
-}
 
 int ceil64(FT_Pos value) { return int((value + 63) >> 6); }
 

@@ -7,18 +7,16 @@
 #include "zgui/ZGUIWindow.h"
 #include "zgui/ZGUIXMLParser.h"
 #include "zgui/ZGUIXMLSerializer.h"
+#include "ZGUIToolkitShared.h"
 
 #include <vector>
 
 namespace ZGUI {
 
 namespace {
-void logMessage(const String& message) {
-    if (System* sys = System::getSingletonPtr()) sys->logEvent(message);
-}
 
-bool isElement(const String& element, const char* name) { return element.compare(name) == 0; }
-
+using ToolkitShared::logMessage;
+using ToolkitShared::isElement;
 // Values reach us as the serializer wrote them: entities go back to their characters.
 String attributeText(const XMLAttributes& attributes, const char* name) {
     return decodeXMLEntities(attributes.getValueAsString(name));

@@ -6,6 +6,7 @@
 #include "zgui/ZGUIRenderer.h"
 #include "zgui/ZGUIResourceProvider.h"
 #include "zgui/ZGUISystem.h"
+#include "ZGUIToolkitShared.h"
 
 #include <cstdio>
 #include <vector>
@@ -13,16 +14,9 @@
 namespace ZGUI {
 
 namespace {
-String decimal(uint value) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%u", value);
-    return String(buf);
-}
 
-void logMessage(const String& message) {
-    if (System* system = System::getSingletonPtr()) system->logEvent(message);
-}
-
+using ToolkitShared::logMessage;
+using ToolkitShared::decimal;
 // The font of a status, when it still exists.
 Font* fontOf(const GlyphStatus& status) {
     FontManager* fonts = FontManager::getSingletonPtr();

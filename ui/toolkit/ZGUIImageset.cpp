@@ -5,14 +5,13 @@
 #include "zgui/ZGUIRenderer.h"
 #include "zgui/ZGUISystem.h"
 #include "zgui/ZGUIXMLParser.h"
+#include "ZGUIToolkitShared.h"
 
 namespace ZGUI {
 
 namespace {
-void logMessage(const String& message) {
-    if (System* system = System::getSingletonPtr()) system->logEvent(message);
-}
 
+using ToolkitShared::logMessage;
 Renderer* renderer() {
     System* system = System::getSingletonPtr();
     return system ? system->getRenderer() : nullptr;

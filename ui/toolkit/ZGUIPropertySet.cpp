@@ -4,14 +4,13 @@
 #include "zgui/ZGUIPropertyHelper.h"
 #include "zgui/ZGUISystem.h"
 #include "zgui/ZGUIXMLSerializer.h"
+#include "ZGUIToolkitShared.h"
 
 namespace ZGUI {
 
 namespace {
-void logMessage(const String& message) {
-    if (System* sys = System::getSingletonPtr()) sys->logEvent(message);
-}
 
+using ToolkitShared::logMessage;
 void logAbsentInSet(const String& name) {
     logMessage("There is no Property named '" + name + "' available in the set.");
 }

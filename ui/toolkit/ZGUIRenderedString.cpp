@@ -7,6 +7,7 @@
 #include "zgui/ZGUIUDim.h"
 #include "zgui/ZGUIWindow.h"
 #include "zgui/ZGUIWindowManager.h"
+#include "ZGUIToolkitShared.h"
 
 #include <limits>
 
@@ -14,9 +15,7 @@ namespace ZGUI {
 
 namespace {
 
-void logMessage(const String& message) {
-    if (System* system = System::getSingletonPtr()) system->logEvent(message);
-}
+using ToolkitShared::logMessage;
 
 }  // namespace
 

@@ -72,13 +72,9 @@ void RenderingSurface::detachRenderingWindow(RenderingWindow& window) {
     invalidate();
 }
 
-namespace {
-Renderer& systemRenderer() { return *System::getSingleton().getRenderer(); }
-}  // namespace
-
 RenderingWindow::RenderingWindow(TextureTarget& target, RenderingSurface& owner)
     : RenderingSurface(target),
-      d_renderer(&systemRenderer()),
+      d_renderer(System::getSingleton().getRenderer()),
       d_textureTarget(target),
       d_owner(&owner),
       d_geometry(&d_renderer->createGeometryBuffer()),

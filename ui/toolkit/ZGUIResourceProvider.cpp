@@ -3,6 +3,7 @@
 
 #include "system/filesys.h"
 #include "zgui/ZGUISystem.h"
+#include "ZGUIToolkitShared.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,9 +14,8 @@
 namespace ZGUI {
 
 namespace {
-void logMessage(const String& message) {
-    if (System* system = System::getSingletonPtr()) system->logEvent(message);
-}
+
+using ToolkitShared::logMessage;
 }  // namespace
 
 void RawDataContainer::release() {

@@ -11,16 +11,14 @@
 #include "zgui/ZGUIWindowFactory.h"
 #include "zgui/ZGUIWindowRenderer.h"
 #include "zgui/ZGUIXMLParser.h"
+#include "ZGUIToolkitShared.h"
 
 namespace ZGUI {
 
 namespace {
-void logMessage(const String& message) {
-    if (System* sys = System::getSingletonPtr()) sys->logEvent(message);
-}
 
-bool isElement(const String& element, const char* name) { return element.compare(name) == 0; }
-
+using ToolkitShared::logMessage;
+using ToolkitShared::isElement;
 // Imagesets and fonts by file: create, then check that the object bears the entry's name. An
 // object that existed before this step is never destroyed here.
 template <typename Manager>

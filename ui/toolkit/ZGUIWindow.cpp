@@ -9,6 +9,7 @@
 #include "zgui/ZGUIWidgets.h"
 #include "zgui/ZGUIWindowManager.h"
 #include "zgui/ZGUIWindowProperties.h"
+#include "ZGUIToolkitShared.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -20,15 +21,9 @@ const char* const Window::TooltipNameSuffix = "__auto_tooltip__";
 const char* const Window::GeneratedNamePrefix = "__zwin_uid_";
 
 namespace {
-void logMessage(const String& message) {
-    if (System* sys = System::getSingletonPtr()) sys->logEvent(message);
-}
 
-Renderer* systemRenderer() {
-    System* sys = System::getSingletonPtr();
-    return sys ? sys->getRenderer() : nullptr;
-}
-
+using ToolkitShared::logMessage;
+using ToolkitShared::systemRenderer;
 const uint kInitialFlags = (1u << Window::WF_Culled) | (1u << Window::WF_InheritsAlpha) |
                            (1u << Window::WF_ZOrderingEnabled) | (1u << Window::WF_Enabled) |
                            (1u << Window::WF_Visible) | (1u << Window::WF_DestroyedByParent) |

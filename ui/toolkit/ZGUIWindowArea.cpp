@@ -3,17 +3,15 @@
 #include "zgui/ZGUIWindowRenderer.h"
 #include "zgui/ZGUISystem.h"
 #include "zgui/ZGUIWindow.h"
+#include "ZGUIToolkitShared.h"
 
 #include <cmath>
 
 namespace ZGUI {
 
 namespace {
-Size displaySize() {
-    System* sys = System::getSingletonPtr();
-    Renderer* renderer = sys ? sys->getRenderer() : nullptr;
-    return renderer ? renderer->getDisplaySize() : Size(0, 0);
-}
+
+using ToolkitShared::displaySize;
 }  // namespace
 
 Rect Window::getDisplayRect() const {

@@ -6,14 +6,13 @@
 #include "zgui/ZGUISystem.h"
 #include "zgui/ZGUIWindowManager.h"
 #include "zgui/ZGUIXMLParser.h"
+#include "ZGUIToolkitShared.h"
 
 namespace ZGUI {
 
 namespace {
-void logMessage(const String& message) {
-    if (System* sys = System::getSingletonPtr()) sys->logEvent(message);
-}
 
+using ToolkitShared::logMessage;
 bool contains(const String& text, const char* part) {
     return text.find(part, 0, std::char_traits<char>::length(part)) != String::npos;
 }

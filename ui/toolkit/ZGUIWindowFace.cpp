@@ -10,6 +10,7 @@
 #include "zgui/ZGUIWindowManager.h"
 #include "zgui/ZGUIWindowUIEffectProperties.h"
 #include "zgui/ZGUIXMLSerializer.h"
+#include "ZGUIToolkitShared.h"
 
 #include <cstdio>
 #include <deque>
@@ -56,6 +57,8 @@ struct Window::FaceRecord {
 };
 
 namespace {
+
+using ToolkitShared::emptyString;
 System* sys() { return System::getSingletonPtr(); }
 int invalidHandle() { return sys() ? sys()->getInvalidUIEffectHandle() : -1; }
 void removeEffect(int handle) {
@@ -272,10 +275,6 @@ void Window::setClickedSound(const String& name) { checkFaceProperty().clickedSo
 void Window::setEntersSound(const String& name) { checkFaceProperty().entersSound = name; }
 
 namespace {
-const String& emptyString() {
-    static const String empty;
-    return empty;
-}
 }  // namespace
 
 const String& Window::getShownSoundEffect() const { return d_face ? d_face->shownSound : emptyString(); }
@@ -372,32 +371,32 @@ void Window::releaseTooltipOnDestroy() {
 namespace WindowProperties {
 
 namespace {
-const Window* win(const PropertyReceiver* r) { return static_cast<const Window*>(r); }
-Window* win(PropertyReceiver* r) { return static_cast<Window*>(r); }
+const Window* faceWin(const PropertyReceiver* r) { return static_cast<const Window*>(r); }
+Window* faceWin(PropertyReceiver* r) { return static_cast<Window*>(r); }
 }  // namespace
 
-String UIEffect::get(const PropertyReceiver* receiver) const { return win(receiver)->getUIEffect(d_index); }
-void UIEffect::set(PropertyReceiver* receiver, const String& value) { win(receiver)->setUIEffect(d_index, value); }
+String UIEffect::get(const PropertyReceiver* receiver) const { return faceWin(receiver)->getUIEffect(d_index); }
+void UIEffect::set(PropertyReceiver* receiver, const String& value) { faceWin(receiver)->setUIEffect(d_index, value); }
 
 String UIEffectPosition::get(const PropertyReceiver* receiver) const {
-    return PropertyHelper::uvector2ToString(win(receiver)->getUIEffectPosition(d_index));
+    return PropertyHelper::uvector2ToString(faceWin(receiver)->getUIEffectPosition(d_index));
 }
 void UIEffectPosition::set(PropertyReceiver* receiver, const String& value) {
-    win(receiver)->setUIEffectPosition(d_index, PropertyHelper::stringToUVector2(value));
+    faceWin(receiver)->setUIEffectPosition(d_index, PropertyHelper::stringToUVector2(value));
 }
 
 String PlayUIEffectOnce::get(const PropertyReceiver* receiver) const {
-    return PropertyHelper::boolToString(win(receiver)->isPlayUIEffectOnce(d_index));
+    return PropertyHelper::boolToString(faceWin(receiver)->isPlayUIEffectOnce(d_index));
 }
 void PlayUIEffectOnce::set(PropertyReceiver* receiver, const String& value) {
-    win(receiver)->setPlayUIEffectOnce(d_index, PropertyHelper::stringToBool(value));
+    faceWin(receiver)->setPlayUIEffectOnce(d_index, PropertyHelper::stringToBool(value));
 }
 
 String UIEffectScale::get(const PropertyReceiver* receiver) const {
-    return PropertyHelper::floatToString(win(receiver)->getUIEffectScale(d_index));
+    return PropertyHelper::floatToString(faceWin(receiver)->getUIEffectScale(d_index));
 }
 void UIEffectScale::set(PropertyReceiver* receiver, const String& value) {
-    win(receiver)->setUIEffectScale(d_index, PropertyHelper::stringToFloat(value));
+    faceWin(receiver)->setUIEffectScale(d_index, PropertyHelper::stringToFloat(value));
 }
 
 }  // namespace WindowProperties

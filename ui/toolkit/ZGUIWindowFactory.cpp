@@ -2,15 +2,15 @@
 #include "zgui/ZGUIWindowFactory.h"
 
 #include "zgui/ZGUISystem.h"
+#include "ZGUIToolkitShared.h"
 
 #include <algorithm>
 
 namespace ZGUI {
 
 namespace {
-void logMessage(const String& message) {
-    if (System* sys = System::getSingletonPtr()) sys->logEvent(message);
-}
+
+using ToolkitShared::logMessage;
 }  // namespace
 
 std::vector<WindowFactory*>& WindowFactoryManager::ownedFactories() {

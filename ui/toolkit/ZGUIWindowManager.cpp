@@ -4,15 +4,15 @@
 #include "zgui/ZGUISystem.h"
 #include "zgui/ZGUIWindow.h"
 #include "zgui/ZGUIWindowFactory.h"
+#include "ZGUIToolkitShared.h"
 
 #include <cstdio>
 
 namespace ZGUI {
 
 namespace {
-void logMessage(const String& message) {
-    if (System* sys = System::getSingletonPtr()) sys->logEvent(message);
-}
+
+using ToolkitShared::logMessage;
 }  // namespace
 
 WindowManager::WindowManager() : d_uid_counter(0), d_lockCount(0) {}

@@ -7,15 +7,15 @@
 #include "zgui/ZGUIWidgetLookFeel.h"
 #include "zgui/ZGUIWidgetLookManager.h"
 #include "zgui/ZGUIWindow.h"
+#include "ZGUIToolkitShared.h"
 
 #include <algorithm>
 
 namespace ZGUI {
 
 namespace {
-void logMessage(const String& message) {
-    if (System* sys = System::getSingletonPtr()) sys->logEvent(message);
-}
+
+using ToolkitShared::logMessage;
 }  // namespace
 
 WindowRenderer::WindowRenderer(const String& name, const String& class_name)

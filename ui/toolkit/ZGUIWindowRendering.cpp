@@ -10,18 +10,14 @@
 #include "zgui/ZGUIWidgetLookFeel.h"
 #include "zgui/ZGUIWidgetLookManager.h"
 #include "zgui/ZGUIWindowRenderer.h"
+#include "ZGUIToolkitShared.h"
 
 namespace ZGUI {
 
 namespace {
-void logMessage(const String& message) {
-    if (System* sys = System::getSingletonPtr()) sys->logEvent(message);
-}
 
-Renderer* systemRenderer() {
-    System* sys = System::getSingletonPtr();
-    return sys ? sys->getRenderer() : nullptr;
-}
+using ToolkitShared::logMessage;
+using ToolkitShared::systemRenderer;
 }  // namespace
 
 // ---- drawing -------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 #include "zgui/ZGUIXMLAttributes.h"
 
 #include "zgui/ZGUISystem.h"
+#include "ZGUIToolkitShared.h"
 
 #include <sstream>
 #include <string>
@@ -10,15 +11,9 @@
 namespace ZGUI {
 
 namespace {
-const String& emptyString() {
-    static const String empty;
-    return empty;
-}
 
-void logMessage(const String& message) {
-    if (System* sys = System::getSingletonPtr()) sys->logEvent(message);
-}
-
+using ToolkitShared::logMessage;
+using ToolkitShared::emptyString;
 void logConversion(const char* what, const String& name, const String& value, const char* type) {
     logMessage(String(what) + " - failed to convert attribute '" + name + "' with value '" + value + "' to " +
                type + ".");

@@ -20,8 +20,12 @@
 #include "client/logic/player/player_ctr_mgr.h"
 #include "script/script_call.h"
 #include "system/time.h"
+#include "client/core/wire_fields.h"
 
 namespace {
+
+using SWireFields::U32;
+using SWireFields::I32;
 
 constexpr uint32_t kScriptEventCounter = 1;
 constexpr int32_t kObjPickFlags = 4;
@@ -33,8 +37,6 @@ constexpr int64_t kLandedDistance2 = 10000;
 
 std::unique_ptr<SMtFLArray<SObj>> g_ObjPool;
 
-uint32_t U32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
-int32_t I32(const uint8_t* p) { return static_cast<int32_t>(U32(p)); }
 
 STabConfigHelper* ObjTable() { return SGetCfgAsTab("obj"); }
 

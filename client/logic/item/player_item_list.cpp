@@ -18,22 +18,21 @@
 #include "client/logic/item/item_mgr.h"
 #include "client/logic/npc/npc.h"
 #include "client/logic/player/player_cfg.h"
+#include "client/core/wire_fields.h"
 
 namespace {
+
+using SWireFields::U32;
+using SWireFields::U16;
+using SWireFields::I32;
 
 IItemListOwner* g_Owner = nullptr;
 
 // Cell counts of places 1..12.
 constexpr int32_t kBoxCells[ITEM_BOX_COUNT] = {120, 12, 5, 5, 6, 8, 60, 60, 10, 64, 30, 48};
 
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t U32(const uint8_t* p)
-{
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-int32_t I32(const uint8_t* p) { return static_cast<int32_t>(U32(p)); }
 
-void LogRefused(const char* what, uint32_t len)
+void LogListRefused(const char* what, uint32_t len)
 {
     SGetClientLog() << "SPlayerItemList: " << what << " record of " << len << " bytes refused";
     SGetClientLog().EndLine();
@@ -370,7 +369,7 @@ void SPlayerItemList::OnSyncEnd() { SRaiseItemEvent("SyncEnd"); }
 void SPlayerItemList::OnPutItem(const uint8_t* msg, uint32_t len)
 {
     if (len < 27) {
-        LogRefused("bag sync", len);
+        LogListRefused("bag sync", len);
         return;
     }
     const uint32_t id = U32(msg + 2);
@@ -416,7 +415,7 @@ void SPlayerItemList::OnPutItem(const uint8_t* msg, uint32_t len)
 void SPlayerItemList::OnSyncAttr(const uint8_t* msg, uint32_t len)
 {
     if (len < 10) {
-        LogRefused("attribute", len);
+        LogListRefused("attribute", len);
         return;
     }
     const uint32_t id = U32(msg + 1);
@@ -435,7 +434,7 @@ void SPlayerItemList::OnSyncAttr(const uint8_t* msg, uint32_t len)
 void SPlayerItemList::OnItemRemoved(const uint8_t* msg, uint32_t len)
 {
     if (len < 6) {
-        LogRefused("removal", len);
+        LogListRefused("removal", len);
         return;
     }
     const SPlayerItem* e = FindEntry(U32(msg + 1));
@@ -452,7 +451,7 @@ void SPlayerItemList::OnItemRemoved(const uint8_t* msg, uint32_t len)
 void SPlayerItemList::OnPosCleared(const uint8_t* msg, uint32_t len)
 {
     if (len < 4) {
-        LogRefused("position", len);
+        LogListRefused("position", len);
         return;
     }
     const int32_t index = ItemAt(msg[1], msg[2], msg[3]);
@@ -464,7 +463,7 @@ void SPlayerItemList::OnPosCleared(const uint8_t* msg, uint32_t len)
 void SPlayerItemList::OnItemMoved(const uint8_t* msg, uint32_t len)
 {
     if (len < 7) {
-        LogRefused("move", len);
+        LogListRefused("move", len);
         return;
     }
     ClientMove(SItemPos{msg[1], msg[2], msg[3]}, SItemPos{msg[4], msg[5], msg[6]});
@@ -474,7 +473,7 @@ void SPlayerItemList::OnItemMoved(const uint8_t* msg, uint32_t len)
 void SPlayerItemList::OnProficiency(const uint8_t* msg, uint32_t len)
 {
     if (len < 1 + 4 * ITEM_EQUIP_PARTS) {
-        LogRefused("proficiency", len);
+        LogListRefused("proficiency", len);
         return;
     }
     for (int32_t i = 0; i < ITEM_EQUIP_PARTS; ++i)
@@ -484,7 +483,7 @@ void SPlayerItemList::OnProficiency(const uint8_t* msg, uint32_t len)
 void SPlayerItemList::OnMoney(const uint8_t* msg, uint32_t len)
 {
     if (len < 13) {
-        LogRefused("money", len);
+        LogListRefused("money", len);
         return;
     }
     for (int32_t p = 1; p <= 3; ++p) {
@@ -496,7 +495,7 @@ void SPlayerItemList::OnMoney(const uint8_t* msg, uint32_t len)
 void SPlayerItemList::OnBindMoney(const uint8_t* msg, uint32_t len)
 {
     if (len < 9) {
-        LogRefused("bound money", len);
+        LogListRefused("bound money", len);
         return;
     }
     const int32_t before = m_Boxes[0].GetBindMoney();
@@ -520,7 +519,7 @@ void SPlayerItemList::OnBindMoney(const uint8_t* msg, uint32_t len)
 void SPlayerItemList::OnCoolDown(const uint8_t* msg, uint32_t len)
 {
     if (len < 10) {
-        LogRefused("cool-down", len);
+        LogListRefused("cool-down", len);
         return;
     }
     SRaiseItemEvent("ItemCoolDown", I32(msg + 2), U32(msg + 6) + 18u);

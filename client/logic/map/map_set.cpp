@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr uint32_t kScriptEventCounter = 1;
+constexpr uint32_t kMapSetEventCounter = 1;
 const char* const kMapSetScript = "./scripts/map/znv_mapset.lua";
 constexpr int32_t kMapFlagShortcut = 1 << 9;
 constexpr int32_t kNpcTypeDialog = 2;
@@ -45,7 +45,7 @@ void RaiseEvent(const char* table, const char* function, const A&... args)
     IScriptEnv* env = SGetClientScriptEnv();
     if (!env)
         return;
-    SEFStatTimer timer(kScriptEventCounter);
+    SEFStatTimer timer(kMapSetEventCounter);
     SScriptCallHelper call(env, SScriptFuncPath(table, function), false);
     if (call.PushArg(args...))
         call.Call();
@@ -57,7 +57,7 @@ void CallSelf(const char* function)
     IScriptEnv* env = SGetClientScriptEnv();
     if (!env)
         return;
-    SEFStatTimer timer(kScriptEventCounter);
+    SEFStatTimer timer(kMapSetEventCounter);
     SScriptCallHelper call(env, SScriptFuncPath("G_MapSet", function), true);
     call.Call();
 }
@@ -336,7 +336,7 @@ void SMapSet::FireMapReload(int32_t prevTemplateId)
                 traps->GetIntAttr(r, MTRAP_STYLE) != -1)
                 trapRows.push_back(r);
     if (env) {
-        SEFStatTimer timer(kScriptEventCounter);
+        SEFStatTimer timer(kMapSetEventCounter);
         SScriptCallHelper call(env, SScriptFuncPath("OnMapEvent", "OnMapReload"), false);
         if (call.PushArg(map->GetResName()) && env->NewTable()) {
             for (size_t i = 0; i < npcs.size(); ++i)

@@ -23,10 +23,14 @@
 #include "script/script_call.h"
 #include "script/script_env.h"
 #include "system/time.h"
+#include "client/core/wire_fields.h"
 
 const char* const SClientChatMgr::DebugMarker = "QXTu";
 
 namespace {
+
+using SWireFields::U32;
+using SWireFields::U16;
 
 const uint8_t kChatCategory = 15;
 const uint32_t kDefaultFormatId = 520;
@@ -43,8 +47,6 @@ const char* Text(uint32_t id)
     return res ? res->IdToText(id) : "";
 }
 
-uint32_t U32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 // A NUL-terminated text inside [p, p + n); the area's end ends it when no NUL does.
 std::string TextIn(const uint8_t* p, size_t n)

@@ -17,13 +17,15 @@
 #include "client/logic/social/society_utility_mgr.h"
 #include "script/script_call.h"
 #include "script/script_env.h"
+#include "client/core/wire_fields.h"
 
 namespace {
 
-const int32_t kStatCall = 1;
+using SWireFields::U32;
+using SWireFields::U16;
 
-uint32_t U32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+const int32_t kFriendStatCall = 1;
+
 
 // A name field of `n` bytes: the field's end ends the name when no NUL does.
 std::string NameIn(const uint8_t* p, size_t n)
@@ -32,7 +34,7 @@ std::string NameIn(const uint8_t* p, size_t n)
     return std::string(reinterpret_cast<const char*>(p), nul ? static_cast<const uint8_t*>(nul) - p : n);
 }
 
-bool Empty(const char* text) { return !text || !*text; }
+bool EmptyText(const char* text) { return !text || !*text; }
 
 const char* OwnName()
 {
@@ -48,7 +50,7 @@ void Call(const char* path, const uint8_t* packed, int32_t packedLen, const A&..
     IScriptEnv* env = SGetClientScriptEnv();
     if (!env)
         return;
-    SEFStatTimer timer(kStatCall);
+    SEFStatTimer timer(kFriendStatCall);
     SScriptCallHelper call(env, path, 0);
     if (!call.IsFound())
         return;
@@ -58,7 +60,7 @@ void Call(const char* path, const uint8_t* packed, int32_t packedLen, const A&..
     call.Call();
 }
 
-SClientSocietyUtiliyMgr* Partners()
+SClientSocietyUtiliyMgr* PartnerMgr()
 {
     SClientLogicWorld* w = SGetLogicWorld();
     return w ? w->m_pClientSocietyUtiliyMgr : nullptr;
@@ -432,7 +434,7 @@ void SClientFriendMgr::DeleteMemApplication(const char* name)
 
 void SClientFriendMgr::OnReqAddFrd(const char* name, uint16_t a, uint16_t b, uint32_t c)
 {
-    if (Empty(name) || HasApplication(name))
+    if (EmptyText(name) || HasApplication(name))
         return;
     if (m_Applications.size() >= MAX_APPLICATIONS)
         m_Applications.pop_back();
@@ -466,7 +468,7 @@ void SClientFriendMgr::CleanData()
 
 void SClientFriendMgr::FriendAdded(const char* name, uint32_t group, const SFriendRtInfo& info, int32_t flag)
 {
-    if (SClientSocietyUtiliyMgr* partners = Partners())
+    if (SClientSocietyUtiliyMgr* partners = PartnerMgr())
         partners->RpNotify(name, nullptr, static_cast<int32_t>(info.Level), static_cast<int32_t>(info.VipLv),
                            static_cast<int32_t>(info.Prof), info.Online ? 1u : 0u);
     SFriendInfo* f = FindFriend(name);
@@ -622,7 +624,7 @@ void SClientFriendMgr::OnSearchResult(const uint8_t* msg, uint32_t len)
             ReportFriendError(34);
         if (!env)
             return;
-        SEFStatTimer timer(kStatCall);
+        SEFStatTimer timer(kFriendStatCall);
         SScriptCallHelper call(env, "OnFriendEvent.OnFriendSearch", 0);
         if (call.IsFound()) {
             lua_newtable(env->GetLuaState());
@@ -635,7 +637,7 @@ void SClientFriendMgr::OnSearchResult(const uint8_t* msg, uint32_t len)
     uint32_t sent = 0;
     for (uint32_t at = 8; at + 25 <= len && sent < n; at += 25, ++sent) {
         const uint8_t* e = msg + at;
-        SEFStatTimer timer(kStatCall);
+        SEFStatTimer timer(kFriendStatCall);
         SScriptCallHelper call(env, "OnFriendEvent.OnFriendSearch", 0);
         if (!call.IsFound())
             return;

@@ -10,7 +10,7 @@
 
 namespace {
 
-SClientFriendMgr* Friends()
+SClientFriendMgr* FriendMgr()
 {
     SClientLogicWorld* w = SGetLogicWorld();
     return w ? w->m_pClientFriendMgr : nullptr;
@@ -84,7 +84,7 @@ void SClientSocietyUtiliyMgr::Touch(const char* name)
         p.Wanted = 1;
         m_Partners.push_front(p);
     }
-    SClientFriendMgr* friends = Friends();
+    SClientFriendMgr* friends = FriendMgr();
     if (friends && !friends->FindFriend(name))
         friends->ReqAddFrd(name, SClientFriendMgr::ADD_KIND_RECENT);
 }
@@ -100,7 +100,7 @@ void SClientSocietyUtiliyMgr::RpNotify(const char* name, const char* feel, int32
         p->VipLv = vipLv;
         p->Prof = prof;
     } else {
-        SClientFriendMgr* friends = Friends();
+        SClientFriendMgr* friends = FriendMgr();
         p->Level = friends ? friends->GetFrdLevel(name) : 0;
         p->VipLv = friends ? friends->GetFrdVipLv(name) : 0;
         p->Prof = friends ? friends->GetFrdProf(name) : 0;

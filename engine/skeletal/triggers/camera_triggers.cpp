@@ -16,13 +16,6 @@ ZNV_IMPLEMENT_CLASS(SAnimMoveFuzzyTrigger)
 
 namespace {
 
-// The base copied into out; true when out is of the caller's kind, so its own part follows.
-bool CloneBase(SMeshAnimTrigger* self, SGraphicObject* out)
-{
-    self->SMeshAnimTrigger::Clone(out);
-    return out != nullptr && out->IsKindOf(self->GetClass());
-}
-
 }  // namespace
 
 // ---- Camera shake ----------------------------------------------------------------------------------
@@ -45,7 +38,7 @@ void SCameraShakeTrigger::Serialize(SArchive& ar)
 
 int SCameraShakeTrigger::Clone(SGraphicObject* out)
 {
-    if (!CloneBase(this, out))
+    if (!STriggerCloneBase(this, out))
         return 1;
     SCameraShakeTrigger* t = static_cast<SCameraShakeTrigger*>(out);
     t->m_Duration = m_Duration;
@@ -113,7 +106,7 @@ void SCameraStopTrigger::Serialize(SArchive& ar)
 
 int SCameraStopTrigger::Clone(SGraphicObject* out)
 {
-    if (!CloneBase(this, out))
+    if (!STriggerCloneBase(this, out))
         return 1;
     SCameraStopTrigger* t = static_cast<SCameraStopTrigger*>(out);
     t->m_StopA = m_StopA;
@@ -159,7 +152,7 @@ void SAnimMoveFuzzyTrigger::Serialize(SArchive& ar)
 
 int SAnimMoveFuzzyTrigger::Clone(SGraphicObject* out)
 {
-    if (!CloneBase(this, out))
+    if (!STriggerCloneBase(this, out))
         return 1;
     SAnimMoveFuzzyTrigger* t = static_cast<SAnimMoveFuzzyTrigger*>(out);
     t->m_HoldTime = m_HoldTime;

@@ -22,8 +22,6 @@ ZNV_IMPLEMENT_CLASS(SClientNotifyTrigger)
 
 namespace {
 
-bool Crossed(float frame, float prevFrame, float curFrame) { return prevFrame < frame && frame <= curFrame; }
-
 void WriteF32s(SArchive& ar, const float* v, size_t n)
 {
     for (size_t i = 0; i < n; ++i)
@@ -399,7 +397,7 @@ int SClientNotifyTrigger::FireInRange(STriggerType, SSceneNode* node, unsigned, 
             ProcessTriggerNotify(o, character, channel, prevFrame, curFrame, i);
         else
             ProcessEffectNotify(o, character, channel, prevFrame, curFrame, i, 0);
-        if (!Crossed(o->m_Frame, prevFrame, curFrame))
+        if (!STriggerCrossed(o->m_Frame, prevFrame, curFrame))
             continue;
         if (!o->m_EffectName.empty() && o->m_EffectNotify == 0)
             character->AttachEffectToBone(o->m_EffectName.c_str(), o->m_BoneName.c_str(), o->m_Offset,
@@ -506,7 +504,7 @@ void SClientNotifyTrigger::ProcessTriggerNotify(SClientNotifyObject* o, SSkeleta
             SettleTarget(o, node, entry, i);
         }
     }
-    if (Crossed(o->m_Frame, prevFrame, curFrame))
+    if (STriggerCrossed(o->m_Frame, prevFrame, curFrame))
         while (!pending.empty() && pending.front().m_nNotifyIndex == c) {
             const SChannelNotify entry = pending.front();
             pending.pop_front();
@@ -541,7 +539,7 @@ void SClientNotifyTrigger::ProcessEffectNotify(SClientNotifyObject* o, SSkeletal
             SettleByEffect(o, node, entry, i);
         }
     }
-    if (Crossed(o->m_Frame, prevFrame, curFrame))
+    if (STriggerCrossed(o->m_Frame, prevFrame, curFrame))
         while (!pending.empty() && pending.front().m_nNotifyIndex == c) {
             const SChannelNotify entry = pending.front();
             pending.pop_front();

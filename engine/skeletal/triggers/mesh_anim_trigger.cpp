@@ -116,8 +116,7 @@ void SMeshAnimTrigger::SetSequenceName(const char* name)
 
 SSkeletalInstance* SMeshAnimTrigger::AsCharacter(SSceneNode* node)
 {
-    return node && node->IsKindOf(&ZNV_RUNTIME_CLASS(SSkeletalInstance)) ? static_cast<SSkeletalInstance*>(node)
-                                                                          : nullptr;
+    return SAsCharacter(node);
 }
 
 SQuaternion STriggerRotation(const SVector3& degrees)

@@ -82,3 +82,13 @@ public:
 
 // The rotation of three angles in degrees about x, y and z: qY * qX * qZ, by the table sine.
 SQuaternion STriggerRotation(const SVector3& degrees);
+
+// The base part copied into out; true when out is of self's kind, so the caller's own part follows.
+inline bool STriggerCloneBase(SMeshAnimTrigger* self, SGraphicObject* out)
+{
+    self->SMeshAnimTrigger::Clone(out);
+    return out != nullptr && out->IsKindOf(self->GetClass());
+}
+
+// Whether a frame lies in (prevFrame, curFrame].
+inline bool STriggerCrossed(float frame, float prevFrame, float curFrame) { return prevFrame < frame && frame <= curFrame; }

@@ -16,14 +16,6 @@ ZNV_IMPLEMENT_CLASS(SPhontomTrigger)
 
 namespace {
 
-bool CloneBase(SMeshAnimTrigger* self, SGraphicObject* out)
-{
-    self->SMeshAnimTrigger::Clone(out);
-    return out != nullptr && out->IsKindOf(self->GetClass());
-}
-
-bool Crossed(float frame, float prevFrame, float curFrame) { return prevFrame < frame && frame <= curFrame; }
-
 // Index of channel among the character's channels, or -1.
 int ChannelIndex(SSkeletalInstance* character, const SMeshAnimChannel* channel)
 {
@@ -62,7 +54,7 @@ void SActionControlTrigger::Serialize(SArchive& ar)
 
 int SActionControlTrigger::Clone(SGraphicObject* out)
 {
-    if (!CloneBase(this, out))
+    if (!STriggerCloneBase(this, out))
         return 1;
     SActionControlTrigger* t = static_cast<SActionControlTrigger*>(out);
     t->m_LoopOn = m_LoopOn;
@@ -156,7 +148,7 @@ void SVisibleControlTrigger::Serialize(SArchive& ar)
 
 int SVisibleControlTrigger::Clone(SGraphicObject* out)
 {
-    if (!CloneBase(this, out))
+    if (!STriggerCloneBase(this, out))
         return 1;
     SVisibleControlTrigger* t = static_cast<SVisibleControlTrigger*>(out);
     t->m_RangeEnd = m_RangeEnd;
@@ -211,7 +203,7 @@ void SFaceActionTrigger::Serialize(SArchive& ar)
 
 int SFaceActionTrigger::Clone(SGraphicObject* out)
 {
-    if (!CloneBase(this, out))
+    if (!STriggerCloneBase(this, out))
         return 1;
     SFaceActionTrigger* t = static_cast<SFaceActionTrigger*>(out);
     t->m_FaceAction = m_FaceAction;
@@ -260,7 +252,7 @@ void SAttachedEventTrigger::Serialize(SArchive& ar)
 
 int SAttachedEventTrigger::Clone(SGraphicObject* out)
 {
-    if (!CloneBase(this, out))
+    if (!STriggerCloneBase(this, out))
         return 1;
     SAttachedEventTrigger* t = static_cast<SAttachedEventTrigger*>(out);
     t->m_Group = m_Group;
@@ -302,9 +294,9 @@ int SAttachedEventTrigger::FireInRange(STriggerType, SSceneNode* node, unsigned,
     SSkeletalInstance* character = AsCharacter(node);
     if (character == nullptr)
         return 0;
-    if (Crossed(m_SwitchOffFrame, prevFrame, curFrame))
+    if (STriggerCrossed(m_SwitchOffFrame, prevFrame, curFrame))
         Switch(character, 0);
-    if (Crossed(m_SwitchOnFrame, prevFrame, curFrame))
+    if (STriggerCrossed(m_SwitchOnFrame, prevFrame, curFrame))
         Switch(character, 1);
     return 1;
 }
@@ -354,7 +346,7 @@ void SPhontomTrigger::Serialize(SArchive& ar)
 
 int SPhontomTrigger::Clone(SGraphicObject* out)
 {
-    if (!CloneBase(this, out))
+    if (!STriggerCloneBase(this, out))
         return 1;
     SPhontomTrigger* t = static_cast<SPhontomTrigger*>(out);
     t->m_Phantoms = m_Phantoms;
@@ -391,7 +383,7 @@ int SPhontomTrigger::FireInRange(STriggerType, SSceneNode* node, unsigned, float
     if (character == nullptr || m_FireMode != 1)
         return 0;
     for (const SPhontom& p : m_Phantoms)
-        if (Crossed(p.m_Frame, prevFrame, curFrame))
+        if (STriggerCrossed(p.m_Frame, prevFrame, curFrame))
             StartPhantom(character, p, false);
     return 1;
 }

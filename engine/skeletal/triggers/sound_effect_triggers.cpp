@@ -23,14 +23,6 @@ ZNV_IMPLEMENT_CLASS(SStreamerTrigger)
 
 namespace {
 
-bool CloneBase(SMeshAnimTrigger* self, SGraphicObject* out)
-{
-    self->SMeshAnimTrigger::Clone(out);
-    return out != nullptr && out->IsKindOf(self->GetClass());
-}
-
-float LargestOf(const SVector3& v) { return std::max(v.x, std::max(v.y, v.z)); }
-
 // The scene of the top of the node's attachment chain.
 SOctreeSceneManager* TopScene(SSceneNode* node)
 {
@@ -66,7 +58,7 @@ void SAnimSoundTrigger::Serialize(SArchive& ar)
 
 int SAnimSoundTrigger::Clone(SGraphicObject* out)
 {
-    if (!CloneBase(this, out))
+    if (!STriggerCloneBase(this, out))
         return 1;
     SAnimSoundTrigger* t = static_cast<SAnimSoundTrigger*>(out);
     t->m_SoundPath = m_SoundPath;
@@ -208,7 +200,7 @@ void SAnimEffectTrigger::Serialize(SArchive& ar)
 
 int SAnimEffectTrigger::Clone(SGraphicObject* out)
 {
-    if (!CloneBase(this, out))
+    if (!STriggerCloneBase(this, out))
         return 1;
     SAnimEffectTrigger* t = static_cast<SAnimEffectTrigger*>(out);
     t->m_BoneName = m_BoneName;
@@ -307,7 +299,7 @@ void SAnimEffectTrigger::LaunchTrigger(SSkeletalInstance* character, SMeshAnimCh
     effects.SetFocusOnly(effect, m_FocusOnly);
     if (!m_HasEndFrame)
         effects.StopSpawn(effect);
-    effects.SetScale(effect, LargestOf(m_Scale));
+    effects.SetScale(effect, SLargestOf(m_Scale));
     if (m_LaunchMode == 1) {
         character->AttachNode(effect, m_BoneName.c_str(), rotation, m_Offset, m_Scale, this, 1, 0, nullptr, 0);
     } else {
@@ -319,7 +311,7 @@ void SAnimEffectTrigger::LaunchTrigger(SSkeletalInstance* character, SMeshAnimCh
         SVector3 scale, position;
         SQuaternion q;
         m.Decompose(scale, q, position);
-        effects.SetScale(effect, LargestOf(scale));
+        effects.SetScale(effect, SLargestOf(scale));
         effect->SetPosition(position);
         effect->SetRotation(q);
         effect->NotifyTransformChanged();
@@ -442,7 +434,7 @@ void SStreamerTrigger::Serialize(SArchive& ar)
 
 int SStreamerTrigger::Clone(SGraphicObject* out)
 {
-    if (!CloneBase(this, out))
+    if (!STriggerCloneBase(this, out))
         return 1;
     SStreamerTrigger* t = static_cast<SStreamerTrigger*>(out);
     t->m_BoneA = m_BoneA;

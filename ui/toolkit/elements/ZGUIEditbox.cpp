@@ -14,7 +14,7 @@
 namespace ZGUI {
 
 typedef PropertyHelper PH;
-typedef EditboxShared<Editbox> Shared;
+typedef EditboxShared<Editbox> EditShared;
 
 namespace {
 void editboxLog(const String& message) {
@@ -236,7 +236,7 @@ void Editbox::onCharacter(KeyEventArgs& e) {
 void Editbox::onKeyDown(KeyEventArgs& e) {
     fireWindowEvent(EventKeyDown, e);
     if (e.handled != 0 || !hasInputFocus() || isReadOnly()) return;
-    if (!Shared::handleCommonKey(*this, e)) {
+    if (!EditShared::handleCommonKey(*this, e)) {
         switch (e.scancode) {
         case Key::Tab:
         case Key::Return:
@@ -286,46 +286,46 @@ void Editbox::handleDelete() {
 }
 
 void Editbox::finishCaretMove(uint sysKeys) {
-    Shared::finishCaretMove(*this, sysKeys);
+    EditShared::finishCaretMove(*this, sysKeys);
 }
 
 void Editbox::handleCharLeft(uint sysKeys) {
-    Shared::charLeft(*this, sysKeys);
+    EditShared::charLeft(*this, sysKeys);
 }
 
 void Editbox::handleWordLeft(uint sysKeys) {
-    Shared::wordLeft(*this, sysKeys);
+    EditShared::wordLeft(*this, sysKeys);
 }
 
 void Editbox::handleCharRight(uint sysKeys) {
-    Shared::charRight(*this, getText().length(), sysKeys);
+    EditShared::charRight(*this, getText().length(), sysKeys);
 }
 
 void Editbox::handleWordRight(uint sysKeys) {
-    Shared::wordRight(*this, getText().length(), sysKeys);
+    EditShared::wordRight(*this, getText().length(), sysKeys);
 }
 
 void Editbox::handleHome(uint sysKeys) {
-    Shared::textStart(*this, sysKeys);
+    EditShared::textStart(*this, sysKeys);
 }
 
 void Editbox::handleEnd(uint sysKeys) {
-    Shared::textEnd(*this, getText().length(), sysKeys);
+    EditShared::textEnd(*this, getText().length(), sysKeys);
 }
 
 // ---- pointer selection -------------------------------------------------------------------------
 
 void Editbox::beginDrag(const Vector2& position) {
-    Shared::beginDrag(*this, position);
+    EditShared::beginDrag(*this, position);
 }
 
 void Editbox::dragTo(const Vector2& position) {
-    Shared::dragTo(*this, position);
+    EditShared::dragTo(*this, position);
 }
 
 void Editbox::selectWordAtCaret() {
     if (!isTextMasked()) {
-        Shared::selectWord(*this);
+        EditShared::selectWord(*this);
         return;
     }
     // Words would give away the hidden text: select it all.
@@ -335,23 +335,23 @@ void Editbox::selectWordAtCaret() {
 }
 
 void Editbox::onMouseButtonDown(MouseEventArgs& e) {
-    Shared::mouseButtonDown(*this, e);
+    EditShared::mouseButtonDown(*this, e);
 }
 
 void Editbox::onMouseMove(MouseEventArgs& e) {
-    Shared::mouseMove(*this, e);
+    EditShared::mouseMove(*this, e);
 }
 
 void Editbox::onMouseButtonUp(MouseEventArgs& e) {
-    Shared::mouseButtonUp(*this, e);
+    EditShared::mouseButtonUp(*this, e);
 }
 
 void Editbox::onCaptureLost(WindowEventArgs& e) {
-    Shared::captureLost(*this, e);
+    EditShared::captureLost(*this, e);
 }
 
 void Editbox::onMouseDoubleClicked(MouseEventArgs& e) {
-    Shared::mouseDoubleClicked(*this, e);
+    EditShared::mouseDoubleClicked(*this, e);
 }
 
 void Editbox::onMouseTripleClicked(MouseEventArgs& e) {
@@ -364,19 +364,19 @@ void Editbox::onMouseTripleClicked(MouseEventArgs& e) {
 }
 
 void Editbox::onTouchDown(TouchEventArgs& e) {
-    Shared::touchDown(*this, e);
+    EditShared::touchDown(*this, e);
 }
 
 void Editbox::onTouchMove(TouchEventArgs& e) {
-    Shared::touchMove(*this, e);
+    EditShared::touchMove(*this, e);
 }
 
 void Editbox::onTouchUp(TouchEventArgs& e) {
-    Shared::touchUp(*this, e);
+    EditShared::touchUp(*this, e);
 }
 
 void Editbox::onTouchDoubleClick(TouchEventArgs& e) {
-    Shared::touchDoubleClick(*this, e);
+    EditShared::touchDoubleClick(*this, e);
 }
 
 }  // namespace ZGUI

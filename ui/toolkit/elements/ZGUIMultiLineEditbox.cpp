@@ -17,7 +17,7 @@
 namespace ZGUI {
 
 typedef PropertyHelper PH;
-typedef EditboxShared<MultiLineEditbox> Shared;
+typedef EditboxShared<MultiLineEditbox> MultiShared;
 
 namespace {
 
@@ -426,7 +426,7 @@ void MultiLineEditbox::onKeyDown(KeyEventArgs& e) {
     fireWindowEvent(EventKeyDown, e);
     if (e.handled != 0 || !hasInputFocus() || isReadOnly()) return;
     const uint keys = e.sysKeys;
-    if (!Shared::handleCommonKey(*this, e)) {
+    if (!MultiShared::handleCommonKey(*this, e)) {
         switch (e.scancode) {
         case Key::Return:
         case Key::NumpadEnter:
@@ -506,31 +506,31 @@ void MultiLineEditbox::handleNewLine() {
 }
 
 void MultiLineEditbox::finishCaretMove(uint sysKeys) {
-    Shared::finishCaretMove(*this, sysKeys);
+    MultiShared::finishCaretMove(*this, sysKeys);
 }
 
 void MultiLineEditbox::handleCharLeft(uint sysKeys) {
-    Shared::charLeft(*this, sysKeys);
+    MultiShared::charLeft(*this, sysKeys);
 }
 
 void MultiLineEditbox::handleCharRight(uint sysKeys) {
-    Shared::charRight(*this, lastIndex(), sysKeys);
+    MultiShared::charRight(*this, lastIndex(), sysKeys);
 }
 
 void MultiLineEditbox::handleWordLeft(uint sysKeys) {
-    Shared::wordLeft(*this, sysKeys);
+    MultiShared::wordLeft(*this, sysKeys);
 }
 
 void MultiLineEditbox::handleWordRight(uint sysKeys) {
-    Shared::wordRight(*this, lastIndex(), sysKeys);
+    MultiShared::wordRight(*this, lastIndex(), sysKeys);
 }
 
 void MultiLineEditbox::handleDocHome(uint sysKeys) {
-    Shared::textStart(*this, sysKeys);
+    MultiShared::textStart(*this, sysKeys);
 }
 
 void MultiLineEditbox::handleDocEnd(uint sysKeys) {
-    Shared::textEnd(*this, lastIndex(), sysKeys);
+    MultiShared::textEnd(*this, lastIndex(), sysKeys);
 }
 
 void MultiLineEditbox::handleLineHome(uint sysKeys) {
@@ -610,35 +610,35 @@ void MultiLineEditbox::handlePageDown(uint sysKeys) {
 // ---- pointer -------------------------------------------------------------------------------------
 
 void MultiLineEditbox::beginDrag(const Vector2& position) {
-    Shared::beginDrag(*this, position);
+    MultiShared::beginDrag(*this, position);
 }
 
 void MultiLineEditbox::dragTo(const Vector2& position) {
-    Shared::dragTo(*this, position);
+    MultiShared::dragTo(*this, position);
 }
 
 void MultiLineEditbox::selectWordAtCaret() {
-    Shared::selectWord(*this);
+    MultiShared::selectWord(*this);
 }
 
 void MultiLineEditbox::onMouseButtonDown(MouseEventArgs& e) {
-    Shared::mouseButtonDown(*this, e);
+    MultiShared::mouseButtonDown(*this, e);
 }
 
 void MultiLineEditbox::onMouseMove(MouseEventArgs& e) {
-    Shared::mouseMove(*this, e);
+    MultiShared::mouseMove(*this, e);
 }
 
 void MultiLineEditbox::onMouseButtonUp(MouseEventArgs& e) {
-    Shared::mouseButtonUp(*this, e);
+    MultiShared::mouseButtonUp(*this, e);
 }
 
 void MultiLineEditbox::onCaptureLost(WindowEventArgs& e) {
-    Shared::captureLost(*this, e);
+    MultiShared::captureLost(*this, e);
 }
 
 void MultiLineEditbox::onMouseDoubleClicked(MouseEventArgs& e) {
-    Shared::mouseDoubleClicked(*this, e);
+    MultiShared::mouseDoubleClicked(*this, e);
 }
 
 void MultiLineEditbox::onMouseTripleClicked(MouseEventArgs& e) {
@@ -670,19 +670,19 @@ void MultiLineEditbox::onMouseWheel(MouseEventArgs& e) {
 }
 
 void MultiLineEditbox::onTouchDown(TouchEventArgs& e) {
-    Shared::touchDown(*this, e);
+    MultiShared::touchDown(*this, e);
 }
 
 void MultiLineEditbox::onTouchMove(TouchEventArgs& e) {
-    Shared::touchMove(*this, e);
+    MultiShared::touchMove(*this, e);
 }
 
 void MultiLineEditbox::onTouchUp(TouchEventArgs& e) {
-    Shared::touchUp(*this, e);
+    MultiShared::touchUp(*this, e);
 }
 
 void MultiLineEditbox::onTouchDoubleClick(TouchEventArgs& e) {
-    Shared::touchDoubleClick(*this, e);
+    MultiShared::touchDoubleClick(*this, e);
 }
 
 }  // namespace ZGUI

@@ -28,12 +28,14 @@
 #include "client/logic/player/player_ctr_mgr.h"
 #include "client/logic/player/push_token.h"
 #include "system/time.h"
+#include "client/core/wire_fields.h"
 
 namespace {
 
-uint32_t U32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-int32_t I32(const uint8_t* p) { return static_cast<int32_t>(U32(p)); }
+using SWireFields::U32;
+using SWireFields::U16;
+using SWireFields::I32;
+
 
 // The event raised when an attribute kind changes, before "G_PlayerSet:SyncAttrChged".
 const char* AttrEvent(int32_t kind)

@@ -8,11 +8,13 @@
 #include "client/logic/npc/npc_set.h"
 #include "client/logic/player/local/player.h"
 #include "client/logic/player/player_cfg.h"
+#include "client/core/wire_fields.h"
 
 namespace {
 
-uint32_t U32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+using SWireFields::U32;
+using SWireFields::U16;
+
 
 // How the camera swings onto the viewed character.
 constexpr int32_t kGodViewFollowMs = 500;

@@ -25,8 +25,12 @@
 #include "script/script_call.h"
 #include "script/script_env.h"
 #include "system/time.h"
+#include "client/core/wire_fields.h"
 
 namespace {
+
+using SWireFields::U32;
+using SWireFields::U16;
 
 const char* const kPreloadScript = "./scripts/player/znv_preload_c.lua";
 
@@ -72,8 +76,6 @@ public:
 };
 SPlayerNpcLink g_PlayerNpcLink;
 
-uint32_t U32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 // A record shorter than the fields a handler reads is refused with one line.
 bool Fits(const uint8_t* msg, uint32_t len, uint32_t need)

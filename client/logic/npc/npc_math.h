@@ -1,0 +1,28 @@
+// Integer geometry the character code shares.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#include "base/logic_math.h"
+
+namespace SNpcMath {
+
+// Through the logic's square-root table once it is ready.
+inline int32_t IntSqrt(int64_t v)
+{
+    if (v <= 0)
+        return 0;
+    if (g_pMathUtility && g_pMathUtility->IsReady())
+        return g_pMathUtility->Sqrt(v);
+    return static_cast<int32_t>(std::sqrt(static_cast<double>(v)));
+}
+
+// Shortest angular distance 0..32768.
+inline int32_t AngleDistance(int32_t a, int32_t b)
+{
+    const int32_t d = ((a - b) % 65536 + 65536) % 65536;
+    return d > 32768 ? 65536 - d : d;
+}
+
+}  // namespace SNpcMath
