@@ -59,6 +59,11 @@ const E2eMapping e2eMappings[] = {
     {"Std/ProgressBar", "ZGUI/ProgressBar", "ProgressBar", "Progress"},
     {"Std/TabControl", "ZGUI/TabControl", "TabControl", "Tabs"},
     {"Std/TabButton", "ZGUI/TabButton", "TabButton", "Empty"},
+    {"Std/Combobox", "ZGUI/Combobox", "Default", "Combo"},
+    {"Std/ComboDropList", "ZGUI/ComboDropList", "Listbox", "List"},
+    {"Std/Spinner", "ZGUI/Spinner", "Default", "Spin"},
+    {"Std/GroupBox", "ZGUI/GroupBox", "Default", "Group"},
+    {"Std/DragContainer", "DragContainer", "Default", "Plain"},
 };
 
 std::string e2eChild(const char* type, const char* suffix, float x, float y, float w, float h,
@@ -108,6 +113,16 @@ std::string e2eLooks() {
            markedStatesLook("Progress", {"Enabled", "Disabled", "EnabledProgress", "DisabledProgress", "EnabledFront",
                                          "DisabledFront"},
                             e2eArea("ProgressArea", 0, 0, 200, 20)) +
+           markedStatesLook("Combo", {"Enabled", "Disabled"},
+                            e2eChild("Std/Editbox", "__auto_editbox__", 0, 0, 100, 20) +
+                                e2eChild("Std/ComboDropList", "__auto_droplist__", 0, 20, 100, 60) +
+                                e2eChild("Std/Button", "__auto_button__", 100, 0, 20, 20)) +
+           markedStatesLook("Spin", {"Enabled", "Disabled"},
+                            e2eChild("Std/Editbox", "__auto_editbox__", 0, 0, 80, 20) +
+                                e2eChild("Std/Button", "__auto_incbtn__", 80, 0, 20, 10) +
+                                e2eChild("Std/Button", "__auto_decbtn__", 80, 10, 20, 10)) +
+           markedStatesLook("Group", {"Enabled", "Disabled"},
+                            e2eChild("DefaultWindow", "__auto_contentpane__", 4, 16, 92, 80)) +
            markedStatesLook("Tabs", {}, "<Property name='TabButtonType' value='Std/TabButton'/>" +
                                             e2eChild("DefaultWindow", "__auto_TabPane__", 0, 20, 200, 80) +
                                             e2eChild("DefaultWindow", "__auto_TabPane__Buttons", 0, 0, 200, 20));
@@ -169,6 +184,11 @@ protected:
                             e2eWindow("Std/Default", "Content", 0, 0, 300, 300));
         layout += e2eWindow("Std/TabControl", "Tabs", 360, 260, 200, 100,
                             e2eWindow("Std/Default", "Page", 0, 0, 200, 80, "<Property Name='Text' Value='Page'/>"));
+        layout += e2eWindow("Std/Combobox", "Combo", 600, 10, 120, 80);
+        layout += e2eWindow("Std/Spinner", "Spin", 600, 100, 100, 20);
+        layout += e2eWindow("Std/GroupBox", "Group", 600, 130, 100, 100,
+                            e2eWindow("Std/Default", "GroupItem", 0, 0, 50, 20));
+        layout += e2eWindow("Std/DragContainer", "Drag", 600, 240, 50, 50);
         znvtest::WriteFile(d_dir.path() + "/std.layout", layout + "</Window></GUILayout>");
 
         SchemeManager::getSingleton().create("std.scheme", "schemes");
@@ -204,18 +224,23 @@ TEST_F(ThemeEndToEndTest, EveryStandardWidgetLoadsPulsesAndDraws) {
     for (const char* name : {"Button", "Check", "Radio", "Default", "Static", "StaticImage", "StaticText", "Edit",
                              "Multi", "Progress", "Slider", "Scroll", "Scroll__auto_thumb__", "Tip", "Frame",
                              "Frame__auto_titlebar__", "Frame__auto_closebutton__", "List", "Items", "Entry", "Tree",
-                             "Menu", "MenuItem", "Popup", "Pane", "Tabs"}) {
+                             "Menu", "MenuItem", "Popup", "Pane", "Tabs", "Combo", "Combo__auto_editbox__",
+                             "Combo__auto_droplist__", "Combo__auto_button__", "Spin", "Spin__auto_editbox__",
+                             "Spin__auto_incbtn__", "Group", "Drag"}) {
         ASSERT_TRUE(wm().isWindowPresent(name)) << name;
         quads[name] = zgui_test::lookQuads(*wm().getWindow(name)).size();
     }
     // Quads per window: one per drawn marker state, plus the progress bar's middle; the renderers
-    // that draw nothing, and the entry in its item list's zero-sized content pane, leave none.
+    // that draw nothing, the entry in its item list's zero-sized content pane, and the combo box's
+    // list until it drops down, leave none.
     const std::map<std::string, size_t> golden = {
         {"Button", 1}, {"Check", 1}, {"Default", 1}, {"Edit", 1}, {"Entry", 0}, {"Frame", 1},
         {"Frame__auto_closebutton__", 1}, {"Frame__auto_titlebar__", 0}, {"Items", 1}, {"List", 1}, {"Menu", 1},
         {"MenuItem", 0}, {"Multi", 0}, {"Pane", 0}, {"Popup", 0}, {"Progress", 3}, {"Radio", 1}, {"Scroll", 1},
         {"Scroll__auto_thumb__", 1}, {"Slider", 0}, {"Static", 1}, {"StaticImage", 2}, {"StaticText", 1}, {"Tabs", 0},
-        {"Tip", 0}, {"Tree", 1}};
+        {"Tip", 0}, {"Tree", 1}, {"Combo", 1}, {"Combo__auto_editbox__", 1}, {"Combo__auto_droplist__", 0},
+        {"Combo__auto_button__", 1}, {"Spin", 1}, {"Spin__auto_editbox__", 1}, {"Spin__auto_incbtn__", 1},
+        {"Group", 1}, {"Drag", 1}};
     EXPECT_EQ(quads, golden);
 }
 
@@ -296,6 +321,61 @@ TEST_F(ThemeEndToEndTest, InputOnTheWidgetsFiresTheirEvents) {
     EXPECT_EQ(tabs->getTabButtonAtIdx(0)->getWindowRendererName(), "Theme/TabButton");
     frame();
     EXPECT_FALSE(d_log->contains("d_tabButtonType has not been set"));
+}
+
+TEST_F(ThemeEndToEndTest, ComposedWidgetsTakeInputThroughTheirParts) {
+    frame();
+    auto* combo = static_cast<Combobox*>(wm().getWindow("Combo"));
+    for (const char* t : {"one", "two", "three"}) combo->addItem(new ListboxTextItem(t));
+    count(combo, {EventDropListDisplayed, EventListSelectionAccepted, EventDropListRemoved});
+    auto* spin = static_cast<Spinner*>(wm().getWindow("Spin"));
+    count(spin, {EventValueChanged});
+    Window* group = wm().getWindow("Group");
+    count(group, {EventMouseClick});
+    auto* drag = static_cast<DragContainer*>(wm().getWindow("Drag"));
+    drag->setStickyModeEnabled(false);
+    count(drag, {EventDragStarted, EventDragEnded});
+    frame();
+
+    auto click = [this](float x, float y) {
+        SAdvanceTestMilliSecondes(1000);
+        d_system->injectMousePosition(x, y);
+        d_system->injectMouseButtonDown(LeftButton);
+        d_system->injectMouseButtonUp(LeftButton);
+    };
+    // The combo box's button opens its list; a click on the first row accepts it and closes it.
+    EXPECT_FALSE(combo->isDropDownListVisible());
+    click(710, 20);
+    EXPECT_TRUE(combo->isDropDownListVisible());
+    EXPECT_EQ(fired(EventDropListDisplayed), 1);
+    frame();
+    click(620, 32);
+    EXPECT_EQ(fired(EventListSelectionAccepted), 1);
+    EXPECT_EQ(fired(EventDropListRemoved), 1);
+    EXPECT_EQ(combo->getText(), "one");
+    EXPECT_FALSE(combo->isDropDownListVisible());
+
+    // The spinner's increase button steps its value, shown in its edit box.
+    click(690, 105);
+    EXPECT_EQ(fired(EventValueChanged), 1);
+    EXPECT_EQ(spin->getCurrentValue(), 1.0);
+    EXPECT_EQ(wm().getWindow("Spin__auto_editbox__")->getText(), "1");
+
+    // The group box holds the layout's child in its content pane and takes clicks.
+    EXPECT_EQ(wm().getWindow("GroupItem")->getParent(), wm().getWindow("Group__auto_contentpane__"));
+    click(650, 135);
+    EXPECT_EQ(fired(EventMouseClick), 1);
+
+    // The drag container is dragged past its threshold and dropped where nothing takes it.
+    SAdvanceTestMilliSecondes(1000);
+    d_system->injectMousePosition(610, 250);
+    d_system->injectMouseButtonDown(LeftButton);
+    moveTo(640, 280);
+    EXPECT_TRUE(drag->isBeingDragged());
+    d_system->injectMouseButtonUp(LeftButton);
+    EXPECT_EQ(fired(EventDragStarted), 1);
+    EXPECT_EQ(fired(EventDragEnded), 1);
+    EXPECT_FALSE(drag->isBeingDragged());
 }
 
 }  // namespace
