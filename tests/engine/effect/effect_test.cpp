@@ -24,6 +24,7 @@
 #include "system/time.h"
 #include "tests/engine/graphic/fake_adapter.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/recording_audio.h"
 
 namespace {
 
@@ -55,67 +56,7 @@ void RecordNotice(int32_t kind, uintptr_t user, const void* data, int32_t value)
     g_Notices.push_back(n);
 }
 
-// An audio system that records the scene sounds it is asked to play.
-struct SceneSound {
-    SSceneNode* owner;
-    std::string path;
-    int32_t flags;
-    float range, volume;
-};
-class RecordingAudio final : public IAudioSystem {
-public:
-    int AddRef() override { return ++m_nRef; }
-    int Release() override
-    {
-        if (--m_nRef == 0) {
-            s_pLast = nullptr;
-            delete this;
-            return 0;
-        }
-        return m_nRef;
-    }
-    int GetRef() const override { return m_nRef; }
-    bool Init(float, int32_t, int32_t, bool) override { return true; }
-    bool PlaySound(const char*, float, float, bool, int32_t, int32_t, int32_t) override { return true; }
-    bool PlayNodeSound(const char*, float, bool, int32_t, int32_t, uint32_t) override { return true; }
-    bool StopSound(const char*, int32_t) override { return true; }
-    void IncreaseSound(const char*, float, int32_t, bool, int32_t) override {}
-    void PauseSound(const char*, bool, int32_t) override {}
-    void SetSoundVolumeFactor(float) override {}
-    void PauseAllSound(bool) override {}
-    void StopAllSound() override {}
-    void SetMusicVolumeFactor(float) override {}
-    float GetMusicVolumeFactor(bool) override { return 1.0f; }
-    float GetSoundVolumeFactor(bool) override { return 1.0f; }
-    void BeginInterruption() override {}
-    void EndInterruption() override {}
-    bool PlaySceneSound(SSceneNode* owner, const char* path, int32_t flags, float range, float volume,
-                        const SVector3& position, float rolloff, float maxDistance) override
-    {
-        played.push_back({owner, path, flags, range, volume});
-        return true;
-    }
-    bool StopMatchedSound(SSceneNode* owner, SAudioFile*, int32_t) override
-    {
-        stoppedFor.push_back(owner);
-        return true;
-    }
-
-    static IAudioSystem* Create()
-    {
-        s_pLast = new RecordingAudio;
-        s_pLast->AddRef();
-        return s_pLast;
-    }
-    static RecordingAudio* s_pLast;
-
-    std::vector<SceneSound> played;
-    std::vector<SSceneNode*> stoppedFor;
-
-private:
-    int m_nRef = 0;
-};
-RecordingAudio* RecordingAudio::s_pLast = nullptr;
+using znvtest::RecordingAudio;
 
 class EffectTest : public ::testing::Test {
 protected:
@@ -320,7 +261,7 @@ protected:
         SSetAudioSystemCreator(&RecordingAudio::Create);
         m_Graphic = new SGraphic;
         m_Graphic->GetAudioSystem()->Release();
-        m_Audio = RecordingAudio::s_pLast;
+        m_Audio = RecordingAudio::Last();
         m_Effect = new SEffect;
     }
     void TearDown() override
@@ -439,7 +380,7 @@ TEST_F(EffectTest, EffectFilePlaysToItsRemoval)
     p.nHeight = 240;
     ASSERT_TRUE(graphic->Init(p));
     graphic->GetAudioSystem()->Release();
-    RecordingAudio* audio = RecordingAudio::s_pLast;
+    RecordingAudio* audio = RecordingAudio::Last();
     {
         // The file: simple, trail and plain emitters, the plain one with a sound entry.
         SEffect resource;
