@@ -469,10 +469,14 @@ void SEffect::Update(float dt)
             m_pEffectRes->Release();
             m_pEffectRes = nullptr;
         } else if (m_pEffectRes->IsLoaded()) {
+            // A loop the caller asked for before the resource arrived outlasts its copy.
+            const uint32_t loop = m_bLoop;
             if (!m_pEffectRes->Clone(this)) {
                 MarkRemoved();
                 return;
             }
+            if (loop)
+                m_bLoop = loop;
             m_nLoadPending = 0;
             m_nLoaded = 1;
             m_nLoadFailed = 0;

@@ -9,6 +9,7 @@
 #include "engine/core/frustum.h"
 #include "engine/effect/effect.h"
 #include "engine/effect/particle_emitter.h"
+#include "engine/graphic/graphic.h"
 #include "engine/graphic/irender_interface.h"
 #include "engine/graphic/special_material.h"
 #include "engine/world/emitter_batch.h"
@@ -221,6 +222,8 @@ void SEmitterSetNoiseOffset(SParticleEmitter* emitter)
 
 namespace {
 
+constexpr int32_t UI_PASS_DYNAMIC_BUFFER = 5;
+
 bool DrawBound(IRenderInterface* ri, SParticleEmitter* emitter, SEmitterIndexStream* indices, int32_t primitive,
                int32_t count)
 {
@@ -233,10 +236,23 @@ bool DrawBound(IRenderInterface* ri, SParticleEmitter* emitter, SEmitterIndexStr
 
 }  // namespace
 
+bool SUploadEmitterInPass(IRenderInterface* ri, SVertexStream* vertices, SIndexStream* indices)
+{
+    const SGraphic* graphic = SGraphic::Instance();
+    if (graphic == nullptr || !graphic->IsDynamicBufferPass())
+        return false;
+    ri->AddDynamicVertexStream(vertices, UI_PASS_DYNAMIC_BUFFER);
+    if (indices)
+        ri->AddDynamicIndexStream(indices, UI_PASS_DYNAMIC_BUFFER);
+    return true;
+}
+
 bool SDrawEmitterAlone(IRenderInterface* ri, SParticleEmitter* emitter, int32_t vertexFormat,
                        SEmitterVertexStream* vertices, SEmitterIndexStream* indices, int32_t primitive, int32_t count)
 {
     ri->SetTransform(0, SMatrix4());
+    if (SUploadEmitterInPass(ri, vertices, indices))
+        return true;
     vertices->Touch();
     // Bound as a stream list: a dynamic stream goes through the ring as written, colour bytes
     // red first, where the single-stream bind would upload it as a static stream of the engine's

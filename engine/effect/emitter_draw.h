@@ -141,9 +141,14 @@ void SEmitterSetNoiseOffset(SParticleEmitter* emitter);
 // effects the sky places, else the other. True when it went there and draws nothing itself.
 bool SCollectEmitter(SParticleEmitter* emitter, uint32_t kind, SViewport* viewport);
 
-// Draws an emitter's streams alone: identity world transform, both streams refreshed and bound
-// (no index stream for null), the noise offset handed to a noise material, the emitter's material,
-// then count primitives of the kind (0 points, 1 lines, 3 triangles). False at the first failure.
+// In the facade's dynamic-buffer pass: hands the streams (no index stream for null) to shared
+// dynamic buffer 5 and returns true; the owner draws them later with RenderFast.
+bool SUploadEmitterInPass(IRenderInterface* ri, SVertexStream* vertices, SIndexStream* indices);
+
+// Draws an emitter's streams alone (in the dynamic-buffer pass only uploads them): identity world
+// transform, both streams refreshed and bound (no index stream for null), the noise offset handed
+// to a noise material, the emitter's material, then count primitives of the kind (0 points,
+// 1 lines, 3 triangles). False at the first failure.
 bool SDrawEmitterAlone(IRenderInterface* ri, SParticleEmitter* emitter, int32_t vertexFormat,
                        SEmitterVertexStream* vertices, SEmitterIndexStream* indices, int32_t primitive, int32_t count);
 // The same from the shared dynamic buffers (effects drawn with RenderFast).

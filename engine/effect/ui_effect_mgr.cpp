@@ -320,6 +320,10 @@ void SUiEffectMgr::Render(IRenderInterface* ri, uint32_t layerKey)
 int SUiEffectMgr::RenderAt(IRenderInterface* ri, const SUiEffectItem* items, int count)
 {
     if (!items || count <= 0 || !m_pViewport) return 0;
+    // The UI renderer sits below the emitter batch lists: they stop collecting here, so that the
+    // emitters hand their streams to the shared buffers instead.
+    for (int32_t list = 0; list < EMITTER_BATCH_LISTS; ++list)
+        if (SEmitterBatch* batch = SGetEmitterBatch(list)) batch->SetCollecting(0);
     for (int i = 0; i < count; ++i) {
         SEffect* effect = FindEffect(int32_t(items[i].nEffectID));
         if (!effect) continue;

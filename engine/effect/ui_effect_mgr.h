@@ -15,15 +15,6 @@ class IRenderInterface;
 class SSceneNode;
 class SViewport;
 
-// One effect drawn by RenderAt or RenderEffects: a screen point, a depth and an effect id.
-struct SUiEffectItem {
-    int32_t x;
-    int32_t y;
-    float z;
-    uint32_t nEffectID;
-};
-static_assert(sizeof(SUiEffectItem) == 16, "UI effect item is 16 bytes");
-
 // Engine thread only (the render thread in multithreaded mode); no locks.
 class SUiEffectMgr : public IUiEffectPlayer {
 public:
@@ -47,20 +38,20 @@ public:
     SEffect* FindEffect(int32_t id) override;
     int SetEffectPos(uint32_t id, float x, float y);
     // The new id, or -1.
-    int32_t CloneEffect(int32_t id);
+    int32_t CloneEffect(int32_t id) override;
     void ClearAll();
     // dt in scaled seconds; the effects advance in real time.
     void Update(float dt) override;
     void Render(IRenderInterface* ri, uint32_t layerKey);
-    int RenderAt(IRenderInterface* ri, const SUiEffectItem* items, int count);
-    void RenderEffects(IRenderInterface* ri, const SUiEffectItem* items, int count);
+    int RenderAt(IRenderInterface* ri, const SUiEffectItem* items, int count) override;
+    void RenderEffects(IRenderInterface* ri, const SUiEffectItem* items, int count) override;
     void AddDeferred(SSceneNode* node);
     void ClearDeferred() override { m_Deferred.clear(); }
     SVector3 ScreenToEffect(float x, float y, float z) const;
 
     float GetWidth() const { return m_fWidth; }
     float GetHeight() const { return m_fHeight; }
-    SViewport* GetViewport() const { return m_pViewport; }
+    SViewport* GetViewport() const override { return m_pViewport; }
     void SetHidden(bool on) { m_bHidden = on ? 1 : 0; }
     size_t GetActiveCount() const { return m_Active.size(); }
     size_t GetPendingCount() const { return m_Pending.size(); }

@@ -9,11 +9,15 @@
 #include "engine/core/scene_node.h"
 #include "engine/gles2/ui_renderer.h"
 #include "engine/graphic/graphic.h"
+#include "engine/graphic/graphic_ops.h"
 #include "engine/graphic/irender_interface.h"
 
 ZNV_IMPLEMENT_CLASS(SSceneNodeHeadInfoTexture)
 
 namespace {
+
+// Effects drawn over the plates in one frame; later ones are left out.
+constexpr size_t HEAD_EFFECTS_LIMIT = 256;
 
 struct SUiArgHead {
     uint32_t nHandle;
@@ -34,65 +38,30 @@ struct SUiArgHeadEffect {
     int32_t nY;
 };
 
-template <class Args>
-struct SUiHeadCommand {
-    SCommandHeader h;
-    Args a;
-};
-
-template <class Args>
-Args LoadHeadArgs(const void* data)
+void CreateHeadWorker(SGraphic*, const SUiArgHead& a)
 {
-    return SLoadRecord<SUiHeadCommand<Args>>(data).a;
+    if (SUiRenderer* r = SUiRenderer::Instance())
+        r->DoCreateHeadTexture(a.nHandle, a.nWidth, a.nHeight, a.nNodeID, a.nKind, a.nPlacement);
 }
 
-template <class Args>
-void QueueHead(SGraphic* graphic, SCommandExec exec, const Args& args, const char* name)
+void DestroyHeadWorker(SGraphic*, const SUiArgNodeHandle& a)
 {
-    SUiHeadCommand<Args> c;
-    memset(&c, 0, sizeof(c));
-    c.h.pfnExec = exec;
-    c.a = args;
-    graphic->QueueCommand(c, name);
+    if (SUiRenderer* r = SUiRenderer::Instance()) r->DoDestroyHeadTexture(a.nNodeID, a.nHandle);
 }
 
-void ExecCreateHead(void*, const void* data)
+void HideHeadWorker(SGraphic*, const SUiArgNodeHandle& a)
 {
-    SUiRenderer* r = SUiRenderer::Instance();
-    if (!r) return;
-    const SUiArgHead a = LoadHeadArgs<SUiArgHead>(data);
-    r->DoCreateHeadTexture(a.nHandle, a.nWidth, a.nHeight, a.nNodeID, a.nKind, a.nPlacement);
+    if (SUiRenderer* r = SUiRenderer::Instance()) r->DoHideHeadTexture(a.nHandle);
 }
 
-void ExecDestroyHead(void*, const void* data)
+void AddHeadEffectWorker(SGraphic*, const SUiArgHeadEffect& a)
 {
-    SUiRenderer* r = SUiRenderer::Instance();
-    if (!r) return;
-    const SUiArgNodeHandle a = LoadHeadArgs<SUiArgNodeHandle>(data);
-    r->DoDestroyHeadTexture(a.nNodeID, a.nHandle);
+    if (SUiRenderer* r = SUiRenderer::Instance()) r->DoAddEffectToHeadInfo(a.nEffectID, a.nNodeID, a.nX, a.nY);
 }
 
-void ExecHideHead(void*, const void* data)
+void ClearHeadEffectsWorker(SGraphic*, const SUiArgNodeHandle& a)
 {
-    SUiRenderer* r = SUiRenderer::Instance();
-    if (!r) return;
-    const SUiArgNodeHandle a = LoadHeadArgs<SUiArgNodeHandle>(data);
-    r->DoHideHeadTexture(a.nHandle);
-}
-
-void ExecAddHeadEffect(void*, const void* data)
-{
-    SUiRenderer* r = SUiRenderer::Instance();
-    if (!r) return;
-    const SUiArgHeadEffect a = LoadHeadArgs<SUiArgHeadEffect>(data);
-    r->DoAddEffectToHeadInfo(a.nEffectID, a.nNodeID, a.nX, a.nY);
-}
-
-void ExecClearHeadEffects(void*, const void* data)
-{
-    SUiRenderer* r = SUiRenderer::Instance();
-    if (!r) return;
-    r->DoClearEffectFromHeadInfo(LoadHeadArgs<SUiArgNodeHandle>(data).nNodeID);
+    if (SUiRenderer* r = SUiRenderer::Instance()) r->DoClearEffectFromHeadInfo(a.nNodeID);
 }
 
 SVector3 Unit(const SVector3& v)
@@ -149,33 +118,37 @@ int32_t SUiRenderer::CreateSceneNodeHeadTexture(uint32_t handle, int32_t width, 
         DoCreateHeadTexture(handle, width, height, nodeID, kind, placement);
         return 1;
     }
-    QueueHead(m_pGraphic, &ExecCreateHead, SUiArgHead{handle, width, height, nodeID, kind, placement},
-              "CreateSceneNodeHeadTexture");
+    SGraphicOps::Dispatch<SUiArgHead, CreateHeadWorker>(
+        m_pGraphic, SUiArgHead{handle, width, height, nodeID, kind, placement}, "CreateSceneNodeHeadTexture");
     return 1;
 }
 
 void SUiRenderer::DestorySceneNodeHeadTexture(int32_t nodeID, uint32_t handle)
 {
     if (!m_bMultiThread) return DoDestroyHeadTexture(nodeID, handle);
-    QueueHead(m_pGraphic, &ExecDestroyHead, SUiArgNodeHandle{nodeID, handle}, "DestorySceneNodeHeadTexture");
+    SGraphicOps::Dispatch<SUiArgNodeHandle, DestroyHeadWorker>(m_pGraphic, SUiArgNodeHandle{nodeID, handle},
+                                                               "DestorySceneNodeHeadTexture");
 }
 
 void SUiRenderer::HideSceneNodeHeadTexture(int32_t nodeID, uint32_t handle)
 {
     if (!m_bMultiThread) return DoHideHeadTexture(handle);
-    QueueHead(m_pGraphic, &ExecHideHead, SUiArgNodeHandle{nodeID, handle}, "HideSceneNodeHeadTexture");
+    SGraphicOps::Dispatch<SUiArgNodeHandle, HideHeadWorker>(m_pGraphic, SUiArgNodeHandle{nodeID, handle},
+                                                            "HideSceneNodeHeadTexture");
 }
 
 void SUiRenderer::AddEffectToHeadInfo(int32_t effectID, int32_t nodeID, int32_t ignored, int32_t x, int32_t y)
 {
     if (!m_bMultiThread) return DoAddEffectToHeadInfo(effectID, nodeID, x, y);
-    QueueHead(m_pGraphic, &ExecAddHeadEffect, SUiArgHeadEffect{effectID, nodeID, x, y}, "AddEffectToHeadInfo");
+    SGraphicOps::Dispatch<SUiArgHeadEffect, AddHeadEffectWorker>(m_pGraphic, SUiArgHeadEffect{effectID, nodeID, x, y},
+                                                                 "AddEffectToHeadInfo");
 }
 
 void SUiRenderer::ClearEffectFromHeadInfo(int32_t nodeID, int32_t ignored)
 {
     if (!m_bMultiThread) return DoClearEffectFromHeadInfo(nodeID);
-    QueueHead(m_pGraphic, &ExecClearHeadEffects, SUiArgNodeHandle{nodeID, 0}, "ClearEffectFromHeadInfo");
+    SGraphicOps::Dispatch<SUiArgNodeHandle, ClearHeadEffectsWorker>(m_pGraphic, SUiArgNodeHandle{nodeID, 0},
+                                                                    "ClearEffectFromHeadInfo");
 }
 
 // ---- Workers ------------------------------------------------------------------------------------
@@ -199,7 +172,7 @@ int32_t SUiRenderer::DoCreateHeadTexture(uint32_t handle, int32_t width, int32_t
     SHeadInfoDesc& desc = m_HeadInfos[static_cast<uint32_t>(nodeID)];
     auto elem = desc.find(handle);
     if (elem != desc.end() && texture) {
-        if (elem->second.nKind == kind) texture->m_Effects.clear();
+        if (elem->second.nKind == kind) StopHeadEffects(texture);
         return 0;
     }
     SObject* made = SCRuntime::CreateObject(SSceneNodeHeadInfoTexture::StaticClass());
@@ -257,7 +230,7 @@ void SUiRenderer::DoDestroyHeadTexture(int32_t nodeID, uint32_t handle)
             break;
         }
         if (t) {
-            t->m_Effects.clear();
+            StopHeadEffects(t);
             for (uint32_t id : t->m_BufferIDs) DoDestoryGeomeBuffer(id);
             DoDestroyTexture(e);
         } else {
@@ -282,8 +255,9 @@ void SUiRenderer::DoAddEffectToHeadInfo(int32_t effectID, int32_t nodeID, int32_
                 e.y = y;
                 return;
             }
-        // No UI effect player exists to make an instance.
-        t->m_Effects.push_back(STargetUiEffect{static_cast<uint32_t>(effectID), x, y, -1});
+        IUiEffectPlayer* player = EffectPlayer();
+        const int32_t instance = player ? player->CloneEffect(effectID) : -1;
+        t->m_Effects.push_back(STargetUiEffect{static_cast<uint32_t>(effectID), x, y, instance});
         return;
     }
 }
@@ -294,7 +268,15 @@ void SUiRenderer::DoClearEffectFromHeadInfo(int32_t nodeID)
     if (entry == m_HeadInfos.end()) return;
     for (auto& elem : entry->second)
         if (elem.second.nKind == 0)
-            if (SSceneNodeHeadInfoTexture* t = FindHeadTexture(elem.first)) t->m_Effects.clear();
+            if (SSceneNodeHeadInfoTexture* t = FindHeadTexture(elem.first)) StopHeadEffects(t);
+}
+
+void SUiRenderer::StopHeadEffects(SSceneNodeHeadInfoTexture* texture)
+{
+    IUiEffectPlayer* player = EffectPlayer();
+    for (const STargetUiEffect& e : texture->m_Effects)
+        if (player && e.nInstance != -1) player->StopEffect(e.nInstance);
+    texture->m_Effects.clear();
 }
 
 void SUiRenderer::UpdateHeadTextures()
@@ -468,10 +450,27 @@ void SUiRenderer::RenderHeads(IRenderInterface* render, SViewport* frameView)
     std::vector<_SUiVertex>& out = m_SpriteStream.GetArray();
     out.clear();
     m_SpriteBatches.clear();
+    m_EffectItems.clear();
     SUiBatchElement* open = nullptr;
     std::vector<_SUiVertex> moved;
+    // The player's depth from a plate's: its camera's depth scale and offset undone, then its
+    // distance from the plane.
+    IUiEffectPlayer* player = EffectPlayer();
+    SViewport* effectView = player ? player->GetViewport() : nullptr;
+    const SMatrix4* effectProjection = effectView ? &effectView->m_Camera.GetProjectionMatrix() : nullptr;
     for (SHeadInfoRenderElem& r : m_HeadFrame) {
         if (!PlaceHead(*r.pElem, r.pNode, r.pTexture, view, &r)) continue;
+        for (const STargetUiEffect& e : r.pTexture->m_Effects) {
+            if (!effectProjection || m_EffectItems.size() >= HEAD_EFFECTS_LIMIT) break;
+            if (e.nInstance == -1) continue;
+            const float s = effectProjection->m[10], o = effectProjection->m[14];
+            SUiEffectItem item;
+            item.x = static_cast<int32_t>(r.fLeft + r.fScaleX * static_cast<float>(e.x) + 0.5f);
+            item.y = static_cast<int32_t>(r.fTop + r.fScaleY * static_cast<float>(e.y) + 0.5f);
+            item.z = s != 0.0f ? (r.fDepth - o) / s - 1000.0f : -1000.0f;
+            item.nEffectID = static_cast<uint32_t>(e.nInstance);
+            m_EffectItems.push_back(item);
+        }
         SMatrix4 place;
         place.m[0] = r.fScaleX;
         place.m[5] = r.fScaleY;
@@ -486,6 +485,15 @@ void SUiRenderer::RenderHeads(IRenderInterface* render, SViewport* frameView)
                                  moved.data(), b.Source.size());
             AppendRuns(b, moved.data(), out, m_SpriteBatches, open);
         }
+    }
+    // The plates' effects first, all in one hand-over, then the plates.
+    if (!m_EffectItems.empty()) {
+        UploadEffectItems(render);
+        render->PushState();
+        player->RenderEffects(render, m_EffectItems.data(), static_cast<int>(m_EffectItems.size()));
+        render->PopState();
+        render->SetDynamicVertexMode(0, 5);
+        render->SetDynamicIndexMode(0, 5);
     }
     if (m_SpriteBatches.empty()) return;
     m_SpriteStream.IncRevision();

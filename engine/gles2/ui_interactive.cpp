@@ -9,6 +9,7 @@
 #include "engine/core/scene_node.h"
 #include "engine/gles2/ui_renderer.h"
 #include "engine/graphic/graphic.h"
+#include "engine/graphic/graphic_ops.h"
 #include "engine/graphic/irender_interface.h"
 
 ZNV_IMPLEMENT_CLASS(SUiAttackInfoMaterial)
@@ -35,60 +36,30 @@ struct SUiArgFlag {
     int32_t nFlag;
 };
 
-template <class Args>
-struct SUiTargetCommand {
-    SCommandHeader h;
-    Args a;
-};
-
-template <class Args>
-Args LoadTargetArgs(const void* data)
+void CreateInteractiveWorker(SGraphic*, const SUiArgInteractive& a)
 {
-    return SLoadRecord<SUiTargetCommand<Args>>(data).a;
+    if (SUiRenderer* r = SUiRenderer::Instance())
+        r->DoCreateInteractiveTexture(a.nHandle, a.nWidth, a.nHeight, a.nNodeID, a.nKind);
 }
 
-template <class Args>
-void QueueTarget(SGraphic* graphic, SCommandExec exec, const Args& args, const char* name)
+void BeginTargetWorker(SGraphic*, const SUiArgTarget& a)
 {
-    SUiTargetCommand<Args> c;
-    memset(&c, 0, sizeof(c));
-    c.h.pfnExec = exec;
-    c.a = args;
-    graphic->QueueCommand(c, name);
+    if (SUiRenderer* r = SUiRenderer::Instance()) r->DoBeginTarget(a.nHandle, a.nX, a.nY);
 }
 
-void ExecCreateInteractive(void*, const void* data)
+void AddTargetWorker(SGraphic*, const SUiArgTargetBuffer& a)
 {
-    SUiRenderer* r = SUiRenderer::Instance();
-    if (!r) return;
-    const SUiArgInteractive a = LoadTargetArgs<SUiArgInteractive>(data);
-    r->DoCreateInteractiveTexture(a.nHandle, a.nWidth, a.nHeight, a.nNodeID, a.nKind);
+    if (SUiRenderer* r = SUiRenderer::Instance()) r->DoAddTarget(a.nHandle, a.nBufferID);
 }
 
-void ExecBeginTarget(void*, const void* data)
+void EndTargetWorker(SGraphic*, const SUiArgTarget& a)
 {
-    SUiRenderer* r = SUiRenderer::Instance();
-    if (!r) return;
-    const SUiArgTarget a = LoadTargetArgs<SUiArgTarget>(data);
-    r->DoBeginTarget(a.nHandle, a.nX, a.nY);
+    if (SUiRenderer* r = SUiRenderer::Instance()) r->DoEndTarget(a.nHandle);
 }
 
-void ExecAddTarget(void*, const void* data)
+void GroupingWorker(SGraphic*, const SUiArgFlag& a)
 {
-    SUiRenderer* r = SUiRenderer::Instance();
-    if (!r) return;
-    const SUiArgTargetBuffer a = LoadTargetArgs<SUiArgTargetBuffer>(data);
-    r->DoAddTarget(a.nHandle, a.nBufferID);
-}
-
-void ExecEndTarget(void*, const void* data)
-{
-    if (SUiRenderer* r = SUiRenderer::Instance()) r->DoEndTarget(LoadTargetArgs<SUiArgTarget>(data).nHandle);
-}
-
-void ExecGrouping(void*, const void* data)
-{
-    if (SUiRenderer* r = SUiRenderer::Instance()) r->DoSetGrouping(LoadTargetArgs<SUiArgFlag>(data).nFlag != 0);
+    if (SUiRenderer* r = SUiRenderer::Instance()) r->DoSetGrouping(a.nFlag != 0);
 }
 
 // A run with a given start speed and acceleration, mirrored after the midpoint unless decelerate
@@ -218,14 +189,16 @@ int32_t SUiRenderer::CreateScenNodeInteractiveTexture(uint32_t handle, int32_t w
         DoCreateInteractiveTexture(a.nHandle, a.nWidth, a.nHeight, a.nNodeID, a.nKind);
         return 1;
     }
-    QueueTarget(m_pGraphic, &ExecCreateInteractive, a, "CreateScenNodeInteractiveTexture");
+    SGraphicOps::Dispatch<SUiArgInteractive, CreateInteractiveWorker>(m_pGraphic, a,
+                                                                      "CreateScenNodeInteractiveTexture");
     return 1;
 }
 
 void SUiRenderer::BeginAddRenderTargetQueue(uint32_t handle, int32_t offsetX, int32_t offsetY)
 {
     if (!m_bMultiThread) return DoBeginTarget(handle, offsetX, offsetY);
-    QueueTarget(m_pGraphic, &ExecBeginTarget, SUiArgTarget{handle, offsetX, offsetY}, "BeginAddRenderTargetQueue");
+    SGraphicOps::Dispatch<SUiArgTarget, BeginTargetWorker>(m_pGraphic, SUiArgTarget{handle, offsetX, offsetY},
+                                                          "BeginAddRenderTargetQueue");
 }
 
 void SUiRenderer::AddRenderTargetQueue(uint32_t handle, uint32_t bufferID)
@@ -233,25 +206,27 @@ void SUiRenderer::AddRenderTargetQueue(uint32_t handle, uint32_t bufferID)
     if (!m_bMultiThread) return DoAddTarget(handle, bufferID);
     // The vertices the target takes over must be there before it.
     FlushGeometry();
-    QueueTarget(m_pGraphic, &ExecAddTarget, SUiArgTargetBuffer{handle, bufferID}, "AddRenderTargetQueue");
+    SGraphicOps::Dispatch<SUiArgTargetBuffer, AddTargetWorker>(m_pGraphic, SUiArgTargetBuffer{handle, bufferID},
+                                                              "AddRenderTargetQueue");
 }
 
 void SUiRenderer::EndAddRenderTargetQueue(uint32_t handle)
 {
     if (!m_bMultiThread) return DoEndTarget(handle);
-    QueueTarget(m_pGraphic, &ExecEndTarget, SUiArgTarget{handle, 0, 0}, "EndAddRenderTargetQueue");
+    SGraphicOps::Dispatch<SUiArgTarget, EndTargetWorker>(m_pGraphic, SUiArgTarget{handle, 0, 0},
+                                                        "EndAddRenderTargetQueue");
 }
 
 void SUiRenderer::BegineCreateInteractiveTexture()
 {
     if (!m_bMultiThread) return DoSetGrouping(true);
-    QueueTarget(m_pGraphic, &ExecGrouping, SUiArgFlag{1}, "BegineCreateInteractiveTexture");
+    SGraphicOps::Dispatch<SUiArgFlag, GroupingWorker>(m_pGraphic, SUiArgFlag{1}, "BegineCreateInteractiveTexture");
 }
 
 void SUiRenderer::EndCreateInteractiveTexture()
 {
     if (!m_bMultiThread) return DoSetGrouping(false);
-    QueueTarget(m_pGraphic, &ExecGrouping, SUiArgFlag{0}, "EndCreateInteractiveTexture");
+    SGraphicOps::Dispatch<SUiArgFlag, GroupingWorker>(m_pGraphic, SUiArgFlag{0}, "EndCreateInteractiveTexture");
 }
 
 // ---- Workers ------------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "engine/gles2/opengles2_adapter.h"
 #include "engine/graphic/color_material.h"
 #include "engine/graphic/graphic.h"
+#include "engine/graphic/graphic_ops.h"
 #include "engine/graphic/irender_interface.h"
 #include "engine/graphic/texture.h"
 
@@ -45,18 +46,6 @@ struct SUiArgNone {
     uint32_t nUnused;
 };
 
-template <class Args>
-struct SUiCommand {
-    SCommandHeader h;
-    Args a;
-};
-
-template <class Args>
-Args LoadArgs(const void* data)
-{
-    return SLoadRecord<SUiCommand<Args>>(data).a;
-}
-
 template <class T>
 T LoadAt(const uint8_t* p)
 {
@@ -65,54 +54,52 @@ T LoadAt(const uint8_t* p)
     return v;
 }
 
-void ExecCreateTexture(void*, const void* data)
+// Workers of the plain commands: run inline, or on the render thread from the command's record.
+void CreateTextureWorker(SGraphic*, const SUiArgTexture& args)
 {
     SUiRenderer* r = SUiRenderer::Instance();
     if (!r) return;
-    SUiArgTexture a = LoadArgs<SUiArgTexture>(data);
+    SUiArgTexture a = args;
     a.szName[sizeof(a.szName) - 1] = 0;
     r->DoCreateTexture(a.nHandle, a.szName);
 }
 
-void ExecDestroyTexture(void*, const void* data)
+void DestroyTextureWorker(SGraphic*, const SUiArgID& a)
 {
-    if (SUiRenderer* r = SUiRenderer::Instance()) r->DoDestroyTexture(LoadArgs<SUiArgID>(data).nID);
+    if (SUiRenderer* r = SUiRenderer::Instance()) r->DoDestroyTexture(a.nID);
 }
 
-void ExecAddRenderQueue(void*, const void* data)
+void AddRenderQueueWorker(SGraphic*, const SUiArgID& a)
 {
-    if (SUiRenderer* r = SUiRenderer::Instance()) r->DoAddRenderQueue(LoadArgs<SUiArgID>(data).nID);
+    if (SUiRenderer* r = SUiRenderer::Instance()) r->DoAddRenderQueue(a.nID);
 }
 
-void ExecClearRenderQueue(void*, const void*)
+void ClearRenderQueueWorker(SGraphic*, const SUiArgNone&)
 {
     if (SUiRenderer* r = SUiRenderer::Instance()) r->DoClearRenderQueue();
 }
 
-void ExecAddRenderEffect(void*, const void* data)
+void AddRenderEffectWorker(SGraphic*, const SUiArgEffect& a)
 {
-    SUiRenderer* r = SUiRenderer::Instance();
-    if (!r) return;
-    const SUiArgEffect a = LoadArgs<SUiArgEffect>(data);
-    r->DoAddRenderEffect(a.nBufferID, a.nEffectID, a.x, a.y);
+    if (SUiRenderer* r = SUiRenderer::Instance()) r->DoAddRenderEffect(a.nBufferID, a.nEffectID, a.x, a.y);
 }
 
-void ExecRemoveRenderEffect(void*, const void* data)
+void RemoveRenderEffectWorker(SGraphic*, const SUiArgID& a)
 {
-    if (SUiRenderer* r = SUiRenderer::Instance()) r->DoRemoveRenderEffect(LoadArgs<SUiArgID>(data).nID);
+    if (SUiRenderer* r = SUiRenderer::Instance()) r->DoRemoveRenderEffect(a.nID);
 }
 
-void ExecDestoryGeomeBuffer(void*, const void* data)
+void DestoryGeomeBufferWorker(SGraphic*, const SUiArgID& a)
 {
-    if (SUiRenderer* r = SUiRenderer::Instance()) r->DoDestoryGeomeBuffer(LoadArgs<SUiArgID>(data).nID);
+    if (SUiRenderer* r = SUiRenderer::Instance()) r->DoDestoryGeomeBuffer(a.nID);
 }
 
-void ExecCreateFontTexture(void*, const void* data)
+void CreateFontTextureWorker(SGraphic*, const SUiArgID& a)
 {
-    if (SUiRenderer* r = SUiRenderer::Instance()) r->DoCreateFontTexture(LoadArgs<SUiArgID>(data).nID);
+    if (SUiRenderer* r = SUiRenderer::Instance()) r->DoCreateFontTexture(a.nID);
 }
 
-void ExecDoRender(void*, const void*)
+void DoRenderWorker(SGraphic*, const SUiArgNone&)
 {
     if (SUiRenderer* r = SUiRenderer::Instance()) r->DoRebuild();
 }
@@ -239,6 +226,17 @@ uint32_t FontPixelFormat()
     return static_cast<uint32_t>(format);
 }
 
+// The shared dynamic buffer the UI's effects are uploaded to and drawn from.
+constexpr int32_t UI_EFFECT_BUFFER = 5;
+
+// Effects anchored to buffers, as the player's items: pixel coordinates truncated, depth 0.
+void AppendEffectItems(const std::vector<SUiEffectRenderStyle>& effects, std::vector<SUiEffectItem>& out)
+{
+    for (const SUiEffectRenderStyle& e : effects)
+        out.push_back(SUiEffectItem{static_cast<int32_t>(e.x), static_cast<int32_t>(e.y), static_cast<float>(e.z),
+                                    e.nEffectID});
+}
+
 bool GlyphInsidePage(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t side)
 {
     return width >= 1 && height >= 1 && x >= 0 && y >= 0 && int64_t(x) + width <= int64_t(side) &&
@@ -345,19 +343,6 @@ void SUiRenderer::SetDisplaySizeCallback(SUiDisplaySizeFun callback)
 
 // ---- Main-thread operations -------------------------------------------------------------------
 
-namespace {
-
-template <class Args>
-int QueueUi(SGraphic* graphic, SCommandExec exec, const Args& args, const char* name)
-{
-    SUiCommand<Args> c;
-    memset(&c, 0, sizeof(c));
-    c.h.pfnExec = exec;
-    c.a = args;
-    return graphic->QueueCommand(c, name);
-}
-
-}  // namespace
 
 int32_t SUiRenderer::CreateTexture(uint32_t handle, const char* name, int32_t flag)
 {
@@ -370,9 +355,8 @@ int32_t SUiRenderer::CreateTexture(uint32_t handle, const char* name, int32_t fl
     memset(&a, 0, sizeof(a));
     a.nHandle = handle;
     a.nFlag = flag;
-    const size_t n = strnlen(name, sizeof(a.szName) - 1);
-    memcpy(a.szName, name, n);
-    QueueUi(m_pGraphic, &ExecCreateTexture, a, "CreateTexture");
+    SGraphicOps::CopyText(a.szName, name);
+    SGraphicOps::Dispatch<SUiArgTexture, CreateTextureWorker>(m_pGraphic, a, "CreateTexture");
     return 1;
 }
 
@@ -392,32 +376,33 @@ int32_t SUiRenderer::TestTransparent(uint32_t handle, int32_t x, int32_t y)
 void SUiRenderer::DestroyTexture(uint32_t handle)
 {
     if (!m_bMultiThread) return DoDestroyTexture(handle);
-    QueueUi(m_pGraphic, &ExecDestroyTexture, SUiArgID{handle}, "DestroyTexture");
+    SGraphicOps::Dispatch<SUiArgID, DestroyTextureWorker>(m_pGraphic, SUiArgID{handle}, "DestroyTexture");
 }
 
 void SUiRenderer::AddRenderQueue(uint32_t bufferID)
 {
     if (!m_bMultiThread) return DoAddRenderQueue(bufferID);
-    QueueUi(m_pGraphic, &ExecAddRenderQueue, SUiArgID{bufferID}, "AddRenderQueue");
+    SGraphicOps::Dispatch<SUiArgID, AddRenderQueueWorker>(m_pGraphic, SUiArgID{bufferID}, "AddRenderQueue");
 }
 
 void SUiRenderer::AddRenderEffect(uint32_t bufferID, int32_t effectID, float value1, float value2)
 {
     if (!m_bMultiThread) return DoAddRenderEffect(bufferID, effectID, value1, value2);
     FlushClears();
-    QueueUi(m_pGraphic, &ExecAddRenderEffect, SUiArgEffect{bufferID, effectID, value1, value2}, "AddRenderEffect");
+    SGraphicOps::Dispatch<SUiArgEffect, AddRenderEffectWorker>(
+        m_pGraphic, SUiArgEffect{bufferID, effectID, value1, value2}, "AddRenderEffect");
 }
 
 void SUiRenderer::RemoveRenderEffect(uint32_t bufferID)
 {
     if (!m_bMultiThread) return DoRemoveRenderEffect(bufferID);
-    QueueUi(m_pGraphic, &ExecRemoveRenderEffect, SUiArgID{bufferID}, "RemoveRenderEffect");
+    SGraphicOps::Dispatch<SUiArgID, RemoveRenderEffectWorker>(m_pGraphic, SUiArgID{bufferID}, "RemoveRenderEffect");
 }
 
 void SUiRenderer::ClearRenderQueue()
 {
     if (!m_bMultiThread) return DoClearRenderQueue();
-    QueueUi(m_pGraphic, &ExecClearRenderQueue, SUiArgNone{0}, "ClearRenderQueue");
+    SGraphicOps::Dispatch<SUiArgNone, ClearRenderQueueWorker>(m_pGraphic, SUiArgNone{0}, "ClearRenderQueue");
 }
 
 void SUiRenderer::CreateFontTexture(uint32_t handle)
@@ -426,7 +411,7 @@ void SUiRenderer::CreateFontTexture(uint32_t handle)
         DoCreateFontTexture(handle);
         return;
     }
-    QueueUi(m_pGraphic, &ExecCreateFontTexture, SUiArgID{handle}, "CreateFontTexture");
+    SGraphicOps::Dispatch<SUiArgID, CreateFontTextureWorker>(m_pGraphic, SUiArgID{handle}, "CreateFontTexture");
 }
 
 int32_t SUiRenderer::DrawBatchTexToFont(uint32_t handle, const uint16_t* pixels, int32_t x, int32_t y, int32_t width,
@@ -456,7 +441,7 @@ void SUiRenderer::DoRender()
     if (!m_bMultiThread) return DoRebuild();
     FlushGlyphs();
     FlushGeometry();
-    QueueUi(m_pGraphic, &ExecDoRender, SUiArgNone{0}, "DoRender");
+    SGraphicOps::Dispatch<SUiArgNone, DoRenderWorker>(m_pGraphic, SUiArgNone{0}, "DoRender");
 }
 
 void SUiRenderer::AddBatchRenderData(const SUiVertexRecord* record)
@@ -490,7 +475,7 @@ void SUiRenderer::ClearBatchRenderData(uint32_t bufferID)
 void SUiRenderer::DestoryGeomeBuffer(uint32_t bufferID)
 {
     if (!m_bMultiThread) return DoDestoryGeomeBuffer(bufferID);
-    QueueUi(m_pGraphic, &ExecDestoryGeomeBuffer, SUiArgID{bufferID}, "DestoryGeomeBuffer");
+    SGraphicOps::Dispatch<SUiArgID, DestoryGeomeBufferWorker>(m_pGraphic, SUiArgID{bufferID}, "DestoryGeomeBuffer");
 }
 
 void SUiRenderer::UpdateBatchRenderVerticesTransform(uint32_t bufferID, const SVector3& translation,
@@ -864,11 +849,55 @@ SMaterial* SUiRenderer::GetLineMaterial()
     return m_pLineMaterial;
 }
 
+// ---- UI effects ------------------------------------------------------------------------------------
+
+IUiEffectPlayer* SUiRenderer::EffectPlayer() const { return m_pGraphic ? m_pGraphic->GetUiEffectPlayer() : nullptr; }
+
+void SUiRenderer::UploadEffectItems(IRenderInterface* render)
+{
+    IUiEffectPlayer* player = EffectPlayer();
+    render->SetDynamicVertexMode(1, UI_EFFECT_BUFFER);
+    render->SetDynamicIndexMode(1, UI_EFFECT_BUFFER);
+    if (player && !m_EffectItems.empty()) {
+        m_pGraphic->SetDynamicBufferPass(true);
+        player->RenderAt(render, m_EffectItems.data(), static_cast<int>(m_EffectItems.size()));
+        m_pGraphic->SetDynamicBufferPass(false);
+    }
+    render->SetDynamicVertexMode(2, UI_EFFECT_BUFFER);
+    render->SetDynamicIndexMode(2, UI_EFFECT_BUFFER);
+}
+
+void SUiRenderer::PrepareEffects(IRenderInterface* render, const std::vector<SUiBatchElement>& batches)
+{
+    m_EffectItems.clear();
+    for (const SUiBatchElement& e : batches) AppendEffectItems(e.Effects, m_EffectItems);
+    // Without effects the buffers are left alone.
+    if (m_EffectItems.empty() || !EffectPlayer()) return;
+    UploadEffectItems(render);
+}
+
+void SUiRenderer::DrawElementEffects(IRenderInterface* render, const SUiBatchElement& e)
+{
+    IUiEffectPlayer* player = EffectPlayer();
+    if (!player) return;
+    m_EffectItems.clear();
+    AppendEffectItems(e.Effects, m_EffectItems);
+    render->SetZFunction(0, 7);
+    render->PushState();
+    player->RenderEffects(render, m_EffectItems.data(), static_cast<int>(m_EffectItems.size()));
+    render->PopState();
+    render->SetZFunction(1, 7);
+}
+
+// ---- Frame draw (continued) ---------------------------------------------------------------------
+
 void SUiRenderer::RenderFrame(IRenderInterface* render, SViewport* viewport)
 {
     if (!render || !viewport) return;
     RenderHeads(render, viewport);
+    if (IUiEffectPlayer* player = EffectPlayer()) player->RenderLayer(render, 0);
     if (!m_Batches.empty()) {
+        PrepareEffects(render, m_Batches);
         m_pFrameView = viewport;
         DrawBatchList(render, m_Streams[m_nCurrentStream], m_Batches, static_cast<float>(viewport->m_nWidth),
                       static_cast<float>(viewport->m_nHeight));
@@ -905,38 +934,47 @@ void SUiRenderer::DrawBatches(IRenderInterface* render, SUiVertexStream& stream,
                               const std::vector<SUiBatchElement>& batches, float w, float h)
 {
     for (const SUiBatchElement& e : batches) {
-        if (e.nCount == 0) continue;
-        SMaterial* material = FindTexture(e.nTexture);
-        if (material && !material->IsLoaded()) {
-            if (!material->IsLoadPending()) material->RequestAsyncLoad();
-            continue;
+        if (e.nCount != 0) {
+            SMaterial* material = FindTexture(e.nTexture);
+            // A texture still loading hides its element, effects included.
+            if (material && !material->IsLoaded()) {
+                if (!material->IsLoadPending()) material->RequestAsyncLoad();
+                continue;
+            }
+            DrawElement(render, stream, e, material, w, h);
         }
-        if (material && material->IsKindOf(SUiSceneNodeTexture::StaticClass())) {
-            DrawModelViewElement(render, stream, e, static_cast<SUiSceneNodeTexture*>(material), w, h);
-            continue;
-        }
-        if (material) {
-            material->m_nDepthWrite = 0;
-            material->m_nTwoSided = 1;
-        }
-        const int32_t type = e.nKind == 1 ? 1 : 3;
-        const int32_t primitives = static_cast<int32_t>(e.nKind == 1 ? e.nCount / 2 : e.nCount / 3);
-        if (e.nGray == 1) {
-            render->EnableGray(1);
-            if (material && render->SetMaterial(material))
-                render->DrawPrimitive(type, static_cast<int32_t>(e.nFirst), primitives, 0);
-            render->EnableGray(0);
-            continue;
-        }
-        if (material && render->SetMaterial(material)) {
+        if (!e.Effects.empty()) DrawElementEffects(render, e);
+    }
+}
+
+void SUiRenderer::DrawElement(IRenderInterface* render, SUiVertexStream& stream, const SUiBatchElement& e,
+                              SMaterial* material, float w, float h)
+{
+    if (material && material->IsKindOf(SUiSceneNodeTexture::StaticClass())) {
+        DrawModelViewElement(render, stream, e, static_cast<SUiSceneNodeTexture*>(material), w, h);
+        return;
+    }
+    if (material) {
+        material->m_nDepthWrite = 0;
+        material->m_nTwoSided = 1;
+    }
+    const int32_t type = e.nKind == 1 ? 1 : 3;
+    const int32_t primitives = static_cast<int32_t>(e.nKind == 1 ? e.nCount / 2 : e.nCount / 3);
+    if (e.nGray == 1) {
+        render->EnableGray(1);
+        if (material && render->SetMaterial(material))
             render->DrawPrimitive(type, static_cast<int32_t>(e.nFirst), primitives, 0);
-        } else if (e.nKind == 1) {
-            SMaterial* line = GetLineMaterial();
-            if (!line) continue;
-            m_pLineMaterial->SetSlot(0, m_pLineColor);
-            if (render->SetMaterial(line)) render->DrawPrimitive(type, static_cast<int32_t>(e.nFirst), primitives, 0);
-            m_pLineMaterial->SetSlot(0, nullptr);
-        }
+        render->EnableGray(0);
+        return;
+    }
+    if (material && render->SetMaterial(material)) {
+        render->DrawPrimitive(type, static_cast<int32_t>(e.nFirst), primitives, 0);
+    } else if (e.nKind == 1) {
+        SMaterial* line = GetLineMaterial();
+        if (!line) return;
+        m_pLineMaterial->SetSlot(0, m_pLineColor);
+        if (render->SetMaterial(line)) render->DrawPrimitive(type, static_cast<int32_t>(e.nFirst), primitives, 0);
+        m_pLineMaterial->SetSlot(0, nullptr);
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include "engine/core/interpolation.h"
 #include "engine/core/stream.h"
+#include "engine/graphic/graphic_hooks.h"
 #include "engine/graphic/iui_renderer.h"
 #include "engine/graphic/material.h"
 #include "engine/graphic/thread_param_data.h"
@@ -378,6 +379,9 @@ private:
     bool InUse(const SGeomeBufferRenderData& b) const { return b.nStamp == m_nStamp; }
     void DrawBatches(IRenderInterface* render, SUiVertexStream& stream, const std::vector<SUiBatchElement>& batches,
                      float width, float height);
+    // One element with its loaded material (null: none bound), without its effects.
+    void DrawElement(IRenderInterface* render, SUiVertexStream& stream, const SUiBatchElement& e, SMaterial* material,
+                     float width, float height);
     // Every quad of a model-view element; the UI's states are set again afterwards.
     void DrawModelViewElement(IRenderInterface* render, SUiVertexStream& stream, const SUiBatchElement& e,
                               SUiSceneNodeTexture* texture, float width, float height);
@@ -390,6 +394,17 @@ private:
     static void AppendRuns(const SGeomeBufferRenderData& b, const _SUiVertex* transformed,
                            std::vector<_SUiVertex>& out, std::vector<SUiBatchElement>& batches,
                            SUiBatchElement*& open);
+    // The facade's UI effect player, or null.
+    IUiEffectPlayer* EffectPlayer() const;
+    // Moves, updates and uploads the effects of the batch elements into shared dynamic buffer 5;
+    // the buffer stays in its submit mode for the draw.
+    void PrepareEffects(IRenderInterface* render, const std::vector<SUiBatchElement>& batches);
+    // The player's RenderAt in the facade's dynamic-buffer pass, then submit mode.
+    void UploadEffectItems(IRenderInterface* render);
+    // Draws an element's effects over it, depth test off, the UI's render state kept.
+    void DrawElementEffects(IRenderInterface* render, const SUiBatchElement& e);
+    // Stops the plate's effect instances in the player and forgets them.
+    void StopHeadEffects(SSceneNodeHeadInfoTexture* texture);
     void StartInteractive(SUiAttackInfoMaterial* texture, uint32_t nodeID, int32_t kind);
     void UpdateHeadTextures();
     bool PlaceHead(const SUiHeadElem& elem, SSceneNode* node, SSceneNodeHeadInfoTexture* texture, SViewport* view,
@@ -445,6 +460,8 @@ private:
     SUiVertexStream m_SpriteStream;
     std::vector<SUiBatchElement> m_SpriteBatches;
     float m_fLastFrameTime = 0.0f;
+    // The effects handed to the player in one call.
+    std::vector<SUiEffectItem> m_EffectItems;
 
     SUiBatchDataRecord m_BatchData;
     SUiTransformRecord m_Transforms;

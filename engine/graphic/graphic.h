@@ -278,6 +278,10 @@ public:
     void EnableLowMemState(int32_t state) override;
     // ---- Command transport (engine code; see thread rules) ----
     bool IsMultiThread() const { return m_nMultiThread != 0; }
+    // Render thread: while set, an emitter drawing alone only hands its streams to the render
+    // interface's shared dynamic buffers, to be drawn later from them (the UI's effects).
+    bool IsDynamicBufferPass() const { return m_bDynamicBufferPass; }
+    void SetDynamicBufferPass(bool on) { m_bDynamicBufferPass = on; }
     bool IsInitialised() const { return m_nInitialised != 0; }
     SThreadParamData& GetCommandRing() { return m_CommandRing; }
     SThreadParamData& GetCallbackRing() { return m_CallbackRing; }
@@ -538,6 +542,7 @@ private:
     SThreadParamData m_CallbackRing;
     SThreadParamData m_CommandRing;
     int32_t m_nMultiThread;
+    bool m_bDynamicBufferPass = false;
     int32_t m_nInitialised;
     std::atomic<int32_t> m_nRenderOff;
     std::atomic<int32_t> m_nRenderRequested;

@@ -119,6 +119,15 @@ protected:
 };
 
 // The engine's one UI effect player (SUiEffectMgr). Without one, UI effects are not made.
+// One effect the UI renderer hands to the player: a screen point, a depth and an effect id.
+struct SUiEffectItem {
+    int32_t x;
+    int32_t y;
+    float z;
+    uint32_t nEffectID;
+};
+static_assert(sizeof(SUiEffectItem) == 16, "UI effect item is 16 bytes");
+
 class IUiEffectPlayer {
 public:
     virtual ~IUiEffectPlayer() = default;
@@ -137,6 +146,15 @@ public:
     virtual void RenderLayer(IRenderInterface* ri, int32_t layerKey) = 0;
     // After the frame: forgets the scene effects that asked to be drawn over the UI.
     virtual void ClearDeferred() {}
+    // A second effect like the active one under a new id, or -1.
+    virtual int32_t CloneEffect(int32_t id) { return -1; }
+    // Moves, updates and draws the named effects (in the facade's dynamic-buffer pass their
+    // streams only go into the shared buffers); the count, or 0 without a viewport.
+    virtual int RenderAt(IRenderInterface* ri, const SUiEffectItem* items, int count) { return 0; }
+    // Draws the named effects where they are, from the shared dynamic buffers.
+    virtual void RenderEffects(IRenderInterface* ri, const SUiEffectItem* items, int count) {}
+    // The viewport whose camera the effects are drawn with, or null.
+    virtual SViewport* GetViewport() const { return nullptr; }
 };
 
 // The one set of screen-space image units (SImageUnit). Without one, image units do nothing.

@@ -128,9 +128,15 @@ public:
     bool SetScissor(int32_t, int32_t, int32_t, int32_t, int32_t) override { return Line("SetScissor"); }
     bool CopyBackBuffer(SBitmapMaterial*) override { return Line("CopyBackBuffer"); }
     bool SetDepthOfField(int32_t, float, float, float) override { return Line("SetDepthOfField"); }
-    bool SetDynamicVertexMode(int32_t, int32_t) override { return Line("SetDynamicVertexMode"); }
+    bool SetDynamicVertexMode(int32_t mode, int32_t buffer) override
+    {
+        return Line(Fmt("SetDynamicVertexMode %d %d", mode, buffer));
+    }
     bool AddDynamicVertexStream(SVertexStream*, int32_t) override { return Line("AddDynamicVertexStream"); }
-    bool SetDynamicIndexMode(int32_t, int32_t) override { return Line("SetDynamicIndexMode"); }
+    bool SetDynamicIndexMode(int32_t mode, int32_t buffer) override
+    {
+        return Line(Fmt("SetDynamicIndexMode %d %d", mode, buffer));
+    }
     bool AddDynamicIndexStream(SIndexStream*, int32_t) override { return Line("AddDynamicIndexStream"); }
 
 private:

@@ -348,6 +348,8 @@ void SMeshEmitter::Render(IRenderInterface* ri, SViewport* viewport)
     m_IndexStream.m_nCopies = n;
     if (n == 0 || SCollectEmitter(this, 2, viewport) || ri == nullptr)
         return;
+    if (SUploadEmitterInPass(ri, &m_VertexStream, &m_IndexStream))
+        return;
     // Drawn alone: one call per section from the one pair of streams.
     m_VertexStream.Touch();
     SVertexStream* streams[1] = {&m_VertexStream};

@@ -94,6 +94,8 @@ void SSpriteEmitter::Render(IRenderInterface* ri, SViewport* viewport)
     if (SCollectEmitter(this, 0, viewport) || ri == nullptr)
         return;
     ri->SetTransform(0, SMatrix4());
+    if (SUploadEmitterInPass(ri, &m_VertexStream, nullptr))
+        return;
     m_VertexStream.Touch();
     // As a stream list, so that the dynamic stream keeps its red-first colour bytes.
     SVertexStream* streams[1] = {&m_VertexStream};

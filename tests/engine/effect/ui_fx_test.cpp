@@ -10,8 +10,10 @@
 #include "engine/core/frustum.h"
 #include "engine/core/graphic_log.h"
 #include "engine/core/resource_cache.h"
+#include "engine/effect/emitters/simple_emitter.h"
 #include "engine/effect/image_unit.h"
 #include "engine/effect/ui_effect_mgr.h"
+#include "engine/graphic/graphic.h"
 #include "engine/graphic/graphic_hooks.h"
 #include "engine/graphic/texture.h"
 #include "tests/support/engine_fixture.h"
@@ -146,6 +148,88 @@ TEST_F(UiFxPlayerTest, ALayerDrawCollectsTheBatchesWithTheDepthOverride)
     m_Player.SetHidden(true);
     m_Player.Render(&ri, 1);
     EXPECT_TRUE(ri.log.empty());
+}
+
+// ---- Effects the UI renderer hands over ----
+
+// A player on a 640 x 960 screen and the effect resource "glow": one simple emitter.
+class UiFxHandOverTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SSetGraphicLog(&m_Log);
+        SSetResourceCache(&m_Cache);
+        m_pResource = dynamic_cast<SEffect*>(m_Cache.GetOrCreate("SEffect", "glow", 1));
+        ASSERT_NE(m_pResource, nullptr);
+        SSimpleEmitter* emitter = new SSimpleEmitter;
+        emitter->m_Rate = 50.0f;
+        emitter->m_Life = SValuePair(2.0f, 2.0f);
+        emitter->m_Respawn = 0;
+        emitter->m_Loop = 0;
+        m_pResource->AddEmitter(emitter);
+        emitter->Release();
+        m_pResource->SetLoaded(true);
+        m_Player.SetScreenSize(640.0f, 960.0f);
+    }
+    void TearDown() override
+    {
+        m_Player.Free();
+        if (m_pResource) m_pResource->Release();
+        SSetResourceCache(nullptr);
+        SSetGraphicLog(nullptr);
+    }
+
+    SStrOutput m_Log;
+    SResourceCache m_Cache;
+    SEffect* m_pResource = nullptr;
+    SUiEffectMgr m_Player;
+};
+
+TEST_F(UiFxHandOverTest, ALoopAskedForBeforeTheResourceArrivesOutlastsItsCopy)
+{
+    SEffect* effect = m_Player.PlayEffect(1, "glow");
+    ASSERT_NE(effect, nullptr);
+    SGetEffectFacade()->SetLoop(effect, 1);
+    effect->Update(0.0f);
+    ASSERT_TRUE(effect->AreEmittersCloned());
+    EXPECT_EQ(effect->m_bLoop, 1u);
+    EXPECT_TRUE(effect->IsLooping());
+    EXPECT_TRUE(std::isinf(effect->GetLifeTime()));
+
+    SEffect* plain = m_Player.PlayEffect(2, "glow");
+    plain->Update(0.0f);
+    EXPECT_FALSE(plain->IsLooping()) << "the resource's own setting otherwise";
+}
+
+TEST_F(UiFxHandOverTest, InTheFacadesPassEmittersOnlyUploadAndAreDrawnLaterFromTheSharedBuffers)
+{
+    IGraphic* facade = SCreateGraphic(&m_Log);
+    SGraphic* graphic = SGraphic::Instance();
+    ASSERT_NE(graphic, nullptr);
+    SEffect* effect = m_Player.PlayEffect(1, "glow");
+    for (int i = 0; i < 4; ++i) effect->Update(0.05f);
+    const SUiEffectItem item{320, 480, 0.0f, 1};
+    znvtest::RecordingRenderInterface ri;
+    graphic->SetDynamicBufferPass(true);
+    EXPECT_EQ(m_Player.RenderAt(&ri, &item, 1), 1);
+    graphic->SetDynamicBufferPass(false);
+    EXPECT_EQ(effect->GetPosition().x, 0.0f);
+    EXPECT_EQ(effect->GetPosition().y, 0.0f);
+    EXPECT_EQ(ri.Count("AddDynamicVertexStream"), 1u);
+    EXPECT_EQ(ri.Count("AddDynamicIndexStream"), 1u);
+    EXPECT_EQ(ri.Count("SetMaterial"), 0u);
+    EXPECT_EQ(ri.Count("DrawPrimitive"), 0u);
+
+    ri.Clear();
+    m_Player.RenderEffects(&ri, &item, 1);
+    EXPECT_EQ(ri.Count("SetDynamicVertexStream"), 1u);
+    EXPECT_EQ(ri.Count("AddDynamicVertexStream"), 0u);
+    // Outside the pass the effect draws by itself.
+    ri.Clear();
+    m_Player.RenderAt(&ri, &item, 1);
+    EXPECT_EQ(ri.Count("AddDynamicVertexStream"), 0u);
+    EXPECT_EQ(ri.Count("SetVertexStreams"), 1u);
+    facade->Release();
 }
 
 // ---- Image units ----

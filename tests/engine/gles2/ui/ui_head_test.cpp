@@ -139,4 +139,40 @@ TEST_F(UiHeadTest, PlatesNeedACharacterAndDestroyingAFarPlateFreesItsBuffers)
     EXPECT_TRUE(m_pRenderer->GetHeadInfos().empty());
 }
 
+TEST_F(UiHeadTest, PlateEffectsAreCopiesOfTheirUiEffectDrawnAtTheirPlaceInThePlate)
+{
+    UiRecordingEffectPlayer* player = UiRecordingEffectPlayer::Last();
+    ASSERT_NE(player, nullptr);
+    const int32_t a = MakeCharacter(SVector3(0, 0, 1000));
+    MakePlate(1, a, 0, 3);
+    m_pRenderer->AddEffectToHeadInfo(7, a, 0, 10, 20);
+    m_pRenderer->AddEffectToHeadInfo(7, a, 0, 30, 12);  // moved, not copied again
+    m_pRenderer->AddEffectToHeadInfo(0, a, 0, 1, 1);     // the player makes no copy
+    EXPECT_EQ(player->cloned, (std::vector<int32_t>{7, 0}));
+    const std::vector<STargetUiEffect>& effects = m_pRenderer->FindHeadTexture(1)->m_Effects;
+    ASSERT_EQ(effects.size(), 2u);
+    EXPECT_EQ(effects[0].nInstance, 1007);
+    EXPECT_EQ(effects[0].x, 30);
+    EXPECT_EQ(effects[1].nInstance, -1);
+
+    znvtest::RecordingRenderInterface ri;
+    m_pRenderer->RenderFrame(&ri, SGraphic::Instance()->GetMainViewport());
+    ASSERT_EQ(m_pRenderer->GetHeadFrame().size(), 1u);
+    const SHeadInfoRenderElem& plate = m_pRenderer->GetHeadFrame()[0];
+    ASSERT_EQ(player->at.size(), 1u) << "only the copy the player made";
+    const SUiEffectItem& item = player->at[0];
+    EXPECT_EQ(item.nEffectID, 1007u);
+    EXPECT_EQ(item.x, int32_t(plate.fLeft + plate.fScaleX * 30 + 0.5f));
+    EXPECT_EQ(item.y, int32_t(plate.fTop + plate.fScaleY * 12 + 0.5f));
+    const SMatrix4& p = player->GetViewport()->m_Camera.GetProjectionMatrix();
+    EXPECT_FLOAT_EQ(item.z, (plate.fDepth - p.m[14]) / p.m[10] - 1000.0f);
+    ASSERT_EQ(player->drawn.size(), 1u);
+    EXPECT_LT(ri.Find("player RenderAt 1 in pass"), ri.Find("player RenderEffects 1"));
+    EXPECT_LT(ri.Find("player RenderEffects 1"), ri.Find("player RenderLayer 0")) << "plates come first";
+
+    m_pRenderer->ClearEffectFromHeadInfo(a, 0);
+    EXPECT_EQ(player->stopped, (std::vector<int32_t>{1007})) << "the plate's copy only";
+    EXPECT_TRUE(m_pRenderer->FindHeadTexture(1)->m_Effects.empty());
+}
+
 }  // namespace
