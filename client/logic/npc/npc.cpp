@@ -1146,13 +1146,43 @@ void SNpc::ReportPosChange(const SLogicVectorBase& old, int32_t notify)
         hooks.TeamMemberMoved(this);
 }
 
+void SNpc::TurnRiders(int32_t delta)
+{
+    if (!g_pMathUtility || !g_pMathUtility->IsReady())
+        return;
+    INpcMapLink* link = SGetNpcMapLink();
+    // Riders keep their place on the carrier: their offset turns with it, unless something blocks.
+    for (auto it = m_Attached.begin(); it != m_Attached.end();) {
+        SNpc* rider = SGetLiveNpc(it->m_Index);
+        if (it->m_Kind != 0) {
+            ++it;
+            continue;
+        }
+        if (!rider || rider->m_Id != it->m_Id || rider->m_AttachedTo.GetIndex() != m_PoolIndex) {
+            it = m_Attached.erase(it);
+            continue;
+        }
+        const SLogicVectorBase offset{rider->m_Pos.x - m_Pos.x, rider->m_Pos.y - m_Pos.y, 0};
+        SLogicVectorBase turned{};
+        g_pMathUtility->RotVectorByZAxis(offset, delta, turned);
+        const SLogicVectorBase move{turned.x - offset.x, turned.y - offset.y, 0};
+        const SLogicVectorBase end =
+            link ? link->MoveTest3D(rider->m_MapIndex, rider->m_PoolIndex, rider->m_Pos, move)
+                 : SLogicVectorBase{rider->m_Pos.x + move.x, rider->m_Pos.y + move.y, rider->m_Pos.z};
+        rider->ChgPos(end, 2, 1);
+        ++it;
+    }
+}
+
 void SNpc::SetDirNow(int32_t d)
 {
     m_Turned = d != m_Dir ? 1 : 0;
     if (d == m_Dir)
         return;
+    const int32_t delta = d - m_Dir;
     m_Dir = d;
     m_Collide.m_Dir = d;
+    TurnRiders(delta);
     m_PosChanged = 1;
     if (this == SGetLocalPlayerNpc()) {
         IScriptEnv* env = SGetClientScriptEnv();

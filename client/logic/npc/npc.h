@@ -571,6 +571,8 @@ private:
     static bool RefusedInCombatCalc(const char* operation);
     void OnLifeChanged();
     void SetDirNow(int32_t d);
+    // Riders on the carrier turn about it by delta.
+    void TurnRiders(int32_t delta);
     void ReportPosChange(const SLogicVectorBase& old, int32_t notify);
     // The common end of messages 24 and 25: sync flags, head display and the script with the tail.
     void FinishSync(const char* function, const uint8_t* data, uint32_t length);

@@ -267,6 +267,23 @@ TEST_F(NpcOnMapTest, MovesCrossRegionsAndCarryRiders)
     EXPECT_EQ(-1, carrier->ChgPos(SLogicVectorBase{500000, 200, 0}, 1, 1));
 }
 
+TEST_F(NpcOnMapTest, RidersTurnAboutTheirCarrier)
+{
+    SLMap* map = OpenMap(3);
+    ASSERT_NE(map, nullptr);
+    SNpc* carrier = Spawn(map, 40000, 100);
+    SNpc* rider = Spawn(map, 40100, 100);
+    ASSERT_TRUE(carrier && rider);
+    carrier->Turn(0, 1, 1, 1, 0);
+    rider->AttachTo(carrier->GetIndex());
+    carrier->Turn(16384, 1, 1, 1, 0);
+    EXPECT_NEAR(40000, rider->GetPos().x, 1);
+    EXPECT_NEAR(200, rider->GetPos().y, 1);
+    rider->Detach();
+    carrier->Turn(0, 1, 1, 1, 0);
+    EXPECT_NEAR(200, rider->GetPos().y, 1) << "a rider that got off stays";
+}
+
 TEST_F(NpcOnMapTest, PlayerMovesEnterTraps)
 {
     SLMap* map = OpenMap(3);
