@@ -12,7 +12,10 @@
 #include "engine/graphic/graphic.h"
 #include "engine/graphic/irender_interface.h"
 #include "engine/graphic/special_material.h"
+#include "engine/graphic/graphic.h"
 #include "engine/world/emitter_batch.h"
+#include "engine/world/engine_capability_table.h"
+#include "engine/world/post_render.h"
 
 SMatrix4 SEmitterParticleToWorld(SParticleEmitter* emitter)
 {
@@ -208,6 +211,17 @@ bool SCollectEmitter(SParticleEmitter* emitter, uint32_t kind, SViewport* viewpo
         return false;
     list->AddEmitter(kind, emitter, viewport);
     return true;
+}
+
+void SAddDistortEmitter(SParticleEmitter* emitter)
+{
+    SGraphic* graphic = SGraphic::Instance();
+    SRenderPostProcessor* chain = graphic ? dynamic_cast<SRenderPostProcessor*>(graphic->GetPostRender()) : nullptr;
+    if (!chain)
+        return;
+    const SEngineCapability& level = SGetEngineCapabilityTable().Current();
+    SPostEffectDistortVertexStream::AddEmitter(&chain->GetDistortBatch(), emitter,
+                                               level.m_UsePostRender && level.m_UsePostNoiseEffect);
 }
 
 void SEmitterSetNoiseOffset(SParticleEmitter* emitter)

@@ -140,6 +140,9 @@ void SEmitterSetNoiseOffset(SParticleEmitter* emitter);
 // Hands the emitter to its emitter batch list when that list is collecting: the first list for the
 // effects the sky places, else the other. True when it went there and draws nothing itself.
 bool SCollectEmitter(SParticleEmitter* emitter, uint32_t kind, SViewport* viewport);
+// Hands an emitter with the distortion switch to the post-render chain's screen distortion of
+// this frame (refused unless the chain has its targets and the level allows distortion).
+void SAddDistortEmitter(SParticleEmitter* emitter);
 
 // In the facade's dynamic-buffer pass: hands the streams (no index stream for null) to shared
 // dynamic buffer 5 and returns true; the owner draws them later with RenderFast.

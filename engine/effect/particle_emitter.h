@@ -8,6 +8,7 @@
 #include "engine/core/graphic_object.h"
 #include "engine/core/math.h"
 #include "engine/effect/particle_types.h"
+#include "engine/graphic/post_effect_material.h"
 #include "engine/world/emitter_batch.h"
 
 class IRenderInterface;
@@ -229,7 +230,10 @@ struct SParticleEmitterParams {
 };
 
 // Engine thread only (the render thread in multithreaded mode); nothing here is locked.
-class SParticleEmitter : public SGraphicObject, public SParticleEmitterParams, public IBatchEmitter {
+class SParticleEmitter : public SGraphicObject,
+                         public SParticleEmitterParams,
+                         public IBatchEmitter,
+                         public IDistortEmitter {
     ZNV_DECLARE_CLASS(SParticleEmitter)
 public:
     SParticleEmitter();
@@ -282,6 +286,14 @@ public:
         out[1] = m_afNoiseOffset[1];
     }
     virtual void ResetParticles() { ClearParticles(); }
+    // The screen distortion pass draws the emitter's geometry (world space) with its material.
+    bool HasDistortMaterial() const override { return m_Material != nullptr; }
+    uint32_t GetDistortVertexCount() override { return static_cast<uint32_t>(GetVertexCount()); }
+    uint32_t GetDistortIndexCount() override { return static_cast<uint32_t>(GetIndexCount()); }
+    uint32_t WriteDistortVertices(void* dst) override { return static_cast<uint32_t>(FillDistortVertices(this, dst)); }
+    void SetDistortBaseVertex(uint32_t base) override { SetIndexOffset(static_cast<int>(base)); }
+    uint32_t WriteDistortIndices(void* dst) override { return static_cast<uint32_t>(FillIndices(dst)); }
+    SParticleMaterial* GetDistortMaterial() override { return m_Material; }
 
     // One cycle's play time in seconds; +infinity for looping or respawning emitters.
     float GetDuration() const;

@@ -168,13 +168,15 @@ private:
 class IDistortEmitter {
 public:
     virtual bool HasDistortMaterial() const = 0;
-    virtual uint32_t GetDistortVertexCount() const = 0;
-    virtual uint32_t GetDistortIndexCount() const = 0;
+    virtual uint32_t GetDistortVertexCount() = 0;
+    virtual uint32_t GetDistortIndexCount() = 0;
     // Writes its 24-byte vertices to dst; returns the bytes written.
     virtual uint32_t WriteDistortVertices(void* dst) = 0;
     virtual void SetDistortBaseVertex(uint32_t base) = 0;
     // Writes its 16-bit indices, rebased on the base vertex, to dst; returns the bytes written.
     virtual uint32_t WriteDistortIndices(void* dst) = 0;
+    // Its bump settings shift the screen; the emitter is not drawn by the chain without one.
+    virtual SParticleMaterial* GetDistortMaterial() { return nullptr; }
 
 protected:
     ~IDistortEmitter() = default;

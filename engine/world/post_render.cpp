@@ -10,6 +10,8 @@
 
 namespace {
 
+// Position, packed colour, texture coordinate.
+constexpr int32_t DISTORT_VERTEX_KIND = 17;
 
 // Every clear of the chain: colour (0, 0, 0, 0), depth 1, stencil 0.
 void ClearAll(IRenderInterface* ri) { ri->Clear(true, 0, true, 1.0f, true, 0); }
@@ -67,6 +69,7 @@ uint32_t SRenderPostProcessor::CreateTargets(uint32_t width, uint32_t height)
     m_RenderQuad.Resize(0.0f, 0.0f);
     m_ScreenQuad.Resize(0.0f, 0.0f);
     m_TargetsCreated = 1;
+    m_Distort.nEnabled = 1;
     return 1;
 }
 
@@ -74,6 +77,7 @@ void SRenderPostProcessor::ReleaseTargets()
 {
     for (SRenderTargetTexture& t : m_Targets) SReleaseDeviceResource(t.GetCacheID());
     m_TargetsCreated = 0;
+    m_Distort.nEnabled = 0;
 }
 
 void SRenderPostProcessor::SwapIndices()
@@ -147,7 +151,7 @@ void SRenderPostProcessor::Render(IRenderInterface* ri, SViewport* viewport)
             if (m_Gray || blur || noise) {
                 if (ri->PushState()) {
                     ri->Clear(true, 0, false, 1.0f, false, 0);
-                    if (ri->SetRenderTarget(&m_Targets[m_WriteIndex])) DrawCopy(ri, &m_RenderQuad, render);
+                    if (ri->SetRenderTarget(&m_Targets[m_WriteIndex])) DrawCopy(ri, viewport, &m_RenderQuad, render);
                     ri->PopState();
                 }
                 SwapIndices();
@@ -172,7 +176,7 @@ void SRenderPostProcessor::Render(IRenderInterface* ri, SViewport* viewport)
             }
         } else if (ri->PushState()) {
             ri->SetFog(0, 0.0f, 0.0f, 0);
-            DrawCopy(ri, &m_ScreenQuad, display);
+            DrawCopy(ri, viewport, &m_ScreenQuad, display);
             ri->PopState();
         }
     }
@@ -180,7 +184,8 @@ void SRenderPostProcessor::Render(IRenderInterface* ri, SViewport* viewport)
     ClearDistortion();
 }
 
-void SRenderPostProcessor::DrawCopy(IRenderInterface* ri, SPostRenderVertexStream* quad, const SMatrix4& matrix)
+void SRenderPostProcessor::DrawCopy(IRenderInterface* ri, SViewport* viewport, SPostRenderVertexStream* quad,
+                                    const SMatrix4& matrix)
 {
     ri->SetZFunction(1, 7);
     ri->EnableGray(int32_t(m_Gray));
@@ -195,10 +200,36 @@ void SRenderPostProcessor::DrawCopy(IRenderInterface* ri, SPostRenderVertexStrea
         } else if (ri->SetMaterial(scene)) {
             ri->DrawPrimitive(3, 0, 2, 0);
         }
+        if (SGetEngineCapabilityTable().Current().m_UsePostNoiseEffect) DrawDistortion(ri, viewport, scene);
     }
     ri->EnableGray(0);
     ClearDistortion();
     ri->SetZFunction(0, 7);
+}
+
+void SRenderPostProcessor::DrawDistortion(IRenderInterface* ri, SViewport* viewport, SRenderTargetTexture* scene)
+{
+    if (m_Distort.nCount == 0 || !viewport) return;
+    // The batch changes every frame: both streams are uploaded again, and the index upload
+    // tells each entry where its triangles are.
+    m_DistortVertices.TakeTotals(&m_Distort);
+    m_DistortIndices.TakeTotals(&m_Distort);
+    m_DistortVertices.IncRevision();
+    m_DistortIndices.IncRevision();
+    ri->SetTransform(0, SMatrix4());
+    ri->SetTransform(1, viewport->m_Camera.GetViewMatrix());
+    ri->SetTransform(2, viewport->m_Camera.GetProjectionMatrix());
+    if (!ri->SetVertexStream(DISTORT_VERTEX_KIND, &m_DistortVertices) || !ri->SetIndexStream(&m_DistortIndices))
+        return;
+    SDistortMaterial distort;
+    distort.m_pScreen = scene;
+    for (uint16_t i = 0; i < m_Distort.nCount; ++i) {
+        const SPostEffectDistortBatch::Entry& e = m_Distort.Entries[i];
+        distort.m_pParticle = e.pEmitter->GetDistortMaterial();
+        if (!distort.m_pParticle || e.nTriangles == 0) continue;
+        if (ri->SetMaterial(&distort))
+            ri->DrawPrimitive(3, 0, static_cast<int32_t>(e.nTriangles), static_cast<int32_t>(e.nFirstIndex));
+    }
 }
 
 void SRenderPostProcessor::DrawBloom(IRenderInterface* ri, SPostRenderVertexStream* quad, const SMatrix4& matrix)

@@ -81,7 +81,10 @@ private:
     // Identity world and view, the given projection, no index stream, lighting off, the quad as
     // the only stream; false when the quad cannot be set.
     bool SetQuad(IRenderInterface* ri, SPostRenderVertexStream* quad, const SMatrix4& matrix);
-    void DrawCopy(IRenderInterface* ri, SPostRenderVertexStream* quad, const SMatrix4& matrix);
+    // The copied scene; the distortion batch is drawn over it with the scene camera.
+    void DrawCopy(IRenderInterface* ri, SViewport* viewport, SPostRenderVertexStream* quad, const SMatrix4& matrix);
+    // Each batched emitter's geometry with its material's bump shifting the scene image.
+    void DrawDistortion(IRenderInterface* ri, SViewport* viewport, SRenderTargetTexture* scene);
     void DrawBloom(IRenderInterface* ri, SPostRenderVertexStream* quad, const SMatrix4& matrix);
     void DrawDepthOfField(IRenderInterface* ri, SViewport* viewport, SPostRenderVertexStream* quad,
                           const SMatrix4& matrix);

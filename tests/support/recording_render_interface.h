@@ -26,6 +26,8 @@ public:
     std::vector<int32_t> firstIndices;
     // SetMaterial refuses a null material, like the renderer.
     bool acceptMaterials = true;
+    // SetIndexStream reads the stream as the device's upload would.
+    bool readIndexStreams = false;
 
     size_t Count(const std::string& prefix) const
     {
@@ -95,7 +97,14 @@ public:
     {
         return Line(Fmt("SetVertexStreams %d %d", kind, count));
     }
-    bool SetIndexStream(SIndexStream*) override { return Line("SetIndexStream"); }
+    bool SetIndexStream(SIndexStream* stream) override
+    {
+        if (readIndexStreams && stream && stream->GetDataSize() > 0) {
+            m_IndexBytes.resize(stream->GetDataSize());
+            stream->GetData(m_IndexBytes.data());
+        }
+        return Line("SetIndexStream");
+    }
     bool SetDynamicIndexStream(SIndexStream*, int32_t) override { return Line("SetDynamicIndexStream"); }
     bool SetMaterial(SMaterial* material) override
     {
@@ -140,6 +149,7 @@ public:
     bool AddDynamicIndexStream(SIndexStream*, int32_t) override { return Line("AddDynamicIndexStream"); }
 
 private:
+    std::vector<uint8_t> m_IndexBytes;
     template <class T>
     static T* Kind(SMaterial* m)
     {

@@ -568,7 +568,11 @@ void SBeamEmitter::Render(IRenderInterface* ri, SViewport* viewport)
     m_IndexStream.m_nBeams = L;
     m_IndexStream.m_nStrips = St;
     m_IndexStream.m_nPoints = S;
-    if (L == 0 || (m_Distortion && !m_DrawNormally) || SCollectEmitter(this, 4, viewport) || ri == nullptr)
+    if (L == 0)
+        return;
+    if (m_Distortion)
+        SAddDistortEmitter(this);
+    if ((m_Distortion && !m_DrawNormally) || SCollectEmitter(this, 4, viewport) || ri == nullptr)
         return;
     SDrawEmitterAlone(ri, this, STRIP_VERTEX_FORMAT, &m_VertexStream, &m_IndexStream, 3,
                       static_cast<int32_t>(m_IndexStream.GetCount() / 3));

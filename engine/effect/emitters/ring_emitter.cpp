@@ -194,6 +194,8 @@ void SRingEmitter::Render(IRenderInterface* ri, SViewport* viewport)
     m_IndexStream.m_nSegments = S;
     if (R == 0)
         return;
+    if (m_Distortion)
+        SAddDistortEmitter(this);
     if (m_Distortion && !m_DrawNormally)
         return;
     if (SCollectEmitter(this, 4, viewport) || ri == nullptr)

@@ -161,6 +161,8 @@ void SSimpleEmitter::Render(IRenderInterface* ri, SViewport* viewport)
         return;
     // The distortion pass collects its emitters itself; such an emitter is drawn here as well only
     // when it asks for it.
+    if (m_Distortion)
+        SAddDistortEmitter(this);
     if (m_Distortion && !m_DrawNormally)
         return;
     if (SCollectEmitter(this, 3, viewport) || ri == nullptr)

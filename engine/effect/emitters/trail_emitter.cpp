@@ -397,6 +397,8 @@ void STrailEmitter::Render(IRenderInterface* ri, SViewport* viewport)
     m_IndexStream.m_nIndices = indices;
     if (vertices == 0 || indices == 0)
         return;
+    if (m_Distortion)
+        SAddDistortEmitter(this);
     if (m_Distortion && !m_DrawNormally)
         return;
     if (SCollectEmitter(this, 4, viewport) || ri == nullptr)

@@ -12,6 +12,7 @@
 #include "engine/graphic/special_material.h"
 #include "engine/world/emitter_batch.h"
 #include "engine/world/engine_capability_table.h"
+#include "engine/world/post_render.h"
 #include "file/archive.h"
 #include "tests/engine/effect/effect_fixture.h"
 #include "tests/support/engine_fixture.h"
@@ -177,4 +178,48 @@ TEST(RingBatchTest, CollectingListTakesTheRingInsteadOfADraw)
     EXPECT_EQ(ri.Count("DrawPrimitive"), 1u);
     SDestroyEmitterBatches();
     effect->Release();
+}
+
+// A distorting ring is not drawn by itself: the post-render chain draws its triangles over the
+// copied scene with its material.
+TEST(RingBatchTest, ADistortingRingIsDrawnByThePostRenderChainOnly)
+{
+    const SEngineCapabilityTable saved = SGetEngineCapabilityTable();
+    SGetEngineCapabilityTable().m_CurLevel = 1;
+    SEngineCapability& level = SGetEngineCapabilityTable().m_Levels[1];
+    level.m_UsePostRender = 1;
+    level.m_UsePostBloom = 0;
+    level.m_UseDOF = 0;
+    level.m_UsePostNoiseEffect = 1;
+    SEffect* effect = new SEffect;
+    SRingEmitter* e = new SRingEmitter;
+    effect->AddEmitter(e);
+    e->Release();
+    SParticleMaterial* material = new SParticleMaterial;
+    e->SetMaterial(material);
+    material->Release();
+    e->m_Distortion = 1;
+    e->m_MaxParticles = 1;
+    e->Init(1);
+    e->m_Particles[0].m_Flags = SParticle::FLAG_ALIVE;
+    e->m_Particles[0].m_Size = SVector3(25, 25, 25);
+    e->m_nHighWater = 1;
+    SViewport viewport;
+    znvtest::RecordingRenderInterface ri;
+    ri.readIndexStreams = true;
+    e->Render(&ri, &viewport);
+    EXPECT_EQ(ri.Count("DrawPrimitive"), 0u);
+    SRenderPostProcessor chain;
+    ASSERT_EQ(chain.CreateTargets(64, 64), 1u);
+    // Without a facade the frame reports no size: the targets take it, as a resize would.
+    chain.GetTarget(0).m_nWidth = chain.GetTarget(0).m_nHeight = 0;
+    ASSERT_TRUE(SPostEffectDistortVertexStream::AddEmitter(&chain.GetDistortBatch(), e, true));
+    ASSERT_EQ(chain.BeginScene(&ri), 1u);
+    chain.EndScene(&ri, &viewport);
+    chain.Render(&ri, &viewport);
+    EXPECT_EQ(ri.Count("SetMaterial SDistortMaterial"), 1u);
+    EXPECT_EQ(ri.Count("DrawPrimitive 3 24"), 1u);
+    chain.ReleaseTargets();
+    effect->Release();
+    SGetEngineCapabilityTable() = saved;
 }

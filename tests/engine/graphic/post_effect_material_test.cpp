@@ -120,8 +120,8 @@ public:
     {
     }
     bool HasDistortMaterial() const override { return m_bMaterial; }
-    uint32_t GetDistortVertexCount() const override { return m_nVertices; }
-    uint32_t GetDistortIndexCount() const override { return m_nIndices; }
+    uint32_t GetDistortVertexCount() override { return m_nVertices; }
+    uint32_t GetDistortIndexCount() override { return m_nIndices; }
     uint32_t WriteDistortVertices(void* dst) override
     {
         std::memset(dst, 0x11, 24 * m_nVertices);

@@ -2,6 +2,11 @@
 // level selects, and the timed screen blur's phases.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
+#include "engine/core/frustum.h"
+#include "engine/graphic/special_material.h"
 #include "engine/world/engine_capability_table.h"
 #include "engine/world/post_render.h"
 #include "tests/support/recording_render_interface.h"
@@ -89,6 +94,108 @@ TEST_F(PostRenderTest, LevelsChooseTheirChain)
         EXPECT_EQ(m_Render.log[last], c.material);
         EXPECT_EQ(m_Render.Count("PushState"), m_Render.Count("PopState")) << c.material;
     }
+}
+
+// An emitter of the screen distortion: a fan of its vertex count.
+class PostDistortEmitter : public IDistortEmitter {
+public:
+    PostDistortEmitter(SParticleMaterial* material, uint32_t vertices, uint32_t indices)
+        : m_pMaterial(material), m_nVertices(vertices), m_nIndices(indices)
+    {
+    }
+    bool HasDistortMaterial() const override { return m_pMaterial != nullptr; }
+    uint32_t GetDistortVertexCount() override { return m_nVertices; }
+    uint32_t GetDistortIndexCount() override { return m_nIndices; }
+    uint32_t WriteDistortVertices(void* dst) override
+    {
+        std::memset(dst, 0, 24 * m_nVertices);
+        return 24 * m_nVertices;
+    }
+    void SetDistortBaseVertex(uint32_t base) override { m_nBase = base; }
+    uint32_t WriteDistortIndices(void* dst) override
+    {
+        uint16_t* out = static_cast<uint16_t*>(dst);
+        for (uint32_t i = 0; i < m_nIndices; ++i) out[i] = static_cast<uint16_t>(m_nBase + i % m_nVertices);
+        return 2 * m_nIndices;
+    }
+    SParticleMaterial* GetDistortMaterial() override { return m_pMaterial; }
+
+private:
+    SParticleMaterial* m_pMaterial;
+    uint32_t m_nVertices, m_nIndices, m_nBase = 0;
+};
+
+// Keeps what each distortion draw was handed.
+class PostDistortRender : public znvtest::RecordingRenderInterface {
+public:
+    struct Seen {
+        SMaterial* screen;
+        SParticleMaterial* particle;
+        SMatrix4 view;
+    };
+    std::vector<Seen> seen;
+    bool SetMaterial(SMaterial* material) override
+    {
+        if (material && material->IsKindOf(SDistortMaterial::StaticClass())) {
+            SDistortMaterial* d = static_cast<SDistortMaterial*>(material);
+            seen.push_back(Seen{d->m_pScreen, d->m_pParticle, Transform(1)});
+        }
+        return RecordingRenderInterface::SetMaterial(material);
+    }
+};
+
+TEST_F(PostRenderTest, DistortionEmittersShiftTheCopiedSceneThroughTheSceneCamera)
+{
+    Level().m_UsePostRender = 1;
+    Level().m_UsePostBloom = 1;
+    Level().m_UseDOF = 0;
+    Level().m_UsePostNoiseEffect = 1;
+    SParticleMaterial* material = new SParticleMaterial;
+    PostDistortEmitter fan(material, 4, 6), single(material, 3, 3), bare(nullptr, 3, 3);
+    SPostEffectDistortBatch& batch = m_Post.GetDistortBatch();
+    EXPECT_FALSE(SPostEffectDistortVertexStream::AddEmitter(&batch, &fan, true)) << "no targets yet";
+    ASSERT_EQ(m_Post.CreateTargets(64, 32), 1u);
+    // Without a facade the frame reports no size: the targets take it, as a resize would.
+    m_Post.GetTarget(0).m_nWidth = m_Post.GetTarget(0).m_nHeight = 0;
+    ASSERT_TRUE(SPostEffectDistortVertexStream::AddEmitter(&batch, &fan, true));
+    ASSERT_TRUE(SPostEffectDistortVertexStream::AddEmitter(&batch, &single, true));
+    EXPECT_FALSE(SPostEffectDistortVertexStream::AddEmitter(&batch, &bare, true));
+    SViewport viewport;
+    viewport.m_Camera.SetPosition(SVector3(10, 20, 30));
+    viewport.m_Camera.UpdateMatrices();
+    PostDistortRender render;
+    render.readIndexStreams = true;
+    ASSERT_EQ(m_Post.BeginScene(&render), 1u);
+    m_Post.EndScene(&render, &viewport);
+    SRenderTargetTexture* scene = &m_Post.GetTarget(int(m_Post.m_ReadIndex));
+    m_Post.Render(&render, &viewport);
+    ASSERT_EQ(render.seen.size(), 2u);
+    for (const PostDistortRender::Seen& s : render.seen) {
+        EXPECT_EQ(s.screen, scene);
+        EXPECT_EQ(s.particle, material);
+        EXPECT_EQ(s.view, viewport.m_Camera.GetViewMatrix());
+    }
+    const size_t first = render.Find("SetMaterial SDistortMaterial");
+    EXPECT_EQ(render.log[first + 1], "DrawPrimitive 3 2");
+    EXPECT_EQ(render.Find("DrawPrimitive 3 1", first), first + 3);
+    EXPECT_LT(first, render.Find("SetMaterial SBloomPostRenderMaterial")) << "drawn into the copy the bloom reads";
+    ASSERT_GE(render.firstIndices.size(), 3u);
+    EXPECT_EQ(render.firstIndices[1], 0);
+    EXPECT_EQ(render.firstIndices[2], 6);
+    EXPECT_EQ(batch.nCount, 0u);
+
+    // A level without the noise effect draws no distortion.
+    Level().m_UsePostNoiseEffect = 0;
+    batch.nCount = 0;
+    ASSERT_TRUE(SPostEffectDistortVertexStream::AddEmitter(&batch, &fan, true));
+    render.seen.clear();
+    ASSERT_EQ(m_Post.BeginScene(&render), 1u);
+    m_Post.EndScene(&render, &viewport);
+    m_Post.Render(&render, &viewport);
+    EXPECT_TRUE(render.seen.empty());
+    EXPECT_EQ(batch.nCount, 0u);
+    m_Post.ReleaseTargets();
+    material->Release();
 }
 
 TEST_F(PostRenderTest, TimedBlurFadesInHoldsAndFadesOut)
