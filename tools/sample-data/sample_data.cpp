@@ -181,7 +181,10 @@ bool SWriteSampleDataRoot(const char* rootArg) {
         for (const std::string& name : SGetCfgListNames(list)) {
             ILogicCfgCreator* c = mgr->GetCreator(name.c_str());
             if (auto* tab = dynamic_cast<STabConfigCreator*>(c)) {
-                ok = WriteText(root, tab->GetPath(), TabText(*tab)) && ok;
+                // A profession's series row must name series value 0.
+                const std::vector<const char*> cells =
+                    name == "ProfSeriesSkill" ? std::vector<const char*>{"1", "0"} : std::vector<const char*>{};
+                ok = WriteText(root, tab->GetPath(), TabText(*tab, cells)) && ok;
             } else if (auto* ini = dynamic_cast<SIniConfigCreator*>(c)) {
                 ok = WriteText(root, ini->GetPath(), IniText(*ini)) && ok;
             }

@@ -186,6 +186,8 @@ int32_t SNpc::Init(int32_t poolIndex, int32_t id)
     std::memset(m_Titles, 0, sizeof m_Titles);
     m_RelaxInterval[0] = m_RelaxInterval[1] = SGetNpcComVar(NPCCFG_RELAX_INTERVAL);
     m_AttrModifier.Bind(poolIndex);
+    m_SkillList.Clear();
+    m_SkillList.Init(poolIndex);
     m_CombatEF.Init(poolIndex);
     m_AI.Init(poolIndex);
     m_Action.Init(poolIndex);
@@ -335,6 +337,7 @@ void SNpc::CreateModel(int32_t modelFlag)
 
 void SNpc::Uninit()
 {
+    m_SkillList.Clear();
     m_Action.Uninit();
     m_CombatEF.Uninit();
     m_AttrModifier.Unbind();

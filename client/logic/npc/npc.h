@@ -13,6 +13,7 @@
 #include "client/logic/npc/npc_handle.h"
 #include "client/logic/npc/npc_represent.h"
 #include "client/logic/player/compound_var.h"
+#include "client/logic/player/skill_list.h"
 
 class SItem;
 class SNpc;
@@ -295,6 +296,8 @@ public:
     const SCompoundVar* GetCompoundAttr(int32_t i) const { return i >= 0 && i < NPC_CA_NUM ? &m_Attr[i] : nullptr; }
     int32_t GetCompoundAttrVal(int32_t i) const { return i >= 0 && i < NPC_CA_NUM ? m_Attr[i].Get(COMPOUND_CURRENT) : 0; }
     SNpcAttrModifier& GetAttrModifier() { return m_AttrModifier; }
+    SNpcSkillList& GetSkillList() { return m_SkillList; }
+    const SNpcSkillList& GetSkillList() const { return m_SkillList; }
     // The modification operations of the attribute-modifier table: they change one component of
     // a compound attribute; lowering the life limit also lowers the life to it.
     void ModLifeUpLimit(int32_t component, int32_t value);
@@ -628,6 +631,7 @@ private:
     int32_t m_Titles[TITLES] = {};
     int32_t m_RelaxInterval[2] = {};
     SNpcAttrModifier m_AttrModifier;
+    SNpcSkillList m_SkillList;
     int32_t m_KillExp = 0;
     int32_t m_NoDeathCounter = 0;
     int32_t m_TargetIndex = -1;

@@ -179,7 +179,10 @@ uint32_t SNpc::CalcIdentify() const
     uint32_t sum = static_cast<uint32_t>(m_TemplateId);
     for (int32_t a : kAttrs)
         sum += static_cast<uint32_t>(m_Attr[a].Get(COMPOUND_CURRENT));
-    // The skill list adds its skill ids and its using-skill slots once characters carry one.
+    m_SkillList.ForEachSkill([&sum](const SSkill& skill) { sum += static_cast<uint32_t>(skill.GetId()); });
+    for (int32_t g = 0; g < SNpcSkillList::GROUPS; ++g)
+        for (int32_t i = 0; i < SNpcSkillList::SLOTS; ++i)
+            sum += static_cast<uint32_t>(m_SkillList.GetUsingSkillId(g, i));
     return sum;
 }
 

@@ -1,18 +1,70 @@
-// The SSkillMgr game logic module (categories 74-88), with the counters behind the combat
+// The SSkillMgr game logic module (categories 74-88): the skill pool's front, a ring of 32
+// descriptive skills, the script-visible skill queries, and the counters behind the combat
 // calculation scopes: while a calculation runs, plain edits of characters are refused, and
 // while a unit acts or a precalculation runs, life reads answer the precalculated life.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "client/core/logic_module.h"
+#include "client/logic/player/skill.h"
 
 class SCombatUnit;
 
 // Main thread only.
 class SSkillMgr : public IClientLogicModule {
 public:
+    enum { DESC_RING = 32 };
+
+    // Registers the module as "SkillMgr" in the environment "Client" (when there is one) and
+    // clears the ring cursor and the combat scopes.
     bool Init() override;
+    uint32_t GetMemUsed(std::ostringstream& out) override;
+    // Every record is checked against the fields its category reads; a short one is refused
+    // with one log line.
+    void ProcessSvrMsg(const uint8_t* data, uint32_t length) override;
+
+    // A pooled skill initialised with the id and state; null for a state above 2, an id of 0
+    // or below, an id past the template table or a full pool.
+    static SSkill* CreateSkill(int32_t id, int32_t state);
+    // Back to the pool; null is ignored.
+    static void DestorySkill(SSkill* skill);
+
+    // The next ring slot initialised as the id at its template level (state 2, no owner); null
+    // without the template row. Valid until 32 further descriptive skills were handed out.
+    SSkill* GetDescSkill(int32_t id);
+    SSkill* GetClientDsplySkill(int32_t id, int32_t level, bool copy);
+    SSkill* GetClientDsplyOrgLvSkill(int32_t id, int32_t level);
+    int32_t GetClientDsplySkillOrgLv(int32_t id);
+    int32_t GetClientDsplySkillLv(int32_t id);
+    int32_t GetSkillLearnExp(int32_t id);
+    int32_t GetSkillLearnLv(int32_t id);
+    int32_t GetSkillLearnMoney(int32_t id);
+    int32_t GetSkillLearnProfeciency(int32_t id);
+    int32_t GetSkillInitStatus(int32_t id);
+    bool IsSameSubSkill(int32_t a, int32_t b) const { return a == b; }
+    static bool IsCate(int32_t id, int32_t cate);
+    static bool IsCreatureSkill(int32_t id);
+    static bool IsShortcutSkill(int32_t id);
+    static bool NeedPressCast(int32_t id);
+    static int32_t GetSkillLearnType(int32_t id);
+    static int32_t GetMainSeriesLearnType(int32_t series);
+    static bool MatchLearnSeries(int32_t series, int32_t type) { return type == GetMainSeriesLearnType(series); }
+    static bool MatchLearnSkill(int32_t id, int32_t type) { return type == GetSkillLearnType(id); }
+    int32_t GetSkillUplimitEnhanceExp(int32_t, int32_t) const { return 0; }
+    void ReplayCacheCombat() {}
+    void ModifySkillDmgParam(const char* motion, const char* action, int32_t hit, int32_t value, float timeA,
+                             float timeB);
+    // Code 0..20 of the cast-failure table as a system message (string 0 shows an empty text).
+    static void ShowCastFailed(int32_t code);
+    // "OnSkillEvent.CastFailed" with the code.
+    static void OnCastFailed(int32_t code);
+    static int32_t GetCastFailedStringId(int32_t code);
+    int32_t GetRingCursor() const { return m_RingCursor; }
+
+    // The tooltip text a tooltip user function built last.
+    static std::string& TipText();
 
     static int32_t GetCalcCounter() { return s_CalcCounter; }
     static int32_t GetPrecalcCounter() { return s_PrecalcCounter; }
@@ -31,7 +83,20 @@ private:
     static int32_t s_CalcCounter;
     static int32_t s_PrecalcCounter;
     static SCombatUnit* s_ActingUnit;
+
+    void OnSkillList(const uint8_t* msg, uint32_t length);
+    void OnCastResult(const uint8_t* msg);
+    void OnSkillValues(const uint8_t* msg, uint32_t length);
+    void OnSkillPoints(const uint8_t* msg);
+    void OnFormationSlots(const uint8_t* msg);
+
+    SSkill m_DescRing[DESC_RING];
+    int32_t m_RingCursor = 0;
 };
+
+// The record length a skill message must have at least; 0 for a category the module ignores.
+// Category 85 also checks its sub-record (and the begin record's side records), 83 its mode.
+uint32_t SSkillMsgMinLength(const uint8_t* msg, uint32_t length);
 
 class SCombatCalcGuard {
 public:

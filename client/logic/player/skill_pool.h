@@ -1,7 +1,9 @@
-// The skill subsystem's global element pool, made in the client's global data step.
+// The pool every skill held by a character comes from, made in the client's global data step.
 #pragma once
 
 #include "base/mempool.h"
+
+class SSkill;
 
 enum { SKILL_POOL_ELEMENTS = 262144 };
 
@@ -9,4 +11,5 @@ enum { SKILL_POOL_ELEMENTS = 262144 };
 bool SCreateSkillPool();
 // The pool, or null before SCreateSkillPool.
 SMtFLArrayBase* SGetSkillPool();
+SMtFLArray<SSkill>* SGetSkillArray();
 void SDestroySkillPool();

@@ -1,0 +1,172 @@
+// The skill template table skilltemplate.txt: one row per skill id (row id - 1), read again by
+// every skill operation through a row queryer.
+#pragma once
+
+#include <cstdint>
+
+#include "client/core/tab_config.h"
+
+// Columns of skilltemplate.txt.
+enum : int32_t {
+    SKILLT_ID = 0,
+    SKILLT_NAME = 1,
+    SKILLT_TIPS_DESC = 2,
+    SKILLT_UPGRADE_DESC = 3,
+    SKILLT_INITUSABLE = 4,
+    SKILLT_STYLE = 5,
+    SKILLT_ACT_STYLE = 6,
+    SKILLT_BASICTYPE = 7,
+    SKILLT_LV = 8,
+    SKILLT_PLAYER_LV = 9,
+    SKILLT_MAX_LV = 10,
+    SKILLT_TARGET = 11,
+    SKILLT_THREAT = 12,
+    SKILLT_INTERRUPTMODE = 13,
+    SKILLT_GROUP = 14,
+    SKILLT_MOSTATTACK = 15,
+    SKILLT_HURTPERCENT = 16,
+    SKILLT_CATEGORY_0 = 17,
+    SKILLT_CATEGORY_1 = 18,
+    SKILLT_CATEGORY_2 = 19,
+    SKILLT_CASTSPEED = 20,
+    SKILLT_CASTACION = 21,
+    SKILLT_NPCDAMAGE_PERCENT = 22,
+    SKILLT_NPCDAMAGE_PERCENT_LV_SCALE = 23,
+    SKILLT_DAMAGE_AVALABLE = 24,
+    SKILLT_DAMAGE_TYPE = 25,
+    SKILLT_DAMAGE_VAL_0 = 26,
+    SKILLT_DAMAGE_LVP_0 = 27,
+    SKILLT_DAMAGE_LVP2_0 = 28,
+    SKILLT_DAMAGE_VAL_1 = 29,
+    SKILLT_DAMAGE_LVP_1 = 30,
+    SKILLT_DAMAGE_LVP2_1 = 31,
+    SKILLT_DAMAGE_VAL_2 = 32,
+    SKILLT_DAMAGE_LVP_2 = 33,
+    SKILLT_DAMAGE_LVP2_2 = 34,
+    SKILLT_CAST_RADIUS = 35,
+    SKILLT_ATTACK_RADIUS = 36,
+    SKILLT_ATTACK_H = 37,
+    SKILLT_CANMOVECAST = 38,
+    SKILLT_CANTURNCAST = 39,
+    SKILLT_COST_TYPE = 40,
+    SKILLT_COST_VAL = 41,
+    SKILLT_COST_P = 42,
+    SKILLT_POSSENSITIVE = 43,
+    SKILLT_DIRSENSITIVE = 44,
+    SKILLT_INCOSTATUS_0 = 45,
+    SKILLT_INCOSTATUS_PRB0 = 46,
+    SKILLT_INCOSTATUS_TGT0 = 47,
+    SKILLT_FILTER_TYPE = 48,
+    SKILLT_FILTER_PARAM1 = 49,
+    SKILLT_FILTER_PARAM2 = 50,
+    SKILLT_ICON = 51,
+    SKILLT_CAST_EF_NAME = 52,
+    SKILLT_AFFECT_EF_NAME = 53,
+    SKILLT_HURT_EF_NAME = 54,
+    SKILLT_HURT_AWAY_EFNAME = 55,
+    SKILLT_HURTBACK_PROB = 56,
+    SKILLT_HURTBACK_DIST = 57,
+    SKILLT_HURTLAND = 58,
+    SKILLT_HURTNORMAL_TYPE = 59,
+    SKILLT_CASTTYPE = 60,
+    SKILLT_INTTERUPT_COND = 61,
+    SKILLT_MINISTUN = 62,
+    SKILLT_MINISTUNRESIST_DOING = 63,
+    SKILLT_MINISTUNRESIST_DONE = 64,
+    SKILLT_MINISTUNTIME = 65,
+    SKILLT_FORCE_CTRL = 66,
+    SKILLT_INSECT_LV = 67,
+    SKILLT_MIXRUN_TYPE = 68,
+    SKILLT_CHGDIR_FLAG = 69,
+    SKILLT_CHGDIR_ANGLE_LIMIT = 70,
+    SKILLT_SAVE = 71,
+    SKILLT_CTRLTYPE = 72,
+    SKILLT_FADEHURT_ALLOW = 73,
+    SKILLT_DEF_USE_TYPE = 74,
+    SKILLT_SWITCHDEF_L = 75,
+    SKILLT_ACT_SCRIPT = 76,
+    SKILLT_NOTIFY_TRIGGER_FLAG = 77,
+    SKILLT_ACTNO_INTERRUPTIME = 78,
+    SKILLT_CONTICANCEL_COND = 79,
+    SKILLT_SPECIAL_FLAG = 80,
+    SKILLT_EXTRA_CD_SKILL_ID = 81,
+    SKILLT_UNABLE_IMAGE = 82,
+    SKILLT_DAMAGE_USE_SELF_FILTER = 83,
+    SKILLT_ORIGINAL_LV_MAX = 84,
+    SKILLT_SPECIAL_USERDATA_0 = 85,
+    SKILLT_SPECIAL_USERDATALVCHG_0 = 86,
+    SKILLT_SPECIAL_USERDATALVCHG2_0 = 87,
+    SKILLT_USER_DATA_VALDISPLAYTYPE_0 = 88,
+    SKILLT_SPECIAL_USERDATA_1 = 89,
+    SKILLT_SPECIAL_USERDATALVCHG_1 = 90,
+    SKILLT_SPECIAL_USERDATALVCHG2_1 = 91,
+    SKILLT_USER_DATA_VALDISPLAYTYPE_1 = 92,
+    SKILLT_SPECIAL_USERDATA_2 = 93,
+    SKILLT_SPECIAL_USERDATALVCHG_2 = 94,
+    SKILLT_SPECIAL_USERDATALVCHG2_2 = 95,
+    SKILLT_USER_DATA_VALDISPLAYTYPE_2 = 96,
+    SKILLT_SPECIAL_USERDATA_3 = 97,
+    SKILLT_SPECIAL_USERDATALVCHG_3 = 98,
+    SKILLT_SPECIAL_USERDATALVCHG2_3 = 99,
+    SKILLT_USER_DATA_VALDISPLAYTYPE_3 = 100,
+    SKILLT_LEARNTYPE = 101,
+    SKILLT_PASSIVE_STATUSDETTACH = 102,
+    SKILLT_MOVIE_0 = 103,
+    SKILLT_MOVIE_1 = 104,
+    SKILLT_MOVIE_2 = 105,
+    SKILLT_MOVIE_3 = 106,
+    SKILLT_MOVIE_4 = 107,
+    SKILLT_MOVIE_5 = 108,
+    SKILLT_MOVIE_ENMEY_0 = 109,
+    SKILLT_MOVIE_ENMEY_1 = 110,
+    SKILLT_MOVIE_ENMEY_2 = 111,
+    SKILLT_MOVIE_ENMEY_3 = 112,
+    SKILLT_MOVIE_ENMEY_4 = 113,
+    SKILLT_MOVIE_ENMEY_5 = 114,
+    SKILLT_CAST_MAX = 115,
+    SKILLT_CAST_MIN = 116,
+    SKILLT_DAMAGE_USE_FILTER = 117,
+    SKILLT_LVUP_PERCENT = 118,
+    SKILLT_COMBATVAL_CALC_C_SQUARE = 119,
+    SKILLT_COMBATVAL_CALC_C_SCALE = 120,
+    SKILLT_COMBATVAL_CALC_C_FIX = 121,
+    SKILLT_COMBAT_CD = 122,
+    SKILLT_COMBAT_WAIT = 123,
+    SKILLT_COMBAT_TARGETSEL_FUNC = 124,
+    SKILLT_INNER_STATUS = 125,
+    SKILLT_COMBAT_EXTIME = 126,
+    SKILLT_COMBAT_APPLYSEL_FUNC = 127,
+    SKILLT_QUALITY = 128,
+    SKILLT_CAPEF_DESC = 129,
+    SKILLT_COMBAT_TEAMFUNC = 130,
+    SKILLT_COMBATEFFECT_ID = 131,
+    SKILLT_TIPS_DESC_USER_ID = 132,
+    SKILLT_COLUMN_COUNT = 133,
+};
+
+// Skill ids run 1..SKILL_ID_MAX.
+enum : int32_t { SKILL_ID_MAX = 4000 };
+
+// Skill styles (skill_attr_style).
+enum : int32_t { SKILL_STYLE_TARGET = 0, SKILL_STYLE_PASSIVE = 1, SKILL_STYLE_SELF = 2, SKILL_STYLE_POS = 3 };
+
+// The loaded table. After parsing it checks every row (style 0..3, basic type 0..1, levels of at
+// least 1, non-negative target, hurt percent and cost, damage type 0..1) and turns the ms columns
+// into 50-ms ticks and the filter-2 angle from degrees into angle units. Main thread only.
+class SSkillTemplateSet : public STabConfigHelper {
+public:
+    explicit SSkillTemplateSet(const STabConfigCreator& creator) : STabConfigHelper(creator) {}
+    bool Load(ILogicCfg* earlier) override;
+};
+
+class SSkillTemplateSetCreator : public STabConfigCreatorT<SSkillTemplateSet> {
+public:
+    SSkillTemplateSetCreator();
+};
+
+// The loaded table ("SkillTemplate"), or null.
+SSkillTemplateSet* SGetSkillTemplateTable();
+// The row of skill id (row id - 1); unbound for an id without a row (integers read -1, texts "").
+STabConfigQueryer SGetSkillTemplateRow(int32_t id);
+// The template table's row count; 0 without the table.
+int32_t SGetSkillTemplateRowCount();

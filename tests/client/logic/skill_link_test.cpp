@@ -1,0 +1,77 @@
+// The skills reach real characters through the installed link, and the client's lists register
+// the skill tables.
+#include "client/logic/player/skill_link.h"
+#include "client/logic/player/skill_pool.h"
+#include "client/logic/player/skill_tables.h"
+#include "client/logic/player/skill_template.h"
+#include "tests/client/logic/npc/npc_test_util.h"
+
+namespace {
+
+class SkillLinkTest : public npctest::NpcFixture {
+protected:
+    void RegisterMoreCfgs() override
+    {
+        std::string text;
+        for (size_t i = 0; i < m_SkillCreator.GetCols().size(); ++i)
+            text += (i ? "\t" : "") + m_SkillCreator.GetCols()[i].m_Name;
+        text += "\r\n0\r\n";
+        // Skill 1: a target skill at level 1 of 5, free of cost.
+        for (int32_t c = 0; c < SKILLT_COLUMN_COUNT; ++c)
+            text += std::string(c ? "\t" : "") +
+                    (c == SKILLT_ID || c == SKILLT_LV ? "1" : c == SKILLT_MAX_LV ? "5" : c == SKILLT_COST_TYPE ? "-1" : "0");
+        text += "\r\n";
+        const std::string path = m_Dir / "skilltemplate.txt";
+        znvtest::WriteFile(path, text);
+        m_SkillCreator.SetFilePath(path.c_str());
+        ASSERT_TRUE(m_Mgr->RegisterCfg("SkillTemplate", &m_SkillCreator, 0));
+        ASSERT_TRUE(SCreateSkillPool());
+    }
+    void TearDown() override
+    {
+        NpcFixture::TearDown();
+        SDestroySkillPool();
+    }
+    SSkillTemplateSetCreator m_SkillCreator;
+};
+
+TEST_F(SkillLinkTest, CharactersHoldTheirSkillListThroughTheLink)
+{
+    const int32_t a = Spawn(11);
+    const int32_t b = Spawn(12);
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    ISkillNpcLink& link = SGetSkillNpcLink();
+    SNpc* npc = SGetLiveNpc(a);
+    ASSERT_EQ(link.GetSkillList(a), &npc->GetSkillList());
+    EXPECT_EQ(link.GetNpc(a), npc);
+    EXPECT_EQ(link.GetLife(a), npc->GetLife());
+    EXPECT_EQ(link.FindNpcById(99), -1);
+    ASSERT_TRUE(npc->GetSkillList().AddSkill(1, 2, 1));
+    EXPECT_EQ(npc->GetSkillList().FindSkill(1)->GetOwner(), a);
+    EXPECT_EQ(npc->GetSkillList().CanCastSkill(1, -1, b, 0, 7, nullptr, nullptr), 0);
+    EXPECT_EQ(npc->GetSkillList().CanCastSkill(1, -1, a, 0, 7, nullptr, nullptr), 7);
+    EXPECT_EQ(SGetSkillPool()->GetUsedCount(), 1);
+    m_Set.Destroy(a);
+    EXPECT_EQ(SGetSkillPool()->GetUsedCount(), 0);
+}
+
+TEST(SkillTableRegistration, ListFiveRegistersTheSkillTables)
+{
+    ILogicCfgMgr* mgr = SCreateLogicCfgMgr();
+    ASSERT_NE(mgr, nullptr);
+    ASSERT_TRUE(SRegisterCfgList(mgr, 5));
+    auto* t = dynamic_cast<SSkillTemplateSetCreator*>(mgr->GetCreator("SkillTemplate"));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(static_cast<size_t>(SKILLT_COLUMN_COUNT), t->GetCols().size());
+    EXPECT_EQ("skill_attr_tips_desc_user_id", t->GetCols()[SKILLT_TIPS_DESC_USER_ID].m_Name);
+    EXPECT_EQ("skill_user_data_valdisplaytype_3", t->GetCols()[SKILLT_USER_DATA_VALDISPLAYTYPE_0 + 12].m_Name);
+    EXPECT_STREQ("./settings/skill/skilltemplate.txt", t->GetPath());
+    EXPECT_NE(dynamic_cast<SMainSeriesRelationSetCreator*>(mgr->GetCreator("MainSkill")), nullptr);
+    EXPECT_NE(dynamic_cast<SProfMainSeriesRelationSetCreator*>(mgr->GetCreator("ProfSeriesSkill")), nullptr);
+    EXPECT_NE(dynamic_cast<SSkillLvRtCfgCreator*>(mgr->GetCreator("SkillRtCfg")), nullptr);
+    EXPECT_NE(dynamic_cast<SSkillEnhanceSetCreator*>(mgr->GetCreator("SkillEnhance")), nullptr);
+    mgr->Release();
+}
+
+}  // namespace
