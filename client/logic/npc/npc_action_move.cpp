@@ -8,8 +8,12 @@
 #include "client/logic/npc/npc_action.h"
 #include "client/logic/npc/npc_map_link.h"
 #include "client/logic/npc/npc_motion.h"
+#include "client/logic/npc/npc_math.h"
 
 namespace {
+
+using SNpcMath::IntSqrt;
+using SNpcMath::AngleDistance;
 
 // Run state words of a run (kind 2).
 enum { RUN_WALK = 0, RUN_SPEED = 1, RUN_DIR = 2, RUN_X = 3, RUN_Y = 4, RUN_FLAGS = 5, RUN_STEPS = 6, RUN_STOP = 7,
@@ -27,12 +31,6 @@ float LoadRatio(const int32_t* run)
 }
 
 void StoreRatio(int32_t* run, float f) { std::memcpy(&run[RUN_RATIO], &f, sizeof f); }
-
-int32_t AngleDistance(int32_t a, int32_t b)
-{
-    const int32_t d = ((a - b) % 65536 + 65536) % 65536;
-    return d > 32768 ? 65536 - d : d;
-}
 
 // Side of a run relative to the facing: 0 forward, 1 backward, 2 clockwise, 3 counterclockwise.
 int32_t RunSide(int32_t direction, int32_t facing)
@@ -73,15 +71,6 @@ int32_t LowerBodyDir(int32_t direction, int32_t /*facing*/, const SNpcRunChoice&
     if (choice.m_Side >= 2 && choice.m_Sideways)
         return (direction + (choice.m_Side == 2 ? 16384 : -16384) + 65536) & 0xFFFF;
     return direction & 0xFFFF;
-}
-
-int32_t IntSqrt(int64_t v)
-{
-    if (v <= 0)
-        return 0;
-    if (g_pMathUtility && g_pMathUtility->IsReady())
-        return g_pMathUtility->Sqrt(v);
-    return static_cast<int32_t>(std::sqrt(static_cast<double>(v)));
 }
 
 int32_t AngleTo(const SLogicVectorBase& from, int32_t x, int32_t y)

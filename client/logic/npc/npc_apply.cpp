@@ -16,23 +16,18 @@
 #include "script/script_call.h"
 #include "script/script_env.h"
 #include "system/time.h"
+#include "client/core/wire_fields.h"
+#include "client/logic/npc/npc_math.h"
 
 namespace {
 
-uint32_t U32(const uint8_t* p) { return SNpcWireU32(p); }
-int32_t I32(const uint8_t* p) { return SNpcWireI32(p); }
-uint16_t U16(const uint8_t* p) { return SNpcWireU16(p); }
-int16_t I16(const uint8_t* p) { return SNpcWireI16(p); }
+using SWireFields::U32;
+using SWireFields::I32;
+using SWireFields::U16;
+using SWireFields::I16;
+using SNpcMath::IntSqrt;
+using SNpcMath::AngleDistance;
 SLogicVectorBase Pos3(const uint8_t* p) { return SNpcWirePos(p); }
-
-int32_t IntSqrt(int64_t v)
-{
-    if (v <= 0)
-        return 0;
-    if (g_pMathUtility && g_pMathUtility->IsReady())
-        return g_pMathUtility->Sqrt(v);
-    return static_cast<int32_t>(std::sqrt(static_cast<double>(v)));
-}
 
 int64_t Dist2D2(const SLogicVectorBase& a, const SLogicVectorBase& b)
 {
@@ -44,13 +39,6 @@ int64_t Dist3D2(const SLogicVectorBase& a, const SLogicVectorBase& b)
 {
     const int64_t dz = int64_t{a.z} - b.z;
     return Dist2D2(a, b) + dz * dz;
-}
-
-// Shortest angular distance 0..32768.
-int32_t AngleDistance(int32_t a, int32_t b)
-{
-    const int32_t d = ((a - b) % 65536 + 65536) % 65536;
-    return d > 32768 ? 65536 - d : d;
 }
 
 }  // namespace

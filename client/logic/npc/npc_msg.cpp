@@ -15,6 +15,7 @@
 #include "client/logic/npc/npc_wire.h"
 #include "script/script_call.h"
 #include "script/script_env.h"
+#include "client/core/wire_fields.h"
 
 namespace {
 
@@ -27,8 +28,8 @@ constexpr int32_t kLeaveEffect = 21;
 
 SNpcUpperHooks g_UpperHooks;
 
-uint32_t U32(const uint8_t* p) { return SNpcWireU32(p); }
-uint16_t U16(const uint8_t* p) { return SNpcWireU16(p); }
+using SWireFields::U32;
+using SWireFields::U16;
 
 // The bytes a category's handler reads of the fixed part (0: the category is ignored).
 uint32_t FixedLength(uint8_t category, const uint8_t* msg, uint32_t length)

@@ -11,7 +11,7 @@
 namespace {
 
 constexpr uint32_t kMapNoCollision = 0x2000;
-constexpr uint32_t kBroadcastBarrier = 0x8;
+constexpr uint32_t kPlaceBroadcastBarrier = 0x8;
 constexpr int32_t kFunctionBoss = 0x100;
 
 // A map whose characters take part in collision.
@@ -88,7 +88,7 @@ void SNpc::RegisterBody()
     }
     body.m_PoolIndex = m_PoolIndex;
     body.m_Pos = m_Pos;
-    if (barrier != 0 && (static_cast<uint32_t>(m_Numeric[NPC_NUM_BROADCAST]) & kBroadcastBarrier) &&
+    if (barrier != 0 && (static_cast<uint32_t>(m_Numeric[NPC_NUM_BROADCAST]) & kPlaceBroadcastBarrier) &&
         !m_BodyRegistered && link->RegisterBody(m_MapIndex, &body))
         m_BodyRegistered = 1;
 }
@@ -104,14 +104,14 @@ void SNpc::UnregisterBody()
 
 void SNpc::SetBarrier(bool on)
 {
-    SetBroadcastFlag(kBroadcastBarrier, on);
+    SetBroadcastFlag(kPlaceBroadcastBarrier, on);
     UnregisterBody();
     RegisterBody();
 }
 
 void SNpc::UpdateBodySize()
 {
-    if (GetBarrierMode() != 2 || !(static_cast<uint32_t>(m_Numeric[NPC_NUM_BROADCAST]) & kBroadcastBarrier) ||
+    if (GetBarrierMode() != 2 || !(static_cast<uint32_t>(m_Numeric[NPC_NUM_BROADCAST]) & kPlaceBroadcastBarrier) ||
         m_Collide.m_Kind != SNpcCollideRecord::KIND_MOTION)
         return;
     m_Collide.m_Height = -1;

@@ -12,6 +12,7 @@
 #include "client/logic/player/skill_tables.h"
 #include "client/logic/player/skill_template.h"
 #include "system/time.h"
+#include "client/core/wire_fields.h"
 
 namespace {
 
@@ -24,11 +25,8 @@ bool SkillRequest(bool ensure, const char* function, const A&... values)
     return call.DoCall(ensure, 10000, true);
 }
 
-int32_t ReadI32(const uint8_t* p)
-{
-    return static_cast<int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24));
-}
-uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+using SWireFields::I32;
+using SWireFields::U16;
 
 // Raw sends of the owner's requests are held while the guard lives.
 class SSkillHoldSend {
@@ -579,33 +577,33 @@ void SNpcSkillList::ApplySkillListMsg(const uint8_t* msg, uint32_t length)
 {
     if (!msg || length < SKILL_LIST_MSG_HEADER)
         return;
-    m_SkillPoints = ReadI32(msg + 1);
-    m_ResetCount = ReadU16(msg + 5);
-    m_CapResult = ReadU16(msg + 7);
+    m_SkillPoints = I32(msg + 1);
+    m_ResetCount = U16(msg + 5);
+    m_CapResult = U16(msg + 7);
     const uint32_t count = (length - SKILL_LIST_MSG_HEADER) / 9;
     const bool local = SGetSkillNpcLink().IsClientPlayer(m_Owner);
     for (uint32_t k = 0; k < count; ++k) {
         const uint8_t* e = msg + SKILL_LIST_MSG_HEADER + 9 * k;
-        const int32_t id = static_cast<int16_t>(ReadU16(e));
+        const int32_t id = static_cast<int16_t>(U16(e));
         const int32_t state = e[3];
         SSkill* skill = NewSkill(id, state);
         if (!skill)
             continue;
         skill->SetLevel(e[2]);
-        skill->SetCoolDownEnd(SGetMilliSecondes() + static_cast<uint32_t>(ReadI32(e + 5)));
+        skill->SetCoolDownEnd(SGetMilliSecondes() + static_cast<uint32_t>(I32(e + 5)));
         if (local && state == SKILL_STATE_USABLE)
             SRaiseSkillAddEvent(skill);
     }
     for (int32_t g = 0; g < GROUPS; ++g)
         for (int32_t s = 0; s < SLOTS; ++s)
-            DoChgUsingSkill(g, s, ReadU16(msg + 9 + 2 * (g * SLOTS + s)), -1);
+            DoChgUsingSkill(g, s, U16(msg + 9 + 2 * (g * SLOTS + s)), -1);
 }
 
 bool SNpcSkillList::ApplySkillValuesMsg(const uint8_t* msg, uint32_t length)
 {
     if (!msg || length < 3)
         return false;
-    SSkill* skill = FindSkill(static_cast<int16_t>(ReadU16(msg + 1)));
+    SSkill* skill = FindSkill(static_cast<int16_t>(U16(msg + 1)));
     if (!skill)
         return false;
     skill->ApplySvrValues(m_Owner, msg, length);

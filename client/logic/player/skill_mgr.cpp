@@ -16,6 +16,7 @@
 #include "client/logic/player/skill_tables.h"
 #include "client/logic/player/skill_template.h"
 #include "engine/graphic/igraphic.h"
+#include "client/core/wire_fields.h"
 
 int32_t SSkillMgr::s_CalcCounter = 0;
 int32_t SSkillMgr::s_PrecalcCounter = 0;
@@ -23,11 +24,8 @@ SCombatUnit* SSkillMgr::s_ActingUnit = nullptr;
 
 namespace {
 
-int32_t ReadI32(const uint8_t* p)
-{
-    return static_cast<int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24));
-}
-uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+using SWireFields::I32;
+using SWireFields::U16;
 
 // The local player's skill list, or null without the player's character.
 SNpcSkillList* LocalSkillList()
@@ -47,7 +45,7 @@ uint32_t CombatBeginLength(const uint8_t* msg, uint32_t length)
     for (uint32_t i = 0; i < records; ++i) {
         if (length - pos < 2)
             return pos + 2;
-        pos += 2 + ReadU16(msg + pos);
+        pos += 2 + U16(msg + pos);
         if (pos > length)
             return pos;
     }
@@ -332,7 +330,7 @@ void SSkillMgr::OnSkillList(const uint8_t* msg, uint32_t length)
 void SSkillMgr::OnCastResult(const uint8_t* msg)
 {
     ISkillNpcLink& link = SGetSkillNpcLink();
-    const int32_t npc = link.FindNpcById(static_cast<uint32_t>(ReadI32(msg + 1)));
+    const int32_t npc = link.FindNpcById(static_cast<uint32_t>(I32(msg + 1)));
     const int32_t code = msg[6];
     if (npc < 0 || code == 0)
         return;
@@ -355,7 +353,7 @@ void SSkillMgr::OnSkillValues(const uint8_t* msg, uint32_t length)
 void SSkillMgr::OnSkillPoints(const uint8_t* msg)
 {
     if (SNpcSkillList* list = LocalSkillList())
-        list->SetSkillPoints(ReadI32(msg + 1));
+        list->SetSkillPoints(I32(msg + 1));
 }
 
 void SSkillMgr::OnFormationSlots(const uint8_t* msg)
@@ -365,6 +363,6 @@ void SSkillMgr::OnFormationSlots(const uint8_t* msg)
         return;
     for (int32_t i = 0; i < 8; ++i) {
         const uint8_t* e = msg + 2 + 6 * i;
-        link.ChgMatrix(i, e[0], ReadI32(e + 1), msg[1]);
+        link.ChgMatrix(i, e[0], I32(e + 1), msg[1]);
     }
 }
