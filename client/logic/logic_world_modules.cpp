@@ -14,6 +14,7 @@
 #include "client/logic/map/map_path_set.h"
 #include "client/logic/map/map_set.h"
 #include "client/logic/map/map_template.h"
+#include "client/logic/movie/movie_cfg.h"
 #include "client/logic/movie/movie_dialog_mgr.h"
 #include "client/logic/movie/movie_scene_mgr.h"
 #include "client/logic/npc/creature_mgr.h"
@@ -160,13 +161,15 @@ struct SInstallNpcHooks {
             if (SClientChatMgr* chat = SGetClientChatMgr())
                 chat->HideNpcMsg(npc);
         };
-        // The cut-scene player tells only whether a movie is loaded: a loaded movie counts as
-        // playing and as hiding the world's characters.
+        // A loaded movie counts as playing; only a full movie hides the world's characters.
         hooks.MoviePlaying = []() {
             SMovieSceneMgr* movies = SGetMovieSceneMgr();
             return movies && movies->IsProcess() != 0;
         };
-        hooks.MovieHidesNpcs = hooks.MoviePlaying;
+        hooks.MovieHidesNpcs = []() {
+            SMovieSceneMgr* movies = SGetMovieSceneMgr();
+            return movies && movies->NeedHideLocalNpc() != 0;
+        };
         hooks.RefreshBackpackSize = []() {
             if (SPlayer* player = SGetLocalPlayer())
                 player->GetItemList().RefreshBackpackSize();
@@ -185,6 +188,42 @@ struct SInstallNpcHooks {
     }
 };
 SInstallNpcHooks g_InstallNpcHooks;
+
+// The movie and movie-dialogue tables replace their placeholders; the cut-scenes reach the local
+// player through hooks.
+SMovieCreator g_MovieCreator;
+SMovieDialogCreator g_MovieDialogCreator;
+struct SInstallMovieParts {
+    SInstallMovieParts()
+    {
+        SSetCfgListCreator("Movie", &g_MovieCreator);
+        SSetCfgListCreator("MovieDialog", &g_MovieDialogCreator);
+        SMovieUpperHooks hooks;
+        hooks.LocalPlayerMovie = []() -> SPlayerMovie* {
+            SPlayer* p = SGetLocalPlayer();
+            return p ? &p->GetMovie() : nullptr;
+        };
+        hooks.PlayerProf = [](int32_t index, int32_t& prof) {
+            SPlayer* p = SGetPlayerByIndex(index);
+            if (!p || !p->IsValid())
+                return false;
+            prof = p->GetProf();
+            return true;
+        };
+        // The player keeps no introduction flag yet: the introduction check never fires.
+        hooks.LocalPlayerFacts = [](int32_t& prof, uint32_t& introFlag, bool& onMap) {
+            SPlayer* p = SGetLocalPlayer();
+            if (!p)
+                return false;
+            prof = p->GetProf();
+            introFlag = 0;
+            onMap = p->GetMap() != nullptr;
+            return true;
+        };
+        SSetMovieUpperHooks(hooks);
+    }
+};
+SInstallMovieParts g_InstallMovieParts;
 
 // The item settings, armour-set, inlay, attribute, bag-cost, resource and gem tables.
 struct SInstallItemCfgs {

@@ -239,6 +239,9 @@ bool SWriteSampleDataRoot(const char* rootArg) {
     ok = WriteText(root, "./scripts/userfunc/preload_c.lua", "UserFunc = {}\r\n") && ok;
     ok = WriteText(root, "./scripts/item/znv_preload_c.lua", "-- No item scripts in the sample data.\r\n") && ok;
     ok = WriteText(root, "./scripts/map/znv_mapset.lua", "G_MapSet = {}\r\n") && ok;
+    // The login screens play movie 1 (every INI number is 1): a movie that builds no scene.
+    ok = WriteText(root, "./scripts/movie/1.lua",
+                   "MovieEnv = MovieEnv or {}\r\nfunction MovieEnv:Load1() end\r\n") && ok;
     ok = WriteText(root, "./scripts/s2crpc.lua", "S2C = {}\r\n") && ok;
     ok = WriteText(root, "./scripts/base/znv_logic_cfghook.lua", "-- No configuration hooks in the sample data.\r\n") && ok;
     ok = WriteText(root, "./scripts/base/znv_logic_frame.lua", kLogicFrame) && ok;

@@ -67,6 +67,22 @@ public:
     // A ground object went away: it stops being the pick-up target.
     void OnObjRemoved(uint32_t /*objId*/) {}
 
+    // Cut-scenes. Until the player control's views, sounds and delayed actions are built these
+    // change nothing.
+    void OnMovieLoad(int32_t /*movieId*/, int32_t /*flag*/) {}
+    void StopForMovie() {}
+    void ShowScreenEffect(int32_t /*on*/) {}
+    void OnMovieUnloaded(int32_t /*flag*/, int32_t /*movieId*/) {}
+    void RestoreView(int32_t /*a*/) {}
+    void RestoreCombatView() {}
+    void SetCombatView(int32_t /*scene*/, int32_t /*b*/) {}
+    int32_t GetCombatScene() const { return 0; }
+    void PlayAudio(int32_t /*a*/, int32_t /*b*/, int32_t /*c*/, int32_t /*d*/, int32_t /*e*/) {}
+    // Runs the delayed action of the kind after ms milliseconds.
+    void AddDlyAction(int32_t /*kind*/, uint32_t /*ms*/) {}
+    void ReqSwitchScene(const char* /*name*/, int32_t /*a*/, int32_t /*b*/, int32_t /*c*/, const char* /*music*/) {}
+    void ReleaseHeldScene() {}
+
 private:
     std::string m_AfterSwitchScript;
     uint32_t m_Loading = 0;

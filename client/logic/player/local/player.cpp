@@ -182,6 +182,8 @@ void SPlayer::Init(uint32_t id, const char* name, const uint8_t* feel, int32_t p
     m_EmptyPart.Init(poolIndex);
     m_Reward.Init(poolIndex);
     m_Combat.Init(poolIndex);
+    m_Movie.Init(poolIndex);
+    m_MovieDialog.Init(poolIndex);
     m_FirstLogin = 0;
     m_TransTime = 0;
     ClearRegisteredPos();
@@ -214,6 +216,7 @@ void SPlayer::Reset()
     m_CreatureViewer.Reset();
     m_IBProvider.Reset();
     m_EmptyPart.Reset();
+    m_Movie.Reset();
     m_Points.clear();
     m_PoolIndex = -1;
     m_Id = 0;

@@ -13,6 +13,7 @@
 #include "client/logic/item/player_item_list.h"
 #include "client/logic/item/player_shop_parts.h"
 #include "client/logic/map/player_instance_choicer.h"
+#include "client/logic/movie/player_movie.h"
 #include "client/logic/npc/npc_handle.h"
 #include "client/logic/player/local/player_combat.h"
 #include "client/logic/player/local/player_parts.h"
@@ -150,6 +151,8 @@ public:
     SPlayerEmptyPart& GetEmptyPart() { return m_EmptyPart; }
     SPlayerReward& GetReward() { return m_Reward; }
     SPlayerCombat& GetCombat() { return m_Combat; }
+    SPlayerMovie& GetMovie() { return m_Movie; }
+    SPlayerMovieDialog& GetMovieDialog() { return m_MovieDialog; }
 
     // Money of the bag (item box 0).
     int32_t GetMoneyInBox() const { return m_ItemList.GetItemboxMoney(); }
@@ -289,6 +292,8 @@ private:
     SPlayerEmptyPart m_EmptyPart;
     SPlayerReward m_Reward;
     SPlayerCombat m_Combat;
+    SPlayerMovie m_Movie;
+    SPlayerMovieDialog m_MovieDialog;
     SLogicVectorBase m_RegPos{-1, -1, -1};
     SNpcHandle m_LastDlger;
     uint32_t m_TransTime = 0;
