@@ -106,10 +106,11 @@ public:
     int32_t StepHitMarks(float sinceArrival, int32_t final) override { return NotifyProgress(sinceArrival, final != 0); }
     void SetEndAfterHits(int32_t on) override { SetFinishing(on != 0); }
     float GetBeamLength() override { return m_fBeamLength; }
-    const char* GetStartSocketName() override { return m_strStartSocket.c_str(); }
-    uint32_t GetStartSocketFlags() override { return m_nStartSocketFlags; }
-    const char* GetTargetSocketName() override { return m_strTargetSocket.c_str(); }
-    uint32_t GetTargetSocketFlags() override { return m_nTargetSocketFlags; }
+    // A link joins the source point on its second node to the target point on its target node.
+    const char* GetStartSocketName() override { return m_strSourcePoint.c_str(); }
+    uint32_t GetStartSocketFlags() override { return m_nSourceSearchMask; }
+    const char* GetTargetSocketName() override { return m_strTargetPoint.c_str(); }
+    uint32_t GetTargetSocketFlags() override { return m_nTargetSearchMask; }
     void UINotifyCall();
     SColor ComputeLightColour();
     // Callback kinds of the notify callback.
@@ -199,6 +200,11 @@ public:
     uint32_t m_NotifyIDs[3] = {0, 0, 0};
     int32_t m_nHitNodeID = -1;
     std::string m_strHitAction;
+    // Set by the character that plays or carries the effect.
+    uint32_t m_nCallerValue = 0;
+    uint32_t m_bFocusOnly = 0;
+    // Played where a hit lands; runs in real time on the character that carries it.
+    uint32_t m_bHitEffect = 0;
     std::string m_strAttachName;
     std::string m_strAttachParam;
     SVector3 m_AttachOffset[2];
@@ -210,12 +216,9 @@ public:
     uint32_t m_nUiWidth = 0;
     uint32_t m_nUiHeight = 0;
     uint32_t m_bExcludeFrom3DUi = 0;
-    // Beams of automatic moves: the length a z scale of 1 spans, and the sockets they join.
+    // Beams of automatic moves: the length a z scale of 1 spans. No authored setting gives
+    // another, so a beam's z scale is its length.
     float m_fBeamLength = 1.0f;
-    std::string m_strStartSocket;
-    std::string m_strTargetSocket;
-    uint32_t m_nStartSocketFlags = 0;
-    uint32_t m_nTargetSocketFlags = 0;
 
 protected:
     void SetupMovement();

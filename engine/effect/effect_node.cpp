@@ -336,14 +336,17 @@ void SEffect::SetupMovement()
         if (m_bLink) {
             move.kind = 10;
             move.active = 1;
+            move.socketFlag = m_bLink;
         }
         break;
     case TYPE_WORLD:
         if (!m_bMoving && m_bLink) {
             move.kind = bothNames ? 10 : 9;
             move.active = 1;
+            move.socketFlag = m_bLink;
         } else if (m_bMoving) {
             move.active = 1;
+            move.socketFlag = m_bLink;
             if (m_bLink && bothNames) {
                 move.kind = 10;
             } else {
@@ -356,6 +359,8 @@ void SEffect::SetupMovement()
     case TYPE_TRIGGER:
         move.kind = 1;
         move.active = 1;
+        // A linked effect aims at the target point it names on a character.
+        move.socketFlag = m_bLink;
         move.start = m_Position;
         if (m_bStartAtSourceCentre) {
             move.hasTargetNode = 1;

@@ -19,6 +19,40 @@ public:
         SEffect* e = SAsEffect(node);
         return e && e->IsEnded();
     }
+    bool IsHitEffect(SSceneNode* node) override
+    {
+        SEffect* e = AsEffect(node);
+        return e && e->m_bHitEffect != 0;
+    }
+    void MarkHitEffect(SSceneNode* node, int32_t targetId, int32_t sourceId) override
+    {
+        SEffect* e = AsEffect(node);
+        if (e == nullptr)
+            return;
+        e->m_bHitEffect = 1;
+        e->SetTargetNode(targetId);
+        e->GetAutoMoveBlend().secondNode = sourceId;
+    }
+    void Restart(SSceneNode* node) override
+    {
+        if (SEffect* e = AsEffect(node))
+            e->RefreshPlacement(0);
+    }
+    void SetCallerValue(SSceneNode* node, uint32_t value) override
+    {
+        if (SEffect* e = AsEffect(node))
+            e->m_nCallerValue = value;
+    }
+    void SetFocusOnly(SSceneNode* node, uint32_t on) override
+    {
+        if (SEffect* e = AsEffect(node))
+            e->m_bFocusOnly = on;
+    }
+    bool IsFocusOnly(SSceneNode* node) override
+    {
+        SEffect* e = AsEffect(node);
+        return e && e->m_bFocusOnly != 0;
+    }
     bool UsesMapHeight(SSceneNode* node) override
     {
         SEffect* e = SAsEffect(node);

@@ -35,15 +35,17 @@ typedef void (*SGameNotifyFun)(int32_t code, uintptr_t user, const void* data, i
 // Trigger records handed to IGraphic::SetTriggerProperty. Native layout: they stay in this
 // process and carry callbacks and user words at full pointer width.
 
-// Kind 1: callback trigger (mode 1) or end trigger (mode 4).
+// Kind 1: the hit registration of an action: callback trigger (mode bit 0, answered through the
+// action's notify trigger) and direct callback (mode bit 2). The node keeps it as it comes.
 struct SCallBackTriggerDesc {
     SGameNotifyFun pfnCallback;
-    SGameNotifyFun pfnEndCallback;
+    SGameNotifyFun pfnEndCallback;  // the direct callback
     uintptr_t nUser;
     int32_t nExtra;
-    char szTrigger[64];
-    int32_t nValues[3];
+    char szTrigger[64];             // the action name
+    int32_t nValues[3];             // target node id, the value kept with the notify, notify index
     int32_t nMode;
+    uint32_t nNotifyFlags;          // bit 0: no hit effect at the target
 };
 
 // Kind 3: the end of one action; the engine calls pfnCallback(code, nUser, action name, 1).

@@ -33,6 +33,10 @@ public:
     virtual bool IsFinished(SSceneNode* effect) { return false; }
     // Hit effects run in real time, not at the action's rate.
     virtual bool IsHitEffect(SSceneNode* effect) { return false; }
+    // Marks a hit effect and keeps the node it hits and the node that hit.
+    virtual void MarkHitEffect(SSceneNode* effect, int32_t targetId, int32_t sourceId) {}
+    // Starts the effect where it was placed.
+    virtual void Restart(SSceneNode* effect) {}
     // The effect takes its height from the map.
     virtual bool UsesMapHeight(SSceneNode* effect) { return false; }
     virtual void SetScale(SSceneNode* effect, float scale) {}

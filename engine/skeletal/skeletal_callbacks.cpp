@@ -1,12 +1,17 @@
 // Answers of the animated node to the game logic: action ends, hit registrations and their
 // notify answers, through the facade's callback ring (render thread) or its post lists.
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <list>
 #include <string>
 
 #include "engine/core/graphic_log.h"
+#include "engine/core/octree_scene_manager.h"
+#include "engine/core/scene_services.h"
 #include "engine/graphic/graphic.h"
 #include "engine/graphic/graphic_callbacks.h"
+#include "engine/skeletal/skel_effect_hooks.h"
 #include "engine/skeletal/skel_animation.h"
 #include "engine/skeletal/skeletal_instance.h"
 #include "engine/skeletal/skeletal_mesh.h"
@@ -75,9 +80,9 @@ void SSkeletalInstance::PostNotify(uint32_t notifyIndex, int32_t userValue, SSke
     }
 }
 
-void SSkeletalInstance::SetCallBackTrigger(const SSkelCallBackTrigger& record)
+void SSkeletalInstance::SetCallBackTrigger(const SCallBackTriggerDesc& record)
 {
-    const std::string name = RecordName(record.szAction);
+    const std::string name = RecordName(record.szTrigger);
     if (name.empty())
         return;
     SMeshAnimChannel* channel = nullptr;
@@ -93,16 +98,17 @@ void SSkeletalInstance::SetCallBackTrigger(const SSkelCallBackTrigger& record)
     SClientNotifyTrigger* trigger = FindNotifyTrigger(Config(), channel->m_pSequence);
     if (trigger == nullptr)
         return;
+    const int32_t notifyIndex = record.nValues[2];
     SChannelNotify node;
-    node.m_Callback.m_pfn = record.pfnQueued;
-    node.m_Callback.m_User = record.nArg1;
-    node.m_Callback.m_Extra = record.nArg2;
-    node.m_nTargetId = record.nTargetId;
-    node.m_nNotifyIndex = static_cast<uint32_t>(record.nNotifyIndex);
-    node.m_nBeatenValue = record.nValue;
+    node.m_Callback.m_pfn = record.pfnCallback;
+    node.m_Callback.m_User = record.nUser;
+    node.m_Callback.m_Extra = static_cast<uintptr_t>(static_cast<intptr_t>(record.nExtra));
+    node.m_nTargetId = record.nValues[0];
+    node.m_nNotifyIndex = static_cast<uint32_t>(notifyIndex);
+    node.m_nBeatenValue = record.nValues[1];
     node.m_nFlags = record.nNotifyFlags;
-    if (record.nFlags & 1) {
-        if (record.nNotifyIndex >= 0 && static_cast<uint32_t>(record.nNotifyIndex) > channel->m_nNotifyCursor) {
+    if (record.nMode & 1) {
+        if (notifyIndex >= 0 && static_cast<uint32_t>(notifyIndex) > channel->m_nNotifyCursor) {
             if (channel->m_Notifies.size() >= SMeshAnimChannel::MAX_NOTIFIES)
                 SGraphicLogLine() << "warning: notify count is too much";
             else
@@ -110,31 +116,32 @@ void SSkeletalInstance::SetCallBackTrigger(const SSkelCallBackTrigger& record)
         } else {
             const float frame = channel->m_fTime * static_cast<float>(channel->m_pSequence->m_FrameCount);
             int32_t index = -1;
-            SClientNotifyObject* object = trigger->FindNotifyObject(frame, &index, record.nNotifyIndex);
+            SClientNotifyObject* object = trigger->FindNotifyObject(frame, &index, notifyIndex);
             if (object && object->m_EffectNotify == 1) {
                 // Settled by the trigger's flying effect when its frame pass reaches it.
                 channel->m_Notifies.push_back(node);
                 return;
             }
             if (object) {
-                if (record.pfnQueued)
-                    PostNotify(static_cast<uint32_t>(index), record.nNotifyIndex, record.pfnQueued, record.nArg1,
-                               record.nArg2, "SetCallBackTrigger");
+                SpawnNotifyHitEffect(trigger, object, node);
+                if (record.pfnCallback)
+                    PostNotify(static_cast<uint32_t>(index), notifyIndex, record.pfnCallback, record.nUser,
+                               node.m_Callback.m_Extra, "SetCallBackTrigger");
                 else
                     LogNoCallback(channel->m_pSequence);
             }
         }
     }
-    if (record.nFlags & 4) {
-        channel->m_NotifyCallback.m_pfn = record.pfnDirect;
-        channel->m_NotifyCallback.m_User = record.nArg1;
-        channel->m_NotifyCallback.m_Extra = record.nArg2;
+    if (record.nMode & 4) {
+        channel->m_NotifyCallback.m_pfn = record.pfnEndCallback;
+        channel->m_NotifyCallback.m_User = record.nUser;
+        channel->m_NotifyCallback.m_Extra = node.m_Callback.m_Extra;
     }
 }
 
-void SSkeletalInstance::ForceCallBack(const SSkelCallBackTrigger& record)
+void SSkeletalInstance::ForceCallBack(const SCallBackTriggerDesc& record)
 {
-    const std::string name = RecordName(record.szAction);
+    const std::string name = RecordName(record.szTrigger);
     const char* sequenceName = ResolveAction(name.c_str());
     if (sequenceName == nullptr || !ResourcesLoaded())
         return;
@@ -144,15 +151,16 @@ void SSkeletalInstance::ForceCallBack(const SSkelCallBackTrigger& record)
         return;
     const uint32_t frames = static_cast<uint32_t>(trigger->m_Objects.size());
     const uint32_t last = frames - 1;
-    if ((record.nFlags & 1) && frames > 0) {
-        if (record.pfnQueued)
-            PostNotify(last, record.nNotifyIndex, record.pfnQueued, record.nArg1, record.nArg2, "ForceCallBack");
+    const uintptr_t extra = static_cast<uintptr_t>(static_cast<intptr_t>(record.nExtra));
+    if ((record.nMode & 1) && frames > 0) {
+        if (record.pfnCallback)
+            PostNotify(last, record.nValues[2], record.pfnCallback, record.nUser, extra, "ForceCallBack");
         else
             LogNoCallback(sequence);
     }
     // The direct answer goes to the game thread like every other: never on the engine thread.
-    if ((record.nFlags & 4) && record.pfnDirect)
-        PostNotify(last, record.nNotifyIndex, record.pfnDirect, record.nArg1, record.nArg2, "ForceCallBack");
+    if ((record.nMode & 4) && record.pfnEndCallback)
+        PostNotify(last, record.nValues[2], record.pfnEndCallback, record.nUser, extra, "ForceCallBack");
 }
 
 void SSkeletalInstance::SetAnimEndTrigger(const SSkelAnimEndTrigger& record)
@@ -219,11 +227,12 @@ void SSkeletalInstance::ProcessSequenceTriggerEnd(SMeshAnimChannel& channel)
         return;
     const float frame = channel.m_fTime * static_cast<float>(channel.m_pSequence->m_FrameCount);
     int32_t index = -1;
-    if (trigger->FindNotifyObject(frame, &index, -1)) {
-        // Taken whole first: a callback run at once may register again.
+    if (SClientNotifyObject* object = trigger->FindNotifyObject(frame, &index, -1)) {
+        // Taken whole first: a callback or a hit effect run at once may register again.
         std::list<SChannelNotify> pending;
         pending.swap(channel.m_Notifies);
         for (const SChannelNotify& n : pending) {
+            SpawnNotifyHitEffect(trigger, object, n);
             if (n.m_Callback.m_pfn)
                 PostNotify(static_cast<uint32_t>(index), static_cast<int32_t>(n.m_nNotifyIndex), n.m_Callback.m_pfn,
                            n.m_Callback.m_User, n.m_Callback.m_Extra, "ProcessSequenceTriggerEnd");
@@ -245,4 +254,123 @@ void SSkeletalInstance::AdvanceNotifyCursor(const char* sequenceName, uint32_t n
             return;
         }
     }
+}
+
+// ---- Hit effects ------------------------------------------------------------------------------------
+
+namespace {
+
+SVector3 UnitOrZero(const SVector3& v)
+{
+    const float length = v.Length();
+    return length < 1e-8f ? SVector3(0, 0, 0) : v / length;
+}
+
+}  // namespace
+
+void SSkeletalInstance::SpawnNotifyHitEffect(const SClientNotifyTrigger* trigger, const SClientNotifyObject* object,
+                                             const SChannelNotify& notify)
+{
+    if (object == nullptr || (notify.m_nFlags & 1))
+        return;
+    ISceneServices* services = SGetSceneServices();
+    SSceneNode* target = services ? services->FindSceneNode(notify.m_nTargetId) : nullptr;
+    if (target == nullptr || target == this)
+        return;
+    const SVector3 centre = target->GetBox().GetCenter() * GetInverseWorldMatrix();
+    SpawnHitEffect(object->m_EffectName.c_str(), object->m_BoneName.c_str(), object->m_Offset, notify.m_nTargetId,
+                   trigger->ComputeHitVector(object, centre), 1);
+}
+
+void SSkeletalInstance::SpawnHitEffect(const char* effectName, const char* bone, const SVector3& boneOffset,
+                                       int32_t targetId, const SVector3& hitVector, int pullBack)
+{
+    ISceneServices* services = SGetSceneServices();
+    SSceneNode* target = services ? services->FindSceneNode(targetId) : nullptr;
+    if (target == nullptr)
+        return;
+    const std::string& beaten = target->GetBeatenEffectName();
+    const char* name = !beaten.empty() ? beaten.c_str() : effectName;
+    if (name == nullptr)
+        return;
+    const SBox box = target->GetBox();
+    const SVector3 boxCentre = box.GetCenter();
+
+    SVector3 p;
+    if (bone && GetBoneIndex(bone) >= 0) {
+        SMatrix4 m;
+        GetAttachMatrix(bone, SQuaternion(), boneOffset, SVector3(1, 1, 1), m);
+        p = m.GetTranslation();
+    } else {
+        SBox body;
+        p = GetBodyBox(&body) ? body.GetCenter() : GetPosition();
+    }
+    SVector3 d = UnitOrZero(boxCentre - p);
+    SVector3 f = hitVector.TransformNormal(GetWorldMatrix());
+    if (pullBack && f.Dot(d) < 0.0f) {
+        p = p - f * 100.0f;
+        d = UnitOrZero(boxCentre - p);
+    }
+    if (!box.IsInfinite() && !(box.IsFinite() && box.Contains(p))) {
+        // Onto the face of the box the hit comes through.
+        const SVector3 flat = UnitOrZero(SVector3(d.x, 0.0f, d.z));
+        float distance = 0.0f;
+        if (SRayHitBox(SRay(p, flat), box, &distance))
+            p = p + flat * distance;
+        else if (SRayHitBox(SRay(p, d), box, &distance))
+            p = p + d * distance;
+        else
+            p = boxCentre;
+    }
+    if (f.Length() < 1e-4f)
+        f = SVector3(-1.0f, 0.0f, 0.0f);
+    const SVector3 fu = UnitOrZero(f);
+    const SVector3 c = UnitOrZero(boxCentre - GetBox().GetCenter());
+    const SVector3 side = UnitOrZero(fu.Cross(c));
+    const SVector3 up = UnitOrZero(fu.Cross(c).Cross(fu));
+    const SMatrix4 basis(-fu.x, -fu.y, -fu.z, 0, side.x, side.y, side.z, 0, up.x, up.y, up.z, 0, 0, 0, 0, 1);
+    const SQuaternion rotation = SQuaternion::FromRotationMatrix(basis);
+
+    ISkelEffects& effects = SSkelEffects();
+    SOctreeSceneManager* scene = GetScene();
+    SSceneNode* effect = scene ? scene->CreateSceneNode("SEffect") : nullptr;
+    if (effect == nullptr || !effects.IsEffect(effect)) {
+        SGraphicLogLine() << " Create scenenode failure" << name;
+        return;
+    }
+    effects.SetEffectRes(effect, name);
+    effects.SetCallerValue(effect, 1);
+    effects.StopSpawn(effect);
+    effect->SetNodeFlags(effect->GetNodeFlags() | NODE_FLAG_ANY_DISTANCE);
+    effects.MarkHitEffect(effect, targetId, GetID());
+    SSkeletalInstance* victim = target->IsKindOf(&ZNV_RUNTIME_CLASS(SSkeletalInstance))
+                                    ? static_cast<SSkeletalInstance*>(target)
+                                    : nullptr;
+    if (victim && (victim->GetNodeFlags() & NODE_FLAG_LOGIC)) {
+        // The effect keeps to the target's logic position as it moves.
+        const SVector3 e = services->LogicToEnginePos(victim->GetLogicPosition());
+        victim->AttachNode(effect, nullptr, SQuaternion(), p - e, SVector3(1, 1, 1), nullptr, 1, 1, nullptr, 0);
+    }
+    effect->SetPosition(p);
+    effect->SetRotation(rotation);
+    effects.SetScale(effect, SSceneNode::GetCallBackEffectScale(box));
+
+    SSkeletalMeshCFG* cfg = Config();
+    SSkelMeshAttachedInfo* hurt =
+        victim && victim->ResourcesLoaded() && cfg && cfg->IsLoaded() ? cfg->FindAttachedInfoByName("Effect", "hurt_tag")
+                                                                     : nullptr;
+    if (hurt) {
+        SSceneNode* second = scene->CreateSceneNode("SEffect");
+        if (second && effects.IsEffect(second)) {
+            effects.SetEffectRes(second, hurt->m_ResourceName.c_str());
+            effects.SetCallerValue(second, 1);
+            effects.StopSpawn(second);
+            second->SetPosition(p);
+            second->SetRotation(rotation);
+            effects.Restart(second);
+        }
+    }
+    effects.Restart(effect);
+    effect->SetTransparent(GetTransparent());
+    effect->SetAlpha(std::max(0.0f, std::min(1.0f, GetAlpha())));
 }

@@ -211,18 +211,7 @@ public:
         case 1: {
             SCallBackTriggerDesc d;
             memcpy(&d, desc, sizeof(d));
-            SSkelCallBackTrigger r;
-            r.pfnQueued = d.pfnCallback;
-            r.pfnDirect = d.pfnEndCallback;
-            r.nArg1 = d.nUser;
-            r.nArg2 = static_cast<uintptr_t>(static_cast<intptr_t>(d.nExtra));
-            memcpy(r.szAction, d.szTrigger, sizeof(r.szAction));
-            r.szAction[sizeof(r.szAction) - 1] = 0;
-            r.nTargetId = d.nValues[0];
-            r.nValue = d.nValues[1];
-            r.nNotifyIndex = d.nValues[2];
-            r.nFlags = static_cast<uint8_t>(d.nMode);
-            c->SetCallBackTrigger(r);
+            c->SetCallBackTrigger(d);
             break;
         }
         case 3: {

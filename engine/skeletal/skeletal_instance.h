@@ -14,6 +14,10 @@
 #include "engine/skeletal/skel_mesh_material.h"
 #include "engine/skeletal/skeletal_mesh_cfg.h"
 
+struct SCallBackTriggerDesc;
+class SClientNotifyObject;
+class SClientNotifyTrigger;
+
 class IRenderInterface;
 class SEdgeMaterial;
 class SLight;
@@ -263,8 +267,12 @@ public:
                     const SBlendArgs& args);
 
     // ---- Callbacks to the game ----
-    void SetCallBackTrigger(const SSkelCallBackTrigger& record);
-    void ForceCallBack(const SSkelCallBackTrigger& record);
+    void SetCallBackTrigger(const SCallBackTriggerDesc& record);
+    void ForceCallBack(const SCallBackTriggerDesc& record);
+    // A hit effect at the target of a notify: the target's beaten effect, else effectName, placed
+    // where the hit meets the target's box and turned along the hit vector (this node's space).
+    void SpawnHitEffect(const char* effectName, const char* bone, const SVector3& boneOffset, int32_t targetId,
+                        const SVector3& hitVector, int pullBack);
     void SetAnimEndTrigger(const SSkelAnimEndTrigger& record);
     void SetTriggerParam(const char* actionName, uint32_t first, uint32_t second);
     void SetNotifyOffset(const char* actionName, const SVector3& offset);
@@ -476,6 +484,8 @@ public:
     bool IsMeshLoaded() override;
     float GetStandHeight() override;
     float GetCharacterHeight() override;
+    bool GetBodyBox(SBox* box) override;
+    bool FindSocket(const char* name, uint32_t flags, SVector3* position) override;
     bool IsPlayingOffsetTranslation() override;
     bool IsPlayingOffsetTranslationMT() override;
     bool IsSimpleSkeleton() override;
@@ -543,6 +553,8 @@ public:
     float m_fLightScale = 1.0f;
     float m_fAmbientScale = 1.0f;
     SBox m_BoneBox;
+    // The pose keeps m_BoneBox in node space; the ground placement keeps it in world space.
+    int32_t m_bBoneBoxInWorld = 0;
     SVector3 m_RootMotionOffset;
     SVector3 m_RootMotionDelta;
     int32_t m_MoveType = 0;
@@ -602,6 +614,10 @@ private:
     // Fade-out copy of a channel on channel 2 (when it is idle).
     void FadeOutCopy(const SMeshAnimChannel& source);
     void CurrentYawPitch(float* yaw, float* pitch) const;
+    // The hit effect a settled notify asks for at its target (none with notify flag bit 0, for a
+    // target that is gone or this node itself).
+    void SpawnNotifyHitEffect(const SClientNotifyTrigger* trigger, const SClientNotifyObject* object,
+                              const SChannelNotify& notify);
     // Posts a notify answer (record kind of the trigger list) under desc.
     void PostNotify(uint32_t notifyIndex, int32_t userValue, SSkelNotifyFun callback, uintptr_t arg1, uintptr_t arg2,
                     const char* desc);

@@ -708,6 +708,7 @@ int SSkeletalInstance::ComputePose(SSkeletalInstance* owner, SSkeletalInstance* 
         if (box.IsFinite())
             box.TransByMatrix(m_pMesh->GetLocalMatrix());
         m_BoneBox = box;
+        m_bBoneBoxInWorld = 0;
         SetLocalBox(box);
         MarkWorldBoxDirty();
         return 0;
@@ -765,6 +766,7 @@ int SSkeletalInstance::ComputePose(SSkeletalInstance* owner, SSkeletalInstance* 
         }
         m_BoneBox = box;
     }
+    m_bBoneBoxInWorld = 0;
     SetLocalBox(m_BoneBox);
     MarkWorldBoxDirty();
     return 1;

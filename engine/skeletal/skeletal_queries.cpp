@@ -226,6 +226,26 @@ bool SSkeletalInstance::GetMeshBox(SBox* box, SMatrix4* meshMatrix)
     return true;
 }
 
+bool SSkeletalInstance::GetBodyBox(SBox* box)
+{
+    if (box == nullptr || !MeshLoaded() || !m_BoneBox.IsFinite())
+        return false;
+    *box = m_BoneBox;
+    if (!m_bBoneBoxInWorld)
+        box->TransByMatrix(GetWorldMatrix());
+    return true;
+}
+
+bool SSkeletalInstance::FindSocket(const char* name, uint32_t flags, SVector3* position)
+{
+    SVector3 p, scale;
+    SQuaternion rotation;
+    if (position == nullptr || !FindAttachPointTransform(flags, name, p, rotation, scale))
+        return false;
+    *position = p;
+    return true;
+}
+
 void SSkeletalInstance::GetPartBox(const char* part, SBox* box)
 {
     if (box)

@@ -63,6 +63,7 @@ void SSkeletalInstance::Update(float dt)
         m_BoneBox = GetLocalBox();
         if (m_BoneBox.IsFinite())
             m_BoneBox.TransByMatrix(GetWorldMatrix());
+        m_bBoneBoxInWorld = 1;
         if (!m_bIsAttachment && followsGround)
             GroundPlacement(dt);
         return;
@@ -121,6 +122,7 @@ void SSkeletalInstance::Update(float dt)
             if (box.IsFinite())
                 box.TransByMatrix(GetWorldMatrix());
             m_BoneBox = box;
+            m_bBoneBoxInWorld = 1;
         }
     }
 

@@ -523,3 +523,36 @@ TEST(AttachmentTest, ControlSeekOfOneChannelTakesTheOtherChannelsTimeOnTheSameSe
 }
 
 }  // namespace
+
+TEST(AttachmentTest, SocketsAndTheBodyBoxAnswerTheSceneMoves)
+{
+    skeltest::ScopedCache cache;
+    AttachCharacter c("attachsocket");
+    c.Play("stand");
+    c.node->SetPosition(SVector3(100, 0, 0));
+    c.node->NotifyTransformChanged();
+    c.node->Update(0.1f);
+
+    // An attach point of the "Effect" group is searched with flag 2 only.
+    SVector3 found;
+    ASSERT_TRUE(c.node->FindSocket("fx0", 2, &found));
+    SMatrix4 m;
+    c.node->GetAttachMatrix("Bip01 Spine", SQuaternion(), SVector3(), SVector3(1, 1, 1), m);
+    EXPECT_NEAR(found.x, m.GetTranslation().x, 1e-3f);
+    EXPECT_NEAR(found.y, m.GetTranslation().y, 1e-3f);
+    EXPECT_FALSE(c.node->FindSocket("fx0", 1 | 4 | 8, &found));
+    EXPECT_FALSE(c.node->FindSocket("none", 15, &found));
+    EXPECT_FALSE(c.node->FindSocket(nullptr, 15, &found));
+
+    // The bone box the pose keeps in node space is answered in the world.
+    SBox body;
+    ASSERT_TRUE(c.node->GetBodyBox(&body));
+    const SBox local = c.node->GetLocalBox();
+    ASSERT_TRUE(local.IsFinite());
+    EXPECT_NEAR(body.min.x, local.min.x + 100.0f, 1e-3f);
+    EXPECT_NEAR(body.max.y, local.max.y, 1e-3f);
+    SSkeletalInstance* bare = new SSkeletalInstance;
+    EXPECT_FALSE(bare->GetBodyBox(&body));
+    EXPECT_FALSE(bare->FindSocket("fx0", 15, &found));
+    bare->Release();
+}

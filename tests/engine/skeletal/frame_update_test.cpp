@@ -8,8 +8,11 @@
 
 #include "base/output.h"
 #include "engine/core/frustum.h"
+#include "engine/core/octree_scene_manager.h"
+#include "engine/effect/effect.h"
 #include "engine/graphic/graphic.h"
 #include "engine/skeletal/skel_animation.h"
+#include "engine/skeletal/skel_effect_hooks.h"
 #include "engine/skeletal/skeletal_instance.h"
 #include "engine/skeletal/skeletal_mesh.h"
 #include "engine/skeletal/skeletal_mesh_cfg.h"
@@ -246,14 +249,16 @@ TEST(FrameUpdateTest, EndCallbackOfAnIdleActionFiresAtOnce)
     EXPECT_EQ(g_FrameCalls[0].name, "walk");
 }
 
-SSkelCallBackTrigger FrameRegistration(int32_t index)
+SCallBackTriggerDesc FrameRegistration(int32_t index)
 {
-    SSkelCallBackTrigger r;
-    r.pfnQueued = &FrameRecordNotify;
-    r.nArg1 = 7;
-    strncpy(r.szAction, "attack", sizeof(r.szAction) - 1);
-    r.nNotifyIndex = index;
-    r.nFlags = 1;
+    SCallBackTriggerDesc r{};
+    r.pfnCallback = &FrameRecordNotify;
+    r.nUser = 7;
+    strncpy(r.szTrigger, "attack", sizeof(r.szTrigger) - 1);
+    r.nValues[0] = -1;
+    r.nValues[1] = -1;
+    r.nValues[2] = index;
+    r.nMode = 1;
     return r;
 }
 
@@ -309,3 +314,59 @@ TEST(FrameUpdateTest, QueuedPlaysReplayWithTheirEndCallback)
 }
 
 }  // namespace
+
+namespace {
+
+// The first effect node of the scene after the given id.
+SSceneNode* FrameEffectAfter(SOctreeSceneManager& scene, int32_t id)
+{
+    for (int32_t k = id + 1; k < id + 32; ++k)
+        if (SSceneNode* n = scene.FindSceneNode(k))
+            if (SSkelEffects().IsEffect(n))
+                return n;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(FrameUpdateTest, NotifyAnsweredAtOnceSpawnsTheHitEffectAtTheTarget)
+{
+    FrameFacade facade(0);
+    FrameNode f;
+    SOctreeSceneManager scene;
+    ASSERT_TRUE(scene.AddSceneNode(f.node));
+    SSceneNode* target = new SSceneNode;
+    target->SetLocalBox(SBox(SVector3(-50, 0, 200), SVector3(50, 170, 300)));
+    target->SetBeatenEffectName("frame_spark");
+    ASSERT_TRUE(scene.AddSceneNode(target));
+    facade.graphic->RegisterSceneNode(target);
+    f.Play("attack", 0);
+
+    struct Case {
+        int32_t target;
+        uint32_t notifyFlags;
+        bool spawns;
+    };
+    const Case cases[] = {{target->GetID(), 1, false}, {f.node->GetID(), 0, false}, {target->GetID(), 0, true}};
+    for (const Case& c : cases) {
+        SCallBackTriggerDesc r = FrameRegistration(0);
+        r.nValues[0] = c.target;
+        r.nNotifyFlags = c.notifyFlags;
+        f.node->SetCallBackTrigger(r);
+        SSceneNode* effect = FrameEffectAfter(scene, target->GetID());
+        EXPECT_EQ(effect != nullptr, c.spawns) << c.target << " " << c.notifyFlags;
+        if (effect == nullptr)
+            continue;
+        // It lands on the face of the box the hit comes through and is sized by its height.
+        EXPECT_TRUE(SSkelEffects().IsHitEffect(effect));
+        EXPECT_NEAR(effect->GetPosition().z, 200.0f, 1e-3f);
+        EXPECT_NEAR(effect->GetPosition().x, 0.0f, 1e-3f);
+        EXPECT_NEAR(static_cast<SEffect*>(effect)->GetEffectScale(), 1.0f, 1e-4f);
+        EXPECT_STREQ(static_cast<SEffect*>(effect)->GetEffectResName(), "frame_spark");
+    }
+    facade.Frame();
+    EXPECT_EQ(g_FrameCalls.size(), 3u);  // every registration is answered, with or without an effect
+    scene.Clear();
+    facade.graphic->UnregisterSceneNode(target->GetID());
+    target->Release();
+}
