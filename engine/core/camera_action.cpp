@@ -220,7 +220,10 @@ SCameraAction::~SCameraAction()
 {
     for (SCameraKeyPoint* k : m_KeyPoints)
         if (k) k->Release();
-    m_BoundNodes.clear();
+    std::vector<SSceneNode*> bound;
+    bound.swap(m_BoundNodes);
+    for (SSceneNode* node : bound)
+        if (node->GetCameraTrack() == this) node->SetCameraTrack(nullptr, 0.0f);
 }
 
 void SCameraAction::Serialize(SArchive& archive)

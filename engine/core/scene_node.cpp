@@ -41,7 +41,7 @@ void WriteBox(SArchive& archive, const SBox& box)
 }
 }  // namespace
 
-SSceneNode::SSceneNode() : m_pCoronaMaterial(nullptr), m_pCell(nullptr), m_pScene(nullptr)
+SSceneNode::SSceneNode() : m_pCoronaMaterial(nullptr), m_pCell(nullptr), m_pScene(nullptr), m_pCameraTrack(nullptr)
 {
     Clear();
 }
@@ -101,6 +101,8 @@ void SSceneNode::Clear()
     m_nMoveFlags = MOVE_FLAG_REFRESH;
     m_LogicPosition = m_PlacedPosition = SVector3(0, 0, 0);
     m_nCameraTrackMode = 0;
+    m_fTrackElapsed = 0.0f;
+    m_fTrackDuration = 1.0f;
     m_AutoMove = SAutoMoveBlend();
     m_ScreenMoveStart = m_ScreenMoveEnd = SVector3(0, 0, 0);
     m_fScreenMoveDuration = m_fScreenMoveElapsed = 0.0f;
@@ -132,6 +134,7 @@ SSceneNode::~SSceneNode()
         }
     }
     ReleaseMaterials();
+    SetCameraTrack(nullptr, 0.0f);
     m_pAttachedTo = nullptr;
     if (m_pScene != nullptr)
         m_pScene->RemoveSceneNode(this);

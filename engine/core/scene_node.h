@@ -135,6 +135,11 @@ public:
     const SVector3& GetPlacedPosition() const { return m_PlacedPosition; }
     void RequestMovementRefresh() { m_nMoveFlags |= MOVE_FLAG_REFRESH; }
     void ClientSetRot(const SQuaternion& q);
+    // Moves the node along a camera track from its start (duration in seconds, 0 or less: the
+    // track's own); null takes it off its track.
+    void SetCameraTrack(SCameraAction* track, float duration);
+    SCameraAction* GetCameraTrack() const { return m_pCameraTrack; }
+    int32_t GetCameraTrackMode() const { return m_nCameraTrackMode; }
     void SetKinematics(const SVector3& velocity, const SVector3& acceleration);
     void SetKinematicsTimeK(float k) { m_fKinematicsTimeK = k; }
     void SetBeatenEffectName(const char* name) { m_strBeatenEffect = name ? name : ""; }
@@ -322,6 +327,8 @@ protected:
     SVector3 m_LogicPosition;
     SVector3 m_PlacedPosition;
     int32_t m_nCameraTrackMode;
+    SCameraAction* m_pCameraTrack;  // lists this node among its bound nodes
+    float m_fTrackElapsed, m_fTrackDuration;
     std::unique_ptr<SClientRotBlend> m_pRotBlend;
     std::unique_ptr<SQuadraticInterpolation<SVector3>> m_pLogicMoveBlend;
     SAutoMoveBlend m_AutoMove;

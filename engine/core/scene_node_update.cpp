@@ -1,6 +1,7 @@
 // Scene node per-frame update: own time, spin, fade, logic-driven moves and ground placement.
 #include <cmath>
 
+#include "engine/core/camera_action.h"
 #include "engine/core/scene_node.h"
 #include "engine/core/scene_services.h"
 
@@ -93,11 +94,39 @@ void SSceneNode::StartTimedScreenMove(const SVector3& from, const SVector3& to, 
     m_fScreenMoveEndScale = endScale;
 }
 
+void SSceneNode::SetCameraTrack(SCameraAction* track, float duration)
+{
+    if (m_pCameraTrack && m_pCameraTrack != track)
+        m_pCameraTrack->RemoveBoundNode(this);
+    m_pCameraTrack = track;
+    m_nCameraTrackMode = 0;
+    if (track == nullptr)
+        return;
+    track->AddBoundNode(this);
+    m_nCameraTrackMode = 1;
+    m_fTrackElapsed = 0.0f;
+    m_fTrackDuration = duration;
+}
+
 void SSceneNode::LogicStep(float t)
 {
     if (m_nCameraTrackMode == 1) {
-        // Camera tracks are not built yet: without a track the mode ends at once.
-        m_nCameraTrackMode = 0;
+        SCameraAction* track = m_pCameraTrack;
+        if (track == nullptr) {
+            m_nCameraTrackMode = 0;
+            return;
+        }
+        track->Prepare();
+        m_fTrackElapsed += t;
+        const float duration = m_fTrackDuration > 0.0f ? m_fTrackDuration : track->GetTotalDuration();
+        const float u = duration > 0.0f ? m_fTrackElapsed / duration : 2.0f;
+        if (u > 1.0f) {
+            track->MoveNode(this, 1.0f);
+            SetCameraTrack(nullptr, 0.0f);
+        } else {
+            track->MoveNode(this, u);
+        }
+        m_bTransformChanged = 1;
         return;
     }
     if (m_nCameraTrackMode != 0)

@@ -390,15 +390,16 @@ void DoPlayCameraActionQueued(SGraphic* g, const SPlayTrackArgs& a) { DoPlayCame
 void DoMoveSceneNodeByCameraAction(SGraphic* g, const SNodeTrackArgs& a)
 {
     if (!g->IsCurrentMapLoaded()) return;
-    SSceneNode* node = g->FindSceneNode(a.nNodeID);
-    if (!node) return;
-    // Take the node off any track that moves it.
-    for (auto& map : g->GetMapCurves().maps)
-        for (auto& t : map.second) static_cast<SCameraAction*>(t.second)->RemoveBoundNode(node);
-    if (!a.nBind) return;
+    if (!a.nBind) {
+        if (SSceneNode* node = g->FindSceneNode(a.nNodeID)) node->SetCameraTrack(nullptr, 0.0f);
+        return;
+    }
     SCameraAction* track = g->FindMapCameraAction(CurrentMapName(g), a.szTrack);
     if (!track) return;
-    track->AddBoundNode(node);
+    SSceneNode* node = g->FindSceneNode(a.nNodeID);
+    if (!node) return;
+    node->SetCameraTrack(nullptr, 0.0f);
+    node->SetCameraTrack(track, float(a.nDurationMs) * 0.001f);
     track->BuildPath();
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/camera_action.h"
 #include "engine/core/octree_scene_manager.h"
 #include "engine/core/scene_node.h"
 #include "file/archive.h"
@@ -232,6 +233,49 @@ TEST(SceneNodeMove, LogicMoveBlendEndsExactlyAtItsTotal)
         node.Update(0.07f);
     EXPECT_FLOAT_EQ(node.GetLogicPosition().x, 30.0f);
     EXPECT_EQ(node.GetClientLogicMoveBlend(false), nullptr);
+}
+
+TEST(SceneNodeMove, CameraTrackDurationOverridePlaysTheTrackAtItsPace)
+{
+    SCameraAction* track = new SCameraAction;
+    for (float x : {0.0f, 400.0f}) {
+        SCameraKeyPoint* k = new SCameraKeyPoint;
+        k->SetPosition(SVector3(x, 0, 0));
+        k->m_fSegmentDuration = 4.0f;
+        k->m_nCurved = 0;
+        track->AddKeyPoint(k);
+    }
+    SOctreeSceneManager scene;
+    SSceneNode* node = new SSceneNode();
+    node->SetNodeFlags(node->GetNodeFlags() | SSceneNode::NODE_FLAG_LOGIC);
+    ASSERT_TRUE(scene.AddSceneNode(node));
+    struct Case {
+        float duration, firstStep, x;
+    };
+    // An override of 2 s plays the 4 s track twice as fast; 0 keeps the track's own duration.
+    for (const Case& c : {Case{2.0f, 1.0f, 200.0f}, Case{0.0f, 1.0f, 100.0f}}) {
+        node->SetCameraTrack(track, c.duration);
+        EXPECT_EQ(track->GetBoundNodes().size(), 1u);
+        node->Update(c.firstStep);
+        EXPECT_EQ(node->GetCameraTrackMode(), 1);
+        EXPECT_NEAR(node->GetPosition().x, c.x, 5.0f) << c.duration;
+        node->Update(4.0f);
+        EXPECT_EQ(node->GetCameraTrackMode(), 0);
+        EXPECT_EQ(node->GetCameraTrack(), nullptr);
+        EXPECT_TRUE(track->GetBoundNodes().empty());
+        EXPECT_NEAR(node->GetPosition().x, 400.0f, 1e-3f);
+    }
+    // Whichever goes first, the other forgets it.
+    node->SetCameraTrack(track, 1.0f);
+    track->Release();
+    EXPECT_EQ(node->GetCameraTrack(), nullptr);
+    EXPECT_EQ(node->GetCameraTrackMode(), 0);
+    track = new SCameraAction;
+    node->SetCameraTrack(track, 1.0f);
+    node->Release();
+    scene.Clear();
+    EXPECT_TRUE(track->GetBoundNodes().empty());
+    track->Release();
 }
 
 TEST(SceneNodeMove, HitEffectScaleIsBoxHeightOver170)
