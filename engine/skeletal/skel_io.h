@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/core/graphic_object.h"
@@ -44,6 +46,44 @@ inline bool Skip4(SArchive& ar)
 
 inline void Write(SArchive& ar, const SVector3& v) { ar << v.x << v.y << v.z; }
 inline void Write(SArchive& ar, const SQuaternion& q) { ar << q.x << q.y << q.z << q.w; }
+
+// One body field, written when the archive stores, else read; false once the read failed.
+inline bool Transfer(SArchive& ar, uint32_t& v)
+{
+    if (!ar.IsStoring())
+        return SArRead(ar, v);
+    ar << v;
+    return true;
+}
+inline bool Transfer(SArchive& ar, float& v)
+{
+    if (!ar.IsStoring())
+        return SArRead(ar, v);
+    ar << v;
+    return true;
+}
+inline bool Transfer(SArchive& ar, std::string& v)
+{
+    if (!ar.IsStoring())
+        return SArReadText(ar, v);
+    ar << v;
+    return true;
+}
+inline bool Transfer(SArchive& ar, SVector3& v)
+{
+    if (!ar.IsStoring())
+        return Read(ar, v);
+    Write(ar, v);
+    return true;
+}
+
+// A body given as one list of its fields in file order serves both directions; reading stops at
+// the first damage.
+template <class... T>
+bool TransferAll(SArchive& ar, std::tuple<T&...> fields)
+{
+    return std::apply([&ar](T&... f) { return (Transfer(ar, f) && ...); }, fields);
+}
 
 // count little-endian floats (or 32-bit words) of a plain array.
 template <class T>

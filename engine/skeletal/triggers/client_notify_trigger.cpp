@@ -22,6 +22,8 @@ ZNV_IMPLEMENT_CLASS(SClientNotifyTrigger)
 
 namespace {
 
+bool Crossed(float frame, float prevFrame, float curFrame) { return prevFrame < frame && frame <= curFrame; }
+
 void WriteF32s(SArchive& ar, const float* v, size_t n)
 {
     for (size_t i = 0; i < n; ++i)
@@ -397,7 +399,7 @@ int SClientNotifyTrigger::FireInRange(STriggerType, SSceneNode* node, unsigned, 
             ProcessTriggerNotify(o, character, channel, prevFrame, curFrame, i);
         else
             ProcessEffectNotify(o, character, channel, prevFrame, curFrame, i, 0);
-        if (!STriggerCrossed(o->m_Frame, prevFrame, curFrame))
+        if (!Crossed(o->m_Frame, prevFrame, curFrame))
             continue;
         if (!o->m_EffectName.empty() && o->m_EffectNotify == 0)
             character->AttachEffectToBone(o->m_EffectName.c_str(), o->m_BoneName.c_str(), o->m_Offset,
@@ -477,19 +479,22 @@ void SClientNotifyTrigger::SettleByEffect(SClientNotifyObject* o, SSkeletalInsta
     SPostProcessedTarget(i, entry.m_nNotifyIndex, entry, "ProcessEffectNotify");
 }
 
-void SClientNotifyTrigger::ProcessTriggerNotify(SClientNotifyObject* o, SSkeletalInstance* node,
-                                                SMeshAnimChannel* channel, float prevFrame, float curFrame, int32_t i)
+void SClientNotifyTrigger::SettlePending(SClientNotifyObject* o, SSkeletalInstance* node, SMeshAnimChannel* channel,
+                                         float prevFrame, float curFrame, int32_t i, float windowStart,
+                                         bool overdue, SettleFun settle)
 {
     std::list<SChannelNotify>& pending = channel->m_Notifies;
     const uint32_t c = channel->m_nNotifyCursor;
     // Each entry leaves the list before it is reported: a report run at once may register again.
-    while (!pending.empty() && pending.front().m_nNotifyIndex < c) {
+    auto settleFront = [&]() {
         const SChannelNotify entry = pending.front();
         pending.pop_front();
-        SettleTarget(o, node, entry, i);
-    }
-    const float halfway = o->m_HitStart + (o->m_Frame - o->m_HitStart) * 0.5f;
-    if (halfway <= curFrame && curFrame <= o->m_Frame) {
+        (this->*settle)(o, node, entry, i);
+    };
+    if (overdue)
+        while (!pending.empty() && pending.front().m_nNotifyIndex < c)
+            settleFront();
+    if (windowStart <= curFrame && curFrame <= o->m_Frame) {
         const SBox hit = WorldHitBox(node, o);
         while (!pending.empty() && pending.front().m_nNotifyIndex == c) {
             SSceneNode* target = FindNode(pending.front().m_nTargetId);
@@ -499,52 +504,28 @@ void SClientNotifyTrigger::ProcessTriggerNotify(SClientNotifyObject* o, SSkeleta
             }
             if (!Touches(hit, target->GetBox()))
                 break;
-            const SChannelNotify entry = pending.front();
-            pending.pop_front();
-            SettleTarget(o, node, entry, i);
+            settleFront();
         }
     }
-    if (STriggerCrossed(o->m_Frame, prevFrame, curFrame))
-        while (!pending.empty() && pending.front().m_nNotifyIndex == c) {
-            const SChannelNotify entry = pending.front();
-            pending.pop_front();
-            SettleTarget(o, node, entry, i);
-        }
+    if (Crossed(o->m_Frame, prevFrame, curFrame))
+        while (!pending.empty() && pending.front().m_nNotifyIndex == c)
+            settleFront();
+}
+
+void SClientNotifyTrigger::ProcessTriggerNotify(SClientNotifyObject* o, SSkeletalInstance* node,
+                                                SMeshAnimChannel* channel, float prevFrame, float curFrame, int32_t i)
+{
+    // Hit boxes count in the second half of the element's window.
+    const float halfway = o->m_HitStart + (o->m_Frame - o->m_HitStart) * 0.5f;
+    SettlePending(o, node, channel, prevFrame, curFrame, i, halfway, true, &SClientNotifyTrigger::SettleTarget);
 }
 
 void SClientNotifyTrigger::ProcessEffectNotify(SClientNotifyObject* o, SSkeletalInstance* node,
                                                SMeshAnimChannel* channel, float prevFrame, float curFrame, int32_t i,
                                                int late)
 {
-    std::list<SChannelNotify>& pending = channel->m_Notifies;
-    const uint32_t c = channel->m_nNotifyCursor;
-    if (!late)
-        while (!pending.empty() && pending.front().m_nNotifyIndex < c) {
-            const SChannelNotify entry = pending.front();
-            pending.pop_front();
-            SettleByEffect(o, node, entry, i);
-        }
-    if (o->m_HitStart <= curFrame && curFrame <= o->m_Frame) {
-        const SBox hit = WorldHitBox(node, o);
-        while (!pending.empty() && pending.front().m_nNotifyIndex == c) {
-            SSceneNode* target = FindNode(pending.front().m_nTargetId);
-            if (target == nullptr) {
-                pending.pop_front();
-                continue;
-            }
-            if (!Touches(hit, target->GetBox()))
-                break;
-            const SChannelNotify entry = pending.front();
-            pending.pop_front();
-            SettleByEffect(o, node, entry, i);
-        }
-    }
-    if (STriggerCrossed(o->m_Frame, prevFrame, curFrame))
-        while (!pending.empty() && pending.front().m_nNotifyIndex == c) {
-            const SChannelNotify entry = pending.front();
-            pending.pop_front();
-            SettleByEffect(o, node, entry, i);
-        }
+    SettlePending(o, node, channel, prevFrame, curFrame, i, o->m_HitStart, !late,
+                  &SClientNotifyTrigger::SettleByEffect);
 }
 
 SClientNotifyObject* SClientNotifyTrigger::FindNotifyObject(float time, int32_t* index, int32_t fallback) const

@@ -23,6 +23,14 @@ ZNV_IMPLEMENT_CLASS(SStreamerTrigger)
 
 namespace {
 
+bool CloneBase(SMeshAnimTrigger* self, SGraphicObject* out)
+{
+    self->SMeshAnimTrigger::Clone(out);
+    return out != nullptr && out->IsKindOf(self->GetClass());
+}
+
+float LargestOf(const SVector3& v) { return std::max(v.x, std::max(v.y, v.z)); }
+
 // The scene of the top of the node's attachment chain.
 SOctreeSceneManager* TopScene(SSceneNode* node)
 {
@@ -46,47 +54,22 @@ float ChannelFrame(const SMeshAnimChannel* channel)
 void SAnimSoundTrigger::Serialize(SArchive& ar)
 {
     SMeshAnimTrigger::Serialize(ar);
-    if (ar.IsStoring()) {
-        ar << m_SoundPath << m_Volume << m_Range << m_GroundSound << m_RollOff << m_MaxDistance << m_FadeOnSleep
-           << m_MinInterval << m_LoopOnce;
-        return;
-    }
-    SArReadText(ar, m_SoundPath) && SArRead(ar, m_Volume) && SArRead(ar, m_Range) && SArRead(ar, m_GroundSound) &&
-        SArRead(ar, m_RollOff) && SArRead(ar, m_MaxDistance) && SArRead(ar, m_FadeOnSleep) &&
-        SArRead(ar, m_MinInterval) && SArRead(ar, m_LoopOnce);
+    skelio::TransferAll(ar, Stored());
 }
 
 int SAnimSoundTrigger::Clone(SGraphicObject* out)
 {
-    if (!STriggerCloneBase(this, out))
-        return 1;
-    SAnimSoundTrigger* t = static_cast<SAnimSoundTrigger*>(out);
-    t->m_SoundPath = m_SoundPath;
-    t->m_Range = m_Range;
-    t->m_Volume = m_Volume;
-    t->m_GroundSound = m_GroundSound;
-    t->m_RollOff = m_RollOff;
-    t->m_MaxDistance = m_MaxDistance;
-    t->m_FadeOnSleep = m_FadeOnSleep;
-    t->m_MinInterval = m_MinInterval;
-    t->m_LoopOnce = m_LoopOnce;
+    if (CloneBase(this, out))
+        static_cast<SAnimSoundBody&>(*static_cast<SAnimSoundTrigger*>(out)) = *this;
     return 1;
 }
 
 void SAnimSoundTrigger::Reset()
 {
     SMeshAnimTrigger::Reset();
-    m_SoundPath.clear();
-    m_Range = 600.0f;
-    m_Volume = 1.0f;
-    m_GroundSound = 0;
-    m_RollOff = 1.0f;
-    m_MaxDistance = 10000.0f;
-    m_FadeOnSleep = 0;
-    m_MinInterval = 0.0f;
+    static_cast<SAnimSoundBody&>(*this) = SAnimSoundBody();
     m_LastPlayMs = 0;
     m_bPlayed = 0;
-    m_LoopOnce = 0;
 }
 
 bool SAnimSoundTrigger::TakeInterval()
@@ -178,69 +161,20 @@ void SAnimSoundTrigger::DeactivateFor(SSceneNode* node, SMeshAnimChannel* channe
 void SAnimEffectTrigger::Serialize(SArchive& ar)
 {
     SMeshAnimTrigger::Serialize(ar);
-    if (ar.IsStoring()) {
-        ar << m_RotX << m_RotZ << m_RotY;
-        skelio::Write(ar, m_Offset);
-        ar << m_BoneName;
-        skelio::Write(ar, m_Scale);
-        ar << m_UseBone << m_LaunchMode << m_AimX << m_AimY << m_AimZ;
-        skelio::Write(ar, m_Offset2);
-        ar << m_AttachParam;
-        skelio::Write(ar, m_Scale2);
-        ar << m_PassTransform << m_StopDelay << m_FocusOnly << m_EffectName;
-        return;
-    }
-    SArRead(ar, m_RotX) && SArRead(ar, m_RotZ) && SArRead(ar, m_RotY) && skelio::Read(ar, m_Offset) &&
-        SArReadText(ar, m_BoneName) && skelio::Read(ar, m_Scale) && SArRead(ar, m_UseBone) &&
-        SArRead(ar, m_LaunchMode) && SArRead(ar, m_AimX) && SArRead(ar, m_AimY) && SArRead(ar, m_AimZ) &&
-        skelio::Read(ar, m_Offset2) && SArReadText(ar, m_AttachParam) && skelio::Read(ar, m_Scale2) &&
-        SArRead(ar, m_PassTransform) && SArRead(ar, m_StopDelay) && SArRead(ar, m_FocusOnly) &&
-        SArReadText(ar, m_EffectName);
+    skelio::TransferAll(ar, Stored());
 }
 
 int SAnimEffectTrigger::Clone(SGraphicObject* out)
 {
-    if (!STriggerCloneBase(this, out))
-        return 1;
-    SAnimEffectTrigger* t = static_cast<SAnimEffectTrigger*>(out);
-    t->m_BoneName = m_BoneName;
-    t->m_AttachParam = m_AttachParam;
-    t->m_PassTransform = m_PassTransform;
-    t->m_RotZ = m_RotZ;
-    t->m_RotY = m_RotY;
-    t->m_RotX = m_RotX;
-    t->m_AimY = m_AimY;
-    t->m_AimZ = m_AimZ;
-    t->m_AimX = m_AimX;
-    t->m_Offset = m_Offset;
-    t->m_Offset2 = m_Offset2;
-    t->m_Scale = m_Scale;
-    t->m_Scale2 = m_Scale2;
-    t->m_EffectName = m_EffectName;
-    t->m_UseBone = m_UseBone;
-    t->m_LaunchMode = m_LaunchMode;
-    t->m_StopDelay = m_StopDelay;
-    t->m_FocusOnly = m_FocusOnly;
+    if (CloneBase(this, out))
+        static_cast<SAnimEffectBody&>(*static_cast<SAnimEffectTrigger*>(out)) = *this;
     return 1;
 }
 
 void SAnimEffectTrigger::Reset()
 {
     SMeshAnimTrigger::Reset();
-    m_BoneName.clear();
-    m_AttachParam.clear();
-    m_PassTransform = 0;
-    m_RotZ = m_RotY = m_RotX = 0.0f;
-    m_AimY = m_AimZ = m_AimX = 0.0f;
-    m_Offset = SVector3();
-    m_Offset2 = SVector3();
-    m_Scale = SVector3(1.0f, 1.0f, 1.0f);
-    m_Scale2 = SVector3(1.0f, 1.0f, 1.0f);
-    m_EffectName.clear();
-    m_UseBone = 1;
-    m_LaunchMode = 1;
-    m_StopDelay = -1.0f;
-    m_FocusOnly = 0;
+    static_cast<SAnimEffectBody&>(*this) = SAnimEffectBody();
 }
 
 int SAnimEffectTrigger::FireInRange(STriggerType, SSceneNode* node, unsigned, float, float, SMeshAnimChannel* channel)
@@ -299,7 +233,7 @@ void SAnimEffectTrigger::LaunchTrigger(SSkeletalInstance* character, SMeshAnimCh
     effects.SetFocusOnly(effect, m_FocusOnly);
     if (!m_HasEndFrame)
         effects.StopSpawn(effect);
-    effects.SetScale(effect, SLargestOf(m_Scale));
+    effects.SetScale(effect, LargestOf(m_Scale));
     if (m_LaunchMode == 1) {
         character->AttachNode(effect, m_BoneName.c_str(), rotation, m_Offset, m_Scale, this, 1, 0, nullptr, 0);
     } else {
@@ -311,7 +245,7 @@ void SAnimEffectTrigger::LaunchTrigger(SSkeletalInstance* character, SMeshAnimCh
         SVector3 scale, position;
         SQuaternion q;
         m.Decompose(scale, q, position);
-        effects.SetScale(effect, SLargestOf(scale));
+        effects.SetScale(effect, LargestOf(scale));
         effect->SetPosition(position);
         effect->SetRotation(q);
         effect->NotifyTransformChanged();
@@ -434,7 +368,7 @@ void SStreamerTrigger::Serialize(SArchive& ar)
 
 int SStreamerTrigger::Clone(SGraphicObject* out)
 {
-    if (!STriggerCloneBase(this, out))
+    if (!CloneBase(this, out))
         return 1;
     SStreamerTrigger* t = static_cast<SStreamerTrigger*>(out);
     t->m_BoneA = m_BoneA;

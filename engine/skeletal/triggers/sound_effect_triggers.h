@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -11,7 +12,27 @@
 
 class SParticleMaterial;
 
-class SAnimSoundTrigger : public SMeshAnimTrigger {
+// What a sound trigger stores, with its defaults; Stored() lists the fields in file order. The
+// trigger copies and resets it whole.
+struct SAnimSoundBody {
+    std::string m_SoundPath;
+    float m_Range = 600.0f;
+    float m_Volume = 1.0f;
+    uint32_t m_GroundSound = 0;
+    float m_RollOff = 1.0f;
+    float m_MaxDistance = 10000.0f;
+    uint32_t m_FadeOnSleep = 0;
+    float m_MinInterval = 0.0f;
+    uint32_t m_LoopOnce = 0;
+
+    auto Stored()
+    {
+        return std::tie(m_SoundPath, m_Volume, m_Range, m_GroundSound, m_RollOff, m_MaxDistance, m_FadeOnSleep,
+                        m_MinInterval, m_LoopOnce);
+    }
+};
+
+class SAnimSoundTrigger : public SMeshAnimTrigger, public SAnimSoundBody {
     ZNV_DECLARE_CLASS(SAnimSoundTrigger)
 public:
     void Serialize(SArchive& archive) override;
@@ -26,18 +47,9 @@ public:
     // Fades the node's sound of this path out when m_FadeOnSleep is set.
     void DeactivateFor(SSceneNode* node, SMeshAnimChannel* channel = nullptr) override;
 
-    std::string m_SoundPath;
-    float m_Range = 600.0f;
-    float m_Volume = 1.0f;
-    uint32_t m_GroundSound = 0;
-    float m_RollOff = 1.0f;
-    float m_MaxDistance = 10000.0f;
-    uint32_t m_FadeOnSleep = 0;
-    float m_MinInterval = 0.0f;
     // Shared by every character of the configuration: one interval clock for all of them.
     uint32_t m_LastPlayMs = 0;
     uint32_t m_bPlayed = 0;
-    uint32_t m_LoopOnce = 0;
 
 private:
     // False while the interval since the last play has not passed; records the play time.
@@ -45,26 +57,8 @@ private:
     const char* PathFor(SSceneNode* node) const;
 };
 
-class SAnimEffectTrigger : public SMeshAnimTrigger {
-    ZNV_DECLARE_CLASS(SAnimEffectTrigger)
-public:
-    void Serialize(SArchive& archive) override;
-    void PostLoad() override {}
-    int Clone(SGraphicObject* out) override;
-    int FireInRange(STriggerType type, SSceneNode* node, unsigned value, float prevFrame, float curFrame,
-                    SMeshAnimChannel* channel) override;
-    void Reset() override;
-    int CheckEnd(STriggerType type, SSceneNode* node, unsigned value, float prevFrame, float curFrame,
-                 SMeshAnimChannel* channel) override;
-    int CheckEndAt(SSceneNode* node, float prevFrame, float curFrame, SMeshAnimChannel* channel) override;
-    int OnActionStart(STriggerType type, SSceneNode* node, unsigned value, float prevFrame, float curFrame,
-                      SMeshAnimChannel* channel) override;
-    void ForceTriggered(SSceneNode* node, unsigned value, float prevFrame, float curFrame,
-                        SMeshAnimChannel* channel) override;
-    void LaunchTrigger(SSkeletalInstance* node, SMeshAnimChannel* channel) override;
-    // Ends the effects it launched on the node, unless m_StopDelay keeps them running.
-    void DeactivateFor(SSceneNode* node, SMeshAnimChannel* channel = nullptr) override;
-
+// What an effect trigger stores, with its defaults; Stored() lists the fields in file order.
+struct SAnimEffectBody {
     std::string m_BoneName;
     std::string m_AttachParam;
     uint32_t m_PassTransform = 0;
@@ -83,6 +77,34 @@ public:
     uint32_t m_LaunchMode = 1;
     float m_StopDelay = -1.0f;
     uint32_t m_FocusOnly = 0;
+
+    auto Stored()
+    {
+        return std::tie(m_RotX, m_RotZ, m_RotY, m_Offset, m_BoneName, m_Scale, m_UseBone, m_LaunchMode, m_AimX,
+                        m_AimY, m_AimZ, m_Offset2, m_AttachParam, m_Scale2, m_PassTransform, m_StopDelay,
+                        m_FocusOnly, m_EffectName);
+    }
+};
+
+class SAnimEffectTrigger : public SMeshAnimTrigger, public SAnimEffectBody {
+    ZNV_DECLARE_CLASS(SAnimEffectTrigger)
+public:
+    void Serialize(SArchive& archive) override;
+    void PostLoad() override {}
+    int Clone(SGraphicObject* out) override;
+    int FireInRange(STriggerType type, SSceneNode* node, unsigned value, float prevFrame, float curFrame,
+                    SMeshAnimChannel* channel) override;
+    void Reset() override;
+    int CheckEnd(STriggerType type, SSceneNode* node, unsigned value, float prevFrame, float curFrame,
+                 SMeshAnimChannel* channel) override;
+    int CheckEndAt(SSceneNode* node, float prevFrame, float curFrame, SMeshAnimChannel* channel) override;
+    int OnActionStart(STriggerType type, SSceneNode* node, unsigned value, float prevFrame, float curFrame,
+                      SMeshAnimChannel* channel) override;
+    void ForceTriggered(SSceneNode* node, unsigned value, float prevFrame, float curFrame,
+                        SMeshAnimChannel* channel) override;
+    void LaunchTrigger(SSkeletalInstance* node, SMeshAnimChannel* channel) override;
+    // Ends the effects it launched on the node, unless m_StopDelay keeps them running.
+    void DeactivateFor(SSceneNode* node, SMeshAnimChannel* channel = nullptr) override;
 };
 
 // One key of a streamer's colour curve.
