@@ -31,6 +31,11 @@ public:
     virtual SMatrix4 GetScaledMeshMatrix() = 0;
     // The mesh's bounding box and its own matrix; false without a loaded mesh.
     virtual bool GetMeshBox(SBox* box, SMatrix4* meshMatrix) = 0;
+    // The sequence playing on the first active channel; null when none.
+    virtual const char* GetCurrentSequenceName() { return nullptr; }
+    // Speed of a walking sequence as it plays now (its speed record at the playing rate and the
+    // instance scale); 0 when the character has no speed record for it.
+    virtual float GetWalkSpeed(const char* sequence) { (void)sequence; return 0.0f; }
     // Height of the mesh box after the mesh matrix; 80 without a loaded mesh.
     virtual float GetCharacterHeight() { return 80.0f; }
     // The box the character keeps for aiming at its body; false when it keeps none.

@@ -22,6 +22,12 @@ public:
     virtual uint32_t GetStartSocketFlags() = 0;
     virtual const char* GetTargetSocketName() = 0;
     virtual uint32_t GetTargetSocketFlags() = 0;
+    // ---- The callback (hit) effect a node plays on itself ----
+    virtual void SetEffectResource(const char* name) = 0;
+    // The effect's own scale, kept within its limits.
+    virtual void SetEffectScale(float scale) = 0;
+    // Starts the effect where it is placed.
+    virtual void RestartEffect() = 0;
 
 protected:
     ~ISceneEffect() = default;

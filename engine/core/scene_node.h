@@ -254,15 +254,26 @@ public:
     void ForceMoveTo(const SVector3& logic);
     void StartTimedScreenMove(const SVector3& from, const SVector3& to, float duration, float startScale, float endScale);
     SAutoMoveBlend& GetAutoMoveBlend() { return m_AutoMove; }
+    // The hit effect of a blow from a logic position (raised by half of height) by the source
+    // node: placed 30 units outside the box face the blow comes through, sized by the box.
+    void PlayCallBackEffect(const SVector3& logicPosition, int32_t height, int32_t sourceId, const char* effectName);
     // Scale of the hit effect played on a node with this world box: its height over 170.
     static float GetCallBackEffectScale(const SBox& box) { return (box.max.y - box.min.y) / 170.0f; }
+    static constexpr float CALLBACK_EFFECT_GAP = 30.0f;
 
 protected:
     void ReleaseMaterials();
     // Time this update gives the node's parts (pause and dilation).
     float StepTime(float dt);
     void LogicStep(float t);
+    // A character's logic move blend named after a walking animation moves at that animation's
+    // speed in this step.
+    void MatchWalkSpeed(SQuadraticInterpolation<SVector3>& blend);
     void GroundPlacement(float t);
+    // Height of the ground under a placed character: the navigation's, or a terrain's within
+    // GROUND_TERRAIN_REACH of the point.
+    float GroundHeight(const SVector3& p);
+    static constexpr float GROUND_TERRAIN_REACH = 80.0f;
     // Position, logic position and refresh mark of an automatic move.
     void PlaceAt(const SVector3& x);
     void Face(const SVector3& d);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/frustum.h"
+#include "engine/core/octree_scene_manager.h"
 #include "engine/core/scene_character.h"
 #include "engine/core/scene_effect.h"
 #include "engine/core/scene_node.h"
@@ -370,6 +371,61 @@ void SSceneNode::RunBeam(int32_t kind)
         m_Scale = SVector3(1.0f, 1.0f, z);
     PlaceAt(start);
     Face(d);
+}
+
+void SSceneNode::PlayCallBackEffect(const SVector3& logicPosition, int32_t height, int32_t sourceId,
+                                    const char* effectName)
+{
+    if (effectName == nullptr || effectName[0] == 0 || m_pScene == nullptr)
+        return;
+    ISceneServices* services = SGetSceneServices();
+    SVector3 p = services ? services->LogicToEnginePos(logicPosition) : logicPosition;
+    p.y += float(height) * 0.5f;
+    SSceneNode* source = Find(sourceId);
+    const SBox box = GetBox();
+    const bool around = box.IsInfinite() || (box.IsFinite() && box.Contains(p));
+    const float gap = CALLBACK_EFFECT_GAP;
+    bool placed = false;
+    SVector3 x = p;
+    float nearD = 0.0f, farD = 0.0f, d = 0.0f;
+    if (source) {
+        const SVector3 f = source->GetRotation() * SVector3(0, 0, 1);
+        if (around) {
+            if (SRayIntersectBox(SRay(p, -f), box, &nearD, &farD)) {
+                x = p - f * (farD + gap);
+                placed = true;
+            }
+        } else if (SRayHitBox(SRay(p, f), box, &d)) {
+            x = p + f * (d - gap);
+            placed = true;
+        }
+    }
+    SViewport* view = Viewport();
+    if (!placed && source == nullptr && view) {
+        // Seen from the middle of the screen, a little above it.
+        const SRay ray = SViewport::ScreenToRay(view, float(view->m_nWidth) * 0.5f,
+                                                float(view->m_nHeight) * 0.5f - 50.0f, 1);
+        x = SRayHitBox(ray, box, &d) ? ray.origin + ray.direction * (d - gap) : p;
+    } else if (!placed && around) {
+        SVector3 to = box.IsFinite() ? box.GetCenter() - p : SVector3(0, 0, 0);
+        to.y = 0.0f;
+        const float length = to.Length();
+        to = length < 1e-8f ? SVector3(0, 0, 0) : to / length;
+        x = SRayIntersectBox(SRay(p, -to), box, &nearD, &farD) ? p - to * (farD + gap) : p;
+    }
+    SSceneNode* node = m_pScene->CreateSceneNode("SEffect");
+    ISceneEffect* effect = node ? dynamic_cast<ISceneEffect*>(node) : nullptr;
+    if (effect == nullptr)
+        return;
+    effect->SetEffectResource(effectName);
+    effect->SetEndAfterHits(1);
+    effect->StopEffect();
+    node->SetNodeFlags(uint8_t(node->GetNodeFlags() | NODE_FLAG_ANY_DISTANCE));
+    const float s = GetCallBackEffectScale(box);
+    effect->SetEffectScale(s);
+    node->SetScale(SVector3(s, s, s));
+    node->SetPosition(x);
+    effect->RestartEffect();
 }
 
 void SSceneNode::AfterMove(float t)

@@ -1,7 +1,10 @@
 // Scene node per-frame update: own time, spin, fade, logic-driven moves and ground placement.
 #include <cmath>
+#include <memory>
 
 #include "engine/core/camera_action.h"
+#include "engine/core/octree_scene_manager.h"
+#include "engine/core/scene_character.h"
 #include "engine/core/scene_node.h"
 #include "engine/core/scene_services.h"
 
@@ -108,6 +111,22 @@ void SSceneNode::SetCameraTrack(SCameraAction* track, float duration)
     m_fTrackDuration = duration;
 }
 
+void SSceneNode::MatchWalkSpeed(SQuadraticInterpolation<SVector3>& blend)
+{
+    ISceneCharacter* character = dynamic_cast<ISceneCharacter*>(this);
+    if (character == nullptr || blend.m_strLabel.empty() || (m_nMoveFlags & MOVE_FLAG_IGNORE_WALK_SPEED) ||
+        !character->IsMeshLoaded())
+        return;
+    const float walk = character->GetWalkSpeed(blend.m_strLabel.c_str());
+    if (walk <= 0.0f)
+        return;
+    // Along the run at the pace the walking animation shows.
+    SVector3 direction = blend.m_Speed.Length() > 1e-8f ? blend.m_Speed : blend.m_Total;
+    const float length = direction.Length();
+    if (length > 1e-8f)
+        blend.m_Speed = direction * (walk / length);
+}
+
 void SSceneNode::LogicStep(float t)
 {
     if (m_nCameraTrackMode == 1) {
@@ -145,6 +164,7 @@ void SSceneNode::LogicStep(float t)
     if (m_pLogicMoveBlend) {
         SQuadraticInterpolation<SVector3>& b = *m_pLogicMoveBlend;
         const SVector3 speed = b.m_Speed;
+        MatchWalkSpeed(b);
         // The last step of a run already lands on its total (see SQuadraticInterpolation).
         if (b.Interpolation(t))
             m_LogicPosition = m_LogicPosition + b.m_Step;
@@ -172,6 +192,21 @@ void SSceneNode::LogicStep(float t)
     }
 }
 
+float SSceneNode::GroundHeight(const SVector3& p)
+{
+    float y = p.y;
+    if (ISceneServices* services = SGetSceneServices())
+        services->GetGroundHeight(p, &y);
+    // A terrain within reach of the point takes precedence over the navigation.
+    const SVector3 reach(0.0f, GROUND_TERRAIN_REACH, 0.0f);
+    std::unique_ptr<SLineCheckResult> hits =
+        m_pScene->LineCheck(p + reach, p - reach, SOctreeSceneManager::LINE_NEAREST_ONLY | 3, this);
+    const SLineHit* nearest = hits ? hits->Nearest() : nullptr;
+    if (nearest && nearest->node && nearest->node->IsKindOf(&ZNV_RUNTIME_CLASS(STerrain)))
+        y = nearest->point.y;
+    return y;
+}
+
 void SSceneNode::GroundPlacement(float t)
 {
     if (m_pScene == nullptr || m_pAttachedTo != nullptr)
@@ -184,6 +219,8 @@ void SSceneNode::GroundPlacement(float t)
         return;
     ISceneServices* services = SGetSceneServices();
     m_PlacedPosition = services ? services->LogicToEnginePos(m_LogicPosition) : m_LogicPosition;
+    if (dynamic_cast<ISceneCharacter*>(this))
+        m_PlacedPosition.y = GroundHeight(m_PlacedPosition);
     m_Position = m_PlacedPosition;
     m_bTransformChanged = 1;
     m_bWorldBoxDirty = 1;

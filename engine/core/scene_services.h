@@ -51,6 +51,9 @@ public:
     virtual bool IsMultiThread() { return false; }
     // Makes the track the running track of the shown map (null clears it).
     virtual void SetRunningCameraAction(SCameraAction* track) {}
+    // Engine height of the ground the current map's navigation finds under an engine point;
+    // false without navigation or ground.
+    virtual bool GetGroundHeight(const SVector3& engine, float* height) { return false; }
 
 protected:
     ~ISceneServices() = default;

@@ -111,6 +111,9 @@ public:
     uint32_t GetStartSocketFlags() override { return m_nSourceSearchMask; }
     const char* GetTargetSocketName() override { return m_strTargetPoint.c_str(); }
     uint32_t GetTargetSocketFlags() override { return m_nTargetSearchMask; }
+    void SetEffectResource(const char* name) override { SetEffectRes(name); }
+    void SetEffectScale(float scale) override { SetScale(scale); }
+    void RestartEffect() override { RefreshPlacement(0); }
     void UINotifyCall();
     SColor ComputeLightColour();
     // Callback kinds of the notify callback.

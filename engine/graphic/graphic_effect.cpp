@@ -114,9 +114,14 @@ void DoStopAttachedEffect(SGraphic* g, const SAttachedEffectArgs& a)
 
 void DoPlayCallBackEffect(SGraphic* g, const SCallBackEffectDesc& d)
 {
-    // The node plays its hit effect once scene nodes carry the callback-effect step.
     if (d.nNodeID == -1) return;
-    (void)g->FindRegisteredNode(d.nNodeID);
+    SSceneNode* node = g->FindRegisteredNode(d.nNodeID);
+    if (!node) return;
+    char name[sizeof(d.szName) + 1];
+    memcpy(name, d.szName, sizeof(d.szName));
+    name[sizeof(d.szName)] = 0;
+    node->PlayCallBackEffect(SVector3(float(d.nWords[0]), float(d.nWords[1]), float(d.nWords[2])), d.nWords[3],
+                             d.nWords[5], name);
 }
 
 void DoSetBeatenEffectName(SGraphic* g, const SNameIdArgs& a)

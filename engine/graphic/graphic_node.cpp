@@ -6,6 +6,7 @@
 #include "engine/core/frustum.h"
 #include "engine/core/graphic_log.h"
 #include "engine/core/octree_scene_manager.h"
+#include "engine/core/scene_character.h"
 #include "engine/core/scene_node.h"
 #include "engine/core/view_controller.h"
 #include "engine/graphic/graphic.h"
@@ -66,12 +67,22 @@ void DoMoveSceneNode(SGraphic* g, const SNodeVector& a)
 {
     SSceneNode* node = g->FindRegisteredNode(a.nNodeID);
     if (!node || AttachedToCharacter(node)) return;
-    // A straight logic move at the given time; characters with a root-motion action take the
-    // action's speed once skeletal instances exist.
+    // A straight logic move: a character walking an action that has a speed record moves at that
+    // speed (and the move remembers the action), anything else takes the given time.
     node->GetAutoMoveBlend().Clear();
     SQuadraticInterpolation<SVector3>* blend = node->GetClientLogicMoveBlend(true);
     const SVector3 delta = ToVector(a.Value) - node->GetLogicPosition();
-    const float t = float(a.nTimeMs) * 0.001f;
+    float t = float(a.nTimeMs) * 0.001f;
+    blend->m_strLabel.clear();
+    ISceneCharacter* character = dynamic_cast<ISceneCharacter*>(node);
+    if (character && character->IsMeshLoaded() && !(node->GetMoveFlags() & SSceneNode::MOVE_FLAG_IGNORE_WALK_SPEED)) {
+        const char* walk = character->GetCurrentSequenceName();
+        const float speed = walk ? character->GetWalkSpeed(walk) : 0.0f;
+        if (speed > 0.0f) {
+            t = delta.Length() / speed;
+            blend->m_strLabel = walk;
+        }
+    }
     blend->Start(delta, t);
     blend->m_Speed = t > 0.0f ? delta / t : delta;
     blend->m_Acceleration = SVector3();

@@ -65,6 +65,21 @@ public:
         if (slot.pRunningTrack) slot.pRunningTrack->Release();
         slot.pRunningTrack = track;
     }
+    bool GetGroundHeight(const SVector3& engine, float* height) override
+    {
+        INavigation* nav = m_G->GetCurrentNavigation();
+        if (!nav) return false;
+        SLogicVectorF l;
+        nav->EngineToLogicF(&l, engine);
+        SNavResult hit;
+        int32_t logicHeight = 0;
+        if (!nav->GetGroundHeight(int32_t(l.x), int32_t(l.y), int32_t(l.z), &hit, &logicHeight)) return false;
+        l.z = float(logicHeight);
+        SVector3 ground;
+        nav->LogicToEngineF(&ground, l);
+        *height = ground.y;
+        return true;
+    }
 
 private:
     SGraphic* m_G;

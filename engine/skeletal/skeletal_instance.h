@@ -485,6 +485,8 @@ public:
     float GetStandHeight() override;
     float GetCharacterHeight() override;
     bool GetBodyBox(SBox* box) override;
+    const char* GetCurrentSequenceName() override;
+    float GetWalkSpeed(const char* sequence) override;
     bool FindSocket(const char* name, uint32_t flags, SVector3* position) override;
     bool IsPlayingOffsetTranslation() override;
     bool IsPlayingOffsetTranslationMT() override;

@@ -236,6 +236,32 @@ bool SSkeletalInstance::GetBodyBox(SBox* box)
     return true;
 }
 
+const char* SSkeletalInstance::GetCurrentSequenceName()
+{
+    const SAnimSequence* sequence = MeshLoaded() ? GetCurSequence() : nullptr;
+    return sequence ? sequence->GetName() : nullptr;
+}
+
+float SSkeletalInstance::GetWalkSpeed(const char* sequence)
+{
+    SSkeletalMeshCFG* cfg = Config();
+    const SSequenceSpeed* record = sequence && cfg && cfg->IsLoaded() ? cfg->FindSequenceSpeed(sequence) : nullptr;
+    if (record == nullptr)
+        return 0.0f;
+    // The record is the distance a second at rate 1 covers.
+    float rate = 1.0f;
+    for (int i = 0; i < 2; ++i) {
+        const SMeshAnimChannel& c = m_Channels[i];
+        if (c.m_bActive && c.m_pSequence && strcmp(c.m_pSequence->GetName(), sequence) == 0) {
+            rate = c.m_fRate;
+            break;
+        }
+    }
+    if (rate <= 0.0f)
+        rate = 1.0f;
+    return record->m_MoveSpeed * m_fScale * rate;
+}
+
 bool SSkeletalInstance::FindSocket(const char* name, uint32_t flags, SVector3* position)
 {
     SVector3 p, scale;

@@ -32,8 +32,16 @@ public:
     SCamera* GetCamera() override { return viewport ? &viewport->m_Camera : nullptr; }
     SViewport* GetViewport() override { return viewport; }
     void NotifyClient(void (*)(int32_t, uintptr_t, const void*, int32_t), uintptr_t) override { ++notifies; }
+    bool GetGroundHeight(const SVector3&, float* height) override
+    {
+        if (!hasGround) return false;
+        *height = groundY;
+        return true;
+    }
     SViewport* viewport = nullptr;
     int notifies = 0;
+    bool hasGround = false;
+    float groundY = 0.0f;
 };
 
 // An effect node as moves see it: counts what the moves ask of it.
@@ -54,6 +62,9 @@ public:
     uint32_t GetStartSocketFlags() override { return 2; }
     const char* GetTargetSocketName() override { return targetSocket; }
     uint32_t GetTargetSocketFlags() override { return 4; }
+    void SetEffectResource(const char*) override {}
+    void SetEffectScale(float) override {}
+    void RestartEffect() override {}
 
     bool loaded = true;
     int stops = 0, arrivals = 0, finalHits = 0, endAfterHits = 0;
@@ -92,6 +103,7 @@ public:
         *position = GetPosition() + SVector3(0, 0, 30);
         return true;
     }
+    float GetWalkSpeed(const char* sequence) override { return std::string(sequence) == "run" ? 100.0f : 0.0f; }
     uint32_t lastFlags = 0;
 };
 
@@ -410,3 +422,46 @@ TEST_F(MoveTest, Kind6FliesToAScreenPointGrowingAndNotifiesAtTheEnd)
 }
 
 }  // namespace
+
+TEST_F(MoveTest, WalkingMoveOfACharacterTakesItsAnimationSpeedForEachStep)
+{
+    MoveTestCharacter c;
+    c.SetNodeFlags(c.GetNodeFlags() | SSceneNode::NODE_FLAG_LOGIC);
+    c.GoOn(1);  // steps by the test's time
+    SQuadraticInterpolation<SVector3>* b = c.GetClientLogicMoveBlend(true);
+    b->Start(SVector3(1000, 0, 0), 10.0);
+    b->m_Speed = SVector3(10, 0, 0);
+    b->m_Acceleration = SVector3();
+    b->m_bDecelerate = 0;
+    b->m_strLabel = "run";
+    c.Update(0.1f);
+    EXPECT_NEAR(c.GetLogicPosition().x, 10.0f, 1e-3f);
+    EXPECT_NEAR(b->m_Speed.x, 10.0f, 1e-5f);  // the matched speed held for that step only
+    c.SetMoveFlags(uint8_t(c.GetMoveFlags() | SSceneNode::MOVE_FLAG_IGNORE_WALK_SPEED));
+    c.Update(0.1f);
+    EXPECT_NEAR(c.GetLogicPosition().x, 11.0f, 1e-3f);
+    b->m_strLabel = "swim";  // no such walking animation
+    c.SetMoveFlags(uint8_t(c.GetMoveFlags() & ~SSceneNode::MOVE_FLAG_IGNORE_WALK_SPEED));
+    c.Update(0.1f);
+    EXPECT_NEAR(c.GetLogicPosition().x, 12.0f, 1e-3f);
+}
+
+TEST_F(MoveTest, PlacedCharacterStandsOnTheNavigationGround)
+{
+    m_Services.hasGround = true;
+    m_Services.groundY = 37.0f;
+    SOctreeSceneManager scene;
+    MoveTestCharacter* c = new MoveTestCharacter;
+    SSceneNode* plain = new SSceneNode;
+    for (SSceneNode* n : {static_cast<SSceneNode*>(c), plain}) {
+        n->SetNodeFlags(n->GetNodeFlags() | SSceneNode::NODE_FLAG_LOGIC);
+        ASSERT_TRUE(scene.AddSceneNode(n));
+        n->SetLogicPosition(SVector3(5, 100, 5));
+        n->Update(0.0f);
+    }
+    EXPECT_FLOAT_EQ(c->GetPosition().y, 37.0f);
+    EXPECT_FLOAT_EQ(c->GetPlacedPosition().y, 37.0f);
+    EXPECT_FLOAT_EQ(plain->GetPosition().y, 100.0f);  // only characters follow the ground
+    c->Release();
+    plain->Release();
+}

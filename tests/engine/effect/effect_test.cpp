@@ -11,6 +11,7 @@
 
 #include "base/output.h"
 #include "engine/core/graphic_log.h"
+#include "engine/core/octree_scene_manager.h"
 #include "engine/effect/effect.h"
 #include "engine/effect/effect_random.h"
 #include "engine/effect/emitters/simple_emitter.h"
@@ -441,3 +442,51 @@ TEST_F(EffectTest, EffectFilePlaysToItsRemoval)
 }
 
 }  // namespace
+
+TEST_F(EffectTest, CallBackEffectSitsOutsideTheBoxFaceTheBlowComesThrough)
+{
+    SSetAdapterCreator(&CreateFakeAdapter);
+    TheFakeAdapter().Reset();
+    SStrOutput log;
+    SGraphic* graphic = static_cast<SGraphic*>(SCreateGraphic(&log));
+    SGraphicInitParam p;
+    p.nWidth = 320;
+    p.nHeight = 240;
+    ASSERT_TRUE(graphic->Init(p));
+    {
+        SOctreeSceneManager scene;
+        SSceneNode* node = new SSceneNode;
+        node->SetLocalBox(SBox(SVector3(-50, 0, -50), SVector3(50, 170, 50)));
+        ASSERT_TRUE(scene.AddSceneNode(node));
+        SSceneNode* source = new SSceneNode;  // faces +z, towards the box
+        graphic->RegisterSceneNode(source);
+        const size_t before = scene.GetNodeCount();
+
+        // Nothing without a name or outside a scene.
+        node->PlayCallBackEffect(SVector3(0, 0, -550), 170, source->GetID(), "");
+        SSceneNode* loose = new SSceneNode;
+        loose->PlayCallBackEffect(SVector3(0, 0, -550), 170, source->GetID(), "cbspark");
+        EXPECT_EQ(scene.GetNodeCount(), before);
+
+        // A blow from 500 units in front of the box lands 30 units before its face.
+        node->PlayCallBackEffect(SVector3(0, 0, -550), 170, source->GetID(), "cbspark");
+        ASSERT_EQ(scene.GetNodeCount(), before + 1);
+        SEffect* effect = nullptr;
+        for (int32_t id = source->GetID() + 1; id < source->GetID() + 32 && effect == nullptr; ++id)
+            if (SSceneNode* n = scene.FindSceneNode(id))
+                effect = dynamic_cast<SEffect*>(n);
+        ASSERT_NE(effect, nullptr);
+        EXPECT_NEAR(effect->GetPosition().z, -80.0f, 1e-3f);
+        EXPECT_NEAR(effect->GetPosition().y, 85.0f, 1e-3f);
+        EXPECT_NEAR(effect->GetEffectScale(), 1.0f, 1e-5f);
+        EXPECT_STREQ(effect->GetEffectResName(), "cbspark");
+        EXPECT_TRUE(effect->IsFinishing());
+        graphic->UnregisterSceneNode(source->GetID());
+        source->Release();
+        loose->Release();
+        node->Release();
+    }
+    graphic->Release();
+    SSetAdapterCreator(nullptr);
+    SSetGraphicLog(nullptr);
+}

@@ -370,3 +370,18 @@ TEST(FrameUpdateTest, NotifyAnsweredAtOnceSpawnsTheHitEffectAtTheTarget)
     facade.graphic->UnregisterSceneNode(target->GetID());
     target->Release();
 }
+
+TEST(FrameUpdateTest, WalkSpeedIsTheSpeedRecordAtTheRateAndScale)
+{
+    FrameNode f;
+    SSequenceSpeed record;
+    record.m_MoveSpeed = 50.0f;
+    record.m_Name = "run";
+    f.mesh->m_Config->m_SequenceSpeeds[NameCrc("run")] = record;
+    f.node->PlayAction("walk", 0, 1, 2, 1.0f, 2.0f, 0, 0.2f, 0, SQuaternion());
+    ASSERT_STREQ(f.node->GetCurrentSequenceName(), "run");
+    f.node->m_fScale = 1.5f;
+    EXPECT_FLOAT_EQ(f.node->GetWalkSpeed("run"), 50.0f * 1.5f * 2.0f);
+    EXPECT_EQ(f.node->GetWalkSpeed("idle"), 0.0f);  // no speed record
+    EXPECT_EQ(f.node->GetWalkSpeed(nullptr), 0.0f);
+}
