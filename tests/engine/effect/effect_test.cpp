@@ -482,6 +482,7 @@ TEST_F(EffectTest, CallBackEffectSitsOutsideTheBoxFaceTheBlowComesThrough)
         EXPECT_STREQ(effect->GetEffectResName(), "cbspark");
         EXPECT_TRUE(effect->IsFinishing());
         graphic->UnregisterSceneNode(source->GetID());
+        source->Release();  // the registry's reference
         source->Release();
         loose->Release();
         node->Release();

@@ -368,6 +368,7 @@ TEST(FrameUpdateTest, NotifyAnsweredAtOnceSpawnsTheHitEffectAtTheTarget)
     EXPECT_EQ(g_FrameCalls.size(), 3u);  // every registration is answered, with or without an effect
     scene.Clear();
     facade.graphic->UnregisterSceneNode(target->GetID());
+    target->Release();  // the registry's reference
     target->Release();
 }
 
