@@ -170,17 +170,39 @@ const char* SObj::TemplateStr(int32_t column) const
 
 // ---- module ----
 
+namespace {
+
+SObjSet* g_HeldDropOwner = nullptr;
+
+// A character lets one of its held drops fly.
+void ReleaseHeldDrop(uint32_t id, const SLogicVectorBase& start)
+{
+    SObj* obj = g_HeldDropOwner ? SGetObj(g_HeldDropOwner->FindObjIndexByID(id)) : nullptr;
+    if (!obj)
+        return;
+    g_HeldDropOwner->StartDrop(obj, start);
+    obj->m_Model.SetVisible(1, 0);
+}
+
+}  // namespace
+
 SObjSet::SObjSet() = default;
 
 SObjSet::~SObjSet()
 {
     if (SGetMapObjRemover() == &RemoveFromClearedMap)
         SSetMapObjRemover(nullptr);
+    if (g_HeldDropOwner == this) {
+        g_HeldDropOwner = nullptr;
+        SSetNpcDropReleaser(nullptr);
+    }
 }
 
 bool SObjSet::Init()
 {
     SSetMapObjRemover(&RemoveFromClearedMap);
+    g_HeldDropOwner = this;
+    SSetNpcDropReleaser(&ReleaseHeldDrop);
     // Without a core (tools, tests) there is no scheduler to tick the objects.
     const bool ticks = SRegTimeTrigger(STTL_1FPS, OnTick1, this) && SRegTimeTrigger(STTL_10FPS, OnTick10, this);
     return ticks || !SGetClientCore();
@@ -290,10 +312,13 @@ void SObjSet::OnAdd(const uint8_t* msg, uint32_t length)
     SNpc* dropper = npcs ? npcs->FindNpcByID(U32(msg + 7)) : nullptr;
     if (!dropper)
         return;
-    // Held drops wait for the character, which cannot hold any yet: every drop is thrown at once.
-    (void)dropMode;
-    (void)kDropModeHeld;
-    StartDrop(obj, dropper->GetPos());
+    if (!dropper->IsDisabled() && dropMode == kDropModeHeld) {
+        obj->m_Model.SetVisible(0, 0);
+        dropper->QueueDrop(id);
+        return;
+    }
+    const SLogicVectorBase& at = dropper->GetPos();
+    StartDrop(obj, SLogicVectorBase{at.x, at.y, at.z + dropper->GetH() / 2});
 }
 
 void SObjSet::StartDrop(SObj* obj, const SLogicVectorBase& start)

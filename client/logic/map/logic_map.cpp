@@ -11,6 +11,7 @@
 #include "client/logic/map/map_cfg.h"
 #include "client/logic/map/map_item_pool.h"
 #include "client/logic/map/map_route.h"
+#include "client/logic/map/map_set.h"
 #include "client/logic/map/map_template.h"
 #include "client/logic/npc/npc.h"
 #include "client/logic/npc/npc_map_link.h"
@@ -148,6 +149,18 @@ public:
             return false;
         SNpc* npc = SGetLiveNpc(npcIndex);
         return !map->GetGeometry().GetGroundHeight(pos, height, npc ? &npc->GetCollideRecord() : nullptr);
+    }
+    bool SnapToGround(int32_t mapIndex, const SLogicVectorBase& pos, SLogicVectorBase& out) override
+    {
+        out = pos;
+        SLMap* map = SGetLMap(mapIndex);
+        return map && map->IsValid() && !map->SnapToGround(pos, out);
+    }
+    int32_t GetClientMapIndex() override
+    {
+        const SClientLogicWorld* world = SGetLogicWorld();
+        const SMapSet* maps = world ? world->m_pMapSet : nullptr;
+        return maps ? maps->GetClientMapIndex() : -1;
     }
     int32_t CheckGround(int32_t mapIndex, int32_t npcIndex, const SLogicVectorBase& pos, int32_t& bodyNpc) override
     {
@@ -650,7 +663,10 @@ void SLMap::RemoveNpc(SNpc* npc)
 {
     if (!npc || !npc->IsValid())
         return;
-    // The character's own leave-map handling first: it leaves the trap it stands in.
+    // The character's own leave-map handling first: its held drops fly while it still stands
+    // here, and it leaves the trap it stands in.
+    if (npc->GetMapIndex() == m_MapIndex)
+        npc->ReleaseDrops();
     if (const int32_t trap = npc->GetTrapId()) {
         OnNpcLeaveTrap(npc, trap);
         npc->SetTrapId(0);

@@ -205,7 +205,9 @@ int32_t SNpc::Init(int32_t poolIndex, int32_t id)
     m_DesyncStart = 0;
     m_KillerId = 0;
     m_KillKind = 0;
-    m_ServerPos = SLogicVectorBase{-1, -1, -1};
+    m_ServerMarker.m_Pos = SLogicVectorBase{-1, -1, -1};
+    m_LocalMarker.m_Pos = SLogicVectorBase{-1, -1, -1};
+    m_PendingDrops.clear();
     m_ManaPercent = 100;
     m_CollideMask = -1;
     m_TeamValues[0] = m_TeamValues[1] = -1;
@@ -1112,6 +1114,7 @@ void SNpc::UpdatePos(const SLogicVectorBase& pos, int32_t moveKind, int32_t noti
     if (pos.x < 0 || pos.y < 0 || pos.z < 0)
         return;
     m_Represent.MoveTo(pos, moveKind, 0, -1);
+    m_LocalMarker.SetPos(pos);
     if (changed && report)
         ReportPosChange(old, notify);
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <list>
+#include <vector>
 
 #include "base/logic_math.h"
 #include "client/logic/npc/npc_action.h"
@@ -393,8 +394,25 @@ public:
     int32_t GetCombatSide() const { return m_CombatSide; }
     void SetCombatSide(int32_t side) { m_CombatSide = side; }
     bool IsInCombatUnit() const { return m_InCombatUnit != 0; }
+    int32_t GetCombatCamp() const { return m_CombatCamp; }
+    void SetCombatCamp(int32_t camp) { m_CombatCamp = camp; }
+    // Radius and height of the figure scaled by GetScaleP; 0 without the figure row.
+    int32_t GetR() const;
+    int32_t GetH() const;
+    // Ground objects (drops) held back until the character dies or leaves its map.
+    void QueueDrop(uint32_t objId) { m_PendingDrops.push_back(objId); }
+    const std::vector<uint32_t>& GetPendingDrops() const { return m_PendingDrops; }
+    // Each queued drop still on the ground flies out from half the character's height; the
+    // queue empties.
+    void ReleaseDrops();
     bool IsMovieControlled() const { return m_MovieControlled != 0; }
     int32_t GetAutoTargetPriority() const { return -1; }
+
+    // Creates a character at pos on this character's map, a creature unless it is a dialogue
+    // character or creature already, owned by this one with setOwner. -1 without a map or a
+    // position, 0 when the creation failed, else the new pool index.
+    int32_t Summon(int32_t templateId, int32_t level, const SLogicVectorBase& pos, int32_t noAppear, int32_t mode,
+                   int32_t setOwner);
 
     // Links.
     SNpc* GetOwner() const;
@@ -427,6 +445,8 @@ public:
     bool IsDead() const;
     bool IsAlive() const { return !IsDead(); }
     bool IsCombatDead() const;
+    // The character cannot act (flagged states and holds come with the statuses).
+    bool IsDisabled() const { return IsDead(); }
     bool IsActDead() const { return m_Action.GetCurKind() == NPCDO_DEATH; }
     void SetCombatDead(int32_t v) { m_CombatDead = v; }
 
@@ -506,7 +526,10 @@ public:
     uint32_t GetSyncFlags() const { return m_SyncFlags; }
     uint32_t GetKillerId() const { return m_KillerId; }
     int32_t GetKillKind() const { return m_KillKind; }
-    const SLogicVectorBase& GetServerPos() const { return m_ServerPos; }
+    const SLogicVectorBase& GetServerPos() const { return m_ServerMarker.m_Pos; }
+    // The server position marker and the marker that follows every position update.
+    const SNpcPosMarker& GetServerMarker() const { return m_ServerMarker; }
+    const SNpcPosMarker& GetLocalMarker() const { return m_LocalMarker; }
     // Speeds in map units per action step (1/1024 units when raw).
     int32_t CalcRunSpeed(int32_t forward, int32_t raw) const;
     int32_t CalcWalkSpeed(int32_t forward, int32_t raw) const;
@@ -669,9 +692,16 @@ private:
     int32_t m_Turned = 0;
     uint32_t m_KillerId = 0;
     int32_t m_KillKind = 0;
-    SLogicVectorBase m_ServerPos{-1, -1, -1};
+    SNpcPosMarker m_ServerMarker;
+    SNpcPosMarker m_LocalMarker;
+    std::vector<uint32_t> m_PendingDrops;
     SNpcAction m_Action;
 };
+
+// How a held drop flies out: the ground-object module installs it (null uninstalls). It gets the
+// object id and the start point and does nothing for an id no longer on the ground.
+typedef void (*SNpcDropReleaser)(uint32_t objId, const SLogicVectorBase& start);
+void SSetNpcDropReleaser(SNpcDropReleaser fn);
 
 // The NPC debug channel: while enabled, each text is one line of the client log.
 void SSetNpcDebugOut(bool enabled);

@@ -530,7 +530,7 @@ void SNpc::ApplyBodyEffect(const uint8_t* msg)
 
 void SNpc::ApplyAppear() { m_Action.DoCmd(NPCDO_REVIVE, 0, 0, 0, 0); }
 
-void SNpc::ApplyServerPos(const uint8_t* msg) { m_ServerPos = Pos3(msg + 5); }
+void SNpc::ApplyServerPos(const uint8_t* msg) { m_ServerMarker.SetPos(Pos3(msg + 5)); }
 
 void SNpc::ApplyLook(const uint8_t* msg, uint32_t length)
 {

@@ -62,6 +62,13 @@ public:
     {
         return false;
     }
+    // pos dropped onto the map's ground (z only); false when the ground test fails or there is
+    // no valid map. A map without a collision world keeps pos.
+    virtual bool SnapToGround(int32_t /*mapIndex*/, const SLogicVectorBase& pos, SLogicVectorBase& out)
+    {
+        out = pos;
+        return false;
+    }
     // What the character at pos stands on: 0 nothing, 1 something, 2 inside a body or without a
     // collision world. bodyNpc gets the pool index of the character whose body was touched (-1).
     virtual int32_t CheckGround(int32_t /*mapIndex*/, int32_t /*npcIndex*/, const SLogicVectorBase& /*pos*/,

@@ -224,3 +224,34 @@ void SNpc::OnEnterMap()
     if (m_MapIndex == link->GetClientMapIndex())
         SGetNpcPlayerLink().OnChgMapReady(m_PlayerId);
 }
+
+namespace {
+
+SNpcDropReleaser g_DropReleaser = nullptr;
+
+}  // namespace
+
+void SSetNpcDropReleaser(SNpcDropReleaser fn) { g_DropReleaser = fn; }
+
+int32_t SNpc::GetR() const
+{
+    SNpcFigureQueryer figure(GetFigureId());
+    return figure.IsValid() ? static_cast<int32_t>(int64_t{figure.GetInt(NPCFIG_R)} * GetScaleP() / 1000) : 0;
+}
+
+int32_t SNpc::GetH() const
+{
+    SNpcFigureQueryer figure(GetFigureId());
+    return figure.IsValid() ? static_cast<int32_t>(int64_t{figure.GetInt(NPCFIG_H)} * GetScaleP() / 1000) : 0;
+}
+
+void SNpc::ReleaseDrops()
+{
+    // The releaser may reach scripts that queue more: take the list first.
+    std::vector<uint32_t> drops;
+    drops.swap(m_PendingDrops);
+    const SLogicVectorBase start{m_Pos.x, m_Pos.y, m_Pos.z + GetH() / 2};
+    if (g_DropReleaser)
+        for (uint32_t id : drops)
+            g_DropReleaser(id, start);
+}

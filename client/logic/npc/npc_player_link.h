@@ -29,6 +29,9 @@ public:
     virtual bool OnTransfer(int32_t /*movieId*/, int32_t /*hideControl*/) { return false; }
     // The local player's character moved to pos (the player's step and watch-point events).
     virtual void OnMoved(const SLogicVectorBase& /*pos*/) {}
+    // The local player's equipment viewer shows another player (by id, or by name when given)
+    // on a preview node.
+    virtual void ShowPlayerOnNode(int32_t /*node*/, uint32_t /*playerId*/, const char* /*name*/) {}
 };
 
 // Null uninstalls. The link must outlive its installation.

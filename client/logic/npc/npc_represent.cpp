@@ -17,6 +17,8 @@ namespace {
 constexpr int32_t kOwnerKindNpc = 1;
 constexpr int32_t kYawMask = 2;
 constexpr int32_t kBothChannels = 2;
+constexpr int32_t kPitchMask = 1;
+constexpr int32_t kPitchTime = 200;
 constexpr int32_t kBodyEFModel = 0;
 constexpr int32_t kBodyEFScript = 1;
 constexpr int32_t kBodyEFScreen = 2;
@@ -25,6 +27,13 @@ int32_t ShortTurn(int32_t from, int32_t to)
 {
     int32_t d = std::abs((to - from) % 65536);
     return d > 32768 ? 65536 - d : d;
+}
+
+int32_t FloatWord(float f)
+{
+    int32_t w = 0;
+    std::memcpy(&w, &f, sizeof(w));
+    return w;
 }
 
 }  // namespace
@@ -124,29 +133,189 @@ void SNpcRepresent::MoveTo(const SLogicVectorBase& pos, int32_t kind, int32_t sp
     }
 }
 
+void SNpcRepresent::TurnUnit(SMeshUnit& unit, int32_t part, int32_t direction, int32_t immediately,
+                             int32_t skipWhenSame, int32_t duration, int32_t mode)
+{
+    if (skipWhenSame && unit.GetNode() != -1 && unit.GetActionYaw(part == kBothChannels ? 0 : part) == direction &&
+        m_Direction == direction)
+        return;
+    if (immediately) {
+        unit.SetActionRotation(part, direction, 0, 0, kYawMask);
+        return;
+    }
+    int32_t time = duration;
+    if (duration < 0) {
+        time = ShortTurn(unit.GetActionYaw(part == kBothChannels ? 0 : part), direction) / 13;
+        if (time < 20)
+            time = 20;
+        if (time > 300)
+            time = 300;
+    }
+    if (mode == 1)
+        unit.ForceActionRotation(part, direction, 0, 0, time, kYawMask);
+    else
+        unit.ChangeActionRotation(part, direction, 0, 0, time, kYawMask);
+}
+
 void SNpcRepresent::Turn(int32_t direction, int32_t immediately, int32_t skipWhenSame, int32_t duration, int32_t mode)
 {
     if (m_CameraRotation != 0 || mode == 2)
         return;
-    if (skipWhenSame && m_Mesh.GetNode() != -1 && m_Mesh.GetActionYaw(0) == direction && m_Direction == direction)
-        return;
-    if (immediately) {
-        m_Mesh.SetActionRotation(kBothChannels, direction, 0, 0, kYawMask);
-    } else {
-        int32_t time = duration;
-        if (duration < 0) {
-            time = ShortTurn(m_Mesh.GetActionYaw(0), direction) / 13;
-            if (time < 20)
-                time = 20;
-            if (time > 300)
-                time = 300;
-        }
-        if (mode == 1)
-            m_Mesh.ForceActionRotation(kBothChannels, direction, 0, 0, time, kYawMask);
-        else
-            m_Mesh.ChangeActionRotation(kBothChannels, direction, 0, 0, time, kYawMask);
-    }
+    TurnUnit(m_Mesh, kBothChannels, direction, immediately, skipWhenSame, duration, mode);
     m_Direction = direction;
+}
+
+void SNpcRepresent::TurnPart(int32_t kind, int32_t direction, int32_t immediately, int32_t skipWhenSame,
+                             int32_t duration, int32_t mode)
+{
+    if (m_CameraRotation != 0 || mode == 2)
+        return;
+    TurnUnit(m_Mesh, kind, direction, immediately, skipWhenSame, duration, mode);
+    TurnUnit(m_Second, kind, direction, immediately, skipWhenSame, duration < 0 ? 200 : duration, mode);
+}
+
+void SNpcRepresent::Pitch(int32_t kind, int32_t angle, int32_t immediately, int32_t mode)
+{
+    const char* action = m_Mesh.GetActionName(kind);
+    if (mode == 2 || !action || !*action)
+        return;
+    if (immediately)
+        m_Mesh.SetActionRotation(kind, 0, angle, 0, kPitchMask);
+    else if (mode != 0)
+        m_Mesh.ForceActionRotation(kind, 0, angle, 0, kPitchTime, kPitchMask);
+    else
+        m_Mesh.ChangeActionRotation(kind, 0, angle, 0, kPitchTime, kPitchMask);
+}
+
+void SNpcRepresent::SetSceneNodeKinematics(const SLogicVectorBase& a, const SLogicVectorBase& b)
+{
+    m_Mesh.SetKinematics(static_cast<float>(a.x), static_cast<float>(a.y), static_cast<float>(a.z),
+                         static_cast<float>(b.x), static_cast<float>(b.y), static_cast<float>(b.z));
+}
+
+void SNpcRepresent::SetSceneNodeKinematicsTimeK(float k)
+{
+    IGraphic* g = m_Mesh.GetNode() != -1 ? SGetClientGraphic() : nullptr;
+    if (g)
+        g->SetSceneNodeKinematicsTimeK(m_Mesh.GetNode(), k);
+}
+
+void SNpcRepresent::SendLooping(int32_t aniIndex, const int32_t words[6], bool start)
+{
+    const char* name = aniIndex == -1 ? m_Mesh.GetActionName(0) : SGetNpcAniName(aniIndex);
+    if (!name)
+        return;
+    SNodeActionLoopingDesc desc{};
+    SCopyUnitName(desc.szAction, sizeof(desc.szAction), name);
+    for (int i = 0; i < 6; ++i)
+        desc.nWords[i] = words ? words[i] : 0;
+    if (start)
+        m_Mesh.StartActionLooping(desc);
+    else
+        m_Mesh.EndActionLooping(desc);
+}
+
+void SNpcRepresent::StartNodeActionLooping(int32_t aniIndex, const int32_t words[6])
+{
+    SendLooping(aniIndex, words, true);
+}
+
+void SNpcRepresent::EndNodeActionLooping(int32_t aniIndex, const int32_t words[6])
+{
+    SendLooping(aniIndex, words, false);
+}
+
+void SNpcRepresent::SeekActionByFrame(int32_t aniIndex, int32_t a, int32_t b)
+{
+    if (const char* name = SGetNpcAniName(aniIndex))
+        m_Mesh.SeekActionByFrame(name, a, b);
+}
+
+void SNpcRepresent::SeekControlAction(int32_t aniIndex, int32_t a, int32_t b, const SLogicVectorBase& c,
+                                      int32_t flag, int32_t d, int32_t e)
+{
+    const char* name = SGetNpcAniName(aniIndex);
+    if (!name)
+        return;
+    m_Mesh.SeekControlAction(name, a, b, c, flag, d, e);
+    m_Second.SeekControlAction(name, a, b, c, flag, d, e);
+}
+
+void SNpcRepresent::SetSceneNodeLogicCollsion(int32_t a, int32_t b)
+{
+    m_Mesh.SetLogicCollision(a, b);
+    m_Second.SetLogicCollision(a, b);
+}
+
+void SNpcRepresent::SetSceneNodeCollisionFlag(int32_t value)
+{
+    m_Mesh.SetCollisionFlag(value);
+    m_Second.SetCollisionFlag(value);
+}
+
+void SNpcRepresent::EnableUseInputSpeed(int32_t on)
+{
+    m_Mesh.EnableUseInputSpeed(on);
+    m_Second.EnableUseInputSpeed(on);
+}
+
+void SNpcRepresent::NodeSetVisible(int32_t node, int32_t visible)
+{
+    IGraphic* g = node != -1 ? SGetClientGraphic() : nullptr;
+    if (g)
+        g->SetSceneNodeVisible(node, visible, 0);
+}
+
+bool SNpcRepresent::NodeSetFigure(int32_t node, int32_t figureId)
+{
+    SNpcFigureQueryer figure(figureId);
+    const char* res = figure.IsValid() ? figure.GetStr(NPCFIG_RES) : "";
+    IGraphic* g = node != -1 ? SGetClientGraphic() : nullptr;
+    if (!g || !res || !*res)
+        return false;
+    g->SetAnimationRes(node, res);
+    return true;
+}
+
+void SNpcRepresent::NodePlayAni(int32_t node, int32_t aniIndex)
+{
+    IGraphic* g = node != -1 ? SGetClientGraphic() : nullptr;
+    const char* name = SGetNpcAniName(aniIndex);
+    if (!g || !name)
+        return;
+    SSceneNodeActionDesc desc;
+    std::memset(&desc, 0, sizeof(desc));
+    desc.nNodeID = node;
+    SCopyUnitName(desc.szAction, sizeof(desc.szAction), name);
+    desc.nOptions[0] = 1;
+    desc.nOptions[3] = FloatWord(1.0f);
+    desc.nOptions2[0] = FloatWord(0.5f);
+    g->PlaySceneNodeAction(desc);
+}
+
+void SNpcRepresent::NodePlayFace(int32_t node, const char* name)
+{
+    IGraphic* g = node != -1 ? SGetClientGraphic() : nullptr;
+    if (g && name && *name)
+        g->PlayFacialAction(node, name, 1, 1.0f, 1);
+}
+
+void SNpcRepresent::NodeAttachPart(int32_t node, int32_t kind, const char* partRes)
+{
+    const SNpcResSet* set = SGetNpcResTable();
+    const char* kindName = set ? set->GetPartName(kind) : nullptr;
+    IGraphic* g = node != -1 ? SGetClientGraphic() : nullptr;
+    if (g && kindName && *kindName && partRes && *partRes)
+        g->SceneNodeAttach(node, kindName, partRes);
+}
+
+void SNpcRepresent::NodeDetachPart(int32_t node, int32_t kind)
+{
+    const SNpcResSet* set = SGetNpcResTable();
+    const char* kindName = set ? set->GetPartName(kind) : nullptr;
+    IGraphic* g = node != -1 ? SGetClientGraphic() : nullptr;
+    if (g && kindName && *kindName)
+        g->SceneNodeDetach(node, kindName);
 }
 
 int32_t SNpcRepresent::ChgFigurePart(int32_t kind, int32_t partId)

@@ -11,6 +11,22 @@
 // without a name or without the table.
 const char* SGetNpcAniName(int32_t aniIndex);
 
+// A position marker of a character: where the server or the logic last placed it (-1 each when
+// unset) and the unit that shows it. Nothing creates the unit, so placing it only stores the
+// position until one does.
+struct SNpcPosMarker {
+    SLogicVectorBase m_Pos{-1, -1, -1};
+    SMeshUnit m_Unit;
+    int32_t m_Flag = 0;
+
+    void SetPos(const SLogicVectorBase& pos)
+    {
+        m_Pos = pos;
+        m_Unit.SetVisible(1, 0);
+        m_Unit.SetPos(pos.x, pos.y, pos.z);
+    }
+};
+
 // Main thread only. Every command to a representation without a model does nothing.
 class SNpcRepresent {
 public:
@@ -46,6 +62,29 @@ public:
     // immediately: the action rotation is set at once; otherwise it turns over d / 13 ms.
     void Turn(int32_t direction, int32_t immediately, int32_t skipWhenSame, int32_t duration, int32_t mode);
     int32_t GetDirection() const { return m_Direction; }
+    // The same for one rotation kind of the model, then of the second unit (200 ms unless given).
+    void TurnPart(int32_t kind, int32_t direction, int32_t immediately, int32_t skipWhenSame, int32_t duration,
+                  int32_t mode);
+    // Only while the model plays an action of that kind: at once, forced over 200 ms (mode 1) or
+    // turned over 200 ms (mode 0); mode 2 does nothing.
+    void Pitch(int32_t kind, int32_t angle, int32_t immediately, int32_t mode);
+
+    // Kinematics and motion settings of the model.
+    void SetSceneNodeKinematics(const SLogicVectorBase& a, const SLogicVectorBase& b);
+    void SetSceneNodeKinematicsTimeK(float k);
+    void SetSceneNodeMoveType(const SNodeMoveTypeDesc& desc) { m_Mesh.SetMoveType(desc); }
+    void EnableNodeEnvironmentEffect(int32_t on) { m_Mesh.EnableEnvironmentEffect(on); }
+    void SetSceneNodeCollisionState(const SNodeCollisionDesc& desc) { m_Mesh.SetCollisionState(desc); }
+    // The animation of aniIndex, or the current action's name for -1.
+    void StartNodeActionLooping(int32_t aniIndex, const int32_t words[6]);
+    void EndNodeActionLooping(int32_t aniIndex, const int32_t words[6]);
+    void SeekActionByFrame(int32_t aniIndex, int32_t a, int32_t b);
+    // On both units.
+    void SeekControlAction(int32_t aniIndex, int32_t a, int32_t b, const SLogicVectorBase& c, int32_t flag,
+                           int32_t d, int32_t e);
+    void SetSceneNodeLogicCollsion(int32_t a, int32_t b);
+    void SetSceneNodeCollisionFlag(int32_t value);
+    void EnableUseInputSpeed(int32_t on);
 
     // Kinds 0..3: detaches the old part and attaches the figure's part of that id; 1 when
     // stored, 0 for another kind or without the part kind's name.
@@ -152,6 +191,18 @@ public:
     // The model is put back on the logic position at the motion's frame.
     void SyncMotion(int32_t aniIndex, const SLogicVectorBase& pos, int32_t frame);
 
+    // Commands to a bare scene node of a UI model view (no representation behind it); a node
+    // of -1 or a missing facade does nothing.
+    static void NodeSetVisible(int32_t node, int32_t visible);
+    // The figure's animation resource; false for a figure without a row or resource.
+    static bool NodeSetFigure(int32_t node, int32_t figureId);
+    // "PlaySceneNodeAction" of the animation of aniIndex, looping at rate 1.0, blend 0.5.
+    static void NodePlayAni(int32_t node, int32_t aniIndex);
+    static void NodePlayFace(int32_t node, const char* name);
+    // Part kinds by their names in the resource set; kinds without a name do nothing.
+    static void NodeAttachPart(int32_t node, int32_t kind, const char* partRes);
+    static void NodeDetachPart(int32_t node, int32_t kind);
+
     // Scene node of the model; -1 without one.
     int32_t GetNodeId() const { return m_Mesh.GetNode(); }
     SMeshUnit& GetMesh() { return m_Mesh; }
@@ -168,6 +219,9 @@ private:
     int32_t FigureScale() const;
     int32_t PlayScreenEF(const char* name, const int32_t* offset, int32_t loop) const;
     void RunBodyEFScript(const char* text);
+    void TurnUnit(SMeshUnit& unit, int32_t part, int32_t direction, int32_t immediately, int32_t skipWhenSame,
+                  int32_t duration, int32_t mode);
+    void SendLooping(int32_t aniIndex, const int32_t words[6], bool start);
     int32_t PlayBodyEFOnModel(const char* name, int32_t attachKind, const int32_t* offset, int32_t targetNode,
                               int32_t loop, int32_t keep);
 

@@ -1,14 +1,21 @@
 // The NPC module's services beside its registry: relations, the description character,
 // auto-path positions, client-made characters, hiding all characters and the boss display.
 #include <cstdio>
+#include <cstring>
 
 #include "client/core/client_cfg_data.h"
 #include "client/core/client_graphic.h"
 #include "client/core/tab_config.h"
+#include "client/core/logic_random.h"
+#include "client/logic/npc/creature_mgr.h"
 #include "client/logic/npc/npc.h"
+#include "client/logic/npc/npc_res.h"
+#include "client/logic/npc/npc_upper_hooks.h"
 #include "client/logic/npc/npc_map_link.h"
+#include "client/logic/npc/npc_player_link.h"
 #include "client/logic/npc/npc_set.h"
 #include "client/logic/npc/npc_template.h"
+#include "client/logic/player/player_cfg.h"
 #include "engine/graphic/igraphic.h"
 #include "script/script_call.h"
 
@@ -18,6 +25,38 @@ constexpr int32_t kSpawnKeepShownColumn = 18;
 constexpr int32_t kMapTypePvpFriendly = 1;
 constexpr int32_t kMapTypePvpFriendlyToo = 2;
 constexpr int32_t kReasonMovie = 1;
+constexpr int32_t kFollowSpread = 300;
+constexpr uint32_t kDefaultPart = 1;
+
+// Dresses a preview node as the template's figure with six figure parts.
+void DressNode(int32_t node, int32_t templateId, const uint32_t (&parts)[SNpc::FIGURE_PARTS])
+{
+    SNpcTemplateQueryer q(templateId);
+    if (!q.IsValid())
+        return;
+    const int32_t figure = q.GetModel();
+    SNpcRepresent::NodeSetFigure(node, figure);
+    const SNpcResSet* set = SGetNpcResTable();
+    for (int32_t kind = 0; kind < SNpc::FIGURE_PARTS; ++kind)
+        SNpcRepresent::NodeDetachPart(node, kind);
+    for (int32_t kind = 0; kind < SNpc::FIGURE_PARTS; ++kind)
+        if (const SNpcFigurePart* part = set ? set->GetFigurePart(figure, kind, static_cast<int32_t>(parts[kind])) : nullptr)
+            SNpcRepresent::NodeAttachPart(node, kind, part->m_ResName);
+    if (set)
+        SNpcRepresent::NodePlayFace(node, set->GetCommonName("CommonNormalFaceName"));
+    SNpcRepresent::NodePlayAni(node, 0);
+}
+
+// The row of a profession's player template.
+int32_t PlayerTemplate(int32_t prof) { return 1 + 2 * prof + SProfToSex(prof); }
+
+void DressFromNpc(int32_t node, const SNpc& npc)
+{
+    uint32_t parts[SNpc::FIGURE_PARTS];
+    for (int32_t i = 0; i < SNpc::FIGURE_PARTS; ++i)
+        parts[i] = npc.GetFigurePart(i);
+    DressNode(node, PlayerTemplate(npc.GetProfession()), parts);
+}
 
 bool BothPlayersOnMapType(const SNpc* a, const SNpc* b, int32_t type)
 {
@@ -125,7 +164,79 @@ SNpc* SNpcSet::ClientCreateNpc(int32_t templateId, int32_t level, int32_t x, int
         return nullptr;
     const int32_t index =
         CreateOnMap(templateId, level, clientMap, x, y, z, false, 0, true, "", 0, 0, -1, 1);
+    // The AI's revive handling joins here once characters have an AI.
     return SGetLiveNpc(index);
+}
+
+int32_t SNpc::Summon(int32_t templateId, int32_t level, const SLogicVectorBase& pos, int32_t /*noAppear*/,
+                     int32_t /*mode*/, int32_t setOwner)
+{
+    SNpcSet* npcs = SNpcSet::GetInstance();
+    if (!npcs || !SIsValidNpcMap(m_MapIndex) || m_Pos.x < 0 || m_Pos.y < 0 || m_Pos.z < 0)
+        return -1;
+    const int32_t index =
+        npcs->CreateOnMap(templateId, level, m_MapIndex, pos.x, pos.y, pos.z, false, 0, false, nullptr, 0, 0, -1, 1);
+    SNpc* npc = SGetLiveNpc(index);
+    if (!npc)
+        return 0;
+    if (npc->GetType() != NPC_TYPE_DIALOGER && npc->GetType() != NPC_TYPE_CREATURE)
+        npc->SetType(NPC_TYPE_CREATURE);
+    if (setOwner)
+        npc->SetOwner(this);
+    // The revive (with or without its appear action) comes with the combat state.
+    return index;
+}
+
+SNpc* SNpcSet::SummonFollowCreature(int32_t creatureTemplateId, SNpc* owner)
+{
+    SCreatureTemplateQueryer q(creatureTemplateId);
+    if (!owner || !SIsValidNpcMap(owner->GetMapIndex()) || !q.IsValid())
+        return nullptr;
+    SLogicVectorBase pos = owner->GetPos();
+    pos.x += SLogicRand(kFollowSpread) - kFollowSpread / 2;
+    pos.y += SLogicRand(kFollowSpread) - kFollowSpread / 2;
+    SNpc* npc = SGetLiveNpc(owner->Summon(q.GetInt(CREATURE_ATTR_NPC_MODEL_ID), 1, pos, 0, 0, 1));
+    const SNpcUpperHooks& hooks = SGetNpcUpperHooks();
+    if (npc && hooks.MoviePlaying && hooks.MoviePlaying())
+        npc->GetRepresent().SetVisible(kReasonMovie, 0, 0);
+    return npc;
+}
+
+void SNpcSet::SwitchRPByPlayerID(int32_t node, uint32_t playerId)
+{
+    const SNpc* local = SGetLocalPlayerNpc();
+    if (local && local->GetPlayerId() == playerId)
+        DressFromNpc(node, *local);
+    else
+        SGetNpcPlayerLink().ShowPlayerOnNode(node, playerId, nullptr);
+}
+
+void SNpcSet::SwitchRPByPlayerName(int32_t node, const char* name)
+{
+    const SNpc* local = SGetLocalPlayerNpc();
+    if (!name)
+        return;
+    if (local && std::strcmp(local->GetName(), name) == 0)
+        DressFromNpc(node, *local);
+    else
+        SGetNpcPlayerLink().ShowPlayerOnNode(node, 0, name);
+}
+
+void SNpcSet::SwitchRPByProfAndHeadFigure(int32_t node, int32_t prof, uint32_t headFigure)
+{
+    if (!SGetLocalPlayerNpc())
+        return;
+    uint32_t parts[SNpc::FIGURE_PARTS];
+    for (uint32_t& p : parts)
+        p = kDefaultPart;
+    parts[0] = headFigure;
+    DressNode(node, PlayerTemplate(prof), parts);
+}
+
+void SNpcSet::SwitchRPByNpcTemplateID(int32_t node, int32_t templateId)
+{
+    const uint32_t parts[SNpc::FIGURE_PARTS] = {};
+    DressNode(node, templateId, parts);
 }
 
 void SNpcSet::SetAllNpcHidden(int32_t value)
@@ -187,11 +298,13 @@ bool SNpcSet::SnapSpawnPos(int32_t templateId, int32_t mapIndex, const SLogicVec
     if (q.GetInt(NPCTA_SPECIAL_FLAG) & 0x2)
         return true;
     INpcMapLink* maps = SGetNpcMapLink();
-    int32_t height = 0;
-    if (!maps || !maps->FindFloor(mapIndex, -1, in, height))
-        return false;
-    out.z = height;
-    return true;
+    return maps && maps->SnapToGround(mapIndex, in, out);
+}
+
+bool SNpcSet::FindSpawnPos(int32_t templateId, int32_t mapIndex, const SLogicVectorBase& /*centre*/,
+                           SLogicVectorBase& pos) const
+{
+    return SnapSpawnPos(templateId, mapIndex, pos, pos);
 }
 
 int32_t SNpcSet::RequireRPID()

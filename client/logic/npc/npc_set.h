@@ -104,6 +104,17 @@ public:
     bool GetNpcAutoPathPos(int32_t templateId, SNpcAutoPathPos& out) const;
     // A character of the client's own on the current client map; null without one.
     SNpc* ClientCreateNpc(int32_t templateId, int32_t level, int32_t x, int32_t y, int32_t z);
+    // A follow creature of the creature table's character template, summoned by the owner at
+    // up to 150 units off its position in x and y; hidden while a movie plays. Null without an
+    // owner on a map or a creature row.
+    SNpc* SummonFollowCreature(int32_t creatureTemplateId, SNpc* owner);
+    // Preview nodes of RequireRPID dressed with a figure: the local player's own look (other
+    // players through the local player's equipment viewer), a profession with a head figure, or
+    // a template's figure with no parts.
+    void SwitchRPByPlayerID(int32_t node, uint32_t playerId);
+    void SwitchRPByPlayerName(int32_t node, const char* name);
+    void SwitchRPByProfAndHeadFigure(int32_t node, int32_t prof, uint32_t headFigure);
+    void SwitchRPByNpcTemplateID(int32_t node, int32_t templateId);
     // Hide reason 1 of every registered character (spawn points that keep their character shown
     // vote 1), and of the local player's character.
     void SetAllNpcHidden(int32_t value);
@@ -111,6 +122,10 @@ public:
     // Copies in to out, then drops out onto the map's ground unless the template keeps its spawn
     // height (special flag bit 1); false for an unknown template or when no ground is found.
     bool SnapSpawnPos(int32_t templateId, int32_t mapIndex, const SLogicVectorBase& in, SLogicVectorBase& out) const;
+    // A free standing place near pos for a spawn around centre. For now the ground under pos
+    // (SnapSpawnPos); the search among standing characters comes with their bodies.
+    bool FindSpawnPos(int32_t templateId, int32_t mapIndex, const SLogicVectorBase& centre,
+                      SLogicVectorBase& pos) const;
     // A new preview model node of the facade; -1 without one.
     static int32_t RequireRPID();
     static void AbandonRPID(int32_t node);

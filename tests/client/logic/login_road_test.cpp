@@ -187,7 +187,7 @@ TEST_F(LoginRoad, RealClientLogsInSelectsARoleAndEntersTheGame)
     ASSERT_TRUE(m_Server.SendRecord(enter));
     ASSERT_TRUE(FrameUntil(ci, [&] { return Has("MainUI.Show"); })) << m_Log.GetString();
     EXPECT_EQ(kLoginStateInGame, login->GetLoginState());
-    EXPECT_TRUE(Has("SetVisible"));
+    EXPECT_TRUE(Has("SetVisible:0")) << Events();
     EXPECT_TRUE(Logged(unittest::Call("SetCurrentViewDistance", 1.0f, 1)));
     EXPECT_EQ(m_Log.GetString().find("pw-Secret"), std::string::npos);
 
@@ -463,6 +463,11 @@ TEST_F(LoginRoad, ScriptsReachConfigHelpersFilesHeapAndMath)
         {"R = tostring(g_pMathUtility:Sqrt(16)) .. ' ' .. tostring(g_pMathUtility:GetFactor())", "4 1024"},
         {"local v = SLogicVector(3, 4, 0) R = tostring(g_pMathUtility:Length2D(v))", "5"},
         {"R = tostring(g_pMathUtility:AngleDiff(100, 65500)) .. ' ' .. tostring(SFixAngle(10, 10, 3))", "136 10"},
+        // The creature lists; a model's methods are bound for the body effect scripts.
+        {"R = G_CreatureMgr:GetCreatureColor(0) .. G_CreatureMgr:GetCreatureName(0) .."
+         " G_CreatureMgr:NextCreatureTmpIdIter(3) .. G_CreatureMgr:GetRankLvLimit()",
+         "-100"},
+        {"R = type(SNpcRepresent.SetVisible) .. type(SNpcRepresent.AddBodyEF)", "functionfunction"},
         // The one math object stays the client's whatever a script assigns.
         {"pcall(function() g_pMathUtility = nil end) R = tostring(g_pMathUtility:Sqrt(25))", "5"},
     };

@@ -9,7 +9,7 @@ namespace {
 
 // The add record: id, template, dropper, landing point, colour, kind and drop mode, name.
 std::vector<uint8_t> ObjAddMsg(uint32_t id, int16_t templateId, int32_t x, int32_t y, uint8_t kind,
-                               int32_t dropper = 0)
+                               int32_t dropper = 0, uint8_t dropMode = 0)
 {
     std::vector<uint8_t> m(OBJ_ADD_MSG_LEN, 0);
     m[0] = 112;
@@ -24,7 +24,7 @@ std::vector<uint8_t> ObjAddMsg(uint32_t id, int16_t templateId, int32_t x, int32
     put32(11, static_cast<uint32_t>(x));
     put32(15, static_cast<uint32_t>(y));
     m[23] = 2;
-    m[24] = static_cast<uint8_t>(kind << 4);
+    m[24] = static_cast<uint8_t>(kind << 4 | dropMode);
     const char name[] = "loot";
     std::memcpy(&m[25], name, sizeof name);
     return m;
@@ -165,6 +165,23 @@ TEST_F(ObjSetFixture, ObjectsGoWithTheirMapAndWithEveryObjectRemoval)
     m_Map->Uninit();
     EXPECT_EQ(Obj(3), nullptr);
     EXPECT_EQ(SGetObjPool()->GetUsedCount(), 0);
+}
+
+TEST_F(ObjSetFixture, HeldDropsWaitForTheirCharacterToLeave)
+{
+    SNpc* monster = Spawn(m_Map, 300, 300);
+    ASSERT_NE(monster, nullptr);
+    Send(ObjAddMsg(1, 1, 100, 100, 1, monster->GetId(), 3));
+    Send(ObjAddMsg(2, 1, 100, 100, 1, monster->GetId(), 0));
+    ASSERT_NE(Obj(1), nullptr);
+    EXPECT_EQ(Obj(1)->m_State, SObj::STATE_LYING) << "held";
+    EXPECT_EQ(Obj(2)->m_State, SObj::STATE_DROPPING) << "thrown at once";
+    EXPECT_EQ(monster->GetPendingDrops(), std::vector<uint32_t>{1});
+    Send(ObjRmvMsg(1, 4, 12));
+    Send(ObjAddMsg(3, 1, 100, 100, 1, monster->GetId(), 3));
+    m_Map->RemoveNpc(monster);
+    EXPECT_TRUE(monster->GetPendingDrops().empty());
+    EXPECT_EQ(Obj(3)->m_State, SObj::STATE_DROPPING) << "released when its character leaves the map";
 }
 
 }  // namespace

@@ -312,3 +312,60 @@ TEST_F(RepTest, RenderModeFadeAndStateBits)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RepTest, PitchNeedsAnActionAndTurnPartReachesOneKind)
+{
+    ASSERT_EQ(m_Rep.Create(1, 3, 0, 0), 1);
+    const int32_t node = m_Rep.GetNodeId();
+    m_Calls.clear();
+    m_Rep.Pitch(0, 500, 1, 2);
+    EXPECT_TRUE(m_Calls.empty()) << "mode 2";
+    m_Rep.Pitch(0, 500, 1, 0);
+    EXPECT_EQ(m_Calls, unittest::CallLog{unittest::Call("SetSceneNodeActionRotation", node, 500, 0, 0, 0, 1)});
+    m_Calls.clear();
+    m_Rep.Pitch(0, 900, 0, 1);
+    ASSERT_EQ(m_Calls.size(), 1u);
+    EXPECT_NE(m_Calls.back().find("ForceNodeRotation"), std::string::npos) << m_Calls.back();
+    EXPECT_NE(m_Calls.back().find(",200)"), std::string::npos) << m_Calls.back();
+
+    m_Calls.clear();
+    m_Rep.TurnPart(1, 100, 0, 0, -1, 0);
+    ASSERT_EQ(m_Calls.size(), 1u) << "the second unit has no node";
+    EXPECT_NE(m_Calls.back().find("ChangeSceneNodeActionRotation"), std::string::npos) << m_Calls.back();
+    EXPECT_NE(m_Calls.back().find(",20,1,"), std::string::npos) << m_Calls.back();
+    EXPECT_EQ(m_Rep.GetDirection(), 0) << "only Turn keeps the direction";
+}
+
+TEST_F(RepTest, BareNodeCommandsOfModelViews)
+{
+    m_Calls.clear();
+    SNpcRepresent::NodeSetVisible(77, 0);
+    SNpcRepresent::NodeAttachPart(77, 0, "helm1");
+    SNpcRepresent::NodeAttachPart(77, 6, "helm1");
+    SNpcRepresent::NodeDetachPart(77, 0);
+    SNpcRepresent::NodePlayAni(77, 1);
+    SNpcRepresent::NodePlayAni(77, 9);
+    SNpcRepresent::NodeSetVisible(-1, 1);
+    EXPECT_EQ(m_Calls, (unittest::CallLog{unittest::Call("SetSceneNodeVisible", 77, 0, 0),
+                                          unittest::Call("SceneNodeAttach", 77, "head", "helm1"),
+                                          unittest::Call("SceneNodeDetach", 77, "head"),
+                                          unittest::Call("PlaySceneNodeAction", 77, "run", 0, 0, 1.0f)}))
+        << "no name for kind 6 or animation 9, nothing for node -1";
+    EXPECT_STREQ(m_Graphic.m_LastAction.szAction, "run");
+    EXPECT_EQ(m_Graphic.m_LastAction.nOptions[0], 1) << "looping";
+    EXPECT_TRUE(SNpcRepresent::NodeSetFigure(77, 1));
+    EXPECT_FALSE(SNpcRepresent::NodeSetFigure(77, 2));
+}
+
+TEST_F(RepTest, PositionMarkerStoresItsPlace)
+{
+    SNpcPosMarker marker;
+    EXPECT_EQ(marker.m_Pos.x, -1);
+    marker.SetPos(SLogicVectorBase{5, 6, 7});
+    EXPECT_EQ(marker.m_Pos.z, 7);
+    EXPECT_TRUE(m_Calls.empty()) << "no unit shows it yet";
+}
+
+}  // namespace

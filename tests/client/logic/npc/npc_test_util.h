@@ -50,6 +50,11 @@ public:
         height = m_Floor;
         return true;
     }
+    bool SnapToGround(int32_t mapIndex, const SLogicVectorBase& pos, SLogicVectorBase& out) override
+    {
+        out = pos;
+        return FindFloor(mapIndex, -1, pos, out.z);
+    }
     int32_t CheckGround(int32_t, int32_t, const SLogicVectorBase&, int32_t& bodyNpc) override
     {
         bodyNpc = -1;

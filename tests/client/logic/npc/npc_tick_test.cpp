@@ -266,3 +266,65 @@ TEST_F(NpcTickTest, HidingAllCharactersVotesReasonOne)
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::pair<uint32_t, SLogicVectorBase>> g_TickDrops;
+
+void TickRecordDrop(uint32_t id, const SLogicVectorBase& start) { g_TickDrops.push_back({id, start}); }
+
+TEST_F(NpcTickTest, ClientMadeAndSummonedCharacters)
+{
+    m_Maps.m_ClientMap = 1;
+    SNpc* made = m_Set.ClientCreateNpc(3, 2, 10, 20, 30);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetMapIndex(), 1);
+    EXPECT_EQ(made->GetSpawnPos().z, 30);
+
+    SNpc* owner = Make(3, 50);
+    ASSERT_NE(owner, nullptr);
+    const int32_t pet = owner->Summon(3, 1, SLogicVectorBase{110, 210, 0}, 0, 0, 1);
+    ASSERT_GT(pet, 0);
+    EXPECT_EQ(SGetLiveNpc(pet)->GetType(), NPC_TYPE_CREATURE);
+    EXPECT_EQ(SGetLiveNpc(pet)->GetOwner(), owner);
+    const int32_t talker = owner->Summon(kTickTalker, 1, SLogicVectorBase{110, 210, 0}, 0, 0, 0);
+    ASSERT_GT(talker, 0);
+    EXPECT_EQ(SGetLiveNpc(talker)->GetType(), NPC_TYPE_DIALOGER) << "dialogue characters stay what they are";
+    EXPECT_EQ(SGetLiveNpc(talker)->GetOwner(), nullptr);
+    EXPECT_EQ(owner->Summon(99, 1, SLogicVectorBase{110, 210, 0}, 0, 0, 1), 0) << "creation failed";
+
+    SNpc* loose = SGetLiveNpc(m_Set.Create(3, 1, 0, false, 0, 0));
+    ASSERT_NE(loose, nullptr);
+    EXPECT_EQ(loose->Summon(3, 1, SLogicVectorBase{1, 1, 1}, 0, 0, 1), -1) << "no map";
+    EXPECT_EQ(m_Set.SummonFollowCreature(1, nullptr), nullptr);
+    EXPECT_EQ(m_Set.SummonFollowCreature(1, owner), nullptr) << "no creature table";
+}
+
+TEST_F(NpcTickTest, HeldDropsFlyOnceFromTheCharacter)
+{
+    SNpc* npc = Make(3, 53);
+    ASSERT_NE(npc, nullptr);
+    g_TickDrops.clear();
+    SSetNpcDropReleaser(&TickRecordDrop);
+    npc->QueueDrop(5);
+    npc->QueueDrop(6);
+    npc->ReleaseDrops();
+    npc->ReleaseDrops();
+    SSetNpcDropReleaser(nullptr);
+    ASSERT_EQ(g_TickDrops.size(), 2u) << "the queue empties";
+    EXPECT_EQ(g_TickDrops[1].first, 6u);
+    EXPECT_EQ(g_TickDrops[0].second.x, 100);
+    EXPECT_EQ(g_TickDrops[0].second.z, npc->GetH() / 2);
+    EXPECT_TRUE(npc->GetPendingDrops().empty());
+}
+
+TEST_F(NpcTickTest, MarkersFollowTheLogicAndTheServer)
+{
+    SNpc* npc = Make(3, 54);
+    ASSERT_NE(npc, nullptr);
+    npc->UpdatePos(SLogicVectorBase{7, 8, 9}, 1, 0, 0);
+    EXPECT_EQ(npc->GetLocalMarker().m_Pos.y, 8);
+    EXPECT_EQ(npc->GetServerMarker().m_Pos.x, -1);
+}
+
+}  // namespace
