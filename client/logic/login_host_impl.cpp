@@ -220,7 +220,7 @@ void SClientLoginHost::EndLoading(uint32_t flags)
 void SClientLoginHost::ShowPlayer()
 {
     if (SClientPlayerCtrMgr* m = SGetClientPlayerCtrMgr())
-        m->Show();
+        m->ShowPlayerUI();
 }
 
 void SClientLoginHost::WaitWithTick(uint32_t ms) { SWaitWithTick(ms); }

@@ -105,6 +105,17 @@ const char* GroupStr(int32_t g, int32_t col)
 
 bool SubInRange(int32_t s) { return s >= 0 && s < INST_CHOICE_SUBS; }
 
+// Field of sub-map s of group g; 0 or "" outside the subs.
+int32_t SubInt(int32_t g, int32_t s, int32_t field)
+{
+    return SubInRange(s) ? GroupInt(g, SInstChoiceSubCol(s, field)) : 0;
+}
+
+const char* SubStr(int32_t g, int32_t s, int32_t field)
+{
+    return SubInRange(s) ? GroupStr(g, SInstChoiceSubCol(s, field)) : "";
+}
+
 void OnTick100(void* self) { static_cast<SMapSet*>(self)->TimeTrigger100FPS(); }
 void OnTick20(void* self) { static_cast<SMapSet*>(self)->TimeTrigger20FPS(); }
 void OnTick1(void* self) { static_cast<SMapSet*>(self)->TimeTrigger1FPS(); }
@@ -120,31 +131,38 @@ SItemTemplateId ParseTemplateId(const char* text, bool lowerDetail)
     return id;
 }
 
-enum { kItemEntries = 5, kResourceEntries = 5, kCreatureEntries = 2 };
+// One drop entry from its first column; item and creature ids are "%d,%d,%d,%d" texts.
+bool AddItemEntry(const STabConfigHelper* t, int32_t row, int32_t col, SDefPlayerRwder* rwd)
+{
+    return rwd->AddItem(ParseTemplateId(t->GetStr(row, col), false), t->GetInt(row, col + 1));
+}
+bool AddResourceEntry(const STabConfigHelper* t, int32_t row, int32_t col, SDefPlayerRwder* rwd)
+{
+    return rwd->AddResource(t->GetInt(row, col), t->GetInt(row, col + 1));
+}
+bool AddCreatureEntry(const STabConfigHelper* t, int32_t row, int32_t col, SDefPlayerRwder* rwd)
+{
+    return rwd->AddCreature(ParseTemplateId(t->GetStr(row, col), true), 1);
+}
 
-int32_t ItemRate(const STabConfigHelper* t, int32_t row, int32_t i) { return t->GetInt(row, NPCDROP_ITEM + 3 * i + 2); }
-int32_t ResourceRate(const STabConfigHelper* t, int32_t row, int32_t i)
-{
-    return t->GetInt(row, NPCDROP_RESOURCE + 3 * i + 2);
-}
-int32_t CreatureRate(const STabConfigHelper* t, int32_t row, int32_t i)
-{
-    return t->GetInt(row, NPCDROP_CREATURE + 2 * i + 1);
-}
+// The drop kinds in draw order: their first column, entries, the width of an entry (its rate is
+// the entry's last column), how one is added and the list it fills.
+struct SDropKind {
+    int32_t m_FirstCol;
+    int32_t m_Entries;
+    int32_t m_Width;
+    bool (*m_Add)(const STabConfigHelper*, int32_t, int32_t, SDefPlayerRwder*);
+    uint8_t SDefPlayerRwder::*m_Count;
 
-bool AddItemEntry(const STabConfigHelper* t, int32_t row, int32_t i, SDefPlayerRwder* rwd)
-{
-    return rwd->AddItem(ParseTemplateId(t->GetStr(row, NPCDROP_ITEM + 3 * i), false),
-                        t->GetInt(row, NPCDROP_ITEM + 3 * i + 1));
-}
-bool AddResourceEntry(const STabConfigHelper* t, int32_t row, int32_t i, SDefPlayerRwder* rwd)
-{
-    return rwd->AddResource(t->GetInt(row, NPCDROP_RESOURCE + 3 * i), t->GetInt(row, NPCDROP_RESOURCE + 3 * i + 1));
-}
-bool AddCreatureEntry(const STabConfigHelper* t, int32_t row, int32_t i, SDefPlayerRwder* rwd)
-{
-    return rwd->AddCreature(ParseTemplateId(t->GetStr(row, NPCDROP_CREATURE + 2 * i), true), 1);
-}
+    int32_t Col(int32_t i) const { return m_FirstCol + m_Width * i; }
+    int32_t Rate(const STabConfigHelper* t, int32_t row, int32_t i) const { return t->GetInt(row, Col(i) + m_Width - 1); }
+    bool Full(const SDefPlayerRwder* rwd) const { return rwd->*m_Count >= SDefPlayerRwder::MAX_ENTRIES; }
+};
+const SDropKind kDropKinds[] = {
+    {NPCDROP_ITEM, 5, 3, &AddItemEntry, &SDefPlayerRwder::m_ItemCount},
+    {NPCDROP_RESOURCE, 5, 3, &AddResourceEntry, &SDefPlayerRwder::m_ResourceCount},
+    {NPCDROP_CREATURE, 2, 2, &AddCreatureEntry, &SDefPlayerRwder::m_CreatureCount},
+};
 
 }  // namespace
 
@@ -697,37 +715,37 @@ int32_t SMapSet::GetInstacneGroupMapID(int32_t g) const { return GroupInt(g, ICH
 
 int32_t SMapSet::GetInstanceGroupMapSubId(int32_t g, int32_t s) const
 {
-    return SubInRange(s) ? GroupInt(g, SInstChoiceSubCol(s, ICH_MAP_ID)) : 0;
+    return SubInt(g, s, ICH_MAP_ID);
 }
 
 const char* SMapSet::GetInstanceGroupMapSubFlag(int32_t g, int32_t s) const
 {
-    return SubInRange(s) ? GroupStr(g, SInstChoiceSubCol(s, ICH_MAP_FLAG)) : "";
+    return SubStr(g, s, ICH_MAP_FLAG);
 }
 
 const char* SMapSet::GetInstanceGroupMapSubDesc(int32_t g, int32_t s, int32_t hero) const
 {
-    return SubInRange(s) ? GroupStr(g, SInstChoiceSubCol(s, hero ? ICH_MAP_HERO_DESC : ICH_MAP_DESC)) : "";
+    return SubStr(g, s, hero ? ICH_MAP_HERO_DESC : ICH_MAP_DESC);
 }
 
 const char* SMapSet::GetMapSubImage(int32_t g, int32_t s) const
 {
-    return SubInRange(s) ? GroupStr(g, SInstChoiceSubCol(s, ICH_MAP_SUBIMAGE)) : "";
+    return SubStr(g, s, ICH_MAP_SUBIMAGE);
 }
 
 int32_t SMapSet::GetInstacneGroupBossID(int32_t g, int32_t s) const
 {
-    return SubInRange(s) ? GroupInt(g, SInstChoiceSubCol(s, ICH_MAP_BOSS_MODELID)) : 0;
+    return SubInt(g, s, ICH_MAP_BOSS_MODELID);
 }
 
 int32_t SMapSet::GetInstanceGroupMapSubPriority(int32_t g, int32_t s) const
 {
-    return SubInRange(s) ? GroupInt(g, SInstChoiceSubCol(s, ICH_COND_PRIORITY)) : 0;
+    return SubInt(g, s, ICH_COND_PRIORITY);
 }
 
 bool SMapSet::ChkIsHeroInst(int32_t g, int32_t s) const
 {
-    return SubInRange(s) && (GroupInt(g, SInstChoiceSubCol(s, ICH_MAP_LVMASK)) & 4) != 0;
+    return (SubInt(g, s, ICH_MAP_LVMASK) & 4) != 0;
 }
 
 bool SMapSet::IsInstanceGroupMapSubLvEnabled(int32_t g, int32_t /*s*/, int32_t lv) const
@@ -803,15 +821,10 @@ void SMapSet::GenItemMultiRwd(int32_t row, SDefPlayerRwder* rwd, uint32_t* seed)
     if (!rwd || CallShareUtility("GenItemMultiRwd", row, rwd, seed) || !t)
         return;
     // Every entry has its own chance; a full list ends its kind without drawing.
-    for (int32_t i = 0; i < kItemEntries && rwd->m_ItemCount < SDefPlayerRwder::MAX_ENTRIES; ++i)
-        if (SLogicRandBySeed(kRewardRange, seed) < ItemRate(t, row, i))
-            AddItemEntry(t, row, i, rwd);
-    for (int32_t i = 0; i < kResourceEntries && rwd->m_ResourceCount < SDefPlayerRwder::MAX_ENTRIES; ++i)
-        if (SLogicRandBySeed(kRewardRange, seed) < ResourceRate(t, row, i))
-            AddResourceEntry(t, row, i, rwd);
-    for (int32_t i = 0; i < kCreatureEntries && rwd->m_CreatureCount < SDefPlayerRwder::MAX_ENTRIES; ++i)
-        if (SLogicRandBySeed(kRewardRange, seed) < CreatureRate(t, row, i))
-            AddCreatureEntry(t, row, i, rwd);
+    for (const SDropKind& kind : kDropKinds)
+        for (int32_t i = 0; i < kind.m_Entries && !kind.Full(rwd); ++i)
+            if (SLogicRandBySeed(kRewardRange, seed) < kind.Rate(t, row, i))
+                kind.m_Add(t, row, kind.Col(i), rwd);
 }
 
 void SMapSet::GenItemJurgeRwd(int32_t row, SDefPlayerRwder* rwd, uint32_t* seed)
@@ -823,31 +836,15 @@ void SMapSet::GenItemJurgeRwd(int32_t row, SDefPlayerRwder* rwd, uint32_t* seed)
     // next kind.
     const int32_t draw = SLogicRandBySeed(kRewardRange, seed);
     int32_t sum = 0;
-    for (int32_t i = 0; i < kItemEntries; ++i) {
-        sum += ItemRate(t, row, i);
-        if (draw < sum) {
-            if (rwd->m_ItemCount >= SDefPlayerRwder::MAX_ENTRIES)
-                break;
-            AddItemEntry(t, row, i, rwd);
-            return;
-        }
-    }
-    for (int32_t i = 0; i < kResourceEntries; ++i) {
-        sum += ResourceRate(t, row, i);
-        if (draw < sum) {
-            if (rwd->m_ResourceCount >= SDefPlayerRwder::MAX_ENTRIES)
-                break;
-            AddResourceEntry(t, row, i, rwd);
-            return;
-        }
-    }
-    for (int32_t i = 0; i < kCreatureEntries; ++i) {
-        sum += CreatureRate(t, row, i);
-        if (draw < sum) {
-            if (rwd->m_CreatureCount >= SDefPlayerRwder::MAX_ENTRIES)
-                break;
-            AddCreatureEntry(t, row, i, rwd);
-            return;
+    for (const SDropKind& kind : kDropKinds) {
+        for (int32_t i = 0; i < kind.m_Entries; ++i) {
+            sum += kind.Rate(t, row, i);
+            if (draw < sum) {
+                if (kind.Full(rwd))
+                    break;
+                kind.m_Add(t, row, kind.Col(i), rwd);
+                return;
+            }
         }
     }
 }

@@ -85,6 +85,7 @@ int32_t SMapSpawner::GetDelay(int32_t row) const
 
 void SMapSpawner::Spawn(int32_t i, int32_t creatorArg, int32_t level)
 {
+    // The character module's creation takes no creator: the argument stops here.
     (void)creatorArg;
     SLMap* map = SGetLMap(m_MapIndex);
     const SMapSpawnCfg* table = SGetMapSpawnTable(m_TemplateId);
@@ -156,11 +157,11 @@ void SMapSpawner::SpawnNpc(int32_t i, int32_t /*k*/, int32_t batch, const SLogic
         return;
     SLogicVectorBase at = pos;
     const int32_t range = table->GetIntAttr(row, MSPAWN_RANGE);
-    if (!((special & kSpecialNoPlaceSearch) && (batch < 2 || range == 0))) {
-        // A standing place on the ground under the drawn position.
-        if (map->SnapToGround(pos, at))
-            return;
-    }
+    const SLogicVectorBase centre{table->GetIntAttr(row, MSPAWN_X), table->GetIntAttr(row, MSPAWN_Y),
+                                  table->GetIntAttr(row, MSPAWN_Z)};
+    if (!((special & kSpecialNoPlaceSearch) && (batch < 2 || range == 0)) &&
+        !npcs->FindSpawnPos(templateId, m_MapIndex, centre, at))
+        return;
     const int32_t dir = table->GetIntAttr(row, MSPAWN_DIR);
     int32_t camp = table->GetIntAttr(row, MSPAWN_FLAG);
     if (camp < 0)
@@ -172,8 +173,12 @@ void SMapSpawner::SpawnNpc(int32_t i, int32_t /*k*/, int32_t batch, const SLogic
     if (!npc || !rec)
         return;
     rec->m_LastPos = at;
+    npc->Turn(dir, 1, 1, 1, 0);
     ++rec->m_Spawned;
+    npc->RecordSpawnPos();
     npc->SetActAccPercent(NPC_NUM_SPAWNPOINT, i);
+    npc->SetSpawnGroupName(table->GetStrAttr(row, MSPAWN_NAME));
+    npc->SetCombatCamp(table->GetIntAttr(row, MSPAWN_CAMP));
 }
 
 void SMapSpawner::SpawnMissle(int32_t i, int32_t k, const SLogicVectorBase& pos)

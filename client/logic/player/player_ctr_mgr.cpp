@@ -2,6 +2,8 @@
 #include "client/logic/player/player_ctr_mgr.h"
 
 #include "client/core/client_graphic.h"
+#include "client/core/client_login_mgr.h"
+#include "client/core/logic_world.h"
 #include "script/script_call.h"
 #include "system/thread.h"
 #include "system/time.h"
@@ -11,6 +13,8 @@ namespace {
 SLoadingTickFun g_LoadingTick = nullptr;
 void* g_LoadingTickArg = nullptr;
 constexpr uint32_t kStartLoadWaitMs = 200;
+constexpr uint32_t kPlacedWaitMs = 400;
+constexpr int32_t kLoginStatePastSelect = 4;
 
 void RaiseEvent(const char* table, const char* name)
 {
@@ -63,8 +67,26 @@ void SClientPlayerCtrMgr::EndLoading(uint32_t& flags)
     m_Loading &= ~(LOADING_PLAYER | flags);
 }
 
-void SClientPlayerCtrMgr::Show()
+void SClientPlayerCtrMgr::ShowPlayerUI()
 {
-    RaiseEvent("OnPlayerEvent", "SetVisible");
+    if (IScriptEnv* env = SGetClientScriptEnv()) {
+        const SClientLogicWorld* world = SGetLogicWorld();
+        const SClientLoginMgr* login = world ? world->m_pClientLoginMgr : nullptr;
+        const int past = login && login->GetLoginState() > kLoginStatePastSelect ? 1 : 0;
+        SScriptCallHelper call(env, SScriptFuncPath("OnPlayerEvent", "SetVisible"), false);
+        if (call.IsFound() && call.PushArg(0u, 1, past))
+            call.Call();
+    }
     m_WaitMarker = 0;
+}
+
+void SClientPlayerCtrMgr::MarkLoadEnd() { m_LoadEndTime = SGetMilliSecondes(); }
+
+void SClientPlayerCtrMgr::OnPlayerPlaced(int32_t wait, int32_t /*resetCamera*/)
+{
+    // Facing the path, stopping and the camera reset come with the auto-path and the camera.
+    if (wait) {
+        SWaitWithTick(kPlacedWaitMs);
+        MarkLoadEnd();
+    }
 }

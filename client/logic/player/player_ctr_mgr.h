@@ -28,18 +28,16 @@ public:
     // Ends the loading states of the flags (cleared in place): 0x80 raises
     // "OnPlayerEvent"."StopLoad", 2 raises "OnRepresentEvent"."EndLoadMap".
     void EndLoading(uint32_t& flags);
-    // After entering the game: "OnPlayerEvent"."SetVisible" and the wait marker reset.
-    void Show();
-    // The server placed the player: the end of loading.
-    void MarkLoadEnd() { m_LoadEndTime = SGetMilliSecondes(); }
+    // After entering the game: "OnPlayerEvent"."SetVisible" with (0, 1, login state past role
+    // selection) and the wait marker reset.
+    void ShowPlayerUI();
+    // Stamps the end of loading (the server placed the player on a map already loaded).
+    void MarkLoadEnd();
+    // The server placed the local player: with wait, 400 ms of the loading tick, then the
+    // end-of-loading stamp.
+    void OnPlayerPlaced(int32_t wait, int32_t resetCamera);
+    // SGetMilliSecondes of the last end-of-loading stamp; 0 before one.
     uint32_t GetLoadEndTime() const { return m_LoadEndTime; }
-    // The server placed the player on a new map. Until local control is built, a wait only
-    // stamps the end of loading.
-    void OnPlayerPlaced(int32_t wait, int32_t /*resetCamera*/)
-    {
-        if (wait)
-            MarkLoadEnd();
-    }
     // The player died: it follows nobody and walks no auto-path any more.
     void ClearFollow() {}
 

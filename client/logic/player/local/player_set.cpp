@@ -400,14 +400,15 @@ void SPlayerSet::OnEnterMap(const uint8_t* msg, uint32_t len)
     SMapSet* maps = world ? world->m_pMapSet : nullptr;
     SClientLoginMgr* login = LoginMgr();
     const SLMap* current = maps ? maps->GetClientMap() : nullptr;
+    SClientPlayerCtrMgr* ctr = world ? world->m_pClientPlayerCtrMgr : nullptr;
     if (current && current->GetTemplateID() == templateId && current->GetInstanceId() == instanceId) {
         // The map is loaded already: only the confirmation.
         if (SPlayer* p = SGetLocalPlayer())
             p->MapLoadReady();
-        if (world->m_pClientPlayerCtrMgr)
-            world->m_pClientPlayerCtrMgr->MarkLoadEnd();
-        if (login && login->GetLoginState() != kLoginStateInGame)
-            login->HandlePlayerRecord(msg, len);
+        if (ctr)
+            ctr->MarkLoadEnd();
+        if (login)
+            login->SetLoginState(kLoginStateInGame);
         return;
     }
     if (maps) {
@@ -433,8 +434,8 @@ void SPlayerSet::OnEnterMap(const uint8_t* msg, uint32_t len)
         npc = p ? p->GetNpc() : nullptr;
         if (npc)
             npc->FixInvalidPos();
-        if (world->m_pClientPlayerCtrMgr)
-            world->m_pClientPlayerCtrMgr->OnPlayerPlaced(SGIsTiny() ? 1 : 0, 0);
+        if (ctr)
+            ctr->OnPlayerPlaced(SGIsTiny() ? 1 : 0, 0);
         if (npc && hadPos)
             npc->GetRepresent().MoveTo(before, 1);
     } else if (SPlayer* p = SGetLocalPlayer()) {

@@ -48,6 +48,9 @@ protected:
         lvMax[MSPAWN_INSTANCE_LV_LIMIT_MAX] = "0";
         std::vector<std::string> boss = SpawnerRow(5, 1, 2, "boss", 2000, 3000);
         boss[MSPAWN_AUTOREBORN] = "0";
+        boss[MSPAWN_CAMP] = "5";
+        boss[MSPAWN_FLAG] = "-2";
+        boss[MSPAWN_DIR] = "1000";
         WriteTable("settings/map/spawn/3.txt", spawn,
                    {lvMin, SpawnerRow(3, 1, 0, "style0"), SpawnerRow(3, 1, 1, "style1"), lvMax, boss,
                     SpawnerRow(4, 1, 2, "rock")});
@@ -126,6 +129,12 @@ TEST_F(SpawnerFixture, APointWithoutRebirthSpawnsOnceUntilItsGroupIsEnabled)
     EXPECT_EQ(rec->m_Enabled, 0);
     SNpc* boss = m_Set.FindNpcByTemplateID(5);
     ASSERT_NE(boss, nullptr);
+    EXPECT_EQ(boss->GetCombatCamp(), 5);
+    EXPECT_EQ(boss->GetCombatSide(), 0) << "a negative flag gives side 0";
+    EXPECT_EQ(boss->GetDir(), 1000);
+    EXPECT_STREQ(boss->GetSpawnGroupName(), "boss");
+    EXPECT_EQ(boss->GetSpawnPos().x, 2000) << "range 0 spawns at the centre";
+    EXPECT_EQ(boss->GetSpawnPos().y, 3000);
     m_Set.Destroy(boss->GetIndex());
     rec->m_NextTime = 0;
     map->Update();
