@@ -108,6 +108,12 @@ public:
     // at the stored position plus the offset.
     void PlayEffectByName(const char* name, int32_t attached, const SLogicVectorBase* offset, int32_t targetNode);
     void CoverBeatEF(const char* name) { m_Mesh.SetBeatenEffectName(name); }
+    void PlayCallBackEffect(const char* name, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f)
+    {
+        m_Mesh.PlayCallBackEffect(name, a, b, c, d, e, f);
+    }
+    // Hangs the model on another unit's node at the named bone.
+    void AttachTo(int32_t mode, const char* bone, int32_t parentNode) { m_Mesh.AttachTo(bone, parentNode, mode, nullptr); }
 
     // Look.
     void SetScale(float scale);
