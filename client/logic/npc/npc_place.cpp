@@ -75,8 +75,8 @@ void SNpc::RegisterBody()
     body.m_Dir = m_Dir;
     body.m_Boss = (GetFunctionType() & kFunctionBoss) != 0 ? 1 : 0;
     // The motion set knows no body sizes: a body sized by the motion carries -1.
-    body.m_Height = body.m_Kind == SNpcCollideRecord::KIND_MOTION ? -1 : BodySize(*this, NPCFIG_H);
-    body.m_Radius = BodySize(*this, NPCFIG_R);
+    body.m_Height = body.m_Kind == SNpcCollideRecord::KIND_MOTION ? -1 : GetH();
+    body.m_Radius = GetR();
     switch (m_Type) {
     case NPC_TYPE_PLAYER: body.m_Obstacle = 1; body.m_PassType = 2; break;
     case NPC_TYPE_DIALOGER: body.m_Obstacle = -1; body.m_PassType = 0; break;
@@ -125,8 +125,8 @@ void SNpc::ClientResetColFilterToNut()
     m_Collide.m_PassValue = -1;
     m_Collide.m_Obstacle = 1;
     m_Collide.m_PassType = 2;
-    m_Collide.m_Height = BodySize(*this, NPCFIG_H);
-    m_Collide.m_Radius = BodySize(*this, NPCFIG_R);
+    m_Collide.m_Height = GetH();
+    m_Collide.m_Radius = GetR();
     m_Collide.m_Dir = m_Dir;
     m_Collide.m_Pos = m_Pos;
     INpcMapLink* link = CollisionMap(m_MapIndex);
@@ -233,17 +233,9 @@ SNpcDropReleaser g_DropReleaser = nullptr;
 
 void SSetNpcDropReleaser(SNpcDropReleaser fn) { g_DropReleaser = fn; }
 
-int32_t SNpc::GetR() const
-{
-    SNpcFigureQueryer figure(GetFigureId());
-    return figure.IsValid() ? static_cast<int32_t>(int64_t{figure.GetInt(NPCFIG_R)} * GetScaleP() / 1000) : 0;
-}
+int32_t SNpc::GetR() const { return BodySize(*this, NPCFIG_R); }
 
-int32_t SNpc::GetH() const
-{
-    SNpcFigureQueryer figure(GetFigureId());
-    return figure.IsValid() ? static_cast<int32_t>(int64_t{figure.GetInt(NPCFIG_H)} * GetScaleP() / 1000) : 0;
-}
+int32_t SNpc::GetH() const { return BodySize(*this, NPCFIG_H); }
 
 void SNpc::ReleaseDrops()
 {
