@@ -21,12 +21,12 @@ public:
     }
     bool IsHitEffect(SSceneNode* node) override
     {
-        SEffect* e = AsEffect(node);
+        SEffect* e = SAsEffect(node);
         return e && e->m_bHitEffect != 0;
     }
     void MarkHitEffect(SSceneNode* node, int32_t targetId, int32_t sourceId) override
     {
-        SEffect* e = AsEffect(node);
+        SEffect* e = SAsEffect(node);
         if (e == nullptr)
             return;
         e->m_bHitEffect = 1;
@@ -35,22 +35,22 @@ public:
     }
     void Restart(SSceneNode* node) override
     {
-        if (SEffect* e = AsEffect(node))
+        if (SEffect* e = SAsEffect(node))
             e->RefreshPlacement(0);
     }
     void SetCallerValue(SSceneNode* node, uint32_t value) override
     {
-        if (SEffect* e = AsEffect(node))
+        if (SEffect* e = SAsEffect(node))
             e->m_nCallerValue = value;
     }
     void SetFocusOnly(SSceneNode* node, uint32_t on) override
     {
-        if (SEffect* e = AsEffect(node))
+        if (SEffect* e = SAsEffect(node))
             e->m_bFocusOnly = on;
     }
     bool IsFocusOnly(SSceneNode* node) override
     {
-        SEffect* e = AsEffect(node);
+        SEffect* e = SAsEffect(node);
         return e && e->m_bFocusOnly != 0;
     }
     bool UsesMapHeight(SSceneNode* node) override
