@@ -143,7 +143,7 @@ bool SNpcWalkMaskedEntries(const uint8_t* msg, uint32_t length, uint32_t valueBi
             if (length - pos < 4)
                 return false;
             if (visit)
-                visit(user, key, bit, SNpcWireI32(msg + pos));
+                visit(user, key, bit, SWireFields::I32(msg + pos));
             pos += 4;
         }
     }
