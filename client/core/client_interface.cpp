@@ -279,8 +279,11 @@ int32_t SClientInterface::UnInit()
         SSetLogicCfgMgr(nullptr);
         mgr->Release();
     }
-    if (g_pMathUtility)
+    // The math object belongs to the caller and may go away once the logic is down.
+    if (g_pMathUtility) {
         g_pMathUtility->UnInit();
+        g_pMathUtility = nullptr;
+    }
     SSetClientGraphic(nullptr);
     m_LogicStarted = 0;
     return 0;
