@@ -16,6 +16,7 @@
 #include "engine/core/view_controller.h"
 #include "engine/core/volume.h"
 #include "engine/graphic/graphic.h"
+#include "engine/graphic/graphic_hooks.h"
 #include "engine/graphic/graphic_units.h"
 #include "engine/graphic/graphic_ops.h"
 
@@ -96,6 +97,7 @@ void DoSwitchMap(SGraphic* g, const SMapArgs& a)
     if (current.pMap && current.pScene) g->DetachNodesFromMap();
     const SShadowProjectorHooks* shadow = SGetShadowProjectorHooks();
     if (shadow && shadow->pfnResetForMapSwitch) shadow->pfnResetForMapSwitch();
+    if (SSceneNode* focus = g->GetFocusNode()) SGetCharacterFacade()->ClearMapSwitchFlag(focus);
     const int32_t index = FindSlot(g, a.szName);
     if (index < 0) return;
     g->SetCurrentSlot(index);
@@ -111,6 +113,7 @@ void DoCloseMap(SGraphic* g, const SMapArgs& a)
     // A load still in flight finishes before the map goes.
     if (SFileAsynLoader* loader = g->GetLoader())
         for (int guard = 0; slot.pMap->IsLoadPending() && guard < 100000; ++guard) loader->ProcessCompleted();
+    if (SSceneNode* focus = g->GetFocusNode()) SGetCharacterFacade()->ClearMapSwitchFlag(focus);
     {
         SLockGuard lock(g->GetFacadeMutex());
         if (slot.pNavigation) slot.pNavigation->Release();

@@ -14,6 +14,7 @@
 #include "engine/core/view_controller.h"
 #include "engine/core/volume.h"
 #include "engine/graphic/graphic.h"
+#include "engine/graphic/graphic_hooks.h"
 #include "engine/graphic/graphic_units.h"
 #include "engine/graphic/graphic_ops.h"
 
@@ -731,6 +732,7 @@ void SGraphic::DoSetViewFocus(int32_t nodeID)
     if (node) {
         m_pViewController->SetViewFocus(node);
         m_pFocusNode = node;
+        SGetCharacterFacade()->ClearMapSwitchFlag(node);
         if (!IsCurrentMapLoaded()) m_nRefocusPending = 1;
         return;
     }

@@ -160,3 +160,22 @@ TEST(CharacterFacadeTest, CommandsReachTheCharacterAtOnceAndOverTheRing)
         EXPECT_EQ(rig.Playing("stand"), nullptr) << multi;
     }
 }
+
+// Focusing a character, switching the map and closing it each clear the focus character's
+// map-switch bit; other bits stay.
+TEST(CharacterFacadeTest, FocusAndMapChangesClearTheMapSwitchBit)
+{
+    constexpr uint32_t kMapSwitch = 0x00100000u;
+    CharFacadeRig rig(0);
+    const uint32_t others = rig.node->m_Flags & ~kMapSwitch;
+
+    rig.node->m_Flags |= kMapSwitch;
+    rig.graphic->SetViewFocus(rig.id);
+    rig.Frame();
+    EXPECT_EQ(rig.node->m_Flags, others);
+
+    rig.node->m_Flags |= kMapSwitch;
+    rig.graphic->SwitchMap("nomap");
+    rig.Frame();
+    EXPECT_EQ(rig.node->m_Flags, others);
+}
