@@ -142,7 +142,14 @@ bool AddResourceEntry(const STabConfigHelper* t, int32_t row, int32_t col, SDefP
 }
 bool AddCreatureEntry(const STabConfigHelper* t, int32_t row, int32_t col, SDefPlayerRwder* rwd)
 {
-    return rwd->AddCreature(ParseTemplateId(t->GetStr(row, col), true), 1);
+    const SItemTemplateId id = ParseTemplateId(t->GetStr(row, col), true);
+    SRwdCreature c;
+    c.CreatureTmpId = static_cast<uint32_t>(id.m_Genre);
+    c.Color = id.m_Detail;
+    c.Level = id.m_Particular;
+    c.Fourth = id.m_Level;
+    c.Count = 1;
+    return rwd->AddCreature(c);
 }
 
 // The drop kinds in draw order: their first column, entries, the width of an entry (its rate is
