@@ -130,6 +130,33 @@ struct SInstallMapSetHooks {
             SItemMgr* items = SGetItemMgr();
             return items ? items->GetDescItemByItemIdStr(text) : nullptr;
         };
+        hooks.InstanceMsg = [](const uint8_t* msg, uint32_t length) {
+            if (SPlayer* player = SGetLocalPlayer())
+                player->GetInstanceChoicer().ProcessSvrMsg(msg, length);
+        };
+        hooks.PlayerValid = [](int32_t index) {
+            SPlayer* player = SGetPlayerByIndex(index);
+            return player && player->IsValid();
+        };
+        hooks.CanChooseInstance = [](int32_t index) {
+            SPlayer* player = SGetPlayerByIndex(index);
+            if (!player || !player->IsInTeam())
+                return true;
+            SClientTeamMgr* team = SGetClientTeamMgr();
+            return team && team->GetRole() == 2;
+        };
+        hooks.PlayerMap = [](int32_t index) -> SLMap* {
+            SPlayer* player = SGetPlayerByIndex(index);
+            return player ? player->GetMap() : nullptr;
+        };
+        hooks.PlayerTaskVal = [](int32_t index, int32_t i) {
+            SPlayer* player = SGetPlayerByIndex(index);
+            return player ? player->GetTask().GetTaskVal(i) : 0;
+        };
+        hooks.LeaveInstance = [](int32_t index) {
+            if (SPlayer* player = SGetPlayerByIndex(index))
+                player->ReqLeaveCurMap();
+        };
         SSetMapSetUpperHooks(hooks);
     }
 };

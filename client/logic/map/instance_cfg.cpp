@@ -195,3 +195,22 @@ SInstFightSet* SGetInstFightTable()
         return t;
     return SGetCfgAs<SInstFightSet>("InstFight");
 }
+
+STabConfigQueryer SInstChoiceGroupRow(int32_t g)
+{
+    STabConfigQueryer q;
+    if (const SInstanceChoice* t = SGetInstanceChoiceTable())
+        t->GetQueryer(g - 1, q);
+    return q;
+}
+
+int32_t SInstChoiceGroupInt(int32_t g, int32_t col)
+{
+    STabConfigQueryer q = SInstChoiceGroupRow(g);
+    return q.IsValid() ? q.GetInt(col) : 0;
+}
+
+int32_t SInstChoiceSubInt(int32_t g, int32_t s, int32_t field)
+{
+    return s >= 0 && s < INST_CHOICE_SUBS ? SInstChoiceGroupInt(g, SInstChoiceSubCol(s, field)) : 0;
+}

@@ -98,4 +98,9 @@ SInstanceChoiceCreator& SGetInstanceChoiceCreator();
 SInstFightSetCreator& SGetInstFightSetCreator();
 // The loaded tables, or null.
 SInstanceChoice* SGetInstanceChoiceTable();
+// Row g - 1 of the instance choice table (unbound when missing), a field of it (0 when missing),
+// and a field of its sub map s (0 outside the subs).
+STabConfigQueryer SInstChoiceGroupRow(int32_t g);
+int32_t SInstChoiceGroupInt(int32_t g, int32_t col);
+int32_t SInstChoiceSubInt(int32_t g, int32_t s, int32_t field);
 SInstFightSet* SGetInstFightTable();

@@ -82,34 +82,13 @@ STabConfigHelper* DropTable()
     return SGetCfgAsTab("NpcDrop");
 }
 
-// Row g - 1 of the instance choice table.
-STabConfigQueryer GroupRow(int32_t g)
-{
-    STabConfigQueryer q;
-    if (const SInstanceChoice* t = SGetInstanceChoiceTable())
-        t->GetQueryer(g - 1, q);
-    return q;
-}
-
-int32_t GroupInt(int32_t g, int32_t col)
-{
-    STabConfigQueryer q = GroupRow(g);
-    return q.IsValid() ? q.GetInt(col) : 0;
-}
-
 const char* GroupStr(int32_t g, int32_t col)
 {
-    STabConfigQueryer q = GroupRow(g);
+    STabConfigQueryer q = SInstChoiceGroupRow(g);
     return q.IsValid() ? q.GetStr(col) : "";
 }
 
 bool SubInRange(int32_t s) { return s >= 0 && s < INST_CHOICE_SUBS; }
-
-// Field of sub-map s of group g; 0 or "" outside the subs.
-int32_t SubInt(int32_t g, int32_t s, int32_t field)
-{
-    return SubInRange(s) ? GroupInt(g, SInstChoiceSubCol(s, field)) : 0;
-}
 
 const char* SubStr(int32_t g, int32_t s, int32_t field)
 {
@@ -174,6 +153,7 @@ const SDropKind kDropKinds[] = {
 }  // namespace
 
 void SSetMapSetUpperHooks(const SMapSetUpperHooks& hooks) { g_Hooks = hooks; }
+const SMapSetUpperHooks& SGetMapSetUpperHooks() { return g_Hooks; }
 
 SMapSet::SMapSet() = default;
 SMapSet::~SMapSet() = default;
@@ -562,10 +542,10 @@ void SMapSet::LoadMapLinks()
             if (d != 0 && d != t) {
                 links[d] = pos;
                 m_EnterInfo[d] = SMapExtraInfo{static_cast<uint32_t>(t), pos.x, pos.y, pos.z, 0, 0};
-            } else if (d == 0 && g != 0 && GroupRow(g).IsValid()) {
-                const int32_t count = GroupInt(g, ICH_GROUP_MAPCOUNT);
+            } else if (d == 0 && g != 0 && SInstChoiceGroupRow(g).IsValid()) {
+                const int32_t count = SInstChoiceGroupInt(g, ICH_GROUP_MAPCOUNT);
                 for (int32_t s = 0; s < count && s < INST_CHOICE_SUBS; ++s) {
-                    const int32_t m = GroupInt(g, SInstChoiceSubCol(s, ICH_MAP_ID));
+                    const int32_t m = SInstChoiceGroupInt(g, SInstChoiceSubCol(s, ICH_MAP_ID));
                     if (m == 0)
                         continue;
                     links[m] = pos;
@@ -717,12 +697,12 @@ int32_t SMapSet::BasicChkCanEnter(int32_t t, int32_t playerIndex, int32_t lv, in
 const char* SMapSet::GetInstanceGroupName(int32_t g) const { return GroupStr(g, ICH_GROUP_NAME); }
 const char* SMapSet::GetInstanceGroupDesc(int32_t g) const { return GroupStr(g, ICH_GROUP_DESC); }
 const char* SMapSet::GetInstanceGroupImage(int32_t g) const { return GroupStr(g, ICH_GROUP_IMAGE); }
-int32_t SMapSet::GetInstacneGroupMapNum(int32_t g) const { return GroupInt(g, ICH_GROUP_MAPCOUNT); }
-int32_t SMapSet::GetInstacneGroupMapID(int32_t g) const { return GroupInt(g, ICH_GROUP_MAPID); }
+int32_t SMapSet::GetInstacneGroupMapNum(int32_t g) const { return SInstChoiceGroupInt(g, ICH_GROUP_MAPCOUNT); }
+int32_t SMapSet::GetInstacneGroupMapID(int32_t g) const { return SInstChoiceGroupInt(g, ICH_GROUP_MAPID); }
 
 int32_t SMapSet::GetInstanceGroupMapSubId(int32_t g, int32_t s) const
 {
-    return SubInt(g, s, ICH_MAP_ID);
+    return SInstChoiceSubInt(g, s, ICH_MAP_ID);
 }
 
 const char* SMapSet::GetInstanceGroupMapSubFlag(int32_t g, int32_t s) const
@@ -742,22 +722,22 @@ const char* SMapSet::GetMapSubImage(int32_t g, int32_t s) const
 
 int32_t SMapSet::GetInstacneGroupBossID(int32_t g, int32_t s) const
 {
-    return SubInt(g, s, ICH_MAP_BOSS_MODELID);
+    return SInstChoiceSubInt(g, s, ICH_MAP_BOSS_MODELID);
 }
 
 int32_t SMapSet::GetInstanceGroupMapSubPriority(int32_t g, int32_t s) const
 {
-    return SubInt(g, s, ICH_COND_PRIORITY);
+    return SInstChoiceSubInt(g, s, ICH_COND_PRIORITY);
 }
 
 bool SMapSet::ChkIsHeroInst(int32_t g, int32_t s) const
 {
-    return (SubInt(g, s, ICH_MAP_LVMASK) & 4) != 0;
+    return (SInstChoiceSubInt(g, s, ICH_MAP_LVMASK) & 4) != 0;
 }
 
 bool SMapSet::IsInstanceGroupMapSubLvEnabled(int32_t g, int32_t /*s*/, int32_t lv) const
 {
-    return lv >= 0 && GroupRow(g).IsValid();
+    return lv >= 0 && SInstChoiceGroupRow(g).IsValid();
 }
 
 int32_t SMapSet::GetInstGroupId(int32_t t) const

@@ -40,8 +40,21 @@ struct SMapSetUpperHooks {
     void* (*DescItem)(const char* text) = nullptr;
     // A category 127 record for the local player's instance chooser.
     void (*InstanceMsg)(const uint8_t* msg, uint32_t length) = nullptr;
+    // What the instance chooser asks of its player: whether it is valid; whether it may choose
+    // (alone, or the team's captain); its map (an SLMap), or null; its task value i; leaving its
+    // instance.
+    bool (*PlayerValid)(int32_t playerIndex) = nullptr;
+    bool (*CanChooseInstance)(int32_t playerIndex) = nullptr;
+    SLMap* (*PlayerMap)(int32_t playerIndex) = nullptr;
+    int32_t (*PlayerTaskVal)(int32_t playerIndex, int32_t i) = nullptr;
+    void (*LeaveInstance)(int32_t playerIndex) = nullptr;
+    // The ids of the tasks related to a map, in the task module's order.
+    void (*MapRelatedTasks)(int32_t mapId, std::vector<uint32_t>& out) = nullptr;
+    // Empties the ranking module's instance-time records.
+    void (*ClearInstTimeRecords)() = nullptr;
 };
 void SSetMapSetUpperHooks(const SMapSetUpperHooks& hooks);
+const SMapSetUpperHooks& SGetMapSetUpperHooks();
 
 // Main thread only.
 class SMapSet : public IClientLogicModule {
