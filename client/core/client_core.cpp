@@ -311,6 +311,12 @@ void SClientCore::ShutdownCore()
 SClientCore* SGetClientCore() { return g_pCore; }
 void SSetClientCore(SClientCore* core) { g_pCore = core; }
 
+void SClientNetTick()
+{
+    if (g_pCore)
+        g_pCore->NetTick();
+}
+
 uint32_t SUnixTimeStamp() { return g_pCore ? g_pCore->GetSecondsClock() : 0; }
 
 uint32_t SSvrUnixTimeStamp() { return g_UpperHooks.SvrUnixTimeStamp ? g_UpperHooks.SvrUnixTimeStamp() : 0; }

@@ -99,6 +99,9 @@ private:
 // The one client core, or null; set by the client interface when it creates the core.
 SClientCore* SGetClientCore();
 void SSetClientCore(SClientCore* core);
+// One pass of the core's network polling, for game logic that waits on the server; nothing
+// without a core. Main thread only.
+void SClientNetTick();
 
 // SGetClientScriptEnv (client/core/client_graphic.h) answers the core's environment "Client": the
 // core sets it when it creates the environment and clears it when it releases it.

@@ -40,6 +40,7 @@
 #include "client/logic/social/friend_mgr.h"
 #include "client/logic/social/game_master_mgr.h"
 #include "client/logic/social/ib_shop.h"
+#include "client/logic/social/item_view_host.h"
 #include "client/logic/social/league_mgr.h"
 #include "client/logic/social/mail_mgr.h"
 #include "client/logic/social/ranking_mgr.h"
@@ -363,6 +364,7 @@ IClientLogicModuleSet* SCreateClientLogicModules(SClientLogicWorld& w) {
     w.m_pCreatureMgr = &s->m_CreatureMgr;
     w.m_pSignupMgr = &s->m_SignupMgr;
     w.m_pClientViewUtilityMgr = &s->m_ClientViewUtilityMgr;
+    SInstallItemViewHost();
     w.m_pClientVerifyMgr = &s->m_ClientVerifyMgr;
     w.m_pRewardMgr = &s->m_RewardMgr;
     w.m_pMovieDialogMgr = &s->m_MovieDialogMgr;

@@ -17,6 +17,7 @@
 #include "client/core/string_res.h"
 #include "client/logic/item/item_cfg.h"
 #include "client/logic/item/player_item_list.h"
+#include "client/logic/item/player_shop_parts.h"
 #include "client/logic/npc/npc.h"
 #include "client/logic/npc/npc_represent.h"
 #include "script/script_call.h"
@@ -142,16 +143,23 @@ void SItemMgr::ProcessSvrMsg(const uint8_t* data, uint32_t length)
     if (!data || length < 1 || data[0] < 94 || data[0] > 111)
         return;
     // Every category but 110 belongs to the local player's item list, item viewer or NPC shop;
-    // without the local player the message is dropped. The viewer and the shop are not kept by
-    // this client yet, so their messages end here.
+    // without the local player the message is dropped.
     if (data[0] == 110)
         return;
     SPlayerItemList* list = SGetLocalItemList();
-    if (!list)
+    IItemListOwner* owner = SGetItemListOwner();
+    if (!list || !owner)
         return;
     const uint8_t c = data[0];
-    if (c <= 104 || c == 111)
+    if (c <= 104 || c == 111) {
         list->ProcessSvrMsg(data, length);
+    } else if (c == 105 || c == 106) {
+        if (SPlayerItemViewer* viewer = owner->GetItemViewer(list->GetOwner()))
+            viewer->ProcessSvrMsg(data, length);
+    } else if (c == 108 || c == 109) {
+        if (SPlayerBuySell* shop = owner->GetBuySell(list->GetOwner()))
+            shop->ProcessSvrMsg(data, length);
+    }
 }
 
 int32_t SItemMgr::CreateItem(const SItemTemplateId& id, int32_t count, uint32_t itemId, int32_t /*flag*/)

@@ -42,6 +42,10 @@ enum : int32_t {
     ITEM_RMV_MERGED = 9,
 };
 
+class SPlayerBuySell;
+class SPlayerItemViewer;
+class SPlayerCompound;
+
 // What the item list needs of its owning player. Installed once by the player part; without it
 // no owner is live.
 class IItemListOwner {
@@ -57,6 +61,15 @@ public:
     // The task part's hooks: the bag changed; an item of genre 3 was lost.
     virtual void OnBagChged(int32_t owner) = 0;
     virtual void OnItemLost(int32_t owner, const SItemTemplateId& id) = 0;
+    // What the shop, viewer and crafting parts read of their player (0 / nothing without one).
+    virtual uint32_t GetPlayerId(int32_t /*owner*/) { return 0; }
+    virtual const char* GetPlayerName(int32_t /*owner*/) { return ""; }
+    virtual void RegUIPos(int32_t /*owner*/) {}
+    virtual int32_t GetVipScore(int32_t /*owner*/) { return 0; }
+    virtual int32_t GetFatigue(int32_t /*owner*/) { return 0; }
+    virtual SPlayerBuySell* GetBuySell(int32_t /*owner*/) { return nullptr; }
+    virtual SPlayerItemViewer* GetItemViewer(int32_t /*owner*/) { return nullptr; }
+    virtual SPlayerCompound* GetCompound(int32_t /*owner*/) { return nullptr; }
 };
 void SSetItemListOwner(IItemListOwner* owner);
 IItemListOwner* SGetItemListOwner();

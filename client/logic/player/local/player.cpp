@@ -129,6 +129,46 @@ public:
         if (SPlayer* p = SGetPlayerByIndex(owner))
             p->GetTask().OnItemLost(id);
     }
+    uint32_t GetPlayerId(int32_t owner) override
+    {
+        SPlayer* p = SGetPlayerByIndex(owner);
+        return p ? p->GetID() : 0;
+    }
+    const char* GetPlayerName(int32_t owner) override
+    {
+        SPlayer* p = SGetPlayerByIndex(owner);
+        return p ? p->GetName() : "";
+    }
+    void RegUIPos(int32_t owner) override
+    {
+        if (SPlayer* p = SGetPlayerByIndex(owner))
+            p->RegUIPos();
+    }
+    int32_t GetVipScore(int32_t owner) override
+    {
+        SPlayer* p = SGetPlayerByIndex(owner);
+        return p ? p->GetVipScore() : 0;
+    }
+    int32_t GetFatigue(int32_t owner) override
+    {
+        SPlayer* p = SGetPlayerByIndex(owner);
+        return p ? p->GetTotalFatigue() : 0;
+    }
+    SPlayerBuySell* GetBuySell(int32_t owner) override
+    {
+        SPlayer* p = SGetPlayerByIndex(owner);
+        return p ? &p->GetBuySell() : nullptr;
+    }
+    SPlayerItemViewer* GetItemViewer(int32_t owner) override
+    {
+        SPlayer* p = SGetPlayerByIndex(owner);
+        return p ? &p->GetItemViewer() : nullptr;
+    }
+    SPlayerCompound* GetCompound(int32_t owner) override
+    {
+        SPlayer* p = SGetPlayerByIndex(owner);
+        return p ? &p->GetCompound() : nullptr;
+    }
 };
 
 }  // namespace

@@ -1,0 +1,401 @@
+// The viewer of other players' items: a small cache of single items kept for a few seconds, and
+// the nine equipment slots of the last equipment view with its model character.
+#include <cstring>
+#include <string>
+
+#include <lua.hpp>
+
+#include "base/output.h"
+#include "client/core/c2s_rpc.h"
+#include "client/core/client_log.h"
+#include "client/core/record_reader.h"
+#include "client/logic/item/item.h"
+#include "client/logic/item/item_events.h"
+#include "client/logic/item/item_mgr.h"
+#include "client/logic/item/player_item_list.h"
+#include "client/logic/item/player_shop_parts.h"
+#include "client/logic/npc/npc.h"
+#include "system/time.h"
+
+namespace {
+
+enum : uint32_t {
+    VIEW_ITEM_HEAD_AT = 5,
+    VIEW_ITEM_RECORD_AT = 13,
+    VIEW_NAME_AT = 1,
+    VIEW_KIND_AT = 42,
+    VIEW_VALUE_AT = 43,
+    VIEW_MIN_BYTES = 55,
+    VIEW_EXTRA_AT = 55,
+    VIEW_ENTRY_BYTES = 8,
+    VIEW_MODEL_SLOTS = 11,
+};
+
+IItemViewHost* g_ViewHost = nullptr;
+
+void LogViewRecord(const char* what)
+{
+    SGetClientLog() << "SPlayerItemViewer: " << what << " refused (malformed record)";
+    SGetClientLog().EndLine();
+}
+
+// Model slot of a view kind; -1 when the kind shows nothing.
+int32_t ViewModelSlot(int32_t kind, int32_t value)
+{
+    switch (kind) {
+    case 0:
+        return 2;
+    case 1: {
+        const int64_t slot = static_cast<int64_t>(value) + 3;
+        return slot >= 0 && slot < VIEW_MODEL_SLOTS ? static_cast<int32_t>(slot) : -1;
+    }
+    case 2:
+        return 8;
+    default:
+        return -1;
+    }
+}
+
+int32_t ViewMask(int32_t kind) { return kind == 0 ? 63 : kind == 1 ? 3 : kind == 2 ? 2 : 0; }
+
+// G_Table.Function(args...), called as a plain function.
+template <class... A>
+void CallViewScript(const char* table, const char* function, const A&... args)
+{
+    IScriptEnv* env = SGetClientScriptEnv();
+    if (!env)
+        return;
+    SScriptCallHelper call(env, SScriptFuncPath(table, function), false);
+    if (call.PushArg(args...))
+        call.Call();
+}
+
+SSCRIPTOBJARG ViewNpcObj(SNpc* npc)
+{
+    SSCRIPTOBJARG a;
+    a.m_pObject = npc;
+    a.m_pszType = npc ? "SNpc" : nullptr;
+    return a;
+}
+
+}  // namespace
+
+void SSetItemViewHost(IItemViewHost* host) { g_ViewHost = host; }
+IItemViewHost* SGetItemViewHost() { return g_ViewHost; }
+
+SPlayerItemViewer::~SPlayerItemViewer()
+{
+    // The pool may already be gone when the player pool goes down last.
+    if (SGetItemPool()) {
+        ClearCache();
+        ClearEquip();
+    }
+}
+
+void SPlayerItemViewer::Init(int32_t owner)
+{
+    ClearCache();
+    ClearEquip();
+    m_Armorset.Reset();
+    m_Owner = owner;
+}
+
+void SPlayerItemViewer::Reset()
+{
+    ClearCache();
+    ClearEquip();
+    m_Armorset.Reset();
+    m_Owner = -1;
+}
+
+void SPlayerItemViewer::ClearCache()
+{
+    SItemMgr* items = SGetWorldItemMgr();
+    for (SCacheEntry& e : m_Cache) {
+        if (e.m_Index >= 0 && items)
+            items->DestoryItem(e.m_Index);
+        e = SCacheEntry();
+    }
+}
+
+void SPlayerItemViewer::ClearEquip()
+{
+    SItemMgr* items = SGetWorldItemMgr();
+    for (SEquipSlot& s : m_Equip) {
+        if (s.m_Index >= 0 && items)
+            items->DestoryItem(s.m_Index);
+        s = SEquipSlot();
+    }
+}
+
+void SPlayerItemViewer::TimeTrigger1FPS()
+{
+    const uint32_t now = SGetMilliSecondes();
+    SItemMgr* items = SGetWorldItemMgr();
+    for (SCacheEntry& e : m_Cache) {
+        if (e.m_ItemId == 0 || now - e.m_Time <= EXPIRY_MS)
+            continue;
+        if (e.m_Index >= 0 && items)
+            items->DestoryItem(e.m_Index);
+        e = SCacheEntry();
+    }
+}
+
+SItem* SPlayerItemViewer::FindCached(uint32_t itemId) const
+{
+    if (itemId == 0)
+        return nullptr;
+    for (const SCacheEntry& e : m_Cache)
+        if (e.m_ItemId == itemId)
+            return SGetItem(e.m_Index);
+    return nullptr;
+}
+
+int32_t SPlayerItemViewer::GetCachedCount() const
+{
+    int32_t n = 0;
+    for (const SCacheEntry& e : m_Cache)
+        n += e.m_ItemId != 0 ? 1 : 0;
+    return n;
+}
+
+void SPlayerItemViewer::ProcessSvrMsg(const uint8_t* msg, uint32_t length)
+{
+    if (!msg || length < 1)
+        return;
+    if (msg[0] == 105)
+        OnItemView(msg, length);
+    else if (msg[0] == 106)
+        OnEquipView(msg, length);
+}
+
+void SPlayerItemViewer::OnItemView(const uint8_t* msg, uint32_t length)
+{
+    SRecordReader in(msg, length);
+    uint32_t itemId = 0;
+    in.Skip(1);
+    in.ReadU32(itemId);
+    if (!in.Skip(VIEW_ITEM_RECORD_AT - VIEW_ITEM_HEAD_AT) || itemId == 0) {
+        LogViewRecord("item view");
+        return;
+    }
+    for (const SCacheEntry& e : m_Cache)
+        if (e.m_ItemId == itemId)
+            return;
+    const uint32_t now = SGetMilliSecondes();
+    SCacheEntry* entry = nullptr;
+    for (SCacheEntry& e : m_Cache) {
+        if (e.m_ItemId == 0) {
+            entry = &e;
+            break;
+        }
+    }
+    SItemMgr* items = SGetWorldItemMgr();
+    if (!entry) {
+        // The least recently used; on equal ages the later entry goes.
+        entry = &m_Cache[0];
+        for (SCacheEntry& e : m_Cache)
+            if (now - e.m_Time >= now - entry->m_Time)
+                entry = &e;
+        if (entry->m_Index >= 0 && items)
+            items->DestoryItem(entry->m_Index);
+        *entry = SCacheEntry();
+    }
+    if (!items)
+        return;
+    const int32_t index = items->CreateItem(SItemTemplateIdFromWire(msg + VIEW_ITEM_HEAD_AT + 1), 1, 0);
+    SItem* item = SGetItem(index);
+    if (!item)
+        return;
+    if (item->ReadSyncMsg(msg + VIEW_ITEM_HEAD_AT, length - VIEW_ITEM_HEAD_AT) == 0) {
+        LogViewRecord("item view record");
+        items->DestoryItem(index);
+        return;
+    }
+    entry->m_ItemId = itemId;
+    entry->m_Time = now;
+    entry->m_Index = index;
+    SRaiseItemEvent("RcvItemView", SItemScriptObj(item));
+}
+
+void SPlayerItemViewer::OnEquipView(const uint8_t* msg, uint32_t length)
+{
+    IItemViewHost* host = g_ViewHost;
+    if (length < VIEW_MIN_BYTES || !host)
+        return;
+    const uint32_t used = host->StoreViewInfo(msg, length);
+    if (used < 1 || used >= length) {
+        LogViewRecord("equipment view");
+        return;
+    }
+    SRecordReader in(msg, length);
+    int32_t extra = 0;
+    in.Skip(VIEW_EXTRA_AT);
+    in.ReadI32(extra);
+    const uint32_t extraBytes = extra > 0 ? static_cast<uint32_t>(extra) : 0;
+    const uint8_t* extraData = in.ReadBytes(extraBytes);
+    if (!in.Ok() || used > VIEW_EXTRA_AT) {
+        LogViewRecord("equipment view extra data");
+        return;
+    }
+    if (extraBytes > 0) {
+        IScriptEnv* env = SGetClientScriptEnv();
+        if (env) {
+            SScriptCallHelper call(env, SScriptFuncPath("G_PlayerViewer", "SetViewData"), false);
+            if (call.PushArg()) {
+                lua_pushlstring(env->GetLuaState(), reinterpret_cast<const char*>(extraData), extraBytes);
+                call.Call();
+            }
+        }
+    }
+    ClearEquip();
+    SItemMgr* items = SGetWorldItemMgr();
+    uint32_t pos = in.GetPos();
+    uint32_t r = length - pos;
+    while (r >= VIEW_ENTRY_BYTES && items) {
+        SRecordReader entry(msg + pos, r);
+        uint32_t slot = 0;
+        int32_t proficiency = 0;
+        entry.ReadU32(slot);
+        entry.ReadI32(proficiency);
+        if (slot >= EQUIP_SLOTS)
+            break;
+        m_Equip[slot].m_Proficiency = proficiency;
+        pos += VIEW_ENTRY_BYTES;
+        r -= VIEW_ENTRY_BYTES;
+        if (r < VIEW_ENTRY_BYTES)
+            break;
+        const int32_t index = items->CreateItem(SItemTemplateIdFromWire(msg + pos + 1), 1, 0);
+        SItem* item = SGetItem(index);
+        if (!item)
+            break;
+        const uint32_t consumed = item->ReadSyncMsg(msg + pos, r);
+        if (consumed == 0 || consumed > r) {
+            items->DestoryItem(index);
+            break;
+        }
+        if (m_Equip[slot].m_Index >= 0)
+            items->DestoryItem(m_Equip[slot].m_Index);
+        m_Equip[slot].m_Index = index;
+        pos += consumed;
+        r -= consumed;
+    }
+    int32_t equipment[EQUIP_SLOTS];
+    for (int32_t i = 0; i < EQUIP_SLOTS; ++i)
+        equipment[i] = m_Equip[i].m_Index;
+    IItemListOwner* owner = SGetItemListOwner();
+    m_Armorset.OnEquipChanged(owner ? owner->GetPlayerId(m_Owner) : 0, equipment);
+
+    // The name field runs from offset 1 up to the kind byte; a name without its end is cut there.
+    char name[VIEW_KIND_AT - VIEW_NAME_AT + 1] = {};
+    std::memcpy(name, msg + VIEW_NAME_AT, VIEW_KIND_AT - VIEW_NAME_AT);
+    SRecordReader tail(msg, length);
+    uint8_t kind = 0;
+    int32_t value = 0;
+    tail.Skip(VIEW_KIND_AT);
+    tail.ReadU8(kind);
+    tail.ReadI32(value);
+    ShowView(name, kind, value);
+}
+
+void SPlayerItemViewer::ShowView(const char* name, int32_t kind, int32_t value)
+{
+    const int32_t slot = ViewModelSlot(kind, value);
+    if (slot < 0)
+        return;
+    IScriptEnv* env = SGetClientScriptEnv();
+    for (const SEquipSlot& s : m_Equip) {
+        SItem* item = SGetItem(s.m_Index);
+        if (!item || !env)
+            continue;
+        SScriptCallHelper call(env, SScriptFuncPath("G_ItemForge", "GetForgeVal"), false);
+        int forge = 0;
+        if (call.PushArg(SItemScriptObj(item)) && call.Call() && call.GetResultByIdx(0, forge))
+            item->SetForgeVal(forge);
+    }
+    SNpc* model = g_ViewHost ? g_ViewHost->ShowViewModel(name, slot) : nullptr;
+    if (!model)
+        return;
+    CallViewScript("G_PlayerViewer", "LoadViewData", ViewNpcObj(model));
+    // Kind 2 goes to the character module's own view, which keeps nothing of it yet.
+    if (kind == 0)
+        SRaiseItemEvent("RcvEquipView", ViewNpcObj(model), static_cast<int>(value));
+    else if (kind == 1)
+        SRaiseItemEvent("OnRecvTeamView", ViewNpcObj(model), static_cast<int>(value));
+}
+
+void SPlayerItemViewer::ReqViewItem(uint32_t ownerId, uint32_t itemId)
+{
+    IItemListOwner* owner = SGetItemListOwner();
+    if (owner && ownerId != 0 && ownerId == owner->GetPlayerId(m_Owner)) {
+        SPlayerItemList* list = SGetOwnerItemList(m_Owner);
+        if (SItem* own = list ? list->SearchID(itemId) : nullptr)
+            SRaiseItemEvent("RcvItemView", SItemScriptObj(own));
+        return;
+    }
+    for (SCacheEntry& e : m_Cache) {
+        if (itemId != 0 && e.m_ItemId == itemId) {
+            e.m_Time = SGetMilliSecondes();
+            if (SItem* item = SGetItem(e.m_Index))
+                SRaiseItemEvent("RcvItemView", SItemScriptObj(item));
+            return;
+        }
+    }
+    SC2SRPCCallerDef call("ViewItem");
+    if (call.PushVal(static_cast<unsigned int>(ownerId), static_cast<unsigned int>(itemId)))
+        call.DoCall(false, 10000, true);
+}
+
+void SPlayerItemViewer::ReqViewEquipByName(const char* name, int32_t kind, int32_t value)
+{
+    IItemListOwner* owner = SGetItemListOwner();
+    if (!owner || !name || owner->GetLocalOwner() < 0)
+        return;
+    if (kind == 0 && std::strcmp(name, owner->GetPlayerName(owner->GetLocalOwner())) == 0)
+        return;
+    if (ViewModelSlot(kind, value) < 0)
+        return;
+    CallViewScript("G_CreatureMgr", "ClearViewList", name);
+    const uint32_t mask = static_cast<uint32_t>(ViewMask(kind));
+    uint32_t wanted = mask;
+    const bool known = g_ViewHost && g_ViewHost->IsViewFresh(name, &wanted);
+    if (known && wanted == 0) {
+        ShowView(name, kind, value);
+        return;
+    }
+    SC2SRPCCallerDef call("ViewEquipN");
+    if (call.PushVal(name, static_cast<int>(known ? wanted : mask), static_cast<int>(kind), static_cast<int>(value)))
+        call.DoCall(false, 10000, true);
+}
+
+void SPlayerItemViewer::ReqViewDefItem(int32_t g, int32_t d, int32_t p, int32_t l)
+{
+    SItemTemplateId id;
+    id.m_Genre = g;
+    id.m_Detail = d;
+    id.m_Particular = p;
+    id.m_Level = l;
+    SItem temp;
+    if (temp.Init(-1, 0, id, 1))
+        SRaiseItemEvent("RcvItemView", SItemScriptObj(&temp));
+}
+
+SItem* SPlayerItemViewer::GetEquipByPart(int32_t i) const
+{
+    return i >= 0 && i < EQUIP_SLOTS ? SGetItem(m_Equip[i].m_Index) : nullptr;
+}
+
+int32_t SPlayerItemViewer::GetProficientPercent(int32_t i) const
+{
+    if (i < 0 || i >= EQUIP_SLOTS)
+        return 0;
+    SIniConfigHelper* append = SGetItemAppendCfgIni();
+    const int64_t v = static_cast<int64_t>(m_Equip[i].m_Proficiency) *
+                      (append ? append->GetInt(ITEMAPPEND_SEC_PREFIX, 0) : 0);
+    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
+}
+
+const SArmorSetState* SPlayerItemViewer::GetArmorsetState(int32_t id) const
+{
+    return id <= 0 ? nullptr : m_Armorset.FindState(id);
+}
