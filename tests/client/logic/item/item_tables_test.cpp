@@ -2,6 +2,7 @@
 // and attribute names, armour-set rows, the item settings and the inlay effect records.
 #include <string>
 
+#include "client/logic/item/item_upgrade_cfg.h"
 #include "client/logic/npc/npc.h"
 #include "tests/client/logic/item/item_test_util.h"
 
@@ -113,4 +114,30 @@ TEST(ItemInlayEffects, RecordsKeepParsedStonesAndPositiveStatuses)
     EXPECT_EQ(9, rec->m_Status[1]);
     EXPECT_EQ(nullptr, table->GetRecord(1));
     cfg->Release();
+}
+
+TEST(ItemUpgradeTables, ValueTypeIndexKeepsTheLastRowOfEachType)
+{
+    znvtest::TempDir dir;
+    SItemUpgradeCostBaseCfgCreator base;
+    SItemUpgradeMainCreator mainTable;
+    for (STabConfigCreator* creator : {static_cast<STabConfigCreator*>(&base), static_cast<STabConfigCreator*>(&mainTable)}) {
+        creator->SetFilePath((dir / "enhance.txt").c_str());
+        znvtest::WriteFile(dir / "enhance.txt", TableText(*creator, {{"3", "10"}, {"9"}, {"-1"}, {"3", "30"}, {"0"}}));
+        ILogicCfg* cfg = creator->CreateCfg();
+        ASSERT_NE(cfg, nullptr);
+        cfg->Preload();
+        ASSERT_TRUE(cfg->Load(nullptr));
+        auto* table = dynamic_cast<SItemUpgradeValTypeCfg*>(cfg);
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(3, table->GetRowOfValType(3)) << "the second row of type 3";
+        EXPECT_EQ(4, table->GetRowOfValType(0));
+        EXPECT_EQ(-1, table->GetRowOfValType(8));
+        EXPECT_EQ(-1, table->GetRowOfValType(9)) << "type 9 is not indexed";
+        EXPECT_EQ(-1, table->GetRowOfValType(-1));
+        cfg->Release();
+    }
+    EXPECT_EQ(7u, base.GetCols().size());
+    EXPECT_EQ(2u, SItemUpgradeLvWeightCfgCreator().GetCols().size());
+    EXPECT_EQ(6u, SItemUpgradeRuleCfgCreator().GetCols().size());
 }
