@@ -411,3 +411,103 @@ TEST_F(ShopPartsTest, CraftingWithoutSourceChecksTimesMoneyAndFatigue)
     m_Craft->NotifyOpenShop(6);
     EXPECT_EQ((std::vector<std::vector<uint8_t>>{Call("NtfOpShop", 6u)}), Sent());
 }
+
+namespace {
+
+// Takes every viewed player's record and builds no model.
+class ShopViewHost : public IItemViewHost {
+public:
+    uint32_t StoreViewInfo(const uint8_t*, uint32_t length) override { return length >= 55 ? 55 : 0; }
+    bool IsViewFresh(const char*, uint32_t*) override { return false; }
+    SNpc* ShowViewModel(const char*, int32_t) override { return nullptr; }
+};
+
+}  // namespace
+
+TEST_F(ShopPartsTest, EquipmentViewStopsAtASlotBeyondTheNinth)
+{
+    ShopViewHost host;
+    SSetItemViewHost(&host);
+    std::string m(59, '\0');
+    PutU8(m, 0, 106);
+    m.replace(1, 5, "Other");
+    PutU32(m, 55, 3);
+    m += "abc";
+    const auto entry = [](uint32_t slot, const SItemTemplateId& t) {
+        std::string e(16, '\0');
+        PutU32(e, 0, slot);
+        PutU32(e, 4, 7);
+        PutU8(e, 9, static_cast<uint8_t>(t.m_Genre));
+        PutU16(e, 10, static_cast<uint16_t>(t.m_Detail));
+        return e + Record(t, 0, 0, 1, 0, "");
+    };
+    Receive(m + entry(0, Id(2, SHOP_ORE, 0, 0)) + entry(4, Id(2, SHOP_CHARM, 0, 0)) + entry(9, Id(2, SHOP_ORE, 0, 0)) +
+            entry(5, Id(2, SHOP_ORE, 0, 0)));
+    ASSERT_NE(nullptr, m_Viewer->GetEquipByPart(0));
+    ASSERT_NE(nullptr, m_Viewer->GetEquipByPart(4));
+    EXPECT_EQ(SHOP_CHARM, m_Viewer->GetEquipByPart(4)->GetDetailType());
+    EXPECT_EQ(nullptr, m_Viewer->GetEquipByPart(5)) << "the walk ended at slot 9";
+    EXPECT_EQ(2, SGetItemPool()->GetUsedCount());
+
+    // A new view replaces every slot.
+    Receive(m + entry(1, Id(2, SHOP_ORE, 0, 0)));
+    EXPECT_EQ(nullptr, m_Viewer->GetEquipByPart(0));
+    EXPECT_NE(nullptr, m_Viewer->GetEquipByPart(1));
+    EXPECT_EQ(1, SGetItemPool()->GetUsedCount());
+    Receive(m.substr(0, 57));
+    EXPECT_NE(nullptr, m_Viewer->GetEquipByPart(1)) << "a short view changes nothing";
+    SSetItemViewHost(nullptr);
+}
+
+TEST_F(ShopPartsTest, CraftingRequestsFindTheirEntryAndSend)
+{
+    m_Craft->OpenShop(1);
+    Receive(Put(601, Id(2, SHOP_CHARM, 0, 0), 1, 0, 2));
+    Receive(Put(602, Id(2, SHOP_ORE, 0, 0), 1, 1, 1));
+    TakeEvents();
+    Sent();
+    const uint32_t picked[COMPOUND_SELECTED] = {601};
+    m_Craft->ReqCompound(picked, 8, 9);
+    EXPECT_EQ("I.CompoundResult(6)", TakeEvents()) << "no money";
+    SetMoney(100);
+    TakeEvents();
+    EXPECT_EQ(COMPOUND_ERROR_NO, m_Craft->ReqPreCompound(picked));
+    EXPECT_EQ(0, m_Craft->GetMatchedEntry());
+    m_Craft->ReqCompound(picked, 8, 9);
+    EXPECT_EQ("I.OnMatchSrcItemId(0)", TakeEvents());
+    EXPECT_EQ((std::vector<std::vector<uint8_t>>{Call("ReqComp", 0, 0u, 601u, 0u, 0u, 0u, 0u, 0u, 0u, 8u, 9u)}), Sent());
+    m_Craft->ReqGetCost(picked, 0, 0);
+    EXPECT_EQ("I.CmpGetCostResult(10,2)", TakeEvents());
+
+    // By entry the bag gives the charm and the ore, once per time.
+    m_Craft->ReqCompound(0, 2);
+    const auto byEntry = Call("ReqComp", 0, 0u, 601u, 602u, 0u, 0u, 0u, 0u, 0u, 0u, 0u);
+    EXPECT_EQ((std::vector<std::vector<uint8_t>>{byEntry, byEntry}), Sent());
+
+    const uint32_t none[8] = {};
+    m_Craft->ReqBindItem(none);
+    EXPECT_EQ("I.CompoundResult(1)", TakeEvents());
+    const uint32_t bindable[8] = {0, 601};
+    m_Craft->ReqBindItem(bindable);
+    EXPECT_EQ((std::vector<std::vector<uint8_t>>{Call("ReqBindItem", 0u, 601u, 0u, 0u, 0u, 0u, 0u, 0u)}), Sent());
+}
+
+TEST_F(ShopPartsTest, TheScriptViewReadsTheFilteredRules)
+{
+    m_Craft->OpenShop(1);
+    EXPECT_EQ((std::vector<int32_t>{0, 1}), m_Craft->FilterRules());
+    EXPECT_EQ(1, SClientCompound::GetRuleIdx(1));
+    EXPECT_EQ(-1, SClientCompound::GetRuleIdx(2));
+    EXPECT_EQ(2, SClientCompound::GetMaterialNum(0));
+    EXPECT_EQ(10, SClientCompound::GetMoneyVal(0));
+    EXPECT_EQ(5, SClientCompound::GetFatigueCost(1));
+    EXPECT_EQ(0, SClientCompound::GetGainCond(0)) << "no life skill asked";
+    EXPECT_EQ(0, SClientCompound::GetLifeSkillId(0));
+    EXPECT_EQ(0, SClientCompound::GetLifeSkillId(7)) << "bad index";
+    EXPECT_EQ(-1, SClientCompound::GetRuleSubType(7));
+    EXPECT_STREQ("", SClientCompound::GetRuleDesc(7));
+    const SItem* material = SClientCompound::GetMaterial(0, 0);
+    ASSERT_NE(nullptr, material);
+    EXPECT_EQ(2, material->GetCount());
+    EXPECT_EQ(nullptr, SClientCompound::GetMaterial(0, 2));
+}
