@@ -1,5 +1,6 @@
 #include "client/logic/map/logic_map.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -10,6 +11,7 @@
 #include "client/core/user_func_mgr.h"
 #include "client/logic/map/map_cfg.h"
 #include "client/logic/map/map_item_pool.h"
+#include "client/logic/map/map_path_set.h"
 #include "client/logic/map/map_route.h"
 #include "client/logic/map/map_set.h"
 #include "client/logic/map/map_template.h"
@@ -217,6 +219,28 @@ public:
     {
         const SLMap* map = SGetLMap(mapIndex);
         return map && map->IsValid() && map->GetRevivePos(n, out);
+    }
+    bool GetPatrolPath(int32_t pathId, SNpcPatrolPath& out) override
+    {
+        const SMapPathQueryer q(pathId);
+        if (!q.IsValid())
+            return false;
+        out = SNpcPatrolPath{};
+        out.m_MapTemplate = q.GetInt(MPATHSET_MAP_ID);
+        out.m_EndType = q.GetInt(MPATHSET_END_TYPE);
+        out.m_OpType = q.GetInt(MPATHSET_POINTOP_TYPE);
+        out.m_OpParam[0] = q.GetInt(MPATHSET_POINTOP_PARAM0);
+        out.m_OpParam[1] = q.GetInt(MPATHSET_POINTOP_PARAM1);
+        out.m_Count = std::max(0, std::min<int32_t>(q.GetInt(MPATHSET_POINT_NUM), SNpcPatrolPath::MAX_POINTS));
+        for (int32_t i = 0; i < out.m_Count; ++i) {
+            SNpcPatrolPath::SPoint& p = out.m_Points[i];
+            p.m_ReviveId = q.GetInt(MPATHSET_POINT_FIRST + 3 * i);
+            p.m_Op = q.GetInt(MPATHSET_POINT_FIRST + 3 * i + 1);
+            p.m_Param = q.GetInt(MPATHSET_POINT_FIRST + 3 * i + 2);
+            q.GetPointPos(i, p.m_Pos);
+            p.m_Dir = q.GetPointDir(i);
+        }
+        return true;
     }
     bool TestMapFlag(int32_t mapIndex, uint32_t mask) override
     {

@@ -251,6 +251,8 @@ int32_t SNpc::SetTemplate(int32_t templateId, int32_t level, int32_t grade, int3
     m_TemplateId = templateId;
     CopyText(m_Name, q.GetStr(NPCTA_NAME));
     m_Type = q.GetInt(NPCTA_TYPE);
+    m_AI.SetTypeFromTemplate(q.GetInt(NPCTA_AITYPE));
+    m_AI.SetTemplate(templateId);
     if (q.GetInt(NPCTA_BARRIER) != 0 || m_Type == NPC_TYPE_PLAYER)
         m_Numeric[NPC_NUM_BROADCAST] |= kBroadcastBarrier;
     if (q.GetInt(NPCTA_SPECIAL_FLAG) & kSpecialNoTab)
@@ -340,6 +342,7 @@ void SNpc::CreateModel(int32_t modelFlag)
 void SNpc::Uninit()
 {
     m_SkillList.Clear();
+    m_AI.Uninit();
     m_Action.Uninit();
     m_CombatEF.Uninit();
     m_AttrModifier.Unbind();

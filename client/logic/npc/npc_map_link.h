@@ -9,6 +9,26 @@
 
 struct SNpcCollideRecord;
 
+// A patrol path of the path table as the character AI walks it: the path's map template, end
+// type (1 back and forth, 0 loop, other stay), common point operation with its two parameters,
+// and per way point its revive id, operation, parameter, position and direction.
+struct SNpcPatrolPath {
+    enum { MAX_POINTS = 20 };
+    struct SPoint {
+        int32_t m_ReviveId = 0;
+        int32_t m_Op = 0;
+        int32_t m_Param = 0;
+        SLogicVectorBase m_Pos{0, 0, 0};
+        int32_t m_Dir = 0;
+    };
+    int32_t m_MapTemplate = 0;
+    int32_t m_EndType = 0;
+    int32_t m_OpType = 0;
+    int32_t m_OpParam[2] = {};
+    int32_t m_Count = 0;
+    SPoint m_Points[MAX_POINTS];
+};
+
 // Main thread only.
 class INpcMapLink {
 public:
@@ -105,6 +125,8 @@ public:
     virtual void UnregisterBody(int32_t /*mapIndex*/, SNpcCollideRecord* /*record*/) {}
     // The map's collision mask; every bit without a map.
     virtual int32_t GetCollideMask(int32_t /*mapIndex*/) { return -1; }
+    // The patrol path of pathId; false when the path table has no such row.
+    virtual bool GetPatrolPath(int32_t /*pathId*/, SNpcPatrolPath& /*out*/) { return false; }
     // Whether a route for the character leads from `from` to `to`; false without route data.
     virtual bool BuildRoute(int32_t /*npcIndex*/, const SLogicVectorBase& /*from*/, const SLogicVectorBase& /*to*/)
     {

@@ -41,6 +41,10 @@ INpcPlayerLink& SGetNpcPlayerLink() { return g_PlayerLink ? *g_PlayerLink : g_De
 void SNpc::TimeTrigger20FPS()
 {
     ++m_TickCount;
+    m_AI.TimeTrigger();
+    // The AI's scripts may have removed the character.
+    if (!IsValid())
+        return;
     if (m_HeadState[kHeadRefresh])
         UpdateHeadInfo();
     const uint32_t id = static_cast<uint32_t>(m_Id);

@@ -1,0 +1,24 @@
+// The AI's script events, shared by its source files: "NpcAi".fn(AI type, owner, ...).
+#pragma once
+
+#include "client/core/client_graphic.h"
+#include "client/logic/npc/npc.h"
+#include "client/logic/npc/npc_ai.h"
+#include "script/script_call.h"
+
+// An "SNpc" argument, nil for null.
+inline SSCRIPTOBJARG SNpcAIArg(SNpc* npc) { return SSCRIPTOBJARG{npc, "SNpc"}; }
+// A plain nil argument.
+inline SSCRIPTOBJARG SNpcAINil() { return SSCRIPTOBJARG{nullptr, nullptr}; }
+
+template <class... T>
+bool SNpcAI::Raise(const char* fn, const T&... args) const
+{
+    IScriptEnv* env = SGetClientScriptEnv();
+    if (!env)
+        return false;
+    SScriptCallHelper call(env, SScriptFuncPath("NpcAi", fn), false);
+    if (!call.PushArg(static_cast<unsigned int>(m_AIType), SNpcAIArg(SGetLiveNpc(m_Owner)), args...))
+        return false;
+    return call.Call();
+}
