@@ -8,8 +8,11 @@
 #include "client/core/logic_random.h"
 #include "client/logic/npc/npc_ai.h"
 #include "client/logic/npc/npc_threat.h"
+#include "client/logic/player/skill_link.h"
+#include "client/logic/player/skill_pool.h"
 #include "system/time.h"
 #include "tests/client/logic/npc/npc_test_util.h"
+#include "tests/client/logic/player/skill_test_util.h"
 
 namespace {
 
@@ -363,6 +366,84 @@ TEST_F(NpcAiTest, DamageRaisesAngerUpToItsMaximum)
     EXPECT_EQ(ai.GetAnger(), ai.GetAngerMax().Get(COMPOUND_CURRENT));
     ai.SetAnger(-5);
     EXPECT_EQ(ai.GetAnger(), 0);
+}
+
+// Characters that hold skill 1, every character targetable, and template 6: a wolf that keeps
+// far targets (attack flag 0x80).
+class NpcAiAttackTest : public NpcAiTest {
+protected:
+    struct TargetAllLink : ISkillNpcLink {
+        bool IsTargetable(int32_t, int32_t, int32_t) override { return true; }
+    };
+    void SetUp() override
+    {
+        NpcAiTest::SetUp();
+        ASSERT_TRUE(SCreateSkillPool());
+        SSetSkillNpcLink(&m_SkillLink);
+    }
+    void TearDown() override
+    {
+        SSetSkillNpcLink(nullptr);
+        NpcAiTest::TearDown();
+        SDestroySkillPool();
+    }
+    void RegisterMoreCfgs() override
+    {
+        const std::string path = m_Dir / "skilltemplate.txt";
+        znvtest::WriteFile(path, skilltest::TemplateText({skilltest::SkillRow(1), skilltest::SkillRow(2)}));
+        m_SkillTemplate.SetFilePath(path.c_str());
+        ASSERT_TRUE(m_Mgr->RegisterCfg("SkillTemplate", &m_SkillTemplate, 0));
+    }
+    std::vector<npctest::TemplateRow> Templates() override
+    {
+        std::vector<npctest::TemplateRow> rows = npctest::DefaultTemplates();
+        rows.push_back(rows[2]);
+        rows.back().Set(NPCTA_AI_ATKATTR, 0x80);
+        return rows;
+    }
+    // An attacker of the template holding skill 1, and a target at distance.
+    void Attack(int32_t templateId, int32_t distance, bool& attacking)
+    {
+        const int32_t a = m_Set.CreateOnMap(templateId, 5, 0, 100, 200, 0, false, 300, false, nullptr, 0, 0, 0, 0);
+        SNpc* attacker = SGetLiveNpc(a);
+        SNpc* target = MakeAI(301);
+        ASSERT_TRUE(attacker && target);
+        attacker->GetAI().SetAIType(1);
+        ASSERT_TRUE(attacker->GetSkillList().AddSkill(1, 0, 1));
+        target->SetPos(SLogicVectorBase{100 + distance, 200, 0});
+        attacker->GetAI().ActionFollowAtk(target, 100, 1, 3000, 1, 100);
+        attacking = attacker->GetAI().IsDoAction(SNpcAI::ACT_FOLLOWATK);
+        m_Set.Destroy(target->GetIndex());
+        m_Set.Destroy(a);
+    }
+
+    SSkillTemplateSetCreator m_SkillTemplate;
+    TargetAllLink m_SkillLink;
+};
+
+TEST_F(NpcAiAttackTest, FarTargetsAreDroppedUnlessTheTemplateKeepsThem)
+{
+    struct Case {
+        int32_t templateId;
+        int32_t distance;
+        bool attacking;
+    };
+    for (const Case& k : {Case{3, 20000, true}, Case{3, 20001, false}, Case{6, 20001, true}}) {
+        bool attacking = false;
+        Attack(k.templateId, k.distance, attacking);
+        EXPECT_EQ(attacking, k.attacking) << k.templateId << " at " << k.distance;
+    }
+}
+
+TEST_F(NpcAiAttackTest, SkillsTheOwnerLacksStartNoAttack)
+{
+    SNpc* npc = MakeAI(100);
+    SNpc* target = MakeAI(101);
+    ASSERT_TRUE(npc && target);
+    npc->GetAI().ActionFollowAtk(target, 100, 1, 3000, 2, 100);
+    EXPECT_EQ(npc->GetAI().GetActionType(), SNpcAI::ACT_NONE);
+    npc->GetAI().ActionCastSkill(target, 2);
+    EXPECT_EQ(npc->GetAI().GetActionType(), SNpcAI::ACT_NONE);
 }
 
 TEST(NpcThreatTest, PurgesOnlyOverItsCapAndSkipsEveryThirdTick)
