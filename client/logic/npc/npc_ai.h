@@ -445,4 +445,6 @@ private:
     int32_t m_SelCount = 0;
     int32_t m_SelTotal = 0;
     std::vector<SNpcAIInterEvent> m_InterEvents;
+    // Nesting of casts at once: follow-up triggers that link back stop after one round.
+    int32_t m_AtkDepth = 0;
 };

@@ -385,7 +385,11 @@ void SNpcAI::SetNextSkill(int32_t entry, int32_t roll)
     a.m_Flags |= kAtkRuntimeFlags;
     a.m_Roll = roll;
     a.m_SelTime = SGetMilliSecondes();
+    if (m_AtkDepth > SNpcAIFollowAtk::ENTRIES)
+        return;
+    ++m_AtkDepth;
     UpdateAtkState(1);
+    --m_AtkDepth;
 }
 
 bool SNpcAI::EntryUsable(const SNpcAISkillInfo& e) const
