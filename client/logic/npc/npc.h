@@ -431,6 +431,8 @@ public:
     SNpcRepresent& GetRepresent() { return m_Represent; }
     SNpcCombatEFHelper& GetCombatEF() { return m_CombatEF; }
     SNpcAI& GetAI() { return m_AI; }
+    // The scripts' way to the AI.
+    SNpcAI* GetAICtrl() { return &m_AI; }
     SNpcAction& GetAction() { return m_Action; }
     const SNpcAction& GetAction() const { return m_Action; }
     // The figure scale in per mille (the template's scale row; 1000 without one).
