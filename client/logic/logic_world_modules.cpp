@@ -50,6 +50,8 @@
 #include "client/logic/social/team_mgr.h"
 #include "client/logic/social/view_utility_mgr.h"
 #include "client/logic/task/dialog_mgr.h"
+#include "client/logic/task/task_cfg.h"
+#include "client/logic/task/task_hooks.h"
 #include "client/logic/task/task_mgr.h"
 
 namespace {
@@ -126,6 +128,10 @@ struct SInstallMapSetHooks {
                 return false;
             fatigue = player->GetTotalFatigue();
             return true;
+        };
+        hooks.IsTaskProc = [](int32_t index, int32_t taskId) {
+            SPlayer* player = SGetPlayerByIndex(index);
+            return player && player->GetTask().IsTaskProc(static_cast<uint32_t>(taskId));
         };
         hooks.DescItem = [](const char* text) -> void* {
             SItemMgr* items = SGetItemMgr();
@@ -284,6 +290,60 @@ struct SInstallPlayerParts {
     }
 };
 SInstallPlayerParts g_InstallPlayerParts;
+
+// The task tables replace their placeholders; the task parts reach the local player, chat and
+// team through hooks.
+struct SInstallTaskParts {
+    SInstallTaskParts()
+    {
+        SInstallTaskCfgCreators();
+        STaskUpperHooks hooks;
+        hooks.LocalPlayerTask = []() -> SPlayerTask* {
+            SPlayer* p = SGetLocalPlayer();
+            return p ? &p->GetTask() : nullptr;
+        };
+        hooks.LocalPlayerFacts = [](int32_t& level, int32_t& prof) {
+            SPlayer* p = SGetLocalPlayer();
+            if (!p)
+                return false;
+            level = p->GetLevel();
+            prof = p->GetProf();
+            return true;
+        };
+        hooks.PlayerMap = [](int32_t index) -> SLMap* {
+            SPlayer* p = SGetPlayerByIndex(index);
+            return p ? p->GetMap() : nullptr;
+        };
+        hooks.PlayerItemList = [](int32_t index) -> SPlayerItemList* {
+            SPlayer* p = SGetPlayerByIndex(index);
+            return p ? &p->GetItemList() : nullptr;
+        };
+        // The player control keeps no pending automatic action script: the dialogue always shows.
+        hooks.BeginFixedDialog = [](uint32_t npcRef, bool& handled, SNpc*& partner) {
+            SPlayer* p = SGetLocalPlayer();
+            if (!p)
+                return false;
+            handled = false;
+            p->RegUIPos();
+            if (npcRef == 0)
+                p->ClearLastDlger();
+            partner = p->GetLastDlger();
+            return true;
+        };
+        hooks.ShowSysMsg = [](const char* text, int32_t tagA, int32_t tagB, const char* name, int32_t c, int32_t kind,
+                              int32_t d) {
+            if (SClientChatMgr* chat = SGetClientChatMgr())
+                chat->ShowSysMsg(text, tagA, tagB, name, c, kind, d);
+        };
+        hooks.CanTeamReceive = []() {
+            SPlayer* p = SGetLocalPlayer();
+            SClientTeamMgr* team = SGetClientTeamMgr();
+            return p && team && p->GetTeamId() != 0 && team->GetRole() == 2;
+        };
+        SSetTaskUpperHooks(hooks);
+    }
+};
+SInstallTaskParts g_InstallTaskParts;
 
 // The modules by value, in declaration (and construction) order; destroyed in reverse.
 class SClientLogicModules final : public IClientLogicModuleSet {

@@ -1,0 +1,26 @@
+// The NPC dialogue scripts.
+#include "client/logic/task/dialog_mgr.h"
+
+#include <cstdio>
+
+#include "client/core/client_graphic.h"
+#include "script/script_env.h"
+
+bool SClientDialogMgr::Init()
+{
+    IScriptEnv* env = SGetClientScriptEnv();
+    if (!env || !env->DoFile("./scripts/dialogue/preload_c.lua"))
+        return false;
+    char path[64];
+    for (int n = 1; n <= LAST_SCRIPT; ++n) {
+        std::snprintf(path, sizeof path, "./scripts/dialogue/%d_c.lua", n);
+        env->DoFile(path);
+    }
+    return true;
+}
+
+uint32_t SClientDialogMgr::GetMemUsed(std::ostringstream& out)
+{
+    out << "SClientDialogMgr:" << sizeof(*this) << "\n";
+    return static_cast<uint32_t>(sizeof(*this));
+}

@@ -1,0 +1,843 @@
+// The task module: category 115, task table queries, description parsers, recommended tasks,
+// signup and guard NPC.
+#include "client/logic/task/task_mgr.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "base/time_trigger.h"
+#include "client/core/c2s_rpc.h"
+#include "client/core/client_cfg_data.h"
+#include "client/core/client_core.h"
+#include "client/core/client_log.h"
+#include "client/core/logic_random.h"
+#include "client/core/logic_world.h"
+#include "client/core/record_reader.h"
+#include "client/core/text_format.h"
+#include "client/logic/map/map_cfg.h"
+#include "client/logic/npc/npc.h"
+#include "client/logic/npc/npc_set.h"
+#include "client/logic/task/player_task.h"
+#include "client/logic/task/task_cfg.h"
+#include "client/logic/task/task_hooks.h"
+#include "client/logic/task/task_script.h"
+#include "client/logic/task/task_time.h"
+#include "file/pak_manager.h"
+#include "system/time.h"
+
+using taskimpl::CallEvent;
+
+namespace {
+
+STaskUpperHooks g_TaskHooks;
+
+// String ids of the task message texts 0..4 (2: sign-up, 3: sign-off, one %s each). The texts
+// are data; this client knows no ids for them, so the sign-up notices stay silent.
+const uint32_t kTaskMsgStringIds[5] = {0, 0, 0, 0, 0};
+
+const char* TaskMsgText(int32_t i) { return i >= 0 && i < 5 ? SIdToString(kTaskMsgStringIds[i]) : ""; }
+
+SPlayerTask* LocalTask() { return g_TaskHooks.LocalPlayerTask ? g_TaskHooks.LocalPlayerTask() : nullptr; }
+
+int32_t AppIdOfType(int32_t appType)
+{
+    return appType == 1 ? STaskMgr::APP_RECOMMAND_1 : appType == 2 ? STaskMgr::APP_RECOMMAND_2 : 0;
+}
+
+// Copies at most 255 bytes and terminates.
+void CopyDesc(char (&out)[256], const char* text)
+{
+    std::snprintf(out, sizeof out, "%s", text ? text : "");
+}
+
+// A text whose first character is a single quote keeps what lies between the first two quotes.
+void Unquote(char (&text)[256])
+{
+    if (text[0] != '\'')
+        return;
+    char copy[256];
+    std::memcpy(copy, text, sizeof copy);
+    text[0] = '\0';
+    std::sscanf(copy, "'%255[^']'", text);
+}
+
+SDateTime LocalNow()
+{
+    SDateTime dt{};
+    SGetDateTime(&dt);
+    return dt;
+}
+
+// A NUL-terminated text from `at` within the message; false when it has no terminator.
+bool TextAt(const uint8_t* msg, uint32_t len, uint32_t at, const char*& text, uint32_t& next)
+{
+    if (at >= len)
+        return false;
+    const void* end = std::memchr(msg + at, 0, len - at);
+    if (!end)
+        return false;
+    text = reinterpret_cast<const char*>(msg + at);
+    next = static_cast<uint32_t>(static_cast<const uint8_t*>(end) - msg) + 1;
+    return true;
+}
+
+}  // namespace
+
+void SSetTaskUpperHooks(const STaskUpperHooks& hooks) { g_TaskHooks = hooks; }
+const STaskUpperHooks& SGetTaskUpperHooks() { return g_TaskHooks; }
+
+const STaskMgr::Handler STaskMgr::s_Handlers[SUB_ID_COUNT] = {
+    &STaskMgr::OnTaskListSync, &STaskMgr::OnTaskTimer,   &STaskMgr::OnNpcTaskMark,  &STaskMgr::OnFixedDialog,
+    &STaskMgr::OnCloseDialog,  &STaskMgr::OnSay,         &STaskMgr::OnFormattedSay, &STaskMgr::OnTaskAdded,
+    &STaskMgr::OnTaskProgress, &STaskMgr::OnTaskRemoved, nullptr,                   &STaskMgr::OnDoneCount,
+    &STaskMgr::OnActivitySwitch, &STaskMgr::OnTaskValue,
+};
+
+STaskMgr::STaskMgr()
+{
+    std::memset(&m_KillDesc, 0, sizeof m_KillDesc);
+    std::memset(&m_GainDesc, 0, sizeof m_GainDesc);
+    std::memset(&m_TimeDesc, 0, sizeof m_TimeDesc);
+    std::memset(&m_ComplexDesc, 0, sizeof m_ComplexDesc);
+    std::memset(&m_DlgNpcDesc, 0, sizeof m_DlgNpcDesc);
+    std::memset(&m_PathDesc, 0, sizeof m_PathDesc);
+}
+
+void STaskMgr::ResetState()
+{
+    m_SignupTaskId = 0;
+    m_GuardNpcId = 0;
+    m_RecommandCounts[0] = m_RecommandCounts[1] = 0;
+    m_GuidePending = true;
+}
+
+bool STaskMgr::Init()
+{
+    IScriptEnv* env = SGetClientScriptEnv();
+    if (!env)
+        return false;
+    if (!env->PushObject(SSCRIPTOBJARG{this, "STaskMgr"}) || !env->SetByPath("TaskMgr"))
+        return false;
+    // Without a core there is no scheduler; the module works all the same.
+    if (SGetClientCore() && !SRegTimeTrigger(STTL_1FPS, &TimeTrigger1FPSInvoker, this))
+        return false;
+    ResetState();
+    const bool loaded = env->DoFile("./scripts/task/preload_c.lua");
+    CallEvent("TaskEnv", "Refresh");
+    SPakfileMgr* paks = SGetPakfileMgr();
+    if (paks && paks->IsInitialised() && paks->IsLocalFirst() == 0)
+        env->SetFileLoader(nullptr);
+    return loaded;
+}
+
+void STaskMgr::TimeTrigger1FPSInvoker(void* self)
+{
+    if (self)
+        static_cast<STaskMgr*>(self)->m_SecondCounter = 0;
+}
+
+void STaskMgr::OnExit() { ResetState(); }
+
+uint32_t STaskMgr::GetMemUsed(std::ostringstream& out)
+{
+    out << "STaskMgr:" << sizeof(*this) << "\n";
+    return static_cast<uint32_t>(sizeof(*this));
+}
+
+void STaskMgr::ProcessSvrMsg(const uint8_t* data, uint32_t length)
+{
+    if (!data || length < 2 || data[1] >= SUB_ID_COUNT)
+        return;
+    const Handler h = s_Handlers[data[1]];
+    if (h)
+        (this->*h)(data, length);
+}
+
+// ---- server messages ----
+
+void STaskMgr::OnTaskListSync(const uint8_t* msg, uint32_t len)
+{
+    if (SPlayerTask* task = LocalTask())
+        task->OnTaskListSync(msg, len);
+}
+
+void STaskMgr::OnTaskTimer(const uint8_t* msg, uint32_t len)
+{
+    SRecordReader r(msg, len);
+    uint32_t id = 0, index = 0;
+    int32_t value = 0;
+    r.Skip(2);
+    r.ReadU32(id);
+    r.ReadU32(index);
+    r.ReadI32(value);
+    if (!r.Ok()) {
+        SClientLogLine("task timer record too short: refused");
+        return;
+    }
+    SPlayerTask* task = LocalTask();
+    SProcTaskQueryer* q = task ? task->GetProcTaskQuery(id) : nullptr;
+    if (q && index < static_cast<uint32_t>(SPlayerTaskNote::PARAMS))
+        q->SetTimer(static_cast<int32_t>(index), value);
+}
+
+void STaskMgr::OnNpcTaskMark(const uint8_t* msg, uint32_t len)
+{
+    SRecordReader r(msg, len);
+    uint32_t npcId = 0;
+    uint8_t flags = 0;
+    r.Skip(2);
+    r.ReadU32(npcId);
+    r.ReadU8(flags);
+    if (!r.Ok()) {
+        SClientLogLine("NPC task mark record too short: refused");
+        return;
+    }
+    SClientLogicWorld* w = SGetLogicWorld();
+    SNpc* npc = (w && w->m_pNpcSet) ? w->m_pNpcSet->FindNpcByID(npcId) : nullptr;
+    if (npc)
+        npc->SetTaskState(flags);
+}
+
+void STaskMgr::OnFixedDialog(const uint8_t* msg, uint32_t len)
+{
+    SRecordReader r(msg, len);
+    uint32_t dialogId = 0, npcRef = 0;
+    r.Skip(2);
+    r.ReadU32(dialogId);
+    r.ReadU32(npcRef);
+    const char* text = nullptr;
+    uint32_t next = 0;
+    if (!r.Ok() || !TextAt(msg, len, 10, text, next)) {
+        SClientLogLine("fixed dialogue record malformed: refused");
+        return;
+    }
+    bool handled = false;
+    SNpc* partner = nullptr;
+    if (!g_TaskHooks.BeginFixedDialog || !g_TaskHooks.BeginFixedDialog(npcRef, handled, partner) || handled)
+        return;
+    IScriptEnv* env = SGetClientScriptEnv();
+    if (!env)
+        return;
+    SEFStatTimer timer(taskimpl::kScriptEventCounter);
+    SScriptCallHelper call(env, SScriptFuncPath("DiagEnv", "ShowFixDlg"), false);
+    if (!call.PushArg(SSCRIPTOBJARG{partner, "SNpc"}, dialogId, text, npcRef) || !env->NewTable())
+        return;
+    const int table = env->GetTop();
+    int key = 1;
+    const char* option = nullptr;
+    // An unterminated last option is dropped: its end is not known.
+    while (next < len && TextAt(msg, len, next, option, next)) {
+        env->PushInt(key++);
+        env->PushString(option);
+        env->SetTable(table);
+    }
+    call.Call();
+}
+
+void STaskMgr::OnCloseDialog(const uint8_t*, uint32_t) { CallEvent("OnDialogEvent", "OnClose"); }
+
+void STaskMgr::OnSay(const uint8_t* msg, uint32_t len)
+{
+    SRecordReader r(msg, len);
+    uint16_t speaker = 0;
+    r.Skip(2);
+    r.ReadU16(speaker);
+    const char* text = nullptr;
+    uint32_t next = 0;
+    if (!r.Ok() || !TextAt(msg, len, 4, text, next)) {
+        SClientLogLine("say record malformed: refused");
+        return;
+    }
+    CallEvent("DiagEnv", "ShowSayDlg", static_cast<int>(static_cast<int16_t>(speaker)), text);
+}
+
+void STaskMgr::OnFormattedSay(const uint8_t* msg, uint32_t len)
+{
+    SRecordReader r(msg, len);
+    uint16_t speaker = 0, textId = 0;
+    r.Skip(2);
+    r.ReadU16(speaker);
+    r.ReadU16(textId);
+    if (!r.Ok()) {
+        SClientLogLine("formatted say record too short: refused");
+        return;
+    }
+    const char* format = SIdToString(textId);
+    if (!format || !*format)
+        return;
+    std::string args[4];
+    int count = 0;
+    for (uint32_t at = 6; at < len && count < 4; ++count) {
+        const void* end = std::memchr(msg + at, 0, len - at);
+        const uint32_t stop = end ? static_cast<uint32_t>(static_cast<const uint8_t*>(end) - msg) : len;
+        args[count].assign(reinterpret_cast<const char*>(msg + at), stop - at);
+        at = stop + 1;
+    }
+    const SFmtArg list[4] = {SFmtArg(args[0]), SFmtArg(args[1]), SFmtArg(args[2]), SFmtArg(args[3])};
+    std::string text = SFormatTextArgs(format, list, count);
+    if (text.size() > 2047)
+        text.resize(2047);
+    CallEvent("DiagEnv", "ShowSayDlg", static_cast<int>(static_cast<int16_t>(speaker)), text.c_str());
+}
+
+void STaskMgr::OnTaskAdded(const uint8_t* msg, uint32_t len)
+{
+    SRecordReader r(msg, len);
+    uint32_t id = 0;
+    r.Skip(2);
+    if (!r.ReadU32(id)) {
+        SClientLogLine("task added record too short: refused");
+        return;
+    }
+    if (SPlayerTask* task = LocalTask())
+        task->AddProcTask(id);
+}
+
+void STaskMgr::OnTaskProgress(const uint8_t* msg, uint32_t len)
+{
+    SRecordReader r(msg, len);
+    uint32_t id = 0;
+    uint8_t index = 0;
+    int32_t value = 0;
+    r.Skip(2);
+    r.ReadU32(id);
+    r.ReadU8(index);
+    r.ReadI32(value);
+    if (!r.Ok()) {
+        SClientLogLine("task progress record too short: refused");
+        return;
+    }
+    if (SPlayerTask* task = LocalTask())
+        task->ChgProcTaskParam(id, index, value);
+}
+
+void STaskMgr::OnTaskRemoved(const uint8_t* msg, uint32_t len)
+{
+    SRecordReader r(msg, len);
+    uint32_t id = 0;
+    uint8_t reason = 0, done = 0;
+    r.Skip(2);
+    r.ReadU32(id);
+    r.ReadU8(reason);
+    r.ReadU8(done);
+    if (!r.Ok()) {
+        SClientLogLine("task removed record too short: refused");
+        return;
+    }
+    SPlayerTask* task = LocalTask();
+    if (!task)
+        return;
+    task->ChgTaskDoneCnt(id, done);
+    task->DelProcTask(id, reason);
+}
+
+void STaskMgr::OnDoneCount(const uint8_t* msg, uint32_t len)
+{
+    SRecordReader r(msg, len);
+    uint32_t id = 0;
+    uint8_t count = 0;
+    r.Skip(2);
+    r.ReadU32(id);
+    r.ReadU8(count);
+    if (!r.Ok()) {
+        SClientLogLine("task done count record too short: refused");
+        return;
+    }
+    if (SPlayerTask* task = LocalTask())
+        task->ChgTaskDoneCnt(id, count);
+}
+
+void STaskMgr::OnActivitySwitch(const uint8_t* msg, uint32_t len)
+{
+    SRecordReader r(msg, len);
+    uint16_t id = 0;
+    uint8_t enabled = 0;
+    r.Skip(2);
+    r.ReadU16(id);
+    r.ReadU8(enabled);
+    if (!r.Ok()) {
+        SClientLogLine("activity switch record too short: refused");
+        return;
+    }
+    if (SPlayerTask* task = LocalTask())
+        task->SetActivityEnabled(id, enabled);
+}
+
+void STaskMgr::OnTaskValue(const uint8_t* msg, uint32_t len)
+{
+    SRecordReader r(msg, len);
+    uint16_t index = 0;
+    int32_t value = 0;
+    r.Skip(2);
+    r.ReadU16(index);
+    r.ReadI32(value);
+    if (!r.Ok()) {
+        SClientLogLine("task value record too short: refused");
+        return;
+    }
+    if (SPlayerTask* task = LocalTask())
+        task->ChgTaskVal(index, value);
+}
+
+// ---- task table queries ----
+
+const char* STaskMgr::GetTaskSeriesName(uint32_t seriesId) const
+{
+    return STaskSeriesStr(seriesId, TASKSERIESCOL_NAME);
+}
+const char* STaskMgr::GetTaskSeriesImage(uint32_t seriesId) const
+{
+    return STaskSeriesStr(seriesId, TASKSERIESCOL_IMAGE);
+}
+int32_t STaskMgr::GetScheduleVal(uint32_t id) const { return STaskInt(id, TASKCOL_SCHEDULEVAL); }
+int32_t STaskMgr::GetTaskDoneLimit(uint32_t id) const { return STaskInt(id, TASKCOL_TASKDONELIMIT); }
+const char* STaskMgr::GetTaskSignupImage(uint32_t id) const { return STaskStr(id, TASKCOL_SINGUPIMAGE); }
+int32_t STaskMgr::GetTaskDateType(uint32_t id) const { return STaskInt(id, TASKCOL_DATETYPE); }
+const char* STaskMgr::GetTaskDate(uint32_t id) const { return STaskStr(id, TASKCOL_DATEPARAM); }
+const char* STaskMgr::GetTaskTime(uint32_t id) const { return STaskStr(id, TASKCOL_TIMEPARAM); }
+bool STaskMgr::IsEnabled(uint32_t id) const { return STaskInt(id, TASKCOL_ENABLED) != 0; }
+bool STaskMgr::HasTimeLimit(uint32_t id) const { return STaskInt(id, TASKCOL_ENABLED) == 2; }
+
+bool STaskMgr::HasTimeDetailLimit(uint32_t id) const
+{
+    return HasTimeLimit(id) &&
+           (std::strcmp(GetTaskTime(id), "00:00-00:00") != 0 || GetTaskDateType(id) == STaskTimeObj::DATE_SCRIPT);
+}
+
+int32_t STaskMgr::GetTaskRecommandLv(uint32_t id) const
+{
+    const int32_t lv = STaskInt(id, TASKCOL_RECOMMANDLV);
+    if (lv != -1)
+        return lv;
+    int32_t level = -1, prof = 0;
+    if (!g_TaskHooks.LocalPlayerFacts || !g_TaskHooks.LocalPlayerFacts(level, prof))
+        return -1;
+    return level;
+}
+
+const char* STaskMgr::GetTaskClickScripts(uint32_t id) const { return STaskStr(id, TASKCOL_CLICKSCRIPTS); }
+int32_t STaskMgr::GetTaskColor(uint32_t id) const { return STaskInt(id, TASKCOL_TASK_COLOR); }
+const char* STaskMgr::GetTaskSimpDesc(uint32_t id) const { return STaskStr(id, TASKCOL_TASK_SIMP_DESC); }
+
+bool STaskMgr::NeedRcvAutorun(uint32_t id) const
+{
+    return STaskExists(id) && (STaskInt(id, TASKCOL_AUTORUNMASK) & 1) != 0;
+}
+bool STaskMgr::NeedRwdAutorun(uint32_t id) const
+{
+    return STaskExists(id) && (STaskInt(id, TASKCOL_AUTORUNMASK) & 4) != 0;
+}
+bool STaskMgr::GetRcvGuideAutoRun(uint32_t id) const
+{
+    return STaskExists(id) && !STaskHasFlag(id, TASKFLAG_NO_RCV_GUIDE);
+}
+bool STaskMgr::GetRwdGuideAutoRun(uint32_t id) const
+{
+    return STaskExists(id) && !STaskHasFlag(id, TASKFLAG_NO_RWD_GUIDE);
+}
+bool STaskMgr::RcvGuardable(uint32_t id) const { return STaskExists(id) && !STaskHasFlag(id, TASKFLAG_NOT_GUARDABLE); }
+
+uint32_t STaskMgr::GetTaskRwdNpcId(const char* text)
+{
+    int n = 0;
+    if (!text || !*text || std::sscanf(text, "<N=%d>", &n) != 1)
+        return 0;
+    return static_cast<uint32_t>(n);
+}
+
+// ---- open times ----
+
+bool STaskMgr::IsTaskEnable(uint32_t id) const
+{
+    STaskTimeObj rule;
+    rule.Build(id);
+    return rule.IsEnable();
+}
+
+int32_t STaskMgr::GetTaskDayState(uint32_t id) const
+{
+    STaskTimeObj rule;
+    rule.Build(id);
+    return rule.DayState();
+}
+
+int32_t STaskMgr::GetTaskWeakState(uint32_t id) const
+{
+    STaskTimeObj rule;
+    rule.Build(id);
+    return rule.WeakState();
+}
+
+int32_t STaskMgr::GetTaskDayTime(uint32_t id) const
+{
+    STaskTimeObj rule;
+    rule.Build(id);
+    return rule.LeftTime(true);
+}
+
+uint32_t STaskMgr::GetActivityStartTime(int32_t activityId) const
+{
+    return STaskTimeObj::GetActivityStartTime(activityId);
+}
+
+int32_t STaskMgr::GetCurYear() const { return LocalNow().Year; }
+int32_t STaskMgr::GetCurMonth() const { return LocalNow().Month; }
+int32_t STaskMgr::GetCurDay() const { return LocalNow().Day; }
+int32_t STaskMgr::GetCurDayHour() const { return LocalNow().Hour; }
+int32_t STaskMgr::GetCurMinitue() const { return LocalNow().Minute; }
+int32_t STaskMgr::GetCurWeakDay() const { return LocalNow().WeekDay; }
+
+int32_t STaskMgr::GetCurLeftTimeTo(int32_t hour, int32_t minute) const
+{
+    const SDateTime now = LocalNow();
+    SDateTime target = now;
+    target.Hour = hour;
+    target.Minute = minute;
+    const uint32_t a = SFromDataTime(&now);
+    const uint32_t b = SFromDataTime(&target);
+    if (a == static_cast<uint32_t>(-1) || b == static_cast<uint32_t>(-1))
+        return 0;
+    return static_cast<int32_t>(static_cast<int64_t>(b) - a);
+}
+
+bool STaskMgr::IsDayTaskCanGanedOn(int32_t dayOfMonth, int32_t period, int32_t offset, int32_t count)
+{
+    if (period == 0 || count == 0)
+        return false;
+    int32_t step = period / count;
+    if (step == 0)
+        step = 1;
+    // In 64 bits: the sum may leave 32; signed remainders truncate towards zero as specified.
+    const int64_t r = (static_cast<int64_t>(dayOfMonth) + offset) % period;
+    return r % step == 0;
+}
+
+bool STaskMgr::IsDayTaskCanGaned(int32_t period, int32_t offset, int32_t count) const
+{
+    return IsDayTaskCanGanedOn(LocalNow().Day, period, offset, count);
+}
+
+// ---- description parsers ----
+
+SItem* STaskMgr::FillDescItem(const int32_t id[4], int32_t count)
+{
+    SItemTemplateId t;
+    t.m_Genre = id[0];
+    t.m_Detail = id[1];
+    t.m_Particular = id[2];
+    t.m_Level = id[3];
+    if (!m_DescItem.Init(-1, 0, t, 1))
+        return nullptr;
+    m_DescItem.SetCount(count);
+    return &m_DescItem;
+}
+
+STaskKillNpcDesc* STaskMgr::ObjDescToKillCount(const char* text)
+{
+    std::memset(&m_KillDesc, 0, sizeof m_KillDesc);
+    if (text)
+        std::sscanf(text, "%u/%d/%255[^/]/%u", &m_KillDesc.ulTemplateId, &m_KillDesc.Count, m_KillDesc.Desc,
+                    &m_KillDesc.IsCounting);
+    Unquote(m_KillDesc.Desc);
+    return &m_KillDesc;
+}
+
+STaskGainItemDesc* STaskMgr::ObjDescToItemCount(const char* text)
+{
+    std::memset(&m_GainDesc, 0, sizeof m_GainDesc);
+    int32_t id[4] = {};
+    if (text)
+        std::sscanf(text, "%d,%d,%d,%d/%d/%255[^/]/%u", &id[0], &id[1], &id[2], &id[3], &m_GainDesc.Count,
+                    m_GainDesc.Desc, &m_GainDesc.IsCounting);
+    Unquote(m_GainDesc.Desc);
+    m_GainDesc.Item = FillDescItem(id, 1);
+    return &m_GainDesc;
+}
+
+SItem* STaskMgr::ObjDescToItem(const char* text)
+{
+    std::memset(&m_GainDesc, 0, sizeof m_GainDesc);
+    int32_t id[4] = {};
+    if (text)
+        std::sscanf(text, "%d,%d,%d,%d", &id[0], &id[1], &id[2], &id[3]);
+    m_GainDesc.Item = FillDescItem(id, 1);
+    return m_GainDesc.Item;
+}
+
+SItem* STaskMgr::RecvDescToItem(const char* text)
+{
+    if (!text)
+        return nullptr;
+    int32_t id[4] = {};
+    std::sscanf(text, "%d,%d,%d,%d", &id[0], &id[1], &id[2], &id[3]);
+    return FillDescItem(id, 1);
+}
+
+SItem* STaskMgr::RwdDescToItem(const char* text)
+{
+    if (!text)
+        return nullptr;
+    int32_t id[4] = {};
+    int32_t count = 0;
+    std::sscanf(text, "%d,%d,%d,%d,%d", &id[0], &id[1], &id[2], &id[3], &count);
+    return FillDescItem(id, count);
+}
+
+STaskTimeDesc* STaskMgr::ObjDescToTimer(const char* text)
+{
+    std::memset(&m_TimeDesc, 0, sizeof m_TimeDesc);
+    int used = 0;
+    if (text && std::sscanf(text, "%d,%d,%n", &m_TimeDesc.TimeLimit, &m_TimeDesc.TimerType, &used) >= 2 && used > 0)
+        CopyDesc(m_TimeDesc.Desc, text + used);
+    Unquote(m_TimeDesc.Desc);
+    return &m_TimeDesc;
+}
+
+SComplexCondDesc* STaskMgr::ObjDescToComplex(const char* text)
+{
+    std::memset(&m_ComplexDesc, 0, sizeof m_ComplexDesc);
+    int used = 0;
+    if (text && std::sscanf(text, "%255[^/]/%d/%255[^/]/%n", m_ComplexDesc.Desc, &m_ComplexDesc.ShowStyle,
+                            m_ComplexDesc.Param0, &used) >= 3 &&
+        used > 0)
+        CopyDesc(m_ComplexDesc.Param1, text + used);
+    Unquote(m_ComplexDesc.Desc);
+    Unquote(m_ComplexDesc.Param0);
+    Unquote(m_ComplexDesc.Param1);
+    return &m_ComplexDesc;
+}
+
+STaskDlgNpcDesc* STaskMgr::SObjDescToDlgNpc(const char* text)
+{
+    std::memset(&m_DlgNpcDesc, 0, sizeof m_DlgNpcDesc);
+    int used = 0;
+    if (text && std::sscanf(text, "%u/%n", &m_DlgNpcDesc.TmplateId, &used) >= 1 && used > 0)
+        CopyDesc(m_DlgNpcDesc.Desc, text + used);
+    Unquote(m_DlgNpcDesc.Desc);
+    return &m_DlgNpcDesc;
+}
+
+bool STaskMgr::ResolvePath(uint32_t taskId, int32_t kind, const char* text)
+{
+    std::memset(&m_PathDesc, 0, sizeof m_PathDesc);
+    if (!text)
+        text = "";
+    if (kind == 3) {
+        int32_t templateId = 0;
+        std::sscanf(text, "%d", &templateId);
+        SClientLogicWorld* w = SGetLogicWorld();
+        SNpcAutoPathPos pos;
+        if (!w || !w->m_pNpcSet || !w->m_pNpcSet->GetNpcAutoPathPos(templateId, pos))
+            return false;
+        m_PathDesc.MapId = pos.m_MapId;
+        m_PathDesc.PosX = pos.m_Pos.x;
+        m_PathDesc.PosY = pos.m_Pos.y;
+        m_PathDesc.PosZ = pos.m_Pos.z;
+        m_PathDesc.NpcId = templateId;
+        return true;
+    }
+    if (kind == 2) {
+        int32_t map = 0, point = 0;
+        SPlayerTask* task = LocalTask();
+        const SPlayerTaskNote* note = task ? task->GetNote(taskId) : nullptr;
+        if (note && note->m_FindMap != 0) {
+            map = note->m_FindMap;
+            point = note->m_FindPoint;
+        } else {
+            std::sscanf(text, "%d,%d", &map, &point);
+        }
+        const auto* revive = dynamic_cast<const SMapReviveCfg*>(SGetMapReviveCfg(map));
+        if (!revive)
+            return false;
+        m_PathDesc.MapId = map;
+        m_PathDesc.PosId = point;
+        if (point != 0) {
+            SLogicVectorBase pos{0, 0, 0};
+            if (!revive->GetPos(point, pos))
+                return false;
+            m_PathDesc.PosX = pos.x;
+            m_PathDesc.PosY = pos.y;
+            m_PathDesc.PosZ = pos.z;
+        }
+        return true;
+    }
+    if (kind == 1) {
+        std::sscanf(text, "%d,%d,%d,%d", &m_PathDesc.MapId, &m_PathDesc.PosX, &m_PathDesc.PosY, &m_PathDesc.PosZ);
+        return true;
+    }
+    return false;
+}
+
+SAutoPathDesc* STaskMgr::PathDescToDetail(uint32_t taskId, int32_t kind, const char* text)
+{
+    return ResolvePath(taskId, kind, text) ? &m_PathDesc : nullptr;
+}
+
+bool STaskMgr::NeedProcessAutorun(uint32_t taskId, int32_t kind, const char* text)
+{
+    if (!STaskExists(taskId) || (STaskInt(taskId, TASKCOL_AUTORUNMASK) & 2) == 0)
+        return false;
+    if (!ResolvePath(taskId, kind, text))
+        return false;
+    if (kind == 3)
+        return m_PathDesc.NpcId != 0 && m_PathDesc.MapId != 0;
+    if (kind == 2)
+        return m_PathDesc.MapId != 0;
+    return m_PathDesc.MapId != 0 && m_PathDesc.PosX != 0 && m_PathDesc.PosY != 0 && m_PathDesc.PosZ != 0;
+}
+
+bool STaskMgr::IsSuitItemProfLmt(const char* text) const
+{
+    if (!text)
+        return false;
+    int32_t v[6] = {0, 0, 0, 0, 0, -1};
+    std::sscanf(text, "%d,%d,%d,%d,%d,%d", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]);
+    if (v[5] == -1)
+        return true;
+    int32_t level = 0, prof = -1;
+    if (!g_TaskHooks.LocalPlayerFacts || !g_TaskHooks.LocalPlayerFacts(level, prof))
+        return false;
+    return prof == v[5];
+}
+
+SItem* STaskMgr::GetTaskValidItem(uint32_t taskId)
+{
+    SPlayerTask* task = LocalTask();
+    const SPlayerTaskNote* note = task ? task->GetNote(taskId) : nullptr;
+    if (!note)
+        return nullptr;
+    for (const auto& kv : note->m_ItemCounts) {
+        if (kv.second == 0)
+            continue;
+        const int32_t id[4] = {kv.first.m_Genre, kv.first.m_Detail, kv.first.m_Particular, kv.first.m_Level};
+        return FillDescItem(id, 1);
+    }
+    return nullptr;
+}
+
+// ---- recommended tasks ----
+
+void STaskMgr::AddRecommand(uint32_t id)
+{
+    // Only a real insertion counts: a task recommended twice is one entry.
+    if (!m_Recommands.insert(id).second)
+        return;
+    const int32_t type = STaskInt(id, TASKCOL_APPTYPE);
+    const int32_t appId = AppIdOfType(type);
+    if (appId == 0)
+        return;
+    if (m_RecommandCounts[type - 1]++ > 0)
+        return;
+    AddApp(appId, -1);
+    if (m_GuidePending) {
+        m_GuidePending = false;
+        CallEvent("OnAppEvent", "Guid", appId);
+    }
+}
+
+void STaskMgr::RmvRecommand(uint32_t id)
+{
+    if (m_Recommands.erase(id) == 0)
+        return;
+    const int32_t type = STaskInt(id, TASKCOL_APPTYPE);
+    const int32_t appId = AppIdOfType(type);
+    if (appId == 0 || m_RecommandCounts[type - 1] <= 0)
+        return;
+    if (m_RecommandCounts[type - 1]-- == 1)
+        RmvApp(appId);
+}
+
+void STaskMgr::RestartIterRecommand()
+{
+    m_RecommandNext = 0;
+    m_RecommandDone = false;
+}
+
+uint32_t STaskMgr::NextRecommand()
+{
+    if (m_RecommandDone)
+        return 0;
+    auto it = m_Recommands.lower_bound(m_RecommandNext);
+    if (it == m_Recommands.end()) {
+        m_RecommandDone = true;
+        return 0;
+    }
+    const uint32_t id = *it;
+    if (id == 0xFFFFFFFFu)
+        m_RecommandDone = true;
+    else
+        m_RecommandNext = id + 1;
+    return id;
+}
+
+int32_t STaskMgr::GetRecommandCount(int32_t appType) const
+{
+    return appType == 1 || appType == 2 ? m_RecommandCounts[appType - 1] : 0;
+}
+
+void STaskMgr::AddApp(int32_t appId, int32_t param) { CallEvent("OnAppEvent", "Add", appId, param); }
+void STaskMgr::RmvApp(int32_t appId) { CallEvent("OnAppEvent", "Rmv", appId); }
+
+// ---- signup and guard NPC ----
+
+void STaskMgr::Signup(uint32_t taskId, int32_t reason)
+{
+    if (taskId != m_SignupTaskId) {
+        const bool on = taskId != 0;
+        if (on || reason != 3) {
+            const char* name = SGetTaskName(on ? taskId : m_SignupTaskId);
+            const char* format = TaskMsgText(on ? TASK_TEXT_SIGNUP : TASK_TEXT_SIGNOFF);
+            if (*name && *format && g_TaskHooks.ShowSysMsg) {
+                const std::string text = SFormatText(format, name);
+                g_TaskHooks.ShowSysMsg(text.c_str(), on ? 2 : 3, 10, "", 2000, 1, 0);
+            }
+        }
+        if (!on)
+            RmvApp(APP_SIGNUP);
+    }
+    m_SignupTaskId = taskId;
+    CallEvent("OnPlayerEvent", "ActivityChg");
+}
+
+void STaskMgr::ResCurGuardNpcId(uint32_t npcTemplateId)
+{
+    if (npcTemplateId == m_GuardNpcId)
+        return;
+    SClientLogicWorld* w = SGetLogicWorld();
+    SNpcSet* npcs = w ? w->m_pNpcSet : nullptr;
+    if (npcs) {
+        if (SNpc* old = npcs->FindNpcByTemplateID(static_cast<int32_t>(m_GuardNpcId)))
+            old->UpdateHeadInfo();
+    }
+    m_GuardNpcId = npcTemplateId;
+    if (npcs && npcTemplateId != 0) {
+        if (SNpc* now = npcs->FindNpcByTemplateID(static_cast<int32_t>(npcTemplateId)))
+            now->UpdateHeadInfo();
+    }
+}
+
+void STaskMgr::ReqTaskTeamSearch(uint32_t taskId)
+{
+    SC2SRPCCallerDef call("ReqSearchTA");
+    if (call.PushVal(taskId))
+        call.DoCall(false, 10000, true);
+}
+
+void STaskMgr::GetMapRelatedTask(uint32_t mapId, std::vector<uint32_t>& out)
+{
+    out.clear();
+    IScriptEnv* env = SGetClientScriptEnv();
+    if (mapId == 0 || !env)
+        return;
+    SEFStatTimer timer(taskimpl::kScriptEventCounter);
+    SScriptCallHelper call(env, SScriptFuncPath("TaskEnv", "GetMapRelatedTask"), false);
+    if (!call.PushArg(mapId) || !call.Call())
+        return;
+    for (int key = 0;; ++key) {
+        unsigned int v = 0;
+        if (!call.GetTableResultByIdx(0, key, v))
+            break;
+        out.push_back(v);
+    }
+}
