@@ -38,8 +38,8 @@ znv_layer(logic
   client/logic/npc
   client/logic/map
   client/logic/item
-  client/logic/task
   client/logic/movie
+  client/logic/task
   client/logic/social/player
   client/logic/player/local
   client/logic/social

@@ -266,19 +266,25 @@ void STaskMgr::OnFormattedSay(const uint8_t* msg, uint32_t len)
     const char* format = SIdToString(textId);
     if (!format || !*format)
         return;
-    std::string args[4];
+    const std::string text = FillSayText(format, msg + 6, len - 6);
+    CallEvent("DiagEnv", "ShowSayDlg", static_cast<int>(static_cast<int16_t>(speaker)), text.c_str());
+}
+
+std::string STaskMgr::FillSayText(const char* format, const uint8_t* args, uint32_t length)
+{
+    std::string list[4];
     int count = 0;
-    for (uint32_t at = 6; at < len && count < 4; ++count) {
-        const void* end = std::memchr(msg + at, 0, len - at);
-        const uint32_t stop = end ? static_cast<uint32_t>(static_cast<const uint8_t*>(end) - msg) : len;
-        args[count].assign(reinterpret_cast<const char*>(msg + at), stop - at);
+    for (uint32_t at = 0; args && at < length && count < 4; ++count) {
+        const void* end = std::memchr(args + at, 0, length - at);
+        const uint32_t stop = end ? static_cast<uint32_t>(static_cast<const uint8_t*>(end) - args) : length;
+        list[count].assign(reinterpret_cast<const char*>(args + at), stop - at);
         at = stop + 1;
     }
-    const SFmtArg list[4] = {SFmtArg(args[0]), SFmtArg(args[1]), SFmtArg(args[2]), SFmtArg(args[3])};
-    std::string text = SFormatTextArgs(format, list, count);
+    const SFmtArg typed[4] = {SFmtArg(list[0]), SFmtArg(list[1]), SFmtArg(list[2]), SFmtArg(list[3])};
+    std::string text = SFormatTextArgs(format, typed, count);
     if (text.size() > 2047)
         text.resize(2047);
-    CallEvent("DiagEnv", "ShowSayDlg", static_cast<int>(static_cast<int16_t>(speaker)), text.c_str());
+    return text;
 }
 
 void STaskMgr::OnTaskAdded(const uint8_t* msg, uint32_t len)

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "client/core/logic_module.h"
@@ -134,6 +135,10 @@ public:
     uint32_t GetCurGuardNpcId() const { return m_GuardNpcId; }
 
     void ReqTaskTeamSearch(uint32_t taskId);
+
+    // The formatted say's text: the format filled with the first four NUL-separated strings of
+    // `args` (bounded by `length`), cut to 2047 bytes.
+    static std::string FillSayText(const char* format, const uint8_t* args, uint32_t length);
 
     // For other native code: the task ids the scripts relate to a map.
     void GetMapRelatedTask(uint32_t mapId, std::vector<uint32_t>& out);
