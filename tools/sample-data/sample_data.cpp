@@ -239,6 +239,8 @@ bool SWriteSampleDataRoot(const char* rootArg) {
     ok = WriteText(root, "./scripts/userfunc/preload_c.lua", "UserFunc = {}\r\n") && ok;
     ok = WriteText(root, "./scripts/item/znv_preload_c.lua", "-- No item scripts in the sample data.\r\n") && ok;
     ok = WriteText(root, "./scripts/map/znv_mapset.lua", "G_MapSet = {}\r\n") && ok;
+    ok = WriteText(root, "./scripts/task/preload_c.lua", "TaskEnv = {}\r\n") && ok;
+    ok = WriteText(root, "./scripts/dialogue/preload_c.lua", "DiagEnv = {}\r\n") && ok;
     // The login screens play movie 1 (every INI number is 1): a movie that builds no scene.
     ok = WriteText(root, "./scripts/movie/1.lua",
                    "MovieEnv = MovieEnv or {}\r\nfunction MovieEnv:Load1() end\r\n") && ok;

@@ -8,8 +8,11 @@
 
 bool SClientDialogMgr::Init()
 {
+    // Without a script environment (tools, tests) there is nothing to load.
     IScriptEnv* env = SGetClientScriptEnv();
-    if (!env || !env->DoFile("./scripts/dialogue/preload_c.lua"))
+    if (!env)
+        return true;
+    if (!env->DoFile("./scripts/dialogue/preload_c.lua"))
         return false;
     char path[64];
     for (int n = 1; n <= LAST_SCRIPT; ++n) {

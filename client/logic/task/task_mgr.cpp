@@ -114,15 +114,16 @@ void STaskMgr::ResetState()
 
 bool STaskMgr::Init()
 {
+    // A world without a script environment or a core (tools, tests) starts all the same, as
+    // the other modules do; the script steps are skipped.
     IScriptEnv* env = SGetClientScriptEnv();
-    if (!env)
+    if (env && (!env->PushObject(SSCRIPTOBJARG{this, "STaskMgr"}) || !env->SetByPath("TaskMgr")))
         return false;
-    if (!env->PushObject(SSCRIPTOBJARG{this, "STaskMgr"}) || !env->SetByPath("TaskMgr"))
-        return false;
-    // Without a core there is no scheduler; the module works all the same.
     if (SGetClientCore() && !SRegTimeTrigger(STTL_1FPS, &TimeTrigger1FPSInvoker, this))
         return false;
     ResetState();
+    if (!env)
+        return true;
     const bool loaded = env->DoFile("./scripts/task/preload_c.lua");
     CallEvent("TaskEnv", "Refresh");
     SPakfileMgr* paks = SGetPakfileMgr();

@@ -67,10 +67,11 @@ TEST_F(DialogMgrTest, FailingPreloadStopsBeforeTheNumberedScripts)
     EXPECT_EQ("", Order());
 }
 
-TEST_F(DialogMgrTest, NoEnvironmentFails)
+TEST_F(DialogMgrTest, NoEnvironmentLoadsNothing)
 {
     SSetClientScriptEnv(nullptr);
-    EXPECT_FALSE(m_Mgr.Init());
+    Script("preload_c.lua", "error('broken')");
+    EXPECT_TRUE(m_Mgr.Init());
 }
 
 }  // namespace

@@ -515,7 +515,8 @@ TEST_F(PlayerSetTest, ExtendedNewroleFlagsLiveInTaskValue53)
     p->ReqChgNewroleFlagEx(4);
     ASSERT_EQ(1u, m_Conn.m_Sent.size());
     EXPECT_TRUE(IsCall(m_Conn.m_Sent[0], "ReqSetNewroleFlag"));
-    EXPECT_EQ("OnNewroleFlagExChged()", TakePlayerLog());
+    // Every task value change is announced after the flag's own event.
+    EXPECT_EQ("OnNewroleFlagExChged() OnTaskValChged(53,4)", TakePlayerLog());
     EXPECT_EQ(4, p->GetTask().GetTaskVal(53));
     EXPECT_TRUE(p->ChkNewroleFlagEx(6));
     EXPECT_FALSE(p->ChkNewroleFlagEx(2));
