@@ -22,6 +22,11 @@ void SCallStartupProgress() {
     if (g_pfnStartupProgress) g_pfnStartupProgress(g_StartupProgressArg);
 }
 
+SStartupProgressFunc SGetStartupProgress(uint32_t* arg) {
+    if (arg) *arg = g_StartupProgressArg;
+    return g_pfnStartupProgress;
+}
+
 SClientLogicWorld* SGetLogicWorld() { return g_pLogicWorld; }
 
 void SSetClientLogicModulesCreator(SClientLogicModulesCreator creator) { g_ModulesCreator = creator; }

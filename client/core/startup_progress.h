@@ -11,3 +11,5 @@ typedef int (*SStartupProgressFunc)(uint32_t arg);
 void SSetStartupProgress(SStartupProgressFunc func, uint32_t arg);
 // Calls the stored callback with its argument; nothing when none is set.
 void SCallStartupProgress();
+// The stored callback and its argument; null when none is set.
+SStartupProgressFunc SGetStartupProgress(uint32_t* arg);

@@ -208,13 +208,13 @@ int32_t SClientLoginHost::GetPlayerValue(int32_t index)
 void SClientLoginHost::StartLoading(uint32_t flags)
 {
     if (SClientPlayerCtrMgr* m = SGetClientPlayerCtrMgr())
-        m->StartLoading(flags);
+        m->ApplyLoadFlags(flags);
 }
 
-void SClientLoginHost::EndLoading(uint32_t flags)
+void SClientLoginHost::EndLoading(uint32_t /*flags*/)
 {
     if (SClientPlayerCtrMgr* m = SGetClientPlayerCtrMgr())
-        m->EndLoading(flags);
+        m->EndLoadFlags();
 }
 
 void SClientLoginHost::ShowPlayer()

@@ -271,7 +271,7 @@ void SMapSet::ReloadCilent(int32_t templateId, const SLogicVectorBase& /*pos*/, 
     if (SClientPlayerCtrMgr* ctr = PlayerCtr()) {
         ctr->SwitchSceneNow(resName.c_str(), nullptr, 1, 0);
         ctr->WaitSceneLoad(1, 0);
-        ctr->AppendAfterSwitchScript("OnMapEvent.SwitchMap();");
+        ctr->AppendSwitchScript("OnMapEvent.SwitchMap();");
     }
     ReleaseClientMap();
     SMtFLArray<SLMap>* pool = SGetLMapPool();

@@ -1,69 +1,152 @@
-// The SClientPlayerCtrMgr game logic module (no server record category): the loading states the
-// login road starts and ends, and showing the player after entering the game.
+// The SClientPlayerCtrMgr game logic module (no server record category): local control of the
+// player's character, its auto-path, and scene switching with the loading wait and scene music.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "base/logic_math.h"
 
 #include "client/core/logic_module.h"
 #include "system/time.h"
 
-// Called while a loading wait blocks (the shell draws its loading screen); null for none.
-using SLoadingTickFun = void (*)(void* arg);
+// Called while a loading wait blocks (the shell draws its loading screen); 0 asks the wait to end.
+// Set by tests; otherwise the tick the application handed to the client core is called.
+using SLoadingTickFun = int (*)(void* arg);
 void SSetLoadingTick(SLoadingTickFun fn, void* arg);
-// Blocks for ms milliseconds, calling the loading tick and sleeping 1 ms between calls. Bounded
-// also by the number of calls, so a stopped (test) clock cannot make it wait for ever.
-void SWaitWithTick(uint32_t ms);
+// Blocks for ms milliseconds, calling the loading tick and sleeping 1 ms between calls; answers
+// the elapsed milliseconds. Bounded also by the number of calls, so a stopped (test) clock
+// cannot make it wait for ever.
+uint32_t SWaitWithTick(uint32_t ms);
+
+// The arrival parameter of an auto-path: a template, player or team-member id, and a script
+// text (at most 255 characters) to run on arrival.
+struct SAutoPathParam {
+    uint32_t m_Param = 0;
+    std::string m_Script;
+};
 
 // Main thread only.
 class SClientPlayerCtrMgr : public IClientLogicModule {
 public:
-    enum : uint32_t { LOADING_PLAYER = 0x80, LOADING_MAP = 0x2 };
+    // Load flags of a scene switch.
+    enum : uint32_t {
+        LOAD_EFFECT = 0x01,
+        LOAD_END_MAP = 0x02,
+        LOAD_FADE = 0x08,
+        LOAD_RECORD = 0x10,
+        LOAD_SCREEN = 0x20,
+        LOAD_STARTED = 0x80,
+    };
+    enum { FOLLOW_NONE, FOLLOW_NPC, FOLLOW_ATTACK, FOLLOW_TALK, FOLLOW_PICKUP, FOLLOW_TEAM };
+    enum { FUNC_SKILLS = 21 };
 
+    bool Init() override;
+    void Unit() override;
+    uint32_t GetMemUsed(std::ostringstream& out) override;
     void OnExit() override;
 
-    // Starts each loading state of the flags not started yet; 0x80 raises
-    // "OnPlayerEvent"."StartLoad" and waits 200 ms with the loading tick.
-    void StartLoading(uint32_t flags);
-    // Ends the loading states of the flags (cleared in place): 0x80 raises
-    // "OnPlayerEvent"."StopLoad", 2 raises "OnRepresentEvent"."EndLoadMap".
-    void EndLoading(uint32_t& flags);
+    // The 100 ms and 41 ms ticks.
+    void Tick10();
+    void Tick24();
+
+    // ---- scene switching ----
+    // The login road: the flag handling of a scene switch.
+    void ApplyLoadFlags(uint32_t flags);
+    void EndLoadFlags();
+    uint32_t GetLoadFlags() const { return m_LoadFlags; }
     // After entering the game: "OnPlayerEvent"."SetVisible" with (0, 1, login state past role
     // selection) and the wait marker reset.
     void ShowPlayerUI();
     // Stamps the end of loading (the server placed the player on a map already loaded).
     void MarkLoadEnd();
-    // The server placed the local player: with wait, 400 ms of the loading tick, then the
-    // end-of-loading stamp.
+    // The server placed the local player: faces the path, stops; with wait, 400 ms of the
+    // loading tick, then the end-of-loading stamp.
     void OnPlayerPlaced(int32_t wait, int32_t resetCamera);
-    // SGetMilliSecondes of the last end-of-loading stamp; 0 before one.
+    // SGetMilliSecondes of the last end-of-loading stamp; 0 when none is due.
     uint32_t GetLoadEndTime() const { return m_LoadEndTime; }
-    // The player died: it follows nobody and walks no auto-path any more.
-    void ClearFollow() {}
+    bool IsLoading() const { return m_Loading != 0; }
 
-    uint32_t GetLoadingState() const { return m_Loading; }
-
-    // Scene switching. Until scene switching is built these only keep the script statements
-    // that are to run after the switch; no scene is loaded.
-    void SwitchSceneNow(const char* /*name*/, const char* /*second*/, int32_t /*flag*/, int32_t /*flags*/) {}
-    // Pumps frames until the scene is loaded (at most 60 s); true when it loaded.
-    bool WaitSceneLoad(int32_t /*a*/, int32_t /*b*/) { return true; }
-    void AppendAfterSwitchScript(const char* text)
-    {
-        if (text)
-            m_AfterSwitchScript += text;
-    }
-    const std::string& GetAfterSwitchScript() const { return m_AfterSwitchScript; }
-    void ReqDlySwitchScene(const char* /*name*/, int32_t /*a*/, int32_t /*b*/, int32_t /*c*/,
-                           const char* /*music*/, int32_t /*d*/, int32_t /*e*/, const char* /*text*/, int32_t /*f*/)
-    {}
-    // Automatic walking.
-    void ResetAutoPath() {}
-    void StopGuide() {}
+    void SwitchSceneNow(const char* name, const char* second, int32_t a, int32_t flags);
+    // Pumps the loading tick until the engine reports the scene loaded (at most 59999 ms);
+    // true when it loaded.
+    bool WaitSceneLoad(int32_t wait, int32_t stampEnd);
+    void OnGraphicCallBack(int32_t code);
+    void AppendSwitchScript(const char* text);
+    const std::string& GetSwitchScript() const { return m_SwitchScript; }
+    void ReqSwitchScene(const char* name, int32_t a, int32_t b, int32_t c, const char* weather);
+    void ReqDlySwitchScene(const char* name, int32_t a, int32_t b, int32_t c, const char* music, int32_t d,
+                           int32_t musicFlag, const char* weather, int32_t hideAll);
+    void DoSwitchScene();
+    void FlushDlySwitchScene();
+    // Scene music and the configured sounds of the audio table.
+    void PlaySceneMusic(const char* name, int32_t loop, int32_t restart);
+    void PlayAudio(int32_t id, int32_t loop, int32_t force, int32_t fade, int32_t extra);
+    void StopAudio(int32_t id);
+    void SwitchMapAudio(int32_t id);
+    void DlySwitchMapAudio(const char* name, int32_t loop, int32_t delayMs);
+    void DlyPlayAudio(int32_t id, int32_t loop, int32_t delayMs);
     // Whether a scene track chosen through the player control is playing.
-    bool IsSceneMusicPlaying() const { return false; }
-    // A ground object went away: it stops being the pick-up target.
-    void OnObjRemoved(uint32_t /*objId*/) {}
+    bool IsSceneMusicPlaying() const { return m_MusicSet != 0; }
+    const char* GetCurDesplayTime();
+
+    // ---- local control ----
+    void TouchClick(int32_t x, int32_t y);
+    void LClickScreen(int32_t x, int32_t y, int32_t pressed);
+    void LReleaseScreen(int32_t x, int32_t y);
+    int32_t ForceCastSkill(int32_t skillId, int32_t x, int32_t y);
+    int32_t CancelCurSkill();
+    // The cast attempt at a point; true when the skill was cast (or approached).
+    bool TryCast(int32_t skillId, const SLogicVectorBase& point);
+    // Casts a skill on the local character at once; true when the cast started.
+    bool LocalCast(int32_t skillId, int32_t targetId, int32_t targetIndex, int32_t param);
+    void FollowNpc(uint32_t id);
+    void PickupObject(uint32_t id);
+    void EnablePick(int32_t flag) { m_PickOnClick = flag; }
+    void RegFuncSkill(int32_t skillId);
+    void UnregFuncSkill(int32_t skillId);
+    int32_t GetFuncSkill(int32_t func) const
+    {
+        return func > 0 && func < FUNC_SKILLS ? m_FuncSkills[func] : 0;
+    }
+    int32_t GetWeaponSkillId() const { return m_FuncSkills[18]; }
+    void OnCastBegin(int32_t skillId);
+    void OnCastEnd(int32_t skillId);
+    void ClearCastLock() { m_CastLock = 0; }
+    uint32_t GetCastLock() const { return m_CastLock; }
+    void OnRunStart();
+    void OnRunStop();
+    // The character died or was moved: it follows nobody and walks no auto-path any more.
+    void ClearFollow();
+    int32_t GetFollowMode() const { return m_FollowMode; }
+    uint32_t GetFollowTarget() const { return m_FollowTarget; }
+    bool IsHoldMove() const { return m_HoldMove != 0; }
+    void EndHoldMove();
+    void EndScreenAim(int32_t cancel);
+    bool IsScreenAiming() const;
+    void InterruptControl();
+    uint32_t GetFocusedObj() const { return m_FocusObj; }
+    // A ground object went away: the focus is looked for again.
+    void OnObjRemoved(uint32_t objId);
+    void RefreshObjFocus();
+    static int32_t BitShiftLeft(int32_t a, int32_t b);
+    static int32_t BitShiftRight(int32_t a, int32_t b);
+
+    // ---- auto-path ----
+    int32_t StartAutoPath(int32_t mapId, int32_t x, int32_t y, int32_t z, int32_t kind, const void* param);
+    int32_t AutoGoto(int32_t mapId, int32_t x, int32_t y, int32_t z, int32_t entranceCheck);
+    void StopAutoPath();
+    void ResetAutoPath();
+    void ResetPathState();
+    void StopGuide();
+    int32_t IsAutoPathing() const { return m_AutoPathing; }
+    int32_t GetCurAutoPathDestX() const { return m_LegTarget.x; }
+    int32_t GetCurAutoPathDestY() const { return m_LegTarget.y; }
+    int32_t GetCurAutoPathDestZ() const { return m_LegTarget.z; }
+    int32_t TriggerAutoActScript();
+    // One step of the auto-path; 1 while it goes on.
+    int32_t StepAutoPath();
 
     // Cut-scenes. Until the player control's views, sounds and delayed actions are built these
     // change nothing.
@@ -75,15 +158,85 @@ public:
     void RestoreCombatView() {}
     void SetCombatView(int32_t /*scene*/, int32_t /*b*/) {}
     int32_t GetCombatScene() const { return 0; }
-    void PlayAudio(int32_t /*a*/, int32_t /*b*/, int32_t /*c*/, int32_t /*d*/, int32_t /*e*/) {}
     // Runs the delayed action of the kind after ms milliseconds.
     void AddDlyAction(int32_t /*kind*/, uint32_t /*ms*/) {}
-    void ReqSwitchScene(const char* /*name*/, int32_t /*a*/, int32_t /*b*/, int32_t /*c*/, const char* /*music*/) {}
     void ReleaseHeldScene() {}
 
 private:
-    std::string m_AfterSwitchScript;
-    uint32_t m_Loading = 0;
-    int32_t m_WaitMarker = 0;
+    bool HasLocal() const;
+    bool MayAct() const;
+    void ShowLoadingEffect();
+    void StopLoadingEffect();
+    void EndOfLoading();
+    void ClearRequest();
+    void HoldMoveStep();
+    void FocusStep();
+    void AutoPickupStep();
+    void FollowStep();
+    void FlushReport();
+    void RunToPoint(const SLogicVectorBase& point, int32_t shorten, bool report, bool screenAim);
+    void Stop();
+    void Approach(const SLogicVectorBase& pos);
+    void DashAlongPath();
+    bool IsDashing() const;
+    bool NextWaypointDir(int32_t& dir);
+    void RunAlongPath();
+    void SetRunning(int32_t on);
+    void Arrive(int32_t kind, uint32_t param);
+
+    // Scene switching.
+    uint32_t m_LoadFlags = 0;
+    int32_t m_Loading = 0;
+    uint32_t m_SwitchStart = 0;
     uint32_t m_LoadEndTime = 0;
+    int32_t m_LoadEffect = -1;
+    uint32_t m_ReqTime = 0;
+    std::string m_ReqScene, m_ReqMusic, m_ReqWeather, m_SwitchScript;
+    int32_t m_ReqMusicFlag = 0;
+    int32_t m_ReqHideAll = 0;
+    int32_t m_MusicSet = 0;
+    int32_t m_DlyKind = 0;
+    uint32_t m_DlyDue = 0;
+    std::string m_DlyMusic;
+    int32_t m_DlySound = 0;
+    int32_t m_DlyLoop = 0;
+    char m_TimeText[256] = {};
+    int32_t m_WaitMarker = 0;
+
+    // Local control.
+    int32_t m_FollowMode = 0;
+    uint32_t m_FollowTarget = 0;
+    int32_t m_FollowSkill = 0;
+    int32_t m_FollowCount = 0;
+    int32_t m_TickDelay = 0;
+    int32_t m_FuncSkills[FUNC_SKILLS] = {};
+    uint32_t m_PressTime = 0;
+    int32_t m_HoldMove = 0;
+    uint32_t m_FocusObj = 0;
+    uint32_t m_CastLock = 0;
+    SLogicVectorBase m_ReportPos{-1, -1, -1};
+    int32_t m_ReportFast = 0;
+    uint32_t m_NextReport = 0;
+    uint32_t m_NextPickScan = 0;
+    uint32_t m_NextTalk = 0;
+    uint32_t m_RunStart = 0;
+    int32_t m_PickOnClick = 0;
+
+    // Auto-path.
+    int32_t m_AutoPathing = 0;
+    int32_t m_TargetMap = 0;
+    SLogicVectorBase m_Target{0, 0, 0};
+    int32_t m_ArriveKind = 0;
+    uint32_t m_ArriveParam = 0;
+    std::string m_ArriveScript;
+    SLogicVectorBase m_LegTarget{0, 0, 0};
+    SLogicVectorBase m_Waypoint{0, 0, 0};
+    std::string m_TransferText, m_RouteText;
+    std::vector<SLogicVectorBase> m_Route;
+    size_t m_RouteCursor = 0;
+    int32_t m_RunningState = 0;
+    uint32_t m_PathStart = 0;
+    uint32_t m_LastRefresh = 0;
+    int32_t m_GuideOn = 0;
+    SLogicVectorBase m_GuideTarget{-1, -1, -1};
 };

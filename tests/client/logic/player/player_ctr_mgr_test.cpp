@@ -10,7 +10,11 @@
 namespace {
 
 // The loading tick moves the test clock, so a wait ends after a few ticks.
-void CtrAdvanceClock(void*) { SAdvanceTestMilliSecondes(100); }
+int CtrAdvanceClock(void*)
+{
+    SAdvanceTestMilliSecondes(100);
+    return 1;
+}
 
 TEST(PlayerCtrPlacement, LoadEndIsStampedOnConfirmationAndAfterAPlacementWait)
 {

@@ -1,0 +1,161 @@
+// What the local-player control needs of the characters, maps, ground objects and cut-scenes.
+// Those sit above the player classes in the layers, so the local player's folder installs the
+// implementation; without one there is no local character and every question answers no.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/logic_math.h"
+
+struct SPickResult;
+
+// Main thread only. "The character" is the local player's character.
+class IPlayerCtrWorld {
+public:
+    virtual ~IPlayerCtrWorld() = default;
+
+    // The local player and its character exist.
+    virtual bool HasLocal() { return false; }
+    virtual bool IsDead() { return true; }
+    virtual bool IsActDead() { return false; }
+    // The action machine's current action kind (1 stand, 7 special act, 9 attach).
+    virtual int32_t GetDoing() { return 0; }
+    virtual SLogicVectorBase GetPos() { return SLogicVectorBase{0, 0, 0}; }
+    virtual int32_t GetDir() { return 0; }
+    virtual bool IsRunning() { return false; }
+    virtual bool CanInterruptAction() { return false; }
+    virtual bool CanActSkill() { return false; }
+    virtual bool IsPlayerFlagSet() { return false; }
+    // The action machine's run command toward (x, y).
+    virtual void RunTo(int32_t /*x*/, int32_t /*y*/, int32_t /*fast*/) {}
+    virtual void StopRun() {}
+    virtual void ForceStand() {}
+    virtual void TurnToPos(const SLogicVectorBase& /*pos*/) {}
+    virtual void Turn(int32_t /*dir*/) {}
+    virtual void ChgPos(const SLogicVectorBase& /*pos*/) {}
+    // The character's position-report hook.
+    virtual void PosReport(int32_t /*dir*/, const SLogicVectorBase& /*pos*/, int32_t /*fast*/) {}
+    // The character's position 2 ms ahead.
+    virtual SLogicVectorBase PredictPos() { return GetPos(); }
+    virtual void StartSpecial(int32_t /*action*/) {}
+
+    // Skills. The skill the action machine casts now, 0 for none.
+    virtual int32_t GetCastingSkill() { return 0; }
+    // The character's skill of a default-function number, 0 for none.
+    virtual int32_t FindSkillOfFunc(int32_t /*func*/) { return 0; }
+    virtual bool HasSkill(int32_t /*skillId*/) { return false; }
+    // The character's own cast check: a skill_string code, 0 when the cast may go.
+    virtual int32_t CheckCast(int32_t /*skillId*/) { return 1; }
+    // Cast or approach against the character's current target with the point: 1 cast, 2 out of
+    // range of a live target (its unique id in approachTarget: follow and attack it once), 0 failed
+    // (its message already shown).
+    virtual int32_t CastOrApproach(int32_t /*skillId*/, const SLogicVectorBase& /*point*/, uint32_t& /*approachTarget*/)
+    {
+        return 0;
+    }
+    // The target point of a screen-point cast; false when the cast fails.
+    virtual bool ScreenCastPoint(int32_t /*skillId*/, int32_t /*x*/, int32_t /*y*/, SLogicVectorBase& /*point*/)
+    {
+        return false;
+    }
+    // Follow and attack: the skill list's check (set 7) of the skill against the character; on a
+    // non-zero code, out-flag bit 0 asks to run to runPos.
+    virtual int32_t CheckFollowCast(int32_t /*skillId*/, uint32_t /*targetId*/, SLogicVectorBase& /*runPos*/,
+                                    int32_t& /*outFlags*/)
+    {
+        return 1;
+    }
+    virtual bool FollowCast(int32_t /*skillId*/, uint32_t /*targetId*/) { return false; }
+    // "OnPlayerEvent.SkillOut" with the skill.
+    virtual void RaiseSkillOut(int32_t /*skillId*/) {}
+    // After a cancelled cast: holds turning for 100 ms when the skill allows turning; true then.
+    virtual bool HoldTurnAfterCancel(int32_t /*skillId*/) { return false; }
+    virtual bool CanChgDir() { return false; }
+    // Turns the cast direction of a running dash.
+    virtual void TurnCastDir(int32_t /*dir*/) {}
+    virtual bool StartCast(int32_t /*skillId*/, int32_t /*targetId*/, int32_t /*targetIndex*/, int32_t /*param*/)
+    {
+        return false;
+    }
+    virtual void CancelCast() {}
+    // Shows the system message of a refused cast.
+    virtual void ShowCastFailed(int32_t /*code*/) {}
+
+    // The current map.
+    virtual bool HasMap() { return false; }
+    virtual int32_t GetMapId() { return 0; }
+    virtual bool IsMapInCombat() { return false; }
+    virtual bool IsGamingInstance() { return false; }
+    // The map template's resource name equals the scene loaded now.
+    virtual bool IsMapSceneLoaded() { return false; }
+    virtual bool MoviePlaying() { return false; }
+    virtual bool MovieHasEditor() { return false; }
+    // Keep-local-effects flag of the cut-scene that plays.
+    virtual bool MovieKeepsLocalEffects() { return false; }
+    virtual bool MovieHasCurrentId() { return false; }
+
+    // Picks among the scene's units (the character's position as reference).
+    virtual bool Pick(uint32_t /*mask*/, int32_t /*x*/, int32_t /*y*/, int32_t /*flag1*/, int32_t /*flag2*/,
+                      SPickResult& /*out*/)
+    {
+        return false;
+    }
+    // "OnPlayerEvent.OnFetchScreenPos": the screen aim point.
+    virtual bool FetchAimPoint(int32_t& /*x*/, int32_t& /*y*/) { return false; }
+
+    // Ground objects: the nearest of the kind that may be picked, with its id and position.
+    virtual bool FindNearestObj(int32_t /*kind*/, uint32_t& /*id*/, SLogicVectorBase& /*pos*/) { return false; }
+    virtual bool GetObjPos(uint32_t /*id*/, SLogicVectorBase& /*pos*/) { return false; }
+    virtual void RaiseObjFocused(uint32_t /*id*/) {}
+    // The player's "Pick" request.
+    virtual void ReqPick(uint32_t /*objId*/) {}
+
+    // Characters by unique id: position, whether live and not dead.
+    virtual bool GetNpcPos(uint32_t /*id*/, SLogicVectorBase& /*pos*/) { return false; }
+    // The player's "Dialg" for the character.
+    virtual void ReqDialog(uint32_t /*id*/) {}
+    virtual bool IsPlayerInRadius(uint32_t /*id*/) { return false; }
+    virtual bool IsActionBusy() { return false; }
+
+    // Auto-path: a route from the character to `to` on its map (at most 256 points).
+    virtual bool BuildRoute(const SLogicVectorBase& /*to*/, std::vector<SLogicVectorBase>& out)
+    {
+        out.clear();
+        return false;
+    }
+    // The entrance toward another map: its position and a script line to run there.
+    virtual bool FindMapEntry(int32_t /*mapId*/, SLogicVectorBase& /*pos*/, std::string& /*script*/) { return false; }
+    virtual void ReqRecPos() {}
+    // The character forgets its trap and tests the traps at its position again.
+    virtual void RetestTraps() {}
+    // The moving target of arrival kinds 1, 3 and 4; false when there is nothing to refresh from.
+    virtual bool RefreshTarget(int32_t /*kind*/, uint32_t /*param*/, int32_t& /*mapId*/, SLogicVectorBase& /*pos*/)
+    {
+        return false;
+    }
+    // The first character of the template that may be talked to (type 2); 0 for none.
+    virtual uint32_t FindTalkNpcOfTemplate(int32_t /*templateId*/) { return 0; }
+    // The player's instance step request.
+    virtual void ReqInstStep() {}
+    // A primary press picked a character's scene node.
+    virtual void ClickNpcNode(int32_t /*node*/) {}
+    virtual void RunScript(const char* /*text*/) {}
+    // The character turns along the map's path at its position.
+    virtual void FacePathDir() {}
+
+    // Scene switching: the character's model placed again, every character hidden, the map
+    // camera reset, and the local character's scene node (-1 none).
+    virtual void PlaceLocalModel() {}
+    virtual void HideAllNpcs() {}
+    virtual void ResetMapCamera() {}
+    virtual int32_t GetLocalNode() { return -1; }
+    // A common name of the NPC resource set ("" when missing).
+    virtual const char* GetCommonName(const char* /*key*/) { return ""; }
+};
+
+// Null uninstalls. The world must outlive its installation.
+void SSetPlayerCtrWorld(IPlayerCtrWorld* world);
+// Never null: the default world while none is installed.
+IPlayerCtrWorld& SGetPlayerCtrWorld();
