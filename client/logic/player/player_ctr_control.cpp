@@ -93,9 +93,19 @@ void RaiseCtrlEventWith(const char* table, const char* name, const Args&... args
         call.Call();
 }
 
-int32_t TemplateInt(int32_t skillId, int32_t col) { return SGetSkillTemplateRow(skillId).GetInt(col); }
+int32_t CastType(int32_t skillId) { return SGetPlayerCtrWorld().GetSkillCastType(skillId); }
 
 }  // namespace
+
+bool IPlayerCtrWorld::HasSkillRow(int32_t skillId) { return SGetSkillTemplateRow(skillId).IsValid(); }
+int32_t IPlayerCtrWorld::GetSkillDefFunc(int32_t skillId)
+{
+    return SGetSkillTemplateRow(skillId).GetInt(SKILLT_DEF_USE_TYPE);
+}
+int32_t IPlayerCtrWorld::GetSkillCastType(int32_t skillId)
+{
+    return SGetSkillTemplateRow(skillId).GetInt(SKILLT_CASTTYPE);
+}
 
 bool SClientPlayerCtrMgr::HasLocal() const { return SGetPlayerCtrWorld().HasLocal(); }
 
@@ -318,7 +328,7 @@ void SClientPlayerCtrMgr::LClickScreen(int32_t x, int32_t y, int32_t pressed)
 void SClientPlayerCtrMgr::LReleaseScreen(int32_t, int32_t)
 {
     const int32_t casting = SGetPlayerCtrWorld().GetCastingSkill();
-    if (casting != 0 && TemplateInt(casting, SKILLT_CASTTYPE) == 1)
+    if (casting != 0 && CastType(casting) == 1)
         CancelCurSkill();
     m_PressTime = 0;
 }
@@ -327,7 +337,7 @@ int32_t SClientPlayerCtrMgr::CancelCurSkill()
 {
     IPlayerCtrWorld& w = SGetPlayerCtrWorld();
     const int32_t casting = w.GetCastingSkill();
-    if (casting == 0 || TemplateInt(casting, SKILLT_CASTTYPE) != 1)
+    if (casting == 0 || CastType(casting) != 1)
         return 0;
     w.CancelCast();
     return w.HoldTurnAfterCancel(casting) ? 1 : 0;
@@ -354,7 +364,7 @@ bool SClientPlayerCtrMgr::TryCast(int32_t skillId, const SLogicVectorBase& point
     const uint32_t now = SGetMilliSecondes();
     if (m_CastLock != 0 && static_cast<int32_t>(now - m_CastLock) <= 0)
         return false;
-    if (!SGetSkillTemplateRow(skillId).IsValid())
+    if (!w.HasSkillRow(skillId))
         return false;
     const int32_t code = w.CheckCast(skillId);
     if (code != 0) {
@@ -396,7 +406,7 @@ bool SClientPlayerCtrMgr::LocalCast(int32_t skillId, int32_t targetId, int32_t t
 
 void SClientPlayerCtrMgr::RegFuncSkill(int32_t skillId)
 {
-    const int32_t func = TemplateInt(skillId, SKILLT_DEF_USE_TYPE);
+    const int32_t func = SGetPlayerCtrWorld().GetSkillDefFunc(skillId);
     if (func >= 1 && func <= 20)
         m_FuncSkills[func] = skillId;
 }
@@ -411,7 +421,7 @@ void SClientPlayerCtrMgr::UnregFuncSkill(int32_t skillId)
 
 void SClientPlayerCtrMgr::OnCastBegin(int32_t skillId)
 {
-    if (TemplateInt(skillId, SKILLT_CASTTYPE) != 1)
+    if (CastType(skillId) != 1)
         m_CastLock = 0;
 }
 

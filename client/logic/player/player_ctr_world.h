@@ -43,6 +43,11 @@ public:
 
     // Skills. The skill the action machine casts now, 0 for none.
     virtual int32_t GetCastingSkill() { return 0; }
+    // Template reads: whether the skill's row exists, its default-function number and its cast
+    // type (skill_attr_casttype).
+    virtual bool HasSkillRow(int32_t skillId);
+    virtual int32_t GetSkillDefFunc(int32_t skillId);
+    virtual int32_t GetSkillCastType(int32_t skillId);
     // The character's skill of a default-function number, 0 for none.
     virtual int32_t FindSkillOfFunc(int32_t /*func*/) { return 0; }
     virtual bool HasSkill(int32_t /*skillId*/) { return false; }

@@ -1,9 +1,14 @@
-// The player control's placement steps: the end-of-loading stamp and showing the player UI.
+// The player control's scene switching: placement, the loading flags and the loading wait.
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <string>
+
 #include "client/core/client_graphic.h"
+#include "client/core/client_scene.h"
+#include "engine/graphic/null_graphic.h"
 #include "client/logic/player/player_ctr_mgr.h"
+#include "client/logic/player/player_ctr_world.h"
 #include "script/script_env.h"
 #include "system/time.h"
 
@@ -45,6 +50,163 @@ TEST(PlayerCtrPlacement, ShowPlayerUIPassesTheLoginStage)
     lua_pop(L, 1);
     SSetClientScriptEnv(nullptr);
     env->Release();
+}
+
+// Records the load events with the test clock's time; the loading tick moves the clock by 10 ms.
+class PlayerCtrScene : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SSetTestMilliSecondes(100000);
+        SSetClientGraphic(&m_Graphic);
+        m_Env = SCreateScriptEnv("Client");
+        ASSERT_NE(m_Env, nullptr);
+        SSetClientScriptEnv(m_Env);
+        ASSERT_TRUE(m_Env->DoString(
+            "T = {} local function rec(n) return function() T[#T + 1] = n .. '@' .. Now() end end "
+            "OnPlayerEvent = { StartLoad = rec('Start'), StopLoad = rec('Stop') }"));
+        lua_State* L = m_Env->GetLuaState();
+        lua_pushcfunction(L, [](lua_State* s) -> int {
+            lua_pushinteger(s, static_cast<lua_Integer>(SGetMilliSecondes()));
+            return 1;
+        });
+        lua_setglobal(L, "Now");
+        SSetLoadingTick(&SceneTick, nullptr);
+    }
+    void TearDown() override
+    {
+        SSetLoadingTick(nullptr, nullptr);
+        SSetClientScriptEnv(nullptr);
+        if (m_Env)
+            m_Env->Release();
+        SSetClientGraphic(nullptr);
+        SClearTestMilliSecondes();
+    }
+    static int SceneTick(void*)
+    {
+        SAdvanceTestMilliSecondes(10);
+        return 1;
+    }
+    std::string Events()
+    {
+        EXPECT_TRUE(m_Env->DoString("E = table.concat(T, ',')"));
+        lua_State* L = m_Env->GetLuaState();
+        lua_getglobal(L, "E");
+        std::string out = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
+        lua_pop(L, 1);
+        return out;
+    }
+
+    SNullGraphic m_Graphic;
+    IScriptEnv* m_Env = nullptr;
+    SClientPlayerCtrMgr m_Ctr;
+};
+
+TEST_F(PlayerCtrScene, AnOpenSceneIsNotSwitchedAgain)
+{
+    SGetClientScene().PreloadMap("open_scene");
+    m_Ctr.SwitchSceneNow("open_scene", "", 0, 0x80 | 0x08);
+    EXPECT_FALSE(m_Ctr.IsLoading());
+    EXPECT_EQ(m_Ctr.GetLoadFlags(), 0u) << "not even the flags";
+    EXPECT_EQ(Events(), "");
+}
+
+TEST_F(PlayerCtrScene, StartLoadWaits200Ms)
+{
+    const uint32_t before = SGetMilliSecondes();
+    m_Ctr.ApplyLoadFlags(0x80);
+    EXPECT_GE(SGetMilliSecondes() - before, 200u);
+    EXPECT_EQ(Events(), "Start@100000");
+    m_Ctr.ApplyLoadFlags(0x80);
+    EXPECT_EQ(Events(), "Start@100000") << "raised once";
+}
+
+TEST_F(PlayerCtrScene, WaitRaisesStartLoadOnceAfter1000Ms)
+{
+    // The engine confirms the load at about 1500 ms.
+    static SClientPlayerCtrMgr* s_Ctr = nullptr;
+    s_Ctr = &m_Ctr;
+    SSetLoadingTick(
+        [](void*) -> int {
+            SAdvanceTestMilliSecondes(10);
+            if (SGetMilliSecondes() >= 101500)
+                s_Ctr->OnGraphicCallBack(1);
+            return 1;
+        },
+        nullptr);
+    m_Ctr.SwitchSceneNow("scene_one", "", 0, 0x20);
+    ASSERT_TRUE(m_Ctr.IsLoading());
+    EXPECT_TRUE(m_Ctr.WaitSceneLoad(1, 1));
+    EXPECT_EQ(Events(), "Start@101010") << "once, at the first round past 1000 ms";
+    EXPECT_NE(m_Ctr.GetLoadFlags() & 0x80, 0u);
+    EXPECT_NE(m_Ctr.GetLoadEndTime(), 0u);
+    s_Ctr = nullptr;
+}
+
+TEST_F(PlayerCtrScene, WaitWithoutEffectFlagsRaisesNothing)
+{
+    m_Ctr.SwitchSceneNow("scene_two", "", 0, 0x10);
+    SSetLoadingTick(
+        [](void*) -> int {
+            SAdvanceTestMilliSecondes(100);
+            return SGetMilliSecondes() < 103000 ? 1 : 0;
+        },
+        nullptr);
+    EXPECT_FALSE(m_Ctr.WaitSceneLoad(1, 0)) << "the tick ended the wait";
+    EXPECT_EQ(Events(), "");
+}
+
+TEST_F(PlayerCtrScene, WaitGivesUpAfter59999Ms)
+{
+    m_Ctr.SwitchSceneNow("scene_three", "", 0, 0);
+    SSetLoadingTick(
+        [](void*) -> int {
+            SAdvanceTestMilliSecondes(1000);
+            return 1;
+        },
+        nullptr);
+    const uint32_t before = SGetMilliSecondes();
+    EXPECT_FALSE(m_Ctr.WaitSceneLoad(1, 0));
+    EXPECT_LE(SGetMilliSecondes() - before, 62000u);
+    EXPECT_GE(SGetMilliSecondes() - before, 60000u);
+}
+
+TEST_F(PlayerCtrScene, StopLoadAtTheFirstTickMoreThan200MsAfterTheStamp)
+{
+    m_Ctr.ApplyLoadFlags(0x80);
+    ASSERT_EQ(Events(), "Start@100000");
+    // The 100 ms tick runs its end-of-loading check only with a live local character.
+    struct Alive : IPlayerCtrWorld {
+        bool HasLocal() override { return true; }
+        bool IsDead() override { return false; }
+    } world;
+    SSetPlayerCtrWorld(&world);
+    m_Ctr.MarkLoadEnd();
+    const uint32_t stamp = SGetMilliSecondes();
+    SAdvanceTestMilliSecondes(200);
+    m_Ctr.Tick10();
+    EXPECT_EQ(Events(), "Start@100000") << "200 ms is not more than 200 ms";
+    SAdvanceTestMilliSecondes(1);
+    m_Ctr.Tick10();
+    EXPECT_EQ(Events(), "Start@100000,Stop@" + std::to_string(stamp + 201));
+    EXPECT_EQ(m_Ctr.GetLoadFlags() & 0x80, 0u);
+    m_Ctr.Tick10();
+    EXPECT_EQ(Events(), "Start@100000,Stop@" + std::to_string(stamp + 201)) << "once";
+    SSetPlayerCtrWorld(nullptr);
+}
+
+TEST_F(PlayerCtrScene, DelayedSwitchWaits30MsAndRunsTheSwitchScript)
+{
+    ASSERT_TRUE(m_Env->DoString("S = 0"));
+    m_Ctr.AppendSwitchScript("S = S + 1");
+    m_Ctr.ReqDlySwitchScene("scene_four", 0, 1, 0, "", 0, 0, "", 0);
+    SAdvanceTestMilliSecondes(29);
+    m_Ctr.Tick10();
+    EXPECT_EQ(SGetClientScene().GetSceneName(), "") << "29 ms: waits for the next tick";
+    SAdvanceTestMilliSecondes(1);
+    m_Ctr.Tick10();
+    EXPECT_EQ(SGetClientScene().GetSceneName(), "scene_four");
+    EXPECT_TRUE(m_Ctr.GetSwitchScript().empty());
 }
 
 }  // namespace

@@ -1,0 +1,282 @@
+// Local control and auto-path of the player control module against a scripted world.
+#include <gtest/gtest.h>
+#include <lua.hpp>
+
+#include <string>
+#include <vector>
+
+#include "client/core/client_graphic.h"
+#include "client/logic/player/player_ctr_mgr.h"
+#include "client/logic/player/player_ctr_world.h"
+#include "engine/graphic/igraphic.h"
+#include "script/script_env.h"
+#include "system/time.h"
+
+namespace {
+
+constexpr int32_t kDashFunc[3] = {15, 16, 2};
+
+// A local character standing on a map, with the answers each test sets.
+class CtrlWorld : public IPlayerCtrWorld {
+public:
+    bool HasLocal() override { return true; }
+    bool IsDead() override { return false; }
+    int32_t GetDoing() override { return m_Doing; }
+    SLogicVectorBase GetPos() override { return m_Pos; }
+    bool IsRunning() override { return m_Running; }
+    bool CanInterruptAction() override { return true; }
+    bool CanActSkill() override { return true; }
+    void RunTo(int32_t x, int32_t y, int32_t) override
+    {
+        m_Runs.push_back(SLogicVectorBase{x, y, 0});
+        m_Running = true;
+    }
+    void StopRun() override { m_Running = false; }
+    int32_t GetCastingSkill() override { return m_Casting; }
+    bool HasSkillRow(int32_t skillId) override { return skillId > 0; }
+    int32_t GetSkillDefFunc(int32_t skillId) override { return skillId > 500 ? kDashFunc[skillId - 501] : 0; }
+    int32_t GetSkillCastType(int32_t) override { return 0; }
+    bool HasSkill(int32_t) override { return true; }
+    int32_t CheckCast(int32_t) override { return 0; }
+    bool StartCast(int32_t skillId, int32_t targetId, int32_t, int32_t) override
+    {
+        m_Casts.push_back(skillId);
+        m_CastTargets.push_back(targetId);
+        m_Casting = skillId;
+        return true;
+    }
+    void CancelCast() override { m_Casting = 0; }
+    int32_t CastOrApproach(int32_t skillId, const SLogicVectorBase&, uint32_t&) override
+    {
+        m_Casts.push_back(skillId);
+        return 1;
+    }
+    bool HasMap() override { return true; }
+    int32_t GetMapId() override { return 1; }
+    bool IsMapSceneLoaded() override { return true; }
+    bool Pick(uint32_t mask, int32_t x, int32_t y, int32_t, int32_t, SPickResult& out) override
+    {
+        out.nKind = m_PickKind;
+        out.Pos = SLogicVectorBase{x, y, 0};
+        out.nNodeID = -1;
+        m_PickMasks.push_back(mask);
+        return true;
+    }
+    bool FetchAimPoint(int32_t& x, int32_t& y) override
+    {
+        x = m_Aim.x;
+        y = m_Aim.y;
+        return true;
+    }
+    bool FindNearestObj(int32_t kind, uint32_t& id, SLogicVectorBase& pos) override
+    {
+        if (m_ObjId == 0)
+            return false;
+        id = m_ObjId + static_cast<uint32_t>(kind) * 0;
+        pos = m_ObjPos;
+        return true;
+    }
+    void RaiseObjFocused(uint32_t id) override { m_Focused.push_back(id); }
+    void ReqPick(uint32_t id) override { m_Picks.push_back(id); }
+    bool BuildRoute(const SLogicVectorBase& to, std::vector<SLogicVectorBase>& out) override
+    {
+        out = {to};
+        return true;
+    }
+    void ReqRecPos() override { ++m_RecPos; }
+
+    int32_t m_Doing = 2;
+    SLogicVectorBase m_Pos{1000, 1000, 0};
+    bool m_Running = false;
+    int32_t m_Casting = 0;
+    int32_t m_PickKind = 1;
+    SLogicVectorBase m_Aim{0, 0, 0};
+    uint32_t m_ObjId = 0;
+    SLogicVectorBase m_ObjPos{0, 0, 0};
+    int32_t m_RecPos = 0;
+    std::vector<SLogicVectorBase> m_Runs;
+    std::vector<int32_t> m_Casts, m_CastTargets;
+    std::vector<uint32_t> m_PickMasks, m_Focused, m_Picks;
+};
+
+class PlayerCtrControl : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SSetTestMilliSecondes(10000);
+        SSetPlayerCtrWorld(&m_World);
+    }
+    void TearDown() override
+    {
+        SSetPlayerCtrWorld(nullptr);
+        SClearTestMilliSecondes();
+    }
+    // Dash skills 501, 502 and 503 of functions 15, 16 and 2.
+    void GiveDashSkills()
+    {
+        for (int32_t skill : {501, 502, 503})
+            m_Ctr.RegFuncSkill(skill);
+    }
+
+    CtrlWorld m_World;
+    SClientPlayerCtrMgr m_Ctr;
+};
+
+TEST_F(PlayerCtrControl, HoldMoveStartsOnlyAfterMoreThan3000Ms)
+{
+    m_World.m_Aim = SLogicVectorBase{5000, 1000, 0};
+    m_Ctr.LClickScreen(10, 10, 1);
+    SAdvanceTestMilliSecondes(3000);
+    m_Ctr.Tick10();
+    EXPECT_FALSE(m_Ctr.IsHoldMove()) << "3000 ms is not yet a hold";
+    EXPECT_TRUE(m_World.m_Runs.empty());
+    SAdvanceTestMilliSecondes(1);
+    m_Ctr.Tick10();
+    EXPECT_TRUE(m_Ctr.IsHoldMove());
+    ASSERT_EQ(m_World.m_Runs.size(), 1u);
+    EXPECT_EQ(m_World.m_Runs[0].x, 5000);
+    m_Ctr.LClickScreen(10, 10, 0);
+    EXPECT_FALSE(m_Ctr.IsHoldMove()) << "a release ends it";
+}
+
+TEST_F(PlayerCtrControl, HoldMoveIgnoresAimPointsWithin100Units)
+{
+    struct Case {
+        int32_t dx;
+        int32_t pickKind;
+        bool runs;
+    } cases[] = {{100, 1, false}, {101, 1, true}, {5000, 3, false}};
+    for (const Case& c : cases) {
+        CtrlWorld world;
+        world.m_Aim = SLogicVectorBase{world.m_Pos.x + c.dx, world.m_Pos.y, 0};
+        world.m_PickKind = c.pickKind;
+        SSetPlayerCtrWorld(&world);
+        SClientPlayerCtrMgr ctr;
+        ctr.LClickScreen(1, 1, 1);
+        SAdvanceTestMilliSecondes(3001);
+        ctr.Tick10();
+        EXPECT_EQ(!world.m_Runs.empty(), c.runs) << "dx " << c.dx << " kind " << c.pickKind;
+        if (!world.m_PickMasks.empty()) {
+            EXPECT_EQ(world.m_PickMasks.back(), 7u);
+        }
+    }
+}
+
+TEST_F(PlayerCtrControl, SecondCastWithin64MsIsRefused)
+{
+    EXPECT_FALSE(m_Ctr.TryCast(0, m_World.m_Pos)) << "no template row";
+    EXPECT_TRUE(m_World.m_Casts.empty());
+    ASSERT_TRUE(m_Ctr.TryCast(7, m_World.m_Pos));
+    SAdvanceTestMilliSecondes(64);
+    EXPECT_FALSE(m_Ctr.TryCast(7, m_World.m_Pos)) << "at the lock";
+    EXPECT_EQ(m_World.m_Casts.size(), 1u);
+    SAdvanceTestMilliSecondes(1);
+    EXPECT_TRUE(m_Ctr.TryCast(7, m_World.m_Pos));
+    EXPECT_EQ(m_World.m_Casts.size(), 2u);
+}
+
+TEST_F(PlayerCtrControl, TapDuringAutoPathDashesInOrderAndLocks)
+{
+    GiveDashSkills();
+    ASSERT_EQ(m_Ctr.AutoGoto(1, 9000, 1000, 10, 0), 1);
+    ASSERT_TRUE(m_Ctr.IsAutoPathing());
+    const std::vector<int32_t> expected = {501, 502, 503};
+    for (int32_t skill : expected) {
+        m_Ctr.TouchClick(0, 0);
+        ASSERT_FALSE(m_World.m_Casts.empty());
+        EXPECT_EQ(m_World.m_Casts.back(), skill);
+        EXPECT_EQ(m_World.m_CastTargets.back(), -2);
+        EXPECT_EQ(m_Ctr.GetCastLock(), SGetMilliSecondes() + 2000);
+    }
+    const size_t casts = m_World.m_Casts.size();
+    m_Ctr.TouchClick(0, 0);
+    EXPECT_EQ(m_World.m_Casts.size(), casts) << "no dash after the function-2 dash";
+}
+
+TEST_F(PlayerCtrControl, TapWhileStandingStartsNoDash)
+{
+    GiveDashSkills();
+    m_World.m_Doing = 1;
+    ASSERT_EQ(m_Ctr.AutoGoto(1, 9000, 1000, 10, 0), 1);
+    m_Ctr.TouchClick(0, 0);
+    EXPECT_TRUE(m_World.m_Casts.empty());
+}
+
+TEST_F(PlayerCtrControl, ObjectAt300IsFocusedButNotPickedUp)
+{
+    struct Case {
+        int32_t dist;
+        bool focused;
+        bool picked;
+    } cases[] = {{300, true, false}, {299, true, true}, {301, false, false}};
+    for (const Case& c : cases) {
+        CtrlWorld world;
+        world.m_ObjId = 42;
+        world.m_ObjPos = SLogicVectorBase{world.m_Pos.x, world.m_Pos.y, c.dist};
+        SSetPlayerCtrWorld(&world);
+        SClientPlayerCtrMgr ctr;
+        ctr.Tick10();
+        ctr.Tick24();
+        EXPECT_EQ(ctr.GetFocusedObj() == 42, c.focused) << c.dist;
+        EXPECT_EQ(!world.m_Picks.empty(), c.picked) << c.dist;
+    }
+}
+
+TEST_F(PlayerCtrControl, AutoGotoWithin99OfTheTargetChangesNothing)
+{
+    ASSERT_EQ(m_Ctr.AutoGoto(1, 9000, 1000, 10, 0), 1);
+    const int32_t leg = m_Ctr.GetCurAutoPathDestX();
+    EXPECT_EQ(m_Ctr.AutoGoto(1, 9099, 1099, 10, 0), 1);
+    EXPECT_EQ(m_Ctr.GetCurAutoPathDestX(), leg) << "within 99: unchanged";
+    EXPECT_EQ(m_Ctr.AutoGoto(1, 9100, 1000, 10, 0), 1);
+    EXPECT_EQ(m_Ctr.GetCurAutoPathDestX(), 9100) << "100 apart: restarted";
+    EXPECT_EQ(m_Ctr.AutoGoto(1, 0, 1000, 10, 0), 0) << "coordinates below 1";
+    EXPECT_EQ(m_Ctr.GetCurAutoPathDestX(), 9100);
+}
+
+TEST_F(PlayerCtrControl, LegIsReachedAt47NotAt48)
+{
+    struct Case {
+        int32_t gap;
+        bool arrives;
+    } cases[] = {{48, false}, {47, true}};
+    for (const Case& c : cases) {
+        CtrlWorld world;
+        SSetPlayerCtrWorld(&world);
+        SClientPlayerCtrMgr ctr;
+        const int32_t r = ctr.AutoGoto(1, world.m_Pos.x + c.gap, world.m_Pos.y, 10, 0);
+        EXPECT_EQ(r == 0, c.arrives) << c.gap;
+        EXPECT_EQ(ctr.IsAutoPathing() == 0, c.arrives) << c.gap;
+        EXPECT_EQ(world.m_RecPos > 0, c.arrives) << c.gap;
+    }
+}
+
+TEST_F(PlayerCtrControl, StopWhileIdleRaisesNothing)
+{
+    IScriptEnv* env = SCreateScriptEnv("Client");
+    ASSERT_NE(env, nullptr);
+    SSetClientScriptEnv(env);
+    ASSERT_TRUE(env->DoString("N = 0 OnPlayerEvent = { EndAutoRun = function() N = N + 1 end }"));
+    m_Ctr.StopAutoPath();
+    lua_State* L = env->GetLuaState();
+    lua_getglobal(L, "N");
+    EXPECT_EQ(lua_tointeger(L, -1), 0);
+    lua_pop(L, 1);
+    ASSERT_EQ(m_Ctr.AutoGoto(1, 9000, 1000, 10, 0), 1);
+    m_Ctr.StopAutoPath();
+    lua_getglobal(L, "N");
+    EXPECT_GE(lua_tointeger(L, -1), 1);
+    lua_pop(L, 1);
+    SSetClientScriptEnv(nullptr);
+    env->Release();
+}
+
+TEST(PlayerCtrBits, ShiftsOf32OrMoreGiveZero)
+{
+    EXPECT_EQ(SClientPlayerCtrMgr::BitShiftLeft(1, 31), INT32_MIN);
+    EXPECT_EQ(SClientPlayerCtrMgr::BitShiftLeft(1, 32), 0);
+    EXPECT_EQ(SClientPlayerCtrMgr::BitShiftRight(-1, 32), 0);
+    EXPECT_EQ(SClientPlayerCtrMgr::BitShiftRight(-1, 28), 15);
+}
+
+}  // namespace
