@@ -31,6 +31,7 @@
 #include "client/logic/player/missle_set.h"
 #include "client/logic/player/player_ctr_mgr.h"
 #include "client/logic/player/local/player.h"
+#include "client/logic/player/local/player_ctr_link.h"
 #include "client/logic/player/local/player_parts.h"
 #include "client/logic/player/local/player_set.h"
 #include "client/logic/player/player_cfg.h"
@@ -222,6 +223,13 @@ struct SInstallNpcHooks {
     }
 };
 SInstallNpcHooks g_InstallNpcHooks;
+
+// The player control reaches the local character, its map and the ground objects through its
+// world.
+struct SInstallCtrWorld {
+    SInstallCtrWorld() { SInstallPlayerCtrWorld(); }
+};
+SInstallCtrWorld g_InstallCtrWorld;
 
 // The movie and movie-dialogue tables replace their placeholders; the cut-scenes reach the local
 // player through hooks.

@@ -11,6 +11,7 @@
 #include "client/logic/npc/npc_set.h"
 #include "client/logic/player/local/player.h"
 #include "client/logic/player/local/player_parts.h"
+#include "client/logic/player/player_ctr_mgr.h"
 #include "client/logic/player/skill_link.h"
 #include "client/logic/player/skill_tables.h"
 #include "client/logic/social/chat_mgr.h"
@@ -168,6 +169,21 @@ public:
     {
         SPlayer* p = PlayerOf(npc);
         return p && p->Pay(n);
+    }
+    void RegFuncSkill(int32_t skillId) override
+    {
+        if (SClientPlayerCtrMgr* ctr = SGetClientPlayerCtrMgr())
+            ctr->RegFuncSkill(skillId);
+    }
+    void UnregFuncSkill(int32_t skillId) override
+    {
+        if (SClientPlayerCtrMgr* ctr = SGetClientPlayerCtrMgr())
+            ctr->UnregFuncSkill(skillId);
+    }
+    void ClearCastLock() override
+    {
+        if (SClientPlayerCtrMgr* ctr = SGetClientPlayerCtrMgr())
+            ctr->ClearCastLock();
     }
     void CancelCast(int32_t npc) override
     {
