@@ -68,8 +68,8 @@ SLogicVectorBase ShortenToward(const SLogicVectorBase& from, const SLogicVectorB
     if (len <= back)
         return SLogicVectorBase{from.x, from.y, point.z};
     const double k = (len - back) / len;
-    return SLogicVectorBase{from.x + static_cast<int32_t>((point.x - from.x) * k),
-                            from.y + static_cast<int32_t>((point.y - from.y) * k), point.z};
+    return SLogicVectorBase{from.x + static_cast<int32_t>(std::lround((point.x - from.x) * k)),
+                            from.y + static_cast<int32_t>(std::lround((point.y - from.y) * k)), point.z};
 }
 
 void RaiseCtrlEvent(const char* table, const char* name)
@@ -121,12 +121,23 @@ void SClientPlayerCtrMgr::OnExit()
     SSetGraphicStateFlag(0);
     ClearFollow();
     StopAutoPath();
+    ClearControlState();
+    ShowPlayerUI();
+}
+
+void SClientPlayerCtrMgr::ClearControlState()
+{
+    m_FollowMode = FOLLOW_NONE;
+    m_FollowTarget = 0;
+    m_FollowSkill = 0;
+    m_FollowCount = 0;
     m_TickDelay = 0;
     m_ReportPos = SLogicVectorBase{-1, -1, -1};
     m_ReportFast = 0;
     for (int32_t& s : m_FuncSkills)
         s = 0;
     m_AutoPathing = 0;
+    m_RunningState = 0;
     m_DlyKind = 0;
     m_MusicSet = 0;
     m_CastLock = 0;
@@ -136,7 +147,6 @@ void SClientPlayerCtrMgr::OnExit()
     m_FocusObj = 0;
     m_Route.clear();
     m_RouteCursor = 0;
-    ShowPlayerUI();
 }
 
 void SClientPlayerCtrMgr::Tick24()
@@ -498,6 +508,22 @@ void SClientPlayerCtrMgr::FollowNpc(uint32_t id)
     ClearFollow();
     m_FollowMode = FOLLOW_NPC;
     m_FollowTarget = id;
+}
+
+void SClientPlayerCtrMgr::FollowAttack(uint32_t id, int32_t skillId)
+{
+    IPlayerCtrWorld& w = SGetPlayerCtrWorld();
+    if (!w.HasLocal() || w.IsDead())
+        return;
+    if (id == 0)
+        id = m_FollowMode == FOLLOW_ATTACK ? m_FollowTarget : 0;
+    if (id == 0 || w.CheckFollowStart(skillId, id) != 0)
+        return;
+    ClearFollow();
+    m_FollowMode = FOLLOW_ATTACK;
+    m_FollowTarget = id;
+    m_FollowSkill = skillId;
+    m_FollowCount = -1;
 }
 
 void SClientPlayerCtrMgr::PickupObject(uint32_t id)

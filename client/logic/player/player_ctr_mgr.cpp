@@ -123,7 +123,7 @@ bool SClientPlayerCtrMgr::Init()
         return false;
     if (!env->PushObject(SSCRIPTOBJARG{this, "SClientPlayerCtrMgr"}) || !env->SetByPath("G_PlayerCtrl"))
         return false;
-    OnExit();
+    ClearControlState();
     m_LoadFlags = 0;
     g_CallbackOwner = this;
     if (IGraphic* g = SGetClientGraphic())

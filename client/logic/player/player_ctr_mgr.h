@@ -102,6 +102,8 @@ public:
     // Casts a skill on the local character at once; true when the cast started.
     bool LocalCast(int32_t skillId, int32_t targetId, int32_t targetIndex, int32_t param);
     void FollowNpc(uint32_t id);
+    // Follow mode 2 with an unlimited cast count; id 0 keeps the current mode-2 target.
+    void FollowAttack(uint32_t id, int32_t skillId);
     void PickupObject(uint32_t id);
     void EnablePick(int32_t flag) { m_PickOnClick = flag; }
     void RegFuncSkill(int32_t skillId);
@@ -165,6 +167,7 @@ public:
 private:
     bool HasLocal() const;
     bool MayAct() const;
+    void ClearControlState();
     void ShowLoadingEffect();
     void StopLoadingEffect();
     void EndOfLoading();

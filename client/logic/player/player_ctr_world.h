@@ -73,6 +73,9 @@ public:
         return 1;
     }
     virtual bool FollowCast(int32_t /*skillId*/, uint32_t /*targetId*/) { return false; }
+    // Start of follow and attack: resolves the request against the live character and runs the
+    // skill list's check (set 3); failures show their message. 0 when it may start.
+    virtual int32_t CheckFollowStart(int32_t /*skillId*/, uint32_t /*targetId*/) { return 1; }
     // "OnPlayerEvent.SkillOut" with the skill.
     virtual void RaiseSkillOut(int32_t /*skillId*/) {}
     // After a cancelled cast: holds turning for 100 ms when the skill allows turning; true then.

@@ -258,6 +258,29 @@ bool SRegisterSkillNumericCfgs(ILogicCfgMgr* mgr)
     return true;
 }
 
+SAudioCfgCreator::SAudioCfgCreator() : STabConfigCreatorT<SAudioCfg>("./settings/other/audiocfg.txt")
+{
+    DecColStr("audio_name", 64);
+}
+
+SCameraCombatCfgCreator::SCameraCombatCfgCreator()
+    : STabConfigCreatorT<SCameraCombatCfg>("./settings/other/combatcameractrl.txt")
+{
+    DecColInt("combat_camera_id");
+    char name[48];
+    for (int i = 0; i < SLOTS; ++i) {
+        for (const char* text : {"resname", "circlename", "routinename"}) {
+            std::snprintf(name, sizeof name, "camera_combat_%d_%s", i, text);
+            DecColStr(name, 64);
+        }
+        for (const char* num : {"pos_x", "pos_y", "pos_z", "camerapos_x", "camerapos_x", "camerapos_x", "dir",
+                                "dist"}) {
+            std::snprintf(name, sizeof name, "camera_combat_%d_%s", i, num);
+            DecColInt(name);
+        }
+    }
+}
+
 void SInstallSkillCfgCreators()
 {
     static bool installed = false;
@@ -274,6 +297,10 @@ void SInstallSkillCfgCreators()
     SSetCfgListCreator("ProfSeriesSkill", &s_Prof);
     SSetCfgListCreator("SkillRtCfg", &s_LvRt);
     SSetCfgListCreator("SkillEnhance", &s_Enhance);
+    static SAudioCfgCreator s_Audio;
+    static SCameraCombatCfgCreator s_CombatCamera;
+    SSetCfgListCreator("AudioCfg", &s_Audio);
+    SSetCfgListCreator("CombatCameraCtrl", &s_CombatCamera);
     SSetCfgListRegistrar(5, &SRegisterSkillNumericCfgs);
 }
 

@@ -112,6 +112,31 @@ int32_t SParseSkillNumericText(const char* text, SSkillNumericAct* act, uint8_t*
 
 // Hands the skill tables' creators to the start-up registration lists (once) and registers the
 // numeric tables whose files exist after list 5.
+// audiocfg.txt ("AudioCfg"): one column, audio_name; row id - 1 holds audio id id.
+class SAudioCfg : public STabConfigHelper {
+public:
+    explicit SAudioCfg(const STabConfigCreator& creator) : STabConfigHelper(creator) {}
+};
+
+class SAudioCfgCreator : public STabConfigCreatorT<SAudioCfg> {
+public:
+    SAudioCfgCreator();
+};
+
+// combatcameractrl.txt ("CombatCameraCtrl"): the row id, then eleven columns for each of three
+// camera slots. The three camera-position columns of a slot share the one name
+// "camera_combat_%d_camerapos_x", as the data files have them; only their order tells them apart.
+class SCameraCombatCfg : public STabConfigHelper {
+public:
+    explicit SCameraCombatCfg(const STabConfigCreator& creator) : STabConfigHelper(creator) {}
+};
+
+class SCameraCombatCfgCreator : public STabConfigCreatorT<SCameraCombatCfg> {
+public:
+    enum { SLOTS = 3, SLOT_COLUMNS = 11 };
+    SCameraCombatCfgCreator();
+};
+
 void SInstallSkillCfgCreators();
 // Registers "SkillNumeric_%d" for each existing "./settings/skill/numeric_%d.txt"; false at the
 // first failed registration.

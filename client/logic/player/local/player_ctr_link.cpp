@@ -7,6 +7,7 @@
 #include "client/core/client_graphic.h"
 #include "client/core/client_scene.h"
 #include "client/core/logic_world.h"
+#include "client/core/represent_unit.h"
 #include "client/logic/item/obj_set.h"
 #include "client/logic/map/logic_map.h"
 #include "client/logic/map/map_route.h"
@@ -253,6 +254,26 @@ public:
         runPos = out.m_Pos;
         return code;
     }
+    int32_t CheckFollowStart(int32_t skillId, uint32_t targetId) override
+    {
+        SNpc* me = Me();
+        SNpc* target = NpcById(targetId);
+        SSkill* skill = me ? me->GetSkillList().FindSkill(skillId) : nullptr;
+        if (!me || !target || !skill)
+            return 1;
+        int32_t x = 0, y = 0, z = 0, extra = 0;
+        const SLogicVectorBase at = target->GetPos();
+        const int32_t resolved = skill->ResolveCastTarget(me->GetIndex(), target->GetIndex(), &at, x, y, z, extra);
+        if (resolved != 0) {
+            if (resolved != 1)
+                SSkillMgr::ShowCastFailed(resolved);
+            return resolved;
+        }
+        const int32_t code = me->GetSkillList().CanCastSkill(skillId, x, y, z, 3, nullptr, nullptr);
+        if (code != 0 && code != 1)
+            SSkillMgr::ShowCastFailed(code);
+        return code;
+    }
     bool FollowCast(int32_t skillId, uint32_t targetId) override
     {
         SNpc* me = Me();
@@ -298,6 +319,46 @@ public:
         SNpc* me = Me();
         const SLogicVectorBase ref = me ? me->GetPos() : SLogicVectorBase{0, 0, 0};
         return SPickSceneUnits(mask, x, y, &out, flag1, flag2, &ref);
+    }
+    bool ScreenCastPoint(int32_t skillId, int32_t x, int32_t y, SLogicVectorBase& point) override
+    {
+        SClientLogicWorld* w = SGetLogicWorld();
+        SNpc* me = Me();
+        SSkill* skill = w && w->m_pSkillMgr ? w->m_pSkillMgr->GetDescSkill(skillId) : nullptr;
+        if (!me || !skill)
+            return false;
+        if (skill->IsSelfStyle()) {
+            point = me->GetPos();
+            return true;
+        }
+        SPickResult pick{};
+        const SLogicVectorBase ref = me->GetPos();
+        if (!SPickSceneUnits(skill->IsTargetStyle() ? 2 : 0, x, y, &pick, 0, 0, &ref))
+            return false;
+        const SLogicVectorBase none{-1, -1, -1};
+        switch (pick.nKind) {
+        case 3:
+            point = SLogicVectorBase{0, 0, 0};
+            return skill->GetStyle() == 0;
+        case 1:
+            point = pick.Pos;
+            return true;
+        case 0: {
+            SRepresentUnit* unit = SFindUnitByNode(pick.nNodeID);
+            if (!unit)
+                return false;
+            if (unit->GetOwner().nKind == 1) {
+                SNpc* npc = SGetLiveNpc(unit->GetOwner().nID);
+                point = npc ? npc->GetPos() : none;
+                return true;
+            }
+            point = none;
+            return skill->GetStyle() == 0;
+        }
+        default:
+            point = none;
+            return true;
+        }
     }
     bool FetchAimPoint(int32_t& x, int32_t& y) override
     {

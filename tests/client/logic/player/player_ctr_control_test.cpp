@@ -46,11 +46,32 @@ public:
         return true;
     }
     void CancelCast() override { m_Casting = 0; }
-    int32_t CastOrApproach(int32_t skillId, const SLogicVectorBase&, uint32_t&) override
+    int32_t CastOrApproach(int32_t skillId, const SLogicVectorBase&, uint32_t& approach) override
     {
+        if (m_FarTarget != 0) {
+            approach = m_FarTarget;
+            return 2;
+        }
         m_Casts.push_back(skillId);
         return 1;
     }
+    bool GetNpcPos(uint32_t id, SLogicVectorBase& pos) override
+    {
+        pos = SLogicVectorBase{m_Pos.x + 2000, m_Pos.y, 0};
+        return id == m_FarTarget && id != 0;
+    }
+    int32_t CheckFollowCast(int32_t, uint32_t, SLogicVectorBase& runPos, int32_t& outFlags) override
+    {
+        runPos = SLogicVectorBase{m_Pos.x + 2000, m_Pos.y, 0};
+        outFlags = m_FollowCode != 0 ? 1 : 0;
+        return m_FollowCode;
+    }
+    bool FollowCast(int32_t skillId, uint32_t) override
+    {
+        m_Casts.push_back(skillId);
+        return true;
+    }
+    int32_t CheckFollowStart(int32_t, uint32_t) override { return 0; }
     bool HasMap() override { return true; }
     int32_t GetMapId() override { return 1; }
     bool IsMapSceneLoaded() override { return true; }
@@ -94,6 +115,8 @@ public:
     uint32_t m_ObjId = 0;
     SLogicVectorBase m_ObjPos{0, 0, 0};
     int32_t m_RecPos = 0;
+    uint32_t m_FarTarget = 0;
+    int32_t m_FollowCode = 0;
     std::vector<SLogicVectorBase> m_Runs;
     std::vector<int32_t> m_Casts, m_CastTargets;
     std::vector<uint32_t> m_PickMasks, m_Focused, m_Picks;
@@ -173,6 +196,40 @@ TEST_F(PlayerCtrControl, SecondCastWithin64MsIsRefused)
     SAdvanceTestMilliSecondes(1);
     EXPECT_TRUE(m_Ctr.TryCast(7, m_World.m_Pos));
     EXPECT_EQ(m_World.m_Casts.size(), 2u);
+}
+
+TEST_F(PlayerCtrControl, OutOfRangeCastApproachesThenCastsOnce)
+{
+    m_World.m_FarTarget = 77;
+    m_World.m_FollowCode = 10;
+    ASSERT_TRUE(m_Ctr.TryCast(7, m_World.m_Pos));
+    EXPECT_EQ(m_Ctr.GetFollowMode(), SClientPlayerCtrMgr::FOLLOW_ATTACK);
+    EXPECT_EQ(m_Ctr.GetFollowTarget(), 77u);
+    m_Ctr.Tick24();
+    ASSERT_EQ(m_World.m_Runs.size(), 1u) << "out of range: runs toward it";
+    EXPECT_EQ(m_World.m_Runs[0].x, m_World.m_Pos.x + 2000 - 276) << "276 units short";
+    m_World.m_FollowCode = 0;
+    for (int i = 0; i < 4; ++i)
+        m_Ctr.Tick24();  // the approach's tick delay of 3
+    EXPECT_EQ(m_World.m_Casts.size(), 1u);
+    EXPECT_EQ(m_Ctr.GetFollowMode(), SClientPlayerCtrMgr::FOLLOW_NONE) << "a count of 1 ends the mode";
+}
+
+TEST_F(PlayerCtrControl, FollowAttackKeepsCastingWithAnUnlimitedCount)
+{
+    m_World.m_FarTarget = 77;
+    m_Ctr.FollowAttack(77, 9);
+    ASSERT_EQ(m_Ctr.GetFollowMode(), SClientPlayerCtrMgr::FOLLOW_ATTACK);
+    for (int i = 0; i < 30; ++i)
+        m_Ctr.Tick24();
+    EXPECT_EQ(m_World.m_Casts.size(), 3u) << "one cast every 11 ticks";
+    EXPECT_EQ(m_Ctr.GetFollowMode(), SClientPlayerCtrMgr::FOLLOW_ATTACK);
+    m_World.m_FarTarget = 0;
+    m_Ctr.Tick24();
+    m_Ctr.Tick24();
+    for (int i = 0; i < 11; ++i)
+        m_Ctr.Tick24();
+    EXPECT_EQ(m_Ctr.GetFollowMode(), SClientPlayerCtrMgr::FOLLOW_NONE) << "target gone";
 }
 
 TEST_F(PlayerCtrControl, TapDuringAutoPathDashesInOrderAndLocks)

@@ -166,4 +166,24 @@ TEST(SkillNumericTest, CellTextGivesTheKindAndTheActionValues)
     EXPECT_EQ(SParseSkillNumericText("x", &act, &byte), 0);
 }
 
+TEST(SkillSideTables, AudioAndCombatCameraColumns)
+{
+    SAudioCfgCreator audio;
+    ASSERT_EQ(audio.GetCols().size(), 1u);
+    EXPECT_EQ(audio.GetCols()[0].m_Name, "audio_name");
+    EXPECT_STREQ(audio.GetPath(), "./settings/other/audiocfg.txt");
+    SCameraCombatCfgCreator camera;
+    const auto& cols = camera.GetCols();
+    ASSERT_EQ(cols.size(), 34u);
+    EXPECT_EQ(cols[0].m_Name, "combat_camera_id");
+    EXPECT_EQ(cols[1].m_Name, "camera_combat_0_resname");
+    // The three camera-position columns of a slot share one name.
+    for (int i = 7; i <= 9; ++i)
+        EXPECT_EQ(cols[static_cast<size_t>(i)].m_Name, "camera_combat_0_camerapos_x") << i;
+    EXPECT_EQ(cols[11].m_Name, "camera_combat_0_dist");
+    EXPECT_EQ(cols[12].m_Name, "camera_combat_1_resname");
+    EXPECT_EQ(cols[33].m_Name, "camera_combat_2_dist");
+    EXPECT_STREQ(camera.GetPath(), "./settings/other/combatcameractrl.txt");
+}
+
 }  // namespace
