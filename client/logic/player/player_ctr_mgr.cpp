@@ -95,11 +95,14 @@ void SSetLoadingTick(SLoadingTickFun fn, void* arg)
 uint32_t SWaitWithTick(uint32_t ms)
 {
     const uint32_t start = SGetMilliSecondes();
-    for (uint32_t rounds = 0; rounds < kMaxWaitRounds && SGetMilliSecondes() - start < ms; ++rounds) {
+    uint32_t rounds = 0;
+    for (; rounds < kMaxWaitRounds && SGetMilliSecondes() - start < ms; ++rounds) {
         int ignored = 0;
         CallLoadingTick(ignored);
         SSleepMs(1);
     }
+    if (rounds == kMaxWaitRounds)
+        SClientLogLine("Timed wait gave up after its last round");
     return SGetMilliSecondes() - start;
 }
 
