@@ -15,6 +15,7 @@
 #include "client/core/logic_world.h"
 #include "client/core/startup_progress.h"
 #include "client/core/tab_config.h"
+#include "base/time_trigger.h"
 #include "client/logic/player/player_ctr_world.h"
 #include "engine/graphic/igraphic.h"
 #include "script/script_call.h"
@@ -94,16 +95,19 @@ void SSetLoadingTick(SLoadingTickFun fn, void* arg)
 
 uint32_t SWaitWithTick(uint32_t ms)
 {
+    // Every round sleeps at least 1 ms, so ms rounds are enough on a running clock; the count
+    // also ends the wait on a stopped (test) clock.
     const uint32_t start = SGetMilliSecondes();
     uint32_t rounds = 0;
-    for (; rounds < kMaxWaitRounds && SGetMilliSecondes() - start < ms; ++rounds) {
+    for (; rounds < ms && SGetMilliSecondes() - start < ms; ++rounds) {
         int ignored = 0;
         CallLoadingTick(ignored);
         SSleepMs(1);
     }
-    if (rounds == kMaxWaitRounds)
-        SClientLogLine("Timed wait gave up after its last round");
-    return SGetMilliSecondes() - start;
+    const uint32_t elapsed = SGetMilliSecondes() - start;
+    if (elapsed < ms)
+        SClientLogLine("Timed wait ended at its round count before its time");
+    return elapsed;
 }
 
 void SSetPlayerCtrWorld(IPlayerCtrWorld* world) { g_CtrWorld = world; }
@@ -118,14 +122,16 @@ IPlayerCtrWorld& SGetPlayerCtrWorld()
 
 bool SClientPlayerCtrMgr::Init()
 {
+    // Without a core (module tests) there is no scheduler to register with.
     const bool triggers =
-        SRegTimeTrigger(100, [](void* self) { static_cast<SClientPlayerCtrMgr*>(self)->Tick10(); }, this) &&
-        SRegTimeTrigger(41, [](void* self) { static_cast<SClientPlayerCtrMgr*>(self)->Tick24(); }, this);
-    IScriptEnv* env = SGetClientScriptEnv();
-    if (!triggers || !env)
+        SRegTimeTrigger(STTL_10FPS, [](void* self) { static_cast<SClientPlayerCtrMgr*>(self)->Tick10(); }, this) &&
+        SRegTimeTrigger(STTL_24FPS, [](void* self) { static_cast<SClientPlayerCtrMgr*>(self)->Tick24(); }, this);
+    if (!triggers && SGetClientCore())
         return false;
-    if (!env->PushObject(SSCRIPTOBJARG{this, "SClientPlayerCtrMgr"}) || !env->SetByPath("G_PlayerCtrl"))
-        return false;
+    if (IScriptEnv* env = SGetClientScriptEnv()) {
+        if (!env->PushObject(SSCRIPTOBJARG{this, "SClientPlayerCtrMgr"}) || !env->SetByPath("G_PlayerCtrl"))
+            return false;
+    }
     ClearControlState();
     m_LoadFlags = 0;
     g_CallbackOwner = this;
