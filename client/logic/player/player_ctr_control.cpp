@@ -888,6 +888,7 @@ void SClientPlayerCtrMgr::StopAutoPath()
     if (!m_AutoPathing)
         return;
     IPlayerCtrWorld& w = SGetPlayerCtrWorld();
+    w.RemoveGuideArrow();
     RaiseCtrlEvent("OnPlayerEvent", "EndAutoRun");
     m_AutoPathing = 0;
     m_RunningState = 0;
@@ -919,6 +920,32 @@ void SClientPlayerCtrMgr::StopGuide()
 {
     m_GuideOn = 0;
     m_GuideTarget = SLogicVectorBase{-1, -1, -1};
+    SGetPlayerCtrWorld().RemoveGuideArrow();
+}
+
+int32_t SClientPlayerCtrMgr::AutoGuide(int32_t mapId, int32_t posId)
+{
+    IPlayerCtrWorld& w = SGetPlayerCtrWorld();
+    SLogicVectorBase pos{0, 0, 0};
+    if (!w.HasLocal() || mapId != w.GetMapId() || !w.GetRevivePos(mapId, posId, pos))
+        return 0;
+    m_GuideTarget = pos;
+    m_GuideOn = 1;
+    return 1;
+}
+
+void SClientPlayerCtrMgr::GuideStep()
+{
+    IPlayerCtrWorld& w = SGetPlayerCtrWorld();
+    if (m_GuideTarget.x == -1 && m_GuideTarget.y == -1 && m_GuideTarget.z == -1)
+        return;
+    if (!w.IsOnGround())
+        return;
+    if (Dist2(w.GetPos(), m_GuideTarget) < kLegSq) {
+        StopGuide();
+        return;
+    }
+    w.ShowGuideArrow(m_GuideTarget);
 }
 
 int32_t SClientPlayerCtrMgr::TriggerAutoActScript()

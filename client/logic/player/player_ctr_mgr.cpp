@@ -164,6 +164,7 @@ void SClientPlayerCtrMgr::Tick10()
     IPlayerCtrWorld& w = SGetPlayerCtrWorld();
     if (!w.HasLocal() || w.IsDead())
         return;
+    w.UpdateTargetSelEffect();
     RaiseCtrEvent("PlayerGuideEnv", "OnTime");
     const uint32_t now = SGetMilliSecondes();
     if (m_DlyKind != 0 && static_cast<int32_t>(now - m_DlyDue) >= 0) {
@@ -179,6 +180,7 @@ void SClientPlayerCtrMgr::Tick10()
         EndOfLoading();
     }
     HoldMoveStep();
+    GuideStep();
     FocusStep();
 }
 

@@ -142,6 +142,9 @@ public:
     void ResetAutoPath();
     void ResetPathState();
     void StopGuide();
+    // The guide arrow toward revive position posId of the current map; 1 when it is on.
+    int32_t AutoGuide(int32_t mapId, int32_t posId);
+    bool IsGuideOn() const { return m_GuideOn != 0; }
     int32_t IsAutoPathing() const { return m_AutoPathing; }
     int32_t GetCurAutoPathDestX() const { return m_LegTarget.x; }
     int32_t GetCurAutoPathDestY() const { return m_LegTarget.y; }
@@ -174,6 +177,7 @@ private:
     void ClearRequest();
     void HoldMoveStep();
     void FocusStep();
+    void GuideStep();
     void AutoPickupStep();
     void FollowStep();
     void FlushReport();

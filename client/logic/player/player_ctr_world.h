@@ -135,7 +135,17 @@ public:
     }
     // The entrance toward another map: its position and a script line to run there.
     virtual bool FindMapEntry(int32_t /*mapId*/, SLogicVectorBase& /*pos*/, std::string& /*script*/) { return false; }
+    // "ReqRecPos": the nearest revive-position id of the character's position and its direction.
     virtual void ReqRecPos() {}
+    // Revive position posId of the current map (mapId must be the current map's id).
+    virtual bool GetRevivePos(int32_t /*mapId*/, int32_t /*posId*/, SLogicVectorBase& /*pos*/) { return false; }
+    // The character stands on ground (its scene ray test).
+    virtual bool IsOnGround() { return false; }
+    // The guide arrow (body effect 6) pointed at the target, or removed.
+    virtual void ShowGuideArrow(const SLogicVectorBase& /*target*/) {}
+    virtual void RemoveGuideArrow() {}
+    // The target's selection effect: on within 800 units for a character of type 0 or 2.
+    virtual void UpdateTargetSelEffect() {}
     // The character forgets its trap and tests the traps at its position again.
     virtual void RetestTraps() {}
     // The moving target of arrival kinds 1, 3 and 4; false when there is nothing to refresh from.

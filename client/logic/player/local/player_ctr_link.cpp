@@ -10,6 +10,7 @@
 #include "client/core/represent_unit.h"
 #include "client/logic/item/obj_set.h"
 #include "client/logic/map/logic_map.h"
+#include "client/logic/map/map_cfg.h"
 #include "client/logic/map/map_route.h"
 #include "client/logic/map/map_set.h"
 #include "client/logic/movie/movie_scene_mgr.h"
@@ -17,6 +18,7 @@
 #include "client/logic/npc/npc_res.h"
 #include "client/logic/npc/npc_set.h"
 #include "client/logic/player/local/player.h"
+#include "client/logic/player/local/player_parts.h"
 #include "client/logic/player/player_ctr_world.h"
 #include "client/logic/player/skill.h"
 #include "client/logic/player/skill_list.h"
@@ -29,6 +31,8 @@ namespace {
 
 constexpr int32_t kPredictMs = 2;
 constexpr int32_t kTalkType = 2;
+constexpr int32_t kGuideArrowEffect = 6;
+constexpr int64_t kSelEffectSq = 800 * 800;
 
 SNpc* Me()
 {
@@ -485,6 +489,54 @@ public:
     {
         if (SPlayer* player = SGetLocalPlayer())
             player->ReqInstStep(0);
+    }
+    void ReqRecPos() override
+    {
+        SNpc* me = Me();
+        SLMap* map = CurMap();
+        const SMapReviveCfg* revive = map ? SGetMapReviveTable(map->GetTemplateID()) : nullptr;
+        if (!me || !revive)
+            return;
+        const int32_t id = revive->FindNearestPosId(me->GetPos());
+        if (id != 0)
+            SPlayerRequest(false, "ReqRecPos", static_cast<uint32_t>(id), static_cast<int>(me->GetDir()));
+    }
+    bool GetRevivePos(int32_t mapId, int32_t posId, SLogicVectorBase& pos) override
+    {
+        SLMap* map = CurMap();
+        return map && map->GetTemplateID() == mapId && map->GetRevivePos(posId, pos);
+    }
+    bool IsOnGround() override
+    {
+        SNpc* me = Me();
+        return me && me->GetPosCheck() == 1;
+    }
+    void ShowGuideArrow(const SLogicVectorBase& target) override
+    {
+        SNpc* me = Me();
+        if (!me)
+            return;
+        const int32_t yaw = g_pMathUtility
+                                ? g_pMathUtility->RotByZAxis(target.x - me->GetPos().x, target.y - me->GetPos().y)
+                                : 0;
+        SNpcRepresent& rep = me->GetRepresent();
+        rep.AddBodyEF(kGuideArrowEffect, 1, 1);
+        rep.ChgBodyEFDir(kGuideArrowEffect, yaw, 0);
+    }
+    void RemoveGuideArrow() override
+    {
+        if (SNpc* me = Me())
+            me->GetRepresent().RmvBodyEF(kGuideArrowEffect);
+    }
+    void UpdateTargetSelEffect() override
+    {
+        SNpc* me = Me();
+        SNpc* target = me ? me->GetTargetNpc() : nullptr;
+        if (!target || (target->GetType() != 0 && target->GetType() != kTalkType))
+            return;
+        const int64_t dx = static_cast<int64_t>(target->GetPos().x) - me->GetPos().x;
+        const int64_t dy = static_cast<int64_t>(target->GetPos().y) - me->GetPos().y;
+        target->GetRepresent().EnableSelEF(dx * dx + dy * dy <= kSelEffectSq ? 1 : 0);
     }
     void RunScript(const char* text) override
     {

@@ -105,6 +105,13 @@ public:
         return true;
     }
     void ReqRecPos() override { ++m_RecPos; }
+    bool GetRevivePos(int32_t mapId, int32_t posId, SLogicVectorBase& pos) override
+    {
+        pos = SLogicVectorBase{m_Pos.x + 1000, m_Pos.y, 0};
+        return mapId == 1 && posId == 3;
+    }
+    bool IsOnGround() override { return true; }
+    void ShowGuideArrow(const SLogicVectorBase&) override { ++m_Arrows; }
 
     int32_t m_Doing = 2;
     SLogicVectorBase m_Pos{1000, 1000, 0};
@@ -115,6 +122,7 @@ public:
     uint32_t m_ObjId = 0;
     SLogicVectorBase m_ObjPos{0, 0, 0};
     int32_t m_RecPos = 0;
+    int32_t m_Arrows = 0;
     uint32_t m_FarTarget = 0;
     int32_t m_FollowCode = 0;
     std::vector<SLogicVectorBase> m_Runs;
@@ -326,6 +334,19 @@ TEST_F(PlayerCtrControl, StopWhileIdleRaisesNothing)
     lua_pop(L, 1);
     SSetClientScriptEnv(nullptr);
     env->Release();
+}
+
+TEST_F(PlayerCtrControl, GuideArrowPointsUntilWithin48Units)
+{
+    EXPECT_EQ(m_Ctr.AutoGuide(2, 3), 0) << "another map";
+    EXPECT_EQ(m_Ctr.AutoGuide(1, 4), 0) << "no such revive position";
+    ASSERT_EQ(m_Ctr.AutoGuide(1, 3), 1);
+    m_Ctr.Tick10();
+    EXPECT_EQ(m_World.m_Arrows, 1);
+    m_World.m_Pos.x += 1000 - 47;
+    m_Ctr.Tick10();
+    EXPECT_EQ(m_World.m_Arrows, 1);
+    EXPECT_FALSE(m_Ctr.IsGuideOn());
 }
 
 TEST(PlayerCtrBits, ShiftsOf32OrMoreGiveZero)
