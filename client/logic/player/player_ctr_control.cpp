@@ -2,7 +2,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "client/core/c2s_rpc.h"
 #include "client/core/client_graphic.h"
+#include "client/core/client_scene.h"
 #include "client/core/engine_wrappers.h"
 #include "client/core/logic_random.h"
 #include "client/core/tab_config.h"
@@ -118,6 +120,7 @@ bool SClientPlayerCtrMgr::MayAct() const
 void SClientPlayerCtrMgr::OnExit()
 {
     RaiseCtrlEvent("OnPlayerEvent", "EndSpecailInput");
+    m_InputKey = 0;
     SSetGraphicStateFlag(0);
     ClearFollow();
     StopAutoPath();
@@ -474,6 +477,67 @@ void SClientPlayerCtrMgr::InterruptControl()
     EndHoldMove();
     ResetAutoPath();
 }
+
+void SClientPlayerCtrMgr::OnFightChanged() { RaiseCtrlEvent("OnPlayerEvent", "OnFightChged"); }
+void SClientPlayerCtrMgr::NotifyCanPick() { RaiseCtrlEvent("OnPlayerEvent", "OnCanPick"); }
+void SClientPlayerCtrMgr::NotifyLandDamage(int32_t hit)
+{
+    RaiseCtrlEvent("OnPlayerEvent", hit ? "OnLandDmged" : "OnNoLandDmged");
+}
+void SClientPlayerCtrMgr::NotifyJump(int32_t value) { RaiseCtrlEventWith("OnPlayerEvent", "OnJump", value); }
+void SClientPlayerCtrMgr::NotifyNoInterrupt(int32_t enter)
+{
+    RaiseCtrlEvent("OnPlayerEvent", enter ? "OnNoInterruptEnter" : "OnNoInterruptLeave");
+}
+
+void SClientPlayerCtrMgr::BeginCatchUserInput(int32_t key, int32_t intervalMs)
+{
+    m_InputKey = key;
+    m_InputInterval = intervalMs > 0 ? static_cast<uint32_t>(intervalMs) : 0;
+    m_InputStamp = SGetMilliSecondes();
+    RaiseCtrlEventWith("OnPlayerEvent", "BeginSpecailInput", key);
+}
+
+void SClientPlayerCtrMgr::UserInput(int32_t key)
+{
+    const uint32_t now = SGetMilliSecondes();
+    if (key != m_InputKey || now - m_InputStamp < m_InputInterval)
+        return;
+    SC2SRPCCallerDef call("ReqSpecialInput");
+    if (call.PushVal(static_cast<int>(key)))
+        call.DoCall(false, 10000, true);
+    m_InputStamp = now;
+}
+
+void SClientPlayerCtrMgr::EndCatchUserInput()
+{
+    m_InputKey = 0;
+    RaiseCtrlEvent("OnPlayerEvent", "EndSpecailInput");
+}
+
+void SClientPlayerCtrMgr::Revive()
+{
+    IPlayerCtrWorld& w = SGetPlayerCtrWorld();
+    if (!w.HasLocal() || !w.IsDead())
+        return;
+    SC2SRPCCallerDef call("Revive");
+    call.DoCall(false, 10000, true);
+}
+
+void SClientPlayerCtrMgr::ReqCloseCurDlg()
+{
+    SC2SRPCCallerDef call("CloseDlg");
+    call.DoCall(false, 10000, true);
+}
+
+void SClientPlayerCtrMgr::ResponseDialogInput(const char* text)
+{
+    SC2SRPCCallerDef call("DiaInput");
+    if (call.PushVal(text ? text : ""))
+        call.DoCall(true, 10000, true);
+}
+
+void SClientPlayerCtrMgr::Fade(int32_t kind, int32_t time) { SFireSceneFadeEvent(kind != 0, time); }
 
 int32_t SClientPlayerCtrMgr::BitShiftLeft(int32_t a, int32_t b)
 {

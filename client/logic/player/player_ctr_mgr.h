@@ -132,6 +132,21 @@ public:
     // A ground object went away: the focus is looked for again.
     void OnObjRemoved(uint32_t objId);
     void RefreshObjFocus();
+    // Notifications of the action machine, the characters, combat and cut-scenes.
+    void OnFightChanged();
+    void NotifyCanPick();
+    void NotifyLandDamage(int32_t hit);
+    void NotifyJump(int32_t value);
+    void NotifyNoInterrupt(int32_t enter);
+    // Special input: key presses sent to the server at most once per interval.
+    void BeginCatchUserInput(int32_t key, int32_t intervalMs);
+    void UserInput(int32_t key);
+    void EndCatchUserInput();
+    // Plain requests of the bound methods.
+    void Revive();
+    void ReqCloseCurDlg();
+    void ResponseDialogInput(const char* text);
+    void Fade(int32_t kind, int32_t time);
     static int32_t BitShiftLeft(int32_t a, int32_t b);
     static int32_t BitShiftRight(int32_t a, int32_t b);
 
@@ -228,6 +243,9 @@ private:
     uint32_t m_NextTalk = 0;
     uint32_t m_RunStart = 0;
     int32_t m_PickOnClick = 0;
+    int32_t m_InputKey = 0;
+    uint32_t m_InputInterval = 0;
+    uint32_t m_InputStamp = 0;
 
     // Auto-path.
     int32_t m_AutoPathing = 0;
