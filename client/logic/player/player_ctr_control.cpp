@@ -123,7 +123,6 @@ void SClientPlayerCtrMgr::OnExit()
     m_InputKey = 0;
     SSetGraphicStateFlag(0);
     ClearFollow();
-    StopAutoPath();
     ClearControlState();
     ShowPlayerUI();
 }
@@ -334,8 +333,15 @@ void SClientPlayerCtrMgr::LClickScreen(int32_t x, int32_t y, int32_t pressed)
     if (!MayAct())
         return;
     SPickResult pick{};
-    if (w.Pick(2, x, y, 0, 1, pick) && pick.nKind == 0)
-        w.ClickNpcNode(pick.nNodeID);
+    if (!w.Pick(2, x, y, 0, 1, pick) || pick.nKind != 0)
+        return;
+    uint32_t id = 0;
+    // The instance guide (template 198) belongs to the auto-path's instance entries.
+    if (w.ClickNpcNode(pick.nNodeID, id) == FOLLOW_TALK && id != 0) {
+        ClearFollow();
+        m_FollowMode = FOLLOW_TALK;
+        m_FollowTarget = id;
+    }
 }
 
 void SClientPlayerCtrMgr::LReleaseScreen(int32_t, int32_t)

@@ -157,8 +157,10 @@ public:
     virtual uint32_t FindTalkNpcOfTemplate(int32_t /*templateId*/) { return 0; }
     // The player's instance step request.
     virtual void ReqInstStep() {}
-    // A primary press picked a character's scene node.
-    virtual void ClickNpcNode(int32_t /*node*/) {}
+    // A primary press picked a character's scene node: a box is opened here; answers 3 with the
+    // character's unique id when it is to be talked to, 5 when the instance guide is to run,
+    // else 0.
+    virtual int32_t ClickNpcNode(int32_t /*node*/, uint32_t& /*id*/) { return 0; }
     virtual void RunScript(const char* /*text*/) {}
     // The character turns along the map's path at its position.
     virtual void FacePathDir() {}

@@ -2,6 +2,7 @@
 // cut-scenes, as the modules above the player classes hold them.
 #include "client/logic/player/local/player_ctr_link.h"
 
+#include <cstdio>
 #include <string>
 
 #include "client/core/client_graphic.h"
@@ -32,6 +33,7 @@ namespace {
 constexpr int32_t kPredictMs = 2;
 constexpr int32_t kTalkType = 2;
 constexpr int32_t kGuideArrowEffect = 6;
+constexpr int32_t kBoxFunction = 0x40000000;
 constexpr int64_t kSelEffectSq = 800 * 800;
 
 SNpc* Me()
@@ -363,6 +365,33 @@ public:
             point = none;
             return true;
         }
+    }
+    int32_t ClickNpcNode(int32_t node, uint32_t& id) override
+    {
+        SClientLogicWorld* w = SGetLogicWorld();
+        SRepresentUnit* unit = SFindUnitByNode(node);
+        SNpc* me = Me();
+        if (!w || !w->m_pNpcSet || !unit || unit->GetOwner().nKind != 1 || !me)
+            return 0;
+        SNpc* npc = SGetLiveNpc(unit->GetOwner().nID);
+        if (!npc)
+            return 0;
+        const int32_t relation = w->m_pNpcSet->GetRelation(me->GetIndex(), npc->GetIndex());
+        if (relation != NPC_RELATION_NEUTRAL)
+            return 0;
+        if (npc->ChkFunctionType(kBoxFunction)) {
+            int32_t first = 0, second = 0;
+            const char* group = npc->GetSpawnGroupName();
+            if (group && std::sscanf(group, "Box_%d_%d", &first, &second) == 2) {
+                if (SPlayer* player = SGetLocalPlayer())
+                    player->ReqProcBox(second);
+            }
+            return 0;
+        }
+        if (npc->GetType() != kTalkType)
+            return 0;
+        id = static_cast<uint32_t>(npc->GetId());
+        return 3;
     }
     bool FetchAimPoint(int32_t& x, int32_t& y) override
     {
