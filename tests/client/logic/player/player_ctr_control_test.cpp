@@ -79,7 +79,7 @@ public:
     {
         out.nKind = m_PickKind;
         out.Pos = SLogicVectorBase{x, y, 0};
-        out.nNodeID = -1;
+        out.nNodeID = m_PickNode;
         m_PickMasks.push_back(mask);
         return true;
     }
@@ -111,6 +111,11 @@ public:
         return mapId == 1 && posId == 3;
     }
     bool IsOnGround() override { return true; }
+    int32_t ClickNpcNode(int32_t node, uint32_t& id) override
+    {
+        id = 55;
+        return node == 9 ? 3 : 0;
+    }
     void ShowGuideArrow(const SLogicVectorBase&) override { ++m_Arrows; }
 
     int32_t m_Doing = 2;
@@ -123,6 +128,7 @@ public:
     SLogicVectorBase m_ObjPos{0, 0, 0};
     int32_t m_RecPos = 0;
     int32_t m_Arrows = 0;
+    int32_t m_PickNode = -1;
     uint32_t m_FarTarget = 0;
     int32_t m_FollowCode = 0;
     std::vector<SLogicVectorBase> m_Runs;
@@ -347,6 +353,18 @@ TEST_F(PlayerCtrControl, GuideArrowPointsUntilWithin48Units)
     m_Ctr.Tick10();
     EXPECT_EQ(m_World.m_Arrows, 1);
     EXPECT_FALSE(m_Ctr.IsGuideOn());
+}
+
+TEST_F(PlayerCtrControl, PressOnATalkerStartsTalking)
+{
+    m_World.m_PickKind = 0;
+    m_World.m_PickNode = 8;
+    m_Ctr.LClickScreen(1, 1, 1);
+    EXPECT_EQ(m_Ctr.GetFollowMode(), SClientPlayerCtrMgr::FOLLOW_NONE);
+    m_World.m_PickNode = 9;
+    m_Ctr.LClickScreen(1, 1, 1);
+    EXPECT_EQ(m_Ctr.GetFollowMode(), SClientPlayerCtrMgr::FOLLOW_TALK);
+    EXPECT_EQ(m_Ctr.GetFollowTarget(), 55u);
 }
 
 TEST(PlayerCtrBits, ShiftsOf32OrMoreGiveZero)
