@@ -315,8 +315,12 @@ void SClientPlayerCtrMgr::SwitchSceneNow(const char* name, const char* /*second*
     m_ReqScene = scn;
     m_ReqMusic.clear();
     m_ReqMusicFlag = 0;
-    scene.PreloadMap(scn);
+    // Set before the map opens: a single-threaded engine reports the load inside PreloadMap.
     m_Loading = 1;
+    scene.PreloadMap(scn);
+    // A map the engine did not open (no facade, a bad name) never reports its load.
+    if (!scene.IsMapOpened(scn))
+        m_Loading = 0;
     SEnablePingMeasure(0);
 }
 
