@@ -60,7 +60,11 @@ namespace {
 // The NPC template table replaces the placeholder the core lists under its name.
 SNpcTemplateSetCreator g_NpcTemplateCreator;
 struct SInstallNpcTemplateCreator {
-    SInstallNpcTemplateCreator() { SSetCfgListCreator("NpcTemplate", &g_NpcTemplateCreator); }
+    SInstallNpcTemplateCreator()
+    {
+        SSetCfgListCreator("NpcTemplate", &g_NpcTemplateCreator);
+        SInstallStatusCfgCreator();
+    }
 };
 SInstallNpcTemplateCreator g_InstallNpcTemplateCreator;
 

@@ -189,6 +189,8 @@ int32_t SNpc::Init(int32_t poolIndex, int32_t id)
     m_SkillList.Clear();
     m_SkillList.Init(poolIndex);
     m_CombatEF.Init(poolIndex);
+    m_StatusList.Clear();
+    m_StatusList.Init(poolIndex);
     m_AI.Init(poolIndex);
     m_Action.Init(poolIndex);
     m_KillExp = 0;
@@ -345,6 +347,7 @@ void SNpc::Uninit()
     m_AI.Uninit();
     m_Action.Uninit();
     m_CombatEF.Uninit();
+    m_StatusList.Clear();
     m_AttrModifier.Unbind();
     RemoveHeadInfo();
     SRaiseNpcEvent("OnMapEvent", "NpcInfoDel", this);
@@ -767,6 +770,12 @@ void SNpc::OnNumericChanged(int32_t kind, int32_t old)
         if (changed & 0x70) {
             SRaiseNpcEvent("OnRepresentEvent", "MinistunLStateChged", this);
             m_ChangeFlags |= 0x70;
+        }
+        if (changed & 0x400) {
+            if (!(static_cast<uint32_t>(m_Numeric[NPC_NUM_BROADCAST]) & 0x400))
+                ReportRevive();
+            if (IsDead())
+                OnDeath();
         }
         if (changed & 0x200) {
             IScriptEnv* env = SGetClientScriptEnv();

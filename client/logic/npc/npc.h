@@ -13,6 +13,7 @@
 #include "client/logic/npc/npc_combat_ef.h"
 #include "client/logic/npc/npc_handle.h"
 #include "client/logic/npc/npc_represent.h"
+#include "client/logic/npc/npc_status_list.h"
 #include "client/logic/player/compound_var.h"
 #include "client/logic/player/skill_list.h"
 
@@ -208,6 +209,7 @@ public:
     // Clamped to 1..255; a changed value raises "OnMapEvent.OnNpcLvUp".
     void SetLevel(int32_t level);
     void SetNoDeathCounter(int32_t n) { m_NoDeathCounter = n; }
+    int32_t GetNoDeathCounter() const { return m_NoDeathCounter; }
     uint32_t GetChangeFlags() const { return m_ChangeFlags; }
     void ClearChangeFlags() { m_ChangeFlags = 0; }
     bool IsAttrChanged() const { return m_AttrChanged != 0; }
@@ -451,6 +453,35 @@ public:
     bool IsDisabled() const { return IsDead(); }
     bool IsActDead() const { return m_Action.GetCurKind() == NPCDO_DEATH; }
     void SetCombatDead(int32_t v) { m_CombatDead = v; }
+    int32_t GetCombatDead() const { return m_CombatDead; }
+    int32_t GetKillerIndex() const { return m_KillerIndex; }
+
+    // Combat state. Damage from the attacker's pool index (nothing unless it names a live
+    // character): a, b and c go to the attacker's combat effects as the result's kind, source and
+    // code; hit index -1 lands on the precalculated life at once.
+    void CombatDamage(int32_t attackerIndex, int32_t lifeDamage, int32_t manaDamage, int32_t a, int32_t b, int32_t c,
+                      int32_t d, int32_t hitIndex);
+    // Kills the character on account of killer (itself when null): nothing during the death
+    // action or while a kill is already running.
+    void KillSelf(SNpc* killer);
+    // KillSelf with the death command's five values.
+    void DieBy(SNpc* killer, int32_t v0, int32_t v1, int32_t v2, int32_t v3, int32_t v4);
+    // The death handling: run when broadcast flag 0x400 makes the character dead and when the
+    // death action starts. Only while on a valid map.
+    void OnDeath();
+    // The body vanishes at once (non-player characters with a figure, not pending removal).
+    void ForceImeDead();
+    // Non-player characters only: full life, no mana; appear starts the revive action,
+    // otherwise the revive is reported at once.
+    void Reborn(int32_t appear);
+    void ForceRevive() { m_Action.DoCmd(NPCDO_REVIVE, 0, 0, 0, 0); }
+    void ReportRevive();
+    // Adds a status to target with this character as launcher; the status list's answer, 0 for
+    // a null target. life -2 keeps the template's life.
+    uint32_t AddStatusTo(SNpc* target, int32_t statusId, int32_t int0, int32_t int1, int32_t life, int32_t int2,
+                         int32_t int3);
+    SNpcStatusList& GetStatusList() { return m_StatusList; }
+    const SNpcStatusList& GetStatusList() const { return m_StatusList; }
 
     // Action machine forwards.
     int32_t GetDoing() const { return m_Action.GetCurKind(); }
@@ -698,6 +729,7 @@ private:
     SNpcPosMarker m_LocalMarker;
     std::vector<uint32_t> m_PendingDrops;
     SNpcAction m_Action;
+    SNpcStatusList m_StatusList;
 };
 
 // How a held drop flies out: the ground-object module installs it (null uninstalls). It gets the

@@ -31,6 +31,10 @@ public:
     virtual void OnMoved(const SLogicVectorBase& /*pos*/) {}
     // The local player's equipment viewer shows another player (by id, or by name when given)
     // on a preview node.
+    // The character of the player index died.
+    virtual void OnPlayerDeath(int32_t /*playerIndex*/) {}
+    // The local player's character killed a character that counts for the player's kills.
+    virtual void OnPlayerKill(int32_t /*victimIndex*/) {}
     virtual void ShowPlayerOnNode(int32_t /*node*/, uint32_t /*playerId*/, const char* /*name*/) {}
 };
 

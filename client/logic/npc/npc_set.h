@@ -27,7 +27,7 @@ struct SNpcAutoPathPos {
 // Main thread only (the id counter and the pool's slots are atomic).
 class SNpcSet : public IClientLogicModule {
 public:
-    enum { MODEL_SLOTS = 11, MAX_CLIENT_ID = 4999, COMBAT_RESULT_MAX = 512, COMBAT_RESULT_SIZE = 64 };
+    enum { MODEL_SLOTS = 11, MAX_CLIENT_ID = 4999, COMBAT_RESULT_MAX = 512, COMBAT_RESULT_SIZE = 72 };
 
     SNpcSet();
     ~SNpcSet() override;
@@ -133,6 +133,11 @@ public:
     void SetBossTarget(SNpc* npc);
     void ClearBossTarget(SNpc* npc);
     int32_t GetBossId() const { return m_BossId; }
+
+    // A block of the combat result pool (COMBAT_RESULT_SIZE bytes, not cleared); null when the
+    // pool is exhausted. Free takes null.
+    void* AllocCombatResult() { return m_CombatResults.Alloc(); }
+    void FreeCombatResult(void* block) { m_CombatResults.Free(block); }
 
     // The module that ran Init last (there is one); null before and after its life.
     static SNpcSet* GetInstance();

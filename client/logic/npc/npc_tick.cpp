@@ -56,6 +56,8 @@ void SNpc::TimeTrigger20FPS()
             SGetNpcPlayerLink().OnCombatValChanged(m_PlayerIndex);
             m_AttrChanged = 0;
         }
+        m_StatusList.TimeTrigger1FPS();
+        m_CombatEF.Tick();
     }
     m_Action.Update(50);
 }

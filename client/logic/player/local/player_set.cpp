@@ -73,6 +73,17 @@ public:
         if (SPlayer* player = SGetLocalPlayer())
             player->OnCharacterMoved(pos);
     }
+    void OnPlayerDeath(int32_t playerIndex) override
+    {
+        SPlayer* player = SGetLocalPlayer();
+        if (player && playerIndex == 0)
+            player->OnDeath();
+    }
+    void OnPlayerKill(int32_t victimIndex) override
+    {
+        if (SPlayer* player = SGetLocalPlayer())
+            player->OnKillExpContributed(SGetLiveNpc(victimIndex));
+    }
 };
 SPlayerNpcLink g_PlayerNpcLink;
 
