@@ -455,7 +455,8 @@ void SNpcCombatEFHelper::Apply(SCombatInfoDesc& r)
             }
         } else if (act == 6) {
             target->SetDesyncStart(0);
-            const int32_t hv[9] = {r.m_Amount, 2, v[3], v[4], v[5], v[6], v[7], v[8], v[9]};
+            // The server's hurt kind travels in the code's low nibble (the amount is 0 there).
+            const int32_t hv[9] = {r.m_Code & 0xf, 2, v[3], v[4], v[5], v[6], v[7], v[8], v[9]};
             StartHurtAction(*target, hv);
             PlayHitEffect(*target, r);
         }

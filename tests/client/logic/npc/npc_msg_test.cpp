@@ -435,8 +435,9 @@ TEST_F(NpcMsgHookTest, EnterRefreshesTheBackpackAndAppearHonoursAHidingCutScene)
     EXPECT_FALSE(m_Set.FindNpcByID(52)->GetRepresent().IsShown());
 }
 
-// Without a cast that holds them, the attacker's combat effects hand hurt and death back: both
-// play at once where the server has the character.
+// Without a cast that holds them, the attacker's combat effects play the hurt at once with the
+// server's hurt values; a death from an attacker that is not casting plays at once where the
+// server has the character.
 TEST_F(NpcMsgHookTest, HurtAndDeathPlayAtOnceWhileNoCastHoldsThem)
 {
     SNpc* victim = Placed(60);
@@ -448,7 +449,8 @@ TEST_F(NpcMsgHookTest, HurtAndDeathPlayAtOnceWhileNoCastHoldsThem)
     Send(hurt);
     EXPECT_EQ(NPCDO_HURT, victim->GetDoing());
     EXPECT_EQ(3, victim->GetAction().GetCurCmd().m_Param[0]);
-    EXPECT_EQ(1100, victim->GetPos().x);
+    EXPECT_EQ(2, victim->GetAction().GetCurCmd().m_Param[1]);
+    EXPECT_EQ(1, victim->GetAction().GetCurCmd().m_Param[2]);
 
     MsgRec death(34, 60);
     death.U32(61).U32(1200).U32(1000).U32(0).U16(1).U16(2).U16(3).U16(4).U16(16384).U8(0x21);

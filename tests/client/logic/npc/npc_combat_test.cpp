@@ -1,0 +1,208 @@
+// Combat state and combat effects: damage, protection from death, one death per death, deaths
+// timed by the attacker's cast, group ids, split results and expiry.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "client/logic/npc/npc_combat_ef.h"
+#include "system/time.h"
+#include "tests/client/logic/npc/npc_status_util.h"
+#include "tests/client/logic/player/skill_test_util.h"
+
+namespace {
+
+constexpr int32_t kCastSkill = 5;
+
+class NpcCombatTest : public npcstatustest::StatusFixture {
+protected:
+    void RegisterMoreCfgs() override
+    {
+        npcstatustest::StatusFixture::RegisterMoreCfgs();
+        std::vector<skilltest::SkillRow> rows;
+        for (int id = 1; id <= kCastSkill; ++id)
+            rows.emplace_back(id);
+        rows[kCastSkill - 1].Set(SKILLT_CASTACION, 0);
+        rows[0].Set(SKILLT_CASTACION, 40);  // no cast motion
+        const std::string path = m_Dir / "skilltemplate.txt";
+        znvtest::WriteFile(path, skilltest::TemplateText(rows));
+        m_Skills.SetFilePath(path.c_str());
+        ASSERT_TRUE(m_Mgr->RegisterCfg("SkillTemplate", &m_Skills, 0));
+    }
+    void SetUp() override
+    {
+        SSetTestMilliSecondes(1000);
+        npcstatustest::StatusFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        npcstatustest::StatusFixture::TearDown();
+        SClearTestMilliSecondes();
+    }
+    SNpc* Fighter()
+    {
+        SNpc* npc = SGetLiveNpc(Spawn());
+        EXPECT_NE(npc, nullptr);
+        return npc;
+    }
+    // A kind-0, source-0 result of the cast skill for the target.
+    static SNpcCombatResultDesc Damage(SNpc* target, int32_t hit, int32_t amount, int32_t split)
+    {
+        SNpcCombatResultDesc r;
+        r.m_HitIndex = hit;
+        r.m_TargetId = static_cast<uint32_t>(target->GetId());
+        r.m_SkillId = kCastSkill;
+        r.m_Amount = amount;
+        r.m_Split = split;
+        return r;
+    }
+
+    SSkillTemplateSetCreator m_Skills;
+};
+
+TEST_F(NpcCombatTest, NoDeathCounterKeepsTheCharacterAliveWithoutKillEvents)
+{
+    SNpc* attacker = Fighter();
+    SNpc* victim = Fighter();
+    ASSERT_TRUE(attacker && victim);
+    ASSERT_NE(0u, attacker->AddStatusTo(victim, 9, 0, 0, -2, 0, 0));
+    TakeLog();
+    victim->SetNoDeathCounter(1);
+    victim->CombatDamage(attacker->GetIndex(), victim->GetLife() + 50, 0, 0, 1, 0, 0, -1);
+    EXPECT_TRUE(victim->IsAlive());
+    EXPECT_EQ(0, victim->GetCombatDead());
+    EXPECT_EQ(1, victim->GetLife());
+    EXPECT_NE(NPCDO_DEATH, victim->GetDoing());
+    EXPECT_EQ("", TakeLog());
+}
+
+TEST_F(NpcCombatTest, TwoLethalHitsGiveOneDeath)
+{
+    SNpc* attacker = Fighter();
+    SNpc* victim = Fighter();
+    ASSERT_TRUE(attacker && victim);
+    ASSERT_NE(0u, attacker->AddStatusTo(victim, 9, 0, 0, -2, 0, 0));
+    TakeLog();
+    const int32_t lethal = victim->GetLife() + 10;
+    victim->CombatDamage(attacker->GetIndex(), lethal, 0, 0, 1, 0, 0, -1);
+    victim->CombatDamage(attacker->GetIndex(), lethal, 0, 0, 1, 0, 0, -1);
+    EXPECT_EQ("DeathIn9", TakeLog());
+    EXPECT_EQ(1, victim->GetCombatDead());
+    EXPECT_EQ(NPCDO_DEATH, victim->GetDoing());
+    EXPECT_EQ(static_cast<uint32_t>(attacker->GetId()), victim->GetKillerId());
+    EXPECT_EQ(0, victim->GetLife());
+    // The status that goes with death has ended.
+    EXPECT_FALSE(victim->GetStatusList().HasStatusByTpltID(9));
+}
+
+TEST_F(NpcCombatTest, CastingAttackersVictimDiesAtTheCastsHit)
+{
+    SNpc* attacker = Fighter();
+    SNpc* victim = Fighter();
+    ASSERT_TRUE(attacker && victim);
+    SNpcCombatEFHelper& ef = attacker->GetCombatEF();
+    const uint32_t group = ef.BeginCast(kCastSkill);
+    ASSERT_NE(0u, group);
+    attacker->GetAction().DoCmd(NPCDO_SKILL, kCastSkill, -2, 0, 0);
+    ASSERT_TRUE(attacker->IsCasting());
+    victim->CombatDamage(attacker->GetIndex(), victim->GetLife() + 10, 0, 0, 0, 0, 0, 2);
+    EXPECT_EQ(0, victim->GetLife());
+    EXPECT_NE(NPCDO_DEATH, victim->GetDoing());
+    ef.OnHitFrame(group, 1, victim->GetId());
+    EXPECT_NE(NPCDO_DEATH, victim->GetDoing());
+    ef.OnHitFrame(group, 2, victim->GetId());
+    EXPECT_EQ(NPCDO_DEATH, victim->GetDoing());
+    EXPECT_EQ(2, ef.GetCurLastHit());
+}
+
+TEST_F(NpcCombatTest, BroadcastDeadFlagRunsTheDeathAndItsClearingTheRevive)
+{
+    SNpc* npc = Fighter();
+    ASSERT_NE(npc, nullptr);
+    npc->SetBroadcastFlag(0x400, true);
+    EXPECT_TRUE(npc->IsDead());
+    EXPECT_EQ(0, npc->GetLife());
+    npc->SetBroadcastFlag(0x400, false);
+    EXPECT_TRUE(npc->IsAlive());
+}
+
+TEST_F(NpcCombatTest, GroupIdsWrapToOneAndSkipZero)
+{
+    EXPECT_EQ(1u, SNpcCombatEFHelper::NextGroupId(0));
+    EXPECT_EQ(65534u, SNpcCombatEFHelper::NextGroupId(65533));
+    EXPECT_EQ(1u, SNpcCombatEFHelper::NextGroupId(65534));
+    SNpc* npc = Fighter();
+    ASSERT_NE(npc, nullptr);
+    npc->GetCombatEF().SetGroupCounter(65534);
+    EXPECT_EQ(1u, npc->GetCombatEF().BeginCast(kCastSkill));
+    EXPECT_EQ(0u, npc->GetCombatEF().BeginCast(1));
+    EXPECT_EQ(1u, npc->GetCombatEF().GetCurGroup());
+}
+
+TEST_F(NpcCombatTest, SplitAmountGivesEveryHitAtLeastOne)
+{
+    SNpc* attacker = Fighter();
+    SNpc* victim = Fighter();
+    ASSERT_TRUE(attacker && victim);
+    SNpcCombatEFHelper& ef = attacker->GetCombatEF();
+    const uint32_t group = ef.BeginCast(kCastSkill);
+    ASSERT_TRUE(ef.AddCombatResult(Damage(victim, 1, 2, 3)));
+    ASSERT_TRUE(ef.AddCombatResult(Damage(victim, 5, -2, 3)));
+    const auto& results = ef.GetGroups().at(group).m_Results;
+    std::vector<int32_t> amounts;
+    for (const auto& h : results) {
+        for (const SCombatInfoDesc* r : h.second.m_Pending)
+            amounts.push_back(h.first * 100 + r->m_Amount);
+    }
+    EXPECT_EQ((std::vector<int32_t>{101, 201, 301, 499, 599, 699}), amounts);
+    const int32_t life = victim->GetLife();
+    ef.OnHitFrame(group, 2, victim->GetId());
+    EXPECT_EQ(life - 2, victim->GetLife());
+    // The hit frame has passed for this target: a later result of hit 2 lands at once.
+    ASSERT_TRUE(ef.AddCombatResult(Damage(victim, 2, 1, 0)));
+    EXPECT_EQ(life - 3, victim->GetLife());
+}
+
+TEST_F(NpcCombatTest, IdleGroupIsDroppedAfterTenSecondsUnapplied)
+{
+    SNpc* attacker = Fighter();
+    SNpc* victim = Fighter();
+    ASSERT_TRUE(attacker && victim);
+    SNpcCombatEFHelper& ef = attacker->GetCombatEF();
+    ef.BeginCast(kCastSkill);
+    const int32_t life = victim->GetLife();
+    ASSERT_TRUE(ef.AddCombatResult(Damage(victim, 0, 5, 0)));
+    SAdvanceTestMilliSecondes(10000);
+    ef.Tick();
+    EXPECT_EQ(1u, ef.GetGroups().size());
+    SAdvanceTestMilliSecondes(1);
+    ef.Tick();
+    EXPECT_TRUE(ef.GetGroups().empty());
+    EXPECT_EQ(0u, ef.GetCurGroup());
+    EXPECT_EQ(life, victim->GetLife());
+}
+
+TEST_F(NpcCombatTest, ResultsWithoutTheirCastLandAtOnce)
+{
+    SNpc* attacker = Fighter();
+    SNpc* victim = Fighter();
+    ASSERT_TRUE(attacker && victim);
+    SNpcCombatEFHelper& ef = attacker->GetCombatEF();
+    const int32_t life = victim->GetLife();
+    ASSERT_TRUE(ef.AddCombatResult(Damage(victim, 1, 7, 0)));
+    EXPECT_EQ(life - 7, victim->GetLife());
+
+    SNpcCombatResultDesc odd;
+    odd.m_TargetId = static_cast<uint32_t>(victim->GetId());
+    odd.m_Kind = 3;
+    odd.m_Source = 1;
+    odd.m_Code = 0x75;
+    ASSERT_TRUE(ef.AddCombatResult(odd));
+    EXPECT_NE(NPCDO_HURT, victim->GetDoing());
+    odd.m_Code = 0x13;
+    ASSERT_TRUE(ef.AddCombatResult(odd));
+    EXPECT_EQ(NPCDO_HURT, victim->GetDoing());
+    EXPECT_EQ(3, victim->GetAction().GetCurCmd().m_Param[0]);
+}
+
+}  // namespace
