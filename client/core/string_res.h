@@ -58,6 +58,8 @@ public:
     const char* GetNpcDebuffAttrName(uint32_t) const { return ""; }
     uint32_t GetNpcDebuffAttrTipsId(uint32_t) const { return 0; }
     const char* SkillFuncText(uint32_t) const { return ""; }
+    const char* RankEnumText(uint32_t) const { return ""; }
+    const char* RankTrendText(uint32_t) const { return ""; }
 
     // "G_ResourceCfgCfg":GetResName(id) in the environment; "" when the function does not
     // exist; a result that is not a text keeps the earlier one.

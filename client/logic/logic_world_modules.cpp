@@ -42,8 +42,10 @@
 #include "client/logic/social/game_master_mgr.h"
 #include "client/logic/social/ib_shop.h"
 #include "client/logic/social/item_view_host.h"
+#include "client/logic/social/league_cfg.h"
 #include "client/logic/social/league_mgr.h"
 #include "client/logic/social/mail_mgr.h"
+#include "client/logic/social/rank_cfg.h"
 #include "client/logic/social/ranking_mgr.h"
 #include "client/logic/social/reward_mgr.h"
 #include "client/logic/social/signup_mgr.h"
@@ -113,6 +115,19 @@ struct SInstallMapCfgs {
 };
 SInstallMapCfgs g_InstallMapCfgs;
 
+// The rank tables and the league level table replace their placeholders.
+struct SInstallRankCfgs {
+    SInstallRankCfgs()
+    {
+        SSetCfgListCreator("RankColDes", &SGetRankColDesCreator());
+        SSetCfgListCreator("RankList", &SGetRankListSetCreator());
+        SSetCfgListCreator("Rankwrd", &SGetRankWrdSetCreator());
+        SSetCfgListCreator("pointrank", &SGetScoreTypeSetCreator());
+        SSetCfgListCreator("LeagueLvCfg", &SGetLeagueLvCfgCreator());
+    }
+};
+SInstallRankCfgs g_InstallRankCfgs;
+
 // What the map module asks of the local player, the cut-scenes and the items.
 struct SInstallMapSetHooks {
     SInstallMapSetHooks()
@@ -168,6 +183,10 @@ struct SInstallMapSetHooks {
         hooks.LeaveInstance = [](int32_t index) {
             if (SPlayer* player = SGetPlayerByIndex(index))
                 player->ReqLeaveCurMap();
+        };
+        hooks.ClearInstTimeRecords = []() {
+            if (SClientRankingMgr* ranking = SGetClientRankingMgr())
+                ranking->ClearInstTimes();
         };
         SSetMapSetUpperHooks(hooks);
     }
