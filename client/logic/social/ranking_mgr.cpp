@@ -182,8 +182,9 @@ void SFormatRankRow(const uint8_t* row, int32_t kind, int32_t list, int32_t labe
 
 bool SClientRankingMgr::Init()
 {
+    // Like the other modules it starts without scripts; with them, publishing itself must work.
     IScriptEnv* env = SGetClientScriptEnv();
-    if (!env || !env->PushObject(SSCRIPTOBJARG{this, "SClientRankingMgr"}) || !env->SetByPath("RankMgr"))
+    if (env && (!env->PushObject(SSCRIPTOBJARG{this, "SClientRankingMgr"}) || !env->SetByPath("RankMgr")))
         return false;
     BuildLists();
     Reset();
