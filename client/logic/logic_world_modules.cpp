@@ -285,6 +285,19 @@ struct SInstallMovieParts {
             onMap = p->GetMap() != nullptr;
             return true;
         };
+        hooks.TeamMember = [](int32_t n, int32_t& templateId, int32_t& poolIndex) {
+            SClientLogicWorld* w = SGetLogicWorld();
+            if (!w || !w->m_pClientTeamMgr)
+                return false;
+            templateId = 0;
+            poolIndex = -1;
+            return w->m_pClientTeamMgr->GetMemberNpcByIdx(n, &templateId, &poolIndex) != 0;
+        };
+        hooks.HideNpcMsg = [](SNpc* npc) {
+            SClientLogicWorld* w = SGetLogicWorld();
+            if (w && w->m_pClientChatMgr)
+                w->m_pClientChatMgr->HideNpcMsg(npc);
+        };
         SSetMovieUpperHooks(hooks);
     }
 };

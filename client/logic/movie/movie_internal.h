@@ -2,6 +2,10 @@
 // player script events.
 #pragma once
 
+#include <map>
+#include <string>
+#include <vector>
+
 #include "base/ef_stat.h"
 #include "client/core/client_graphic.h"
 #include "client/core/logic_world.h"
@@ -43,5 +47,39 @@ void RaisePlayerEvent(const char* function, const A&... args)
     if (call.PushArg(args...))
         call.Call();
 }
+
+// Runs role scripts in the "Client" environment with a global (normally "CurMovieRole") set to
+// an object and global creation allowed; both are undone when the scope ends.
+class SRoleScriptScope {
+public:
+    SRoleScriptScope(void* object, const char* type, const char* global = "CurMovieRole");
+    ~SRoleScriptScope();
+    SRoleScriptScope(const SRoleScriptScope&) = delete;
+    SRoleScriptScope& operator=(const SRoleScriptScope&) = delete;
+    // Runs a copy of the text: the script may replace the string it runs from.
+    void Run(const std::string& text);
+
+private:
+    IScriptEnv* m_Env;
+    const char* m_Global;
+};
+
+// Script fragments by attribute index and frame, filled by ExcScript while a keyframe script
+// is compiled.
+class SMovieFragments {
+public:
+    explicit SMovieFragments(size_t tracks) : m_Tracks(tracks) {}
+    size_t Count() const { return m_Tracks.size(); }
+    // Appends a blank and the text at the frame; an index out of range is ignored.
+    void Append(uint32_t index, uint32_t frame, const char* text);
+    void EraseFrame(uint32_t frame);
+    // The fragment exactly at the frame, or null when there is none or it is empty.
+    const std::string* At(uint32_t index, uint32_t frame) const;
+    // The last non-empty fragment before the frame, or null; its frame goes to `at`.
+    const std::string* LatestBefore(uint32_t index, uint32_t frame, uint32_t* at = nullptr) const;
+
+private:
+    std::vector<std::map<uint32_t, std::string>> m_Tracks;
+};
 
 }  // namespace movieimpl

@@ -1,5 +1,8 @@
 #include "client/logic/movie/movie_role.h"
 
+#include "client/logic/movie/movie_internal.h"
+#include "script/script_env.h"
+
 SMovieRole::SMovieRole(SMovieSceneMgr* mgr, int32_t kind, const char* name, int32_t renamable)
     : m_Kind(kind), m_Name(name ? name : ""), m_Renamable(renamable), m_Mgr(mgr)
 {
@@ -81,3 +84,76 @@ void SMovieRole::Advance()
     const int32_t prev = it == m_KeyFrames.begin() ? 0 : std::prev(it)->second.m_Trans;
     DoKeyFrame(it, prev);
 }
+
+// --- helpers shared by the role kinds ---
+
+namespace movieimpl {
+
+SRoleScriptScope::SRoleScriptScope(void* object, const char* type, const char* global)
+    : m_Env(SGetClientScriptEnv()), m_Global(global)
+{
+    if (!m_Env)
+        return;
+    // Global creation first: setting a new global with the guard on would raise outside a call.
+    m_Env->SetGlobalModiMode(1);
+    if (m_Env->PushObject(SSCRIPTOBJARG{object, type}))
+        m_Env->SetByPath(m_Global);
+}
+
+SRoleScriptScope::~SRoleScriptScope()
+{
+    if (!m_Env)
+        return;
+    if (m_Env->PushNil())
+        m_Env->SetByPath(m_Global);
+    m_Env->SetGlobalModiMode(0);
+}
+
+void SRoleScriptScope::Run(const std::string& text)
+{
+    if (!m_Env || text.empty())
+        return;
+    const std::string copy(text);
+    m_Env->DoString(copy.c_str());
+}
+
+void SMovieFragments::Append(uint32_t index, uint32_t frame, const char* text)
+{
+    if (index >= m_Tracks.size())
+        return;
+    std::string& frag = m_Tracks[index][frame];
+    frag += ' ';
+    frag += text ? text : "";
+}
+
+void SMovieFragments::EraseFrame(uint32_t frame)
+{
+    for (auto& t : m_Tracks)
+        t.erase(frame);
+}
+
+const std::string* SMovieFragments::At(uint32_t index, uint32_t frame) const
+{
+    if (index >= m_Tracks.size())
+        return nullptr;
+    auto it = m_Tracks[index].find(frame);
+    return it != m_Tracks[index].end() && !it->second.empty() ? &it->second : nullptr;
+}
+
+const std::string* SMovieFragments::LatestBefore(uint32_t index, uint32_t frame, uint32_t* at) const
+{
+    if (index >= m_Tracks.size())
+        return nullptr;
+    const auto& t = m_Tracks[index];
+    for (auto it = t.lower_bound(frame); it != t.begin();) {
+        --it;
+        if (!it->second.empty()) {
+            if (at)
+                *at = it->first;
+            return &it->second;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace movieimpl

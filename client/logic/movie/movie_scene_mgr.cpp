@@ -10,7 +10,13 @@
 #include "client/core/represent_unit.h"
 #include "client/logic/map/logic_map.h"
 #include "client/logic/map/map_set.h"
+#include "client/logic/movie/movie_camera_role.h"
 #include "client/logic/movie/movie_cfg.h"
+#include "client/logic/movie/movie_effect_role.h"
+#include "client/logic/movie/movie_entity_role.h"
+#include "client/logic/movie/movie_image_role.h"
+#include "client/logic/movie/movie_script_role.h"
+#include "client/logic/movie/movie_simple_roles.h"
 #include "client/logic/movie/movie_dialog_mgr.h"
 #include "client/logic/movie/movie_internal.h"
 #include "client/logic/movie/player_movie.h"
@@ -517,10 +523,25 @@ std::vector<std::string> Snapshot(const SMovieSceneMgr::RoleMap& roles)
 
 }  // namespace
 
+SMovieSceneMgr::SRoleUse::SRoleUse(SMovieSceneMgr* mgr) : m_Mgr(mgr)
+{
+    if (m_Mgr)
+        ++m_Mgr->m_WalkDepth;
+}
+
+SMovieSceneMgr::SRoleUse::~SRoleUse()
+{
+    if (!m_Mgr || --m_Mgr->m_WalkDepth != 0)
+        return;
+    for (SMovieRole* r : m_Mgr->m_DeadRoles)
+        delete r;
+    m_Mgr->m_DeadRoles.clear();
+}
+
 template <class F>
 void SMovieSceneMgr::Walk(const char* first, const char* second, bool skipFirstInRest, F&& visit)
 {
-    ++m_WalkDepth;
+    SRoleUse use(this);
     auto one = [&](const std::string& name) {
         auto it = m_Roles.find(name);
         if (it != m_Roles.end())
@@ -539,11 +560,6 @@ void SMovieSceneMgr::Walk(const char* first, const char* second, bool skipFirstI
             if (!one(name))
                 break;
         }
-    }
-    if (--m_WalkDepth == 0) {
-        for (SMovieRole* r : m_DeadRoles)
-            delete r;
-        m_DeadRoles.clear();
     }
 }
 
@@ -603,45 +619,50 @@ int32_t SMovieSceneMgr::CreateCameraRole(const char* name)
         return 0;
     if (!IsEditorMode() && std::string(name) == kEditCamera)
         return 1;
-    return AddRole(new SMovieRole(this, MOVIE_ROLE_CAMERA, name, 1)) ? 1 : 0;
+    return AddRole(new SMovieCameraRole(this, name, 0, 1)) ? 1 : 0;
 }
 
-int32_t SMovieSceneMgr::CreateNormalNpcRole(const char* name, int32_t /*templateId*/)
+int32_t SMovieSceneMgr::CreateNormalNpcRole(const char* name, int32_t templateId)
 {
     if (!name)
         return 0;
     if (m_PlayFlags & MOVIE_PLAY_NO_NPC_ROLES)
         return 1;
-    return AddRole(new SMovieRole(this, MOVIE_ROLE_ENTITY, name, 1)) ? 1 : 0;
+    // A taken name is refused before a character is made for it.
+    if (m_Roles.count(name) != 0)
+        return 0;
+    return AddRole(new SMovieEntityRole(this, name, templateId, 1)) ? 1 : 0;
 }
 
-int32_t SMovieSceneMgr::CreateRefNpcRole(const char* name, int32_t /*refKind*/, int32_t /*templateId*/)
+int32_t SMovieSceneMgr::CreateRefNpcRole(const char* name, int32_t refKind, int32_t templateId)
 {
     if (!name)
         return 0;
     if (m_PlayFlags & MOVIE_PLAY_NO_NPC_ROLES)
         return 1;
-    return AddRole(new SMovieRole(this, MOVIE_ROLE_ENTITY, name, 1)) ? 1 : 0;
+    if (m_Roles.count(name) != 0)
+        return 0;
+    return AddRole(new SMovieEntityRole(this, name, refKind, templateId, 1)) ? 1 : 0;
 }
 
-int32_t SMovieSceneMgr::CreateEffectRole(const char* name, const char* /*res*/)
+int32_t SMovieSceneMgr::CreateEffectRole(const char* name, const char* res)
 {
-    return name && AddRole(new SMovieRole(this, MOVIE_ROLE_EFFECT, name, 1)) ? 1 : 0;
+    return name && AddRole(new SMovieEffectRole(this, name, res, 1)) ? 1 : 0;
 }
 
-int32_t SMovieSceneMgr::CreateAudioRole(const char* name, const char* /*res*/)
+int32_t SMovieSceneMgr::CreateAudioRole(const char* name, const char* res)
 {
-    return name && AddRole(new SMovieRole(this, MOVIE_ROLE_AUDIO, name, 1)) ? 1 : 0;
+    return name && AddRole(new SMovieAudioRole(this, name, res, 1)) ? 1 : 0;
 }
 
-int32_t SMovieSceneMgr::CreateImageRole(const char* name, const char* /*res*/)
+int32_t SMovieSceneMgr::CreateImageRole(const char* name, const char* res)
 {
-    return name && AddRole(new SMovieRole(this, MOVIE_ROLE_IMAGE, name, 1)) ? 1 : 0;
+    return name && AddRole(new SImageRole(this, name, res, 1)) ? 1 : 0;
 }
 
 int32_t SMovieSceneMgr::CreateScriptRole(const char* name)
 {
-    return name && AddRole(new SMovieRole(this, MOVIE_ROLE_SCRIPT, name, 1)) ? 1 : 0;
+    return name && AddRole(new SMovieScriptRole(this, name, 1)) ? 1 : 0;
 }
 
 int32_t SMovieSceneMgr::CreateOneTimeEffect(const char* name, int32_t x, int32_t y, int32_t z, int32_t a, int32_t b,
@@ -710,6 +731,7 @@ void SMovieSceneMgr::SeekRole(const char* name, uint32_t frame, int32_t doOnly)
     SMovieRole* r = FindRole(name);
     if (!r)
         return;
+    SRoleUse use(this);
     if (doOnly)
         r->DoAt(frame);
     else
@@ -721,6 +743,7 @@ int32_t SMovieSceneMgr::ForceRoleVisible(const char* name, int32_t flag)
     SMovieRole* r = FindRole(name);
     if (!r)
         return 0;
+    SRoleUse use(this);
     r->ForceVisible(flag, 1);
     return 1;
 }
@@ -730,6 +753,7 @@ int32_t SMovieSceneMgr::ChgRoleAttr(const char* name, const char* key, const cha
     SMovieRole* r = FindRole(name);
     if (!r || m_Playing || r != m_SelectedRole)
         return 0;
+    SRoleUse use(this);
     return r->ChgAttr(key, value);
 }
 
@@ -773,9 +797,11 @@ int32_t SMovieSceneMgr::ChgRoleKeyFrame(const char* name, uint32_t frame, int32_
     kf.m_Trans = trans;
     kf.m_Text2 = text2 ? text2 : "";
     kf.m_Text3 = text3 ? text3 : "";
+    // The keyframe script may destroy the role (or end the movie) while it is compiled.
+    SRoleUse use(this);
     if (!r->SetKeyFrame(frame, kf))
         return 0;
-    if (IsEditorMode()) {
+    if (IsEditorMode() && FindRole(name) == r) {
         r->SeekTo(m_CurFrame);
         int32_t out[6];
         if (trans == MOVIE_TRANS_TRACK && m_EditorHost &&
@@ -796,7 +822,10 @@ int32_t SMovieSceneMgr::ChgRoleKeyFrame(const char* name, uint32_t frame, int32_
 int32_t SMovieSceneMgr::RmvRoleKeyFrame(const char* name, uint32_t frame)
 {
     SMovieRole* r = FindRole(name);
-    if (!r || m_Playing || !r->RmvKeyFrame(frame))
+    if (!r || m_Playing)
+        return 0;
+    SRoleUse use(this);
+    if (!r->RmvKeyFrame(frame))
         return 0;
     r->SeekTo(m_CurFrame);
     return 1;
@@ -846,6 +875,7 @@ void SMovieSceneMgr::OnNpcFigureChged(int32_t poolIndex, int32_t part, int32_t v
 
 void SMovieSceneMgr::PreloadRoles()
 {
+    SRoleUse use(this);
     for (auto& r : m_Roles)
         r.second->Preload();
 }
@@ -900,6 +930,7 @@ void SMovieSceneMgr::SwitchCamera(const char* name)
     SMovieRole* r = FindRole(name);
     if (!r || r->GetKind() != MOVIE_ROLE_CAMERA || r == m_CurCamera)
         return;
+    SRoleUse use(this);
     if (m_CurCamera)
         m_CurCamera->Enable(0);
     m_CurCamera = r;
@@ -915,6 +946,7 @@ void SMovieSceneMgr::SwitchEditView(const char* name)
     SMovieRole* r = FindRole(name);
     if (!IsEditorMode() || !r || (r->GetKind() != MOVIE_ROLE_CAMERA && r->GetKind() != MOVIE_ROLE_DIRECTOR))
         return;
+    SRoleUse use(this);
     if (m_Director)
         m_Director->Enable(0);
     if (m_CurCamera)
@@ -932,6 +964,7 @@ void SMovieSceneMgr::SelectRole(const char* name)
     if (!IsEditorMode())
         return;
     m_EditorHost->SelectNode(-1);
+    SRoleUse use(this);
     if (m_SelectedRole)
         m_SelectedRole->Select(0);
     m_SelectedRole = FindRole(name);
@@ -949,8 +982,10 @@ int32_t SMovieSceneMgr::HandleMouseEvent(const SMovieMouseEvent& ev)
     if (!cur)
         return 0;
     SLogicMovieKeyFrameData kf = *cur;
-    if (!m_SelectedRole->HandleMouseEvent(kf, ev))
+    SRoleUse use(this);
+    SMovieRole* role = m_SelectedRole;
+    if (!role->HandleMouseEvent(kf, ev) || role != m_SelectedRole)
         return 0;
-    m_SelectedRole->SetKeyFrame(m_CurFrame, kf);
+    role->SetKeyFrame(m_CurFrame, kf);
     return 1;
 }

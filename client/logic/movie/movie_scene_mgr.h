@@ -40,6 +40,11 @@ struct SMovieUpperHooks {
     bool (*PlayerProf)(int32_t index, int32_t& prof) = nullptr;
     // The local player's profession, intro flag and whether it is on a map; false without one.
     bool (*LocalPlayerFacts)(int32_t& prof, uint32_t& introFlag, bool& onMap) = nullptr;
+    // The n-th (0-based) member of the player's team: its character template and pool index
+    // (-1 when its character is unknown); false past the end.
+    bool (*TeamMember)(int32_t n, int32_t& templateId, int32_t& poolIndex) = nullptr;
+    // Hides the chat bubble over a character.
+    void (*HideNpcMsg)(SNpc* npc) = nullptr;
 };
 void SSetMovieUpperHooks(const SMovieUpperHooks& hooks);
 const SMovieUpperHooks& SGetMovieUpperHooks();
@@ -71,6 +76,19 @@ public:
     void Unit() override;
     void OnExit() override;
     uint32_t GetMemUsed(std::ostringstream& out) override;
+
+    // Holds the deletion of roles destroyed meanwhile (a script may unload the movie) until the
+    // outermost use ends; every call into a role that can run scripts sits inside one.
+    class SRoleUse {
+    public:
+        explicit SRoleUse(SMovieSceneMgr* mgr);
+        ~SRoleUse();
+        SRoleUse(const SRoleUse&) = delete;
+        SRoleUse& operator=(const SRoleUse&) = delete;
+
+    private:
+        SMovieSceneMgr* m_Mgr;
+    };
 
     // Null leaves editor mode. The host must outlive its installation.
     void SetEditorHost(IMovieEditorHost* host) { m_EditorHost = host; }

@@ -10,7 +10,10 @@
 #include "client/logic/map/map_set.h"
 #include "client/logic/map/map_template.h"
 #include "client/core/client_cfg_data.h"
+#include "client/logic/movie/movie_camera_role.h"
 #include "client/logic/movie/movie_internal.h"
+#include "client/logic/movie/movie_script_role.h"
+#include "client/logic/movie/movie_simple_roles.h"
 #include "client/logic/movie/movie_scene_mgr.h"
 #include "client/logic/movie/player_movie.h"
 #include "client/logic/npc/npc.h"
@@ -245,16 +248,16 @@ void SMovieSceneMgr::CreateScene(int32_t mapTemplateId)
     if (!IsSceneMovie())
         SpawnLocalNpcs(true);
     if (IsEditorMode()) {
-        auto* edit = new SMovieRole(this, MOVIE_ROLE_CAMERA, "EditCamera", 0);
+        auto* edit = new SMovieCameraRole(this, "EditCamera", 1, 0);
         SLogicMovieKeyFrameData kf;
         SGetCameraPos(kf.m_Pos[0], kf.m_Pos[1], kf.m_Pos[2]);
         SGetCameraRotation(kf.m_Rot[0], kf.m_Rot[1], kf.m_Rot[2]);
         edit->SetKeyFrame(0, kf);
         AddRole(edit);
     }
-    AddRole(new SMovieRole(this, MOVIE_ROLE_DIRECTOR, "Director", 0));
-    AddRole(new SMovieRole(this, MOVIE_ROLE_SUBTITLE, "Subtitle", 0));
-    AddRole(new SMovieRole(this, MOVIE_ROLE_SCRIPT, "GlobalScript", 0));
+    AddRole(new SMovieDirector(this, "Director", 0));
+    AddRole(new SMovieSubtitileRole(this, "Subtitle", 0));
+    AddRole(new SMovieScriptRole(this, "GlobalScript", 0));
     if (SMovieRole* director = FindRole("Director")) {
         if (IsEditorMode()) {
             m_Director = director;
@@ -391,6 +394,7 @@ void SMovieSceneMgr::EnterMovieScene()
         MuteWorldAudio();
         if (IGraphic* g = SGetClientGraphic())
             g->PauseCamera();
+        SRoleUse use(this);
         if (SMovieRole* director = FindRole("Director"))
             director->SeekTo(0);
         if (m_CurCamera && m_Loaded)
