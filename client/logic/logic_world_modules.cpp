@@ -134,6 +134,10 @@ struct SInstallMapSetHooks {
     {
         SMapSetUpperHooks hooks;
         hooks.LocalPlayer = []() -> void* { return SGetLocalPlayer(); };
+        hooks.LastDialogPartner = []() -> SNpc* {
+            SPlayer* p = SGetLocalPlayer();
+            return p ? p->GetLastDlger() : nullptr;
+        };
         hooks.IsMovieLoaded = []() {
             SMovieSceneMgr* movies = SGetMovieSceneMgr();
             return movies && movies->IsProcess() != 0;

@@ -329,6 +329,27 @@ SNpc* SMapRegion::NextNpc()
 
 // ---- life cycle ----
 
+void SLMap::ShowNpcsForDialog(int32_t show)
+{
+    const SMapSetUpperHooks& hooks = SGetMapSetUpperHooks();
+    if (!hooks.LocalPlayer || !hooks.LocalPlayer())
+        return;
+    SNpc* me = SGetLocalPlayerNpc();
+    SNpc* partner = !show && hooks.LastDialogPartner ? hooks.LastDialogPartner() : nullptr;
+    for (int32_t i = 0; i < m_Count; ++i) {
+        SMapRegion* region = m_Regions[i];
+        if (!region)
+            continue;
+        // Its own walk: the region's cursors may be in use by a caller.
+        for (const SMapIndexList::Node* n = region->Npcs().First(); n; n = n->m_Next) {
+            SNpc* npc = SGetLiveNpc(n->m_Index);
+            if (!npc || npc == me || npc->GetType() == 4 || (!show && npc == partner))
+                continue;
+            npc->GetRepresent().SetVisible(3, show ? 1 : 0, 1);
+        }
+    }
+}
+
 SLMap::SLMap() = default;
 
 SLMap::~SLMap() { ReleaseRegions(); }

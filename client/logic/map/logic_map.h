@@ -195,6 +195,9 @@ public:
     // Membership by pool index.
     bool AddNpc(SNpc* npc, const SLogicVectorBase& pos);
     void RemoveNpc(SNpc* npc);
+    // Only with a local player: shows every character but the player's own and those of type 4,
+    // or hides them except the player's last dialogue partner.
+    void ShowNpcsForDialog(int32_t show);
     void ChgNpcRegion(SNpc* npc, int32_t from, int32_t to);
     // Missiles and ground objects keep their own map and region fields: these answer the
     // region index (-1 when refused).

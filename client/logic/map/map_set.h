@@ -15,6 +15,7 @@
 #include "client/logic/player/def_player_rwder.h"
 
 class SLMap;
+class SNpc;
 
 // A pair of traps of one map that the route finder may use: walk to the entry trap, go on from
 // the exit trap.
@@ -52,6 +53,8 @@ struct SMapSetUpperHooks {
     void (*MapRelatedTasks)(int32_t mapId, std::vector<uint32_t>& out) = nullptr;
     // Empties the ranking module's instance-time records.
     void (*ClearInstTimeRecords)() = nullptr;
+    // The local player's last dialogue partner, or null.
+    SNpc* (*LastDialogPartner)() = nullptr;
 };
 void SSetMapSetUpperHooks(const SMapSetUpperHooks& hooks);
 const SMapSetUpperHooks& SGetMapSetUpperHooks();

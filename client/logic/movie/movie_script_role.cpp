@@ -3,6 +3,8 @@
 #include "client/core/client_core.h"
 #include "client/core/client_login_mgr.h"
 #include "client/core/client_scene.h"
+#include "client/logic/map/logic_map.h"
+#include "client/logic/map/map_set.h"
 #include "client/logic/movie/movie_scene_mgr.h"
 #include "script/script_call.h"
 
@@ -138,8 +140,11 @@ void SMovieScriptRole::ShakeScreen(int32_t a, int32_t b, int32_t c, int32_t d)
     SGetClientScene().Camera().Shake(true, SShakeCameraDesc{a, b, c, d});
 }
 
-void SMovieScriptRole::ShowHidePlayerUnRlNpc(int32_t /*flag*/)
+void SMovieScriptRole::ShowHidePlayerUnRlNpc(int32_t flag)
 {
-    // The client map's dialogue view of its characters is not kept by this client: nothing to
-    // show or hide.
+    if (m_Mgr && m_Mgr->IsEditorMode())
+        return;
+    SMapSet* maps = MapSet();
+    if (SLMap* map = maps ? maps->GetClientMap() : nullptr)
+        map->ShowNpcsForDialog(flag);
 }
