@@ -1,5 +1,7 @@
 // The logic map: grid sizes, regions of positions, near regions, membership and its cursors,
 // script data and events, the clearing of a map, and the packed positions.
+#include "client/logic/map/map_set.h"
+
 #include "tests/client/logic/map/map_test_util.h"
 
 namespace {
@@ -296,3 +298,37 @@ TEST_F(NpcOnMapTest, PlayerMovesEnterTraps)
 }
 
 }  // namespace
+
+namespace {
+
+SNpc* g_MapDialogPartner = nullptr;
+
+}  // namespace
+
+TEST_F(LogicMapTest, DialogViewKeepsTheLastPartnerShown)
+{
+    SLMap* map = OpenMap(3);
+    ASSERT_NE(map, nullptr);
+    SNpc* a = Spawn(map, 100, 100);
+    SNpc* b = Spawn(map, 200, 100);
+    ASSERT_TRUE(a && b);
+    const SMapSetUpperHooks saved = SGetMapSetUpperHooks();
+    SMapSetUpperHooks hooks = saved;
+    hooks.LocalPlayer = nullptr;
+    SSetMapSetUpperHooks(hooks);
+    map->ShowNpcsForDialog(0);
+    EXPECT_TRUE(a->GetRepresent().IsShown()) << "nothing without a local player";
+
+    static int s_Player = 0;
+    hooks.LocalPlayer = []() -> void* { return &s_Player; };
+    hooks.LastDialogPartner = []() { return g_MapDialogPartner; };
+    g_MapDialogPartner = b;
+    SSetMapSetUpperHooks(hooks);
+    map->ShowNpcsForDialog(0);
+    EXPECT_FALSE(a->GetRepresent().IsShown());
+    EXPECT_TRUE(b->GetRepresent().IsShown()) << "the last dialogue partner stays";
+    map->ShowNpcsForDialog(1);
+    EXPECT_TRUE(a->GetRepresent().IsShown());
+    SSetMapSetUpperHooks(saved);
+    g_MapDialogPartner = nullptr;
+}
