@@ -49,6 +49,7 @@
 #include "client/logic/social/ranking_mgr.h"
 #include "client/logic/social/reward_mgr.h"
 #include "client/logic/social/signup_mgr.h"
+#include "client/logic/social/social_cfg.h"
 #include "client/logic/social/society_utility_mgr.h"
 #include "client/logic/social/team_mgr.h"
 #include "client/logic/social/view_utility_mgr.h"
@@ -323,6 +324,12 @@ struct SInstallChatCfgs {
     }
 };
 SInstallChatCfgs g_InstallChatCfgs;
+
+// The login and target reward, VIP and assistant tables replace their placeholders.
+struct SInstallSocialCfgs {
+    SInstallSocialCfgs() { SInstallSocialCfgCreators(); }
+};
+SInstallSocialCfgs g_InstallSocialCfgs;
 
 // The player tables replace their placeholders; the player's info sync rebuilds the chat channels.
 void SyncChatChannels(int32_t /*value*/)

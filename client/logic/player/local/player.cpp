@@ -171,12 +171,42 @@ public:
     }
 };
 
+// The social parts reach their owner's task values, attributes and VIP level the same way.
+class SPlayerSocialOwner : public ISocialPartOwner {
+public:
+    bool IsLive(int32_t owner) override { return SGetPlayerByIndex(owner) != nullptr; }
+    int32_t GetTaskVal(int32_t owner, int32_t i) override
+    {
+        SPlayer* p = SGetPlayerByIndex(owner);
+        return p ? p->GetTask().GetTaskVal(i) : 0;
+    }
+    // The task part keeps no done counts yet: no task counts as done.
+    int32_t GetTaskDoneCnt(int32_t /*owner*/, int32_t /*id*/) override { return 0; }
+    uint32_t GetAttr(int32_t owner, int32_t kind) override
+    {
+        SPlayer* p = SGetPlayerByIndex(owner);
+        return p ? p->GetSyncAttr(kind) : 0;
+    }
+    int32_t GetVipLv(int32_t owner) override
+    {
+        SPlayer* p = SGetPlayerByIndex(owner);
+        return p ? p->GetVipLv() : 0;
+    }
+    int32_t GetEmptyPartOwner(int32_t owner) override
+    {
+        SPlayer* p = SGetPlayerByIndex(owner);
+        return p ? p->GetEmptyPart().GetOwner() : -1;
+    }
+};
+
 }  // namespace
 
 void SInstallItemListOwner()
 {
     static SPlayerItemOwner owner;
     SSetItemListOwner(&owner);
+    static SPlayerSocialOwner socialOwner;
+    SSetSocialPartOwner(&socialOwner);
     SSetNewroleFlagExHook([](int32_t owner) {
         if (SPlayer* p = SGetPlayerByIndex(owner))
             p->OnNewroleFlagExChged();

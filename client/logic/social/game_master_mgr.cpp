@@ -1,0 +1,127 @@
+// The game-master questions module.
+#include "client/logic/social/game_master_mgr.h"
+
+#include <cstring>
+
+#include "client/core/c2s_rpc.h"
+#include "client/core/client_graphic.h"
+#include "client/core/wire_fields.h"
+#include "client/logic/player/local/player.h"
+#include "client/logic/social/social_event.h"
+#include "script/script_env.h"
+
+namespace {
+
+const char kGMModule[] = "SClientGameMasterMgr";
+
+}  // namespace
+
+bool SClientGameMasterMgr::Init()
+{
+    m_TotalCount = -1;
+    IScriptEnv* env = SGetClientScriptEnv();
+    return env && env->PushObject(SSCRIPTOBJARG{this, kGMModule}) && env->SetByPath("GMMgr");
+}
+
+uint32_t SClientGameMasterMgr::GetMemUsed(std::ostringstream& out)
+{
+    out << "SClientGameMasterMgr:" << sizeof(*this) << "\n";
+    return sizeof(*this);
+}
+
+void SClientGameMasterMgr::OnExit()
+{
+    m_Questions.clear();
+    m_TotalCount = -1;
+}
+
+void SClientGameMasterMgr::ProcessSvrMsg(const uint8_t* data, uint32_t length)
+{
+    if (data && length >= 2 && data[1] == 0)
+        OnQuestionList(data, length);
+}
+
+int32_t SClientGameMasterMgr::ReqCmtQue(uint32_t kind, const char* text)
+{
+    if (!SGetLocalPlayer() || kind >= static_cast<uint32_t>(KINDS) || !text || !*text ||
+        std::strlen(text) > static_cast<size_t>(MAX_TEXT))
+        return 0;
+    m_InsertFront = true;
+    SC2SRPCCallerDef call("ReqCmtQue");
+    if (call.PushVal(kind, text))
+        call.DoCall(true, 10000, true);
+    return 1;
+}
+
+int32_t SClientGameMasterMgr::ReqGetQue(uint32_t page)
+{
+    if (!SGetLocalPlayer() || m_TotalCount == 0)
+        return 0;
+    const uint32_t n = static_cast<uint32_t>(m_Questions.size());
+    if (n == 0 || page > (n - 1) / PAGE_SIZE) {
+        SC2SRPCCallerDef call("ReqGetQue");
+        if (call.PushVal(page))
+            call.DoCall(true, 10000, true);
+        m_InsertFront = false;
+        return 1;
+    }
+    const int32_t onPage = page == n / PAGE_SIZE ? static_cast<int32_t>(n - PAGE_SIZE * page) : PAGE_SIZE;
+    SRaiseSocialEvent("OnGMEnv.OnRefQueList", page, onPage);
+    return 1;
+}
+
+int32_t SClientGameMasterMgr::ReqAssess(uint32_t questionId, uint32_t rating)
+{
+    if (!SGetLocalPlayer() || rating > static_cast<uint32_t>(MAX_RATING))
+        return 0;
+    SC2SRPCCallerDef call("ReqAssess");
+    if (call.PushVal(questionId, static_cast<int>(rating)))
+        call.DoCall(true, 10000, true);
+    return 1;
+}
+
+int32_t SClientGameMasterMgr::GetPageCnt() const
+{
+    if (m_TotalCount == 0)
+        return 0;
+    // Rounded up the signed way: -1 (no list yet) gives 1.
+    return m_TotalCount > 0 ? (m_TotalCount + PAGE_SIZE - 1) / PAGE_SIZE : 1;
+}
+
+SClientGMQuestionDesc* SClientGameMasterMgr::GetQueDesc(int32_t i)
+{
+    return i >= 0 && static_cast<size_t>(i) < m_Questions.size() ? &m_Questions[static_cast<size_t>(i)] : nullptr;
+}
+
+void SClientGameMasterMgr::OnQuestionList(const uint8_t* msg, uint32_t len)
+{
+    if (len < HEAD) {
+        SLogSocialRefused(kGMModule, "question list", len);
+        return;
+    }
+    const int32_t v = SWireFields::I16(msg + 2);
+    const int32_t total = SWireFields::I16(msg + 4);
+    const int32_t n = msg[6];
+    if (n > MAX_ENTRIES)
+        return;
+    if (HEAD + static_cast<uint32_t>(n) * ENTRY > len) {
+        SLogSocialRefused(kGMModule, "question list", len);
+        return;
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        const uint8_t* e = msg + HEAD + i * ENTRY;
+        SClientGMQuestionDesc q;
+        q.QuestionID = SWireFields::U32(e);
+        q.QuestionType = SWireFields::U32(e + 4);
+        SCopySocialText(q.QuestionDesc, e + 8, sizeof q.QuestionDesc);
+        SCopySocialText(q.AnswerDesc, e + 268, sizeof q.AnswerDesc);
+        q.AssessType = e[528];
+        if (m_InsertFront)
+            m_Questions.push_front(q);
+        else
+            m_Questions.push_back(q);
+    }
+    m_InsertFront = false;
+    m_TotalCount = total;
+    SRaiseSocialEvent("OnGMEnv.OnRefQueList", v, n);
+}
