@@ -68,6 +68,7 @@ public:
     int32_t GetCurItemCount() const { return m_CurItemCount; }
     SItem* GetCurItem(int32_t i) { return i >= 0 && i < m_CurItemCount ? &m_CurItems[i] : nullptr; }
     bool HasNewMail() const { return m_HasNewMail; }
+    bool IsNewMailNoticeShown() const { return m_NewMailNoticeShown; }
     bool IsAutoFetching() const { return m_AutoFetch; }
 
 private:
