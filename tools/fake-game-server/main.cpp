@@ -65,6 +65,43 @@ std::vector<uint8_t> EnterGame()
     return r;
 }
 
+// One record of each item and social category, as a game world sends them after the enter-game
+// record: item and ground-object records at their fixed lengths (all ids 0, so nothing changes
+// hands), a chat notice, an empty team search, an empty friend list, a new-mail count, empty
+// auction and game-master pages and a sign-in month without entries. Modules whose messages
+// this server does not model get a sub-id beyond their tables, which they ignore.
+std::vector<std::vector<uint8_t>> SocialAndItemRecords()
+{
+    std::vector<std::vector<uint8_t>> out;
+    // Item categories 94..111 and the ground objects 112..113: the record lengths the protocol
+    // fixes, or a plain length where it leaves them open.
+    static const struct {
+        uint8_t category;
+        size_t length;
+    } kItem[] = {{94, 28}, {95, 10}, {96, 6},   {97, 4},  {98, 7},  {99, 39},  {100, 35}, {101, 37}, {102, 8},
+                 {103, 13}, {104, 9}, {105, 8}, {106, 8}, {107, 72}, {108, 8}, {109, 4},  {110, 8},  {111, 10},
+                 {112, 57}, {113, 10}};
+    for (const auto& r : kItem) {
+        std::vector<uint8_t> m(r.length, 0);
+        m[0] = r.category;
+        out.push_back(m);
+    }
+    const char notice[] = "Welcome to the local world";
+    std::vector<uint8_t> chat = {114, 1, 0, 0, 0, 1};
+    chat.insert(chat.end(), notice, notice + sizeof notice);
+    out.push_back(chat);
+    out.push_back({116, 7, 0});
+    out.push_back({117, 0, 0, 0});
+    out.push_back({118, 0, 0, 0});
+    out.push_back({119, 0, 0, 0, 0, 0, 0, 0});
+    out.push_back({120, 0xFF});
+    out.push_back({121, 0xFF});
+    out.push_back({122, 0xFF});
+    out.push_back({123, 0, 0, 0, 0, 0, 0});
+    out.push_back({125, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0});
+    return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -106,7 +143,12 @@ int main(int argc, char** argv)
             server.SendRecord(RoleList(role));
         } else if (rec.m_LoginSubId == 3) {  // role selected: into the game
             server.SendRecord(RoleEnter(role));
-            server.SendRecord(EnterGame());
+            // One bundle: the client takes the records in the same pass as the enter-game record.
+            std::vector<std::vector<uint8_t>> bundle = SocialAndItemRecords();
+            bundle.insert(bundle.begin(), EnterGame());
+            server.SendBundle(bundle, false);
+            printf("sent the enter-game record and %zu social and item records\n", bundle.size() - 1);
+            fflush(stdout);
         }
     });
     if (!server.Start(port)) {
