@@ -30,7 +30,8 @@ SClientAuctionMgr::SClientAuctionMgr()
 bool SClientAuctionMgr::Init()
 {
     IScriptEnv* env = SGetClientScriptEnv();
-    return env && env->PushObject(SSCRIPTOBJARG{this, kAucModule}) && env->SetByPath("AucMgr");
+    // A world without its script environment (tests) starts all the same.
+    return !env || (env->PushObject(SSCRIPTOBJARG{this, kAucModule}) && env->SetByPath("AucMgr"));
 }
 
 uint32_t SClientAuctionMgr::GetMemUsed(std::ostringstream& out)

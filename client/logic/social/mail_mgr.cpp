@@ -45,7 +45,8 @@ SClientMailMgr::SClientMailMgr() { m_MailList.reserve(MAX_ATTACH); }
 bool SClientMailMgr::Init()
 {
     IScriptEnv* env = SGetClientScriptEnv();
-    if (!env || !env->PushObject(SSCRIPTOBJARG{this, kMailModule}) || !env->SetByPath("MailMgr"))
+    // A world without its script environment (tests) starts all the same.
+    if (env && (!env->PushObject(SSCRIPTOBJARG{this, kMailModule}) || !env->SetByPath("MailMgr")))
         return false;
     Clear();
     // A world without a core's scheduler starts all the same; nothing then fetches on its own.

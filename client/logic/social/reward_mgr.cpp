@@ -24,7 +24,8 @@ const char* TargetText(int32_t n, int32_t col)
 bool SRewardMgr::Init()
 {
     IScriptEnv* env = SGetClientScriptEnv();
-    return env && env->PushObject(SSCRIPTOBJARG{this, "SRewardMgr"}) && env->SetByPath("RewardMgr");
+    // A world without its script environment (tests) starts all the same.
+    return !env || (env->PushObject(SSCRIPTOBJARG{this, "SRewardMgr"}) && env->SetByPath("RewardMgr"));
 }
 
 uint32_t SRewardMgr::GetMemUsed(std::ostringstream& out)
