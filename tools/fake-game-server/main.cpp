@@ -86,6 +86,15 @@ std::vector<std::vector<uint8_t>> SocialAndItemRecords()
         m[0] = r.category;
         out.push_back(m);
     }
+    // An item view names its item: item 1 with an empty item head and record (no template row,
+    // so nothing is cached).
+    out[105 - 94] = std::vector<uint8_t>(5 + 8 + 80, 0);
+    out[105 - 94][0] = 105;
+    out[105 - 94][1] = 1;
+    // A shop opening holds the shop id, its header and the eight page values (shop 0 sells
+    // nothing).
+    out[108 - 94] = std::vector<uint8_t>(5 + 2 * 8, 0);
+    out[108 - 94][0] = 108;
     const char notice[] = "Welcome to the local world";
     std::vector<uint8_t> chat = {114, 1, 0, 0, 0, 1};
     chat.insert(chat.end(), notice, notice + sizeof notice);
