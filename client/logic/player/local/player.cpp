@@ -180,8 +180,11 @@ public:
         SPlayer* p = SGetPlayerByIndex(owner);
         return p ? p->GetTask().GetTaskVal(i) : 0;
     }
-    // The task part keeps no done counts yet: no task counts as done.
-    int32_t GetTaskDoneCnt(int32_t /*owner*/, int32_t /*id*/) override { return 0; }
+    int32_t GetTaskDoneCnt(int32_t owner, int32_t id) override
+    {
+        SPlayer* p = SGetPlayerByIndex(owner);
+        return p && id > 0 ? p->GetTask().GetTaskDoneCnt(static_cast<uint32_t>(id)) : 0;
+    }
     uint32_t GetAttr(int32_t owner, int32_t kind) override
     {
         SPlayer* p = SGetPlayerByIndex(owner);
