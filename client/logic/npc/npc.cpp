@@ -1021,6 +1021,9 @@ bool SNpc::IsDead() const
            m_Action.GetDeathLatch() != 0;
 }
 
+// The after-death reset of the combat state; nothing to reset yet.
+void SNpc::ResetCombatState() {}
+
 bool SNpc::IsCombatDead() const
 {
     if (IsDead() || m_CombatDead)

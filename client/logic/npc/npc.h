@@ -482,6 +482,8 @@ public:
                          int32_t int3);
     SNpcStatusList& GetStatusList() { return m_StatusList; }
     const SNpcStatusList& GetStatusList() const { return m_StatusList; }
+    // After the death act: the combat state is reset (a non-player body vanishes).
+    void ResetCombatState();
 
     // Action machine forwards.
     int32_t GetDoing() const { return m_Action.GetCurKind(); }
@@ -501,7 +503,7 @@ public:
     }
     void PauseAction(int32_t ticks) { m_Action.PauseAction(ticks); }
     bool StartCast(int32_t skillId, int32_t a, int32_t b, int32_t c) { return m_Action.StartCast(skillId, a, b, c); }
-    void CancelCast() { m_Action.CancelCast(); }
+    void CancelCast() { m_Action.CancelCast(0); }
     SLogicVectorBase PredictPos(int32_t ms, int32_t& dir) const { return m_Action.PredictPos(ms, dir); }
     // Ends the current action: the character stands or falls to the ground.
     void FixInvalidPos() { m_Action.EndAction(); }

@@ -1,22 +1,14 @@
 #include "client/logic/npc/npc_action.h"
 
 #include "base/ef_stat.h"
+#include "client/core/engine_wrappers.h"
 #include "client/logic/npc/npc.h"
 #include "client/logic/npc/npc_map_link.h"
 #include "client/logic/npc/npc_motion.h"
 #include "client/logic/npc/npc_set.h"
 #include "client/logic/npc/npc_template.h"
+#include "client/logic/player/skill.h"
 #include "system/time.h"
-
-namespace {
-
-// Interruptible flag of each kind when it begins; the special act takes it from its parameter.
-int32_t BeginInterruptible(int32_t kind)
-{
-    return kind == NPCDO_STAND || kind == NPCDO_RUN || kind == NPCDO_NAMEDACT ? 1 : 0;
-}
-
-}  // namespace
 
 SNpc* SNpcAction::Owner() const { return SGetLiveNpc(m_Owner); }
 
@@ -75,9 +67,21 @@ void SNpcAction::Leave(int32_t newKind, int32_t /*newParam1*/)
         m_Mover.SetChannelMotion(1, {0, 0, 0}, {0, 0, 0}, 1);
         break;
     case NPCDO_DEATH:
+        npc->RegisterBody();
+        if (npc == SGetLocalPlayerNpc())
+            SSetGraphicStateFlag(0);
         if (newKind != NPCDO_DEATH)
             m_DeathLatch = 0;
         break;
+    case NPCDO_ATTACH: {
+        npc->RegisterBody();
+        SNpcRepresent& rp = npc->GetRepresent();
+        rp.GetMesh().Detach();
+        rp.ResetPickFlag(npc == SGetLocalPlayerNpc() ? 0 : 2);
+        rp.MoveTo(npc->GetPos(), 1);
+        rp.Turn(npc->GetDir(), 1, 0, 0, 0);
+        break;
+    }
     case NPCDO_SPECIALACTION:
         npc->GetRepresent().SetAniLoop(npc->GetRepresent().GetLoopAni(), false);
         break;
@@ -98,7 +102,7 @@ void SNpcAction::Begin(int32_t kind, const int32_t* params, int32_t interruptibl
         w = 0;
     if (kind == NPCDO_DEATH)
         m_DeathLatch = 1;
-    if (kind == NPCDO_HURT)
+    if (kind == NPCDO_HURT && ((params[3] >> 24) & 0xF) == 1)
         ++m_HurtCount;
 }
 
@@ -164,30 +168,6 @@ void SNpcAction::RunTo(int32_t x, int32_t y, int32_t mode, int32_t flags)
     m_New.m_Kind = 0;
 }
 
-bool SNpcAction::StartCast(int32_t skill, int32_t p2, int32_t p3, int32_t p4)
-{
-    SNpc* npc = Owner();
-    if (!npc || !m_Interruptible)
-        return false;
-    const int32_t params[4] = {skill, p2, p3, p4};
-    Begin(NPCDO_SKILL, params, 0);
-    return true;
-}
-
-void SNpcAction::CancelCast()
-{
-    if (m_Cur.m_Kind == NPCDO_SKILL)
-        EndAction();
-}
-
-void SNpcAction::Jump(int32_t p1, int32_t p2, int32_t p3, int32_t p4)
-{
-    if (!Owner())
-        return;
-    const int32_t params[4] = {p1, p2, p3, p4};
-    Begin(NPCDO_JUMP, params, 0);
-}
-
 void SNpcAction::DoCmd(int32_t kind, int32_t p1, int32_t p2, int32_t p3, int32_t p4)
 {
     SNpc* npc = Owner();
@@ -221,10 +201,12 @@ void SNpcAction::DoCmd(int32_t kind, int32_t p1, int32_t p2, int32_t p3, int32_t
             }
             params[2] = index;
         }
+        if (npc != SGetLocalPlayerNpc() && !npc->GetSkillList().FindSameSubSkill(p1))
+            npc->GetSkillList().AddSkill(p1, 1, 2);
         StartCast(params[0], params[1], params[2], params[3]);
         break;
     case NPCDO_JUMP:
-        Jump(p1, p2, p3, p4);
+        BeginJump(params);
         break;
     case NPCDO_TURN:
         if (m_Cur.m_Kind == NPCDO_TURN) {
@@ -234,18 +216,23 @@ void SNpcAction::DoCmd(int32_t kind, int32_t p1, int32_t p2, int32_t p3, int32_t
         }
         BeginTurn(params);
         break;
-    case NPCDO_GLIDE:
-        Glide(p1, p2, p3, p4);
-        break;
     case NPCDO_HURT:
+        BeginHurt();
+        break;
     case NPCDO_DEATH:
+        BeginDeath(params);
+        break;
     case NPCDO_REVIVE:
+        BeginAppear();
+        break;
     case NPCDO_SPECIALACTION:
+        BeginSpecial(params);
+        break;
     case NPCDO_ATTACH:
+        BeginAttach(params);
+        break;
     case NPCDO_DODGE:
-        if (kind == NPCDO_REVIVE && m_Cur.m_Kind == NPCDO_REVIVE)
-            break;
-        Begin(kind, params, kind == NPCDO_SPECIALACTION ? ((p3 >> 16) & 1) : BeginInterruptible(kind));
+        BeginDodge(params);
         break;
     default:
         break;
@@ -310,7 +297,8 @@ void SNpcAction::Update(int32_t elapsed)
             if (m_Interruptible)
                 RunTo(m_New.m_Param[0], m_New.m_Param[1], m_New.m_Param[2], m_New.m_Param[3]);
         } else if (deferred == NPCDO_SPECIALACTION) {
-            Begin(NPCDO_SPECIALACTION, m_New.m_Param, (m_New.m_Param[2] >> 16) & 1);
+            const int32_t params[4] = {m_New.m_Param[0], m_New.m_Param[1], m_New.m_Param[2], m_New.m_Param[3]};
+            BeginSpecial(params);
         } else if (deferred == NPCDO_TURN) {
             if (m_Cur.m_Kind == NPCDO_TURN)
                 keep = true;
@@ -347,10 +335,35 @@ void SNpcAction::StepKind()
     case NPCDO_GLIDE:
         StepGlide();
         break;
+    case NPCDO_SKILL:
+        StepCast();
+        break;
+    case NPCDO_HURT:
+        StepHurt();
+        break;
+    case NPCDO_DEATH:
+        StepDeath();
+        break;
+    case NPCDO_REVIVE:
+        StepAppear();
+        break;
     case NPCDO_SPECIALACTION:
-        // A run's stop motion ends with its motion; other special acts end by their own rules.
-        if (m_Mover.GetMotion() >= 0 && (m_Mover.IsFinished() || m_Mover.GetFrame() >= m_Mover.GetFrameCount()))
-            Stand();
+        StepSpecial();
+        break;
+    case NPCDO_ATTACH:
+        StepAttach();
+        break;
+    case NPCDO_NAMEDACT:
+        StepNamedAct();
+        break;
+    case NPCDO_JUMP:
+        StepJump();
+        break;
+    case NPCDO_LYING:
+        StepLying();
+        break;
+    case NPCDO_DODGE:
+        StepDodge();
         break;
     default:
         break;
@@ -379,11 +392,15 @@ void SNpcAction::GroundUpdate()
         case NPCDO_DEATH:
         case NPCDO_SPECIALACTION:
             if (m_Mover.GetCollisionMode() == 1)
-                BeginFall();
+                StartFall();
             break;
         case NPCDO_HURT:
             if (m_Mover.IsFinished())
-                BeginFall();
+                StartFall();
+            break;
+        case NPCDO_JUMP:
+            if (m_State[1])
+                StartFall();
             break;
         default:
             break;
@@ -490,16 +507,39 @@ int32_t SNpcAction::GetCurAct() const
     }
 }
 
+bool SNpcAction::IsMoving() const
+{
+    switch (m_Cur.m_Kind) {
+    case NPCDO_RUN:
+        return true;
+    case NPCDO_SKILL:
+        return m_State[1] == 1;
+    case NPCDO_SPECIALACTION:
+        return m_State[0] == 1;
+    default:
+        return false;
+    }
+}
+
+// The run state of the current movement (run, moving cast, moving special act), or null.
+const int32_t* SNpcAction::MoveRunState() const
+{
+    if (m_Cur.m_Kind == NPCDO_RUN)
+        return m_State;
+    if (m_Cur.m_Kind == NPCDO_SKILL && m_State[1] == 1)
+        return &m_State[2];
+    if (m_Cur.m_Kind == NPCDO_SPECIALACTION && m_State[0] == 1)
+        return &m_State[1];
+    return nullptr;
+}
+
 int32_t SNpcAction::GetMoveDir() const
 {
     const SNpc* npc = Owner();
     if (!npc)
         return 0;
-    if (m_Cur.m_Kind == NPCDO_RUN && g_pMathUtility && g_pMathUtility->IsReady()) {
-        const SLogicVectorBase d{m_Cur.m_Param[0] - npc->GetPos().x, m_Cur.m_Param[1] - npc->GetPos().y, 0};
-        if (d.x != 0 || d.y != 0)
-            return g_pMathUtility->RotByZAxis(d);
-    }
+    if (const int32_t* run = MoveRunState())
+        return run[2];
     return npc->GetDir();
 }
 
@@ -508,8 +548,8 @@ SLogicVectorBase SNpcAction::GetMoveTarget() const
     const SNpc* npc = Owner();
     if (!npc)
         return {-1, -1, -1};
-    if (m_Cur.m_Kind == NPCDO_RUN)
-        return {m_Cur.m_Param[0], m_Cur.m_Param[1], npc->GetPos().z};
+    if (const int32_t* run = MoveRunState())
+        return {run[3], run[4], npc->GetPos().z};
     return npc->GetPos();
 }
 
@@ -519,10 +559,12 @@ bool SNpcAction::CanInterrupt() const
         return true;
     if (m_Cur.m_Kind == NPCDO_SPECIALACTION)
         return ((m_Cur.m_Param[2] >> 16) & 1) != 0;
+    if (m_Cur.m_Kind == NPCDO_SKILL) {
+        const SSkill* skill = CastSkill();
+        return skill && (skill->CanMoveCast() || skill->IsMoveInterruptible());
+    }
     return false;
 }
-
-bool SNpcAction::IsCastTriggered() const { return true; }
 
 SLogicVectorBase SNpcAction::PredictPos(int32_t ms, int32_t& dir) const
 {
@@ -543,7 +585,4 @@ SLogicVectorBase SNpcAction::PredictPos(int32_t ms, int32_t& dir) const
     return npc->GetPos();
 }
 
-void SNpcAction::OnMotionHit(int32_t /*hitIndex*/) {}
-void SNpcAction::OnCollide(int32_t /*flags*/, int32_t /*landed*/) {}
-void SNpcAction::OnFallTop() {}
-void SNpcAction::OnFallBegin() {}
+

@@ -11,6 +11,7 @@
 #include "client/logic/npc/npc_mover.h"
 
 class SNpc;
+class SSkill;
 
 // The run motion chosen for a run direction and a facing: the motion, its side (0 forward, 1
 // backward, 2 and 3 sideways) and whether the figure has both sideways and the backward motion.
@@ -73,9 +74,67 @@ public:
     void ForceStand();
     void Stand();
     void RunTo(int32_t x, int32_t y, int32_t mode, int32_t flags);
+    // ---- cast (kind 3) ----
+    // p2 -1: p3 the target's pool index (p4 yaw << 16); -2: p3 yaw, p4 pitch; else the point
+    // (p2, p3, p4). False when refused (dead, no region, negative p3, skill not held).
     bool StartCast(int32_t skill, int32_t p2, int32_t p3, int32_t p4);
-    void CancelCast();
-    void Jump(int32_t p1, int32_t p2, int32_t p3, int32_t p4);
+    // Marks the cast cancelled; unless keepMotion the motion jumps past its first hold.
+    void CancelCast(int32_t keepMotion = 0);
+    // Reason 1 moving, 2 hurt, 64 turning, others against the skill's interrupt mode: 1 when the
+    // cast was cancelled.
+    int32_t InterruptCast(int32_t reason);
+    void ChkCancelSkill();
+    // A follow-up cast that keeps the present target (only during a cast).
+    void ContiCast(int32_t skillId);
+    // Channel 1 during a cast (map units), limited to distance when above 0.
+    void SetCastPush(const SLogicVectorBase& vel, const SLogicVectorBase& acc, int32_t distance);
+    void SetCastDir(int32_t yaw, int32_t pitch, int32_t mode);
+    void RequestCastTurn(int32_t yaw, int32_t pitch, int32_t third);
+    bool IsCastType1Skill(bool needId = false) const;
+    SNpc* GetCastTargetNpc() const;
+    // False outside a cast.
+    bool GetCastTargetPoint(SLogicVectorBase& out) const;
+    int32_t GetCastPitch() const;
+    int32_t GetMiniStunResist() const;
+    bool IsJumpCast() const;
+    // Raised by one for each cast of the same skill right after itself.
+    // Units a cast may turn each step (the skill's turn limit in degrees per second); 0 none.
+    int32_t GetCastTurnStep() const;
+    int32_t GetComboCount() const { return m_Cur.m_Kind == NPCDO_SKILL ? m_State[16] : 0; }
+    // The motion's skill-done trigger fired.
+    void OnSkillDone();
+
+    // ---- hurt, jump, fall, dodge (kinds 4, 11, 12, 13) ----
+    // type 1 flinch (y the facing to take), 2 knock-back (x, y, vz per step under gravity), 3
+    // push (x a distance along angle y); gravity 0 takes the default gravity.
+    void Hurt(int32_t variant, int32_t type, int32_t x, int32_t y, int32_t vz, int32_t gravity, int32_t motionSel,
+              int32_t topRate, int32_t extra);
+    // type 0..2; flags not 0 start the motion at frame 2.
+    void Jump(int32_t x, int32_t y, int32_t z, int32_t type, int32_t flags);
+    // Falls on with the present velocity of channel 0 (under the default gravity when it has none).
+    void StartFall();
+    void LieDown();
+    void SetJumpVelocity(int32_t x, int32_t y, int32_t z);
+    // Flags: 1 replaces the velocity, 4 the acceleration, 2 seeks the motion to frame and shows it.
+    void SetChannels(int32_t flags, int32_t frame, const SLogicVectorBase& vel, const SLogicVectorBase& acc);
+    bool IsHurtInAir() const;
+    int32_t GetLandedFlag() const;
+    bool CanJump() const;
+
+    // ---- death, appear, special act, attach, named act (kinds 5, 6, 7, 9, 10) ----
+    // a the gravity (0 default), b kept in bits 24-27; the template's lie frame goes in param4.
+    void Die(int32_t p1, int32_t p2, int32_t p3, int32_t a, int32_t b);
+    void Appear();
+    // showMode 0..2; repeat 255 loops until replaced; facing -1 keeps the present one.
+    void SpecialAct(int32_t motion, int32_t showMode, int32_t unused, int32_t repeat, int32_t facing, int32_t moveFlags,
+                    int32_t interruptible, int32_t rate, int32_t flagByte);
+    // While attached: the act ends two steps later.
+    void Release();
+    int32_t GetAttachHost() const;
+    bool IsAttached() const { return m_Cur.m_Kind == NPCDO_ATTACH && m_State[1] == -1; }
+    void NamedAct(const char* name, int32_t count, int32_t backwards, int32_t duration);
+    void ClientEndNormalActLoop();
+    void ShowTilt(int32_t tilt, int32_t atOnce);
     // Glides toward (x, y, z) by distance units per step; refused for a distance of 0 or less.
     void Glide(int32_t x, int32_t y, int32_t z, int32_t distance);
     // The server's glide control: steps -1 only sets the sync mode (2 finishes the glide); mode 1
@@ -119,7 +178,7 @@ public:
     int32_t GetCurCastSkillID() const { return m_Cur.m_Kind == NPCDO_SKILL ? m_Cur.m_Param[0] : 0; }
     int32_t GetStandTicks() const { return m_Cur.m_Kind == NPCDO_STAND ? m_State[0] : 0; }
     bool IsBusy() const { return m_Cur.m_Kind != NPCDO_SKILL && !m_Interruptible; }
-    bool IsMoving() const { return m_Cur.m_Kind == NPCDO_RUN; }
+    bool IsMoving() const;
     int32_t GetMoveDir() const;
     SLogicVectorBase GetMoveTarget() const;
     int32_t GetMotionFrame() const { return m_Mover.GetMotion() < 0 ? -1 : m_Mover.GetFrame(); }
@@ -163,7 +222,7 @@ private:
     // Puts a character that is in the air on the floor below it.
     static void DropToGround(SNpc& npc);
     // A jump without a vector: the fall from a ledge.
-    void BeginFall() { Jump(0, 0, 0, 257); }
+    void BeginFall() { Jump(0, 0, 0, 1, 1); }
     bool IsLowLife() const;
     // Run, turn and glide.
     void StartRun();
@@ -185,6 +244,44 @@ private:
     int32_t RunTwist(int32_t turnMode, const SNpcRunChoice& choice) const;
     void BeginStopMotion(int32_t motion, int32_t facing);
     int32_t RunTurnMode(int32_t walk) const;
+    const int32_t* MoveRunState() const;
+    // Cast.
+    void BeginCast();
+    void StepCast();
+    void EndCast();
+    void TrackCastFacing();
+    bool MoveCast(int32_t x, int32_t y, int32_t walk, int32_t expected);
+    SSkill* CastSkill() const;
+    // A run request during a cast or a special act: true when the act took it.
+    bool TakeRunInCast(const int32_t* request);
+    bool TakeRunInSpecial(const int32_t* request);
+    // Hurt, jump, lying, dodge.
+    void BeginHurt();
+    void StepHurt();
+    void BeginJump(const int32_t* params);
+    // The jump landing check over the jump state (words 0..4 at state); 0 once landed.
+    int32_t LandingCheck(int32_t* state, bool show);
+    void StepJump();
+    void StepLying();
+    void BeginDodge(const int32_t* params);
+    void StepDodge();
+    void OnFallNotice(bool top);
+    // Death, appear, special act, attach, named act.
+    void BeginDeath(const int32_t* params);
+    void StepDeath();
+    void BeginAppear();
+    void StepAppear();
+    void EndAppear();
+    void BeginSpecial(const int32_t* params);
+    void StepSpecial();
+    void EndSpecialAct();
+    void SpecialShow(int32_t facing);
+    void BeginAttach(const int32_t* params);
+    void StepAttach();
+    void BeginNamedAct(const int32_t* params, const std::string& name);
+    void StepNamedAct();
+    // The common gravity (map units per step per step).
+    static int32_t DefaultGravity();
 
     int32_t m_Owner = -1;
     SNpcActionCmd m_Cur;

@@ -9,6 +9,7 @@
 #include "client/logic/npc/npc_map_link.h"
 #include "client/logic/npc/npc_motion.h"
 #include "client/logic/npc/npc_math.h"
+#include "client/logic/player/skill.h"
 
 namespace {
 
@@ -192,9 +193,22 @@ void SNpcAction::StartRun()
     const int32_t speed = p[2] == 1 ? npc->CalcWalkSpeed(1, 0) : npc->CalcRunSpeed(1, 0);
     if (speed <= 0 || !SIsValidNpcMap(npc->GetMapIndex()))
         return;
-    if (!CanInterrupt() || !m_Interruptible)
+    if (!CanInterrupt())
         return;
     const int32_t params[4] = {p[0], p[1], p[2], p[3]};
+    if (m_Cur.m_Kind == NPCDO_SKILL) {
+        const SSkill* skill = CastSkill();
+        if (skill && skill->CanMoveCast()) {
+            TakeRunInCast(params);
+            return;
+        }
+        if (!m_Interruptible && !InterruptCast(1))
+            return;
+    }
+    if (m_Cur.m_Kind == NPCDO_SPECIALACTION && TakeRunInSpecial(params))
+        return;
+    if (!m_Interruptible)
+        return;
     Begin(NPCDO_RUN, params, 1);
     if (!RunSetup(params[0], params[1], 0, RunTurnMode(params[2] == 1), params[2] == 1 ? 1 : 0, m_State,
                   static_cast<int32_t>(static_cast<uint32_t>(params[3]) >> 8), params[3] & 0xFF))
@@ -329,15 +343,11 @@ void SNpcAction::StepRun()
 
 void SNpcAction::BeginStopMotion(int32_t motion, int32_t facing)
 {
-    SNpc* npc = Owner();
-    if (!npc)
-        return;
     // A special act of one repeat at rate 100, interruptible, ending at the final facing.
-    const int32_t params[4] = {motion, 0x640001, 1, facing * 256 + 1};
-    Begin(NPCDO_SPECIALACTION, params, 1);
-    npc->Turn(facing, 1, 1, 1, 0);
-    npc->GetRepresent().PlayAni(motion, 0, 1, 1.0f, 0, 0, 0);
-    m_Mover.Start(motion, 1.0f, 0, 0, 0);
+    const int32_t params[4] = {motion, 0x640001, 1, (facing & 0xFFFF) * 256 + 1};
+    m_New.m_Kind = NPCDO_SPECIALACTION;
+    BeginSpecial(params);
+    m_New.m_Kind = 0;
 }
 
 void SNpcAction::StopRunSoon()

@@ -477,11 +477,11 @@ void SNpc::ApplyAttach(const uint8_t* msg) { m_Action.DoCmd(NPCDO_ATTACH, I32(ms
 
 void SNpc::ApplyAttachDone(const uint8_t* msg, bool withPos)
 {
-    if (m_Action.GetCurKind() != NPCDO_ATTACH || m_Action.GetState(0) != -1)
+    if (!m_Action.IsAttached())
         return;
     if (withPos)
         ChgPos(Pos3(msg + 5), 2, 1);
-    m_Action.SetState(0, 1);
+    m_Action.Release();
 }
 
 void SNpc::ApplyJump(const uint8_t* msg)

@@ -148,7 +148,7 @@ void SNpc::Jump(int32_t direction, int32_t face, int32_t move, int32_t kind, int
     } else {
         m_Action.GetMover().GetMoveOffset(v);
     }
-    m_Action.Jump(v.x, v.y, v.z, a * 256 + (kind & 0xFF));
+    m_Action.Jump(v.x, v.y, v.z, kind, a);
 }
 
 void SNpc::Dodge(int32_t face, int32_t direction, int32_t mode)
