@@ -216,6 +216,9 @@ void SNpcAction::DoCmd(int32_t kind, int32_t p1, int32_t p2, int32_t p3, int32_t
         }
         BeginTurn(params);
         break;
+    case NPCDO_GLIDE:
+        Glide(p1, p2, p3, p4);
+        break;
     case NPCDO_HURT:
         BeginHurt();
         break;
@@ -395,7 +398,7 @@ void SNpcAction::GroundUpdate()
                 StartFall();
             break;
         case NPCDO_HURT:
-            if (m_Mover.IsFinished())
+            if (MotionEnded())
                 StartFall();
             break;
         case NPCDO_JUMP:
@@ -505,6 +508,14 @@ int32_t SNpcAction::GetCurAct() const
     default:
         return m_Mover.GetMotion();
     }
+}
+
+bool SNpcAction::MotionEnded() const
+{
+    if (m_Mover.IsFinished())
+        return true;
+    SNpc* npc = Owner();
+    return npc && npc->GetRepresent().GetNodeId() < 0 && m_Mover.GetFrame() >= m_Mover.GetFrameCount();
 }
 
 bool SNpcAction::IsMoving() const

@@ -245,6 +245,9 @@ private:
     void BeginStopMotion(int32_t motion, int32_t facing);
     int32_t RunTurnMode(int32_t walk) const;
     const int32_t* MoveRunState() const;
+    // The motion has finished: reported done by the model, or played to its end by the logic
+    // when there is no model to report it.
+    bool MotionEnded() const;
     // Cast.
     void BeginCast();
     void StepCast();

@@ -119,7 +119,7 @@ void SNpcAction::StepDeath()
             finish = false;
             switch (mode) {
             case DEATH_WAIT_MOTION:
-                finish = m_Mover.IsFinished();
+                finish = MotionEnded();
                 break;
             case DEATH_COUNTDOWN:
                 if (m_State[DEATH_COUNT] == 0)
@@ -128,7 +128,7 @@ void SNpcAction::StepDeath()
                     finish = m_State[DEATH_COUNT]-- == 1;
                 break;
             case DEATH_PLAY:
-                if (m_Mover.IsFinished()) {
+                if (MotionEnded()) {
                     m_State[DEATH_SECOND] = 1;
                     npc->GetRepresent().EnableFade(1);
                     mode = DEATH_COUNTDOWN;
@@ -198,7 +198,7 @@ void SNpcAction::BeginAppear()
 
 void SNpcAction::StepAppear()
 {
-    if (!HasMotion(M_APPEAR) || m_Mover.IsFinished())
+    if (!HasMotion(M_APPEAR) || MotionEnded())
         EndAppear();
 }
 
@@ -312,7 +312,7 @@ void SNpcAction::StepSpecial()
     const int32_t repeat = m_Cur.m_Param[3] & 0xFF;
     if (repeat == kRepeatForever)
         return;
-    if (m_Mover.IsFinished()) {
+    if (MotionEnded()) {
         const int32_t p[3] = {m_Cur.m_Param[0], m_Cur.m_Param[1], m_Cur.m_Param[2]};
         EndSpecialAct();
         if (repeat <= 1 || !Owner() || npc->IsDead())

@@ -243,7 +243,7 @@ void SNpcAction::StepCast()
     }
     if ((m_State[CAST_FLAGS] & kCastTriggered) && npc->GetPosCheck() == 1 && m_Mover.IsPastCancel())
         m_Interruptible = 1;
-    if (m_Mover.IsFinished())
+    if (MotionEnded())
         EndCast();
 }
 

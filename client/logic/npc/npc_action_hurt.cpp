@@ -210,7 +210,7 @@ void SNpcAction::StepHurt()
         return;
     const int32_t type = HurtType(m_Cur.m_Param[3]);
     if (type == HURT_FLINCH) {
-        if (m_Mover.IsFinished()) {
+        if (MotionEnded()) {
             if (m_State[HURT_LANDED])
                 LieDown();
             else
@@ -219,7 +219,7 @@ void SNpcAction::StepHurt()
         return;
     }
     if (type == HURT_PUSH) {
-        if (m_Mover.IsFinished())
+        if (MotionEnded())
             EndAction();
         return;
     }
@@ -241,7 +241,7 @@ void SNpcAction::StepHurt()
     ++m_State[HURT_SINCE_LAND];
     if (npc->GetType() == NPC_TYPE_PLAYER && m_State[HURT_SINCE_LAND] == 20)
         npc->GetRepresent().AddBodyEF(61, 0, 0);
-    if (m_Mover.IsFinished())
+    if (MotionEnded())
         LieDown();
 }
 
@@ -340,7 +340,7 @@ void SNpcAction::LieDown()
 
 void SNpcAction::StepLying()
 {
-    if (m_Mover.IsFinished())
+    if (MotionEnded())
         Stand();
 }
 
@@ -414,7 +414,7 @@ void SNpcAction::StepJump()
 {
     if (LandingCheck(m_State, true) == 0)
         m_Interruptible = 1;
-    if (m_Mover.IsFinished())
+    if (MotionEnded())
         Stand();
 }
 
@@ -514,6 +514,6 @@ void SNpcAction::StepDodge()
         return;
     if (!m_Interruptible && m_State[0] && m_Mover.IsPastCancel() && npc->GetPosCheck() == 1)
         m_Interruptible = 1;
-    if (m_Mover.IsFinished())
+    if (MotionEnded())
         EndAction();
 }

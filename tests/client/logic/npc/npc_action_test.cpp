@@ -337,6 +337,8 @@ TEST_F(NpcActionTest, CastTargetIdBecomesItsPoolIndex)
     EXPECT_EQ(0, npc->GetAction().IsInterruptible());
     EXPECT_FALSE(npc->IsActionBusy());  // a cast is never busy
     npc->CancelCast();
+    EXPECT_EQ(NPCDO_SKILL, npc->GetDoing());  // cancelled, it ends with its motion
+    npc->GetAction().Update(50);
     EXPECT_EQ(NPCDO_STAND, npc->GetDoing());
 }
 

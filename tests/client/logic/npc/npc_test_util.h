@@ -15,7 +15,9 @@
 #include "client/logic/npc/npc_pools.h"
 #include "client/logic/npc/npc_set.h"
 #include "client/logic/npc/npc_template.h"
+#include "client/logic/player/skill_pool.h"
 #include "script/script_env.h"
+#include "tests/client/logic/player/skill_test_util.h"
 #include "tests/support/temp_dir.h"
 
 namespace npctest {
@@ -158,6 +160,11 @@ protected:
         znvtest::WriteFile(path, TemplateText(Templates()));
         m_Creator.SetFilePath(path.c_str());
         ASSERT_TRUE(m_Mgr->RegisterCfg("NpcTemplate", &m_Creator, 0));
+        const std::string skills = m_Dir / "skilltemplate.txt";
+        znvtest::WriteFile(skills, skilltest::TemplateText(SkillRows()));
+        m_Skills.SetFilePath(skills.c_str());
+        ASSERT_TRUE(m_Mgr->RegisterCfg("SkillTemplate", &m_Skills, 0));
+        ASSERT_TRUE(SCreateSkillPool());
         RegisterMoreCfgs();
         ASSERT_TRUE(m_Mgr->LoadAll());
         ASSERT_TRUE(SCreateNpcPool());
@@ -181,6 +188,7 @@ protected:
             m_Env->Release();
         SSetNpcMapLink(nullptr);
         SDestroyNpcPool();
+        SDestroySkillPool();
         SSetLogicCfgMgr(nullptr);
         if (m_Mgr)
             m_Mgr->Release();
@@ -188,6 +196,14 @@ protected:
 
     // Registers further configurations before the first load.
     virtual void RegisterMoreCfgs() {}
+    // The rows of skilltemplate.txt: skills 1..10.
+    virtual std::vector<skilltest::SkillRow> SkillRows()
+    {
+        std::vector<skilltest::SkillRow> rows;
+        for (int id = 1; id <= 10; ++id)
+            rows.emplace_back(id);
+        return rows;
+    }
     // The rows of npctemplate.txt.
     virtual std::vector<TemplateRow> Templates() { return DefaultTemplates(); }
 
@@ -211,6 +227,7 @@ protected:
     znvtest::TempDir m_Dir;
     ILogicCfgMgr* m_Mgr = nullptr;
     SNpcTemplateSetCreator m_Creator;
+    SSkillTemplateSetCreator m_Skills;
     FakeMapLink m_Maps;
     IScriptEnv* m_Env = nullptr;
     SNpcSet m_Set;
