@@ -290,8 +290,9 @@ TEST_F(NpcMsgTest, CastsSnapCloseTargetsAndMoveFarOnes)
             m.U8(0).U32(0).U32(0).U32(0).U32(0).U16(0).U16(0).U16(0).U8(0).P6(x, 1000, 0);
         Send(m);
         EXPECT_EQ(static_cast<int32_t>(x), npc->GetPos().x) << int(c.m_Category) << " " << c.m_Dx;
-        if (c.m_Kind >= 0)
+        if (c.m_Kind >= 0) {
             EXPECT_EQ(c.m_Kind, npc->GetRepresent().GetLastMoveKind()) << int(c.m_Category) << " " << c.m_Dx;
+        }
     }
 }
 
