@@ -545,3 +545,263 @@ TEST_F(NpcRunStopTest, AMissingSidewaysStopTurnsTowardTheRun)
 }
 
 }  // namespace
+
+namespace {
+
+// A wolf with flinches (7, 8), death motions (14 short, 15 long), a jump (18) and a short act
+// (50); skill 3 turns 360 degrees a second while casting.
+class NpcActTest : public NpcActionTest {
+protected:
+    void RegisterMoreCfgs() override
+    {
+        NpcActionTest::RegisterMoreCfgs();
+        auto body = [](int32_t frames) {
+            MotionBody b;
+            b.m_Frames = frames;
+            return b.Bytes(2);
+        };
+        npctest::WriteSct(m_Dir.path(), "wolf",
+                          npctest::FigureFile(2, "body",
+                                              {Entry("act0", body(20)), Entry("act7", body(3)), Entry("act8", body(3)),
+                                               Entry("act14", body(5)), Entry("act15", body(1000)),
+                                               Entry("act18", body(10)), Entry("act50", body(4))}));
+    }
+    std::vector<npctest::TemplateRow> Templates() override
+    {
+        std::vector<npctest::TemplateRow> rows = npctest::DefaultTemplates();
+        rows[2].Set(NPCTA_DEATHLIEFRAME, 0x8005);
+        return rows;
+    }
+    std::vector<skilltest::SkillRow> SkillRows() override
+    {
+        std::vector<skilltest::SkillRow> rows = NpcActionTest::SkillRows();
+        rows[2].Set(SKILLT_CHGDIR_ANGLE_LIMIT, 360);
+        return rows;
+    }
+    // A wolf standing on the ground.
+    SNpc* Grounded()
+    {
+        SNpc* npc = Wolf();
+        if (!npc)
+            return nullptr;
+        m_Maps.m_Ground = 1;
+        npc->SetPosCheck(1);
+        npc->GetAction().ForceStand();
+        return npc;
+    }
+    static int32_t DeathMode(const SNpcAction& a) { return static_cast<int32_t>(static_cast<uint32_t>(a.GetCurCmd().m_Param[3]) >> 28); }
+};
+
+TEST_F(NpcActTest, CastTurnLimitAndComboCount)
+{
+    SNpc* npc = Grounded();
+    ASSERT_NE(npc, nullptr);
+    SNpcAction& a = npc->GetAction();
+    a.DoCmd(NPCDO_SKILL, 3, -2, 100, 0);
+    ASSERT_EQ(NPCDO_SKILL, a.GetCurKind());
+    EXPECT_EQ(3276, a.GetCastTurnStep());  // 65535 x 360 / 7200
+    EXPECT_EQ(0, a.GetComboCount());
+    EXPECT_EQ(100, npc->GetDir());
+    a.DoCmd(NPCDO_SKILL, 3, -2, 100, 0);
+    EXPECT_EQ(1, a.GetComboCount());
+    a.DoCmd(NPCDO_SKILL, 3, -2, 100, 0);
+    EXPECT_EQ(2, a.GetComboCount());
+    a.DoCmd(NPCDO_SKILL, 4, -2, 100, 0);
+    EXPECT_EQ(0, a.GetComboCount());
+    EXPECT_EQ(0, a.GetCastTurnStep());
+    EXPECT_FALSE(a.IsCastTriggered());
+    a.OnSkillDone();
+    EXPECT_TRUE(a.IsCastTriggered());
+    // Cancelling twice does nothing the second time; the cast still runs until its motion ends.
+    a.CancelCast(1);
+    a.CancelCast(0);
+    EXPECT_EQ(NPCDO_SKILL, a.GetCurKind());
+    // Refused: a skill it cannot hold, a negative param3.
+    EXPECT_FALSE(a.StartCast(99, -2, 0, 0));
+    EXPECT_FALSE(a.StartCast(3, -2, -1, 0));
+}
+
+TEST_F(NpcActTest, KnockBackKeepsSmallPushesFacingAndIntegratesItsArc)
+{
+    SNpc* npc = Grounded();
+    ASSERT_NE(npc, nullptr);
+    npc->Turn(1234, 1, 1, 1, 0);
+    SNpcAction& a = npc->GetAction();
+    a.Hurt(0, 2, 5, -3, 10, 0, 0, 0xFF, 0);
+    ASSERT_EQ(NPCDO_HURT, a.GetCurKind());
+    EXPECT_EQ(1234, npc->GetDir());
+    EXPECT_EQ(2, a.GetMover().GetCollisionMode());
+    // Gravity 1 (no common value): the integer integration of velocity 10 under -1 per step.
+    const int32_t rise[] = {9, 18, 25, 32};
+    for (int32_t i = 0; i < 4; ++i) {
+        a.Update(50);
+        EXPECT_EQ(1000 + 5 * (i + 1), npc->GetPos().x) << i;
+        EXPECT_EQ(1000 - 3 * (i + 1), npc->GetPos().y) << i;
+        EXPECT_EQ(1000 + rise[i], npc->GetPos().z) << i;
+    }
+    // A larger push faces against it.
+    a.ForceStand();
+    a.Hurt(0, 2, 100, 0, 0, 0, 0, 0xFF, 0);
+    EXPECT_EQ(32768, npc->GetDir());
+    // Nothing under the character: refused.
+    a.ForceStand();
+    npc->SetPosCheck(0);
+    a.Hurt(0, 2, 100, 0, 0, 0, 0, 0xFF, 0);
+    EXPECT_EQ(NPCDO_STAND, a.GetCurKind());
+}
+
+TEST_F(NpcActTest, FlinchesAlternateAndDodgeModesPickTheirMotion)
+{
+    SNpc* npc = Grounded();
+    ASSERT_NE(npc, nullptr);
+    npc->SetFightState(true);
+    SNpcAction& a = npc->GetAction();
+    a.Hurt(0, 1, 0, 0, 0, 0, 0, 0, 0);
+    const int32_t first = a.GetMover().GetMotion();
+    a.ForceStand();
+    a.Hurt(0, 1, 0, 0, 0, 0, 0, 0, 0);
+    const int32_t second = a.GetMover().GetMotion();
+    EXPECT_TRUE((first == 7 && second == 8) || (first == 8 && second == 7)) << first << " " << second;
+    EXPECT_EQ(2, a.GetHurtCount());
+
+    a.ForceStand();
+    a.Dodge(0, 1);
+    EXPECT_EQ(NPCDO_DODGE, a.GetCurKind());
+    EXPECT_EQ(0, a.GetMover().GetMotion());
+    EXPECT_EQ(1, a.GetLandedFlag());
+    a.ForceStand();
+    a.Dodge(4, 0);  // direction out of range
+    EXPECT_EQ(NPCDO_STAND, a.GetCurKind());
+}
+
+TEST_F(NpcActTest, JumpOfTypeOneInFightStateFallsBackToEighteen)
+{
+    SNpc* npc = Grounded();
+    ASSERT_NE(npc, nullptr);
+    npc->SetFightState(true);
+    SNpcAction& a = npc->GetAction();
+    a.Jump(0, 0, 5, 1, 0);
+    ASSERT_EQ(NPCDO_JUMP, a.GetCurKind());
+    EXPECT_EQ(18, a.GetMover().GetMotion());
+    EXPECT_EQ(0, a.IsInterruptible());
+    EXPECT_TRUE(a.CanJump());  // a jump below type 2 may jump again
+}
+
+TEST_F(NpcActTest, DeathWithLieFrameBit15NeverEnds)
+{
+    SNpc* npc = Grounded();
+    ASSERT_NE(npc, nullptr);
+    SNpcAction& a = npc->GetAction();
+    a.Die(0, 0, 0, 0, 0);
+    ASSERT_EQ(NPCDO_DEATH, a.GetCurKind());
+    EXPECT_EQ(static_cast<int16_t>(0x8005), a.GetState(0));
+    for (int32_t i = 0; i < 400; ++i)
+        a.Update(50);
+    EXPECT_EQ(NPCDO_DEATH, a.GetCurKind());
+    EXPECT_EQ(1, DeathMode(a));  // the motion ended, the count-down never runs
+    // A second death while the latch is set is ignored.
+    a.DoCmd(NPCDO_DEATH, 0, 0, 0, 0x30000000);
+    EXPECT_EQ(1, DeathMode(a));
+}
+
+TEST_F(NpcActTest, DeathEndsTwoStepsAfterItsMotionOrAtTwoHundred)
+{
+    SNpc* npc = Grounded();
+    ASSERT_NE(npc, nullptr);
+    SNpcAction& a = npc->GetAction();
+    a.DoCmd(NPCDO_DEATH, 0, 0, 0, 0);
+    ASSERT_EQ(14, a.GetMover().GetMotion());
+    int32_t ended = 0;
+    for (int32_t i = 1; i <= 20 && DeathMode(a) != 3; ++i) {
+        a.Update(50);
+        if (!ended && a.GetMover().GetFrame() >= a.GetMover().GetFrameCount())
+            ended = i;
+        if (DeathMode(a) == 3) {
+            EXPECT_EQ(ended + 2, i);
+        }
+    }
+    EXPECT_EQ(3, DeathMode(a));
+    EXPECT_EQ(NPCDO_DEATH, a.GetCurKind());
+
+    // Mode 2 waits for the long motion 15 and gives up at step 200.
+    a.DoCmd(NPCDO_REVIVE, 0, 0, 0, 0);
+    a.ForceStand();
+    a.DoCmd(NPCDO_DEATH, 0, 0, 0, 0x20000000);
+    ASSERT_EQ(15, a.GetMover().GetMotion());
+    for (int32_t i = 0; i < 199; ++i)
+        a.Update(50);
+    EXPECT_EQ(2, DeathMode(a));
+    a.Update(50);
+    EXPECT_EQ(3, DeathMode(a));
+}
+
+TEST_F(NpcActTest, SpecialActRepeatsThenStands)
+{
+    SNpc* npc = Grounded();
+    ASSERT_NE(npc, nullptr);
+    SNpcAction& a = npc->GetAction();
+    a.SpecialAct(50, 0, 0, 3, -1, 0, 1, 100, 0);
+    ASSERT_EQ(NPCDO_SPECIALACTION, a.GetCurKind());
+    int32_t plays = 1;
+    uint16_t serial = a.GetMover().GetSerial();
+    for (int32_t i = 0; i < 40 && a.GetCurKind() == NPCDO_SPECIALACTION; ++i) {
+        a.Update(50);
+        if (a.GetMover().GetMotion() == 50 && a.GetMover().GetSerial() != serial)
+            ++plays;
+        serial = a.GetMover().GetSerial();
+    }
+    EXPECT_EQ(3, plays);
+    EXPECT_EQ(NPCDO_STAND, a.GetCurKind());
+    // A motion the figure lacks, or show mode 3, is ignored.
+    a.SpecialAct(51, 0, 0, 1, -1, 0, 1, 100, 0);
+    a.SpecialAct(50, 3, 0, 1, -1, 0, 1, 100, 0);
+    EXPECT_EQ(NPCDO_STAND, a.GetCurKind());
+}
+
+TEST_F(NpcActTest, NamedActLastsAtLeastNineSteps)
+{
+    SNpc* npc = Grounded();
+    ASSERT_NE(npc, nullptr);
+    SNpcAction& a = npc->GetAction();
+    a.NamedAct("wave", 1, 0, 0);
+    ASSERT_EQ(NPCDO_NAMEDACT, a.GetCurKind());
+    EXPECT_EQ("wave", a.GetCurCmd().m_Name);
+    a.ClientEndNormalActLoop();
+    for (int32_t i = 0; i < 8; ++i)
+        a.Update(50);
+    EXPECT_EQ(NPCDO_NAMEDACT, a.GetCurKind());
+    a.Update(50);
+    EXPECT_EQ(NPCDO_STAND, a.GetCurKind());
+}
+
+TEST_F(NpcActTest, AttachFollowsItsHostUntilReleased)
+{
+    SNpc* npc = Grounded();
+    SNpc* host = Wolf();
+    ASSERT_NE(npc, nullptr);
+    ASSERT_NE(host, nullptr);
+    host->ChgPos({1500, 1500, 1000}, 0, 0);
+    SNpcAction& a = npc->GetAction();
+    a.DoCmd(NPCDO_ATTACH, host->GetId(), 0, 0, 0);
+    ASSERT_EQ(NPCDO_ATTACH, a.GetCurKind());
+    EXPECT_TRUE(a.IsAttached());
+    a.Update(50);  // the host has no model: the character keeps waiting
+    EXPECT_EQ(-1, a.GetAttachHost());
+    a.Release();
+    a.Update(50);
+    EXPECT_EQ(NPCDO_ATTACH, a.GetCurKind());
+    a.Update(50);
+    EXPECT_EQ(NPCDO_STAND, a.GetCurKind());
+}
+
+TEST(NpcCastMotion, ActionIndexesMapToCastMotions)
+{
+    EXPECT_EQ(43, SGetCastMotionId(0));
+    EXPECT_EQ(74, SGetCastMotionId(31));
+    EXPECT_EQ(0, SGetCastMotionId(32));
+    EXPECT_EQ(0, SGetCastMotionId(66));
+    EXPECT_EQ(-1, SGetCastMotionId(67));
+    EXPECT_EQ(-1, SGetCastMotionId(-1));
+}
+
+}  // namespace
