@@ -1,5 +1,6 @@
 // The skills' link to the characters, their maps, the local player and the NPC motions, and
 // the skill tables' creators, installed when the program starts.
+#include <cstdint>
 #include <vector>
 
 #include "client/logic/logic_modules.h"
@@ -19,6 +20,15 @@
 namespace {
 
 SLMap* MapOf(const SNpc* npc) { return npc ? SGetLMap(npc->GetMapIndex()) : nullptr; }
+
+// The cast motion of a skill action for the character's figure; action -1 counts as 1.
+const SNpcMotion* CastMotion(int32_t npc, int32_t actionId)
+{
+    const SNpc* n = SGetLiveNpc(npc);
+    const SNpcMotionSet* set = SGetNpcMotionTable();
+    const int32_t motion = SGetCastMotionId(actionId == -1 ? 1 : actionId);
+    return n && set && motion >= 0 ? set->GetMotion(n->GetFigureId(), motion) : nullptr;
+}
 
 SPlayer* PlayerOf(int32_t index)
 {
@@ -184,6 +194,24 @@ public:
     {
         if (SClientPlayerCtrMgr* ctr = SGetClientPlayerCtrMgr())
             ctr->ClearCastLock();
+    }
+    bool GetCastMotion(int32_t npc, int32_t actionId, int32_t& hits, int32_t& frames) override
+    {
+        const SNpcMotion* m = CastMotion(npc, actionId);
+        if (!m)
+            return false;
+        hits = static_cast<int32_t>(m->m_Hits.size());
+        frames = m->m_FrameCount;
+        return true;
+    }
+    // The frame at which the mover lands the hit.
+    int32_t GetCastHitTime(int32_t npc, int32_t actionId, int32_t hit) override
+    {
+        const SNpcMotion* m = CastMotion(npc, actionId);
+        if (!m || hit < 0 || hit >= static_cast<int32_t>(m->m_Hits.size()))
+            return 0;
+        const SMotionSkillDmgKeyFrame& h = m->m_Hits[static_cast<size_t>(hit)];
+        return static_cast<int32_t>((int64_t{h.GetFirstFrame()} + h.GetLastFrame()) / 2);
     }
     void CancelCast(int32_t npc) override
     {

@@ -593,6 +593,16 @@ SLogicVectorBase SNpcAction::PredictPos(int32_t ms, int32_t& dir) const
         m_Mover.Predict(static_cast<int32_t>(scaled * STEP_MS > INT32_MAX ? INT32_MAX : scaled * STEP_MS), out);
         return out;
     }
+    // A moving cast or special act: the mover's prediction toward its move target.
+    if (m_Cur.m_Kind != NPCDO_RUN && IsMoving()) {
+        const SLogicVectorBase pos = npc->GetPos();
+        SLogicVectorBase out = pos;
+        m_Mover.Predict(static_cast<int32_t>(scaled * STEP_MS > INT32_MAX ? INT32_MAX : scaled * STEP_MS), out);
+        dir = 0;
+        if ((out.x != pos.x || out.y != pos.y) && g_pMathUtility && g_pMathUtility->IsReady())
+            dir = g_pMathUtility->RotByZAxis(out.x - pos.x, out.y - pos.y);
+        return out;
+    }
     return npc->GetPos();
 }
 

@@ -106,14 +106,10 @@ void SNpcAction::BeginCast()
     const int32_t leftKind = m_Cur.m_Kind;
     const int32_t leftSkill = m_Cur.m_Param[0];
     int32_t leftMove = CAST_STILL;
-    int32_t leftWalk = 0;
     int32_t leftJump[kJumpWords] = {};
     if (leftKind == NPCDO_SKILL) {
         leftMove = m_State[CAST_MOVE];
-        leftWalk = m_State[CAST_RUN];
         std::memcpy(leftJump, &m_State[CAST_RUN], sizeof leftJump);
-    } else if (leftKind == NPCDO_RUN) {
-        leftWalk = m_State[0];
     } else if (leftKind == NPCDO_JUMP) {
         std::memcpy(leftJump, m_State, sizeof leftJump);
     }
@@ -131,7 +127,6 @@ void SNpcAction::BeginCast()
 
     // Carry a run or a jump on.
     if ((leftKind == NPCDO_RUN || (leftKind == NPCDO_SKILL && leftMove == CAST_MOVING)) && skill->CanMoveCast()) {
-        (void)leftWalk;
         MoveCast(leftTarget.x, leftTarget.y, skill->GetMixRunType(), 0);
     } else if (inAir && ((leftKind == NPCDO_JUMP) || (leftKind == NPCDO_SKILL && leftMove == CAST_IN_AIR)) &&
                (leftKind == NPCDO_SKILL || (skill->GetSpecialFlag() & kNoAirCast) == 0)) {

@@ -286,10 +286,6 @@ void SNpcAction::OnCollide(int32_t /*flags*/, int32_t landed)
         else if (m_State[1] == 1)
             m_State[2 + 7] = 1;
         break;
-    case NPCDO_SPECIALACTION:
-        if (m_State[0])
-            m_State[1 + 7] = 1;
-        break;
     case NPCDO_HURT:
         if (HurtType(m_Cur.m_Param[3]) != HURT_KNOCKBACK)
             break;

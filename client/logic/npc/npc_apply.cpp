@@ -401,14 +401,13 @@ void SNpc::ApplyJumpCast(const uint8_t* msg)
     m_Action.DoCmd(NPCDO_SKILL, skill, I32(msg + 6), I32(msg + 10), I32(msg + 14));
 }
 
-void SNpc::SetCastDir(int32_t direction, int32_t, int32_t)
+void SNpc::SetCastDir(int32_t direction, int32_t pitch, int32_t third)
 {
     if (m_Action.GetCurKind() != NPCDO_SKILL)
         return;
     if (this == SGetLocalPlayerNpc() && !m_Action.CanChgDir())
         return;
-    m_WantedDir = direction & 0xFFFF;
-    SetDirNow(m_WantedDir);
+    m_Action.RequestCastTurn(direction & 0xFFFF, pitch, third);
 }
 
 void SNpc::ApplyCastDir(const uint8_t* msg) { SetCastDir(U16(msg + 5), U16(msg + 7), -1); }

@@ -564,7 +564,8 @@ protected:
                           npctest::FigureFile(2, "body",
                                               {Entry("act0", body(20)), Entry("act7", body(3)), Entry("act8", body(3)),
                                                Entry("act14", body(5)), Entry("act15", body(1000)),
-                                               Entry("act18", body(10)), Entry("act50", body(4))}));
+                                               Entry("act18", body(10)), Entry("act43", body(10)),
+                                               Entry("act50", body(4))}));
     }
     std::vector<npctest::TemplateRow> Templates() override
     {
@@ -576,6 +577,7 @@ protected:
     {
         std::vector<skilltest::SkillRow> rows = NpcActionTest::SkillRows();
         rows[2].Set(SKILLT_CHGDIR_ANGLE_LIMIT, 360);
+        rows[4].Set(SKILLT_CANMOVECAST, 1);
         return rows;
     }
     // A wolf standing on the ground.
@@ -619,6 +621,30 @@ TEST_F(NpcActTest, CastTurnLimitAndComboCount)
     // Refused: a skill it cannot hold, a negative param3.
     EXPECT_FALSE(a.StartCast(99, -2, 0, 0));
     EXPECT_FALSE(a.StartCast(3, -2, -1, 0));
+}
+
+TEST_F(NpcActTest, ARunDuringAMovingCastKeepsTheCastAndMoves)
+{
+    SNpc* npc = Grounded();
+    ASSERT_NE(npc, nullptr);
+    npc->SetFightState(true);
+    SNpcAction& a = npc->GetAction();
+    a.DoCmd(NPCDO_SKILL, 5, -2, 0, 0);
+    ASSERT_EQ(NPCDO_SKILL, a.GetCurKind());
+    EXPECT_FALSE(a.IsMoving());
+    a.RunTo(1500, 1000, 0, 0);
+    EXPECT_EQ(NPCDO_SKILL, a.GetCurKind());
+    EXPECT_TRUE(a.IsMoving());
+    EXPECT_EQ(1500, a.GetMoveTarget().x);
+    a.Update(50);
+    EXPECT_GT(npc->GetPos().x, 1000);
+    // A skill that may not move while casting keeps the character in place.
+    a.DoCmd(NPCDO_SKILL, 4, -2, 0, 0);
+    const int32_t x = npc->GetPos().x;
+    a.RunTo(1500, 1000, 0, 0);
+    EXPECT_EQ(NPCDO_SKILL, a.GetCurKind());
+    EXPECT_FALSE(a.IsMoving());
+    EXPECT_EQ(x, npc->GetPos().x);
 }
 
 TEST_F(NpcActTest, KnockBackKeepsSmallPushesFacingAndIntegratesItsArc)
