@@ -10,29 +10,13 @@ namespace {
 
 class SkillLinkTest : public npctest::NpcFixture {
 protected:
-    void RegisterMoreCfgs() override
+    // Skill 1: a target skill at level 1 of 5, free of cost.
+    std::vector<skilltest::SkillRow> SkillRows() override
     {
-        std::string text;
-        for (size_t i = 0; i < m_SkillCreator.GetCols().size(); ++i)
-            text += (i ? "\t" : "") + m_SkillCreator.GetCols()[i].m_Name;
-        text += "\r\n0\r\n";
-        // Skill 1: a target skill at level 1 of 5, free of cost.
-        for (int32_t c = 0; c < SKILLT_COLUMN_COUNT; ++c)
-            text += std::string(c ? "\t" : "") +
-                    (c == SKILLT_ID || c == SKILLT_LV ? "1" : c == SKILLT_MAX_LV ? "5" : c == SKILLT_COST_TYPE ? "-1" : "0");
-        text += "\r\n";
-        const std::string path = m_Dir / "skilltemplate.txt";
-        znvtest::WriteFile(path, text);
-        m_SkillCreator.SetFilePath(path.c_str());
-        ASSERT_TRUE(m_Mgr->RegisterCfg("SkillTemplate", &m_SkillCreator, 0));
-        ASSERT_TRUE(SCreateSkillPool());
+        std::vector<skilltest::SkillRow> rows(1, skilltest::SkillRow(1));
+        rows[0].Set(SKILLT_MAX_LV, 5);
+        return rows;
     }
-    void TearDown() override
-    {
-        NpcFixture::TearDown();
-        SDestroySkillPool();
-    }
-    SSkillTemplateSetCreator m_SkillCreator;
 };
 
 TEST_F(SkillLinkTest, CharactersHoldTheirSkillListThroughTheLink)
