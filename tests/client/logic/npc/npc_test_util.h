@@ -160,12 +160,15 @@ protected:
         znvtest::WriteFile(path, TemplateText(Templates()));
         m_Creator.SetFilePath(path.c_str());
         ASSERT_TRUE(m_Mgr->RegisterCfg("NpcTemplate", &m_Creator, 0));
-        const std::string skills = m_Dir / "skilltemplate.txt";
+        RegisterMoreCfgs();
+        // A fixture that registers its own skill table keeps it.
+        const std::string skills = m_Dir / "npc_skilltemplate.txt";
         znvtest::WriteFile(skills, skilltest::TemplateText(SkillRows()));
         m_Skills.SetFilePath(skills.c_str());
-        ASSERT_TRUE(m_Mgr->RegisterCfg("SkillTemplate", &m_Skills, 0));
-        ASSERT_TRUE(SCreateSkillPool());
-        RegisterMoreCfgs();
+        m_Mgr->RegisterCfg("SkillTemplate", &m_Skills, 0);
+        if (!SGetSkillArray()) {
+            ASSERT_TRUE(SCreateSkillPool());
+        }
         ASSERT_TRUE(m_Mgr->LoadAll());
         ASSERT_TRUE(SCreateNpcPool());
         SSetNpcMapLink(&m_Maps);
