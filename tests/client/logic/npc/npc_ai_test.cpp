@@ -378,7 +378,9 @@ protected:
     void SetUp() override
     {
         NpcAiTest::SetUp();
-        ASSERT_TRUE(SCreateSkillPool());
+        if (!SGetSkillArray()) {
+            ASSERT_TRUE(SCreateSkillPool());
+        }
         SSetSkillNpcLink(&m_SkillLink);
     }
     void TearDown() override

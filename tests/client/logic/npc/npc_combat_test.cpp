@@ -43,6 +43,11 @@ protected:
     {
         SNpc* npc = SGetLiveNpc(Spawn());
         EXPECT_NE(npc, nullptr);
+        // Casts and hurts need a map region and ground under the character.
+        if (npc) {
+            npc->SetRegionIndex(0);
+            npc->SetPosCheck(1);
+        }
         return npc;
     }
     // A kind-0, source-0 result of the cast skill for the target.
