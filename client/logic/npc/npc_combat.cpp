@@ -78,8 +78,12 @@ void SNpc::CombatDamage(int32_t attackerIndex, int32_t lifeDamage, int32_t manaD
     m_KillKind = 0;
     if (attacker->IsCasting()) {
         const int32_t skillId = attacker->GetAction().GetCurCastSkillID();
-        if (SSkill* skill = attacker->GetSkillList().FindSkill(skillId))
-            hitIndex = skill->GetLastHitIdx(attackerIndex);
+        // Without a cast motion the skill knows no last hit; the hit this damage came with stands.
+        if (SSkill* skill = attacker->GetSkillList().FindSkill(skillId)) {
+            const int32_t last = skill->GetLastHitIdx(attackerIndex);
+            if (last >= 0)
+                hitIndex = last;
+        }
     }
     if (attacker == this || !attacker->IsCasting()) {
         StartDeathAction(*this, 0, 0, 0, 0, 0);
