@@ -138,6 +138,22 @@ private:
     int m_ErrFunc = 0;
 };
 
+// Calls the function at a path ("Table.Function", or "Table:Function" passing the table first)
+// with the arguments, then the packed values; false when there is no environment, no such
+// function or the call failed.
+template <class... A>
+bool SCallScriptPath(IScriptEnv* env, const char* path, const unsigned char* packed, int packedLen, const A&... args)
+{
+    if (!env)
+        return false;
+    SScriptCallHelper call(env, path, 0);
+    if (!call.IsFound() || !call.PushArg(args...))
+        return false;
+    if (packed && packedLen > 0)
+        env->UnpackVals(packed, packedLen);
+    return call.Call();
+}
+
 // Writes type-tagged values into a caller's buffer; an element that does not fit is not written.
 class SScriptValPacker {
 public:

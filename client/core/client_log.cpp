@@ -1,6 +1,8 @@
 // The client log sink and its line helpers.
 #include "client/core/client_log.h"
 
+#include <string>
+
 #include "system/sysinfo.h"
 
 namespace {
@@ -25,6 +27,14 @@ void SClientLogLine(const char* text)
         return;
     SGetClientLog() << text;
     SGetClientLog().EndLine();
+}
+
+void SClientLogRefusedRecord(const char* module, uint32_t category, uint32_t sub, uint32_t length)
+{
+    const std::string line = std::string(module ? module : "") + ": category " + std::to_string(category) +
+                             " sub-id " + std::to_string(sub) + " record of " + std::to_string(length) +
+                             " bytes refused";
+    SClientLogLine(line.c_str());
 }
 
 void STraceLog(const char* text)

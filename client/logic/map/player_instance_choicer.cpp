@@ -26,26 +26,13 @@ const uint16_t kHeroStarRwdBit = 0x2;
 const uint32_t kAssistWireEntry = 38;
 const int32_t kBasicCheckMask = 32767;
 
-void RefuseInstanceRecord(uint8_t sub, uint32_t length)
-{
-    const std::string line =
-        "Instance: category 127 sub-id " + std::to_string(sub) + " record of " + std::to_string(length) + " bytes refused";
-    SClientLogLine(line.c_str());
-}
+void RefuseInstanceRecord(uint8_t sub, uint32_t length) { SClientLogRefusedRecord("Instance", 127, sub, length); }
 
 // "OnInstanceEvent.<name>"(args...); "G_MapMgr:ProcessSync" passes its table first.
 template <class... A>
 void InstanceEvent(const char* path, const uint8_t* packed, int32_t packedLen, const A&... args)
 {
-    IScriptEnv* env = SGetClientScriptEnv();
-    if (!env)
-        return;
-    SScriptCallHelper call(env, path, 0);
-    if (!call.IsFound() || !call.PushArg(args...))
-        return;
-    if (packed && packedLen > 0)
-        env->UnpackVals(packed, packedLen);
-    call.Call();
+    SCallScriptPath(SGetClientScriptEnv(), path, packed, packedLen, args...);
 }
 
 // A name field of n bytes, cut at its NUL and at 16 characters.

@@ -51,13 +51,7 @@ void Call(const char* path, const uint8_t* packed, int32_t packedLen, const A&..
     if (!env)
         return;
     SEFStatTimer timer(kFriendStatCall);
-    SScriptCallHelper call(env, path, 0);
-    if (!call.IsFound())
-        return;
-    call.PushArg(args...);
-    if (packed && packedLen > 0)
-        env->UnpackVals(packed, packedLen);
-    call.Call();
+    SCallScriptPath(env, path, packed, packedLen, args...);
 }
 
 SClientSocietyUtiliyMgr* PartnerMgr()

@@ -32,27 +32,14 @@ const uint32_t kNoCachedPageMsg = 1;
 const size_t kRowRank = 0, kRowText1 = 2, kRowText2 = 19, kRowA = 36, kRowB = 38, kRowC = 40;
 const size_t kRowTextBytes = 17;
 
-void RefuseRankRecord(uint8_t sub, uint32_t length)
-{
-    const std::string line =
-        "Ranking: category 120 sub-id " + std::to_string(sub) + " record of " + std::to_string(length) + " bytes refused";
-    SClientLogLine(line.c_str());
-}
+void RefuseRankRecord(uint8_t sub, uint32_t length) { SClientLogRefusedRecord("Ranking", 120, sub, length); }
 
 // A script function by path ("OnPlayerEvent.X", or "G_RankMgr:X" with the table first), then
 // packed values.
 template <class... A>
 void RankCall(const char* path, const uint8_t* packed, int32_t packedLen, const A&... args)
 {
-    IScriptEnv* env = SGetClientScriptEnv();
-    if (!env)
-        return;
-    SScriptCallHelper call(env, path, 0);
-    if (!call.IsFound() || !call.PushArg(args...))
-        return;
-    if (packed && packedLen > 0)
-        env->UnpackVals(packed, packedLen);
-    call.Call();
+    SCallScriptPath(SGetClientScriptEnv(), path, packed, packedLen, args...);
 }
 
 const SRankListSet* RankTable() { return SGetRankListTable(); }
