@@ -15,6 +15,7 @@
 #include "client/logic/map/map_route.h"
 #include "client/logic/map/map_set.h"
 #include "client/logic/map/map_template.h"
+#include "client/logic/map/map_trap.h"
 #include "client/logic/npc/npc.h"
 #include "client/logic/npc/npc_map_link.h"
 #include "client/logic/npc/npc_set.h"
@@ -240,6 +241,20 @@ public:
             q.GetPointPos(i, p.m_Pos);
             p.m_Dir = q.GetPointDir(i);
         }
+        return true;
+    }
+    bool FindNearestPlainTrap(int32_t mapIndex, const SLogicVectorBase& pos, int32_t range, SLogicVectorBase& trapPos,
+                              int32_t& trapRange) override
+    {
+        const SLMap* map = SGetLMap(mapIndex);
+        const SMapTrapCfg* traps = map && map->IsValid() ? SGetMapTrapTable(map->GetTemplateID()) : nullptr;
+        const int32_t trap = traps ? traps->FindNearestTrap(pos.x, pos.y, pos.z, range, 0) : 0;
+        if (trap == 0)
+            return false;
+        trapPos.x = traps->GetIntAttr(trap, MTRAP_X);
+        trapPos.y = traps->GetIntAttr(trap, MTRAP_Y);
+        trapPos.z = traps->GetIntAttr(trap, MTRAP_Z);
+        trapRange = traps->GetIntAttr(trap, MTRAP_RANGE);
         return true;
     }
     bool TestMapFlag(int32_t mapIndex, uint32_t mask) override

@@ -261,6 +261,8 @@ public:
     void ActionRuntoSpawnPos();
     void ActionRandRunAroundSpawn(int32_t range);
     void RandRun(int32_t range);
+    // A random point within the trap range of the nearest plain trap of the map.
+    void RunAroundNearestTrap(int32_t range = 1500);
     SNpc* GetCurActionTarget() const;
     void SetCurActionTarget(SNpc* npc);
     bool IsDoAction(int32_t type) const { return type <= 9 && type == m_Act.m_Type; }

@@ -496,6 +496,22 @@ void SNpcAI::RandRun(int32_t range)
         MoveTo(p, 0x2, 1, 1, 0);
 }
 
+void SNpcAI::RunAroundNearestTrap(int32_t range)
+{
+    SNpc* o = Owner();
+    INpcMapLink* link = SGetNpcMapLink();
+    if (!ActOnMap(o))
+        return;
+    EndAction();
+    SLogicVectorBase p{};
+    int32_t trapRange = 0;
+    if (!link || !link->FindNearestPlainTrap(o->GetMapIndex(), o->GetPos(), range, p, trapRange))
+        return;
+    p.x += Rand(trapRange) - trapRange / 2;
+    p.y += Rand(trapRange) - trapRange / 2;
+    MoveTo(p, 0x2, 1, 1, 0);
+}
+
 SNpc* SNpcAI::FindAtkable(int32_t range, int32_t skipType4, int32_t nearest) const
 {
     const SNpc* o = Owner();

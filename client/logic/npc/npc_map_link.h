@@ -127,6 +127,13 @@ public:
     virtual int32_t GetCollideMask(int32_t /*mapIndex*/) { return -1; }
     // The patrol path of pathId; false when the path table has no such row.
     virtual bool GetPatrolPath(int32_t /*pathId*/, SNpcPatrolPath& /*out*/) { return false; }
+    // The plain trap (style 0) of the map nearest to pos in 2D within range (any distance for
+    // range <= 0): its position and its trap range; false when there is none.
+    virtual bool FindNearestPlainTrap(int32_t /*mapIndex*/, const SLogicVectorBase& /*pos*/, int32_t /*range*/,
+                                      SLogicVectorBase& /*trapPos*/, int32_t& /*trapRange*/)
+    {
+        return false;
+    }
     // Whether a route for the character leads from `from` to `to`; false without route data.
     virtual bool BuildRoute(int32_t /*npcIndex*/, const SLogicVectorBase& /*from*/, const SLogicVectorBase& /*to*/)
     {

@@ -34,6 +34,17 @@ public:
         }
         return true;
     }
+    // One plain trap at (5000, 1000), found within 4500 units of the character.
+    bool FindNearestPlainTrap(int32_t mapIndex, const SLogicVectorBase& pos, int32_t range, SLogicVectorBase& trapPos,
+                              int32_t& trapRange) override
+    {
+        const int64_t dx = 5000 - pos.x, dy = 1000 - pos.y;
+        if (!IsValidMap(mapIndex) || (range > 0 && dx * dx + dy * dy > static_cast<int64_t>(range) * range))
+            return false;
+        trapPos = SLogicVectorBase{5000, 1000, 0};
+        trapRange = 0;
+        return true;
+    }
 };
 
 class NpcAiTest : public npctest::NpcFixture {
@@ -471,3 +482,21 @@ TEST(NpcThreatTest, PurgesOnlyOverItsCapAndSkipsEveryThirdTick)
 }
 
 }  // namespace
+
+TEST_F(NpcAiTest, RunAroundNearestTrapEndsTheActionAndHeadsForATrapInRange)
+{
+    SNpc* npc = MakeAI(100);
+    ASSERT_NE(npc, nullptr);
+    SNpcAI& ai = npc->GetAI();
+    npc->SetPos(SLogicVectorBase{1000, 1000, 0});
+    ai.ActionPatrol(1, 1);
+    ASSERT_TRUE(ai.IsDoAction(SNpcAI::ACT_PATROL));
+    npc->StopRun();
+    ai.RunAroundNearestTrap(1500);  // the trap is 4000 away
+    EXPECT_EQ(ai.GetActionType(), SNpcAI::ACT_NONE);
+    EXPECT_NE(ai.GetMoveTarget().x, 5000);
+    ai.RunAroundNearestTrap(4500);
+    EXPECT_EQ(ai.GetMoveKind(), 1);
+    EXPECT_EQ(ai.GetMoveTarget().x, 5000);
+    EXPECT_EQ(ai.GetMoveTarget().y, 1000);
+}
