@@ -36,6 +36,8 @@ znv_layer(core
 znv_layer(logic
   client/logic/player
   client/logic/npc
+  client/logic/player/missle
+  client/logic/player/combat
   client/logic/map
   client/logic/item
   client/logic/movie

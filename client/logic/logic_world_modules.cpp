@@ -28,7 +28,7 @@
 #include "client/logic/npc/npc_template.h"
 #include "client/logic/npc/npc_upper_hooks.h"
 #include "client/logic/npc/status_mgr.h"
-#include "client/logic/player/missle_set.h"
+#include "client/logic/player/missle/missle_set.h"
 #include "client/logic/player/player_ctr_mgr.h"
 #include "client/logic/player/local/player.h"
 #include "client/logic/player/local/player_ctr_link.h"

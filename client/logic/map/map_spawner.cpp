@@ -11,7 +11,7 @@
 #include "client/logic/npc/npc_pools.h"
 #include "client/logic/npc/npc_set.h"
 #include "client/logic/npc/npc_template.h"
-#include "client/logic/player/missle_set.h"
+#include "client/logic/player/missle/missle_set.h"
 
 namespace {
 
