@@ -1,0 +1,101 @@
+// What the turn combat asks of the modules above it: the map pool and the client map, the
+// instance fight and spawn tables, the local player and its combat part, the cut-scenes. Those
+// sit above the combat in the layers, so the logic world installs the link; without one every
+// question answers "none" (null, -1, 0, false) and every request does nothing.
+#pragma once
+
+#include <cstdint>
+
+class SCombatMgr;
+class SLMap;
+class SNpc;
+class SPlayer;
+
+// One row of a map's spawn table, as much of it as a fight needs.
+struct SCombatSpawnRow {
+    int32_t X = 0;
+    int32_t Y = 0;
+    int32_t Z = 0;
+    int32_t Dir = 0;
+    // Column 14: the priority a fighter built from the row gets.
+    int32_t Priority = 0;
+};
+
+// Main thread only.
+class ICombatWorld {
+public:
+    virtual ~ICombatWorld() = default;
+
+    // --- maps ---
+    // The live map at a pool index, else null.
+    virtual SLMap* GetMap(int32_t /*mapIndex*/) { return nullptr; }
+    // The manager of the live map at a pool index, else null.
+    virtual SCombatMgr* GetMapCombat(int32_t /*mapIndex*/) { return nullptr; }
+    // The client's current map and its pool index (-1 without one).
+    virtual int32_t GetClientMapIndex() { return -1; }
+    // Takes a free map slot and initialises it as the template at the level; -1 when there is
+    // no slot or the map cannot be initialised (the slot is released again).
+    virtual int32_t NewCombatMap(int32_t /*templateId*/, int32_t /*instanceLevel*/) { return -1; }
+    // The map is prepared for use after its manager got its parent.
+    virtual void PrepareCombatMap(int32_t /*mapIndex*/) {}
+    // Uninitialises a map made by NewCombatMap and releases its slot.
+    virtual void FreeCombatMap(int32_t /*mapIndex*/) {}
+    // Puts the character on the map; false without the map.
+    virtual bool AddNpc(int32_t /*mapIndex*/, SNpc* /*npc*/) { return false; }
+    virtual int32_t GetMapTemplateId(int32_t /*mapIndex*/) { return 0; }
+    virtual int32_t GetInstanceLv(int32_t /*mapIndex*/) { return 0; }
+    virtual bool IsGamingInstance(int32_t /*mapIndex*/) { return false; }
+    // Shows (1) or hides (0) the map's characters that are not in a combat unit.
+    virtual void SetAllNpcVisible(int32_t /*mapIndex*/, int32_t /*visible*/) {}
+    // Sends the local player's character to the map's combat revive position.
+    virtual void TransToCombatRevive(int32_t /*mapIndex*/) {}
+
+    // --- tables ---
+    // Rows of "./settings/map/instfight.txt".
+    virtual int32_t GetInstFightCount() { return 0; }
+    // Column of the fight's row (fight id 1-based); -1 without the row or column.
+    virtual int32_t GetInstFightInt(uint32_t /*fightId*/, int32_t /*column*/) { return -1; }
+    // Text column of the fight's row; "" without it. Valid until the tables reload.
+    virtual const char* GetInstFightText(uint32_t /*fightId*/, int32_t /*column*/) { return ""; }
+    // The spawn row of the group in the spawn table numbered by the map template id.
+    virtual bool FindSpawnGroup(int32_t /*spawnTable*/, const char* /*group*/, SCombatSpawnRow& /*row*/)
+    {
+        return false;
+    }
+    // Row count and row i of that spawn table, with the row's group name.
+    virtual int32_t GetSpawnRowCount(int32_t /*spawnTable*/) { return 0; }
+    virtual bool GetSpawnRow(int32_t /*spawnTable*/, int32_t /*row*/, SCombatSpawnRow& /*out*/,
+                             const char** /*group*/)
+    {
+        return false;
+    }
+
+    // --- the local player ---
+    virtual SPlayer* GetLocalPlayer() { return nullptr; }
+    virtual SNpc* GetPlayerNpc(SPlayer* /*player*/) { return nullptr; }
+    virtual uint32_t GetPlayerId(SPlayer* /*player*/) { return 0; }
+    // The pool index of the player's map, -1 without one.
+    virtual int32_t GetPlayerMapIndex(SPlayer* /*player*/) { return -1; }
+    // The player's combat part: robot switch, preparation before the rounds are asked for,
+    // partners from the server.
+    virtual bool IsRobotEnabled(SPlayer* /*player*/) { return false; }
+    virtual void PreparePlay(SPlayer* /*player*/) {}
+    virtual void AddPartner(SPlayer* /*player*/, const uint8_t* /*record*/, uint32_t /*length*/,
+                            int32_t /*slot*/)
+    {
+    }
+    virtual void RmvPartner(SPlayer* /*player*/, int32_t /*slot*/) {}
+    // The player asks the server to go on with the instance.
+    virtual void ReqInstStep(SPlayer* /*player*/, int32_t /*step*/) {}
+
+    // --- cut-scenes ---
+    virtual bool IsCombatMoving() { return false; }
+    virtual bool IsMovieProcessing() { return false; }
+    virtual bool IsCombatCameraOn() { return false; }
+    virtual void PlayCombatMovie(int32_t /*movieId*/) {}
+    virtual void UnloadMovie() {}
+};
+
+// Null uninstalls (the "none" answers above).
+void SSetCombatWorld(ICombatWorld* world);
+ICombatWorld& SGetCombatWorld();

@@ -1,0 +1,48 @@
+// The fight's random numbers: every client must draw the same sequence from the same seed.
+#include <gtest/gtest.h>
+
+#include "client/logic/player/combat/combat_mgr.h"
+
+TEST(CombatRand, SeedOneStepsToTheKnownState)
+{
+    uint32_t seed = 1;
+    EXPECT_EQ(SCombatMgr::StepSeed(seed), 41);
+    EXPECT_EQ(seed, 214013u + 2531011u);
+}
+
+TEST(CombatRand, BoundsOfTheFirstDrawFromSeedOne)
+{
+    struct Case {
+        int32_t n;
+        int32_t expect;
+    } const cases[] = {{100, 0}, {1000, 1}, {32768, 41}, {-32768, -41}};
+    for (const Case& c : cases) {
+        SCombatMgr mgr;
+        mgr.SetCombatRandSeed(1);
+        EXPECT_EQ(mgr.CombatRand(c.n), c.expect) << c.n;
+    }
+}
+
+TEST(CombatRand, ZeroBoundKeepsTheCombatSeedButStepsTheClientSeed)
+{
+    SCombatMgr mgr;
+    mgr.SetCombatRandSeed(1);
+    EXPECT_EQ(mgr.CombatRand(0), 0);
+    EXPECT_EQ(mgr.GetCombatRandSeed(), 1);
+    EXPECT_EQ(mgr.ClientCombatRand(0), 0);
+    EXPECT_EQ(static_cast<uint32_t>(mgr.GetClientSeed()), 214013u + 2531011u);
+    EXPECT_EQ(mgr.GetLogSeed(), 1);
+}
+
+TEST(CombatRand, NegativeBoundsStayInRangeAndPercentsAtTheEdges)
+{
+    SCombatMgr mgr;
+    mgr.SetCombatRandSeed(12345);
+    for (int i = 0; i < 200; ++i) {
+        const int32_t r = mgr.CombatRand(-10);
+        EXPECT_GE(r, -9);
+        EXPECT_LE(r, 0);
+        EXPECT_FALSE(mgr.CombatRandP(0));
+        EXPECT_TRUE(mgr.CombatRandP(100));
+    }
+}
