@@ -247,6 +247,14 @@ struct SInstallNpcHooks {
             else
                 item->SubAttrFrom(npc->GetAttrModifier());
         };
+        hooks.FindMovieNpcRole = [](const char* name) -> SNpc* {
+            SMovieSceneMgr* movies = SGetMovieSceneMgr();
+            return movies ? movies->FindNpcRole(name) : nullptr;
+        };
+        hooks.IsScreenAiming = []() {
+            const SClientPlayerCtrMgr* control = SGetClientPlayerCtrMgr();
+            return control && control->IsScreenAiming();
+        };
         SSetNpcUpperHooks(hooks);
     }
 };

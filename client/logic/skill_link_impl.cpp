@@ -154,14 +154,15 @@ public:
                 out.push_back(other->GetIndex());
         }
     }
-    // Until the characters' targeting rules exist: a live character on the caster's map, the
-    // caster itself only with rule 0x1, dead ones only with rule 0x20.
     bool IsTargetable(int32_t caster, int32_t target, int32_t flags) override
     {
-        const SNpc* t = SGetLiveNpc(target);
-        if (!t || !IsSameMap(caster, target) || ((flags & 0x20) == 0 && t->IsDead()))
-            return false;
-        return caster != target || (flags & 0x1) != 0;
+        const SNpc* c = SGetLiveNpc(caster);
+        return c && c->IsTargetable(target, flags);
+    }
+    bool GetCastAim(int32_t npc, int32_t skillId, int32_t& yaw, int32_t& pitch, int32_t& extra) override
+    {
+        const SNpc* n = SGetLiveNpc(npc);
+        return n && n->GetCastAim(skillId, yaw, pitch, extra);
     }
     int32_t GetCombatRound(int32_t /*npc*/) override { return -1; }
     void* GetPlayer(int32_t npc) override { return PlayerOf(npc); }

@@ -257,6 +257,27 @@ public:
         trapRange = traps->GetIntAttr(trap, MTRAP_RANGE);
         return true;
     }
+    void GetNearNpcs(int32_t mapIndex, const SLogicVectorBase& pos, int32_t distance,
+                     std::vector<int32_t>& out) override
+    {
+        out.clear();
+        SLMap* map = SGetLMap(mapIndex);
+        if (!map || !map->IsValid())
+            return;
+        int32_t regions[MAP_REGION_DIRS + 1];
+        const int32_t n = map->GetNearRegions(pos, regions, MAP_REGION_DIRS + 1, distance);
+        for (int32_t i = 0; i < n; ++i) {
+            SMapRegion* r = map->GetRegion(regions[i]);
+            for (const SMapIndexList::Node* node = r ? r->Npcs().First() : nullptr; node; node = node->m_Next)
+                out.push_back(node->m_Index);
+        }
+    }
+    void OnBossDead(int32_t mapIndex, int32_t npcIndex) override
+    {
+        SLMap* map = SGetLMap(mapIndex);
+        if (map && map->IsValid())
+            map->OnBossDead(SGetLiveNpc(npcIndex));
+    }
     bool TestMapFlag(int32_t mapIndex, uint32_t mask) override
     {
         const SLMap* map = SGetLMap(mapIndex);

@@ -774,8 +774,13 @@ void SNpc::OnNumericChanged(int32_t kind, int32_t old)
         if (changed & 0x400) {
             if (!(static_cast<uint32_t>(m_Numeric[NPC_NUM_BROADCAST]) & 0x400))
                 ReportRevive();
-            if (IsDead())
+            if (IsDead()) {
                 OnDeath();
+            } else if (this == SGetLocalPlayerNpc()) {
+                const SNpcUpperHooks& hooks = SGetNpcUpperHooks();
+                if (hooks.ResetDeathView)
+                    hooks.ResetDeathView();
+            }
         }
         if (changed & 0x200) {
             IScriptEnv* env = SGetClientScriptEnv();
@@ -1020,9 +1025,6 @@ bool SNpc::IsDead() const
     return m_Action.GetCurKind() == NPCDO_DEATH || (static_cast<uint32_t>(m_Numeric[NPC_NUM_BROADCAST]) & 0x400) != 0 ||
            m_Action.GetDeathLatch() != 0;
 }
-
-// The after-death reset of the combat state; nothing to reset yet.
-void SNpc::ResetCombatState() {}
 
 bool SNpc::IsCombatDead() const
 {

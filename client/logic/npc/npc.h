@@ -17,8 +17,10 @@
 #include "client/logic/player/compound_var.h"
 #include "client/logic/player/skill_list.h"
 
+class SCombatUnit;
 class SItem;
 class SNpc;
+struct SDefPlayerRwder;
 
 // Attribute changes of a preview: 14 pairs of (per-mille, add): run speed, attack speed, life
 // limit, (not applied), explode resist, explode, ministun twice, physical attack twice, physical
@@ -484,6 +486,59 @@ public:
     const SNpcStatusList& GetStatusList() const { return m_StatusList; }
     // After the death act: the combat state is reset (a non-player body vanishes).
     void ResetCombatState();
+    // Life and mana changes from combat (attacker null: the character itself). kind 0 or 1 is
+    // the damage value changed, 2 damage that ignores the usual rules.
+    void CombatModLifeV(int32_t value, SNpc* attacker, int32_t a, int32_t b, int32_t kind);
+    void CombatModLifeP(int32_t percent, SNpc* attacker, int32_t a, int32_t b, int32_t kind);
+    void CombatModManaV(int32_t value, SNpc* attacker, int32_t a, int32_t b);
+    void CombatModManaP(int32_t /*percent*/, SNpc* /*attacker*/, int32_t /*a*/, int32_t /*b*/) {}
+    // kind 1 a value, 2 a percent of the life limit; other kinds nothing.
+    void ComModLife(int32_t kind, int32_t value);
+    // False while not targetable by flag 0x2 or without the skill's template; else what the
+    // statuses answer of the skill going out.
+    bool CanTakeSkillStatus(int32_t a, int32_t skillId);
+    // Rules: 0x1 self, 0x2 hostile non-players, 0x4 friendly non-players, 0x8 hostile players,
+    // 0x10 friendly players, 0x20 also dead characters.
+    bool IsTargetable(int32_t poolIndex, int32_t rules) const;
+    // The nearest character around (squared 2-D distance below 2^32) whose relation to this one
+    // has a bit in relationMask; templateId 0 any template, ownedByMe -1 any owner.
+    SNpc* SearchNearestNpc(int32_t relationMask, int32_t distance, int32_t ownedByMe, int32_t templateId);
+    // Tab target order: 1 boss, 0 monster or special, -1 anything else.
+    int32_t GetTabTargetKind() const;
+    // Turn combat: the character leaves its map for the unit (and comes back to the client map).
+    void EnterCombatUnit(SCombatUnit* unit);
+    void ClearCombatUnit();
+    SCombatUnit* GetCombatUnit() const { return m_CombatUnit; }
+
+    // Casting. The character's own skill, or (not held) the template's at level 2 unless the
+    // template keeps it out; false when the target does not resolve or the cast is refused.
+    bool DoCastSkill(int32_t skillId, SNpc* target);
+    bool CanCast(int32_t skillId, SNpc* target);
+    // While casting: the follow-up cast; otherwise a cast without target.
+    void ContiCastSkill(int32_t skillId);
+    void ImeCastSkillTo(int32_t skillId, SNpc* target);
+    // Client-only casts: no server request.
+    void ClientCastSkill(int32_t skillId);
+    void ClientCastSkillToNpc(SNpc* target, int32_t skillId, int32_t effect);
+    void ClientCastSkillToMovieRole(const char* roleName, int32_t skillId, int32_t effect);
+    void ClientHurtByMovieRole(const char* roleName, int32_t skillId);
+    // Body effect effectId: attached as a cast effect, or at the character toward target.
+    // 0 without the effect's row.
+    int32_t CastEF(int32_t effectId, int32_t kind, SNpc* target, int32_t attached);
+    void PlayRewardEffects(const SDefPlayerRwder& result, SNpc* target);
+    // The aim of a cast: false for the local player's character unless it aims by the screen.
+    bool GetCastAim(int32_t skillId, int32_t& direction, int32_t& pitch, int32_t& yaw) const;
+    // A client-only combat number over the character.
+    void ClientCombatBlood(int32_t value);
+    SNpc* GetActionTargetNpc() const;
+    bool TestSpecialFlag20() const { return (GetSpecialFlags() & 0x20) != 0; }
+    // The special action of the figure's motion actionId with show mode kind 0..2 (repeat 255
+    // loops, facing -1 keeps the present one); force makes a living character stand first.
+    void StartSpecial(int32_t actionId, int32_t kind, int32_t unused, int32_t repeat, int32_t force, int32_t moveFlags,
+                      int32_t facing, int32_t interruptible, int32_t flagByte);
+    void StartSpecialToNpc(SNpc* target, int32_t actionId, int32_t kind, int32_t unused, int32_t repeat, int32_t force,
+                           int32_t moveFlags, int32_t interruptible, int32_t flagByte);
+    void EndSpecial();
 
     // Action machine forwards.
     int32_t GetDoing() const { return m_Action.GetCurKind(); }
@@ -730,6 +785,11 @@ private:
     SNpcPosMarker m_ServerMarker;
     SNpcPosMarker m_LocalMarker;
     std::vector<uint32_t> m_PendingDrops;
+    SCombatUnit* m_CombatUnit = nullptr;
+    int32_t m_SavedMapTemplate = 0;
+    int32_t m_SavedMapIndex = -1;
+    SLogicVectorBase m_SavedPos{-1, -1, -1};
+    int32_t m_SavedCombatSide = 0;
     SNpcAction m_Action;
     SNpcStatusList m_StatusList;
 };

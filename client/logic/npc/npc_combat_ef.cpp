@@ -7,7 +7,9 @@
 
 #include "base/logic_math.h"
 #include "client/core/client_graphic.h"
+#include "client/core/logic_random.h"
 #include "client/logic/npc/npc.h"
+#include "client/logic/npc/npc_motion.h"
 #include "client/logic/npc/npc_set.h"
 #include "client/logic/player/skill.h"
 #include "client/logic/player/skill_template.h"
@@ -64,9 +66,7 @@ void PlayNamedEffect(SNpc* target, const char* name)
 // byte, extra.
 void StartHurtAction(SNpc& target, const int32_t (&v)[9])
 {
-    // The skill-cast work brings the full hurt entry; until then the action machine's hurt
-    // command takes the first four values.
-    target.GetAction().DoCmd(NPCDO_HURT, v[0], v[1], v[2], v[3]);
+    target.GetAction().Hurt(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]);
 }
 
 void PlayHitEffect(SNpc& target, const SCombatInfoDesc& r)
@@ -154,6 +154,36 @@ uint32_t SNpcCombatEFHelper::BeginCast(int32_t skillId)
     m_CurGroup = id;
     // The damage-end trigger of the representation only checks that the owner still lives.
     return id;
+}
+
+void SNpcCombatEFHelper::SimulateSkillHits(int32_t a, int32_t spread, int32_t targetId)
+{
+    auto cur = m_Groups.find(m_CurGroup);
+    SNpc* owner = OwnerNpc(m_Owner);
+    if (m_CurGroup == 0 || cur == m_Groups.end() || !owner)
+        return;
+    const int32_t skillId = cur->second.m_SkillId;
+    const STabConfigQueryer row = SGetSkillTemplateRow(skillId);
+    if (!row.IsValid())
+        return;
+    SSkill* skill = owner->GetSkillList().FindSkill(skillId);
+    bool deals = row.GetInt(SKILLT_NPCDAMAGE_PERCENT) != 0;
+    for (int32_t line = 0; skill && !deals && line < 2; ++line)
+        deals = skill->CalcCurDamageVal(line) != 0 || skill->CalcCurNpcDmgP(line) != 0;
+    const SNpcMotionSet* motions = SGetNpcMotionTable();
+    const int32_t motionId = SGetCastMotionId(row.GetInt(SKILLT_CASTACION));
+    const SNpcMotion* motion = motions && motionId >= 0 ? motions->GetMotion(owner->GetFigureId(), motionId) : nullptr;
+    if (!deals || !motion)
+        return;
+    const int32_t hits = static_cast<int32_t>(motion->m_Hits.size());
+    for (int32_t j = 0; j < hits; ++j) {
+        SNpcCombatResultDesc r;
+        r.m_HitIndex = j;
+        r.m_TargetId = static_cast<uint32_t>(targetId);
+        r.m_SkillId = skillId;
+        r.m_Amount = -(a + (spread / 2 > 0 ? SLogicRand(spread / 2) : 0));
+        AddCombatResult(r);
+    }
 }
 
 int32_t SNpcCombatEFHelper::GetCurLastHit() const

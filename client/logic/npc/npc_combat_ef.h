@@ -75,6 +75,9 @@ public:
     // The current group's last reported hit (-1 without a group) and skill (0 without one).
     int32_t GetCurLastHit() const;
     int32_t GetCurSkill() const;
+    // A client-side cast on target: when the current group's skill deals damage, a loss of a
+    // plus up to spread / 2 at random for every hit of the owner's cast motion.
+    void SimulateSkillHits(int32_t a, int32_t spread, int32_t targetId);
     // Drops groups without a hit report for more than 10 s, their results unapplied.
     void Tick();
     // Applies every pending kill, then drops all groups.

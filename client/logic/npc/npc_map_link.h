@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "base/logic_math.h"
 
@@ -134,6 +135,15 @@ public:
     {
         return false;
     }
+    // The characters of the region holding pos and of the neighbouring regions whose borders lie
+    // within distance of it (at most 9 regions), region by region in the map's order.
+    virtual void GetNearNpcs(int32_t /*mapIndex*/, const SLogicVectorBase& /*pos*/, int32_t /*distance*/,
+                             std::vector<int32_t>& out)
+    {
+        out.clear();
+    }
+    // A boss of the map died.
+    virtual void OnBossDead(int32_t /*mapIndex*/, int32_t /*npcIndex*/) {}
     // Whether a route for the character leads from `from` to `to`; false without route data.
     virtual bool BuildRoute(int32_t /*npcIndex*/, const SLogicVectorBase& /*from*/, const SLogicVectorBase& /*to*/)
     {

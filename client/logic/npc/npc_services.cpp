@@ -168,7 +168,7 @@ SNpc* SNpcSet::ClientCreateNpc(int32_t templateId, int32_t level, int32_t x, int
     return SGetLiveNpc(index);
 }
 
-int32_t SNpc::Summon(int32_t templateId, int32_t level, const SLogicVectorBase& pos, int32_t /*noAppear*/,
+int32_t SNpc::Summon(int32_t templateId, int32_t level, const SLogicVectorBase& pos, int32_t noAppear,
                      int32_t /*mode*/, int32_t setOwner)
 {
     SNpcSet* npcs = SNpcSet::GetInstance();
@@ -183,7 +183,7 @@ int32_t SNpc::Summon(int32_t templateId, int32_t level, const SLogicVectorBase& 
         npc->SetType(NPC_TYPE_CREATURE);
     if (setOwner)
         npc->SetOwner(this);
-    // The revive (with or without its appear action) comes with the combat state.
+    npc->Reborn(noAppear ? 0 : 1);
     return index;
 }
 

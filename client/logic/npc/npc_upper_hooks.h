@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+class SCombatUnit;
 class SItem;
 class SNpc;
 
@@ -27,6 +28,17 @@ struct SNpcUpperHooks {
     void (*ItemAttrs)(const SItem* item, SNpc* npc, bool add) = nullptr;
     // The local player's dress attributes added to a character.
     void (*AddDressAttrs)(SNpc* npc) = nullptr;
+    // The character playing the cut-scene role of that name; null without one.
+    SNpc* (*FindMovieNpcRole)(const char* name) = nullptr;
+    // The local control aims casts by the screen.
+    bool (*IsScreenAiming)() = nullptr;
+    // The camera leaves the death view of the local player's character.
+    void (*ResetDeathView)() = nullptr;
+    // Turn combat: the acting unit captures a damage total; a fighter's character died; every
+    // other live fighter of both sides learns of a death (status event 24).
+    void (*CaptureDamage)(SCombatUnit* acting, uint32_t attackerId, uint32_t targetId, int32_t total) = nullptr;
+    void (*CombatUnitDied)(SCombatUnit* unit, SNpc* npc) = nullptr;
+    void (*CombatDeathSeen)(SCombatUnit* unit, SNpc* npc) = nullptr;
 };
 
 // Main thread only.
