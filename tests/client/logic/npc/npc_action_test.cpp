@@ -735,6 +735,7 @@ TEST_F(NpcActTest, DeathEndsTwoStepsAfterItsMotionOrAtTwoHundred)
     SNpc* npc = Grounded();
     ASSERT_NE(npc, nullptr);
     SNpcAction& a = npc->GetAction();
+    const int32_t figure = npc->GetFigureId();
     a.DoCmd(NPCDO_DEATH, 0, 0, 0, 0);
     ASSERT_EQ(14, a.GetMover().GetMotion());
     int32_t ended = 0;
@@ -749,7 +750,9 @@ TEST_F(NpcActTest, DeathEndsTwoStepsAfterItsMotionOrAtTwoHundred)
     EXPECT_EQ(3, DeathMode(a));
     EXPECT_EQ(NPCDO_DEATH, a.GetCurKind());
 
-    // Mode 2 waits for the long motion 15 and gives up at step 200.
+    // Mode 2 waits for the long motion 15 and gives up at step 200. The body vanished when the
+    // death ended.
+    npc->ChgRes(figure);
     a.DoCmd(NPCDO_REVIVE, 0, 0, 0, 0);
     a.ForceStand();
     a.DoCmd(NPCDO_DEATH, 0, 0, 0, 0x20000000);

@@ -207,7 +207,7 @@ TEST_F(NpcCombatTest, ResultsWithoutTheirCastLandAtOnce)
     odd.m_Code = 0x13;
     ASSERT_TRUE(ef.AddCombatResult(odd));
     EXPECT_EQ(NPCDO_HURT, victim->GetDoing());
-    EXPECT_EQ(3, victim->GetAction().GetCurCmd().m_Param[0]);
+    EXPECT_EQ(3, (victim->GetAction().GetCurCmd().m_Param[3] >> 28) & 0xF);
 }
 
 }  // namespace

@@ -452,9 +452,11 @@ TEST_F(NpcMsgHookTest, HurtAndDeathPlayAtOnceWhileNoCastHoldsThem)
     ASSERT_EQ(36u, hurt.m_Bytes.size());
     Send(hurt);
     EXPECT_EQ(NPCDO_HURT, victim->GetDoing());
-    EXPECT_EQ(3, victim->GetAction().GetCurCmd().m_Param[0]);
-    EXPECT_EQ(2, victim->GetAction().GetCurCmd().m_Param[1]);
-    EXPECT_EQ(1, victim->GetAction().GetCurCmd().m_Param[2]);
+    // Variant in bits 28-31 and type in bits 24-27 of the last word; x first.
+    const auto& hurtCmd = victim->GetAction().GetCurCmd();
+    EXPECT_EQ(3, (hurtCmd.m_Param[3] >> 28) & 0xF);
+    EXPECT_EQ(2, (hurtCmd.m_Param[3] >> 24) & 0xF);
+    EXPECT_EQ(1, hurtCmd.m_Param[0]);
 
     MsgRec death(34, 60);
     death.U32(61).U32(1200).U32(1000).U32(0).U16(1).U16(2).U16(3).U16(4).U16(16384).U8(0x21);
