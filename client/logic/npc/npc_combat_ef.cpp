@@ -2,6 +2,7 @@
 #include "client/logic/npc/npc_combat_ef.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "client/core/logic_random.h"
 #include "client/logic/npc/npc.h"
 #include "client/logic/npc/npc_motion.h"
+#include "client/logic/npc/npc_res.h"
 #include "client/logic/npc/npc_set.h"
 #include "client/logic/player/skill.h"
 #include "client/logic/player/skill_template.h"
@@ -76,6 +78,31 @@ void PlayHitEffect(SNpc& target, const SCombatInfoDesc& r)
         PlayNamedEffect(&target, name);
     else
         target.GetRepresent().ClientCastEF(2, -1);
+}
+
+// Where the local player's hurt came from: an indicator at the screen centre, turned by the
+// screen angle from the attacker to the player.
+void ShowHurtDirection(const SNpc& attacker, const SNpc& player)
+{
+    IGraphic* g = SGetClientGraphic();
+    const SNpcResSet* res = SGetNpcResTable();
+    if (!g || !res)
+        return;
+    const float angle = g->GetScreenAngle(attacker.GetPos(), player.GetPos());
+    const bool first = angle >= 90.0f || angle < -90.0f;
+    const char* name = res->GetCommonName(first ? "HurtEFLName" : "HurtEFRName");
+    if (!name || !name[0])
+        return;
+    uint32_t width = 0, height = 0;
+    g->GetViewportSize(&width, &height);
+    SUiEffectDesc desc{};
+    std::snprintf(desc.szName, sizeof desc.szName, "%s", name);
+    desc.nTargetNode = -1;
+    desc.nStartX = static_cast<int32_t>(width / 2);
+    desc.nStartY = static_cast<int32_t>(height / 2);
+    desc.nScale = 100;
+    desc.nRotation = static_cast<int32_t>(first ? angle : angle - 180.0f);
+    g->PlayUiEffect(desc, nullptr, 0);
 }
 
 // 16.16 cosine or sine of an angle brought into 0..65535, from the logic tables when ready.
@@ -432,6 +459,8 @@ void SNpcCombatEFHelper::Apply(SCombatInfoDesc& r)
         RaiseCombatInfo(target, 0, r.m_Code, r.m_Amount);
         target->ModCurLifeV(-r.m_Amount);
         target->RequestHeadRefresh();
+        if (r.m_Amount < 0 && target->IsClientPlayer())
+            ShowHurtDirection(*owner, *target);
         if (r.m_Source == 0 && target->GetId() == static_cast<int32_t>(targetId)) {
             SSkill* skill = owner->GetSkillList().FindSkill(r.m_SkillId);
             const STabConfigQueryer row = SGetSkillTemplateRow(r.m_SkillId);

@@ -10,11 +10,11 @@ namespace {
 
 class SkillLinkTest : public npctest::NpcFixture {
 protected:
-    // Skill 1: a target skill at level 1 of 5, free of cost.
+    // Skill 1: a target skill for hostile characters at level 1 of 5, free of cost.
     std::vector<skilltest::SkillRow> SkillRows() override
     {
         std::vector<skilltest::SkillRow> rows(1, skilltest::SkillRow(1));
-        rows[0].Set(SKILLT_MAX_LV, 5);
+        rows[0].Set(SKILLT_MAX_LV, 5).Set(SKILLT_TARGET, 0x2);
         return rows;
     }
 };

@@ -326,6 +326,24 @@ TEST_F(NpcCombatStateTest, BossDeathIsReportedToItsMap)
     EXPECT_EQ(std::make_pair(0, boss->GetIndex()), m_Search.m_Bosses[0]);
 }
 
+TEST_F(NpcCombatStateTest, TabTargetsRankBossesBeforeMonstersNearTheLocalPlayer)
+{
+    SNpc* boss = At(3100, 200, kBossTemplate);
+    SNpc* wolf = At(100, 200);
+    ASSERT_TRUE(boss && wolf);
+    EXPECT_EQ(-1, boss->GetTabTargetKind()) << "no local player";
+    SNpc* me = SGetLiveNpc(m_Set.Create(1, 1, 0, true, 700, 0));
+    ASSERT_NE(me, nullptr);
+    me->SetPlayerIndex(0);
+    me->SetPos(SLogicVectorBase{100, 200, 0});
+    // 3000 units is still near; the wolf's template has the shop function only.
+    EXPECT_EQ(1, boss->GetTabTargetKind());
+    EXPECT_EQ(-1, wolf->GetTabTargetKind());
+    EXPECT_EQ(-1, me->GetTabTargetKind());
+    boss->SetPos(SLogicVectorBase{3101, 200, 0});
+    EXPECT_EQ(-1, boss->GetTabTargetKind());
+}
+
 TEST_F(NpcCombatStateTest, SkillStatusesNeedATargetableCharacterAndTheSkill)
 {
     SNpc* npc = At(100, 200);
