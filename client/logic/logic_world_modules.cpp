@@ -28,6 +28,7 @@
 #include "client/logic/npc/npc_template.h"
 #include "client/logic/npc/npc_upper_hooks.h"
 #include "client/logic/npc/status_mgr.h"
+#include "client/logic/player/combat/combat_unit.h"
 #include "client/logic/player/missle/missle_set.h"
 #include "client/logic/player/player_ctr_mgr.h"
 #include "client/logic/player/local/player.h"
@@ -266,6 +267,30 @@ struct SInstallCtrWorld {
     SInstallCtrWorld() { SInstallPlayerCtrWorld(); }
 };
 SInstallCtrWorld g_InstallCtrWorld;
+
+// The turn-combat fighters play their combat cut-scenes through the cut-scene module.
+class SCombatUnitLinkImpl final : public ICombatUnitLink {
+public:
+    bool IsCombatMoving() override
+    {
+        SMovieSceneMgr* movies = SGetMovieSceneMgr();
+        return movies && movies->IsCombatMoving() != 0;
+    }
+    void PlayCombatMovie(int32_t movieId, SNpc* npc) override
+    {
+        SMovieSceneMgr* movies = SGetMovieSceneMgr();
+        if (!movies)
+            return;
+        movies->CombatPlay(movieId, npc, 1);
+        movies->TimeTrigger20FPS();
+        movies->Resume();
+    }
+};
+SCombatUnitLinkImpl g_CombatUnitLink;
+struct SInstallCombatUnitLink {
+    SInstallCombatUnitLink() { SSetCombatUnitLink(&g_CombatUnitLink); }
+};
+SInstallCombatUnitLink g_InstallCombatUnitLink;
 
 // The movie and movie-dialogue tables replace their placeholders; the cut-scenes reach the local
 // player through hooks.
