@@ -219,6 +219,65 @@ TEST_F(CombatUnitTest, ActionValueOf800BlocksPreparation)
     EXPECT_EQ(unit->GetActState(), COMBAT_ACT_NONE);
 }
 
+TEST_F(CombatUnitTest, TriggeredActRunsItsCountdownsToTheEnd)
+{
+    SCombatUnit* unit = Fighter(1, 500, 500);
+    SCombatUnit* enemy = Fighter(2, 500, 500);
+    ASSERT_TRUE(unit && enemy);
+    ASSERT_TRUE(m_Env->DoString(
+        "local function rec(name) return function(self, unit) LOG[#LOG + 1] = name end end\n"
+        "SCombatEnv = { UnitAcBegin = rec('Begin'), UnitAcDone = rec('Done'), UnitAcEnd = rec('End') }\n"));
+    TakeLog();
+    ASSERT_TRUE(unit->ChgStrategy(1));
+    ASSERT_TRUE(unit->ChkTrigger());
+    ASSERT_TRUE(unit->IsWaiting());
+    unit->Trigger();
+    EXPECT_EQ(unit->GetActState(), COMBAT_ACT_BEGUN);
+    EXPECT_EQ(m_Combat.GetCurTriggering(), unit);
+    // The strategy was spent on this act; the skill cools down.
+    EXPECT_EQ(unit->GetStrategySkill(), 0);
+    EXPECT_EQ(TakeLog(), "Begin");
+    // Another fighter may not start while this one is the acting one.
+    EXPECT_FALSE(unit->ChkTrigger());
+
+    // Only the act's hooks are of interest here.
+    ASSERT_TRUE(m_Env->DoString("OnRepresentEvent.NpcCommonUpdate = nil"));
+    const int32_t ticks = unit->GetActEndFrame();
+    for (int32_t i = 0; i < ticks && unit->IsActing(); ++i)
+        unit->TimeTrigger20FPS();
+    EXPECT_FALSE(unit->IsActing());
+    EXPECT_EQ(unit->GetActState(), COMBAT_ACT_NONE);
+    EXPECT_EQ(m_Combat.GetCurTriggering(), nullptr);
+    EXPECT_EQ(TakeLog(), "Done End");
+}
+
+TEST_F(CombatUnitTest, HandledBeginLeavesTheActPrepared)
+{
+    SCombatUnit* unit = Fighter(1, 500, 500);
+    ASSERT_TRUE(unit && Fighter(2, 500, 500));
+    ASSERT_TRUE(m_Env->DoString("SCombatEnv = { UnitAcBegin = function(self, unit) return 1 end }"));
+    ASSERT_TRUE(unit->ChgStrategy(1));
+    ASSERT_TRUE(unit->PrepareTrigger());
+    unit->Trigger();
+    EXPECT_TRUE(unit->IsWaiting());
+    EXPECT_EQ(m_Combat.GetCurTriggering(), nullptr);
+}
+
+TEST_F(CombatUnitTest, ActWithoutSkillEndsAtOnceAndClearsDelay)
+{
+    SCombatUnit* unit = Fighter(1, 0, 0);
+    ASSERT_NE(unit, nullptr);
+    ASSERT_TRUE(m_Env->DoString(
+        "local function rec(name) return function(self, unit) LOG[#LOG + 1] = name end end\n"
+        "SCombatEnv = { UnitAcBegin = rec('Begin'), UnitAcDone = rec('Done'), UnitAcEnd = rec('End') }\n"));
+    TakeLog();
+    unit->SetActVal(900);
+    unit->Trigger();
+    EXPECT_EQ(TakeLog(), "Done End");
+    EXPECT_FALSE(unit->IsDelayed());
+    EXPECT_FALSE(unit->IsActing());
+}
+
 TEST_F(CombatUnitTest, PreparationNeedsLifeSkillAndTarget)
 {
     SCombatUnit* unit = Fighter(1, 0, 0);
