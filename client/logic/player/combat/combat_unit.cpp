@@ -87,6 +87,22 @@ void UnitShrink(int32_t& v, int32_t n)
         v = v > n ? v - n : 0;
 }
 
+// A side's centre is known once the presentation gave the side a radius.
+bool UnitSideCentre(const SCombatMgr* mgr, int32_t side, SLogicVectorBase& out)
+{
+    if (!mgr || mgr->GetSideR(side) <= 0)
+        return false;
+    out = mgr->GetSideCenter(side);
+    return true;
+}
+
+// "inst_fight_special_flag"; no flags without a fight.
+int32_t UnitSpecialFlag(const SCombatMgr* mgr)
+{
+    const int32_t flag = mgr ? mgr->GetFightSpecialFlag() : 0;
+    return flag < 0 ? 0 : flag;
+}
+
 bool UnitCallEvent(const char* table, const char* fn, int32_t a, SNpc* npc, int32_t b, bool c)
 {
     IScriptEnv* env = SGetClientScriptEnv();
@@ -253,7 +269,7 @@ bool SCombatUnit::IsEnemyCreature() const
 
 int32_t SCombatUnit::CalcCnt(int32_t side)
 {
-    const SCombatSideMap* units = m_Mgr ? m_Mgr->GetSideUnits(side == 1 ? 2 : 1) : nullptr;
+    const SCombatMgr::SSide* units = m_Mgr ? m_Mgr->GetSide(side == 1 ? 2 : 1) : nullptr;
     if (!units)
         return 0;
     int32_t n = 0;
@@ -400,7 +416,7 @@ SSkill* SCombatUnit::FindActSkill(SNpc* npc, int32_t skillId)
 
 bool SCombatUnit::AddFallbackTarget(SNpc* npc, bool ownSide)
 {
-    const SCombatSideMap* units = m_Mgr ? m_Mgr->GetSideUnits(ownSide ? m_Side : GetOtherSide()) : nullptr;
+    const SCombatMgr::SSide* units = m_Mgr ? m_Mgr->GetSide(ownSide ? m_Side : GetOtherSide()) : nullptr;
     if (!units)
         return false;
     SCombatUnit* pick = nullptr;
@@ -544,7 +560,7 @@ SCombatUnit* SCombatUnit::FindUnitOf(const SNpc* npc) const
     if (!m_Mgr || !npc)
         return nullptr;
     for (int32_t side = 1; side <= 2; ++side) {
-        const SCombatSideMap* units = m_Mgr->GetSideUnits(side);
+        const SCombatMgr::SSide* units = m_Mgr->GetSide(side);
         auto it = units->find(static_cast<uint32_t>(npc->GetId()));
         if (it != units->end())
             return it->second;
@@ -565,7 +581,7 @@ bool SCombatUnit::ChkTrigger()
         return false;
     SNpc* npc = GetNpc();
     const bool overlap = npc && GetCurLife() > 0 && !IsActTargeting(cur->GetNpc()) && !cur->IsActTargeting(npc) &&
-                         !NeedActSlowDown() && (m_Mgr->GetFightSpecialFlag() & 0x2) == 0 && !m_Mgr->IsPvp() &&
+                         !NeedActSlowDown() && (UnitSpecialFlag(m_Mgr) & 0x2) == 0 && !m_Mgr->IsPvp() &&
                          !g_UnitLink->IsCombatMoving();
     if (overlap)
         return cur->GetActDmgEndFrame() - m_DmgStart <= 0;
@@ -656,7 +672,7 @@ void SCombatUnit::UnitAcBegin()
         if (SGetSkillTemplateRow(static_cast<int32_t>(m_CastSkill)).IsValid())
             npc->GetStatusList().OnSkillOut(-1, static_cast<int32_t>(m_CastSkill));
         list.ClearMarks();
-        skill->CoolDown(-1, m_Mgr ? m_Mgr->GetActionCount() : 0);
+        skill->CoolDown(-1, m_Mgr ? m_Mgr->GetActCnt() : 0);
         if (m_Strategy == static_cast<int32_t>(m_CastSkill))
             m_Strategy = 0;
         if (m_Mgr)
@@ -679,7 +695,7 @@ void SCombatUnit::UnitAcEnd()
     if (m_DmgEnd > 0)
         UnitAcDone();
     if (m_CastSkill != 0 && m_Mgr)
-        m_Mgr->AddActionCount();
+        m_Mgr->AddActCnt();
     if (m_Mgr && m_Mgr->GetCurTriggering() == this)
         m_Mgr->RegTriggering(nullptr);
     if (!CallHook("UnitAcEnd")) {
@@ -714,7 +730,7 @@ void SCombatUnit::FaceOpposingSide()
     if (!npc)
         return;
     SLogicVectorBase centre{0, 0, 0};
-    if (m_Mgr && m_Mgr->GetSideCentre(GetOtherSide(), centre) &&
+    if (UnitSideCentre(m_Mgr, GetOtherSide(), centre) &&
         UnitDist2(centre, npc->GetPos()) > int64_t{kUnitStandRange2}) {
         npc->Turn(UnitAngleTo(npc->GetPos(), centre, npc->GetDir()), 1, 1, 1, 0);
         return;
@@ -734,7 +750,7 @@ void SCombatUnit::Deliver(SNpc* npc)
     const bool self = m_Mgr && m_Side == m_Mgr->GetSelfSide();
     const int32_t movie =
         SGetSkillTemplateRow(static_cast<int32_t>(m_CastSkill)).GetInt((self ? SKILLT_MOVIE_0 : SKILLT_MOVIE_ENMEY_0) + v);
-    if (movie > 0 && !g_UnitLink->IsCombatMoving() && (!m_Mgr || (m_Mgr->GetFightSpecialFlag() & 0x4) == 0))
+    if (movie > 0 && !g_UnitLink->IsCombatMoving() && (UnitSpecialFlag(m_Mgr) & 0x4) == 0)
         g_UnitLink->PlayCombatMovie(movie, npc);
     npc = GetNpc();
     if (!npc)
@@ -760,7 +776,7 @@ void SCombatUnit::RpCheck()
     npc = GetNpc();
     SLogicVectorBase centre{0, 0, 0};
     if (npc && !npc->IsDead() && npc->GetDoing() == NPCDO_STAND && m_ActState != COMBAT_ACT_RETURNING &&
-        m_CastSkill == 0 && m_Mgr && m_Mgr->GetSideCentre(GetOtherSide(), centre))
+        m_CastSkill == 0 && UnitSideCentre(m_Mgr, GetOtherSide(), centre))
         npc->TurnToPos(centre, 1, 0);
 }
 
@@ -882,7 +898,7 @@ bool SCombatUnit::IsRefTo(SCombatUnit* other)
 SNpc* SCombatUnit::SearchNearest(int32_t side, bool skipSelf)
 {
     SNpc* own = GetNpc();
-    const SCombatSideMap* units = m_Mgr ? m_Mgr->GetSideUnits(side) : nullptr;
+    const SCombatMgr::SSide* units = m_Mgr ? m_Mgr->GetSide(side) : nullptr;
     if (!own || !units)
         return nullptr;
     SNpc* best = nullptr;
@@ -902,7 +918,7 @@ SNpc* SCombatUnit::SearchNearest(int32_t side, bool skipSelf)
 
 SNpc* SCombatUnit::SearchByPriority(int32_t side, bool highest)
 {
-    const SCombatSideMap* units = m_Mgr ? m_Mgr->GetSideUnits(side) : nullptr;
+    const SCombatMgr::SSide* units = m_Mgr ? m_Mgr->GetSide(side) : nullptr;
     if (!units)
         return nullptr;
     std::list<SCombatUnit*>& sel = m_Mgr->GetSelUtility();
@@ -943,7 +959,7 @@ SNpc* SCombatUnit::SearchByPriority(int32_t side, bool highest)
 
 SNpc* SCombatUnit::SearchLowestLifeP(int32_t side)
 {
-    const SCombatSideMap* units = m_Mgr ? m_Mgr->GetSideUnits(side) : nullptr;
+    const SCombatMgr::SSide* units = m_Mgr ? m_Mgr->GetSide(side) : nullptr;
     if (!units)
         return nullptr;
     SNpc* best = nullptr;
@@ -966,7 +982,7 @@ SNpc* SCombatUnit::SearchLowestLifeP(int32_t side)
 SNpc* SCombatUnit::SearchByCombatType(int32_t side, int32_t type)
 {
     // The strongest fighter (initial combat value) of the wanted combat type.
-    const SCombatSideMap* units = m_Mgr ? m_Mgr->GetSideUnits(side) : nullptr;
+    const SCombatMgr::SSide* units = m_Mgr ? m_Mgr->GetSide(side) : nullptr;
     if (!units)
         return nullptr;
     SNpc* best = nullptr;
@@ -987,14 +1003,14 @@ SNpc* SCombatUnit::SearchNpc(int32_t kind, int32_t arg)
 {
     SNpc* own = GetNpc();
     const int32_t enemy = GetOtherSide();
-    const SCombatSideMap* mine = m_Mgr ? m_Mgr->GetSideUnits(m_Side) : nullptr;
-    const SCombatSideMap* theirs = m_Mgr ? m_Mgr->GetSideUnits(enemy) : nullptr;
+    const SCombatMgr::SSide* mine = m_Mgr ? m_Mgr->GetSide(m_Side) : nullptr;
+    const SCombatMgr::SSide* theirs = m_Mgr ? m_Mgr->GetSide(enemy) : nullptr;
     switch (kind) {
     case SEARCH_NEAREST_ENEMY:
         return SearchNearest(enemy, false);
     case SEARCH_WEAKEST_ENEMY:
     case SEARCH_WEAKEST_ALLY: {
-        const SCombatSideMap* units = kind == SEARCH_WEAKEST_ENEMY ? theirs : mine;
+        const SCombatMgr::SSide* units = kind == SEARCH_WEAKEST_ENEMY ? theirs : mine;
         if (!units)
             return nullptr;
         SNpc* best = nullptr;
@@ -1015,7 +1031,7 @@ SNpc* SCombatUnit::SearchNpc(int32_t kind, int32_t arg)
         return SearchByCombatType(enemy, arg);
     case SEARCH_ALLY_WITH_STATUS:
     case SEARCH_ENEMY_WITH_STATUS: {
-        const SCombatSideMap* units = kind == SEARCH_ALLY_WITH_STATUS ? mine : theirs;
+        const SCombatMgr::SSide* units = kind == SEARCH_ALLY_WITH_STATUS ? mine : theirs;
         if (!units)
             return nullptr;
         for (const auto& e : *units) {

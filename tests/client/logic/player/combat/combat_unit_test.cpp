@@ -113,7 +113,7 @@ protected:
         if (!unit->Init(npc->GetIndex(), side, static_cast<int32_t>(m_Units.size()), &m_Combat,
                         static_cast<uint32_t>(m_Units.size())))
             return nullptr;
-        (*m_Combat.GetSideUnits(side))[static_cast<uint32_t>(npc->GetId())] = unit;
+        (*m_Combat.GetSide(side))[static_cast<uint32_t>(npc->GetId())] = unit;
         return unit;
     }
 
