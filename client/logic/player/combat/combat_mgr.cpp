@@ -141,8 +141,6 @@ void SCombatMgr::DoScripts(const char*) {}
 void SCombatMgr::Do(SCombatUnit*, int32_t, int32_t, int32_t, int32_t) {}
 void SCombatMgr::EnableLog(bool on) { g_CombatLog = on; }
 bool SCombatMgr::IsLogEnabled() { return g_CombatLog; }
-bool SCombatMgr::IsCombatPlayerType(const SNpc*) { return false; }
-bool SCombatMgr::IsCombatPlayerSameType(const SNpc*) { return false; }
 
 SCombatUnit* SCombatMgr::AllocUnit() { return nullptr; }
 void SCombatMgr::FreeUnit(SCombatUnit*) {}

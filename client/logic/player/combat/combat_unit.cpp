@@ -121,16 +121,7 @@ void SSetCombatUnitLink(ICombatUnitLink* link) { g_UnitLink = link ? link : &g_U
 
 ICombatUnitLink& SGetCombatUnitLink() { return *g_UnitLink; }
 
-int32_t SCombatDraw(int32_t& state, int32_t n, bool noStepOnZero)
-{
-    if (n == 0 && noStepOnZero)
-        return 0;
-    const uint32_t s = static_cast<uint32_t>(state) * 214013u + 2531011u;
-    state = static_cast<int32_t>(s);
-    const int64_t r = (s >> 16) & 0x7FFF;
-    return static_cast<int32_t>(r * n / 32768);
-}
-
+// The binding class's player tests live with the fighters that use them.
 bool SCombatMgr::IsCombatPlayerType(const SNpc* npc)
 {
     if (!npc)
@@ -293,7 +284,10 @@ int32_t SCombatUnit::CombatRand(int32_t n)
         SNpcDebugOut("Invalid CombatRand");
         return 0;
     }
-    return SCombatDraw(m_Seed, n, true);
+    uint32_t seed = static_cast<uint32_t>(m_Seed);
+    const int32_t r = SCombatMgr::DrawSeed(seed, n);
+    m_Seed = static_cast<int32_t>(seed);
+    return r;
 }
 
 bool SCombatUnit::CombatRandP(int32_t percent) { return CombatRand(100) < percent; }

@@ -244,7 +244,3 @@ private:
     int32_t m_Side = 1;
     SCombatMgr* m_Mgr = nullptr;
 };
-
-// The combat draw: one linear congruential step on a signed 32-bit state (wrapping), 15 bits,
-// scaled to n in 64 bits. n 0 gives 0 without a step when noStepOnZero.
-int32_t SCombatDraw(int32_t& state, int32_t n, bool noStepOnZero);

@@ -20,29 +20,6 @@
 
 namespace {
 
-TEST(CombatDrawTest, StepsLikeTheSharedGenerator)
-{
-    int32_t s = 1;
-    EXPECT_EQ(SCombatDraw(s, 100, true), 0);
-    EXPECT_EQ(s, 214013 + 2531011);
-    s = 1;
-    EXPECT_EQ(SCombatDraw(s, 1000, true), 1);
-
-    // A bound of 0 leaves the state unless the caller wants the step anyway.
-    s = 77;
-    EXPECT_EQ(SCombatDraw(s, 0, true), 0);
-    EXPECT_EQ(s, 77);
-    EXPECT_EQ(SCombatDraw(s, 0, false), 0);
-    EXPECT_NE(s, 77);
-
-    for (int32_t seed = -50; seed < 50; ++seed) {
-        int32_t t = seed;
-        const int32_t v = SCombatDraw(t, -10, true);
-        EXPECT_GE(v, -9);
-        EXPECT_LE(v, 0);
-    }
-}
-
 // Two fighters a side on map 0 of figure 1 ("wolf"), whose cast motion 43 has two hits.
 class CombatUnitTest : public npctest::NpcFixture {
 protected:
@@ -352,8 +329,8 @@ TEST_F(CombatUnitTest, RandomEnemyPastTheLivingOnesIsNull)
     // Seeds whose first draw below 3 is 2, and 0.
     int32_t seed2 = 0, seed0 = 0;
     for (int32_t s = 1, found = 0; found != 3 && s < 100000; ++s) {
-        int32_t t = s;
-        const int32_t v = SCombatDraw(t, 3, true);
+        uint32_t t = static_cast<uint32_t>(s);
+        const int32_t v = SCombatMgr::DrawSeed(t, 3);
         if (v == 2 && !(found & 1)) {
             seed2 = s;
             found |= 1;
