@@ -130,6 +130,37 @@ struct SInstallRankCfgs {
 };
 SInstallRankCfgs g_InstallRankCfgs;
 
+// The league configuration replaces its placeholder; the league task, building and upgrade
+// tables follow the league level table in list 7 under names of their own.
+SLogicCfgAutoReg g_LeagueTaskReg(7, 1000, "LeagueTask", &SGetLeagueTaskSetCreator(), 1);
+SLogicCfgAutoReg g_LeagueBuildReg(7, 1001, "LeagueBuild", &SGetLeagueBuildSetCreator(), 1);
+SLogicCfgAutoReg g_LeagueUpgradeReg(7, 1002, "LeagueBuildUpgrade", &SGetLeagueBuildUpgradeSetCreator(), 1);
+struct SInstallLeague {
+    SInstallLeague()
+    {
+        SSetCfgListCreator("LeagueCfg", &SGetLeagueCfgCreator());
+        SPlayerLeagueHooks hooks;
+        hooks.LeagueObj = []() -> SLeagueObj* {
+            SLeagueMgr* m = SGetLeagueMgr();
+            return m ? &m->GetLeagueObj() : nullptr;
+        };
+        hooks.OwnerNpc = [](int32_t owner) -> SNpc* {
+            SPlayer* p = SGetPlayerByIndex(owner);
+            return p ? p->GetNpc() : nullptr;
+        };
+        hooks.AddChannel = [](uint32_t channel) {
+            if (SClientChatMgr* chat = SGetClientChatMgr())
+                chat->AddChannel(channel);
+        };
+        hooks.RmvChannel = [](uint32_t channel) {
+            if (SClientChatMgr* chat = SGetClientChatMgr())
+                chat->RmvChannel(channel);
+        };
+        SSetPlayerLeagueHooks(hooks);
+    }
+};
+SInstallLeague g_InstallLeague;
+
 // What the map module asks of the local player, the cut-scenes and the items.
 struct SInstallMapSetHooks {
     SInstallMapSetHooks()

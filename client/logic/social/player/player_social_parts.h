@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "client/logic/social/player/player_league.h"
+
 class SItem;
 
 // What the social parts need of their owning player. Installed once by the player; without it
@@ -30,17 +32,6 @@ public:
 };
 void SSetSocialPartOwner(ISocialPartOwner* owner);
 ISocialPartOwner* SGetSocialPartOwner();
-
-// Main thread only, like the player.
-class SPlayerLeague {
-public:
-    void Init(int32_t owner) { m_Owner = owner; }
-    void Reset() { m_Owner = -1; }
-    int32_t GetOwner() const { return m_Owner; }
-
-private:
-    int32_t m_Owner = -1;
-};
 
 // The month's sign-in times as the server keeps them, and the sign-in reminder.
 class SPlayerSigngup {
