@@ -65,11 +65,50 @@ std::vector<uint8_t> EnterGame()
     return r;
 }
 
+void PutLE(std::vector<uint8_t>& r, size_t at, uint32_t v, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        r[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// A rank page (category 120, sub-id 0) of list 1, label 0, without rows and not to be cached.
+std::vector<uint8_t> RankPage()
+{
+    std::vector<uint8_t> r(16, 0);
+    r[0] = 120;
+    PutLE(r, 2, 1, 2);  // data version
+    PutLE(r, 5, 1, 2);  // list id
+    return r;
+}
+
+// The league information (category 122, sub-id 0): the player leads a level-1 league of one
+// member, with no skill limits, a bulletin and a declaration.
+std::vector<uint8_t> LeagueInfo()
+{
+    std::vector<uint8_t> r(149, 0);
+    r[0] = 122;
+    const char name[] = "Local League";
+    memcpy(&r[2], name, sizeof name);
+    r[36] = 1;          // level
+    r[37] = 1;          // in a league
+    PutLE(r, 38, 1, 2);  // members
+    PutLE(r, 45, 1000, 4);
+    const char* const positions[5] = {"Leader", "Vice", "Elder", "Elite", "Member"};
+    for (int i = 0; i < 5; ++i) {
+        memcpy(&r[78 + 13 * i], positions[i], strlen(positions[i]));
+        PutLE(r, 78 + 13 * i + 9, 0xFFFFu >> (3 * i), 4);
+    }
+    const char texts[] = "Welcome to the league\0Play fair";
+    r.insert(r.end(), texts, texts + sizeof texts);
+    return r;
+}
+
 // One record of each item and social category, as a game world sends them after the enter-game
 // record: item and ground-object records at their fixed lengths (all ids 0, so nothing changes
 // hands), a chat notice, an empty team search, an empty friend list, a new-mail count, empty
-// auction and game-master pages and a sign-in month without entries. Modules whose messages
-// this server does not model get a sub-id beyond their tables, which they ignore.
+// auction, rank and game-master pages, the player's league and a sign-in month without entries.
+// Modules whose messages this server does not model get a sub-id beyond their tables, which they
+// ignore.
 std::vector<std::vector<uint8_t>> SocialAndItemRecords()
 {
     std::vector<std::vector<uint8_t>> out;
@@ -103,9 +142,9 @@ std::vector<std::vector<uint8_t>> SocialAndItemRecords()
     out.push_back({117, 0, 0, 0});
     out.push_back({118, 0, 0, 0});
     out.push_back({119, 0, 0, 0, 0, 0, 0, 0});
-    out.push_back({120, 0xFF});
+    out.push_back(RankPage());
     out.push_back({121, 0xFF});
-    out.push_back({122, 0xFF});
+    out.push_back(LeagueInfo());
     out.push_back({123, 0, 0, 0, 0, 0, 0});
     out.push_back({125, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0});
     return out;
