@@ -50,6 +50,25 @@ public:
     uint32_t GetFlags() const { return m_Flags; }
     void SetFlags(uint32_t f) { m_Flags = f; }
 
+    // The record's values by part, for the skill's pre-calculation (which changes base parts).
+    enum { VAR_EXPLODE = 0, VAR_BREAK = 1, VAR_EXPLODE_VAL = 2, VAR_DMG = 3, VAR_ROLLBACK = VAR_DMG + DMG_NUM,
+           VAR_NUM };
+    SCompoundVar* GetVar(int32_t which)
+    {
+        switch (which) {
+        case VAR_EXPLODE:
+            return &m_Explode;
+        case VAR_BREAK:
+            return &m_Break;
+        case VAR_EXPLODE_VAL:
+            return &m_ExplodeVal;
+        case VAR_ROLLBACK:
+            return &m_Rollback;
+        default:
+            return which >= VAR_DMG && which < VAR_DMG + DMG_NUM ? &m_Dmg[which - VAR_DMG] : nullptr;
+        }
+    }
+
     const SNpcHandle& GetTargetHandle() const { return m_Target; }
     void SetTarget(const SNpcHandle& h) { m_Target = h; }
     int32_t GetLauncherIndex() const { return m_Launcher; }

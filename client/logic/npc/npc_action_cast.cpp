@@ -323,11 +323,18 @@ void SNpcAction::EndCast()
     EndAction();
 }
 
-void SNpcAction::OnMotionHit(int32_t /*hitIndex*/)
+void SNpcAction::OnMotionHit(int32_t hitIndex)
 {
-    // The skill's hit operation lands the hit's damage; a skill that left the list ends the cast.
-    if (m_Cur.m_Kind == NPCDO_SKILL && !CastSkill())
+    if (m_Cur.m_Kind != NPCDO_SKILL)
+        return;
+    // A skill that left the list ends the cast.
+    SSkill* skill = CastSkill();
+    SNpc* npc = Owner();
+    if (!skill || !npc) {
         EndCast();
+        return;
+    }
+    skill->ApplyHit(m_DamagePre, npc->GetIndex(), m_Cur.m_Param[1], m_Cur.m_Param[2], m_Cur.m_Param[3], -1, hitIndex);
 }
 
 void SNpcAction::OnSkillDone()

@@ -9,6 +9,9 @@
 
 #include "base/logic_math.h"
 
+class SDamagePreData;
+class SDamagePreDataList;
+
 // Cast check codes (script constants "skill_string_*").
 enum : int32_t {
     SKILL_CAST_SUCCESS = 0,
@@ -229,8 +232,22 @@ public:
     // The automatic target of a target-style skill along yaw; -1 when none.
     int32_t FindAutoTarget(int32_t caster, int32_t yaw) const;
 
+    // --- hits; defined with the characters, which hold the damage lists (npc/skill_hit.cpp) ---
+    // The hit volume: height, radius and arc (65536 a full turn); caster -1 for none.
+    void CalcAttackShape(int32_t& height, int32_t& radius, int32_t& arc, int32_t caster) const;
+    // The target-selection user function fills the attacker's list.
+    void SelectTargets(SDamagePreDataList& list, int32_t attacker, const SLogicVectorBase& pos, int32_t a, int32_t b,
+                       int32_t c);
+    // The hit frame h of a cast with its arguments x, y, z and extra.
+    void ApplyHit(SDamagePreDataList& list, int32_t attacker, int32_t x, int32_t y, int32_t z, int32_t extra,
+                  int32_t h);
+    void PreCalcDamageAll(SDamagePreDataList& list, int32_t attacker);
+    void PreCalcDamage(SDamagePreData& record, int32_t attacker);
+
 private:
     int32_t RowInt(int32_t col) const;
+    // The hit on one record's target with q per mille.
+    void HitTarget(SDamagePreData& record, int32_t attacker, int32_t q, int32_t h);
 
     int32_t m_TemplateId = 0;
     uint32_t m_CoolDownEnd = 0;
