@@ -4,6 +4,7 @@
 #include "client/logic/npc/skill_hit.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <unordered_map>
 
 #include "client/core/client_graphic.h"
@@ -88,6 +89,11 @@ bool HitEntryOf(const SNpc* attacker, int32_t actionId, int32_t h, SSkillHitEntr
 int32_t HitNumeric(int32_t table, int32_t row, int32_t col)
 {
     const STabConfigHelper* t = SGetSkillNumericCfg(table);
+    if (!t) {
+        char name[32];
+        std::snprintf(name, sizeof name, "SkillNumeric_%d", table);
+        t = SGetCfgAs<SSkillNumeric>(name);
+    }
     if (!t || row < 0 || row >= t->GetRowNum())
         return 0;
     return t->GetInt(row, col);
