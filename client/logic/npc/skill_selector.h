@@ -66,8 +66,6 @@ public:
     int32_t GetSeledRecIdx(int32_t i) const { return i >= 0 && i < m_SelCount ? m_Selected[i].m_Index : -1; }
     int32_t GetSeledRecApplyP(int32_t i) const { return i >= 0 && i < m_SelCount ? m_Selected[i].m_Value : -1; }
 
-    const SPair& GetPair(int32_t i) const { return m_Sorted[i >= 0 && i < MAX_ENTRIES ? i : 0]; }
-
 private:
     // The record index at the iterator, -1 past the held records.
     int32_t CurIndex() const;
