@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <unordered_map>
+#include <vector>
 
 #include "client/core/client_graphic.h"
 #include "client/core/client_cfg_data.h"
