@@ -295,7 +295,24 @@ SInstallNpcHooks g_InstallNpcHooks;
 // The player control reaches the local character, its map and the ground objects through its
 // world.
 struct SInstallCtrWorld {
-    SInstallCtrWorld() { SInstallPlayerCtrWorld(); }
+    SInstallCtrWorld()
+    {
+        SPlayerCtrSocialHooks hooks;
+        hooks.GetTeamMember = [](uint32_t playerId, int32_t& mapId, SLogicVectorBase& pos) {
+            SClientTeamMgr* team = SGetClientTeamMgr();
+            const SClientTeamMemberInfo* member = team ? team->FindMember(playerId) : nullptr;
+            if (!member)
+                return false;
+            mapId = member->MapId;
+            pos = SLogicVectorBase{member->PosX, member->PosY, member->PosZ};
+            return true;
+        };
+        hooks.ChatInRoom = [](const char* text) {
+            if (SClientChatMgr* chat = SGetClientChatMgr())
+                chat->ReqChatInRoom(1, text);
+        };
+        SInstallPlayerCtrWorld(hooks);
+    }
 };
 SInstallCtrWorld g_InstallCtrWorld;
 

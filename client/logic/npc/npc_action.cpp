@@ -3,6 +3,7 @@
 #include "base/ef_stat.h"
 #include "client/core/engine_wrappers.h"
 #include "client/logic/npc/npc.h"
+#include "client/logic/npc/npc_ctrl_notice.h"
 #include "client/logic/npc/npc_map_link.h"
 #include "client/logic/npc/npc_motion.h"
 #include "client/logic/npc/npc_set.h"
@@ -56,11 +57,16 @@ void SNpcAction::Leave(int32_t newKind, int32_t /*newParam1*/)
     m_GroundCheck = 1;
     if (!npc)
         return;
+    SClientPlayerCtrMgr* ctrl = SNpcLocalCtrl(npc);
+    if (ctrl && newKind == NPCDO_RUN && m_Cur.m_Kind != NPCDO_RUN)
+        ctrl->OnRunStart();
     switch (m_Cur.m_Kind) {
     case NPCDO_STAND:
         npc->GetRepresent().SetAniLoop(npc->GetRepresent().GetLoopAni(), false);
         break;
     case NPCDO_RUN:
+        if (ctrl && newKind != NPCDO_RUN)
+            ctrl->OnRunStop();
         m_StepInterval = 1;
         break;
     case NPCDO_SKILL:

@@ -6,6 +6,7 @@
 
 #include "client/logic/npc/npc.h"
 #include "client/logic/npc/npc_action.h"
+#include "client/logic/npc/npc_ctrl_notice.h"
 #include "client/logic/npc/npc_map_link.h"
 #include "client/logic/npc/npc_set.h"
 #include "client/logic/player/skill.h"
@@ -85,6 +86,8 @@ bool SNpcAction::StartCast(int32_t skill, int32_t p2, int32_t p3, int32_t p4)
     m_New.m_Param[3] = p4;
     BeginCast();
     m_New.m_Kind = 0;
+    if (SClientPlayerCtrMgr* ctrl = SNpcLocalCtrl(Owner()))
+        ctrl->OnCastBegin(id);
     if (!Owner() || !npc->GetSkillList().FindSkill(id))
         return m_Cur.m_Kind == NPCDO_SKILL;
     npc->GetSkillList().FindSkill(id)->RunActScript(npc->GetIndex());
@@ -361,6 +364,8 @@ void SNpcAction::CancelCast(int32_t keepMotion)
     if (!npc || m_Cur.m_Kind != NPCDO_SKILL || m_Cur.m_Param[0] < 1 || m_Cur.m_Param[0] > 4000 ||
         (m_State[CAST_FLAGS] & kCastCancelled) || !CastSkill())
         return;
+    if (SClientPlayerCtrMgr* ctrl = SNpcLocalCtrl(npc))
+        ctrl->OnCastEnd(m_Cur.m_Param[0]);
     m_State[CAST_FLAGS] |= kCastCancelled;
     if (!keepMotion)
         m_Mover.JumpToHoldKey(3, 0, 0, 0);

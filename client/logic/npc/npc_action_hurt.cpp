@@ -6,6 +6,7 @@
 #include "client/logic/npc/npc.h"
 #include "client/logic/npc/npc_action.h"
 #include "client/logic/npc/npc_cfg.h"
+#include "client/logic/npc/npc_ctrl_notice.h"
 #include "client/logic/npc/npc_figure.h"
 #include "client/logic/npc/npc_map_link.h"
 #include "client/logic/npc/npc_motion.h"
@@ -372,8 +373,8 @@ void SNpcAction::BeginJump(const int32_t* params)
     m_Mover.SetCollisionMode(2);
     if ((static_cast<uint32_t>(p[3]) >> 8) != 0 && HasMotion(motion))
         m_Mover.SeekShown(1, 2);
-    if (npc == SGetLocalPlayerNpc())
-        SRaiseNpcEvent("OnPlayerEvent", "OnJump", npc);
+    if (SClientPlayerCtrMgr* ctrl = SNpcLocalCtrl(npc))
+        ctrl->NotifyJump(type);
 }
 
 int32_t SNpcAction::LandingCheck(int32_t* state, bool show)

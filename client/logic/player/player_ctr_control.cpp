@@ -38,6 +38,8 @@ constexpr int32_t kDoingStand = 1;
 constexpr int32_t kDoingSpecial = 7;
 constexpr int32_t kDoingAttach = 9;
 constexpr int32_t kDashFuncs[3] = {15, 16, 2};
+// What a press on a character asks for besides talking (the world's answer).
+constexpr int32_t kClickInstGuide = 5;
 
 int64_t Dist2(const SLogicVectorBase& a, const SLogicVectorBase& b)
 {
@@ -123,8 +125,14 @@ void SClientPlayerCtrMgr::OnExit()
     m_InputKey = 0;
     SSetGraphicStateFlag(0);
     ClearFollow();
+    DestroyDestMarker();
     ClearControlState();
+    ShowTransitionEffect(0);
     ShowPlayerUI();
+    if (IGraphic* g = SGetClientGraphic())
+        g->ClearFreeControlOffsetAngle(1000.0f);
+    m_DragTime = 0;
+    m_InputKey = 0;
 }
 
 void SClientPlayerCtrMgr::ClearControlState()
@@ -200,6 +208,7 @@ void SClientPlayerCtrMgr::HoldMoveStep()
     StopAutoPath();
     if (!w.IsActDead() && w.CanInterruptAction())
         RunToPoint(pick.Pos, 0, false, true);
+    ShowDestMarker(pick.Pos, false);
 }
 
 void SClientPlayerCtrMgr::EndHoldMove()
@@ -336,11 +345,19 @@ void SClientPlayerCtrMgr::LClickScreen(int32_t x, int32_t y, int32_t pressed)
     if (!w.Pick(2, x, y, 0, 1, pick) || pick.nKind != 0)
         return;
     uint32_t id = 0;
-    // The instance guide (template 198) belongs to the auto-path's instance entries.
-    if (w.ClickNpcNode(pick.nNodeID, id) == FOLLOW_TALK && id != 0) {
-        ClearFollow();
-        m_FollowMode = FOLLOW_TALK;
-        m_FollowTarget = id;
+    switch (w.ClickNpcNode(pick.nNodeID, id)) {
+    case FOLLOW_TALK:
+        if (id != 0) {
+            ClearFollow();
+            m_FollowMode = FOLLOW_TALK;
+            m_FollowTarget = id;
+        }
+        return;
+    case kClickInstGuide:
+        InstProcess();
+        return;
+    default:
+        return;
     }
 }
 
@@ -462,7 +479,11 @@ void SClientPlayerCtrMgr::OnRunStart()
         m_RunStart = 1;
 }
 
-void SClientPlayerCtrMgr::OnRunStop() { m_RunStart = 0; }
+void SClientPlayerCtrMgr::OnRunStop()
+{
+    m_RunStart = 0;
+    m_DestMarker.Stop();
+}
 
 bool SClientPlayerCtrMgr::IsScreenAiming() const
 {
@@ -474,8 +495,14 @@ bool SClientPlayerCtrMgr::IsScreenAiming() const
 void SClientPlayerCtrMgr::InterruptControl()
 {
     IPlayerCtrWorld& w = SGetPlayerCtrWorld();
-    if (m_AutoPathing && !IsZero(m_Target) && m_TargetMap == w.GetMapId())
+    if (m_AutoPathing && !IsZero(m_Target) && m_TargetMap == w.GetMapId()) {
         w.ChgPos(m_Target);
+        SLogicVectorBase npc{0, 0, 0};
+        if ((m_ArriveKind == 1 || m_ArriveKind == 2) &&
+            w.FindTemplateChar(static_cast<int32_t>(m_ArriveParam), npc))
+            w.TurnToPos(npc);
+        SClientCamera::SetFollowCurve(m_LegCurves[0].c_str(), m_LegCurves[1].c_str(), m_LegCurves[2].c_str(), 1);
+    }
     StopAutoPath();
     ShowPlayerUI();
     CancelCurSkill();
@@ -670,6 +697,21 @@ void SClientPlayerCtrMgr::FollowStep()
         }
         return;
     }
+    case FOLLOW_TEAM: {
+        int32_t mapId = w.GetMapId();
+        if (!w.GetPlayerNpcPos(m_FollowTarget, pos) && !w.GetTeamMember(m_FollowTarget, mapId, pos))
+            return;
+        if (mapId != w.GetMapId()) {
+            AutoFollowTeamMemb(m_FollowTarget);
+            return;
+        }
+        w.TurnToPos(pos);
+        if (Dist3(pos, w.GetPos()) <= kFollowNearSq)
+            Stop();
+        else
+            Approach(pos);
+        return;
+    }
     case FOLLOW_PICKUP:
         if (!w.GetObjPos(m_FollowTarget, pos))
             return;
@@ -760,8 +802,11 @@ int32_t SClientPlayerCtrMgr::StartAutoPath(int32_t mapId, int32_t x, int32_t y, 
     m_RunningState = 0;
     m_LastRefresh = 0;
     m_PathStart = SGetMilliSecondes();
+    for (std::string& curve : m_LegCurves)
+        curve.clear();
     m_Route.clear();
     m_RouteCursor = 0;
+    m_MarkerPos = w.GetPos();
     if (param) {
         const auto* p = static_cast<const SAutoPathParam*>(param);
         m_ArriveParam = p->m_Param;
@@ -771,6 +816,8 @@ int32_t SClientPlayerCtrMgr::StartAutoPath(int32_t mapId, int32_t x, int32_t y, 
         m_ArriveScript.clear();
     }
     m_AutoPathing = 1;
+    if (m_CameraMode == CAMERA_CLOSE)
+        SetCameraMode(CAMERA_NORMAL, 0);
     return StepAutoPath();
 }
 
@@ -851,6 +898,7 @@ int32_t SClientPlayerCtrMgr::StepAutoPath()
         }
         RaiseCtrlEventWith("OnPlayerEvent", "RefreshAutoRun", m_LegTarget.x, m_LegTarget.y, m_LegTarget.z);
     }
+    ShowDestMarker(m_LegTarget, false);
     const SLogicVectorBase pos = w.GetPos();
     if (Dist2(pos, m_LegTarget) < kLegSq) {
         if (m_TargetMap == w.GetMapId()) {
@@ -896,6 +944,7 @@ int32_t SClientPlayerCtrMgr::StepAutoPath()
         m_RouteCursor = 0;
         m_LegTarget = m_Route.back();
         m_Waypoint = SLogicVectorBase{0, 0, 0};
+        ApplyLegCamera(pos, m_LegTarget);
         if (!NextWaypointDir(dir)) {
             SetRunning(0);
             return 0;
@@ -966,6 +1015,7 @@ void SClientPlayerCtrMgr::StopAutoPath()
         w.CancelCast();
     Stop();
     w.ReqRecPos();
+    ApplyMapCameraLimits();
 }
 
 void SClientPlayerCtrMgr::ResetAutoPath()

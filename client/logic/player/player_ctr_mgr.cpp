@@ -12,6 +12,7 @@
 #include "client/core/client_login_mgr.h"
 #include "client/core/client_scene.h"
 #include "client/core/client_settings.h"
+#include "client/core/logic_random.h"
 #include "client/core/logic_world.h"
 #include "client/core/startup_progress.h"
 #include "client/core/tab_config.h"
@@ -134,6 +135,12 @@ bool SClientPlayerCtrMgr::Init()
     }
     ClearControlState();
     m_LoadFlags = 0;
+    m_CtrlStyle = 0;
+    m_CameraMode = CAMERA_NORMAL;
+    m_CombatGroup = 0;
+    m_CombatRow = static_cast<int32_t>((static_cast<uint32_t>(SLogicRand(12)) + SUnixTimeStamp()) % 12) + 1;
+    m_CombatDirty = 1;
+    SGetClientScene().Camera().SetControlModel(SClientCamera::kModelFree);
     g_CallbackOwner = this;
     if (IGraphic* g = SGetClientGraphic())
         g->SetGraphicCallBackFun(&OnGraphicCallBackTrampoline);
@@ -146,6 +153,7 @@ void SClientPlayerCtrMgr::Unit()
         g->SetGraphicCallBackFun(nullptr);
     if (g_CallbackOwner == this)
         g_CallbackOwner = nullptr;
+    DestroyDestMarker();
 }
 
 uint32_t SClientPlayerCtrMgr::GetMemUsed(std::ostringstream& out)
@@ -156,7 +164,7 @@ uint32_t SClientPlayerCtrMgr::GetMemUsed(std::ostringstream& out)
 
 void SClientPlayerCtrMgr::Tick10()
 {
-    // Camera return check (camera control) comes first once the camera is built.
+    CameraReturnStep();
     if (m_ReqTime != 0 && SGetMilliSecondes() - m_ReqTime >= kDlySwitchMinMs) {
         DoSwitchScene();
         m_ReqTime = 0;
@@ -290,15 +298,15 @@ void SClientPlayerCtrMgr::OnPlayerPlaced(int32_t wait, int32_t resetCamera)
         }
         return;
     }
-    w.FacePathDir();
+    FacePathDir();
     m_ReportPos = SLogicVectorBase{-1, -1, -1};
-    StopAutoPath();
+    Stop();
     if (wait) {
         SWaitWithTick(kPlacedWaitMs);
         MarkLoadEnd();
     }
     if (resetCamera)
-        w.ResetMapCamera();
+        ResetMapCamera(0);
 }
 
 // ---- switching ----
@@ -430,7 +438,7 @@ void SClientPlayerCtrMgr::DoSwitchScene()
     if (m_ReqHideAll && !w.MoviePlaying())
         w.HideAllNpcs();
     if (!m_AutoPathing && !w.MovieHasCurrentId())
-        w.ResetMapCamera();
+        ResetMapCamera(0);
     if (m_LoadFlags != 0) {
         m_LoadEndTime = 0;
         EndOfLoading();

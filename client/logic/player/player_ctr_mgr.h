@@ -9,6 +9,7 @@
 #include "base/logic_math.h"
 
 #include "client/core/logic_module.h"
+#include "client/core/represent_unit.h"
 #include "system/time.h"
 
 // Called while a loading wait blocks (the shell draws its loading screen); 0 asks the wait to end.
@@ -147,6 +148,28 @@ public:
     void ReqCloseCurDlg();
     void ResponseDialogInput(const char* text);
     void Fade(int32_t kind, int32_t time);
+    // Picks at the screen point and raises "RayPickResult"; answers its kind.
+    int32_t ScreenPick(int32_t x, int32_t y, int32_t mask = 2);
+    // Secondary tap: "JumpCast" while airborne; always 0.
+    int32_t RClickScreen(int32_t x, int32_t y);
+    // Release on another player's character: "PlayerClicked".
+    void RReleaseScreen(int32_t x, int32_t y, int32_t allowInFight);
+    // The character under the screen aim point, 0 for none.
+    uint32_t GetCurFocusNpcId();
+    int32_t SetPlayerTarget(uint32_t playerId);
+    void GMAddBuffToFocuseNpc(int32_t status, int32_t a, int32_t b);
+    void DialogNpcByTmplteId(int32_t templateId);
+    void SwitchFight();
+    void ChgCtrlStyle(int32_t style);
+    int32_t CanSwitchFight();
+    int32_t GetCtrlStyle() const { return m_CtrlStyle; }
+    void OnAttachStart() {}
+    // The screen-centred transition effect of combats and cut-scenes.
+    void ShowTransitionEffect(int32_t on);
+    bool IsTransitionShown() const { return m_TransitionEffect != -1; }
+    // The destination marker at pos (a new effect when forced or when its name changed).
+    void ShowDestMarker(const SLogicVectorBase& pos, bool force);
+    void DestroyDestMarker();
     static int32_t BitShiftLeft(int32_t a, int32_t b);
     static int32_t BitShiftRight(int32_t a, int32_t b);
 
@@ -165,8 +188,52 @@ public:
     int32_t GetCurAutoPathDestY() const { return m_LegTarget.y; }
     int32_t GetCurAutoPathDestZ() const { return m_LegTarget.z; }
     int32_t TriggerAutoActScript();
+    int32_t AutoGotoByPosId(int32_t mapId, int32_t posId);
+    int32_t AutoGotoInst(int32_t instId);
+    int32_t AutoFindNpc(int32_t templateId);
+    int32_t AutoRecvTask(int32_t templateId, uint32_t taskId);
+    int32_t AutoRwdTask(int32_t templateId, uint32_t taskId);
+    int32_t AutoFindRepair();
+    int32_t AutoFindMail();
+    int32_t AutoFindPlayer(uint32_t playerId);
+    int32_t AutoFollowTeamMemb(uint32_t playerId);
+    void InstProcess();
+    void StartAutorun() { StopAutoPath(); }
+    void StopAutorun() {}
+    void FacePathDir();
     // One step of the auto-path; 1 while it goes on.
     int32_t StepAutoPath();
+
+    // ---- camera ----
+    enum { CAMERA_NORMAL = 0, CAMERA_CLOSE = 1 };
+    // Drags the view; the automatic return follows 3000 ms after the last drag.
+    void TouchMove(int32_t dx, int32_t dy);
+    // Close-up camera for a delta above 0, else normal.
+    void TouchScroll(int32_t delta);
+    void TurnBack();
+    void StopCameraAction();
+    int32_t GetCurCameraMode() const { return m_CameraMode; }
+    int32_t GetCurCameraYaw();
+    int32_t GetCurCameraPitch();
+    int32_t GetCurCameraYawMin() const { return m_YawMin != -1 ? m_YawMin : -5461; }
+    int32_t GetCurCameraYawMax() const { return m_YawMax != -1 ? m_YawMax : 5461; }
+    int32_t GetCurCameraPitchMin() const { return m_PitchMin != -1 ? m_PitchMin : -9102; }
+    int32_t GetCurCameraPitchMax() const { return m_PitchMax != -1 ? m_PitchMax : 1820; }
+    void SetCameraMode(int32_t mode, int32_t smooth);
+    void ReturnToFollowCamera();
+    void ResetMapCamera(int32_t smooth);
+    void ApplyMapCameraLimits();
+    void ApplyCombatCamera(int32_t row, int32_t smooth);
+    void RefreshCombatCamera(int32_t smooth) { ApplyCombatCamera(m_CombatRow, smooth); }
+    void SetCombatCameraGroup(int32_t group);
+    void SetCombatCameraRow(int32_t row);
+    int32_t GetCombatCameraGroup() const { return m_CombatGroup; }
+    int32_t GetCombatCameraRow() const { return m_CombatRow; }
+    bool IsCombatCameraDirty() const { return m_CombatDirty != 0; }
+    void PreloadCombatCurves();
+    void ScaleCombatCurve(int32_t row, float a, int32_t b);
+    void ScaleCombatCurve(float a, int32_t b) { ScaleCombatCurve(m_CombatRow, a, b); }
+    uint32_t GetDragTime() const { return m_DragTime; }
 
     // Cut-scenes. Until the player control's views, sounds and delayed actions are built these
     // change nothing.
@@ -205,6 +272,9 @@ private:
     void RunAlongPath();
     void SetRunning(int32_t on);
     void Arrive(int32_t kind, uint32_t param);
+    int32_t StartFindNpc(int32_t templateId, const char* script);
+    void CameraReturnStep();
+    void ApplyLegCamera(const SLogicVectorBase& from, const SLogicVectorBase& to);
 
     // Scene switching.
     uint32_t m_LoadFlags = 0;
@@ -246,6 +316,20 @@ private:
     int32_t m_InputKey = 0;
     uint32_t m_InputInterval = 0;
     uint32_t m_InputStamp = 0;
+
+    int32_t m_CtrlStyle = 0;
+    int32_t m_TransitionEffect = -1;
+    SEffectUnit m_DestMarker;
+    SLogicVectorBase m_MarkerPos{-1, -1, -1};
+
+    // Camera.
+    int32_t m_CameraMode = 0;
+    uint32_t m_DragTime = 0;
+    int32_t m_CombatGroup = 0;
+    int32_t m_CombatRow = 1;
+    int32_t m_CombatDirty = 1;
+    int32_t m_PitchMin = -1, m_PitchMax = -1, m_YawMin = -1, m_YawMax = -1;
+    std::string m_LegCurves[3];
 
     // Auto-path.
     int32_t m_AutoPathing = 0;

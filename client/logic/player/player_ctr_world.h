@@ -10,6 +10,14 @@
 #include "base/logic_math.h"
 
 struct SPickResult;
+class SRepresentUnit;
+
+// A position-path detail of the map: nine names (1..3 camera follow curves, 4 a map path, 7 and
+// 8 the map's follow-camera curves) and the camera limits pitch max, pitch min, yaw max, yaw min.
+struct SCtrPathDetail {
+    std::string m_Names[9];
+    int32_t m_Limits[4] = {};
+};
 
 // Main thread only. "The character" is the local player's character.
 class IPlayerCtrWorld {
@@ -165,11 +173,76 @@ public:
     // The character turns along the map's path at its position.
     virtual void FacePathDir() {}
 
-    // Scene switching: the character's model placed again, every character hidden, the map
-    // camera reset, and the local character's scene node (-1 none).
+    // Screen picks: the unique id of the character whose scene node was picked, 0 for none.
+    virtual uint32_t NodeNpcId(int32_t /*node*/) { return 0; }
+    // Another player's character: type 0 and not the local player's own.
+    virtual bool IsOtherPlayerNpc(uint32_t /*id*/) { return false; }
+    virtual bool IsFightState() { return false; }
+    // "OnPlayerEvent".name with the kind (left out when negative), then the character (left out
+    // when id is 0).
+    virtual void RaiseNpcEvent(const char* /*name*/, int32_t /*kind*/, uint32_t /*id*/) {}
+    // A primary press on a character: the local character's relation to it (1, 2, 4, 8, 16).
+    virtual int32_t GetRelation(uint32_t /*id*/) { return 0; }
+    // A neutral character: a box is opened ("ReqProcBox" on a gaming instance) and marked done;
+    // true when it was a box.
+    virtual bool OpenBox(uint32_t /*id*/) { return false; }
+    virtual int32_t GetNpcType(uint32_t /*id*/) { return -1; }
+    // Sets the local character's target to the player's character; false (target cleared) when
+    // that player has no character here.
+    virtual bool SetTargetPlayer(uint32_t /*playerId*/) { return false; }
+    // The character's "ReqSwFight" and the current map's flags.
+    virtual void ReqSwFight() {}
+    virtual int32_t GetMapFlags() { return 0; }
+    // The chat module's room request on channel 1.
+    virtual void ChatInRoom(const char* /*text*/) {}
+    // Instance transfer requests of the player.
+    virtual void ReqTrans(int32_t /*mapId*/) {}
+
+    // Finding characters. A live character of the template, else the first spawn row of the
+    // current map with object type 0 and that template.
+    virtual bool FindTemplateChar(int32_t /*templateId*/, SLogicVectorBase& /*pos*/) { return false; }
+    // The first character whose function type has the flag, else the first spawn row whose
+    // template has it: its position, template and character type.
+    virtual bool FindFuncChar(int32_t /*flag*/, SLogicVectorBase& /*pos*/, int32_t& /*templateId*/,
+                              int32_t& /*type*/)
+    {
+        return false;
+    }
+    // The first character of the template, 0 for none.
+    virtual uint32_t FindNpcOfTemplate(int32_t /*templateId*/) { return 0; }
+    // The template's auto-path position (map and position).
+    virtual bool GetNpcAutoPathPos(int32_t /*templateId*/, int32_t& /*mapId*/, SLogicVectorBase& /*pos*/)
+    {
+        return false;
+    }
+    // The player's character on this map.
+    virtual bool GetPlayerNpcPos(uint32_t /*playerId*/, SLogicVectorBase& /*pos*/) { return false; }
+    // The team member's record: map and position.
+    virtual bool GetTeamMember(uint32_t /*playerId*/, int32_t& /*mapId*/, SLogicVectorBase& /*pos*/) { return false; }
+    // Revive position posId of any map's revive table; the instance entrance of an instance id.
+    virtual bool GetMapRevivePos(int32_t /*mapId*/, int32_t /*posId*/, SLogicVectorBase& /*pos*/) { return false; }
+    virtual bool GetInstEntrance(int32_t /*instId*/, int32_t& /*mapId*/, SLogicVectorBase& /*pos*/) { return false; }
+
+    // Camera. Nearest revive-position id of the current map at pos (0 none), the path detail
+    // between two of them, the map's type and combat state, and the combat's focus character.
+    virtual int32_t NearestPosId(const SLogicVectorBase& /*pos*/) { return 0; }
+    virtual bool GetPathDetail(int32_t /*fromId*/, int32_t /*toId*/, SCtrPathDetail& /*out*/) { return false; }
+    virtual int32_t GetMapType() { return -1; }
+    virtual int32_t GetMapCombatState() { return 0; }
+    virtual bool GetCombatFocus(SLogicVectorBase& /*pos*/, int32_t& /*dir*/, SRepresentUnit*& /*unit*/)
+    {
+        return false;
+    }
+    // The local character's current representation unit (null when none).
+    virtual SRepresentUnit* GetLocalUnit() { return nullptr; }
+    // The character's run speed and the id of the cut-scene that plays (0 none).
+    virtual int32_t GetRunSpeed() { return 0; }
+    virtual int32_t GetMovieId() { return 0; }
+
+    // Scene switching: the character's model placed again, every character hidden, and the
+    // local character's scene node (-1 none).
     virtual void PlaceLocalModel() {}
     virtual void HideAllNpcs() {}
-    virtual void ResetMapCamera() {}
     virtual int32_t GetLocalNode() { return -1; }
     // A common name of the NPC resource set ("" when missing).
     virtual const char* GetCommonName(const char* /*key*/) { return ""; }

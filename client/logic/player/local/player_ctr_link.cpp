@@ -14,10 +14,12 @@
 #include "client/logic/map/map_cfg.h"
 #include "client/logic/map/map_route.h"
 #include "client/logic/map/map_set.h"
+#include "client/logic/map/map_template.h"
 #include "client/logic/movie/movie_scene_mgr.h"
 #include "client/logic/npc/npc.h"
 #include "client/logic/npc/npc_res.h"
 #include "client/logic/npc/npc_set.h"
+#include "client/logic/npc/npc_template.h"
 #include "client/logic/player/local/player.h"
 #include "client/logic/player/local/player_parts.h"
 #include "client/logic/player/player_ctr_world.h"
@@ -35,6 +37,13 @@ constexpr int32_t kTalkType = 2;
 constexpr int32_t kGuideArrowEffect = 6;
 constexpr int32_t kBoxFunction = 0x40000000;
 constexpr int64_t kSelEffectSq = 800 * 800;
+constexpr int32_t kClickInstGuide = 5;
+constexpr int32_t kInstGuideTemplate = 198;
+constexpr int32_t kTransporterFunction = 8;
+constexpr int32_t kNavPathPoints = 16;
+constexpr int32_t kStepsPerSecond = 20;
+
+SPlayerCtrSocialHooks g_SocialHooks;
 
 SNpc* Me()
 {
@@ -181,12 +190,13 @@ public:
         SNpc* me = Me();
         return me && me->GetSkillList().FindSkill(skillId) != nullptr;
     }
+    // The skill must be held and the action machine must take a new action now.
     int32_t CheckCast(int32_t skillId) override
     {
         SNpc* me = Me();
-        if (!me)
+        if (!me || !me->GetSkillList().FindSkill(skillId) || !me->CanActSkill())
             return 1;
-        return me->GetSkillList().FindSkill(skillId) ? 0 : 1;
+        return 0;
     }
     int32_t CastOrApproach(int32_t skillId, const SLogicVectorBase& point, uint32_t& approachTarget) override
     {
@@ -377,15 +387,19 @@ public:
         if (!npc)
             return 0;
         const int32_t relation = w->m_pNpcSet->GetRelation(me->GetIndex(), npc->GetIndex());
-        if (relation != NPC_RELATION_NEUTRAL)
+        if (relation > NPC_RELATION_NEUTRAL)
             return 0;
+        if (relation != NPC_RELATION_NEUTRAL)
+            return w->m_pNpcSet->FindNpcByTemplateID(kInstGuideTemplate) ? kClickInstGuide : 0;
         if (npc->ChkFunctionType(kBoxFunction)) {
             int32_t first = 0, second = 0;
             const char* group = npc->GetSpawnGroupName();
-            if (group && std::sscanf(group, "Box_%d_%d", &first, &second) == 2) {
+            SLMap* map = CurMap();
+            if (group && std::sscanf(group, "Box_%d_%d", &first, &second) == 2 && map && map->IsGamingInstance()) {
                 if (SPlayer* player = SGetLocalPlayer())
                     player->ReqProcBox(second);
             }
+            npc->ForceImeDead();
             return 0;
         }
         if (npc->GetType() != kTalkType)
@@ -573,6 +587,282 @@ public:
             env->DoString(text);
     }
 
+    uint32_t NodeNpcId(int32_t node) override
+    {
+        SRepresentUnit* unit = SFindUnitByNode(node);
+        SNpc* npc = unit && unit->GetOwner().nKind == 1 ? SGetLiveNpc(unit->GetOwner().nID) : nullptr;
+        return npc ? static_cast<uint32_t>(npc->GetId()) : 0;
+    }
+    bool IsOtherPlayerNpc(uint32_t id) override
+    {
+        SNpc* npc = NpcById(id);
+        return npc && npc->GetType() == 0 && npc != Me();
+    }
+    bool IsFightState() override
+    {
+        SNpc* me = Me();
+        return me && me->IsFightState();
+    }
+    void RaiseNpcEvent(const char* name, int32_t kind, uint32_t id) override
+    {
+        IScriptEnv* env = SGetClientScriptEnv();
+        if (!env)
+            return;
+        SScriptCallHelper call(env, SScriptFuncPath("OnPlayerEvent", name), false);
+        if (!call.IsFound())
+            return;
+        if (kind >= 0 && !call.PushArg(kind))
+            return;
+        if (SNpc* npc = id ? NpcById(id) : nullptr) {
+            if (!call.PushArg(SSCRIPTOBJARG{npc, "SNpc"}))
+                return;
+        }
+        call.Call();
+    }
+    int32_t GetNpcType(uint32_t id) override
+    {
+        SNpc* npc = NpcById(id);
+        return npc ? npc->GetType() : -1;
+    }
+    bool SetTargetPlayer(uint32_t playerId) override
+    {
+        SClientLogicWorld* w = SGetLogicWorld();
+        SNpc* me = Me();
+        if (!me)
+            return false;
+        SNpc* npc = w && w->m_pNpcSet ? w->m_pNpcSet->FindPlayerNpc(playerId) : nullptr;
+        me->SetTargetNpc(npc);
+        return npc != nullptr;
+    }
+    void ReqSwFight() override
+    {
+        // The character's own request, plain and without values.
+        if (Me())
+            SPlayerRequest(false, "ReqSwFight");
+    }
+    int32_t GetMapFlags() override
+    {
+        SLMap* map = CurMap();
+        if (!map)
+            return 0;
+        SMapTemplateQueryer q(map->GetTemplateID());
+        return q.IsValid() ? q.GetInt(MAPT_FLAGS) : 0;
+    }
+    void ChatInRoom(const char* text) override
+    {
+        if (g_SocialHooks.ChatInRoom)
+            g_SocialHooks.ChatInRoom(text);
+    }
+    void ReqTrans(int32_t mapId) override
+    {
+        if (SPlayer* player = SGetLocalPlayer())
+            player->ReqTrans(static_cast<uint32_t>(mapId), 0);
+    }
+
+    bool FindTemplateChar(int32_t templateId, SLogicVectorBase& pos) override
+    {
+        SClientLogicWorld* w = SGetLogicWorld();
+        SNpc* npc = w && w->m_pNpcSet ? w->m_pNpcSet->FindNpcByTemplateID(templateId) : nullptr;
+        if (npc && !npc->IsDead()) {
+            pos = npc->GetPos();
+            return true;
+        }
+        return FindSpawn([templateId](int32_t id) { return id == templateId; }, pos, nullptr);
+    }
+    bool FindFuncChar(int32_t flag, SLogicVectorBase& pos, int32_t& templateId, int32_t& type) override
+    {
+        SClientLogicWorld* w = SGetLogicWorld();
+        if (w && w->m_pNpcSet) {
+            for (int32_t i = 0; i < w->m_pNpcSet->GetCount(); ++i) {
+                SNpc* npc = SGetLiveNpc(i);
+                if (npc && npc->ChkFunctionType(flag)) {
+                    pos = npc->GetPos();
+                    templateId = npc->GetTemplateId();
+                    type = npc->GetType();
+                    return true;
+                }
+            }
+        }
+        const auto hasFlag = [flag](int32_t id) {
+            SNpcTemplateQueryer q(id);
+            return q.IsValid() && (q.GetInt(NPCTA_FUNCTION) & flag) != 0;
+        };
+        if (!FindSpawn(hasFlag, pos, &templateId))
+            return false;
+        SNpcTemplateQueryer q(templateId);
+        type = q.IsValid() ? q.GetInt(NPCTA_TYPE) : -1;
+        return true;
+    }
+    uint32_t FindNpcOfTemplate(int32_t templateId) override
+    {
+        SClientLogicWorld* w = SGetLogicWorld();
+        SNpc* npc = w && w->m_pNpcSet ? w->m_pNpcSet->FindNpcByTemplateID(templateId) : nullptr;
+        return npc ? static_cast<uint32_t>(npc->GetId()) : 0;
+    }
+    bool GetNpcAutoPathPos(int32_t templateId, int32_t& mapId, SLogicVectorBase& pos) override
+    {
+        SClientLogicWorld* w = SGetLogicWorld();
+        SNpcAutoPathPos found;
+        if (!w || !w->m_pNpcSet || !w->m_pNpcSet->GetNpcAutoPathPos(templateId, found))
+            return false;
+        mapId = found.m_MapId;
+        pos = found.m_Pos;
+        return true;
+    }
+    bool GetPlayerNpcPos(uint32_t playerId, SLogicVectorBase& pos) override
+    {
+        SClientLogicWorld* w = SGetLogicWorld();
+        SNpc* npc = w && w->m_pNpcSet ? w->m_pNpcSet->FindPlayerNpc(playerId) : nullptr;
+        if (!npc)
+            return false;
+        pos = npc->GetPos();
+        return true;
+    }
+    bool GetTeamMember(uint32_t playerId, int32_t& mapId, SLogicVectorBase& pos) override
+    {
+        return g_SocialHooks.GetTeamMember && g_SocialHooks.GetTeamMember(playerId, mapId, pos);
+    }
+    bool GetMapRevivePos(int32_t mapId, int32_t posId, SLogicVectorBase& pos) override
+    {
+        const SMapReviveCfg* revive = SGetMapReviveTable(mapId);
+        return revive && revive->GetPos(posId, pos);
+    }
+    bool GetInstEntrance(int32_t instId, int32_t& mapId, SLogicVectorBase& pos) override
+    {
+        SClientLogicWorld* w = SGetLogicWorld();
+        SMapSet::SMapExtraInfo info{};
+        if (!w || !w->m_pMapSet || !w->m_pMapSet->GetMapEnterInfo(instId, info))
+            return false;
+        mapId = static_cast<int32_t>(info.m_SrcMap);
+        pos = SLogicVectorBase{info.m_X, info.m_Y, info.m_Z};
+        return true;
+    }
+    bool RefreshTarget(int32_t kind, uint32_t param, int32_t& mapId, SLogicVectorBase& pos) override
+    {
+        SLMap* map = CurMap();
+        switch (kind) {
+        case 4:
+            return GetTeamMember(param, mapId, pos);
+        case 3:
+            if (!map || !GetPlayerNpcPos(param, pos))
+                return false;
+            mapId = map->GetTemplateID();
+            return true;
+        case 1:
+            if (map && FindTemplateChar(static_cast<int32_t>(param), pos)) {
+                mapId = map->GetTemplateID();
+                return true;
+            }
+            return GetNpcAutoPathPos(static_cast<int32_t>(param), mapId, pos);
+        default:
+            return false;
+        }
+    }
+    bool FindMapEntry(int32_t mapId, SLogicVectorBase& pos, std::string& script) override
+    {
+        SClientLogicWorld* w = SGetLogicWorld();
+        SLMap* map = CurMap();
+        SNpc* me = Me();
+        if (!w || !w->m_pMapSet || !map || !me)
+            return false;
+        SMapSet& maps = *w->m_pMapSet;
+        const int32_t cur = map->GetTemplateID();
+        script.clear();
+        SMapTemplateQueryer q(mapId);
+        const int32_t type = q.IsValid() ? q.GetInt(MAPT_TYPE) : -1;
+        if (q.IsValid() && q.GetInt(MAPT_ISINSTANCE) != 0 && type == 1) {
+            const int32_t entryMap = q.GetInt(MAPT_DEFENTER_MAP_ID);
+            const int32_t entryPos = q.GetInt(MAPT_DEFENTER_MAP_POS);
+            if (entryMap != 0 && entryPos != 0) {
+                if (entryMap == cur)
+                    return map->GetRevivePos(entryPos, pos);
+                ReqTrans(entryMap);
+                return false;
+            }
+        } else if (q.IsValid() && type == 0) {
+            ReqTrans(mapId);
+            return false;
+        }
+        if (maps.FindMapExitPos(cur, me->GetPos(), mapId, pos))
+            return true;
+        if (maps.GetMapType(mapId) != 0) {
+            const uint32_t ask = maps.GetMapEnterMapId(mapId);
+            int32_t templateId = 0, npcType = 0;
+            if (FindFuncChar(kTransporterFunction, pos, templateId, npcType)) {
+                char line[48];
+                std::snprintf(line, sizeof line, "Me:ReqTrans(%u)\n", ask);
+                script = line;
+                return true;
+            }
+        }
+        int32_t remembered = 0;
+        return maps.FindOpenMapExitPos(cur, me->GetPos(), remembered, pos);
+    }
+    void RetestTraps() override
+    {
+        SNpc* me = Me();
+        SLMap* map = CurMap();
+        if (!me || !map)
+            return;
+        me->SetTrapId(0);
+        map->CheckNpcTrap(me, me->GetPos(), me->GetPos(), false);
+    }
+    void FacePathDir() override
+    {
+        SNpc* me = Me();
+        SLMap* map = CurMap();
+        SCtrPathDetail detail;
+        const int32_t id = me ? NearestPosId(me->GetPos()) : 0;
+        if (!map || id == 0 || !GetPathDetail(id, id, detail) || detail.m_Names[3].empty())
+            return;
+        SLogicCameraPoint points[kNavPathPoints];
+        const int32_t count =
+            map->GetGeometry().QueryNavPath(detail.m_Names[3].c_str(), points, kNavPathPoints, nullptr, nullptr);
+        if (count < 2 || !g_pMathUtility)
+            return;
+        me->Turn(g_pMathUtility->RotByZAxis(points[1].x - points[0].x, points[1].y - points[0].y), 0, 1, 1, 0);
+    }
+
+    int32_t NearestPosId(const SLogicVectorBase& pos) override
+    {
+        SLMap* map = CurMap();
+        const SMapReviveCfg* revive = map ? SGetMapReviveTable(map->GetTemplateID()) : nullptr;
+        return revive ? revive->FindNearestPosId(pos) : 0;
+    }
+    bool GetPathDetail(int32_t fromId, int32_t toId, SCtrPathDetail& out) override
+    {
+        SLMap* map = CurMap();
+        const SMapPosPathCfg* paths = map ? SGetMapPathTable(map->GetTemplateID()) : nullptr;
+        SMapPathPosDetail detail{};
+        if (!paths || fromId == 0 || toId == 0 || !paths->GetPathDetailExport(fromId, toId, detail))
+            return false;
+        for (int i = 0; i < 9; ++i)
+            out.m_Names[i] = detail.m_Points[i / 3][i % 3];
+        for (int i = 0; i < 4; ++i)
+            out.m_Limits[i] = detail.m_CameraLimit[i];
+        return true;
+    }
+    int32_t GetMapType() override
+    {
+        SLMap* map = CurMap();
+        return map ? map->GetType() : -1;
+    }
+    SRepresentUnit* GetLocalUnit() override
+    {
+        SNpc* me = Me();
+        return me ? &me->GetRepresent().GetMesh() : nullptr;
+    }
+    int32_t GetRunSpeed() override
+    {
+        SNpc* me = Me();
+        return me ? me->CalcRunSpeed(1, 0) * kStepsPerSecond : 0;
+    }
+    int32_t GetMovieId() override
+    {
+        SMovieSceneMgr* movies = Movies();
+        return movies ? movies->GetCurProcessMovieId() : 0;
+    }
+
     void PlaceLocalModel() override
     {
         if (SNpc* me = Me())
@@ -597,6 +887,29 @@ public:
     }
 
 private:
+    // The first spawn row of the current map with object type 0 whose template passes.
+    template <class Pred>
+    static bool FindSpawn(const Pred& pred, SLogicVectorBase& pos, int32_t* templateId)
+    {
+        SLMap* map = CurMap();
+        const SMapSpawnCfg* spawns = map ? SGetMapSpawnTable(map->GetTemplateID()) : nullptr;
+        if (!spawns)
+            return false;
+        for (int32_t row = 1; row < spawns->GetRowNum(); ++row) {
+            if (spawns->GetIntAttr(row, MSPAWN_OBJTYPE) != 0)
+                continue;
+            const int32_t id = spawns->GetIntAttr(row, MSPAWN_OBJID);
+            if (!pred(id))
+                continue;
+            pos = SLogicVectorBase{spawns->GetIntAttr(row, MSPAWN_X), spawns->GetIntAttr(row, MSPAWN_Y),
+                                   spawns->GetIntAttr(row, MSPAWN_Z)};
+            if (templateId)
+                *templateId = id;
+            return true;
+        }
+        return false;
+    }
+
     static void RaiseCastFailed(int32_t code)
     {
         IScriptEnv* env = SGetClientScriptEnv();
@@ -612,8 +925,9 @@ private:
 
 }  // namespace
 
-void SInstallPlayerCtrWorld()
+void SInstallPlayerCtrWorld(const SPlayerCtrSocialHooks& hooks)
 {
+    g_SocialHooks = hooks;
     static SPlayerCtrWorld s_World;
     SSetPlayerCtrWorld(&s_World);
 }
