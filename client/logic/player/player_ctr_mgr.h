@@ -120,6 +120,7 @@ public:
     uint32_t GetCastLock() const { return m_CastLock; }
     void OnRunStart();
     void OnRunStop();
+    uint32_t GetRunStart() const { return m_RunStart; }
     // The character died or was moved: it follows nobody and walks no auto-path any more.
     void ClearFollow();
     int32_t GetFollowMode() const { return m_FollowMode; }

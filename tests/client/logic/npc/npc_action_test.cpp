@@ -1,12 +1,16 @@
 // The action machine and the mover: scaled 50 ms steps, pauses, refused commands, the common
 // end of an action over a floor, velocity channels in fixed point, motion frames and hold ranges.
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
 #include "base/logic_math.h"
+#include "client/core/logic_world.h"
 #include "client/logic/npc/npc_action.h"
 #include "client/logic/npc/npc_anicfg.h"
 #include "client/logic/npc/npc_figure.h"
 #include "client/logic/npc/npc_motion.h"
+#include "client/logic/player/player_ctr_mgr.h"
+#include "system/time.h"
 #include "tests/client/logic/npc/npc_motion_util.h"
 #include "tests/client/logic/npc/npc_test_util.h"
 
@@ -834,3 +838,82 @@ TEST(NpcCastMotion, ActionIndexesMapToCastMotions)
 }
 
 }  // namespace
+
+// The local player's control module hears when its character starts and stops running, casts and
+// jumps; other characters tell it nothing.
+class NpcCtrlNoticeTest : public NpcActionTest {
+protected:
+    void SetUp() override
+    {
+        NpcActionTest::SetUp();
+        m_World.m_pClientPlayerCtrMgr = &m_Ctrl;
+        SSetLogicWorld(&m_World);
+        SSetTestMilliSecondes(5000);
+    }
+    void TearDown() override
+    {
+        SClearTestMilliSecondes();
+        SSetLogicWorld(nullptr);
+        NpcActionTest::TearDown();
+    }
+    // The local player's character, placed like Wolf().
+    SNpc* Mine()
+    {
+        const int32_t index = m_Set.Create(3, 5, 0, true, 700, 0);
+        SNpc* npc = SGetLiveNpc(index);
+        if (!npc)
+            return nullptr;
+        npc->SetPlayerIndex(0);
+        if (!m_Set.AddNpcToMap(index, 0, 100, 200, 0))
+            return nullptr;
+        npc->SetActAccPercent(NPC_NUM_FIGUREID, 1);
+        npc->SetRegionIndex(0);
+        npc->ChgPos({1000, 1000, 1000}, 0, 0);
+        return npc;
+    }
+
+    SClientPlayerCtrMgr m_Ctrl;
+    SClientLogicWorld m_World{SClientLogicWorld::SNoModules{}};
+};
+
+TEST_F(NpcCtrlNoticeTest, RunsOfTheLocalCharacterAreStampedAndCleared)
+{
+    SNpc* other = Wolf();
+    ASSERT_NE(other, nullptr);
+    other->GetAction().ForceStand();
+    other->GetAction().DoCmd(NPCDO_RUN, 1500, 1000, 0, 0);
+    ASSERT_EQ(NPCDO_RUN, other->GetAction().GetCurKind());
+    EXPECT_EQ(0u, m_Ctrl.GetRunStart()) << "another character's run";
+
+    SNpc* me = Mine();
+    ASSERT_NE(me, nullptr);
+    ASSERT_EQ(me, SGetLocalPlayerNpc());
+    SNpcAction& a = me->GetAction();
+    a.ForceStand();
+    a.DoCmd(NPCDO_RUN, 1500, 1000, 0, 0);
+    ASSERT_EQ(NPCDO_RUN, a.GetCurKind());
+    EXPECT_EQ(5000u, m_Ctrl.GetRunStart());
+    SAdvanceTestMilliSecondes(100);
+    a.DoCmd(NPCDO_RUN, 1600, 1000, 0, 0);
+    EXPECT_EQ(5000u, m_Ctrl.GetRunStart()) << "a run that follows a run keeps its start";
+    a.ForceStand();
+    EXPECT_EQ(0u, m_Ctrl.GetRunStart());
+}
+
+TEST_F(NpcCtrlNoticeTest, JumpsOfTheLocalCharacterRaiseOnJumpWithTheirType)
+{
+    ASSERT_TRUE(m_Env->DoString("JUMPS = {} OnPlayerEvent = { OnJump = function(t) JUMPS[#JUMPS + 1] = t end }"));
+    SNpc* me = Mine();
+    ASSERT_NE(me, nullptr);
+    me->GetAction().Jump(0, 0, 0, 2, 0);
+    SNpc* other = Wolf();
+    ASSERT_NE(other, nullptr);
+    other->GetAction().Jump(0, 0, 0, 1, 0);
+    lua_State* L = m_Env->GetLuaState();
+    ASSERT_TRUE(m_Env->DoString("N = #JUMPS FIRST = JUMPS[1]"));
+    lua_getglobal(L, "N");
+    EXPECT_EQ(1, lua_tointeger(L, -1));
+    lua_getglobal(L, "FIRST");
+    EXPECT_EQ(2, lua_tointeger(L, -1));
+    lua_pop(L, 2);
+}

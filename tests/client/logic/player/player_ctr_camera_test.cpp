@@ -1,0 +1,210 @@
+// The control camera: the return after a drag, the map's camera limits, the close-up mode and the
+// combat camera's dirty flag and focus check.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "client/core/client_graphic.h"
+#include "client/logic/player/player_ctr_mgr.h"
+#include "client/logic/player/player_ctr_world.h"
+#include "engine/graphic/null_graphic.h"
+#include "system/time.h"
+
+namespace {
+
+// Records the camera commands as text.
+class CameraGraphic : public SNullGraphic {
+public:
+    void ClearFreeControlOffsetAngle(float speed) override { Log("clear " + std::to_string(static_cast<int>(speed))); }
+    void SetCameraCurveModelMaxOffsetAngle(int32_t a, int32_t b, int32_t c, int32_t d) override
+    {
+        Log("limits " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) + " " +
+            std::to_string(d));
+    }
+    void SetCameraControlModel(int32_t model, int32_t time, int32_t, int32_t, int32_t) override
+    {
+        Log("model " + std::to_string(model) + " " + std::to_string(time));
+    }
+    void ChangeViewRotationByAngle(int32_t pitch, int32_t yaw, int32_t) override
+    {
+        Log("rotate " + std::to_string(pitch) + " " + std::to_string(yaw));
+    }
+    void PlayFreeControlCurve(const SFreeControlCurveDesc&) override { Log("free curve"); }
+    void Log(const std::string& line) { m_Log.push_back(line); }
+    bool Has(const std::string& line) const
+    {
+        for (const std::string& l : m_Log) {
+            if (l == line)
+                return true;
+        }
+        return false;
+    }
+    std::vector<std::string> m_Log;
+};
+
+// A local character on a map of type 0 with a revive table whose path detail each test sets.
+class CameraWorld : public IPlayerCtrWorld {
+public:
+    bool HasLocal() override { return true; }
+    bool IsDead() override { return false; }
+    bool HasMap() override { return true; }
+    int32_t GetMapId() override { return 1; }
+    bool IsMapSceneLoaded() override { return true; }
+    bool IsRunning() override { return m_Running; }
+    int32_t GetMapType() override { return m_MapType; }
+    bool IsMapInCombat() override { return m_InCombat; }
+    int32_t NearestPosId(const SLogicVectorBase&) override { return 1; }
+    bool GetPathDetail(int32_t, int32_t, SCtrPathDetail& out) override
+    {
+        if (!m_HasDetail)
+            return false;
+        for (int i = 0; i < 4; ++i)
+            out.m_Limits[i] = m_Limits[i];
+        return true;
+    }
+    bool GetCombatFocus(SLogicVectorBase& pos, int32_t& dir, SRepresentUnit*& unit) override
+    {
+        pos = m_Focus;
+        dir = 0;
+        unit = nullptr;
+        return true;
+    }
+
+    bool m_Running = false;
+    int32_t m_MapType = 0;
+    bool m_InCombat = false;
+    bool m_HasDetail = true;
+    int32_t m_Limits[4] = {0, 0, 0, 0};
+    SLogicVectorBase m_Focus{100, 100, 100};
+};
+
+class PlayerCtrCamera : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SSetTestMilliSecondes(20000);
+        SSetClientGraphic(&m_Graphic);
+        SSetPlayerCtrWorld(&m_World);
+    }
+    void TearDown() override
+    {
+        SSetPlayerCtrWorld(nullptr);
+        SSetClientGraphic(nullptr);
+        SClearTestMilliSecondes();
+    }
+
+    CameraGraphic m_Graphic;
+    CameraWorld m_World;
+    SClientPlayerCtrMgr m_Ctr;
+};
+
+TEST_F(PlayerCtrCamera, DragReturnsAfter3000MsOnlyInNormalMode)
+{
+    m_Ctr.TouchMove(5, -3);
+    EXPECT_TRUE(m_Graphic.Has("rotate 0 5"));
+    EXPECT_TRUE(m_Graphic.Has("rotate -3 0"));
+    SAdvanceTestMilliSecondes(2999);
+    m_Ctr.Tick10();
+    EXPECT_FALSE(m_Graphic.Has("clear 18"));
+    SAdvanceTestMilliSecondes(1);
+    m_Ctr.Tick10();
+    EXPECT_TRUE(m_Graphic.Has("clear 18"));
+    EXPECT_EQ(m_Ctr.GetDragTime(), 0u);
+
+    m_Ctr.TouchScroll(1);
+    ASSERT_EQ(m_Ctr.GetCurCameraMode(), SClientPlayerCtrMgr::CAMERA_CLOSE);
+    m_Graphic.m_Log.clear();
+    m_Ctr.TouchMove(1, 1);
+    SAdvanceTestMilliSecondes(10000);
+    m_Ctr.Tick10();
+    EXPECT_FALSE(m_Graphic.Has("clear 18")) << "the close-up camera never returns by itself";
+}
+
+TEST_F(PlayerCtrCamera, ScrollSwitchesModesOnlyOnOpenMapsWhileIdle)
+{
+    struct Case {
+        int32_t mapType;
+        bool running;
+        int32_t mode;
+    } cases[] = {{0, false, SClientPlayerCtrMgr::CAMERA_CLOSE}, {1, false, SClientPlayerCtrMgr::CAMERA_NORMAL},
+                 {0, true, SClientPlayerCtrMgr::CAMERA_NORMAL}};
+    for (const Case& c : cases) {
+        CameraWorld world;
+        world.m_MapType = c.mapType;
+        world.m_Running = c.running;
+        SSetPlayerCtrWorld(&world);
+        SClientPlayerCtrMgr ctr;
+        ctr.TouchScroll(1);
+        EXPECT_EQ(ctr.GetCurCameraMode(), c.mode) << c.mapType << " " << c.running;
+    }
+    SSetPlayerCtrWorld(&m_World);
+    m_Ctr.TouchScroll(1);
+    m_Ctr.TouchScroll(0);
+    EXPECT_EQ(m_Ctr.GetCurCameraMode(), SClientPlayerCtrMgr::CAMERA_NORMAL);
+    EXPECT_TRUE(m_Graphic.Has("model 4 1000")) << "back to the follow curve, smoothly";
+}
+
+TEST_F(PlayerCtrCamera, ZeroLimitsSendTheDefaultsAndKeepTheGetters)
+{
+    EXPECT_EQ(m_Ctr.GetCurCameraPitchMax(), 1820);
+    EXPECT_EQ(m_Ctr.GetCurCameraYawMin(), -5461);
+    const int32_t limits[4] = {900, -800, 700, -600};
+    for (int i = 0; i < 4; ++i)
+        m_World.m_Limits[i] = limits[i];
+    m_Ctr.ApplyMapCameraLimits();
+    EXPECT_TRUE(m_Graphic.Has("limits 900 -800 700 -600"));
+    EXPECT_EQ(m_Ctr.GetCurCameraPitchMax(), 900);
+    EXPECT_EQ(m_Ctr.GetCurCameraPitchMin(), -800);
+    EXPECT_EQ(m_Ctr.GetCurCameraYawMax(), 700);
+    EXPECT_EQ(m_Ctr.GetCurCameraYawMin(), -600);
+
+    for (int32_t& l : m_World.m_Limits)
+        l = 0;
+    m_Graphic.m_Log.clear();
+    m_Ctr.ApplyMapCameraLimits();
+    EXPECT_TRUE(m_Graphic.Has("limits 1820 -9102 5461 -5461"));
+    EXPECT_EQ(m_Ctr.GetCurCameraPitchMax(), 900) << "the stored limits stay";
+    EXPECT_EQ(m_Ctr.GetCurCameraYawMin(), -600);
+}
+
+TEST_F(PlayerCtrCamera, SameCombatRowLeavesTheSmoothRefreshIdle)
+{
+    m_World.m_InCombat = true;
+    m_Ctr.SetCombatCameraRow(3);
+    m_Ctr.RefreshCombatCamera(1);
+    EXPECT_FALSE(m_Ctr.IsCombatCameraDirty());
+    EXPECT_TRUE(m_Graphic.Has("clear 18")) << "a dirty camera is applied";
+    m_Graphic.m_Log.clear();
+    m_Ctr.SetCombatCameraRow(3);
+    EXPECT_FALSE(m_Ctr.IsCombatCameraDirty());
+    m_Ctr.RefreshCombatCamera(1);
+    EXPECT_TRUE(m_Graphic.m_Log.empty()) << "nothing changed, nothing sent";
+    m_Ctr.SetCombatCameraGroup(2);
+    EXPECT_TRUE(m_Ctr.IsCombatCameraDirty());
+}
+
+TEST_F(PlayerCtrCamera, NegativeCombatFocusLeavesTheCameraAlone)
+{
+    m_World.m_Focus = SLogicVectorBase{100, -1, 100};
+    m_Ctr.ApplyCombatCamera(1, 0);
+    EXPECT_TRUE(m_Graphic.m_Log.empty());
+    m_World.m_Focus = SLogicVectorBase{100, 0, 100};
+    m_Ctr.ApplyCombatCamera(1, 0);
+    EXPECT_TRUE(m_Graphic.Has("model 2 0")) << "not smooth: the free model at once";
+    EXPECT_TRUE(m_Graphic.Has("clear 360"));
+}
+
+TEST_F(PlayerCtrCamera, AutoPathStartLeavesTheCloseUpAtOnce)
+{
+    m_Ctr.TouchScroll(1);
+    ASSERT_EQ(m_Ctr.GetCurCameraMode(), SClientPlayerCtrMgr::CAMERA_CLOSE);
+    m_Graphic.m_Log.clear();
+    // No route yet: the first step fails, the auto-path stays on.
+    m_Ctr.AutoGoto(1, 5000, 5000, 5, 0);
+    ASSERT_TRUE(m_Ctr.IsAutoPathing());
+    EXPECT_EQ(m_Ctr.GetCurCameraMode(), SClientPlayerCtrMgr::CAMERA_NORMAL);
+    EXPECT_TRUE(m_Graphic.Has("model 4 0")) << "not smooth";
+}
+
+}  // namespace
