@@ -10,6 +10,7 @@
 #include "client/logic/player/player_ctr_mgr.h"
 #include "client/logic/player/player_ctr_world.h"
 #include "engine/graphic/igraphic.h"
+#include "script/script_call.h"
 #include "system/time.h"
 
 namespace {
@@ -150,6 +151,22 @@ void SClientPlayerCtrMgr::ChgCtrlStyle(int32_t style)
     // The style itself changes only when the server answers; the client keeps asking.
     if (style != m_CtrlStyle && CanSwitchFight() == 1 && HasLocal())
         SGetPlayerCtrWorld().ReqSwFight();
+}
+
+int32_t SClientPlayerCtrMgr::NeedHideLocalEf() const
+{
+    IPlayerCtrWorld& w = SGetPlayerCtrWorld();
+    return w.MoviePlaying() && !(w.MovieKeepsLocalEffects() && !w.MovieHasEditor()) ? 1 : 0;
+}
+
+void SClientPlayerCtrMgr::StepGame()
+{
+    IScriptEnv* env = SGetClientScriptEnv();
+    if (!env)
+        return;
+    SScriptCallHelper call(env, SScriptFuncPath("TaskEnv", "Guide"), true);
+    if (call.IsFound())
+        call.Call();
 }
 
 // ---- effects ----

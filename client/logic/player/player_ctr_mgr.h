@@ -165,6 +165,10 @@ public:
     int32_t CanSwitchFight();
     int32_t GetCtrlStyle() const { return m_CtrlStyle; }
     void OnAttachStart() {}
+    // 1 while a cut-scene hides the local effects.
+    int32_t NeedHideLocalEf() const;
+    // "TaskEnv.Guide" with its table as self.
+    void StepGame();
     // The screen-centred transition effect of combats and cut-scenes.
     void ShowTransitionEffect(int32_t on);
     bool IsTransitionShown() const { return m_TransitionEffect != -1; }

@@ -26,6 +26,7 @@
 #include "client/logic/player/skill.h"
 #include "client/logic/player/skill_list.h"
 #include "client/logic/player/skill_mgr.h"
+#include "client/logic/player/skill_template.h"
 #include "engine/graphic/igraphic.h"
 #include "script/script_call.h"
 #include "script/script_env.h"
@@ -42,6 +43,7 @@ constexpr int32_t kInstGuideTemplate = 198;
 constexpr int32_t kTransporterFunction = 8;
 constexpr int32_t kNavPathPoints = 16;
 constexpr int32_t kStepsPerSecond = 20;
+constexpr uint32_t kCancelTurnHoldMs = 100;
 
 SPlayerCtrSocialHooks g_SocialHooks;
 
@@ -242,6 +244,25 @@ public:
             me->CancelCast();
     }
     void ShowCastFailed(int32_t code) override { SSkillMgr::ShowCastFailed(code); }
+    // A skill that may turn while casting keeps its facing a moment after the cancel.
+    bool HoldTurnAfterCancel(int32_t skillId) override
+    {
+        SNpc* me = Me();
+        if (!me || !me->GetSkillList().FindSkill(skillId))
+            return false;
+        const auto row = SGetSkillTemplateRow(skillId);
+        if (!row.IsValid() || row.GetInt(SKILLT_CANTURNCAST) == 0 || (row.GetInt(SKILLT_CHGDIR_FLAG) & 1) == 0)
+            return false;
+        me->GetAction().LockTurn(kCancelTurnHoldMs);
+        return true;
+    }
+    void TurnCastDir(int32_t dir) override
+    {
+        // A turn during a cast goes to the cast's own facing.
+        SNpc* me = Me();
+        if (me && me->GetAction().CanChgDir())
+            me->Turn(dir, 0, 1, 1, 0);
+    }
     void RaiseSkillOut(int32_t skillId) override
     {
         SNpc* me = Me();
@@ -328,6 +349,21 @@ public:
     {
         SMovieSceneMgr* movies = Movies();
         return movies && movies->IsProcess() != 0;
+    }
+    bool MovieHasEditor() override
+    {
+        SMovieSceneMgr* movies = Movies();
+        return movies && movies->IsEditorMode();
+    }
+    bool MovieKeepsLocalEffects() override
+    {
+        SMovieSceneMgr* movies = Movies();
+        return movies && movies->IsSceneMovie();
+    }
+    bool MovieHasCurrentId() override
+    {
+        SMovieSceneMgr* movies = Movies();
+        return movies && movies->GetMovieId() != 0;
     }
 
     bool Pick(uint32_t mask, int32_t x, int32_t y, int32_t flag1, int32_t flag2, SPickResult& out) override
