@@ -203,7 +203,8 @@ void SClientPlayerCtrMgr::ShowDestMarker(const SLogicVectorBase& pos, bool force
         return;
     m_MarkerPos = pos;
     if (m_DestMarker.GetNode() == -1 || force || m_DestMarker.GetEffectName() != name) {
-        m_DestMarker.Destroy();
+        DestroyDestMarker();
+        m_MarkerPos = pos;
         m_DestMarker.Create(name, pos.x, pos.y, pos.z, nullptr, 0, nullptr);
     } else {
         m_DestMarker.SetPos(pos.x, pos.y, pos.z);
@@ -212,7 +213,8 @@ void SClientPlayerCtrMgr::ShowDestMarker(const SLogicVectorBase& pos, bool force
 
 void SClientPlayerCtrMgr::DestroyDestMarker()
 {
-    m_DestMarker.Destroy();
+    if (m_DestMarker.GetNode() != -1)
+        m_DestMarker.Destroy();
     m_MarkerPos = SLogicVectorBase{-1, -1, -1};
 }
 

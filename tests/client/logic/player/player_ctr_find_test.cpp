@@ -9,6 +9,7 @@
 #include "client/logic/player/player_ctr_mgr.h"
 #include "client/logic/player/player_ctr_world.h"
 #include "engine/graphic/igraphic.h"
+#include "engine/graphic/null_graphic.h"
 #include "system/time.h"
 
 namespace {
@@ -83,6 +84,10 @@ public:
         return true;
     }
     void ChatInRoom(const char* text) override { m_Chat = text; }
+    const char* GetCommonName(const char* key) override
+    {
+        return std::string(key) == "RunTargetEFName" ? "arrow" : "";
+    }
 
     SLogicVectorBase m_Pos{1000, 1000, 0};
     bool m_OnGround = true;
@@ -255,6 +260,32 @@ TEST_F(PlayerCtrFind, GameMasterStatusGoesToTheAimedCharacter)
     m_World.m_Node = 5;
     m_Ctr.GMAddBuffToFocuseNpc(12, 3, -4);
     EXPECT_TRUE(m_World.m_Chat.empty()) << "nothing aimed at";
+}
+
+// Effects get node ids from 100 on; moves of nodes are counted.
+class MarkerGraphic : public SNullGraphic {
+public:
+    int32_t PlayEffect(const SPlayEffectDesc&, SGameNotifyFun, uintptr_t) override { return m_NextNode++; }
+    void SetSceneNodePos(int32_t, const SLogicVectorBase&) override { ++m_Moves; }
+    int32_t m_NextNode = 100;
+    int32_t m_Moves = 0;
+};
+
+TEST_F(PlayerCtrFind, DestinationMarkerMovesUnlessForcedOrUnplaced)
+{
+    MarkerGraphic graphic;
+    SSetClientGraphic(&graphic);
+    m_Ctr.ShowDestMarker(SLogicVectorBase{10, 10, 0}, false);
+    EXPECT_EQ(graphic.m_NextNode, 101) << "created at the first place";
+    m_Ctr.ShowDestMarker(SLogicVectorBase{10, 10, 0}, true);
+    EXPECT_EQ(graphic.m_NextNode, 101) << "the same place does nothing, even forced";
+    m_Ctr.ShowDestMarker(SLogicVectorBase{20, 10, 0}, false);
+    EXPECT_EQ(graphic.m_NextNode, 101);
+    EXPECT_EQ(graphic.m_Moves, 1) << "moved there";
+    m_Ctr.ShowDestMarker(SLogicVectorBase{30, 10, 0}, true);
+    EXPECT_EQ(graphic.m_NextNode, 102) << "forced: made anew";
+    m_Ctr.DestroyDestMarker();
+    SSetClientGraphic(nullptr);
 }
 
 }  // namespace
