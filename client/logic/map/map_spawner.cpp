@@ -190,8 +190,8 @@ void SMapSpawner::SpawnMissle(int32_t i, int32_t k, const SLogicVectorBase& pos)
         return;
     const int32_t row = m_Records[static_cast<size_t>(i)].m_Row;
     const uint32_t flags = ((static_cast<uint32_t>(k) & 15u) << 5) | ((static_cast<uint32_t>(i) & 15u) << 11) |
-                           (static_cast<uint32_t>(missles->NextSerial()) << 16);
-    if (missles->CreateMissle(table->GetIntAttr(row, MSPAWN_OBJID), m_MapIndex, pos, flags) < 0)
+                           (static_cast<uint32_t>(missles->NextLocalId()) << 16);
+    if (missles->Create(table->GetIntAttr(row, MSPAWN_OBJID), m_MapIndex, pos, flags) < 0)
         return;
     SSpawnPointListInfo& rec = m_Records[static_cast<size_t>(i)];
     rec.m_LastPos = pos;

@@ -9,6 +9,7 @@
 #include "client/core/client_login_mgr.h"
 #include "client/core/logic_random.h"
 #include "client/core/logic_world.h"
+#include "client/logic/player/missle_msg_link.h"
 #include "client/logic/player/skill_events.h"
 #include "client/logic/player/skill_link.h"
 #include "client/logic/player/skill_list.h"
@@ -315,8 +316,8 @@ void SSkillMgr::ProcessSvrMsg(const uint8_t* data, uint32_t length)
     case 76: OnSkillValues(data, length); break;
     case 87: OnFormationSlots(data); break;
     case 88: OnSkillPoints(data); break;
-    // Missiles (78..84) and the turn combat (85) are framed and checked here; no missile lives
-    // and no combat runs on the client yet, so each finds nothing to act on.
+    case 78: case 79: case 80: case 81: case 82: case 83: case 84: SDispatchMissleMsg(data, length); break;
+    // The turn combat (85) is framed and checked here; no combat runs on the client yet.
     default: break;
     }
 }

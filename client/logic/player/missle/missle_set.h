@@ -1,31 +1,54 @@
-// The SMissleSet game logic module (no server record category).
+// The SMissleSet game logic module (no server record category): the pool of at most 10
+// missiles, the map from missile id to pool slot, and the missile messages of the skill module.
 #pragma once
 
 #include <cstdint>
+#include <map>
 
 #include "base/logic_math.h"
+#include "base/mempool.h"
 #include "client/core/logic_module.h"
 
-// Until missiles are built no missile template exists: no revive time, and creation fails.
+class SMissle;
+
 // Main thread only.
 class SMissleSet : public IClientLogicModule {
 public:
-    // missle_revivetime of the template in 50-ms frames; -1 for an id without a row.
-    static int32_t GetMissleReviveTime(int32_t /*templateId*/) { return -1; }
-    // A missile of the template on the map at pos; its pool index, or -1.
-    int32_t CreateMissle(int32_t /*templateId*/, int32_t /*mapIndex*/, const SLogicVectorBase& /*pos*/,
-                         uint32_t /*flags*/)
-    {
-        return -1;
-    }
-    // The serial of the next missile: a 16-bit counter that skips 0.
-    uint16_t NextSerial()
-    {
-        if (++m_Serial == 0)
-            ++m_Serial;
-        return m_Serial;
-    }
+    enum { MAX_MISSLES = 10, MEM_PER_MISSLE = 580 };
+
+    SMissleSet();
+    ~SMissleSet() override;
+
+    // Registers the 50-ms tick and clears the local id counter; false when the scheduler
+    // refuses the tick.
+    bool Init() override;
+    uint32_t GetMemUsed(std::ostringstream& out) override;
+
+    // The new pool slot, or -1: the map must be valid and the id unused; a missing template row
+    // or a refusal of the map destroys the missile again.
+    int32_t Create(int32_t templateId, int32_t mapIndex, const SLogicVectorBase& pos, uint32_t id);
+    void Destroy(int32_t slot);
+    SMissle* FindMissle(uint32_t id) const;
+    int32_t FindMissleIndex(uint32_t id) const;
+    // The missile in a pool slot, or null.
+    SMissle* GetMissle(int32_t slot) const;
+    int32_t GetCount() const { return static_cast<int32_t>(m_Ids.size()); }
+    // missle_revivetime of the template; -1 for an unknown template.
+    static int32_t GetMissleReviveTime(int32_t templateId);
+    // Advances the 16-bit local id counter, skipping 0, and answers it (1..65535).
+    uint16_t NextLocalId();
+
+    // The 50-ms tick: missiles in id order; an ended one is destroyed on the 41st tick after its
+    // end, every other one steps.
+    void TimeTrigger20FPSInvoker();
+    // A missile record of the skill module (categories 78..84), length-checked by it.
+    void ProcessMissleMsg(const uint8_t* msg, uint32_t length);
 
 private:
-    uint16_t m_Serial = 0;
+    void OnCreateMsg(const uint8_t* msg, bool withMotion);
+
+    SMtFLArray<SMissle> m_Pool;
+    std::map<uint32_t, int32_t> m_Ids;
+    uint16_t m_LocalId = 0;
+    bool m_TickRegistered = false;
 };

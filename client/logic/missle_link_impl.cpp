@@ -1,0 +1,116 @@
+// The missiles' way to the logic maps and the camera, installed at start-up with the missile
+// template table's creator.
+#include "client/core/client_scene.h"
+#include "client/logic/map/logic_map.h"
+#include "client/logic/player/missle/missle_map_link.h"
+#include "client/logic/player/missle_template.h"
+
+namespace {
+
+void CollectIndices(const SMapIndexList& list, std::vector<int32_t>& out)
+{
+    out.clear();
+    for (const SMapIndexList::Node* n = list.First(); n; n = n->m_Next)
+        out.push_back(n->m_Index);
+}
+
+class SMissleMapLinkImpl final : public IMissleMapLink {
+public:
+    bool IsValidMap(int32_t map) override { return SGetLMap(map) != nullptr; }
+    int32_t CalcRegionIndex(int32_t map, const SLogicVectorBase& pos) override
+    {
+        const SLMap* m = SGetLMap(map);
+        int32_t index = -1;
+        if (m)
+            m->CalcRegionIndex(pos, index);
+        return index;
+    }
+    bool GetRegionColRow(int32_t map, int32_t region, int32_t& col, int32_t& row) override
+    {
+        const SLMap* m = SGetLMap(map);
+        const SMapRegion* r = m ? m->GetRegion(region) : nullptr;
+        if (!r)
+            return false;
+        r->GetColRow(col, row);
+        return true;
+    }
+    int32_t AddMissle(int32_t map, int32_t slot, const SLogicVectorBase& pos) override
+    {
+        SLMap* m = SGetLMap(map);
+        return m ? m->AddMissle(slot, pos) : -1;
+    }
+    void RemoveMissle(int32_t map, int32_t slot, int32_t region) override
+    {
+        if (SLMap* m = SGetLMap(map))
+            m->RemoveMissle(slot, region);
+    }
+    bool ChgMissleRegion(int32_t map, int32_t slot, int32_t from, int32_t to) override
+    {
+        SLMap* m = SGetLMap(map);
+        return m && m->ChgMissleRegion(slot, from, to);
+    }
+    int32_t GetNearRegions(int32_t map, const SLogicVectorBase& pos, int32_t* list, int32_t capacity,
+                           int32_t distance) override
+    {
+        const SLMap* m = SGetLMap(map);
+        return m ? m->GetNearRegions(pos, list, capacity, distance) : 0;
+    }
+    void GetRegionNpcs(int32_t map, int32_t region, std::vector<int32_t>& out) override
+    {
+        const SLMap* m = SGetLMap(map);
+        SMapRegion* r = m ? m->GetRegion(region) : nullptr;
+        if (r)
+            CollectIndices(r->Npcs(), out);
+        else
+            out.clear();
+    }
+    void GetRegionMissles(int32_t map, int32_t region, std::vector<int32_t>& out) override
+    {
+        const SLMap* m = SGetLMap(map);
+        SMapRegion* r = m ? m->GetRegion(region) : nullptr;
+        if (r)
+            CollectIndices(r->Missles(), out);
+        else
+            out.clear();
+    }
+    void MoveTestTo(int32_t map, const SLogicVectorBase& from, const SLogicVectorBase& to, int32_t step,
+                    SLogicVectorBase& end) override
+    {
+        end = to;
+        if (SLMap* m = SGetLMap(map))
+            m->GetGeometry().MoveTestTo(from, to, step, end);
+    }
+    bool ProjectPos(int32_t map, const SLogicVectorBase& pos, SLogicVectorBase& out) override
+    {
+        SLMap* m = SGetLMap(map);
+        int32_t a = 0, b = 0, c = 0;
+        return m && !m->GetGeometry().ProjectPos(pos, out, a, b, c);
+    }
+    bool RayTestHit(int32_t map, const SLogicVectorBase& pos) override
+    {
+        SLMap* m = SGetLMap(map);
+        return m && m->GetGeometry().RayTest(pos, SLogicVectorBase{pos.x, pos.y, pos.z - 32}) == 0;
+    }
+    bool GetGroundHeight(int32_t map, const SLogicVectorBase& pos, int32_t& height) override
+    {
+        SLMap* m = SGetLMap(map);
+        return m && !m->GetGeometry().GetGroundHeight(pos, height);
+    }
+    void ShakeCamera(int32_t duration, int32_t offset, int32_t angle, int32_t blur) override
+    {
+        SGetClientScene().Camera().Shake(true, SShakeCameraDesc{duration, offset, angle, blur});
+    }
+};
+
+SMissleMapLinkImpl g_MissleMapLink;
+
+struct SInstallMissleMapLink {
+    SInstallMissleMapLink()
+    {
+        SSetMissleMapLink(&g_MissleMapLink);
+        SInstallMissleTemplateCreator();
+    }
+};
+SInstallMissleMapLink g_InstallMissleMapLink;
+
+}  // namespace

@@ -1,0 +1,261 @@
+// The missile module: pool, id map, 50-ms tick and the missile messages.
+#include "client/logic/player/missle/missle_set.h"
+
+#include <sstream>
+#include <vector>
+
+#include "base/time_trigger.h"
+#include "client/core/client_core.h"
+#include "client/core/logic_world.h"
+#include "client/core/wire_fields.h"
+#include "client/logic/npc/npc.h"
+#include "client/logic/player/missle/missle.h"
+#include "client/logic/player/missle/missle_map_link.h"
+#include "client/logic/player/missle_msg_link.h"
+#include "client/logic/player/missle_template.h"
+#include "client/logic/player/skill_events.h"
+#include "client/logic/player/skill_link.h"
+#include "client/logic/player/skill_mgr.h"
+#include "client/logic/player/skill_template.h"
+
+namespace {
+
+IMissleMapLink g_DefaultMissleMapLink;
+IMissleMapLink* g_MissleMapLink = nullptr;
+
+void OnMissleTick(void* self) { static_cast<SMissleSet*>(self)->TimeTrigger20FPSInvoker(); }
+
+void OnMissleMsg(void* self, const uint8_t* msg, uint32_t length)
+{
+    static_cast<SMissleSet*>(self)->ProcessMissleMsg(msg, length);
+}
+
+}  // namespace
+
+void SSetMissleMapLink(IMissleMapLink* link) { g_MissleMapLink = link; }
+
+IMissleMapLink& SGetMissleMapLink() { return g_MissleMapLink ? *g_MissleMapLink : g_DefaultMissleMapLink; }
+
+SMissleSet::SMissleSet()
+{
+    m_Pool.Init(MAX_MISSLES);
+    SSetMissleMsgHandler(&OnMissleMsg, this);
+}
+
+SMissleSet::~SMissleSet()
+{
+    SSetMissleMsgHandler(nullptr, nullptr);
+    std::vector<int32_t> slots;
+    for (const auto& kv : m_Ids)
+        slots.push_back(kv.second);
+    for (int32_t slot : slots)
+        Destroy(slot);
+}
+
+bool SMissleSet::Init()
+{
+    m_LocalId = 0;
+    if (!m_TickRegistered) {
+        // Without a client core (tools, tests) the tick is driven by hand.
+        m_TickRegistered = SRegTimeTrigger(STTL_20FPS, &OnMissleTick, this);
+        if (!m_TickRegistered && SGetClientCore())
+            return false;
+    }
+    return true;
+}
+
+uint32_t SMissleSet::GetMemUsed(std::ostringstream& out)
+{
+    const uint32_t bytes = static_cast<uint32_t>(m_Ids.size()) * MEM_PER_MISSLE + 32;
+    out << "SMissleSet:" << bytes << "\n";
+    return bytes;
+}
+
+int32_t SMissleSet::Create(int32_t templateId, int32_t mapIndex, const SLogicVectorBase& pos, uint32_t id)
+{
+    IMissleMapLink& link = SGetMissleMapLink();
+    if (!link.IsValidMap(mapIndex) || m_Ids.count(id) != 0 || m_Ids.size() >= MAX_MISSLES)
+        return -1;
+    const int32_t slot = m_Pool.Require();
+    if (slot < 0)
+        return -1;
+    SMissle* m = m_Pool.Get(slot);
+    if (!m->Init(this, slot, id, templateId)) {
+        m_Pool.Release(slot);
+        return -1;
+    }
+    m_Ids[id] = slot;
+    const int32_t region = link.AddMissle(mapIndex, slot, pos);
+    if (region < 0) {
+        Destroy(slot);
+        return -1;
+    }
+    m->SetMapRegion(mapIndex, region);
+    m->SetPos(pos);
+    return slot;
+}
+
+void SMissleSet::Destroy(int32_t slot)
+{
+    SMissle* m = GetMissle(slot);
+    if (!m)
+        return;
+    auto it = m_Ids.find(m->GetId());
+    if (it == m_Ids.end() || it->second != slot)
+        return;
+    m_Ids.erase(it);
+    if (m->GetRegionIndex() >= 0)
+        SGetMissleMapLink().RemoveMissle(m->GetMapIndex(), slot, m->GetRegionIndex());
+    m->SetMapRegion(-1, -1);
+    SRaiseSkillEvent("MissleHeadShow", static_cast<unsigned int>(m->GetId()), -1, m->Row().GetStr(MISSLET_DESC), 0);
+    m->DestroyEffects();
+    m_Pool.Release(slot);
+}
+
+SMissle* SMissleSet::GetMissle(int32_t slot) const { return slot >= 0 ? m_Pool.Get(slot) : nullptr; }
+
+SMissle* SMissleSet::FindMissle(uint32_t id) const { return GetMissle(FindMissleIndex(id)); }
+
+int32_t SMissleSet::FindMissleIndex(uint32_t id) const
+{
+    auto it = m_Ids.find(id);
+    return it == m_Ids.end() ? -1 : it->second;
+}
+
+int32_t SMissleSet::GetMissleReviveTime(int32_t templateId)
+{
+    const STabConfigQueryer row = SGetMissleTemplateRow(templateId);
+    return row.IsValid() ? row.GetInt(MISSLET_REVIVETIME) : -1;
+}
+
+uint16_t SMissleSet::NextLocalId()
+{
+    if (++m_LocalId == 0)
+        ++m_LocalId;
+    return m_LocalId;
+}
+
+void SMissleSet::TimeTrigger20FPSInvoker()
+{
+    // A step can end other missiles but destroys none: only this walk destroys.
+    std::vector<std::pair<uint32_t, int32_t>> order(m_Ids.begin(), m_Ids.end());
+    for (const auto& e : order) {
+        auto it = m_Ids.find(e.first);
+        if (it == m_Ids.end() || it->second != e.second)
+            continue;
+        SMissle* m = GetMissle(e.second);
+        if (!m)
+            continue;
+        if (m->IsEnded()) {
+            if (m->CountDownRemoval())
+                Destroy(e.second);
+            continue;
+        }
+        m->Tick();
+    }
+}
+
+void SMissleSet::ProcessMissleMsg(const uint8_t* msg, uint32_t length)
+{
+    using namespace SWireFields;
+    if (!msg || length < 5)
+        return;
+    const uint32_t id = U32(msg + 1);
+    const uint8_t category = msg[0];
+    if (category == 80 || category == 81) {
+        OnCreateMsg(msg, category == 81);
+        return;
+    }
+    SMissle* m = FindMissle(id);
+    if (!m)
+        return;
+    switch (category) {
+    case 78: m->PlaceVisual(I32(msg + 5), I32(msg + 9), I32(msg + 13)); break;
+    case 79: {
+        m->RefreshRegion();
+        // The sub-skill's cast hook does nothing on the client; only its lookup remains.
+        const int32_t sub = m->Row().GetInt(MISSLET_SUBSKILL_ID);
+        ISkillNpcLink& link = SGetSkillNpcLink();
+        const int32_t caster = m->GetCaster().IsEmpty() ? -1 : link.FindNpcById(static_cast<uint32_t>(m->GetCaster().GetId()));
+        SSkillMgr* mgr = SGetLogicWorld() ? SGetLogicWorld()->m_pSkillMgr : nullptr;
+        if (caster >= 0 && sub >= 1 && sub <= SKILL_ID_MAX && mgr) {
+            int32_t target = I32(msg + 17);
+            if (target == -1)
+                target = link.FindNpcById(U32(msg + 21));
+            if (SSkill* skill = mgr->GetDescSkill(sub))
+                skill->OnCast(caster, target, I32(msg + 25), U16(msg + 29), msg[31]);
+        }
+        break;
+    }
+    case 82:
+        if (SGetLocalPlayerNpc())
+            m->SetMotion(I32(msg + 5), I32(msg + 9), I32(msg + 13), I16(msg + 17), I16(msg + 19), I16(msg + 21),
+                         msg[23] == 255 ? -1 : msg[23], U16(msg + 24), msg[26]);
+        break;
+    case 83: m->ServerEnd(msg[5], msg[5] == 1 && length >= 10 ? U32(msg + 6) : 0); break;
+    case 84: m->SetSpeed(I16(msg + 17), I16(msg + 19), msg[21]); break;
+    default: break;
+    }
+}
+
+void SMissleSet::OnCreateMsg(const uint8_t* msg, bool withMotion)
+{
+    using namespace SWireFields;
+    const SNpc* local = SGetLocalPlayerNpc();
+    if (!local)
+        return;
+    const uint32_t id = U32(msg + 1);
+    const int32_t templateId = U16(msg + 5);
+    const int32_t skillId = U16(msg + 7);
+    SLogicVectorBase pos{0, 0, 0};
+    SLogicVectorBase dir{0, 0, 0};
+    uint32_t casterId = 0, targetId = 0;
+    int32_t step = 0, speed = 0, zSpeed = 0;
+    int32_t a = 0, b = 0, c = 0;
+    if (!withMotion) {
+        pos = {I32(msg + 9), I32(msg + 13), I32(msg + 17)};
+        dir = {I32(msg + 21), I32(msg + 25), I32(msg + 29)};
+        speed = I16(msg + 33);
+        zSpeed = I16(msg + 35);
+        casterId = U32(msg + 37);
+        targetId = U32(msg + 41);
+        step = U16(msg + 45);
+    } else {
+        casterId = U32(msg + 9);
+        targetId = U32(msg + 13);
+        step = I32(msg + 17);
+        a = U16(msg + 24);
+        b = U16(msg + 26);
+        c = U16(msg + 28);
+        pos = {I32(msg + 30), I32(msg + 34), I32(msg + 38)};
+        dir = {g_pMathUtility->AngleSin(a), g_pMathUtility->AngleCos(a), g_pMathUtility->AngeleTan(b)};
+    }
+    if (const int32_t old = FindMissleIndex(id); old >= 0)
+        Destroy(old);
+    const int32_t slot = Create(templateId, local->GetMapIndex(), pos, id);
+    SMissle* m = GetMissle(slot);
+    if (!m)
+        return;
+    m->SetDir(dir, true);
+    m->SetCaster(casterId);
+    m->SetTarget(targetId);
+    m->SetSkillId(skillId);
+    const STabConfigQueryer skillRow = SGetSkillTemplateRow(skillId);
+    if (skillRow.IsValid())
+        m->SetTargetFilter(skillRow.GetInt(SKILLT_TARGET));
+    else if (!withMotion)
+        m->SetTargetFilter(10);
+    m->AdjustStartWait(0);
+    m->Start();
+    if (!withMotion) {
+        m->SetStepCounter(step);
+        m->SetSpeeds(speed, zSpeed);
+        m->MarkCatchUp();
+        return;
+    }
+    m->SetStepCounter(step);
+    m->MarkCatchUp();
+    m->SetMoveLineRot(a, b, c);
+    m->SetMotion(pos.x, pos.y, pos.z, I16(msg + 42), I16(msg + 44), I16(msg + 46), msg[48] == 255 ? -1 : msg[48],
+                 U16(msg + 49), msg[51]);
+}

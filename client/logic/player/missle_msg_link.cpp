@@ -1,0 +1,23 @@
+// The installed handler of the missile messages.
+#include "client/logic/player/missle_msg_link.h"
+
+namespace {
+
+SMissleMsgHandler g_MissleMsgHandler = nullptr;
+void* g_MissleMsgUser = nullptr;
+
+}  // namespace
+
+void SSetMissleMsgHandler(SMissleMsgHandler handler, void* user)
+{
+    g_MissleMsgHandler = handler;
+    g_MissleMsgUser = handler ? user : nullptr;
+}
+
+bool SDispatchMissleMsg(const uint8_t* msg, uint32_t length)
+{
+    if (!g_MissleMsgHandler)
+        return false;
+    g_MissleMsgHandler(g_MissleMsgUser, msg, length);
+    return true;
+}
