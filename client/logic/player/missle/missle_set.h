@@ -8,8 +8,7 @@
 #include "base/logic_math.h"
 #include "base/mempool.h"
 #include "client/core/logic_module.h"
-
-class SMissle;
+#include "client/logic/player/missle/missle.h"
 
 // Main thread only.
 class SMissleSet : public IClientLogicModule {
