@@ -582,7 +582,7 @@ int32_t SMissle::MovePiece(int32_t dist, int32_t dz, bool tests, bool& moved)
     bool none = false;
     SLogicVectorBase disp = m_Stopped ? SLogicVectorBase{0, 0, 0} : Displacement(dist, dz, none);
     if (m_Stopped)
-        none = m_MoveKind == MISSLE_MOVE_STRAIGHT;
+        none = true;
     if (none && m_MoveKind == MISSLE_MOVE_HOMING && !m_Stopped) {
         // No speed: the missile sticks to its target.
         if (const SNpc* t = SGetLiveNpc(LiveTarget())) {
@@ -595,10 +595,7 @@ int32_t SMissle::MovePiece(int32_t dist, int32_t dz, bool tests, bool& moved)
                 return 1;
             }
         }
-        return 0;
     }
-    if (none)
-        return 0;
 
     int32_t result = 0;
     bool damageTick = false;
@@ -645,6 +642,9 @@ int32_t SMissle::MovePiece(int32_t dist, int32_t dz, bool tests, bool& moved)
         }
     }
 
+    // Without distance the missile still tests where it stands, but does not move.
+    if (none)
+        return result;
     bool endAtMax = false;
     if (m_MaxDist > 0 && !m_MaxReached) {
         const int32_t len = Length3(disp);

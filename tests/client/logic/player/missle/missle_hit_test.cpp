@@ -1,0 +1,189 @@
+// Missile hits on real characters: counts, the ring of the last hits, vanishing, the caster's
+// damage record and a homing missile without speed.
+#include "tests/client/logic/npc/npc_test_util.h"
+#include "tests/client/logic/player/missle/missle_test_util.h"
+
+#include "client/logic/npc/damage_pre_data.h"
+
+namespace {
+
+using missletest::MissleRow;
+
+enum : int32_t { H_ONCE = 1, H_MANY = 2, H_REPEAT = 3, H_HOMING = 4, H_REST = 5, H_SKILL = 7 };
+
+// Every live character stands in the missile's region; every character may be hit.
+class HitMapLink : public missletest::FakeMapLink {
+public:
+    void GetRegionNpcs(int32_t, int32_t, std::vector<int32_t>& out) override
+    {
+        out.clear();
+        for (int32_t i = 0; i < 64; ++i)
+            if (SGetLiveNpc(i))
+                out.push_back(i);
+    }
+};
+
+class HitNpcLink : public ISkillNpcLink {
+public:
+    bool IsTargetable(int32_t caster, int32_t target, int32_t) override { return caster != target; }
+    int32_t FindNpcById(uint32_t id) override
+    {
+        for (int32_t i = 0; i < 64; ++i)
+            if (SGetLiveNpc(i) && static_cast<uint32_t>(SGetLiveNpc(i)->GetId()) == id)
+                return i;
+        return -1;
+    }
+};
+
+class MissleHitTest : public npctest::NpcFixture {
+protected:
+    void RegisterMoreCfgs() override
+    {
+        const MissleRow base = MissleRow(1).Set(MISSLET_COLIDE_RANGE, 100).Set(MISSLET_MCOLIDE_FLAG, 0x4);
+        std::vector<MissleRow> rows(5, base);
+        rows[H_ONCE - 1].Set(MISSLET_MAX_HITCOUNT, 1).Set(MISSLET_COLIDE_VANLISH, 1);
+        rows[H_MANY - 1].Set(MISSLET_MAX_HITCOUNT, 100);
+        rows[H_REPEAT - 1].Set(MISSLET_MAX_HITCOUNT, 100).Set(MISSLET_CANREPEATDAMAGE, 1);
+        rows[H_HOMING - 1].Set(MISSLET_MOVE_KIND, MISSLE_MOVE_HOMING).Set(MISSLET_COLIDE_RANGE, 0);
+        rows[H_REST - 1].Set(MISSLET_MOVE_KIND, MISSLE_MOVE_REST).Set(MISSLET_MAX_HITCOUNT, 100);
+        std::vector<std::vector<std::string>> cells;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            rows[i].m_Cells[MISSLET_ID] = std::to_string(i + 1);
+            cells.push_back(rows[i].m_Cells);
+        }
+        const std::string path = m_Dir / "missletemplate.txt";
+        znvtest::WriteFile(path, skilltest::TableText(m_MissleCreator, cells));
+        m_MissleCreator.SetFilePath(path.c_str());
+        ASSERT_TRUE(m_Mgr->RegisterCfg("MissleTemplate", &m_MissleCreator, 0));
+    }
+    void SetUp() override
+    {
+        static SLogicMath math;
+        if (!math.IsReady()) {
+            ASSERT_TRUE(math.Init(65535, 65536, 65536));
+        }
+        g_pMathUtility = &math;
+        npctest::NpcFixture::SetUp();
+        SSetMissleMapLink(&m_Map);
+        SSetSkillNpcLink(&m_Link);
+        m_Caster = Spawn(501);
+        m_Victim = Spawn(502);
+        ASSERT_GE(m_Caster, 0);
+        ASSERT_GE(m_Victim, 0);
+        SGetLiveNpc(m_Victim)->SetPos({1050, 1000, 0});
+        SGetLiveNpc(m_Caster)->SetPos({900, 1000, 0});
+        ASSERT_NE(SGetLiveNpc(m_Caster)->GetSkillList().NewSkill(H_SKILL, 2), nullptr);
+    }
+    void TearDown() override
+    {
+        m_Missles.reset();
+        SSetSkillNpcLink(nullptr);
+        SSetMissleMapLink(nullptr);
+        npctest::NpcFixture::TearDown();
+    }
+    // A missile of the caster at (1000, 1000) flying along +x at speed.
+    SMissle* Fire(int32_t templateId, uint32_t id, int32_t speed)
+    {
+        SMissle* m = m_Missles->GetMissle(m_Missles->Create(templateId, 0, {1000, 1000, 0}, id));
+        if (!m)
+            return nullptr;
+        m->SetDir({65536, 0, 0}, true);
+        m->SetCaster(501);
+        m->SetSkillId(H_SKILL);
+        m->SetSpeeds(speed, 0);
+        return m;
+    }
+
+    SMissleTemplateSetCreator m_MissleCreator;
+    HitMapLink m_Map;
+    HitNpcLink m_Link;
+    std::unique_ptr<SMissleSet> m_Missles{new SMissleSet()};
+    int32_t m_Caster = -1;
+    int32_t m_Victim = -1;
+};
+
+TEST_F(MissleHitTest, FirstHitEndsAMissileWithOneHitThatVanishes)
+{
+    SMissle* m = Fire(H_ONCE, 1, 10);
+    ASSERT_NE(m, nullptr);
+    m->Step();
+    EXPECT_EQ(m->GetHitsLeft(), 0);
+    EXPECT_TRUE(m->IsEnded());
+}
+
+TEST_F(MissleHitTest, CharacterInTheRingIsNotHitAgainUnlessRepeatsAreAllowed)
+{
+    struct Case {
+        int32_t m_Template;
+        int32_t m_HitsAfterThree;
+    };
+    const Case cases[] = {{H_MANY, 99}, {H_REPEAT, 97}, {H_REST, 97}};
+    uint32_t id = 1;
+    for (const Case& c : cases) {
+        SMissle* m = Fire(c.m_Template, id++, 0);
+        ASSERT_NE(m, nullptr);
+        for (int i = 0; i < 3; ++i)
+            m->Step();
+        EXPECT_EQ(m->GetHitsLeft(), c.m_HitsAfterThree) << c.m_Template;
+        EXPECT_FALSE(m->IsEnded());
+        m_Missles->Destroy(m->GetSlot());
+    }
+}
+
+TEST_F(MissleHitTest, NoHitWithoutCasterOrOutsideTheReach)
+{
+    SMissle* m = Fire(H_MANY, 1, 0);
+    ASSERT_NE(m, nullptr);
+    m->SetCaster(0);
+    m->Step();
+    EXPECT_EQ(m->GetHitsLeft(), 100);
+    m->SetCaster(501);
+    SGetLiveNpc(m_Victim)->SetPos({1000 + 100 + SGetLiveNpc(m_Victim)->GetR() + 1, 1000, 0});
+    SGetLiveNpc(m_Caster)->SetPos({1000, 5000, 0});
+    m->Step();
+    EXPECT_EQ(m->GetHitsLeft(), 100);
+    // Above the vertical band.
+    SGetLiveNpc(m_Victim)->SetPos({1000, 1000, 1000});
+    m->Step();
+    EXPECT_EQ(m->GetHitsLeft(), 100);
+    SGetLiveNpc(m_Victim)->SetPos({1000, 1000, 0});
+    m->Step();
+    EXPECT_EQ(m->GetHitsLeft(), 99);
+}
+
+TEST_F(MissleHitTest, HitAppliesTheCastersRecordForTheCharacter)
+{
+    SNpc* caster = SGetLiveNpc(m_Caster);
+    SNpc* victim = SGetLiveNpc(m_Victim);
+    SDamagePreData record;
+    record.SetTarget(SNpcHandle(victim->GetId(), victim->GetIndex()));
+    record.SetLauncherIndex(m_Caster);
+    record.SetResult(7);
+    ASSERT_TRUE(caster->GetAction().GetDamagePreList().Add(record));
+    SMissle* m = Fire(H_ONCE, 1, 0);
+    ASSERT_NE(m, nullptr);
+    m->Step();
+    const SDamagePreData* r = caster->GetAction().GetDamagePreList().FindByNpcId(victim->GetId());
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->GetDamaged(), 1);
+    EXPECT_TRUE(m->IsEnded());
+}
+
+TEST_F(MissleHitTest, HomingMissileWithoutSpeedStaysOnItsTarget)
+{
+    SMissle* m = Fire(H_HOMING, 1, 0);
+    ASSERT_NE(m, nullptr);
+    m->SetTarget(502);
+    for (int i = 0; i < 6; ++i) {
+        m->Step();
+        EXPECT_EQ(m->GetPos().x, 1050) << i;
+        EXPECT_EQ(m->GetPos().y, 1000);
+    }
+    SGetLiveNpc(m_Victim)->SetPos({1300, 1200, 0});
+    m->Step();
+    EXPECT_EQ(m->GetPos().x, 1300);
+    EXPECT_EQ(m->GetPos().y, 1200);
+    EXPECT_FALSE(m->IsEnded());
+}
+
+}  // namespace
