@@ -14,6 +14,12 @@ void SSetMissleMsgHandler(SMissleMsgHandler handler, void* user)
     g_MissleMsgUser = handler ? user : nullptr;
 }
 
+void SClearMissleMsgHandler(void* user)
+{
+    if (g_MissleMsgUser == user)
+        SSetMissleMsgHandler(nullptr, nullptr);
+}
+
 bool SDispatchMissleMsg(const uint8_t* msg, uint32_t length)
 {
     if (!g_MissleMsgHandler)

@@ -10,5 +10,7 @@ using SMissleMsgHandler = void (*)(void* user, const uint8_t* msg, uint32_t leng
 
 // Main thread only. A null handler uninstalls.
 void SSetMissleMsgHandler(SMissleMsgHandler handler, void* user);
+// Uninstalls the handler only when it was installed with this user.
+void SClearMissleMsgHandler(void* user);
 // Hands the record to the installed handler; false without one.
 bool SDispatchMissleMsg(const uint8_t* msg, uint32_t length);

@@ -127,6 +127,8 @@ public:
     bool IsNearGround() const;
     // The template row (unbound when the table lost it).
     STabConfigQueryer Row() const;
+    // "OnSkillEvent.MissleHeadShow" with the flight unit's node and the show flag.
+    void RaiseHeadShow(int32_t show);
 
 private:
     // Characters are looked up by pool index and id on every use.
@@ -157,7 +159,6 @@ private:
     // A free effect (2..5) at pos; an empty name plays nothing.
     void PlayEffect(int32_t col, const SLogicVectorBase& pos) const;
     void CreateFlightEffect(int32_t col);
-    void RaiseHeadShow(int32_t show);
     int32_t RangeScale() const;
     bool IsLocalCaster() const;
     int32_t LiveCaster();

@@ -44,12 +44,11 @@ SMissleSet::SMissleSet()
 
 SMissleSet::~SMissleSet()
 {
-    SSetMissleMsgHandler(nullptr, nullptr);
-    std::vector<int32_t> slots;
+    SClearMissleMsgHandler(this);
+    // The maps and scripts may already be gone: only the missiles' own effects go with them.
     for (const auto& kv : m_Ids)
-        slots.push_back(kv.second);
-    for (int32_t slot : slots)
-        Destroy(slot);
+        m_Pool.Release(kv.second);
+    m_Ids.clear();
 }
 
 bool SMissleSet::Init()
@@ -107,7 +106,7 @@ void SMissleSet::Destroy(int32_t slot)
     if (m->GetRegionIndex() >= 0)
         SGetMissleMapLink().RemoveMissle(m->GetMapIndex(), slot, m->GetRegionIndex());
     m->SetMapRegion(-1, -1);
-    SRaiseSkillEvent("MissleHeadShow", static_cast<unsigned int>(m->GetId()), -1, m->Row().GetStr(MISSLET_DESC), 0);
+    m->RaiseHeadShow(0);
     m->DestroyEffects();
     m_Pool.Release(slot);
 }

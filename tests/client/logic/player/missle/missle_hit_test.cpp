@@ -4,6 +4,7 @@
 #include "tests/client/logic/player/missle/missle_test_util.h"
 
 #include "client/logic/npc/damage_pre_data.h"
+#include "client/logic/player/missle_msg_link.h"
 
 namespace {
 
@@ -184,6 +185,70 @@ TEST_F(MissleHitTest, HomingMissileWithoutSpeedStaysOnItsTarget)
     EXPECT_EQ(m->GetPos().x, 1300);
     EXPECT_EQ(m->GetPos().y, 1200);
     EXPECT_FALSE(m->IsEnded());
+}
+
+// Little-endian record bytes written at offsets.
+struct MsgBytes {
+    std::vector<uint8_t> m_Bytes;
+    explicit MsgBytes(size_t n, uint8_t category) : m_Bytes(n, 0) { m_Bytes[0] = category; }
+    MsgBytes& Put(size_t at, uint32_t v, int size)
+    {
+        for (int i = 0; i < size; ++i)
+            m_Bytes[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+        return *this;
+    }
+};
+
+TEST_F(MissleHitTest, CreateMessagesNeedTheLocalPlayerAndReplaceTheId)
+{
+    MsgBytes create(47, 80);
+    create.Put(1, 900, 4).Put(5, H_MANY, 2).Put(7, H_SKILL, 2);
+    create.Put(9, 3000, 4).Put(13, 4000, 4).Put(17, 20, 4);
+    create.Put(21, 65536, 4).Put(33, 250, 2).Put(35, static_cast<uint32_t>(-5), 2);
+    create.Put(37, 501, 4).Put(41, 502, 4).Put(45, 12, 2);
+    SDispatchMissleMsg(create.m_Bytes.data(), 47);
+    EXPECT_EQ(m_Missles->FindMissle(900), nullptr);
+
+    SNpc* me = SGetLiveNpc(m_Set.Create(1, 1, 0, true, 600, 0));
+    ASSERT_NE(me, nullptr);
+    me->SetPlayerIndex(0);
+    me->SetMapIndex(0);
+    ASSERT_EQ(SGetLocalPlayerNpc(), me);
+    SDispatchMissleMsg(create.m_Bytes.data(), 47);
+    SMissle* m = m_Missles->FindMissle(900);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->GetTemplateId(), H_MANY);
+    EXPECT_EQ(m->GetSkillId(), H_SKILL);
+    EXPECT_EQ(m->GetPos().x, 3000);
+    EXPECT_EQ(m->GetPos().y, 4000);
+    EXPECT_EQ(m->GetPos().z, 20);
+    EXPECT_EQ(m->GetDirVector().x, 65536);
+    EXPECT_EQ(m->GetSpeed(), 250);
+    EXPECT_EQ(m->GetZSpeed(), -5);
+    EXPECT_EQ(m->GetCaster().GetId(), 501);
+    EXPECT_EQ(m->GetCaster().GetIndex(), m_Caster);
+    EXPECT_EQ(m->GetTarget().GetIndex(), m_Victim);
+    EXPECT_EQ(m->GetTargetFilter(), 0);
+    EXPECT_EQ(m->GetStepCounter(), 12);
+    EXPECT_TRUE(m->IsCatchUp());
+    EXPECT_EQ(m->GetState(), MISSLE_WAITING);
+
+    // 81 for the same id replaces it, placed at its own position and aimed by angle.
+    MsgBytes motion(52, 81);
+    motion.Put(1, 900, 4).Put(5, H_REPEAT, 2).Put(7, 99, 2).Put(9, 501, 4).Put(17, 3, 4);
+    motion.Put(24, 0, 2).Put(30, 5000, 4).Put(34, 6000, 4).Put(38, 7, 4).Put(48, 255, 1).Put(51, 1, 1);
+    SDispatchMissleMsg(motion.m_Bytes.data(), 52);
+    EXPECT_EQ(m_Missles->GetCount(), 1);
+    m = m_Missles->FindMissle(900);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->GetTemplateId(), H_REPEAT);
+    EXPECT_EQ(m->GetPos().x, 5000);
+    EXPECT_EQ(m->GetPos().y, 6000);
+    EXPECT_EQ(m->GetDirVector().x, 0);
+    EXPECT_EQ(m->GetDirVector().y, 65536);
+    EXPECT_EQ(m->GetTargetFilter(), 10);
+    EXPECT_EQ(m->GetStepCounter(), 3);
+    EXPECT_TRUE(m->IsCatchUp());
 }
 
 }  // namespace
