@@ -282,6 +282,9 @@ public:
     int32_t GetRelaxInterval(int32_t i) const { return i == 0 || i == 1 ? m_RelaxInterval[i] : 0; }
     // Sum over attributes 0..10 of result * 100 / the common value's divisor of the attribute.
     int32_t CalcCombatVal() const;
+    // A turn fight's copy of another character: attributes, figure, using skills, body effects and
+    // name (null src does nothing).
+    void CombatCpyFrom(const SNpc* src);
     // The wrapping sum of the template id and the results of attributes 0..6, 9 and 10.
     uint32_t CalcIdentify() const;
     // Previews on the NPC module's scratch characters (null or nothing without them): this
@@ -433,6 +436,7 @@ public:
     const SNpcHandle& GetCastTarget() const { return m_CastTarget; }
 
     SNpcRepresent& GetRepresent() { return m_Represent; }
+    const SNpcRepresent& GetRepresent() const { return m_Represent; }
     SNpcCombatEFHelper& GetCombatEF() { return m_CombatEF; }
     SNpcAI& GetAI() { return m_AI; }
     // The scripts' way to the AI.

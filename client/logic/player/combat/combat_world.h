@@ -94,6 +94,27 @@ public:
     virtual bool IsCombatCameraOn() { return false; }
     virtual void PlayCombatMovie(int32_t /*movieId*/) {}
     virtual void UnloadMovie() {}
+
+    // --- set-up and presentation ---
+    virtual const char* GetPlayerName(SPlayer* /*player*/) { return ""; }
+    // Profession 0..2 of the player.
+    virtual int32_t GetPlayerProf(SPlayer* /*player*/) { return 0; }
+    // The player combat part's formation slot; false outside 0..7 / 0..1.
+    virtual bool GetFormationSlot(SPlayer* /*player*/, int32_t /*slot*/, int32_t /*formation*/, int32_t& /*type*/,
+                                  uint32_t& /*id*/, int32_t& /*row*/)
+    {
+        return false;
+    }
+    virtual void SetFormationAttendId(SPlayer* /*player*/, int32_t /*slot*/, int32_t /*formation*/, int32_t /*value*/) {}
+    // The combat part forgets its chosen strategies.
+    virtual void PrepareCombat(SPlayer* /*player*/) {}
+    // The first partner's combat data record and kind (0 ally, 1 enemy); false without one.
+    virtual bool GetPartner(SPlayer* /*player*/, const uint8_t*& /*data*/, int32_t& /*size*/, int32_t& /*kind*/)
+    {
+        return false;
+    }
+    // Text column of the map's template row (maptemplate.txt); "" without it.
+    virtual const char* GetMapTemplateText(int32_t /*mapIndex*/, int32_t /*column*/) { return ""; }
 };
 
 // Null uninstalls (the "none" answers above).
