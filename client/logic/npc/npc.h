@@ -413,7 +413,8 @@ public:
     // queue empties.
     void ReleaseDrops();
     bool IsMovieControlled() const { return m_MovieControlled != 0; }
-    int32_t GetAutoTargetPriority() const { return -1; }
+    // The tab-target order: -1 not a candidate, 0 monsters, 1 bosses.
+    int32_t GetAutoTargetPriority() const { return GetTabTargetKind(); }
 
     // Creates a character at pos on this character's map, a creature unless it is a dialogue
     // character or creature already, owned by this one with setOwner. -1 without a map or a

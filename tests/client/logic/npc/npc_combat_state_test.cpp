@@ -340,6 +340,7 @@ TEST_F(NpcCombatStateTest, TabTargetsRankBossesBeforeMonstersNearTheLocalPlayer)
     EXPECT_EQ(1, boss->GetTabTargetKind());
     EXPECT_EQ(-1, wolf->GetTabTargetKind());
     EXPECT_EQ(-1, me->GetTabTargetKind());
+    EXPECT_EQ(boss, m_Set.FindBestAutoTarget());
     boss->SetPos(SLogicVectorBase{3101, 200, 0});
     EXPECT_EQ(-1, boss->GetTabTargetKind());
 }
