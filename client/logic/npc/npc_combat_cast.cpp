@@ -101,7 +101,7 @@ void SNpc::ImeCastSkillTo(int32_t skillId, SNpc* target)
         return;
     SetCastTarget(target ? target->GetIndex() : -1);
     skill.OnCast(m_PoolIndex, x, y, z, extra);
-    m_AI.EndAction();
+    m_AI.ClearLastAtkHit();
 }
 
 void SNpc::ClientCastSkill(int32_t skillId) { m_Action.StartCast(skillId, -2, m_Dir, 0); }
