@@ -345,6 +345,33 @@ TEST_F(NpcCombatStateTest, TabTargetsRankBossesBeforeMonstersNearTheLocalPlayer)
     EXPECT_EQ(-1, boss->GetTabTargetKind());
 }
 
+TEST_F(NpcCombatStateTest, OwnedCharactersAreTargetedByTheirOwnersRelation)
+{
+    SNpc* me = At(100, 200);
+    SNpc* pet = At(150, 200);
+    ASSERT_TRUE(me && pet);
+    ASSERT_TRUE(pet->SetOwner(me));
+    // The pet stands for its owner: to its owner it is "self", not an enemy.
+    EXPECT_TRUE(me->IsTargetable(pet->GetIndex(), 0x1));
+    EXPECT_FALSE(me->IsTargetable(pet->GetIndex(), 0x2));
+}
+
+TEST_F(NpcCombatStateTest, CastAimFollowsTheCharacterUnlessTheLocalPlayerAimsByTheScreen)
+{
+    SNpc* npc = At(100, 200);
+    ASSERT_NE(npc, nullptr);
+    npc->SetDir(1234);
+    int32_t direction = -1, pitch = -1, yaw = -1;
+    ASSERT_TRUE(npc->GetCastAim(1, direction, pitch, yaw));
+    EXPECT_EQ(1234, direction);
+    EXPECT_EQ(0, pitch);
+    EXPECT_EQ(1234, yaw);
+    SNpc* me = SGetLiveNpc(m_Set.Create(1, 1, 0, true, 700, 0));
+    ASSERT_NE(me, nullptr);
+    me->SetPlayerIndex(0);
+    EXPECT_FALSE(me->GetCastAim(1, direction, pitch, yaw)) << "no screen aiming";
+}
+
 TEST_F(NpcCombatStateTest, SkillStatusesNeedATargetableCharacterAndTheSkill)
 {
     SNpc* npc = At(100, 200);
