@@ -79,6 +79,7 @@ protected:
         rows[kPhysical - 1].Set(SKILLT_DAMAGE_VAL_0, 100).Set(SKILLT_NPCDAMAGE_PERCENT, 1000);
         rows[kHeal - 1].Set(SKILLT_DAMAGE_VAL_0, -50).Set(SKILLT_NPCDAMAGE_PERCENT, 1000);
         rows[3 - 1].Set(SKILLT_NOTIFY_TRIGGER_FLAG, 0x2);  // only hit 1 counts
+        rows[4 - 1].Set(SKILLT_COMBAT_APPLYSEL_FUNC, 7).Set(SKILLT_COMBAT_TARGETSEL_FUNC, 8);
         return rows;
     }
     void RegisterMoreCfgs() override
@@ -338,6 +339,31 @@ TEST_F(SkillHitTest, CastActionHitFrameAppliesTheHit)
     EXPECT_EQ(life - 3, t->GetLife());
     a->GetAction().OnMotionHit(1);
     EXPECT_EQ(life - 9, t->GetLife());
+}
+
+TEST_F(SkillHitTest, SelectorUserFunctionsDecideTheTargets)
+{
+    ASSERT_TRUE(m_Env->DoString("UserFunc = {\n"
+                                "  [7] = function(npc, sel, skill, h) LOG[#LOG + 1] = 'apply' .. h end,\n"
+                                "  [8] = function(npc, sel, skill) LOG[#LOG + 1] = 'select' end }\n"));
+    SNpc* a = Fighter();
+    SNpc* t = Fighter();
+    ASSERT_TRUE(a && t);
+    t->SetLife(t->GetLife() - 100);
+    TakeLog();
+    SSkill* skill = SkillOf(a, 4);
+    ASSERT_NE(skill, nullptr);
+    SDamagePreDataList& list = a->GetAction().GetDamagePreList();
+    list.Reset();
+    skill->SelectTargets(list, a->GetIndex(), {-1, -1, -1}, 0, 0, 0);
+    EXPECT_EQ("select", TakeLog());
+    ASSERT_TRUE(list.Add(Record(a, t, 8)));
+    const int32_t life = t->GetLife();
+    // The apply function selected nothing: no record takes damage.
+    skill->ApplyHit(list, a->GetIndex(), -2, 0, 0, -1, 1);
+    EXPECT_EQ("apply1", TakeLog());
+    EXPECT_EQ(life, t->GetLife());
+    EXPECT_EQ(0, list.GetAt(0)->GetDamaged());
 }
 
 TEST(SkillHitFaceDir, KnockUpFacing)
