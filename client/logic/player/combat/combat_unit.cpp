@@ -479,7 +479,7 @@ bool SCombatUnit::PrepareTrigger()
             SNpc* t = list.TargetOf(i);
             if (!t)
                 continue;
-            SCombatUnit* tu = t->IsInCombatUnit() ? FindUnitOf(t) : nullptr;
+            const SCombatUnit* tu = t->GetCombatUnit();
             const SLogicVectorBase p = tu ? tu->GetOrgPos() : t->GetPos();
             sx += p.x;
             sy += p.y;
@@ -549,19 +549,6 @@ bool SCombatUnit::PrepareTrigger()
     return true;
 }
 
-SCombatUnit* SCombatUnit::FindUnitOf(const SNpc* npc) const
-{
-    if (!m_Mgr || !npc)
-        return nullptr;
-    for (int32_t side = 1; side <= 2; ++side) {
-        const SCombatMgr::SSide* units = m_Mgr->GetSide(side);
-        auto it = units->find(static_cast<uint32_t>(npc->GetId()));
-        if (it != units->end())
-            return it->second;
-    }
-    return nullptr;
-}
-
 bool SCombatUnit::ChkTrigger()
 {
     if (m_CastSkill != 0)
@@ -597,7 +584,7 @@ void SCombatUnit::Trigger()
             SCombatCalcGuard calc;
             SSkill* skill = FindActSkill(npc, static_cast<int32_t>(m_CastSkill));
             if (skill) {
-                npc->StartCast(static_cast<int32_t>(m_CastSkill), -1, npc->GetIndex(), npc->GetDir() << 16);
+                npc->DoCastSkill(static_cast<int32_t>(m_CastSkill), npc);
                 const SNpcMotion* motion = UnitCastMotion(npc, skill);
                 if (motion) {
                     for (size_t i = 0; i < motion->m_Hits.size(); ++i) {
@@ -663,8 +650,7 @@ void SCombatUnit::UnitAcBegin()
         SDamagePreDataList& list = npc->GetAction().GetDamagePreList();
         // Damage pre-calculation and the hits in pre-calculation join here once the skill's
         // hit code is in (SSkill::PreCalcDamageAll, SSkill::ApplyHit with -2 per hit).
-        if (SGetSkillTemplateRow(static_cast<int32_t>(m_CastSkill)).IsValid())
-            npc->GetStatusList().OnSkillOut(-1, static_cast<int32_t>(m_CastSkill));
+        npc->CanTakeSkillStatus(-1, static_cast<int32_t>(m_CastSkill));
         list.ClearMarks();
         skill->CoolDown(-1, m_Mgr ? m_Mgr->GetActCnt() : 0);
         if (m_Strategy == static_cast<int32_t>(m_CastSkill))
@@ -738,7 +724,7 @@ void SCombatUnit::Deliver(SNpc* npc)
     if (!npc)
         return;
     npc->Turn(m_ActDir, 1, 1, 1, 0);
-    npc->StartCast(static_cast<int32_t>(m_CastSkill), -1, npc->GetIndex(), m_ActDir << 16);
+    npc->DoCastSkill(static_cast<int32_t>(m_CastSkill), npc);
     // The combat cut-scene pick draws from the global generator on every client alike.
     const int32_t v = SLogicRand(6);
     const bool self = m_Mgr && m_Side == m_Mgr->GetSelfSide();
@@ -758,7 +744,13 @@ void SCombatUnit::RpCheck()
     SNpc* npc = GetNpc();
     if (!npc)
         return;
-    // The strategy-waiting pose (motion 84) arrives with the character's special-action entry.
+    // A fighter waiting for the player's strategy holds its waiting pose.
+    if (IsStrategyWaiting() && !npc->IsRunning() && (m_CastSkill == 0 || m_ActState == COMBAT_ACT_PREPARED) &&
+        !npc->IsDoSpecial(kUnitStrategyMotion))
+        npc->StartSpecial(kUnitStrategyMotion, 0, 0, 255, 0, 0, -1, 1, 0);
+    npc = GetNpc();
+    if (!npc)
+        return;
     if (m_Mgr && m_Side == m_Mgr->GetSelfSide() && SCombatMgr::IsCombatPlayerType(npc)) {
         const bool low = npc->GetLifePercent() < SGetPlayerCommonVar(PLAYERCFG_BLOOD_LINE) && m_Mgr->GetResult() == -1;
         g_UnitLink->ShowTransitionEffect(low);

@@ -203,8 +203,6 @@ private:
     SNpc* SearchLowestLifeP(int32_t side);
     SNpc* SearchByCombatType(int32_t side, int32_t type);
     bool AddFallbackTarget(SNpc* npc, bool ownSide);
-    // The fighter of a character of this fight, or null.
-    SCombatUnit* FindUnitOf(const SNpc* npc) const;
 
     int32_t m_ActTick = 0;
     // The act block: from here to the delayed flag.

@@ -228,6 +228,29 @@ TEST_F(CombatUnitTest, TriggeredActRunsItsCountdownsToTheEnd)
     EXPECT_EQ(TakeLog(), "Done End");
 }
 
+TEST_F(CombatUnitTest, ProcessingModeResolvesTheActAtOnce)
+{
+    SCombatUnit* unit = Fighter(1, 500, 500);
+    ASSERT_TRUE(unit && Fighter(2, 500, 500));
+    ASSERT_TRUE(m_Env->DoString(
+        "local function rec(name) return function(self, unit) LOG[#LOG + 1] = name end end\n"
+        "SCombatEnv = { UnitAcBegin = rec('Begin'), UnitAcDone = rec('Done'), UnitAcEnd = rec('End') }\n"));
+    TakeLog();
+    m_Combat.SetProcessing(true);
+    ASSERT_TRUE(unit->ChgStrategy(1));
+    ASSERT_TRUE(unit->PrepareTrigger());
+    const int32_t tick = unit->GetActTick();
+    const int32_t start = unit->GetActDmgStartFrames();
+    const int32_t dmgEnd = unit->GetActDmgEndFrame();
+    unit->Trigger();
+    EXPECT_EQ(TakeLog(), "Begin Done End");
+    EXPECT_FALSE(unit->IsActing());
+    EXPECT_EQ(m_Combat.GetCurTriggering(), nullptr);
+    // Hits at frames 3..5 and 7..9: the second hit comes 8 - 4 ticks after the first.
+    EXPECT_EQ(unit->GetActTick(), tick + start + 4);
+    EXPECT_EQ(m_Combat.GetProcTime(), dmgEnd - start - 4 - 2);
+}
+
 TEST_F(CombatUnitTest, HandledBeginLeavesTheActPrepared)
 {
     SCombatUnit* unit = Fighter(1, 500, 500);
