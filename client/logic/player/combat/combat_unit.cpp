@@ -457,8 +457,12 @@ bool SCombatUnit::PrepareTrigger()
 
     SDamagePreDataList& list = npc->GetAction().GetDamagePreList();
     list.Reset();
-    // Target selection by the skill joins here once the skill's hit code is in
-    // (SSkill::SelectTargets with the initial position and the character's direction).
+    skill->SelectTargets(list, npc->GetIndex(), m_OrgPos, npc->GetDir(), 0, 0);
+    // The selection ran scripts.
+    if (GetNpc() != npc) {
+        ClearActBlock();
+        return false;
+    }
     SCombatCalcGuard calc;
     if (list.GetCount() == 0)
         AddFallbackTarget(npc, skill->IsNoDamage());
@@ -648,9 +652,11 @@ void SCombatUnit::UnitAcBegin()
         if (CallHook("UnitAcBegin"))
             return;
         SDamagePreDataList& list = npc->GetAction().GetDamagePreList();
-        // Damage pre-calculation and the hits in pre-calculation join here once the skill's
-        // hit code is in (SSkill::PreCalcDamageAll, SSkill::ApplyHit with -2 per hit).
+        skill->PreCalcDamageAll(list, npc->GetIndex());
         npc->CanTakeSkillStatus(-1, static_cast<int32_t>(m_CastSkill));
+        // Every hit of the motion in pre-calculation (no cast target: -2).
+        for (size_t i = 0; i < motion->m_Hits.size(); ++i)
+            skill->ApplyHit(list, npc->GetIndex(), -2, 0, 0, 0, static_cast<int32_t>(i));
         list.ClearMarks();
         skill->CoolDown(-1, m_Mgr ? m_Mgr->GetActCnt() : 0);
         if (m_Strategy == static_cast<int32_t>(m_CastSkill))
