@@ -58,18 +58,6 @@ int32_t ViewModelSlot(int32_t kind, int32_t value)
 
 int32_t ViewMask(int32_t kind) { return kind == 0 ? 63 : kind == 1 ? 3 : kind == 2 ? 2 : 0; }
 
-// G_Table.Function(args...), called as a plain function.
-template <class... A>
-void CallViewScript(const char* table, const char* function, const A&... args)
-{
-    IScriptEnv* env = SGetClientScriptEnv();
-    if (!env)
-        return;
-    SScriptCallHelper call(env, SScriptFuncPath(table, function), false);
-    if (call.PushArg(args...))
-        call.Call();
-}
-
 SSCRIPTOBJARG ViewNpcObj(SNpc* npc)
 {
     SSCRIPTOBJARG a;
@@ -316,7 +304,7 @@ void SPlayerItemViewer::ShowView(const char* name, int32_t kind, int32_t value)
     SNpc* model = g_ViewHost ? g_ViewHost->ShowViewModel(name, slot) : nullptr;
     if (!model)
         return;
-    CallViewScript("G_PlayerViewer", "LoadViewData", ViewNpcObj(model));
+    SRaiseScriptEvent("G_PlayerViewer", "LoadViewData", ViewNpcObj(model));
     // Kind 2 goes to the character module's own view, which keeps nothing of it yet.
     if (kind == 0)
         SRaiseItemEvent("RcvEquipView", ViewNpcObj(model), static_cast<int>(value));
@@ -355,7 +343,7 @@ void SPlayerItemViewer::ReqViewEquipByName(const char* name, int32_t kind, int32
         return;
     if (ViewModelSlot(kind, value) < 0)
         return;
-    CallViewScript("G_CreatureMgr", "ClearViewList", name);
+    SRaiseScriptEvent("G_CreatureMgr", "ClearViewList", name);
     const uint32_t mask = static_cast<uint32_t>(ViewMask(kind));
     uint32_t wanted = mask;
     const bool known = g_ViewHost && g_ViewHost->IsViewFresh(name, &wanted);

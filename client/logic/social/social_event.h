@@ -14,9 +14,7 @@ void SRaiseSocialEvent(const char* path, const A&... args)
     if (!env)
         return;
     SEFStatTimer timer(1);
-    SScriptCallHelper call(env, path, 0);
-    if (call.PushArg(args...))
-        call.Call();
+    SCallScriptPath(env, path, nullptr, 0, args...);
 }
 
 // One log line for a server record refused as malformed.

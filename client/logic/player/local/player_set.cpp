@@ -12,6 +12,7 @@
 #include "client/core/client_scene.h"
 #include "client/core/logic_random.h"
 #include "client/core/logic_world.h"
+#include "client/logic/item/item_events.h"
 #include "client/logic/item/obj_set.h"
 #include "client/logic/map/logic_map.h"
 #include "client/logic/map/map_set.h"
@@ -104,17 +105,6 @@ std::string TextIn(const uint8_t* p, size_t n)
 {
     const void* nul = std::memchr(p, 0, n);
     return std::string(reinterpret_cast<const char*>(p), nul ? static_cast<const uint8_t*>(nul) - p : n);
-}
-
-template <class... A>
-void CallScript(const char* table, const char* function, const A&... args)
-{
-    IScriptEnv* env = SGetClientScriptEnv();
-    if (!env)
-        return;
-    SScriptCallHelper call(env, SScriptFuncPath(table, function), false);
-    if (call.PushArg(args...))
-        call.Call();
 }
 
 
@@ -387,7 +377,7 @@ void SPlayerSet::OnAccountResult(const uint8_t* msg, uint32_t len)
         return;
     if (msg[1] == 9) {
         SExcExit(1);
-        CallScript("OnLoginEvent", "LoginAccountRet", 21);
+        SRaiseScriptEvent("OnLoginEvent", "LoginAccountRet", 21);
     } else {
         SExit(2);
     }
@@ -459,7 +449,7 @@ void SPlayerSet::OnEnterMap(const uint8_t* msg, uint32_t len)
 void SPlayerSet::OnTimerUpdate(const uint8_t* msg, uint32_t len)
 {
     if (Fits(msg, len, 9))
-        CallScript("OnMapEvent", "OnTimerUpdate", U32(msg + 1), U32(msg + 5));
+        SRaiseScriptEvent("OnMapEvent", "OnTimerUpdate", U32(msg + 1), U32(msg + 5));
 }
 
 void SPlayerSet::OnClearWorld(const uint8_t*, uint32_t)
@@ -477,9 +467,9 @@ void SPlayerSet::OnDelayedAction(const uint8_t* msg, uint32_t len)
         return;
     const uint32_t action = U32(msg + 2);
     switch (msg[1]) {
-    case 0: CallScript("OnDlyAction", "New", action, 0, 0); break;
-    case 1: CallScript("OnDlyAction", "Dly", action, 0, 0); break;
-    case 2: CallScript("OnDlyAction", "Cancel", 0); break;
+    case 0: SRaiseScriptEvent("OnDlyAction", "New", action, 0, 0); break;
+    case 1: SRaiseScriptEvent("OnDlyAction", "Dly", action, 0, 0); break;
+    case 2: SRaiseScriptEvent("OnDlyAction", "Cancel", 0); break;
     default: break;
     }
 }
@@ -536,11 +526,11 @@ void SPlayerSet::OnWorldGifts(const uint8_t* msg, uint32_t len)
 void SPlayerSet::OnStartGame(const uint8_t* msg, uint32_t len)
 {
     if (SPlayer* p = SGetLocalPlayer()) {
-        CallScript("OnItemEvent", "SyncEnd");
+        SRaiseScriptEvent("OnItemEvent", "SyncEnd");
         if (SNpc* npc = p->GetNpc())
             npc->GetRepresent().ResetPickFlag(0);
     }
     if (SClientLoginMgr* login = LoginMgr())
         login->HandlePlayerRecord(msg, len);
-    CallScript("OnCoreEvent", "StartGame");
+    SRaiseScriptEvent("OnCoreEvent", "StartGame");
 }

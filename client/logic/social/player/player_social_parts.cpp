@@ -41,9 +41,7 @@ void PartEvent(const char* path, const A&... args)
     if (!env)
         return;
     SEFStatTimer timer(1);
-    SScriptCallHelper call(env, path, 0);
-    if (call.PushArg(args...))
-        call.Call();
+    SCallScriptPath(env, path, nullptr, 0, args...);
 }
 
 STaskMgr* TaskMgr()
