@@ -120,6 +120,8 @@ public:
     int32_t GetOrgLifeUplimit() const { return m_OrgLifeUplimit; }
     int32_t GetOrgCombatVal() const { return m_OrgCombatVal; }
     const SLogicVectorBase& GetOrgPos() const { return m_OrgPos; }
+    // Settling a small formation moves the fighter's place forward.
+    void SetOrgPos(const SLogicVectorBase& pos) { m_OrgPos = pos; }
     int32_t GetOrgDir() const { return m_OrgDir; }
     int32_t GetGiftSeed() const { return m_GiftSeed; }
     int32_t GetOrgGiftSeed() const { return m_OrgGiftSeed; }
