@@ -181,6 +181,13 @@ public:
         SPlayer* p = PlayerOf(npc);
         return p && p->Pay(n);
     }
+    void RefreshCapEF(int32_t npc) override
+    {
+        if (SPlayer* p = PlayerOf(npc)) {
+            p->GetCombat().RefreshCapEF(0);
+            p->GetCombat().RefreshCapEF(1);
+        }
+    }
     void RegFuncSkill(int32_t skillId) override
     {
         if (SClientPlayerCtrMgr* ctr = SGetClientPlayerCtrMgr())
