@@ -671,7 +671,10 @@ void SCombatMgr::ApplySvrBeginFight(const uint8_t* msg, uint32_t length)
     m_QueueStyle = static_cast<int32_t>(style);
     SetCombatRandSeed(seed);
     m_GiftSeed = static_cast<uint32_t>(seed);
-    BeginGenByInstFight(fightId);
+    if (!BeginGenByInstFight(fightId)) {
+        SClientLogLine("CombatMgr: the instance fight could not be set up");
+        return;
+    }
     m_SelfSide = selfSide;
 
     ICombatWorld& world = SGetCombatWorld();

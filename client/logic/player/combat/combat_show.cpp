@@ -444,7 +444,6 @@ void SCombatMgr::ChooseCamera(int32_t mode, bool start)
     if (g)
         g->SetCameraControlModel(2, 500, 1, 0, 0);
     if (ctr) {
-        ctr->SetCombatCameraRow(row);
         ctr->ApplyCombatCamera(row, 0);
         ctr->ScaleCombatCurve(row, 1.0f, 1800);
     }
