@@ -14,6 +14,7 @@
 #include "client/logic/npc/npc.h"
 #include "client/logic/npc/npc_ai.h"
 #include "client/logic/npc/npc_cfg.h"
+#include "client/logic/npc/npc_map_link.h"
 #include "client/logic/npc/npc_res.h"
 #include "client/logic/npc/npc_set.h"
 #include "client/logic/npc/npc_template.h"
@@ -276,10 +277,10 @@ SCombatUnit* SCombatMgr::RefUnit(int32_t side, SNpc* npc, const SLogicVectorBase
     if (!unit)
         return nullptr;
     npc->GetRepresent().SetVisible(GEN_HIDE_REASON, 0, 1);
-    npc->SetInCombatUnit(true);
-    SNpcSet* set = SNpcSet::GetInstance();
-    if (!set || !set->AddNpcToMap(npc->GetIndex(), m_CombatMapIndex, pos.x, pos.y, pos.z)) {
-        npc->SetInCombatUnit(false);
+    npc->EnterCombatUnit(unit);
+    INpcMapLink* maps = SGetNpcMapLink();
+    if (!maps || !maps->AddNpc(m_CombatMapIndex, npc->GetIndex(), pos)) {
+        npc->ClearCombatUnit();
         FreeUnit(unit);
         return nullptr;
     }
@@ -290,11 +291,10 @@ SCombatUnit* SCombatMgr::RefUnit(int32_t side, SNpc* npc, const SLogicVectorBase
     const uint32_t unitId = NextUnitId();
     CombatRand(10000);
     if (!unit->Init(npc->GetIndex(), side, matrixPos, this, unitId)) {
-        npc->SetInCombatUnit(false);
+        npc->ClearCombatUnit();
         FreeUnit(unit);
         return nullptr;
     }
-    npc->SetInCombatUnit(true, static_cast<int32_t>(unitId));
     (*units)[static_cast<uint32_t>(npc->GetId())] = unit;
     npc->Reborn(0);
     CallHook("RefUnit", unit);
