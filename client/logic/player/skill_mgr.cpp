@@ -28,6 +28,8 @@ namespace {
 using SWireFields::I32;
 using SWireFields::U16;
 
+SSkillCombatMsgHook s_CombatMsgHook = nullptr;
+
 // The local player's skill list, or null without the player's character.
 SNpcSkillList* LocalSkillList()
 {
@@ -54,6 +56,8 @@ uint32_t CombatBeginLength(const uint8_t* msg, uint32_t length)
 }
 
 }  // namespace
+
+void SSetSkillCombatMsgHook(SSkillCombatMsgHook hook) { s_CombatMsgHook = hook; }
 
 uint32_t SSkillMsgMinLength(const uint8_t* msg, uint32_t length)
 {
@@ -314,10 +318,13 @@ void SSkillMgr::ProcessSvrMsg(const uint8_t* data, uint32_t length)
     case 74: OnSkillList(data, length); break;
     case 75: OnCastResult(data); break;
     case 76: OnSkillValues(data, length); break;
+    case 85:
+        if (s_CombatMsgHook)
+            s_CombatMsgHook(data, length);
+        break;
     case 87: OnFormationSlots(data); break;
     case 88: OnSkillPoints(data); break;
     case 78: case 79: case 80: case 81: case 82: case 83: case 84: SDispatchMissleMsg(data, length); break;
-    // The turn combat (85) is framed and checked here; no combat runs on the client yet.
     default: break;
     }
 }

@@ -94,6 +94,11 @@ private:
     int32_t m_RingCursor = 0;
 };
 
+// The turn combat above the skills takes the category-85 records once they passed the length
+// check; null (the default) drops them.
+using SSkillCombatMsgHook = void (*)(const uint8_t* msg, uint32_t length);
+void SSetSkillCombatMsgHook(SSkillCombatMsgHook hook);
+
 // The record length a skill message must have at least; 0 for a category the module ignores.
 // Category 85 also checks its sub-record (and the begin record's side records), 83 its mode.
 uint32_t SSkillMsgMinLength(const uint8_t* msg, uint32_t length);

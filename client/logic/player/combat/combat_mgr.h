@@ -362,11 +362,25 @@ public:
     static bool CallHook(const char* hook, SCombatUnit* unit);
     static bool CallHookNpc(const char* hook, SNpc* npc);
 
+    // The order of two fighters of equal action values by the fight's equal rule.
+    static bool EqualRuleLess(SCombatUnit* a, SCombatUnit* b);
+    // Templates 289, 290, 291, 1, 4 and 6.
+    static bool IsPlayerLikeTemplate(int32_t templateId);
+
 private:
     int32_t CountSide(int32_t side) const;
+    // No fighter of the side has life.
     bool SideBeaten(int32_t side) const;
-    void KillSide(int32_t side, bool onlyLiving);
+    // Kills the side's characters that are not dead yet.
+    void KillSide(int32_t side);
+    void StepSides();
+    void ScheduleSide(int32_t side, bool arrange);
+    bool AnyActing() const;
+    bool HasFightRow() const;
+    static bool IsRandRefused();
     void WriteLog();
+    // Announces one reward part of a dead fighter's drop; false stops the announcing.
+    void AnnounceDrop(const SDefPlayerRwder& rwd);
     void ReleaseArrangers();
 
     int32_t m_SyncType = 0;
@@ -428,4 +442,5 @@ private:
     int32_t m_FightingNpc = -1;
     int32_t m_AIStarted = 0;
     SFixedMemPool m_UnitPool;
+    int32_t m_UnitsInUse = 0;
 };

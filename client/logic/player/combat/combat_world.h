@@ -8,6 +8,8 @@
 
 class SCombatMgr;
 class SLMap;
+struct SDefPlayerRwder;
+struct SItemTemplateId;
 class SNpc;
 class SPlayer;
 
@@ -49,6 +51,14 @@ public:
     virtual void SetAllNpcVisible(int32_t /*mapIndex*/, int32_t /*visible*/) {}
     // Sends the local player's character to the map's combat revive position.
     virtual void TransToCombatRevive(int32_t /*mapIndex*/) {}
+
+    // Rolls a drop row (experience, money, crystals, items and resources) into the record,
+    // drawing from the seed.
+    virtual void RollDrop(int32_t /*dropId*/, uint32_t& /*seed*/, SDefPlayerRwder& /*out*/) {}
+    // The name of an item template; null when the template does not exist.
+    virtual const char* GetItemName(const SItemTemplateId& /*id*/) { return nullptr; }
+    // The local control zooms the combat camera to the scale over the time.
+    virtual void ZoomCombatCamera(float /*scale*/, int32_t /*ms*/) {}
 
     // --- tables ---
     // Rows of "./settings/map/instfight.txt".

@@ -1,0 +1,213 @@
+// The turn combat's link to the maps, the instance fight and spawn tables, the local player,
+// the items and the cut-scenes, and the skill module's hand-over of the combat messages;
+// installed when the program starts.
+#include <cstdint>
+
+#include "client/logic/item/item.h"
+#include "client/logic/item/item_mgr.h"
+#include "client/logic/logic_modules.h"
+#include "client/logic/map/instance_cfg.h"
+#include "client/logic/map/logic_map.h"
+#include "client/logic/map/map_cfg.h"
+#include "client/logic/map/map_set.h"
+#include "client/logic/movie/movie_scene_mgr.h"
+#include "client/logic/npc/npc.h"
+#include "client/logic/player/combat/combat_mgr.h"
+#include "client/logic/player/combat/combat_world.h"
+#include "client/logic/player/local/player.h"
+#include "client/logic/player/skill_mgr.h"
+
+namespace {
+
+SLMap* LiveMap(int32_t index)
+{
+    SLMap* map = SGetLMap(index);
+    return map && map->IsValid() ? map : nullptr;
+}
+
+class SCombatWorldImpl final : public ICombatWorld {
+public:
+    SLMap* GetMap(int32_t mapIndex) override { return LiveMap(mapIndex); }
+    SCombatMgr* GetMapCombat(int32_t mapIndex) override
+    {
+        SLMap* map = LiveMap(mapIndex);
+        return map ? &map->GetCombatMgr() : nullptr;
+    }
+    int32_t GetClientMapIndex() override
+    {
+        SMapSet* maps = SGetMapSet();
+        return maps ? maps->GetClientMapIndex() : -1;
+    }
+    int32_t NewCombatMap(int32_t templateId, int32_t instanceLevel) override
+    {
+        SMtFLArray<SLMap>* pool = SGetLMapPool();
+        const int32_t index = pool ? pool->Require() : -1;
+        SLMap* map = SGetLMap(index);
+        if (!map)
+            return -1;
+        if (!map->Init(index, templateId, instanceLevel, 0)) {
+            SMapSet::ReleaseMap(index);
+            return -1;
+        }
+        return index;
+    }
+    void PrepareCombatMap(int32_t mapIndex) override
+    {
+        if (SLMap* map = LiveMap(mapIndex))
+            map->UpdateSpawner();
+    }
+    void FreeCombatMap(int32_t mapIndex) override
+    {
+        if (SGetLMap(mapIndex))
+            SMapSet::ReleaseMap(mapIndex);
+    }
+    bool AddNpc(int32_t mapIndex, SNpc* npc) override
+    {
+        SLMap* map = LiveMap(mapIndex);
+        return map && npc && map->AddNpc(npc, npc->GetPos());
+    }
+    int32_t GetMapTemplateId(int32_t mapIndex) override
+    {
+        SLMap* map = LiveMap(mapIndex);
+        return map ? map->GetTemplateID() : 0;
+    }
+    int32_t GetInstanceLv(int32_t mapIndex) override
+    {
+        SLMap* map = LiveMap(mapIndex);
+        return map ? map->GetInstanceLv() : 0;
+    }
+    bool IsGamingInstance(int32_t mapIndex) override
+    {
+        SLMap* map = LiveMap(mapIndex);
+        return map && map->IsGamingInstance();
+    }
+    void SetAllNpcVisible(int32_t mapIndex, int32_t visible) override
+    {
+        if (SLMap* map = LiveMap(mapIndex))
+            map->SetAllNpcVisible(visible != 0);
+    }
+    void TransToCombatRevive(int32_t mapIndex) override
+    {
+        SLMap* map = LiveMap(mapIndex);
+        SNpc* npc = SGetLocalPlayerNpc();
+        if (!map || !npc || !map->IsGamingInstance())
+            return;
+        const SMapReviveCfg* revive = SGetMapReviveTable(map->GetTemplateID());
+        if (!revive)
+            return;
+        const int32_t combatPos = revive->GetCombatPosIdByIdx(1);
+        const int32_t pos = combatPos > 0 ? combatPos : 1;
+        if (pos > revive->GetRowNum())
+            return;
+        npc->TransToRevPos(pos, 0, 1);
+    }
+    void RollDrop(int32_t dropId, uint32_t& seed, SDefPlayerRwder& out) override
+    {
+        if (SMapSet* maps = SGetMapSet())
+            maps->GetNpcCommonRwd(dropId, &seed, &out);
+    }
+    const char* GetItemName(const SItemTemplateId& id) override
+    {
+        SItemMgr* items = SGetItemMgr();
+        SItem* item = items ? items->GetDescItemById(id) : nullptr;
+        return item ? item->GetName() : nullptr;
+    }
+
+    int32_t GetInstFightCount() override
+    {
+        const SInstFightSet* table = SGetInstFightTable();
+        return table ? table->GetRowNum() : 0;
+    }
+    int32_t GetInstFightInt(uint32_t fightId, int32_t column) override
+    {
+        const SInstFightSet* table = SGetInstFightTable();
+        if (!table || fightId == 0 || fightId > static_cast<uint32_t>(table->GetRowNum()))
+            return -1;
+        return table->GetInt(static_cast<int32_t>(fightId) - 1, column);
+    }
+    const char* GetInstFightText(uint32_t fightId, int32_t column) override
+    {
+        const SInstFightSet* table = SGetInstFightTable();
+        if (!table || fightId == 0 || fightId > static_cast<uint32_t>(table->GetRowNum()))
+            return "";
+        const char* text = table->GetStr(static_cast<int32_t>(fightId) - 1, column);
+        return text ? text : "";
+    }
+    bool FindSpawnGroup(int32_t spawnTable, const char* group, SCombatSpawnRow& row) override
+    {
+        const SMapSpawnCfg* table = SGetMapSpawnTable(spawnTable);
+        const int32_t r = table && group ? table->FindGroupByName(group) : 0;
+        if (r <= 0)
+            return false;
+        ReadRow(*table, r, row);
+        return true;
+    }
+    int32_t GetSpawnRowCount(int32_t spawnTable) override
+    {
+        const SMapSpawnCfg* table = SGetMapSpawnTable(spawnTable);
+        return table ? table->GetRowNum() : 0;
+    }
+    bool GetSpawnRow(int32_t spawnTable, int32_t row, SCombatSpawnRow& out, const char** group) override
+    {
+        const SMapSpawnCfg* table = SGetMapSpawnTable(spawnTable);
+        if (!table || row < 1 || row > table->GetRowNum())
+            return false;
+        ReadRow(*table, row, out);
+        if (group)
+            *group = table->GetStrAttr(row, MSPAWN_NAME);
+        return true;
+    }
+
+    SPlayer* GetLocalPlayer() override { return SGetLocalPlayer(); }
+    SNpc* GetPlayerNpc(SPlayer* player) override { return player ? player->GetNpc() : nullptr; }
+    uint32_t GetPlayerId(SPlayer* player) override { return player ? player->GetID() : 0; }
+    int32_t GetPlayerMapIndex(SPlayer* player) override
+    {
+        SLMap* map = player ? player->GetMap() : nullptr;
+        return map ? map->GetMapIndex() : -1;
+    }
+    void ReqInstStep(SPlayer* player, int32_t step) override
+    {
+        if (player)
+            player->ReqInstStep(static_cast<uint32_t>(step));
+    }
+
+    bool IsCombatMoving() override
+    {
+        SMovieSceneMgr* movies = SGetMovieSceneMgr();
+        return movies && movies->IsCombatMoving() != 0;
+    }
+    bool IsMovieProcessing() override
+    {
+        SMovieSceneMgr* movies = SGetMovieSceneMgr();
+        return movies && movies->IsProcess() != 0;
+    }
+    void UnloadMovie() override
+    {
+        if (SMovieSceneMgr* movies = SGetMovieSceneMgr())
+            movies->Unload();
+    }
+
+private:
+    static void ReadRow(const SMapSpawnCfg& table, int32_t row, SCombatSpawnRow& out)
+    {
+        out.X = table.GetIntAttr(row, MSPAWN_X);
+        out.Y = table.GetIntAttr(row, MSPAWN_Y);
+        out.Z = table.GetIntAttr(row, MSPAWN_Z);
+        out.Dir = table.GetIntAttr(row, MSPAWN_DIR);
+        out.Priority = table.GetIntAttr(row, MSPAWN_LVOFFSET);
+    }
+};
+
+SCombatWorldImpl g_CombatWorld;
+
+struct SInstallCombatWorld {
+    SInstallCombatWorld()
+    {
+        SSetCombatWorld(&g_CombatWorld);
+        SSetSkillCombatMsgHook(&SCombatMgr::OnSvrCombatMsg);
+    }
+};
+SInstallCombatWorld g_InstallCombatWorld;
+
+}  // namespace
