@@ -125,15 +125,8 @@ SCombatMgr::SCombatMgr() : m_IterPos(m_Sides[0].end())
     m_UnitPool.Init(static_cast<int>(sizeof(SCombatUnit)), MAX_UNITS);
 }
 
-SCombatMgr::~SCombatMgr()
-{
-    for (SSide& side : m_Sides) {
-        for (auto& entry : side)
-            FreeUnit(entry.second);
-        side.clear();
-    }
-    ReleaseArrangers();
-}
+// Fighters still on the sides go with the pool's pages.
+SCombatMgr::~SCombatMgr() { ReleaseArrangers(); }
 
 bool SCombatMgr::Init(int32_t parentMapIndex)
 {
@@ -238,7 +231,7 @@ bool SCombatMgr::Play()
     if (CallHook("OnPlay"))
         return false;
     m_CurStep = 0;
-    m_UnitCnt = CountSide(1) + CountSide(2);
+    ResetQueueCnt();
     m_State = STATE_PRESCENE;
     m_PlayTime = SGetMilliSecondes();
     return true;

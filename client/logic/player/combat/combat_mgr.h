@@ -202,6 +202,8 @@ public:
     uint32_t GetFightId() const { return m_FightId; }
     void SetFightId(uint32_t id) { m_FightId = id; }
     int32_t GetQueueCnt() const { return m_UnitCnt; }
+    // The unit count is taken from the sides (as Play does).
+    void ResetQueueCnt() { m_UnitCnt = CountSide(1) + CountSide(2); }
     bool IsProcessing() const { return m_Processing != 0; }
     void SetProcessing(bool on) { m_Processing = on ? 1 : 0; }
     bool IsPlaying() const { return m_State == STATE_PLAYING; }

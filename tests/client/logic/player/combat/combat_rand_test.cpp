@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "client/logic/player/combat/combat_mgr.h"
+#include "client/logic/player/skill_mgr.h"
 
 TEST(CombatRand, SeedOneStepsToTheKnownState)
 {
@@ -45,4 +46,19 @@ TEST(CombatRand, NegativeBoundsStayInRangeAndPercentsAtTheEdges)
         EXPECT_FALSE(mgr.CombatRandP(0));
         EXPECT_TRUE(mgr.CombatRandP(100));
     }
+}
+
+TEST(CombatRand, RefusedInsideACalculationWithoutAnActingUnit)
+{
+    SCombatMgr mgr;
+    mgr.SetCombatRandSeed(1);
+    {
+        SCombatCalcGuard calc;
+        EXPECT_EQ(mgr.CombatRand(1000), 0);
+        EXPECT_EQ(mgr.GetCombatRandSeed(), 1);
+        // The client generator is never refused.
+        mgr.ClientCombatRand(10);
+        EXPECT_NE(mgr.GetClientSeed(), 1);
+    }
+    EXPECT_EQ(mgr.CombatRand(1000), 1);
 }
