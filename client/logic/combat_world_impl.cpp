@@ -199,12 +199,12 @@ private:
     }
 };
 
-SCombatWorldImpl g_CombatWorld;
+SCombatWorldImpl g_CombatWorldImpl;
 
 struct SInstallCombatWorld {
     SInstallCombatWorld()
     {
-        SSetCombatWorld(&g_CombatWorld);
+        SSetCombatWorld(&g_CombatWorldImpl);
         SSetSkillCombatMsgHook(&SCombatMgr::OnSvrCombatMsg);
     }
 };

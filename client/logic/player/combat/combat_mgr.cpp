@@ -2,7 +2,10 @@
 // and fight properties. Results and the server's messages are in combat_result.cpp.
 #include "client/logic/player/combat/combat_mgr.h"
 
+#include <lua.hpp>
+
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -40,6 +43,13 @@ constexpr int64_t kQueueWaitLimit = 20;
 constexpr uint32_t kCameraSwitchGap = 2000;
 constexpr uint32_t kEndWaitLimit = 6000;
 constexpr int32_t kLogLimit = 8192;
+// The globals a combat script chunk sees: all but the file, process, debug and loader access.
+constexpr const char* kSandboxMaker =
+    "local g = _G\n"
+    "local blocked = { os = true, io = true, debug = true, package = true, require = true, module = true,\n"
+    "  dofile = true, loadfile = true, loadstring = true, load = true, setfenv = true, getfenv = true,\n"
+    "  newproxy = true, collectgarbage = true }\n"
+    "return setmetatable({}, { __index = function(_, k) if blocked[k] then return nil end return g[k] end })\n";
 
 SClientPlayerCtrMgr* MgrPlayerCtr()
 {
@@ -855,11 +865,24 @@ void SCombatMgr::DoScripts(const char* text)
     if (!text || !text[0])
         return;
     IScriptEnv* env = SGetClientScriptEnv();
-    if (!env)
+    lua_State* L = env ? env->GetLuaState() : nullptr;
+    // A chunk may come with the server's start of a fight: precompiled chunks are refused, and
+    // the chunk sees the globals without the file, process and loader functions.
+    if (!L || static_cast<unsigned char>(text[0]) == 0x1B)
         return;
-    if (!env->PushObject(SSCRIPTOBJARG{this, "SCombatMgr"}) || !env->SetByPath("CurCombatMgr"))
-        return;
-    env->DoString(text);
+    const int top = lua_gettop(L);
+    if (env->PushObject(SSCRIPTOBJARG{this, "SCombatMgr"}))
+        env->SetByPath("CurCombatMgr");
+    lua_settop(L, top);
+    env->PushErrorHandler();
+    if (luaL_loadbuffer(L, kSandboxMaker, std::strlen(kSandboxMaker), "=CombatSandbox") == 0 &&
+        env->PCall(0, 1, top + 1) && lua_istable(L, -1) &&
+        luaL_loadbuffer(L, text, std::strlen(text), "=CombatScript") == 0) {
+        lua_pushvalue(L, -2);
+        lua_setfenv(L, -2);
+        env->PCall(0, 0, top + 1);
+    }
+    lua_settop(L, top);
     if (env->PushNil())
         env->SetByPath("CurCombatMgr");
 }

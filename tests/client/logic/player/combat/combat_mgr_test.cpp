@@ -375,3 +375,19 @@ TEST_F(CombatMgrFight, TwoProcessesLogTheSameFight)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CombatMgrTest, DoScriptsRunsTheChunkWithoutFileAndProcessAccess)
+{
+    m_Combat.DoScripts("LOG[#LOG + 1] = 'ran' LOG[#LOG + 1] = tostring(os) LOG[#LOG + 1] = type(string.format)");
+    EXPECT_EQ(TakeLog(), "ran nil function");
+    m_Combat.DoScripts("");
+    m_Combat.DoScripts("\x1bLua");
+    m_Combat.DoScripts("error('broken')");
+    EXPECT_EQ(TakeLog(), "");
+    ASSERT_TRUE(m_Env->DoString("LOG[#LOG + 1] = tostring(CurCombatMgr)"));
+    EXPECT_EQ(TakeLog(), "nil");
+}
+
+}  // namespace
