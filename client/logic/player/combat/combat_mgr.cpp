@@ -782,7 +782,7 @@ int32_t SCombatMgr::GetCate() const { return HasFightRow() ? GetFightInt(IFC_FIG
 
 int32_t SCombatMgr::GetUIEndStyle() const { return HasFightRow() ? GetFightInt(IFC_UI_ENDTYPE) : 0; }
 
-bool SCombatMgr::ChkUIProperty(int32_t bits) const { return (bits & GetFightInt(IFC_UI_SHOW)) != 0; }
+bool SCombatMgr::ChkUIProperty(int32_t bits) const { return (bits & NonNegative(GetFightInt(IFC_UI_SHOW))) != 0; }
 
 bool SCombatMgr::CanJump(SPlayer* player)
 {

@@ -315,7 +315,8 @@ public:
     int32_t GetFightInt(int32_t column) const;
     const char* GetFightText(int32_t column) const;
     int32_t GetArrangeType() const { return GetFightInt(IFC_ARRANGE_TYPE); }
-    int32_t GetFightSpecialFlag() const { return GetFightInt(IFC_SPECIAL_FLAG); }
+    // "inst_fight_special_flag"; no flags without a fight row.
+    int32_t GetFightSpecialFlag() const { return NonNegative(GetFightInt(IFC_SPECIAL_FLAG)); }
     // "inst_equal_rule", negative read as 0.
     int32_t GetEqualRule() const;
     bool IsPvp() const;
@@ -364,6 +365,7 @@ public:
     static bool CallHook(const char* hook, SCombatUnit* unit);
     static bool CallHookNpc(const char* hook, SNpc* npc);
 
+    static int32_t NonNegative(int32_t v) { return v < 0 ? 0 : v; }
     // The order of two fighters of equal action values by the fight's equal rule.
     static bool EqualRuleLess(SCombatUnit* a, SCombatUnit* b);
     // Templates 289, 290, 291, 1, 4 and 6.
