@@ -28,6 +28,7 @@
 #include "client/logic/npc/npc_template.h"
 #include "client/logic/npc/npc_upper_hooks.h"
 #include "client/logic/npc/status_mgr.h"
+#include "client/logic/player/combat/combat_mgr.h"
 #include "client/logic/player/combat/combat_unit.h"
 #include "client/logic/player/missle/missle_set.h"
 #include "client/logic/player/player_ctr_mgr.h"
@@ -287,6 +288,8 @@ struct SInstallNpcHooks {
             const SClientPlayerCtrMgr* control = SGetClientPlayerCtrMgr();
             return control && control->IsScreenAiming();
         };
+        hooks.CombatUnitDied = &SCombatMgr::OnNpcUnitDied;
+        hooks.CombatDeathSeen = &SCombatMgr::OnNpcDeathSeen;
         SSetNpcUpperHooks(hooks);
     }
 };

@@ -92,7 +92,7 @@ void CallTeamFunc(SSkill* skill, SNpc* owner, SNpc* npc, int32_t count, bool arr
 }
 
 // The character leaves its fighter.
-void DetachNpc(SNpc* npc) { npc->SetInCombatUnit(false); }
+void DetachNpc(SNpc* npc) { npc->ClearCombatUnit(); }
 
 }  // namespace
 

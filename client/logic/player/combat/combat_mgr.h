@@ -349,6 +349,11 @@ public:
     // --- results and the server's combat messages ---
     // A fighter's character died.
     void OnUnitDeath(SCombatUnit* unit);
+    // The character module's hooks: its fighter died (to its manager's OnUnitDeath), and a
+    // fighter's death was noticed (status event 24 on every other fighter not combat-dead, with
+    // the dead fighter's unit id and side).
+    static void OnNpcUnitDied(SCombatUnit* unit, SNpc* npc);
+    static void OnNpcDeathSeen(SCombatUnit* unit, SNpc* npc);
     // The server's act of a fighter with its four seeds.
     void ApplySvrAct(uint32_t unitId, int32_t skillId, int32_t seedD, int32_t seedC, int32_t seedB, int32_t seedA);
     void ApplySvrStrategy(uint32_t unitId, int32_t skillId);

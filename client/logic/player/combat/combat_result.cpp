@@ -170,7 +170,37 @@ void SCombatMgr::OnUnitDeath(SCombatUnit* unit)
     uint32_t seed = static_cast<uint32_t>(unit->GetGiftSeed());
     world.RollDrop(dropId, seed, rwd);
     m_Rwd.Combine(rwd);
+    if (SGetLiveNpc(m_FightingNpc))
+        if (SNpc* dead = unit->GetNpc())
+            dead->PlayRewardEffects(rwd, SGetLiveNpc(m_FightingNpc));
     AnnounceDrop(rwd);
+}
+
+void SCombatMgr::OnNpcUnitDied(SCombatUnit* unit, SNpc* /*npc*/)
+{
+    if (unit && unit->GetMgr())
+        unit->GetMgr()->OnUnitDeath(unit);
+}
+
+void SCombatMgr::OnNpcDeathSeen(SCombatUnit* unit, SNpc* npc)
+{
+    SCombatMgr* mgr = unit ? unit->GetMgr() : nullptr;
+    if (!mgr)
+        return;
+    std::vector<SCombatUnit*> others;
+    for (int32_t side = 1; side <= 2; ++side)
+        for (const auto& entry : *mgr->GetSide(side))
+            if (entry.second != unit)
+                others.push_back(entry.second);
+    const int32_t unitId = static_cast<int32_t>(unit->GetUnitId());
+    const int32_t side = unit->GetSide();
+    for (SCombatUnit* other : others) {
+        if (mgr->FindUnit(other->GetUnitId()) != other)
+            continue;
+        SNpc* target = other->GetNpc();
+        if (target && target != npc && !target->IsCombatDead())
+            target->GetStatusList().OnCommonEvent(24, unitId, side);
+    }
 }
 
 void SCombatMgr::AnnounceDrop(const SDefPlayerRwder& rwd)

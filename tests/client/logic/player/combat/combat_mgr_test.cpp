@@ -391,3 +391,27 @@ TEST_F(CombatMgrTest, DoScriptsRunsTheChunkWithoutFileAndProcessAccess)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CombatMgrTest, AFightersDeathReachesTheScripts)
+{
+    ASSERT_TRUE(m_Env->DoString("OnCombatEvent = { OnUnitDeath = function(pos, npc) LOG[#LOG + 1] = 'death' .. pos end }"));
+    SCombatUnit* a = Fighter(1, 100);
+    SCombatUnit* b = Fighter(2, 100);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    TakeLog();
+    // The character module's hook for its death.
+    SCombatMgr::OnNpcUnitDied(a, a->GetNpc());
+    EXPECT_EQ(TakeLog(), "death-1");
+    SCombatMgr::OnNpcUnitDied(nullptr, nullptr);
+    SCombatMgr::OnNpcDeathSeen(a, a->GetNpc());
+    SCombatMgr::OnNpcDeathSeen(nullptr, nullptr);
+    // A hook that handles the death keeps the native step away.
+    ASSERT_TRUE(m_Env->DoString("SCombatEnv = { UnitDeath = function(self, unit) return 1 end }"));
+    m_Combat.OnUnitDeath(a);
+    EXPECT_EQ(TakeLog(), "");
+}
+
+}  // namespace
