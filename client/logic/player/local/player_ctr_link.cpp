@@ -20,6 +20,7 @@
 #include "client/logic/npc/npc_res.h"
 #include "client/logic/npc/npc_set.h"
 #include "client/logic/npc/npc_template.h"
+#include "client/logic/player/combat/combat_mgr.h"
 #include "client/logic/player/local/player.h"
 #include "client/logic/player/local/player_parts.h"
 #include "client/logic/player/player_ctr_world.h"
@@ -333,6 +334,28 @@ public:
     {
         SLMap* map = CurMap();
         return map ? map->GetTemplateID() : 0;
+    }
+    // A map whose combat holds no combat map is out of combat.
+    bool IsMapInCombat() override
+    {
+        SLMap* map = CurMap();
+        return map && !map->GetCombatMgr().IsNull();
+    }
+    int32_t GetMapCombatState() override
+    {
+        SLMap* map = CurMap();
+        return map ? map->GetCombatMgr().GetState() : 0;
+    }
+    bool GetCombatFocus(SLogicVectorBase& pos, int32_t& dir, SRepresentUnit*& unit) override
+    {
+        SLMap* map = CurMap();
+        SNpc* focus = map ? map->GetCombatMgr().GetCombatFocuse() : nullptr;
+        if (!focus)
+            return false;
+        pos = focus->GetPos();
+        dir = focus->GetDir();
+        unit = &focus->GetRepresent().GetMesh();
+        return true;
     }
     bool IsGamingInstance() override
     {
