@@ -246,6 +246,8 @@ public:
     int32_t GetDistToRevPos(int32_t revivePoint) const;
     int32_t GetRelDxToNpc(SNpc* npc) const;
     int32_t GetRelDyToNpc(SNpc* npc) const;
+    // Distance in 3-D and bearing from the owner's facing; false without both characters.
+    bool GetRelToNpc(SNpc* npc, int32_t& dist, int32_t& bearing) const;
     void NpcTurnAngle(int32_t angle);
     void ForceDodge(int32_t angle, int32_t p1, int32_t p2);
     void ForceStand();

@@ -480,29 +480,32 @@ int32_t SNpcAI::GetDistToRevPos(int32_t revivePoint) const
     return o ? SNpcAIGeo::Dist2D(o->GetPos(), GetRevPos(revivePoint)) : 0;
 }
 
-int32_t SNpcAI::GetRelDxToNpc(SNpc* npc) const
+bool SNpcAI::GetRelToNpc(SNpc* npc, int32_t& dist, int32_t& bearing) const
 {
     const SNpc* o = Owner();
     if (!npc || !o)
-        return 0x7fffffff;
+        return false;
     const SLogicVectorBase& a = o->GetPos();
     const SLogicVectorBase& b = npc->GetPos();
     const int64_t dz = static_cast<int64_t>(b.z) - a.z;
-    const int32_t l = SNpcMath::IntSqrt(SNpcAIGeo::DistSq2D(a, b) + dz * dz);
-    const int32_t m = SNpcAIGeo::DirTo(a, b) - (o->GetDir() & 0xFFFF);
+    dist = SNpcMath::IntSqrt(SNpcAIGeo::DistSq2D(a, b) + dz * dz);
+    bearing = SNpcAIGeo::DirTo(a, b) - (o->GetDir() & 0xFFFF);
+    return true;
+}
+
+int32_t SNpcAI::GetRelDxToNpc(SNpc* npc) const
+{
+    int32_t l = 0, m = 0;
+    if (!GetRelToNpc(npc, l, m))
+        return 0x7fffffff;
     return static_cast<int32_t>(static_cast<int64_t>(l) * SNpcAIGeo::Cos16(m) / 65536);
 }
 
 int32_t SNpcAI::GetRelDyToNpc(SNpc* npc) const
 {
-    const SNpc* o = Owner();
-    if (!npc || !o)
+    int32_t l = 0, m = 0;
+    if (!GetRelToNpc(npc, l, m))
         return 0x7fffffff;
-    const SLogicVectorBase& a = o->GetPos();
-    const SLogicVectorBase& b = npc->GetPos();
-    const int64_t dz = static_cast<int64_t>(b.z) - a.z;
-    const int32_t l = SNpcMath::IntSqrt(SNpcAIGeo::DistSq2D(a, b) + dz * dz);
-    const int32_t m = SNpcAIGeo::DirTo(a, b) - (o->GetDir() & 0xFFFF);
     return static_cast<int32_t>(static_cast<int64_t>(l) * SNpcAIGeo::Sin16(m) / 65536);
 }
 
