@@ -1,6 +1,7 @@
 // The turn combat's link to the maps, the instance fight and spawn tables, the local player,
 // the items and the cut-scenes, and the skill module's hand-over of the combat messages;
 // installed when the program starts.
+#include <climits>
 #include <cstdint>
 
 #include "client/logic/item/item.h"
@@ -10,11 +11,14 @@
 #include "client/logic/map/logic_map.h"
 #include "client/logic/map/map_cfg.h"
 #include "client/logic/map/map_set.h"
+#include "client/logic/map/map_template.h"
 #include "client/logic/movie/movie_scene_mgr.h"
 #include "client/logic/npc/npc.h"
 #include "client/logic/player/combat/combat_mgr.h"
 #include "client/logic/player/combat/combat_world.h"
 #include "client/logic/player/local/player.h"
+#include "client/logic/player/local/player_combat.h"
+#include "client/logic/player/player_ctr_mgr.h"
 #include "client/logic/player/skill_mgr.h"
 
 namespace {
@@ -170,6 +174,69 @@ public:
     {
         if (player)
             player->ReqInstStep(static_cast<uint32_t>(step));
+    }
+    bool IsRobotEnabled(SPlayer* player) override { return player && player->GetCombat().IsRobotEnabled(); }
+    void PreparePlay(SPlayer* player) override
+    {
+        if (player)
+            player->GetCombat().PreparePlay();
+    }
+    void AddPartner(SPlayer* player, const uint8_t* record, uint32_t length, int32_t slot) override
+    {
+        // The slot byte of the server's record names the partner's kind (ally or enemy).
+        if (player && length <= static_cast<uint32_t>(INT32_MAX))
+            player->GetCombat().AddPartner(record, static_cast<int32_t>(length), slot);
+    }
+    void RmvPartner(SPlayer* player, int32_t slot) override
+    {
+        if (player)
+            player->GetCombat().RmvPartner(slot);
+    }
+    const char* GetPlayerName(SPlayer* player) override { return player ? player->GetName() : ""; }
+    int32_t GetPlayerProf(SPlayer* player) override { return player ? player->GetProf() : 0; }
+    bool GetFormationSlot(SPlayer* player, int32_t slot, int32_t formation, int32_t& type, uint32_t& id,
+                          int32_t& row) override
+    {
+        if (!player || slot < 0 || slot > 7 || formation < 0 || formation > 1)
+            return false;
+        const SPlayerCombat& combat = player->GetCombat();
+        type = combat.GetCombatUnitType(slot, formation);
+        id = combat.GetCombatUnitID(slot, formation);
+        row = combat.GetCombatUnitPos(slot, formation);
+        return true;
+    }
+    void SetFormationAttendId(SPlayer* player, int32_t slot, int32_t formation, int32_t value) override
+    {
+        if (player)
+            player->GetCombat().SetCombatAttendId(slot, value, formation);
+    }
+    void PrepareCombat(SPlayer* player) override
+    {
+        if (player)
+            player->GetCombat().PrepareCombat();
+    }
+    bool GetPartner(SPlayer* player, const uint8_t*& data, int32_t& size, int32_t& kind) override
+    {
+        const SPlayerCombat::SPartner* partner = player ? player->GetCombat().GetPartner(0) : nullptr;
+        if (!partner)
+            return false;
+        data = partner->m_pData;
+        size = partner->m_Size;
+        kind = partner->m_Kind;
+        return true;
+    }
+    const char* GetMapTemplateText(int32_t mapIndex, int32_t column) override
+    {
+        SLMap* map = LiveMap(mapIndex);
+        if (!map)
+            return "";
+        const char* text = SMapTemplateQueryer(map->GetTemplateID()).GetStr(column);
+        return text ? text : "";
+    }
+    void ZoomCombatCamera(float scale, int32_t ms) override
+    {
+        if (SClientPlayerCtrMgr* ctr = SGetClientPlayerCtrMgr())
+            ctr->ScaleCombatCurve(scale, ms);
     }
 
     bool IsCombatMoving() override
