@@ -26,10 +26,10 @@ void SRaiseSkillEvent(const char* function, const A&... args)
 // "OnSkillEvent.AddSkill" with the skill and a flag that is true until the game entry settled.
 void SRaiseSkillAddEvent(SSkill* skill);
 
-// Calls UserFunc[id] with the arguments; text (when given) gets its first result as text.
-// False when the function is missing or fails.
-template <class... A>
-bool SCallSkillUserFunc(int32_t id, std::string* text, const A&... args)
+// Calls UserFunc[id] with the arguments, then read(call) after a successful call. False when the
+// function is missing or fails.
+template <class F, class... A>
+bool SCallUserFuncWith(int32_t id, const F& read, const A&... args)
 {
     IScriptEnv* env = SGetClientScriptEnv();
     if (!env)
@@ -47,9 +47,23 @@ bool SCallSkillUserFunc(int32_t id, std::string* text, const A&... args)
     {
         SScriptCallHelper call(env, -1, false);
         ok = call.PushArg(args...) && call.Call();
-        if (ok && text && !call.GetResultByIdx(0, *text))
-            text->clear();
+        if (ok)
+            read(call);
     }
     lua_settop(L, top);
     return ok;
+}
+
+// Calls UserFunc[id] with the arguments; text (when given) gets its first result as text.
+// False when the function is missing or fails.
+template <class... A>
+bool SCallSkillUserFunc(int32_t id, std::string* text, const A&... args)
+{
+    return SCallUserFuncWith(
+        id,
+        [text](SScriptCallHelper& call) {
+            if (text && !call.GetResultByIdx(0, *text))
+                text->clear();
+        },
+        args...);
 }

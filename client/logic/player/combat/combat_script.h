@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "client/core/client_graphic.h"
+#include "client/logic/player/skill_events.h"
 #include "script/script_call.h"
 
 // Calls "SCombatEnv":<hook>(args); true only when the first result is the number 1. A missing
@@ -57,26 +58,12 @@ inline void SCallCombatMethod(const char* table, const char* function) { SCallCo
 template <class... A>
 bool SCallCombatUserFuncInt(int32_t id, int32_t& result, const A&... args)
 {
-    IScriptEnv* env = SGetClientScriptEnv();
-    if (!env)
-        return false;
-    lua_State* L = env->GetLuaState();
-    const int top = lua_gettop(L);
-    lua_getglobal(L, "UserFunc");
-    if (!lua_istable(L, -1)) {
-        lua_settop(L, top);
-        return false;
-    }
-    lua_pushnumber(L, id);
-    lua_rawget(L, -2);
-    bool ok = false;
-    {
-        SScriptCallHelper call(env, -1, false);
-        ok = call.PushArg(args...) && call.Call();
-        int value = 0;
-        if (ok && call.GetResultByIdx(0, value))
-            result = value;
-    }
-    lua_settop(L, top);
-    return ok;
+    return SCallUserFuncWith(
+        id,
+        [&result](SScriptCallHelper& call) {
+            int value = 0;
+            if (call.GetResultByIdx(0, value))
+                result = value;
+        },
+        args...);
 }

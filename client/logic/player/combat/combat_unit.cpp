@@ -340,17 +340,7 @@ void SCombatUnit::OnStep()
 
 // ---- scripts ----
 
-bool SCombatUnit::CallHook(const char* hook)
-{
-    IScriptEnv* env = SGetClientScriptEnv();
-    if (!env)
-        return false;
-    SScriptCallHelper call(env, SScriptFuncPath("SCombatEnv", hook), true);
-    if (!call.PushArg(SSCRIPTOBJARG{this, "SCombatUnit"}) || !call.Call())
-        return false;
-    int result = 0;
-    return call.GetResultByIdx(0, result) && result == 1;
-}
+bool SCombatUnit::CallHook(const char* hook) { return SCombatMgr::CallHook(hook, this); }
 
 void SCombatUnit::RaiseCombatSchule()
 {
