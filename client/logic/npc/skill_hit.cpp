@@ -553,7 +553,7 @@ void SSkill::PreCalcDamage(SDamagePreData& record, int32_t attacker)
                 const int64_t def = t->GetCompoundAttrVal(NPC_CA_DEFENSE_BEGIN + line);
                 const int64_t m = SGetNpcComVar(NPCCFG_MIN_DAMAGE_FIX);
                 if (m >= 0 && def != 0 && x - def < x * m / 1000) {
-                    // 64-bit arithmetic, wrapping as the original's did.
+                    // 64-bit arithmetic that wraps on overflow, the same on every client.
                     const uint64_t num = static_cast<uint64_t>(x) * static_cast<uint64_t>(x) *
                                          static_cast<uint64_t>(m) * static_cast<uint64_t>(1000 - m);
                     x = static_cast<int64_t>(num) / (def * 1000000);
