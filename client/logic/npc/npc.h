@@ -464,8 +464,8 @@ public:
     int32_t GetKillerIndex() const { return m_KillerIndex; }
 
     // Combat state. Damage from the attacker's pool index (nothing unless it names a live
-    // character): a, b and c go to the attacker's combat effects as the result's kind, source and
-    // code; hit index -1 lands on the precalculated life at once.
+    // character): a, b, c and d go to the attacker's combat effects as the result's kind, source,
+    // code and skill; hit index -1 lands on the precalculated life at once.
     void CombatDamage(int32_t attackerIndex, int32_t lifeDamage, int32_t manaDamage, int32_t a, int32_t b, int32_t c,
                       int32_t d, int32_t hitIndex);
     // Kills the character on account of killer (itself when null): nothing during the death

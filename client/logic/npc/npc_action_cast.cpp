@@ -178,6 +178,8 @@ void SNpcAction::BeginCast()
     const float speed = LoadCastFloat(&m_State[CAST_SPEED]);
     const bool moving = m_State[CAST_MOVE] == CAST_MOVING;
     npc->GetRepresent().PlayAni(motion, moving ? 2 : 0, actionId == -1 ? -1 : 1, speed, 0, 0, 0);
+    // The cast's results wait in its group for the motion's hit frames.
+    npc->GetCombatEF().BeginCast(params[0]);
     const SNpcMotion* record = nullptr;
     if (const SNpcMotionSet* set = SGetNpcMotionTable())
         record = set->GetMotion(npc->GetFigureId(), motion);

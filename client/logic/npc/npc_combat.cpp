@@ -51,7 +51,6 @@ int32_t TargetRelation(const SNpc& a, const SNpc& b)
 void SNpc::CombatDamage(int32_t attackerIndex, int32_t lifeDamage, int32_t manaDamage, int32_t a, int32_t b, int32_t c,
                         int32_t d, int32_t hitIndex)
 {
-    (void)d;
     SNpc* attacker = SGetLiveNpc(attackerIndex);
     if (!attacker)
         return;
@@ -84,6 +83,8 @@ void SNpc::CombatDamage(int32_t attackerIndex, int32_t lifeDamage, int32_t manaD
             result.m_Kind = a;
             result.m_Source = b;
             result.m_Code = c;
+            // With the cast's skill the result waits for its hit frame.
+            result.m_SkillId = d;
             result.m_Amount = lifeDamage;
             attacker->GetCombatEF().AddCombatResult(result);
         }

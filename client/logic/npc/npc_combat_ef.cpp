@@ -179,8 +179,34 @@ uint32_t SNpcCombatEFHelper::BeginCast(int32_t skillId)
     g.m_SkillId = skillId;
     g.m_StartTime = SGetMilliSecondes();
     m_CurGroup = id;
-    // The damage-end trigger of the representation only checks that the owner still lives.
+    if (SNpc* owner = OwnerNpc(m_Owner))
+        owner->GetRepresent().ResetDmgEndTriggerProp(SGetCastMotionId(row.GetInt(SKILLT_CASTACION)), &OnDmgEndTrigger,
+                                                     TriggerCookie(id, m_Owner), 0);
     return id;
+}
+
+uintptr_t SNpcCombatEFHelper::TriggerCookie(uint32_t group, int32_t owner)
+{
+    return static_cast<uintptr_t>(group & 0xFFFF) | (static_cast<uintptr_t>(static_cast<uint32_t>(owner)) << 16);
+}
+
+void SNpcCombatEFHelper::OnDmgTrigger(int32_t /*code*/, uintptr_t user, const void* data, int32_t /*value*/)
+{
+    SNpc* owner = OwnerNpc(static_cast<int32_t>(user >> 16));
+    if (!owner || !data)
+        return;
+    int32_t words[3];
+    std::memcpy(words, data, sizeof words);
+    // The engine answers a registration only once its own hit has come; at the end of the
+    // animation it names the element of the last frame, which can lie before it.
+    const int32_t reached = words[0] > words[1] ? words[0] : words[1];
+    owner->GetCombatEF().OnHitFrame(static_cast<uint32_t>(user & 0xFFFF), reached, words[2]);
+}
+
+void SNpcCombatEFHelper::OnDmgEndTrigger(int32_t /*code*/, uintptr_t user, const void* /*data*/, int32_t /*value*/)
+{
+    // The group ends by its expiry; a character gone by now is simply not looked at.
+    (void)OwnerNpc(static_cast<int32_t>(user >> 16));
 }
 
 void SNpcCombatEFHelper::SimulateSkillHits(int32_t a, int32_t spread, int32_t targetId)
@@ -314,7 +340,7 @@ bool SNpcCombatEFHelper::AddCombatResult(const SNpcCombatResultDesc& result)
     return true;
 }
 
-void SNpcCombatEFHelper::Register(uint32_t group, int32_t hit, int32_t targetId, int32_t /*extra*/)
+void SNpcCombatEFHelper::Register(uint32_t group, int32_t hit, int32_t targetId, int32_t extra)
 {
     auto g = m_Groups.find(group);
     if (g == m_Groups.end())
@@ -327,8 +353,17 @@ void SNpcCombatEFHelper::Register(uint32_t group, int32_t hit, int32_t targetId,
         return;
     }
     rec.m_Fired[targetId] = 0;
-    // The representation's damage trigger on the cast motion reports this hit through
-    // OnHitFrame(group, hit, targetId).
+    const int32_t skillId = g->second.m_SkillId;
+    SNpc* owner = OwnerNpc(m_Owner);
+    SSkill* skill = owner ? owner->GetSkillList().FindSkill(skillId) : nullptr;
+    if (!skill)
+        return;
+    const int32_t action = skill->GetActionId();
+    const SNpc* target = FindResultTarget(targetId);
+    const int32_t model = target ? target->GetRepresent().GetNodeId() : -1;
+    // The facade may answer at once when the animation is past the hit already.
+    owner->GetRepresent().ResetDmgTriggerBase(SGetCastMotionId(action == -1 ? 1 : action), &OnDmgTrigger,
+                                              TriggerCookie(group, m_Owner), targetId, model, hit, extra);
 }
 
 void SNpcCombatEFHelper::Fire(SCombatResultRecord& record, int32_t targetId)

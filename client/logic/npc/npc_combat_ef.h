@@ -2,6 +2,7 @@
 // until the cast's animation reaches their hit, then lands them on their targets.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -82,6 +83,12 @@ public:
     void Tick();
     // Applies every pending kill, then drops all groups.
     void Flush();
+    // Callbacks of the owner's representation triggers; user is the cookie of TriggerCookie.
+    // A callback whose owner is gone does nothing.
+    static void OnDmgTrigger(int32_t code, uintptr_t user, const void* data, int32_t value);
+    static void OnDmgEndTrigger(int32_t code, uintptr_t user, const void* data, int32_t value);
+    // group | owner << 16.
+    static uintptr_t TriggerCookie(uint32_t group, int32_t owner);
     int32_t GetOwner() const { return m_Owner; }
     uint32_t GetCurGroup() const { return m_CurGroup; }
     int32_t GetKillCount() const { return m_KillCount; }

@@ -659,6 +659,25 @@ void SNpcRepresent::ResetActDoneTriggerProp(int32_t aniIndex, SGameNotifyFun fn,
     m_Mesh.SetActionDoneCallback(name, fn, user);
 }
 
+void SNpcRepresent::ResetDmgTriggerBase(int32_t aniIndex, SGameNotifyFun fn, uintptr_t user, int32_t user2,
+                                        int32_t targetModel, int32_t hit, int32_t extra)
+{
+    SMeshUnit* unit = GetCurUnit();
+    const char* name = GetAniName(aniIndex);
+    if (!unit || !*name)
+        return;
+    // The engine's record keeps the notify index, the frame it waits for, last.
+    unit->SetCallBackTrigger(name, fn, user, user2, targetModel, extra, hit);
+}
+
+void SNpcRepresent::ResetDmgEndTriggerProp(int32_t aniIndex, SGameNotifyFun fn, uintptr_t user, int32_t user2)
+{
+    SMeshUnit* unit = GetCurUnit();
+    const char* name = GetAniName(aniIndex);
+    if (unit && *name)
+        unit->SetEndTrigger(name, fn, user, user2);
+}
+
 void SNpcRepresent::ResetPickFlag(int32_t flags)
 {
     m_PickFlag = flags;

@@ -162,6 +162,14 @@ public:
     int32_t GetLastAni() const { return m_LastAni; }
     // The callback gets the user value when the animation of aniIndex ends.
     void ResetActDoneTriggerProp(int32_t aniIndex, SGameNotifyFun fn, uintptr_t user);
+    // The model unit that plays the actions; null without a model node.
+    SMeshUnit* GetCurUnit() { return m_Mesh.GetNode() != -1 ? &m_Mesh : nullptr; }
+    // A damage trigger on the animation of aniIndex: the facade calls fn(1, user, {reached hit,
+    // hit, user2}, 0) when the animation reaches hit. Nothing without a model or a facade.
+    void ResetDmgTriggerBase(int32_t aniIndex, SGameNotifyFun fn, uintptr_t user, int32_t user2, int32_t targetModel,
+                             int32_t hit, int32_t extra);
+    // The damage-end trigger of the animation of aniIndex.
+    void ResetDmgEndTriggerProp(int32_t aniIndex, SGameNotifyFun fn, uintptr_t user, int32_t user2);
     void ResetPickFlag(int32_t flags);
     void SetSpeedFactor(float factor);
     // Seeks the model and its running body effects by ms.

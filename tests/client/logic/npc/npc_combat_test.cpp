@@ -1,12 +1,18 @@
 // Combat state and combat effects: damage, protection from death, one death per death, deaths
-// timed by the attacker's cast, group ids, split results and expiry.
+// timed by the attacker's cast, group ids, split results, expiry and the cast animation's
+// damage triggers.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "client/core/client_graphic.h"
+#include "client/logic/npc/npc_anicfg.h"
 #include "client/logic/npc/npc_combat_ef.h"
 #include "system/time.h"
+#include "tests/client/core/recording_graphic.h"
 #include "tests/client/logic/npc/npc_status_util.h"
 #include "tests/client/logic/player/skill_test_util.h"
 
@@ -106,10 +112,11 @@ TEST_F(NpcCombatTest, CastingAttackersVictimDiesAtTheCastsHit)
     SNpc* victim = Fighter();
     ASSERT_TRUE(attacker && victim);
     SNpcCombatEFHelper& ef = attacker->GetCombatEF();
-    const uint32_t group = ef.BeginCast(kCastSkill);
-    ASSERT_NE(0u, group);
     attacker->GetAction().DoCmd(NPCDO_SKILL, kCastSkill, -2, 0, 0);
     ASSERT_TRUE(attacker->IsCasting());
+    // The cast opened its group.
+    const uint32_t group = ef.GetCurGroup();
+    ASSERT_NE(0u, group);
     victim->CombatDamage(attacker->GetIndex(), victim->GetLife() + 10, 0, 0, 0, 0, 0, 2);
     EXPECT_EQ(0, victim->GetLife());
     EXPECT_NE(NPCDO_DEATH, victim->GetDoing());
@@ -208,6 +215,164 @@ TEST_F(NpcCombatTest, ResultsWithoutTheirCastLandAtOnce)
     ASSERT_TRUE(ef.AddCombatResult(odd));
     EXPECT_EQ(NPCDO_HURT, victim->GetDoing());
     EXPECT_EQ(3, (victim->GetAction().GetCurCmd().m_Param[3] >> 28) & 0xF);
+}
+
+// Keeps every callback trigger record the facade is handed, with its node.
+class TriggerGraphic : public unittest::RecordingGraphic {
+public:
+    using unittest::RecordingGraphic::RecordingGraphic;
+    void SetTriggerProperty(int32_t node, int32_t kind, const void* desc) override
+    {
+        unittest::RecordingGraphic::SetTriggerProperty(node, kind, desc);
+        if (kind != 1)
+            return;
+        SCallBackTriggerDesc d;
+        std::memcpy(&d, desc, sizeof d);
+        m_Nodes.push_back(node);
+        m_Triggers.push_back(d);
+    }
+    // The damage triggers (mode 1), or the damage-end triggers (mode 4).
+    std::vector<SCallBackTriggerDesc> OfMode(int32_t mode) const
+    {
+        std::vector<SCallBackTriggerDesc> out;
+        for (const SCallBackTriggerDesc& d : m_Triggers)
+            if (d.nMode == mode)
+                out.push_back(d);
+        return out;
+    }
+
+    std::vector<int32_t> m_Nodes;
+    std::vector<SCallBackTriggerDesc> m_Triggers;
+};
+
+// Casts with models on a recording facade: the cast motion of kCastSkill (action 0) is 43.
+class NpcCastTimingTest : public NpcCombatTest {
+protected:
+    void RegisterMoreCfgs() override
+    {
+        NpcCombatTest::RegisterMoreCfgs();
+        std::string names = "name\r\n0\r\n";
+        for (int i = 0; i < 80; ++i)
+            names += "ani" + std::to_string(i) + "\r\n";
+        znvtest::WriteFile(m_Dir / "aniname.txt", names);
+        znvtest::WriteFile(m_Dir / "anigroup.txt", "action_group_name\r\n0\r\n");
+        m_AniCreator = std::make_unique<SNpcAniCfgCreator>((m_Dir.path() + "/").c_str());
+        ASSERT_TRUE(m_Mgr->RegisterCfg("Anicfgs", m_AniCreator.get(), 0));
+    }
+    void SetUp() override
+    {
+        NpcCombatTest::SetUp();
+        SSetClientGraphic(&m_Graphic);
+    }
+    void TearDown() override
+    {
+        NpcCombatTest::TearDown();
+        SSetClientGraphic(nullptr);
+    }
+    SNpc* ModelFighter()
+    {
+        SNpc* npc = Fighter();
+        if (npc) {
+            EXPECT_TRUE(npc->GetRepresent().GetMesh().Create(0, nullptr, 0));
+        }
+        return npc;
+    }
+    // What the engine does when the animation reaches the hit of a damage trigger.
+    static void Reach(const SCallBackTriggerDesc& d, int32_t reached)
+    {
+        const int32_t words[3] = {reached, d.nValues[2], d.nExtra};
+        d.pfnCallback(1, d.nUser, words, 0);
+    }
+    // The attacker casts kCastSkill and hits the victim for 7 at hit 1; the trigger it leaves.
+    SCallBackTriggerDesc CastAndHit(SNpc* attacker, SNpc* victim)
+    {
+        attacker->GetAction().DoCmd(NPCDO_SKILL, kCastSkill, -2, 0, 0);
+        EXPECT_TRUE(attacker->IsCasting());
+        victim->CombatDamage(attacker->GetIndex(), 7, 0, 0, 0, 0, kCastSkill, 1);
+        const std::vector<SCallBackTriggerDesc> hits = m_Graphic.OfMode(1);
+        EXPECT_EQ(1u, hits.size());
+        return hits.empty() ? SCallBackTriggerDesc{} : hits.back();
+    }
+
+    unittest::CallLog m_Calls;
+    TriggerGraphic m_Graphic{m_Calls};
+    std::unique_ptr<SNpcAniCfgCreator> m_AniCreator;
+};
+
+TEST_F(NpcCastTimingTest, CastOpensAGroupWhoseResultLandsAtItsHitFrame)
+{
+    SNpc* attacker = ModelFighter();
+    SNpc* victim = ModelFighter();
+    ASSERT_TRUE(attacker && victim);
+    SNpcCombatEFHelper& ef = attacker->GetCombatEF();
+    const int32_t life = victim->GetLife();
+    const SCallBackTriggerDesc hit = CastAndHit(attacker, victim);
+    const uint32_t group = ef.GetCurGroup();
+    ASSERT_NE(0u, group);
+    EXPECT_EQ(kCastSkill, ef.GetCurSkill());
+    const uintptr_t cookie = group | static_cast<uintptr_t>(attacker->GetIndex()) << 16;
+
+    // The damage-end trigger of the cast motion, then the hit's damage trigger.
+    const std::vector<SCallBackTriggerDesc> ends = m_Graphic.OfMode(4);
+    ASSERT_EQ(1u, ends.size());
+    EXPECT_STREQ("ani43", ends[0].szTrigger);
+    EXPECT_EQ(cookie, ends[0].nUser);
+    ASSERT_NE(nullptr, ends[0].pfnEndCallback);
+    EXPECT_STREQ("ani43", hit.szTrigger);
+    EXPECT_EQ(cookie, hit.nUser);
+    EXPECT_EQ(victim->GetId(), hit.nExtra);
+    EXPECT_EQ(victim->GetRepresent().GetNodeId(), hit.nValues[0]);
+    EXPECT_EQ(1, hit.nValues[2]);
+    EXPECT_EQ(attacker->GetRepresent().GetNodeId(), m_Graphic.m_Nodes.back());
+    ASSERT_NE(nullptr, hit.pfnCallback);
+
+    // Not before its frame: an earlier hit leaves it waiting.
+    EXPECT_EQ(life, victim->GetLife());
+    ef.OnHitFrame(group, 0, victim->GetId());
+    EXPECT_EQ(life, victim->GetLife());
+    Reach(hit, 1);
+    EXPECT_EQ(life - 7, victim->GetLife());
+    EXPECT_EQ(1, ef.GetCurLastHit());
+    // A second answer finds nothing left; the end trigger only looks at its owner.
+    Reach(hit, 1);
+    ends[0].pfnEndCallback(1, ends[0].nUser, nullptr, 0);
+    EXPECT_EQ(life - 7, victim->GetLife());
+
+    // Damage without the cast's skill does not wait.
+    victim->CombatDamage(attacker->GetIndex(), 3, 0, 0, 0, 0, 0, 2);
+    EXPECT_EQ(life - 10, victim->GetLife());
+}
+
+TEST_F(NpcCastTimingTest, ExpiredGroupIsDroppedAndItsLateHitDoesNothing)
+{
+    SNpc* attacker = ModelFighter();
+    SNpc* victim = ModelFighter();
+    ASSERT_TRUE(attacker && victim);
+    SNpcCombatEFHelper& ef = attacker->GetCombatEF();
+    const int32_t life = victim->GetLife();
+    const SCallBackTriggerDesc hit = CastAndHit(attacker, victim);
+    ASSERT_NE(nullptr, hit.pfnCallback);
+    SAdvanceTestMilliSecondes(10001);
+    ef.Tick();
+    EXPECT_TRUE(ef.GetGroups().empty());
+    Reach(hit, 1);
+    EXPECT_EQ(life, victim->GetLife());
+}
+
+TEST_F(NpcCastTimingTest, OwnerGoneBeforeItsTriggersFireIsSafe)
+{
+    SNpc* attacker = ModelFighter();
+    SNpc* victim = ModelFighter();
+    ASSERT_TRUE(attacker && victim);
+    const int32_t life = victim->GetLife();
+    const SCallBackTriggerDesc hit = CastAndHit(attacker, victim);
+    ASSERT_NE(nullptr, hit.pfnCallback);
+    const std::vector<SCallBackTriggerDesc> ends = m_Graphic.OfMode(4);
+    ASSERT_EQ(1u, ends.size());
+    m_Set.Destroy(attacker->GetIndex());
+    Reach(hit, 1);
+    ends[0].pfnEndCallback(1, ends[0].nUser, nullptr, 0);
+    EXPECT_EQ(life, victim->GetLife());
 }
 
 }  // namespace

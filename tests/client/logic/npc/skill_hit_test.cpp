@@ -335,9 +335,14 @@ TEST_F(SkillHitTest, CastActionHitFrameAppliesTheHit)
     list.Reset();
     ASSERT_TRUE(list.Add(Record(a, t, 6)));
     const int32_t life = t->GetLife();
+    // The damage shows when the cast's animation reaches the same hit.
+    SNpcCombatEFHelper& ef = a->GetCombatEF();
     a->GetAction().OnMotionHit(0);
+    EXPECT_EQ(life, t->GetLife());
+    ef.OnHitFrame(ef.GetCurGroup(), 0, t->GetId());
     EXPECT_EQ(life - 3, t->GetLife());
     a->GetAction().OnMotionHit(1);
+    ef.OnHitFrame(ef.GetCurGroup(), 1, t->GetId());
     EXPECT_EQ(life - 9, t->GetLife());
 }
 
