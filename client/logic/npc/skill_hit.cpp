@@ -374,6 +374,8 @@ void SSkill::ApplyHit(SDamagePreDataList& list, int32_t attacker, int32_t x, int
     }
 }
 
+void SSkill::ApplyRecordHit(SDamagePreData& record, int32_t attacker) { HitTarget(record, attacker, 1000, -1); }
+
 void SSkill::HitTarget(SDamagePreData& record, int32_t attacker, int32_t q, int32_t h)
 {
     record.SetDamaged(1);
@@ -399,8 +401,9 @@ void SSkill::HitTarget(SDamagePreData& record, int32_t attacker, int32_t q, int3
         d = 1;
     if (d == 0 && result < 0)
         d = -1;
+    // A hit without a frame is the record's only landing, so it carries the flags like a first hit.
     const int32_t flags =
-        h == GetFirstHitIdx(attacker) ? static_cast<int32_t>(record.GetFlags() & (SDamagePreData::FLAG_EXPLODED |
+        h < 0 || h == GetFirstHitIdx(attacker) ? static_cast<int32_t>(record.GetFlags() & (SDamagePreData::FLAG_EXPLODED |
                                                                                   SDamagePreData::FLAG_BROKEN))
                                       : 0;
     const int32_t targetIndex = t->GetIndex();

@@ -243,10 +243,13 @@ public:
                   int32_t h);
     void PreCalcDamageAll(SDamagePreDataList& list, int32_t attacker);
     void PreCalcDamage(SDamagePreData& record, int32_t attacker);
+    // A hit outside the cast's hit frames (a missile's): the record's whole result, with its
+    // explode and broken flags, lands on its target at once; the hurt action is the plain push.
+    void ApplyRecordHit(SDamagePreData& record, int32_t attacker);
 
 private:
     int32_t RowInt(int32_t col) const;
-    // The hit on one record's target with q per mille.
+    // The hit on one record's target with q per mille at hit frame h (-1: no frame).
     void HitTarget(SDamagePreData& record, int32_t attacker, int32_t q, int32_t h);
 
     int32_t m_TemplateId = 0;

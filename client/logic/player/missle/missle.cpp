@@ -950,19 +950,8 @@ void SMissle::HitNpc(int32_t npc)
     if (caster && target) {
         SDamagePreData* record = caster->GetAction().GetDamagePreList().FindByNpcId(target->GetId());
         SSkill* skill = caster->GetSkillList().FindSkill(m_SkillId);
-        if (record && skill) {
-            // The record's share lands on the target, its rollback on the caster.
-            record->SetDamaged(1);
-            const int32_t d = record->GetResult();
-            const int32_t flags = static_cast<int32_t>(record->GetFlags() & 0x3);
-            const int32_t casterIndex = caster->GetIndex();
-            if (d != 0)
-                target->CombatDamage(casterIndex, d, 0, m_SkillId, 0, flags, 0, 0);
-            const int64_t rollback = static_cast<int64_t>(record->GetRollback()) * 1000;
-            if ((rollback >= 1000 || rollback <= -1000) && SGetLiveNpc(casterIndex))
-                SGetLiveNpc(casterIndex)->CombatDamage(casterIndex, static_cast<int32_t>(rollback / 1000), 0, m_SkillId,
-                                                       0, flags, 0, 0);
-        }
+        if (record && skill)
+            skill->ApplyRecordHit(*record, caster->GetIndex());
     }
     if ((GetFlag(MISSLET_COLLIDEEF_FLAG) & 0x2) != 0)
         PlayEffect(MISSLET_EF_3, m_Pos);

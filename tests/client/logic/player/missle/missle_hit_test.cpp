@@ -1,5 +1,5 @@
-// Missile hits on real characters: counts, the ring of the last hits, vanishing, the caster's
-// damage record and a homing missile without speed.
+// Missile hits on real characters: counts, the ring of the last hits, vanishing, the hit landing
+// through the caster's skill and a homing missile without speed.
 #include "tests/client/logic/npc/npc_test_util.h"
 #include "tests/client/logic/player/missle/missle_test_util.h"
 
@@ -168,6 +168,51 @@ TEST_F(MissleHitTest, HitAppliesTheCastersRecordForTheCharacter)
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->GetDamaged(), 1);
     EXPECT_TRUE(m->IsEnded());
+}
+
+TEST_F(MissleHitTest, HitLandsThroughTheCastersSkill)
+{
+    // A fighting caster's skill lands the record's whole result at once, pushes the character
+    // into its hurt action and tells the caster's AI; outside a combat unit the skill only marks
+    // the record.
+    struct Case {
+        const char* m_Name;
+        bool m_InUnit;
+        int32_t m_LifeLoss;
+        bool m_Hurt;
+    };
+    const Case cases[] = {{"fighting", true, 7, true}, {"outside", false, 0, false}};
+    SNpc* caster = SGetLiveNpc(m_Caster);
+    SGetLiveNpc(m_Victim)->SetPos({30000, 30000, 0});
+    uint32_t id = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        SNpc* victim = SGetLiveNpc(Spawn(600 + id));
+        ASSERT_NE(victim, nullptr);
+        victim->SetPos({1050, 1000, 0});
+        victim->SetRegionIndex(0);
+        victim->SetPosCheck(1);
+        victim->SetLife(victim->GetLife() - 20);
+        const int32_t life = victim->GetLife();
+        caster->SetInCombatUnit(c.m_InUnit, m_Caster);
+        caster->GetAI().ClearLastAtkHit();
+        SDamagePreDataList& list = caster->GetAction().GetDamagePreList();
+        list.Reset();
+        SDamagePreData record;
+        record.SetTarget(SNpcHandle(victim->GetId(), victim->GetIndex()));
+        record.SetLauncherIndex(m_Caster);
+        record.SetResult(7);
+        ASSERT_TRUE(list.Add(record));
+        SMissle* m = Fire(H_ONCE, id++, 0);
+        ASSERT_NE(m, nullptr);
+        m->Step();
+        EXPECT_TRUE(m->IsEnded());
+        EXPECT_EQ(1, list.GetAt(0)->GetDamaged());
+        EXPECT_EQ(life - c.m_LifeLoss, victim->GetLife());
+        EXPECT_EQ(c.m_Hurt, victim->GetDoing() == NPCDO_HURT);
+        EXPECT_EQ(c.m_Hurt, caster->GetAI().IsLastAtkHitTgt());
+        victim->SetPos({30000, 30000, 0});
+    }
 }
 
 TEST_F(MissleHitTest, HomingMissileWithoutSpeedStaysOnItsTarget)
