@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/logic_math.h"
 #include "client/core/client_core.h"
 #include "client/core/logic_random.h"
 #include "client/core/logic_world.h"
@@ -191,10 +192,24 @@ void SMapSpawner::SpawnMissle(int32_t i, int32_t k, const SLogicVectorBase& pos)
     const int32_t row = m_Records[static_cast<size_t>(i)].m_Row;
     const uint32_t flags = ((static_cast<uint32_t>(k) & 15u) << 5) | ((static_cast<uint32_t>(i) & 15u) << 11) |
                            (static_cast<uint32_t>(missles->NextLocalId()) << 16);
-    if (missles->Create(table->GetIntAttr(row, MSPAWN_OBJID), m_MapIndex, pos, flags) < 0)
+    const int32_t slot = missles->Create(table->GetIntAttr(row, MSPAWN_OBJID), m_MapIndex, pos, flags);
+    SMissle* missle = missles->GetMissle(slot);
+    if (!missle)
         return;
     SSpawnPointListInfo& rec = m_Records[static_cast<size_t>(i)];
     rec.m_LastPos = pos;
+    const int32_t dir = table->GetIntAttr(row, MSPAWN_DIR);
+    if (g_pMathUtility && g_pMathUtility->IsReady()) {
+        // The point's facing indexes the direction tables, wrapped into the table.
+        const int64_t turn = g_pMathUtility->GetTurn();
+        int64_t index = dir % turn;
+        if (index < 0)
+            index += turn;
+        const int32_t at = static_cast<int32_t>(index);
+        missle->SetDir({g_pMathUtility->AngleCos(at), g_pMathUtility->AngleSin(at), 0}, true);
+    }
+    missle->AddMoveLineRot(dir, table->GetIntAttr(row, MSPAWN_PITCH), table->GetIntAttr(row, MSPAWN_ROL));
+    missle->Start();
     ++rec.m_Spawned;
 }
 

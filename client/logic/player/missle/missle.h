@@ -116,6 +116,8 @@ public:
     int32_t GetSkillId() const { return m_SkillId; }
     int32_t GetTargetFilter() const { return m_TargetFilter; }
     int32_t GetHitsLeft() const { return m_HitsLeft; }
+    // The move-line rotation: 0 yaw, 1 pitch, 2 roll.
+    int32_t GetMoveLineRot(int32_t i) const { return i >= 0 && i < 3 ? m_LineRot[i] : 0; }
     const SNpcHandle& GetCaster() const { return m_Caster; }
     const SNpcHandle& GetTarget() const { return m_Target; }
     bool IsCatchUp() const { return m_CatchUp != 0; }

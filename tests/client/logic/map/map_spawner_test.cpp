@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "client/core/client_core.h"
+#include "client/core/logic_world.h"
+#include "client/logic/player/missle/missle_map_link.h"
 #include "tests/client/logic/map/map_test_util.h"
+#include "tests/client/logic/player/missle/missle_test_util.h"
 
 namespace {
 
@@ -146,6 +149,88 @@ TEST_F(SpawnerFixture, APointWithoutRebirthSpawnsOnceUntilItsGroupIsEnabled)
     map->EnableSpawn("", true);
     map->EnableSpawn("nobody", true);
     EXPECT_EQ(rec->m_Spawned, 1);
+}
+
+// Missile points: every map takes the missile into region 0.
+class SpawnMissleLink : public IMissleMapLink {
+public:
+    bool IsValidMap(int32_t map) override { return map >= 0; }
+    int32_t AddMissle(int32_t, int32_t, const SLogicVectorBase&) override { return 0; }
+};
+
+class MissleSpawnerFixture : public SpawnerFixture {
+protected:
+    void WriteMapFiles() override
+    {
+        SMapSpawnCfgCreatorImp spawn;
+        std::vector<std::string> east = SpawnerRow(1, 1, 2, "east");
+        std::vector<std::string> south = SpawnerRow(1, 1, 2, "south", 3000, 1000);
+        east[MSPAWN_OBJTYPE] = south[MSPAWN_OBJTYPE] = "1";
+        east[MSPAWN_DIR] = "16384";
+        east[MSPAWN_PITCH] = "300";
+        east[MSPAWN_ROL] = "65000";
+        south[MSPAWN_DIR] = "-16384";
+        WriteTable("settings/map/spawn/1.txt", spawn, {east, south});
+    }
+    void RegisterMoreCfgs() override
+    {
+        // The template turns the move line by 1000 in yaw and roll.
+        missletest::MissleRow row(1);
+        row.Set(MISSLET_COM_MOVELINE_YAW, 1000).Set(MISSLET_COM_MOVELINE_ROL, 1000);
+        WriteTable("missletemplate.txt", m_MissleCreator, {row.m_Cells});
+        const std::string path = m_Dir / "missletemplate.txt";
+        m_MissleCreator.SetFilePath(path.c_str());
+        ASSERT_TRUE(m_Mgr->RegisterCfg("MissleTemplate", &m_MissleCreator, 0));
+    }
+    void SetUp() override
+    {
+        SpawnerFixture::SetUp();
+        SSetMissleMapLink(&m_Link);
+        ASSERT_NE(SGetLogicWorld(), nullptr);
+        SGetLogicWorld()->m_pMissleSet = &m_Missles;
+    }
+    void TearDown() override
+    {
+        for (int32_t slot = 0; slot < SMissleSet::MAX_MISSLES; ++slot)
+            m_Missles.Destroy(slot);
+        if (SGetLogicWorld())
+            SGetLogicWorld()->m_pMissleSet = nullptr;
+        SSetMissleMapLink(nullptr);
+        SpawnerFixture::TearDown();
+    }
+
+    SMissleTemplateSetCreator m_MissleCreator;
+    SpawnMissleLink m_Link;
+    SMissleSet m_Missles;
+};
+
+TEST_F(MissleSpawnerFixture, SpawnedMissilesFaceThePointAndAddItsAnglesToTheMoveLine)
+{
+    SLMap* map = OpenMap(1);
+    ASSERT_NE(map, nullptr);
+    map->Update();
+    ASSERT_EQ(m_Missles.GetCount(), 2);
+    struct Case {
+        uint32_t m_Id;  // point i, batch 0, serial
+        int32_t m_Facing;
+        int32_t m_Rot[3];
+    };
+    // A negative facing wraps into the direction tables; the angles add to the template's,
+    // each kept within a turn.
+    const Case cases[] = {{1u << 16, 16384, {17384, 300, 464}}, {(1u << 11) | (2u << 16), 49152, {50152, 0, 1000}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Id);
+        const SMissle* m = m_Missles.FindMissle(c.m_Id);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->GetDirVector().x, g_pMathUtility->AngleCos(c.m_Facing));
+        EXPECT_EQ(m->GetDirVector().y, g_pMathUtility->AngleSin(c.m_Facing));
+        EXPECT_EQ(m->GetDirVector().z, 0);
+        for (int32_t k = 0; k < 3; ++k)
+            EXPECT_EQ(m->GetMoveLineRot(k), c.m_Rot[k]) << k;
+        EXPECT_EQ(m->GetState(), MISSLE_WAITING);
+    }
+    EXPECT_EQ(Spawned(map, 0), 1);
+    EXPECT_EQ(Spawned(map, 1), 1);
 }
 
 }  // namespace
