@@ -1,8 +1,11 @@
 // The missiles' way to the logic maps and the camera, installed at start-up with the missile
 // template table's creator.
 #include "client/core/client_scene.h"
+#include "client/logic/logic_modules.h"
 #include "client/logic/map/logic_map.h"
+#include "client/logic/npc/npc_missle_link.h"
 #include "client/logic/player/missle/missle_map_link.h"
+#include "client/logic/player/missle/missle_set.h"
 #include "client/logic/player/missle_template.h"
 
 namespace {
@@ -104,10 +107,45 @@ public:
 
 SMissleMapLinkImpl g_MissleMapLink;
 
+// The characters' combat effects find the world's missiles by id.
+class SNpcMissleLinkImpl final : public INpcMissleLink {
+public:
+    int32_t GetTemplateId(uint32_t id) override
+    {
+        const SMissle* m = Find(id);
+        return m ? m->GetTemplateId() : -1;
+    }
+    int32_t GetCollideRange(uint32_t id) override
+    {
+        const SMissle* m = Find(id);
+        return m ? m->GetCollideRange() : 0;
+    }
+    int32_t GetCollideHeight(uint32_t id) override
+    {
+        const SMissle* m = Find(id);
+        return m ? m->GetCollideHeight() : 0;
+    }
+    bool IsNearGround(uint32_t id) override
+    {
+        const SMissle* m = Find(id);
+        return m && m->IsNearGround();
+    }
+
+private:
+    static const SMissle* Find(uint32_t id)
+    {
+        const SMissleSet* set = SGetMissleSet();
+        return set ? set->FindMissle(id) : nullptr;
+    }
+};
+
+SNpcMissleLinkImpl g_NpcMissleLink;
+
 struct SInstallMissleMapLink {
     SInstallMissleMapLink()
     {
         SSetMissleMapLink(&g_MissleMapLink);
+        SSetNpcMissleLink(&g_NpcMissleLink);
         SInstallMissleTemplateCreator();
     }
 };

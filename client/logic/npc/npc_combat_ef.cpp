@@ -10,9 +10,11 @@
 #include "client/core/client_graphic.h"
 #include "client/core/logic_random.h"
 #include "client/logic/npc/npc.h"
+#include "client/logic/npc/npc_missle_link.h"
 #include "client/logic/npc/npc_motion.h"
 #include "client/logic/npc/npc_res.h"
 #include "client/logic/npc/npc_set.h"
+#include "client/logic/player/missle_template.h"
 #include "client/logic/player/skill.h"
 #include "client/logic/player/skill_template.h"
 #include "script/script_call.h"
@@ -56,6 +58,20 @@ const char* SkillText(int32_t skillId, int32_t col)
 {
     const STabConfigQueryer row = SGetSkillTemplateRow(skillId);
     return row.IsValid() ? row.GetStr(col) : "";
+}
+
+// A missile's hit effect from its template: a scene object hit shows the blocked effects, the
+// one near the ground or the one in the air; any other character the hit effect.
+const char* MissleHitEffectName(uint32_t missleId, const SNpc* target)
+{
+    INpcMissleLink& link = SGetNpcMissleLink();
+    const STabConfigQueryer row = SGetMissleTemplateRow(link.GetTemplateId(missleId));
+    if (!row.IsValid())
+        return "";
+    int32_t col = MISSLET_EF_3;
+    if (target && target->GetType() == NPC_TYPE_SCENEOBJ)
+        col = link.IsNearGround(missleId) ? MISSLET_EF_5 : MISSLET_EF_4;
+    return row.GetStr(col);
 }
 
 void PlayNamedEffect(SNpc* target, const char* name)
@@ -475,10 +491,17 @@ void SNpcCombatEFHelper::ApplyNow(const SNpcCombatResultDesc& result)
     r.m_Amount = result.m_Amount;
     std::memcpy(r.m_Values, result.m_Values, sizeof r.m_Values);
     r.m_HitIndex = result.m_HitIndex;
+    // The hit may move or remove its target: a missile's effect is chosen by the target as hit.
+    const char* missleEf = "";
+    if (r.m_Source == 2 && r.m_Kind >= 3 && r.m_Kind <= 5)
+        missleEf = MissleHitEffectName(static_cast<uint32_t>(r.m_SkillId), FindResultTarget(r.m_TargetId));
     Apply(r);
-    // The missile's hit effects come with the missile table.
-    if (r.m_Source == 1 && r.m_Kind >= 3 && r.m_Kind <= 5)
+    if (r.m_Kind < 3 || r.m_Kind > 5)
+        return;
+    if (r.m_Source == 1)
         PlayNamedEffect(OwnerNpc(m_Owner), SkillText(r.m_SkillId, SKILLT_AFFECT_EF_NAME));
+    else if (r.m_Source == 2)
+        PlayNamedEffect(OwnerNpc(m_Owner), missleEf);
 }
 
 void SNpcCombatEFHelper::Apply(SCombatInfoDesc& r)

@@ -1,6 +1,6 @@
 // Combat state and combat effects: damage, protection from death, one death per death, deaths
-// timed by the attacker's cast, group ids, split results, expiry and the cast animation's
-// damage triggers.
+// timed by the attacker's cast, group ids, split results, expiry, the cast animation's
+// damage triggers and missiles' hit effects.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,6 +11,8 @@
 #include "client/core/client_graphic.h"
 #include "client/logic/npc/npc_anicfg.h"
 #include "client/logic/npc/npc_combat_ef.h"
+#include "client/logic/npc/npc_missle_link.h"
+#include "client/logic/player/missle_template.h"
 #include "system/time.h"
 #include "tests/client/core/recording_graphic.h"
 #include "tests/client/logic/npc/npc_status_util.h"
@@ -374,5 +376,101 @@ TEST_F(NpcCastTimingTest, OwnerGoneBeforeItsTriggersFireIsSafe)
     ends[0].pfnEndCallback(1, ends[0].nUser, nullptr, 0);
     EXPECT_EQ(life, victim->GetLife());
 }
+
+// Missile 77 is of template 1; whether it is near the ground is set by the test.
+class CombatMissleLink : public INpcMissleLink {
+public:
+    int32_t GetTemplateId(uint32_t id) override { return id == 77 ? 1 : -1; }
+    bool IsNearGround(uint32_t id) override { return id == 77 && m_Ground; }
+    bool m_Ground = false;
+};
+
+class NpcCombatMissleTest : public NpcCombatTest {
+protected:
+    void RegisterMoreCfgs() override
+    {
+        NpcCombatTest::RegisterMoreCfgs();
+        std::vector<std::string> row(MISSLET_COLUMN_COUNT, "0");
+        row[MISSLET_ID] = "1";
+        row[MISSLET_DESC] = "bolt";
+        row[MISSLET_EF_3] = "bolt_hit";
+        row[MISSLET_EF_4] = "bolt_air";
+        row[MISSLET_EF_5] = "bolt_ground";
+        const std::string path = m_Dir / "missletemplate.txt";
+        znvtest::WriteFile(path, skilltest::TableText(m_MissleCreator, {row}));
+        m_MissleCreator.SetFilePath(path.c_str());
+        ASSERT_TRUE(m_Mgr->RegisterCfg("MissleTemplate", &m_MissleCreator, 0));
+    }
+    void SetUp() override
+    {
+        NpcCombatTest::SetUp();
+        SSetClientGraphic(&m_Graphic);
+        SSetNpcMissleLink(&m_Link);
+    }
+    void TearDown() override
+    {
+        SSetNpcMissleLink(nullptr);
+        NpcCombatTest::TearDown();
+        SSetClientGraphic(nullptr);
+    }
+    std::vector<std::string> Effects() const
+    {
+        std::vector<std::string> out;
+        for (const std::string& c : m_Calls)
+            if (c.rfind("PlayEffect(", 0) == 0)
+                out.push_back(c);
+        return out;
+    }
+
+    SMissleTemplateSetCreator m_MissleCreator;
+    CombatMissleLink m_Link;
+    unittest::CallLog m_Calls;
+    unittest::RecordingGraphic m_Graphic{m_Calls};
+};
+
+TEST_F(NpcCombatMissleTest, MissileHitEffectComesFromItsTemplateByTheTarget)
+{
+    // A missile's hurt results play its template's effect at the attacker: the hit effect on a
+    // character, on a scene object the blocked effect near the ground or in the air. An unknown
+    // missile and a result of another kind play nothing of the missile.
+    struct Case {
+        const char* m_Name;
+        uint32_t m_Missle;
+        int32_t m_Kind;
+        int32_t m_Type;
+        bool m_Ground;
+        const char* m_Effect;
+    };
+    const Case cases[] = {
+        {"character", 77, 5, NPC_TYPE_NORMAL, true, "PlayEffect(bolt_hit)"},
+        {"object in the air", 77, 5, NPC_TYPE_SCENEOBJ, false, "PlayEffect(bolt_air)"},
+        {"object near the ground", 77, 5, NPC_TYPE_SCENEOBJ, true, "PlayEffect(bolt_ground)"},
+        {"unknown missile", 78, 5, NPC_TYPE_NORMAL, false, nullptr},
+        {"combat info", 77, 1, NPC_TYPE_NORMAL, false, nullptr},
+    };
+    SNpc* attacker = Fighter();
+    SNpc* victim = Fighter();
+    ASSERT_TRUE(attacker && victim);
+    // The effect plays on the attacker's model.
+    ASSERT_TRUE(attacker->GetRepresent().GetMesh().Create(0, nullptr, 0));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        victim->SetType(c.m_Type);
+        m_Link.m_Ground = c.m_Ground;
+        m_Calls.clear();
+        SNpcCombatResultDesc r;
+        r.m_TargetId = static_cast<uint32_t>(victim->GetId());
+        r.m_Kind = c.m_Kind;
+        r.m_Source = 2;
+        r.m_SkillId = static_cast<int32_t>(c.m_Missle);
+        ASSERT_TRUE(attacker->GetCombatEF().AddCombatResult(r));
+        const std::vector<std::string> effects = Effects();
+        if (c.m_Effect)
+            EXPECT_EQ(std::vector<std::string>{c.m_Effect}, effects);
+        else
+            EXPECT_TRUE(effects.empty());
+    }
+}
+
 
 }  // namespace
