@@ -424,7 +424,7 @@ void SRepresentUnit::EnableAllTriggers(bool wake)
 }
 
 void SRepresentUnit::SetCallBackTrigger(const char* name, SGameNotifyFun fn, uintptr_t data, int32_t extra,
-                                        int32_t a, int32_t b, int32_t c)
+                                        int32_t a, int32_t b, int32_t c, int32_t mode)
 {
     IGraphic* g = Graphic();
     if (!g) return;
@@ -436,7 +436,7 @@ void SRepresentUnit::SetCallBackTrigger(const char* name, SGameNotifyFun fn, uin
     desc.nValues[0] = a;
     desc.nValues[1] = b;
     desc.nValues[2] = c;
-    desc.nMode = 1;
+    desc.nMode = mode;
     g->SetTriggerProperty(m_nNode, 1, &desc);
 }
 

@@ -95,8 +95,9 @@ public:
     void SetAttachColor(const char* name, uint32_t colour);
     void EnableTrigger(const char* name, const char* value, bool wake);
     void EnableAllTriggers(bool wake);
+    // mode 1 waits for the notify index c; other modes hand the engine a, b and c as they are.
     void SetCallBackTrigger(const char* name, SGameNotifyFun fn, uintptr_t data, int32_t extra, int32_t a,
-                            int32_t b, int32_t c);
+                            int32_t b, int32_t c, int32_t mode = 1);
     void SetEndTrigger(const char* name, SGameNotifyFun fn, uintptr_t data, int32_t extra);
     void SetSkillDoneTrigger(const char* name, SGameNotifyFun fn, uintptr_t data);
     // The caller's 148-byte frame trigger record, passed through.

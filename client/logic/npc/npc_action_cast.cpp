@@ -24,6 +24,7 @@ constexpr int32_t kCastTriggered = 4;
 constexpr int32_t kCastCancelled = 8;
 // Skill special flag: the cast does not carry a jump on.
 constexpr int32_t kNoAirCast = 8;
+constexpr int32_t kPointTriggerKind = 512;
 // Words 0..4 of the jump state.
 constexpr int32_t kJumpWords = 5;
 
@@ -180,6 +181,9 @@ void SNpcAction::BeginCast()
     npc->GetRepresent().PlayAni(motion, moving ? 2 : 0, actionId == -1 ? -1 : 1, speed, 0, 0, 0);
     // The cast's results wait in its group for the motion's hit frames.
     npc->GetCombatEF().BeginCast(params[0]);
+    // A point-style cast hands its ground point to the motion's callback trigger.
+    if (skill->IsPosStyle() && params[1] != -1 && params[1] != -2)
+        npc->GetRepresent().ResetCallbackTriggerProp(motion, kPointTriggerKind, params[1], params[2], params[3]);
     const SNpcMotion* record = nullptr;
     if (const SNpcMotionSet* set = SGetNpcMotionTable())
         record = set->GetMotion(npc->GetFigureId(), motion);

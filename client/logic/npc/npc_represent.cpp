@@ -670,6 +670,14 @@ void SNpcRepresent::ResetDmgTriggerBase(int32_t aniIndex, SGameNotifyFun fn, uin
     unit->SetCallBackTrigger(name, fn, user, user2, targetModel, extra, hit);
 }
 
+void SNpcRepresent::ResetCallbackTriggerProp(int32_t aniIndex, int32_t kind, int32_t a, int32_t b, int32_t c)
+{
+    SMeshUnit* unit = GetCurUnit();
+    const char* name = GetAniName(aniIndex);
+    if (unit && *name)
+        unit->SetCallBackTrigger(name, nullptr, 0, 0, a, b, c, kind);
+}
+
 void SNpcRepresent::ResetDmgEndTriggerProp(int32_t aniIndex, SGameNotifyFun fn, uintptr_t user, int32_t user2)
 {
     SMeshUnit* unit = GetCurUnit();

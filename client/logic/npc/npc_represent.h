@@ -168,6 +168,9 @@ public:
     // hit, user2}, 0) when the animation reaches hit. Nothing without a model or a facade.
     void ResetDmgTriggerBase(int32_t aniIndex, SGameNotifyFun fn, uintptr_t user, int32_t user2, int32_t targetModel,
                              int32_t hit, int32_t extra);
+    // A callback trigger of the given kind on the animation of aniIndex carrying three values
+    // (a point for kind 512) and no callback. Nothing without a model or a facade.
+    void ResetCallbackTriggerProp(int32_t aniIndex, int32_t kind, int32_t a, int32_t b, int32_t c);
     // The damage-end trigger of the animation of aniIndex.
     void ResetDmgEndTriggerProp(int32_t aniIndex, SGameNotifyFun fn, uintptr_t user, int32_t user2);
     void ResetPickFlag(int32_t flags);

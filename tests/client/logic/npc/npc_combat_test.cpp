@@ -21,6 +21,7 @@
 namespace {
 
 constexpr int32_t kCastSkill = 5;
+constexpr int32_t kPointSkill = 4;
 
 class NpcCombatTest : public npcstatustest::StatusFixture {
 protected:
@@ -32,6 +33,8 @@ protected:
             rows.emplace_back(id);
         rows[kCastSkill - 1].Set(SKILLT_CASTACION, 0);
         rows[0].Set(SKILLT_CASTACION, 40);  // no cast motion
+        rows[kPointSkill - 1].Set(SKILLT_CASTACION, 0);
+        rows[kPointSkill - 1].Set(SKILLT_STYLE, SKILL_STYLE_POS);
         const std::string path = m_Dir / "skilltemplate.txt";
         znvtest::WriteFile(path, skilltest::TemplateText(rows));
         m_Skills.SetFilePath(path.c_str());
@@ -343,6 +346,29 @@ TEST_F(NpcCastTimingTest, CastOpensAGroupWhoseResultLandsAtItsHitFrame)
     // Damage without the cast's skill does not wait.
     victim->CombatDamage(attacker->GetIndex(), 3, 0, 0, 0, 0, 0, 2);
     EXPECT_EQ(life - 10, victim->GetLife());
+}
+
+TEST_F(NpcCastTimingTest, PointCastHandsItsPointToTheMotionsCallbackTrigger)
+{
+    SNpc* caster = ModelFighter();
+    ASSERT_TRUE(caster);
+    caster->GetSkillList().AddSkill(kPointSkill, 0, 1);
+    ASSERT_NE(nullptr, caster->GetSkillList().FindSkill(kPointSkill));
+    caster->GetAction().DoCmd(NPCDO_SKILL, kPointSkill, 500, 600, 30);
+    ASSERT_TRUE(caster->IsCasting());
+    const std::vector<SCallBackTriggerDesc> point = m_Graphic.OfMode(512);
+    ASSERT_EQ(1u, point.size());
+    EXPECT_STREQ("ani43", point[0].szTrigger);
+    EXPECT_EQ(500, point[0].nValues[0]);
+    EXPECT_EQ(600, point[0].nValues[1]);
+    EXPECT_EQ(30, point[0].nValues[2]);
+    EXPECT_EQ(nullptr, point[0].pfnCallback);
+
+    // A facing-only cast of a point-style skill, and a cast of another style, have no point.
+    caster->GetAction().DoCmd(NPCDO_SKILL, kPointSkill, -2, 0, 0);
+    caster->GetSkillList().AddSkill(kCastSkill, 0, 1);
+    caster->GetAction().DoCmd(NPCDO_SKILL, kCastSkill, 500, 600, 30);
+    EXPECT_EQ(1u, m_Graphic.OfMode(512).size());
 }
 
 TEST_F(NpcCastTimingTest, ExpiredGroupIsDroppedAndItsLateHitDoesNothing)
