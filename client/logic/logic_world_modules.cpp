@@ -290,6 +290,17 @@ struct SInstallNpcHooks {
         };
         hooks.CombatUnitDied = &SCombatMgr::OnNpcUnitDied;
         hooks.CombatDeathSeen = &SCombatMgr::OnNpcDeathSeen;
+        hooks.CombatUnitNpc = [](SCombatUnit* unit) { return unit->GetNpc(); };
+        hooks.CombatUnitMatrixPos = [](SCombatUnit* unit) { return unit->GetMatrixPos(); };
+        hooks.CombatUnitOnSelfSide = [](SCombatUnit* unit) {
+            const SCombatMgr* mgr = unit->GetMgr();
+            return mgr && unit->GetSide() == mgr->GetSelfSide();
+        };
+        hooks.CombatUnitHit = [](SCombatUnit* unit) {
+            SMapSet* maps = SGetMapSet();
+            if (SLMap* map = maps ? maps->GetClientMap() : nullptr)
+                map->GetCombatMgr().OnHitCnt(unit->GetSide());
+        };
         SSetNpcUpperHooks(hooks);
     }
 };

@@ -93,6 +93,42 @@ bool SDamagePreDataList::AddChange(const SDamageChangeRecord& record)
     return true;
 }
 
+SDamageChangeRecord* SDamagePreDataList::LastChangeOf(const SNpcHandle& npc)
+{
+    for (int32_t i = m_ChangeCount - 1; i >= 0; --i) {
+        const SNpcHandle& h = m_Changes[i].m_Npc;
+        if (h.GetId() == npc.GetId() && h.GetIndex() == npc.GetIndex())
+            return &m_Changes[i];
+    }
+    return nullptr;
+}
+
+bool SDamagePreDataList::NoteDamage(const SNpcHandle& npc, int32_t damage)
+{
+    if (SDamageChangeRecord* rec = LastChangeOf(npc)) {
+        const int64_t sum = int64_t{rec->m_LifeChange} + damage;
+        rec->m_LifeChange = static_cast<int32_t>(sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : sum);
+        return true;
+    }
+    SDamageChangeRecord rec;
+    rec.m_Npc = npc;
+    rec.m_LifeChange = damage;
+    return AddChange(rec);
+}
+
+bool SDamagePreDataList::NoteStatus(const SNpcHandle& npc, uint32_t statusId, int32_t templateId, int32_t added)
+{
+    // The entry's 16-bit value carries the template id.
+    const int16_t value = static_cast<int16_t>(static_cast<uint16_t>(templateId));
+    SDamageChangeRecord* rec = LastChangeOf(npc);
+    if (rec && rec->AddStatus(static_cast<int32_t>(statusId), value, added))
+        return true;
+    SDamageChangeRecord fresh;
+    fresh.m_Npc = npc;
+    fresh.AddStatus(static_cast<int32_t>(statusId), value, added);
+    return AddChange(fresh);
+}
+
 SDamagePreData* SDamagePreDataList::FindByNpcId(int32_t id)
 {
     for (int32_t i = 0; i < m_Count; ++i) {

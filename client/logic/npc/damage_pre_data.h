@@ -121,6 +121,11 @@ public:
     bool Add(const SDamagePreData& record);
     // Ignored when 128 are held.
     bool AddChange(const SDamageChangeRecord& record);
+    // Notes what the act does to a character, for its last hit to show: damage adds up in the
+    // character's record; a status put on (added 1) or taken off (0) takes an entry of it, or of
+    // a new record for the character once its entries are used up. False when the list is full.
+    bool NoteDamage(const SNpcHandle& npc, int32_t damage);
+    bool NoteStatus(const SNpcHandle& npc, uint32_t statusId, int32_t templateId, int32_t added);
     int32_t GetCount() const { return m_Count; }
     int32_t GetChangeCount() const { return m_ChangeCount; }
     // Null outside 0..count - 1.
@@ -137,6 +142,9 @@ public:
     SNpc* TargetOf(int32_t i) const;
 
 private:
+    // The character's last change record, null when it has none.
+    SDamageChangeRecord* LastChangeOf(const SNpcHandle& npc);
+
     SDamagePreData m_Records[MAX_RECORDS];
     int32_t m_Count = 0;
     SDamageChangeRecord m_Changes[MAX_RECORDS];

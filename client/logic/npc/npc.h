@@ -514,6 +514,11 @@ public:
     void EnterCombatUnit(SCombatUnit* unit);
     void ClearCombatUnit();
     SCombatUnit* GetCombatUnit() const { return m_CombatUnit; }
+    // The character whose act the turn combat is calculating (the acting unit's); null outside
+    // an act. What the act does to characters waits in its change list for the act's last hit.
+    static SNpc* GetCombatCalcNpc();
+    // The unit's formation slot, -1 outside a unit (or outside the formation).
+    int32_t GetCombatMatrixPos() const;
 
     // Casting. The character's own skill, or (not held) the template's at level 2 unless the
     // template keeps it out; false when the target does not resolve or the cast is refused.

@@ -268,10 +268,9 @@ void SNpc::CombatModLifeV(int32_t value, SNpc* attacker, int32_t a, int32_t b, i
     if (!IsValid() || !attacker->IsValid())
         return;
     const int32_t total = record.Calc();
-    if (SCombatUnit* acting = SSkillMgr::GetActingUnit()) {
-        const SNpcUpperHooks& hooks = SGetNpcUpperHooks();
-        if (hooks.CaptureDamage)
-            hooks.CaptureDamage(acting, static_cast<uint32_t>(attacker->GetId()), static_cast<uint32_t>(m_Id), total);
+    if (SSkillMgr::GetActingUnit()) {
+        if (SNpc* calc = GetCombatCalcNpc())
+            calc->GetAction().GetDamagePreList().NoteDamage(SNpcHandle(m_Id, m_PoolIndex), total);
         return;
     }
     CombatDamage(attacker->GetIndex(), total, 0, a, b, kind, 0, -1);
@@ -384,6 +383,20 @@ int32_t SNpc::GetTabTargetKind() const
     if (ChkFunctionType(0x100))
         return 1;
     return ChkFunctionType(0x200 | 0x1000) ? 0 : -1;
+}
+
+SNpc* SNpc::GetCombatCalcNpc()
+{
+    SCombatUnit* acting = SSkillMgr::GetActingUnit();
+    const SNpcUpperHooks& hooks = SGetNpcUpperHooks();
+    SNpc* npc = acting && hooks.CombatUnitNpc ? hooks.CombatUnitNpc(acting) : nullptr;
+    return npc && npc->IsValid() ? npc : nullptr;
+}
+
+int32_t SNpc::GetCombatMatrixPos() const
+{
+    const SNpcUpperHooks& hooks = SGetNpcUpperHooks();
+    return m_CombatUnit && hooks.CombatUnitMatrixPos ? hooks.CombatUnitMatrixPos(m_CombatUnit) : -1;
 }
 
 void SNpc::EnterCombatUnit(SCombatUnit* unit)

@@ -14,6 +14,7 @@
 #include "client/logic/npc/npc_motion.h"
 #include "client/logic/npc/npc_res.h"
 #include "client/logic/npc/npc_set.h"
+#include "client/logic/npc/npc_upper_hooks.h"
 #include "client/logic/player/missle_template.h"
 #include "client/logic/player/skill.h"
 #include "client/logic/player/skill_template.h"
@@ -37,9 +38,11 @@ void RaiseCombatInfo(SNpc* target, int32_t kind, int32_t code, int32_t amount)
     IScriptEnv* env = SGetClientScriptEnv();
     if (!env)
         return;
-    // The own-side flag needs the turn combat's side; outside a fight it is false.
+    SCombatUnit* unit = target->GetCombatUnit();
+    const SNpcUpperHooks& hooks = SGetNpcUpperHooks();
+    const bool ownSide = unit && hooks.CombatUnitOnSelfSide && hooks.CombatUnitOnSelfSide(unit);
     SScriptCallHelper call(env, SScriptFuncPath("OnRepresentEvent", "OnCombatInfo"), false);
-    if (call.PushArg(SSCRIPTOBJARG{target, "SNpc"}, kind, code, amount, false))
+    if (call.PushArg(SSCRIPTOBJARG{target, "SNpc"}, kind, code, amount, ownSide))
         call.Call();
 }
 
@@ -527,6 +530,13 @@ void SNpcCombatEFHelper::Apply(SCombatInfoDesc& r)
             if ((last || applySel) && target->GetLife() <= 0 && !target->IsDead() && target->GetNoDeathCounter() == 0)
                 target->KillSelf(owner);
             PlayNamedEffect(target, SkillText(r.m_SkillId, SKILLT_HURT_EF_NAME));
+        }
+        // The scripts and the death above can take the target away.
+        target = FindResultTarget(r.m_TargetId);
+        if (target && target->GetCombatUnit() && r.m_Amount >= 1) {
+            const SNpcUpperHooks& hooks = SGetNpcUpperHooks();
+            if (hooks.CombatUnitHit)
+                hooks.CombatUnitHit(target->GetCombatUnit());
         }
         break;
     }

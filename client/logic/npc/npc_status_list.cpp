@@ -21,6 +21,17 @@ void RaiseStatusEvent(const char* table, const char* function, SStatus* status)
         call.Call();
 }
 
+// A fighter's status shown with the fighter's formation slot.
+void RaiseCombatStatusEvent(const char* function, SStatus* status, SNpc* npc)
+{
+    IScriptEnv* env = SGetClientScriptEnv();
+    if (!env || !npc->GetCombatUnit())
+        return;
+    SScriptCallHelper call(env, SScriptFuncPath("OnStatusEvent", function), false);
+    if (call.PushArg(SSCRIPTOBJARG{status, "SStatus"}, npc->GetCombatMatrixPos(), SSCRIPTOBJARG{npc, "SNpc"}))
+        call.Call();
+}
+
 bool IsLocalTargetOf(const SNpc* npc)
 {
     SNpc* me = SGetLocalPlayerNpc();
@@ -131,9 +142,15 @@ uint32_t SNpcStatusList::AddStatus(int32_t launcher, int32_t templateId, int32_t
     s->OnAdd(launcher, value, extra, 0);
     if (out)
         *out = s;
-    // The combat playback's change records come with the turn combat; until then the addition
-    // shows at once.
-    OnStatusAdded(s);
+    // While a fighter's act is calculated, the addition shows at the act's last hit.
+    if (SNpc* calc = SNpc::GetCombatCalcNpc()) {
+        const SNpc* carrier = SGetLiveNpc(m_Carrier);
+        if (carrier)
+            calc->GetAction().GetDamagePreList().NoteStatus(SNpcHandle(carrier->GetId(), m_Carrier), s->GetID(), tid,
+                                                            1);
+    } else {
+        OnStatusAdded(s);
+    }
     const uint32_t id = s->GetID();
     if (s->GetPersist() != 0)
         return id;
@@ -365,17 +382,22 @@ void SNpcStatusList::OnCommonEvent(int32_t a, int32_t b, int32_t c)
     });
 }
 
-// Combat units' "CombatAdd" / "CombatDel" events come with the turn combat.
 void SNpcStatusList::OnStatusAdded(SStatus* status)
 {
-    SNpc* c = SGetLiveNpc(m_Carrier);
+    const int32_t carrier = m_Carrier;
+    SNpc* c = SGetLiveNpc(carrier);
     if (!c || !status)
         return;
     if (status->GetIcon()[0] != 0) {
         if (c->IsClientPlayer())
             RaiseStatusEvent("OnStatusEvent", "SelfAdd", status);
-        if (IsLocalTargetOf(c))
+        if ((c = SGetLiveNpc(carrier)) != nullptr && IsLocalTargetOf(c))
             RaiseStatusEvent("OnStatusEvent", "TargetAdd", status);
+        if ((c = SGetLiveNpc(carrier)) != nullptr)
+            RaiseCombatStatusEvent("CombatAdd", status, c);
+        // The scripts can take the character away.
+        if ((c = SGetLiveNpc(carrier)) == nullptr)
+            return;
     }
     const int32_t bar = status->GetProcessBar();
     if (bar != -1) {
@@ -394,7 +416,8 @@ void SNpcStatusList::OnStatusAdded(SStatus* status)
 
 void SNpcStatusList::OnStatusRemoved(SStatus* status)
 {
-    SNpc* c = SGetLiveNpc(m_Carrier);
+    const int32_t carrier = m_Carrier;
+    SNpc* c = SGetLiveNpc(carrier);
     if (!c || !status)
         return;
     if (c->IsClientPlayer())
@@ -406,8 +429,13 @@ void SNpcStatusList::OnStatusRemoved(SStatus* status)
                 call.Call();
         }
     }
-    if (IsLocalTargetOf(c))
+    if ((c = SGetLiveNpc(carrier)) != nullptr && IsLocalTargetOf(c))
         RaiseStatusEvent("OnStatusEvent", "TargetRmv", status);
+    if ((c = SGetLiveNpc(carrier)) != nullptr)
+        RaiseCombatStatusEvent("CombatDel", status, c);
+    // The scripts can take the character away.
+    if ((c = SGetLiveNpc(carrier)) == nullptr)
+        return;
     for (int32_t i = 0; i < 5; ++i) {
         const int32_t ef = status->GetBodyEF(i);
         if (ef > 0)

@@ -34,11 +34,17 @@ struct SNpcUpperHooks {
     bool (*IsScreenAiming)() = nullptr;
     // The camera leaves the death view of the local player's character.
     void (*ResetDeathView)() = nullptr;
-    // Turn combat: the acting unit captures a damage total; a fighter's character died; every
-    // other live fighter of both sides learns of a death (status event 24).
-    void (*CaptureDamage)(SCombatUnit* acting, uint32_t attackerId, uint32_t targetId, int32_t total) = nullptr;
+    // Turn combat: a fighter's character died; every other live fighter of both sides learns of a
+    // death (status event 24).
     void (*CombatUnitDied)(SCombatUnit* unit, SNpc* npc) = nullptr;
     void (*CombatDeathSeen)(SCombatUnit* unit, SNpc* npc) = nullptr;
+    // A fighter's character (null when it is gone), its formation slot (-1 outside the formation)
+    // and whether it stands on its manager's own side.
+    SNpc* (*CombatUnitNpc)(SCombatUnit* unit) = nullptr;
+    int32_t (*CombatUnitMatrixPos)(SCombatUnit* unit) = nullptr;
+    bool (*CombatUnitOnSelfSide)(SCombatUnit* unit) = nullptr;
+    // The client map's combat manager counts a hit that landed on the fighter.
+    void (*CombatUnitHit)(SCombatUnit* unit) = nullptr;
 };
 
 // Main thread only.

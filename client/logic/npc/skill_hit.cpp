@@ -21,6 +21,7 @@
 #include "client/logic/npc/npc_motion.h"
 #include "client/logic/npc/skill_combat_link.h"
 #include "client/logic/npc/skill_selector.h"
+#include "client/logic/npc/status_mgr.h"
 #include "client/logic/player/skill.h"
 #include "client/logic/player/skill_events.h"
 #include "client/logic/player/skill_mgr.h"
@@ -137,6 +138,44 @@ void HitBound(SDamagePreData& r, int32_t which, int32_t low, int32_t high)
         v->Set(COMPOUND_CURRENT, low);
     if (v->Get(COMPOUND_CURRENT) > high)
         v->Set(COMPOUND_CURRENT, high);
+}
+
+// Whether the change list put the status on the character before taking it off again.
+bool HitNotedAdded(SDamagePreDataList& list, const SNpcHandle& npc, int32_t statusId)
+{
+    for (int32_t i = 0; i < list.GetChangeCount(); ++i) {
+        const SDamageChangeRecord* rec = list.GetChangeAt(i);
+        if (rec->m_Npc.GetId() != npc.GetId() || rec->m_Npc.GetIndex() != npc.GetIndex())
+            continue;
+        for (int32_t k = 0; k < rec->m_StatusCount && k < 2; ++k) {
+            if (rec->m_Status[k].m_Added && rec->m_Status[k].m_StatusId == statusId)
+                return true;
+        }
+    }
+    return false;
+}
+
+// A status noted while the act was calculated shows now: one put on while the character still
+// carries it; one taken off (already gone) through a stand-in of its template and id. A status
+// put on and taken off within the act shows neither.
+void HitShowNotedStatus(SNpc& npc, SDamagePreDataList& list, const SNpcHandle& handle,
+                        const SDamageChangeRecord::SStatusEntry& e)
+{
+    SNpcStatusList& statuses = npc.GetStatusList();
+    const uint32_t id = static_cast<uint32_t>(e.m_StatusId);
+    if (e.m_Added) {
+        if (SStatus* s = statuses.FindStatus(id))
+            statuses.OnStatusAdded(s);
+        return;
+    }
+    if (HitNotedAdded(list, handle, e.m_StatusId))
+        return;
+    SStatus* standIn = SStatusMgr::CreateStatus(static_cast<uint16_t>(e.m_Value), id);
+    if (!standIn)
+        return;
+    standIn->SetCarrier(npc.GetIndex());
+    statuses.OnStatusRemoved(standIn);
+    SStatusMgr::ReleaseStatus(standIn);
 }
 
 }  // namespace
@@ -311,12 +350,11 @@ void SSkill::ApplyHit(SDamagePreDataList& list, int32_t attacker, int32_t x, int
                     continue;
                 if (rec.m_LifeChange != 0)
                     n->CombatDamage(attacker, rec.m_LifeChange, 0, 0, 0, 0, 0, h);
-                for (int32_t k = 0; k < rec.m_StatusCount && k < 2 && HitHandleNpc(rec.m_Npc); ++k) {
-                    const SDamageChangeRecord::SStatusEntry& s = rec.m_Status[k];
-                    if (s.m_Added)
-                        n->GetStatusList().RmvStatusByTemplateID(s.m_StatusId);
-                    else
-                        n->GetStatusList().AddStatus(attacker, s.m_StatusId, s.m_Value, 0, 0, 0, nullptr, 0, 0, -2);
+                for (int32_t k = 0; k < rec.m_StatusCount && k < 2; ++k) {
+                    SNpc* carrier = HitHandleNpc(rec.m_Npc);
+                    if (!carrier)
+                        break;
+                    HitShowNotedStatus(*carrier, list, rec.m_Npc, rec.m_Status[k]);
                 }
             }
             if (!held())

@@ -244,11 +244,16 @@ void SStatus::Remove()
 
 void SStatus::End(int32_t pileFlag)
 {
-    // The combat playback's change records come with the turn combat; until then the removal
-    // shows at once.
+    // While a fighter's act is calculated, a removal marked for it shows at the act's last hit.
     if (pileFlag == 0) {
-        if (SNpc* carrier = SGetLiveNpc(m_Carrier))
-            carrier->GetStatusList().OnStatusRemoved(this);
+        if (SNpc* carrier = SGetLiveNpc(m_Carrier)) {
+            SNpc* calc = SNpc::GetCombatCalcNpc();
+            if (calc && TemplateInt(STATUS_DESTROY_EF) == 1)
+                calc->GetAction().GetDamagePreList().NoteStatus(SNpcHandle(carrier->GetId(), carrier->GetIndex()),
+                                                                m_Id, m_TemplateId, 0);
+            else
+                carrier->GetStatusList().OnStatusRemoved(this);
+        }
     }
     OnRmv(pileFlag);
 }

@@ -57,12 +57,11 @@ struct CharacterSkillLink : ISkillNpcLink {
     bool HasMap(int32_t npc) override { return SGetLiveNpc(npc) != nullptr; }
 };
 
-struct Capture {
-    uint32_t m_Attacker;
-    uint32_t m_Target;
-    int32_t m_Total;
-};
-std::vector<Capture> g_Captures;
+// The character of every fighter in these tests (null for none), whether fighters stand on the
+// manager's own side, and the fighters whose hits were counted.
+SNpc* g_UnitNpc = nullptr;
+bool g_UnitOwnSide = false;
+std::vector<SCombatUnit*> g_UnitHits;
 
 class NpcCombatStateTest : public npcstatustest::StatusFixture {
 protected:
@@ -72,11 +71,13 @@ protected:
         npcstatustest::StatusFixture::SetUp();
         SSetNpcMapLink(&m_Search);
         SSetSkillNpcLink(&m_SkillLink);
-        g_Captures.clear();
+        g_UnitNpc = nullptr;
+        g_UnitOwnSide = false;
+        g_UnitHits.clear();
         SNpcUpperHooks hooks;
-        hooks.CaptureDamage = [](SCombatUnit*, uint32_t attacker, uint32_t target, int32_t total) {
-            g_Captures.push_back({attacker, target, total});
-        };
+        hooks.CombatUnitNpc = [](SCombatUnit*) { return g_UnitNpc; };
+        hooks.CombatUnitOnSelfSide = [](SCombatUnit*) { return g_UnitOwnSide; };
+        hooks.CombatUnitHit = [](SCombatUnit* unit) { g_UnitHits.push_back(unit); };
         SSetNpcUpperHooks(hooks);
     }
     void TearDown() override
@@ -146,7 +147,7 @@ TEST_F(NpcCombatStateTest, CombatLifeChangesByValueAndPercent)
     EXPECT_EQ(afterPercent - 7 - Limit(victim) / 10, victim->GetLife());
 }
 
-TEST_F(NpcCombatStateTest, CombatLifeChangeIsRefusedInACalculationAndCapturedByTheActingUnit)
+TEST_F(NpcCombatStateTest, CombatLifeChangeIsRefusedInACalculationAndNotedByTheActingCharacter)
 {
     SNpc* attacker = At(100, 200);
     SNpc* victim = At(150, 200);
@@ -158,17 +159,33 @@ TEST_F(NpcCombatStateTest, CombatLifeChangeIsRefusedInACalculationAndCapturedByT
         victim->CombatModManaV(-10, attacker, 0, 1);
     }
     EXPECT_EQ(full, victim->GetLife());
-    // Any non-null unit stands for the acting one; the unit is never touched here.
+    // Any non-null unit stands for the acting one; the unit is never touched here. Its
+    // character notes the changes, which add up per character.
     alignas(8) char unit[8] = {};
+    g_UnitNpc = attacker;
+    SDamagePreDataList& changes = attacker->GetAction().GetDamagePreList();
+    changes.Reset();
+    {
+        SCombatActingScope acting(reinterpret_cast<SCombatUnit*>(unit));
+        victim->CombatModLifeV(-12, attacker, 0, 1, 1);
+        victim->CombatModLifeV(-3, nullptr, 0, 1, 2);
+        attacker->CombatModLifeV(5, victim, 0, 1, 0);
+    }
+    ASSERT_EQ(2, changes.GetChangeCount());
+    EXPECT_EQ(victim->GetId(), changes.GetChangeAt(0)->m_Npc.GetId());
+    EXPECT_EQ(victim->GetIndex(), changes.GetChangeAt(0)->m_Npc.GetIndex());
+    EXPECT_EQ(15, changes.GetChangeAt(0)->m_LifeChange);
+    EXPECT_EQ(attacker->GetId(), changes.GetChangeAt(1)->m_Npc.GetId());
+    EXPECT_EQ(-5, changes.GetChangeAt(1)->m_LifeChange);
+    EXPECT_EQ(full, victim->GetLife()) << "a noted change waits for the act's last hit";
+    // A unit without a character has nowhere to note it.
+    g_UnitNpc = nullptr;
     {
         SCombatActingScope acting(reinterpret_cast<SCombatUnit*>(unit));
         victim->CombatModLifeV(-12, attacker, 0, 1, 1);
     }
-    ASSERT_EQ(1u, g_Captures.size());
-    EXPECT_EQ(static_cast<uint32_t>(attacker->GetId()), g_Captures[0].m_Attacker);
-    EXPECT_EQ(static_cast<uint32_t>(victim->GetId()), g_Captures[0].m_Target);
-    EXPECT_EQ(12, g_Captures[0].m_Total);
-    EXPECT_EQ(full, victim->GetLife()) << "a captured change waits for the unit";
+    EXPECT_EQ(2, changes.GetChangeCount());
+    EXPECT_EQ(full, victim->GetLife());
 }
 
 TEST_F(NpcCombatStateTest, LethalCombatLifeChangeKillsOnce)
@@ -398,3 +415,49 @@ TEST_F(NpcCombatStateTest, ScriptCastLearnsTheSkillUnlessTheTemplateKeepsItOut)
 }
 
 }  // namespace
+
+TEST_F(NpcCombatStateTest, CombatInfoTellsTheOwnSideAndCountsFightersHits)
+{
+    SNpc* attacker = At(100, 200);
+    SNpc* victim = At(150, 200);
+    ASSERT_TRUE(attacker && victim);
+    ASSERT_TRUE(m_Env->DoString("function OnRepresentEvent.OnCombatInfo(npc, kind, code, amount, own)\n"
+                                "  LOG[#LOG + 1] = kind .. ':' .. amount .. ':' .. tostring(own) end"));
+    TakeLog();
+    auto land = [&](int32_t kind, int32_t amount) {
+        SNpcCombatResultDesc r;
+        r.m_TargetId = static_cast<uint32_t>(victim->GetId());
+        r.m_Kind = kind;
+        r.m_Source = 1;
+        r.m_Amount = amount;
+        ASSERT_TRUE(attacker->GetCombatEF().AddCombatResult(r));
+    };
+    // Flags reach the scripts as 1 and 0. Outside a fight: never the own side, no hit counted.
+    g_UnitOwnSide = true;
+    land(0, 3);
+    EXPECT_EQ("0:3:0", TakeLog());
+    EXPECT_TRUE(g_UnitHits.empty());
+    alignas(8) char unit[8] = {};
+    SCombatUnit* u = reinterpret_cast<SCombatUnit*>(unit);
+    victim->EnterCombatUnit(u);
+    struct Case {
+        bool own;
+        int32_t kind;
+        int32_t amount;
+        const char* log;
+        size_t hits;
+    } const cases[] = {
+        {true, 0, 4, "0:4:1", 1},   {false, 0, 4, "0:4:0", 1}, {true, 0, 0, "0:0:1", 0},
+        {true, 0, -2, "0:-2:1", 0}, {true, 1, 7, "1:7:1", 0},   {false, 2, 7, "2:0:0", 0},
+    };
+    for (const Case& c : cases) {
+        g_UnitOwnSide = c.own;
+        g_UnitHits.clear();
+        land(c.kind, c.amount);
+        EXPECT_EQ(c.log, TakeLog()) << c.kind << " " << c.amount;
+        ASSERT_EQ(c.hits, g_UnitHits.size()) << c.kind << " " << c.amount;
+        if (c.hits) {
+            EXPECT_EQ(u, g_UnitHits[0]);
+        }
+    }
+}

@@ -14,9 +14,12 @@
 #include "client/logic/npc/npc_motion.h"
 #include "client/logic/npc/skill_combat_link.h"
 #include "client/logic/npc/skill_hit.h"
+#include "client/logic/npc/npc_upper_hooks.h"
+#include "client/logic/player/skill_link.h"
 #include "client/logic/player/skill_mgr.h"
 #include "client/logic/player/skill_tables.h"
 #include "tests/client/logic/npc/npc_motion_util.h"
+#include "tests/client/logic/npc/npc_status_util.h"
 #include "tests/client/logic/npc/npc_test_util.h"
 
 namespace {
@@ -424,6 +427,123 @@ TEST(SkillHitEntry, ReadsTheCombatFieldsByOffsetAndRefusesShortFrames)
     SSkillHitEntry shortOne;
     EXPECT_FALSE(shortOne.Read(bytes.data(), SSkillHitEntry::END - 1));
     EXPECT_EQ(100, shortOne.m_Share);
+}
+
+// The fighters' character for the act in progress, and their formation slot 4.
+SNpc* g_HitActingNpc = nullptr;
+
+// Every cast motion has the fixture's two hits.
+struct TwoHitCastLink : ISkillNpcLink {
+    SNpc* GetNpc(int32_t npc) override { return SGetLiveNpc(npc); }
+    SNpcSkillList* GetSkillList(int32_t npc) override
+    {
+        SNpc* n = SGetLiveNpc(npc);
+        return n ? &n->GetSkillList() : nullptr;
+    }
+    bool GetCastMotion(int32_t, int32_t, int32_t& hits, int32_t& frames) override
+    {
+        hits = 2;
+        frames = 20;
+        return true;
+    }
+};
+
+// Statuses: 1 shows its removal at the act's last hit, 2 at once; both have icons.
+class SkillHitStatusTest : public SkillHitTest {
+protected:
+    void RegisterMoreCfgs() override
+    {
+        SkillHitTest::RegisterMoreCfgs();
+        std::vector<npcstatustest::StatusRow> rows = npcstatustest::StatusRows();
+        rows[0].Set(STATUS_ICON, "one").Set(STATUS_DESTROY_EF, 1);
+        rows[1].Set(STATUS_ICON, "two");
+        const std::string path = m_Dir / "status.txt";
+        znvtest::WriteFile(path, npcstatustest::StatusTableText(m_StatusCreator, rows));
+        m_StatusCreator.SetFilePath(path.c_str());
+        ASSERT_TRUE(m_Mgr->RegisterCfg("NpcStatus", &m_StatusCreator, 0));
+    }
+    void SetUp() override
+    {
+        SkillHitTest::SetUp();
+        g_HitActingNpc = nullptr;
+        SNpcUpperHooks hooks;
+        hooks.CombatUnitNpc = [](SCombatUnit*) { return g_HitActingNpc; };
+        hooks.CombatUnitMatrixPos = [](SCombatUnit*) { return 4; };
+        SSetNpcUpperHooks(hooks);
+        SSetSkillNpcLink(&m_Link);
+        ASSERT_TRUE(m_Env->DoString(
+            "local function rec(name) return function(s, pos, npc) LOG[#LOG + 1] = name .. pos end end\n"
+            "OnStatusEvent = { CombatAdd = rec('Add'), CombatDel = rec('Del') }"));
+        TakeLog();
+    }
+    void TearDown() override
+    {
+        SSetSkillNpcLink(nullptr);
+        SSetNpcUpperHooks(SNpcUpperHooks());
+        SkillHitTest::TearDown();
+    }
+
+    SStatusTemplateSetCreator m_StatusCreator;
+    TwoHitCastLink m_Link;
+};
+
+TEST_F(SkillHitStatusTest, StatusesOfAnActShowAtItsLastHitAndOtherwiseAtOnce)
+{
+    SNpc* a = Fighter();
+    SNpc* t = Fighter();
+    ASSERT_TRUE(a && t);
+    SSkill* skill = SkillOf(a, kPhysical);
+    ASSERT_NE(skill, nullptr);
+    ASSERT_EQ(1, skill->GetLastHitIdx(a->GetIndex()));
+    alignas(8) char unit[8] = {};
+    SCombatUnit* u = reinterpret_cast<SCombatUnit*>(unit);
+    const SLogicVectorBase pos = t->GetPos();
+    t->EnterCombatUnit(u);
+    m_Maps.AddNpc(0, t->GetIndex(), pos);
+    SNpcStatusList& statuses = t->GetStatusList();
+    TakeLog();
+
+    // Outside an act both show at once, with the fighter's slot.
+    const uint32_t kept = statuses.AddStatus(a->GetIndex(), 1, 0, 0, 0, 0, nullptr, 0, 0, -2);
+    ASSERT_NE(0u, kept);
+    statuses.AddStatus(a->GetIndex(), 2, 0, 0, 0, 0, nullptr, 0, 0, -2);
+    EXPECT_EQ("Add4 Add4", TakeLog());
+
+    SDamagePreDataList& list = a->GetAction().GetDamagePreList();
+    list.Reset();
+    g_HitActingNpc = a;
+    uint32_t added = 0;
+    {
+        SCombatActingScope acting(u);
+        statuses.RmvStatusByID(kept);
+        // Status 2 shows its removal at once even in an act.
+        statuses.RmvStatusByTemplateID(2);
+        EXPECT_EQ("Del4", TakeLog());
+        added = statuses.AddStatus(a->GetIndex(), 2, 0, 0, 0, 0, nullptr, 0, 0, -2);
+        ASSERT_NE(0u, added);
+        // Put on and taken off within the act: shows neither.
+        const uint32_t gone = statuses.AddStatus(a->GetIndex(), 1, 0, 0, 0, 0, nullptr, 0, 0, -2);
+        ASSERT_NE(0u, gone);
+        statuses.RmvStatusByID(gone);
+        for (int32_t h = 0; h < 2; ++h)
+            skill->ApplyHit(list, a->GetIndex(), -2, 0, 0, -1, h);
+    }
+    g_HitActingNpc = nullptr;
+    EXPECT_EQ("", TakeLog());
+    // Two entries a record: the character's second record holds the last two.
+    ASSERT_EQ(2, list.GetChangeCount());
+    for (int32_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(t->GetId(), list.GetChangeAt(i)->m_Npc.GetId());
+        EXPECT_EQ(2, list.GetChangeAt(i)->m_StatusCount);
+    }
+
+    // The cast shows them at its last hit, not before.
+    skill->ApplyHit(list, a->GetIndex(), -2, 0, 0, -1, 0);
+    EXPECT_EQ("", TakeLog());
+    skill->ApplyHit(list, a->GetIndex(), -2, 0, 0, -1, 1);
+    EXPECT_EQ("Del4 Add4", TakeLog());
+    EXPECT_NE(nullptr, statuses.FindStatus(added));
+    EXPECT_EQ(nullptr, statuses.FindStatus(kept));
 }
 
 }  // namespace

@@ -21,6 +21,14 @@
 namespace {
 
 // Two fighters a side on map 0 of figure 1 ("wolf"), whose cast motion 43 has two hits.
+npctest::MotionBody DeathBody()
+{
+    npctest::MotionBody b;
+    b.m_Frames = 10;
+    b.Key(0, 0, 0, 0).Key(5, 10, 0, -10).Key(9, 20, 0, -20);
+    return b;
+}
+
 class CombatUnitTest : public npctest::NpcFixture {
 protected:
     CombatUnitTest()
@@ -47,6 +55,7 @@ protected:
         npctest::WriteSct(m_Dir.path(), "wolf",
                           npctest::FigureFile(2, "body",
                                               {npctest::Entry("act0", stand.Bytes(2)),
+                                               npctest::Entry("act14", DeathBody().Bytes(2)),
                                                npctest::Entry("act43", cast.Bytes(2))}));
         ASSERT_TRUE(m_Mgr->RegisterCfg("Anicfgs", &m_Ani, 0));
         ASSERT_TRUE(m_Mgr->RegisterCfg("MotionCfg", &m_Motions, 0));
@@ -422,3 +431,23 @@ TEST_F(CombatUnitTest, PlayerTypesByKindAndTemplate)
 }
 
 }  // namespace
+
+TEST_F(CombatUnitTest, AFighterTakenOffEveryMapDiesAndIsResetSafely)
+{
+    SCombatUnit* u = Fighter(1, 100, 100);
+    ASSERT_NE(u, nullptr);
+    SNpc* npc = u->GetNpc();
+    ASSERT_NE(npc, nullptr);
+    npc->EnterCombatUnit(u);
+    ASSERT_EQ(-1, npc->GetMapIndex());
+    // The fighter no longer finds it on the map it was bound on.
+    EXPECT_EQ(nullptr, u->GetNpc());
+    npc->KillSelf(nullptr);
+    EXPECT_TRUE(npc->IsActDead());
+    EXPECT_EQ(0, npc->GetLife());
+    // The death motion plays out and the body is reset, all off the map.
+    for (int i = 0; i < 300 && npc->GetFigureId() != 0; ++i)
+        npc->TimeTrigger20FPS();
+    EXPECT_EQ(0, npc->GetFigureId());
+    EXPECT_EQ(-1, npc->GetMapIndex());
+}
