@@ -1,5 +1,8 @@
 // The skills reach real characters through the installed link, and the client's lists register
 // the skill tables.
+#include "client/logic/npc/npc_upper_hooks.h"
+#include "client/logic/player/combat/combat_mgr.h"
+#include "client/logic/player/combat/combat_unit.h"
 #include "client/logic/player/skill_link.h"
 #include "client/logic/player/skill_pool.h"
 #include "client/logic/player/skill_tables.h"
@@ -38,6 +41,28 @@ TEST_F(SkillLinkTest, CharactersHoldTheirSkillListThroughTheLink)
     EXPECT_EQ(SGetSkillPool()->GetUsedCount(), 1);
     m_Set.Destroy(a);
     EXPECT_EQ(SGetSkillPool()->GetUsedCount(), 0);
+}
+
+TEST_F(SkillLinkTest, CharactersAskTheirFighterThroughTheInstalledHooks)
+{
+    SNpc* npc = SGetLiveNpc(Spawn(11));
+    ASSERT_NE(npc, nullptr);
+    SCombatMgr mgr;
+    SCombatUnit* unit = mgr.AllocUnit();
+    ASSERT_NE(unit, nullptr);
+    ASSERT_TRUE(unit->Init(npc->GetIndex(), 2, 5, &mgr, 1));
+    const SNpcUpperHooks& hooks = SGetNpcUpperHooks();
+    ASSERT_TRUE(hooks.CombatUnitNpc && hooks.CombatUnitMatrixPos && hooks.CombatUnitOnSelfSide && hooks.CombatUnitHit);
+    EXPECT_EQ(npc, hooks.CombatUnitNpc(unit));
+    EXPECT_EQ(5, hooks.CombatUnitMatrixPos(unit));
+    mgr.ResetSelfSide(1);
+    EXPECT_FALSE(hooks.CombatUnitOnSelfSide(unit));
+    mgr.ResetSelfSide(2);
+    EXPECT_TRUE(hooks.CombatUnitOnSelfSide(unit));
+    // Without a client map no manager counts the hit.
+    hooks.CombatUnitHit(unit);
+    EXPECT_EQ(0, mgr.GetHitCnt());
+    mgr.FreeUnit(unit);
 }
 
 TEST(SkillTableRegistration, ListFiveRegistersTheSkillTables)
