@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/ef_stat.h"
 #include "script/lua_number.h"
 #include "script/script_env.h"
 
@@ -54,6 +55,18 @@ public:
         if (!m_Found || !PushOne(first))
             return false;
         return PushArg(rest...);
+    }
+
+    // Pushes the arguments, then the packed values, and calls; the function does not run when an
+    // argument cannot be pushed.
+    template <class... A>
+    bool CallWith(const unsigned char* packed, int packedLen, const A&... args)
+    {
+        if (!PushArg(args...))
+            return false;
+        if (packed && packedLen > 0)
+            m_pEnv->UnpackVals(packed, packedLen);
+        return Call();
     }
 
     bool Call()
@@ -140,18 +153,36 @@ private:
 
 // Calls the function at a path ("Table.Function", or "Table:Function" passing the table first)
 // with the arguments, then the packed values; false when there is no environment, no such
-// function or the call failed.
+// function or the call failed. When an argument cannot be pushed the function is not called.
 template <class... A>
 bool SCallScriptPath(IScriptEnv* env, const char* path, const unsigned char* packed, int packedLen, const A&... args)
 {
     if (!env)
         return false;
     SScriptCallHelper call(env, path, 0);
-    if (!call.IsFound() || !call.PushArg(args...))
+    return call.CallWith(packed, packedLen, args...);
+}
+
+// The same for a function found by names (the holding table passed first with passSelf).
+template <class... A>
+bool SCallScriptNames(IScriptEnv* env, const SScriptFuncPath& path, bool passSelf, const unsigned char* packed,
+                      int packedLen, const A&... args)
+{
+    if (!env)
         return false;
-    if (packed && packedLen > 0)
-        env->UnpackVals(packed, packedLen);
-    return call.Call();
+    SScriptCallHelper call(env, path, passSelf);
+    return call.CallWith(packed, packedLen, args...);
+}
+
+// SCallScriptNames timed on a statistics counter whenever there is an environment.
+template <class... A>
+bool SCallScriptNamesTimed(uint32_t statCounter, IScriptEnv* env, const SScriptFuncPath& path, bool passSelf,
+                           const unsigned char* packed, int packedLen, const A&... args)
+{
+    if (!env)
+        return false;
+    SEFStatTimer timer(statCounter);
+    return SCallScriptNames(env, path, passSelf, packed, packedLen, args...);
 }
 
 // Writes type-tagged values into a caller's buffer; an element that does not fit is not written.

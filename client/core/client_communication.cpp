@@ -374,22 +374,12 @@ uint32_t SClientCommunication::GetSecondsClock() const
 
 void SClientCommunication::RaiseCoreEvent(const char* name)
 {
-    IScriptEnv* env = m_Context.m_pScriptEnv;
-    if (!env)
-        return;
-    SScriptCallHelper call(env, SScriptFuncPath("OnCoreEvent", name), false);
-    if (call.IsFound())
-        call.Call();
+    SCallScriptNames(m_Context.m_pScriptEnv, SScriptFuncPath("OnCoreEvent", name), false, nullptr, 0);
 }
 
 void SClientCommunication::RaiseCoreEvent(const char* name, int32_t arg)
 {
-    IScriptEnv* env = m_Context.m_pScriptEnv;
-    if (!env)
-        return;
-    SScriptCallHelper call(env, SScriptFuncPath("OnCoreEvent", name), false);
-    if (call.IsFound() && call.PushArg(arg))
-        call.Call();
+    SCallScriptNames(m_Context.m_pScriptEnv, SScriptFuncPath("OnCoreEvent", name), false, nullptr, 0, arg);
 }
 
 // --- reliable requests ---

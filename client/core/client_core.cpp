@@ -176,11 +176,7 @@ bool SClientCore::CallLogicEnv(const char* name)
 
 void SClientCore::RaiseEvent(const char* table, const char* name)
 {
-    if (!m_pScriptEnv)
-        return;
-    SScriptCallHelper call(m_pScriptEnv, SScriptFuncPath(table, name), false);
-    if (call.IsFound())
-        call.Call();
+    SCallScriptNames(m_pScriptEnv, SScriptFuncPath(table, name), false, nullptr, 0);
 }
 
 void SClientCore::RefreshSecondsClock() { m_SecondsClock = SGetTime(); }

@@ -59,12 +59,7 @@ void WipeString(std::string& s)
 template <class... A>
 void RaiseCoreEvent(const char* name, const A&... args)
 {
-    IScriptEnv* env = SGetLoginHost().GetScriptEnv();
-    if (!env)
-        return;
-    SScriptCallHelper call(env, SScriptFuncPath("OnCoreEvent", name), false);
-    if (call.IsFound() && call.PushArg(args...))
-        call.Call();
+    SCallScriptNames(SGetLoginHost().GetScriptEnv(), SScriptFuncPath("OnCoreEvent", name), false, nullptr, 0, args...);
 }
 
 SClientCommunication* Comm() { return SGetClientCommunication(); }

@@ -71,6 +71,30 @@ TEST_F(ClientEnv, MissingFunctionRestoresTheStack)
     EXPECT_NE(printer.All().find("bad"), std::string::npos);
 }
 
+// An event call by names: every argument is pushed before the function runs, or it does not run.
+TEST_F(ClientEnv, CallByNamesRunsOnlyWithEveryArgument)
+{
+    ASSERT_TRUE(env->DoString("N = 0; T = { v = 5 }; function T:f(a) N = N + 1; Got = self.v + a end; "
+                              "function T.g(a, b) N = N + 1; Got = a + b end"));
+    EXPECT_TRUE(SCallScriptNames(env, SScriptFuncPath("T", "f"), true, nullptr, 0, 2));
+    EXPECT_EQ(Global("Got"), "7");
+    unsigned char buf[16];
+    SScriptValPacker packed;
+    ASSERT_TRUE(packed.SetBuffer(buf, sizeof(buf)));
+    ASSERT_TRUE(packed.PushVal(4));
+    EXPECT_TRUE(SCallScriptNames(env, SScriptFuncPath("T", "g"), false, packed.GetBuffer(), packed.GetLen(), 3));
+    EXPECT_EQ(Global("Got"), "7");
+    EXPECT_EQ(Global("N"), "2");
+
+    const char* unset = nullptr;  // a null text cannot be pushed
+    EXPECT_FALSE(SCallScriptNames(env, SScriptFuncPath("T", "g"), false, nullptr, 0, 1, unset));
+    EXPECT_FALSE(SCallScriptNames(env, SScriptFuncPath("T", "nope"), false, nullptr, 0, 1));
+    EXPECT_FALSE(SCallScriptNames(nullptr, SScriptFuncPath("T", "g"), false, nullptr, 0, 1, 2));
+    EXPECT_FALSE(SCallScriptNamesTimed(1, nullptr, SScriptFuncPath("T", "g"), false, nullptr, 0, 1, 2));
+    EXPECT_EQ(Global("N"), "2");
+    EXPECT_EQ(env->GetTop(), 0);
+}
+
 // Packs the number pushed on top.
 Bytes PackNumber(IScriptEnv* env, lua_Number x)
 {

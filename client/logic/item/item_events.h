@@ -20,12 +20,7 @@ inline SSCRIPTOBJARG SItemScriptObj(const SItem* item)
 template <class... A>
 void SRaiseScriptEvent(const char* table, const char* function, const A&... args)
 {
-    IScriptEnv* env = SGetClientScriptEnv();
-    if (!env)
-        return;
-    SScriptCallHelper call(env, SScriptFuncPath(table, function), false);
-    if (call.PushArg(args...))
-        call.Call();
+    SCallScriptNames(SGetClientScriptEnv(), SScriptFuncPath(table, function), false, nullptr, 0, args...);
 }
 
 template <class... A>
@@ -38,10 +33,5 @@ void SRaiseItemEvent(const char* function, const A&... args)
 template <class... A>
 void SItemScriptMethod(const char* function, const A&... args)
 {
-    IScriptEnv* env = SGetClientScriptEnv();
-    if (!env)
-        return;
-    SScriptCallHelper call(env, SScriptFuncPath("G_ItemMgr", function), true);
-    if (call.PushArg(args...))
-        call.Call();
+    SCallScriptNames(SGetClientScriptEnv(), SScriptFuncPath("G_ItemMgr", function), true, nullptr, 0, args...);
 }

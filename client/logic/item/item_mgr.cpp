@@ -32,12 +32,7 @@ std::atomic<int32_t> g_ClientItemId{ITEM_CLIENT_ID_FIRST};
 // Calls G_ItemMgr:Function or G_ItemSet:Function with a pool index.
 void CallItemScript(const char* table, const char* function, int32_t poolIndex)
 {
-    IScriptEnv* env = SGetClientScriptEnv();
-    if (!env)
-        return;
-    SScriptCallHelper call(env, SScriptFuncPath(table, function), true);
-    if (call.PushArg(poolIndex))
-        call.Call();
+    SCallScriptNames(SGetClientScriptEnv(), SScriptFuncPath(table, function), true, nullptr, 0, poolIndex);
 }
 
 }  // namespace

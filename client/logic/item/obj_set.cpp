@@ -43,13 +43,8 @@ STabConfigHelper* ObjTable() { return SGetCfgAsTab("obj"); }
 template <class... A>
 void RaiseEvent(const char* table, const char* function, const A&... args)
 {
-    IScriptEnv* env = SGetClientScriptEnv();
-    if (!env)
-        return;
-    SEFStatTimer timer(kScriptEventCounter);
-    SScriptCallHelper call(env, SScriptFuncPath(table, function), false);
-    if (call.PushArg(args...))
-        call.Call();
+    SCallScriptNamesTimed(kScriptEventCounter, SGetClientScriptEnv(), SScriptFuncPath(table, function), false, nullptr,
+                          0, args...);
 }
 
 void RaiseObjEvent(const char* function, SObj* obj) { RaiseEvent("OnRepresentEvent", function, SSCRIPTOBJARG{obj, "SObj"}); }

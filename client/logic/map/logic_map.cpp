@@ -33,13 +33,8 @@ constexpr int32_t kInstFightItemSet = 13;
 
 void RaiseMapEvent(const char* function)
 {
-    IScriptEnv* env = SGetClientScriptEnv();
-    if (!env)
-        return;
-    SEFStatTimer timer(kScriptEventCounter);
-    SScriptCallHelper call(env, SScriptFuncPath("OnMapEvent", function), false);
-    if (call.PushArg())
-        call.Call();
+    SCallScriptNamesTimed(kScriptEventCounter, SGetClientScriptEnv(), SScriptFuncPath("OnMapEvent", function), false,
+                          nullptr, 0);
 }
 
 void CopyText(char* out, const char* text)

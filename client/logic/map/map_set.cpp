@@ -42,24 +42,15 @@ SMapSetUpperHooks g_Hooks;
 template <class... A>
 void RaiseEvent(const char* table, const char* function, const A&... args)
 {
-    IScriptEnv* env = SGetClientScriptEnv();
-    if (!env)
-        return;
-    SEFStatTimer timer(kMapSetEventCounter);
-    SScriptCallHelper call(env, SScriptFuncPath(table, function), false);
-    if (call.PushArg(args...))
-        call.Call();
+    SCallScriptNamesTimed(kMapSetEventCounter, SGetClientScriptEnv(), SScriptFuncPath(table, function), false, nullptr,
+                          0, args...);
 }
 
 // A method of the module's own script table.
 void CallSelf(const char* function)
 {
-    IScriptEnv* env = SGetClientScriptEnv();
-    if (!env)
-        return;
-    SEFStatTimer timer(kMapSetEventCounter);
-    SScriptCallHelper call(env, SScriptFuncPath("G_MapSet", function), true);
-    call.Call();
+    SCallScriptNamesTimed(kMapSetEventCounter, SGetClientScriptEnv(), SScriptFuncPath("G_MapSet", function), true,
+                          nullptr, 0);
 }
 
 SClientPlayerCtrMgr* PlayerCtr()

@@ -180,12 +180,5 @@ int32_t SMovieCameraRole::HandleMouseEvent(SLogicMovieKeyFrameData& kf, const SM
     m_Mgr->GetEditorHost()->HandleMouse(ev);
     SGetCameraPos(after[0], after[1], after[2]);
     SGetCameraRotation(after[3], after[4], after[5]);
-    int32_t changed = 0;
-    for (int i = 0; i < 6; ++i) {
-        if (after[i] == before[i])
-            continue;
-        (i < 3 ? kf.m_Pos[i] : kf.m_Rot[i - 3]) = after[i];
-        changed = 1;
-    }
-    return changed;
+    return KeepMovedPlacement(before, after, kf);
 }

@@ -1,5 +1,6 @@
 #include "client/logic/movie/movie_effect_role.h"
 
+#include "client/logic/movie/movie_internal.h"
 #include "client/logic/movie/movie_scene_mgr.h"
 
 namespace {
@@ -7,16 +8,6 @@ namespace {
 // A keyframe reached by a transition glides the effect into place instead of jumping.
 constexpr int32_t kEffectArriveMs = 136;
 constexpr int32_t kEffectTurnMs = 200;
-
-bool EffectSamePos(const SLogicMovieKeyFrameData& a, const SLogicMovieKeyFrameData& b)
-{
-    return a.m_Pos[0] == b.m_Pos[0] && a.m_Pos[1] == b.m_Pos[1] && a.m_Pos[2] == b.m_Pos[2];
-}
-
-bool EffectSameRot(const SLogicMovieKeyFrameData& a, const SLogicMovieKeyFrameData& b)
-{
-    return a.m_Rot[0] == b.m_Rot[0] && a.m_Rot[1] == b.m_Rot[1] && a.m_Rot[2] == b.m_Rot[2];
-}
 
 }  // namespace
 
@@ -90,9 +81,9 @@ void SMovieEffectRole::Do(uint32_t, const SLogicMovieKeyFrameData* k, const SLog
         m_EffectUnit.MoveByCameraAction(k->m_Text2.c_str(), d);
     } else if (k->m_Trans == MOVIE_TRANS_LINE) {
         d += 50;
-        if (!EffectSamePos(*k, *next))
+        if (!movieimpl::SameKeyPos(*k, *next))
             m_EffectUnit.MoveTo(next->m_Pos[0], next->m_Pos[1], next->m_Pos[2], d);
-        if (!EffectSameRot(*k, *next))
+        if (!movieimpl::SameKeyRot(*k, *next))
             m_EffectUnit.Rotate(next->m_Rot[2], next->m_Rot[1], next->m_Rot[0], d);
     }
 }
@@ -137,17 +128,8 @@ int32_t SMovieEffectRole::HandleMouseEvent(SLogicMovieKeyFrameData& kf, const SM
     if (!m_Mgr || !m_Mgr->IsEditorMode())
         return 0;
     int32_t before[6] = {0}, after[6] = {0};
-    m_EffectUnit.GetPos(before[0], before[1], before[2]);
-    m_EffectUnit.GetRotation(before[5], before[4], before[3]);
+    movieimpl::ReadPlacement(m_EffectUnit, before);
     m_Mgr->GetEditorHost()->HandleMouse(ev);
-    m_EffectUnit.GetPos(after[0], after[1], after[2]);
-    m_EffectUnit.GetRotation(after[5], after[4], after[3]);
-    int32_t changed = 0;
-    for (int i = 0; i < 6; ++i) {
-        if (after[i] == before[i])
-            continue;
-        (i < 3 ? kf.m_Pos[i] : kf.m_Rot[i - 3]) = after[i];
-        changed = 1;
-    }
-    return changed;
+    movieimpl::ReadPlacement(m_EffectUnit, after);
+    return movieimpl::KeepMovedPlacement(before, after, kf);
 }

@@ -21,16 +21,6 @@ constexpr int32_t kEntityTurnMs = 200;
 constexpr int32_t kBodyEfPositions = 5;
 constexpr int32_t kBodyEfSlots = 8;
 
-bool EntitySamePos(const SLogicMovieKeyFrameData& a, const SLogicMovieKeyFrameData& b)
-{
-    return a.m_Pos[0] == b.m_Pos[0] && a.m_Pos[1] == b.m_Pos[1] && a.m_Pos[2] == b.m_Pos[2];
-}
-
-bool EntitySameRot(const SLogicMovieKeyFrameData& a, const SLogicMovieKeyFrameData& b)
-{
-    return a.m_Rot[0] == b.m_Rot[0] && a.m_Rot[1] == b.m_Rot[1] && a.m_Rot[2] == b.m_Rot[2];
-}
-
 // Integers of a path run's texts; anything else reads as 0.
 int32_t EntityTextInt(const std::string& s) { return static_cast<int32_t>(std::strtol(s.c_str(), nullptr, 10)); }
 
@@ -286,7 +276,7 @@ void SMovieEntityRole::Do(uint32_t frame, const SLogicMovieKeyFrameData* k, cons
                              EntityTextInt(k->m_Text3), 1);
         } else if (k->m_Trans == MOVIE_TRANS_LINE) {
             d += 50;
-            if (!EntitySamePos(*k, *next)) {
+            if (!SameKeyPos(*k, *next)) {
                 npc->ChgPos(SLogicVectorBase{next->m_Pos[0], next->m_Pos[1], next->m_Pos[2]}, 0, 1);
                 unit.MoveTo(next->m_Pos[0], next->m_Pos[1], next->m_Pos[2], d);
             }
@@ -304,7 +294,7 @@ void SMovieEntityRole::Do(uint32_t frame, const SLogicMovieKeyFrameData* k, cons
                 return;
         }
     }
-    if (next && k->m_Trans == MOVIE_TRANS_LINE && !EntitySameRot(*k, *next)) {
+    if (next && k->m_Trans == MOVIE_TRANS_LINE && !SameKeyRot(*k, *next)) {
         npc->Turn(next->m_Rot[2], 0, 1, 1, 0);
         unit.Rotate(next->m_Rot[2], next->m_Rot[1], next->m_Rot[0], d);
     }
@@ -478,21 +468,12 @@ int32_t SMovieEntityRole::HandleMouseEvent(SLogicMovieKeyFrameData& kf, const SM
         return 0;
     SRepresentUnit& unit = npc->GetRepresent().GetMesh();
     int32_t before[6] = {0}, after[6] = {0};
-    unit.GetPos(before[0], before[1], before[2]);
-    unit.GetRotation(before[5], before[4], before[3]);
+    ReadPlacement(unit, before);
     m_Mgr->GetEditorHost()->HandleMouse(ev);
     if (!Live())
         return 0;
-    unit.GetPos(after[0], after[1], after[2]);
-    unit.GetRotation(after[5], after[4], after[3]);
-    int32_t changed = 0;
-    for (int i = 0; i < 6; ++i) {
-        if (after[i] == before[i])
-            continue;
-        (i < 3 ? kf.m_Pos[i] : kf.m_Rot[i - 3]) = after[i];
-        changed = 1;
-    }
-    return changed;
+    ReadPlacement(unit, after);
+    return KeepMovedPlacement(before, after, kf);
 }
 
 void SMovieEntityRole::GetPos(int32_t& x, int32_t& y, int32_t& z)

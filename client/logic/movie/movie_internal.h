@@ -9,9 +9,11 @@
 #include "base/ef_stat.h"
 #include "client/core/client_graphic.h"
 #include "client/core/logic_world.h"
+#include "client/logic/movie/movie_role.h"
 #include "script/script_call.h"
 
 class SMapSet;
+class SRepresentUnit;
 class SNpcSet;
 class SClientPlayerCtrMgr;
 class SMovieSceneMgr;
@@ -23,6 +25,24 @@ namespace movieimpl {
 // Script events run under performance counter 1; the tick and the load under counter 7.
 constexpr uint32_t kScriptEventCounter = 1;
 constexpr uint32_t kMovieCounter = 7;
+
+// Whether two keyframes stand at the same place / face the same way: a transition between them
+// has nothing to move or turn.
+inline bool SameKeyPos(const SLogicMovieKeyFrameData& a, const SLogicMovieKeyFrameData& b)
+{
+    return a.m_Pos[0] == b.m_Pos[0] && a.m_Pos[1] == b.m_Pos[1] && a.m_Pos[2] == b.m_Pos[2];
+}
+
+inline bool SameKeyRot(const SLogicMovieKeyFrameData& a, const SLogicMovieKeyFrameData& b)
+{
+    return a.m_Rot[0] == b.m_Rot[0] && a.m_Rot[1] == b.m_Rot[1] && a.m_Rot[2] == b.m_Rot[2];
+}
+
+// A unit's place and turn as a keyframe holds them: x, y, z, then roll, pitch and yaw.
+void ReadPlacement(const SRepresentUnit& unit, int32_t out[6]);
+// Copies the place and turn values of `after` that differ from `before` (the editor moved
+// something) into the keyframe; 1 when any did.
+int32_t KeepMovedPlacement(const int32_t before[6], const int32_t after[6], SLogicMovieKeyFrameData& kf);
 
 // The modules of the logic world, or null.
 SMapSet* MapSet();
@@ -39,13 +59,8 @@ int32_t LocalPlayerProf();
 template <class... A>
 void RaisePlayerEvent(const char* function, const A&... args)
 {
-    IScriptEnv* env = SGetClientScriptEnv();
-    if (!env)
-        return;
-    SEFStatTimer timer(kScriptEventCounter);
-    SScriptCallHelper call(env, SScriptFuncPath("OnPlayerEvent", function), false);
-    if (call.PushArg(args...))
-        call.Call();
+    SCallScriptNamesTimed(kScriptEventCounter, SGetClientScriptEnv(), SScriptFuncPath("OnPlayerEvent", function), false,
+                          nullptr, 0, args...);
 }
 
 // Runs role scripts in the "Client" environment with a global (normally "CurMovieRole") set to

@@ -70,6 +70,24 @@ SMovieDialogMgr* DialogMgr()
     return w ? w->m_pMovieDialogMgr : nullptr;
 }
 
+void ReadPlacement(const SRepresentUnit& unit, int32_t out[6])
+{
+    unit.GetPos(out[0], out[1], out[2]);
+    unit.GetRotation(out[5], out[4], out[3]);
+}
+
+int32_t KeepMovedPlacement(const int32_t before[6], const int32_t after[6], SLogicMovieKeyFrameData& kf)
+{
+    int32_t changed = 0;
+    for (int i = 0; i < 6; ++i) {
+        if (after[i] == before[i])
+            continue;
+        (i < 3 ? kf.m_Pos[i] : kf.m_Rot[i - 3]) = after[i];
+        changed = 1;
+    }
+    return changed;
+}
+
 SPlayerMovie* LocalPlayerMovie() { return g_Hooks.LocalPlayerMovie ? g_Hooks.LocalPlayerMovie() : nullptr; }
 
 int32_t LocalPlayerProf()

@@ -88,12 +88,8 @@ SNpc* SGetLocalPlayerNpc()
 
 void SRaiseNpcEvent(const char* table, const char* function, SNpc* npc)
 {
-    IScriptEnv* env = SGetClientScriptEnv();
-    if (!env)
-        return;
-    SScriptCallHelper call(env, SScriptFuncPath(table, function), false);
-    if (call.PushArg(SSCRIPTOBJARG{npc, "SNpc"}))
-        call.Call();
+    SCallScriptNames(SGetClientScriptEnv(), SScriptFuncPath(table, function), false, nullptr, 0,
+                     SSCRIPTOBJARG{npc, "SNpc"});
 }
 
 // ---- attribute modifier ----

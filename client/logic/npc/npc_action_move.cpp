@@ -15,6 +15,7 @@ namespace {
 
 using SNpcMath::IntSqrt;
 using SNpcMath::AngleDistance;
+using SNpcMath::TurnToward;
 
 // Run state words of a run (kind 2).
 enum { RUN_WALK = 0, RUN_SPEED = 1, RUN_DIR = 2, RUN_X = 3, RUN_Y = 4, RUN_FLAGS = 5, RUN_STEPS = 6, RUN_STOP = 7,
@@ -41,17 +42,6 @@ int32_t RunSide(int32_t direction, int32_t facing)
     if (AngleDistance(direction, facing + 32768) <= 5461)
         return 1;
     return ((direction - facing) & 0xFFFF) < 32768 ? 3 : 2;
-}
-
-// current moved by at most step toward target along the shorter arc.
-int32_t TurnToward(int32_t target, int32_t current, int32_t step)
-{
-    const int32_t d = ((target - current) % 65536 + 65536) % 65536;
-    if (d == 0)
-        return target & 0xFFFF;
-    if (d <= 32768)
-        return d <= step ? target & 0xFFFF : (current + step) & 0xFFFF;
-    return 65536 - d <= step ? target & 0xFFFF : (current - step + 65536) & 0xFFFF;
 }
 
 // Rotation kinds of the model: the lower and the upper body.

@@ -14,11 +14,6 @@ inline SSCRIPTOBJARG SNpcAINil() { return SSCRIPTOBJARG{nullptr, nullptr}; }
 template <class... T>
 bool SNpcAI::Raise(const char* fn, const T&... args) const
 {
-    IScriptEnv* env = SGetClientScriptEnv();
-    if (!env)
-        return false;
-    SScriptCallHelper call(env, SScriptFuncPath("NpcAi", fn), false);
-    if (!call.PushArg(static_cast<unsigned int>(m_AIType), SNpcAIArg(SGetLiveNpc(m_Owner)), args...))
-        return false;
-    return call.Call();
+    return SCallScriptNames(SGetClientScriptEnv(), SScriptFuncPath("NpcAi", fn), false, nullptr, 0,
+                            static_cast<unsigned int>(m_AIType), SNpcAIArg(SGetLiveNpc(m_Owner)), args...);
 }

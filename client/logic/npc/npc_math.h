@@ -25,4 +25,15 @@ inline int32_t AngleDistance(int32_t a, int32_t b)
     return d > 32768 ? 65536 - d : d;
 }
 
+// current moved by at most step toward target along the shorter arc.
+inline int32_t TurnToward(int32_t target, int32_t current, int32_t step)
+{
+    const int32_t d = ((target - current) % 65536 + 65536) % 65536;
+    if (d == 0)
+        return target & 0xFFFF;
+    if (d <= 32768)
+        return d <= step ? target & 0xFFFF : (current + step) & 0xFFFF;
+    return 65536 - d <= step ? target & 0xFFFF : (current - step + 65536) & 0xFFFF;
+}
+
 }  // namespace SNpcMath

@@ -114,11 +114,7 @@ void Refuse(uint8_t category, uint32_t length)
 
 void CallTableFunction(const char* table, const char* function)
 {
-    IScriptEnv* env = SGetClientScriptEnv();
-    if (!env)
-        return;
-    SScriptCallHelper call(env, SScriptFuncPath(table, function), false);
-    call.Call();
+    SCallScriptNames(SGetClientScriptEnv(), SScriptFuncPath(table, function), false, nullptr, 0);
 }
 
 }  // namespace

@@ -24,12 +24,8 @@ INpcPlayerLink* g_PlayerLink = nullptr;
 template <class... T>
 void RaiseNpcEventWith(const char* table, const char* function, SNpc* npc, const T&... args)
 {
-    IScriptEnv* env = SGetClientScriptEnv();
-    if (!env)
-        return;
-    SScriptCallHelper call(env, SScriptFuncPath(table, function), false);
-    if (call.PushArg(SSCRIPTOBJARG{npc, "SNpc"}, args...))
-        call.Call();
+    SCallScriptNames(SGetClientScriptEnv(), SScriptFuncPath(table, function), false, nullptr, 0,
+                     SSCRIPTOBJARG{npc, "SNpc"}, args...);
 }
 
 }  // namespace

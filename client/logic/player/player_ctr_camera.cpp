@@ -47,12 +47,7 @@ void SendDefaultLimits(IGraphic* g)
 
 void RaiseCameraEvent(const char* table, const char* name)
 {
-    IScriptEnv* env = SGetClientScriptEnv();
-    if (!env)
-        return;
-    SScriptCallHelper call(env, SScriptFuncPath(table, name), false);
-    if (call.IsFound())
-        call.Call();
+    SCallScriptNames(SGetClientScriptEnv(), SScriptFuncPath(table, name), false, nullptr, 0);
 }
 
 }  // namespace

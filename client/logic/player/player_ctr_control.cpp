@@ -76,25 +76,10 @@ SLogicVectorBase ShortenToward(const SLogicVectorBase& from, const SLogicVectorB
                             from.y + static_cast<int32_t>(std::lround((point.y - from.y) * k)), point.z};
 }
 
-void RaiseCtrlEvent(const char* table, const char* name)
-{
-    IScriptEnv* env = SGetClientScriptEnv();
-    if (!env)
-        return;
-    SScriptCallHelper call(env, SScriptFuncPath(table, name), false);
-    if (call.IsFound())
-        call.Call();
-}
-
 template <class... Args>
-void RaiseCtrlEventWith(const char* table, const char* name, const Args&... args)
+void RaiseCtrlEvent(const char* table, const char* name, const Args&... args)
 {
-    IScriptEnv* env = SGetClientScriptEnv();
-    if (!env)
-        return;
-    SScriptCallHelper call(env, SScriptFuncPath(table, name), false);
-    if (call.IsFound() && call.PushArg(args...))
-        call.Call();
+    SCallScriptNames(SGetClientScriptEnv(), SScriptFuncPath(table, name), false, nullptr, 0, args...);
 }
 
 int32_t CastType(int32_t skillId) { return SGetPlayerCtrWorld().GetSkillCastType(skillId); }
@@ -404,7 +389,7 @@ bool SClientPlayerCtrMgr::TryCast(int32_t skillId, const SLogicVectorBase& point
         return false;
     const int32_t code = w.CheckCast(skillId);
     if (code != 0) {
-        RaiseCtrlEventWith("OnSkillEvent", "CastFailed", code);
+        RaiseCtrlEvent("OnSkillEvent", "CastFailed", code);
         if (code != 1)
             w.ShowCastFailed(code);
         return false;
@@ -517,7 +502,7 @@ void SClientPlayerCtrMgr::NotifyLandDamage(int32_t hit)
 {
     RaiseCtrlEvent("OnPlayerEvent", hit ? "OnLandDmged" : "OnNoLandDmged");
 }
-void SClientPlayerCtrMgr::NotifyJump(int32_t value) { RaiseCtrlEventWith("OnPlayerEvent", "OnJump", value); }
+void SClientPlayerCtrMgr::NotifyJump(int32_t value) { RaiseCtrlEvent("OnPlayerEvent", "OnJump", value); }
 void SClientPlayerCtrMgr::NotifyNoInterrupt(int32_t enter)
 {
     RaiseCtrlEvent("OnPlayerEvent", enter ? "OnNoInterruptEnter" : "OnNoInterruptLeave");
@@ -528,7 +513,7 @@ void SClientPlayerCtrMgr::BeginCatchUserInput(int32_t key, int32_t intervalMs)
     m_InputKey = key;
     m_InputInterval = intervalMs > 0 ? static_cast<uint32_t>(intervalMs) : 0;
     m_InputStamp = SGetMilliSecondes();
-    RaiseCtrlEventWith("OnPlayerEvent", "BeginSpecailInput", key);
+    RaiseCtrlEvent("OnPlayerEvent", "BeginSpecailInput", key);
 }
 
 void SClientPlayerCtrMgr::UserInput(int32_t key)
@@ -827,7 +812,7 @@ void SClientPlayerCtrMgr::SetRunning(int32_t on)
         return;
     m_RunningState = on;
     if (on)
-        RaiseCtrlEventWith("OnPlayerEvent", "BeginAutoRun", m_LegTarget.x, m_LegTarget.y);
+        RaiseCtrlEvent("OnPlayerEvent", "BeginAutoRun", m_LegTarget.x, m_LegTarget.y);
     else
         RaiseCtrlEvent("OnPlayerEvent", "EndAutoRun");
 }
@@ -896,7 +881,7 @@ int32_t SClientPlayerCtrMgr::StepAutoPath()
             m_Route.clear();
             m_RouteCursor = 0;
         }
-        RaiseCtrlEventWith("OnPlayerEvent", "RefreshAutoRun", m_LegTarget.x, m_LegTarget.y, m_LegTarget.z);
+        RaiseCtrlEvent("OnPlayerEvent", "RefreshAutoRun", m_LegTarget.x, m_LegTarget.y, m_LegTarget.z);
     }
     ShowDestMarker(m_LegTarget, false);
     const SLogicVectorBase pos = w.GetPos();

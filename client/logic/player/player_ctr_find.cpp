@@ -161,12 +161,7 @@ int32_t SClientPlayerCtrMgr::NeedHideLocalEf() const
 
 void SClientPlayerCtrMgr::StepGame()
 {
-    IScriptEnv* env = SGetClientScriptEnv();
-    if (!env)
-        return;
-    SScriptCallHelper call(env, SScriptFuncPath("TaskEnv", "Guide"), true);
-    if (call.IsFound())
-        call.Call();
+    SCallScriptNames(SGetClientScriptEnv(), SScriptFuncPath("TaskEnv", "Guide"), true, nullptr, 0);
 }
 
 // ---- effects ----
@@ -185,15 +180,7 @@ void SClientPlayerCtrMgr::ShowTransitionEffect(int32_t on)
     const char* name = SGetPlayerCtrWorld().GetCommonName("CommonBlurEFName");
     if (!name || !name[0])
         return;
-    uint32_t width = 0, height = 0;
-    g->GetViewportSize(&width, &height);
-    SUiEffectDesc desc{};
-    std::snprintf(desc.szName, sizeof desc.szName, "%s", name);
-    desc.nTargetNode = -1;
-    desc.nStartX = static_cast<int32_t>(width / 2);
-    desc.nStartY = static_cast<int32_t>(height / 2);
-    desc.nScale = 100;
-    m_TransitionEffect = g->PlayUiEffect(desc, nullptr, 0);
+    m_TransitionEffect = SPlayCentredUiEffect(*g, name);
 }
 
 void SClientPlayerCtrMgr::ShowDestMarker(const SLogicVectorBase& pos, bool force)

@@ -44,12 +44,7 @@ constexpr uint32_t kMaxWaitRounds = 60000;
 
 void RaiseCtrEvent(const char* table, const char* name)
 {
-    IScriptEnv* env = SGetClientScriptEnv();
-    if (!env)
-        return;
-    SScriptCallHelper call(env, SScriptFuncPath(table, name), false);
-    if (call.IsFound())
-        call.Call();
+    SCallScriptNames(SGetClientScriptEnv(), SScriptFuncPath(table, name), false, nullptr, 0);
 }
 
 // The loading tick of a test, else the one the application handed to the client core.
@@ -251,15 +246,7 @@ void SClientPlayerCtrMgr::ShowLoadingEffect()
         char path[96];
         std::snprintf(path, sizeof path, "%.63s.SEffect", name);
         g->ForceLoadResource(path);
-        uint32_t width = 0, height = 0;
-        g->GetViewportSize(&width, &height);
-        SUiEffectDesc desc{};
-        std::snprintf(desc.szName, sizeof desc.szName, "%s", name);
-        desc.nTargetNode = -1;
-        desc.nStartX = static_cast<int32_t>(width / 2);
-        desc.nStartY = static_cast<int32_t>(height / 2);
-        desc.nScale = 100;
-        m_LoadEffect = g->PlayUiEffect(desc, nullptr, 0);
+        m_LoadEffect = SPlayCentredUiEffect(*g, name);
     }
     m_LoadFlags |= LOAD_EFFECT;
 }

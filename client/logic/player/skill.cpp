@@ -208,16 +208,7 @@ int32_t SSkill::GetCastRange() const
 
 bool SSkill::IsFilterFree() const { return HasRow() && RowInt(SKILLT_FILTER_TYPE) == 0; }
 
-bool SSkill::IsCate(int32_t cate) const
-{
-    const STabConfigQueryer row = SGetSkillTemplateRow(m_TemplateId);
-    if (!row.IsValid())
-        return false;
-    for (int32_t i = 0; i < 3; ++i)
-        if (row.GetInt(SKILLT_CATEGORY_0 + i) == cate)
-            return true;
-    return false;
-}
+bool SSkill::IsCate(int32_t cate) const { return SSkillMgr::IsCate(m_TemplateId, cate); }
 
 bool SSkill::IsNoDamage() const
 {

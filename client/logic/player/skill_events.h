@@ -15,12 +15,7 @@ class SSkill;
 template <class... A>
 void SRaiseSkillEvent(const char* function, const A&... args)
 {
-    IScriptEnv* env = SGetClientScriptEnv();
-    if (!env)
-        return;
-    SScriptCallHelper call(env, SScriptFuncPath("OnSkillEvent", function), false);
-    if (call.PushArg(args...))
-        call.Call();
+    SCallScriptNames(SGetClientScriptEnv(), SScriptFuncPath("OnSkillEvent", function), false, nullptr, 0, args...);
 }
 
 // "OnSkillEvent.AddSkill" with the skill and a flag that is true until the game entry settled.

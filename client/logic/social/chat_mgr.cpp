@@ -91,17 +91,8 @@ std::string FormatStrings(const char* format, const std::vector<std::string>& s)
 template <class... A>
 void CallEvent(const char* table, const char* function, const uint8_t* packed, int32_t packedLen, const A&... args)
 {
-    IScriptEnv* env = SGetClientScriptEnv();
-    if (!env)
-        return;
-    SScriptCallHelper call(env, SScriptFuncPath(table, function), false);
-    if (!call.IsFound())
-        return;
-    SEFStatTimer timer(kStatCall);
-    call.PushArg(args...);
-    if (packed && packedLen > 0)
-        env->UnpackVals(packed, packedLen);
-    call.Call();
+    SCallScriptNamesTimed(kStatCall, SGetClientScriptEnv(), SScriptFuncPath(table, function), false, packed, packedLen,
+                          args...);
 }
 
 // The same with the whole raise counted on the chat events' own counter.

@@ -146,14 +146,8 @@ void SClientIBShop::OnSearchResult(const uint8_t* data, uint32_t length)
     }
     if (count > MAX_SELL_ITEMS)
         return;
-    if (kind != IB_KIND_RANK) {
-        m_SellItems.clear();
-        m_RankIdx.clear();
-        m_TimeLimitIdx.clear();
-        m_TotalLimitIdx.clear();
-        m_PersonalLimitIdx.clear();
-        m_FreeIdx.clear();
-    }
+    if (kind != IB_KIND_RANK)
+        ClearSellLists();
     IScriptEnv* env = SGetClientScriptEnv();
     for (uint32_t k = 0; k < count; ++k) {
         const uint8_t* rec = in.ReadBytes(IB_RECORD_FIXED);
@@ -321,16 +315,21 @@ void SClientIBShop::Clear()
     if (SPlayerItemList* list = SGetLocalItemList())
         list->ClearTryOn();
     m_State = STATE_IDLE;
+    ClearSellLists();
+    m_Box.clear();
+    m_PendingSearch = SSearchParams();
+    m_ResultTime = 0;
+    m_ModelMode = 0;
+}
+
+void SClientIBShop::ClearSellLists()
+{
     m_SellItems.clear();
     m_RankIdx.clear();
     m_TimeLimitIdx.clear();
     m_TotalLimitIdx.clear();
     m_PersonalLimitIdx.clear();
     m_FreeIdx.clear();
-    m_Box.clear();
-    m_PendingSearch = SSearchParams();
-    m_ResultTime = 0;
-    m_ModelMode = 0;
 }
 
 SClientIbItemDesc* SClientIBShop::GetSellItemByIdx(int32_t i)

@@ -143,6 +143,8 @@ private:
     };
 
     SClientIbItemDesc* ByList(const std::vector<int32_t>& list, int32_t i);
+    // Empties the goods on sale and every index list into them.
+    void ClearSellLists();
     void OnSearchResult(const uint8_t* data, uint32_t length);
     void OnPriceList(const uint8_t* data, uint32_t length, const char* event);
     void BuyStep();

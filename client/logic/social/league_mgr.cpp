@@ -62,6 +62,24 @@ std::string LeagueDate(uint32_t time)
     return SFormatText(SIdToString(SLeagueMgr::DATE_STRING), dt.Year, dt.Month, dt.Day);
 }
 
+// What a leaver's and an applicant's list entries share: the name, two values, the time (kept
+// as a date) and a note.
+template <class T>
+void ReadLeagueNoteEntry(SRecordReader& e, T& m)
+{
+    uint16_t v16 = 0;
+    uint8_t v8 = 0;
+    uint32_t time = 0;
+    ReadLeagueText(e, m.Name, sizeof m.Name);
+    e.ReadU16(v16);
+    e.ReadU8(v8);
+    e.ReadU32(time);
+    ReadLeagueText(e, m.Text, sizeof m.Text);
+    m.Val16 = v16;
+    m.Val8 = v8;
+    PutLeagueText(m.Date, sizeof m.Date, LeagueDate(time));
+}
+
 // A NUL-terminated text at the reader's place; false when no terminator comes before the end.
 bool ReadLeagueCString(SRecordReader& r, std::string& out)
 {
@@ -75,23 +93,42 @@ bool ReadLeagueCString(SRecordReader& r, std::string& out)
     return r.Skip(n + 1);
 }
 
-// Reads a list message's entries: the count, then count records of `size` bytes, each read by fn
-// into a fresh record; false (nothing kept) when the record ends first.
+// Reads a list message's entries (count records of `size` bytes, each read by fn into a fresh
+// record) and swaps them in for `into`. False, with `into` kept as it was, when the header read
+// so far failed or the record ends first.
 template <class T, class F>
-bool ReadLeagueList(SRecordReader& r, uint8_t count, uint32_t size, std::vector<T>& out, F fn)
+bool TakeLeagueList(SRecordReader& r, uint8_t count, uint32_t size, std::vector<T>& into, F fn)
 {
-    if (r.GetRemain() < static_cast<uint32_t>(count) * size)
+    if (!r.Ok() || r.GetRemain() < static_cast<uint32_t>(count) * size)
         return false;
-    out.clear();
-    out.reserve(count);
+    std::vector<T> ls;
+    ls.reserve(count);
     for (uint8_t i = 0; i < count; ++i) {
         T rec;
         SRecordReader e(r.ReadBytes(size), size);
         fn(e, rec);
         if (!e.Ok())
             return false;
-        out.push_back(rec);
+        ls.push_back(rec);
     }
+    into.swap(ls);
+    return true;
+}
+
+// A paged list message: the two page bytes, the count, then the entries, swapped in for `into`
+// before `event` gets the page bytes. False, with `into` kept, when the record ends first.
+template <class T, class F>
+bool TakePagedLeagueList(const uint8_t* msg, uint32_t len, uint32_t size, std::vector<T>& into, const char* event, F fn)
+{
+    SRecordReader r(msg, len);
+    uint8_t a = 0, b = 0, count = 0;
+    r.Skip(2);
+    r.ReadU8(a);
+    r.ReadU8(b);
+    r.ReadU8(count);
+    if (!TakeLeagueList(r, count, size, into, fn))
+        return false;
+    LeagueEvent(event, static_cast<int>(a), static_cast<int>(b));
     return true;
 }
 
@@ -543,9 +580,8 @@ void SLeagueMgr::OnTaskLs(const uint8_t* msg, uint32_t len)
     uint8_t count = 0;
     r.Skip(2);
     r.ReadU8(count);
-    std::vector<SLeagueTaskInfo> tasks;
     const SLeagueTaskSet* table = SGetLeagueTaskTable();
-    const bool ok = r.Ok() && ReadLeagueList(r, count, 7, tasks, [table](SRecordReader& e, SLeagueTaskInfo& t) {
+    const bool ok = TakeLeagueList(r, count, 7, m_Obj.TaskLs, [table](SRecordReader& e, SLeagueTaskInfo& t) {
         uint16_t id = 0;
         uint8_t state = 0;
         uint32_t value = 0;
@@ -561,7 +597,6 @@ void SLeagueMgr::OnTaskLs(const uint8_t* msg, uint32_t len)
         Refuse(15, len);
         return;
     }
-    m_Obj.TaskLs.swap(tasks);
     LeagueEvent("OnLeagueEnv.OnRefTaskLs");
 }
 
@@ -653,8 +688,7 @@ void SLeagueMgr::OnSearchLs(const uint8_t* msg, uint32_t len)
     r.ReadU8(b);
     r.ReadU8(c);
     r.ReadU8(count);
-    std::vector<SLeagueSearchInfo> ls;
-    if (!r.Ok() || !ReadLeagueList(r, count, 38, ls, [](SRecordReader& e, SLeagueSearchInfo& s) {
+    if (!TakeLeagueList(r, count, 38, m_Obj.SearchLs, [](SRecordReader& e, SLeagueSearchInfo& s) {
             uint16_t va = 0, vb = 0;
             ReadLeagueText(e, s.LeagueName, sizeof s.LeagueName);
             ReadLeagueText(e, s.SecondName, sizeof s.SecondName);
@@ -666,7 +700,6 @@ void SLeagueMgr::OnSearchLs(const uint8_t* msg, uint32_t len)
         Refuse(23, len);
         return;
     }
-    m_Obj.SearchLs.swap(ls);
     LeagueEvent("OnLeagueEnv.OnRefLeagueLs", static_cast<int>(a), static_cast<int>(b), static_cast<int>(c));
 }
 
@@ -681,8 +714,7 @@ void SLeagueMgr::OnMemLs(const uint8_t* msg, uint32_t len)
     r.ReadU8(b);
     r.ReadU8(count);
     const uint32_t now = SUnixTimeStamp();
-    std::vector<SLeagueMemInfo> ls;
-    if (!r.Ok() || !ReadLeagueList(r, count, 40, ls, [now](SRecordReader& e, SLeagueMemInfo& m) {
+    if (!TakeLeagueList(r, count, 40, m_Obj.MemLs, [now](SRecordReader& e, SLeagueMemInfo& m) {
             uint16_t v17 = 0;
             uint8_t v19 = 0, v20 = 0;
             uint32_t v23 = 0, v27 = 0, last = 0;
@@ -705,7 +737,6 @@ void SLeagueMgr::OnMemLs(const uint8_t* msg, uint32_t len)
         Refuse(24, len);
         return;
     }
-    m_Obj.MemLs.swap(ls);
     LeagueEvent("OnLeagueEnv.OnRefMemLs", static_cast<int>(a), static_cast<int>(b), static_cast<int>(c));
 }
 
@@ -715,8 +746,7 @@ void SLeagueMgr::OnCoreMemLs(const uint8_t* msg, uint32_t len)
     uint8_t count = 0;
     r.Skip(2);
     r.ReadU8(count);
-    std::vector<SLeagueCoreMemInfo> ls;
-    if (!r.Ok() || !ReadLeagueList(r, count, 21, ls, [](SRecordReader& e, SLeagueCoreMemInfo& m) {
+    if (!TakeLeagueList(r, count, 21, m_Obj.CoreMemLs, [](SRecordReader& e, SLeagueCoreMemInfo& m) {
             uint16_t v0 = 0;
             uint8_t v1 = 0, v2 = 0;
             ReadLeagueText(e, m.Name, sizeof m.Name);
@@ -730,150 +760,77 @@ void SLeagueMgr::OnCoreMemLs(const uint8_t* msg, uint32_t len)
         Refuse(25, len);
         return;
     }
-    m_Obj.CoreMemLs.swap(ls);
     LeagueEvent("OnLeagueEnv.OnRefCoreMemLs");
 }
 
 void SLeagueMgr::OnQuitMemLs(const uint8_t* msg, uint32_t len)
 {
-    SRecordReader r(msg, len);
-    uint8_t a = 0, b = 0, count = 0;
-    r.Skip(2);
-    r.ReadU8(a);
-    r.ReadU8(b);
-    r.ReadU8(count);
-    std::vector<SLeagueQuitMemInfo> ls;
-    if (!r.Ok() || !ReadLeagueList(r, count, 49, ls, [](SRecordReader& e, SLeagueQuitMemInfo& m) {
-            uint16_t v16 = 0;
-            uint8_t v8 = 0;
-            uint32_t time = 0;
-            ReadLeagueText(e, m.Name, sizeof m.Name);
-            e.ReadU16(v16);
-            e.ReadU8(v8);
-            e.ReadU32(time);
-            ReadLeagueText(e, m.Text, sizeof m.Text);
-            m.Val16 = v16;
-            m.Val8 = v8;
-            PutLeagueText(m.Date, sizeof m.Date, LeagueDate(time));
-        })) {
+    const auto read = ReadLeagueNoteEntry<SLeagueQuitMemInfo>;
+    if (!TakePagedLeagueList(msg, len, 49, m_Obj.QuitMemLs, "OnLeagueEnv.OnRefQuitMemLs", read))
         Refuse(26, len);
-        return;
-    }
-    m_Obj.QuitMemLs.swap(ls);
-    LeagueEvent("OnLeagueEnv.OnRefQuitMemLs", static_cast<int>(a), static_cast<int>(b));
 }
 
 void SLeagueMgr::OnStatisticLs(const uint8_t* msg, uint32_t len)
 {
-    SRecordReader r(msg, len);
-    uint8_t a = 0, b = 0, count = 0;
-    r.Skip(2);
-    r.ReadU8(a);
-    r.ReadU8(b);
-    r.ReadU8(count);
-    std::vector<SLeagueStatisticInfo> ls;
-    if (!r.Ok() || !ReadLeagueList(r, count, 37, ls, [](SRecordReader& e, SLeagueStatisticInfo& s) {
-            ReadLeagueText(e, s.Name, sizeof s.Name);
-            for (int32_t& v : s.Vals)
-                e.ReadI32(v);
-        })) {
+    const auto read = [](SRecordReader& e, SLeagueStatisticInfo& s) {
+        ReadLeagueText(e, s.Name, sizeof s.Name);
+        for (int32_t& v : s.Vals)
+            e.ReadI32(v);
+    };
+    if (!TakePagedLeagueList(msg, len, 37, m_Obj.StatisticLs, "OnLeagueEnv.OnRefStatistic", read))
         Refuse(27, len);
-        return;
-    }
-    m_Obj.StatisticLs.swap(ls);
-    LeagueEvent("OnLeagueEnv.OnRefStatistic", static_cast<int>(a), static_cast<int>(b));
 }
 
 void SLeagueMgr::OnCourseLs(const uint8_t* msg, uint32_t len)
 {
-    SRecordReader r(msg, len);
-    uint8_t a = 0, b = 0, count = 0;
-    r.Skip(2);
-    r.ReadU8(a);
-    r.ReadU8(b);
-    r.ReadU8(count);
-    std::vector<SLeagueCourseInfo> ls;
-    if (!r.Ok() || !ReadLeagueList(r, count, 64, ls, [](SRecordReader& e, SLeagueCourseInfo& c) {
-            uint32_t time = 0;
-            e.ReadU32(time);
-            ReadLeagueText(e, c.Text, sizeof c.Text);
-            SDateTime dt{};
-            SToDataTime(time, &dt);
-            PutLeagueText(c.Time, sizeof c.Time,
-                          SFormatText(SIdToString(COURSE_TIME_STRING), dt.Year, dt.Month, dt.Day, dt.Hour, dt.Minute));
-        })) {
+    const auto read = [](SRecordReader& e, SLeagueCourseInfo& c) {
+        uint32_t time = 0;
+        e.ReadU32(time);
+        ReadLeagueText(e, c.Text, sizeof c.Text);
+        SDateTime dt{};
+        SToDataTime(time, &dt);
+        PutLeagueText(c.Time, sizeof c.Time,
+                      SFormatText(SIdToString(COURSE_TIME_STRING), dt.Year, dt.Month, dt.Day, dt.Hour, dt.Minute));
+    };
+    if (!TakePagedLeagueList(msg, len, 64, m_Obj.CourseLs, "OnLeagueEnv.OnRefLgCourse", read))
         Refuse(28, len);
-        return;
-    }
-    m_Obj.CourseLs.swap(ls);
-    LeagueEvent("OnLeagueEnv.OnRefLgCourse", static_cast<int>(a), static_cast<int>(b));
 }
 
 void SLeagueMgr::OnApplyInLs(const uint8_t* msg, uint32_t len)
 {
-    SRecordReader r(msg, len);
-    uint8_t a = 0, b = 0, count = 0;
-    r.Skip(2);
-    r.ReadU8(a);
-    r.ReadU8(b);
-    r.ReadU8(count);
-    std::vector<SLeagueApplyInInfo> ls;
-    if (!r.Ok() || !ReadLeagueList(r, count, 59, ls, [](SRecordReader& e, SLeagueApplyInInfo& m) {
-            uint16_t v16 = 0;
-            uint8_t v8 = 0;
-            uint32_t time = 0;
-            e.ReadU32(m.Id);
-            ReadLeagueText(e, m.Name, sizeof m.Name);
-            e.ReadU16(v16);
-            e.ReadU8(v8);
-            e.ReadU32(time);
-            ReadLeagueText(e, m.Text, sizeof m.Text);
-            e.Skip(6);
-            m.Val16 = v16;
-            m.Val8 = v8;
-            PutLeagueText(m.Date, sizeof m.Date, LeagueDate(time));
-        })) {
+    const auto read = [](SRecordReader& e, SLeagueApplyInInfo& m) {
+        e.ReadU32(m.Id);
+        ReadLeagueNoteEntry(e, m);
+        e.Skip(6);
+    };
+    if (!TakePagedLeagueList(msg, len, 59, m_Obj.ApplyInLs, "OnLeagueEnv.OnRefApplyInLs", read))
         Refuse(29, len);
-        return;
-    }
-    m_Obj.ApplyInLs.swap(ls);
-    LeagueEvent("OnLeagueEnv.OnRefApplyInLs", static_cast<int>(a), static_cast<int>(b));
 }
 
 void SLeagueMgr::OnApplyLandLs(const uint8_t* msg, uint32_t len)
 {
-    SRecordReader r(msg, len);
-    uint8_t a = 0, b = 0, count = 0;
-    r.Skip(2);
-    r.ReadU8(a);
-    r.ReadU8(b);
-    r.ReadU8(count);
-    std::vector<SLeagueApplyLandInfo> ls;
-    if (!r.Ok() || !ReadLeagueList(r, count, 36, ls, [](SRecordReader& e, SLeagueApplyLandInfo& m) {
-            uint16_t v16 = 0, p = 0, q = 0;
-            uint8_t v8 = 0;
-            uint32_t va = 0, vb = 0;
-            e.ReadU32(m.Id);
-            ReadLeagueText(e, m.Name, sizeof m.Name);
-            e.ReadU16(v16);
-            e.ReadU8(v8);
-            e.ReadU32(va);
-            e.ReadU32(vb);
-            e.ReadU16(p);
-            e.ReadU16(q);
-            m.Val16 = v16;
-            m.Val8 = v8;
-            m.ValA = static_cast<int32_t>(va);
-            m.ValB = static_cast<int32_t>(vb);
-            const std::string text = q != 0 ? SFormatText(SIdToString(LAND_APPLY_PAIR_STRING), q, p)
-                                            : SFormatText(SIdToString(LAND_APPLY_STRING), p);
-            PutLeagueText(m.Text, sizeof m.Text, text);
-        })) {
+    const auto read = [](SRecordReader& e, SLeagueApplyLandInfo& m) {
+        uint16_t v16 = 0, p = 0, q = 0;
+        uint8_t v8 = 0;
+        uint32_t va = 0, vb = 0;
+        e.ReadU32(m.Id);
+        ReadLeagueText(e, m.Name, sizeof m.Name);
+        e.ReadU16(v16);
+        e.ReadU8(v8);
+        e.ReadU32(va);
+        e.ReadU32(vb);
+        e.ReadU16(p);
+        e.ReadU16(q);
+        m.Val16 = v16;
+        m.Val8 = v8;
+        m.ValA = static_cast<int32_t>(va);
+        m.ValB = static_cast<int32_t>(vb);
+        const std::string text = q != 0 ? SFormatText(SIdToString(LAND_APPLY_PAIR_STRING), q, p)
+                                        : SFormatText(SIdToString(LAND_APPLY_STRING), p);
+        PutLeagueText(m.Text, sizeof m.Text, text);
+    };
+    if (!TakePagedLeagueList(msg, len, 36, m_Obj.ApplyLandLs, "OnLeagueEnv.OnRefApplyLandLs", read))
         Refuse(30, len);
-        return;
-    }
-    m_Obj.ApplyLandLs.swap(ls);
-    LeagueEvent("OnLeagueEnv.OnRefApplyLandLs", static_cast<int>(a), static_cast<int>(b));
 }
 
 void SLeagueMgr::OnLandAppPlyLs(const uint8_t* msg, uint32_t len)
@@ -884,13 +841,11 @@ void SLeagueMgr::OnLandAppPlyLs(const uint8_t* msg, uint32_t len)
     r.Skip(2);
     r.ReadI32(land);
     r.ReadU8(count);
-    std::vector<SLeagueLandAppPlyInfo> ls;
-    if (!r.Ok() || !ReadLeagueList(r, count, 17, ls, [](SRecordReader& e, SLeagueLandAppPlyInfo& m) {
+    if (!TakeLeagueList(r, count, 17, m_Obj.LandAppPlyLs, [](SRecordReader& e, SLeagueLandAppPlyInfo& m) {
             ReadLeagueText(e, m.Name, sizeof m.Name);
         })) {
         Refuse(31, len);
         return;
     }
-    m_Obj.LandAppPlyLs.swap(ls);
     LeagueEvent("OnLeagueEnv.OnOpenApplyLand", land);
 }

@@ -109,12 +109,7 @@ void SClientSocietyUtiliyMgr::RpNotify(const char* name, const char* feel, int32
     p->Wanted = 0;
     p->OnlineFlags = onlineFlags;
     p->UpdateTime = static_cast<uint32_t>(SGetMilliSecondes());
-    IScriptEnv* env = SGetClientScriptEnv();
-    if (!env)
-        return;
-    SScriptCallHelper call(env, SScriptFuncPath("OnChatEvent", "ChaterInfoChg"), false);
-    if (call.PushArg(name))
-        call.Call();
+    SCallScriptNames(SGetClientScriptEnv(), SScriptFuncPath("OnChatEvent", "ChaterInfoChg"), false, nullptr, 0, name);
 }
 
 SSocialInfo* SClientSocietyUtiliyMgr::Want(const char* name)

@@ -2,7 +2,6 @@
 #include "client/logic/social/team_mgr.h"
 
 #include <cstdio>
-#include <cstring>
 #include <iterator>
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include "client/logic/npc/npc_set.h"
 #include "client/logic/player/local/player.h"
 #include "client/logic/social/chat_mgr.h"
+#include "client/logic/social/social_event.h"
 #include "script/script_call.h"
 #include "script/script_env.h"
 
@@ -28,29 +28,6 @@ namespace {
 const int32_t kTeamStatCall = 1;
 
 uint32_t TeamU32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
-
-// A text field of n bytes into a buffer of at least n bytes: the last byte is always the end.
-void TeamText(char* to, const uint8_t* from, size_t n)
-{
-    const void* nul = std::memchr(from, 0, n);
-    const size_t len = nul ? static_cast<const uint8_t*>(nul) - from : n - 1;
-    std::memcpy(to, from, len);
-    to[len] = 0;
-}
-
-template <class... A>
-void TeamCall(const char* path, const A&... args)
-{
-    IScriptEnv* env = SGetClientScriptEnv();
-    if (!env)
-        return;
-    SEFStatTimer timer(kTeamStatCall);
-    SScriptCallHelper call(env, path, 0);
-    if (!call.IsFound())
-        return;
-    call.PushArg(args...);
-    call.Call();
-}
 
 SSCRIPTOBJARG MemberArg(const SClientTeamMemberInfo& m)
 {
@@ -228,19 +205,19 @@ void SClientTeamMgr::OnMembCome(SNpc* npc)
         return;
     if (const int32_t ef = MarkEffect(m->MarkIdx))
         npc->GetRepresent().AddBodyEF(ef, 1, 1);
-    TeamCall("OnTeamEvent.OnMembCome", npc->GetPlayerId(), 0, 0);
+    SRaiseSocialEvent("OnTeamEvent.OnMembCome", npc->GetPlayerId(), 0, 0);
 }
 
 void SClientTeamMgr::OnMembLeave(SNpc* npc)
 {
     if (npc)
-        TeamCall("OnTeamEvent.OnMembLeave", npc->GetPlayerId());
+        SRaiseSocialEvent("OnTeamEvent.OnMembLeave", npc->GetPlayerId());
 }
 
 void SClientTeamMgr::OnMembMove(SNpc* npc)
 {
     if (npc)
-        TeamCall("OnTeamEvent.OnMembMove", npc->GetPlayerId(), 0, 0);
+        SRaiseSocialEvent("OnTeamEvent.OnMembMove", npc->GetPlayerId(), 0, 0);
 }
 
 void SClientTeamMgr::TimeTrigger3FPSInvoker(void* self) { static_cast<SClientTeamMgr*>(self)->Refresh(); }
@@ -280,12 +257,12 @@ void SClientTeamMgr::AddSteps(const SClientTeamMemberInfo& m, int32_t kind)
     if (!p)
         return;
     if (m.PlayerId != p->GetID() && m.GroupId == OwnGroup())
-        TeamCall("OnTeamEvent.OnAddMember", MemberArg(m));
+        SRaiseSocialEvent("OnTeamEvent.OnAddMember", MemberArg(m));
     if (const int32_t ef = MarkEffect(m.MarkIdx))
         if (SNpc* npc = MemberNpc(m.PlayerId))
             npc->GetRepresent().AddBodyEF(ef, 1, 1);
     if (m_BigTeam)
-        TeamCall("OnTeamEvent.OnBigTeamAddMember", MemberArg(m));
+        SRaiseSocialEvent("OnTeamEvent.OnBigTeamAddMember", MemberArg(m));
     if (kind == 2) {
         const SStringRes* res = SGetStringRes();
         const char* fmt = res ? res->TeamText(21) : "";
@@ -303,9 +280,9 @@ void SClientTeamMgr::UpdateSteps(const SClientTeamMemberInfo& m)
     if (m.PlayerId == p->GetID() && (m.Flags & 1))
         FollowCaptainLine();
     if (m.GroupId == OwnGroup())
-        TeamCall("OnTeamEvent.OnUpdateMember", MemberArg(m));
+        SRaiseSocialEvent("OnTeamEvent.OnUpdateMember", MemberArg(m));
     if (m_BigTeam)
-        TeamCall("OnTeamEvent.OnBigTeamUpdateMember", MemberArg(m));
+        SRaiseSocialEvent("OnTeamEvent.OnBigTeamUpdateMember", MemberArg(m));
 }
 
 void SClientTeamMgr::FollowCaptainLine()
@@ -327,22 +304,22 @@ void SClientTeamMgr::FollowCaptainLine()
 
 void SClientTeamMgr::GroupChangeSteps(const SClientTeamMemberInfo& m, int32_t oldGroup)
 {
-    TeamCall("OnTeamEvent.OnMembChgGroup", oldGroup, MemberArg(m));
+    SRaiseSocialEvent("OnTeamEvent.OnMembChgGroup", oldGroup, MemberArg(m));
     const SPlayer* p = SGetLocalPlayer();
     const int32_t own = OwnGroup();
     if (!p || m.PlayerId != p->GetID()) {
         if (oldGroup == own)
-            TeamCall("OnTeamEvent.OnDelMember", MemberArg(m), -1);
+            SRaiseSocialEvent("OnTeamEvent.OnDelMember", MemberArg(m), -1);
         if (m.GroupId == own)
-            TeamCall("OnTeamEvent.OnAddMember", MemberArg(m));
+            SRaiseSocialEvent("OnTeamEvent.OnAddMember", MemberArg(m));
         return;
     }
     for (const auto& kv : m_Members)
         if (kv.first != m.PlayerId && kv.second.GroupId == oldGroup)
-            TeamCall("OnTeamEvent.OnDelMember", MemberArg(kv.second), -1);
+            SRaiseSocialEvent("OnTeamEvent.OnDelMember", MemberArg(kv.second), -1);
     for (const auto& kv : m_Members)
         if (kv.first != m.PlayerId && kv.second.GroupId == m.GroupId)
-            TeamCall("OnTeamEvent.OnAddMember", MemberArg(kv.second));
+            SRaiseSocialEvent("OnTeamEvent.OnAddMember", MemberArg(kv.second));
 }
 
 void SClientTeamMgr::JoinSteps()
@@ -353,7 +330,7 @@ void SClientTeamMgr::JoinSteps()
     const SStringRes* res = SGetStringRes();
     SSysMessageId(res ? res->TeamStringId(27) : 0, 27, 9, 0);
     const SPlayer* p = SGetLocalPlayer();
-    TeamCall("OnTeamEvent.OnJoin", static_cast<uint32_t>(p ? p->GetTeamId() : 0));
+    SRaiseSocialEvent("OnTeamEvent.OnJoin", static_cast<uint32_t>(p ? p->GetTeamId() : 0));
 }
 
 // ---- server messages ----
@@ -370,7 +347,7 @@ SClientTeamMemberInfo MemberFromEntry(const uint8_t* e)
     m.Attr = e[6];
     m.GroupId = e[7];
     m.MarkIdx = e[8];
-    TeamText(m.Name, e + 9, 17);
+    SCopySocialText(m.Name, e + 9, 17);
     return m;
 }
 
@@ -455,7 +432,7 @@ void SClientTeamMgr::RaiseItemEvent(const char* path, const uint8_t* msg, uint32
         return;
     if (item.ReadSyncData(msg + 6, len - 6) == 0)
         return;
-    TeamCall(path, SSCRIPTOBJARG{&item, "SItem"});
+    SRaiseSocialEvent(path, SSCRIPTOBJARG{&item, "SItem"});
     item.Release();
 }
 
@@ -483,8 +460,8 @@ void SClientTeamMgr::OnInfoEdited(const uint8_t* msg, uint32_t len)
     if (len < 75)
         return;
     char text[65];
-    TeamText(text, msg + 8, 64);
-    TeamCall("OnTeamEvent.OnInfoEdited", static_cast<int>(static_cast<int8_t>(msg[2])), TeamU32(msg + 3),
+    SCopySocialText(text, msg + 8, 64);
+    SRaiseSocialEvent("OnTeamEvent.OnInfoEdited", static_cast<int>(static_cast<int8_t>(msg[2])), TeamU32(msg + 3),
              static_cast<int>(msg[7]), static_cast<const char*>(text), static_cast<int>(msg[72]),
              static_cast<int>(msg[73]), static_cast<int>(msg[74]));
 }
@@ -500,7 +477,7 @@ void SClientTeamMgr::OnTeamSearch(const uint8_t* msg, uint32_t len)
         r.A = static_cast<int8_t>(e[0]);
         r.B = TeamU32(e + 1);
         r.C = e[5];
-        TeamText(r.Text, e + 6, 64);
+        SCopySocialText(r.Text, e + 6, 64);
         r.D = e[70];
         r.E = e[71];
         r.F = e[72];
@@ -520,7 +497,7 @@ void SClientTeamMgr::OnDetailSearch(const uint8_t* msg, uint32_t len)
     auto rets = CaptainFirst<SClientTeamSearchDetailRet>(
         msg, len, 71, 19, 30,
         [](const uint8_t* e, SClientTeamSearchDetailRet& r) {
-            TeamText(r.Name, e, 17);
+            SCopySocialText(r.Name, e, 17);
             r.Value = e[17];
             r.High = e[18] >> 4;
             r.Captain = (e[18] & 0x0F) == ROLE_CAPTAIN;
@@ -539,10 +516,10 @@ void SClientTeamMgr::OnPlayerSearch(const uint8_t* msg, uint32_t len)
     for (uint32_t at = 3; at + 40 <= len && rets.size() < 10; at += 40) {
         const uint8_t* e = msg + at;
         SClientPlayerSearchRet r;
-        TeamText(r.Name, e, 17);
+        SCopySocialText(r.Name, e, 17);
         r.A = e[17];
         r.B = e[18];
-        TeamText(r.Name2, e + 19, 17);
+        SCopySocialText(r.Name2, e + 19, 17);
         r.C = TeamU32(e + 36);
         rets.push_back(r);
     }
@@ -586,8 +563,8 @@ void SClientTeamMgr::OnSpecialSearch(const uint8_t* msg, uint32_t len)
         const uint8_t* e = msg + at;
         char capName[18];
         char teamName[65];
-        TeamText(capName, e + 4, 17);
-        TeamText(teamName, e + 21, 64);
+        SCopySocialText(capName, e + 4, 17);
+        SCopySocialText(teamName, e + 21, 64);
         lua_newtable(L);
         lua_pushnumber(L, TeamU32(e));
         lua_setfield(L, -2, "TeamId");

@@ -14,12 +14,8 @@ constexpr uint32_t kScriptEventCounter = 1;
 template <class... A>
 bool CallEvent(const char* table, const char* function, const A&... args)
 {
-    IScriptEnv* env = SGetClientScriptEnv();
-    if (!env)
-        return false;
-    SEFStatTimer timer(kScriptEventCounter);
-    SScriptCallHelper call(env, SScriptFuncPath(table, function), false);
-    return call.PushArg(args...) && call.Call();
+    return SCallScriptNamesTimed(kScriptEventCounter, SGetClientScriptEnv(), SScriptFuncPath(table, function), false,
+                                 nullptr, 0, args...);
 }
 
 // The first result as an integer; 0 when there is none.

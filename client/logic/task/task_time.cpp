@@ -8,6 +8,7 @@
 #include "client/core/client_core.h"
 #include "client/core/client_graphic.h"
 #include "client/logic/task/task_cfg.h"
+#include "client/logic/task/task_script.h"
 #include "script/script_call.h"
 #include "system/time.h"
 
@@ -66,16 +67,8 @@ void STaskTimeObj::BuildFrom(uint32_t taskId, int32_t dateType, const char* date
 
 int32_t STaskTimeObj::ScriptInt(const char* hook, bool withFlag, int32_t flag) const
 {
-    IScriptEnv* env = SGetClientScriptEnv();
-    if (!env)
-        return 0;
-    SEFStatTimer timer(1);
-    SScriptCallHelper call(env, SScriptFuncPath("TaskEnv", hook), false);
-    const bool pushed = withFlag ? call.PushArg(m_TaskId, flag) : call.PushArg(m_TaskId);
-    int result = 0;
-    if (pushed && call.Call())
-        call.GetResultByIdx(0, result);
-    return result;
+    return withFlag ? taskimpl::CallEventInt("TaskEnv", hook, m_TaskId, flag)
+                    : taskimpl::CallEventInt("TaskEnv", hook, m_TaskId);
 }
 
 int32_t STaskTimeObj::LeftTimeAt(uint32_t now, bool start) const

@@ -18,12 +18,7 @@ SPlayer* SGetPlayerByIndex(int32_t index);
 template <class... A>
 void SRaisePlayerEvent(const char* function, const A&... args)
 {
-    IScriptEnv* env = SGetClientScriptEnv();
-    if (!env)
-        return;
-    SScriptCallHelper call(env, SScriptFuncPath("OnPlayerEvent", function), false);
-    if (call.PushArg(args...))
-        call.Call();
+    SCallScriptNames(SGetClientScriptEnv(), SScriptFuncPath("OnPlayerEvent", function), false, nullptr, 0, args...);
 }
 
 // Sends a named call with its values (ensure: the reliable queue); true when queued or sent.

@@ -174,11 +174,7 @@ bool SPlayerSet::ReloadScripts()
 
 void SPlayerSet::CallSelf(const char* function)
 {
-    IScriptEnv* env = SGetClientScriptEnv();
-    if (!env)
-        return;
-    SScriptCallHelper call(env, SScriptFuncPath("G_PlayerSet", function), true);
-    call.Call();
+    SCallScriptNames(SGetClientScriptEnv(), SScriptFuncPath("G_PlayerSet", function), true, nullptr, 0);
 }
 
 void SPlayerSet::SetMe(SPlayer* player)

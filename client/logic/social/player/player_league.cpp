@@ -19,13 +19,7 @@ SPlayerLeagueHooks g_LeagueHooks;
 
 void LeagueEnv(const char* function)
 {
-    IScriptEnv* env = SGetClientScriptEnv();
-    if (!env)
-        return;
-    SEFStatTimer timer(1);
-    SScriptCallHelper call(env, SScriptFuncPath("OnLeagueEnv", function), false);
-    if (call.IsFound())
-        call.Call();
+    SCallScriptNamesTimed(1, SGetClientScriptEnv(), SScriptFuncPath("OnLeagueEnv", function), false, nullptr, 0);
 }
 
 // System message n: its string id, n, 11, 1.
