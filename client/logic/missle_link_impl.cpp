@@ -3,12 +3,21 @@
 #include "client/core/client_scene.h"
 #include "client/logic/logic_modules.h"
 #include "client/logic/map/logic_map.h"
+#include "client/logic/npc/npc.h"
 #include "client/logic/npc/npc_missle_link.h"
+#include "client/logic/npc/npc_motion.h"
+#include "client/logic/player/missle/missle.h"
 #include "client/logic/player/missle/missle_map_link.h"
 #include "client/logic/player/missle/missle_set.h"
 #include "client/logic/player/missle_template.h"
 
 namespace {
+
+// What the geometry's shape test gets: the missile's hit shape and the character's body.
+struct SMissleBodyQuery {
+    SMissleShape m_Shape;
+    const SNpcCollideRecord* m_Body;
+};
 
 void CollectIndices(const SMapIndexList& list, std::vector<int32_t>& out)
 {
@@ -99,6 +108,21 @@ public:
         SLMap* m = SGetLMap(map);
         return m && !m->GetGeometry().GetGroundHeight(pos, height);
     }
+    bool ShapeTouchesBody(int32_t map, const SMissleShape& shape, int32_t npc) override
+    {
+        SLMap* m = SGetLMap(map);
+        SNpc* n = SGetLiveNpc(npc);
+        if (!m || !n)
+            return false;
+        SMissleBodyQuery query{shape, &n->GetCollideRecord()};
+        int32_t touched = 0;
+        return m->GetGeometry().ShapeCheckShape(shape.m_Kind, &query, &touched) != 0;
+    }
+    void OnSpawnGone(int32_t map, int32_t point) override
+    {
+        if (SLMap* m = SGetLMap(map))
+            m->GetSpawner().OnSpawnGone(point);
+    }
     void ShakeCamera(int32_t duration, int32_t offset, int32_t angle, int32_t blur) override
     {
         SGetClientScene().Camera().Shake(true, SShakeCameraDesc{duration, offset, angle, blur});
@@ -141,11 +165,19 @@ private:
 
 SNpcMissleLinkImpl g_NpcMissleLink;
 
+// The motion data load before the missile templates, so rows find their lines at load.
+int32_t FindMoveLine(const char* name)
+{
+    const SNpcMotionSet* motions = SGetNpcMotionTable();
+    return motions ? motions->GetMoveLineIndex(name) : -1;
+}
+
 struct SInstallMissleMapLink {
     SInstallMissleMapLink()
     {
         SSetMissleMapLink(&g_MissleMapLink);
         SSetNpcMissleLink(&g_NpcMissleLink);
+        SSetMissleMoveLineFinder(&FindMoveLine);
         SInstallMissleTemplateCreator();
     }
 };

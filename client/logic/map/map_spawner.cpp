@@ -1,5 +1,6 @@
 #include "client/logic/map/map_spawner.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "base/logic_math.h"
@@ -12,7 +13,10 @@
 #include "client/logic/npc/npc_pools.h"
 #include "client/logic/npc/npc_set.h"
 #include "client/logic/npc/npc_template.h"
+#include "client/logic/player/missle/missle.h"
 #include "client/logic/player/missle/missle_set.h"
+#include "client/logic/player/missle_template.h"
+#include "system/time.h"
 
 namespace {
 
@@ -22,6 +26,45 @@ constexpr int32_t kSpecialNoPlaceSearch = 2;
 
 // Seconds until a point may spawn again after a delay of frames (20 a second).
 uint32_t DelaySeconds(int32_t frames) { return frames < 20 ? 1u : static_cast<uint32_t>(frames / 20); }
+
+// Target filter of a map-spawned missile, which has no skill behind it.
+constexpr int32_t kSpawnedMissleFilter = 10;
+
+// The template a missile point spawns: its own, or one of the template's exchanges drawn by
+// weight (k: the place in the batch).
+int32_t PickExchangedMissle(int32_t own, int32_t k)
+{
+    const STabConfigQueryer row = SGetMissleTemplateRow(own);
+    if (!row.IsValid() || row.GetInt(MISSLET_EXCHG_ENABLE) == 0)
+        return own;
+    enum { kPairs = 5 };
+    int32_t ids[kPairs];
+    int32_t weights[kPairs];
+    int64_t total = 0;
+    int32_t used = 0;
+    for (int32_t j = 0; j < kPairs; ++j) {
+        ids[j] = row.GetInt(MISSLET_EXCHG_ID_0 + 2 * j);
+        weights[j] = row.GetInt(MISSLET_EXCHG_PROB_0 + 2 * j);
+        total += weights[j];
+        if (ids[j] != 0)
+            ++used;
+    }
+    if (total > INT32_MAX)
+        total = INT32_MAX;
+    const int32_t pick = SLogicRand(static_cast<int32_t>(total));
+    int64_t sum = 0;
+    for (int32_t j = 0; j < kPairs; ++j) {
+        if (ids[j] == 0)
+            continue;
+        if (pick >= sum && pick < sum + weights[j])
+            return ids[j];
+        sum += weights[j];
+    }
+    if (used == 0)
+        return own;
+    const uint32_t j = (SGetMilliSecondes() + static_cast<uint32_t>(k)) % static_cast<uint32_t>(used);
+    return ids[j] != 0 ? ids[j] : own;
+}
 
 }  // namespace
 
@@ -189,15 +232,27 @@ void SMapSpawner::SpawnMissle(int32_t i, int32_t k, const SLogicVectorBase& pos)
     const SMapSpawnCfg* table = SGetMapSpawnTable(m_TemplateId);
     if (!missles || !table)
         return;
+    SLMap* map = SGetLMap(m_MapIndex);
+    if (!map)
+        return;
     const int32_t row = m_Records[static_cast<size_t>(i)].m_Row;
+    const int32_t templateId = PickExchangedMissle(table->GetIntAttr(row, MSPAWN_OBJID), k);
+    const STabConfigQueryer missleRow = SGetMissleTemplateRow(templateId);
+    SLogicVectorBase at = pos;
+    if (missleRow.IsValid()) {
+        int32_t ground = at.z;
+        if (missleRow.GetInt(MISSLET_MOVE_STYLE) == 0 && !map->GetGeometry().GetGroundHeight(at, ground, nullptr, 3))
+            at.z = ground;
+        at.z = static_cast<int32_t>(static_cast<int64_t>(at.z) + missleRow.GetInt(MISSLET_HIGHT));
+    }
     const uint32_t flags = ((static_cast<uint32_t>(k) & 15u) << 5) | ((static_cast<uint32_t>(i) & 15u) << 11) |
                            (static_cast<uint32_t>(missles->NextLocalId()) << 16);
-    const int32_t slot = missles->Create(table->GetIntAttr(row, MSPAWN_OBJID), m_MapIndex, pos, flags);
+    const int32_t slot = missles->Create(templateId, m_MapIndex, at, flags);
     SMissle* missle = missles->GetMissle(slot);
     if (!missle)
         return;
     SSpawnPointListInfo& rec = m_Records[static_cast<size_t>(i)];
-    rec.m_LastPos = pos;
+    rec.m_LastPos = at;
     const int32_t dir = table->GetIntAttr(row, MSPAWN_DIR);
     if (g_pMathUtility && g_pMathUtility->IsReady()) {
         // The point's facing indexes the direction tables, wrapped into the table.
@@ -209,6 +264,8 @@ void SMapSpawner::SpawnMissle(int32_t i, int32_t k, const SLogicVectorBase& pos)
         missle->SetDir({g_pMathUtility->AngleCos(at), g_pMathUtility->AngleSin(at), 0}, true);
     }
     missle->AddMoveLineRot(dir, table->GetIntAttr(row, MSPAWN_PITCH), table->GetIntAttr(row, MSPAWN_ROL));
+    missle->SetTargetFilter(kSpawnedMissleFilter);
+    missle->SetSpawnPoint(i);
     missle->Start();
     ++rec.m_Spawned;
 }

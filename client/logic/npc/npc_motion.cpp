@@ -275,9 +275,12 @@ void SNpcMotionSet::ParseMoveLines(const uint8_t* data, size_t size)
         const std::string name = ReadName(entry);
         if (m_MoveLineNames.count(name))
             continue;
-        m_MoveLineNames[name] = m_MoveLineCount;
+        // A failed body keeps its name (later lines of that name stay skipped) but names no line:
+        // its index goes to the next line.
         if (ParseBody(entry + 68, span - 68, version, m_MoveLines[static_cast<size_t>(m_MoveLineCount)]) >= 0)
-            ++m_MoveLineCount;
+            m_MoveLineNames[name] = m_MoveLineCount++;
+        else
+            m_MoveLineNames[name] = -1;
     }
 }
 
@@ -344,6 +347,14 @@ const SNpcMotion* SNpcMotionSet::GetMotionByName(const char* figureName, const c
 const SNpcMotion* SNpcMotionSet::GetMoveLine(int32_t index) const
 {
     return index >= 0 && index < m_MoveLineCount ? &m_MoveLines[static_cast<size_t>(index)] : nullptr;
+}
+
+int32_t SNpcMotionSet::GetMoveLineIndex(const char* name) const
+{
+    if (!name || !*name)
+        return -1;
+    const auto it = m_MoveLineNames.find(name);
+    return it == m_MoveLineNames.end() ? -1 : it->second;
 }
 
 SNpcMotionSet* SGetNpcMotionTable()

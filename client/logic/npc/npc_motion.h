@@ -124,8 +124,8 @@ public:
     // Null outside 0..count - 1.
     const SNpcMotion* GetMoveLine(int32_t index) const;
     int32_t GetMoveLineCount() const { return m_MoveLineCount; }
-    // Always -1: move lines are addressed by index.
-    int32_t GetMoveLineIndex(const char* /*name*/) const { return -1; }
+    // The line loaded under the name; -1 for an unknown name or one whose body failed to load.
+    int32_t GetMoveLineIndex(const char* name) const;
 
     // Parses one body (version 1 or 2) into the record: fields are overwritten, arrays appended;
     // on failure the record is unchanged. Answers the moving flag (bit 0) or -1 on failure.

@@ -1,7 +1,67 @@
 // The missile template table.
 #include "client/logic/player/missle_template.h"
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
 #include "client/core/client_cfg_data.h"
+
+namespace {
+
+SMissleMoveLineFinder g_MoveLineFinder = nullptr;
+
+}  // namespace
+
+void SSetMissleMoveLineFinder(SMissleMoveLineFinder finder) { g_MoveLineFinder = finder; }
+
+int32_t SParseMissleChgAngles(const char* text, int32_t (&angles)[SMissleTemplateLookup::MAX_CHG_ANGLES])
+{
+    int32_t count = 0;
+    if (!text)
+        return 0;
+    const char* p = text;
+    while (count < SMissleTemplateLookup::MAX_CHG_ANGLES) {
+        while (*p && std::strchr(",;| \t", *p))
+            ++p;
+        if (!*p)
+            break;
+        char* end = nullptr;
+        errno = 0;
+        const long degrees = std::strtol(p, &end, 10);
+        if (end == p || errno == ERANGE || (*end && !std::strchr(",;| \t", *end)))
+            break;
+        // Whole turns add nothing: keep the degrees within one turn before scaling.
+        angles[count++] = static_cast<int32_t>((degrees % 360) * 65536 / 360);
+        p = end;
+    }
+    return count;
+}
+
+bool SMissleTemplateSet::Load(ILogicCfg* earlier)
+{
+    if (!STabConfigHelper::Load(earlier))
+        return false;
+    BuildLookups();
+    return true;
+}
+
+void SMissleTemplateSet::BuildLookups()
+{
+    m_Lookups.assign(static_cast<size_t>(GetRowNum() > 0 ? GetRowNum() : 0), SMissleTemplateLookup());
+    for (int32_t row = 0; row < GetRowNum(); ++row) {
+        SMissleTemplateLookup& l = m_Lookups[static_cast<size_t>(row)];
+        const char* line = GetStr(row, MISSLET_COM_MOVELINE);
+        if (g_MoveLineFinder && line && *line)
+            l.m_MoveLine = g_MoveLineFinder(line);
+        l.m_ChgAngleCount = SParseMissleChgAngles(GetStr(row, MISSLET_COLIDE_CHGANGLE), l.m_ChgAngles);
+    }
+}
+
+const SMissleTemplateLookup* SMissleTemplateSet::GetLookup(int32_t row) const
+{
+    return row >= 0 && static_cast<size_t>(row) < m_Lookups.size() ? &m_Lookups[static_cast<size_t>(row)] : nullptr;
+}
 
 SMissleTemplateSetCreator::SMissleTemplateSetCreator()
     : STabConfigCreatorT<SMissleTemplateSet>(
@@ -101,6 +161,12 @@ STabConfigQueryer SGetMissleTemplateRow(int32_t id)
     if (t && id >= 1)
         t->GetQueryer(id - 1, q);
     return q;
+}
+
+const SMissleTemplateLookup* SGetMissleTemplateLookup(int32_t id)
+{
+    const SMissleTemplateSet* t = SGetMissleTemplateTable();
+    return t && id >= 1 ? t->GetLookup(id - 1) : nullptr;
 }
 
 void SInstallMissleTemplateCreator()

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "client/core/tab_config.h"
 
@@ -88,10 +89,38 @@ enum : int32_t {
     MISSLET_COLUMN_COUNT = 77,
 };
 
+// What a row's text columns name, resolved once at load.
+struct SMissleTemplateLookup {
+    enum { MAX_CHG_ANGLES = 5 };
+    // The move line of missle_com_moveline in the motion set; -1 none.
+    int32_t m_MoveLine = -1;
+    // missle_colide_chgangle: the turn after the n-th hit is entry n modulo the count (logic angles).
+    int32_t m_ChgAngleCount = 0;
+    int32_t m_ChgAngles[MAX_CHG_ANGLES] = {};
+};
+
+// The move-line index of a name, -1 when unknown. The motion data sit above this table, so the
+// logic world installs the finder; without one no row has a move line.
+using SMissleMoveLineFinder = int32_t (*)(const char* name);
+void SSetMissleMoveLineFinder(SMissleMoveLineFinder finder);
+
+// Reads up to five whole degrees separated by ',', ';', '|' or blanks into logic angles; the
+// count read. Reading stops at the first entry that is not a number (the ones before it stay).
+int32_t SParseMissleChgAngles(const char* text, int32_t (&angles)[SMissleTemplateLookup::MAX_CHG_ANGLES]);
+
 // The loaded table ("MissleTemplate"). Main thread only.
 class SMissleTemplateSet : public STabConfigHelper {
 public:
     explicit SMissleTemplateSet(const STabConfigCreator& creator) : STabConfigHelper(creator) {}
+    // Loads the rows, then resolves every row's lookup.
+    bool Load(ILogicCfg* earlier) override;
+    // Null outside the rows.
+    const SMissleTemplateLookup* GetLookup(int32_t row) const;
+    // Resolves the lookups of all rows again (the move lines through the installed finder).
+    void BuildLookups();
+
+private:
+    std::vector<SMissleTemplateLookup> m_Lookups;
 };
 
 class SMissleTemplateSetCreator : public STabConfigCreatorT<SMissleTemplateSet> {
@@ -104,5 +133,7 @@ SMissleTemplateSet* SGetMissleTemplateTable();
 // The row of template id (row id - 1); unbound for an id without a row (integers read -1,
 // texts "").
 STabConfigQueryer SGetMissleTemplateRow(int32_t id);
+// The lookup of template id; null for an id without a row.
+const SMissleTemplateLookup* SGetMissleTemplateLookup(int32_t id);
 // Registers the table's creator under "MissleTemplate" once.
 void SInstallMissleTemplateCreator();

@@ -7,6 +7,7 @@
 
 #include "client/logic/npc/damage_pre_data.h"
 #include "client/logic/npc/npc.h"
+#include "client/logic/npc/npc_motion.h"
 #include "client/logic/player/missle/missle_map_link.h"
 #include "client/logic/player/missle/missle_set.h"
 #include "client/logic/player/missle_template.h"
@@ -38,6 +39,14 @@ int32_t WrapAngle(int32_t a)
     a %= 65536;
     return a < 0 ? a + 65536 : a;
 }
+
+int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(v, INT32_MIN), INT32_MAX)); }
+
+// npcta_barrier of characters whose collision body is a map object.
+constexpr int32_t kBarrierBody = 2;
+
+// A move kind 5 displacement longer than this turns a missile that follows its line.
+constexpr int32_t kLineTurnLength = 16;
 
 // A point of the unit circle scaled by 65536.
 SLogicVectorBase CirclePoint(int32_t phase) { return {Math().AngleCos(phase), Math().AngleSin(phase), 0}; }
@@ -116,6 +125,7 @@ bool SMissle::Init(SMissleSet* set, int32_t slot, uint32_t id, int32_t templateI
     m_CatchUp = 0;
     m_TargetWait = m_EndWait = CATCHUP_WAIT;
     m_RemovalDelay = REMOVAL_DELAY;
+    m_SpawnPoint = -1;
 
     const STabConfigQueryer row = Row();
     if (!row.IsValid())
@@ -569,10 +579,67 @@ SLogicVectorBase SMissle::Displacement(int32_t dist, int32_t dz, bool& none)
             return {0, 0, 0};
         }
         return {MulDiv(m_Dir.x, dist, 65536), MulDiv(m_Dir.y, dist, 65536), MulDiv(m_Dir.z, dist, 65536) + dz};
+    case MISSLE_MOVE_LINE:
+        return LineDisplacement(dz);
     default:
-        // A move line has no record to follow: only the vertical motion.
         return {0, 0, dz};
     }
+}
+
+int32_t SMissle::GetMoveLineIndex() const
+{
+    if (m_LineIndex >= 0)
+        return m_LineIndex;
+    const SMissleTemplateLookup* lookup = SGetMissleTemplateLookup(m_TemplateId);
+    return lookup ? lookup->m_MoveLine : -1;
+}
+
+SLogicVectorBase SMissle::LinePoint(const int64_t (&offset)[3]) const
+{
+    int32_t local[3];
+    for (int i = 0; i < 3; ++i)
+        local[i] = Clamp32(offset[i] * m_LineScale[i] / 100);
+    SLogicVectorBase out{0, 0, 0};
+    Math().TransDeltaLocalToWorld(local[0], local[1], local[2], m_LineRot[0], m_LineRot[1], m_LineRot[2], out.x,
+                                  out.y, out.z);
+    return out;
+}
+
+SLogicVectorBase SMissle::LineDisplacement(int32_t dz)
+{
+    const SNpcMotionSet* motions = SGetNpcMotionTable();
+    const SNpcMotion* line = motions ? motions->GetMoveLine(GetMoveLineIndex()) : nullptr;
+    if (!line || line->m_MoveKeys.empty())
+        return {0, 0, dz};
+    const auto count = static_cast<int32_t>(std::min<size_t>(line->m_MoveKeys.size(), INT32_MAX));
+    if (m_Segment < 0)
+        m_Segment = 0;
+    if (m_Segment >= count)
+        return {0, 0, dz};  // the line is done; a looping one never gets here
+    // Each key moves the line one tick; the point reached is the sum of the keys so far, taken
+    // from the line's start so that rounding never adds up along the line.
+    const SMotionTransKeyFrame& key = line->m_MoveKeys[static_cast<size_t>(m_Segment)];
+    const int64_t before[3] = {m_LineOffset[0], m_LineOffset[1], m_LineOffset[2]};
+    const int64_t after[3] = {before[0] + key.m_Dx, before[1] + key.m_Dy, before[2] + key.m_Dz};
+    const SLogicVectorBase from = LinePoint(before);
+    const SLogicVectorBase to = LinePoint(after);
+    SLogicVectorBase disp{Clamp32(static_cast<int64_t>(to.x) - from.x), Clamp32(static_cast<int64_t>(to.y) - from.y),
+                          Clamp32(static_cast<int64_t>(to.z) - from.z + dz)};
+    for (int i = 0; i < 3; ++i)
+        m_LineOffset[i] = Clamp32(after[i]);
+    if (++m_Segment >= count && Row().GetInt(MISSLET_COM_MOVELINE_LOOP) != 0) {
+        // The next tick starts the line again at its first point, from where this one ends.
+        m_Segment = 0;
+        m_LineOffset[0] = m_LineOffset[1] = m_LineOffset[2] = 0;
+    }
+    if (Row().GetInt(MISSLET_COM_MOVELINE_AUTOCHGDIR) != 0 && Length3(disp) > kLineTurnLength) {
+        const int32_t flat = Math().Length2D(disp);
+        if (flat > 0)
+            SetDir({MulDiv(disp.x, 65536, flat), MulDiv(disp.y, 65536, flat),
+                    Clamp32(static_cast<int64_t>(disp.z) * 65536 / flat)},
+                   false);
+    }
+    return disp;
 }
 
 int32_t SMissle::MovePiece(int32_t dist, int32_t dz, bool tests, bool& moved)
@@ -636,8 +703,7 @@ int32_t SMissle::MovePiece(int32_t dist, int32_t dz, bool tests, bool& moved)
                 End(true);
                 return 1;
             }
-            RebuildDirFromYaw();
-            ++m_HitCounter;
+            TurnAfterHit();
             result = 2;
         }
     }
@@ -758,6 +824,18 @@ void SMissle::RebuildDirFromYaw()
 {
     m_Dir.x = Math().AngleCos(m_Yaw);
     m_Dir.y = Math().AngleSin(m_Yaw);
+}
+
+void SMissle::TurnAfterHit()
+{
+    const SMissleTemplateLookup* lookup = SGetMissleTemplateLookup(m_TemplateId);
+    if (lookup && lookup->m_ChgAngleCount > 0) {
+        const uint32_t n = static_cast<uint32_t>(m_HitCounter) % static_cast<uint32_t>(lookup->m_ChgAngleCount);
+        m_Yaw = WrapAngle(m_Yaw + lookup->m_ChgAngles[n]);
+        m_FlightUnit.Rotate(m_Yaw, m_Pitch, 0, 200);
+    }
+    RebuildDirFromYaw();
+    ++m_HitCounter;
 }
 
 int32_t SMissle::CollisionTest(int32_t dx, int32_t dy, int32_t dz)
@@ -917,12 +995,15 @@ bool SMissle::TestNpc(int32_t npc, const SLogicVectorBase& disp, int32_t r, int3
     const SLogicVectorBase& p = n->GetPos();
     if (static_cast<int64_t>(p.z) + n->GetH() < lo || p.z > hi)
         return false;
-    // Barrier bodies are tested with the same reach as other characters: the map's body test
-    // is not reachable from here.
     const int64_t reach = static_cast<int64_t>(r) + n->GetR();
     const SLogicVectorBase flat{p.x, p.y, 0};
     const SLogicVectorBase from{m_Pos.x, m_Pos.y, 0};
-    if (disp.x == 0 && disp.y == 0) {
+    // A barrier's body is not round: the map's geometry tells whether the shape touches it.
+    const bool barrier = n->GetBarrierMode() == kBarrierBody;
+    if (barrier) {
+        if (!SGetMissleMapLink().ShapeTouchesBody(m_Map, m_Shape, npc))
+            return false;
+    } else if (disp.x == 0 && disp.y == 0) {
         if (Length2(Sub(flat, from)) > reach * reach)
             return false;
     } else {

@@ -81,6 +81,9 @@ public:
     void SetSkillId(int32_t id) { m_SkillId = id; }
     void SetTargetFilter(int32_t filter) { m_TargetFilter = filter; }
     void SetStepCounter(int32_t n) { m_Step = n; }
+    // The map spawn point that made the missile (-1 none); its map counts it gone when destroyed.
+    void SetSpawnPoint(int32_t point) { m_SpawnPoint = point; }
+    int32_t GetSpawnPoint() const { return m_SpawnPoint; }
     void SetSpeeds(int32_t speed, int32_t zSpeed)
     {
         m_Speed = speed;
@@ -118,6 +121,12 @@ public:
     int32_t GetHitsLeft() const { return m_HitsLeft; }
     // The move-line rotation: 0 yaw, 1 pitch, 2 roll.
     int32_t GetMoveLineRot(int32_t i) const { return i >= 0 && i < 3 ? m_LineRot[i] : 0; }
+    // The move line followed: the one set by the server, else the template's; -1 none.
+    int32_t GetMoveLineIndex() const;
+    // The next point of the move line (-1 before the first) and the line's offsets so far.
+    int32_t GetMoveLineSegment() const { return m_Segment; }
+    int32_t GetMoveLineOffset(int32_t i) const { return i >= 0 && i < 3 ? m_LineOffset[i] : 0; }
+    int32_t GetHitCounter() const { return m_HitCounter; }
     const SNpcHandle& GetCaster() const { return m_Caster; }
     const SNpcHandle& GetTarget() const { return m_Target; }
     bool IsCatchUp() const { return m_CatchUp != 0; }
@@ -142,6 +151,10 @@ private:
     int32_t MovePiece(int32_t dist, int32_t dz, bool tests, bool& moved);
     // The displacement of kind 1, 4 or 5 for a piece; of kinds 2 and 3 for the whole distance.
     SLogicVectorBase Displacement(int32_t dist, int32_t dz, bool& none);
+    // The move line's displacement of this tick (the next point), plus dz.
+    SLogicVectorBase LineDisplacement(int32_t dz);
+    // A line offset scaled and turned into map axes.
+    SLogicVectorBase LinePoint(const int64_t (&offset)[3]) const;
     // Tries the new position; false when refused.
     bool TryMoveTo(const SLogicVectorBase& target);
     void UpdateRegion();
@@ -158,6 +171,8 @@ private:
     void End(bool withSubSkills);
     void EndBlocked();
     void RebuildDirFromYaw();
+    // After a hit: the yaw turns by the change-angle list's entry for this hit.
+    void TurnAfterHit();
     // A free effect (2..5) at pos; an empty name plays nothing.
     void PlayEffect(int32_t col, const SLogicVectorBase& pos) const;
     void CreateFlightEffect(int32_t col);
@@ -219,6 +234,7 @@ private:
     int32_t m_TargetWait = CATCHUP_WAIT;
     int32_t m_EndWait = CATCHUP_WAIT;
     int32_t m_RemovalDelay = REMOVAL_DELAY;
+    int32_t m_SpawnPoint = -1;
     SEffectUnit m_FlightUnit;
     SEffectUnit m_SecondUnit;
 };

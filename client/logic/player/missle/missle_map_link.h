@@ -8,6 +8,8 @@
 
 #include "base/logic_math.h"
 
+struct SMissleShape;
+
 // Main thread only. Missiles are named by their pool slot.
 class IMissleMapLink {
 public:
@@ -55,6 +57,11 @@ public:
     {
         return false;
     }
+    // The map's geometry reports that the hit shape touches the collision body of the character
+    // (pool index).
+    virtual bool ShapeTouchesBody(int32_t /*map*/, const SMissleShape& /*shape*/, int32_t /*npc*/) { return false; }
+    // A missile made by spawn point `point` of the map has gone.
+    virtual void OnSpawnGone(int32_t /*map*/, int32_t /*point*/) {}
     // The camera shakes (forced) for a hit test of the local player's missile.
     virtual void ShakeCamera(int32_t /*duration*/, int32_t /*offset*/, int32_t /*angle*/, int32_t /*blur*/) {}
 };

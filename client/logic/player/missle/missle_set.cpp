@@ -103,12 +103,17 @@ void SMissleSet::Destroy(int32_t slot)
     if (it == m_Ids.end() || it->second != slot)
         return;
     m_Ids.erase(it);
+    const int32_t map = m->GetMapIndex();
+    const int32_t spawnPoint = m->GetSpawnPoint();
     if (m->GetRegionIndex() >= 0)
-        SGetMissleMapLink().RemoveMissle(m->GetMapIndex(), slot, m->GetRegionIndex());
+        SGetMissleMapLink().RemoveMissle(map, slot, m->GetRegionIndex());
     m->SetMapRegion(-1, -1);
     m->RaiseHeadShow(0);
     m->DestroyEffects();
     m_Pool.Release(slot);
+    // A spawned missile's point may spawn again after the template's revive time.
+    if (spawnPoint >= 0 && map >= 0)
+        SGetMissleMapLink().OnSpawnGone(map, spawnPoint);
 }
 
 SMissle* SMissleSet::GetMissle(int32_t slot) const { return slot >= 0 ? m_Pool.Get(slot) : nullptr; }

@@ -195,7 +195,7 @@ TEST_F(MotionDataTest, DamagedEntriesAreSkippedByTheirLength)
     EXPECT_EQ(nullptr, set->GetMotion(1, 7));
 }
 
-TEST_F(MotionDataTest, MoveLinesKeepTheFirstOfAName)
+TEST_F(MotionDataTest, MoveLinesKeepTheFirstOfANameAndAreFoundByName)
 {
     npctest::WriteFigures(m_Dir.path(), {"wolf"});
     MotionBody l1;
@@ -206,7 +206,7 @@ TEST_F(MotionDataTest, MoveLinesKeepTheFirstOfAName)
     l3.m_Frames = 3;
     npctest::WriteSct(m_Dir.path(), "moveline",
                       npctest::MoveLineFile(2, {Entry("arc", l1.Bytes(2)), Entry("arc", l2.Bytes(2)),
-                                                Entry("line", l3.Bytes(2))}));
+                                                Entry("bad", "xx"), Entry("line", l3.Bytes(2))}));
     SNpcMotionSet* set = Load();
     ASSERT_NE(set, nullptr);
     EXPECT_EQ(2, set->GetMoveLineCount());
@@ -216,7 +216,13 @@ TEST_F(MotionDataTest, MoveLinesKeepTheFirstOfAName)
     EXPECT_EQ(3, set->GetMoveLine(1)->m_FrameCount);
     EXPECT_EQ(nullptr, set->GetMoveLine(2));
     EXPECT_EQ(nullptr, set->GetMoveLine(-1));
-    EXPECT_EQ(-1, set->GetMoveLineIndex("arc"));
+    EXPECT_EQ(0, set->GetMoveLineIndex("arc"));
+    EXPECT_EQ(1, set->GetMoveLineIndex("line"));
+    // A line whose body failed names nothing: its index went to "line".
+    EXPECT_EQ(-1, set->GetMoveLineIndex("bad"));
+    EXPECT_EQ(-1, set->GetMoveLineIndex("nope"));
+    EXPECT_EQ(-1, set->GetMoveLineIndex(""));
+    EXPECT_EQ(-1, set->GetMoveLineIndex(nullptr));
 }
 
 // Random damage to a valid file never reads out of bounds (run under the sanitizers).
