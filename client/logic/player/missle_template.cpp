@@ -55,6 +55,12 @@ void SMissleTemplateSet::BuildLookups()
         if (g_MoveLineFinder && line && *line)
             l.m_MoveLine = g_MoveLineFinder(line);
         l.m_ChgAngleCount = SParseMissleChgAngles(GetStr(row, MISSLET_COLIDE_CHGANGLE), l.m_ChgAngles);
+        // "0", the table's blank, turns nothing: no list.
+        bool turns = false;
+        for (int32_t i = 0; i < l.m_ChgAngleCount; ++i)
+            turns = turns || l.m_ChgAngles[i] != 0;
+        if (!turns)
+            l.m_ChgAngleCount = 0;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "client/core/client_core.h"
 #include "client/core/logic_world.h"
 #include "client/logic/player/missle/missle_map_link.h"
+#include "system/time.h"
 #include "tests/client/logic/map/map_test_util.h"
 #include "tests/client/logic/player/missle/missle_test_util.h"
 
@@ -156,6 +157,11 @@ class SpawnMissleLink : public IMissleMapLink {
 public:
     bool IsValidMap(int32_t map) override { return map >= 0; }
     int32_t AddMissle(int32_t, int32_t, const SLogicVectorBase&) override { return 0; }
+    void OnSpawnGone(int32_t map, int32_t point) override
+    {
+        if (SLMap* m = SGetLMap(map))
+            m->GetSpawner().OnSpawnGone(point);
+    }
 };
 
 class MissleSpawnerFixture : public SpawnerFixture {
@@ -231,6 +237,107 @@ TEST_F(MissleSpawnerFixture, SpawnedMissilesFaceThePointAndAddItsAnglesToTheMove
     }
     EXPECT_EQ(Spawned(map, 0), 1);
     EXPECT_EQ(Spawned(map, 1), 1);
+}
+
+// Map 1: one missile point per template 1, 2, 4, 5, 6 and 9, each with its own exchanges.
+class MissleExchangeFixture : public MissleSpawnerFixture {
+protected:
+    void WriteMapFiles() override
+    {
+        SMapSpawnCfgCreatorImp spawn;
+        std::vector<std::vector<std::string>> rows;
+        for (int32_t templateId : {1, 2, 4, 5, 6, 9}) {
+            std::vector<std::string> r = SpawnerRow(templateId, 1, 2, "m" + std::to_string(templateId));
+            r[MSPAWN_OBJTYPE] = "1";
+            rows.push_back(r);
+        }
+        WriteTable("settings/map/spawn/1.txt", spawn, rows);
+    }
+    void RegisterMoreCfgs() override
+    {
+        std::vector<missletest::MissleRow> rows;
+        for (int32_t id = 1; id <= 9; ++id)
+            rows.emplace_back(id);
+        rows[0].Set(MISSLET_HIGHT, 50);
+        // Only the pairs with an id take part; weights of the others still count in the total.
+        rows[1].Set(MISSLET_EXCHG_ENABLE, 1).Set(MISSLET_EXCHG_ID_1, 3).Set(MISSLET_EXCHG_PROB_1, 10);
+        rows[3].Set(MISSLET_EXCHG_ENABLE, 1);
+        for (int32_t j = 0; j < 5; ++j)
+            rows[3].Set(MISSLET_EXCHG_PROB_0 + 2 * j, 5);
+        // No weight: the pair (clock + k) modulo the number of ids, counted over all five pairs.
+        rows[4].Set(MISSLET_EXCHG_ENABLE, 1).Set(MISSLET_EXCHG_ID_1, 6);
+        rows[5].Set(MISSLET_EXCHG_ENABLE, 1).Set(MISSLET_EXCHG_ID_0, 7).Set(MISSLET_EXCHG_ID_1, 8);
+        rows[8].Set(MISSLET_EXCHG_ID_0, 3).Set(MISSLET_EXCHG_PROB_0, 10);
+        std::vector<std::vector<std::string>> cells;
+        for (const auto& r : rows)
+            cells.push_back(r.m_Cells);
+        WriteTable("missletemplate.txt", m_MissleCreator, cells);
+        const std::string path = m_Dir / "missletemplate.txt";
+        m_MissleCreator.SetFilePath(path.c_str());
+        ASSERT_TRUE(m_Mgr->RegisterCfg("MissleTemplate", &m_MissleCreator, 0));
+    }
+    void TearDown() override
+    {
+        SClearTestMilliSecondes();
+        MissleSpawnerFixture::TearDown();
+    }
+    SMissle* OfPoint(int32_t point)
+    {
+        for (int32_t slot = 0; slot < SMissleSet::MAX_MISSLES; ++slot) {
+            SMissle* m = m_Missles.GetMissle(slot);
+            if (m && m_Missles.FindMissle(m->GetId()) == m && m->GetSpawnPoint() == point)
+                return m;
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(MissleExchangeFixture, PointsExchangeTheirTemplateRaiseItAndKeepThePoint)
+{
+    SSetTestMilliSecondes(1001);
+    SLMap* map = OpenMap(1);
+    ASSERT_NE(map, nullptr);
+    map->Update();
+    ASSERT_EQ(m_Missles.GetCount(), 6);
+    struct Case {
+        int32_t m_Point;
+        int32_t m_Template;
+        int32_t m_Z;
+    };
+    const Case cases[] = {
+        {0, 1, 50},  // no exchange, raised by missle_hight
+        {1, 3, 0},   // the only pair with an id and a weight
+        {2, 4, 0},   // weights without ids: its own
+        {3, 5, 0},   // the clock picks pair 0, which has no id: its own
+        {4, 8, 0},   // the clock picks pair 1
+        {5, 9, 0},   // exchanges not enabled
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Point);
+        const SMissle* m = OfPoint(c.m_Point);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->GetTemplateId(), c.m_Template);
+        EXPECT_EQ(m->GetPos().z, c.m_Z);
+        EXPECT_EQ(m->GetTargetFilter(), 10);
+        EXPECT_EQ(map->GetSpawner().GetRecord(c.m_Point)->m_LastPos.z, c.m_Z);
+    }
+}
+
+TEST_F(MissleExchangeFixture, AGoneMissileRearmsItsPointWithTheReviveTime)
+{
+    SLMap* map = OpenMap(1);
+    ASSERT_NE(map, nullptr);
+    map->Update();
+    SMissle* m = OfPoint(0);
+    ASSERT_NE(m, nullptr);
+    SMapSpawner::SSpawnPointListInfo* rec = map->GetSpawner().GetRecord(0);
+    ASSERT_EQ(rec->m_Spawned, 1);
+    const uint32_t now = SUnixTimeStamp();
+    m_Missles.Destroy(m->GetSlot());
+    EXPECT_EQ(rec->m_Spawned, 0);
+    // Template 1 revives after 101 frames: 5 seconds.
+    EXPECT_EQ(rec->m_NextTime, now + 5);
+    EXPECT_EQ(Spawned(map, 1), 1) << "the other points keep theirs";
 }
 
 }  // namespace

@@ -22,6 +22,16 @@ public:
             if (SGetLiveNpc(i))
                 out.push_back(i);
     }
+    bool ShapeTouchesBody(int32_t, const SMissleShape& shape, int32_t npc) override
+    {
+        m_Asked.push_back(npc);
+        m_AskedKind = shape.m_Kind;
+        return m_Touch;
+    }
+    // What the map's body test answers, and whom it was asked about.
+    bool m_Touch = false;
+    std::vector<int32_t> m_Asked;
+    int32_t m_AskedKind = 0;
 };
 
 class HitNpcLink : public ISkillNpcLink {
@@ -294,6 +304,65 @@ TEST_F(MissleHitTest, CreateMessagesNeedTheLocalPlayerAndReplaceTheId)
     EXPECT_EQ(m->GetTargetFilter(), 10);
     EXPECT_EQ(m->GetStepCounter(), 3);
     EXPECT_TRUE(m->IsCatchUp());
+    EXPECT_EQ(m->GetMoveLineIndex(), -1) << "255: the template's line, none here";
+
+    // The move line, its place and its rotation come with 81.
+    MsgBytes line(52, 81);
+    line.Put(1, 901, 4).Put(5, H_MANY, 2).Put(7, 99, 2).Put(9, 501, 4);
+    line.Put(24, 100, 2).Put(26, 200, 2).Put(28, 300, 2).Put(30, 5000, 4).Put(34, 6000, 4).Put(38, 7, 4);
+    line.Put(42, 11, 2).Put(44, static_cast<uint32_t>(-3), 2).Put(46, 5, 2).Put(48, 2, 1).Put(49, 4, 2).Put(51, 1, 1);
+    SDispatchMissleMsg(line.m_Bytes.data(), 52);
+    m = m_Missles->FindMissle(901);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->GetMoveLineIndex(), 2);
+    EXPECT_EQ(m->GetMoveLineSegment(), 4);
+    const int32_t offsets[3] = {11, -3, 5};
+    const int32_t rot[3] = {100, 200, 300};
+    for (int32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(m->GetMoveLineOffset(i), offsets[i]) << i;
+        EXPECT_EQ(m->GetMoveLineRot(i), rot[i]) << i;
+    }
+}
+
+// A character of template 6 is a barrier: its body belongs to the map's geometry.
+class MissleBarrierTest : public MissleHitTest {
+protected:
+    std::vector<npctest::TemplateRow> Templates() override
+    {
+        std::vector<npctest::TemplateRow> rows = npctest::DefaultTemplates();
+        npctest::TemplateRow wall = rows[2];
+        wall.Set(NPCTA_NAME, "Wall").Set(NPCTA_BARRIER, 2);
+        rows.push_back(wall);
+        return rows;
+    }
+};
+
+TEST_F(MissleBarrierTest, BarrierIsHitOnlyWhenTheMapSaysTheShapeTouchesItsBody)
+{
+    const int32_t wall = m_Set.CreateOnMap(6, 5, 0, 100, 200, 0, false, 503, false, nullptr, 0, 0, 0, 0);
+    ASSERT_GE(wall, 0);
+    SGetLiveNpc(m_Victim)->SetPos({30000, 1000, 0});
+    struct Case {
+        SLogicVectorBase m_At;
+        bool m_Touch;
+        int32_t m_HitsLeft;
+    };
+    // Within the reach of a round body but not touching; far away but touching.
+    const Case cases[] = {{{1050, 1000, 0}, false, 100}, {{20000, 1000, 0}, true, 99}};
+    uint32_t id = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Touch);
+        SGetLiveNpc(wall)->SetPos(c.m_At);
+        m_Map.m_Touch = c.m_Touch;
+        m_Map.m_Asked.clear();
+        SMissle* m = Fire(H_MANY, id++, 0);
+        ASSERT_NE(m, nullptr);
+        m->Step();
+        EXPECT_EQ(m->GetHitsLeft(), c.m_HitsLeft);
+        EXPECT_EQ(m_Map.m_Asked, std::vector<int32_t>{wall}) << "only the barrier is asked about";
+        EXPECT_EQ(m_Map.m_AskedKind, static_cast<int32_t>(SMissleShape::KIND_SPHERE));
+        m_Missles->Destroy(m->GetSlot());
+    }
 }
 
 }  // namespace
