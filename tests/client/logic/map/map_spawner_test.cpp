@@ -268,6 +268,8 @@ protected:
         rows[4].Set(MISSLET_EXCHG_ENABLE, 1).Set(MISSLET_EXCHG_ID_1, 6);
         rows[5].Set(MISSLET_EXCHG_ENABLE, 1).Set(MISSLET_EXCHG_ID_0, 7).Set(MISSLET_EXCHG_ID_1, 8);
         rows[8].Set(MISSLET_EXCHG_ID_0, 3).Set(MISSLET_EXCHG_PROB_0, 10);
+        // Style 1 missiles stay at the point's height.
+        rows[8].Set(MISSLET_MOVE_STYLE, 1).Set(MISSLET_HIGHT, 20);
         std::vector<std::vector<std::string>> cells;
         for (const auto& r : rows)
             cells.push_back(r.m_Cells);
@@ -292,11 +294,14 @@ protected:
     }
 };
 
-TEST_F(MissleExchangeFixture, PointsExchangeTheirTemplateRaiseItAndKeepThePoint)
+TEST_F(MissleExchangeFixture, PointsExchangeTheirTemplateDropOrRaiseItAndKeepThePoint)
 {
     SSetTestMilliSecondes(1001);
     SLMap* map = OpenMap(1);
     ASSERT_NE(map, nullptr);
+    auto* world = static_cast<znvtest::FakeNavigation*>(map->GetGeometry().GetNavigation());
+    ASSERT_NE(world, nullptr);
+    world->m_Ground = 700;
     map->Update();
     ASSERT_EQ(m_Missles.GetCount(), 6);
     struct Case {
@@ -304,13 +309,14 @@ TEST_F(MissleExchangeFixture, PointsExchangeTheirTemplateRaiseItAndKeepThePoint)
         int32_t m_Template;
         int32_t m_Z;
     };
+    // Style 0 drops onto the ground at 700.
     const Case cases[] = {
-        {0, 1, 50},  // no exchange, raised by missle_hight
-        {1, 3, 0},   // the only pair with an id and a weight
-        {2, 4, 0},   // weights without ids: its own
-        {3, 5, 0},   // the clock picks pair 0, which has no id: its own
-        {4, 8, 0},   // the clock picks pair 1
-        {5, 9, 0},   // exchanges not enabled
+        {0, 1, 750},  // no exchange, raised by missle_hight
+        {1, 3, 700},  // the only pair with an id and a weight
+        {2, 4, 700},  // weights without ids: its own
+        {3, 5, 700},  // the clock picks pair 0, which has no id: its own
+        {4, 8, 700},  // the clock picks pair 1
+        {5, 9, 20},   // exchanges not enabled; style 1 keeps the point's height
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.m_Point);
