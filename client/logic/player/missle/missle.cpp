@@ -612,10 +612,16 @@ SLogicVectorBase SMissle::LineDisplacement(int32_t dz)
     if (!line || line->m_MoveKeys.empty())
         return {0, 0, dz};
     const auto count = static_cast<int32_t>(std::min<size_t>(line->m_MoveKeys.size(), INT32_MAX));
+    const bool loop = Row().GetInt(MISSLET_COM_MOVELINE_LOOP) != 0;
     if (m_Segment < 0)
         m_Segment = 0;
-    if (m_Segment >= count)
-        return {0, 0, dz};  // the line is done; a looping one never gets here
+    if (m_Segment >= count) {
+        // Past the end (the server may name any segment): done, or a looping line starts again.
+        if (!loop)
+            return {0, 0, dz};
+        m_Segment = 0;
+        m_LineOffset[0] = m_LineOffset[1] = m_LineOffset[2] = 0;
+    }
     // Each key moves the line one tick; the point reached is the sum of the keys so far, taken
     // from the line's start so that rounding never adds up along the line.
     const SMotionTransKeyFrame& key = line->m_MoveKeys[static_cast<size_t>(m_Segment)];
@@ -627,7 +633,7 @@ SLogicVectorBase SMissle::LineDisplacement(int32_t dz)
                           Clamp32(static_cast<int64_t>(to.z) - from.z + dz)};
     for (int i = 0; i < 3; ++i)
         m_LineOffset[i] = Clamp32(after[i]);
-    if (++m_Segment >= count && Row().GetInt(MISSLET_COM_MOVELINE_LOOP) != 0) {
+    if (++m_Segment >= count && loop) {
         // The next tick starts the line again at its first point, from where this one ends.
         m_Segment = 0;
         m_LineOffset[0] = m_LineOffset[1] = m_LineOffset[2] = 0;

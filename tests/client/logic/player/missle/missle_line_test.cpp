@@ -192,6 +192,10 @@ TEST_F(MissleLineTest, LoopRestartsAtTheFirstPoint)
     m->Step();
     EXPECT_EQ(m->GetMoveLineSegment(), 0);
     EXPECT_EQ(m->GetMoveLineOffset(0), 0);
+    // A segment past the end from the server starts the loop again too.
+    m->SetMotion(kStart.x, kStart.y, kStart.z, 7, 7, 7, -1, 9, 1);
+    EXPECT_EQ(StepFrom(m, kStart).x, 100);
+    EXPECT_EQ(m->GetMoveLineSegment(), 1);
     // Without loop the line stays at its end.
     SMissle* once = Make(L_PLAIN, 2, kStart);
     ASSERT_NE(once, nullptr);
