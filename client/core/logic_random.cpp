@@ -199,12 +199,9 @@ const char* SIdToString(uint32_t id)
 
 void SSysMessage(const char* text, int32_t a, int32_t b, int32_t last)
 {
-    IScriptEnv* env = SGetClientScriptEnv();
-    if (!env || !text)
-        return;
-    SScriptCallHelper call(env, SScriptFuncPath("OnPlayerEvent", "RuntimeMessage"), false);
-    if (call.PushArg(text, 2000, last))
-        call.Call();
+    if (text)
+        SCallScriptNames(SGetClientScriptEnv(), SScriptFuncPath("OnPlayerEvent", "RuntimeMessage"), false, nullptr, 0,
+                         text, 2000, last);
 }
 
 void SSysMessageId(uint32_t id, int32_t a, int32_t b, int32_t last) { SSysMessage(SIdToString(id), a, b, last); }

@@ -16,6 +16,7 @@
 #include "client/core/string_res.h"
 #include "client/core/text_format.h"
 #include "client/logic/item/item_cfg.h"
+#include "client/logic/item/item_events.h"
 #include "client/logic/item/item_mgr.h"
 #include "client/logic/item/player_item_list.h"
 #include "client/logic/map/logic_map.h"
@@ -797,10 +798,7 @@ void SItem::ReqSetModel(int32_t flag)
         if (result < 0)
             return;
     }
-    IScriptEnv* env = SGetClientScriptEnv();
-    SScriptCallHelper call(env, SScriptFuncPath("OnItemEvent", "OnSetModelSuc"), false);
-    if (call.PushArg(flag == 0 ? 2 : result))
-        call.Call();
+    SRaiseItemEvent("OnSetModelSuc", flag == 0 ? 2 : result);
 }
 
 // --- descriptors ---

@@ -206,11 +206,7 @@ SItem* SItemMgr::FillDesc(SItem& item, const SItemTemplateId& id)
 
 SItem* SItemMgr::GetDescItem(int32_t genre, int32_t detail, int32_t particular, int32_t level)
 {
-    SItemTemplateId id;
-    id.m_Genre = genre;
-    id.m_Detail = detail;
-    id.m_Particular = particular;
-    id.m_Level = level;
+    const SItemTemplateId id{genre, detail, particular, level};
     return FillDesc(m_DescItem, id);
 }
 
@@ -232,11 +228,7 @@ SItem* SItemMgr::GetDisplyItem(int32_t genre, int32_t detail, int32_t particular
 
 SItem* SItemMgr::GetSecondDescItem(int32_t genre, int32_t detail, int32_t particular, int32_t level)
 {
-    SItemTemplateId id;
-    id.m_Genre = genre;
-    id.m_Detail = detail;
-    id.m_Particular = particular;
-    id.m_Level = level;
+    const SItemTemplateId id{genre, detail, particular, level};
     return FillDesc(m_SecondDescItem, id);
 }
 
@@ -267,11 +259,7 @@ SItem* SItemMgr::GetReviveDescItem()
 
 int32_t SItemMgr::GetItemDlgId(int32_t genre, int32_t detail, int32_t particular, int32_t level) const
 {
-    SItemTemplateId id;
-    id.m_Genre = genre;
-    id.m_Detail = detail;
-    id.m_Particular = particular;
-    id.m_Level = level;
+    const SItemTemplateId id{genre, detail, particular, level};
     const SItemTemplateRow row = SGetItemTemplateQueryer(id);
     return row.IsValid() ? row.m_Table->GetInt(row.m_Row, ITEMT_DLG_ID) : 0;
 }

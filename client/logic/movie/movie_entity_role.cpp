@@ -205,24 +205,11 @@ void SMovieEntityRole::Valid(int32_t flag)
 int32_t SMovieEntityRole::SetKeyFrame(uint32_t frame, const SLogicMovieKeyFrameData& kf)
 {
     SMovieRole::SetKeyFrame(frame, kf);
-    m_Attrs.EraseFrame(frame);
-    if (kf.m_Text.empty())
-        return 1;
-    m_CompilingFrame = static_cast<int32_t>(frame);
-    {
-        SRoleScriptScope scope(this, "SMovieEntityRole");
-        scope.Run(kf.m_Text);
-    }
-    m_CompilingFrame = -1;
+    m_Attrs.Compile(this, "SMovieEntityRole", frame, kf.m_Text);
     return 1;
 }
 
-void SMovieEntityRole::ExcScript(int32_t index, const char* text)
-{
-    if (index < 0 || m_CompilingFrame < 0)
-        return;
-    m_Attrs.Append(static_cast<uint32_t>(index), static_cast<uint32_t>(m_CompilingFrame), text);
-}
+void SMovieEntityRole::ExcScript(int32_t index, const char* text) { m_Attrs.Take(index, text); }
 
 int32_t SMovieEntityRole::RmvKeyFrame(uint32_t frame)
 {

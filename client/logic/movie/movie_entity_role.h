@@ -72,7 +72,6 @@ private:
     void RestoreAction(uint32_t frame);
 
     movieimpl::SMovieFragments m_Attrs{kAttrs};
-    int32_t m_CompilingFrame = -1;
     int32_t m_NpcIndex = -1;
     int32_t m_RefKind = kOwnCharacter;
     int32_t m_NpcTemplate = 0;

@@ -35,15 +35,7 @@ int32_t SImageRole::ChgAttr(const char* key, const char* value)
 int32_t SImageRole::SetKeyFrame(uint32_t frame, const SLogicMovieKeyFrameData& kf)
 {
     SMovieRole::SetKeyFrame(frame, kf);
-    m_Frags.EraseFrame(frame);
-    if (kf.m_Text.empty())
-        return 1;
-    m_CompilingFrame = static_cast<int32_t>(frame);
-    {
-        SRoleScriptScope scope(this, kImageRoleType);
-        scope.Run(kf.m_Text);
-    }
-    m_CompilingFrame = -1;
+    m_Frags.Compile(this, kImageRoleType, frame, kf.m_Text);
     return 1;
 }
 
@@ -54,12 +46,7 @@ int32_t SImageRole::RmvKeyFrame(uint32_t frame)
     return removed;
 }
 
-void SImageRole::ExcScript(int32_t index, const char* text)
-{
-    if (index < 0 || m_CompilingFrame < 0)
-        return;
-    m_Frags.Append(static_cast<uint32_t>(index), static_cast<uint32_t>(m_CompilingFrame), text);
-}
+void SImageRole::ExcScript(int32_t index, const char* text) { m_Frags.Take(index, text); }
 
 void SImageRole::ForceVisible(int32_t visible, int32_t /*force*/)
 {

@@ -47,7 +47,6 @@ public:
 private:
     bool HasKeyFrameUpToNow() const;
 
-    int32_t m_CompilingFrame = -1;
     movieimpl::SMovieFragments m_Frags{kTracks};
     std::string m_ImageName;
     SClientImageUnit m_ImageUnit;

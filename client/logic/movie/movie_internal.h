@@ -85,6 +85,13 @@ class SMovieFragments {
 public:
     explicit SMovieFragments(size_t tracks) : m_Tracks(tracks) {}
     size_t Count() const { return m_Tracks.size(); }
+    // Drops the frame's fragments and runs its keyframe script as `role` (of the bound `type`);
+    // what the script hands to Take while it runs is stored at the frame.
+    void Compile(void* role, const char* type, uint32_t frame, const std::string& text);
+    // A fragment from the script being compiled; ignored outside Compile or for an index < 0.
+    void Take(int32_t index, const char* text);
+    // The frame being compiled, or -1.
+    int32_t CompilingFrame() const { return m_Compiling; }
     // Appends a blank and the text at the frame; an index out of range is ignored.
     void Append(uint32_t index, uint32_t frame, const char* text);
     void EraseFrame(uint32_t frame);
@@ -95,6 +102,7 @@ public:
 
 private:
     std::vector<std::map<uint32_t, std::string>> m_Tracks;
+    int32_t m_Compiling = -1;
 };
 
 }  // namespace movieimpl

@@ -117,6 +117,26 @@ void SRoleScriptScope::Run(const std::string& text)
     m_Env->DoString(copy.c_str());
 }
 
+void SMovieFragments::Compile(void* role, const char* type, uint32_t frame, const std::string& text)
+{
+    EraseFrame(frame);
+    if (text.empty())
+        return;
+    m_Compiling = static_cast<int32_t>(frame);
+    {
+        SRoleScriptScope scope(role, type);
+        scope.Run(text);
+    }
+    m_Compiling = -1;
+}
+
+void SMovieFragments::Take(int32_t index, const char* text)
+{
+    if (index < 0 || m_Compiling < 0)
+        return;
+    Append(static_cast<uint32_t>(index), static_cast<uint32_t>(m_Compiling), text);
+}
+
 void SMovieFragments::Append(uint32_t index, uint32_t frame, const char* text)
 {
     if (index >= m_Tracks.size())

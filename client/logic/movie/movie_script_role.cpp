@@ -24,15 +24,7 @@ SMovieScriptRole::SMovieScriptRole(SMovieSceneMgr* mgr, const char* name, int32_
 int32_t SMovieScriptRole::SetKeyFrame(uint32_t frame, const SLogicMovieKeyFrameData& kf)
 {
     SMovieRole::SetKeyFrame(frame, kf);
-    m_Frags.EraseFrame(frame);
-    if (kf.m_Text.empty())
-        return 1;
-    m_CompilingFrame = static_cast<int32_t>(frame);
-    {
-        SRoleScriptScope scope(this, kScriptRoleType);
-        scope.Run(kf.m_Text);
-    }
-    m_CompilingFrame = -1;
+    m_Frags.Compile(this, kScriptRoleType, frame, kf.m_Text);
     return 1;
 }
 
@@ -43,13 +35,7 @@ int32_t SMovieScriptRole::RmvKeyFrame(uint32_t frame)
     return removed;
 }
 
-void SMovieScriptRole::ExcScript(int32_t index, const char* text)
-{
-    // Only a keyframe script being compiled has a frame to store at.
-    if (index < 0 || m_CompilingFrame < 0)
-        return;
-    m_Frags.Append(static_cast<uint32_t>(index), static_cast<uint32_t>(m_CompilingFrame), text);
-}
+void SMovieScriptRole::ExcScript(int32_t index, const char* text) { m_Frags.Take(index, text); }
 
 void SMovieScriptRole::Do(uint32_t frame, const SLogicMovieKeyFrameData* /*k*/, const SLogicMovieKeyFrameData*,
                           uint32_t, int32_t)

@@ -37,9 +37,8 @@ public:
     void ShowHidePlayerUnRlNpc(int32_t flag);
 
     const movieimpl::SMovieFragments& GetFragments() const { return m_Frags; }
-    int32_t GetCompilingFrame() const { return m_CompilingFrame; }
+    int32_t GetCompilingFrame() const { return m_Frags.CompilingFrame(); }
 
 private:
-    int32_t m_CompilingFrame = -1;
     movieimpl::SMovieFragments m_Frags{kTracks};
 };

@@ -299,11 +299,7 @@ void SDefPlayerRwder::SetRwdDescItemByIdx(int32_t i, int32_t genre, int32_t deta
 {
     if (!InList(i, MAX_ENTRIES))
         return;
-    SItemTemplateId id;
-    id.m_Genre = genre;
-    id.m_Detail = detail;
-    id.m_Particular = particular;
-    id.m_Level = level;
+    const SItemTemplateId id{genre, detail, particular, level};
     m_Items[i] = SEntry{id, count};
 }
 

@@ -557,11 +557,7 @@ void SClientIBShop::Try(int32_t genre, int32_t detail, int32_t particular, int32
 {
     if (!SGetLocalPlayer() || m_ModelMode != 0)
         return;
-    SItemTemplateId id;
-    id.m_Genre = genre;
-    id.m_Detail = detail;
-    id.m_Particular = particular;
-    id.m_Level = level;
+    const SItemTemplateId id{genre, detail, particular, level};
     TryDesc(id, sellId, cut, price);
 }
 

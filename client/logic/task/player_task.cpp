@@ -115,11 +115,7 @@ void SProcTaskQueryer::SetItemUsable(int32_t genre, int32_t detail, int32_t part
 {
     if (!m_Note)
         return;
-    SItemTemplateId id;
-    id.m_Genre = genre;
-    id.m_Detail = detail;
-    id.m_Particular = particular;
-    id.m_Level = level;
+    const SItemTemplateId id{genre, detail, particular, level};
     m_Note->m_ItemCounts[id] = count;
     const uint32_t taskId = m_TaskId;
     STaskMgr* mgr = SGetLogicWorld() ? SGetLogicWorld()->m_pTaskMgr : nullptr;

@@ -367,12 +367,8 @@ void SPlayer::SetAttr(int32_t kind, uint32_t value)
         SRaisePlayerEvent("OnVipScoreChged"), SRaisePlayerEvent("VIPChged");
     else if (const char* event = AttrEvent(kind))
         SRaisePlayerEvent(event);
-    IScriptEnv* env = SGetClientScriptEnv();
-    if (!env)
-        return;
-    SScriptCallHelper call(env, SScriptFuncPath("G_PlayerSet", "SyncAttrChged"), true);
-    if (call.PushArg(static_cast<int>(kind), static_cast<int>(old), static_cast<int>(value - old)))
-        call.Call();
+    SCallScriptNames(SGetClientScriptEnv(), SScriptFuncPath("G_PlayerSet", "SyncAttrChged"), true, nullptr, 0,
+                     static_cast<int>(kind), static_cast<int>(old), static_cast<int>(value - old));
 }
 
 bool SPlayer::Earn(int64_t n) { return m_ItemList.Earn(n); }
@@ -625,11 +621,7 @@ void SPlayer::OnChgMapReady()
 {
     if (SNpc* npc = GetNpc())
         npc->ReportAllChanged();
-    IScriptEnv* env = SGetClientScriptEnv();
-    if (env) {
-        SScriptCallHelper call(env, SScriptFuncPath("OnMapEvent", "ChgMapReady"), false);
-        call.Call();
-    }
+    SCallScriptNames(SGetClientScriptEnv(), SScriptFuncPath("OnMapEvent", "ChgMapReady"), false, nullptr, 0);
     SLMap* map = GetMap();
     if (!map)
         return;
