@@ -8,6 +8,7 @@
 #include "client/logic/npc/npc_action.h"
 #include "client/logic/npc/npc_ctrl_notice.h"
 #include "client/logic/npc/npc_map_link.h"
+#include "client/logic/npc/npc_math.h"
 #include "client/logic/npc/npc_set.h"
 #include "client/logic/player/skill.h"
 #include "client/logic/player/skill_list.h"
@@ -42,17 +43,6 @@ int32_t CastAngleTo(const SLogicVectorBase& from, int32_t x, int32_t y)
     if (!g_pMathUtility || !g_pMathUtility->IsReady() || (x == from.x && y == from.y))
         return 0;
     return g_pMathUtility->RotByZAxis(x - from.x, y - from.y);
-}
-
-// current moved by at most step toward target along the shorter arc.
-int32_t CastTurnToward(int32_t target, int32_t current, int32_t step)
-{
-    const int32_t d = ((target - current) % 65536 + 65536) % 65536;
-    if (d == 0)
-        return target & 0xFFFF;
-    if (d <= 32768)
-        return d <= step ? target & 0xFFFF : (current + step) & 0xFFFF;
-    return 65536 - d <= step ? target & 0xFFFF : (current - step + 65536) & 0xFFFF;
 }
 
 int32_t SkillRowInt(int32_t skillId, int32_t col)
@@ -266,10 +256,10 @@ void SNpcAction::TrackCastFacing()
     SSkill::CalcCastDir(npc->GetPos(), m_Cur.m_Param[1], m_Cur.m_Param[2], m_Cur.m_Param[3], yaw, pitch);
     int32_t applyYaw = yaw, applyPitch = pitch;
     if (m_State[CAST_REQ_YAW] != -1) {
-        applyYaw = CastTurnToward(yaw, m_State[CAST_REQ_YAW], step);
-        applyPitch = m_State[CAST_REQ_PITCH] != -1 ? CastTurnToward(pitch, m_State[CAST_REQ_PITCH], step) : pitch;
+        applyYaw = SNpcMath::TurnToward(yaw, m_State[CAST_REQ_YAW], step);
+        applyPitch = m_State[CAST_REQ_PITCH] != -1 ? SNpcMath::TurnToward(pitch, m_State[CAST_REQ_PITCH], step) : pitch;
     } else if (m_State[CAST_REQ_PITCH] != -1) {
-        applyPitch = CastTurnToward(pitch, m_State[CAST_REQ_PITCH], step);
+        applyPitch = SNpcMath::TurnToward(pitch, m_State[CAST_REQ_PITCH], step);
     } else {
         return;
     }

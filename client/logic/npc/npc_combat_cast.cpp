@@ -212,12 +212,8 @@ bool SNpc::GetCastAim(int32_t skillId, int32_t& direction, int32_t& pitch, int32
 
 void SNpc::ClientCombatBlood(int32_t value)
 {
-    IScriptEnv* env = SGetClientScriptEnv();
-    if (!env)
-        return;
-    SScriptCallHelper call(env, SScriptFuncPath("OnRepresentEvent", "OnCombatInfo"), false);
-    if (call.PushArg(SSCRIPTOBJARG{this, "SNpc"}, 0, 0, value))
-        call.Call();
+    SCallScriptNames(SGetClientScriptEnv(), SScriptFuncPath("OnRepresentEvent", "OnCombatInfo"), false, nullptr, 0,
+                     SSCRIPTOBJARG{this, "SNpc"}, 0, 0, value);
 }
 
 SNpc* SNpc::GetActionTargetNpc() const

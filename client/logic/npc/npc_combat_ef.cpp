@@ -2,7 +2,6 @@
 #include "client/logic/npc/npc_combat_ef.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -41,20 +40,18 @@ void RaiseCombatInfo(SNpc* target, int32_t kind, int32_t code, int32_t amount)
     SCombatUnit* unit = target->GetCombatUnit();
     const SNpcUpperHooks& hooks = SGetNpcUpperHooks();
     const bool ownSide = unit && hooks.CombatUnitOnSelfSide && hooks.CombatUnitOnSelfSide(unit);
-    SScriptCallHelper call(env, SScriptFuncPath("OnRepresentEvent", "OnCombatInfo"), false);
-    if (call.PushArg(SSCRIPTOBJARG{target, "SNpc"}, kind, code, amount, ownSide))
-        call.Call();
+    SCallScriptNames(env, SScriptFuncPath("OnRepresentEvent", "OnCombatInfo"), false, nullptr, 0,
+                     SSCRIPTOBJARG{target, "SNpc"}, kind, code, amount, ownSide);
 }
 
 void RaiseRepresentInts(const char* function, SNpc* target, int32_t value, bool withTarget)
 {
     IScriptEnv* env = SGetClientScriptEnv();
-    if (!env)
-        return;
-    SScriptCallHelper call(env, SScriptFuncPath("OnRepresentEvent", function), false);
-    const bool pushed = withTarget ? call.PushArg(SSCRIPTOBJARG{target, "SNpc"}, value) : call.PushArg(value);
-    if (pushed)
-        call.Call();
+    const SScriptFuncPath path("OnRepresentEvent", function);
+    if (withTarget)
+        SCallScriptNames(env, path, false, nullptr, 0, SSCRIPTOBJARG{target, "SNpc"}, value);
+    else
+        SCallScriptNames(env, path, false, nullptr, 0, value);
 }
 
 const char* SkillText(int32_t skillId, int32_t col)
@@ -112,16 +109,7 @@ void ShowHurtDirection(const SNpc& attacker, const SNpc& player)
     const char* name = res->GetCommonName(first ? "HurtEFLName" : "HurtEFRName");
     if (!name || !name[0])
         return;
-    uint32_t width = 0, height = 0;
-    g->GetViewportSize(&width, &height);
-    SUiEffectDesc desc{};
-    std::snprintf(desc.szName, sizeof desc.szName, "%s", name);
-    desc.nTargetNode = -1;
-    desc.nStartX = static_cast<int32_t>(width / 2);
-    desc.nStartY = static_cast<int32_t>(height / 2);
-    desc.nScale = 100;
-    desc.nRotation = static_cast<int32_t>(first ? angle : angle - 180.0f);
-    g->PlayUiEffect(desc, nullptr, 0);
+    SPlayCentredUiEffect(*g, name, static_cast<int32_t>(first ? angle : angle - 180.0f));
 }
 
 // 16.16 cosine or sine of an angle brought into 0..65535, from the logic tables when ready.

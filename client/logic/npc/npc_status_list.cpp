@@ -13,23 +13,16 @@ namespace {
 
 void RaiseStatusEvent(const char* table, const char* function, SStatus* status)
 {
-    IScriptEnv* env = SGetClientScriptEnv();
-    if (!env)
-        return;
-    SScriptCallHelper call(env, SScriptFuncPath(table, function), false);
-    if (call.PushArg(SSCRIPTOBJARG{status, "SStatus"}))
-        call.Call();
+    SCallScriptNames(SGetClientScriptEnv(), SScriptFuncPath(table, function), false, nullptr, 0,
+                     SSCRIPTOBJARG{status, "SStatus"});
 }
 
 // A fighter's status shown with the fighter's formation slot.
 void RaiseCombatStatusEvent(const char* function, SStatus* status, SNpc* npc)
 {
-    IScriptEnv* env = SGetClientScriptEnv();
-    if (!env || !npc->GetCombatUnit())
-        return;
-    SScriptCallHelper call(env, SScriptFuncPath("OnStatusEvent", function), false);
-    if (call.PushArg(SSCRIPTOBJARG{status, "SStatus"}, npc->GetCombatMatrixPos(), SSCRIPTOBJARG{npc, "SNpc"}))
-        call.Call();
+    if (npc->GetCombatUnit())
+        SCallScriptNames(SGetClientScriptEnv(), SScriptFuncPath("OnStatusEvent", function), false, nullptr, 0,
+                         SSCRIPTOBJARG{status, "SStatus"}, npc->GetCombatMatrixPos(), SSCRIPTOBJARG{npc, "SNpc"});
 }
 
 bool IsLocalTargetOf(const SNpc* npc)
@@ -401,11 +394,8 @@ void SNpcStatusList::OnStatusAdded(SStatus* status)
     }
     const int32_t bar = status->GetProcessBar();
     if (bar != -1) {
-        if (IScriptEnv* env = SGetClientScriptEnv()) {
-            SScriptCallHelper call(env, SScriptFuncPath("OnDlyAction", "New"), false);
-            if (call.PushArg(status->GetTotalPersist(), 2, bar))
-                call.Call();
-        }
+        SCallScriptNames(SGetClientScriptEnv(), SScriptFuncPath("OnDlyAction", "New"), false, nullptr, 0,
+                         status->GetTotalPersist(), 2, bar);
     }
     for (int32_t i = 0; i < 5; ++i) {
         const int32_t ef = status->GetBodyEF(i);
@@ -422,13 +412,8 @@ void SNpcStatusList::OnStatusRemoved(SStatus* status)
         return;
     if (c->IsClientPlayer())
         RaiseStatusEvent("OnStatusEvent", "SelfRmv", status);
-    if (status->GetProcessBar() != -1) {
-        if (IScriptEnv* env = SGetClientScriptEnv()) {
-            SScriptCallHelper call(env, SScriptFuncPath("OnDlyAction", "Cancel"), false);
-            if (call.PushArg(2))
-                call.Call();
-        }
-    }
+    if (status->GetProcessBar() != -1)
+        SCallScriptNames(SGetClientScriptEnv(), SScriptFuncPath("OnDlyAction", "Cancel"), false, nullptr, 0, 2);
     if ((c = SGetLiveNpc(carrier)) != nullptr && IsLocalTargetOf(c))
         RaiseStatusEvent("OnStatusEvent", "TargetRmv", status);
     if ((c = SGetLiveNpc(carrier)) != nullptr)

@@ -53,12 +53,8 @@ void RaiseStatusChange(const char* function, SStatus* status)
 {
     if (status->GetIcon()[0] == 0)
         return;
-    IScriptEnv* env = SGetClientScriptEnv();
-    if (!env)
-        return;
-    SScriptCallHelper call(env, SScriptFuncPath("OnStatusEvent", function), false);
-    if (call.PushArg(SSCRIPTOBJARG{status, "SStatus"}))
-        call.Call();
+    SCallScriptNames(SGetClientScriptEnv(), SScriptFuncPath("OnStatusEvent", function), false, nullptr, 0,
+                     SSCRIPTOBJARG{status, "SStatus"});
 }
 
 }  // namespace

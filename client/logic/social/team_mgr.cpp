@@ -13,6 +13,7 @@
 #include "client/core/logic_random.h"
 #include "client/core/logic_world.h"
 #include "client/core/string_res.h"
+#include "client/core/text_format.h"
 #include "client/logic/item/item.h"
 #include "client/logic/map/logic_map.h"
 #include "client/logic/npc/npc.h"
@@ -266,9 +267,11 @@ void SClientTeamMgr::AddSteps(const SClientTeamMemberInfo& m, int32_t kind)
     if (kind == 2) {
         const SStringRes* res = SGetStringRes();
         const char* fmt = res ? res->TeamText(21) : "";
-        char text[256];
-        std::snprintf(text, sizeof text, fmt && *fmt ? fmt : "%s", m.Name);
-        SSysMessage(text, 28, 9, 0);
+        // The notice text comes from data: fill it by type, never as a printf format.
+        std::string text = SFormatText(fmt && *fmt ? fmt : "%s", m.Name);
+        if (text.size() > 255)
+            text.resize(255);
+        SSysMessage(text.c_str(), 28, 9, 0);
     }
 }
 

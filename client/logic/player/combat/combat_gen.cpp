@@ -85,15 +85,7 @@ void GenPlayKeepEffect()
     const char* name = res ? res->GetCommonName("CommonKeepEFName") : "";
     if (!g || !name || !name[0])
         return;
-    uint32_t width = 0, height = 0;
-    g->GetViewportSize(&width, &height);
-    SUiEffectDesc desc{};
-    std::snprintf(desc.szName, sizeof desc.szName, "%s", name);
-    desc.nTargetNode = -1;
-    desc.nStartX = static_cast<int32_t>(width / 2);
-    desc.nStartY = static_cast<int32_t>(height / 2);
-    desc.nScale = 100;
-    g->PlayUiEffect(desc, nullptr, 0);
+    SPlayCentredUiEffect(*g, name);
 }
 
 // Characters that "LoadCombatCreature" of "G_CreatureMgr" hands back for creature data.

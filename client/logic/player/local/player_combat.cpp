@@ -25,12 +25,7 @@ namespace {
 template <class... A>
 void RaiseCombatPartEvent(const char* function, const A&... args)
 {
-    IScriptEnv* env = SGetClientScriptEnv();
-    if (!env)
-        return;
-    SScriptCallHelper call(env, SScriptFuncPath("OnCombatEvent", function), false);
-    if (call.PushArg(args...))
-        call.Call();
+    SCallScriptNames(SGetClientScriptEnv(), SScriptFuncPath("OnCombatEvent", function), false, nullptr, 0, args...);
 }
 
 // Calls a method of "G_CreatureMgr"; its first integer result, 0 when the call fails.
@@ -243,12 +238,8 @@ void SPlayerCombat::RefreshCapEF(int32_t f)
     const int32_t func = PlayerCfgValue(PLAYERCFG_CAPSKILL_COMBATREFRESH_FUNCID);
     m_CapEF = static_cast<uint32_t>(
         CombatPartUserFunc(func, 0, SSCRIPTOBJARG{&list, "SCapCombatEnv"}, static_cast<int>(f)));
-    IScriptEnv* env = SGetClientScriptEnv();
-    if (!env)
-        return;
-    SScriptCallHelper call(env, SScriptFuncPath("OnSkillEvent", "CapEf"), false);
-    if (call.PushArg(static_cast<unsigned int>(m_CapEF), static_cast<int>(f)))
-        call.Call();
+    SCallScriptNames(SGetClientScriptEnv(), SScriptFuncPath("OnSkillEvent", "CapEf"), false, nullptr, 0,
+                     static_cast<unsigned int>(m_CapEF), static_cast<int>(f));
 }
 
 int32_t SPlayerCombat::AddPartner(const void* data, int32_t size, int32_t kind)
