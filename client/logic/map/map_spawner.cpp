@@ -93,6 +93,22 @@ void SMapSpawner::Init(int32_t mapIndex, int32_t templateId)
 
 void SMapSpawner::Clear() { m_Records.clear(); }
 
+void SMapSpawner::Reset()
+{
+    SClientLogicWorld* world = SGetLogicWorld();
+    SMissleSet* missles = world ? world->m_pMissleSet : nullptr;
+    if (missles && m_MapIndex >= 0) {
+        for (int32_t slot = 0; slot < SMissleSet::MAX_MISSLES; ++slot) {
+            SMissle* m = missles->GetMissle(slot);
+            if (m && m->GetMapIndex() == m_MapIndex)
+                m->SetSpawnPoint(-1);
+        }
+    }
+    Clear();
+    m_MapIndex = -1;
+    m_TemplateId = 0;
+}
+
 void SMapSpawner::Update()
 {
     const SMapSpawnCfg* table = SGetMapSpawnTable(m_TemplateId);

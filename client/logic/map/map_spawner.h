@@ -25,12 +25,9 @@ public:
     // The map's template id is given by the map, which marks itself live only after its Init.
     void Init(int32_t mapIndex, int32_t templateId);
     void Clear();
-    void Reset()
-    {
-        Clear();
-        m_MapIndex = -1;
-        m_TemplateId = 0;
-    }
+    // Also lets go of the map's missiles' points: missiles outlive the map, and a later map in
+    // the same slot must not hear of them.
+    void Reset();
     // One spawn pass: the points of npcta_type 4 characters first, then the others.
     void Update();
     // Spawns what point i lacks; level < 1 takes the point's own level.

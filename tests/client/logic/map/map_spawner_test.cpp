@@ -346,4 +346,23 @@ TEST_F(MissleExchangeFixture, AGoneMissileRearmsItsPointWithTheReviveTime)
     EXPECT_EQ(Spawned(map, 1), 1) << "the other points keep theirs";
 }
 
+TEST_F(MissleExchangeFixture, AMissileOutlivingItsMapDoesNotRearmTheNextMapsPoint)
+{
+    SLMap* map = OpenMap(1);
+    ASSERT_NE(map, nullptr);
+    map->Update();
+    SMissle* m = OfPoint(0);
+    ASSERT_NE(m, nullptr);
+    const int32_t index = map->GetMapIndex();
+    map->Uninit();
+    EXPECT_EQ(m->GetSpawnPoint(), -1);
+    EXPECT_EQ(m->GetMapIndex(), index);
+    ASSERT_TRUE(map->Init(index, 1, 0, 0));
+    map->Update();
+    SMapSpawner::SSpawnPointListInfo* rec = map->GetSpawner().GetRecord(0);
+    const int32_t spawned = rec->m_Spawned;
+    m_Missles.Destroy(m->GetSlot());
+    EXPECT_EQ(rec->m_Spawned, spawned);
+}
+
 }  // namespace
