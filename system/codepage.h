@@ -11,6 +11,11 @@ int SConvertToUTF8(const char* src, int srcLen, char* dst, int dstSize, const ch
 int SConvertFromUTF8(const char* src, int srcLen, char* dst, int dstSize, const char* toCharset);
 // dstSize is in bytes; the output ends with a 16-bit zero unit.
 int SConvertToUTF16LE(const char* src, int srcLen, uint16_t* dst, int dstSize, const char* fromCharset);
+// As SConvertToUTF16LE, but a sequence that does not convert (or does not fit) ends the output
+// there: what was converted before it is kept and terminated, and *complete (when given) is false.
+// -1 only for bad arguments or a converter that cannot be opened.
+int SConvertToUTF16LEPrefix(const char* src, int srcLen, uint16_t* dst, int dstSize, const char* fromCharset,
+                            bool* complete);
 // srcUnits is the number of 16-bit units.
 int SConvertFromUTF16LE(const uint16_t* src, int srcUnits, char* dst, int dstSize, const char* toCharset);
 

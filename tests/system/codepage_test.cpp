@@ -65,3 +65,19 @@ TEST(CodePage, RoundTrips) {
 }
 
 }  // namespace
+
+TEST(CodePage, Utf16PrefixKeepsWhatConvertedBeforeABadSequence) {
+    uint16_t wide[8];
+    bool complete = true;
+    ASSERT_EQ(SConvertToUTF16LEPrefix("ab\xFF" "cd", 5, wide, sizeof(wide), "utf-8", &complete), 4);
+    EXPECT_FALSE(complete);
+    EXPECT_EQ(wide[0], 'a');
+    EXPECT_EQ(wide[1], 'b');
+    EXPECT_EQ(wide[2], 0);
+    ASSERT_EQ(SConvertToUTF16LEPrefix("abc", 3, wide, 6, "utf-8", &complete), 4);
+    EXPECT_FALSE(complete) << "output cut where the room ends";
+    ASSERT_EQ(SConvertToUTF16LEPrefix(kGbkNiHao, 4, wide, sizeof(wide), "gbk", &complete), 4);
+    EXPECT_TRUE(complete);
+    EXPECT_EQ(wide[2], 0);
+    EXPECT_EQ(SConvertToUTF16LEPrefix("a", 1, wide, sizeof(wide), "no-such-charset", &complete), -1);
+}
