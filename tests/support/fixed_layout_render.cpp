@@ -12,15 +12,6 @@ std::vector<unsigned short> UnitsOf(const unsigned short* text)
     return v;
 }
 
-int UnitCount(const unsigned short* text)
-{
-    int n = 0;
-    if (text)
-        while (text[n])
-            ++n;
-    return n;
-}
-
 }  // namespace
 
 void SFixedLayoutRender::SetImage(const char* name, int width, int height)
@@ -31,9 +22,15 @@ void SFixedLayoutRender::SetImage(const char* name, int width, int height)
     m_Images[key] = SLORect{0, 0, width, height};
 }
 
-SLORect SFixedLayoutRender::GetCharRect(unsigned short, const char*, int size, int glyphType)
+int SFixedLayoutRender::AdvanceOf(unsigned short ch) const
 {
-    return SLORect{0, 0, kAdvance, GetFontHeight(nullptr, size, glyphType)};
+    auto it = m_Advances.find(ch);
+    return it == m_Advances.end() ? kAdvance : it->second;
+}
+
+SLORect SFixedLayoutRender::GetCharRect(unsigned short ch, const char*, int size, int glyphType)
+{
+    return SLORect{0, 0, AdvanceOf(ch), GetFontHeight(nullptr, size, glyphType)};
 }
 
 int SFixedLayoutRender::GetFontHeight(const char*, int size, int)
@@ -43,18 +40,30 @@ int SFixedLayoutRender::GetFontHeight(const char*, int size, int)
 
 int SFixedLayoutRender::GetTextWidth(const unsigned short* text, const char*, int, int)
 {
-    return UnitCount(text) * kAdvance;
+    int width = 0;
+    if (text)
+        for (; *text; ++text)
+            width += AdvanceOf(*text);
+    return width;
 }
 
 int SFixedLayoutRender::GetCharCountInWidth(const unsigned short* text, int start, int width, const char*, int, int)
 {
-    int len = UnitCount(text);
-    if (start < 0 || start > len)
-        return len;
+    if (!text || start < 0)
+        return 0;
+    for (int i = 0; i < start; ++i)
+        if (!text[i])
+            return i;
     if (width <= 0)
         return start;
-    int fit = width / kAdvance;
-    return fit >= len - start ? len : start + fit;
+    int right = 0;
+    int i = start;
+    for (; text[i]; ++i) {
+        right += AdvanceOf(text[i]);
+        if (right > width)
+            return i;
+    }
+    return i;
 }
 
 void SFixedLayoutRender::DrawText(const unsigned short*, const char*, const SLORect&, const SLOColorRect&, float,

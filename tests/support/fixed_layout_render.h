@@ -1,4 +1,4 @@
-// A measuring render for rich-text layouts with fixed metrics: every character advances 10 px,
+// A measuring render for rich-text layouts with fixed metrics: every character advances 10 px (unless set otherwise),
 // a line is the font size + 2 high (0 above size 64), images have the sizes set on it. Draw
 // calls are counted only.
 #pragma once
@@ -14,6 +14,8 @@ public:
 
     // Makes the named image known with the given size.
     void SetImage(const char* name, int width, int height);
+    // Gives one character its own advance (a mask character narrower than the text, say).
+    void SetAdvance(unsigned short ch, int advance) { m_Advances[ch] = advance; }
 
     SLORect GetCharRect(unsigned short ch, const char* face, int size, int glyphType) override;
     int GetFontHeight(const char* face, int size, int glyphType) override;
@@ -34,5 +36,8 @@ public:
     int m_Draws = 0;
 
 private:
+    int AdvanceOf(unsigned short ch) const;
+
+    std::map<unsigned short, int> m_Advances;
     std::map<std::vector<unsigned short>, SLORect> m_Images;
 };

@@ -150,12 +150,15 @@ int SLayout::TextWidth(const SLayoutElement& e, const uint16_t* units, uint32_t 
 {
     if (!m_Render)
         return 0;
-    return m_Render->GetTextWidth(Terminated(units, count), e.m_FontFace, e.m_FontSize, e.m_GlyphType);
+    // Texts that end where asked are measured in place.
+    const uint16_t* text = units[count] == 0 ? units : Terminated(units, count);
+    return m_Render->GetTextWidth(text, e.m_FontFace, e.m_FontSize, e.m_GlyphType);
 }
 
 int SLayout::MaskWidth(const SLayoutElement& e, uint32_t count) const
 {
-    std::vector<uint16_t> mask(count, m_MaskChar);
+    std::vector<uint16_t> mask(count + 1, m_MaskChar);
+    mask[count] = 0;
     return TextWidth(e, mask.data(), count);
 }
 
@@ -238,9 +241,7 @@ SLORect SLayout::LayoutSeg(SLayoutSeg& seg)
         for (uint32_t i = 0; i < n; ++i) {
             if (content[i] != '\n' || i + 1 == n)
                 continue;
-            SLayoutElement piece = *it;
-            piece.m_Content = content.Sub(begin, i + 1);
-            elems.insert(it, std::move(piece));
+            elems.insert(it, it->WithContent(content.Sub(begin, i + 1)));
             begin = i + 1;
         }
         if (begin > 0)
@@ -350,31 +351,34 @@ SLayout::ElemIt SLayout::FillLine(SLayoutSeg& seg, ElemIt it, const SLORect& box
             int64_t height = static_cast<int64_t>(FontHeight(e)) + e.m_Leading;
             if (box.h < height)
                 break;
-            int64_t width = TextWidth(e, e.m_Content.Data(), e.m_Content.Length());
             int64_t limit = seg.m_SegWidth > 0 && seg.m_SegWidth < box.w ? seg.m_SegWidth : box.w;
-            if (lineWidth + width <= limit) {
-                bool ends = e.EndsWithNewline();
-                place(it++, width, height);
-                if (ends)
-                    break;
-                continue;
-            }
             uint32_t len = e.m_Content.Length();
-            int n = m_Render ? m_Render->GetCharCountInWidth(Terminated(e.m_Content.Data(), len), 0,
-                                                             Pin32(limit - lineWidth), e.m_FontFace, e.m_FontSize,
-                                                             e.m_GlyphType)
-                             : 0;
+            // How much fits is asked first: a long run is then measured only as far as one line,
+            // not whole at every line it is cut into.
+            int n = m_Render ? m_Render->GetCharCountInWidth(e.m_Content.Data(), 0, Pin32(limit - lineWidth),
+                                                             e.m_FontFace, e.m_FontSize, e.m_GlyphType)
+                             : static_cast<int>(len);
+            if (n < 0 || static_cast<uint32_t>(n) >= len) {
+                int64_t width = TextWidth(e, e.m_Content.Data(), len);
+                if (lineWidth + width <= limit) {
+                    bool ends = e.EndsWithNewline();
+                    place(it++, width, height);
+                    if (ends)
+                        break;
+                    continue;
+                }
+            }
             if (n <= 0 || (n == 1 && len == 1))
                 break;
             uint32_t k = static_cast<uint32_t>(n) >= len ? len - 1 : static_cast<uint32_t>(n);
             if (k == 0)
                 break;
-            SLayoutElement rest = e;
-            rest.m_Content = e.m_Content.Sub(k, len);
-            e.m_Content.Erase(k, len);
-            seg.m_Elems.insert(std::next(it), std::move(rest));
-            width = TextWidth(e, e.m_Content.Data(), k);
-            place(it++, width, height);
+            // The placed piece is the new node and the remainder stays in it, so cutting a long run
+            // line by line moves its units instead of allocating a copy of the rest each time.
+            ElemIt piece = seg.m_Elems.insert(it, e.WithContent(e.m_Content.Sub(0, k)));
+            e.m_Content.Erase(0, k);
+            int64_t width = TextWidth(*piece, piece->m_Content.Data(), k);
+            place(piece, width, height);
         } else if (e.m_ElemType == SLOET_IMAGE) {
             SLORect image = m_Render ? m_Render->GetImageRect(e.m_Content.Data()) : SLORect();
             int64_t width = e.m_PicWidth >= 1 ? e.m_PicWidth : image.w;
@@ -489,6 +493,15 @@ bool SLayoutElement::CanMergeWith(const SLayoutElement& o) const
     return IsText() && o.IsText() && !IsIndivisible() && !o.IsIndivisible() && m_FontSize == o.m_FontSize &&
            strncmp(m_FontFace, o.m_FontFace, sizeof(m_FontFace)) == 0 && m_GameObjType == o.m_GameObjType &&
            m_Colors.SameAs(o.m_Colors);
+}
+
+SLayoutElement SLayoutElement::WithContent(SLOString content) const
+{
+    SLayoutElement e;
+    static_cast<SLOElemPlain&>(e) = *this;
+    e.m_Description = m_Description;
+    e.m_Content = std::move(content);
+    return e;
 }
 
 void SLayoutElement::CopyTo(SLOElemInfo& info) const

@@ -27,6 +27,8 @@ struct SLayoutElement : SLOElemPlain {
     // Both text runs that are not indivisible, same size, face, kind and colours.
     bool CanMergeWith(const SLayoutElement& o) const;
     void CopyTo(SLOElemInfo& info) const;
+    // A copy with another content.
+    SLayoutElement WithContent(SLOString content) const;
 
     // Markup attributes by name hash (SLOHashName); unknown hashes are ignored.
     void SetAttribute(uint32_t hash, const char* value);
