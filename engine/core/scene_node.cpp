@@ -135,6 +135,8 @@ SSceneNode::~SSceneNode()
     }
     ReleaseMaterials();
     SetCameraTrack(nullptr, 0.0f);
+    if (m_pAttachedTo != nullptr)
+        m_pAttachedTo->DetachNode(this);
     m_pAttachedTo = nullptr;
     if (m_pScene != nullptr)
         m_pScene->RemoveSceneNode(this);

@@ -239,6 +239,9 @@ public:
 
     SSceneNode* GetAttachedTo() const { return m_pAttachedTo; }
     void SetAttachedTo(SSceneNode* holder) { m_pAttachedTo = holder; }
+    // The carrier lets go of a node hung on it (and clears the node's attached-to pointer). A
+    // node going away calls it on its carrier, so no carrier keeps a freed node in its lists.
+    virtual void DetachNode(SSceneNode* node) { (void)node; }
 
     // Octree bookkeeping of the scene that holds the node.
     SOctreeCell* GetCell() const { return m_pCell; }

@@ -18,7 +18,9 @@ SEffect::SEffect()
 
 SEffect::~SEffect()
 {
-    // Attachment to animated characters is undone by the character once those exist.
+    // Leaves its carrier while still an effect, so the carrier's ribbons and owner links let go.
+    if (SSceneNode* carrier = GetAttachedTo())
+        carrier->DetachNode(this);
     if (IAudioSystem* audio = SGraphic::GetExistingAudioSystem())
         audio->StopMatchedSound(this, nullptr, -1);
     RemoveAllEmitters();

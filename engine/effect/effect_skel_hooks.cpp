@@ -93,8 +93,13 @@ public:
     }
     void ForgetOwner(SSceneNode* node) override
     {
-        if (SEffect* e = SAsEffect(node))
-            e->m_pSkeletalAttach = nullptr;
+        SEffect* e = SAsEffect(node);
+        if (e == nullptr)
+            return;
+        e->m_pSkeletalAttach = nullptr;
+        for (int i = 0; i < e->GetEmitterCount(); ++i)
+            if (SParticleEmitter* emitter = e->GetEmitter(i); emitter && emitter->IsKindOf(&ZNV_RUNTIME_CLASS(SRibbonEmitter)))
+                static_cast<SRibbonEmitter*>(emitter)->m_Instance = nullptr;
     }
     bool AddStreamer(SSceneNode* node, const SStreamerTrigger& t, SSkeletalInstance* character,
                      float fadeDelay) override

@@ -32,10 +32,10 @@ SSkeletalInstance::SSkeletalInstance()
 
 SSkeletalInstance::~SSkeletalInstance()
 {
-    // A hung character going away leaves its carrier's list first.
+    // A hung character leaves its carrier while it is still whole (the node base does it for
+    // every other kind).
     if (SSceneNode* parent = GetAttachedTo())
-        if (parent->IsKindOf(&ZNV_RUNTIME_CLASS(SSkeletalInstance)))
-            static_cast<SSkeletalInstance*>(parent)->DetachNode(this);
+        parent->DetachNode(this);
     ClearResources();
     ReleaseAttachRequests();
 }

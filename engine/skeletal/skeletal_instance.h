@@ -367,7 +367,7 @@ public:
     void AttachSelfTo(SSceneNode* parent, const char* name);
     void AttachEffectToBone(const char* effectName, const char* bone, const SVector3& offset,
                             const SQuaternion& rotation, float uniformScale);
-    void DetachNode(SSceneNode* node);
+    void DetachNode(SSceneNode* node) override;
     void DetachAllNodes();
     void DetachByTag(const void* tag, int stopNow, int stopSpawn);
     int HasAttachedWithTag(const void* tag) const;
