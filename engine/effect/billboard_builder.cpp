@@ -8,7 +8,9 @@
 #include "base/fast_math.h"
 #include "engine/core/frustum.h"
 #include "engine/effect/effect.h"
+#include "engine/effect/effect_bones.h"
 #include "engine/effect/emitters/simple_emitter.h"
+#include "engine/skeletal/skeletal_instance.h"
 
 namespace {
 
@@ -44,7 +46,46 @@ struct Frame {
     SMatrix4 W;
     SVector3 E, Cr, Cu, Cf, U;
     bool compact = false;
+    // Bone span (modes 9 and 10): how many distinct bones were found, the centre, the half span
+    // and the bone direction.
+    int spanBones = 0;
+    SVector3 spanC, spanA, spanV = SVector3(0, 1, 0);
 };
+
+// The two bones are named by the owner effect's attachment labels and read from the character
+// it hangs on; the result is the same for every particle of one fill.
+void FindBoneSpan(SSimpleEmitter* e, Frame& f)
+{
+    SEffect* owner = e->m_pOwner;
+    SSceneNode* node = owner ? owner->m_pSkeletalAttach : nullptr;
+    SSkeletalInstance* character =
+        node && node->IsKindOf(&ZNV_RUNTIME_CLASS(SSkeletalInstance)) ? static_cast<SSkeletalInstance*>(node) : nullptr;
+    if (character == nullptr)
+        return;
+    const char* names[2] = {owner->m_strAttachName.c_str(), owner->m_strAttachParam.c_str()};
+    int index[2];
+    SVector3 point[2], dir[2];
+    for (int b = 0; b < 2; ++b) {
+        index[b] = SEffectBoneIndex(character, names[b]);
+        if (index[b] < 0)
+            continue;
+        const SMatrix4 m = SEffectBoneTransform(character, names[b], owner->m_AttachOffset[b]);
+        point[b] = m.GetTranslation();
+        dir[b] = owner->m_AttachDirection[b].TransformNormal(m);
+    }
+    if (index[0] >= 0 && index[1] >= 0 && index[0] != index[1]) {
+        f.spanBones = 2;
+        f.spanC = (point[0] + point[1]) * 0.5f;
+        f.spanA = (point[0] - point[1]) * 0.5f;
+        const SVector3 sum = dir[0] + dir[1];
+        f.spanV = sum.IsNearlyZero() ? SVector3(0, 1, 0) : SUnitOrZero(sum);
+    } else if (index[0] >= 0 || index[1] >= 0) {
+        const int b = index[0] >= 0 ? 0 : 1;
+        f.spanBones = 1;
+        f.spanC = point[b];
+        f.spanV = SUnitOrZero(dir[b]);
+    }
+}
 
 Frame MakeFrame(SSimpleEmitter* e, SViewport* viewport, bool compact)
 {
@@ -69,6 +110,8 @@ Frame MakeFrame(SSimpleEmitter* e, SViewport* viewport, bool compact)
         f.Cf = inv * f.Cf;
         f.U = inv * f.U;
     }
+    if (boneSpan)
+        FindBoneSpan(e, f);
     return f;
 }
 
@@ -142,8 +185,14 @@ void BuildQuad(SSimpleEmitter* e, const Frame& f, const SParticle& p, Quad& q)
     case 4: A = Sd * sy; B = D * sx; N = f.Cf; break;
     case 7: A = SVector3(0, 1, 0) * sy; B = SVector3(1, 0, 0) * sx; break;
     case 8: A = f.U * sy; B = f.Cr * sx; N = SUnitOrZero(A.Cross(B)); break;
-    case 9: A = f.Cu * sy; B = SUnitOrZero(A.Cross(f.Cf)) * sx; N = f.Cf; break;
-    case 10: A = f.Cu * sy; B = SUnitOrZero(A.Cross(SVector3(0, 1, 0))) * sx; N = f.Cf; break;
+    case 9:
+    case 10:
+        A = f.spanBones == 2 ? f.spanA : f.Cu * sy;
+        if (f.spanBones != 0)
+            q.C = f.spanC;
+        B = SUnitOrZero(A.Cross(mode == 9 ? f.Cf : f.spanV)) * sx;
+        N = f.Cf;
+        break;
     case 11: A = D * sy; B = SUnitOrZero(f.U.Cross(D)) * sx; N = SUnitOrZero(A.Cross(B)); break;
     case 12: A = D * sy; B = SUnitOrZero(f.Cf.Cross(D)) * sx; N = SUnitOrZero(A.Cross(B)); break;
     case 13: A = D * sy; B = SUnitOrZero((P - S).Cross(D)) * sx; N = SUnitOrZero(A.Cross(B)); break;

@@ -7,6 +7,7 @@
 #include "engine/core/frustum.h"
 #include "engine/effect/body_io.h"
 #include "engine/effect/effect.h"
+#include "engine/effect/effect_bones.h"
 
 ZNV_IMPLEMENT_CLASS(SRibbonEmitter)
 
@@ -18,19 +19,7 @@ SVector3 RibbonUnit(const SVector3& v)
     return len < 1e-8f ? SVector3(0, 0, 0) : v * (1.0f / len);
 }
 
-// The skeletal instance shows effects no bones yet: a character's ribbon samples nothing until a
-// reader is installed.
-int DefaultBoneIndex(SSkeletalInstance*, const char*) { return -1; }
-
-void DefaultBoneFrame(SSkeletalInstance*, int, SQuaternion* rotation, SVector3* position)
-{
-    *rotation = SQuaternion();
-    *position = SVector3();
-}
-
-SMatrix4 DefaultWorldMatrix(SSkeletalInstance*) { return SMatrix4(); }
-
-const SRibbonBoneReader kDefaultReader = {&DefaultBoneIndex, &DefaultBoneFrame, &DefaultWorldMatrix};
+const SRibbonBoneReader kDefaultReader = {&SEffectBoneIndex, &SEffectBoneFrame, &SEffectCharacterWorld};
 const SRibbonBoneReader* g_pReader = &kDefaultReader;
 
 SVector3 CatmullRom(const SVector3& p0, const SVector3& p1, const SVector3& p2, const SVector3& p3, float s)

@@ -20,8 +20,8 @@ struct SRibbonPoint {
 };
 
 // How the ribbon reads its character's bones: the bone's index (-1 when the skeleton lacks it),
-// its current rotation and position, and the character's world matrix. The skeletal instance keeps
-// no per-frame bone snapshot for effects yet: the default reader finds no bone.
+// its current rotation and position, and the character's mesh-to-world matrix. The default reads
+// the character's own bones (effect_bones.h).
 struct SRibbonBoneReader {
     int (*m_pfnBoneIndex)(SSkeletalInstance* character, const char* bone);
     void (*m_pfnBoneFrame)(SSkeletalInstance* character, int bone, SQuaternion* rotation, SVector3* position);
