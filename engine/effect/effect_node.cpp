@@ -17,6 +17,7 @@
 #include "engine/effect/ui_effect_mgr.h"
 #include "engine/graphic/graphic.h"
 #include "engine/graphic/iaudio_system.h"
+#include "engine/skeletal/skeletal_instance.h"
 #include "engine/world/engine_capability_table.h"
 
 namespace {
@@ -240,6 +241,13 @@ int SEffect::NotifyProgress(float t, bool finished)
     const float previous = m_fLastNotifyTime;
     m_fLastNotifyTime = t;
     const size_t n = m_NotifyTimes.size();
+    if (n == 0 && m_nType == TYPE_TRIGGER) {
+        // A flying callback effect without marks still owes the game its hit: it lands now.
+        NotifyClientCall(1, 0);
+        if (m_bFinishing)
+            StopSpawn();
+        return 0;
+    }
     for (size_t i = 0; i < n; ++i) {
         if (!(previous <= m_NotifyTimes[i] && m_NotifyTimes[i] < t))
             continue;
@@ -260,7 +268,11 @@ int SEffect::NotifyClientCall(uint32_t kind, uint32_t index)
     const uint32_t v = kind == 1 ? m_nNotifyValue : 0;
     if (m_pfnClient == nullptr)
         return 1;
-    // The hit node's animation channel counts the notifications once animated characters exist.
+    if (SGraphic* graphic = SGraphic::Instance()) {
+        SSceneNode* hit = m_nHitNodeID != -1 ? graphic->FindSceneNode(m_nHitNodeID) : nullptr;
+        if (hit && hit->IsKindOf(&ZNV_RUNTIME_CLASS(SSkeletalInstance)))
+            static_cast<SSkeletalInstance*>(hit)->AdvanceNotifyCursor(m_strHitAction.c_str(), 1);
+    }
     const uint32_t ids[3] = {m_NotifyIDs[0], m_NotifyIDs[1] + index, m_NotifyIDs[2]};
     SGraphic* graphic = SGraphic::Instance();
     if (graphic && graphic->IsMultiThread()) {

@@ -101,6 +101,30 @@ public:
             if (SParticleEmitter* emitter = e->GetEmitter(i); emitter && emitter->IsKindOf(&ZNV_RUNTIME_CLASS(SRibbonEmitter)))
                 static_cast<SRibbonEmitter*>(emitter)->m_Instance = nullptr;
     }
+    void LaunchFlight(SSceneNode* node, const SSkelFlight& f) override
+    {
+        SEffect* e = SAsEffect(node);
+        if (e == nullptr)
+            return;
+        e->SetNotify(f.m_pfnCallback, f.m_User);
+        e->m_NotifyIDs[0] = static_cast<uint32_t>(f.m_nElement);
+        e->m_NotifyIDs[1] = f.m_nNotifyIndex;
+        e->m_NotifyIDs[2] = static_cast<uint32_t>(f.m_Extra);
+        e->m_nHitNodeID = f.m_nSourceId;
+        e->m_strHitAction = f.m_Sequence ? f.m_Sequence : "";
+        e->m_nType = SEffect::TYPE_TRIGGER;
+        const bool aimed = f.m_nTargetId != -1;
+        e->SetTargetMode(aimed ? 2u : 1u);
+        e->SetTargetNode(f.m_nTargetId);
+        const float noBox[6] = {0, 0, 0, 0, 0, 0};
+        e->SetTargetBox(noBox);
+        SAutoMoveBlend& move = e->GetAutoMoveBlend();
+        move.hasTargetNode = aimed ? 1 : 0;
+        move.targetNode = f.m_nTargetId;
+        move.secondNode = f.m_nSourceId;
+        move.targetPoint = e->GetPosition();
+        e->RefreshPlacement(0);
+    }
     bool AddStreamer(SSceneNode* node, const SStreamerTrigger& t, SSkeletalInstance* character,
                      float fadeDelay) override
     {

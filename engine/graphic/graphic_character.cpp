@@ -491,6 +491,12 @@ void SGraphic::SetTriggerProperty(int32_t nodeID, int32_t kind, const void* desc
         memcpy(a.Block, d, sizeof(*d));
         break;
     }
+    case 8: {
+        const SSkillKeyFrameTriggerDesc* d = static_cast<const SSkillKeyFrameTriggerDesc*>(desc);
+        if (!d->szAction[0]) return;
+        memcpy(a.Block, d, sizeof(*d));
+        break;
+    }
     case 6:
         if (static_cast<const uint8_t*>(desc)[4] == 0) return;
         memcpy(a.Block, desc, TRIGGER_BLOCK);
@@ -505,6 +511,7 @@ void SGraphic::SetTriggerProperty(int32_t nodeID, int32_t kind, const void* desc
         return;
     }
     static_assert(sizeof(SCallBackTriggerDesc) <= TRIGGER_BLOCK, "trigger descriptions fit the record");
+    static_assert(sizeof(SSkillKeyFrameTriggerDesc) <= TRIGGER_BLOCK, "trigger descriptions fit the record");
     Dispatch<STriggerArgs, DoSetTriggerProperty>(this, a, "SetTriggerProperty");
 }
 

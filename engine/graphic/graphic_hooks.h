@@ -216,7 +216,7 @@ public:
     virtual void SetDefaultFaceAction(SSceneNode* character, const char* action) = 0;
     virtual void WakeUpTrigger(SSceneNode* character, const char* trigger, const char* value) = 0;
     virtual void SleepTrigger(SSceneNode* character, const char* trigger, const char* value) = 0;
-    // Kinds 1, 3, 5, 6 and 7 with their descriptions (sizes as SetTriggerProperty copies them).
+    // Kinds 1, 3, 5, 6, 7 and 8 with their descriptions (sizes as SetTriggerProperty copies them).
     virtual void SetTriggerProperty(SSceneNode* character, int32_t kind, const void* desc) = 0;
     virtual void AddAutoAttach(SSceneNode* character, const char* name, const char* second) = 0;
     virtual void RemoveAutoAttach(SSceneNode* character, const char* name) = 0;

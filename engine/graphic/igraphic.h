@@ -61,6 +61,17 @@ struct SSkillDoneTriggerDesc {
     uintptr_t nUser;
     char szName[64];
 };
+// Kind 8: the skill-side callbacks of one playing action (the key frames of its skill trigger and
+// its logic-notify texts). They live on the channel that plays the action, which forgets them
+// when its next action starts. The key-frame callback answers whether the hit's effect is shown.
+typedef int32_t (*SGameKeyFrameFun)(int32_t code, uintptr_t user, const void* data, int32_t value);
+struct SSkillKeyFrameTriggerDesc {
+    SGameKeyFrameFun pfnKeyFrame;
+    SGameNotifyFun pfnLogic;
+    uintptr_t nUser;
+    uintptr_t nExtra;
+    char szAction[64];
+};
 // Logic-notify trigger callback: (word, payload, word, word).
 typedef void (*SLogicNotifyFun)(int32_t a, const void* data, int32_t b, int32_t c);
 // Client-notify trigger callback: four words.

@@ -84,6 +84,14 @@ struct SMeshAnimChannel {
     uint32_t m_bForceTriggers = 0;
     uint32_t m_bNotifySuppress = 0;
     uint32_t m_TriggerState[2] = {0, 0};
+    // The skill side's callbacks of the playing action: its key frames and its logic-notify texts.
+    // Reset clears them, so they are set after the action starts.
+    void SetGameCallbacks(const SChannelKeyCallback& keyFrames, const SChannelCallback& logic)
+    {
+        m_KeyFrameCallback = keyFrames;
+        m_LogicCallback = logic;
+    }
+
     SChannelCallback m_SkillEndCallback;
     SChannelKeyCallback m_KeyFrameCallback;
     SChannelCallback m_LogicCallback;

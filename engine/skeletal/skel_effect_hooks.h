@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/core/math.h"
+#include "engine/skeletal/anim_channel.h"
 
 class SSceneNode;
 class SSkeletalInstance;
@@ -22,6 +23,19 @@ struct SSkelEffectParams {
     int32_t m_nOwnerId = 0;
     SVector3 m_Direction;
     SVector3 m_EffectDirection;
+};
+
+// What a flying callback effect carries to its target: the game's callback and the words of the
+// processed-target report it makes on arrival, the node that launched it and the action it played.
+struct SSkelFlight {
+    SSkelNotifyFun m_pfnCallback = nullptr;
+    uintptr_t m_User = 0;
+    uintptr_t m_Extra = 0;
+    int32_t m_nElement = 0;
+    uint32_t m_nNotifyIndex = 0;
+    const char* m_Sequence = "";
+    int32_t m_nSourceId = -1;
+    int32_t m_nTargetId = -1;
 };
 
 class ISkelEffects {
@@ -50,6 +64,9 @@ public:
     virtual void EndNow(SSceneNode* effect) {}
     // The effect leaves the character: no owner, and its ribbons trail nothing any more.
     virtual void ForgetOwner(SSceneNode* effect) {}
+    // Sends a placed effect flying at the flight's target (straight ahead without one); it reports
+    // the hit when it arrives.
+    virtual void LaunchFlight(SSceneNode* effect, const SSkelFlight& flight) {}
     // Adds a ribbon band between the trigger's two bones of the character to the effect, fading
     // after fadeDelay seconds when that is positive. False when no band could be made.
     virtual bool AddStreamer(SSceneNode* effect, const SStreamerTrigger& trigger, SSkeletalInstance* character,

@@ -291,7 +291,7 @@ void SSkeletalInstance::SpawnHitEffect(const char* effectName, const char* bone,
         return;
     const std::string& beaten = target->GetBeatenEffectName();
     const char* name = !beaten.empty() ? beaten.c_str() : effectName;
-    if (name == nullptr)
+    if (name == nullptr || *name == '\0')
         return;
     const SBox box = target->GetBox();
     const SVector3 boxCentre = box.GetCenter();

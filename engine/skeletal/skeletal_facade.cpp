@@ -99,6 +99,26 @@ void SetSkillDone(SSkeletalInstance* c, const SSkillDoneTriggerDesc& d)
     }
 }
 
+void SetSkillCallbacks(SSkeletalInstance* c, const SSkillKeyFrameTriggerDesc& d)
+{
+    const std::string name = NameOf(d.szAction);
+    SChannelKeyCallback keys;
+    keys.m_pfn = d.pfnKeyFrame;
+    keys.m_User = d.nUser;
+    keys.m_Extra = d.nExtra;
+    SChannelCallback logic;
+    logic.m_pfn = d.pfnLogic;
+    logic.m_User = d.nUser;
+    logic.m_Extra = d.nExtra;
+    for (int i = 0; i < 2; ++i) {
+        SMeshAnimChannel& ch = c->m_Channels[i];
+        if (ch.m_bActive && ch.m_ActionName == name) {
+            ch.SetGameCallbacks(keys, logic);
+            return;
+        }
+    }
+}
+
 class SCharacterCommands : public ICharacterFacade {
 public:
     void SetAnimationRes(SSceneNode* node, const char* name) override
@@ -229,6 +249,12 @@ public:
             SSkillDoneTriggerDesc d;
             memcpy(&d, desc, sizeof(d));
             SetSkillDone(c, d);
+            break;
+        }
+        case 8: {
+            SSkillKeyFrameTriggerDesc d;
+            memcpy(&d, desc, sizeof(d));
+            SetSkillCallbacks(c, d);
             break;
         }
         case 6: {

@@ -2,6 +2,7 @@
 // hit boxes and the processing of the targets the game registered.
 #include "engine/skeletal/triggers/client_notify_trigger.h"
 
+#include <algorithm>
 #include <cstring>
 #include <list>
 
@@ -14,6 +15,7 @@
 #include "engine/graphic/thread_param_data.h"
 #include "engine/skeletal/anim_channel.h"
 #include "engine/skeletal/skel_animation.h"
+#include "engine/skeletal/skel_effect_hooks.h"
 #include "engine/skeletal/skeletal_instance.h"
 
 ZNV_IMPLEMENT_CLASS(SNotifyLogicTrigger)
@@ -449,17 +451,16 @@ bool Touches(const SBox& hit, const SBox& target)
 
 }  // namespace
 
-void SClientNotifyTrigger::SettleTarget(SClientNotifyObject* o, SSkeletalInstance* node, const SChannelNotify& entry,
-                                        int32_t i)
+void SClientNotifyTrigger::SettleTarget(SClientNotifyObject* o, SSkeletalInstance* node, SMeshAnimChannel*,
+                                        const SChannelNotify& entry, int32_t i)
 {
     if (!(entry.m_nFlags & 1)) {
         SSceneNode* target = FindNode(entry.m_nTargetId);
-        if (target && target != node && !o->m_BeatenEffectName.empty()) {
+        if (target && target != node) {
             const SVector3 centre = target->GetBox().GetCenter() * node->GetInverseWorldMatrix();
-            (void)o->GetPathDirection(centre);
-            // The beaten effect plays on the attacker's hit bone.
-            node->AttachEffectToBone(o->m_BeatenEffectName.c_str(), o->m_HitBoneName.c_str(), o->m_BeatenOffset,
-                                     SQuaternion(), 1.0f);
+            // The beaten effect lands on the target, coming from the attacker's hit bone.
+            node->SpawnHitEffect(o->m_BeatenEffectName.c_str(), o->m_HitBoneName.empty() ? nullptr : o->m_HitBoneName.c_str(),
+                                 o->m_BeatenOffset, entry.m_nTargetId, o->GetPathDirection(centre), 1);
         }
     }
     if (!o->m_EffectName.empty())
@@ -468,15 +469,56 @@ void SClientNotifyTrigger::SettleTarget(SClientNotifyObject* o, SSkeletalInstanc
     SPostProcessedTarget(i, entry.m_nNotifyIndex, entry, "ProcessTriggerNotify");
 }
 
-// No flying callback effect is launched here: the effect node keeps no hit report of its own, so
-// the target is reported at once.
-void SClientNotifyTrigger::SettleByEffect(SClientNotifyObject* o, SSkeletalInstance* node, const SChannelNotify& entry,
-                                          int32_t i)
+void SClientNotifyTrigger::SettleByEffect(SClientNotifyObject* o, SSkeletalInstance* node, SMeshAnimChannel* channel,
+                                          const SChannelNotify& entry, int32_t i)
 {
     if (!o->m_EffectName.empty())
         node->AttachEffectToBone(o->m_EffectName.c_str(), o->m_BoneName.c_str(), o->m_Offset, o->GetRotation(),
                                  o->m_EffectScale);
-    SPostProcessedTarget(i, entry.m_nNotifyIndex, entry, "ProcessEffectNotify");
+    if (o->m_CallBackEffectName.empty()) {
+        SPostProcessedTarget(i, entry.m_nNotifyIndex, entry, "ProcessEffectNotify");
+        return;
+    }
+    LaunchCallBackEffect(o, node, channel, entry, i);
+}
+
+bool SClientNotifyTrigger::LaunchCallBackEffect(SClientNotifyObject* o, SSkeletalInstance* node,
+                                                SMeshAnimChannel* channel, const SChannelNotify& entry, int32_t i)
+{
+    SSceneNode* top = node;
+    while (top->GetAttachedTo() != nullptr)
+        top = top->GetAttachedTo();
+    SOctreeSceneManager* scene = top->GetScene();
+    ISkelEffects& effects = SSkelEffects();
+    SSceneNode* effect = scene ? scene->CreateSceneNode("SEffect") : nullptr;
+    if (effect == nullptr || !effects.IsEffect(effect))
+        return false;
+    effects.SetEffectRes(effect, o->m_CallBackEffectName.c_str());
+    effect->SetNodeFlags(static_cast<uint8_t>(effect->GetNodeFlags() | SSceneNode::NODE_FLAG_ANY_DISTANCE));
+    effects.StopSpawn(effect);
+
+    SMatrix4 m;
+    const float s = o->m_EffectScale;
+    node->GetAttachMatrix(o->m_BoneName.c_str(), o->GetRotation(), o->m_Offset, SVector3(s, s, s), m);
+    SVector3 scale, position;
+    SQuaternion rotation;
+    m.Decompose(scale, rotation, position);
+    const float largest = std::max(scale.x, std::max(scale.y, scale.z));
+    effect->SetPosition(position);
+    effect->SetRotation(rotation);
+
+    SSkelFlight f;
+    f.m_pfnCallback = entry.m_Callback.m_pfn;
+    f.m_User = entry.m_Callback.m_User;
+    f.m_Extra = entry.m_Callback.m_Extra;
+    f.m_nElement = i;
+    f.m_nNotifyIndex = entry.m_nNotifyIndex;
+    f.m_Sequence = channel && channel->m_pSequence ? channel->m_pSequence->GetName() : "";
+    f.m_nSourceId = node->GetID();
+    f.m_nTargetId = entry.m_nTargetId;
+    effects.SetScale(effect, largest);
+    effects.LaunchFlight(effect, f);
+    return true;
 }
 
 void SClientNotifyTrigger::SettlePending(SClientNotifyObject* o, SSkeletalInstance* node, SMeshAnimChannel* channel,
@@ -489,7 +531,7 @@ void SClientNotifyTrigger::SettlePending(SClientNotifyObject* o, SSkeletalInstan
     auto settleFront = [&]() {
         const SChannelNotify entry = pending.front();
         pending.pop_front();
-        (this->*settle)(o, node, entry, i);
+        (this->*settle)(o, node, channel, entry, i);
     };
     if (overdue)
         while (!pending.empty() && pending.front().m_nNotifyIndex < c)

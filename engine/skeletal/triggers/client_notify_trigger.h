@@ -139,15 +139,20 @@ public:
     std::vector<SClientNotifyObject*> m_Objects;  // one reference each
 
 private:
-    typedef void (SClientNotifyTrigger::*SettleFun)(SClientNotifyObject*, SSkeletalInstance*, const SChannelNotify&,
-                                                    int32_t);
+    typedef void (SClientNotifyTrigger::*SettleFun)(SClientNotifyObject*, SSkeletalInstance*, SMeshAnimChannel*,
+                                                    const SChannelNotify&, int32_t);
     // The three passes over the channel's pending entries for this element: overdue ones (when
     // asked), those whose targets the hit box touches from windowStart to the element's frame,
     // and every one left when the frame is passed.
     void SettlePending(SClientNotifyObject* element, SSkeletalInstance* node, SMeshAnimChannel* channel,
                        float prevFrame, float curFrame, int32_t i, float windowStart, bool overdue, SettleFun settle);
-    void SettleTarget(SClientNotifyObject* element, SSkeletalInstance* node, const SChannelNotify& entry, int32_t i);
-    void SettleByEffect(SClientNotifyObject* element, SSkeletalInstance* node, const SChannelNotify& entry, int32_t i);
+    void SettleTarget(SClientNotifyObject* element, SSkeletalInstance* node, SMeshAnimChannel* channel,
+                      const SChannelNotify& entry, int32_t i);
+    void SettleByEffect(SClientNotifyObject* element, SSkeletalInstance* node, SMeshAnimChannel* channel,
+                        const SChannelNotify& entry, int32_t i);
+    // Launches the element's flying callback effect for a target; false when none could be made.
+    bool LaunchCallBackEffect(SClientNotifyObject* element, SSkeletalInstance* node, SMeshAnimChannel* channel,
+                              const SChannelNotify& entry, int32_t i);
 };
 
 // Posts a processed target to the game (command "ProcessTriggerNotify", "ProcessEffectNotify", ...).

@@ -102,7 +102,50 @@ void CharFacadeRecord(int32_t code, uintptr_t user, const void*, int32_t)
     g_CharFacadeCalls.push_back({code, user});
 }
 
+std::vector<int32_t> g_CharFacadeKeys;
+int32_t CharFacadeKey(int32_t code, uintptr_t user, const void* data, int32_t)
+{
+    if (code == 4 && user == 91 && data)
+        g_CharFacadeKeys.push_back(*static_cast<const int32_t*>(data));
+    return 0;
+}
+
 }  // namespace
+
+TEST(CharacterFacadeTest, SkillKeyFramesReachTheGameInBothModes)
+{
+    for (int32_t multi : {0, 1}) {
+        CharFacadeRig rig(multi);
+        SActionSkilKeyFrames* keys = new SActionSkilKeyFrames;
+        for (float t : {5.0f, 10.0f, 15.0f}) {
+            SSkillRepresentFrame* k = new SSkillRepresentFrame;
+            k->m_Time = t;
+            keys->AddKeyFrame(k);
+            k->Release();
+        }
+        SMeshAnimTriggersDesc& desc = rig.cfg->m_TriggerDescs[NameCrc("idle")];
+        for (SMeshAnimTrigger* t : desc.m_Triggers)
+            if (t)
+                t->Release();
+        desc.m_Triggers = {keys};
+        rig.Play("stand");
+        rig.Frame();
+        SSkillKeyFrameTriggerDesc d;
+        memset(&d, 0, sizeof(d));
+        d.pfnKeyFrame = &CharFacadeKey;
+        d.nUser = 91;
+        strncpy(d.szAction, "stand", sizeof(d.szAction) - 1);
+        rig.graphic->SetTriggerProperty(rig.id, 8, &d);
+        rig.Frame();
+        g_CharFacadeKeys.clear();
+        rig.node->GoOn(1);
+        for (int frame = 0; frame < 20; ++frame) {
+            rig.node->Update(1.0f / 30.0f);
+            rig.Frame();
+        }
+        EXPECT_EQ(g_CharFacadeKeys, (std::vector<int32_t>{0, 1, 2})) << multi;
+    }
+}
 
 TEST(CharacterFacadeTest, SkeletalPartInstallsItsCommands)
 {
