@@ -371,6 +371,11 @@ void SEffect::SetupMovement()
     case TYPE_TRIGGER:
         move.kind = 1;
         move.active = 1;
+        // Aimed at the target node, or landing where it starts without one.
+        move.hasTargetNode = m_nTargetMode == 2 ? 1 : 0;
+        move.targetNode = m_nTargetMode == 2 ? m_nTargetNode : -1;
+        if (m_nTargetMode != 2)
+            move.targetPoint = m_Position;
         // A linked effect aims at the target point it names on a character.
         move.socketFlag = m_bLink;
         move.start = m_Position;

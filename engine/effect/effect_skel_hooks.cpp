@@ -118,11 +118,8 @@ public:
         e->SetTargetNode(f.m_nTargetId);
         const float noBox[6] = {0, 0, 0, 0, 0, 0};
         e->SetTargetBox(noBox);
-        SAutoMoveBlend& move = e->GetAutoMoveBlend();
-        move.hasTargetNode = aimed ? 1 : 0;
-        move.targetNode = f.m_nTargetId;
-        move.secondNode = f.m_nSourceId;
-        move.targetPoint = e->GetPosition();
+        // The flight itself starts when the effect's resource is in (its movement set-up).
+        e->GetAutoMoveBlend().secondNode = f.m_nSourceId;
         e->RefreshPlacement(0);
     }
     bool AddStreamer(SSceneNode* node, const SStreamerTrigger& t, SSkeletalInstance* character,
