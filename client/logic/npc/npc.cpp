@@ -86,6 +86,19 @@ SNpc* SGetLocalPlayerNpc()
     return npc && npc->IsClientPlayer() ? npc : nullptr;
 }
 
+bool SIsPlayerLikeTemplate(int32_t t) { return t == 289 || t == 290 || t == 291 || t == 1 || t == 4 || t == 6; }
+
+bool SIsPartnerTemplate(int32_t t) { return t == 471 || t == 472 || t == 473; }
+
+bool SNpc::IsGamerType() const { return m_Type == NPC_TYPE_PLAYER || SIsPlayerLikeTemplate(m_TemplateId); }
+
+bool SNpc::IsCombatPlayer() const { return IsGamerType() || SIsPartnerTemplate(m_TemplateId); }
+
+bool SNpc::IsPlayerFlagSet() const
+{
+    return m_Type == NPC_TYPE_PLAYER && SGetNpcPlayerLink().IsPlayerFlagSet(m_PlayerIndex);
+}
+
 void SRaiseNpcEvent(const char* table, const char* function, SNpc* npc)
 {
     SCallScriptNames(SGetClientScriptEnv(), SScriptFuncPath(table, function), false, nullptr, 0,

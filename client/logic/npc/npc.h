@@ -110,6 +110,10 @@ struct SNpcCollideRecord {
     void* m_Contact = nullptr;
 };
 
+// Templates that fight as players, and the companion templates that count with them.
+bool SIsPlayerLikeTemplate(int32_t templateId);
+bool SIsPartnerTemplate(int32_t templateId);
+
 // Main thread only.
 class SNpc {
 public:
@@ -144,6 +148,13 @@ public:
     int32_t GetPlayerIndex() const { return m_PlayerIndex; }
     void SetPlayerIndex(int32_t index) { m_PlayerIndex = index; }
     bool IsClientPlayer() const { return m_PlayerIndex == 0; }
+    // A player character or one of the templates that fight as players; IsCombatPlayer also
+    // counts the companion templates.
+    bool IsGamerType() const;
+    bool IsCombatPlayer() const;
+    // Bit 0 of the player's state flags for a player character (set while its player slot is not
+    // live); false for other characters.
+    bool IsPlayerFlagSet() const;
     uint32_t GetPlayerId() const { return m_PlayerId; }
     void SetPlayerId(uint32_t id) { m_PlayerId = id; }
     int32_t GetTemplateId() const { return m_TemplateId; }
