@@ -346,6 +346,15 @@ public:
     int32_t GetAIAtkAttr() const;
     int32_t GetPassiveSkill() const;
     int32_t GetDeltaHeatedPause() const;
+    // The life percent is at or below the template's hurt-state line (a negative line never is).
+    bool IsHurtState() const;
+    // Values of the character's figure row; 0 or "" without one.
+    int32_t GetPopupP() const;
+    int32_t GetBodyType() const;
+    const char* GetReviveEffect() const;
+    int32_t GetCombatBackwardType() const;
+    // The facing of the character's spawn point in its map's spawn table; 0 without one.
+    int32_t GetSpawnDir() const;
     const char* GetSaleStr() const { return m_Type == NPC_TYPE_PLAYER ? m_AppendName : ""; }
     bool IsHeadUIAf() const { return m_Type == NPC_TYPE_PLAYER && m_AppendName[0] != 0; }
     int32_t GetManaUpLimit() const { return 0; }
