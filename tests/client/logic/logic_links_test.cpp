@@ -114,6 +114,16 @@ protected:
     }
     void TearDown() override
     {
+        if (m_World) {
+            m_World->OnExit();
+            m_World->Unit();
+        }
+        for (int32_t i = 0; SGetLMapPool() && i < SGetLMapPool()->GetCount(); ++i) {
+            if (SLMap* map = SGetLMap(i)) {
+                map->Uninit();
+                SGetLMapPool()->Release(i);
+            }
+        }
         m_World.reset();
         SSetLogicWorld(nullptr);
         SSetLoadingTick(nullptr, nullptr);
