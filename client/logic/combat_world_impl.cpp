@@ -249,6 +249,11 @@ public:
         SMovieSceneMgr* movies = SGetMovieSceneMgr();
         return movies && movies->IsProcess() != 0;
     }
+    bool IsCombatCameraOn() override
+    {
+        SMovieSceneMgr* movies = SGetMovieSceneMgr();
+        return movies && (movies->GetCurPlayChoice() & MOVIE_PLAY_COMBAT_VIEW) != 0;
+    }
     void UnloadMovie() override
     {
         if (SMovieSceneMgr* movies = SGetMovieSceneMgr())

@@ -1,7 +1,9 @@
 // Builds the thirty game logic modules for the logic world and hands them out through accessors.
 #include "client/logic/logic_modules.h"
 
+#include "client/core/engine_wrappers.h"
 #include "client/core/client_login_mgr.h"
+#include "client/core/represent_unit.h"
 #include "client/core/user_func_mgr.h"
 #include "client/core/verify_mgr.h"
 #include "client/logic/item/item.h"
@@ -222,6 +224,11 @@ struct SInstallMapSetHooks {
             if (SPlayer* player = SGetPlayerByIndex(index))
                 player->ReqLeaveCurMap();
         };
+        hooks.MapRelatedTasks = [](int32_t mapId, std::vector<uint32_t>& out) {
+            out.clear();
+            if (STaskMgr* tasks = SGetTaskMgr())
+                tasks->GetMapRelatedTask(static_cast<uint32_t>(mapId), out);
+        };
         hooks.ClearInstTimeRecords = []() {
             if (SClientRankingMgr* ranking = SGetClientRankingMgr())
                 ranking->ClearInstTimes();
@@ -284,6 +291,8 @@ struct SInstallNpcHooks {
             SMovieSceneMgr* movies = SGetMovieSceneMgr();
             return movies ? movies->FindNpcRole(name) : nullptr;
         };
+        // Leaving the death act ends the death view the player's death turned on.
+        hooks.ResetDeathView = []() { SSetGraphicStateFlag(0); };
         hooks.IsScreenAiming = []() {
             const SClientPlayerCtrMgr* control = SGetClientPlayerCtrMgr();
             return control && control->IsScreenAiming();
@@ -347,6 +356,16 @@ public:
         movies->TimeTrigger20FPS();
         movies->Resume();
     }
+    void PlayEffect(const char* name, const SLogicVectorBase& place, int32_t dir) override
+    {
+        if (name && *name)
+            SPlayGlobalEffect(name, place.x, place.y, place.z, dir, 0, 0, nullptr);
+    }
+    void ShowTransitionEffect(bool on) override
+    {
+        if (SClientPlayerCtrMgr* control = SGetClientPlayerCtrMgr())
+            control->ShowTransitionEffect(on ? 1 : 0);
+    }
 };
 SCombatUnitLinkImpl g_CombatUnitLink;
 struct SInstallCombatUnitLink {
@@ -375,13 +394,13 @@ struct SInstallMovieParts {
             prof = p->GetProf();
             return true;
         };
-        // The player keeps no introduction flag yet: the introduction check never fires.
+        // The introduction flag is the first-login value of the player's info sync.
         hooks.LocalPlayerFacts = [](int32_t& prof, uint32_t& introFlag, bool& onMap) {
             SPlayer* p = SGetLocalPlayer();
             if (!p)
                 return false;
             prof = p->GetProf();
-            introFlag = 0;
+            introFlag = p->IsFirstLogin() ? 1u : 0u;
             onMap = p->GetMap() != nullptr;
             return true;
         };
@@ -468,12 +487,15 @@ struct SInstallTaskParts {
             SPlayer* p = SGetPlayerByIndex(index);
             return p ? &p->GetItemList() : nullptr;
         };
-        // The player control keeps no pending automatic action script: the dialogue always shows.
+        // A pending automatic action of the player control runs in place of the dialogue.
         hooks.BeginFixedDialog = [](uint32_t npcRef, bool& handled, SNpc*& partner) {
             SPlayer* p = SGetLocalPlayer();
             if (!p)
                 return false;
-            handled = false;
+            SClientPlayerCtrMgr* control = SGetClientPlayerCtrMgr();
+            handled = control && control->TriggerAutoActScript() != 0;
+            if (handled)
+                return true;
             p->RegUIPos();
             if (npcRef == 0)
                 p->ClearLastDlger();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "client/core/client_communication.h"
 #include "client/logic/logic_modules.h"
 #include "client/logic/map/logic_map.h"
 #include "client/logic/map/map_geometry.h"
@@ -10,7 +11,10 @@
 #include "client/logic/npc/npc_map_link.h"
 #include "client/logic/npc/npc_motion.h"
 #include "client/logic/npc/npc_set.h"
+#include "client/logic/player/combat/combat_mgr.h"
+#include "client/logic/player/combat/combat_unit.h"
 #include "client/logic/player/local/player.h"
+#include "client/logic/player/local/player_combat.h"
 #include "client/logic/player/local/player_parts.h"
 #include "client/logic/player/player_ctr_mgr.h"
 #include "client/logic/player/skill_link.h"
@@ -164,7 +168,29 @@ public:
         const SNpc* n = SGetLiveNpc(npc);
         return n && n->GetCastAim(skillId, yaw, pitch, extra);
     }
-    int32_t GetCombatRound(int32_t /*npc*/) override { return -1; }
+    int32_t GetCombatRound(int32_t npc) override
+    {
+        const SNpc* n = SGetLiveNpc(npc);
+        SCombatUnit* unit = n ? n->GetCombatUnit() : nullptr;
+        const SCombatMgr* mgr = unit ? unit->GetMgr() : nullptr;
+        return mgr ? mgr->GetRound() : -1;
+    }
+    bool IsGamerType(int32_t npc) override
+    {
+        const SNpc* n = SGetLiveNpc(npc);
+        return n && n->IsGamerType();
+    }
+    void HoldSend(int32_t /*npc*/, bool on) override { SHoldSend(on ? 1 : 0); }
+    void OnStatusCommonEvent(int32_t npc, int32_t event, int32_t value) override
+    {
+        if (SNpc* n = SGetLiveNpc(npc))
+            n->GetStatusList().OnCommonEvent(event, value, 0);
+    }
+    void ChgMatrix(int32_t i, int32_t kind, int32_t id, int32_t formation) override
+    {
+        if (SPlayer* p = SGetLocalPlayer())
+            p->GetCombat().ChgMatrix(i, kind, static_cast<uint32_t>(id), formation);
+    }
     void* GetPlayer(int32_t npc) override { return PlayerOf(npc); }
     int32_t GetProfession(int32_t npc) override
     {

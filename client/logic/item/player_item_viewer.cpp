@@ -8,6 +8,7 @@
 #include "base/output.h"
 #include "client/core/c2s_rpc.h"
 #include "client/core/client_log.h"
+#include "client/core/logic_world.h"
 #include "client/core/record_reader.h"
 #include "client/logic/item/item.h"
 #include "client/logic/item/item_events.h"
@@ -15,6 +16,7 @@
 #include "client/logic/item/player_item_list.h"
 #include "client/logic/item/player_shop_parts.h"
 #include "client/logic/npc/npc.h"
+#include "client/logic/npc/npc_set.h"
 #include "system/time.h"
 
 namespace {
@@ -305,11 +307,15 @@ void SPlayerItemViewer::ShowView(const char* name, int32_t kind, int32_t value)
     if (!model)
         return;
     SRaiseScriptEvent("G_PlayerViewer", "LoadViewData", ViewNpcObj(model));
-    // Kind 2 goes to the character module's own view, which keeps nothing of it yet.
-    if (kind == 0)
+    if (kind == 0) {
         SRaiseItemEvent("RcvEquipView", ViewNpcObj(model), static_cast<int>(value));
-    else if (kind == 1)
+    } else if (kind == 1) {
         SRaiseItemEvent("OnRecvTeamView", ViewNpcObj(model), static_cast<int>(value));
+    } else {
+        SClientLogicWorld* world = SGetLogicWorld();
+        if (world && world->m_pNpcSet)
+            world->m_pNpcSet->OnViewModel(model, value);
+    }
 }
 
 void SPlayerItemViewer::ReqViewItem(uint32_t ownerId, uint32_t itemId)

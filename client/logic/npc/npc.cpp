@@ -13,6 +13,7 @@
 #include "client/core/logic_world.h"
 #include "client/core/tab_config.h"
 #include "client/logic/npc/npc_cfg.h"
+#include "client/logic/npc/npc_figure.h"
 #include "client/logic/npc/npc_map_link.h"
 #include "client/logic/npc/npc_player_link.h"
 #include "client/logic/npc/npc_pools.h"
@@ -84,6 +85,19 @@ SNpc* SGetLocalPlayerNpc()
 {
     SNpc* npc = SGetLiveNpc(SGetReservedNpcIndex());
     return npc && npc->IsClientPlayer() ? npc : nullptr;
+}
+
+bool SIsPlayerLikeTemplate(int32_t t) { return t == 289 || t == 290 || t == 291 || t == 1 || t == 4 || t == 6; }
+
+bool SIsPartnerTemplate(int32_t t) { return t == 471 || t == 472 || t == 473; }
+
+bool SNpc::IsGamerType() const { return m_Type == NPC_TYPE_PLAYER || SIsPlayerLikeTemplate(m_TemplateId); }
+
+bool SNpc::IsCombatPlayer() const { return IsGamerType() || SIsPartnerTemplate(m_TemplateId); }
+
+bool SNpc::IsPlayerFlagSet() const
+{
+    return m_Type == NPC_TYPE_PLAYER && SGetNpcPlayerLink().IsPlayerFlagSet(m_PlayerIndex);
 }
 
 void SRaiseNpcEvent(const char* table, const char* function, SNpc* npc)
@@ -823,6 +837,40 @@ ZNV_NPC_TEMPLATE_INT(GetAIAtkAttr, NPCTA_AI_ATKATTR)
 ZNV_NPC_TEMPLATE_INT(GetPassiveSkill, NPCTA_SKILL_PASSIVE)
 ZNV_NPC_TEMPLATE_INT(GetDeltaHeatedPause, NPCTA_DELTA_HEATED_PAUSE)
 #undef ZNV_NPC_TEMPLATE_INT
+
+bool SNpc::IsHurtState() const
+{
+    SNpcTemplateQueryer q(m_TemplateId);
+    const int32_t line = q.IsValid() ? q.GetInt(NPCTA_HURTSTATE_BLOODPERC) : -1;
+    return line >= 0 && line >= GetLifePercent();
+}
+
+#define ZNV_NPC_FIGURE_INT(fn, col)           \
+    int32_t SNpc::fn() const                  \
+    {                                         \
+        SNpcFigureQueryer q(GetFigureId());   \
+        return q.IsValid() ? q.GetInt(col) : 0; \
+    }
+ZNV_NPC_FIGURE_INT(GetPopupP, NPCFIG_POPUP_P)
+ZNV_NPC_FIGURE_INT(GetBodyType, NPCFIG_BODYTYPE)
+ZNV_NPC_FIGURE_INT(GetCombatBackwardType, NPCFIG_COMBATBACKWARD_TYPE)
+#undef ZNV_NPC_FIGURE_INT
+
+const char* SNpc::GetReviveEffect() const
+{
+    SNpcFigureQueryer q(GetFigureId());
+    const char* name = q.IsValid() ? q.GetStr(NPCFIG_REVIVE_EF) : nullptr;
+    return name ? name : "";
+}
+
+int32_t SNpc::GetSpawnDir() const
+{
+    INpcMapLink* link = SGetNpcMapLink();
+    const int32_t spawn = GetNumeric(NPC_NUM_SPAWNPOINT);
+    if (!link || spawn < 0 || !link->IsValidMap(m_MapIndex) || !link->HasSpawnTable(m_MapIndex))
+        return 0;
+    return link->GetSpawnInt(m_MapIndex, spawn + 1, 7);
+}
 
 bool SNpc::IsCate(int32_t cate) const
 {

@@ -110,6 +110,10 @@ struct SNpcCollideRecord {
     void* m_Contact = nullptr;
 };
 
+// Templates that fight as players, and the companion templates that count with them.
+bool SIsPlayerLikeTemplate(int32_t templateId);
+bool SIsPartnerTemplate(int32_t templateId);
+
 // Main thread only.
 class SNpc {
 public:
@@ -144,6 +148,13 @@ public:
     int32_t GetPlayerIndex() const { return m_PlayerIndex; }
     void SetPlayerIndex(int32_t index) { m_PlayerIndex = index; }
     bool IsClientPlayer() const { return m_PlayerIndex == 0; }
+    // A player character or one of the templates that fight as players; IsCombatPlayer also
+    // counts the companion templates.
+    bool IsGamerType() const;
+    bool IsCombatPlayer() const;
+    // Bit 0 of the player's state flags for a player character (set while its player slot is not
+    // live); false for other characters.
+    bool IsPlayerFlagSet() const;
     uint32_t GetPlayerId() const { return m_PlayerId; }
     void SetPlayerId(uint32_t id) { m_PlayerId = id; }
     int32_t GetTemplateId() const { return m_TemplateId; }
@@ -335,6 +346,15 @@ public:
     int32_t GetAIAtkAttr() const;
     int32_t GetPassiveSkill() const;
     int32_t GetDeltaHeatedPause() const;
+    // The life percent is at or below the template's hurt-state line (a negative line never is).
+    bool IsHurtState() const;
+    // Values of the character's figure row; 0 or "" without one.
+    int32_t GetPopupP() const;
+    int32_t GetBodyType() const;
+    const char* GetReviveEffect() const;
+    int32_t GetCombatBackwardType() const;
+    // The facing of the character's spawn point in its map's spawn table; 0 without one.
+    int32_t GetSpawnDir() const;
     const char* GetSaleStr() const { return m_Type == NPC_TYPE_PLAYER ? m_AppendName : ""; }
     bool IsHeadUIAf() const { return m_Type == NPC_TYPE_PLAYER && m_AppendName[0] != 0; }
     int32_t GetManaUpLimit() const { return 0; }

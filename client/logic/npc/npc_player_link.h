@@ -14,6 +14,8 @@ public:
     virtual void OnCombatValChanged(int32_t /*playerIndex*/) {}
     // Pool index of the local player's last dialogue partner; -1 for none.
     virtual int32_t GetLastDlgerIndex() { return -1; }
+    // Bit 0 of the state flags of the player of the index; true when that player is not live.
+    virtual bool IsPlayerFlagSet(int32_t /*playerIndex*/) { return true; }
     // The NPC template whose name the task module wants shown; 0 for none.
     virtual int32_t GetNameShowTemplate() { return 0; }
     // The local player takes the character of the pool index as its own; answers the player's

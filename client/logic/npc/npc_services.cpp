@@ -211,6 +211,12 @@ void SNpcSet::SwitchRPByPlayerID(int32_t node, uint32_t playerId)
         SGetNpcPlayerLink().ShowPlayerOnNode(node, playerId, nullptr);
 }
 
+void SNpcSet::OnViewModel(const SNpc* model, int32_t node)
+{
+    if (model && SGetLocalPlayerNpc())
+        DressFromNpc(node, *model);
+}
+
 void SNpcSet::SwitchRPByPlayerName(int32_t node, const char* name)
 {
     const SNpc* local = SGetLocalPlayerNpc();

@@ -113,6 +113,8 @@ public:
     // a template's figure with no parts.
     void SwitchRPByPlayerID(int32_t node, uint32_t playerId);
     void SwitchRPByPlayerName(int32_t node, const char* name);
+    // The equipment viewer's model of another player (view kind 2) dresses the preview node.
+    void OnViewModel(const SNpc* model, int32_t node);
     void SwitchRPByProfAndHeadFigure(int32_t node, int32_t prof, uint32_t headFigure);
     void SwitchRPByNpcTemplateID(int32_t node, int32_t templateId);
     // Hide reason 1 of every registered character (spawn points that keep their character shown

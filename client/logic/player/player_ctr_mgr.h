@@ -175,6 +175,9 @@ public:
     // The destination marker at pos (a new effect when forced or when its name changed).
     void ShowDestMarker(const SLogicVectorBase& pos, bool force);
     void DestroyDestMarker();
+    static int32_t BitAnd(int32_t a, int32_t b) { return a & b; }
+    static int32_t BitOr(int32_t a, int32_t b) { return a | b; }
+    static int32_t BitNot(int32_t a) { return ~a; }
     static int32_t BitShiftLeft(int32_t a, int32_t b);
     static int32_t BitShiftRight(int32_t a, int32_t b);
 

@@ -181,11 +181,6 @@ public:
     // "OnPlayerEvent".name with the kind (left out when negative), then the character (left out
     // when id is 0).
     virtual void RaiseNpcEvent(const char* /*name*/, int32_t /*kind*/, uint32_t /*id*/) {}
-    // A primary press on a character: the local character's relation to it (1, 2, 4, 8, 16).
-    virtual int32_t GetRelation(uint32_t /*id*/) { return 0; }
-    // A neutral character: a box is opened ("ReqProcBox" on a gaming instance) and marked done;
-    // true when it was a box.
-    virtual bool OpenBox(uint32_t /*id*/) { return false; }
     virtual int32_t GetNpcType(uint32_t /*id*/) { return -1; }
     // Sets the local character's target to the player's character; false (target cleared) when
     // that player has no character here.

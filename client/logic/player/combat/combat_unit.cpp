@@ -26,8 +26,6 @@
 namespace {
 
 // Characters that count as players in a fight; the "same type" list adds the partners.
-bool UnitIsPlayerTemplate(int32_t t) { return t == 289 || t == 290 || t == 291 || t == 1 || t == 4 || t == 6; }
-bool UnitIsPartnerTemplate(int32_t t) { return t == 471 || t == 472 || t == 473; }
 
 // Cut-scene-free act values.
 const int32_t kUnitStandRange2 = 256;    // within 16 units
@@ -122,17 +120,9 @@ void SSetCombatUnitLink(ICombatUnitLink* link) { g_UnitLink = link ? link : &g_U
 ICombatUnitLink& SGetCombatUnitLink() { return *g_UnitLink; }
 
 // The binding class's player tests live with the fighters that use them.
-bool SCombatMgr::IsCombatPlayerType(const SNpc* npc)
-{
-    if (!npc)
-        return false;
-    return npc->GetType() == NPC_TYPE_PLAYER || UnitIsPlayerTemplate(npc->GetTemplateId());
-}
+bool SCombatMgr::IsCombatPlayerType(const SNpc* npc) { return npc && npc->IsGamerType(); }
 
-bool SCombatMgr::IsCombatPlayerSameType(const SNpc* npc)
-{
-    return IsCombatPlayerType(npc) || (npc && UnitIsPartnerTemplate(npc->GetTemplateId()));
-}
+bool SCombatMgr::IsCombatPlayerSameType(const SNpc* npc) { return npc && npc->IsCombatPlayer(); }
 
 // ---- binding ----
 
@@ -168,7 +158,7 @@ bool SCombatUnit::Init(int32_t poolIndex, int32_t side, int32_t matrixPos, SComb
     m_OrgDir = npc->GetDir();
     m_CameraDistance = 0;
     const int32_t mapTemplate = npc->GetMapTemplateId();
-    if (UnitIsPlayerTemplate(mapTemplate) || UnitIsPartnerTemplate(mapTemplate))
+    if (SIsPlayerLikeTemplate(mapTemplate) || SIsPartnerTemplate(mapTemplate))
         m_NpcType = 0;
     else if (npc->GetType() == NPC_TYPE_CREATURE)
         m_NpcType = 1;
@@ -233,13 +223,13 @@ bool SCombatUnit::IsClientPlayer()
 
 bool SCombatUnit::IsAllyPartner() const
 {
-    return m_Mgr && m_Side == m_Mgr->GetSelfSide() && UnitIsPartnerTemplate(m_TemplateId);
+    return m_Mgr && m_Side == m_Mgr->GetSelfSide() && SIsPartnerTemplate(m_TemplateId);
 }
 
 bool SCombatUnit::IsEnemyPlayer() const
 {
     return m_Mgr && m_Side != m_Mgr->GetSelfSide() && SNpcTemplateQueryer(m_TemplateId).IsValid() &&
-           UnitIsPartnerTemplate(m_TemplateId);
+           SIsPartnerTemplate(m_TemplateId);
 }
 
 bool SCombatUnit::IsAllyCreature() const

@@ -101,8 +101,8 @@ public:
     // --- cut-scenes ---
     virtual bool IsCombatMoving() { return false; }
     virtual bool IsMovieProcessing() { return false; }
+    // The cut-scene keeps the combat view (its play flag 0x008): the fight's end zooms it.
     virtual bool IsCombatCameraOn() { return false; }
-    virtual void PlayCombatMovie(int32_t /*movieId*/) {}
     virtual void UnloadMovie() {}
 
     // --- set-up and presentation ---

@@ -88,6 +88,16 @@ public:
         SNpc* me = Me();
         return !me || me->IsDead();
     }
+    bool IsPlayerFlagSet() override
+    {
+        SNpc* me = Me();
+        return me && me->IsPlayerFlagSet();
+    }
+    void StartSpecial(int32_t action) override
+    {
+        if (SNpc* me = Me())
+            me->StartSpecial(action, 0, 1, 1, 1, 0, -1, 1, 0);
+    }
     bool IsActDead() override
     {
         SNpc* me = Me();

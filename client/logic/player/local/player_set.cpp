@@ -16,6 +16,8 @@
 #include "client/logic/item/obj_set.h"
 #include "client/logic/map/logic_map.h"
 #include "client/logic/map/map_set.h"
+#include "client/logic/movie/movie_cfg.h"
+#include "client/logic/movie/movie_scene_mgr.h"
 #include "client/logic/npc/npc.h"
 #include "client/logic/npc/npc_player_link.h"
 #include "client/logic/npc/npc_pools.h"
@@ -57,6 +59,36 @@ public:
             return 0;
         player->SetNpcIndex(poolIndex);
         return player->GetID();
+    }
+    bool IsPlayerFlagSet(int32_t playerIndex) override
+    {
+        SPlayer* player = SGetPlayerByIndex(playerIndex);
+        return !player || player->ChkFlags(0x01);
+    }
+    bool OnTransfer(int32_t movieId, int32_t hideControl) override
+    {
+        SClientLogicWorld* world = SGetLogicWorld();
+        SClientPlayerCtrMgr* ctr = world ? world->m_pClientPlayerCtrMgr : nullptr;
+        SMovieSceneMgr* movies = world ? world->m_pMovieSceneMgr : nullptr;
+        if (ctr)
+            ctr->ClearFollow();
+        if (movieId != 0) {
+            const SMovieCfg* table = SGetMovieTable();
+            if (!movies || !table || (table->GetFlags(movieId) & MOVIE_FLAG_NPC) == 0)
+                return false;
+            movies->DirectPlay(movieId);
+            return movies->IsProcess() != 0;
+        }
+        if (ctr && hideControl != 0 && !(movies && movies->IsProcess() != 0))
+            ctr->ShowPlayerUI();
+        return false;
+    }
+    void ShowPlayerOnNode(int32_t node, uint32_t playerId, const char* name) override
+    {
+        // Other players are asked for by name only: the viewer's request carries no id.
+        SPlayer* player = SGetLocalPlayer();
+        if (player && name && playerId == 0)
+            player->GetItemViewer().ReqViewEquipByName(name, 2, node);
     }
     void OnLevelUp(int32_t level) override
     {

@@ -1,0 +1,276 @@
+// The thirty modules of the program's logic world reach each other through the links the program
+// installs: server records go in at the world's dispatch and their effects are read at the far end,
+// with only the connection, the facade and the scripts recording.
+#include <gtest/gtest.h>
+#include <lua.hpp>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/core/client_communication.h"
+#include "client/core/client_core.h"
+#include "client/core/client_graphic.h"
+#include "client/core/logic_world.h"
+#include "client/logic/logic_modules.h"
+#include "client/logic/map/logic_map.h"
+#include "client/logic/map/map_item_pool.h"
+#include "client/logic/map/map_set.h"
+#include "client/logic/npc/npc.h"
+#include "client/logic/npc/npc_pools.h"
+#include "client/logic/npc/npc_set.h"
+#include "client/logic/npc/status_mgr.h"
+#include "client/logic/player/combat/combat_mgr.h"
+#include "client/logic/player/combat/combat_unit.h"
+#include "client/logic/player/local/player.h"
+#include "client/logic/player/local/player_combat.h"
+#include "client/logic/player/local/player_set.h"
+#include "client/logic/player/player_ctr_mgr.h"
+#include "client/logic/player/player_ctr_world.h"
+#include "client/logic/player/skill.h"
+#include "client/logic/player/skill_list.h"
+#include "client/logic/player/skill_pool.h"
+#include "client/logic/player/skill_template.h"
+#include "tests/client/logic/map/map_test_util.h"
+#include "tests/client/logic/npc/npc_status_util.h"
+#include "tests/client/logic/player/skill_test_util.h"
+#include "tests/support/fake_navigation.h"
+#include "tests/support/recording_connection.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+// Records "Table.Function(arg,...)" of the event tables the links reach.
+const char* const kEventScript =
+    "ELOG = {}\n"
+    "local function fmt(v) if type(v) == 'userdata' then return 'obj' else return tostring(v) end end\n"
+    "local function rec(name) return function(...) local a = {} for i = 1, select('#', ...) do\n"
+    "  a[#a + 1] = fmt(select(i, ...)) end ELOG[#ELOG + 1] = name .. '(' .. table.concat(a, ',') .. ')' end end\n"
+    "local function events(t) return setmetatable({}, {__index = function(_, k) return rec(t .. '.' .. k) end}) end\n"
+    "OnPlayerEvent = events('OnPlayerEvent') OnCombatEvent = events('OnCombatEvent')\n"
+    "StatusEnv = {}\n"
+    "function StatusEnv:OnCommonEvent(t, s, a, b, c) ELOG[#ELOG + 1] = 'Common(' .. a .. ',' .. b .. ')' end\n";
+
+const int32_t kSkill = 1;
+const int32_t kStatus = 1;
+
+// The loading wait of a scene switch ends at once.
+int EndLoadingWait(void*) { return 0; }
+
+class LogicLinks : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        static SLogicMath math;
+        if (!math.IsReady()) {
+            ASSERT_TRUE(math.Init(65535, 65536, 65536));
+        }
+        g_pMathUtility = &math;
+        m_Cwd.reset(new znvtest::ScopedCwd(m_Dir.path()));
+        znvtest::WriteFile(m_Dir / "settings/map/maptemplate.txt",
+                           maptest::TableText(m_MapCreator, {maptest::Field(1, 81920, 40961).m_Cells}));
+        m_Cfgs = SCreateLogicCfgMgr();
+        ASSERT_NE(m_Cfgs, nullptr);
+        SSetLogicCfgMgr(m_Cfgs);
+        Register("NpcTemplate", m_NpcCreator, "npctemplate.txt", npctest::TemplateText(npctest::DefaultTemplates()));
+        ASSERT_TRUE(m_Cfgs->RegisterCfg("MapTemplate", &m_MapCreator, 0));
+        ASSERT_TRUE(SGlobalRegMapCfgs(m_Cfgs));
+        Register("SkillTemplate", m_SkillCreator, "skilltemplate.txt",
+                 skilltest::TemplateText({skilltest::SkillRow(kSkill)}));
+        std::vector<npcstatustest::StatusRow> statuses = npcstatustest::StatusRows();
+        statuses[kStatus - 1].Set(STATUS_EVENT_MASK, 1LL << STATUS_EV_COMMON);
+        Register("NpcStatus", m_StatusCreator, "status.txt", npcstatustest::StatusTableText(m_StatusCreator, statuses));
+        ASSERT_TRUE(m_Cfgs->LoadAll());
+        ASSERT_TRUE(SCreateNpcPool() && SCreateSkillPool() && SCreateStatusPool() && SCreateMapItemPool() &&
+                    SCreateLMapPool());
+        ASSERT_NE(SCreateMapNavTable(), nullptr);
+        SSetClientGraphic(&m_Graphic);
+        m_Env = SCreateScriptEnv("Client");
+        ASSERT_NE(m_Env, nullptr);
+        SSetClientScriptEnv(m_Env);
+        SSetClientCore(&m_Core);
+        SGetClientCommunication()->SetConnection(&m_Conn);
+        SSetLoadingTick(&EndLoadingWait, nullptr);
+
+        m_World.reset(new SClientLogicWorld);
+        SSetLogicWorld(m_World.get());
+        m_World->Init();
+        ASSERT_TRUE(m_Env->DoString(kEventScript));
+
+        m_World->m_pMapSet->ReloadCilent(1, SLogicVectorBase{0, 0, 0});
+        m_Map = m_World->m_pMapSet->GetClientMap();
+        ASSERT_NE(m_Map, nullptr);
+        ASSERT_TRUE(m_World->m_pPlayerSet->Create(7, "Me", nullptr));
+        SNpcSet& npcs = *m_World->m_pNpcSet;
+        const int32_t index = npcs.Create(1, 1, -1, true, 900, 0);
+        m_Me = SGetLiveNpc(index);
+        ASSERT_NE(m_Me, nullptr);
+        m_Me->SetPlayerIndex(0);
+        SGetLocalPlayer()->SetNpcIndex(index);
+        ASSERT_TRUE(npcs.AddNpcToMap(index, m_Map->GetMapIndex(), 1000, 1000, 0));
+        ASSERT_EQ(m_Me, SGetLocalPlayerNpc());
+        TakeLog();
+    }
+    void TearDown() override
+    {
+        if (m_World) {
+            m_World->OnExit();
+            m_World->Unit();
+        }
+        for (int32_t i = 0; SGetLMapPool() && i < SGetLMapPool()->GetCount(); ++i) {
+            if (SLMap* map = SGetLMap(i)) {
+                map->Uninit();
+                SGetLMapPool()->Release(i);
+            }
+        }
+        m_World.reset();
+        SSetLogicWorld(nullptr);
+        SSetLoadingTick(nullptr, nullptr);
+        SGetClientCommunication()->SetConnection(nullptr);
+        SSetClientCore(nullptr);
+        SSetClientScriptEnv(nullptr);
+        if (m_Env)
+            m_Env->Release();
+        SSetClientGraphic(nullptr);
+        SDestroyMapNavTable();
+        SDestroyLMapPool();
+        SDestroyMapItemPool();
+        SDestroyStatusPool();
+        SDestroySkillPool();
+        SDestroyNpcPool();
+        SSetLogicCfgMgr(nullptr);
+        if (m_Cfgs)
+            m_Cfgs->Release();
+        m_Cwd.reset();
+    }
+
+    void Register(const char* name, STabConfigCreator& creator, const char* file, const std::string& text)
+    {
+        const std::string path = m_Dir / file;
+        znvtest::WriteFile(path, text);
+        creator.SetFilePath(path.c_str());
+        ASSERT_TRUE(m_Cfgs->RegisterCfg(name, &creator, 0));
+    }
+    void Dispatch(const std::vector<uint8_t>& r)
+    {
+        m_World->DispatchToModule(r.data(), static_cast<uint32_t>(r.size()));
+    }
+    static void Put32(std::vector<uint8_t>& r, size_t at, int32_t v) { std::memcpy(&r[at], &v, 4); }
+    std::string TakeLog()
+    {
+        m_Env->DoString("R = table.concat(ELOG, ' ') ELOG = {}");
+        lua_State* L = m_Env->GetLuaState();
+        lua_getglobal(L, "R");
+        std::string s = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
+        lua_pop(L, 1);
+        return s;
+    }
+
+    znvtest::TempDir m_Dir;
+    std::unique_ptr<znvtest::ScopedCwd> m_Cwd;
+    ILogicCfgMgr* m_Cfgs = nullptr;
+    SNpcTemplateSetCreator m_NpcCreator;
+    SMapTemplateSetCreator m_MapCreator;
+    SSkillTemplateSetCreator m_SkillCreator;
+    SStatusTemplateSetCreator m_StatusCreator;
+    znvtest::NavigationGraphic m_Graphic;
+    IScriptEnv* m_Env = nullptr;
+    SClientCore m_Core;
+    RecordingConnection m_Conn;
+    std::unique_ptr<SClientLogicWorld> m_World;
+    SLMap* m_Map = nullptr;
+    SNpc* m_Me = nullptr;
+};
+
+TEST_F(LogicLinks, FormationSlotsReachThePlayersCombatPart)
+{
+    // Category 87: formation 1, slot 2 takes a creature (kind 2) of id 77.
+    std::vector<uint8_t> r(50, 0);
+    r[0] = 87;
+    r[1] = 1;
+    r[2 + 6 * 2] = 2;
+    Put32(r, 2 + 6 * 2 + 1, 77);
+    Dispatch(r);
+    const SPlayerCombat& combat = SGetLocalPlayer()->GetCombat();
+    EXPECT_EQ(2, combat.GetCombatUnitType(2, 1));
+    EXPECT_EQ(77u, combat.GetCombatUnitID(2, 1));
+    EXPECT_NE(std::string::npos, TakeLog().find("OnCombatEvent.OnMatrixSlotChged(2,2,77,1)"));
+}
+
+TEST_F(LogicLinks, TeleportStopsAutomaticActionsAndShowsTheControl)
+{
+    // Category 59 for the local character: to (3000, 2000, 0), no movie, control shown again.
+    std::vector<uint8_t> r(20, 0);
+    r[0] = 59;
+    Put32(r, 1, m_Me->GetId());
+    Put32(r, 5, 3000);
+    Put32(r, 9, 2000);
+    r[19] = 1;
+    Dispatch(r);
+    EXPECT_EQ(3000, m_Me->GetPos().x);
+    EXPECT_EQ(2000, m_Me->GetPos().y);
+    EXPECT_EQ(0, m_World->m_pClientPlayerCtrMgr->IsAutoPathing());
+    EXPECT_NE(std::string::npos, TakeLog().find("OnPlayerEvent.SetVisible(0,1,"));
+}
+
+TEST_F(LogicLinks, CombatPartnerRecordReachesThePlayer)
+{
+    // Category 85, sub-id 2: slot 1 with a four-byte partner record.
+    const std::vector<uint8_t> r = {85, 2, 1, 9, 8, 7, 6};
+    Dispatch(r);
+    const SPlayerCombat::SPartner* partner = SGetLocalPlayer()->GetCombat().GetPartner(0);
+    ASSERT_NE(partner, nullptr);
+    EXPECT_EQ(4, partner->m_Size);
+}
+
+TEST_F(LogicLinks, SkillsCoolByTheRoundOfTheFightTheirOwnerIsIn)
+{
+    SNpcSkillList& list = m_Me->GetSkillList();
+    ASSERT_TRUE(list.AddSkill(kSkill, 1, 1));
+    SSkill* skill = list.FindSkill(kSkill);
+    ASSERT_NE(skill, nullptr);
+    skill->CoolDown(0, 3);  // cools until round 2
+    EXPECT_FALSE(skill->IsCooling()) << "outside a fight nothing cools by rounds";
+    SCombatMgr& mgr = m_Map->GetCombatMgr();
+    SCombatUnit* unit = mgr.AllocUnit();
+    ASSERT_NE(unit, nullptr);
+    ASSERT_TRUE(unit->Init(m_Me->GetIndex(), 1, 0, &mgr, 1));
+    m_Me->EnterCombatUnit(unit);  // as the fight's set-up does
+    mgr.SetRound(1);
+    EXPECT_TRUE(skill->IsCooling());
+    mgr.SetRound(2);
+    EXPECT_FALSE(skill->IsCooling());
+    m_Me->ClearCombatUnit();
+    mgr.FreeUnit(unit);
+}
+
+TEST_F(LogicLinks, SkillLevelUpTellsTheStatusesUnderASendHold)
+{
+    SNpcSkillList& list = m_Me->GetSkillList();
+    ASSERT_TRUE(list.AddSkill(kSkill, 1, 1));
+    ASSERT_NE(m_Me->GetStatusList().AddStatus(m_Me->GetIndex(), kStatus, 0, 0, 0, 0, nullptr, 0, 0, -2), 0u);
+    TakeLog();
+    list.ProcessSkillLevelUp(kSkill);
+    EXPECT_EQ(2, list.FindSkill(kSkill)->GetLevel());
+    EXPECT_NE(std::string::npos, TakeLog().find("Common(9," + std::to_string(kSkill) + ")"));
+    // The hold is lowered again: a raw send goes out.
+    m_Conn.m_Sent.clear();
+    SGetLocalPlayer()->ReqLevelUp();
+    SGetLocalPlayer()->ReqBattleWith("x");
+    EXPECT_FALSE(m_Conn.m_Sent.empty());
+}
+
+TEST_F(LogicLinks, TheFlaggedPlayerCastsNothing)
+{
+    IPlayerCtrWorld& world = SGetPlayerCtrWorld();
+    EXPECT_FALSE(world.IsPlayerFlagSet());
+    EXPECT_FALSE(m_Me->IsPlayerFlagSet());
+    SGetLocalPlayer()->SetAttr(PLAYER_ATTR_FLAGS, 0x01);
+    EXPECT_TRUE(world.IsPlayerFlagSet());
+    EXPECT_TRUE(m_Me->IsPlayerFlagSet());
+    ASSERT_TRUE(m_Me->GetSkillList().AddSkill(kSkill, 1, 1));
+    EXPECT_FALSE(m_World->m_pClientPlayerCtrMgr->LocalCast(kSkill, -1, m_Me->GetIndex(), 0));
+}
+
+}  // namespace
