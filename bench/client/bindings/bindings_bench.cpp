@@ -20,6 +20,13 @@ int RawAdd(lua_State* L)
     return 1;
 }
 
+// The raw function called as a method of a plain userdata (arguments 2 and 3).
+int RawAddSelf(lua_State* L)
+{
+    lua_pushnumber(L, static_cast<lua_Number>(static_cast<int>(lua_tonumber(L, 2)) + static_cast<int>(lua_tonumber(L, 3))));
+    return 1;
+}
+
 // The generated wrapper of SProbe::Add, written out with raw casts, behind the same guard.
 int PlainCastAdd(lua_State* L)
 {
@@ -51,8 +58,11 @@ struct State {
         lua_pushcfunction(L, &znv_tolua_guard<PlainCastAdd>);
         lua_rawset(L, -3);
         lua_pop(L, 1);
+        lua_register(L, "RawAddSelf", &RawAddSelf);
         luaL_dostring(L,
                       "p = SProbe:new_local()\n"
+                      "u = newproxy(true) getmetatable(u).__index = { Add = RawAddSelf }\n"
+                      "function RunRawMethod(n) local q, s = u, 0 for i = 1, n do s = q:Add(i, 2) end return s end\n"
                       "function RunRaw(n) local f, s = RawAdd, 0 for i = 1, n do s = f(i, 2) end return s end\n"
                       "function RunBound(n) local q, s = p, 0 for i = 1, n do s = q:Add(i, 2) end return s end\n"
                       "function RunPlain(n) local q, s = p, 0 for i = 1, n do s = q:PlainAdd(i, 2) end return s end\n"
@@ -79,6 +89,10 @@ void BM_LuaLoopOnly(benchmark::State& state) { Run(state, "RunEmpty"); }
 BENCHMARK(BM_LuaLoopOnly);
 void BM_RawCFunction(benchmark::State& state) { Run(state, "RunRaw"); }
 BENCHMARK(BM_RawCFunction);
+// The raw function behind a plain method look-up: what any method call costs before tolua++'s
+// class look-up and type check.
+void BM_RawCFunctionAsMethod(benchmark::State& state) { Run(state, "RunRawMethod"); }
+BENCHMARK(BM_RawCFunctionAsMethod);
 void BM_BoundMethodPlainCasts(benchmark::State& state) { Run(state, "RunPlain"); }
 BENCHMARK(BM_BoundMethodPlainCasts);
 void BM_BoundMethod(benchmark::State& state) { Run(state, "RunBound"); }
