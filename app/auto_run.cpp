@@ -1,12 +1,18 @@
 // SAutoRun: settings, the login line and the periodic check on the main loop.
 #include "app/auto_run.h"
 
+#include <lua.hpp>
+
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
+#include "client/core/client_graphic.h"
 #include "client/core/client_login_mgr.h"
 #include "client/gameios/ios_app.h"
 #include "client/logic/logic_modules.h"
+#include "client/logic/player/local/player.h"
 #include "platform/application.h"
 #include "system/time.h"
 
@@ -23,6 +29,25 @@ void LogLine(const std::string& line)
     }
 }
 
+// Keeps what the check script prints while passing it on to the environment's own printer.
+class SCheckPrinter : public IScriptPrinter {
+public:
+    void Print(const char* text) override
+    {
+        m_Text += text;
+        if (m_pNext)
+            m_pNext->Print(text);
+    }
+
+    IScriptPrinter* m_pNext = nullptr;
+    std::string m_Text;
+};
+
+std::string FirstLine(const std::string& text)
+{
+    return text.substr(0, text.find('\n'));
+}
+
 }  // namespace
 
 SAutoRun::SAutoRun(const plat::Settings& settings)
@@ -36,6 +61,50 @@ SAutoRun::SAutoRun(const plat::Settings& settings)
     m_Account = settings.GetString("ZNV_LOGIN_ACCOUNT", "");
     m_Password = settings.GetString("ZNV_LOGIN_PASSWORD", "");
     m_Role = settings.GetString("ZNV_LOGIN_ROLE", "");
+    m_CheckScript = settings.GetString("ZNV_CHECK_SCRIPT", "");
+}
+
+bool SAutoRun::RunCheckScript(const std::string& path, std::string* error)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        *error = "cannot read " + path;
+        return false;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Source text only, as the script host loads it.
+    if (!text.empty() && text[0] == LUA_SIGNATURE[0]) {
+        *error = "precompiled chunk refused: " + path;
+        return false;
+    }
+    IScriptEnv* env = SGetClientScriptEnv();
+    lua_State* L = env ? env->GetLuaState() : nullptr;
+    if (!L) {
+        *error = "no \"Client\" environment";
+        return false;
+    }
+    SCheckPrinter printer;
+    printer.m_pNext = env->SetPrinter(&printer);
+    const int top = lua_gettop(L);
+    const std::string name = "@" + path;
+    int status = luaL_loadbuffer(L, text.data(), text.size(), name.c_str());
+    if (status == 0)
+        status = lua_pcall(L, 0, 0, 0);
+    if (status != 0) {
+        const char* message = lua_tostring(L, -1);
+        *error = FirstLine(message ? message : "script error");
+    }
+    lua_settop(L, top);
+    env->SetPrinter(printer.m_pNext);
+    if (status != 0)
+        return false;
+    const size_t fail = printer.m_Text.find("CHECK FAIL");
+    if (fail != std::string::npos) {
+        const size_t begin = printer.m_Text.rfind('\n', fail);
+        *error = FirstLine(printer.m_Text.substr(begin == std::string::npos ? 0 : begin + 1));
+        return false;
+    }
+    return true;
 }
 
 bool SAutoRun::ParseServer(const std::string& text, std::string* host, int32_t* port)
@@ -90,18 +159,30 @@ void SAutoRun::Check()
         m_bRoleQueued = app->QueueScriptLine(SelectRoleLine());
         if (m_bRoleQueued) LogLine("auto run: entering the game with role " + m_Role);
     }
-    if (login && !m_bInGame) {
-        if (login->GetLoginState() == kLoginStateInGame) {
-            m_bInGame = true;
-            if (m_bExitAfterLogin) {
-                Finish(0, "auto run: the login reached the game (state 10)");
-                return;
-            }
-            LogLine("auto run: the login reached the game (state 10)");
-        }
+    if (login && !m_bInGame && login->GetLoginState() == kLoginStateInGame) {
+        m_bInGame = true;
+        LogLine("auto run: the login reached the game (state 10)");
     }
-    if (m_nRunSeconds > 0 && SGetMilliSecondes() - m_nStart >= static_cast<uint32_t>(m_nRunSeconds) * 1000u)
-        Finish(m_bInGame || !m_bExitAfterLogin ? 0 : 1,
+    const bool checkPending = !m_CheckScript.empty() && !m_bCheckDone;
+    // The check runs once the player module holds the role, so the script meets its parts.
+    if (m_bInGame && checkPending && SGetLocalPlayer()) {
+        m_bCheckDone = true;
+        std::string error;
+        if (!RunCheckScript(m_CheckScript, &error)) {
+            Finish(1, "auto run: the check script failed: " + error);
+            return;
+        }
+        LogLine("auto run: the check script passed");
+    }
+    if (m_bInGame && m_bExitAfterLogin && (m_CheckScript.empty() || m_bCheckDone)) {
+        Finish(0, "auto run: ending after the login");
+        return;
+    }
+    if (m_nRunSeconds > 0 && SGetMilliSecondes() - m_nStart >= static_cast<uint32_t>(m_nRunSeconds) * 1000u) {
+        const bool checkMissed = !m_CheckScript.empty() && !m_bCheckDone;
+        Finish((m_bInGame || !m_bExitAfterLogin) && !checkMissed ? 0 : 1,
                "auto run: " + std::to_string(m_nRunSeconds) + " s passed" +
-                   (m_bInGame ? "" : ", the login did not reach the game"));
+                   (m_bInGame ? "" : ", the login did not reach the game") +
+                   (checkMissed ? ", the check script did not run" : ""));
+    }
 }

@@ -9,6 +9,9 @@
 //   ZNV_LOGIN_ACCOUNT     login starts once the game is ready (LoginMgr:StartLogin)
 //   ZNV_LOGIN_PASSWORD    never written to a log
 //   ZNV_LOGIN_ROLE        the role to enter the game with once the role list shows
+//   ZNV_CHECK_SCRIPT      a Lua file run once in the "Client" environment when the game is reached
+//                         (with the local player); a script error or a printed "CHECK FAIL" line
+//                         ends the program with status 1
 #pragma once
 
 #include <cstdint>
@@ -22,7 +25,7 @@ public:
     explicit SAutoRun(const plat::Settings& settings);
 
     // Anything to do at all (a limit, an exit or a login).
-    bool IsActive() const { return m_nRunSeconds > 0 || m_bExitAfterLogin || HasLogin(); }
+    bool IsActive() const { return m_nRunSeconds > 0 || m_bExitAfterLogin || HasLogin() || !m_CheckScript.empty(); }
     bool HasLogin() const { return !m_Host.empty() && m_nPort > 0 && !m_Account.empty(); }
     // Starts the check timer on the loop (its thread). Nothing when inactive.
     void Start(plat::RunLoop& loop);
@@ -34,6 +37,9 @@ public:
     std::string SelectRoleLine() const;
     // "host:port" split; false when the text has no host or a port outside 1..65535.
     static bool ParseServer(const std::string& text, std::string* host, int32_t* port);
+    // Runs the check script in the "Client" environment; false with the first line of the script
+    // error or of the first printed "CHECK FAIL" line. Main thread only.
+    static bool RunCheckScript(const std::string& path, std::string* error);
 
 private:
     // One check: the time limit, the queued login, the login state.
@@ -47,6 +53,8 @@ private:
     std::string m_Account;
     std::string m_Password;
     std::string m_Role;
+    std::string m_CheckScript;
+    bool m_bCheckDone = false;
     uint32_t m_nStart = 0;
     bool m_bLoginQueued = false;
     bool m_bRoleQueued = false;

@@ -1,6 +1,7 @@
 # znv_tolua(<out var> <pkg file> <package name>): generates the binding .cpp of a tolua++ package
 # in the build tree with the shared customisation (script/tolua_custom.lua).
-# Embedded Lua files ($lfile) and included packages ($pfile) are found relative to the .pkg's folder.
+# Embedded Lua files ($lfile), included packages ($pfile) and read headers ($cfile) are found
+# relative to the .pkg's folder.
 include_guard(GLOBAL)
 
 function(znv_tolua out pkg name)
@@ -8,8 +9,8 @@ function(znv_tolua out pkg name)
   get_filename_component(pkg_dir ${pkg_abs} DIRECTORY)
   set(custom ${PROJECT_SOURCE_DIR}/script/tolua_custom.lua)
   set(cpp ${CMAKE_CURRENT_BINARY_DIR}/tolua_${name}.cpp)
-  # Packages include the shared fragments of script/ ($pfile).
-  file(GLOB lua_deps CONFIGURE_DEPENDS ${pkg_dir}/*.lua ${pkg_dir}/*.pkg ${PROJECT_SOURCE_DIR}/script/*.pkg)
+  # Packages include the shared fragments of script/ ($pfile) and headers of their folder ($cfile).
+  file(GLOB lua_deps CONFIGURE_DEPENDS ${pkg_dir}/*.lua ${pkg_dir}/*.pkg ${pkg_dir}/*.h ${PROJECT_SOURCE_DIR}/script/*.pkg)
   add_custom_command(
     OUTPUT ${cpp}
     COMMAND ${ZNV_TOLUA} -L ${custom} -n ${name} -o ${cpp} ${pkg_abs}

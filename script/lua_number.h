@@ -4,11 +4,14 @@
 #include <lua.hpp>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <type_traits>
 
-// A Lua number that converts to any arithmetic type; integers saturate at the type's range and
-// NaN gives 0, where a raw cast would be undefined.
+// A Lua number that converts to any arithmetic type. Integers truncate toward zero and saturate
+// at the limits of a 32-bit integer of the target's signedness (NaN gives 0), where a raw cast
+// would be undefined; a narrower integer takes the low bits of the saturated signed 32-bit value
+// and a wider one (long) holds the saturated 32-bit value.
 struct SLuaNumber {
     lua_Number m_Value;
 
@@ -17,13 +20,25 @@ struct SLuaNumber {
     {
         if (std::is_floating_point<T>::value)
             return static_cast<T>(m_Value);
+        if (std::is_same<T, bool>::value)
+            return static_cast<T>(m_Value != 0);
+        if (sizeof(T) < sizeof(int32_t))
+            return static_cast<T>(static_cast<uint32_t>(Saturate<int32_t>()));
+        if (std::is_signed<T>::value)
+            return static_cast<T>(Saturate<int32_t>());
+        return static_cast<T>(Saturate<uint32_t>());
+    }
+
+    template <class I>
+    I Saturate() const
+    {
         if (std::isnan(m_Value))
-            return T(0);
-        if (m_Value <= static_cast<lua_Number>(std::numeric_limits<T>::min()))
-            return std::numeric_limits<T>::min();
-        if (m_Value >= static_cast<lua_Number>(std::numeric_limits<T>::max()))
-            return std::numeric_limits<T>::max();
-        return static_cast<T>(m_Value);
+            return I(0);
+        if (m_Value <= static_cast<lua_Number>(std::numeric_limits<I>::min()))
+            return std::numeric_limits<I>::min();
+        if (m_Value >= static_cast<lua_Number>(std::numeric_limits<I>::max()))
+            return std::numeric_limits<I>::max();
+        return static_cast<I>(m_Value);
     }
 };
 

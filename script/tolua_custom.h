@@ -25,6 +25,11 @@ inline void tolua_pushznvint(lua_State* L, lua_Number value)
 {
     tolua_pushnumber(L, value);
 }
+// An array index, saturated like an int parameter so that the range check sees every value.
+inline int znv_tolua_index(lua_State* L, int narg)
+{
+    return SLuaSaturate<int>(tolua_tonumber(L, narg, 0));
+}
 
 // Runs a native function called from Lua. Lua's own errors (thrown as pointers by the C++ build
 // of Lua) pass unchanged; any other exception becomes a Lua error with its message.

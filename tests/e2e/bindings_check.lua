@@ -1,0 +1,42 @@
+-- Run by scripts/run-local --check-script in the "Client" environment once the game is reached:
+-- the bound API as the running client offers it. A failed check prints "CHECK FAIL" and fails the
+-- run. Every binding package adds its checks below its own heading.
+
+local failed = 0
+local function check(name, ok, got)
+  if not ok then
+    failed = failed + 1
+    print("CHECK FAIL " .. name .. " (got " .. tostring(got) .. ")")
+  end
+end
+local function check_eq(name, got, want)
+  check(name, got == want, got)
+end
+
+-- The package and its registration.
+for global, type_name in pairs({
+  SkillMgr = "SSkillMgr", MapSet = "SMapSet", G_ItemMgr = "SItemMgr", TaskMgr = "STaskMgr",
+  MovieMgr = "SMovieSceneMgr", RankMgr = "SClientRankingMgr", IBMgr = "SClientIBShop",
+  GMMgr = "SClientGameMasterMgr", ChatMgr = "SClientChatMgr", FrdMgr = "SClientFriendMgr",
+}) do
+  check_eq("tolua.type(" .. global .. ")", tolua.type(_G[global]), type_name)
+end
+check_eq("ZNV_MAX_COMBAT_UNITS_PERSIDE", ZNV_MAX_COMBAT_UNITS_PERSIDE, 13)
+check_eq("STTL_NUM", STTL_NUM, 9)
+check_eq("ib_op_result_num", ib_op_result_num, 23)
+check_eq("Moviedef.movie_role_num", Moviedef.movie_role_num, 8)
+check_eq("SRegScriptCallback refuses rate 9", SRegScriptCallback("x", 9), 0)
+
+-- The local player's parts.
+local player = SGetLocalPlayer()
+check_eq("tolua.type(SGetLocalPlayer())", tolua.type(player), "SPlayer")
+if player then
+  check_eq("GetTask", tolua.type(player:GetTask()), "SPlayerTask")
+  check_eq("GetItemList is one object", player:GetItemList() == player:GetItemList(), true)
+  local ok, err = pcall(SPlayer.GetTask, nil)
+  check("GetTask(nil) raises", not ok and string.find(tostring(err), "invalid 'self' in function 'GetTask'", 1, true), err)
+end
+
+if failed == 0 then
+  print("bindings check: all passed")
+end
