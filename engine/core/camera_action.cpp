@@ -260,6 +260,18 @@ void SCameraAction::Serialize(SArchive& archive)
             object->Release();
         }
     }
+    // The first key point's count is never sampled: segments end at key points 1..n-1.
+    uint64_t samples = 0;
+    for (size_t i = 1; i < m_KeyPoints.size(); ++i)
+        if (m_KeyPoints[i]) samples += m_KeyPoints[i]->m_nSampleCount;
+    if (samples > MAX_TRACK_SAMPLES) {
+        SArFail("Camera Key Sample Count");
+        // Nothing of the refused track can be prepared by mistake.
+        for (SCameraKeyPoint* k : m_KeyPoints)
+            if (k) k->Release();
+        m_KeyPoints.clear();
+        return;
+    }
     const int version = archive.Version();
     if (version >= VERSION_SETTING_D) SArRead(archive, m_nSettingD);
     if (version >= VERSION_SETTING_E) SArRead(archive, m_nSettingE);

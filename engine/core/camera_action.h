@@ -80,6 +80,9 @@ class SCameraAction : public SGraphicObject {
 public:
     // Settings D, E and F joined the file at these versions.
     enum { VERSION_SETTING_D = 303, VERSION_SETTING_E = 304, VERSION_SETTING_F = 307 };
+    // Samples the path build may make for one track, all segments together (12 bytes each): a
+    // file asking for more is refused, since the counts are not bounded by the file's bytes.
+    static constexpr uint64_t MAX_TRACK_SAMPLES = 1u << 18;
 
     SCameraAction();
     ~SCameraAction() override;

@@ -7,6 +7,7 @@
 #include "engine/core/frustum.h"
 #include "file/archive.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/memory_limit.h"
 
 namespace {
 
@@ -346,5 +347,43 @@ TEST(CameraActionFileTest, WrongClassesBecomeEmptySlotsAndHugeCountsAreRefused)
     EXPECT_FALSE(ReadBody(refused.t, huge, 333));
     EXPECT_EQ(refused->GetKeyPointCount(), 0);
 }
+
+struct SampleCountCase {
+    uint32_t first, second;
+    bool loads;
+};
+
+class CameraActionSampleCounts : public ::testing::TestWithParam<SampleCountCase> {};
+
+// The sample counts are not stored samples: a few bytes of file can ask for any number of them.
+TEST_P(CameraActionSampleCounts, TrackSamplesAreBoundedOnReading)
+{
+    const SampleCountCase c = GetParam();
+    Track track;
+    track->AddKeyPoint(Key(SVector3(0, 0, 0), 1.0f));
+    track->AddKeyPoint(Key(SVector3(300, 0, 0), 1.0f));
+    track->GetKeyPoint(0)->m_nSampleCount = c.first;
+    track->GetKeyPoint(1)->m_nSampleCount = c.second;
+    const std::string bytes = Body(track.t);
+    EXPECT_TRUE(znvtest::UnderMemoryLimit(64u << 20, [&bytes, &c] {
+        Track back;
+        if (ReadBody(back.t, bytes, 333) != c.loads) return false;
+        back->Prepare();
+        back->ApplyAt(0.5f);
+        return back->GetKeyPointCount() == (c.loads ? 2 : 0);
+    }));
+    // A good track still loads after a refused one.
+    Track good;
+    track->GetKeyPoint(0)->m_nSampleCount = 100;
+    track->GetKeyPoint(1)->m_nSampleCount = 100;
+    EXPECT_TRUE(ReadBody(good.t, Body(track.t), 333));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, CameraActionSampleCounts,
+    ::testing::Values(SampleCountCase{100, 100, true}, SampleCountCase{0xFFFFFFFFu, 100, true},
+                      SampleCountCase{100, uint32_t(SCameraAction::MAX_TRACK_SAMPLES), true},
+                      SampleCountCase{100, uint32_t(SCameraAction::MAX_TRACK_SAMPLES) + 1, false},
+                      SampleCountCase{100, 0xFFFFFFFFu, false}));
 
 }  // namespace
