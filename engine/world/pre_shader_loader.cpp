@@ -96,7 +96,9 @@ SPreShaderConfigList* ReadList(SGMemArchive& in)
     if (count == 0) return EmptyList();
 
     const uint64_t left = in.Size() - in.Tell();
-    const uint64_t least = version >= 2 ? static_cast<uint64_t>(count) * RecordBytes(version) : count * 4ull;
+    // A legacy record is its dropped word and the block; only the last one may be cut short.
+    const uint64_t least = version >= 2 ? static_cast<uint64_t>(count) * RecordBytes(version)
+                                        : (count - 1ull) * (4 + LEGACY_BLOCK) + 4;
     if (least > left) {
         SGraphicLogLine() << "Warning PreShaderConfig: " << static_cast<uint32_t>(count) << " records in "
                           << static_cast<uint32_t>(left) << " bytes";

@@ -7,6 +7,7 @@
 #include "engine/graphic/pre_shader_config.h"
 #include "engine/world/pre_shader_loader.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/memory_limit.h"
 
 namespace {
 
@@ -131,6 +132,30 @@ TEST(PreShaderLoader, BadHeadersAndCountsGiveAnEmptyList)
         EXPECT_EQ(h.list->pConfigs, nullptr);
     }
     SFreePreShaderConfigs(nullptr);
+}
+
+// Legacy records take 1136 bytes in memory for at most 1056 in the file (the last may be short).
+TEST(PreShaderLoader, LegacyCountIsBoundedByWholeRecords)
+{
+    constexpr uint32_t kRecord = 4 + 1052;
+    const struct {
+        uint32_t count;
+        std::string body;
+        uint32_t loaded;
+    } cases[] = {
+        {2, std::string(kRecord + 4, '\0'), 2},
+        {2, std::string(kRecord + 3, '\0'), 0},
+        {3, std::string(2 * kRecord + 100, '\0'), 3},
+        {1u << 18, std::string(1u << 20, '\0'), 0},  // 298 MB of records from a 1 MiB file
+        {0xFFFFFFFFu, std::string(1u << 20, '\0'), 0},
+    };
+    for (const auto& c : cases) {
+        const std::string bytes = PreShaderHeader(0, c.count) + c.body;
+        EXPECT_TRUE(znvtest::UnderMemoryLimit(16u << 20, [&bytes, &c] {
+            ListHolder h(bytes);
+            return h.list->nCount == c.loaded;
+        })) << c.count;
+    }
 }
 
 TEST(PreShaderLoader, ReadsTheSettingsFileUnderTheDataRoot)
