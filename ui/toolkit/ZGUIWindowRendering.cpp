@@ -2,6 +2,9 @@
 // values of look-defined properties.
 #include "zgui/ZGUIWindow.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "zgui/ZGUIFont.h"
 #include "zgui/ZGUIRenderedStringParser.h"
 #include "zgui/ZGUIRenderer.h"
@@ -327,7 +330,42 @@ void Window::onWindowRendererDetached(WindowEventArgs&) {
     d_rectValid[R_Inner] = false;
 }
 
+namespace {
+
+// The looks being attached, outermost first (UI thread only): a look whose child windows are
+// given the same look again, directly or through other looks, would create windows without end.
+struct LookAttachments {
+    std::vector<String> looks;
+    String refused;
+};
+
+LookAttachments& lookAttachments() {
+    static LookAttachments s_attachments;
+    return s_attachments;
+}
+
+// One look on the stack while it is attached; the outermost attachment logs a refusal once.
+struct LookAttaching {
+    LookAttachments& a;
+    LookAttaching(LookAttachments& attachments, const String& look) : a(attachments) { a.looks.push_back(look); }
+    ~LookAttaching() {
+        a.looks.pop_back();
+        if (a.looks.empty() && !a.refused.empty()) {
+            ToolkitShared::logMessage("Window::setLookNFeel - the look '" + a.refused +
+                                      "' contains itself; its inner copies are not created.");
+            a.refused.clear();
+        }
+    }
+};
+
+}  // namespace
+
 void Window::setLookNFeel(const String& look) {
+    LookAttachments& attaching = lookAttachments();
+    if (std::find(attaching.looks.begin(), attaching.looks.end(), look) != attaching.looks.end()) {
+        if (attaching.refused.empty()) attaching.refused = look;
+        return;
+    }
     if (!d_windowRenderer) {
         logMessage("Window::setLookNFeel: There must be a window renderer assigned to the window '" + d_name +
                    "' to set its look'n'feel");
@@ -344,7 +382,10 @@ void Window::setLookNFeel(const String& look) {
         if (const WidgetLookFeel* old = wlm.getWidgetLook(d_lookName)) old->cleanUpWidget(*this);
     }
     d_lookName = look;
-    if (const WidgetLookFeel* wlf = wlm.getWidgetLook(look)) wlf->initialiseWidget(*this);
+    {
+        LookAttaching scope(attaching, look);
+        if (const WidgetLookFeel* wlf = wlm.getWidgetLook(look)) wlf->initialiseWidget(*this);
+    }
     initialiseComponents();
     if (attached) d_windowRenderer->onLookNFeelAssigned();
     invalidate();

@@ -104,12 +104,18 @@ public:
 
     const String& getWidgetNameSuffix() const { return d_widgetNameSuffix; }
     const String& getTargetProperty() const { return d_targetProperty; }
+    // True when the link reads and writes its own property of its own window.
+    bool targetsItself() const;
 
 private:
     Window* getTargetWindow(const Window& window) const;
+    // True (after one log line) when the link is already being read or written: links that
+    // target each other on one window would otherwise call each other without end.
+    bool reentered(const Window& window) const;
 
     String d_widgetNameSuffix;
     String d_targetProperty;
+    mutable bool d_busy = false;
 };
 
 class PropertyInitialiser {

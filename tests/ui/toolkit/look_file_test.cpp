@@ -225,6 +225,49 @@ TEST_F(LookFileTest, AReparseWhileWindowsUseTheLookLeavesNothingDangling) {
     WindowManager::getSingleton().cleanDeadPool();
 }
 
+// Looks that contain themselves and links that lead back to themselves: one line naming the
+// look, no endless recursion, and the other looks of the file still load and attach.
+TEST_F(LookFileTest, RecursiveLooksAndLinksAreRefused) {
+    const struct {
+        const char* looks;
+        const char* attach;
+        const char* logged;
+    } cases[] = {
+        {"<WidgetLook name='Loop'><Child type='DefaultWindow' nameSuffix='_c' look='Loop' renderer='Test/Text'/>"
+         "</WidgetLook>",
+         "Loop", "the look 'Loop' contains itself"},
+        {"<WidgetLook name='Ping'><Child type='DefaultWindow' nameSuffix='_c' look='Pong' renderer='Test/Text'/>"
+         "</WidgetLook><WidgetLook name='Pong'><Child type='DefaultWindow' nameSuffix='_d' look='Ping' "
+         "renderer='Test/Text'/></WidgetLook>",
+         "Ping", "the look 'Ping' contains itself"},
+        {"<WidgetLook name='Echo'><PropertyLinkDefinition name='Self' initialValue='x'/></WidgetLook>", "Echo",
+         "the property link 'Self' of look 'Echo' targets itself"},
+        {"<WidgetLook name='Named'><PropertyLinkDefinition name='Self' targetProperty='Self'/></WidgetLook>",
+         "Named", "the property link 'Self' of look 'Named' targets itself"},
+        {"<WidgetLook name='Pair'><PropertyLinkDefinition name='A' targetProperty='B' initialValue='a'/>"
+         "<PropertyLinkDefinition name='B' targetProperty='A' initialValue='b'/></WidgetLook>",
+         "Pair", "of look 'Pair' leads back to itself"},
+    };
+    for (const auto& c : cases) {
+        d_log->clear();
+        parse(std::string("<Theme>") + c.looks + "<WidgetLook name='Plain'><Child type='DefaultWindow' "
+                                                  "nameSuffix='_p' renderer='Test/Text'/></WidgetLook></Theme>");
+        Window* w = zgui_test::makeLookWindow(c.attach, 50, 50);
+        w->setWindowRenderer("Test/Text");
+        w->setLookNFeel(c.attach);
+        w->getProperty("Self");
+        EXPECT_EQ(d_log->count(c.logged), 1u) << c.attach;
+        EXPECT_EQ(w->getLookNFeel(), c.attach);
+        Window* plain = zgui_test::makeLookWindow((std::string(c.attach) + "Plain").c_str(), 50, 50);
+        plain->setWindowRenderer("Test/Text");
+        plain->setLookNFeel("Plain");
+        EXPECT_TRUE(WindowManager::getSingleton().isWindowPresent(std::string(c.attach) + "Plain_p"));
+        WindowManager::getSingleton().destroyWindow(w);
+        WindowManager::getSingleton().destroyWindow(plain);
+        WindowManager::getSingleton().cleanDeadPool();
+    }
+}
+
 // A seeded random walk over the reader's vocabulary: every tree the parser could deliver must
 // be read without a fault (run under AddressSanitizer by the sanitizer pass).
 TEST_F(LookFileTest, RandomElementTreesAreReadSafely) {

@@ -236,12 +236,36 @@ Window* PropertyLinkDefinition::getTargetWindow(const Window& window) const {
     return themeTargetWindow(window, d_widgetNameSuffix);
 }
 
+bool PropertyLinkDefinition::targetsItself() const {
+    return d_widgetNameSuffix.empty() && (d_targetProperty.empty() || d_targetProperty == d_name);
+}
+
+bool PropertyLinkDefinition::reentered(const Window& window) const {
+    if (!d_busy) return false;
+    themeLog("PropertyLinkDefinition - the property link '" + d_name + "' of look '" + window.getLookNFeel() +
+             "' leads back to itself; it is not followed.");
+    return true;
+}
+
+namespace {
+
+// Marks a link busy while it reads or writes its target.
+struct LinkBusy {
+    bool& busy;
+    explicit LinkBusy(bool& b) : busy(b) { busy = true; }
+    ~LinkBusy() { busy = false; }
+};
+
+}  // namespace
+
 String PropertyLinkDefinition::get(const PropertyReceiver* receiver) const {
     const Window* wnd = themeWindowOf(receiver);
     if (!wnd) {
         themeLog("PropertyLinkDefinition::get: receiver is null. ");
         return String();
     }
+    if (reentered(*wnd)) return String();
+    LinkBusy busy(d_busy);
     if (const Window* target = getTargetWindow(*wnd))
         return target->getProperty(d_targetProperty.empty() ? d_name : d_targetProperty);
     themeLog("PropertyLinkDefinition::get(const PropertyReceiver* receiver) const: targetWindow is null. "
@@ -255,6 +279,8 @@ void PropertyLinkDefinition::set(PropertyReceiver* receiver, const String& value
         themeLog("PropertyLinkDefinition::set: receiver is null. ");
         return;
     }
+    if (reentered(*wnd)) return;
+    LinkBusy busy(d_busy);
     if (Window* target = getTargetWindow(*wnd)) {
         target->setProperty(d_targetProperty.empty() ? d_name : d_targetProperty, value);
         PropertyDefinitionBase::set(receiver, value);

@@ -376,6 +376,12 @@ bool Theme_xmlHandler::elementPropertyLinkDefinitionStart(const XMLAttributes& a
         attributes.getValueAsString("targetProperty"), attributes.getValueAsString("initialValue"),
         attributes.getValueAsString("propertyType"), attributes.getValueAsBool("redrawOnWrite", false),
         attributes.getValueAsBool("layoutOnWrite", false), attributes.getValueAsBool("canScale", false));
+    if (link->targetsItself()) {
+        themeLog("Theme::xmlHandler - the property link '" + link->getName() + "' of look '" +
+                 d_widgetlook->getName() + "' targets itself; it is left out.");
+        delete link;
+        return true;
+    }
     d_manager.adoptPropertyDefinition(link);
     d_widgetlook->addPropertyLinkDefinition(link);
     return true;
