@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "audio/vorbis_setup.h"
+#include "engine/core/graphic_log.h"
 #include "system/time.h"
 
 namespace {
@@ -37,6 +39,10 @@ long TellCallback(void* source) { return static_cast<long>(static_cast<SFile*>(s
 
 bool SOggOpen(SFile* file, OggVorbis_File* stream)
 {
+    if (!SOggSetupsUsable(file)) {
+        SGraphicLogLine() << "Warning: Ogg Vorbis setup the decoder cannot handle; the file is refused";
+        return false;
+    }
     ov_callbacks callbacks = {&ReadCallback, &SeekCallback, &CloseCallback, &TellCallback};
     return ov_open_callbacks(file, stream, nullptr, 0, callbacks) == 0;
 }

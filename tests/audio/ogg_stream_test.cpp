@@ -7,6 +7,7 @@
 
 #include "audio/audio_file.h"
 #include "audio/ogg_stream.h"
+#include "audio/vorbis_setup.h"
 #include "system/time.h"
 #include "tests/audio/audio_fixture.h"
 #include "tests/audio/ogg_writer.h"
@@ -141,6 +142,40 @@ TEST_F(OggStreamTest, MissingOrDamagedStreamEndsTheSlot)
         EXPECT_FALSE(s.IsReady(slot));
         EXPECT_EQ(block[0], 7) << "the destination is left untouched";
     }
+}
+
+// Setups the decoder library divides by zero or loops on are refused before it sees them.
+TEST_F(OggStreamTest, SetupsTheDecoderCannotHandleAreRefused)
+{
+    struct Case {
+        TinyVorbis setup;
+        bool loads;
+    } cases[] = {
+        {{1, 2, 1}, true}, {{3, 1, 1}, true},
+        {{0, 2, 1}, false},  // stage book of no dimensions: the residue decode divides by zero
+        {{0, 1, 1}, false}, {{1, 0, 1}, false}, {{1, 2, 0}, false},
+    };
+    SOggStream& s = SOggStream::Instance();
+    ASSERT_TRUE(s.Init(4, false));
+    std::vector<uint8_t> block(kBlock);
+    for (const Case& c : cases) {
+        const std::string bytes = TinyVorbisOgg(c.setup);
+        EXPECT_TRUE(SVorbisSetupUsable(nullptr, 0) == false);
+        WriteFile(m_Root / "audio/tiny.ogg", bytes);
+        SAudioFile* r = Decoded("audio/tiny.ogg", false);
+        EXPECT_EQ(m_Result, c.loads ? 1 : 0) << c.setup.stageDim << c.setup.stageLookup << c.setup.classDim;
+        r->Release();
+        const int32_t slot = s.Open("audio/tiny.ogg", nullptr, kBlock, false, false, 0, 0);
+        ASSERT_GE(slot, 0);
+        ASSERT_TRUE(s.Request(slot, block.data(), kBlock));
+        s.ProcessSlots();
+        EXPECT_EQ(s.IsReady(slot), c.loads);
+        s.Close(slot);
+    }
+    // A good file still loads afterwards.
+    WriteFile(m_Root / "audio/good.ogg", EncodeOgg(1, kRate, kRate / 5, Sine(440, kRate)));
+    Decoded("audio/good.ogg", false)->Release();
+    EXPECT_EQ(m_Result, 1);
 }
 
 TEST_F(OggStreamTest, SoundResourcesDecodeWholeWithTheirChannelFormat)

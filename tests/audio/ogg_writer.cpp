@@ -133,4 +133,142 @@ double Rms(const std::vector<float>& samples, size_t from, size_t count)
     return end > from ? std::sqrt(sum / static_cast<double>(end - from)) : 0.0;
 }
 
+namespace {
+
+void PutText(oggpack_buffer* b, const char* text)
+{
+    for (; *text; ++text) oggpack_write(b, static_cast<unsigned char>(*text), 8);
+}
+
+void PutHeaderStart(oggpack_buffer* b, int type)
+{
+    oggpack_write(b, static_cast<unsigned long>(type), 8);
+    PutText(b, "vorbis");
+}
+
+// A codebook of two entries of one bit each; lookup values of one bit when it has any.
+void PutBook(oggpack_buffer* b, int dim, int lookup)
+{
+    oggpack_write(b, 0x564342, 24);
+    oggpack_write(b, static_cast<unsigned long>(dim), 16);
+    oggpack_write(b, 2, 24);
+    oggpack_write(b, 0, 1);  // not ordered
+    oggpack_write(b, 0, 1);  // not sparse
+    oggpack_write(b, 0, 5);  // length 1
+    oggpack_write(b, 0, 5);
+    oggpack_write(b, static_cast<unsigned long>(lookup), 4);
+    if (lookup == 0) return;
+    oggpack_write(b, 0, 32);                          // minimum 0
+    oggpack_write(b, (788ul << 21) | 1ul, 32);        // delta 1
+    oggpack_write(b, 0, 4);                           // one bit a value
+    oggpack_write(b, 0, 1);
+    const int values = lookup == 1 ? (dim > 0 ? 1 : 0) : 2 * dim;
+    for (int i = 0; i < values; ++i) oggpack_write(b, static_cast<unsigned long>(i & 1), 1);
+}
+
+ogg_packet Packet(oggpack_buffer* b, long number, ogg_int64_t granule, bool last)
+{
+    ogg_packet p{};
+    p.packet = oggpack_get_buffer(b);
+    p.bytes = oggpack_bytes(b);
+    p.b_o_s = number == 0;
+    p.e_o_s = last;
+    p.granulepos = granule;
+    p.packetno = number;
+    return p;
+}
+
+}  // namespace
+
+std::string TinyVorbisOgg(const TinyVorbis& v)
+{
+    oggpack_buffer id, comment, setup, audio;
+    oggpack_writeinit(&id);
+    PutHeaderStart(&id, 1);
+    oggpack_write(&id, 0, 32);     // version
+    oggpack_write(&id, 1, 8);      // channels
+    oggpack_write(&id, 8000, 32);  // rate
+    for (int i = 0; i < 3; ++i) oggpack_write(&id, 0, 32);
+    oggpack_write(&id, 8, 4);      // 256-sample blocks
+    oggpack_write(&id, 8, 4);
+    oggpack_write(&id, 1, 1);
+
+    oggpack_writeinit(&comment);
+    PutHeaderStart(&comment, 3);
+    oggpack_write(&comment, 0, 32);
+    oggpack_write(&comment, 0, 32);
+    oggpack_write(&comment, 1, 1);
+
+    oggpack_writeinit(&setup);
+    PutHeaderStart(&setup, 5);
+    oggpack_write(&setup, 1, 8);  // two books
+    PutBook(&setup, v.classDim, 0);
+    PutBook(&setup, v.stageDim, v.stageLookup);
+    oggpack_write(&setup, 0, 6);  // one time slot
+    oggpack_write(&setup, 0, 16);
+    oggpack_write(&setup, 0, 6);  // one floor, type 1, no partitions
+    oggpack_write(&setup, 1, 16);
+    oggpack_write(&setup, 0, 5);
+    oggpack_write(&setup, 0, 2);
+    oggpack_write(&setup, 8, 4);
+    oggpack_write(&setup, 0, 6);  // one residue, type 0, over the first 128 samples
+    oggpack_write(&setup, 0, 16);
+    oggpack_write(&setup, 0, 24);
+    oggpack_write(&setup, 128, 24);
+    oggpack_write(&setup, 31, 24);  // partitions of 32
+    oggpack_write(&setup, 0, 6);    // one classification
+    oggpack_write(&setup, 0, 8);    // book 0 classifies
+    oggpack_write(&setup, 1, 3);    // stage 0 only
+    oggpack_write(&setup, 0, 1);
+    oggpack_write(&setup, 1, 8);    // book 1 decodes it
+    oggpack_write(&setup, 0, 6);    // one mapping: one submap, no coupling
+    oggpack_write(&setup, 0, 16);
+    oggpack_write(&setup, 0, 1);
+    oggpack_write(&setup, 0, 1);
+    oggpack_write(&setup, 0, 2);
+    oggpack_write(&setup, 0, 8);
+    oggpack_write(&setup, 0, 8);
+    oggpack_write(&setup, 0, 8);
+    oggpack_write(&setup, 0, 6);    // one mode
+    oggpack_write(&setup, 0, 1);
+    oggpack_write(&setup, 0, 16);
+    oggpack_write(&setup, 0, 16);
+    oggpack_write(&setup, 0, 8);
+    oggpack_write(&setup, 1, 1);
+
+    // An audio packet: floor present with two posts, then zero bits for every codeword.
+    oggpack_writeinit(&audio);
+    oggpack_write(&audio, 0, 1);
+    oggpack_write(&audio, 1, 1);
+    oggpack_write(&audio, 40, 8);
+    oggpack_write(&audio, 40, 8);
+    for (int i = 0; i < 64; ++i) oggpack_write(&audio, 0, 8);
+
+    ogg_stream_state os;
+    ogg_stream_init(&os, 77);
+    ogg_packet p = Packet(&id, 0, 0, false);
+    ogg_stream_packetin(&os, &p);
+    p = Packet(&comment, 1, 0, false);
+    ogg_stream_packetin(&os, &p);
+    p = Packet(&setup, 2, 0, false);
+    ogg_stream_packetin(&os, &p);
+    std::string out;
+    ogg_page og;
+    while (ogg_stream_flush(&os, &og)) {
+        out.append(reinterpret_cast<char*>(og.header), static_cast<size_t>(og.header_len));
+        out.append(reinterpret_cast<char*>(og.body), static_cast<size_t>(og.body_len));
+    }
+    for (long i = 0; i < 4; ++i) {
+        p = Packet(&audio, 3 + i, i * 128, i == 3);
+        ogg_stream_packetin(&os, &p);
+    }
+    while (ogg_stream_flush(&os, &og)) {
+        out.append(reinterpret_cast<char*>(og.header), static_cast<size_t>(og.header_len));
+        out.append(reinterpret_cast<char*>(og.body), static_cast<size_t>(og.body_len));
+    }
+    ogg_stream_clear(&os);
+    for (oggpack_buffer* b : {&id, &comment, &setup, &audio}) oggpack_writeclear(b);
+    return out;
+}
+
 }  // namespace znvtest

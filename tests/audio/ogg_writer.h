@@ -16,6 +16,17 @@ std::string EncodeOgg(int channels, int rate, int64_t frames, const SampleFn& sa
 // A sine of hz at amplitude on every channel.
 SampleFn Sine(double hz, int rate, float amplitude = 0.5f);
 
+// The few choices of a hand-made mono Vorbis stream: one scalar classification book, one stage
+// book for a type-0 residue, a floor of type 1 without partitions, and a few audio packets.
+struct TinyVorbis {
+    int stageDim = 1;      // dimensions of the residue's stage book
+    int stageLookup = 2;   // its lookup type
+    int classDim = 1;      // dimensions of the classification book
+};
+
+// The stream as Ogg bytes; every field but those above is fixed and valid.
+std::string TinyVorbisOgg(const TinyVorbis& v);
+
 // Decodes a whole Ogg Vorbis image into 16-bit PCM (test side, through vorbisfile's memory reads).
 std::vector<int16_t> DecodeOgg(const std::string& bytes, int* channels = nullptr, int* rate = nullptr);
 

@@ -1,0 +1,17 @@
+// A check of the Vorbis setup headers of an Ogg image before the decoder library sees them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "file/sfile.h"
+
+// True when the setup packet holds nothing the decoder library cannot be trusted with. The
+// library divides by a codebook's dimension count and loops on it, so a vector codebook of no
+// dimensions, or a residue or floor that decodes vectors through a book without values, is
+// refused; so is a setup that ends before its residues.
+bool SVorbisSetupUsable(const uint8_t* packet, size_t size);
+
+// Walks every logical stream of the Ogg image in the file and checks each Vorbis setup packet
+// with SVorbisSetupUsable. Reads from the start to the end; leaves the file at its start.
+bool SOggSetupsUsable(SFile* file);
