@@ -8,6 +8,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include "base/sevenzip_header.h"
 #include "system/filesys.h"
 
 namespace {
@@ -66,7 +67,7 @@ bool ExtractFile(archive* a, const std::string& outPath, std::vector<char>& buff
 
 bool SExtract7zFiles(const char* archivePath, std::vector<std::string>* names, int fullPaths, const char* destDir)
 {
-    if (!archivePath)
+    if (!archivePath || !S7zHeadersBounded(archivePath))
         return false;
     SUtf8Locale utf8;  // outlives the reader
     SReader reader;

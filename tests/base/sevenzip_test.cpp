@@ -3,11 +3,16 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "base/sevenzip.h"
+#include "base/sevenzip_header.h"
+#include "tests/support/memory_limit.h"
 #include "tests/support/seven_zip.h"
 #include "tests/support/temp_dir.h"
 
@@ -140,6 +145,69 @@ TEST_F(SevenZipTest, TruncatedArchiveFailsWithNoNames)
         EXPECT_TRUE(names.empty()) << cut;
         EXPECT_FALSE(znvtest::FileExists(Target() + "outerlist.ini")) << cut;
     }
+}
+
+// A 7z number: one byte below 0x80, else 0xFF and eight bytes.
+std::string Num7z(uint64_t v)
+{
+    std::string out;
+    if (v < 0x80) return std::string(1, char(v));
+    out += '\xFF';
+    for (int i = 0; i < 8; ++i) out += char(v >> (8 * i));
+    return out;
+}
+
+std::string Le(uint64_t v, int bytes)
+{
+    std::string out;
+    for (int i = 0; i < bytes; ++i) out += char(v >> (8 * i));
+    return out;
+}
+
+uint32_t Crc(const std::string& bytes)
+{
+    return uint32_t(crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size())));
+}
+
+// A 7z image of packed bytes and a next header, both checksummed as the format wants.
+std::string Hand7z(const std::string& packed, const std::string& header)
+{
+    const std::string tail = Le(packed.size(), 8) + Le(header.size(), 8) + Le(Crc(header), 4);
+    return std::string("7z\xBC\xAF\x27\x1C\x00\x04", 8) + Le(Crc(tail), 4) + tail + packed + header;
+}
+
+// Headers of a few hundred bytes whose counts would have the archive library ask for gigabytes.
+TEST_F(SevenZipTest, HeaderCountsAreBoundedBeforeTheLibraryReadsThem)
+{
+    const std::string lzmaFolder = std::string("\x0B\x01\x00\x01\x23\x03\x01\x01\x05\x5D\x00\x00\x01\x00", 14);
+    const struct {
+        const char* what;
+        std::string archive;
+    } cases[] = {
+        {"packed header of 6 GiB",
+         Hand7z(std::string(10, '\0'), std::string("\x17\x06\x00\x01\x09\x0A\x00\x07", 8) + lzmaFolder + "\x0C" +
+                                           Num7z(6ull << 30) + std::string("\x00\x00", 2))},
+        {"hundred million folders",
+         Hand7z("", std::string("\x01\x04\x07\x0B", 4) + Num7z(100000000) + std::string(20, '\0'))},
+        {"hundred million files", Hand7z("", std::string("\x01\x05", 2) + Num7z(100000000) + std::string(4, '\0'))},
+        {"header past the end", Hand7z("", std::string(1000, '\x01')).substr(0, 100)},
+    };
+    for (const auto& c : cases) {
+        const std::string path = m_Dir / "hostile.7z";
+        znvtest::WriteFile(path, c.archive);
+        EXPECT_FALSE(S7zHeadersBounded(path.c_str())) << c.what;
+        const std::string target = Target();
+        EXPECT_TRUE(znvtest::UnderMemoryLimit(64u << 20, [&path, &target] {
+            Strings names;
+            return !SExtract7zFiles(path.c_str(), &names, 1, target.c_str()) && names.empty();
+        })) << c.what;
+    }
+    // Archives of the project's own writer still extract.
+    const std::string good = Archive({{"a.txt", std::string(5000, 'a')}, {"d", "", Kind::Dir}, {"d/b.txt", "b"}});
+    EXPECT_TRUE(S7zHeadersBounded(good.c_str()));
+    Strings names;
+    EXPECT_TRUE(SExtract7zFiles(good.c_str(), &names, 1, Target().c_str()));
+    EXPECT_EQ(names, (Strings{"a.txt", "d/b.txt"}));
 }
 
 TEST_F(SevenZipTest, HostileEntriesWriteNothingOutsideTheTarget)
