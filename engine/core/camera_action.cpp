@@ -14,7 +14,8 @@ ZNV_IMPLEMENT_CLASS(SCameraAction)
 
 namespace {
 
-float Clamp01(float f) { return f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f); }
+// A NaN (a track of damaged durations) counts as 0: it later becomes a sample index.
+float Clamp01(float f) { return f > 0.0f ? (f < 1.0f ? f : 1.0f) : 0.0f; }
 
 SVector3 LogicToEngine(const SVector3& logic)
 {

@@ -386,4 +386,19 @@ INSTANTIATE_TEST_SUITE_P(
                       SampleCountCase{100, uint32_t(SCameraAction::MAX_TRACK_SAMPLES) + 1, false},
                       SampleCountCase{100, 0xFFFFFFFFu, false}));
 
+// Durations read from a damaged file may be NaN: the track still poses without a bad index.
+TEST(CameraActionFileTest, NanDurationsPoseAtTheFirstSample)
+{
+    Track track;
+    track->AddKeyPoint(Key(SVector3(0, 0, 0), 1.0f));
+    track->AddKeyPoint(Key(SVector3(300, 0, 0), std::nanf("")));
+    Track back;
+    ASSERT_TRUE(ReadBody(back.t, Body(track.t), 333));
+    back->BuildPath();
+    SVector3 position;
+    SQuaternion rotation;
+    back->EvaluateAt(1.0f, 0.5f, 0, SQuaternion(), SVector3(), &position, &rotation);
+    EXPECT_EQ(position, SVector3(0, 0, 0));
+}
+
 }  // namespace
