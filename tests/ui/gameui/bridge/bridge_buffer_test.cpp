@@ -20,9 +20,9 @@ std::vector<ZGUI::Vertex> Vertices(size_t n)
     return v;
 }
 
-using BufferTest = BridgeFixture;
+using BridgeBufferTest = BridgeFixture;
 
-TEST_F(BufferTest, AppendGeometrySendsChunksOf64WithTheBuffersIdTextureAndFlag)
+TEST_F(BridgeBufferTest, AppendGeometrySendsChunksOf64WithTheBuffersIdTextureAndFlag)
 {
     struct Case {
         size_t count;
@@ -71,7 +71,7 @@ TEST_F(BufferTest, AppendGeometrySendsChunksOf64WithTheBuffersIdTextureAndFlag)
     }
 }
 
-TEST_F(BufferTest, AVertexColourIsPackedOnceAndCachedInTheToolkitVertex)
+TEST_F(BridgeBufferTest, AVertexColourIsPackedOnceAndCachedInTheToolkitVertex)
 {
     SZGUIGeometryBuffer& b = Buffer();
     ZGUI::Vertex v;
@@ -83,7 +83,7 @@ TEST_F(BufferTest, AVertexColourIsPackedOnceAndCachedInTheToolkitVertex)
     EXPECT_EQ(m_Engine.BufferOf(b.getBufferId()).records.back().Vertices[0].color, 0xFF00FF00u);
 }
 
-TEST_F(BufferTest, TransformsGoToTheEngineOnlyWhenChangedAndOnlyAtDraw)
+TEST_F(BridgeBufferTest, TransformsGoToTheEngineOnlyWhenChangedAndOnlyAtDraw)
 {
     SZGUIGeometryBuffer& b = Buffer();
     const uint32_t id = b.getBufferId();
@@ -110,7 +110,7 @@ TEST_F(BufferTest, TransformsGoToTheEngineOnlyWhenChangedAndOnlyAtDraw)
     EXPECT_FALSE(b.isTransformDirty());
 }
 
-TEST_F(BufferTest, ResetDropsTheEngineBatchOnlyWhenItHoldsOne)
+TEST_F(BridgeBufferTest, ResetDropsTheEngineBatchOnlyWhenItHoldsOne)
 {
     SZGUIGeometryBuffer& b = Buffer();
     const uint32_t id = b.getBufferId();
@@ -129,7 +129,7 @@ TEST_F(BufferTest, ResetDropsTheEngineBatchOnlyWhenItHoldsOne)
     EXPECT_EQ(m_Engine.BufferOf(id).records.back().nTexture, SUI_NO_TEXTURE);
 }
 
-TEST_F(BufferTest, LinesAreCutToTheClipMovedByTheTranslation)
+TEST_F(BridgeBufferTest, LinesAreCutToTheClipMovedByTheTranslation)
 {
     struct Case {
         float x0, y0, x1, y1;
@@ -167,7 +167,7 @@ TEST_F(BufferTest, LinesAreCutToTheClipMovedByTheTranslation)
     EXPECT_TRUE(b.hasGeometry());
 }
 
-TEST_F(BufferTest, WhileTheHeadFlagIsSetUIEffectsAreCollectedInsteadOfDrawn)
+TEST_F(BridgeBufferTest, WhileTheHeadFlagIsSetUIEffectsAreCollectedInsteadOfDrawn)
 {
     SZGUIGeometryBuffer& b = Buffer();
     const uint32_t id = b.getBufferId();
@@ -198,7 +198,7 @@ TEST_F(BufferTest, WhileTheHeadFlagIsSetUIEffectsAreCollectedInsteadOfDrawn)
     EXPECT_FALSE(alone.hasGeometry());
 }
 
-TEST_F(BufferTest, ATextureTargetQueuesItsBuffersIntoItsTextureThenRenders)
+TEST_F(BridgeBufferTest, ATextureTargetQueuesItsBuffersIntoItsTextureThenRenders)
 {
     ZGUI::TextureTarget* target = m_Renderer.createTextureTarget();
     target->declareRenderSize(ZGUI::Size(100, 40));
@@ -222,7 +222,7 @@ TEST_F(BufferTest, ATextureTargetQueuesItsBuffersIntoItsTextureThenRenders)
     EXPECT_EQ(m_Engine.Ops(), (std::vector<std::string>{"AddRenderQueue"}));
 }
 
-TEST_F(BufferTest, DeclaredSizesRoundUpToPowersOfTwoAndOnlyEverGrow)
+TEST_F(BridgeBufferTest, DeclaredSizesRoundUpToPowersOfTwoAndOnlyEverGrow)
 {
     struct Step {
         float w, h;

@@ -7,9 +7,9 @@ namespace {
 using bridgetest::BridgeSystemFixture;
 using bridgetest::QuadWindowRenderer;
 
-using FrameTest = BridgeSystemFixture;
+using BridgeFrameTest = BridgeSystemFixture;
 
-TEST_F(FrameTest, AFrameClearsTheQueueQueuesEveryBufferInDrawOrderAndRenders)
+TEST_F(BridgeFrameTest, AFrameClearsTheQueueQueuesEveryBufferInDrawOrderAndRenders)
 {
     ZGUI::Window* a = Quad("A", 10, 10, 100, 50);
     ZGUI::Window* b = Quad("B", 200, 10, 100, 50);
@@ -56,7 +56,7 @@ TEST_F(FrameTest, AFrameClearsTheQueueQueuesEveryBufferInDrawOrderAndRenders)
     EXPECT_EQ(m_Engine.BufferOf(IdOf(b)).transforms[0].translation.x, 300.0f);
 }
 
-TEST_F(FrameTest, BadTexturesAndDestroyedBuffersLeaveTheRestOfTheFrame)
+TEST_F(BridgeFrameTest, BadTexturesAndDestroyedBuffersLeaveTheRestOfTheFrame)
 {
     m_Engine.m_CreateTextureAnswers["nowhere.STexture"] = 0;
     ZGUI::Texture& missing = m_pRenderer->createTexture("nowhere.STexture", "", false);
@@ -104,9 +104,9 @@ std::vector<std::vector<float>> Lines(const std::vector<SUiVertexRecord>& record
     return out;
 }
 
-using TrackerTest = BridgeSystemFixture;
+using BridgeTrackerTest = BridgeSystemFixture;
 
-TEST_F(TrackerTest, DrawsNineOutlinesAsThirtySixWhiteLinesClippedAt1680By1050)
+TEST_F(BridgeTrackerTest, DrawsNineOutlinesAsThirtySixWhiteLinesClippedAt1680By1050)
 {
     SUISelectTracker tracker;
     m_Engine.Clear();
@@ -147,7 +147,7 @@ TEST_F(TrackerTest, DrawsNineOutlinesAsThirtySixWhiteLinesClippedAt1680By1050)
     EXPECT_NE(static_cast<ZGUI::SZGUIGeometryBuffer*>(tracker.GetGeometry())->getBufferId(), id);
 }
 
-TEST(TrackerAloneTest, WithoutAToolkitSystemNothingIsDrawn)
+TEST(BridgeTrackerAloneTest, WithoutAToolkitSystemNothingIsDrawn)
 {
     SUISelectTracker tracker;
     EXPECT_EQ(tracker.Render(), 0);

@@ -10,11 +10,11 @@ using bridgetest::BridgeFixture;
 using bridgetest::BridgeSystemFixture;
 using ZGUI::SZGUITexture;
 
-using TextureTest = BridgeFixture;
+using BridgeTextureTest = BridgeFixture;
 
 SZGUITexture& AsTexture(ZGUI::Texture& t) { return static_cast<SZGUITexture&>(t); }
 
-TEST_F(TextureTest, TheRendererReportsItsFixedFacts)
+TEST_F(BridgeTextureTest, TheRendererReportsItsFixedFacts)
 {
     EXPECT_EQ(m_Renderer.getMaxTextureSize(), 512u);
     EXPECT_EQ(m_Renderer.getDisplayDPI().d_x, 96.0f);
@@ -23,7 +23,7 @@ TEST_F(TextureTest, TheRendererReportsItsFixedFacts)
     EXPECT_EQ(m_Renderer.getUiRenderer(), &m_Engine);
 }
 
-TEST_F(TextureTest, AlphaBlendSetsTheAlphaTestWords)
+TEST_F(BridgeTextureTest, AlphaBlendSetsTheAlphaTestWords)
 {
     SZGUITexture& t = AsTexture(m_Renderer.createTexture(0));
     EXPECT_EQ(std::vector<int32_t>(t.getRenderState(), t.getRenderState() + 10),
@@ -36,7 +36,7 @@ TEST_F(TextureTest, AlphaBlendSetsTheAlphaTestWords)
     EXPECT_EQ(t.getRenderState()[9], 10);
 }
 
-TEST_F(TextureTest, EachFlavourAsksTheEngineAndKeepsItsSize)
+TEST_F(BridgeTextureTest, EachFlavourAsksTheEngineAndKeepsItsSize)
 {
     SZGUITexture& sized = AsTexture(m_Renderer.createTexture(ZGUI::Size(100, 50)));
     EXPECT_FLOAT_EQ(sized.getTexelScaling().d_x, 0.01f);
@@ -79,7 +79,7 @@ TEST_F(TextureTest, EachFlavourAsksTheEngineAndKeepsItsSize)
               (std::vector<double>{double(font.getHandle()), 32, 0, 16, 16}));
 }
 
-TEST_F(TextureTest, AMemoryTextureIsAskedForAgainOnlyAfterADeviceLoss)
+TEST_F(BridgeTextureTest, AMemoryTextureIsAskedForAgainOnlyAfterADeviceLoss)
 {
     SZGUITexture& t = AsTexture(m_Renderer.createTexture(0));
     const std::vector<uint8_t> pixels(4 * 4 * 4, 1);
@@ -106,7 +106,7 @@ TEST_F(TextureTest, AMemoryTextureIsAskedForAgainOnlyAfterADeviceLoss)
     EXPECT_EQ(m_Engine.CountFor("CreateFontTexture", font.getHandle()), 2u);
 }
 
-TEST_F(TextureTest, DestroyingATextureTwiceReleasesTheEngineTextureOnce)
+TEST_F(BridgeTextureTest, DestroyingATextureTwiceReleasesTheEngineTextureOnce)
 {
     ZGUI::Texture& t = m_Renderer.createTexture(ZGUI::Size(2, 2));
     const uint32_t handle = AsTexture(t).getHandle();
@@ -123,7 +123,7 @@ TEST_F(TextureTest, DestroyingATextureTwiceReleasesTheEngineTextureOnce)
     EXPECT_EQ(m_Engine.CountFor("DestoryGeomeBuffer", id), 1u);
 }
 
-TEST_F(TextureTest, AnAnimationTextureRefusedOnceIsMadeAtItsNextRestoreAndNeverAgain)
+TEST_F(BridgeTextureTest, AnAnimationTextureRefusedOnceIsMadeAtItsNextRestoreAndNeverAgain)
 {
     m_Engine.m_CreateTextureAnswers["hero_view"] = 0;
     auto& t = static_cast<ZGUI::SZGUIAnimationTexture&>(m_Renderer.createAnimationTexture("hero_view"));
@@ -142,7 +142,7 @@ TEST_F(TextureTest, AnAnimationTextureRefusedOnceIsMadeAtItsNextRestoreAndNeverA
     EXPECT_EQ(m_Engine.CountFor("DestroyTexture", handle), 0u) << "the engine keeps what it produces";
 }
 
-TEST_F(TextureTest, TenThousandLiveTexturesAndBuffersHaveDistinctIds)
+TEST_F(BridgeTextureTest, TenThousandLiveTexturesAndBuffersHaveDistinctIds)
 {
     m_Engine.m_bKeepRecords = false;
     std::set<uint32_t> ids;
@@ -155,7 +155,7 @@ TEST_F(TextureTest, TenThousandLiveTexturesAndBuffersHaveDistinctIds)
     EXPECT_EQ(ids.count(SUI_NO_TEXTURE), 0u);
 }
 
-TEST_F(TextureTest, TestTransparentAsksTheEngine)
+TEST_F(BridgeTextureTest, TestTransparentAsksTheEngine)
 {
     SZGUITexture& t = AsTexture(m_Renderer.createTexture("a.STexture", "", true));
     EXPECT_TRUE(t.testTransparent(3, 4));
@@ -166,9 +166,9 @@ TEST_F(TextureTest, TestTransparentAsksTheEngine)
     EXPECT_TRUE(engineless.createTexture(0).testTransparent(0, 0));
 }
 
-using RefusalTest = BridgeSystemFixture;
+using BridgeRefusalTest = BridgeSystemFixture;
 
-TEST_F(RefusalTest, RefusedCreationsAndGlyphBlocksAreLoggedOncePerTexture)
+TEST_F(BridgeRefusalTest, RefusedCreationsAndGlyphBlocksAreLoggedOncePerTexture)
 {
     m_Engine.m_CreateTextureAnswers["missing.STexture"] = 0;
     SZGUITexture& file = AsTexture(m_pRenderer->createTexture("missing.STexture", "", false));
