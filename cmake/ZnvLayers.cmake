@@ -50,6 +50,7 @@ znv_layer(logic
 znv_layer(ui
   ui/toolkit
   ui/toolkit/elements
+  ui/gameui/bridge
   ui/gameui/richtext
   ui/gameui
 )

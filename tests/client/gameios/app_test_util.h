@@ -20,6 +20,7 @@
 #include "platform/run_loop.h"
 #include "system/time.h"
 #include "tests/engine/graphic/fake_adapter.h"
+#include "tests/support/recording_ui_renderer.h"
 #include "tests/support/temp_dir.h"
 #include "tools/sample-data/sample_data.h"
 #include "ui/gameui/null_ui_manager.h"
@@ -184,63 +185,6 @@ public:
     int m_nBegins = 0, m_nEnds = 0;
 };
 
-// Counts its references, starting with the one its facade keeps.
-class NullUiRenderer : public IUiRenderer {
-public:
-    int AddRef() override { return ++m_nRefs; }
-    int Release() override { return --m_nRefs; }
-    int GetRef() const override { return m_nRefs; }
-    int m_nRefs = 1;
-    void SetDeviceLostCallback(SUiDeviceLostFun callback) override { }
-    void SetDisplaySizeCallback(SUiDisplaySizeFun callback) override { }
-    int32_t CreateTexture(uint32_t handle, const char* name, int32_t flag) override { return 0; }
-    int32_t TestTransparent(uint32_t handle, int32_t x, int32_t y) override { return 0; }
-    void Reserved7(int32_t value) override { }
-    int32_t CreateAnimRenderTarget(uint32_t handle, int32_t nodeID, const SAnimRenderData* data) override { return 0; }
-    void SetAnimRenderData(uint32_t handle, const SAnimRenderData* data) override { }
-    void SetAnimRenderTargetVisible(uint32_t handle, int32_t flag) override { }
-    void SetAnimVisibleByID(int32_t id, int32_t flag) override { }
-    int32_t CreateEmptyTexture(uint32_t handle, int32_t width, int32_t height, int32_t flag) override { return 0; }
-    int32_t CreateTextureFromMemory(uint32_t handle, const void* pixels, int32_t width, int32_t height, int32_t pixelFormat) override { return 0; }
-    int32_t CreateSceneNodeHeadTexture(uint32_t handle, int32_t width, int32_t height, int32_t nodeID, int32_t kind, int32_t placement) override { return 0; }
-    int32_t CreateScenNodeInteractiveTexture(uint32_t handle, int32_t width, int32_t height, int32_t nodeID, int32_t kind) override { return 0; }
-    void DestroyAnimRenderTarget(int32_t nodeID, uint32_t handle) override { }
-    void DestorySceneNodeHeadTexture(int32_t nodeID, uint32_t handle) override { }
-    void HideSceneNodeHeadTexture(int32_t nodeID, uint32_t handle) override { }
-    void DestroyTexture(uint32_t handle) override { }
-    void AddRenderQueue(uint32_t bufferID) override { }
-    void AddRenderEffect(uint32_t bufferID, int32_t effectID, float value1, float value2) override { }
-    void RemoveRenderEffect(uint32_t bufferID) override { }
-    void BeginAddRenderTargetQueue(uint32_t handle, int32_t offsetX, int32_t offsetY) override { }
-    void AddRenderTargetQueue(uint32_t handle, uint32_t bufferID) override { }
-    void EndAddRenderTargetQueue(uint32_t handle) override { }
-    void ClearRenderQueue() override { }
-    void GetFontTextureSize(uint32_t* size) override { }
-    void CreateFontTexture(uint32_t handle) override { }
-    int32_t DrawBatchTexToFont(uint32_t handle, const uint16_t* pixels, int32_t x, int32_t y, int32_t width, int32_t height) override { return 0; }
-    void Reserved30(int32_t value) override { }
-    void DoRender() override { }
-    void AddBatchRenderData(const SUiVertexRecord* record) override { }
-    void ClearBatchRenderData(uint32_t bufferID) override { }
-    void DestoryGeomeBuffer(uint32_t bufferID) override { }
-    void UpdateBatchRenderVerticesTransform(uint32_t bufferID, const SVector3& translation, const SVector3& rotation, const SVector3& pivot) override { }
-    void UnprojectPoint(SVector3* point, const SVector3& translation, const SVector3& rotation, const SVector3& pivot) override { }
-    void Reserved37() override { }
-    void StopMovie(int32_t id) override { }
-    void PlayMovie(int32_t id) override { }
-    void SetHeadInfoVisible(int32_t flag) override { }
-    void BegineCreateInteractiveTexture() override { }
-    void EndCreateInteractiveTexture() override { }
-    void SetAnimClipRect(uint32_t handle, const SUiClipRect* rect) override { }
-    void Reserved44(int32_t a, int32_t b) override { }
-    void AddEffectToHeadInfo(int32_t effectID, int32_t nodeID, int32_t ignored, int32_t x, int32_t y) override { }
-    void ClearEffectFromHeadInfo(int32_t nodeID, int32_t ignored) override { }
-    void Reserved47(int32_t value) override { }
-    void EnableAnimTextureAutoRotation(uint32_t handle, int32_t flag, float speedX, float speedY, float speedZ) override { }
-    void SetAnimTextureSceneNodeRot(uint32_t handle, int32_t flag, float angleX, float angleY, float angleZ) override { }
-    void ChangeAnimTextureSceneNodeRot(uint32_t handle, int32_t flag, float angleX, float angleY, float angleZ, float duration) override { }
-};
-
 // A facade that starts, hands out a UI renderer and an audio system, and records what the shell
 // asks of it.
 class RecordingGraphic : public SNullGraphic {
@@ -274,7 +218,7 @@ public:
     void EnableSavePowerRender(int32_t flag) override { m_nSavePower = flag; }
     int32_t GetMaxRenderLevel() override { return 3; }
     RecordingAudio m_Audio;
-    NullUiRenderer m_UiRenderer;
+    znvtest::RecordingUiRenderer m_UiRenderer;
     SGraphicInitParam m_Param;
     std::vector<std::string> m_Loaded;
     std::vector<int32_t> m_Quality, m_Render;

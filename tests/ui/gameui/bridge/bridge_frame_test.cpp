@@ -1,0 +1,159 @@
+// A toolkit window tree drawn through the bridge, and the selection tracker over it.
+#include "tests/ui/gameui/bridge/bridge_test_util.h"
+#include "ui/gameui/bridge/select_tracker.h"
+
+namespace {
+
+using bridgetest::BridgeSystemFixture;
+using bridgetest::QuadWindowRenderer;
+
+using BridgeFrameTest = BridgeSystemFixture;
+
+TEST_F(BridgeFrameTest, AFrameClearsTheQueueQueuesEveryBufferInDrawOrderAndRenders)
+{
+    ZGUI::Window* a = Quad("A", 10, 10, 100, 50);
+    ZGUI::Window* b = Quad("B", 200, 10, 100, 50);
+    ZGUI::Window* c = Quad("C", 5, 5, 20, 20, a);
+    m_Engine.Clear();
+    m_pSystem->renderGUI();
+
+    const std::vector<std::string> ops = m_Engine.Ops();
+    ASSERT_FALSE(ops.empty());
+    EXPECT_EQ(ops.front(), "ClearRenderQueue");
+    EXPECT_EQ(ops.back(), "DoRender");
+    std::vector<uint32_t> queued;
+    for (const auto& call : m_Engine.CallsOf("AddRenderQueue")) queued.push_back(uint32_t(call.args[0]));
+    // The engine draws its list in order: each buffer once, a child after its parent.
+    ASSERT_EQ(queued.size(), 4u);
+    const auto at = [&](const ZGUI::Window* w) { return std::find(queued.begin(), queued.end(), IdOf(w)); };
+    EXPECT_NE(at(Sheet()), queued.end());
+    ASSERT_NE(at(a), queued.end());
+    ASSERT_NE(at(b), queued.end());
+    ASSERT_NE(at(c), queued.end());
+    EXPECT_LT(at(a), at(c));
+    EXPECT_EQ(m_Engine.BufferOf(IdOf(a)).records.size(), 1u);
+    EXPECT_EQ(m_Engine.BufferOf(IdOf(c)).records.size(), 1u);
+    // Each drawn window's position reached the engine before its buffer was queued.
+    const auto& t = m_Engine.BufferOf(IdOf(c)).transforms;
+    ASSERT_FALSE(t.empty());
+    EXPECT_EQ(t.back().translation.x, 15.0f);
+    EXPECT_EQ(t.back().translation.y, 15.0f);
+
+    // Nothing changed: no vertices, no transforms.
+    m_Engine.Clear();
+    m_pSystem->renderGUI();
+    EXPECT_EQ(m_Engine.Count("AddBatchRenderData"), 0u);
+    EXPECT_EQ(m_Engine.Count("UpdateBatchRenderVerticesTransform"), 0u);
+    EXPECT_EQ(m_Engine.Ops().back(), "DoRender");
+
+    // A moved window sends its transform, not its vertices.
+    b->setXPosition(ZGUI::UDim(0, 300));
+    m_pSystem->signalRedraw();
+    m_Engine.Clear();
+    m_pSystem->renderGUI();
+    EXPECT_EQ(m_Engine.Count("AddBatchRenderData"), 0u);
+    ASSERT_EQ(m_Engine.BufferOf(IdOf(b)).transforms.size(), 1u);
+    EXPECT_EQ(m_Engine.BufferOf(IdOf(b)).transforms[0].translation.x, 300.0f);
+}
+
+TEST_F(BridgeFrameTest, BadTexturesAndDestroyedBuffersLeaveTheRestOfTheFrame)
+{
+    m_Engine.m_CreateTextureAnswers["nowhere.STexture"] = 0;
+    ZGUI::Texture& missing = m_pRenderer->createTexture("nowhere.STexture", "", false);
+    m_Engine.m_nCreateEmptyTexture = 0;
+    ZGUI::Texture& refused = m_pRenderer->createTexture(ZGUI::Size(16, 16));
+    m_Engine.m_nCreateEmptyTexture = 1;
+    ZGUI::Window* good = Quad("Good", 0, 0, 50, 50);
+    ZGUI::Window* bad = Quad("Bad", 60, 0, 50, 50);
+    ZGUI::Window* odd = Quad("Odd", 120, 0, 50, 50);
+    ZGUI::Window* gone = Quad("Gone", 180, 0, 50, 50);
+    QuadWindowRenderer::Textures()[bad] = &missing;
+    QuadWindowRenderer::Textures()[odd] = &refused;
+    for (int frame = 0; frame < 2; ++frame) {
+        m_pSystem->invalidateGUISheet();
+        m_pSystem->renderGUI();
+    }
+    EXPECT_EQ(m_Log.count("nowhere.STexture"), 1u);
+    EXPECT_EQ(m_Log.count("refused texture " + std::to_string(static_cast<ZGUI::SZGUITexture&>(refused).getHandle()) +
+                          "."),
+              1u);
+
+    const uint32_t goneId = IdOf(gone);
+    ZGUI::WindowManager::getSingleton().destroyWindow(gone);
+    m_Engine.Clear();
+    m_pSystem->invalidateGUISheet();
+    m_pSystem->renderGUI();
+    EXPECT_EQ(m_Engine.CountFor("DestoryGeomeBuffer", goneId), 1u);
+    EXPECT_EQ(m_Engine.CountFor("AddRenderQueue", goneId), 0u);
+    for (const ZGUI::Window* w : {good, bad, odd}) {
+        EXPECT_EQ(m_Engine.CountFor("AddRenderQueue", IdOf(w)), 1u) << w->getName().c_str();
+        EXPECT_EQ(m_Engine.BufferOf(IdOf(w)).records.size(), 1u) << w->getName().c_str();
+    }
+    EXPECT_EQ(m_Engine.BufferOf(IdOf(good)).records[0].nTexture, SUI_NO_TEXTURE);
+    EXPECT_EQ(m_Engine.Count("DoRender"), 1u);
+}
+
+// The four lines of a rectangle as (x0, y0, x1, y1) from the records of a buffer, from `first`.
+std::vector<std::vector<float>> Lines(const std::vector<SUiVertexRecord>& records, size_t first, size_t n)
+{
+    std::vector<std::vector<float>> out;
+    for (size_t i = first; i < first + n && i < records.size(); ++i) {
+        const SUiVertexRecord& r = records[i];
+        out.push_back({r.Vertices[0].x, r.Vertices[0].y, r.Vertices[1].x, r.Vertices[1].y});
+    }
+    return out;
+}
+
+using BridgeTrackerTest = BridgeSystemFixture;
+
+TEST_F(BridgeTrackerTest, DrawsNineOutlinesAsThirtySixWhiteLinesClippedAt1680By1050)
+{
+    SUISelectTracker tracker;
+    m_Engine.Clear();
+    ASSERT_EQ(tracker.Render(), 1);
+    ASSERT_NE(tracker.GetGeometry(), nullptr);
+    const uint32_t id = static_cast<ZGUI::SZGUIGeometryBuffer*>(tracker.GetGeometry())->getBufferId();
+    {
+        const auto& records = m_Engine.BufferOf(id).records;
+        ASSERT_EQ(records.size(), 36u);
+        for (const SUiVertexRecord& r : records) {
+            EXPECT_EQ(r.nKind, 1u);
+            EXPECT_EQ(r.nTexture, SUI_NO_TEXTURE);
+            EXPECT_EQ(r.Vertices[0].x, r.Vertices[1].x) << "zero length before any rectangle";
+            EXPECT_EQ(r.Vertices[0].y, r.Vertices[1].y);
+            EXPECT_EQ(r.Vertices[0].color, 0xFFFFFFFFu);
+        }
+        EXPECT_EQ(m_Engine.CountFor("AddRenderQueue", id), 1u);
+    }
+
+    const SSelectRect zero{0, 0, 0, 0}, box{10, 110, 20, 70}, wide{1600, 1800, 1000, 1100};
+    tracker.SetRects(box, zero, zero, zero, zero, zero, zero, zero, wide);
+    m_Engine.Clear();
+    ASSERT_EQ(tracker.Render(), 1);
+    const auto& records = m_Engine.BufferOf(id).records;
+    ASSERT_EQ(records.size(), 36u);
+    EXPECT_EQ(m_Engine.CountFor("ClearBatchRenderData", id), 1u) << "the outlines are drawn afresh";
+    EXPECT_EQ(Lines(records, 0, 4), (std::vector<std::vector<float>>{
+                                        {10, 70, 10, 20}, {10, 20, 110, 20}, {110, 20, 110, 70}, {110, 70, 10, 70}}));
+    EXPECT_EQ(Lines(records, 32, 4),
+              (std::vector<std::vector<float>>{
+                  {1600, 1050, 1600, 1000}, {1600, 1000, 1680, 1000}, {0, 0, 0, 0}, {0, 0, 0, 0}}));
+
+    // Release frees the buffer; the next draw makes a new one.
+    tracker.Release();
+    EXPECT_EQ(tracker.GetGeometry(), nullptr);
+    EXPECT_EQ(m_Engine.CountFor("DestoryGeomeBuffer", id), 1u);
+    EXPECT_EQ(tracker.Render(), 1);
+    EXPECT_NE(static_cast<ZGUI::SZGUIGeometryBuffer*>(tracker.GetGeometry())->getBufferId(), id);
+}
+
+TEST(BridgeTrackerAloneTest, WithoutAToolkitSystemNothingIsDrawn)
+{
+    SUISelectTracker tracker;
+    EXPECT_EQ(tracker.Render(), 0);
+    EXPECT_EQ(tracker.GetGeometry(), nullptr);
+    EXPECT_EQ(tracker.AddRef(), 0);
+    EXPECT_EQ(tracker.GetRef(), 0);
+}
+
+}  // namespace

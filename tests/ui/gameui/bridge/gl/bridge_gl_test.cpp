@@ -1,0 +1,106 @@
+// The selection tracker drawn through the bridge and the engine's UI renderer on Mesa; the frame
+// is kept as a PNG in the test's working folder for a person to look at.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "engine/gles2/ui_renderer.h"
+#include "engine/graphic/graphic.h"
+#include "system/time.h"
+#include "tests/engine/gles2/gles2_fixture.h"
+#include "tests/support/png_writer.h"
+#include "tests/support/zgui_test_kit.h"
+#include "ui/gameui/bridge/select_tracker.h"
+#include "ui/gameui/bridge/zgui_renderer.h"
+
+namespace {
+
+using gles2test::AdapterFixture;
+using gles2test::Near;
+
+// A line on a pixel edge lights the pixel on one side of it, as the rasteriser decides.
+bool WhiteAround(const plat::Frame& frame, int x, int y)
+{
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            if (Near(frame.PixelRGBA(x + dx, y + dy), 255, 255, 255)) return true;
+    return false;
+}
+
+class BridgeGlTest : public AdapterFixture {
+protected:
+    void SetUp() override
+    {
+        char cwd[4096];
+        ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+        m_OutputDir = cwd;
+        m_bInit = false;
+        AdapterFixture::SetUp();
+        // The facade makes its own adapter.
+        m_pAdapter->Release();
+        m_pAdapter = nullptr;
+        SSetAdapterCreator(&SCreateOpenGLES2Adapter);
+        SSetUiRendererCreator(&SCreateUiRendererObject);
+        SSetTestMilliSecondes(1000);
+    }
+    void TearDown() override
+    {
+        SClearTestMilliSecondes();
+        SSetUiRendererCreator(nullptr);
+        SSetAdapterCreator(nullptr);
+        AdapterFixture::TearDown();
+    }
+
+    std::string m_OutputDir;
+};
+
+TEST_F(BridgeGlTest, TheTrackerOutlineShowsOverAClearedFrame)
+{
+    IGraphic* graphic = SCreateGraphic(&m_Log);
+    ASSERT_NE(graphic, nullptr);
+    SGraphicInitParam p;
+    p.pRenderView = &m_View;
+    p.nWidth = 960;
+    p.nHeight = 640;
+    ASSERT_TRUE(graphic->Init(p)) << m_Log.GetString();
+    IUiRenderer* ui = graphic->GetUiRenderer();
+    ASSERT_NE(ui, nullptr);
+    {
+        ZGUI::SZGUIRenderer renderer(ui);
+        renderer.setDisplaySize(ZGUI::Size(960, 640));
+        zgui_test::CapturingLogger log;
+        ZGUI::System& system =
+            ZGUI::System::create(renderer, nullptr, nullptr, nullptr, nullptr, "", "", nullptr, nullptr, nullptr);
+        system.setLogSink(&log);
+        SUISelectTracker tracker;
+        const SSelectRect zero{0, 0, 0, 0}, box{10, 110, 20, 70};
+        tracker.SetRects(box, zero, zero, zero, zero, zero, zero, zero, zero);
+        renderer.beginRendering();
+        EXPECT_EQ(tracker.Render(), 1);
+        renderer.endRendering();
+        for (int i = 0; i < 2; ++i) {
+            SAdvanceTestMilliSecondes(SGraphic::FRAME_GAP_MS);
+            graphic->Update();
+        }
+        tracker.Release();
+        ZGUI::System::destroy();
+    }
+    const plat::Frame frame = m_View.Layer().LatestFrame();
+    ASSERT_EQ(frame.width, 960);
+    const std::string png = m_OutputDir + "/bridge_tracker_frame.png";
+    EXPECT_TRUE(znvtest::WritePng(png, frame.width, frame.height, frame.rgba)) << png;
+    std::cout << "frame written to " << png << "\n";
+    const uint32_t background = frame.PixelRGBA(60, 45);
+    EXPECT_FALSE(Near(background, 255, 255, 255)) << std::hex << background;
+    EXPECT_EQ(frame.PixelRGBA(300, 300), background);
+    EXPECT_TRUE(WhiteAround(frame, 10, 45)) << m_Log.GetString();
+    EXPECT_TRUE(WhiteAround(frame, 60, 20));
+    EXPECT_TRUE(WhiteAround(frame, 110, 45));
+    EXPECT_TRUE(WhiteAround(frame, 60, 70));
+    EXPECT_FALSE(WhiteAround(frame, 60, 30));
+    ui->Release();
+    graphic->Release();
+}
+
+}  // namespace

@@ -1,0 +1,206 @@
+// The bridge's geometry buffer.
+#include "ui/gameui/bridge/zgui_geometry_buffer.h"
+
+#include <cstring>
+
+#include "engine/graphic/iui_renderer.h"
+#include "ui/gameui/bridge/zgui_renderer.h"
+#include "ui/gameui/bridge/zgui_texture.h"
+
+namespace ZGUI {
+
+bool SZGUIGeometryBuffer::s_bHeadRender = false;
+
+namespace {
+
+// Shared by every buffer: the engine copies a record before the call returns.
+SUiVertexRecord s_GeometryRecord;
+SUiVertexRecord s_LineRecord;
+
+SVector3 EngineVector(const Vector3& v) { return SVector3(v.d_x, v.d_y, v.d_z); }
+
+void PackVertex(const Vertex& in, float x, float y, _SUiVertex& out)
+{
+    out.x = x;
+    out.y = y;
+    out.z = in.position.d_z;
+    out.color = in.colour_val.getARGB();
+    out.u = in.tex_coords.d_x;
+    out.v = in.tex_coords.d_y;
+}
+
+// Toward zero, kept inside the i32 range (NaN gives 0).
+int32_t Truncate(float v)
+{
+    if (!(v > -2147483520.0f)) return v != v ? 0 : -2147483520;
+    if (v >= 2147483520.0f) return 2147483520;
+    return int32_t(v);
+}
+
+// Cuts the segment p0-p1 to the closed rectangle (Liang-Barsky); false when nothing is left.
+bool ClipSegment(const Rect& clip, float& x0, float& y0, float& x1, float& y1)
+{
+    const float dx = x1 - x0, dy = y1 - y0;
+    const float p[4] = {-dx, dx, -dy, dy};
+    const float q[4] = {x0 - clip.d_left, clip.d_right - x0, y0 - clip.d_top, clip.d_bottom - y0};
+    float t0 = 0.0f, t1 = 1.0f;
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0f) {
+            if (q[i] < 0.0f) return false;
+            continue;
+        }
+        const float t = q[i] / p[i];
+        if (p[i] < 0.0f) {
+            if (t > t1) return false;
+            if (t > t0) t0 = t;
+        } else {
+            if (t < t0) return false;
+            if (t < t1) t1 = t;
+        }
+    }
+    const float sx = x0, sy = y0;
+    x0 = sx + t0 * dx;
+    y0 = sy + t0 * dy;
+    x1 = sx + t1 * dx;
+    y1 = sy + t1 * dy;
+    return true;
+}
+
+}  // namespace
+
+SZGUIGeometryBuffer::SZGUIGeometryBuffer(SZGUIRenderer* renderer, uint32_t bufferId)
+    : m_nActiveHandle(SUI_NO_TEXTURE), m_pRenderer(renderer), m_nBufferId(bufferId)
+{
+}
+
+SZGUIGeometryBuffer::~SZGUIGeometryBuffer() = default;
+
+IUiRenderer* SZGUIGeometryBuffer::engine() const { return m_pRenderer ? m_pRenderer->getUiRenderer() : nullptr; }
+
+bool SZGUIGeometryBuffer::store(Vector3& field, const Vector3& v)
+{
+    if (memcmp(&field, &v, sizeof(Vector3)) == 0) return false;
+    field = v;
+    m_nTransformDirty = 1;
+    return true;
+}
+
+bool SZGUIGeometryBuffer::setTranslation(const Vector3& v) { return store(m_Translation, v); }
+bool SZGUIGeometryBuffer::setRotation(const Vector3& r) { return store(m_Rotation, r); }
+bool SZGUIGeometryBuffer::setPivot(const Vector3& p) { return store(m_Pivot, p); }
+
+void SZGUIGeometryBuffer::draw()
+{
+    IUiRenderer* e = engine();
+    if (!e) return;
+    if (!m_pRenderer->isRenderingToTexture()) {
+        updateTransform();
+        e->AddRenderQueue(m_nBufferId);
+        return;
+    }
+    SZGUITexture* target = m_pRenderer->getTargetTexture();
+    if (!target) return;
+    target->restore(m_pRenderer);
+    updateTransform();
+    e->BeginAddRenderTargetQueue(target->getHandle(), 0, 0);
+    e->AddRenderTargetQueue(target->getHandle(), m_nBufferId);
+    e->EndAddRenderTargetQueue(target->getHandle());
+}
+
+void SZGUIGeometryBuffer::appendGeometry(const Vertex* vbuff, uint vertex_count, int renderFlag)
+{
+    if (vertex_count == 0 || !vbuff) return;
+    IUiRenderer* e = engine();
+    SUiVertexRecord& r = s_GeometryRecord;
+    r.nReserved = 0;
+    r.nKind = 0;
+    r.nBufferID = m_nBufferId;
+    r.nTexture = m_nActiveHandle;
+    r.nGray = uint32_t(renderFlag);
+    for (uint first = 0; first < vertex_count; first += SUiVertexRecord::MAX_VERTICES) {
+        const uint n = vertex_count - first < uint(SUiVertexRecord::MAX_VERTICES) ? vertex_count - first
+                                                                                  : uint(SUiVertexRecord::MAX_VERTICES);
+        const Vertex* in = vbuff + first;
+        for (uint i = 0; i < n; ++i) PackVertex(in[i], in[i].position.d_x, in[i].position.d_y, r.Vertices[i]);
+        r.nCount = n;
+        if (e) e->AddBatchRenderData(&r);
+    }
+    m_nHasGeometry = 1;
+    m_nTransformDirty = 1;
+}
+
+void SZGUIGeometryBuffer::appendLine(const Vertex& v1, const Vertex& v2)
+{
+    Rect clip = m_Clip;
+    clip.offset(Point(-m_Translation.d_x, -m_Translation.d_y));
+    float x0 = v1.position.d_x, y0 = v1.position.d_y, x1 = v2.position.d_x, y1 = v2.position.d_y;
+    // A line wholly outside the clip becomes a zero-length line at the origin.
+    if (!ClipSegment(clip, x0, y0, x1, y1)) x0 = y0 = x1 = y1 = 0.0f;
+    SUiVertexRecord& r = s_LineRecord;
+    r.nReserved = 0;
+    r.nBufferID = m_nBufferId;
+    r.nKind = 1;
+    r.nCount = 2;
+    r.nTexture = SUI_NO_TEXTURE;
+    r.nGray = 0;
+    PackVertex(v1, x0, y0, r.Vertices[0]);
+    PackVertex(v2, x1, y1, r.Vertices[1]);
+    if (IUiRenderer* e = engine()) e->AddBatchRenderData(&r);
+    m_nTransformDirty = 1;
+    m_nHasGeometry = 1;
+}
+
+void SZGUIGeometryBuffer::setActiveTexture(Texture* texture, int)
+{
+    m_pActiveTexture = texture;
+    SZGUITextureBase* own = dynamic_cast<SZGUITextureBase*>(texture);
+    m_nActiveHandle = own ? own->getHandle() : SUI_NO_TEXTURE;
+    if (own) own->restore(m_pRenderer);
+}
+
+void SZGUIGeometryBuffer::reset()
+{
+    m_pActiveTexture = nullptr;
+    m_nActiveHandle = SUI_NO_TEXTURE;
+    m_Effects.clear();
+    m_Images.clear();
+    IUiRenderer* e = engine();
+    if (e && m_nHasGeometry) e->ClearBatchRenderData(m_nBufferId);
+    m_nHasGeometry = 0;
+    m_bClipped = false;
+}
+
+void SZGUIGeometryBuffer::clearUIEffects()
+{
+    IUiRenderer* e = engine();
+    if (e && m_nHasGeometry) e->RemoveRenderEffect(m_nBufferId);
+}
+
+int SZGUIGeometryBuffer::addUIEffect(int effect, float x, float y)
+{
+    IUiRenderer* e = engine();
+    if (!e) return 0;
+    const int32_t ix = Truncate(x), iy = Truncate(y);
+    if (s_bHeadRender)
+        m_Effects.push_back(SUIEffectData{effect, ix, iy});
+    else
+        e->AddRenderEffect(m_nBufferId, effect, float(ix), float(iy));
+    m_nHasGeometry = 1;
+    return 1;
+}
+
+uint SZGUIGeometryBuffer::getMemoryUsage() const
+{
+    return uint(sizeof(*this) + m_Effects.capacity() * sizeof(SUIEffectData)) + m_Images.getMemoryUsage();
+}
+
+void SZGUIGeometryBuffer::updateTransform()
+{
+    if (!m_nTransformDirty) return;
+    if (IUiRenderer* e = engine())
+        e->UpdateBatchRenderVerticesTransform(m_nBufferId, EngineVector(m_DrawTranslation), EngineVector(m_Rotation),
+                                              EngineVector(m_Pivot));
+    m_nTransformDirty = 0;
+}
+
+}  // namespace ZGUI
