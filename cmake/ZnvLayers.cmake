@@ -51,6 +51,7 @@ znv_layer(ui
   ui/toolkit
   ui/toolkit/elements
   ui/gameui/richtext
+  ui/gameui/services
   ui/gameui
 )
 znv_layer(bindings
