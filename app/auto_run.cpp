@@ -15,6 +15,7 @@
 #include "client/logic/player/local/player.h"
 #include "platform/application.h"
 #include "system/time.h"
+#include "ui/gameui/services/app_controller.h"
 
 namespace {
 
@@ -144,6 +145,22 @@ void SAutoRun::Finish(int code, const std::string& line)
     plat::Application::Shared().Terminate();
 }
 
+void SAutoRun::RememberLogin()
+{
+    // What the login screen's scripts do once the game is reached: through the UI's services
+    // facade, the account is remembered (never the password), the player's current volumes are
+    // kept and the common settings are saved.
+    SUIAppController* app = SUIAppController::Instance();
+    if (!app->GetAppServices()) return;
+    app->SetStringConfig("LoginInfo", "Account", m_Account);
+    app->SetUIntConfig("LoginInfo", "WhetherFirstPlays", 0);
+    const SDisplaySettings& settings = app->GetDisplaySettings(0);
+    app->SetMusicVolumeFactor(settings.nMusicVolume);
+    app->SetSoundVolumeFactor(settings.nSoundVolume);
+    app->SetMainVolume(settings.nMainVolume);
+    app->SaveConfigs();
+}
+
 void SAutoRun::Check()
 {
     SIOSApp* app = SIOSApp::Get();
@@ -161,6 +178,7 @@ void SAutoRun::Check()
     }
     if (login && !m_bInGame && login->GetLoginState() == kLoginStateInGame) {
         m_bInGame = true;
+        RememberLogin();
         LogLine("auto run: the login reached the game (state 10)");
     }
     const bool checkPending = !m_CheckScript.empty() && !m_bCheckDone;

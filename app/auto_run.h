@@ -1,6 +1,6 @@
 // SAutoRun: the unattended run of the client (local runs and CI): logs in with the account the
-// settings name once the game is ready, and ends the program when the login reaches the game or
-// when the time limit passes.
+// settings name once the game is ready, remembers the account in the common settings when the
+// login reaches the game, and ends the program then or when the time limit passes.
 //
 // Settings (environment or the settings file, see platform/settings.h):
 //   ZNV_RUN_SECONDS       end the program with status 1 after this many seconds (0: no limit)
@@ -45,6 +45,7 @@ private:
     // One check: the time limit, the queued login, the login state.
     void Check();
     void Finish(int code, const std::string& line);
+    void RememberLogin();
 
     int32_t m_nRunSeconds = 0;
     bool m_bExitAfterLogin = false;

@@ -52,6 +52,7 @@ znv_layer(ui
   ui/toolkit/elements
   ui/gameui/bridge
   ui/gameui/richtext
+  ui/gameui/services
   ui/gameui
 )
 znv_layer(bindings

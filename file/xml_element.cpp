@@ -166,14 +166,14 @@ bool SXMLDoc::LoadFile(const char* path, SXMLElem* elem, SOutput* log)
     return true;
 }
 
-bool SXMLDoc::SaveFile(const char* path, const SXMLElem* elem, bool utf8Mark)
+bool SXMLDoc::SaveFile(const char* path, const SXMLElem* elem, bool utf8Mark, int mode)
 {
     if (path == nullptr || elem == nullptr)
         return false;
     TiXmlDocument doc;
     doc.LinkEndChild(BuildNode(elem));
     SFileReplacer out;
-    if (!out.Begin(path))
+    if (!out.Begin(path, mode))
         return false;
     // The document prints to a stream of its own over the temporary file; the replacer keeps
     // the descriptor it syncs and renames.

@@ -72,8 +72,9 @@ public:
     // Reads the path through SFile and fills `elem` from the root element (attributes merged,
     // children appended). Failures are written to `log` when one is given.
     bool LoadFile(const char* path, SXMLElem* elem, SOutput* log = nullptr);
-    // Writes the tree to a plain file, with a UTF-8 byte-order mark when asked.
-    [[nodiscard]] bool SaveFile(const char* path, const SXMLElem* elem, bool utf8Mark);
+    // Writes the tree to a plain file, with a UTF-8 byte-order mark when asked. mode -1 keeps an
+    // old file's permission bits (0664 for a new file); otherwise the file gets these bits.
+    [[nodiscard]] bool SaveFile(const char* path, const SXMLElem* elem, bool utf8Mark, int mode = -1);
 
     SXMLElem* FindFirst(const std::string& tag);
     // A missing attribute counts as "".

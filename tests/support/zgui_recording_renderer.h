@@ -80,7 +80,10 @@ public:
     void onDetached() override { ++d_detachCount; }
     void setDrawTranslation(const ZGUI::Vector3& v) override { d_drawTranslation = v; }
     ZGUI::Vector3 getDrawTranslation() const override { return d_drawTranslation; }
-    int addUIEffect(int, float, float) override { return 1; }
+    int addUIEffect(int effect, float x, float y) override {
+        d_effects.push_back(Effect{effect, x, y});
+        return 1;
+    }
     void addImage(const ZGUI::Image* image) override {
         d_images.push_back(image);
         d_hook.addImage(image);
@@ -93,7 +96,13 @@ public:
     }
     void clipped() override { d_clipped = true; }
 
+    struct Effect {
+        int id;
+        float x, y;
+    };
     std::vector<Batch> d_batches;
+    // Every UI effect added, in order.
+    std::vector<Effect> d_effects;
     // Every image recorded since the last reset, glyph or not.
     std::vector<const ZGUI::Image*> d_images;
     ZGUI::ResHook d_hook;

@@ -9,6 +9,9 @@
 
 class SNullUiManager : public IUiManager {
 public:
+    SNullUiManager() = default;
+    // Takes back from the UI services what Init gave them.
+    ~SNullUiManager() override;
     bool Init(SOutput* log, IUiRenderer* renderer, lua_State* scriptEnv, int32_t rendererType, IGraphic* graphic,
               IAudioSystem* audio, int32_t width, int32_t height, const char* resRoot, IUIAppHelper* app,
               SLogicMath* math, int32_t a, int32_t b, int32_t c) override;
@@ -33,6 +36,7 @@ public:
     void InjectTouchInput(int32_t phase, int32_t id, int32_t x, int32_t y, int32_t a, int32_t b) override {}
     int32_t GetViewUpPos() override { return 0; }
 
+    bool m_bInitialised = false;
     lua_State* m_pLua = nullptr;
     SOutput* m_pLog = nullptr;
     uint32_t m_nUpdates = 0;

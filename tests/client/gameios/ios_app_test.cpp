@@ -429,7 +429,7 @@ TEST_F(AppSettings, VolumesScaleByTheMainVolumeAndMute)
     EXPECT_FLOAT_EQ(m_Graphic.m_Audio.m_fMusic, 0.4f);
     EXPECT_FLOAT_EQ(m_Graphic.m_Audio.m_fSound, 0.2f);
     m_pApp->SaveConfigs();
-    EXPECT_NE(znvtest::ReadFile(m_Root / "users/common_configs.ini").find("MusicVolume=50"), std::string::npos);
+    EXPECT_NE(znvtest::ReadFile(m_Root / "users/common_configs.cfg").find("<Key Name=\"MusicVolume\" Value=\"50\" />"), std::string::npos);
 }
 
 TEST_F(AppSettings, DisplayQualityOutsideZeroToThreeIsIgnored)
