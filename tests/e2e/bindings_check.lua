@@ -37,6 +37,16 @@ if player then
   check("GetTask(nil) raises", not ok and string.find(tostring(err), "invalid 'self' in function 'GetTask'", 1, true), err)
 end
 
+-- The skill module.
+check_eq("SkillMgr:GetSkillInitStatus(0)", SkillMgr:GetSkillInitStatus(0), 1)
+check_eq("SkillMgr:GetDescSkill(0)", SkillMgr:GetDescSkill(0), nil)
+check_eq("SkillMgr:CreateSkill(1, 3)", SkillMgr:CreateSkill(1, 3), nil)
+do
+  local ok, err = pcall(SkillMgr.GetDescSkill, SkillMgr, "x")
+  check("GetDescSkill('x') raises", not ok and string.find(tostring(err), "error in function 'GetDescSkill'.", 1, true), err)
+  check_eq("GetRwdCache is one record", SkillMgr:GetRwdCache() == SkillMgr:GetRwdCache(), true)
+end
+
 if failed == 0 then
   print("bindings check: all passed")
 end

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "client/core/logic_module.h"
+#include "client/logic/player/def_player_rwder.h"
 #include "client/logic/player/skill.h"
 
 class SCombatUnit;
@@ -62,6 +63,8 @@ public:
     static void OnCastFailed(int32_t code);
     static int32_t GetCastFailedStringId(int32_t code);
     int32_t GetRingCursor() const { return m_RingCursor; }
+    // The module's own reward record, which scripts fill and read.
+    SDefPlayerRwder& GetRwdCache() { return m_RwdCache; }
 
     // The tooltip text a tooltip user function built last.
     static std::string& TipText();
@@ -92,6 +95,7 @@ private:
 
     SSkill m_DescRing[DESC_RING];
     int32_t m_RingCursor = 0;
+    SDefPlayerRwder m_RwdCache;
 };
 
 // The turn combat above the skills takes the category-85 records once they passed the length

@@ -342,8 +342,9 @@ int32_t SGetProfSeriesId(int32_t prof, int32_t series, int32_t i)
 int32_t SGetMainSeriesLearnType(int32_t series)
 {
     const SMainSeriesRelationSet* t = SGetMainSeriesTable();
+    // -1 for a series that does not exist, so that no learn type matches it.
     if (!t || series < 1 || series > t->GetRowNum())
-        return 0;
+        return -1;
     return t->GetInt(series - 1, MAINSERIES_LEARNTYPE);
 }
 const char* SGetMainSeriesName(int32_t series)

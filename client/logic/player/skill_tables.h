@@ -153,7 +153,7 @@ int32_t SGetMainSeriesSkillCnt(int32_t series);
 int32_t SGetSkillMainSeries(int32_t skillId);
 int32_t SGetProfSeriesCount(int32_t prof, int32_t series);
 int32_t SGetProfSeriesId(int32_t prof, int32_t series, int32_t i);
-// Column 3 of the series row; 0 without it. Column 1 and 2: "" without it.
+// Column 3 of the series row; -1 without it. Column 1 and 2: "" without it.
 int32_t SGetMainSeriesLearnType(int32_t series);
 const char* SGetMainSeriesName(int32_t series);
 const char* SGetMainSeriesIcon(int32_t series);

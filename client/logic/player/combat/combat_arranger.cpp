@@ -74,6 +74,10 @@ bool SCombatUnitBinaryData::Read(const uint8_t* record, uint32_t size)
     }
     d.m_CreatureLen = size - COMBAT_UNIT_DATA_FIXED;
     d.m_pCreature = d.m_CreatureLen ? record + COMBAT_UNIT_DATA_FIXED : nullptr;
+    // The block the record came in stays as its holder set it.
+    d.m_pData = m_pData;
+    d.m_Size = m_Size;
+    d.m_Kind = m_Kind;
     *this = d;
     return true;
 }

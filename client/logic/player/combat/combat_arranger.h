@@ -13,8 +13,12 @@ class SNpc;
 // The fixed part of a player combat data record; creature data follows it.
 enum : uint32_t { COMBAT_UNIT_DATA_FIXED = 245 };
 
-// One player's combat data record, read field by field (little-endian, offsets from the record's
-// start). Main thread only.
+// A pointer to bytes, as scripts hold it (the script type "SPBYTE").
+typedef uint8_t* SPBYTE;
+
+// One player's combat data record: the byte block as a holder keeps it (the partner slot of the
+// player's combat part), and its fields read field by field (little-endian, offsets from the
+// record's start). Main thread only.
 struct SCombatUnitBinaryData {
     enum { COMPOUND_BASES = 7, FIGURE_PARTS = 6, NAME_LEN = 17, BODY_EFS = 4, USING_GROUPS = 5,
            USING_SLOTS = 6, EXTRA_SKILLS = 2, CREATURE_ROWS = 5 };
@@ -22,6 +26,12 @@ struct SCombatUnitBinaryData {
         uint16_t m_Id;
         uint16_t m_Level;
     };
+
+    // The block: its bytes (owned by the holder, never by this record), their count (0: empty)
+    // and its kind.
+    SPBYTE m_pData = nullptr;
+    uint32_t m_Size = 0;
+    int32_t m_Kind = 0;
 
     uint8_t m_Prof = 0;
     uint16_t m_Level = 0;

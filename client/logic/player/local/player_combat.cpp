@@ -100,7 +100,7 @@ void SPlayerCombat::FreePartner()
 {
     m_PartnerBlock.clear();
     m_PartnerBlock.shrink_to_fit();
-    m_Partner = SPartner{nullptr, 0, 0};
+    m_Partner = SPartner();
 }
 
 int32_t SPlayerCombat::GetCombatUnitType(int32_t s, int32_t f) const
@@ -250,7 +250,10 @@ int32_t SPlayerCombat::AddPartner(const void* data, int32_t size, int32_t kind)
         return -1;
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
     m_PartnerBlock.assign(bytes, bytes + size);
-    m_Partner = SPartner{m_PartnerBlock.data(), size, kind};
+    m_Partner = SPartner();
+    m_Partner.m_pData = m_PartnerBlock.data();
+    m_Partner.m_Size = static_cast<uint32_t>(size);
+    m_Partner.m_Kind = kind;
     return 0;
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "client/logic/player/combat/combat_arranger.h"
+
 // Main thread only, like the player.
 class SPlayerCombat {
 public:
@@ -22,12 +24,10 @@ public:
         uint32_t m_Skill;
         int32_t m_Step;
     };
-    // The partner's combat data block (a player combat data record); size 0 means none.
-    struct SPartner {
-        const uint8_t* m_pData;
-        int32_t m_Size;
-        int32_t m_Kind;
-    };
+    // The partner's combat data block (a player combat data record); size 0 means none. Its
+    // bytes live in the part's own buffer, the only one the part frees: a pointer that a script
+    // copies into the block is never freed here.
+    using SPartner = SCombatUnitBinaryData;
 
     SPlayerCombat() = default;
     SPlayerCombat(const SPlayerCombat&) = delete;
@@ -103,5 +103,5 @@ private:
     int32_t m_Owner = -1;
     SSlot m_Slots[FORMATIONS][SLOTS] = {};
     std::vector<uint8_t> m_PartnerBlock;
-    SPartner m_Partner = {nullptr, 0, 0};
+    SPartner m_Partner;
 };
