@@ -145,15 +145,14 @@ void SAutoRun::Start(plat::RunLoop& loop)
 
 bool SAutoRun::CheckCapture(bool inGame)
 {
-    if (!m_Capture.Enabled()) return true;
     SIOSApp* app = SIOSApp::Get();
-    if (!m_Capture.Attached() && app && app->m_pDelegate)
+    if (m_Capture.Enabled() && !m_Capture.Attached() && app && app->m_pDelegate)
         if (plat::GameView* view = app->m_pDelegate->renderView()) m_Capture.Attach(view->Layer());
     if (m_bInGameWritten) return true;
-    if (!inGame || !m_Capture.Attached()) return false;
+    if (!inGame) return false;
     if (!m_bInGameAsked) {
-        // The map is shown once the scene switched to it and its load completed; its textures and
-        // the characters' meshes load after it, hence the settling time.
+        // The map is shown once the scene switched to it and its load completed (its music starts
+        // then); its textures and the characters' meshes load after it, hence the settling time.
         SClientLogicWorld* world = SGetLogicWorld();
         SClientPlayerCtrMgr* ctr = world ? world->m_pClientPlayerCtrMgr : nullptr;
         const bool shown = ctr && !ctr->IsLoading() && !SGetClientScene().GetMapName().empty();
@@ -163,7 +162,11 @@ bool SAutoRun::CheckCapture(bool inGame)
             m_nShownAt = now ? now : 1;
             LogLine("auto run: the map " + SGetClientScene().GetMapName() + " is shown");
         }
-        if (now - m_nShownAt < static_cast<uint32_t>(m_nSettleMs)) return false;
+        if (!m_Capture.Enabled()) {
+            m_bInGameWritten = true;
+            return true;
+        }
+        if (!m_Capture.Attached() || now - m_nShownAt < static_cast<uint32_t>(m_nSettleMs)) return false;
         m_Capture.CaptureNext("ingame");
         m_bInGameAsked = true;
         return false;

@@ -14,8 +14,8 @@
 //                         ends the program with status 1
 //   ZNV_CAPTURE_DIR       with ZNV_CAPTURE_FRAMES, frames kept as PNG (platform/frame_capture.h);
 //                         once in the game and the map shown for ZNV_CAPTURE_SETTLE_MS (default
-//                         1500), the next frame is kept as "ingame.png", and an exit after the
-//                         login waits for it
+//                         1500), the next frame is kept as "ingame.png"
+// An exit after the login waits for the map to show (and for that frame when captures are on).
 #pragma once
 
 #include <cstdint>
@@ -53,8 +53,9 @@ public:
 private:
     // One check: the time limit, the queued login, the login state.
     void Check();
-    // Capture: attaches to the game view once it exists, and keeps the in-game frame once the
-    // map shows. True when the in-game frame is written (or no capture is wanted).
+    // Waits for the map to show after entering the game; with captures on, attaches to the game
+    // view and keeps the in-game frame once the map has shown for the settling time. True once
+    // the map showed (and the frame is written when captures are on).
     bool CheckCapture(bool inGame);
     void Finish(int code, const std::string& line);
     void RememberLogin();
