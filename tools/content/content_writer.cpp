@@ -131,7 +131,8 @@ SStaticMesh* MakeBoxMesh(SMaterial* material, uint32_t vertices, float size)
     std::vector<uint16_t> idx;
     if (box) {
         const uint16_t faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
-        for (const auto& f : faces) idx.insert(idx.end(), {f[0], f[1], f[2], f[0], f[2], f[3]});
+        // Clockwise seen from outside: the engine's front faces.
+        for (const auto& f : faces) idx.insert(idx.end(), {f[0], f[2], f[1], f[0], f[3], f[2]});
     } else {
         idx = {0, 1, 2};
     }

@@ -86,6 +86,9 @@ STerrain* MeadowTerrain(STexture* grass, STexture* sand)
     AddDetailLayer(t, sand, path)->m_TilingU = 16.0f;
     t->m_DetailLayers.back()->m_TilingV = 16.0f;
     PaintTiles(t, {0, 1});
+    // The terrain is the volume around the player: its camera looks down 15 degrees, so the sky
+    // shows above the meadow.
+    t->m_fSettingF2 = 15.0f;
     return t;
 }
 
@@ -118,7 +121,7 @@ bool WriteMap(std::string* error)
     map->m_Nodes.push_back(MeadowTerrain(grass, sand));
     // A ring of stones around the start, none in front of the camera's view of the character.
     const float c = SampleWorld::kSize * 0.5f;
-    const float stones[][2] = {{-700, 500}, {650, 600}, {-900, -300}, {850, -450}, {0, 1100}};
+    const float stones[][2] = {{-700, 500}, {650, 600}, {-900, -300}, {850, -450}, {350, 1300}};
     for (const auto& s : stones) {
         SStaticMeshInstance* inst = new SStaticMeshInstance;
         inst->SetMesh(box);
@@ -235,7 +238,8 @@ bool WriteCharacter(std::string* error)
 
     SSkeletalMesh* mesh = new SSkeletalMesh;
     mesh->SetName(SampleWorld::kCharacter);
-    mesh->m_Rotation = SQuaternion(0, 0, 0, 1);
+    // The skeleton stands along Z: turned to the engine's Y up when loaded.
+    mesh->m_EulerRotation = SVector3(-90.0f, 0, 0);
     for (int i = 0; i < 3; ++i) {
         SMeshBoneInfo b;
         std::strncpy(b.m_Name, kBones[i], sizeof(b.m_Name) - 1);
