@@ -15,6 +15,7 @@
 
 class SGraphicObject;
 class SMaterial;
+class SSkeletalMeshCFG;
 class SStaticMesh;
 class STerrain;
 class STerrainDetailLayer;
@@ -109,6 +110,9 @@ struct SampleWorld {
     static constexpr float kSize = 6400.0f;
     static constexpr int32_t kStartX = 3200, kStartY = 3200, kStartHeight = 0;
 };
+
+// The character's configuration (its actions), loaded and not saved; the caller owns it.
+SSkeletalMeshCFG* SampleCharacterConfig();
 
 // Writes every engine file of the sample world below the current folder (resource paths are
 // relative to it): the logo, the map with its terrain, sky, water, lit static meshes, effect and

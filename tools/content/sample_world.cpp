@@ -214,6 +214,27 @@ void AddSkinnedBox(SHWSkinningVertexStream* s, std::vector<uint16_t>& idx, const
     }
 }
 
+}  // namespace
+
+SSkeletalMeshCFG* SampleCharacterConfig()
+{
+    // The actions the logic plays, by the mesh's own name.
+    SSkeletalMeshCFG* cfg = new SSkeletalMeshCFG;
+    cfg->SetName(SampleWorld::kCharacter);
+    SSequenceGroupDesc actions;
+    actions.m_Name = "default";
+    actions.m_Sequences[Crc("stand")] = SSequenceInfo{"idle", "1", 0};
+    actions.m_Sequences[Crc("idle")] = SSequenceInfo{"idle", "1", 0};
+    actions.m_Sequences[Crc("run")] = SSequenceInfo{"run", "1", 0};
+    actions.m_Sequences[Crc("attack")] = SSequenceInfo{"attack", "1", 0};
+    cfg->m_SequenceGroups[Crc("default")] = actions;
+    cfg->m_DefaultGroupName = "default";
+    cfg->FileOverlapAsynComplete(nullptr, 1);
+    return cfg;
+}
+
+namespace {
+
 bool WriteCharacter(std::string* error)
 {
     // Skin: red tunic, pale face, dark boots side by side in one texture.
@@ -274,18 +295,7 @@ bool WriteCharacter(std::string* error)
     mesh->SGraphicObject::FileOverlapAsynComplete(nullptr, 1);
     ok = ok && SaveResource(mesh);
 
-    // The configuration: the actions the logic plays, by the mesh's own name.
-    SSkeletalMeshCFG* cfg = new SSkeletalMeshCFG;
-    cfg->SetName(SampleWorld::kCharacter);
-    SSequenceGroupDesc actions;
-    actions.m_Name = "default";
-    actions.m_Sequences[Crc("stand")] = SSequenceInfo{"idle", "1", 0};
-    actions.m_Sequences[Crc("idle")] = SSequenceInfo{"idle", "1", 0};
-    actions.m_Sequences[Crc("run")] = SSequenceInfo{"run", "1", 0};
-    actions.m_Sequences[Crc("attack")] = SSequenceInfo{"attack", "1", 0};
-    cfg->m_SequenceGroups[Crc("default")] = actions;
-    cfg->m_DefaultGroupName = "default";
-    cfg->FileOverlapAsynComplete(nullptr, 1);
+    SSkeletalMeshCFG* cfg = SampleCharacterConfig();
     ok = ok && SaveResource(cfg);
 
     cfg->Release();
