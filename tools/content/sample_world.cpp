@@ -64,9 +64,9 @@ bool Fail(std::string* error, const std::string& what)
 // away from the centre, grass everywhere and a sandy path painted over it.
 STerrain* MeadowTerrain(STexture* grass, STexture* sand)
 {
-    const uint32_t grid = 65;
+    constexpr uint32_t grid = 65;
     STerrain* t = MakeTerrain(grid, 17, SampleWorld::kSize / float(grid - 1));
-    ShapeTerrain(t, [grid](uint32_t j, uint32_t i) {
+    ShapeTerrain(t, [](uint32_t j, uint32_t i) {
         const float x = float(j) / float(grid - 1) - 0.5f, z = float(i) / float(grid - 1) - 0.5f;
         const float r = std::sqrt(x * x + z * z);
         const float hills = std::max(0.0f, r - 0.18f) * 900.0f * (1.0f + 0.5f * std::sin(9.0f * x) * std::cos(7.0f * z));
