@@ -162,11 +162,13 @@ bool SAutoRun::CheckCapture(bool inGame)
             m_nShownAt = now ? now : 1;
             LogLine("auto run: the map " + SGetClientScene().GetMapName() + " is shown");
         }
+        // Without a capture the settling time still lets the queued map music start.
+        if (now - m_nShownAt < static_cast<uint32_t>(m_nSettleMs)) return false;
         if (!m_Capture.Enabled()) {
             m_bInGameWritten = true;
             return true;
         }
-        if (!m_Capture.Attached() || now - m_nShownAt < static_cast<uint32_t>(m_nSettleMs)) return false;
+        if (!m_Capture.Attached()) return false;
         m_Capture.CaptureNext("ingame");
         m_bInGameAsked = true;
         return false;
