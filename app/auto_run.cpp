@@ -10,6 +10,9 @@
 
 #include "client/core/client_graphic.h"
 #include "client/core/client_login_mgr.h"
+#include "client/core/client_scene.h"
+#include "client/core/logic_world.h"
+#include "client/logic/player/player_ctr_mgr.h"
 #include "client/gameios/ios_app.h"
 #include "client/logic/logic_modules.h"
 #include "client/logic/player/local/player.h"
@@ -51,8 +54,11 @@ std::string FirstLine(const std::string& text)
 
 }  // namespace
 
-SAutoRun::SAutoRun(const plat::Settings& settings)
+SAutoRun::SAutoRun(const plat::Settings& settings) : m_Capture(settings)
 {
+    m_nSettleMs = settings.GetInt("ZNV_CAPTURE_SETTLE_MS", 1500);
+    if (m_nSettleMs < 0) m_nSettleMs = 0;
+    if (!m_Capture.LastError().empty()) std::fprintf(stderr, "zenvor-client: %s\n", m_Capture.LastError().c_str());
     m_nRunSeconds = settings.GetInt("ZNV_RUN_SECONDS", 0);
     if (m_nRunSeconds < 0) m_nRunSeconds = 0;
     m_bExitAfterLogin = settings.GetBool("ZNV_EXIT_AFTER_LOGIN", false);
@@ -137,9 +143,48 @@ void SAutoRun::Start(plat::RunLoop& loop)
     m_nTimer = loop.AddTimer(kCheckMs, true, [this]() { Check(); });
 }
 
+bool SAutoRun::CheckCapture(bool inGame)
+{
+    SIOSApp* app = SIOSApp::Get();
+    if (m_Capture.Enabled() && !m_Capture.Attached() && app && app->m_pDelegate)
+        if (plat::GameView* view = app->m_pDelegate->renderView()) m_Capture.Attach(view->Layer());
+    if (m_bInGameWritten) return true;
+    if (!inGame) return false;
+    if (!m_bInGameAsked) {
+        // The map is shown once the scene switched to it and its load completed (its music starts
+        // then); its textures and the characters' meshes load after it, hence the settling time.
+        SClientLogicWorld* world = SGetLogicWorld();
+        SClientPlayerCtrMgr* ctr = world ? world->m_pClientPlayerCtrMgr : nullptr;
+        const bool shown = ctr && !ctr->IsLoading() && !SGetClientScene().GetMapName().empty();
+        if (!shown) return false;
+        const uint32_t now = SGetMilliSecondes();
+        if (m_nShownAt == 0) {
+            m_nShownAt = now ? now : 1;
+            LogLine("auto run: the map " + SGetClientScene().GetMapName() + " is shown");
+        }
+        // Without a capture the settling time still lets the queued map music start.
+        if (now - m_nShownAt < static_cast<uint32_t>(m_nSettleMs)) return false;
+        if (!m_Capture.Enabled()) {
+            m_bInGameWritten = true;
+            return true;
+        }
+        if (!m_Capture.Attached()) return false;
+        m_Capture.CaptureNext("ingame");
+        m_bInGameAsked = true;
+        return false;
+    }
+    uint64_t serial = 0;
+    const std::string path = m_Capture.Written("ingame", &serial);
+    if (path.empty()) return false;
+    m_bInGameWritten = true;
+    LogLine("auto run: captured the frame after entering the game (frame " + std::to_string(serial) + ") as " + path);
+    return true;
+}
+
 void SAutoRun::Finish(int code, const std::string& line)
 {
     LogLine(line);
+    m_Capture.Detach();
     m_nExitCode = code;
     if (m_pLoop) m_pLoop->Cancel(m_nTimer);
     plat::Application::Shared().Terminate();
@@ -192,7 +237,9 @@ void SAutoRun::Check()
         }
         LogLine("auto run: the check script passed");
     }
-    if (m_bInGame && m_bExitAfterLogin && (m_CheckScript.empty() || m_bCheckDone)) {
+    // An exit after the login waits for the in-game frame when captures are on.
+    const bool frameDone = CheckCapture(m_bInGame);
+    if (m_bInGame && m_bExitAfterLogin && (m_CheckScript.empty() || m_bCheckDone) && frameDone) {
         Finish(0, "auto run: ending after the login");
         return;
     }

@@ -12,11 +12,17 @@
 //   ZNV_CHECK_SCRIPT      a Lua file run once in the "Client" environment when the game is reached
 //                         (with the local player); a script error or a printed "CHECK FAIL" line
 //                         ends the program with status 1
+//   ZNV_CAPTURE_DIR       with ZNV_CAPTURE_FRAMES, frames kept as PNG (platform/frame_capture.h);
+//                         once in the game and the map shown for ZNV_CAPTURE_SETTLE_MS (default
+//                         1500), the next frame is kept as "ingame.png"
+// An exit after the login waits for the map to show (and for that frame when captures are on).
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "platform/frame_capture.h"
 #include "platform/run_loop.h"
 #include "platform/settings.h"
 
@@ -25,7 +31,10 @@ public:
     explicit SAutoRun(const plat::Settings& settings);
 
     // Anything to do at all (a limit, an exit or a login).
-    bool IsActive() const { return m_nRunSeconds > 0 || m_bExitAfterLogin || HasLogin() || !m_CheckScript.empty(); }
+    bool IsActive() const
+    {
+        return m_nRunSeconds > 0 || m_bExitAfterLogin || HasLogin() || !m_CheckScript.empty() || m_Capture.Enabled();
+    }
     bool HasLogin() const { return !m_Host.empty() && m_nPort > 0 && !m_Account.empty(); }
     // Starts the check timer on the loop (its thread). Nothing when inactive.
     void Start(plat::RunLoop& loop);
@@ -44,6 +53,10 @@ public:
 private:
     // One check: the time limit, the queued login, the login state.
     void Check();
+    // Waits for the map to show after entering the game; with captures on, attaches to the game
+    // view and keeps the in-game frame once the map has shown for the settling time. True once
+    // the map showed (and the frame is written when captures are on).
+    bool CheckCapture(bool inGame);
     void Finish(int code, const std::string& line);
     void RememberLogin();
 
@@ -61,6 +74,11 @@ private:
     bool m_bRoleQueued = false;
     bool m_bInGame = false;
     int m_nExitCode = -1;
+    plat::FrameCapture m_Capture;
+    int32_t m_nSettleMs = 1500;
+    uint32_t m_nShownAt = 0;  // when the map was first seen shown (0: not yet)
+    bool m_bInGameAsked = false;
+    bool m_bInGameWritten = false;
     plat::RunLoop* m_pLoop = nullptr;
     plat::RunLoop::Id m_nTimer = 0;
 };

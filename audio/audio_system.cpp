@@ -530,6 +530,12 @@ bool SAudioSystem::PlayOnChannel(SSceneNode* owner, SAudioFile* resource, int32_
         alSourcei(ch.source, AL_BUFFER, static_cast<ALint>(resource->GetBuffer()));
     }
     alSourcePlay(ch.source);
+    // Local runs check that sound reaches the device; after the first few, sounds start silently.
+    if (music || m_nStartsLogged < START_LOG_LIMIT) {
+        if (!music) ++m_nStartsLogged;
+        SGraphicLogLine() << "AudioSystem:" << (music ? "Music" : "Sound") << " channel started "
+                          << resource->GetPath().c_str();
+    }
     if (m_bAllPaused) PauseMatchedSound(owner, resource, true, key);
     return true;
 }

@@ -46,16 +46,18 @@ void DrawableLayer::SetPixelSize(int width, int height) {
 }
 
 void DrawableLayer::Deliver(Frame frame) {
-    std::function<void(const Frame&)> listener;
+    std::function<void(const Frame&)> listener, capture;
     Frame copy;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         frame.serial = ++m_Presented;
         m_Frame = std::move(frame);
         listener = m_Listener;
-        if (listener) copy = m_Frame;
+        capture = m_Capture;
+        if (listener || capture) copy = m_Frame;
     }
     if (listener) listener(copy);
+    if (capture) capture(copy);
 }
 
 Frame DrawableLayer::LatestFrame() const {
@@ -71,6 +73,11 @@ uint64_t DrawableLayer::PresentCount() const {
 void DrawableLayer::SetPresentListener(std::function<void(const Frame&)> listener) {
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_Listener = std::move(listener);
+}
+
+void DrawableLayer::SetCaptureListener(std::function<void(const Frame&)> listener) {
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Capture = std::move(listener);
 }
 
 View::View() = default;

@@ -47,6 +47,8 @@ public:
     uint64_t PresentCount() const;
     // Called on the presenting thread after each frame; keep it short (post to the main loop).
     void SetPresentListener(std::function<void(const Frame&)> listener);
+    // A second listener, called after the first, for frame captures (FrameCapture).
+    void SetCaptureListener(std::function<void(const Frame&)> listener);
 
 private:
     friend class View;
@@ -59,6 +61,7 @@ private:
     Frame m_Frame;
     uint64_t m_Presented = 0;
     std::function<void(const Frame&)> m_Listener;
+    std::function<void(const Frame&)> m_Capture;
 };
 
 // A rectangle on the screen in points, with bounds, a content scale and a drawable layer.

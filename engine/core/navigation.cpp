@@ -276,6 +276,13 @@ void SNavigation::RemoveObject(int32_t id)
     m_Objects.erase(it);
 }
 
+void SNavigation::EnsureCollisionTable()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    if (!m_pRoot)
+        m_pRoot.reset(new SNavOctreeNode());
+}
+
 bool SNavigation::AddCollisionObject(int32_t id, const SCollisionData& data, int32_t value)
 {
     std::lock_guard<std::recursive_mutex> lock(m_Lock);

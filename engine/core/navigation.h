@@ -95,6 +95,9 @@ public:
     // The body without the two leading words.
     void Write(SArchive& archive) const;
     void SetReady(bool ready);
+    // Gives the world an empty collision table when it has none, so that a map without collision
+    // objects still answers its queries once ready.
+    void EnsureCollisionTable();
     bool AddCollisionObject(int32_t id, const SCollisionData& data, int32_t value);
     bool PointCollision(const SVector3& engine, int32_t excludedId);
     bool LineCheckEngine(const SVector3& from, const SVector3& to, int32_t excludedId, SNavCheckResult* out);

@@ -641,5 +641,8 @@ void SOctreeSceneManager::Visit(const SOctreeCell* cell, const SVector3& centre,
 
 bool SOctreeSceneManager::IsLineBlocked(const SVector3& point)
 {
-    return LineCheck(point, point - SVector3(0, 10000000.0f, 0), 769, nullptr) != nullptr;
+    // The segment comes down onto the point: the ground (one-sided, hit from above) reports only a
+    // point beneath it. Running it from the point downwards would report every point above the
+    // ground, so the camera would step in to its minimum distance and a lift would never end.
+    return LineCheck(point + SVector3(0, 10000000.0f, 0), point, 769, nullptr) != nullptr;
 }

@@ -91,6 +91,7 @@ public:
     // Null when nothing was hit.
     std::unique_ptr<SLineCheckResult> LineCheck(const SVector3& start, const SVector3& end, uint32_t flags,
                                                 SSceneNode* ignored);
+    // True when the point lies beneath something that answers flags 769 (the ground).
     bool IsLineBlocked(const SVector3& point);
 
     int GetLights(SLight** out, int which, int capacity) const;

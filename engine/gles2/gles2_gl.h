@@ -13,6 +13,7 @@ struct SGLES2CallCounts {
     uint64_t nBuffer = 0;   // buffer binds
     uint64_t nVertex = 0;   // attribute pointers and attribute array switches
     uint64_t nDraw = 0;
+    uint64_t nElements = 0;  // vertices the draws take (indices, or array vertices)
 };
 
 // Render thread only (plain counters).
@@ -53,10 +54,16 @@ inline void UniformMatrix4fv(GLint loc, GLsizei n, const GLfloat* v)
     ++SGLES2GetCallCounts().nUniform;
     glUniformMatrix4fv(loc, n, GL_FALSE, v);
 }
-inline void DrawArrays(GLenum mode, GLint first, GLsizei n) { ++SGLES2GetCallCounts().nDraw; glDrawArrays(mode, first, n); }
+inline void DrawArrays(GLenum mode, GLint first, GLsizei n)
+{
+    ++SGLES2GetCallCounts().nDraw;
+    SGLES2GetCallCounts().nElements += uint64_t(n);
+    glDrawArrays(mode, first, n);
+}
 inline void DrawElements(GLenum mode, GLsizei n, uintptr_t offset)
 {
     ++SGLES2GetCallCounts().nDraw;
+    SGLES2GetCallCounts().nElements += uint64_t(n);
     glDrawElements(mode, n, GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(offset));
 }
 

@@ -389,6 +389,10 @@ int SSkeletalInstance::AttachByName(const char* group, const char* name)
     SSkelAttached* record = CreateAttached(info, 0);
     if (record == nullptr)
         return 0;
+    // Placed at the model's root instead: say which bone the configuration names in vain.
+    if (!info->m_BoneName.empty() && GetBoneIndex(info->m_BoneName.c_str()) < 0)
+        SGraphicLogLine() << "Warning: Attached Obj " << name << " Names Missing Bone " << info->m_BoneName.c_str()
+                          << " Of " << (m_pMesh ? m_pMesh->GetName() : "");
     records[nameCrc] = record;
     if (!info->m_ActionGroupName.empty() && !(m_Flags & FLAG_SYNC_WITH_PARENT))
         SetActionGroup(info->m_ActionGroupName.c_str());

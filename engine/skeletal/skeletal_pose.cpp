@@ -739,6 +739,10 @@ int SSkeletalInstance::ComputePose(SSkeletalInstance* owner, SSkeletalInstance* 
     }
     EvaluatePose(g_PoseRotations[0].data(), g_PoseTranslations[0].data(), g_PoseRotations[1].data(),
                  g_PoseTranslations[1].data(), g_PoseRotations[2].data(), g_PoseTranslations[2].data());
+    // The frame record shows which sequences this pose was taken from: the camera waits for it
+    // after an action change, so left empty it would wait for ever.
+    for (int k = 0; k < 2; ++k)
+        m_FrameData[0].m_ChannelStates[k].m_pSequence = m_Channels[k].m_bActive ? m_Channels[k].m_pSequence : nullptr;
     const bool scaled = std::fabs(m_fScale - 1.0f) > 1e-4f;
     if (bones > 5 || forceBox) {
         SBox box = m_BoneBox;

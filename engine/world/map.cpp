@@ -172,6 +172,7 @@ void SMap::FileOverlapAsynComplete(const void* data, uint32_t result)
     SMapSlot* slot = FindSlot();
     if (!slot || !slot->pNavigation) return;
     static_cast<SNavigation*>(slot->pNavigation)->SetReady(true);
+    static_cast<SNavigation*>(slot->pNavigation)->EnsureCollisionTable();
 
     if (result == 1) {
         for (SSceneNode* node : m_Nodes) {

@@ -63,6 +63,9 @@ uint32_t SRenderPostProcessor::CreateTargets(uint32_t width, uint32_t height)
         t.m_nHeight = height;
         t.m_nPixelFormat = format;
         t.m_nOption = 0;
+        // The scene draws into these: without a depth buffer the sky, drawn after the ground,
+        // would cover it.
+        t.m_nHasDepth = 1;
         t.IncCacheRevision();
     }
     m_Bloom.Setup(width, height);

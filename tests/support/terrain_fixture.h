@@ -12,90 +12,12 @@
 
 namespace znvtest {
 
-// A terrain of grid x grid vertices cut into tiles of tileSize vertices a side, cells of `cell`
-// units, flat at height 0 (heightScale 256: a stored height is a height in units), every tile at
-// level 0 without layers. Positions, normals and boxes are built: call FinishTerrain again after
-// changing heights, flags or levels.
-inline STerrain* MakeTerrain(uint32_t grid, uint32_t tileSize, float cell = 100.0f)
-{
-    STerrain* t = new STerrain;
-    t->SetName("ground");
-    t->m_GridSize = grid;
-    t->m_TileSize = tileSize;
-    t->m_CellSizeX = t->m_CellSizeZ = cell;
-    t->m_HeightScale = 256.0f;
-    t->m_Heights.assign(size_t(grid) * grid, 0);
-    t->m_QuadFlags.assign(grid > 1 ? size_t(grid - 1) * (grid - 1) : 0, 0);
-    const uint32_t side = tileSize > 1 ? (grid - 1) / (tileSize - 1) : 0;
-    t->m_TilesPerSide = side;
-    for (uint32_t i = 0; i < side; ++i)
-        for (uint32_t j = 0; j < side; ++j) {
-            STerrainTile* tile = new STerrainTile;
-            tile->m_X = j * (tileSize - 1);
-            tile->m_Z = i * (tileSize - 1);
-            tile->m_Size = tileSize;
-            t->m_Tiles.push_back(tile);
-        }
-    return t;
-}
-
-// Positions, normals, the tiles' boxes (one unit thicker than their vertices) and the node's box.
-inline void FinishTerrain(STerrain* t)
-{
-    t->BuildPositions();
-    t->BuildNormals();
-    SBox all;
-    for (STerrainTile* tile : t->m_Tiles) {
-        if (!tile) continue;
-        SBox box;
-        for (uint32_t z = tile->m_Z; z < tile->m_Z + tile->m_Size; ++z)
-            for (uint32_t x = tile->m_X; x < tile->m_X + tile->m_Size; ++x) box.Merge(t->GetVertexPosition(x, z));
-        box.min.y -= 1.0f;
-        box.max.y += 1.0f;
-        tile->m_Box = box;
-        all.Merge(box);
-    }
-    t->SetLocalBox(all);
-}
-
-// Heights from f(column, row), in units.
-inline void ShapeTerrain(STerrain* t, const std::function<int16_t(uint32_t, uint32_t)>& f)
-{
-    for (uint32_t i = 0; i < t->m_GridSize; ++i)
-        for (uint32_t j = 0; j < t->m_GridSize; ++j) t->m_Heights[size_t(i) * t->m_GridSize + j] = f(j, i);
-    FinishTerrain(t);
-}
-
-// Appends a detail layer drawing `detail` (a reference taken; may be null) with the coverage
-// `alpha` ((N-1)^2 bytes; empty for none) as its embedded alpha map.
-inline STerrainDetailLayer* AddDetailLayer(STerrain* t, STexture* detail, const std::vector<uint8_t>& alpha = {})
-{
-    STerrainDetailLayer* layer = new STerrainDetailLayer;
-    if (detail) detail->AddRef();
-    layer->m_DetailTexture = detail;
-    layer->m_TilingU = layer->m_TilingV = 1.0f;
-    if (!alpha.empty()) {
-        STexture* a = new STexture;
-        a->SetName("alpha");
-        a->m_nWidth = a->m_nHeight = t->m_GridSize - 1;
-        a->m_nPixelFormat = 9;
-        a->m_nMipCount = 1;
-        STextureData level;
-        level.bytes = alpha;
-        level.width = level.height = t->m_GridSize - 1;
-        a->m_Mips.push_back(level);
-        layer->m_AlphaMap = a;
-    }
-    t->m_DetailLayers.push_back(layer);
-    return layer;
-}
-
-// Every tile paints the layers `ids`.
-inline void PaintTiles(STerrain* t, const std::vector<uint32_t>& ids)
-{
-    for (STerrainTile* tile : t->m_Tiles)
-        if (tile) tile->m_LayerIds = ids;
-}
+// Terrains, their heights, detail layers and painted tiles come from the shared writer library.
+using znvcontent::AddDetailLayer;
+using znvcontent::FinishTerrain;
+using znvcontent::MakeTerrain;
+using znvcontent::PaintTiles;
+using znvcontent::ShapeTerrain;
 
 // A vegetation layer of material (a reference taken) with `perTile` instances on every tile, each
 // at the tile's first vertex plus (10 k, 0, 0).

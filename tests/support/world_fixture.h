@@ -10,54 +10,13 @@
 #include "engine/graphic/texture.h"
 #include "engine/world/static_mesh.h"
 #include "tests/support/engine_fixture.h"
+#include "tools/content/content_writer.h"
 
 namespace znvtest {
 
-// A 4 x 4 RGBA texture of one colour (red, green, blue, alpha bytes), one level. Not loaded.
-inline STexture* MakeSolidTexture(const char* name, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 0xFF)
-{
-    STexture* t = MakeTexture(name, FIXTURE_RGBA, 4, 4, 1);
-    std::vector<uint8_t>& bytes = t->m_Mips[0].bytes;
-    for (size_t i = 0; i + 3 < bytes.size(); i += 4) {
-        bytes[i] = r;
-        bytes[i + 1] = g;
-        bytes[i + 2] = b;
-        bytes[i + 3] = a;
-    }
-    return t;
-}
-
-// A loaded mesh of one section with two texture-coordinate channels (channel 1 the light-map
-// coordinates, all at the centre of the light map). With vertices 0 it is a closed box of 8
-// corners and 12 triangles from (0, 0, 0) to (size, size, size); otherwise a strip of that many
-// corners carrying one triangle. The mesh holds a reference on material.
-inline SStaticMesh* MakeBoxMesh(SMaterial* material, uint32_t vertices = 0, float size = 10.0f)
-{
-    SStaticMesh* mesh = new SStaticMesh;
-    const bool box = vertices == 0;
-    const uint32_t n = box ? 8 : vertices;
-    for (uint32_t i = 0; i < n; ++i)
-        mesh->m_VertexStream.GetArray().push_back(SStaticMeshVertex{
-            float(i & 1) * size, float((i >> 1) & 1) * size, float((i >> 2) & 1) * size, 0, 1, 0});
-    mesh->m_UVChannelCount = 2;
-    for (int c = 0; c < 2; ++c)
-        for (uint32_t i = 0; i < n; ++i) mesh->m_UVStreams[c].GetArray().push_back(SStaticMeshUV{0.5f, 0.5f});
-    std::vector<uint16_t> idx;
-    if (box) {
-        const uint16_t faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
-        for (const auto& f : faces) idx.insert(idx.end(), {f[0], f[1], f[2], f[0], f[2], f[3]});
-    } else {
-        idx = {0, 1, 2};
-    }
-    mesh->m_IndexStream.SetIndices(idx.data(), uint32_t(idx.size()));
-    mesh->m_Sections.push_back(SMeshSection{0, 0, uint16_t(n), uint16_t(idx.size() / 3)});
-    if (material) material->AddRef();
-    mesh->m_Materials.push_back(material);
-    mesh->m_Batchable = 1;
-    mesh->m_BoundingBox = SBox(SVector3(0, 0, 0), SVector3(size, size, size));
-    mesh->SetLoaded(true);
-    return mesh;
-}
+// Solid textures and box meshes come from the shared writer library.
+using znvcontent::MakeBoxMesh;
+using znvcontent::MakeSolidTexture;
 
 // Records what the world's batches draw and reads every stream they hand over.
 class WorldRecordingRender : public IRenderInterface {

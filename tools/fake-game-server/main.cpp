@@ -57,18 +57,44 @@ std::vector<uint8_t> RoleEnter(const std::string& name)
     return r;
 }
 
-// The enter-game record (category 12) with an empty player block.
-std::vector<uint8_t> EnterGame()
-{
-    std::vector<uint8_t> r(278, 0);
-    r[0] = 12;
-    return r;
-}
-
 void PutLE(std::vector<uint8_t>& r, size_t at, uint32_t v, int bytes)
 {
     for (int i = 0; i < bytes; ++i)
         r[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// Where the sample world puts the player: map template 1 (the meadow), in its middle.
+constexpr uint16_t kMapTemplate = 1;
+constexpr uint32_t kStartX = 3200, kStartY = 3200, kStartHeight = 0;
+
+// The player's own character (category 23): role id 1 wearing character template 1 at level 10,
+// full life, its name and an empty append name.
+std::vector<uint8_t> OwnCharacter(const std::string& name)
+{
+    std::vector<uint8_t> r(46, 0);
+    r[0] = 23;
+    PutLE(r, 1, 1, 4);
+    PutLE(r, 5, 1, 2);  // character template
+    r[7] = 10;          // level
+    PutLE(r, 8, 100, 2);
+    PutLE(r, 10, 100, 4);  // life limit
+    r.insert(r.end(), name.begin(), name.end());
+    r.push_back(0);
+    r.push_back(0);
+    return r;
+}
+
+// The enter-game record (category 12): the map template, instance 0, the position (logic x, y and
+// height), instance level 0, and an empty player block.
+std::vector<uint8_t> EnterGame()
+{
+    std::vector<uint8_t> r(278, 0);
+    r[0] = 12;
+    PutLE(r, 1, kMapTemplate, 2);
+    PutLE(r, 8, kStartX, 4);
+    PutLE(r, 12, kStartY, 4);
+    PutLE(r, 16, kStartHeight, 4);
+    return r;
 }
 
 // A rank page (category 120, sub-id 0) of list 1, label 0, without rows and not to be cached.
@@ -194,8 +220,12 @@ int main(int argc, char** argv)
             // One bundle: the client takes the records in the same pass as the enter-game record.
             std::vector<std::vector<uint8_t>> bundle = SocialAndItemRecords();
             bundle.insert(bundle.begin(), EnterGame());
+            bundle.insert(bundle.begin(), OwnCharacter(role));
             server.SendBundle(bundle, false);
-            printf("sent the enter-game record and %zu social and item records\n", bundle.size() - 1);
+            printf("sent the player's character, the enter-game record on map %u at %u,%u,%u and %zu social and "
+                   "item records\n",
+                   unsigned(kMapTemplate), unsigned(kStartX), unsigned(kStartY), unsigned(kStartHeight),
+                   bundle.size() - 2);
             fflush(stdout);
         }
     });

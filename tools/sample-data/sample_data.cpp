@@ -22,6 +22,10 @@
 #include "client/core/small_text_tables.h"
 #include "client/core/tab_config.h"
 #include "client/core/text_filter.h"
+#include "client/logic/map/map_template.h"
+#include "client/logic/npc/npc_figure.h"
+#include "client/logic/npc/npc_template.h"
+#include "tools/content/content_writer.h"
 
 namespace {
 
@@ -47,8 +51,10 @@ bool WriteText(const std::string& root, const std::string& relPath, const std::s
 }
 
 // Name row, updatable-flag row and one data row of a declared table.
-// `texts` replaces the data row's cells of the first columns, where the table needs real values.
-std::string TabText(const STabConfigCreator& c, const std::vector<const char*>& texts = {}) {
+// `texts` replaces the data row's cells of the first columns, where the table needs real values;
+// `cells` replaces cells by column number.
+std::string TabText(const STabConfigCreator& c, const std::vector<const char*>& texts = {},
+                    const std::map<size_t, std::string>& cells = {}) {
     std::string names, flags, row;
     for (size_t i = 0; i < c.GetCols().size(); ++i) {
         const STabConfigCol& col = c.GetCols()[i];
@@ -56,12 +62,27 @@ std::string TabText(const STabConfigCreator& c, const std::vector<const char*>& 
         names += sep + col.m_Name;
         flags += std::string(sep) + "0";
         row += sep;
-        if (i < texts.size())
+        const auto cell = cells.find(i);
+        if (cell != cells.end())
+            row += cell->second;
+        else if (i < texts.size())
             row += texts[i];
         else
             row += col.m_Type == TABCFG_COL_INT ? "1" : col.m_Type == TABCFG_COL_FLOAT ? "1.5" : "sample";
     }
     return names + "\r\n" + flags + "\r\n" + row + "\r\n";
+}
+
+// The rows that put the local player into the sample world: map template 1 is the meadow with
+// its music, a peaceful map that is no instance; character template 1 wears figure 1, the hero.
+std::map<size_t, std::string> WorldCells(const std::string& table)
+{
+    if (table == "MapTemplate")
+        return {{MAPT_NAME, "Meadow"}, {MAPT_RES_NAME, znvcontent::SampleWorld::kMap}, {MAPT_TYPE, "0"},
+                {MAPT_ISINSTANCE, "0"}, {MAPT_FLAGS, "0"}, {MAPT_SWAP_MUSIC, znvcontent::SampleWorld::kMusic}};
+    if (table == "NpcFigure") return {{NPCFIG_RES, znvcontent::SampleWorld::kCharacter}};
+    if (table == "NpcTemplate") return {{NPCTA_NAME, "Hero"}, {NPCTA_RES, "1"}};
+    return {};
 }
 
 std::string IniText(const SIniConfigCreator& c) {
@@ -82,6 +103,7 @@ const char* const kLogicFrame =
     "OnCoreEvent = quiet()\r\n"
     "OnLoginEvent = quiet()\r\n"
     "OnPlayerEvent = quiet()\r\n"
+    "OnMapEvent = quiet()\r\n"
     "G_LogicEnv = {}\r\n"
     "function G_LogicEnv:Init() end\r\n"
     "function G_LogicEnv:Exit() end\r\n";
@@ -184,7 +206,7 @@ bool SWriteSampleDataRoot(const char* rootArg) {
                 // A profession's series row must name series value 0.
                 const std::vector<const char*> cells =
                     name == "ProfSeriesSkill" ? std::vector<const char*>{"1", "0"} : std::vector<const char*>{};
-                ok = WriteText(root, tab->GetPath(), TabText(*tab, cells)) && ok;
+                ok = WriteText(root, tab->GetPath(), TabText(*tab, cells, WorldCells(name))) && ok;
             } else if (auto* ini = dynamic_cast<SIniConfigCreator*>(c)) {
                 ok = WriteText(root, ini->GetPath(), IniText(*ini)) && ok;
             }
@@ -213,7 +235,7 @@ bool SWriteSampleDataRoot(const char* rootArg) {
                    "kind\tword\tcategory\r\n0\t0\t0\r\n0\tbadword\t0\r\n") && ok;
     ok = WriteText(root, "./settings/scriptres/dlg_1_res.txt", "id\ttext\r\n0\t0\r\n1\tHello\r\n") && ok;
     // The figures' animation names and action groups (read by the motion set).
-    ok = WriteText(root, "./settings/npc/res/aniname.txt", "name\r\nstring\r\nstand\r\n") && ok;
+    ok = WriteText(root, "./settings/npc/res/aniname.txt", "name\r\nstring\r\nstand\r\nrun\r\nattack\r\n") && ok;
     ok = WriteText(root, "./settings/npc/res/anigroup.txt", "id\taction_group_name\r\nint\tstring\r\n1\tbody\r\n") &&
          ok;
     // The figure resources: common effect names, the six part names and the body effects.
@@ -251,6 +273,23 @@ bool SWriteSampleDataRoot(const char* rootArg) {
     return ok;
 }
 
+bool SWriteSampleWorldRoot(const char* rootArg, std::string* error)
+{
+    if (!rootArg || !*rootArg || !MakeDirs(rootArg)) {
+        if (error) *error = "no root folder";
+        return false;
+    }
+    // The engine's writers save below the current folder.
+    char old[4096];
+    if (!getcwd(old, sizeof old) || chdir(rootArg) != 0) {
+        if (error) *error = "cannot enter the root folder";
+        return false;
+    }
+    const bool ok = znvcontent::WriteSampleWorld(error);
+    if (chdir(old) != 0 && error) *error = "cannot leave the root folder";
+    return ok;
+}
+
 bool SWriteSampleLocalRun(const char* dirArg, const char* baseUrlArg)
 {
     if (!dirArg || !*dirArg || !baseUrlArg || !*baseUrlArg) return false;
@@ -263,6 +302,11 @@ bool SWriteSampleLocalRun(const char* dirArg, const char* baseUrlArg)
     const std::string stage = dir + "/stage";
     RemoveTree(stage);
     bool ok = SWriteSampleDataRoot(stage.c_str());
+    std::string worldError;
+    if (ok && !SWriteSampleWorldRoot(stage.c_str(), &worldError)) {
+        std::fprintf(stderr, "make-sample-data: the sample world: %s\n", worldError.c_str());
+        ok = false;
+    }
     ok = ok && WriteText(stage, "./gamesettings.ini",
                          "[Game]\r\nDumpURL=" + base + "dumps/\r\nErrorDir=error\r\nScreenshot=screenshot\r\n");
     std::map<std::string, std::string> files;

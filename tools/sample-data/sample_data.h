@@ -5,11 +5,17 @@
 // Files end their lines with CR LF.
 #pragma once
 
+#include <string>
+
 // False when a file cannot be written. The root folder is created when missing.
 bool SWriteSampleDataRoot(const char* root);
 
+// Writes the sample world's engine files (textures, the map with its navigation, the character,
+// music and sounds) below root through the engine's own writers; false with a reason in error.
+bool SWriteSampleWorldRoot(const char* root, std::string* error);
+
 // Writes what an unattended local run of the client needs below dir:
-//   bundle/  res/sample.7z (a sample data root), version.ini (1.0.0.0 throughout), launcher.cfg
+//   bundle/  res/sample.7z (a sample data root with the sample world), version.ini (1.0.0.0 throughout), launcher.cfg
 //            whose addresses all lie below baseUrl
 //   web/     version.cfg (latest 1.0.0.0: no update), jb/version.cfg, updatetips.ini,
 //            serverlist.7z and serverlist.crc, for a local HTTP server serving baseUrl

@@ -365,6 +365,10 @@ void SClientPlayerCtrMgr::OnGraphicCallBack(int32_t code)
             call.Call();
     }
     m_Loading = 0;
+    // Units placed while the map loaded were placed without its navigation: place them again,
+    // and let the camera find the local player there.
+    SResetUnitPositions();
+    ResetMapCamera(0);
 }
 
 void SClientPlayerCtrMgr::AppendSwitchScript(const char* text)

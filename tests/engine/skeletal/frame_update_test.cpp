@@ -386,3 +386,13 @@ TEST(FrameUpdateTest, WalkSpeedIsTheSpeedRecordAtTheRateAndScale)
     EXPECT_EQ(f.node->GetWalkSpeed("idle"), 0.0f);  // no speed record
     EXPECT_EQ(f.node->GetWalkSpeed(nullptr), 0.0f);
 }
+
+TEST(FrameUpdateTest, ThePoseShowsWhichActionItWasTakenFrom)
+{
+    FrameNode f;
+    f.Play("walk", 1);
+    // An action change is not current until a pose of it has been taken.
+    EXPECT_FALSE(f.node->IsSnapshotCurrent());
+    f.node->ComputePose(nullptr, nullptr, 0, 0);
+    EXPECT_TRUE(f.node->IsSnapshotCurrent());
+}

@@ -52,6 +52,9 @@ TEST_F(PostRenderTest, PowerSavingMakesTargetsAtLevelsWithoutPostRendering)
     SGetEngineCapabilityTable().m_SavePowerRender = 1;
     ASSERT_EQ(m_Post.CreateTargets(480, 320), 1u);
     EXPECT_EQ(m_Post.GetTarget(0).m_nWidth, 480u);
+    // The scene draws into them: both test depth.
+    EXPECT_EQ(m_Post.GetTarget(0).IsHasDepth(), 1);
+    EXPECT_EQ(m_Post.GetTarget(1).IsHasDepth(), 1);
     EXPECT_EQ(m_Post.GetBloom().GetTarget(0).m_nWidth, 240u);
     EXPECT_EQ(m_Post.CreateTargets(480, 320), 0u) << "made twice";
     EXPECT_TRUE(m_Post.IsActive());

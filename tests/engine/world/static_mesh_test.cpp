@@ -219,11 +219,11 @@ TEST_F(StaticMeshBatchTest, AMirroredInstanceReversesItsWinding)
     batch->m_IndexBuffer.Build(batch);
     const SRawIndexStream& ib = batch->m_IndexBuffer;
     ASSERT_EQ(ib.GetCount(), 72u);
-    // The first triangle (0, 1, 3), then as (3, 1, 0) rebased by the first box's 8 vertices.
+    // The first triangle (0, 3, 1), then as (1, 3, 0) rebased by the first box's 8 vertices.
     EXPECT_EQ(ib.GetIndex(0), 0);
-    EXPECT_EQ(ib.GetIndex(2), 3);
-    EXPECT_EQ(ib.GetIndex(36), 8 + 3);
-    EXPECT_EQ(ib.GetIndex(37), 8 + 1);
+    EXPECT_EQ(ib.GetIndex(2), 1);
+    EXPECT_EQ(ib.GetIndex(36), 8 + 1);
+    EXPECT_EQ(ib.GetIndex(37), 8 + 3);
     EXPECT_EQ(ib.GetIndex(38), 8 + 0);
 }
 

@@ -13,6 +13,7 @@
 #include "base/output.h"
 #include "engine/core/frustum.h"
 #include "engine/core/graphic_log.h"
+#include "engine/core/octree_scene_manager.h"
 #include "engine/graphic/texture.h"
 #include "engine/world/terrain.h"
 #include "tests/support/engine_fixture.h"
@@ -271,6 +272,22 @@ TEST_F(TerrainTest, ASegmentHitsTheGroundFromAboveOnlyUnlessTwoSided)
     EXPECT_TRUE(t->CanPick(0x1));
     EXPECT_TRUE(t->CanPick(0x40));
     EXPECT_FALSE(t->CanPick(0x100));
+}
+
+TEST_F(TerrainTest, OnlyAPointBeneathTheGroundIsBlocked)
+{
+    STerrain* t = Terrain(17, 9);
+    ShapeTerrain(t, [](uint32_t, uint32_t) { return int16_t(50); });
+    SOctreeSceneManager scene;
+    ASSERT_TRUE(scene.AddSceneNode(t));
+    // Above the ground (where a camera looks from) nothing blocks; beneath it the ground does.
+    EXPECT_FALSE(scene.IsLineBlocked(SVector3(350, 51, -450)));
+    EXPECT_FALSE(scene.IsLineBlocked(SVector3(350, 5000, -450)));
+    EXPECT_TRUE(scene.IsLineBlocked(SVector3(350, 49, -450)));
+    EXPECT_TRUE(scene.IsLineBlocked(SVector3(350, -5000, -450)));
+    // Off the grid nothing answers.
+    EXPECT_FALSE(scene.IsLineBlocked(SVector3(-500, -5000, -450)));
+    scene.Clear();
 }
 
 TEST_F(TerrainTest, TheGroundSoundIsTheStrongestSoundingLayerAndClampsAtTheEdge)

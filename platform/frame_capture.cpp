@@ -1,0 +1,174 @@
+// Frame captures through libpng.
+#include "platform/frame_capture.h"
+
+#include <png.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace plat {
+
+namespace {
+
+bool MakeDirs(const std::string& path)
+{
+    for (size_t i = 1; i <= path.size(); ++i)
+        if ((i == path.size() || path[i] == '/') && mkdir(path.substr(0, i).c_str(), 0755) != 0 && errno != EEXIST)
+            return false;
+    return true;
+}
+
+void Fail(std::string* error, const std::string& text)
+{
+    if (error) *error = text;
+}
+
+}  // namespace
+
+bool WritePng(const std::string& path, const Frame& frame, std::string* error)
+{
+    if (frame.width <= 0 || frame.height <= 0 || frame.rgba.size() < size_t(frame.width) * frame.height * 4) {
+        Fail(error, "no pixels to write");
+        return false;
+    }
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        Fail(error, "cannot create " + path);
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    std::vector<png_byte> row(size_t(frame.width) * 3);
+    bool ok = png && info;
+    // libpng reports errors by longjmp: nothing with a destructor lives between here and the end.
+    if (ok && setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, f);
+        png_set_IHDR(png, info, png_uint_32(frame.width), png_uint_32(frame.height), 8, PNG_COLOR_TYPE_RGB,
+                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        for (int y = 0; y < frame.height; ++y) {
+            const uint8_t* src = &frame.rgba[size_t(y) * frame.width * 4];
+            for (int x = 0; x < frame.width; ++x)
+                for (int c = 0; c < 3; ++c) row[size_t(x) * 3 + c] = src[x * 4 + c];
+            png_write_row(png, row.data());
+        }
+        png_write_end(png, nullptr);
+    } else {
+        ok = false;
+    }
+    png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok) Fail(error, "cannot write " + path);
+    return ok;
+}
+
+bool ReadPng(const std::string& path, Frame* frame, std::string* error)
+{
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+        Fail(error, path + ": " + image.message);
+        return false;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    // Bounded: a header claiming a giant image is refused before the allocation.
+    if (image.width == 0 || image.height == 0 || image.width > 16384 || image.height > 16384) {
+        png_image_free(&image);
+        Fail(error, path + ": unsupported size");
+        return false;
+    }
+    frame->width = int(image.width);
+    frame->height = int(image.height);
+    frame->rgba.assign(PNG_IMAGE_SIZE(image), 0);
+    if (!png_image_finish_read(&image, nullptr, frame->rgba.data(), 0, nullptr)) {
+        Fail(error, path + ": " + image.message);
+        png_image_free(&image);
+        return false;
+    }
+    return true;
+}
+
+FrameCapture::FrameCapture(const Settings& settings)
+{
+    m_Dir = settings.GetString("ZNV_CAPTURE_DIR", "");
+    const std::string list = settings.GetString("ZNV_CAPTURE_FRAMES", "");
+    size_t at = 0;
+    while (at < list.size()) {
+        const size_t comma = list.find(',', at);
+        const std::string item = list.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        char* end = nullptr;
+        const unsigned long long serial = std::strtoull(item.c_str(), &end, 10);
+        if (!item.empty() && end && *end == 0 && serial > 0) m_Serials.insert(serial);
+        if (comma == std::string::npos) break;
+        at = comma + 1;
+    }
+    if (!m_Dir.empty() && !MakeDirs(m_Dir)) m_Error = "cannot make " + m_Dir;
+}
+
+FrameCapture::~FrameCapture() { Detach(); }
+
+void FrameCapture::Attach(DrawableLayer& layer)
+{
+    if (m_pLayer || !Enabled()) return;
+    m_pLayer = &layer;
+    layer.SetCaptureListener([this](const Frame& f) { OnFrame(f); });
+}
+
+void FrameCapture::Detach()
+{
+    if (m_pLayer) m_pLayer->SetCaptureListener(nullptr);
+    m_pLayer = nullptr;
+}
+
+void FrameCapture::CaptureNext(const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Pending = name;
+}
+
+std::string FrameCapture::Written(const std::string& name, uint64_t* serial) const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    const auto it = m_Done.find(name);
+    if (it == m_Done.end()) return std::string();
+    if (serial) *serial = it->second.second;
+    return it->second.first;
+}
+
+std::string FrameCapture::LastError() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Error;
+}
+
+void FrameCapture::OnFrame(const Frame& frame)
+{
+    std::string name;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        name.swap(m_Pending);
+    }
+    if (m_Serials.count(frame.serial)) Write("frame-" + std::to_string(frame.serial), frame);
+    if (!name.empty()) Write(name, frame);
+}
+
+void FrameCapture::Write(const std::string& name, const Frame& frame)
+{
+    const std::string path = m_Dir + "/" + name + ".png";
+    std::string error;
+    const bool ok = WritePng(path, frame, &error);
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (!ok) {
+        m_Error = error;
+        return;
+    }
+    m_Done[name] = {path, frame.serial};
+    ++m_nWritten;
+}
+
+}  // namespace plat

@@ -1,0 +1,66 @@
+// Frame captures: presented frames written as PNG files (libpng), and PNG files read back for the
+// probes of local runs.
+//
+// Settings (environment or the settings file, see settings.h):
+//   ZNV_CAPTURE_DIR     folder the captures go to (made when missing); no captures without it
+//   ZNV_CAPTURE_FRAMES  serials of presented frames to keep, "N,M,...", as frame-<serial>.png
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "platform/settings.h"
+#include "platform/view.h"
+
+namespace plat {
+
+// Writes the frame's RGBA rows as an 8-bit RGB PNG (alpha dropped: the drawable is opaque). False
+// with a reason in error.
+bool WritePng(const std::string& path, const Frame& frame, std::string* error);
+// Reads a PNG of any colour type and depth into RGBA bytes, rows top first. False with a reason.
+bool ReadPng(const std::string& path, Frame* frame, std::string* error);
+
+// Keeps presented frames of one drawable layer. Attach on the main thread; the layer's capture
+// listener runs on the presenting thread and writes the file there (a few frames per run).
+class FrameCapture {
+public:
+    explicit FrameCapture(const Settings& settings);
+    ~FrameCapture();
+    FrameCapture(const FrameCapture&) = delete;
+    FrameCapture& operator=(const FrameCapture&) = delete;
+
+    bool Enabled() const { return !m_Dir.empty(); }
+    const std::string& Dir() const { return m_Dir; }
+    // Starts listening to the layer (once; later calls do nothing). The layer must outlive the
+    // capture or be detached first.
+    void Attach(DrawableLayer& layer);
+    void Detach();
+    bool Attached() const { return m_pLayer != nullptr; }
+
+    // The next presented frame is written as <dir>/<name>.png. Any thread.
+    void CaptureNext(const std::string& name);
+    // The path of the last named capture once written ("" before); its serial in *serial.
+    std::string Written(const std::string& name, uint64_t* serial = nullptr) const;
+    // Files written so far and the last failure ("" for none).
+    int WrittenCount() const { return m_nWritten.load(); }
+    std::string LastError() const;
+
+private:
+    void OnFrame(const Frame& frame);
+    void Write(const std::string& name, const Frame& frame);
+
+    std::string m_Dir;
+    std::set<uint64_t> m_Serials;
+    DrawableLayer* m_pLayer = nullptr;
+    mutable std::mutex m_Mutex;
+    std::string m_Pending;  // the name of the next frame's capture
+    std::map<std::string, std::pair<std::string, uint64_t>> m_Done;  // name: path and serial
+    std::string m_Error;
+    std::atomic<int> m_nWritten{0};
+};
+
+}  // namespace plat

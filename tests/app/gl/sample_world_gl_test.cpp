@@ -1,0 +1,226 @@
+// The sample world on Mesa: the files the sample data maker writes, opened through the client's
+// scene (map slot), its character unit and its follow camera, as the game does after entering the
+// game; the frame read back is probed like scripts/run-local does. Bad content beside it: one clear
+// error, the rest drawn, no crash.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "base/output.h"
+#include "client/core/client_graphic.h"
+#include "client/core/client_scene.h"
+#include "client/core/mesh_unit.h"
+#include "engine/core/graphic_log.h"
+#include "engine/gles2/opengles2_adapter.h"
+#include "engine/graphic/graphic.h"
+#include "engine/skeletal/skeletal_mesh_cfg.h"
+#include "engine/world/engine_capability_table.h"
+#include "platform/eagl.h"
+#include "platform/view.h"
+#include "system/thread.h"
+#include "system/time.h"
+#include "tests/support/engine_fixture.h"
+#include "tools/content/content_writer.h"
+
+using znvcontent::SampleWorld;
+
+namespace {
+
+bool Near(uint32_t rgba, uint32_t rgb, int tol)
+{
+    for (int shift : {24, 16, 8}) {
+        const int a = int((rgba >> shift) & 0xFF), b = int((rgb >> (shift - 8)) & 0xFF);
+        if (std::abs(a - b) > tol) return false;
+    }
+    return true;
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The facade on Mesa with the program's quality levels (post rendering included), the client's
+// scene and units over it, the sample world written under a temporary data root.
+class SampleWorldGlTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SSetGraphicLog(&m_Log);
+        plat::Screen screen;
+        screen.scale = 2.0f;
+        screen.applicationFrame = plat::Rect{0, 0, 568, 320};
+        plat::SetMainScreen(&screen);
+        SSetAdapterCreator(&MesaAdapter);
+        SSetTestMilliSecondes(m_Now);
+        std::string error;
+        ASSERT_TRUE(znvcontent::WriteSampleWorld(&error)) << error;
+        m_pGraphic = static_cast<SGraphic*>(SCreateGraphic(&m_Log));
+        ASSERT_NE(m_pGraphic, nullptr);
+        SGraphicInitParam p;
+        p.pRenderView = &m_View;
+        p.nWidth = 1136;
+        p.nHeight = 640;
+        ASSERT_TRUE(m_pGraphic->Init(p)) << m_Log.GetString();
+        SSetClientGraphic(m_pGraphic);
+        Frames(1);
+    }
+    void TearDown() override
+    {
+        m_Hero.Destroy();
+        SGetClientScene().UnloadScene();
+        SSetClientGraphic(nullptr);
+        if (m_pGraphic) m_pGraphic->Release();
+        SClearTestMilliSecondes();
+        SSetAdapterCreator(nullptr);
+        plat::SetMainScreen(nullptr);
+        SSetGraphicLog(nullptr);
+    }
+    void Frames(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            m_Now += 40;
+            SSetTestMilliSecondes(m_Now);
+            m_pGraphic->Update();
+            m_pGraphic->ProcessCallbacks();
+        }
+    }
+    // What the game does once the enter-game record names the map: the client scene opens and
+    // shows it, the player's character unit is made, dressed, placed and followed by the camera.
+    void EnterTheMeadow()
+    {
+        SClientScene& scene = SGetClientScene();
+        ASSERT_TRUE(scene.LoadScene(SampleWorld::kMap));
+        scene.SwitchMap(SampleWorld::kMap);
+        ASSERT_TRUE(m_Hero.Create(0, nullptr, 1));
+        m_Hero.SetAnimationRes(0, SampleWorld::kCharacter);
+        m_Hero.SetPos(SampleWorld::kStartX, SampleWorld::kStartY, SampleWorld::kStartHeight);
+        m_Hero.PlayAction("stand", 0, -1, 1.0f, 2, 0, 0, 0, 0);
+        scene.Camera().SetFollow(&m_Hero, 0, 1, 0, nullptr, nullptr);
+        // The loader thread reads the files while frames run; then the camera settles.
+        for (int i = 0; i < 200; ++i) {
+            Frames(1);
+            SSleepMs(2);
+        }
+    }
+    uint32_t Pixel(int xPercent, int yPercent)
+    {
+        const plat::Frame f = m_View.Layer().LatestFrame();
+        return f.PixelRGBA(f.width * xPercent / 100, f.height * yPercent / 100);
+    }
+    // Pixels of the rectangle (percentages) unlike every listed colour.
+    int Unlike(int x0, int y0, int x1, int y1, std::initializer_list<uint32_t> colours, int tol)
+    {
+        const plat::Frame f = m_View.Layer().LatestFrame();
+        int n = 0;
+        for (int y = f.height * y0 / 100; y < f.height * y1 / 100; ++y)
+            for (int x = f.width * x0 / 100; x < f.width * x1 / 100; ++x) {
+                bool near = false;
+                for (uint32_t c : colours) near = near || Near(f.PixelRGBA(x, y), c, tol);
+                if (!near) ++n;
+            }
+        return n;
+    }
+    size_t Count(const std::string& text) const
+    {
+        const std::string log = m_Log.GetString();
+        size_t n = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+        return n;
+    }
+
+    SStrOutput m_Log;
+    znvtest::EngineDataRoot m_Root;
+    plat::GameView m_View{2.0f};
+    uint32_t m_Now = 1000;
+    SGraphic* m_pGraphic = nullptr;
+    SMeshUnit m_Hero;
+
+private:
+    static IAdapter* MesaAdapter() { return SOpenGLES2Adapter::Create(); }
+};
+
+}  // namespace
+
+TEST_F(SampleWorldGlTest, TheMeadowShowsSkyGroundAndTheHero)
+{
+    EnterTheMeadow();
+    EXPECT_TRUE(Near(Pixel(50, 4), 0x64C8FF, 48)) << std::hex << Pixel(50, 4);
+    EXPECT_TRUE(Near(Pixel(85, 90), 0x4C8C34, 64)) << std::hex << Pixel(85, 90);
+    EXPECT_GE(Unlike(46, 30, 54, 56, {0x4C8C34, 0x8A9E56, 0xC8B078}, 48), 400);
+    EXPECT_EQ(Count("Warning"), 0u) << m_Log.GetString();
+}
+
+namespace {
+
+struct BadContent {
+    const char* name;
+    // Spoils one written file (the current folder is the data root).
+    void (*spoil)();
+    const char* error;  // the one log line that names the fault
+    bool heroShows;     // the character still stands at the centre
+};
+
+void TruncateMap()
+{
+    const std::string path = std::string("Map/") + SampleWorld::kMap + ".SMap";
+    const std::string bytes = ReadAll(path);
+    znvcontent::WriteFileBytes(path, bytes.substr(0, bytes.size() / 2));
+}
+
+// The grass texture's first level claims four times the bytes it holds.
+void OversizeTexture()
+{
+    const std::string path = "Texture/meadow_grass.STexture";
+    std::string bytes = ReadAll(path);
+    const std::string level = znvcontent::Le32(64) + znvcontent::Le32(64) + znvcontent::Le32(64 * 64 * 4);
+    const size_t at = bytes.find(level);
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at + 8, 4, znvcontent::Le32(64 * 64 * 16));
+    znvcontent::WriteFileBytes(path, bytes);
+}
+
+// The character's configuration hangs a stone on a hand the skeleton does not have.
+void AttachToMissingBone()
+{
+    SSkeletalMeshCFG* cfg = znvcontent::SampleCharacterConfig();
+    SSkelMeshAttachedInfo stone;
+    stone.m_Name = "stone";
+    stone.m_BoneName = "Bip01 R Hand";
+    stone.m_ClassName = "SStaticMesh";
+    stone.m_ResourceName = "meadow_stone";
+    SMeshAttachedDesc group;
+    group.m_Name = "OwnerStatic";
+    group.m_Infos[SSkelNameCrc("stone")] = stone;
+    cfg->m_AttachedDescs[SSkelNameCrc("OwnerStatic")] = group;
+    EXPECT_TRUE(znvcontent::SaveResource(cfg));
+    cfg->Release();
+}
+
+}  // namespace
+
+class BadContentGlTest : public SampleWorldGlTest, public ::testing::WithParamInterface<BadContent> {};
+
+TEST_P(BadContentGlTest, OneClearErrorAndTheRestDrawn)
+{
+    GetParam().spoil();
+    EnterTheMeadow();
+    EXPECT_EQ(Count(GetParam().error), 1u) << m_Log.GetString();
+    if (GetParam().heroShows) {
+        EXPECT_GE(Unlike(46, 30, 54, 56, {0x4C8C34, 0x8A9E56, 0xC8B078, 0x64C8FF}, 48), 400);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BadContentGlTest,
+                         ::testing::Values(BadContent{"TruncatedMap", &TruncateMap, "Map/meadow.SMap Load Failed", true},
+                                           BadContent{"OversizedTexture", &OversizeTexture, "meadow_grass", true},
+                                           BadContent{"ConfigurationNamingAMissingBone", &AttachToMissingBone,
+                                                      "Missing Bone Bip01 R Hand", true}),
+                         [](const ::testing::TestParamInfo<BadContent>& i) { return std::string(i.param.name); });

@@ -1,0 +1,124 @@
+// The one place outside the engine that writes engine files: textures, static meshes, terrains,
+// maps with their light maps and navigation, skeletal characters, effects and Ogg sounds, built
+// in memory through the engine's own classes and saved by their own writers. The sample data maker
+// writes the sample world with it; tests build their fixtures with the same pieces.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/inavigation.h"
+#include "engine/core/math.h"
+
+class SGraphicObject;
+class SMaterial;
+class SSkeletalMeshCFG;
+class SStaticMesh;
+class STerrain;
+class STerrainDetailLayer;
+class STexture;
+
+namespace znvcontent {
+
+// ---- Little-endian pieces ----
+std::string Le32(uint32_t v);
+std::string LeF32(float v);
+
+// ---- Textures (not loaded; the caller owns the reference) ----
+
+// Texel codes: 1 RGBA bytes, 3 RGB 5-6-5, 9 one alpha byte, 13 ETC1 blocks.
+enum { TEXEL_RGBA = 1, TEXEL_RGB565 = 3, TEXEL_ALPHA = 9, TEXEL_ETC1 = 13 };
+uint32_t LevelBytes(uint32_t code, uint32_t width, uint32_t height);
+// `levels` mip levels halving from width x height; byte i of level l is (i * 7 + l * 31) & 0xFF.
+STexture* MakeTexture(const char* name, uint32_t code, uint32_t width, uint32_t height, uint32_t levels);
+// 4 x 4 RGBA of one colour, one level.
+STexture* MakeSolidTexture(const char* name, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 0xFF);
+// size x size RGBA (size a power of two) with every mip level, each texel the colour f(x, y) of
+// level 0 averaged down.
+STexture* MakePaintedTexture(const char* name, uint32_t size, const std::function<uint32_t(uint32_t, uint32_t)>& rgba);
+
+// ---- Static meshes ----
+
+// A loaded mesh of one section with two texture-coordinate channels (channel 1 the light-map
+// coordinates, all at the light map's centre). vertices 0: a closed box of 8 corners and 12
+// triangles from (0, 0, 0) to (size, size, size); otherwise a strip of that many corners carrying
+// one triangle. The mesh holds a reference on material.
+SStaticMesh* MakeBoxMesh(SMaterial* material, uint32_t vertices = 0, float size = 10.0f);
+
+// ---- Terrains ----
+
+// grid x grid vertices cut into tiles of tileSize vertices a side, cells of `cell` units, flat at
+// height 0 (a stored height is a height in units), every tile at level 0 without layers.
+STerrain* MakeTerrain(uint32_t grid, uint32_t tileSize, float cell = 100.0f);
+// Positions, normals, the tiles' boxes (one unit thicker than their vertices) and the node's box.
+void FinishTerrain(STerrain* t);
+// Heights from f(column, row), in units.
+void ShapeTerrain(STerrain* t, const std::function<int16_t(uint32_t, uint32_t)>& f);
+// Appends a detail layer drawing `detail` (a reference taken; may be null) with the coverage
+// `alpha` ((N-1)^2 bytes; empty for none) as its embedded alpha map.
+STerrainDetailLayer* AddDetailLayer(STerrain* t, STexture* detail, const std::vector<uint8_t>& alpha = {});
+// Every tile paints the layers `ids`.
+void PaintTiles(STerrain* t, const std::vector<uint32_t>& ids);
+
+// ---- Navigation ----
+
+// A navigation file as the reader reads it: the two leading words (the first ignored, the second
+// the version), then the body. Camera lists from version 305 on, with point names from 315 on.
+struct NavFile {
+    SVector3 boxMin = SVector3(-5000, -5000, -5000);
+    SVector3 boxMax = SVector3(5000, 5000, 5000);
+    uint32_t boundsMode = 1;
+    SVector3 floorCentre;
+    float floorHalfX = 5000.0f, floorHalfZ = 5000.0f;
+    std::vector<SVector3> waypoints;
+    std::vector<std::vector<uint32_t>> distances;
+    std::vector<std::pair<std::string, std::vector<SLogicCameraPoint>>> lists;
+};
+std::string NavFileBytes(const NavFile& nav, uint32_t version);
+
+// ---- Files ----
+
+// Saves object to its resource path below the current folder; false when Save fails.
+bool SaveResource(SGraphicObject* object);
+// Saves and releases; false when Save fails.
+bool SaveAndRelease(SGraphicObject* object);
+// Writes bytes to a path below the current folder, making its folders.
+bool WriteFileBytes(const std::string& path, const std::string& bytes);
+
+// ---- Sounds ----
+
+// A mono Ogg Vorbis file of `seconds` of the tones (Hz) mixed, with a soft attack and release and
+// a little seeded noise; deterministic for one seed. Empty on failure.
+std::string OggTone(const std::vector<float>& tones, float seconds, uint32_t seed);
+
+// ---- The sample world ----
+
+// Names the sample world's files and tables use.
+struct SampleWorld {
+    static constexpr const char* kLogo = "n_znv_logo";          // Texture/<name>.STexture
+    static constexpr const char* kMap = "meadow";               // Map/<name>.SMap and .Nav
+    static constexpr const char* kCharacter = "hero";           // Animation/<name>.* (mesh, configuration)
+    static constexpr const char* kAnimations = "hero_anims";    // Animation/<name>.SSkelAnimation
+    static constexpr const char* kEffect = "sparkle";           // Effect/<name>.SEffect
+    // The audio system looks sounds up by their lower-cased paths.
+    static constexpr const char* kMusic = "meadow.ogg";         // music/<name>
+    static constexpr const char* kAmbient = "audio/brook.ogg";  // played by the map's sound emitter
+    // The map's size in units (x and z) and where the player stands in logic units (x, y, height).
+    static constexpr float kSize = 6400.0f;
+    static constexpr int32_t kStartX = 3200, kStartY = 3200, kStartHeight = 0;
+};
+
+// The character's configuration (its actions), loaded and not saved; the caller owns it.
+SSkeletalMeshCFG* SampleCharacterConfig();
+
+// Writes every engine file of the sample world below the current folder (resource paths are
+// relative to it): the logo, the map with its terrain, sky, water, lit static meshes, effect and
+// sound emitter, its light map and navigation, the character with its configuration and
+// animations, the effect, the music and the sounds. False with a reason when a file cannot be
+// written.
+bool WriteSampleWorld(std::string* error);
+
+}  // namespace znvcontent

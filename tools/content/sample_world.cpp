@@ -1,0 +1,341 @@
+// The sample world: a small meadow map with its terrain, sky, water, lit stones, effect and sound
+// emitter, one skinned character, the music and the sounds; deterministic (fixed seeds).
+#include <cmath>
+#include <cstring>
+
+#include "base/crc32.h"
+#include "engine/core/light.h"
+#include "engine/core/volume.h"
+#include "engine/graphic/texture.h"
+#include "engine/skeletal/skel_animation.h"
+#include "engine/skeletal/skeletal_mesh.h"
+#include "engine/skeletal/skeletal_mesh_cfg.h"
+#include "engine/world/light_map.h"
+#include "engine/world/map.h"
+#include "engine/world/sky.h"
+#include "engine/world/static_mesh.h"
+#include "engine/world/static_mesh_instance.h"
+#include "engine/world/terrain.h"
+#include "tools/content/content_writer.h"
+
+namespace znvcontent {
+
+namespace {
+
+uint32_t Crc(const char* s) { return SToCrc32(s, static_cast<int>(std::strlen(s))); }
+
+// A small deterministic generator for texture grain and terrain relief.
+struct Lcg {
+    uint32_t state;
+    uint32_t Next()
+    {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    }
+    // -1 .. 1
+    float Signed() { return float(Next() & 0xFFFF) / 32767.5f - 1.0f; }
+};
+
+uint32_t Rgba(int r, int g, int b, int a = 255)
+{
+    auto c = [](int v) { return uint32_t(v < 0 ? 0 : v > 255 ? 255 : v); };
+    return c(r) << 24 | c(g) << 16 | c(b) << 8 | c(a);
+}
+
+// A texture of one base colour with seeded grain.
+STexture* GrainTexture(const char* name, int r, int g, int b, int grain, uint32_t seed)
+{
+    Lcg rng{seed};
+    return MakePaintedTexture(name, 64, [&](uint32_t, uint32_t) {
+        const int d = int(rng.Signed() * float(grain));
+        return Rgba(r + d, g + d, b + d / 2);
+    });
+}
+
+bool Fail(std::string* error, const std::string& what)
+{
+    if (error) *error = "cannot write " + what;
+    return false;
+}
+
+// ---- The map ----
+
+// Terrain of 65 x 65 vertices (100 units a cell) from (0, 0, 0) to (6400, 0, 6400), gentle hills
+// away from the centre, grass everywhere and a sandy path painted over it.
+STerrain* MeadowTerrain(STexture* grass, STexture* sand)
+{
+    constexpr uint32_t grid = 65;
+    STerrain* t = MakeTerrain(grid, 17, SampleWorld::kSize / float(grid - 1));
+    ShapeTerrain(t, [](uint32_t j, uint32_t i) {
+        const float x = float(j) / float(grid - 1) - 0.5f, z = float(i) / float(grid - 1) - 0.5f;
+        const float r = std::sqrt(x * x + z * z);
+        const float hills = std::max(0.0f, r - 0.18f) * 900.0f * (1.0f + 0.5f * std::sin(9.0f * x) * std::cos(7.0f * z));
+        return int16_t(hills);
+    });
+    // The terrain grows along +x and -z from its position.
+    t->SetPosition(SVector3(0, 0, SampleWorld::kSize));
+    std::vector<uint8_t> path(size_t(grid - 1) * (grid - 1), 0);
+    for (uint32_t i = 0; i + 1 < grid; ++i)
+        for (uint32_t j = 0; j + 1 < grid; ++j) {
+            const float centre = 32.0f + 6.0f * std::sin(float(i) * 0.15f);
+            const float d = std::fabs(float(j) - centre);
+            path[size_t(i) * (grid - 1) + j] = uint8_t(d < 2.0f ? 255 : d < 3.5f ? 128 : 0);
+        }
+    AddDetailLayer(t, grass)->m_TilingU = 16.0f;
+    t->m_DetailLayers.back()->m_TilingV = 16.0f;
+    AddDetailLayer(t, sand, path)->m_TilingU = 16.0f;
+    t->m_DetailLayers.back()->m_TilingV = 16.0f;
+    PaintTiles(t, {0, 1});
+    // The terrain is the volume around the player: its camera looks down 15 degrees, so the sky
+    // shows above the meadow.
+    t->m_fSettingF2 = 15.0f;
+    return t;
+}
+
+bool WriteMap(std::string* error)
+{
+    STexture* grass = GrainTexture("meadow_grass", 0x4C, 0x8C, 0x34, 18, 11);
+    STexture* sand = GrainTexture("meadow_sand", 0xC8, 0xB0, 0x78, 14, 12);
+    STexture* stone = GrainTexture("meadow_stone", 0x90, 0x8C, 0x84, 20, 13);
+    STexture* sky = MakeSolidTexture("meadow_sky", 0x78, 0xB4, 0xE8);
+    for (STexture* t : {grass, sand, stone, sky})
+        if (!SaveResource(t)) return Fail(error, std::string("Texture/") + t->GetName());
+    SStaticMesh* box = MakeBoxMesh(stone, 0, 120.0f);
+    box->SetName("meadow_stone");
+    if (!SaveResource(box)) return Fail(error, "Mesh/meadow_stone");
+
+    SMap* map = new SMap;
+    map->SetName(SampleWorld::kMap);
+    map->m_Bounds = SBox(SVector3(0, -1000, 0), SVector3(SampleWorld::kSize, 3000, SampleWorld::kSize));
+    bool ok = SaveResource(map);  // makes the map's folder for its light map
+    SLightMapResource* lights = new SLightMapResource;
+    lights->SetName("meadow_lm");
+    lights->m_OwnerMap = map;
+    SLightMap* lm = new SLightMap;
+    lm->m_Texture = MakeSolidTexture("meadow_lmtex", 0x70, 0x70, 0x68);
+    lights->m_LightMaps.push_back(lm);
+    ok = ok && lights->Save();
+    lights->m_OwnerMap = nullptr;
+    map->m_LightMapResource = lights;
+
+    map->m_Nodes.push_back(MeadowTerrain(grass, sand));
+    // A ring of stones around the start, none in front of the camera's view of the character.
+    const float c = SampleWorld::kSize * 0.5f;
+    const float stones[][2] = {{-700, 500}, {650, 600}, {-900, -300}, {850, -450}, {350, 1300}};
+    for (const auto& s : stones) {
+        SStaticMeshInstance* inst = new SStaticMeshInstance;
+        inst->SetMesh(box);
+        inst->SetLightMapIndex(0);
+        inst->SetPosition(SVector3(c + s[0] - 60.0f, -10.0f, c + s[1] - 60.0f));
+        map->m_Nodes.push_back(inst);
+    }
+    SLight* sun = new SLight;
+    sun->SetName("sun");
+    sun->SetPosition(SVector3(c, 2000.0f, c));
+    map->m_Nodes.push_back(sun);
+    // The sky lives in a volume around the whole map.
+    SSky* dome = new SSky;
+    dome->SetName("meadow_dome");
+    sky->AddRef();
+    dome->m_DomeMaterials.push_back(sky);
+    SVolume* air = new SVolume;
+    air->SetName("meadow_air");
+    air->SetPosition(SVector3(c, 0, c));
+    air->SetSky(dome);
+    map->m_Nodes.push_back(air);
+
+    ok = ok && SaveResource(map);
+    map->Release();
+    box->Release();
+    for (STexture* t : {grass, sand, stone, sky}) t->Release();
+    if (!ok) return Fail(error, std::string("Map/") + SampleWorld::kMap + ".SMap");
+
+    // Navigation: the map's box, logic (x, y, height) = engine (x, height, size - y).
+    NavFile nav;
+    nav.boxMin = SVector3(0, 0, 0);
+    nav.boxMax = SVector3(SampleWorld::kSize, 2000.0f, SampleWorld::kSize);
+    nav.floorCentre = SVector3(c, 0, c);
+    nav.floorHalfX = nav.floorHalfZ = c;
+    if (!WriteFileBytes(std::string("Map/") + SampleWorld::kMap + ".Nav", NavFileBytes(nav, 315)))
+        return Fail(error, std::string("Map/") + SampleWorld::kMap + ".Nav");
+    return true;
+}
+
+// ---- The character ----
+
+const char* const kBones[] = {"Bip01", "Bip01 Spine", "Bip01 Head"};
+// Bind positions relative to the parent bone (Z up, facing +Y).
+const SVector3 kBonePos[] = {SVector3(0, 0, 0), SVector3(0, 0, 90), SVector3(0, 0, 70)};
+
+SAnimSequence* Sequence(const char* name, uint32_t frames, float bob, float lean)
+{
+    SAnimSequence* s = new SAnimSequence;
+    s->SetName(name);
+    s->m_FrameCount = frames;
+    s->m_Chunk.m_Duration = float(frames) / 30.0f;
+    for (uint32_t b = 0; b < 3; ++b) {
+        SKeyFrameTrack t;
+        t.m_Bone = b;
+        const uint32_t keys = 5;
+        for (uint32_t k = 0; k < keys; ++k) {
+            const float phase = float(k) / float(keys - 1);
+            const float wave = std::sin(phase * 6.2831853f);
+            const float angle = b == 1 ? lean * wave : 0.0f;
+            t.m_Rotations.push_back(SQuaternion(std::sin(angle * 0.5f), 0, 0, std::cos(angle * 0.5f)));
+            t.m_Positions.push_back(kBonePos[b] + SVector3(0, 0, b == 0 ? bob * wave : 0.0f));
+            t.m_Times.push_back(phase * s->m_Chunk.m_Duration);
+        }
+        s->m_Chunk.m_Tracks.push_back(t);
+    }
+    return s;
+}
+
+// A box from lo to hi skinned wholly to palette entry `bone`, its faces sampling texel column u.
+void AddSkinnedBox(SHWSkinningVertexStream* s, std::vector<uint16_t>& idx, const SVector3& lo, const SVector3& hi,
+                   uint8_t bone, float u)
+{
+    const int faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+    const SVector3 normals[6] = {SVector3(0, 0, -1), SVector3(0, 0, 1), SVector3(0, -1, 0),
+                                 SVector3(0, 1, 0),  SVector3(-1, 0, 0), SVector3(1, 0, 0)};
+    for (int f = 0; f < 6; ++f) {
+        const uint16_t base = uint16_t(s->GetArray().size());
+        for (int k = 0; k < 4; ++k) {
+            const int i = faces[f][k];
+            SHWSkeletalVertex v{};
+            v.m_Position = SVector3(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z);
+            v.m_Normal = normals[f];
+            v.m_TexCoord[0] = u;
+            v.m_TexCoord[1] = k < 2 ? 0.25f : 0.75f;
+            v.m_Indices[0] = bone;
+            v.m_Weights[0] = 1.0f;
+            s->GetArray().push_back(v);
+        }
+        for (int k : {0, 1, 2, 0, 2, 3}) idx.push_back(uint16_t(base + k));
+    }
+}
+
+}  // namespace
+
+SSkeletalMeshCFG* SampleCharacterConfig()
+{
+    // The actions the logic plays, by the mesh's own name.
+    SSkeletalMeshCFG* cfg = new SSkeletalMeshCFG;
+    cfg->SetName(SampleWorld::kCharacter);
+    SSequenceGroupDesc actions;
+    actions.m_Name = "default";
+    actions.m_Sequences[Crc("stand")] = SSequenceInfo{"idle", "1", 0};
+    actions.m_Sequences[Crc("idle")] = SSequenceInfo{"idle", "1", 0};
+    actions.m_Sequences[Crc("run")] = SSequenceInfo{"run", "1", 0};
+    actions.m_Sequences[Crc("attack")] = SSequenceInfo{"attack", "1", 0};
+    cfg->m_SequenceGroups[Crc("default")] = actions;
+    cfg->m_DefaultGroupName = "default";
+    cfg->FileOverlapAsynComplete(nullptr, 1);
+    return cfg;
+}
+
+namespace {
+
+bool WriteCharacter(std::string* error)
+{
+    // Skin: red tunic, pale face, dark boots side by side in one texture.
+    STexture* skin = MakePaintedTexture("hero_skin", 16, [](uint32_t x, uint32_t) {
+        return x < 6 ? Rgba(0xC8, 0x28, 0x20) : x < 11 ? Rgba(0xF0, 0xC8, 0xA0) : Rgba(0x30, 0x24, 0x20);
+    });
+    if (!SaveResource(skin)) return Fail(error, "Texture/hero_skin");
+
+    SSkelAnimation* set = new SSkelAnimation;
+    set->SetName(SampleWorld::kAnimations);
+    for (const char* bone : kBones) {
+        SAnimBone b;
+        b.m_Name = bone;
+        b.m_NameCRC = Crc(bone);
+        set->m_Bones.push_back(b);
+    }
+    set->m_Sequences[Crc("idle")] = Sequence("idle", 40, 2.0f, 0.03f);
+    set->m_Sequences[Crc("run")] = Sequence("run", 20, 8.0f, 0.15f);
+    set->m_Sequences[Crc("attack")] = Sequence("attack", 24, 0.0f, 0.5f);
+    set->FileOverlapAsynComplete(nullptr, 1);
+    bool ok = SaveResource(set);
+
+    SSkeletalMesh* mesh = new SSkeletalMesh;
+    mesh->SetName(SampleWorld::kCharacter);
+    // The skeleton stands along Z: turned to the engine's Y up when loaded.
+    mesh->m_EulerRotation = SVector3(-90.0f, 0, 0);
+    for (int i = 0; i < 3; ++i) {
+        SMeshBoneInfo b;
+        std::strncpy(b.m_Name, kBones[i], sizeof(b.m_Name) - 1);
+        b.m_BindPose.m_Position = kBonePos[i];
+        b.m_BindPose.m_Rotation = SQuaternion(0, 0, 0, 1);
+        b.m_ParentIndex = i - 1;
+        b.m_NameCRC = Crc(kBones[i]);
+        mesh->m_Bones.push_back(b);
+    }
+    SSkelMeshMaterial slot;
+    skin->AddRef();
+    slot.m_Material = skin;
+    mesh->m_Materials.push_back(slot);
+    SSkeletalMeshLODModel* lod = new SSkeletalMeshLODModel;
+    lod->m_HWSections.resize(1);
+    SHWSkinningVertexStream* s = new SHWSkinningVertexStream;
+    s->m_BonePalette = {0, 1, 2};
+    std::vector<uint16_t> idx;
+    AddSkinnedBox(s, idx, SVector3(-22, -14, 0), SVector3(22, 14, 40), 0, 0.9f);      // boots and legs
+    AddSkinnedBox(s, idx, SVector3(-30, -18, 40), SVector3(30, 18, 150), 0, 0.2f);   // tunic
+    AddSkinnedBox(s, idx, SVector3(-18, -18, 150), SVector3(18, 18, 190), 2, 0.55f);  // head (bone at 160)
+    // The head box follows the head bone: its vertices are in mesh space around the bind pose.
+    s->m_IndexStream.SetIndices(idx.data(), uint32_t(idx.size()));
+    lod->m_HWSections[0].m_Streams.push_back(s);
+    mesh->m_LODModels.push_back(lod);
+    mesh->m_BoundingBox = SBox(SVector3(-30, -18, 0), SVector3(30, 18, 190));
+    mesh->m_BoundingRadius = 100.0f;
+    mesh->m_BoundingCenter = SVector3(0, 0, 95);
+    set->AddRef();
+    mesh->m_AnimationSet = set;
+    mesh->PostSerialize();
+    mesh->SGraphicObject::FileOverlapAsynComplete(nullptr, 1);
+    ok = ok && SaveResource(mesh);
+
+    SSkeletalMeshCFG* cfg = SampleCharacterConfig();
+    ok = ok && SaveResource(cfg);
+
+    cfg->Release();
+    mesh->Release();
+    set->Release();
+    skin->Release();
+    return ok || Fail(error, std::string("Animation/") + SampleWorld::kCharacter);
+}
+
+bool WriteSounds(std::string* error)
+{
+    const struct {
+        std::string path;
+        std::vector<float> tones;
+        float seconds;
+        uint32_t seed;
+    } kSounds[] = {
+        {std::string("music/") + SampleWorld::kMusic, {220.0f, 277.2f, 329.6f}, 8.0f, 21},
+        {SampleWorld::kAmbient, {95.0f, 143.0f}, 1.5f, 22},
+        {"audio/step.ogg", {180.0f}, 0.25f, 23},
+        {"audio/swing.ogg", {660.0f, 990.0f}, 0.4f, 24},
+    };
+    for (const auto& s : kSounds) {
+        const std::string bytes = OggTone(s.tones, s.seconds, s.seed);
+        if (bytes.empty() || !WriteFileBytes(s.path, bytes)) return Fail(error, s.path);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool WriteSampleWorld(std::string* error)
+{
+    // The logo the start-up screen shows: the project's initials on a dark plate.
+    STexture* logo = MakePaintedTexture(SampleWorld::kLogo, 64, [](uint32_t x, uint32_t y) {
+        const bool bar = (y > 16 && y < 22) || (y > 42 && y < 48) || (x + y > 60 && x + y < 68 && y >= 22 && y <= 42);
+        return bar && x > 12 && x < 52 ? Rgba(0xF0, 0xC0, 0x40) : Rgba(0x18, 0x20, 0x30);
+    });
+    if (!SaveAndRelease(logo)) return Fail(error, std::string("Texture/") + SampleWorld::kLogo);
+    return WriteMap(error) && WriteCharacter(error) && WriteSounds(error);
+}
+
+}  // namespace znvcontent

@@ -1,0 +1,113 @@
+// frame-probe FILE PROBE...: reads a captured PNG frame and checks each probe; prints one line per
+// probe and exits 1 when the frame is blank or a probe misses. Never a whole-image comparison.
+//   near:NAME:X:Y:RRGGBB:TOL      the pixel at X%, Y% lies within TOL of the colour in each channel
+//   region:NAME:X0:Y0:X1:Y1:RRGGBB:TOL:MIN
+//                                 at least MIN pixels of the rectangle (percentages) lie within TOL
+//   unlike:NAME:X0:Y0:X1:Y1:RRGGBB,RRGGBB...:TOL:MIN
+//                                 at least MIN pixels of the rectangle lie farther than TOL from
+//                                 every listed colour (something stands in front of them)
+// A frame is blank when fewer than 1% of its pixels differ from its most common colour.
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/frame_capture.h"
+
+namespace {
+
+std::vector<std::string> Split(const std::string& s, char sep)
+{
+    std::vector<std::string> out;
+    std::stringstream in(s);
+    std::string item;
+    while (std::getline(in, item, sep)) out.push_back(item);
+    return out;
+}
+
+bool Near(uint32_t rgba, uint32_t rgb, int tol)
+{
+    for (int shift : {24, 16, 8}) {
+        const int a = int((rgba >> shift) & 0xFF), b = int((rgb >> (shift - 8)) & 0xFF);
+        if (std::abs(a - b) > tol) return false;
+    }
+    return true;
+}
+
+int Px(const plat::Frame& f, const std::string& pct, bool x)
+{
+    const int size = x ? f.width : f.height;
+    const int v = int(std::atof(pct.c_str()) * float(size) / 100.0f);
+    return v < 0 ? 0 : v >= size ? size - 1 : v;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: frame-probe FILE [near:... | region:... | unlike:...]... (see the source)\n");
+        return 2;
+    }
+    plat::Frame f;
+    std::string error;
+    if (!plat::ReadPng(argv[1], &f, &error)) {
+        std::fprintf(stderr, "frame-probe: %s\n", error.c_str());
+        return 1;
+    }
+    bool ok = true;
+    std::map<uint32_t, int> counts;
+    for (int y = 0; y < f.height; ++y)
+        for (int x = 0; x < f.width; ++x) ++counts[f.PixelRGBA(x, y) | 0xFF];
+    int most = 0;
+    for (const auto& c : counts) most = std::max(most, c.second);
+    const int differing = f.width * f.height - most;
+    const bool blank = differing * 100 < f.width * f.height;
+    std::printf("frame %dx%d: %d colours, %d pixels off the most common one: %s\n", f.width, f.height,
+                int(counts.size()), differing, blank ? "BLANK" : "ok");
+    ok = !blank;
+    for (int i = 2; i < argc; ++i) {
+        const std::vector<std::string> p = Split(argv[i], ':');
+        if (p.size() == 6 && p[0] == "near") {
+            const uint32_t want = uint32_t(std::strtoul(p[4].c_str(), nullptr, 16));
+            const int x = Px(f, p[2], true), y = Px(f, p[3], false);
+            const uint32_t got = f.PixelRGBA(x, y);
+            const bool hit = Near(got, want, std::atoi(p[5].c_str()));
+            std::printf("probe %s at %d,%d: %06x, want %06x +-%s: %s\n", p[1].c_str(), x, y, got >> 8, want, p[5].c_str(),
+                        hit ? "ok" : "MISSED");
+            ok = ok && hit;
+        } else if (p.size() == 9 && p[0] == "region") {
+            const uint32_t want = uint32_t(std::strtoul(p[6].c_str(), nullptr, 16));
+            const int x0 = Px(f, p[2], true), y0 = Px(f, p[3], false), x1 = Px(f, p[4], true), y1 = Px(f, p[5], false);
+            int n = 0;
+            for (int y = y0; y <= y1; ++y)
+                for (int x = x0; x <= x1; ++x) n += Near(f.PixelRGBA(x, y), want, std::atoi(p[7].c_str())) ? 1 : 0;
+            const bool hit = n >= std::atoi(p[8].c_str());
+            std::printf("probe %s in %d,%d-%d,%d: %d pixels near %06x +-%s, want %s: %s\n", p[1].c_str(), x0, y0, x1, y1, n,
+                        want, p[7].c_str(), p[8].c_str(), hit ? "ok" : "MISSED");
+            ok = ok && hit;
+        } else if (p.size() == 9 && p[0] == "unlike") {
+            std::vector<uint32_t> colours;
+            for (const std::string& c : Split(p[6], ',')) colours.push_back(uint32_t(std::strtoul(c.c_str(), nullptr, 16)));
+            const int tol = std::atoi(p[7].c_str());
+            const int x0 = Px(f, p[2], true), y0 = Px(f, p[3], false), x1 = Px(f, p[4], true), y1 = Px(f, p[5], false);
+            int n = 0;
+            for (int y = y0; y <= y1; ++y)
+                for (int x = x0; x <= x1; ++x) {
+                    bool like = false;
+                    for (uint32_t c : colours) like = like || Near(f.PixelRGBA(x, y), c, tol);
+                    n += like ? 0 : 1;
+                }
+            const bool hit = n >= std::atoi(p[8].c_str());
+            std::printf("probe %s in %d,%d-%d,%d: %d pixels unlike %s +-%d, want %s: %s\n", p[1].c_str(), x0, y0, x1, y1, n,
+                        p[6].c_str(), tol, p[8].c_str(), hit ? "ok" : "MISSED");
+            ok = ok && hit;
+        } else {
+            std::fprintf(stderr, "frame-probe: bad probe %s\n", argv[i]);
+            return 2;
+        }
+    }
+    return ok ? 0 : 1;
+}
