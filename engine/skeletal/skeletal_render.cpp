@@ -4,6 +4,7 @@
 // one-material draws other parts call.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/frustum.h"
 #include "engine/core/light.h"
@@ -43,8 +44,11 @@ uint32_t FrameCount()
     return graphic ? graphic->GetFrameCount() : 0;
 }
 
-// The facade keeps no lighting power of its own: lights and ambient take it at full strength.
-float LightingPower() { return 1.0f; }
+float LightingPower()
+{
+    SGraphic* graphic = SGraphic::Instance();
+    return graphic ? graphic->GetLightingPower() : 1.0f;
+}
 
 SMaterial* AsMaterial(SGraphicObject* object)
 {
@@ -587,8 +591,13 @@ void SSkeletalInstance::Render(IRenderInterface* ri, SViewport* viewport)
         const float power = LightingPower();
         SOctreeSceneManager* scene = GetScene();
         if (scene) {
+            const SBox& box = m_BoneBox;
+            const float radius = box.IsInfinite() ? std::numeric_limits<float>::infinity()
+                                 : box.IsFinite() ? 4.0f * (box.max - box.min).Length()
+                                                  : 0.0f;
             SLight* found[MAX_LIGHTS] = {};
-            const int n = scene->GetLights(found, 1, MAX_LIGHTS);
+            const SVector3 centre = m_bBoneBoxInWorld ? box.GetCenter() : box.GetCenter().TransformCoord(GetWorldMatrix());
+            const int n = scene->GetLights(centre, radius, found, 1, MAX_LIGHTS);
             for (int i = 0; i < n && m_nLightCount < MAX_LIGHTS; ++i) {
                 SLight* light = found[i];
                 if (light == nullptr || light->m_LightType == SLight::TYPE_SPOT)
