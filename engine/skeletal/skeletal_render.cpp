@@ -355,9 +355,12 @@ void SSkeletalInstance::DrawNormalMapSections(IRenderInterface* ri, SViewport* v
         SMaterial* m = nullptr;
         if (!SlotMaterial(i, &m))
             continue;
-        // The renderer has no program for this material yet: slots that reach it are refused.
         SNormalMapMaterial normalMap;
         normalMap.m_pTexture = m;
+        if (i < m_pMesh->m_Materials.size()) {
+            normalMap.m_pTexture1 = m_pMesh->m_Materials[i].m_Texture1;
+            normalMap.m_pTexture2 = m_pMesh->m_Materials[i].m_Texture2;
+        }
         normalMap.m_LightDirection = eye;
         SZPassMaterial zpass;
         SFadeMaterial fade;

@@ -176,3 +176,29 @@ TEST_F(SkinningGlTest, NormalMappedStreamsDrawTheirOutlineMaskThroughTheirOwnFor
         EXPECT_TRUE(Near(frame.PixelRGBA(PixelX(c.x + 2 * kHalf), cy), 0, 0, 0)) << q;
     }
 }
+
+TEST_F(SkinningGlTest, NormalMappedCharacterDrawsItsColoursNotBlack)
+{
+    m_pMesh->m_UseNormalMap = 1;
+    // Unlit, the texels themselves; lit by an ambient of white, the same texels.
+    for (uint32_t lighting : {0u, 1u}) {
+        m_pNode->m_nLightCount = 0;
+        m_pNode->m_AmbientColor = 0xFFFFFFFFu;
+        const plat::Frame frame = Draw(0xFF000000u, lighting ? [](SSkeletalInstance* node, IRenderInterface* ri, SViewport* vp) {
+            SSkelRenderOptions options;
+            node->DrawMesh(ri, vp, 1, &options);
+        } : [](SSkeletalInstance* node, IRenderInterface* ri, SViewport* vp) {
+            SSkelRenderOptions options;
+            node->DrawMesh(ri, vp, 0, &options);
+        });
+        ASSERT_GT(frame.width, 0);
+        for (int q = 0; q < kBones; ++q) {
+            const SVector3 c = BonePlace(3 - q);
+            const uint32_t want = kTexels[q];
+            const int cx = PixelX(c.x), cy = PixelY(c.y);
+            EXPECT_TRUE(Near(frame.PixelRGBA(cx, cy), want >> 24, (want >> 16) & 0xFF, (want >> 8) & 0xFF))
+                << std::hex << frame.PixelRGBA(cx, cy) << " quad " << q << " lighting " << lighting << "\n"
+                << m_Log.GetString();
+        }
+    }
+}
