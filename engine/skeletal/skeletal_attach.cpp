@@ -481,6 +481,8 @@ void ForEachCarriedCharacter(SSkeletalInstance* node, Fn fn)
 void SSkeletalInstance::SetAfterimage(bool on)
 {
     SetFlag(FLAG_AFTERIMAGE_ON, on);
+    if (!on)
+        m_Afterimages.clear();
     ForEachCarriedCharacter(this, [on](SSkeletalInstance* c) { c->SetAfterimage(on); });
 }
 

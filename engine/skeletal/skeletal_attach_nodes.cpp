@@ -619,6 +619,14 @@ void SSkeletalInstance::UpdateAttachments(float scaledStep, float dt)
             ++it;
         }
     }
+    for (auto it = m_Afterimages.begin(); it != m_Afterimages.end();) {
+        it->m_fAge += dt;
+        it->m_fFade = std::min(it->m_fFade + dt, it->m_fFadeLimit);
+        if (it->m_fAge > it->m_fLifetime)
+            it = m_Afterimages.erase(it);
+        else
+            ++it;
+    }
     for (auto it = m_AttachedNodes.begin(); it != m_AttachedNodes.end();) {
         SSceneNode* node = it->first;
         if (node == nullptr) {
