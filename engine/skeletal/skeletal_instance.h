@@ -347,6 +347,9 @@ public:
     // The attached sub-characters take their actions from the owner's channels.
     void SyncAttachedActions();
     void SyncAttachedAction(SSkelAttached* attached);
+    // Stops on the attached sub-characters the actions mapped to the owner's stopped sequence; part:
+    // 2 channel 0 alone, 1 every channel (lower and upper body bones), 0 channel 1.
+    void StopAttachedActions(const char* sequenceName, int fireEnd, int part);
     const std::vector<SAutoAttachedDesc>& GetAutoAttached() const { return m_AutoAttached; }
     const std::vector<SAutoAttachedEffectDesc>& GetAutoAttachedEffects() const { return m_AutoAttachedEffects; }
 
