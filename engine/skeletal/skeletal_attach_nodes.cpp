@@ -791,8 +791,6 @@ void SSkeletalInstance::SetupOwnerStatic()
 
 void SSkeletalInstance::RefreshAttachments()
 {
-    for (auto& group : m_AttachedGroups)
-        for (auto& record : group.second)
-            if (record.second && record.second->m_pNode)
-                PlaceAttachment(record.second);
+    // A view draws the carried characters with skins computed for where the view put them.
+    PlaceAllAttachments(1);
 }
