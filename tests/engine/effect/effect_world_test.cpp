@@ -15,6 +15,7 @@
 #include "tests/engine/effect/effect_fixture.h"
 #include "tests/engine/graphic/fake_adapter.h"
 #include "tests/support/recording_render_interface.h"
+#include "tests/support/world_fixture.h"
 
 namespace {
 
@@ -182,4 +183,53 @@ TEST_F(WorldEffectTest, WithoutAMapAnEffectIsLitWhite)
     EXPECT_FLOAT_EQ(c.r, 1.0f);
     EXPECT_FLOAT_EQ(c.g, 1.0f);
     EXPECT_FLOAT_EQ(c.b, 1.0f);
+}
+
+TEST_F(EffectFixture, ParticlesSpawnedFromAMeshLieOnItsVertices)
+{
+    // A closed box of 8 corners, 10 units wide, every normal up.
+    SStaticMesh* mesh = znvtest::MakeBoxMesh(nullptr);
+    m_Effect->SetLoaded(true);
+    struct Case {
+        const char* name;
+        uint32_t spawn, section, facing;
+        SVector3 facingDirection;
+        int alive;
+    } cases[] = {
+        {"vertices in turn", 1, 0, 0, SVector3(0, 1, 0), 16},
+        {"random vertices", 2, 0, 0, SVector3(0, 1, 0), 16},
+        {"corners of the section", 1, 1, 0, SVector3(0, 1, 0), 16},
+        {"facing the normals", 1, 0, 1, SVector3(0, 1, 0), 16},
+        {"facing away", 1, 0, 1, SVector3(0, -1, 0), 0},
+    };
+    for (const Case& c : cases) {
+        m_Effect->RemoveAllEmitters();
+        SParticleEmitter* e = Add(new SParticleEmitter);
+        mesh->AddRef();
+        e->m_Mesh = mesh;
+        e->m_MeshSpawn = c.spawn;
+        e->m_UseMeshSection = c.section;
+        e->m_FacingTest = c.facing;
+        e->m_FacingDirection = c.facingDirection;
+        e->m_UseNormalSpeed = 1;
+        e->m_NormalSpeed = SRangeVector(3.0f);
+        e->m_VelocityRange = SRangeVector(0.0f);
+        e->m_MaxParticles = 16;
+        e->m_Life = SValuePair(5.0f, 5.0f);
+        m_Effect->Update(0.0f);
+        e->EmitParticles(16);
+        int alive = 0;
+        for (const SParticle& p : e->m_Particles) {
+            if (!(p.m_Flags & SParticle::FLAG_ALIVE))
+                continue;
+            ++alive;
+            bool onVertex = false;
+            for (const SStaticMeshVertex& v : mesh->m_VertexStream.GetArray())
+                onVertex = onVertex || (p.m_Position - SVector3(v.x, v.y, v.z)).Length() < 1e-4f;
+            EXPECT_TRUE(onVertex) << c.name << " " << p.m_Position.x << " " << p.m_Position.y << " " << p.m_Position.z;
+            EXPECT_NEAR(p.m_Velocity.y, 3.0f, 1e-4f) << c.name;  // along the normal
+        }
+        EXPECT_EQ(alive, c.alive) << c.name;
+    }
+    mesh->Release();
 }
