@@ -227,7 +227,7 @@ TEST_F(EffectFixture, ParticlesSpawnedFromAMeshLieOnItsVertices)
             for (const SStaticMeshVertex& v : mesh->m_VertexStream.GetArray())
                 onVertex = onVertex || (p.m_Position - SVector3(v.x, v.y, v.z)).Length() < 1e-4f;
             EXPECT_TRUE(onVertex) << c.name << " " << p.m_Position.x << " " << p.m_Position.y << " " << p.m_Position.z;
-            EXPECT_NEAR(p.m_Velocity.y, 3.0f, 1e-4f) << c.name;  // along the normal
+            EXPECT_NEAR(p.m_Velocity.y, 3.0f * e->m_fSpawnScale, 1e-4f) << c.name;  // along the normal
         }
         EXPECT_EQ(alive, c.alive) << c.name;
     }
