@@ -487,6 +487,25 @@ int SOctreeSceneManager::GetLights(SLight** out, int which, int capacity) const
     return count;
 }
 
+int SOctreeSceneManager::GetLights(const SVector3& centre, float radius, SLight** out, int which, int capacity) const
+{
+    if (!m_bDynamicLighting)
+        return 0;
+    SLight* const* list = which == 0 ? m_SceneLights : m_CharacterLights;
+    const int n = which == 0 ? m_nSceneLights : m_nCharacterLights;
+    int count = 0;
+    for (int i = 0; i < n && count < capacity; ++i) {
+        SLight* l = list[i];
+        if (l == nullptr || !l->m_Enabled)
+            continue;
+        if (l->m_LightType != SLight::TYPE_DIRECTIONAL && !std::isinf(radius) &&
+            (l->GetPosition() - centre).Length() - l->m_Range > radius)
+            continue;
+        out[count++] = l;
+    }
+    return count;
+}
+
 void SOctreeSceneManager::ChooseFogAndSky(const SVector3& eye)
 {
     std::vector<SVolume*> collected;

@@ -95,6 +95,9 @@ public:
     bool IsLineBlocked(const SVector3& point);
 
     int GetLights(SLight** out, int which, int capacity) const;
+    // The same, without the point and spot lights whose reach ends more than radius from centre
+    // (an infinite radius keeps every light).
+    int GetLights(const SVector3& centre, float radius, SLight** out, int which, int capacity) const;
     bool GetVolumeAt(const SVector3& point, uint32_t* colour, int kind) const;
     SVolume* FindVolume(const SVector3& point) const;
 

@@ -64,7 +64,8 @@ public:
     virtual bool IsMeshLoadFailed() { return false; }
     // Draws the character and what hangs on it into a UI view.
     virtual void RenderInView(IRenderInterface* ri, SViewport* viewport) { (void)ri; (void)viewport; }
-    // Re-places the attached nodes after the character was moved outside its update.
+    // Re-places the attached objects after the character was moved outside its update; carried
+    // characters compute their skins again.
     virtual void RefreshAttachments() {}
 
 protected:

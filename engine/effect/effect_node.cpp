@@ -9,6 +9,8 @@
 #include "base/fast_math.h"
 #include "engine/core/frustum.h"
 #include "engine/core/graphic_log.h"
+#include "engine/core/light.h"
+#include "engine/core/octree_scene_manager.h"
 #include "engine/core/resource_cache.h"
 #include "engine/effect/effect.h"
 #include "engine/effect/effect_random.h"
@@ -19,6 +21,7 @@
 #include "engine/graphic/iaudio_system.h"
 #include "engine/skeletal/skeletal_instance.h"
 #include "engine/world/engine_capability_table.h"
+#include "engine/world/map.h"
 
 namespace {
 
@@ -309,9 +312,47 @@ void SEffect::UINotifyCall()
 
 SColor SEffect::ComputeLightColour()
 {
-    // Scene lights, volumes and the map's ambient factor belong to the world environment; without
-    // them (no map loaded) an effect is lit white.
-    return SColor(1, 1, 1, 1);
+    SOctreeSceneManager* scene = GetScene();
+    SMap* map = SGetCurrentMap();
+    if (scene == nullptr || map == nullptr)
+        return SColor(1, 1, 1, 1);
+    // Lights add to black: added to white and clamped, a light could never tint the effect.
+    float c[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    const SBox& box = GetBox();
+    const SVector3 centre = box.GetCenter();
+    const float radius = box.IsInfinite() ? std::numeric_limits<float>::infinity()
+                         : box.IsFinite() ? 2.0f * (box.max - box.min).Length()
+                                          : 0.0f;
+    SLight* lights[8] = {};
+    const int n = scene->GetLights(centre, radius, lights, 1, 8);
+    for (int i = 0; i < n; ++i) {
+        const SLight* light = lights[i];
+        SVector3 point = m_Position, normal;
+        if (light->m_LightType == SLight::TYPE_POINT) {
+            normal = light->GetPosition() - m_Position;
+            normal = normal.Length() < 1e-8f ? SVector3(0, 0, 0) : normal * (1.0f / normal.Length());
+        } else if (light->m_LightType == SLight::TYPE_DIRECTIONAL) {
+            normal = SVector3(0, 1, 0);
+            point = SVector3(0, 0, 0);
+        } else {
+            continue;
+        }
+        const float w = light->GetIntensityAt(point, normal, false);
+        c[0] += w * light->m_Colour.r / 255.0f;
+        c[1] += w * light->m_Colour.g / 255.0f;
+        c[2] += w * light->m_Colour.b / 255.0f;
+        c[3] += w * light->m_Colour.a / 255.0f;
+    }
+    uint32_t ambient = 0;
+    scene->GetVolumeAt(m_Position, &ambient, 0);
+    const float k = map->m_EffectLightScale;
+    c[0] += static_cast<float>((ambient >> 16) & 0xFF) / 255.0f * k;
+    c[1] += static_cast<float>((ambient >> 8) & 0xFF) / 255.0f * k;
+    c[2] += static_cast<float>(ambient & 0xFF) / 255.0f * k;
+    c[3] += static_cast<float>(ambient >> 24) / 255.0f * k;
+    for (float& v : c)
+        v = SClampF(v, 0.0f, 1.0f);
+    return SColor(c[0], c[1], c[2], c[3]);
 }
 
 void SEffect::StartFlight()

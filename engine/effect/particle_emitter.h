@@ -372,6 +372,8 @@ protected:
     // Spawns into the ring slot and moves the cursor and high-water mark.
     void SpawnNext(float time, uint32_t flags, uint32_t options, const SVector3& offset);
     void PlaySpawnSound(int slot, const SVector3& position);
+    // A particle passed the shake mark: the facade's camera shakes, weaker with the viewer's distance.
+    void ShakeCamera(SEffect* owner);
     void ReleaseShared();
 };
 

@@ -1,6 +1,7 @@
 // Particle spawning: pool sizing (Restart, Init), the three ways particles are asked for (rate,
 // EmitParticles, Retrigger) and SpawnParticle, which fills one slot from the parameters.
 #include <cmath>
+#include <cstdint>
 
 #include "base/fast_math.h"
 #include "engine/effect/effect.h"
@@ -8,6 +9,8 @@
 #include "engine/effect/emitter_draw.h"
 #include "engine/effect/particle_emitter.h"
 #include "engine/graphic/graphic.h"
+#include "engine/world/static_mesh.h"
+#include "engine/world/static_mesh_instance.h"
 
 namespace {
 
@@ -178,8 +181,56 @@ void SParticleEmitter::SpawnParticle(int slot, float t, uint32_t flags, uint32_t
     }
     p.m_Tint = SVector3(1, 1, 1);
 
-    // Mesh spawning needs the static meshes of the world environment; until they exist no
-    // emitter holds a mesh and the step has nothing to do.
+    if (m_MeshSpawn != 0) {
+        SStaticMesh* mesh = nullptr;
+        if (m_UseTargetMesh) {
+            SSceneNode* holder = owner->GetAttachedTo();
+            if (holder && holder->IsKindOf(&ZNV_RUNTIME_CLASS(SStaticMeshInstance)))
+                mesh = static_cast<SStaticMeshInstance*>(holder)->GetMesh();
+        } else if (m_Mesh && m_Mesh->IsKindOf(&ZNV_RUNTIME_CLASS(SStaticMesh))) {
+            mesh = static_cast<SStaticMesh*>(m_Mesh);
+        }
+        const std::vector<SStaticMeshVertex>* vertices = mesh ? &mesh->m_VertexStream.GetArray() : nullptr;
+        // Candidates: every vertex, or the corners of one section's triangles.
+        uint32_t count = vertices ? static_cast<uint32_t>(vertices->size()) : 0;
+        const SMeshSection* section = nullptr;
+        if (mesh && m_UseMeshSection) {
+            section = mesh->m_Sections.empty() ? nullptr : &mesh->m_Sections[m_MeshSection % mesh->m_Sections.size()];
+            count = section ? section->m_TriangleCount * 3u : 0u;
+        }
+        if (count > 0) {
+            uint32_t i;
+            if (m_MeshSpawn == 1)
+                i = static_cast<uint32_t>(m_nVertexCursor++);
+            else
+                i = static_cast<uint32_t>(static_cast<float>(count) * SEffectRandUnit());
+            i %= count;
+            if (section) {
+                const std::vector<uint8_t>& bytes = mesh->m_IndexStream.GetArray();
+                const size_t at = (static_cast<size_t>(section->m_FirstIndex) + i) * 2;
+                // A section that reaches past its index list gives no vertex.
+                i = at + 1 < bytes.size() ? static_cast<uint32_t>(bytes[at] | (bytes[at + 1] << 8)) : UINT32_MAX;
+            }
+            if (i < vertices->size()) {
+                const SStaticMeshVertex& v = (*vertices)[i];
+                const SVector3 normal(v.nx, v.ny, v.nz);
+                if (m_FacingTest && normal.Dot(m_FacingDirectionCopy) < 1.0f - 2.0f * m_FacingSpread.Pick()) {
+                    p.m_Flags &= ~uint32_t(SParticle::FLAG_ALIVE);
+                    return;
+                }
+                SVector3 scale = m_VertexScale.GetRand();
+                if (m_UniformVertexScale)
+                    scale = SVector3(scale.x, scale.x, scale.x);
+                position += PerAxis(SVector3(v.x, v.y, v.z), scale);
+                if (m_UseNormalSpeed) {
+                    SVector3 speed = m_NormalSpeed.GetRand();
+                    if (m_UniformNormalSpeed)
+                        speed = SVector3(speed.x, speed.x, speed.x);
+                    velocity += PerAxis(normal, speed);
+                }
+            }
+        }
+    }
 
     if (m_UsePath && m_PathPoints.size() >= 2) {
         const int32_t pairs = static_cast<int32_t>(m_PathPoints.size() / 2);

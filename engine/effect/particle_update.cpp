@@ -6,6 +6,9 @@
 #include "engine/effect/effect.h"
 #include "engine/effect/effect_random.h"
 #include "engine/effect/particle_emitter.h"
+#include "engine/core/frustum.h"
+#include "engine/core/octree_scene_manager.h"
+#include "engine/core/scene_services.h"
 #include "engine/graphic/graphic.h"
 #include "engine/graphic/special_material.h"
 
@@ -28,6 +31,37 @@ float LargestKey(const std::vector<SVector3Scale>& keys, int axis)
 }
 
 }  // namespace
+
+void SParticleEmitter::ShakeCamera(SEffect* owner)
+{
+    ISceneServices* services = SGetSceneServices();
+    if (services == nullptr)
+        return;
+    if (m_ShakeOwnOnly && services->GetFocusNodeID() != owner->GetID())
+        return;
+    SCamera* camera = services->GetCamera();
+    if (camera == nullptr)
+        return;
+    const float s = owner->GetShakeScale();
+    float post[3] = {0.0f, 0.0f, 0.0f};
+    SOctreeSceneManager* scene = owner->GetScene();
+    if (m_ShakeUsePost && scene && (owner->m_nHitNodeID == -1 || scene->FindSceneNode(owner->m_nHitNodeID))) {
+        post[0] = m_ShakePost2;
+        post[1] = m_ShakePost1;
+        post[2] = m_ShakePost3;
+    }
+    float g = s;
+    if (m_ShakeByDistance) {
+        const float d = (camera->GetPosition(0) - owner->GetPosition()).Length();
+        if (!(d < m_ShakeRange))
+            return;
+        const float k = 1.0f + 10.0f * d / m_ShakeRange;
+        g = s / (k * k);
+    }
+    camera->Shake(m_ShakeTime, m_ShakeD, m_ShakeC * g, m_ShakeB * g, m_ShakeValue, m_ShakeA,
+                  static_cast<int32_t>(m_ShakeKind), static_cast<int32_t>(m_ShakeMode), post[0], post[1], post[2],
+                  s * m_ShakeStrength);
+}
 
 void SParticleEmitter::Update(float dt)
 {
@@ -187,7 +221,8 @@ void SParticleEmitter::Update(float dt)
                     if (SSceneNode* node = graphic->FindSceneNode(owner->m_nHitNodeID))
                         node->StartShake(m_ShakeTime, m_ShakeD, m_ShakeB);
                 }
-                // Camera shakes need the facade's camera, which the engine does not have yet.
+                if (m_ShakeTarget == 0)
+                    ShakeCamera(owner);
             }
 
             SVector3 factor(1, 1, 1);

@@ -179,6 +179,8 @@ int32_t BindProjectedStage(SOpenGLES2RenderInterface* render, SBitmapMaterial* b
 // The inner material of a kind: the surface routine for a surface material, else the bitmap one.
 bool CompileInner(SOpenGLES2RenderInterface* render, SMaterial* inner)
 {
+    // A normal-mapped character's colour pass draws its slot material under the vertex lighting.
+    if (SNormalMapMaterial* normalMap = SGetMaterial<SNormalMapMaterial>(inner, nullptr)) inner = normalMap->m_pTexture;
     if (!inner) return false;
     SFilterInfo info = FreshInfo();
     if (SFinalMaterial* final = SGetMaterial<SFinalMaterial>(inner, nullptr)) return CompileFinal(render, final, &info);
@@ -1216,6 +1218,7 @@ bool SGLES2CompileMaterial(SOpenGLES2RenderInterface* render, SMaterial* materia
     if (SBloomPostRenderMaterial* m = SGetMaterial<SBloomPostRenderMaterial>(material, info))
         return CompileBloomPostRender(render, m);
     if (SFadeMaterial* m = SGetMaterial<SFadeMaterial>(material, info)) return CompileFade(render, m);
+    if (SNormalMapMaterial* m = SGetMaterial<SNormalMapMaterial>(material, info)) return CompileInner(render, m);
     if (SDepthOfFieldMaterial* m = SGetMaterial<SDepthOfFieldMaterial>(material, info))
         return CompileDepthOfField(render, m);
     return false;

@@ -413,6 +413,7 @@ public:
     // Set by PauseCamera, cleared by GoOnMoveCamera: camera tracks hold still.
     void SetCameraPaused(bool on) { m_nCameraPaused = on ? 1 : 0; }
     bool IsCameraPaused() const { return m_nCameraPaused != 0; }
+    float GetLightingPower() const { return m_fLightingPower; }
     // A scene node's client notification (1, user, null, 1) on the game thread.
     void NotifyClient(void (*callback)(int32_t, uintptr_t, const void*, int32_t), uintptr_t user);
     bool IsRefocusPending() const { return m_nRefocusPending != 0; }
@@ -595,6 +596,8 @@ private:
     IImageUnits* m_pImageUnits;
     IPostRenderProcessor* m_pPostRender;
     int32_t m_nFuzzy;
+    // Multiplied into light colours and the ambient colour of characters; SetLightingPower leaves it.
+    float m_fLightingPower = 1.0f;
 };
 
 // The scene services the facade installs for scene code (graphic_view.cpp).

@@ -177,13 +177,17 @@ public:
     SColorI m_ShadowColor;
 };
 
+// The colour pass of a normal-mapped character: the slot material drawn with the mesh's lighting;
+// the two textures of the mesh's slot ride along (not counted).
 class SNormalMapMaterial : public SMaterial {
     ZNV_DECLARE_CLASS(SNormalMapMaterial)
 public:
     SMaterial* m_pTexture = nullptr;
     uint32_t m_nValue1 = 0;
     uint32_t m_nValue2 = 0;
-    SVector3 m_LightDirection;
+    SVector3 m_LightDirection;  // the camera position
+    STexture* m_pTexture1 = nullptr;
+    STexture* m_pTexture2 = nullptr;
 };
 
 void SLinkSpecialMaterialClasses();

@@ -432,6 +432,35 @@ void SSkeletalInstance::SyncAttachedActions()
             SyncAttachedAction(e.second);
 }
 
+void SSkeletalInstance::StopAttachedActions(const char* sequenceName, int fireEnd, int part)
+{
+    if (sequenceName == nullptr || !ResourcesLoaded())
+        return;
+    const uint32_t key = SSkelNameCrc(sequenceName);
+    // Stopping a child's action can run its own callbacks: collect first, then stop.
+    std::vector<std::pair<SSkeletalInstance*, std::string>> stops;
+    for (auto& group : m_AttachedGroups)
+        for (auto& e : group.second) {
+            SSkelAttached* a = e.second;
+            SSkeletalInstance* child = a ? AsCharacterNode(a->m_pNode) : nullptr;
+            SSkelMeshAttachedInfo* info = a ? a->m_pInfo : nullptr;
+            if (child == nullptr || info == nullptr || info->m_bUseOwnerSkeleton)
+                continue;
+            const uint32_t body = BoneBodyProperty(this, info->m_BoneName);
+            const bool concerned = (body == 0 && (part == 1 || part == 2)) || (body == 1 && (part == 0 || part == 1));
+            if (!concerned)
+                continue;
+            auto link = info->m_ActionLinks.find(key);
+            if (link != info->m_ActionLinks.end() && !link->second.m_ChildAction.empty())
+                stops.emplace_back(child, link->second.m_ChildAction);
+        }
+    for (auto& s : stops) {
+        s.first->AddRef();
+        s.first->StopAction(s.second.c_str(), 1, fireEnd);
+        s.first->Release();
+    }
+}
+
 void SSkeletalInstance::SyncAttachedAction(SSkelAttached* attached)
 {
     SSkeletalInstance* child = attached ? AsCharacterNode(attached->m_pNode) : nullptr;
@@ -485,6 +514,8 @@ void ForEachCarriedCharacter(SSkeletalInstance* node, Fn fn)
 void SSkeletalInstance::SetAfterimage(bool on)
 {
     SetFlag(FLAG_AFTERIMAGE_ON, on);
+    if (!on)
+        m_Afterimages.clear();
     ForEachCarriedCharacter(this, [on](SSkeletalInstance* c) { c->SetAfterimage(on); });
 }
 

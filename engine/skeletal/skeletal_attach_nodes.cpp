@@ -619,6 +619,14 @@ void SSkeletalInstance::UpdateAttachments(float scaledStep, float dt)
             ++it;
         }
     }
+    for (auto it = m_Afterimages.begin(); it != m_Afterimages.end();) {
+        it->m_fAge += dt;
+        it->m_fFade = std::min(it->m_fFade + dt, it->m_fFadeLimit);
+        if (it->m_fAge > it->m_fLifetime)
+            it = m_Afterimages.erase(it);
+        else
+            ++it;
+    }
     for (auto it = m_AttachedNodes.begin(); it != m_AttachedNodes.end();) {
         SSceneNode* node = it->first;
         if (node == nullptr) {
@@ -783,8 +791,6 @@ void SSkeletalInstance::SetupOwnerStatic()
 
 void SSkeletalInstance::RefreshAttachments()
 {
-    for (auto& group : m_AttachedGroups)
-        for (auto& record : group.second)
-            if (record.second && record.second->m_pNode)
-                PlaceAttachment(record.second);
+    // A view draws the carried characters with skins computed for where the view put them.
+    PlaceAllAttachments(1);
 }

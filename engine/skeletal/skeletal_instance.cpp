@@ -72,6 +72,7 @@ void SSkeletalInstance::Reset()
     m_nAfterimageCount = 0;
     m_fAfterimageTiming = 0.1f;
     m_AfterimageColor = 0xFFFFFF00u;
+    m_Afterimages.clear();
     m_HighlightColor = 0xFFFFFF00u;
     m_PendingCoverColor = 0;
     m_CoverColor = 0;

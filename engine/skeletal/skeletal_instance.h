@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <list>
 #include <map>
 #include <string>
 #include <vector>
@@ -32,6 +33,20 @@ class SCamera;
 struct SAnimMoveChunk;
 struct SPhontom;
 struct SSkelMeshAttachedInfo;
+
+// One afterimage of a character: the record of a phantom key, plus the pose it was taken in.
+struct SAfterimage {
+    uint32_t m_nLod = 0;
+    SVector3 m_Position;
+    float m_fLifetime = 0.0f;
+    float m_fAge = 0.0f;
+    float m_fFade = 0.0f;
+    float m_fValue2 = 0.0f;
+    float m_fFadeLimit = 0.0f;
+    uint32_t m_nValue4 = 0;
+    // The skin matrices of the moment it started; the copy is drawn with them.
+    std::vector<SMatrix4> m_SkinMatrices;
+};
 
 // A scene node hung on a bone of a character.
 struct SSceneNodeAttachedInfo {
@@ -147,7 +162,7 @@ public:
     };
     // Part bits of the rotation requests.
     enum { TURN_PITCH = 1, TURN_YAW = 2 };
-    enum { MAX_LIGHTS = 8 };
+    enum { MAX_LIGHTS = 8, MAX_AFTERIMAGES = 10 };
 
     SSkeletalInstance();
     ~SSkeletalInstance() override;
@@ -291,6 +306,8 @@ public:
     void SetAttachedVisibleByPattern(int32_t selector, const char* pattern, int32_t mode, uint32_t value);
     // An afterimage of this character (and its attached characters) for a phantom key.
     void StartAfterimage(const uint32_t* colour, const SPhontom* key);
+    // The fading copies of the live afterimages (Render draws them after the character).
+    void DrawAfterimages(IRenderInterface* ri);
     // The afterimage on the character attached under group with that attach name (any when null).
     void StartPhantomAt(const char* group, const char* name, const uint32_t* colour, const SPhontom* key);
 
@@ -330,6 +347,9 @@ public:
     // The attached sub-characters take their actions from the owner's channels.
     void SyncAttachedActions();
     void SyncAttachedAction(SSkelAttached* attached);
+    // Stops on the attached sub-characters the actions mapped to the owner's stopped sequence; part:
+    // 2 channel 0 alone, 1 every channel (lower and upper body bones), 0 channel 1.
+    void StopAttachedActions(const char* sequenceName, int fireEnd, int part);
     const std::vector<SAutoAttachedDesc>& GetAutoAttached() const { return m_AutoAttached; }
     const std::vector<SAutoAttachedEffectDesc>& GetAutoAttachedEffects() const { return m_AutoAttachedEffects; }
 
@@ -540,6 +560,8 @@ public:
     uint32_t m_nAfterimageCount = 0;
     float m_fAfterimageTiming = 0.1f;
     uint32_t m_AfterimageColor = 0xFFFFFF00u;
+    // Live afterimages, at most MAX_AFTERIMAGES; aged by the attachment update, drawn by Render.
+    std::list<SAfterimage> m_Afterimages;
     uint32_t m_HighlightColor = 0xFFFFFF00u;
     uint32_t m_PendingCoverColor = 0;
     uint32_t m_CoverColor = 0;
@@ -629,8 +651,9 @@ private:
     bool IsUpperBody(uint32_t bone) const;
     // The section draws' shared steps.
     bool SlotMaterial(uint32_t slot, SMaterial** out) const;
+    // skin: the matrices to gather from (this frame's when null).
     template <class Section>
-    void DrawStreams(IRenderInterface* ri, const Section& section, int32_t format);
+    void DrawStreams(IRenderInterface* ri, const Section& section, int32_t format, const SMatrix4* skin = nullptr);
     void SetSectionLights(IRenderInterface* ri, const SSkelRenderOptions* options, uint32_t count);
     void FillEdgeMaterial(SViewport* viewport, SEdgeMaterial& edge);
     void DrawFlat(IRenderInterface* ri, SSkeletalMeshLODModel* lod, bool normalMapList, uint32_t color);

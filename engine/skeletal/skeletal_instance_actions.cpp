@@ -404,6 +404,8 @@ void SSkeletalInstance::Stop(int index, int fireEnd)
                 continue;
             ReleaseSequenceTriggers(c.m_pSequence);
             NotifySequenceStopped(c.m_pSequence);
+            if (i < 2)
+                StopAttachedActions(c.m_pSequence->GetName(), fireEnd, i == 0 ? 1 : 0);
             if (fireEnd && i < 2) {
                 ProcessSequenceTriggerEnd(c);
                 BeginTransition(c, i == 1 ? (c0.m_bActive ? 0 : 2) : (c1.m_bActive ? 1 : 2));
@@ -430,6 +432,7 @@ void SSkeletalInstance::Stop(int index, int fireEnd)
     }
     ReleaseSequenceTriggers(c.m_pSequence);
     NotifySequenceStopped(c.m_pSequence);
+    StopAttachedActions(c.m_pSequence->GetName(), fireEnd, index == 0 ? 2 : 0);
     if (fireEnd) {
         ProcessSequenceTriggerEnd(c);
         BeginTransition(c, index == 1 ? (c0.m_bActive ? 0 : 2) : (c1.m_bActive ? 1 : 2));
@@ -448,6 +451,7 @@ void SSkeletalInstance::Stop(int index, int fireEnd)
         a.Normalize();
         SetRotation(a * n);
     }
+    SyncAttachedActions();
 }
 
 void SSkeletalInstance::StopAction(const char* name, int bySequence, int fireEnd)

@@ -4,6 +4,7 @@
 // one-material draws other parts call.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/frustum.h"
 #include "engine/core/light.h"
@@ -17,6 +18,7 @@
 #include "engine/skeletal/skel_attached.h"
 #include "engine/skeletal/skeletal_instance.h"
 #include "engine/skeletal/skeletal_mesh.h"
+#include "engine/skeletal/triggers/node_triggers.h"
 #include "engine/world/engine_capability_table.h"
 #include "engine/world/map.h"
 
@@ -43,8 +45,11 @@ uint32_t FrameCount()
     return graphic ? graphic->GetFrameCount() : 0;
 }
 
-// The facade keeps no lighting power of its own: lights and ambient take it at full strength.
-float LightingPower() { return 1.0f; }
+float LightingPower()
+{
+    SGraphic* graphic = SGraphic::Instance();
+    return graphic ? graphic->GetLightingPower() : 1.0f;
+}
 
 SMaterial* AsMaterial(SGraphicObject* object)
 {
@@ -217,12 +222,13 @@ bool SSkeletalInstance::SlotMaterial(uint32_t slot, SMaterial** out) const
 // ---- Section draws -------------------------------------------------------------------------------
 
 template <class Section>
-void SSkeletalInstance::DrawStreams(IRenderInterface* ri, const Section& section, int32_t format)
+void SSkeletalInstance::DrawStreams(IRenderInterface* ri, const Section& section, int32_t format,
+                                   const SMatrix4* given)
 {
     for (auto* stream : section.m_Streams) {
         if (stream == nullptr || stream->m_BonePalette.empty())
             continue;
-        SMatrix4* skin = PrepareSkinMatrices();
+        const SMatrix4* skin = given ? given : PrepareSkinMatrices();
         if (skin == nullptr)
             return;
         // The loader checks palettes against the bones; a stream built otherwise that does not fit
@@ -351,9 +357,12 @@ void SSkeletalInstance::DrawNormalMapSections(IRenderInterface* ri, SViewport* v
         SMaterial* m = nullptr;
         if (!SlotMaterial(i, &m))
             continue;
-        // The renderer has no program for this material yet: slots that reach it are refused.
         SNormalMapMaterial normalMap;
         normalMap.m_pTexture = m;
+        if (i < m_pMesh->m_Materials.size()) {
+            normalMap.m_pTexture1 = m_pMesh->m_Materials[i].m_Texture1;
+            normalMap.m_pTexture2 = m_pMesh->m_Materials[i].m_Texture2;
+        }
         normalMap.m_LightDirection = eye;
         SZPassMaterial zpass;
         SFadeMaterial fade;
@@ -567,6 +576,68 @@ void SSkeletalInstance::DrawWithMaterial(IRenderInterface* ri, SViewport* viewpo
     ForEachReadyChild([&](SSkeletalInstance* child) { child->DrawWithMaterial(ri, viewport, material); });
 }
 
+void SSkeletalInstance::StartAfterimage(const uint32_t* colour, const SPhontom* key)
+{
+    if (key == nullptr)
+        return;
+    if (m_Afterimages.size() < MAX_AFTERIMAGES) {
+        SAfterimage a;
+        a.m_nLod = m_nLod;
+        SSkeletalInstance* from = m_pAttachOwner ? m_pAttachOwner : this;
+        a.m_Position = from->GetBonePosByIndex(0);
+        if (key->m_Mode == 2)
+            a.m_Position.y = from->GetBox().min.y;
+        a.m_fLifetime = key->m_ParamA;
+        a.m_fValue2 = key->m_ParamB;
+        a.m_fFadeLimit = key->m_ParamC;
+        a.m_nValue4 = key->m_Mode;
+        // The pose of this moment: later frames move the character on, the copy stays.
+        m_Flags &= ~FLAG_SKIN_MATRICES_VALID;
+        if (const SMatrix4* skin = PrepareSkinMatrices())
+            a.m_SkinMatrices.assign(skin, skin + m_SkinMatrices.size());
+        m_Afterimages.push_back(std::move(a));
+    }
+    for (auto& group : m_AttachedGroups)
+        for (auto& e : group.second)
+            if (SSkeletalInstance* child = e.second ? SAsCharacter(e.second->m_pNode) : nullptr)
+                child->StartAfterimage(colour, key);
+}
+
+void SSkeletalInstance::DrawAfterimages(IRenderInterface* ri)
+{
+    if (m_Afterimages.empty() || m_pMesh == nullptr || !m_pMesh->IsLoaded() || !(m_Flags & FLAG_FADE_VISIBLE))
+        return;
+    ri->SetTransform(TRANSFORM_WORLD, kIdentity);
+    LightOff(ri);
+    for (const SAfterimage& a : m_Afterimages) {
+        if (a.m_SkinMatrices.size() < m_SkinMatrices.size() || a.m_nLod >= m_pMesh->m_LODModels.size() ||
+            m_pMesh->m_LODModels[a.m_nLod] == nullptr || a.m_fLifetime <= 0.0f)
+            continue;
+        // The copy fades out over its lifetime.
+        const float left = SClampF(1.0f - a.m_fAge / a.m_fLifetime, 0.0f, 1.0f);
+        const uint32_t alpha = static_cast<uint32_t>(left * 255.0f);
+        SSkeletalMeshLODModel* lod = m_pMesh->m_LODModels[a.m_nLod];
+        const bool normalMap = m_pMesh->m_UseNormalMap != 0;
+        const size_t slots = normalMap ? lod->m_HWNormalMapSections.size() : lod->m_HWSections.size();
+        for (uint32_t i = 0; i < slots; ++i) {
+            SMaterial* m = nullptr;
+            if (!SlotMaterial(i, &m))
+                continue;
+            SNormalMapMaterial inner;
+            inner.m_pTexture = m;
+            SFadeMaterial fade;
+            fade.m_pInner = normalMap ? &inner : m;
+            fade.m_FadeColor = SColorI::FromARGB(alpha << 24);
+            if (!ri->SetMaterial(&fade))
+                continue;
+            if (normalMap)
+                DrawStreams(ri, lod->m_HWNormalMapSections[i], FORMAT_SKINNED_NORMAL_MAP, a.m_SkinMatrices.data());
+            else
+                DrawStreams(ri, lod->m_HWSections[i], FORMAT_SKINNED, a.m_SkinMatrices.data());
+        }
+    }
+}
+
 void SSkeletalInstance::Render(IRenderInterface* ri, SViewport* viewport)
 {
     if ((m_Flags & FLAG_ALWAYS_ANIMATE) || !(viewport->m_nRenderFlags & PASS_FLAG_CHARACTERS) ||
@@ -587,8 +658,13 @@ void SSkeletalInstance::Render(IRenderInterface* ri, SViewport* viewport)
         const float power = LightingPower();
         SOctreeSceneManager* scene = GetScene();
         if (scene) {
+            const SBox& box = m_BoneBox;
+            const float radius = box.IsInfinite() ? std::numeric_limits<float>::infinity()
+                                 : box.IsFinite() ? 4.0f * (box.max - box.min).Length()
+                                                  : 0.0f;
             SLight* found[MAX_LIGHTS] = {};
-            const int n = scene->GetLights(found, 1, MAX_LIGHTS);
+            const SVector3 centre = m_bBoneBoxInWorld ? box.GetCenter() : box.GetCenter().TransformCoord(GetWorldMatrix());
+            const int n = scene->GetLights(centre, radius, found, 1, MAX_LIGHTS);
             for (int i = 0; i < n && m_nLightCount < MAX_LIGHTS; ++i) {
                 SLight* light = found[i];
                 if (light == nullptr || light->m_LightType == SLight::TYPE_SPOT)
@@ -647,6 +723,7 @@ void SSkeletalInstance::Render(IRenderInterface* ri, SViewport* viewport)
     } else {
         DrawMesh(ri, viewport, lighting, &options);
     }
+    DrawAfterimages(ri);
     if (m_Flags & FLAG_FADE_VISIBLE)
         RenderHook();
     RenderAttachedNodes(ri, viewport);

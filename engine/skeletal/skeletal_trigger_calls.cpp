@@ -119,9 +119,20 @@ void SSkeletalInstance::SetAttachedVisibleByPattern(int32_t selector, const char
         SetAttachedVisible(group, name.c_str(), value);
 }
 
-// The afterimage records and their drawing belong to the skinned render; until they exist a
-// start leaves nothing behind.
-void SSkeletalInstance::StartAfterimage(const uint32_t*, const SPhontom*) {}
-
-// Attached records carry no character node yet, so no attached character can take the afterimage.
-void SSkeletalInstance::StartPhantomAt(const char*, const char*, const uint32_t*, const SPhontom*) {}
+void SSkeletalInstance::StartPhantomAt(const char* group, const char* name, const uint32_t* colour,
+                                       const SPhontom* key)
+{
+    if (group == nullptr)
+        return;
+    auto it = m_AttachedGroups.find(SSkelNameCrc(group));
+    if (it == m_AttachedGroups.end())
+        return;
+    for (auto& e : it->second) {
+        if (name && e.first != SSkelNameCrc(name))
+            continue;
+        if (SSkeletalInstance* child = e.second ? SAsCharacter(e.second->m_pNode) : nullptr) {
+            child->StartAfterimage(colour, key);
+            return;
+        }
+    }
+}

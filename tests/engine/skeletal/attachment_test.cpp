@@ -556,3 +556,27 @@ TEST(AttachmentTest, SocketsAndTheBodyBoxAnswerTheSceneMoves)
     EXPECT_FALSE(bare->FindSocket("fx0", 15, &found));
     bare->Release();
 }
+
+TEST(AttachmentTest, StoppingTheOwnersActionStopsTheMappedActionOfItsAttachedCharacter)
+{
+    AttachCharacter owner("stopper");
+    AttachCharacter rider("stopped");
+    SSkelMeshAttachedInfo& info = owner.cfg->m_AttachedDescs[NameCrc("hand")].m_Infos[NameCrc("swordA")];
+    info.m_BoneName = "no such bone";  // lower body: concerned by a stop of channel 0
+    info.m_ActionLinks[NameCrc("idle")].m_ChildAction = "run";
+    SSkelAttached* record = new SSkelAttached;
+    record->m_pNode = rider.node;
+    rider.node->AddRef();
+    record->m_pOwner = owner.node;
+    record->m_pInfo = &info;
+    owner.node->m_AttachedGroups[NameCrc("hand")][NameCrc("swordA")] = record;
+    owner.Play("stand");
+    rider.Play("walk");
+    ASSERT_TRUE(rider.node->GetChannel(0).m_bActive);
+    // Another sequence of the owner leaves the rider playing; its own sequence stops the mapped one.
+    owner.node->StopAction("run", 1, 0);
+    EXPECT_TRUE(rider.node->GetChannel(0).m_bActive);
+    owner.node->StopAction("idle", 1, 0);
+    EXPECT_FALSE(owner.node->GetChannel(0).m_bActive);
+    EXPECT_FALSE(rider.node->GetChannel(0).m_bActive);
+}

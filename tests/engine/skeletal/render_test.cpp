@@ -253,7 +253,7 @@ TEST(SkeletalRenderTest, SceneLightsSkipSpotsAndStopAtEight)
             l->LocalBoxExpand(SVector3(5, 5, 5));
             l->SetPosition(SVector3(0, 0, 100.0f + 10.0f * float(14 - i)));
             l->NotifyTransformChanged();
-            l->m_Range = 50.0f;
+            l->m_Range = 250.0f;  // every one reaches the node
             l->m_LightType = withSpots && i % 4 == 1 ? SLight::TYPE_SPOT : SLight::TYPE_POINT;
             l->UpdateBound();
             l->m_bCharacter = 1;
@@ -281,6 +281,51 @@ TEST(SkeletalRenderTest, SceneLightsSkipSpotsAndStopAtEight)
         EXPECT_EQ(r.ri.Count("SetLightingState 1 1"), 1u);
         // No volume around the node: the scene's default ambient.
         EXPECT_EQ(r.node->m_AmbientColor, 0xFF4D4D4Du);
+        r.node->SetCell(nullptr, nullptr);
+        scene.ClearRenderGroups();
+    }
+    level.m_UseDynamicLighting = saved;
+}
+
+TEST(SkeletalRenderTest, LightsWhoseReachEndsFarFromTheBodyAreCut)
+{
+    SEngineCapabilityTable& table = SGetEngineCapabilityTable();
+    SEngineCapability& level = table.m_Levels[table.m_CurLevel < 5 ? table.m_CurLevel : 1];
+    const uint32_t saved = level.m_UseDynamicLighting;
+    level.m_UseDynamicLighting = 1;
+    // The body spans 10 units: lights count while their reach comes within 4 x its diagonal.
+    const float diagonal = SVector3(10, 10, 10).Length();
+    struct Case {
+        float distance, range;
+        uint32_t type;
+        bool lit;
+    } cases[] = {
+        {100.0f, 150.0f, SLight::TYPE_POINT, true},
+        {4.0f * diagonal + 200.0f, 190.0f, SLight::TYPE_POINT, false},
+        {4.0f * diagonal + 200.0f, 210.0f, SLight::TYPE_POINT, true},
+        {50000.0f, 10.0f, SLight::TYPE_DIRECTIONAL, true},
+    };
+    for (const Case& c : cases) {
+        RenderNode r;
+        r.node->m_BoneBox = SBox(SVector3(-5, -5, -5), SVector3(5, 5, 5));
+        SOctreeSceneManager scene;
+        SLight* l = new SLight;
+        l->SetPosition(SVector3(0, 0, c.distance));
+        l->NotifyTransformChanged();
+        l->m_Range = c.range;
+        l->m_LightType = c.type;
+        l->UpdateBound();
+        l->m_bCharacter = 1;
+        ASSERT_TRUE(scene.AddSceneNode(l));
+        l->Release();
+        SCamera camera;
+        scene.Collect(camera);
+        SLight* offered[8];
+        ASSERT_EQ(scene.GetLights(offered, 1, 8), 1) << c.distance;
+        r.node->SetCell(nullptr, &scene);
+        r.node->SetDynamicLighting(true);
+        r.node->Render(&r.ri, &r.viewport);
+        EXPECT_EQ(r.node->m_nLightCount, c.lit ? 1u : 0u) << c.distance << " " << c.range;
         r.node->SetCell(nullptr, nullptr);
         scene.ClearRenderGroups();
     }

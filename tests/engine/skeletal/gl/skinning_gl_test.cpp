@@ -10,6 +10,7 @@
 #include "engine/skeletal/skeletal_instance.h"
 #include "engine/skeletal/skeletal_mesh.h"
 #include "engine/skeletal/skeletal_mesh_cfg.h"
+#include "engine/skeletal/triggers/node_triggers.h"
 #include "tests/engine/gles2/gles2_fixture.h"
 #include "tests/engine/skeletal/skel_test_util.h"
 
@@ -175,4 +176,66 @@ TEST_F(SkinningGlTest, NormalMappedStreamsDrawTheirOutlineMaskThroughTheirOwnFor
                                                                   << q << "\n" << m_Log.GetString();
         EXPECT_TRUE(Near(frame.PixelRGBA(PixelX(c.x + 2 * kHalf), cy), 0, 0, 0)) << q;
     }
+}
+
+TEST_F(SkinningGlTest, NormalMappedCharacterDrawsItsColoursNotBlack)
+{
+    m_pMesh->m_UseNormalMap = 1;
+    // Unlit, the texels themselves; lit by an ambient of white, the same texels.
+    for (uint32_t lighting : {0u, 1u}) {
+        m_pNode->m_nLightCount = 0;
+        m_pNode->m_AmbientColor = 0xFFFFFFFFu;
+        const plat::Frame frame = Draw(0xFF000000u, lighting ? [](SSkeletalInstance* node, IRenderInterface* ri, SViewport* vp) {
+            SSkelRenderOptions options;
+            node->DrawMesh(ri, vp, 1, &options);
+        } : [](SSkeletalInstance* node, IRenderInterface* ri, SViewport* vp) {
+            SSkelRenderOptions options;
+            node->DrawMesh(ri, vp, 0, &options);
+        });
+        ASSERT_GT(frame.width, 0);
+        for (int q = 0; q < kBones; ++q) {
+            const SVector3 c = BonePlace(3 - q);
+            const uint32_t want = kTexels[q];
+            const int cx = PixelX(c.x), cy = PixelY(c.y);
+            EXPECT_TRUE(Near(frame.PixelRGBA(cx, cy), want >> 24, (want >> 16) & 0xFF, (want >> 8) & 0xFF))
+                << std::hex << frame.PixelRGBA(cx, cy) << " quad " << q << " lighting " << lighting << "\n"
+                << m_Log.GetString();
+        }
+    }
+}
+
+TEST_F(SkinningGlTest, AnAfterimageLeavesAFadingCopyWhereTheCharacterWas)
+{
+    SPhontom key;
+    key.m_ParamA = 1.0f;  // lifetime in seconds
+    m_pNode->StartAfterimage(nullptr, &key);
+    ASSERT_EQ(m_pNode->m_Afterimages.size(), 1u);
+    // The character moves on by half a quad spacing.
+    const SVector3 step(0.2f, 0.0f, 0.0f);
+    for (int b = 0; b < kBones; ++b)
+        m_pNode->m_FrameData[0].m_BoneMatrices[size_t(b)].MakeTranslation(BonePlace(b) + step);
+    m_pNode->SetFlag(SSkeletalInstance::FLAG_SKIN_MATRICES_VALID, false);
+    auto draw = [](SSkeletalInstance* node, IRenderInterface* ri, SViewport* vp) {
+        SSkelRenderOptions options;
+        node->DrawMesh(ri, vp, 0, &options);
+        node->DrawAfterimages(ri);
+    };
+    // Red of quad 0's copy and of the character itself, at two ages of the copy.
+    const SVector3 c = BonePlace(3);
+    int copyRed[2] = {0, 0};
+    for (int i = 0; i < 2; ++i) {
+        m_pNode->UpdateAttachments(0.0f, i == 0 ? 0.25f : 0.5f);
+        const plat::Frame frame = Draw(0xFF000000u, draw);
+        ASSERT_GT(frame.width, 0);
+        copyRed[i] = int(frame.PixelRGBA(PixelX(c.x), PixelY(c.y)) >> 24);
+        EXPECT_TRUE(Near(frame.PixelRGBA(PixelX(c.x + step.x), PixelY(c.y)), 255, 0, 0))
+            << std::hex << frame.PixelRGBA(PixelX(c.x + step.x), PixelY(c.y));
+    }
+    EXPECT_NEAR(copyRed[0], 191, 8);  // three quarters of its life left
+    EXPECT_NEAR(copyRed[1], 63, 8);   // one quarter
+    // Past its lifetime the copy is gone.
+    m_pNode->UpdateAttachments(0.0f, 0.5f);
+    EXPECT_TRUE(m_pNode->m_Afterimages.empty());
+    const plat::Frame frame = Draw(0xFF000000u, draw);
+    EXPECT_TRUE(Near(frame.PixelRGBA(PixelX(c.x), PixelY(c.y)), 0, 0, 0));
 }

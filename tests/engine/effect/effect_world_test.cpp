@@ -1,0 +1,235 @@
+// Effects answering the world they play in: particles shake the facade's camera, lit emitters take
+// the colour of the scene's lights and volume ambient.
+#include <gtest/gtest.h>
+
+#include "base/output.h"
+#include "engine/core/frustum.h"
+#include "engine/core/light.h"
+#include "engine/core/octree_scene_manager.h"
+#include "engine/core/volume.h"
+#include "engine/effect/effect.h"
+#include "engine/effect/particle_emitter.h"
+#include "engine/graphic/graphic.h"
+#include "engine/world/engine_capability_table.h"
+#include "engine/world/map.h"
+#include "tests/engine/effect/effect_fixture.h"
+#include "tests/engine/graphic/fake_adapter.h"
+#include "tests/support/recording_render_interface.h"
+#include "tests/support/world_fixture.h"
+
+namespace {
+
+// The facade (its camera at the origin) with a loaded map whose scene holds the fixture's effect.
+class WorldEffectTest : public EffectFixture {
+protected:
+    void SetUp() override
+    {
+        EffectFixture::SetUp();
+        SSetAdapterCreator(&CreateFakeAdapter);
+        TheFakeAdapter().Reset();
+        m_pGraphic = static_cast<SGraphic*>(SCreateGraphic(&m_Log));
+        SGraphicInitParam p;
+        p.nWidth = 320;
+        p.nHeight = 240;
+        ASSERT_TRUE(m_pGraphic->Init(p));
+        m_pMap = new SMap;
+        m_pMap->SetLoaded(true);
+        SMapSlot& slot = m_pGraphic->GetCurrentMapSlot();
+        m_pSavedScene = slot.pScene;
+        slot.pMap = m_pMap;
+        slot.pScene = &m_Scene;
+        SEngineCapabilityTable& table = SGetEngineCapabilityTable();
+        SEngineCapability& level = table.m_Levels[table.m_CurLevel];
+        m_nSavedLighting = level.m_UseDynamicLighting;
+        level.m_UseDynamicLighting = 1;
+        m_Effect->SetLoaded(true);
+        ASSERT_TRUE(m_Scene.AddSceneNode(m_Effect));
+    }
+    void TearDown() override
+    {
+        SGetEngineCapabilityTable().m_Levels[SGetEngineCapabilityTable().m_CurLevel].m_UseDynamicLighting = m_nSavedLighting;
+        m_Scene.RemoveSceneNode(m_Effect);
+        m_Scene.ClearRenderGroups();
+        SMapSlot& slot = m_pGraphic->GetCurrentMapSlot();
+        slot.pMap = nullptr;
+        slot.pScene = m_pSavedScene;
+        m_pMap->Release();
+        m_pGraphic->Release();
+        SSetAdapterCreator(nullptr);
+        EffectFixture::TearDown();
+    }
+    // A light the scene hands to characters and effects, 60 units above the effect.
+    void AddLight(uint8_t r, uint8_t g, uint8_t b, float height = 60.0f)
+    {
+        SLight* l = new SLight;
+        l->SetPosition(SVector3(0, height, 0));
+        l->NotifyTransformChanged();
+        l->m_Range = 200.0f;
+        l->m_Colour = SColorI(r, g, b, 255);
+        l->m_bCharacter = 1;
+        l->UpdateBound();
+        ASSERT_TRUE(m_Scene.AddSceneNode(l));
+        l->Release();
+    }
+    // The scene selects its lights for the camera; the effect draws twice (the first draw starts it).
+    SColor LitColour()
+    {
+        SParticleEmitter* e = Add(new SParticleEmitter);
+        e->m_UseEffectColor = 1;
+        SCamera camera;
+        camera.SetPosition(SVector3(0, 0, -500));
+        m_Scene.Collect(camera);
+        znvtest::RecordingRenderInterface ri;
+        m_Effect->Render(&ri, &m_Viewport);
+        m_Effect->Render(&ri, &m_Viewport);
+        return m_Effect->GetLightColour();
+    }
+
+    SStrOutput m_Log;
+    SGraphic* m_pGraphic = nullptr;
+    SMap* m_pMap = nullptr;
+    SOctreeSceneManager m_Scene;
+    SOctreeSceneManager* m_pSavedScene = nullptr;
+    uint32_t m_nSavedLighting = 0;
+};
+
+}  // namespace
+
+TEST_F(WorldEffectTest, AShakingParticleShakesTheCameraOncePerExplosion)
+{
+    struct Case {
+        const char* name;
+        float distance;
+        uint32_t ownOnly;
+        int shakes;
+    } cases[] = {
+        {"beside the camera", 0.0f, 0, 1},
+        {"inside the range", 2000.0f, 0, 1},
+        {"past the range", 3000.0f, 0, 0},
+        {"someone else's", 0.0f, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCamera* camera = m_pGraphic->GetPassCamera();
+        ASSERT_NE(camera, nullptr);
+        camera->StopShake();
+        m_Effect->RemoveAllEmitters();
+        m_Effect->SetPosition(SVector3(c.distance, 0, 0));
+        m_Effect->NotifyTransformChanged();
+        SParticleEmitter* e = Add(new SParticleEmitter);
+        e->m_MaxParticles = 1;
+        e->m_Life = SValuePair(1.0f, 1.0f);
+        e->m_UseShake = 1;
+        e->m_ShakeAt = 0.5f;
+        e->m_ShakeOwnOnly = c.ownOnly;
+        m_Effect->Update(0.0f);
+        e->EmitParticles(1);
+        for (int frame = 0; frame < 20; ++frame)
+            m_Effect->Update(0.07f);
+        EXPECT_EQ(camera->ActiveShakeCount(), c.shakes) << c.name;
+    }
+}
+
+TEST_F(WorldEffectTest, ShakeWeakensWithTheViewersDistance)
+{
+    SCamera* camera = m_pGraphic->GetPassCamera();
+    SParticleEmitter* e = Add(new SParticleEmitter);
+    e->m_MaxParticles = 1;
+    e->m_Life = SValuePair(1.0f, 1.0f);
+    e->m_UseShake = 1;
+    e->m_ShakeAt = 0.5f;
+    e->m_ShakeRange = 1000.0f;
+    e->m_ShakeB = SVector3(8, 8, 8);
+    m_Effect->SetPosition(SVector3(0, 0, 100));
+    m_Effect->NotifyTransformChanged();
+    m_Effect->Update(0.0f);
+    e->EmitParticles(1);
+    for (int frame = 0; frame < 20; ++frame)
+        m_Effect->Update(0.07f);
+    ASSERT_EQ(camera->ActiveShakeCount(), 1);
+    // g = 1 / (1 + 10 x 100 / 1000)^2 = 0.25
+    EXPECT_NEAR(camera->GetShakeEntry(0).translationAmplitude.x, 8.0f * 0.25f, 1e-4f);
+}
+
+TEST_F(WorldEffectTest, AnEffectNextToARedLightIsRedderThanGreen)
+{
+    AddLight(255, 0, 0);
+    const SColor c = LitColour();
+    EXPECT_GT(c.r, c.g + 0.1f);
+    EXPECT_NEAR(c.g, c.b, 1e-5f);
+}
+
+TEST_F(WorldEffectTest, VolumeAmbientTintsTheEffectAndALightOutOfReachDoesNot)
+{
+    AddLight(255, 0, 0, 5000.0f);
+    SVolume* v = new SVolume;
+    v->SetLocalBox(SBox(SVector3(-500, -500, -500), SVector3(500, 500, 500)));
+    v->m_bAmbientEnabled = 1;
+    v->m_nAmbientColor = 0xFF0000FFu;  // blue
+    v->NotifyTransformChanged();
+    ASSERT_TRUE(m_Scene.AddSceneNode(v));
+    v->Release();
+    const SColor c = LitColour();
+    const float w = m_Effect->m_fLightInfluence;
+    EXPECT_NEAR(c.b, 1.0f, 1e-5f);
+    EXPECT_NEAR(c.r, 1.0f - w, 1e-5f);
+    EXPECT_NEAR(c.g, 1.0f - w, 1e-5f);
+}
+
+TEST_F(WorldEffectTest, WithoutAMapAnEffectIsLitWhite)
+{
+    AddLight(255, 0, 0);
+    m_pMap->SetLoaded(false);
+    const SColor c = LitColour();
+    EXPECT_FLOAT_EQ(c.r, 1.0f);
+    EXPECT_FLOAT_EQ(c.g, 1.0f);
+    EXPECT_FLOAT_EQ(c.b, 1.0f);
+}
+
+TEST_F(EffectFixture, ParticlesSpawnedFromAMeshLieOnItsVertices)
+{
+    // A closed box of 8 corners, 10 units wide, every normal up.
+    SStaticMesh* mesh = znvtest::MakeBoxMesh(nullptr);
+    m_Effect->SetLoaded(true);
+    struct Case {
+        const char* name;
+        uint32_t spawn, section, facing;
+        SVector3 facingDirection;
+        int alive;
+    } cases[] = {
+        {"vertices in turn", 1, 0, 0, SVector3(0, 1, 0), 16},
+        {"random vertices", 2, 0, 0, SVector3(0, 1, 0), 16},
+        {"corners of the section", 1, 1, 0, SVector3(0, 1, 0), 16},
+        {"facing the normals", 1, 0, 1, SVector3(0, 1, 0), 16},
+        {"facing away", 1, 0, 1, SVector3(0, -1, 0), 0},
+    };
+    for (const Case& c : cases) {
+        m_Effect->RemoveAllEmitters();
+        SParticleEmitter* e = Add(new SParticleEmitter);
+        mesh->AddRef();
+        e->m_Mesh = mesh;
+        e->m_MeshSpawn = c.spawn;
+        e->m_UseMeshSection = c.section;
+        e->m_FacingTest = c.facing;
+        e->m_FacingDirection = c.facingDirection;
+        e->m_UseNormalSpeed = 1;
+        e->m_NormalSpeed = SRangeVector(3.0f);
+        e->m_VelocityRange = SRangeVector(0.0f);
+        e->m_MaxParticles = 16;
+        e->m_Life = SValuePair(5.0f, 5.0f);
+        m_Effect->Update(0.0f);
+        e->EmitParticles(16);
+        int alive = 0;
+        for (const SParticle& p : e->m_Particles) {
+            if (!(p.m_Flags & SParticle::FLAG_ALIVE))
+                continue;
+            ++alive;
+            bool onVertex = false;
+            for (const SStaticMeshVertex& v : mesh->m_VertexStream.GetArray())
+                onVertex = onVertex || (p.m_Position - SVector3(v.x, v.y, v.z)).Length() < 1e-4f;
+            EXPECT_TRUE(onVertex) << c.name << " " << p.m_Position.x << " " << p.m_Position.y << " " << p.m_Position.z;
+            EXPECT_NEAR(p.m_Velocity.y, 3.0f * e->m_fSpawnScale, 1e-4f) << c.name;  // along the normal
+        }
+        EXPECT_EQ(alive, c.alive) << c.name;
+    }
+    mesh->Release();
+}
