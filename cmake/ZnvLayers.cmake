@@ -53,6 +53,7 @@ znv_layer(ui
   ui/gameui/bridge
   ui/gameui/richtext
   ui/gameui/services
+  ui/gameui/widgets
   ui/gameui
 )
 znv_layer(bindings

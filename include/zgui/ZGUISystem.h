@@ -78,12 +78,16 @@ public:
     bool injectTimePulse(float timeElapsed);
     // Redraws what was invalidated, then frees the windows destroyed during the frame.
     void renderGUI();
-    // A forced full frame; endGUIFrame ends it.
-    void renderGUIFrame();
-    void endGUIFrame();
+    // A full frame with the redraw flags the caller set: begins the renderer's frame and draws the
+    // root window into the default surface, but leaves the frame open: the caller ends it
+    // (endRendering of the renderer), so it can draw on top of the whole UI first.
+    void renderGUIForced();
     void forceUpdateGUI() { d_forceUpdateRequested = true; }
     // After the graphics device was lost.
     void invalidateGUISheet();
+    // The display changed size: the renderer, imagesets, fonts and cursor learn it, the root
+    // window is laid out again, and EventDisplaySizeChanged fires.
+    void notifyDisplaySizeChanged(const Size& new_size);
     float getCurTimeElapsed() const { return d_curTimeElapsed; }
     void registerTimerWindow(Window* window) { d_timerWindows[window] = true; }
     void unregisterTimerWindow(Window* window);
@@ -102,6 +106,8 @@ public:
     uint getSystemKeys() const { return d_sysKeys; }
     bool isSystemKeyDown(uint mask) const { return (d_sysKeys & mask) != 0; }
     void resetSystemKeys();
+    // Held system keys, modifier keys and mouse buttons are forgotten (the app lost focus).
+    void clearInputState() { resetSystemKeys(); }
     // Throws InvalidRequestException for a value that is no mouse button.
     static uint mouseButtonToSyskey(uint btn);
     // Tracks the modifier keys; yields the system key that changed, or 0.

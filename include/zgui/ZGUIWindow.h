@@ -408,6 +408,11 @@ public:
     virtual void onTouchMove(TouchEventArgs& e);
     virtual void onTouchClick(TouchEventArgs& e);
     virtual void onTouchLongDown(TouchEventArgs& e);
+    // Called on the window itself first by its touch-down, -move and -up handlers; the base passes
+    // each to the parent, so game windows up the tree learn of a touch that a descendant takes.
+    virtual void notifyTouchDown(TouchEventArgs& e);
+    virtual void notifyTouchMove(TouchEventArgs& e);
+    virtual void notifyTouchUp(TouchEventArgs& e);
     // Ancestors see touches that start in their descendants (scrolling, dragging).
     virtual void onChildTouchDown(TouchEventArgs& e);
     virtual void onChildTouchMove(TouchEventArgs& e);

@@ -251,28 +251,37 @@ void System::renderGUI() {
     }
 }
 
-void System::renderGUIFrame() {
+void System::renderGUIForced() {
+    if (d_renderer) d_renderer->beginRendering();
     if (d_redrawRequested) {
-        if (d_renderer) d_renderer->beginRendering();
-        if (d_redrawRequested) {
-            if (d_guiSheet) {
-                if (RenderingSurface* s = d_guiSheet->getTargetRenderingSurface()) {
-                    s->clearGeometry();
-                    if (s->isRenderingWindow()) static_cast<RenderingWindow*>(s)->getOwner().clearGeometry();
-                }
-                d_guiSheet->render(false);
-            } else if (d_renderer) {
-                d_renderer->getDefaultRenderingRoot().clearGeometry();
+        if (d_guiSheet) {
+            if (RenderingSurface* s = d_guiSheet->getTargetRenderingSurface()) {
+                s->clearGeometry();
+                if (s->isRenderingWindow()) static_cast<RenderingWindow*>(s)->getOwner().clearGeometry();
             }
+            d_guiSheet->render(false);
+        } else if (d_renderer) {
+            d_renderer->getDefaultRenderingRoot().clearGeometry();
         }
-        d_redrawRequested = false;
-        if (d_renderer) d_renderer->getDefaultRenderingRoot().draw();
     }
+    d_redrawRequested = false;
+    d_drawListChanged = false;
     WindowManager::getSingleton().cleanDeadPool();
 }
 
-void System::endGUIFrame() {
-    if (d_renderer) d_renderer->endRendering();
+void System::notifyDisplaySizeChanged(const Size& new_size) {
+    if (d_renderer) d_renderer->setDisplaySize(new_size);
+    if (ImagesetManager* imagesets = ImagesetManager::getSingletonPtr()) imagesets->notifyDisplaySizeChanged(new_size);
+    if (FontManager* fonts = FontManager::getSingletonPtr()) fonts->notifyDisplaySizeChanged(new_size);
+    if (MouseCursor* cursor = MouseCursor::getSingletonPtr()) cursor->notifyDisplaySizeChanged(new_size);
+    if (d_guiSheet) {
+        // The root's parent size is the display: its area and every child's follow.
+        WindowEventArgs parentSized(nullptr);
+        d_guiSheet->onParentSized(parentSized);
+        d_guiSheet->invalidate(true);
+    }
+    EventArgs args;
+    fireEvent(EventDisplaySizeChanged, args);
 }
 
 void System::invalidateGUISheet() {

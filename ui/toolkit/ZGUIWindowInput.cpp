@@ -363,6 +363,7 @@ void Window::onJoystickDirection(JoystickPOVDirectionEventArgs& e) {
 // ---- touches -------------------------------------------------------------------------------------
 
 void Window::onTouchDown(TouchEventArgs& e) {
+    notifyTouchDown(e);
     if (d_parent) d_parent->onChildTouchDown(e);
     if (moveToFront_impl(true)) ++e.handled;
     fireWindowEvent(EventTouchDown, e);
@@ -375,12 +376,14 @@ void Window::onTouchDoubleClick(TouchEventArgs& e) {
 }
 
 void Window::onTouchUp(TouchEventArgs& e) {
+    notifyTouchUp(e);
     if (d_parent) d_parent->onChildTouchUp(e);
     fireWindowEvent(EventTouchUp, e);
     ++e.handled;
 }
 
 void Window::onTouchMove(TouchEventArgs& e) {
+    notifyTouchMove(e);
     const uint before = e.handled;
     if (d_parent) d_parent->onChildTouchMove(e);
     if (e.handled != before) return;
@@ -424,6 +427,18 @@ void Window::notifyDragDropItemDropped(DragContainer* item) {
 void Window::onDragDropItemEnters(DragDropEventArgs& e) { fireWindowEvent(EventDragDropItemEnters, e); }
 void Window::onDragDropItemLeaves(DragDropEventArgs& e) { fireWindowEvent(EventDragDropItemLeaves, e); }
 void Window::onDragDropItemDropped(DragDropEventArgs& e) { fireWindowEvent(EventDragDropItemDropped, e); }
+
+void Window::notifyTouchDown(TouchEventArgs& e) {
+    if (d_parent) d_parent->notifyTouchDown(e);
+}
+
+void Window::notifyTouchMove(TouchEventArgs& e) {
+    if (d_parent) d_parent->notifyTouchMove(e);
+}
+
+void Window::notifyTouchUp(TouchEventArgs& e) {
+    if (d_parent) d_parent->notifyTouchUp(e);
+}
 
 void Window::onChildTouchDown(TouchEventArgs& e) {
     if (d_parent) d_parent->onChildTouchDown(e);

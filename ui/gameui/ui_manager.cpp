@@ -1,0 +1,803 @@
+// The game's UI manager: start-up, teardown, frame, logo, scripts and input.
+#include "ui/gameui/ui_manager.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <new>
+#include <vector>
+
+#include "base/output.h"
+#include "engine/graphic/iui_renderer.h"
+#include "ui/gameui/bridge/select_tracker.h"
+#include "ui/gameui/bridge/zgui_renderer.h"
+#include "ui/gameui/services/app_controller.h"
+#include "ui/gameui/services/resource_provider.h"
+#include "ui/gameui/services/sound_player.h"
+#include "ui/gameui/services/ui_config_mgr.h"
+#include "ui/gameui/services/ui_effect_center.h"
+#include "ui/gameui/services/ui_effect_manager.h"
+#include "ui/gameui/services/ui_logger.h"
+#include "ui/gameui/ui_script_links.h"
+#include "ui/gameui/widgets/fal_module.h"
+#include "ui/gameui/widgets/game_window.h"
+#include "zgui/ZGUIExceptions.h"
+#include "zgui/ZGUIFont.h"
+#include "zgui/ZGUIGlyphPageCache.h"
+#include "zgui/ZGUIImageset.h"
+#include "zgui/ZGUIImagesetManager.h"
+#include "zgui/ZGUIInputEvent.h"
+#include "zgui/ZGUIScheme.h"
+#include "zgui/ZGUIScriptModule.h"
+#include "zgui/ZGUISoundEffectManager.h"
+#include "zgui/ZGUISystem.h"
+#include "zgui/ZGUIWidgetLookManager.h"
+#include "zgui/ZGUIWindow.h"
+#include "zgui/ZGUIWindowManager.h"
+
+namespace {
+
+const char* const kConfigFile = "./ui/configs/uiconfigs.cfg";
+const char* const kResourceGroups[8] = {"imagesets", "images",     "schemes",     "fonts",
+                                        "layouts",   "looknfeels", "lua_scripts", "sound_effects"};
+
+// Game window types: one static factory each, in the registration table's row order. Each game
+// widget adds its factory object and its row here.
+const ZGUI::SWindowFactoryRow kWindowFactoryRows[] = {
+    {nullptr, nullptr},
+};
+
+void UiLog(const char* text) { GetUiLogger()->WriteText(text); }
+
+void ToolkitLog(const ZGUI::String& text)
+{
+    if (ZGUI::System* sys = ZGUI::System::getSingletonPtr()) sys->logEvent(text);
+}
+
+ZGUI::System* Sys() { return ZGUI::System::getSingletonPtr(); }
+
+// Device-lost and display-size callbacks of the engine's UI renderer.
+void OnDeviceLost()
+{
+    ZGUI::System* sys = Sys();
+    if (!sys) return;
+    if (ZGUI::Window* sheet = sys->getGUISheet()) sheet->invalidate(true);
+    sys->executeScriptString("MainUI.NotifyDeviceLost()");
+}
+
+void OnDisplaySize(uint32_t width, uint32_t height)
+{
+    if (ZGUI::System* sys = Sys())
+        sys->notifyDisplaySizeChanged(ZGUI::Size(static_cast<float>(width), static_cast<float>(height)));
+}
+
+bool IsHighSurrogate(uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool IsLowSurrogate(uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+}  // namespace
+
+// A toolkit exception's message, or "other exception has been thrown.", to the toolkit log.
+#define UIMGR_CATCH                                                                                      \
+    catch (const ZGUI::Exception& e) { ToolkitLog(e.getMessage()); }                                    \
+    catch (...) { ToolkitLog("other exception has been thrown."); }
+
+IUiManager* SCreateUIManager() { return new (std::nothrow) SUIManager(); }
+
+SUIManager::SUIManager()
+    : m_pSelectTracker(new SUISelectTracker()),
+      m_TouchRows{&SUIManager::RowTouchMove, &SUIManager::RowTouchClick, &SUIManager::RowTouchDown},
+      m_MouseRows{&SUIManager::MouseMove,     &SUIManager::MouseWheel,     &SUIManager::MouseLeftDown,
+                  &SUIManager::MouseLeftUp,   nullptr,                     &SUIManager::MouseRightDown,
+                  &SUIManager::MouseRightUp,  nullptr},
+      m_KeyRows{&SUIManager::KeyDown, &SUIManager::KeyUp, &SUIManager::KeyChar},
+      m_RendererMakers{&SUIManager::MakeRenderer0, nullptr},
+      m_RendererDestroyer(&SUIManager::DestroyRenderer0)
+{
+}
+
+SUIManager::~SUIManager()
+{
+    if (m_pSelectTracker) {
+        m_pSelectTracker->Release();
+        delete m_pSelectTracker;
+        m_pSelectTracker = nullptr;
+    }
+    UndoInit();
+    // The services give back what Init lent them.
+    if (m_bInitDone) {
+        SUIAppController::Instance()->SetAppServices(nullptr);
+        ZGUI::SSoundPlayer::Instance().SetAudioSystem(nullptr);
+        SUIEffectCenter::Instance()->SetGraphic(nullptr);
+        GetUiLogger()->SetOutput(nullptr);
+    }
+}
+
+int SUIManager::Release()
+{
+    delete this;
+    return 0;
+}
+
+// ---- start-up ------------------------------------------------------------------------------
+
+void SUIManager::DestroyScriptModule()
+{
+    if (!m_pLuaScriptModule) return;
+    if (SGetUIScriptLinks().DestroyScriptModule) SGetUIScriptLinks().DestroyScriptModule(m_pLuaScriptModule);
+    m_pLuaScriptModule = nullptr;
+}
+
+int SUIManager::MakeRenderer(int32_t type, IUiRenderer* renderer)
+{
+    RendererMaker maker = (type >= 0 && type < 2) ? m_RendererMakers[type] : nullptr;
+    if (!maker) {
+        UiLog("No init renderer function.");
+        return 0;
+    }
+    if (!(this->*maker)(renderer)) return 0;
+    m_nRendererType = type;
+    return 1;
+}
+
+int SUIManager::MakeRenderer0(IUiRenderer* renderer)
+{
+    m_pRenderer = new (std::nothrow) ZGUI::SZGUIRenderer(renderer);
+    if (!m_pRenderer) {
+        UiLog("Null point of m_Renderer.");
+        return 0;
+    }
+    m_pResourceProvider = new (std::nothrow) ZGUI::SResourceProvider();
+    if (!m_pResourceProvider) {
+        delete m_pRenderer;
+        m_pRenderer = nullptr;
+        UiLog("Null point of m_ResourceProvider.");
+        return 0;
+    }
+    try {
+        ZGUI::System::create(*m_pRenderer, m_pResourceProvider, nullptr, nullptr, nullptr, ZGUI::String(),
+                             ZGUI::String(), &ZGUI::SFalModule::Instance(), &ZGUI::SSoundPlayer::Instance(),
+                             m_pLogicMath);
+        m_bSystemMade = true;
+    } catch (const ZGUI::Exception& e) {
+        UiLog(e.getMessage().c_str());
+        delete m_pRenderer;
+        m_pRenderer = nullptr;
+        delete m_pResourceProvider;
+        m_pResourceProvider = nullptr;
+        return 0;
+    }
+    renderer->SetDeviceLostCallback(&OnDeviceLost);
+    renderer->SetDisplaySizeCallback(&OnDisplaySize);
+    return 1;
+}
+
+void SUIManager::DestroyRenderer0()
+{
+    if (m_pRenderer) {
+        if (IUiRenderer* engine = m_pRenderer->getUiRenderer()) {
+            engine->SetDeviceLostCallback(nullptr);
+            engine->SetDisplaySizeCallback(nullptr);
+        }
+    }
+    delete m_pRenderer;
+    m_pRenderer = nullptr;
+}
+
+void SUIManager::UndoInit()
+{
+    if (m_bSystemMade) {
+        try {
+            ZGUI::System::destroy();
+        }
+        UIMGR_CATCH
+        m_bSystemMade = false;
+        delete ZGUI::SUIEffectManager::getSingletonPtr();
+    }
+    DestroyScriptModule();
+    if (m_nRendererType == 0) (this->*m_RendererDestroyer)();
+    m_nRendererType = -1;
+    delete m_pResourceProvider;
+    m_pResourceProvider = nullptr;
+    m_pFirstLogo = m_pSecondLogo = nullptr;
+    m_nRootSheetMade = 0;
+}
+
+bool SUIManager::Init(SOutput* log, IUiRenderer* renderer, lua_State* scriptEnv, int32_t rendererType,
+                      IGraphic* graphic, IAudioSystem* audio, int32_t width, int32_t height, const char*,
+                      IUIAppHelper* app, SLogicMath* math, int32_t a, int32_t b, int32_t c)
+{
+    // The log is set first, so that a failure before the toolkit exists still reaches it.
+    if (log) GetUiLogger()->SetOutput(log);
+    if (!renderer || rendererType != 0) {
+        GetUiLogger()->WriteLog("Null point of pInputData. Renderer type = %d", rendererType);
+        return false;
+    }
+    if (!SUIConfigMgr::Instance()->Load(kConfigFile)) {
+        UiLog("Load config file failed.");
+        return false;
+    }
+    if (m_pLuaScriptModule) {
+        UiLog("Not null point of m_LuaScriptModule.");
+        return false;
+    }
+    if (ZGUI::System::getSingletonPtr()) {
+        // Another manager's toolkit system is still up: a second one cannot be made.
+        UiLog("Not null point of ZGUI::System.");
+        return false;
+    }
+    const SUIScriptLinks& links = SGetUIScriptLinks();
+    try {
+        if (links.CreateScriptModule) m_pLuaScriptModule = links.CreateScriptModule(scriptEnv);
+    } catch (...) {
+        m_pLuaScriptModule = nullptr;
+    }
+    if (!m_pLuaScriptModule) {
+        UiLog("Null point of m_LuaScriptModule.");
+        return false;
+    }
+    m_pLogicMath = math;
+    if (!MakeRenderer(0, renderer)) {
+        DestroyScriptModule();
+        return false;
+    }
+    ZGUI::System& sys = ZGUI::System::getSingleton();
+    SUIConfigMgr* cfg = SUIConfigMgr::Instance();
+    for (int32_t i = 0; i < cfg->GetAlternativeFontCount(); ++i)
+        sys.setAlternativeFontPath(cfg->GetAlternativeFontName(static_cast<unsigned>(i)));
+    try {
+        sys.setScriptingModule(m_pLuaScriptModule);
+    }
+    UIMGR_CATCH
+    if (!ZGUI::SUIEffectManager::getSingletonPtr()) new ZGUI::SUIEffectManager();
+    sys.setUIEffectManager(ZGUI::SUIEffectManager::getSingletonPtr());
+    sys.setLogSink(GetUiLogger());
+    if (!ApplyUIConfig(width, height, c)) {
+        UndoInit();
+        return false;
+    }
+    lua_State* L = links.GetLuaState ? links.GetLuaState(m_pLuaScriptModule) : nullptr;
+    if (L && links.OpenGameUI) links.OpenGameUI(L);
+    if (L && links.OpenSLayout) links.OpenSLayout(L);
+    void (*progress)(int, int) = nullptr;
+    (void)a;  // The shell passes no progress function.
+    if (!LoadResources(progress, b)) {
+        UndoInit();
+        return false;
+    }
+    RegisterWindowFactories();
+    SUIAppController::Instance()->SetAppServices(app);
+    ZGUI::SSoundPlayer::Instance().SetAudioSystem(audio);
+    m_pGraphic = graphic;
+    SUIEffectCenter::Instance()->SetGraphic(graphic);
+    m_bInitDone = true;
+    return true;
+}
+
+int SUIManager::ReInit(lua_State* scriptEnv)
+{
+    if (!SUIConfigMgr::Instance()->Load(kConfigFile)) {
+        UiLog("Load config file failed.");
+        return 0;
+    }
+    if (ZGUI::System::getSingletonPtr()) {
+        UiLog("Not null point of ZGUI::System.");
+        return 0;
+    }
+    const SUIScriptLinks& links = SGetUIScriptLinks();
+    m_pLuaScriptModule = links.CreateScriptModule ? links.CreateScriptModule(scriptEnv) : nullptr;
+    if (!m_pLuaScriptModule) {
+        UiLog("Null point of m_LuaScriptModule.");
+        return 0;
+    }
+    m_pResourceProvider = new (std::nothrow) ZGUI::SResourceProvider();
+    if (!m_pResourceProvider) {
+        UiLog("Null point of m_ResourceProvider.");
+        DestroyScriptModule();
+        return 0;
+    }
+    try {
+        ZGUI::System::create(m_pResourceProvider, m_pLuaScriptModule);
+        m_bSystemMade = true;
+    } catch (const ZGUI::Exception& e) {
+        UiLog(e.getMessage().c_str());
+        DestroyScriptModule();
+        delete m_pResourceProvider;
+        m_pResourceProvider = nullptr;
+        return 0;
+    }
+    auto fail = [this] {
+        DestroyScriptModule();
+        delete m_pResourceProvider;
+        m_pResourceProvider = nullptr;
+        ZGUI::System::destroy();
+        m_bSystemMade = false;
+        return 0;
+    };
+    if (!ApplyUIConfig(0, 0, 0)) return fail();
+    lua_State* L = links.GetLuaState ? links.GetLuaState(m_pLuaScriptModule) : nullptr;
+    if (L && links.OpenGameUI) links.OpenGameUI(L);
+    if (L && links.OpenSLayout) links.OpenSLayout(L);
+    if (!LoadResources(nullptr, 0)) return fail();
+    RegisterWindowFactories();
+    return 1;
+}
+
+int SUIManager::ResetRenderer(SOutput* log, IUiRenderer* renderer, int32_t rendererType, int32_t width,
+                              int32_t height)
+{
+    if (!renderer || rendererType != 0) {
+        GetUiLogger()->WriteLog("Null point of pInputData. Renderer type = %d", rendererType);
+        return 0;
+    }
+    if (!SUIConfigMgr::Instance()->Load(kConfigFile)) {
+        UiLog("Load config file failed.");
+        return 0;
+    }
+    if (ZGUI::System::getSingletonPtr()) {
+        UiLog("Not null point of ZGUI::System.");
+        return 0;
+    }
+    if (!MakeRenderer(0, renderer)) return 0;
+    GetUiLogger()->SetOutput(log);
+    ZGUI::System::getSingleton().setLogSink(GetUiLogger());
+    return ApplyUIConfig(width, height, 1);
+}
+
+int SUIManager::ApplyUIConfig(int32_t width, int32_t height, int32_t applyScale)
+{
+    SUIConfigMgr* cfg = SUIConfigMgr::Instance();
+    if (!cfg->IsLoaded()) {
+        UiLog("SUIConfigMgr is not loaded.");
+        return 0;
+    }
+    if (!m_pResourceProvider) {
+        UiLog("Null point of m_ReourceProvider.");
+        return 0;
+    }
+    try {
+        if (applyScale) {
+            const float v = cfg->GetResolutionValue(width, height);
+            float scale = v;
+            if (std::fabs(1.0f - v) <= 0.0001f) {
+                const float ratio = static_cast<float>(width) / static_cast<float>(height);
+                scale = static_cast<double>(ratio) < 1.6666667 ? static_cast<float>(width) / 800.0f
+                                                                : static_cast<float>(height) / 480.0f;
+            }
+            ZGUI::System::getSingleton().d_systemScale = scale;
+        }
+        for (const char* group : kResourceGroups) {
+            const std::string dir = cfg->GetFileIdentifyValue(group, "FileDir");
+            if (!dir.empty()) m_pResourceProvider->setResourceGroupDirectory(group, dir.c_str());
+        }
+    }
+    UIMGR_CATCH
+    return 1;
+}
+
+int SUIManager::LoadResources(void (*progress)(int, int), int progressArg)
+{
+    try {
+        SUIConfigMgr* cfg = SUIConfigMgr::Instance();
+        if (!ZGUI::GlyphPageCache::getSingletonPtr()) new ZGUI::GlyphPageCache("fonts");
+        ZGUI::Imageset::setDefaultResourceGroup("images");
+        ZGUI::Scheme::setDefaultResourceGroup("schemes");
+        ZGUI::Font::setDefaultResourceGroup("fonts");
+        ZGUI::WindowManager::setDefaultResourceGroup("layouts");
+        ZGUI::WidgetLookManager::setDefaultResourceGroup("looknfeels");
+        ZGUI::SoundEffectManager::setDefaultResourceGroup("sound_effects");
+        ZGUI::ScriptModule::setDefaultResourceGroup("lua_scripts");
+        if (progress) progress(0, progressArg);
+
+        std::vector<std::string> files;
+        const std::string imagesetGroup = cfg->GetFileIdentifyValue("imagesets", "ResourceGroup");
+        if (SUIConfigMgr::ReadFileList("./ui/configs/imagesetlist.cfg", "Imageset", files)) {
+            for (const std::string& f : files)
+                ZGUI::ImagesetManager::getSingleton().create(f.c_str(), imagesetGroup.c_str(), ZGUI::ReturnExisting);
+        } else {
+            ZGUI::ImagesetManager::getSingleton().createAll("*.imageset", imagesetGroup.c_str());
+        }
+        if (progress) progress(0, progressArg);
+
+        const std::string scheme = cfg->GetFileIdentifyValue("schemes", "FileName");
+        ZGUI::SchemeManager::getSingleton().create(scheme.c_str(),
+                                                   cfg->GetFileIdentifyValue("schemes", "ResourceGroup").c_str(),
+                                                   ZGUI::ReturnExisting);
+        if (progress) progress(0, progressArg);
+
+        files.clear();
+        const std::string fontGroup = cfg->GetFileIdentifyValue("fonts", "ResourceGroup");
+        if (SUIConfigMgr::ReadFileList("./ui/configs/fontlist.cfg", "Font", files)) {
+            for (const std::string& f : files)
+                ZGUI::FontManager::getSingleton().create(f.c_str(), fontGroup.c_str(), ZGUI::ReturnExisting);
+        } else {
+            ZGUI::FontManager::getSingleton().createAll("*.font", fontGroup.c_str());
+        }
+        if (progress) progress(0, progressArg);
+        return 1;
+    } catch (const ZGUI::Exception& e) {
+        ToolkitLog(e.getMessage());
+    } catch (...) {
+        ToolkitLog("other exception has been thrown.");
+    }
+    return 0;
+}
+
+void SUIManager::RegisterWindowFactories()
+{
+    ZGUI::SRegisterWindowFactoryRows(kWindowFactoryRows);
+    // The template factories of the tab and switch buttons register here, after the table.
+}
+
+int SUIManager::ReloadResources()
+{
+    if (!LoadResources(nullptr, 0)) return 0;
+    RegisterWindowFactories();
+    return 1;
+}
+
+ISelectTracker* SUIManager::GetSelectTracker() { return m_pSelectTracker; }
+
+int SUIManager::IsSystemCreated() { return Sys() ? 1 : 0; }
+
+void SUIManager::SetResLang(const std::string& language)
+{
+    // An empty name keeps the code page: every Ansi conversion needs one.
+    if (ZGUI::System* sys = Sys())
+        if (!language.empty()) sys->d_codePage = language.c_str();
+}
+
+std::string SUIManager::GetImagesetDir()
+{
+    if (!m_pResourceProvider) return std::string();
+    return m_pResourceProvider->getResourceGroupDirectory("imagesets").c_str();
+}
+
+std::string SUIManager::GetLayoutDir()
+{
+    if (!m_pResourceProvider) return std::string();
+    return m_pResourceProvider->getResourceGroupDirectory("layouts").c_str();
+}
+
+void SUIManager::SetAlternativeFontPath(const std::string& path)
+{
+    if (ZGUI::System* sys = Sys()) sys->setAlternativeFontPath(path.c_str());
+}
+
+// ---- frame, logo, scripts ------------------------------------------------------------------------
+
+void SUIManager::Update(float seconds)
+{
+    try {
+        if (ZGUI::System* sys = Sys()) sys->injectTimePulse(seconds);
+    }
+    UIMGR_CATCH
+}
+
+void SUIManager::Render()
+{
+    try {
+        if (ZGUI::System* sys = Sys()) sys->renderGUI();
+    }
+    UIMGR_CATCH
+}
+
+void SUIManager::ForceRender(bool withSelection)
+{
+    try {
+        ZGUI::System& sys = ZGUI::System::getSingleton();
+        sys.d_redrawRequested = true;
+        sys.d_drawListChanged = true;
+        sys.renderGUIForced();
+        if (withSelection && m_pSelectTracker) m_pSelectTracker->Render();
+        if (m_pRenderer) m_pRenderer->endRendering();
+    }
+    UIMGR_CATCH
+}
+
+void SUIManager::ExecuteScriptFile(const std::string& file)
+{
+    try {
+        if (ZGUI::System* sys = Sys())
+            sys->executeScriptFile(file.c_str(),
+                                   SUIConfigMgr::Instance()->GetFileIdentifyValue("lua_scripts", "ResourceGroup").c_str());
+    }
+    UIMGR_CATCH
+}
+
+void SUIManager::ExecuteScriptString(const std::string& line)
+{
+    try {
+        if (ZGUI::System* sys = Sys()) sys->executeScriptString(line.c_str());
+    }
+    UIMGR_CATCH
+}
+
+void SUIManager::SetDisplaySize(int32_t width, int32_t height, int32_t)
+{
+    if (ZGUI::System* sys = Sys())
+        sys->notifyDisplaySizeChanged(ZGUI::Size(static_cast<float>(static_cast<uint32_t>(width)),
+                                                 static_cast<float>(static_cast<uint32_t>(height))));
+}
+
+void SUIManager::Deactivate()
+{
+    ZGUI::System* sys = Sys();
+    if (!sys) return;
+    sys->clearInputState();
+    m_nHighSurrogate = 0;
+    try {
+        sys->executeScriptString("MainUI.Deactivate( )");
+    }
+    UIMGR_CATCH
+}
+
+void SUIManager::CreateRootSheet(int32_t flag)
+{
+    try {
+        m_nLogoFlag = flag;
+        ZGUI::Window* root = ZGUI::WindowManager::getSingleton().createWindow("DefaultGUISheet", "Root");
+        root->setMousePassThroughEnabled(true);
+        ZGUI::System::getSingleton().setGUISheet(root);
+        m_nRootSheetMade = 1;
+    }
+    UIMGR_CATCH
+}
+
+void SUIManager::ShowLogo()
+{
+    try {
+        ZGUI::Window* top = ZGUI::WindowManager::getSingleton().loadWindowLayout("znv_logo.layout");
+        if (!top) {
+            ToolkitLog("load logo layout failed. ");
+            return;
+        }
+        if (ZGUI::Window* sheet = ZGUI::System::getSingleton().getGUISheet()) sheet->addChildWindow(top);
+        top->setVisible(m_nLogoFlag == 1);
+        m_pFirstLogo = top->getChild("slogo_brontivelogo");
+        if (m_pFirstLogo) m_pFirstLogo->setVisible(m_nLogoFlag != 0);
+        m_pSecondLogo = top->getChild("slogo_companylogo");
+        if (m_pSecondLogo) m_pSecondLogo->setVisible(false);
+    } catch (const ZGUI::Exception& e) {
+        // A missing layout file throws from the loader.
+        ToolkitLog(e.getMessage());
+        ToolkitLog("load logo layout failed. ");
+    } catch (...) {
+        ToolkitLog("other exception has been thrown.");
+    }
+}
+
+void SUIManager::SwitchLogo()
+{
+    if (!m_pFirstLogo || !m_pSecondLogo) return;
+    m_pFirstLogo->setVisible(false);
+    m_pSecondLogo->setVisible(true);
+    Render();
+}
+
+int32_t SUIManager::GetViewUpPos()
+{
+    ExecuteScriptString("MainUI:GetViewUpPos( )");
+    return SUIAppController::Instance()->GetViewUpPos();
+}
+
+// ---- input ---------------------------------------------------------------------------------
+
+void SUIManager::RunFormatted(const char* format, ...)
+{
+    char buf[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buf, sizeof buf, format, args);
+    va_end(args);
+    ExecuteScriptString(buf);
+}
+
+int SUIManager::InjectKeyInput(int32_t row, int32_t value)
+{
+    if (static_cast<uint32_t>(row) > 2u || !m_KeyRows[row]) return 0;
+    try {
+        return (this->*m_KeyRows[row])(value);
+    }
+    UIMGR_CATCH
+    return 0;
+}
+
+int SUIManager::KeyDown(int32_t value) { return Sys()->injectKeyDown(static_cast<ZGUI::uint>(value)) ? 1 : 0; }
+int SUIManager::KeyUp(int32_t value) { return Sys()->injectKeyUp(static_cast<ZGUI::uint>(value)) ? 1 : 0; }
+
+int SUIManager::KeyChar(int32_t value)
+{
+    const uint32_t unit = static_cast<uint32_t>(value);
+    if (IsHighSurrogate(unit)) {
+        if (m_nHighSurrogate) UiLog("A lone high surrogate of the text input was dropped.");
+        m_nHighSurrogate = unit;
+        return 0;
+    }
+    uint32_t code = unit;
+    if (IsLowSurrogate(unit)) {
+        if (!m_nHighSurrogate) {
+            UiLog("A lone low surrogate of the text input was dropped.");
+            return 0;
+        }
+        code = 0x10000u + ((m_nHighSurrogate - 0xD800u) << 10) + (unit - 0xDC00u);
+    } else if (m_nHighSurrogate) {
+        UiLog("A lone high surrogate of the text input was dropped.");
+    }
+    m_nHighSurrogate = 0;
+    return Sys()->injectChar(code) ? 1 : 0;
+}
+
+int SUIManager::InjectMouseInput(int32_t row, int32_t x, int32_t y)
+{
+    if (static_cast<uint32_t>(row) > 7u || !m_MouseRows[row]) return 0;
+    try {
+        return (this->*m_MouseRows[row])(x, y);
+    }
+    UIMGR_CATCH
+    return 0;
+}
+
+int SUIManager::MouseMove(int32_t x, int32_t y)
+{
+    Sys()->injectMousePosition(static_cast<float>(x), static_cast<float>(y));
+    return 0;
+}
+
+int SUIManager::MouseWheel(int32_t x, int32_t)
+{
+    const float delta = static_cast<float>(x);
+    const int h = Sys()->injectMouseWheelChange(delta) ? 1 : 0;
+    const int n = static_cast<int>(delta) * 120;
+    if (delta > 0)
+        RunFormatted("Ctrl.CameraBackworld(%d)", n);
+    else
+        RunFormatted("Ctrl.CameraForword(%d)", n);
+    return h;
+}
+
+int SUIManager::MouseLeftDown(int32_t x, int32_t y)
+{
+    MouseMove(x, y);
+    return Sys()->injectMouseButtonDown(ZGUI::LeftButton) ? 1 : 0;
+}
+
+int SUIManager::MouseLeftUp(int32_t x, int32_t y)
+{
+    MouseMove(x, y);
+    return Sys()->injectMouseButtonUp(ZGUI::LeftButton) ? 1 : 0;
+}
+
+int SUIManager::MouseRightDown(int32_t x, int32_t y)
+{
+    MouseMove(x, y);
+    return Sys()->injectMouseButtonDown(ZGUI::RightButton) ? 1 : 0;
+}
+
+int SUIManager::MouseRightUp(int32_t x, int32_t y)
+{
+    MouseMove(x, y);
+    return Sys()->injectMouseButtonUp(ZGUI::RightButton) ? 1 : 0;
+}
+
+int SUIManager::InjectString(const uint16_t* text)
+{
+    if (!text) return 0;
+    size_t n = 0;
+    while (text[n]) ++n;
+    ZGUI::String s;
+    s.assign(reinterpret_cast<const unsigned short*>(text), n);
+    return Sys()->injectString(s) ? 1 : 0;
+}
+
+int SUIManager::InjectTouchInput(int32_t row, int32_t id, int32_t x, int32_t y, int32_t a, int32_t b)
+{
+    if (static_cast<uint32_t>(row) > 2u || !m_TouchRows[row]) return 0;
+    try {
+        return (this->*m_TouchRows[row])(id, x, y, a, b);
+    }
+    UIMGR_CATCH
+    return 0;
+}
+
+int SUIManager::TouchDown(int32_t id, int32_t x, int32_t y)
+{
+    try {
+        const int h = Sys()->injectTouchDown(static_cast<ZGUI::uint>(id), static_cast<float>(x), static_cast<float>(y))
+                          ? 1
+                          : 0;
+        if (h) return h;
+        RunFormatted("Ctrl.TouchDown(%d,%d,%d)", x, y, id);
+    }
+    UIMGR_CATCH
+    return 0;
+}
+
+int SUIManager::TouchClick(int32_t id, int32_t x, int32_t y)
+{
+    try {
+        const int h =
+            Sys()->injectTouchUp(static_cast<ZGUI::uint>(id), static_cast<float>(x), static_cast<float>(y)) ? 1 : 0;
+        RunFormatted("Ctrl.TouchClick(%d,%d,%d,%d)", x, y, id, h);
+        return h;
+    }
+    UIMGR_CATCH
+    return 0;
+}
+
+int SUIManager::TouchMove(int32_t id, int32_t x, int32_t y, int32_t prevX, int32_t prevY)
+{
+    ZGUI::System* sys = Sys();
+    const ZGUI::Vector2 last = sys->getTouchPosition(static_cast<ZGUI::uint>(id));
+    const int h = sys->injectTouchMove(static_cast<ZGUI::uint>(id), static_cast<float>(x), static_cast<float>(y),
+                                       static_cast<float>(prevX), static_cast<float>(prevY))
+                      ? 1
+                      : 0;
+    if (h) return h;
+    const int dx = static_cast<int>(static_cast<float>(x) - last.d_x);
+    const int dy = static_cast<int>(static_cast<float>(y) - last.d_y);
+    RunFormatted("Ctrl.TouchMove(%d,%d,%d)", dx, dy, id);
+    return 0;
+}
+
+int SUIManager::InjectJoystickAxisPosition(int32_t axis, int32_t value)
+{
+    try {
+        return Sys()->injectJoystickAxisPosition(axis, value) ? 1 : 0;
+    }
+    UIMGR_CATCH
+    return 0;
+}
+
+int SUIManager::InjectJoystickAxisRotation(int32_t axis, int32_t value)
+{
+    try {
+        return Sys()->injectJoystickAxisRotation(axis, value) ? 1 : 0;
+    }
+    UIMGR_CATCH
+    return 0;
+}
+
+int SUIManager::InjectJoystickDirection(int32_t, int32_t direction)
+{
+    try {
+        return Sys()->injectJoystickDirection(direction) ? 1 : 0;
+    }
+    UIMGR_CATCH
+    return 0;
+}
+
+int SUIManager::InjectJoystickButtonDown(int32_t button)
+{
+    try {
+        return Sys()->injectJoystickButtonDown(static_cast<ZGUI::uint>(button)) ? 1 : 0;
+    }
+    UIMGR_CATCH
+    return 0;
+}
+
+int SUIManager::InjectJoystickButtonUp(int32_t button)
+{
+    try {
+        return Sys()->injectJoystickButtonUp(static_cast<ZGUI::uint>(button)) ? 1 : 0;
+    }
+    UIMGR_CATCH
+    return 0;
+}
+
+int SUIManager::InjectAcceleration(float x, float y, float z)
+{
+    try {
+        return Sys()->injectAcceleration(x, y, z) ? 1 : 0;
+    }
+    UIMGR_CATCH
+    return 0;
+}
+
+int SUIManager::InjectGyroscope(float x, float y, float z)
+{
+    try {
+        return Sys()->injectGyroscope(x, y, z) ? 1 : 0;
+    }
+    UIMGR_CATCH
+    return 0;
+}

@@ -1,0 +1,15 @@
+// The game's window-renderer module.
+#include "ui/gameui/widgets/fal_module.h"
+
+namespace ZGUI {
+
+SFalModule& SFalModule::Instance()
+{
+    static SFalModule s_Module;
+    return s_Module;
+}
+
+// The game widgets append their renderers' registerers here, after the standard ones.
+SFalModule::SFalModule() = default;
+
+}  // namespace ZGUI
