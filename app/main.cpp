@@ -5,6 +5,8 @@
 #include "engine/gles2/opengles2_adapter.h"
 #include "engine/gles2/ui_renderer.h"
 #include "platform/application.h"
+#include "ui/bindings/lua_script_module.h"
+#include "ui/gameui/ui_script_links.h"
 
 int main(int argc, char** argv)
 {
@@ -16,6 +18,8 @@ int main(int argc, char** argv)
     SSetAdapterCreator(&SCreateOpenGLES2Adapter);
     SSetUiRendererCreator(&SCreateUiRendererObject);
     SSetAudioSystemCreator(&SCreateAudioSystem);
+    // The UI manager runs its scripts through the toolkit's script module of the bindings layer.
+    SSetUIScriptLinks(SUIBindingLinks());
 
     SAutoRun autoRun(plat::Settings::Process());
     autoRun.Start(loop);

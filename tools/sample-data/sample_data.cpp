@@ -108,10 +108,22 @@ const char* const kLogicFrame =
     "function G_LogicEnv:Init() end\r\n"
     "function G_LogicEnv:Exit() end\r\n";
 const char* const kUiMain =
-    "-- UI main script of the sample data: the main screen notes that it was shown.\r\n"
+    "-- UI main script of the sample data: the main screen notes that it was shown; input the UI\r\n"
+    "-- leaves reaches the game through Ctrl.\r\n"
     "MainUI = MainUI or {}\r\n"
     "function MainUI.HideLogo() end\r\n"
-    "function MainUI.Show() print('MainUI show') end\r\n";
+    "function MainUI.Show() print('MainUI show') end\r\n"
+    "function MainUI.NotifyDeviceLost() end\r\n"
+    "function MainUI.Deactivate() end\r\n"
+    "function MainUI:GetViewUpPos() end\r\n"
+    "LoginMgr = LoginMgr or {}\r\n"
+    "function LoginMgr:ShowStartBackScence() end\r\n"
+    "Ctrl = Ctrl or {}\r\n"
+    "function Ctrl.TouchDown(x, y, id) end\r\n"
+    "function Ctrl.TouchClick(x, y, id, handled) end\r\n"
+    "function Ctrl.TouchMove(dx, dy, id) end\r\n"
+    "function Ctrl.CameraBackworld(delta) end\r\n"
+    "function Ctrl.CameraForword(delta) end\r\n";
 
 // Every regular file below folder, by path relative to it.
 void ListTree(const std::string& folder, const std::string& prefix, std::vector<std::string>* out)
@@ -255,7 +267,7 @@ bool SWriteSampleDataRoot(const char* rootArg) {
     // Start-up INI files.
     ok = WriteText(root, "./version.ini",
                    "[Version]\r\nMajorVersion=1\r\nMinorVersion=0\r\nRevisionVersion=0\r\nBuildVersion=1\r\n") && ok;
-    ok = WriteText(root, "./gamesettings.ini", "[Game]\r\nDumpURL=\r\nErrorDir=error\r\nScreenshot=screenshot\r\n") && ok;
+    ok = WriteText(root, "./gamesettings.ini", "[Game]\r\nDumpURL=\r\nErrorDir=error\r\nScreenshot=screenshot\r\nResLang=UTF-8\r\n") && ok;
     // Start-up scripts and the native function table the user functions module reads.
     ok = WriteText(root, "./settings/nativefunc.txt", "Id\tName\r\n0\t0\r\n") && ok;
     ok = WriteText(root, "./scripts/userfunc/preload_c.lua", "UserFunc = {}\r\n") && ok;
@@ -270,6 +282,7 @@ bool SWriteSampleDataRoot(const char* rootArg) {
     ok = WriteText(root, "./scripts/base/znv_logic_cfghook.lua", "-- No configuration hooks in the sample data.\r\n") && ok;
     ok = WriteText(root, "./scripts/base/znv_logic_frame.lua", kLogicFrame) && ok;
     ok = WriteText(root, "./scripts/ui/znv_main.lua", kUiMain) && ok;
+    ok = SWriteSampleUi(root, &WriteText) && ok;
     return ok;
 }
 
@@ -308,7 +321,7 @@ bool SWriteSampleLocalRun(const char* dirArg, const char* baseUrlArg)
         ok = false;
     }
     ok = ok && WriteText(stage, "./gamesettings.ini",
-                         "[Game]\r\nDumpURL=" + base + "dumps/\r\nErrorDir=error\r\nScreenshot=screenshot\r\n");
+                         "[Game]\r\nDumpURL=" + base + "dumps/\r\nErrorDir=error\r\nScreenshot=screenshot\r\nResLang=UTF-8\r\n");
     std::map<std::string, std::string> files;
     std::vector<std::string> names;
     ListTree(stage, "", &names);

@@ -5,6 +5,7 @@
 // Files end their lines with CR LF.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // False when a file cannot be written. The root folder is created when missing.
@@ -13,6 +14,13 @@ bool SWriteSampleDataRoot(const char* root);
 // Writes the sample world's engine files (textures, the map with its navigation, the character,
 // music and sounds) below root through the engine's own writers; false with a reason in error.
 bool SWriteSampleWorldRoot(const char* root, std::string* error);
+
+// The UI files of the data root (below "./ui/": configuration files, imageset and its engine
+// texture, font, scheme, look file, "znv_logo.layout" and "login.layout"), written through `write`
+// (root, relative path, text). The logo windows show the texture's two colours (0xRRGGBB).
+bool SWriteSampleUi(const std::string& root, bool (*write)(const std::string&, const std::string&, const std::string&));
+uint32_t SSampleUiFirstLogoColour();
+uint32_t SSampleUiSecondLogoColour();
 
 // Writes what an unattended local run of the client needs below dir:
 //   bundle/  res/sample.7z (a sample data root with the sample world), version.ini (1.0.0.0 throughout), launcher.cfg

@@ -23,7 +23,12 @@
 #include "tests/support/recording_ui_renderer.h"
 #include "tests/support/temp_dir.h"
 #include "tools/sample-data/sample_data.h"
-#include "ui/gameui/null_ui_manager.h"
+#include "base/output.h"
+#include "ui/gameui/iui_manager.h"
+#include "ui/gameui/services/app_controller.h"
+#include "ui/gameui/services/sound_player.h"
+#include "ui/gameui/services/ui_effect_center.h"
+#include "ui/gameui/services/ui_logger.h"
 
 namespace apptest {
 
@@ -62,8 +67,10 @@ public:
     std::atomic<int32_t> m_NetState{1};
 };
 
-// Records input and frames; Init can be made to fail a number of times.
-class RecordingUiManager : public SNullUiManager {
+// Stands in for the UI manager at the shell's edge: records input and frames, runs script lines on
+// the client's state, and lends the UI services what Init gives them, as the manager does. Init
+// can be made to fail a number of times.
+class RecordingUiManager : public IUiManager {
 public:
     struct Event {
         std::string kind;
@@ -96,28 +103,121 @@ public:
     ~RecordingUiManager() override
     {
         if (Last() == this) Last() = nullptr;
+        if (!m_bInitialised) return;
+        GetUiLogger()->SetOutput(nullptr);
+        SUIAppController::Instance()->SetAppServices(nullptr);
+        ZGUI::SSoundPlayer::Instance().SetAudioSystem(nullptr);
+        SUIEffectCenter::Instance()->SetGraphic(nullptr);
     }
+    int AddRef() override { return 0; }
+    int Release() override
+    {
+        delete this;
+        return 0;
+    }
+    int GetRef() const override { return 0; }
     bool Init(SOutput* log, IUiRenderer* renderer, lua_State* scriptEnv, int32_t rendererType, IGraphic* graphic,
               IAudioSystem* audio, int32_t width, int32_t height, const char* resRoot, IUIAppHelper* app,
               SLogicMath* math, int32_t a, int32_t b, int32_t c) override
     {
-        SNullUiManager::Init(log, renderer, scriptEnv, rendererType, graphic, audio, width, height, resRoot, app,
-                             math, a, b, c);
+        m_pLog = log;
+        m_pLua = scriptEnv;
+        GetUiLogger()->SetOutput(log);
+        SUIAppController::Instance()->SetAppServices(app);
+        ZGUI::SSoundPlayer::Instance().SetAudioSystem(audio);
+        SUIEffectCenter::Instance()->SetGraphic(graphic);
+        m_bInitialised = true;
+        m_nWidth = width;
+        m_nHeight = height;
         if (InitFailures() > 0) {
             --InitFailures();
             return false;
         }
-        return true;
+        return scriptEnv != nullptr;
     }
-    void InjectKeyInput(int32_t kind, int32_t code) override { m_Events.push_back({"key", kind, code, 0, 0}); }
-    void InjectTouchInput(int32_t phase, int32_t id, int32_t x, int32_t y, int32_t, int32_t) override
+    void ExecuteScriptString(const std::string& line) override
+    {
+        if (!m_pLua) return;
+        const int top = lua_gettop(m_pLua);
+        int rc = luaL_loadbuffer(m_pLua, line.data(), line.size(), "=ui");
+        if (rc == 0) rc = lua_pcall(m_pLua, 0, 0, 0);
+        if (rc == 0) {
+            ++m_nLinesRun;
+        } else {
+            ++m_nLinesFailed;
+            const char* err = lua_tostring(m_pLua, -1);
+            if (m_pLog) {
+                *m_pLog << "UI script error: " << (err ? err : "?");
+                m_pLog->EndLine();
+            }
+        }
+        lua_settop(m_pLua, top);
+    }
+    void Update(float seconds) override
+    {
+        ++m_nUpdates;
+        m_fLastUpdate = seconds;
+    }
+    void Render() override { ++m_nRenders; }
+    void SetResLang(const std::string& language) override { m_ResLang = language; }
+    void SetDisplaySize(int32_t width, int32_t height, int32_t) override
+    {
+        m_nWidth = width;
+        m_nHeight = height;
+    }
+    int InjectKeyInput(int32_t kind, int32_t code) override
+    {
+        m_Events.push_back({"key", kind, code, 0, 0});
+        return 0;
+    }
+    int InjectTouchInput(int32_t phase, int32_t id, int32_t x, int32_t y, int32_t, int32_t) override
     {
         m_Events.push_back({"touch", phase, id, x, y});
+        return 0;
     }
     int32_t GetViewUpPos() override { return m_nUpPos; }
+    // What the shell does not call.
+    int InjectMouseInput(int32_t, int32_t, int32_t) override { return 0; }
+    int InjectString(const uint16_t*) override { return 0; }
+    int InjectJoystickAxisPosition(int32_t, int32_t) override { return 0; }
+    int InjectJoystickAxisRotation(int32_t, int32_t) override { return 0; }
+    int InjectJoystickDirection(int32_t, int32_t) override { return 0; }
+    int InjectJoystickButtonDown(int32_t) override { return 0; }
+    int InjectJoystickButtonUp(int32_t) override { return 0; }
+    int TouchDown(int32_t, int32_t, int32_t) override { return 0; }
+    int TouchClick(int32_t, int32_t, int32_t) override { return 0; }
+    int TouchMove(int32_t, int32_t, int32_t, int32_t, int32_t) override { return 0; }
+    int InjectAcceleration(float, float, float) override { return 0; }
+    int InjectGyroscope(float, float, float) override { return 0; }
+    void ForceRender(bool) override {}
+    void ExecuteScriptFile(const std::string&) override {}
+    int ReInit(lua_State*) override { return 0; }
+    int ResetRenderer(SOutput*, IUiRenderer*, int32_t, int32_t, int32_t) override { return 0; }
+    int ReloadResources() override { return 0; }
+    IUiData* GetUiData() override { return nullptr; }
+    ISelectTracker* GetSelectTracker() override { return nullptr; }
+    void Deactivate() override {}
+    int IsFadingFinished() override { return 1; }
+    void CreateRootSheet(int32_t) override {}
+    void ShowLogo() override {}
+    void SwitchLogo() override {}
+    int IsSystemCreated() override { return 0; }
+    std::string GetImagesetDir() override { return std::string(); }
+    std::string GetLayoutDir() override { return std::string(); }
+    void SetAlternativeFontPath(const std::string&) override {}
 
     std::vector<Event> m_Events;
     int32_t m_nUpPos = 0;
+    bool m_bInitialised = false;
+    lua_State* m_pLua = nullptr;
+    SOutput* m_pLog = nullptr;
+    uint32_t m_nUpdates = 0;
+    uint32_t m_nRenders = 0;
+    uint32_t m_nLinesRun = 0;
+    uint32_t m_nLinesFailed = 0;
+    float m_fLastUpdate = 0.0f;
+    int32_t m_nWidth = 0, m_nHeight = 0;
+    std::string m_ResLang;
 };
 
 // The client as the shell drives it, with a script state of its own.

@@ -8,7 +8,7 @@ namespace ZGUI {
 class GeometryBuffer;
 }
 
-class SUISelectTracker : public ISelectTracker {
+class SUISelectTracker final : public ISelectTracker {
 public:
     SUISelectTracker();
     ~SUISelectTracker();

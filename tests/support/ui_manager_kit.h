@@ -1,0 +1,74 @@
+// Test kit of the UI manager: the script links the program installs, and a data root with the
+// sample UI files in the current folder for the life of the kit.
+#pragma once
+
+#include <lua.hpp>
+#include <unistd.h>
+
+#include <string>
+
+#include "base/output.h"
+#include "tests/support/temp_dir.h"
+#include "tools/sample-data/sample_data.h"
+#include "ui/bindings/lua_script_module.h"
+#include "ui/gameui/services/ui_logger.h"
+#include "ui/gameui/ui_script_links.h"
+
+namespace znvtest {
+
+// What app/main.cpp installs.
+inline void InstallUiScriptLinks() { SSetUIScriptLinks(SUIBindingLinks()); }
+
+// The sample UI files below a temporary root that is the current folder; the UI log writes into
+// `log`; a Lua state with the standard libraries.
+class UiDataRoot {
+public:
+    UiDataRoot()
+    {
+        char cwd[4096];
+        if (getcwd(cwd, sizeof cwd)) m_OldCwd = cwd;
+        m_bWritten = SWriteSampleUi(m_Root.path(), &WriteUiFile);
+        if (chdir(m_Root.path().c_str()) != 0) m_bWritten = false;
+        InstallUiScriptLinks();
+        GetUiLogger()->SetOutput(&m_Log);
+        m_pLua = luaL_newstate();
+        luaL_openlibs(m_pLua);
+    }
+    ~UiDataRoot()
+    {
+        GetUiLogger()->SetOutput(nullptr);
+        lua_close(m_pLua);
+        if (!m_OldCwd.empty() && chdir(m_OldCwd.c_str()) != 0) m_OldCwd.clear();
+    }
+    UiDataRoot(const UiDataRoot&) = delete;
+    UiDataRoot& operator=(const UiDataRoot&) = delete;
+
+    bool Written() const { return m_bWritten; }
+    const std::string& Path() const { return m_Root.path(); }
+    // Replaces a file of the root (relative path).
+    void Write(const std::string& rel, const std::string& text) { WriteFile(m_Root / rel, text); }
+    const std::string& Log() const { return m_Log.GetString(); }
+    bool Logged(const std::string& text) const { return Log().find(text) != std::string::npos; }
+    size_t LoggedCount(const std::string& text) const
+    {
+        size_t n = 0;
+        for (size_t at = Log().find(text); at != std::string::npos; at = Log().find(text, at + 1)) ++n;
+        return n;
+    }
+    lua_State* Lua() const { return m_pLua; }
+
+private:
+    static bool WriteUiFile(const std::string& root, const std::string& rel, const std::string& text)
+    {
+        WriteFile(root + "/" + (rel.compare(0, 2, "./") == 0 ? rel.substr(2) : rel), text);
+        return true;
+    }
+
+    TempDir m_Root;
+    std::string m_OldCwd;
+    bool m_bWritten = false;
+    SStrOutput m_Log;
+    lua_State* m_pLua = nullptr;
+};
+
+}  // namespace znvtest

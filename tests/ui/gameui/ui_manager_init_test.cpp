@@ -1,0 +1,110 @@
+// UI manager start-up: Init's failures and what they undo, the UI scale, teardown.
+#include "tests/ui/gameui/ui_manager_test_util.h"
+
+#include "ui/gameui/services/ui_config_mgr.h"
+#include "zgui/ZGUIWindowManager.h"
+
+namespace uimgr_test {
+
+TEST_F(UiManagerFixture, RendererTypeOneFailsBeforeReadingAnyFile)
+{
+    EXPECT_FALSE(Init(1136, 640, 1, 1));
+    EXPECT_TRUE(Logged("Null point of pInputData. Renderer type = 1"));
+    EXPECT_FALSE(SUIConfigMgr::Instance()->IsLoaded());
+    EXPECT_EQ(ZGUI::System::getSingletonPtr(), nullptr);
+}
+
+TEST_F(UiManagerFixture, SecondInitOnTheSameManagerFails)
+{
+    ASSERT_TRUE(Init());
+    EXPECT_FALSE(Init());
+    EXPECT_TRUE(Logged("Not null point of m_LuaScriptModule."));
+    EXPECT_EQ(m_pMgr->IsSystemCreated(), 1);
+}
+
+TEST_F(UiManagerFixture, MalformedConfigFileFails)
+{
+    m_Root.Write("ui/configs/uiconfigs.cfg", "<UIConfigs><Files>");
+    EXPECT_FALSE(Init());
+    EXPECT_TRUE(Logged("Load config file failed."));
+    EXPECT_EQ(ZGUI::System::getSingletonPtr(), nullptr);
+}
+
+TEST_F(UiManagerFixture, BrokenSchemeIsUndoneSoThatANewManagerSucceeds)
+{
+    m_Root.Write("ui/schemes/znv.scheme", "<GUIScheme Name='Znv'><LookNFeel Filename='missing.looknfeel'/>");
+    EXPECT_FALSE(Init());
+    EXPECT_EQ(ZGUI::System::getSingletonPtr(), nullptr);
+    EXPECT_EQ(m_pMgr->IsSystemCreated(), 0);
+    EXPECT_EQ(m_pMgr->GetRendererType(), -1);
+    EXPECT_TRUE(Logged("Zenvor GameUI ") || Logged("scheme")) << m_AppLog.GetString();
+
+    m_Root.Write("ui/schemes/znv.scheme", "<GUIScheme Name='Znv'/>");
+    m_pMgr.reset(static_cast<SUIManager*>(SCreateUIManager()));
+    EXPECT_TRUE(Init());
+    EXPECT_EQ(m_pMgr->IsSystemCreated(), 1);
+}
+
+TEST_F(UiManagerFixture, UiScaleFollowsTheResolutionTableThenTheAspectRatio)
+{
+    const struct {
+        int32_t width, height, apply;
+        float scale;
+    } cases[] = {
+        {1136, 640, 1, 640.0f / 480.0f},  // an entry of 1.0 counts as none: the aspect ratio decides
+        {1024, 768, 1, 1.28f},
+        {800, 480, 1, 1.0f},  // 5/3 in single precision lies just below 1.6666667
+        {2048, 1536, 1, 2.0f},
+        {1136, 640, 0, 1.0f},  // apply scale 0 leaves the toolkit's scale as it was
+    };
+    for (const auto& c : cases) {
+        m_pMgr.reset(static_cast<SUIManager*>(SCreateUIManager()));
+        ASSERT_TRUE(Init(c.width, c.height, c.apply)) << c.width << "x" << c.height;
+        EXPECT_NEAR(ZGUI::System::getSingleton().getSystemScale(), c.scale, 1e-4f) << c.width << "x" << c.height;
+    }
+}
+
+TEST_F(UiManagerFixture, InitSetsTheGroupFoldersAndTheEngineCallbacks)
+{
+    ASSERT_TRUE(Init());
+    EXPECT_EQ(m_pMgr->GetImagesetDir(), "./ui/imagesets/");
+    EXPECT_EQ(m_pMgr->GetLayoutDir(), "./ui/layouts/");
+    EXPECT_EQ(m_Engine.Count("SetDeviceLostCallback"), 1u);
+    EXPECT_EQ(m_Engine.Count("SetDisplaySizeCallback"), 1u);
+    // The alternative font of the configuration reached the toolkit.
+    ASSERT_EQ(ZGUI::System::getSingleton().getAlternativeFontPaths().size(), 1u);
+    EXPECT_EQ(ZGUI::System::getSingleton().getAlternativeFontPaths()[0], "DejaVuSans.ttf");
+    // The imageset's texture is asked of the engine by its resource name.
+    bool asked = false;
+    for (const auto& c : m_Engine.CallsOf("CreateTexture")) asked = asked || c.text == "uilogo.STexture";
+    EXPECT_TRUE(asked);
+}
+
+TEST_F(UiManagerFixture, ResLangKeepsTheCodePageForAnEmptyName)
+{
+    EXPECT_EQ(m_pMgr->IsSystemCreated(), 0);
+    m_pMgr->SetResLang("UTF-8");  // nothing before Init
+    ASSERT_TRUE(Init());
+    m_pMgr->SetResLang("UTF-8");
+    m_pMgr->SetResLang("");
+    EXPECT_EQ(ZGUI::System::getSingleton().d_codePage, "UTF-8");
+}
+
+TEST_F(UiManagerFixture, DeleteTearsTheToolkitDownAndGivesTheCallbacksBack)
+{
+    ASSERT_TRUE(Init());
+    ASSERT_NE(m_Engine.m_pfnDeviceLost, nullptr);
+    m_pMgr.reset();
+    EXPECT_EQ(ZGUI::System::getSingletonPtr(), nullptr);
+    EXPECT_EQ(m_Engine.m_pfnDeviceLost, nullptr);
+}
+
+TEST_F(UiManagerFixture, ReloadingResourcesKeepsTheFactoriesAndLogsEachDuplicate)
+{
+    ASSERT_TRUE(Init());
+    EXPECT_EQ(m_pMgr->ReloadResources(), 1);
+    EXPECT_EQ(LoggedCount("is already registered."), 0u);  // the table holds no game type yet
+    EXPECT_TRUE(ZGUI::WindowManager::getSingleton().createWindow("Znv/LogoFirst", "x") != nullptr);
+}
+
+}  // namespace uimgr_test

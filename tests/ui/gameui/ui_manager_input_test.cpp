@@ -1,0 +1,100 @@
+// UI manager input rows: what the windows take, and what reaches the game's Ctrl functions.
+#include "tests/ui/gameui/ui_manager_test_util.h"
+
+#include "zgui/ZGUIEventIds.h"
+#include "zgui/ZGUIWindow.h"
+#include "zgui/ZGUIWindowManager.h"
+
+namespace uimgr_test {
+
+class UiManagerInputTest : public UiManagerFixture {
+protected:
+    void SetUp() override
+    {
+        UiManagerFixture::SetUp();
+        StartLikeShell();
+        m_pMgr->ExecuteScriptString(CtrlPrelude());
+        // The logo lets input through; a button at (100, 500)-(300, 600) takes touches.
+        ZGUI::Window* button = ZGUI::WindowManager::getSingleton().createWindow("DefaultWindow", "button");
+        button->setArea(ZGUI::UDim(0, 100), ZGUI::UDim(0, 500), ZGUI::UDim(0, 200), ZGUI::UDim(0, 100));
+        ZGUI::System::getSingleton().getGUISheet()->addChildWindow(button);
+        m_pMgr->Update(0.01f);
+    }
+};
+
+TEST_F(UiManagerInputTest, TouchesReachTheGameWhenNoWindowTakesThem)
+{
+    const struct {
+        const char* name;
+        std::vector<std::vector<int>> rows;  // row, id, x, y
+        std::vector<std::string> ctrl;
+    } cases[] = {
+        {"tap on empty screen", {{2, 7, 600, 100}, {1, 7, 600, 100}}, {"TouchDown(600,100,7)", "TouchClick(600,100,7,0)"}},
+        {"tap on a button", {{2, 8, 150, 550}, {1, 8, 150, 550}}, {"TouchClick(150,550,8,1)"}},
+        {"drag on empty screen",
+         {{2, 9, 100, 100}, {0, 9, 110, 95}},
+         {"TouchDown(100,100,9)", "TouchMove(10,-5,9)"}},
+    };
+    for (const auto& c : cases) {
+        m_pMgr->ExecuteScriptString("CtrlLog = {}");
+        for (const std::vector<int>& r : c.rows) m_pMgr->InjectTouchInput(r[0], r[1], r[2], r[3], 0, 0);
+        EXPECT_EQ(CtrlLog(), c.ctrl) << c.name;
+        m_pMgr->InjectTouchInput(1, c.rows[0][1], 0, 0, 0, 0);
+    }
+}
+
+TEST_F(UiManagerInputTest, WheelStepsAlwaysCallTheCameraFunctions)
+{
+    m_pMgr->ExecuteScriptString("CtrlLog = {}");
+    // The wheel delta arrives as an integer x: truncated first, then times 120.
+    m_pMgr->InjectMouseInput(1, 1, 0);
+    m_pMgr->InjectMouseInput(1, 0, 0);
+    m_pMgr->InjectMouseInput(1, -1, 0);
+    EXPECT_EQ(CtrlLog(), (std::vector<std::string>{"CameraBackworld(120)", "CameraForword(0)", "CameraForword(-120)"}));
+}
+
+TEST_F(UiManagerInputTest, RowsOutOfRangeAndEmptyRowsAnswerZero)
+{
+    m_pMgr->ExecuteScriptString("CtrlLog = {}");
+    EXPECT_EQ(m_pMgr->InjectKeyInput(3, 28), 0);
+    EXPECT_EQ(m_pMgr->InjectTouchInput(3, 1, 10, 10, 0, 0), 0);
+    EXPECT_EQ(m_pMgr->InjectTouchInput(-1, 1, 10, 10, 0, 0), 0);
+    EXPECT_EQ(m_pMgr->InjectMouseInput(4, 10, 10), 0);
+    EXPECT_EQ(m_pMgr->InjectMouseInput(7, 10, 10), 0);
+    EXPECT_EQ(m_pMgr->InjectMouseInput(8, 10, 10), 0);
+    EXPECT_EQ(m_pMgr->InjectMouseInput(0, 10, 10), 0);
+    EXPECT_TRUE(CtrlLog().empty());
+}
+
+TEST_F(UiManagerInputTest, SurrogatePairReachesTheWindowAsOneCodePoint)
+{
+    std::vector<ZGUI::utf32> chars;
+    ZGUI::Window* root = ZGUI::System::getSingleton().getGUISheet();
+    root->activate();
+    root->subscribeEvent(ZGUI::EventCharacterKey, ZGUI::SubscriberSlot::fromFunctor([&chars](const ZGUI::EventArgs& e) {
+                             chars.push_back(static_cast<const ZGUI::KeyEventArgs&>(e).codepoint);
+                             return true;
+                         }));
+    m_pMgr->InjectKeyInput(2, 'a');
+    m_pMgr->InjectKeyInput(2, 0xD83D);
+    m_pMgr->InjectKeyInput(2, 0xDE00);
+    m_pMgr->InjectKeyInput(2, 0xDE00);  // a lone low half is dropped
+    m_pMgr->InjectKeyInput(2, 0xD83D);
+    m_pMgr->InjectKeyInput(2, 'b');  // the waiting high half is dropped
+    EXPECT_EQ(chars, (std::vector<ZGUI::utf32>{'a', 0x1F600, 'b'}));
+    EXPECT_EQ(LoggedCount("surrogate of the text input was dropped."), 2u);
+}
+
+TEST_F(UiManagerInputTest, DeactivateForgetsHeldKeysAndTellsTheScripts)
+{
+    m_pMgr->ExecuteScriptString("Deact = 0 MainUI = MainUI or {} MainUI.Deactivate = function() Deact = Deact + 1 end");
+    m_pMgr->InjectKeyInput(0, 42);  // left shift, held
+    EXPECT_NE(ZGUI::System::getSingleton().getSystemKeys(), 0u);
+    m_pMgr->Deactivate();
+    EXPECT_EQ(ZGUI::System::getSingleton().getSystemKeys(), 0u);
+    lua_getglobal(m_Root.Lua(), "Deact");
+    EXPECT_EQ(lua_tointeger(m_Root.Lua(), -1), 1);
+    lua_pop(m_Root.Lua(), 1);
+}
+
+}  // namespace uimgr_test

@@ -1,0 +1,178 @@
+// The UI part of the sample data root: configuration files, an imageset on a two-colour engine
+// texture, a font on the DejaVu file, a scheme, a look file and the logo and login layouts.
+#include "tools/sample-data/sample_data.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "tools/content/content_writer.h"
+
+namespace {
+
+bool WriteFile(const std::string& path, const std::string& text)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+bool CopyFile(const std::string& from, const std::string& to)
+{
+    FILE* in = std::fopen(from.c_str(), "rb");
+    if (!in) return false;
+    std::string bytes;
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) bytes.append(buf, n);
+    const bool read = !std::ferror(in);
+    std::fclose(in);
+    return read && WriteFile(to, bytes);
+}
+
+const char* const kUiConfigs =
+    "<?xml version=\"1.0\" ?>\r\n"
+    "<UIConfigs>\r\n"
+    "  <Files>\r\n"
+    "    <File FileIdentifyName=\"imagesets\"><Item Name=\"FileDir\" Value=\"./ui/imagesets/\"/>"
+    "<Item Name=\"ResourceGroup\" Value=\"imagesets\"/></File>\r\n"
+    "    <File FileIdentifyName=\"images\"><Item Name=\"FileDir\" Value=\"./ui/images/\"/></File>\r\n"
+    "    <File FileIdentifyName=\"schemes\"><Item Name=\"FileDir\" Value=\"./ui/schemes/\"/>"
+    "<Item Name=\"ResourceGroup\" Value=\"schemes\"/><Item Name=\"FileName\" Value=\"znv.scheme\"/></File>\r\n"
+    "    <File FileIdentifyName=\"fonts\"><Item Name=\"FileDir\" Value=\"./ui/fonts/\"/>"
+    "<Item Name=\"ResourceGroup\" Value=\"fonts\"/></File>\r\n"
+    "    <File FileIdentifyName=\"layouts\"><Item Name=\"FileDir\" Value=\"./ui/layouts/\"/></File>\r\n"
+    "    <File FileIdentifyName=\"looknfeels\"><Item Name=\"FileDir\" Value=\"./ui/looknfeel/\"/></File>\r\n"
+    "    <File FileIdentifyName=\"lua_scripts\"><Item Name=\"FileDir\" Value=\"./scripts/ui/\"/>"
+    "<Item Name=\"ResourceGroup\" Value=\"lua_scripts\"/></File>\r\n"
+    "    <File FileIdentifyName=\"sound_effects\"><Item Name=\"FileDir\" Value=\"./ui/sounds/\"/></File>\r\n"
+    "  </Files>\r\n"
+    "  <!-- A value of 1.0 counts as no entry: such screens take their scale from the aspect ratio. -->\r\n"
+    "  <Resolution>\r\n"
+    "    <Entry Width=\"2048\" Height=\"1536\" Value=\"2.0\"/>\r\n"
+    "    <Entry Width=\"1136\" Height=\"640\" Value=\"1.0\"/>\r\n"
+    "  </Resolution>\r\n"
+    "  <AlternativeFont Count=\"1\"><Font FileName=\"DejaVuSans.ttf\"/></AlternativeFont>\r\n"
+    "</UIConfigs>\r\n";
+
+const char* const kImagesetList =
+    "<?xml version=\"1.0\" ?>\r\n<Root><Section Name=\"Imageset\">"
+    "<Key Name=\"0\" Value=\"znv_logo.imageset\"/></Section></Root>\r\n";
+const char* const kFontList =
+    "<?xml version=\"1.0\" ?>\r\n<Root><Section Name=\"Font\">"
+    "<Key Name=\"0\" Value=\"DejaVu-12.font\"/></Section></Root>\r\n";
+
+// The logo texture: 16 x 16, its left half one colour and its right half the other.
+const char* const kLogoTexture = "uilogo";
+const char* const kImageset =
+    "<?xml version=\"1.0\" ?>\r\n"
+    "<Imageset Name=\"ZnvLogo\" Imagefile=\"uilogo.STexture\" NativeHorzRes=\"1136\" NativeVertRes=\"640\" "
+    "AutoScaled=\"false\" TextureWidth=\"16\" TextureHeight=\"16\">\r\n"
+    "  <Image Name=\"First\" XPos=\"1\" YPos=\"1\" Width=\"6\" Height=\"14\" />\r\n"
+    "  <Image Name=\"Second\" XPos=\"9\" YPos=\"1\" Width=\"6\" Height=\"14\" />\r\n"
+    "</Imageset>\r\n";
+const char* const kFont =
+    "<?xml version=\"1.0\" ?>\r\n"
+    "<Font Name=\"DejaVu-12\" Filename=\"DejaVuSans.ttf\" Type=\"FreeType\" Size=\"12\" NativeHorzRes=\"1136\" "
+    "NativeVertRes=\"640\" />\r\n";
+
+std::string FullImageLook(const char* look, const char* image)
+{
+    return std::string("  <WidgetLook name=\"") + look +
+           "\">\r\n"
+           "    <ImagerySection name=\"main\"><ImageryComponent><Area>"
+           "<Dim type=\"LeftEdge\"><AbsoluteDim value=\"0\"/></Dim><Dim type=\"TopEdge\"><AbsoluteDim value=\"0\"/></Dim>"
+           "<Dim type=\"Width\"><UnifiedDim scale=\"1\" type=\"Width\"/></Dim>"
+           "<Dim type=\"Height\"><UnifiedDim scale=\"1\" type=\"Height\"/></Dim></Area>"
+           "<Image imageset=\"ZnvLogo\" image=\"" +
+           image +
+           "\"/><HorzFormat type=\"Stretched\"/><VertFormat type=\"Stretched\"/></ImageryComponent></ImagerySection>\r\n"
+           "    <StateImagery name=\"Enabled\"><Layer><Section section=\"main\"/></Layer></StateImagery>\r\n"
+           "    <StateImagery name=\"Disabled\"><Layer><Section section=\"main\"/></Layer></StateImagery>\r\n"
+           "  </WidgetLook>\r\n";
+}
+
+const char* const kScheme =
+    "<?xml version=\"1.0\" ?>\r\n"
+    "<GUIScheme Name=\"Znv\">\r\n"
+    "  <LookNFeel Filename=\"znv.looknfeel\" ResourceGroup=\"looknfeels\"/>\r\n"
+    "  <WindowRendererSet Filename=\"ZnvThemeRenderers\"/>\r\n"
+    "  <ThemeMapping WindowType=\"Znv/LogoFirst\" TargetType=\"DefaultWindow\" Renderer=\"Theme/Default\" "
+    "LookNFeel=\"Znv/LogoFirst\"/>\r\n"
+    "  <ThemeMapping WindowType=\"Znv/LogoSecond\" TargetType=\"DefaultWindow\" Renderer=\"Theme/Default\" "
+    "LookNFeel=\"Znv/LogoSecond\"/>\r\n"
+    "  <ThemeMapping WindowType=\"Znv/Panel\" TargetType=\"DefaultWindow\" Renderer=\"Theme/Default\" "
+    "LookNFeel=\"Znv/LogoFirst\"/>\r\n"
+    "</GUIScheme>\r\n";
+
+// Two logo windows of different colours over the middle of the screen.
+const char* const kLogoLayout =
+    "<?xml version=\"1.0\" ?>\r\n"
+    "<GUILayout>\r\n"
+    "  <Window Type=\"DefaultWindow\" Name=\"slogo_root\">\r\n"
+    "    <Property Name=\"UnifiedAreaRect\" Value=\"{{0,0},{0,0},{1,0},{1,0}}\"/>\r\n"
+    "    <Property Name=\"MousePassThroughEnabled\" Value=\"True\"/>\r\n"
+    "    <Window Type=\"Znv/LogoFirst\" Name=\"slogo_brontivelogo\">\r\n"
+    "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0.25,0},{0.25,0},{0.75,0},{0.75,0}}\"/>\r\n"
+    "      <Property Name=\"MousePassThroughEnabled\" Value=\"True\"/>\r\n"
+    "    </Window>\r\n"
+    "    <Window Type=\"Znv/LogoSecond\" Name=\"slogo_companylogo\">\r\n"
+    "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0.25,0},{0.25,0},{0.75,0},{0.75,0}}\"/>\r\n"
+    "      <Property Name=\"MousePassThroughEnabled\" Value=\"True\"/>\r\n"
+    "    </Window>\r\n"
+    "  </Window>\r\n"
+    "</GUILayout>\r\n";
+
+// The login screen the later widgets fill: a panel with a button area.
+const char* const kLoginLayout =
+    "<?xml version=\"1.0\" ?>\r\n"
+    "<GUILayout>\r\n"
+    "  <Window Type=\"DefaultWindow\" Name=\"login_root\">\r\n"
+    "    <Property Name=\"UnifiedAreaRect\" Value=\"{{0,0},{0,0},{1,0},{1,0}}\"/>\r\n"
+    "    <Property Name=\"MousePassThroughEnabled\" Value=\"True\"/>\r\n"
+    "    <Window Type=\"Znv/Panel\" Name=\"login_button\">\r\n"
+    "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0.4,0},{0.8,0},{0.6,0},{0.9,0}}\"/>\r\n"
+    "    </Window>\r\n"
+    "  </Window>\r\n"
+    "</GUILayout>\r\n";
+
+const char* const kCommonWords = "\xE7\x9A\x84\xE4\xB8\x80\xE6\x98\xAF\r\nab\r\n";
+
+// The logo texture through the content writer, which saves below the current folder.
+bool WriteLogoTexture(const std::string& root)
+{
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof cwd) || chdir(root.c_str()) != 0) return false;
+    const bool ok = znvcontent::SaveAndRelease(znvcontent::MakePaintedTexture(kLogoTexture, 16, [](uint32_t x, uint32_t) {
+        return ((x < 8 ? SSampleUiFirstLogoColour() : SSampleUiSecondLogoColour()) << 8) | 0xFFu;
+    }));
+    return chdir(cwd) == 0 && ok;
+}
+
+}  // namespace
+
+uint32_t SSampleUiFirstLogoColour() { return 0xD04020; }
+uint32_t SSampleUiSecondLogoColour() { return 0x2060D0; }
+
+bool SWriteSampleUi(const std::string& root, bool (*write)(const std::string&, const std::string&, const std::string&))
+{
+    bool ok = true;
+    ok = write(root, "./ui/configs/uiconfigs.cfg", kUiConfigs) && ok;
+    ok = write(root, "./ui/configs/imagesetlist.cfg", kImagesetList) && ok;
+    ok = write(root, "./ui/configs/fontlist.cfg", kFontList) && ok;
+    ok = write(root, "./ui/imagesets/znv_logo.imageset", kImageset) && ok;
+    ok = write(root, "./ui/fonts/DejaVu-12.font", kFont) && ok;
+    ok = write(root, "./ui/fonts/common_use_words.cfg", kCommonWords) && ok;
+    ok = write(root, "./ui/schemes/znv.scheme", kScheme) && ok;
+    ok = write(root, "./ui/looknfeel/znv.looknfeel",
+               std::string("<?xml version=\"1.0\" ?>\r\n<Theme>\r\n") + FullImageLook("Znv/LogoFirst", "First") +
+                   FullImageLook("Znv/LogoSecond", "Second") + "</Theme>\r\n") &&
+         ok;
+    ok = write(root, "./ui/layouts/znv_logo.layout", kLogoLayout) && ok;
+    ok = write(root, "./ui/layouts/login.layout", kLoginLayout) && ok;
+    ok = CopyFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", root + "/ui/fonts/DejaVuSans.ttf") && ok;
+    ok = WriteLogoTexture(root) && ok;
+    return ok;
+}
