@@ -54,7 +54,7 @@ const char* const kUiConfigs =
     "    <Entry Width=\"2048\" Height=\"1536\" Value=\"2.0\"/>\r\n"
     "    <Entry Width=\"1136\" Height=\"640\" Value=\"1.0\"/>\r\n"
     "  </Resolution>\r\n"
-    "  <AlternativeFont Count=\"1\"><Font FileName=\"DejaVuSans.ttf\"/></AlternativeFont>\r\n"
+    "  <AlternativeFont Count=\"1\"><Font FileName=\"./ui/fonts/DejaVuSans.ttf\"/></AlternativeFont>\r\n"
     "</UIConfigs>\r\n";
 
 const char* const kImagesetList =
@@ -75,7 +75,7 @@ const char* const kImageset =
     "</Imageset>\r\n";
 const char* const kFont =
     "<?xml version=\"1.0\" ?>\r\n"
-    "<Font Name=\"DejaVu-12\" Filename=\"DejaVuSans.ttf\" Type=\"FreeType\" Size=\"12\" NativeHorzRes=\"1136\" "
+    "<Font Name=\"DejaVu-12\" Filename=\"./ui/fonts/DejaVuSans.ttf\" Type=\"FreeType\" Size=\"12\" NativeHorzRes=\"1136\" "
     "NativeVertRes=\"640\" />\r\n";
 
 std::string FullImageLook(const char* look, const char* image)

@@ -73,7 +73,8 @@ TEST_F(UiManagerFixture, InitSetsTheGroupFoldersAndTheEngineCallbacks)
     EXPECT_EQ(m_Engine.Count("SetDisplaySizeCallback"), 1u);
     // The alternative font of the configuration reached the toolkit.
     ASSERT_EQ(ZGUI::System::getSingleton().getAlternativeFontPaths().size(), 1u);
-    EXPECT_EQ(ZGUI::System::getSingleton().getAlternativeFontPaths()[0], "DejaVuSans.ttf");
+    EXPECT_EQ(ZGUI::System::getSingleton().getAlternativeFontPaths()[0], "./ui/fonts/DejaVuSans.ttf");
+    EXPECT_FALSE(Logged("does not exist")) << m_AppLog.GetString();
     // The imageset's texture is asked of the engine by its resource name.
     bool asked = false;
     for (const auto& c : m_Engine.CallsOf("CreateTexture")) asked = asked || c.text == "uilogo.STexture";

@@ -363,6 +363,33 @@ TEST_F(InputTest, AncestorWatchingTouchMovesStopsTheMove) {
     scroller.removeChildWindow(inner);
 }
 
+TEST_F(InputTest, TouchNotificationsClimbFromTheWindowItselfToItsAncestors) {
+    // A container that notes the notifications reaching it, itself or from below.
+    class Watcher : public Window {
+    public:
+        Watcher() : Window("DefaultWindow", "Watcher") {}
+        void notifyTouchDown(TouchEventArgs& e) override { seen.push_back("down"); Window::notifyTouchDown(e); }
+        void notifyTouchMove(TouchEventArgs& e) override { seen.push_back("move"); Window::notifyTouchMove(e); }
+        void notifyTouchUp(TouchEventArgs& e) override { seen.push_back("up"); Window::notifyTouchUp(e); }
+        std::vector<std::string> seen;
+    } outer, middle;
+    outer.addChildWindow(&middle);
+    Window* inner = make("Inner", 10, 10, 20, 20);
+    middle.addChildWindow(inner);
+    TouchEventArgs args(inner);
+    inner->onTouchDown(args);
+    inner->onTouchMove(args);
+    inner->onTouchUp(args);
+    const std::vector<std::string> expected = {"down", "move", "up"};
+    EXPECT_EQ(middle.seen, expected);
+    EXPECT_EQ(outer.seen, expected);
+    middle.seen.clear();
+    middle.onTouchUp(args);  // the window's own handler notifies the window first
+    EXPECT_EQ(middle.seen, (std::vector<std::string>{"up"}));
+    middle.removeChildWindow(inner);
+    outer.removeChildWindow(&middle);
+}
+
 TEST_F(InputTest, ShieldingWindowHearsWhereTouchesEnd) {
     Window* shield = make("Shield", 400, 400, 10, 10);
     d_sheet->addChildWindow(shield);
