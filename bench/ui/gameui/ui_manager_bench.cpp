@@ -1,0 +1,131 @@
+// The UI manager's frame over 200 static windows of the sample look, with an engine that takes
+// everything and keeps nothing: a frame where nothing changed (target < 0.2 ms), and a full redraw
+// against its floor, packing the same vertices into a preallocated array (target <= 5x).
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "tests/support/recording_ui_renderer.h"
+#include "tests/support/ui_manager_kit.h"
+#include "ui/gameui/ui_manager.h"
+#include "zgui/ZGUIRenderer.h"
+#include "zgui/ZGUISystem.h"
+#include "zgui/ZGUIWindow.h"
+#include "zgui/ZGUIWindowManager.h"
+
+namespace {
+
+class NullUiEngine : public znvtest::RecordingUiRenderer {
+public:
+    void ClearRenderQueue() override {}
+    void AddRenderQueue(uint32_t id) override { benchmark::DoNotOptimize(id); }
+    void DoRender() override {}
+    void Reserved37() override {}
+    void AddBatchRenderData(const SUiVertexRecord* record) override { m_nVertices += record ? record->nCount : 0; }
+    void ClearBatchRenderData(uint32_t id) override { benchmark::DoNotOptimize(id); }
+    void UpdateBatchRenderVerticesTransform(uint32_t id, const SVector3&, const SVector3&, const SVector3&) override
+    {
+        benchmark::DoNotOptimize(id);
+    }
+    uint64_t m_nVertices = 0;
+};
+
+constexpr int kWindows = 200;
+
+// One UI for the whole program: the toolkit system is a process singleton.
+struct StaticUi {
+    StaticUi()
+    {
+        mgr.reset(static_cast<SUIManager*>(SCreateUIManager()));
+        mgr->Init(&log, &engine, root.Lua(), 0, nullptr, nullptr, 1136, 640, "", nullptr, nullptr, 0, 0, 1);
+        mgr->SetDisplaySize(1136, 640, 0);
+        mgr->CreateRootSheet(1);
+        ZGUI::Window* sheet = ZGUI::System::getSingleton().getGUISheet();
+        for (int i = 0; i < kWindows; ++i) {
+            ZGUI::Window* w = ZGUI::WindowManager::getSingleton().createWindow("Znv/Panel", "");
+            w->setArea(ZGUI::UDim(0, float(i % 20) * 56), ZGUI::UDim(0, float(i / 20) * 64), ZGUI::UDim(0, 50),
+                       ZGUI::UDim(0, 50));
+            sheet->addChildWindow(w);
+        }
+        for (int i = 0; i < 3; ++i) {
+            mgr->Update(0.033f);
+            mgr->Render();
+        }
+    }
+    ~StaticUi() { mgr.reset(); }
+
+    znvtest::UiDataRoot root;
+    NullUiEngine engine;
+    SStrOutput log;
+    std::unique_ptr<SUIManager> mgr;
+};
+
+StaticUi& Ui()
+{
+    static StaticUi s_Ui;
+    return s_Ui;
+}
+
+void BM_StaticFrame(benchmark::State& state)
+{
+    StaticUi& ui = Ui();
+    for (auto _ : state) {
+        ui.mgr->Update(0.033f);
+        ui.mgr->Render();
+    }
+}
+BENCHMARK(BM_StaticFrame)->Unit(benchmark::kMicrosecond);
+
+// Vertices of one full redraw of the 200 windows.
+uint64_t FullRedrawVertices()
+{
+    StaticUi& ui = Ui();
+    ui.engine.m_nVertices = 0;
+    ZGUI::System::getSingleton().getGUISheet()->invalidate(true);
+    ui.mgr->Render();
+    return ui.engine.m_nVertices;
+}
+
+void BM_FullRedraw(benchmark::State& state)
+{
+    StaticUi& ui = Ui();
+    ZGUI::Window* sheet = ZGUI::System::getSingleton().getGUISheet();
+    for (auto _ : state) {
+        sheet->invalidate(true);
+        ui.mgr->Render();
+    }
+    state.counters["vertices"] = double(FullRedrawVertices());
+}
+BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMicrosecond);
+
+void BM_PackFullRedrawVertices(benchmark::State& state)
+{
+    const size_t n = size_t(FullRedrawVertices());
+    std::vector<ZGUI::Vertex> v(n);
+    for (size_t i = 0; i < n; ++i) {
+        v[i].position = ZGUI::Vector3(float(i % 640), float(i / 640), 0);
+        v[i].tex_coords = ZGUI::Vector2(float(i % 7) / 7, float(i % 5) / 5);
+        v[i].colour_val = ZGUI::colour(1, 1, 1, 1);
+        v[i].colour_val.getARGB();
+    }
+    std::vector<_SUiVertex> out(n);
+    for (auto _ : state) {
+        for (size_t i = 0; i < n; ++i) {
+            const ZGUI::Vertex& in = v[i];
+            _SUiVertex& o = out[i];
+            o.x = in.position.d_x;
+            o.y = in.position.d_y;
+            o.z = in.position.d_z;
+            o.color = in.colour_val.getARGB();
+            o.u = in.tex_coords.d_x;
+            o.v = in.tex_coords.d_y;
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["vertices"] = double(n);
+}
+BENCHMARK(BM_PackFullRedrawVertices)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
