@@ -185,15 +185,19 @@ void SUIManager::DestroyRenderer0()
 
 void SUIManager::UndoInit()
 {
-    if (m_bSystemMade) {
+    const bool systemMade = m_bSystemMade;
+    if (systemMade) {
         try {
             ZGUI::System::destroy();
         }
         UIMGR_CATCH
         m_bSystemMade = false;
-        delete ZGUI::SUIEffectManager::getSingletonPtr();
     }
-    DestroyScriptModule();
+    try {
+        DestroyScriptModule();
+    }
+    UIMGR_CATCH
+    if (systemMade) delete ZGUI::SUIEffectManager::getSingletonPtr();
     if (m_nRendererType == 0) (this->*m_RendererDestroyer)();
     m_nRendererType = -1;
     delete m_pResourceProvider;
@@ -241,6 +245,8 @@ bool SUIManager::Init(SOutput* log, IUiRenderer* renderer, lua_State* scriptEnv,
         return false;
     }
     ZGUI::System& sys = ZGUI::System::getSingleton();
+    // Every Ansi conversion needs a code page; SetResLang may replace it.
+    sys.d_codePage = "UTF-8";
     SUIConfigMgr* cfg = SUIConfigMgr::Instance();
     for (int32_t i = 0; i < cfg->GetAlternativeFontCount(); ++i)
         sys.setAlternativeFontPath(cfg->GetAlternativeFontName(static_cast<unsigned>(i)));
@@ -594,6 +600,8 @@ void SUIManager::RunFormatted(const char* format, ...)
 
 int SUIManager::InjectKeyInput(int32_t row, int32_t value)
 {
+    // A manager whose Init failed stays with the shell until its retry: input then goes nowhere.
+    if (!Sys()) return 0;
     if (static_cast<uint32_t>(row) > 2u || !m_KeyRows[row]) return 0;
     try {
         return (this->*m_KeyRows[row])(value);
@@ -629,6 +637,7 @@ int SUIManager::KeyChar(int32_t value)
 
 int SUIManager::InjectMouseInput(int32_t row, int32_t x, int32_t y)
 {
+    if (!Sys()) return 0;
     if (static_cast<uint32_t>(row) > 7u || !m_MouseRows[row]) return 0;
     try {
         return (this->*m_MouseRows[row])(x, y);
@@ -681,7 +690,7 @@ int SUIManager::MouseRightUp(int32_t x, int32_t y)
 
 int SUIManager::InjectString(const uint16_t* text)
 {
-    if (!text) return 0;
+    if (!text || !Sys()) return 0;
     size_t n = 0;
     while (text[n]) ++n;
     ZGUI::String s;
@@ -691,6 +700,7 @@ int SUIManager::InjectString(const uint16_t* text)
 
 int SUIManager::InjectTouchInput(int32_t row, int32_t id, int32_t x, int32_t y, int32_t a, int32_t b)
 {
+    if (!Sys()) return 0;
     if (static_cast<uint32_t>(row) > 2u || !m_TouchRows[row]) return 0;
     try {
         return (this->*m_TouchRows[row])(id, x, y, a, b);
@@ -701,6 +711,7 @@ int SUIManager::InjectTouchInput(int32_t row, int32_t id, int32_t x, int32_t y, 
 
 int SUIManager::TouchDown(int32_t id, int32_t x, int32_t y)
 {
+    if (!Sys()) return 0;
     try {
         const int h = Sys()->injectTouchDown(static_cast<ZGUI::uint>(id), static_cast<float>(x), static_cast<float>(y))
                           ? 1
@@ -714,6 +725,7 @@ int SUIManager::TouchDown(int32_t id, int32_t x, int32_t y)
 
 int SUIManager::TouchClick(int32_t id, int32_t x, int32_t y)
 {
+    if (!Sys()) return 0;
     try {
         const int h =
             Sys()->injectTouchUp(static_cast<ZGUI::uint>(id), static_cast<float>(x), static_cast<float>(y)) ? 1 : 0;
@@ -727,6 +739,7 @@ int SUIManager::TouchClick(int32_t id, int32_t x, int32_t y)
 int SUIManager::TouchMove(int32_t id, int32_t x, int32_t y, int32_t prevX, int32_t prevY)
 {
     ZGUI::System* sys = Sys();
+    if (!sys) return 0;
     const ZGUI::Vector2 last = sys->getTouchPosition(static_cast<ZGUI::uint>(id));
     const int h = sys->injectTouchMove(static_cast<ZGUI::uint>(id), static_cast<float>(x), static_cast<float>(y),
                                        static_cast<float>(prevX), static_cast<float>(prevY))
@@ -741,6 +754,7 @@ int SUIManager::TouchMove(int32_t id, int32_t x, int32_t y, int32_t prevX, int32
 
 int SUIManager::InjectJoystickAxisPosition(int32_t axis, int32_t value)
 {
+    if (!Sys()) return 0;
     try {
         return Sys()->injectJoystickAxisPosition(axis, value) ? 1 : 0;
     }
@@ -750,6 +764,7 @@ int SUIManager::InjectJoystickAxisPosition(int32_t axis, int32_t value)
 
 int SUIManager::InjectJoystickAxisRotation(int32_t axis, int32_t value)
 {
+    if (!Sys()) return 0;
     try {
         return Sys()->injectJoystickAxisRotation(axis, value) ? 1 : 0;
     }
@@ -759,6 +774,7 @@ int SUIManager::InjectJoystickAxisRotation(int32_t axis, int32_t value)
 
 int SUIManager::InjectJoystickDirection(int32_t, int32_t direction)
 {
+    if (!Sys()) return 0;
     try {
         return Sys()->injectJoystickDirection(direction) ? 1 : 0;
     }
@@ -768,6 +784,7 @@ int SUIManager::InjectJoystickDirection(int32_t, int32_t direction)
 
 int SUIManager::InjectJoystickButtonDown(int32_t button)
 {
+    if (!Sys()) return 0;
     try {
         return Sys()->injectJoystickButtonDown(static_cast<ZGUI::uint>(button)) ? 1 : 0;
     }
@@ -777,6 +794,7 @@ int SUIManager::InjectJoystickButtonDown(int32_t button)
 
 int SUIManager::InjectJoystickButtonUp(int32_t button)
 {
+    if (!Sys()) return 0;
     try {
         return Sys()->injectJoystickButtonUp(static_cast<ZGUI::uint>(button)) ? 1 : 0;
     }
@@ -786,6 +804,7 @@ int SUIManager::InjectJoystickButtonUp(int32_t button)
 
 int SUIManager::InjectAcceleration(float x, float y, float z)
 {
+    if (!Sys()) return 0;
     try {
         return Sys()->injectAcceleration(x, y, z) ? 1 : 0;
     }
@@ -795,6 +814,7 @@ int SUIManager::InjectAcceleration(float x, float y, float z)
 
 int SUIManager::InjectGyroscope(float x, float y, float z)
 {
+    if (!Sys()) return 0;
     try {
         return Sys()->injectGyroscope(x, y, z) ? 1 : 0;
     }

@@ -86,9 +86,20 @@ TEST_F(UiManagerFixture, ResLangKeepsTheCodePageForAnEmptyName)
     EXPECT_EQ(m_pMgr->IsSystemCreated(), 0);
     m_pMgr->SetResLang("UTF-8");  // nothing before Init
     ASSERT_TRUE(Init());
-    m_pMgr->SetResLang("UTF-8");
-    m_pMgr->SetResLang("");
     EXPECT_EQ(ZGUI::System::getSingleton().d_codePage, "UTF-8");
+    m_pMgr->SetResLang("GBK");
+    EXPECT_EQ(ZGUI::System::getSingleton().d_codePage, "GBK");
+    m_pMgr->SetResLang("");
+    EXPECT_EQ(ZGUI::System::getSingleton().d_codePage, "GBK");
+}
+
+TEST_F(UiManagerFixture, InputAfterAFailedInitGoesNowhere)
+{
+    m_Root.Write("ui/configs/uiconfigs.cfg", "<UIConfigs><Files>");
+    ASSERT_FALSE(Init());
+    EXPECT_EQ(m_pMgr->InjectTouchInput(2, 1, 10, 10, 0, 0), 0);
+    EXPECT_EQ(m_pMgr->InjectKeyInput(2, 'a'), 0);
+    EXPECT_EQ(m_pMgr->InjectMouseInput(1, 1, 0), 0);
 }
 
 TEST_F(UiManagerFixture, DeleteTearsTheToolkitDownAndGivesTheCallbacksBack)
