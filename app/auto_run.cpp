@@ -148,6 +148,17 @@ bool SAutoRun::CheckCapture(bool inGame)
     SIOSApp* app = SIOSApp::Get();
     if (m_Capture.Enabled() && !m_Capture.Attached() && app && app->m_pDelegate)
         if (plat::GameView* view = app->m_pDelegate->renderView()) m_Capture.Attach(view->Layer());
+    const bool ready = app && app->m_nGameReady.load(std::memory_order_acquire);
+    // While the client starts, the UI shows its logo (once its root sheet is made); once the UI
+    // start scripts ran, the login screen.
+    if (m_Capture.Attached() && !m_bLogoFrameAsked && !ready && app->m_pUiMgr && app->m_pUiMgr->IsFadingFinished()) {
+        m_Capture.CaptureNext("logo");
+        m_bLogoFrameAsked = true;
+    }
+    if (m_Capture.Attached() && !m_bLoginFrameAsked && ready) {
+        m_Capture.CaptureNext("login");
+        m_bLoginFrameAsked = true;
+    }
     if (m_bInGameWritten) return true;
     if (!inGame) return false;
     if (!m_bInGameAsked) {

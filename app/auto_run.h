@@ -78,6 +78,8 @@ private:
     int32_t m_nSettleMs = 1500;
     uint32_t m_nShownAt = 0;  // when the map was first seen shown (0: not yet)
     bool m_bInGameAsked = false;
+    bool m_bLogoFrameAsked = false;
+    bool m_bLoginFrameAsked = false;
     bool m_bInGameWritten = false;
     plat::RunLoop* m_pLoop = nullptr;
     plat::RunLoop::Id m_nTimer = 0;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/graphic/texture.h"
 #include "tools/content/content_writer.h"
 
 namespace {
@@ -107,7 +108,8 @@ const char* const kScheme =
     "LookNFeel=\"Znv/LogoFirst\"/>\r\n"
     "</GUIScheme>\r\n";
 
-// Two logo windows of different colours over the middle of the screen.
+// Two logo windows of different colours in the lower left corner, clear of the scene's middle:
+// the scripts that hide the logo need the toolkit's bindings.
 const char* const kLogoLayout =
     "<?xml version=\"1.0\" ?>\r\n"
     "<GUILayout>\r\n"
@@ -115,11 +117,11 @@ const char* const kLogoLayout =
     "    <Property Name=\"UnifiedAreaRect\" Value=\"{{0,0},{0,0},{1,0},{1,0}}\"/>\r\n"
     "    <Property Name=\"MousePassThroughEnabled\" Value=\"True\"/>\r\n"
     "    <Window Type=\"Znv/LogoFirst\" Name=\"slogo_brontivelogo\">\r\n"
-    "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0.25,0},{0.25,0},{0.75,0},{0.75,0}}\"/>\r\n"
+    "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0.02,0},{0.7,0},{0.22,0},{0.95,0}}\"/>\r\n"
     "      <Property Name=\"MousePassThroughEnabled\" Value=\"True\"/>\r\n"
     "    </Window>\r\n"
     "    <Window Type=\"Znv/LogoSecond\" Name=\"slogo_companylogo\">\r\n"
-    "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0.25,0},{0.25,0},{0.75,0},{0.75,0}}\"/>\r\n"
+    "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0.02,0},{0.7,0},{0.22,0},{0.95,0}}\"/>\r\n"
     "      <Property Name=\"MousePassThroughEnabled\" Value=\"True\"/>\r\n"
     "    </Window>\r\n"
     "  </Window>\r\n"

@@ -1,5 +1,5 @@
 // The start-up logo drawn by the UI manager through the engine's UI renderer on Mesa: the first
-// logo's colour at the centre, the clear colour outside, the second logo's colour after the
+// logo's colour at its centre, the clear colour outside, the second logo's colour after the
 // switch. The frames are kept as PNG files in the test's working folder.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -89,16 +89,16 @@ TEST_F(LogoFrameGlTest, FirstLogoThenSecondLogoOverTheClearColour)
         mgr.Render();
         const plat::Frame first = Present(graphic, "ui_logo_first.png");
         ASSERT_EQ(first.width, 960);
-        EXPECT_TRUE(Close(first.PixelRGBA(480, 320), SSampleUiFirstLogoColour()))
-            << std::hex << first.PixelRGBA(480, 320) << "\n" << log.GetString() << m_Log.GetString();
+        EXPECT_TRUE(Close(first.PixelRGBA(115, 528), SSampleUiFirstLogoColour()))
+            << std::hex << first.PixelRGBA(115, 528) << "\n" << log.GetString() << m_Log.GetString();
         EXPECT_FALSE(Close(first.PixelRGBA(40, 40), SSampleUiFirstLogoColour())) << std::hex << first.PixelRGBA(40, 40);
 
         mgr.SwitchLogo();
         mgr.Update(1.0f);
         mgr.Render();
         const plat::Frame second = Present(graphic, "ui_logo_second.png");
-        EXPECT_TRUE(Close(second.PixelRGBA(480, 320), SSampleUiSecondLogoColour()))
-            << std::hex << second.PixelRGBA(480, 320);
+        EXPECT_TRUE(Close(second.PixelRGBA(115, 528), SSampleUiSecondLogoColour()))
+            << std::hex << second.PixelRGBA(115, 528);
         EXPECT_EQ(second.PixelRGBA(40, 40), first.PixelRGBA(40, 40));
     }
     ui->Release();
