@@ -47,6 +47,18 @@ do
   check_eq("GetRwdCache is one record", SkillMgr:GetRwdCache() == SkillMgr:GetRwdCache(), true)
 end
 
+-- The combat manager.
+do
+  SCombatMgr:EnableLog(0)
+  local ok, err = pcall(SCombatMgr.IsNull, nil)
+  check("SCombatMgr.IsNull(nil) raises", not ok and string.find(tostring(err), "invalid 'self' in function 'IsNull'", 1, true), err)
+  ok, err = pcall(SCombatUnit.GetCurLife, nil)
+  check("SCombatUnit.GetCurLife(nil) raises", not ok and string.find(tostring(err), "invalid 'self' in function 'GetCurLife'", 1, true), err)
+  if CurMap and CurMap.GetCombatMgr then
+    check_eq("CurMap:GetCombatMgr():IsNull()", CurMap:GetCombatMgr():IsNull(), 1)
+  end
+end
+
 if failed == 0 then
   print("bindings check: all passed")
 end

@@ -2,8 +2,10 @@
 #include "client/logic/player/combat/combat_arranger.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 
 #include "client/core/client_log.h"
 #include "client/core/record_reader.h"
@@ -32,7 +34,38 @@ bool ReadSkillLv(SRecordReader& in, SCombatUnitBinaryData::SSkillLv& out)
     return in.ReadU16(out.m_Id) && in.ReadU16(out.m_Level);
 }
 
+// The live blocks; never freed, so that blocks destroyed at exit still find it.
+std::unordered_set<const SCombatUnitBinaryData*>& LiveBlocks()
+{
+    static auto* blocks = new std::unordered_set<const SCombatUnitBinaryData*>;
+    return *blocks;
+}
+
 }  // namespace
+
+SCombatUnitBinaryData::SCombatUnitBinaryData() { LiveBlocks().insert(this); }
+
+SCombatUnitBinaryData::SCombatUnitBinaryData(const SCombatUnitBinaryData& other) : SCombatUnitBinaryData()
+{
+    *this = other;
+}
+
+SCombatUnitBinaryData::~SCombatUnitBinaryData() { LiveBlocks().erase(this); }
+
+bool SCombatUnitBinaryData::FindReadable(const void* member, const uint8_t*& bytes, uint32_t& size)
+{
+    static_assert(offsetof(SCombatUnitBinaryData, m_pData) == 0, "a block starts with its data member");
+    const auto& live = LiveBlocks();
+    const auto it = live.find(static_cast<const SCombatUnitBinaryData*>(member));
+    if (it == live.end() || !(*it)->m_pData || (*it)->m_Size == 0)
+        return false;
+    bytes = (*it)->m_pData;
+    size = (*it)->m_Size;
+    for (const SCombatUnitBinaryData* block : live)
+        if (block->m_pData == bytes)
+            size = std::min(size, block->m_Size);
+    return true;
+}
 
 bool SCombatUnitBinaryData::Read(const uint8_t* record, uint32_t size)
 {

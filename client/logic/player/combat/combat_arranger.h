@@ -56,9 +56,22 @@ struct SCombatUnitBinaryData {
     const uint8_t* m_pCreature = nullptr;
     uint32_t m_CreatureLen = 0;
 
+    // Every block is known while it lives, so that a byte pointer a script hands back can be
+    // checked against the blocks before anything is read through it.
+    SCombatUnitBinaryData();
+    SCombatUnitBinaryData(const SCombatUnitBinaryData& other);
+    SCombatUnitBinaryData& operator=(const SCombatUnitBinaryData& other) = default;
+    ~SCombatUnitBinaryData();
+
     // False (and one log line) for a record shorter than its fixed part or a name without its
     // terminator; the fields are then left as they were.
     bool Read(const uint8_t* record, uint32_t size);
+
+    // For the address of a live block's data member (what a script's "SPBYTE" refers to): its
+    // bytes and how many may be read, the smallest size of the live blocks holding those bytes
+    // (a script may copy one block's pointer into another). False for any other address or an
+    // empty block.
+    static bool FindReadable(const void* member, const uint8_t*& bytes, uint32_t& size);
 };
 
 // One character's place from Arrange.

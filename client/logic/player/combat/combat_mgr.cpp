@@ -288,6 +288,8 @@ void SCombatMgr::Unload()
         }
         side.clear();
     }
+    // A walk a script began ends with the sides it walked.
+    m_IterSide = 0;
     m_IterPos = m_Sides[0].end();
     m_CurTriggering = nullptr;
     SGetCombatWorld().FreeCombatMap(m_CombatMapIndex);
