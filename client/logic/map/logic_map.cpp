@@ -108,6 +108,11 @@ public:
         const SLMap* map = SGetLMap(mapIndex);
         return map && map->IsValid() ? map->GetType() : 0;
     }
+    int32_t GetInstanceLevel(int32_t mapIndex) override
+    {
+        const SLMap* map = SGetLMap(mapIndex);
+        return map && map->IsValid() && map->IsInstance() ? map->GetInstanceLv() : -1;
+    }
     int32_t SweepNpc3D(int32_t mapIndex, int32_t npcIndex, const SLogicVectorBase& from, const SLogicVectorBase& delta,
                        SLogicVectorBase& end) override
     {

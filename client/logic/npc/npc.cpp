@@ -15,6 +15,7 @@
 #include "client/logic/npc/npc_cfg.h"
 #include "client/logic/npc/npc_figure.h"
 #include "client/logic/npc/npc_map_link.h"
+#include "client/logic/npc/npc_motion.h"
 #include "client/logic/npc/npc_player_link.h"
 #include "client/logic/npc/npc_pools.h"
 #include "client/logic/npc/npc_set.h"
@@ -205,6 +206,9 @@ int32_t SNpc::Init(int32_t poolIndex, int32_t id)
     m_Action.Init(poolIndex);
     m_KillExp = 0;
     m_NoDeathCounter = 0;
+    m_TurnTime = 0;
+    m_Turned = 0;
+    m_Pitch = 0;
     m_TargetIndex = -1;
     m_TargetId = 0;
     m_IdAtInit = static_cast<uint32_t>(id);
@@ -870,6 +874,181 @@ int32_t SNpc::GetSpawnDir() const
     if (!link || spawn < 0 || !link->IsValidMap(m_MapIndex) || !link->HasSpawnTable(m_MapIndex))
         return 0;
     return link->GetSpawnInt(m_MapIndex, spawn + 1, 7);
+}
+
+int32_t SNpc::GetHealthBarSize() const
+{
+    INpcMapLink* link = SGetNpcMapLink();
+    if (!link || !link->IsValidMap(m_MapIndex))
+        return 0;
+    SNpcTemplateQueryer q(m_TemplateId);
+    if (!q.IsValid())
+        return 0;
+    const int32_t level = link->GetInstanceLevel(m_MapIndex);
+    if (level < 0)
+        return q.GetInt(NPCTA_HEALTHBAR_SIZE);
+    const int32_t column = 1 + level;
+    return column <= 2 ? q.GetInt(NPCTA_HEALTHBAR_SIZE + column) : 0;
+}
+
+void SNpc::SetCreatureNpcColor(int32_t colour)
+{
+    m_ValueSlots[0] = colour;
+    m_ChangeFlags |= 0x2;
+}
+
+bool SNpc::IsBusy() const
+{
+    return (m_InCombatUnit != 0 && SSkillMgr::IsCombatCalc()) || m_MovieControlled != 0;
+}
+
+const SNpcMotion* SNpc::GetMotion(int32_t actionId) const
+{
+    const SNpcMotionSet* set = SGetNpcMotionTable();
+    return set && actionId >= 0 && actionId < 140 ? set->GetMotion(GetFigureId(), actionId) : nullptr;
+}
+
+const SMotionCtrlKeyFrame* SNpc::GetMotionKeyFrame(int32_t actionId, int32_t n) const
+{
+    const SNpcMotion* m = GetMotion(actionId);
+    if (!m || n < 0 || static_cast<size_t>(n) >= m->m_KeyFrames.size())
+        return nullptr;
+    return &m->m_KeyFrames[static_cast<size_t>(n)];
+}
+
+const int32_t* SNpc::GetMotionFirst(int32_t actionId) const
+{
+    const SNpcMotion* m = GetMotion(actionId);
+    return m ? &m->m_StartCollisionMode : nullptr;
+}
+
+void SNpc::ClientNormalAct(const char* name, int32_t count, int32_t backwards, int32_t ms, int32_t advance)
+{
+    m_Action.NamedAct(name, count, backwards, ms);
+    if (advance > 0)
+        m_Represent.Update(advance);
+}
+
+void SNpc::EnableActLooping(bool on)
+{
+    const int32_t words[6] = {m_Pos.x, m_Pos.y, m_Pos.z, 0, 0, 0};
+    if (on)
+        m_Represent.StartNodeActionLooping(-1, words);
+    else
+        m_Represent.EndNodeActionLooping(-1, words);
+}
+
+void SNpc::SendInterActEvent(SNpc* npc, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e)
+{
+    if (npc && npc->GetAI().IsActive())
+        npc->GetAI().PushInterActEvent(this, a, b, c, d, e);
+}
+
+bool SNpc::IsOnMapOfType2() const
+{
+    INpcMapLink* link = SGetNpcMapLink();
+    return link && link->IsValidMap(m_MapIndex) && link->GetMapType(m_MapIndex) == 2;
+}
+
+bool SNpc::IsOnCommonMap() const
+{
+    INpcMapLink* link = SGetNpcMapLink();
+    if (!link || !link->IsValidMap(m_MapIndex))
+        return true;
+    const int32_t type = link->GetMapType(m_MapIndex);
+    return type == 0 || type == 1 || type == 4 || type == 5;
+}
+
+int32_t SNpc::GetGroundDistance(SLogicVectorBase& out, int32_t lift)
+{
+    out = m_Pos;
+    INpcMapLink* link = SGetNpcMapLink();
+    if (!link || !link->IsValidMap(m_MapIndex) || GetPosCheck() == 1)
+        return 0;
+    int32_t ground = 0;
+    const SLogicVectorBase from{m_Pos.x, m_Pos.y, m_Pos.z + lift};
+    if (!link->FindFloor(m_MapIndex, m_PoolIndex, from, ground) || ground > m_Pos.z)
+        return 0;
+    out.z = ground;
+    return m_Pos.z - ground;
+}
+
+int32_t SNpc::GetSpawnGroundPos(SLogicVectorBase& out)
+{
+    INpcMapLink* link = SGetNpcMapLink();
+    if (!link || !link->IsValidMap(m_MapIndex))
+        return 0;
+    out = m_SpawnPos;
+    if (GetPosCheck() == 1)
+        return 1;
+    int32_t ground = 0;
+    if (!link->FindFloor(m_MapIndex, m_PoolIndex, m_SpawnPos, ground))
+        return 0;
+    out.z = ground;
+    return 1;
+}
+
+int32_t SNpc::MoveByAngle(int32_t x, int32_t y, int32_t z, int32_t angle, int32_t moveKind, int32_t mode,
+                          SLogicVectorBase* out)
+{
+    INpcMapLink* link = SGetNpcMapLink();
+    if (!link || !link->IsValidMap(m_MapIndex))
+        return 0;
+    if (mode != 2)
+        return 1;
+    SLogicVectorBase delta{x, y, z};
+    if (g_pMathUtility && g_pMathUtility->IsReady())
+        g_pMathUtility->RotVectorByZAxis(SLogicVectorBase{x, y, z}, angle, delta);
+    SLogicVectorBase end = m_Pos;
+    const int32_t hit = link->SweepNpc3D(m_MapIndex, m_PoolIndex, m_Pos, delta, end);
+    ChgPos(end, moveKind, 1);
+    if (out)
+        *out = end;
+    return hit;
+}
+
+void SNpc::ResetTurnTime()
+{
+    m_TurnTime = SGetMilliSecondes();
+    m_Turned = 0;
+}
+
+void SNpc::SetPitch(int32_t pitch, int32_t mode)
+{
+    m_Pitch = pitch;
+    m_Action.ShowTilt(pitch, mode);
+}
+
+void SNpc::CalcGroundPitch()
+{
+    INpcMapLink* link = SGetNpcMapLink();
+    if (!link || !link->IsValidMap(m_MapIndex) || !g_pMathUtility || !g_pMathUtility->IsReady())
+        return;
+    const int32_t h = GetH();
+    // A sample point along the facing at dist, dropped onto the ground searched from 150 above.
+    auto sample = [&](int32_t dist) {
+        SLogicVector p(m_Pos.x, m_Pos.y, m_Pos.z);
+        p.ExtendByAngle(m_Dir, dist);
+        int32_t ground = 0;
+        const SLogicVectorBase from{p.x, p.y, m_Pos.z + 150};
+        p.z = link->FindFloor(m_MapIndex, m_PoolIndex, from, ground) ? ground : m_Pos.z;
+        return p;
+    };
+    const SLogicVector a1 = sample(h / 6), a2 = sample(h / 3), b1 = sample(-h / 6), b2 = sample(-h / 3);
+    const SLogicVectorBase ahead{(a1.x + a2.x + m_Pos.x) / 3, (a1.y + a2.y + m_Pos.y) / 3,
+                                 (a1.z + a2.z + m_Pos.z) / 3};
+    const SLogicVectorBase behind{(b1.x + b2.x + m_Pos.x) / 3, (b1.y + b2.y + m_Pos.y) / 3,
+                                  (b1.z + b2.z + m_Pos.z) / 3};
+    const int64_t dx = static_cast<int64_t>(ahead.x) - behind.x;
+    const int64_t dy = static_cast<int64_t>(ahead.y) - behind.y;
+    const int32_t r = g_pMathUtility->Sqrt(dx * dx + dy * dy);
+    int32_t pitch = 0;
+    if (r != 0) {
+        int64_t t = (static_cast<int64_t>(ahead.z) - behind.z) * g_pMathUtility->GetFactor() / r;
+        t = t > INT32_MAX ? INT32_MAX : t < -INT32_MAX ? -INT32_MAX : t;
+        pitch = -g_pMathUtility->AngleAtan(static_cast<int32_t>(t));
+    }
+    SetPitch(pitch, 1);
 }
 
 bool SNpc::IsCate(int32_t cate) const

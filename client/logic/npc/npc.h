@@ -21,6 +21,8 @@ class SCombatUnit;
 class SItem;
 class SNpc;
 struct SDefPlayerRwder;
+struct SMotionCtrlKeyFrame;
+struct SNpcMotion;
 
 // Attribute changes of a preview: 14 pairs of (per-mille, add): run speed, attack speed, life
 // limit, (not applied), explode resist, explode, ministun twice, physical attack twice, physical
@@ -265,9 +267,9 @@ public:
     // Puts a named trigger of the model, or of the current action's animation, to sleep or wakes it.
     void ClientSleepTrigger(const char* name, const char* action);
     void EnableActTrigger(const char* name, bool on);
-    // Engaged so that items without the busy-use flag cannot be used; the combat guard and
-    // scripted actions that set it are not built yet.
-    bool IsBusy() const { return false; }
+    // Engaged, so that items without the busy-use flag cannot be used: fighting in a combat unit
+    // while its calculation runs, or driven by a cut-scene.
+    bool IsBusy() const;
     // One component of attribute a (0..15); 0 outside.
     int32_t GetCompoundAttr(int32_t a, int32_t component) const
     {
@@ -355,6 +357,31 @@ public:
     int32_t GetCombatBackwardType() const;
     // The facing of the character's spawn point in its map's spawn table; 0 without one.
     int32_t GetSpawnDir() const;
+    // The template's life bar size: the first column off instances, the second plus the map's
+    // instance level on one; 0 off a map.
+    int32_t GetHealthBarSize() const;
+    // The creature colour lives in value slot 0; setting it marks the name info changed.
+    void SetCreatureNpcColor(int32_t colour);
+    int32_t GetCreatureNpcColor() const { return m_ValueSlots[0]; }
+    // The mark scripts set while preparing a combat.
+    void SetCombatUseMark(int32_t mark) { m_CombatUseMark = mark; }
+    int32_t GetCombatUseMark() const { return m_CombatUseMark; }
+    // on adds one to the no-death counter, off takes one away.
+    void ForceNoDmgDead(bool on) { m_NoDeathCounter += on ? 1 : -1; }
+    // Figure motions: null without the motion set, the figure's motion or the key frame.
+    const SNpcMotion* GetMotion(int32_t actionId) const;
+    bool HasMotion11() const { return GetMotion(11) != nullptr; }
+    const SMotionCtrlKeyFrame* GetMotionKeyFrame(int32_t actionId, int32_t n) const;
+    // The record's first value (its start collision mode); null without the motion.
+    const int32_t* GetMotionFirst(int32_t actionId) const;
+    // The named act; advance > 0 moves the model on by that many ms.
+    void ClientNormalAct(const char* name, int32_t count, int32_t backwards, int32_t ms, int32_t advance);
+    // Starts or ends looping of the current action at the character's position.
+    void EnableActLooping(bool on);
+    // Tells the action machine that the attack motion is done (the cut-scenes ignore it).
+    void OnAttackMotionDone() { m_Action.OnSkillDone(); }
+    // Passes an inter-act event to npc's AI while it is active.
+    void SendInterActEvent(SNpc* npc, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e);
     const char* GetSaleStr() const { return m_Type == NPC_TYPE_PLAYER ? m_AppendName : ""; }
     bool IsHeadUIAf() const { return m_Type == NPC_TYPE_PLAYER && m_AppendName[0] != 0; }
     int32_t GetManaUpLimit() const { return 0; }
@@ -395,6 +422,29 @@ public:
     // 0..65535 for a full turn.
     int32_t GetDir() const { return m_Dir; }
     void SetDir(int32_t dir);
+    // Map kinds: the map's type is 2; no map or a type of 0, 1, 4 or 5.
+    bool IsOnMapOfType2() const;
+    bool IsOnCommonMap() const;
+    // How far the ground lies below the character (searched from lift above it); out gets the
+    // ground point. 0 without a map, when it rests on something or the ground is above it.
+    int32_t GetGroundDistance(SLogicVectorBase& out, int32_t lift);
+    // The spawn position, or the ground under it unless the character rests on something; 0
+    // without a map or when the ground test fails.
+    int32_t GetSpawnGroundPos(SLogicVectorBase& out);
+    // The height of the model's rotation kind 1.
+    int32_t GetModelHeight() const { return m_Represent.GetPartHeight(1); }
+    // Mode 2 only: the move (x, y, z) turned by angle is tested from the position and taken
+    // (notify 1). The test's hit flags; 1 for other modes, 0 without a map.
+    int32_t MoveByAngle(int32_t x, int32_t y, int32_t z, int32_t angle, int32_t moveKind, int32_t mode,
+                        SLogicVectorBase* out);
+    // The turn time is now and the last turn is forgotten.
+    void ResetTurnTime();
+    uint32_t GetTurnTime() const { return m_TurnTime; }
+    // The body tilt: stored and shown by the action machine.
+    void SetPitch(int32_t pitch, int32_t mode);
+    int32_t GetPitch() const { return m_Pitch; }
+    // The tilt of the ground under the character along its facing.
+    void CalcGroundPitch();
     // The trap the character stands in (0 none); changed by the map's trap handling.
     int32_t GetTrapId() const { return m_TrapId; }
     void SetTrapId(int32_t trap) { m_TrapId = trap; }
@@ -810,6 +860,8 @@ private:
     char m_CoupleName[SHORT_NAME_LEN] = {};
     SNpcCollideRecord m_Collide;
     int32_t m_Turned = 0;
+    uint32_t m_TurnTime = 0;
+    int32_t m_Pitch = 0;
     uint32_t m_KillerId = 0;
     int32_t m_KillKind = 0;
     SNpcPosMarker m_ServerMarker;

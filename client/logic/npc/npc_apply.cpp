@@ -160,15 +160,8 @@ namespace {
 void ApplyAppearVisibility(SNpc& npc)
 {
     const SNpcSet* set = SNpcSet::GetInstance();
-    if (set && !set->GetVisibleForOtherPlayers() &&
-        (npc.GetType() == NPC_TYPE_PLAYER || npc.GetType() == NPC_TYPE_CREATURE) && npc.GetPlayerIndex() != 0) {
-        const SNpc* me = SGetLocalPlayerNpc();
-        const int32_t team = npc.GetNumeric(NPC_NUM_TEAMID);
-        const bool sameTeam = me && team != 0 && team == me->GetNumeric(NPC_NUM_TEAMID);
-        const bool mine = me && npc.GetOwner() == me;
-        if (!sameTeam && !mine)
-            npc.GetRepresent().SetVisible(2, 0, 1);
-    }
+    if (set && !set->GetVisibleForOtherPlayers() && SNpcSet::IsOtherPlayersNpc(npc))
+        npc.GetRepresent().SetVisible(2, 0, 1);
     const SNpcUpperHooks& hooks = SGetNpcUpperHooks();
     if (hooks.MovieHidesNpcs && hooks.MovieHidesNpcs())
         npc.GetRepresent().SetVisible(1, 0, 1);

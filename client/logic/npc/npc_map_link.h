@@ -58,6 +58,8 @@ public:
     virtual int32_t GetClientMapIndex() { return -1; }
     // The map's type; 0 without a valid map.
     virtual int32_t GetMapType(int32_t /*mapIndex*/) { return 0; }
+    // The instance level of an instance map; -1 for other maps and without a valid map.
+    virtual int32_t GetInstanceLevel(int32_t /*mapIndex*/) { return -1; }
     // A three-dimensional sweep of the character by delta: end gets the reachable point; answers
     // the hit flags (1 and 2 the collision world's contact bits, 4 the vertical part stopped).
     // Without a collision world the move is free.

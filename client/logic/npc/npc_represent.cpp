@@ -336,6 +336,25 @@ int32_t SNpcRepresent::ChgFigurePart(int32_t kind, int32_t partId)
     return 1;
 }
 
+void SNpcRepresent::ChgFigureColor(int32_t kind)
+{
+    const SNpcResSet* set = SGetNpcResTable();
+    const char* kindName = set && kind >= 0 && kind < FIGURE_PARTS ? set->GetPartName(kind) : nullptr;
+    if (kindName && *kindName)
+        m_Mesh.SetAttachColor(kindName, 0);
+}
+
+int32_t SNpcRepresent::GetPartHeight(int32_t kind) const
+{
+    IGraphic* g = SGetClientGraphic();
+    const SNpcResSet* set = SGetNpcResTable();
+    const char* bone = set && kind >= 0 && kind < FIGURE_PARTS ? set->GetPartName(kind) : nullptr;
+    SLogicVectorBase pos{0, 0, 0};
+    if (!g || m_Mesh.GetNode() == -1 || !g->GetBonePos(m_Mesh.GetHandle(), bone ? bone : "", &pos))
+        return 0;
+    return pos.y;
+}
+
 int32_t SNpcRepresent::GetFigurePart(int32_t kind) const
 {
     return kind >= 0 && kind < FIGURE_PARTS ? m_Figure[kind] : 0;

@@ -90,6 +90,10 @@ public:
     // stored, 0 for another kind or without the part kind's name.
     int32_t ChgFigurePart(int32_t kind, int32_t partId);
     int32_t GetFigurePart(int32_t kind) const;
+    // The part kind's attach colour is switched off.
+    void ChgFigureColor(int32_t kind);
+    // The y of the bone named after the part kind, read from the engine; 0 without a model.
+    int32_t GetPartHeight(int32_t kind) const;
 
     // Body effects of bodyef.txt: eight slots per position 0..4, each id once, filled from slot 7
     // down; a ninth effect of a position is dropped.
@@ -223,6 +227,8 @@ public:
     // Scene node of the model; -1 without one.
     int32_t GetNodeId() const { return m_Mesh.GetNode(); }
     SMeshUnit& GetMesh() { return m_Mesh; }
+    // The mount or rider slot: nothing creates it, but what changes both units changes it.
+    SMeshUnit& GetSecondUnit() { return m_Second; }
     const SMeshUnit& GetMesh() const { return m_Mesh; }
 
 private:

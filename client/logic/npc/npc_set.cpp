@@ -6,6 +6,7 @@
 
 #include "client/core/client_core.h"
 #include "client/core/client_graphic.h"
+#include "client/core/client_log.h"
 #include "client/logic/npc/npc.h"
 #include "client/logic/npc/npc_map_link.h"
 #include "client/logic/npc/npc_pools.h"
@@ -151,18 +152,21 @@ bool SNpcSet::Init()
     if (env) {
         if (!env->PushObject(SSCRIPTOBJARG{this, "SNpcSet"}) || !env->SetByPath("NpcSet"))
             return false;
-        if (env->DoFile("./scripts/npc/preload_c.lua")) {
-            char path[64];
-            for (int n = 1; n <= 1999; ++n) {
-                std::snprintf(path, sizeof path, "./scripts/npc/ai/%d.lua", n);
-                if (!env->IsLoaded(path))
-                    env->DoFile(path);
-            }
+        ReloadScripts();
+    }
+    // A tick the scheduler refused leaves the characters unstepped: worth a line, not a failed start.
+    const struct {
+        uint32_t rate;
+        STimeTriggerFunc fn;
+        const char* name;
+    } ticks[] = {{STTL_40FPS, On25ms, "25 ms"}, {STTL_1FPS, On1000ms, "1000 ms"}, {STTL_5FPS, On200ms, "200 ms"}};
+    for (const auto& t : ticks) {
+        if (!SRegTimeTrigger(t.rate, t.fn, this)) {
+            char line[80];
+            std::snprintf(line, sizeof line, "SNpcSet: the %s time trigger was not registered", t.name);
+            SClientLogLine(line);
         }
     }
-    SRegTimeTrigger(STTL_40FPS, On25ms, this);
-    SRegTimeTrigger(STTL_1FPS, On1000ms, this);
-    SRegTimeTrigger(STTL_5FPS, On200ms, this);
     m_Cursor = m_Npcs.end();
     m_TickCounter = 0;
     m_DescNpc = MakeScratchNpc();

@@ -10,6 +10,7 @@
 #include "base/logic_math.h"
 #include "base/mempool.h"
 #include "client/core/logic_module.h"
+#include "client/logic/npc/npc.h"
 
 class SNpc;
 
@@ -147,6 +148,41 @@ public:
     // npcta_reviveframe of the template in 50 ms frames; 0 for an unknown template.
     static int32_t GetReviveFrame(int32_t templateId);
 
+    // Template queries for scripts: "" or 0 (false) for an unknown template.
+    static const char* GetNpcName(int32_t templateId);
+    // Negative ids read as 0.
+    static int32_t GetNpcDlgId(int32_t templateId);
+    // Bit 22 of the special flags is clear.
+    static bool IsNpcAutoLsVisible(int32_t templateId);
+    static bool IsNpcCate(int32_t templateId, int32_t category);
+    // The map of the template's auto-path position; 0 without one.
+    int32_t GetNpcMapId(int32_t templateId) const;
+    // The scene node of model slot 0's model; -1 when the slot is empty.
+    int32_t GetClientModelID() const;
+    // The item model preview (slot 1) and the item mall's try-on model (slot 9).
+    SNpc* GetIBModelNpc() const { return GetModelNpc(1); }
+    SNpc* GetIBTryModelNpc() const { return GetModelNpc(9); }
+    // The parameter blocks handed to the attribute previews.
+    SNpcAttrParam* GetModParam() { return &m_ParamBlocks[0]; }
+    SNpcAttrParam* GetCompParam() { return &m_ParamBlocks[1]; }
+    // Another player's character or creature, not of the local player's team and not its own.
+    static bool IsOtherPlayersNpc(const SNpc& npc);
+    // Stores the flag, then shows or hides (reason 2) every registered other player's character.
+    void VisibleForAllPlayer(bool visible);
+    // Walks the player map; Next answers null at the end or on an entry without a live
+    // character (the cursor then stays).
+    void BeginLocalPlayerNpcIter() { m_PlayerCursor = m_Players.begin(); }
+    SNpc* NextLocalPlayerNpcIter();
+    // Server texts and values for the character of the id; nothing for an unknown id.
+    void ProcessNpcName(uint32_t id, const char* text);
+    void ProcessNpcAppName(uint32_t id, const char* text);
+    void ProcessNpcDesc(uint32_t id, const char* text);
+    void ProcessNpcCoupleName(uint32_t id, const char* text);
+    void ProcessNpcSynvValBuff(uint32_t id, int32_t slot, int32_t value);
+    int32_t GetNpcTasks() const { return 0; }
+    // Runs the preload script and the AI scripts not loaded yet; false when the preload fails.
+    bool ReloadScripts();
+
     void SetMinimapDirty() { m_MinimapDirty = 1; }
     uint32_t GetTickCounter() const { return m_TickCounter; }
     bool GetVisibleForOtherPlayers() const { return m_VisibleForOthers != 0; }
@@ -182,6 +218,7 @@ private:
     int32_t m_DescNpc = -1;
     int32_t m_PreviewNpc = -1;
     int32_t m_ModelSlots[MODEL_SLOTS];
+    SNpcAttrParam m_ParamBlocks[2];
     SFixedMemPool m_CombatResults;
     int32_t m_BossId = 0;
     uint32_t m_VisibleForOthers = 1;

@@ -14,6 +14,9 @@ protected:
         std::vector<npctest::TemplateRow> rows = npctest::DefaultTemplates();
         rows[2].Set(NPCTA_HURTSTATE_BLOODPERC, 30);
         rows[3].Set(NPCTA_HURTSTATE_BLOODPERC, -1);
+        rows[2].Set(NPCTA_HEALTHBAR_SIZE + 0, 7).Set(NPCTA_HEALTHBAR_SIZE + 1, 20).Set(NPCTA_HEALTHBAR_SIZE + 2, 30);
+        rows[2].Set(NPCTA_CATE + 1, 12).Set(NPCTA_DLGID, 55).Set(NPCTA_SPECIAL_FLAG, 1 << 22);
+        rows[3].Set(NPCTA_DLGID, -4);
         return rows;
     }
 };
@@ -59,6 +62,88 @@ TEST_F(NpcNativesTest, PlayerKindsCountThePlayerLikeTemplates)
     EXPECT_TRUE(SIsPartnerTemplate(471) && SIsPartnerTemplate(473) && !SIsPartnerTemplate(289));
     EXPECT_TRUE(hero->IsPlayerFlagSet()) << "a player character without a live player is flagged";
     EXPECT_FALSE(wolf->IsPlayerFlagSet());
+}
+
+TEST_F(NpcNativesTest, LifeBarSizeFollowsTheMapsInstanceLevel)
+{
+    SNpc* wolf = SGetLiveNpc(Spawn());
+    ASSERT_NE(wolf, nullptr);
+    struct Case { int32_t level; int32_t size; } cases[] = {{-1, 7}, {0, 20}, {1, 30}, {2, 0}};
+    for (const Case& c : cases) {
+        m_Maps.m_InstanceLevel = c.level;
+        EXPECT_EQ(c.size, wolf->GetHealthBarSize()) << c.level;
+    }
+    m_Set.UnregisterNpc(wolf->GetIndex());
+    EXPECT_EQ(0, wolf->GetHealthBarSize()) << "off a map";
+}
+
+TEST_F(NpcNativesTest, MapKindsGroundAndColour)
+{
+    SNpc* wolf = SGetLiveNpc(Spawn());
+    ASSERT_NE(wolf, nullptr);
+    struct Case { int32_t type; bool type2; bool common; } cases[] = {
+        {0, false, true}, {1, false, true}, {2, true, false}, {3, false, false}, {4, false, true}, {5, false, true}};
+    for (const Case& c : cases) {
+        m_Maps.m_MapType = c.type;
+        EXPECT_EQ(c.type2, wolf->IsOnMapOfType2()) << c.type;
+        EXPECT_EQ(c.common, wolf->IsOnCommonMap()) << c.type;
+    }
+
+    wolf->ClearChangeFlags();
+    wolf->SetCreatureNpcColor(5);
+    EXPECT_EQ(5, wolf->GetCreatureNpcColor());
+    EXPECT_EQ(5, wolf->GetValueBuffVal(0));
+    EXPECT_NE(0u, wolf->GetChangeFlags() & 0x2);
+    wolf->ForceNoDmgDead(true);
+    wolf->ForceNoDmgDead(true);
+    wolf->ForceNoDmgDead(false);
+    EXPECT_EQ(1, wolf->GetNoDeathCounter());
+
+    wolf->SetPos(SLogicVectorBase{100, 100, 500});
+    wolf->RecordSpawnPos();
+    m_Maps.m_Ground = 0;
+    m_Maps.m_HasFloor = true;
+    m_Maps.m_Floor = 200;
+    SLogicVectorBase out{};
+    EXPECT_EQ(300, wolf->GetGroundDistance(out, 0));
+    EXPECT_EQ(200, out.z);
+    EXPECT_EQ(1, wolf->GetSpawnGroundPos(out));
+    EXPECT_EQ(200, out.z);
+    m_Maps.m_Floor = 600;
+    EXPECT_EQ(0, wolf->GetGroundDistance(out, 200)) << "the ground lies above the character";
+    m_Maps.m_HasFloor = false;
+    EXPECT_EQ(0, wolf->GetSpawnGroundPos(out)) << "the ground test failed";
+}
+
+TEST_F(NpcNativesTest, ModuleTemplateQueriesAndServerTexts)
+{
+    struct Case { int32_t t; const char* name; int32_t dlg; bool autoLs; bool cate12; } cases[] = {
+        {3, "Wolf", 55, false, true}, {4, "Rock", 0, true, false}, {99, "", 0, false, false}};
+    for (const Case& c : cases) {
+        EXPECT_STREQ(c.name, SNpcSet::GetNpcName(c.t)) << c.t;
+        EXPECT_EQ(c.dlg, SNpcSet::GetNpcDlgId(c.t)) << c.t;
+        EXPECT_EQ(c.autoLs, SNpcSet::IsNpcAutoLsVisible(c.t)) << c.t;
+        EXPECT_EQ(c.cate12, SNpcSet::IsNpcCate(c.t, 12)) << c.t;
+    }
+    EXPECT_EQ(-1, m_Set.GetClientModelID()) << "model slot 0 is empty";
+    EXPECT_NE(m_Set.GetModParam(), m_Set.GetCompParam());
+
+    SNpc* wolf = SGetLiveNpc(Spawn(700));
+    ASSERT_NE(wolf, nullptr);
+    m_Set.ProcessNpcName(700, "Grey");
+    m_Set.ProcessNpcDesc(700, "old");
+    m_Set.ProcessNpcSynvValBuff(700, 3, 9);
+    m_Set.ProcessNpcName(701, "Nobody");
+    EXPECT_STREQ("Grey", wolf->GetName());
+    EXPECT_STREQ("old", wolf->GetDesc());
+    EXPECT_EQ(9, wolf->GetValueBuffVal(3));
+
+    m_Set.BeginLocalPlayerNpcIter();
+    EXPECT_EQ(nullptr, m_Set.NextLocalPlayerNpcIter()) << "no player characters";
+    m_Set.RegisterPlayerNpc(42, wolf->GetIndex());
+    m_Set.BeginLocalPlayerNpcIter();
+    EXPECT_EQ(wolf, m_Set.NextLocalPlayerNpcIter());
+    EXPECT_EQ(nullptr, m_Set.NextLocalPlayerNpcIter());
 }
 
 }  // namespace

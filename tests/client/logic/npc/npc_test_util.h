@@ -44,6 +44,8 @@ public:
         return m_Regions && IsValidMap(mapIndex) ? 0 : -1;
     }
     int32_t GetMapType(int32_t) override { return m_MapType; }
+    int32_t GetInstanceLevel(int32_t) override { return m_InstanceLevel; }
+    int32_t m_InstanceLevel = -1;
     // A flat floor at m_Floor when it is set.
     bool FindFloor(int32_t, int32_t, const SLogicVectorBase& pos, int32_t& height) override
     {
