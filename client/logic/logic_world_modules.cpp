@@ -182,6 +182,14 @@ struct SInstallMapSetHooks {
             if (SMovieSceneMgr* movies = SGetMovieSceneMgr())
                 movies->Unload();
         };
+        hooks.PlaySceneMovie = [](int32_t movieId) {
+            if (SMovieSceneMgr* movies = SGetMovieSceneMgr())
+                movies->DirectPlay(movieId);
+        };
+        hooks.StopSceneMovie = []() {
+            if (SMovieSceneMgr* movies = SGetMovieSceneMgr())
+                movies->Stop();
+        };
         hooks.PlayerFacts = [](int32_t index, int32_t& fatigue) {
             SPlayer* player = SGetPlayerByIndex(index);
             if (!player || !player->IsValid() || !player->GetNpc())

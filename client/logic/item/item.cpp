@@ -12,6 +12,7 @@
 #include "client/core/client_graphic.h"
 #include "client/core/client_log.h"
 #include "client/core/logic_random.h"
+#include "client/core/logic_world.h"
 #include "client/core/record_reader.h"
 #include "client/core/string_res.h"
 #include "client/core/text_format.h"
@@ -24,6 +25,7 @@
 #include "client/logic/npc/npc.h"
 #include "client/logic/npc/npc_cfg.h"
 #include "client/logic/npc/npc_set.h"
+#include "client/logic/npc/status_mgr.h"
 #include "client/logic/player/player_cfg.h"
 #include "script/script_call.h"
 #include "script/script_env.h"
@@ -99,6 +101,7 @@ int32_t SItem::Init(int32_t poolIndex, uint32_t itemId, const SItemTemplateId& i
     m_MallGoods = 0;
     m_UserPrice = 0;
     m_ExtraFlags = 0;
+    m_UIParam = -1;
     LoadFromTemplate(count);
     return 1;
 }
@@ -523,6 +526,33 @@ bool SItem::CanDiscard() const
     if (expired && o)
         return true;
     return d != 0;
+}
+
+namespace {
+
+SStatus* DescStatusOf(int32_t statusId)
+{
+    const SClientLogicWorld* world = SGetLogicWorld();
+    SStatusMgr* statuses = world ? world->m_pStatusMgr : nullptr;
+    return statuses && statusId != 0 ? statuses->GetDescStatus(statusId) : nullptr;
+}
+
+}  // namespace
+
+SStatus* SItem::GetDescBaseStatus(int32_t i) const { return DescStatusOf(GetBasicStatusID(i)); }
+
+SStatus* SItem::GetDescInlayArrangeStatus(int32_t i) const { return DescStatusOf(GetInlayArrangeStatusID(i)); }
+
+const char* SItem::GetEquipMarkType() const
+{
+    for (int32_t mark : {2, 3, 4}) {
+        if (IsCate(mark)) {
+            const SStringRes* res = SGetStringRes();
+            const char* text = res ? res->EquipMarkName(static_cast<uint32_t>(mark)) : nullptr;
+            return text ? text : "";
+        }
+    }
+    return "";
 }
 
 int32_t SItem::GetInlayArrangeStatusID(int32_t i) const

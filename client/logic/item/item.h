@@ -10,6 +10,7 @@
 #include "client/logic/item/item_slot.h"
 
 class SNpc;
+class SStatus;
 class SNpcAttrModifier;
 
 // Columns of the item template tables read by the item rules.
@@ -190,6 +191,14 @@ public:
     int32_t GetMaxBuyCont() const;
     int32_t GetBasicStatusID(int32_t i) const { return i == 0 ? ColInt(ITEMT_STATUS_0) : 0; }
     int32_t GetMaxBasicStatusCount() const { return 1; }
+    // The descriptive status of the basic status i; null when it is 0 or has no template.
+    SStatus* GetDescBaseStatus(int32_t i) const;
+    // Inlaid gems carry no status of their own.
+    SStatus* GetDescInlayStatus() const { return nullptr; }
+    // The descriptive status of arrangement status i; null when it is 0 or i is outside 0..4.
+    SStatus* GetDescInlayArrangeStatus(int32_t i) const;
+    // The string resource's mark text of the first of the categories 2, 3, 4 the item has; "".
+    const char* GetEquipMarkType() const;
     // -1 for a column above 135.
     int32_t GetItemTemplateIntCfg(int32_t col) const;
     const char* GetItemTemplateStrCfg(int32_t col) const;
@@ -226,6 +235,9 @@ public:
     int32_t GetForgeVal() const { return m_ForgeVal; }
     void SetForgeVal(int32_t v) { m_ForgeVal = v; }
     int32_t GetUserPrice() const { return m_UserPrice; }
+    // A value kept for the UI (the mall's bind-use flag of the goods); -1 after creation.
+    int32_t GetUIParam() const { return m_UIParam; }
+    void SetUIParam(int32_t v) { m_UIParam = v; }
     void SetUserPrice(int32_t v) { m_UserPrice = v; }
     uint32_t GetExtraFlags() const { return m_ExtraFlags; }
     void SetExtraFlags(uint32_t v) { m_ExtraFlags = v; }
@@ -325,4 +337,5 @@ private:
     int64_t m_MallGoods = 0;
     int32_t m_UserPrice = 0;
     uint32_t m_ExtraFlags = 0;
+    int32_t m_UIParam = -1;
 };

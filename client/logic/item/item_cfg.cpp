@@ -1,6 +1,7 @@
 // Item configuration tables: creators, the inlay effect and gem loads, and the lookups.
 #include "client/logic/item/item_cfg.h"
 
+#include <climits>
 #include <cstdio>
 
 #include "client/core/client_cfg_data.h"
@@ -44,6 +45,8 @@ SItemCfgCreator::SItemCfgCreator() : SIniConfigCreatorT<SItemCfg>("./settings/it
 {
     BeginDecSection("ItemCommonVar");
     DecKeyInt("item_log_lv_min");
+    DecKeyInt("item_repair_color_factor");
+    DecKeyInt("item_repair_base_factor");
     EndDecSection();
     BeginDecSection("ItemStrVar");
     char name[64];
@@ -74,6 +77,23 @@ void SPlayItemSound(int32_t key)
     const char* name = cfg->GetStr(ITEMCFG_SEC_STR, key);
     if (name && *name)
         audio->PlaySound(name, 1.0f, 1.0f, false, 0, -1, 0);
+}
+
+int32_t SCalcRepairCost(int32_t colour, int32_t maxDur, int32_t curDur, int32_t colourFactor, int32_t baseFactor)
+{
+    const int64_t perPoint = static_cast<int64_t>(colour) * colourFactor + static_cast<int64_t>(baseFactor) * (colour + 1);
+    const int64_t cost = perPoint * (static_cast<int64_t>(maxDur) - curDur) / 10000;
+    return cost > INT32_MAX ? INT32_MAX : cost < INT32_MIN ? INT32_MIN : static_cast<int32_t>(cost);
+}
+
+int32_t SCalcRepairCost(int32_t colour, int32_t maxDur, int32_t curDur)
+{
+    const SItemCfg* cfg = SGetItemCfgIni();
+    if (!cfg)
+        return SCalcRepairCost(colour, maxDur, curDur, 0, 0);
+    const int32_t k0 = cfg->GetInt(ITEMCFG_SEC_COMMON, ITEMCFG_REPAIR_COLOR_FACTOR);
+    const int32_t k1 = cfg->GetInt(ITEMCFG_SEC_COMMON, ITEMCFG_REPAIR_BASE_FACTOR);
+    return SCalcRepairCost(colour, maxDur, curDur, k0 < 0 ? 0 : k0, k1 < 0 ? 0 : k1);
 }
 
 // --- armour sets ---

@@ -17,6 +17,9 @@
 enum : int32_t {
     ITEMCFG_SEC_COMMON = 0,
     ITEMCFG_LOG_LV_MIN = 0,
+    // The repair cost factors: per colour step, and per colour + 1.
+    ITEMCFG_REPAIR_COLOR_FACTOR = 1,
+    ITEMCFG_REPAIR_BASE_FACTOR = 2,
 
     ITEMCFG_SEC_STR = 1,
     ITEMCFG_OBJ_COLOR_EF = 0,  // + colour 0..5
@@ -45,6 +48,12 @@ public:
 // Plays the text of a key of section 1 of the item settings as a sound, unless no audio system
 // exists or a cut-scene keeps game sounds off. Main thread only.
 void SPlayItemSound(int32_t key);
+
+// (colour x colourFactor + baseFactor x (colour + 1)) x (max - current durability) / 10000, in 64
+// bits and cut to int32.
+int32_t SCalcRepairCost(int32_t colour, int32_t maxDur, int32_t curDur, int32_t colourFactor, int32_t baseFactor);
+// The same with the factors of the item settings (0 without them).
+int32_t SCalcRepairCost(int32_t colour, int32_t maxDur, int32_t curDur);
 
 // --- "armorset": "./settings/item/armorset.txt" ---
 

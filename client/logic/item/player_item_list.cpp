@@ -3,6 +3,7 @@
 #include "client/logic/item/player_item_list.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "client/core/logic_random.h"
 #include "client/core/logic_world.h"
 #include "client/core/string_res.h"
+#include "client/logic/item/item_cfg.h"
 #include "client/core/user_func_mgr.h"
 #include "client/logic/item/item.h"
 #include "client/logic/item/item_events.h"
@@ -560,6 +562,26 @@ void SPlayerItemList::SetItemboxBindMoney(int32_t box, int64_t money)
 SItem* SPlayerItemList::GetEquipment(int32_t i) const
 {
     return i >= 0 && i < ITEM_EQUIP_PARTS ? SGetItem(m_Equip[i].m_Index) : nullptr;
+}
+
+namespace {
+
+int32_t RepairCostOf(const SItem* item)
+{
+    return item ? SCalcRepairCost(item->GetColor(), item->GetAttr(ITEM_ATTR_MAX_DUR), item->GetAttr(ITEM_ATTR_CUR_DUR))
+                : 0;
+}
+
+}  // namespace
+
+int32_t SPlayerItemList::CalcRepairMoney(uint32_t id) const { return RepairCostOf(SearchID(id)); }
+
+int32_t SPlayerItemList::CalcRepaireAllMoney() const
+{
+    int64_t sum = 0;
+    for (int32_t i = 0; i < ITEM_EQUIP_PARTS; ++i)
+        sum += RepairCostOf(GetEquipment(i));
+    return sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : static_cast<int32_t>(sum);
 }
 
 bool SPlayerItemList::HaveItemEquiped(int32_t d, int32_t p, int32_t l) const

@@ -172,6 +172,9 @@ public:
     int32_t GetItemStringID(int32_t code) const;
     int32_t GetCurAlchemyTimes() const;
     int32_t GetTotalFreerunTimes() const { return 0; }
+    // The repair cost of the held item of the id (0 when absent), and of the nine equipment slots.
+    int32_t CalcRepairMoney(uint32_t id) const;
+    int32_t CalcRepaireAllMoney() const;
     void PlayItemSound(int32_t key) const;
     void ProcRepackagedItem(uint32_t id, const char* text);
     bool IsProtectPwdExist() const { return (m_ProtectFlags & 1) != 0; }

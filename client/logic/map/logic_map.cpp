@@ -19,6 +19,7 @@
 #include "client/logic/npc/npc.h"
 #include "client/logic/npc/npc_map_link.h"
 #include "client/logic/npc/npc_set.h"
+#include "client/logic/player/player_ctr_mgr.h"
 #include "script/script_call.h"
 
 namespace {
@@ -628,6 +629,45 @@ void SLMap::SetCurGameStep(int32_t step)
 {
     if (IsGamingInstance())
         m_GameStep = step;
+}
+
+void SLMap::PlaySceneMovie(int32_t movieId)
+{
+    if (SGetMapSetUpperHooks().PlaySceneMovie)
+        SGetMapSetUpperHooks().PlaySceneMovie(movieId);
+}
+
+void SLMap::StopSceneMovie()
+{
+    if (SGetMapSetUpperHooks().StopSceneMovie)
+        SGetMapSetUpperHooks().StopSceneMovie();
+}
+
+void SLMap::PlayAudio(int32_t a, int32_t b)
+{
+    const SClientLogicWorld* world = SGetLogicWorld();
+    if (world && world->m_pClientPlayerCtrMgr)
+        world->m_pClientPlayerCtrMgr->PlayAudio(a, b, 0, 0, 0);
+}
+
+void SLMap::StopAudio(int32_t a)
+{
+    const SClientLogicWorld* world = SGetLogicWorld();
+    if (world && world->m_pClientPlayerCtrMgr)
+        world->m_pClientPlayerCtrMgr->StopAudio(a);
+}
+
+void SLMap::TransLocalPlayerToStepPos()
+{
+    if (!IsGamingInstance())
+        return;
+    const SMapReviveCfg* revive = SGetMapReviveTable(m_TemplateId);
+    SNpc* npc = SGetLocalPlayerNpc();
+    if (!revive || !npc)
+        return;
+    const int32_t point = m_GameStep == 0 ? 1 : revive->GetCombatPosIdByIdx(m_GameStep - 1);
+    if (point != 0)
+        npc->TransToRevPos(point, 0, 1);
 }
 
 void SLMap::OnBossDead(SNpc* npc)

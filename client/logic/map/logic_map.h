@@ -170,6 +170,15 @@ public:
     // Sets the boss-dead flag and raises "OnMapEvent.OnBossDead" (null changes nothing).
     void OnBossDead(SNpc* npc);
     void ToClose() {}
+    // Cut-scene and sound of scripts: the movie plays as the cut-scene manager's direct play;
+    // the sound through the local control with the remaining arguments 0.
+    void PlaySceneMovie(int32_t movieId);
+    void StopSceneMovie();
+    void PlayAudio(int32_t a, int32_t b);
+    void StopAudio(int32_t a);
+    // Only on a gaming instance: the local player's character goes to the step's revive point (1
+    // for step 0, else the revive table's combat position of step - 1); nothing without it.
+    void TransLocalPlayerToStepPos();
     // a is handed to the character creation, b is the level (below 1: the point's own).
     void EnableSpawn(const char* name, bool enable, float a = -1.0f, float b = -1.0f)
     {

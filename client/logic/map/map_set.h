@@ -33,6 +33,9 @@ struct SMapSetUpperHooks {
     // Whether the cut-scene manager holds a loaded movie, and unloading it.
     bool (*IsMovieLoaded)() = nullptr;
     void (*UnloadMovie)() = nullptr;
+    // The cut-scene manager's direct play of a movie, and its stop.
+    void (*PlaySceneMovie)(int32_t movieId) = nullptr;
+    void (*StopSceneMovie)() = nullptr;
     // The player of the pool index is valid and has a character: true with its fatigue.
     bool (*PlayerFacts)(int32_t playerIndex, int32_t& fatigue) = nullptr;
     // Whether the player has done the task.

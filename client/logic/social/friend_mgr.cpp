@@ -303,6 +303,22 @@ int32_t VipValue(int32_t col)
 
 }  // namespace
 
+int32_t SClientFriendMgr::GetRealTopFriendLimit()
+{
+    const SNpc* self = SGetLocalPlayer() ? SGetLocalPlayerNpc() : nullptr;
+    if (!self)
+        return 0;
+    const SFrdLimitCfg* table = SGetCfgAs<SFrdLimitCfg>("frdlimitcfg");
+    const int32_t value = table ? table->GetLimit(self->GetLevel()) : -1;
+    const int32_t vip = VipValue(kVipBuyFriendLimitCol);
+    const int32_t bought = vip < 0 ? 0 : vip;
+    return value < 0 ? bought : value + bought;
+}
+
+int32_t SClientFriendMgr::GetLimitPrice() { return SGetPlayerCommonVar(PLAYERCFG_FRIEND_LIMIT_PRICE); }
+
+int32_t SClientFriendMgr::GetBuyLimitCnt() { return SGetPlayerCommonVar(PLAYERCFG_BUY_FRIEND_LIMIT_CNT); }
+
 bool SClientFriendMgr::IsRecReachTop() const
 {
     if (!SGetLocalPlayer())

@@ -59,6 +59,13 @@ public:
     void AddFriendLimit(int32_t n) { m_FriendLimit += n; }
     // The table's limit for the player's level plus the bought places; 0 without a local player.
     int32_t GetRealFriendLimit();
+    // The friend-limit table's value for the level plus the places the VIP level may buy (only
+    // the latter without a table value); 0 without a local player.
+    int32_t GetRealTopFriendLimit();
+    // The player settings' price of one bought place (both names) and how many one may buy.
+    static int32_t GetLimitPrice();
+    static int32_t GetBuyLimitPrice() { return GetLimitPrice(); }
+    static int32_t GetBuyLimitCnt();
     int32_t GetFatigueCnt() const { return m_FatigueCnt; }
     // True without a local player or once today's gifts reach the VIP level's number.
     bool IsRecReachTop() const;

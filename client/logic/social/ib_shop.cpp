@@ -342,6 +342,7 @@ SClientIbItemDesc* SClientIBShop::GetSellItemByIdx(int32_t i)
     if (!d.SellItem)
         return nullptr;
     d.SellItem->SetCount(d.m_Count);
+    d.SellItem->SetUIParam(static_cast<int32_t>(d.CanUseBind));
     d.SellItem->ParsePackItems(d.m_PackText);
     return &d;
 }
