@@ -190,6 +190,10 @@ struct SInstallMapSetHooks {
             if (SMovieSceneMgr* movies = SGetMovieSceneMgr())
                 movies->Stop();
         };
+        hooks.ReqInstStep = []() {
+            if (SPlayer* player = SGetLocalPlayer())
+                player->ReqInstStep(0);
+        };
         hooks.PlayerFacts = [](int32_t index, int32_t& fatigue) {
             SPlayer* player = SGetPlayerByIndex(index);
             if (!player || !player->IsValid() || !player->GetNpc())

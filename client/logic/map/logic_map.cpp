@@ -974,6 +974,8 @@ void SLMap::OnNpcEnterTrap(SNpc* npc, int32_t trapId)
     if (status != 0) {
         if (world && world->m_pUserFuncMgr)
             world->m_pUserFuncMgr->CallNpcFunc(status, npc);
+    } else if (traps->GetIntAttr(trapId, MTRAP_COMBAT_ID) != 0 && SGetMapSetUpperHooks().ReqInstStep) {
+        SGetMapSetUpperHooks().ReqInstStep();
     }
 }
 

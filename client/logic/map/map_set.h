@@ -36,6 +36,8 @@ struct SMapSetUpperHooks {
     // The cut-scene manager's direct play of a movie, and its stop.
     void (*PlaySceneMovie)(int32_t movieId) = nullptr;
     void (*StopSceneMovie)() = nullptr;
+    // The local player asks the server for the next instance step.
+    void (*ReqInstStep)() = nullptr;
     // The player of the pool index is valid and has a character: true with its fatigue.
     bool (*PlayerFacts)(int32_t playerIndex, int32_t& fatigue) = nullptr;
     // Whether the player has done the task.

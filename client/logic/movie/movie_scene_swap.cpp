@@ -294,6 +294,9 @@ void SMovieSceneMgr::SpawnLocalNpcs(bool checked)
                 const int64_t dy = static_cast<int64_t>(pos.y) - me->GetPos().y;
                 if (g_pMathUtility->Sqrt(dx * dx + dy * dy) <= kSpawnKeepOut)
                     continue;
+                // The world already shows this point's character: no second one for the movie.
+                if (set->HasSpawnNpc(row))
+                    continue;
             }
         }
         uint32_t id = 0;

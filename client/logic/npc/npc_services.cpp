@@ -307,10 +307,24 @@ bool SNpcSet::SnapSpawnPos(int32_t templateId, int32_t mapIndex, const SLogicVec
     return maps && maps->SnapToGround(mapIndex, in, out);
 }
 
-bool SNpcSet::FindSpawnPos(int32_t templateId, int32_t mapIndex, const SLogicVectorBase& /*centre*/,
+bool SNpcSet::FindSpawnPos(int32_t templateId, int32_t mapIndex, const SLogicVectorBase& centre,
                            SLogicVectorBase& pos) const
 {
-    return SnapSpawnPos(templateId, mapIndex, pos, pos);
+    SLogicVectorBase ground = pos;
+    if (!SnapSpawnPos(templateId, mapIndex, pos, ground) && !SnapSpawnPos(templateId, mapIndex, centre, ground))
+        return false;
+    pos = ground;
+    return true;
+}
+
+bool SNpcSet::HasSpawnNpc(int32_t spawnRow) const
+{
+    for (const auto& e : m_Npcs) {
+        const SNpc* npc = SGetLiveNpc(e.second);
+        if (npc && npc->GetNumeric(NPC_NUM_SPAWNPOINT) == spawnRow)
+            return true;
+    }
+    return false;
 }
 
 int32_t SNpcSet::RequireRPID()

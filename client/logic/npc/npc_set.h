@@ -125,10 +125,13 @@ public:
     // Copies in to out, then drops out onto the map's ground unless the template keeps its spawn
     // height (special flag bit 1); false for an unknown template or when no ground is found.
     bool SnapSpawnPos(int32_t templateId, int32_t mapIndex, const SLogicVectorBase& in, SLogicVectorBase& out) const;
-    // A free standing place near pos for a spawn around centre. For now the ground under pos
-    // (SnapSpawnPos); the search among standing characters comes with their bodies.
+    // A standing place near pos for a spawn around centre: the ground under pos, or under the
+    // centre when pos has none (a point drawn off the ground falls back inside the range); false
+    // when neither has ground.
     bool FindSpawnPos(int32_t templateId, int32_t mapIndex, const SLogicVectorBase& centre,
                       SLogicVectorBase& pos) const;
+    // A registered character stands for the spawn point (0-based row of the map's spawn table).
+    bool HasSpawnNpc(int32_t spawnRow) const;
     // A new preview model node of the facade; -1 without one.
     static int32_t RequireRPID();
     static void AbandonRPID(int32_t node);
