@@ -768,7 +768,8 @@ bool SLMap::AddNpc(SNpc* npc, const SLogicVectorBase& pos)
     m_Regions[index]->m_Npcs.Append(npc->GetIndex());
     npc->SetRegionIndex(index);
     npc->SetMapIndex(m_MapIndex);
-    npc->SetPos(pos);
+    // The model is placed where the character enters; players report their move elsewhere.
+    npc->UpdatePos(pos, npc->GetRepresent().IsCreated() ? 1 : 0, 0, npc->GetType() != NPC_TYPE_PLAYER ? 1 : 0);
     npc->RegisterBody();
     return true;
 }
@@ -964,7 +965,7 @@ void SLMap::OnNpcEnterTrap(SNpc* npc, int32_t trapId)
     if (!npc || !npc->IsValid() || npc->GetMapIndex() < 0)
         return;
     const SMapTrapCfg* traps = SGetMapTrapTable(m_TemplateId);
-    if (!traps || trapId < 1 || trapId > traps->GetRowNum() || IsGamingInstance())
+    if (!traps || trapId < 1 || trapId > traps->GetRowNum())
         return;
     // Only the local player's own character reacts.
     if (npc != SGetLocalPlayerNpc())
@@ -972,9 +973,11 @@ void SLMap::OnNpcEnterTrap(SNpc* npc, int32_t trapId)
     const int32_t status = traps->GetIntAttr(trapId, MTRAP_ENTER_STATUS_ID);
     SClientLogicWorld* world = SGetLogicWorld();
     if (status != 0) {
-        if (world && world->m_pUserFuncMgr)
+        // Status traps call nothing on a gaming instance.
+        if (!IsGamingInstance() && world && world->m_pUserFuncMgr)
             world->m_pUserFuncMgr->CallNpcFunc(status, npc);
     } else if (traps->GetIntAttr(trapId, MTRAP_COMBAT_ID) != 0 && SGetMapSetUpperHooks().ReqInstStep) {
+        // Combat traps stand in gaming instances, the only maps where the step request goes out.
         SGetMapSetUpperHooks().ReqInstStep();
     }
 }

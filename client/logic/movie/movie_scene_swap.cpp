@@ -273,7 +273,7 @@ void SMovieSceneMgr::CreateScene(int32_t mapTemplateId)
 
 void SMovieSceneMgr::SpawnLocalNpcs(bool checked)
 {
-    auto* table = dynamic_cast<STabConfigHelper*>(SGetMapSpawnCfg(m_SceneMapId));
+    STabConfigHelper* table = SGetMapSpawnTable(m_SceneMapId);
     SNpcSet* set = NpcSet();
     if (!table || !set)
         return;

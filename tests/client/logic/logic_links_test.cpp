@@ -9,18 +9,24 @@
 #include <string>
 #include <vector>
 
+#include "base/crc32.h"
 #include "client/core/client_communication.h"
 #include "client/core/client_core.h"
 #include "client/core/client_graphic.h"
 #include "client/core/logic_world.h"
+#include "client/core/login_state.h"
 #include "client/logic/logic_modules.h"
 #include "client/logic/map/logic_map.h"
 #include "client/logic/map/map_item_pool.h"
 #include "client/logic/map/map_set.h"
+#include "client/logic/map/map_trap.h"
+#include "client/logic/movie/movie_scene_mgr.h"
 #include "client/logic/npc/npc.h"
+#include "client/logic/npc/npc_figure.h"
 #include "client/logic/npc/npc_pools.h"
 #include "client/logic/npc/npc_set.h"
 #include "client/logic/npc/status_mgr.h"
+#include "client/logic/npc/npc_template.h"
 #include "client/logic/player/combat/combat_mgr.h"
 #include "client/logic/player/combat/combat_unit.h"
 #include "client/logic/player/local/player.h"
@@ -58,6 +64,43 @@ const int32_t kStatus = 1;
 // The loading wait of a scene switch ends at once.
 int EndLoadingWait(void*) { return 0; }
 
+// The navigation facade that also records the nodes it makes, the models they show and where
+// they are placed.
+class LinksGraphic : public znvtest::NavigationGraphic {
+public:
+    int32_t CreateAnimation(int32_t) override
+    {
+        m_Calls.push_back("CreateAnimation->" + std::to_string(m_NextNode));
+        return m_NextNode++;
+    }
+    void SetAnimationRes(int32_t node, const char* name) override
+    {
+        m_Calls.push_back("SetAnimationRes(" + std::to_string(node) + "," + (name ? name : "") + ")");
+    }
+    void SetSceneNodePos(int32_t node, const SLogicVectorBase& p) override
+    {
+        m_Calls.push_back("SetSceneNodePos(" + std::to_string(node) + "," + std::to_string(p.x) + "," +
+                          std::to_string(p.y) + "," + std::to_string(p.z) + ")");
+    }
+    bool Has(const std::string& call) const
+    {
+        for (const std::string& c : m_Calls)
+            if (c == call)
+                return true;
+        return false;
+    }
+    std::vector<std::string> m_Calls;
+    int32_t m_NextNode = 100;
+};
+
+// The wolf (template 3) wears figure 1, whose model resource is "wolfres".
+const int32_t kWolf = 3;
+const char* const kWolfRes = "wolfres";
+// Spawn row 0 of the client map: a wolf that stays for movies, far from the local character.
+const int32_t kSpawnX = 60000;
+// The combat trap of the client map: a sphere of 300 around (5000, 1000).
+const int32_t kTrapX = 5000;
+
 class LogicLinks : public ::testing::Test {
 protected:
     void SetUp() override
@@ -69,11 +112,18 @@ protected:
         g_pMathUtility = &math;
         m_Cwd.reset(new znvtest::ScopedCwd(m_Dir.path()));
         znvtest::WriteFile(m_Dir / "settings/map/maptemplate.txt",
-                           maptest::TableText(m_MapCreator, {maptest::Field(1, 81920, 40961).m_Cells}));
+                           maptest::TableText(m_MapCreator, {ClientMapRow().m_Cells}));
+        WriteMapTables();
         m_Cfgs = SCreateLogicCfgMgr();
         ASSERT_NE(m_Cfgs, nullptr);
         SSetLogicCfgMgr(m_Cfgs);
-        Register("NpcTemplate", m_NpcCreator, "npctemplate.txt", npctest::TemplateText(npctest::DefaultTemplates()));
+        std::vector<npctest::TemplateRow> templates = npctest::DefaultTemplates();
+        templates[kWolf - 1].Set(NPCTA_RES, 1);
+        Register("NpcTemplate", m_NpcCreator, "npctemplate.txt", npctest::TemplateText(templates));
+        std::vector<std::string> figure(m_FigureCreator.GetCols().size(), "0");
+        figure[NPCFIG_ID] = "1";
+        figure[NPCFIG_RES] = kWolfRes;
+        Register("NpcFigure", m_FigureCreator, "npcfigures.txt", maptest::TableText(m_FigureCreator, {figure}));
         ASSERT_TRUE(m_Cfgs->RegisterCfg("MapTemplate", &m_MapCreator, 0));
         ASSERT_TRUE(SGlobalRegMapCfgs(m_Cfgs));
         Register("SkillTemplate", m_SkillCreator, "skilltemplate.txt",
@@ -145,6 +195,32 @@ protected:
         m_Cwd.reset();
     }
 
+    // The client map's template row (map 1, a plain field of 2 x 1 regions).
+    virtual maptest::MapRow ClientMapRow() { return maptest::Field(1, 81920, 40961); }
+    // Its spawn table (row 0: a wolf the client does not spawn itself, kept for movies) and its
+    // trap table (row 1: a combat trap).
+    void WriteMapTables()
+    {
+        SMapSpawnCfgCreatorImp spawns;
+        std::vector<std::string> spawn(spawns.GetCols().size(), "0");
+        spawn[MSPAWN_OBJID] = std::to_string(kWolf);
+        spawn[MSPAWN_LV] = "1";
+        spawn[MSPAWN_X] = std::to_string(kSpawnX);
+        spawn[MSPAWN_Y] = "1000";
+        spawn[MSPAWN_COUNT] = "1";
+        spawn[MSPAWN_MOVIESTAY] = "1";
+        spawn[MSPAWN_NAME] = "pack";
+        znvtest::WriteFile(m_Dir / "settings/map/spawn/1.txt", maptest::TableText(spawns, {spawn}));
+        SMapTrapCfgCreatorImp traps;
+        std::vector<std::string> trap(MTRAP_COLUMN_COUNT, "0");
+        trap[MTRAP_X] = std::to_string(kTrapX);
+        trap[MTRAP_Y] = "1000";
+        trap[MTRAP_RANGE] = "300";
+        trap[MTRAP_NAME] = "Combat0";
+        trap[MTRAP_STYLE] = "-1";
+        trap[MTRAP_COMBAT_ID] = "4";
+        znvtest::WriteFile(m_Dir / "settings/map/trap/1.txt", maptest::TableText(traps, {trap}));
+    }
     void Register(const char* name, STabConfigCreator& creator, const char* file, const std::string& text)
     {
         const std::string path = m_Dir / file;
@@ -157,6 +233,26 @@ protected:
         m_World->DispatchToModule(r.data(), static_cast<uint32_t>(r.size()));
     }
     static void Put32(std::vector<uint8_t>& r, size_t at, int32_t v) { std::memcpy(&r[at], &v, 4); }
+    // The server's 6-byte position: x and y 17 bits each, then a 14-bit value.
+    static void PutPos(std::vector<uint8_t>& r, size_t at, int32_t x, int32_t y, int32_t extra)
+    {
+        r[at] = static_cast<uint8_t>(x);
+        r[at + 1] = static_cast<uint8_t>(x >> 8);
+        r[at + 2] = static_cast<uint8_t>(((x >> 16) & 1) | ((y & 0x7F) << 1));
+        r[at + 3] = static_cast<uint8_t>(y >> 7);
+        r[at + 4] = static_cast<uint8_t>(((y >> 15) & 3) | ((extra & 0x3F) << 2));
+        r[at + 5] = static_cast<uint8_t>(extra >> 6);
+    }
+    // Live characters of a template in the whole pool, on a map or not.
+    static int32_t CountLive(int32_t templateId)
+    {
+        int32_t n = 0;
+        for (int32_t i = 0; i < 1024; ++i) {
+            const SNpc* npc = SGetLiveNpc(i);
+            n += npc && npc->GetTemplateId() == templateId ? 1 : 0;
+        }
+        return n;
+    }
     std::string TakeLog()
     {
         m_Env->DoString("R = table.concat(ELOG, ' ') ELOG = {}");
@@ -174,7 +270,8 @@ protected:
     SMapTemplateSetCreator m_MapCreator;
     SSkillTemplateSetCreator m_SkillCreator;
     SStatusTemplateSetCreator m_StatusCreator;
-    znvtest::NavigationGraphic m_Graphic;
+    SNpcFigureSetCreator m_FigureCreator;
+    LinksGraphic m_Graphic;
     IScriptEnv* m_Env = nullptr;
     SClientCore m_Core;
     RecordingConnection m_Conn;
@@ -271,6 +368,86 @@ TEST_F(LogicLinks, TheFlaggedPlayerCastsNothing)
     EXPECT_TRUE(m_Me->IsPlayerFlagSet());
     ASSERT_TRUE(m_Me->GetSkillList().AddSkill(kSkill, 1, 1));
     EXPECT_FALSE(m_World->m_pClientPlayerCtrMgr->LocalCast(kSkill, -1, m_Me->GetIndex(), 0));
+}
+
+TEST_F(LogicLinks, AnAppearRecordReachesTheFacadeAsTheTemplatesModel)
+{
+    // Category 24: character 5000, a wolf at (2000, 3000, 0), level 1.
+    std::vector<uint8_t> r(54, 0);
+    r[0] = 24;
+    Put32(r, 1, 5000);
+    PutPos(r, 5, 2000, 3000, kWolf);
+    r[14] = 1;
+    m_Graphic.m_Calls.clear();
+    Dispatch(r);
+    SNpc* wolf = m_World->m_pNpcSet->FindNpcByID(5000);
+    ASSERT_NE(wolf, nullptr);
+    const int32_t node = wolf->GetRepresent().GetNodeId();
+    ASSERT_NE(-1, node);
+    EXPECT_TRUE(m_Graphic.Has("CreateAnimation->" + std::to_string(node)));
+    EXPECT_TRUE(m_Graphic.Has("SetAnimationRes(" + std::to_string(node) + "," + kWolfRes + ")"));
+    EXPECT_TRUE(m_Graphic.Has("SetSceneNodePos(" + std::to_string(node) + ",2000,3000,0)"));
+}
+
+TEST_F(LogicLinks, AMovieMakesNoSecondCharacterForAnOccupiedSpawnPoint)
+{
+    SMovieSceneMgr& movies = *m_World->m_pMovieSceneMgr;
+    // A free point: the movie shows its own wolf there, and takes it away again.
+    movies.CreateScene(1);
+    EXPECT_EQ(1, CountLive(kWolf));
+    movies.DestroyScene();
+    EXPECT_EQ(0, CountLive(kWolf));
+    // Category 25: the server shows the point's wolf (character 6000 at spawn point 0).
+    std::vector<uint8_t> r(14, 0);
+    r[0] = 25;
+    Put32(r, 1, 6000);
+    PutPos(r, 5, kSpawnX, 1000, 0);
+    Dispatch(r);
+    ASSERT_NE(nullptr, m_World->m_pNpcSet->FindNpcByID(6000));
+    ASSERT_TRUE(m_World->m_pNpcSet->HasSpawnNpc(0));
+    movies.CreateScene(1);
+    EXPECT_EQ(1, CountLive(kWolf)) << "the world's wolf stands for the point";
+    movies.DestroyScene();
+}
+
+// The client map is a gaming instance, where combat traps stand; the game is entered, so the
+// connection carries reliable requests.
+class LogicLinksInstance : public LogicLinks {
+protected:
+    void SetUp() override
+    {
+        LogicLinks::SetUp();
+        // In place of the login module's own answer: the login itself is not under test.
+        m_Login.GetState = [] { return int32_t(kLoginStateInGame); };
+        SSetClientLoginHooks(&m_Login);
+    }
+    void TearDown() override
+    {
+        SSetClientLoginHooks(nullptr);
+        LogicLinks::TearDown();
+    }
+    SClientLoginHooks m_Login;
+    maptest::MapRow ClientMapRow() override
+    {
+        return maptest::Field(1, 81920, 40961).Set(MAPT_ISINSTANCE, 1).Set(MAPT_TYPE, 1);
+    }
+};
+
+TEST_F(LogicLinksInstance, WalkingIntoACombatTrapAsksForTheNextStepOnce)
+{
+    ASSERT_TRUE(m_Map->IsGamingInstance());
+    m_Conn.m_Sent.clear();
+    m_Me->ChgPos(SLogicVectorBase{kTrapX - 100, 1000, 0}, 1, 1);
+    m_Me->ChgPos(SLogicVectorBase{kTrapX, 1000, 0}, 1, 1);  // still inside: no second request
+    EXPECT_EQ(1, m_Me->GetTrapId());
+    ASSERT_EQ(1u, m_Conn.m_Sent.size());
+    // A named call carries the CRC of its name.
+    const uint32_t crc = SToCrc32("ReqProcGame", 11);
+    const char name[4] = {static_cast<char>(crc), static_cast<char>(crc >> 8), static_cast<char>(crc >> 16),
+                          static_cast<char>(crc >> 24)};
+    const std::string bytes(m_Conn.m_Sent[0].begin(), m_Conn.m_Sent[0].end());
+    EXPECT_NE(std::string::npos, bytes.find(std::string(name, 4)));
+    EXPECT_EQ(1, m_Me->GetTrapId());
 }
 
 }  // namespace
