@@ -4,7 +4,10 @@
 #include <cstring>
 #include <string>
 
+#include "client/logic/npc/status.h"
+#include "client/logic/npc/status_mgr.h"
 #include "tests/client/logic/item/item_test_util.h"
+#include "tests/client/logic/npc/npc_status_util.h"
 
 using namespace itemtest;
 
@@ -252,4 +255,61 @@ TEST_F(ItemInstanceTest, StackingNeedsEqualItems)
     EXPECT_FALSE(m_Item.CanStackWith(other));
     ASSERT_EQ(1, other.Init(-1, 0, Id(1, 2, 0, 0), 1));  // stack 0
     EXPECT_FALSE(m_Item.CanStackWith(other));
+}
+
+namespace {
+
+// Items that describe a status and carry a category mark: the sword's basic status is 2 and it
+// belongs to category 3; the axe has neither.
+class ItemDescTest : public ItemFixture {
+protected:
+    ItemDescTest() { SInstallStatusCfgCreator(); }
+    std::vector<std::pair<int, std::vector<TemplateRow>>> Templates() override
+    {
+        return {{T_WEAPON,
+                 {Named("sword").Set(ITEMT_PARTICULAR, 1).Set(ITEMT_STATUS_0, 2).Set(ITEMT_CATE + 1, 3),
+                  Named("axe").Set(ITEMT_PARTICULAR, 2).Set(ITEMT_CATE, 7)}}};
+    }
+    void WriteTables() override
+    {
+        SStatusTemplateSetCreator statuses;
+        WriteTableText(statuses.GetPath(), npcstatustest::StatusTableText(statuses, npcstatustest::StatusRows()));
+    }
+    void WriteTableText(const char* path, const std::string& text) { znvtest::WriteFile(m_Dir / path, text); }
+    void SetUp() override
+    {
+        ItemFixture::SetUp();
+        m_World.m_pStatusMgr = &m_Statuses;
+    }
+    void TearDown() override
+    {
+        m_World.m_pStatusMgr = nullptr;
+        ItemFixture::TearDown();
+    }
+    SStatusMgr m_Statuses;
+};
+
+}  // namespace
+
+TEST_F(ItemDescTest, DescriptionGettersFollowTheTemplate)
+{
+    SItem sword, axe;
+    ASSERT_EQ(1, sword.Init(-1, 0, Id(0, 0, 1, 0), 1));
+    ASSERT_EQ(1, axe.Init(-1, 0, Id(0, 0, 2, 0), 1));
+    struct Case { const SItem* item; int32_t i; int32_t status; } cases[] = {
+        {&sword, 0, 2},  // the template's basic status
+        {&sword, 1, 0},  // only one basic status exists
+        {&axe, 0, 0},    // none
+    };
+    for (const Case& c : cases) {
+        SStatus* desc = c.item->GetDescBaseStatus(c.i);
+        EXPECT_EQ(c.status, desc ? desc->GetTempID() : 0) << c.item->GetName() << " " << c.i;
+    }
+    EXPECT_EQ(nullptr, sword.GetDescInlayStatus());
+    for (int32_t i : {-1, 0, 4, 5})
+        EXPECT_EQ(nullptr, sword.GetDescInlayArrangeStatus(i)) << "no arrangement status " << i;
+    // Category 3 has a mark (this client's string table names none); category 7 has none.
+    EXPECT_STREQ("", sword.GetEquipMarkType());
+    EXPECT_STREQ("", axe.GetEquipMarkType());
+    EXPECT_EQ(-1, sword.GetUIParam()) << "nothing has set the UI value";
 }

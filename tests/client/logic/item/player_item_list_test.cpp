@@ -8,7 +8,11 @@
 #include "client/core/client_core.h"
 #include "client/core/login_state.h"
 #include "client/logic/item/player_item_list.h"
+#include "client/logic/npc/npc.h"
+#include "client/logic/npc/npc_pools.h"
+#include "client/logic/npc/npc_set.h"
 #include "tests/client/logic/item/item_test_util.h"
+#include "tests/client/logic/npc/npc_test_util.h"
 #include "tests/support/local_player.h"
 #include "tests/support/recording_connection.h"
 
@@ -552,4 +556,83 @@ TEST_F(PlayerItemListTest, UpgradableListFollowsEachItemOfAnExchange)
     ASSERT_NE(nullptr, item);
     EXPECT_EQ(801u, item->GetItemId());
     EXPECT_EQ(nullptr, m_List->NextIter(4));
+}
+
+namespace {
+
+// The local player wears its items on a character of its own (template 1: profession 0, sex 0).
+class PlayerItemListWornTest : public PlayerItemListTest {
+protected:
+    std::vector<std::pair<int, std::vector<TemplateRow>>> Templates() override
+    {
+        auto tables = PlayerItemListTest::Templates();
+        tables[0].second[0].Set(ITEMT_RES_PROF, 7);  // the sword's look for profession 0, sex 0
+        return tables;
+    }
+    void WriteTables() override
+    {
+        PlayerItemListTest::WriteTables();
+        znvtest::WriteFile(m_Dir / "settings/npc/npctemplate.txt", npctest::TemplateText(npctest::DefaultTemplates()));
+    }
+    void SetUp() override
+    {
+        PlayerItemListTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(SCreateNpcPool());
+        uint32_t id = 0;
+        m_Index = SNpcSet::AllocNpcSlot(true, &id);
+        ASSERT_GE(m_Index, 0);
+        m_Npc = SGetNpcSlot(m_Index);
+        ASSERT_NE(m_Npc, nullptr);
+        ASSERT_EQ(1, m_Npc->InitWithTemplate(m_Index, static_cast<int32_t>(id), 1, 1, -1, 1, 0));
+        m_Npc->SetPlayerIndex(0);
+        (*m_Player)->SetNpcIndex(m_Index);
+    }
+    void TearDown() override
+    {
+        if (m_Npc && m_Npc->IsValid()) {
+            m_Npc->Uninit();
+            SNpcSet::FreeNpcSlot(true, m_Index);
+        }
+        SDestroyNpcPool();
+        PlayerItemListTest::TearDown();
+    }
+    int32_t m_Index = -1;
+    SNpc* m_Npc = nullptr;
+};
+
+}  // namespace
+
+TEST_F(PlayerItemListWornTest, WearingAnItemChangesTheCharactersFigure)
+{
+    const uint32_t before = m_Npc->GetFigurePart(2);
+    Receive(Sync(150, Id(0, 0, 1, 0), 0, 0, 1));
+    ASSERT_NE(nullptr, m_List->GetEquipment(0));
+    EXPECT_EQ(7u, m_Npc->GetFigurePart(2)) << "the sword shows its look on figure part 2";
+    // Taking it off shows the part's default look again.
+    std::string clear(4, '\0');
+    PutU8(clear, 0, 97);
+    Receive(clear);
+    EXPECT_EQ(nullptr, m_List->GetEquipment(0));
+    EXPECT_EQ(1u, m_Npc->GetFigurePart(2));
+    EXPECT_NE(7u, before);
+}
+
+TEST_F(PlayerItemListTest, RepairCostsFollowColourAndWear)
+{
+    // (colour x k0 + k1 x (colour + 1)) x (max - current durability) / 10000, truncated.
+    struct Case { int32_t colour, maxDur, curDur, k0, k1, cost; } cases[] = {
+        {0, 1000, 1000, 50, 20, 0},                     // unworn
+        {0, 1000, 0, 50, 20, 2},                        // 20 x 1000 / 10000
+        {3, 1000, 500, 50, 20, 11},                     // 230 x 500 / 10000 = 11.5
+        {5, 2000000, 0, 1000000, 1000000, 2147483647},  // beyond 32 bits: capped
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.cost, SCalcRepairCost(c.colour, c.maxDur, c.curDur, c.k0, c.k1)) << c.colour << "," << c.curDur;
+    // Without factors in the item settings nothing costs; an unknown id costs nothing.
+    Receive(Sync(150, Id(0, 0, 1, 0), 0, 0, 1));
+    EXPECT_EQ(0, m_List->CalcRepairMoney(150));
+    EXPECT_EQ(0, m_List->CalcRepairMoney(12345));
+    EXPECT_EQ(0, m_List->CalcRepaireAllMoney());
 }

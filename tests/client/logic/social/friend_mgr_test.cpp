@@ -13,6 +13,14 @@
 #include "tests/support/local_player.h"
 #include "client/logic/social/friend_mgr.h"
 #include "client/logic/social/society_utility_mgr.h"
+#include "client/logic/social/social_cfg.h"
+#include "client/logic/npc/npc.h"
+#include "client/logic/npc/npc_pools.h"
+#include "client/logic/npc/npc_set.h"
+#include "client/logic/player/local/player.h"
+#include "client/logic/player/player_cfg.h"
+#include "tests/client/logic/npc/npc_test_util.h"
+#include "tests/support/temp_dir.h"
 #include "script/script_env.h"
 
 namespace {
@@ -194,3 +202,105 @@ TEST_F(FriendMgrTest, CollectingGiftsAndBuyingPlacesNeedTheirRoom)
 }
 
 }  // namespace
+
+namespace {
+
+// The local player's character (template 1) with the friend-limit table (level 1: 50, level 2:
+// 60), the VIP table (VIP 1 may buy 10 places, VIP 2 20) and the player settings (a place costs
+// 30, five may be bought).
+class FriendLimitTest : public FriendMgrTest {
+protected:
+    void SetUp() override
+    {
+        FriendMgrTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_Cfgs = SCreateLogicCfgMgr();
+        ASSERT_NE(m_Cfgs, nullptr);
+        SSetLogicCfgMgr(m_Cfgs);
+        Table("NpcTemplate", m_Npcs, npctest::TemplateText(npctest::DefaultTemplates()));
+        Table("frdlimitcfg", SGetFrdLimitCreator(), Rows(SGetFrdLimitCreator(), {{"1", "50"}, {"2", "60"}}));
+        std::vector<std::string> vip1(9, "0"), vip2(9, "0");
+        vip1[8] = "10";
+        vip2[0] = "1";
+        vip2[8] = "20";
+        Table("vipcfg", m_Vip, Rows(m_Vip, {vip1, vip2}));
+        const std::string ini = m_Dir / "playercfg.ini";
+        znvtest::WriteFile(ini, "[PlayerCommonVar]\r\nplayer_friend_limit_price=30\r\nplayer_buy_friend_limit_cnt=5\r\n");
+        m_PlayerCfg.SetFilePath(ini.c_str());
+        ASSERT_TRUE(m_Cfgs->RegisterCfg("PlayerCfg", &m_PlayerCfg, 0));
+        ASSERT_TRUE(m_Cfgs->LoadAll());
+        ASSERT_TRUE(SCreateNpcPool());
+        uint32_t id = 0;
+        m_Index = SNpcSet::AllocNpcSlot(true, &id);
+        m_Npc = SGetNpcSlot(m_Index);
+        ASSERT_NE(m_Npc, nullptr);
+        ASSERT_EQ(1, m_Npc->InitWithTemplate(m_Index, static_cast<int32_t>(id), 1, 1, -1, 1, 0));
+        m_Npc->SetPlayerIndex(0);
+        (*m_Player)->SetNpcIndex(m_Index);
+    }
+    void TearDown() override
+    {
+        if (m_Npc && m_Npc->IsValid()) {
+            m_Npc->Uninit();
+            SNpcSet::FreeNpcSlot(true, m_Index);
+        }
+        SDestroyNpcPool();
+        SSetLogicCfgMgr(nullptr);
+        if (m_Cfgs)
+            m_Cfgs->Release();
+        FriendMgrTest::TearDown();
+    }
+    static std::string Rows(const STabConfigCreator& creator, const std::vector<std::vector<std::string>>& rows)
+    {
+        std::string text;
+        const auto& cols = creator.GetCols();
+        for (size_t i = 0; i < cols.size(); ++i)
+            text += (i ? "\t" : "") + cols[i].m_Name;
+        text += "\r\n";
+        for (size_t i = 0; i < cols.size(); ++i)
+            text += i ? "\t0" : "0";
+        text += "\r\n";
+        for (const auto& row : rows) {
+            for (size_t i = 0; i < cols.size(); ++i)
+                text += (i ? "\t" : "") + (i < row.size() ? row[i] : std::string("0"));
+            text += "\r\n";
+        }
+        return text;
+    }
+    void Table(const char* name, STabConfigCreator& creator, const std::string& text)
+    {
+        const std::string path = m_Dir / (std::string(name) + ".txt");
+        znvtest::WriteFile(path, text);
+        creator.SetFilePath(path.c_str());
+        ASSERT_TRUE(m_Cfgs->RegisterCfg(name, &creator, 0));
+    }
+
+    znvtest::TempDir m_Dir;
+    ILogicCfgMgr* m_Cfgs = nullptr;
+    SNpcTemplateSetCreator m_Npcs;
+    SVIPCfgCreator m_Vip;
+    SPlayerCfgCreator m_PlayerCfg;
+    int32_t m_Index = -1;
+    SNpc* m_Npc = nullptr;
+};
+
+}  // namespace
+
+TEST_F(FriendLimitTest, TopLimitAndPricesFollowTheTables)
+{
+    struct Case { int32_t level, vip, top; } cases[] = {
+        {1, 0, 50},  // no VIP row: nothing bought
+        {1, 1, 60},
+        {2, 2, 80},
+        {3, 2, 20},  // no friend-limit row: only the places one may buy
+    };
+    for (const Case& c : cases) {
+        m_Npc->SetLevel(c.level);
+        m_Npc->SetVip(c.vip);
+        EXPECT_EQ(c.top, m_Friends.GetRealTopFriendLimit()) << c.level << "," << c.vip;
+    }
+    EXPECT_EQ(30, SClientFriendMgr::GetLimitPrice());
+    EXPECT_EQ(30, SClientFriendMgr::GetBuyLimitPrice());
+    EXPECT_EQ(5, SClientFriendMgr::GetBuyLimitCnt());
+}
