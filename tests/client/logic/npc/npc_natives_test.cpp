@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "client/logic/npc/npc.h"
+#include "client/logic/player/skill_mgr.h"
 #include "tests/client/logic/npc/npc_test_util.h"
 
 namespace {
@@ -144,6 +145,51 @@ TEST_F(NpcNativesTest, ModuleTemplateQueriesAndServerTexts)
     m_Set.BeginLocalPlayerNpcIter();
     EXPECT_EQ(wolf, m_Set.NextLocalPlayerNpcIter());
     EXPECT_EQ(nullptr, m_Set.NextLocalPlayerNpcIter());
+}
+
+TEST_F(NpcNativesTest, BusyWhileAMovieDrivesOrAFightCalculates)
+{
+    SNpc* wolf = SGetLiveNpc(Spawn());
+    ASSERT_NE(wolf, nullptr);
+    EXPECT_FALSE(wolf->IsBusy());
+    wolf->SetMovieControlled(true);
+    EXPECT_TRUE(wolf->IsBusy());
+    wolf->SetMovieControlled(false);
+    wolf->SetInCombatUnit(true, 1);
+    EXPECT_FALSE(wolf->IsBusy()) << "in a fight, but no calculation runs";
+    {
+        SCombatCalcGuard calc;
+        EXPECT_TRUE(wolf->IsBusy());
+    }
+    wolf->SetInCombatUnit(false);
+    EXPECT_FALSE(wolf->IsBusy());
+}
+
+TEST_F(NpcNativesTest, MovesByAngleOnlyInModeTwo)
+{
+    static SLogicMath math;
+    if (!math.IsReady()) {
+        ASSERT_TRUE(math.Init(65535, 65536, 65536));
+    }
+    SLogicMath* const before = g_pMathUtility;
+    g_pMathUtility = &math;
+    m_Maps.m_Regions = true;
+    SNpc* wolf = SGetLiveNpc(Spawn());
+    ASSERT_NE(wolf, nullptr);
+    wolf->SetPos(SLogicVectorBase{1000, 1000, 0});
+    EXPECT_EQ(1, wolf->MoveByAngle(100, 0, 0, 0, 1, 0, nullptr)) << "other modes move nothing";
+    EXPECT_EQ(1000, wolf->GetPos().x);
+    m_Maps.m_SweepFlags = 4;
+    SLogicVectorBase end{};
+    EXPECT_EQ(4, wolf->MoveByAngle(100, 0, 0, 16384, 1, 2, &end)) << "the sweep's flags";
+    EXPECT_NEAR(1000, wolf->GetPos().x, 1);
+    EXPECT_NEAR(1100, wolf->GetPos().y, 1) << "a quarter turn moves along y";
+    EXPECT_EQ(wolf->GetPos().y, end.y);
+    wolf->ResetTurnTime();
+    EXPECT_FALSE(wolf->IsTurned());
+    wolf->SetPitch(300, 1);
+    EXPECT_EQ(300, wolf->GetPitch());
+    g_pMathUtility = before;
 }
 
 }  // namespace
