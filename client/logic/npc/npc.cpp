@@ -163,6 +163,7 @@ int32_t SNpc::Init(int32_t poolIndex, int32_t id)
     std::memset(m_UnValueSlots, 0, sizeof m_UnValueSlots);
     m_TrapId = 0;
     m_CombatUseMark = 0;
+    m_FightSoulId = 0;
     m_Owner.Clear();
     m_CombatCamp = 0;
     m_MapIndex = -1;

@@ -363,9 +363,12 @@ public:
     // The creature colour lives in value slot 0; setting it marks the name info changed.
     void SetCreatureNpcColor(int32_t colour);
     int32_t GetCreatureNpcColor() const { return m_ValueSlots[0]; }
-    // The mark scripts set while preparing a combat.
+    // The mark of a character made for a turn fight (scripts read and set it while preparing one).
     void SetCombatUseMark(int32_t mark) { m_CombatUseMark = mark; }
     int32_t GetCombatUseMark() const { return m_CombatUseMark; }
+    // Carried for the scripts only.
+    void SetFightSoulID(int32_t id) { m_FightSoulId = id; }
+    int32_t GetSoulID() const { return m_FightSoulId; }
     // on adds one to the no-death counter, off takes one away.
     void ForceNoDmgDead(bool on) { m_NoDeathCounter += on ? 1 : -1; }
     // Figure motions: null without the motion set, the figure's motion or the key frame.
@@ -800,6 +803,7 @@ private:
     int32_t m_UnValueSlots[UNVALUE_SLOTS] = {};
     int32_t m_TrapId = 0;
     int32_t m_CombatUseMark = 0;
+    int32_t m_FightSoulId = 0;
     SNpcHandle m_Owner;
     int32_t m_CombatCamp = 0;
     int32_t m_MapIndex = -1;

@@ -75,6 +75,15 @@ SNpc* GenCreateNpc(int32_t templateId, int32_t level, int32_t grade)
     return SGetLiveNpc(set->Create(templateId, level, grade, false, 0, 1));
 }
 
+// A character made for the fight carries the combat-use mark.
+SNpc* GenCreateFighter(int32_t templateId, int32_t level)
+{
+    SNpc* npc = GenCreateNpc(templateId, level, 0);
+    if (npc)
+        npc->SetCombatUseMark(1);
+    return npc;
+}
+
 void GenSetBase(SNpc* npc, int32_t attr, int32_t value) { npc->SetCompoundAttr(attr, COMPOUND_BASE, value); }
 
 // The UI effect of the key "CommonKeepEFName" at the screen centre.
@@ -307,7 +316,7 @@ bool SCombatMgr::RefPlayerCombatData(const uint8_t* record, uint32_t size, SComb
     SNpc* npc = nullptr;
     if (build != 0 && data.m_Prof <= 2) {
         const int32_t base = playerTemplates != 0 ? GEN_PLAYER_TEMPLATE : GEN_PARTNER_TEMPLATE;
-        npc = GenCreateNpc(base + data.m_Prof, data.m_Level, 0);
+        npc = GenCreateFighter(base + data.m_Prof, data.m_Level);
     }
     if (npc) {
         for (int32_t k = 0; k < SCombatUnitBinaryData::FIGURE_PARTS; ++k)
@@ -368,7 +377,7 @@ uint32_t SCombatMgr::DefRefPlayerUnitCombat(SPlayer* player, SCombatArranger* ar
     const int32_t prof = world.GetPlayerProf(player);
     if (prof < 0 || prof > 2)
         return 0;
-    SNpc* npc = GenCreateNpc(GEN_PLAYER_TEMPLATE + prof, src->GetLevel(), 0);
+    SNpc* npc = GenCreateFighter(GEN_PLAYER_TEMPLATE + prof, src->GetLevel());
     if (!npc)
         return 0;
     npc->CombatCpyFrom(src);
@@ -488,12 +497,13 @@ SNpc* SCombatMgr::RefSpeNpc(SCombatArranger* arranger, int32_t templateId, int32
 {
     if (!arranger)
         return nullptr;
-    SNpc* npc = GenCreateNpc(templateId, level, 0);
+    SNpc* npc = GenCreateFighter(templateId, level);
     if (!npc)
         return nullptr;
     if (args.Name && args.Name[0])
         npc->SetName(args.Name);
-    npc->SetValueBuffVal(0, args.Color);  // slot 0 holds the creature colour
+    npc->SetFightSoulID(args.FightSoul);
+    npc->SetCreatureNpcColor(args.Color);
     GenSetBase(npc, 1, args.B1);
     GenSetBase(npc, 2, args.B2);
     GenSetBase(npc, 9, args.B9);

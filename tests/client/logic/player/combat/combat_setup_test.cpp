@@ -115,3 +115,18 @@ TEST_F(CombatSetupTest, ArrangedFightersTakeTheirRowsAndASmallFightStepsForward)
 }
 
 }  // namespace
+
+TEST_F(CombatSetupTest, SpecialFightersCarryTheMarkTheSoulAndTheColour)
+{
+    SCombatMgr::SSpeNpcArgs args;
+    args.Name = "Alpha";
+    args.FightSoul = 9;
+    args.Color = 4;
+    SNpc* npc = m_Mgr.RefSpeNpc(m_Mgr.GetUtilArranger(0), 3, 5, args);
+    ASSERT_NE(nullptr, npc);
+    EXPECT_EQ(1, npc->GetCombatUseMark());
+    EXPECT_EQ(9, npc->GetSoulID());
+    EXPECT_EQ(4, npc->GetCreatureNpcColor());
+    EXPECT_STREQ("Alpha", npc->GetName());
+    EXPECT_NE(0u, npc->GetChangeFlags() & 0x2) << "the colour shows in the name info";
+}
