@@ -192,4 +192,18 @@ TEST_F(NpcNativesTest, MovesByAngleOnlyInModeTwo)
     g_pMathUtility = before;
 }
 
+TEST_F(NpcNativesTest, OtherPlayersHideAndShowTogether)
+{
+    SNpc* other = SGetLiveNpc(m_Set.CreateOnMap(1, 1, 0, 0, 0, 0, false, 0, false, nullptr, 0, 0, 0, 0));
+    SNpc* wolf = SGetLiveNpc(Spawn());
+    ASSERT_TRUE(other && wolf);
+    other->SetPlayerIndex(1);
+    m_Set.VisibleForAllPlayer(false);
+    EXPECT_FALSE(m_Set.GetVisibleForOtherPlayers());
+    EXPECT_FALSE(other->GetRepresent().IsShown());
+    EXPECT_TRUE(wolf->GetRepresent().IsShown()) << "monsters stay";
+    m_Set.VisibleForAllPlayer(true);
+    EXPECT_TRUE(other->GetRepresent().IsShown());
+}
+
 }  // namespace
