@@ -72,32 +72,77 @@ function(znv_thread_check_programs)
   set_property(GLOBAL APPEND PROPERTY ZNV_THREAD_CHECK_PROGRAMS ${ARGN})
 endfunction()
 
+# Which test programs this build folder compiles, so that CI compiles each test file once:
+#   all        every test program (a developer's build folder; the default)
+#   plain      the Mesa tests (label gl) and the PLAIN_ONLY files: the GCC pass of scripts/test
+#   sanitized  every other test file: the sanitizer passes of scripts/test
+set(ZNV_TEST_SET "all" CACHE STRING "Test programs to build: all, plain or sanitized")
+set_property(CACHE ZNV_TEST_SET PROPERTY STRINGS all plain sanitized)
+if(NOT ZNV_TEST_SET MATCHES "^(all|plain|sanitized)$")
+  message(FATAL_ERROR "ZNV_TEST_SET must be all, plain or sanitized, not '${ZNV_TEST_SET}'")
+endif()
+
+# znv_test_pch(): the one precompiled header of the test framework that every test program
+# reuses; its flags match the test programs' own (-Og and the warnings).
+function(znv_test_pch)
+  add_library(znv_test_pch STATIC EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/tests/support/pch_anchor.cpp)
+  target_link_libraries(znv_test_pch PUBLIC GTest::gtest GTest::gmock PRIVATE znv_warnings)
+  # Compiled as the test programs are: position-independent executable code, -Og.
+  set_target_properties(znv_test_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  target_compile_options(znv_test_pch PRIVATE -fPIE -Og)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(znv_test_pch PRIVATE -Wno-subobject-linkage)
+  endif()
+  target_precompile_headers(znv_test_pch PRIVATE
+    <gtest/gtest.h> <gmock/gmock.h> <algorithm> <array> <cstdint> <cstring> <functional> <map>
+    <memory> <string> <unordered_map> <vector>)
+endfunction()
+
 # znv_test([DEPS targets...] [LABELS labels...] [SOURCES extra...] [PLAIN_ONLY files...])
 # One GoogleTest executable per tests/ folder; each test runs in its own process under CTest.
 # PLAIN_ONLY names test files of pure arithmetic (tables, formulas): no outside input, no memory
 # handed between owners, no threads. The sanitizer builds leave them out; the plain build runs them.
 # LABELS threads marks a program whose tests start threads: the ThreadSanitizer pass of
 # scripts/test builds only those (target znv_thread_checks) and runs the tests with that label.
+# LABELS gl marks a program that needs Mesa: built by the plain set only (ZNV_TEST_SET).
 function(znv_test)
   cmake_parse_arguments(A "" "" "DEPS;LABELS;SOURCES;PLAIN_ONLY" ${ARGN})
   znv_folder_target(lib)
   string(REGEX REPLACE "^znv_" "test_" name "${lib}")
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  if(ZNV_SANITIZE)
-    foreach(f IN LISTS A_PLAIN_ONLY)
-      list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${f})
-    endforeach()
+  set(plain_only "")
+  foreach(f IN LISTS A_PLAIN_ONLY)
+    list(APPEND plain_only ${CMAKE_CURRENT_SOURCE_DIR}/${f})
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY ZNV_TEST_FILES_DECLARED ${srcs})
+  set(extra ${A_SOURCES})
+  if("gl" IN_LIST A_LABELS)
+    if(ZNV_TEST_SET STREQUAL "sanitized")
+      set(srcs "")
+    endif()
+  elseif(ZNV_TEST_SET STREQUAL "plain")
+    # Only the plain-only files, as a program of their own; the rest is the sanitizer set's.
+    set(srcs ${plain_only})
+    set(extra "")
+  elseif(ZNV_SANITIZE OR ZNV_TEST_SET STREQUAL "sanitized")
+    if(plain_only)
+      list(REMOVE_ITEM srcs ${plain_only})
+    endif()
   endif()
   if(NOT srcs)
     return()
   endif()
-  add_executable(${name} ${srcs} ${A_SOURCES})
-  target_link_libraries(${name} PRIVATE ${A_DEPS} znv_test_support GTest::gtest_main GTest::gmock znv_warnings)
+  set_property(GLOBAL APPEND PROPERTY ZNV_TEST_FILES_BUILT ${srcs})
+  add_executable(${name} ${srcs} ${extra})
+  # znv_test_main sets the environment a test needs (silent audio device, software GL), so a
+  # plain `ctest` in a build folder passes.
+  target_link_libraries(${name} PRIVATE ${A_DEPS} znv_test_support znv_test_main GTest::gmock znv_warnings)
   # Test files are most of the build: they compile in batches of eight (the test framework's
-  # headers parsed once a batch) and at -Og, since the code under test keeps the build's own level.
+  # headers come precompiled) and at -Og, since the code under test keeps the build's own level.
   # Names at file scope must differ between the files of one folder; shared helpers go in a header.
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   target_compile_options(${name} PRIVATE -Og)
+  target_precompile_headers(${name} REUSE_FROM znv_test_pch)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # Fixtures in an unnamed namespace are bases of the test classes; in a batch GCC takes the
     # test file for a header and warns.
@@ -105,12 +150,30 @@ function(znv_test)
   endif()
   set(props "")
   if(A_LABELS)
+    # gtest_discover_tests splits a list here: one label a program.
     set(props PROPERTIES LABELS "${A_LABELS}")
   endif()
   if("threads" IN_LIST A_LABELS)
     znv_thread_check_programs(${name})
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${props})
+endfunction()
+
+# znv_write_test_files(path): the test files this folder compiles, one a line, and the declared
+# ones that it leaves to the other set, so scripts/test can check that every file ran somewhere.
+function(znv_write_test_files path)
+  get_property(declared GLOBAL PROPERTY ZNV_TEST_FILES_DECLARED)
+  get_property(built GLOBAL PROPERTY ZNV_TEST_FILES_BUILT)
+  set(text "")
+  foreach(f IN LISTS declared)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${f})
+    if(f IN_LIST built)
+      string(APPEND text "built ${rel}\n")
+    else()
+      string(APPEND text "other ${rel}\n")
+    endif()
+  endforeach()
+  file(WRITE ${path} "${text}")
 endfunction()
 
 # znv_bench([DEPS targets...]): one Google Benchmark program per bench/ folder, from every .cpp in it.
