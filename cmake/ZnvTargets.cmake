@@ -1,5 +1,6 @@
 # Helpers that give every folder the same library, test and benchmark shape.
 
+option(ZNV_PCH "Compile libraries and tests over shared precompiled headers" ON)
 set(ZNV_LIBRARY_BATCH 8 CACHE STRING "Library sources compiled together in one unit (0: a whole folder)")
 
 add_library(znv_warnings INTERFACE)
@@ -36,11 +37,24 @@ function(znv_folder_target out)
   set(${out} "znv_${rel}" PARENT_SCOPE)
 endfunction()
 
-# znv_library([OBJECT] [DEPS targets...] [PRIVATE_DEPS targets...] [SOURCES extra...])
+# The standard library headers are most of every compile unit's text: they come precompiled once
+# for every library (compiled as the libraries are: position-independent code, the warnings).
+add_library(znv_std_pch STATIC EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/cmake/pch_anchor.cpp)
+target_link_libraries(znv_std_pch PRIVATE znv_warnings)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(znv_std_pch PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+endif()
+target_precompile_headers(znv_std_pch PRIVATE
+  <algorithm> <atomic> <chrono> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <deque> <functional>
+  <list> <map> <memory> <mutex> <set> <sstream> <string> <thread> <unordered_map> <vector>)
+
+# znv_library([OBJECT] [NO_PCH] [DEPS targets...] [PRIVATE_DEPS targets...] [SOURCES extra...])
 # One library per folder, from every .cpp/.c in the folder (not below it).
 # OBJECT keeps every object file in the final link, for classes that register themselves by name.
+# NO_PCH for a folder whose dependencies define macros of their own (the shared precompiled
+# header is valid only under the same definitions).
 function(znv_library)
-  cmake_parse_arguments(A "OBJECT" "" "DEPS;PRIVATE_DEPS;SOURCES" ${ARGN})
+  cmake_parse_arguments(A "OBJECT;NO_PCH" "" "DEPS;PRIVATE_DEPS;SOURCES" ${ARGN})
   znv_folder_target(name)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   if(NOT srcs AND NOT A_SOURCES)
@@ -60,6 +74,9 @@ function(znv_library)
   # Sources compile in batches (headers parsed once a batch): names at file scope must differ
   # between the sources of one folder; helpers they share go in a header.
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZNV_LIBRARY_BATCH})
+  if(ZNV_PCH AND NOT A_NO_PCH)
+    target_precompile_headers(${name} REUSE_FROM znv_std_pch)
+  endif()
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # A class with a member of a type from an unnamed namespace; in a batch GCC takes its source for a header.
     target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
@@ -142,7 +159,9 @@ function(znv_test)
   # Names at file scope must differ between the files of one folder; shared helpers go in a header.
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   target_compile_options(${name} PRIVATE -Og)
-  target_precompile_headers(${name} REUSE_FROM znv_test_pch)
+  if(ZNV_PCH)
+    target_precompile_headers(${name} REUSE_FROM znv_test_pch)
+  endif()
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # Fixtures in an unnamed namespace are bases of the test classes; in a batch GCC takes the
     # test file for a header and warns.
