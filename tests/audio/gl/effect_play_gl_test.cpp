@@ -150,7 +150,8 @@ TEST_F(EffectPlayGlTest, AnEffectFilePlaysThroughTheFacadeAndEnds)
     SPlayEffectDesc desc;
     memset(&desc, 0, sizeof(desc));
     strcpy(desc.szName, "fx");
-    const SVector3 at = Ahead(600.0f);
+    // The facade takes logic coordinates: a loaded map's navigation converts them.
+    const SVector3 at = m_pGraphic->EngineToLogicPosOrZero(Ahead(600.0f));
     desc.Pos = SLogicVectorBase{int32_t(at.x), int32_t(at.y), int32_t(at.z)};
     desc.nTargetNode = -1;
     desc.nSize = 100;
