@@ -14,6 +14,17 @@
 
 namespace {
 
+// A file may ask for pools of up to 65,536 particles of 256 bytes (the reader's bound, tested on
+// its own); clearing such pools under the sanitizers would cost a second an input, while a few
+// slots reach the same code. Pools are held to this size after every read.
+constexpr int32_t kPoolSlots = 8;
+
+void HoldPool(SParticleEmitter* emitter)
+{
+    if (emitter != nullptr && emitter->m_MaxParticles > kPoolSlots)
+        emitter->m_MaxParticles = kPoolSlots;
+}
+
 void ReadAs(SGraphicObject* object, const uint8_t* data, size_t size, int version)
 {
     SArClearFailure();
@@ -34,9 +45,10 @@ void PlayKind(const char* kind, const uint8_t* data, size_t size)
     if (e == nullptr)
         return;
     ReadAs(e, data, size, 333);
+    HoldPool(e);
     SEffect* effect = new SEffect;
     effect->AddEmitter(e);
-    e->Init(1 << 20);
+    e->Init(kPoolSlots);
     e->EmitParticles(3);
     SViewport viewport;
     for (int i = 0; i < 3; ++i) {
@@ -91,11 +103,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int version : {333, 331, 321}) {
         SParticleEmitter* emitter = new SParticleEmitter;
         ReadAs(emitter, data, size, version);
+        HoldPool(emitter);
         if (version == 333) {
             // Whatever the file held, the emitter plays a few frames.
             SEffect* effect = new SEffect;
             effect->AddEmitter(emitter);
-            emitter->Init(1 << 30);
+            emitter->Init(kPoolSlots);
             emitter->Retrigger();
             emitter->EmitParticles(3);
             for (int i = 0; i < 4; ++i)
@@ -105,6 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         emitter->Release();
         SEffect* effect = new SEffect;
         ReadAs(effect, data, size, version);
+        for (int i = 0; i < effect->GetEmitterCount(); ++i)
+            HoldPool(effect->GetEmitter(i));
         effect->FileOverlapAsynComplete(nullptr, 1);
         SEffect* instance = new SEffect;
         if (effect->Clone(instance))

@@ -218,14 +218,20 @@ void STrailEmitter::Breathe(float dt, int slot)
             write(h, L + d * (2.0f * s / D));
             n = std::min(n + 1, P);
             if (D >= 2.0f * s && D <= 100000.0f && s > 0.0f) {
-                float a = 2.0f * s;
+                // Only the ring's last P points survive: a spacing from the file far below the move
+                // skips to them, instead of writing billions of points (or never ending once a += s
+                // no longer moves a).
+                const double steps = std::floor((static_cast<double>(D) - 2.0 * s) / s) + 1.0;
+                const bool skip = steps > P;
+                float a = skip ? static_cast<float>(2.0 * s + (steps - P) * s) : 2.0f * s;
+                int left = P;
                 do {
                     h = Wrap(h + 1, P);
                     last = L + d * (a / D);
                     write(h, last);
                     a += s;
                     n = std::min(n + 1, P);
-                } while (a <= D);
+                } while (a <= D && (!skip || --left > 0));
             }
             trail->m_LastPinned[0] = last.x;
             trail->m_LastPinned[1] = last.y;

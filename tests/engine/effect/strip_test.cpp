@@ -82,6 +82,23 @@ TEST_F(StripTest, TrailPinsPointsAtItsSpacing)
     EXPECT_EQ(t->m_LastPinned[0], 4.0f);
 }
 
+TEST_F(StripTest, TrailTinySpacingOverALongMoveFillsOnlyTheRing)
+{
+    // A spacing from a damaged file far below the move: the trail ends at once with its ring full
+    // of the points nearest the particle.
+    for (float spacing : {1e-3f, 1e-9f}) {
+        STrailEmitter* e = OneTrail();
+        e->m_Spacing = spacing;
+        e->m_Particles[0].m_Position = SVector3(90000, 0, 0);
+        e->Breathe(0.0f, 0);
+        const STrailHead* t = e->Trail(0);
+        EXPECT_EQ(t->m_Count, 30) << spacing;
+        EXPECT_EQ(e->Point(0, t->m_Head).m_Position[0], 90000.0f);
+        for (int k = 1; k < t->m_Count; ++k)
+            EXPECT_NEAR(e->Point(0, (t->m_Head - k + 30) % 30).m_Position[0], 90000.0f, 0.1f) << spacing;
+    }
+}
+
 TEST_F(StripTest, TrailStripFacesTheCameraAndEndsBeforeOne)
 {
     STrailEmitter* e = OneTrail();
