@@ -267,6 +267,28 @@ TEST(NavFileDamage, CountsBeyondTheFileAreRefused)
     nav->Release();
 }
 
+TEST(NavFileDamage, AFarBoxSaturatesLogicCoordinates)
+{
+    // A box from a damaged file far beyond the logic range: sizes and positions saturate.
+    NavFixture f;
+    f.boxMin = SVector3(-3e33f, -3e33f, -3e33f);
+    f.boxMax = SVector3(3e33f, 3e33f, 3e33f);
+    const std::string bytes = NavFileBytes(f, 315);
+    SGMemArchive archive(bytes.data(), unsigned(bytes.size()));
+    SNavigation* nav = SNavigation::GetOrCreate("far");
+    ASSERT_TRUE(nav->Read(archive));
+    nav->EnsureCollisionTable();
+    nav->SetReady(true);
+    SLogicVectorBase size{};
+    ASSERT_EQ(nav->GetMapSize(&size), 1);
+    EXPECT_EQ(size.x, 2147483647);
+    EXPECT_EQ(size.y, 2147483647);
+    SLogicVectorBase at{};
+    ASSERT_EQ(nav->EngineToLogic(&at, SVector3(0, 0, 0)), 1);
+    EXPECT_EQ(at.x, 2147483647);
+    nav->Release();
+}
+
 TEST(NavCameraPoints, StretchIsInListOrderWhicheverEndComesFirst)
 {
     SNavigation* nav = SNavigation::GetOrCreate("camera");
