@@ -129,6 +129,12 @@ void SGraphic::ResetPostViewport()
     const bool created = m_pPostViewport == nullptr;
     if (created) m_pPostViewport = new (std::nothrow) SViewport;
     if (!m_pPostViewport) return;
+    const SRenderQualityLinks* quality = SGetRenderQualityLinks();
+    if (quality) {
+        const bool half = quality->pfnGetSavePower() != 0;
+        m_nPostWidth = half ? m_nScreenWidth / 2 : m_nScreenWidth;
+        m_nPostHeight = half ? m_nScreenHeight / 2 : m_nScreenHeight;
+    }
     m_pPostViewport->m_nRenderTarget = m_pMainViewport->m_nRenderTarget;
     m_pPostViewport->m_nWidth = m_nPostWidth;
     m_pPostViewport->m_nHeight = m_nPostHeight;

@@ -17,6 +17,7 @@
 #include "engine/core/graphic_log.h"
 #include "engine/gles2/opengles2_adapter.h"
 #include "engine/graphic/graphic.h"
+#include "engine/graphic/graphic_hooks.h"
 #include "engine/skeletal/skeletal_mesh_cfg.h"
 #include "engine/world/engine_capability_table.h"
 #include "platform/eagl.h"
@@ -59,6 +60,8 @@ protected:
         screen.applicationFrame = plat::Rect{0, 0, 568, 320};
         plat::SetMainScreen(&screen);
         SSetAdapterCreator(&MesaAdapter);
+        SSetRenderQualityLinks(SWorldRenderQualityLinks());
+        SSetCurrentCapabilityHook(&SWorldCurrentCapability);
         SSetTestMilliSecondes(m_Now);
         std::string error;
         ASSERT_TRUE(znvcontent::WriteSampleWorld(&error)) << error;
@@ -80,6 +83,8 @@ protected:
         if (m_pGraphic) m_pGraphic->Release();
         SClearTestMilliSecondes();
         SSetAdapterCreator(nullptr);
+        SSetRenderQualityLinks(nullptr);
+        SSetCurrentCapabilityHook(nullptr);
         plat::SetMainScreen(nullptr);
         SSetGraphicLog(nullptr);
     }
