@@ -14,6 +14,7 @@
 #include "client/core/client_graphic.h"
 #include "client/core/client_scene.h"
 #include "client/core/mesh_unit.h"
+#include "engine/core/frustum.h"
 #include "engine/core/graphic_log.h"
 #include "engine/gles2/opengles2_adapter.h"
 #include "engine/graphic/graphic.h"
@@ -161,6 +162,15 @@ TEST_F(SampleWorldGlTest, TheMeadowShowsSkyGroundAndTheHero)
     EXPECT_TRUE(Near(Pixel(85, 90), 0x4C8C34, 64)) << std::hex << Pixel(85, 90);
     EXPECT_GE(Unlike(46, 30, 54, 56, {0x4C8C34, 0x8A9E56, 0xC8B078}, 48), 400);
     EXPECT_EQ(Count("Warning"), 0u) << m_Log.GetString();
+    // The sample data's three shader keys were handed over and compiled before play.
+    EXPECT_EQ(Count("PreShader Configs: 3\n"), 1u) << m_Log.GetString();
+    EXPECT_EQ(Count("InitPreShader Programs 3\n"), 1u) << m_Log.GetString();
+    EXPECT_EQ(Count("Render Quality Level: 1\n"), 1u) << m_Log.GetString();
+    // Power saving halves the post viewport, and only while it is on.
+    m_pGraphic->EnableSavePowerRender(1);
+    EXPECT_EQ(m_pGraphic->GetPassViewport()->m_nWidth, 568u);
+    m_pGraphic->EnableSavePowerRender(0);
+    EXPECT_EQ(m_pGraphic->GetPassViewport()->m_nWidth, 1136u);
 }
 
 namespace {
