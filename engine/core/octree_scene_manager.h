@@ -131,13 +131,26 @@ public:
     ISceneCorona* GetCorona() const { return m_pCorona.get(); }
     const std::vector<SVolume*>& GetVolumes() const { return m_Volumes; }
     SVolume* GetFogVolume() const { return m_pFogVolume; }
+    // The fog the scene hands to the renderer while the viewport asks for scene fog: the chosen
+    // volume's, reached over its transition time when it replaces another volume's.
+    bool IsFogOn() const { return m_pFogSource != nullptr; }
+    uint32_t GetFogColor() const;
+    float GetFogStart() const { return m_FogBlends[FOG_START].Value(); }
+    float GetFogEnd() const { return m_FogBlends[FOG_END].Value(); }
     SVolume* GetSkyVolume() const { return m_pSkyVolume; }
     const SOctreeCell* GetRoot() const { return m_pRoot.get(); }
     // Spheres of characters near the camera for vegetation bending; null outside or empty.
     const SSphere* GetGridCell(const SVector3& point, int* count) const;
 
 private:
+    enum { FOG_A, FOG_R, FOG_G, FOG_B, FOG_START, FOG_END, FOG_VALUES };
+    struct SFogBlend {
+        float from = 0, to = 0, elapsed = 0, duration = 0;
+        float Value() const { return duration > 0 && elapsed < duration ? from + (to - from) * elapsed / duration : to; }
+    };
     struct Segment;
+    void AdvanceFog(float seconds);
+    void ApplySceneFog(IRenderInterface* ri, SViewport* viewport);
     void Insert(SOctreeCell* cell, SSceneNode* node, const SVector3& centre, float half);
     void Store(SOctreeCell* cell, SSceneNode* node, const SVector3& centre, float half);
     void CollectCell(const SOctreeCell* cell, const SVector3& centre, float half, SCamera& camera, bool inside);
@@ -166,6 +179,8 @@ private:
     int32_t m_nMapMusic = 0;
     float m_fMapMusicFade = 0.0f;
     bool m_bFogImmediately = false;
+    SVolume* m_pFogSource = nullptr;  // the volume the fog blends towards
+    SFogBlend m_FogBlends[FOG_VALUES];
     bool m_bShadows = true;
     bool m_bDynamicLighting = true;
     SStaticGeometryFun m_pfnStaticGeometry = nullptr;

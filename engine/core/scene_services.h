@@ -6,6 +6,7 @@
 
 #include "engine/core/math.h"
 
+class IRenderInterface;
 class SCamera;
 class SViewport;
 class SCameraAction;
@@ -54,6 +55,8 @@ public:
     // Engine height of the ground the current map's navigation finds under an engine point;
     // false without navigation or ground.
     virtual bool GetGroundHeight(const SVector3& engine, float* height) { return false; }
+    // Hands the scene's fog to the renderer (enable 0 switches it off); colour ARGB.
+    virtual void SetSceneFog(IRenderInterface* ri, int32_t enable, float start, float end, uint32_t colour) {}
 
 protected:
     ~ISceneServices() = default;

@@ -15,6 +15,7 @@
 #include "engine/core/volume.h"
 #include "engine/graphic/graphic.h"
 #include "engine/graphic/graphic_hooks.h"
+#include "engine/graphic/irender_interface.h"
 #include "engine/graphic/graphic_units.h"
 #include "engine/graphic/graphic_ops.h"
 
@@ -80,6 +81,10 @@ public:
         nav->LogicToEngineF(&ground, l);
         *height = ground.y;
         return true;
+    }
+    void SetSceneFog(IRenderInterface* ri, int32_t enable, float start, float end, uint32_t colour) override
+    {
+        if (ri) ri->SetFog(enable, start, end, colour);
     }
 
 private:
