@@ -476,6 +476,27 @@ void SOctreeSceneManager::SelectLights()
     }
 }
 
+SLight* SOctreeSceneManager::GetShadowLight(const SVector3& point) const
+{
+    SLight* nearest = nullptr;
+    float best = 1e8f;
+    for (int i = 0; i < m_nSceneLights; ++i) {
+        SLight* l = m_SceneLights[i];
+        if (l->m_LightType == SLight::TYPE_DIRECTIONAL)
+            return l;
+        const SVector3 to = point - l->GetPosition();
+        const float d2 = to.SquaredLength();
+        if (d2 >= best || d2 > l->m_Range * l->m_Range)
+            continue;
+        if (l->m_LightType == SLight::TYPE_SPOT &&
+            SMath::ACos(SUnitOrZero(to).Dot(SUnitOrZero(l->GetDirection()))) > l->m_OuterAngle * 0.5f)
+            continue;
+        best = d2;
+        nearest = l;
+    }
+    return nearest;
+}
+
 int SOctreeSceneManager::GetLights(SLight** out, int which, int capacity) const
 {
     if (!m_bDynamicLighting)

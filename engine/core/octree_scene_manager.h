@@ -98,6 +98,9 @@ public:
     // The same, without the point and spot lights whose reach ends more than radius from centre
     // (an infinite radius keeps every light).
     int GetLights(const SVector3& centre, float radius, SLight** out, int which, int capacity) const;
+    // The light that casts the projected shadows at a point: among the frame's scene lights the
+    // first directional one, else the nearest whose reach (and spot cone) takes in the point.
+    SLight* GetShadowLight(const SVector3& point) const;
     bool GetVolumeAt(const SVector3& point, uint32_t* colour, int kind) const;
     SVolume* FindVolume(const SVector3& point) const;
 
