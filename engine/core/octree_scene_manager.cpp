@@ -201,6 +201,12 @@ void SOctreeSceneManager::RemoveSceneNode(SSceneNode* node)
             m_pFogVolume = nullptr;
         if (m_pFogSource == v)
             m_pFogSource = nullptr;
+        if (m_pSoundVolume == v) {
+            // The audio system must not keep playing for a node that may go away.
+            if (ISceneServices* services = SGetSceneServices())
+                services->StopAmbientSound(v);
+            m_pSoundVolume = nullptr;
+        }
         if (m_pSkyVolume == v)
             m_pSkyVolume = nullptr;
     }
@@ -280,7 +286,7 @@ void SOctreeSceneManager::Clear()
         m_pCorona->Clear();
     m_ShadowCasters.clear();
     m_nSceneLights = m_nCharacterLights = 0;
-    m_pFogVolume = m_pSkyVolume = m_pFogSource = nullptr;
+    m_pFogVolume = m_pSkyVolume = m_pFogSource = m_pSoundVolume = nullptr;
     m_strWeather.clear();
 }
 
@@ -290,6 +296,7 @@ void SOctreeSceneManager::Update(float seconds, const SCamera& camera)
 {
     AdvanceFog(seconds);
     const SVector3 eye = camera.GetPosition(0);
+    UpdateAmbientSound(eye);
     m_CameraPos = eye;
     m_GridBox.SetExtents(eye - SVector3(3200, 3200, 3200), eye + SVector3(3200, 3200, 3200));
     for (int i = 0; i < GRID_CELLS; ++i)
@@ -597,6 +604,20 @@ void SOctreeSceneManager::AdvanceFog(float seconds)
 {
     for (SFogBlend& b : m_FogBlends)
         b.elapsed += seconds;
+}
+
+void SOctreeSceneManager::UpdateAmbientSound(const SVector3& eye)
+{
+    SVolume* v = FindVolume(eye);
+    if (v == m_pSoundVolume)
+        return;
+    ISceneServices* services = SGetSceneServices();
+    if (services && m_pSoundVolume)
+        services->FadeOutAmbientSound(m_pSoundVolume, m_pSoundVolume->m_strSoundName.c_str(),
+                                      m_pSoundVolume->m_fSoundFadeTime);
+    if (services && v)
+        services->PlayAmbientSound(v, v->m_strSoundName.c_str(), v->m_fSoundVolume, v->m_fSoundFadeTime);
+    m_pSoundVolume = v;
 }
 
 uint32_t SOctreeSceneManager::GetFogColor() const

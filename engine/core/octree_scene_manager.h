@@ -153,6 +153,7 @@ private:
     };
     struct Segment;
     void AdvanceFog(float seconds);
+    void UpdateAmbientSound(const SVector3& eye);
     void ApplySceneFog(IRenderInterface* ri, SViewport* viewport);
     void Insert(SOctreeCell* cell, SSceneNode* node, const SVector3& centre, float half);
     void Store(SOctreeCell* cell, SSceneNode* node, const SVector3& centre, float half);
@@ -183,6 +184,7 @@ private:
     float m_fMapMusicFade = 0.0f;
     bool m_bFogImmediately = false;
     SVolume* m_pFogSource = nullptr;  // the volume the fog blends towards
+    SVolume* m_pSoundVolume = nullptr;  // the volume whose ambient sound plays
     SFogBlend m_FogBlends[FOG_VALUES];
     bool m_bShadows = true;
     bool m_bDynamicLighting = true;

@@ -22,6 +22,7 @@
 #include "platform/view.h"
 #include "tests/engine/gles2/gles2_fixture.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/recording_audio.h"
 #include "tests/support/world_fixture.h"
 #include "tests/support/world_gl_fixture.h"
 
@@ -260,4 +261,34 @@ TEST_F(MapGlTest, AFogVolumeGivesTheSceneItsFogAndTheNextVolumesFogBlendsIn)
     EXPECT_TRUE(Near(half << 8 | 0xFF, 0x80, 0, 0x80, 24)) << std::hex << half;
     Frames(30);
     EXPECT_EQ(scene->GetFogColor(), 0xFF0000FFu);
+}
+
+TEST_F(MapGlTest, TheCameraVolumesAmbientSoundLoopsAndStopsWithTheMap)
+{
+    SSetAudioSystemCreator(&RecordingAudio::Create);
+    IAudioSystem* audio = m_pGraphic->GetAudioSystem();
+    ASSERT_NE(audio, nullptr);
+    SVolume* v = new SVolume;
+    v->SetName("windy");
+    v->SetPosition(m_pGraphic->GetMainCamera()->GetPosition(0));
+    v->m_strSoundName = "wind.ogg";
+    v->m_fSoundVolume = 0.6f;
+    v->m_fSoundFadeTime = 2.0f;
+    ASSERT_NO_FATAL_FAILURE(WriteLitMap("windy", {Ahead(900.0f)}, 0, nullptr, {v}));
+    ASSERT_NE(OpenAndShow("windy"), nullptr) << m_Log.GetString();
+    Frames(2);
+    RecordingAudio* rec = RecordingAudio::Last();
+    ASSERT_NE(rec, nullptr);
+    ASSERT_EQ(rec->played.size(), 1u);
+    EXPECT_EQ(rec->played[0].path, "wind.ogg");
+    EXPECT_EQ(rec->played[0].flags, 1 | 8);
+    EXPECT_FLOAT_EQ(rec->played[0].volume, 0.0f);
+    ASSERT_EQ(rec->fades.size(), 1u);
+    EXPECT_FLOAT_EQ(rec->fades[0].target, 0.6f);
+    EXPECT_FALSE(rec->fades[0].stopAtEnd);
+    SSceneNode* owner = rec->played[0].owner;
+    m_pGraphic->CloseMap("windy");
+    EXPECT_NE(std::find(rec->stoppedFor.begin(), rec->stoppedFor.end(), owner), rec->stoppedFor.end());
+    audio->Release();
+    SSetAudioSystemCreator(nullptr);
 }
