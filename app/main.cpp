@@ -4,6 +4,8 @@
 #include "client/gameios/app_delegate.h"
 #include "engine/gles2/opengles2_adapter.h"
 #include "engine/gles2/ui_renderer.h"
+#include "engine/graphic/graphic_hooks.h"
+#include "engine/world/engine_capability_table.h"
 #include "platform/application.h"
 #include "ui/bindings/lua_script_module.h"
 #include "ui/gameui/ui_script_links.h"
@@ -20,6 +22,9 @@ int main(int argc, char** argv)
     SSetAudioSystemCreator(&SCreateAudioSystem);
     // The UI manager runs its scripts through the toolkit's script module of the bindings layer.
     SSetUIScriptLinks(SUIBindingLinks());
+    // The quality table and the pre-configured shaders the facade starts with.
+    SSetRenderQualityLinks(SWorldRenderQualityLinks());
+    SSetCurrentCapabilityHook(&SWorldCurrentCapability);
 
     SAutoRun autoRun(plat::Settings::Process());
     autoRun.Start(loop);

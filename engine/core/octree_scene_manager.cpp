@@ -199,6 +199,14 @@ void SOctreeSceneManager::RemoveSceneNode(SSceneNode* node)
         m_Volumes.erase(std::remove(m_Volumes.begin(), m_Volumes.end(), v), m_Volumes.end());
         if (m_pFogVolume == v)
             m_pFogVolume = nullptr;
+        if (m_pFogSource == v)
+            m_pFogSource = nullptr;
+        if (m_pSoundVolume == v) {
+            // The audio system must not keep playing for a node that may go away.
+            if (ISceneServices* services = SGetSceneServices())
+                services->StopAmbientSound(v);
+            m_pSoundVolume = nullptr;
+        }
         if (m_pSkyVolume == v)
             m_pSkyVolume = nullptr;
     }
@@ -278,7 +286,7 @@ void SOctreeSceneManager::Clear()
         m_pCorona->Clear();
     m_ShadowCasters.clear();
     m_nSceneLights = m_nCharacterLights = 0;
-    m_pFogVolume = m_pSkyVolume = nullptr;
+    m_pFogVolume = m_pSkyVolume = m_pFogSource = m_pSoundVolume = nullptr;
     m_strWeather.clear();
 }
 
@@ -286,7 +294,9 @@ void SOctreeSceneManager::Clear()
 
 void SOctreeSceneManager::Update(float seconds, const SCamera& camera)
 {
+    AdvanceFog(seconds);
     const SVector3 eye = camera.GetPosition(0);
+    UpdateAmbientSound(eye);
     m_CameraPos = eye;
     m_GridBox.SetExtents(eye - SVector3(3200, 3200, 3200), eye + SVector3(3200, 3200, 3200));
     for (int i = 0; i < GRID_CELLS; ++i)
@@ -473,6 +483,27 @@ void SOctreeSceneManager::SelectLights()
     }
 }
 
+SLight* SOctreeSceneManager::GetShadowLight(const SVector3& point) const
+{
+    SLight* nearest = nullptr;
+    float best = 1e8f;
+    for (int i = 0; i < m_nSceneLights; ++i) {
+        SLight* l = m_SceneLights[i];
+        if (l->m_LightType == SLight::TYPE_DIRECTIONAL)
+            return l;
+        const SVector3 to = point - l->GetPosition();
+        const float d2 = to.SquaredLength();
+        if (d2 >= best || d2 > l->m_Range * l->m_Range)
+            continue;
+        if (l->m_LightType == SLight::TYPE_SPOT &&
+            SMath::ACos(SUnitOrZero(to).Dot(SUnitOrZero(l->GetDirection()))) > l->m_OuterAngle * 0.5f)
+            continue;
+        best = d2;
+        nearest = l;
+    }
+    return nearest;
+}
+
 int SOctreeSceneManager::GetLights(SLight** out, int which, int capacity) const
 {
     if (!m_bDynamicLighting)
@@ -530,6 +561,7 @@ void SOctreeSceneManager::Render(IRenderInterface* ri, SViewport* viewport)
     Collect(viewport->m_Camera);
     if (s_pShadowHooks && s_pShadowHooks->pfnPrepare)
         s_pShadowHooks->pfnPrepare(m_ShadowCasters, ri, viewport);
+    ApplySceneFog(ri, viewport);
     SBeginSceneBatches();
     const SSkyHooks* skyHooks = SGetSkyHooks();
     SGraphicObject* sky = m_pSkyVolume && skyHooks ? m_pSkyVolume->GetSky() : nullptr;
@@ -560,6 +592,73 @@ void SOctreeSceneManager::Render(IRenderInterface* ri, SViewport* viewport)
     }
     if (sky && skyHooks->pfnRenderPost)
         skyHooks->pfnRenderPost(sky, ri, viewport);
+    if (m_pFogSource) {
+        if (ISceneServices* services = SGetSceneServices())
+            services->SetSceneFog(ri, 0, 0.0f, 0.0f, 0);
+    }
+}
+
+// ---- fog ----------------------------------------------------------------------------------------
+
+void SOctreeSceneManager::AdvanceFog(float seconds)
+{
+    for (SFogBlend& b : m_FogBlends)
+        b.elapsed += seconds;
+}
+
+void SOctreeSceneManager::UpdateAmbientSound(const SVector3& eye)
+{
+    SVolume* v = FindVolume(eye);
+    if (v == m_pSoundVolume)
+        return;
+    ISceneServices* services = SGetSceneServices();
+    if (services && m_pSoundVolume)
+        services->FadeOutAmbientSound(m_pSoundVolume, m_pSoundVolume->m_strSoundName.c_str(),
+                                      m_pSoundVolume->m_fSoundFadeTime);
+    if (services && v)
+        services->PlayAmbientSound(v, v->m_strSoundName.c_str(), v->m_fSoundVolume, v->m_fSoundFadeTime);
+    m_pSoundVolume = v;
+}
+
+uint32_t SOctreeSceneManager::GetFogColor() const
+{
+    uint32_t c = 0;
+    for (int i = FOG_A; i <= FOG_B; ++i) {
+        const float v = std::max(0.0f, std::min(255.0f, m_FogBlends[i].Value()));
+        c = (c << 8) | static_cast<uint32_t>(v + 0.5f);
+    }
+    return c;
+}
+
+void SOctreeSceneManager::ApplySceneFog(IRenderInterface* ri, SViewport* viewport)
+{
+    enum { VIEW_SCENE_FOG = 0x10000 };
+    if (!ri || !viewport || (viewport->m_nRenderFlags & VIEW_SCENE_FOG) == 0)
+        return;
+    SVolume* v = m_pFogVolume;
+    if (!v) {
+        // No volume supplies fog here.
+        m_pFogSource = nullptr;
+        return;
+    }
+    if (v != m_pFogSource || m_bFogImmediately) {
+        const uint32_t c = v->m_nFogColor;
+        const float target[FOG_VALUES] = {float(c >> 24),        float((c >> 16) & 0xFF), float((c >> 8) & 0xFF),
+                                          float(c & 0xFF),       v->m_fFogStart,          v->m_fFogEnd};
+        // Fog that was off, or a request to apply it at once, takes the volume's values without a blend.
+        const bool atOnce = m_pFogSource == nullptr || m_bFogImmediately;
+        for (int i = 0; i < FOG_VALUES; ++i) {
+            SFogBlend& b = m_FogBlends[i];
+            b.from = atOnce ? target[i] : b.Value();
+            b.to = target[i];
+            b.elapsed = 0;
+            b.duration = atOnce ? 0.0f : std::max(0.0f, v->m_fFogTransitionTime);
+        }
+        m_pFogSource = v;
+        m_bFogImmediately = false;
+    }
+    if (ISceneServices* services = SGetSceneServices())
+        services->SetSceneFog(ri, 1, GetFogStart(), GetFogEnd(), GetFogColor());
 }
 
 // ---- volumes ------------------------------------------------------------------------------------

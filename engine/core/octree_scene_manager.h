@@ -98,6 +98,9 @@ public:
     // The same, without the point and spot lights whose reach ends more than radius from centre
     // (an infinite radius keeps every light).
     int GetLights(const SVector3& centre, float radius, SLight** out, int which, int capacity) const;
+    // The light that casts the projected shadows at a point: among the frame's scene lights the
+    // first directional one, else the nearest whose reach (and spot cone) takes in the point.
+    SLight* GetShadowLight(const SVector3& point) const;
     bool GetVolumeAt(const SVector3& point, uint32_t* colour, int kind) const;
     SVolume* FindVolume(const SVector3& point) const;
 
@@ -131,13 +134,27 @@ public:
     ISceneCorona* GetCorona() const { return m_pCorona.get(); }
     const std::vector<SVolume*>& GetVolumes() const { return m_Volumes; }
     SVolume* GetFogVolume() const { return m_pFogVolume; }
+    // The fog the scene hands to the renderer while the viewport asks for scene fog: the chosen
+    // volume's, reached over its transition time when it replaces another volume's.
+    bool IsFogOn() const { return m_pFogSource != nullptr; }
+    uint32_t GetFogColor() const;
+    float GetFogStart() const { return m_FogBlends[FOG_START].Value(); }
+    float GetFogEnd() const { return m_FogBlends[FOG_END].Value(); }
     SVolume* GetSkyVolume() const { return m_pSkyVolume; }
     const SOctreeCell* GetRoot() const { return m_pRoot.get(); }
     // Spheres of characters near the camera for vegetation bending; null outside or empty.
     const SSphere* GetGridCell(const SVector3& point, int* count) const;
 
 private:
+    enum { FOG_A, FOG_R, FOG_G, FOG_B, FOG_START, FOG_END, FOG_VALUES };
+    struct SFogBlend {
+        float from = 0, to = 0, elapsed = 0, duration = 0;
+        float Value() const { return duration > 0 && elapsed < duration ? from + (to - from) * elapsed / duration : to; }
+    };
     struct Segment;
+    void AdvanceFog(float seconds);
+    void UpdateAmbientSound(const SVector3& eye);
+    void ApplySceneFog(IRenderInterface* ri, SViewport* viewport);
     void Insert(SOctreeCell* cell, SSceneNode* node, const SVector3& centre, float half);
     void Store(SOctreeCell* cell, SSceneNode* node, const SVector3& centre, float half);
     void CollectCell(const SOctreeCell* cell, const SVector3& centre, float half, SCamera& camera, bool inside);
@@ -166,6 +183,9 @@ private:
     int32_t m_nMapMusic = 0;
     float m_fMapMusicFade = 0.0f;
     bool m_bFogImmediately = false;
+    SVolume* m_pFogSource = nullptr;  // the volume the fog blends towards
+    SVolume* m_pSoundVolume = nullptr;  // the volume whose ambient sound plays
+    SFogBlend m_FogBlends[FOG_VALUES];
     bool m_bShadows = true;
     bool m_bDynamicLighting = true;
     SStaticGeometryFun m_pfnStaticGeometry = nullptr;

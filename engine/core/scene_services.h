@@ -6,6 +6,7 @@
 
 #include "engine/core/math.h"
 
+class IRenderInterface;
 class SCamera;
 class SViewport;
 class SCameraAction;
@@ -54,6 +55,13 @@ public:
     // Engine height of the ground the current map's navigation finds under an engine point;
     // false without navigation or ground.
     virtual bool GetGroundHeight(const SVector3& engine, float* height) { return false; }
+    // Hands the scene's fog to the renderer (enable 0 switches it off); colour ARGB.
+    virtual void SetSceneFog(IRenderInterface* ri, int32_t enable, float start, float end, uint32_t colour) {}
+    // The ambient sound of a volume: played looping, rising to volume over the fade (at once when
+    // the fade is not positive); faded out and stopped; stopped at once.
+    virtual void PlayAmbientSound(SSceneNode* owner, const char* path, float volume, float fadeSeconds) {}
+    virtual void FadeOutAmbientSound(SSceneNode* owner, const char* path, float fadeSeconds) {}
+    virtual void StopAmbientSound(SSceneNode* owner) {}
 
 protected:
     ~ISceneServices() = default;

@@ -293,6 +293,7 @@ void SOpenGLES2Adapter::LoadShaderPrograms(SShaderLoadProgressFun progressFun, c
     const uint32_t warmStart = SGetMilliSecondes();
     WarmUpPrograms(progressFun, &done, &total);
     const uint32_t warmEnd = SGetMilliSecondes();
+    SGraphicLogLine() << "InitPreShader Programs " << n;
     SGraphicLogLine() << "InitPreShader Cost " << (warmStart - compileStart) << "ms";
     SGraphicLogLine() << "PreRender Cost " << (warmEnd - warmStart) << "ms";
     m_nBuildingPrograms = 0;

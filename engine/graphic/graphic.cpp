@@ -410,9 +410,14 @@ bool SGraphic::InitEngine(const SGraphicInitParam& param)
     m_nLowPixelDensity = param.nLowPixelDensity;
 
     if (param.pfnProgress) param.pfnProgress("Adapter Init", param.pProgressUser);
-    // The shader pre-configuration list comes with the world environment; none yet.
-    SPreShaderConfigList configs{nullptr, 0};
-    if (!m_pAdapter->SetPreShaderConfigs(&configs)) {
+    const SRenderQualityLinks* quality = SGetRenderQualityLinks();
+    SPreShaderConfigList none{nullptr, 0};
+    SPreShaderConfigList* configs = quality ? quality->pfnLoadPreShaders() : &none;
+    const uint32_t preShaders = configs ? configs->nCount : 0;
+    const int32_t configured = m_pAdapter->SetPreShaderConfigs(configs ? configs : &none);
+    if (quality && configs) quality->pfnFreePreShaders(configs);
+    SGraphicLogLine() << "PreShader Configs: " << preShaders;
+    if (!configured) {
         SGraphicLogLine() << "Adapter init Failed ";
         m_pAdapter->Release();
         m_pAdapter = nullptr;
@@ -443,6 +448,8 @@ bool SGraphic::InitEngine(const SGraphicInitParam& param)
     char renderer[256] = {0};
     char vendor[256] = {0};
     m_pAdapter->GetDeviceName(renderer, vendor);
+    if (quality)
+        quality->pfnLoadGPUCard(renderer, m_nMultiThread != 0, m_nLowPixelDensity != 0, param.nWidth, param.nHeight);
 
     if (!CreateResourceServices()) {
         m_pAdapter->Release();
@@ -467,6 +474,12 @@ bool SGraphic::InitEngine(const SGraphicInitParam& param)
         m_pAdapter->EndRender(render);
         m_pAdapter->Present(m_ViewportDesc);
     }
+    if (quality) {
+        quality->pfnSetRenderLevel(quality->pfnGetMaxLevel(), 1, m_pAdapter);
+        m_nRenderLevel.store(static_cast<int32_t>(quality->pfnGetLevel()), std::memory_order_release);
+        ResetPostViewport();
+    }
+    SGraphicLogLine() << "Render Quality Level: " << GetRenderLevel();
     return true;
 }
 
@@ -792,13 +805,25 @@ void SGraphic::SetRenderQuality(int32_t level)
 
 void SGraphic::DoSetRenderQuality(int32_t level)
 {
-    // The quality table applies the level once it is linked in.
-    if (level >= 0 && level <= MAX_RENDER_LEVEL) m_nRenderLevel.store(level, std::memory_order_release);
+    if (level < 0) return;
+    const SRenderQualityLinks* quality = SGetRenderQualityLinks();
+    if (!quality) {
+        if (level <= MAX_RENDER_LEVEL) m_nRenderLevel.store(level, std::memory_order_release);
+        return;
+    }
+    const int32_t resetDisplay = quality->pfnSetRenderLevel(static_cast<uint32_t>(level), 0, m_pAdapter);
+    m_nRenderLevel.store(static_cast<int32_t>(quality->pfnGetLevel()), std::memory_order_release);
+    // The bloom switch changes what the post targets hold.
+    if (resetDisplay) ResetPostViewport();
 }
 
 int32_t SGraphic::GetRenderLevel() { return m_nRenderLevel.load(std::memory_order_acquire); }
 
-int32_t SGraphic::GetMaxRenderLevel() { return MAX_RENDER_LEVEL; }
+int32_t SGraphic::GetMaxRenderLevel()
+{
+    const SRenderQualityLinks* quality = SGetRenderQualityLinks();
+    return quality ? static_cast<int32_t>(quality->pfnGetMaxLevel()) : MAX_RENDER_LEVEL;
+}
 
 void SGraphic::ResetDisplaySetting(uint32_t width, uint32_t height, int32_t displayOption, int32_t reserved)
 {
@@ -967,6 +992,8 @@ void SGraphic::EnableSavePowerRender(int32_t flag)
 void SGraphic::DoEnableSavePowerRender(int32_t flag)
 {
     m_nPowerMode.store(flag != 0 ? 1 : 0, std::memory_order_release);
+    const SRenderQualityLinks* quality = SGetRenderQualityLinks();
+    if (quality && quality->pfnSetSavePower(flag != 0 ? 1u : 0u)) ResetPostViewport();
 }
 
 void SGraphic::EnableLowMemState(int32_t state)

@@ -23,6 +23,7 @@ SUiEffectPlayerCreator s_pfnUiEffectPlayerCreator = nullptr;
 SImageUnitsCreator s_pfnImageUnitsCreator = nullptr;
 SPostRenderCreator s_pfnPostRenderCreator = nullptr;
 SCurrentCapabilityFun s_pfnCapability = nullptr;
+const SRenderQualityLinks* s_pQualityLinks = nullptr;
 const SShadowProjectorHooks* s_pShadowProjectorHooks = nullptr;
 SSceneBatchesFun s_pfnCreateSceneBatches = nullptr;
 SSceneBatchesFun s_pfnDestroySceneBatches = nullptr;
@@ -110,6 +111,8 @@ void SSetCharacterFacade(ICharacterFacade* characters) { s_pCharacters = charact
 ICharacterFacade* SGetCharacterFacade() { return s_pCharacters ? s_pCharacters : &s_LeastCharacters; }
 void SSetPostRenderCreator(SPostRenderCreator creator) { s_pfnPostRenderCreator = creator; }
 void SSetCurrentCapabilityHook(SCurrentCapabilityFun hook) { s_pfnCapability = hook; }
+void SSetRenderQualityLinks(const SRenderQualityLinks* links) { s_pQualityLinks = links; }
+const SRenderQualityLinks* SGetRenderQualityLinks() { return s_pQualityLinks; }
 void SSetShadowProjectorHooks(const SShadowProjectorHooks* hooks) { s_pShadowProjectorHooks = hooks; }
 const SShadowProjectorHooks* SGetShadowProjectorHooks() { return s_pShadowProjectorHooks; }
 void SSetSceneBatchesHooks(SSceneBatchesFun create, SSceneBatchesFun destroy)

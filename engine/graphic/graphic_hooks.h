@@ -14,6 +14,7 @@
 #include "engine/graphic/engine_capability.h"
 #include "engine/graphic/igraphic.h"
 
+class IAdapter;
 class IRenderInterface;
 class SViewport;
 
@@ -346,3 +347,26 @@ void SSetSceneBatchesHooks(SSceneBatchesFun create, SSceneBatchesFun destroy);
 typedef const SEngineCapability* (*SCurrentCapabilityFun)();
 void SSetCurrentCapabilityHook(SCurrentCapabilityFun hook);
 const SEngineCapability& SGetCurrentCapability();
+
+// The quality table and the shader pre-configuration as the facade's start-up and its quality
+// switches reach them (engine/world). Engine thread. Without them the facade starts with no
+// pre-configured programs, keeps the level in a number and never changes the post viewport.
+struct SPreShaderConfigList;
+struct SRenderQualityLinks {
+    // The pre-configured shader records (never null) and their release.
+    SPreShaderConfigList* (*pfnLoadPreShaders)();
+    void (*pfnFreePreShaders)(SPreShaderConfigList* list);
+    // Adjusts the levels from the card file's section of that GPU.
+    void (*pfnLoadGPUCard)(const char* gpuName, bool renderThread, bool allowDownSample, uint32_t width,
+                           uint32_t height);
+    // Makes the level active (force 1 re-applies it); 1 when the display must be reset.
+    int32_t (*pfnSetRenderLevel)(uint32_t level, int force, IAdapter* adapter);
+    // 1 when the flag changed.
+    int32_t (*pfnSetSavePower)(uint32_t on);
+    uint32_t (*pfnGetSavePower)();
+    uint32_t (*pfnGetLevel)();
+    uint32_t (*pfnGetMaxLevel)();
+};
+// Null removes them.
+void SSetRenderQualityLinks(const SRenderQualityLinks* links);
+const SRenderQualityLinks* SGetRenderQualityLinks();

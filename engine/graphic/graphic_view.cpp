@@ -15,6 +15,8 @@
 #include "engine/core/volume.h"
 #include "engine/graphic/graphic.h"
 #include "engine/graphic/graphic_hooks.h"
+#include "engine/graphic/iaudio_system.h"
+#include "engine/graphic/irender_interface.h"
 #include "engine/graphic/graphic_units.h"
 #include "engine/graphic/graphic_ops.h"
 
@@ -81,6 +83,32 @@ public:
         *height = ground.y;
         return true;
     }
+    void SetSceneFog(IRenderInterface* ri, int32_t enable, float start, float end, uint32_t colour) override
+    {
+        if (ri) ri->SetFog(enable, start, end, colour);
+    }
+    void PlayAmbientSound(SSceneNode* owner, const char* path, float volume, float fadeSeconds) override
+    {
+        IAudioSystem* audio = SGraphic::GetExistingAudioSystem();
+        if (!audio || !path || !*path) return;
+        const bool fade = fadeSeconds > 0.0f;
+        // Flags: looping, at the listener.
+        if (!audio->PlaySceneSound(owner, path, 1 | 8, 1.0f, fade ? 0.0f : volume, SVector3(), 0.0f, 0.0f)) return;
+        if (fade) audio->IncreaseNodeSound(path, owner, volume, fadeSeconds, false);
+    }
+    void FadeOutAmbientSound(SSceneNode* owner, const char* path, float fadeSeconds) override
+    {
+        IAudioSystem* audio = SGraphic::GetExistingAudioSystem();
+        if (!audio || !path || !*path) return;
+        if (fadeSeconds > 0.0f)
+            audio->IncreaseNodeSound(path, owner, 0.0f, fadeSeconds, true);
+        else
+            audio->StopMatchedSound(owner, nullptr, -1);
+    }
+    void StopAmbientSound(SSceneNode* owner) override
+    {
+        if (IAudioSystem* audio = SGraphic::GetExistingAudioSystem()) audio->StopMatchedSound(owner, nullptr, -1);
+    }
 
 private:
     SGraphic* m_G;
@@ -129,6 +157,12 @@ void SGraphic::ResetPostViewport()
     const bool created = m_pPostViewport == nullptr;
     if (created) m_pPostViewport = new (std::nothrow) SViewport;
     if (!m_pPostViewport) return;
+    const SRenderQualityLinks* quality = SGetRenderQualityLinks();
+    if (quality) {
+        const bool half = quality->pfnGetSavePower() != 0;
+        m_nPostWidth = half ? m_nScreenWidth / 2 : m_nScreenWidth;
+        m_nPostHeight = half ? m_nScreenHeight / 2 : m_nScreenHeight;
+    }
     m_pPostViewport->m_nRenderTarget = m_pMainViewport->m_nRenderTarget;
     m_pPostViewport->m_nWidth = m_nPostWidth;
     m_pPostViewport->m_nHeight = m_nPostHeight;

@@ -47,3 +47,10 @@ void SLoadGPUCardInfo(SEngineCapabilityTable& table, const char* gpuName, const 
 int32_t SSetRenderLevel(SEngineCapabilityTable& table, uint32_t level, int force, IAdapter* adapter = nullptr);
 // Sets or clears power-saving rendering. Returns 1 when the flag changed (the display must be reset).
 int32_t SSetSavePowerRender(SEngineCapabilityTable& table, uint32_t on);
+
+struct SRenderQualityLinks;
+// The facade's links to this table and to the pre-shader loader; the program installs them with
+// SSetRenderQualityLinks before the facade's Init.
+const SRenderQualityLinks* SWorldRenderQualityLinks();
+// The active row, for SSetCurrentCapabilityHook.
+const SEngineCapability* SWorldCurrentCapability();

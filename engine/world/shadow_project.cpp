@@ -193,24 +193,7 @@ SLight* SFindShadowLight(const SVector3& point)
 {
     SGraphic* graphic = SGraphic::Instance();
     SOctreeSceneManager* scene = graphic ? graphic->GetCurrentMapSlot().pScene : nullptr;
-    if (!scene) return nullptr;
-    SLight* lights[SOctreeSceneManager::MAX_FRAME_LIGHTS];
-    const int count = scene->GetLights(lights, 0, SOctreeSceneManager::MAX_FRAME_LIGHTS);
-    SLight* nearest = nullptr;
-    float best = 1e8f;
-    for (int i = 0; i < count; ++i) {
-        SLight* l = lights[i];
-        if (l->m_LightType == SLight::TYPE_DIRECTIONAL) return l;
-        const SVector3 to = point - l->GetPosition();
-        const float d2 = to.SquaredLength();
-        if (d2 >= best || d2 > l->m_Range * l->m_Range) continue;
-        if (l->m_LightType == SLight::TYPE_SPOT &&
-            SMath::ACos(SUnitOrZero(to).Dot(SUnitOrZero(l->GetDirection()))) > l->m_OuterAngle * 0.5f)
-            continue;
-        best = d2;
-        nearest = l;
-    }
-    return nearest;
+    return scene ? scene->GetShadowLight(point) : nullptr;
 }
 
 void SShadowProject::AimAlong(SVector3 L, const SVector3& centre)

@@ -8,6 +8,7 @@
 #include "engine/core/frustum.h"
 #include "engine/core/octree_scene_manager.h"
 #include "engine/graphic/graphic.h"
+#include "engine/graphic/graphic_hooks.h"
 #include "engine/graphic/iaudio_system.h"
 #include "engine/graphic/irender_interface.h"
 #include "engine/graphic/material.h"
@@ -105,7 +106,39 @@ SStaticMeshInstance::~SStaticMeshInstance()
     if (m_Mesh) m_Mesh->Release();
     m_Mesh = nullptr;
     ReleaseRoseSets();
+    ReleaseAttachedEffects();
     if (IAudioSystem* audio = SGraphic::GetExistingAudioSystem()) audio->StopMatchedSound(this, nullptr, -1);
+}
+
+void SStaticMeshInstance::ReleaseAttachedEffects()
+{
+    for (SAttacheEffectInstannce& e : m_AttachedEffectInstances) {
+        if (!e.m_Effect) continue;
+        // The scene drops a removed node at its next update.
+        e.m_Effect->MarkRemoved();
+        e.m_Effect->Release();
+        e.m_Effect = nullptr;
+    }
+    m_AttachedEffectInstances.clear();
+}
+
+void SStaticMeshInstance::CreateAttachedEffects()
+{
+    SOctreeSceneManager* scene = GetScene();
+    if (!scene || !m_Mesh) return;
+    const SMatrix4& world = GetWorldMatrix();
+    for (const SMeshEffectDesc& desc : m_Mesh->m_AttachedEffects) {
+        if (!desc.m_Effect) continue;
+        SSceneNode* effect = scene->CreateSceneNode("SEffect");
+        if (!effect) continue;
+        SGetEffectFacade()->SetEffectRes(effect, desc.m_Effect->GetName());
+        effect->AddRef();
+        effect->SetPosition(desc.m_Position.TransformCoord(world));
+        effect->SetRotation(GetRotation() * desc.m_Rotation);
+        effect->SetScale(desc.m_Scale);
+        effect->MarkTransformChanged();
+        m_AttachedEffectInstances.push_back({&desc, effect});
+    }
 }
 
 void SStaticMeshInstance::ReleaseRoseSets()
@@ -317,8 +350,11 @@ void SStaticMeshInstance::Update(float seconds)
         SetLocalBox(box);
         m_InstFlags &= uint8_t(~INST_REBUILD_BOUNDS);
     }
-    // Attached effects are made by the effect library, which lies above this one.
-    m_InstFlags |= INST_EFFECTS_MADE;
+    if ((m_InstFlags & INST_EFFECTS_MADE) == 0 && GetScene()) {
+        ReleaseAttachedEffects();
+        CreateAttachedEffects();
+        m_InstFlags |= INST_EFFECTS_MADE;
+    }
 }
 
 int SStaticMeshInstance::LineCheck(const SVector3& start, const SVector3& end, uint32_t flags, SVector3* hitPoint,

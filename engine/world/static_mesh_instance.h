@@ -109,7 +109,15 @@ public:
     std::vector<SStaticMeshBatchReference> m_BatchRefs;
     uint32_t m_Transparent = 0;
     float m_ViewDistanceSq = 0;
+    // The effect nodes made for the mesh's attached effects, one reference each.
+    struct SAttacheEffectInstannce {
+        const SMeshEffectDesc* m_Desc;
+        SSceneNode* m_Effect;
+    };
+    std::vector<SAttacheEffectInstannce> m_AttachedEffectInstances;
 
 private:
     void ReleaseRoseSets();
+    void ReleaseAttachedEffects();
+    void CreateAttachedEffects();
 };

@@ -12,6 +12,7 @@
 #include "engine/core/graphic_log.h"
 #include "engine/gles2/opengles2_adapter.h"
 #include "engine/graphic/graphic.h"
+#include "engine/graphic/graphic_hooks.h"
 #include "engine/world/engine_capability_table.h"
 #include "engine/world/map.h"
 #include "platform/eagl.h"
@@ -35,6 +36,8 @@ protected:
         screen.applicationFrame = plat::Rect{0, 0, 480, 320};
         plat::SetMainScreen(&screen);
         SSetAdapterCreator(&MesaAdapter);
+        SSetRenderQualityLinks(SWorldRenderQualityLinks());
+        SSetCurrentCapabilityHook(&SWorldCurrentCapability);
         SSetTestMilliSecondes(m_Now);
         m_pGraphic = static_cast<SGraphic*>(SCreateGraphic(&m_Log));
         ASSERT_NE(m_pGraphic, nullptr);
@@ -50,6 +53,8 @@ protected:
         if (m_pGraphic) m_pGraphic->Release();
         SClearTestMilliSecondes();
         SSetAdapterCreator(nullptr);
+        SSetRenderQualityLinks(nullptr);
+        SSetCurrentCapabilityHook(nullptr);
         plat::SetMainScreen(nullptr);
         SSetGraphicLog(nullptr);
         SGetEngineCapabilityTable() = m_SavedQuality;

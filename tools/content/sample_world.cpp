@@ -6,6 +6,7 @@
 #include "base/crc32.h"
 #include "engine/core/light.h"
 #include "engine/core/volume.h"
+#include "engine/graphic/pre_shader_config.h"
 #include "engine/graphic/texture.h"
 #include "engine/skeletal/skel_animation.h"
 #include "engine/skeletal/skeletal_mesh.h"
@@ -325,6 +326,36 @@ bool WriteSounds(std::string* error)
     return true;
 }
 
+void PutStage(std::string& out, const SPixelStageProperty& p)
+{
+    for (int32_t w : {p.nAlphaArg0, p.nAlphaArg1, p.nAlphaArg2, p.nAlphaOp, p.nCubeMap, p.nLightMapStage,
+                      p.nBumpStage, p.nColorArg0, p.nColorArg1, p.nColorArg2, p.nColorOp, p.nResultTarget,
+                      p.nTexCoordSource, p.nHasTexture, p.nReserved, p.nHasTexMatrix, p.nHasAlphaTexture})
+        out += Le32(static_cast<uint32_t>(w));
+}
+
+// The shader keys the renderer compiles at start: untextured, one texture, one texture with fog.
+bool WritePreShaders(std::string* error)
+{
+    SPreShaderConfig keys[3];
+    keys[1].nStageCount = 1;
+    keys[1].Stages[0].nHasTexture = 1;
+    keys[2] = keys[1];
+    keys[2].nPixelFlags = PF_FOG;
+    keys[2].nVertexFlags = VF_FOG;
+    std::string out = Le32(5) + "ZNVN" + Le32(3);
+    for (const SPreShaderConfig& c : keys) {
+        for (uint32_t w : {static_cast<uint32_t>(c.nSpecular), c.nPixelFlags, static_cast<uint32_t>(c.nPixelType),
+                           static_cast<uint32_t>(c.nStageCount), static_cast<uint32_t>(c.nAutoCoordMode),
+                           c.nVertexFlags, static_cast<uint32_t>(c.nVertexKind), c.nAutoCoordTarget,
+                           static_cast<uint32_t>(c.nProjectiveDivide), static_cast<uint32_t>(c.nDivideByW),
+                           static_cast<uint32_t>(c.nCompilerWord0), static_cast<uint32_t>(c.nCompilerWord1)})
+            out += Le32(w);
+        for (const SPixelStageProperty& p : c.Stages) PutStage(out, p);
+    }
+    return WriteFileBytes("settings/graphic/preshadercfg.sh", out) || Fail(error, "settings/graphic/preshadercfg.sh");
+}
+
 }  // namespace
 
 bool WriteSampleWorld(std::string* error)
@@ -335,7 +366,7 @@ bool WriteSampleWorld(std::string* error)
         return bar && x > 12 && x < 52 ? Rgba(0xF0, 0xC0, 0x40) : Rgba(0x18, 0x20, 0x30);
     });
     if (!SaveAndRelease(logo)) return Fail(error, std::string("Texture/") + SampleWorld::kLogo);
-    return WriteMap(error) && WriteCharacter(error) && WriteSounds(error);
+    return WriteMap(error) && WriteCharacter(error) && WriteSounds(error) && WritePreShaders(error);
 }
 
 }  // namespace znvcontent

@@ -14,9 +14,11 @@
 #include "client/core/client_graphic.h"
 #include "client/core/client_scene.h"
 #include "client/core/mesh_unit.h"
+#include "engine/core/frustum.h"
 #include "engine/core/graphic_log.h"
 #include "engine/gles2/opengles2_adapter.h"
 #include "engine/graphic/graphic.h"
+#include "engine/graphic/graphic_hooks.h"
 #include "engine/skeletal/skeletal_mesh_cfg.h"
 #include "engine/world/engine_capability_table.h"
 #include "platform/eagl.h"
@@ -59,6 +61,8 @@ protected:
         screen.applicationFrame = plat::Rect{0, 0, 568, 320};
         plat::SetMainScreen(&screen);
         SSetAdapterCreator(&MesaAdapter);
+        SSetRenderQualityLinks(SWorldRenderQualityLinks());
+        SSetCurrentCapabilityHook(&SWorldCurrentCapability);
         SSetTestMilliSecondes(m_Now);
         std::string error;
         ASSERT_TRUE(znvcontent::WriteSampleWorld(&error)) << error;
@@ -80,6 +84,8 @@ protected:
         if (m_pGraphic) m_pGraphic->Release();
         SClearTestMilliSecondes();
         SSetAdapterCreator(nullptr);
+        SSetRenderQualityLinks(nullptr);
+        SSetCurrentCapabilityHook(nullptr);
         plat::SetMainScreen(nullptr);
         SSetGraphicLog(nullptr);
     }
@@ -156,6 +162,15 @@ TEST_F(SampleWorldGlTest, TheMeadowShowsSkyGroundAndTheHero)
     EXPECT_TRUE(Near(Pixel(85, 90), 0x4C8C34, 64)) << std::hex << Pixel(85, 90);
     EXPECT_GE(Unlike(46, 30, 54, 56, {0x4C8C34, 0x8A9E56, 0xC8B078}, 48), 400);
     EXPECT_EQ(Count("Warning"), 0u) << m_Log.GetString();
+    // The sample data's three shader keys were handed over and compiled before play.
+    EXPECT_EQ(Count("PreShader Configs: 3\n"), 1u) << m_Log.GetString();
+    EXPECT_EQ(Count("InitPreShader Programs 3\n"), 1u) << m_Log.GetString();
+    EXPECT_EQ(Count("Render Quality Level: 1\n"), 1u) << m_Log.GetString();
+    // Power saving halves the post viewport, and only while it is on.
+    m_pGraphic->EnableSavePowerRender(1);
+    EXPECT_EQ(m_pGraphic->GetPassViewport()->m_nWidth, 568u);
+    m_pGraphic->EnableSavePowerRender(0);
+    EXPECT_EQ(m_pGraphic->GetPassViewport()->m_nWidth, 1136u);
 }
 
 namespace {

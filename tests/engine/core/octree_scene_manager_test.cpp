@@ -165,6 +165,26 @@ TEST_F(SceneTest, TwentyNearLightsKeepTheFirstSixteenAndDirectionalFirst)
     EXPECT_EQ(m_Scene.GetLights(lights, 0, 32), 0);
 }
 
+TEST_F(SceneTest, TheShadowLightIsTheSunElseTheNearestLightReachingThePoint)
+{
+    SCamera cam;
+    SLight* farLamp = Add<SLight>(SVector3(0, 0, 500), 5);
+    SLight* nearLamp = Add<SLight>(SVector3(0, 0, 300), 5);
+    for (SLight* l : {farLamp, nearLamp}) {
+        l->m_Range = 400.0f;
+        l->UpdateBound();
+    }
+    m_Scene.Collect(cam);
+    EXPECT_EQ(m_Scene.GetShadowLight(SVector3(0, 0, 250)), nearLamp);
+    EXPECT_EQ(m_Scene.GetShadowLight(SVector3(0, 0, 850)), farLamp);
+    EXPECT_EQ(m_Scene.GetShadowLight(SVector3(0, 0, 2000)), nullptr);
+    SLight* sun = Add<SLight>(SVector3(0, 0, 3000), 5);
+    sun->m_LightType = SLight::TYPE_DIRECTIONAL;
+    sun->UpdateBound();
+    m_Scene.Collect(cam);
+    EXPECT_EQ(m_Scene.GetShadowLight(SVector3(0, 0, 250)), sun);
+}
+
 TEST_F(SceneTest, CharactersBeyondFourThousandCastNoShadow)
 {
     SCamera cam;

@@ -12,6 +12,8 @@
 #include "engine/graphic/graphic.h"
 #include "engine/world/engine_capability_table.h"
 #include "engine/world/map.h"
+#include "engine/world/static_mesh.h"
+#include "engine/world/static_mesh_instance.h"
 #include "tests/engine/effect/effect_fixture.h"
 #include "tests/engine/graphic/fake_adapter.h"
 #include "tests/support/recording_render_interface.h"
@@ -232,4 +234,36 @@ TEST_F(EffectFixture, ParticlesSpawnedFromAMeshLieOnItsVertices)
         EXPECT_EQ(alive, c.alive) << c.name;
     }
     mesh->Release();
+}
+
+TEST_F(WorldEffectTest, AStaticMeshInstanceMakesItsMeshsAttachedEffectsOnceInItsScene)
+{
+    SStaticMesh* mesh = new SStaticMesh;
+    mesh->SetName("lantern");
+    SMeshEffectDesc desc;
+    SEffect* flame = new SEffect;
+    flame->SetName("flame");
+    desc.m_Effect = flame;  // the mesh keeps this reference
+    desc.m_Position = SVector3(10, 5, 0);
+    desc.m_Scale = SVector3(2, 2, 2);
+    mesh->m_AttachedEffects.push_back(desc);
+    mesh->SetLoaded(true);
+    SStaticMeshInstance* inst = new SStaticMeshInstance;
+    inst->SetMesh(mesh);
+    mesh->Release();
+    inst->SetPosition(SVector3(100, 0, 0));
+    inst->NotifyTransformChanged();
+    ASSERT_TRUE(m_Scene.AddSceneNode(inst));
+    inst->Update(0.04f);
+    inst->Update(0.04f);
+    ASSERT_EQ(inst->m_AttachedEffectInstances.size(), 1u);
+    SSceneNode* made = inst->m_AttachedEffectInstances[0].m_Effect;
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->IsKindOf(&ZNV_RUNTIME_CLASS(SEffect)));
+    EXPECT_EQ(m_Scene.FindSceneNode(made->GetID()), made);
+    EXPECT_NEAR(made->GetPosition().x, 110.0f, 1e-3f);
+    EXPECT_NEAR(made->GetPosition().y, 5.0f, 1e-3f);
+    EXPECT_NEAR(made->GetScale().x, 2.0f, 1e-6f);
+    m_Scene.RemoveSceneNode(inst);
+    inst->Release();
 }

@@ -10,6 +10,7 @@
 #include "base/output.h"
 #include "engine/core/frustum.h"
 #include "engine/core/light.h"
+#include "engine/core/octree_scene_manager.h"
 #include "engine/core/volume.h"
 #include "engine/graphic/graphic.h"
 #include "engine/graphic/texture.h"
@@ -21,6 +22,7 @@
 #include "platform/view.h"
 #include "tests/engine/gles2/gles2_fixture.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/recording_audio.h"
 #include "tests/support/world_fixture.h"
 #include "tests/support/world_gl_fixture.h"
 
@@ -65,7 +67,7 @@ protected:
     // `centres` and, when given, a box mirrored in x about `mirrored`, all in light map 0, a point
     // light, and the map's light-map resource.
     void WriteLitMap(const char* name, const std::vector<SVector3>& centres, uint32_t noBatch = 0,
-                     const SVector3* mirrored = nullptr)
+                     const SVector3* mirrored = nullptr, const std::vector<SSceneNode*>& extra = {})
     {
         STexture* wall = MakeSolidTexture("wall", WALL_R, WALL_G, WALL_B);
         ASSERT_TRUE(SaveResource(wall));
@@ -106,6 +108,7 @@ protected:
         light->SetName("lamp");
         light->SetPosition(centres.empty() ? SVector3() : centres[0]);
         map->m_Nodes.push_back(light);
+        map->m_Nodes.insert(map->m_Nodes.end(), extra.begin(), extra.end());
         ASSERT_TRUE(SaveResource(map));
         res->m_OwnerMap = nullptr;
         map->Release();
@@ -217,4 +220,75 @@ TEST_F(MapGlTest, TheSkyColourFillsTheBackground)
         const uint32_t got = PixelAt(Ahead(1000.0f) + offset);
         EXPECT_TRUE(Near(got, SKY_R, SKY_G, SKY_B)) << std::hex << got;
     }
+}
+
+TEST_F(MapGlTest, AFogVolumeGivesTheSceneItsFogAndTheNextVolumesFogBlendsIn)
+{
+    // Two volumes around the camera: red fog on, blue fog waiting, the same reach; the fog ends
+    // long before the box.
+    std::vector<SSceneNode*> volumes;
+    for (const char* name : {"red", "blue"}) {
+        SVolume* v = new SVolume;
+        v->SetName(name);
+        v->SetPosition(m_pGraphic->GetMainCamera()->GetPosition(0));
+        v->m_bFogEnabled = name[0] == 'r' ? 1 : 0;
+        v->m_nFogColor = name[0] == 'r' ? 0xFFFF0000u : 0xFF0000FFu;
+        v->m_fFogStart = 10.0f;
+        v->m_fFogEnd = 20.0f;
+        v->m_fFogTransitionTime = 2.0f;
+        volumes.push_back(v);
+    }
+    const SVector3 centre = Ahead(900.0f);
+    ASSERT_NO_FATAL_FAILURE(WriteLitMap("fog", {centre}, 0, nullptr, volumes));
+    SMap* map = OpenAndShow("fog");
+    ASSERT_NE(map, nullptr) << m_Log.GetString();
+    SStaticMeshInstance* box = FirstBox(map);
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(FramesUntil([&] { return Ready(map, box); })) << m_Log.GetString();
+    Frames(2);
+    SOctreeSceneManager* scene = m_pGraphic->GetCurrentMapSlot().pScene;
+    ASSERT_NE(scene, nullptr);
+    EXPECT_TRUE(scene->IsFogOn());
+    EXPECT_EQ(scene->GetFogColor(), 0xFFFF0000u);
+    EXPECT_FLOAT_EQ(scene->GetFogEnd(), 20.0f);
+
+    // The blue volume takes over: its fog arrives over its two seconds.
+    for (SSceneNode* n : map->m_Nodes)
+        if (n->IsKindOf(&ZNV_RUNTIME_CLASS(SVolume)))
+            static_cast<SVolume*>(n)->m_bFogEnabled = std::string(n->GetName()) == "blue" ? 1 : 0;
+    Frames(26);
+    const uint32_t half = scene->GetFogColor();
+    EXPECT_TRUE(Near(half << 8 | 0xFF, 0x80, 0, 0x80, 24)) << std::hex << half;
+    Frames(30);
+    EXPECT_EQ(scene->GetFogColor(), 0xFF0000FFu);
+}
+
+TEST_F(MapGlTest, TheCameraVolumesAmbientSoundLoopsAndStopsWithTheMap)
+{
+    SSetAudioSystemCreator(&RecordingAudio::Create);
+    IAudioSystem* audio = m_pGraphic->GetAudioSystem();
+    ASSERT_NE(audio, nullptr);
+    SVolume* v = new SVolume;
+    v->SetName("windy");
+    v->SetPosition(m_pGraphic->GetMainCamera()->GetPosition(0));
+    v->m_strSoundName = "wind.ogg";
+    v->m_fSoundVolume = 0.6f;
+    v->m_fSoundFadeTime = 2.0f;
+    ASSERT_NO_FATAL_FAILURE(WriteLitMap("windy", {Ahead(900.0f)}, 0, nullptr, {v}));
+    ASSERT_NE(OpenAndShow("windy"), nullptr) << m_Log.GetString();
+    Frames(2);
+    RecordingAudio* rec = RecordingAudio::Last();
+    ASSERT_NE(rec, nullptr);
+    ASSERT_EQ(rec->played.size(), 1u);
+    EXPECT_EQ(rec->played[0].path, "wind.ogg");
+    EXPECT_EQ(rec->played[0].flags, 1 | 8);
+    EXPECT_FLOAT_EQ(rec->played[0].volume, 0.0f);
+    ASSERT_EQ(rec->fades.size(), 1u);
+    EXPECT_FLOAT_EQ(rec->fades[0].target, 0.6f);
+    EXPECT_FALSE(rec->fades[0].stopAtEnd);
+    SSceneNode* owner = rec->played[0].owner;
+    m_pGraphic->CloseMap("windy");
+    EXPECT_NE(std::find(rec->stoppedFor.begin(), rec->stoppedFor.end(), owner), rec->stoppedFor.end());
+    audio->Release();
+    SSetAudioSystemCreator(nullptr);
 }

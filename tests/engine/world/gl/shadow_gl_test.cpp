@@ -1,5 +1,6 @@
 // The dynamic shadow on Mesa: a character hovering over a terrain darkens the ground under it once
-// the quality level switches shadows on, and nothing else in the frame gets brighter.
+// the quality level switches shadows on (by hand or through the card file the facade reads at its
+// start), and nothing else in the frame gets brighter.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -11,10 +12,12 @@
 #include "engine/skeletal/skeletal_mesh.h"
 #include "engine/skeletal/skeletal_mesh_cfg.h"
 #include "engine/world/engine_capability_table.h"
+#include "engine/graphic/iadapter.h"
 #include "engine/world/map.h"
 #include "engine/world/shadow_project.h"
 #include "engine/world/terrain.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/terrain_fixture.h"
 #include "tests/support/world_fixture.h"
 #include "tests/support/world_gl_fixture.h"
@@ -78,6 +81,56 @@ protected:
     // Brightness of a pixel (R + G + B).
     static int Sum(uint32_t rgba) { return int(rgba >> 24) + int((rgba >> 16) & 0xFF) + int((rgba >> 8) & 0xFF); }
 
+    // A terrain with a box-shaped character hovering over it, in the facade's current map.
+    void PlaceCasterOverTerrain()
+    {
+        ASSERT_NE(SGetShadowProject(), nullptr);
+        ASSERT_GT(SGetShadowProject()->m_Target.m_nWidth, 0u) << "the device sizes the shadow target";
+        // Two layers: the projected textures are drawn by the terrain's layered path.
+        STerrain* t = MakeTerrain(33, 9, 200.0f);
+        FinishTerrain(t);
+        const float half = 0.5f * t->m_CellSizeX * float(t->m_GridSize - 1);
+        const SVector3 ground = Ahead(1800.0f) - SVector3(0, 500, 0);
+        t->SetPosition(ground - SVector3(half, 0, -half));
+        STexture* sand = MakeSolidTexture("sand", 0xD0, 0xB0, 0x60);
+        AddDetailLayer(t, sand);
+        AddDetailLayer(t, sand, std::vector<uint8_t>(32 * 32, 0));
+        PaintTiles(t, {0, 1});
+        ASSERT_TRUE(SaveResource(sand));
+        SMap* written = new SMap;
+        written->SetName("field");
+        written->m_Nodes.push_back(t);
+        ASSERT_TRUE(SaveResource(written));
+        written->Release();
+        sand->Release();
+        ASSERT_NE(OpenAndShow("field"), nullptr) << m_Log.GetString();
+
+        SOctreeSceneManager* scene = m_pGraphic->GetCurrentMapSlot().pScene;
+        ASSERT_NE(scene, nullptr);
+        SSceneNode* made = scene->CreateSceneNode("SSkeletalInstance");
+        ASSERT_NE(made, nullptr);
+        SSkeletalInstance* box = static_cast<SSkeletalInstance*>(made);
+        m_Mesh = ShadowBoxMesh();
+        box->SetMesh(m_Mesh);
+        box->m_FrameData[0].m_BoneMatrices.assign(1, SMatrix4());
+        box->SetLocalBox(m_Mesh->m_BoundingBox);
+        box->m_bCastShadow = 1;
+        box->SetPosition(ground + SVector3(0, 400, 0));
+        box->NotifyTransformChanged();
+        scene->UpdateSceneNode(box);
+    }
+    // The ground below the horizon: pixels darker and brighter than before by more than 30.
+    static void CompareGround(const plat::Frame& before, const plat::Frame& after, int* darker, int* brighter)
+    {
+        *darker = *brighter = 0;
+        for (int y = after.height / 2; y < after.height; ++y)
+            for (int x = 0; x < after.width; ++x) {
+                const int d = Sum(after.PixelRGBA(x, y)) - Sum(before.PixelRGBA(x, y));
+                if (d < -30) ++*darker;
+                if (d > 30) ++*brighter;
+            }
+    }
+
     SSkeletalMesh* m_Mesh = nullptr;
 };
 
@@ -85,41 +138,7 @@ protected:
 
 TEST_F(ShadowGlTest, ACharacterDarkensTheGroundUnderItOnceShadowsAreOn)
 {
-    ASSERT_NE(SGetShadowProject(), nullptr);
-    ASSERT_GT(SGetShadowProject()->m_Target.m_nWidth, 0u) << "the device sizes the shadow target";
-    // Two layers: the projected textures are drawn by the terrain's layered path.
-    STerrain* t = MakeTerrain(33, 9, 200.0f);
-    FinishTerrain(t);
-    const float half = 0.5f * t->m_CellSizeX * float(t->m_GridSize - 1);
-    const SVector3 ground = Ahead(1800.0f) - SVector3(0, 500, 0);
-    t->SetPosition(ground - SVector3(half, 0, -half));
-    STexture* sand = MakeSolidTexture("sand", 0xD0, 0xB0, 0x60);
-    AddDetailLayer(t, sand);
-    AddDetailLayer(t, sand, std::vector<uint8_t>(32 * 32, 0));
-    PaintTiles(t, {0, 1});
-    ASSERT_TRUE(SaveResource(sand));
-    SMap* written = new SMap;
-    written->SetName("field");
-    written->m_Nodes.push_back(t);
-    ASSERT_TRUE(SaveResource(written));
-    written->Release();
-    sand->Release();
-    ASSERT_NE(OpenAndShow("field"), nullptr) << m_Log.GetString();
-
-    SOctreeSceneManager* scene = m_pGraphic->GetCurrentMapSlot().pScene;
-    ASSERT_NE(scene, nullptr);
-    SSceneNode* made = scene->CreateSceneNode("SSkeletalInstance");
-    ASSERT_NE(made, nullptr);
-    SSkeletalInstance* box = static_cast<SSkeletalInstance*>(made);
-    m_Mesh = ShadowBoxMesh();
-    box->SetMesh(m_Mesh);
-    box->m_FrameData[0].m_BoneMatrices.assign(1, SMatrix4());
-    box->SetLocalBox(m_Mesh->m_BoundingBox);
-    box->m_bCastShadow = 1;
-    box->SetPosition(ground + SVector3(0, 400, 0));
-    box->NotifyTransformChanged();
-    scene->UpdateSceneNode(box);
-
+    ASSERT_NO_FATAL_FAILURE(PlaceCasterOverTerrain());
     Frames(3);
     const plat::Frame without = m_View.Layer().LatestFrame();
     ShadowsOn(1);
@@ -127,13 +146,40 @@ TEST_F(ShadowGlTest, ACharacterDarkensTheGroundUnderItOnceShadowsAreOn)
     const plat::Frame with = m_View.Layer().LatestFrame();
     ASSERT_EQ(without.width, with.width);
     int darker = 0, brighter = 0;
-    for (int y = with.height / 2; y < with.height; ++y)
-        for (int x = 0; x < with.width; ++x) {
-            const int d = Sum(with.PixelRGBA(x, y)) - Sum(without.PixelRGBA(x, y));
-            if (d < -30) ++darker;
-            if (d > 30) ++brighter;
-        }
+    CompareGround(without, with, &darker, &brighter);
     EXPECT_GT(darker, 100) << m_Log.GetString();
     EXPECT_EQ(brighter, 0);
     EXPECT_EQ(SGetShadowProject()->GetCasterCount(), 0u) << "the casters are forgotten after each frame";
+}
+
+TEST_F(ShadowGlTest, ACardThatSwitchesShadowsOnShowsThemAtTheBestLevel)
+{
+    // The card file's section is the device's own; the facade reads it at its start.
+    char renderer[256] = {0}, vendor[256] = {0};
+    m_pGraphic->GetAdapter()->GetDeviceName(renderer, vendor);
+    char section[256] = {0};
+    SGPUCardSection(renderer, section, sizeof(section));
+    WriteFile(m_Root / "settings/graphic/gpucardinfo.cfg", std::string("[") + section + "]\r\nUseDynamicShadow=1\r\n");
+    m_pGraphic->Release();
+    m_pGraphic = static_cast<SGraphic*>(SCreateGraphic(&m_Log));
+    SGraphicInitParam p;
+    p.pRenderView = &m_View;
+    p.nWidth = 960;
+    p.nHeight = 640;
+    ASSERT_TRUE(m_pGraphic->Init(p)) << m_Log.GetString();
+    EXPECT_NE(m_Log.GetString().find("Render Quality Level: 1"), std::string::npos) << m_Log.GetString();
+    ASSERT_NO_FATAL_FAILURE(PlaceCasterOverTerrain());
+
+    m_pGraphic->SetRenderQuality(4);
+    EXPECT_EQ(m_pGraphic->GetRenderLevel(), 4);
+    Frames(3);
+    const plat::Frame cheapest = m_View.Layer().LatestFrame();
+    m_pGraphic->SetRenderQuality(0);
+    EXPECT_EQ(m_pGraphic->GetRenderLevel(), 0);
+    Frames(3);
+    const plat::Frame best = m_View.Layer().LatestFrame();
+    ASSERT_EQ(cheapest.width, best.width);
+    int darker = 0, brighter = 0;
+    CompareGround(cheapest, best, &darker, &brighter);
+    EXPECT_GT(darker, 100) << m_Log.GetString();
 }
