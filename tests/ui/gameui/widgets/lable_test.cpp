@@ -33,6 +33,7 @@ protected:
         ZGUI::FontManager::getSingleton().create("DejaVu.font", "fonts");
         d_system->setDefaultFont("DejaVu");
         ZGUI::SRegisterWindowFactoryRows(kLableRows);
+        ZGUI::SFalModule::Instance().registerAllFactories();
         d_sheet = wm().createWindow("DefaultWindow", "Sheet");
         d_sheet->setArea(ZGUI::UDim(0, 0), ZGUI::UDim(0, 0), ZGUI::UDim(1, 0), ZGUI::UDim(1, 0));
         d_system->setGUISheet(d_sheet);
