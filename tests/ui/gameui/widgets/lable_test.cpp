@@ -4,6 +4,7 @@
 #include "tests/support/zgui_recording_renderer.h"
 #include "tests/support/zgui_test_kit.h"
 #include "ui/gameui/richtext/lo_types.h"
+#include "ui/gameui/widgets/center_aligned_text_item.h"
 #include "ui/gameui/widgets/fal_module.h"
 #include "ui/gameui/widgets/game_window.h"
 #include "ui/gameui/widgets/lable.h"
@@ -134,6 +135,42 @@ TEST_F(LableTest, RenderDrawsNothingWithoutATargetBufferAndTreatsUnknownGlyphTyp
     EXPECT_EQ(r.GetCharCountInWidth(text, 0, 1000, "", 10, 0), 2);
     const unsigned short unknown[] = {'s', 'e', 't', ':', 'x', 0};
     EXPECT_EQ(r.GetImageRect(unknown), SLORect());
+}
+
+// The right edge of every glyph quad the item draws at a glyph type.
+std::vector<float> ItemQuadEdges(ZGUI::SCenterAlignedTextItem& item, zgui_test::RecordingGeometryBuffer& buffer,
+                                 int glyphType)
+{
+    buffer.reset();
+    ZGUI::Rect clip(0, 0, 1000, 1000);
+    item.draw(buffer, ZGUI::Rect(0, 0, 200, 40), 1.0f, &clip, 1.0f, glyphType);
+    std::vector<float> edges;
+    for (const auto& b : buffer.d_batches)
+        for (const auto& v : b.vertices)
+            edges.push_back(v.position.d_x);
+    return edges;
+}
+
+TEST_F(LableTest, CentreItemFormatsAgainAtAnotherGlyphType)
+{
+    std::unique_ptr<ZGUI::SCenterAlignedTextItem> item(ZGUI::SCreateCenterAlignedTextItem("Wide", 1, nullptr, 0, 2));
+    EXPECT_FALSE(item->isAutoDeleted());
+    EXPECT_FALSE(item->isDisabled());
+    // A drawn window's buffer: its clipping region is the window's.
+    DrawnQuads();
+    auto* buffer = static_cast<zgui_test::RecordingGeometryBuffer*>(d_win->getGeometryBuffer());
+    std::vector<float> plain = ItemQuadEdges(*item, *buffer, 0);
+    ASSERT_FALSE(plain.empty());
+    EXPECT_TRUE(item->IsFormatted());
+    // Centred in the 200-pixel row.
+    EXPECT_GT(plain.front(), 50.0f);
+    std::vector<float> bordered = ItemQuadEdges(*item, *buffer, 2);
+    EXPECT_NE(plain, bordered);
+    EXPECT_EQ(ItemQuadEdges(*item, *buffer, 0), plain);
+    ZGUI::Size size = item->getPixelSize();
+    EXPECT_GT(size.d_width, 0.0f);
+    item->setAnsiText("Wide\nWider");
+    EXPECT_FALSE(item->IsFormatted());
 }
 
 }  // namespace
