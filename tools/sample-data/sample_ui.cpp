@@ -106,6 +106,8 @@ const char* const kScheme =
     "LookNFeel=\"Znv/LogoSecond\"/>\r\n"
     "  <ThemeMapping WindowType=\"Znv/Panel\" TargetType=\"DefaultWindow\" Renderer=\"Theme/Default\" "
     "LookNFeel=\"Znv/LogoFirst\"/>\r\n"
+    "  <ThemeMapping WindowType=\"Znv/Lable\" TargetType=\"ZGUI/Lable\" Renderer=\"Theme/Lable\" "
+    "LookNFeel=\"Znv/Lable\"/>\r\n"
     "</GUIScheme>\r\n";
 
 // Two logo windows of different colours in the lower left corner, clear of the scene's middle:
@@ -136,6 +138,13 @@ const char* const kLoginLayout =
     "    <Property Name=\"MousePassThroughEnabled\" Value=\"True\"/>\r\n"
     "    <Window Type=\"Znv/Panel\" Name=\"login_button\">\r\n"
     "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0.4,0},{0.8,0},{0.6,0},{0.9,0}}\"/>\r\n"
+    "    </Window>\r\n"
+    "    <Window Type=\"Znv/Lable\" Name=\"login_notice\">\r\n"
+    "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0.3,0},{0.2,0},{0.7,0},{0.4,0}}\"/>\r\n"
+    "      <Property Name=\"LableUseLayout\" Value=\"True\"/>\r\n"
+    "      <Property Name=\"LayoutText\" Value=\"&lt;Layout&gt;&lt;Seg tha=left fs=20&gt;"
+    "&lt;E t=text cn=FFFF40&gt;Welcome&lt;/E&gt;&lt;E t=text cn=40FFFF&gt; back&lt;/E&gt;"
+    "&lt;P t=pic pw=24 ph=24&gt;set:ZnvLogo image:First&lt;/P&gt;&lt;/Seg&gt;&lt;/Layout&gt;\"/>\r\n"
     "    </Window>\r\n"
     "  </Window>\r\n"
     "</GUILayout>\r\n";
@@ -170,7 +179,9 @@ bool SWriteSampleUi(const std::string& root, bool (*write)(const std::string&, c
     ok = write(root, "./ui/schemes/znv.scheme", kScheme) && ok;
     ok = write(root, "./ui/looknfeel/znv.looknfeel",
                std::string("<?xml version=\"1.0\" ?>\r\n<Theme>\r\n") + FullImageLook("Znv/LogoFirst", "First") +
-                   FullImageLook("Znv/LogoSecond", "Second") + "</Theme>\r\n") &&
+                   FullImageLook("Znv/LogoSecond", "Second") +
+                   "  <WidgetLook name=\"Znv/Lable\">\r\n    <StateImagery name=\"main\"><Layer></Layer></StateImagery>\r\n"
+                   "  </WidgetLook>\r\n</Theme>\r\n") &&
          ok;
     ok = write(root, "./ui/layouts/znv_logo.layout", kLogoLayout) && ok;
     ok = write(root, "./ui/layouts/login.layout", kLoginLayout) && ok;

@@ -21,6 +21,7 @@
 #include "ui/gameui/ui_script_links.h"
 #include "ui/gameui/widgets/fal_module.h"
 #include "ui/gameui/widgets/game_window.h"
+#include "ui/gameui/widgets/lable.h"
 #include "zgui/ZGUIExceptions.h"
 #include "zgui/ZGUIFont.h"
 #include "zgui/ZGUIGlyphPageCache.h"
@@ -43,7 +44,10 @@ const char* const kResourceGroups[8] = {"imagesets", "images",     "schemes",   
 
 // Game window types: one static factory each, in the registration table's row order. Each game
 // widget adds its factory object and its row here.
+ZGUI::SLableFactory g_LableFactory;
+
 const ZGUI::SWindowFactoryRow kWindowFactoryRows[] = {
+    {ZGUI::SLable::WidgetTypeName, &g_LableFactory},
     {nullptr, nullptr},
 };
 

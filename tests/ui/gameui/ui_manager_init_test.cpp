@@ -115,7 +115,7 @@ TEST_F(UiManagerFixture, ReloadingResourcesKeepsTheFactoriesAndLogsEachDuplicate
 {
     ASSERT_TRUE(Init());
     EXPECT_EQ(m_pMgr->ReloadResources(), 1);
-    EXPECT_EQ(LoggedCount("is already registered."), 0u);  // the table holds no game type yet
+    EXPECT_EQ(LoggedCount("is already registered."), 1u);  // the table's one game type, the label
     EXPECT_TRUE(ZGUI::WindowManager::getSingleton().createWindow("Znv/LogoFirst", "x") != nullptr);
 }
 

@@ -94,6 +94,23 @@ public:
     virtual int GetCaratFontSize() const = 0;
     virtual const char* GetCaratFont() const = 0;
     virtual int GetCaratGlyphType() const = 0;
+
+    // Draws the document offset by (x, y); nothing for alpha below 0.05. tag goes to the render
+    // unread; scale to the toolkit's drawing; alpha multiplies every colour's alpha but the caret's.
+    virtual void Draw(int x, int y, int tag, float scale, float alpha) = 0;
+    // In the coordinates Draw draws in.
+    virtual void SetClipRect(const SLORect& clip) = 0;
+    // Colours of every plain text run without a game object, and of the caret.
+    virtual void SetTextColor(const SLOColorRect& colors) = 0;
+    virtual void SetSelectionBrush(const SLOString& image) = 0;
+    virtual const SLOString& GetSelectionBrush() const = 0;
+    virtual void SetSelectionColor(const SLOColorRect& colors) = 0;
+    virtual const SLOColorRect& GetSelectionColor() const = 0;
+    // Characters drawn (pictures are drawn until the count is reached); 0xFFFFFFFF: all.
+    virtual void SetDrawCount(uint32_t n) = 0;
+    virtual uint32_t GetDrawCount() const = 0;
+    virtual void ResetDrawCount() = 0;
+    virtual void SetDrawParam(int param) = 0;
 };
 
 // A new empty layout measuring through render (not owned, must outlive the layout).

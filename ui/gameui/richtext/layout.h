@@ -66,6 +66,19 @@ public:
     const char* GetCaratFont() const override { return m_CaretFace; }
     int GetCaratGlyphType() const override { return m_CaretGlyph; }
 
+    void Draw(int x, int y, int tag, float scale, float alpha) override;
+    void SetClipRect(const SLORect& clip) override { m_Clip = clip; }
+    void SetTextColor(const SLOColorRect& colors) override;
+    void SetSelectionBrush(const SLOString& image) override { m_SelBrush = image; }
+    const SLOString& GetSelectionBrush() const override { return m_SelBrush; }
+    void SetSelectionColor(const SLOColorRect& colors) override { m_SelColors = colors; }
+    const SLOColorRect& GetSelectionColor() const override { return m_SelColors; }
+    void SetDrawCount(uint32_t n) override { m_DrawCount = n; }
+    uint32_t GetDrawCount() const override { return m_DrawCount; }
+    void ResetDrawCount() override { m_DrawCount = 0xFFFFFFFFu; }
+    void SetDrawParam(int param) override { m_DrawParam = param; }
+    const SLORect& GetClipRect() const { return m_Clip; }
+
     const SLayoutRoot& Root() const { return m_Root; }
     bool IsDirty() const { return m_Dirty; }
     bool IsCaratVisible() const { return m_CaretVisible; }
@@ -104,6 +117,15 @@ private:
     int FontHeight(const SLayoutElement& e) const;
     int CharAdvance(const SLayoutElement& e, uint16_t ch) const;
 
+    // Drawing.
+    void DrawPlain(int x, int y, int tag, float scale, float alpha);
+    void DrawSelected(int x, int y, int tag, float scale, float alpha);
+    // The text an element draws (masked for plain runs in masked mode); empty for pictures.
+    SLOString DrawnText(const SLayoutElement& e) const;
+    void DrawRun(const SLayoutElement& e, const SLOString& text, int64_t px, int64_t py, int tag, float scale,
+                 float alpha);
+    void DrawBrush(const SLORect& r, int tag, float scale, float alpha);
+
     ILayoutRender* m_Render;
     SLayoutRoot m_Root;
     SLayoutFreeArea m_Free;
@@ -121,4 +143,8 @@ private:
     SLOColorRect m_CaretColors;
     float m_CaretAlpha = 1.0f;
     bool m_MultiLine = false;
+    SLOString m_SelBrush;
+    SLOColorRect m_SelColors;
+    uint32_t m_DrawCount = 0xFFFFFFFFu;
+    int m_DrawParam = 0;
 };

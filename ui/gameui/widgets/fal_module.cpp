@@ -1,6 +1,8 @@
 // The game's window-renderer module.
 #include "ui/gameui/widgets/fal_module.h"
 
+#include "ui/gameui/widgets/lable.h"
+
 namespace ZGUI {
 
 SFalModule& SFalModule::Instance()
@@ -10,6 +12,6 @@ SFalModule& SFalModule::Instance()
 }
 
 // The game widgets append their renderers' registerers here, after the standard ones.
-SFalModule::SFalModule() = default;
+SFalModule::SFalModule() { d_registry.push_back(new TplWRFactoryRegisterer<SFalLable>()); }
 
 }  // namespace ZGUI

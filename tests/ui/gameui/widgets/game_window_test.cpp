@@ -108,8 +108,11 @@ TEST_F(GameWindowTest, FactoryDestroysWhatItBuiltAndIgnoresNull)
 
 TEST_F(GameWindowTest, RendererModuleRegistersTheStandardThemeRenderers)
 {
-    EXPECT_EQ(ZGUI::SFalModule::Instance().registerAllFactories(), ZGUI::uint(ZGUI::ThemeWRModule::StandardRendererCount));
+    // The standard ones, then the game's: the label's.
+    EXPECT_EQ(ZGUI::SFalModule::Instance().registerAllFactories(),
+              ZGUI::uint(ZGUI::ThemeWRModule::StandardRendererCount) + 1);
     EXPECT_TRUE(ZGUI::WindowRendererManager::getSingleton().isFactoryPresent("Theme/Default"));
+    EXPECT_TRUE(ZGUI::WindowRendererManager::getSingleton().isFactoryPresent("Theme/Lable"));
     EXPECT_EQ(&ZGUI::SFalModule::Instance(), &ZGUI::SFalModule::Instance());
 }
 
