@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "client/bindings/client_bindings.h"
 #include "client/core/client_cfg_data.h"
 #include "client/core/string_res.h"
 #include "client/core/tab_config.h"
@@ -16,12 +17,6 @@
 #include "client/logic/logic_modules.h"
 #include "client/logic/npc/status_mgr.h"
 #include "client/logic/player/local/player.h"
-
-// A template text cell as scripts hold it: a one-pointer box owned by the script. Its collector
-// frees the box only; the text stays the table's.
-struct SLPCSTR {
-    const char* m_Text = "";
-};
 
 // One armour-set row, pushed under the script type of that name; the same object as the item
 // module's queryer.

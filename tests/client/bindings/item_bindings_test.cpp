@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "client/bindings/client_bindings.h"
 #include "client/logic/item/item.h"
 #include "client/logic/item/item_cfg.h"
 #include "client/logic/item/obj_set.h"
@@ -205,7 +206,15 @@ TEST_F(ItemBindingsTest, BadInputAndTextBoxes)
          "sword", nullptr},
     });
     EXPECT_STREQ("sword", m_Sword.GetName());
-    EXPECT_STREQ("", m_Sword.GetItemTemplateStrCfg(136));
+    // The box holds the table's own text pointer, not a copy.
+    ASSERT_EQ(0, luaL_dostring(m_L, "return SWORD:GetItemTemplateStrCfg(0), SWORD:GetItemTemplateStrCfg(136)"));
+    const auto* name = static_cast<const SLPCSTR*>(tolua_tousertype(m_L, -2, nullptr));
+    const auto* beyond = static_cast<const SLPCSTR*>(tolua_tousertype(m_L, -1, nullptr));
+    ASSERT_NE(nullptr, name);
+    ASSERT_NE(nullptr, beyond);
+    EXPECT_EQ(m_Sword.GetName(), name->m_Text);
+    EXPECT_STREQ("", beyond->m_Text);
+    lua_settop(m_L, 0);
 }
 
 }  // namespace
