@@ -8,14 +8,11 @@
 
 #include "client/bindings/client_bindings.h"
 #include "client/core/client_cfg_data.h"
-#include "client/core/string_res.h"
 #include "client/core/tab_config.h"
 #include "client/logic/item/item.h"
 #include "client/logic/item/item_cfg.h"
 #include "client/logic/item/obj_set.h"
 #include "client/logic/item/player_shop_parts.h"
-#include "client/logic/logic_modules.h"
-#include "client/logic/npc/status_mgr.h"
 #include "client/logic/player/local/player.h"
 
 // One armour-set row, pushed under the script type of that name; the same object as the item
@@ -34,7 +31,6 @@ inline SArmorsetQueryer* SAsArmorsetQueryer(STabConfigQueryer* q) { return stati
 inline int GetLevelRequirement(SItem* self) { return self->GetAttr(ITEM_ATTR_LVREQ); }
 inline int IsType(SItem* self, int, int, int, int) { return self->IsType(0); }
 inline unsigned int GetSellId(SItem* self) { return static_cast<uint32_t>(self->GetMallGoods()); }
-inline int GetUIParam(SItem* self) { return self->GetAttr(ITEM_ATTR_10); }
 inline int IsEquip(SItem* self) { return self->GetGenre() == ITEM_GENRE_EQUIP ? 1 : 0; }
 inline void SetID(SItem* self, unsigned int id) { self->SetItemId(id); }
 inline SLPCSTR GetItemTemplateStrCfg(SItem* self, int column)
@@ -42,16 +38,6 @@ inline SLPCSTR GetItemTemplateStrCfg(SItem* self, int column)
     SLPCSTR box;
     box.m_Text = self->GetItemTemplateStrCfg(column);
     return box;
-}
-// The mark text of the first of categories 2, 3 and 4 the item has.
-inline const char* GetEquipMarkType(SItem* self)
-{
-    const SStringRes* res = SGetStringRes();
-    for (int32_t cate = 2; cate <= 4; ++cate) {
-        if (self->IsCate(cate))
-            return res ? res->EquipMarkName(static_cast<uint32_t>(cate)) : "";
-    }
-    return "";
 }
 inline int IsPersuiting(SItem* self, SPlayer* player)
 {
@@ -65,19 +51,9 @@ inline int IsLocked(SItem* self) { return self->GetAttr(ITEM_ATTR_LOCK) > 0 ? 1 
 inline int GetDurability(SItem* self) { return self->GetAttr(ITEM_ATTR_CUR_DUR); }
 inline int GetMaxDurability(SItem* self) { return self->GetAttr(ITEM_ATTR_MAX_DUR); }
 inline int IsBroken(SItem* self) { return self->GetAttr(ITEM_ATTR_CUR_DUR) == 0 ? 1 : 0; }
-inline SStatus* DescStatusOf(int32_t id)
-{
-    SStatusMgr* mgr = SGetStatusMgr();
-    return id != 0 && mgr ? mgr->GetDescStatus(id) : nullptr;
-}
-inline SStatus* GetDescBaseStatus(SItem* self, int index) { return DescStatusOf(self->GetBasicStatusID(index)); }
 inline int GetSlotCount(SItem* self) { return self->GetSlots().GetCount(); }
 inline int GetInlayedCount(SItem* self) { return self->GetSlots().GetInlaidCount(); }
 inline SStatus* GetDescInlayStatus(SItem*, int, int) { return nullptr; }
-inline SStatus* GetDescInlayArrangeStatus(SItem* self, int index)
-{
-    return DescStatusOf(self->GetInlayArrangeStatusID(index));
-}
 // The landed item keeps no arrange description, compound flag or unbind count of its own.
 inline const char* GetInlayArrangeDesc(SItem*) { return ""; }
 inline int GetCompoundFlag(SItem*) { return 0; }
