@@ -3,6 +3,12 @@
 
 #include "client/core/ini_config.h"
 
+// A text cell as scripts hold it: a one-pointer box owned by the script. Its collector
+// frees the box only; the text stays the table's.
+struct SLPCSTR {
+    const char* m_Text = "";
+};
+
 // NPCs one combat arranger holds.
 #define ZNV_MAX_COMBAT_UNITS_PERSIDE 13
 

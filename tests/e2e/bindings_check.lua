@@ -59,6 +59,20 @@ do
   end
 end
 
+-- Items and the crafting rule list.
+do
+  local ok, err = pcall(SItem.GetSlotCount, nil)
+  check("SItem.GetSlotCount(nil) raises", not ok and string.find(tostring(err), "invalid 'self' in function 'GetSlotCount'", 1, true), err)
+  if player then
+    local rules = player:GetCompound():GetFilterRules()
+    check_eq("tolua.type(GetFilterRules())", tolua.type(rules), "SClientCompound")
+    if rules then
+      check_eq("GetRuleIdx(-1)", rules:GetRuleIdx(-1), -1)
+      check_eq("GetRuleIdx(GetNum())", rules:GetRuleIdx(rules:GetNum()), -1)
+    end
+  end
+end
+
 if failed == 0 then
   print("bindings check: all passed")
 end

@@ -360,9 +360,11 @@ void SItem::SubAttrFrom(SNpcAttrModifier& modifier) const { ApplyItemAttrs(*this
 
 void SItem::Enable(SNpc* npc, int32_t on)
 {
-    if (!npc || m_Enabled == on)
+    if (m_Enabled == on)
         return;
     m_Enabled = on;
+    if (!npc)
+        return;
     const int32_t prof = npc->GetProfession();
     npc->ChgFigure(ColInt(ITEMT_FIGURE_PART), on ? GetFigureRes(prof, SProfToSex(prof)) : 1);
 }
@@ -470,7 +472,7 @@ void SItem::ChgBind(int32_t i, int32_t v)
 
 void SItem::SetColor(int32_t n)
 {
-    if (n < 6)
+    if (n >= 0 && n < 6)
         m_Color = n;
 }
 
@@ -591,12 +593,14 @@ int32_t SItem::GetProfMask() const
 
 bool SItem::IsMatchProfRequire(int32_t prof) const
 {
+    if (prof < 0 || prof > 3)
+        return false;
     int32_t n[4] = {};
     std::sscanf(ColStr(ITEMT_REQPRO), "%d.%d.%d.%d", &n[0], &n[1], &n[2], &n[3]);
     const int64_t sum = static_cast<int64_t>(n[0]) + n[1] + n[2] + n[3];
     if (sum == 4)
         return true;
-    return prof >= 0 && prof <= 3 && n[prof] > 0;
+    return n[prof] > 0;
 }
 
 bool SItem::ProfCheck(const SNpc* player) const { return player && IsMatchProfRequire(player->GetProfession()); }

@@ -157,6 +157,7 @@ public:
     // --- identity ---
     int32_t GetPoolIndex() const { return m_PoolIndex; }
     uint32_t GetItemId() const { return m_ItemId; }
+    void SetItemId(uint32_t id) { m_ItemId = id; }
     bool IsLive() const { return m_ItemId != 0; }
     const SItemTemplateId& GetTemplateId() const { return m_TemplateId; }
     const SItemTemplateRow& GetTemplateRow() const { return m_TemplateRow; }

@@ -81,6 +81,8 @@ struct SArmorSetState {
     int32_t m_ArmorsetId = 0;
     int32_t m_Level = 0;
     int32_t m_PieceCount = 0;
+    // One flag per equipment part 0..8.
+    uint32_t m_PartFlags[9] = {};
 };
 
 // Observer of one holder's equipment. Main thread only.
