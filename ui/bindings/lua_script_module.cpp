@@ -385,7 +385,7 @@ Event::Connection LuaFunctor::LuaFunctorSubscribeEvent(EventSet* target, int eve
     if (error_handler_index != LUA_NOREF) {
         if (lua_isfunction(state, -1)) {
             handlerRef = luaL_ref(state, LUA_REGISTRYINDEX);
-        } else if (lua_isstring(state, -1)) {
+        } else if (lua_type(state, -1) == LUA_TSTRING) {
             size_t len = 0;
             const char* s = lua_tolstring(state, -1, &len);
             handlerName = String(s, String::size_type(len));
@@ -404,7 +404,7 @@ Event::Connection LuaFunctor::LuaFunctorSubscribeEvent(EventSet* target, int eve
     const bool isFunction = lua_isfunction(state, -1);
     String funcName;
     if (!isFunction) {
-        if (!lua_isstring(state, -1)) {
+        if (lua_type(state, -1) != LUA_TSTRING) {
             release();
             luaL_error(state,
                        "bad function passed to subscribe function. must be a real function, or a string for late "
