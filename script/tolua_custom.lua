@@ -6,10 +6,105 @@ for _, t in ipairs({ "int", "short", "long", "char" }) do
   _basic[t] = "znvint"
 end
 
+-- Exception translation of listed members: {class type, Lua name, overload number (nil: every
+-- overload), kinds caught in this order}. A kind is a toolkit exception type, "std::exception" or
+-- "any" (any other). (The generator's loader rewrites three dots in this file.) The member's wrapper is called through a translator that raises
+-- "Exception of type 'T' was thrown by function 'f'\nMessage: m" (cut to 511 characters).
+ZnvTranslatedExceptions = {
+  -- The binding test's probe.
+  { "ZGUI::BindingProbe", "fail", 0, { "ZGUI::Exception", "std::exception", "any" } },
+  { "ZGUI::BindingProbe", "failStd", nil, { "ZGUI::InvalidRequestException", "std::exception", "any" } },
+  { "ZGUI::BindingProbe", "failAny", nil, { "ZGUI::Exception", "any" } },
+}
+
+local function translation_of(f)
+  if f.name == 'new' or not f.parent or not f.parent.type then
+    return nil
+  end
+  local overload = tonumber(string.sub(f.cname, -2))
+  for _, row in ipairs(ZnvTranslatedExceptions) do
+    if row[1] == f.parent.type and row[2] == f.lname and (row[3] == nil or row[3] == overload) then
+      return row[4]
+    end
+  end
+  return nil
+end
+
+-- The self check comes right after the object is fetched, before the argument locals: the body's
+-- pieces are collected, the check's piece moves behind the fetch's, then all are written.
+local function move_self_check(pieces)
+  local fetch, check
+  for i, piece in ipairs(pieces) do
+    if not fetch and string.find(piece, "tolua_tousertype%s*%(tolua_S,1,0%);") then
+      fetch = i
+    elseif fetch and string.find(piece, "if (!self) tolua_error(tolua_S,\"invalid 'self' in function", 1, true) then
+      check = i
+      break
+    end
+  end
+  if not fetch or not check then
+    return pieces
+  end
+  local out = {}
+  for i, piece in ipairs(pieces) do
+    if i ~= check then table.insert(out, piece) end
+    if i == fetch then table.insert(out, pieces[check]) end
+  end
+  return out
+end
+
+local function_supcode = classFunction.supcode
+function classFunction:supcode(a1, a2)
+  -- Constructors write their "_local" twin through a nested call with an argument; they have no
+  -- self to check.
+  if self.name == 'new' then
+    return function_supcode(self, a1, a2)
+  end
+  local lines = {}
+  local saved = output
+  output = function(...)
+    local parts = {}
+    for _, v in ipairs({ ... }) do table.insert(parts, tostring(v)) end
+    table.insert(lines, table.concat(parts, " "))
+  end
+  function_supcode(self, a1, a2)
+  output = saved
+  for _, line in ipairs(move_self_check(lines)) do
+    output(line)
+  end
+  local kinds = translation_of(self)
+  if kinds then
+    local fname = self.name
+    output("static int " .. self.cname .. "_xlat(lua_State* tolua_S)")
+    output("{")
+    output(" char znv_text[512];")
+    output(" try {")
+    output("  return " .. self.cname .. "(tolua_S);")
+    output(" } catch (void*) {")
+    output("  throw;")
+    for _, kind in ipairs(kinds) do
+      if kind == "any" then
+        output(" } catch (" .. string.rep(".", 3) .. ") {")
+        output('  snprintf(znv_text, sizeof(znv_text), "Unknown exception thrown by function \'%s\'", "' .. fname .. '");')
+      else
+        output(" } catch (const " .. kind .. "& e) {")
+        output('  znv_tolua_exception_text(znv_text, sizeof(znv_text), "' .. kind .. '", "' .. fname .. '", e);')
+      end
+    end
+    output(" }")
+    output(" lua_pushstring(tolua_S, znv_text);")
+    output(" return lua_error(tolua_S);")
+    output("}")
+  end
+end
+
 -- Every bound function is registered through the guard that turns native exceptions into Lua errors.
 local register_function = classFunction.register
 function classFunction:register(pre)
   local cname = self.cname
+  if translation_of(self) then
+    cname = cname .. "_xlat"
+  end
   if self.name == 'new' then
     -- The stock code appends "_local" to the registered name, which would land behind the guard.
     if not self:check_public_access() or self.parent.flags.pure_virtual then
@@ -20,9 +115,10 @@ function classFunction:register(pre)
     output(pre .. 'tolua_function(tolua_S,".call",znv_tolua_guard<' .. cname .. '_local>);')
     return
   end
+  local own = self.cname
   self.cname = "znv_tolua_guard<" .. cname .. ">"
   register_function(self, pre)
-  self.cname = cname
+  self.cname = own
 end
 
 -- Array accessors: the stock index conversion is a raw cast and the stock setter stores an object
@@ -89,6 +185,11 @@ function output(...)
 end
 
 -- std::string is bound by the stock generator; the project's own string types are added here.
+-- A toolkit String declared through its alias ZGUI::LuaString is a Lua string (ui/bindings/zgui);
+-- declare such parameters by value, as a reference would come back as an extra result.
+_basic["ZGUI::LuaString"] = "zguistring"
+_basic["LuaString"] = "zguistring"
+_basic_ctype.zguistring = "const ZGUI::String&"
 
 function pre_output_hook(package)
   output('#include "script/tolua_custom.h"\n')
