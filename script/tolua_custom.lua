@@ -30,27 +30,19 @@ local function translation_of(f)
   return nil
 end
 
--- The self check comes right after the object is fetched, before the argument locals: the body's
--- pieces are collected, the check's piece moves behind the fetch's, then all are written.
-local function move_self_check(pieces)
-  local fetch, check
-  for i, piece in ipairs(pieces) do
-    if not fetch and string.find(piece, "tolua_tousertype%s*%(tolua_S,1,0%);") then
-      fetch = i
-    elseif fetch and string.find(piece, "if (!self) tolua_error(tolua_S,\"invalid 'self' in function", 1, true) then
-      check = i
-      break
-    end
+-- The self check comes right after the object is fetched, before the argument locals: the
+-- function's text is collected as written, the check's line moves behind the fetch's line.
+local function move_self_check(text)
+  local fetch_end = select(2, string.find(text, "self = [^\n]-tolua_tousertype%s*%(tolua_S,1,0%);\n"))
+  if not fetch_end then
+    return text
   end
-  if not fetch or not check then
-    return pieces
+  local cs, ce = string.find(text, "[^\n]*if %(!self%) tolua_error%(tolua_S,\"invalid 'self' in function[^\n]*\n", fetch_end + 1)
+  if not cs then
+    return text
   end
-  local out = {}
-  for i, piece in ipairs(pieces) do
-    if i ~= check then table.insert(out, piece) end
-    if i == fetch then table.insert(out, pieces[check]) end
-  end
-  return out
+  return string.sub(text, 1, fetch_end) .. string.sub(text, cs, ce) .. string.sub(text, fetch_end + 1, cs - 1) ..
+         string.sub(text, ce + 1)
 end
 
 local function_supcode = classFunction.supcode
@@ -60,18 +52,16 @@ function classFunction:supcode(a1, a2)
   if self.name == 'new' then
     return function_supcode(self, a1, a2)
   end
-  local lines = {}
-  local saved = output
-  output = function(...)
-    local parts = {}
-    for _, v in ipairs({ ... }) do table.insert(parts, tostring(v)) end
-    table.insert(lines, table.concat(parts, " "))
-  end
+  local pieces = {}
+  local saved = _OUTPUT
+  _OUTPUT = {
+    write = function(_, p1, p2, p3, p4, p5, p6, p7, p8)
+      for _, v in ipairs({ p1, p2, p3, p4, p5, p6, p7, p8 }) do table.insert(pieces, tostring(v)) end
+    end,
+  }
   function_supcode(self, a1, a2)
-  output = saved
-  for _, line in ipairs(move_self_check(lines)) do
-    output(line)
-  end
+  _OUTPUT = saved
+  _OUTPUT:write(move_self_check(table.concat(pieces)))
   local kinds = translation_of(self)
   if kinds then
     local fname = self.name
