@@ -6,6 +6,7 @@
 #include <tolua++.h>
 
 #include <cmath>
+#include <cstdio>
 #include <exception>
 #include <limits>
 #include <string>
@@ -56,4 +57,15 @@ template <lua_CFunction F>
 int znv_tolua_guard(lua_State* L)
 {
     return SLuaGuard<F>(L);
+}
+
+// The message of a translated exception; the toolkit's packages add an overload for their own type.
+inline const char* znv_exception_message(const std::exception& e) { return e.what(); }
+
+// "Exception of type 'T' was thrown by function 'f'\nMessage: m", cut to fit the buffer.
+template <class E>
+void znv_tolua_exception_text(char* buf, size_t size, const char* type, const char* function, const E& e)
+{
+    std::snprintf(buf, size, "Exception of type '%s' was thrown by function '%s'\nMessage: %s", type, function,
+                  znv_exception_message(e));
 }

@@ -6,10 +6,95 @@ for _, t in ipairs({ "int", "short", "long", "char" }) do
   _basic[t] = "znvint"
 end
 
+-- Exception translation of listed members: {class type, Lua name, overload number (nil: every
+-- overload), kinds caught in this order}. A kind is a toolkit exception type, "std::exception" or
+-- "any" (any other). (The generator's loader rewrites three dots in this file.) The member's wrapper is called through a translator that raises
+-- "Exception of type 'T' was thrown by function 'f'\nMessage: m" (cut to 511 characters).
+ZnvTranslatedExceptions = {
+  -- The binding test's probe.
+  { "ZGUI::BindingProbe", "fail", 0, { "ZGUI::Exception", "std::exception", "any" } },
+  { "ZGUI::BindingProbe", "failStd", nil, { "ZGUI::InvalidRequestException", "std::exception", "any" } },
+  { "ZGUI::BindingProbe", "failAny", nil, { "ZGUI::Exception", "any" } },
+}
+
+local function translation_of(f)
+  if f.name == 'new' or not f.parent or not f.parent.type then
+    return nil
+  end
+  local overload = tonumber(string.sub(f.cname, -2))
+  for _, row in ipairs(ZnvTranslatedExceptions) do
+    if row[1] == f.parent.type and row[2] == f.lname and (row[3] == nil or row[3] == overload) then
+      return row[4]
+    end
+  end
+  return nil
+end
+
+-- The self check comes right after the object is fetched, before the argument locals: the
+-- function's text is collected as written, the check's line moves behind the fetch's line.
+local function move_self_check(text)
+  local fetch_end = select(2, string.find(text, "self = [^\n]-tolua_tousertype%s*%(tolua_S,1,0%);\n"))
+  if not fetch_end then
+    return text
+  end
+  local cs, ce = string.find(text, "[^\n]*if %(!self%) tolua_error%(tolua_S,\"invalid 'self' in function[^\n]*\n", fetch_end + 1)
+  if not cs then
+    return text
+  end
+  return string.sub(text, 1, fetch_end) .. string.sub(text, cs, ce) .. string.sub(text, fetch_end + 1, cs - 1) ..
+         string.sub(text, ce + 1)
+end
+
+local function_supcode = classFunction.supcode
+function classFunction:supcode(a1, a2)
+  -- Constructors write their "_local" twin through a nested call with an argument; they have no
+  -- self to check.
+  if self.name == 'new' then
+    return function_supcode(self, a1, a2)
+  end
+  local pieces = {}
+  local saved = _OUTPUT
+  _OUTPUT = {
+    write = function(_, p1, p2, p3, p4, p5, p6, p7, p8)
+      for _, v in ipairs({ p1, p2, p3, p4, p5, p6, p7, p8 }) do table.insert(pieces, tostring(v)) end
+    end,
+  }
+  function_supcode(self, a1, a2)
+  _OUTPUT = saved
+  _OUTPUT:write(move_self_check(table.concat(pieces)))
+  local kinds = translation_of(self)
+  if kinds then
+    local fname = self.name
+    output("static int " .. self.cname .. "_xlat(lua_State* tolua_S)")
+    output("{")
+    output(" char znv_text[512];")
+    output(" try {")
+    output("  return " .. self.cname .. "(tolua_S);")
+    output(" } catch (void*) {")
+    output("  throw;")
+    for _, kind in ipairs(kinds) do
+      if kind == "any" then
+        output(" } catch (" .. string.rep(".", 3) .. ") {")
+        output('  snprintf(znv_text, sizeof(znv_text), "Unknown exception thrown by function \'%s\'", "' .. fname .. '");')
+      else
+        output(" } catch (const " .. kind .. "& e) {")
+        output('  znv_tolua_exception_text(znv_text, sizeof(znv_text), "' .. kind .. '", "' .. fname .. '", e);')
+      end
+    end
+    output(" }")
+    output(" lua_pushstring(tolua_S, znv_text);")
+    output(" return lua_error(tolua_S);")
+    output("}")
+  end
+end
+
 -- Every bound function is registered through the guard that turns native exceptions into Lua errors.
 local register_function = classFunction.register
 function classFunction:register(pre)
   local cname = self.cname
+  if translation_of(self) then
+    cname = cname .. "_xlat"
+  end
   if self.name == 'new' then
     -- The stock code appends "_local" to the registered name, which would land behind the guard.
     if not self:check_public_access() or self.parent.flags.pure_virtual then
@@ -20,9 +105,10 @@ function classFunction:register(pre)
     output(pre .. 'tolua_function(tolua_S,".call",znv_tolua_guard<' .. cname .. '_local>);')
     return
   end
+  local own = self.cname
   self.cname = "znv_tolua_guard<" .. cname .. ">"
   register_function(self, pre)
-  self.cname = cname
+  self.cname = own
 end
 
 -- Array accessors: the stock index conversion is a raw cast and the stock setter stores an object
@@ -89,6 +175,11 @@ function output(...)
 end
 
 -- std::string is bound by the stock generator; the project's own string types are added here.
+-- A toolkit String declared through its alias ZGUI::LuaString is a Lua string (ui/bindings/zgui);
+-- declare such parameters by value, as a reference would come back as an extra result.
+_basic["ZGUI::LuaString"] = "zguistring"
+_basic["LuaString"] = "zguistring"
+_basic_ctype.zguistring = "const ZGUI::String&"
 
 function pre_output_hook(package)
   output('#include "script/tolua_custom.h"\n')

@@ -15,7 +15,8 @@ public:
     virtual void executeScriptFile(const String& filename, const String& resourceGroup) = 0;
     virtual int executeScriptGlobal(const String& function_name) = 0;
     virtual bool executeScriptedEventHandler(const String& handler_name, const EventArgs& e) = 0;
-    virtual void executeString(const String& str) = 0;
+    // The text's bytes as they stand, in the local code page.
+    virtual void executeScriptString(const char* str) = 0;
     virtual void createBindings() {}
     virtual void destroyBindings() {}
     virtual Event::Connection subscribeEvent(EventSet* target, int event_id, const String& subscriber_name) = 0;

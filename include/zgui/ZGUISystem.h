@@ -157,7 +157,7 @@ public:
     // Each forwards to the script module and logs (never passes on) what it throws.
     void executeScriptFile(const String& filename, const String& resourceGroup = String()) const;
     int executeScriptGlobal(const String& function_name) const;
-    void executeScriptString(const String& str) const;
+    void executeScriptString(const char* str) const;
 
     // ---- fonts, UI effects -------------------------------------------------------------------
     Font* getDefaultFont() const { return d_defaultFont; }

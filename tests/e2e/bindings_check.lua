@@ -73,6 +73,20 @@ do
   end
 end
 
+-- The toolkit package on the shared state, and a script line through the UI system; a line that
+-- fails to run is logged by the UI's script module, which fails the run.
+check_eq("ZGUI.EventUser", ZGUI and ZGUI.EventUser, 170)
+check_eq("ZGUI.Key.MediaSelect", ZGUI and ZGUI.Key.MediaSelect, 237)
+do
+  local system = ZGUI and ZGUI.System:getSingleton()
+  check("ZGUI.System:getSingleton()", system ~= nil, system)
+  if system then
+    ZnvUiLineRan = nil
+    system:executeScriptString("ZnvUiLineRan = ZGUI.Key.Decimal")
+    check_eq("System:executeScriptString", ZnvUiLineRan, 83)
+  end
+end
+
 if failed == 0 then
   print("bindings check: all passed")
 end

@@ -78,7 +78,7 @@ public:
         d_handlers.push_back(name.c_str());
         return d_result;
     }
-    void executeString(const ZGUI::String& str) override { d_strings.push_back(str.c_str()); }
+    void executeScriptString(const char* str) override { d_strings.push_back(str); }
     void createBindings() override { ++d_created; }
     void destroyBindings() override { ++d_destroyed; }
     ZGUI::Event::Connection subscribeEvent(ZGUI::EventSet* target, int id, const ZGUI::String& name) override {

@@ -471,10 +471,10 @@ int System::executeScriptGlobal(const String& function_name) const {
     return 0;
 }
 
-void System::executeScriptString(const String& str) const {
+void System::executeScriptString(const char* str) const {
     if (!d_scriptModule) return;
     try {
-        d_scriptModule->executeString(str);
+        d_scriptModule->executeScriptString(str ? str : "");
     } catch (...) {
         const_cast<System*>(this)->logEvent(
             "System::executeScriptString - An exception was thrown during execution of the script code.");

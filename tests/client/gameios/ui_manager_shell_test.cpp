@@ -56,7 +56,7 @@ TEST_F(ShellUiManager, StartsTheToolkitShowsTheLogoAndHandsFreeTouchesToTheGame)
     ASSERT_NE(ui->GetSecondLogo(), nullptr);
     EXPECT_TRUE(ui->GetSecondLogo()->isVisible());  // switched after the first start phase
     EXPECT_EQ(LuaNumber("g_Hidden"), 1);
-    EXPECT_EQ(CountOf(ClientLog(), "UI script error:"), 0) << ClientLog();
+    EXPECT_EQ(CountOf(ClientLog(), "UI script error:") + CountOf(ClientLog(), "Unable to "), 0) << ClientLog();
 
     plat::GameView* view = m_RootCtrl.renderView();
     ASSERT_NE(view, nullptr);

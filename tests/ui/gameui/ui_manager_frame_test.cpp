@@ -75,7 +75,7 @@ TEST_F(UiManagerFixture, ScriptsRunOnTheGameStateAndErrorsAreLogged)
     EXPECT_EQ(lua_tointeger(m_Root.Lua(), -1), 42);
     lua_pop(m_Root.Lua(), 1);
     m_pMgr->ExecuteScriptString("this is not lua");
-    EXPECT_TRUE(Logged("UI script error:"));
+    EXPECT_TRUE(Logged("Unable to execute Lua script string: 'this is not lua'"));
     m_Root.Write("scripts/ui/probe.lua", "FileRan = 7\n");
     m_pMgr->ExecuteScriptFile("probe.lua");
     lua_getglobal(m_Root.Lua(), "FileRan");

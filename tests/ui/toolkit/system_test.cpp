@@ -108,7 +108,7 @@ class ThrowingScriptModule : public zgui_test::RecordingScriptModule {
 public:
     void executeScriptFile(const String&, const String&) override { throw std::runtime_error("file"); }
     int executeScriptGlobal(const String&) override { throw std::runtime_error("global"); }
-    void executeString(const String&) override { throw std::runtime_error("string"); }
+    void executeScriptString(const char*) override { throw std::runtime_error("string"); }
 };
 
 TEST_F(SystemTest, ScriptFailuresAreLoggedNotPassedOn) {

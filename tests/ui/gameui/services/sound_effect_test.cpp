@@ -129,9 +129,9 @@ TEST_F(ScriptSystem, StoppingRunsTheEngineStopThenTheCallbackOnce)
 // new one meets a table without the entry being stopped.
 class ReentrantScripts : public zgui_test::RecordingScriptModule {
 public:
-    void executeString(const ZGUI::String& str) override
+    void executeScriptString(const char* str) override
     {
-        RecordingScriptModule::executeString(str);
+        RecordingScriptModule::executeScriptString(str);
         SUIEffectCenter* c = SUIEffectCenter::Instance();
         stopped = c->StopEffect(0);
         created = c->CreateEffect(1, "again", 0, 0, 0, 0, 0);

@@ -1,0 +1,11 @@
+// The toolkit package: the module ZGUI and its member packages.
+#pragma once
+
+struct lua_State;
+
+// Registers the whole package on the state; 1 when every member package opened.
+int tolua_ZGUI_open(lua_State* L);
+
+// The generated member packages, opened by tolua_ZGUI_open in a fixed order.
+int tolua_zgui_geometry_open(lua_State* L);
+int tolua_zgui_system_open(lua_State* L);
