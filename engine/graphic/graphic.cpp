@@ -32,7 +32,8 @@ SAudioSystemCreator s_pfnAudioCreator = nullptr;
 SUiRendererCreator s_pfnUiRendererCreator = nullptr;
 IAudioSystem* s_pAudio = nullptr;
 const SAudioEngineHooks* s_pAudioHooks = nullptr;
-IUiRenderer* s_pUiRenderer = nullptr;
+// Made on the main thread, read by the render thread's frame.
+std::atomic<IUiRenderer*> s_pUiRenderer{nullptr};
 const SUiRendererEngineHooks* s_pUiHooks = nullptr;
 void (*s_pfnUiClearInteractive)() = nullptr;
 
@@ -188,7 +189,7 @@ void SSetUiRendererClearInteractiveHook(void (*clear)()) { s_pfnUiClearInteracti
 
 void SGraphic::ClearInteractiveTextures()
 {
-    if (s_pUiRenderer && s_pfnUiClearInteractive) s_pfnUiClearInteractive();
+    if (s_pUiRenderer.load(std::memory_order_acquire) && s_pfnUiClearInteractive) s_pfnUiClearInteractive();
 }
 
 IGraphic* SCreateGraphic(SOutput* log)
@@ -229,8 +230,7 @@ SGraphic::~SGraphic()
     Shutdown();
     // Projectors the pool made on demand without an initialised engine.
     DestroyEngineParts();
-    if (s_pUiRenderer) s_pUiRenderer->Release();
-    s_pUiRenderer = nullptr;
+    if (IUiRenderer* ui = s_pUiRenderer.exchange(nullptr, std::memory_order_acq_rel)) ui->Release();
     if (s_pAudio) s_pAudio->Release();
     s_pAudio = nullptr;
     std::lock_guard<std::mutex> lock(s_SingletonMutex);
@@ -511,9 +511,13 @@ IUiRenderer* SGraphic::GetUiRenderer()
 {
     // Before Init there is none; the facade keeps one reference and the caller gets another.
     if (!m_nInitialised) return nullptr;
-    if (!s_pUiRenderer && s_pfnUiRendererCreator) s_pUiRenderer = s_pfnUiRendererCreator();
-    if (s_pUiRenderer) s_pUiRenderer->AddRef();
-    return s_pUiRenderer;
+    IUiRenderer* ui = s_pUiRenderer.load(std::memory_order_acquire);
+    if (!ui && s_pfnUiRendererCreator) {
+        ui = s_pfnUiRendererCreator();
+        s_pUiRenderer.store(ui, std::memory_order_release);
+    }
+    if (ui) ui->AddRef();
+    return ui;
 }
 
 void* SGraphic::Reserved5() { return nullptr; }
@@ -601,7 +605,7 @@ void SGraphic::UpdateFrame(uint32_t now)
     if (m_pImageUnits) m_pImageUnits->Update(m_fSceneTime);
     if (m_pPostRender) m_pPostRender->UpdateFuzzy(m_fSceneTime);
     ApplyPendingMapSwitch();
-    if (s_pUiRenderer && s_pUiHooks && s_pUiHooks->pfnUpdateHeadInfo) s_pUiHooks->pfnUpdateHeadInfo(m_fScaledTime);
+    if (s_pUiRenderer.load(std::memory_order_acquire) && s_pUiHooks && s_pUiHooks->pfnUpdateHeadInfo) s_pUiHooks->pfnUpdateHeadInfo(m_fScaledTime);
     FinishRemovedNodes(m_fSceneTime);
     SCamera* camera = GetMainCamera();
     if (camera) camera->Tick(m_fSceneTime);
@@ -660,13 +664,13 @@ void SGraphic::Render(float sceneTime)
     // The UI over the scene: interactive texts first (the post-render chain's part), then the post
     // steps, then the overlays on the main viewport.
     SViewport* ui = pass ? pass : m_pMainViewport;
-    if (s_pUiRenderer && s_pUiHooks && ui && s_pUiHooks->pfnRenderInteractive) s_pUiHooks->pfnRenderInteractive(render, ui);
+    if (s_pUiRenderer.load(std::memory_order_acquire) && s_pUiHooks && ui && s_pUiHooks->pfnRenderInteractive) s_pUiHooks->pfnRenderInteractive(render, ui);
     if (m_pPostRender) {
         m_pPostRender->EndScene(render, ui);
         m_pPostRender->Render(render, ui);
     }
     if (m_pImageUnits) m_pImageUnits->Render(render, m_pMainViewport, 1);
-    if (s_pUiRenderer && s_pUiHooks && m_pMainViewport && s_pUiHooks->pfnRenderFrame)
+    if (s_pUiRenderer.load(std::memory_order_acquire) && s_pUiHooks && m_pMainViewport && s_pUiHooks->pfnRenderFrame)
         s_pUiHooks->pfnRenderFrame(render, m_pMainViewport);
     if (m_pImageUnits) m_pImageUnits->Render(render, m_pMainViewport, 0);
     if (m_pUiEffects) {
