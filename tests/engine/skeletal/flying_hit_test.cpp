@@ -165,8 +165,14 @@ TEST(FlyingHitTest, BeatenEffectLandsOnTheTarget)
     element->SetBeatenEffectName("flyfx");
     element->m_HitBoneName = "Bip01 Head";
     rig.Fire(element);
-    rig.graphic->Update();
-    rig.graphic->ProcessCallbacks();
+    // The hit comes back through the facade's callbacks, which may take more than one frame on a
+    // loaded machine.
+    for (int frame = 0; frame < 2000 && g_FlyReports.empty(); ++frame) {
+        rig.graphic->Update();
+        rig.graphic->ProcessCallbacks();
+        if (g_FlyReports.empty())
+            SSleep();
+    }
     ASSERT_EQ(g_FlyReports.size(), 1u);
     SEffect* effect = rig.NewestEffect();
     ASSERT_NE(effect, nullptr);
