@@ -32,7 +32,7 @@ inline int GetEnhanceFlags(SSkill* self) { return self->GetSvrValue(SKILL_SV_EXT
 inline int GetEnhanceState(SSkill* self) { return self->GetSvrValue(SKILL_SV_ENHANCE); }
 inline unsigned int GetSkillId(SSkill* self) { return static_cast<unsigned int>(self->GetTemplateId()); }
 
-// --- SSkill: costs of the level to be reached (the original level plus 1) ---
+// --- SSkill: costs of the next level (the current level, extra levels included, plus 1) ---
 inline int32_t SSkillNextLevel(const SSkill* self)
 {
     return static_cast<int32_t>(static_cast<uint32_t>(self->GetLevel()) + 1u);
