@@ -58,6 +58,19 @@ void SVec3TransformCoordArray(const float* m, void* out, uint32_t outStride, con
                               uint32_t count);
 
 // Shared engine constants, usable from static initialisers of any unit.
+// Truncation toward zero of values read from files: NaN gives 0 and values beyond the int range
+// saturate, where a plain cast would be undefined.
+inline int32_t STruncToInt(float v)
+{
+    if (!(v == v))
+        return 0;
+    if (v >= 2147483520.0f)
+        return 2147483647;
+    if (v <= -2147483648.0f)
+        return -2147483647 - 1;
+    return static_cast<int32_t>(v);
+}
+
 namespace SMathConst {
 inline constexpr float Zero2[2] = {0.0f, 0.0f};
 inline constexpr float Zero3[3] = {0.0f, 0.0f, 0.0f};

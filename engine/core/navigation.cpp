@@ -8,25 +8,13 @@
 #include <cstring>
 
 #include "base/crc32.h"
+#include "base/fast_math.h"
 #include "engine/core/graphic_object.h"
 #include "file/archive.h"
 
 namespace {
 const SVector3 kNavRootCentre(0.0f, -1000.0f, 0.0f);
 const float kStepUp = 32.0f;
-
-// Logic coordinates of a box or point a navigation file places anywhere: NaN gives 0 and values
-// beyond the int range saturate, where a plain cast would be undefined.
-int32_t LogicInt(float v)
-{
-    if (!(v == v))
-        return 0;
-    if (v >= 2147483520.0f)
-        return 2147483647;
-    if (v <= -2147483648.0f)
-        return -2147483647 - 1;
-    return static_cast<int32_t>(v);
-}
 
 std::mutex g_CacheLock;
 std::map<uint32_t, SNavigation*>& Cache()
@@ -216,7 +204,7 @@ SLogicVectorF SNavigation::ToLogicF(const SVector3& e) const
 SLogicVectorBase SNavigation::ToLogic(const SVector3& e) const
 {
     const SLogicVectorF f = ToLogicF(e);
-    return SLogicVectorBase{LogicInt(f.x), LogicInt(f.y), LogicInt(f.z)};
+    return SLogicVectorBase{STruncToInt(f.x), STruncToInt(f.y), STruncToInt(f.z)};
 }
 
 int SNavigation::EngineToLogic(SLogicVectorBase* out, const SVector3& engine)
@@ -260,8 +248,8 @@ int SNavigation::GetMapSize(SLogicVectorBase* out)
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
     if (!Usable())
         return 0;
-    *out = SLogicVectorBase{LogicInt(m_BoxMax.x - m_BoxMin.x), LogicInt(m_BoxMax.z - m_BoxMin.z),
-                            LogicInt(m_BoxMax.y - m_BoxMin.y)};
+    *out = SLogicVectorBase{STruncToInt(m_BoxMax.x - m_BoxMin.x), STruncToInt(m_BoxMax.z - m_BoxMin.z),
+                            STruncToInt(m_BoxMax.y - m_BoxMin.y)};
     return 1;
 }
 
@@ -629,7 +617,7 @@ int SNavigation::CheckPosition(const SLogicVectorBase& position, SNavResult* out
     if (inside && p.y - m_FloorCentre.y <= kStepUp) {
         if (out) {
             out->flag = 1;
-            out->pos = SLogicVectorBase{position.x, position.y, LogicInt(m_FloorCentre.y - m_BoxMin.y)};
+            out->pos = SLogicVectorBase{position.x, position.y, STruncToInt(m_FloorCentre.y - m_BoxMin.y)};
             out->extra = 0;
         }
         return 1;

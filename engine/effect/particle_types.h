@@ -7,20 +7,9 @@
 #include <type_traits>
 #include <vector>
 
+#include "base/fast_math.h"
 #include "engine/core/math.h"
 
-// Truncation toward zero of values that come from effect files: NaN gives 0 and values beyond the
-// int range saturate, where a plain cast would be undefined.
-inline int32_t STruncToInt(float v)
-{
-    if (!(v == v))
-        return 0;
-    if (v >= 2147483520.0f)
-        return 2147483647;
-    if (v <= -2147483648.0f)
-        return -2147483647 - 1;
-    return static_cast<int32_t>(v);
-}
 
 // Two bounds, written first and second; they need not be ordered.
 struct SValuePair {
