@@ -22,8 +22,8 @@ ZnvTranslatedExceptions = {
 }
 
 -- Members whose script face differs from the native member of that name, or that the native class
--- lacks: {class type or "*" for any, native name, helper}. The call goes to helper(self, args...) while the checks
--- and the self-check text stay those of the member.
+-- lacks: {class type or "*" for any, native name, helper}. The call goes to helper(self, args...);
+-- the checks and the self-check text stay those of the member.
 ZnvMemberHelpers = {
   -- ui/bindings/zgui/zgui_string.h
   { "ZGUI::String", "operator[]", "zguiLua_at" },
