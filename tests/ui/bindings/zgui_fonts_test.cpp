@@ -10,7 +10,9 @@
 #include "tests/ui/bindings/lua_binding_fixture.h"
 #include "ui/bindings/zgui/zgui_iterators.h"
 #include "zgui/ZGUIFont.h"
+#include "zgui/ZGUIEventIds.h"
 #include "zgui/ZGUIImagesetManager.h"
+#include "zgui/ZGUIWindowManager.h"
 
 namespace {
 
@@ -183,6 +185,18 @@ TEST_F(ZguiFontsTest, WindowFontAndPropertyMembers)
     EXPECT_EQ(eval("rawequal(fonts:value(), font)"), "true");
     give("windows", ZGUI::WindowIterator(), "ZGUI::WindowIterator");
     EXPECT_EQ(eval("windows:isAtEnd()"), "true");
+    ZGUI::WindowManager::getSingleton().createWindow("DefaultWindow", "Sheet");
+    // The iterator sees the window made after it, by name.
+    ASSERT_EQ(run("windows:toStart()"), "");
+    EXPECT_EQ(eval("windows:key() .. ' ' .. tolua.type(windows:value())"), "Sheet ZGUI::Window");
+    ZGUI::EventSet events;
+    events.addEvent(ZGUI::EventShown);
+    events.addEvent(ZGUI::EventSized);
+    give("ev", ZGUI::EventIterator(events), "ZGUI::EventIterator");
+    EXPECT_EQ(eval("(function() local s = '' for id, e in ev:iterator() do s = s .. id .. tolua.type(e) .. ';' end "
+                   "return s end)()"),
+              "0ZGUI::Event;8ZGUI::Event;");
+    ASSERT_EQ(run("ev = nil collectgarbage()"), "");
     EXPECT_EQ(eval("type(ZGUI.Property.getHelp)"), "function");
 }
 
