@@ -3,6 +3,7 @@
 #pragma once
 
 #include <stdexcept>
+#include <string>
 
 #include "script/lua_number.h"
 #include "zgui/ZGUIString.h"
