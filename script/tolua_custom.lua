@@ -15,7 +15,63 @@ ZnvTranslatedExceptions = {
   { "ZGUI::BindingProbe", "fail", 0, { "ZGUI::Exception", "std::exception", "any" } },
   { "ZGUI::BindingProbe", "failStd", nil, { "ZGUI::InvalidRequestException", "std::exception", "any" } },
   { "ZGUI::BindingProbe", "failAny", nil, { "ZGUI::Exception", "any" } },
+  -- The imageset manager's creating members.
+  { "ZGUI::ImagesetManager", "create", nil, { "ZGUI::Exception" } },
+  { "ZGUI::ImagesetManager", "createFromImageFile", nil, { "ZGUI::Exception" } },
+  { "ZGUI::ImagesetManager", "createFromMemory", nil, { "ZGUI::Exception" } },
 }
+
+-- Members whose script face differs from the native member of that name, or that the native class
+-- lacks: {class type or "*" for any, native name, helper}. The call goes to helper(self, args...);
+-- the checks and the self-check text stay those of the member.
+ZnvMemberHelpers = {
+  -- ui/bindings/zgui/zgui_string.h
+  { "ZGUI::String", "operator[]", "zguiLua_at" },
+  { "ZGUI::String", "reserve", "zguiLua_reserve" },
+  { "ZGUI::String", "resize", "zguiLua_resize" },
+  { "ZGUI::String", "rfind", "zguiLua_rfind" },
+  { "ZGUI::String", "operator==", "zguiLua_equal" },
+  -- ui/bindings/zgui/zgui_iterators.h
+  { "*", "__operator_increment", "zguiLua_next" },
+  { "*", "__operator_decrement", "zguiLua_previous" },
+  -- ui/bindings/zgui/zgui_fonts.h
+  { "ZGUI::Font", "getCharAtPixel", "zguiLua_getCharAtPixel" },
+  { "ZGUI::Image", "getSize", "zguiLua_getSize" },
+  { "ZGUI::Image", "getOffsets", "zguiLua_getOffsets" },
+  { "ZGUI::Image", "getOffsetX", "zguiLua_getOffsetX" },
+  { "ZGUI::Image", "getOffsetY", "zguiLua_getOffsetY" },
+  { "ZGUI::Imageset", "getImageSize", "zguiLua_getImageSize" },
+  { "ZGUI::Imageset", "getImageWidth", "zguiLua_getImageWidth" },
+  { "ZGUI::Imageset", "getImageHeight", "zguiLua_getImageHeight" },
+  { "ZGUI::Imageset", "getImageOffset", "zguiLua_getImageOffset" },
+  { "ZGUI::Imageset", "getImageOffsetX", "zguiLua_getImageOffsetX" },
+  { "ZGUI::Imageset", "getImageOffsetY", "zguiLua_getImageOffsetY" },
+  { "ZGUI::Imageset", "defineImage", "zguiLua_defineImage" },
+  { "ZGUI::ImagesetManager", "get", "zguiLua_find" },
+  { "ZGUI::ImagesetManager", "create", "zguiLua_create" },
+  { "ZGUI::ImagesetManager", "createFromImageFile", "zguiLua_createFromImageFile" },
+  { "ZGUI::ImagesetManager", "createFromMemory", "zguiLua_createFromMemory" },
+  { "ZGUI::ImagesetManager", "getIterator", "zguiLua_getIterator" },
+}
+
+local function reroute_calls(f, text)
+  if not f.parent or not f.parent.type then
+    return text
+  end
+  for _, row in ipairs(ZnvMemberHelpers) do
+    if row[1] == f.parent.type or row[1] == "*" then
+      local call = "self->" .. row[2] .. "("
+      local s, e = string.find(text, call, 1, true)
+      while s do
+        local rest = string.sub(text, e + 1)
+        local sep = string.sub(rest, 1, 1) == ")" and "" or ","
+        text = string.sub(text, 1, s - 1) .. row[3] .. "(self" .. sep .. rest
+        s, e = string.find(text, call, s + 1, true)
+      end
+    end
+  end
+  return text
+end
 
 local function translation_of(f)
   if f.name == 'new' or not f.parent or not f.parent.type then
@@ -61,7 +117,7 @@ function classFunction:supcode(a1, a2)
   }
   function_supcode(self, a1, a2)
   _OUTPUT = saved
-  _OUTPUT:write(move_self_check(table.concat(pieces)))
+  _OUTPUT:write(reroute_calls(self, move_self_check(table.concat(pieces))))
   local kinds = translation_of(self)
   if kinds then
     local fname = self.name

@@ -87,6 +87,31 @@ do
   end
 end
 
+-- The toolkit's value types, and the sample imageset found by walking the imageset manager.
+if ZGUI then
+  check_eq("ZGUI.UDim(0.5, 10):asAbsolute(200)", ZGUI.UDim(0.5, 10):asAbsolute(200), 110)
+  check_eq("ZGUI.String npos", ZGUI.String.npos, 4294967295)
+  local manager = ZGUI.ImagesetManager:getSingleton()
+  check("ZGUI.ImagesetManager:getSingleton()", manager ~= nil, manager)
+  if manager then
+    local logo, walked = nil, 0
+    local it = manager:getIterator()
+    for hash, set in it:iterator() do
+      walked = walked + 1
+      if set:getName() == "ZnvLogo" then logo = set end
+    end
+    check("the imageset walk reaches ZnvLogo", logo ~= nil, walked)
+    check_eq("the imageset walk ends at the end", it:isAtEnd(), true)
+    if logo then
+      check_eq("ZnvLogo by name", rawequal(manager:get("ZnvLogo"), logo), true)
+      for _, name in ipairs({ "First", "Second" }) do
+        check_eq("ZnvLogo image " .. name, logo:isImageDefined(name) and logo:getImageWidth(name), 6)
+      end
+    end
+    check_eq("a missing imageset is nil", manager:get("NoSuchImageset"), nil)
+  end
+end
+
 if failed == 0 then
   print("bindings check: all passed")
 end

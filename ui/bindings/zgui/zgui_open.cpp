@@ -684,7 +684,9 @@ int tolua_ZGUI_open(lua_State* L)
     tolua_endmodule(L);
     // The member packages add to the class tables made above, in this order.
     int ok = 1;
-    for (int (*open)(lua_State*) : {&tolua_zgui_geometry_open, &tolua_zgui_system_open}) ok &= open(L) == 1 ? 1 : 0;
+    for (int (*open)(lua_State*) : {&tolua_zgui_values_open, &tolua_zgui_string_open, &tolua_zgui_fonts_open,
+                                     &tolua_zgui_iterators_open, &tolua_zgui_system_open})
+        ok &= open(L) == 1 ? 1 : 0;
     int number = 0;
     for (const char* chunk : kChunks) runChunk(L, chunk, ++number);
     return ok;

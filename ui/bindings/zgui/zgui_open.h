@@ -7,5 +7,8 @@ struct lua_State;
 int tolua_ZGUI_open(lua_State* L);
 
 // The generated member packages, opened by tolua_ZGUI_open in a fixed order.
-int tolua_zgui_geometry_open(lua_State* L);
+int tolua_zgui_values_open(lua_State* L);
+int tolua_zgui_string_open(lua_State* L);
+int tolua_zgui_fonts_open(lua_State* L);
+int tolua_zgui_iterators_open(lua_State* L);
 int tolua_zgui_system_open(lua_State* L);
