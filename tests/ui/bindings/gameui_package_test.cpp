@@ -209,7 +209,10 @@ TEST_F(GameUiPackageTest, EffectsTranslatorAndLableParser)
                 "return i:GetDataAsInt(6), i:GetDataAsUInt(6), tolua.type(i)",
                 "-1,0,SUILableInfo", nullptr},
                {"unknown tag", "local i = P:ParseText('<ZZ=1>') return i.m_Type, i:GetDataAsUInt(0)", "-1,0", nullptr},
-               {"long value", "local i = P:ParseText('<URL=' .. Wide .. '>') return i.m_Type >= -1", "true", nullptr},
+               {"long values are cut",
+                "local i = P:ParseText('<S=' .. Wide .. '|1|2>') local s = #i.m_Content\n"
+                "i = P:ParseText('<URL=' .. Wide .. '>') return s, i.m_Type, #i.m_Content",
+                "255,11,511", nullptr},
                {"content is copied", "local i = P:ParseText('') i.m_Content = 'q' return P:ParseText('').m_Content",
                 "q", nullptr},
            });
