@@ -1,12 +1,12 @@
-// SUIChatMsgCenter: the chat message store the UI scripts feed. It queues chat texts for label
-// widgets, keeps the sent-message history and a list of texts to search. Laying the queue out
-// per update, the history's edit-box side and the search pass are the rich-text edit box's work
-// and not here yet: the store keeps what it is given. Main thread only.
+// SUIChatMsgCenter: the UI's chat-message store. Scripts queue chat labels with their markup and a
+// batch key, keep the messages the player sent, and hand it chat texts to search by a word. Laying
+// the queue out per update, the edit-box history and the search pass come with the rich-text edit
+// box; until then the store keeps what it is given. UI thread only.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <list>
 #include <string>
 
 namespace ZGUI {
@@ -17,35 +17,33 @@ class SEditBox;
 class SUIChatMsgCenter {
 public:
     struct LableInfo {
-        ZGUI::SLable* pLable;  // not owned
-        std::string Text;
-        std::string Key;
-        uint32_t nId;
+        ZGUI::SLable* m_pLable = nullptr;
+        std::string m_Text;
+        std::string m_Key;
+        uint32_t m_nID = 0;
     };
     struct SearchInfo {
-        std::string Text;
-        int32_t nValue;
+        std::string m_Text;
+        int32_t m_nValue = 0;
     };
 
     // Built empty on first use, lives until the program ends.
-    static SUIChatMsgCenter* Instance();
+    static SUIChatMsgCenter& Instance();
 
-    // A null label is ignored.
-    void AddChatMsg(ZGUI::SLable* label, const std::string& text, const std::string& key);
-    void AddChatMsgToFront(ZGUI::SLable* label, const std::string& text, const std::string& key);
-    void AddBubbleMsg(ZGUI::SLable* label, const std::string& text, uint32_t id);
+    // A null label is ignored; a null text is empty.
+    void AddChatMsg(ZGUI::SLable* lable, const char* text, const char* key);
+    void AddChatMsgToFront(ZGUI::SLable* lable, const char* text, const char* key);
+    void AddBubbleMsg(ZGUI::SLable* lable, const char* text, uint32_t id);
     // A null box is ignored.
     void CacheMsg(ZGUI::SEditBox* box);
     void PrevMessage(ZGUI::SEditBox* box);
     void NextMessage(ZGUI::SEditBox* box);
     void ClearCachedMsg();
+    void AddSearchMsg(const char* text, int32_t value);
+    void BeginSearch(const char* word);
     void ClearSearchMsg();
-    void AddSearchMsg(const std::string& text, int32_t value);
-    void BeginSearch(const std::string& word);
 
-    const std::deque<LableInfo>& GetQueue() const { return m_Queue; }
-    const std::deque<SearchInfo>& GetSearchList() const { return m_Search; }
-    const std::string& GetSearchWord() const { return m_SearchWord; }
+    size_t GetQueuedCount() const { return m_ParseQueue.size(); }
     bool IsSearching() const { return m_bSearching; }
 
     SUIChatMsgCenter(const SUIChatMsgCenter&) = delete;
@@ -54,9 +52,8 @@ public:
 private:
     SUIChatMsgCenter() = default;
 
-    std::deque<LableInfo> m_Queue;
-    std::deque<SearchInfo> m_Search;
+    std::list<LableInfo> m_ParseQueue;
+    std::list<SearchInfo> m_SearchList;
     std::string m_SearchWord;
     bool m_bSearching = false;
-    uint32_t m_nHistoryCursor = 0;
 };

@@ -142,7 +142,7 @@ TEST_F(GameUiPackageTest, SettingsFile)
 
 TEST_F(GameUiPackageTest, ChatLogAndKeyNames)
 {
-    const size_t queued = SUIChatMsgCenter::Instance()->GetQueue().size();
+    const size_t queued = SUIChatMsgCenter::Instance().GetQueuedCount();
     znvtest::LuaCheckCases(
         L, {
                {"chat to no label", "M = GameUI.SUIChatMsgCenter:Instance() return M:AddChatMsg(nil, 'a', 'b')", "a,b",
@@ -158,8 +158,8 @@ TEST_F(GameUiPackageTest, ChatLogAndKeyNames)
                {"log text is no format", "GameUI.GetUiLogger():WriteLog('%s%n%x') GameUI.GetUiLogger():WriteLog(nil)",
                 "", nullptr},
            });
-    EXPECT_EQ(SUIChatMsgCenter::Instance()->GetQueue().size(), queued);
-    EXPECT_EQ(SUIChatMsgCenter::Instance()->GetSearchList().size(), 1u);
+    EXPECT_EQ(SUIChatMsgCenter::Instance().GetQueuedCount(), queued);
+    EXPECT_TRUE(SUIChatMsgCenter::Instance().IsSearching());
     EXPECT_NE(m_Log.GetString().find(" | > %s%n%x"), std::string::npos) << m_Log.GetString();
 }
 

@@ -1,5 +1,5 @@
-// What the services package calls besides the services' own members: settings operations over
-// copied texts through the settings interface, the UI log's text as an argument, and the
+// What the services package calls besides the services' own members: chat and settings operations
+// over copied texts (settings through their interface), the UI log's text as an argument, and the
 // translator's element operations, which take no null element.
 #pragma once
 
@@ -25,6 +25,24 @@ constexpr const char* ZNV_IDENTIFY = "Section";
 constexpr const char* ZNV_CONFIG = "Key";
 constexpr const char* ZNV_NAME = "Name";
 constexpr const char* ZNV_VALUE = "Value";
+
+inline void SChatAddChatMsg(SUIChatMsgCenter* self, ZGUI::SLable* label, std::string& text, std::string& tag)
+{
+    self->AddChatMsg(label, text.c_str(), tag.c_str());
+}
+inline void SChatAddChatMsgToFront(SUIChatMsgCenter* self, ZGUI::SLable* label, std::string& text, std::string& tag)
+{
+    self->AddChatMsgToFront(label, text.c_str(), tag.c_str());
+}
+inline void SChatAddSearchMsg(SUIChatMsgCenter* self, std::string& text, int id)
+{
+    self->AddSearchMsg(text.c_str(), id);
+}
+inline void SChatBeginSearch(SUIChatMsgCenter* self, std::string& keyword) { self->BeginSearch(keyword.c_str()); }
+inline void SChatAddBubbleMsg(SUIChatMsgCenter* self, ZGUI::SLable* label, std::string& text, unsigned int id)
+{
+    self->AddBubbleMsg(label, text.c_str(), id);
+}
 
 inline IGameConfigs* SGameConfigsOf(SUIGameConfigs* self) { return self; }
 
