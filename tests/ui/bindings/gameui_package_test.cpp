@@ -188,6 +188,10 @@ TEST_F(GameUiPackageTest, EffectsTranslatorAndLableParser)
                 "Stopped = '' function cb(id) Stopped = Stopped .. id .. ';' end\n"
                 "return E:StopEffect(A), E:StopEffect(A), Stopped == A .. ';'",
                 "1,0,true", nullptr},
+               {"a failing callback is logged, not raised",
+                "local id = E:CreateEffect(GameUI.SUIET_Once, 'fx', 0, 1, 2, 3, 4, 1, 'ZnvNoSuchFunction') "
+                "return E:StopEffect(id)",
+                "1", nullptr},
                {"callback kept text", "return E:SetEffectScriptCallback(12345, nil)", "", nullptr},
                {"command", "T = GameUI.SUITranslator:Instance() return T:ParseCommand('/say hi x')", "2,/say hi x",
                 nullptr},
@@ -216,6 +220,7 @@ TEST_F(GameUiPackageTest, EffectsTranslatorAndLableParser)
                {"content is copied", "local i = P:ParseText('') i.m_Content = 'q' return P:ParseText('').m_Content",
                 "q", nullptr},
            });
+    EXPECT_NE(m_Log.GetString().find("ZnvNoSuchFunction"), std::string::npos) << m_Log.GetString();
     SUIEffectCenter::Instance()->SetGraphic(nullptr);
 }
 
