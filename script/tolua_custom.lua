@@ -117,7 +117,14 @@ function classFunction:supcode(a1, a2)
   }
   function_supcode(self, a1, a2)
   _OUTPUT = saved
-  _OUTPUT:write(reroute_calls(self, move_self_check(table.concat(pieces))))
+  local text = move_self_check(table.concat(pieces))
+  -- A function bound from outside its class is named after its glue function in the stock self
+  -- check; scripts know it by its Lua name.
+  if string.find((self.mod or "") .. " " .. (self.type or ""), "tolua_outside", 1, true) and self.name ~= self.lname then
+    text = string.gsub(text, "invalid 'self' in function '" .. string.gsub(self.name, "%W", "%%%0") .. "'",
+                       "invalid 'self' in function '" .. self.lname .. "'")
+  end
+  _OUTPUT:write(reroute_calls(self, text))
   local kinds = translation_of(self)
   if kinds then
     local fname = self.name

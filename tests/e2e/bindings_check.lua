@@ -112,6 +112,17 @@ if ZGUI then
   end
 end
 
+-- The GameUI package on the shared state, and the live UI services.
+check_eq("GameUI.SLT_Num", GameUI and GameUI.SLT_Num, 14)
+check_eq("ZGUI.SUIE_ContainerChildMove", ZGUI and ZGUI.SUIE_ContainerChildMove, 187)
+if GameUI and GameUI.SInputKeysNameMap then
+  local keys = GameUI.SInputKeysNameMap:Instance()
+  check_eq("SInputKeysNameMap:GetKeyName(1)", keys:GetKeyName(1), "Esc")
+  check_eq("SInputKeysNameMap:GetSysKeyName(3)", keys:GetSysKeyName(3), "")
+  check_eq("SUITranslator:ParseCommand", GameUI.SUITranslator:Instance():ParseCommand("/say hi x"), 2)
+  check_eq("SUILableParser:ParseText unknown tag", GameUI.SUILableParser:Instance():ParseText("<ZZ=1>").m_Type, -1)
+end
+
 if failed == 0 then
   print("bindings check: all passed")
 end

@@ -1,8 +1,12 @@
-// The binding packages of the game UI: module "GameUI" (UI services and game widgets) and module
-// "SLayout" (rich-text layout engine). Both register nothing yet and answer 1.
+// The binding packages of the game UI: "GameUI" (modules GameUI, SLayout and ZGUI: the UI
+// services and the game widgets' class shells, then its member packages) and "SLayout" (the
+// rich-text layout engine, which registers nothing yet). Both answer 1.
 #pragma once
 
 struct lua_State;
 
 int tolua_GameUI_open(lua_State* L);
 int tolua_SLayout_open(lua_State* L);
+
+// The generated member packages of "GameUI", opened by tolua_GameUI_open in a fixed order.
+int tolua_gameui_services_open(lua_State* L);

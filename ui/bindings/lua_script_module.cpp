@@ -435,7 +435,6 @@ Event::Connection LuaFunctor::LuaFunctorSubscribeEvent(EventSet* target, int eve
 
 }  // namespace ZGUI
 
-int tolua_GameUI_open(lua_State*) { return 1; }
 int tolua_SLayout_open(lua_State*) { return 1; }
 
 namespace {
