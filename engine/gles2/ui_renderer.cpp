@@ -969,12 +969,17 @@ void SUiRenderer::DrawElement(IRenderInterface* render, SUiVertexStream& stream,
     }
     if (material && render->SetMaterial(material)) {
         render->DrawPrimitive(type, static_cast<int32_t>(e.nFirst), primitives, 0);
-    } else if (e.nKind == 1) {
+    } else if (e.nKind == 1 || e.nTexture == SUI_NO_TEXTURE) {
+        // Lines, and triangles appended with no texture at all (translucent flat overlays), take
+        // their vertex colours; an unbound texture handle still hides its triangles.
         SMaterial* line = GetLineMaterial();
         if (!line) return;
+        const uint32_t blend = line->m_nBlendMode;
+        if (e.nKind != 1) line->m_nBlendMode = 2;
         m_pLineMaterial->SetSlot(0, m_pLineColor);
         if (render->SetMaterial(line)) render->DrawPrimitive(type, static_cast<int32_t>(e.nFirst), primitives, 0);
         m_pLineMaterial->SetSlot(0, nullptr);
+        line->m_nBlendMode = blend;
     }
 }
 

@@ -79,6 +79,11 @@ const char* const kFont =
     "<Font Name=\"DejaVu-12\" Filename=\"./ui/fonts/DejaVuSans.ttf\" Type=\"FreeType\" Size=\"12\" NativeHorzRes=\"1136\" "
     "NativeVertRes=\"640\" />\r\n";
 
+const char* const kFullArea =
+    "<Area><Dim type=\"LeftEdge\"><AbsoluteDim value=\"0\"/></Dim><Dim type=\"TopEdge\"><AbsoluteDim value=\"0\"/></Dim>"
+    "<Dim type=\"Width\"><UnifiedDim scale=\"1\" type=\"Width\"/></Dim>"
+    "<Dim type=\"Height\"><UnifiedDim scale=\"1\" type=\"Height\"/></Dim></Area>";
+
 std::string FullImageLook(const char* look, const char* image)
 {
     return std::string("  <WidgetLook name=\"") + look +
@@ -95,6 +100,49 @@ std::string FullImageLook(const char* look, const char* image)
            "  </WidgetLook>\r\n";
 }
 
+// An imagery section of one logo image stretched over the whole area it is drawn in.
+std::string FullImageSection(const char* section, const char* image)
+{
+    return std::string("    <ImagerySection name=\"") + section + "\"><ImageryComponent>" + kFullArea +
+           "<Image imageset=\"ZnvLogo\" image=\"" + image +
+           "\"/><HorzFormat type=\"Stretched\"/><VertFormat type=\"Stretched\"/></ImageryComponent></ImagerySection>\r\n";
+}
+
+// The slot shows its "ObjImage" over the whole window; the bars fill with the first colour over
+// the second.
+std::string GameWidgetLooks()
+{
+    return std::string("  <WidgetLook name=\"Znv/GameObject\">\r\n"
+                       "    <PropertyDefinition name=\"ObjImage\" initialValue=\"\" propertyType=\"image\" "
+                       "redrawOnWrite=\"true\"/>\r\n"
+                       "    <PropertyDefinition name=\"ColorImage\" initialValue=\"\" propertyType=\"image\" "
+                       "redrawOnWrite=\"true\"/>\r\n"
+                       "    <NamedArea name=\"ObjArea\">") +
+           kFullArea +
+           "</NamedArea>\r\n"
+           "    <ImagerySection name=\"icon\"><ImageryComponent>" +
+           kFullArea +
+           "<ImageProperty name=\"ObjImage\"/><HorzFormat type=\"Stretched\"/><VertFormat type=\"Stretched\"/>"
+           "</ImageryComponent></ImagerySection>\r\n"
+           "    <StateImagery name=\"Idle\"><Layer></Layer></StateImagery>\r\n"
+           "    <StateImagery name=\"Enabled\"><Layer><Section section=\"icon\"/></Layer></StateImagery>\r\n"
+           "    <StateImagery name=\"Disabled\"><Layer><Section section=\"icon\"/></Layer></StateImagery>\r\n"
+           "  </WidgetLook>\r\n"
+           "  <WidgetLook name=\"Znv/ProgressBar\">\r\n    <NamedArea name=\"ProgressArea\">" +
+           kFullArea + "</NamedArea>\r\n" + FullImageSection("back", "Second") + FullImageSection("fill", "First") +
+           "    <StateImagery name=\"Enabled\"><Layer><Section section=\"back\"/></Layer></StateImagery>\r\n"
+           "    <StateImagery name=\"Disabled\"><Layer><Section section=\"back\"/></Layer></StateImagery>\r\n"
+           "    <StateImagery name=\"EnabledProgress\"><Layer><Section section=\"fill\"/></Layer></StateImagery>\r\n"
+           "    <StateImagery name=\"DisabledProgress\"><Layer><Section section=\"fill\"/></Layer></StateImagery>\r\n"
+           "    <StateImagery name=\"EnabledFront\"><Layer></Layer></StateImagery>\r\n"
+           "    <StateImagery name=\"DisabledFront\"><Layer></Layer></StateImagery>\r\n"
+           "  </WidgetLook>\r\n"
+           "  <WidgetLook name=\"Znv/MultiProgressBar\">\r\n    <NamedArea name=\"ProgressArea\">" +
+           kFullArea + "</NamedArea>\r\n" + FullImageSection("back", "Second") +
+           "    <StateImagery name=\"Frame\"><Layer><Section section=\"back\"/></Layer></StateImagery>\r\n"
+           "  </WidgetLook>\r\n";
+}
+
 const char* const kScheme =
     "<?xml version=\"1.0\" ?>\r\n"
     "<GUIScheme Name=\"Znv\">\r\n"
@@ -108,6 +156,12 @@ const char* const kScheme =
     "LookNFeel=\"Znv/LogoFirst\"/>\r\n"
     "  <ThemeMapping WindowType=\"Znv/Lable\" TargetType=\"ZGUI/Lable\" Renderer=\"Theme/Lable\" "
     "LookNFeel=\"Znv/Lable\"/>\r\n"
+    "  <ThemeMapping WindowType=\"Znv/GameObject\" TargetType=\"ZGUI/GameObject\" Renderer=\"Theme/GameObject\" "
+    "LookNFeel=\"Znv/GameObject\"/>\r\n"
+    "  <ThemeMapping WindowType=\"Znv/ProgressBar\" TargetType=\"ZGUI/SProgressBar\" Renderer=\"Theme/ProgressBar\" "
+    "LookNFeel=\"Znv/ProgressBar\"/>\r\n"
+    "  <ThemeMapping WindowType=\"Znv/MultiProgressBar\" TargetType=\"ZGUI/SMultiProgressBar\" "
+    "Renderer=\"Theme/MultiProgressBar\" LookNFeel=\"Znv/MultiProgressBar\"/>\r\n"
     "</GUIScheme>\r\n";
 
 // Two logo windows of different colours in the lower left corner, clear of the scene's middle:
@@ -129,7 +183,8 @@ const char* const kLogoLayout =
     "  </Window>\r\n"
     "</GUILayout>\r\n";
 
-// The login screen the later widgets fill: a panel with a button area.
+// The login screen the later widgets fill: a panel with a button area, a label, an item slot, a
+// progress bar and a two-bar life bar.
 const char* const kLoginLayout =
     "<?xml version=\"1.0\" ?>\r\n"
     "<GUILayout>\r\n"
@@ -145,6 +200,25 @@ const char* const kLoginLayout =
     "      <Property Name=\"LayoutText\" Value=\"&lt;Layout&gt;&lt;Seg tha=left fs=20&gt;"
     "&lt;E t=text cn=FFFF40&gt;Welcome&lt;/E&gt;&lt;E t=text cn=40FFFF&gt; back&lt;/E&gt;"
     "&lt;P t=pic pw=24 ph=24&gt;set:ZnvLogo image:First&lt;/P&gt;&lt;/Seg&gt;&lt;/Layout&gt;\"/>\r\n"
+    "    </Window>\r\n"
+    "    <Window Type=\"Znv/GameObject\" Name=\"login_slot\">\r\n"
+    "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0.05,0},{0.2,0},{0.05,64},{0.2,64}}\"/>\r\n"
+    "      <Property Name=\"GameObjectType\" Value=\"2\"/>\r\n"
+    "      <Property Name=\"ObjImage\" Value=\"set:ZnvLogo image:First\"/>\r\n"
+    "    </Window>\r\n"
+    "    <Window Type=\"Znv/ProgressBar\" Name=\"login_progress\">\r\n"
+    "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0.05,0},{0.5,0},{0.25,0},{0.5,24}}\"/>\r\n"
+    "    </Window>\r\n"
+    "    <Window Type=\"Znv/MultiProgressBar\" Name=\"login_life\">\r\n"
+    "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0.7,0},{0.5,0},{0.95,0},{0.5,24}}\"/>\r\n"
+    "      <Property Name=\"CurBarPosition\" Value=\"{{0,4},{0,4}}\"/>\r\n"
+    "      <Property Name=\"ProgressBarNum\" Value=\"2\">\r\n"
+    "        <Property Name=\"ProgressImage1\" Value=\"set:ZnvLogo image:First\"/>\r\n"
+    "        <Property Name=\"ProgressImageColor1\" Value=\"FFFFFFFF\"/>\r\n"
+    "        <Property Name=\"ProgressImage2\" Value=\"set:ZnvLogo image:First\"/>\r\n"
+    "        <Property Name=\"ProgressImageColor2\" Value=\"FFFFFF80\"/>\r\n"
+    "      </Property>\r\n"
+    "      <Property Name=\"CurrentProgress\" Value=\"0.75\"/>\r\n"
     "    </Window>\r\n"
     "  </Window>\r\n"
     "</GUILayout>\r\n";
@@ -181,7 +255,7 @@ bool SWriteSampleUi(const std::string& root, bool (*write)(const std::string&, c
                std::string("<?xml version=\"1.0\" ?>\r\n<Theme>\r\n") + FullImageLook("Znv/LogoFirst", "First") +
                    FullImageLook("Znv/LogoSecond", "Second") +
                    "  <WidgetLook name=\"Znv/Lable\">\r\n    <StateImagery name=\"main\"><Layer></Layer></StateImagery>\r\n"
-                   "  </WidgetLook>\r\n</Theme>\r\n") &&
+                   "  </WidgetLook>\r\n" + GameWidgetLooks() + "</Theme>\r\n") &&
          ok;
     ok = write(root, "./ui/layouts/znv_logo.layout", kLogoLayout) && ok;
     ok = write(root, "./ui/layouts/login.layout", kLoginLayout) && ok;

@@ -20,8 +20,11 @@
 #include "ui/gameui/services/ui_logger.h"
 #include "ui/gameui/ui_script_links.h"
 #include "ui/gameui/widgets/fal_module.h"
+#include "ui/gameui/widgets/game_object.h"
 #include "ui/gameui/widgets/game_window.h"
 #include "ui/gameui/widgets/lable.h"
+#include "ui/gameui/widgets/multi_progress_bar.h"
+#include "ui/gameui/widgets/progress_bar.h"
 #include "zgui/ZGUIExceptions.h"
 #include "zgui/ZGUIFont.h"
 #include "zgui/ZGUIGlyphPageCache.h"
@@ -45,9 +48,15 @@ const char* const kResourceGroups[8] = {"imagesets", "images",     "schemes",   
 // Game window types: one static factory each, in the registration table's row order. Each game
 // widget adds its factory object and its row here.
 ZGUI::SLableFactory g_LableFactory;
+ZGUI::SGameObjectFactory g_GameObjectFactory;
+ZGUI::SProgressBarFactory g_ProgressBarFactory;
+ZGUI::SMultiProgressBarFactory g_MultiProgressBarFactory;
 
 const ZGUI::SWindowFactoryRow kWindowFactoryRows[] = {
     {ZGUI::SLable::WidgetTypeName, &g_LableFactory},
+    {ZGUI::SGameObject::WidgetTypeName, &g_GameObjectFactory},
+    {ZGUI::SProgressBar::WidgetTypeName, &g_ProgressBarFactory},
+    {ZGUI::SMultiProgressBar::WidgetTypeName, &g_MultiProgressBarFactory},
     {nullptr, nullptr},
 };
 

@@ -257,3 +257,36 @@ TEST_F(UiRendererGlTest, AHeadPlateKeepsItsRedVertexColour)
 }
 
 }  // namespace
+
+namespace {
+
+// A quad of one vertex colour.
+SUiVertexRecord UiGlFlatQuad(uint32_t buffer, uint32_t texture, uint32_t argb, float x0, float y0, float x1, float y1)
+{
+    SUiVertexRecord r = UiGlQuad(buffer, texture, x0, y0, x1, y1);
+    for (uint32_t i = 0; i < r.nCount; ++i) r.Vertices[i].color = argb;
+    return r;
+}
+
+TEST_F(UiRendererGlTest, TrianglesWithoutATextureBlendTheirVertexColourAndUnboundHandlesHide)
+{
+    RunFacade(
+        [](IUiRenderer* ui) {
+            const uint32_t buffer = ui->NewGeomeBufferID();
+            const SUiVertexRecord flat = UiGlFlatQuad(buffer, SUI_NO_TEXTURE, 0x80FFFFFFu, 100, 100, 300, 200);
+            const SUiVertexRecord unbound = UiGlFlatQuad(buffer, ui->NewTextureHandle(), 0xFFFFFFFFu, 400, 100, 600, 200);
+            ui->AddBatchRenderData(&flat);
+            ui->AddBatchRenderData(&unbound);
+            ui->ClearRenderQueue();
+            ui->AddRenderQueue(buffer);
+            ui->DoRender();
+        },
+        2);
+    const plat::Frame frame = m_View.Layer().LatestFrame();
+    ASSERT_EQ(frame.width, 960);
+    EXPECT_TRUE(Near(frame.PixelRGBA(200, 150), 128, 128, 128)) << std::hex << frame.PixelRGBA(200, 150) << "\n"
+                                                                 << m_Log.GetString();
+    EXPECT_TRUE(Near(frame.PixelRGBA(500, 150), 0, 0, 0)) << std::hex << frame.PixelRGBA(500, 150);
+}
+
+}  // namespace

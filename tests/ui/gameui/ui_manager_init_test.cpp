@@ -115,7 +115,8 @@ TEST_F(UiManagerFixture, ReloadingResourcesKeepsTheFactoriesAndLogsEachDuplicate
 {
     ASSERT_TRUE(Init());
     EXPECT_EQ(m_pMgr->ReloadResources(), 1);
-    EXPECT_EQ(LoggedCount("is already registered."), 1u);  // the table's one game type, the label
+    // One line per game type of the table: the label, the slot and the two progress bars.
+    EXPECT_EQ(LoggedCount("is already registered."), 4u);
     EXPECT_TRUE(ZGUI::WindowManager::getSingleton().createWindow("Znv/LogoFirst", "x") != nullptr);
 }
 

@@ -1,7 +1,9 @@
 // The game's window-renderer module.
 #include "ui/gameui/widgets/fal_module.h"
 
+#include "ui/gameui/widgets/game_object.h"
 #include "ui/gameui/widgets/lable.h"
+#include "ui/gameui/widgets/multi_progress_bar.h"
 
 namespace ZGUI {
 
@@ -12,6 +14,11 @@ SFalModule& SFalModule::Instance()
 }
 
 // The game widgets append their renderers' registerers here, after the standard ones.
-SFalModule::SFalModule() { d_registry.push_back(new TplWRFactoryRegisterer<SFalLable>()); }
+SFalModule::SFalModule()
+{
+    d_registry.push_back(new TplWRFactoryRegisterer<SFalLable>());
+    d_registry.push_back(new TplWRFactoryRegisterer<SFalGameObject>());
+    d_registry.push_back(new TplWRFactoryRegisterer<SFalMultiProgressBar>());
+}
 
 }  // namespace ZGUI

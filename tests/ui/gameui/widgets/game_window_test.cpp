@@ -108,9 +108,11 @@ TEST_F(GameWindowTest, FactoryDestroysWhatItBuiltAndIgnoresNull)
 
 TEST_F(GameWindowTest, RendererModuleRegistersTheStandardThemeRenderers)
 {
-    // The standard ones, then the game's: the label's.
+    // The standard ones, then the game's: the label's, the slot's and the multi-bar's.
     EXPECT_EQ(ZGUI::SFalModule::Instance().registerAllFactories(),
-              ZGUI::uint(ZGUI::ThemeWRModule::StandardRendererCount) + 1);
+              ZGUI::uint(ZGUI::ThemeWRModule::StandardRendererCount) + 3);
+    EXPECT_TRUE(ZGUI::WindowRendererManager::getSingleton().isFactoryPresent("Theme/GameObject"));
+    EXPECT_TRUE(ZGUI::WindowRendererManager::getSingleton().isFactoryPresent("Theme/MultiProgressBar"));
     EXPECT_TRUE(ZGUI::WindowRendererManager::getSingleton().isFactoryPresent("Theme/Default"));
     EXPECT_TRUE(ZGUI::WindowRendererManager::getSingleton().isFactoryPresent("Theme/Lable"));
     EXPECT_EQ(&ZGUI::SFalModule::Instance(), &ZGUI::SFalModule::Instance());
