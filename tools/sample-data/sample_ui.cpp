@@ -143,6 +143,18 @@ std::string GameWidgetLooks()
            "  </WidgetLook>\r\n";
 }
 
+// A button look: "Normal" shows the first image and, when asked for, "PushedOff" (a selected
+// button) the second; without it every state falls back to "Normal".
+std::string ButtonLook(const char* look, bool pushedOff)
+{
+    auto section = [](const char* name, const char* image) {
+        return FullImageSection(name, image) + "    <StateImagery name=\"" + name + "\"><Layer><Section section=\"" +
+               name + "\"/></Layer></StateImagery>\r\n";
+    };
+    return std::string("  <WidgetLook name=\"") + look + "\">\r\n" + section("Normal", "First") +
+           (pushedOff ? section("PushedOff", "Second") : std::string()) + "  </WidgetLook>\r\n";
+}
+
 const char* const kScheme =
     "<?xml version=\"1.0\" ?>\r\n"
     "<GUIScheme Name=\"Znv\">\r\n"
@@ -162,6 +174,10 @@ const char* const kScheme =
     "LookNFeel=\"Znv/ProgressBar\"/>\r\n"
     "  <ThemeMapping WindowType=\"Znv/MultiProgressBar\" TargetType=\"ZGUI/SMultiProgressBar\" "
     "Renderer=\"Theme/MultiProgressBar\" LookNFeel=\"Znv/MultiProgressBar\"/>\r\n"
+    "  <ThemeMapping WindowType=\"Znv/Switch\" TargetType=\"ZGUI/SSwitchButton\" Renderer=\"Theme/SwitchButton\" "
+    "LookNFeel=\"Znv/Switch\"/>\r\n"
+    "  <ThemeMapping WindowType=\"Znv/Tab\" TargetType=\"ZGUI/STabButton\" Renderer=\"Theme/Button\" "
+    "LookNFeel=\"Znv/Button\"/>\r\n"
     "</GUIScheme>\r\n";
 
 // Two logo windows of different colours in the lower left corner, clear of the scene's middle:
@@ -184,7 +200,8 @@ const char* const kLogoLayout =
     "</GUILayout>\r\n";
 
 // The login screen the later widgets fill: a panel with a button area, a label, an item slot, a
-// progress bar and a two-bar life bar.
+// progress bar, a two-bar life bar, an on/off switch (its thumb the second logo image) and a group
+// of two tabs.
 const char* const kLoginLayout =
     "<?xml version=\"1.0\" ?>\r\n"
     "<GUILayout>\r\n"
@@ -219,6 +236,19 @@ const char* const kLoginLayout =
     "        <Property Name=\"ProgressImageColor2\" Value=\"FFFFFF80\"/>\r\n"
     "      </Property>\r\n"
     "      <Property Name=\"CurrentProgress\" Value=\"0.75\"/>\r\n"
+    "    </Window>\r\n"
+    "    <Window Type=\"Znv/Switch\" Name=\"login_switch\">\r\n"
+    "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0.1,0},{0.56,0},{0.1,120},{0.56,14}}\"/>\r\n"
+    "      <Property Name=\"CursorImage\" Value=\"set:ZnvLogo image:Second\"/>\r\n"
+    "    </Window>\r\n"
+    "    <Window Type=\"Znv/Tab\" Name=\"login_tab_account\">\r\n"
+    "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0.1,0},{0.6,0},{0.2,0},{0.65,0}}\"/>\r\n"
+    "      <Property Name=\"TabGroupID\" Value=\"1\"/>\r\n"
+    "      <Property Name=\"Selected\" Value=\"True\"/>\r\n"
+    "    </Window>\r\n"
+    "    <Window Type=\"Znv/Tab\" Name=\"login_tab_server\">\r\n"
+    "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0.2,0},{0.6,0},{0.3,0},{0.65,0}}\"/>\r\n"
+    "      <Property Name=\"TabGroupID\" Value=\"1\"/>\r\n"
     "    </Window>\r\n"
     "  </Window>\r\n"
     "</GUILayout>\r\n";
@@ -255,7 +285,8 @@ bool SWriteSampleUi(const std::string& root, bool (*write)(const std::string&, c
                std::string("<?xml version=\"1.0\" ?>\r\n<Theme>\r\n") + FullImageLook("Znv/LogoFirst", "First") +
                    FullImageLook("Znv/LogoSecond", "Second") +
                    "  <WidgetLook name=\"Znv/Lable\">\r\n    <StateImagery name=\"main\"><Layer></Layer></StateImagery>\r\n"
-                   "  </WidgetLook>\r\n" + GameWidgetLooks() + "</Theme>\r\n") &&
+                   "  </WidgetLook>\r\n" + GameWidgetLooks() + ButtonLook("Znv/Button", true) +
+                   ButtonLook("Znv/Switch", false) + "</Theme>\r\n") &&
          ok;
     ok = write(root, "./ui/layouts/znv_logo.layout", kLogoLayout) && ok;
     ok = write(root, "./ui/layouts/login.layout", kLoginLayout) && ok;

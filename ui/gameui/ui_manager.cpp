@@ -20,11 +20,16 @@
 #include "ui/gameui/services/ui_logger.h"
 #include "ui/gameui/ui_script_links.h"
 #include "ui/gameui/widgets/fal_module.h"
+#include "ui/gameui/widgets/common_window.h"
 #include "ui/gameui/widgets/game_object.h"
 #include "ui/gameui/widgets/game_window.h"
 #include "ui/gameui/widgets/lable.h"
+#include "ui/gameui/widgets/loop_scroll_window.h"
 #include "ui/gameui/widgets/multi_progress_bar.h"
+#include "ui/gameui/widgets/path_window.h"
 #include "ui/gameui/widgets/progress_bar.h"
+#include "ui/gameui/widgets/push_button.h"
+#include "ui/gameui/widgets/switch_button.h"
 #include "zgui/ZGUIExceptions.h"
 #include "zgui/ZGUIFont.h"
 #include "zgui/ZGUIGlyphPageCache.h"
@@ -47,16 +52,28 @@ const char* const kResourceGroups[8] = {"imagesets", "images",     "schemes",   
 
 // Game window types: one static factory each, in the registration table's row order. Each game
 // widget adds its factory object and its row here.
-ZGUI::SLableFactory g_LableFactory;
+ZGUI::SCommonWindowFactory g_CommonWindowFactory;
+ZGUI::SHelpButtonFactory g_HelpButtonFactory;
 ZGUI::SGameObjectFactory g_GameObjectFactory;
-ZGUI::SProgressBarFactory g_ProgressBarFactory;
+ZGUI::SLableFactory g_LableFactory;
 ZGUI::SMultiProgressBarFactory g_MultiProgressBarFactory;
+ZGUI::SProgressBarFactory g_ProgressBarFactory;
+ZGUI::SPushButtonFactory g_PushButtonFactory;
+ZGUI::SLoopScrollWindowFactory g_LoopScrollWindowFactory;
+ZGUI::SPathWindowFactory g_PathWindowFactory;
+ZGUI::SSwitchWindowFactory g_SwitchWindowFactory;
 
 const ZGUI::SWindowFactoryRow kWindowFactoryRows[] = {
-    {ZGUI::SLable::WidgetTypeName, &g_LableFactory},
+    {ZGUI::SCommonWindow::WidgetTypeName, &g_CommonWindowFactory},
+    {ZGUI::SHelpButton::WidgetTypeName, &g_HelpButtonFactory},
     {ZGUI::SGameObject::WidgetTypeName, &g_GameObjectFactory},
-    {ZGUI::SProgressBar::WidgetTypeName, &g_ProgressBarFactory},
+    {ZGUI::SLable::WidgetTypeName, &g_LableFactory},
     {ZGUI::SMultiProgressBar::WidgetTypeName, &g_MultiProgressBarFactory},
+    {ZGUI::SProgressBar::WidgetTypeName, &g_ProgressBarFactory},
+    {ZGUI::SPushButton::WidgetTypeName, &g_PushButtonFactory},
+    {ZGUI::SLoopScrollWindow::WidgetTypeName, &g_LoopScrollWindowFactory},
+    {ZGUI::SPathWindow::WidgetTypeName, &g_PathWindowFactory},
+    {ZGUI::SSwitchWindow::WidgetTypeName, &g_SwitchWindowFactory},
     {nullptr, nullptr},
 };
 
@@ -444,7 +461,8 @@ int SUIManager::LoadResources(void (*progress)(int, int), int progressArg)
 void SUIManager::RegisterWindowFactories()
 {
     ZGUI::SRegisterWindowFactoryRows(kWindowFactoryRows);
-    // The template factories of the tab and switch buttons register here, after the table.
+    ZGUI::SRegisterTplWindowFactory<ZGUI::STabButton>();
+    ZGUI::SRegisterTplWindowFactory<ZGUI::SSwitchButton>();
 }
 
 int SUIManager::ReloadResources()

@@ -3,8 +3,12 @@
 #include "tests/client/gameios/app_test_util.h"
 #include "tests/support/ui_manager_kit.h"
 #include "ui/gameui/ui_manager.h"
+#include "ui/gameui/widgets/switch_button.h"
+#include "zgui/ZGUIEventIds.h"
+#include "zgui/ZGUIImage.h"
 #include "zgui/ZGUISystem.h"
 #include "zgui/ZGUIWindow.h"
+#include "zgui/ZGUIWindowManager.h"
 
 namespace apptest {
 
@@ -63,6 +67,37 @@ TEST_F(ShellUiManager, StartsTheToolkitShowsTheLogoAndHandsFreeTouchesToTheGame)
     view->InjectTouch(plat::TouchPhase::Began, 0x100000007ull, 20.0f, 30.0f);
     view->InjectTouch(plat::TouchPhase::Ended, 0x100000007ull, 20.0f, 30.0f);
     EXPECT_EQ(CtrlLogText(), "down 40 60;click 0;");
+}
+
+TEST_F(ShellUiManager, AFingerOnTheGameViewDragsTheLoginSwitchOn)
+{
+    ZGUI::Window* login = ZGUI::WindowManager::getSingleton().loadWindowLayout("login.layout");
+    ASSERT_NE(login, nullptr) << ClientLog();
+    ZGUI::System::getSingleton().getGUISheet()->addChildWindow(login);
+    auto* sw = dynamic_cast<ZGUI::SSwitchButton*>(ZGUI::WindowManager::getSingleton().getWindow("login_switch"));
+    ASSERT_NE(sw, nullptr);
+    const float travel = sw->GetTravel();
+    ASSERT_GT(travel, 20.0f);
+    int changes = 0;
+    sw->subscribeEvent(ZGUI::EventSelectStateChanged, ZGUI::SubscriberSlot::fromFunctor([&changes](const ZGUI::EventArgs&) {
+                           ++changes;
+                           return false;
+                       }));
+
+    // The view works in points, the UI in pixels (scale 2): the finger goes down on the thumb and
+    // moves three quarters of the travel to the right in four steps.
+    const ZGUI::Rect r = sw->getUnclippedOuterRect();
+    const float x0 = (r.d_left + 2) / 2, y = (r.d_top + r.d_bottom) / 4;
+    plat::GameView* view = m_RootCtrl.renderView();
+    ASSERT_NE(view, nullptr);
+    view->InjectTouch(plat::TouchPhase::Began, 5, x0, y);
+    for (int i = 1; i <= 4; ++i) view->InjectTouch(plat::TouchPhase::Moved, 5, x0 + travel * 0.75f * i / 8, y);
+    EXPECT_TRUE(sw->isSelected());
+    view->InjectTouch(plat::TouchPhase::Ended, 5, x0 + travel * 0.375f, y);
+    EXPECT_TRUE(sw->isSelected());
+    EXPECT_EQ(sw->getCursorPos().d_x, travel);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(CtrlLogText(), "click 1;");  // the UI took every touch and reports the release as handled
 }
 
 }  // namespace apptest

@@ -115,8 +115,17 @@ TEST_F(UiManagerFixture, ReloadingResourcesKeepsTheFactoriesAndLogsEachDuplicate
 {
     ASSERT_TRUE(Init());
     EXPECT_EQ(m_pMgr->ReloadResources(), 1);
-    // One line per game type of the table: the label, the slot and the two progress bars.
-    EXPECT_EQ(LoggedCount("is already registered."), 4u);
+    // The table's game types and the two template types, once each.
+    const char* const types[] = {"ZGUI/CommonWindow",   "ZGUI/SHelpButton",       "ZGUI/GameObject",
+                                 "ZGUI/Lable",          "ZGUI/SMultiProgressBar", "ZGUI/SProgressBar",
+                                 "ZGUI/SPushButton",    "ZGUI/LoopScrollWindow",  "ZGUI/SPathWindow",
+                                 "ZGUI/SSwitchWindow",  "ZGUI/STabButton",        "ZGUI/SSwitchButton"};
+    EXPECT_EQ(LoggedCount("is already registered."), sizeof types / sizeof types[0]);
+    for (const char* type : types) {
+        ZGUI::Window* w = ZGUI::WindowManager::getSingleton().createWindow(type, ZGUI::String("made ") + type);
+        ASSERT_NE(w, nullptr) << type;
+        EXPECT_EQ(w->getType(), type);
+    }
     EXPECT_TRUE(ZGUI::WindowManager::getSingleton().createWindow("Znv/LogoFirst", "x") != nullptr);
 }
 

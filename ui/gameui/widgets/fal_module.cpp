@@ -1,9 +1,13 @@
 // The game's window-renderer module.
 #include "ui/gameui/widgets/fal_module.h"
 
+#include "ui/gameui/widgets/common_window.h"
 #include "ui/gameui/widgets/game_object.h"
 #include "ui/gameui/widgets/lable.h"
+#include "ui/gameui/widgets/loop_scroll_window.h"
 #include "ui/gameui/widgets/multi_progress_bar.h"
+#include "ui/gameui/widgets/path_window.h"
+#include "ui/gameui/widgets/switch_button.h"
 
 namespace ZGUI {
 
@@ -19,6 +23,10 @@ SFalModule::SFalModule()
     d_registry.push_back(new TplWRFactoryRegisterer<SFalLable>());
     d_registry.push_back(new TplWRFactoryRegisterer<SFalGameObject>());
     d_registry.push_back(new TplWRFactoryRegisterer<SFalMultiProgressBar>());
+    d_registry.push_back(new TplWRFactoryRegisterer<SFalCommonWindow>());
+    d_registry.push_back(new TplWRFactoryRegisterer<SFalLoopScrollWindow>());
+    d_registry.push_back(new TplWRFactoryRegisterer<SFalPathWindow>());
+    d_registry.push_back(new TplWRFactoryRegisterer<SFalSwitchButton>());
 }
 
 }  // namespace ZGUI

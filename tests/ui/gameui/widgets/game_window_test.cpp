@@ -108,13 +108,14 @@ TEST_F(GameWindowTest, FactoryDestroysWhatItBuiltAndIgnoresNull)
 
 TEST_F(GameWindowTest, RendererModuleRegistersTheStandardThemeRenderers)
 {
-    // The standard ones, then the game's: the label's, the slot's and the multi-bar's.
+    // The standard ones, then the game's.
+    const char* const game[] = {"Theme/Lable",          "Theme/GameObject", "Theme/MultiProgressBar",
+                                "Theme/CommonWindow",   "Theme/LoopScrollWindow", "Theme/PathWindow",
+                                "Theme/SwitchButton"};
     EXPECT_EQ(ZGUI::SFalModule::Instance().registerAllFactories(),
-              ZGUI::uint(ZGUI::ThemeWRModule::StandardRendererCount) + 3);
-    EXPECT_TRUE(ZGUI::WindowRendererManager::getSingleton().isFactoryPresent("Theme/GameObject"));
-    EXPECT_TRUE(ZGUI::WindowRendererManager::getSingleton().isFactoryPresent("Theme/MultiProgressBar"));
+              ZGUI::uint(ZGUI::ThemeWRModule::StandardRendererCount) + ZGUI::uint(sizeof game / sizeof game[0]));
     EXPECT_TRUE(ZGUI::WindowRendererManager::getSingleton().isFactoryPresent("Theme/Default"));
-    EXPECT_TRUE(ZGUI::WindowRendererManager::getSingleton().isFactoryPresent("Theme/Lable"));
+    for (const char* name : game) EXPECT_TRUE(ZGUI::WindowRendererManager::getSingleton().isFactoryPresent(name)) << name;
     EXPECT_EQ(&ZGUI::SFalModule::Instance(), &ZGUI::SFalModule::Instance());
 }
 
