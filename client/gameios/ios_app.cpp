@@ -28,6 +28,7 @@
 #include "system/sysinfo.h"
 #include "system/time.h"
 #include "system/transport.h"
+#include "ui/bindings/sapp_glue.h"
 #include "voice/speex_util.h"
 #include "voice/voice_openal_output.h"
 
@@ -107,43 +108,6 @@ bool CurlFetch(const std::string& url, uint32_t timeoutMs, std::string* body)
     curl_slist_free_all(headers);
     curl_easy_cleanup(curl);
     return rc == CURLE_OK && status >= 200 && status < 300;
-}
-
-// The "SApp" module of the client's script state.
-int LuaGetHostIP(lua_State* L)
-{
-    const char* name = lua_tostring(L, 1);
-    if (!name) name = "";
-    char buf[64] = {};
-    if (SGetHostIP(name, buf, sizeof buf))
-        lua_pushstring(L, buf);
-    else
-        lua_pushstring(L, name);
-    return 1;
-}
-
-int LuaGetUDID(lua_State* L)
-{
-    SIOSApp* app = SIOSApp::Get();
-    std::string udid = app && app->m_pDelegate ? app->m_pDelegate->udid() : std::string();
-    lua_pushlstring(L, udid.data(), udid.size());
-    return 1;
-}
-
-void RegisterAppModule(lua_State* L)
-{
-    lua_getglobal(L, "SApp");
-    if (!lua_istable(L, -1)) {
-        lua_pop(L, 1);
-        lua_newtable(L);
-        lua_pushvalue(L, -1);
-        lua_setglobal(L, "SApp");
-    }
-    lua_pushcfunction(L, &LuaGetHostIP);
-    lua_setfield(L, -2, "SGetHostIP");
-    lua_pushcfunction(L, &LuaGetUDID);
-    lua_setfield(L, -2, "SGetUDID");
-    lua_pop(L, 1);
 }
 
 int LoadingTickTrampoline(void* arg)
@@ -756,7 +720,10 @@ bool SIOSApp::RunStartSequence()
     if (!m_pUiMgr) return StartFailed("Create ui manager failed.\n", true);
     if (!m_pClient) return StartFailed("m_Client is null point.\n", true);
     lua_State* script = m_pClient->GetScriptEnv();
-    if (script) RegisterAppModule(script);
+    if (script) {
+        SAppSetDeviceId(m_pDelegate ? m_pDelegate->udid() : std::string());
+        tolua_SApp_open(script);
+    }
     if (!m_pUiMgr->Init(&m_Log, m_pUiRenderer.Get(), script, 0, m_pGraphic.Get(), m_pAudio.Get(), m_nScreenWidth, m_nScreenHeight, "",
                         this, &m_LogicMath, 0, 0, 1))
         return StartFailed("Initialize ui manager failed.\n", true);

@@ -123,6 +123,15 @@ if GameUI and GameUI.SInputKeysNameMap then
   check_eq("SUILableParser:ParseText unknown tag", GameUI.SUILableParser:Instance():ParseText("<ZZ=1>").m_Type, -1)
 end
 
+-- The application controller over the live shell, and the SApp module.
+if GameUI and GameUI.SUIAppController then
+  local app = GameUI.SUIAppController:Instance()
+  check_eq("SUIAppController:AppBreak(41)", app:AppBreak(41), 42)
+  local width = app:GetDisplaySettings(0).uWidth
+  check("SUIAppController:GetDisplaySettings(0).uWidth > 0", width > 0, width)
+end
+check_eq("SApp.SGetHostIP('127.0.0.1')", SApp and SApp.SGetHostIP("127.0.0.1"), "127.0.0.1")
+
 if failed == 0 then
   print("bindings check: all passed")
 end

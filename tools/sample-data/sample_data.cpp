@@ -283,6 +283,15 @@ bool SWriteSampleDataRoot(const char* rootArg) {
     ok = WriteText(root, "./scripts/base/znv_logic_frame.lua", kLogicFrame) && ok;
     ok = WriteText(root, "./scripts/ui/znv_main.lua", kUiMain) && ok;
     ok = SWriteSampleUi(root, &WriteText) && ok;
+    // The push environment's strategy: a daily reminder at 20:00 while the game is away.
+    ok = WriteText(root, "./push/pushstrategy.lua",
+                   "G_Push.Schedule = function(self)\r\n"
+                   "  self:ClearNotify()\r\n"
+                   "  local d = SDATETIME()\r\n"
+                   "  SGetDateTime(d)\r\n"
+                   "  d.Hour = 20 d.Minute = 0 d.Second = 0\r\n"
+                   "  self:TriggerNotify('', 'Come back to the game', SFromDataTime(d), 1, 86400)\r\n"
+                   "end\r\n") && ok;
     return ok;
 }
 

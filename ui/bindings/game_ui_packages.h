@@ -10,3 +10,4 @@ int tolua_SLayout_open(lua_State* L);
 
 // The generated member packages of "GameUI", opened by tolua_GameUI_open in a fixed order.
 int tolua_gameui_services_open(lua_State* L);
+int tolua_gameui_app_open(lua_State* L);

@@ -12,6 +12,7 @@
 #include "platform/notifications.h"
 #include "script/script_env.h"
 #include "script/script_heap.h"
+#include "tests/support/lua_case_kit.h"
 #include "tests/support/temp_dir.h"
 #include "ui/bindings/push_api.h"
 
@@ -250,6 +251,46 @@ TEST_F(PushApiTest, NotificationTextIsConvertedFromGbk)
     Run("G_Push:TriggerNotify('x', '\\196\\227\\186\\195!', 10, 1, 0)");
     ASSERT_EQ(plat::LocalNotifications::Shared().Scheduled().size(), 1u);
     EXPECT_EQ(plat::LocalNotifications::Shared().Scheduled()[0].alertBody, "\xe4\xbd\xa0\xe5\xa5\xbd!");
+}
+
+// The environment's API row by row, in a zone without daylight-saving time.
+TEST_F(PushApiTest, ApiTable)
+{
+    setenv("TZ", "UTC0", 1);
+    tzset();
+    lua_State* L = m_Env->GetLuaState();
+    znvtest::LuaCheckCases(
+        L, {
+               {"size as a plain number", "return SCMalloc(16)", nullptr, "error in function 'SCMalloc'."},
+               {"crc of one byte", "return SToCrc32(0x61, 1)", "3904355907,97", nullptr},
+               {"encode past the one-byte buffers", "return SBase64Encode(0, 100, 0x61, 5)", "0,0,97", nullptr},
+               {"decode past the one-byte buffers", "return SBase64Decode(0, 100, 0x61, 5)", "0,0,97", nullptr},
+               {"the epoch",
+                "D = SDATETIME:new_local() SToDataTime(0, D) "
+                "return D.Year, D.Month, D.Day, D.Hour, D.Minute, D.Second, D.WeekDay, SFromDataTime(D)",
+                "1970,1,1,0,0,0,4,0", nullptr},
+               {"an all-zero record", "return SFromDataTime(SDATETIME())", "4294967295", nullptr},
+               {"variable of no record", "return SDATETIME.Year", nullptr, "invalid 'self' in accessing variable 'Year'"},
+               {"tab file grows",
+                "local t = STabFile() return t:WriteVal(3, 2, 'x'), t:GetStr(3, 2), t:GetStr(3, 1), t:GetStr(1, 1)",
+                "1,x,,nil", nullptr},
+               {"section iterator",
+                "I = SIniFile() I:WriteVal('a', 'k', '1') I:WriteVal('b', 'k', '2') I:RestartIterSec() "
+                "return I:NextIterSec() ~= '', I:NextIterSec() ~= '', I:NextIterSec(), I:NextIterSec()",
+                "true,true,,", nullptr},
+               {"until restarted", "I:RestartIterSec() return I:NextIterSec() ~= ''", "true", nullptr},
+               {"empty value reads the default", "I:WriteVal('a', 'e', '') return I:GetStr('a', 'e', 'd')", "d",
+                nullptr},
+               {"the service's globals", "return tolua.type(G_Push), type(SPushService.TriggerNotify)",
+                "SPushService,function", nullptr},
+           });
+    Run("G_Push:TriggerNotify('a', '\\214\\208', 1000, 1, 3600)");
+    const auto& planned = plat::LocalNotifications::Shared().Scheduled();
+    ASSERT_EQ(planned.size(), 1u);
+    EXPECT_EQ(planned[0].alertBody, "\xE4\xB8\xAD");
+    EXPECT_EQ(planned[0].fireTime, 1000u);
+    EXPECT_EQ(planned[0].repeat, plat::RepeatInterval::None);
+    EXPECT_EQ(planned[0].badgeNumber, 1);
 }
 
 TEST(PushGbk, CutsToTheLongestPrefixThatConvertsAndFits)

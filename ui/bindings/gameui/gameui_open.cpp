@@ -270,6 +270,7 @@ int tolua_GameUI_open(lua_State* L)
     openZGUI(L);
     tolua_endmodule(L);
     // The generated member packages, in this order; each fills shells declared above.
-    for (lua_CFunction open : {&tolua_gameui_services_open}) open(L);
+    for (lua_CFunction open : {&tolua_gameui_services_open,
+                               &tolua_gameui_app_open}) open(L);
     return 1;
 }

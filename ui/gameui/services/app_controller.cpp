@@ -1,15 +1,26 @@
 // SUIAppController: one forwarder per platform service; each checks for the services object.
 #include "ui/gameui/services/app_controller.h"
 
+#include "ui/gameui/services/ui_logger.h"
+
 SUIAppController* SUIAppController::Instance()
 {
     static SUIAppController s_Controller;
     return &s_Controller;
 }
 
+IUIAppHelper* SUIAppController::Required(const char* op)
+{
+    if (!m_pServices && !m_bUnsetLogged) {
+        m_bUnsetLogged = true;
+        GetUiLogger()->WriteLog("SUIAppController::%s called before the platform services were installed", op);
+    }
+    return m_pServices;
+}
+
 SDisplaySettings& SUIAppController::GetDisplaySettings(uint32_t useDefaults)
 {
-    IUIAppHelper* s = m_pServices;
+    IUIAppHelper* s = Required("GetDisplaySettings");
     if (!s) return m_DisplaySettings;
     SDisplaySettings& d = m_DisplaySettings;
     if (useDefaults) {
@@ -25,7 +36,7 @@ SDisplaySettings& SUIAppController::GetDisplaySettings(uint32_t useDefaults)
     }
     // Compared unsigned: a negative answer reads as 2 like any answer of 4 or more.
     const uint32_t quality = static_cast<uint32_t>(s->GetDisplayQuality());
-    d.enQuality = quality >= 4 ? 2 : quality;
+    d.enQuality = quality >= 4 ? 2 : static_cast<int32_t>(quality);
     d.bFullScreen = static_cast<uint32_t>(s->IsFullScreen());
     d.nMusicVolume = s->GetMusicVolumeFactor();
     d.nSoundVolume = s->GetSoundVolumeFactor();
@@ -85,67 +96,71 @@ void SUIAppController::SetEnableIME(uint32_t flag)
 
 void SUIAppController::BeginCapture(int32_t x, int32_t y)
 {
-    if (m_pServices) m_pServices->BeginCapture(x);
+    if (IUIAppHelper* s = Required("BeginCapture")) s->BeginCapture(x);
 }
 
 void SUIAppController::EndCapture()
 {
-    if (m_pServices) m_pServices->EndCapture();
+    if (IUIAppHelper* s = Required("EndCapture")) s->EndCapture();
 }
 
 uint32_t SUIAppController::IsCapturing()
 {
-    return m_pServices ? static_cast<uint32_t>(m_pServices->IsCapturing()) : 0u;
+    IUIAppHelper* s = Required("IsCapturing");
+    return s ? static_cast<uint32_t>(s->IsCapturing()) : 0u;
 }
 
 void SUIAppController::SetCursorImage(const std::string& a, const std::string& b)
 {
-    if (m_pServices) m_pServices->SetCursorImage(a, b);
+    if (IUIAppHelper* s = Required("SetCursorImage")) s->SetCursorImage(a, b);
 }
 
 uint32_t SUIAppController::GetIMENum()
 {
-    return m_pServices ? static_cast<uint32_t>(m_pServices->GetIMENum()) : 0u;
+    IUIAppHelper* s = Required("GetIMENum");
+    return s ? static_cast<uint32_t>(s->GetIMENum()) : 0u;
 }
 
 std::string SUIAppController::GetIMENameByIdx(uint32_t index)
 {
-    return m_pServices ? m_pServices->GetIMENameByIdx(static_cast<int32_t>(index)) : std::string();
+    IUIAppHelper* s = Required("GetIMENameByIdx");
+    return s ? s->GetIMENameByIdx(static_cast<int32_t>(index)) : std::string();
 }
 
 void SUIAppController::SetIME(uint32_t index)
 {
-    if (m_pServices) m_pServices->SetIME(static_cast<int32_t>(index));
+    if (IUIAppHelper* s = Required("SetIME")) s->SetIME(static_cast<int32_t>(index));
 }
 
 void SUIAppController::SetIMEByName(const std::string& name)
 {
-    if (m_pServices) m_pServices->SetIMEByName(name);
+    if (IUIAppHelper* s = Required("SetIMEByName")) s->SetIMEByName(name);
 }
 
 uint32_t SUIAppController::GetCurIME()
 {
-    return m_pServices ? static_cast<uint32_t>(m_pServices->GetCurIME()) : 0u;
+    IUIAppHelper* s = Required("GetCurIME");
+    return s ? static_cast<uint32_t>(s->GetCurIME()) : 0u;
 }
 
 void SUIAppController::ShowIEWindow()
 {
-    if (m_pServices) m_pServices->ShowIEWindow();
+    if (IUIAppHelper* s = Required("ShowIEWindow")) s->ShowIEWindow();
 }
 
 void SUIAppController::HideIEWindow()
 {
-    if (m_pServices) m_pServices->HideIEWindow();
+    if (IUIAppHelper* s = Required("HideIEWindow")) s->HideIEWindow();
 }
 
 void SUIAppController::SetIEWindowRect(int32_t x, int32_t y, int32_t width, int32_t height)
 {
-    if (m_pServices) m_pServices->SetIEWindowRect(x, y, width, height);
+    if (IUIAppHelper* s = Required("SetIEWindowRect")) s->SetIEWindowRect(x, y, width, height);
 }
 
 void SUIAppController::SetIEWindowURL(const std::string& url)
 {
-    if (m_pServices) m_pServices->SetIEWindowURL(url);
+    if (IUIAppHelper* s = Required("SetIEWindowURL")) s->SetIEWindowURL(url);
 }
 
 void SUIAppController::SetIEWindowAccount(const std::string& account)
@@ -155,32 +170,32 @@ void SUIAppController::SetIEWindowAccount(const std::string& account)
 
 void SUIAppController::SetFullScreen(uint32_t flag)
 {
-    if (m_pServices) m_pServices->SetFullScreen(static_cast<int32_t>(flag));
+    if (IUIAppHelper* s = Required("SetFullScreen")) s->SetFullScreen(static_cast<int32_t>(flag));
 }
 
 void SUIAppController::SetDisplaySize(uint32_t width, uint32_t height)
 {
-    if (m_pServices) m_pServices->SetDisplaySize(static_cast<int32_t>(width), static_cast<int32_t>(height));
+    if (IUIAppHelper* s = Required("SetDisplaySize")) s->SetDisplaySize(static_cast<int32_t>(width), static_cast<int32_t>(height));
 }
 
 void SUIAppController::SetDisplayQuality(int32_t quality)
 {
-    if (m_pServices) m_pServices->SetDisplayQuality(quality);
+    if (IUIAppHelper* s = Required("SetDisplayQuality")) s->SetDisplayQuality(quality);
 }
 
 void SUIAppController::SetMouseSensitivity(int32_t value)
 {
-    if (m_pServices) m_pServices->SetMouseSensitivity(value);
+    if (IUIAppHelper* s = Required("SetMouseSensitivity")) s->SetMouseSensitivity(value);
 }
 
 void SUIAppController::SetMusicVolumeFactor(int32_t volume)
 {
-    if (m_pServices) m_pServices->SetMusicVolumeFactor(volume);
+    if (IUIAppHelper* s = Required("SetMusicVolumeFactor")) s->SetMusicVolumeFactor(volume);
 }
 
 void SUIAppController::SetSoundVolumeFactor(int32_t volume)
 {
-    if (m_pServices) m_pServices->SetSoundVolumeFactor(volume);
+    if (IUIAppHelper* s = Required("SetSoundVolumeFactor")) s->SetSoundVolumeFactor(volume);
 }
 
 void SUIAppController::SetMainVolume(int32_t volume)
@@ -200,17 +215,18 @@ uint32_t SUIAppController::IsMute()
 
 void SUIAppController::ScreenShoots()
 {
-    if (m_pServices) m_pServices->ScreenShoots();
+    if (IUIAppHelper* s = Required("ScreenShoots")) s->ScreenShoots();
 }
 
 void SUIAppController::SetFPS(uint32_t flag)
 {
-    if (m_pServices) m_pServices->SetFPS(static_cast<int32_t>(flag));
+    if (IUIAppHelper* s = Required("SetFPS")) s->SetFPS(static_cast<int32_t>(flag));
 }
 
 uint32_t SUIAppController::IsFPS()
 {
-    return m_pServices ? static_cast<uint32_t>(m_pServices->IsFPS()) : 0u;
+    IUIAppHelper* s = Required("IsFPS");
+    return s ? static_cast<uint32_t>(s->IsFPS()) : 0u;
 }
 
 uint32_t SUIAppController::WhetherFirstPlays()
@@ -258,9 +274,9 @@ void SUIAppController::PostExitMessage()
     if (m_pServices) m_pServices->PostExitMessage();
 }
 
-void SUIAppController::OpenRecharge(const std::string& a, const std::string& b)
+void SUIAppController::OpenRecharge(const char* a, const char* b)
 {
-    if (m_pServices) m_pServices->OpenRecharge(a, b);
+    if (m_pServices) m_pServices->OpenRecharge(a ? a : "", b ? b : "");
 }
 
 uint32_t SUIAppController::ShowDownloadTip()

@@ -1,6 +1,7 @@
 // SUIAppController: the one object through which UI scripts reach the shell's platform services
 // (IUIAppHelper). Each method forwards to the operation of the same name; without a services
-// object every method does nothing and answers 0 or an empty text. Main thread only.
+// object every method does nothing and answers 0 or an empty text (the ones the UI manager's
+// start-up must precede also log that once). Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,7 @@
 #include "ui/gameui/services/iui_app_helper.h"
 
 struct SDisplaySettings {
-    uint32_t enQuality;  // 0 extra, 1 high, 2 normal, 3 low
+    int32_t enQuality;  // 0 extra, 1 high, 2 normal, 3 low
     uint32_t uWidth;
     uint32_t uHeight;
     int32_t nMusicVolume;
@@ -79,7 +80,8 @@ public:
     void SetStringConfig(const std::string& section, const std::string& key, const std::string& value);
     int32_t GetAppType();
     void PostExitMessage();
-    void OpenRecharge(const std::string& a, const std::string& b);
+    // Null texts pass as empty.
+    void OpenRecharge(const char* a, const char* b);
     uint32_t ShowDownloadTip();
     uint32_t IsWeb();
     uint32_t IsTiny();
@@ -123,7 +125,7 @@ public:
     void SDKReAuth(const std::string& a, const std::string& b);
 
     // Neither reaches the services object.
-    void CopyStringToClipboard(const std::string& text) {}
+    void CopyStringToClipboard(const char* text) {}
     int32_t AppBreak(int32_t n) { return n + 1; }
 
     // A fresh controller (tests); the process uses Instance().
@@ -133,7 +135,12 @@ public:
     SUIAppController& operator=(const SUIAppController&) = delete;
 
 private:
+    // The services object for an operation that runs only after the UI manager's start-up;
+    // without one the first such call logs its name.
+    IUIAppHelper* Required(const char* op);
+
     IUIAppHelper* m_pServices = nullptr;
     SDisplaySettings m_DisplaySettings = {};
     int32_t m_nViewUpPos = 0;
+    bool m_bUnsetLogged = false;
 };

@@ -29,7 +29,7 @@ TEST_F(AppFacade, CurrentSettingsTakeEveryFieldAndBoundTheQuality)
     m_Helper.displayWidth = 1136;
     m_Helper.displayHeight = 640;
     const SDisplaySettings& d = m_App.GetDisplaySettings(0);
-    EXPECT_EQ(d.enQuality, 1u);
+    EXPECT_EQ(d.enQuality, 1);
     EXPECT_EQ(d.bFullScreen, 1u);
     EXPECT_EQ(d.uWidth, 1136u);
     EXPECT_EQ(d.uHeight, 640u);
@@ -40,10 +40,10 @@ TEST_F(AppFacade, CurrentSettingsTakeEveryFieldAndBoundTheQuality)
     // Answers of 4 or more, negative ones included, read as normal quality.
     for (int64_t q : {7, 4, -1}) {
         m_Helper.answers["GetDisplayQuality"] = q;
-        EXPECT_EQ(m_App.GetDisplaySettings(0).enQuality, 2u) << q;
+        EXPECT_EQ(m_App.GetDisplaySettings(0).enQuality, 2) << q;
     }
     m_Helper.answers["GetDisplayQuality"] = 3;
-    EXPECT_EQ(m_App.GetDisplaySettings(0).enQuality, 3u);
+    EXPECT_EQ(m_App.GetDisplaySettings(0).enQuality, 3);
 }
 
 TEST_F(AppFacade, DefaultsKeepQualityAndFullScreen)
@@ -59,7 +59,7 @@ TEST_F(AppFacade, DefaultsKeepQualityAndFullScreen)
     m_Helper.defaults[6] = 5;
     const SDisplaySettings& d = m_App.GetDisplaySettings(1);
     EXPECT_EQ(&d, &m_App.GetDisplaySettings(1));
-    EXPECT_EQ(d.enQuality, 0u);
+    EXPECT_EQ(d.enQuality, 0);
     EXPECT_EQ(d.bFullScreen, 1u);
     EXPECT_EQ(d.uWidth, 800u);
     EXPECT_EQ(d.uHeight, 480u);
@@ -103,7 +103,7 @@ TEST(AppFacadeAlone, WithoutServicesEverythingIsQuiet)
     app.Exit();
     app.SaveConfigs();
     const SDisplaySettings& d = app.GetDisplaySettings(0);
-    EXPECT_EQ(d.enQuality, 0u);
+    EXPECT_EQ(d.enQuality, 0);
     EXPECT_EQ(d.uWidth, 0u);
     app.SetViewUpPos(120);
     EXPECT_EQ(app.GetViewUpPos(), 120);

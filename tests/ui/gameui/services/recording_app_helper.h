@@ -339,7 +339,10 @@ public:
     std::string UrlEscape(const std::string& text) override
     {
         Record("UrlEscape", {text});
-        return text;
+        // Spaces only: enough to tell the escaped text from the argument.
+        std::string out;
+        for (char c : text) out += c == ' ' ? std::string("%20") : std::string(1, c);
+        return out;
     }
 
     std::string GetPlatformParam(int32_t index) override
