@@ -73,6 +73,29 @@ do
   end
 end
 
+-- The bag, the item module, trade and rewards.
+if player then
+  local list = player:GetItemList()
+  check_eq("GetItemList():GetRoomSize()", list:GetRoomSize(), 120)
+  list:BeginIter()
+  local walked = 0
+  while list:NextIter(-1) and walked <= 400 do walked = walked + 1 end
+  check("the item walk ends in nil", walked <= 400 and list:NextIter(-1) == nil, walked)
+  check_eq("GetSizeByPlace(0, 2)", list:GetSizeByPlace(0, 2), 9)
+  check_eq("GetBuySell():GetSaleInfoByIdx(1, -1)", player:GetBuySell():GetSaleInfoByIdx(1, -1), nil)
+  check_eq("GetItemViewer():GetEquipByPart(9)", player:GetItemViewer():GetEquipByPart(9), nil)
+end
+check_eq("G_ItemMgr:CreateItem(1, 1, 1, 1, 0)", G_ItemMgr:CreateItem(1, 1, 1, 1, 0), -1)
+check_eq("SItemStrVar(-1)", SItemStrVar(-1), "")
+do
+  local rwd = SkillMgr:GetRwdCache()
+  local kept = rwd.ResourceCnt
+  rwd.ResourceCnt = 300
+  check_eq("a reward count keeps its low byte", rwd.ResourceCnt, 44)
+  check_eq("GetRwdResourceByIdx(100)", rwd:GetRwdResourceByIdx(100), 0)
+  rwd.ResourceCnt = kept
+end
+
 -- The toolkit package on the shared state, and a script line through the UI system; a line that
 -- fails to run is logged by the UI's script module, which fails the run.
 check_eq("ZGUI.EventUser", ZGUI and ZGUI.EventUser, 170)
