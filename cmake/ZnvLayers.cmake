@@ -125,7 +125,7 @@ function(znv_write_link_graph path)
   list(REMOVE_DUPLICATES lines)
   list(JOIN lines "\n" text)
   file(WRITE ${path}.new "${text}\n")
-  configure_file(${path}.new ${path} COPYONLY)
+  file(COPY_FILE ${path}.new ${path} ONLY_IF_DIFFERENT)
 endfunction()
 
 # znv_layer_check_target(): the target znv_layer_check, which runs cmake/check_layers.py over the
