@@ -135,6 +135,14 @@ function(znv_layer_check_target)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   set(links ${CMAKE_BINARY_DIR}/znv_links.txt)
   znv_write_link_graph(${links})
+  # Links are known now: an upward one stops the configuration here, before CMake reports the
+  # dependency cycle it usually makes.
+  execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/check_layers.py
+                    --root ${PROJECT_SOURCE_DIR} --links ${links} --links-only
+                  RESULT_VARIABLE failed OUTPUT_VARIABLE out)
+  if(failed)
+    message(FATAL_ERROR "${out}")
+  endif()
   set(stamp ${CMAKE_BINARY_DIR}/znv_layer_check.stamp)
   add_custom_command(OUTPUT ${stamp}
     COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/cmake/check_layers.py --root ${PROJECT_SOURCE_DIR}

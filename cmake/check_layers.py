@@ -209,10 +209,11 @@ def main(argv=None):
     parser.add_argument("--links", help="link graph written by CMake")
     parser.add_argument("--stamp", help="file touched when the check passes")
     parser.add_argument("--depfile", help="dependency file for the stamp (every file and folder read)")
+    parser.add_argument("--links-only", action="store_true", help="check only the link graph")
     args = parser.parse_args(argv)
     layers = Layers(os.path.abspath(args.root))
     graph = LinkGraph(args.links) if args.links else None
-    problems = check_includes(layers, graph)
+    problems = [] if args.links_only else check_includes(layers, graph)
     if graph is not None:
         problems += check_links(layers, graph)
     for p in problems:
