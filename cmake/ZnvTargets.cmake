@@ -101,7 +101,8 @@ endif()
 # environment above and the extra variables.
 function(znv_test_environment)
   cmake_parse_arguments(A "" "" "ENVIRONMENT" ${ARGN})
-  set_tests_properties(${A_UNPARSED_ARGUMENTS} PROPERTIES ENVIRONMENT "${ZNV_TEST_ENVIRONMENT};${A_ENVIRONMENT}")
+  set(environment ${ZNV_TEST_ENVIRONMENT} ${A_ENVIRONMENT})
+  set_tests_properties(${A_UNPARSED_ARGUMENTS} PROPERTIES ENVIRONMENT "${environment}")
 endfunction()
 
 # znv_thread_check_programs(targets...): programs the target znv_thread_checks builds (the test
