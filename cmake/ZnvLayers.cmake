@@ -83,7 +83,10 @@ endfunction()
 # them and "O folder used-folder target dependency" where a library is built with another folder's
 # objects. Rewritten only when it changes. Called once every folder is added.
 function(znv_write_link_graph path)
-  set(folders ${ZNV_SOURCE_DIRS} tools tests/support)
+  set(folders ${ZNV_SOURCE_DIRS} tools)
+  if(ZNV_BUILD_TESTS)
+    list(APPEND folders tests/support)
+  endif()
   foreach(dir IN LISTS folders)
     if(EXISTS ${PROJECT_SOURCE_DIR}/${dir}/CMakeLists.txt)
       znv_folder_targets(${PROJECT_SOURCE_DIR}/${dir} targets)
