@@ -2,7 +2,9 @@
 # A folder may include and link the folders of lower layers and the folders listed before it in
 # its own layer; nothing points up. tools/, tests/ and bench/ stand above every layer.
 # A sub-folder that is not listed (ui/toolkit/theme) belongs to the listed folder it is in.
-# cmake/check_layers.py enforces the order on every include and link (CTest "LayerCheck.*").
+# cmake/check_layers.py enforces the order on every include and link before anything compiles
+# (target znv_layer_check, a dependency of every library): an upward dependency fails the build.
+# The toolkit's public headers (include/zgui/) belong to ui/toolkit.
 set(ZNV_LAYERS "")
 set(ZNV_SOURCE_DIRS "")
 macro(znv_layer name)
@@ -77,10 +79,14 @@ function(znv_folder_targets dir out)
 endfunction()
 
 # Writes, for cmake/check_layers.py, "T folder target" for every target of the listed folders,
-# tools/ and tests/support, and "L folder used-folder target dependency" for every link between
-# them. Called once every folder is added.
+# tools/ and tests/support, "L folder used-folder target dependency" for every link between
+# them and "O folder used-folder target dependency" where a library is built with another folder's
+# objects. Rewritten only when it changes. Called once every folder is added.
 function(znv_write_link_graph path)
-  set(folders ${ZNV_SOURCE_DIRS} tools tests/support)
+  set(folders ${ZNV_SOURCE_DIRS} tools)
+  if(ZNV_BUILD_TESTS)
+    list(APPEND folders tests/support)
+  endif()
   foreach(dir IN LISTS folders)
     if(EXISTS ${PROJECT_SOURCE_DIR}/${dir}/CMakeLists.txt)
       znv_folder_targets(${PROJECT_SOURCE_DIR}/${dir} targets)
@@ -105,8 +111,48 @@ function(znv_write_link_graph path)
         list(APPEND lines "L ${folder_of_${t}} ${folder_of_${dep}} ${t} ${dep}")
       endif()
     endforeach()
+    # A library built with another folder's objects holds that folder's code as its own.
+    set(srcs "")
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(srcs ${t} SOURCES)
+    endif()
+    foreach(src IN LISTS srcs)
+      if(src MATCHES "^\\$<TARGET_OBJECTS:([^>]+)>$")
+        set(dep ${CMAKE_MATCH_1})
+        if(DEFINED folder_of_${dep} AND NOT folder_of_${dep} STREQUAL folder_of_${t})
+          list(APPEND lines "O ${folder_of_${t}} ${folder_of_${dep}} ${t} ${dep}")
+        endif()
+      endif()
+    endforeach()
   endforeach()
   list(REMOVE_DUPLICATES lines)
   list(JOIN lines "\n" text)
-  file(WRITE ${path} "${text}\n")
+  file(WRITE ${path}.new "${text}\n")
+  file(COPY_FILE ${path}.new ${path} ONLY_IF_DIFFERENT)
+endfunction()
+
+# znv_layer_check_target(): the target znv_layer_check, which runs cmake/check_layers.py over the
+# sources and the link graph whenever one of them changed (every file and folder it read is a
+# dependency, so a new file is seen too). Every library waits for it (znv_library()).
+function(znv_layer_check_target)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  set(links ${CMAKE_BINARY_DIR}/znv_links.txt)
+  znv_write_link_graph(${links})
+  # Links are known now: an upward one stops the configuration here, before CMake reports the
+  # dependency cycle it usually makes.
+  execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/check_layers.py
+                    --root ${PROJECT_SOURCE_DIR} --links ${links} --links-only
+                  RESULT_VARIABLE failed OUTPUT_VARIABLE out)
+  if(failed)
+    message(FATAL_ERROR "${out}")
+  endif()
+  set(stamp ${CMAKE_BINARY_DIR}/znv_layer_check.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/cmake/check_layers.py --root ${PROJECT_SOURCE_DIR}
+      --links ${links} --stamp ${stamp} --depfile ${CMAKE_BINARY_DIR}/znv_layer_check.d
+    DEPENDS ${PROJECT_SOURCE_DIR}/cmake/check_layers.py ${PROJECT_SOURCE_DIR}/cmake/ZnvLayers.cmake ${links}
+    DEPFILE ${CMAKE_BINARY_DIR}/znv_layer_check.d
+    COMMENT "Checking that no include or link points up the layers (cmake/ZnvLayers.cmake)"
+    VERBATIM)
+  add_custom_target(znv_layer_check ALL DEPENDS ${stamp})
 endfunction()

@@ -71,6 +71,8 @@ function(znv_library)
   endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS} znv_warnings)
+  # Nothing compiles before the layer check has passed (cmake/ZnvLayers.cmake).
+  add_dependencies(${name} znv_layer_check)
   # Sources compile in batches (headers parsed once a batch): names at file scope must differ
   # between the sources of one folder; helpers they share go in a header.
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZNV_LIBRARY_BATCH})
@@ -81,6 +83,26 @@ function(znv_library)
     # A class with a member of a type from an unnamed namespace; in a batch GCC takes its source for a header.
     target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
   endif()
+endfunction()
+
+# What every test needs of its environment, set by CTest itself so that a plain `ctest` in any
+# build folder (even under `env -i`) runs as scripts/test does: openal-soft's null device, Mesa's
+# software renderer and the sanitizers' options.
+set(ZNV_TEST_ENVIRONMENT ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE=1)
+if(ZNV_SANITIZE MATCHES "undefined")
+  list(APPEND ZNV_TEST_ENVIRONMENT UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
+endif()
+if(ZNV_SANITIZE MATCHES "thread")
+  list(APPEND ZNV_TEST_ENVIRONMENT
+    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${PROJECT_SOURCE_DIR}/tests/tsan_suppressions.txt)
+endif()
+
+# znv_test_environment(tests... [ENVIRONMENT extra...]): gives tests added with add_test() the
+# environment above and the extra variables.
+function(znv_test_environment)
+  cmake_parse_arguments(A "" "" "ENVIRONMENT" ${ARGN})
+  set(environment ${ZNV_TEST_ENVIRONMENT} ${A_ENVIRONMENT})
+  set_tests_properties(${A_UNPARSED_ARGUMENTS} PROPERTIES ENVIRONMENT "${environment}")
 endfunction()
 
 # znv_thread_check_programs(targets...): programs the target znv_thread_checks builds (the test
@@ -151,8 +173,8 @@ function(znv_test)
   endif()
   set_property(GLOBAL APPEND PROPERTY ZNV_TEST_FILES_BUILT ${srcs})
   add_executable(${name} ${srcs} ${extra})
-  # znv_test_main sets the environment a test needs (silent audio device, software GL), so a
-  # plain `ctest` in a build folder passes.
+  # znv_test_main sets the environment a test needs (silent audio device, software GL) when the
+  # program runs on its own; under CTest the tests carry it (ZNV_TEST_ENVIRONMENT).
   target_link_libraries(${name} PRIVATE ${A_DEPS} znv_test_support znv_test_main GTest::gmock znv_warnings)
   # Test files are most of the build: they compile in batches of eight (the test framework's
   # headers come precompiled) and at -Og, since the code under test keeps the build's own level.
@@ -176,6 +198,12 @@ function(znv_test)
     znv_thread_check_programs(${name})
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${props})
+  # The tests are known only when CTest runs (the discovery above fills ${name}_TESTS there), and
+  # the discovery's PROPERTIES cannot carry a list: a file CTest includes after it sets the
+  # environment of each.
+  set(env_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
+  file(WRITE ${env_file} "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[${ZNV_TEST_ENVIRONMENT}]==])\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_file})
 endfunction()
 
 # znv_write_test_files(path): the test files this folder compiles, one a line, and the declared
@@ -223,5 +251,6 @@ function(znv_fuzz name)
   add_test(NAME fuzz.${name}
     COMMAND fuzz_${name} -max_total_time=${ZNV_FUZZ_SECONDS} -seed=1 -timeout=10 -rss_limit_mb=1024
       -malloc_limit_mb=256 -print_final_stats=1 ${corpus})
-  set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz ENVIRONMENT "ZNV_FUZZ_SEED_DIR=${corpus}")
+  set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz)
+  znv_test_environment(fuzz.${name} ENVIRONMENT ZNV_FUZZ_SEED_DIR=${corpus})
 endfunction()

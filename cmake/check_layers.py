@@ -3,9 +3,11 @@
 
 A folder may use the folders of lower layers and the folders listed before it in its own layer.
 tools/, tests/ and bench/ stand above every layer: they may use anything, nothing may use them.
-Includes are read from the sources; links from the graph CMake writes (znv_write_link_graph).
-With the graph, a folder that includes another folder's headers must also link that folder's
-target (directly or through its other links), so every target declares what it uses.
+Includes of every form ("quoted", <angle-bracketed>, tolua's $#include) are read from the sources;
+links from the graph CMake writes (znv_write_link_graph). A public header root such as include/zgui/
+belongs to the folder PUBLIC_ROOTS names. With the graph, a folder that includes another folder's
+headers must also link that folder's target (directly or through its other links).
+The build runs it before compiling anything (target znv_layer_check): a failure fails the build.
 """
 import argparse
 import os
@@ -14,8 +16,10 @@ import sys
 
 TOP = ("tools", "tests", "bench")
 SOURCE_EXT = (".h", ".hpp", ".c", ".cc", ".cpp", ".inl", ".pkg")
-INCLUDE_RE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+INCLUDE_RE = re.compile(r'^\s*\$?#\s*include\s*([<"])([^>"]+)[>"]')
 LAYER_RE = re.compile(r"^\s*znv_layer\(\s*(\w+)([^)]*)\)", re.M | re.S)
+# Public header roots outside their folder (added to the include path as <root>/..): root -> folder.
+PUBLIC_ROOTS = {"include/zgui": "ui/toolkit"}
 
 
 def read_layers(root):
@@ -36,18 +40,23 @@ class Layers:
         self.root = root
         self.ranks = read_layers(root)
         self.top_rank = (len(self.ranks) + 1, 0, "top")
+        # Longest prefix first, so a listed sub-folder wins over the folder it is in.
+        self.prefixes = sorted(
+            [(folder, folder) for folder in self.ranks] +
+            [(public, folder) for public, folder in PUBLIC_ROOTS.items() if folder in self.ranks],
+            key=lambda p: -len(p[0]))
+        self.read = set()  # every file and folder read, for the build's dependency file
 
     def folder_of(self, rel):
-        """The declared folder a repository path belongs to (longest prefix), a top folder, or None."""
+        """The declared folder a repository path belongs to, a top folder, or None."""
         rel = rel.replace("\\", "/")
-        best = None
-        for folder in self.ranks:
-            if rel == folder or rel.startswith(folder + "/"):
-                if best is None or len(folder) > len(best):
-                    best = folder
-        if best is None and rel.split("/", 1)[0] in TOP:
-            return rel.split("/", 1)[0] if not rel.startswith("tests/support") else "tests/support"
-        return best
+        for prefix, folder in self.prefixes:
+            if rel == prefix or rel.startswith(prefix + "/"):
+                return folder
+        if rel.startswith("tests/support/"):
+            return "tests/support"
+        head = rel.split("/", 1)[0]
+        return head if head in TOP else None
 
     def rank(self, folder):
         return self.ranks.get(folder, self.top_rank)
@@ -63,57 +72,72 @@ class Layers:
         return b[1] < a[1]
 
     def describe(self, folder):
-        r = self.rank(folder)
-        return "%s (layer %s)" % (folder, r[2])
+        return "%s (layer %s)" % (folder, self.rank(folder)[2])
 
 
 def resolve_include(layers, path, quoted, including_dir):
-    """The repository-relative file an include names, or None for a system header."""
+    """The repository-relative file an include names, or None for a system or generated header.
+
+    The compiler finds both forms on the same search path (the repository root, the public roots,
+    a folder's include/), a quoted one first next to the including file.
+    """
     candidates = []
     if quoted:
         candidates.append(os.path.normpath(os.path.join(including_dir, path)))
-        candidates.append(path)
+    candidates.append(os.path.normpath(path))
+    for public in PUBLIC_ROOTS:
+        candidates.append(os.path.dirname(public) + "/" + path)
     for folder in layers.ranks:
         candidates.append(folder + "/include/" + path)
     for c in candidates:
-        if not c.startswith("..") and os.path.isfile(os.path.join(layers.root, c)):
-            return c.replace(os.sep, "/")
+        c = c.replace(os.sep, "/")
+        if not c.startswith("..") and not os.path.isabs(c) and os.path.isfile(os.path.join(layers.root, c)):
+            return c
     return None
+
+
+def source_files(layers):
+    """(repository path, folder it belongs to) of every source of the listed folders and public roots."""
+    bases = [(folder, folder) for folder in layers.ranks]
+    bases += [(public, folder) for public, folder in PUBLIC_ROOTS.items() if folder in layers.ranks]
+    for base, owner in bases:
+        top = os.path.join(layers.root, base)
+        if not os.path.isdir(top):
+            continue
+        for dirpath, dirnames, filenames in os.walk(top):
+            rel_dir = os.path.relpath(dirpath, layers.root).replace(os.sep, "/")
+            layers.read.add(dirpath)
+            # A listed sub-folder is checked as itself.
+            dirnames[:] = sorted(d for d in dirnames if rel_dir + "/" + d not in layers.ranks)
+            for name in sorted(filenames):
+                if name.endswith(SOURCE_EXT):
+                    yield rel_dir + "/" + name, owner
 
 
 def check_includes(layers, graph=None):
     """Upward includes; with a link graph also includes of folders the target does not link."""
     problems = []
-    for folder in list(layers.ranks):
-        base = os.path.join(layers.root, folder)
-        if not os.path.isdir(base):
-            continue
-        for dirpath, dirnames, filenames in os.walk(base):
-            rel_dir = os.path.relpath(dirpath, layers.root).replace(os.sep, "/")
-            # A listed sub-folder is checked as itself.
-            dirnames[:] = [d for d in dirnames if rel_dir + "/" + d not in layers.ranks]
-            for name in sorted(filenames):
-                if not name.endswith(SOURCE_EXT):
+    for rel, user in source_files(layers):
+        rel_dir = os.path.dirname(rel)
+        path = os.path.join(layers.root, rel)
+        layers.read.add(path)
+        with open(path, encoding="utf-8", errors="replace") as f:
+            for number, line in enumerate(f, 1):
+                m = INCLUDE_RE.match(line)
+                if not m:
                     continue
-                rel = rel_dir + "/" + name
-                user = layers.folder_of(rel)
-                with open(os.path.join(dirpath, name), encoding="utf-8", errors="replace") as f:
-                    for number, line in enumerate(f, 1):
-                        m = INCLUDE_RE.match(line)
-                        if not m:
-                            continue
-                        target = resolve_include(layers, m.group(2), m.group(1) == '"', rel_dir)
-                        if target is None:
-                            continue
-                        used = layers.folder_of(target)
-                        if used is None or used == user:
-                            continue
-                        if not layers.allowed(user, used):
-                            problems.append("%s:%d: %s includes %s from %s" % (
-                                rel, number, layers.describe(user), target, layers.describe(used)))
-                        elif graph is not None and graph.undeclared(user, used):
-                            problems.append("%s:%d: %s includes %s but does not link %s" % (
-                                rel, number, user, target, used))
+                target = resolve_include(layers, m.group(2), m.group(1) == '"', rel_dir)
+                if target is None:
+                    continue
+                used = layers.folder_of(target)
+                if used is None or used == user:
+                    continue
+                if not layers.allowed(user, used):
+                    problems.append("%s:%d: %s includes %s from %s" % (
+                        rel, number, layers.describe(user), target, layers.describe(used)))
+                elif graph is not None and graph.undeclared(user, used):
+                    problems.append("%s:%d: %s includes %s but does not link %s" % (
+                        rel, number, user, target, used))
     return problems
 
 
@@ -121,6 +145,7 @@ class LinkGraph:
     def __init__(self, path):
         self.targets = {}  # folder -> its targets
         self.edges = []    # (user folder, used folder, target, dependency)
+        self.holders = {}  # folder -> folders whose library is built with its objects
         with open(path, encoding="utf-8") as f:
             for line in f:
                 parts = line.split()
@@ -128,6 +153,8 @@ class LinkGraph:
                     self.targets.setdefault(parts[1], set()).add(parts[2])
                 elif len(parts) == 5 and parts[0] == "L":
                     self.edges.append(tuple(parts[1:]))
+                elif len(parts) == 5 and parts[0] == "O":
+                    self.holders.setdefault(parts[2], set()).add(parts[1])
         self.uses = {}
         for user, used, _, _ in self.edges:
             self.uses.setdefault(user, set()).add(used)
@@ -145,11 +172,20 @@ class LinkGraph:
         """True when both folders have targets and user's links never reach used."""
         if user not in self.targets or used not in self.targets:
             return False
-        return used not in self.reaches(user)
+        # Objects built into a library link with everything that library uses.
+        reached = self.reaches(user)
+        for holder in self.holders.get(user, ()):
+            reached |= {holder} | self.reaches(holder)
+        return used not in reached
 
 
 def check_links(layers, graph):
     problems = []
+    for used, holders in graph.holders.items():
+        for user in holders:
+            if layers.rank(user)[0] != layers.rank(used)[0]:
+                problems.append("objects: %s is built with the objects of %s" % (
+                    layers.describe(user), layers.describe(used)))
     for user, used, target, dep in graph.edges:
         if not layers.allowed(user, used):
             problems.append("link: %s (%s) links %s (%s)" % (
@@ -157,14 +193,27 @@ def check_links(layers, graph):
     return problems
 
 
+def write_depfile(path, output, inputs):
+    def escape(p):
+        return p.replace("\\", "\\\\").replace(" ", "\\ ").replace("#", "\\#").replace("$", "$$")
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(escape(output) + ":")
+        for p in sorted(inputs):
+            f.write(" \\\n  " + escape(p))
+        f.write("\n")
+
+
 def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--root", required=True, help="repository root")
     parser.add_argument("--links", help="link graph written by CMake")
+    parser.add_argument("--stamp", help="file touched when the check passes")
+    parser.add_argument("--depfile", help="dependency file for the stamp (every file and folder read)")
+    parser.add_argument("--links-only", action="store_true", help="check only the link graph")
     args = parser.parse_args(argv)
     layers = Layers(os.path.abspath(args.root))
     graph = LinkGraph(args.links) if args.links else None
-    problems = check_includes(layers, graph)
+    problems = [] if args.links_only else check_includes(layers, graph)
     if graph is not None:
         problems += check_links(layers, graph)
     for p in problems:
@@ -172,6 +221,15 @@ def main(argv=None):
     if problems:
         print("%d dependencies point up the layers of cmake/ZnvLayers.cmake" % len(problems))
         return 1
+    if args.stamp:
+        if args.depfile:
+            inputs = set(layers.read) | {os.path.join(layers.root, "cmake", "ZnvLayers.cmake"),
+                                         os.path.abspath(__file__)}
+            if args.links:
+                inputs.add(os.path.abspath(args.links))
+            write_depfile(args.depfile, os.path.abspath(args.stamp), inputs)
+        with open(args.stamp, "w", encoding="utf-8") as f:
+            f.write("layers checked\n")
     return 0
 
 

@@ -6,12 +6,20 @@
 
 namespace ZGUI {
 
-// Stops the program when a singleton rule is broken (also in release builds).
-[[noreturn]] inline void singletonAssertFailed(const char* expr, int line) {
-    std::fprintf(stderr, "../../include/zgui/ZGUISingleton:%d: Assertion `%s' failed.\n", line, expr);
+// Stops the program when a singleton rule is broken (also in release builds), naming the check's
+// own file and line.
+[[noreturn]] inline void singletonAssertFailed(const char* expr, const char* file, int line) {
+    std::fprintf(stderr, "%s:%d: Assertion `%s' failed.\n", file, line, expr);
     std::fflush(stderr);
     std::abort();
 }
+
+}  // namespace ZGUI
+
+#define ZGUI_SINGLETON_CHECK(cond) \
+    ((cond) ? static_cast<void>(0) : ::ZGUI::singletonAssertFailed(#cond, __FILE__, __LINE__))
+
+namespace ZGUI {
 
 template <typename T>
 class Singleton {
@@ -21,18 +29,18 @@ protected:
 
 public:
     Singleton() {
-        if (ms_Singleton) singletonAssertFailed("!ms_Singleton", 73);
+        ZGUI_SINGLETON_CHECK(!ms_Singleton);
         ms_Singleton = this;
     }
     ~Singleton() {
-        if (!ms_Singleton) singletonAssertFailed("ms_Singleton", 77);
+        ZGUI_SINGLETON_CHECK(ms_Singleton);
         ms_Singleton = nullptr;
     }
     Singleton(const Singleton&) = delete;
     Singleton& operator=(const Singleton&) = delete;
 
     static T& getSingleton() {
-        if (!ms_Singleton) singletonAssertFailed("ms_Singleton", 80);
+        ZGUI_SINGLETON_CHECK(ms_Singleton);
         return static_cast<T&>(*ms_Singleton);
     }
     static T* getSingletonPtr() { return static_cast<T*>(ms_Singleton); }

@@ -1,4 +1,5 @@
-"""The layer check on small trees written here, laid out by the real cmake/ZnvLayers.cmake."""
+"""The layer check on small trees written here, laid out by the real cmake/ZnvLayers.cmake, and on a
+copy of the real tree with one upward dependency of each kind injected."""
 import contextlib
 import io
 import os
@@ -19,7 +20,8 @@ class LayerCheckTest(unittest.TestCase):
         # One header per folder the cases use.
         for header in ("system/fifo.h", "file/sfile.h", "client/core/login_state.h", "client/gameios/ios_app.h",
                        "client/logic/logic_modules.h", "client/logic/player/player_set.h",
-                       "ui/toolkit/include/zgui/window.h", "tests/support/temp_dir.h", "tools/fake.h"):
+                       "include/zgui/window.h", "include/zgui/elements/button.h", "tests/support/temp_dir.h",
+                       "tools/fake.h", "engine/graphic/igraphic.h", "audio/audio.h"):
             self.write(header, "#pragma once\n")
         self.links = []
 
@@ -49,6 +51,9 @@ class LayerCheckTest(unittest.TestCase):
             ("client/gameios/a.cpp", '#include "client/core/login_state.h"', True),
             ("client/logic/a.cpp", '#include "client/logic/player/player_set.h"', True),
             ("ui/toolkit/elements/a.cpp", "#include <zgui/window.h>", True),
+            ("ui/gameui/a.cpp", '#include "zgui/elements/button.h"', True),
+            ("include/zgui/a.h", "#include <zgui/elements/button.h>", True),
+            ("client/logic/a.h", "#include <engine/graphic/igraphic.h>", True),
             ("tests/client/core/a_test.cpp", '#include "client/gameios/ios_app.h"', True),
             ("tools/x/a.cpp", '#include "client/gameios/ios_app.h"', True),
             ("system/a.cpp", "#include <vector>", True),
@@ -59,6 +64,13 @@ class LayerCheckTest(unittest.TestCase):
             ("client/core/a.cpp", "#include <zgui/window.h>", False),
             ("file/a.cpp", '#include "tests/support/temp_dir.h"', False),
             ("client/gameios/a.cpp", '#include "tools/fake.h"', False),
+            ("client/core/a.cpp", "#include <client/gameios/ios_app.h>", False),
+            ("system/a.cpp", "#include <zgui/window.h>", False),
+            ("client/logic/a.cpp", '#include "zgui/elements/button.h"', False),
+            ("include/zgui/a.h", '#include "client/gameios/ios_app.h"', False),
+            ("engine/graphic/a.h", '#include "audio/audio.h"', False),
+            ("file/a.pkg", '$#include "client/core/login_state.h"', False),
+            ("file/a.cpp", "#include <tests/support/temp_dir.h>", False),
         ]
         for rel, line, passes in cases:
             with self.subTest(file=rel, include=line):
@@ -79,6 +91,34 @@ class LayerCheckTest(unittest.TestCase):
         self.assertEqual(rc, 1)
         self.assertIn("link: znv_client_core", out)
 
+    def test_objects_built_into_a_library(self):
+        # The toolkit's library holds the widgets' objects: the widgets use what the toolkit links.
+        self.links = ["T ui/toolkit znv_ui_toolkit", "T ui/toolkit/elements znv_ui_toolkit_elements",
+                      "T system znv_system", "L ui/toolkit system znv_ui_toolkit znv_system",
+                      "O ui/toolkit ui/toolkit/elements znv_ui_toolkit znv_ui_toolkit_elements"]
+        self.write("ui/toolkit/elements/a.cpp", '#include "system/fifo.h"\n#include "zgui/window.h"\n')
+        self.assertEqual(self.run_check()[0], 0)
+        # Objects of another layer are not a library's own.
+        self.links.append("O system ui/toolkit/elements znv_system znv_ui_toolkit_elements")
+        rc, out = self.run_check()
+        self.assertEqual(rc, 1)
+        self.assertIn("objects: system (layer foundation) is built with the objects of ui/toolkit/elements", out)
+
+    def test_depfile_lists_what_was_read(self):
+        self.write("client/core/a.cpp", '#include "system/fifo.h"\n')
+        stamp = os.path.join(self.root, "stamp")
+        depfile = os.path.join(self.root, "stamp.d")
+        with contextlib.redirect_stdout(io.StringIO()):
+            rc = check_layers.main(["--root", self.root, "--stamp", stamp, "--depfile", depfile])
+        self.assertEqual(rc, 0)
+        self.assertTrue(os.path.exists(stamp))
+        with open(depfile, encoding="utf-8") as f:
+            deps = f.read()
+        self.assertTrue(deps.startswith(stamp + ":"))
+        # The file and its folder: an edit or a new file reruns the check.
+        self.assertIn(os.path.join(self.root, "client/core/a.cpp"), deps)
+        self.assertIn(os.path.join(self.root, "client/core") + " ", deps)
+
     def test_an_include_needs_a_link(self):
         self.links = ["T client/core znv_client_core", "T file znv_file", "T script znv_script",
                       "L client/core script znv_client_core znv_script"]
@@ -89,6 +129,87 @@ class LayerCheckTest(unittest.TestCase):
         # Reaching it through another link is enough.
         self.links.append("L script file znv_script znv_file")
         self.assertEqual(self.run_check()[0], 0)
+
+
+def first_file(root, folder, ext):
+    names = sorted(n for n in os.listdir(os.path.join(root, folder)) if n.endswith(ext))
+    if not names:
+        raise unittest.SkipTest("no %s file in %s" % (ext, folder))
+    return folder + "/" + names[0]
+
+
+class RealTreeTest(unittest.TestCase):
+    """The real sources and link graph pass; each kind of upward dependency injected into a copy fails."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.graph = os.environ.get("ZNV_LINK_GRAPH")
+        if not cls.graph or not os.path.isfile(cls.graph):
+            raise unittest.SkipTest("ZNV_LINK_GRAPH names no link graph (CTest sets it)")
+        cls.root = tempfile.mkdtemp()
+        layers = check_layers.Layers(REPO)
+        files = [rel for rel, _ in check_layers.source_files(layers)]
+        files += ["cmake/ZnvLayers.cmake"]
+        files += ["tests/support/" + n for n in os.listdir(os.path.join(REPO, "tests/support"))]
+        for rel in files:
+            os.makedirs(os.path.dirname(os.path.join(cls.root, rel)), exist_ok=True)
+            shutil.copy(os.path.join(REPO, rel), os.path.join(cls.root, rel))
+        with open(cls.graph, encoding="utf-8") as f:
+            cls.links = f.read()
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.root)
+
+    def run_check(self, extra_links=""):
+        links = os.path.join(self.root, "links.txt")
+        with open(links, "w", encoding="utf-8") as f:
+            f.write(self.links + extra_links)
+        out = io.StringIO()
+        with contextlib.redirect_stdout(out):
+            rc = check_layers.main(["--root", self.root, "--links", links])
+        return rc, out.getvalue()
+
+    def test_the_tree_passes(self):
+        rc, out = self.run_check()
+        self.assertEqual(rc, 0, out)
+
+    def test_each_upward_dependency_fails(self):
+        zgui = first_file(self.root, "include/zgui", ".h")
+        cases = [
+            # (what, file to add a line to, line, extra link, lower layer, higher layer)
+            ("quoted include", first_file(self.root, "client/core", ".cpp"),
+             '#include "%s"' % first_file(self.root, "client/gameios", ".h"), "", "core", "shell"),
+            ("angle-bracket include", first_file(self.root, "system", ".cpp"),
+             "#include <%s>" % first_file(self.root, "engine/graphic", ".h"), "", "foundation", "engine"),
+            ("toolkit header", first_file(self.root, "client/logic", ".cpp"),
+             "#include <%s>" % zgui[len("include/"):], "", "logic", "ui"),
+            ("link to a higher library", None, None,
+             "L base client/core znv_base znv_client_core\n", "foundation", "core"),
+            ("header-only use", first_file(self.root, "engine/core", ".h"),
+             '#include "%s"' % first_file(self.root, "audio", ".h"), "", "engine", "audio"),
+            ("test support in a product library", first_file(self.root, "platform", ".cpp"),
+             '#include "tests/support/temp_dir.h"', "", "foundation", "top"),
+        ]
+        for what, rel, line, extra, lower, higher in cases:
+            with self.subTest(what):
+                path = os.path.join(self.root, rel) if rel else None
+                if path:
+                    with open(path, encoding="utf-8") as f:
+                        kept = f.read()
+                    with open(path, "a", encoding="utf-8") as f:
+                        f.write("\n" + line + "\n")
+                try:
+                    rc, out = self.run_check(extra)
+                finally:
+                    if path:
+                        with open(path, "w", encoding="utf-8") as f:
+                            f.write(kept)
+                self.assertEqual(rc, 1, out)
+                self.assertIn("(layer %s)" % lower, out)
+                self.assertIn("(layer %s)" % higher, out)
+                if rel:
+                    self.assertIn(rel + ":", out)
 
 
 if __name__ == "__main__":

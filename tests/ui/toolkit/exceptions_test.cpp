@@ -52,12 +52,13 @@ TEST_F(ExceptionTest, SystemLogHelpers) {
 }
 
 TEST(SingletonDeathTest, SecondInstanceStopsTheProgram) {
+    // The report names the header the check is in and a real line of it.
     EXPECT_DEATH(
         {
             GlobalEventSet a;
             GlobalEventSet b;
         },
-        "!ms_Singleton");
+        "include/zgui/[A-Za-z_]+\\.h:[1-9][0-9]*: Assertion .!ms_Singleton. failed");
     EXPECT_DEATH(
         {
             zgui_test::CapturingLogger a;
