@@ -772,7 +772,11 @@ bool STable::HandleHScroll(const EventArgs&)
         return true;
     const float range = m_Container->getPixelSize().d_width - getPixelSize().d_width;
     const float x = range <= 0 ? 0.0f : -m_HScrollbar->getScrollPosition() * range;
+    if (m_Container->getXPosition() == UDim(0, x))
+        return true;
     m_Container->setXPosition(UDim(0, x));
+    // The container draws only what the table shows: another place needs another drawing.
+    m_Container->invalidate();
     return true;
 }
 
@@ -782,7 +786,10 @@ bool STable::HandleVScroll(const EventArgs&)
         return true;
     const float range = VertRange();
     const float y = range <= 0 ? 0.0f : -m_VScrollbar->getScrollPosition() * range;
+    if (m_Container->getYPosition() == UDim(0, y))
+        return true;
     m_Container->setYPosition(UDim(0, y));
+    m_Container->invalidate();
     return true;
 }
 

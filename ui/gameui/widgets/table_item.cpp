@@ -63,11 +63,12 @@ FormattedRenderedString* MakeFormatter(int format, const RenderedString& rs)
 
 bool STableItem::operator<(const STableItem& other) const
 {
-    // String's own operator< orders by hash; sorting wants the text order.
-    const int byText = m_Text.compare(other.m_Text);
+    // String's operator< and compare(String) order by hash, which is no strict weak order;
+    // the ranged compare walks the code points.
+    const int byText = m_Text.compare(0, String::npos, other.m_Text, 0, String::npos);
     if (byText != 0)
         return byText < 0;
-    return m_Image.compare(other.m_Image) < 0;
+    return m_Image.compare(0, String::npos, other.m_Image, 0, String::npos) < 0;
 }
 
 void STableItem::InvalidateOwner() const
