@@ -503,6 +503,8 @@ TEST_F(TableTest, TheSelectedLineGetsTheBrushFrameInTheSelectedColour)
         }
     }
     EXPECT_EQ(frames, 1);
+    // The three texts drew their glyphs.
+    EXPECT_GE(b->d_batches.size(), 4u);
 }
 
 TEST_F(TableTest, ALayoutWithBadColumnWidthsLoadsAndDraws)
