@@ -409,6 +409,31 @@ TEST_F(TableTest, ImageItemsAreCentredAtTheirOwnSizeOrTheSizeGiven)
     EXPECT_TRUE(none.d_batches.empty());
 }
 
+TEST_F(TableTest, RichTextItemsDrawTheirLayoutCentredInTheCell)
+{
+    std::unique_ptr<ZGUI::STableLayoutItem> item(ZGUI::CreateTableLayoutItem());
+    EXPECT_FLOAT_EQ(item->GetItemHeight(200), 0.0f);
+    item->SetAnsiText("<Layout><Seg tha=left><E t=text>abc\\ndef</E></Seg></Layout>");
+    const float h = item->GetItemHeight(200);
+    EXPECT_GT(h, 10.0f) << "two lines";
+    const ZGUI::Rect cell(10, 20, 210, 120);
+    zgui_test::RecordingGeometryBuffer b;
+    b.setClippingRegion(ZGUI::Rect(-4096, -4096, 4096, 4096));
+    item->Draw(b, cell, &cell, ZGUI::ColourRect(), 1.0f, 0);
+    ASSERT_EQ(b.d_batches.size(), 6u);
+    float top = 1e9f, bottom = -1e9f;
+    for (const auto& batch : b.d_batches)
+        for (const ZGUI::Vertex& v : batch.vertices) {
+            top = std::min(top, v.position.d_y);
+            bottom = std::max(bottom, v.position.d_y);
+        }
+    EXPECT_GE(top, 20.0f + (100.0f - h) / 2 - 1);
+    EXPECT_LE(bottom, 20.0f + (100.0f + h) / 2 + 1);
+    EXPECT_GT(item->GetMemoryUsage(), item->GetLayout()->GetMemBytes());
+    item->Reset();
+    EXPECT_FLOAT_EQ(item->GetItemHeight(200), 0.0f);
+}
+
 TEST_F(TableTest, AWindowItemWhoseWindowWentDrawsNothingAndMeasuresZero)
 {
     d_table->AddColumn(ZGUI::UDim(1, 0));
