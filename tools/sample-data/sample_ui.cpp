@@ -178,6 +178,8 @@ const char* const kScheme =
     "LookNFeel=\"Znv/Switch\"/>\r\n"
     "  <ThemeMapping WindowType=\"Znv/Tab\" TargetType=\"ZGUI/STabButton\" Renderer=\"Theme/Button\" "
     "LookNFeel=\"Znv/Button\"/>\r\n"
+    "  <ThemeMapping WindowType=\"Znv/Table\" TargetType=\"ZGUI/Table\" Renderer=\"Theme/Table\" "
+    "LookNFeel=\"Znv/Table\"/>\r\n"
     "</GUIScheme>\r\n";
 
 // Two logo windows of different colours in the lower left corner, clear of the scene's middle:
@@ -250,8 +252,45 @@ const char* const kLoginLayout =
     "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0.2,0},{0.6,0},{0.3,0},{0.65,0}}\"/>\r\n"
     "      <Property Name=\"TabGroupID\" Value=\"1\"/>\r\n"
     "    </Window>\r\n"
+    "    <Window Type=\"Znv/Table\" Name=\"login_servers\">\r\n"
+    "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0.3,0},{0.45,0},{0.7,0},{0.75,0}}\"/>\r\n"
+    "      <Property Name=\"TableLineHeight\" Value=\"{0,40}\"/>\r\n"
+    "      <Property Name=\"ItemColor\" Value=\"tl:FFFFFFFF tr:FFFFFFFF bl:FFFFFFFF br:FFFFFFFF\"/>\r\n"
+    "      <Property Name=\"SelectedColor\" Value=\"tl:FFFFFFFF tr:FFFFFFFF bl:FFFFFFFF br:FFFFFFFF\"/>\r\n"
+    "      <Property Name=\"ColumnNum\" Value=\"2\">\r\n"
+    "        <Property Name=\"ColumnWidth1\" Value=\"{0.5,0}\"/>\r\n"
+    "        <Property Name=\"ColumnWidth2\" Value=\"{0.5,0}\"/>\r\n"
+    "      </Property>\r\n"
+    "      <Event EventId=\"162\" Function=\"LoginServers_OnTouchClick\"/>\r\n"
+    "    </Window>\r\n"
     "  </Window>\r\n"
     "</GUILayout>\r\n";
+
+// The table's look: the container that draws the lines, two scroll bars and the selection frame's
+// side images.
+const char* const kTableLooks =
+    "  <WidgetLook name=\"Znv/Table\">\r\n"
+    "    <PropertyDefinition name=\"BrushLeft\" initialValue=\"set:ZnvLogo image:Second\" propertyType=\"image\"/>\r\n"
+    "    <PropertyDefinition name=\"BrushRight\" initialValue=\"set:ZnvLogo image:Second\" propertyType=\"image\"/>\r\n"
+    "    <Child type=\"DefaultWindow\" nameSuffix=\"__auto_container__\" look=\"Znv/TableContainer\" "
+    "renderer=\"Theme/TableContainer\"/>\r\n"
+    "    <Child type=\"ZGUI/Scrollbar\" nameSuffix=\"__auto_h_scrollbar__\" look=\"Znv/Scrollbar\" "
+    "renderer=\"Theme/Scrollbar\"/>\r\n"
+    "    <Child type=\"ZGUI/Scrollbar\" nameSuffix=\"__auto_v_scrollbar__\" look=\"Znv/Scrollbar\" "
+    "renderer=\"Theme/Scrollbar\"/>\r\n"
+    "  </WidgetLook>\r\n"
+    "  <WidgetLook name=\"Znv/Scrollbar\">\r\n"
+    "    <NamedArea name=\"ThumbTrackArea\"><Area><Dim type=\"LeftEdge\"><AbsoluteDim value=\"0\"/></Dim>"
+    "<Dim type=\"TopEdge\"><AbsoluteDim value=\"0\"/></Dim><Dim type=\"Width\"><UnifiedDim scale=\"1\" "
+    "type=\"Width\"/></Dim><Dim type=\"Height\"><UnifiedDim scale=\"1\" type=\"Height\"/></Dim></Area>"
+    "</NamedArea>\r\n"
+    "    <Child type=\"ZGUI/Thumb\" nameSuffix=\"__auto_thumb__\"/>\r\n"
+    "    <Child type=\"ZGUI/PushButton\" nameSuffix=\"__auto_incbtn__\"/>\r\n"
+    "    <Child type=\"ZGUI/PushButton\" nameSuffix=\"__auto_decbtn__\"/>\r\n"
+    "    <StateImagery name=\"Enabled\"><Layer></Layer></StateImagery>\r\n"
+    "    <StateImagery name=\"Disabled\"><Layer></Layer></StateImagery>\r\n"
+    "  </WidgetLook>\r\n"
+    "  <WidgetLook name=\"Znv/TableContainer\"></WidgetLook>\r\n";
 
 const char* const kCommonWords = "\xE7\x9A\x84\xE4\xB8\x80\xE6\x98\xAF\r\nab\r\n";
 
@@ -286,7 +325,7 @@ bool SWriteSampleUi(const std::string& root, bool (*write)(const std::string&, c
                    FullImageLook("Znv/LogoSecond", "Second") +
                    "  <WidgetLook name=\"Znv/Lable\">\r\n    <StateImagery name=\"main\"><Layer></Layer></StateImagery>\r\n"
                    "  </WidgetLook>\r\n" + GameWidgetLooks() + ButtonLook("Znv/Button", true) +
-                   ButtonLook("Znv/Switch", false) + "</Theme>\r\n") &&
+                   ButtonLook("Znv/Switch", false) + kTableLooks + "</Theme>\r\n") &&
          ok;
     ok = write(root, "./ui/layouts/znv_logo.layout", kLogoLayout) && ok;
     ok = write(root, "./ui/layouts/login.layout", kLoginLayout) && ok;

@@ -30,6 +30,7 @@
 #include "ui/gameui/widgets/progress_bar.h"
 #include "ui/gameui/widgets/push_button.h"
 #include "ui/gameui/widgets/switch_button.h"
+#include "ui/gameui/widgets/table.h"
 #include "zgui/ZGUIExceptions.h"
 #include "zgui/ZGUIFont.h"
 #include "zgui/ZGUIGlyphPageCache.h"
@@ -59,6 +60,7 @@ ZGUI::SLableFactory g_LableFactory;
 ZGUI::SMultiProgressBarFactory g_MultiProgressBarFactory;
 ZGUI::SProgressBarFactory g_ProgressBarFactory;
 ZGUI::SPushButtonFactory g_PushButtonFactory;
+ZGUI::STableFactory g_TableFactory;
 ZGUI::SLoopScrollWindowFactory g_LoopScrollWindowFactory;
 ZGUI::SPathWindowFactory g_PathWindowFactory;
 ZGUI::SSwitchWindowFactory g_SwitchWindowFactory;
@@ -71,6 +73,7 @@ const ZGUI::SWindowFactoryRow kWindowFactoryRows[] = {
     {ZGUI::SMultiProgressBar::WidgetTypeName, &g_MultiProgressBarFactory},
     {ZGUI::SProgressBar::WidgetTypeName, &g_ProgressBarFactory},
     {ZGUI::SPushButton::WidgetTypeName, &g_PushButtonFactory},
+    {ZGUI::STable::WidgetTypeName, &g_TableFactory},
     {ZGUI::SLoopScrollWindow::WidgetTypeName, &g_LoopScrollWindowFactory},
     {ZGUI::SPathWindow::WidgetTypeName, &g_PathWindowFactory},
     {ZGUI::SSwitchWindow::WidgetTypeName, &g_SwitchWindowFactory},

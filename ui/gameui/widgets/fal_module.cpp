@@ -8,6 +8,7 @@
 #include "ui/gameui/widgets/multi_progress_bar.h"
 #include "ui/gameui/widgets/path_window.h"
 #include "ui/gameui/widgets/switch_button.h"
+#include "ui/gameui/widgets/table.h"
 
 namespace ZGUI {
 
@@ -27,6 +28,8 @@ SFalModule::SFalModule()
     d_registry.push_back(new TplWRFactoryRegisterer<SFalLoopScrollWindow>());
     d_registry.push_back(new TplWRFactoryRegisterer<SFalPathWindow>());
     d_registry.push_back(new TplWRFactoryRegisterer<SFalSwitchButton>());
+    d_registry.push_back(new TplWRFactoryRegisterer<SFalTable>());
+    d_registry.push_back(new TplWRFactoryRegisterer<SFalTableContainer>());
 }
 
 }  // namespace ZGUI
