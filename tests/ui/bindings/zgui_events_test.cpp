@@ -8,6 +8,7 @@
 
 #include "tests/ui/bindings/lua_binding_fixture.h"
 #include "zgui/ZGUIEventSet.h"
+#include "zgui/ZGUIWindow.h"
 #include "zgui/ZGUIWindowManager.h"
 
 namespace {
@@ -54,7 +55,7 @@ TEST_F(ZguiEventsTest, ArgumentFields)
         {"(function() local h = ZGUI.HeaderSequenceEventArgs(W, 1, -1) return h.oldIdx .. ',' .. h.newIdx end)()", "1,0"},
         {"ZGUI.WindowEventArgs(W).window:getName()", "W"},
         {"ZGUI.ActivationEventArgs(W).otherWindow", "nil"},
-        {"tolua.type(ZGUI.TouchEventArgs.new_local(W).previousposition)", "ZGUI::Vector2"},
+        {"tolua.type(ZGUI.TouchEventArgs:new_local(W).previousposition)", "ZGUI::Vector2"},
         {"(function() local m = ZGUI.MouseEventArgs(W) m.position = ZGUI.Vector2(3, 4) return m.position.y end)()", "4"},
         {"ZGUI.toMouseEventArgs(ZGUI.MouseEventArgs(W)).button", "0"},
     };
@@ -132,11 +133,11 @@ TEST_F(ZguiEventsTest, IteratorAndBadCalls)
               std::string::npos);
     EXPECT_NE(run("ZGUI.EventSet.subscribeEvent(nil, 1, 'x')").find("invalid 'self' in function 'subscribeScriptedEvent'"),
               std::string::npos);
-    // A handler's own arguments are const: they cannot be fired again.
-    ASSERT_EQ(run("S:subscribeEvent(2, function(e) refire = select(2, pcall(S.fireEvent, S, 2, e)) end) "
-                  "S:fireEvent(2, ZGUI.EventArgs())"),
-              "");
-    EXPECT_NE(eval("refire").find("error in function 'fireEvent'."), std::string::npos);
+    // The arguments of a native firing reach a handler const: they cannot be fired again.
+    ASSERT_EQ(run("S:subscribeEvent(2, function(e) refire = select(2, pcall(S.fireEvent, S, 2, e)) end)"), "");
+    ZGUI::EventArgs args;
+    d_set.fireEvent(2, args);
+    EXPECT_NE(eval("refire").find("error in function 'fireEvent'."), std::string::npos) << eval("refire");
     EXPECT_NE(run("S:subscribeEvent('x', function() end)").find("error in function 'subscribeEvent'."), std::string::npos);
 }
 

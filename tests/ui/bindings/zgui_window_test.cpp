@@ -10,6 +10,7 @@
 #include "tests/ui/bindings/lua_binding_fixture.h"
 #include "zgui/ZGUIImagesetManager.h"
 #include "zgui/ZGUISystem.h"
+#include "zgui/ZGUIWindow.h"
 #include "zgui/ZGUIWindowManager.h"
 
 namespace {
