@@ -148,7 +148,10 @@ function classFunction:supcode(a1, a2)
   }
   function_supcode(self, a1, a2)
   _OUTPUT = saved
-  local text = move_self_check(table.concat(pieces))
+  local text = table.concat(pieces)
+  -- A member's self check takes the short way for an object of exactly its class.
+  text = string.gsub(text, "!tolua_isusertype%(tolua_S,1,", "!znv_tolua_isself(tolua_S,1,")
+  text = move_self_check(text)
   -- A function bound from outside its class is named after its glue function in the stock self
   -- check; scripts know it by its Lua name.
   if string.find((self.mod or "") .. " " .. (self.type or ""), "tolua_outside", 1, true) and self.name ~= self.lname then

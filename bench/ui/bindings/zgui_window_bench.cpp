@@ -5,6 +5,8 @@
 #include <lua.hpp>
 #include <tolua++.h>
 
+#include <cstring>
+
 #include "ui/bindings/zgui/zgui_open.h"
 #include "zgui/ZGUIWindow.h"
 
@@ -28,8 +30,11 @@ int handSetText(lua_State* L)
     return 0;
 }
 
-// 1000 calls per iteration.
-const char kLoop[] =
+// 1000 calls per iteration, with the window alone or with one argument.
+const char kLoop0[] =
+    "local f, w = ...\n"
+    "return function() for i = 1, 1000 do f(w) end end\n";
+const char kLoop1[] =
     "local f, w, a = ...\n"
     "return function() for i = 1, 1000 do f(w, a) end end\n";
 
@@ -39,7 +44,8 @@ void runLoop(benchmark::State& state, const char* member, lua_CFunction hand, co
     luaL_openlibs(L);
     tolua_ZGUI_open(L);
     ZGUI::Window window("DefaultWindow", "Bench");
-    luaL_loadbuffer(L, kLoop, sizeof(kLoop) - 1, "loop");
+    const char* loop_text = arg[0] == '-' ? kLoop0 : kLoop1;
+    luaL_loadbuffer(L, loop_text, std::strlen(loop_text), "loop");
     if (hand) {
         lua_pushcfunction(L, hand);
     } else {
@@ -52,9 +58,9 @@ void runLoop(benchmark::State& state, const char* member, lua_CFunction hand, co
     tolua_pushusertype(L, &window, "ZGUI::Window");
     if (arg[0] == '#')
         lua_pushstring(L, arg + 1);
-    else
+    else if (arg[0] != '-')
         lua_pushnumber(L, 0.5);
-    lua_call(L, 3, 1);
+    lua_call(L, arg[0] == '-' ? 2 : 3, 1);
     const int loop = luaL_ref(L, LUA_REGISTRYINDEX);
     for (auto _ : state) {
         lua_rawgeti(L, LUA_REGISTRYINDEX, loop);
@@ -64,9 +70,9 @@ void runLoop(benchmark::State& state, const char* member, lua_CFunction hand, co
     lua_close(L);
 }
 
-void BM_BoundGetID(benchmark::State& state) { runLoop(state, "getID", nullptr, "0"); }
+void BM_BoundGetID(benchmark::State& state) { runLoop(state, "getID", nullptr, "-"); }
 BENCHMARK(BM_BoundGetID);
-void BM_HandWrittenGetID(benchmark::State& state) { runLoop(state, "getID", handGetID, "0"); }
+void BM_HandWrittenGetID(benchmark::State& state) { runLoop(state, "getID", handGetID, "-"); }
 BENCHMARK(BM_HandWrittenGetID);
 
 void BM_BoundSetAlpha(benchmark::State& state) { runLoop(state, "setAlpha", nullptr, "0"); }

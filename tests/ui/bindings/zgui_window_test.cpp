@@ -185,6 +185,11 @@ TEST_F(ZguiWindowTest, BadInputAndDeadWindows)
     EXPECT_NE(run("ZGUI.Window.getName(nil)").find("invalid 'self' in function 'getName'"), std::string::npos);
     EXPECT_NE(run("A:setAlpha('x')").find("error in function 'setAlpha'."), std::string::npos);
     ASSERT_EQ(run("area = C:getArea() const_root = ZGUI.Window.getRootWindow(C)"), "");
+    // A window first handed out as a derived class goes the same way.
+    ZGUI::Window* sheet = ZGUI::WindowManager::getSingleton().createWindow("DefaultWindow", "D");
+    tolua_pushusertype(L, sheet, "ZGUI::GUISheet");
+    lua_setglobal(L, "D");
+    ZGUI::WindowManager::getSingleton().destroyWindow(sheet);
     ZGUI::WindowManager::getSingleton().destroyWindow(d_c);
     // Until the dead pool is cleaned the window is still there.
     EXPECT_EQ(eval("C:getName()"), "C");
@@ -192,6 +197,7 @@ TEST_F(ZguiWindowTest, BadInputAndDeadWindows)
     EXPECT_NE(run("C:getName()").find("invalid 'self' in function 'getName'"), std::string::npos);
     EXPECT_NE(run("C:setAlpha(1)").find("invalid 'self' in function 'setAlpha'"), std::string::npos);
     EXPECT_NE(run("return area.min").find("invalid 'self' in accessing variable 'd_min'"), std::string::npos);
+    EXPECT_NE(run("D:getName()").find("invalid 'self' in function 'getName'"), std::string::npos);
     // A window made afterwards gets a working reference, whatever its address.
     ZGUI::Window* again = ZGUI::WindowManager::getSingleton().createWindow("DefaultWindow", "C2");
     give("C2", again);
