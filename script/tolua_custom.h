@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <limits>
 #include <string>
@@ -30,6 +31,22 @@ inline void tolua_pushznvint(lua_State* L, lua_Number value)
 inline int znv_tolua_index(lua_State* L, int narg)
 {
     return SLuaSaturate<int>(tolua_tonumber(L, narg, 0));
+}
+
+// The self check of a member: a userdata whose class is exactly the type (or, for a const type,
+// its non-const twin, which the const type always accepts) passes without tolua++'s walk of the
+// class relations; anything else gets tolua++'s own check.
+inline int znv_tolua_isself(lua_State* L, int lo, const char* type, int def, tolua_Error* err)
+{
+    if (lua_type(L, lo) == LUA_TUSERDATA && lua_getmetatable(L, lo)) {
+        lua_rawget(L, LUA_REGISTRYINDEX);
+        const char* name = lua_tostring(L, -1);
+        const bool same = name && (std::strcmp(name, type) == 0 ||
+                                   (std::strncmp(type, "const ", 6) == 0 && std::strcmp(name, type + 6) == 0));
+        lua_pop(L, 1);
+        if (same) return 1;
+    }
+    return tolua_isusertype(L, lo, type, def, err);
 }
 
 // Runs a native function called from Lua. Lua's own errors (thrown as pointers by the C++ build

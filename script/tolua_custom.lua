@@ -19,6 +19,15 @@ ZnvTranslatedExceptions = {
   { "ZGUI::ImagesetManager", "create", nil, { "ZGUI::Exception" } },
   { "ZGUI::ImagesetManager", "createFromImageFile", nil, { "ZGUI::Exception" } },
   { "ZGUI::ImagesetManager", "createFromMemory", nil, { "ZGUI::Exception" } },
+  -- Event sets: the value form of subscribeEvent, then the name form.
+  { "ZGUI::EventSet", "subscribeEvent", 0, { "ZGUI::UnknownObjectException" } },
+  { "ZGUI::EventSet", "subscribeEvent", 1, { "ZGUI::InvalidRequestException" } },
+  -- Windows.
+  { "ZGUI::Window", "rename", nil, { "ZGUI::Exception" } },
+  { "ZGUI::Window", "setLookNFeel", nil, { "ZGUI::Exception" } },
+  { "ZGUI::Window", "setWindowRenderer", nil, { "ZGUI::Exception" } },
+  { "ZGUI::Window", "setProperty", nil, { "ZGUI::UnknownObjectException" } },
+  { "ZGUI::Window", "subscribeEvent", 1, { "ZGUI::UnknownObjectException" } },
 }
 
 -- Members whose script face differs from the native member of that name, or that the native class
@@ -52,6 +61,28 @@ ZnvMemberHelpers = {
   { "ZGUI::ImagesetManager", "createFromImageFile", "zguiLua_createFromImageFile" },
   { "ZGUI::ImagesetManager", "createFromMemory", "zguiLua_createFromMemory" },
   { "ZGUI::ImagesetManager", "getIterator", "zguiLua_getIterator" },
+  -- ui/bindings/zgui/window_glue.h
+  { "ZGUI::EventSet", "LuaFunctorSubscribeEvent", "zguiLua_LuaFunctorSubscribeEvent" },
+  { "ZGUI::EventSet", "zguiLua_getEventIterator", "zguiLua_getEventIterator" },
+  { "ZGUI::EventConnection", "connected", "zguiLua_connected" },
+  { "ZGUI::EventConnection", "disconnect", "zguiLua_disconnect" },
+  { "ZGUI::Window", "LuaFunctorSubscribeEvent", "zguiLua_LuaFunctorSubscribeEvent" },
+  { "ZGUI::Window", "zguiLua_getEventIterator", "zguiLua_getEventIterator" },
+  { "ZGUI::Window", "GetWindowTree", "zguiLua_GetWindowTree" },
+  { "ZGUI::Window", "isWritingXMLAllowed", "zguiLua_isWritingXMLAllowed" },
+  { "ZGUI::Window", "setWritingXMLAllowed", "zguiLua_setWritingXMLAllowed" },
+  { "ZGUI::Window", "getActiveChild", "zguiLua_getActiveChild" },
+  { "ZGUI::Window", "getRootWindow", "zguiLua_getRootWindow" },
+  { "ZGUI::Window", "moveToFront", "zguiLua_moveToFront" },
+  { "ZGUI::Window", "getTooltip", "zguiLua_getTooltip" },
+  { "ZGUI::Window", "setMouseCursor", "zguiLua_setMouseCursor" },
+  { "ZGUI::Window", "setPosition", "zguiLua_setPosition" },
+  { "ZGUI::Window", "setXPosition", "zguiLua_setXPosition" },
+  { "ZGUI::Window", "setYPosition", "zguiLua_setYPosition" },
+  { "ZGUI::Window", "setWidth", "zguiLua_setWidth" },
+  { "ZGUI::Window", "setHeight", "zguiLua_setHeight" },
+  { "ZGUI::Window", "getAbsoluteSize", "zguiLua_getAbsoluteSize" },
+  { "ZGUI::Window", "setAbsolutePosition", "zguiLua_setAbsolutePosition" },
 }
 
 local function reroute_calls(f, text)
@@ -117,7 +148,10 @@ function classFunction:supcode(a1, a2)
   }
   function_supcode(self, a1, a2)
   _OUTPUT = saved
-  local text = move_self_check(table.concat(pieces))
+  local text = table.concat(pieces)
+  -- A member's self check takes the short way for an object of exactly its class.
+  text = string.gsub(text, "!tolua_isusertype%(tolua_S,1,", "!znv_tolua_isself(tolua_S,1,")
+  text = move_self_check(text)
   -- A function bound from outside its class is named after its glue function in the stock self
   -- check; scripts know it by its Lua name.
   if string.find((self.mod or "") .. " " .. (self.type or ""), "tolua_outside", 1, true) and self.name ~= self.lname then

@@ -84,6 +84,7 @@ public:
 class TimerEventArgs : public WindowEventArgs {
 public:
     explicit TimerEventArgs(Window* wnd) : WindowEventArgs(wnd), timerId(0), delta_elapsed(0) {}
+    TimerEventArgs(Window* wnd, uint id, float elapsed) : WindowEventArgs(wnd), timerId(id), delta_elapsed(elapsed) {}
 
     uint timerId;
     float delta_elapsed;
@@ -102,7 +103,7 @@ struct JoystickCombinationKey {
 
 class JoystickEventArgs : public WindowEventArgs {
 public:
-    explicit JoystickEventArgs(Window* wnd) : WindowEventArgs(wnd), key(0) {}
+    explicit JoystickEventArgs(Window* wnd) : WindowEventArgs(wnd), key(-1) {}
 
     int key;
     JoystickCombinationKey combination;
@@ -111,7 +112,7 @@ public:
 class JoystickPOVDirectionEventArgs : public JoystickEventArgs {
 public:
     explicit JoystickPOVDirectionEventArgs(Window* wnd)
-        : JoystickEventArgs(wnd), direction(0), hodingState(0), lastHodingState(0) {}
+        : JoystickEventArgs(wnd), direction(-1), hodingState(0), lastHodingState(0) {}
 
     int direction;
     uint hodingState;
@@ -121,7 +122,7 @@ public:
 class JoystickAxisEventArgs : public JoystickEventArgs {
 public:
     explicit JoystickAxisEventArgs(Window* wnd)
-        : JoystickEventArgs(wnd), axis(0), power(0), hodingState(0), lastHodingState(0) {}
+        : JoystickEventArgs(wnd), axis(-1), power(0), hodingState(0), lastHodingState(0) {}
 
     int axis;
     int power;

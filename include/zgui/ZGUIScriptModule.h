@@ -6,6 +6,7 @@
 namespace ZGUI {
 
 class EventSet;
+class Window;
 
 class ScriptModule {
 public:
@@ -22,6 +23,9 @@ public:
     virtual Event::Connection subscribeEvent(EventSet* target, int event_id, const String& subscriber_name) = 0;
     virtual Event::Connection subscribeEvent(EventSet* target, int event_id, Event::Group group,
                                              const String& subscriber_name) = 0;
+    // The window is being freed: references the module handed to scripts must stop reaching it.
+    // A module that hands out no references has nothing to drop.
+    virtual void notifyWindowDestroyed(const Window* /*window*/) {}
 
     const String& getIdentifierString() const { return d_identifierString; }
     // Group used for script files when a call names none.

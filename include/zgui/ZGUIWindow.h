@@ -32,6 +32,8 @@ template <typename T>
 using PropertyValueMap = std::map<const Property*, T>;
 
 enum HorizontalAlignment { HA_LEFT = 0, HA_CENTRE = 1, HA_RIGHT = 2 };
+// A window's cursor when it names no image of its own.
+enum MouseCursorKind { BlankMouseCursor = 0, DefaultMouseCursor = -1 };
 enum VerticalAlignment { VA_TOP = 0, VA_CENTRE = 1, VA_BOTTOM = 2 };
 
 class Window : public PropertySet, public EventSet {
@@ -577,9 +579,13 @@ public:
     void setInheritsTooltipText(bool setting);
     bool inheritsTooltipText() const;
     bool hasFaceRecord() const { return d_face != nullptr; }
-    // Null: the window uses the default cursor.
+    // Null: no cursor (as BlankMouseCursor).
     void setMouseCursor(const Image* image);
-    // The own cursor image; without one, the System's default when `useDefault` (none is set yet).
+    void setMouseCursor(MouseCursorKind cursor);
+    // The named image of a held imageset; an unknown imageset throws the manager's error.
+    void setMouseCursor(const String& imageset, const String& image_name);
+    // The own cursor image; at DefaultMouseCursor (a new window), the System's default when
+    // `useDefault`, else null.
     const Image* getMouseCursor(bool useDefault = true) const;
 
     virtual void onTimer(TimerEventArgs& e);

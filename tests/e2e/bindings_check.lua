@@ -155,6 +155,30 @@ if GameUI and GameUI.SUIAppController then
 end
 check_eq("SApp.SGetHostIP('127.0.0.1')", SApp and SApp.SGetHostIP("127.0.0.1"), "127.0.0.1")
 
+-- Windows and their events: the root sheet from the window manager, its user number, and a
+-- closure with a self value subscribed to a child's event and fired from the script.
+if ZGUI then
+  local root = ZGUI.WindowManager:getSingleton():getWindow("Root")
+  check("the root window", root ~= nil, root)
+  if root then
+    root:setUserUInt(7)
+    check_eq("root:getUserUInt()", root:getUserUInt(), 7)
+    local child = root:getChildAtIdx(0)
+    check("a child of the root", child ~= nil, root:getChildCount())
+    if child then
+      local owner, got_self, got_name = {}, nil, nil
+      child:subscribeEvent(162, function(s, args)
+        got_self = s
+        got_name = ZGUI.toWindowEventArgs(args).window:getName()
+      end, owner)
+      child:fireEvent(162, ZGUI.WindowEventArgs(child))
+      check_eq("the handler's self value", got_self, owner)
+      check_eq("the handler's window", got_name, child:getName())
+      child:removeEvent(162)
+    end
+  end
+end
+
 if failed == 0 then
   print("bindings check: all passed")
 end

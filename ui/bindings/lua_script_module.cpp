@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ui/bindings/game_ui_packages.h"
+#include "ui/bindings/zgui/window_glue.h"
 #include "ui/bindings/zgui/zgui_open.h"
 #include "ui/gameui/ui_script_links.h"
 #include "zgui/ZGUIEventSet.h"
@@ -233,6 +234,8 @@ Event::Connection LuaScriptModule::subscribeEvent(EventSet* target, int event_id
 {
     return subscribe(target, event_id, &group, subscriber_name);
 }
+
+void LuaScriptModule::notifyWindowDestroyed(const Window* window) { zguiLua_dropWindowReferences(d_state, window); }
 
 // ---- functor --------------------------------------------------------------------------------
 

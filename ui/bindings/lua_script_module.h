@@ -29,6 +29,7 @@ public:
     Event::Connection subscribeEvent(EventSet* target, int event_id, const String& subscriber_name) override;
     Event::Connection subscribeEvent(EventSet* target, int event_id, Event::Group group,
                                      const String& subscriber_name) override;
+    void notifyWindowDestroyed(const Window* window) override;
 
     // The handler in force: the active pair, or the default pair when none is active.
     const String& activeErrorHandlerName() const;

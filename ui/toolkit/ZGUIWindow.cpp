@@ -4,6 +4,7 @@
 #include "zgui/ZGUIEventIds.h"
 #include "zgui/ZGUIRenderer.h"
 #include "zgui/ZGUIRenderingSurface.h"
+#include "zgui/ZGUIScriptModule.h"
 #include "zgui/ZGUIWindowRenderer.h"
 #include "zgui/ZGUISystem.h"
 #include "zgui/ZGUIWidgets.h"
@@ -72,6 +73,7 @@ Window::Window(const String& type, const String& name)
 Window::~Window() {
     System* sys = System::getSingletonPtr();
     if (sys && sys->d_logWindowDestruction) logMessage("Window destroied, name is: " + d_name);
+    if (ScriptModule* scripts = sys ? sys->getScriptingModule() : nullptr) scripts->notifyWindowDestroyed(this);
     if (Renderer* renderer = systemRenderer()) {
         if (d_geometry) renderer->destroyGeometryBuffer(*d_geometry);
         if (d_geometryAfter) renderer->destroyGeometryBuffer(*d_geometryAfter);

@@ -3,6 +3,7 @@
 #include "zgui/ZGUIWindow.h"
 
 #include "zgui/ZGUICoordConverter.h"
+#include "zgui/ZGUIImagesetManager.h"
 #include "zgui/ZGUIPropertyHelper.h"
 #include "zgui/ZGUIRenderer.h"
 #include "zgui/ZGUISystem.h"
@@ -52,6 +53,7 @@ struct Window::FaceRecord {
     bool ownsCustomTooltip = false;
     bool inheritsTooltipText = true;
     const Image* mouseCursor = nullptr;
+    bool defaultMouseCursor = true;
     // The window's property set points at each record's properties: records never move.
     std::deque<UIEffectRecord> effects;
 };
@@ -288,9 +290,26 @@ void Window::playFaceSound(FaceSound which) const {
     sys()->playSound(*names[which]);
 }
 
-void Window::setMouseCursor(const Image* image) { checkFaceProperty().mouseCursor = image; }
+void Window::setMouseCursor(const Image* image) {
+    FaceRecord& face = checkFaceProperty();
+    face.mouseCursor = image;
+    face.defaultMouseCursor = false;
+}
 
-const Image* Window::getMouseCursor(bool) const { return d_face ? d_face->mouseCursor : nullptr; }
+void Window::setMouseCursor(MouseCursorKind cursor) {
+    FaceRecord& face = checkFaceProperty();
+    face.mouseCursor = nullptr;
+    face.defaultMouseCursor = cursor == DefaultMouseCursor;
+}
+
+void Window::setMouseCursor(const String& imageset, const String& image_name) {
+    setMouseCursor(ImagesetManager::getSingleton().get(imageset).getImage(image_name));
+}
+
+const Image* Window::getMouseCursor(bool useDefault) const {
+    if (d_face && !d_face->defaultMouseCursor) return d_face->mouseCursor;
+    return useDefault && sys() ? sys()->getDefaultMouseCursor() : nullptr;
+}
 
 // ---- tooltips -------------------------------------------------------------------------------------------
 

@@ -12,3 +12,5 @@ int tolua_zgui_string_open(lua_State* L);
 int tolua_zgui_fonts_open(lua_State* L);
 int tolua_zgui_iterators_open(lua_State* L);
 int tolua_zgui_system_open(lua_State* L);
+int tolua_zgui_events_open(lua_State* L);
+int tolua_zgui_window_open(lua_State* L);

@@ -1,0 +1,76 @@
+// The window glue that needs more than an inline call: the protected raise, the tree dump and
+// the references a freed window takes along.
+#include "ui/bindings/zgui/window_glue.h"
+
+#include <algorithm>
+#include <fstream>
+
+namespace ZGUI {
+
+namespace {
+
+// Reaches the protected raise of any window.
+struct WindowRaiser : Window {
+    static bool raise(Window& w, bool clicked) { return (w.*(&WindowRaiser::moveToFront_impl))(clicked); }
+};
+
+// A dump deeper than this only adds tabs; a script number must not size the indentation.
+const unsigned kMaxTreeDepth = 64;
+
+// Clears the userdata that the type's box table holds for the object, and the entry: tolua++
+// then pushes a fresh userdata for a new object at that address.
+void forget(lua_State* L, const void* object, const char* type)
+{
+    const int top = lua_gettop(L);
+    luaL_getmetatable(L, type);
+    if (lua_istable(L, -1)) {
+        lua_pushstring(L, "tolua_ubox");
+        lua_rawget(L, -2);
+        if (!lua_istable(L, -1)) {
+            lua_pop(L, 1);
+            lua_pushstring(L, "tolua_ubox");
+            lua_rawget(L, LUA_REGISTRYINDEX);
+        }
+        if (lua_istable(L, -1)) {
+            const int box = lua_gettop(L);
+            lua_pushlightuserdata(L, const_cast<void*>(object));
+            lua_rawget(L, box);
+            if (lua_type(L, -1) == LUA_TUSERDATA) {
+                *static_cast<void**>(lua_touserdata(L, -1)) = nullptr;
+                lua_pushlightuserdata(L, const_cast<void*>(object));
+                lua_pushnil(L);
+                lua_rawset(L, box);
+            }
+        }
+    }
+    lua_settop(L, top);
+}
+
+void forgetBoth(lua_State* L, const void* object, const char* type, const char* const_type)
+{
+    forget(L, object, type);
+    forget(L, object, const_type);
+}
+
+}  // namespace
+
+void zguiLua_moveToFront(Window* self, bool clicked) { WindowRaiser::raise(*self, clicked); }
+
+void zguiLua_GetWindowTree(const Window* self, unsigned int depth)
+{
+    std::ofstream out("WindowTree.xml", std::ios::out | std::ios::app);
+    if (out) self->GetWindowTree(out, std::min(depth, kMaxTreeDepth));
+}
+
+void zguiLua_dropWindowReferences(lua_State* L, const Window* window)
+{
+    if (!L || !window) return;
+    forgetBoth(L, window, "ZGUI::Window", "const ZGUI::Window");
+    forgetBoth(L, &window->getArea(), "ZGUI::URect", "const ZGUI::URect");
+    forgetBoth(L, &window->getPosition(), "ZGUI::UVector2", "const ZGUI::UVector2");
+    forgetBoth(L, &window->getXPosition(), "ZGUI::UDim", "const ZGUI::UDim");
+    forgetBoth(L, &window->getYPosition(), "ZGUI::UDim", "const ZGUI::UDim");
+    forgetBoth(L, &window->getRotation(), "ZGUI::Vector3", "const ZGUI::Vector3");
+}
+
+}  // namespace ZGUI
