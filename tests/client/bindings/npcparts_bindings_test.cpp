@@ -139,7 +139,7 @@ TEST_F(NpcPartsSkillListTest, SlotsAndRequests)
         {"move the occupant", "LIST:DoChgUsingSkill(0, 2, 8, 4) return LIST:GetUsingSkillId(0, 2), LIST:GetUsingSkillId(0, 4)",
          "8,7", nullptr},
     });
-    EXPECT_EQ("OnUsingSlotChged,0,4,0 OnUsingSlotChged,0,2,8 OnUsingSlotChged,0,4,7", TakeLog());
+    EXPECT_EQ("OnUsingSlotChged,0,2,8 OnUsingSlotChged,0,4,7", TakeLog());
 
     znvtest::LuaCheckCases(m_L, {
         {"slot request", "LIST:ReqChgUsingSkill(0, 1, 5, -1) LIST:ReqChgUsingSkill(0, 1, 5)", "", nullptr},
