@@ -258,15 +258,10 @@ TEST_F(NpcPartsWorldTest, FormationAndPartnerSlot)
         {"nil bytes", "COMBAT:AddPartner(nil, 100)", nullptr, "error in function 'AddPartner'."},
         {"nil self", "SPlayerCombat.GetPartner(nil, 0)", nullptr, "invalid 'self' in function 'GetPartner'"},
     });
-    // A pointer of a block that is gone reads nothing.
-    {
-        SCombatUnitBinaryData gone;
-        gone.m_pData = shortBytes + 1;
-        gone.m_Size = 4;
-        NpcPartsSetGlobal(m_L, "GONE", &gone, "SCombatUnitBinaryData");
-        znvtest::LuaCheckCases(m_L, {{"keep", "KEPT = GONE.DataBuff", "", nullptr}});
-    }
-    znvtest::LuaCheckCases(m_L, {{"unknown pointer", "return COMBAT:AddPartner(KEPT, 4), COMBAT:GetPartner(0)", "-1,nil",
+    // Bytes that no live block holds are not read.
+    SPBYTE loose = shortBytes + 1;
+    NpcPartsSetGlobal(m_L, "LOOSE", &loose, "SPBYTE");
+    znvtest::LuaCheckCases(m_L, {{"unknown pointer", "return COMBAT:AddPartner(LOOSE, 4), COMBAT:GetPartner(0)", "-1,nil",
                                   nullptr}});
 }
 
