@@ -96,6 +96,25 @@ do
   rwd.ResourceCnt = kept
 end
 
+-- Skill lists, the player's combat part and statuses.
+do
+  check_eq("tolua.type(StatusMgr)", tolua.type(StatusMgr), "SStatusMgr")
+  if StatusMgr then
+    check_eq("StatusMgr:GetDescStatus(0)", StatusMgr:GetDescStatus(0), nil)
+  end
+  local ok, err = pcall(SNpcStatusList.BeginInterator, nil)
+  check("SNpcStatusList.BeginInterator(nil) raises", not ok and string.find(tostring(err), "invalid 'self' in function 'BeginInterator'", 1, true), err)
+  if player then
+    local combat = player:GetCombat()
+    check_eq("tolua.type(GetCombat())", tolua.type(combat), "SPlayerCombat")
+    check_eq("GetCombatAttendId(0, 2)", combat:GetCombatAttendId(0, 2), -1)
+    check_eq("GetCombatUnitType(8)", combat:GetCombatUnitType(8), 0)
+    check("GetLeftSkillResetFreetimes() >= 0", combat:GetLeftSkillResetFreetimes() >= 0, combat:GetLeftSkillResetFreetimes())
+    ok, err = pcall(combat.AddPartner, combat, nil, 100)
+    check("AddPartner(nil, 100) raises", not ok and string.find(tostring(err), "error in function 'AddPartner'.", 1, true), err)
+  end
+end
+
 -- The toolkit package on the shared state, and a script line through the UI system; a line that
 -- fails to run is logged by the UI's script module, which fails the run.
 check_eq("ZGUI.EventUser", ZGUI and ZGUI.EventUser, 170)

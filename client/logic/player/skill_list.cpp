@@ -360,8 +360,10 @@ void SNpcSkillList::DoChgUsingSkill(int32_t group, int32_t slot, int32_t id, int
     const bool events = IsClientPlayer();
     const int32_t old = slot >= 0 ? m_Slots[group][slot] : 0;
     if (oldSlot >= 0) {
+        // Emptying an empty slot changes nothing and raises nothing.
+        const bool held = m_Slots[group][oldSlot] != 0;
         m_Slots[group][oldSlot] = 0;
-        if (events)
+        if (events && held)
             SRaiseSkillEvent("OnUsingSlotChged", group, oldSlot, 0);
     }
     if (slot >= 0) {

@@ -67,6 +67,18 @@ bool SCombatUnitBinaryData::FindReadable(const void* member, const uint8_t*& byt
     return true;
 }
 
+bool SCombatUnitBinaryData::FindReadableBytes(const uint8_t* bytes, uint32_t& size)
+{
+    bool found = false;
+    for (const SCombatUnitBinaryData* block : LiveBlocks()) {
+        if (!bytes || block->m_pData != bytes || block->m_Size == 0)
+            continue;
+        size = found ? std::min(size, block->m_Size) : block->m_Size;
+        found = true;
+    }
+    return found;
+}
+
 bool SCombatUnitBinaryData::Read(const uint8_t* record, uint32_t size)
 {
     if (!record || size < COMBAT_UNIT_DATA_FIXED) {

@@ -72,6 +72,9 @@ struct SCombatUnitBinaryData {
     // (a script may copy one block's pointer into another). False for any other address or an
     // empty block.
     static bool FindReadable(const void* member, const uint8_t*& bytes, uint32_t& size);
+    // For bytes a script passes on by value: how many may be read, the smallest size of the live
+    // blocks whose data they are. False when no live, non-empty block holds them.
+    static bool FindReadableBytes(const uint8_t* bytes, uint32_t& size);
 };
 
 // One character's place from Arrange.

@@ -83,14 +83,19 @@ TEST_F(SkillListTest, BasicAndCaptureSkillsFollowTheHooks)
     EXPECT_EQ(SGetSkillPool()->GetUsedCount(), 0);
 }
 
-TEST_F(SkillListTest, SwapOfTwoSlotsRaisesThreeEvents)
+TEST_F(SkillListTest, SwapOfTwoSlotsRaisesAnEventPerChange)
 {
     m_List->DoChgUsingSkill(0, 2, 9, -1);
     TakeLog();
     m_List->DoChgUsingSkill(0, 2, 7, 4);
     EXPECT_EQ(m_List->GetUsingSkillId(0, 2), 7);
     EXPECT_EQ(m_List->GetUsingSkillId(0, 4), 9);
-    EXPECT_EQ(TakeLog(), "OnUsingSlotChged,0,4,0 OnUsingSlotChged,0,2,7 OnUsingSlotChged,0,4,9");
+    EXPECT_EQ(TakeLog(), "OnUsingSlotChged,0,2,7 OnUsingSlotChged,0,4,9") << "slot 4 was empty already";
+    // A held old slot is emptied first.
+    m_List->DoChgUsingSkill(0, 2, 6, 4);
+    EXPECT_EQ(m_List->GetUsingSkillId(0, 2), 6);
+    EXPECT_EQ(m_List->GetUsingSkillId(0, 4), 7);
+    EXPECT_EQ(TakeLog(), "OnUsingSlotChged,0,4,0 OnUsingSlotChged,0,2,6 OnUsingSlotChged,0,4,7");
     // Out of the grid: nothing changes.
     m_List->DoChgUsingSkill(5, 0, 1, -1);
     m_List->DoChgUsingSkill(0, 6, 1, -1);
