@@ -126,7 +126,8 @@ void SUIChatMsgCenter::CacheMsg(ZGUI::SEditBox* box)
     for (uint32_t i = 0; i < count; ++i)
         if (const SLOElemInfo* e = box->GetElemInfoByIdx(i))
             message.push_back(*e);
-    if (m_nCursor >= m_History.size() && m_History.size() > 1)
+    // From the first message on: a repeat of the only message is stored once too.
+    if (m_nCursor >= m_History.size() && !m_History.empty())
         m_nCursor = static_cast<uint32_t>(m_History.size() - 1);
     if (m_nCursor < m_History.size() && *std::next(m_History.begin(), m_nCursor) == message) {
         ++m_nCursor;

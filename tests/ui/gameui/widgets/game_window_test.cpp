@@ -111,7 +111,7 @@ TEST_F(GameWindowTest, RendererModuleRegistersTheStandardThemeRenderers)
     // The standard ones, then the game's.
     const char* const game[] = {"Theme/Lable",          "Theme/GameObject", "Theme/MultiProgressBar",
                                 "Theme/CommonWindow",   "Theme/LoopScrollWindow", "Theme/PathWindow",
-                                "Theme/SwitchButton"};
+                                "Theme/SwitchButton",   "Theme/LayoutEditBox"};
     EXPECT_EQ(ZGUI::SFalModule::Instance().registerAllFactories(),
               ZGUI::uint(ZGUI::ThemeWRModule::StandardRendererCount) + ZGUI::uint(sizeof game / sizeof game[0]));
     EXPECT_TRUE(ZGUI::WindowRendererManager::getSingleton().isFactoryPresent("Theme/Default"));
