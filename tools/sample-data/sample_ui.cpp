@@ -178,6 +178,8 @@ const char* const kScheme =
     "LookNFeel=\"Znv/Switch\"/>\r\n"
     "  <ThemeMapping WindowType=\"Znv/Tab\" TargetType=\"ZGUI/STabButton\" Renderer=\"Theme/Button\" "
     "LookNFeel=\"Znv/Button\"/>\r\n"
+    "  <ThemeMapping WindowType=\"Znv/EditBox\" TargetType=\"ZGUI/LayoutEditBox\" Renderer=\"Theme/LayoutEditBox\" "
+    "LookNFeel=\"Znv/EditBox\"/>\r\n"
     "</GUIScheme>\r\n";
 
 // Two logo windows of different colours in the lower left corner, clear of the scene's middle:
@@ -200,8 +202,8 @@ const char* const kLogoLayout =
     "</GUILayout>\r\n";
 
 // The login screen the later widgets fill: a panel with a button area, a label, an item slot, a
-// progress bar, a two-bar life bar, an on/off switch (its thumb the second logo image) and a group
-// of two tabs.
+// progress bar, a two-bar life bar, an on/off switch (its thumb the second logo image), a group
+// of two tabs and the account box, whose keyboard requests (event 170) go to the sample UI script.
 const char* const kLoginLayout =
     "<?xml version=\"1.0\" ?>\r\n"
     "<GUILayout>\r\n"
@@ -250,6 +252,14 @@ const char* const kLoginLayout =
     "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0.2,0},{0.6,0},{0.3,0},{0.65,0}}\"/>\r\n"
     "      <Property Name=\"TabGroupID\" Value=\"1\"/>\r\n"
     "    </Window>\r\n"
+    "    <Window Type=\"Znv/EditBox\" Name=\"login_account\">\r\n"
+    "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0.3,0},{0.45,0},{0.7,0},{0.55,0}}\"/>\r\n"
+    "      <Property Name=\"EditUseLayout\" Value=\"True\"/>\r\n"
+    "      <Property Name=\"EditTextArea\" Value=\"{{0,6},{0,6},{1,-6},{1,-6}}\"/>\r\n"
+    "      <Property Name=\"TextColors\" Value=\"FFFFFF40\"/>\r\n"
+    "      <Property Name=\"MaxTextLength\" Value=\"32\"/>\r\n"
+    "      <Event EventId=\"170\" Function=\"LoginUI.OnAccountKeyboard\"/>\r\n"
+    "    </Window>\r\n"
     "  </Window>\r\n"
     "</GUILayout>\r\n";
 
@@ -286,7 +296,9 @@ bool SWriteSampleUi(const std::string& root, bool (*write)(const std::string&, c
                    FullImageLook("Znv/LogoSecond", "Second") +
                    "  <WidgetLook name=\"Znv/Lable\">\r\n    <StateImagery name=\"main\"><Layer></Layer></StateImagery>\r\n"
                    "  </WidgetLook>\r\n" + GameWidgetLooks() + ButtonLook("Znv/Button", true) +
-                   ButtonLook("Znv/Switch", false) + "</Theme>\r\n") &&
+                   ButtonLook("Znv/Switch", false) +
+                   "  <WidgetLook name=\"Znv/EditBox\">\r\n    <StateImagery name=\"Enabled\"><Layer></Layer></StateImagery>\r\n"
+                   "  </WidgetLook>\r\n</Theme>\r\n") &&
          ok;
     ok = write(root, "./ui/layouts/znv_logo.layout", kLogoLayout) && ok;
     ok = write(root, "./ui/layouts/login.layout", kLoginLayout) && ok;
