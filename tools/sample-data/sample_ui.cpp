@@ -255,6 +255,7 @@ const char* const kLoginLayout =
     "    <Window Type=\"Znv/EditBox\" Name=\"login_account\">\r\n"
     "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0.3,0},{0.45,0},{0.7,0},{0.55,0}}\"/>\r\n"
     "      <Property Name=\"EditUseLayout\" Value=\"True\"/>\r\n"
+    "      <Property Name=\"LayoutWidth\" Value=\"{0,2048}\"/>\r\n"
     "      <Property Name=\"EditTextArea\" Value=\"{{0,6},{0,6},{1,-6},{1,-6}}\"/>\r\n"
     "      <Property Name=\"TextColors\" Value=\"FFFFFF40\"/>\r\n"
     "      <Property Name=\"MaxTextLength\" Value=\"32\"/>\r\n"

@@ -119,7 +119,8 @@ TEST_F(UiManagerFixture, ReloadingResourcesKeepsTheFactoriesAndLogsEachDuplicate
     const char* const types[] = {"ZGUI/CommonWindow",   "ZGUI/SHelpButton",       "ZGUI/GameObject",
                                  "ZGUI/Lable",          "ZGUI/SMultiProgressBar", "ZGUI/SProgressBar",
                                  "ZGUI/SPushButton",    "ZGUI/LoopScrollWindow",  "ZGUI/SPathWindow",
-                                 "ZGUI/SSwitchWindow",  "ZGUI/STabButton",        "ZGUI/SSwitchButton"};
+                                 "ZGUI/SSwitchWindow",  "ZGUI/LayoutEditBox",     "ZGUI/SMultiLineEditor",
+                                 "ZGUI/SComboBox",      "ZGUI/STabButton",        "ZGUI/SSwitchButton"};
     EXPECT_EQ(LoggedCount("is already registered."), sizeof types / sizeof types[0]);
     for (const char* type : types) {
         ZGUI::Window* w = ZGUI::WindowManager::getSingleton().createWindow(type, ZGUI::String("made ") + type);

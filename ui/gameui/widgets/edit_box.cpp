@@ -279,6 +279,8 @@ void SEditBox::SetHorzAlignment(const String& alignment)
 void SEditBox::SetTextArea(const URect& area)
 {
     m_TextArea = area;
+    // The clip follows the area: a layout file sets the area after "EditUseLayout".
+    ApplyClipRect();
     m_ScrollX = 0;
     ScrollToCarat();
     invalidate();

@@ -66,6 +66,7 @@ protected:
         auto* box = static_cast<ZGUI::SEditBox*>(w);
         if (layout) {
             box->setProperty("EditUseLayout", "True");
+            box->setProperty("LayoutWidth", ZGUI::String(type == std::string("ZGUI/LayoutEditBox") ? "{0,1000}" : "{1,-8}"));
             box->setProperty("EditTextArea", "{{0,4},{0,4},{1,-4},{1,-4}}");
         }
         d_ids.clear();
@@ -379,6 +380,7 @@ TEST_F(EditBoxTest, MultiLineKeysScrollbarsAndCharacters)
     ml->initialiseComponents();
     ASSERT_EQ(ml->GetHorzScrollbar(), h);
     ml->setProperty("EditUseLayout", "True");
+    ml->setProperty("LayoutWidth", "{1,-8}");
     ml->setProperty("EditTextArea", "{{0,4},{0,4},{1,-4},{1,-4}}");
     ml->activate();
 
@@ -406,6 +408,27 @@ TEST_F(EditBoxTest, MultiLineKeysScrollbarsAndCharacters)
     chars->activate();
     Type("a b,\n1");
     EXPECT_EQ(chars->GetUtf8Text(), "ab1");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EditBoxTest, TheRendererDrawsTheDocumentAndTheCaret)
+{
+    ZGUI::SEditBox* box = NewBox(true);
+    auto quads = [&] {
+        auto* buffer = static_cast<zgui_test::RecordingGeometryBuffer*>(box->getGeometryBuffer());
+        box->invalidate();
+        d_system->renderGUI();
+        size_t vertices = 0;
+        for (const auto& b : buffer->d_batches)
+            vertices += b.vertices.size();
+        return vertices / 6;
+    };
+    EXPECT_EQ(quads(), 0u);
+    box->Write("hi");
+    EXPECT_EQ(quads(), 2u);
 }
 
 }  // namespace
