@@ -402,6 +402,11 @@ TEST_F(EditBoxTest, MultiLineKeysScrollbarsAndCharacters)
     ml->SetKeyFuncEnable(ZGUI::Key::Home, 2);
     Key(ZGUI::Key::Home);
     EXPECT_EQ(Selection(ml).second, end);
+    ml->SetKeyFuncEnable(ZGUI::Key::Home, 1);
+    Key(ZGUI::Key::Home);
+    EXPECT_EQ(Selection(ml).second, 3u);  // the start of the line "cd"
+    Key(ZGUI::Key::ArrowUp);
+    EXPECT_EQ(Selection(ml).second, 0u);
 
     ZGUI::SEditBox* chars = NewBox(true, "ZGUI/SMultiLineEditor");
     chars->setProperty("InputCharacterOnly", "True");
