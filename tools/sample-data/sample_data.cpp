@@ -116,6 +116,8 @@ const char* const kUiMain =
     "function MainUI.NotifyDeviceLost() end\r\n"
     "function MainUI.Deactivate() end\r\n"
     "function MainUI:GetViewUpPos() end\r\n"
+    "LoginUI = LoginUI or { KeyboardRequests = 0 }\r\n"
+    "function LoginUI.OnAccountKeyboard(args) LoginUI.KeyboardRequests = LoginUI.KeyboardRequests + 1 end\r\n"
     "LoginMgr = LoginMgr or {}\r\n"
     "function LoginMgr:ShowStartBackScence() end\r\n"
     "Ctrl = Ctrl or {}\r\n"

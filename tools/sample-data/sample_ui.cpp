@@ -180,6 +180,8 @@ const char* const kScheme =
     "LookNFeel=\"Znv/Button\"/>\r\n"
     "  <ThemeMapping WindowType=\"Znv/Table\" TargetType=\"ZGUI/Table\" Renderer=\"Theme/Table\" "
     "LookNFeel=\"Znv/Table\"/>\r\n"
+    "  <ThemeMapping WindowType=\"Znv/EditBox\" TargetType=\"ZGUI/LayoutEditBox\" Renderer=\"Theme/LayoutEditBox\" "
+    "LookNFeel=\"Znv/EditBox\"/>\r\n"
     "</GUIScheme>\r\n";
 
 // Two logo windows of different colours in the lower left corner, clear of the scene's middle:
@@ -202,8 +204,8 @@ const char* const kLogoLayout =
     "</GUILayout>\r\n";
 
 // The login screen the later widgets fill: a panel with a button area, a label, an item slot, a
-// progress bar, a two-bar life bar, an on/off switch (its thumb the second logo image) and a group
-// of two tabs.
+// progress bar, a two-bar life bar, an on/off switch (its thumb the second logo image), a group
+// of two tabs and the account box, whose keyboard requests (event 170) go to the sample UI script.
 const char* const kLoginLayout =
     "<?xml version=\"1.0\" ?>\r\n"
     "<GUILayout>\r\n"
@@ -253,7 +255,7 @@ const char* const kLoginLayout =
     "      <Property Name=\"TabGroupID\" Value=\"1\"/>\r\n"
     "    </Window>\r\n"
     "    <Window Type=\"Znv/Table\" Name=\"login_servers\">\r\n"
-    "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0.3,0},{0.45,0},{0.7,0},{0.75,0}}\"/>\r\n"
+    "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0.3,0},{0.56,0},{0.7,0},{0.8,0}}\"/>\r\n"
     "      <Property Name=\"TableLineHeight\" Value=\"{0,40}\"/>\r\n"
     "      <Property Name=\"ItemColor\" Value=\"tl:FFFFFFFF tr:FFFFFFFF bl:FFFFFFFF br:FFFFFFFF\"/>\r\n"
     "      <Property Name=\"SelectedColor\" Value=\"tl:FFFFFFFF tr:FFFFFFFF bl:FFFFFFFF br:FFFFFFFF\"/>\r\n"
@@ -262,6 +264,15 @@ const char* const kLoginLayout =
     "        <Property Name=\"ColumnWidth2\" Value=\"{0.5,0}\"/>\r\n"
     "      </Property>\r\n"
     "      <Event EventId=\"162\" Function=\"LoginServers_OnTouchClick\"/>\r\n"
+    "    </Window>\r\n"
+    "    <Window Type=\"Znv/EditBox\" Name=\"login_account\">\r\n"
+    "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0.3,0},{0.45,0},{0.7,0},{0.55,0}}\"/>\r\n"
+    "      <Property Name=\"EditUseLayout\" Value=\"True\"/>\r\n"
+    "      <Property Name=\"LayoutWidth\" Value=\"{0,2048}\"/>\r\n"
+    "      <Property Name=\"EditTextArea\" Value=\"{{0,6},{0,6},{1,-6},{1,-6}}\"/>\r\n"
+    "      <Property Name=\"TextColors\" Value=\"FFFFFF40\"/>\r\n"
+    "      <Property Name=\"MaxTextLength\" Value=\"32\"/>\r\n"
+    "      <Event EventId=\"170\" Function=\"LoginUI.OnAccountKeyboard\"/>\r\n"
     "    </Window>\r\n"
     "  </Window>\r\n"
     "</GUILayout>\r\n";
@@ -325,7 +336,9 @@ bool SWriteSampleUi(const std::string& root, bool (*write)(const std::string&, c
                    FullImageLook("Znv/LogoSecond", "Second") +
                    "  <WidgetLook name=\"Znv/Lable\">\r\n    <StateImagery name=\"main\"><Layer></Layer></StateImagery>\r\n"
                    "  </WidgetLook>\r\n" + GameWidgetLooks() + ButtonLook("Znv/Button", true) +
-                   ButtonLook("Znv/Switch", false) + kTableLooks + "</Theme>\r\n") &&
+                   ButtonLook("Znv/Switch", false) + kTableLooks +
+                   "  <WidgetLook name=\"Znv/EditBox\">\r\n    <StateImagery name=\"Enabled\"><Layer></Layer></StateImagery>\r\n"
+                   "  </WidgetLook>\r\n</Theme>\r\n") &&
          ok;
     ok = write(root, "./ui/layouts/znv_logo.layout", kLogoLayout) && ok;
     ok = write(root, "./ui/layouts/login.layout", kLoginLayout) && ok;

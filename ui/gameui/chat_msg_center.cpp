@@ -1,11 +1,53 @@
-// The chat message store's queues.
+// The chat-message store.
 #include "ui/gameui/chat_msg_center.h"
+
+#include <cstdio>
+#include <iterator>
+#include <set>
+
+#include "ui/gameui/services/ui_logger.h"
+#include "ui/gameui/widgets/edit_box.h"
+#include "ui/gameui/widgets/lable.h"
+#include "zgui/ZGUISystem.h"
+#include "zgui/ZGUIWindowManager.h"
 
 namespace {
 
-std::string TextOf(const char* text) { return text ? text : ""; }
+ZGUI::SLable* ChatLiveLable(const SUIChatMsgCenter::LableInfo& info)
+{
+    ZGUI::WindowManager* wm = ZGUI::WindowManager::getSingletonPtr();
+    if (!wm || !wm->isWindowPresent(info.m_LableName))
+        return nullptr;
+    // Only the registry's own pointer is dereferenced: the queued one may be gone.
+    ZGUI::Window* w = wm->getWindow(info.m_LableName);
+    return w == info.m_pLable ? dynamic_cast<ZGUI::SLable*>(w) : nullptr;
+}
+
+void ChatRunScript(const std::string& line)
+{
+    if (ZGUI::System* sys = ZGUI::System::getSingletonPtr())
+        sys->executeScriptString(line.c_str());
+}
 
 }  // namespace
+
+std::string SLuaQuote(const std::string& text)
+{
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 32 || c == 127) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\%03u", static_cast<unsigned>(c));
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
 
 SUIChatMsgCenter& SUIChatMsgCenter::Instance()
 {
@@ -13,34 +55,132 @@ SUIChatMsgCenter& SUIChatMsgCenter::Instance()
     return s_Center;
 }
 
+SUIChatMsgCenter::LableInfo SUIChatMsgCenter::MakeInfo(ZGUI::SLable* lable, const char* text, const char* key,
+                                                       uint32_t id) const
+{
+    LableInfo info;
+    info.m_pLable = lable;
+    info.m_LableName = lable->getName();
+    info.m_Text = text ? text : "";
+    info.m_Key = key ? key : "";
+    info.m_nID = id;
+    return info;
+}
+
 void SUIChatMsgCenter::AddChatMsg(ZGUI::SLable* lable, const char* text, const char* key)
 {
-    if (lable) m_ParseQueue.push_back({lable, TextOf(text), TextOf(key), 0});
+    if (lable)
+        m_ParseQueue.push_back(MakeInfo(lable, text, key, 0));
 }
 
 void SUIChatMsgCenter::AddChatMsgToFront(ZGUI::SLable* lable, const char* text, const char* key)
 {
-    if (lable) m_ParseQueue.push_front({lable, TextOf(text), TextOf(key), 0});
+    if (lable)
+        m_ParseQueue.push_front(MakeInfo(lable, text, key, 0));
 }
 
 void SUIChatMsgCenter::AddBubbleMsg(ZGUI::SLable* lable, const char* text, uint32_t id)
 {
-    if (lable) m_ParseQueue.push_back({lable, TextOf(text), std::string(), id});
+    if (lable)
+        m_ParseQueue.push_back(MakeInfo(lable, text, "", id));
 }
 
-void SUIChatMsgCenter::CacheMsg(ZGUI::SEditBox* box) {}
+void SUIChatMsgCenter::Update(float)
+{
+    if (!m_ParseQueue.empty()) {
+        std::set<std::string> keys;
+        for (size_t n = 0; n < kParsePerUpdate && !m_ParseQueue.empty(); ++n) {
+            LableInfo info = std::move(m_ParseQueue.front());
+            m_ParseQueue.pop_front();
+            keys.insert(info.m_Key);
+            ZGUI::SLable* lable = ChatLiveLable(info);
+            if (!lable) {
+                GetUiLogger()->WriteText("SUIChatMsgCenter::Update: the queued label is gone; its message is dropped. ");
+                continue;
+            }
+            if (info.m_nID != 0)
+                lable->setID(info.m_nID);
+            lable->setAnsiText(info.m_Text.c_str());
+        }
+        for (const std::string& key : keys)
+            ChatRunScript("OnChatEvent.ParseFinished(" + SLuaQuote(key) + ")");
+    }
+    if (m_bSearching) {
+        for (size_t n = 0; n < kSearchPerUpdate && !m_SearchList.empty(); ++n) {
+            const SearchInfo info = m_SearchList.front();
+            m_SearchList.pop_front();
+            if (m_SearchWord.empty() || info.m_Text.find(m_SearchWord) != std::string::npos)
+                ChatRunScript("OnChatEvent.SearchOut(" + std::to_string(info.m_nValue) + ")");
+        }
+        if (m_SearchList.empty())
+            m_bSearching = false;
+    }
+}
 
-void SUIChatMsgCenter::PrevMessage(ZGUI::SEditBox* box) {}
+void SUIChatMsgCenter::CacheMsg(ZGUI::SEditBox* box)
+{
+    if (!box)
+        return;
+    Message message;
+    const uint32_t count = box->GetElemInfosCount();
+    for (uint32_t i = 0; i < count; ++i)
+        if (const SLOElemInfo* e = box->GetElemInfoByIdx(i))
+            message.push_back(*e);
+    // From the first message on: a repeat of the only message is stored once too.
+    if (m_nCursor >= m_History.size() && !m_History.empty())
+        m_nCursor = static_cast<uint32_t>(m_History.size() - 1);
+    if (m_nCursor < m_History.size() && *std::next(m_History.begin(), m_nCursor) == message) {
+        ++m_nCursor;
+        return;
+    }
+    m_History.push_back(std::move(message));
+    if (m_History.size() > kHistorySize)
+        m_History.pop_front();
+    m_nCursor = static_cast<uint32_t>(m_History.size());
+}
 
-void SUIChatMsgCenter::NextMessage(ZGUI::SEditBox* box) {}
+void SUIChatMsgCenter::LoadMessage(ZGUI::SEditBox* box)
+{
+    box->ClearText();
+    ILayout* layout = box->GetLayout();
+    for (const SLOElemInfo& e : *std::next(m_History.begin(), m_nCursor))
+        layout->InsertElem(e);
+    box->RefreshLayout();
+}
 
-void SUIChatMsgCenter::ClearCachedMsg() {}
+void SUIChatMsgCenter::PrevMessage(ZGUI::SEditBox* box)
+{
+    if (!box || m_History.empty() || !box->GetLayout() || m_nCursor == 0 || m_nCursor > m_History.size())
+        return;
+    --m_nCursor;
+    LoadMessage(box);
+}
 
-void SUIChatMsgCenter::AddSearchMsg(const char* text, int32_t value) { m_SearchList.push_back({TextOf(text), value}); }
+void SUIChatMsgCenter::NextMessage(ZGUI::SEditBox* box)
+{
+    if (!box || m_History.empty() || !box->GetLayout() || m_nCursor + 1 >= m_History.size())
+        return;
+    ++m_nCursor;
+    LoadMessage(box);
+}
+
+void SUIChatMsgCenter::ClearCachedMsg()
+{
+    m_History.clear();
+    m_nCursor = 0;
+}
+
+void SUIChatMsgCenter::AddSearchMsg(const char* text, int32_t value)
+{
+    SearchInfo info;
+    info.m_Text = text ? text : "";
+    info.m_nValue = value;
+    m_SearchList.push_back(std::move(info));
+}
 
 void SUIChatMsgCenter::BeginSearch(const char* word)
 {
-    m_SearchWord = TextOf(word);
+    m_SearchWord = word ? word : "";
     m_bSearching = true;
 }
 

@@ -1,13 +1,16 @@
 // SUIChatMsgCenter: the UI's chat-message store. Scripts queue chat labels with their markup and a
-// batch key, keep the messages the player sent, and hand it chat texts to search by a word. Laying
-// the queue out per update, the edit-box history and the search pass come with the rich-text edit
-// box; until then the store keeps what it is given. UI thread only.
+// batch key; each UI update lays out at most five and tells the scripts once per finished key. It
+// keeps the last ten messages the player sent for stepping back and forth in the chat input, and
+// filters chat texts by a search word a few per update. UI thread only.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <string>
+#include <vector>
+
+#include "ui/gameui/richtext/lo_types.h"
+#include "zgui/ZGUIString.h"
 
 namespace ZGUI {
 class SLable;
@@ -16,8 +19,14 @@ class SEditBox;
 
 class SUIChatMsgCenter {
 public:
+    static constexpr size_t kParsePerUpdate = 5;
+    static constexpr size_t kSearchPerUpdate = 5;
+    static constexpr size_t kHistorySize = 10;
+
     struct LableInfo {
         ZGUI::SLable* m_pLable = nullptr;
+        // The label's name when queued: a label destroyed meanwhile is no longer registered under it.
+        ZGUI::String m_LableName;
         std::string m_Text;
         std::string m_Key;
         uint32_t m_nID = 0;
@@ -26,15 +35,13 @@ public:
         std::string m_Text;
         int32_t m_nValue = 0;
     };
+    using Message = std::vector<SLOElemInfo>;
 
-    // Built empty on first use, lives until the program ends.
     static SUIChatMsgCenter& Instance();
 
-    // A null label is ignored; a null text is empty.
     void AddChatMsg(ZGUI::SLable* lable, const char* text, const char* key);
     void AddChatMsgToFront(ZGUI::SLable* lable, const char* text, const char* key);
     void AddBubbleMsg(ZGUI::SLable* lable, const char* text, uint32_t id);
-    // A null box is ignored.
     void CacheMsg(ZGUI::SEditBox* box);
     void PrevMessage(ZGUI::SEditBox* box);
     void NextMessage(ZGUI::SEditBox* box);
@@ -43,7 +50,12 @@ public:
     void BeginSearch(const char* word);
     void ClearSearchMsg();
 
+    // Once per UI update, after the toolkit's time pulse.
+    void Update(float elapsed);
+
     size_t GetQueuedCount() const { return m_ParseQueue.size(); }
+    size_t GetHistoryCount() const { return m_History.size(); }
+    uint32_t GetHistoryCursor() const { return m_nCursor; }
     bool IsSearching() const { return m_bSearching; }
 
     SUIChatMsgCenter(const SUIChatMsgCenter&) = delete;
@@ -51,9 +63,17 @@ public:
 
 private:
     SUIChatMsgCenter() = default;
+    LableInfo MakeInfo(ZGUI::SLable* lable, const char* text, const char* key, uint32_t id) const;
+    void LoadMessage(ZGUI::SEditBox* box);
 
     std::list<LableInfo> m_ParseQueue;
+    std::list<Message> m_History;
+    uint32_t m_nCursor = 0;
     std::list<SearchInfo> m_SearchList;
     std::string m_SearchWord;
     bool m_bSearching = false;
 };
+
+// Text as a Lua string literal: quoted, with quotes, backslashes, control bytes and line breaks
+// escaped, so no text can end the literal.
+std::string SLuaQuote(const std::string& text);

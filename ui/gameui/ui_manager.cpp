@@ -10,6 +10,7 @@
 #include "base/output.h"
 #include "engine/graphic/iui_renderer.h"
 #include "ui/gameui/bridge/select_tracker.h"
+#include "ui/gameui/chat_msg_center.h"
 #include "ui/gameui/bridge/zgui_renderer.h"
 #include "ui/gameui/services/app_controller.h"
 #include "ui/gameui/services/resource_provider.h"
@@ -19,12 +20,15 @@
 #include "ui/gameui/services/ui_effect_manager.h"
 #include "ui/gameui/services/ui_logger.h"
 #include "ui/gameui/ui_script_links.h"
-#include "ui/gameui/widgets/fal_module.h"
+#include "ui/gameui/widgets/combo_box.h"
 #include "ui/gameui/widgets/common_window.h"
+#include "ui/gameui/widgets/edit_box.h"
+#include "ui/gameui/widgets/fal_module.h"
 #include "ui/gameui/widgets/game_object.h"
 #include "ui/gameui/widgets/game_window.h"
 #include "ui/gameui/widgets/lable.h"
 #include "ui/gameui/widgets/loop_scroll_window.h"
+#include "ui/gameui/widgets/multi_line_editor.h"
 #include "ui/gameui/widgets/multi_progress_bar.h"
 #include "ui/gameui/widgets/path_window.h"
 #include "ui/gameui/widgets/progress_bar.h"
@@ -64,6 +68,9 @@ ZGUI::STableFactory g_TableFactory;
 ZGUI::SLoopScrollWindowFactory g_LoopScrollWindowFactory;
 ZGUI::SPathWindowFactory g_PathWindowFactory;
 ZGUI::SSwitchWindowFactory g_SwitchWindowFactory;
+ZGUI::SEditBoxFactory g_EditBoxFactory;
+ZGUI::SMultiLineEditorFactory g_MultiLineEditorFactory;
+ZGUI::SComboBoxFactory g_ComboBoxFactory;
 
 const ZGUI::SWindowFactoryRow kWindowFactoryRows[] = {
     {ZGUI::SCommonWindow::WidgetTypeName, &g_CommonWindowFactory},
@@ -77,6 +84,9 @@ const ZGUI::SWindowFactoryRow kWindowFactoryRows[] = {
     {ZGUI::SLoopScrollWindow::WidgetTypeName, &g_LoopScrollWindowFactory},
     {ZGUI::SPathWindow::WidgetTypeName, &g_PathWindowFactory},
     {ZGUI::SSwitchWindow::WidgetTypeName, &g_SwitchWindowFactory},
+    {ZGUI::SEditBox::WidgetTypeName, &g_EditBoxFactory},
+    {ZGUI::SMultiLineEditor::WidgetTypeName, &g_MultiLineEditorFactory},
+    {ZGUI::SComboBox::WidgetTypeName, &g_ComboBoxFactory},
     {nullptr, nullptr},
 };
 
@@ -508,7 +518,10 @@ void SUIManager::SetAlternativeFontPath(const std::string& path)
 void SUIManager::Update(float seconds)
 {
     try {
-        if (ZGUI::System* sys = Sys()) sys->injectTimePulse(seconds);
+        if (ZGUI::System* sys = Sys()) {
+            sys->injectTimePulse(seconds);
+            SUIChatMsgCenter::Instance().Update(seconds);
+        }
     }
     UIMGR_CATCH
 }

@@ -80,15 +80,18 @@ Image* GlyphPageCache::takeSlot(Group& g, float scale) {
 void GlyphPageCache::createPage(Group& g, uint i, float scale) {
     Page& page = g.pages[i];
     page.name = "FontTexture_" + decimal(g.slotSize) + "_" + decimal(i);
-    Imageset& set =
-        ImagesetManager::getSingleton().create(page.name, System::getSingleton().getRenderer()->createFontTexture());
+    Texture& texture = System::getSingleton().getRenderer()->createFontTexture();
+    Imageset& set = ImagesetManager::getSingleton().create(page.name, texture);
     set.setImageScale(scale);
     const uint perRow = d_maxTextureSize / g.slotSize;
     page.capacity = perRow * perRow;
     defineSlots(g, page);
     set.setAlphaBlend(false, 60);
-    set.setTextureWidth(float(d_maxTextureSize));
-    set.setTextureHeight(float(d_maxTextureSize));
+    // Texture coordinates follow the page texture's own side when it has one (a renderer may make
+    // pages larger than the slots use); slots stay within the first d_maxTextureSize texels.
+    const Size side = texture.getSize();
+    set.setTextureWidth(side.d_width > 0 ? side.d_width : float(d_maxTextureSize));
+    set.setTextureHeight(side.d_height > 0 ? side.d_height : float(d_maxTextureSize));
 }
 
 void GlyphPageCache::defineSlots(Group& g, Page& page) {

@@ -116,10 +116,11 @@ TEST_F(UiManagerFixture, ReloadingResourcesKeepsTheFactoriesAndLogsEachDuplicate
     ASSERT_TRUE(Init());
     EXPECT_EQ(m_pMgr->ReloadResources(), 1);
     // The table's game types and the two template types, once each.
-    const char* const types[] = {"ZGUI/CommonWindow",     "ZGUI/SHelpButton",   "ZGUI/GameObject",
-                                 "ZGUI/Lable",            "ZGUI/SMultiProgressBar", "ZGUI/SProgressBar",
-                                 "ZGUI/SPushButton",      "ZGUI/Table",         "ZGUI/LoopScrollWindow",
-                                 "ZGUI/SPathWindow",      "ZGUI/SSwitchWindow", "ZGUI/STabButton",
+    const char* const types[] = {"ZGUI/CommonWindow",   "ZGUI/SHelpButton",       "ZGUI/GameObject",
+                                 "ZGUI/Lable",          "ZGUI/SMultiProgressBar", "ZGUI/SProgressBar",
+                                 "ZGUI/SPushButton",    "ZGUI/Table",             "ZGUI/LoopScrollWindow",
+                                 "ZGUI/SPathWindow",    "ZGUI/SSwitchWindow",     "ZGUI/LayoutEditBox",
+                                 "ZGUI/SMultiLineEditor", "ZGUI/SComboBox",       "ZGUI/STabButton",
                                  "ZGUI/SSwitchButton"};
     EXPECT_EQ(LoggedCount("is already registered."), sizeof types / sizeof types[0]);
     for (const char* type : types) {

@@ -144,6 +144,16 @@ void SZGUITexture::makeFontPage()
 {
     m_bFontPage = true;
     m_nEngineReady = 1;
+    // The page's side is known before its first glyph: image coordinates are taken from it.
+    if (IUiRenderer* e = engine()) {
+        uint32_t side = 0;
+        e->GetFontTextureSize(&side);
+        if (side > 0) {
+            const float s = float(side);
+            m_Size = m_DataSize = Size(s, s);
+            m_TexelScaling = Vector2(TexelOf(s), TexelOf(s));
+        }
+    }
 }
 
 void SZGUITexture::setRenderParam(const int32_t* words)
