@@ -115,6 +115,21 @@ do
   end
 end
 
+-- The map module, the live client map and the player's instance choice.
+check_eq("MapSet:GetGroupMapMaxNum()", MapSet and MapSet:GetGroupMapMaxNum(), 20)
+check_eq("SGetMapSet() is MapSet", SGetMapSet() == MapSet, true)
+do
+  local enter = MapSet and MapSet:BasicChkCanEnter(1, SGetLocalPlayer(), 0)
+  check("MapSet:BasicChkCanEnter(1, SGetLocalPlayer(), 0) is 0 or 1", enter == 0 or enter == 1, enter)
+end
+if player then
+  local idx = player:GetInstanceChoicer():GetCurSelIdx()
+  check("GetInstanceChoicer():GetCurSelIdx() is a number", type(idx) == "number", idx)
+end
+if CurMap then
+  check_eq("CurMap:GetCombatMgr()", tolua.type(CurMap:GetCombatMgr()), "SCombatMgr")
+end
+
 -- The toolkit package on the shared state, and a script line through the UI system; a line that
 -- fails to run is logged by the UI's script module, which fails the run.
 check_eq("ZGUI.EventUser", ZGUI and ZGUI.EventUser, 170)

@@ -431,6 +431,12 @@ bool SMapSet::FindLocalNpcPath(int32_t npcTemplateId, SLogicVectorBase& out) con
     return true;
 }
 
+const SLogicVector* SMapSet::FindLocalNpcPos(int32_t npcTemplateId) const
+{
+    auto it = m_NpcPos.find(npcTemplateId);
+    return it == m_NpcPos.end() ? nullptr : &it->second;
+}
+
 int32_t SMapSet::FindRevivePos(int32_t templateId, const char* name) const
 {
     const SMapReviveCfg* t = SGetMapReviveTable(templateId);

@@ -104,6 +104,7 @@ public:
     bool ReloadScripts();
     // Where the NPCs of that template stand on the client map; false when unknown.
     bool FindLocalNpcPath(int32_t npcTemplateId, SLogicVectorBase& out) const;
+    const SLogicVector* FindLocalNpcPos(int32_t npcTemplateId) const;
     int32_t FindRevivePos(int32_t templateId, const char* name) const;
     int32_t GetRevPosX(int32_t templateId, int32_t reviveId) const;
     int32_t GetRevPosY(int32_t templateId, int32_t reviveId) const;
