@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "client/gameios/client_wiring.h"
 #include "client/gameios/ios_app.h"
 #include "client/core/client_interface.h"
 #include "client/gameios/view_controller.h"
@@ -60,7 +61,10 @@ public:
     {
         if (m_pRoot) m_pRoot->reinitVoice();
     }
+    const SClientWiring& wiring() override { return m_Wiring; }
 
+    // Empty: these tests bring up a recording facade, or none.
+    SClientWiring m_Wiring;
     std::string m_DataPath;
     SRootViewController* m_pRoot = nullptr;
     std::atomic<bool> m_Background{false};
