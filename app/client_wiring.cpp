@@ -1,8 +1,10 @@
 // The program's wiring tables: the OpenGL ES 2 device, the UI renderer, the OpenAL sound system
-// and the engine parts above the facade.
+// and the engine parts above the facade; the logic modules, their links and the bindings.
 #include "app/client_wiring.h"
 
 #include "audio/audio_system.h"
+#include "client/bindings/upper_hooks.h"
+#include "client/logic/logic_modules.h"
 #include "engine/effect/effect_parts.h"
 #include "engine/gles2/opengles2_adapter.h"
 #include "engine/gles2/ui_renderer.h"
@@ -20,5 +22,10 @@ SClientWiring SProgramWiring(bool headless)
     SFillEffectGraphicParts(graphic);
     SFillSkeletalGraphicParts(graphic);
     SFillWorldGraphicParts(graphic);
+    SLogicWorldLinks& logic = wiring.logic;
+    SFillLogicWorldLinks(logic);
+    logic.pUpper = SBindingUpperHooks();
+    // The modules' tables are read before the first world exists (the UI's configuration step).
+    SLinkLogicModules(logic);
     return wiring;
 }

@@ -3,9 +3,12 @@
 // the application delegate takes them at creation and hands each to the part it belongs to.
 #pragma once
 
+#include "client/core/logic_links.h"
 #include "engine/graphic/graphic_parts.h"
 
 struct SClientWiring {
     // The graphics facade's parts, checked by the facade's Init.
     SGraphicParts graphic;
+    // The logic world's links, checked by the world's Init.
+    SLogicWorldLinks logic;
 };

@@ -153,7 +153,7 @@ std::string SLuaQuote(const std::string& text, size_t maxBytes)
 SIOSApp::SIOSApp()
 {
     m_CreateGraphic = [](SOutput* log) { return SCreateGraphic(log); };
-    m_CreateClient = []() -> IClientInterface* { return SCreateClientInterface(); };
+    m_CreateClient = [this]() -> IClientInterface* { return SCreateClientInterface(m_pDelegate->wiring().logic); };
     m_CreateUiManager = []() { return SCreateUIManager(); };
     m_Fetch = &CurlFetch;
     // The core's server list lies below the shell's downloader.

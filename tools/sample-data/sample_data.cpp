@@ -22,6 +22,7 @@
 #include "client/core/small_text_tables.h"
 #include "client/core/tab_config.h"
 #include "client/core/text_filter.h"
+#include "client/logic/logic_modules.h"
 #include "client/logic/map/map_template.h"
 #include "client/logic/npc/npc_figure.h"
 #include "client/logic/npc/npc_template.h"
@@ -207,7 +208,11 @@ bool SWriteSampleDataRoot(const char* rootArg) {
     if (!MakeDirs(root)) return false;
     bool ok = true;
 
-    // Every table of the client's registration lists, as its creator declares it.
+    // Every table of the client's registration lists, as its creator declares it: the logic
+    // layer's creators go in as the program's wiring puts them in.
+    SLogicWorldLinks links;
+    SFillLogicWorldLinks(links);
+    SLinkLogicModules(links);
     ILogicCfgMgr* mgr = SCreateLogicCfgMgr();
     if (!mgr) return false;
     for (int32_t list = 1; list <= 8; ++list) {

@@ -15,6 +15,7 @@
 #include "script/script_env.h"
 #include "tests/client/logic/npc/npc_test_util.h"
 #include "tests/support/local_player.h"
+#include "tests/support/client_wiring_kit.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ protected:
     }
 
     SClientCore m_Core;
-    SClientLogicWorld m_World;
+    SClientLogicWorld m_World{znvtest::LogicWorldLinks()};
     SClientTeamMgr m_Team;
     std::unique_ptr<znvtest::LocalPlayer> m_Player;
 };
