@@ -22,7 +22,6 @@
 #include "client/core/small_text_tables.h"
 #include "client/core/tab_config.h"
 #include "client/core/text_filter.h"
-#include "client/logic/logic_modules.h"
 #include "client/logic/map/map_template.h"
 #include "client/logic/npc/npc_figure.h"
 #include "client/logic/npc/npc_template.h"
@@ -208,11 +207,8 @@ bool SWriteSampleDataRoot(const char* rootArg) {
     if (!MakeDirs(root)) return false;
     bool ok = true;
 
-    // Every table of the client's registration lists, as its creator declares it: the logic
-    // layer's creators go in as the program's wiring puts them in.
-    SLogicWorldLinks links;
-    SFillLogicWorldLinks(links);
-    SLinkLogicModules(links);
+    // Every table of the client's registration lists, as its creator declares it (the caller
+    // puts the logic layer's creators in first, as the program's wiring does).
     ILogicCfgMgr* mgr = SCreateLogicCfgMgr();
     if (!mgr) return false;
     for (int32_t list = 1; list <= 8; ++list) {

@@ -15,7 +15,6 @@
 #include "script/script_env.h"
 #include "tests/client/logic/npc/npc_test_util.h"
 #include "tests/support/local_player.h"
-#include "tests/support/client_wiring_kit.h"
 
 namespace {
 
@@ -96,7 +95,7 @@ protected:
     }
 
     SClientCore m_Core;
-    SClientLogicWorld m_World{znvtest::LogicWorldLinks()};
+    SClientLogicWorld m_World{SClientLogicWorld::SNoModules{}};
     SClientTeamMgr m_Team;
     std::unique_ptr<znvtest::LocalPlayer> m_Player;
 };
