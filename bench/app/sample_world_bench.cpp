@@ -23,7 +23,10 @@
 #include "engine/gles2/gles2_gl.h"
 #include "engine/gles2/opengles2_adapter.h"
 #include "engine/graphic/graphic.h"
+#include "engine/graphic/graphic_parts.h"
+#include "engine/skeletal/skeletal_parts.h"
 #include "engine/world/map.h"
+#include "engine/world/world_parts.h"
 #include "platform/eagl.h"
 #include "platform/view.h"
 #include "system/thread.h"
@@ -47,7 +50,12 @@ struct World {
         screen.scale = 2.0f;
         screen.applicationFrame = plat::Rect{0, 0, 568, 320};
         plat::SetMainScreen(&screen);
-        SSetAdapterCreator(&MesaAdapter);
+        // The world and its characters; no UI, sound or effects in this scene.
+        SGraphicParts parts;
+        parts.pfnCreateAdapter = &MesaAdapter;
+        SFillSkeletalGraphicParts(parts);
+        SFillWorldGraphicParts(parts);
+        SInstallGraphicParts(parts);
         SSetTestMilliSecondes(now);
         std::string error;
         if (!znvcontent::WriteSampleWorld(&error)) return;

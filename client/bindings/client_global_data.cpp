@@ -1,8 +1,9 @@
 // The start phases' view of the layers above the core: the pools of the global data step and the
-// binding packages, installed as the core's upper hooks when the program starts.
+// binding packages, handed to the core as its upper hooks through the logic world's links.
 #include <memory>
 
 #include "base/mempool.h"
+#include "client/bindings/upper_hooks.h"
 #include "client/core/client_core.h"
 #include "client/core/client_log.h"
 #include "client/logic/item/item_mgr.h"
@@ -112,21 +113,10 @@ uint32_t SPlayerSvrUnixTimeStamp()
     return p ? p->GetSvrUnixTimeStamp() : 0;
 }
 
-// Installed when the program starts: this library is an object library, so linking it is what
-// makes the core's binding packages and pools available.
-struct SInstallUpperHooks {
-    SInstallUpperHooks()
-    {
-        SClientUpperHooks hooks;
-        hooks.ClientAllOpen = &tolua_client_all_open;
-        hooks.ClientCfgOpen = &tolua_client_cfg_open;
-        hooks.ResetStartTables = &SResetClientStartTables;
-        hooks.CreateGlobalData = &SCreateClientGlobalData;
-        hooks.DestroyGlobalData = &SDestroyClientGlobalData;
-        hooks.SvrUnixTimeStamp = &SPlayerSvrUnixTimeStamp;
-        SSetClientUpperHooks(&hooks);
-    }
-};
-SInstallUpperHooks g_InstallUpperHooks;
+const SClientUpperHooks s_UpperHooks = {&tolua_client_all_open,     &tolua_client_cfg_open,
+                                         &SResetClientStartTables,   &SCreateClientGlobalData,
+                                         &SDestroyClientGlobalData,  &SPlayerSvrUnixTimeStamp};
 
 }  // namespace
+
+const SClientUpperHooks* SBindingUpperHooks() { return &s_UpperHooks; }

@@ -120,7 +120,6 @@ struct SClientCfgLists {
         }
     }
 };
-SClientCfgLists g_ClientCfgLists;
 
 template <class T>
 T* CfgAs(int index) {
@@ -130,6 +129,11 @@ T* CfgAs(int index) {
 ILogicCfg* CfgAt(int index) { return g_pCfgData ? g_pCfgData->GetCfg(index) : nullptr; }
 
 }  // namespace
+
+void SEnterClientCfgLists() {
+    // Entered on first use, once.
+    static SClientCfgLists s_Lists;
+}
 
 bool SRegisterClientCfgLists(ILogicCfgMgr* mgr) {
     if (!mgr) return false;

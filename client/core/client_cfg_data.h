@@ -75,6 +75,9 @@ void SSetClientCfgData(SClientCfgData* data);
 // Registers the client's configuration lists 1 to 8 in order, then the name tables; false at the
 // first failed registration.
 bool SRegisterClientCfgLists(ILogicCfgMgr* mgr);
+// Enters the client's configuration tables in the start-up lists (once; SRegisterCfgList and
+// SGetCfgListNames do it first).
+void SEnterClientCfgLists();
 
 // Accessors: the configuration the reader holds, or null without configuration data.
 SStringRes* SGetStringRes();

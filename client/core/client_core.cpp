@@ -59,7 +59,14 @@ void SClientScriptLoger::Print(const char* text)
         SClientLogLine(text);
 }
 
-SClientCore::SClientCore() : m_CreateTime(SGetMilliSecondes())
+SClientCore::SClientCore(const SLogicWorldLinks& links) : m_World(links), m_CreateTime(SGetMilliSecondes())
+{
+    SSetLogicWorld(&m_World);
+    SSetClientCfgData(&m_CfgData);
+    SSetClientCommunication(&m_Communication);
+}
+
+SClientCore::SClientCore() : m_World(SClientLogicWorld::SNoModules{}), m_CreateTime(SGetMilliSecondes())
 {
     SSetLogicWorld(&m_World);
     SSetClientCfgData(&m_CfgData);

@@ -48,6 +48,9 @@ public:
 // Main thread only. One per process; the client interface creates it.
 class SClientCore {
 public:
+    // links: what the logic world is built from (kept by reference).
+    explicit SClientCore(const SLogicWorldLinks& links);
+    // A core whose world has no modules, for tests and tools that register modules of their own.
     SClientCore();
     ~SClientCore();
     SClientCore(const SClientCore&) = delete;

@@ -84,7 +84,10 @@ void SDestroyMapNavTable()
     g_MapNav = nullptr;
 }
 
-IClientInterface* SCreateClientInterface() { return new (std::nothrow) SClientInterface(); }
+IClientInterface* SCreateClientInterface(const SLogicWorldLinks& links)
+{
+    return new (std::nothrow) SClientInterface(links);
+}
 
 int SClientInterface::AddRef() { return m_Ref.fetch_add(1) + 1; }
 
@@ -120,7 +123,7 @@ bool SClientInterface::CreateCore()
 {
     if (SGetClientCore())
         return false;
-    SClientCore* core = new (std::nothrow) SClientCore();
+    SClientCore* core = new (std::nothrow) SClientCore(m_Links);
     if (!core) {
         SClientLogLine("Core new Failed");
         return false;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "client/core/logic_links.h"
 #include "client/core/logic_random.h"
 #include "engine/core/object.h"
 
@@ -39,7 +40,8 @@ protected:
 
 class SClientInterface final : public IClientInterface {
 public:
-    SClientInterface() = default;
+    // Keeps the table by reference: it outlives the client.
+    explicit SClientInterface(const SLogicWorldLinks& links) : m_Links(links) {}
     int AddRef() override;
     int Release() override;
     int GetRef() const override;
@@ -62,11 +64,13 @@ private:
     bool TransportStep();
     bool GlobalDataStep();
 
+    const SLogicWorldLinks& m_Links;
     std::atomic<int32_t> m_Ref{1};
     int32_t m_LogicStarted = 0;
 };
 
-IClientInterface* SCreateClientInterface();
+// The client whose logic world is built from the links table (kept by reference).
+IClientInterface* SCreateClientInterface(const SLogicWorldLinks& links);
 
 // Client version read from "./version.ini" at phase 0.
 struct SClientVersion {

@@ -9,6 +9,7 @@
 #include "base/mempool.h"
 #include "base/output.h"
 #include "client/core/cfg_updater.h"
+#include "client/core/client_cfg_data.h"
 #include "file/sfile.h"
 #include "system/time.h"
 
@@ -549,6 +550,7 @@ bool SRegisterCfgList(ILogicCfgMgr* mgr, int32_t list)
 {
     if (!mgr)
         return false;
+    SEnterClientCfgLists();
     for (const RegEntry* e : ListEntries(list)) {
         const auto over = e->m_Name ? CreatorOverrides().find(e->m_Name) : CreatorOverrides().end();
         ILogicCfgCreator* creator = over != CreatorOverrides().end() ? over->second : e->m_Creator;
@@ -579,6 +581,7 @@ void SSetCfgListCreator(const char* name, ILogicCfgCreator* creator)
 
 std::vector<std::string> SGetCfgListNames(int32_t list)
 {
+    SEnterClientCfgLists();
     std::vector<std::string> names;
     for (const RegEntry* e : ListEntries(list))
         names.emplace_back(e->m_Name ? e->m_Name : "");

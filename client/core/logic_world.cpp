@@ -1,14 +1,16 @@
 // The logic world's registration, start-up, shut-down and record routing.
 #include "client/core/logic_world.h"
 
+#include <string>
+
+#include "client/core/client_core.h"
+#include "client/core/client_log.h"
 #include "client/core/startup_progress.h"
 #include "script/script_call.h"
 #include "script/script_env.h"
 
 namespace {
 SClientLogicWorld* g_pLogicWorld = nullptr;
-// Constant-initialised, so the logic layer may hand its creator over from a static initialiser.
-SClientLogicModulesCreator g_ModulesCreator = nullptr;
 SStartupProgressFunc g_pfnStartupProgress = nullptr;
 uint32_t g_StartupProgressArg = 0;
 }  // namespace
@@ -29,17 +31,37 @@ SStartupProgressFunc SGetStartupProgress(uint32_t* arg) {
 
 SClientLogicWorld* SGetLogicWorld() { return g_pLogicWorld; }
 
-void SSetClientLogicModulesCreator(SClientLogicModulesCreator creator) { g_ModulesCreator = creator; }
-SClientLogicModulesCreator SGetClientLogicModulesCreator() { return g_ModulesCreator; }
 void SSetLogicWorld(SClientLogicWorld* world) { g_pLogicWorld = world; }
 
 SClientLogicWorld::SClientLogicWorld(SNoModules) {
     for (auto& m : m_Categories) m = nullptr;
 }
 
-SClientLogicWorld::SClientLogicWorld() : SClientLogicWorld(SNoModules{}) {
-    if (g_ModulesCreator)
-        m_ModuleSet.reset(g_ModulesCreator(*this));
+const char* SFindMissingLogicLink(const SLogicWorldLinks& links) {
+    const struct {
+        bool present;
+        const char* name;
+    } rows[] = {
+        {links.pfnCreateModules != nullptr, "logic modules"},
+        {links.pUpper != nullptr, "bindings"},
+        {links.pSkillNpc != nullptr, "skill npc link"},
+        {links.pSkillCombat != nullptr, "skill combat link"},
+        {links.pMissleMap != nullptr, "missle map link"},
+        {links.pNpcMissle != nullptr, "npc missle link"},
+        {links.pCombatUnit != nullptr, "combat unit link"},
+        {links.pCombatWorld != nullptr, "combat world"},
+    };
+    for (const auto& row : rows)
+        if (!row.present) return row.name;
+    return nullptr;
+}
+
+SClientLogicWorld::SClientLogicWorld(const SLogicWorldLinks& links) : SClientLogicWorld(SNoModules{}) {
+    m_pLinks = &links;
+    if (links.pUpper)
+        SSetClientUpperHooks(links.pUpper);
+    if (links.pfnCreateModules)
+        m_ModuleSet.reset(links.pfnCreateModules(*this));
 }
 
 SClientLogicWorld::~SClientLogicWorld() {
@@ -56,6 +78,12 @@ void SClientLogicWorld::Register(IClientLogicModule* module, int first, int last
 }
 
 bool SClientLogicWorld::Init() {
+    if (m_pLinks) {
+        if (const char* missing = SFindMissingLogicLink(*m_pLinks)) {
+            SClientLogLine((std::string("missing part: ") + missing).c_str());
+            return false;
+        }
+    }
     bool ok = true;
     for (IClientLogicModule* m : m_Modules) {
         if (!m->Init()) ok = false;

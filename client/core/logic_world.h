@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "client/core/logic_links.h"
 #include "client/core/logic_module.h"
 
 class IScriptEnv;
@@ -44,10 +45,9 @@ class SUserFuncMgr;
 // Main thread only.
 //
 // The modules live in the logic layer above the client core, so the core cannot construct them
-// itself: the constructor calls the creator the logic layer handed over at start-up
-// (SSetClientLogicModulesCreator). It constructs the modules in declaration order, fills the
-// typed pointers below and registers them in registration order. Without a creator the world
-// has no modules.
+// itself: the constructor calls the creator of the links table it is given. It constructs the
+// modules in declaration order, fills the typed pointers below and registers them in
+// registration order. Init fails, naming it, when the table lacks a link.
 class SClientLogicWorld {
 public:
     enum { CATEGORY_COUNT = 256 };
@@ -55,7 +55,8 @@ public:
     // A world without modules, for tests and tools that register modules of their own.
     struct SNoModules {};
 
-    SClientLogicWorld();
+    // Keeps the table by reference: it outlives the world.
+    explicit SClientLogicWorld(const SLogicWorldLinks& links);
     explicit SClientLogicWorld(SNoModules);
     ~SClientLogicWorld();
     SClientLogicWorld(const SClientLogicWorld&) = delete;
@@ -66,7 +67,8 @@ public:
     void Register(IClientLogicModule* module, int first, int last);
 
     // Init of every module in list order, even after a failure; true when all succeeded. The
-    // start-up progress callback runs after each module.
+    // start-up progress callback runs after each module. A world made from a links table first
+    // checks it: a missing link is logged as "missing part: <name>" and fails Init.
     bool Init();
     // Unit of every module, last registered first.
     void Unit();
@@ -77,6 +79,9 @@ public:
 
     // The environment "Client" that OnExit calls into; set by the client core. Null: no call.
     void SetScriptEnv(IScriptEnv* env) { m_pScriptEnv = env; }
+
+    // The table the world was made from; null for a world without modules.
+    const SLogicWorldLinks* GetLinks() const { return m_pLinks; }
 
     int GetModuleCount() const { return static_cast<int>(m_Modules.size()); }
     IClientLogicModule* GetModule(int index) const;
@@ -115,17 +120,12 @@ public:
     SUserFuncMgr* m_pUserFuncMgr = nullptr;
 
 private:
+    const SLogicWorldLinks* m_pLinks = nullptr;
     std::unique_ptr<IClientLogicModuleSet> m_ModuleSet;
     std::vector<IClientLogicModule*> m_Modules;
     IClientLogicModule* m_Categories[CATEGORY_COUNT];
     IScriptEnv* m_pScriptEnv = nullptr;
 };
-
-// Constructs the modules of a world, sets its typed pointers and registers the modules with it;
-// the result owns the modules. The logic layer hands its creator over when the program starts.
-typedef IClientLogicModuleSet* (*SClientLogicModulesCreator)(SClientLogicWorld& world);
-void SSetClientLogicModulesCreator(SClientLogicModulesCreator creator);
-SClientLogicModulesCreator SGetClientLogicModulesCreator();
 
 // The world of the one client core, or null while no core exists. The client core sets it when
 // it is created and clears it when it is destroyed. Main thread only.

@@ -160,7 +160,8 @@ std::vector<uint8_t> SBuildOpenTypeFont(const std::vector<SFontTable>& tables)
 // ---------------------------------------------------------------------------------------------
 // Delegate
 
-SAppDelegate::SAppDelegate(const plat::Settings& settings, plat::RunLoop& loop) : m_Settings(settings), m_Loop(loop)
+SAppDelegate::SAppDelegate(const SClientWiring& wiring, const plat::Settings& settings, plat::RunLoop& loop)
+    : m_Wiring(wiring), m_Settings(settings), m_Loop(loop)
 {
     m_Facts = plat::ReadDeviceFacts(settings);
     m_DebuggerAttached = &plat::IsDebuggerAttached;

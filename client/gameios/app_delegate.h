@@ -52,7 +52,8 @@ std::vector<uint8_t> SBuildOpenTypeFont(const std::vector<SFontTable>& tables);
 class SAppDelegate : public plat::AppDelegate, public IAppDelegateServices, public ILauncherScreenHost {
 public:
     // settings: where the device facts, folders and the network answer come from.
-    explicit SAppDelegate(const plat::Settings& settings = plat::Settings::Process(),
+    // wiring: the tables of parts the facade and the client are built from (kept by reference).
+    explicit SAppDelegate(const SClientWiring& wiring, const plat::Settings& settings = plat::Settings::Process(),
                           plat::RunLoop& loop = plat::RunLoop::Main());
     ~SAppDelegate() override;
     SAppDelegate(const SAppDelegate&) = delete;
@@ -105,6 +106,7 @@ public:
     void keyboard(int32_t show, int32_t cursor, const std::string& text, int32_t mask) override;
     void refKeyView() override;
     void reinitVoice() override;
+    const SClientWiring& wiring() override { return m_Wiring; }
 
     // ---- ILauncherScreenHost
     int NetState() override { return netState(); }
@@ -139,6 +141,7 @@ public:
     void onLeavePlatform() {}
 
 private:
+    const SClientWiring& m_Wiring;
     const plat::Settings& m_Settings;
     plat::RunLoop& m_Loop;
     plat::DeviceFacts m_Facts;

@@ -15,6 +15,7 @@
 #include "client/core/server_list.h"
 #include "client/gameios/download_service.h"
 #include "client/gameios/client_report.h"
+#include "client/gameios/client_wiring.h"
 #include "client/gameios/launcher_update.h"
 #include "client/gameios/view_controller.h"
 #include "engine/graphic/iaudio_system.h"
@@ -152,7 +153,7 @@ std::string SLuaQuote(const std::string& text, size_t maxBytes)
 SIOSApp::SIOSApp()
 {
     m_CreateGraphic = [](SOutput* log) { return SCreateGraphic(log); };
-    m_CreateClient = []() -> IClientInterface* { return SCreateClientInterface(); };
+    m_CreateClient = [this]() -> IClientInterface* { return SCreateClientInterface(m_pDelegate->wiring().logic); };
     m_CreateUiManager = []() { return SCreateUIManager(); };
     m_Fetch = &CurlFetch;
     // The core's server list lies below the shell's downloader.
@@ -490,6 +491,7 @@ bool SIOSApp::InitEngine()
     param.nDisplayValue2 = 0;
     param.nLowPixelDensity = m_pDelegate->ppi() <= 179 && m_nMultiThread ? 1 : 0;
     param.pfnScript = &SIOSAppScriptCallback;
+    param.pParts = &m_pDelegate->wiring().graphic;
     // Only the main thread's events end the background, so only a render thread may wait here;
     // the main thread never calls this while the app is in the background.
     while (m_pDelegate->isBackground() && !m_nQuit.load(std::memory_order_acquire)) {

@@ -29,6 +29,8 @@ class GameView;
 // What the application object and the controllers need of the application delegate: device
 // facts and the forwarders to the root controller. The delegate of the running app implements it.
 // Main thread, except the facts marked "any thread" that the render thread reads during bring-up.
+struct SClientWiring;
+
 class IAppDelegateServices {
 public:
     virtual ~IAppDelegateServices() = default;
@@ -56,6 +58,8 @@ public:
     virtual void keyboard(int32_t show, int32_t cursor, const std::string& text, int32_t mask) = 0;
     virtual void refKeyView() = 0;
     virtual void reinitVoice() = 0;
+    // The tables the application object hands to the facade and the client (client_wiring.h).
+    virtual const SClientWiring& wiring() = 0;
 };
 
 // Quotes text as a Lua string literal by the rules of string.format's %q, so outside text can

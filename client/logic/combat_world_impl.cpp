@@ -1,9 +1,9 @@
 // The turn combat's link to the maps, the instance fight and spawn tables, the local player,
-// the items and the cut-scenes, and the skill module's hand-over of the combat messages;
-// installed when the program starts.
+// the items and the cut-scenes; handed to the logic world through its links table.
 #include <climits>
 #include <cstdint>
 
+#include "client/logic/logic_link_impls.h"
 #include "client/logic/item/item.h"
 #include "client/logic/item/item_mgr.h"
 #include "client/logic/logic_modules.h"
@@ -273,13 +273,6 @@ private:
 
 SCombatWorldImpl g_CombatWorldImpl;
 
-struct SInstallCombatWorld {
-    SInstallCombatWorld()
-    {
-        SSetCombatWorld(&g_CombatWorldImpl);
-        SSetSkillCombatMsgHook(&SCombatMgr::OnSvrCombatMsg);
-    }
-};
-SInstallCombatWorld g_InstallCombatWorld;
-
 }  // namespace
+
+ICombatWorld* SLogicCombatWorld() { return &g_CombatWorldImpl; }

@@ -3,8 +3,15 @@
 
 #include "client/core/logic_world.h"
 
-// Builds the thirty modules into the world (the creator this layer hands to the core).
+// Builds the thirty modules into the world (the creator of the links table); first installs the
+// table's links and the modules' tables and hooks (SLinkLogicModules).
 IClientLogicModuleSet* SCreateClientLogicModules(SClientLogicWorld& world);
+// The modules creator and the links between the modules, for the links table.
+void SFillLogicWorldLinks(SLogicWorldLinks& links);
+// Hands the table's links to the modules that use them and installs the modules' configuration
+// creators and the hooks between them. The wiring calls it before anything reads a table; the
+// modules creator again for its world. Safe to call again.
+void SLinkLogicModules(const SLogicWorldLinks& links);
 
 // Each returns the module of the world of the one client core (SGetLogicWorld), or null while
 // no core exists. Main thread only.

@@ -9,6 +9,13 @@
 #include "client/logic/item/item.h"
 #include "client/logic/item/item_cfg.h"
 #include "client/logic/item/item_mgr.h"
+#include "client/logic/logic_link_impls.h"
+#include "client/logic/player/skill_tables.h"
+#include "client/logic/player/skill_link.h"
+#include "client/logic/player/missle/missle_map_link.h"
+#include "client/logic/player/combat/combat_world.h"
+#include "client/logic/npc/skill_combat_link.h"
+#include "client/logic/npc/npc_missle_link.h"
 #include "client/logic/login_host_impl.h"
 #include "client/logic/item/obj_set.h"
 #include "client/logic/map/instance_cfg.h"
@@ -66,14 +73,11 @@ namespace {
 
 // The NPC template table replaces the placeholder the core lists under its name.
 SNpcTemplateSetCreator g_NpcTemplateCreator;
-struct SInstallNpcTemplateCreator {
-    SInstallNpcTemplateCreator()
-    {
-        SSetCfgListCreator("NpcTemplate", &g_NpcTemplateCreator);
-        SInstallStatusCfgCreator();
-    }
-};
-SInstallNpcTemplateCreator g_InstallNpcTemplateCreator;
+void InstallNpcTemplateCreator()
+{
+    SSetCfgListCreator("NpcTemplate", &g_NpcTemplateCreator);
+    SInstallStatusCfgCreator();
+}
 
 // The NPC common values, drop, scale, figure, animation name, figure resource, motion and
 // creature tables replace their placeholders.
@@ -87,269 +91,249 @@ SNpcResSetCreator g_NpcResCreator;
 SCreatureTemplateSetCreator g_CreatureCreator;
 SCreatureCfgCreator g_CreatureCfgCreator;
 SCreatureQualityCfgCreator g_CreatureQualityCreator;
-struct SInstallNpcCfgs {
-    SInstallNpcCfgs()
-    {
-        SSetCfgListCreator("NpcCfg", &g_NpcCfgCreator);
-        SSetCfgListCreator("NpcDrop", &g_NpcDropCreator);
-        SSetCfgListCreator("NpcScale", &g_NpcScaleCreator);
-        SSetCfgListCreator("NpcFigure", &g_NpcFigureCreator);
-        SSetCfgListCreator("Anicfgs", &g_NpcAniCfgCreator);
-        SSetCfgListCreator("MotionCfg", &g_NpcMotionCreator);
-        SSetCfgListCreator("NpcRes", &g_NpcResCreator);
-        SSetCfgListCreator("creature", &g_CreatureCreator);
-        SSetCfgListCreator("CreatureCfg", &g_CreatureCfgCreator);
-        SSetCfgListCreator("CreatureQuality", &g_CreatureQualityCreator);
-    }
-};
-SInstallNpcCfgs g_InstallNpcCfgs;
+void InstallNpcCfgs()
+{
+    SSetCfgListCreator("NpcCfg", &g_NpcCfgCreator);
+    SSetCfgListCreator("NpcDrop", &g_NpcDropCreator);
+    SSetCfgListCreator("NpcScale", &g_NpcScaleCreator);
+    SSetCfgListCreator("NpcFigure", &g_NpcFigureCreator);
+    SSetCfgListCreator("Anicfgs", &g_NpcAniCfgCreator);
+    SSetCfgListCreator("MotionCfg", &g_NpcMotionCreator);
+    SSetCfgListCreator("NpcRes", &g_NpcResCreator);
+    SSetCfgListCreator("creature", &g_CreatureCreator);
+    SSetCfgListCreator("CreatureCfg", &g_CreatureCfgCreator);
+    SSetCfgListCreator("CreatureQuality", &g_CreatureQualityCreator);
+}
 
 // The map template, instance and path tables replace their placeholders; the per-map tables
 // follow the map list.
 SMapTemplateSetCreator g_MapTemplateCreator;
-struct SInstallMapCfgs {
-    SInstallMapCfgs()
-    {
-        SSetCfgListCreator("MapTemplate", &g_MapTemplateCreator);
-        SSetCfgListCreator("InstFight", &SGetInstFightSetCreator());
-        SSetCfgListCreator("InstanceChoice", &SGetInstanceChoiceCreator());
-        SSetCfgListCreator("PathSet", &SGetMapPathSetCreator());
-        SSetCfgListCreator("obj", &SGetObjTemplateCreator());
-        SSetCfgListRegistrar(3, &SGlobalRegMapCfgs);
-    }
-};
-SInstallMapCfgs g_InstallMapCfgs;
+void InstallMapCfgs()
+{
+    SSetCfgListCreator("MapTemplate", &g_MapTemplateCreator);
+    SSetCfgListCreator("InstFight", &SGetInstFightSetCreator());
+    SSetCfgListCreator("InstanceChoice", &SGetInstanceChoiceCreator());
+    SSetCfgListCreator("PathSet", &SGetMapPathSetCreator());
+    SSetCfgListCreator("obj", &SGetObjTemplateCreator());
+    SSetCfgListRegistrar(3, &SGlobalRegMapCfgs);
+}
 
 // The rank tables and the league level table replace their placeholders.
-struct SInstallRankCfgs {
-    SInstallRankCfgs()
-    {
-        SSetCfgListCreator("RankColDes", &SGetRankColDesCreator());
-        SSetCfgListCreator("RankList", &SGetRankListSetCreator());
-        SSetCfgListCreator("Rankwrd", &SGetRankWrdSetCreator());
-        SSetCfgListCreator("pointrank", &SGetScoreTypeSetCreator());
-        SSetCfgListCreator("LeagueLvCfg", &SGetLeagueLvCfgCreator());
-    }
-};
-SInstallRankCfgs g_InstallRankCfgs;
+void InstallRankCfgs()
+{
+    SSetCfgListCreator("RankColDes", &SGetRankColDesCreator());
+    SSetCfgListCreator("RankList", &SGetRankListSetCreator());
+    SSetCfgListCreator("Rankwrd", &SGetRankWrdSetCreator());
+    SSetCfgListCreator("pointrank", &SGetScoreTypeSetCreator());
+    SSetCfgListCreator("LeagueLvCfg", &SGetLeagueLvCfgCreator());
+}
 
 // The league configuration replaces its placeholder; the league task, building and upgrade
 // tables follow the league level table in list 7 under names of their own.
-SLogicCfgAutoReg g_LeagueTaskReg(7, 1000, "LeagueTask", &SGetLeagueTaskSetCreator(), 1);
-SLogicCfgAutoReg g_LeagueBuildReg(7, 1001, "LeagueBuild", &SGetLeagueBuildSetCreator(), 1);
-SLogicCfgAutoReg g_LeagueUpgradeReg(7, 1002, "LeagueBuildUpgrade", &SGetLeagueBuildUpgradeSetCreator(), 1);
-struct SInstallLeague {
-    SInstallLeague()
-    {
-        SSetCfgListCreator("LeagueCfg", &SGetLeagueCfgCreator());
-        SPlayerLeagueHooks hooks;
-        hooks.LeagueObj = []() -> SLeagueObj* {
-            SLeagueMgr* m = SGetLeagueMgr();
-            return m ? &m->GetLeagueObj() : nullptr;
-        };
-        hooks.OwnerNpc = [](int32_t owner) -> SNpc* {
-            SPlayer* p = SGetPlayerByIndex(owner);
-            return p ? p->GetNpc() : nullptr;
-        };
-        hooks.AddChannel = [](uint32_t channel) {
-            if (SClientChatMgr* chat = SGetClientChatMgr())
-                chat->AddChannel(channel);
-        };
-        hooks.RmvChannel = [](uint32_t channel) {
-            if (SClientChatMgr* chat = SGetClientChatMgr())
-                chat->RmvChannel(channel);
-        };
-        SSetPlayerLeagueHooks(hooks);
-    }
-};
-SInstallLeague g_InstallLeague;
+void InstallLeague()
+{
+    // Entered once each, however many worlds are made.
+    static const SLogicCfgAutoReg s_TaskReg(7, 1000, "LeagueTask", &SGetLeagueTaskSetCreator(), 1);
+    static const SLogicCfgAutoReg s_BuildReg(7, 1001, "LeagueBuild", &SGetLeagueBuildSetCreator(), 1);
+    static const SLogicCfgAutoReg s_UpgradeReg(7, 1002, "LeagueBuildUpgrade", &SGetLeagueBuildUpgradeSetCreator(), 1);
+    SSetCfgListCreator("LeagueCfg", &SGetLeagueCfgCreator());
+    SPlayerLeagueHooks hooks;
+    hooks.LeagueObj = []() -> SLeagueObj* {
+        SLeagueMgr* m = SGetLeagueMgr();
+        return m ? &m->GetLeagueObj() : nullptr;
+    };
+    hooks.OwnerNpc = [](int32_t owner) -> SNpc* {
+        SPlayer* p = SGetPlayerByIndex(owner);
+        return p ? p->GetNpc() : nullptr;
+    };
+    hooks.AddChannel = [](uint32_t channel) {
+        if (SClientChatMgr* chat = SGetClientChatMgr())
+            chat->AddChannel(channel);
+    };
+    hooks.RmvChannel = [](uint32_t channel) {
+        if (SClientChatMgr* chat = SGetClientChatMgr())
+            chat->RmvChannel(channel);
+    };
+    SSetPlayerLeagueHooks(hooks);
+}
 
 // What the map module asks of the local player, the cut-scenes and the items.
-struct SInstallMapSetHooks {
-    SInstallMapSetHooks()
-    {
-        SMapSetUpperHooks hooks;
-        hooks.LocalPlayer = []() -> void* { return SGetLocalPlayer(); };
-        hooks.LastDialogPartner = []() -> SNpc* {
-            SPlayer* p = SGetLocalPlayer();
-            return p ? p->GetLastDlger() : nullptr;
-        };
-        hooks.IsMovieLoaded = []() {
-            SMovieSceneMgr* movies = SGetMovieSceneMgr();
-            return movies && movies->IsProcess() != 0;
-        };
-        hooks.UnloadMovie = []() {
-            if (SMovieSceneMgr* movies = SGetMovieSceneMgr())
-                movies->Unload();
-        };
-        hooks.PlaySceneMovie = [](int32_t movieId) {
-            if (SMovieSceneMgr* movies = SGetMovieSceneMgr())
-                movies->DirectPlay(movieId);
-        };
-        hooks.StopSceneMovie = []() {
-            if (SMovieSceneMgr* movies = SGetMovieSceneMgr())
-                movies->Stop();
-        };
-        hooks.ReqInstStep = []() {
-            if (SPlayer* player = SGetLocalPlayer())
-                player->ReqInstStep(0);
-        };
-        hooks.PlayerFacts = [](int32_t index, int32_t& fatigue) {
-            SPlayer* player = SGetPlayerByIndex(index);
-            if (!player || !player->IsValid() || !player->GetNpc())
-                return false;
-            fatigue = player->GetTotalFatigue();
+void InstallMapSetHooks()
+{
+    SMapSetUpperHooks hooks;
+    hooks.LocalPlayer = []() -> void* { return SGetLocalPlayer(); };
+    hooks.LastDialogPartner = []() -> SNpc* {
+        SPlayer* p = SGetLocalPlayer();
+        return p ? p->GetLastDlger() : nullptr;
+    };
+    hooks.IsMovieLoaded = []() {
+        SMovieSceneMgr* movies = SGetMovieSceneMgr();
+        return movies && movies->IsProcess() != 0;
+    };
+    hooks.UnloadMovie = []() {
+        if (SMovieSceneMgr* movies = SGetMovieSceneMgr())
+            movies->Unload();
+    };
+    hooks.PlaySceneMovie = [](int32_t movieId) {
+        if (SMovieSceneMgr* movies = SGetMovieSceneMgr())
+            movies->DirectPlay(movieId);
+    };
+    hooks.StopSceneMovie = []() {
+        if (SMovieSceneMgr* movies = SGetMovieSceneMgr())
+            movies->Stop();
+    };
+    hooks.ReqInstStep = []() {
+        if (SPlayer* player = SGetLocalPlayer())
+            player->ReqInstStep(0);
+    };
+    hooks.PlayerFacts = [](int32_t index, int32_t& fatigue) {
+        SPlayer* player = SGetPlayerByIndex(index);
+        if (!player || !player->IsValid() || !player->GetNpc())
+            return false;
+        fatigue = player->GetTotalFatigue();
+        return true;
+    };
+    hooks.IsTaskProc = [](int32_t index, int32_t taskId) {
+        SPlayer* player = SGetPlayerByIndex(index);
+        return player && player->GetTask().IsTaskProc(static_cast<uint32_t>(taskId));
+    };
+    hooks.DescItem = [](const char* text) -> void* {
+        SItemMgr* items = SGetItemMgr();
+        return items ? items->GetDescItemByItemIdStr(text) : nullptr;
+    };
+    hooks.InstanceMsg = [](const uint8_t* msg, uint32_t length) {
+        if (SPlayer* player = SGetLocalPlayer())
+            player->GetInstanceChoicer().ProcessSvrMsg(msg, length);
+    };
+    hooks.PlayerValid = [](int32_t index) {
+        SPlayer* player = SGetPlayerByIndex(index);
+        return player && player->IsValid();
+    };
+    hooks.CanChooseInstance = [](int32_t index) {
+        SPlayer* player = SGetPlayerByIndex(index);
+        if (!player || !player->IsInTeam())
             return true;
-        };
-        hooks.IsTaskProc = [](int32_t index, int32_t taskId) {
-            SPlayer* player = SGetPlayerByIndex(index);
-            return player && player->GetTask().IsTaskProc(static_cast<uint32_t>(taskId));
-        };
-        hooks.DescItem = [](const char* text) -> void* {
-            SItemMgr* items = SGetItemMgr();
-            return items ? items->GetDescItemByItemIdStr(text) : nullptr;
-        };
-        hooks.InstanceMsg = [](const uint8_t* msg, uint32_t length) {
-            if (SPlayer* player = SGetLocalPlayer())
-                player->GetInstanceChoicer().ProcessSvrMsg(msg, length);
-        };
-        hooks.PlayerValid = [](int32_t index) {
-            SPlayer* player = SGetPlayerByIndex(index);
-            return player && player->IsValid();
-        };
-        hooks.CanChooseInstance = [](int32_t index) {
-            SPlayer* player = SGetPlayerByIndex(index);
-            if (!player || !player->IsInTeam())
-                return true;
-            SClientTeamMgr* team = SGetClientTeamMgr();
-            return team && team->GetRole() == 2;
-        };
-        hooks.PlayerMap = [](int32_t index) -> SLMap* {
-            SPlayer* player = SGetPlayerByIndex(index);
-            return player ? player->GetMap() : nullptr;
-        };
-        hooks.PlayerTaskVal = [](int32_t index, int32_t i) {
-            SPlayer* player = SGetPlayerByIndex(index);
-            return player ? player->GetTask().GetTaskVal(i) : 0;
-        };
-        hooks.LeaveInstance = [](int32_t index) {
-            if (SPlayer* player = SGetPlayerByIndex(index))
-                player->ReqLeaveCurMap();
-        };
-        hooks.MapRelatedTasks = [](int32_t mapId, std::vector<uint32_t>& out) {
-            out.clear();
-            if (STaskMgr* tasks = SGetTaskMgr())
-                tasks->GetMapRelatedTask(static_cast<uint32_t>(mapId), out);
-        };
-        hooks.ClearInstTimeRecords = []() {
-            if (SClientRankingMgr* ranking = SGetClientRankingMgr())
-                ranking->ClearInstTimes();
-        };
-        SSetMapSetUpperHooks(hooks);
-    }
-};
-SInstallMapSetHooks g_InstallMapSetHooks;
+        SClientTeamMgr* team = SGetClientTeamMgr();
+        return team && team->GetRole() == 2;
+    };
+    hooks.PlayerMap = [](int32_t index) -> SLMap* {
+        SPlayer* player = SGetPlayerByIndex(index);
+        return player ? player->GetMap() : nullptr;
+    };
+    hooks.PlayerTaskVal = [](int32_t index, int32_t i) {
+        SPlayer* player = SGetPlayerByIndex(index);
+        return player ? player->GetTask().GetTaskVal(i) : 0;
+    };
+    hooks.LeaveInstance = [](int32_t index) {
+        if (SPlayer* player = SGetPlayerByIndex(index))
+            player->ReqLeaveCurMap();
+    };
+    hooks.MapRelatedTasks = [](int32_t mapId, std::vector<uint32_t>& out) {
+        out.clear();
+        if (STaskMgr* tasks = SGetTaskMgr())
+            tasks->GetMapRelatedTask(static_cast<uint32_t>(mapId), out);
+    };
+    hooks.ClearInstTimeRecords = []() {
+        if (SClientRankingMgr* ranking = SGetClientRankingMgr())
+            ranking->ClearInstTimes();
+    };
+    SSetMapSetUpperHooks(hooks);
+}
 
 // What the characters tell or ask of the team, the cut-scenes, the local control and the local
 // player's items.
-struct SInstallNpcHooks {
-    SInstallNpcHooks()
-    {
-        SNpcUpperHooks hooks;
-        hooks.TeamMemberCame = [](SNpc* npc) {
-            if (SClientTeamMgr* team = SGetClientTeamMgr())
-                team->OnMembCome(npc);
-        };
-        hooks.TeamMemberLeft = [](SNpc* npc) {
-            if (SClientTeamMgr* team = SGetClientTeamMgr())
-                team->OnMembLeave(npc);
-        };
-        hooks.TeamMemberMoved = [](SNpc* npc) {
-            if (SClientTeamMgr* team = SGetClientTeamMgr())
-                team->OnMembMove(npc);
-        };
-        hooks.ShowSpeech = [](SNpc* npc, const char* text, int32_t extra) {
-            if (SClientChatMgr* chat = SGetClientChatMgr())
-                chat->ShowNpcMsg(npc, text, extra);
-        };
-        hooks.HideSpeech = [](SNpc* npc) {
-            if (SClientChatMgr* chat = SGetClientChatMgr())
-                chat->HideNpcMsg(npc);
-        };
-        // A loaded movie counts as playing; only a full movie hides the world's characters.
-        hooks.MoviePlaying = []() {
-            SMovieSceneMgr* movies = SGetMovieSceneMgr();
-            return movies && movies->IsProcess() != 0;
-        };
-        hooks.MovieHidesNpcs = []() {
-            SMovieSceneMgr* movies = SGetMovieSceneMgr();
-            return movies && movies->NeedHideLocalNpc() != 0;
-        };
-        hooks.RefreshBackpackSize = []() {
-            if (SPlayer* player = SGetLocalPlayer())
-                player->GetItemList().RefreshBackpackSize();
-        };
-        hooks.ResetAutoPath = []() {
-            if (SClientPlayerCtrMgr* control = SGetClientPlayerCtrMgr())
-                control->ResetAutoPath();
-        };
-        hooks.ItemAttrs = [](const SItem* item, SNpc* npc, bool add) {
-            if (add)
-                item->AddAttrTo(npc->GetAttrModifier());
-            else
-                item->SubAttrFrom(npc->GetAttrModifier());
-        };
-        hooks.FindMovieNpcRole = [](const char* name) -> SNpc* {
-            SMovieSceneMgr* movies = SGetMovieSceneMgr();
-            return movies ? movies->FindNpcRole(name) : nullptr;
-        };
-        // Leaving the death act ends the death view the player's death turned on.
-        hooks.ResetDeathView = []() { SSetGraphicStateFlag(0); };
-        hooks.IsScreenAiming = []() {
-            const SClientPlayerCtrMgr* control = SGetClientPlayerCtrMgr();
-            return control && control->IsScreenAiming();
-        };
-        hooks.CombatUnitDied = &SCombatMgr::OnNpcUnitDied;
-        hooks.CombatDeathSeen = &SCombatMgr::OnNpcDeathSeen;
-        hooks.CombatUnitNpc = [](SCombatUnit* unit) { return unit->GetNpc(); };
-        hooks.CombatUnitMatrixPos = [](SCombatUnit* unit) { return unit->GetMatrixPos(); };
-        hooks.CombatUnitOnSelfSide = [](SCombatUnit* unit) {
-            const SCombatMgr* mgr = unit->GetMgr();
-            return mgr && unit->GetSide() == mgr->GetSelfSide();
-        };
-        hooks.CombatUnitHit = [](SCombatUnit* unit) {
-            SMapSet* maps = SGetMapSet();
-            if (SLMap* map = maps ? maps->GetClientMap() : nullptr)
-                map->GetCombatMgr().OnHitCnt(unit->GetSide());
-        };
-        SSetNpcUpperHooks(hooks);
-    }
-};
-SInstallNpcHooks g_InstallNpcHooks;
+void InstallNpcHooks()
+{
+    SNpcUpperHooks hooks;
+    hooks.TeamMemberCame = [](SNpc* npc) {
+        if (SClientTeamMgr* team = SGetClientTeamMgr())
+            team->OnMembCome(npc);
+    };
+    hooks.TeamMemberLeft = [](SNpc* npc) {
+        if (SClientTeamMgr* team = SGetClientTeamMgr())
+            team->OnMembLeave(npc);
+    };
+    hooks.TeamMemberMoved = [](SNpc* npc) {
+        if (SClientTeamMgr* team = SGetClientTeamMgr())
+            team->OnMembMove(npc);
+    };
+    hooks.ShowSpeech = [](SNpc* npc, const char* text, int32_t extra) {
+        if (SClientChatMgr* chat = SGetClientChatMgr())
+            chat->ShowNpcMsg(npc, text, extra);
+    };
+    hooks.HideSpeech = [](SNpc* npc) {
+        if (SClientChatMgr* chat = SGetClientChatMgr())
+            chat->HideNpcMsg(npc);
+    };
+    // A loaded movie counts as playing; only a full movie hides the world's characters.
+    hooks.MoviePlaying = []() {
+        SMovieSceneMgr* movies = SGetMovieSceneMgr();
+        return movies && movies->IsProcess() != 0;
+    };
+    hooks.MovieHidesNpcs = []() {
+        SMovieSceneMgr* movies = SGetMovieSceneMgr();
+        return movies && movies->NeedHideLocalNpc() != 0;
+    };
+    hooks.RefreshBackpackSize = []() {
+        if (SPlayer* player = SGetLocalPlayer())
+            player->GetItemList().RefreshBackpackSize();
+    };
+    hooks.ResetAutoPath = []() {
+        if (SClientPlayerCtrMgr* control = SGetClientPlayerCtrMgr())
+            control->ResetAutoPath();
+    };
+    hooks.ItemAttrs = [](const SItem* item, SNpc* npc, bool add) {
+        if (add)
+            item->AddAttrTo(npc->GetAttrModifier());
+        else
+            item->SubAttrFrom(npc->GetAttrModifier());
+    };
+    hooks.FindMovieNpcRole = [](const char* name) -> SNpc* {
+        SMovieSceneMgr* movies = SGetMovieSceneMgr();
+        return movies ? movies->FindNpcRole(name) : nullptr;
+    };
+    // Leaving the death act ends the death view the player's death turned on.
+    hooks.ResetDeathView = []() { SSetGraphicStateFlag(0); };
+    hooks.IsScreenAiming = []() {
+        const SClientPlayerCtrMgr* control = SGetClientPlayerCtrMgr();
+        return control && control->IsScreenAiming();
+    };
+    hooks.CombatUnitDied = &SCombatMgr::OnNpcUnitDied;
+    hooks.CombatDeathSeen = &SCombatMgr::OnNpcDeathSeen;
+    hooks.CombatUnitNpc = [](SCombatUnit* unit) { return unit->GetNpc(); };
+    hooks.CombatUnitMatrixPos = [](SCombatUnit* unit) { return unit->GetMatrixPos(); };
+    hooks.CombatUnitOnSelfSide = [](SCombatUnit* unit) {
+        const SCombatMgr* mgr = unit->GetMgr();
+        return mgr && unit->GetSide() == mgr->GetSelfSide();
+    };
+    hooks.CombatUnitHit = [](SCombatUnit* unit) {
+        SMapSet* maps = SGetMapSet();
+        if (SLMap* map = maps ? maps->GetClientMap() : nullptr)
+            map->GetCombatMgr().OnHitCnt(unit->GetSide());
+    };
+    SSetNpcUpperHooks(hooks);
+}
 
 // The player control reaches the local character, its map and the ground objects through its
 // world.
-struct SInstallCtrWorld {
-    SInstallCtrWorld()
-    {
-        SPlayerCtrSocialHooks hooks;
-        hooks.GetTeamMember = [](uint32_t playerId, int32_t& mapId, SLogicVectorBase& pos) {
-            SClientTeamMgr* team = SGetClientTeamMgr();
-            const SClientTeamMemberInfo* member = team ? team->FindMember(playerId) : nullptr;
-            if (!member)
-                return false;
-            mapId = member->MapId;
-            pos = SLogicVectorBase{member->PosX, member->PosY, member->PosZ};
-            return true;
-        };
-        hooks.ChatInRoom = [](const char* text) {
-            if (SClientChatMgr* chat = SGetClientChatMgr())
-                chat->ReqChatInRoom(1, text);
-        };
-        SInstallPlayerCtrWorld(hooks);
-    }
-};
-SInstallCtrWorld g_InstallCtrWorld;
+void InstallCtrWorld()
+{
+    SPlayerCtrSocialHooks hooks;
+    hooks.GetTeamMember = [](uint32_t playerId, int32_t& mapId, SLogicVectorBase& pos) {
+        SClientTeamMgr* team = SGetClientTeamMgr();
+        const SClientTeamMemberInfo* member = team ? team->FindMember(playerId) : nullptr;
+        if (!member)
+            return false;
+        mapId = member->MapId;
+        pos = SLogicVectorBase{member->PosX, member->PosY, member->PosZ};
+        return true;
+    };
+    hooks.ChatInRoom = [](const char* text) {
+        if (SClientChatMgr* chat = SGetClientChatMgr())
+            chat->ReqChatInRoom(1, text);
+    };
+    SInstallPlayerCtrWorld(hooks);
+}
 
 // The turn-combat fighters play their combat cut-scenes through the cut-scene module.
 class SCombatUnitLinkImpl final : public ICombatUnitLink {
@@ -380,82 +364,66 @@ public:
     }
 };
 SCombatUnitLinkImpl g_CombatUnitLink;
-struct SInstallCombatUnitLink {
-    SInstallCombatUnitLink() { SSetCombatUnitLink(&g_CombatUnitLink); }
-};
-SInstallCombatUnitLink g_InstallCombatUnitLink;
 
 // The movie and movie-dialogue tables replace their placeholders; the cut-scenes reach the local
 // player through hooks.
 SMovieCreator g_MovieCreator;
 SMovieDialogCreator g_MovieDialogCreator;
-struct SInstallMovieParts {
-    SInstallMovieParts()
-    {
-        SSetCfgListCreator("Movie", &g_MovieCreator);
-        SSetCfgListCreator("MovieDialog", &g_MovieDialogCreator);
-        SMovieUpperHooks hooks;
-        hooks.LocalPlayerMovie = []() -> SPlayerMovie* {
-            SPlayer* p = SGetLocalPlayer();
-            return p ? &p->GetMovie() : nullptr;
-        };
-        hooks.PlayerProf = [](int32_t index, int32_t& prof) {
-            SPlayer* p = SGetPlayerByIndex(index);
-            if (!p || !p->IsValid())
-                return false;
-            prof = p->GetProf();
-            return true;
-        };
-        // The introduction flag is the first-login value of the player's info sync.
-        hooks.LocalPlayerFacts = [](int32_t& prof, uint32_t& introFlag, bool& onMap) {
-            SPlayer* p = SGetLocalPlayer();
-            if (!p)
-                return false;
-            prof = p->GetProf();
-            introFlag = p->IsFirstLogin() ? 1u : 0u;
-            onMap = p->GetMap() != nullptr;
-            return true;
-        };
-        hooks.TeamMember = [](int32_t n, int32_t& templateId, int32_t& poolIndex) {
-            SClientLogicWorld* w = SGetLogicWorld();
-            if (!w || !w->m_pClientTeamMgr)
-                return false;
-            templateId = 0;
-            poolIndex = -1;
-            return w->m_pClientTeamMgr->GetMemberNpcByIdx(n, &templateId, &poolIndex) != 0;
-        };
-        hooks.HideNpcMsg = [](SNpc* npc) {
-            SClientLogicWorld* w = SGetLogicWorld();
-            if (w && w->m_pClientChatMgr)
-                w->m_pClientChatMgr->HideNpcMsg(npc);
-        };
-        SSetMovieUpperHooks(hooks);
-    }
-};
-SInstallMovieParts g_InstallMovieParts;
+void InstallMovieParts()
+{
+    SSetCfgListCreator("Movie", &g_MovieCreator);
+    SSetCfgListCreator("MovieDialog", &g_MovieDialogCreator);
+    SMovieUpperHooks hooks;
+    hooks.LocalPlayerMovie = []() -> SPlayerMovie* {
+        SPlayer* p = SGetLocalPlayer();
+        return p ? &p->GetMovie() : nullptr;
+    };
+    hooks.PlayerProf = [](int32_t index, int32_t& prof) {
+        SPlayer* p = SGetPlayerByIndex(index);
+        if (!p || !p->IsValid())
+            return false;
+        prof = p->GetProf();
+        return true;
+    };
+    // The introduction flag is the first-login value of the player's info sync.
+    hooks.LocalPlayerFacts = [](int32_t& prof, uint32_t& introFlag, bool& onMap) {
+        SPlayer* p = SGetLocalPlayer();
+        if (!p)
+            return false;
+        prof = p->GetProf();
+        introFlag = p->IsFirstLogin() ? 1u : 0u;
+        onMap = p->GetMap() != nullptr;
+        return true;
+    };
+    hooks.TeamMember = [](int32_t n, int32_t& templateId, int32_t& poolIndex) {
+        SClientLogicWorld* w = SGetLogicWorld();
+        if (!w || !w->m_pClientTeamMgr)
+            return false;
+        templateId = 0;
+        poolIndex = -1;
+        return w->m_pClientTeamMgr->GetMemberNpcByIdx(n, &templateId, &poolIndex) != 0;
+    };
+    hooks.HideNpcMsg = [](SNpc* npc) {
+        SClientLogicWorld* w = SGetLogicWorld();
+        if (w && w->m_pClientChatMgr)
+            w->m_pClientChatMgr->HideNpcMsg(npc);
+    };
+    SSetMovieUpperHooks(hooks);
+}
 
 // The item settings, armour-set, inlay, attribute, bag-cost, resource and gem tables.
-struct SInstallItemCfgs {
-    SInstallItemCfgs() { SInstallItemCfgCreators(); }
-};
-SInstallItemCfgs g_InstallItemCfgs;
+void InstallItemCfgs() { SInstallItemCfgCreators(); }
 
 // The chat image, friend-limit and first-gift tables replace their placeholders.
-struct SInstallChatCfgs {
-    SInstallChatCfgs()
-    {
-        SSetCfgListCreator("ChatFace", &SGetChatImageSetCreator());
-        SSetCfgListCreator("frdlimitcfg", &SGetFrdLimitCreator());
-        SSetCfgListCreator("firstgift", &SGetFirstGiftCfgCreator());
-    }
-};
-SInstallChatCfgs g_InstallChatCfgs;
+void InstallChatCfgs()
+{
+    SSetCfgListCreator("ChatFace", &SGetChatImageSetCreator());
+    SSetCfgListCreator("frdlimitcfg", &SGetFrdLimitCreator());
+    SSetCfgListCreator("firstgift", &SGetFirstGiftCfgCreator());
+}
 
 // The login and target reward, VIP and assistant tables replace their placeholders.
-struct SInstallSocialCfgs {
-    SInstallSocialCfgs() { SInstallSocialCfgCreators(); }
-};
-SInstallSocialCfgs g_InstallSocialCfgs;
+void InstallSocialCfgs() { SInstallSocialCfgCreators(); }
 
 // The player tables replace their placeholders; the player's info sync rebuilds the chat channels.
 void SyncChatChannels(int32_t /*value*/)
@@ -463,71 +431,65 @@ void SyncChatChannels(int32_t /*value*/)
     if (SClientChatMgr* chat = SGetClientChatMgr())
         chat->AddDefaultChannels();
 }
-struct SInstallPlayerParts {
-    SInstallPlayerParts()
-    {
-        SInstallPlayerCfgCreators();
-        SSetPlayerChatSync(&SyncChatChannels);
-    }
-};
-SInstallPlayerParts g_InstallPlayerParts;
+void InstallPlayerParts()
+{
+    SInstallPlayerCfgCreators();
+    SSetPlayerChatSync(&SyncChatChannels);
+}
 
 // The task tables replace their placeholders; the task parts reach the local player, chat and
 // team through hooks.
-struct SInstallTaskParts {
-    SInstallTaskParts()
-    {
-        SInstallTaskCfgCreators();
-        STaskUpperHooks hooks;
-        hooks.LocalPlayerTask = []() -> SPlayerTask* {
-            SPlayer* p = SGetLocalPlayer();
-            return p ? &p->GetTask() : nullptr;
-        };
-        hooks.LocalPlayerFacts = [](int32_t& level, int32_t& prof) {
-            SPlayer* p = SGetLocalPlayer();
-            if (!p)
-                return false;
-            level = p->GetLevel();
-            prof = p->GetProf();
+void InstallTaskParts()
+{
+    SInstallTaskCfgCreators();
+    STaskUpperHooks hooks;
+    hooks.LocalPlayerTask = []() -> SPlayerTask* {
+        SPlayer* p = SGetLocalPlayer();
+        return p ? &p->GetTask() : nullptr;
+    };
+    hooks.LocalPlayerFacts = [](int32_t& level, int32_t& prof) {
+        SPlayer* p = SGetLocalPlayer();
+        if (!p)
+            return false;
+        level = p->GetLevel();
+        prof = p->GetProf();
+        return true;
+    };
+    hooks.PlayerMap = [](int32_t index) -> SLMap* {
+        SPlayer* p = SGetPlayerByIndex(index);
+        return p ? p->GetMap() : nullptr;
+    };
+    hooks.PlayerItemList = [](int32_t index) -> SPlayerItemList* {
+        SPlayer* p = SGetPlayerByIndex(index);
+        return p ? &p->GetItemList() : nullptr;
+    };
+    // A pending automatic action of the player control runs in place of the dialogue.
+    hooks.BeginFixedDialog = [](uint32_t npcRef, bool& handled, SNpc*& partner) {
+        SPlayer* p = SGetLocalPlayer();
+        if (!p)
+            return false;
+        SClientPlayerCtrMgr* control = SGetClientPlayerCtrMgr();
+        handled = control && control->TriggerAutoActScript() != 0;
+        if (handled)
             return true;
-        };
-        hooks.PlayerMap = [](int32_t index) -> SLMap* {
-            SPlayer* p = SGetPlayerByIndex(index);
-            return p ? p->GetMap() : nullptr;
-        };
-        hooks.PlayerItemList = [](int32_t index) -> SPlayerItemList* {
-            SPlayer* p = SGetPlayerByIndex(index);
-            return p ? &p->GetItemList() : nullptr;
-        };
-        // A pending automatic action of the player control runs in place of the dialogue.
-        hooks.BeginFixedDialog = [](uint32_t npcRef, bool& handled, SNpc*& partner) {
-            SPlayer* p = SGetLocalPlayer();
-            if (!p)
-                return false;
-            SClientPlayerCtrMgr* control = SGetClientPlayerCtrMgr();
-            handled = control && control->TriggerAutoActScript() != 0;
-            if (handled)
-                return true;
-            p->RegUIPos();
-            if (npcRef == 0)
-                p->ClearLastDlger();
-            partner = p->GetLastDlger();
-            return true;
-        };
-        hooks.ShowSysMsg = [](const char* text, int32_t tagA, int32_t tagB, const char* name, int32_t c, int32_t kind,
-                              int32_t d) {
-            if (SClientChatMgr* chat = SGetClientChatMgr())
-                chat->ShowSysMsg(text, tagA, tagB, name, c, kind, d);
-        };
-        hooks.CanTeamReceive = []() {
-            SPlayer* p = SGetLocalPlayer();
-            SClientTeamMgr* team = SGetClientTeamMgr();
-            return p && team && p->GetTeamId() != 0 && team->GetRole() == 2;
-        };
-        SSetTaskUpperHooks(hooks);
-    }
-};
-SInstallTaskParts g_InstallTaskParts;
+        p->RegUIPos();
+        if (npcRef == 0)
+            p->ClearLastDlger();
+        partner = p->GetLastDlger();
+        return true;
+    };
+    hooks.ShowSysMsg = [](const char* text, int32_t tagA, int32_t tagB, const char* name, int32_t c, int32_t kind,
+                          int32_t d) {
+        if (SClientChatMgr* chat = SGetClientChatMgr())
+            chat->ShowSysMsg(text, tagA, tagB, name, c, kind, d);
+    };
+    hooks.CanTeamReceive = []() {
+        SPlayer* p = SGetLocalPlayer();
+        SClientTeamMgr* team = SGetClientTeamMgr();
+        return p && team && p->GetTeamId() != 0 && team->GetRole() == 2;
+    };
+    SSetTaskUpperHooks(hooks);
+}
 
 // The modules by value, in declaration (and construction) order; destroyed in reverse.
 class SClientLogicModules final : public IClientLogicModuleSet {
@@ -576,11 +538,50 @@ public:
 
 }  // namespace
 
-// The core lies below the modules: this object library, always linked whole, hands the creator
-// over when the program starts.
-[[maybe_unused]] const bool g_CreatorHandedOver = (SSetClientLogicModulesCreator(&SCreateClientLogicModules), true);
+ICombatUnitLink* SLogicCombatUnitLink() { return &g_CombatUnitLink; }
+
+void SLinkLogicModules(const SLogicWorldLinks& links)
+{
+    SSetSkillNpcLink(links.pSkillNpc);
+    SSetSkillCombatLink(links.pSkillCombat);
+    SSetMissleMapLink(links.pMissleMap);
+    SSetNpcMissleLink(links.pNpcMissle);
+    SSetCombatUnitLink(links.pCombatUnit);
+    SSetCombatWorld(links.pCombatWorld);
+    SSetSkillCombatMsgHook(&SCombatMgr::OnSvrCombatMsg);
+    SInstallSkillCfgCreators();
+    SLinkMissleParts();
+    InstallNpcTemplateCreator();
+    InstallNpcCfgs();
+    InstallMapCfgs();
+    InstallRankCfgs();
+    InstallLeague();
+    InstallMapSetHooks();
+    InstallNpcHooks();
+    InstallCtrWorld();
+    InstallMovieParts();
+    InstallChatCfgs();
+    InstallPlayerParts();
+    InstallTaskParts();
+    InstallItemCfgs();
+    InstallSocialCfgs();
+}
+
+void SFillLogicWorldLinks(SLogicWorldLinks& links)
+{
+    links.pfnCreateModules = &SCreateClientLogicModules;
+    links.pSkillNpc = SLogicSkillNpcLink();
+    links.pSkillCombat = SLogicSkillCombatLink();
+    links.pMissleMap = SLogicMissleMapLink();
+    links.pNpcMissle = SLogicNpcMissleLink();
+    links.pCombatUnit = SLogicCombatUnitLink();
+    links.pCombatWorld = SLogicCombatWorld();
+}
 
 IClientLogicModuleSet* SCreateClientLogicModules(SClientLogicWorld& w) {
+    // The links go in before the modules are made: their constructors may already use them.
+    if (const SLogicWorldLinks* links = w.GetLinks())
+        SLinkLogicModules(*links);
     auto* s = new SClientLogicModules();
     w.m_pClientLoginMgr = &s->m_ClientLoginMgr;
     w.m_pMapSet = &s->m_MapSet;

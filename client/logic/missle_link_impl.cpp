@@ -1,6 +1,7 @@
-// The missiles' way to the logic maps and the camera, installed at start-up with the missile
-// template table's creator.
+// The missiles' way to the logic maps and the camera (through the logic world's links table),
+// and the missile template table's creator.
 #include "client/core/client_scene.h"
+#include "client/logic/logic_link_impls.h"
 #include "client/logic/logic_modules.h"
 #include "client/logic/map/logic_map.h"
 #include "client/logic/npc/npc.h"
@@ -172,15 +173,13 @@ int32_t FindMoveLine(const char* name)
     return motions ? motions->GetMoveLineIndex(name) : -1;
 }
 
-struct SInstallMissleMapLink {
-    SInstallMissleMapLink()
-    {
-        SSetMissleMapLink(&g_MissleMapLink);
-        SSetNpcMissleLink(&g_NpcMissleLink);
-        SSetMissleMoveLineFinder(&FindMoveLine);
-        SInstallMissleTemplateCreator();
-    }
-};
-SInstallMissleMapLink g_InstallMissleMapLink;
-
 }  // namespace
+
+IMissleMapLink* SLogicMissleMapLink() { return &g_MissleMapLink; }
+INpcMissleLink* SLogicNpcMissleLink() { return &g_NpcMissleLink; }
+
+void SLinkMissleParts()
+{
+    SSetMissleMoveLineFinder(&FindMoveLine);
+    SInstallMissleTemplateCreator();
+}

@@ -1,7 +1,9 @@
 // The skill hits' view of the turn combat: a character's fighter, its generator, its initial
-// position and its side. Installs itself, as the characters lie below the combat.
+// position and its side, handed to the characters (which lie below the combat) through the
+// logic world's links table.
 #include <vector>
 
+#include "client/logic/logic_link_impls.h"
 #include "client/logic/npc/npc.h"
 #include "client/logic/npc/skill_combat_link.h"
 #include "client/logic/player/combat/combat_mgr.h"
@@ -50,9 +52,6 @@ public:
 
 SSkillCombatLinkImpl g_SkillCombatLinkImpl;
 
-struct SInstallSkillCombatLink {
-    SInstallSkillCombatLink() { SSetSkillCombatLink(&g_SkillCombatLinkImpl); }
-};
-SInstallSkillCombatLink g_InstallSkillCombatLink;
-
 }  // namespace
+
+ISkillCombatLink* SLogicSkillCombatLink() { return &g_SkillCombatLinkImpl; }

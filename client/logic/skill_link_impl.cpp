@@ -1,9 +1,10 @@
 // The skills' link to the characters, their maps, the local player and the NPC motions, and
-// the skill tables' creators, installed when the program starts.
+// handed to the logic world through its links table.
 #include <cstdint>
 #include <vector>
 
 #include "client/core/client_communication.h"
+#include "client/logic/logic_link_impls.h"
 #include "client/logic/logic_modules.h"
 #include "client/logic/map/logic_map.h"
 #include "client/logic/map/map_geometry.h"
@@ -285,13 +286,6 @@ public:
 
 SSkillNpcLinkImpl g_SkillNpcLink;
 
-struct SInstallSkillNpcLink {
-    SInstallSkillNpcLink()
-    {
-        SSetSkillNpcLink(&g_SkillNpcLink);
-        SInstallSkillCfgCreators();
-    }
-};
-SInstallSkillNpcLink g_InstallSkillNpcLink;
-
 }  // namespace
+
+ISkillNpcLink* SLogicSkillNpcLink() { return &g_SkillNpcLink; }

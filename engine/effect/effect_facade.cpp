@@ -1,12 +1,13 @@
 // The effect part's side of the graphics facade: what the facade asks of effect nodes, the UI
 // effect player and image units it makes at initialisation, and each scene's coronas. Installed
-// when the program starts.
+// through the facade's parts table.
 #include "engine/core/graphic_object.h"
 #include "engine/effect/corona.h"
 #include "engine/effect/effect.h"
+#include "engine/effect/effect_parts.h"
 #include "engine/effect/image_unit.h"
 #include "engine/effect/ui_effect_mgr.h"
-#include "engine/graphic/graphic_hooks.h"
+#include "engine/graphic/graphic_parts.h"
 #include "engine/graphic/material.h"
 
 namespace {
@@ -119,7 +120,12 @@ ISceneCorona* MakeCorona() { return new SCorona; }
 
 SEffectFacade s_EffectFacade;
 
-const bool s_EffectFacadeInstalled = (SSetEffectFacade(&s_EffectFacade), SSetUiEffectPlayerCreator(&MakeUiEffectPlayer),
-                                      SSetImageUnitsCreator(&MakeImageUnits), SSetSceneCoronaCreator(&MakeCorona), true);
-
 }  // namespace
+
+void SFillEffectGraphicParts(SGraphicParts& parts)
+{
+    parts.pEffects = &s_EffectFacade;
+    parts.pfnCreateUiEffectPlayer = &MakeUiEffectPlayer;
+    parts.pfnCreateImageUnits = &MakeImageUnits;
+    parts.pfnCreateCorona = &MakeCorona;
+}

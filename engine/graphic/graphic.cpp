@@ -16,6 +16,7 @@
 #include "engine/core/view_controller.h"
 #include "engine/graphic/font_character.h"
 #include "engine/graphic/graphic_ops.h"
+#include "engine/graphic/graphic_parts.h"
 #include "engine/graphic/iaudio_system.h"
 #include "engine/graphic/irender_interface.h"
 #include "engine/graphic/material.h"
@@ -382,6 +383,13 @@ void SGraphic::Shutdown()
 bool SGraphic::Init(const SGraphicInitParam& param)
 {
     if (m_nInitialised) return true;
+    if (param.pParts) {
+        if (const char* missing = SFindMissingGraphicPart(*param.pParts)) {
+            SGraphicLogLine() << "missing part: " << missing;
+            return false;
+        }
+        SInstallGraphicParts(*param.pParts);
+    }
     m_nMultiThread = param.nMultiThread != 0 ? 1 : 0;
     if (!InitEngine(param)) return false;
     if (m_nMultiThread) CreateRings();

@@ -10,6 +10,7 @@
 #include "engine/core/scene_node.h"
 #include "engine/graphic/graphic.h"
 #include "engine/graphic/graphic_ops.h"
+#include "engine/graphic/graphic_parts.h"
 
 using namespace SGraphicOps;
 
@@ -119,6 +120,52 @@ void SSetSceneBatchesHooks(SSceneBatchesFun create, SSceneBatchesFun destroy)
 {
     s_pfnCreateSceneBatches = create;
     s_pfnDestroySceneBatches = destroy;
+}
+
+const char* SFindMissingGraphicPart(const SGraphicParts& parts)
+{
+    const struct {
+        bool present;
+        const char* name;
+    } rows[] = {
+        {parts.pfnCreateAdapter != nullptr, "adapter"},
+        {parts.pfnCreateUiRenderer != nullptr, "ui renderer"},
+        {parts.pfnCreateAudioSystem != nullptr, "audio system"},
+        {parts.pEffects != nullptr, "effects"},
+        {parts.pfnCreateUiEffectPlayer != nullptr, "ui effect player"},
+        {parts.pfnCreateImageUnits != nullptr, "image units"},
+        {parts.pfnCreateCorona != nullptr, "corona"},
+        {parts.pCharacters != nullptr, "skeletal"},
+        {parts.pfnCreatePostRender != nullptr, "post render"},
+        {parts.pShadowProjector != nullptr, "shadow projector"},
+        {parts.pSceneShadow != nullptr, "scene shadow"},
+        {parts.pSky != nullptr, "sky"},
+        {parts.pfnCreateSceneBatches != nullptr && parts.pfnDestroySceneBatches != nullptr, "scene batches"},
+        {parts.pfnCurrentCapability != nullptr, "quality level"},
+        {parts.pQuality != nullptr, "quality table"},
+    };
+    for (const auto& row : rows)
+        if (!row.present) return row.name;
+    return nullptr;
+}
+
+void SInstallGraphicParts(const SGraphicParts& parts)
+{
+    SSetAdapterCreator(parts.pfnCreateAdapter);
+    SSetUiRendererCreator(parts.pfnCreateUiRenderer);
+    SSetAudioSystemCreator(parts.pfnCreateAudioSystem);
+    SSetEffectFacade(parts.pEffects);
+    SSetUiEffectPlayerCreator(parts.pfnCreateUiEffectPlayer);
+    SSetImageUnitsCreator(parts.pfnCreateImageUnits);
+    SSetSceneCoronaCreator(parts.pfnCreateCorona);
+    SSetCharacterFacade(parts.pCharacters);
+    SSetPostRenderCreator(parts.pfnCreatePostRender);
+    SSetShadowProjectorHooks(parts.pShadowProjector);
+    SSetSceneShadowHooks(parts.pSceneShadow);
+    SSetSkyHooks(parts.pSky);
+    SSetSceneBatchesHooks(parts.pfnCreateSceneBatches, parts.pfnDestroySceneBatches);
+    SSetCurrentCapabilityHook(parts.pfnCurrentCapability);
+    SSetRenderQualityLinks(parts.pQuality);
 }
 
 const SEngineCapability& SGetCurrentCapability()

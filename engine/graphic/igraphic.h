@@ -97,6 +97,8 @@ struct SGraphicInitParam {
     SGraphicProgressFun pfnProgress = nullptr;
     void* pProgressUser = nullptr;
     SGraphicScriptFun pfnScript = nullptr;
+    // The facade's parts (engine/graphic/graphic_parts.h): checked and installed by Init.
+    const struct SGraphicParts* pParts = nullptr;
 };
 
 // Result of PickScene. Kind: 0 node, 1 ground, 3 nothing.

@@ -1,16 +1,17 @@
-// The skeletal side of the graphics facade's character commands, installed when the program
-// starts: each command, with the arguments copied from its record, reaches the character here.
+// The skeletal side of the graphics facade's character commands, handed over through the
+// facade's parts table: each command, with the arguments copied from its record, reaches the character here.
 #include <cstring>
 #include <string>
 
 #include "engine/core/scene_services.h"
 #include "engine/graphic/graphic_callbacks.h"
-#include "engine/graphic/graphic_hooks.h"
+#include "engine/graphic/graphic_parts.h"
 #include "engine/skeletal/anim_channel.h"
 #include "engine/skeletal/skel_animation.h"
 #include "engine/skeletal/skeletal_instance.h"
 #include "engine/skeletal/skeletal_mesh.h"
 #include "engine/skeletal/skeletal_mesh_cfg.h"
+#include "engine/skeletal/skeletal_parts.h"
 #include "engine/skeletal/triggers/client_notify_trigger.h"
 
 namespace {
@@ -397,6 +398,7 @@ private:
 };
 
 SCharacterCommands s_CharacterCommands;
-const bool s_bCharacterCommandsInstalled = (SSetCharacterFacade(&s_CharacterCommands), true);
 
 }  // namespace
+
+void SFillSkeletalGraphicParts(SGraphicParts& parts) { parts.pCharacters = &s_CharacterCommands; }

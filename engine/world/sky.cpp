@@ -823,6 +823,7 @@ void SkyRenderPostHook(SGraphicObject* sky, IRenderInterface* ri, SViewport* vie
 }
 
 const SSkyHooks s_SkyHooks = {&SkyUpdateHook, &SkyRenderHook, &SkyRenderPostHook};
-const bool s_SkyHooksInstalled = (SSetSkyHooks(&s_SkyHooks), true);
 
 }  // namespace
+
+const SSkyHooks* SWorldSkyHooks() { return &s_SkyHooks; }

@@ -290,3 +290,7 @@ private:
     void RenderSun(IRenderInterface* ri, SViewport* viewport, const SVector3& eye);
     bool EnsureSunNode();
 };
+
+struct SSkyHooks;
+// How the volumes turn and draw their skies (the facade's parts table).
+const SSkyHooks* SWorldSkyHooks();

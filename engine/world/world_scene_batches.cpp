@@ -1,5 +1,5 @@
-// The world's scene batches and its post-render processor come and go with the facade.
-#include "engine/graphic/graphic_hooks.h"
+// The world's scene batches, shadows, sky and post-render processor as the facade's parts.
+#include "engine/graphic/graphic_parts.h"
 #include "engine/world/emitter_batch.h"
 #include "engine/core/octree_scene_manager.h"
 #include "engine/world/engine_capability_table.h"
@@ -7,7 +7,9 @@
 #include "engine/world/shadow_project.h"
 #include "engine/world/static_mesh_rose.h"
 #include "engine/world/static_mesh_tree.h"
+#include "engine/world/sky.h"
 #include "engine/world/terrain_rose.h"
+#include "engine/world/world_parts.h"
 
 namespace {
 
@@ -50,8 +52,6 @@ void WorldFinishShadow(IRenderInterface* ri, SViewport* viewport)
 
 const SSceneShadowHooks s_WorldShadowHooks = {&WorldPrepareShadow, &WorldFinishShadow};
 
-const bool s_WorldShadowInstalled = (SSetSceneShadowHooks(&s_WorldShadowHooks), true);
-
 void WorldResetShadowForMapSwitch()
 {
     if (SShadowProject* shadow = SGetShadowProject()) shadow->ResetForMapSwitch();
@@ -65,13 +65,18 @@ bool WorldShadowTargetUnsized()
 
 const SShadowProjectorHooks s_WorldShadowProjectorHooks = {&WorldResetShadowForMapSwitch, &WorldShadowTargetUnsized};
 
-const bool s_WorldShadowProjectorInstalled = (SSetShadowProjectorHooks(&s_WorldShadowProjectorHooks), true);
-
 IPostRenderProcessor* WorldCreatePostRender() { return new SRenderPostProcessor; }
 
-const bool s_WorldPostRenderInstalled = (SSetPostRenderCreator(&WorldCreatePostRender), true);
-
-const bool s_WorldSceneBatchesInstalled =
-    (SSetSceneBatchesHooks(&WorldCreateSceneBatches, &WorldDestroySceneBatches), true);
-
 }  // namespace
+
+void SFillWorldGraphicParts(SGraphicParts& parts)
+{
+    parts.pfnCreatePostRender = &WorldCreatePostRender;
+    parts.pShadowProjector = &s_WorldShadowProjectorHooks;
+    parts.pSceneShadow = &s_WorldShadowHooks;
+    parts.pSky = SWorldSkyHooks();
+    parts.pfnCreateSceneBatches = &WorldCreateSceneBatches;
+    parts.pfnDestroySceneBatches = &WorldDestroySceneBatches;
+    parts.pfnCurrentCapability = &SWorldCurrentCapability;
+    parts.pQuality = SWorldRenderQualityLinks();
+}

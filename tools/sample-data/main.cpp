@@ -3,9 +3,14 @@
 #include <cstdio>
 #include <string>
 
+#include "client/logic/logic_modules.h"
 #include "tools/sample-data/sample_data.h"
 
 int main(int argc, char** argv) {
+    // The logic layer's tables, as the client's wiring puts them in.
+    SLogicWorldLinks links;
+    SFillLogicWorldLinks(links);
+    SLinkLogicModules(links);
     if (argc == 4 && std::string(argv[1]) == "--local-run") {
         if (!SWriteSampleLocalRun(argv[2], argv[3])) {
             std::fprintf(stderr, "make-sample-data: cannot write the local run folder\n");

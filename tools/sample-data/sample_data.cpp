@@ -209,7 +209,8 @@ bool SWriteSampleDataRoot(const char* rootArg) {
     if (!MakeDirs(root)) return false;
     bool ok = true;
 
-    // Every table of the client's registration lists, as its creator declares it.
+    // Every table of the client's registration lists, as its creator declares it (the caller
+    // puts the logic layer's creators in first, as the program's wiring does).
     ILogicCfgMgr* mgr = SCreateLogicCfgMgr();
     if (!mgr) return false;
     for (int32_t list = 1; list <= 8; ++list) {

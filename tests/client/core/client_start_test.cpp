@@ -19,6 +19,7 @@
 #include "tests/support/temp_dir.h"
 #include "tools/fake-game-server/fake_game_server.h"
 #include "tools/sample-data/sample_data.h"
+#include "tests/support/client_wiring_kit.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ protected:
 
 TEST_F(ClientStart, PhasesCallLogicEnvInitOnceAndASecondInitFails)
 {
-    IClientInterface* ci = SCreateClientInterface();
+    IClientInterface* ci = SCreateClientInterface(znvtest::LogicWorldLinks());
     EXPECT_EQ(ci->GetScriptEnv(), nullptr);
     Start(ci);
     EXPECT_NE(ci->GetScriptEnv(), nullptr);
@@ -124,7 +125,7 @@ TEST_F(ClientStart, PhasesCallLogicEnvInitOnceAndASecondInitFails)
 
 TEST_F(ClientStart, DropDuringTheRoleListRaisesTheDisconnectEvent)
 {
-    IClientInterface* ci = SCreateClientInterface();
+    IClientInterface* ci = SCreateClientInterface(znvtest::LogicWorldLinks());
     Start(ci);
     SFakeGameServer server;
     ASSERT_TRUE(server.Start());
@@ -172,7 +173,7 @@ public:
 
 TEST(ClientInactive, ForwardsToTheFacadePowerModeAndIsQuietWithoutOne)
 {
-    IClientInterface* client = SCreateClientInterface();
+    IClientInterface* client = SCreateClientInterface(znvtest::LogicWorldLinks());
     ASSERT_NE(client, nullptr);
     SSetClientGraphic(nullptr);
     client->SetInactive(1);  // no facade: nothing to do, nothing to crash

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "client/gameios/app_delegate.h"
+#include "client/gameios/client_wiring.h"
 #include "client/gameios/ios_launcher.h"
 #include "client/gameios/launcher_msg.h"
 #include "client/gameios/push_hooks.h"
@@ -189,7 +190,7 @@ protected:
     }
     RecordingDelegate& Make(bool debugger = true)
     {
-        m_Delegate.reset(new RecordingDelegate(m_Settings));
+        m_Delegate.reset(new RecordingDelegate(m_NoEngine, m_Settings));
         // Most tests keep the process's signal handlers: as if a debugger were attached.
         m_Delegate->m_DebuggerAttached = [debugger] { return debugger; };
         m_Delegate->m_LauncherBody = nullptr;
@@ -209,6 +210,7 @@ protected:
 
     znvtest::TempDir m_Root;
     plat::Settings m_Settings;
+    const SClientWiring m_NoEngine;
     std::unique_ptr<RecordingDelegate> m_Delegate;
     std::string m_OldCwd;
 };
@@ -311,7 +313,8 @@ TEST_F(AppDelegateTest, NoCrashHandlerUnderARealTracer)
         close(go[1]);
         char c = 0;
         if (read(go[0], &c, 1) != 1) _exit(10);
-        SAppDelegate d(m_Settings);  // the default check: the process's tracer
+        const SClientWiring noEngine;
+        SAppDelegate d(noEngine, m_Settings);  // the default check: the process's tracer
         d.baseAppInit();
         const bool dumpFolder = access((m_Root / "support/dmp").c_str(), F_OK) == 0;
         _exit(c == 'T' ? (d.crashHandlerInstalled() ? 1 : 0) + (dumpFolder ? 2 : 0) : 20);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "client/gameios/client_wiring.h"
 #include "client/gameios/ios_app.h"
 #include "client/core/client_interface.h"
 #include "client/gameios/view_controller.h"
@@ -20,6 +21,8 @@
 #include "platform/run_loop.h"
 #include "system/time.h"
 #include "tests/engine/graphic/fake_adapter.h"
+#include "tests/support/recording_audio.h"
+#include "tests/support/recording_graphic.h"
 #include "tests/support/recording_ui_renderer.h"
 #include "tests/support/temp_dir.h"
 #include "tools/sample-data/sample_data.h"
@@ -60,7 +63,10 @@ public:
     {
         if (m_pRoot) m_pRoot->reinitVoice();
     }
+    const SClientWiring& wiring() override { return m_Wiring; }
 
+    // Empty: these tests bring up a recording facade, or none.
+    SClientWiring m_Wiring;
     std::string m_DataPath;
     SRootViewController* m_pRoot = nullptr;
     std::atomic<bool> m_Background{false};
@@ -260,34 +266,9 @@ public:
     std::vector<std::string> m_Texts;
 };
 
-// Counts its references, starting with the one its facade keeps.
-class RecordingAudio : public IAudioSystem {
-public:
-    int AddRef() override { return ++m_nRefs; }
-    int Release() override { return --m_nRefs; }
-    int GetRef() const override { return m_nRefs; }
-    int m_nRefs = 1;
-    bool Init(float, int32_t, int32_t, bool) override { return true; }
-    bool PlaySound(const char*, float, float, bool, int32_t, int32_t, int32_t) override { return true; }
-    bool PlayNodeSound(const char*, float, bool, int32_t, int32_t, uint32_t) override { return true; }
-    bool StopSound(const char*, int32_t) override { return true; }
-    void IncreaseSound(const char*, float, int32_t, bool, int32_t) override {}
-    void PauseSound(const char*, bool, int32_t) override {}
-    void SetSoundVolumeFactor(float f) override { m_fSound = f; }
-    void PauseAllSound(bool) override {}
-    void StopAllSound() override {}
-    void SetMusicVolumeFactor(float f) override { m_fMusic = f; }
-    float GetMusicVolumeFactor(bool) override { return m_fMusic; }
-    float GetSoundVolumeFactor(bool) override { return m_fSound; }
-    void BeginInterruption() override { ++m_nBegins; }
-    void EndInterruption() override { ++m_nEnds; }
-    float m_fMusic = -1, m_fSound = -1;
-    int m_nBegins = 0, m_nEnds = 0;
-};
-
-// A facade that starts, hands out a UI renderer and an audio system, and records what the shell
-// asks of it.
-class RecordingGraphic : public SNullGraphic {
+// The recording facade as the shell sees it: it starts, hands out a UI renderer and an audio
+// system, and keeps what the shell asks of it.
+class ShellFacade : public znvtest::RecordingGraphic {
 public:
     bool Init(const SGraphicInitParam& param)
     override
@@ -317,7 +298,7 @@ public:
     void ProcessCallbacks() override { ++m_nCallbacks; }
     void EnableSavePowerRender(int32_t flag) override { m_nSavePower = flag; }
     int32_t GetMaxRenderLevel() override { return 3; }
-    RecordingAudio m_Audio;
+    znvtest::RecordingAudio m_Audio;
     znvtest::RecordingUiRenderer m_UiRenderer;
     SGraphicInitParam m_Param;
     std::vector<std::string> m_Loaded;
@@ -411,7 +392,7 @@ protected:
     znvtest::TempDir m_Root;
     std::string m_OldCwd;
     uint32_t m_nNow = 100000;
-    RecordingGraphic m_Graphic;
+    ShellFacade m_Graphic;
     TestDelegate m_Delegate;
     SRootViewController m_RootCtrl;
     SIOSApp* m_pApp = nullptr;

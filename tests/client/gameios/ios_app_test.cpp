@@ -106,7 +106,7 @@ TEST_F(AppStart, RenderThreadBringsTheEngineUpAndStopsOnQuit)
 {
     m_pApp->m_nMultiThread = 1;
     m_pApp->m_CreateGraphic = [](SOutput*) -> IGraphic* {
-        static RecordingGraphic s_Graphic;
+        static ShellFacade s_Graphic;
         return &s_Graphic;
     };
     EXPECT_TRUE(m_pApp->StartEngine());

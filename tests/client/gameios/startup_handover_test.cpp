@@ -13,6 +13,7 @@
 
 #include "client/core/client_communication.h"
 #include "client/gameios/app_delegate.h"
+#include "client/gameios/client_wiring.h"
 #include "client/gameios/ios_app.h"
 #include "client/gameios/ios_launcher.h"
 #include "client/gameios/launcher_msg.h"
@@ -244,7 +245,8 @@ TEST(StartupHandOverFromLaunch, TheLauncherThreadHandsOverToTheSharedDelegate)
 
     std::atomic<int> result{-1};
     {
-        SAppDelegate delegate(settings);
+        const SClientWiring noEngine;
+        SAppDelegate delegate(noEngine, settings);
         delegate.m_DebuggerAttached = [] { return true; };
         delegate.m_LauncherBody = [&result](SIOSLauncher& l) {
             result = l.Startup() ? 1 : 0;

@@ -44,6 +44,7 @@
 #include "tests/support/fake_navigation.h"
 #include "tests/support/recording_connection.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/client_wiring_kit.h"
 
 namespace {
 
@@ -143,7 +144,7 @@ protected:
         SGetClientCommunication()->SetConnection(&m_Conn);
         SSetLoadingTick(&EndLoadingWait, nullptr);
 
-        m_World.reset(new SClientLogicWorld);
+        m_World.reset(new SClientLogicWorld(znvtest::LogicWorldLinks()));
         SSetLogicWorld(m_World.get());
         m_World->Init();
         ASSERT_TRUE(m_Env->DoString(kEventScript));
@@ -273,7 +274,7 @@ protected:
     SNpcFigureSetCreator m_FigureCreator;
     LinksGraphic m_Graphic;
     IScriptEnv* m_Env = nullptr;
-    SClientCore m_Core;
+    SClientCore m_Core{znvtest::LogicWorldLinks()};
     RecordingConnection m_Conn;
     std::unique_ptr<SClientLogicWorld> m_World;
     SLMap* m_Map = nullptr;

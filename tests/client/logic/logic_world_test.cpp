@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "base/output.h"
+#include "client/core/client_log.h"
 #include "client/core/client_login_mgr.h"
 #include "client/core/logic_world.h"
 #include "client/core/startup_progress.h"
@@ -17,6 +19,7 @@
 #include "client/logic/map/map_item_pool.h"
 #include "client/logic/social/chat_mgr.h"
 #include "client/logic/task/task_mgr.h"
+#include "tests/support/client_wiring_kit.h"
 
 namespace {
 
@@ -41,7 +44,7 @@ private:
 }  // namespace
 
 TEST(LogicWorld, RegistersTheThirtyModulesInOrder) {
-    SClientLogicWorld w;
+    SClientLogicWorld w(znvtest::LogicWorldLinks());
     ASSERT_EQ(30, w.GetModuleCount());
     // The order of the registration table, through the typed pointers.
     std::vector<const void*> order = {
@@ -62,7 +65,7 @@ TEST(LogicWorld, RegistersTheThirtyModulesInOrder) {
 }
 
 TEST(LogicWorld, CategoryTableFollowsTheRegistrations) {
-    SClientLogicWorld w;
+    SClientLogicWorld w(znvtest::LogicWorldLinks());
     struct Case { int first, last; const void* module; } cases[] = {
         {3, 3, w.m_pClientLoginMgr}, {4, 22, w.m_pPlayerSet}, {23, 73, w.m_pNpcSet},
         {74, 88, w.m_pSkillMgr}, {89, 93, w.m_pStatusMgr}, {94, 111, w.m_pItemMgr},
@@ -83,7 +86,7 @@ TEST(LogicWorld, CategoryTableFollowsTheRegistrations) {
 }
 
 TEST(LogicWorld, RealModulesInitUnitAndExit) {
-    SClientLogicWorld w;
+    SClientLogicWorld w(znvtest::LogicWorldLinks());
     EXPECT_TRUE(w.Init());
     w.OnExit();
     w.Unit();
@@ -151,7 +154,7 @@ TEST(LogicWorld, GettersAnswerNullWithoutACore) {
     EXPECT_EQ(nullptr, SGetClientLoginMgr());
     EXPECT_EQ(nullptr, SGetLogicWorld());
     {
-        SClientLogicWorld w;
+        SClientLogicWorld w(znvtest::LogicWorldLinks());
         SSetLogicWorld(&w);
         EXPECT_EQ(w.m_pPlayerSet, SGetPlayerSet());
         EXPECT_EQ(w.m_pUserFuncMgr, SGetUserFuncMgr());
@@ -164,7 +167,7 @@ TEST(LogicWorld, GettersAnswerNullWithoutACore) {
 }
 
 TEST(LogicWorld, PlayerSmallValueRecord) {
-    SClientLogicWorld w;
+    SClientLogicWorld w(znvtest::LogicWorldLinks());
     // Category 5: (index, value LE16) triples; an index past the eight versions and a cut-off
     // triple are dropped.
     const uint8_t rec[] = {5, 0, 0x34, 0x12, 7, 0xFF, 0xFF, 255, 1, 0, 3, 9};
@@ -199,4 +202,45 @@ TEST(LogicWorld, SubsystemPoolsAndStartTable) {
     EXPECT_EQ(0, SGetNpcStartTableEntry(32));
     EXPECT_EQ(0, SGetNpcStartTableEntry(66));
     EXPECT_EQ(nullptr, SGetLocalPlayerNpc());
+}
+
+namespace {
+
+struct SMissingLinkCase {
+    const char* name;
+    void (*clear)(SLogicWorldLinks& links);
+};
+
+const SMissingLinkCase kMissingLinks[] = {
+    {"logic modules", [](SLogicWorldLinks& l) { l.pfnCreateModules = nullptr; }},
+    {"bindings", [](SLogicWorldLinks& l) { l.pUpper = nullptr; }},
+    {"skill npc link", [](SLogicWorldLinks& l) { l.pSkillNpc = nullptr; }},
+    {"skill combat link", [](SLogicWorldLinks& l) { l.pSkillCombat = nullptr; }},
+    {"missle map link", [](SLogicWorldLinks& l) { l.pMissleMap = nullptr; }},
+    {"npc missle link", [](SLogicWorldLinks& l) { l.pNpcMissle = nullptr; }},
+    {"combat unit link", [](SLogicWorldLinks& l) { l.pCombatUnit = nullptr; }},
+    {"combat world", [](SLogicWorldLinks& l) { l.pCombatWorld = nullptr; }},
+};
+
+}  // namespace
+
+TEST(LogicWorld, TheTestLinksAreComplete) {
+    EXPECT_EQ(SFindMissingLogicLink(znvtest::LogicWorldLinks()), nullptr);
+}
+
+TEST(LogicWorld, InitNamesTheMissingLinkAndFails) {
+    SStrOutput log;
+    SSetClientLog(&log);
+    for (const SMissingLinkCase& c : kMissingLinks) {
+        SCOPED_TRACE(c.name);
+        SLogicWorldLinks links = znvtest::LogicWorldLinks();
+        c.clear(links);
+        log.Clear();
+        {
+            SClientLogicWorld w(links);
+            EXPECT_FALSE(w.Init());
+        }
+        EXPECT_NE(log.GetString().find(std::string("missing part: ") + c.name), std::string::npos) << log.GetString();
+    }
+    SSetClientLog(nullptr);
 }

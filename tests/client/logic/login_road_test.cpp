@@ -30,6 +30,7 @@
 #include "tests/support/temp_dir.h"
 #include "tools/fake-game-server/fake_game_server.h"
 #include "tools/sample-data/sample_data.h"
+#include "tests/support/client_wiring_kit.h"
 
 namespace {
 
@@ -146,7 +147,7 @@ protected:
 
 TEST_F(LoginRoad, RealClientLogsInSelectsARoleAndEntersTheGame)
 {
-    IClientInterface* ci = SCreateClientInterface();
+    IClientInterface* ci = SCreateClientInterface(znvtest::LogicWorldLinks());
     ASSERT_NE(ci, nullptr);
     ASSERT_TRUE(ci->Init(&m_Graphic, &m_Math)) << m_Log.GetString();
     ASSERT_TRUE(ci->StartLogic(nullptr, nullptr, nullptr, nullptr, nullptr, 0, "device")) << m_Log.GetString();
@@ -216,7 +217,7 @@ TEST_F(LoginRoad, RealClientLogsInSelectsARoleAndEntersTheGame)
 // are reachable from the "Client" environment, and the ones with a sample-data answer give it.
 TEST_F(LoginRoad, ScriptsReachTheLoginStringAndFilterOperations)
 {
-    IClientInterface* ci = SCreateClientInterface();
+    IClientInterface* ci = SCreateClientInterface(znvtest::LogicWorldLinks());
     ASSERT_NE(ci, nullptr);
     ASSERT_TRUE(ci->Init(&m_Graphic, &m_Math)) << m_Log.GetString();
     ASSERT_TRUE(ci->StartLogic(nullptr, nullptr, nullptr, nullptr, nullptr, 0, "device")) << m_Log.GetString();
@@ -431,7 +432,7 @@ TEST_F(LoginRoad, ScriptsReachConfigHelpersFilesHeapAndMath)
                        "i:BeginDecSection('S') i:DecKeyInt('n') i:DecKeyStr('f', 8) i:EndDecSection()\n"
                        "local ini = i:DoCreate()\n"
                        "STraceLog('hook ini ' .. ini:GetInt(0, 0) .. ' ' .. ini:GetStr(0, 1))\n");
-    IClientInterface* ci = SCreateClientInterface();
+    IClientInterface* ci = SCreateClientInterface(znvtest::LogicWorldLinks());
     ASSERT_NE(ci, nullptr);
     ASSERT_TRUE(ci->Init(&m_Graphic, &m_Math)) << m_Log.GetString();
     ASSERT_TRUE(ci->StartLogic(nullptr, nullptr, nullptr, nullptr, nullptr, 0, "device")) << m_Log.GetString();

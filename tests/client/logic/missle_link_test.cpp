@@ -3,6 +3,7 @@
 #include "client/logic/npc/npc_missle_link.h"
 #include "client/logic/player/skill_link.h"
 #include "tests/client/logic/player/missle/missle_test_util.h"
+#include "tests/support/client_wiring_kit.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ protected:
     IMissleMapLink* m_SavedMapLink = nullptr;
     ISkillNpcLink* m_SavedSkillLink = nullptr;
     SClientLogicWorld* m_SavedWorld = nullptr;
-    SClientLogicWorld m_World;
+    SClientLogicWorld m_World{znvtest::LogicWorldLinks()};
     GroundMapLink m_Ground;
 };
 

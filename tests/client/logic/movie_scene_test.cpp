@@ -21,6 +21,7 @@
 #include "tests/client/logic/npc/npc_test_util.h"
 #include "tests/support/recording_connection.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/client_wiring_kit.h"
 
 namespace {
 
@@ -258,7 +259,7 @@ protected:
     SMovieCreator m_MovieCreator;
     SMovieDialogCreator m_DialogCreator;
     std::unique_ptr<znvtest::ScopedCwd> m_Cwd;
-    SClientCore m_Core;
+    SClientCore m_Core{znvtest::LogicWorldLinks()};
     SClientLogicWorld m_World{SClientLogicWorld::SNoModules()};
     SMovieSceneMgr m_Movies;
     SMovieDialogMgr m_Dialogs;

@@ -4,11 +4,13 @@
 #include "client/core/client_cfg_data.h"
 #include "client/core/logic_cfg.h"
 #include "client/logic/npc/npc_template.h"
+#include "tests/support/client_wiring_kit.h"
 
 namespace {
 
 TEST(NpcTemplateRegistration, ListsRegisterTheTemplateTable)
 {
+    znvtest::LogicWorldLinks();  // the program's wiring puts the logic layer's tables in
     ILogicCfgMgr* mgr = SCreateLogicCfgMgr();
     ASSERT_NE(mgr, nullptr);
     ASSERT_TRUE(SRegisterCfgList(mgr, 8));

@@ -8,11 +8,14 @@
 #include "client/logic/player/skill_tables.h"
 #include "client/logic/player/skill_template.h"
 #include "tests/client/logic/npc/npc_test_util.h"
+#include "tests/support/client_wiring_kit.h"
 
 namespace {
 
 class SkillLinkTest : public npctest::NpcFixture {
 protected:
+    // The program's links go in first, as its wiring puts them in before anything starts.
+    SkillLinkTest() { znvtest::LogicWorldLinks(); }
     // Skill 1: a target skill for hostile characters at level 1 of 5, free of cost.
     std::vector<skilltest::SkillRow> SkillRows() override
     {
@@ -67,6 +70,7 @@ TEST_F(SkillLinkTest, CharactersAskTheirFighterThroughTheInstalledHooks)
 
 TEST(SkillTableRegistration, ListFiveRegistersTheSkillTables)
 {
+    znvtest::LogicWorldLinks();  // the program's wiring puts the logic layer's tables in
     ILogicCfgMgr* mgr = SCreateLogicCfgMgr();
     ASSERT_NE(mgr, nullptr);
     ASSERT_TRUE(SRegisterCfgList(mgr, 5));

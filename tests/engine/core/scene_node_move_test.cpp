@@ -10,39 +10,9 @@
 #include "engine/core/scene_effect.h"
 #include "engine/core/scene_node.h"
 #include "engine/core/scene_services.h"
+#include "tests/support/fake_scene_services.h"
 
 namespace {
-
-class FakeServices : public ISceneServices {
-public:
-    std::map<int32_t, SSceneNode*> nodes;
-    float worldScale = 1.0f;
-    SSceneNode* FindSceneNode(int32_t id) override
-    {
-        auto it = nodes.find(id);
-        return it == nodes.end() ? nullptr : it->second;
-    }
-    void DestroySceneNode(int32_t) override {}
-    float GetDilatedFrameTime() override { return 0.0f; }
-    bool IsScenePaused() override { return false; }
-    int32_t GetFocusNodeID() override { return -1; }
-    SVector3 LogicToEnginePos(const SVector3& l) override { return l; }
-    SVector3 EngineToLogicPosOrZero(const SVector3& e) override { return e; }
-    float GetWorldScale() override { return worldScale; }
-    SCamera* GetCamera() override { return viewport ? &viewport->m_Camera : nullptr; }
-    SViewport* GetViewport() override { return viewport; }
-    void NotifyClient(void (*)(int32_t, uintptr_t, const void*, int32_t), uintptr_t) override { ++notifies; }
-    bool GetGroundHeight(const SVector3&, float* height) override
-    {
-        if (!hasGround) return false;
-        *height = groundY;
-        return true;
-    }
-    SViewport* viewport = nullptr;
-    int notifies = 0;
-    bool hasGround = false;
-    float groundY = 0.0f;
-};
 
 // An effect node as moves see it: counts what the moves ask of it.
 class MoveTestEffect : public SSceneNode, public ISceneEffect {
@@ -111,7 +81,7 @@ class MoveTest : public ::testing::Test {
 protected:
     void SetUp() override { SSetSceneServices(&m_Services); }
     void TearDown() override { SSetSceneServices(nullptr); }
-    FakeServices m_Services;
+    znvtest::FakeServices m_Services;
 };
 
 TEST_F(MoveTest, Kind1SpeedModeAdvancesByScaledStepsAndLandsExactly)

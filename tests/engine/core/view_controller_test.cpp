@@ -11,42 +11,11 @@
 #include "engine/core/scene_node.h"
 #include "engine/core/scene_services.h"
 #include "engine/core/view_controller.h"
+#include "tests/support/fake_scene_services.h"
 
 namespace {
 
 constexpr float DEG = 0.017453292f;
-
-class FakeServices : public ISceneServices {
-public:
-    std::map<int32_t, SSceneNode*> nodes;
-    SOctreeSceneManager* scene = nullptr;
-    SViewController* world = nullptr;
-    bool navigation = false;
-    float boxMinY = 0.0f;
-
-    SSceneNode* FindSceneNode(int32_t id) override
-    {
-        auto it = nodes.find(id);
-        return it == nodes.end() ? nullptr : it->second;
-    }
-    void DestroySceneNode(int32_t) override {}
-    float GetDilatedFrameTime() override { return 0.0f; }
-    bool IsScenePaused() override { return false; }
-    int32_t GetFocusNodeID() override { return -1; }
-    SVector3 LogicToEnginePos(const SVector3& l) override { return l; }
-    SVector3 EngineToLogicPosOrZero(const SVector3& e) override { return e; }
-    float GetWorldScale() override { return 1.0f; }
-    SCamera* GetCamera() override { return nullptr; }
-    void NotifyClient(void (*)(int32_t, uintptr_t, const void*, int32_t), uintptr_t) override {}
-    SOctreeSceneManager* GetCameraScene() override { return scene; }
-    SViewController* GetWorldViewController() override { return world; }
-    bool EngineToLogicPos(const SVector3& e, SVector3* l) override
-    {
-        if (!navigation) return false;
-        *l = SVector3(e.x, e.z, e.y - boxMinY);
-        return true;
-    }
-};
 
 // A pickable box, hit where a segment enters it.
 class Wall : public SSceneNode {
@@ -125,7 +94,7 @@ protected:
         for (float t = 0.0f; t < seconds - 1e-5f; t += step) m_View.Update(step);
     }
 
-    FakeServices m_Services;
+    znvtest::FakeServices m_Services;
     SCamera m_Camera;
     SViewController m_View;
 };

@@ -16,6 +16,7 @@
 #include "engine/graphic/post_effect_material.h"
 #include "engine/graphic/special_material.h"
 #include "tests/engine/gles2/gles2_fixture.h"
+#include "tests/support/fake_scene_services.h"
 
 namespace {
 
@@ -472,21 +473,6 @@ public:
     int draws = 0;
 };
 
-class FakeServices : public ISceneServices {
-public:
-    SSceneNode* FindSceneNode(int32_t id) override { return id == 7 ? node : nullptr; }
-    void DestroySceneNode(int32_t) override {}
-    float GetDilatedFrameTime() override { return 0.0f; }
-    bool IsScenePaused() override { return false; }
-    int32_t GetFocusNodeID() override { return -1; }
-    SVector3 LogicToEnginePos(const SVector3& p) override { return p; }
-    SVector3 EngineToLogicPosOrZero(const SVector3& p) override { return p; }
-    float GetWorldScale() override { return 1.0f; }
-    SCamera* GetCamera() override { return nullptr; }
-    void NotifyClient(void (*)(int32_t, uintptr_t, const void*, int32_t), uintptr_t) override {}
-    SSceneNode* node = nullptr;
-};
-
 class OutlineTest : public KindsTest {
 protected:
     void SetUp() override
@@ -496,7 +482,7 @@ protected:
         // The middle quarter of the target in clip space.
         m_Node.quad.GetArray() = {{-0.25f, 0.25f, 0.5f, 0, 0}, {0.25f, 0.25f, 0.5f, 1, 0},
                                   {-0.25f, -0.25f, 0.5f, 0, 1}, {0.25f, -0.25f, 0.5f, 1, 1}};
-        m_Services.node = &m_Node;
+        m_Services.nodes[7] = &m_Node;
         SSetSceneServices(&m_Services);
         m_Viewport.m_nWidth = 960;
         m_Viewport.m_nHeight = 640;
@@ -520,7 +506,7 @@ protected:
     static bool Black(uint32_t rgba) { return (rgba >> 8) == 0; }
 
     OutlinedNode m_Node;
-    FakeServices m_Services;
+    znvtest::FakeServices m_Services;
     SViewport m_Viewport;
     uint64_t m_nDraws = 0;
 };

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/graphic/null_graphic.h"
+#include "tests/support/recording_graphic.h"
 
 namespace {
 
@@ -97,28 +98,14 @@ TEST(NullGraphic, StateChangingCallsAreHarmless)
     EXPECT_EQ(0, g->GetRef());
 }
 
-// A recording facade: later tests override only the operations they watch.
-class RecordingGraphic : public SNullGraphic {
-public:
-    int32_t CreateAnimation(int32_t notify) override
-    {
-        calls.push_back("CreateAnimation");
-        return ++nextID;
-    }
-    void DestroySceneNode(int32_t nodeID) override { calls.push_back("DestroySceneNode " + std::to_string(nodeID)); }
-
-    std::vector<std::string> calls;
-    int32_t nextID = 0;
-};
-
 TEST(NullGraphic, RecordingFacadeSubstitutes)
 {
-    RecordingGraphic recorder;
+    znvtest::RecordingGraphic recorder;
     IGraphic* g = SGraphicOrNull(&recorder);
     int32_t id = g->CreateAnimation(0);
     g->DestroySceneNode(id);
     g->PauseScene();  // not recorded: the null behaviour
-    EXPECT_EQ((std::vector<std::string>{"CreateAnimation", "DestroySceneNode 1"}), recorder.calls);
+    EXPECT_EQ((std::vector<std::string>{"CreateAnimation(0)", "DestroySceneNode(100)"}), recorder.m_Log);
 }
 
 }  // namespace

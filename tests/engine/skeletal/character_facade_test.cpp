@@ -13,9 +13,11 @@
 #include "engine/skeletal/skeletal_instance.h"
 #include "engine/skeletal/skeletal_mesh.h"
 #include "engine/skeletal/skeletal_mesh_cfg.h"
+#include "engine/skeletal/skeletal_parts.h"
 #include "engine/skeletal/triggers/skill_key_frames.h"
 #include "tests/engine/graphic/fake_adapter.h"
 #include "tests/engine/skeletal/skel_test_util.h"
+#include "tests/support/client_wiring_kit.h"
 
 namespace {
 
@@ -34,13 +36,14 @@ struct CharFacadeRig {
 
     explicit CharFacadeRig(int32_t multi)
     {
-        SSetAdapterCreator(&CreateFakeAdapter);
         TheFakeAdapter().Reset();
         graphic = static_cast<SGraphic*>(SCreateGraphic(&log));
+        static const SGraphicParts s_Parts = znvtest::EngineGraphicParts(&CreateFakeAdapter);
         SGraphicInitParam p;
         p.nWidth = 640;
         p.nHeight = 480;
         p.nMultiThread = multi;
+        p.pParts = &s_Parts;
         EXPECT_TRUE(graphic->Init(p));
         cache = new skeltest::ScopedCache;
         mesh = znvtest::MakeSkeletalMesh("cmdhero", nullptr);
@@ -147,9 +150,12 @@ TEST(CharacterFacadeTest, SkillKeyFramesReachTheGameInBothModes)
     }
 }
 
-TEST(CharacterFacadeTest, SkeletalPartInstallsItsCommands)
+TEST(CharacterFacadeTest, SkeletalPartFillsItsCommands)
 {
-    EXPECT_EQ(dynamic_cast<SLeastCharacterFacade*>(SGetCharacterFacade()), nullptr);
+    SGraphicParts parts;
+    SFillSkeletalGraphicParts(parts);
+    ASSERT_NE(parts.pCharacters, nullptr);
+    EXPECT_EQ(dynamic_cast<SLeastCharacterFacade*>(parts.pCharacters), nullptr);
 }
 
 TEST(CharacterFacadeTest, CommandsReachTheCharacterAtOnceAndOverTheRing)

@@ -7,11 +7,13 @@
 #include "base/output.h"
 #include "engine/core/graphic_log.h"
 #include "engine/graphic/graphic.h"
+#include "engine/graphic/graphic_parts.h"
 #include "engine/world/engine_capability_table.h"
 #include "engine/world/map.h"
 #include "engine/world/shadow_project.h"
 #include "engine/world/terrain.h"
 #include "tests/support/meshless_character.h"
+#include "tests/support/client_wiring_kit.h"
 #include "tests/support/recording_render_interface.h"
 #include "tests/support/terrain_fixture.h"
 
@@ -25,6 +27,8 @@ protected:
         for (SEngineCapability& level : SGetEngineCapabilityTable().m_Levels) level.m_UseDynamicShadow = 1;
         m_Graphic = static_cast<SGraphic*>(SCreateGraphic(&m_Log));
         ASSERT_NE(m_Graphic, nullptr);
+        // The facade is not started: its parts go in as its Init would put them.
+        SInstallGraphicParts(znvtest::EngineGraphicParts(nullptr));
         m_Map = new SMap;
         m_Map->SetLoaded(true);
         m_Graphic->GetCurrentMapSlot().pMap = m_Map;

@@ -12,6 +12,7 @@
 #include "engine/gles2/ui_renderer.h"
 #include "engine/graphic/graphic.h"
 #include "tests/client/gameios/app_test_util.h"
+#include "tests/support/client_wiring_kit.h"
 #include "tests/support/png_writer.h"
 #include "tests/support/recording_audio.h"
 #include "tests/support/ui_manager_kit.h"
@@ -46,6 +47,9 @@ protected:
         SSetAdapterCreator(&SCreateOpenGLES2Adapter);
         SSetUiRendererCreator(&SCreateUiRendererObject);
         SSetAudioSystemCreator(&znvtest::RecordingAudio::Create);
+        // The facade the shell starts takes its parts from the delegate's table.
+        m_Delegate.m_Wiring.graphic =
+            znvtest::EngineGraphicParts(&SCreateOpenGLES2Adapter, &znvtest::RecordingAudio::Create);
         m_pApp->m_CreateGraphic = [](SOutput* log) { return SCreateGraphic(log); };
         m_pApp->m_CreateUiManager = []() { return SCreateUIManager(); };
         ShowGame();

@@ -95,7 +95,7 @@ protected:
     }
 
     SClientCore m_Core;
-    SClientLogicWorld m_World;
+    SClientLogicWorld m_World{SClientLogicWorld::SNoModules{}};
     SClientTeamMgr m_Team;
     std::unique_ptr<znvtest::LocalPlayer> m_Player;
 };

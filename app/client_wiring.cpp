@@ -1,0 +1,31 @@
+// The program's wiring tables: the OpenGL ES 2 device, the UI renderer, the OpenAL sound system
+// and the engine parts above the facade; the logic modules, their links and the bindings.
+#include "app/client_wiring.h"
+
+#include "audio/audio_system.h"
+#include "client/bindings/upper_hooks.h"
+#include "client/logic/logic_modules.h"
+#include "engine/effect/effect_parts.h"
+#include "engine/gles2/opengles2_adapter.h"
+#include "engine/gles2/ui_renderer.h"
+#include "engine/skeletal/skeletal_parts.h"
+#include "engine/world/world_parts.h"
+
+SClientWiring SProgramWiring(bool headless)
+{
+    SClientWiring wiring;
+    SGraphicParts& graphic = wiring.graphic;
+    SOpenGLES2Adapter::SetHeadless(headless);
+    graphic.pfnCreateAdapter = &SCreateOpenGLES2Adapter;
+    graphic.pfnCreateUiRenderer = &SCreateUiRendererObject;
+    graphic.pfnCreateAudioSystem = &SCreateAudioSystem;
+    SFillEffectGraphicParts(graphic);
+    SFillSkeletalGraphicParts(graphic);
+    SFillWorldGraphicParts(graphic);
+    SLogicWorldLinks& logic = wiring.logic;
+    SFillLogicWorldLinks(logic);
+    logic.pUpper = SBindingUpperHooks();
+    // The modules' tables are read before the first world exists (the UI's configuration step).
+    SLinkLogicModules(logic);
+    return wiring;
+}

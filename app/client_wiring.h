@@ -1,0 +1,8 @@
+// The one place that says who provides each part of the client: fills the wiring tables for the
+// program.
+#pragma once
+
+#include "client/gameios/client_wiring.h"
+
+// The program's tables. headless: the device draws nothing (no GPU).
+SClientWiring SProgramWiring(bool headless);

@@ -1,0 +1,7 @@
+// What the client core's start phases need of the bindings layer, for the logic world's links.
+#pragma once
+
+struct SClientUpperHooks;
+
+// The binding packages' openers and the pools of the global data step.
+const SClientUpperHooks* SBindingUpperHooks();

@@ -1,0 +1,33 @@
+// The one table of links the logic world is built with. The program fills it in one place
+// (app/client_wiring.cpp), the tests in one helper (tests/support/client_wiring_kit.h); the world
+// takes it at creation and names a missing link at Init.
+#pragma once
+
+class SClientLogicWorld;
+class IClientLogicModuleSet;
+struct SClientUpperHooks;
+class ISkillNpcLink;
+class ISkillCombatLink;
+class IMissleMapLink;
+class INpcMissleLink;
+class ICombatUnitLink;
+class ICombatWorld;
+
+// Constructs the modules of a world, sets its typed pointers, registers the modules with it and
+// installs the links between them; the result owns the modules.
+typedef IClientLogicModuleSet* (*SClientLogicModulesCreator)(SClientLogicWorld& world);
+
+// Plain pointers, all required; the modules creator hands the module links to their modules.
+struct SLogicWorldLinks {
+    SClientLogicModulesCreator pfnCreateModules = nullptr;  // "logic modules"
+    const SClientUpperHooks* pUpper = nullptr;              // "bindings"
+    ISkillNpcLink* pSkillNpc = nullptr;                     // "skill npc link"
+    ISkillCombatLink* pSkillCombat = nullptr;               // "skill combat link"
+    IMissleMapLink* pMissleMap = nullptr;                   // "missle map link"
+    INpcMissleLink* pNpcMissle = nullptr;                   // "npc missle link"
+    ICombatUnitLink* pCombatUnit = nullptr;                 // "combat unit link"
+    ICombatWorld* pCombatWorld = nullptr;                   // "combat world"
+};
+
+// The name of the first link the table lacks, or null when it is complete.
+const char* SFindMissingLogicLink(const SLogicWorldLinks& links);

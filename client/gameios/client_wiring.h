@@ -1,0 +1,14 @@
+// The tables that wire the client together, one per boundary. The program fills them in one
+// function (app/client_wiring.cpp), the tests in one helper (tests/support/client_wiring_kit.h);
+// the application delegate takes them at creation and hands each to the part it belongs to.
+#pragma once
+
+#include "client/core/logic_links.h"
+#include "engine/graphic/graphic_parts.h"
+
+struct SClientWiring {
+    // The graphics facade's parts, checked by the facade's Init.
+    SGraphicParts graphic;
+    // The logic world's links, checked by the world's Init.
+    SLogicWorldLinks logic;
+};

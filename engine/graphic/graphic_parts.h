@@ -1,0 +1,40 @@
+// The one table of parts the graphics facade is built from. The program fills it in one place
+// (app/client_wiring.cpp), the tests in one helper (tests/support/graphic_parts_kit.h); the facade
+// takes it with its Init parameters, checks that every part is there and installs them.
+#pragma once
+
+#include "engine/core/octree_scene_manager.h"
+#include "engine/core/scene_corona.h"
+#include "engine/core/volume.h"
+#include "engine/graphic/graphic_hooks.h"
+#include "engine/graphic/iadapter.h"
+#include "engine/graphic/iaudio_system.h"
+#include "engine/graphic/iui_renderer.h"
+
+// Plain pointers; every entry is required.
+struct SGraphicParts {
+    SAdapterCreator pfnCreateAdapter = nullptr;                  // "adapter"
+    SUiRendererCreator pfnCreateUiRenderer = nullptr;            // "ui renderer"
+    SAudioSystemCreator pfnCreateAudioSystem = nullptr;          // "audio system"
+    // engine/effect
+    IEffectFacade* pEffects = nullptr;                           // "effects"
+    SUiEffectPlayerCreator pfnCreateUiEffectPlayer = nullptr;    // "ui effect player"
+    SImageUnitsCreator pfnCreateImageUnits = nullptr;            // "image units"
+    SSceneCoronaCreator pfnCreateCorona = nullptr;               // "corona"
+    // engine/skeletal
+    ICharacterFacade* pCharacters = nullptr;                     // "skeletal"
+    // engine/world
+    SPostRenderCreator pfnCreatePostRender = nullptr;            // "post render"
+    const SShadowProjectorHooks* pShadowProjector = nullptr;     // "shadow projector"
+    const SSceneShadowHooks* pSceneShadow = nullptr;             // "scene shadow"
+    const SSkyHooks* pSky = nullptr;                             // "sky"
+    SSceneBatchesFun pfnCreateSceneBatches = nullptr;            // "scene batches"
+    SSceneBatchesFun pfnDestroySceneBatches = nullptr;           // "scene batches"
+    SCurrentCapabilityFun pfnCurrentCapability = nullptr;        // "quality level"
+    const SRenderQualityLinks* pQuality = nullptr;               // "quality table"
+};
+
+// The name of the first part the table lacks, or null when it is complete.
+const char* SFindMissingGraphicPart(const SGraphicParts& parts);
+// Makes the table's parts the ones the facade and the scene use (the facade's Init calls it).
+void SInstallGraphicParts(const SGraphicParts& parts);

@@ -1,0 +1,66 @@
+// The program's wiring tables: complete, and the facade refuses a table with a part missing.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/client_wiring.h"
+#include "base/output.h"
+#include "engine/core/graphic_log.h"
+#include "engine/graphic/graphic.h"
+#include "engine/gles2/opengles2_adapter.h"
+
+namespace {
+
+TEST(ProgramWiring, FillsEveryPartOfTheFacade)
+{
+    const SClientWiring wiring = SProgramWiring(true);
+    EXPECT_EQ(SFindMissingGraphicPart(wiring.graphic), nullptr);
+    SOpenGLES2Adapter::SetHeadless(false);
+}
+
+struct SMissingPartCase {
+    const char* name;
+    void (*clear)(SGraphicParts& parts);
+};
+
+const SMissingPartCase kMissingParts[] = {
+    {"adapter", [](SGraphicParts& p) { p.pfnCreateAdapter = nullptr; }},
+    {"ui renderer", [](SGraphicParts& p) { p.pfnCreateUiRenderer = nullptr; }},
+    {"audio system", [](SGraphicParts& p) { p.pfnCreateAudioSystem = nullptr; }},
+    {"effects", [](SGraphicParts& p) { p.pEffects = nullptr; }},
+    {"ui effect player", [](SGraphicParts& p) { p.pfnCreateUiEffectPlayer = nullptr; }},
+    {"image units", [](SGraphicParts& p) { p.pfnCreateImageUnits = nullptr; }},
+    {"corona", [](SGraphicParts& p) { p.pfnCreateCorona = nullptr; }},
+    {"skeletal", [](SGraphicParts& p) { p.pCharacters = nullptr; }},
+    {"post render", [](SGraphicParts& p) { p.pfnCreatePostRender = nullptr; }},
+    {"shadow projector", [](SGraphicParts& p) { p.pShadowProjector = nullptr; }},
+    {"scene shadow", [](SGraphicParts& p) { p.pSceneShadow = nullptr; }},
+    {"sky", [](SGraphicParts& p) { p.pSky = nullptr; }},
+    {"scene batches", [](SGraphicParts& p) { p.pfnDestroySceneBatches = nullptr; }},
+    {"quality level", [](SGraphicParts& p) { p.pfnCurrentCapability = nullptr; }},
+    {"quality table", [](SGraphicParts& p) { p.pQuality = nullptr; }},
+};
+
+TEST(ProgramWiring, FacadeInitNamesTheMissingPartAndFails)
+{
+    const SClientWiring wiring = SProgramWiring(true);
+    SStrOutput log;
+    SSetGraphicLog(&log);
+    for (const SMissingPartCase& c : kMissingParts) {
+        SCOPED_TRACE(c.name);
+        SGraphicParts parts = wiring.graphic;
+        c.clear(parts);
+        SGraphicInitParam param;
+        param.nWidth = 1136;
+        param.nHeight = 640;
+        param.pParts = &parts;
+        log.Clear();
+        SGraphic graphic;
+        EXPECT_FALSE(graphic.Init(param));
+        EXPECT_NE(log.GetString().find(std::string("missing part: ") + c.name), std::string::npos) << log.GetString();
+    }
+    SSetGraphicLog(nullptr);
+    SOpenGLES2Adapter::SetHeadless(false);
+}
+
+}  // namespace

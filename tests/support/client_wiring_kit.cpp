@@ -1,0 +1,33 @@
+// The tests' wiring tables, filled with the program's parts.
+#include "tests/support/client_wiring_kit.h"
+
+#include "audio/audio_system.h"
+#include "engine/effect/effect_parts.h"
+#include "engine/gles2/ui_renderer.h"
+#include "engine/skeletal/skeletal_parts.h"
+#include "engine/world/world_parts.h"
+
+namespace znvtest {
+
+SGraphicParts EngineGraphicParts(SAdapterCreator adapter, SAudioSystemCreator audio)
+{
+    SGraphicParts parts;
+    parts.pfnCreateAdapter = adapter;
+    parts.pfnCreateUiRenderer = &SCreateUiRendererObject;
+    parts.pfnCreateAudioSystem = audio;
+    SFillEffectGraphicParts(parts);
+    SFillSkeletalGraphicParts(parts);
+    SFillWorldGraphicParts(parts);
+    return parts;
+}
+
+SGraphicParts EngineGraphicParts(SAdapterCreator adapter) { return EngineGraphicParts(adapter, &SCreateAudioSystem); }
+
+void InstallEngineParts()
+{
+    SGraphicParts parts = EngineGraphicParts(nullptr, nullptr);
+    parts.pfnCreateUiRenderer = nullptr;
+    SInstallGraphicParts(parts);
+}
+
+}  // namespace znvtest

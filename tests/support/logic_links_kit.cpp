@@ -1,0 +1,20 @@
+// The tests' logic world links, filled with the program's modules, links and bindings.
+#include "client/bindings/upper_hooks.h"
+#include "client/logic/logic_modules.h"
+#include "tests/support/client_wiring_kit.h"
+
+namespace znvtest {
+
+const SLogicWorldLinks& LogicWorldLinks()
+{
+    static const SLogicWorldLinks s_Links = [] {
+        SLogicWorldLinks links;
+        SFillLogicWorldLinks(links);
+        links.pUpper = SBindingUpperHooks();
+        SLinkLogicModules(links);
+        return links;
+    }();
+    return s_Links;
+}
+
+}  // namespace znvtest
