@@ -28,6 +28,11 @@ ZnvTranslatedExceptions = {
   { "ZGUI::Window", "setWindowRenderer", nil, { "ZGUI::Exception" } },
   { "ZGUI::Window", "setProperty", nil, { "ZGUI::UnknownObjectException" } },
   { "ZGUI::Window", "subscribeEvent", 1, { "ZGUI::UnknownObjectException" } },
+  -- Buttons, scrollbars and progress bars.
+  { "ZGUI::ButtonBase", "setSelected", nil, { "ZGUI::Exception" } },
+  { "ZGUI::RadioButton", "setGroupID", nil, { "any" } },
+  { "ZGUI::Scrollbar", "setScrollPosition", nil, { "any" } },
+  { "ZGUI::ProgressBar", "setProgress", nil, { "ZGUI::Exception" } },
 }
 
 -- Members whose script face differs from the native member of that name, or that the native class

@@ -14,3 +14,4 @@ int tolua_zgui_iterators_open(lua_State* L);
 int tolua_zgui_system_open(lua_State* L);
 int tolua_zgui_events_open(lua_State* L);
 int tolua_zgui_window_open(lua_State* L);
+int tolua_zgui_widgets_open(lua_State* L);
