@@ -24,6 +24,7 @@
 #include "ui/gameui/widgets/common_window.h"
 #include "ui/gameui/widgets/edit_box.h"
 #include "ui/gameui/widgets/fal_module.h"
+#include "ui/gameui/widgets/date.h"
 #include "ui/gameui/widgets/game_object.h"
 #include "ui/gameui/widgets/game_window.h"
 #include "ui/gameui/widgets/lable.h"
@@ -71,6 +72,7 @@ ZGUI::SSwitchWindowFactory g_SwitchWindowFactory;
 ZGUI::SEditBoxFactory g_EditBoxFactory;
 ZGUI::SMultiLineEditorFactory g_MultiLineEditorFactory;
 ZGUI::SComboBoxFactory g_ComboBoxFactory;
+ZGUI::SDateFactory g_DateFactory;
 
 const ZGUI::SWindowFactoryRow kWindowFactoryRows[] = {
     {ZGUI::SCommonWindow::WidgetTypeName, &g_CommonWindowFactory},
@@ -87,6 +89,7 @@ const ZGUI::SWindowFactoryRow kWindowFactoryRows[] = {
     {ZGUI::SEditBox::WidgetTypeName, &g_EditBoxFactory},
     {ZGUI::SMultiLineEditor::WidgetTypeName, &g_MultiLineEditorFactory},
     {ZGUI::SComboBox::WidgetTypeName, &g_ComboBoxFactory},
+    {ZGUI::SDate::WidgetTypeName, &g_DateFactory},
     {nullptr, nullptr},
 };
 
