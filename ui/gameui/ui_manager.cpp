@@ -131,6 +131,7 @@ IUiManager* SCreateUIManager() { return new (std::nothrow) SUIManager(); }
 
 SUIManager::SUIManager()
     : m_pSelectTracker(new SUISelectTracker()),
+      m_pUiData(new SUIEditorData()),
       m_TouchRows{&SUIManager::RowTouchMove, &SUIManager::RowTouchClick, &SUIManager::RowTouchDown},
       m_MouseRows{&SUIManager::MouseMove,     &SUIManager::MouseWheel,     &SUIManager::MouseLeftDown,
                   &SUIManager::MouseLeftUp,   nullptr,                     &SUIManager::MouseRightDown,
@@ -149,6 +150,8 @@ SUIManager::~SUIManager()
         m_pSelectTracker = nullptr;
     }
     UndoInit();
+    delete m_pUiData;
+    m_pUiData = nullptr;
     // The services give back what Init lent them.
     if (m_bInitDone) {
         SUIAppController::Instance()->SetAppServices(nullptr);
