@@ -241,7 +241,7 @@ const char* const kLoginLayout =
     "      <Property Name=\"ObjImage\" Value=\"set:ZnvLogo image:First\"/>\r\n"
     "    </Window>\r\n"
     "    <Window Type=\"Znv/Date\" Name=\"login_calendar\">\r\n"
-    "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0.3,0},{0.45,0},{0.3,160},{0.45,150}}\"/>\r\n"
+    "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0.75,0},{0.6,0},{0.75,160},{0.6,150}}\"/>\r\n"
     "      <Property Name=\"DayImgSize\" Value=\"w:20 h:20\"/>\r\n"
     "      <Property Name=\"MarkedImg\" Value=\"set:ZnvLogo image:Second\"/>\r\n"
     "      <Property Name=\"PresentMonthImg\" Value=\"set:ZnvLogo image:First\"/>\r\n"
