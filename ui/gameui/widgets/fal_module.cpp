@@ -2,8 +2,8 @@
 #include "ui/gameui/widgets/fal_module.h"
 
 #include "ui/gameui/widgets/common_window.h"
-#include "ui/gameui/widgets/edit_box.h"
 #include "ui/gameui/widgets/date.h"
+#include "ui/gameui/widgets/edit_box.h"
 #include "ui/gameui/widgets/game_object.h"
 #include "ui/gameui/widgets/lable.h"
 #include "ui/gameui/widgets/loop_scroll_window.h"
