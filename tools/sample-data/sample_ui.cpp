@@ -182,7 +182,20 @@ const char* const kScheme =
     "LookNFeel=\"Znv/Table\"/>\r\n"
     "  <ThemeMapping WindowType=\"Znv/EditBox\" TargetType=\"ZGUI/LayoutEditBox\" Renderer=\"Theme/LayoutEditBox\" "
     "LookNFeel=\"Znv/EditBox\"/>\r\n"
+    "  <ThemeMapping WindowType=\"Znv/Date\" TargetType=\"ZGUI/SDate\" Renderer=\"Theme/Date\" "
+    "LookNFeel=\"Znv/Lable\"/>\r\n"
+    "  <ThemeMapping WindowType=\"ZnvLook/Window\" TargetType=\"DefaultWindow\" Renderer=\"Theme/Default\" "
+    "LookNFeel=\"ZnvLook/Window\"/>\r\n"
     "</GUIScheme>\r\n";
+
+// The layout editor's root sheet: a plain window carrying the properties the editor sets on it.
+const char* const kEditorRootLook =
+    "  <WidgetLook name=\"ZnvLook/Window\">\r\n"
+    "    <PropertyDefinition name=\"FrameEnabled\" initialValue=\"True\" propertyType=\"bool\"/>\r\n"
+    "    <PropertyDefinition name=\"ClientAreaBackgroundExt\" initialValue=\"\" propertyType=\"image\"/>\r\n"
+    "    <PropertyDefinition name=\"VertImageFormatting\" initialValue=\"Stretched\"/>\r\n"
+    "    <PropertyDefinition name=\"HorzImageFormatting\" initialValue=\"Stretched\"/>\r\n"
+    "  </WidgetLook>\r\n";
 
 // Two logo windows of different colours in the lower left corner, clear of the scene's middle:
 // the scripts that hide the logo need the toolkit's bindings.
@@ -226,6 +239,12 @@ const char* const kLoginLayout =
     "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0.05,0},{0.2,0},{0.05,64},{0.2,64}}\"/>\r\n"
     "      <Property Name=\"GameObjectType\" Value=\"2\"/>\r\n"
     "      <Property Name=\"ObjImage\" Value=\"set:ZnvLogo image:First\"/>\r\n"
+    "    </Window>\r\n"
+    "    <Window Type=\"Znv/Date\" Name=\"login_calendar\">\r\n"
+    "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0.75,0},{0.6,0},{0.75,160},{0.6,150}}\"/>\r\n"
+    "      <Property Name=\"DayImgSize\" Value=\"w:20 h:20\"/>\r\n"
+    "      <Property Name=\"MarkedImg\" Value=\"set:ZnvLogo image:Second\"/>\r\n"
+    "      <Property Name=\"PresentMonthImg\" Value=\"set:ZnvLogo image:First\"/>\r\n"
     "    </Window>\r\n"
     "    <Window Type=\"Znv/ProgressBar\" Name=\"login_progress\">\r\n"
     "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0.05,0},{0.5,0},{0.25,0},{0.5,24}}\"/>\r\n"
@@ -336,7 +355,7 @@ bool SWriteSampleUi(const std::string& root, bool (*write)(const std::string&, c
                    FullImageLook("Znv/LogoSecond", "Second") +
                    "  <WidgetLook name=\"Znv/Lable\">\r\n    <StateImagery name=\"main\"><Layer></Layer></StateImagery>\r\n"
                    "  </WidgetLook>\r\n" + GameWidgetLooks() + ButtonLook("Znv/Button", true) +
-                   ButtonLook("Znv/Switch", false) + kTableLooks +
+                   ButtonLook("Znv/Switch", false) + kTableLooks + kEditorRootLook +
                    "  <WidgetLook name=\"Znv/EditBox\">\r\n    <StateImagery name=\"Enabled\"><Layer></Layer></StateImagery>\r\n"
                    "  </WidgetLook>\r\n</Theme>\r\n") &&
          ok;

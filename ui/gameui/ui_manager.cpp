@@ -22,6 +22,7 @@
 #include "ui/gameui/ui_script_links.h"
 #include "ui/gameui/widgets/combo_box.h"
 #include "ui/gameui/widgets/common_window.h"
+#include "ui/gameui/widgets/date.h"
 #include "ui/gameui/widgets/edit_box.h"
 #include "ui/gameui/widgets/fal_module.h"
 #include "ui/gameui/widgets/game_object.h"
@@ -71,6 +72,7 @@ ZGUI::SSwitchWindowFactory g_SwitchWindowFactory;
 ZGUI::SEditBoxFactory g_EditBoxFactory;
 ZGUI::SMultiLineEditorFactory g_MultiLineEditorFactory;
 ZGUI::SComboBoxFactory g_ComboBoxFactory;
+ZGUI::SDateFactory g_DateFactory;
 
 const ZGUI::SWindowFactoryRow kWindowFactoryRows[] = {
     {ZGUI::SCommonWindow::WidgetTypeName, &g_CommonWindowFactory},
@@ -87,6 +89,7 @@ const ZGUI::SWindowFactoryRow kWindowFactoryRows[] = {
     {ZGUI::SEditBox::WidgetTypeName, &g_EditBoxFactory},
     {ZGUI::SMultiLineEditor::WidgetTypeName, &g_MultiLineEditorFactory},
     {ZGUI::SComboBox::WidgetTypeName, &g_ComboBoxFactory},
+    {ZGUI::SDate::WidgetTypeName, &g_DateFactory},
     {nullptr, nullptr},
 };
 
@@ -128,6 +131,7 @@ IUiManager* SCreateUIManager() { return new (std::nothrow) SUIManager(); }
 
 SUIManager::SUIManager()
     : m_pSelectTracker(new SUISelectTracker()),
+      m_pUiData(new SUIEditorData()),
       m_TouchRows{&SUIManager::RowTouchMove, &SUIManager::RowTouchClick, &SUIManager::RowTouchDown},
       m_MouseRows{&SUIManager::MouseMove,     &SUIManager::MouseWheel,     &SUIManager::MouseLeftDown,
                   &SUIManager::MouseLeftUp,   nullptr,                     &SUIManager::MouseRightDown,
@@ -146,6 +150,8 @@ SUIManager::~SUIManager()
         m_pSelectTracker = nullptr;
     }
     UndoInit();
+    delete m_pUiData;
+    m_pUiData = nullptr;
     // The services give back what Init lent them.
     if (m_bInitDone) {
         SUIAppController::Instance()->SetAppServices(nullptr);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ui/gameui/iui_manager.h"
+#include "ui/gameui/ui_editor_data.h"
 
 class SUISelectTracker;
 
@@ -55,7 +56,7 @@ public:
     int ResetRenderer(SOutput* log, IUiRenderer* renderer, int32_t rendererType, int32_t width,
                       int32_t height) override;
     int ReloadResources() override;
-    IUiData* GetUiData() override { return nullptr; }
+    IUiData* GetUiData() override { return m_pUiData; }
     void SetDisplaySize(int32_t width, int32_t height, int32_t flag) override;
     void Update(float seconds) override;
     ISelectTracker* GetSelectTracker() override;
@@ -114,6 +115,7 @@ private:
     ZGUI::SResourceProvider* m_pResourceProvider = nullptr;
     ZGUI::ScriptModule* m_pLuaScriptModule = nullptr;
     SUISelectTracker* m_pSelectTracker = nullptr;
+    SUIEditorData* m_pUiData = nullptr;
     IGraphic* m_pGraphic = nullptr;
     ZGUI::Window* m_pFirstLogo = nullptr;
     ZGUI::Window* m_pSecondLogo = nullptr;
