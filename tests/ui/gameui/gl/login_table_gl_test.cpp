@@ -91,9 +91,10 @@ TEST_F(LoginTableGlTest, TheTappedLineShowsTheSelectionFrameOnItsLeftBorder)
             table->SetItem(ZGUI::CreateTableTextItem(row[1]), line, 1);
         }
 
-        // The table stands at (288, 288) on the 960 x 640 screen; its lines are 40 high in the
-        // layout, in pixels as the layout scale makes them.
-        const int tx = 288, ty = 288;
+        // The table's place on the 960 x 640 screen comes from the layout; its lines are 40 high
+        // in the layout, in pixels as the layout scale makes them.
+        const ZGUI::Vector2 at = table->getScreenPosition();
+        const int tx = int(at.d_x + 0.5f), ty = int(at.d_y + 0.5f);
         const int lh = int(table->GetLineAbsHeight());
         ASSERT_GT(lh, 10);
         mgr.InjectTouchInput(2, 1, tx + 100, ty + lh + lh / 2, 0, 0);
