@@ -714,6 +714,46 @@ void SEditBox::MovePoint(const Vector2& screen, int32_t& x, int32_t& y) const
     y = STruncToInt(local.d_y - static_cast<float>(m_ScrollY));
 }
 
+// A press puts the caret under the point and starts a selection drag.
+bool SEditBox::PressAt(const Vector2& screen)
+{
+    if (!captureInput())
+        return false;
+    int32_t x = 0, y = 0;
+    PressPoint(screen, x, y);
+    m_Layout->MoveCaratTo(x, y, false);
+    m_Layout->ShowCarat(true);
+    m_TouchSelecting = true;
+    m_CaratShown = false;
+    ScrollToCarat();
+    invalidate();
+    return true;
+}
+
+void SEditBox::DragTo(const Vector2& screen)
+{
+    int32_t x = 0, y = 0;
+    MovePoint(screen, x, y);
+    m_Layout->MoveCaratTo(x, y, true);
+    ScrollToCarat();
+    invalidate();
+}
+
+void SEditBox::EndPress()
+{
+    releaseInput();
+    m_TouchSelecting = false;
+}
+
+// A double press selects from the start up to the selection's end.
+void SEditBox::SelectToStart()
+{
+    uint32_t start = 0, end = 0;
+    m_Layout->GetSelection(start, end);
+    SetSelection(0, end);
+    invalidate();
+}
+
 void SEditBox::onMouseButtonDown(MouseEventArgs& e)
 {
     if (!m_Layout) {
@@ -721,17 +761,8 @@ void SEditBox::onMouseButtonDown(MouseEventArgs& e)
         return;
     }
     Window::onMouseButtonDown(e);
-    if (!captureInput())
-        return;
-    int32_t x = 0, y = 0;
-    PressPoint(e.position, x, y);
-    m_Layout->MoveCaratTo(x, y, false);
-    m_Layout->ShowCarat(true);
-    m_TouchSelecting = true;
-    m_CaratShown = false;
-    ScrollToCarat();
-    invalidate();
-    ++e.handled;
+    if (PressAt(e.position))
+        ++e.handled;
 }
 
 void SEditBox::onTouchDown(TouchEventArgs& e)
@@ -741,17 +772,8 @@ void SEditBox::onTouchDown(TouchEventArgs& e)
         return;
     }
     Window::onTouchDown(e);
-    if (!captureInput())
-        return;
-    int32_t x = 0, y = 0;
-    PressPoint(e.position, x, y);
-    m_Layout->MoveCaratTo(x, y, false);
-    m_Layout->ShowCarat(true);
-    m_TouchSelecting = true;
-    m_CaratShown = false;
-    ScrollToCarat();
-    invalidate();
-    ++e.handled;
+    if (PressAt(e.position))
+        ++e.handled;
 }
 
 void SEditBox::onMouseMove(MouseEventArgs& e)
@@ -763,11 +785,7 @@ void SEditBox::onMouseMove(MouseEventArgs& e)
     Window::onMouseMove(e);
     if (!m_TouchSelecting)
         return;
-    int32_t x = 0, y = 0;
-    MovePoint(e.position, x, y);
-    m_Layout->MoveCaratTo(x, y, true);
-    ScrollToCarat();
-    invalidate();
+    DragTo(e.position);
     ++e.handled;
 }
 
@@ -778,11 +796,7 @@ void SEditBox::onTouchMove(TouchEventArgs& e)
         return;
     }
     Window::onTouchMove(e);
-    int32_t x = 0, y = 0;
-    MovePoint(e.position, x, y);
-    m_Layout->MoveCaratTo(x, y, true);
-    ScrollToCarat();
-    invalidate();
+    DragTo(e.position);
     ++e.handled;
 }
 
@@ -793,8 +807,7 @@ void SEditBox::onMouseButtonUp(MouseEventArgs& e)
         return;
     }
     Window::onMouseButtonUp(e);
-    releaseInput();
-    m_TouchSelecting = false;
+    EndPress();
     ++e.handled;
 }
 
@@ -804,8 +817,7 @@ void SEditBox::onTouchUp(TouchEventArgs& e)
         Editbox::onTouchUp(e);
     } else {
         Window::onTouchUp(e);
-        releaseInput();
-        m_TouchSelecting = false;
+        EndPress();
         ++e.handled;
     }
     if (hasInputFocus() && IsWritable()) {
@@ -821,10 +833,7 @@ void SEditBox::onMouseDoubleClicked(MouseEventArgs& e)
         return;
     }
     Window::onMouseDoubleClicked(e);
-    uint32_t start = 0, end = 0;
-    m_Layout->GetSelection(start, end);
-    SetSelection(0, end);
-    invalidate();
+    SelectToStart();
     ++e.handled;
 }
 
@@ -835,10 +844,7 @@ void SEditBox::onTouchDoubleClick(TouchEventArgs& e)
         return;
     }
     Window::onTouchDoubleClick(e);
-    uint32_t start = 0, end = 0;
-    m_Layout->GetSelection(start, end);
-    SetSelection(0, end);
-    invalidate();
+    SelectToStart();
     ++e.handled;
 }
 

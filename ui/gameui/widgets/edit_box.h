@@ -132,6 +132,10 @@ protected:
     // A press or move point in layout coordinates.
     void PressPoint(const Vector2& screen, int32_t& x, int32_t& y) const;
     void MovePoint(const Vector2& screen, int32_t& x, int32_t& y) const;
+    bool PressAt(const Vector2& screen);
+    void DragTo(const Vector2& screen);
+    void EndPress();
+    void SelectToStart();
     // A code point as UTF-16 units written at the caret.
     void WriteCodePoint(utf32 cp);
     // The window text: key handlers, then the base handling, then the marking.

@@ -2,29 +2,13 @@
 // engine's UI renderer on Mesa: a cooldown half run darkens the icon left of the slot's centre
 // only, and a bar at 0.45 shows its fill at 40 % of its area and its background at 60 %. The
 // frame is kept as a PNG file in the test's working folder.
-#include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <iostream>
-#include <string>
-
-#include "engine/gles2/ui_renderer.h"
-#include "engine/graphic/graphic.h"
-#include "system/time.h"
-#include "tests/engine/gles2/gles2_fixture.h"
-#include "tests/support/png_writer.h"
-#include "tests/support/ui_manager_kit.h"
-#include "ui/gameui/ui_manager.h"
+#include "tests/ui/gameui/gl/ui_gl_fixture.h"
 #include "ui/gameui/widgets/game_object.h"
 #include "ui/gameui/widgets/multi_progress_bar.h"
 #include "ui/gameui/widgets/progress_bar.h"
-#include "zgui/ZGUISystem.h"
-#include "zgui/ZGUIWindowManager.h"
 
 namespace {
-
-using gles2test::AdapterFixture;
 
 uint32_t SlotRgb(uint32_t rgba) { return rgba >> 8; }
 
@@ -43,103 +27,47 @@ uint32_t Darkened(uint32_t rgb)
     return out;
 }
 
-class LoginSlotGlTest : public AdapterFixture {
-protected:
-    void SetUp() override
-    {
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
-        m_OutputDir = cwd;
-        AdapterFixture::SetUp();
-        m_pAdapter->Release();
-        m_pAdapter = nullptr;
-        SSetAdapterCreator(&SCreateOpenGLES2Adapter);
-        SSetUiRendererCreator(&SCreateUiRendererObject);
-        SSetTestMilliSecondes(1000);
-    }
-    void TearDown() override
-    {
-        SClearTestMilliSecondes();
-        SSetUiRendererCreator(nullptr);
-        SSetAdapterCreator(nullptr);
-        AdapterFixture::TearDown();
-    }
-
-    std::string m_OutputDir;
-};
+using LoginSlotGlTest = uigltest::UiGlFixture;
 
 TEST_F(LoginSlotGlTest, CooldownDarkensTheLeftHalfAndTheBarFillsToItsValue)
 {
-    znvtest::UiDataRoot root;
-    ASSERT_TRUE(root.Written());
-    IGraphic* graphic = SCreateGraphic(&m_Log);
-    ASSERT_NE(graphic, nullptr);
-    SGraphicInitParam p;
-    p.pRenderView = &m_View;
-    p.nWidth = 960;
-    p.nHeight = 640;
-    ASSERT_TRUE(graphic->Init(p)) << m_Log.GetString();
-    IUiRenderer* ui = graphic->GetUiRenderer();
-    ASSERT_NE(ui, nullptr);
-    SStrOutput log;
-    {
-        SUIManager mgr;
-        ASSERT_TRUE(mgr.Init(&log, ui, root.Lua(), 0, graphic, nullptr, 960, 640, "", nullptr, nullptr, 0, 0, 1))
-            << log.GetString();
-        mgr.SetResLang("UTF-8");
-        mgr.SetDisplaySize(960, 640, 0);
-        mgr.CreateRootSheet(1);
-        ZGUI::Window* sheet = ZGUI::System::getSingleton().getGUISheet();
-        ASSERT_NE(sheet, nullptr);
-        ZGUI::WindowManager& wm = ZGUI::WindowManager::getSingleton();
-        ZGUI::Window* login = wm.loadWindowLayout("login.layout");
-        ASSERT_NE(login, nullptr) << log.GetString();
-        sheet->addChildWindow(login);
-        auto* slot = dynamic_cast<ZGUI::SGameObject*>(wm.getWindow("login_slot"));
-        auto* bar = dynamic_cast<ZGUI::SProgressBar*>(wm.getWindow("login_progress"));
-        auto* life = dynamic_cast<ZGUI::SMultiProgressBar*>(wm.getWindow("login_life"));
-        ASSERT_NE(slot, nullptr);
-        ASSERT_NE(bar, nullptr);
-        ASSERT_NE(life, nullptr);
-        EXPECT_EQ(slot->GetObjType(), 2);
-        EXPECT_TRUE(slot->HasObjImage());
-        EXPECT_EQ(life->GetProgressBarNum(), 2u);
-        EXPECT_EQ(life->getProperty("ProgressImage2"), "set:ZnvLogo image:First");
+    ASSERT_NO_FATAL_FAILURE(StartLogin());
+    ZGUI::WindowManager& wm = ZGUI::WindowManager::getSingleton();
+    auto* slot = dynamic_cast<ZGUI::SGameObject*>(wm.getWindow("login_slot"));
+    auto* bar = dynamic_cast<ZGUI::SProgressBar*>(wm.getWindow("login_progress"));
+    auto* life = dynamic_cast<ZGUI::SMultiProgressBar*>(wm.getWindow("login_life"));
+    ASSERT_NE(slot, nullptr);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(life, nullptr);
+    EXPECT_EQ(slot->GetObjType(), 2);
+    EXPECT_TRUE(slot->HasObjImage());
+    EXPECT_EQ(life->GetProgressBarNum(), 2u);
+    EXPECT_EQ(life->getProperty("ProgressImage2"), "set:ZnvLogo image:First");
 
-        slot->StartCoolDown(1.0f);
-        bar->StartAutoProgress(0.2f, 0.7f, 1.0f);
-        // Ten frames of 50 ms: half the cooldown, the bar from 0.2 to 0.45.
-        for (int i = 0; i < 10; ++i) mgr.Update(0.05f);
-        EXPECT_NEAR(slot->GetPassTime(), 0.5f, 1e-4f);
-        EXPECT_NEAR(bar->GetCurProgress(), 0.45f, 1e-4f);
-        mgr.Render();
-        for (int i = 0; i < 2; ++i) {
-            SAdvanceTestMilliSecondes(SGraphic::FRAME_GAP_MS);
-            graphic->Update();
-        }
-        const plat::Frame frame = m_View.Layer().LatestFrame();
-        const std::string png = m_OutputDir + "/ui_login_slot.png";
-        EXPECT_TRUE(znvtest::WritePng(png, frame.width, frame.height, frame.rgba)) << png;
-        std::cout << "frame written to " << png << "\n";
-        ASSERT_EQ(frame.width, 960);
+    slot->StartCoolDown(1.0f);
+    bar->StartAutoProgress(0.2f, 0.7f, 1.0f);
+    // Ten frames of 50 ms: half the cooldown, the bar from 0.2 to 0.45.
+    for (int i = 0; i < 10; ++i) m_pMgr->Update(0.05f);
+    EXPECT_NEAR(slot->GetPassTime(), 0.5f, 1e-4f);
+    EXPECT_NEAR(bar->GetCurProgress(), 0.45f, 1e-4f);
+    m_pMgr->Render();
+    const plat::Frame frame = Present("ui_login_slot.png");
+    ASSERT_EQ(frame.width, 960);
 
-        // Probes at the windows' screen rectangles (the layout's pixel sizes follow the UI scale).
-        const ZGUI::Rect sr = slot->getUnclippedOuterRect();
-        const ZGUI::Rect br = bar->getUnclippedOuterRect();
-        const int sy = int((sr.d_top + sr.d_bottom) / 2);
-        const uint32_t icon = SSampleUiFirstLogoColour();
-        const uint32_t left = frame.PixelRGBA(int(sr.d_left + sr.getWidth() / 4), sy);
-        const uint32_t right = frame.PixelRGBA(int(sr.d_left + sr.getWidth() * 3 / 4), sy);
-        EXPECT_TRUE(SlotNear(left, Darkened(icon))) << std::hex << SlotRgb(left) << "\n" << log.GetString();
-        EXPECT_TRUE(SlotNear(right, icon)) << std::hex << SlotRgb(right);
-        const int by = int((br.d_top + br.d_bottom) / 2);
-        const uint32_t fill = frame.PixelRGBA(int(br.d_left + br.getWidth() * 0.4f), by);
-        const uint32_t back = frame.PixelRGBA(int(br.d_left + br.getWidth() * 0.6f), by);
-        EXPECT_TRUE(SlotNear(fill, SSampleUiFirstLogoColour())) << std::hex << SlotRgb(fill);
-        EXPECT_TRUE(SlotNear(back, SSampleUiSecondLogoColour())) << std::hex << SlotRgb(back);
-    }
-    ui->Release();
-    graphic->Release();
+    // Probes at the windows' screen rectangles (the layout's pixel sizes follow the UI scale).
+    const ZGUI::Rect sr = slot->getUnclippedOuterRect();
+    const ZGUI::Rect br = bar->getUnclippedOuterRect();
+    const int sy = int((sr.d_top + sr.d_bottom) / 2);
+    const uint32_t icon = SSampleUiFirstLogoColour();
+    const uint32_t left = frame.PixelRGBA(int(sr.d_left + sr.getWidth() / 4), sy);
+    const uint32_t right = frame.PixelRGBA(int(sr.d_left + sr.getWidth() * 3 / 4), sy);
+    EXPECT_TRUE(SlotNear(left, Darkened(icon))) << std::hex << SlotRgb(left) << "\n" << m_UiLog.GetString();
+    EXPECT_TRUE(SlotNear(right, icon)) << std::hex << SlotRgb(right);
+    const int by = int((br.d_top + br.d_bottom) / 2);
+    const uint32_t fill = frame.PixelRGBA(int(br.d_left + br.getWidth() * 0.4f), by);
+    const uint32_t back = frame.PixelRGBA(int(br.d_left + br.getWidth() * 0.6f), by);
+    EXPECT_TRUE(SlotNear(fill, SSampleUiFirstLogoColour())) << std::hex << SlotRgb(fill);
+    EXPECT_TRUE(SlotNear(back, SSampleUiSecondLogoColour())) << std::hex << SlotRgb(back);
 }
 
 }  // namespace
