@@ -210,7 +210,7 @@ protected:
 
     znvtest::TempDir m_Root;
     plat::Settings m_Settings;
-    const SClientWiring m_NoEngine;
+    const SClientWiring m_NoEngine{};
     std::unique_ptr<RecordingDelegate> m_Delegate;
     std::string m_OldCwd;
 };
@@ -313,7 +313,7 @@ TEST_F(AppDelegateTest, NoCrashHandlerUnderARealTracer)
         close(go[1]);
         char c = 0;
         if (read(go[0], &c, 1) != 1) _exit(10);
-        const SClientWiring noEngine;
+        const SClientWiring noEngine{};
         SAppDelegate d(noEngine, m_Settings);  // the default check: the process's tracer
         d.baseAppInit();
         const bool dumpFolder = access((m_Root / "support/dmp").c_str(), F_OK) == 0;

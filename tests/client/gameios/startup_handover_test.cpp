@@ -245,7 +245,7 @@ TEST(StartupHandOverFromLaunch, TheLauncherThreadHandsOverToTheSharedDelegate)
 
     std::atomic<int> result{-1};
     {
-        const SClientWiring noEngine;
+        const SClientWiring noEngine{};
         SAppDelegate delegate(noEngine, settings);
         delegate.m_DebuggerAttached = [] { return true; };
         delegate.m_LauncherBody = [&result](SIOSLauncher& l) {
