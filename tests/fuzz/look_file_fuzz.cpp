@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "tests/fuzz/fuzz_support.h"
-#include "zgui/ZGUIExceptions.h"
-#include "zgui/ZGUIResourceProvider.h"
-#include "zgui/ZGUISystem.h"
-#include "zgui/ZGUIWidgetLookManager.h"
-#include "zgui/ZGUIWindow.h"
-#include "zgui/ZGUIWindowManager.h"
-#include "zgui/theme/ZGUIThemeWRModule.h"
+#include "zgui/exceptions.h"
+#include "zgui/resource_provider.h"
+#include "zgui/system.h"
+#include "zgui/widget_look_manager.h"
+#include "zgui/window.h"
+#include "zgui/window_manager.h"
+#include "zgui/theme/theme_wr_module.h"
 
 namespace {
 

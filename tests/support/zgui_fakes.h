@@ -2,10 +2,10 @@
 // UI effect hook and script module.
 #pragma once
 
-#include "zgui/ZGUIEventSet.h"
-#include "zgui/ZGUIScriptModule.h"
-#include "zgui/ZGUISoundPlayer.h"
-#include "zgui/ZGUIUIEffectManager.h"
+#include "zgui/event_set.h"
+#include "zgui/script_module.h"
+#include "zgui/sound_player.h"
+#include "zgui/ui_effect_manager.h"
 
 #include <string>
 #include <vector>

@@ -5,13 +5,13 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/zgui_recording_renderer.h"
 #include "tests/support/zgui_test_kit.h"
-#include "zgui/ZGUIImageset.h"
-#include "zgui/ZGUIImagesetManager.h"
-#include "zgui/ZGUIWidgetLookManager.h"
-#include "zgui/ZGUIWindow.h"
-#include "zgui/ZGUIWindowManager.h"
-#include "zgui/ZGUIWindowRenderer.h"
-#include "zgui/theme/ZGUIThemeDimensions.h"
+#include "zgui/imageset.h"
+#include "zgui/imageset_manager.h"
+#include "zgui/widget_look_manager.h"
+#include "zgui/window.h"
+#include "zgui/window_manager.h"
+#include "zgui/window_renderer.h"
+#include "zgui/theme/theme_dimensions.h"
 
 #include <string>
 #include <vector>

@@ -2,9 +2,9 @@
 // geometry buffers keep their batches, transform, clip and draw/reset counts.
 #pragma once
 
-#include "zgui/ZGUIRenderer.h"
-#include "zgui/ZGUIRenderingSurface.h"
-#include "zgui/ZGUIResHook.h"
+#include "zgui/renderer.h"
+#include "zgui/rendering_surface.h"
+#include "zgui/res_hook.h"
 
 #include <memory>
 #include <string>

@@ -1,17 +1,17 @@
 // Test kit of the UI toolkit.
 #include "tests/support/zgui_test_kit.h"
 
-#include "zgui/ZGUIFont.h"
-#include "zgui/ZGUIInputEvent.h"
-#include "zgui/ZGUIFormattedRenderedString.h"
-#include "zgui/ZGUIImageset.h"
-#include "zgui/ZGUIScheme.h"
-#include "zgui/ZGUIScriptModule.h"
-#include "zgui/ZGUISoundEffectManager.h"
-#include "zgui/ZGUIWidgetLookManager.h"
-#include "zgui/ZGUIWindowManager.h"
-#include "zgui/ZGUIWindow.h"
-#include "zgui/theme/ZGUIThemeWRModule.h"
+#include "zgui/font.h"
+#include "zgui/input_event.h"
+#include "zgui/formatted_rendered_string.h"
+#include "zgui/imageset.h"
+#include "zgui/scheme.h"
+#include "zgui/script_module.h"
+#include "zgui/sound_effect_manager.h"
+#include "zgui/widget_look_manager.h"
+#include "zgui/window_manager.h"
+#include "zgui/window.h"
+#include "zgui/theme/theme_wr_module.h"
 
 namespace zgui_test {
 

@@ -3,11 +3,11 @@
 
 #include "tests/support/zgui_fakes.h"
 #include "tests/support/zgui_recording_renderer.h"
-#include "zgui/ZGUILogger.h"
-#include "zgui/ZGUIResourceProvider.h"
-#include "zgui/ZGUISystem.h"
-#include "zgui/ZGUIWindowRenderer.h"
-#include "zgui/ZGUIWindowManager.h"
+#include "zgui/logger.h"
+#include "zgui/resource_provider.h"
+#include "zgui/system.h"
+#include "zgui/window_renderer.h"
+#include "zgui/window_manager.h"
 
 #include <gtest/gtest.h>
 

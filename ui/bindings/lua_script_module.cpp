@@ -13,9 +13,9 @@
 #include "ui/bindings/zgui/window_glue.h"
 #include "ui/bindings/zgui/zgui_open.h"
 #include "ui/gameui/ui_script_links.h"
-#include "zgui/ZGUIEventSet.h"
-#include "zgui/ZGUIResourceProvider.h"
-#include "zgui/ZGUISystem.h"
+#include "zgui/event_set.h"
+#include "zgui/resource_provider.h"
+#include "zgui/system.h"
 
 namespace ZGUI {
 

@@ -3,7 +3,7 @@
 // Main thread only.
 #pragma once
 
-#include "zgui/ZGUIScriptModule.h"
+#include "zgui/script_module.h"
 
 struct lua_State;
 struct SUIScriptLinks;

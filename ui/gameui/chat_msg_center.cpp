@@ -8,8 +8,8 @@
 #include "ui/gameui/services/ui_logger.h"
 #include "ui/gameui/widgets/edit_box.h"
 #include "ui/gameui/widgets/lable.h"
-#include "zgui/ZGUISystem.h"
-#include "zgui/ZGUIWindowManager.h"
+#include "zgui/system.h"
+#include "zgui/window_manager.h"
 
 namespace {
 

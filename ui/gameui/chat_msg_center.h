@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ui/gameui/richtext/lo_types.h"
-#include "zgui/ZGUIString.h"
+#include "zgui/string.h"
 
 namespace ZGUI {
 class SLable;

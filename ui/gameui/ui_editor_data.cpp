@@ -3,15 +3,15 @@
 
 #include <cstdio>
 
-#include "zgui/ZGUIExceptions.h"
-#include "zgui/ZGUIPropertyHelper.h"
-#include "zgui/ZGUIRenderer.h"
-#include "zgui/ZGUISoundEffectManager.h"
-#include "zgui/ZGUISystem.h"
-#include "zgui/ZGUIWidgetLookFeel.h"
-#include "zgui/ZGUIWidgetLookManager.h"
-#include "zgui/ZGUIWindow.h"
-#include "zgui/ZGUIWindowManager.h"
+#include "zgui/exceptions.h"
+#include "zgui/property_helper.h"
+#include "zgui/renderer.h"
+#include "zgui/sound_effect_manager.h"
+#include "zgui/system.h"
+#include "zgui/widget_look_feel.h"
+#include "zgui/widget_look_manager.h"
+#include "zgui/window.h"
+#include "zgui/window_manager.h"
 
 namespace {
 

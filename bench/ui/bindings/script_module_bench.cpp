@@ -9,8 +9,8 @@
 
 #include "ui/bindings/lua_script_module.h"
 #include "ui/bindings/zgui/zgui_open.h"
-#include "zgui/ZGUIEventSet.h"
-#include "zgui/ZGUISystem.h"
+#include "zgui/event_set.h"
+#include "zgui/system.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <tolua++.h>
 
 #include "ui/bindings/zgui/zgui_open.h"
-#include "zgui/ZGUIVector.h"
+#include "zgui/vector.h"
 
 namespace {
 

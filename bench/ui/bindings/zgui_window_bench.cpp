@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "ui/bindings/zgui/zgui_open.h"
-#include "zgui/ZGUIWindow.h"
+#include "zgui/window.h"
 
 namespace {
 

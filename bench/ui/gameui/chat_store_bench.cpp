@@ -13,8 +13,8 @@
 #include "ui/gameui/chat_msg_center.h"
 #include "ui/gameui/ui_manager.h"
 #include "ui/gameui/widgets/lable.h"
-#include "zgui/ZGUISystem.h"
-#include "zgui/ZGUIWindowManager.h"
+#include "zgui/system.h"
+#include "zgui/window_manager.h"
 
 namespace {
 

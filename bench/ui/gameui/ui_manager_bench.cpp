@@ -9,10 +9,10 @@
 #include "tests/support/recording_ui_renderer.h"
 #include "tests/support/ui_manager_kit.h"
 #include "ui/gameui/ui_manager.h"
-#include "zgui/ZGUIRenderer.h"
-#include "zgui/ZGUISystem.h"
-#include "zgui/ZGUIWindow.h"
-#include "zgui/ZGUIWindowManager.h"
+#include "zgui/renderer.h"
+#include "zgui/system.h"
+#include "zgui/window.h"
+#include "zgui/window_manager.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Font measuring and first glyph rasterising, each against its floor: summing advances from a
 // flat array, and FreeType's own load and render of the same glyphs.
 #include "tests/support/zgui_recording_renderer.h"
-#include "zgui/ZGUIFreeTypeFont.h"
-#include "zgui/ZGUIGlyphPageCache.h"
-#include "zgui/ZGUIResourceProvider.h"
-#include "zgui/ZGUISystem.h"
+#include "zgui/free_type_font.h"
+#include "zgui/glyph_page_cache.h"
+#include "zgui/resource_provider.h"
+#include "zgui/system.h"
 
 #include <benchmark/benchmark.h>
 

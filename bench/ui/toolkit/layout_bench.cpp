@@ -1,11 +1,11 @@
 // Loading a layout of 300 windows and 3,000 properties, against its floor: parsing the same file
 // with a handler that does nothing.
-#include "zgui/ZGUISystem.h"
-#include "zgui/ZGUIResourceProvider.h"
-#include "zgui/ZGUIWindow.h"
-#include "zgui/ZGUIWindowManager.h"
-#include "zgui/ZGUIXMLAttributes.h"
-#include "zgui/ZGUIXMLParser.h"
+#include "zgui/system.h"
+#include "zgui/resource_provider.h"
+#include "zgui/window.h"
+#include "zgui/window_manager.h"
+#include "zgui/xml_attributes.h"
+#include "zgui/xml_parser.h"
 
 #include <benchmark/benchmark.h>
 

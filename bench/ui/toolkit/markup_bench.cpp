@@ -1,12 +1,12 @@
 // Markup parsing with word wrapping against its floor, one copying scan of the same text.
 #include "tests/support/zgui_recording_renderer.h"
 #include "tests/support/zgui_test_kit.h"
-#include "zgui/ZGUIFormattedRenderedString.h"
-#include "zgui/ZGUIFreeTypeFont.h"
-#include "zgui/ZGUIGlyphPageCache.h"
-#include "zgui/ZGUIRenderedStringParser.h"
-#include "zgui/ZGUIResourceProvider.h"
-#include "zgui/ZGUISystem.h"
+#include "zgui/formatted_rendered_string.h"
+#include "zgui/free_type_font.h"
+#include "zgui/glyph_page_cache.h"
+#include "zgui/rendered_string_parser.h"
+#include "zgui/resource_provider.h"
+#include "zgui/system.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,9 @@
 // An idle UI frame (a redraw asked for, nothing invalidated, the draw order unchanged) over 500
 // windows, against its floor: a walk of the same tree calling one virtual operation per window.
 #include "tests/support/zgui_recording_renderer.h"
-#include "zgui/ZGUISystem.h"
-#include "zgui/ZGUIWindow.h"
-#include "zgui/ZGUIWindowManager.h"
+#include "zgui/system.h"
+#include "zgui/window.h"
+#include "zgui/window_manager.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // Property lookup by cached name hash and event firing, each against its plain-map floor.
-#include "zgui/ZGUIEventSet.h"
-#include "zgui/ZGUIPropertySet.h"
-#include "zgui/ZGUISystem.h"
+#include "zgui/event_set.h"
+#include "zgui/property_set.h"
+#include "zgui/system.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,8 +5,8 @@
 #include "tools/sample-data/sample_data.h"
 #include "ui/gameui/ui_manager.h"
 #include "ui/gameui/widgets/edit_box.h"
-#include "zgui/ZGUISystem.h"
-#include "zgui/ZGUIWindowManager.h"
+#include "zgui/system.h"
+#include "zgui/window_manager.h"
 
 namespace apptest {
 

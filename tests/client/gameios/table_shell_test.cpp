@@ -4,9 +4,9 @@
 #include "tests/support/ui_manager_kit.h"
 #include "ui/gameui/ui_manager.h"
 #include "ui/gameui/widgets/table.h"
-#include "zgui/ZGUIEventIds.h"
-#include "zgui/ZGUISystem.h"
-#include "zgui/ZGUIWindowManager.h"
+#include "zgui/event_ids.h"
+#include "zgui/system.h"
+#include "zgui/window_manager.h"
 
 namespace apptest {
 

@@ -17,7 +17,7 @@
 #include "ui/gameui/services/game_configs.h"
 #include "ui/gameui/services/ui_effect_center.h"
 #include "ui/gameui/services/ui_logger.h"
-#include "zgui/ZGUISystem.h"
+#include "zgui/system.h"
 
 namespace {
 

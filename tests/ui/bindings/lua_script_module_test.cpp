@@ -7,7 +7,7 @@
 #include <string>
 
 #include "tests/ui/bindings/lua_binding_fixture.h"
-#include "zgui/ZGUIEventSet.h"
+#include "zgui/event_set.h"
 
 namespace {
 

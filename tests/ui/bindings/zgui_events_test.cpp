@@ -7,9 +7,9 @@
 #include <string>
 
 #include "tests/ui/bindings/lua_binding_fixture.h"
-#include "zgui/ZGUIEventSet.h"
-#include "zgui/ZGUIWindow.h"
-#include "zgui/ZGUIWindowManager.h"
+#include "zgui/event_set.h"
+#include "zgui/window.h"
+#include "zgui/window_manager.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 
 #include "tests/ui/bindings/lua_binding_fixture.h"
 #include "ui/bindings/zgui/zgui_iterators.h"
-#include "zgui/ZGUIFont.h"
-#include "zgui/ZGUIEventIds.h"
-#include "zgui/ZGUIImagesetManager.h"
-#include "zgui/ZGUIWindowManager.h"
+#include "zgui/font.h"
+#include "zgui/event_ids.h"
+#include "zgui/imageset_manager.h"
+#include "zgui/window_manager.h"
 
 namespace {
 

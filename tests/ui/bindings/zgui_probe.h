@@ -5,8 +5,8 @@
 #include <string>
 
 #include "ui/bindings/zgui/zgui_tolua.h"
-#include "zgui/ZGUIExceptions.h"
-#include "zgui/ZGUIString.h"
+#include "zgui/exceptions.h"
+#include "zgui/string.h"
 
 namespace ZGUI {
 

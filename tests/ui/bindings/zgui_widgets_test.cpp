@@ -8,8 +8,8 @@
 #include <string>
 
 #include "tests/ui/bindings/lua_binding_fixture.h"
-#include "zgui/ZGUIWindow.h"
-#include "zgui/ZGUIWindowManager.h"
+#include "zgui/window.h"
+#include "zgui/window_manager.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "tests/ui/bindings/lua_binding_fixture.h"
-#include "zgui/ZGUIImagesetManager.h"
-#include "zgui/ZGUISystem.h"
-#include "zgui/ZGUIWindow.h"
-#include "zgui/ZGUIWindowManager.h"
+#include "zgui/imageset_manager.h"
+#include "zgui/system.h"
+#include "zgui/window.h"
+#include "zgui/window_manager.h"
 
 namespace {
 

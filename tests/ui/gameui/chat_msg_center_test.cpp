@@ -8,7 +8,7 @@
 #include "ui/gameui/chat_msg_center.h"
 #include "ui/gameui/widgets/edit_box.h"
 #include "ui/gameui/widgets/lable.h"
-#include "zgui/ZGUIWindowManager.h"
+#include "zgui/window_manager.h"
 
 namespace uimgr_test {
 

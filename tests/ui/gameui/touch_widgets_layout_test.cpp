@@ -6,7 +6,7 @@
 #include "ui/gameui/widgets/loop_scroll_window.h"
 #include "ui/gameui/widgets/path_window.h"
 #include "ui/gameui/widgets/push_button.h"
-#include "zgui/ZGUIWindowManager.h"
+#include "zgui/window_manager.h"
 
 namespace uimgr_test {
 

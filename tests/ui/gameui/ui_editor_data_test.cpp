@@ -7,9 +7,9 @@
 #include "tests/ui/gameui/ui_manager_test_util.h"
 #include "ui/gameui/iui_data.h"
 #include "ui/gameui/widgets/date.h"
-#include "zgui/ZGUIEventIds.h"
-#include "zgui/ZGUISoundEffectManager.h"
-#include "zgui/ZGUIWindowManager.h"
+#include "zgui/event_ids.h"
+#include "zgui/sound_effect_manager.h"
+#include "zgui/window_manager.h"
 
 namespace {
 

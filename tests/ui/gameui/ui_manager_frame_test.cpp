@@ -1,8 +1,8 @@
 // UI manager frame, logo and scripts over the sample UI files.
 #include "tests/ui/gameui/ui_manager_test_util.h"
 
-#include "zgui/ZGUIWindow.h"
-#include "zgui/ZGUIWindowManager.h"
+#include "zgui/window.h"
+#include "zgui/window_manager.h"
 
 namespace uimgr_test {
 

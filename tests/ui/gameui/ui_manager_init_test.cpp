@@ -2,7 +2,7 @@
 #include "tests/ui/gameui/ui_manager_test_util.h"
 
 #include "ui/gameui/services/ui_config_mgr.h"
-#include "zgui/ZGUIWindowManager.h"
+#include "zgui/window_manager.h"
 
 namespace uimgr_test {
 

@@ -1,9 +1,9 @@
 // UI manager input rows: what the windows take, and what reaches the game's Ctrl functions.
 #include "tests/ui/gameui/ui_manager_test_util.h"
 
-#include "zgui/ZGUIEventIds.h"
-#include "zgui/ZGUIWindow.h"
-#include "zgui/ZGUIWindowManager.h"
+#include "zgui/event_ids.h"
+#include "zgui/window.h"
+#include "zgui/window_manager.h"
 
 namespace uimgr_test {
 

@@ -9,7 +9,7 @@
 #include "tests/support/recording_ui_renderer.h"
 #include "tests/support/ui_manager_kit.h"
 #include "ui/gameui/ui_manager.h"
-#include "zgui/ZGUISystem.h"
+#include "zgui/system.h"
 
 namespace uimgr_test {
 

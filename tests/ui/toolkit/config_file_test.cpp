@@ -1,12 +1,12 @@
 // Tests of the toolkit configuration file: its reader, the steps that apply it and the System's
 // start-up with one.
-#include "zgui/ZGUIConfig_xmlHandler.h"
-#include "zgui/ZGUIFont.h"
-#include "zgui/ZGUIResourceProvider.h"
-#include "zgui/ZGUIScheme.h"
-#include "zgui/ZGUIWindow.h"
-#include "zgui/ZGUIWindowManager.h"
-#include "zgui/ZGUIXMLParser.h"
+#include "zgui/config_xml_handler.h"
+#include "zgui/font.h"
+#include "zgui/resource_provider.h"
+#include "zgui/scheme.h"
+#include "zgui/window.h"
+#include "zgui/window_manager.h"
+#include "zgui/xml_parser.h"
 
 #include "tests/support/temp_dir.h"
 #include "tests/support/zgui_test_kit.h"

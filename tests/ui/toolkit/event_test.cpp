@@ -1,9 +1,9 @@
 // Tests of events: group order, handled counts, muting, the global set and disconnection.
-#include "zgui/ZGUIEventIds.h"
-#include "zgui/ZGUIEventSet.h"
-#include "zgui/ZGUIExceptions.h"
-#include "zgui/ZGUIInputEvent.h"
-#include "zgui/ZGUIScriptModule.h"
+#include "zgui/event_ids.h"
+#include "zgui/event_set.h"
+#include "zgui/exceptions.h"
+#include "zgui/input_event.h"
+#include "zgui/script_module.h"
 
 #include "tests/support/zgui_test_kit.h"
 

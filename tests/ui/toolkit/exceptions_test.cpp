@@ -1,6 +1,6 @@
 // Tests of the exceptions, the singleton rule and the System's log helpers.
-#include "zgui/ZGUIExceptions.h"
-#include "zgui/ZGUIEventSet.h"
+#include "zgui/exceptions.h"
+#include "zgui/event_set.h"
 
 #include "tests/support/zgui_test_kit.h"
 

@@ -1,10 +1,10 @@
 // Tests of fonts: the FreeType font on DejaVu Sans, glyph pages, the rasterisers on hand-made
 // bitmaps, pixmap fonts, font files and the font manager.
-#include "zgui/ZGUIExceptions.h"
-#include "zgui/ZGUIFreeTypeFont.h"
-#include "zgui/ZGUIGlyphPageCache.h"
-#include "zgui/ZGUIImagesetManager.h"
-#include "zgui/ZGUIPixmapFont.h"
+#include "zgui/exceptions.h"
+#include "zgui/free_type_font.h"
+#include "zgui/glyph_page_cache.h"
+#include "zgui/imageset_manager.h"
+#include "zgui/pixmap_font.h"
 
 #include "tests/support/zgui_test_kit.h"
 

@@ -1,6 +1,6 @@
 // Tests of images, imagesets, imageset files and the named resource managers behind them.
-#include "zgui/ZGUIExceptions.h"
-#include "zgui/ZGUIImagesetManager.h"
+#include "zgui/exceptions.h"
+#include "zgui/imageset_manager.h"
 
 #include "system/time.h"
 #include "tests/support/zgui_test_kit.h"

@@ -1,11 +1,11 @@
 // Tests of input routing: target windows, clicks and multi-clicks, touches and long presses,
 // keys and the tab order, activation and capture, modal windows, joystick, shielding, menus.
-#include "zgui/ZGUIDynamicModule.h"
-#include "zgui/ZGUIEventIds.h"
-#include "zgui/ZGUIInputEvent.h"
-#include "zgui/ZGUIMouseCursor.h"
-#include "zgui/ZGUIWindow.h"
-#include "zgui/ZGUIWindowManager.h"
+#include "zgui/dynamic_module.h"
+#include "zgui/event_ids.h"
+#include "zgui/input_event.h"
+#include "zgui/mouse_cursor.h"
+#include "zgui/window.h"
+#include "zgui/window_manager.h"
 
 #include "system/time.h"
 #include "tests/support/zgui_test_kit.h"

@@ -1,6 +1,6 @@
 // Tests of layout data: positions and UI effects read from layout files without windows.
-#include "zgui/ZGUIWindowDataManager.h"
-#include "zgui/ZGUIWindowManager.h"
+#include "zgui/window_data_manager.h"
+#include "zgui/window_manager.h"
 
 #include "tests/support/temp_dir.h"
 #include "tests/support/zgui_test_kit.h"

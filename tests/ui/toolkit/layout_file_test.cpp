@@ -1,8 +1,8 @@
 // Tests of layout files: the reader, the writer round trip and the window tree dump.
-#include "zgui/ZGUIEventIds.h"
-#include "zgui/ZGUIWindow.h"
-#include "zgui/ZGUIWindowManager.h"
-#include "zgui/ZGUIXMLAttributes.h"
+#include "zgui/event_ids.h"
+#include "zgui/window.h"
+#include "zgui/window_manager.h"
+#include "zgui/xml_attributes.h"
 
 #include "tests/support/temp_dir.h"
 #include "tests/support/zgui_test_kit.h"

@@ -1,7 +1,7 @@
 // Tests of look files: the reader, the look manager and looks attached to windows.
-#include "zgui/ZGUIWidgetLookFeel.h"
-#include "zgui/ZGUIWidgetLookManager.h"
-#include "zgui/theme/ZGUIThemeXMLHandler.h"
+#include "zgui/widget_look_feel.h"
+#include "zgui/widget_look_manager.h"
+#include "zgui/theme/theme_xml_handler.h"
 
 #include "tests/support/temp_dir.h"
 #include "tests/support/zgui_look_kit.h"

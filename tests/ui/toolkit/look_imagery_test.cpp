@@ -1,9 +1,9 @@
 // Tests of look drawing: frame, image and text components, imagery sections, section
 // specifications, layers and state imageries.
-#include "zgui/ZGUIFormattedRenderedString.h"
-#include "zgui/ZGUIWidgetLookFeel.h"
-#include "zgui/ZGUIWidgetLookManager.h"
-#include "zgui/theme/ZGUIThemeImagery.h"
+#include "zgui/formatted_rendered_string.h"
+#include "zgui/widget_look_feel.h"
+#include "zgui/widget_look_manager.h"
+#include "zgui/theme/theme_imagery.h"
 
 #include "tests/support/zgui_look_kit.h"
 #include "tests/ui/toolkit/text_test_support.h"

@@ -1,9 +1,9 @@
 // Tests of the look model's values: enumeration names, dimensions, component areas and
 // look-defined properties.
-#include "zgui/ZGUIWidgetLookFeel.h"
-#include "zgui/ZGUIWidgetLookManager.h"
-#include "zgui/theme/ZGUIThemeDimensions.h"
-#include "zgui/theme/ZGUIThemePropertyDefinitions.h"
+#include "zgui/widget_look_feel.h"
+#include "zgui/widget_look_manager.h"
+#include "zgui/theme/theme_dimensions.h"
+#include "zgui/theme/theme_property_definitions.h"
 
 #include "tests/support/zgui_look_kit.h"
 #include "tests/ui/toolkit/text_test_support.h"

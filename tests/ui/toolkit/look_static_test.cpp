@@ -1,9 +1,9 @@
 // Tests of the default, static, static image and static text renderers.
-#include "zgui/ZGUIWidgetLookFeel.h"
-#include "zgui/ZGUIWidgetLookManager.h"
-#include "zgui/ZGUIWindowRenderer.h"
-#include "zgui/ZGUIFormattedRenderedString.h"
-#include "zgui/theme/ZGUIThemeStaticText.h"
+#include "zgui/widget_look_feel.h"
+#include "zgui/widget_look_manager.h"
+#include "zgui/window_renderer.h"
+#include "zgui/formatted_rendered_string.h"
+#include "zgui/theme/theme_static_text.h"
 
 #include "tests/support/temp_dir.h"
 #include "tests/support/zgui_look_kit.h"

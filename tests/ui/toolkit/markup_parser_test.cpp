@@ -1,6 +1,6 @@
 // Tests of the markup parsers: tags, escapes, malformed markup and the state between parses.
-#include "zgui/ZGUIImagesetManager.h"
-#include "zgui/ZGUIRenderedStringParser.h"
+#include "zgui/imageset_manager.h"
+#include "zgui/rendered_string_parser.h"
 
 #include "tests/ui/toolkit/text_test_support.h"
 

@@ -1,7 +1,7 @@
 // Tests of properties: the text helpers, lookup by hash through class tables, and set/get by name.
-#include "zgui/ZGUIPropertyHelper.h"
-#include "zgui/ZGUIPropertySet.h"
-#include "zgui/ZGUIXMLSerializer.h"
+#include "zgui/property_helper.h"
+#include "zgui/property_set.h"
+#include "zgui/xml_serializer.h"
 
 #include "tests/support/zgui_test_kit.h"
 

@@ -1,6 +1,6 @@
 // Tests of rendered strings: lines, measuring, component splits and drawing positions.
-#include "zgui/ZGUIImagesetManager.h"
-#include "zgui/ZGUIRenderedString.h"
+#include "zgui/imageset_manager.h"
+#include "zgui/rendered_string.h"
 
 #include "tests/ui/toolkit/text_test_support.h"
 

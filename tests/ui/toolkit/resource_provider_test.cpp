@@ -1,5 +1,5 @@
 // Tests of the default resource provider: group folders, loading, listing, names kept inside groups.
-#include "zgui/ZGUIResourceProvider.h"
+#include "zgui/resource_provider.h"
 
 #include "tests/support/temp_dir.h"
 #include "tests/support/zgui_test_kit.h"

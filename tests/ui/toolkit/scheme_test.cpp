@@ -1,10 +1,10 @@
 // Tests of schemes: the scheme file, loading what it lists and unloading it again.
-#include "zgui/ZGUIFont.h"
-#include "zgui/ZGUIImagesetManager.h"
-#include "zgui/ZGUIScheme.h"
-#include "zgui/ZGUISoundEffectManager.h"
-#include "zgui/ZGUIWindowFactory.h"
-#include "zgui/ZGUIWindowRenderer.h"
+#include "zgui/font.h"
+#include "zgui/imageset_manager.h"
+#include "zgui/scheme.h"
+#include "zgui/sound_effect_manager.h"
+#include "zgui/window_factory.h"
+#include "zgui/window_renderer.h"
 
 #include "tests/support/temp_dir.h"
 #include "tests/support/zgui_test_kit.h"

@@ -1,5 +1,5 @@
 // Tests of the sound-effect table: files, edits, writing and playing through the System.
-#include "zgui/ZGUISoundEffectManager.h"
+#include "zgui/sound_effect_manager.h"
 
 #include "tests/support/zgui_test_kit.h"
 

@@ -1,5 +1,5 @@
 // Tests of the toolkit String: hashes, encodings, copy-on-write, ranges and their errors.
-#include "zgui/ZGUIString.h"
+#include "zgui/string.h"
 
 #include "tests/support/zgui_test_kit.h"
 

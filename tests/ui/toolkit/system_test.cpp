@@ -1,10 +1,10 @@
 // Tests of the System's per-frame pulse, settings, script and UI effect forwarders.
-#include "zgui/ZGUIEventIds.h"
-#include "zgui/ZGUIExceptions.h"
-#include "zgui/ZGUIInputEvent.h"
-#include "zgui/ZGUIWindow.h"
-#include "zgui/ZGUIWindowFactory.h"
-#include "zgui/ZGUIWindowManager.h"
+#include "zgui/event_ids.h"
+#include "zgui/exceptions.h"
+#include "zgui/input_event.h"
+#include "zgui/window.h"
+#include "zgui/window_factory.h"
+#include "zgui/window_manager.h"
 
 #include "tests/support/zgui_test_kit.h"
 

@@ -1,7 +1,7 @@
 // Tests of the formatters (alignment, justification, word wrapping) and the word-boundary helpers.
-#include "zgui/ZGUIFormattedRenderedString.h"
-#include "zgui/ZGUIRenderedStringParser.h"
-#include "zgui/ZGUITextUtils.h"
+#include "zgui/formatted_rendered_string.h"
+#include "zgui/rendered_string_parser.h"
+#include "zgui/text_utils.h"
 
 #include "tests/ui/toolkit/text_test_support.h"
 

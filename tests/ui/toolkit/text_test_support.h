@@ -2,8 +2,8 @@
 // "Mono", where every character is a 10 x 10 cell advancing 10 pixels at font size 0.
 #pragma once
 
-#include "zgui/ZGUIFont.h"
-#include "zgui/ZGUIRenderedString.h"
+#include "zgui/font.h"
+#include "zgui/rendered_string.h"
 
 #include "tests/support/zgui_test_kit.h"
 

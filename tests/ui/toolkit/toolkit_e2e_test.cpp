@@ -1,13 +1,13 @@
 // The toolkit end to end, started as the game starts it: resource groups, default groups, the
 // glyph page cache, a scheme, a root window and a layout; then a frame, a touch and text changes.
-#include "zgui/ZGUIEventIds.h"
-#include "zgui/ZGUIFont.h"
-#include "zgui/ZGUIGlyphPageCache.h"
-#include "zgui/ZGUIImageset.h"
-#include "zgui/ZGUIImagesetManager.h"
-#include "zgui/ZGUIScheme.h"
-#include "zgui/ZGUIWindow.h"
-#include "zgui/ZGUIWindowManager.h"
+#include "zgui/event_ids.h"
+#include "zgui/font.h"
+#include "zgui/glyph_page_cache.h"
+#include "zgui/imageset.h"
+#include "zgui/imageset_manager.h"
+#include "zgui/scheme.h"
+#include "zgui/window.h"
+#include "zgui/window_manager.h"
 
 #include "tests/support/temp_dir.h"
 #include "tests/support/zgui_test_kit.h"

@@ -1,6 +1,6 @@
 // Tests of the value types: colours, colour rectangles, rectangles and unified dimensions.
-#include "zgui/ZGUIUDim.h"
-#include "zgui/ZGUIcolour.h"
+#include "zgui/u_dim.h"
+#include "zgui/colour.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Tests of window UI effects with their numbered properties, window sounds and tooltips.
-#include "zgui/ZGUIWidgets.h"
-#include "zgui/ZGUIWindow.h"
-#include "zgui/ZGUIWindowManager.h"
-#include "zgui/ZGUIXMLSerializer.h"
+#include "zgui/widgets.h"
+#include "zgui/window.h"
+#include "zgui/window_manager.h"
+#include "zgui/xml_serializer.h"
 
 #include "tests/support/zgui_test_kit.h"
 

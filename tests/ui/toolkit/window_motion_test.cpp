@@ -1,7 +1,7 @@
 // Tests of window timers and automatic actions.
-#include "zgui/ZGUIEventIds.h"
-#include "zgui/ZGUIWindow.h"
-#include "zgui/ZGUIWindowManager.h"
+#include "zgui/event_ids.h"
+#include "zgui/window.h"
+#include "zgui/window_manager.h"
 
 #include "tests/support/zgui_test_kit.h"
 

@@ -1,7 +1,7 @@
 // Tests of the window class's properties.
-#include "zgui/ZGUIWindow.h"
-#include "zgui/ZGUIWindowManager.h"
-#include "zgui/ZGUIXMLSerializer.h"
+#include "zgui/window.h"
+#include "zgui/window_manager.h"
+#include "zgui/xml_serializer.h"
 
 #include "tests/support/zgui_test_kit.h"
 

@@ -1,14 +1,14 @@
 // Tests of window drawing, rendering surfaces and queues, the glyph image hook, window renderers
 // and the typed value store.
-#include "zgui/ZGUIImageset.h"
-#include "zgui/ZGUIImagesetManager.h"
-#include "zgui/ZGUIRenderingSurface.h"
-#include "zgui/ZGUIResHook.h"
-#include "zgui/ZGUIWindow.h"
-#include "zgui/ZGUIWindowFactory.h"
-#include "zgui/ZGUIWindowManager.h"
-#include "zgui/ZGUIWindowRenderer.h"
-#include "zgui/ZGUIWindowValueStore.h"
+#include "zgui/imageset.h"
+#include "zgui/imageset_manager.h"
+#include "zgui/rendering_surface.h"
+#include "zgui/res_hook.h"
+#include "zgui/window.h"
+#include "zgui/window_factory.h"
+#include "zgui/window_manager.h"
+#include "zgui/window_renderer.h"
+#include "zgui/window_value_store.h"
 
 #include "tests/support/zgui_test_kit.h"
 #include "tests/ui/toolkit/text_test_support.h"

@@ -1,13 +1,13 @@
 // Tests of the window tree, area and geometry, factories, the window manager and interpolation.
-#include "zgui/ZGUICoordConverter.h"
-#include "zgui/ZGUIEventIds.h"
-#include "zgui/ZGUIInterpolation.h"
-#include "zgui/ZGUIMouseCursor.h"
-#include "zgui/ZGUIWidgets.h"
-#include "zgui/ZGUIWindow.h"
-#include "zgui/ZGUIWindowFactory.h"
-#include "zgui/ZGUIWindowManager.h"
-#include "zgui/ZGUIXMLSerializer.h"
+#include "zgui/coord_converter.h"
+#include "zgui/event_ids.h"
+#include "zgui/interpolation.h"
+#include "zgui/mouse_cursor.h"
+#include "zgui/widgets.h"
+#include "zgui/window.h"
+#include "zgui/window_factory.h"
+#include "zgui/window_manager.h"
+#include "zgui/xml_serializer.h"
 
 #include "tests/support/zgui_test_kit.h"
 

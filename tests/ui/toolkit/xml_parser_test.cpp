@@ -1,7 +1,7 @@
 // Tests of the XML parser: callback order, verbatim attribute text, malformed and deep files.
-#include "ui/toolkit/xmlparser/ZGUIExpatParser.h"
-#include "zgui/ZGUIExceptions.h"
-#include "zgui/ZGUIXMLAttributes.h"
+#include "ui/toolkit/xmlparser/expat_parser.h"
+#include "zgui/exceptions.h"
+#include "zgui/xml_attributes.h"
 
 #include "tests/support/temp_dir.h"
 #include "tests/support/zgui_test_kit.h"

@@ -1,6 +1,6 @@
 // Tests of XML attributes and the XML serializer.
-#include "zgui/ZGUIXMLAttributes.h"
-#include "zgui/ZGUIXMLSerializer.h"
+#include "zgui/xml_attributes.h"
+#include "zgui/xml_serializer.h"
 
 #include "tests/support/zgui_test_kit.h"
 

@@ -9,8 +9,8 @@
 
 #include <string>
 
-#include "zgui/ZGUIVector.h"
-#include "zgui/ZGUIcolour.h"
+#include "zgui/vector.h"
+#include "zgui/colour.h"
 
 namespace {
 

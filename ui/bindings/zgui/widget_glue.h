@@ -1,8 +1,8 @@
 // The script face of the standard widgets: the headers their member packages read.
 #pragma once
 
-#include "zgui/elements/ZGUIButtonBase.h"
-#include "zgui/elements/ZGUICheckbox.h"
-#include "zgui/elements/ZGUIEditbox.h"
-#include "zgui/elements/ZGUIProgressBar.h"
-#include "zgui/elements/ZGUIScrollbar.h"
+#include "zgui/elements/button_base.h"
+#include "zgui/elements/checkbox.h"
+#include "zgui/elements/editbox.h"
+#include "zgui/elements/progress_bar.h"
+#include "zgui/elements/scrollbar.h"

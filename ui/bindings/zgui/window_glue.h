@@ -7,12 +7,12 @@
 
 #include "ui/bindings/lua_script_module.h"
 #include "ui/bindings/zgui/zgui_iterators.h"
-#include "zgui/ZGUIEventSet.h"
-#include "zgui/ZGUIImagesetManager.h"
-#include "zgui/ZGUIMouseCursor.h"
-#include "zgui/ZGUIWindow.h"
-#include "zgui/elements/ZGUIDragContainer.h"
-#include "zgui/elements/ZGUITooltip.h"
+#include "zgui/event_set.h"
+#include "zgui/imageset_manager.h"
+#include "zgui/mouse_cursor.h"
+#include "zgui/window.h"
+#include "zgui/elements/drag_container.h"
+#include "zgui/elements/tooltip.h"
 
 namespace ZGUI {
 

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "ui/bindings/zgui/zgui_iterators.h"
-#include "zgui/ZGUIFont.h"
-#include "zgui/ZGUIImagesetManager.h"
+#include "zgui/font.h"
+#include "zgui/imageset_manager.h"
 
 namespace ZGUI {
 

@@ -8,10 +8,10 @@
 
 #include <map>
 
-#include "zgui/ZGUIEventSet.h"
-#include "zgui/ZGUIFont.h"
-#include "zgui/ZGUIImagesetManager.h"
-#include "zgui/ZGUIWindowManager.h"
+#include "zgui/event_set.h"
+#include "zgui/font.h"
+#include "zgui/imageset_manager.h"
+#include "zgui/window_manager.h"
 
 namespace ZGUI {
 

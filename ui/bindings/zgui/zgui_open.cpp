@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "zgui/ZGUIEventIds.h"
-#include "zgui/ZGUIInputEvent.h"
+#include "zgui/event_ids.h"
+#include "zgui/input_event.h"
 
 namespace {
 

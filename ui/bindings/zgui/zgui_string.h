@@ -6,7 +6,7 @@
 #include <string>
 
 #include "script/lua_number.h"
-#include "zgui/ZGUIString.h"
+#include "zgui/string.h"
 
 namespace ZGUI {
 

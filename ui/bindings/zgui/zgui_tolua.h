@@ -9,8 +9,8 @@
 #include <string>
 
 #include "script/tolua_custom.h"
-#include "zgui/ZGUIExceptions.h"
-#include "zgui/ZGUIString.h"
+#include "zgui/exceptions.h"
+#include "zgui/string.h"
 
 namespace ZGUI {
 

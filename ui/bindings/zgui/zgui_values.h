@@ -2,7 +2,7 @@
 // number forms of the unified rectangle's setters.
 #pragma once
 
-#include "zgui/ZGUIUDim.h"
+#include "zgui/u_dim.h"
 
 namespace ZGUI {
 

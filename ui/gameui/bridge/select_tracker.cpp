@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "zgui/ZGUIRenderer.h"
-#include "zgui/ZGUISystem.h"
+#include "zgui/renderer.h"
+#include "zgui/system.h"
 
 namespace {
 

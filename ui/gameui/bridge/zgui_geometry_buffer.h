@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "zgui/ZGUIRenderer.h"
-#include "zgui/ZGUIResHook.h"
+#include "zgui/renderer.h"
+#include "zgui/res_hook.h"
 
 class IUiRenderer;
 

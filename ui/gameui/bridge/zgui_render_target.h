@@ -2,8 +2,8 @@
 // root) and texture targets that draw into a texture of the renderer. Main thread only.
 #pragma once
 
-#include "zgui/ZGUIRenderer.h"
-#include "zgui/ZGUIRenderingSurface.h"
+#include "zgui/renderer.h"
+#include "zgui/rendering_surface.h"
 
 namespace ZGUI {
 

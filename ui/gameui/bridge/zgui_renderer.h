@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "zgui/ZGUIRenderer.h"
-#include "zgui/ZGUIRenderingSurface.h"
+#include "zgui/renderer.h"
+#include "zgui/rendering_surface.h"
 
 class IUiRenderer;
 

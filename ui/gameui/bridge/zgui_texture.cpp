@@ -6,7 +6,7 @@
 
 #include "engine/graphic/iui_renderer.h"
 #include "ui/gameui/bridge/zgui_renderer.h"
-#include "zgui/ZGUISystem.h"
+#include "zgui/system.h"
 
 namespace ZGUI {
 

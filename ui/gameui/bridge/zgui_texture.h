@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "zgui/ZGUIRenderer.h"
+#include "zgui/renderer.h"
 
 class IUiRenderer;
 

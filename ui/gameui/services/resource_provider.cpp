@@ -7,7 +7,7 @@
 
 #include "file/sfile.h"
 #include "system/filesys.h"
-#include "zgui/ZGUISystem.h"
+#include "zgui/system.h"
 
 namespace ZGUI {
 

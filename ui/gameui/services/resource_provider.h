@@ -3,7 +3,7 @@
 // Main thread only.
 #pragma once
 
-#include "zgui/ZGUIResourceProvider.h"
+#include "zgui/resource_provider.h"
 
 namespace ZGUI {
 

@@ -1,7 +1,7 @@
 // The toolkit's sound hook over the engine's audio system. Main thread only.
 #pragma once
 
-#include "zgui/ZGUISoundPlayer.h"
+#include "zgui/sound_player.h"
 
 class IAudioSystem;
 

@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "ui/gameui/services/ui_logger.h"
-#include "zgui/ZGUIExceptions.h"
-#include "zgui/ZGUISystem.h"
+#include "zgui/exceptions.h"
+#include "zgui/system.h"
 
 namespace {
 

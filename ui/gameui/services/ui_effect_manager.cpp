@@ -2,8 +2,8 @@
 #include "ui/gameui/services/ui_effect_manager.h"
 
 #include "ui/gameui/services/ui_effect_center.h"
-#include "zgui/ZGUIRenderer.h"
-#include "zgui/ZGUIWindow.h"
+#include "zgui/renderer.h"
+#include "zgui/window.h"
 
 namespace ZGUI {
 

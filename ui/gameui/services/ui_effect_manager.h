@@ -2,8 +2,8 @@
 // to SUIEffectCenter::Instance(). One instance at a time. Main thread only.
 #pragma once
 
-#include "zgui/ZGUISingleton.h"
-#include "zgui/ZGUIUIEffectManager.h"
+#include "zgui/singleton.h"
+#include "zgui/ui_effect_manager.h"
 
 namespace ZGUI {
 

@@ -7,7 +7,7 @@
 #include <ctime>
 
 #include "base/output.h"
-#include "zgui/ZGUISystem.h"
+#include "zgui/system.h"
 
 void SUILogger::WriteLog(const char* format, ...)
 {

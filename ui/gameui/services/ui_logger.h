@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "engine/core/object.h"
-#include "zgui/ZGUILogger.h"
+#include "zgui/logger.h"
 
 class SOutput;
 

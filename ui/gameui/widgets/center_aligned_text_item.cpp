@@ -1,12 +1,12 @@
 // The centre-aligned list box row.
 #include "ui/gameui/widgets/center_aligned_text_item.h"
 
-#include "zgui/ZGUIFont.h"
-#include "zgui/ZGUIImage.h"
-#include "zgui/ZGUIPropertyHelper.h"
-#include "zgui/ZGUIRenderedStringParser.h"
-#include "zgui/ZGUISystem.h"
-#include "zgui/ZGUIWindow.h"
+#include "zgui/font.h"
+#include "zgui/image.h"
+#include "zgui/property_helper.h"
+#include "zgui/rendered_string_parser.h"
+#include "zgui/system.h"
+#include "zgui/window.h"
 
 namespace ZGUI {
 

@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "zgui/ZGUIFormattedRenderedString.h"
-#include "zgui/ZGUIRenderedString.h"
-#include "zgui/elements/ZGUIListboxItem.h"
+#include "zgui/formatted_rendered_string.h"
+#include "zgui/rendered_string.h"
+#include "zgui/elements/listbox_item.h"
 
 namespace ZGUI {
 

@@ -4,13 +4,13 @@
 #include <cstring>
 
 #include "ui/gameui/widgets/edit_box.h"
-#include "zgui/ZGUIEventIds.h"
-#include "zgui/ZGUIFont.h"
-#include "zgui/ZGUIImage.h"
-#include "zgui/ZGUIInputEvent.h"
-#include "zgui/ZGUIPropertyHelper.h"
-#include "zgui/ZGUISubscriberSlot.h"
-#include "zgui/ZGUISystem.h"
+#include "zgui/event_ids.h"
+#include "zgui/font.h"
+#include "zgui/image.h"
+#include "zgui/input_event.h"
+#include "zgui/property_helper.h"
+#include "zgui/subscriber_slot.h"
+#include "zgui/system.h"
 
 namespace ZGUI {
 

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "ui/gameui/widgets/game_window.h"
-#include "zgui/ZGUIcolour.h"
-#include "zgui/elements/ZGUICombobox.h"
-#include "zgui/elements/ZGUIListboxItem.h"
+#include "zgui/colour.h"
+#include "zgui/elements/combobox.h"
+#include "zgui/elements/listbox_item.h"
 
 namespace ZGUI {
 

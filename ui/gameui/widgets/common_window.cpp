@@ -2,13 +2,13 @@
 #include "ui/gameui/widgets/common_window.h"
 
 #include "ui/gameui/services/ui_logger.h"
-#include "zgui/ZGUICoordConverter.h"
-#include "zgui/ZGUIInputEvent.h"
-#include "zgui/ZGUIPropertyHelper.h"
-#include "zgui/ZGUIRenderer.h"
-#include "zgui/ZGUISystem.h"
-#include "zgui/ZGUIWidgetLookFeel.h"
-#include "zgui/ZGUIWidgetLookManager.h"
+#include "zgui/coord_converter.h"
+#include "zgui/input_event.h"
+#include "zgui/property_helper.h"
+#include "zgui/renderer.h"
+#include "zgui/system.h"
+#include "zgui/widget_look_feel.h"
+#include "zgui/widget_look_manager.h"
 
 namespace ZGUI {
 

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "zgui/ZGUIRenderer.h"
+#include "zgui/renderer.h"
 
 namespace ZGUI {
 

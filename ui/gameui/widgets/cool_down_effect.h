@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <map>
 
-#include "zgui/ZGUIRect.h"
-#include "zgui/ZGUIVector.h"
-#include "zgui/ZGUIcolour.h"
+#include "zgui/rect.h"
+#include "zgui/vector.h"
+#include "zgui/colour.h"
 
 namespace ZGUI {
 

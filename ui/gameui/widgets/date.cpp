@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <ctime>
 
-#include "zgui/ZGUICoordConverter.h"
-#include "zgui/ZGUIExceptions.h"
-#include "zgui/ZGUIFont.h"
-#include "zgui/ZGUIImage.h"
-#include "zgui/ZGUIPropertyHelper.h"
+#include "zgui/coord_converter.h"
+#include "zgui/exceptions.h"
+#include "zgui/font.h"
+#include "zgui/image.h"
+#include "zgui/property_helper.h"
 
 namespace ZGUI {
 

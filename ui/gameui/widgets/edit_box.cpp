@@ -8,12 +8,12 @@
 #include "base/fast_math.h"
 #include "ui/gameui/richtext/translator.h"
 #include "ui/gameui/widgets/layout_render.h"
-#include "zgui/ZGUICoordConverter.h"
-#include "zgui/ZGUIEventIds.h"
-#include "zgui/ZGUIFont.h"
-#include "zgui/ZGUIInputEvent.h"
-#include "zgui/ZGUIPropertyHelper.h"
-#include "zgui/ZGUISystem.h"
+#include "zgui/coord_converter.h"
+#include "zgui/event_ids.h"
+#include "zgui/font.h"
+#include "zgui/input_event.h"
+#include "zgui/property_helper.h"
+#include "zgui/system.h"
 
 namespace ZGUI {
 

@@ -13,9 +13,9 @@
 
 #include "ui/gameui/richtext/ilayout.h"
 #include "ui/gameui/widgets/game_window.h"
-#include "zgui/ZGUIUDim.h"
-#include "zgui/ZGUIWindowRenderer.h"
-#include "zgui/elements/ZGUIEditbox.h"
+#include "zgui/u_dim.h"
+#include "zgui/window_renderer.h"
+#include "zgui/elements/editbox.h"
 
 namespace ZGUI {
 

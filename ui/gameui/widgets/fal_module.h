@@ -3,7 +3,7 @@
 // appended in its constructor. Main thread only.
 #pragma once
 
-#include "zgui/theme/ZGUIThemeWRModule.h"
+#include "zgui/theme/theme_wr_module.h"
 
 namespace ZGUI {
 

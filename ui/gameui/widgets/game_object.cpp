@@ -5,12 +5,12 @@
 #include <cstring>
 
 #include "ui/gameui/widgets/cool_down_effect.h"
-#include "zgui/ZGUIExceptions.h"
-#include "zgui/ZGUIFont.h"
-#include "zgui/ZGUIImage.h"
-#include "zgui/ZGUIRenderer.h"
-#include "zgui/ZGUISystem.h"
-#include "zgui/ZGUIWidgetLookFeel.h"
+#include "zgui/exceptions.h"
+#include "zgui/font.h"
+#include "zgui/image.h"
+#include "zgui/renderer.h"
+#include "zgui/system.h"
+#include "zgui/widget_look_feel.h"
 
 namespace ZGUI {
 

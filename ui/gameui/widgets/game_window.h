@@ -7,8 +7,8 @@
 // manager. The "Theme/" renderer of the type is registered by SFalModule. Main thread only.
 #pragma once
 
-#include "zgui/ZGUIWindowFactory.h"
-#include "zgui/elements/ZGUIElementProperties.h"
+#include "zgui/window_factory.h"
+#include "zgui/elements/element_properties.h"
 
 namespace ZGUI {
 

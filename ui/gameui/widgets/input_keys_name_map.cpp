@@ -2,7 +2,7 @@
 // toolkit's system keys.
 #include "ui/gameui/widgets/input_keys_name_map.h"
 
-#include "zgui/ZGUIInputEvent.h"
+#include "zgui/input_event.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <map>
 
-#include "zgui/ZGUIString.h"
+#include "zgui/string.h"
 
 class SInputKeysNameMap {
 public:

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "ui/gameui/widgets/layout_render.h"
-#include "zgui/ZGUICoordConverter.h"
-#include "zgui/ZGUIEventIds.h"
-#include "zgui/ZGUIPropertyHelper.h"
-#include "zgui/ZGUIWidgetLookFeel.h"
+#include "zgui/coord_converter.h"
+#include "zgui/event_ids.h"
+#include "zgui/property_helper.h"
+#include "zgui/widget_look_feel.h"
 
 namespace ZGUI {
 

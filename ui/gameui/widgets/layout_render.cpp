@@ -3,11 +3,11 @@
 
 #include <cmath>
 
-#include "zgui/ZGUIFont.h"
-#include "zgui/ZGUIImage.h"
-#include "zgui/ZGUIPropertyHelper.h"
-#include "zgui/ZGUIRenderer.h"
-#include "zgui/ZGUISystem.h"
+#include "zgui/font.h"
+#include "zgui/image.h"
+#include "zgui/property_helper.h"
+#include "zgui/renderer.h"
+#include "zgui/system.h"
 
 namespace ZGUI {
 

@@ -9,9 +9,9 @@
 #include "base/fast_math.h"
 #include "ui/gameui/services/ui_logger.h"
 #include "ui/gameui/widgets/value_text.h"
-#include "zgui/ZGUIFormattedRenderedString.h"
-#include "zgui/ZGUIPropertyHelper.h"
-#include "zgui/ZGUIWidgetLookFeel.h"
+#include "zgui/formatted_rendered_string.h"
+#include "zgui/property_helper.h"
+#include "zgui/widget_look_feel.h"
 
 namespace ZGUI {
 

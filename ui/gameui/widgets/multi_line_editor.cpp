@@ -2,13 +2,13 @@
 #include "ui/gameui/widgets/multi_line_editor.h"
 
 #include "base/fast_math.h"
-#include "zgui/ZGUIEventIds.h"
-#include "zgui/ZGUIFont.h"
-#include "zgui/ZGUIInputEvent.h"
-#include "zgui/ZGUISubscriberSlot.h"
-#include "zgui/ZGUISystem.h"
-#include "zgui/ZGUIWindowManager.h"
-#include "zgui/elements/ZGUIScrollbar.h"
+#include "zgui/event_ids.h"
+#include "zgui/font.h"
+#include "zgui/input_event.h"
+#include "zgui/subscriber_slot.h"
+#include "zgui/system.h"
+#include "zgui/window_manager.h"
+#include "zgui/elements/scrollbar.h"
 
 namespace ZGUI {
 

@@ -3,13 +3,13 @@
 
 #include <cstdio>
 
-#include "zgui/ZGUIExceptions.h"
-#include "zgui/ZGUIFont.h"
-#include "zgui/ZGUIImage.h"
-#include "zgui/ZGUIRenderer.h"
-#include "zgui/ZGUISystem.h"
-#include "zgui/ZGUIWidgetLookFeel.h"
-#include "zgui/ZGUIXMLSerializer.h"
+#include "zgui/exceptions.h"
+#include "zgui/font.h"
+#include "zgui/image.h"
+#include "zgui/renderer.h"
+#include "zgui/system.h"
+#include "zgui/widget_look_feel.h"
+#include "zgui/xml_serializer.h"
 
 namespace ZGUI {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ui/gameui/widgets/progress_bar.h"
-#include "zgui/theme/ZGUIThemeProgressBar.h"
+#include "zgui/theme/theme_progress_bar.h"
 
 namespace ZGUI {
 

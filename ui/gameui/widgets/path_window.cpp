@@ -2,8 +2,8 @@
 #include "ui/gameui/widgets/path_window.h"
 
 #include "ui/gameui/services/ui_logger.h"
-#include "zgui/ZGUIImage.h"
-#include "zgui/ZGUIPropertyHelper.h"
+#include "zgui/image.h"
+#include "zgui/property_helper.h"
 
 namespace ZGUI {
 

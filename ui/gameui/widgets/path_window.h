@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "ui/gameui/widgets/game_window.h"
-#include "zgui/ZGUIWindow.h"
-#include "zgui/ZGUIWindowRenderer.h"
+#include "zgui/window.h"
+#include "zgui/window_renderer.h"
 
 namespace ZGUI {
 

@@ -3,11 +3,11 @@
 
 #include <cmath>
 
-#include "zgui/ZGUICoordConverter.h"
-#include "zgui/ZGUIExceptions.h"
-#include "zgui/ZGUISystem.h"
-#include "zgui/ZGUIWidgetLookFeel.h"
-#include "zgui/theme/ZGUIThemeProgressBar.h"
+#include "zgui/coord_converter.h"
+#include "zgui/exceptions.h"
+#include "zgui/system.h"
+#include "zgui/widget_look_feel.h"
+#include "zgui/theme/theme_progress_bar.h"
 
 namespace ZGUI {
 

@@ -8,7 +8,7 @@
 #include <deque>
 
 #include "ui/gameui/widgets/game_window.h"
-#include "zgui/elements/ZGUIProgressBar.h"
+#include "zgui/elements/progress_bar.h"
 
 namespace ZGUI {
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "ui/gameui/widgets/value_text.h"
-#include "zgui/ZGUIPropertyHelper.h"
-#include "zgui/ZGUISystem.h"
+#include "zgui/property_helper.h"
+#include "zgui/system.h"
 
 namespace ZGUI {
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "ui/gameui/widgets/game_window.h"
-#include "zgui/elements/ZGUIButtonBase.h"
+#include "zgui/elements/button_base.h"
 
 namespace ZGUI {
 

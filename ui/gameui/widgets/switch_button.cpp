@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "zgui/ZGUIImage.h"
-#include "zgui/ZGUIInputEvent.h"
-#include "zgui/ZGUISystem.h"
+#include "zgui/image.h"
+#include "zgui/input_event.h"
+#include "zgui/system.h"
 
 namespace ZGUI {
 

@@ -5,9 +5,9 @@
 // draws the switch. Main thread only.
 #pragma once
 
-#include "zgui/ZGUIPropertyHelper.h"
-#include "zgui/elements/ZGUIButtonBase.h"
-#include "zgui/theme/ZGUIThemeButton.h"
+#include "zgui/property_helper.h"
+#include "zgui/elements/button_base.h"
+#include "zgui/theme/theme_button.h"
 
 namespace ZGUI {
 

@@ -7,17 +7,17 @@
 #include <string>
 
 #include "base/fast_math.h"
-#include "zgui/ZGUICoordConverter.h"
-#include "zgui/ZGUIEventIds.h"
-#include "zgui/ZGUIExceptions.h"
-#include "zgui/ZGUIImage.h"
-#include "zgui/ZGUIPropertyHelper.h"
-#include "zgui/ZGUISystem.h"
-#include "zgui/ZGUIWidgetLookFeel.h"
-#include "zgui/ZGUIWidgetLookManager.h"
-#include "zgui/ZGUIWindowManager.h"
-#include "zgui/ZGUIXMLSerializer.h"
-#include "zgui/elements/ZGUIScrollbar.h"
+#include "zgui/coord_converter.h"
+#include "zgui/event_ids.h"
+#include "zgui/exceptions.h"
+#include "zgui/image.h"
+#include "zgui/property_helper.h"
+#include "zgui/system.h"
+#include "zgui/widget_look_feel.h"
+#include "zgui/widget_look_manager.h"
+#include "zgui/window_manager.h"
+#include "zgui/xml_serializer.h"
+#include "zgui/elements/scrollbar.h"
 
 namespace ZGUI {
 

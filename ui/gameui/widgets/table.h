@@ -10,8 +10,8 @@
 
 #include "ui/gameui/widgets/game_window.h"
 #include "ui/gameui/widgets/table_item.h"
-#include "zgui/ZGUIWindow.h"
-#include "zgui/ZGUIWindowRenderer.h"
+#include "zgui/window.h"
+#include "zgui/window_renderer.h"
 
 namespace ZGUI {
 

@@ -6,13 +6,13 @@
 
 #include "system/codepage.h"
 #include "ui/gameui/widgets/layout_render.h"
-#include "zgui/ZGUIFont.h"
-#include "zgui/ZGUIImage.h"
-#include "zgui/ZGUIPropertyHelper.h"
-#include "zgui/ZGUIRenderedStringParser.h"
-#include "zgui/ZGUISystem.h"
-#include "zgui/ZGUIWindow.h"
-#include "zgui/ZGUIWindowManager.h"
+#include "zgui/font.h"
+#include "zgui/image.h"
+#include "zgui/property_helper.h"
+#include "zgui/rendered_string_parser.h"
+#include "zgui/system.h"
+#include "zgui/window.h"
+#include "zgui/window_manager.h"
 
 namespace ZGUI {
 

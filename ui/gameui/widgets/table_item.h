@@ -8,11 +8,11 @@
 #include <memory>
 
 #include "ui/gameui/richtext/ilayout.h"
-#include "zgui/ZGUIFormattedRenderedString.h"
-#include "zgui/ZGUIRect.h"
-#include "zgui/ZGUIRenderedString.h"
-#include "zgui/ZGUIString.h"
-#include "zgui/ZGUIcolour.h"
+#include "zgui/formatted_rendered_string.h"
+#include "zgui/rect.h"
+#include "zgui/rendered_string.h"
+#include "zgui/string.h"
+#include "zgui/colour.h"
 
 namespace ZGUI {
 

@@ -2,7 +2,7 @@
 // finite number is refused with one UI log line instead of becoming 0 or NaN. Main thread only.
 #pragma once
 
-#include "zgui/ZGUIString.h"
+#include "zgui/string.h"
 
 namespace ZGUI {
 

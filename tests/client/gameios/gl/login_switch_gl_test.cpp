@@ -18,9 +18,9 @@
 #include "tests/support/ui_manager_kit.h"
 #include "ui/gameui/ui_manager.h"
 #include "ui/gameui/widgets/switch_button.h"
-#include "zgui/ZGUIImage.h"
-#include "zgui/ZGUISystem.h"
-#include "zgui/ZGUIWindowManager.h"
+#include "zgui/image.h"
+#include "zgui/system.h"
+#include "zgui/window_manager.h"
 
 namespace apptest {
 

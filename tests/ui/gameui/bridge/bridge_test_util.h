@@ -14,9 +14,9 @@
 #include "ui/gameui/bridge/zgui_render_target.h"
 #include "ui/gameui/bridge/zgui_renderer.h"
 #include "ui/gameui/bridge/zgui_texture.h"
-#include "zgui/ZGUIWindow.h"
-#include "zgui/ZGUIWindowManager.h"
-#include "zgui/ZGUIWindowRenderer.h"
+#include "zgui/window.h"
+#include "zgui/window_manager.h"
+#include "zgui/window_renderer.h"
 
 namespace bridgetest {
 

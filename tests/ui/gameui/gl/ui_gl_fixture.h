@@ -17,9 +17,9 @@
 #include "tests/support/png_writer.h"
 #include "tests/support/ui_manager_kit.h"
 #include "ui/gameui/ui_manager.h"
-#include "zgui/ZGUISystem.h"
-#include "zgui/ZGUIWindow.h"
-#include "zgui/ZGUIWindowManager.h"
+#include "zgui/system.h"
+#include "zgui/window.h"
+#include "zgui/window_manager.h"
 
 namespace uigltest {
 

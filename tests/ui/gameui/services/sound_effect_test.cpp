@@ -10,7 +10,7 @@
 #include "ui/gameui/services/sound_player.h"
 #include "ui/gameui/services/ui_effect_center.h"
 #include "ui/gameui/services/ui_effect_manager.h"
-#include "zgui/ZGUIWindow.h"
+#include "zgui/window.h"
 
 namespace {
 

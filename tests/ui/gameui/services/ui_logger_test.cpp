@@ -6,7 +6,7 @@
 
 #include "base/output.h"
 #include "ui/gameui/services/ui_logger.h"
-#include "zgui/ZGUISystem.h"
+#include "zgui/system.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include "ui/gameui/widgets/edit_box.h"
 #include "ui/gameui/widgets/fal_module.h"
 #include "ui/gameui/widgets/game_window.h"
-#include "zgui/ZGUIEventIds.h"
-#include "zgui/ZGUIFont.h"
-#include "zgui/ZGUIGlyphPageCache.h"
-#include "zgui/ZGUIInputEvent.h"
-#include "zgui/ZGUISystem.h"
-#include "zgui/ZGUIWindowManager.h"
-#include "zgui/elements/ZGUIListbox.h"
+#include "zgui/event_ids.h"
+#include "zgui/font.h"
+#include "zgui/glyph_page_cache.h"
+#include "zgui/input_event.h"
+#include "zgui/system.h"
+#include "zgui/window_manager.h"
+#include "zgui/elements/listbox.h"
 
 namespace {
 

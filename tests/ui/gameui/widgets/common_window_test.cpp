@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "tests/ui/gameui/widgets/touch_widget_kit.h"
-#include "zgui/ZGUIEventArgs.h"
+#include "zgui/event_args.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "tests/ui/gameui/widgets/touch_widget_kit.h"
 #include "ui/gameui/widgets/date.h"
-#include "zgui/ZGUIInputEvent.h"
+#include "zgui/input_event.h"
 
 namespace {
 

@@ -13,13 +13,13 @@
 #include "ui/gameui/widgets/fal_module.h"
 #include "ui/gameui/widgets/game_window.h"
 #include "ui/gameui/widgets/multi_line_editor.h"
-#include "zgui/ZGUIEventIds.h"
-#include "zgui/ZGUIFont.h"
-#include "zgui/ZGUIGlyphPageCache.h"
-#include "zgui/ZGUIInputEvent.h"
-#include "zgui/ZGUISystem.h"
-#include "zgui/ZGUIWindowManager.h"
-#include "zgui/elements/ZGUIScrollbar.h"
+#include "zgui/event_ids.h"
+#include "zgui/font.h"
+#include "zgui/glyph_page_cache.h"
+#include "zgui/input_event.h"
+#include "zgui/system.h"
+#include "zgui/window_manager.h"
+#include "zgui/elements/scrollbar.h"
 
 namespace {
 

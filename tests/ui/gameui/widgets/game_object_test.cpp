@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "tests/ui/gameui/widgets/slot_bar_fixture.h"
-#include "zgui/ZGUIEventIds.h"
-#include "zgui/ZGUIFont.h"
-#include "zgui/ZGUIGlyphPageCache.h"
+#include "zgui/event_ids.h"
+#include "zgui/font.h"
+#include "zgui/glyph_page_cache.h"
 
 namespace {
 

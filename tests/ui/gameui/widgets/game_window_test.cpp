@@ -8,10 +8,10 @@
 #include "tests/support/zgui_test_kit.h"
 #include "ui/gameui/widgets/fal_module.h"
 #include "ui/gameui/widgets/game_window.h"
-#include "zgui/ZGUIPropertyHelper.h"
-#include "zgui/ZGUIWindowFactory.h"
-#include "zgui/ZGUIWindowManager.h"
-#include "zgui/ZGUIWindowRenderer.h"
+#include "zgui/property_helper.h"
+#include "zgui/window_factory.h"
+#include "zgui/window_manager.h"
+#include "zgui/window_renderer.h"
 
 namespace ZGUI {
 

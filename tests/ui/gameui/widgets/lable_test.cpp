@@ -9,11 +9,11 @@
 #include "ui/gameui/widgets/game_window.h"
 #include "ui/gameui/widgets/lable.h"
 #include "ui/gameui/widgets/layout_render.h"
-#include "zgui/ZGUIEventIds.h"
-#include "zgui/ZGUIFont.h"
-#include "zgui/ZGUIGlyphPageCache.h"
-#include "zgui/ZGUISystem.h"
-#include "zgui/ZGUIWindowManager.h"
+#include "zgui/event_ids.h"
+#include "zgui/font.h"
+#include "zgui/glyph_page_cache.h"
+#include "zgui/system.h"
+#include "zgui/window_manager.h"
 
 namespace {
 

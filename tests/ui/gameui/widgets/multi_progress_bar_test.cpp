@@ -6,7 +6,7 @@
 #include <string>
 
 #include "tests/ui/gameui/widgets/slot_bar_fixture.h"
-#include "zgui/ZGUIXMLSerializer.h"
+#include "zgui/xml_serializer.h"
 
 namespace {
 

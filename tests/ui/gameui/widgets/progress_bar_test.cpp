@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tests/ui/gameui/widgets/slot_bar_fixture.h"
-#include "zgui/ZGUIEventIds.h"
+#include "zgui/event_ids.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "tests/support/zgui_fakes.h"
 #include "tests/ui/gameui/widgets/touch_widget_kit.h"
-#include "zgui/ZGUIEventIds.h"
-#include "zgui/ZGUIInputEvent.h"
+#include "zgui/event_ids.h"
+#include "zgui/input_event.h"
 
 namespace {
 

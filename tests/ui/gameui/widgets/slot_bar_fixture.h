@@ -15,8 +15,8 @@
 #include "ui/gameui/widgets/game_window.h"
 #include "ui/gameui/widgets/multi_progress_bar.h"
 #include "ui/gameui/widgets/progress_bar.h"
-#include "zgui/ZGUISystem.h"
-#include "zgui/ZGUIWindowManager.h"
+#include "zgui/system.h"
+#include "zgui/window_manager.h"
 
 namespace slot_bar_test {
 

@@ -16,14 +16,14 @@
 #include "ui/gameui/widgets/fal_module.h"
 #include "ui/gameui/widgets/game_window.h"
 #include "ui/gameui/widgets/table.h"
-#include "zgui/ZGUIEventIds.h"
-#include "zgui/ZGUIFont.h"
-#include "zgui/ZGUIGlyphPageCache.h"
-#include "zgui/ZGUIRenderedStringParser.h"
-#include "zgui/ZGUISystem.h"
-#include "zgui/ZGUIWindowManager.h"
-#include "zgui/ZGUIXMLSerializer.h"
-#include "zgui/elements/ZGUIScrollbar.h"
+#include "zgui/event_ids.h"
+#include "zgui/font.h"
+#include "zgui/glyph_page_cache.h"
+#include "zgui/rendered_string_parser.h"
+#include "zgui/system.h"
+#include "zgui/window_manager.h"
+#include "zgui/xml_serializer.h"
+#include "zgui/elements/scrollbar.h"
 
 namespace {
 

@@ -20,9 +20,9 @@
 #include "ui/gameui/widgets/path_window.h"
 #include "ui/gameui/widgets/push_button.h"
 #include "ui/gameui/widgets/switch_button.h"
-#include "zgui/ZGUIImageset.h"
-#include "zgui/ZGUISystem.h"
-#include "zgui/ZGUIWindowManager.h"
+#include "zgui/imageset.h"
+#include "zgui/system.h"
+#include "zgui/window_manager.h"
 
 namespace touchkit {
 

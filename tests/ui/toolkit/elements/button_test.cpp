@@ -1,9 +1,9 @@
 // Tests of the button base, push button, check box and radio button: clicks, hover, capture,
 // touches, the wheel, selection events and the group rule.
-#include "zgui/ZGUIEventIds.h"
-#include "zgui/ZGUIInputEvent.h"
-#include "zgui/ZGUIWidgets.h"
-#include "zgui/ZGUIWindowManager.h"
+#include "zgui/event_ids.h"
+#include "zgui/input_event.h"
+#include "zgui/widgets.h"
+#include "zgui/window_manager.h"
 
 #include "system/time.h"
 #include "tests/support/zgui_test_kit.h"

@@ -1,9 +1,9 @@
 // Tests of the combo box and its drop list: opening by the button and by a read-only edit box,
 // arming, accepting and closing, selection states and the texts kept in step.
-#include "zgui/ZGUIEventIds.h"
-#include "zgui/ZGUIInputEvent.h"
-#include "zgui/ZGUIWidgets.h"
-#include "zgui/ZGUIWindowManager.h"
+#include "zgui/event_ids.h"
+#include "zgui/input_event.h"
+#include "zgui/widgets.h"
+#include "zgui/window_manager.h"
 
 #include "system/time.h"
 #include "tests/support/zgui_test_kit.h"

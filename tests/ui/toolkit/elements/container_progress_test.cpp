@@ -1,8 +1,8 @@
 // Tests of the group box's content pane, the GUI sheet's input fall-through and the progress bar.
-#include "zgui/ZGUIEventIds.h"
-#include "zgui/ZGUIInputEvent.h"
-#include "zgui/ZGUIWidgets.h"
-#include "zgui/ZGUIWindowManager.h"
+#include "zgui/event_ids.h"
+#include "zgui/input_event.h"
+#include "zgui/widgets.h"
+#include "zgui/window_manager.h"
 
 #include "tests/support/zgui_test_kit.h"
 

@@ -1,8 +1,8 @@
 // Tests of the edit box renderer: states, selection, caret, sideways scrolling, masking, blinking.
-#include "zgui/ZGUIWidgetLookManager.h"
-#include "zgui/ZGUIWidgets.h"
-#include "zgui/ZGUIWindowManager.h"
-#include "zgui/theme/ZGUIThemeEditbox.h"
+#include "zgui/widget_look_manager.h"
+#include "zgui/widgets.h"
+#include "zgui/window_manager.h"
+#include "zgui/theme/theme_editbox.h"
 
 #include "tests/support/temp_dir.h"
 #include "tests/support/zgui_look_kit.h"

@@ -1,9 +1,9 @@
 // Tests of item entries, the item list base, menu bars, popup menus and menu items.
-#include "zgui/ZGUIEventIds.h"
-#include "zgui/ZGUIInputEvent.h"
-#include "zgui/ZGUIPropertyHelper.h"
-#include "zgui/ZGUIWidgets.h"
-#include "zgui/ZGUIWindowManager.h"
+#include "zgui/event_ids.h"
+#include "zgui/input_event.h"
+#include "zgui/property_helper.h"
+#include "zgui/widgets.h"
+#include "zgui/window_manager.h"
 
 #include "tests/support/zgui_test_kit.h"
 

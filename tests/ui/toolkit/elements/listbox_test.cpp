@@ -1,10 +1,10 @@
 // Tests of list rows and the list box: measuring, drawing and re-parsing rows; adding, sorting,
 // inserting and removing; selection by mouse and touch; scrolling; row tooltips.
-#include "zgui/ZGUIEventIds.h"
-#include "zgui/ZGUIFont.h"
-#include "zgui/ZGUIInputEvent.h"
-#include "zgui/ZGUIWidgets.h"
-#include "zgui/ZGUIWindowManager.h"
+#include "zgui/event_ids.h"
+#include "zgui/font.h"
+#include "zgui/input_event.h"
+#include "zgui/widgets.h"
+#include "zgui/window_manager.h"
 
 #include "system/time.h"
 #include "tests/support/zgui_look_kit.h"

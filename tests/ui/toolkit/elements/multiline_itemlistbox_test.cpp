@@ -1,10 +1,10 @@
 // Tests of the multi-line edit box with its renderer, and of the item list box.
-#include "zgui/ZGUIEventIds.h"
-#include "zgui/ZGUIInputEvent.h"
-#include "zgui/ZGUIPropertyHelper.h"
-#include "zgui/ZGUIWidgets.h"
-#include "zgui/ZGUIWindowManager.h"
-#include "zgui/theme/ZGUIThemeMultiLineEditbox.h"
+#include "zgui/event_ids.h"
+#include "zgui/input_event.h"
+#include "zgui/property_helper.h"
+#include "zgui/widgets.h"
+#include "zgui/window_manager.h"
+#include "zgui/theme/theme_multi_line_editbox.h"
 
 #include "tests/support/zgui_look_kit.h"
 #include "tests/ui/toolkit/text_test_support.h"

@@ -1,10 +1,10 @@
 // Tests of the clipped and scrolled containers, the scrollable pane and the drag container:
 // content tracking, scrollbar sizing, scrolling and removal, and picking up, dragging and dropping.
-#include "zgui/ZGUIEventIds.h"
-#include "zgui/ZGUIInputEvent.h"
-#include "zgui/ZGUIMouseCursor.h"
-#include "zgui/ZGUIWidgets.h"
-#include "zgui/ZGUIWindowManager.h"
+#include "zgui/event_ids.h"
+#include "zgui/input_event.h"
+#include "zgui/mouse_cursor.h"
+#include "zgui/widgets.h"
+#include "zgui/window_manager.h"
 
 #include "system/time.h"
 #include "tests/support/zgui_test_kit.h"

@@ -1,9 +1,9 @@
 // Tests of the thumb, scrollbar and slider: ranges and drags, the clamped position and value,
 // steps, pages and the wheel, the fading mode, properties and the missing-renderer paths.
-#include "zgui/ZGUIEventIds.h"
-#include "zgui/ZGUIInputEvent.h"
-#include "zgui/ZGUIWidgets.h"
-#include "zgui/ZGUIWindowManager.h"
+#include "zgui/event_ids.h"
+#include "zgui/input_event.h"
+#include "zgui/widgets.h"
+#include "zgui/window_manager.h"
 
 #include "system/time.h"
 #include "tests/support/zgui_test_kit.h"

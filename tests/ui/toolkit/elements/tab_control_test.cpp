@@ -1,9 +1,9 @@
 // Tests of tab buttons and the tab control: adding, selecting and removing tabs, the scrolling
 // button row, dragging and the wheel, properties, and destroying a control with a stray child.
-#include "zgui/ZGUIEventIds.h"
-#include "zgui/ZGUIInputEvent.h"
-#include "zgui/ZGUIWidgets.h"
-#include "zgui/ZGUIWindowManager.h"
+#include "zgui/event_ids.h"
+#include "zgui/input_event.h"
+#include "zgui/widgets.h"
+#include "zgui/window_manager.h"
 
 #include "system/time.h"
 #include "tests/support/zgui_test_kit.h"

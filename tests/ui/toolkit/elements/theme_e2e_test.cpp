@@ -1,13 +1,13 @@
 // The standard widgets end to end through their look renderers: a scheme maps every widget type
 // to its "Theme/" renderer and a look, the System's renderer module supplies the renderers, a
 // layout holds one of each; the windows pulse and draw, and input on them fires their events.
-#include "zgui/ZGUIEventIds.h"
-#include "zgui/ZGUIFont.h"
-#include "zgui/ZGUIInputEvent.h"
-#include "zgui/ZGUIScheme.h"
-#include "zgui/ZGUIWidgets.h"
-#include "zgui/ZGUIWindowManager.h"
-#include "zgui/theme/ZGUIThemeWRModule.h"
+#include "zgui/event_ids.h"
+#include "zgui/font.h"
+#include "zgui/input_event.h"
+#include "zgui/scheme.h"
+#include "zgui/widgets.h"
+#include "zgui/window_manager.h"
+#include "zgui/theme/theme_wr_module.h"
 
 #include "system/time.h"
 #include "tests/support/temp_dir.h"

@@ -1,9 +1,9 @@
 // Tests of tree items and the tree: sub-item order and ownership, branch buttons, selection by
 // mouse and touch, searches, scrollbars and the items' lifetimes.
-#include "zgui/ZGUIEventIds.h"
-#include "zgui/ZGUIInputEvent.h"
-#include "zgui/ZGUIWidgets.h"
-#include "zgui/ZGUIWindowManager.h"
+#include "zgui/event_ids.h"
+#include "zgui/input_event.h"
+#include "zgui/widgets.h"
+#include "zgui/window_manager.h"
 
 #include "system/time.h"
 #include "tests/support/zgui_look_kit.h"

@@ -1,0 +1,94 @@
+// A texture and the named images cut from it, found by the hash of their names.
+#pragma once
+
+#include "zgui/image.h"
+#include "zgui/rect.h"
+#include "zgui/string.h"
+
+#include <map>
+
+namespace ZGUI {
+
+class GeometryBuffer;
+class Texture;
+
+class Imageset {
+public:
+    typedef std::map<uint32_t, Image> ImageRegistry;
+
+    // Native resolution 640 x 480.
+    Imageset(const String& name, Texture& texture);
+    // Without a renderer the imageset stays without texture and without "full_image".
+    Imageset(const String& name, const String& filename, const String& resourceGroup, bool testTransparent,
+             bool animation = false, const String& animationName = String());
+    // width x height 32-bit pixels, copied by the texture.
+    Imageset(const String& name, const void* pixelBuffer, uint width, uint height, int pixelFormat);
+    ~Imageset();
+    Imageset(const Imageset&) = delete;
+    Imageset& operator=(const Imageset&) = delete;
+
+    const String& getName() const { return d_name; }
+    Texture* getTexture() const { return d_texture; }
+    const String& getTextureFilename() const { return d_textureFilename; }
+    uint getImageCount() const { return uint(d_images.size()); }
+    bool isImageDefined(const String& name) const { return findImage(name) != nullptr; }
+    // The named image, or (logged) "full_image"; null when neither exists.
+    const Image* getImage(const String& name) const;
+    const Image* getImageByHash(uint32_t hash) const;
+    // Writable access for holders that recycle images (glyph pages); null when absent.
+    Image* getImageForUpdate(const String& name);
+    const ImageRegistry& getImages() const { return d_images; }
+
+    // A name whose hash is taken is logged and changes nothing.
+    void defineImage(const String& name, const Rect& image_rect, const Point& render_offset);
+    void defineImage(const String& name, const Point& position, const Size& size, const Point& render_offset) {
+        defineImage(name, Rect(position, size), render_offset);
+    }
+    void undefineImage(const String& name) { d_images.erase(name.get_hash_val()); }
+    void undefineAllImages() { d_images.clear(); }
+
+    void setNativeResolution(const Size& size);
+    const Size& getNativeResolution() const { return d_nativeResolution; }
+    void setAutoScalingEnabled(bool setting);
+    bool isAutoScaled() const { return d_autoScale; }
+    void notifyDisplaySizeChanged(const Size& size);
+    void setImageScale(float scale);
+    float getImageScale() const { return d_imageScale; }
+    // Divisors of the texture rects of images defined later.
+    void setTextureWidth(float width) { d_textureWidth = width; }
+    void setTextureHeight(float height) { d_textureHeight = height; }
+    float getTextureWidth() const { return d_textureWidth; }
+    float getTextureHeight() const { return d_textureHeight; }
+    void setAlphaBlend(bool alphaBlend, uint alphaTestValue);
+    bool testTransparent(float x, float y) const;
+
+    void draw(GeometryBuffer& buffer, const Rect& source_rect, const Rect& dest_rect, const Rect* clip_rect,
+              float positionScale, const ColourRect& colours, QuadSplitMode quad_split_mode, int renderFlag) const;
+
+    // Animated images are not kept: these define and find nothing.
+    void defineAnimateImage(const String& name, const Rect& image_rect, const Point& render_offset,
+                            const String& group, uint order, uint playInterval);
+    const ImageAnimation* getAnimate(const String& name) const;
+
+    static const String& getDefaultResourceGroup() { return d_defaultResourceGroup; }
+    static void setDefaultResourceGroup(const String& group) { d_defaultResourceGroup = group; }
+
+private:
+    const Image* findImage(const String& name) const;
+    void updateImageScalingFactors();
+    void defineFullImage();
+
+    String d_name;
+    ImageRegistry d_images;
+    Texture* d_texture;
+    String d_textureFilename;
+    bool d_autoScale;
+    float d_imageScale;
+    Size d_nativeResolution;
+    float d_textureWidth;
+    float d_textureHeight;
+
+    static String d_defaultResourceGroup;
+};
+
+}  // namespace ZGUI

@@ -1,0 +1,112 @@
+// What the toolkit asks of the renderer the game UI framework hands it: geometry buffers,
+// textures, render targets and the display. The framework implements these.
+#pragma once
+
+#include "zgui/rect.h"
+#include "zgui/string.h"
+#include "zgui/vector.h"
+#include "zgui/colour.h"
+
+namespace ZGUI {
+
+class GeometryBuffer;
+class Image;
+class RenderingRoot;
+class RenderQueue;
+class Texture;
+class TextureTarget;
+
+// One vertex as appended to a geometry buffer.
+struct Vertex {
+    Vector3 position;
+    Vector2 tex_coords;
+    colour colour_val;
+};
+
+class Texture {
+public:
+    virtual ~Texture() {}
+    virtual Size getSize() const = 0;
+    virtual Size getOriginalDataSize() const = 0;
+    virtual Vector2 getTexelScaling() const = 0;
+    // flag 1: width x height 32-bit pixels, else 16-bit; the texture copies them.
+    virtual void loadFromMemory(const void* buffer, uint width, uint height, int flag) = 0;
+    // width x height two-byte grey+alpha pixels copied to (x, y); true on success.
+    virtual bool loadFontFromMemory(const void* buffer, uint x, uint y, uint width, uint height, int pixelFormat) = 0;
+    virtual void setAlphaBlend(bool blend, uint alphaTestValue) = 0;
+    virtual bool testTransparent(uint x, uint y) = 0;
+};
+
+class GeometryBuffer {
+public:
+    virtual ~GeometryBuffer() {}
+    virtual void draw() = 0;
+    virtual bool setTranslation(const Vector3& v) = 0;
+    virtual Vector3 getTranslation() const = 0;
+    virtual bool setRotation(const Vector3& r) = 0;
+    virtual bool setPivot(const Vector3& p) = 0;
+    virtual void setClippingRegion(const Rect& region) = 0;
+    virtual Rect getClippingRegion() const = 0;
+    virtual void appendGeometry(const Vertex* vbuff, uint vertex_count, int renderFlag) = 0;
+    virtual void appendLine(const Vertex& v1, const Vertex& v2) = 0;
+    virtual void setActiveTexture(Texture* texture, int flag) = 0;
+    virtual void reset() = 0;
+    virtual void clearUIEffects() = 0;
+    virtual Vector2 getScalePivot() const = 0;
+    // Told when the window owning the buffer (or an ancestor) left its parent.
+    virtual void onDetached() = 0;
+    // The screen point where the window's local origin lands after every scale.
+    virtual void setDrawTranslation(const Vector3& v) = 0;
+    virtual Vector3 getDrawTranslation() const = 0;
+    virtual int addUIEffect(int effect, float x, float y) = 0;
+    virtual void addImage(const Image* image) = 0;
+    virtual uint getMemoryUsage() const = 0;
+    // Sends a changed transform without resubmitting the vertices.
+    virtual void updateTransform() = 0;
+    virtual void clipped() = 0;
+};
+
+class RenderTarget {
+public:
+    virtual ~RenderTarget() {}
+    virtual void draw(const RenderQueue& queue) = 0;
+    virtual void updateTransforms(const RenderQueue& queue) = 0;
+    virtual bool isImageryCache() const = 0;
+    virtual void activate() = 0;
+    virtual void deactivate() = 0;
+};
+
+class TextureTarget : public RenderTarget {
+public:
+    virtual void clear() = 0;
+    virtual Texture& getTexture() const = 0;
+    virtual void declareRenderSize(const Size& sz) = 0;
+    virtual bool isRenderingInverted() const = 0;
+};
+
+class Renderer {
+public:
+    virtual ~Renderer() {}
+    // The surface over the display, owned by the renderer.
+    virtual RenderingRoot& getDefaultRenderingRoot() = 0;
+    virtual uint getMaxTextureSize() const = 0;
+    virtual Texture& createFontTexture() = 0;
+    virtual GeometryBuffer& createGeometryBuffer() = 0;
+    virtual void destroyGeometryBuffer(const GeometryBuffer& buffer) = 0;
+    // Null when no texture target can be made.
+    virtual TextureTarget* createTextureTarget() = 0;
+    virtual void destroyTextureTarget(TextureTarget* target) = 0;
+    virtual Texture& createTexture(int pixelFormat) = 0;
+    virtual Texture& createTexture(const String& filename, const String& resourceGroup, bool testTransparent) = 0;
+    virtual Texture& createAnimationTexture(const String& name) = 0;
+    // Null is accepted.
+    virtual void destroyTexture(Texture* texture) = 0;
+    virtual void beginRendering() = 0;
+    virtual void endRendering() = 0;
+    virtual void setDisplaySize(const Size& sz) = 0;
+    virtual const Size& getDisplaySize() const = 0;
+    virtual const Vector2& getDisplayDPI() const = 0;
+    virtual void forceUpdate() = 0;
+};
+
+}  // namespace ZGUI

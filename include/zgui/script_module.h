@@ -1,0 +1,44 @@
+// The seam through which the toolkit runs scripts and subscribes script functions to events.
+#pragma once
+
+#include "zgui/event.h"
+
+namespace ZGUI {
+
+class EventSet;
+class Window;
+
+class ScriptModule {
+public:
+    ScriptModule() : d_identifierString("Unknown scripting module (vendor did not set the ID string!)") {}
+    virtual ~ScriptModule() {}
+
+    virtual void executeScriptFile(const String& filename, const String& resourceGroup) = 0;
+    virtual int executeScriptGlobal(const String& function_name) = 0;
+    virtual bool executeScriptedEventHandler(const String& handler_name, const EventArgs& e) = 0;
+    // The text's bytes as they stand, in the local code page.
+    virtual void executeScriptString(const char* str) = 0;
+    virtual void createBindings() {}
+    virtual void destroyBindings() {}
+    virtual Event::Connection subscribeEvent(EventSet* target, int event_id, const String& subscriber_name) = 0;
+    virtual Event::Connection subscribeEvent(EventSet* target, int event_id, Event::Group group,
+                                             const String& subscriber_name) = 0;
+    // The window is being freed: references the module handed to scripts must stop reaching it.
+    // A module that hands out no references has nothing to drop.
+    virtual void notifyWindowDestroyed(const Window* /*window*/) {}
+
+    const String& getIdentifierString() const { return d_identifierString; }
+    // Group used for script files when a call names none.
+    static const String& getDefaultResourceGroup() { return defaultResourceGroup(); }
+    static void setDefaultResourceGroup(const String& group) { defaultResourceGroup() = group; }
+
+protected:
+    static String& defaultResourceGroup() {
+        static String ms_defaultResourceGroup;
+        return ms_defaultResourceGroup;
+    }
+
+    String d_identifierString;
+};
+
+}  // namespace ZGUI

@@ -1,0 +1,31 @@
+// "Theme/FrameWindow" draws a frame window from the state named by its activation, title bar and
+// frame, and gives it the client area of the same combination; "Theme/Tooltip" draws nothing and
+// gives the tooltip a zero text size.
+#pragma once
+
+#include "zgui/window_renderer.h"
+#include "zgui/elements/tooltip.h"
+
+namespace ZGUI {
+
+// Attach to frame windows only: the class asks for "Window" but reads the frame window's state.
+class ThemeFrameWindow : public WindowRenderer {
+public:
+    static const char* const TypeName;  // "Theme/FrameWindow"
+    explicit ThemeFrameWindow(const String& type) : WindowRenderer(type, "Window") {}
+
+    void render() override;
+    // The client area in screen pixels; empty while rolled up or without a look.
+    Rect getUnclippedInnerRect() const override;
+};
+
+class ThemeTooltip : public TooltipWindowRenderer {
+public:
+    static const char* const TypeName;  // "Theme/Tooltip"
+    explicit ThemeTooltip(const String& type) : TooltipWindowRenderer(type) {}
+
+    void render() override {}
+    Size getTextSize() const override { return Size(0, 0); }
+};
+
+}  // namespace ZGUI

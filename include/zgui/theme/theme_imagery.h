@@ -1,0 +1,139 @@
+// Imagery sections (named groups of components with master colours), section specifications
+// (references to a section of some look, with override colours and a control property), layers
+// of them by priority, and state imageries made of layers.
+#pragma once
+
+#include "zgui/theme/theme_components.h"
+
+#include <set>
+#include <vector>
+
+namespace ZGUI {
+
+class WidgetLookFeel;
+
+class ImagerySection {
+public:
+    ImagerySection() : ImagerySection(String()) {}
+    explicit ImagerySection(const String& name);
+
+    void render(const Window& srcWindow, float scale, const ColourRect* modColours = nullptr,
+                const Rect* clipper = nullptr, bool clipToDisplay = false) const;
+    void render(const Window& srcWindow, float scale, const Rect& baseRect, const ColourRect* modColours = nullptr,
+                const Rect* clipper = nullptr, bool clipToDisplay = false) const;
+    // The union of every component's area within rect, and of the origin.
+    Rect getBoundingRect(const Window& wnd, const Rect& rect) const;
+
+    void addFrameComponent(const FrameComponent& c) { d_frames.push_back(c); }
+    void addImageryComponent(const ImageryComponent& c) { d_images.push_back(c); }
+    void addTextComponent(const TextComponent& c) { d_texts.push_back(c); }
+    const ColourRect& getMasterColours() const { return d_masterColours; }
+    void setMasterColours(const ColourRect& cols) { d_masterColours = cols; }
+    void setMasterColoursPropertySource(const PropertyDefinitionBase* property, bool isRect) {
+        d_colourProperty = property;
+        d_colourPropertyIsRect = isRect;
+    }
+    const String& getName() const { return d_name; }
+    const std::vector<FrameComponent>& getFrameComponents() const { return d_frames; }
+    const std::vector<ImageryComponent>& getImageryComponents() const { return d_images; }
+    const std::vector<TextComponent>& getTextComponents() const { return d_texts; }
+
+private:
+    // Null when the result is opaque white in every corner.
+    const ColourRect* finalColours(const Window& wnd, const ColourRect* modColours, ColourRect& out) const;
+
+    String d_name;
+    ColourRect d_masterColours;
+    std::vector<FrameComponent> d_frames;
+    std::vector<ImageryComponent> d_images;
+    std::vector<TextComponent> d_texts;
+    const PropertyDefinitionBase* d_colourProperty;
+    bool d_colourPropertyIsRect;
+};
+
+class SectionSpecification {
+public:
+    SectionSpecification(const String& owner, const String& sectionName, const String& controlPropertySource);
+
+    void render(const Window& srcWindow, float scale, const ColourRect* modColours = nullptr,
+                const Rect* clipper = nullptr, bool clipToDisplay = false) const;
+    // Ignores the control property.
+    void render(const Window& srcWindow, float scale, const Rect& baseRect, const ColourRect* modColours = nullptr,
+                const Rect* clipper = nullptr, bool clipToDisplay = false) const;
+
+    // Looked up on first use and kept until the look manager replaces a look.
+    const WidgetLookFeel* getWidgetLookFeel() const;
+    const ImagerySection* getImagerySection() const;
+
+    void setOverrideColours(const ColourRect& cols) { d_coloursOverride = cols; }
+    void setUsingOverrideColours(bool setting) { d_usingColourOverride = setting; }
+    void setOverrideColoursPropertySource(const PropertyDefinitionBase* property, bool isRect) {
+        d_colourProperty = property;
+        d_colourPropertyIsRect = isRect;
+    }
+    bool isUsingOverrideColours() const { return d_usingColourOverride; }
+    const ColourRect& getOverrideColours() const { return d_coloursOverride; }
+    uint32_t getOwnerWidgetLookFeelHash() const { return d_ownerHash; }
+    uint32_t getSectionNameHash() const { return d_sectionHash; }
+    const String& getControlProperty() const { return d_renderControlProperty; }
+
+private:
+    ColourRect finalColours(const Window& wnd, const ColourRect* modColours) const;
+    bool cacheCurrent() const;
+
+    mutable const WidgetLookFeel* d_owner;
+    mutable const ImagerySection* d_section;
+    // The look manager's generation the two pointers were taken in.
+    mutable uint32_t d_cacheGeneration;
+    uint32_t d_ownerHash;
+    uint32_t d_sectionHash;
+    ColourRect d_coloursOverride;
+    bool d_usingColourOverride;
+    const PropertyDefinitionBase* d_colourProperty;
+    bool d_colourPropertyIsRect;
+    String d_renderControlProperty;
+};
+
+class LayerSpecification {
+public:
+    explicit LayerSpecification(uint32_t priority) : d_layerPriority(priority) {}
+
+    void render(const Window& srcWindow, float scale, const ColourRect* modColours = nullptr,
+                const Rect* clipper = nullptr, bool clipToDisplay = false) const;
+    void render(const Window& srcWindow, float scale, const Rect& baseRect, const ColourRect* modColours = nullptr,
+                const Rect* clipper = nullptr, bool clipToDisplay = false) const;
+
+    void addSectionSpecification(const SectionSpecification& section) { d_sections.push_back(section); }
+    uint32_t getLayerPriority() const { return d_layerPriority; }
+    const std::vector<SectionSpecification>& getSections() const { return d_sections; }
+    bool operator<(const LayerSpecification& other) const { return d_layerPriority < other.d_layerPriority; }
+
+private:
+    std::vector<SectionSpecification> d_sections;
+    uint32_t d_layerPriority;
+};
+
+class StateImagery {
+public:
+    StateImagery() : StateImagery(String()) {}
+    explicit StateImagery(const String& name) : d_stateName(name), d_clipToDisplay(false) {}
+
+    void render(const Window& srcWindow, float scale, const ColourRect* modColours = nullptr,
+                const Rect* clipper = nullptr) const;
+    void render(const Window& srcWindow, float scale, const Rect& baseRect, const ColourRect* modColours = nullptr,
+                const Rect* clipper = nullptr) const;
+
+    // Equal priorities keep the order they were added in.
+    void addLayer(const LayerSpecification& layer) { d_layers.insert(layer); }
+    const String& getName() const { return d_stateName; }
+    bool isClippedToDisplay() const { return d_clipToDisplay; }
+    void setClippedToDisplay(bool setting) { d_clipToDisplay = setting; }
+    const std::multiset<LayerSpecification>& getLayers() const { return d_layers; }
+
+private:
+    String d_stateName;
+    std::multiset<LayerSpecification> d_layers;
+    bool d_clipToDisplay;
+};
+
+}  // namespace ZGUI

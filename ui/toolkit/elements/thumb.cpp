@@ -1,0 +1,162 @@
+// The thumb: its ranges, the drag that follows the pointer and the track events.
+#include "zgui/elements/thumb.h"
+
+#include "zgui/coord_converter.h"
+#include "zgui/event_ids.h"
+#include "zgui/input_event.h"
+#include "zgui/property_helper.h"
+
+#include <cstdio>
+
+namespace ZGUI {
+
+namespace {
+String thumbRangeToString(std::pair<float, float> range) {
+    char buf[64];
+    std::snprintf(buf, sizeof(buf), "min:%f max:%f", double(range.first), double(range.second));
+    buf[sizeof(buf) - 1] = '\0';
+    return String(buf);
+}
+
+// A part that cannot be read is 0.
+std::pair<float, float> thumbRangeFromString(const String& text) {
+    float min = 0, max = 0;
+    std::sscanf(text.c_str(), " min:%f max:%f", &min, &max);
+    return {min, max};
+}
+
+// 0 for a parent of size 0: a NaN would push the thumb to the end of its range.
+float thumbFraction(float pixels, float parentSize) { return parentSize != 0.0f ? pixels / parentSize : 0.0f; }
+}  // namespace
+
+ZGUI_ELEMENT_PROPERTY(ThumbProperties, HotTracked, Thumb, "HotTracked",
+                      "Property to get/set the state of the state of the 'hot-tracked' setting for the thumb.  "
+                      "Value is either \"True\" or \"False\".",
+                      "bool", "True", true, false, PropertyHelper::boolToString(w->isHotTracked()),
+                      w->setHotTracked(PropertyHelper::stringToBool(v)))
+ZGUI_ELEMENT_PROPERTY(ThumbProperties, VertFree, Thumb, "VertFree",
+                      "Property to get/set the state the setting to free the thumb vertically.  "
+                      "Value is either \"True\" or \"False\".",
+                      "bool", "False", true, false, PropertyHelper::boolToString(w->isVertFree()),
+                      w->setVertFree(PropertyHelper::stringToBool(v)))
+ZGUI_ELEMENT_PROPERTY(ThumbProperties, HorzFree, Thumb, "HorzFree",
+                      "Property to get/set the state the setting to free the thumb horizontally.  "
+                      "Value is either \"True\" or \"False\".",
+                      "bool", "False", true, false, PropertyHelper::boolToString(w->isHorzFree()),
+                      w->setHorzFree(PropertyHelper::stringToBool(v)))
+ZGUI_ELEMENT_PROPERTY(ThumbProperties, VertRange, Thumb, "VertRange",
+                      "Property to get/set the vertical movement range for the thumb.  "
+                      "Value is \"min:[float] max:[float]\".",
+                      "string", "min:0.000000 max:1.000000", true, false, thumbRangeToString(w->getVertRange()),
+                      const auto range = thumbRangeFromString(v);
+                      w->setVertRange(range.first, range.second))
+ZGUI_ELEMENT_PROPERTY(ThumbProperties, HorzRange, Thumb, "HorzRange",
+                      "Property to get/set the horizontal movement range for the thumb.  "
+                      "Value is \"min:[float] max:[float]\".",
+                      "string", "min:0.000000 max:1.000000", true, false, thumbRangeToString(w->getHorzRange()),
+                      const auto range = thumbRangeFromString(v);
+                      w->setHorzRange(range.first, range.second))
+
+ClassPropertyTable& Thumb::Initializer() {
+    static ThumbProperties::HotTracked hotTracked;
+    static ThumbProperties::VertFree vertFree;
+    static ThumbProperties::HorzFree horzFree;
+    static ThumbProperties::VertRange vertRange;
+    static ThumbProperties::HorzRange horzRange;
+    static ClassPropertyTable table{&hotTracked, &vertFree, &horzFree, &vertRange, &horzRange};
+    return table;
+}
+
+Thumb::Thumb(const String& type, const String& name)
+    : PushButton(type, name),
+      d_hotTrack(true),
+      d_vertFree(false),
+      d_horzFree(false),
+      d_vertMin(0),
+      d_vertMax(1),
+      d_horzMin(0),
+      d_horzMax(1),
+      d_beingDragged(false),
+      d_dragPoint(0, 0) {}
+
+void Thumb::setVertRange(float min, float max) {
+    if (max < min) max = min;
+    d_vertMin = min;
+    d_vertMax = max;
+    const UDim& y = getYPosition();
+    const float at = y.d_scale + thumbFraction(y.d_offset, getParentPixelHeight());
+    if (at < min)
+        setYPosition(UDim(min, 0));
+    else if (at > max)
+        setYPosition(UDim(max, 0));
+}
+
+void Thumb::setHorzRange(float min, float max) {
+    if (max < min) max = min;
+    d_horzMin = min;
+    d_horzMax = max;
+    const UDim& x = getXPosition();
+    const float at = x.d_scale + thumbFraction(x.d_offset, getParentPixelWidth());
+    if (at < min)
+        setXPosition(UDim(min, 0));
+    else if (at > max)
+        setXPosition(UDim(max, 0));
+}
+
+void Thumb::onThumbPositionChanged(WindowEventArgs& e) { fireWindowEvent(EventThumbPositionChanged, e); }
+void Thumb::onThumbTrackStarted(WindowEventArgs& e) { fireWindowEvent(EventThumbTrackStarted, e); }
+void Thumb::onThumbTrackEnded(WindowEventArgs& e) { fireWindowEvent(EventThumbTrackEnded, e); }
+
+void Thumb::onMouseButtonDown(MouseEventArgs& e) {
+    PushButton::onMouseButtonDown(e);
+    if (e.button != LeftButton) return;
+    d_beingDragged = true;
+    d_dragPoint = CoordConverter::screenToWindow(*this, e.position);
+    WindowEventArgs args(this);
+    onThumbTrackStarted(args);
+    ++e.handled;
+}
+
+void Thumb::onMouseMove(MouseEventArgs& e) {
+    PushButton::onMouseMove(e);
+    if (d_beingDragged) {
+        const Size parent = getParentPixelSize();
+        const Vector2 local = CoordConverter::screenToWindow(*this, e.position);
+        UVector2 pos = getPosition();
+        if (d_horzFree) {
+            float x = pos.d_x.d_scale + thumbFraction(local.d_x - d_dragPoint.d_x, parent.d_width);
+            if (x < d_horzMin)
+                x = d_horzMin;
+            else if (x > d_horzMax)
+                x = d_horzMax;
+            pos.d_x.d_scale = x;
+        }
+        if (d_vertFree) {
+            float y = pos.d_y.d_scale + thumbFraction(local.d_y - d_dragPoint.d_y, parent.d_height);
+            if (y < d_vertMin)
+                y = d_vertMin;
+            else if (y > d_vertMax)
+                y = d_vertMax;
+            pos.d_y.d_scale = y;
+        }
+        if (pos != getPosition()) {
+            setPosition(pos);
+            if (d_hotTrack) {
+                WindowEventArgs args(this);
+                onThumbPositionChanged(args);
+            }
+        }
+    }
+    ++e.handled;
+}
+
+void Thumb::onCaptureLost(WindowEventArgs& e) {
+    PushButton::onCaptureLost(e);
+    d_beingDragged = false;
+    WindowEventArgs ended(this);
+    onThumbTrackEnded(ended);
+    WindowEventArgs moved(this);
+    onThumbPositionChanged(moved);
+}
+
+}  // namespace ZGUI

@@ -1,0 +1,312 @@
+// Imagesets, their file handler and their manager.
+#include "zgui/imageset.h"
+
+#include "zgui/imageset_manager.h"
+#include "zgui/renderer.h"
+#include "zgui/system.h"
+#include "zgui/xml_parser.h"
+#include "toolkit_shared.h"
+
+namespace ZGUI {
+
+namespace {
+
+using ToolkitShared::logMessage;
+Renderer* renderer() {
+    System* system = System::getSingletonPtr();
+    return system ? system->getRenderer() : nullptr;
+}
+
+// Names are keyed by hash; two names that only share a hash are still different names.
+bool sameText(const String& a, const String& b) {
+    return a.length() == b.length() && a.compare(0, a.length(), b) == 0;
+}
+
+const char FullImageName[] = "full_image";
+}  // namespace
+
+String Imageset::d_defaultResourceGroup;
+
+Imageset::Imageset(const String& name, Texture& texture)
+    : d_name(name),
+      d_texture(&texture),
+      d_autoScale(false),
+      d_imageScale(1.0f),
+      d_nativeResolution(640, 480),
+      d_textureWidth(1.0f),
+      d_textureHeight(1.0f) {
+    defineFullImage();
+}
+
+Imageset::Imageset(const String& name, const String& filename, const String& resourceGroup, bool testTransparent,
+                   bool animation, const String& animationName)
+    : d_name(name),
+      d_texture(nullptr),
+      d_autoScale(false),
+      d_imageScale(1.0f),
+      d_textureWidth(1.0f),
+      d_textureHeight(1.0f) {
+    Renderer* r = renderer();
+    if (!r) return;
+    if (animation && !animationName.empty())
+        d_texture = &r->createAnimationTexture(animationName);
+    else
+        d_texture = &r->createTexture(filename, resourceGroup.empty() ? d_defaultResourceGroup : resourceGroup,
+                                      testTransparent);
+    d_textureFilename = filename;
+    d_nativeResolution = d_texture->getSize();
+    defineFullImage();
+}
+
+Imageset::Imageset(const String& name, const void* pixelBuffer, uint width, uint height, int pixelFormat)
+    : d_name(name),
+      d_texture(nullptr),
+      d_textureFilename(name),
+      d_autoScale(false),
+      d_imageScale(1.0f),
+      d_textureWidth(1.0f),
+      d_textureHeight(1.0f) {
+    Renderer* r = renderer();
+    if (!r) return;
+    d_texture = &r->createTexture(pixelFormat);
+    d_texture->loadFromMemory(pixelBuffer, width, height, 1);
+    d_nativeResolution = d_texture->getSize();
+    defineFullImage();
+}
+
+Imageset::~Imageset() {
+    undefineAllImages();
+    if (Renderer* r = renderer()) r->destroyTexture(d_texture);
+    d_texture = nullptr;
+}
+
+void Imageset::defineFullImage() {
+    const Size size = d_texture->getOriginalDataSize();
+    defineImage(FullImageName, Rect(0, 0, size.d_width, size.d_height), Point(0, 0));
+}
+
+const Image* Imageset::findImage(const String& name) const {
+    ImageRegistry::const_iterator it = d_images.find(name.get_hash_val());
+    return it != d_images.end() && sameText(it->second.getName(), name) ? &it->second : nullptr;
+}
+
+const Image* Imageset::getImage(const String& name) const {
+    if (const Image* image = findImage(name)) return image;
+    logMessage(String("Imageset::getImage - The Image named '") + name + "' could not be found in Imageset '" +
+               d_name + "'.");
+    return findImage(FullImageName);
+}
+
+const Image* Imageset::getImageByHash(uint32_t hash) const {
+    ImageRegistry::const_iterator it = d_images.find(hash);
+    return it != d_images.end() ? &it->second : nullptr;
+}
+
+Image* Imageset::getImageForUpdate(const String& name) { return const_cast<Image*>(findImage(name)); }
+
+void Imageset::defineImage(const String& name, const Rect& image_rect, const Point& render_offset) {
+    const uint32_t hash = name.get_hash_val();
+    if (d_images.count(hash)) {
+        logMessage(String("Imageset::defineImage - An image with the name '") + name + "' already exists in Imageset '" +
+                   d_name + "'.");
+        return;
+    }
+    d_images.emplace(hash, Image(this, name, image_rect, render_offset, d_textureWidth, d_textureHeight,
+                                 d_autoScale ? d_imageScale : 1.0f));
+}
+
+void Imageset::setNativeResolution(const Size& size) {
+    d_nativeResolution = size;
+    if (d_autoScale) updateImageScalingFactors();
+}
+
+void Imageset::setAutoScalingEnabled(bool setting) {
+    if (setting == d_autoScale) return;
+    d_autoScale = setting;
+    updateImageScalingFactors();
+}
+
+void Imageset::notifyDisplaySizeChanged(const Size&) {
+    if (d_autoScale) updateImageScalingFactors();
+}
+
+void Imageset::setImageScale(float scale) {
+    if (scale == d_imageScale) return;
+    d_imageScale = scale;
+    updateImageScalingFactors();
+}
+
+void Imageset::updateImageScalingFactors() {
+    const float s = d_autoScale ? d_imageScale : 1.0f;
+    for (ImageRegistry::value_type& entry : d_images) entry.second.setScale(s);
+}
+
+void Imageset::setAlphaBlend(bool alphaBlend, uint alphaTestValue) {
+    if (d_texture) d_texture->setAlphaBlend(alphaBlend, alphaTestValue);
+}
+
+bool Imageset::testTransparent(float x, float y) const {
+    if (!d_texture) return true;
+    const float cx = x > 0 ? (x < d_textureWidth ? x : d_textureWidth) : 0;
+    const float cy = y > 0 ? (y < d_textureHeight ? y : d_textureHeight) : 0;
+    return d_texture->testTransparent(uint(cx), uint(cy));
+}
+
+void Imageset::draw(GeometryBuffer& buffer, const Rect& src, const Rect& dest, const Rect* clip_rect,
+                    float positionScale, const ColourRect& colours, QuadSplitMode quad_split_mode,
+                    int renderFlag) const {
+    if (dest.getWidth() == 0 || dest.getHeight() == 0) return;
+    Rect final_rect = clip_rect ? dest.getIntersection(*clip_rect) : dest;
+    const Vector3 t = buffer.getTranslation();
+    Rect region = buffer.getClippingRegion();
+    region.offset(Point(-t.d_x, -t.d_y));
+    final_rect = final_rect.getIntersection(region);
+    if (final_rect != dest) buffer.clipped();
+    if (final_rect.getWidth() == 0 || final_rect.getHeight() == 0) return;
+    if (!d_texture) {
+        logMessage("Null point of imageset, name is: " + d_name);
+        return;
+    }
+    const float px = src.getWidth() / dest.getWidth();
+    const float py = src.getHeight() / dest.getHeight();
+    const Rect tex(src.d_left + (final_rect.d_left - dest.d_left) * px,
+                   src.d_top + (final_rect.d_top - dest.d_top) * py,
+                   src.d_right + (final_rect.d_right - dest.d_right) * px,
+                   src.d_bottom + (final_rect.d_bottom - dest.d_bottom) * py);
+    final_rect.d_left *= positionScale;
+    final_rect.d_right *= positionScale;
+    final_rect.d_top *= positionScale;
+    final_rect.d_bottom *= positionScale;
+
+    const Vertex topLeft = {Vector3(final_rect.d_left, final_rect.d_top, 0), Vector2(tex.d_left, tex.d_top),
+                            colours.d_top_left};
+    const Vertex bottomLeft = {Vector3(final_rect.d_left, final_rect.d_bottom, 0), Vector2(tex.d_left, tex.d_bottom),
+                               colours.d_bottom_left};
+    const Vertex bottomRight = {Vector3(final_rect.d_right, final_rect.d_bottom, 0),
+                                Vector2(tex.d_right, tex.d_bottom), colours.d_bottom_right};
+    const Vertex topRight = {Vector3(final_rect.d_right, final_rect.d_top, 0), Vector2(tex.d_right, tex.d_top),
+                             colours.d_top_right};
+    const bool split = quad_split_mode != TopLeftToBottomRight;
+    const Vertex vbuffer[6] = {topLeft, bottomLeft, split ? topRight : bottomRight,
+                               topRight, split ? bottomLeft : topLeft, bottomRight};
+    buffer.setActiveTexture(d_texture, 0);
+    buffer.appendGeometry(vbuffer, 6, renderFlag);
+}
+
+void Imageset::defineAnimateImage(const String&, const Rect&, const Point&, const String&, uint, uint) {}
+
+const ImageAnimation* Imageset::getAnimate(const String&) const { return nullptr; }
+
+// ---- imageset files ------------------------------------------------------------------------------
+
+Imageset_xmlHandler::Imageset_xmlHandler(const String& filename, const String& resource_group)
+    : d_imageset(nullptr), d_objectRead(false) {
+    System::getSingleton().getXMLParser()->parseXMLFile(
+        *this, filename, "Imageset.xsd",
+        resource_group.empty() ? Imageset::getDefaultResourceGroup() : resource_group);
+}
+
+Imageset_xmlHandler::~Imageset_xmlHandler() {
+    if (!d_objectRead) delete d_imageset;
+}
+
+const String& Imageset_xmlHandler::getName() const {
+    if (!d_imageset)
+        throw InvalidRequestException("Imageset_xmlHandler::getName: Attempt to access null object.", __FILE__,
+                                      __LINE__);
+    return d_imageset->getName();
+}
+
+Imageset& Imageset_xmlHandler::getObject() const {
+    if (!d_imageset)
+        throw InvalidRequestException("Imageset_xmlHandler::getObject: Attempt to access null object.", __FILE__,
+                                      __LINE__);
+    d_objectRead = true;
+    return *d_imageset;
+}
+
+void Imageset_xmlHandler::elementStart(const String& element, const XMLAttributes& attributes) {
+    if (sameText(element, "Imageset"))
+        elementImagesetStart(attributes);
+    else if (sameText(element, "Image"))
+        elementImageStart(attributes);
+}
+
+void Imageset_xmlHandler::elementEnd(const String& element) {
+    if (sameText(element, "Imageset") && !d_imageset)
+        logMessage("Imageset_xmlHandler::elementImagesetEnd: Attempt to access null object.");
+}
+
+void Imageset_xmlHandler::elementImagesetStart(const XMLAttributes& attributes) {
+    const String name(attributes.getValueAsString("Name"));
+    const String filename(attributes.getValueAsString("Imagefile"));
+    const String resourceGroup(attributes.getValueAsString("ResourceGroup"));
+    const bool testTransparent = attributes.getValueAsBool("TestTransparent", false);
+    const bool animation = attributes.getValueAsBool("Animation", false);
+    const String animationName(attributes.getValueAsString("AnimationName"));
+    // A second root element in one file replaces the first imageset, which nobody holds yet.
+    delete d_imageset;
+    d_imageset = nullptr;
+    d_imageset = new Imageset(name, filename, resourceGroup, testTransparent, animation, animationName);
+
+    d_imageset->setNativeResolution(Size(float(attributes.getValueAsInteger("NativeHorzRes", 640)),
+                                         float(attributes.getValueAsInteger("NativeVertRes", 480))));
+    d_imageset->setAlphaBlend(attributes.getValueAsBool("AlphaBlend", true),
+                              uint(attributes.getValueAsInteger("AlphaTestValue", 60)));
+    d_imageset->setAutoScalingEnabled(attributes.getValueAsBool("AutoScaled", false));
+    // Without a declared size the texture's own size divides (never 0).
+    float width = attributes.getValueAsFloat("TextureWidth", 0);
+    float height = attributes.getValueAsFloat("TextureHeight", 0);
+    if (Texture* texture = d_imageset->getTexture()) {
+        if (!(width > 0)) width = texture->getSize().d_width;
+        if (!(height > 0)) height = texture->getSize().d_height;
+    }
+    d_imageset->setTextureWidth(width > 0 ? width : 1.0f);
+    d_imageset->setTextureHeight(height > 0 ? height : 1.0f);
+    d_imageset->setImageScale(System::getSingleton().getSystemScale());
+}
+
+void Imageset_xmlHandler::elementImageStart(const XMLAttributes& attributes) {
+    if (!d_imageset) {
+        logMessage("Imageset_xmlHandler::elementImageStart: Attempt to access null object.");
+        return;
+    }
+    const String name(attributes.getValueAsString("Name"));
+    const float x = float(attributes.getValueAsInteger("XPos"));
+    const float y = float(attributes.getValueAsInteger("YPos"));
+    const Rect area(x, y, x + float(attributes.getValueAsInteger("Width")),
+                    y + float(attributes.getValueAsInteger("Height")));
+    const Point offset(float(attributes.getValueAsInteger("XOffset")), float(attributes.getValueAsInteger("YOffset")));
+    const String group(attributes.getValueAsString("AnimateGroup"));
+    if (group.empty())
+        d_imageset->defineImage(name, area, offset);
+    else
+        d_imageset->defineAnimateImage(name, area, offset, group, uint(attributes.getValueAsInteger("AnimateOrder")),
+                                       uint(attributes.getValueAsInteger("PlayInterval")));
+}
+
+// ---- the manager -----------------------------------------------------------------------------------
+
+ImagesetManager::ImagesetManager() : NamedXMLResourceManager<Imageset, Imageset_xmlHandler>("Imageset") {}
+
+ImagesetManager::~ImagesetManager() { destroyAll(); }
+
+Imageset& ImagesetManager::create(const String& name, Texture& texture, XMLResourceExistsAction action) {
+    return doExistingObjectAction(name, new Imageset(name, texture), action);
+}
+
+Imageset& ImagesetManager::createFromImageFile(const String& name, const String& filename, bool testTransparent,
+                                               const String& resourceGroup, XMLResourceExistsAction action) {
+    return doExistingObjectAction(name, new Imageset(name, filename, resourceGroup, testTransparent), action);
+}
+
+Imageset& ImagesetManager::createFromMemory(const String& name, const void* pixelBuffer, uint width, uint height,
+                                            int pixelFormat, XMLResourceExistsAction action) {
+    return doExistingObjectAction(name, new Imageset(name, pixelBuffer, width, height, pixelFormat), action);
+}
+
+void ImagesetManager::notifyDisplaySizeChanged(const Size& size) {
+    for (ObjectRegistry::value_type& entry : d_objects) entry.second->notifyDisplaySizeChanged(size);
+}
+
+}  // namespace ZGUI

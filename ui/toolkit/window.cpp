@@ -1,0 +1,773 @@
+// The window tree: construction and destruction, children and z-order bands, names, flags.
+#include "zgui/window.h"
+
+#include "zgui/event_ids.h"
+#include "zgui/renderer.h"
+#include "zgui/rendering_surface.h"
+#include "zgui/script_module.h"
+#include "zgui/window_renderer.h"
+#include "zgui/system.h"
+#include "zgui/widgets.h"
+#include "zgui/window_manager.h"
+#include "zgui/window_properties.h"
+#include "toolkit_shared.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace ZGUI {
+
+const char* const Window::AutoWidgetNameSuffix = "__auto_";
+const char* const Window::TooltipNameSuffix = "__auto_tooltip__";
+const char* const Window::GeneratedNamePrefix = "__zwin_uid_";
+
+namespace {
+
+using ToolkitShared::logMessage;
+using ToolkitShared::systemRenderer;
+const uint kInitialFlags = (1u << Window::WF_Culled) | (1u << Window::WF_InheritsAlpha) |
+                           (1u << Window::WF_ZOrderingEnabled) | (1u << Window::WF_Enabled) |
+                           (1u << Window::WF_Visible) | (1u << Window::WF_DestroyedByParent) |
+                           (1u << Window::WF_ClippedByParent) | (1u << Window::WF_TextParsingEnabled) |
+                           (1u << Window::WF_DragDropTarget) | (1u << Window::WF_InheritsDisable) |
+                           (1u << Window::WF_UIEffectsDirty);
+}  // namespace
+
+Window::Window(const String& type, const String& name)
+    : d_type(type),
+      d_name(name),
+      d_parent(nullptr),
+      d_windowRenderer(nullptr),
+      d_geometry(nullptr),
+      d_geometryAfter(nullptr),
+      d_needsRedraw(true),
+      d_alpha(1.0f),
+      d_oldCapture(nullptr),
+      d_font(nullptr),
+      d_id(0),
+      d_userUInt(0),
+      d_horizontalAlignment(HA_LEFT),
+      d_verticalAlignment(VA_TOP),
+      d_rectValid{false, false, false, false, false},
+      d_scale(1.0f),
+      d_effectiveScale(1.0f),
+      d_fontSize(10),
+      d_pivot(UDim(0.5f, 0), UDim(0.5f, 0)),
+      d_glyphType(0),
+      d_flags(kInitialFlags),
+      d_actionFlags(1u << AF_EffectiveScaleStale),
+      d_surface(nullptr),
+      d_renderedStringValid(false),
+      d_repeat(nullptr),
+      d_motion(nullptr),
+      d_face(nullptr) {
+    d_timerIter = d_timers.end();
+    // A System brought up without rendering makes windows without buffers.
+    if (Renderer* renderer = systemRenderer()) {
+        d_geometry = &renderer->createGeometryBuffer();
+        d_geometryAfter = &renderer->createGeometryBuffer();
+    }
+    if (name.rfind(String(AutoWidgetNameSuffix)) != String::npos) setFlag(WF_AutoWindow, true);
+}
+
+Window::~Window() {
+    System* sys = System::getSingletonPtr();
+    if (sys && sys->d_logWindowDestruction) logMessage("Window destroied, name is: " + d_name);
+    if (ScriptModule* scripts = sys ? sys->getScriptingModule() : nullptr) scripts->notifyWindowDestroyed(this);
+    if (Renderer* renderer = systemRenderer()) {
+        if (d_geometry) renderer->destroyGeometryBuffer(*d_geometry);
+        if (d_geometryAfter) renderer->destroyGeometryBuffer(*d_geometryAfter);
+    }
+    freeFaceRecord();
+    delete d_repeat;
+    freeWindowMotion();
+}
+
+// ---- property set ------------------------------------------------------------------------
+
+PropertyMap& Window::classProperties() {
+    static PropertyMap table;
+    if (table.empty()) registerWindowProperties(table);
+    return table;
+}
+
+PropertyMap::const_iterator& Window::classPropertyIter() {
+    // One walk at a time over the class table, shared by all windows.
+    static PropertyMap::const_iterator iter = classProperties().end();
+    return iter;
+}
+
+uint Window::getMemoryUsage() const {
+    uint total = uint(sizeof(Window)) + d_type.getMemoryUsage() + d_name.getMemoryUsage() +
+                 d_themeType.getMemoryUsage() + d_lookName.getMemoryUsage() + d_lookNameAfter.getMemoryUsage() +
+                 d_text.getMemoryUsage();
+    total += uint((d_children.capacity() + d_drawList.capacity() + d_tabOrder.capacity()) * sizeof(Window*));
+    for (const auto& kv : d_userStrings) total += kv.first.getMemoryUsage() + kv.second.getMemoryUsage();
+    if (d_geometry) total += d_geometry->getMemoryUsage();
+    if (d_geometryAfter) total += d_geometryAfter->getMemoryUsage();
+    total += d_renderedString.getMemoryUsage();
+    if (d_windowRenderer) total += d_windowRenderer->getMemoryUsage();
+    total += valueStoreMemoryUsage();
+    return total;
+}
+
+Property* Window::findProperty(const String& name) const {
+    if (Property* p = PropertySet::findProperty(name)) return p;
+    return findInMap(classProperties(), name);
+}
+
+void Window::resetPropertyIterator() {
+    classPropertyIter() = classProperties().begin();
+    PropertySet::resetPropertyIterator();
+}
+
+Property* Window::nextProperty() {
+    PropertyMap::const_iterator& it = classPropertyIter();
+    if (it != classProperties().end()) {
+        Property* p = it->second;
+        ++it;
+        return p;
+    }
+    return PropertySet::nextProperty();
+}
+
+// ---- text --------------------------------------------------------------------------------
+
+
+// ---- tree --------------------------------------------------------------------------------
+
+void Window::addChildWindow(const String& name) {
+    if (WindowManager* wm = WindowManager::getSingletonPtr()) addChildWindow(wm->getWindow(name));
+}
+
+void Window::addChildWindow(Window* window) {
+    if (!window || window == this) return;
+    addChild_impl(window, false);
+    WindowEventArgs args(window);
+    onChildAdded(args);
+}
+
+void Window::addChildWindowToFront(Window* window) {
+    if (!window || window == this) return;
+    addChild_impl(window, true);
+    WindowEventArgs args(window);
+    onChildAdded(args);
+}
+
+void Window::removeChildWindow(const String& name) {
+    for (Window* child : d_children) {
+        if (child->getName() == name) {
+            removeChildWindow(child);
+            return;
+        }
+    }
+}
+
+void Window::removeChildWindow(uint id) {
+    for (Window* child : d_children) {
+        if (child->getID() == id) {
+            removeChildWindow(child);
+            return;
+        }
+    }
+}
+
+void Window::removeChildWindow(Window* window) {
+    if (!window) return;
+    removeChild_impl(window);
+    WindowEventArgs args(window);
+    onChildRemoved(args);
+}
+
+void Window::removeAllChildWindow() {
+    while (!d_children.empty()) removeChild_impl(d_children.front());
+}
+
+Window* Window::getChild(const String& name) const {
+    for (Window* child : d_children)
+        if (child->getName() == name) return child;
+    logMessage("Window::getChild - The Window object named '" + name + "' is not attached to Window '" + d_name +
+               "'.");
+    return nullptr;
+}
+
+Window* Window::getChild(uint id) const {
+    for (Window* child : d_children)
+        if (child->getID() == id) return child;
+    char hex[16];
+    std::snprintf(hex, sizeof(hex), "%X", id);
+    logMessage(String("Window::getChild: A Window with ID: '") + hex + "' is not attached to Window '" + d_name +
+               "'.");
+    return nullptr;
+}
+
+Window* Window::getChildRecursive(const String& name) const {
+    for (Window* child : d_children) {
+        if (child->getName() == name) return child;
+        if (Window* found = child->getChildRecursive(name)) return found;
+    }
+    return nullptr;
+}
+
+Window* Window::getChildRecursive(uint id) const {
+    for (Window* child : d_children) {
+        if (child->getID() == id) return child;
+        if (Window* found = child->getChildRecursive(id)) return found;
+    }
+    return nullptr;
+}
+
+bool Window::isChild(const String& name) const {
+    for (Window* child : d_children)
+        if (child->getName() == name) return true;
+    return false;
+}
+
+bool Window::isChild(uint id) const {
+    for (Window* child : d_children)
+        if (child->getID() == id) return true;
+    return false;
+}
+
+bool Window::isChild(const Window* window) const {
+    for (Window* child : d_children)
+        if (child == window) return true;
+    return false;
+}
+
+bool Window::isChildRecursive(uint id) const { return getChildRecursive(id) != nullptr; }
+
+bool Window::isAncestor(const String& name) const {
+    for (Window* p = d_parent; p; p = p->d_parent)
+        if (p->getName() == name) return true;
+    return false;
+}
+
+bool Window::isAncestor(uint id) const {
+    for (Window* p = d_parent; p; p = p->d_parent)
+        if (p->getID() == id) return true;
+    return false;
+}
+
+bool Window::isAncestor(const Window* window) const {
+    for (Window* p = d_parent; p; p = p->d_parent)
+        if (p == window) return true;
+    return false;
+}
+
+Window* Window::getRootWindow() {
+    Window* w = this;
+    while (w->d_parent) w = w->d_parent;
+    return w;
+}
+
+Window* Window::getActiveChild() {
+    if (!isActive()) return nullptr;
+    Window* w = this;
+    for (;;) {
+        Window* next = nullptr;
+        for (auto it = w->d_drawList.rbegin(); it != w->d_drawList.rend(); ++it) {
+            if ((*it)->testFlag(WF_Active)) {
+                next = *it;
+                break;
+            }
+        }
+        if (!next) return w;
+        w = next;
+    }
+}
+
+void Window::hideWindows(const std::vector<Window*>& windows) {
+    for (Window* w : windows)
+        if (w) w->setVisible(false);
+}
+
+void Window::addWindowToDrawList(Window& wnd, bool atBack) {
+    std::vector<Window*>& list = d_drawList;
+    std::vector<Window*>::iterator pos;
+    if (atBack) {
+        if (wnd.isSuperTop()) {
+            pos = std::find_if(list.begin(), list.end(), [](Window* w) { return w->isSuperTop(); });
+        } else if (wnd.isAlwaysOnTop()) {
+            // Before the first always-on-top or super-top sibling: a super-top sibling without
+            // the always-on-top flag still belongs to the band above.
+            pos = std::find_if(list.begin(), list.end(),
+                               [](Window* w) { return w->isAlwaysOnTop() || w->isSuperTop(); });
+        } else {
+            pos = list.begin();
+        }
+    } else {
+        pos = list.end();
+        if (!wnd.isSuperTop()) {
+            // Step back over the run of windows at the end that belong to a higher band.
+            while (pos != list.begin()) {
+                Window* prev = *(pos - 1);
+                const bool higher = wnd.isAlwaysOnTop() ? prev->isSuperTop() : (prev->isAlwaysOnTop() || prev->isSuperTop());
+                if (!higher) break;
+                --pos;
+            }
+        }
+    }
+    list.insert(pos, &wnd);
+    notifyDrawListChanged(wnd);
+}
+
+void Window::removeWindowFromDrawList(const Window& wnd) {
+    auto it = std::find(d_drawList.begin(), d_drawList.end(), &wnd);
+    if (it == d_drawList.end()) return;
+    d_drawList.erase(it);
+    notifyDrawListChanged(wnd);
+}
+
+bool Window::isNoRedrawInherited() const {
+    for (const Window* w = this; w; w = w->d_parent)
+        if (w->isNoRedraw()) return true;
+    return false;
+}
+
+void Window::notifyDrawListChanged(const Window& wnd) const {
+    System* sys = System::getSingletonPtr();
+    if (sys && wnd.isVisible() && !wnd.isNoRedrawInherited()) sys->d_drawListChanged = true;
+}
+
+bool Window::isTopOfZOrder() const {
+    if (!d_parent) return true;
+    const std::vector<Window*>& list = d_parent->d_drawList;
+    auto it = list.rbegin();
+    if (!isAlwaysOnTop())
+        while (it != list.rend() && (*it)->isAlwaysOnTop()) ++it;
+    return it != list.rend() && *it == this;
+}
+
+void Window::onZChange_impl() {
+    if (!d_parent) {
+        WindowEventArgs args(this);
+        onZChanged(args);
+        return;
+    }
+    // Copy: a handler may change the sibling list.
+    const std::vector<Window*> siblings(d_parent->d_children);
+    for (Window* sibling : siblings) {
+        WindowEventArgs args(sibling);
+        sibling->onZChanged(args);
+    }
+}
+
+void Window::addChild_impl(Window* wnd, bool atFront) {
+    if (wnd == this) {
+        logMessage("Add child to this. Window name is: " + d_name);
+        return;
+    }
+    if (wnd->d_parent == this) return;
+    if (Window* old = wnd->d_parent) {
+        old->removeChild_impl(wnd);
+        WindowEventArgs args(wnd);
+        old->onChildRemoved(args);
+    }
+    addWindowToDrawList(*wnd, true);
+    if (atFront) {
+        d_children.insert(d_children.begin(), wnd);
+    } else {
+        d_children.push_back(wnd);
+    }
+    wnd->setParent(this);
+    WindowEventArgs args(this);
+    wnd->onParentSized(args);
+}
+
+namespace {
+void notifyDetached(Window* w) {
+    if (GeometryBuffer* g = w->getGeometryBuffer()) g->onDetached();
+    if (GeometryBuffer* g = w->getGeometryBufferAfter()) g->onDetached();
+    for (size_t i = 0; i < w->getChildCount(); ++i) notifyDetached(w->getChildAtIdx(i));
+}
+}  // namespace
+
+void Window::removeChild_impl(Window* wnd) {
+    removeWindowFromDrawList(*wnd);
+    auto it = std::find(d_children.begin(), d_children.end(), wnd);
+    if (it == d_children.end()) return;
+    d_children.erase(it);
+    wnd->setParent(nullptr);
+    notifyDetached(wnd);
+}
+
+void Window::cleanupChildren() {
+    while (!d_children.empty()) {
+        Window* child = d_children.front();
+        removeChild_impl(child);
+        WindowEventArgs args(child);
+        onChildRemoved(args);
+        if (child->isDestroyedByParent()) {
+            if (WindowManager* wm = WindowManager::getSingletonPtr()) wm->destroyWindow(child);
+        }
+    }
+}
+
+void Window::destroy() {
+    WindowManager* wm = WindowManager::getSingletonPtr();
+    if (wm && wm->isWindowPresent(d_name) && wm->getWindow(d_name) == this) {
+        wm->destroyWindow(this);
+        return;
+    }
+    releaseInput();
+    releaseTooltipOnDestroy();
+    if (d_windowRenderer) {
+        WindowEventArgs detached(this);
+        onWindowRendererDetached(detached);
+        if (WindowRendererManager* wrm = WindowRendererManager::getSingletonPtr())
+            wrm->destroyWindowRenderer(d_windowRenderer);
+        d_windowRenderer = nullptr;
+    }
+    WindowEventArgs args(this);
+    onDestructionStarted(args);
+    if (d_parent) {
+        Window* parent = d_parent;
+        parent->removeChild_impl(this);
+        WindowEventArgs removed(this);
+        parent->onChildRemoved(removed);
+    }
+    cleanupChildren();
+    setUsingAutoRenderingSurface(false);
+}
+
+bool Window::rename(const String& new_name) {
+    WindowManager* wm = WindowManager::getSingletonPtr();
+    if (wm && wm->isWindowPresent(d_name) && wm->getWindow(d_name) == this) return wm->renameWindow(this, new_name);
+    if (wm && wm->isWindowPresent(new_name)) {
+        logMessage("Window::rename - Failed to rename Window: " + d_name + " as: " + new_name +
+                   ".  A Window named:" + new_name + "' already exists within the system.");
+        return false;
+    }
+    const String prefix = d_name + AutoWidgetNameSuffix;
+    // Copy: renaming goes through the manager, which may touch the tree.
+    const std::vector<Window*> children(d_children);
+    for (Window* child : children) {
+        const String& cn = child->getName();
+        if (cn.length() >= prefix.length() && cn.compare(0, prefix.length(), prefix) == 0) {
+            const String renamed = new_name + cn.substr(d_name.length());
+            if (wm) {
+                wm->renameWindow(child, renamed);
+            } else {
+                child->rename(renamed);
+            }
+        }
+    }
+    d_name = new_name;
+    return true;
+}
+
+void Window::setID(uint id) {
+    if (d_id == id) return;
+    d_id = id;
+    WindowEventArgs args(this);
+    onIDChanged(args);
+}
+
+const String& Window::getUserString(const String& name) const {
+    static const String empty;
+    auto it = d_userStrings.find(name);
+    return it != d_userStrings.end() ? it->second : empty;
+}
+
+// ---- state -------------------------------------------------------------------------------
+
+bool Window::isVisible(bool localOnly) const {
+    if (!testFlag(WF_Visible)) return false;
+    return localOnly || !d_parent || d_parent->isVisible();
+}
+
+bool Window::isDisabled(bool localOnly) const {
+    if (!testFlag(WF_Enabled)) return true;
+    return !localOnly && inheritsDisable() && d_parent && d_parent->isDisabled();
+}
+
+bool Window::isActive() const {
+    if (!testFlag(WF_Active)) return false;
+    return !d_parent || d_parent->isActive();
+}
+
+void Window::setEnabled(bool setting) {
+    if (testFlag(WF_Enabled) == setting) return;
+    setFlag(WF_Enabled, setting);
+    WindowEventArgs args(this);
+    if (setting) {
+        if (!(d_parent && d_parent->isDisabled() && inheritsDisable())) onEnabled(args);
+    } else {
+        onDisabled(args);
+    }
+}
+
+void Window::setVisible(bool setting) {
+    if (testFlag(WF_Visible) == setting) return;
+    setFlag(WF_Visible, setting);
+    WindowEventArgs args(this);
+    if (setting) {
+        onShown(args);
+    } else {
+        onHidden(args);
+    }
+}
+
+void Window::setAlwaysOnTop(bool setting) {
+    if (isAlwaysOnTop() == setting) return;
+    setFlag(WF_AlwaysOnTop, setting);
+    if (d_parent) {
+        Window* parent = d_parent;
+        parent->removeChild_impl(this);
+        parent->addChild_impl(this, false);
+        onZChange_impl();
+    }
+    WindowEventArgs args(this);
+    onAlwaysOnTopChanged(args);
+}
+
+void Window::setSuperTop(bool setting) {
+    if (isSuperTop() == setting) return;
+    setFlag(WF_SuperTop, setting);
+    if (d_parent) {
+        Window* parent = d_parent;
+        parent->removeChild_impl(this);
+        parent->addChild_impl(this, false);
+        onZChange_impl();
+    }
+}
+
+void Window::setClippedByParent(bool setting) {
+    if (isClippedByParent() == setting) return;
+    setFlag(WF_ClippedByParent, setting);
+    WindowEventArgs args(this);
+    onClippingChanged(args);
+}
+
+void Window::setDestroyedByParent(bool setting) {
+    if (isDestroyedByParent() == setting) return;
+    setFlag(WF_DestroyedByParent, setting);
+    WindowEventArgs args(this);
+    onParentDestroyChanged(args);
+}
+
+void Window::setNonClientWindow(bool setting) {
+    if (isNonClientWindow() == setting) return;
+    setFlag(WF_NonClient, setting);
+    WindowEventArgs args(this);
+    onNonClientChanged(args);
+}
+
+void Window::setUnderLine(bool setting) {
+    if (testFlag(WF_UnderLine) == setting) return;
+    setFlag(WF_UnderLine, setting);
+    invalidate();
+}
+
+void Window::setStrikeout(bool setting) {
+    if (testFlag(WF_Strikeout) == setting) return;
+    setFlag(WF_Strikeout, setting);
+    invalidate();
+}
+
+float Window::getEffectiveAlpha() const {
+    if (!d_parent || !inheritsAlpha()) return d_alpha;
+    return d_alpha * d_parent->getEffectiveAlpha();
+}
+
+void Window::setInheritsAlpha(bool setting) {
+    if (inheritsAlpha() == setting) return;
+    const float before = getEffectiveAlpha();
+    setFlag(WF_InheritsAlpha, setting);
+    WindowEventArgs args(this);
+    onInheritsAlphaChanged(args);
+    if (before != getEffectiveAlpha()) {
+        WindowEventArgs changed(this);
+        onAlphaChanged(changed);
+    }
+}
+
+void Window::setAlpha(float alpha) {
+    if (alpha > 1.0f) alpha = 1.0f;
+    if (alpha < 0.0f) alpha = 0.0f;
+    if (alpha == d_alpha) return;
+    d_alpha = alpha;
+    WindowEventArgs args(this);
+    onAlphaChanged(args);
+}
+
+bool Window::getModalState() const {
+    System* sys = System::getSingletonPtr();
+    return sys && sys->getModalTarget() == this;
+}
+
+void Window::setModalState(bool state) {
+    System* sys = System::getSingletonPtr();
+    if (!sys || getModalState() == state) return;
+    if (state) {
+        activate();
+        sys->setModalTarget(this);
+    } else {
+        sys->setModalTarget(nullptr);
+    }
+}
+
+
+void Window::requestRedraw() const {
+    if (isNoRedrawInherited()) return;
+    if (System* sys = System::getSingletonPtr()) sys->signalRedraw();
+}
+
+void Window::update(float elapsed) {
+    if (isVisible()) updateSelf(elapsed);
+    if (d_surface) d_surface->update(elapsed);
+    // Copy: per-frame work may add or remove children.
+    const std::vector<Window*> children(d_children);
+    for (Window* child : children) child->update(elapsed);
+}
+
+// ---- handlers ----------------------------------------------------------------------------
+
+void Window::onSized(WindowEventArgs& e) {
+    notifyScreenAreaChanged(false);
+    performChildWindowLayout();
+    const std::vector<Window*> children(d_children);
+    for (Window* child : children) {
+        WindowEventArgs args(this);
+        child->onParentSized(args);
+    }
+    fireWindowEvent(EventSized, e);
+    invalidate();
+}
+
+void Window::onMoved(WindowEventArgs& e) {
+    notifyScreenAreaChanged(true);
+    const std::vector<Window*> children(d_children);
+    for (Window* child : children) {
+        WindowEventArgs args(this);
+        child->onParentMoved(args);
+    }
+    fireWindowEvent(EventMoved, e);
+}
+
+void Window::onTextChanged(WindowEventArgs& e) {
+    invalidate();
+    fireWindowEvent(EventTextChanged, e);
+}
+
+void Window::onAlphaChanged(WindowEventArgs& e) {
+    const std::vector<Window*> children(d_children);
+    for (Window* child : children) {
+        if (child->inheritsAlpha()) {
+            WindowEventArgs args(child);
+            child->onAlphaChanged(args);
+        }
+    }
+    invalidate();
+    fireWindowEvent(EventAlphaChanged, e);
+}
+
+void Window::onIDChanged(WindowEventArgs& e) { fireWindowEvent(EventIDChanged, e); }
+
+void Window::onShown(WindowEventArgs& e) {
+    playFaceSound(FS_Shown);
+    invalidate();
+    notifyDrawListChanged(*this);
+    fireWindowEvent(EventShown, e);
+}
+
+void Window::onHidden(WindowEventArgs& e) {
+    playFaceSound(FS_Hidden);
+    removeUIEffectsOfSubtree();
+    invalidate();
+    if (System* sys = System::getSingletonPtr()) {
+        sys->signalRedraw();
+        if (!isNoRedrawInherited()) sys->d_drawListChanged = true;
+    }
+    fireWindowEvent(EventHidden, e);
+}
+
+void Window::onEnabled(WindowEventArgs& e) {
+    const std::vector<Window*> children(d_children);
+    for (Window* child : children) {
+        if (child->testFlag(WF_Enabled)) {
+            WindowEventArgs args(child);
+            child->onEnabled(args);
+        }
+    }
+    invalidate();
+    fireWindowEvent(EventEnabled, e);
+}
+
+void Window::onDisabled(WindowEventArgs& e) {
+    const std::vector<Window*> children(d_children);
+    for (Window* child : children) {
+        if (child->testFlag(WF_Enabled)) {
+            WindowEventArgs args(child);
+            child->onDisabled(args);
+        }
+    }
+    invalidate();
+    fireWindowEvent(EventDisabled, e);
+}
+
+void Window::onClippingChanged(WindowEventArgs& e) {
+    invalidate();
+    notifyClippingChanged();
+}
+
+void Window::onInheritsAlphaChanged(WindowEventArgs& e) { invalidate(); }
+
+void Window::onAlwaysOnTopChanged(WindowEventArgs& e) { requestRedraw(); }
+
+void Window::onZChanged(WindowEventArgs& e) {
+    requestRedraw();
+    fireWindowEvent(EventZOrderChanged, e);
+}
+
+void Window::onDestructionStarted(WindowEventArgs& e) { setFlag(WF_DestructionStarted, true); }
+
+void Window::onParentSized(WindowEventArgs& e) {
+    const Rect oldInner = getUnclippedInnerRect();
+    setArea_impl(d_area.d_min, d_area.getSize(), false, false);
+    const UVector2& p = d_area.d_min;
+    const UVector2& m = d_area.d_max;
+    const bool moved = p.d_x.d_scale != 0 || p.d_x.d_offset != 0 || p.d_y.d_scale != 0 || p.d_y.d_offset != 0 ||
+                       d_horizontalAlignment != HA_LEFT || d_verticalAlignment != VA_TOP;
+    bool sized = m.d_x.d_scale != 0 || m.d_x.d_offset != 0 || m.d_y.d_scale != 0 || m.d_y.d_offset != 0;
+    if (!sized) sized = getUnclippedInnerRect().getSize() != oldInner.getSize();
+    if (moved) {
+        WindowEventArgs args(this);
+        onMoved(args);
+    }
+    if (sized) {
+        WindowEventArgs args(this);
+        onSized(args);
+    }
+    if (!moved && !sized) performChildWindowLayout();
+}
+
+void Window::onParentMoved(WindowEventArgs& e) {
+    notifyScreenAreaChanged(true);
+    const std::vector<Window*> children(d_children);
+    for (Window* child : children) {
+        WindowEventArgs args(this);
+        child->onParentMoved(args);
+    }
+}
+
+void Window::onChildAdded(WindowEventArgs& e) { requestRedraw(); }
+
+void Window::onChildRemoved(WindowEventArgs& e) { requestRedraw(); }
+
+void Window::onVerticalAlignmentChanged(WindowEventArgs& e) { notifyScreenAreaChanged(true); }
+
+void Window::onHorizontalAlignmentChanged(WindowEventArgs& e) { notifyScreenAreaChanged(true); }
+
+void Window::onRotated(WindowEventArgs& e) {
+    const Vector3 pivot(getAbsolutePivotX(), getAbsolutePivotY(), 0);
+    for (GeometryBuffer* g : {d_geometry, d_geometryAfter}) {
+        if (!g) continue;
+        g->setRotation(d_rotation);
+        g->setPivot(pivot);
+    }
+    fireWindowEvent(EventRotated, e);
+}
+
+}  // namespace ZGUI

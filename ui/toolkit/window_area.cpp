@@ -1,0 +1,312 @@
+// Window area and geometry: pixel sizes, the five cached rects, alignment, scale and hit tests.
+#include "zgui/renderer.h"
+#include "zgui/window_renderer.h"
+#include "zgui/system.h"
+#include "zgui/window.h"
+#include "toolkit_shared.h"
+
+#include <cmath>
+
+namespace ZGUI {
+
+namespace {
+
+using ToolkitShared::displaySize;
+}  // namespace
+
+Rect Window::getDisplayRect() const {
+    const Size sz = displaySize();
+    return Rect(0, 0, sz.d_width, sz.d_height);
+}
+
+Rect Window::getReferenceRect() const {
+    if (!d_parent) return getDisplayRect();
+    return isNonClientWindow() ? d_parent->getUnclippedOuterRect() : d_parent->getUnclippedInnerRect();
+}
+
+Vector2 Window::getScreenPosition() const {
+    const Rect ref = getReferenceRect();
+    const float w = ref.getWidth();
+    const float h = ref.getHeight();
+    float x = ref.d_left + w * d_area.d_min.d_x.d_scale + d_area.d_min.d_x.d_offset;
+    float y = ref.d_top + h * d_area.d_min.d_y.d_scale + d_area.d_min.d_y.d_offset;
+    if (d_horizontalAlignment == HA_CENTRE) {
+        x += (w - d_pixelSize.d_width) * 0.5f;
+    } else if (d_horizontalAlignment == HA_RIGHT) {
+        x += w - d_pixelSize.d_width;
+    }
+    if (d_verticalAlignment == VA_CENTRE) {
+        y += (h - d_pixelSize.d_height) * 0.5f;
+    } else if (d_verticalAlignment == VA_BOTTOM) {
+        y += h - d_pixelSize.d_height;
+    }
+    return Vector2(x, y);
+}
+
+void Window::setArea(const UDim& xpos, const UDim& ypos, const UDim& width, const UDim& height) {
+    setArea_impl(UVector2(xpos, ypos), UVector2(width, height));
+}
+
+void Window::setArea_impl(const UVector2& pos, const UVector2& size, bool topLeftSizing, bool fireEvents) {
+    for (bool& valid : d_rectValid) valid = false;
+    const Size oldSize = d_pixelSize;
+    Size base;
+    if (!d_parent || isNonClientWindow()) {
+        base = getParentPixelSize();
+    } else {
+        base = d_parent->getUnclippedInnerRect().getSize();
+    }
+    d_pixelSize = Size(base.d_width * size.d_x.d_scale + size.d_x.d_offset,
+                       base.d_height * size.d_y.d_scale + size.d_y.d_offset);
+    d_area.d_max = d_area.d_min + size;
+    const bool sized = d_pixelSize != oldSize;
+    bool moved = false;
+    if ((sized || !topLeftSizing) && pos != d_area.d_min) {
+        d_area.setPosition(pos);
+        moved = true;
+    }
+    if (!fireEvents) return;
+    if (moved) {
+        WindowEventArgs args(this);
+        onMoved(args);
+    }
+    if (sized) {
+        WindowEventArgs args(this);
+        onSized(args);
+    }
+}
+
+float Window::getAbsoluteXPosition() const {
+    return d_area.d_min.d_x.d_offset + getParentPixelWidth() * d_area.d_min.d_x.d_scale;
+}
+
+float Window::getAbsoluteYPosition() const {
+    return d_area.d_min.d_y.d_offset + getParentPixelHeight() * d_area.d_min.d_y.d_scale;
+}
+
+float Window::getAbsoluteScreenXPosition() const {
+    const float x = getAbsoluteXPosition();
+    return d_parent ? x + d_parent->getScreenPosition().d_x : x;
+}
+
+float Window::getAbsoluteScreenYPosition() const {
+    const float y = getAbsoluteYPosition();
+    return d_parent ? y + d_parent->getScreenPosition().d_y : y;
+}
+
+float Window::getAbsoluteWidth() const {
+    const UDim w = getWidth();
+    return w.d_offset + getParentPixelWidth() * w.d_scale;
+}
+
+float Window::getAbsoluteHeight() const {
+    const UDim h = getHeight();
+    return h.d_offset + getParentPixelHeight() * h.d_scale;
+}
+
+void Window::setAbsoluteXPosition(float px) {
+    UDim x = getXPosition();
+    x.d_offset += px - getAbsoluteXPosition();
+    setXPosition(x);
+}
+
+void Window::setAbsoluteYPosition(float px) {
+    UDim y = getYPosition();
+    y.d_offset += px - getAbsoluteYPosition();
+    setYPosition(y);
+}
+
+void Window::setAbsolutePosition(const Vector2& pos) {
+    UVector2 p = getPosition();
+    p.d_x.d_offset += pos.d_x - getAbsoluteXPosition();
+    p.d_y.d_offset += pos.d_y - getAbsoluteYPosition();
+    setPosition(p);
+}
+
+void Window::setAbsoluteWidth(float px) {
+    UVector2 size = getSize();
+    size.d_x.d_offset += px - getAbsoluteWidth();
+    setArea_impl(getPosition(), size, false, true);
+}
+
+void Window::setAbsoluteHeight(float px) {
+    UVector2 size = getSize();
+    size.d_y.d_offset += px - getAbsoluteHeight();
+    setArea_impl(getPosition(), size, false, true);
+}
+
+Size Window::getParentPixelSize() const { return d_parent ? d_parent->d_pixelSize : displaySize(); }
+
+void Window::setHorizontalAlignment(int alignment) {
+    if (d_horizontalAlignment == alignment) return;
+    d_horizontalAlignment = alignment;
+    WindowEventArgs args(this);
+    onHorizontalAlignmentChanged(args);
+}
+
+void Window::setVerticalAlignment(int alignment) {
+    if (d_verticalAlignment == alignment) return;
+    d_verticalAlignment = alignment;
+    WindowEventArgs args(this);
+    onVerticalAlignmentChanged(args);
+}
+
+// ---- cached rects ------------------------------------------------------------------------
+
+#define ZGUI_CACHED_RECT(getter, index, impl)   \
+    Rect Window::getter() const {               \
+        if (!d_rectValid[index]) {              \
+            d_rects[index] = impl();            \
+            d_rectValid[index] = true;          \
+        }                                       \
+        return d_rects[index];                  \
+    }
+
+ZGUI_CACHED_RECT(getUnclippedOuterRect, R_Outer, getUnclippedOuterRect_impl)
+ZGUI_CACHED_RECT(getUnclippedInnerRect, R_Inner, getUnclippedInnerRect_impl)
+ZGUI_CACHED_RECT(getOuterRectClipper, R_OuterClipper, getOuterRectClipper_impl)
+ZGUI_CACHED_RECT(getInnerRectClipper, R_InnerClipper, getInnerRectClipper_impl)
+ZGUI_CACHED_RECT(getHitTestRect, R_HitTest, getHitTestRect_impl)
+
+#undef ZGUI_CACHED_RECT
+
+Rect Window::getUnclippedOuterRect_impl() const {
+    Rect r(Point(0, 0), d_pixelSize);
+    return r.offset(getScreenPosition());
+}
+
+// The attached renderer knows the look's inner area.
+Rect Window::getUnclippedInnerRect_impl() const {
+    if (d_windowRenderer && d_windowRenderer->getWindow() == this) return d_windowRenderer->getUnclippedInnerRect();
+    return getUnclippedOuterRect();
+}
+
+Rect Window::getParentClipIntersection(const Rect& rect) const {
+    if (d_parent && isClippedByParent()) return rect.getIntersection(d_parent->getClipRect(isNonClientWindow()));
+    return rect.getIntersection(getDisplayRect());
+}
+
+Rect Window::getOuterRectClipper_impl() const { return getParentClipIntersection(getUnclippedOuterRect()); }
+
+Rect Window::getInnerRectClipper_impl() const { return getParentClipIntersection(getUnclippedInnerRect()); }
+
+Rect Window::getHitTestRect_impl() const {
+    if (d_parent && isClippedByParent()) {
+        return getUnclippedOuterRect()
+            .getIntersection(d_parent->getHitTestRect())
+            .getIntersection(d_parent->getClipRect(isNonClientWindow()));
+    }
+    return getUnclippedOuterRect().getIntersection(getDisplayRect());
+}
+
+// ---- rotation and scale ------------------------------------------------------------------
+
+void Window::setRotation(const Vector3& rotation) {
+    if (rotation == d_rotation) return;
+    d_rotation = rotation;
+    WindowEventArgs args(this);
+    onRotated(args);
+    invalidate();
+}
+
+void Window::setPivot(const UVector2& pivot) {
+    d_pivot = pivot;
+    invalidate();
+}
+
+void Window::setScale(float scale) {
+    if (scale == d_scale) return;
+    d_scale = scale;
+    notifyScaleChanged();
+}
+
+float Window::getEffectiveScale() const {
+    if (d_actionFlags & (1u << AF_EffectiveScaleStale)) {
+        d_effectiveScale = d_parent ? d_scale * d_parent->getEffectiveScale() : d_scale;
+        d_actionFlags &= ~(1u << AF_EffectiveScaleStale);
+    }
+    return d_effectiveScale;
+}
+
+Vector2 Window::getScaledPoint(const Vector2& local) const {
+    Vector2 p = local;
+    for (const Window* w = this; w; w = w->d_parent) {
+        const Vector2 s(w->d_pixelSize.d_width * w->d_scalePivot.d_x.d_scale + w->d_scalePivot.d_x.d_offset,
+                        w->d_pixelSize.d_height * w->d_scalePivot.d_y.d_scale + w->d_scalePivot.d_y.d_offset);
+        const Vector2 q(s.d_x + w->d_scale * (p.d_x - s.d_x), s.d_y + w->d_scale * (p.d_y - s.d_y));
+        if (!w->d_parent) return q;
+        p = q + w->getScreenPosition() - w->d_parent->getScreenPosition();
+    }
+    return p;
+}
+
+void Window::notifyScreenAreaChanged(bool recursive) {
+    d_actionFlags |= (1u << AF_RenderSettingsDirty);
+    for (bool& valid : d_rectValid) valid = false;
+    if (recursive)
+        for (Window* child : d_children) child->notifyScreenAreaChanged(true);
+}
+
+void Window::notifyClippingChanged() {
+    d_rectValid[R_OuterClipper] = d_rectValid[R_InnerClipper] = d_rectValid[R_HitTest] = false;
+    refreshRenderSettings();
+    for (Window* child : d_children)
+        if (child->isClippedByParent()) child->notifyClippingChanged();
+}
+
+void Window::notifyScaleChanged() {
+    d_actionFlags |= (1u << AF_EffectiveScaleStale);
+    refreshRenderSettings();
+    for (Window* child : d_children) child->notifyScaleChanged();
+    invalidate();
+}
+
+void Window::refreshRenderSettings() {
+    const Rect outer = getUnclippedOuterRect();
+    const float scale = getEffectiveScale();
+    const Vector3 translation(outer.d_left, outer.d_top, 0);
+    Vector3 origin = translation;
+    if (scale != 1.0f && !std::isnan(scale)) {
+        const Vector2 p = getScaledPoint(Vector2(0, 0));
+        origin = Vector3(p.d_x, p.d_y, 0);
+    }
+    for (GeometryBuffer* g : {d_geometry, d_geometryAfter}) {
+        if (!g) continue;
+        g->setTranslation(translation);
+        g->setDrawTranslation(origin);
+    }
+    const Vector3 pivot(getAbsolutePivotX(), getAbsolutePivotY(), 0);
+    for (GeometryBuffer* g : {d_geometry, d_geometryAfter})
+        if (g) g->setPivot(pivot);
+    d_actionFlags &= ~(1u << AF_RenderSettingsDirty);
+    updateGeometryClipping();
+}
+
+void Window::updateGeometryClipping() {
+    const Rect clip = (d_parent && isClippedByParent()) ? d_parent->getClipRect(isNonClientWindow()) : getDisplayRect();
+    for (GeometryBuffer* g : {d_geometry, d_geometryAfter})
+        if (g) g->setClippingRegion(clip);
+}
+
+// ---- hit testing -------------------------------------------------------------------------
+
+bool Window::isHit(const Vector2& position, bool allowDisabled) const {
+    if (isDisabled() && !allowDisabled && !isDisableClickable()) return false;
+    const Rect r = getHitTestRect();
+    if (r.getWidth() == 0 || r.getHeight() == 0) return false;
+    return r.isPointInRect(position);
+}
+
+Window* Window::getChildAtPosition(const Vector2& position) const { return getTargetChildAtPosition(position, false); }
+
+Window* Window::getTargetChildAtPosition(const Vector2& position, bool allowDisabled) const {
+    for (auto it = d_drawList.rbegin(); it != d_drawList.rend(); ++it) {
+        Window* child = *it;
+        if (!child->isVisible()) continue;
+        if (Window* deeper = child->getTargetChildAtPosition(position, allowDisabled)) return deeper;
+        if (!child->isMousePassThroughEnabled() && child->isHit(position, allowDisabled)) return child;
+    }
+    return nullptr;
+}
+
+}  // namespace ZGUI

@@ -1,0 +1,463 @@
+// Window drawing, rendering surfaces, text and font, window renderers and looks, and the typed
+// values of look-defined properties.
+#include "zgui/window.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "zgui/font.h"
+#include "zgui/rendered_string_parser.h"
+#include "zgui/renderer.h"
+#include "zgui/rendering_surface.h"
+#include "zgui/system.h"
+#include "zgui/widget_look_feel.h"
+#include "zgui/widget_look_manager.h"
+#include "zgui/window_renderer.h"
+#include "toolkit_shared.h"
+
+namespace ZGUI {
+
+namespace {
+
+using ToolkitShared::logMessage;
+using ToolkitShared::systemRenderer;
+}  // namespace
+
+// ---- drawing -------------------------------------------------------------------------------
+
+void Window::invalidate(bool recursive) {
+    if (recursive || !d_needsRedraw) {
+        d_needsRedraw = true;
+        setFlag(WF_UIEffectsDirty, true);
+    }
+    if (recursive) {
+        for (Window* child : d_children) child->invalidate(true);
+    }
+    if (isNoRedrawInherited() || !isVisible()) return;
+    if (System* sys = System::getSingletonPtr()) sys->signalRedraw();
+}
+
+void Window::render(bool prepareOnly) {
+    if (!isVisible() || isNoRedrawInherited()) return;
+    renderSubtree(prepareOnly);
+}
+
+// The ancestors are known to be visible and drawable: only the window's own flags are looked at.
+void Window::renderSubtree(bool prepareOnly) {
+    if (d_surface && !d_surface->isInvalidated()) return;
+    drawSelf(prepareOnly);
+    if (testFlag(WF_UIEffectsDirty)) refreshUIEffectPlacement();
+    for (Window* child : d_drawList) {
+        if (!child) {
+            logMessage("Null point of child, parent is:  " + d_name);
+            continue;
+        }
+        if (child->testFlag(WF_Visible) && !child->testFlag(WF_NoRedraw)) child->renderSubtree(prepareOnly);
+    }
+    endDrawSelf();
+}
+
+void Window::drawSelf(bool prepareOnly) {
+    if (!d_geometry) return;
+    if (d_actionFlags & (1u << AF_RenderSettingsDirty)) refreshRenderSettings();
+    const bool inside = getUnclippedOuterRect().isOverlapped(d_geometry->getClippingRegion());
+    if (testFlag(WF_Culled) && !inside) {
+        d_geometry->reset();
+    } else {
+        setFlag(WF_Culled, !inside);
+        if (d_needsRedraw) {
+            d_geometry->reset();
+            getRenderedString();
+            if (d_windowRenderer && d_windowRenderer->getWindow() == this)
+                d_windowRenderer->render();
+            else if (!d_windowRenderer)
+                populateGeometryBuffer();
+        }
+    }
+    if (prepareOnly) return;
+    System* sys = System::getSingletonPtr();
+    if (sys && sys->d_drawListChanged)
+        d_geometry->draw();
+    else
+        d_geometry->updateTransform();
+}
+
+// ---- rendering surfaces --------------------------------------------------------------------
+
+RenderingSurface* Window::getRenderingSurface() const { return d_surface; }
+
+RenderingSurface* Window::getTargetRenderingSurface() const {
+    if (d_surface) return d_surface;
+    if (d_parent) return d_parent->getTargetRenderingSurface();
+    Renderer* renderer = systemRenderer();
+    return renderer ? &renderer->getDefaultRenderingRoot() : nullptr;
+}
+
+void Window::transferChildSurfaces(RenderingSurface& to) {
+    for (Window* child : d_children) {
+        if (child->d_surface)
+            to.transferRenderingWindow(*child->d_surface);
+        else
+            child->transferChildSurfaces(to);
+    }
+}
+
+void Window::setParent(Window* parent) {
+    d_parent = parent;
+    if (!d_surface) {
+        if (RenderingSurface* target = getTargetRenderingSurface()) transferChildSurfaces(*target);
+    } else if (parent) {
+        if (RenderingSurface* target = parent->getTargetRenderingSurface()) target->transferRenderingWindow(*d_surface);
+    } else if (Renderer* renderer = systemRenderer()) {
+        renderer->getDefaultRenderingRoot().transferRenderingWindow(*d_surface);
+    }
+}
+
+void Window::setUsingAutoRenderingSurface(bool setting) {
+    Renderer* renderer = systemRenderer();
+    if (setting) {
+        if (testFlag(WF_AutoRenderingSurface)) return;
+        setFlag(WF_AutoRenderingSurface, true);
+        TextureTarget* target = renderer ? renderer->createTextureTarget() : nullptr;
+        if (target) {
+            RenderingSurface* serving = getTargetRenderingSurface();
+            d_surface = &serving->createRenderingWindow(*target);
+            transferChildSurfaces(*d_surface);
+            d_surface->setSize(d_pixelSize);
+            d_surface->setPosition(getUnclippedOuterRect().getPosition());
+            invalidate();
+        }
+    } else {
+        if (!testFlag(WF_AutoRenderingSurface) || !d_surface) return;
+        setFlag(WF_AutoRenderingSurface, false);
+        RenderingWindow* old = d_surface;
+        d_surface = nullptr;
+        if (RenderingSurface* serving = getTargetRenderingSurface()) transferChildSurfaces(*serving);
+        TextureTarget* target = &old->getTextureTarget();
+        old->getOwner().destroyRenderingWindow(*old);
+        if (renderer) renderer->destroyTextureTarget(target);
+        invalidate();
+    }
+    notifyScreenAreaChanged(true);
+}
+
+void Window::getRenderingContext_impl(RenderingContext& ctx) const {
+    if (d_surface) {
+        ctx.surface = d_surface;
+        ctx.owner = this;
+        ctx.offset = getScaledPoint(Vector2(0, 0));
+        ctx.queue = 3;
+    } else if (d_parent) {
+        if (d_parent->d_windowRenderer)
+            d_parent->d_windowRenderer->getRenderingContext(ctx);
+        else
+            d_parent->getRenderingContext_impl(ctx);
+    } else {
+        Renderer* renderer = systemRenderer();
+        ctx.surface = renderer ? &renderer->getDefaultRenderingRoot() : nullptr;
+        ctx.owner = nullptr;
+        ctx.offset = Vector2(0, 0);
+        ctx.queue = 3;
+    }
+}
+
+// ---- text ----------------------------------------------------------------------------------
+
+void Window::setText(const String& text) {
+    d_text = text;
+    d_renderedStringValid = false;
+    WindowEventArgs args(this);
+    onTextChanged(args);
+}
+
+void Window::setText(const char* utf8_text) {
+    if (!utf8_text) return;
+    d_text = reinterpret_cast<const utf8*>(utf8_text);
+    d_renderedStringValid = false;
+    WindowEventArgs args(this);
+    onTextChanged(args);
+}
+
+void Window::setAnsiText(const char* text) {
+    if (!text) return;
+    setText(String::ansiToUtf8(text));
+}
+
+void Window::insertText(const String& text, size_t position) {
+    d_text.insert(position, text);
+    d_renderedStringValid = false;
+    WindowEventArgs args(this);
+    onTextChanged(args);
+}
+
+void Window::appendText(const String& text) {
+    d_text.append(text);
+    d_renderedStringValid = false;
+    WindowEventArgs args(this);
+    onTextChanged(args);
+}
+
+void Window::setFont(Font* font) {
+    d_font = font;
+    d_renderedStringValid = false;
+    WindowEventArgs args(this);
+    onFontChanged(args);
+}
+
+void Window::setFont(const String& name) {
+    setFont(name.empty() ? nullptr : &FontManager::getSingleton().get(name));
+}
+
+Font* Window::getFont(bool useDefault) const {
+    if (d_font || !useDefault) return d_font;
+    System* sys = System::getSingletonPtr();
+    return sys ? sys->getDefaultFont() : nullptr;
+}
+
+void Window::setFontSize(uint8_t size) {
+    d_fontSize = size;
+    d_renderedStringValid = false;
+    WindowEventArgs args(this);
+    onFontSizeChanged(args);
+}
+
+void Window::setGlyphType(int type) {
+    if (type == d_glyphType) return;
+    d_glyphType = type;
+    System* sys = System::getSingletonPtr();
+    const bool bad = sys ? sys->checkRange(-1, 4, type, "Window::setGlyphType: " + d_name) != 0 : (type < 0 || type > 3);
+    if (bad) d_glyphType = 0;
+    d_renderedStringValid = false;
+    WindowEventArgs args(this);
+    onGlyphTypeChanged(args);
+}
+
+int Window::getGlyphType() const {
+    if (d_glyphType < 0 || d_glyphType > 3) logMessage("Window::getGlyphType: " + d_name);
+    return d_glyphType;
+}
+
+void Window::setTextParsingEnabled(bool setting) {
+    setFlag(WF_TextParsingEnabled, setting);
+    d_renderedStringValid = false;
+    WindowEventArgs args(this);
+    onTextParsingChanged(args);
+}
+
+const RenderedString& Window::getRenderedString() const {
+    if (!d_renderedStringValid) {
+        d_renderedString = getRenderedStringParser().parse(getText(), getFont(true), d_fontSize, d_glyphType, nullptr);
+        d_renderedStringValid = true;
+    }
+    return d_renderedString;
+}
+
+RenderedStringParser& Window::getRenderedStringParser() const {
+    static DefaultRenderedStringParser plain;
+    static BasicRenderedStringParser markup;
+    if (!isTextParsingEnabled()) return plain;
+    System* sys = System::getSingletonPtr();
+    if (sys && sys->getDefaultRenderedStringParser()) return *sys->getDefaultRenderedStringParser();
+    return markup;
+}
+
+void Window::onFontChanged(WindowEventArgs&) {
+    performChildWindowLayout();
+    invalidate();
+}
+
+void Window::onFontSizeChanged(WindowEventArgs&) {
+    performChildWindowLayout();
+    invalidate();
+}
+
+void Window::onGlyphTypeChanged(WindowEventArgs&) {
+    performChildWindowLayout();
+    invalidate();
+}
+
+// ---- window renderer and looks ------------------------------------------------------------
+
+const String& Window::getWindowRendererName() const {
+    static const String none;
+    return d_windowRenderer ? d_windowRenderer->getName() : none;
+}
+
+void Window::setWindowRenderer(const String& name) {
+    if (d_windowRenderer) {
+        if (d_windowRenderer->getName() == name) return;
+        WindowEventArgs args(this);
+        onWindowRendererDetached(args);
+        if (WindowRendererManager* wrm = WindowRendererManager::getSingletonPtr())
+            wrm->destroyWindowRenderer(d_windowRenderer);
+        d_windowRenderer = nullptr;
+    }
+    if (name.empty()) {
+        logMessage("Window::setWindowRenderer: Attempt to assign a 'null' window renderer to window '" + d_name +
+                   "'.");
+        return;
+    }
+    WindowRendererManager* wrm = WindowRendererManager::getSingletonPtr();
+    d_windowRenderer = wrm ? wrm->createWindowRenderer(name) : nullptr;
+    if (!d_windowRenderer) return;
+    WindowEventArgs args(this);
+    onWindowRendererAttached(args);
+}
+
+void Window::onWindowRendererAttached(WindowEventArgs&) {
+    const String& cls = d_windowRenderer->getClass();
+    if (!validateWindowRenderer(cls)) {
+        logMessage("Window::onWindowRendererAttached: The window renderer '" + d_windowRenderer->getName() +
+                   "' is not compatible with this widget type (" + getType() + ")");
+        return;
+    }
+    if (!testClassName(cls)) {
+        logMessage("Window::onWindowRendererAttached: The window renderer '" + d_windowRenderer->getName() +
+                   "' is not compatible with this widget type (" + getType() + "). It requires a '" + cls +
+                   "' based window type.");
+        return;
+    }
+    d_windowRenderer->d_window = this;
+    d_windowRenderer->onAttach();
+    d_rectValid[R_Inner] = false;
+}
+
+void Window::onWindowRendererDetached(WindowEventArgs&) {
+    // A renderer kept apart as incompatible was never attached.
+    if (d_windowRenderer->d_window != this) return;
+    d_windowRenderer->onDetach();
+    d_windowRenderer->d_window = nullptr;
+    d_rectValid[R_Inner] = false;
+}
+
+namespace {
+
+// The looks being attached, outermost first (UI thread only): a look whose child windows are
+// given the same look again, directly or through other looks, would create windows without end.
+struct LookAttachments {
+    std::vector<String> looks;
+    String refused;
+};
+
+LookAttachments& lookAttachments() {
+    static LookAttachments s_attachments;
+    return s_attachments;
+}
+
+// One look on the stack while it is attached; the outermost attachment logs a refusal once.
+struct LookAttaching {
+    LookAttachments& a;
+    LookAttaching(LookAttachments& attachments, const String& look) : a(attachments) { a.looks.push_back(look); }
+    ~LookAttaching() {
+        a.looks.pop_back();
+        if (a.looks.empty() && !a.refused.empty()) {
+            ToolkitShared::logMessage("Window::setLookNFeel - the look '" + a.refused +
+                                      "' contains itself; its inner copies are not created.");
+            a.refused.clear();
+        }
+    }
+};
+
+}  // namespace
+
+void Window::setLookNFeel(const String& look) {
+    LookAttachments& attaching = lookAttachments();
+    if (std::find(attaching.looks.begin(), attaching.looks.end(), look) != attaching.looks.end()) {
+        if (attaching.refused.empty()) attaching.refused = look;
+        return;
+    }
+    if (!d_windowRenderer) {
+        logMessage("Window::setLookNFeel: There must be a window renderer assigned to the window '" + d_name +
+                   "' to set its look'n'feel");
+        return;
+    }
+    WidgetLookManager& wlm = WidgetLookManager::getSingleton();
+    if (!wlm.isWidgetLookAvailable(look)) {
+        logMessage("Widget look \"" + look + "\" not available. ");
+        return;
+    }
+    const bool attached = d_windowRenderer->d_window == this;
+    if (!d_lookName.empty()) {
+        if (attached) d_windowRenderer->onLookNFeelUnassigned();
+        if (const WidgetLookFeel* old = wlm.getWidgetLook(d_lookName)) old->cleanUpWidget(*this);
+    }
+    d_lookName = look;
+    {
+        LookAttaching scope(attaching, look);
+        if (const WidgetLookFeel* wlf = wlm.getWidgetLook(look)) wlf->initialiseWidget(*this);
+    }
+    initialiseComponents();
+    if (attached) d_windowRenderer->onLookNFeelAssigned();
+    invalidate();
+}
+
+void Window::setLookNFeelAfter(const String& look) {
+    if (look.empty()) return;
+    if (!d_windowRenderer) {
+        logMessage("Window::setLookNFeel: There must be a window renderer assigned to the window '" + d_name +
+                   "' to set its look'n'feel");
+        return;
+    }
+    if (!WidgetLookManager::getSingleton().isWidgetLookAvailable(look)) {
+        logMessage("Widget look \"" + look + "\" not available. ");
+        return;
+    }
+    d_lookNameAfter = look;
+    invalidate();
+}
+
+void Window::performChildWindowLayout() {
+    if (d_lookName.empty()) return;
+    if (WidgetLookManager* wlm = WidgetLookManager::getSingletonPtr()) {
+        if (wlm->isWidgetLookAvailable(d_lookName)) {
+            if (const WidgetLookFeel* wlf = wlm->getWidgetLook(d_lookName)) wlf->layoutChildWidgets(*this);
+        }
+    }
+    if (d_windowRenderer && d_windowRenderer->d_window == this) d_windowRenderer->performChildWindowLayout();
+}
+
+// ---- typed values of look-defined properties ----------------------------------------------
+
+namespace {
+template <size_t I, typename Tuple>
+void copyValueMaps(Tuple& dst, const Tuple& src) {
+    if constexpr (I < std::tuple_size<Tuple>::value) {
+        const auto& from = std::get<I>(src);
+        if (from) {
+            auto& to = std::get<I>(dst);
+            if (!to) to.reset(new typename std::decay<decltype(*from)>::type());
+            for (const auto& kv : *from) (*to)[kv.first] = kv.second;
+        }
+        copyValueMaps<I + 1>(dst, src);
+    }
+}
+}  // namespace
+
+void Window::copyPropertyValuesFrom(const Window& source) {
+    if (&source == this) return;
+    copyValueMaps<0>(d_valueMaps, source.d_valueMaps);
+}
+
+}  // namespace ZGUI
+
+namespace ZGUI {
+
+namespace {
+template <size_t I, typename Tuple>
+uint valueMapBytes(const Tuple& maps) {
+    if constexpr (I < std::tuple_size<Tuple>::value) {
+        uint n = 0;
+        if (const auto& m = std::get<I>(maps)) {
+            typedef typename std::decay<decltype(*m)>::type Map;
+            n = uint(m->size() * (sizeof(void*) + sizeof(typename Map::mapped_type)));
+        }
+        return n + valueMapBytes<I + 1>(maps);
+    } else {
+        return 0;
+    }
+}
+}  // namespace
+
+uint Window::valueStoreMemoryUsage() const { return valueMapBytes<0>(d_valueMaps); }
+
+}  // namespace ZGUI
