@@ -88,7 +88,9 @@ endfunction()
 # What every test needs of its environment, set by CTest itself so that a plain `ctest` in any
 # build folder (even under `env -i`) runs as scripts/test does: openal-soft's null device, Mesa's
 # software renderer and the sanitizers' options.
-set(ZNV_TEST_ENVIRONMENT ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE=1)
+# ZNV_ENVIRONMENT_PROVIDED turns a skip for a missing device or font into a failure
+# (tests/support/provided.h): scripts/install-deps provides them all.
+set(ZNV_TEST_ENVIRONMENT ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE=1 ZNV_ENVIRONMENT_PROVIDED=1)
 if(ZNV_SANITIZE MATCHES "undefined")
   list(APPEND ZNV_TEST_ENVIRONMENT UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
 endif()
@@ -121,14 +123,23 @@ if(NOT ZNV_TEST_SET MATCHES "^(all|plain|sanitized)$")
   message(FATAL_ERROR "ZNV_TEST_SET must be all, plain or sanitized, not '${ZNV_TEST_SET}'")
 endif()
 
+# The level test files compile at; the code under test keeps the build's own. GCC's -Og keeps
+# its flow-based warnings at little cost; clang's -Og is its -O1, which under the sanitizers
+# takes three times as long to compile as -O0.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(ZNV_TEST_OPT -Og)
+else()
+  set(ZNV_TEST_OPT -O0)
+endif()
+
 # znv_test_pch(): the one precompiled header of the test framework that every test program
-# reuses; its flags match the test programs' own (-Og and the warnings).
+# reuses; its flags match the test programs' own (ZNV_TEST_OPT and the warnings).
 function(znv_test_pch)
   add_library(znv_test_pch STATIC EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/tests/support/pch_anchor.cpp)
   target_link_libraries(znv_test_pch PUBLIC GTest::gtest GTest::gmock PRIVATE znv_warnings)
-  # Compiled as the test programs are: position-independent executable code, -Og.
+  # Compiled as the test programs are: position-independent executable code, ZNV_TEST_OPT.
   set_target_properties(znv_test_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
-  target_compile_options(znv_test_pch PRIVATE -fPIE -Og)
+  target_compile_options(znv_test_pch PRIVATE -fPIE ${ZNV_TEST_OPT})
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(znv_test_pch PRIVATE -Wno-subobject-linkage)
   endif()
@@ -137,7 +148,19 @@ function(znv_test_pch)
     <memory> <string> <unordered_map> <vector>)
 endfunction()
 
-# znv_test([DEPS targets...] [LABELS labels...] [SOURCES extra...] [PLAIN_ONLY files...])
+# How CTest runs a test program:
+#   tests     one process per test (a developer's build folder: `ctest -R Name` picks one test)
+#   programs  one process per program, its tests shuffled by GTEST_SHUFFLE when CI sets it, and
+#             a GoogleTest XML report per program in <build>/test-results/ (the sanitizer passes
+#             of scripts/test: a process start under the sanitizers costs more than most tests)
+# Programs marked PER_TEST always run one process per test.
+set(ZNV_TEST_RUN "tests" CACHE STRING "How CTest runs test programs: tests or programs")
+set_property(CACHE ZNV_TEST_RUN PROPERTY STRINGS tests programs)
+if(NOT ZNV_TEST_RUN MATCHES "^(tests|programs)$")
+  message(FATAL_ERROR "ZNV_TEST_RUN must be tests or programs, not '${ZNV_TEST_RUN}'")
+endif()
+
+# znv_test([PER_TEST] [DEPS targets...] [LABELS labels...] [SOURCES extra...] [PLAIN_ONLY files...])
 # One GoogleTest executable per tests/ folder; each test runs in its own process under CTest.
 # PLAIN_ONLY names test files of pure arithmetic (tables, formulas): no outside input, no memory
 # handed between owners, no threads. The sanitizer builds leave them out; the plain build runs them.
@@ -145,7 +168,7 @@ endfunction()
 # scripts/test builds only those (target znv_thread_checks) and runs the tests with that label.
 # LABELS gl marks a program that needs Mesa: built by the plain set only (ZNV_TEST_SET).
 function(znv_test)
-  cmake_parse_arguments(A "" "" "DEPS;LABELS;SOURCES;PLAIN_ONLY" ${ARGN})
+  cmake_parse_arguments(A "PER_TEST" "" "DEPS;LABELS;SOURCES;PLAIN_ONLY" ${ARGN})
   znv_folder_target(lib)
   string(REGEX REPLACE "^znv_" "test_" name "${lib}")
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -177,10 +200,10 @@ function(znv_test)
   # program runs on its own; under CTest the tests carry it (ZNV_TEST_ENVIRONMENT).
   target_link_libraries(${name} PRIVATE ${A_DEPS} znv_test_support znv_test_main GTest::gmock znv_warnings)
   # Test files are most of the build: they compile in batches of eight (the test framework's
-  # headers come precompiled) and at -Og, since the code under test keeps the build's own level.
+  # headers come precompiled) and at ZNV_TEST_OPT.
   # Names at file scope must differ between the files of one folder; shared helpers go in a header.
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-  target_compile_options(${name} PRIVATE -Og)
+  target_compile_options(${name} PRIVATE ${ZNV_TEST_OPT})
   if(ZNV_PCH)
     target_precompile_headers(${name} REUSE_FROM znv_test_pch)
   endif()
@@ -196,6 +219,15 @@ function(znv_test)
   endif()
   if("threads" IN_LIST A_LABELS)
     znv_thread_check_programs(${name})
+  endif()
+  if(ZNV_TEST_RUN STREQUAL "programs" AND NOT A_PER_TEST)
+    add_test(NAME ${name} COMMAND ${name})
+    set(environment ${ZNV_TEST_ENVIRONMENT} GTEST_OUTPUT=xml:${CMAKE_BINARY_DIR}/test-results/${name}.xml)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
+    if(A_LABELS)
+      set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS}")
+    endif()
+    return()
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${props})
   # The tests are known only when CTest runs (the discovery above fills ${name}_TESTS there), and

@@ -23,7 +23,10 @@ namespace {
 
 // Categories 0..130 as the protocol fixes them; 131..255 start closed (0) until the start-up
 // opens them.
-int32_t g_RecordLengths[256] = {
+struct RecordLengths {
+    int32_t v[256];
+};
+constexpr RecordLengths kProtocolRecordLengths = {{
     -1, 5, -1, -1, 60, -1, -1, 9, 13, -1, 2, 74, 278, 9, 1, 7,
     3, 2, 6, 505, 5, -1, 1, -1, -1, -1, 6, 21, 8, -1, -1, -1,
     36, 5, 32, 22, 21, 12, 13, 15, 13, 12, 13, 5, 28, 19, 35, 9,
@@ -33,7 +36,9 @@ int32_t g_RecordLengths[256] = {
     6, 4, 7, 39, 35, 37, -1, 13, 9, -1, -1, 72, -1, 4, -1, 10,
     -1, 10, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
     -1, -1, 5,
-};
+}};
+// Constant-initialised: readable before any static initialiser runs.
+RecordLengths g_RecordLengths = kProtocolRecordLengths;
 
 std::atomic<int32_t> g_ConnectionCounter{0};
 uint32_t g_NetState = 0;
@@ -56,7 +61,12 @@ void SSetClientLoginHooks(const SClientLoginHooks* hooks) { g_LoginHooks = hooks
 const SClientLoginHooks& SGetClientLoginHooks() { return g_LoginHooks; }
 int32_t SGetClientLoginState() { return g_LoginHooks.GetState ? g_LoginHooks.GetState() : 0; }
 
-int32_t SGetRecordLength(uint8_t category) { return g_RecordLengths[category]; }
+int32_t SGetRecordLength(uint8_t category) { return g_RecordLengths.v[category]; }
+
+void SResetRecordLengths()
+{
+    g_RecordLengths = kProtocolRecordLengths;
+}
 
 void SSetRecordLengthAny(int first, int last)
 {
@@ -65,7 +75,7 @@ void SSetRecordLengthAny(int first, int last)
     if (last > 255)
         last = 255;
     for (int i = first; i <= last; ++i)
-        g_RecordLengths[i] = -1;
+        g_RecordLengths.v[i] = -1;
 }
 
 int32_t SIncConnectionCounter() { return g_ConnectionCounter.fetch_add(1, std::memory_order_acq_rel) + 1; }
@@ -219,7 +229,7 @@ bool SClientCommunication::Dispatch(const uint8_t* data, uint32_t length)
     if (!data || length == 0)
         return false;
     const uint8_t category = data[0];
-    const int32_t expected = g_RecordLengths[category];
+    const int32_t expected = g_RecordLengths.v[category];
     if (expected != -1 && static_cast<uint32_t>(expected) != length)
         return false;
     switch (category) {

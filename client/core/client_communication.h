@@ -60,6 +60,9 @@ int32_t SGetRecordLength(uint8_t category);
 // Lets every category first..last (0..255) through with any length; the transport step of the
 // start-up opens 131..255 this way.
 void SSetRecordLengthAny(int first, int last);
+// Back to the table a process starts with (131..255 closed); the client's shutdown does this so
+// that a client started again opens them in its own start-up.
+void SResetRecordLengths();
 
 // Connection counter: links opened and not yet dropped. Any thread (atomic).
 int32_t SIncConnectionCounter();

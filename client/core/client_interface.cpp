@@ -277,11 +277,14 @@ int32_t SClientInterface::UnInit()
         g_pTransport->Release();
         g_pTransport = nullptr;
     }
+    SResetRecordLengths();
     if (ILogicCfgMgr* mgr = SGetLogicCfgMgr()) {
         mgr->UnloadAll();
         SSetLogicCfgMgr(nullptr);
         mgr->Release();
     }
+    // The hooks hold the client log of this start; a later start installs its own.
+    SSetLogicCfgLoadHooks(nullptr, nullptr, 0);
     // The math object belongs to the caller and may go away once the logic is down.
     if (g_pMathUtility) {
         g_pMathUtility->UnInit();

@@ -14,6 +14,7 @@
 #include "file/sfile.h"
 #include "tests/file/zip_writer.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/provided.h"
 
 namespace {
 
@@ -56,8 +57,7 @@ struct FontFixture : ::testing::Test {
     void SetUp() override
     {
         font = znvtest::ReadFile(kFont);
-        if (font.empty())
-            GTEST_SKIP() << "no DejaVuSans.ttf";
+        ZNV_REQUIRE_PROVIDED(!font.empty(), "DejaVuSans.ttf (fonts-dejavu-core)");
         ASSERT_NE(getcwd(oldCwd, sizeof(oldCwd)), nullptr);
         ASSERT_EQ(chdir(dir.path().c_str()), 0);
         znvtest::WriteFile("paks/fonts.spk", znvtest::BuildZip({{"Fonts/Stored.ttf", font, 0}, {"Fonts/Deflated.ttf", font, 8}}));

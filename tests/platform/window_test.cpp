@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/alert.h"
+#include "tests/support/provided.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ TEST(DesktopWindow, OpensOnTheDummyDriverAndShowsFrames) {
     plat::GameView view(2.0f);
     view.InitWithFrame({0, 0, 568, 320});
     auto window = plat::DesktopWindow::Open(view, loop, plat::Settings());
-    if (!window) GTEST_SKIP() << "SDL has no dummy video driver here";
+    ZNV_REQUIRE_PROVIDED(window != nullptr, "SDL's dummy video driver");
     plat::Frame f;
     f.width = 4;
     f.height = 2;

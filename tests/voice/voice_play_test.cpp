@@ -15,6 +15,7 @@
 #include "voice/player_manager.h"
 #include "voice/speex_util.h"
 #include "voice/voice_openal_output.h"
+#include "tests/support/provided.h"
 
 namespace {
 
@@ -173,7 +174,7 @@ TEST_F(VoicePlayTest, TailShorterThanOnePiecePlays)
 TEST_F(VoicePlayTest, OpenALOutputPlaysTheClip)
 {
     ALCdevice* device = alcOpenDevice(nullptr);
-    if (!device) GTEST_SKIP() << "no OpenAL device (run with ALSOFT_DRIVERS=null)";
+    ZNV_REQUIRE_PROVIDED(device != nullptr, "an OpenAL device (ALSOFT_DRIVERS=null)");
     ALCcontext* context = alcCreateContext(device, nullptr);
     ASSERT_NE(context, nullptr);
     alcMakeContextCurrent(context);

@@ -182,14 +182,19 @@ TEST_F(VoiceTransferTest, ClearRecordIgnoresTheTypeAndClearAllRemovesBothFolders
 
 TEST_F(VoiceTransferTest, EmptyUrlUsesTheConfiguredDefaultAddress)
 {
-    // Read once per process: set before the first settings read.
-    setenv("ZNV_VOICE_SERVER_URL", m_Server.BaseUrl().c_str(), 1);
-    m_Sdk.init("g", "u", "");
-    znvtest::WriteFile(m_Dir / "tmp/voice/d1", "clip");
-    EXPECT_TRUE(m_Sdk.uploadRecord("2", "d1"));
-    ASSERT_TRUE(m_Reports.WaitFor(1));
-    EXPECT_EQ(m_Reports.Lines()[0], "rec:1:0:d1");
-    EXPECT_EQ(m_Server.Requests().size(), 1u);
+    // The settings are read once per process, so the check runs in a fresh process (the
+    // "threadsafe" style re-runs this test there) where the variable is set before that read.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("ZNV_VOICE_SERVER_URL", m_Server.BaseUrl().c_str(), 1);
+            m_Sdk.init("g", "u", "");
+            znvtest::WriteFile(m_Dir / "tmp/voice/d1", "clip");
+            const bool sent = m_Sdk.uploadRecord("2", "d1") && m_Reports.WaitFor(1) &&
+                              m_Reports.Lines()[0] == "rec:1:0:d1" && m_Server.Requests().size() == 1u;
+            std::exit(sent ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

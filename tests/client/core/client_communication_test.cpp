@@ -65,7 +65,8 @@ TEST_F(CommFixture, OpenCategoriesReachTheirModuleOrNone)
 
 TEST(CommTable, CategoriesAboveTheProtocolStartClosedUntilOpened)
 {
-    // A fresh process: 131..255 refuse every record until the start-up opens them.
+    // A client not started: 131..255 refuse every record until the start-up opens them.
+    SResetRecordLengths();
     EXPECT_EQ(SGetRecordLength(4), 60);
     EXPECT_EQ(SGetRecordLength(130), 5);
     EXPECT_EQ(SGetRecordLength(131), 0);
@@ -75,6 +76,7 @@ TEST(CommTable, CategoriesAboveTheProtocolStartClosedUntilOpened)
     SSetRecordLengthAny(131, 255);
     EXPECT_TRUE(comm.Dispatch(rec, sizeof(rec)));
     EXPECT_FALSE(comm.Dispatch(rec, 0));
+    SResetRecordLengths();
 }
 
 TEST_F(CommFixture, BundleSkipsABadInnerMessageAndGoesOn)

@@ -16,7 +16,12 @@ protected:
         m_Old = cwd;
         ASSERT_EQ(0, chdir(m_Dir.path().c_str()));
     }
-    void TearDown() override { ASSERT_EQ(0, chdir(m_Old.c_str())); }
+    void TearDown() override
+    {
+        ASSERT_EQ(0, chdir(m_Old.c_str()));
+        // The flags live for the process: later tests see a plain, not jailbroken start.
+        SLoadClientSettings(nullptr, nullptr, 0, nullptr, 0);
+    }
     znvtest::TempDir m_Dir;
     std::string m_Old;
 };

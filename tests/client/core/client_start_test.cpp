@@ -58,7 +58,11 @@ protected:
         SSetClientLog(&m_Log);
         ASSERT_TRUE(m_Math.Init(1024, 65536, 1024));
     }
-    void TearDown() override { EXPECT_EQ(chdir(m_OldCwd), 0); }
+    void TearDown() override
+    {
+        SSetClientLog(nullptr);
+        EXPECT_EQ(chdir(m_OldCwd), 0);
+    }
 
     // Phase 0 and phase 1; every failure shows the client log.
     void Start(IClientInterface* ci)

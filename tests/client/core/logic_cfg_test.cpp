@@ -315,8 +315,11 @@ TEST_F(LogicCfgMgrTest, LoadingTickRunsWhenMoreThan500msPassed)
     ASSERT_TRUE(m_Mgr->RegisterCfg("fast", &cf, 0));
     ASSERT_TRUE(m_Mgr->RegisterCfg("slow", &cs, 0));
     SSetTestMilliSecondes(1000);
+    g_Ticks = 0;
+    g_TickArg = 0;
     SSetLogicCfgLoadHooks(&m_Log, &CountTick, 42);
     ASSERT_TRUE(m_Mgr->LoadAll());
+    SSetLogicCfgLoadHooks(nullptr, nullptr, 0);
     SClearTestMilliSecondes();
     // 500 ms after the first does not tick; the slow one brings the total past 500.
     EXPECT_EQ(g_Ticks, 1);

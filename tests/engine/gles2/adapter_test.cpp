@@ -329,6 +329,7 @@ void RecordDisplaySize(uint32_t w, uint32_t h)
 
 TEST_F(RealFacade, MultiThreadedInitPresentsBlackAndPostsTheDisplaySize)
 {
+    g_DisplayW = g_DisplayH = 0;
     {
         SGraphic graphic;
         graphic.SetUiDisplaySizeCallback(&RecordDisplaySize);

@@ -283,6 +283,9 @@ TEST(GraphicSingleton, CreateAddsAReferenceEachCall)
     EXPECT_EQ(&log, SGetGraphicLog());
     EXPECT_EQ(nullptr, a->GetAudioSystem());
     EXPECT_EQ(nullptr, a->GetUiRenderer());
+    // Both references go, so the next test (or repeat) starts without the singleton.
+    EXPECT_EQ(1, b->Release());
+    EXPECT_EQ(0, a->Release());
     SSetGraphicLog(nullptr);
 }
 

@@ -59,6 +59,9 @@ protected:
         SSetTestMilliSecondes(1000);
         g_Executed.clear();
         g_ExecCount = 0;
+        g_Script.clear();
+        g_ScriptCalls = 0;
+        g_ThreadsDisplayW = g_ThreadsDisplayH = 0;
         SGraphicInitParam p;
         p.nWidth = 1024;
         p.nHeight = 768;

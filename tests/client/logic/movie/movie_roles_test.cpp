@@ -333,9 +333,11 @@ TEST_F(MovieRolesTest, AudioPlaysWhenReachedNotWhenSeekedPast)
     m_Movies.Play(0);
     for (int i = 0; i < 4; ++i)
         m_Movies.TimeTrigger20FPS();
-    EXPECT_EQ(std::vector<std::string>{"PlaySound(a.ogg,0.5,1,0,1,1,0)"}, Calls("PlaySound"));
+    // Sound ids count over the whole process: the id comes from the role.
     auto* audio = static_cast<SMovieAudioRole*>(m_Movies.FindRole("snd"));
     const int32_t first = audio->GetSoundId();
+    EXPECT_EQ(std::vector<std::string>{"PlaySound(a.ogg,0.5,1,0,1," + std::to_string(first) + ",0)"},
+              Calls("PlaySound"));
     m_Log.clear();
     audio->Play(1000, 1, 0);
     EXPECT_EQ((std::vector<std::string>{"StopSound(a.ogg," + std::to_string(first) + ")",

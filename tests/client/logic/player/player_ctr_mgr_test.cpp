@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <set>
 #include <string>
 
 #include "client/core/client_graphic.h"
@@ -72,15 +73,27 @@ protected:
         });
         lua_setglobal(L, "Now");
         SSetLoadingTick(&SceneTick, nullptr);
+        CloseScenes();
     }
     void TearDown() override
     {
+        CloseScenes();
         SSetLoadingTick(nullptr, nullptr);
         SSetClientScriptEnv(nullptr);
         if (m_Env)
             m_Env->Release();
         SSetClientGraphic(nullptr);
         SClearTestMilliSecondes();
+    }
+    // The client scene lives for the whole process: each test starts with no scene and no map open.
+    static void CloseScenes()
+    {
+        SClientScene& scene = SGetClientScene();
+        scene.UnloadScene();
+        for (const std::string& name : std::set<std::string>(scene.GetOpenedMaps())) {
+            scene.LoadScene(name.c_str());
+            scene.UnloadScene();
+        }
     }
     static int SceneTick(void*)
     {
