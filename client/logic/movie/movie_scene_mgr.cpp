@@ -898,11 +898,10 @@ void SMovieSceneMgr::PreloadRoles()
         r.second->Preload();
 }
 
-SMovieRole* SMovieSceneMgr::RestartIterEntityRole()
+void SMovieSceneMgr::RestartIterEntityRole()
 {
     m_EntityIter = m_Roles.begin();
     m_EntityIterValid = true;
-    return NextIterEntityRole();
 }
 
 SMovieRole* SMovieSceneMgr::NextIterEntityRole()
