@@ -989,7 +989,10 @@ void SMovieSceneMgr::SelectRole(const char* name)
         m_SelectedRole->Select(1);
 }
 
-bool SMovieSceneMgr::NeedCapture() const { return !m_SelectedRole || m_SelectedRole->GetKind() != MOVIE_ROLE_IMAGE; }
+bool SMovieSceneMgr::NeedCapture() const
+{
+    return IsEditorMode() && (!m_SelectedRole || m_SelectedRole->GetKind() != MOVIE_ROLE_IMAGE);
+}
 
 int32_t SMovieSceneMgr::HandleMouseEvent(const SMovieMouseEvent& ev)
 {
