@@ -379,7 +379,7 @@ bool SPlayerTask::IsTaskCanFreeruning() const
 
 void SPlayerTask::ChgTaskDoneCnt(uint32_t id, int32_t n)
 {
-    if (id < 1 || id > DONE_COUNTS || m_DoneCounts[id - 1] == static_cast<uint8_t>(n))
+    if (id < 1 || id > DONE_COUNTS || m_DoneCounts[id - 1] == n)
         return;
     m_DoneCounts[id - 1] = static_cast<uint8_t>(n);
     if (m_Activities.count(id))
