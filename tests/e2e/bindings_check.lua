@@ -130,6 +130,15 @@ if CurMap then
   check_eq("CurMap:GetCombatMgr()", tolua.type(CurMap:GetCombatMgr()), "SCombatMgr")
 end
 
+-- Tasks, cut-scenes and movie dialogues on the live local player.
+if player then
+  check_eq("GetTask():GetTaskVal(1025)", SGetLocalPlayer():GetTask():GetTaskVal(1025), 0)
+  check_eq("tolua.type(GetPlayerDlgMovie())", tolua.type(SGetLocalPlayer():GetPlayerDlgMovie()), "SPlayerMovieDialog")
+end
+check_eq("TaskMgr:GetTaskRwdNpcId('<N=2031>')", TaskMgr and TaskMgr:GetTaskRwdNpcId("<N=2031>"), 2031)
+check_eq("tolua.type(MovieDialogMgr)", tolua.type(MovieDialogMgr), "SMovieDialogMgr")
+check_eq("MovieDialogMgr:GetMovieDialogId()", MovieDialogMgr and MovieDialogMgr:GetMovieDialogId(), 0)
+
 -- The toolkit package on the shared state, and a script line through the UI system; a line that
 -- fails to run is logged by the UI's script module, which fails the run.
 check_eq("ZGUI.EventUser", ZGUI and ZGUI.EventUser, 170)

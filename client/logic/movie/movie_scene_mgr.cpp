@@ -898,11 +898,10 @@ void SMovieSceneMgr::PreloadRoles()
         r.second->Preload();
 }
 
-SMovieRole* SMovieSceneMgr::RestartIterEntityRole()
+void SMovieSceneMgr::RestartIterEntityRole()
 {
     m_EntityIter = m_Roles.begin();
     m_EntityIterValid = true;
-    return NextIterEntityRole();
 }
 
 SMovieRole* SMovieSceneMgr::NextIterEntityRole()
@@ -990,7 +989,10 @@ void SMovieSceneMgr::SelectRole(const char* name)
         m_SelectedRole->Select(1);
 }
 
-bool SMovieSceneMgr::NeedCapture() const { return !m_SelectedRole || m_SelectedRole->GetKind() != MOVIE_ROLE_IMAGE; }
+bool SMovieSceneMgr::NeedCapture() const
+{
+    return IsEditorMode() && (!m_SelectedRole || m_SelectedRole->GetKind() != MOVIE_ROLE_IMAGE);
+}
 
 int32_t SMovieSceneMgr::HandleMouseEvent(const SMovieMouseEvent& ev)
 {

@@ -119,6 +119,16 @@ public:
     void SetWaitInput(int32_t flag) { m_WaitInput = flag; }
     void ChgTotalFrames(uint32_t frames);
     void ContiPlay(int32_t movieId) { m_QueuedMovieId = movieId; }
+    // The jump script takes any text (null empties it); the end script keeps its text unless
+    // given a non-empty one.
+    void ResetJumpAction(const char* text) { m_JumpAction = text ? text : ""; }
+    void ResetEndAction(const char* text)
+    {
+        if (text && *text)
+            m_EndAction = text;
+    }
+    const std::string& GetJumpAction() const { return m_JumpAction; }
+    const std::string& GetEndAction() const { return m_EndAction; }
     void Unload();
     void MovieJump();
     // One timeline tick (the 20 FPS trigger; the login scene and combat call it directly too).
@@ -177,7 +187,8 @@ public:
     void DetachMap(const char* name);
     void OnNpcFigureChged(int32_t poolIndex, int32_t part, int32_t value);
     void PreloadRoles();
-    SMovieRole* RestartIterEntityRole();
+    // The next NextIterEntityRole answers the first entity role.
+    void RestartIterEntityRole();
     SMovieRole* NextIterEntityRole();
     bool CurNeedLocalAudio() const;
     bool CurNeedHoldAudio() const;

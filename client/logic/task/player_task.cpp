@@ -134,9 +134,11 @@ void SProcTaskQueryer::SetAutoFindInfo(int32_t map, int32_t point)
 
 bool SProcTaskQueryer::GetAutoFindInfo(int32_t& map, int32_t& point) const
 {
-    map = m_Note ? m_Note->m_FindMap : 0;
-    point = m_Note ? m_Note->m_FindPoint : 0;
-    return map != 0;
+    if (!m_Note || m_Note->m_FindMap == 0)
+        return false;
+    map = m_Note->m_FindMap;
+    point = m_Note->m_FindPoint;
+    return true;
 }
 
 // ---- life cycle ----
@@ -148,6 +150,7 @@ void SPlayerTask::Init(int32_t owner)
     std::memset(m_Values, 0, sizeof m_Values);
     std::memset(m_DoneCounts, 0, sizeof m_DoneCounts);
     m_MainProgress = 0;
+    m_CurRTaskId = m_CurMainTaskId = 0;
     m_SignupCur = m_SignupTotal = 0;
     m_TimerStart = m_TimerDuration = 0;
     if (owner >= 0)
@@ -313,8 +316,11 @@ void SPlayerTask::DelProcTask(uint32_t id, int32_t reason)
     const int progress = CallEventInt("TaskEnv", "ProgressMain", id);
     if (progress != 0)
         m_MainProgress = progress;
-    if (STaskInt(id, TASKCOL_DIREACTIVE) == 0)
+    if (STaskInt(id, TASKCOL_DIREACTIVE) == 0) {
+        if (SGetTaskCategory(id) == 1 && id == m_CurMainTaskId)
+            m_CurMainTaskId = 0;
         CallEvent("TaskEnv", "OnRmv", id, reason);
+    }
     // The script may have removed it already.
     m_Queryers.erase(id);
     m_Notes.erase(id);

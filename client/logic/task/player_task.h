@@ -27,6 +27,7 @@ struct SPlayerTaskNote {
     int32_t m_FindPoint = 0;
     int32_t m_Timers[PARAMS] = {TIMER_NONE, TIMER_NONE, TIMER_NONE, TIMER_NONE, TIMER_NONE};
     int32_t m_TimerStamps[PARAMS] = {};
+    uint32_t m_Finished = 0;
     std::map<SItemTemplateId, uint32_t, STaskItemIdLess> m_ItemCounts;
 };
 
@@ -53,8 +54,15 @@ public:
     void SetTimer(int32_t k, int32_t value);
     void SetItemUsable(int32_t genre, int32_t detail, int32_t particular, int32_t level, uint32_t count);
     void SetAutoFindInfo(int32_t map, int32_t point);
-    // False when the find map is 0.
+    // False, the outputs untouched, when the find map is 0.
     bool GetAutoFindInfo(int32_t& map, int32_t& point) const;
+    // The finished flag of the entry (scripts set it, nothing else reads it).
+    void SetTaskFinished()
+    {
+        if (m_Note)
+            m_Note->m_Finished = 1;
+    }
+    uint32_t GetTaskFinished() const { return m_Note ? m_Note->m_Finished : 0; }
     bool IsForceComp() const { return false; }
     bool UserCondChkLimit() const { return true; }
     void UserCondProcess() {}
@@ -180,7 +188,10 @@ public:
     int32_t GetLimitViewCnt() const { return 0; }
     int32_t GetLimitMaxCnt() const { return MAX_PROC_TASKS; }
     bool IsCntAve() const { return true; }
-    void UpdateSelRTasks(uint32_t) {}
+    // The first chosen task becomes the current R-task.
+    void UpdateSelRTasks(uint32_t first) { m_CurRTaskId = first; }
+    uint32_t GetCurRTaskId() const { return m_CurRTaskId; }
+    uint32_t GetCurMainTaskId() const { return m_CurMainTaskId; }
     void ReqTaskCanRcv(uint32_t) {}
     void ReqTransToTgt(uint32_t) {}
     void ReqEnterActivity(uint32_t) {}
@@ -213,6 +224,8 @@ private:
     int32_t m_Values[TASK_VALUES] = {};
     std::map<uint32_t, int32_t> m_RewardChoices;
     int32_t m_MainProgress = 0;
+    uint32_t m_CurRTaskId = 0;
+    uint32_t m_CurMainTaskId = 0;
     std::map<uint32_t, SActivityInfo> m_Activities;
     int32_t m_SignupCur = 0;
     int32_t m_SignupTotal = 0;

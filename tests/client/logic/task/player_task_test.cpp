@@ -276,6 +276,10 @@ TEST_F(PlayerTaskTest, CountedItemsAndPathInfo)
     m_Task.OnItemLost(id);
     EXPECT_EQ(0u, m_Task.GetNote(1)->m_ItemCounts.at(id));
     TakeLog();
+    int32_t kept[2] = {7, 9};
+    EXPECT_FALSE(q->GetAutoFindInfo(kept[0], kept[1]));
+    EXPECT_EQ(7, kept[0]) << "without data the outputs stay";
+    EXPECT_EQ(9, kept[1]);
     q->SetAutoFindInfo(4, 2);
     q->SetAutoFindInfo(4, 2);
     EXPECT_EQ("TaskEnv.OnPathChg(1)", TakeLog());
