@@ -19,10 +19,10 @@
 #include "client/logic/social/society_utility_mgr.h"
 
 // --- SClientChatMgr ---
-// A runtime notice: kind 1 ignores both tags, shows for 2000 ms.
+// A runtime notice (kind 1, 2000 ms); SysMsgToAll is the same function.
 inline void SysMessage(SClientChatMgr* self, const char* text, unsigned int a, unsigned int b)
 {
-    self->ShowSysMsg(text, static_cast<int32_t>(a), static_cast<int32_t>(b), "", 2000, 1, 0);
+    self->SysMessage(text, static_cast<int32_t>(a), static_cast<int32_t>(b));
 }
 inline void ShowSysMsg(SClientChatMgr* self, const char* text, unsigned int a, unsigned int b, const char* text2,
                        unsigned int time, int kind, int extra)

@@ -277,7 +277,7 @@ TEST_F(SocialBindingsTest, RankingRecords)
                  {"unused values", "RankMgr:ReqApplyLeague(1, 2) RankMgr:OnNotifyFirstKill(0) RankMgr:OnNotifyInstTime(0)",
                   "", nullptr},
              });
-    EXPECT_EQ(0u, inst.PlayerInfo[2].IsCaptain + 0u);
+    EXPECT_EQ(0u, uint32_t{inst.PlayerInfo[2].IsCaptain});
     EXPECT_STREQ("m1", inst.PlayerInfo[0].Name);
     EXPECT_TRUE(TakeCalls().empty());
 }
