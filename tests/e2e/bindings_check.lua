@@ -139,6 +139,21 @@ check_eq("TaskMgr:GetTaskRwdNpcId('<N=2031>')", TaskMgr and TaskMgr:GetTaskRwdNp
 check_eq("tolua.type(MovieDialogMgr)", tolua.type(MovieDialogMgr), "SMovieDialogMgr")
 check_eq("MovieDialogMgr:GetMovieDialogId()", MovieDialogMgr and MovieDialogMgr:GetMovieDialogId(), 0)
 
+-- Chat and contacts, ranking, the item mall, game-master questions and compound values.
+check_eq("tolua.type(SocietyUtility)", tolua.type(SocietyUtility), "SClientSocietyUtiliyMgr")
+check_eq("IBMgr:GetAmountCount()", IBMgr and IBMgr:GetAmountCount(), 4)
+do
+  -- 1 until a question list arrives; the local server's list is empty (0 questions).
+  local pages = GMMgr and GMMgr:GetPageCnt()
+  check("GMMgr:GetPageCnt() is 1 before the empty list, 0 after it", pages == 1 or pages == 0, pages)
+end
+check_eq("RankMgr:ReqRkLs(999)", RankMgr and RankMgr:ReqRkLs(999), 0)
+do
+  local first = SocietyUtility and SocietyUtility:BeginItrRecentTouch()
+  check("SocietyUtility:BeginItrRecentTouch() is nil or a text", first == nil or type(first) == "string", first)
+  check_eq("SCompoundVar():Get(3)", SCompoundVar():Get(3), 0)
+end
+
 -- The toolkit package on the shared state, and a script line through the UI system; a line that
 -- fails to run is logged by the UI's script module, which fails the run.
 check_eq("ZGUI.EventUser", ZGUI and ZGUI.EventUser, 170)

@@ -5,10 +5,14 @@
 #include <lua.hpp>
 #include <tolua++.h>
 
+#include <new>
+
+#include "client/logic/player/compound_var.h"
 #include "script/tolua_custom.h"
 #include "tests/client/bindings/probe.h"
 
 int tolua_probe_open(lua_State* L);
+int tolua_client_social_open(lua_State* L);
 
 namespace {
 
@@ -97,5 +101,66 @@ void BM_BoundMethodPlainCasts(benchmark::State& state) { Run(state, "RunPlain");
 BENCHMARK(BM_BoundMethodPlainCasts);
 void BM_BoundMethod(benchmark::State& state) { Run(state, "RunBound"); }
 BENCHMARK(BM_BoundMethod);
+
+// A script-created compound value and its collection: the bound constructor against a raw
+// function that makes the same userdata with a collector of its own. Each batch ends with a full
+// collection, so every value made is also destroyed inside the measured time.
+int RawCompoundGc(lua_State* L)
+{
+    static_cast<SCompoundVar*>(lua_touserdata(L, 1))->~SCompoundVar();
+    return 0;
+}
+
+int RawNewCompound(lua_State* L)
+{
+    new (lua_newuserdata(L, sizeof(SCompoundVar))) SCompoundVar();
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_setmetatable(L, -2);
+    return 1;
+}
+
+struct CompoundState {
+    lua_State* L = luaL_newstate();
+    CompoundState()
+    {
+        luaL_openlibs(L);
+        tolua_open(L);
+        tolua_client_social_open(L);
+        lua_register(L, "RawAdd", &RawAdd);
+        lua_newtable(L);
+        lua_pushcfunction(L, &RawCompoundGc);
+        lua_setfield(L, -2, "__gc");
+        lua_pushcclosure(L, &RawNewCompound, 1);
+        lua_setglobal(L, "RawNewCompound");
+        luaL_dostring(L,
+                      "function RunCompound(n) local C = SCompoundVar for i = 1, n do local v = C() end"
+                      " collectgarbage() return n end\n"
+                      "function RunRawCompound(n) local f = RawNewCompound for i = 1, n do local v = f() end"
+                      " collectgarbage() return n end\n"
+                      "function RunRaw(n) local f, s = RawAdd, 0 for i = 1, n do s = f(i, 2) end return s end\n");
+    }
+    ~CompoundState() { lua_close(L); }
+};
+
+void RunCompoundBatch(benchmark::State& state, const char* function)
+{
+    CompoundState s;
+    for (auto _ : state) {
+        lua_getglobal(s.L, function);
+        lua_pushnumber(s.L, kCallsPerRun);
+        lua_call(s.L, 1, 1);
+        benchmark::DoNotOptimize(lua_tonumber(s.L, -1));
+        lua_pop(s.L, 1);
+    }
+    state.SetItemsProcessed(state.iterations() * kCallsPerRun);
+}
+
+// Lower bounds first: a raw function call, then a raw function making a collected userdata.
+void BM_CompoundRawCFunction(benchmark::State& state) { RunCompoundBatch(state, "RunRaw"); }
+BENCHMARK(BM_CompoundRawCFunction);
+void BM_CompoundRawUserdata(benchmark::State& state) { RunCompoundBatch(state, "RunRawCompound"); }
+BENCHMARK(BM_CompoundRawUserdata);
+void BM_CompoundVarCreateAndCollect(benchmark::State& state) { RunCompoundBatch(state, "RunCompound"); }
+BENCHMARK(BM_CompoundVarCreateAndCollect);
 
 }  // namespace

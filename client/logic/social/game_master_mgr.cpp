@@ -71,12 +71,12 @@ int32_t SClientGameMasterMgr::ReqGetQue(uint32_t page)
     return 1;
 }
 
-int32_t SClientGameMasterMgr::ReqAssess(uint32_t questionId, uint32_t rating)
+int32_t SClientGameMasterMgr::ReqAssess(uint32_t questionId, int32_t rating)
 {
-    if (!SGetLocalPlayer() || rating > static_cast<uint32_t>(MAX_RATING))
+    if (!SGetLocalPlayer() || rating < 0 || rating > MAX_RATING)
         return 0;
     SC2SRPCCallerDef call("ReqAssess");
-    if (call.PushVal(questionId, static_cast<int>(rating)))
+    if (call.PushVal(questionId, rating))
         call.DoCall(true, 10000, true);
     return 1;
 }

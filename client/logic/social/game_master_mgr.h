@@ -12,7 +12,7 @@ struct SClientGMQuestionDesc {
     uint32_t QuestionType = 0;
     char QuestionDesc[256] = {};
     char AnswerDesc[256] = {};
-    uint32_t AssessType = 0;
+    int32_t AssessType = 0;
 };
 
 // Main thread only.
@@ -28,7 +28,7 @@ public:
     // Requests: 1 when sent (or, for a held page, answered at once), 0 when refused.
     int32_t ReqCmtQue(uint32_t kind, const char* text);
     int32_t ReqGetQue(uint32_t page);
-    int32_t ReqAssess(uint32_t questionId, uint32_t rating);
+    int32_t ReqAssess(uint32_t questionId, int32_t rating);
 
     int32_t GetCurQueNum() const { return static_cast<int32_t>(m_Questions.size()); }
     int32_t GetPageCnt() const;

@@ -7,13 +7,19 @@
 #include <map>
 #include <string>
 
+// A friend's unique identifier as the server names it: 33 bytes, copied whole.
+struct SLUUID {
+    uint8_t m_Bytes[33] = {};
+};
+static_assert(sizeof(SLUUID) == 33, "SLUUID is 33 bytes");
+
 // The part of a friend entry that scripts read.
 struct SFriendRtInfo {
     uint32_t Online = 0;
-    uint32_t Prof = 0;
-    uint32_t Level = 0;
+    int32_t Prof = 0;
+    int32_t Level = 0;
     uint8_t HeadFigure = 0;
-    uint32_t VipLv = 0;
+    int32_t VipLv = 0;
     uint32_t MapTeamplateId = 0;
     uint32_t AppellationId = 0;
     uint32_t AppendRelation = 0;
@@ -26,7 +32,7 @@ struct SFriendRtInfo {
     uint32_t CanRecFati = 0;
     uint32_t bRecFati = 0;
     uint32_t bRecedFati = 0;
-    char FriendListUUID[33] = {};
+    SLUUID FriendListUUID;
 };
 
 struct SFriendInfo {

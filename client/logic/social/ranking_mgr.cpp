@@ -302,7 +302,9 @@ void SClientRankingMgr::OnInstRecord(const uint8_t* msg, uint32_t length, bool f
     SClientInstRkLsdata rec;
     for (SInstPlayerInfo& p : rec.PlayerInfo) {
         const uint8_t* name = r.ReadBytes(sizeof p.Name);
-        r.ReadU32(p.IsCaptain);
+        uint32_t captain = 0;
+        r.ReadU32(captain);
+        p.IsCaptain = captain;
         if (name) {
             std::memcpy(p.Name, name, sizeof p.Name);
             p.Name[sizeof p.Name - 1] = '\0';

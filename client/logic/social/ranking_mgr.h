@@ -18,10 +18,14 @@ struct SRkLsRecord {
     void Clear();
 };
 
+// A member as the server packs it: 17 name bytes and the captain flag, 21 bytes.
+#pragma pack(push, 1)
 struct SInstPlayerInfo {
     char Name[17] = {};
     uint32_t IsCaptain = 0;
 };
+#pragma pack(pop)
+static_assert(sizeof(SInstPlayerInfo) == 21, "SInstPlayerInfo is 21 packed bytes");
 
 // An instance-time or first-kill record.
 struct SClientInstRkLsdata {

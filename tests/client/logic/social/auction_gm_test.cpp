@@ -149,7 +149,7 @@ TEST_F(GameMasterTest, SubmittedQuestionPutsTheNextListInFront)
     EXPECT_EQ(3u, m_GM.GetQueDesc(0)->QuestionID);
     EXPECT_EQ(1u, m_GM.GetQueDesc(2)->QuestionID);
     EXPECT_STREQ("Because.", m_GM.GetQueDesc(0)->AnswerDesc);
-    EXPECT_EQ(2u, m_GM.GetQueDesc(0)->AssessType);
+    EXPECT_EQ(2, m_GM.GetQueDesc(0)->AssessType);
     EXPECT_EQ("GM.OnRefQueList(9,3)", TakeLog());
     Receive(List(10, 2, 5));
     EXPECT_EQ(11u, m_GM.GetQueDesc(4)->QuestionID) << "a later list appends at the back";
@@ -211,6 +211,7 @@ TEST_F(GameMasterTest, RequestsRefusedBeforeSending)
     EXPECT_EQ(0, m_GM.ReqCmtQue(0, nullptr));
     EXPECT_EQ(0, m_GM.ReqCmtQue(0, text256.c_str()));
     EXPECT_EQ(0, m_GM.ReqAssess(5, 4));
+    EXPECT_EQ(0, m_GM.ReqAssess(5, -1));
     EXPECT_TRUE(TakeSent().empty());
     // Reliable requests: one on the wire at a time, so each is looked at before the next.
     EXPECT_EQ(1, m_GM.ReqCmtQue(0, text255.c_str()));

@@ -119,7 +119,7 @@ TEST_F(FriendMgrTest, FullDataRebuildsGroupsAndFriends)
     EXPECT_EQ(nullptr, m_Friends.FindFriend("Bob")) << "its packed block lies beyond the message";
     ASSERT_NE(nullptr, m_Friends.FindFriend("Ann"));
     EXPECT_EQ(1u, m_Friends.FindFriend("Ann")->Rt.Online);
-    EXPECT_EQ(3u, m_Friends.FindFriend("Ann")->Rt.Prof);
+    EXPECT_EQ(3, m_Friends.FindFriend("Ann")->Rt.Prof);
     EXPECT_EQ(9u, m_Friends.GetFriendGroup("Pals"));
     EXPECT_EQ("ClearData() OnStartSyncFrdInfo() OnGroupAdded(9,Pals) ProcessCrtGroup(9) ProcessSyncData(1,Ann) "
               "OnFriendAdded(Ann,1,obj,0)",

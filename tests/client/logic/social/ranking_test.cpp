@@ -324,7 +324,7 @@ TEST_F(RankingTest, InstanceRecordsAnswerLaterRequestsThemselves)
     EXPECT_EQ(std::string(kill->FormatStr),
               std::to_string(dt.Year) + "-" + std::to_string(dt.Month) + "-" + std::to_string(dt.Day));
     EXPECT_STREQ(kill->GetInfo(0)->Name, "m0");
-    EXPECT_EQ(kill->GetInfo(0)->IsCaptain, 1u);
+    EXPECT_EQ(uint32_t{kill->GetInfo(0)->IsCaptain}, 1u);  // a copy: the member is packed
     EXPECT_EQ(kill->GetInfo(5), nullptr);
 
     // A short record is refused.
