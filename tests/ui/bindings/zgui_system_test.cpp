@@ -72,6 +72,9 @@ TEST_F(ZguiSystemTest, TimingNumbersAndInlineState)
          "sys:setShieldingEventWindow(nil) return w .. tostring(sys:getShieldingEventWindow()) end)()",
          "Anil"},
         {"sys:executeScriptGlobal('NoSuchFunction')", "-1"},
+        {"(function() local b = A:getChild('B') b:hide() sys:showMenu(b, 10, 20) "
+         "return tostring(b:isVisible()) .. b:getUnclippedOuterRect().left .. b:getUnclippedOuterRect().top end)()",
+         "true1020"},
     };
     expectAll(cases, sizeof(cases) / sizeof(cases[0]));
     EXPECT_FLOAT_EQ(d_system->getMultiClickToleranceAreaSize().d_width, 7);
