@@ -33,7 +33,8 @@ ZnvTranslatedExceptions = {
   { "ZGUI::RadioButton", "setGroupID", nil, { "any" } },
   { "ZGUI::Scrollbar", "setScrollPosition", nil, { "any" } },
   { "ZGUI::ProgressBar", "setProgress", nil, { "ZGUI::Exception" } },
-  -- The System's setDefaultFont (the Font form hands a name on to the name form), and the window manager's creating and copying members.
+  -- The System's setDefaultFont (the Font form hands a name on to the name form), and the window
+  -- manager's creating and copying members.
   { "ZGUI::System", "setDefaultFont", nil, { "ZGUI::UnknownObjectException", "ZGUI::Exception", "std::exception", "any" } },
   { "ZGUI::WindowManager", "createWindowUnique", nil, { "ZGUI::Exception", "std::exception", "any" } },
   { "ZGUI::WindowManager", "loadWindowLayout", nil, { "ZGUI::Exception", "std::exception", "any" } },
