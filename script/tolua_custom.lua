@@ -33,6 +33,15 @@ ZnvTranslatedExceptions = {
   { "ZGUI::RadioButton", "setGroupID", nil, { "any" } },
   { "ZGUI::Scrollbar", "setScrollPosition", nil, { "any" } },
   { "ZGUI::ProgressBar", "setProgress", nil, { "ZGUI::Exception" } },
+  -- The System's setDefaultFont (the Font form hands a name on to the name form), and the window
+  -- manager's creating and copying members.
+  { "ZGUI::System", "setDefaultFont", nil, { "ZGUI::UnknownObjectException", "ZGUI::Exception", "std::exception", "any" } },
+  { "ZGUI::WindowManager", "createWindowUnique", nil, { "ZGUI::Exception", "std::exception", "any" } },
+  { "ZGUI::WindowManager", "loadWindowLayout", nil, { "ZGUI::Exception", "std::exception", "any" } },
+  { "ZGUI::WindowManager", "loadWindowLayoutUnique", nil, { "ZGUI::Exception", "std::exception", "any" } },
+  { "ZGUI::WindowManager", "copyWindowProperties", nil, { "ZGUI::Exception", "std::exception", "any" } },
+  { "ZGUI::WindowManager", "copyWindow", nil, { "ZGUI::Exception", "std::exception", "any" } },
+  { "ZGUI::WindowManager", "copyWindowWithChild", nil, { "ZGUI::Exception", "std::exception", "any" } },
 }
 
 -- Members whose script face differs from the native member of that name, or that the native class
@@ -88,6 +97,10 @@ ZnvMemberHelpers = {
   { "ZGUI::Window", "setHeight", "zguiLua_setHeight" },
   { "ZGUI::Window", "getAbsoluteSize", "zguiLua_getAbsoluteSize" },
   { "ZGUI::Window", "setAbsolutePosition", "zguiLua_setAbsolutePosition" },
+  -- ui/bindings/zgui/system_glue.h
+  { "ZGUI::System", "zguiLua_System_isSystemKeyDown", "zguiLua_System_isSystemKeyDown" },
+  { "ZGUI::System", "zguiLua_getEventIterator", "zguiLua_getEventIterator" },
+  { "ZGUI::WindowManager", "zguiLua_getEventIterator", "zguiLua_getEventIterator" },
 }
 
 local function reroute_calls(f, text)

@@ -65,6 +65,8 @@ public:
     static String imageToString(const Image* image);
     static const Image* imageHashIdToImage(const ImageHashId& id);
     static String imageHashIdToString(const ImageHashId& id) { return imageToString(imageHashIdToImage(id)); }
+    // The image of the hash text "s:<imageset hash> i:<image hash>" as image text; empty when unknown.
+    static String imageHashIdToImageString(const String& str);
 
 private:
     static float scaled(float v) { return ms_valueScale ? v * *ms_valueScale : v; }

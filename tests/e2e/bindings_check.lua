@@ -237,6 +237,29 @@ if ZGUI then
   end
 end
 
+-- The window manager on the sample login layout: loaded under a prefix, found by name, refused
+-- under the same prefix again, then destroyed with its children; the System and the conversions.
+if ZGUI then
+  local wm = ZGUI.WindowManager:getSingleton()
+  local root = wm:loadWindowLayout("login.layout", "e2e_")
+  check("loadWindowLayout('login.layout', 'e2e_')", root ~= nil, root)
+  if root then
+    local found = wm:getWindow("e2e_login_root")
+    check_eq("getWindow('e2e_login_root')", found and found:getName(), "e2e_login_root")
+    check_eq("the prefixed button", wm:isWindowPresent("e2e_login_button"), true)
+    check_eq("the same prefix twice", wm:loadWindowLayout("login.layout", "e2e_"), nil)
+    wm:destroyWindow(found)
+    check_eq("the destroyed root", wm:isWindowPresent("e2e_login_root"), false)
+    check_eq("the destroyed root's button", wm:isWindowPresent("e2e_login_button"), false)
+  end
+  local system = ZGUI.System:getSingleton()
+  check_eq("System:combineNumbers(1, 2, 3, 4)", system:combineNumbers(1, 2, 3, 4), 16909060)
+  check_eq("System:playSound('zz')", system:playSound("zz"), "zz")
+  local ok, err = pcall(system.setDefaultFont, system, "NoSuchFont")
+  check("setDefaultFont('NoSuchFont') raises", not ok and string.find(tostring(err), "Exception of type", 1, true), err)
+  check_eq("PropertyHelper:udimToString", ZGUI.PropertyHelper:udimToString(ZGUI.UDim(0.5, 10)), "{0.5,10}")
+end
+
 if failed == 0 then
   print("bindings check: all passed")
 end

@@ -227,6 +227,13 @@ String PropertyHelper::imageToString(const Image* image) {
     return "set:" + image->getImagesetName() + " image:" + image->getName();
 }
 
+String PropertyHelper::imageHashIdToImageString(const String& str) {
+    int32_t set = 0;
+    int32_t image = 0;
+    std::sscanf(str.c_str(), " s:%d i:%d", &set, &image);
+    return imageHashIdToString(ImageHashId{uint32_t(set), uint32_t(image)});
+}
+
 String PropertyHelper::imageHashIdToHashString(const ImageHashId& val) {
     return format<64>("s:%d i:%d", int32_t(val.d_imagesetHash), int32_t(val.d_imageHash));
 }

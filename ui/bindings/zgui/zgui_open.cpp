@@ -686,7 +686,9 @@ int tolua_ZGUI_open(lua_State* L)
     int ok = 1;
     for (int (*open)(lua_State*) : {&tolua_zgui_values_open, &tolua_zgui_string_open, &tolua_zgui_fonts_open,
                                      &tolua_zgui_iterators_open, &tolua_zgui_system_open, &tolua_zgui_events_open,
-                                     &tolua_zgui_window_open, &tolua_zgui_widgets_open})
+                                     &tolua_zgui_window_open, &tolua_zgui_widgets_open,
+                                     // Window actions, the managers and the conversions.
+                                     &tolua_zgui_motion_open, &tolua_zgui_manager_open, &tolua_zgui_convert_open})
         ok &= open(L) == 1 ? 1 : 0;
     int number = 0;
     for (const char* chunk : kChunks) runChunk(L, chunk, ++number);

@@ -15,3 +15,6 @@ int tolua_zgui_system_open(lua_State* L);
 int tolua_zgui_events_open(lua_State* L);
 int tolua_zgui_window_open(lua_State* L);
 int tolua_zgui_widgets_open(lua_State* L);
+int tolua_zgui_motion_open(lua_State* L);
+int tolua_zgui_manager_open(lua_State* L);
+int tolua_zgui_convert_open(lua_State* L);
