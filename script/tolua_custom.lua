@@ -36,7 +36,7 @@ ZnvTranslatedExceptions = {
   -- Lists, combo boxes, trees and their items; a name lookup of an item's font or brush that
   -- finds nothing raises its exception's text.
   { "ZGUI::ListboxItem", "setSelectionBrushImage", 1, { "ZGUI::UnknownObjectException" } },
-  { "ZGUI::ListboxTextItem", "setFont", 0, { "ZGUI::UnknownObjectException" } },
+  { "ZGUI::ListboxTextItem", "setFont", nil, { "ZGUI::UnknownObjectException" } },
   { "ZGUI::Listbox", "addItem", nil, { "any" } },
   { "ZGUI::Listbox", "insertItem", nil, { "any" } },
   { "ZGUI::Listbox", "removeItem", nil, { "any" } },
