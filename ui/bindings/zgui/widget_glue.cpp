@@ -1,18 +1,16 @@
 // The references a freed list or tree item takes along.
 #include "ui/bindings/zgui/widget_glue.h"
 
-#include <string>
-
 #include "ui/bindings/zgui/window_glue.h"
 
 namespace ZGUI {
 
 namespace {
 
-void forgetBoth(lua_State* L, const void* object, const char* type)
+void forgetItemField(lua_State* L, const void* object, const char* type, const char* const_type)
 {
     zguiLua_forgetReference(L, object, type);
-    zguiLua_forgetReference(L, object, (std::string("const ") + type).c_str());
+    zguiLua_forgetReference(L, object, const_type);
 }
 
 }  // namespace
@@ -20,19 +18,19 @@ void forgetBoth(lua_State* L, const void* object, const char* type)
 void zguiLua_dropItemReferences(lua_State* L, const ListboxItem* item)
 {
     if (!L || !item) return;
-    forgetBoth(L, item, "ZGUI::ListboxItem");
-    forgetBoth(L, &item->getText(), "ZGUI::String");
-    forgetBoth(L, &item->getTooltipText(), "ZGUI::String");
+    forgetItemField(L, item, "ZGUI::ListboxItem", "const ZGUI::ListboxItem");
+    forgetItemField(L, &item->getText(), "ZGUI::String", "const ZGUI::String");
+    forgetItemField(L, &item->getTooltipText(), "ZGUI::String", "const ZGUI::String");
 }
 
 void zguiLua_dropItemReferences(lua_State* L, const TreeItem* item)
 {
     if (!L || !item) return;
-    forgetBoth(L, item, "ZGUI::TreeItem");
-    forgetBoth(L, static_cast<const TreeData*>(item), "ZGUI::TreeData");
-    forgetBoth(L, &item->getText(), "ZGUI::String");
-    forgetBoth(L, &item->getTooltipText(), "ZGUI::String");
-    forgetBoth(L, &item->getButtonLocation(), "ZGUI::Rect");
+    forgetItemField(L, item, "ZGUI::TreeItem", "const ZGUI::TreeItem");
+    forgetItemField(L, static_cast<const TreeData*>(item), "ZGUI::TreeData", "const ZGUI::TreeData");
+    forgetItemField(L, &item->getText(), "ZGUI::String", "const ZGUI::String");
+    forgetItemField(L, &item->getTooltipText(), "ZGUI::String", "const ZGUI::String");
+    forgetItemField(L, &item->getButtonLocation(), "ZGUI::Rect", "const ZGUI::Rect");
 }
 
 }  // namespace ZGUI
