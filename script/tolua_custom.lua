@@ -42,6 +42,33 @@ ZnvTranslatedExceptions = {
   { "ZGUI::WindowManager", "copyWindowProperties", nil, { "ZGUI::Exception", "std::exception", "any" } },
   { "ZGUI::WindowManager", "copyWindow", nil, { "ZGUI::Exception", "std::exception", "any" } },
   { "ZGUI::WindowManager", "copyWindowWithChild", nil, { "ZGUI::Exception", "std::exception", "any" } },
+  -- Lists, combo boxes, trees and their items; a name lookup of an item's font or brush that
+  -- finds nothing raises its exception's text.
+  { "ZGUI::ListboxItem", "setSelectionBrushImage", 1, { "ZGUI::UnknownObjectException" } },
+  { "ZGUI::ListboxTextItem", "setFont", nil, { "ZGUI::UnknownObjectException" } },
+  { "ZGUI::Listbox", "addItem", nil, { "any" } },
+  { "ZGUI::Listbox", "insertItem", nil, { "any" } },
+  { "ZGUI::Listbox", "removeItem", nil, { "any" } },
+  { "ZGUI::Listbox", "clearAllSelections", nil, { "any" } },
+  { "ZGUI::Listbox", "setItemSelectStateByID", nil, { "any" } },
+  { "ZGUI::Combobox", "getDropList", nil, { "any" } },
+  { "ZGUI::Combobox", "getSelectedItem", nil, { "any" } },
+  { "ZGUI::Combobox", "getListboxItemFromIndex", nil, { "any" } },
+  { "ZGUI::Combobox", "findItemWithText", nil, { "any" } },
+  { "ZGUI::Combobox", "setItemSelectState", nil, { "any" } },
+  { "ZGUI::Tree", "findFirstItemWithText", nil, { "ZGUI::Exception", "std::exception", "any" } },
+  { "ZGUI::Tree", "findNextItemWithText", nil, { "ZGUI::Exception", "std::exception", "any" } },
+  { "ZGUI::Tree", "findFirstItemWithID", nil, { "ZGUI::Exception", "std::exception", "any" } },
+  { "ZGUI::Tree", "findNextItemWithID", nil, { "ZGUI::Exception", "std::exception", "any" } },
+  { "ZGUI::Tree", "insertItem", nil, { "ZGUI::Exception", "std::exception", "any" } },
+  { "ZGUI::Tree", "setItemSelectState", 1, { "ZGUI::Exception", "std::exception", "any" } },
+  { "ZGUI::Tree", "ensureItemIsVisible", nil, { "ZGUI::Exception", "std::exception", "any" } },
+  { "ZGUI::Tree", "addItem", nil, { "any" } },
+  { "ZGUI::Tree", "removeItem", nil, { "any" } },
+  { "ZGUI::Tree", "clearAllSelections", nil, { "any" } },
+  { "ZGUI::Tree", "setItemSelectState", 0, { "any" } },
+  { "ZGUI::TreeItem", "setFont", nil, { "ZGUI::UnknownObjectException" } },
+  { "ZGUI::TreeItem", "setSelectionBrushImage", 1, { "ZGUI::UnknownObjectException" } },
 }
 
 -- Members whose script face differs from the native member of that name, or that the native class
@@ -101,6 +128,10 @@ ZnvMemberHelpers = {
   { "ZGUI::System", "zguiLua_System_isSystemKeyDown", "zguiLua_System_isSystemKeyDown" },
   { "ZGUI::System", "zguiLua_getEventIterator", "zguiLua_getEventIterator" },
   { "ZGUI::WindowManager", "zguiLua_getEventIterator", "zguiLua_getEventIterator" },
+  -- ui/bindings/zgui/widget_glue.h
+  { "ZGUI::TreeItem", "setTextColours", "zguiLua_setTextColours" },
+  { "ZGUI::TreeItem", "setOwnerWindow", "zguiLua_setOwnerWindow" },
+  { "ZGUI::TreeItem", "getButtonLocation", "zguiLua_getButtonLocation" },
 }
 
 local function reroute_calls(f, text)
@@ -295,6 +326,11 @@ end
 _basic["ZGUI::LuaString"] = "zguistring"
 _basic["LuaString"] = "zguistring"
 _basic_ctype.zguistring = "const ZGUI::String&"
+-- An item's user data (ui/bindings/zgui): a light userdata's address, a bound object's pointer,
+-- nil for null.
+_basic["ZGUI::UserData"] = "zguiuserdata"
+_basic["UserData"] = "zguiuserdata"
+_basic_ctype.zguiuserdata = "void*"
 
 function pre_output_hook(package)
   output('#include "script/tolua_custom.h"\n')

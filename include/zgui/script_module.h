@@ -6,6 +6,8 @@
 namespace ZGUI {
 
 class EventSet;
+class ListboxItem;
+class TreeItem;
 class Window;
 
 class ScriptModule {
@@ -26,6 +28,9 @@ public:
     // The window is being freed: references the module handed to scripts must stop reaching it.
     // A module that hands out no references has nothing to drop.
     virtual void notifyWindowDestroyed(const Window* /*window*/) {}
+    // The same for a list or tree item that its owner (or anyone) deletes.
+    virtual void notifyItemDestroyed(const ListboxItem* /*item*/) {}
+    virtual void notifyItemDestroyed(const TreeItem* /*item*/) {}
 
     const String& getIdentifierString() const { return d_identifierString; }
     // Group used for script files when a call names none.

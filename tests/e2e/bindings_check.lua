@@ -260,6 +260,25 @@ if ZGUI then
   check_eq("PropertyHelper:udimToString", ZGUI.PropertyHelper:udimToString(ZGUI.UDim(0.5, 10)), "{0.5,10}")
 end
 
+-- A list box of the sample scheme's type through the window manager: three script-made rows,
+-- the third selected, then the window destroyed with its rows.
+if ZGUI and ZGUI.WindowManager.createWindow then
+  local wm = ZGUI.WindowManager:getSingleton()
+  local list = wm:createWindow("Znv/Listbox", "ZnvCheckList")
+  check("the sample list box", list ~= nil, list)
+  if list then
+    list = list:toListbox()
+    for _, text in ipairs({ "one", "two", "three" }) do list:addItem(ZGUI.createListboxTextItem(text)) end
+    list:setItemSelectState(2, true)
+    local row = list:getFirstSelectedItem()
+    check_eq("getFirstSelectedItem():getAnsiText()", row and row:getAnsiText(), "three")
+    check_eq("the sample list box's scroll bar", list:getVertScrollbar() ~= nil, true)
+    wm:destroyWindow(list)
+  end
+elseif ZGUI then
+  print("bindings check: the list box check waits for WindowManager:createWindow")
+end
+
 if failed == 0 then
   print("bindings check: all passed")
 end

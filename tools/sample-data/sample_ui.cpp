@@ -186,6 +186,8 @@ const char* const kScheme =
     "LookNFeel=\"Znv/Lable\"/>\r\n"
     "  <ThemeMapping WindowType=\"ZnvLook/Window\" TargetType=\"DefaultWindow\" Renderer=\"Theme/Default\" "
     "LookNFeel=\"ZnvLook/Window\"/>\r\n"
+    "  <ThemeMapping WindowType=\"Znv/Listbox\" TargetType=\"ZGUI/Listbox\" Renderer=\"Theme/Listbox\" "
+    "LookNFeel=\"Znv/Listbox\"/>\r\n"
     "</GUIScheme>\r\n";
 
 // The layout editor's root sheet: a plain window carrying the properties the editor sets on it.
@@ -322,6 +324,21 @@ const char* const kTableLooks =
     "  </WidgetLook>\r\n"
     "  <WidgetLook name=\"Znv/TableContainer\"></WidgetLook>\r\n";
 
+// The list box's look: rows over the whole window and the two scroll bars it finds by name.
+const char* const kListLooks =
+    "  <WidgetLook name=\"Znv/Listbox\">\r\n"
+    "    <NamedArea name=\"ItemRenderingArea\"><Area><Dim type=\"LeftEdge\"><AbsoluteDim value=\"0\"/></Dim>"
+    "<Dim type=\"TopEdge\"><AbsoluteDim value=\"0\"/></Dim><Dim type=\"Width\"><UnifiedDim scale=\"1\" "
+    "type=\"Width\"/></Dim><Dim type=\"Height\"><UnifiedDim scale=\"1\" type=\"Height\"/></Dim></Area>"
+    "</NamedArea>\r\n"
+    "    <Child type=\"ZGUI/Scrollbar\" nameSuffix=\"__auto_vscrollbar__\" look=\"Znv/Scrollbar\" "
+    "renderer=\"Theme/Scrollbar\"/>\r\n"
+    "    <Child type=\"ZGUI/Scrollbar\" nameSuffix=\"__auto_hscrollbar__\" look=\"Znv/Scrollbar\" "
+    "renderer=\"Theme/Scrollbar\"/>\r\n"
+    "    <StateImagery name=\"Enabled\"><Layer></Layer></StateImagery>\r\n"
+    "    <StateImagery name=\"Disabled\"><Layer></Layer></StateImagery>\r\n"
+    "  </WidgetLook>\r\n";
+
 const char* const kCommonWords = "\xE7\x9A\x84\xE4\xB8\x80\xE6\x98\xAF\r\nab\r\n";
 
 // The logo texture through the content writer, which saves below the current folder.
@@ -355,7 +372,7 @@ bool SWriteSampleUi(const std::string& root, bool (*write)(const std::string&, c
                    FullImageLook("Znv/LogoSecond", "Second") +
                    "  <WidgetLook name=\"Znv/Lable\">\r\n    <StateImagery name=\"main\"><Layer></Layer></StateImagery>\r\n"
                    "  </WidgetLook>\r\n" + GameWidgetLooks() + ButtonLook("Znv/Button", true) +
-                   ButtonLook("Znv/Switch", false) + kTableLooks + kEditorRootLook +
+                   ButtonLook("Znv/Switch", false) + kTableLooks + kEditorRootLook + kListLooks +
                    "  <WidgetLook name=\"Znv/EditBox\">\r\n    <StateImagery name=\"Enabled\"><Layer></Layer></StateImagery>\r\n"
                    "  </WidgetLook>\r\n</Theme>\r\n") &&
          ok;

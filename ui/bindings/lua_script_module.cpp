@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ui/bindings/game_ui_packages.h"
+#include "ui/bindings/zgui/widget_glue.h"
 #include "ui/bindings/zgui/window_glue.h"
 #include "ui/bindings/zgui/zgui_open.h"
 #include "ui/gameui/ui_script_links.h"
@@ -236,6 +237,8 @@ Event::Connection LuaScriptModule::subscribeEvent(EventSet* target, int event_id
 }
 
 void LuaScriptModule::notifyWindowDestroyed(const Window* window) { zguiLua_dropWindowReferences(d_state, window); }
+void LuaScriptModule::notifyItemDestroyed(const ListboxItem* item) { zguiLua_dropItemReferences(d_state, item); }
+void LuaScriptModule::notifyItemDestroyed(const TreeItem* item) { zguiLua_dropItemReferences(d_state, item); }
 
 // ---- functor --------------------------------------------------------------------------------
 

@@ -30,6 +30,8 @@ public:
     Event::Connection subscribeEvent(EventSet* target, int event_id, Event::Group group,
                                      const String& subscriber_name) override;
     void notifyWindowDestroyed(const Window* window) override;
+    void notifyItemDestroyed(const ListboxItem* item) override;
+    void notifyItemDestroyed(const TreeItem* item) override;
 
     // The handler in force: the active pair, or the default pair when none is active.
     const String& activeErrorHandlerName() const;

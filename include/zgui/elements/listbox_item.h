@@ -24,7 +24,8 @@ public:
                 bool auto_delete = true);
     ListboxItem(const ListboxItem&) = delete;
     ListboxItem& operator=(const ListboxItem&) = delete;
-    virtual ~ListboxItem() {}
+    // Script references to the item stop reaching it.
+    virtual ~ListboxItem();
 
     // Null is ignored.
     virtual void setAnsiText(const char* text);

@@ -32,7 +32,8 @@ public:
              bool auto_delete = true);
     TreeItem(const TreeItem&) = delete;
     TreeItem& operator=(const TreeItem&) = delete;
-    // Resets first: auto-delete children go with it, the others are detached.
+    // Resets first: auto-delete children go with it, the others are detached. Script references to
+    // the item stop reaching it.
     virtual ~TreeItem();
 
     // Valid until the next conversion.

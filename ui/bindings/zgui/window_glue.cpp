@@ -17,9 +17,9 @@ struct WindowRaiser : Window {
 // A dump deeper than this only adds tabs; a script number must not size the indentation.
 const unsigned kMaxTreeDepth = 64;
 
-// Clears the userdata that the type's box table holds for the object, and the entry: tolua++
-// then pushes a fresh userdata for a new object at that address.
-void forget(lua_State* L, const void* object, const char* type)
+}  // namespace
+
+void zguiLua_forgetReference(lua_State* L, const void* object, const char* type)
 {
     const int top = lua_gettop(L);
     luaL_getmetatable(L, type);
@@ -46,10 +46,12 @@ void forget(lua_State* L, const void* object, const char* type)
     lua_settop(L, top);
 }
 
+namespace {
+
 void forgetBoth(lua_State* L, const void* object, const char* type, const char* const_type)
 {
-    forget(L, object, type);
-    forget(L, object, const_type);
+    zguiLua_forgetReference(L, object, type);
+    zguiLua_forgetReference(L, object, const_type);
 }
 
 }  // namespace

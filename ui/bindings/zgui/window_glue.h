@@ -88,6 +88,11 @@ inline Vector2 zguiLua_getAbsoluteSize(const Window* self)
 }
 inline void zguiLua_setAbsolutePosition(Window* self, float x, float y) { self->setAbsolutePosition(Vector2(x, y)); }
 
+// Clears the userdata that the type's box table holds for the object, and the entry: a later call
+// through it raises the self error, and tolua++ pushes a fresh userdata for a new object at that
+// address.
+void zguiLua_forgetReference(lua_State* L, const void* object, const char* type);
+
 // A freed window's userdata, and those of the members that getArea, getPosition, getXPosition,
 // getYPosition and getRotation hand out, stop pointing at it: a later call raises the self error.
 void zguiLua_dropWindowReferences(lua_State* L, const Window* window);

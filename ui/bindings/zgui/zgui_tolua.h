@@ -20,6 +20,9 @@ inline const char* znv_exception_message(const Exception& e) { return e.getMessa
 // stays an object type.
 typedef String LuaString;
 
+// Declared in a package, an item's untyped user data as a script gives and gets it.
+typedef void* UserData;
+
 }  // namespace ZGUI
 
 inline int tolua_iszguistring(lua_State* L, int lo, int def, tolua_Error* err)
@@ -38,3 +41,33 @@ inline ZGUI::String tolua_tozguistring(lua_State* L, int narg, const char* def)
 }
 
 inline void tolua_pushzguistring(lua_State* L, const ZGUI::String& s) { lua_pushstring(L, s.c_str()); }
+
+inline int tolua_iszguiuserdata(lua_State* L, int lo, int def, tolua_Error* err)
+{
+    return tolua_isuserdata(L, lo, def, err);
+}
+
+// A light userdata gives its address and a bound object its native pointer; any other userdata
+// gives its block (its size is unknown, so it is not read); nil gives null.
+inline void* tolua_tozguiuserdata(lua_State* L, int narg, void* def)
+{
+    if (lua_gettop(L) < narg) return def;
+    switch (lua_type(L, narg)) {
+    case LUA_TLIGHTUSERDATA:
+        return lua_touserdata(L, narg);
+    case LUA_TUSERDATA: {
+        void* block = lua_touserdata(L, narg);
+        bool bound = false;
+        if (lua_getmetatable(L, narg)) {
+            lua_rawget(L, LUA_REGISTRYINDEX);
+            bound = lua_type(L, -1) == LUA_TSTRING;
+            lua_pop(L, 1);
+        }
+        return bound ? *static_cast<void**>(block) : block;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+inline void tolua_pushzguiuserdata(lua_State* L, void* value) { tolua_pushuserdata(L, value); }

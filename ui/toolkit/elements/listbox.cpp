@@ -72,7 +72,12 @@ Listbox::Listbox(const String& type, const String& name)
       d_itemTooltips(false),
       d_lastSelected(nullptr) {}
 
-Listbox::~Listbox() { resetList_impl(); }
+Listbox::~Listbox() {
+    // Rows that outlive the list must not name it as their owner.
+    for (ListboxItem* item : d_listItems)
+        if (!item->isAutoDeleted() && item->getOwnerWindow() == this) item->setOwnerWindow(nullptr);
+    resetList_impl();
+}
 
 Scrollbar* Listbox::getVertScrollbar() const {
     WindowManager* wm = WindowManager::getSingletonPtr();

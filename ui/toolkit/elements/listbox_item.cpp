@@ -7,6 +7,7 @@
 #include "zgui/imageset_manager.h"
 #include "zgui/property_helper.h"
 #include "zgui/rendered_string_parser.h"
+#include "zgui/script_module.h"
 #include "zgui/system.h"
 #include "zgui/window.h"
 
@@ -32,6 +33,11 @@ ListboxItem::ListboxItem(const char* text, uint item_id, void* item_data, bool d
       d_selectCols(DefaultSelectionColour),
       d_selectBrush(nullptr) {
     ListboxItem::setAnsiText(text);
+}
+
+ListboxItem::~ListboxItem() {
+    System* sys = System::getSingletonPtr();
+    if (ScriptModule* scripts = sys ? sys->getScriptingModule() : nullptr) scripts->notifyItemDestroyed(this);
 }
 
 void ListboxItem::setAnsiText(const char* text) {

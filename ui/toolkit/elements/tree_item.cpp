@@ -6,6 +6,7 @@
 #include "zgui/imageset.h"
 #include "zgui/imageset_manager.h"
 #include "zgui/rendered_string_parser.h"
+#include "zgui/script_module.h"
 #include "zgui/system.h"
 #include "zgui/elements/tree.h"
 
@@ -51,6 +52,8 @@ TreeItem::TreeItem(const char* text, uint item_id, void* item_data, bool disable
 
 TreeItem::~TreeItem() {
     Tree::forgetItem(this);
+    System* sys = System::getSingletonPtr();
+    if (ScriptModule* scripts = sys ? sys->getScriptingModule() : nullptr) scripts->notifyItemDestroyed(this);
     reset();
 }
 

@@ -256,6 +256,8 @@ TEST_F(ListboxTest, RemovingAndResettingDestroyOnlyAutoDeleteRows) {
     wm().destroyWindow(lb);
     wm().cleanDeadPool();
     EXPECT_EQ(deaths, 2);
+    // The kept row does not name the freed list.
+    EXPECT_EQ(kept.getOwnerWindow(), nullptr);
 }
 
 // ---- selection -----------------------------------------------------------------------------------

@@ -1,0 +1,36 @@
+// The references a freed list or tree item takes along.
+#include "ui/bindings/zgui/widget_glue.h"
+
+#include "ui/bindings/zgui/window_glue.h"
+
+namespace ZGUI {
+
+namespace {
+
+void forgetItemField(lua_State* L, const void* object, const char* type, const char* const_type)
+{
+    zguiLua_forgetReference(L, object, type);
+    zguiLua_forgetReference(L, object, const_type);
+}
+
+}  // namespace
+
+void zguiLua_dropItemReferences(lua_State* L, const ListboxItem* item)
+{
+    if (!L || !item) return;
+    forgetItemField(L, item, "ZGUI::ListboxItem", "const ZGUI::ListboxItem");
+    forgetItemField(L, &item->getText(), "ZGUI::String", "const ZGUI::String");
+    forgetItemField(L, &item->getTooltipText(), "ZGUI::String", "const ZGUI::String");
+}
+
+void zguiLua_dropItemReferences(lua_State* L, const TreeItem* item)
+{
+    if (!L || !item) return;
+    forgetItemField(L, item, "ZGUI::TreeItem", "const ZGUI::TreeItem");
+    forgetItemField(L, static_cast<const TreeData*>(item), "ZGUI::TreeData", "const ZGUI::TreeData");
+    forgetItemField(L, &item->getText(), "ZGUI::String", "const ZGUI::String");
+    forgetItemField(L, &item->getTooltipText(), "ZGUI::String", "const ZGUI::String");
+    forgetItemField(L, &item->getButtonLocation(), "ZGUI::Rect", "const ZGUI::Rect");
+}
+
+}  // namespace ZGUI
