@@ -179,7 +179,7 @@ void SContainerWindow::EndDrag(const Vector2&)
         ReapplyMovingState();
     }
     releaseInput();
-    invalidate();
+    invalidate(true);
     m_TouchDownPoint = Vector2(0, 0);
     m_DragOffset = Vector2(0, 0);
 }
@@ -309,7 +309,7 @@ void SContainerWindow::MovePages(const Vector2& deltaIn)
         }
         dock += m_PageSize;
     }
-    invalidate();
+    invalidate(true);
 }
 
 void SContainerWindow::GetWindowAtPos(float c, bool horizontal, uint& outPage, uint& outSlot) const
@@ -361,7 +361,7 @@ void SContainerWindow::UpdateSlide(float elapsed)
         if (m_Snap && m_CurPage < m_PageNum && Shown(PageAt(m_CurPage))) MovePages(Vector2(0, 0));
     }
     const Window* first = m_PageNum ? PageAt(0) : nullptr;
-    if (first && first->isAutoMoving()) invalidate();
+    if (first && first->isAutoMoving()) invalidate(true);
     m_Snap = false;
 }
 
@@ -453,6 +453,9 @@ void SContainerWindowEx::UpdateSlide(float)
         m_Consumed += sum;
         ApplyFollowStep(sum);
     }
+    // Moves redraw nothing by themselves, and pages coming back from outside the container must
+    // refill: the whole subtree is redrawn.
+    if (m_AutoPage && m_AutoPage->isAutoMoving()) invalidate(true);
     m_Snap = false;
 }
 
@@ -490,7 +493,7 @@ void SContainerWindowEx::MovePages(const Vector2& delta)
     if (m_PageNum == 0 || !m_AutoPage || !m_Action) return;
     UpdateMovingState(delta);
     m_Action->MoveBy(delta, *this);
-    invalidate();
+    invalidate(true);
 }
 
 void SContainerWindowEx::EndDrag(const Vector2& position)
@@ -509,7 +512,7 @@ void SContainerWindowEx::EndDrag(const Vector2& position)
     }
     m_Queue.clear();
     releaseInput();
-    invalidate();
+    invalidate(true);
     m_TouchDownPoint = Vector2(0, 0);
     m_DragOffset = Vector2(0, 0);
 }

@@ -641,7 +641,7 @@ void SContainerWindowEx::initialiseComponents()
     const String name = getName() + AutoPageSuffix;
     if (!wm || !wm->isWindowPresent(name)) return;
     Window* page = wm->getWindow(name);
-    if (page->getParent() != this) return;
+    if (page->getParent() != this || page == m_AutoPage) return;
     m_AutoPage = page;
     m_AutoPage->setMousePassThroughEnabled(true);
     m_AutoPage->subscribeEvent(EventAutoMovingFinished, SubscriberSlot(&SContainerWindowEx::OnAutoPageMoved, this));
