@@ -222,7 +222,7 @@ const char* const kLogoLayout =
 // progress bar, a two-bar life bar, an on/off switch (its thumb the second logo image), a group
 // of two tabs, the account box, whose keyboard requests (event 170) go to the sample UI script,
 // and a docking row of three pages (two slots each; the middle page's slots the second colour).
-// One 240 x 100 page of the login pages, at its place in the row, with two slots of one colour.
+// One 240 x 80 page of the login pages, at its place in the row, with two slots of one colour.
 std::string ContainerPage(int page, const char* slotType)
 {
     const std::string name = "login_pages_page" + std::to_string(page);
@@ -230,15 +230,15 @@ std::string ContainerPage(int page, const char* slotType)
                       "\">\r\n"
                       "          <Property Name=\"UnifiedAreaRect\" Value=\"{{0," +
                       std::to_string(240 * (page - 1)) + "},{0,0},{0," + std::to_string(240 * page) +
-                      "},{0,100}}\"/>\r\n";
+                      "},{0,80}}\"/>\r\n";
     for (int slot = 1; slot <= 2; ++slot) {
         const int x = slot == 1 ? 10 : 130;
         xml += std::string("          <Window Type=\"") + slotType + "\" Name=\"" + name + "_slot" +
                std::to_string(slot) +
                "\">\r\n"
                "            <Property Name=\"UnifiedAreaRect\" Value=\"{{0," +
-               std::to_string(x) + "},{0,10},{0," + std::to_string(x + 100) +
-               "},{0,90}}\"/>\r\n"
+               std::to_string(x) + "},{0,8},{0," + std::to_string(x + 100) +
+               "},{0,72}}\"/>\r\n"
                "          </Window>\r\n";
     }
     return xml + "        </Window>\r\n";
@@ -319,10 +319,10 @@ const std::string kLoginLayout =
     "      <Event EventId=\"170\" Function=\"LoginUI.OnAccountKeyboard\"/>\r\n"
     "    </Window>\r\n"
     "    <Window Type=\"Znv/ContainerWindowEx\" Name=\"login_pages\">\r\n"
-    "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0.35,0},{0.02,0},{0.35,240},{0.02,100}}\"/>\r\n"
+    "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0.35,0},{0.02,0},{0.35,240},{0.02,80}}\"/>\r\n"
     "      <Property Name=\"AutoDocking\" Value=\"True\"/>\r\n"
     "      <AutoWindow NameSuffix=\"__auto_container_page__\">\r\n"
-    "        <Property Name=\"UnifiedAreaRect\" Value=\"{{0,0},{0,0},{0,720},{0,100}}\"/>\r\n" +
+    "        <Property Name=\"UnifiedAreaRect\" Value=\"{{0,0},{0,0},{0,720},{0,80}}\"/>\r\n" +
     ContainerPage(1, "Znv/LogoFirst") + ContainerPage(2, "Znv/LogoSecond") + ContainerPage(3, "Znv/LogoFirst") +
     "      </AutoWindow>\r\n"
     "    </Window>\r\n"

@@ -108,10 +108,22 @@ void SContainerWindow::notifyTouchUp(TouchEventArgs& e)
     fireWindowEvent(EventTouchUp, e);
 }
 
+namespace {
+
+// Compares pointers only: the window looked for may be gone already.
+bool ContainerSubtreeHolds(const Window* root, const Window* w)
+{
+    if (root == w) return true;
+    for (size_t i = 0; i < root->getChildCount(); ++i)
+        if (ContainerSubtreeHolds(root->getChildAtIdx(i), w)) return true;
+    return false;
+}
+
+}  // namespace
+
 void SContainerWindow::NotifySubtreeWindowRemoved(Window* window)
 {
-    if (!m_TouchActive || !window) return;
-    if (m_TouchWindow != window && !(m_TouchWindow && m_TouchWindow->isAncestor(window))) return;
+    if (!m_TouchActive || !window || !m_TouchWindow || !ContainerSubtreeHolds(window, m_TouchWindow)) return;
     ReleaseTouch(m_LastTouchPoint);
 }
 
