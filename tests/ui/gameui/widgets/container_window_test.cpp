@@ -439,6 +439,49 @@ TEST_F(ContainerTest, ExFlicksTurnThePageAndSlowDragsSelectUnderTheDatum)
     EXPECT_GE(fired(166), 3);
 }
 
+TEST_F(ContainerTest, ExLoopFlicksWrapAndDockEachPageAtTheStart)
+{
+    ZGUI::SContainerWindowEx* c = Ex(3);
+    c->SetLoop(true);
+    Frame(0.02f);
+    ZGUI::Window* row = c->GetAutoPage();
+    auto shownAt = [&](uint page) { return PosX(row) + PosX(c->PageAt(page)); };
+    EXPECT_EQ(shownAt(0), 0.0f);
+    const uint left[] = {1, 2, 0, 1};
+    for (uint expected : left) {
+        Swipe(250, -30, 3, 0.02f);
+        Frames(1.0f);
+        EXPECT_EQ(c->GetSelPageIdx(), expected);
+        EXPECT_EQ(shownAt(expected), 0.0f) << expected;
+    }
+    const uint right[] = {0, 2};
+    for (uint expected : right) {
+        Swipe(150, 30, 3, 0.02f);
+        Frames(1.0f);
+        EXPECT_EQ(c->GetSelPageIdx(), expected);
+        EXPECT_EQ(shownAt(expected), 0.0f) << expected;
+    }
+}
+
+TEST_F(ContainerTest, ExLoopOfTwoPagesAlternates)
+{
+    ZGUI::SContainerWindowEx* c = Ex(2);
+    c->SetLoop(true);
+    Frame(0.02f);
+    ZGUI::Window* row = c->GetAutoPage();
+    auto shownAt = [&](uint page) { return PosX(row) + PosX(c->PageAt(page)); };
+    for (uint expected : {1u, 0u, 1u}) {
+        Swipe(250, -30, 3, 0.02f);
+        Frames(1.0f);
+        EXPECT_EQ(c->GetSelPageIdx(), expected);
+        EXPECT_EQ(shownAt(expected), 0.0f) << expected;
+    }
+    Swipe(150, 30, 3, 0.02f);
+    Frames(1.0f);
+    EXPECT_EQ(c->GetSelPageIdx(), 0u);
+    EXPECT_EQ(shownAt(0), 0.0f);
+}
+
 TEST_F(ContainerTest, TheRendererDrawsLikeTheCommonWindowQueuedAfterTheChildren)
 {
     zgui_test::loadLooks(m_LookDir, zgui_test::markedStatesLook("ContainerLook", {"WF", "NF"}, ""));
