@@ -184,6 +184,8 @@ const char* const kScheme =
     "LookNFeel=\"Znv/EditBox\"/>\r\n"
     "  <ThemeMapping WindowType=\"Znv/Date\" TargetType=\"ZGUI/SDate\" Renderer=\"Theme/Date\" "
     "LookNFeel=\"Znv/Lable\"/>\r\n"
+    "  <ThemeMapping WindowType=\"Znv/ContainerWindowEx\" TargetType=\"ZGUI/ContainerWindowEx\" "
+    "Renderer=\"Theme/ContainerWindow\" LookNFeel=\"Znv/Container\"/>\r\n"
     "  <ThemeMapping WindowType=\"ZnvLook/Window\" TargetType=\"DefaultWindow\" Renderer=\"Theme/Default\" "
     "LookNFeel=\"ZnvLook/Window\"/>\r\n"
     "  <ThemeMapping WindowType=\"Znv/Listbox\" TargetType=\"ZGUI/Listbox\" Renderer=\"Theme/Listbox\" "
@@ -220,8 +222,31 @@ const char* const kLogoLayout =
 
 // The login screen the later widgets fill: a panel with a button area, a label, an item slot, a
 // progress bar, a two-bar life bar, an on/off switch (its thumb the second logo image), a group
-// of two tabs and the account box, whose keyboard requests (event 170) go to the sample UI script.
-const char* const kLoginLayout =
+// of two tabs, the account box, whose keyboard requests (event 170) go to the sample UI script,
+// and a docking row of three pages (two slots each; the middle page's slots the second colour).
+// One 240 x 80 page of the login pages, at its place in the row, with two slots of one colour.
+std::string ContainerPage(int page, const char* slotType)
+{
+    const std::string name = "login_pages_page" + std::to_string(page);
+    std::string xml = "        <Window Type=\"ZGUI/ContainerPage\" Name=\"" + name +
+                      "\">\r\n"
+                      "          <Property Name=\"UnifiedAreaRect\" Value=\"{{0," +
+                      std::to_string(240 * (page - 1)) + "},{0,0},{0," + std::to_string(240 * page) +
+                      "},{0,80}}\"/>\r\n";
+    for (int slot = 1; slot <= 2; ++slot) {
+        const int x = slot == 1 ? 10 : 130;
+        xml += std::string("          <Window Type=\"") + slotType + "\" Name=\"" + name + "_slot" +
+               std::to_string(slot) +
+               "\">\r\n"
+               "            <Property Name=\"UnifiedAreaRect\" Value=\"{{0," +
+               std::to_string(x) + "},{0,8},{0," + std::to_string(x + 100) +
+               "},{0,72}}\"/>\r\n"
+               "          </Window>\r\n";
+    }
+    return xml + "        </Window>\r\n";
+}
+
+const std::string kLoginLayout =
     "<?xml version=\"1.0\" ?>\r\n"
     "<GUILayout>\r\n"
     "  <Window Type=\"DefaultWindow\" Name=\"login_root\">\r\n"
@@ -295,6 +320,14 @@ const char* const kLoginLayout =
     "      <Property Name=\"MaxTextLength\" Value=\"32\"/>\r\n"
     "      <Event EventId=\"170\" Function=\"LoginUI.OnAccountKeyboard\"/>\r\n"
     "    </Window>\r\n"
+    "    <Window Type=\"Znv/ContainerWindowEx\" Name=\"login_pages\">\r\n"
+    "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0.35,0},{0.02,0},{0.35,240},{0.02,80}}\"/>\r\n"
+    "      <Property Name=\"AutoDocking\" Value=\"True\"/>\r\n"
+    "      <AutoWindow NameSuffix=\"__auto_container_page__\">\r\n"
+    "        <Property Name=\"UnifiedAreaRect\" Value=\"{{0,0},{0,0},{0,720},{0,80}}\"/>\r\n" +
+    ContainerPage(1, "Znv/LogoFirst") + ContainerPage(2, "Znv/LogoSecond") + ContainerPage(3, "Znv/LogoFirst") +
+    "      </AutoWindow>\r\n"
+    "    </Window>\r\n"
     "  </Window>\r\n"
     "</GUILayout>\r\n";
 
@@ -339,6 +372,13 @@ const char* const kListLooks =
     "    <StateImagery name=\"Disabled\"><Layer></Layer></StateImagery>\r\n"
     "  </WidgetLook>\r\n";
 
+// The paged container: no imagery of its own; its pages sit in the auto page.
+const char* const kContainerLook =
+    "  <WidgetLook name=\"Znv/Container\">\r\n"
+    "    <Child type=\"DefaultWindow\" nameSuffix=\"__auto_container_page__\"/>\r\n"
+    "    <StateImagery name=\"NF\"><Layer></Layer></StateImagery>\r\n"
+    "  </WidgetLook>\r\n";
+
 const char* const kCommonWords = "\xE7\x9A\x84\xE4\xB8\x80\xE6\x98\xAF\r\nab\r\n";
 
 // The logo texture through the content writer, which saves below the current folder.
@@ -372,7 +412,7 @@ bool SWriteSampleUi(const std::string& root, bool (*write)(const std::string&, c
                    FullImageLook("Znv/LogoSecond", "Second") +
                    "  <WidgetLook name=\"Znv/Lable\">\r\n    <StateImagery name=\"main\"><Layer></Layer></StateImagery>\r\n"
                    "  </WidgetLook>\r\n" + GameWidgetLooks() + ButtonLook("Znv/Button", true) +
-                   ButtonLook("Znv/Switch", false) + kTableLooks + kEditorRootLook + kListLooks +
+                   ButtonLook("Znv/Switch", false) + kTableLooks + kEditorRootLook + kListLooks + kContainerLook +
                    "  <WidgetLook name=\"Znv/EditBox\">\r\n    <StateImagery name=\"Enabled\"><Layer></Layer></StateImagery>\r\n"
                    "  </WidgetLook>\r\n</Theme>\r\n") &&
          ok;

@@ -22,6 +22,7 @@
 #include "ui/gameui/ui_script_links.h"
 #include "ui/gameui/widgets/combo_box.h"
 #include "ui/gameui/widgets/common_window.h"
+#include "ui/gameui/widgets/container_window.h"
 #include "ui/gameui/widgets/date.h"
 #include "ui/gameui/widgets/edit_box.h"
 #include "ui/gameui/widgets/fal_module.h"
@@ -73,6 +74,10 @@ ZGUI::SEditBoxFactory g_EditBoxFactory;
 ZGUI::SMultiLineEditorFactory g_MultiLineEditorFactory;
 ZGUI::SComboBoxFactory g_ComboBoxFactory;
 ZGUI::SDateFactory g_DateFactory;
+// Paged containers.
+ZGUI::SContainerPageFactory g_ContainerPageFactory;
+ZGUI::SContainerWindowFactory g_ContainerWindowFactory;
+ZGUI::SContainerWindowExFactory g_ContainerWindowExFactory;
 
 const ZGUI::SWindowFactoryRow kWindowFactoryRows[] = {
     {ZGUI::SCommonWindow::WidgetTypeName, &g_CommonWindowFactory},
@@ -90,6 +95,10 @@ const ZGUI::SWindowFactoryRow kWindowFactoryRows[] = {
     {ZGUI::SMultiLineEditor::WidgetTypeName, &g_MultiLineEditorFactory},
     {ZGUI::SComboBox::WidgetTypeName, &g_ComboBoxFactory},
     {ZGUI::SDate::WidgetTypeName, &g_DateFactory},
+    // Paged containers.
+    {ZGUI::SContainerPage::WidgetTypeName, &g_ContainerPageFactory},
+    {ZGUI::SContainerWindow::WidgetTypeName, &g_ContainerWindowFactory},
+    {ZGUI::SContainerWindowEx::WidgetTypeName, &g_ContainerWindowExFactory},
     {nullptr, nullptr},
 };
 

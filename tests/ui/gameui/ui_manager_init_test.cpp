@@ -121,7 +121,9 @@ TEST_F(UiManagerFixture, ReloadingResourcesKeepsTheFactoriesAndLogsEachDuplicate
                                  "ZGUI/SPushButton",    "ZGUI/Table",             "ZGUI/LoopScrollWindow",
                                  "ZGUI/SPathWindow",    "ZGUI/SSwitchWindow",     "ZGUI/LayoutEditBox",
                                  "ZGUI/SMultiLineEditor", "ZGUI/SComboBox",       "ZGUI/STabButton",
-                                 "ZGUI/SSwitchButton",  "ZGUI/SDate"};
+                                 "ZGUI/SSwitchButton",  "ZGUI/SDate",
+                                 // Paged containers.
+                                 "ZGUI/ContainerPage", "ZGUI/ContainerWindow", "ZGUI/ContainerWindowEx"};
     EXPECT_EQ(LoggedCount("is already registered."), sizeof types / sizeof types[0]);
     for (const char* type : types) {
         ZGUI::Window* w = ZGUI::WindowManager::getSingleton().createWindow(type, ZGUI::String("made ") + type);

@@ -2,6 +2,7 @@
 #include "ui/gameui/widgets/fal_module.h"
 
 #include "ui/gameui/widgets/common_window.h"
+#include "ui/gameui/widgets/container_window.h"
 #include "ui/gameui/widgets/date.h"
 #include "ui/gameui/widgets/edit_box.h"
 #include "ui/gameui/widgets/game_object.h"
@@ -34,6 +35,8 @@ SFalModule::SFalModule()
     d_registry.push_back(new TplWRFactoryRegisterer<SFalTableContainer>());
     d_registry.push_back(new TplWRFactoryRegisterer<SFalEditBox>());
     d_registry.push_back(new TplWRFactoryRegisterer<SFalDate>());
+    // Paged containers.
+    d_registry.push_back(new TplWRFactoryRegisterer<SFalContainerWindow>());
 }
 
 }  // namespace ZGUI

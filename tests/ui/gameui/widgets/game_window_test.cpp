@@ -112,7 +112,9 @@ TEST_F(GameWindowTest, RendererModuleRegistersTheStandardThemeRenderers)
     const char* const game[] = {"Theme/Lable",          "Theme/GameObject", "Theme/MultiProgressBar",
                                 "Theme/CommonWindow",   "Theme/LoopScrollWindow", "Theme/PathWindow",
                                 "Theme/SwitchButton",   "Theme/Table",            "Theme/TableContainer",
-                                "Theme/LayoutEditBox",  "Theme/Date"};
+                                "Theme/LayoutEditBox",  "Theme/Date",
+                                // Paged containers.
+                                "Theme/ContainerWindow"};
     EXPECT_EQ(ZGUI::SFalModule::Instance().registerAllFactories(),
               ZGUI::uint(ZGUI::ThemeWRModule::StandardRendererCount) + ZGUI::uint(sizeof game / sizeof game[0]));
     EXPECT_TRUE(ZGUI::WindowRendererManager::getSingleton().isFactoryPresent("Theme/Default"));
