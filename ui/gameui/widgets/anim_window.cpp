@@ -300,11 +300,10 @@ void SAnimWindow::onMouseButtonUp(MouseEventArgs& e)
 
 void SAnimWindow::onTouchDown(TouchEventArgs& e)
 {
-    if (m_CanChangePos) {
-        Press(e.position);
-        captureInput();
-    }
+    Press(e.position);
     Window::onTouchDown(e);
+    // Only an active window can capture, and the base handler activates it.
+    if (m_CanChangePos) captureInput();
 }
 
 void SAnimWindow::onTouchUp(TouchEventArgs& e)

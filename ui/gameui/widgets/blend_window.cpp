@@ -283,14 +283,16 @@ void SBlendWindow::populateGeometryBuffer()
         BlendTable()[i].image->draw(*buffer, r, nullptr, scale, white, TopLeftToBottomRight, 0);
     }
     const Image* mask = GetAlphaImage();
-    auto* texture = mask && mask->getImageset() ? dynamic_cast<SZGUITexture*>(mask->getImageset()->getTexture()) : nullptr;
-    if (!texture) return;
+    if (!mask || !mask->getImageset() || !mask->getImageset()->getTexture()) return;
+    auto* texture = dynamic_cast<SZGUITexture*>(mask->getImageset()->getTexture());
     // The mask state belongs to this draw only: other images of the texture keep theirs.
     int32_t kept[SZGUITexture::RENDER_STATE_WORDS];
-    std::memcpy(kept, texture->getRenderState(), sizeof(kept));
-    texture->setRenderParam(kMaskRenderState);
+    if (texture) {
+        std::memcpy(kept, texture->getRenderState(), sizeof(kept));
+        texture->setRenderParam(kMaskRenderState);
+    }
     mask->draw(*buffer, d, nullptr, scale, white, TopLeftToBottomRight, 0);
-    texture->setRenderParam(kept);
+    if (texture) texture->setRenderParam(kept);
 }
 
 uint SBlendWindow::getMemoryUsage() const
