@@ -151,12 +151,17 @@ TEST_F(AnimWindowTest, APartNameLongerThanTheFieldArrivesTerminatedAndWhole)
         EXPECT_EQ(std::strlen(r.szPartName), c.expectLength);
         EXPECT_EQ(std::memcmp(r.szPartName, c.name.data(), c.expectLength), 0);
     }
+    m_View->SetAnimType(std::string(300, 'b').c_str());
     m_View->SetAnimID(4);
+    EXPECT_EQ(m_Engine.m_LastAnimData.szPartName[255], '\0');
+    EXPECT_EQ(std::string(m_Engine.m_LastAnimData.szPartName), std::string(255, 'b'));
+    EXPECT_FLOAT_EQ(m_Engine.m_LastAnimData.fZoom, 1.0f);
     const size_t sent = m_Engine.Count("SetAnimRenderData");
-    m_View->SetAnimType("Run");
+    m_View->SetAnimType(std::string(300, 'b').c_str());
     EXPECT_EQ(m_Engine.Count("SetAnimRenderData"), sent);
     m_View->SetAnimType("Walk");
     EXPECT_EQ(m_Engine.Count("SetAnimRenderData"), sent + 1);
+    EXPECT_STREQ(m_Engine.m_LastAnimData.szPartName, "Walk");
 }
 
 TEST_F(AnimWindowTest, DrawsOneTexturedQuadAndSendsTheClipOnlyWhenDirty)
