@@ -77,6 +77,23 @@ TEST_F(BillBoardTest, AnEmptyTreeHidesTheHeadTextureByItsRealHandle)
     EXPECT_EQ(m_Engine.CallsOf("HideSceneNodeHeadTexture")[1].args, (std::vector<double>{4, double(handle)}));
 }
 
+TEST_F(BillBoardTest, UIEffectsMetInTheTreeGoToTheHeadTextureNotTheScreen)
+{
+    ZGUI::Window* root = quad("Root", 0, 0, 40, 20);
+    quad("Child", 0, 0, 10, 10, root)->setUserString("effect", "1");
+    bb().UpdateSceneNode(9, root, 0, 0, 64, 64);
+    const uint32_t handle = HeadHandle(9);
+    ASSERT_EQ(m_Engine.Count("AddEffectToHeadInfo"), 1u);
+    EXPECT_EQ(m_Engine.CallsOf("AddEffectToHeadInfo")[0].args, (std::vector<double>{7, 9, double(handle), 3, 4}));
+    EXPECT_EQ(m_Engine.Count("AddRenderEffect"), 0u);
+    EXPECT_FALSE(ZGUI::SZGUIGeometryBuffer::isHeadRender());
+    // Each update starts the node's effects afresh.
+    m_Engine.Clear();
+    bb().UpdateSceneNode(9, root, 0, 0, 64, 64);
+    EXPECT_EQ(m_Engine.Count("ClearEffectFromHeadInfo"), 1u);
+    EXPECT_EQ(m_Engine.Count("AddEffectToHeadInfo"), 1u);
+}
+
 TEST_F(BillBoardTest, PlacementAndInteractiveKinds)
 {
     ZGUI::Window* head = quad("Head", 0, 0, 40, 40);

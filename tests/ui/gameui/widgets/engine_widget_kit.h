@@ -58,6 +58,7 @@ public:
             v[i].colour_val = ZGUI::colour(1, 1, 1, 1);
         }
         buffer->appendGeometry(v, 6, 0);
+        if (d_window->isUserStringDefined("effect")) buffer->addUIEffect(7, 3.5f, 4.0f);
     }
 };
 inline const char* const QuadRenderer::TypeName = "EngineKit/Quad";
