@@ -106,6 +106,11 @@ public:
     bool drawFrame(uint order, GeometryBuffer& buffer, const Rect& dest_rect, const Rect* clip_rect,
                    float positionScale, const ColourRect& colours, QuadSplitMode quad_split_mode) const;
     uint getPlayInterval(uint) const { return 0; }
+    // The frame of that order becomes a copy of the image (replacing one there).
+    void defineFrame(uint order, const Image& image) {
+        d_frames.erase(order);
+        d_frames.emplace(order, image);
+    }
     uint getFrameCount() const { return uint(d_frames.size()); }
     String getImagesetName() const;
     const String& getName() const { return d_name; }

@@ -8,6 +8,7 @@
 namespace ZGUI {
 
 class Image;
+class ImageAnimation;
 
 // An image named by the hashes of its imageset name and its own name.
 struct ImageHashId {
@@ -67,6 +68,10 @@ public:
     static String imageHashIdToString(const ImageHashId& id) { return imageToString(imageHashIdToImage(id)); }
     // The image of the hash text "s:<imageset hash> i:<image hash>" as image text; empty when unknown.
     static String imageHashIdToImageString(const String& str);
+    // Animations by text: "set:<imageset> animate:<animation>", each name at most 127 bytes; null
+    // for an empty text, one that does not parse, or an imageset or animation that does not exist.
+    static const ImageAnimation* stringToAnimation(const String& str);
+    static String animationToString(const ImageAnimation* animation);
 
 private:
     static float scaled(float v) { return ms_valueScale ? v * *ms_valueScale : v; }

@@ -58,14 +58,16 @@ public:
         return m_nTestTransparent;
     }
     void Reserved7(int32_t value) override { Add("Reserved7", {double(value)}); }
-    int32_t CreateAnimRenderTarget(uint32_t handle, int32_t nodeID, const SAnimRenderData*) override
+    int32_t CreateAnimRenderTarget(uint32_t handle, int32_t nodeID, const SAnimRenderData* data) override
     {
         Add("CreateAnimRenderTarget", {double(handle), double(nodeID)});
+        if (data) m_LastAnimData = *data;
         return 1;
     }
-    void SetAnimRenderData(uint32_t handle, const SAnimRenderData*) override
+    void SetAnimRenderData(uint32_t handle, const SAnimRenderData* data) override
     {
         Add("SetAnimRenderData", {double(handle)});
+        if (data) m_LastAnimData = *data;
     }
     void SetAnimRenderTargetVisible(uint32_t handle, int32_t flag) override
     {
@@ -262,6 +264,8 @@ public:
     SUiDisplaySizeFun m_pfnDisplaySize = nullptr;
     std::vector<Call> m_Calls;
     std::map<uint32_t, Buffer> m_Buffers;
+    // The last model-view record the engine was given, copied as the engine copies it.
+    SAnimRenderData m_LastAnimData{};
 
 private:
     Call& Add(const char* op, std::vector<double> args)

@@ -186,6 +186,8 @@ const char* const kScheme =
     "LookNFeel=\"Znv/Lable\"/>\r\n"
     "  <ThemeMapping WindowType=\"Znv/ContainerWindowEx\" TargetType=\"ZGUI/ContainerWindowEx\" "
     "Renderer=\"Theme/ContainerWindow\" LookNFeel=\"Znv/Container\"/>\r\n"
+    "  <ThemeMapping WindowType=\"Znv/Blend\" TargetType=\"ZGUI/BlendWindow\" Renderer=\"Theme/BlendWindow\" "
+    "LookNFeel=\"Znv/Lable\"/>\r\n"
     "  <ThemeMapping WindowType=\"ZnvLook/Window\" TargetType=\"DefaultWindow\" Renderer=\"Theme/Default\" "
     "LookNFeel=\"ZnvLook/Window\"/>\r\n"
     "  <ThemeMapping WindowType=\"Znv/Listbox\" TargetType=\"ZGUI/Listbox\" Renderer=\"Theme/Listbox\" "
@@ -327,6 +329,12 @@ const std::string kLoginLayout =
     "        <Property Name=\"UnifiedAreaRect\" Value=\"{{0,0},{0,0},{0,720},{0,80}}\"/>\r\n" +
     ContainerPage(1, "Znv/LogoFirst") + ContainerPage(2, "Znv/LogoSecond") + ContainerPage(3, "Znv/LogoFirst") +
     "      </AutoWindow>\r\n"
+    "    </Window>\r\n"
+    // A blend window in the top right corner: the second logo image over its left half.
+    "    <Window Type=\"Znv/Blend\" Name=\"login_blend\">\r\n"
+    "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0.8,0},{0.05,0},{0.8,64},{0.05,32}}\"/>\r\n"
+    "      <Property Name=\"BlendBackground\" Value=\"set:ZnvLogo image:Second\"/>\r\n"
+    "      <Property Name=\"BlendBackgroundArea\" Value=\"{{0,0},{0,0},{0.5,0},{1,0}}\"/>\r\n"
     "    </Window>\r\n"
     "  </Window>\r\n"
     "</GUILayout>\r\n";

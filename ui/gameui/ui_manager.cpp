@@ -20,6 +20,10 @@
 #include "ui/gameui/services/ui_effect_manager.h"
 #include "ui/gameui/services/ui_logger.h"
 #include "ui/gameui/ui_script_links.h"
+#include "ui/gameui/widgets/anim_window.h"
+#include "ui/gameui/widgets/animate.h"
+#include "ui/gameui/widgets/bill_board.h"
+#include "ui/gameui/widgets/blend_window.h"
 #include "ui/gameui/widgets/combo_box.h"
 #include "ui/gameui/widgets/common_window.h"
 #include "ui/gameui/widgets/container_window.h"
@@ -78,6 +82,10 @@ ZGUI::SDateFactory g_DateFactory;
 ZGUI::SContainerPageFactory g_ContainerPageFactory;
 ZGUI::SContainerWindowFactory g_ContainerWindowFactory;
 ZGUI::SContainerWindowExFactory g_ContainerWindowExFactory;
+// Engine-facing windows.
+ZGUI::SAnimWindowFactory g_AnimWindowFactory;
+ZGUI::SAnimateFactory g_AnimateFactory;
+ZGUI::SBlendWindowFactory g_BlendWindowFactory;
 
 const ZGUI::SWindowFactoryRow kWindowFactoryRows[] = {
     {ZGUI::SCommonWindow::WidgetTypeName, &g_CommonWindowFactory},
@@ -99,6 +107,10 @@ const ZGUI::SWindowFactoryRow kWindowFactoryRows[] = {
     {ZGUI::SContainerPage::WidgetTypeName, &g_ContainerPageFactory},
     {ZGUI::SContainerWindow::WidgetTypeName, &g_ContainerWindowFactory},
     {ZGUI::SContainerWindowEx::WidgetTypeName, &g_ContainerWindowExFactory},
+    // Engine-facing windows.
+    {ZGUI::SAnimWindow::WidgetTypeName, &g_AnimWindowFactory},
+    {ZGUI::SAnimate::WidgetTypeName, &g_AnimateFactory},
+    {ZGUI::SBlendWindow::WidgetTypeName, &g_BlendWindowFactory},
     {nullptr, nullptr},
 };
 
@@ -153,6 +165,11 @@ SUIManager::SUIManager()
 
 SUIManager::~SUIManager()
 {
+    // The billboards' textures and buffers belong to the toolkit's renderer, which goes below.
+    if (ZGUI::System::getSingletonPtr()) {
+        ZGUI::SBillBoard::Instance().Release();
+        ZGUI::SBillBoard::Instance().ReleaseTexturePool();
+    }
     if (m_pSelectTracker) {
         m_pSelectTracker->Release();
         delete m_pSelectTracker;

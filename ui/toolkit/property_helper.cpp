@@ -234,6 +234,20 @@ String PropertyHelper::imageHashIdToImageString(const String& str) {
     return imageHashIdToString(ImageHashId{uint32_t(set), uint32_t(image)});
 }
 
+const ImageAnimation* PropertyHelper::stringToAnimation(const String& str) {
+    if (str.empty()) return nullptr;
+    char set[128] = {0}, name[128] = {0};
+    if (std::sscanf(str.c_str(), " set:%127s animate:%127s", set, name) != 2) return nullptr;
+    ImagesetManager* ism = ImagesetManager::getSingletonPtr();
+    if (!ism || !ism->isDefined(set)) return nullptr;
+    return ism->get(String(set)).getAnimate(name);
+}
+
+String PropertyHelper::animationToString(const ImageAnimation* animation) {
+    if (!animation) return String();
+    return "set:" + animation->getImagesetName() + " animate:" + animation->getName();
+}
+
 String PropertyHelper::imageHashIdToHashString(const ImageHashId& val) {
     return format<64>("s:%d i:%d", int32_t(val.d_imagesetHash), int32_t(val.d_imageHash));
 }

@@ -2,6 +2,7 @@
 #include "tests/ui/gameui/ui_manager_test_util.h"
 
 #include "ui/gameui/services/ui_config_mgr.h"
+#include "ui/gameui/widgets/bill_board.h"
 #include "zgui/window_manager.h"
 
 namespace uimgr_test {
@@ -123,7 +124,9 @@ TEST_F(UiManagerFixture, ReloadingResourcesKeepsTheFactoriesAndLogsEachDuplicate
                                  "ZGUI/SMultiLineEditor", "ZGUI/SComboBox",       "ZGUI/STabButton",
                                  "ZGUI/SSwitchButton",  "ZGUI/SDate",
                                  // Paged containers.
-                                 "ZGUI/ContainerPage", "ZGUI/ContainerWindow", "ZGUI/ContainerWindowEx"};
+                                 "ZGUI/ContainerPage", "ZGUI/ContainerWindow", "ZGUI/ContainerWindowEx",
+                                 // Engine-facing windows.
+                                 "ZGUI/AnimWindow", "ZGUI/Animate", "ZGUI/BlendWindow"};
     EXPECT_EQ(LoggedCount("is already registered."), sizeof types / sizeof types[0]);
     for (const char* type : types) {
         ZGUI::Window* w = ZGUI::WindowManager::getSingleton().createWindow(type, ZGUI::String("made ") + type);
@@ -131,6 +134,21 @@ TEST_F(UiManagerFixture, ReloadingResourcesKeepsTheFactoriesAndLogsEachDuplicate
         EXPECT_EQ(w->getType(), type);
     }
     EXPECT_TRUE(ZGUI::WindowManager::getSingleton().createWindow("Znv/LogoFirst", "x") != nullptr);
+}
+
+// The billboards' textures and buffers go before the toolkit that made them.
+TEST_F(UiManagerFixture, DeleteReleasesTheBillboardsFirst)
+{
+    ASSERT_TRUE(Init());
+    ZGUI::Window* head = ZGUI::WindowManager::getSingleton().createWindow("DefaultWindow", "head");
+    head->setArea(ZGUI::UDim(0, 0), ZGUI::UDim(0, 0), ZGUI::UDim(0, 20), ZGUI::UDim(0, 10));
+    ZGUI::SBillBoard::Instance().UpdateSceneNode(3, head, 0, 0, 40, 40);
+    ASSERT_EQ(ZGUI::SBillBoard::Instance().GetHeadTextures().size(), 1u);
+    ASSERT_EQ(ZGUI::SBillBoard::Instance().GetPoolSize(), size_t(ZGUI::SBillBoard::POOL_SIZE));
+    m_pMgr.reset();
+    EXPECT_EQ(m_Engine.Count("DestorySceneNodeHeadTexture"), 1u);
+    EXPECT_TRUE(ZGUI::SBillBoard::Instance().GetHeadTextures().empty());
+    EXPECT_EQ(ZGUI::SBillBoard::Instance().GetPoolSize(), 0u);
 }
 
 }  // namespace uimgr_test

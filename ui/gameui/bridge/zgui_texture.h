@@ -72,6 +72,8 @@ public:
     void setRenderParam(const int32_t* words);
     const int32_t* getRenderState() const { return m_anRenderState; }
     int32_t getEngineReady() const { return m_nEngineReady; }
+    // For textures whose engine side another party makes (a model view's render target).
+    void setEngineReady(int32_t answer) { m_nEngineReady = answer; }
     const std::vector<uint8_t>& getMemoryCopy() const { return m_Memory; }
     const String& getFileName() const { return m_FileName; }
     bool isPlain() const { return m_nPlain != 0; }

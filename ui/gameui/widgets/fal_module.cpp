@@ -1,6 +1,9 @@
 // The game's window-renderer module.
 #include "ui/gameui/widgets/fal_module.h"
 
+#include "ui/gameui/widgets/anim_window.h"
+#include "ui/gameui/widgets/animate.h"
+#include "ui/gameui/widgets/blend_window.h"
 #include "ui/gameui/widgets/common_window.h"
 #include "ui/gameui/widgets/container_window.h"
 #include "ui/gameui/widgets/date.h"
@@ -37,6 +40,10 @@ SFalModule::SFalModule()
     d_registry.push_back(new TplWRFactoryRegisterer<SFalDate>());
     // Paged containers.
     d_registry.push_back(new TplWRFactoryRegisterer<SFalContainerWindow>());
+    // Engine-facing windows.
+    d_registry.push_back(new TplWRFactoryRegisterer<SFalAnimWindow>());
+    d_registry.push_back(new TplWRFactoryRegisterer<SFalAnimate>());
+    d_registry.push_back(new TplWRFactoryRegisterer<SFalBlendWindow>());
 }
 
 }  // namespace ZGUI
