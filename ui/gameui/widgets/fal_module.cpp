@@ -12,6 +12,8 @@
 #include "ui/gameui/widgets/path_window.h"
 #include "ui/gameui/widgets/switch_button.h"
 #include "ui/gameui/widgets/table.h"
+#include "ui/gameui/widgets/tooltip.h"
+#include "ui/gameui/widgets/tree.h"
 
 namespace ZGUI {
 
@@ -37,6 +39,9 @@ SFalModule::SFalModule()
     d_registry.push_back(new TplWRFactoryRegisterer<SFalDate>());
     // Paged containers.
     d_registry.push_back(new TplWRFactoryRegisterer<SFalContainerWindow>());
+    d_registry.push_back(new TplWRFactoryRegisterer<SFalTooltip>());
+    d_registry.push_back(new TplWRFactoryRegisterer<SFalTooltipPage>());
+    d_registry.push_back(new TplWRFactoryRegisterer<SFalTree>());
 }
 
 }  // namespace ZGUI
