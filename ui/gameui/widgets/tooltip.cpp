@@ -27,7 +27,7 @@ std::string PlainToMarkup(const char* text)
         const size_t n = end ? size_t(end - line) : std::strlen(line);
         std::string part(line, n);
         if (!part.empty() && part.back() == '\r') part.pop_back();
-        out += "<Seg><E t=text>" + part + "</E></Seg>";
+        out += "<Seg tha=left f=left><E t=text>" + part + "</E></Seg>";
         if (!end) break;
         line = end + 1;
     }
@@ -37,7 +37,7 @@ std::string PlainToMarkup(const char* text)
 ILayout* NewLayout()
 {
     ILayout* layout = SCreateLayout(&SLayoutRender::Instance());
-    layout->SetLayoutWidth(STooltip::MaxTextWidth);
+    layout->SetMultiLine(1);
     return layout;
 }
 
@@ -75,6 +75,8 @@ bool SSetTooltipLayoutText(ILayout& layout, const char* text, const char* who)
     }
     const bool markup = text[0] == '<';
     layout.SetLayoutText(markup ? text : PlainToMarkup(text).c_str());
+    // Markup without a page width of its own gets the widest a tooltip is laid out.
+    if (layout.GetContentRect(false).w <= 0) layout.SetLayoutWidth(STooltip::MaxTextWidth);
     layout.Update();
     if (markup && !layout.HasContent()) {
         GetUiLogger()->WriteLog("%s: the markup gave no text (unclosed or unknown elements). ", who);
@@ -99,6 +101,11 @@ void STooltipPage::setText(const String& text)
 {
     SSetTooltipLayoutText(*m_Layout, text.toAnsi(), "STooltipPage::setText");
     Window::setText(text);
+}
+
+void STooltipPage::setText(const char* utf8_text)
+{
+    if (utf8_text) setText(String(reinterpret_cast<const utf8*>(utf8_text)));
 }
 
 Size STooltipPage::GetContentSize() const { return ContentSize(m_Layout.get()); }
@@ -151,6 +158,11 @@ void STooltip::setText(const String& text)
     Tooltip::setText(text);
 }
 
+void STooltip::setText(const char* utf8_text)
+{
+    if (utf8_text) setText(String(reinterpret_cast<const utf8*>(utf8_text)));
+}
+
 Window* STooltip::FindChild(const char* suffix) const
 {
     const String name = getName() + suffix;
@@ -183,7 +195,7 @@ void STooltip::LayoutChildren() const
     float y = Margin + main.d_height;
     for (const char* suffix : {MainSubTextSuffix, ExtTextSuffix, ExtSubTextSuffix}) {
         auto* page = dynamic_cast<STooltipPage*>(FindChild(suffix));
-        if (!page || !page->isVisible()) continue;
+        if (!page || !page->isVisible(true)) continue;
         const Size size = page->GetContentSize();
         page->setArea(UVector2(UDim(0, Margin), UDim(0, y)), UVector2(UDim(0, size.d_width), UDim(0, size.d_height)));
         y += size.d_height;
@@ -196,7 +208,7 @@ Size STooltip::getTextSize_impl() const
     Size size = ContentSize(m_Layout.get());
     for (const char* suffix : {MainSubTextSuffix, ExtTextSuffix, ExtSubTextSuffix}) {
         auto* page = dynamic_cast<STooltipPage*>(FindChild(suffix));
-        if (!page || !page->isVisible()) continue;
+        if (!page || !page->isVisible(true)) continue;
         const Size s = page->GetContentSize();
         if (s.d_width > size.d_width) size.d_width = s.d_width;
         size.d_height += s.d_height;

@@ -27,8 +27,9 @@ public:
     STooltipPage(const String& type, const String& name);
     ~STooltipPage() override;
 
-    using Window::setText;
     void setText(const String& text) override;
+    // UTF-8; null is ignored.
+    void setText(const char* utf8_text) override;
     ILayout* GetLayout() const { return m_Layout.get(); }
     // The laid-out text's pixel size; (0, 0) without content.
     Size GetContentSize() const;
@@ -61,7 +62,8 @@ public:
     STooltip(const String& type, const String& name);
     ~STooltip() override;
 
-    using Tooltip::setText;
+    // UTF-8; null is ignored.
+    void setText(const char* utf8_text) override;
     // The text (in the UI code page) becomes the layout's document; the float part follows the
     // float flag; then the window text, which sizes the tooltip.
     void setText(const String& text) override;

@@ -153,7 +153,6 @@ SLayoutTreeItem::SLayoutTreeItem(const char* text, uint id, void* data, bool dis
     : STreeItemBase(text, id, data, disabled, autoDelete, STreeItemType_Layout),
       m_Layout(SCreateLayout(&SLayoutRender::Instance()))
 {
-    m_Layout->SetLayoutWidth(1024);
     SLayoutTreeItem::setAnsiText(text);
 }
 
@@ -165,6 +164,8 @@ void SLayoutTreeItem::setAnsiText(const char* text)
     STreeItemBase::setAnsiText(text);
     if (!m_Layout) return;
     m_Layout->SetLayoutText(text);
+    // Markup without a page width of its own: wide enough for any row.
+    if (m_Layout->GetContentRect(false).w <= 0) m_Layout->SetLayoutWidth(1024);
     m_Layout->Update();
 }
 
