@@ -220,4 +220,21 @@ TEST_F(UiManagerFixture, ALayoutNamingAnUnknownTypeLogsAndLoadsTheRest)
     EXPECT_TRUE(Logged("STree ItemTexts: item 2 is 65536 bytes"));
 }
 
+TEST_F(UiManagerFixture, PlayVideoReachesTheEngineAndSaysOnceThatNoVideoShows)
+{
+    ASSERT_TRUE(Init());
+    auto* video = dynamic_cast<ZGUI::SVideo*>(ZGUI::WindowManager::getSingleton().createWindow("ZGUI/Video", "intro_video"));
+    ASSERT_NE(video, nullptr);
+    video->StopVideo();  // nothing started: nothing to stop
+    EXPECT_EQ(m_Engine.Count("StopMovie"), 0u);
+    video->PlayVideo("intro");
+    video->PlayVideo("intro");
+    EXPECT_EQ(m_Engine.Count("PlayMovie"), 2u);
+    EXPECT_EQ(video->GetVideoName(), "intro");
+    const std::string told = "SVideo::PlayVideo: 'intro' asked for; this client shows no video.";
+    EXPECT_EQ(LoggedCount(told) + m_Root.LoggedCount(told), 1u);
+    video->StopVideo();
+    EXPECT_EQ(m_Engine.Count("StopMovie"), 1u);
+}
+
 }  // namespace uimgr_test

@@ -114,7 +114,9 @@ TEST_F(GameWindowTest, RendererModuleRegistersTheStandardThemeRenderers)
                                 "Theme/SwitchButton",   "Theme/Table",            "Theme/TableContainer",
                                 "Theme/LayoutEditBox",  "Theme/Date",
                                 // Paged containers.
-                                "Theme/ContainerWindow"};
+                                "Theme/ContainerWindow",
+                                // Tooltips and trees.
+                                "Theme/GameTooltip", "Theme/GameTooltipPage", "Theme/STree"};
     EXPECT_EQ(ZGUI::SFalModule::Instance().registerAllFactories(),
               ZGUI::uint(ZGUI::ThemeWRModule::StandardRendererCount) + ZGUI::uint(sizeof game / sizeof game[0]));
     EXPECT_TRUE(ZGUI::WindowRendererManager::getSingleton().isFactoryPresent("Theme/Default"));
