@@ -365,6 +365,14 @@ String STree::GetItemTexts() const
     return out;
 }
 
+Window* STree::createVertScrollbar(const String& name) const
+{
+    WindowManager* wm = WindowManager::getSingletonPtr();
+    return wm && wm->isWindowPresent(name) ? wm->getWindow(name) : nullptr;
+}
+
+Window* STree::createHorzScrollbar(const String& name) const { return createVertScrollbar(name); }
+
 bool STree::HoldsItem(const TreeItem* item) const
 {
     for (const TreeItem* top : d_listItems)

@@ -168,6 +168,9 @@ public:
     void SetItemTexts(const String& texts);
     String GetItemTexts() const;
 
+    // The look's scrollbars when it has them; a look without them is no fault.
+    Window* createVertScrollbar(const String& name) const override;
+    Window* createHorzScrollbar(const String& name) const override;
     void drawItemList(LBItemList& itemList, const Rect& itemsArea, float widest, Vector2& itemPos,
                       GeometryBuffer& geometry, float alpha, float scale) override;
     void onListContentsChanged(WindowEventArgs& e) override;
