@@ -227,7 +227,11 @@ void STooltip::onTextChanged(WindowEventArgs& e)
 // visible windows: a new target makes it visible, still fully transparent.
 void STooltip::onSetTargetWindow()
 {
-    if (d_target && d_state == Inactive && !isVisible()) setVisible(true);
+    if (d_state != Inactive) return;
+    if (d_target && !isVisible())
+        setVisible(true);
+    else if (!d_target && isVisible())
+        switchToInactiveState();
 }
 
 bool STooltip::OnAnyTouchDown(const EventArgs& e)

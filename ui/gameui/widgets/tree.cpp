@@ -387,6 +387,15 @@ void STree::onListContentsChanged(WindowEventArgs& e)
     Tree::onListContentsChanged(e);
 }
 
+void STree::onChildRemoved(WindowEventArgs& e)
+{
+    if (e.window && e.window == m_pEditBox) {
+        m_pEditBox = nullptr;
+        m_pEditItem = nullptr;
+    }
+    Tree::onChildRemoved(e);
+}
+
 void STree::onTouchDown(TouchEventArgs& e)
 {
     TreeItem* before = d_lastSelected;

@@ -175,6 +175,8 @@ public:
                       GeometryBuffer& geometry, float alpha, float scale) override;
     void onListContentsChanged(WindowEventArgs& e) override;
     void onTouchDown(TouchEventArgs& e) override;
+    // Forgets the edit box when it leaves the tree.
+    void onChildRemoved(WindowEventArgs& e) override;
 
 protected:
     bool testClassName_impl(const String& class_name) const override

@@ -159,6 +159,7 @@ TEST_F(TooltipTest, ATouchHeldOnAWindowShowsItsTipAfterTheHoverTimeAndTheLiftHid
     EXPECT_FLOAT_EQ(tip->getAlpha(), 0.0f);
     d_system->injectTouchUp(1, 310, 110);
     EXPECT_EQ(tip->getTargetWindow(), nullptr);
+    EXPECT_FALSE(tip->isVisible(true));
 
     d_system->injectTouchDown(1, 130, 130);
     EXPECT_EQ(tip->getTargetWindow(), slot);
@@ -249,6 +250,18 @@ TEST_F(TreeTest, EditingNeedsTheCanEditFlagAndEndsWhenTheItemLeaves)
     EXPECT_FALSE(d_tree->getEditbox()->isVisible(true));
     d_tree->FinishEdit(true);
     EXPECT_EQ(fired(ZGUI::STree::EventEditTreeItemFinished), 0);
+
+    // A destroyed edit box is forgotten; the next edit makes a new one.
+    ZGUI::STreeItem* again = Add("Again", 8);
+    again->SetCanEdit(1);
+    d_tree->StartEdit(again);
+    wm().destroyWindow(d_tree->getEditbox());
+    EXPECT_EQ(d_tree->GetEditingItem(), nullptr);
+    d_tree->FinishEdit(true);
+    d_system->renderGUI();  // the dead pool empties
+    d_tree->StartEdit(again);
+    ASSERT_NE(d_tree->getEditbox(), nullptr);
+    EXPECT_EQ(d_tree->GetEditingItem(), again);
 }
 
 TEST_F(TreeTest, SelectByIdClearsOtherSelectionsOnlyInASingleSelectionTree)
