@@ -188,11 +188,36 @@ const char* const kScheme =
     "Renderer=\"Theme/ContainerWindow\" LookNFeel=\"Znv/Container\"/>\r\n"
     "  <ThemeMapping WindowType=\"Znv/Blend\" TargetType=\"ZGUI/BlendWindow\" Renderer=\"Theme/BlendWindow\" "
     "LookNFeel=\"Znv/Lable\"/>\r\n"
+    "  <ThemeMapping WindowType=\"Znv/GameTooltip\" TargetType=\"ZGUI/GameTooltip\" Renderer=\"Theme/GameTooltip\" "
+    "LookNFeel=\"Znv/GameTooltip\"/>\r\n"
+    "  <ThemeMapping WindowType=\"Znv/Tree\" TargetType=\"ZGUI/STree\" Renderer=\"Theme/STree\" LookNFeel=\"Znv/Tree\"/>\r\n"
     "  <ThemeMapping WindowType=\"ZnvLook/Window\" TargetType=\"DefaultWindow\" Renderer=\"Theme/Default\" "
     "LookNFeel=\"ZnvLook/Window\"/>\r\n"
     "  <ThemeMapping WindowType=\"Znv/Listbox\" TargetType=\"ZGUI/Listbox\" Renderer=\"Theme/Listbox\" "
     "LookNFeel=\"Znv/Listbox\"/>\r\n"
     "</GUIScheme>\r\n";
+
+// The game tooltip: a frame of the second logo colour with three rich-text pages; the game tree:
+// its selected rows under the first logo colour.
+std::string TooltipAndTreeLooks()
+{
+    auto page = [](const char* suffix) {
+        return std::string("    <Child type=\"ZGUI/GameTooltipPage\" nameSuffix=\"") + suffix +
+               "\" look=\"Znv/GameTooltipPage\" renderer=\"Theme/GameTooltipPage\"/>\r\n";
+    };
+    return std::string("  <WidgetLook name=\"Znv/GameTooltip\">\r\n") + FullImageSection("frame", "Second") +
+           "    <StateImagery name=\"Enabled\"><Layer><Section section=\"frame\"/></Layer></StateImagery>\r\n" +
+           page("__auto_mainsubtext__") + page("__auto_exttext__") + page("__auto_extsubtext__") +
+           "  </WidgetLook>\r\n"
+           "  <WidgetLook name=\"Znv/GameTooltipPage\">\r\n"
+           "    <StateImagery name=\"Enabled\"><Layer></Layer></StateImagery>\r\n"
+           "  </WidgetLook>\r\n"
+           "  <WidgetLook name=\"Znv/Tree\">\r\n    <NamedArea name=\"ItemRenderingArea\">" +
+           kFullArea + "</NamedArea>\r\n" + FullImageSection("selected", "First") +
+           "    <StateImagery name=\"Enabled\"><Layer></Layer></StateImagery>\r\n"
+           "    <StateImagery name=\"ItemSelected\"><Layer><Section section=\"selected\"/></Layer></StateImagery>\r\n"
+           "  </WidgetLook>\r\n";
+}
 
 // The layout editor's root sheet: a plain window carrying the properties the editor sets on it.
 const char* const kEditorRootLook =
@@ -225,7 +250,8 @@ const char* const kLogoLayout =
 // The login screen the later widgets fill: a panel with a button area, a label, an item slot, a
 // progress bar, a two-bar life bar, an on/off switch (its thumb the second logo image), a group
 // of two tabs, the account box, whose keyboard requests (event 170) go to the sample UI script,
-// and a docking row of three pages (two slots each; the middle page's slots the second colour).
+// a docking row of three pages (two slots each; the middle page's slots the second colour), a
+// second slot with a tooltip text and a tree of three realms, top right.
 // One 240 x 80 page of the login pages, at its place in the row, with two slots of one colour.
 std::string ContainerPage(int page, const char* slotType)
 {
@@ -330,11 +356,21 @@ const std::string kLoginLayout =
     ContainerPage(1, "Znv/LogoFirst") + ContainerPage(2, "Znv/LogoSecond") + ContainerPage(3, "Znv/LogoFirst") +
     "      </AutoWindow>\r\n"
     "    </Window>\r\n"
-    // A blend window in the top right corner: the second logo image over its left half.
+    // A blend window in the top left corner: the second logo image over its left half.
     "    <Window Type=\"Znv/Blend\" Name=\"login_blend\">\r\n"
-    "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0.8,0},{0.05,0},{0.8,64},{0.05,32}}\"/>\r\n"
+    "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0.02,0},{0.02,0},{0.02,64},{0.02,32}}\"/>\r\n"
     "      <Property Name=\"BlendBackground\" Value=\"set:ZnvLogo image:Second\"/>\r\n"
     "      <Property Name=\"BlendBackgroundArea\" Value=\"{{0,0},{0,0},{0.5,0},{1,0}}\"/>\r\n"
+    "    </Window>\r\n"
+    "    <Window Type=\"Znv/GameObject\" Name=\"login_tipslot\">\r\n"
+    "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0.15,0},{0.2,0},{0.15,64},{0.2,64}}\"/>\r\n"
+    "      <Property Name=\"GameObjectType\" Value=\"2\"/>\r\n"
+    "      <Property Name=\"ObjImage\" Value=\"set:ZnvLogo image:Second\"/>\r\n"
+    "      <Property Name=\"Tooltip\" Value=\"Sword of dawn\"/>\r\n"
+    "    </Window>\r\n"
+    "    <Window Type=\"Znv/Tree\" Name=\"login_tree\">\r\n"
+    "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0.76,0},{0.08,0},{0.96,0},{0.3,0}}\"/>\r\n"
+    "      <Property Name=\"ItemTexts\" Value=\"Realm one|Realm two|Realm three\"/>\r\n"
     "    </Window>\r\n"
     "  </Window>\r\n"
     "</GUILayout>\r\n";
@@ -420,7 +456,7 @@ bool SWriteSampleUi(const std::string& root, bool (*write)(const std::string&, c
                    FullImageLook("Znv/LogoSecond", "Second") +
                    "  <WidgetLook name=\"Znv/Lable\">\r\n    <StateImagery name=\"main\"><Layer></Layer></StateImagery>\r\n"
                    "  </WidgetLook>\r\n" + GameWidgetLooks() + ButtonLook("Znv/Button", true) +
-                   ButtonLook("Znv/Switch", false) + kTableLooks + kEditorRootLook + kListLooks + kContainerLook +
+                   ButtonLook("Znv/Switch", false) + kTableLooks + kEditorRootLook + kListLooks + kContainerLook + TooltipAndTreeLooks() +
                    "  <WidgetLook name=\"Znv/EditBox\">\r\n    <StateImagery name=\"Enabled\"><Layer></Layer></StateImagery>\r\n"
                    "  </WidgetLook>\r\n</Theme>\r\n") &&
          ok;

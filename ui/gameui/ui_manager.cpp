@@ -41,6 +41,9 @@
 #include "ui/gameui/widgets/push_button.h"
 #include "ui/gameui/widgets/switch_button.h"
 #include "ui/gameui/widgets/table.h"
+#include "ui/gameui/widgets/tooltip.h"
+#include "ui/gameui/widgets/tree.h"
+#include "ui/gameui/widgets/video.h"
 #include "zgui/exceptions.h"
 #include "zgui/font.h"
 #include "zgui/glyph_page_cache.h"
@@ -62,55 +65,59 @@ const char* const kResourceGroups[8] = {"imagesets", "images",     "schemes",   
                                         "layouts",   "looknfeels", "lua_scripts", "sound_effects"};
 
 // Game window types: one static factory each, in the registration table's row order. Each game
-// widget adds its factory object and its row here.
+// widget adds its factory object and its row here, at its place in the order.
+ZGUI::SAnimWindowFactory g_AnimWindowFactory;
+ZGUI::SAnimateFactory g_AnimateFactory;
+ZGUI::SBlendWindowFactory g_BlendWindowFactory;
+ZGUI::SComboBoxFactory g_ComboBoxFactory;
 ZGUI::SCommonWindowFactory g_CommonWindowFactory;
+ZGUI::SDateFactory g_DateFactory;
+ZGUI::SEditBoxFactory g_EditBoxFactory;
 ZGUI::SHelpButtonFactory g_HelpButtonFactory;
 ZGUI::SGameObjectFactory g_GameObjectFactory;
 ZGUI::SLableFactory g_LableFactory;
+ZGUI::SMultiLineEditorFactory g_MultiLineEditorFactory;
 ZGUI::SMultiProgressBarFactory g_MultiProgressBarFactory;
 ZGUI::SProgressBarFactory g_ProgressBarFactory;
 ZGUI::SPushButtonFactory g_PushButtonFactory;
 ZGUI::STableFactory g_TableFactory;
-ZGUI::SLoopScrollWindowFactory g_LoopScrollWindowFactory;
-ZGUI::SPathWindowFactory g_PathWindowFactory;
-ZGUI::SSwitchWindowFactory g_SwitchWindowFactory;
-ZGUI::SEditBoxFactory g_EditBoxFactory;
-ZGUI::SMultiLineEditorFactory g_MultiLineEditorFactory;
-ZGUI::SComboBoxFactory g_ComboBoxFactory;
-ZGUI::SDateFactory g_DateFactory;
-// Paged containers.
+ZGUI::STooltipFactory g_TooltipFactory;
+ZGUI::STooltipPageFactory g_TooltipPageFactory;
+ZGUI::STreeFactory g_TreeFactory;
+ZGUI::SVideoFactory g_VideoFactory;
 ZGUI::SContainerPageFactory g_ContainerPageFactory;
 ZGUI::SContainerWindowFactory g_ContainerWindowFactory;
 ZGUI::SContainerWindowExFactory g_ContainerWindowExFactory;
-// Engine-facing windows.
-ZGUI::SAnimWindowFactory g_AnimWindowFactory;
-ZGUI::SAnimateFactory g_AnimateFactory;
-ZGUI::SBlendWindowFactory g_BlendWindowFactory;
+ZGUI::SLoopScrollWindowFactory g_LoopScrollWindowFactory;
+ZGUI::SPathWindowFactory g_PathWindowFactory;
+ZGUI::SSwitchWindowFactory g_SwitchWindowFactory;
 
 const ZGUI::SWindowFactoryRow kWindowFactoryRows[] = {
-    {ZGUI::SCommonWindow::WidgetTypeName, &g_CommonWindowFactory},
-    {ZGUI::SHelpButton::WidgetTypeName, &g_HelpButtonFactory},
-    {ZGUI::SGameObject::WidgetTypeName, &g_GameObjectFactory},
-    {ZGUI::SLable::WidgetTypeName, &g_LableFactory},
-    {ZGUI::SMultiProgressBar::WidgetTypeName, &g_MultiProgressBarFactory},
-    {ZGUI::SProgressBar::WidgetTypeName, &g_ProgressBarFactory},
-    {ZGUI::SPushButton::WidgetTypeName, &g_PushButtonFactory},
-    {ZGUI::STable::WidgetTypeName, &g_TableFactory},
-    {ZGUI::SLoopScrollWindow::WidgetTypeName, &g_LoopScrollWindowFactory},
-    {ZGUI::SPathWindow::WidgetTypeName, &g_PathWindowFactory},
-    {ZGUI::SSwitchWindow::WidgetTypeName, &g_SwitchWindowFactory},
-    {ZGUI::SEditBox::WidgetTypeName, &g_EditBoxFactory},
-    {ZGUI::SMultiLineEditor::WidgetTypeName, &g_MultiLineEditorFactory},
-    {ZGUI::SComboBox::WidgetTypeName, &g_ComboBoxFactory},
-    {ZGUI::SDate::WidgetTypeName, &g_DateFactory},
-    // Paged containers.
-    {ZGUI::SContainerPage::WidgetTypeName, &g_ContainerPageFactory},
-    {ZGUI::SContainerWindow::WidgetTypeName, &g_ContainerWindowFactory},
-    {ZGUI::SContainerWindowEx::WidgetTypeName, &g_ContainerWindowExFactory},
-    // Engine-facing windows.
-    {ZGUI::SAnimWindow::WidgetTypeName, &g_AnimWindowFactory},
-    {ZGUI::SAnimate::WidgetTypeName, &g_AnimateFactory},
-    {ZGUI::SBlendWindow::WidgetTypeName, &g_BlendWindowFactory},
+    {ZGUI::SAnimWindow::WidgetTypeName, &g_AnimWindowFactory},            // 0
+    {ZGUI::SAnimate::WidgetTypeName, &g_AnimateFactory},                  // 1
+    {ZGUI::SBlendWindow::WidgetTypeName, &g_BlendWindowFactory},          // 2
+    {ZGUI::SComboBox::WidgetTypeName, &g_ComboBoxFactory},                // 3
+    {ZGUI::SCommonWindow::WidgetTypeName, &g_CommonWindowFactory},        // 4
+    {ZGUI::SDate::WidgetTypeName, &g_DateFactory},                        // 5
+    {ZGUI::SEditBox::WidgetTypeName, &g_EditBoxFactory},                  // 6
+    {ZGUI::SHelpButton::WidgetTypeName, &g_HelpButtonFactory},            // 7
+    {ZGUI::SGameObject::WidgetTypeName, &g_GameObjectFactory},            // 8
+    {ZGUI::SLable::WidgetTypeName, &g_LableFactory},                      // 9
+    {ZGUI::SMultiLineEditor::WidgetTypeName, &g_MultiLineEditorFactory},  // 10
+    {ZGUI::SMultiProgressBar::WidgetTypeName, &g_MultiProgressBarFactory},  // 11
+    {ZGUI::SProgressBar::WidgetTypeName, &g_ProgressBarFactory},          // 12
+    {ZGUI::SPushButton::WidgetTypeName, &g_PushButtonFactory},            // 13
+    {ZGUI::STable::WidgetTypeName, &g_TableFactory},                      // 14
+    {ZGUI::STooltip::WidgetTypeName, &g_TooltipFactory},                  // 15
+    {ZGUI::STooltipPage::WidgetTypeName, &g_TooltipPageFactory},          // 16
+    {ZGUI::STree::WidgetTypeName, &g_TreeFactory},                        // 17
+    {ZGUI::SVideo::WidgetTypeName, &g_VideoFactory},                      // 18
+    {ZGUI::SContainerPage::WidgetTypeName, &g_ContainerPageFactory},      // 19
+    {ZGUI::SContainerWindow::WidgetTypeName, &g_ContainerWindowFactory},  // 20
+    {ZGUI::SContainerWindowEx::WidgetTypeName, &g_ContainerWindowExFactory},  // 21
+    {ZGUI::SLoopScrollWindow::WidgetTypeName, &g_LoopScrollWindowFactory},  // 22
+    {ZGUI::SPathWindow::WidgetTypeName, &g_PathWindowFactory},            // 23
+    {ZGUI::SSwitchWindow::WidgetTypeName, &g_SwitchWindowFactory},        // 24
     {nullptr, nullptr},
 };
 

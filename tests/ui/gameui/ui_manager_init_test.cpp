@@ -1,8 +1,33 @@
 // UI manager start-up: Init's failures and what they undo, the UI scale, teardown.
 #include "tests/ui/gameui/ui_manager_test_util.h"
 
+#include <string>
+#include <vector>
+
 #include "ui/gameui/services/ui_config_mgr.h"
+#include "ui/gameui/widgets/anim_window.h"
+#include "ui/gameui/widgets/animate.h"
 #include "ui/gameui/widgets/bill_board.h"
+#include "ui/gameui/widgets/blend_window.h"
+#include "ui/gameui/widgets/combo_box.h"
+#include "ui/gameui/widgets/common_window.h"
+#include "ui/gameui/widgets/container_window.h"
+#include "ui/gameui/widgets/date.h"
+#include "ui/gameui/widgets/edit_box.h"
+#include "ui/gameui/widgets/game_object.h"
+#include "ui/gameui/widgets/lable.h"
+#include "ui/gameui/widgets/loop_scroll_window.h"
+#include "ui/gameui/widgets/multi_line_editor.h"
+#include "ui/gameui/widgets/multi_progress_bar.h"
+#include "ui/gameui/widgets/path_window.h"
+#include "ui/gameui/widgets/progress_bar.h"
+#include "ui/gameui/widgets/push_button.h"
+#include "ui/gameui/widgets/switch_button.h"
+#include "ui/gameui/widgets/table.h"
+#include "ui/gameui/widgets/tooltip.h"
+#include "ui/gameui/widgets/tree.h"
+#include "ui/gameui/widgets/video.h"
+#include "zgui/window_factory.h"
 #include "zgui/window_manager.h"
 
 namespace uimgr_test {
@@ -112,26 +137,67 @@ TEST_F(UiManagerFixture, DeleteTearsTheToolkitDownAndGivesTheCallbacksBack)
     EXPECT_EQ(m_Engine.m_pfnDeviceLost, nullptr);
 }
 
+// One row per game window type: its name, a test of its class and the class's property table.
+struct GameTypeRow {
+    const char* type;
+    bool (*isA)(const ZGUI::Window*);
+    ZGUI::ClassPropertyTable& (*table)();
+};
+
+template <class T>
+bool IsA(const ZGUI::Window* w)
+{
+    return dynamic_cast<const T*>(w) != nullptr;
+}
+
+#define ZNV_GAME_TYPE(Class) {ZGUI::Class::WidgetTypeName, &IsA<ZGUI::Class>, &ZGUI::Class::Initializer}
+
+// The registration table's types that exist here, in its row order, then the two template types.
+// Rows 0-2 (AnimWindow, Animate, BlendWindow) join with their widgets.
+const GameTypeRow kGameTypes[] = {
+    ZNV_GAME_TYPE(SAnimWindow),      ZNV_GAME_TYPE(SAnimate),          ZNV_GAME_TYPE(SBlendWindow),
+    ZNV_GAME_TYPE(SComboBox),        ZNV_GAME_TYPE(SCommonWindow),     ZNV_GAME_TYPE(SDate),
+    ZNV_GAME_TYPE(SEditBox),         ZNV_GAME_TYPE(SHelpButton),       ZNV_GAME_TYPE(SGameObject),
+    ZNV_GAME_TYPE(SLable),           ZNV_GAME_TYPE(SMultiLineEditor),  ZNV_GAME_TYPE(SMultiProgressBar),
+    ZNV_GAME_TYPE(SProgressBar),     ZNV_GAME_TYPE(SPushButton),       ZNV_GAME_TYPE(STable),
+    ZNV_GAME_TYPE(STooltip),         ZNV_GAME_TYPE(STooltipPage),      ZNV_GAME_TYPE(STree),
+    ZNV_GAME_TYPE(SVideo),           ZNV_GAME_TYPE(SContainerPage),    ZNV_GAME_TYPE(SContainerWindow),
+    ZNV_GAME_TYPE(SContainerWindowEx), ZNV_GAME_TYPE(SLoopScrollWindow), ZNV_GAME_TYPE(SPathWindow),
+    ZNV_GAME_TYPE(SSwitchWindow),    ZNV_GAME_TYPE(STabButton),        ZNV_GAME_TYPE(SSwitchButton),
+};
+#undef ZNV_GAME_TYPE
+
+TEST_F(UiManagerFixture, EveryGameTypeMakesItsClassAndFindsItsOwnAndEveryWindowProperty)
+{
+    ASSERT_TRUE(Init());
+    ZGUI::WindowManager& wm = ZGUI::WindowManager::getSingleton();
+    std::vector<ZGUI::String> windowProps;
+    ZGUI::Window* plain = wm.createWindow("DefaultWindow", "plain");
+    plain->resetPropertyIterator();
+    while (ZGUI::Property* p = plain->nextProperty()) windowProps.push_back(p->getName());
+    ASSERT_GT(windowProps.size(), 20u);
+    for (const GameTypeRow& row : kGameTypes) {
+        ZGUI::Window* w = wm.createWindow(row.type, ZGUI::String("made ") + row.type);
+        ASSERT_NE(w, nullptr) << row.type;
+        EXPECT_TRUE(row.isA(w)) << row.type;
+        EXPECT_EQ(w->getType(), row.type);
+        for (const auto& entry : row.table().map())
+            EXPECT_EQ(w->findProperty(entry.second->getName()), entry.second) << row.type;
+        for (const ZGUI::String& name : windowProps) EXPECT_NE(w->findProperty(name), nullptr) << row.type << " " << name;
+        ZGUI::WindowFactoryManager::getSingleton().getFactory(row.type)->destroyWindow(nullptr);
+    }
+}
+
 TEST_F(UiManagerFixture, ReloadingResourcesKeepsTheFactoriesAndLogsEachDuplicate)
 {
     ASSERT_TRUE(Init());
     EXPECT_EQ(m_pMgr->ReloadResources(), 1);
-    // The table's game types and the two template types, once each.
-    const char* const types[] = {"ZGUI/CommonWindow",   "ZGUI/SHelpButton",       "ZGUI/GameObject",
-                                 "ZGUI/Lable",          "ZGUI/SMultiProgressBar", "ZGUI/SProgressBar",
-                                 "ZGUI/SPushButton",    "ZGUI/Table",             "ZGUI/LoopScrollWindow",
-                                 "ZGUI/SPathWindow",    "ZGUI/SSwitchWindow",     "ZGUI/LayoutEditBox",
-                                 "ZGUI/SMultiLineEditor", "ZGUI/SComboBox",       "ZGUI/STabButton",
-                                 "ZGUI/SSwitchButton",  "ZGUI/SDate",
-                                 // Paged containers.
-                                 "ZGUI/ContainerPage", "ZGUI/ContainerWindow", "ZGUI/ContainerWindowEx",
-                                 // Engine-facing windows.
-                                 "ZGUI/AnimWindow", "ZGUI/Animate", "ZGUI/BlendWindow"};
-    EXPECT_EQ(LoggedCount("is already registered."), sizeof types / sizeof types[0]);
-    for (const char* type : types) {
-        ZGUI::Window* w = ZGUI::WindowManager::getSingleton().createWindow(type, ZGUI::String("made ") + type);
-        ASSERT_NE(w, nullptr) << type;
-        EXPECT_EQ(w->getType(), type);
+    EXPECT_EQ(LoggedCount("is already registered."), sizeof kGameTypes / sizeof kGameTypes[0]);
+    for (const GameTypeRow& row : kGameTypes) {
+        EXPECT_EQ(LoggedCount(std::string("type '") + row.type + "' is already registered."), 1u) << row.type;
+        ZGUI::Window* w = ZGUI::WindowManager::getSingleton().createWindow(row.type, ZGUI::String("made ") + row.type);
+        ASSERT_NE(w, nullptr) << row.type;
+        EXPECT_TRUE(row.isA(w)) << row.type;
     }
     EXPECT_TRUE(ZGUI::WindowManager::getSingleton().createWindow("Znv/LogoFirst", "x") != nullptr);
 }
@@ -149,6 +215,46 @@ TEST_F(UiManagerFixture, DeleteReleasesTheBillboardsFirst)
     EXPECT_EQ(m_Engine.Count("DestorySceneNodeHeadTexture"), 1u);
     EXPECT_TRUE(ZGUI::SBillBoard::Instance().GetHeadTextures().empty());
     EXPECT_EQ(ZGUI::SBillBoard::Instance().GetPoolSize(), 0u);
+}
+
+TEST_F(UiManagerFixture, ALayoutNamingAnUnknownTypeLogsAndLoadsTheRest)
+{
+    m_Root.Write("ui/layouts/odd.layout",
+                 "<?xml version=\"1.0\" ?>\r\n<GUILayout>\r\n<Window Type=\"DefaultWindow\" Name=\"odd_root\">\r\n"
+                 "  <Window Type=\"ZGUI/NoSuchGameType\" Name=\"odd_unknown\"/>\r\n"
+                 "  <Window Type=\"ZGUI/STree\" Name=\"odd_tree\"/>\r\n"
+                 "</Window>\r\n</GUILayout>\r\n");
+    ASSERT_TRUE(Init());
+    ZGUI::WindowManager& wm = ZGUI::WindowManager::getSingleton();
+    ZGUI::Window* odd = wm.loadWindowLayout("odd.layout");
+    EXPECT_TRUE(Logged("ZGUI/NoSuchGameType")) << m_AppLog.GetString();
+    ASSERT_NE(odd, nullptr);
+    EXPECT_TRUE(wm.isWindowPresent("odd_tree"));
+    EXPECT_FALSE(wm.isWindowPresent("odd_unknown"));
+    ZGUI::Window* root = wm.loadWindowLayout("login.layout");
+    ASSERT_NE(root, nullptr);
+    // Text items longer than the tree takes are left out with a line; the rest load.
+    ZGUI::Window* tree = ZGUI::WindowManager::getSingleton().getWindow("login_tree");
+    tree->setProperty("ItemTexts", ZGUI::String("short|") + ZGUI::String(std::string(65536, 'x').c_str()) + "|end");
+    EXPECT_EQ(tree->getProperty("ItemTexts"), "short|end");
+    EXPECT_TRUE(Logged("STree ItemTexts: item 2 is 65536 bytes"));
+}
+
+TEST_F(UiManagerFixture, PlayVideoReachesTheEngineAndSaysOnceThatNoVideoShows)
+{
+    ASSERT_TRUE(Init());
+    auto* video = dynamic_cast<ZGUI::SVideo*>(ZGUI::WindowManager::getSingleton().createWindow("ZGUI/Video", "intro_video"));
+    ASSERT_NE(video, nullptr);
+    video->StopVideo();  // nothing started: nothing to stop
+    EXPECT_EQ(m_Engine.Count("StopMovie"), 0u);
+    video->PlayVideo("intro");
+    video->PlayVideo("intro");
+    EXPECT_EQ(m_Engine.Count("PlayMovie"), 2u);
+    EXPECT_EQ(video->GetVideoName(), "intro");
+    const std::string told = "SVideo::PlayVideo: 'intro' asked for; this client shows no video.";
+    EXPECT_EQ(LoggedCount(told) + m_Root.LoggedCount(told), 1u);
+    video->StopVideo();
+    EXPECT_EQ(m_Engine.Count("StopMovie"), 1u);
 }
 
 }  // namespace uimgr_test

@@ -15,6 +15,8 @@
 #include "ui/gameui/widgets/path_window.h"
 #include "ui/gameui/widgets/switch_button.h"
 #include "ui/gameui/widgets/table.h"
+#include "ui/gameui/widgets/tooltip.h"
+#include "ui/gameui/widgets/tree.h"
 
 namespace ZGUI {
 
@@ -44,6 +46,9 @@ SFalModule::SFalModule()
     d_registry.push_back(new TplWRFactoryRegisterer<SFalAnimWindow>());
     d_registry.push_back(new TplWRFactoryRegisterer<SFalAnimate>());
     d_registry.push_back(new TplWRFactoryRegisterer<SFalBlendWindow>());
+    d_registry.push_back(new TplWRFactoryRegisterer<SFalTooltip>());
+    d_registry.push_back(new TplWRFactoryRegisterer<SFalTooltipPage>());
+    d_registry.push_back(new TplWRFactoryRegisterer<SFalTree>());
 }
 
 }  // namespace ZGUI
