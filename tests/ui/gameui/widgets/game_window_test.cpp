@@ -115,13 +115,10 @@ TEST_F(GameWindowTest, RendererModuleRegistersTheStandardThemeRenderers)
                                 "Theme/LayoutEditBox",  "Theme/Date",
                                 // Paged containers.
                                 "Theme/ContainerWindow",
-<<<<<<< HEAD
                                 // Engine-facing windows.
-                                "Theme/AnimWindow", "Theme/Animate", "Theme/BlendWindow"};
-=======
+                                "Theme/AnimWindow", "Theme/Animate", "Theme/BlendWindow",
                                 // Tooltips and trees.
                                 "Theme/GameTooltip", "Theme/GameTooltipPage", "Theme/STree"};
->>>>>>> i132
     EXPECT_EQ(ZGUI::SFalModule::Instance().registerAllFactories(),
               ZGUI::uint(ZGUI::ThemeWRModule::StandardRendererCount) + ZGUI::uint(sizeof game / sizeof game[0]));
     EXPECT_TRUE(ZGUI::WindowRendererManager::getSingleton().isFactoryPresent("Theme/Default"));
