@@ -356,9 +356,10 @@ const std::string kLoginLayout =
     ContainerPage(1, "Znv/LogoFirst") + ContainerPage(2, "Znv/LogoSecond") + ContainerPage(3, "Znv/LogoFirst") +
     "      </AutoWindow>\r\n"
     "    </Window>\r\n"
-    // A blend window in the top left corner: the second logo image over its left half.
+    // A blend window in the top right corner, above the tree: the second logo image over its left
+    // half.
     "    <Window Type=\"Znv/Blend\" Name=\"login_blend\">\r\n"
-    "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0.02,0},{0.02,0},{0.02,64},{0.02,32}}\"/>\r\n"
+    "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0.9,0},{0,0},{0.9,64},{0,32}}\"/>\r\n"
     "      <Property Name=\"BlendBackground\" Value=\"set:ZnvLogo image:Second\"/>\r\n"
     "      <Property Name=\"BlendBackgroundArea\" Value=\"{{0,0},{0,0},{0.5,0},{1,0}}\"/>\r\n"
     "    </Window>\r\n"
