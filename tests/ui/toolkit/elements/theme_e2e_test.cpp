@@ -231,10 +231,9 @@ TEST_F(ThemeEndToEndTest, EveryStandardWidgetLoadsPulsesAndDraws) {
         quads[name] = zgui_test::lookQuads(*wm().getWindow(name)).size();
     }
     // Quads per window: one per drawn marker state, plus the progress bar's middle; the renderers
-    // that draw nothing, the entry in its item list's zero-sized content pane, and the combo box's
-    // list until it drops down, leave none.
+    // that draw nothing and the combo box's list until it drops down leave none.
     const std::map<std::string, size_t> golden = {
-        {"Button", 1}, {"Check", 1}, {"Default", 1}, {"Edit", 1}, {"Entry", 0}, {"Frame", 1},
+        {"Button", 1}, {"Check", 1}, {"Default", 1}, {"Edit", 1}, {"Entry", 1}, {"Frame", 1},
         {"Frame__auto_closebutton__", 1}, {"Frame__auto_titlebar__", 0}, {"Items", 1}, {"List", 1}, {"Menu", 1},
         {"MenuItem", 0}, {"Multi", 0}, {"Pane", 0}, {"Popup", 0}, {"Progress", 3}, {"Radio", 1}, {"Scroll", 1},
         {"Scroll__auto_thumb__", 1}, {"Slider", 0}, {"Static", 1}, {"StaticImage", 2}, {"StaticText", 1}, {"Tabs", 0},
