@@ -393,6 +393,14 @@ void System::notifyWindowDestroyed(const Window* window) {
     if (d_shieldingEventWindow == window) d_shieldingEventWindow = nullptr;
     // A destroyed menu must not be hidden again at the next press.
     if (d_menuWindow == window) d_menuWindow = nullptr;
+    // A new window at the same address must not count as the same click target.
+    if (d_touchDownWindow == window) d_touchDownWindow = nullptr;
+    for (ClickTracker& t : d_mouseClickTrackers)
+        if (t.targetWindow == window) t.targetWindow = nullptr;
+    for (ClickTracker& t : d_keyClickTrackers)
+        if (t.targetWindow == window) t.targetWindow = nullptr;
+    // A drag in progress must not tell a destroyed drop target that it leaves.
+    if (auto* drag = dynamic_cast<DragContainer*>(Window::getCaptureWindow())) drag->forgetDropTarget(window);
     auto name = std::find(d_shieldingWindowList.begin(), d_shieldingWindowList.end(), window->getName());
     if (name != d_shieldingWindowList.end()) d_shieldingWindowList.erase(name);
     // The next pulse erases these entries at its cursor.

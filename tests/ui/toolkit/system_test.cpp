@@ -2,6 +2,7 @@
 #include "zgui/event_ids.h"
 #include "zgui/exceptions.h"
 #include "zgui/font.h"
+#include "zgui/elements/drag_container.h"
 #include "zgui/elements/tooltip.h"
 #include "zgui/input_event.h"
 #include "zgui/window.h"
@@ -283,6 +284,24 @@ TEST_F(ForgottenWindowTest, AnyTooltipLetsADestroyedTargetGo) {
     EXPECT_EQ(tip->getTargetWindow(), nullptr);
     EXPECT_TRUE(d_system->injectTimePulse(0.1f));
     EXPECT_FALSE(tip->isVisible());
+}
+
+TEST_F(ForgottenWindowTest, ADragOutlivesItsDestroyedDropTarget) {
+    d_system->notifyDisplaySizeChanged(Size(800, 600));
+    auto* drag = static_cast<DragContainer*>(wm().createWindow("DragContainer", "Drag"));
+    d_sheet->addChildWindow(drag);
+    drag->setArea(URect(UDim(0, 0), UDim(0, 0), UDim(0, 50), UDim(0, 50)));
+    drag->setStickyModeEnabled(false);
+    Window* target = child(d_sheet, "Target");
+    target->setArea(URect(UDim(0, 200), UDim(0, 200), UDim(0, 300), UDim(0, 300)));
+    d_system->injectMousePosition(10, 10);
+    d_system->injectMouseButtonDown(LeftButton);
+    d_system->injectMousePosition(250, 250);
+    d_system->injectMousePosition(251, 251);
+    ASSERT_TRUE(drag->isBeingDragged());
+    destroy(target);
+    d_system->injectMouseButtonUp(LeftButton);
+    EXPECT_FALSE(drag->isBeingDragged());
 }
 
 }  // namespace
