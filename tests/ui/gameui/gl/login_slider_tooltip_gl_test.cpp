@@ -18,7 +18,8 @@ TEST_F(LoginSliderTooltipGlTest, ThumbOverTheTrackAndTooltipText)
     sys.setDefaultTooltip(ZGUI::String("Znv/Tooltip"));
     ZGUI::Tooltip* tip = sys.getDefaultTooltip();
     ASSERT_NE(tip, nullptr) << m_UiLog.GetString();
-    sys.injectMousePosition(500, 10);
+    // Beside the login notice, clear of the other windows.
+    sys.injectMousePosition(660, 110);
     tip->setTargetWindow(volume);
     for (int i = 0; i < 10; ++i) m_pMgr->Update(0.05f);
     ASSERT_TRUE(tip->isVisible());
@@ -36,7 +37,7 @@ TEST_F(LoginSliderTooltipGlTest, ThumbOverTheTrackAndTooltipText)
     const uint32_t onTrack = frame.PixelRGBA(int(track.d_left) + 6, midY);
     EXPECT_TRUE(uigltest::NearColour(onThumb, SSampleUiFirstLogoColour())) << std::hex << onThumb;
     EXPECT_TRUE(uigltest::NearColour(onTrack, SSampleUiSecondLogoColour())) << std::hex << onTrack;
-    const uint32_t background = frame.PixelRGBA(400, 20);
+    const uint32_t background = frame.PixelRGBA(10, 10);
     EXPECT_GT(uigltest::InkIn(frame, int(t.d_left), int(t.d_top), int(t.d_right), int(t.d_bottom), background), 20);
 }
 
