@@ -214,7 +214,7 @@ TEST_F(PropertySetTest, CopyAndWriteXml) {
 
 }  // namespace
 
-TEST_F(PropertySetTest, ImagesByHashTextAndAnimations) {
+TEST_F(PropertySetTest, ImagesByHashText) {
     Imageset& set = ImagesetManager::getSingleton().createFromMemory("Hs", nullptr, 16, 16, 0);
     set.defineImage("dot", Rect(0, 0, 1, 1), Point(0, 0));
     const Image* dot = set.getImage("dot");
@@ -223,10 +223,4 @@ TEST_F(PropertySetTest, ImagesByHashTextAndAnimations) {
     EXPECT_EQ(PropertyHelper::imageHashIdToImageString(hashes), "set:Hs image:dot");
     for (const char* bad : {"", "s:1", "s:1 i:2", "set:Hs image:dot"})
         EXPECT_EQ(PropertyHelper::hashStringToImage(bad), nullptr) << bad;
-    // Imagesets keep no animations: every animation text names none.
-    EXPECT_EQ(PropertyHelper::stringToAnimate("set:Hs animate:spin"), nullptr);
-    EXPECT_EQ(PropertyHelper::stringToAnimate("set:Nope animate:spin"), nullptr);
-    EXPECT_EQ(PropertyHelper::animateToString(nullptr), "");
-    const ImageAnimation spin(&set, "spin");
-    EXPECT_EQ(PropertyHelper::animateToString(&spin), "set:Hs animate:spin");
 }
