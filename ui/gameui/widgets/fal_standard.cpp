@@ -17,13 +17,13 @@
 
 namespace ZGUI {
 
-const char* const SFalTooltip::TypeName = "Theme/Tooltip";
-const char* const SFalMenuItem::TypeName = "Theme/MenuItem";
-const char* const SFalPopupMenu::TypeName = "Theme/PopupMenu";
-const char* const SFalTabButton::TypeName = "Theme/TabButton";
-const char* const SFalSlider::TypeName = "Theme/Slider";
-const char* const SFalScrollablePane::TypeName = "Theme/ScrollablePane";
-const char* const SFalMultiLineEditbox::TypeName = "Theme/MultiLineEditbox";
+const char* const SFalStdTooltip::TypeName = "Theme/Tooltip";
+const char* const SFalStdMenuItem::TypeName = "Theme/MenuItem";
+const char* const SFalStdPopupMenu::TypeName = "Theme/PopupMenu";
+const char* const SFalStdTabButton::TypeName = "Theme/TabButton";
+const char* const SFalStdSlider::TypeName = "Theme/Slider";
+const char* const SFalStdScrollablePane::TypeName = "Theme/ScrollablePane";
+const char* const SFalStdMultiLineEditbox::TypeName = "Theme/MultiLineEditbox";
 
 namespace {
 
@@ -63,16 +63,16 @@ Rect lessVisibleBars(const Window& w, const Scrollbar* vert, const Scrollbar* ho
 
 // ---- tooltip ---------------------------------------------------------------------------------------
 
-void SFalTooltip::render() {
+void SFalStdTooltip::render() {
     drawStateIfPresent(*this, *d_window, d_window->isDisabled() ? "Disabled" : "Enabled");
     drawText(*d_window, Point(0, 0));
 }
 
-Size SFalTooltip::getTextSize() const { return d_window ? textExtent(*d_window) : Size(0, 0); }
+Size SFalStdTooltip::getTextSize() const { return d_window ? textExtent(*d_window) : Size(0, 0); }
 
 // ---- menu --------------------------------------------------------------------------------------------
 
-void SFalMenuItem::render() {
+void SFalStdMenuItem::render() {
     const MenuItem* item = dynamic_cast<const MenuItem*>(d_window);
     const bool hover = item && item->isHovering();
     drawStateIfPresent(*this, *d_window, d_window->isDisabled() ? "Disabled" : hover ? "Hover" : "Normal");
@@ -80,17 +80,17 @@ void SFalMenuItem::render() {
     drawText(*d_window, Point(0, (d_window->getPixelSize().d_height - text.d_height) / 2));
 }
 
-Size SFalMenuItem::getItemPixelSize() const { return d_window ? textExtent(*d_window) : Size(0, 0); }
+Size SFalStdMenuItem::getItemPixelSize() const { return d_window ? textExtent(*d_window) : Size(0, 0); }
 
-void SFalPopupMenu::render() { drawStateIfPresent(*this, *d_window, d_window->isDisabled() ? "Disabled" : "Enabled"); }
+void SFalStdPopupMenu::render() { drawStateIfPresent(*this, *d_window, d_window->isDisabled() ? "Disabled" : "Enabled"); }
 
-Rect SFalPopupMenu::getItemRenderArea() const {
+Rect SFalStdPopupMenu::getItemRenderArea() const {
     return d_window ? Rect(Vector2(0, 0), d_window->getPixelSize()) : Rect(0, 0, 0, 0);
 }
 
 // ---- tab button --------------------------------------------------------------------------------------
 
-void SFalTabButton::render() {
+void SFalStdTabButton::render() {
     const ButtonBase* button = dynamic_cast<const ButtonBase*>(d_window);
     drawStateIfPresent(*this, *d_window, button && button->isSelected() ? "Selected" : "Normal");
     const Size text = textExtent(*d_window);
@@ -100,9 +100,9 @@ void SFalTabButton::render() {
 
 // ---- slider ------------------------------------------------------------------------------------------
 
-void SFalSlider::render() { drawStateIfPresent(*this, *d_window, d_window->isDisabled() ? "Disabled" : "Enabled"); }
+void SFalStdSlider::render() { drawStateIfPresent(*this, *d_window, d_window->isDisabled() ? "Disabled" : "Enabled"); }
 
-float SFalSlider::travel() const {
+float SFalStdSlider::travel() const {
     const Slider* slider = dynamic_cast<const Slider*>(d_window);
     const Thumb* thumb = slider ? slider->getThumb() : nullptr;
     if (!thumb) return 0;
@@ -111,7 +111,7 @@ float SFalSlider::travel() const {
     return std::max(isVertical() ? sz.d_height - th.d_height : sz.d_width - th.d_width, 0.0f);
 }
 
-void SFalSlider::updateThumb() {
+void SFalStdSlider::updateThumb() {
     Slider* slider = dynamic_cast<Slider*>(d_window);
     Thumb* thumb = slider ? slider->getThumb() : nullptr;
     if (!thumb) return;
@@ -135,7 +135,7 @@ void SFalSlider::updateThumb() {
     }
 }
 
-float SFalSlider::getValueFromThumb() const {
+float SFalStdSlider::getValueFromThumb() const {
     const Slider* slider = dynamic_cast<const Slider*>(d_window);
     const Thumb* thumb = slider ? slider->getThumb() : nullptr;
     const float room = travel();
@@ -151,11 +151,11 @@ float SFalSlider::getValueFromThumb() const {
 
 // ---- scrollable pane ---------------------------------------------------------------------------------
 
-void SFalScrollablePane::render() {
+void SFalStdScrollablePane::render() {
     drawStateIfPresent(*this, *d_window, d_window->isDisabled() ? "Disabled" : "Enabled");
 }
 
-Rect SFalScrollablePane::getViewableArea() const {
+Rect SFalStdScrollablePane::getViewableArea() const {
     const ScrollablePane* pane = dynamic_cast<const ScrollablePane*>(d_window);
     if (!pane) return Rect(0, 0, 0, 0);
     return lessVisibleBars(*pane, pane->getVertScrollbar(), pane->getHorzScrollbar());
@@ -163,7 +163,7 @@ Rect SFalScrollablePane::getViewableArea() const {
 
 // ---- multi-line edit box -----------------------------------------------------------------------------
 
-Rect SFalMultiLineEditbox::getTextRenderArea() const {
+Rect SFalStdMultiLineEditbox::getTextRenderArea() const {
     const MultiLineEditbox* box = dynamic_cast<const MultiLineEditbox*>(d_window);
     if (!box) return Rect(0, 0, 0, 0);
     const WidgetLookFeel* wlf = getLookNFeel();
@@ -171,7 +171,7 @@ Rect SFalMultiLineEditbox::getTextRenderArea() const {
     return lessVisibleBars(*box, box->getVertScrollbar(), box->getHorzScrollbar());
 }
 
-void SFalMultiLineEditbox::render() {
+void SFalStdMultiLineEditbox::render() {
     drawStateIfPresent(*this, *d_window, d_window->isDisabled() ? "Disabled" : "Enabled");
     ThemeMultiLineEditbox::render();
 }
@@ -182,20 +182,20 @@ void SFalReplaceStandardFaces(std::vector<WRFactoryRegisterer*>& registry) {
     for (WRFactoryRegisterer*& r : registry) {
         WRFactoryRegisterer* face = nullptr;
         const char* type = r->getTypeName();
-        if (std::strcmp(type, SFalTooltip::TypeName) == 0)
-            face = new TplWRFactoryRegisterer<SFalTooltip>();
-        else if (std::strcmp(type, SFalMenuItem::TypeName) == 0)
-            face = new TplWRFactoryRegisterer<SFalMenuItem>();
-        else if (std::strcmp(type, SFalPopupMenu::TypeName) == 0)
-            face = new TplWRFactoryRegisterer<SFalPopupMenu>();
-        else if (std::strcmp(type, SFalTabButton::TypeName) == 0)
-            face = new TplWRFactoryRegisterer<SFalTabButton>();
-        else if (std::strcmp(type, SFalSlider::TypeName) == 0)
-            face = new TplWRFactoryRegisterer<SFalSlider>();
-        else if (std::strcmp(type, SFalScrollablePane::TypeName) == 0)
-            face = new TplWRFactoryRegisterer<SFalScrollablePane>();
-        else if (std::strcmp(type, SFalMultiLineEditbox::TypeName) == 0)
-            face = new TplWRFactoryRegisterer<SFalMultiLineEditbox>();
+        if (std::strcmp(type, SFalStdTooltip::TypeName) == 0)
+            face = new TplWRFactoryRegisterer<SFalStdTooltip>();
+        else if (std::strcmp(type, SFalStdMenuItem::TypeName) == 0)
+            face = new TplWRFactoryRegisterer<SFalStdMenuItem>();
+        else if (std::strcmp(type, SFalStdPopupMenu::TypeName) == 0)
+            face = new TplWRFactoryRegisterer<SFalStdPopupMenu>();
+        else if (std::strcmp(type, SFalStdTabButton::TypeName) == 0)
+            face = new TplWRFactoryRegisterer<SFalStdTabButton>();
+        else if (std::strcmp(type, SFalStdSlider::TypeName) == 0)
+            face = new TplWRFactoryRegisterer<SFalStdSlider>();
+        else if (std::strcmp(type, SFalStdScrollablePane::TypeName) == 0)
+            face = new TplWRFactoryRegisterer<SFalStdScrollablePane>();
+        else if (std::strcmp(type, SFalStdMultiLineEditbox::TypeName) == 0)
+            face = new TplWRFactoryRegisterer<SFalStdMultiLineEditbox>();
         if (!face) continue;
         delete r;
         r = face;

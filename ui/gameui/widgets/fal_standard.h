@@ -17,46 +17,46 @@ namespace ZGUI {
 class WRFactoryRegisterer;
 
 // Tooltip: the look's state imagery, then the text at the top-left; sized to the text.
-class SFalTooltip : public ThemeTooltip {
+class SFalStdTooltip : public ThemeTooltip {
 public:
     static const char* const TypeName;  // "Theme/Tooltip"
-    explicit SFalTooltip(const String& type) : ThemeTooltip(type) {}
+    explicit SFalStdTooltip(const String& type) : ThemeTooltip(type) {}
     void render() override;
     Size getTextSize() const override;
 };
 
 // Menu item: the look's state imagery ("Hover" while hovered, else "Normal"), then its text.
-class SFalMenuItem : public ThemeMenuItem {
+class SFalStdMenuItem : public ThemeMenuItem {
 public:
     static const char* const TypeName;  // "Theme/MenuItem"
-    explicit SFalMenuItem(const String& type) : ThemeMenuItem(type) {}
+    explicit SFalStdMenuItem(const String& type) : ThemeMenuItem(type) {}
     void render() override;
     Size getItemPixelSize() const override;
 };
 
 // Popup menu: its items are laid out over the whole window.
-class SFalPopupMenu : public ThemePopupMenu {
+class SFalStdPopupMenu : public ThemePopupMenu {
 public:
     static const char* const TypeName;  // "Theme/PopupMenu"
-    explicit SFalPopupMenu(const String& type) : ThemePopupMenu(type) {}
+    explicit SFalStdPopupMenu(const String& type) : ThemePopupMenu(type) {}
     void render() override;
     Rect getItemRenderArea() const override;
 };
 
 // Tab button: "Selected" or "Normal" imagery when the look has it, then the caption, centred.
-class SFalTabButton : public ThemeTabButton {
+class SFalStdTabButton : public ThemeTabButton {
 public:
     static const char* const TypeName;  // "Theme/TabButton"
-    explicit SFalTabButton(const String& type) : ThemeTabButton(type) {}
+    explicit SFalStdTabButton(const String& type) : ThemeTabButton(type) {}
     void render() override;
 };
 
 // Slider: the track imagery, and the thumb placed along the whole window for the value (and the
 // value read back from where a drag left the thumb).
-class SFalSlider : public ThemeSlider {
+class SFalStdSlider : public ThemeSlider {
 public:
     static const char* const TypeName;  // "Theme/Slider"
-    explicit SFalSlider(const String& type) : ThemeSlider(type) {}
+    explicit SFalStdSlider(const String& type) : ThemeSlider(type) {}
     void render() override;
     void updateThumb() override;
     float getValueFromThumb() const override;
@@ -66,19 +66,19 @@ private:
 };
 
 // Scrollable pane: the window less its visible scrollbars shows the content.
-class SFalScrollablePane : public ThemeScrollablePane {
+class SFalStdScrollablePane : public ThemeScrollablePane {
 public:
     static const char* const TypeName;  // "Theme/ScrollablePane"
-    explicit SFalScrollablePane(const String& type) : ThemeScrollablePane(type) {}
+    explicit SFalStdScrollablePane(const String& type) : ThemeScrollablePane(type) {}
     void render() override;
     Rect getViewableArea() const override;
 };
 
 // Multi-line edit box: its look's "TextArea", or the window less its visible scrollbars.
-class SFalMultiLineEditbox : public ThemeMultiLineEditbox {
+class SFalStdMultiLineEditbox : public ThemeMultiLineEditbox {
 public:
     static const char* const TypeName;  // "Theme/MultiLineEditbox"
-    explicit SFalMultiLineEditbox(const String& type) : ThemeMultiLineEditbox(type) {}
+    explicit SFalStdMultiLineEditbox(const String& type) : ThemeMultiLineEditbox(type) {}
     Rect getTextRenderArea() const override;
     void render() override;
 };

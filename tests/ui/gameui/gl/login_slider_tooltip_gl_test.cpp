@@ -18,8 +18,8 @@ TEST_F(LoginSliderTooltipGlTest, ThumbOverTheTrackAndTooltipText)
     sys.setDefaultTooltip(ZGUI::String("Znv/Tooltip"));
     ZGUI::Tooltip* tip = sys.getDefaultTooltip();
     ASSERT_NE(tip, nullptr) << m_UiLog.GetString();
-    // Beside the login notice, clear of the other windows.
-    sys.injectMousePosition(660, 110);
+    // Below the tabs, clear of the other windows.
+    sys.injectMousePosition(100, 440);
     tip->setTargetWindow(volume);
     for (int i = 0; i < 10; ++i) m_pMgr->Update(0.05f);
     ASSERT_TRUE(tip->isVisible());
