@@ -72,6 +72,8 @@ public:
     // for an empty text, one that does not parse, or an imageset or animation that does not exist.
     static const ImageAnimation* stringToAnimation(const String& str);
     static String animationToString(const ImageAnimation* animation);
+    // "s:<imageset hash> i:<image hash>" (signed decimals) to the image, or null.
+    static const Image* hashStringToImage(const String& str);
 
 private:
     static float scaled(float v) { return ms_valueScale ? v * *ms_valueScale : v; }

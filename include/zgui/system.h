@@ -66,7 +66,12 @@ public:
     Tooltip* getDefaultTooltip() const { return d_defaultTooltip; }
     // Never set: windows fall back to their own parsers.
     RenderedStringParser* getDefaultRenderedStringParser() const { return d_defaultStringParser; }
+    // A tooltip the System made from a type name is destroyed when another one replaces it.
     void setDefaultTooltip(Tooltip* tooltip);
+    // Makes the default tooltip, named DefaultTooltipName, from a window type; an empty type or
+    // one that makes no tooltip leaves none.
+    void setDefaultTooltip(const String& type);
+    static constexpr const char* DefaultTooltipName = "ZGUI::System::default__auto_tooltip__";
     void signalRedraw() { d_redrawRequested = true; }
     bool isRedrawRequested() const { return d_redrawRequested; }
     // The window manager tells the System that a window is gone.
@@ -122,6 +127,8 @@ public:
     bool injectTouchMove(uint id, float x, float y, float refX, float refY);
     bool injectTouchUp(uint id, float x, float y);
     Vector2 getTouchPosition(uint id) const;
+    // Pointer moves reach the window that holds the input capture (drags of thumbs, drag
+    // containers, panes); without a capture they only move the cursor.
     bool injectMousePosition(float x, float y);
     bool injectMouseMove(float dx, float dy);
     bool injectMouseButtonDown(uint button);
@@ -225,6 +232,9 @@ private:
     void releaseSingletons();
     void updateClickTracker(ClickTracker& tracker, const Vector2& p, Window* target, int limit, bool touch);
     void closeMenuAfterPress(Window* target);
+    // Hands a pointer move to the window that holds the capture, if one does.
+    bool moveToCapture(const Vector2& from);
+    void destroyOwnedDefaultTooltip();
     void raiseLongPress();
     // Joystick: the two inputs held together, from the per-part counts.
     struct JoystickPart {
@@ -247,6 +257,7 @@ private:
     Window* d_guiSheet;
     Window* d_modalTarget;
     Tooltip* d_defaultTooltip;
+    bool d_ownsDefaultTooltip;
     RenderedStringParser* d_defaultStringParser;
     Font* d_defaultFont;
     const Image* d_defaultMouseCursor;

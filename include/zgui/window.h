@@ -452,8 +452,11 @@ public:
     const std::vector<Window*>& getTabOrder() const { return d_tabOrder; }
 
     // ---- per-frame work ------------------------------------------------------------------
-    // Visible windows run updateSelf, then every child updates.
+    // Visible windows, and hidden ones that ask for it (tooltips: a hidden tooltip waits out its
+    // hover time and shows itself in its own update), run updateSelf and then their renderer's
+    // update (the caret blink); then every child updates.
     void update(float elapsed);
+    virtual bool updatesWhileHidden() const { return false; }
     // The base does the mouse auto-repeat.
     virtual void updateSelf(float elapsed);
     // Advances every running animation; the System calls it for registered windows.
@@ -752,6 +755,10 @@ private:
     void passJoystickToParent(Args& e, void (Window::*handler)(Args&));
 
     static Window* ms_captureWindow;
+    // Takes `gone` out of the chain of old captures (it is being destroyed or takes the capture).
+    static void unlinkOldCapture(Window* gone);
+    // Drops this window's old capture and every one remembered behind it.
+    void forgetOldCaptures();
     enum RectIndex { R_Outer, R_Inner, R_OuterClipper, R_InnerClipper, R_HitTest };
     static PropertyMap::const_iterator& classPropertyIter();
 };

@@ -149,14 +149,6 @@ int WidgetFixture::fired(int id) const {
     return n;
 }
 
-void WidgetFixture::moveTo(float x, float y, unsigned keys) {
-    d_system->injectMousePosition(x, y);
-    ZGUI::Window* w = ZGUI::Window::getCaptureWindow();
-    ASSERT_NE(w, nullptr);
-    ZGUI::MouseEventArgs e(w);
-    e.position = ZGUI::Vector2(x, y);
-    e.sysKeys = keys;
-    w->onMouseMove(e);
-}
+void WidgetFixture::moveTo(float x, float y) { d_system->injectMousePosition(x, y); }
 
 }  // namespace zgui_test

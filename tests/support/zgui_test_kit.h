@@ -102,7 +102,7 @@ protected:
 };
 
 // A rendering System for widget tests: windows placed by pixel area, fired events counted, and
-// mouse moves handed to the window that holds the capture.
+// pointer moves injected.
 class WidgetFixture : public RenderingSystemFixture {
 protected:
     static ZGUI::WindowManager& wm() { return ZGUI::WindowManager::getSingleton(); }
@@ -111,9 +111,8 @@ protected:
     // Records every firing of the given events into d_ids.
     void count(ZGUI::EventSet* w, std::initializer_list<int> ids);
     int fired(int id) const;
-    // Mouse moves reach windows only through their handlers: the cursor moves, then the window
-    // that holds the capture sees the move, with the given system keys held.
-    void moveTo(float x, float y, unsigned keys = 0);
+    // The pointer moves through the System; the window that holds the capture sees the move.
+    void moveTo(float x, float y);
 
     std::vector<int> d_ids;
 };

@@ -195,6 +195,10 @@ const char* const kScheme =
     "LookNFeel=\"ZnvLook/Window\"/>\r\n"
     "  <ThemeMapping WindowType=\"Znv/Listbox\" TargetType=\"ZGUI/Listbox\" Renderer=\"Theme/Listbox\" "
     "LookNFeel=\"Znv/Listbox\"/>\r\n"
+    "  <ThemeMapping WindowType=\"Znv/Slider\" TargetType=\"ZGUI/Slider\" Renderer=\"Theme/Slider\" "
+    "LookNFeel=\"Znv/Slider\"/>\r\n"
+    "  <ThemeMapping WindowType=\"Znv/Tooltip\" TargetType=\"ZGUI/Tooltip\" Renderer=\"Theme/Tooltip\" "
+    "LookNFeel=\"Znv/Tooltip\"/>\r\n"
     "</GUIScheme>\r\n";
 
 // The game tooltip: a frame of the second logo colour with three rich-text pages; the game tree:
@@ -373,6 +377,12 @@ const std::string kLoginLayout =
     "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0.76,0},{0.08,0},{0.96,0},{0.3,0}}\"/>\r\n"
     "      <Property Name=\"ItemTexts\" Value=\"Realm one|Realm two|Realm three\"/>\r\n"
     "    </Window>\r\n"
+    "    <Window Type=\"Znv/Slider\" Name=\"login_volume\">\r\n"
+    "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0.05,0},{0.88,0},{0.05,200},{0.88,24}}\"/>\r\n"
+    "      <Property Name=\"SliderMaximumValue\" Value=\"1\"/>\r\n"
+    "      <Property Name=\"SliderCurrentValue\" Value=\"0.5\"/>\r\n"
+    "      <Property Name=\"Tooltip\" Value=\"Volume\"/>\r\n"
+    "    </Window>\r\n"
     "  </Window>\r\n"
     "</GUILayout>\r\n";
 
@@ -424,6 +434,21 @@ const char* const kContainerLook =
     "    <StateImagery name=\"NF\"><Layer></Layer></StateImagery>\r\n"
     "  </WidgetLook>\r\n";
 
+// The volume slider: a track of the second logo image and a 16 pixel thumb of the first; the
+// default tooltip draws only its text.
+std::string SliderAndTooltipLooks()
+{
+    return std::string("  <WidgetLook name=\"Znv/Slider\">\r\n") + FullImageSection("track", "Second") +
+           "    <StateImagery name=\"Enabled\"><Layer><Section section=\"track\"/></Layer></StateImagery>\r\n"
+           "    <StateImagery name=\"Disabled\"><Layer><Section section=\"track\"/></Layer></StateImagery>\r\n"
+           "    <Child type=\"ZGUI/Thumb\" nameSuffix=\"__auto_thumb__\" look=\"Znv/Button\" renderer=\"Theme/Button\">"
+           "<Area><Dim type=\"LeftEdge\"><AbsoluteDim value=\"0\"/></Dim><Dim type=\"TopEdge\"><AbsoluteDim "
+           "value=\"0\"/></Dim><Dim type=\"Width\"><AbsoluteDim value=\"16\"/></Dim><Dim type=\"Height\">"
+           "<UnifiedDim scale=\"1\" type=\"Height\"/></Dim></Area></Child>\r\n"
+           "  </WidgetLook>\r\n"
+           "  <WidgetLook name=\"Znv/Tooltip\"></WidgetLook>\r\n";
+}
+
 const char* const kCommonWords = "\xE7\x9A\x84\xE4\xB8\x80\xE6\x98\xAF\r\nab\r\n";
 
 // The logo texture through the content writer, which saves below the current folder.
@@ -459,7 +484,7 @@ bool SWriteSampleUi(const std::string& root, bool (*write)(const std::string&, c
                    "  </WidgetLook>\r\n" + GameWidgetLooks() + ButtonLook("Znv/Button", true) +
                    ButtonLook("Znv/Switch", false) + kTableLooks + kEditorRootLook + kListLooks + kContainerLook + TooltipAndTreeLooks() +
                    "  <WidgetLook name=\"Znv/EditBox\">\r\n    <StateImagery name=\"Enabled\"><Layer></Layer></StateImagery>\r\n"
-                   "  </WidgetLook>\r\n</Theme>\r\n") &&
+                   "  </WidgetLook>\r\n" + SliderAndTooltipLooks() + "</Theme>\r\n") &&
          ok;
     ok = write(root, "./ui/layouts/znv_logo.layout", kLogoLayout) && ok;
     ok = write(root, "./ui/layouts/login.layout", kLoginLayout) && ok;

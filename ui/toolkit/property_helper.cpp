@@ -252,4 +252,10 @@ String PropertyHelper::imageHashIdToHashString(const ImageHashId& val) {
     return format<64>("s:%d i:%d", int32_t(val.d_imagesetHash), int32_t(val.d_imageHash));
 }
 
+const Image* PropertyHelper::hashStringToImage(const String& str) {
+    int set = 0, image = 0;
+    if (std::sscanf(str.c_str(), " s:%d i:%d", &set, &image) != 2) return nullptr;
+    return imageHashIdToImage(ImageHashId{uint32_t(set), uint32_t(image)});
+}
+
 }  // namespace ZGUI

@@ -96,6 +96,7 @@ System::System(Renderer* renderer, ResourceProvider* resourceProvider, XMLParser
       d_guiSheet(nullptr),
       d_modalTarget(nullptr),
       d_defaultTooltip(nullptr),
+      d_ownsDefaultTooltip(false),
       d_defaultStringParser(nullptr),
       d_defaultFont(nullptr),
       d_defaultMouseCursor(nullptr),
@@ -279,8 +280,9 @@ void System::notifyDisplaySizeChanged(const Size& new_size) {
         WindowEventArgs parentSized(nullptr);
         d_guiSheet->onParentSized(parentSized);
         d_guiSheet->invalidate(true);
+        d_guiSheet->invalidateRenderingSurface();
     }
-    EventArgs args;
+    DisplayEventArgs args(new_size);
     fireEvent(EventDisplaySizeChanged, args);
 }
 
@@ -323,6 +325,16 @@ Window* System::setGUISheet(Window* sheet) {
 
 void System::setDefaultFont(Font* font) {
     d_defaultFont = font;
+    if (WindowManager* wm = WindowManager::getSingletonPtr()) {
+        // Copied: a font handler may create or destroy windows.
+        std::vector<Window*> windows;
+        for (const auto& entry : wm->getRegistry()) windows.push_back(entry.second);
+        for (Window* w : windows) {
+            if (w->getFont(false)) continue;
+            WindowEventArgs changed(w);
+            w->onFontChanged(changed);
+        }
+    }
     EventArgs args;
     fireEvent(EventDefaultFontChanged, args);
 }
@@ -331,7 +343,35 @@ void System::setDefaultFont(const String& name) {
     setDefaultFont(name.empty() ? nullptr : &FontManager::getSingleton().get(name));
 }
 
-void System::setDefaultTooltip(Tooltip* tooltip) { d_defaultTooltip = tooltip; }
+void System::destroyOwnedDefaultTooltip() {
+    Tooltip* owned = d_ownsDefaultTooltip ? d_defaultTooltip : nullptr;
+    d_ownsDefaultTooltip = false;
+    d_defaultTooltip = nullptr;
+    if (owned)
+        if (WindowManager* wm = WindowManager::getSingletonPtr()) wm->destroyWindow(owned);
+}
+
+void System::setDefaultTooltip(Tooltip* tooltip) {
+    destroyOwnedDefaultTooltip();
+    d_defaultTooltip = tooltip;
+}
+
+void System::setDefaultTooltip(const String& type) {
+    destroyOwnedDefaultTooltip();
+    if (type.empty()) return;
+    WindowManager* wm = WindowManager::getSingletonPtr();
+    if (!wm) return;
+    Window* made = nullptr;
+    try {
+        made = wm->createWindow(type, DefaultTooltipName);
+    } catch (const UnknownObjectException&) {
+        made = nullptr;
+    }
+    d_defaultTooltip = dynamic_cast<Tooltip*>(made);
+    // A type that is no tooltip must not linger under the reserved name.
+    if (made && !d_defaultTooltip) wm->destroyWindow(made);
+    d_ownsDefaultTooltip = d_defaultTooltip != nullptr;
+}
 
 void System::setDefaultMouseCursor(const Image* image) {
     d_defaultMouseCursor = image == reinterpret_cast<const Image*>(~uintptr_t(0)) ? nullptr : image;
@@ -346,10 +386,21 @@ void System::setDefaultMouseCursor(const String& imageset, const String& image_n
 void System::notifyWindowDestroyed(const Window* window) {
     if (d_guiSheet == window) d_guiSheet = nullptr;
     if (d_modalTarget == window) d_modalTarget = nullptr;
-    if (d_defaultTooltip == window) d_defaultTooltip = nullptr;
+    if (d_defaultTooltip == window) {
+        d_defaultTooltip = nullptr;
+        d_ownsDefaultTooltip = false;
+    }
     if (d_shieldingEventWindow == window) d_shieldingEventWindow = nullptr;
     // A destroyed menu must not be hidden again at the next press.
     if (d_menuWindow == window) d_menuWindow = nullptr;
+    // A new window at the same address must not count as the same click target.
+    if (d_touchDownWindow == window) d_touchDownWindow = nullptr;
+    for (ClickTracker& t : d_mouseClickTrackers)
+        if (t.targetWindow == window) t.targetWindow = nullptr;
+    for (ClickTracker& t : d_keyClickTrackers)
+        if (t.targetWindow == window) t.targetWindow = nullptr;
+    // A drag in progress must not tell a destroyed drop target that it leaves.
+    if (auto* drag = dynamic_cast<DragContainer*>(Window::getCaptureWindow())) drag->forgetDropTarget(window);
     auto name = std::find(d_shieldingWindowList.begin(), d_shieldingWindowList.end(), window->getName());
     if (name != d_shieldingWindowList.end()) d_shieldingWindowList.erase(name);
     // The next pulse erases these entries at its cursor.

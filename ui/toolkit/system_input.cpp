@@ -163,17 +163,42 @@ bool System::injectMouseWheelChange(float delta) {
     return args.handled != 0;
 }
 
+bool System::moveToCapture(const Vector2& from) {
+    // Only a window that holds the capture (a press that drags) sees pointer moves: hovering
+    // stays eventless, as on a touch screen.
+    if (!Window::getCaptureWindow()) return false;
+    MouseEventArgs args(nullptr);
+    args.position = cursorPosition();
+    args.moveDelta = args.position - from;
+    args.button = NoButton;
+    // The held buttons travel in the system keys too (LeftMouse), where widgets look for them.
+    args.sysKeys = d_sysKeys | d_mouseKeys;
+    args.mouseKeys = d_mouseKeys;
+    Window* target = getTargetWindow(args.position, false);
+    if (!target) return false;
+    args.window = target;
+    args.position = target->getUnprojectedPosition(args.position);
+    target->onMouseMove(args);
+    return args.handled != 0;
+}
+
 bool System::injectMousePosition(float x, float y) {
-    if (MouseCursor* cursor = MouseCursor::getSingletonPtr()) cursor->setPosition(Vector2(x, y));
-    return false;
+    MouseCursor* cursor = MouseCursor::getSingletonPtr();
+    if (!cursor) return false;
+    const Vector2 from = cursor->getPosition();
+    cursor->setPosition(Vector2(x, y));
+    return moveToCapture(from);
 }
 
 bool System::injectMouseMove(float dx, float dy) {
     dx *= d_mouseMoveScaling;
     dy *= d_mouseMoveScaling;
     if (dx == 0 && dy == 0) return false;
-    if (MouseCursor* cursor = MouseCursor::getSingletonPtr()) cursor->offsetPosition(Vector2(dx, dy));
-    return false;
+    MouseCursor* cursor = MouseCursor::getSingletonPtr();
+    if (!cursor) return false;
+    const Vector2 from = cursor->getPosition();
+    cursor->offsetPosition(Vector2(dx, dy));
+    return moveToCapture(from);
 }
 
 // ---- menu ----------------------------------------------------------------------------------------

@@ -74,6 +74,9 @@ Window::~Window() {
     System* sys = System::getSingletonPtr();
     if (sys && sys->d_logWindowDestruction) logMessage("Window destroied, name is: " + d_name);
     if (ScriptModule* scripts = sys ? sys->getScriptingModule() : nullptr) scripts->notifyWindowDestroyed(this);
+    // A window freed without passing through destroy must not stay remembered either.
+    if (ms_captureWindow == this) ms_captureWindow = d_oldCapture;
+    unlinkOldCapture(this);
     if (Renderer* renderer = systemRenderer()) {
         if (d_geometry) renderer->destroyGeometryBuffer(*d_geometry);
         if (d_geometryAfter) renderer->destroyGeometryBuffer(*d_geometryAfter);
@@ -411,6 +414,7 @@ void Window::destroy() {
         return;
     }
     releaseInput();
+    unlinkOldCapture(this);
     releaseTooltipOnDestroy();
     if (d_windowRenderer) {
         WindowEventArgs detached(this);
@@ -615,7 +619,10 @@ void Window::requestRedraw() const {
 }
 
 void Window::update(float elapsed) {
-    if (isVisible()) updateSelf(elapsed);
+    if (isVisible() || (updatesWhileHidden() && (!d_parent || d_parent->isVisible()))) {
+        updateSelf(elapsed);
+        if (d_windowRenderer) d_windowRenderer->update(elapsed);
+    }
     if (d_surface) d_surface->update(elapsed);
     // Copy: per-frame work may add or remove children.
     const std::vector<Window*> children(d_children);

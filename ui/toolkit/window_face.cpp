@@ -379,9 +379,7 @@ void Window::setInheritsTooltipText(bool setting) { checkFaceProperty().inherits
 bool Window::inheritsTooltipText() const { return !d_face || d_face->inheritsTooltipText; }
 
 void Window::releaseTooltipOnDestroy() {
-    if (Tooltip* tip = dynamic_cast<Tooltip*>(getTooltip())) {
-        if (tip->getTargetWindow() == this) tip->setTargetWindow(nullptr);
-    }
+    Tooltip::forgetTarget(this);
     if (d_face) setTooltip(nullptr);
 }
 

@@ -46,10 +46,32 @@ void Window::passJoystickToParent(Args& e, void (Window::*handler)(Args&)) {
 
 // ---- capture -----------------------------------------------------------------------------------
 
+void Window::unlinkOldCapture(Window* gone) {
+    // Every remembered old capture lies on the chain that starts at the capture window.
+    for (Window* w = ms_captureWindow; w; w = w->d_oldCapture) {
+        if (w->d_oldCapture == gone) {
+            w->d_oldCapture = gone->d_oldCapture;
+            break;
+        }
+    }
+    gone->d_oldCapture = nullptr;
+}
+
+void Window::forgetOldCaptures() {
+    for (Window* w = d_oldCapture; w;) {
+        Window* next = w->d_oldCapture;
+        w->d_oldCapture = nullptr;
+        w = next;
+    }
+    d_oldCapture = nullptr;
+}
+
 bool Window::captureInput() {
     if (!isActive()) return false;
     if (isCapturedByThis()) return true;
     Window* previous = ms_captureWindow;
+    // Taking the capture again from deeper in the chain must not make the chain a loop.
+    unlinkOldCapture(this);
     ms_captureWindow = this;
     if (restoresOldCapture()) {
         d_oldCapture = previous;
@@ -90,6 +112,9 @@ void Window::onCaptureLost(WindowEventArgs& e) {
         Window* old = d_oldCapture;
         d_oldCapture = nullptr;
         old->onCaptureLost(e);
+    } else {
+        // Off the chain, a remembered window could outlive its destruction unnoticed.
+        forgetOldCaptures();
     }
     fireWindowEvent(EventInputCaptureLost, e);
 }

@@ -262,6 +262,8 @@ RenderedStringParser& Window::getRenderedStringParser() const {
 }
 
 void Window::onFontChanged(WindowEventArgs&) {
+    // The default font may have changed under a window without its own: measure again.
+    d_renderedStringValid = false;
     performChildWindowLayout();
     invalidate();
 }

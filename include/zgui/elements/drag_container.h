@@ -23,6 +23,10 @@ public:
     void setDraggingEnabled(bool setting);
     bool isBeingDragged() const { return d_dragging; }
     bool isPickedUp() const { return d_pickedUp; }
+    // The System's notice of a destroyed window: a drop target that goes is no target any more.
+    void forgetDropTarget(const Window* gone) {
+        if (d_dropTarget == gone) d_dropTarget = nullptr;
+    }
     float getDragAlpha() const { return d_dragAlpha; }
     void setDragAlpha(float alpha);
     float getDragThreshold() const { return d_dragThreshold; }

@@ -40,6 +40,9 @@ public:
     void onCaptureLost(WindowEventArgs& e) override;
     void onMouseMove(MouseEventArgs& e) override;
     void onMouseButtonDown(MouseEventArgs& e) override;
+    // Touches drag the thumb too (a touch that took the capture starts the drag).
+    void onTouchDown(TouchEventArgs& e) override;
+    void onTouchMove(TouchEventArgs& e) override;
 
 protected:
     bool testClassName_impl(const String& class_name) const override {
@@ -53,6 +56,10 @@ protected:
     float d_horzMin, d_horzMax;
     bool d_beingDragged;
     Vector2 d_dragPoint;
+
+private:
+    void beginDrag(const Vector2& position);
+    void dragTo(const Vector2& position);
 };
 
 }  // namespace ZGUI

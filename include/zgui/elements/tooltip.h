@@ -25,7 +25,10 @@ public:
 
     // Starts inactive: hidden, transparent and detached.
     Tooltip(const String& type, const String& name);
-    ~Tooltip() override {}
+    ~Tooltip() override;
+
+    // Every live tooltip that targets `gone` lets it go (the window is being destroyed).
+    static void forgetTarget(const Window* gone);
 
     Window* getTargetWindow() const { return d_target; }
     // Attaches the tooltip to the GUI sheet for a new target and takes the target's text.
@@ -57,6 +60,8 @@ public:
     virtual void onTooltipActive(WindowEventArgs& e);
     virtual void onTooltipInactive(WindowEventArgs& e);
 
+    // Runs even while the tooltip is hidden: inactive is hidden, and only the update can show it.
+    bool updatesWhileHidden() const override { return true; }
     void updateSelf(float elapsed) override;
     void onMouseEnters(MouseEventArgs& e) override;
     void onTextChanged(WindowEventArgs& e) override;

@@ -1,5 +1,8 @@
 // Tests of properties: the text helpers, lookup by hash through class tables, and set/get by name.
 #include "zgui/property_helper.h"
+#include "zgui/image.h"
+#include "zgui/imageset.h"
+#include "zgui/imageset_manager.h"
 #include "zgui/property_set.h"
 #include "zgui/xml_serializer.h"
 
@@ -210,3 +213,14 @@ TEST_F(PropertySetTest, CopyAndWriteXml) {
 }
 
 }  // namespace
+
+TEST_F(PropertySetTest, ImagesByHashText) {
+    Imageset& set = ImagesetManager::getSingleton().createFromMemory("Hs", nullptr, 16, 16, 0);
+    set.defineImage("dot", Rect(0, 0, 1, 1), Point(0, 0));
+    const Image* dot = set.getImage("dot");
+    const String hashes = PropertyHelper::imageHashIdToHashString(PropertyHelper::stringToImageHashId("set:Hs image:dot"));
+    EXPECT_EQ(PropertyHelper::hashStringToImage(hashes), dot);
+    EXPECT_EQ(PropertyHelper::imageHashIdToImageString(hashes), "set:Hs image:dot");
+    for (const char* bad : {"", "s:1", "s:1 i:2", "set:Hs image:dot"})
+        EXPECT_EQ(PropertyHelper::hashStringToImage(bad), nullptr) << bad;
+}

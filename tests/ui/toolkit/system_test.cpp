@@ -1,6 +1,9 @@
 // Tests of the System's per-frame pulse, settings, script and UI effect forwarders.
 #include "zgui/event_ids.h"
 #include "zgui/exceptions.h"
+#include "zgui/font.h"
+#include "zgui/elements/drag_container.h"
+#include "zgui/elements/tooltip.h"
 #include "zgui/input_event.h"
 #include "zgui/window.h"
 #include "zgui/window_factory.h"
@@ -144,6 +147,161 @@ TEST_F(SystemTest, UIEffectForwarders) {
     d_system->setAlternativeFontPath("");
     d_system->setAlternativeFontPath("fonts/alt.ttf");
     EXPECT_EQ(d_system->getAlternativeFontPaths().size(), 1u);
+}
+
+// ---- display, default font and default tooltip -----------------------------------------------
+
+class SystemSettingsTest : public zgui_test::RenderingSystemFixture {
+protected:
+    void SetUp() override {
+        RenderingSystemFixture::SetUp();
+        zgui_test::useFixtureGroups();
+        d_sheet = wm().createWindow("DefaultWindow", "Sheet");
+        d_sheet->setArea(URect(UDim(0, 0), UDim(0, 0), UDim(1, 0), UDim(1, 0)));
+        d_system->setGUISheet(d_sheet);
+        d_sheet->activate();
+    }
+    static WindowManager& wm() { return WindowManager::getSingleton(); }
+    Window* d_sheet = nullptr;
+};
+
+TEST_F(SystemSettingsTest, DisplayFontAndDefaultTooltipChangesReachTheWindows) {
+    struct Case {
+        const char* what;
+        void (*run)(System& sys, Window* sheet);
+    };
+    const Case cases[] = {
+        {"display resize relays the sheet out and fires 41 with the size",
+         [](System& sys, Window* sheet) {
+             Size announced(0, 0);
+             sys.subscribeEvent(EventDisplaySizeChanged,
+                                        SubscriberSlot::fromFunctor([&announced](const EventArgs& e) {
+                                            announced = static_cast<const DisplayEventArgs&>(e).size;
+                                            return true;
+                                        }));
+             sys.notifyDisplaySizeChanged(Size(1024, 768));
+             EXPECT_EQ(sheet->getPixelSize(), Size(1024, 768));
+             EXPECT_EQ(announced, Size(1024, 768));
+         }},
+        {"a new default font redraws and re-measures windows without a font of their own",
+         [](System& sys, Window* sheet) {
+             // The pixmap font has its 10-pixel cells at size 0 only.
+             Font& mono = FontManager::getSingleton().create("Mono.font", "fonts");
+             Window* plain = wm().createWindow("DefaultWindow", "Plain");
+             Window* own = wm().createWindow("DefaultWindow", "Own");
+             sheet->addChildWindow(plain);
+             sheet->addChildWindow(own);
+             for (Window* w : {plain, own}) {
+                 w->setFontSize(0);
+                 w->setText("Hello");
+             }
+             own->setFont(&mono);
+             sys.setDefaultFont(static_cast<Font*>(nullptr));
+             EXPECT_EQ(plain->getRenderedString().getPixelSize(0).d_width, 0);
+             sys.renderGUI();
+             ASSERT_FALSE(sys.isRedrawRequested());
+             sys.setDefaultFont(&mono);
+             EXPECT_TRUE(sys.isRedrawRequested());
+             EXPECT_EQ(plain->getRenderedString().getPixelSize(0).d_width, 50);
+             EXPECT_EQ(own->getRenderedString().getPixelSize(0).d_width, 50);
+         }},
+        {"a default tooltip made from a type is the System's to destroy",
+         [](System& sys, Window* sheet) {
+             sys.setDefaultTooltip(String("ZGUI/Tooltip"));
+             Tooltip* first = sys.getDefaultTooltip();
+             ASSERT_NE(first, nullptr);
+             EXPECT_EQ(first->getName(), System::DefaultTooltipName);
+             sys.setDefaultTooltip(String("ZGUI/Tooltip"));
+             EXPECT_NE(sys.getDefaultTooltip(), nullptr);
+             EXPECT_TRUE(wm().isWindowPresent(System::DefaultTooltipName));
+             sys.setDefaultTooltip(String("DefaultWindow"));
+             EXPECT_EQ(sys.getDefaultTooltip(), nullptr);
+             EXPECT_FALSE(wm().isWindowPresent(System::DefaultTooltipName));
+             auto* mine = static_cast<Tooltip*>(wm().createWindow("ZGUI/Tooltip", "Mine"));
+             sys.setDefaultTooltip(mine);
+             sys.setDefaultTooltip(String());
+             EXPECT_EQ(sys.getDefaultTooltip(), nullptr);
+             EXPECT_TRUE(wm().isWindowPresent("Mine"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.run(*d_system, d_sheet);
+    }
+}
+
+// ---- destroyed windows are forgotten ---------------------------------------------------------
+
+class ForgottenWindowTest : public SystemSettingsTest {
+protected:
+    Window* child(Window* parent, const char* name) {
+        Window* w = wm().createWindow("DefaultWindow", name);
+        parent->addChildWindow(w);
+        return w;
+    }
+    // `outer` holds the capture, then `inner` (its child, restoring the old capture) takes it.
+    void captureTwice(Window* outer, Window* inner) {
+        inner->setRestoreCapture(true);
+        inner->activate();
+        ASSERT_TRUE(outer->captureInput());
+        ASSERT_TRUE(inner->captureInput());
+    }
+    void destroy(Window* w) {
+        wm().destroyWindow(w);
+        wm().cleanDeadPool();
+    }
+};
+
+TEST_F(ForgottenWindowTest, DestroyedCaptureWindowsAreNotRestored) {
+    Window* a = child(d_sheet, "A");
+    Window* b = child(a, "B");
+    b->setDestroyedByParent(false);
+    captureTwice(a, b);
+    // The old capture goes first: the holder's release must not hand the capture to it.
+    destroy(a);
+    b->releaseInput();
+    EXPECT_EQ(Window::getCaptureWindow(), nullptr);
+
+    Window* c = child(d_sheet, "C");
+    Window* d = child(c, "D");
+    captureTwice(c, d);
+    // The holder goes: the capture returns to the window it remembered.
+    destroy(d);
+    EXPECT_EQ(Window::getCaptureWindow(), c);
+    destroy(c);
+    EXPECT_EQ(Window::getCaptureWindow(), nullptr);
+    d_system->injectMousePosition(10, 10);
+    d_system->injectMouseButtonDown(LeftButton);
+    d_system->injectMouseButtonUp(LeftButton);
+}
+
+TEST_F(ForgottenWindowTest, AnyTooltipLetsADestroyedTargetGo) {
+    auto* tip = static_cast<Tooltip*>(wm().createWindow("ZGUI/Tooltip", "GameTip"));
+    Window* target = child(d_sheet, "Target");
+    target->setTooltipText("about");
+    tip->setTargetWindow(target);
+    destroy(target);
+    EXPECT_EQ(tip->getTargetWindow(), nullptr);
+    EXPECT_TRUE(d_system->injectTimePulse(0.1f));
+    EXPECT_FALSE(tip->isVisible());
+}
+
+TEST_F(ForgottenWindowTest, ADragOutlivesItsDestroyedDropTarget) {
+    d_system->notifyDisplaySizeChanged(Size(800, 600));
+    auto* drag = static_cast<DragContainer*>(wm().createWindow("DragContainer", "Drag"));
+    d_sheet->addChildWindow(drag);
+    drag->setArea(URect(UDim(0, 0), UDim(0, 0), UDim(0, 50), UDim(0, 50)));
+    drag->setStickyModeEnabled(false);
+    Window* target = child(d_sheet, "Target");
+    target->setArea(URect(UDim(0, 200), UDim(0, 200), UDim(0, 300), UDim(0, 300)));
+    d_system->injectMousePosition(10, 10);
+    d_system->injectMouseButtonDown(LeftButton);
+    d_system->injectMousePosition(250, 250);
+    d_system->injectMousePosition(251, 251);
+    ASSERT_TRUE(drag->isBeingDragged());
+    destroy(target);
+    d_system->injectMouseButtonUp(LeftButton);
+    EXPECT_FALSE(drag->isBeingDragged());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "ui/gameui/widgets/container_window.h"
 #include "ui/gameui/widgets/date.h"
 #include "ui/gameui/widgets/edit_box.h"
+#include "ui/gameui/widgets/fal_standard.h"
 #include "ui/gameui/widgets/game_object.h"
 #include "ui/gameui/widgets/lable.h"
 #include "ui/gameui/widgets/loop_scroll_window.h"
@@ -49,6 +50,9 @@ SFalModule::SFalModule()
     d_registry.push_back(new TplWRFactoryRegisterer<SFalTooltip>());
     d_registry.push_back(new TplWRFactoryRegisterer<SFalTooltipPage>());
     d_registry.push_back(new TplWRFactoryRegisterer<SFalTree>());
+
+    // Standard widgets whose standard faces draw nothing get the game's, under the same names.
+    SFalReplaceStandardFaces(d_registry);
 }
 
 }  // namespace ZGUI

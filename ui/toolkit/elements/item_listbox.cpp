@@ -118,13 +118,13 @@ void ScrolledItemListBase::initialiseComponents() {
 
 bool ScrolledItemListBase::handleVScroll(const EventArgs& e) {
     const Scrollbar* bar = static_cast<const Scrollbar*>(static_cast<const WindowEventArgs&>(e).window);
-    if (d_pane && bar) d_pane->setYPosition(UDim(0, -bar->getScrollPosition()));
+    if (d_pane && bar) d_pane->setYPosition(UDim(0, getItemRenderArea().d_top - bar->getScrollPosition()));
     return true;
 }
 
 bool ScrolledItemListBase::handleHScroll(const EventArgs& e) {
     const Scrollbar* bar = static_cast<const Scrollbar*>(static_cast<const WindowEventArgs&>(e).window);
-    if (d_pane && bar) d_pane->setXPosition(UDim(0, -bar->getScrollPosition()));
+    if (d_pane && bar) d_pane->setXPosition(UDim(0, getItemRenderArea().d_left - bar->getScrollPosition()));
     return true;
 }
 
@@ -145,6 +145,13 @@ void ScrolledItemListBase::configureScrollbars(const Size& content) {
     horz->setPageSize(area.getWidth());
     horz->setStepSize(std::max(area.getWidth() / 10.0f, 1.0f));
     horz->setScrollPosition(horz->getScrollPosition());
+    // The pane spans the item area, or the content when that is larger: items take its width.
+    if (d_pane && d_pane != this) {
+        const float left = area.d_left - horz->getScrollPosition();
+        const float top = area.d_top - vert->getScrollPosition();
+        d_pane->setArea(URect(UDim(0, left), UDim(0, top), UDim(0, left + std::max(content.d_width, area.getWidth())),
+                              UDim(0, top + std::max(content.d_height, area.getHeight()))));
+    }
 }
 
 void ScrolledItemListBase::onMouseWheel(MouseEventArgs& e) {

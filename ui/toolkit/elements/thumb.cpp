@@ -107,47 +107,65 @@ void Thumb::onThumbPositionChanged(WindowEventArgs& e) { fireWindowEvent(EventTh
 void Thumb::onThumbTrackStarted(WindowEventArgs& e) { fireWindowEvent(EventThumbTrackStarted, e); }
 void Thumb::onThumbTrackEnded(WindowEventArgs& e) { fireWindowEvent(EventThumbTrackEnded, e); }
 
+void Thumb::beginDrag(const Vector2& position) {
+    d_beingDragged = true;
+    d_dragPoint = CoordConverter::screenToWindow(*this, position);
+    WindowEventArgs args(this);
+    onThumbTrackStarted(args);
+}
+
+void Thumb::dragTo(const Vector2& position) {
+    if (!d_beingDragged) return;
+    const Size parent = getParentPixelSize();
+    const Vector2 local = CoordConverter::screenToWindow(*this, position);
+    UVector2 pos = getPosition();
+    if (d_horzFree) {
+        float x = pos.d_x.d_scale + thumbFraction(local.d_x - d_dragPoint.d_x, parent.d_width);
+        if (x < d_horzMin)
+            x = d_horzMin;
+        else if (x > d_horzMax)
+            x = d_horzMax;
+        pos.d_x.d_scale = x;
+    }
+    if (d_vertFree) {
+        float y = pos.d_y.d_scale + thumbFraction(local.d_y - d_dragPoint.d_y, parent.d_height);
+        if (y < d_vertMin)
+            y = d_vertMin;
+        else if (y > d_vertMax)
+            y = d_vertMax;
+        pos.d_y.d_scale = y;
+    }
+    if (pos != getPosition()) {
+        setPosition(pos);
+        if (d_hotTrack) {
+            WindowEventArgs args(this);
+            onThumbPositionChanged(args);
+        }
+    }
+}
+
 void Thumb::onMouseButtonDown(MouseEventArgs& e) {
     PushButton::onMouseButtonDown(e);
     if (e.button != LeftButton) return;
-    d_beingDragged = true;
-    d_dragPoint = CoordConverter::screenToWindow(*this, e.position);
-    WindowEventArgs args(this);
-    onThumbTrackStarted(args);
+    beginDrag(e.position);
     ++e.handled;
 }
 
 void Thumb::onMouseMove(MouseEventArgs& e) {
     PushButton::onMouseMove(e);
-    if (d_beingDragged) {
-        const Size parent = getParentPixelSize();
-        const Vector2 local = CoordConverter::screenToWindow(*this, e.position);
-        UVector2 pos = getPosition();
-        if (d_horzFree) {
-            float x = pos.d_x.d_scale + thumbFraction(local.d_x - d_dragPoint.d_x, parent.d_width);
-            if (x < d_horzMin)
-                x = d_horzMin;
-            else if (x > d_horzMax)
-                x = d_horzMax;
-            pos.d_x.d_scale = x;
-        }
-        if (d_vertFree) {
-            float y = pos.d_y.d_scale + thumbFraction(local.d_y - d_dragPoint.d_y, parent.d_height);
-            if (y < d_vertMin)
-                y = d_vertMin;
-            else if (y > d_vertMax)
-                y = d_vertMax;
-            pos.d_y.d_scale = y;
-        }
-        if (pos != getPosition()) {
-            setPosition(pos);
-            if (d_hotTrack) {
-                WindowEventArgs args(this);
-                onThumbPositionChanged(args);
-            }
-        }
-    }
+    dragTo(e.position);
     ++e.handled;
+}
+
+// The game is driven by touches: a touch on the thumb drags it as the left button does.
+void Thumb::onTouchDown(TouchEventArgs& e) {
+    PushButton::onTouchDown(e);
+    if (isCapturedByThis()) beginDrag(e.position);
+}
+
+void Thumb::onTouchMove(TouchEventArgs& e) {
+    PushButton::onTouchMove(e);
+    dragTo(e.position);
 }
 
 void Thumb::onCaptureLost(WindowEventArgs& e) {

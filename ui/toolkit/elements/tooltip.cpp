@@ -8,9 +8,20 @@
 #include "zgui/renderer.h"
 #include "zgui/system.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace ZGUI {
 
 typedef PropertyHelper PH;
+
+namespace {
+// Any window may be some tooltip's target, not only windows whose own or default tooltip it is.
+std::vector<Tooltip*>& liveTooltips() {
+    static std::vector<Tooltip*> live;
+    return live;
+}
+}  // namespace
 
 ZGUI_ELEMENT_PROPERTY(TooltipProperties, HoverTime, Tooltip, "HoverTime",
                       "Property to get/set the hover timeout value in seconds.  Value is a float.", "float",
@@ -46,6 +57,19 @@ Tooltip::Tooltip(const String& type, const String& name)
     setAlwaysOnTop(true);
     setSuperTop(true);
     switchToInactiveState();
+    liveTooltips().push_back(this);
+}
+
+Tooltip::~Tooltip() {
+    std::vector<Tooltip*>& live = liveTooltips();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
+
+void Tooltip::forgetTarget(const Window* gone) {
+    // Copied: a game tooltip's target hook may create or destroy tooltips.
+    const std::vector<Tooltip*> live(liveTooltips());
+    for (Tooltip* tip : live)
+        if (tip->d_target == gone) tip->setTargetWindow(nullptr);
 }
 
 void Tooltip::setTargetWindow(Window* wnd) {

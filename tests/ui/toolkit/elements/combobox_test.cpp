@@ -147,7 +147,8 @@ TEST_F(ComboboxTest, ArmingFollowsSingleClickMode) {
     cb->showDropList();
     moveTo(150, 125);
     EXPECT_EQ(cb->getSelectedItem(), list->getListboxItemFromIndex(0));
-    moveTo(500, 500, LeftMouse);
+    d_system->injectMouseButtonDown(LeftButton);
+    moveTo(500, 500);
     EXPECT_EQ(cb->getSelectedItem(), nullptr);
     cb->hideDropList();
     EXPECT_EQ(cb->getSelectedItem(), list->getListboxItemFromIndex(2));

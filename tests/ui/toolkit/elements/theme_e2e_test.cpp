@@ -231,10 +231,9 @@ TEST_F(ThemeEndToEndTest, EveryStandardWidgetLoadsPulsesAndDraws) {
         quads[name] = zgui_test::lookQuads(*wm().getWindow(name)).size();
     }
     // Quads per window: one per drawn marker state, plus the progress bar's middle; the renderers
-    // that draw nothing, the entry in its item list's zero-sized content pane, and the combo box's
-    // list until it drops down, leave none.
+    // that draw nothing and the combo box's list until it drops down leave none.
     const std::map<std::string, size_t> golden = {
-        {"Button", 1}, {"Check", 1}, {"Default", 1}, {"Edit", 1}, {"Entry", 0}, {"Frame", 1},
+        {"Button", 1}, {"Check", 1}, {"Default", 1}, {"Edit", 1}, {"Entry", 1}, {"Frame", 1},
         {"Frame__auto_closebutton__", 1}, {"Frame__auto_titlebar__", 0}, {"Items", 1}, {"List", 1}, {"Menu", 1},
         {"MenuItem", 0}, {"Multi", 0}, {"Pane", 0}, {"Popup", 0}, {"Progress", 3}, {"Radio", 1}, {"Scroll", 1},
         {"Scroll__auto_thumb__", 1}, {"Slider", 0}, {"Static", 1}, {"StaticImage", 2}, {"StaticText", 1}, {"Tabs", 0},
@@ -376,6 +375,103 @@ TEST_F(ThemeEndToEndTest, ComposedWidgetsTakeInputThroughTheirParts) {
     EXPECT_EQ(fired(EventDragStarted), 1);
     EXPECT_EQ(fired(EventDragEnded), 1);
     EXPECT_FALSE(drag->isBeingDragged());
+}
+
+}  // namespace
+
+// ---- the frame loop: only time pulses and System input drive what follows ---------------------
+
+namespace {
+
+class FrameLoopTest : public ThemeEndToEndTest {
+protected:
+    void pulses(int n, float seconds) {
+        for (int i = 0; i < n; ++i) frame(seconds);
+    }
+    void frame(float seconds = 0.02f) {
+        d_system->injectTimePulse(seconds);
+        d_system->renderGUI();
+    }
+};
+
+TEST_F(FrameLoopTest, RowTooltipFadesInAfterItsHoverTime) {
+    d_system->setDefaultTooltip("Std/Tooltip");
+    auto* tip = d_system->getDefaultTooltip();
+    ASSERT_NE(tip, nullptr);
+    tip->setHoverTime(0.4f);
+    tip->setFadeTime(0.2f);
+    auto* list = static_cast<Listbox*>(wm().getWindow("List"));
+    auto* row = new ListboxTextItem("row");
+    row->setTooltipText("about the row");
+    list->addItem(row);
+    list->setItemTooltipsEnabled(true);
+    frame();
+    d_system->injectTouchDown(1, 260, 125);
+    d_system->injectTouchMove(1, 262, 126, 0, 0);
+    ASSERT_EQ(tip->getTargetWindow(), list);
+    pulses(5, 0.05f);
+    EXPECT_FALSE(tip->isVisible());
+    pulses(4, 0.05f);
+    EXPECT_TRUE(tip->isVisible());
+    EXPECT_EQ(tip->getText(), "about the row");
+    pulses(5, 0.05f);
+    EXPECT_FLOAT_EQ(tip->getAlpha(), 1.0f);
+    d_system->injectTouchUp(1, 262, 126);
+}
+
+TEST_F(FrameLoopTest, CaretBlinksFromTheRenderersUpdate) {
+    Window* edit = wm().getWindow("Edit");
+    edit->setProperty("BlinkCaret", "True");
+    frame();
+    SAdvanceTestMilliSecondes(1000);
+    d_system->injectMousePosition(50, 230);
+    d_system->injectMouseButtonDown(LeftButton);
+    d_system->injectMouseButtonUp(LeftButton);
+    frame(0.001f);
+    ASSERT_EQ(zgui_test::lookQuads(*edit).size(), 2u);
+    // Window work takes at most 0.066 s a pulse: 0.06 s steps flip the caret after 0.66 s.
+    pulses(10, 0.06f);
+    EXPECT_EQ(zgui_test::lookQuads(*edit).size(), 2u);
+    pulses(2, 0.06f);
+    EXPECT_EQ(zgui_test::lookQuads(*edit).size(), 1u);
+    pulses(12, 0.06f);
+    EXPECT_EQ(zgui_test::lookQuads(*edit).size(), 2u);
+}
+
+TEST_F(FrameLoopTest, TouchDragsMoveAScrollbarThumbAndADragContainer) {
+    frame();
+    auto* scroll = static_cast<Scrollbar*>(wm().getWindow("Scroll"));
+    scroll->setDocumentSize(100);
+    scroll->setPageSize(10);
+    count(scroll, {EventThumbTrackStarted, EventThumbTrackEnded});
+    frame();
+    const Rect t = wm().getWindow("Scroll__auto_thumb__")->getUnclippedOuterRect();
+    d_system->injectTouchDown(1, 15, t.d_top + 5);
+    d_system->injectTouchMove(1, 15, t.d_top + 20, 0, 0);
+    d_system->injectTouchMove(1, 15, t.d_top + 35, 0, 0);
+    d_system->injectTouchUp(1, 15, t.d_top + 35);
+    EXPECT_EQ(fired(EventThumbTrackStarted), 1);
+    EXPECT_EQ(fired(EventThumbTrackEnded), 1);
+    EXPECT_NEAR(scroll->getScrollPosition(), 30 * 90 / 60.0f, 0.01f);
+
+    auto* drag = static_cast<DragContainer*>(wm().getWindow("Drag"));
+    drag->setStickyModeEnabled(false);
+    count(drag, {EventDragStarted, EventDragEnded});
+    d_system->injectTouchDown(2, 610, 250);
+    // The move past the threshold starts the drag; the next one carries the container.
+    d_system->injectTouchMove(2, 630, 270, 0, 0);
+    d_system->injectTouchMove(2, 640, 280, 0, 0);
+    EXPECT_TRUE(drag->isBeingDragged());
+    EXPECT_FLOAT_EQ(drag->getUnclippedOuterRect().d_left, 630);
+    d_system->injectTouchUp(2, 640, 280);
+    EXPECT_EQ(fired(EventDragStarted), 1);
+    EXPECT_EQ(fired(EventDragEnded), 1);
+}
+
+TEST_F(FrameLoopTest, ItemListEntriesSpanTheListsItemArea) {
+    frame();
+    EXPECT_EQ(wm().getWindow("Entry")->getUnclippedOuterRect().getWidth(), 90);
+    EXPECT_EQ(zgui_test::lookQuads(*wm().getWindow("Entry")).size(), 1u);
 }
 
 }  // namespace
