@@ -16,6 +16,7 @@
 #include "engine/core/scene_node.h"
 #include "engine/graphic/graphic.h"
 #include "platform/device.h"
+#include "system/thread.h"
 #include "system/time.h"
 
 namespace {
@@ -248,6 +249,9 @@ bool SAudioSystem::Init(float distanceScale, int32_t maxChannels, int32_t ignore
     m_fDistanceScale = distanceScale;
     if (m_fRolloff < 0.0f) m_fRolloff = 1.0f;
 
+    // The mixer and event threads of the audio library are started below from this thread (the
+    // engine's render thread): they are named for what they do, not after it.
+    SScopedThreadName audioThreads("audio");
     m_pDevice = OpenDevice(nullptr);
     if (!m_pDevice) {
         SGraphicLogLine() << "AudioSystem:Not Support Default Device";

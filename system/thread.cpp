@@ -6,6 +6,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "system/sysinfo.h"
 
@@ -164,6 +165,21 @@ bool SThread::WaitForWork(uint32_t timeoutMs)
     if (IsStopRequested()) return true;
     m_WakeEvent.Wait(timeoutMs);
     return IsStopRequested();
+}
+
+// ---- SScopedThreadName ----
+
+SScopedThreadName::SScopedThreadName(const char* name)
+{
+    char wanted[16] = {};
+    std::strncpy(wanted, name ? name : "", sizeof(wanted) - 1);
+    m_Changed = pthread_getname_np(pthread_self(), m_Old, sizeof(m_Old)) == 0 &&
+                pthread_setname_np(pthread_self(), wanted) == 0;
+}
+
+SScopedThreadName::~SScopedThreadName()
+{
+    if (m_Changed) pthread_setname_np(pthread_self(), m_Old);
 }
 
 // ---- SMutex ----

@@ -155,6 +155,20 @@ private:
     SEvent m_EndEvent;
 };
 
+// Gives the calling thread another name until the end of the scope: threads that a library
+// starts meanwhile inherit it, so they are not taken for the caller's own work in /proc.
+class SScopedThreadName {
+public:
+    explicit SScopedThreadName(const char* name);
+    ~SScopedThreadName();
+    SScopedThreadName(const SScopedThreadName&) = delete;
+    SScopedThreadName& operator=(const SScopedThreadName&) = delete;
+
+private:
+    char m_Old[16] = {};
+    bool m_Changed = false;
+};
+
 // A thread whose body is a member function of an owner object, optionally followed by a
 // second member function called with a stored 32-bit argument.
 // Thread rule: SetOwner may be called from any thread; clearing the owner while the body

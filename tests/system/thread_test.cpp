@@ -3,6 +3,7 @@
 #include "system/thread.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <atomic>
 #include <set>
@@ -39,6 +40,25 @@ TEST(Thread, JoinRunsBodyThenSecondFunction) {
     EXPECT_FALSE(t.IsRunning());
     EXPECT_EQ(w.bodyRuns.load(), 1);
     EXPECT_EQ(w.afterArg.load(), 42);
+}
+
+// Threads a library starts inside the scope carry its name; the caller's own name comes back.
+TEST(Thread, ScopedNameIsInheritedAndRestored) {
+    char before[16] = {};
+    ASSERT_EQ(0, pthread_getname_np(pthread_self(), before, sizeof before));
+    std::string inherited;
+    {
+        SScopedThreadName scoped("audio");
+        std::thread([&inherited] {
+            char name[16] = {};
+            pthread_getname_np(pthread_self(), name, sizeof name);
+            inherited = name;
+        }).join();
+    }
+    EXPECT_EQ("audio", inherited);
+    char after[16] = {};
+    ASSERT_EQ(0, pthread_getname_np(pthread_self(), after, sizeof after));
+    EXPECT_STREQ(before, after);
 }
 
 TEST(Thread, NullOwnerRunsNothing) {

@@ -2,6 +2,7 @@
 // segment query over a populated scene.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <random>
 #include <vector>
@@ -61,14 +62,14 @@ const int kNodes = 10000;
 
 void BM_CollectOctree(benchmark::State& state)
 {
-    Scene scene(kNodes, false);
+    Scene scene(static_cast<int>(state.range(0)), false);
     for (auto _ : state) {
         scene.manager.Collect(scene.camera);
         benchmark::DoNotOptimize(scene.manager.GetRenderGroup(3).data());
     }
     state.counters["visible"] = double(scene.manager.GetRenderGroup(3).size());
 }
-BENCHMARK(BM_CollectOctree);
+BENCHMARK(BM_CollectOctree)->Arg(kNodes)->Arg(2 * kNodes)->Arg(4 * kNodes)->Arg(8 * kNodes);
 
 // The floor: every node's world box against the six planes.
 void BM_CollectBruteForce(benchmark::State& state)
@@ -87,6 +88,33 @@ void BM_CollectBruteForce(benchmark::State& state)
     state.counters["visible"] = double(out.size());
 }
 BENCHMARK(BM_CollectBruteForce);
+
+// Scenes of N, 2N and 4N nodes (N = the argument) collected in turn in every iteration; the
+// counters are the time of one collect at each size and the growths to N (4 is linear).
+void BM_CollectOctreeGrowth(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    std::unique_ptr<Scene> scenes[3];
+    for (int k = 0; k < 3; ++k)
+        scenes[k] = std::make_unique<Scene>(n << k, false);
+    using Clock = std::chrono::steady_clock;
+    double spent[3] = {0, 0, 0};
+    for (auto _ : state) {
+        for (int k = 0; k < 3; ++k) {
+            const auto start = Clock::now();
+            scenes[k]->manager.Collect(scenes[k]->camera);
+            benchmark::DoNotOptimize(scenes[k]->manager.GetRenderGroup(3).data());
+            spent[k] += std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+        }
+    }
+    const double its = static_cast<double>(state.iterations());
+    state.counters["us_N"] = spent[0] / its;
+    state.counters["us_2N"] = spent[1] / its;
+    state.counters["us_4N"] = spent[2] / its;
+    state.counters["growth_2N"] = spent[0] > 0 ? spent[1] / spent[0] : 0;
+    state.counters["growth_4N"] = spent[0] > 0 ? spent[2] / spent[0] : 0;
+}
+BENCHMARK(BM_CollectOctreeGrowth)->Unit(benchmark::kMicrosecond)->Arg(kNodes)->Arg(2 * kNodes);
 
 void BM_SegmentQuery5000(benchmark::State& state)
 {

@@ -15,7 +15,7 @@ SFLArray<int> g_NpcReserved;
 int32_t g_NpcStartTable[NPC_START_TABLE_BYTES / 4];
 }  // namespace
 
-bool SCreateNpcPool() { return !SGetNpcPool() && SNpcSet::InitNpcPool(g_NpcReserved); }
+bool SCreateNpcPool(int32_t slots) { return !SGetNpcPool() && SNpcSet::InitNpcPool(g_NpcReserved, slots); }
 void SDestroyNpcPool() { SNpcSet::UninitNpcPool(g_NpcReserved); }
 SFLArray<int>& SGetNpcReservedList() { return g_NpcReserved; }
 

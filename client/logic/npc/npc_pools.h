@@ -11,8 +11,9 @@
 enum { NPC_POOL_ELEMENTS = 1024, STATUS_POOL_ELEMENTS = 20480, NPC_START_TABLE_BYTES = 268 };
 
 // The character pool (SNpcSet::InitNpcPool on the subsystem's reserved-slot list): 1024 slots,
-// one taken for the local player's character. False when it exists or cannot be made.
-bool SCreateNpcPool();
+// one taken for the local player's character. False when it exists or cannot be made. A larger
+// pool is for load measurements only.
+bool SCreateNpcPool(int32_t slots = NPC_POOL_ELEMENTS);
 SMtFLArray<SNpc>* SGetNpcPool();
 void SDestroyNpcPool();
 // Pool indexes below this are checked slots; 0 without a pool.

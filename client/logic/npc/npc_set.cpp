@@ -18,6 +18,7 @@ namespace {
 
 std::unique_ptr<SMtFLArray<SNpc>> g_NpcPool;
 int32_t g_ReservedIndex = -1;
+int32_t g_SlotCount = NPC_POOL_ELEMENTS;
 std::atomic<uint32_t> g_IdCounter{1};
 SNpcSet* g_Instance = nullptr;
 
@@ -28,27 +29,28 @@ void On1000ms(void* self) { static_cast<SNpcSet*>(self)->TimeTrigger1FPSInvoker(
 }  // namespace
 
 SMtFLArray<SNpc>* SGetNpcPool() { return g_NpcPool.get(); }
-int32_t SGetNpcSlotCount() { return g_NpcPool ? NPC_POOL_ELEMENTS : 0; }
+int32_t SGetNpcSlotCount() { return g_NpcPool ? g_SlotCount : 0; }
 int32_t SGetReservedNpcIndex() { return g_ReservedIndex; }
 
 // ---- pool ----
 
-bool SNpcSet::InitNpcPool(SFLArray<int>& reserved)
+bool SNpcSet::InitNpcPool(SFLArray<int>& reserved, int32_t slots)
 {
-    if (g_NpcPool)
+    if (g_NpcPool || slots < 1)
         return false;
     auto pool = std::make_unique<SMtFLArray<SNpc>>();
-    if (!pool->Init(NPC_POOL_ELEMENTS) || !reserved.Create(NPC_POOL_ELEMENTS))
+    if (!pool->Init(slots) || !reserved.Create(slots))
         return false;
     while (reserved.Pop() >= 0) {
     }
     const int index = pool->Require();
-    if (index < 0 || index >= NPC_POOL_ELEMENTS) {
+    if (index < 0 || index >= slots) {
         reserved.Clear();
         return false;
     }
     g_NpcPool = std::move(pool);
     g_ReservedIndex = index;
+    g_SlotCount = slots;
     reserved.Push(index);
     return true;
 }
@@ -95,7 +97,7 @@ int32_t SNpcSet::AllocNpcSlot(bool fromReserved, uint32_t* id)
     } else {
         index = g_NpcPool->Require();
         // Whole pages may hold more elements than the slots the module hands out.
-        if (index >= NPC_POOL_ELEMENTS) {
+        if (index >= g_SlotCount) {
             g_NpcPool->Release(index);
             index = -1;
         }

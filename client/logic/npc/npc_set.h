@@ -11,6 +11,7 @@
 #include "base/mempool.h"
 #include "client/core/logic_module.h"
 #include "client/logic/npc/npc.h"
+#include "client/logic/npc/npc_pools.h"
 
 class SNpc;
 
@@ -42,9 +43,10 @@ public:
     // log line and changes nothing), then applied to the character of the id at offset 1.
     void ProcessSvrMsg(const uint8_t* data, uint32_t length) override;
 
-    // Pool set-up: 1024 slots, one reserved for the local player's character and held in the
-    // list while free. False when the pool or the list cannot be made.
-    static bool InitNpcPool(SFLArray<int>& reserved);
+    // Pool set-up: 1024 slots (more only for load measurements), one reserved for the local
+    // player's character and held in the list while free. False when the pool or the list
+    // cannot be made.
+    static bool InitNpcPool(SFLArray<int>& reserved, int32_t slots = NPC_POOL_ELEMENTS);
     static void UninitNpcPool(SFLArray<int>& reserved);
     // A slot (constructed character) and a new client-made id; -1 when none is left.
     static int32_t AllocNpcSlot(bool fromReserved, uint32_t* id);
