@@ -7,6 +7,7 @@ struct lua_State;
 
 int tolua_GameUI_open(lua_State* L);
 int tolua_SLayout_open(lua_State* L);
+int luaopen_SLayout(lua_State* L);
 
 // The generated member packages of "GameUI", opened by tolua_GameUI_open in a fixed order.
 int tolua_gameui_services_open(lua_State* L);
