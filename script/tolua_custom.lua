@@ -231,7 +231,11 @@ function classFunction:supcode(a1, a2)
   _OUTPUT:write(reroute_calls(self, text))
   local kinds = translation_of(self)
   if kinds then
-    local fname = self.lname
+    -- A function bound from outside its class is named by its Lua name, as in its self check.
+    local fname = self.name
+    if string.find((self.mod or "") .. " " .. (self.type or ""), "tolua_outside", 1, true) then
+      fname = self.lname
+    end
     output("static int " .. self.cname .. "_xlat(lua_State* tolua_S)")
     output("{")
     output(" char znv_text[512];")

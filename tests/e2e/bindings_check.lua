@@ -281,7 +281,7 @@ end
 
 -- The game widget package on the sample login layout's object slot, and a rich-text element of
 -- the SLayout package.
-if ZGUI and ZGUI.SGameObject and ZGUI.SGameObject.Clear then
+if ZGUI then
   local wm = ZGUI.WindowManager:getSingleton()
   local root = wm:loadWindowLayout("login.layout", "e2e_w1_")
   check("loadWindowLayout('login.layout', 'e2e_w1_')", root ~= nil, root)
