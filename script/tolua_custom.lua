@@ -69,6 +69,16 @@ ZnvTranslatedExceptions = {
   { "ZGUI::Tree", "setItemSelectState", 0, { "any" } },
   { "ZGUI::TreeItem", "setFont", nil, { "ZGUI::UnknownObjectException" } },
   { "ZGUI::TreeItem", "setSelectionBrushImage", 1, { "ZGUI::UnknownObjectException" } },
+  -- The game's combo boxes, edit boxes, object slots and progress bars.
+  { "ZGUI::SComboBox", "SetItemSelectStateByID", nil, { "ZGUI::Exception", "any" } },
+  { "ZGUI::SEditBox", "Write", nil, { "any" } },
+  { "ZGUI::SEditBox", "Overwrite", nil, { "ZGUI::Exception" } },
+  { "ZGUI::SGameObject", "Clear", nil, { "any" } },
+  { "ZGUI::SGameObject", "EndCoolDown", nil, { "any" } },
+  { "ZGUI::SProgressBar", "StartAutoProgress", 1, { "ZGUI::Exception" } },
+  { "ZGUI::SProgressBar", "StopAutoProgress", nil, { "any" } },
+  { "ZGUI::SProgressBar", "CancelAutoProgress", nil, { "ZGUI::Exception" } },
+  { "ZGUI::SMultiProgressBar", "SetCurBarNum", nil, { "any" } },
 }
 
 -- Members whose script face differs from the native member of that name, or that the native class
@@ -132,6 +142,8 @@ ZnvMemberHelpers = {
   { "ZGUI::TreeItem", "setTextColours", "zguiLua_setTextColours" },
   { "ZGUI::TreeItem", "setOwnerWindow", "zguiLua_setOwnerWindow" },
   { "ZGUI::TreeItem", "getButtonLocation", "zguiLua_getButtonLocation" },
+  -- ui/bindings/gameui/widgets1_glue.h: a static member done by the glue.
+  { "ZGUI::SEditBox", "SWidgetSetElemInfoTextColor", "ZGUI::SWidgetSetElemInfoTextColor" },
 }
 
 local function reroute_calls(f, text)
@@ -147,6 +159,15 @@ local function reroute_calls(f, text)
         local sep = string.sub(rest, 1, 1) == ")" and "" or ","
         text = string.sub(text, 1, s - 1) .. row[3] .. "(self" .. sep .. rest
         s, e = string.find(text, call, s + 1, true)
+      end
+      -- A static member is called through its class's name.
+      if row[1] ~= "*" then
+        local static = row[1] .. "::" .. row[2] .. "("
+        s, e = string.find(text, static, 1, true)
+        while s do
+          text = string.sub(text, 1, s - 1) .. row[3] .. "(" .. string.sub(text, e + 1)
+          s, e = string.find(text, static, s + 1, true)
+        end
       end
     end
   end
@@ -210,7 +231,11 @@ function classFunction:supcode(a1, a2)
   _OUTPUT:write(reroute_calls(self, text))
   local kinds = translation_of(self)
   if kinds then
+    -- A function bound from outside its class is named by its Lua name, as in its self check.
     local fname = self.name
+    if string.find((self.mod or "") .. " " .. (self.type or ""), "tolua_outside", 1, true) then
+      fname = self.lname
+    end
     output("static int " .. self.cname .. "_xlat(lua_State* tolua_S)")
     output("{")
     output(" char znv_text[512];")

@@ -279,6 +279,28 @@ elseif ZGUI then
   print("bindings check: the list box check waits for WindowManager:createWindow")
 end
 
+-- The game widget package on the sample login layout's object slot, and a rich-text element of
+-- the SLayout package.
+if ZGUI then
+  local wm = ZGUI.WindowManager:getSingleton()
+  local root = wm:loadWindowLayout("login.layout", "e2e_w1_")
+  check("loadWindowLayout('login.layout', 'e2e_w1_')", root ~= nil, root)
+  if root then
+    local slot = tolua.cast(wm:getWindow("e2e_w1_login_slot"), "ZGUI::SGameObject")
+    check("the sample slot", slot ~= nil, slot)
+    if slot then
+      slot:Clear()
+      check_eq("SGameObject:GetGenre() after Clear()", slot:GetGenre(), -1)
+      check_eq("SGameObject:GetObjType() after Clear()", slot:GetObjType(), 0)
+    end
+    wm:destroyWindow(wm:getWindow("e2e_w1_login_root"))
+  end
+  local elem = SLayout.SLOElemInfo()
+  elem:SetColor("255,0,0")
+  check_eq("SLOElemInfo:SetColor('255,0,0')", elem:Get16HexColor(), 0xFFFF0000)
+  check_eq("SLOElemInfo:SetElemType(7)", (function() elem:SetElemType(7) return elem:GetElemType() end)(), 1)
+end
+
 if failed == 0 then
   print("bindings check: all passed")
 end

@@ -441,8 +441,6 @@ Event::Connection LuaFunctor::LuaFunctorSubscribeEvent(EventSet* target, int eve
 
 }  // namespace ZGUI
 
-int tolua_SLayout_open(lua_State*) { return 1; }
-
 namespace {
 
 ZGUI::ScriptModule* CreateModule(lua_State* L) { return L ? ZGUI::LuaScriptModule::create(L) : nullptr; }
