@@ -2,6 +2,8 @@
 // download into the clip's folder and its failures, refused ids, clearing, the default address.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "platform/audio_queue.h"
@@ -192,7 +194,9 @@ TEST_F(VoiceTransferTest, EmptyUrlUsesTheConfiguredDefaultAddress)
             znvtest::WriteFile(m_Dir / "tmp/voice/d1", "clip");
             const bool sent = m_Sdk.uploadRecord("2", "d1") && m_Reports.WaitFor(1) &&
                               m_Reports.Lines()[0] == "rec:1:0:d1" && m_Server.Requests().size() == 1u;
-            std::exit(sent ? 0 : 1);
+            // _exit: the child ends here with its transfer threads still parked; the sanitizers'
+            // exit-time thread and leak reports belong to the parent.
+            _exit(sent ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }
