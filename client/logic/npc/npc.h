@@ -168,6 +168,8 @@ public:
     // Removal scheduled by the NPC module: destroyed at the character's next own tick.
     bool IsPendingRemoval() const { return m_PendingRemoval != 0; }
     void SetPendingRemoval() { m_PendingRemoval = 1; }
+    // True while the character's own 20 FPS step runs (scripts and deaths it sets off included).
+    bool IsStepping() const { return m_Stepping != 0; }
 
     // Texts: copied, cut to their buffers and always terminated. A changed name, append name or
     // couple name marks the name info changed (flag 0x2); null or "" empties them. A null
@@ -787,6 +789,8 @@ private:
     void CompareItemSwap(const SItem* removed, const SItem* added, bool onDesc);
 
     uint32_t m_PendingRemoval = 0;
+    // Nesting depth of the running step; kept over Init and Uninit, which a step may run.
+    uint32_t m_Stepping = 0;
     int32_t m_Type = NPC_TYPE_NORMAL;
     int32_t m_PoolIndex = -1;
     int32_t m_PlayerIndex = -1;

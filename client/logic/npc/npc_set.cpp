@@ -351,6 +351,12 @@ void SNpcSet::Destroy(int32_t index)
     SNpc* npc = SGetLiveNpc(index);
     if (!npc)
         return;
+    if (npc->IsStepping()) {
+        // Un-initialising it now would pull its state from under its own running step; whoever
+        // runs the step destroys it once the step has returned.
+        npc->SetPendingRemoval();
+        return;
+    }
     npc->PreDestroy();
     UnregisterNpc(index);
     // Scripts run above may already have destroyed it.
@@ -572,9 +578,16 @@ void SNpcSet::TimeTrigger40FPSInvoker()
     if ((m_TickCounter & 1) == 0) {
         CallNpcSetScript("Active", nullptr);
         for (int32_t slot = 0; slot < MODEL_SLOTS; ++slot) {
-            SNpc* npc = SGetLiveNpc(m_ModelSlots[slot]);
-            if (npc && npc->GetIndex() != -1)
+            const int32_t index = m_ModelSlots[slot];
+            SNpc* npc = SGetLiveNpc(index);
+            if (npc && npc->GetIndex() != -1) {
                 npc->TimeTrigger20FPS();
+                if (SGetLiveNpc(index) == npc && npc->IsPendingRemoval()) {
+                    if (m_ModelSlots[slot] == index)
+                        m_ModelSlots[slot] = -1;
+                    Destroy(index);
+                }
+            }
         }
     }
     if (!m_EditorHost)

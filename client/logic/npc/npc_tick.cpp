@@ -36,6 +36,12 @@ INpcPlayerLink& SGetNpcPlayerLink() { return g_PlayerLink ? *g_PlayerLink : g_De
 
 void SNpc::TimeTrigger20FPS()
 {
+    struct StepScope {
+        uint32_t& depth;
+        const uint32_t outer;
+        explicit StepScope(uint32_t& d) : depth(d), outer(d) { depth = outer + 1; }
+        ~StepScope() { depth = outer; }
+    } scope(m_Stepping);
     ++m_TickCount;
     m_AI.TimeTrigger();
     // The AI's scripts may have removed the character.

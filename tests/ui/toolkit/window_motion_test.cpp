@@ -201,12 +201,21 @@ TEST_F(WinMotionTest, BlowUpRotationResizeAndToAndFro) {
 }
 
 TEST_F(WinMotionTest, DestroyedWindowLeavesTheRegistries) {
+    int* timers = count(EventTimer);
     d_win->setTimer(1, 0.1f);
     d_win->startAlphaFading(0, 1);
+    d_system->injectTimePulse(0.05f);
+    const float alpha = d_win->getAlpha();
+    ASSERT_LT(alpha, 1.0f) << "the fading runs while the window lives";
+    ASSERT_EQ(*timers, 0);
+    // Destroyed windows wait for the next render to be freed: a pulse in between must leave them be.
     WindowManager::getSingleton().destroyWindow(d_win);
-    d_system->injectTimePulse(0.1f);
+    d_system->injectTimePulse(0.2f);
+    EXPECT_EQ(*timers, 0) << "the timer of a destroyed window fired";
+    EXPECT_FLOAT_EQ(d_win->getAlpha(), alpha) << "a destroyed window kept fading";
     d_system->renderGUI();
-    d_system->injectTimePulse(0.1f);
+    d_system->injectTimePulse(0.2f);
+    EXPECT_EQ(*timers, 0);
 }
 
 }  // namespace

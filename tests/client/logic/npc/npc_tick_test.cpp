@@ -1,5 +1,7 @@
 // The character's step cadence, head display, UI show kind, task marks and the module's
 // relations and boss display.
+#include <lua.hpp>
+
 #include "client/logic/npc/npc_player_link.h"
 #include "system/time.h"
 #include "tests/client/logic/npc/npc_test_util.h"
@@ -140,6 +142,47 @@ TEST_F(NpcTickTest, LifeBarOnlyInsideACombatUnitAndForAtMost4000Ms)
     boss->UpdateHeadInfo();
     EXPECT_EQ(TakeLog(), "Need Blood-1");
     EXPECT_EQ(m_Set.GetBossId(), boss->GetId());
+}
+
+// A script the step sets off destroys the stepping character (as a script API or a death handler
+// would): it answers whether the character is still live afterwards.
+int DestroyFromScript(lua_State* L)
+{
+    auto* set = static_cast<SNpcSet*>(lua_touserdata(L, lua_upvalueindex(1)));
+    const auto index = static_cast<int32_t>(lua_tointeger(L, 1));
+    set->Destroy(index);
+    lua_pushboolean(L, SGetLiveNpc(index) != nullptr);
+    return 1;
+}
+
+TEST_F(NpcTickTest, DestroyedInsideItsOwnStepGoesOnceTheStepReturns)
+{
+    SNpc* npc = Make(kTickHeaded, 7);  // odd id: stepped on tick 1, head info on its first step
+    SNpc* next = Make(3, 9);
+    ASSERT_TRUE(npc && next);
+    const int32_t index = npc->GetIndex();
+    SetNeed(0);
+    lua_State* L = m_Env->GetLuaState();
+    lua_pushlightuserdata(L, &m_Set);
+    lua_pushcclosure(L, DestroyFromScript, 1);
+    lua_setglobal(L, "DestroyNpc");
+    ASSERT_TRUE(m_Env->DoString(("OnRepresentEvent.ShowHeadInfo = function(npc)\n"
+                                 "  DestroyNpc(" + std::to_string(index) + ")\n"
+                                 "  LOG[#LOG + 1] = DestroyNpc(" + std::to_string(index) + ") and 'Kept' or 'Gone'\n"
+                                 "end\n").c_str()));
+    TakeLog();
+    m_Set.TimeTrigger40FPSInvoker();
+    const std::string log = TakeLog();
+    EXPECT_EQ(log.find("Gone"), std::string::npos) << log;
+    const size_t kept = log.find("Kept");
+    const size_t destroyed = log.find("Destroy");
+    ASSERT_NE(kept, std::string::npos) << log;
+    ASSERT_NE(destroyed, std::string::npos) << log;
+    EXPECT_LT(kept, destroyed) << "destroyed after its step, not under it: " << log;
+    EXPECT_EQ(log.find("Destroy", destroyed + 1), std::string::npos) << "destroyed once: " << log;
+    EXPECT_EQ(SGetLiveNpc(index), nullptr);
+    EXPECT_EQ(m_Set.FindNpcByID(7), nullptr);
+    EXPECT_EQ(next->GetTickCount(), 1u) << "the walk goes on past the destroyed entry";
 }
 
 TEST_F(NpcTickTest, NeedShowNameFallsBackOnMinusOne)

@@ -3,6 +3,7 @@
 // start), and nothing else in the frame gets brighter.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "engine/core/octree_scene_manager.h"
@@ -119,6 +120,20 @@ protected:
         box->NotifyTransformChanged();
         scene->UpdateSceneNode(box);
     }
+    // Frames until two in a row are alike: the loader thread may still be bringing in the
+    // terrain's textures, and frames compared must differ by the shadow alone.
+    void Settle()
+    {
+        plat::Frame last;
+        bool settled = false;
+        ASSERT_TRUE(FramesUntil([&] {
+            plat::Frame now = m_View.Layer().LatestFrame();
+            if (settled || now.serial == last.serial) return settled;
+            settled = !now.rgba.empty() && now.rgba == last.rgba;
+            last = std::move(now);
+            return settled;
+        })) << "the picture never settles";
+    }
     // The ground below the horizon: pixels darker and brighter than before by more than 30.
     static void CompareGround(const plat::Frame& before, const plat::Frame& after, int* darker, int* brighter)
     {
@@ -139,7 +154,7 @@ protected:
 TEST_F(ShadowGlTest, ACharacterDarkensTheGroundUnderItOnceShadowsAreOn)
 {
     ASSERT_NO_FATAL_FAILURE(PlaceCasterOverTerrain());
-    Frames(3);
+    ASSERT_NO_FATAL_FAILURE(Settle());
     const plat::Frame without = m_View.Layer().LatestFrame();
     ShadowsOn(1);
     Frames(3);
