@@ -4,6 +4,7 @@
 // category that picks the module (login, players, NPCs, skills, states, items, chat, tasks, team,
 // friends, mail, auction, ranking, shop, league, GM, creatures, sign-up, map, verification).
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -28,10 +29,24 @@ struct Harness {
     }
 };
 
+Harness* g_pHarness = nullptr;
+
+// The session ends as the program's does, before the pools the players live in go at exit, so
+// what the players hold is freed rather than left behind.
+void EndSession()
+{
+    g_pHarness->world->OnExit();
+    g_pHarness->world->Unit();
+    delete g_pHarness->world;
+}
+
 Harness& Get()
 {
-    static Harness* h = new Harness();
-    return *h;
+    if (g_pHarness == nullptr) {
+        g_pHarness = new Harness();
+        atexit(EndSession);
+    }
+    return *g_pHarness;
 }
 
 void Put16(std::string& s, size_t v)
