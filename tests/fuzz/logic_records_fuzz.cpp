@@ -4,7 +4,6 @@
 // category that picks the module (login, players, NPCs, skills, states, items, chat, tasks, team,
 // friends, mail, auction, ranking, shop, league, GM, creatures, sign-up, map, verification).
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -29,24 +28,10 @@ struct Harness {
     }
 };
 
-Harness* g_pHarness = nullptr;
-
-// The session ends as the program's does, before the pools the players live in go at exit, so
-// what the players hold is freed rather than left behind.
-void EndSession()
-{
-    g_pHarness->world->OnExit();
-    g_pHarness->world->Unit();
-    delete g_pHarness->world;
-}
-
 Harness& Get()
 {
-    if (g_pHarness == nullptr) {
-        g_pHarness = new Harness();
-        atexit(EndSession);
-    }
-    return *g_pHarness;
+    static Harness* h = new Harness();
+    return *h;
 }
 
 void Put16(std::string& s, size_t v)
@@ -111,6 +96,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         h.world->DispatchToModule(record.data(), static_cast<uint32_t>(n));
         at += n;
     }
+    // Each input is one session, left as the program leaves the game: the players, NPCs and
+    // items it made go back to their pools, which are freed at exit without their destructors.
+    h.world->OnExit();
     h.log.Clear();
     return 0;
 }
