@@ -194,9 +194,10 @@ TEST_F(VoiceTransferTest, EmptyUrlUsesTheConfiguredDefaultAddress)
             znvtest::WriteFile(m_Dir / "tmp/voice/d1", "clip");
             const bool sent = m_Sdk.uploadRecord("2", "d1") && m_Reports.WaitFor(1) &&
                               m_Reports.Lines()[0] == "rec:1:0:d1" && m_Server.Requests().size() == 1u;
-            // _exit: the child ends here with its transfer threads still parked; the sanitizers'
-            // exit-time thread and leak reports belong to the parent.
-            _exit(sent ? 0 : 1);
+            // The child joins its transfer threads, then ends without the parent's teardown.
+            const bool idle = m_Sdk.WaitIdle(20000);
+            m_Server.Stop();
+            _exit(sent && idle ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }
