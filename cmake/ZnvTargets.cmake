@@ -161,7 +161,7 @@ if(NOT ZNV_TEST_RUN MATCHES "^(tests|programs)$")
 endif()
 
 # znv_test([PER_TEST] [DEPS targets...] [LABELS labels...] [SOURCES extra...] [PLAIN_ONLY files...])
-# One GoogleTest executable per tests/ folder; each test runs in its own process under CTest.
+# One GoogleTest executable per tests/ folder; CTest runs it as ZNV_TEST_RUN says.
 # PLAIN_ONLY names test files of pure arithmetic (tables, formulas): no outside input, no memory
 # handed between owners, no threads. The sanitizer builds leave them out; the plain build runs them.
 # LABELS threads marks a program whose tests start threads: the ThreadSanitizer pass of
@@ -222,8 +222,7 @@ function(znv_test)
   endif()
   if(ZNV_TEST_RUN STREQUAL "programs" AND NOT A_PER_TEST)
     add_test(NAME ${name} COMMAND ${name})
-    set(environment ${ZNV_TEST_ENVIRONMENT} GTEST_OUTPUT=xml:${CMAKE_BINARY_DIR}/test-results/${name}.xml)
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
+    znv_test_environment(${name} ENVIRONMENT GTEST_OUTPUT=xml:${CMAKE_BINARY_DIR}/test-results/${name}.xml)
     if(A_LABELS)
       set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS}")
     endif()
