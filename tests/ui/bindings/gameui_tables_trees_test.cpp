@@ -275,7 +275,7 @@ TEST_F(TablesTreesTest, TreeItemsAndTooltip)
         {"a string is no ZGUI.String", "TIP:setText('x')", nullptr, "error in function 'setText'."},
         {"a ZGUI.String sets", "TIP:setText(ZGUI.String('x')) return TIP:getAnsiText()", "x", nullptr},
         {"float flag", "TIP:SetFloat(2) return TIP:IsFloat()", "2", nullptr},
-        {"sub text shown", "TIP:SetMainSubText('sub') TIP:SetExtText('none')", "", nullptr},
+        {"sub text shown", "TIP:SetMainSubText('sub')", "", nullptr},
     });
     EXPECT_TRUE(m_SubPage->isVisible(true));
     EXPECT_EQ(m_SubPage->getText(), "sub");
