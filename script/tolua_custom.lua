@@ -360,3 +360,48 @@ _basic_ctype.zguiuserdata = "void*"
 function pre_output_hook(package)
   output('#include "script/tolua_custom.h"\n')
 end
+
+-- The game's tables, trees and tooltips ----------------------------------------------------------
+-- Their translated members, added to the list above.
+for _, row in ipairs({
+  { "ZGUI::STable", "SetSelectedLine", nil, { "any" } },
+  { "ZGUI::STable", "SetSelectedLineByID", nil, { "any" } },
+  { "ZGUI::STable", "RemoveLineByID", nil, { "any" } },
+  { "ZGUI::STable", "SetColumnNum", nil, { "any" } },
+  { "ZGUI::STree", "SetItemSelectStateByID", nil, { "ZGUI::Exception", "any" } },
+}) do
+  table.insert(ZnvTranslatedExceptions, row)
+end
+
+-- Variables whose native member is reached otherwise than by the name they are declared (and
+-- self-checked) under: {class type, text the generator writes, replacement}.
+ZnvVariableAccess = {
+  -- ui/bindings/gameui/widgets2_glue.h
+  { "ZGUI::STableColumn", "self->Width", "self->width" },
+  { "ZGUI::STableLine", "self->m_Selected", "ZGUI::STableLineSelected(self)" },
+}
+
+local variable_supcode = classVariable.supcode
+function classVariable:supcode()
+  local pieces = {}
+  local saved = _OUTPUT
+  _OUTPUT = {
+    write = function(_, p1, p2, p3, p4, p5, p6, p7, p8)
+      for _, v in ipairs({ p1, p2, p3, p4, p5, p6, p7, p8 }) do table.insert(pieces, tostring(v)) end
+    end,
+  }
+  variable_supcode(self)
+  _OUTPUT = saved
+  local text = table.concat(pieces)
+  local owner = self.parent and self.parent.type
+  for _, row in ipairs(ZnvVariableAccess) do
+    if row[1] == owner then
+      local s, e = string.find(text, row[2], 1, true)
+      while s do
+        text = string.sub(text, 1, s - 1) .. row[3] .. string.sub(text, e + 1)
+        s, e = string.find(text, row[2], s + string.len(row[3]), true)
+      end
+    end
+  end
+  _OUTPUT:write(text)
+end

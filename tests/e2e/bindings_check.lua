@@ -301,6 +301,31 @@ if ZGUI then
   check_eq("SLOElemInfo:SetElemType(7)", (function() elem:SetElemType(7) return elem:GetElemType() end)(), 1)
 end
 
+-- The game's table on the sample login layout: a text item placed by the script, the selection
+-- read back as a number.
+if ZGUI and ZGUI.CreateTableTextItem then
+  local wm = ZGUI.WindowManager:getSingleton()
+  local root = wm:loadWindowLayout("login.layout", "e2e_w2t_")
+  check("loadWindowLayout('login.layout', 'e2e_w2t_')", root ~= nil, root)
+  if root then
+    local servers = tolua.cast(wm:getWindow("e2e_w2t_login_servers"), "ZGUI::STable")
+    check("the sample table", servers ~= nil, servers)
+    if servers then
+      local line = servers:AddLine()
+      local item = ZGUI.CreateTableTextItem("realm")
+      check_eq("STable:SetItem(item, line, 0)", servers:SetItem(item, line, 0), nil)
+      check_eq("the placed item", line:GetItem(0) and line:GetItem(0):GetAnsiText(), "realm")
+      local idx = servers:GetSelectedLineIdx()
+      check("GetSelectedLineIdx() is a number", type(idx) == "number", idx)
+      check_eq("GetSelectedLineIdx() without a selection", idx, servers:GetLineCount())
+      local ok, err = pcall(ZGUI.STable.GetSelectedLineIdx, nil)
+      check("STable.GetSelectedLineIdx(nil) raises",
+            not ok and string.find(tostring(err), "invalid 'self' in function 'GetSelectedLineIdx'", 1, true), err)
+    end
+    wm:destroyWindow(wm:getWindow("e2e_w2t_login_root"))
+  end
+end
+
 if failed == 0 then
   print("bindings check: all passed")
 end

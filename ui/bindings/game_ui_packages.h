@@ -13,3 +13,4 @@ int luaopen_SLayout(lua_State* L);
 int tolua_gameui_services_open(lua_State* L);
 int tolua_gameui_app_open(lua_State* L);
 int tolua_gameui_widgets1_open(lua_State* L);
+int tolua_gameui_widgets2_open(lua_State* L);

@@ -272,6 +272,7 @@ int tolua_GameUI_open(lua_State* L)
     // The generated member packages, in this order; each fills shells declared above.
     for (lua_CFunction open : {&tolua_gameui_services_open,
                                &tolua_gameui_app_open,
-                               &tolua_gameui_widgets1_open}) open(L);
+                               &tolua_gameui_widgets1_open,
+                               &tolua_gameui_widgets2_open}) open(L);
     return 1;
 }
