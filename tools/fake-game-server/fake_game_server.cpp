@@ -168,6 +168,17 @@ SFakeRecord SFakeDecode(const uint8_t* data, uint32_t length)
             }
         }
         break;
+    case 15:
+        if (in.size() >= 7 && in[1] == 0) {
+            rec.m_ChatSubId = 0;
+            rec.m_ChatChannel = SLoadLe32(in.data() + 2);
+            rec.m_ChatText = TextField(in, 6, in.size() - 6);
+        } else if (in.size() >= 20 && in[1] == 1) {
+            rec.m_ChatSubId = 1;
+            rec.m_ChatTo = TextField(in, 2, 17);
+            rec.m_ChatText = TextField(in, 19, in.size() - 19);
+        }
+        break;
     default:
         break;
     }
@@ -198,6 +209,11 @@ std::string SFakeDescribe(const SFakeRecord& rec)
             line += " account " + rec.m_Account;
         if (!rec.m_RoleName.empty())
             line += " role " + rec.m_RoleName;
+    } else if (rec.m_ChatSubId == 0) {
+        snprintf(buf, sizeof(buf), "chat line in channel %u: ", rec.m_ChatChannel);
+        line += buf + rec.m_ChatText;
+    } else if (rec.m_ChatSubId == 1) {
+        line += "private chat line to " + rec.m_ChatTo + ": " + rec.m_ChatText;
     } else {
         snprintf(buf, sizeof(buf), "category %u, %zu bytes", rec.m_Category, rec.m_Inner.size());
         line += buf;
