@@ -100,6 +100,18 @@ bool DecodeOne(const uint8_t* data, uint32_t length, uint32_t& pos, std::string&
     }
 }
 
+// The named calls a log names instead of showing their CRC: the requests the scenario waits
+// for and a few the client sends on its own.
+const char* KnownCallName(uint32_t crc)
+{
+    static const char* const kNames[] = {"Buy", "Sell", "ReqRcvT", "ReqAbandonT", "ReqStopMovie", "ReqCbtChgSkill",
+                                         "ReqTriggerPlay", "ReqProcGame", "ReqLgRoLs", "ReqLgout", "ReqChatBS"};
+    for (const char* n : kNames)
+        if (SFakeGameServer::NameCrc(n) == crc)
+            return n;
+    return nullptr;
+}
+
 }  // namespace
 
 bool SFakeDecodeValues(const uint8_t* data, uint32_t length, std::vector<std::string>& out)
@@ -194,8 +206,13 @@ std::string SFakeDescribe(const SFakeRecord& rec)
         line += buf;
     }
     if (rec.m_IsNamedCall) {
-        snprintf(buf, sizeof(buf), "call %08x(", rec.m_NameCrc);
-        line += buf;
+        const char* name = KnownCallName(rec.m_NameCrc);
+        if (name) {
+            line += std::string("call ") + name + "(";
+        } else {
+            snprintf(buf, sizeof(buf), "call %08x(", rec.m_NameCrc);
+            line += buf;
+        }
         for (size_t i = 0; i < rec.m_Args.size(); ++i)
             line += (i ? ", " : "") + rec.m_Args[i];
         line += rec.m_ArgsOk ? ")" : " <bad values>)";

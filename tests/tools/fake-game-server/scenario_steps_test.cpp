@@ -145,8 +145,8 @@ TEST_F(ScenarioSteps, StepsWaitForTheClientsRequests)
     line.insert(line.end(), text.begin(), text.end());
     line.push_back(0);
     // The client sends its chat lines as reliable requests.
+    const size_t before = m_Client.m_Seen.size();
     ASSERT_TRUE(m_Client.Send(Concat({{0x14, 9, 0, 0, 0}, line})));
-    ASSERT_TRUE(m_Client.Until(Category(130)));
     ASSERT_TRUE(m_Client.Until(Category(114, 5), &rec));
     EXPECT_STREQ(reinterpret_cast<const char*>(rec.data() + 2), "Hero");
     EXPECT_EQ(SLoadLe32(rec.data() + 22), 3u);
@@ -175,6 +175,11 @@ TEST_F(ScenarioSteps, StepsWaitForTheClientsRequests)
     ASSERT_TRUE(m_Scenario->WaitFinished(5000));
     EXPECT_FALSE(m_Scenario->HasFailed());
     EXPECT_TRUE(m_Client.m_Faults.empty()) << m_Client.m_Faults.front();
+    // The chat request was acknowledged on the way (the ack and the answers cross).
+    bool acked = false;
+    for (size_t i = before; i < m_Client.m_Seen.size(); ++i)
+        acked = acked || (m_Client.m_Seen[i][0] == 130 && SLoadLe32(m_Client.m_Seen[i].data() + 1) == 9);
+    EXPECT_TRUE(acked);
 
     // The output: each wait before what it got, the steps in order, and the end.
     const char* const kOrder[] = {"scenario: step 0 waiting for the role to enter the game",
@@ -183,7 +188,7 @@ TEST_F(ScenarioSteps, StepsWaitForTheClientsRequests)
                                   "scenario: step 1 npc Guide walks to 3400,3200 sent",
                                   "scenario: step 2 shop 1 opens sent",
                                   "scenario: step 2 waiting for Buy",
-                                  "scenario: step 2 got call",
+                                  "scenario: step 2 got call Buy(i:1, u:1, i:2)",
                                   "scenario: step 2 money 980 sent",
                                   "scenario: step 3 waiting for a chat line",
                                   "scenario: step 3 got reliable #9 chat line in channel 3: hello meadow",
@@ -193,7 +198,7 @@ TEST_F(ScenarioSteps, StepsWaitForTheClientsRequests)
                                   "scenario: step 4 task 1 added sent",
                                   "scenario: step 5 cut-scene 1 ordered (S2C 1) sent",
                                   "scenario: step 5 waiting for ReqStopMovie",
-                                  "scenario: step 5 got call",
+                                  "scenario: step 5 got call ReqStopMovie()",
                                   "scenario: step 6 level 11 for the role sent",
                                   "scenario: done"};
     int last = -1;
