@@ -100,6 +100,18 @@ bool DecodeOne(const uint8_t* data, uint32_t length, uint32_t& pos, std::string&
     }
 }
 
+// The named calls a log names instead of showing their CRC: the requests the scenario waits
+// for and a few the client sends on its own.
+const char* KnownCallName(uint32_t crc)
+{
+    static const char* const kNames[] = {"Buy", "Sell", "ReqRcvT", "ReqAbandonT", "ReqStopMovie", "ReqCbtChgSkill",
+                                         "ReqTriggerPlay", "ReqProcGame", "ReqLgRoLs", "ReqLgout", "ReqChatBS"};
+    for (const char* n : kNames)
+        if (SFakeGameServer::NameCrc(n) == crc)
+            return n;
+    return nullptr;
+}
+
 }  // namespace
 
 bool SFakeDecodeValues(const uint8_t* data, uint32_t length, std::vector<std::string>& out)
@@ -168,6 +180,17 @@ SFakeRecord SFakeDecode(const uint8_t* data, uint32_t length)
             }
         }
         break;
+    case 15:
+        if (in.size() >= 7 && in[1] == 0) {
+            rec.m_ChatSubId = 0;
+            rec.m_ChatChannel = SLoadLe32(in.data() + 2);
+            rec.m_ChatText = TextField(in, 6, in.size() - 6);
+        } else if (in.size() >= 20 && in[1] == 1) {
+            rec.m_ChatSubId = 1;
+            rec.m_ChatTo = TextField(in, 2, 17);
+            rec.m_ChatText = TextField(in, 19, in.size() - 19);
+        }
+        break;
     default:
         break;
     }
@@ -183,8 +206,13 @@ std::string SFakeDescribe(const SFakeRecord& rec)
         line += buf;
     }
     if (rec.m_IsNamedCall) {
-        snprintf(buf, sizeof(buf), "call %08x(", rec.m_NameCrc);
-        line += buf;
+        const char* name = KnownCallName(rec.m_NameCrc);
+        if (name) {
+            line += std::string("call ") + name + "(";
+        } else {
+            snprintf(buf, sizeof(buf), "call %08x(", rec.m_NameCrc);
+            line += buf;
+        }
         for (size_t i = 0; i < rec.m_Args.size(); ++i)
             line += (i ? ", " : "") + rec.m_Args[i];
         line += rec.m_ArgsOk ? ")" : " <bad values>)";
@@ -198,6 +226,11 @@ std::string SFakeDescribe(const SFakeRecord& rec)
             line += " account " + rec.m_Account;
         if (!rec.m_RoleName.empty())
             line += " role " + rec.m_RoleName;
+    } else if (rec.m_ChatSubId == 0) {
+        snprintf(buf, sizeof(buf), "chat line in channel %u: ", rec.m_ChatChannel);
+        line += buf + rec.m_ChatText;
+    } else if (rec.m_ChatSubId == 1) {
+        line += "private chat line to " + rec.m_ChatTo + ": " + rec.m_ChatText;
     } else {
         snprintf(buf, sizeof(buf), "category %u, %zu bytes", rec.m_Category, rec.m_Inner.size());
         line += buf;

@@ -12,7 +12,7 @@
 #include <vector>
 
 // One record the client sent, decoded. Client-to-server categories: 0 named call, 1 keep-alive,
-// 2 login and role records, 0x14 reliable request (wrapping one of the others).
+// 2 login and role records, 15 chat lines, 0x14 reliable request (wrapping one of the others).
 struct SFakeRecord {
     std::vector<uint8_t> m_Bytes;  // the payload as received
     bool m_Reliable = false;       // wrapped in a reliable request
@@ -33,6 +33,11 @@ struct SFakeRecord {
     int m_LoginSubId = -1;   // category 2 records: the sub-id
     std::string m_Account;   // login and registration records (never the password)
     std::string m_RoleName;  // create, delete, select and rename records (the current name)
+
+    int m_ChatSubId = -1;      // category 15 records: 0 a line in a channel, 1 a private line
+    uint32_t m_ChatChannel = 0;
+    std::string m_ChatTo;      // the receiver of a private line
+    std::string m_ChatText;
 };
 
 // One line describing a record, for logs; secrets are left out.

@@ -1,0 +1,422 @@
+// The scenario against the real client: client interface, core, logic modules and bindings over
+// loopback with the test clock. The test stands in for the UI: it answers each step as a player's
+// scripts would, and checks what the client's own record handlers made of the server's records,
+// the broken ones included.
+#include <gtest/gtest.h>
+#include <lua.hpp>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/logic_math.h"
+#include "client/core/client_core.h"
+#include "client/core/client_interface.h"
+#include "client/core/client_log.h"
+#include "client/core/client_login_mgr.h"
+#include "client/core/tab_config.h"
+#include "client/logic/item/item.h"
+#include "client/logic/logic_modules.h"
+#include "client/logic/map/instance_cfg.h"
+#include "client/logic/map/logic_map.h"
+#include "client/logic/map/map_cfg.h"
+#include "client/logic/map/map_set.h"
+#include "client/logic/player/combat/combat_mgr.h"
+#include "client/logic/npc/npc.h"
+#include "client/logic/npc/npc_set.h"
+#include "client/logic/player/local/player.h"
+#include "client/logic/player/local/player_set.h"
+#include "system/time.h"
+#include "tests/client/core/recording_graphic.h"
+#include "tests/support/client_wiring_kit.h"
+#include "tests/support/temp_dir.h"
+#include "tools/fake-game-server/fake_scenario.h"
+#include "tools/fake-game-server/fake_world.h"
+#include "tools/sample-data/sample_data.h"
+
+namespace {
+
+// Every event table records its calls as "Table.Event:arg:arg" (numbers, texts and booleans);
+// S2C 1 and 2 record the movie order and the start of the rounds.
+const char* kRecorderScript =
+    "Events = {}\n"
+    "local function recorder(name)\n"
+    "  return setmetatable({}, {__index = function(t, key)\n"
+    "    return function(...)\n"
+    "      local line = name .. '.' .. tostring(key)\n"
+    "      for i = 1, select('#', ...) do\n"
+    "        local v = select(i, ...)\n"
+    "        if type(v) == 'number' or type(v) == 'string' or type(v) == 'boolean' then\n"
+    "          line = line .. ':' .. tostring(v)\n"
+    "        end\n"
+    "      end\n"
+    "      Events[#Events + 1] = line\n"
+    "    end\n"
+    "  end})\n"
+    "end\n"
+    "for _, name in ipairs({'OnCoreEvent', 'OnLoginEvent', 'OnPlayerEvent', 'OnMapEvent', 'OnItemEvent',\n"
+    "    'OnChatEvent', 'OnSkillEvent', 'OnCombatEvent', 'OnStatusEvent', 'OnDialogEvent', 'DiagEnv',\n"
+    "    'MainUI'}) do\n"
+    "  _G[name] = recorder(name)\n"
+    "end\n"
+    "G_LogicEnv = {}\n"
+    "function G_LogicEnv:Init() end\n"
+    "function G_LogicEnv:Exit() end\n";
+// The rounds start as a game's scripts start them: on the client map's combat manager.
+const char* kS2CScript =
+    "S2C = {}\n"
+    "S2C[1] = function(movie) Events[#Events + 1] = 'S2C.PlayMovie:' .. tostring(movie) end\n"
+    "S2C[2] = function()\n"
+    "  Events[#Events + 1] = 'S2C.TriggerPlay'\n"
+    "  SGetMapSet():GetClientMap():GetCombatMgr():TriggerPlay()\n"
+    "end\n";
+
+// A table file of the creator's columns with one data row: the cells given by column number,
+// every other cell 0 or empty.
+std::string OneRowTable(const STabConfigCreator& c, const std::map<size_t, std::string>& cells)
+{
+    std::string names, flags, row;
+    for (size_t i = 0; i < c.GetCols().size(); ++i) {
+        const std::string sep = i ? "\t" : "";
+        names += sep + c.GetCols()[i].m_Name;
+        flags += sep + "0";
+        const auto cell = cells.find(i);
+        row += sep + (cell != cells.end() ? cell->second : c.GetCols()[i].m_Type == TABCFG_COL_STR ? "" : "0");
+    }
+    return names + "\r\n" + flags + "\r\n" + row + "\r\n";
+}
+
+// Sets the value of a key wherever "key=" begins a line of an INI file.
+void SetIniKey(const std::string& path, const std::string& key, const std::string& value)
+{
+    std::string text = znvtest::ReadFile(path);
+    for (size_t at = text.find(key + "="); at != std::string::npos; at = text.find(key + "=", at + 1)) {
+        if (at != 0 && text[at - 1] != '\n')
+            continue;
+        const size_t end = text.find_first_of("\r\n", at);
+        text.replace(at, end - at, key + "=" + value);
+    }
+    znvtest::WriteFile(path, text);
+}
+
+// Sets the cell of a named column in every data row of a table file (name row, flag row, rows).
+void SetTableCell(const std::string& path, const std::string& column, const std::string& value)
+{
+    std::vector<std::vector<std::string>> rows;
+    std::string text = znvtest::ReadFile(path), line;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find("\r\n", at);
+        end = end == std::string::npos ? text.size() : end;
+        std::vector<std::string> cells;
+        const std::string l = text.substr(at, end - at);
+        for (size_t c = 0;;) {
+            const size_t tab = l.find('\t', c);
+            cells.push_back(l.substr(c, tab == std::string::npos ? std::string::npos : tab - c));
+            if (tab == std::string::npos)
+                break;
+            c = tab + 1;
+        }
+        rows.push_back(cells);
+        at = end + 2;
+    }
+    ASSERT_GE(rows.size(), 3u) << path;
+    const auto col = std::find(rows[0].begin(), rows[0].end(), column);
+    ASSERT_NE(col, rows[0].end()) << column;
+    text.clear();
+    for (size_t r = 0; r < rows.size(); ++r) {
+        if (r >= 2)
+            rows[r][static_cast<size_t>(col - rows[0].begin())] = value;
+        for (size_t c = 0; c < rows[r].size(); ++c)
+            text += (c ? "\t" : "") + rows[r][c];
+        text += "\r\n";
+    }
+    znvtest::WriteFile(path, text);
+}
+
+// Repeats the first data row of a table file until the table has rows data rows.
+void RepeatDataRow(const std::string& path, int rows)
+{
+    std::string text = znvtest::ReadFile(path);
+    const size_t names = text.find("\r\n");
+    const size_t flags = names == std::string::npos ? names : text.find("\r\n", names + 2);
+    const size_t first = flags == std::string::npos ? flags : text.find("\r\n", flags + 2);
+    ASSERT_NE(first, std::string::npos) << path;
+    const std::string row = text.substr(flags + 2, first + 2 - (flags + 2));
+    text.resize(first + 2);
+    for (int r = 1; r < rows; ++r)
+        text += row;
+    znvtest::WriteFile(path, text);
+}
+
+class ScenarioClient : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(getcwd(m_OldCwd, sizeof(m_OldCwd)), nullptr);
+        ASSERT_TRUE(SWriteSampleDataRoot(m_Dir.path().c_str()));
+        znvtest::WriteFile(m_Dir / "scripts/base/znv_logic_frame.lua", kRecorderScript);
+        znvtest::WriteFile(m_Dir / "scripts/s2crpc.lua", kS2CScript);
+        znvtest::WriteFile(m_Dir / "scripts/userfunc/preload_c.lua", "UserFunc = {}\n");
+        znvtest::WriteFile(m_Dir / "settings/nativefunc.txt", "Id\tName\r\n0\t0\r\n");
+        // A bag of 24 cells and stacks of 20, as the scenario's goods need.
+        SetIniKey(m_Dir / "settings/player/playercfg.ini", "player_box_initsize", "24");
+        SetTableCell(m_Dir / "settings/item/medicine.txt", "item_attr_statck", "20");
+        SetTableCell(m_Dir / "settings/item/material.txt", "item_attr_statck", "20");
+        ASSERT_EQ(chdir(m_Dir.path().c_str()), 0);
+        SSetClientLog(&m_Log);
+        SSetTestMilliSecondes(5000000);
+        ASSERT_TRUE(m_Math.Init(1024, 65536, 1024));
+        m_Out = fopen(m_OutPath.c_str(), "w");
+        ASSERT_NE(m_Out, nullptr);
+        m_World.SetSendState(true);
+        m_Server.SetOnRecord([this](const SFakeRecord& rec) { m_World.Answer(m_Server, rec); });
+        ASSERT_TRUE(m_Server.Start());
+    }
+    void TearDown() override
+    {
+        if (m_Scenario)
+            m_Scenario->Stop();
+        if (HasFailure()) {
+            std::ifstream in(m_OutPath);
+            for (std::string l; std::getline(in, l);)
+                printf("%s\n", l.c_str());
+        }
+        m_Server.Stop();
+        if (m_Client) {
+            m_Client->UnInit();
+            m_Client->Release();
+        }
+        if (m_Out)
+            fclose(m_Out);
+        SClearTestMilliSecondes();
+        SSetClientLog(nullptr);
+        EXPECT_EQ(chdir(m_OldCwd), 0);
+    }
+
+    void StartClient()
+    {
+        m_Client = SCreateClientInterface(znvtest::LogicWorldLinks());
+        ASSERT_NE(m_Client, nullptr);
+        ASSERT_TRUE(m_Client->Init(&m_Graphic, &m_Math)) << m_Log.GetString();
+        ASSERT_TRUE(m_Client->StartLogic(nullptr, nullptr, nullptr, nullptr, nullptr, 0, "device")) << m_Log.GetString();
+        ASSERT_TRUE(m_Client->StartLogic(nullptr, nullptr, nullptr, nullptr, nullptr, 1, "")) << m_Log.GetString();
+    }
+    void Play(const std::vector<std::string>& steps)
+    {
+        m_Scenario.reset(new SFakeScenario(m_Server, m_World, steps, m_Out));
+        m_Scenario->SetPace(0);
+        m_Scenario->SetWaitLimit(20000);
+        m_Scenario->Start();
+    }
+    // Logs in through the login manager and selects the role, up to the main screen.
+    void Enter()
+    {
+        const std::string start = "LoginMgr:StartLogin('127.0.0.1', " + std::to_string(m_Server.GetPort()) +
+                                  ", 'Alice', 'pw-Secret')";
+        ASSERT_TRUE(SSDo(start.c_str())) << m_Log.GetString();
+        ASSERT_TRUE(FrameUntil([&] { return Has("OnLoginEvent.OnSelectRoleShow"); })) << m_Log.GetString();
+        ASSERT_TRUE(SSDo("LoginMgr:SelectRole('Hero')"));
+        ASSERT_TRUE(FrameUntil([&] { return Has("MainUI.Show") && Has("OnCoreEvent.StartGame"); })) << m_Log.GetString();
+    }
+    // One client frame 10 ms of test clock later, until pred holds (at most ms of real time).
+    // The test clock runs about five times as fast as the real one: the link's keep-alive goes by
+    // the real seconds clock, and 60 s of test clock without a record would end the link.
+    bool FrameUntil(const std::function<bool()>& pred, int ms = 10000)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            SAdvanceTestMilliSecondes(10);
+            m_Client->Update();
+            if (pred())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return pred();
+    }
+    std::vector<std::string> EventList()
+    {
+        lua_State* L = SGetClientScriptEnv()->GetLuaState();
+        std::vector<std::string> out;
+        lua_getglobal(L, "Events");
+        for (int i = 1; lua_istable(L, -1); ++i) {
+            lua_rawgeti(L, -1, i);
+            if (!lua_isstring(L, -1)) {
+                lua_pop(L, 1);
+                break;
+            }
+            out.push_back(lua_tostring(L, -1));
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+        return out;
+    }
+    bool Has(const std::string& event)
+    {
+        for (const std::string& e : EventList())
+            if (e == event)
+                return true;
+        return false;
+    }
+    bool HasPrefix(const std::string& start)
+    {
+        for (const std::string& e : EventList())
+            if (e.compare(0, start.size(), start) == 0)
+                return true;
+        return false;
+    }
+    int Count(const std::string& event)
+    {
+        int n = 0;
+        for (const std::string& e : EventList())
+            n += e == event;
+        return n;
+    }
+    // Whether the scenario wrote a line that starts so (its output read apart from its stream).
+    bool Said(const std::string& start)
+    {
+        std::ifstream in(m_OutPath);
+        for (std::string l; std::getline(in, l);)
+            if (l.compare(0, start.size(), start) == 0)
+                return true;
+        return false;
+    }
+    static SItem* BagItem(uint32_t id)
+    {
+        SPlayer* player = SGetLocalPlayer();
+        return player ? player->GetItemList().SearchID(id) : nullptr;
+    }
+    size_t LogCount(const std::string& text)
+    {
+        const std::string log = m_Log.GetString();
+        size_t n = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++n;
+        return n;
+    }
+
+    char m_OldCwd[4096] = {};
+    znvtest::TempDir m_Dir;
+    SStrOutput m_Log;
+    SLogicMath m_Math;
+    unittest::CallLog m_Calls;
+    unittest::RecordingGraphic m_Graphic{m_Calls};
+    IClientInterface* m_Client = nullptr;
+    znvtest::TempDir m_OutDir;
+    const std::string m_OutPath = m_OutDir / "scenario.out";
+    FILE* m_Out = nullptr;
+    SFakeGameServer m_Server;
+    SFakeWorld m_World{"Hero"};
+    std::unique_ptr<SFakeScenario> m_Scenario;
+};
+
+}  // namespace
+
+// The session's steps as the player meets them, each answered as the UI's scripts would; the
+// client's handlers take every record, and the two broken records each cost one link that the
+// client gets back with nothing lost.
+TEST_F(ScenarioClient, TheClientPlaysTheSessionAndComesBackFromTheFaults)
+{
+    StartClient();
+    Play({"npc", "item", "shop", "chat", "task", "movie", "level", "fault"});
+    Enter();
+    SClientLoginMgr* login = SGetClientLoginMgr();
+    ASSERT_NE(login, nullptr);
+    EXPECT_EQ(kLoginStateInGame, login->GetLoginState());
+
+    // The Guide appears on the map and walks its route.
+    ASSERT_TRUE(FrameUntil([&] { return Said("scenario: step 1 npc Guide walks to 3400,3200 sent"); }));
+    ASSERT_TRUE(FrameUntil([&] { return SGetNpcSet()->FindNpcByID(kFakeNpcId) != nullptr; })) << m_Log.GetString();
+    EXPECT_TRUE(Has("OnMapEvent.OnPlayerAdded"));
+
+    // The item lands in the bag.
+    ASSERT_TRUE(FrameUntil([&] { return BagItem(5001) != nullptr; })) << m_Log.GetString();
+    EXPECT_EQ(BagItem(5001)->GetCount(), 3);
+
+    // The shop opens; buying two pieces brings them into the bag and takes the money.
+    ASSERT_TRUE(FrameUntil([&] { return Has("OnPlayerEvent.OpenSale:1"); })) << m_Log.GetString();
+    ASSERT_TRUE(SSDo("SCallSvr('Buy', 1, 1, 2)"));
+    ASSERT_TRUE(FrameUntil([&] { return BagItem(5002) != nullptr; })) << m_Log.GetString();
+    EXPECT_EQ(BagItem(5002)->GetCount(), 2);
+    EXPECT_TRUE(FrameUntil([&] { return SGetLocalPlayer()->GetMoneyInBox() == 980; }));
+    EXPECT_TRUE(Has("OnItemEvent.ItemBought"));
+
+    // A chat line goes out and comes back in its channel, with the Guide's answer.
+    ASSERT_TRUE(SSDo("ChatMgr:ReqChatInRoom(3, 'hello meadow')"));
+    ASSERT_TRUE(FrameUntil([&] { return Said("scenario: step 4 Guide's answer in channel 3 sent"); })) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil([&] { return HasPrefix("OnChatEvent.ShowMsgInChannel:Guide:0:Welcome to the meadow, Hero!:3:"); }))
+        << m_Log.GetString();
+    EXPECT_TRUE(HasPrefix("OnChatEvent.ShowMsgInChannel:Hero:0:hello meadow:3:"));
+
+    // The task is offered in a dialogue and accepted.
+    ASSERT_TRUE(FrameUntil([&] { return HasPrefix("DiagEnv.ShowFixDlg:1:Bandits roam the meadow."); })) << m_Log.GetString();
+    ASSERT_TRUE(SSDo("SCallSvrET('ReqRcvT', 1, 0, 0)"));
+    ASSERT_TRUE(FrameUntil([&] { return SGetLocalPlayer()->GetTask().IsTaskProc(kFakeTaskId); })) << m_Log.GetString();
+
+    // The cut-scene order reaches the scripts; its end goes back to the server.
+    ASSERT_TRUE(FrameUntil([&] { return Has("S2C.PlayMovie:1"); })) << m_Log.GetString();
+    ASSERT_TRUE(SSDo("SCallSvrET('ReqStopMovie')"));
+
+    // The level gain.
+    ASSERT_TRUE(FrameUntil([&] { return SGetLocalPlayerNpc() && SGetLocalPlayerNpc()->GetLevel() == kFakeLevelGained; }))
+        << m_Log.GetString();
+
+    // The fault step: both broken records drop the link, the client logs in again on its own and
+    // returns to the game, and the held state comes back with each entry.
+    ASSERT_TRUE(FrameUntil([&] { return m_Scenario->IsFinished(); }, 30000)) << m_Log.GetString();
+    EXPECT_FALSE(m_Scenario->HasFailed());
+    EXPECT_EQ(m_Server.GetAcceptCount(), 3);
+    EXPECT_EQ(LogCount("Invalid protocol s2c"), 2u) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil([&] { return Count("OnCoreEvent.StartGame") == 3; })) << m_Log.GetString();
+    EXPECT_EQ(kLoginStateInGame, login->GetLoginState());
+    EXPECT_EQ(login->IsGameReconnecting(), 0);
+    EXPECT_FALSE(Has("OnLoginEvent.ExitGame"));
+    ASSERT_NE(BagItem(5001), nullptr);
+    EXPECT_EQ(BagItem(5001)->GetCount(), 3);
+    ASSERT_NE(BagItem(5002), nullptr);
+    EXPECT_EQ(BagItem(5002)->GetCount(), 2);
+    EXPECT_EQ(SGetLocalPlayer()->GetMoneyInBox(), 980);
+    EXPECT_TRUE(SGetLocalPlayer()->GetTask().IsTaskProc(kFakeTaskId));
+    EXPECT_EQ(SGetLocalPlayerNpc()->GetLevel(), kFakeLevelGained);
+    EXPECT_EQ(m_Log.GetString().find("pw-Secret"), std::string::npos);
+}
+
+// The fight: the start reaches the client map's combat manager, the rounds' start reaches the
+// scripts, the role's skill choice goes out, and the server's result is the fight's result.
+TEST_F(ScenarioClient, TheFightEndsWithTheServersResult)
+{
+    // Fight 1 on the meadow: its centre is spawn group "centre" of the meadow, no enemies of its
+    // own, the players listed by the server (arrange type 1), the fight starting at once
+    // (pre-scene mode 2).
+    znvtest::WriteFile(m_Dir / SGetInstFightSetCreator().GetPath(),
+                       OneRowTable(SGetInstFightSetCreator(), {{4, "2"}, {15, "1"}, {16, "centre"}, {90, "50"},
+                                                              {92, "1"}}));
+    znvtest::WriteFile(m_Dir / "settings/map/spawn/1.txt",
+                       OneRowTable(SMapSpawnCfgCreatorImp(), {{MSPAWN_X, "3200"}, {MSPAWN_Y, "3600"},
+                                                              {MSPAWN_NAME, "centre"}}));
+    // Fighters wear the player templates 289..291 and the partner templates 471..473.
+    RepeatDataRow(m_Dir / "settings/npc/npctemplate.txt", 473);
+    StartClient();
+    Play({"fight"});
+    Enter();
+    ASSERT_TRUE(FrameUntil([&] { return Has("S2C.TriggerPlay"); })) << m_Log.GetString();
+    EXPECT_TRUE(Has("OnCombatEvent.NotifyFightStep:1"));
+    SCombatMgr& combat = SGetMapSet()->GetClientMap()->GetCombatMgr();
+    EXPECT_EQ(combat.GetFightId(), kFakeFightId);
+    EXPECT_TRUE(FrameUntil([&] { return combat.IsPlaying(); })) << combat.GetState();
+    EXPECT_EQ(combat.GetQueueCnt(), 2) << m_Log.GetString();  // the role and the bandit
+    ASSERT_TRUE(SSDo("SCallSvrET('ReqCbtChgSkill', 1, 1)"));
+    ASSERT_TRUE(FrameUntil([&] { return Has("OnSkillEvent.OnCombatResult:1"); })) << m_Log.GetString();
+    EXPECT_EQ(combat.GetResult(), kFakeFightResult);
+    ASSERT_TRUE(FrameUntil([&] { return m_Scenario->IsFinished(); }));
+    EXPECT_FALSE(m_Scenario->HasFailed());
+    EXPECT_EQ(m_Server.GetAcceptCount(), 1);
+    EXPECT_EQ(m_Log.GetString().find("refused"), std::string::npos) << m_Log.GetString();
+}

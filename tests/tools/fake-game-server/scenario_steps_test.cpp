@@ -1,0 +1,315 @@
+// The scenario of the fake game server on the wire: its steps in order, each waiting for the
+// client's request, every record within the client's length table, and the fault step's two
+// broken records followed by the held state on each new link.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "system/byte_order.h"
+#include "tests/support/temp_dir.h"
+#include "tests/tools/fake-game-server/raw_game_client.h"
+#include "tools/fake-game-server/fake_scenario.h"
+#include "tools/fake-game-server/fake_world.h"
+
+namespace fakeserver_test {
+namespace {
+
+class ScenarioSteps : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_Out = fopen(m_OutPath.c_str(), "w");
+        ASSERT_NE(m_Out, nullptr);
+        m_World.SetSendState(true);
+        m_Server.SetOnRecord([this](const SFakeRecord& rec) { m_World.Answer(m_Server, rec); });
+        ASSERT_TRUE(m_Server.Start());
+    }
+    void TearDown() override
+    {
+        if (m_Scenario)
+            m_Scenario->Stop();
+        m_Server.Stop();
+        if (m_Out)
+            fclose(m_Out);
+    }
+    void Play(const std::vector<std::string>& steps)
+    {
+        m_Scenario.reset(new SFakeScenario(m_Server, m_World, steps, m_Out));
+        m_Scenario->SetPace(0);
+        m_Scenario->SetWaitLimit(5000);
+        m_Scenario->Start();
+    }
+    // Logs in, selects the role and reads up to the start-game record that ends the entry.
+    void Enter()
+    {
+        ASSERT_TRUE(m_Client.Connect(m_Server.GetPort()));
+        ASSERT_TRUE(m_Client.Login());
+        ASSERT_TRUE(m_Client.Until(Category(3)));
+        ASSERT_TRUE(m_Client.SelectRole("Hero"));
+        ASSERT_TRUE(m_Client.Until(Category(22)));
+    }
+    // The scenario's output so far, read apart from the scenario's own stream.
+    std::vector<std::string> Lines()
+    {
+        std::ifstream in(m_OutPath);
+        std::vector<std::string> lines;
+        for (std::string l; std::getline(in, l);)
+            lines.push_back(l);
+        return lines;
+    }
+    // Index of the first line that starts with the text, or -1.
+    int LineOf(const std::string& start)
+    {
+        const auto lines = Lines();
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].compare(0, start.size(), start) == 0)
+                return static_cast<int>(i);
+        return -1;
+    }
+    // True when nothing matching arrives within the time.
+    bool Quiet(const std::function<bool(const Bytes&)>& match, int ms = 200) { return !m_Client.Until(match, nullptr, ms); }
+
+    znvtest::TempDir m_Dir;
+    const std::string m_OutPath = m_Dir / "scenario.out";
+    FILE* m_Out = nullptr;
+    SFakeGameServer m_Server;
+    SFakeWorld m_World{"Hero"};
+    std::unique_ptr<SFakeScenario> m_Scenario;
+    RawGameClient m_Client;
+};
+
+}  // namespace
+
+TEST(ScenarioLoad, BuiltInNamesStepsAndFiles)
+{
+    std::vector<std::string> steps;
+    std::string error;
+    ASSERT_TRUE(SFakeScenario::Load("session", steps, error));
+    EXPECT_EQ(steps, SFakeScenario::StepKinds());
+    ASSERT_TRUE(SFakeScenario::Load("fault", steps, error));
+    EXPECT_EQ(steps, std::vector<std::string>{"fault"});
+
+    znvtest::TempDir dir;
+    const std::string file = dir / "steps.txt";
+    std::ofstream(file) << "# a short session\r\nitem\n\n  pause 250 \nchat\n";
+    ASSERT_TRUE(SFakeScenario::Load(file, steps, error)) << error;
+    EXPECT_EQ(steps, (std::vector<std::string>{"item", "pause 250", "chat"}));
+
+    // Text, the reason it is refused.
+    const struct {
+        const char* text;
+        const char* error;
+    } kBad[] = {{"item\ndance\n", "line 2: unknown step 'dance'"},
+                {"pause -5\n", "line 1: a pause takes 0 to 600000 ms"},
+                {"pause 5s\n", "line 1: a pause takes 0 to 600000 ms"},
+                {"# nothing\n", "holds no steps"}};
+    for (const auto& c : kBad) {
+        std::ofstream(file, std::ios::trunc) << c.text;
+        EXPECT_FALSE(SFakeScenario::Load(file, steps, error)) << c.text;
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+    EXPECT_FALSE(SFakeScenario::Load(dir / "missing.txt", steps, error));
+    EXPECT_NE(error.find("no built-in scenario"), std::string::npos);
+}
+
+// Each step answers only once the client has asked, and says so in order on its output.
+TEST_F(ScenarioSteps, StepsWaitForTheClientsRequests)
+{
+    Play({"npc", "shop", "chat", "task", "movie", "level"});
+    Enter();
+    // The NPC appears and walks its four legs.
+    Bytes rec;
+    ASSERT_TRUE(m_Client.Until(Category(24), &rec));
+    EXPECT_EQ(SLoadLe32(rec.data() + 1), kFakeNpcId);
+    for (int leg = 0; leg < 4; ++leg)
+        ASSERT_TRUE(m_Client.Until(Category(37), &rec)) << leg;
+
+    ASSERT_TRUE(m_Client.Until(Category(108), &rec));
+    EXPECT_EQ(rec[1], kFakeShopId);
+    EXPECT_TRUE(Quiet(Category(94)));  // nothing bought yet
+    ASSERT_TRUE(m_Client.Send(NamedCall("Buy", Concat({Value('i', 1), Value('u', 1), Value('i', 2)}))));
+    ASSERT_TRUE(m_Client.Until(Category(94), &rec));
+    EXPECT_EQ(rec[1], 5);  // notify: bought
+    EXPECT_EQ(SLoadLe32(rec.data() + 2), 5002u);
+    EXPECT_EQ(SLoadLe16(rec.data() + 25), 2);
+    ASSERT_TRUE(m_Client.Until(Category(103), &rec));
+    EXPECT_EQ(static_cast<int32_t>(SLoadLe32(rec.data() + 1)), 980);
+
+    EXPECT_TRUE(Quiet(Category(114)));
+    const std::string text = "hello meadow";
+    Bytes line = {15, 0, 3, 0, 0, 0};
+    line.insert(line.end(), text.begin(), text.end());
+    line.push_back(0);
+    // The client sends its chat lines as reliable requests.
+    const size_t before = m_Client.m_Seen.size();
+    ASSERT_TRUE(m_Client.Send(Concat({{0x14, 9, 0, 0, 0}, line})));
+    ASSERT_TRUE(m_Client.Until(Category(114, 5), &rec));
+    EXPECT_STREQ(reinterpret_cast<const char*>(rec.data() + 2), "Hero");
+    EXPECT_EQ(SLoadLe32(rec.data() + 22), 3u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(rec.data() + 32)), text);
+    ASSERT_TRUE(m_Client.Until(Category(114, 5), &rec));
+    EXPECT_STREQ(reinterpret_cast<const char*>(rec.data() + 2), "Guide");
+
+    ASSERT_TRUE(m_Client.Until(Category(115, 3), &rec));
+    EXPECT_STREQ(reinterpret_cast<const char*>(rec.data() + 10), "Bandits roam the meadow. Will you drive them off?");
+    EXPECT_TRUE(Quiet(Category(115, 7)));
+    ASSERT_TRUE(m_Client.Send(NamedCall("ReqRcvT", Concat({Value('u', 1), Value('u', 0), Value('u', 0)}))));
+    ASSERT_TRUE(m_Client.Until(Category(115, 7), &rec));
+    EXPECT_EQ(SLoadLe32(rec.data() + 2), kFakeTaskId);
+
+    ASSERT_TRUE(m_Client.Until(Category(2), &rec));
+    EXPECT_EQ(SLoadLe32(rec.data() + 1), kFakeS2CPlayMovie);
+    EXPECT_EQ(rec[5], 'i');
+    EXPECT_EQ(SLoadLe32(rec.data() + 6), kFakeMovieId);
+    EXPECT_TRUE(Quiet(Category(73)));
+    ASSERT_TRUE(m_Client.Send(NamedCall("ReqStopMovie")));
+    ASSERT_TRUE(m_Client.Until(Category(7)));
+    ASSERT_TRUE(m_Client.Until(Category(73), &rec));
+    EXPECT_EQ(SLoadLe32(rec.data() + 1), kFakeRoleId);
+    EXPECT_EQ(rec[5], kFakeLevelGained);
+
+    ASSERT_TRUE(m_Scenario->WaitFinished(5000));
+    EXPECT_FALSE(m_Scenario->HasFailed());
+    EXPECT_TRUE(m_Client.m_Faults.empty()) << m_Client.m_Faults.front();
+    // The chat request was acknowledged on the way (the ack and the answers cross).
+    bool acked = false;
+    for (size_t i = before; i < m_Client.m_Seen.size(); ++i)
+        acked = acked || (m_Client.m_Seen[i][0] == 130 && SLoadLe32(m_Client.m_Seen[i].data() + 1) == 9);
+    EXPECT_TRUE(acked);
+
+    // The output: each wait before what it got, the steps in order, and the end.
+    const char* const kOrder[] = {"scenario: step 0 waiting for the role to enter the game",
+                                  "scenario: step 0 entry into the game",
+                                  "scenario: step 1 npc Guide appears at 3400,3200 sent",
+                                  "scenario: step 1 npc Guide walks to 3400,3200 sent",
+                                  "scenario: step 2 shop 1 opens sent",
+                                  "scenario: step 2 waiting for Buy",
+                                  "scenario: step 2 got call Buy(i:1, u:1, i:2)",
+                                  "scenario: step 2 money 980 sent",
+                                  "scenario: step 3 waiting for a chat line",
+                                  "scenario: step 3 got reliable #9 chat line in channel 3: hello meadow",
+                                  "scenario: step 3 Guide's answer in channel 3 sent",
+                                  "scenario: step 4 task 1 offered by Guide sent",
+                                  "scenario: step 4 waiting for ReqRcvT",
+                                  "scenario: step 4 task 1 added sent",
+                                  "scenario: step 5 cut-scene 1 ordered (S2C 1) sent",
+                                  "scenario: step 5 waiting for ReqStopMovie",
+                                  "scenario: step 5 got call ReqStopMovie()",
+                                  "scenario: step 6 level 11 for the role sent",
+                                  "scenario: done"};
+    int last = -1;
+    for (const char* line : kOrder) {
+        const int at = LineOf(line);
+        EXPECT_GT(at, last) << line;
+        last = at;
+    }
+    EXPECT_EQ(m_World.GetLevel(), kFakeLevelGained);
+}
+
+// The fight: its start and the rounds' start, then nothing until the role's skill choice, which
+// is acted out; the server's result ends it.
+TEST_F(ScenarioSteps, FightActsTheRolesChoiceAndSendsTheResult)
+{
+    Play({"fight"});
+    Enter();
+    Bytes rec;
+    ASSERT_TRUE(m_Client.Until(Category(85, 0), &rec));
+    EXPECT_EQ(SLoadLe32(rec.data() + 2), kFakeFightId);
+    EXPECT_EQ(static_cast<int32_t>(SLoadLe32(rec.data() + 7)), kFakeFightSeed);
+    EXPECT_EQ(rec[11], 1);  // self side
+    EXPECT_EQ(rec[16], 1);  // the server decides
+    ASSERT_EQ(rec[17], 1);
+    ASSERT_EQ(rec[18], 1);
+    ASSERT_EQ(SLoadLe16(rec.data() + 19), 245);
+    EXPECT_STREQ(reinterpret_cast<const char*>(rec.data() + 21 + 71), "Hero");
+    ASSERT_EQ(SLoadLe16(rec.data() + 21 + 245), 245);
+    EXPECT_STREQ(reinterpret_cast<const char*>(rec.data() + 21 + 245 + 2 + 71), "Bandit");
+    EXPECT_EQ(rec.size(), 19u + 2 * (2 + 245));
+    ASSERT_TRUE(m_Client.Until(Category(2), &rec));
+    EXPECT_EQ(SLoadLe32(rec.data() + 1), kFakeS2CTriggerPlay);
+    EXPECT_TRUE(Quiet(Category(85)));
+
+    ASSERT_TRUE(m_Client.Send(NamedCall("ReqCbtChgSkill", Concat({Value('i', 3), Value('u', kFakeSkillId)}))));
+    ASSERT_TRUE(m_Client.Until(Category(85, 4), &rec));
+    EXPECT_EQ(rec[2], 3);
+    EXPECT_EQ(SLoadLe16(rec.data() + 3), kFakeSkillId);
+    ASSERT_TRUE(m_Client.Until(Category(90), &rec));
+    EXPECT_EQ(SLoadLe32(rec.data() + 1), kFakeRoleId);
+    EXPECT_EQ(SLoadLe16(rec.data() + 9), static_cast<uint16_t>(kFakeStatusId));
+    ASSERT_TRUE(m_Client.Until(Category(85, 8)));
+    ASSERT_TRUE(m_Client.Until(Category(85, 7), &rec));
+    EXPECT_EQ(static_cast<int32_t>(SLoadLe32(rec.data() + 2)), kFakeFightResult);
+    ASSERT_TRUE(m_Scenario->WaitFinished(5000));
+    EXPECT_FALSE(m_Scenario->HasFailed());
+    EXPECT_TRUE(m_Client.m_Faults.empty()) << m_Client.m_Faults.front();
+}
+
+// A client that never asks: the step gives up after the wait limit and the scenario ends failed.
+TEST_F(ScenarioSteps, AnUnansweredWaitEndsTheScenarioAsFailed)
+{
+    Play({"movie", "level"});
+    m_Scenario->SetWaitLimit(300);
+    Enter();
+    ASSERT_TRUE(m_Scenario->WaitFinished(5000));
+    EXPECT_TRUE(m_Scenario->HasFailed());
+    EXPECT_GE(LineOf("scenario: step 1 gave up waiting for ReqStopMovie"), 0);
+    EXPECT_GE(LineOf("scenario: step 1 failed"), 0);
+    EXPECT_EQ(LineOf("scenario: step 2"), -1);
+    EXPECT_EQ(LineOf("scenario: done"), -1);
+}
+
+// The fault step: a record that breaks the length table and then a bad compressed bundle, each
+// on its own link; the client drops each link, logs in again on a new one, and every entry brings
+// back the bag, the money and the task accepted before.
+TEST_F(ScenarioSteps, FaultStepBringsTheHeldStateBackOnEachNewLink)
+{
+    Play({"item", "task", "fault"});
+    Enter();
+    Bytes rec;
+    ASSERT_TRUE(m_Client.Until(Category(94), &rec));
+    ASSERT_TRUE(m_Client.Until(Category(115, 3)));
+    ASSERT_TRUE(m_Client.Send(NamedCall("ReqRcvT", Concat({Value('u', 1), Value('u', 0), Value('u', 0)}))));
+    ASSERT_TRUE(m_Client.Until(Category(115, 7)));
+
+    // The first broken record: category 4 one byte short.
+    ASSERT_TRUE(m_Client.Until(Category(4), &rec));
+    EXPECT_EQ(rec.size(), 59u);
+    EXPECT_FALSE(LengthTableFault(rec).empty());
+    m_Client.m_Faults.clear();
+    for (int link = 1; link <= 2; ++link) {
+        // As the client does: drop the link, connect again, log in and select the role.
+        m_Client.Close();
+        m_Client.m_Seen.clear();
+        ASSERT_TRUE(m_Client.Connect(m_Server.GetPort())) << link;
+        ASSERT_TRUE(m_Client.Login());
+        ASSERT_TRUE(m_Client.Until(Category(3)));
+        ASSERT_TRUE(m_Client.SelectRole("Hero"));
+        ASSERT_TRUE(m_Client.Until(Category(22))) << link;
+        // The held state came with the entry: the item in the bag, the money, the task.
+        bool item = false, task = false, money = false;
+        for (const Bytes& r : m_Client.m_Seen) {
+            item = item || (r[0] == 94 && SLoadLe32(r.data() + 2) == 5001 && r[13] == 1 && SLoadLe16(r.data() + 25) == 3);
+            money = money || (r[0] == 103 && SLoadLe32(r.data() + 1) == 1000);
+            task = task || (r[0] == 115 && r[1] == 0 && r.size() == 4104 + 44 && SLoadLe32(r.data() + 4104) == kFakeTaskId);
+        }
+        EXPECT_TRUE(item && money && task) << link;
+        if (link == 1) {
+            // The second broken record: a compressed bundle that is no LZO stream.
+            ASSERT_TRUE(m_Client.Until(Category(0), &rec));
+            EXPECT_EQ(rec[1], 1);
+        }
+    }
+    ASSERT_TRUE(m_Scenario->WaitFinished(5000));
+    EXPECT_FALSE(m_Scenario->HasFailed());
+    EXPECT_TRUE(m_Client.m_Faults.empty()) << m_Client.m_Faults.front();
+    EXPECT_EQ(m_World.GetEntryCount(), 3);
+    EXPECT_GE(LineOf("scenario: step 3 record breaking the length table (category 4, 59 bytes) sent"), 0);
+    EXPECT_GE(LineOf("scenario: step 3 bad compressed bundle sent"), 0);
+    EXPECT_GE(LineOf("scenario: step 3 entry into the game with the bag and task state sent again"), 0);
+}
+
+}  // namespace fakeserver_test

@@ -1,0 +1,404 @@
+// The scenario runner of the fake game server and its steps.
+#include "tools/fake-game-server/fake_scenario.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+
+namespace {
+
+// The number of an argument as the decoder writes it ("i:5", "u:7"); fallback for anything else.
+int64_t ArgNumber(const SFakeRecord& rec, size_t index, int64_t fallback)
+{
+    if (index >= rec.m_Args.size())
+        return fallback;
+    const std::string& a = rec.m_Args[index];
+    if (a.size() < 3 || (a[0] != 'i' && a[0] != 'u') || a[1] != ':')
+        return fallback;
+    char* end = nullptr;
+    const long long v = std::strtoll(a.c_str() + 2, &end, 10);
+    return end && *end == 0 ? v : fallback;
+}
+
+std::function<bool(const SFakeRecord&)> NamedCall(const char* name)
+{
+    const uint32_t crc = SFakeGameServer::NameCrc(name);
+    return [crc](const SFakeRecord& r) { return r.m_IsNamedCall && r.m_ArgsOk && r.m_NameCrc == crc; };
+}
+
+std::string Trim(const std::string& s)
+{
+    const size_t b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos)
+        return std::string();
+    const size_t e = s.find_last_not_of(" \t\r\n");
+    return s.substr(b, e - b + 1);
+}
+
+// The Guide's walk: a square of 300 units east of the start, with the direction of each leg
+// (0 faces +y, a quarter turn 16384 faces +x).
+const struct {
+    uint32_t x, y;
+    uint16_t dir;
+} kRoute[] = {{3400, 3500, 0}, {3100, 3500, 49152}, {3100, 3200, 32768}, {3400, 3200, 16384}};
+
+constexpr int32_t kShopPrice = 10;
+
+}  // namespace
+
+const std::vector<std::string>& SFakeScenario::StepKinds()
+{
+    static const std::vector<std::string> kKinds = {"npc",  "fight", "item",  "shop", "chat",
+                                                    "task", "movie", "level", "fault"};
+    return kKinds;
+}
+
+bool SFakeScenario::Load(const std::string& nameOrFile, std::vector<std::string>& steps, std::string& error)
+{
+    steps.clear();
+    const auto& kinds = StepKinds();
+    if (nameOrFile == "session") {
+        steps = kinds;
+        return true;
+    }
+    if (std::find(kinds.begin(), kinds.end(), nameOrFile) != kinds.end()) {
+        steps.push_back(nameOrFile);
+        return true;
+    }
+    std::ifstream in(nameOrFile);
+    if (!in) {
+        error = "no built-in scenario and no readable file named '" + nameOrFile + "'";
+        return false;
+    }
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        const std::string step = Trim(line);
+        if (step.empty() || step[0] == '#')
+            continue;
+        if (step.compare(0, 6, "pause ") == 0) {
+            char* end = nullptr;
+            const long ms = std::strtol(step.c_str() + 6, &end, 10);
+            if (!end || *end != 0 || ms < 0 || ms > 600000) {
+                error = "line " + std::to_string(number) + ": a pause takes 0 to 600000 ms";
+                return false;
+            }
+            steps.push_back("pause " + std::to_string(ms));
+        } else if (std::find(kinds.begin(), kinds.end(), step) != kinds.end()) {
+            steps.push_back(step);
+        } else {
+            error = "line " + std::to_string(number) + ": unknown step '" + step + "'";
+            return false;
+        }
+    }
+    if (steps.empty()) {
+        error = "'" + nameOrFile + "' holds no steps";
+        return false;
+    }
+    return true;
+}
+
+SFakeScenario::SFakeScenario(SFakeGameServer& server, SFakeWorld& world, std::vector<std::string> steps, FILE* out)
+    : m_Server(server), m_World(world), m_Steps(std::move(steps)), m_Out(out)
+{
+}
+
+SFakeScenario::~SFakeScenario() { Stop(); }
+
+void SFakeScenario::Start()
+{
+    if (m_Thread.joinable())
+        return;
+    m_Stop = false;
+    m_Thread = std::thread(&SFakeScenario::Run, this);
+}
+
+void SFakeScenario::Stop()
+{
+    m_Stop = true;
+    if (m_Thread.joinable())
+        m_Thread.join();
+}
+
+bool SFakeScenario::WaitFinished(int timeoutMs) const
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!m_Finished && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return m_Finished;
+}
+
+void SFakeScenario::Run()
+{
+    bool ok = AwaitEntry(0, 1);
+    for (size_t i = 0; ok && i < m_Steps.size(); ++i) {
+        const int n = static_cast<int>(i) + 1;
+        ok = RunStep(n, m_Steps[i]) && Pause(m_PaceMs);
+        if (!ok && !m_Stop)
+            Say(n, "failed");
+    }
+    if (ok)
+        Say(-1, "done");
+    m_Failed = !ok;
+    m_Finished = true;
+}
+
+bool SFakeScenario::RunStep(int n, const std::string& kind)
+{
+    if (kind.compare(0, 6, "pause ") == 0) {
+        Say(n, kind + " ms");
+        return Pause(std::atoi(kind.c_str() + 6));
+    }
+    if (kind == "npc")
+        return StepNpc(n);
+    if (kind == "fight")
+        return StepFight(n);
+    if (kind == "item")
+        return StepItem(n);
+    if (kind == "shop")
+        return StepShop(n);
+    if (kind == "chat")
+        return StepChat(n);
+    if (kind == "task")
+        return StepTask(n);
+    if (kind == "movie")
+        return StepMovie(n);
+    if (kind == "level")
+        return StepLevel(n);
+    if (kind == "fault")
+        return StepFault(n);
+    return false;
+}
+
+// An NPC appears beside the role and walks a square route, one leg per pace.
+bool SFakeScenario::StepNpc(int n)
+{
+    if (!Send(n, SFakeNpcAppear(kFakeNpcId, 1, 5, 3400, 3200, 0, "Guide"), "npc Guide appears at 3400,3200"))
+        return false;
+    for (const auto& leg : kRoute) {
+        if (!Pause(m_PaceMs))
+            return false;
+        const std::string to = std::to_string(leg.x) + "," + std::to_string(leg.y);
+        if (!Send(n, SFakeNpcRun(kFakeNpcId, leg.dir, leg.x, leg.y), "npc Guide walks to " + to))
+            return false;
+    }
+    return true;
+}
+
+// A turn fight the server decides: the role against a bandit; the role's skill choice is acted
+// out, a status lands on the role, the round ends and the server's result follows.
+bool SFakeScenario::StepFight(int n)
+{
+    SFakeFighter role;
+    role.m_Name = m_World.GetRole();
+    role.m_Level = m_World.GetLevel();
+    role.m_Skill = kFakeSkillId;
+    role.m_Life = 800;
+    SFakeFighter bandit;
+    bandit.m_Profession = 1;
+    bandit.m_Level = 8;
+    bandit.m_Name = "Bandit";
+    bandit.m_Skill = kFakeSkillId;
+    const size_t mark = m_Server.GetRecordCount();
+    if (!Send(n, SFakeFightBegin(kFakeFightId, kFakeFightSeed, 1, {role}, {bandit}),
+              "fight " + std::to_string(kFakeFightId) + " begins: " + role.m_Name + " against Bandit") ||
+        !Send(n, SFakeScriptCall(kFakeS2CTriggerPlay, {}), "rounds start (S2C " + std::to_string(kFakeS2CTriggerPlay) + ")"))
+        return false;
+    SFakeRecord choice;
+    if (!Await(n, "ReqCbtChgSkill (the role's skill choice)", mark, NamedCall("ReqCbtChgSkill"), &choice))
+        return false;
+    const int64_t unit = ArgNumber(choice, 0, 1);
+    const int64_t skill = ArgNumber(choice, 1, kFakeSkillId);
+    const int32_t seeds[4] = {kFakeFightSeed + 1, kFakeFightSeed + 2, kFakeFightSeed + 3, kFakeFightSeed + 4};
+    if (!Send(n, SFakeFightAct(static_cast<uint8_t>(unit), static_cast<uint16_t>(skill), seeds),
+              "unit " + std::to_string(unit) + " acts with skill " + std::to_string(skill)) ||
+        !Send(n, SFakeStatusOnSelf(kFakeRoleId, kFakeStatusId), "status " + std::to_string(kFakeStatusId) + " on the role") ||
+        !Send(n, SFakeFightFinishRound(), "round end") || !Pause(m_PaceMs))
+        return false;
+    return Send(n, SFakeFightResult(kFakeFightResult),
+                "fight result " + std::to_string(kFakeFightResult) + " (the role's side wins)");
+}
+
+bool SFakeScenario::StepItem(int n)
+{
+    SFakeItem item;
+    item.m_Id = 5001;
+    item.m_Genre = 1;  // medicine, row 0 of its table
+    item.m_Detail = 1;
+    item.m_Level = 1;
+    item.m_Col = 0;
+    item.m_Count = 3;
+    m_World.PutItem(item);
+    return Send(n, SFakeBagItem(item, 0), "item 1,1,0,1 x3 (id 5001) into the bag");
+}
+
+// The shop opens; a purchase is answered with the goods in the bag and the money paid.
+bool SFakeScenario::StepShop(int n)
+{
+    const size_t mark = m_Server.GetRecordCount();
+    if (!Send(n, SFakeShopOpen(kFakeShopId), "shop " + std::to_string(kFakeShopId) + " opens"))
+        return false;
+    SFakeRecord buy;
+    if (!Await(n, "Buy", mark, NamedCall("Buy"), &buy))
+        return false;
+    const int64_t count = std::min<int64_t>(std::max<int64_t>(ArgNumber(buy, 2, 1), 1), 99);
+    SFakeItem item;
+    item.m_Id = 5002;
+    item.m_Genre = 2;  // material, row 0 of its table
+    item.m_Detail = 1;
+    item.m_Level = 1;
+    item.m_Col = 1;
+    item.m_Count = static_cast<uint16_t>(count);
+    m_World.PutItem(item);
+    const int32_t money = 1000 - kShopPrice * static_cast<int32_t>(count);
+    m_World.SetMoney(money);
+    return Send(n, SFakeBagItem(item, 5), "bought item 2,1,0,1 x" + std::to_string(count) + " (id 5002) into the bag") &&
+           Send(n, SFakeMoney(money, 0, 0), "money " + std::to_string(money));
+}
+
+// The role's chat line comes back in its channel, and the Guide answers.
+bool SFakeScenario::StepChat(int n)
+{
+    SFakeRecord line;
+    if (!Await(n, "a chat line (record 15)", m_Server.GetRecordCount(),
+               [](const SFakeRecord& r) { return r.m_ChatSubId == 0; }, &line))
+        return false;
+    const std::string channel = std::to_string(line.m_ChatChannel);
+    return Send(n, SFakeChatLine(m_World.GetRole(), line.m_ChatChannel, line.m_ChatText),
+                "the role's line in channel " + channel) &&
+           Send(n, SFakeChatLine("Guide", line.m_ChatChannel, "Welcome to the meadow, " + m_World.GetRole() + "!"),
+                "Guide's answer in channel " + channel);
+}
+
+// The Guide offers a task in a dialogue; accepting it adds the task.
+bool SFakeScenario::StepTask(int n)
+{
+    const size_t mark = m_Server.GetRecordCount();
+    if (!Send(n, SFakeDialogTarget(kFakeNpcId), "Guide turns to the role") ||
+        !Send(n, SFakeTaskMark(kFakeNpcId, 1), "task mark on Guide") ||
+        !Send(n, SFakeTaskDialog(1, kFakeNpcId, "Bandits roam the meadow. Will you drive them off?", {"Accept", "Later"}),
+              "task " + std::to_string(kFakeTaskId) + " offered by Guide"))
+        return false;
+    SFakeRecord accept;
+    if (!Await(n, "ReqRcvT (the task accepted)", mark, NamedCall("ReqRcvT"), &accept))
+        return false;
+    int64_t task = ArgNumber(accept, 0, kFakeTaskId);
+    if (task < 1 || task > 4096)
+        task = kFakeTaskId;
+    m_World.AddTask(static_cast<uint32_t>(task));
+    return Send(n, SFakeTaskAdded(static_cast<uint32_t>(task)), "task " + std::to_string(task) + " added") &&
+           Send(n, SFakeCloseDialog(), "dialogue closed");
+}
+
+bool SFakeScenario::StepMovie(int n)
+{
+    const size_t mark = m_Server.GetRecordCount();
+    if (!Send(n, SFakeScriptCall(kFakeS2CPlayMovie, {static_cast<int32_t>(kFakeMovieId)}),
+              "cut-scene " + std::to_string(kFakeMovieId) + " ordered (S2C " + std::to_string(kFakeS2CPlayMovie) + ")"))
+        return false;
+    return Await(n, "ReqStopMovie (the cut-scene ended)", mark, NamedCall("ReqStopMovie"), nullptr);
+}
+
+bool SFakeScenario::StepLevel(int n)
+{
+    m_World.SetLevel(kFakeLevelGained);
+    return Send(n, SFakeExperience(12000), "experience 12000") &&
+           Send(n, SFakeCharacterLevel(kFakeRoleId, kFakeLevelGained),
+                "level " + std::to_string(kFakeLevelGained) + " for the role");
+}
+
+// Two broken records, each on a link of its own: the client drops the link, logs in again and
+// selects the role, and the entry brings the held state back.
+bool SFakeScenario::StepFault(int n)
+{
+    const int entries = m_World.GetEntryCount();
+    return Send(n, SFakeBadLengthRecord(), "record breaking the length table (category 4, 59 bytes)") &&
+           AwaitEntry(n, entries + 1) && Pause(m_PaceMs) &&
+           Send(n, SFakeBadBundle(), "bad compressed bundle") && AwaitEntry(n, entries + 2);
+}
+
+bool SFakeScenario::AwaitEntry(int n, int entries)
+{
+    Say(n, n == 0 ? "waiting for the role to enter the game (login record 3)"
+                  : "waiting for the client to log in again and select the role (login records 0 and 3)");
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_WaitLimitMs);
+    while (m_World.GetEntryCount() < entries) {
+        if (m_Stop)
+            return false;
+        if (std::chrono::steady_clock::now() >= end) {
+            Say(n, "gave up waiting for the role to enter the game");
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    Say(n, n == 0 ? "entry into the game with the role's state sent"
+                  : "entry into the game with the bag and task state sent again");
+    return true;
+}
+
+void SFakeScenario::Say(int n, const std::string& text)
+{
+    if (!m_Out)
+        return;
+    if (n < 0)
+        fprintf(m_Out, "scenario: %s\n", text.c_str());
+    else
+        fprintf(m_Out, "scenario: step %d %s\n", n, text.c_str());
+    fflush(m_Out);
+}
+
+bool SFakeScenario::Send(int n, const SFakeBytes& rec, const std::string& what)
+{
+    if (m_Stop)
+        return false;
+    if (!m_Server.SendRecord(rec)) {
+        Say(n, what + " not sent: no client");
+        return false;
+    }
+    Say(n, what + " sent");
+    return true;
+}
+
+bool SFakeScenario::Await(int n, const std::string& what, size_t mark,
+                          const std::function<bool(const SFakeRecord&)>& match, SFakeRecord* got)
+{
+    Say(n, "waiting for " + what);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_WaitLimitMs);
+    size_t from = mark;
+    bool found = false;
+    SFakeRecord rec;
+    while (!found) {
+        if (m_Stop)
+            return false;
+        if (std::chrono::steady_clock::now() >= end) {
+            Say(n, "gave up waiting for " + what);
+            return false;
+        }
+        m_Server.WaitFor(
+            [&](const std::vector<SFakeRecord>& all) {
+                for (; from < all.size(); ++from)
+                    if (match(all[from])) {
+                        rec = all[from];
+                        found = true;
+                        return true;
+                    }
+                return false;
+            },
+            50);
+    }
+    Say(n, "got " + SFakeDescribe(rec));
+    if (got)
+        *got = rec;
+    return true;
+}
+
+bool SFakeScenario::Pause(int ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        if (m_Stop)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(ms, 10)));
+    }
+    return !m_Stop;
+}

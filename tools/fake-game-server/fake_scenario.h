@@ -1,0 +1,92 @@
+// A scenario of the fake game server: after the role enters the game, steps run one after another,
+// each sending its records and waiting for the client's request where the client has one to send.
+// Every step writes one line per send and per wait: "scenario: step N <what> sent",
+// "scenario: step N waiting for <request>", "scenario: step N got <request>".
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tools/fake-game-server/fake_game_server.h"
+#include "tools/fake-game-server/fake_world.h"
+
+// The script calls S2C[id] the scenario sends; the client's "./scripts/s2crpc.lua" maps them.
+constexpr uint32_t kFakeS2CPlayMovie = 1;    // (movie id): play the server-ordered cut-scene
+constexpr uint32_t kFakeS2CTriggerPlay = 2;  // (): start the rounds of the current fight
+
+// The values the steps use, for scripts and checks that follow them.
+constexpr uint32_t kFakeNpcId = 1001;
+constexpr uint32_t kFakeFightId = 1;
+constexpr int32_t kFakeFightSeed = 20261214;
+constexpr int32_t kFakeFightResult = 1;  // side 1, the role's side, wins
+constexpr uint16_t kFakeSkillId = 1;
+constexpr int16_t kFakeStatusId = 1;
+constexpr uint16_t kFakeShopId = 1;
+constexpr uint32_t kFakeTaskId = 1;
+constexpr uint32_t kFakeMovieId = 1;
+constexpr uint8_t kFakeLevelGained = 11;
+
+// Thread rule: Start, Stop and the getters may be called from any thread; the steps run on the
+// scenario's own thread.
+class SFakeScenario {
+public:
+    // The step kinds, in the order of the built-in scenario "session".
+    static const std::vector<std::string>& StepKinds();
+    // A built-in scenario ("session", or one step kind alone) or a text file of steps: one step
+    // kind per line, "pause MS" for a pause, "#" comments. False with the reason in error.
+    static bool Load(const std::string& nameOrFile, std::vector<std::string>& steps, std::string& error);
+
+    SFakeScenario(SFakeGameServer& server, SFakeWorld& world, std::vector<std::string> steps, FILE* out);
+    ~SFakeScenario();
+    SFakeScenario(const SFakeScenario&) = delete;
+    SFakeScenario& operator=(const SFakeScenario&) = delete;
+
+    // Pause after each step and between the waypoints of a walk (1000 ms by default).
+    void SetPace(int ms) { m_PaceMs = ms; }
+    // Longest wait for one request of the client (120 s by default); a step that waits longer
+    // ends the scenario as failed.
+    void SetWaitLimit(int ms) { m_WaitLimitMs = ms; }
+
+    void Start();
+    void Stop();
+    bool IsFinished() const { return m_Finished.load(); }
+    bool HasFailed() const { return m_Failed.load(); }
+    bool WaitFinished(int timeoutMs) const;
+
+private:
+    void Run();
+    bool RunStep(int n, const std::string& kind);
+    bool StepNpc(int n);
+    bool StepFight(int n);
+    bool StepItem(int n);
+    bool StepShop(int n);
+    bool StepChat(int n);
+    bool StepTask(int n);
+    bool StepMovie(int n);
+    bool StepLevel(int n);
+    bool StepFault(int n);
+    bool AwaitEntry(int n, int entries);
+
+    void Say(int n, const std::string& text);
+    bool Send(int n, const SFakeBytes& rec, const std::string& what);
+    // Waits for a record after mark that matches; writes the waiting and the got line.
+    bool Await(int n, const std::string& what, size_t mark, const std::function<bool(const SFakeRecord&)>& match,
+               SFakeRecord* got);
+    bool Pause(int ms);
+
+    SFakeGameServer& m_Server;
+    SFakeWorld& m_World;
+    const std::vector<std::string> m_Steps;
+    FILE* const m_Out;
+    std::atomic<int> m_PaceMs{1000};
+    std::atomic<int> m_WaitLimitMs{120000};
+    std::atomic<bool> m_Stop{false};
+    std::atomic<bool> m_Finished{false};
+    std::atomic<bool> m_Failed{false};
+    std::thread m_Thread;
+};

@@ -1,0 +1,476 @@
+// The fake server's records and the login road with the role's held state.
+#include "tools/fake-game-server/fake_world.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+// Appends little-endian fields to a record.
+class SRecordWriter {
+public:
+    explicit SRecordWriter(uint8_t category) { m_Bytes.push_back(category); }
+    SRecordWriter& U8(uint32_t v)
+    {
+        m_Bytes.push_back(static_cast<uint8_t>(v));
+        return *this;
+    }
+    SRecordWriter& U16(uint32_t v) { return Le(v, 2); }
+    SRecordWriter& U32(uint32_t v) { return Le(v, 4); }
+    SRecordWriter& I32(int32_t v) { return Le(static_cast<uint32_t>(v), 4); }
+    SRecordWriter& Zeros(size_t n)
+    {
+        m_Bytes.insert(m_Bytes.end(), n, 0);
+        return *this;
+    }
+    // A text with its terminator.
+    SRecordWriter& Text(const std::string& s)
+    {
+        m_Bytes.insert(m_Bytes.end(), s.begin(), s.end());
+        m_Bytes.push_back(0);
+        return *this;
+    }
+    // A text in a fixed field of width bytes, cut to leave its terminator.
+    SRecordWriter& Field(const std::string& s, size_t width)
+    {
+        const size_t n = std::min(s.size(), width - 1);
+        m_Bytes.insert(m_Bytes.end(), s.begin(), s.begin() + static_cast<std::ptrdiff_t>(n));
+        return Zeros(width - n);
+    }
+    SRecordWriter& Bytes(const SFakeBytes& b)
+    {
+        m_Bytes.insert(m_Bytes.end(), b.begin(), b.end());
+        return *this;
+    }
+    // Packed position: x and y of 17 bits each, then the extra value in the 14 (P6) or 6 (P5) bits
+    // left of 48 or 40.
+    SRecordWriter& Pos(uint32_t x, uint32_t y, uint32_t extra, int bytes)
+    {
+        const uint64_t v = (uint64_t{x} & 0x1FFFF) | (uint64_t{y} & 0x1FFFF) << 17 | (uint64_t{extra} & 0x3FFF) << 34;
+        for (int i = 0; i < bytes; ++i)
+            m_Bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        return *this;
+    }
+    size_t Size() const { return m_Bytes.size(); }
+    SFakeBytes Take() { return std::move(m_Bytes); }
+
+private:
+    SRecordWriter& Le(uint32_t v, int bytes)
+    {
+        for (int i = 0; i < bytes; ++i)
+            m_Bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        return *this;
+    }
+    SFakeBytes m_Bytes;
+};
+
+void PutLE(SFakeBytes& r, size_t at, uint32_t v, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        r[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// A rank page (category 120, sub-id 0) of list 1, label 0, without rows and not to be cached.
+SFakeBytes RankPage()
+{
+    SFakeBytes r(16, 0);
+    r[0] = 120;
+    PutLE(r, 2, 1, 2);  // data version
+    PutLE(r, 5, 1, 2);  // list id
+    return r;
+}
+
+// The league information (category 122, sub-id 0): the player leads a level-1 league of one
+// member, with no skill limits, a bulletin and a declaration.
+SFakeBytes LeagueInfo()
+{
+    SFakeBytes r(149, 0);
+    r[0] = 122;
+    const char name[] = "Local League";
+    memcpy(&r[2], name, sizeof name);
+    r[36] = 1;           // level
+    r[37] = 1;           // in a league
+    PutLE(r, 38, 1, 2);  // members
+    PutLE(r, 45, 1000, 4);
+    const char* const positions[5] = {"Leader", "Vice", "Elder", "Elite", "Member"};
+    for (int i = 0; i < 5; ++i) {
+        memcpy(&r[78 + 13 * i], positions[i], strlen(positions[i]));
+        PutLE(r, 78 + 13 * i + 9, 0xFFFFu >> (3 * i), 4);
+    }
+    const char texts[] = "Welcome to the league\0Play fair";
+    r.insert(r.end(), texts, texts + sizeof texts);
+    return r;
+}
+
+}  // namespace
+
+SFakeBytes SFakeLoginResult(uint8_t code) { return {3, 1, code, 0, 0, 0, 0, 0}; }
+
+// One role on one page (may create, server id 2).
+SFakeBytes SFakeRoleList(const std::string& name)
+{
+    SFakeBytes r(14 + 55, 0);
+    r[0] = 3;
+    r[2] = 1;
+    r[3] = 1;
+    r[5] = 1;
+    r[6] = 2;
+    uint8_t* e = &r[14];
+    memcpy(e, name.data(), std::min<size_t>(name.size(), 16));
+    e[19] = 10;  // level
+    for (int i = 0; i < 4; ++i)
+        e[27 + i] = 0xFF;
+    e[50] = 7;
+    return r;
+}
+
+// The role-enter record: role id, no feel record, the role's name, the server time.
+SFakeBytes SFakeRoleEnter(const std::string& name)
+{
+    SFakeBytes r(60, 0);
+    r[0] = 4;
+    PutLE(r, 1, kFakeRoleId, 4);
+    memcpy(&r[38], name.data(), std::min<size_t>(name.size(), 17));
+    PutLE(r, 56, static_cast<uint32_t>(time(nullptr)), 4);
+    return r;
+}
+
+// The player's own character (category 23) wearing character template 1, full life, its name and
+// an empty append name.
+SFakeBytes SFakeOwnCharacter(const std::string& name, uint8_t level)
+{
+    SFakeBytes r(46, 0);
+    r[0] = 23;
+    PutLE(r, 1, kFakeRoleId, 4);
+    PutLE(r, 5, 1, 2);  // character template
+    r[7] = level;
+    PutLE(r, 8, 100, 2);
+    PutLE(r, 10, 100, 4);  // life limit
+    r.insert(r.end(), name.begin(), name.end());
+    r.push_back(0);
+    r.push_back(0);
+    return r;
+}
+
+// The enter-game record (category 12): the map template, instance 0, the position (logic x, y and
+// height), instance level 0, and an empty player block.
+SFakeBytes SFakeEnterGame()
+{
+    SFakeBytes r(278, 0);
+    r[0] = 12;
+    PutLE(r, 1, kFakeMapTemplate, 2);
+    PutLE(r, 8, kFakeStartX, 4);
+    PutLE(r, 12, kFakeStartY, 4);
+    PutLE(r, 16, kFakeStartHeight, 4);
+    return r;
+}
+
+// One record of each item and social category, as a game world sends them after the enter-game
+// record: item and ground-object records at their fixed lengths (all ids 0, so nothing changes
+// hands), a chat notice, an empty team search, an empty friend list, a new-mail count, empty
+// auction, rank and game-master pages, the player's league and a sign-in month without entries.
+// Modules whose messages this server does not model get a sub-id beyond their tables, which they
+// ignore.
+std::vector<SFakeBytes> SFakeSocialAndItemRecords()
+{
+    std::vector<SFakeBytes> out;
+    // Item categories 94..111 and the ground objects 112..113: the record lengths the protocol
+    // fixes, or a plain length where it leaves them open.
+    static const struct {
+        uint8_t category;
+        size_t length;
+    } kItem[] = {{94, 28}, {95, 10}, {96, 6},   {97, 4},  {98, 7},  {99, 39},  {100, 35}, {101, 37}, {102, 8},
+                 {103, 13}, {104, 9}, {105, 8}, {106, 8}, {107, 72}, {108, 8}, {109, 4},  {110, 8},  {111, 10},
+                 {112, 57}, {113, 10}};
+    for (const auto& r : kItem) {
+        SFakeBytes m(r.length, 0);
+        m[0] = r.category;
+        out.push_back(m);
+    }
+    // An item view names its item: item 1 with an empty item head and record (no template row,
+    // so nothing is cached).
+    out[105 - 94] = SFakeBytes(5 + 8 + 80, 0);
+    out[105 - 94][0] = 105;
+    out[105 - 94][1] = 1;
+    // A shop opening holds the shop id, its header and the eight page values (shop 0 sells
+    // nothing).
+    out[108 - 94] = SFakeBytes(5 + 2 * 8, 0);
+    out[108 - 94][0] = 108;
+    const char notice[] = "Welcome to the local world";
+    SFakeBytes chat = {114, 1, 0, 0, 0, 1};
+    chat.insert(chat.end(), notice, notice + sizeof notice);
+    out.push_back(chat);
+    out.push_back({116, 7, 0});
+    out.push_back({117, 0, 0, 0});
+    out.push_back({118, 0, 0, 0});
+    out.push_back({119, 0, 0, 0, 0, 0, 0, 0});
+    out.push_back(RankPage());
+    out.push_back({121, 0xFF});
+    out.push_back(LeagueInfo());
+    out.push_back({123, 0, 0, 0, 0, 0, 0});
+    out.push_back({125, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0});
+    return out;
+}
+
+SFakeBytes SFakeStartGame() { return {22}; }
+
+SFakeBytes SFakeExperience(uint64_t exp)
+{
+    return SRecordWriter(7).U32(static_cast<uint32_t>(exp)).U32(static_cast<uint32_t>(exp >> 32)).Take();
+}
+
+SFakeBytes SFakeCharacterLevel(uint32_t id, uint8_t level) { return SRecordWriter(73).U32(id).U8(level).Take(); }
+
+// Skill points 0, the shortcut grid with the skill in group 0 slot 0, and the one skill, usable,
+// without cooldown.
+SFakeBytes SFakeSkillList(uint16_t skill, uint8_t level)
+{
+    SRecordWriter w(74);
+    w.I32(0).U16(0).U16(0);
+    for (int cell = 0; cell < 30; ++cell)
+        w.U16(cell == 0 ? skill : 0);
+    w.U16(skill).U8(level).U8(2).U8(0).I32(0);
+    return w.Take();
+}
+
+// Formation value 0; slot 0 holds the role's own character (kind 1), the other seven are empty.
+SFakeBytes SFakeFormation(uint32_t id)
+{
+    SRecordWriter w(87);
+    w.U8(0);
+    for (int slot = 0; slot < 8; ++slot)
+        w.U8(slot == 0 ? 1 : 0).U32(slot == 0 ? id : 0).U8(0);
+    return w.Take();
+}
+
+// The bag sync record: notify byte, id, template, position, then the item fields: durability
+// left to the template (negative), not bound, the count, colour 1, no packed items.
+SFakeBytes SFakeBagItem(const SFakeItem& item, uint8_t notify)
+{
+    SRecordWriter w(94);
+    w.U8(notify).U32(item.m_Id).U8(item.m_Genre).U16(item.m_Detail).U16(item.m_Particular).U16(item.m_Level);
+    w.U8(item.m_Place).U8(item.m_Col).U8(0);
+    w.I32(-1).I32(-1).U8(0).U16(item.m_Count);
+    w.I32(0).I32(0).U8(0).U32(0).U8(1).I32(0).I32(0).I32(0).U16(0).Text("");
+    return w.Take();
+}
+
+SFakeBytes SFakeMoney(int32_t bag, int32_t warehouse, int32_t third)
+{
+    return SRecordWriter(103).I32(bag).I32(warehouse).I32(third).Take();
+}
+
+// Shop header 0 and eight page values 0; no sale entries, so every entry keeps its defaults.
+SFakeBytes SFakeShopOpen(uint16_t shop) { return SRecordWriter(108).U16(shop).U16(0).Zeros(16).Take(); }
+
+// Full appearance: standing (action 1), no spawn point, no appear effect, figure part 0.
+constexpr uint8_t kRunSpeed = 30;
+SFakeBytes SFakeNpcAppear(uint32_t id, uint16_t templateId, uint8_t level, uint32_t x, uint32_t y, uint16_t dir,
+                          const std::string& name)
+{
+    SRecordWriter w(24);
+    w.U32(id).Pos(x, y, templateId, 6).U16(0).U8(kRunSpeed).U8(level).U16(dir).U8(1).Zeros(16).U16(1023).U8(0);
+    w.Field(name, 17);
+    return w.Take();
+}
+
+SFakeBytes SFakeNpcRun(uint32_t id, uint16_t dir, uint32_t x, uint32_t y)
+{
+    return SRecordWriter(37).U32(id).U16(dir).Pos(x, y, 0, 5).Take();
+}
+
+SFakeBytes SFakeDialogTarget(uint32_t npcId) { return SRecordWriter(20).U32(npcId).Take(); }
+
+// Channel line with inline text (sub-id 5): X 0, Y 0, P 0, R 0, big-speaker kind 0, U 0.
+SFakeBytes SFakeChatLine(const std::string& name, uint32_t channel, const std::string& text)
+{
+    const std::string t = text.substr(0, 255);
+    SRecordWriter w(114);
+    w.U8(5).Field(name, 17).U8(0).U8(0).U8(0).U32(channel).U32(0).U8(0).U8(static_cast<uint32_t>(t.size()));
+    w.Text(t);
+    return w.Take();
+}
+
+SFakeBytes SFakeTaskMark(uint32_t npcId, uint8_t flags) { return SRecordWriter(115).U8(2).U32(npcId).U8(flags).Take(); }
+
+SFakeBytes SFakeTaskDialog(uint32_t dialogId, uint32_t npcRef, const std::string& text,
+                           const std::vector<std::string>& options)
+{
+    SRecordWriter w(115);
+    w.U8(3).U32(dialogId).U32(npcRef).Text(text);
+    for (const std::string& o : options)
+        w.Text(o);
+    return w.Take();
+}
+
+SFakeBytes SFakeTaskAdded(uint32_t taskId) { return SRecordWriter(115).U8(7).U32(taskId).Take(); }
+
+SFakeBytes SFakeCloseDialog() { return {115, 4}; }
+
+// The whole task state: main line 0, done counts 0, one entry per task in progress with its
+// parameters and timers 0.
+SFakeBytes SFakeTaskSync(const std::vector<uint32_t>& tasks)
+{
+    SRecordWriter w(115);
+    w.U8(0).U16(0).Zeros(4).Zeros(4096);
+    for (uint32_t t : tasks)
+        w.U32(t).Zeros(40);
+    return w.Take();
+}
+
+// The player combat data record: base life limit and attack, defence, figure parts 0, the name,
+// formation row 0 and the skill in the first using slot; no creature data.
+SFakeBytes SFakeFighterRecord(const SFakeFighter& f)
+{
+    SFakeBytes r(245, 0);
+    r[0] = f.m_Profession;
+    PutLE(r, 5, f.m_Level, 2);
+    const int32_t attrs[7] = {f.m_Life, 20, 30, 10, 15, 5, 5};
+    for (int i = 0; i < 7; ++i)
+        PutLE(r, 8 + 4 * static_cast<size_t>(i), static_cast<uint32_t>(attrs[i]), 4);
+    memcpy(&r[71], f.m_Name.data(), std::min<size_t>(f.m_Name.size(), 16));
+    PutLE(r, 113, f.m_Skill, 2);
+    PutLE(r, 115, f.m_SkillLevel, 2);
+    return r;
+}
+
+// Sub-id 0: fight id, fight step 1, the seed, self side 1, queue style 0, the sync type and the
+// two lists of fighter records; no script block.
+SFakeBytes SFakeFightBegin(uint32_t fightId, int32_t seed, uint8_t syncType, const std::vector<SFakeFighter>& side1,
+                           const std::vector<SFakeFighter>& side2)
+{
+    SRecordWriter w(85);
+    w.U8(0).U32(fightId).U8(1).I32(seed).U8(1).I32(0).U8(syncType);
+    w.U8(static_cast<uint32_t>(side1.size())).U8(static_cast<uint32_t>(side2.size()));
+    for (const auto* side : {&side1, &side2})
+        for (const SFakeFighter& f : *side) {
+            const SFakeBytes rec = SFakeFighterRecord(f);
+            w.U16(static_cast<uint32_t>(rec.size())).Bytes(rec);
+        }
+    return w.Take();
+}
+
+SFakeBytes SFakeFightAct(uint8_t unit, uint16_t skill, const int32_t seeds[4])
+{
+    return SRecordWriter(85).U8(4).U8(unit).U16(skill).I32(seeds[0]).I32(seeds[1]).I32(seeds[2]).I32(seeds[3]).Take();
+}
+
+SFakeBytes SFakeFightFinishRound() { return SRecordWriter(85).U8(8).I32(0).Take(); }
+
+SFakeBytes SFakeFightResult(int32_t result) { return SRecordWriter(85).U8(7).I32(result).Take(); }
+
+// Category 90: the status on the character, launched by itself.
+SFakeBytes SFakeStatusOnSelf(uint32_t id, int16_t templateId)
+{
+    return SRecordWriter(90).U32(id).Zeros(4).U16(static_cast<uint16_t>(templateId)).Take();
+}
+
+SFakeBytes SFakeScriptCall(uint32_t id, const std::vector<int32_t>& args)
+{
+    SRecordWriter w(2);
+    w.U32(id);
+    for (int32_t a : args)
+        w.U8('i').I32(a);
+    return w.Take();
+}
+
+SFakeBytes SFakeBadLengthRecord()
+{
+    SFakeBytes r = SFakeRoleEnter("");
+    r.pop_back();
+    return r;
+}
+
+// A first byte of 0xFF asks for 238 literal bytes that the body does not hold.
+SFakeBytes SFakeBadBundle() { return {0, 1, 0xFF, 0x10, 0x20, 0x30}; }
+
+// --- SFakeWorld ---
+
+bool SFakeWorld::Answer(SFakeGameServer& server, const SFakeRecord& rec)
+{
+    if (rec.m_Category != 2)
+        return false;
+    if (rec.m_LoginSubId == 0) {  // login: accepted, then the role list
+        server.SendRecord(SFakeLoginResult(1));
+        server.SendRecord(SFakeRoleList(m_Role));
+        return false;
+    }
+    if (rec.m_LoginSubId != 3)
+        return false;
+    // Role selected: into the game. One bundle: the client takes the records in the same pass as
+    // the enter-game record.
+    server.SendRecord(SFakeRoleEnter(m_Role));
+    std::vector<SFakeBytes> bundle = SFakeSocialAndItemRecords();
+    bundle.insert(bundle.begin(), SFakeEnterGame());
+    bundle.insert(bundle.begin(), SFakeOwnCharacter(m_Role, GetLevel()));
+    server.SendBundle(bundle, false);
+    if (m_SendState)
+        for (const SFakeBytes& r : StateRecords())
+            server.SendRecord(r);
+    ++m_Entries;
+    return true;
+}
+
+void SFakeWorld::SetLevel(uint8_t level)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Level = level;
+}
+
+uint8_t SFakeWorld::GetLevel()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Level;
+}
+
+void SFakeWorld::PutItem(const SFakeItem& item)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    for (SFakeItem& held : m_Items)
+        if (held.m_Id == item.m_Id) {
+            held = item;
+            return;
+        }
+    m_Items.push_back(item);
+}
+
+std::vector<SFakeItem> SFakeWorld::GetItems()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Items;
+}
+
+void SFakeWorld::SetMoney(int32_t money)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Money = money;
+}
+
+void SFakeWorld::AddTask(uint32_t task)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (std::find(m_Tasks.begin(), m_Tasks.end(), task) == m_Tasks.end())
+        m_Tasks.push_back(task);
+}
+
+std::vector<uint32_t> SFakeWorld::GetTasks()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Tasks;
+}
+
+std::vector<SFakeBytes> SFakeWorld::StateRecords()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    std::vector<SFakeBytes> out;
+    out.push_back(SFakeSkillList(1, 1));
+    out.push_back(SFakeFormation(kFakeRoleId));
+    for (const SFakeItem& item : m_Items)
+        out.push_back(SFakeBagItem(item, 0));
+    out.push_back(SFakeMoney(m_Money, 0, 0));
+    out.push_back(SFakeTaskSync(m_Tasks));
+    out.push_back(SFakeStartGame());
+    return out;
+}

@@ -1,0 +1,115 @@
+// The fake server's game world: the records it sends (login road, world, scenario records) and
+// what the role holds (level, skills, bag, money, tasks), sent again whenever the role enters.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "tools/fake-game-server/fake_game_server.h"
+
+using SFakeBytes = std::vector<uint8_t>;
+
+// Where the sample world puts the player: map template 1 (the meadow), in its middle.
+constexpr uint16_t kFakeMapTemplate = 1;
+constexpr uint32_t kFakeStartX = 3200, kFakeStartY = 3200, kFakeStartHeight = 0;
+// The role's character id (its role-enter id and its character's id).
+constexpr uint32_t kFakeRoleId = 1;
+
+// One item the server put into a box.
+struct SFakeItem {
+    uint32_t m_Id = 0;
+    uint8_t m_Genre = 0;
+    uint16_t m_Detail = 0, m_Particular = 0, m_Level = 0;
+    uint8_t m_Place = 1, m_Col = 0;  // place 1: the bag
+    uint16_t m_Count = 1;
+};
+
+// A fighter's record in the start-fight message: a profession, a level, a name and one skill.
+struct SFakeFighter {
+    uint8_t m_Profession = 0;
+    uint16_t m_Level = 1;
+    std::string m_Name;
+    uint16_t m_Skill = 0, m_SkillLevel = 1;
+    int32_t m_Life = 500;
+};
+
+// --- records (byte 0 the category; little-endian; lengths as the record length table fixes) ---
+
+SFakeBytes SFakeLoginResult(uint8_t code);
+SFakeBytes SFakeRoleList(const std::string& name);
+SFakeBytes SFakeRoleEnter(const std::string& name);
+SFakeBytes SFakeOwnCharacter(const std::string& name, uint8_t level);
+SFakeBytes SFakeEnterGame();
+std::vector<SFakeBytes> SFakeSocialAndItemRecords();
+SFakeBytes SFakeStartGame();
+
+SFakeBytes SFakeExperience(uint64_t exp);
+SFakeBytes SFakeCharacterLevel(uint32_t id, uint8_t level);
+SFakeBytes SFakeSkillList(uint16_t skill, uint8_t level);
+SFakeBytes SFakeFormation(uint32_t id);
+SFakeBytes SFakeBagItem(const SFakeItem& item, uint8_t notify);
+SFakeBytes SFakeMoney(int32_t bag, int32_t warehouse, int32_t third);
+SFakeBytes SFakeShopOpen(uint16_t shop);
+SFakeBytes SFakeNpcAppear(uint32_t id, uint16_t templateId, uint8_t level, uint32_t x, uint32_t y, uint16_t dir,
+                          const std::string& name);
+SFakeBytes SFakeNpcRun(uint32_t id, uint16_t dir, uint32_t x, uint32_t y);
+SFakeBytes SFakeDialogTarget(uint32_t npcId);
+SFakeBytes SFakeChatLine(const std::string& name, uint32_t channel, const std::string& text);
+SFakeBytes SFakeTaskMark(uint32_t npcId, uint8_t flags);
+SFakeBytes SFakeTaskDialog(uint32_t dialogId, uint32_t npcRef, const std::string& text,
+                           const std::vector<std::string>& options);
+SFakeBytes SFakeTaskAdded(uint32_t taskId);
+SFakeBytes SFakeCloseDialog();
+SFakeBytes SFakeTaskSync(const std::vector<uint32_t>& tasks);
+SFakeBytes SFakeFightBegin(uint32_t fightId, int32_t seed, uint8_t syncType, const std::vector<SFakeFighter>& side1,
+                           const std::vector<SFakeFighter>& side2);
+SFakeBytes SFakeFighterRecord(const SFakeFighter& f);
+SFakeBytes SFakeFightAct(uint8_t unit, uint16_t skill, const int32_t seeds[4]);
+SFakeBytes SFakeFightFinishRound();
+SFakeBytes SFakeFightResult(int32_t result);
+SFakeBytes SFakeStatusOnSelf(uint32_t id, int16_t templateId);
+// A script call S2C[id] with signed integer arguments (category 2).
+SFakeBytes SFakeScriptCall(uint32_t id, const std::vector<int32_t>& args);
+// A role-enter record one byte short of the length the table fixes.
+SFakeBytes SFakeBadLengthRecord();
+// A compressed bundle whose body is no LZO stream.
+SFakeBytes SFakeBadBundle();
+
+// The login road: accepts every login, lists the one role and lets it enter the game. With the
+// held state on, every entry is followed by the role's skills, formation, bag, money and tasks and
+// the start-game record, so a role that enters again (a reconnect) finds what it had.
+// Thread rule: every operation may be called from any thread.
+class SFakeWorld {
+public:
+    explicit SFakeWorld(std::string role) : m_Role(std::move(role)) {}
+
+    void SetSendState(bool on) { m_SendState = on; }
+    // Answers login record 0 and role selection 3; true when it sent the entry into the game.
+    bool Answer(SFakeGameServer& server, const SFakeRecord& rec);
+    // Entries into the game so far.
+    int GetEntryCount() const { return m_Entries.load(); }
+    const std::string& GetRole() const { return m_Role; }
+
+    void SetLevel(uint8_t level);
+    uint8_t GetLevel();
+    void PutItem(const SFakeItem& item);
+    std::vector<SFakeItem> GetItems();
+    void SetMoney(int32_t money);
+    void AddTask(uint32_t task);
+    std::vector<uint32_t> GetTasks();
+    // The held state as records, in the order they are sent after an entry.
+    std::vector<SFakeBytes> StateRecords();
+
+private:
+    const std::string m_Role;
+    std::atomic<bool> m_SendState{false};
+    std::atomic<int> m_Entries{0};
+    std::mutex m_Mutex;  // guards the held state below
+    uint8_t m_Level = 10;
+    std::vector<SFakeItem> m_Items;
+    int32_t m_Money = 1000;
+    std::vector<uint32_t> m_Tasks;
+};
