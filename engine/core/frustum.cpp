@@ -6,6 +6,9 @@
 #include <cstdlib>
 
 #include "base/fast_math.h"
+#include "engine/core/scene_effect.h"
+#include "engine/core/scene_node.h"
+#include "engine/core/scene_services.h"
 
 namespace {
 bool g_ViewAdjust = false;
@@ -262,6 +265,7 @@ const SMatrix4& SCamera::GetViewProjMatrix()
 
 void SCamera::Tick(float dt)
 {
+    PlaceEffect(dt);
     bool anyActive = false;
     for (const SCameraShake& s : m_Shakes)
         anyActive = anyActive || s.active;
@@ -359,21 +363,97 @@ SVector3 SCamera::GetDisplacementSinceTick()
     return (m_LastTickPosition - m_Position).TransformNormal(m_View);
 }
 
+void SCamera::SEffectRef::Reset()
+{
+    if (p)
+        p->Release();
+    p = nullptr;
+}
+
+namespace {
+ISceneEffect* AsSceneEffect(SSceneNode* node) { return node ? dynamic_cast<ISceneEffect*>(node) : nullptr; }
+}  // namespace
+
+void SCamera::MakeEffect()
+{
+    ISceneServices* services = SGetSceneServices();
+    m_Effect.Reset();
+    m_Effect.p = services ? services->CreateEffectNode(m_strEffectName.c_str()) : nullptr;
+    m_strEffectMade = m_Effect.p ? m_strEffectName : std::string();
+    m_strEffectName.clear();
+}
+
 void SCamera::SetEffect(const char* name, float forwardDistance, float height, int now)
 {
     m_fEffectForward = forwardDistance;
     m_fEffectHeight = height;
-    if (now && (name == nullptr || name[0] == 0)) {
-        m_strEffectName.clear();
+    if (now) {
+        m_Effect.Reset();
+        m_strEffectMade.clear();
+        if (name == nullptr || name[0] == 0)
+            return;
+        m_strEffectName = name;
+        MakeEffect();
         return;
     }
-    m_strEffectName = name ? name : "";
+    if (ISceneEffect* e = AsSceneEffect(m_Effect.p))
+        e->StopEffectSpawn();
+    if (name && name[0])
+        m_strEffectName = name;
 }
 
 void SCamera::StopEffect(int now)
 {
-    if (now)
+    if (now) {
+        m_Effect.Reset();
+        m_strEffectMade.clear();
         m_strEffectName.clear();
+        return;
+    }
+    // A name waiting for the next tick would start once the stopped effect ends.
+    m_strEffectName.clear();
+    if (ISceneEffect* e = AsSceneEffect(m_Effect.p))
+        e->StopEffectSpawn();
+}
+
+const char* SCamera::GetEffectName() const
+{
+    if (!m_strEffectName.empty())
+        return m_strEffectName.c_str();
+    ISceneEffect* e = AsSceneEffect(m_Effect.p);
+    if (!m_Effect.p || (e && e->IsEffectStopping()) || m_strEffectMade.empty())
+        return nullptr;
+    return m_strEffectMade.c_str();
+}
+
+void SCamera::PlaceEffect(float dt)
+{
+    ISceneServices* services = SGetSceneServices();
+    if (services && !services->IsAmbientEffectOn())
+        return;
+    ISceneEffect* e = AsSceneEffect(m_Effect.p);
+    if (e && e->IsEffectEnded()) {
+        m_Effect.Reset();
+        m_strEffectMade.clear();
+    }
+    if (!m_strEffectName.empty() && !m_Effect.p)
+        MakeEffect();
+    if (!m_Effect.p)
+        return;
+    SVector3 d = GetDirection(0);
+    d.y = 0.0f;
+    d = SUnitOrZero(d);
+    m_Effect.p->SetPosition(GetPosition(0) + d * m_fEffectForward + SVector3(0, m_fEffectHeight, 0));
+    m_Effect.p->MarkTransformChanged();
+    m_Effect.p->Update(dt);
+}
+
+void SCamera::RenderEffect(IRenderInterface* ri, SViewport* viewport)
+{
+    ISceneServices* services = SGetSceneServices();
+    if (!m_Effect.p || !ri || !viewport || (services && !services->IsAmbientEffectOn()))
+        return;
+    m_Effect.p->Render(ri, viewport);
 }
 
 // ---- SViewport ----------------------------------------------------------------------------------

@@ -8,7 +8,9 @@
 #include "engine/core/graphic_object.h"
 #include "engine/core/math.h"
 
+class IRenderInterface;
 class SSceneNode;
+class SViewport;
 
 // Base of camera effects: a timed matrix and offset.
 struct SCameraFX {
@@ -144,16 +146,35 @@ public:
     const SVector3& GetLookAtTarget() const { return m_LookAt; }
     uint32_t GetMemBytes() override { return uint32_t(m_Shakes.capacity() * sizeof(SCameraShake)); }
 
-    // The camera-attached effect is stored by name until effects exist.
-    const std::string& GetEffectName() const { return m_strEffectName; }
+    // The camera-attached effect (weather): made through the scene services at the next tick,
+    // placed ahead of the camera each tick and drawn by RenderEffect. The name asked for, else
+    // the playing effect's, else null (also while it stops).
+    const char* GetEffectName() const;
     void SetEffect(const char* name, float forwardDistance, float height, int now);
     void StopEffect(int now);
+    void RenderEffect(IRenderInterface* ri, SViewport* viewport);
+    SSceneNode* GetEffect() const { return m_Effect.p; }
 
 private:
+    // One reference; a copied camera starts without an effect.
+    struct SEffectRef {
+        SSceneNode* p = nullptr;
+        SEffectRef() = default;
+        SEffectRef(const SEffectRef&) {}
+        SEffectRef& operator=(const SEffectRef&) { return *this; }
+        ~SEffectRef() { Reset(); }
+        void Reset();
+    };
+    void MakeEffect();
+    void PlaceEffect(float dt);
+
     SVector3 m_LookAt;
     float m_fDistance = 1000.0f;
     std::string m_strEffectName;
     float m_fEffectForward = 10.0f;
+    SEffectRef m_Effect;
+    // The name the playing effect was made from (an effect without its resource reports none).
+    std::string m_strEffectMade;
     float m_fEffectHeight = 10.0f;
     std::vector<SCameraShake> m_Shakes;
     SMatrix4 m_ShakeMatrix;

@@ -292,11 +292,14 @@ void SOctreeSceneManager::Clear()
 
 // ---- per-frame update ---------------------------------------------------------------------------
 
-void SOctreeSceneManager::Update(float seconds, const SCamera& camera)
+void SOctreeSceneManager::Update(float seconds, SCamera& camera)
 {
+    if (m_pMapTrack)
+        m_pMapTrack->pfnStep(m_pMapTrackUser, seconds);
     AdvanceFog(seconds);
     const SVector3 eye = camera.GetPosition(0);
     UpdateAmbientSound(eye);
+    UpdateWeather(camera);
     m_CameraPos = eye;
     m_GridBox.SetExtents(eye - SVector3(3200, 3200, 3200), eye + SVector3(3200, 3200, 3200));
     for (int i = 0; i < GRID_CELLS; ++i)
@@ -448,9 +451,15 @@ void SOctreeSceneManager::AddVisibleNode(SSceneNode* node, SCamera& camera)
         distSq <= node->GetCoronaVisibleDistance() * node->GetCoronaVisibleDistance() &&
         m_Coronas.size() < size_t(MAX_CORONAS))
         m_Coronas.push_back(node);
-    if (node->IsKindOf(&ZNV_RUNTIME_CLASS(SSkeletalInstance)) && distSq <= SHADOW_DISTANCE_SQ && m_bShadows) {
+    if (node->IsKindOf(&ZNV_RUNTIME_CLASS(SSkeletalInstance))) {
         ISceneCharacter* character = dynamic_cast<ISceneCharacter*>(node);
-        if (!character || character->CastsShadow()) m_ShadowCasters.push_back(node);
+        if (distSq <= SHADOW_DISTANCE_SQ && m_bShadows && (!character || character->CastsShadow()))
+            m_ShadowCasters.push_back(node);
+        const uint8_t shown = SSceneNode::NODE_FLAG_DRAWN | SSceneNode::NODE_FLAG_LOGIC;
+        if (character && (node->GetNodeFlags() & shown) == shown && character->WantsOutline()) {
+            if (ISceneServices* services = SGetSceneServices())
+                services->PushOutline(node->GetID());
+        }
     }
     (void)camera;
 }
@@ -565,9 +574,17 @@ void SOctreeSceneManager::Render(IRenderInterface* ri, SViewport* viewport)
     SBeginSceneBatches();
     const SSkyHooks* skyHooks = SGetSkyHooks();
     SGraphicObject* sky = m_pSkyVolume && skyHooks ? m_pSkyVolume->GetSky() : nullptr;
+    ISceneServices* services = SGetSceneServices();
+    // With outlines this frame the sky and the halo go in before the characters, which then
+    // cover the halo's middle; otherwise the sky follows the other nodes.
+    const bool outline = services && services->HasOutlineWork();
     for (int g = 0; g < RENDER_GROUPS; ++g) {
-        // The sky goes behind the characters, after the static scenery.
-        if (g == 2 && sky && skyHooks->pfnRender)
+        if (outline && g == 2) {
+            if (sky && skyHooks->pfnRender)
+                skyHooks->pfnRender(sky, ri, viewport);
+            services->RenderOutline(ri, viewport);
+        }
+        if (!outline && g == 4 && sky && skyHooks->pfnRender)
             skyHooks->pfnRender(sky, ri, viewport);
         if (g != 8) {
             for (SSceneNode* node : m_Groups[g]) {
@@ -592,10 +609,8 @@ void SOctreeSceneManager::Render(IRenderInterface* ri, SViewport* viewport)
     }
     if (sky && skyHooks->pfnRenderPost)
         skyHooks->pfnRenderPost(sky, ri, viewport);
-    if (m_pFogSource) {
-        if (ISceneServices* services = SGetSceneServices())
-            services->SetSceneFog(ri, 0, 0.0f, 0.0f, 0);
-    }
+    if (m_pFogSource && services)
+        services->SetSceneFog(ri, 0, 0.0f, 0.0f, 0);
 }
 
 // ---- fog ----------------------------------------------------------------------------------------
@@ -615,9 +630,47 @@ void SOctreeSceneManager::UpdateAmbientSound(const SVector3& eye)
     if (services && m_pSoundVolume)
         services->FadeOutAmbientSound(m_pSoundVolume, m_pSoundVolume->m_strSoundName.c_str(),
                                       m_pSoundVolume->m_fSoundFadeTime);
-    if (services && v)
+    if (services && v && m_nMapMusic)
         services->PlayAmbientSound(v, v->m_strSoundName.c_str(), v->m_fSoundVolume, v->m_fSoundFadeTime);
     m_pSoundVolume = v;
+}
+
+void SOctreeSceneManager::PlayMapMusic(float fadeSeconds)
+{
+    m_fMapMusicFade = fadeSeconds;
+    if (m_nMapMusic)
+        return;
+    m_nMapMusic = 1;
+    ISceneServices* services = SGetSceneServices();
+    if (services && m_pSoundVolume)
+        services->PlayAmbientSound(m_pSoundVolume, m_pSoundVolume->m_strSoundName.c_str(),
+                                   m_pSoundVolume->m_fSoundVolume, m_pSoundVolume->m_fSoundTime);
+}
+
+void SOctreeSceneManager::StopMapMusic(float fadeSeconds)
+{
+    m_fMapMusicFade = fadeSeconds;
+    if (!m_nMapMusic)
+        return;
+    m_nMapMusic = 0;
+    ISceneServices* services = SGetSceneServices();
+    if (services && m_pSoundVolume)
+        services->FadeOutAmbientSound(m_pSoundVolume, m_pSoundVolume->m_strSoundName.c_str(), fadeSeconds);
+}
+
+void SOctreeSceneManager::UpdateWeather(SCamera& camera)
+{
+    SVolume* v = FindVolume(camera.GetPosition(0));
+    const bool own = v && !v->m_strWeatherEffect.empty();
+    const std::string& name = own ? v->m_strWeatherEffect : m_strWeather;
+    if (name.empty()) {
+        camera.StopEffect(0);
+        return;
+    }
+    const char* shown = camera.GetEffectName();
+    if (shown && name == shown)
+        return;
+    camera.SetEffect(name.c_str(), own ? v->m_fWeather1 : 10.0f, own ? v->m_fWeather2 : 10.0f, 0);
 }
 
 uint32_t SOctreeSceneManager::GetFogColor() const
@@ -755,6 +808,15 @@ void SOctreeSceneManager::Visit(const SOctreeCell* cell, const SVector3& centre,
         for (int i = 0; i < 8; ++i)
             Visit(&cell->children[i], SOctantCentre(centre, half, i), half * 0.5f, seg);
     }
+}
+
+std::string SOctreeSceneManager::GetGroundSound(const SVector3& point)
+{
+    std::unique_ptr<SLineCheckResult> hits = LineCheck(point, point - SVector3(0, 500.0f, 0), 257, nullptr);
+    const SLineHit* hit = hits ? hits->Nearest() : nullptr;
+    if (!hit || !hit->node || !hit->node->IsKindOf(&ZNV_RUNTIME_CLASS(STerrain)))
+        return std::string();
+    return static_cast<SVolume*>(hit->node)->GetSurfaceSound(hit->point);
 }
 
 bool SOctreeSceneManager::IsLineBlocked(const SVector3& point)

@@ -13,6 +13,7 @@
 
 class IRenderInterface;
 class SCamera;
+class SCameraAction;
 class SFrustum;
 class SLight;
 class SSceneNode;
@@ -81,7 +82,8 @@ public:
     size_t GetNodeCount() const { return m_Nodes.size(); }
     void Clear();
 
-    void Update(float seconds, const SCamera& camera);
+    // The camera's volume also chooses the camera's weather effect.
+    void Update(float seconds, SCamera& camera);
     // Collects what the camera sees into the render groups and selects the frame lights.
     void Collect(SCamera& camera);
     void Render(IRenderInterface* ri, SViewport* viewport);
@@ -93,6 +95,9 @@ public:
                                                 SSceneNode* ignored);
     // True when the point lies beneath something that answers flags 769 (the ground).
     bool IsLineBlocked(const SVector3& point);
+    // Ground probe for footsteps: the sound name of the terrain first hit within 500 units below
+    // the point; empty when none.
+    std::string GetGroundSound(const SVector3& point);
 
     int GetLights(SLight** out, int which, int capacity) const;
     // The same, without the point and spot lights whose reach ends more than radius from centre
@@ -113,8 +118,10 @@ public:
     // name, the map music (on or off with its fade in seconds) and the volume fog applied at once.
     void SetAmbientWeather(const char* name) { m_strAmbientWeather = name ? name : ""; }
     const std::string& GetAmbientWeather() const { return m_strAmbientWeather; }
-    void PlayMapMusic(float fadeSeconds) { m_nMapMusic = 1; m_fMapMusicFade = fadeSeconds; }
-    void StopMapMusic(float fadeSeconds) { m_nMapMusic = 0; m_fMapMusicFade = fadeSeconds; }
+    // The map music is the camera volume's sound: played again (rising over the volume's sound
+    // time) or faded out; while stopped, entering another volume starts no sound.
+    void PlayMapMusic(float fadeSeconds);
+    void StopMapMusic(float fadeSeconds);
     int32_t GetMapMusic() const { return m_nMapMusic; }
     float GetMapMusicFade() const { return m_fMapMusicFade; }
     void UseVolumeFogImmediately() { m_bFogImmediately = true; }
@@ -126,6 +133,26 @@ public:
         m_pStaticGeometryUser = fn ? user : nullptr;
     }
     void* GetStaticGeometryUser() const { return m_pStaticGeometryUser; }
+    // The camera track of the map that owns the scene: the map holds it (one reference) and runs
+    // it first in each update. Installed by the map when its load completes; null removes it.
+    struct SMapTrackLinks {
+        void (*pfnStep)(void* map, float seconds);
+        SCameraAction* (*pfnGet)(void* map);
+        // Holds the new track and lets go of the old one.
+        void (*pfnSet)(void* map, SCameraAction* track);
+    };
+    void SetMapTrackLinks(const SMapTrackLinks* links, void* map)
+    {
+        m_pMapTrack = links;
+        m_pMapTrackUser = links ? map : nullptr;
+    }
+    bool HasMapTrack() const { return m_pMapTrack != nullptr; }
+    void* GetMapTrackUser() const { return m_pMapTrackUser; }
+    SCameraAction* GetMapTrack() const { return m_pMapTrack ? m_pMapTrack->pfnGet(m_pMapTrackUser) : nullptr; }
+    void SetMapTrack(SCameraAction* track)
+    {
+        if (m_pMapTrack) m_pMapTrack->pfnSet(m_pMapTrackUser, track);
+    }
 
     const std::vector<SSceneNode*>& GetRenderGroup(int i) const { return m_Groups[i]; }
     const std::vector<SSceneNode*>& GetShadowCasters() const { return m_ShadowCasters; }
@@ -154,6 +181,7 @@ private:
     struct Segment;
     void AdvanceFog(float seconds);
     void UpdateAmbientSound(const SVector3& eye);
+    void UpdateWeather(SCamera& camera);
     void ApplySceneFog(IRenderInterface* ri, SViewport* viewport);
     void Insert(SOctreeCell* cell, SSceneNode* node, const SVector3& centre, float half);
     void Store(SOctreeCell* cell, SSceneNode* node, const SVector3& centre, float half);
@@ -180,7 +208,7 @@ private:
     SVolume* m_pSkyVolume = nullptr;
     std::string m_strWeather;
     std::string m_strAmbientWeather;
-    int32_t m_nMapMusic = 0;
+    int32_t m_nMapMusic = 1;
     float m_fMapMusicFade = 0.0f;
     bool m_bFogImmediately = false;
     SVolume* m_pFogSource = nullptr;  // the volume the fog blends towards
@@ -190,6 +218,8 @@ private:
     bool m_bDynamicLighting = true;
     SStaticGeometryFun m_pfnStaticGeometry = nullptr;
     void* m_pStaticGeometryUser = nullptr;
+    const SMapTrackLinks* m_pMapTrack = nullptr;
+    void* m_pMapTrackUser = nullptr;
     SVector3 m_CameraPos;
     // Character grid around the camera.
     SBox m_GridBox;

@@ -51,6 +51,15 @@ public:
     // The character's cast-shadow property: the scene leaves it out of the shadow's casters when
     // it is off.
     virtual bool CastsShadow() { return true; }
+    // The outline is asked for (the facade's colour-pulse property): the scene lists the
+    // character for the outline while it is shown.
+    virtual bool WantsOutline() { return false; }
+    // ---- Head plates ----
+    // A world point taken from the bones that a simple skeleton's plate box is widened to take in;
+    // false without bones.
+    virtual bool GetBoneReferencePoint(SVector3* point) { (void)point; return false; }
+    // Height of the auxiliary object the character holds in place of a mesh; false without one.
+    virtual bool GetAuxiliaryHeight(float* height) { (void)height; return false; }
     // Draws the character (and the characters it carries) into the dynamic shadow's target with
     // the shadow viewport's view and the given projection.
     virtual void RenderShadowCaster(IRenderInterface* ri, SViewport* viewport, const SMatrix4& projection) {}

@@ -28,6 +28,13 @@ public:
     virtual void SetEffectScale(float scale) = 0;
     // Starts the effect where it is placed.
     virtual void RestartEffect() = 0;
+    // ---- The camera's effect ----
+    // Stops spawning; the particles play out.
+    virtual void StopEffectSpawn() {}
+    // Finished: the camera releases it.
+    virtual bool IsEffectEnded() { return false; }
+    // Spawning stopped: its name is no longer reported.
+    virtual bool IsEffectStopping() { return false; }
 
 protected:
     ~ISceneEffect() = default;

@@ -62,6 +62,16 @@ public:
     virtual void PlayAmbientSound(SSceneNode* owner, const char* path, float volume, float fadeSeconds) {}
     virtual void FadeOutAmbientSound(SSceneNode* owner, const char* path, float fadeSeconds) {}
     virtual void StopAmbientSound(SSceneNode* owner) {}
+    // The facade's outline: a node id to outline this frame (ignored until the outline has a
+    // viewport), whether the composite has work this frame, and the composite over what is drawn.
+    virtual void PushOutline(int32_t id) {}
+    virtual bool HasOutlineWork() { return false; }
+    virtual void RenderOutline(IRenderInterface* ri, SViewport* viewport) {}
+    // A new effect node with that effect resource loaded, one reference for the caller; null
+    // without the effect part.
+    virtual SSceneNode* CreateEffectNode(const char* name) { return nullptr; }
+    // The facade's ambient-effect switch: the camera's effect is updated and drawn only while on.
+    virtual bool IsAmbientEffectOn() { return true; }
 
 protected:
     ~ISceneServices() = default;

@@ -39,6 +39,8 @@ public:
     // The sky is owned; null removes it.
     void SetSky(SGraphicObject* sky);
     SGraphicObject* GetSky() const { return m_pSky; }
+    // The sound name of the ground at a world point (footsteps); empty for a plain volume.
+    virtual std::string GetSurfaceSound(const SVector3& point) { return std::string(); }
 
     float m_fFogStart;
     float m_fFogEnd;

@@ -114,6 +114,9 @@ public:
     void SetEffectResource(const char* name) override { SetEffectRes(name); }
     void SetEffectScale(float scale) override { SetScale(scale); }
     void RestartEffect() override { RefreshPlacement(0); }
+    void StopEffectSpawn() override { StopSpawn(); }
+    bool IsEffectEnded() override { return m_bEnded != 0 || IsRemoved(); }
+    bool IsEffectStopping() override { return m_bFinishing != 0; }
     void UINotifyCall();
     SColor ComputeLightColour();
     // Callback kinds of the notify callback.

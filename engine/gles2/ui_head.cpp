@@ -9,6 +9,7 @@
 #include "engine/core/scene_node.h"
 #include "engine/gles2/ui_renderer.h"
 #include "engine/graphic/graphic.h"
+#include "engine/graphic/graphic_hooks.h"
 #include "engine/graphic/graphic_ops.h"
 #include "engine/graphic/irender_interface.h"
 
@@ -79,6 +80,28 @@ SVector3 TowardCamera(const SVector3& p, const SVector3& camera, float amount)
 }  // namespace
 
 // ---- Placement rules ------------------------------------------------------------------------------
+
+void SUiHalveHeadRect(int32_t mode, SUiHeadRect* rect)
+{
+    if (mode == 4) return;
+    const float w = (rect->right - rect->left) * 0.5f, h = (rect->bottom - rect->top) * 0.5f;
+    if (mode == 1) {
+        rect->left = rect->right - w;
+    } else if (mode == 2) {
+        rect->right = rect->left + w;
+    } else {
+        const float c = (rect->left + rect->right) * 0.5f;
+        rect->left = c - w * 0.5f;
+        rect->right = c + w * 0.5f;
+    }
+    if (mode == 1 || mode == 2 || mode == 5) {
+        const float c = (rect->top + rect->bottom) * 0.5f;
+        rect->top = c - h * 0.5f;
+        rect->bottom = c + h * 0.5f;
+    } else {
+        rect->top = rect->bottom - h;
+    }
+}
 
 void SUiPlaceHeadOnScreen(int32_t kind, int32_t mode, float viewWidth, float viewHeight, SUiHeadRect* rect)
 {
@@ -329,7 +352,18 @@ bool SUiRenderer::PlaceHead(const SUiHeadElem& elem, SSceneNode* node, SSceneNod
         const float height = b.max.y - b.min.y;
         side = 0.4f * (b.max.x - b.min.x);
         if (s->IsSimpleSkeleton()) {
-            lift = height - hs + bonus;
+            // The box takes in the bones' reference point, then grows by half its first extent.
+            SBox grown = b;
+            SVector3 reference;
+            if (s->GetBoneReferencePoint(&reference)) {
+                const SVector3 local = reference.TransformCoord(followed->GetInverseWorldMatrix());
+                const SVector3 half = (b.max - b.min) * 0.5f;
+                for (int i = 0; i < 3; ++i) {
+                    grown.min[i] = std::min(grown.min[i], local[i]) - half[i];
+                    grown.max[i] = std::max(grown.max[i], local[i]) + half[i];
+                }
+            }
+            lift = (grown.max.y - grown.min.y) - hs + bonus;
         } else {
             lift = height - hs + bonus + (attachedTo ? 10.0f : 0.0f);
             if (hs < b.min.y + 10.0f) lift = height - 10.0f + bonus;
@@ -337,13 +371,24 @@ bool SUiRenderer::PlaceHead(const SUiHeadElem& elem, SSceneNode* node, SSceneNod
         meshBox = b;
     } else {
         const SBox& box = node->GetBox();
-        if (box.IsFinite()) {
+        float auxiliary = 0.0f;
+        if (s && s->GetAuxiliaryHeight(&auxiliary)) {
+            lift = auxiliary + 20.0f;
+        } else if (box.IsFinite()) {
             lift = (box.max.y - box.min.y) * 0.5f;
-            side = 0.4f * (box.max.x - box.min.x);
         }
+        if (box.IsFinite()) side = 0.4f * (box.max.x - box.min.x);
     }
     // The followed node's place seen from straight above at the lift.
     SVector3 anchor = followed->GetPlacedPosition() + SVector3(0.0f, lift, 0.0f);
+    // A character carried by another stands over its own root bone.
+    if (loaded && attachedTo && !s->IsSimpleSkeleton() && node->IsKindOf(&ZNV_RUNTIME_CLASS(SSkeletalInstance))) {
+        if (ISceneCharacter* carried = dynamic_cast<ISceneCharacter*>(node)) {
+            const SVector3 root = carried->GetBonePosByIndex(0, SVector3(0, 0, 0));
+            anchor.x = root.x;
+            anchor.z = root.z;
+        }
+    }
     const SVector3 eye = camera.GetPosition(0);
     const SVector3 right = camera.GetRight(1), up = camera.GetUp(1);
     const int32_t mode = t->m_nPlacement;
@@ -397,6 +442,8 @@ bool SUiRenderer::PlaceHead(const SUiHeadElem& elem, SSceneNode* node, SSceneNod
         r.bottom = sy;
         break;
     }
+    const SRenderQualityLinks* quality = SGetRenderQualityLinks();
+    if (quality && quality->pfnGetSavePower && quality->pfnGetSavePower()) SUiHalveHeadRect(mode, &r);
     SUiPlaceHeadOnScreen(elem.nKind, mode, vw, vh, &r);
     out->fScaleX = w > 0.0f ? (r.right - r.left) / w : 0.0f;
     out->fScaleY = h > 0.0f ? (r.bottom - r.top) / h : 0.0f;

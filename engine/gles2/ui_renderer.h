@@ -209,6 +209,10 @@ struct SHeadInfoRenderElem {
 struct SUiHeadRect {
     float left = 0.0f, right = 0.0f, top = 0.0f, bottom = 0.0f;
 };
+// Halves a plate for the quality table's half-size (power-saving) flag: mode 1 keeps its right
+// edge, mode 2 its left, the others their centre; mode 3 (0 and others) keeps its bottom, modes 1,
+// 2 and 5 their middle; mode 4 keeps its size.
+void SUiHalveHeadRect(int32_t mode, SUiHeadRect* rect);
 // Moves a near-range plate (kind not 0) of modes 1, 2 and 3 onto the screen; others stay.
 void SUiPlaceHeadOnScreen(int32_t kind, int32_t mode, float viewWidth, float viewHeight, SUiHeadRect* rect);
 // Whether a plate of this kind is drawn at this squared distance from the focus node or camera.

@@ -20,6 +20,7 @@
 #include "engine/graphic/iaudio_system.h"
 #include "engine/graphic/irender_interface.h"
 #include "engine/graphic/material.h"
+#include "engine/graphic/mesh_edge_material.h"
 #include "system/thread.h"
 #include "system/time.h"
 
@@ -354,6 +355,9 @@ void SGraphic::Shutdown()
     for (auto& node : m_FadingNodes) node.second->Release();
     m_FadingNodes.clear();
     m_pFocusNode = nullptr;
+    // The cameras' effects go while the engine parts and the device still exist.
+    for (SViewport* view : {m_pMainViewport, m_pPostViewport})
+        if (view) view->m_Camera.StopEffect(1);
     DestroyEngineParts();
     m_PostedTriggers.clear();
     m_PostedAnimEnds.clear();
@@ -479,6 +483,7 @@ bool SGraphic::InitEngine(const SGraphicInitParam& param)
 
     // First frame: clear and present once so the drawable holds a defined picture.
     if (IRenderInterface* render = m_pAdapter->BeginRender(m_ViewportDesc)) {
+        if (m_pOutline) m_pOutline->SetViewport(m_pMainViewport);
         m_pAdapter->EndRender(render);
         m_pAdapter->Present(m_ViewportDesc);
     }
@@ -620,7 +625,7 @@ void SGraphic::UpdateFrame(uint32_t now)
     SMapSlot& slot = GetCurrentMapSlot();
     if (slot.pScene && camera) slot.pScene->Update(m_fSceneTime, *camera);
     if (m_pUiEffects) m_pUiEffects->Update(m_fSceneTime);
-    if (slot.pRunningTrack && IsCurrentMapLoaded()) slot.pRunningTrack->Update(m_fSceneTime);
+    if (IsSlotTrackOwn(slot) && slot.pRunningTrack && IsCurrentMapLoaded()) slot.pRunningTrack->Update(m_fSceneTime);
     UpdateView(m_fSceneTime);
     Render(m_fSceneTime);
 
@@ -668,6 +673,7 @@ void SGraphic::Render(float sceneTime)
         render->SetTransform(2, pass->m_Camera.GetProjectionMatrix());
         slot.pScene->Collect(pass->m_Camera);
         slot.pScene->Render(render, pass);
+        main.RenderEffect(render, pass);
     }
     // The UI over the scene: interactive texts first (the post-render chain's part), then the post
     // steps, then the overlays on the main viewport.
@@ -873,6 +879,7 @@ bool SGraphic::DoResetDisplaySetting(uint32_t width, uint32_t height, int32_t di
         m_pPostViewport->m_nRenderFlags = MAIN_RENDER_FLAGS;
     }
     RemakePostTargets();
+    if (m_pOutline) m_pOutline->SetViewport(m_pPostViewport ? m_pPostViewport : m_pMainViewport);
     return true;
 }
 
@@ -917,6 +924,7 @@ void SGraphic::DoUpdateClientViewport(uint32_t width, uint32_t height)
     m_nScreenWidth = m_nPostWidth = width;
     m_nScreenHeight = m_nPostHeight = height;
     RemakePostTargets();
+    if (m_pOutline) m_pOutline->SetViewport(m_pMainViewport);
 }
 
 void SGraphic::GetViewportSize(uint32_t* width, uint32_t* height)

@@ -26,6 +26,7 @@ class SCamera;
 class SCameraAction;
 class SFontCharacterTable;
 class SGraphicObject;
+class SMeshEdgeOutline;
 class SOctreeSceneManager;
 class SResourceCache;
 class SSceneNode;
@@ -40,7 +41,7 @@ struct SMapSlot {
     INavigation* pNavigation = nullptr;
     SGraphicObject* pMap = nullptr;  // the map resource (class SMap), one reference
     int32_t nState = -1;             // -1: free
-    // The camera track the map plays; kept here for the map resource, which holds no track yet.
+    // The camera track played before the map holds the scene's track (see SGraphic::GetSlotTrack).
     SCameraAction* pRunningTrack = nullptr;
 };
 
@@ -360,6 +361,8 @@ public:
     IUiEffectPlayer* GetUiEffectPlayer() const { return m_pUiEffects; }
     IImageUnits* GetImageUnits() const { return m_pImageUnits; }
     IPostRenderProcessor* GetPostRender() const { return m_pPostRender; }
+    // The one outline object (made with the engine parts); null before Init.
+    SMeshEdgeOutline* GetOutline() const { return m_pOutline; }
     int32_t IsFuzzyOn() const { return m_nFuzzy; }
     int32_t GetAmbientEffect() const { return m_nAmbientEffect; }
     int32_t GetPostRenderFlag() const { return m_nPostRenderFlag; }
@@ -405,6 +408,12 @@ public:
     void SetViewControllerPosition(const SVector3& position);
     void SetViewControllerRotation(const SQuaternion& rotation, int32_t flag);
     SCameraAction* FindMapCameraAction(const char* mapName, const char* trackName);
+    // A slot's running camera track: held by its map once the map has filled the slot's scene,
+    // else by the slot itself.
+    static SCameraAction* GetSlotTrack(const SMapSlot& slot);
+    static void SetSlotTrack(SMapSlot& slot, SCameraAction* track);
+    // True when the slot's own track runs from the facade's frame (no map steps it).
+    static bool IsSlotTrackOwn(const SMapSlot& slot);
     // The slot whose map resource has that resource-cache key, or null.
     SMapSlot* FindMapSlotByKey(uint32_t key);
     SSceneNode* GetFocusNode() const { return m_pFocusNode; }
@@ -595,6 +604,7 @@ private:
     IUiEffectPlayer* m_pUiEffects;
     IImageUnits* m_pImageUnits;
     IPostRenderProcessor* m_pPostRender;
+    SMeshEdgeOutline* m_pOutline = nullptr;
     int32_t m_nFuzzy;
     // Multiplied into light colours and the ambient colour of characters; SetLightingPower leaves it.
     float m_fLightingPower = 1.0f;

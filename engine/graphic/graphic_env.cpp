@@ -11,6 +11,7 @@
 #include "engine/graphic/graphic.h"
 #include "engine/graphic/graphic_ops.h"
 #include "engine/graphic/graphic_parts.h"
+#include "engine/graphic/mesh_edge_material.h"
 
 using namespace SGraphicOps;
 
@@ -179,6 +180,11 @@ void SGraphic::CreateEngineParts()
     if (!m_pUiEffects && s_pfnUiEffectPlayerCreator) m_pUiEffects = s_pfnUiEffectPlayerCreator();
     if (!m_pImageUnits && s_pfnImageUnitsCreator) m_pImageUnits = s_pfnImageUnitsCreator();
     if (!m_pPostRender && s_pfnPostRenderCreator) m_pPostRender = s_pfnPostRenderCreator();
+    // Its targets take the device's small target size, so the adapter must exist.
+    if (!m_pOutline && m_pAdapter) {
+        m_pOutline = new (std::nothrow) SMeshEdgeOutline;
+        if (m_pOutline) SGraphicLogLine() << "Outline Target: " << m_pOutline->GetTarget(0).m_nWidth;
+    }
     if (s_pfnCreateSceneBatches) s_pfnCreateSceneBatches();
     if (m_pUiEffects) m_pUiEffects->SetScreenSize(m_nScreenWidth, m_nScreenHeight);
     // The pool starts full when projectors can be made; each starts out of use.
@@ -206,6 +212,8 @@ void SGraphic::DestroyEngineParts()
     m_pUiEffects = nullptr;
     delete m_pPostRender;
     m_pPostRender = nullptr;
+    if (m_pOutline) m_pOutline->Release();
+    m_pOutline = nullptr;
     if (s_pfnDestroySceneBatches) s_pfnDestroySceneBatches();
 }
 

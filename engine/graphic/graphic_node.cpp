@@ -411,7 +411,7 @@ void SGraphic::DoSeekScene(float seconds)
     SMapSlot& slot = GetCurrentMapSlot();
     SCamera* camera = GetPassCamera();
     auto step = [&](float dt) {
-        if (slot.pRunningTrack && IsCurrentMapLoaded()) slot.pRunningTrack->Update(dt);
+        if (IsSlotTrackOwn(slot) && slot.pRunningTrack && IsCurrentMapLoaded()) slot.pRunningTrack->Update(dt);
         if (slot.pScene && camera) slot.pScene->Update(dt, *camera);
         if (camera) camera->Tick(dt);
         if (m_pViewController) m_pViewController->Update(dt);

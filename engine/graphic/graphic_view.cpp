@@ -19,6 +19,7 @@
 #include "engine/graphic/irender_interface.h"
 #include "engine/graphic/graphic_units.h"
 #include "engine/graphic/graphic_ops.h"
+#include "engine/graphic/mesh_edge_material.h"
 
 namespace {
 
@@ -63,10 +64,7 @@ public:
     bool IsMultiThread() override { return m_G->IsMultiThread(); }
     void SetRunningCameraAction(SCameraAction* track) override
     {
-        SMapSlot& slot = m_G->GetCurrentMapSlot();
-        if (track) track->AddRef();
-        if (slot.pRunningTrack) slot.pRunningTrack->Release();
-        slot.pRunningTrack = track;
+        SGraphic::SetSlotTrack(m_G->GetCurrentMapSlot(), track);
     }
     bool GetGroundHeight(const SVector3& engine, float* height) override
     {
@@ -109,6 +107,29 @@ public:
     {
         if (IAudioSystem* audio = SGraphic::GetExistingAudioSystem()) audio->StopMatchedSound(owner, nullptr, -1);
     }
+    void PushOutline(int32_t id) override
+    {
+        if (SMeshEdgeOutline* outline = m_G->GetOutline()) outline->Push(id);
+    }
+    bool HasOutlineWork() override { return m_G->GetOutline() && m_G->GetOutline()->HasWork(); }
+    void RenderOutline(IRenderInterface* ri, SViewport* viewport) override
+    {
+        if (SMeshEdgeOutline* outline = m_G->GetOutline()) outline->Composite(ri, viewport);
+    }
+    SSceneNode* CreateEffectNode(const char* name) override
+    {
+        if (!name || !*name) return nullptr;
+        SObject* made = SCRuntime::CreateObjectByName("SEffect");
+        if (!made) return nullptr;
+        if (!made->IsKindOf(SSceneNode::StaticClass())) {
+            made->Release();
+            return nullptr;
+        }
+        SSceneNode* effect = static_cast<SSceneNode*>(made);
+        SGetEffectFacade()->SetEffectRes(effect, name);
+        return effect;
+    }
+    bool IsAmbientEffectOn() override { return m_G->GetAmbientEffect() != 0; }
 
 private:
     SGraphic* m_G;
@@ -278,6 +299,24 @@ void SGraphic::SetViewControllerRotation(const SQuaternion& rotation, int32_t fl
 {
     if (m_pViewController) m_pViewController->SetViewRotation(rotation, flag);
 }
+
+SCameraAction* SGraphic::GetSlotTrack(const SMapSlot& slot)
+{
+    return slot.pScene && slot.pScene->HasMapTrack() ? slot.pScene->GetMapTrack() : slot.pRunningTrack;
+}
+
+void SGraphic::SetSlotTrack(SMapSlot& slot, SCameraAction* track)
+{
+    if (slot.pScene && slot.pScene->HasMapTrack()) {
+        slot.pScene->SetMapTrack(track);
+        return;
+    }
+    if (track) track->AddRef();
+    if (slot.pRunningTrack) slot.pRunningTrack->Release();
+    slot.pRunningTrack = track;
+}
+
+bool SGraphic::IsSlotTrackOwn(const SMapSlot& slot) { return !(slot.pScene && slot.pScene->HasMapTrack()); }
 
 SCameraAction* SGraphic::FindMapCameraAction(const char* mapName, const char* trackName)
 {
@@ -491,7 +530,7 @@ void DoSetCameraPosition(SGraphic* g, const SPosArgs& a)
     const SVector3 p = g->LogicToEnginePosOrZero(a.Pos);
     SMapSlot& slot = g->GetCurrentMapSlot();
     if (!g->IsCurrentMapLoaded()) SGraphicLogLine() << "Warning: Map Is Not Loaded When SetCameraPosition";
-    if (slot.pMap && slot.pRunningTrack && slot.pRunningTrack->IsPlaying()) return;
+    if (slot.pMap && SGraphic::GetSlotTrack(slot) && SGraphic::GetSlotTrack(slot)->IsPlaying()) return;
     SViewController* vc = g->GetViewController();
     if (vc) vc->SetCameraPosition(p);
     if (SCamera* camera = g->GetPassCamera()) {
@@ -534,7 +573,7 @@ void DoSeekCamera(SGraphic* g, const SIntArg& a)
     if (!g->IsCurrentMapLoaded()) return;
     const float t = float(a.v) * 0.001f;
     SMapSlot& slot = g->GetCurrentMapSlot();
-    if (SCameraAction* track = slot.pRunningTrack) {
+    if (SCameraAction* track = SGraphic::GetSlotTrack(slot)) {
         track->Prepare();
         const float total = track->GetTotalDuration();
         float f = total > 0.0f ? t / total : 1.0f;
@@ -640,7 +679,7 @@ void DoStopCameraInterpolation(SGraphic* g, const SIntArg&)
 {
     if (SViewController* vc = g->GetViewController()) vc->StopCameraInterpolation();
     SMapSlot& slot = g->GetCurrentMapSlot();
-    if (g->IsCurrentMapLoaded() && slot.pRunningTrack) slot.pRunningTrack->Stop();
+    if (g->IsCurrentMapLoaded() && SGraphic::GetSlotTrack(slot)) SGraphic::GetSlotTrack(slot)->Stop();
 }
 
 void DoSetCurrentViewDistance(SGraphic* g, const SFloatInt& a)

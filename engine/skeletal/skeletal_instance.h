@@ -467,6 +467,11 @@ public:
     bool CastsShadow() override { return m_bCastShadow != 0; }
     void RenderShadowCaster(IRenderInterface* ri, SViewport* viewport, const SMatrix4& projection) override;
     void RenderEdge(IRenderInterface* ri, SViewport* viewport);
+    // The outline: asked for while the colour pulse runs; drawn flat by RenderEdge.
+    bool WantsOutline() override { return m_nPulseState != 0; }
+    // The highest bone of the current pose.
+    bool GetBoneReferencePoint(SVector3* point) override;
+    void RenderOutline(IRenderInterface* ri, SCamera* camera) override;
     // Draws the node into a UI view: one directional light when the quality level lights, LOD
     // model 1 on the lower levels.
     void RenderUi(IRenderInterface* ri, SViewport* viewport);

@@ -32,6 +32,18 @@ SMatrix4 SSkeletalInstance::MeshMatrix() const
 
 bool SSkeletalInstance::IsSimpleSkeleton() { return MeshLoaded() && m_pMesh->m_Bones.size() < 8; }
 
+bool SSkeletalInstance::GetBoneReferencePoint(SVector3* point)
+{
+    if (!MeshLoaded() || m_pMesh->m_Bones.empty() || point == nullptr)
+        return false;
+    for (size_t i = 0; i < m_pMesh->m_Bones.size(); ++i) {
+        const SVector3 p = GetBonePosByIndex(static_cast<int32_t>(i));
+        if (i == 0 || p.y > point->y)
+            *point = p;
+    }
+    return true;
+}
+
 uint32_t SSkeletalInstance::GetRootMotionFlag() const
 {
     const SMeshAnimChannel* c = MeshLoaded() ? FirstActive(m_Channels) : nullptr;

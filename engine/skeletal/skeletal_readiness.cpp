@@ -8,6 +8,7 @@
 #include "engine/core/frustum.h"
 #include "engine/core/graphic_log.h"
 #include "engine/core/light.h"
+#include "engine/core/scene_services.h"
 #include "engine/graphic/graphic.h"
 #include "engine/skeletal/skel_animation.h"
 #include "engine/skeletal/skel_attached.h"
@@ -142,6 +143,12 @@ void SSkeletalInstance::RenderEdge(IRenderInterface* ri, SViewport* viewport)
         color = SColorI::FromARGB(m_PulseColor) * m_fPulseIntensity;
     PrepareAttachments();
     DrawOutlineMask(ri, viewport, color);
+}
+
+void SSkeletalInstance::RenderOutline(IRenderInterface* ri, SCamera*)
+{
+    ISceneServices* services = SGetSceneServices();
+    RenderEdge(ri, services ? services->GetViewport() : nullptr);
 }
 
 void SSkeletalInstance::RenderTwoPass(IRenderInterface* ri, SViewport* viewport, uint32_t lighting,

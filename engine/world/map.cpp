@@ -14,6 +14,7 @@
 #include "engine/core/resource_cache.h"
 #include "engine/core/scene_node.h"
 #include "engine/graphic/graphic.h"
+#include "engine/graphic/graphic_hooks.h"
 #include "engine/graphic/iaudio_system.h"
 #include "engine/graphic/irender_interface.h"
 #include "engine/graphic/material.h"
@@ -155,6 +156,13 @@ void SMap::Serialize(SArchive& archive)
 
 // ---- Load completion -----------------------------------------------------------------------------
 
+namespace {
+void StepMapTrack(void* map, float seconds) { static_cast<SMap*>(map)->UpdateCameraAction(seconds); }
+SCameraAction* GetMapTrack(void* map) { return static_cast<SMap*>(map)->m_CameraAction; }
+void SetMapTrack(void* map, SCameraAction* track) { static_cast<SMap*>(map)->SetCameraAction(track); }
+const SOctreeSceneManager::SMapTrackLinks kMapTrackLinks = {&StepMapTrack, &GetMapTrack, &SetMapTrack};
+}  // namespace
+
 SMapSlot* SMap::FindSlot() const
 {
     SGraphic* graphic = SGraphic::Instance();
@@ -180,13 +188,24 @@ void SMap::FileOverlapAsynComplete(const void* data, uint32_t result)
             node->PostLoad();
             if (slot->pScene) slot->pScene->AddSceneNode(node);
             if (node->IsKindOf(&ZNV_RUNTIME_CLASS(SFluid))) m_Fluids.push_back(node);
+            // A map's own effects draw through the map-effect emitter batch.
+            if (node->IsKindOf(&ZNV_RUNTIME_CLASS(SEffect))) SGetEffectFacade()->SetSkyFlag(node, 1);
             if (node->IsKindOf(&ZNV_RUNTIME_CLASS(SStaticMeshInstance))) {
                 SStaticMesh* mesh = static_cast<SStaticMeshInstance*>(node)->m_Mesh;
                 if (mesh && !mesh->IsLoaded() && !mesh->IsLoadPending()) mesh->RequestAsyncLoad();
             }
             m_NodeByNameCrc[NameKey(node->GetName())] = node;
         }
-        if (slot->pScene) slot->pScene->SetStaticGeometry(&DrawMapBatches, this);
+        if (slot->pScene) {
+            slot->pScene->SetStaticGeometry(&DrawMapBatches, this);
+            slot->pScene->SetMapTrackLinks(&kMapTrackLinks, this);
+            // A track started before the load completed goes on as the map's.
+            if (slot->pRunningTrack) {
+                SetCameraAction(slot->pRunningTrack);
+                slot->pRunningTrack->Release();
+                slot->pRunningTrack = nullptr;
+            }
+        }
         if (SGraphic* graphic = SGraphic::Instance()) graphic->PostLoadMapCurves();
     }
     RebuildBatches();
@@ -243,11 +262,20 @@ void SMap::UpdateCameraAction(float seconds)
 
 void SMap::StopCameraAction()
 {
-    if (!m_CameraAction) return;
-    m_CameraAction->Stop();
-    m_CameraAction->StopBlends();
-    m_CameraAction->Release();
+    SCameraAction* track = m_CameraAction;
+    if (!track) return;
+    // Stopping reports the end to the facade, which lets go of the map's track: let go first.
     m_CameraAction = nullptr;
+    if (track->IsPlaying()) track->Stop();
+    track->StopBlends();
+    track->Release();
+}
+
+void SMap::SetCameraAction(SCameraAction* track)
+{
+    if (track) track->AddRef();
+    if (m_CameraAction) m_CameraAction->Release();
+    m_CameraAction = track;
 }
 
 // ---- Batches -------------------------------------------------------------------------------------
@@ -462,6 +490,7 @@ void SMap::ClearMap()
         if (slot->pMap == this && slot->pScene) {
             slot->pScene->Clear();
             if (slot->pScene->GetStaticGeometryUser() == this) slot->pScene->SetStaticGeometry(nullptr, nullptr);
+            if (slot->pScene->GetMapTrackUser() == this) slot->pScene->SetMapTrackLinks(nullptr, nullptr);
         }
     for (SSceneNode* node : m_Nodes)
         if (node) node->Release();

@@ -53,6 +53,8 @@ public:
 
     void UpdateCameraAction(float seconds);
     void StopCameraAction();
+    // The map's running track (null clears it); one reference held.
+    void SetCameraAction(SCameraAction* track);
     bool IsCameraFree() const { return m_CameraAction == nullptr; }
     int LoadCurve(const char* name) { return 1; }
     void UnloadCurve(const char* name) {}

@@ -182,7 +182,7 @@ public:
     bool IsQuadSolid(uint32_t column, uint32_t row) const { return (QuadFlags(column, row) & 2) == 0; }
     bool IsQuadExcluded(uint32_t column, uint32_t row) const { return (QuadFlags(column, row) & 4) != 0; }
     // The sound name of the strongest ground layer at a world point that has one, else empty.
-    std::string GetSurfaceSound(const SVector3& point);
+    std::string GetSurfaceSound(const SVector3& point) override;
     // Terrains report no surface kind.
     int GetSurfaceKind(const SVector3& point);
 

@@ -25,6 +25,7 @@ public:
         std::string path;
         float target;
         bool stopAtEnd;
+        float seconds;
     };
 
     // Into a log of its own, or into a log it shares with other recorders.
@@ -80,9 +81,9 @@ public:
         return true;
     }
     int32_t GetPlayState(SSceneNode*, const char*, int32_t) override { return playState; }
-    void IncreaseNodeSound(const char* path, SSceneNode* owner, float target, float, bool stopAtEnd) override
+    void IncreaseNodeSound(const char* path, SSceneNode* owner, float target, float seconds, bool stopAtEnd) override
     {
-        fades.push_back({owner, path, target, stopAtEnd});
+        fades.push_back({owner, path, target, stopAtEnd, seconds});
     }
 
     // A new one holding one reference (the facade's); it is the Last() while it lives.

@@ -86,10 +86,19 @@ bool SAnimSoundTrigger::TakeInterval()
     return true;
 }
 
-// The ground under the character has no sound table yet: the stored path serves.
-const char* SAnimSoundTrigger::PathFor(SSceneNode*) const
+std::string SAnimSoundTrigger::PathFor(SSceneNode* node) const
 {
-    return m_SoundPath.empty() ? nullptr : m_SoundPath.c_str();
+    if (m_GroundSound && node) {
+        SSceneNode* top = node;
+        while (SSceneNode* holder = top->GetAttachedTo())
+            top = holder;
+        if (SOctreeSceneManager* scene = top->GetScene()) {
+            std::string ground = scene->GetGroundSound(node->GetPosition());
+            if (!ground.empty())
+                return ground;
+        }
+    }
+    return m_SoundPath;
 }
 
 int SAnimSoundTrigger::FireInRange(STriggerType, SSceneNode* node, unsigned, float, float, SMeshAnimChannel*)
@@ -107,9 +116,10 @@ int SAnimSoundTrigger::FireInRange(STriggerType, SSceneNode* node, unsigned, flo
         return 0;
     if (!IsActiveFor(node))
         return 0;
-    const char* path = PathFor(node);
-    if (path == nullptr)
+    const std::string chosen = PathFor(node);
+    if (chosen.empty())
         return 0;
+    const char* path = chosen.c_str();
     int32_t flags = 0;
     float volume = m_Volume;
     if (logic) {
@@ -138,10 +148,11 @@ int SAnimSoundTrigger::OnActionStart(STriggerType, SSceneNode* node, unsigned, f
         return 0;
     if (!TakeInterval() || !IsActiveFor(node))
         return 0;
-    const char* path = PathFor(node);
+    const std::string chosen = PathFor(node);
     IAudioSystem* audio = SGraphic::GetExistingAudioSystem();
-    if (path == nullptr || audio == nullptr)
+    if (chosen.empty() || audio == nullptr)
         return 0;
+    const char* path = chosen.c_str();
     audio->PlaySceneSound(node, path, 0, m_Range, m_Volume, node->GetWorldMatrix().GetTranslation(), m_RollOff,
                           m_MaxDistance);
     return 1;

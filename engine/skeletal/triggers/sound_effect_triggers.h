@@ -54,7 +54,9 @@ public:
 private:
     // False while the interval since the last play has not passed; records the play time.
     bool TakeInterval();
-    const char* PathFor(SSceneNode* node) const;
+    // The ground's sound under the node when the trigger asks for it, else the stored path;
+    // empty when neither gives one.
+    std::string PathFor(SSceneNode* node) const;
 };
 
 // What an effect trigger stores, with its defaults; Stored() lists the fields in file order.

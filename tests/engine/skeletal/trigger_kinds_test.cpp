@@ -22,10 +22,12 @@
 #include "engine/skeletal/triggers/client_notify_trigger.h"
 #include "engine/skeletal/triggers/skill_key_frames.h"
 #include "engine/skeletal/triggers/sound_effect_triggers.h"
+#include "engine/world/terrain.h"
 #include "system/time.h"
 #include "tests/engine/graphic/fake_adapter.h"
 #include "tests/engine/skeletal/skel_test_util.h"
 #include "tests/support/recording_audio.h"
+#include "tools/content/content_writer.h"
 
 namespace {
 
@@ -295,6 +297,37 @@ TEST(TriggerKindsTest, ForgedElementCountIsRefused)
     EXPECT_FALSE(znvtest::ReadBodyBytes(&notify, forged, 333));
     EXPECT_TRUE(notify.m_Objects.empty());
     SArClearFailure();
+}
+
+TEST(TriggerKindsTest, AGroundSoundStepPlaysTheSoundOfTheTerrainLayerUnderfoot)
+{
+    KindsAudio a;
+    KindsNode hero("kindstepper");
+    // A flat terrain whose one layer sounds "grass.ogg", in the character's scene.
+    STerrain* ground = znvcontent::MakeTerrain(9, 9);
+    znvcontent::FinishTerrain(ground);
+    STexture* grass = znvcontent::MakeSolidTexture("kindgrass", 0x30, 0x90, 0x30);
+    grass->m_strText = "grass.ogg";
+    znvcontent::AddDetailLayer(ground, grass);
+    ground->PostLoad();
+    ASSERT_TRUE(hero.scene.AddSceneNode(ground));
+    SAnimSoundTrigger step;
+    step.m_SoundPath = "AUDIO/step.ogg";
+    step.m_GroundSound = 1;
+    step.ActivateFor(hero.node);
+    hero.node->SetPosition(SVector3(350, 10, -450));
+    SSetTestMilliSecondes(10000);
+    step.FireInRange(0, hero.node, 0, 0, 1, nullptr);
+    // Off the terrain the stored path serves.
+    hero.node->SetPosition(SVector3(-3000, 10, -450));
+    SSetTestMilliSecondes(20000);
+    step.FireInRange(0, hero.node, 0, 0, 1, nullptr);
+    ASSERT_EQ(a.audio->played.size(), 2u);
+    EXPECT_EQ(a.audio->played[0].path, "grass.ogg");
+    EXPECT_EQ(a.audio->played[1].path, "AUDIO/step.ogg");
+    hero.scene.Clear();
+    ground->Release();
+    grass->Release();
 }
 
 TEST(TriggerKindsTest, SoundIntervalIsSharedAcrossCharacters)

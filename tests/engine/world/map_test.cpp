@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "base/output.h"
+#include "engine/core/camera_action.h"
 #include "engine/core/graphic_log.h"
 #include "engine/core/light.h"
 #include "engine/core/octree_scene_manager.h"
 #include "engine/graphic/graphic.h"
+#include "engine/effect/effect.h"
 #include "engine/graphic/texture.h"
 #include "engine/world/engine_capability_table.h"
 #include "engine/world/light_map.h"
@@ -308,4 +310,46 @@ TEST_F(MapFacadeTest, LightMapsLoadFromTheMapsFolderOnFirstRequest)
     EXPECT_NE(lm->GetTexture(), nullptr);
     EXPECT_EQ(map->GetLightMap(1), nullptr);
     m_pGraphic->CloseMap("lit");
+}
+
+TEST_F(MapFacadeTest, TheMapHoldsItsRunningCameraTrackAndMarksItsEffects)
+{
+    SMap* written = new SMap;
+    written->SetName("m4");
+    written->m_Nodes.push_back(MapTestLight("lamp", 10.0f));
+    SObject* effect = SCRuntime::CreateObjectByName("SEffect");
+    ASSERT_NE(effect, nullptr);
+    static_cast<SSceneNode*>(effect)->SetName("smoke");
+    written->m_Nodes.push_back(static_cast<SSceneNode*>(effect));
+    ASSERT_TRUE(SaveResource(written));
+    written->Release();
+    ASSERT_TRUE(m_pGraphic->OpenMap("m4"));
+    m_pGraphic->SwitchMap("m4");
+    SMap* map = SlotMap("m4");
+    ASSERT_NE(map, nullptr);
+    FramesUntil([&] { return map->IsLoaded(); });
+    ASSERT_TRUE(map->IsLoaded()) << m_Log.GetString();
+    SSceneNode* smoke = map->FindNode("smoke");
+    ASSERT_NE(smoke, nullptr);
+    EXPECT_EQ(static_cast<SEffect*>(smoke)->GetSkyFlag(), 1u) << "a map's effect draws in the map-effect batch";
+
+    SCameraAction* track = new SCameraAction;
+    track->SetName("intro");
+    for (float x : {0.0f, 300.0f}) {
+        SCameraKeyPoint* k = new SCameraKeyPoint;
+        k->SetPosition(SVector3(x, 0, 0));
+        track->AddKeyPoint(k);
+    }
+    // A track that starts playing reports itself to the facade, which hands it to the shown map.
+    track->Play(2.0f, 0, SVector3(), SQuaternion());
+    EXPECT_EQ(map->m_CameraAction, track);
+    EXPECT_EQ(SGraphic::GetSlotTrack(m_pGraphic->GetCurrentMapSlot()), track);
+    EXPECT_EQ(m_pGraphic->GetCurrentMapSlot().pRunningTrack, nullptr);
+    const int held = track->GetRef();
+    // The scene's update runs the map's track.
+    Frames(3);
+    EXPECT_GT(track->GetElapsed(), 0.0f);
+    m_pGraphic->CloseMap("m4");
+    EXPECT_EQ(track->GetRef(), held - 1);
+    track->Release();
 }

@@ -122,6 +122,34 @@ TEST_F(UiHeadTest, NearPlatesOfModesOneToThreeAreMovedOntoTheScreen)
     }
 }
 
+TEST_F(UiHeadTest, HalfSizePlatesKeepTheEdgeTheirModeAnchors)
+{
+    struct Case {
+        int32_t mode;
+        SUiHeadRect expected;  // from left 100, right 220, top 300, bottom 360
+    };
+    const Case cases[] = {
+        {1, {160, 220, 315, 345}},  // right edge, middle
+        {2, {100, 160, 315, 345}},  // left edge, middle
+        {3, {130, 190, 330, 360}},  // centre, bottom
+        {0, {130, 190, 330, 360}},
+        {4, {100, 220, 300, 360}},  // full size
+        {5, {130, 190, 315, 345}},  // centre, middle
+    };
+    for (const Case& c : cases) {
+        SUiHeadRect r;
+        r.left = 100.0f;
+        r.right = 220.0f;
+        r.top = 300.0f;
+        r.bottom = 360.0f;
+        SUiHalveHeadRect(c.mode, &r);
+        EXPECT_EQ(r.left, c.expected.left) << c.mode;
+        EXPECT_EQ(r.right, c.expected.right) << c.mode;
+        EXPECT_EQ(r.top, c.expected.top) << c.mode;
+        EXPECT_EQ(r.bottom, c.expected.bottom) << c.mode;
+    }
+}
+
 TEST_F(UiHeadTest, PlatesNeedACharacterAndDestroyingAFarPlateFreesItsBuffers)
 {
     EXPECT_EQ(m_pRenderer->DoCreateHeadTexture(1, 10, 10, 12345, 0, 3), 0);

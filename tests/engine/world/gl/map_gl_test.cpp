@@ -292,3 +292,78 @@ TEST_F(MapGlTest, TheCameraVolumesAmbientSoundLoopsAndStopsWithTheMap)
     audio->Release();
     SSetAudioSystemCreator(nullptr);
 }
+
+TEST_F(MapGlTest, MapMusicStopsAndStartsTheCameraVolumesSound)
+{
+    SSetAudioSystemCreator(&RecordingAudio::Create);
+    IAudioSystem* audio = m_pGraphic->GetAudioSystem();
+    ASSERT_NE(audio, nullptr);
+    SVolume* v = new SVolume;
+    v->SetName("tune");
+    v->SetPosition(m_pGraphic->GetMainCamera()->GetPosition(0));
+    v->m_strSoundName = "town.ogg";
+    v->m_fSoundVolume = 0.8f;
+    v->m_fSoundFadeTime = 0.0f;
+    v->m_fSoundTime = 4.0f;
+    ASSERT_NO_FATAL_FAILURE(WriteLitMap("tune", {Ahead(900.0f)}, 0, nullptr, {v}));
+    ASSERT_NE(OpenAndShow("tune"), nullptr) << m_Log.GetString();
+    Frames(2);
+    RecordingAudio* rec = RecordingAudio::Last();
+    ASSERT_NE(rec, nullptr);
+    ASSERT_EQ(rec->played.size(), 1u);
+    EXPECT_FLOAT_EQ(rec->played[0].volume, 0.8f);
+
+    // Stopped, it fades out over the given time and stays off; played, it rises again over the
+    // volume's sound time.
+    m_pGraphic->StopMapMusic(2000, 3);
+    ASSERT_EQ(rec->fades.size(), 1u);
+    EXPECT_EQ(rec->fades[0].path, "town.ogg");
+    EXPECT_FLOAT_EQ(rec->fades[0].target, 0.0f);
+    EXPECT_FLOAT_EQ(rec->fades[0].seconds, 2.0f);
+    EXPECT_TRUE(rec->fades[0].stopAtEnd);
+    Frames(2);
+    EXPECT_EQ(rec->played.size(), 1u);
+    m_pGraphic->PlayMapMusic(3000, 3);
+    ASSERT_EQ(rec->played.size(), 2u);
+    EXPECT_EQ(rec->played[1].path, "town.ogg");
+    ASSERT_EQ(rec->fades.size(), 2u);
+    EXPECT_FLOAT_EQ(rec->fades[1].target, 0.8f);
+    EXPECT_FLOAT_EQ(rec->fades[1].seconds, 4.0f);
+    audio->Release();
+    SSetAudioSystemCreator(nullptr);
+}
+
+TEST_F(MapGlTest, TheCameraVolumesWeatherIsTheCamerasEffectElseTheMapsWeather)
+{
+    SVolume* v = new SVolume;
+    v->SetName("rainy");
+    v->SetPosition(m_pGraphic->GetMainCamera()->GetPosition(0));
+    v->m_strWeatherEffect = "rain";
+    v->m_fWeather1 = 300.0f;
+    v->m_fWeather2 = 50.0f;
+    ASSERT_NO_FATAL_FAILURE(WriteLitMap("rainy", {Ahead(900.0f)}, 0, nullptr, {v}));
+    ASSERT_NE(OpenAndShow("rainy"), nullptr) << m_Log.GetString();
+    Frames(2);
+    SCamera* camera = m_pGraphic->GetMainCamera();
+    ASSERT_NE(camera->GetEffect(), nullptr);
+    ASSERT_NE(camera->GetEffectName(), nullptr);
+    EXPECT_STREQ(camera->GetEffectName(), "rain");
+    // Placed ahead of the camera at the volume's distance and height.
+    SVector3 ahead = camera->GetDirection(0);
+    ahead.y = 0.0f;
+    const SVector3 expected = camera->GetPosition(0) + SUnitOrZero(ahead) * 300.0f + SVector3(0, 50.0f, 0);
+    EXPECT_LT((camera->GetEffect()->GetPosition() - expected).Length(), 1.0f);
+
+    // Without the volume's weather the map's weather name takes over.
+    SOctreeSceneManager* scene = m_pGraphic->GetCurrentMapSlot().pScene;
+    for (SVolume* volume : scene->GetVolumes()) volume->m_strWeatherEffect.clear();
+    m_pGraphic->SetWeatherEffect("rainy", "snow");
+    Frames(2);
+    ASSERT_NE(camera->GetEffectName(), nullptr);
+    EXPECT_STREQ(camera->GetEffectName(), "snow");
+
+    // With no weather at all the effect stops spawning; no name is reported.
+    m_pGraphic->SetWeatherEffect("rainy", nullptr);
+    Frames(2);
+    EXPECT_EQ(camera->GetEffectName(), nullptr);
+}
