@@ -22,7 +22,9 @@ end
 -- The login: the typed account, the tapped server, the chosen role.
 check_eq("the account typed on the login screen", LoginScreen and LoginScreen.Account, "tester")
 check_eq("LoginMgr:GetAccount()", LoginMgr:GetAccount(), "tester")
-check_eq("LoginMgr:GetSvrName()", LoginMgr:GetSvrName(), "Local world")
+check_eq("the server tapped", LoginScreen and LoginScreen.Server, 0)
+local server = LoginMgr:GetSvrInfo(0)
+check_eq("the listed server", server and server.ServerName, "Local world")
 check_eq("LoginMgr:IsPlaying()", LoginMgr:IsPlaying(), 1)
 check_eq("the role entered", RoleScreen and RoleScreen.Entering, "Hero")
 check("the local player", SGetLocalPlayer() ~= nil, SGetLocalPlayer())

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/graphic/texture.h"
 #include "tools/content/content_writer.h"
 #include "tools/sample-data/sample_data.h"
 
@@ -114,20 +115,36 @@ std::string Escape(const std::string& text)
     return out;
 }
 
-// One window of a screen, placed by fractions of the screen (every window is a child of the
-// screen's full-screen root).
+// One window of a screen, placed by fractions of the screen; its children lie inside it and are
+// drawn over it (a parent's later children are drawn under its earlier ones).
 struct SWin {
     std::string type, name;
     double l, t, r, b;
     std::vector<std::pair<std::string, std::string>> props;
     std::vector<std::pair<int, std::string>> events;
+    std::vector<SWin> kids;
 };
 
 std::string Num(double v)
 {
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", v);
+    std::snprintf(buf, sizeof buf, "%.4g", v);
     return buf;
+}
+
+// The window at its place relative to the parent's box (screen fractions).
+void EmitWindow(const SWin& w, double pl, double pt, double pr, double pb, const std::string& indent, std::string* xml)
+{
+    const double pw = pr - pl, ph = pb - pt;
+    *xml += indent + "<Window Type=\"" + w.type + "\" Name=\"" + w.name + "\">\r\n" + indent +
+            "  <Property Name=\"UnifiedAreaRect\" Value=\"{{" + Num((w.l - pl) / pw) + ",0},{" + Num((w.t - pt) / ph) +
+            ",0},{" + Num((w.r - pl) / pw) + ",0},{" + Num((w.b - pt) / ph) + ",0}}\"/>\r\n";
+    for (const auto& p : w.props)
+        *xml += indent + "  <Property Name=\"" + p.first + "\" Value=\"" + Escape(p.second) + "\"/>\r\n";
+    for (const auto& e : w.events)
+        *xml += indent + "  <Event EventId=\"" + std::to_string(e.first) + "\" Function=\"" + e.second + "\"/>\r\n";
+    for (const SWin& k : w.kids) EmitWindow(k, w.l, w.t, w.r, w.b, indent + "  ", xml);
+    *xml += indent + "</Window>\r\n";
 }
 
 std::string LayoutXml(const std::string& root, const std::vector<SWin>& wins)
@@ -135,39 +152,37 @@ std::string LayoutXml(const std::string& root, const std::vector<SWin>& wins)
     std::string xml = "<?xml version=\"1.0\" ?>\r\n<GUILayout>\r\n  <Window Type=\"DefaultWindow\" Name=\"" + root +
                       "\">\r\n    <Property Name=\"UnifiedAreaRect\" Value=\"{{0,0},{0,0},{1,0},{1,0}}\"/>\r\n"
                       "    <Property Name=\"MousePassThroughEnabled\" Value=\"True\"/>\r\n";
-    for (const SWin& w : wins) {
-        xml += "    <Window Type=\"" + w.type + "\" Name=\"" + w.name + "\">\r\n      <Property Name=\"UnifiedAreaRect\" Value=\"{{" +
-               Num(w.l) + ",0},{" + Num(w.t) + ",0},{" + Num(w.r) + ",0},{" + Num(w.b) + ",0}}\"/>\r\n";
-        for (const auto& p : w.props)
-            xml += "      <Property Name=\"" + p.first + "\" Value=\"" + Escape(p.second) + "\"/>\r\n";
-        for (const auto& e : w.events)
-            xml += "      <Event EventId=\"" + std::to_string(e.first) + "\" Function=\"" + e.second + "\"/>\r\n";
-        xml += "    </Window>\r\n";
-    }
+    for (const SWin& w : wins) EmitWindow(w, 0, 0, 1, 1, "    ", &xml);
     return xml + "  </Window>\r\n</GUILayout>\r\n";
 }
 
 const int kTouchClick = 162;
 const int kKeyboardRequest = 170;
 
-std::string Markup(const std::string& text, int size, const char* colour, const char* align = "left")
+std::string Markup(const std::string& text, int size, const char* colour)
 {
-    return "<Layout><Seg tha=" + std::string(align) + " fs=" + std::to_string(size) + "><E t=text cn=" + colour + ">" +
-           text + "</E></Seg></Layout>";
+    return "<Layout><Seg tha=left fs=" + std::to_string(size) + "><E t=text cn=" + colour + ">" + text +
+           "</E></Seg></Layout>";
 }
 
-// A text that taps pass through to what lies below.
+// A text that taps pass through to what lies below. The label draws from its left edge: a
+// centred text gets a box that starts where the text, about 1.1 font sizes a letter on the 1136
+// pixels of the screen, is centred in [l, r].
 SWin Label(const std::string& name, double l, double t, double r, double b, const std::string& text, int size = 16,
            const char* colour = "E8E8E8", const char* align = "left")
 {
+    if (std::string(align) == "center") {
+        const double width = static_cast<double>(text.size()) * size * 1.1 / 1136.0;
+        if (width < r - l) l += (r - l - width) / 2;
+    }
     return SWin{"Znv/Lable", name, l, t, r, b,
-                {{"MousePassThroughEnabled", "True"}, {"LableUseLayout", "True"}, {"LayoutText", Markup(text, size, colour, align)}},
-                {}};
+                {{"MousePassThroughEnabled", "True"}, {"LableUseLayout", "True"}, {"LayoutText", Markup(text, size, colour)}},
+                {}, {}};
 }
 
 SWin Solid(const char* look, const std::string& name, double l, double t, double r, double b, const std::string& onTap = "")
 {
-    SWin w{look, name, l, t, r, b, {}, {}};
+    SWin w{look, name, l, t, r, b, {}, {}, {}};
     if (onTap.empty())
         w.props.push_back({"MousePassThroughEnabled", "True"});
     else
@@ -175,70 +190,92 @@ SWin Solid(const char* look, const std::string& name, double l, double t, double
     return w;
 }
 
-// A text box over a field: a tap asks the script for the keyboard.
-void Field(std::vector<SWin>& wins, const std::string& name, double l, double t, double r, double b,
-           const std::string& onKeyboard)
+// A text box on a field: a tap asks the script for the keyboard.
+SWin Field(const std::string& name, double l, double t, double r, double b, const std::string& onKeyboard)
 {
-    wins.push_back(Solid("ZnvS/Field", name + "_bg", l, t, r, b));
-    wins.push_back(SWin{"Znv/EditBox", name, l, t, r, b,
-                        {{"EditUseLayout", "True"},
-                         {"LayoutWidth", "{0,2048}"},
-                         {"EditTextArea", "{{0,8},{0,8},{1,-8},{1,-8}}"},
-                         {"TextColors", "FFFFFFFF"},
-                         {"MaxTextLength", "24"}},
-                        {{kKeyboardRequest, onKeyboard}}});
+    SWin bg = Solid("ZnvS/Field", name + "_bg", l, t, r, b);
+    bg.kids.push_back(SWin{"Znv/EditBox", name, l, t, r, b,
+                           {{"EditUseLayout", "True"},
+                            {"LayoutWidth", "{0,2048}"},
+                            {"EditTextArea", "{{0,8},{0,8},{1,-8},{1,-8}}"},
+                            {"TextColors", "FFFFFFFF"},
+                            {"MaxTextLength", "24"}},
+                           {{kKeyboardRequest, onKeyboard}},
+                           {}});
+    return bg;
 }
 
-void Button(std::vector<SWin>& wins, const std::string& name, double l, double t, double r, double b,
-            const std::string& text, const std::string& onTap, const char* look = "ZnvS/Button")
+SWin Button(const std::string& name, double l, double t, double r, double b, const std::string& text,
+            const std::string& onTap, const char* look = "ZnvS/Button")
 {
-    wins.push_back(Solid(look, name, l, t, r, b, onTap));
-    wins.push_back(Label(name + "_text", l, t + (b - t) * 0.2, r, b, text, 18, "FFFFFF", "center"));
+    SWin w = Solid(look, name, l, t, r, b, onTap);
+    w.kids.push_back(Label(name + "_text", l, t + (b - t) * 0.2, r, b, text, 18, "FFFFFF", "center"));
+    return w;
+}
+
+// A row of a list: its frame, a selection mark at its left and its text.
+SWin Row(const std::string& name, double l, double t, double r, double b, const std::string& onTap)
+{
+    SWin w = Solid("ZnvS/Frame", name, l, t, r, b, onTap);
+    w.kids.push_back(Solid("ZnvS/Select", name + "_mark", l, t, l + 0.015, b));
+    w.kids.push_back(Label(name + "_text", l + 0.025, t + (b - t) * 0.2, r, b, ""));
+    return w;
 }
 
 // The login screen: the account, up to three servers of the server list, the enter button.
 std::string LoginScreenLayout()
 {
-    std::vector<SWin> w;
-    w.push_back(Solid("ZnvS/Panel", "ls_panel", 0.3, 0.2, 0.7, 0.76));
-    w.push_back(Label("ls_title", 0.3, 0.22, 0.7, 0.3, "Zenvor", 24, "E0B030", "center"));
-    w.push_back(Label("ls_account_label", 0.32, 0.33, 0.44, 0.41, "Account"));
-    Field(w, "ls_account", 0.45, 0.32, 0.68, 0.41, "LoginScreen.OnAccountKeyboard");
-    w.push_back(Label("ls_server_label", 0.32, 0.46, 0.44, 0.53, "Server"));
+    SWin panel = Solid("ZnvS/Panel", "ls_panel", 0.3, 0.2, 0.7, 0.76);
+    panel.kids.push_back(Label("ls_title", 0.3, 0.22, 0.7, 0.3, "Zenvor", 24, "E0B030", "center"));
+    panel.kids.push_back(Label("ls_account_label", 0.32, 0.34, 0.44, 0.41, "Account"));
+    panel.kids.push_back(Field("ls_account", 0.45, 0.32, 0.68, 0.41, "LoginScreen.OnAccountKeyboard"));
+    panel.kids.push_back(Label("ls_server_label", 0.32, 0.47, 0.44, 0.53, "Server"));
     for (int i = 1; i <= 3; ++i) {
         const double t = 0.45 + 0.1 * (i - 1);
-        const std::string n = "ls_server" + std::to_string(i);
-        w.push_back(Solid("ZnvS/Frame", n, 0.45, t, 0.68, t + 0.085, "LoginScreen.OnServer" + std::to_string(i)));
-        w.push_back(Solid("ZnvS/Select", n + "_mark", 0.45, t, 0.465, t + 0.085));
-        w.push_back(Label(n + "_text", 0.475, t + 0.015, 0.68, t + 0.085, ""));
+        panel.kids.push_back(Row("ls_server" + std::to_string(i), 0.45, t, 0.68, t + 0.085,
+                                 "LoginScreen.OnServer" + std::to_string(i)));
     }
-    Button(w, "ls_enter", 0.42, 0.8, 0.58, 0.9, "Enter", "LoginScreen.OnEnter");
-    w.push_back(Label("ls_notice", 0.3, 0.92, 0.7, 0.99, "", 14, "E0B030", "center"));
-    return LayoutXml("ls_root", w);
+    return LayoutXml("ls_root", {panel, Button("ls_enter", 0.42, 0.8, 0.58, 0.9, "Enter", "LoginScreen.OnEnter"),
+                                 Label("ls_notice", 0.3, 0.92, 0.7, 0.99, "", 14, "E0B030")});
 }
 
 // The role screens: the role list with its enter button and, beside it, the role creation.
 std::string RoleScreenLayout()
 {
-    std::vector<SWin> w;
-    w.push_back(Solid("ZnvS/Panel", "rs_panel", 0.04, 0.12, 0.36, 0.78));
-    w.push_back(Label("rs_title", 0.04, 0.14, 0.36, 0.22, "Roles", 22, "E0B030", "center"));
+    SWin list = Solid("ZnvS/Panel", "rs_panel", 0.04, 0.12, 0.36, 0.78);
+    list.kids.push_back(Label("rs_title", 0.04, 0.14, 0.36, 0.22, "Roles", 22, "E0B030", "center"));
     for (int i = 1; i <= 3; ++i) {
         const double t = 0.25 + 0.13 * (i - 1);
-        const std::string n = "rs_role" + std::to_string(i);
-        w.push_back(Solid("ZnvS/Frame", n, 0.06, t, 0.34, t + 0.11, "RoleScreen.OnRole" + std::to_string(i)));
-        w.push_back(Solid("ZnvS/Select", n + "_mark", 0.06, t, 0.075, t + 0.11));
-        w.push_back(Label(n + "_text", 0.09, t + 0.025, 0.34, t + 0.11, ""));
+        list.kids.push_back(Row("rs_role" + std::to_string(i), 0.06, t, 0.34, t + 0.11, "RoleScreen.OnRole" + std::to_string(i)));
     }
-    Button(w, "rs_new", 0.06, 0.65, 0.2, 0.75, "New role", "RoleScreen.OnNewRole", "ZnvS/Frame");
-    Button(w, "rs_enter", 0.42, 0.8, 0.58, 0.9, "Enter", "RoleScreen.OnEnter");
-    w.push_back(Solid("ZnvS/Panel", "rs_create", 0.62, 0.2, 0.96, 0.6));
-    w.push_back(Label("rs_create_title", 0.62, 0.22, 0.96, 0.3, "New role", 22, "E0B030", "center"));
-    w.push_back(Label("rs_create_label", 0.64, 0.34, 0.72, 0.42, "Name"));
-    Field(w, "rs_create_name", 0.73, 0.33, 0.94, 0.42, "RoleScreen.OnNameKeyboard");
-    Button(w, "rs_create_ok", 0.72, 0.47, 0.86, 0.56, "Create", "RoleScreen.OnCreate");
-    w.push_back(Label("rs_notice", 0.3, 0.92, 0.7, 0.99, "", 14, "E0B030", "center"));
-    return LayoutXml("rs_root", w);
+    list.kids.push_back(Button("rs_new", 0.06, 0.65, 0.26, 0.75, "New role", "RoleScreen.OnNewRole", "ZnvS/Frame"));
+    SWin create = Solid("ZnvS/Panel", "rs_create", 0.62, 0.2, 0.96, 0.6);
+    create.kids.push_back(Label("rs_create_title", 0.62, 0.22, 0.96, 0.3, "New role", 22, "E0B030", "center"));
+    create.kids.push_back(Label("rs_create_label", 0.64, 0.35, 0.72, 0.42, "Name"));
+    create.kids.push_back(Field("rs_create_name", 0.73, 0.33, 0.94, 0.42, "RoleScreen.OnNameKeyboard"));
+    create.kids.push_back(Button("rs_create_ok", 0.72, 0.47, 0.86, 0.56, "Create", "RoleScreen.OnCreate"));
+    return LayoutXml("rs_root", {list, create, Button("rs_enter", 0.42, 0.8, 0.58, 0.9, "Enter", "RoleScreen.OnEnter"),
+                                 Label("rs_notice", 0.3, 0.92, 0.7, 0.99, "", 14, "E0B030")});
+}
+
+SWin LifeBar(const std::string& name, double l, double t, double r, double b)
+{
+    return SWin{"ZnvS/LifeBar", name, l, t, r, b, {{"MousePassThroughEnabled", "True"}, {"CurrentProgress", "1"}}, {}, {}};
+}
+
+// A slot on its frame: the slot shows the object's image and the cooldown sweep.
+SWin Slot(const std::string& name, double l, double t, double r, double b, const char* type, const char* image,
+          const std::string& onTap)
+{
+    SWin frame = Solid("ZnvS/Frame", name + "_frame", l, t, r, b);
+    SWin slot{"ZnvS/Slot", name, l + 0.004, t + 0.007, r - 0.004, b - 0.007, {{"GameObjectType", type}}, {}, {}};
+    if (*image) slot.props.push_back({"ObjImage", image});
+    if (onTap.empty())
+        slot.props.push_back({"MousePassThroughEnabled", "True"});
+    else
+        slot.events.push_back({kTouchClick, onTap});
+    frame.kids.push_back(slot);
+    return frame;
 }
 
 // The game interface around the world: the player's life and level (top left), the target
@@ -248,35 +285,36 @@ std::string RoleScreenLayout()
 std::string MainUiLayout()
 {
     std::vector<SWin> w;
-    w.push_back(Solid("ZnvS/Panel", "mu_self", 0.01, 0.02, 0.25, 0.15));
-    w.push_back(Label("mu_self_name", 0.02, 0.03, 0.24, 0.09, "", 16));
-    w.push_back(SWin{"ZnvS/LifeBar", "mu_self_life", 0.02, 0.1, 0.24, 0.13,
-                     {{"MousePassThroughEnabled", "True"}, {"CurrentProgress", "1"}}, {}});
-    w.push_back(Solid("ZnvS/Target", "mu_target", 0.6, 0.02, 0.8, 0.15));
-    w.push_back(Label("mu_target_name", 0.61, 0.03, 0.79, 0.09, "", 16));
-    w.push_back(SWin{"ZnvS/LifeBar", "mu_target_life", 0.61, 0.1, 0.79, 0.13,
-                     {{"MousePassThroughEnabled", "True"}, {"CurrentProgress", "1"}}, {}});
-    w.push_back(Solid("ZnvS/Task", "mu_task", 0.8, 0.2, 0.99, 0.44));
-    w.push_back(Label("mu_task_title", 0.81, 0.21, 0.98, 0.27, "Tasks", 16, "E0B030"));
-    w.push_back(Label("mu_task_text", 0.81, 0.28, 0.98, 0.43, "No task", 14));
-    w.push_back(Solid("ZnvS/Chat", "mu_chat", 0.01, 0.6, 0.36, 0.85));
-    w.push_back(Label("mu_chat_text", 0.015, 0.61, 0.355, 0.84, "", 13));
-    Field(w, "mu_chat_line", 0.01, 0.87, 0.28, 0.96, "MainUI.OnChatKeyboard");
-    Button(w, "mu_chat_send", 0.29, 0.87, 0.36, 0.96, "Say", "MainUI.OnChatSend");
+    SWin self = Solid("ZnvS/Panel", "mu_self", 0.01, 0.02, 0.25, 0.15);
+    self.kids.push_back(Label("mu_self_name", 0.02, 0.03, 0.24, 0.09, "", 16));
+    self.kids.push_back(LifeBar("mu_self_life", 0.02, 0.1, 0.24, 0.13));
+    w.push_back(self);
+    SWin target = Solid("ZnvS/Target", "mu_target", 0.6, 0.02, 0.8, 0.15);
+    target.kids.push_back(Label("mu_target_name", 0.61, 0.03, 0.79, 0.09, "", 16));
+    target.kids.push_back(LifeBar("mu_target_life", 0.61, 0.1, 0.79, 0.13));
+    w.push_back(target);
+    SWin task = Solid("ZnvS/Task", "mu_task", 0.8, 0.2, 0.99, 0.44);
+    task.kids.push_back(Label("mu_task_title", 0.81, 0.21, 0.98, 0.27, "Tasks", 16, "E0B030"));
+    task.kids.push_back(Label("mu_task_text", 0.81, 0.28, 0.98, 0.43, "No task", 14));
+    w.push_back(task);
+    SWin chat = Solid("ZnvS/Chat", "mu_chat", 0.01, 0.6, 0.36, 0.85);
+    chat.kids.push_back(Label("mu_chat_text", 0.015, 0.61, 0.355, 0.84, "", 13));
+    w.push_back(chat);
+    w.push_back(Field("mu_chat_line", 0.01, 0.87, 0.28, 0.96, "MainUI.OnChatKeyboard"));
+    w.push_back(Button("mu_chat_send", 0.29, 0.87, 0.36, 0.96, "Say", "MainUI.OnChatSend"));
     for (int i = 1; i <= 4; ++i) {
         const double l = 0.4 + 0.065 * (i - 1);
-        w.push_back(SWin{"ZnvS/Slot", "mu_skill" + std::to_string(i), l, 0.85, l + 0.055, 0.95,
-                         {{"GameObjectType", "1"}, {"ObjImage", "set:ZnvSession image:Skill"}},
-                         {{kTouchClick, "MainUI.OnSkill" + std::to_string(i)}}});
+        w.push_back(Slot("mu_skill" + std::to_string(i), l, 0.85, l + 0.055, 0.95, "1", "set:ZnvSession image:Skill",
+                         "MainUI.OnSkill" + std::to_string(i)));
     }
-    Button(w, "mu_bag_button", 0.68, 0.85, 0.76, 0.95, "Bag", "MainUI.OnBag", "ZnvS/Frame");
-    w.push_back(Solid("ZnvS/Panel", "mu_bag", 0.64, 0.48, 0.99, 0.8));
-    w.push_back(Label("mu_bag_title", 0.65, 0.49, 0.98, 0.55, "Bag", 16, "E0B030"));
+    w.push_back(Button("mu_bag_button", 0.68, 0.85, 0.76, 0.95, "Bag", "MainUI.OnBag", "ZnvS/Frame"));
+    SWin bag = Solid("ZnvS/Panel", "mu_bag", 0.64, 0.48, 0.99, 0.8);
+    bag.kids.push_back(Label("mu_bag_title", 0.65, 0.49, 0.98, 0.55, "Bag", 16, "E0B030"));
     for (int i = 1; i <= 8; ++i) {
         const double l = 0.655 + 0.08 * ((i - 1) % 4), t = 0.56 + 0.115 * ((i - 1) / 4);
-        w.push_back(SWin{"ZnvS/Slot", "mu_bag_slot" + std::to_string(i), l, t, l + 0.07, t + 0.1,
-                         {{"GameObjectType", "2"}, {"MousePassThroughEnabled", "True"}}, {}});
+        bag.kids.push_back(Slot("mu_bag_slot" + std::to_string(i), l, t, l + 0.07, t + 0.1, "2", "", ""));
     }
+    w.push_back(bag);
     return LayoutXml("mu_root", w);
 }
 
@@ -361,7 +399,7 @@ const char* const kLoginScreen =
     "    UiKit.Show('ls_server' .. i .. '_mark', info ~= nil and LoginScreen.Server == i - 1)\r\n"
     "    if info then UiKit.SetText('ls_server' .. i .. '_text', info.ServerName) end\r\n"
     "  end\r\n"
-    "  if count == 0 then UiKit.SetText('ls_notice', 'No server listed', 14, 'E0B030', 'center') end\r\n"
+    "  UiKit.SetText('ls_notice', count == 0 and 'No server listed' or '', 14, 'E0B030')\r\n"
     "end\r\n"
     "function LoginScreen.Select(i)\r\n"
     "  LoginScreen.Server = i - 1\r\n"
@@ -373,19 +411,19 @@ const char* const kLoginScreen =
     "function LoginScreen.OnEnter()\r\n"
     "  local account = UiKit.EditText('ls_account')\r\n"
     "  local info = LoginMgr:GetSvrInfo(LoginScreen.Server)\r\n"
-    "  if account == '' then UiKit.SetText('ls_notice', 'Type an account first', 14, 'E0B030', 'center') return end\r\n"
-    "  if not info then UiKit.SetText('ls_notice', 'Choose a server first', 14, 'E0B030', 'center') return end\r\n"
+    "  if account == '' then UiKit.SetText('ls_notice', 'Type an account first', 14, 'E0B030') return end\r\n"
+    "  if not info then UiKit.SetText('ls_notice', 'Choose a server first', 14, 'E0B030') return end\r\n"
     "  UiKit.HideKeyboard()\r\n"
     "  LoginScreen.Account = account\r\n"
-    "  UiKit.SetText('ls_notice', 'Connecting to ' .. info.ServerName, 14, 'E0B030', 'center')\r\n"
+    "  UiKit.SetText('ls_notice', 'Connecting to ' .. info.ServerName, 14, 'E0B030')\r\n"
     "  LoginMgr:StartLogin(info.ServerIP, info.ServerPort, account, '')\r\n"
     "end\r\n"
     "UiKit.On('OnLoginEvent', 'SvrListRefresh', function() LoginScreen.Refresh() end)\r\n"
     "UiKit.On('OnLoginEvent', 'LoginAccountRet', function(code)\r\n"
-    "  UiKit.SetText('ls_notice', 'Login answer ' .. tostring(code), 14, 'E0B030', 'center')\r\n"
+    "  UiKit.SetText('ls_notice', 'Login answer ' .. tostring(code), 14, 'E0B030')\r\n"
     "end)\r\n"
     "UiKit.On('OnLoginEvent', 'ConnectTimeout', function()\r\n"
-    "  UiKit.SetText('ls_notice', 'The server does not answer', 14, 'E0B030', 'center')\r\n"
+    "  UiKit.SetText('ls_notice', 'The server does not answer', 14, 'E0B030')\r\n"
     "end)\r\n";
 
 const char* const kRoleScreen =
@@ -394,12 +432,6 @@ const char* const kRoleScreen =
     "function RoleScreen.Show(on, creating)\r\n"
     "  UiKit.Show('rs_root', on)\r\n"
     "  UiKit.Show('rs_create', on and creating)\r\n"
-    "  UiKit.Show('rs_create_title', on and creating)\r\n"
-    "  UiKit.Show('rs_create_label', on and creating)\r\n"
-    "  UiKit.Show('rs_create_name', on and creating)\r\n"
-    "  UiKit.Show('rs_create_name_bg', on and creating)\r\n"
-    "  UiKit.Show('rs_create_ok', on and creating)\r\n"
-    "  UiKit.Show('rs_create_ok_text', on and creating)\r\n"
     "end\r\n"
     "function RoleScreen.Refresh()\r\n"
     "  local total = LoginMgr:GetTotalRoleCnt()\r\n"
@@ -431,13 +463,13 @@ const char* const kRoleScreen =
     "  local name = UiKit.EditText('rs_create_name')\r\n"
     "  if name == '' then return end\r\n"
     "  UiKit.HideKeyboard()\r\n"
-    "  UiKit.SetText('rs_notice', 'Creating ' .. name, 14, 'E0B030', 'center')\r\n"
+    "  UiKit.SetText('rs_notice', 'Creating ' .. name, 14, 'E0B030')\r\n"
     "  LoginMgr:CreateRole(name)\r\n"
     "end\r\n"
     "function RoleScreen.OnEnter()\r\n"
     "  local role = RoleScreen.Roles[RoleScreen.Selected]\r\n"
-    "  if not role then UiKit.SetText('rs_notice', 'Choose a role first', 14, 'E0B030', 'center') return end\r\n"
-    "  UiKit.SetText('rs_notice', 'Entering the world as ' .. role.Name, 14, 'E0B030', 'center')\r\n"
+    "  if not role then UiKit.SetText('rs_notice', 'Choose a role first', 14, 'E0B030') return end\r\n"
+    "  UiKit.SetText('rs_notice', 'Entering the world as ' .. role.Name, 14, 'E0B030')\r\n"
     "  RoleScreen.Entering = role.Name\r\n"
     "  LoginMgr:SelectRole(role.Name)\r\n"
     "end\r\n"
@@ -461,7 +493,7 @@ const char* const kRoleScreen =
     "  RoleScreen.Refresh()\r\n"
     "end)\r\n"
     "UiKit.On('OnLoginEvent', 'CreateRoleRet', function(code)\r\n"
-    "  UiKit.SetText('rs_notice', 'Creation answer ' .. tostring(code), 14, 'E0B030', 'center')\r\n"
+    "  UiKit.SetText('rs_notice', 'Creation answer ' .. tostring(code), 14, 'E0B030')\r\n"
     "end)\r\n";
 
 // The game interface: MainUI is the entry point the logic calls when the game shows and hides.
@@ -512,10 +544,11 @@ const char* const kMainUi =
     "for i = 1, 4 do\r\n"
     "  MainUI['OnSkill' .. i] = function()\r\n"
     "    MainUI.SkillTaps = MainUI.SkillTaps + 1\r\n"
+    "    MainUI.LastSkillSlot = i\r\n"
     "    if MainUI.CastSkill then MainUI.CastSkill(i) end\r\n"
     "  end\r\n"
     "end\r\n"
-    "function MainUI.HideLogo() end\r\n"
+    "function MainUI.HideLogo() UiKit.Show('slogo_root', false) end\r\n"
     "function MainUI.NotifyDeviceLost() end\r\n"
     "function MainUI.Deactivate() end\r\n"
     "function MainUI:GetViewUpPos()\r\n"
@@ -527,7 +560,10 @@ const char* const kMainUi =
     "  RoleScreen.Show(false, false)\r\n"
     "  local app = GameUI.SUIAppController:Instance()\r\n"
     "  app:SetStringConfig('LoginInfo', 'Account', LoginScreen.Account or '')\r\n"
-    "  app:SetUIntConfig('LoginInfo', 'WhetherFirstPlays', 0)\r\n"
+    "  app:SetUIntConfig('LoginInfo', 'WhetherFirstPlays', 0)\r\n"    "  local settings = app:GetDisplaySettings(0)\r\n"
+    "  app:SetMusicVolumeFactor(settings.nMusicVolume)\r\n"
+    "  app:SetSoundVolumeFactor(settings.nSoundVolume)\r\n"
+    "  app:SetMainVolume(settings.nMainVolume)\r\n"
     "  app:SaveConfigs()\r\n"
     "end)\r\n"
     "UiKit.On('OnPlayerEvent', 'StopLoad', function() MainUI.Show() end)\r\n"
@@ -536,7 +572,28 @@ const char* const kMainUi =
     "UiKit.On('OnChatEvent', 'ShowSysMsg', function(text) MainUI.AddChat(text) end)\r\n"
     "UiKit.On('OnChatEvent', 'ShowMsgInChannel', function(name, x, text) MainUI.AddChat(tostring(name) .. ': ' .. tostring(text)) end)\r\n"
     "UiKit.On('OnPlayerEvent', 'RuntimeMessage', function(text) MainUI.AddChat(text) end)\r\n"
-    "UiKit.On('OnPlayerEvent', 'MessageToPlayer', function(name, text) MainUI.AddChat(text) end)\r\n";
+    "UiKit.On('OnPlayerEvent', 'MessageToPlayer', function(name, text) MainUI.AddChat(text) end)\r\n"
+    "-- Fights: the server's cooldowns sweep over the skill slots; the result goes to the chat box.\r\n"
+    "MainUI.Cooldowns = MainUI.Cooldowns or {}\r\n"
+    "function MainUI.SkillSlot(i)\r\n"
+    "  local w = UiKit.Win('mu_skill' .. i)\r\n"
+    "  return w and tolua.cast(w, 'ZGUI::SGameObject')\r\n"
+    "end\r\n"
+    "UiKit.On('OnSkillEvent', 'EnterCombat', function()\r\n"
+    "  MainUI.InFight = true\r\n"
+    "  MainUI.FightResult = nil\r\n"
+    "  MainUI.AddChat('A fight begins')\r\n"
+    "end)\r\n"
+    "UiKit.On('OnSkillEvent', 'AddSkillCD', function(pos, skill, seconds)\r\n"
+    "  MainUI.Cooldowns[skill] = seconds\r\n"
+    "  local slot = MainUI.SkillSlot(MainUI.LastSkillSlot or 1)\r\n"
+    "  if slot and seconds and seconds > 0 then slot:StartCoolDown(seconds) end\r\n"
+    "end)\r\n"
+    "UiKit.On('OnSkillEvent', 'OnCombatResult', function(result)\r\n"
+    "  MainUI.FightResult = result\r\n"
+    "  MainUI.AddChat('The fight ended: ' .. tostring(result))\r\n"
+    "end)\r\n"
+    "UiKit.On('OnSkillEvent', 'LeaveCombat', function() MainUI.InFight = false end)\r\n";
 
 // The UI main script: the helpers, the screens, then the login screen shown.
 const char* const kSessionMain =
