@@ -89,10 +89,13 @@ protected:
         m_bStarted = player->Start(m_View, m_Loop);
         return player;
     }
+    // Frames of 10 ms on the test clock (a finished player leaves no timer to step to).
     void Run(uint32_t ms)
     {
-        const uint32_t end = SGetMilliSecondes() + ms;
-        while (static_cast<int32_t>(end - SGetMilliSecondes()) > 0) m_Loop.Step();
+        for (uint32_t t = 0; t < ms; t += 10) {
+            SAdvanceTestMilliSecondes(10);
+            m_Loop.RunOnce();
+        }
     }
 
     plat::RunLoop m_Loop;
@@ -157,7 +160,7 @@ TEST_F(InputScriptTest, AnUnknownConditionRefusesToStartAndCapturesWithoutACaptu
 TEST_F(InputScriptTest, StoppingMidTapLiftsTheFinger)
 {
     auto player = Play("tap 5 5\n");
-    m_Loop.Step();
+    Run(20);
     ASSERT_EQ(m_Rec.log.size(), 1u);
     player->Stop();
     ASSERT_EQ(m_Rec.log.size(), 2u);
