@@ -46,6 +46,15 @@ check_eq("the chat line said", MainUI.Said, "hello world")
 check("the server's notice in the chat box", has_line(MainUI.ChatLines, "Welcome to the local world"),
   table.concat(MainUI.ChatLines or {}, "|"))
 
+-- The server's scenario (tests/e2e/session.scenario): the line said comes back from the server
+-- with its Guide's answer, and the items it gives lie in the bag.
+local lines = table.concat(MainUI.ChatLines or {}, "|")
+check("the line said, stored from the server", has_line(MainUI.ChatLines, "Hero: hello world"), lines)
+check("the Guide's answer stored", has_line(MainUI.ChatLines, "Guide: Welcome to the meadow, Hero!"), lines)
+check("items in the bag", (MainUI.BagItems or 0) >= 1, MainUI.BagItems)
+local list = SGetLocalPlayer() and SGetLocalPlayer():GetItemList()
+check("the bag's first cell holds an item", list and list:GetItemByPlace(1, 0) ~= nil, list)
+
 if failed == 0 then
   print("session check: all passed")
 end

@@ -298,7 +298,9 @@ std::string MainUiLayout()
     task.kids.push_back(Label("mu_task_text", 0.81, 0.28, 0.98, 0.43, "No task", 14));
     w.push_back(task);
     SWin chat = Solid("ZnvS/Chat", "mu_chat", 0.01, 0.6, 0.36, 0.85);
-    chat.kids.push_back(Label("mu_chat_text", 0.015, 0.61, 0.355, 0.84, "", 13));
+    for (int i = 1; i <= 5; ++i)
+        chat.kids.push_back(Label("mu_chat_text" + std::to_string(i), 0.015, 0.61 + 0.045 * (i - 1), 0.355,
+                                  0.655 + 0.045 * (i - 1), "", 13));
     w.push_back(chat);
     w.push_back(Field("mu_chat_line", 0.01, 0.87, 0.28, 0.96, "MainUI.OnChatKeyboard"));
     w.push_back(Button("mu_chat_send", 0.29, 0.87, 0.36, 0.96, "Say", "MainUI.OnChatSend"));
@@ -332,15 +334,12 @@ const char* const kUiCommon =
     "function UiKit.Plain(text)\r\n"
     "  return (string.gsub(tostring(text or ''), '[<>]', ''))\r\n"
     "end\r\n"
-    "function UiKit.SetText(name, text, size, colour, align)\r\n"
+    "function UiKit.SetText(name, text, size, colour)\r\n"
     "  local w = UiKit.Win(name)\r\n"
     "  if not w then return end\r\n"
-    "  local segs = {}\r\n"
-    "  for line in string.gmatch(UiKit.Plain(text) .. '\\n', '([^\\n]*)\\n') do\r\n"
-    "    segs[#segs + 1] = '<Seg tha=' .. (align or 'left') .. ' fs=' .. (size or 16) .. '><E t=text cn=' ..\r\n"
-    "      (colour or 'E8E8E8') .. '>' .. line .. '</E></Seg>'\r\n"
-    "  end\r\n"
-    "  w:setProperty('LayoutText', '<Layout>' .. table.concat(segs) .. '</Layout>')\r\n"
+    "  w:setProperty('LayoutText', '<Layout><Seg tha=left fs=' .. (size or 16) .. '><E t=text cn=' ..\r\n"
+    "    (colour or 'E8E8E8') .. '>' .. UiKit.Plain(text) .. '</E></Seg></Layout>')\r\n"    "  -- A label does not redraw itself for a new text.\r\n"
+    "  w:invalidate()\r\n"
     "end\r\n"
     "function UiKit.Show(name, on)\r\n"
     "  local w = UiKit.Win(name)\r\n"
@@ -524,8 +523,8 @@ const char* const kMainUi =
     "end\r\n"
     "function MainUI.AddChat(line)\r\n"
     "  table.insert(MainUI.ChatLines, UiKit.Plain(line))\r\n"
-    "  local first = math.max(1, #MainUI.ChatLines - 5)\r\n"
-    "  UiKit.SetText('mu_chat_text', table.concat(MainUI.ChatLines, '\\n', first), 13)\r\n"
+    "  local first = math.max(1, #MainUI.ChatLines - 4)\r\n"
+    "  for i = 1, 5 do UiKit.SetText('mu_chat_text' .. i, MainUI.ChatLines[first + i - 1] or '', 11) end\r\n"
     "end\r\n"
     "function MainUI.OnChatKeyboard() UiKit.Keyboard('mu_chat_line') end\r\n"
     "function MainUI.OnChatSend()\r\n"
