@@ -20,6 +20,8 @@
 #include "platform/application.h"
 #include "system/time.h"
 #include "ui/gameui/services/app_controller.h"
+#include "zgui/window.h"
+#include "zgui/window_manager.h"
 
 namespace {
 
@@ -222,7 +224,7 @@ void SAutoRun::RememberLogin()
 
 bool SAutoRun::IsSessionCondition(const std::string& name)
 {
-    return name == "login" || name == "roles" || name == "world";
+    return name == "login" || name == "roles" || name == "world" || (name.compare(0, 3, "ui:") == 0 && name.size() > 3);
 }
 
 bool SAutoRun::SessionCondition(const std::string& name)
@@ -234,6 +236,12 @@ bool SAutoRun::SessionCondition(const std::string& name)
     const int32_t state = login->GetLoginState();
     if (name == "login") return state == kLoginStateIdle && app->m_pUiMgr && app->m_pUiMgr->IsFadingFinished();
     if (name == "roles") return state == kLoginStateRoleList;
+    if (name.compare(0, 3, "ui:") == 0) {
+        // What the player sees: the UI window of that name is shown.
+        ZGUI::WindowManager* wm = ZGUI::WindowManager::getSingletonPtr();
+        const ZGUI::String window(name.substr(3).c_str());
+        return wm && wm->isWindowPresent(window) && wm->getWindow(window)->isVisible();
+    }
     if (name != "world") return false;
     // The map is shown once the scene switched to it and its load completed; its textures and the
     // characters' meshes load after it, hence the settling time.

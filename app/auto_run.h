@@ -19,9 +19,9 @@
 //                         input script (platform/input_script.h), played into the game view; the
 //                         login settings, the exit after the login and the automatic captures are
 //                         off. Its "wait" names: "login" (the login screen), "roles" (the role
-//                         list), "world" (the map shown for ZNV_CAPTURE_SETTLE_MS). Once the script
-//                         ended, the check script runs and the program ends (status 0 when both
-//                         passed).
+//                         list), "world" (the map shown for ZNV_CAPTURE_SETTLE_MS) and "ui:NAME"
+//                         (the UI window NAME shown). Once the script ended, the check script
+//                         runs and the program ends (status 0 when both passed).
 // An exit after the login waits for the map to show (and for that frame when captures are on).
 #pragma once
 

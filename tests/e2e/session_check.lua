@@ -54,6 +54,10 @@ check("the Guide's answer stored", has_line(MainUI.ChatLines, "Guide: Welcome to
 check("items in the bag", (MainUI.BagItems or 0) >= 1, MainUI.BagItems)
 local list = SGetLocalPlayer() and SGetLocalPlayer():GetItemList()
 check("the bag's first cell holds an item", list and list:GetItemByPlace(1, 0) ~= nil, list)
+check_eq("the task accepted in the dialogue", MainUI.TaskAsked, 1)
+local task = SGetLocalPlayer() and SGetLocalPlayer():GetTask()
+check("the task held", task and task:IsTaskProc(1) ~= 0, task and task:IsTaskProc(1))
+check_eq("the task tracker's first task", MainUI.Tasks and MainUI.Tasks[1], 1)
 
 if failed == 0 then
   print("session check: all passed")

@@ -295,7 +295,8 @@ std::string MainUiLayout()
     w.push_back(target);
     SWin task = Solid("ZnvS/Task", "mu_task", 0.8, 0.2, 0.99, 0.44);
     task.kids.push_back(Label("mu_task_title", 0.81, 0.21, 0.98, 0.27, "Tasks", 16, "E0B030"));
-    task.kids.push_back(Label("mu_task_text", 0.81, 0.28, 0.98, 0.43, "No task", 14));
+    task.kids.push_back(Label("mu_task_text", 0.81, 0.28, 0.98, 0.34, "No task", 14));
+    task.kids.push_back(Label("mu_task_text2", 0.81, 0.35, 0.98, 0.43, "", 11));
     w.push_back(task);
     SWin chat = Solid("ZnvS/Chat", "mu_chat", 0.01, 0.6, 0.36, 0.85);
     for (int i = 1; i <= 5; ++i)
@@ -317,6 +318,14 @@ std::string MainUiLayout()
         bag.kids.push_back(Slot("mu_bag_slot" + std::to_string(i), l, t, l + 0.07, t + 0.1, "2", "", ""));
     }
     w.push_back(bag);
+    // A character's dialogue with its two answers, left of the player.
+    SWin dialog = Solid("ZnvS/Panel", "mu_dialog", 0.01, 0.18, 0.4, 0.56);
+    for (int i = 1; i <= 3; ++i)
+        dialog.kids.push_back(Label("mu_dialog_text" + std::to_string(i), 0.02, 0.19 + 0.06 * (i - 1), 0.39,
+                                    0.25 + 0.06 * (i - 1), "", 12));
+    dialog.kids.push_back(Button("mu_dialog_yes", 0.03, 0.42, 0.18, 0.53, "Accept", "MainUI.OnDialogYes"));
+    dialog.kids.push_back(Button("mu_dialog_no", 0.22, 0.42, 0.37, 0.53, "Later", "MainUI.OnDialogNo", "ZnvS/Frame"));
+    w.push_back(dialog);
     return LayoutXml("mu_root", w);
 }
 
@@ -514,6 +523,7 @@ const char* const kMainUi =
     "  UiKit.Show('mu_root', true)\r\n"
     "  UiKit.Show('mu_bag', MainUI.BagOpen)\r\n"
     "  UiKit.Show('mu_target', MainUI.Target ~= nil)\r\n"
+    "  UiKit.Show('mu_dialog', false)\r\n"
     "  MainUI.Shown = true\r\n"
     "  MainUI.RefreshSelf()\r\n"
     "end\r\n"
@@ -559,7 +569,52 @@ const char* const kMainUi =
     "  MainUI.RefreshBag()\r\n"
     "  UiKit.Show('mu_bag', MainUI.BagOpen)\r\n"
     "end\r\n"
-    "UiKit.On('OnItemEvent', 'SyncEnd', function() MainUI.RefreshBag() end)\r\n"
+    "UiKit.On('OnItemEvent', 'SyncEnd', function() MainUI.RefreshBag() end)\r\n"    "-- Dialogues: a character's text with the two answers; accepting a task asks the server for it.\r\n"
+    "function MainUI.ShowDialog(id, text)\r\n"
+    "  MainUI.Dialog = { Id = id, Text = UiKit.Plain(text) }\r\n"
+    "  local words, lines, line = {}, {}, ''\r\n"
+    "  for word in string.gmatch(MainUI.Dialog.Text, '%S+') do\r\n"
+    "    if #line + #word > 34 then lines[#lines + 1] = line line = word\r\n"
+    "    else line = line == '' and word or line .. ' ' .. word end\r\n"
+    "  end\r\n"
+    "  lines[#lines + 1] = line\r\n"
+    "  for i = 1, 3 do UiKit.SetText('mu_dialog_text' .. i, lines[i] or '', 12) end\r\n"
+    "  UiKit.Show('mu_dialog', true)\r\n"
+    "end\r\n"
+    "function MainUI.OnDialogYes()\r\n"
+    "  local d = MainUI.Dialog\r\n"
+    "  UiKit.Show('mu_dialog', false)\r\n"
+    "  if not d then return end\r\n"
+    "  MainUI.TaskAsked = d.Id\r\n"
+    "  MainUI.TaskTexts = MainUI.TaskTexts or {}\r\n"
+    "  MainUI.TaskTexts[d.Id] = d.Text\r\n"
+    "  SGetLocalPlayer():GetTask():ReqRcvTask(d.Id)\r\n"
+    "end\r\n"
+    "function MainUI.OnDialogNo() UiKit.Show('mu_dialog', false) end\r\n"
+    "-- The task tracker: the tasks the player holds.\r\n"
+    "function MainUI.RefreshTasks()\r\n"
+    "  local p = SGetLocalPlayer()\r\n"
+    "  local task = p and p:GetTask()\r\n"
+    "  if not task then return end\r\n"
+    "  local ids = {}\r\n"
+    "  task:RestartIterTask()\r\n"
+    "  for _ = 1, 64 do\r\n"
+    "    local id = task:IterTask()\r\n"
+    "    if not id or id == 0 then break end\r\n"
+    "    ids[#ids + 1] = id\r\n"
+    "  end\r\n"
+    "  MainUI.Tasks = ids\r\n"
+    "  local first = ids[1]\r\n"
+    "  UiKit.SetText('mu_task_text', first and ('Task ' .. first) or 'No task', 14)\r\n"
+    "  local text = first and MainUI.TaskTexts and MainUI.TaskTexts[first] or ''\r\n"
+    "  UiKit.SetText('mu_task_text2', string.sub(text, 1, 24), 11)\r\n"
+    "end\r\n"
+    "DiagEnv = DiagEnv or {}\r\n"
+    "function DiagEnv.ShowFixDlg(npc, id, text, npcRef, options) MainUI.ShowDialog(id, text) end\r\n"
+    "UiKit.On('OnDialogEvent', 'OnClose', function()\r\n"
+    "  UiKit.Show('mu_dialog', false)\r\n"
+    "  MainUI.RefreshTasks()\r\n"
+    "end)\r\n"
     "MainUI.SkillTaps = 0\r\n"
     "for i = 1, 4 do\r\n"
     "  MainUI['OnSkill' .. i] = function()\r\n"
