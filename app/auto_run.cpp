@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "client/core/client_graphic.h"
 #include "client/core/client_login_mgr.h"
@@ -19,6 +20,8 @@
 #include "platform/application.h"
 #include "system/time.h"
 #include "ui/gameui/services/app_controller.h"
+#include "zgui/window.h"
+#include "zgui/window_manager.h"
 
 namespace {
 
@@ -69,6 +72,7 @@ SAutoRun::SAutoRun(const plat::Settings& settings) : m_Capture(settings)
     m_Password = settings.GetString("ZNV_LOGIN_PASSWORD", "");
     m_Role = settings.GetString("ZNV_LOGIN_ROLE", "");
     m_CheckScript = settings.GetString("ZNV_CHECK_SCRIPT", "");
+    m_InputScript = settings.GetString("ZNV_INPUT_SCRIPT", "");
 }
 
 bool SAutoRun::RunCheckScript(const std::string& path, std::string* error)
@@ -195,6 +199,7 @@ bool SAutoRun::CheckCapture(bool inGame)
 void SAutoRun::Finish(int code, const std::string& line)
 {
     LogLine(line);
+    if (m_pInput) m_pInput->Stop();
     m_Capture.Detach();
     m_nExitCode = code;
     if (m_pLoop) m_pLoop->Cancel(m_nTimer);
@@ -217,8 +222,109 @@ void SAutoRun::RememberLogin()
     app->SaveConfigs();
 }
 
+bool SAutoRun::IsSessionCondition(const std::string& name)
+{
+    return name == "login" || name == "roles" || name == "world" || (name.compare(0, 3, "ui:") == 0 && name.size() > 3);
+}
+
+bool SAutoRun::SessionCondition(const std::string& name)
+{
+    SIOSApp* app = SIOSApp::Get();
+    const bool ready = app && app->m_nGameReady.load(std::memory_order_acquire);
+    SClientLoginMgr* login = ready ? SGetClientLoginMgr() : nullptr;
+    if (!login) return false;
+    const int32_t state = login->GetLoginState();
+    if (name == "login") return state == kLoginStateIdle && app->m_pUiMgr && app->m_pUiMgr->IsFadingFinished();
+    if (name == "roles") return state == kLoginStateRoleList;
+    if (name.compare(0, 3, "ui:") == 0) {
+        // What the player sees: the UI window of that name is shown.
+        ZGUI::WindowManager* wm = ZGUI::WindowManager::getSingletonPtr();
+        const ZGUI::String window(name.substr(3).c_str());
+        return wm && wm->isWindowPresent(window) && wm->getWindow(window)->isVisible();
+    }
+    if (name != "world") return false;
+    // The map is shown once the scene switched to it and its load completed; its textures and the
+    // characters' meshes load after it, hence the settling time.
+    SClientLogicWorld* world = SGetLogicWorld();
+    SClientPlayerCtrMgr* ctr = world ? world->m_pClientPlayerCtrMgr : nullptr;
+    const bool shown = state == kLoginStateInGame && SGetLocalPlayer() && ctr && !ctr->IsLoading() &&
+                       !SGetClientScene().GetMapName().empty();
+    if (!shown) {
+        m_nWorldSince = 0;
+        return false;
+    }
+    const uint32_t now = SGetMilliSecondes();
+    if (m_nWorldSince == 0) {
+        m_nWorldSince = now ? now : 1;
+        LogLine("auto run: the map " + SGetClientScene().GetMapName() + " is shown");
+    }
+    return now - m_nWorldSince >= static_cast<uint32_t>(m_nSettleMs);
+}
+
+bool SAutoRun::CheckSession()
+{
+    SIOSApp* app = SIOSApp::Get();
+    plat::GameView* view = app && app->m_pDelegate ? app->m_pDelegate->renderView() : nullptr;
+    if (m_Capture.Enabled() && !m_Capture.Attached() && view) m_Capture.Attach(view->Layer());
+    if (!m_pInput) {
+        if (!view) return false;
+        std::ifstream in(m_InputScript, std::ios::binary);
+        if (!in) {
+            Finish(1, "auto run: cannot read the input script " + m_InputScript);
+            return true;
+        }
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<plat::InputStep> steps;
+        std::string error;
+        if (!plat::ParseInputScript(text, &steps, &error)) {
+            Finish(1, "auto run: the input script " + m_InputScript + ": " + error);
+            return true;
+        }
+        plat::InputScriptPlayer::Host host;
+        host.condition = [this](const std::string& name) { return SessionCondition(name); };
+        host.known = &SAutoRun::IsSessionCondition;
+        host.log = &LogLine;
+        host.capture = m_Capture.Enabled() ? &m_Capture : nullptr;
+        const size_t count = steps.size();
+        m_pInput.reset(new plat::InputScriptPlayer(std::move(steps), std::move(host)));
+        if (!m_pInput->Start(*view, *m_pLoop)) {
+            Finish(1, "auto run: the input script failed: " + m_pInput->Error());
+            return true;
+        }
+        LogLine("auto run: playing the input script " + m_InputScript + " (" + std::to_string(count) + " steps)");
+    }
+    SClientLoginMgr* login = app && app->m_nGameReady.load(std::memory_order_acquire) ? SGetClientLoginMgr() : nullptr;
+    if (login && !m_bInGame && login->GetLoginState() == kLoginStateInGame) {
+        m_bInGame = true;
+        LogLine("auto run: the session reached the game (state 10)");
+    }
+    if (m_pInput->Failed()) {
+        Finish(1, "auto run: the input script failed: " + m_pInput->Error());
+        return true;
+    }
+    if (!m_pInput->Finished()) return false;
+    if (!m_CheckScript.empty() && !m_bCheckDone) {
+        m_bCheckDone = true;
+        std::string error;
+        if (!RunCheckScript(m_CheckScript, &error)) {
+            Finish(1, "auto run: the check script failed: " + error);
+            return true;
+        }
+        LogLine("auto run: the check script passed");
+    }
+    Finish(0, "auto run: the session ended");
+    return true;
+}
+
 void SAutoRun::Check()
 {
+    if (IsSession()) {
+        if (CheckSession()) return;
+        if (m_nRunSeconds > 0 && SGetMilliSecondes() - m_nStart >= static_cast<uint32_t>(m_nRunSeconds) * 1000u)
+            Finish(1, "auto run: " + std::to_string(m_nRunSeconds) + " s passed, the input script did not end (step " +
+                          std::to_string(m_pInput ? m_pInput->StepIndex() + 1 : 0) + ")");
+        return;
+    }
     SIOSApp* app = SIOSApp::Get();
     const bool ready = app && app->m_nGameReady.load(std::memory_order_acquire);
     if (ready && HasLogin() && !m_bLoginQueued) {

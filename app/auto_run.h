@@ -15,6 +15,13 @@
 //   ZNV_CAPTURE_DIR       with ZNV_CAPTURE_FRAMES, frames kept as PNG (platform/frame_capture.h);
 //                         once in the game and the map shown for ZNV_CAPTURE_SETTLE_MS (default
 //                         1500), the next frame is kept as "ingame.png"
+//   ZNV_INPUT_SCRIPT      a session: the login, the role choice and the play come only from this
+//                         input script (platform/input_script.h), played into the game view; the
+//                         login settings, the exit after the login and the automatic captures are
+//                         off. Its "wait" names: "login" (the login screen), "roles" (the role
+//                         list), "world" (the map shown for ZNV_CAPTURE_SETTLE_MS) and "ui:NAME"
+//                         (the UI window NAME shown). Once the script ended, the check script
+//                         runs and the program ends (status 0 when both passed).
 // An exit after the login waits for the map to show (and for that frame when captures are on).
 #pragma once
 
@@ -23,6 +30,7 @@
 #include <string>
 
 #include "platform/frame_capture.h"
+#include "platform/input_script.h"
 #include "platform/run_loop.h"
 #include "platform/settings.h"
 
@@ -33,9 +41,15 @@ public:
     // Anything to do at all (a limit, an exit or a login).
     bool IsActive() const
     {
-        return m_nRunSeconds > 0 || m_bExitAfterLogin || HasLogin() || !m_CheckScript.empty() || m_Capture.Enabled();
+        return m_nRunSeconds > 0 || m_bExitAfterLogin || HasLogin() || !m_CheckScript.empty() || m_Capture.Enabled() ||
+               IsSession();
     }
-    bool HasLogin() const { return !m_Host.empty() && m_nPort > 0 && !m_Account.empty(); }
+    // A session takes no login from the settings.
+    bool HasLogin() const { return !IsSession() && !m_Host.empty() && m_nPort > 0 && !m_Account.empty(); }
+    bool IsSession() const { return !m_InputScript.empty(); }
+    // The names a session's "wait" steps may use, and whether one holds now. Main thread only.
+    static bool IsSessionCondition(const std::string& name);
+    bool SessionCondition(const std::string& name);
     // Starts the check timer on the loop (its thread). Nothing when inactive.
     void Start(plat::RunLoop& loop);
     // The exit status decided by the run, or -1 while none was.
@@ -59,6 +73,9 @@ private:
     bool CheckCapture(bool inGame);
     void Finish(int code, const std::string& line);
     void RememberLogin();
+    // A session's steps: starts the player once the game view exists; ends the run once the
+    // script ended (after the check script) or failed. True when the run was finished.
+    bool CheckSession();
 
     int32_t m_nRunSeconds = 0;
     bool m_bExitAfterLogin = false;
@@ -83,4 +100,7 @@ private:
     bool m_bInGameWritten = false;
     plat::RunLoop* m_pLoop = nullptr;
     plat::RunLoop::Id m_nTimer = 0;
+    std::string m_InputScript;
+    std::unique_ptr<plat::InputScriptPlayer> m_pInput;
+    uint32_t m_nWorldSince = 0;  // when the map was first seen shown in a session (0: not yet)
 };

@@ -1,5 +1,5 @@
-// make-sample-data ROOT: writes a minimal client data root; --local-run DIR BASE_URL: the bundle,
-// web and data folders of an unattended local run.
+// make-sample-data ROOT: writes a minimal client data root; --local-run DIR BASE_URL [GAME]: the
+// bundle, web and data folders of an unattended local run (GAME, "host:port", in the server list).
 #include <cstdio>
 #include <string>
 
@@ -11,15 +11,15 @@ int main(int argc, char** argv) {
     SLogicWorldLinks links;
     SFillLogicWorldLinks(links);
     SLinkLogicModules(links);
-    if (argc == 4 && std::string(argv[1]) == "--local-run") {
-        if (!SWriteSampleLocalRun(argv[2], argv[3])) {
+    if ((argc == 4 || argc == 5) && std::string(argv[1]) == "--local-run") {
+        if (!SWriteSampleLocalRun(argv[2], argv[3], argc == 5 ? argv[4] : nullptr)) {
             std::fprintf(stderr, "make-sample-data: cannot write the local run folder\n");
             return 1;
         }
         return 0;
     }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: make-sample-data ROOT | make-sample-data --local-run DIR BASE_URL\n");
+        std::fprintf(stderr, "usage: make-sample-data ROOT | make-sample-data --local-run DIR BASE_URL [GAME_HOST:PORT]\n");
         return 2;
     }
     if (!SWriteSampleDataRoot(argv[1])) {

@@ -119,13 +119,15 @@ const char* const kUiMain =
     "LoginUI = LoginUI or { KeyboardRequests = 0 }\r\n"
     "function LoginUI.OnAccountKeyboard(args) LoginUI.KeyboardRequests = LoginUI.KeyboardRequests + 1 end\r\n"
     "LoginMgr = LoginMgr or {}\r\n"
-    "function LoginMgr:ShowStartBackScence() end\r\n"
+    "if type(LoginMgr) == 'table' then function LoginMgr:ShowStartBackScence() end end\r\n"
     "Ctrl = Ctrl or {}\r\n"
     "function Ctrl.TouchDown(x, y, id) end\r\n"
     "function Ctrl.TouchClick(x, y, id, handled) end\r\n"
     "function Ctrl.TouchMove(dx, dy, id) end\r\n"
     "function Ctrl.CameraBackworld(delta) end\r\n"
-    "function Ctrl.CameraForword(delta) end\r\n";
+    "function Ctrl.CameraForword(delta) end\r\n"
+    "-- The screens a player meets, over the client's own login manager.\r\n"
+    "if type(LoginMgr) == 'userdata' then dofile('./scripts/ui/znv_session.lua') end\r\n";
 
 // Every regular file below folder, by path relative to it.
 void ListTree(const std::string& folder, const std::string& prefix, std::vector<std::string>* out)
@@ -315,7 +317,7 @@ bool SWriteSampleWorldRoot(const char* rootArg, std::string* error)
     return ok;
 }
 
-bool SWriteSampleLocalRun(const char* dirArg, const char* baseUrlArg)
+bool SWriteSampleLocalRun(const char* dirArg, const char* baseUrlArg, const char* gameServer)
 {
     if (!dirArg || !*dirArg || !baseUrlArg || !*baseUrlArg) return false;
     const std::string dir(dirArg);
@@ -359,7 +361,17 @@ bool SWriteSampleLocalRun(const char* dirArg, const char* baseUrlArg)
     ok = ok && WriteText(dir, "bundle/launcher.cfg", launcherCfg);
 
     // What the local HTTP server publishes.
-    const std::string serverList = "[Servers]\r\nCount=1\r\n";
+    std::string serverList = "[Servers]\r\nCount=1\r\n";
+    if (gameServer && *gameServer) {
+        // One area with the local game server, as the login screen lists it.
+        const std::string address(gameServer);
+        const size_t colon = address.rfind(':');
+        if (colon == std::string::npos || colon == 0 || address.find_first_of("\"<>&") != std::string::npos)
+            return false;
+        serverList = "<?xml version=\"1.0\" ?>\r\n<ServerList>\r\n  <Area N=\"Local\">\r\n"
+                     "    <Server N=\"Local world\" A=\"" + address.substr(0, colon) + "\" P=\"" +
+                     address.substr(colon + 1) + "\" S=\"1\" F=\"0\"/>\r\n  </Area>\r\n</ServerList>\r\n";
+    }
     ok = ok && WriteText(dir, "web/launcher.cfg", launcherCfg);
     ok = ok && WriteText(dir, "web/launcher.cfg.crc", CrcText(launcherCfg));
     ok = ok && WriteText(dir, "web/version.cfg", "[Version]\r\nLatest=1.0.0.0\r\nPkg=1.0.0.0\r\n");

@@ -20,6 +20,16 @@ bool SWriteSampleWorldRoot(const char* root, std::string* error);
 // (root, relative path, text). The logo windows show the texture's two colours (0xRRGGBB).
 bool SWriteSampleUi(const std::string& root, bool (*write)(const std::string&, const std::string&, const std::string&));
 uint32_t SSampleUiFirstLogoColour();
+
+// The screens a player meets (below "./ui/" and "./scripts/ui/"): the imageset "ZnvSession", the
+// layouts "login_screen.layout", "role_screen.layout" and "main_ui.layout" and their scripts,
+// which znv_main.lua loads over the client's login manager. The looks and theme mappings go into
+// the sample look file and scheme.
+bool SWriteSampleSessionUi(const std::string& root, bool (*write)(const std::string&, const std::string&, const std::string&));
+std::string SSampleSessionThemeMappings();
+std::string SSampleSessionLooks();
+// The colour (0xRRGGBB) of a "ZnvSession" image, 0 for an unknown name.
+uint32_t SSampleSessionColour(const char* image);
 uint32_t SSampleUiSecondLogoColour();
 
 // Writes what an unattended local run of the client needs below dir:
@@ -28,5 +38,6 @@ uint32_t SSampleUiSecondLogoColour();
 //   web/     version.cfg (latest 1.0.0.0: no update), jb/version.cfg, updatetips.ini,
 //            serverlist.7z and serverlist.crc, for a local HTTP server serving baseUrl
 //   data/    empty: the first run fills it
-// False when a file cannot be written.
-bool SWriteSampleLocalRun(const char* dir, const char* baseUrl);
+// With gameServer ("host:port"), the server list names that game server (area "Local", server
+// "Local world"). False when a file cannot be written.
+bool SWriteSampleLocalRun(const char* dir, const char* baseUrl, const char* gameServer = nullptr);

@@ -60,7 +60,7 @@ const char* const kUiConfigs =
 
 const char* const kImagesetList =
     "<?xml version=\"1.0\" ?>\r\n<Root><Section Name=\"Imageset\">"
-    "<Key Name=\"0\" Value=\"znv_logo.imageset\"/></Section></Root>\r\n";
+    "<Key Name=\"0\" Value=\"znv_logo.imageset\"/><Key Name=\"1\" Value=\"znv_session.imageset\"/></Section></Root>\r\n";
 const char* const kFontList =
     "<?xml version=\"1.0\" ?>\r\n<Root><Section Name=\"Font\">"
     "<Key Name=\"0\" Value=\"DejaVu-12.font\"/></Section></Root>\r\n";
@@ -198,8 +198,7 @@ const char* const kScheme =
     "  <ThemeMapping WindowType=\"Znv/Slider\" TargetType=\"ZGUI/Slider\" Renderer=\"Theme/Slider\" "
     "LookNFeel=\"Znv/Slider\"/>\r\n"
     "  <ThemeMapping WindowType=\"Znv/Tooltip\" TargetType=\"ZGUI/Tooltip\" Renderer=\"Theme/Tooltip\" "
-    "LookNFeel=\"Znv/Tooltip\"/>\r\n"
-    "</GUIScheme>\r\n";
+    "LookNFeel=\"Znv/Tooltip\"/>\r\n";
 
 // The game tooltip: a frame of the second logo colour with three rich-text pages; the game tree:
 // its selected rows under the first logo colour.
@@ -476,7 +475,7 @@ bool SWriteSampleUi(const std::string& root, bool (*write)(const std::string&, c
     ok = write(root, "./ui/imagesets/znv_logo.imageset", kImageset) && ok;
     ok = write(root, "./ui/fonts/DejaVu-12.font", kFont) && ok;
     ok = write(root, "./ui/fonts/common_use_words.cfg", kCommonWords) && ok;
-    ok = write(root, "./ui/schemes/znv.scheme", kScheme) && ok;
+    ok = write(root, "./ui/schemes/znv.scheme", kScheme + SSampleSessionThemeMappings() + "</GUIScheme>\r\n") && ok;
     ok = write(root, "./ui/looknfeel/znv.looknfeel",
                std::string("<?xml version=\"1.0\" ?>\r\n<Theme>\r\n") + FullImageLook("Znv/LogoFirst", "First") +
                    FullImageLook("Znv/LogoSecond", "Second") +
@@ -484,11 +483,12 @@ bool SWriteSampleUi(const std::string& root, bool (*write)(const std::string&, c
                    "  </WidgetLook>\r\n" + GameWidgetLooks() + ButtonLook("Znv/Button", true) +
                    ButtonLook("Znv/Switch", false) + kTableLooks + kEditorRootLook + kListLooks + kContainerLook + TooltipAndTreeLooks() +
                    "  <WidgetLook name=\"Znv/EditBox\">\r\n    <StateImagery name=\"Enabled\"><Layer></Layer></StateImagery>\r\n"
-                   "  </WidgetLook>\r\n" + SliderAndTooltipLooks() + "</Theme>\r\n") &&
+                   "  </WidgetLook>\r\n" + SliderAndTooltipLooks() + SSampleSessionLooks() + "</Theme>\r\n") &&
          ok;
     ok = write(root, "./ui/layouts/znv_logo.layout", kLogoLayout) && ok;
     ok = write(root, "./ui/layouts/login.layout", kLoginLayout) && ok;
     ok = CopyFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", root + "/ui/fonts/DejaVuSans.ttf") && ok;
     ok = WriteLogoTexture(root) && ok;
+    ok = SWriteSampleSessionUi(root, write) && ok;
     return ok;
 }

@@ -1,0 +1,319 @@
+// Scripted input: the script reader and the player on the run loop.
+#include "platform/input_script.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+#include "system/time.h"
+
+namespace plat {
+
+namespace {
+
+constexpr uint32_t kDefaultWaitMs = 20000;
+constexpr uint32_t kMaxMs = 600000;
+
+bool ParseNumber(const std::string& word, float* out)
+{
+    if (word.empty()) return false;
+    char* end = nullptr;
+    const float v = std::strtof(word.c_str(), &end);
+    if (*end || !std::isfinite(v) || std::fabs(v) > 100000.0f) return false;
+    *out = v;
+    return true;
+}
+
+bool ParseMs(const std::string& word, uint32_t* out)
+{
+    if (word.empty() || word[0] == '-' || word[0] == '+') return false;
+    char* end = nullptr;
+    const unsigned long v = std::strtoul(word.c_str(), &end, 10);
+    if (*end || v > kMaxMs) return false;
+    *out = static_cast<uint32_t>(v);
+    return true;
+}
+
+// The line's words after the first, and the text after the first word and one blank.
+bool ParseLine(const std::string& line, int number, InputStep* step, std::string* why)
+{
+    std::istringstream in(line);
+    std::string verb;
+    in >> verb;
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    step->line = number;
+    auto count = [&](size_t lo, size_t hi) {
+        if (words.size() >= lo && words.size() <= hi) return true;
+        *why = verb + " wants " + std::to_string(lo) + (lo == hi ? "" : " to " + std::to_string(hi)) + " values";
+        return false;
+    };
+    if (verb == "wait") {
+        if (!count(1, 2)) return false;
+        step->kind = InputStep::Kind::Wait;
+        step->name = words[0];
+        step->ms = kDefaultWaitMs;
+        if (words.size() == 2 && !ParseMs(words[1], &step->ms)) {
+            *why = "wait wants a time in ms";
+            return false;
+        }
+        return true;
+    }
+    if (verb == "sleep") {
+        if (!count(1, 1)) return false;
+        step->kind = InputStep::Kind::Sleep;
+        if (!ParseMs(words[0], &step->ms)) {
+            *why = "sleep wants a time in ms";
+            return false;
+        }
+        return true;
+    }
+    if (verb == "tap" || verb == "drag") {
+        const bool drag = verb == "drag";
+        if (!count(drag ? 5 : 2, drag ? 5 : 2)) return false;
+        step->kind = drag ? InputStep::Kind::Drag : InputStep::Kind::Tap;
+        float* fields[4] = {&step->x0, &step->y0, &step->x1, &step->y1};
+        for (size_t i = 0; i < (drag ? 4u : 2u); ++i)
+            if (!ParseNumber(words[i], fields[i])) {
+                *why = verb + " wants coordinates in points";
+                return false;
+            }
+        if (drag && !ParseMs(words[4], &step->ms)) {
+            *why = "drag wants a time in ms";
+            return false;
+        }
+        return true;
+    }
+    if (verb == "text") {
+        const size_t at = line.find("text") + 4;
+        if (at >= line.size() || (line[at] != ' ' && line[at] != '\t') || at + 1 >= line.size()) {
+            *why = "text wants something to type";
+            return false;
+        }
+        step->kind = InputStep::Kind::Text;
+        step->name = line.substr(at + 1);
+        return true;
+    }
+    if (verb == "key") {
+        if (!count(1, 1)) return false;
+        if (words[0] != "return" && words[0] != "backspace") {
+            *why = "key wants return or backspace";
+            return false;
+        }
+        step->kind = InputStep::Kind::Key;
+        step->name = words[0];
+        return true;
+    }
+    if (verb == "capture") {
+        if (!count(1, 1)) return false;
+        // A file name below the capture folder.
+        for (char c : words[0])
+            if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_')) {
+                *why = "capture wants a name of letters, digits, '-' and '_'";
+                return false;
+            }
+        step->kind = InputStep::Kind::Capture;
+        step->name = words[0];
+        return true;
+    }
+    *why = "unknown step \"" + verb + "\"";
+    return false;
+}
+
+}  // namespace
+
+bool ParseInputScript(const std::string& text, std::vector<InputStep>* steps, std::string* error)
+{
+    std::vector<InputStep> out;
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#') continue;
+        InputStep step;
+        std::string why;
+        if (!ParseLine(line.substr(first), number, &step, &why)) {
+            if (error) *error = "line " + std::to_string(number) + ": " + why;
+            return false;
+        }
+        out.push_back(step);
+    }
+    *steps = std::move(out);
+    return true;
+}
+
+InputScriptPlayer::InputScriptPlayer(std::vector<InputStep> steps, Host host)
+    : m_Steps(std::move(steps)), m_Host(std::move(host))
+{
+}
+
+InputScriptPlayer::~InputScriptPlayer() { Stop(); }
+
+bool InputScriptPlayer::Start(GameView& view, RunLoop& loop)
+{
+    if (m_pLoop) return !m_Failed;
+    for (const InputStep& s : m_Steps)
+        if (s.kind == InputStep::Kind::Wait && !(m_Host.known && m_Host.known(s.name))) {
+            Fail(s, "no condition \"" + s.name + "\"");
+            return false;
+        }
+    m_pView = &view;
+    m_pLoop = &loop;
+    m_Timer = loop.AddTimer(kTickMs, true, [this]() { Tick(); });
+    return true;
+}
+
+void InputScriptPlayer::Stop()
+{
+    if (m_pLoop && m_Timer) m_pLoop->Cancel(m_Timer);
+    m_Timer = 0;
+    // A finger left down is lifted, so the view is not left mid-gesture.
+    if (m_pView && m_Phase == 1 && IsTouchStep()) m_pView->InjectTouch(TouchPhase::Cancelled, m_TouchId, 0, 0);
+    m_Phase = 0;
+    m_pView = nullptr;
+}
+
+bool InputScriptPlayer::IsTouchStep() const
+{
+    if (m_Next >= m_Steps.size()) return false;
+    const InputStep::Kind kind = m_Steps[m_Next].kind;
+    return kind == InputStep::Kind::Tap || kind == InputStep::Kind::Drag;
+}
+
+void InputScriptPlayer::Log(const std::string& line)
+{
+    if (m_Host.log) m_Host.log("input: " + line);
+}
+
+void InputScriptPlayer::Fail(const InputStep& step, const std::string& why)
+{
+    m_Failed = true;
+    m_Error = "line " + std::to_string(step.line) + ": " + why;
+    Log("FAILED at " + m_Error);
+    Stop();
+}
+
+void InputScriptPlayer::Tick()
+{
+    if (!m_pView) return;
+    // Several steps that need no time run in one pass; a step that waits ends the pass.
+    while (!m_Failed && m_Next < m_Steps.size()) {
+        const InputStep& step = m_Steps[m_Next];
+        const uint32_t now = SGetMilliSecondes();
+        if (!m_Started) {
+            m_Started = true;
+            m_StepStart = now;
+        }
+        if (!RunStep(step, now)) return;
+        if (m_Failed) return;
+        const bool gave = step.kind == InputStep::Kind::Tap || step.kind == InputStep::Kind::Drag ||
+                          step.kind == InputStep::Kind::Text || step.kind == InputStep::Kind::Key;
+        ++m_Next;
+        m_Started = false;
+        m_Phase = 0;
+        // The game sees a frame between two gestures, as it would between a person's.
+        if (gave && m_Next < m_Steps.size()) return;
+    }
+    if (m_Next >= m_Steps.size() && m_Timer) {
+        Log("the script ended");
+        m_pLoop->Cancel(m_Timer);
+        m_Timer = 0;
+    }
+}
+
+bool InputScriptPlayer::RunStep(const InputStep& step, uint32_t now)
+{
+    const uint32_t elapsed = now - m_StepStart;
+    auto point = [](float v) {
+        std::ostringstream s;
+        s << v;
+        return s.str();
+    };
+    switch (step.kind) {
+    case InputStep::Kind::Wait:
+        if (m_Host.condition && m_Host.condition(step.name)) {
+            Log("reached " + step.name + " after " + std::to_string(elapsed) + " ms");
+            return true;
+        }
+        if (elapsed >= step.ms) {
+            Fail(step, step.name + " not reached in " + std::to_string(step.ms) + " ms");
+            return true;
+        }
+        return false;
+    case InputStep::Kind::Sleep:
+        return elapsed >= step.ms;
+    case InputStep::Kind::Tap:
+        if (m_Phase == 0) {
+            m_TouchId = m_TouchId + 1;
+            Log("tap " + point(step.x0) + "," + point(step.y0));
+            m_pView->InjectTouch(TouchPhase::Began, m_TouchId, step.x0, step.y0);
+            m_Phase = 1;
+            return false;
+        }
+        m_pView->InjectTouch(TouchPhase::Ended, m_TouchId, step.x0, step.y0);
+        return true;
+    case InputStep::Kind::Drag: {
+        if (m_Phase == 0) {
+            m_TouchId = m_TouchId + 1;
+            Log("drag " + point(step.x0) + "," + point(step.y0) + " to " + point(step.x1) + "," + point(step.y1));
+            m_pView->InjectTouch(TouchPhase::Began, m_TouchId, step.x0, step.y0);
+            m_Phase = 1;
+            return false;
+        }
+        const float t = step.ms == 0 || elapsed >= step.ms ? 1.0f : static_cast<float>(elapsed) / static_cast<float>(step.ms);
+        const float x = step.x0 + (step.x1 - step.x0) * t, y = step.y0 + (step.y1 - step.y0) * t;
+        m_pView->InjectTouch(TouchPhase::Moved, m_TouchId, x, y);
+        if (t < 1.0f) return false;
+        m_pView->InjectTouch(TouchPhase::Ended, m_TouchId, x, y);
+        return true;
+    }
+    case InputStep::Kind::Text:
+    case InputStep::Kind::Key:
+        if (!m_pView->IsFirstResponder()) {
+            if (elapsed >= kKeyboardWaitMs) Fail(step, "the keyboard did not come up");
+            return elapsed >= kKeyboardWaitMs;
+        }
+        if (step.kind == InputStep::Kind::Key) {
+            Log("key " + step.name);
+            if (step.name == "return")
+                m_pView->InjectReturnKey();
+            else
+                m_pView->InjectDeleteBackward();
+        } else {
+            Log("typed " + std::to_string(step.name.size()) + " bytes");
+            m_pView->InjectText(step.name);
+        }
+        return true;
+    case InputStep::Kind::Capture:
+        if (!m_Host.capture) {
+            // A run without a drawing device has no frames: the step is left out.
+            Log("capture " + step.name + " left out: no frame capture");
+            return true;
+        }
+        if (!m_Host.capture->Attached()) {
+            Fail(step, "the frame capture is not attached");
+            return true;
+        }
+        if (m_Phase == 0) {
+            // A capture of the same name before this one does not count.
+            m_Host.capture->Written(step.name, &m_CaptureSerial);
+            m_Host.capture->CaptureNext(step.name);
+            m_Phase = 1;
+            return false;
+        }
+        uint64_t serial = 0;
+        if (!m_Host.capture->Written(step.name, &serial).empty() && serial != m_CaptureSerial) {
+            Log("captured " + step.name);
+            return true;
+        }
+        if (elapsed >= kCaptureWaitMs) Fail(step, "no frame was presented for " + step.name);
+        return elapsed >= kCaptureWaitMs;
+    }
+    return true;
+}
+
+}  // namespace plat

@@ -1,0 +1,97 @@
+// Scripted input: taps, drags, typed text and keys played into the game view from a small text
+// file, as a person's fingers and keyboard would give them, with waits on the host's conditions
+// and frame captures between them.
+//
+// Setting (environment or the settings file, see settings.h):
+//   ZNV_INPUT_SCRIPT   the file to play (no scripted input without it)
+//
+// The file holds one step per line; blank lines and lines starting with '#' are skipped.
+// Coordinates are view points.
+//   wait NAME [MS]          until the host's condition NAME holds (at most MS, default 20000)
+//   sleep MS                let MS pass
+//   tap X Y                 one finger down and, a frame later, up
+//   drag X0 Y0 X1 Y1 MS     one finger down, moved in steps over MS, then up
+//   text WORDS...           the rest of the line typed once the keyboard is up (at most 3 s)
+//   key return|backspace    one key, once the keyboard is up
+//   capture NAME            the next presented frame kept as NAME.png; waits until written (left
+//                           out when the host has no frame capture: a run without drawing)
+// Typed text is never logged: it may be a password.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/frame_capture.h"
+#include "platform/run_loop.h"
+#include "platform/view.h"
+
+namespace plat {
+
+struct InputStep {
+    enum class Kind { Wait, Sleep, Tap, Drag, Text, Key, Capture };
+    Kind kind = Kind::Sleep;
+    std::string name;       // wait: condition; text: the text; key: "return" or "backspace"; capture: file name
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    uint32_t ms = 0;        // wait: limit; sleep, drag: duration
+    int line = 0;
+};
+
+// Parses the text of an input script. False with "line N: reason" in error; nothing is played
+// from a script with an error.
+bool ParseInputScript(const std::string& text, std::vector<InputStep>* steps, std::string* error);
+
+// Plays steps on a run loop, one pass of its timer every kTickMs. Main thread only.
+class InputScriptPlayer {
+public:
+    static constexpr uint32_t kTickMs = 20;
+    static constexpr uint32_t kKeyboardWaitMs = 3000;
+    static constexpr uint32_t kCaptureWaitMs = 10000;
+
+    // condition: answers a "wait" step's name (false for a name it does not know or that does not
+    // hold yet); known: whether it knows the name at all (checked before playing).
+    struct Host {
+        std::function<bool(const std::string&)> condition;
+        std::function<bool(const std::string&)> known;
+        std::function<void(const std::string&)> log;
+        FrameCapture* capture = nullptr;  // may be null: capture steps then fail
+    };
+
+    InputScriptPlayer(std::vector<InputStep> steps, Host host);
+    ~InputScriptPlayer();
+    InputScriptPlayer(const InputScriptPlayer&) = delete;
+    InputScriptPlayer& operator=(const InputScriptPlayer&) = delete;
+
+    // Checks the wait names and starts the timer; false (and Failed) for an unknown name.
+    bool Start(GameView& view, RunLoop& loop);
+    void Stop();
+    bool Finished() const { return m_Next >= m_Steps.size() && !m_Failed; }
+    bool Failed() const { return m_Failed; }
+    const std::string& Error() const { return m_Error; }
+    size_t StepIndex() const { return m_Next; }
+
+private:
+    void Tick();
+    // Runs the current step's part; true when the step is done.
+    bool RunStep(const InputStep& step, uint32_t now);
+    void Fail(const InputStep& step, const std::string& why);
+    void Log(const std::string& line);
+    bool IsTouchStep() const;
+
+    std::vector<InputStep> m_Steps;
+    Host m_Host;
+    GameView* m_pView = nullptr;
+    RunLoop* m_pLoop = nullptr;
+    RunLoop::Id m_Timer = 0;
+    size_t m_Next = 0;
+    bool m_Started = false;    // the current step's first part ran
+    uint32_t m_StepStart = 0;  // when the current step began
+    int m_Phase = 0;           // touch steps: 0 none yet, 1 down
+    uint64_t m_TouchId = 0;
+    uint64_t m_CaptureSerial = 0;  // the serial of an earlier capture of the step's name
+    bool m_Failed = false;
+    std::string m_Error;
+};
+
+}  // namespace plat

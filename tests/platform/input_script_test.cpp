@@ -1,0 +1,170 @@
+// Scripted input: the reader's refusals and the player's taps, drags, typing, waits and captures
+// on a game view, on the test clock.
+#include "platform/input_script.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "system/time.h"
+
+namespace {
+
+struct InputRecorder : plat::GameViewHandler {
+    std::vector<std::string> log;
+    void OnTouches(plat::TouchPhase phase, const std::vector<plat::Touch>& t) override
+    {
+        static const char* const kPhase[] = {"down", "move", "up", "cancel"};
+        for (const plat::Touch& one : t)
+            log.push_back(std::string(kPhase[static_cast<int>(phase)]) + " " + std::to_string(one.px) + "," +
+                          std::to_string(one.py));
+    }
+    void OnInsertText(const std::string& text) override { log.push_back("text " + text); }
+    void OnDeleteBackward() override { log.push_back("backspace"); }
+};
+
+TEST(InputScriptReader, ReadsStepsAndRefusesBadLines)
+{
+    std::vector<plat::InputStep> steps;
+    std::string error;
+    ASSERT_TRUE(plat::ParseInputScript("# a comment\r\n\n  wait login 500\r\ntap 10 20.5\ntext hello  world\n"
+                                       "drag 1 2 3 4 100\nkey return\ncapture world-1\nsleep 0\n",
+                                       &steps, &error))
+        << error;
+    ASSERT_EQ(steps.size(), 7u);
+    EXPECT_EQ(steps[0].kind, plat::InputStep::Kind::Wait);
+    EXPECT_EQ(steps[0].name, "login");
+    EXPECT_EQ(steps[0].ms, 500u);
+    EXPECT_EQ(steps[0].line, 3);
+    EXPECT_FLOAT_EQ(steps[1].y0, 20.5f);
+    EXPECT_EQ(steps[2].name, "hello  world");
+    EXPECT_EQ(steps[3].ms, 100u);
+    EXPECT_EQ(steps[5].name, "world-1");
+
+    const struct {
+        const char* text;
+        const char* error;
+    } bad[] = {
+        {"tap 1\n", "line 1: tap wants 2 values"},
+        {"\ntap 1 x\n", "line 2: tap wants coordinates in points"},
+        {"tap 1 nan\n", "line 1: tap wants coordinates in points"},
+        {"sleep -5\n", "line 1: sleep wants a time in ms"},
+        {"sleep 700000\n", "line 1: sleep wants a time in ms"},
+        {"wait\n", "line 1: wait wants 1 to 2 values"},
+        {"text\n", "line 1: text wants something to type"},
+        {"key escape\n", "line 1: key wants return or backspace"},
+        {"capture ../x\n", "line 1: capture wants a name of letters, digits, '-' and '_'"},
+        {"jump 1 2\n", "line 1: unknown step \"jump\""},
+    };
+    for (const auto& c : bad) {
+        steps.assign(1, plat::InputStep());
+        EXPECT_FALSE(plat::ParseInputScript(c.text, &steps, &error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+        EXPECT_EQ(steps.size(), 1u) << "a refused script leaves the steps alone";
+    }
+}
+
+class InputScriptTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SSetTestMilliSecondes(1000);
+        m_Loop.SetClockMode(plat::ClockMode::Virtual);
+        m_View.SetHandler(&m_Rec);
+    }
+    void TearDown() override { SClearTestMilliSecondes(); }
+
+    std::unique_ptr<plat::InputScriptPlayer> Play(const std::string& text)
+    {
+        std::vector<plat::InputStep> steps;
+        std::string error;
+        EXPECT_TRUE(plat::ParseInputScript(text, &steps, &error)) << error;
+        plat::InputScriptPlayer::Host host;
+        host.condition = [this](const std::string& name) { return name == "ready" && m_bReady; };
+        host.known = [](const std::string& name) { return name == "ready"; };
+        host.log = [this](const std::string& line) { m_Lines.push_back(line); };
+        std::unique_ptr<plat::InputScriptPlayer> player(new plat::InputScriptPlayer(std::move(steps), host));
+        m_bStarted = player->Start(m_View, m_Loop);
+        return player;
+    }
+    // Frames of 10 ms on the test clock (a finished player leaves no timer to step to).
+    void Run(uint32_t ms)
+    {
+        for (uint32_t t = 0; t < ms; t += 10) {
+            SAdvanceTestMilliSecondes(10);
+            m_Loop.RunOnce();
+        }
+    }
+
+    plat::RunLoop m_Loop;
+    plat::GameView m_View{2.0f};
+    InputRecorder m_Rec;
+    bool m_bReady = false;
+    bool m_bStarted = false;
+    std::vector<std::string> m_Lines;
+};
+
+TEST_F(InputScriptTest, TapsDragsAndTypingReachTheViewAfterTheWait)
+{
+    auto player = Play("wait ready 1000\ntap 10 20\ndrag 0 0 100 0 100\ntext pw-123\nkey backspace\n");
+    ASSERT_TRUE(m_bStarted);
+    Run(200);
+    EXPECT_TRUE(m_Rec.log.empty()) << "nothing before the condition holds";
+    m_bReady = true;
+    Run(200);
+    ASSERT_GE(m_Rec.log.size(), 4u);
+    EXPECT_EQ(m_Rec.log[0], "down 20,40");
+    EXPECT_EQ(m_Rec.log[1], "up 20,40");
+    EXPECT_EQ(m_Rec.log[2], "down 0,0");
+    EXPECT_EQ(m_Rec.log.back(), "up 200,0");
+    EXPECT_FALSE(player->Finished()) << "typing waits for the keyboard";
+
+    m_View.BecomeFirstResponder(plat::KeyboardType::Default);
+    Run(100);
+    EXPECT_TRUE(player->Finished());
+    EXPECT_FALSE(player->Failed());
+    EXPECT_EQ(m_Rec.log[m_Rec.log.size() - 2], "text pw-123");
+    EXPECT_EQ(m_Rec.log.back(), "backspace");
+    for (const std::string& line : m_Lines) EXPECT_EQ(line.find("pw-123"), std::string::npos) << "typed text is never logged";
+}
+
+TEST_F(InputScriptTest, AWaitThatTimesOutOrAMissingKeyboardFailsTheScript)
+{
+    auto player = Play("wait ready 300\ntap 1 1\n");
+    Run(400);
+    EXPECT_TRUE(player->Failed());
+    EXPECT_EQ(player->Error(), "line 1: ready not reached in 300 ms");
+    EXPECT_TRUE(m_Rec.log.empty());
+
+    auto typing = Play("text never\n");
+    Run(plat::InputScriptPlayer::kKeyboardWaitMs + 100);
+    EXPECT_TRUE(typing->Failed());
+    EXPECT_EQ(typing->Error(), "line 1: the keyboard did not come up");
+}
+
+TEST_F(InputScriptTest, AnUnknownConditionRefusesToStartAndCapturesWithoutACaptureAreLeftOut)
+{
+    auto unknown = Play("tap 1 1\nwait lunch\n");
+    EXPECT_FALSE(m_bStarted);
+    EXPECT_TRUE(unknown->Failed());
+    EXPECT_EQ(unknown->Error(), "line 2: no condition \"lunch\"");
+
+    auto capture = Play("capture login\ntap 2 2\n");
+    Run(100);
+    EXPECT_TRUE(capture->Finished());
+    EXPECT_EQ(m_Rec.log.size(), 2u);
+}
+
+TEST_F(InputScriptTest, StoppingMidTapLiftsTheFinger)
+{
+    auto player = Play("tap 5 5\n");
+    Run(20);
+    ASSERT_EQ(m_Rec.log.size(), 1u);
+    player->Stop();
+    ASSERT_EQ(m_Rec.log.size(), 2u);
+    EXPECT_EQ(m_Rec.log[1], "cancel 0,0");
+}
+
+}  // namespace

@@ -1,0 +1,746 @@
+// The sample UI a player meets: the login screen, the role screens and the game interface, their
+// imageset and looks, and the scripts that drive them through the bindings.
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/graphic/texture.h"
+#include "tools/content/content_writer.h"
+#include "tools/sample-data/sample_data.h"
+
+namespace {
+
+// The session imageset: a 16 x 16 texture of 4 x 4 cells, one colour each; an image takes the
+// middle 2 x 2 pixels of its cell, so filtering never mixes in a neighbour.
+struct SCell {
+    const char* name;
+    uint32_t rgb;
+};
+const SCell kCells[16] = {
+    {"Panel", 0x1C2430},  {"Frame", 0x3C4C60}, {"Button", 0x2E9E4E}, {"Life", 0xC83228},
+    {"Gold", 0xE0B030},   {"Skill", 0x8040C0}, {"Item", 0x40C0A0},   {"Slot", 0x505860},
+    {"Chat", 0x101418},   {"Light", 0xE8E8E8}, {"Target", 0x602020}, {"Field", 0x0C1A2A},
+    {"Select", 0x2060D0}, {"Mana", 0x2858C8},  {"Task", 0x283828},   {"Black", 0x000000},
+};
+const char* const kSessionTexture = "uisession";
+
+std::string SessionImageset()
+{
+    std::string xml =
+        "<?xml version=\"1.0\" ?>\r\n"
+        "<Imageset Name=\"ZnvSession\" Imagefile=\"uisession.STexture\" NativeHorzRes=\"1136\" NativeVertRes=\"640\" "
+        "AutoScaled=\"false\" TextureWidth=\"16\" TextureHeight=\"16\">\r\n";
+    for (int i = 0; i < 16; ++i)
+        xml += std::string("  <Image Name=\"") + kCells[i].name + "\" XPos=\"" + std::to_string((i % 4) * 4 + 1) +
+               "\" YPos=\"" + std::to_string((i / 4) * 4 + 1) + "\" Width=\"2\" Height=\"2\" />\r\n";
+    return xml + "</Imageset>\r\n";
+}
+
+const char* const kFull =
+    "<Area><Dim type=\"LeftEdge\"><AbsoluteDim value=\"0\"/></Dim><Dim type=\"TopEdge\"><AbsoluteDim value=\"0\"/></Dim>"
+    "<Dim type=\"Width\"><UnifiedDim scale=\"1\" type=\"Width\"/></Dim>"
+    "<Dim type=\"Height\"><UnifiedDim scale=\"1\" type=\"Height\"/></Dim></Area>";
+
+std::string Section(const char* section, const char* image)
+{
+    return std::string("    <ImagerySection name=\"") + section + "\"><ImageryComponent>" + kFull +
+           "<Image imageset=\"ZnvSession\" image=\"" + image +
+           "\"/><HorzFormat type=\"Stretched\"/><VertFormat type=\"Stretched\"/></ImageryComponent></ImagerySection>\r\n";
+}
+
+std::string State(const char* state, const char* section)
+{
+    return std::string("    <StateImagery name=\"") + state + "\"><Layer>" +
+           (section ? std::string("<Section section=\"") + section + "\"/>" : std::string()) + "</Layer></StateImagery>\r\n";
+}
+
+// A plain window of one colour.
+std::string SolidLook(const char* look, const char* image)
+{
+    return std::string("  <WidgetLook name=\"") + look + "\">\r\n" + Section("main", image) + State("Enabled", "main") +
+           State("Disabled", "main") + "  </WidgetLook>\r\n";
+}
+
+// A bar that fills with one colour over another.
+std::string BarLook(const char* look, const char* back, const char* fill)
+{
+    return std::string("  <WidgetLook name=\"") + look + "\">\r\n    <NamedArea name=\"ProgressArea\">" + kFull +
+           "</NamedArea>\r\n" + Section("back", back) + Section("fill", fill) + State("Enabled", "back") +
+           State("Disabled", "back") + State("EnabledProgress", "fill") + State("DisabledProgress", "fill") +
+           State("EnabledFront", nullptr) + State("DisabledFront", nullptr) + "  </WidgetLook>\r\n";
+}
+
+// A slot: its frame colour under the object's image.
+const std::string kSlotLook =
+    std::string("  <WidgetLook name=\"ZnvS/Slot\">\r\n"
+                "    <PropertyDefinition name=\"ObjImage\" initialValue=\"\" propertyType=\"image\" redrawOnWrite=\"true\"/>\r\n"
+                "    <PropertyDefinition name=\"ColorImage\" initialValue=\"\" propertyType=\"image\" redrawOnWrite=\"true\"/>\r\n"
+                "    <NamedArea name=\"ObjArea\"><Area><Dim type=\"LeftEdge\"><AbsoluteDim value=\"4\"/></Dim>"
+                "<Dim type=\"TopEdge\"><AbsoluteDim value=\"4\"/></Dim>"
+                "<Dim type=\"RightEdge\"><UnifiedDim scale=\"1\" offset=\"-4\" type=\"Width\"/></Dim>"
+                "<Dim type=\"BottomEdge\"><UnifiedDim scale=\"1\" offset=\"-4\" type=\"Height\"/></Dim></Area></NamedArea>\r\n") +
+    Section("frame", "Slot") +
+    "    <ImagerySection name=\"icon\"><ImageryComponent><Area><Dim type=\"LeftEdge\"><AbsoluteDim value=\"4\"/></Dim>"
+    "<Dim type=\"TopEdge\"><AbsoluteDim value=\"4\"/></Dim>"
+    "<Dim type=\"RightEdge\"><UnifiedDim scale=\"1\" offset=\"-4\" type=\"Width\"/></Dim>"
+    "<Dim type=\"BottomEdge\"><UnifiedDim scale=\"1\" offset=\"-4\" type=\"Height\"/></Dim></Area>"
+    "<ImageProperty name=\"ObjImage\"/><HorzFormat type=\"Stretched\"/><VertFormat type=\"Stretched\"/>"
+    "</ImageryComponent></ImagerySection>\r\n"
+    "    <StateImagery name=\"Idle\"><Layer><Section section=\"frame\"/></Layer></StateImagery>\r\n"
+    "    <StateImagery name=\"Enabled\"><Layer><Section section=\"frame\"/><Section section=\"icon\"/></Layer></StateImagery>\r\n"
+    "    <StateImagery name=\"Disabled\"><Layer><Section section=\"frame\"/><Section section=\"icon\"/></Layer></StateImagery>\r\n"
+    "  </WidgetLook>\r\n";
+
+std::string Mapping(const char* type, const char* target, const char* renderer, const char* look)
+{
+    return std::string("  <ThemeMapping WindowType=\"") + type + "\" TargetType=\"" + target + "\" Renderer=\"" +
+           renderer + "\" LookNFeel=\"" + look + "\"/>\r\n";
+}
+
+// ---- layouts ----------------------------------------------------------------------------------
+
+std::string Escape(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '&') out += "&amp;";
+        else if (c == '<') out += "&lt;";
+        else if (c == '>') out += "&gt;";
+        else if (c == '"') out += "&quot;";
+        else out += c;
+    }
+    return out;
+}
+
+// One window of a screen, placed by fractions of the screen; its children lie inside it and are
+// drawn over it (a parent's later children are drawn under its earlier ones).
+struct SWin {
+    std::string type, name;
+    double l, t, r, b;
+    std::vector<std::pair<std::string, std::string>> props;
+    std::vector<std::pair<int, std::string>> events;
+    std::vector<SWin> kids;
+};
+
+std::string Num(double v)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.4g", v);
+    return buf;
+}
+
+// The window at its place relative to the parent's box (screen fractions).
+void EmitWindow(const SWin& w, double pl, double pt, double pr, double pb, const std::string& indent, std::string* xml)
+{
+    const double pw = pr - pl, ph = pb - pt;
+    *xml += indent + "<Window Type=\"" + w.type + "\" Name=\"" + w.name + "\">\r\n" + indent +
+            "  <Property Name=\"UnifiedAreaRect\" Value=\"{{" + Num((w.l - pl) / pw) + ",0},{" + Num((w.t - pt) / ph) +
+            ",0},{" + Num((w.r - pl) / pw) + ",0},{" + Num((w.b - pt) / ph) + ",0}}\"/>\r\n";
+    for (const auto& p : w.props)
+        *xml += indent + "  <Property Name=\"" + p.first + "\" Value=\"" + Escape(p.second) + "\"/>\r\n";
+    for (const auto& e : w.events)
+        *xml += indent + "  <Event EventId=\"" + std::to_string(e.first) + "\" Function=\"" + e.second + "\"/>\r\n";
+    for (const SWin& k : w.kids) EmitWindow(k, w.l, w.t, w.r, w.b, indent + "  ", xml);
+    *xml += indent + "</Window>\r\n";
+}
+
+std::string LayoutXml(const std::string& root, const std::vector<SWin>& wins)
+{
+    std::string xml = "<?xml version=\"1.0\" ?>\r\n<GUILayout>\r\n  <Window Type=\"DefaultWindow\" Name=\"" + root +
+                      "\">\r\n    <Property Name=\"UnifiedAreaRect\" Value=\"{{0,0},{0,0},{1,0},{1,0}}\"/>\r\n"
+                      "    <Property Name=\"MousePassThroughEnabled\" Value=\"True\"/>\r\n";
+    for (const SWin& w : wins) EmitWindow(w, 0, 0, 1, 1, "    ", &xml);
+    return xml + "  </Window>\r\n</GUILayout>\r\n";
+}
+
+const int kTouchClick = 162;
+const int kKeyboardRequest = 170;
+
+std::string Markup(const std::string& text, int size, const char* colour)
+{
+    return "<Layout><Seg tha=left fs=" + std::to_string(size) + "><E t=text cn=" + colour + ">" + text +
+           "</E></Seg></Layout>";
+}
+
+// A text that taps pass through to what lies below. The label draws from its left edge: a
+// centred text gets a box that starts where the text, about 1.1 font sizes a letter on the 1136
+// pixels of the screen, is centred in [l, r].
+SWin Label(const std::string& name, double l, double t, double r, double b, const std::string& text, int size = 16,
+           const char* colour = "E8E8E8", const char* align = "left")
+{
+    if (std::string(align) == "center") {
+        const double width = static_cast<double>(text.size()) * size * 1.1 / 1136.0;
+        if (width < r - l) l += (r - l - width) / 2;
+    }
+    return SWin{"Znv/Lable", name, l, t, r, b,
+                {{"MousePassThroughEnabled", "True"}, {"LableUseLayout", "True"}, {"LayoutText", Markup(text, size, colour)}},
+                {}, {}};
+}
+
+SWin Solid(const char* look, const std::string& name, double l, double t, double r, double b, const std::string& onTap = "")
+{
+    SWin w{look, name, l, t, r, b, {}, {}, {}};
+    if (onTap.empty())
+        w.props.push_back({"MousePassThroughEnabled", "True"});
+    else
+        w.events.push_back({kTouchClick, onTap});
+    return w;
+}
+
+// A text box on a field: a tap asks the script for the keyboard.
+SWin Field(const std::string& name, double l, double t, double r, double b, const std::string& onKeyboard)
+{
+    SWin bg = Solid("ZnvS/Field", name + "_bg", l, t, r, b);
+    bg.kids.push_back(SWin{"Znv/EditBox", name, l, t, r, b,
+                           {{"EditUseLayout", "True"},
+                            {"LayoutWidth", "{0,2048}"},
+                            {"EditTextArea", "{{0,8},{0,8},{1,-8},{1,-8}}"},
+                            {"TextColors", "FFFFFFFF"},
+                            {"MaxTextLength", "24"}},
+                           {{kKeyboardRequest, onKeyboard}},
+                           {}});
+    return bg;
+}
+
+SWin Button(const std::string& name, double l, double t, double r, double b, const std::string& text,
+            const std::string& onTap, const char* look = "ZnvS/Button")
+{
+    SWin w = Solid(look, name, l, t, r, b, onTap);
+    w.kids.push_back(Label(name + "_text", l, t + (b - t) * 0.2, r, b, text, 18, "FFFFFF", "center"));
+    return w;
+}
+
+// A row of a list: its frame, a selection mark at its left and its text.
+SWin Row(const std::string& name, double l, double t, double r, double b, const std::string& onTap)
+{
+    SWin w = Solid("ZnvS/Frame", name, l, t, r, b, onTap);
+    w.kids.push_back(Solid("ZnvS/Select", name + "_mark", l, t, l + 0.015, b));
+    w.kids.push_back(Label(name + "_text", l + 0.025, t + (b - t) * 0.2, r, b, ""));
+    return w;
+}
+
+// The login screen: the account, up to three servers of the server list, the enter button.
+std::string LoginScreenLayout()
+{
+    SWin panel = Solid("ZnvS/Panel", "ls_panel", 0.3, 0.2, 0.7, 0.76);
+    panel.kids.push_back(Label("ls_title", 0.3, 0.22, 0.7, 0.3, "Zenvor", 24, "E0B030", "center"));
+    panel.kids.push_back(Label("ls_account_label", 0.32, 0.34, 0.44, 0.41, "Account"));
+    panel.kids.push_back(Field("ls_account", 0.45, 0.32, 0.68, 0.41, "LoginScreen.OnAccountKeyboard"));
+    panel.kids.push_back(Label("ls_server_label", 0.32, 0.47, 0.44, 0.53, "Server"));
+    for (int i = 1; i <= 3; ++i) {
+        const double t = 0.45 + 0.1 * (i - 1);
+        panel.kids.push_back(Row("ls_server" + std::to_string(i), 0.45, t, 0.68, t + 0.085,
+                                 "LoginScreen.OnServer" + std::to_string(i)));
+    }
+    return LayoutXml("ls_root", {panel, Button("ls_enter", 0.42, 0.8, 0.58, 0.9, "Enter", "LoginScreen.OnEnter"),
+                                 Label("ls_notice", 0.3, 0.92, 0.7, 0.99, "", 14, "E0B030")});
+}
+
+// The role screens: the role list with its enter button and, beside it, the role creation.
+std::string RoleScreenLayout()
+{
+    SWin list = Solid("ZnvS/Panel", "rs_panel", 0.04, 0.12, 0.36, 0.78);
+    list.kids.push_back(Label("rs_title", 0.04, 0.14, 0.36, 0.22, "Roles", 22, "E0B030", "center"));
+    for (int i = 1; i <= 3; ++i) {
+        const double t = 0.25 + 0.13 * (i - 1);
+        list.kids.push_back(Row("rs_role" + std::to_string(i), 0.06, t, 0.34, t + 0.11, "RoleScreen.OnRole" + std::to_string(i)));
+    }
+    list.kids.push_back(Button("rs_new", 0.06, 0.65, 0.26, 0.75, "New role", "RoleScreen.OnNewRole", "ZnvS/Frame"));
+    SWin create = Solid("ZnvS/Panel", "rs_create", 0.62, 0.2, 0.96, 0.6);
+    create.kids.push_back(Label("rs_create_title", 0.62, 0.22, 0.96, 0.3, "New role", 22, "E0B030", "center"));
+    create.kids.push_back(Label("rs_create_label", 0.64, 0.35, 0.72, 0.42, "Name"));
+    create.kids.push_back(Field("rs_create_name", 0.73, 0.33, 0.94, 0.42, "RoleScreen.OnNameKeyboard"));
+    create.kids.push_back(Button("rs_create_ok", 0.72, 0.47, 0.86, 0.56, "Create", "RoleScreen.OnCreate"));
+    return LayoutXml("rs_root", {list, create, Button("rs_enter", 0.42, 0.8, 0.58, 0.9, "Enter", "RoleScreen.OnEnter"),
+                                 Label("rs_notice", 0.3, 0.92, 0.7, 0.99, "", 14, "E0B030")});
+}
+
+SWin LifeBar(const std::string& name, double l, double t, double r, double b)
+{
+    return SWin{"ZnvS/LifeBar", name, l, t, r, b, {{"MousePassThroughEnabled", "True"}, {"CurrentProgress", "1"}}, {}, {}};
+}
+
+// A slot on its frame: the slot shows the object's image and the cooldown sweep.
+SWin Slot(const std::string& name, double l, double t, double r, double b, const char* type, const char* image,
+          const std::string& onTap)
+{
+    SWin frame = Solid("ZnvS/Frame", name + "_frame", l, t, r, b);
+    SWin slot{"ZnvS/Slot", name, l + 0.004, t + 0.007, r - 0.004, b - 0.007, {{"GameObjectType", type}}, {}, {}};
+    if (*image) slot.props.push_back({"ObjImage", image});
+    if (onTap.empty())
+        slot.props.push_back({"MousePassThroughEnabled", "True"});
+    else
+        slot.events.push_back({kTouchClick, onTap});
+    frame.kids.push_back(slot);
+    return frame;
+}
+
+// The game interface around the world: the player's life and level (top left), the target
+// (top right of the middle), the task tracker (right), the chat box with its line (bottom left),
+// the skill bar (bottom middle) and the bag with its button (right). The middle of the screen,
+// where the player stands, the sky's top middle and the grass at the lower right stay clear.
+std::string MainUiLayout()
+{
+    std::vector<SWin> w;
+    SWin self = Solid("ZnvS/Panel", "mu_self", 0.01, 0.02, 0.25, 0.15);
+    self.kids.push_back(Label("mu_self_name", 0.02, 0.03, 0.24, 0.09, "", 16));
+    self.kids.push_back(LifeBar("mu_self_life", 0.02, 0.1, 0.24, 0.13));
+    w.push_back(self);
+    SWin target = Solid("ZnvS/Target", "mu_target", 0.6, 0.02, 0.8, 0.15);
+    target.kids.push_back(Label("mu_target_name", 0.61, 0.03, 0.79, 0.09, "", 16));
+    target.kids.push_back(LifeBar("mu_target_life", 0.61, 0.1, 0.79, 0.13));
+    w.push_back(target);
+    SWin task = Solid("ZnvS/Task", "mu_task", 0.8, 0.2, 0.99, 0.44);
+    task.kids.push_back(Label("mu_task_title", 0.81, 0.21, 0.98, 0.27, "Tasks", 16, "E0B030"));
+    task.kids.push_back(Label("mu_task_text", 0.81, 0.28, 0.98, 0.34, "No task", 14));
+    task.kids.push_back(Label("mu_task_text2", 0.81, 0.35, 0.98, 0.43, "", 11));
+    w.push_back(task);
+    SWin chat = Solid("ZnvS/Chat", "mu_chat", 0.01, 0.6, 0.36, 0.85);
+    for (int i = 1; i <= 5; ++i)
+        chat.kids.push_back(Label("mu_chat_text" + std::to_string(i), 0.015, 0.61 + 0.045 * (i - 1), 0.355,
+                                  0.655 + 0.045 * (i - 1), "", 13));
+    w.push_back(chat);
+    w.push_back(Field("mu_chat_line", 0.01, 0.87, 0.28, 0.96, "MainUI.OnChatKeyboard"));
+    w.push_back(Button("mu_chat_send", 0.29, 0.87, 0.36, 0.96, "Say", "MainUI.OnChatSend"));
+    for (int i = 1; i <= 4; ++i) {
+        const double l = 0.4 + 0.065 * (i - 1);
+        w.push_back(Slot("mu_skill" + std::to_string(i), l, 0.85, l + 0.055, 0.95, "1", "set:ZnvSession image:Skill",
+                         "MainUI.OnSkill" + std::to_string(i)));
+    }
+    w.push_back(Button("mu_bag_button", 0.68, 0.85, 0.76, 0.95, "Bag", "MainUI.OnBag", "ZnvS/Frame"));
+    SWin bag = Solid("ZnvS/Panel", "mu_bag", 0.64, 0.48, 0.99, 0.8);
+    bag.kids.push_back(Label("mu_bag_title", 0.65, 0.49, 0.98, 0.55, "Bag", 16, "E0B030"));
+    for (int i = 1; i <= 8; ++i) {
+        const double l = 0.655 + 0.08 * ((i - 1) % 4), t = 0.56 + 0.115 * ((i - 1) / 4);
+        bag.kids.push_back(Slot("mu_bag_slot" + std::to_string(i), l, t, l + 0.07, t + 0.1, "2", "", ""));
+    }
+    w.push_back(bag);
+    // A character's dialogue with its two answers, left of the player.
+    SWin dialog = Solid("ZnvS/Panel", "mu_dialog", 0.01, 0.18, 0.4, 0.56);
+    for (int i = 1; i <= 3; ++i)
+        dialog.kids.push_back(Label("mu_dialog_text" + std::to_string(i), 0.02, 0.19 + 0.06 * (i - 1), 0.39,
+                                    0.25 + 0.06 * (i - 1), "", 12));
+    dialog.kids.push_back(Button("mu_dialog_yes", 0.03, 0.42, 0.18, 0.53, "Accept", "MainUI.OnDialogYes"));
+    dialog.kids.push_back(Button("mu_dialog_no", 0.22, 0.42, 0.37, 0.53, "Later", "MainUI.OnDialogNo", "ZnvS/Frame"));
+    w.push_back(dialog);
+    return LayoutXml("mu_root", w);
+}
+
+// ---- scripts ----------------------------------------------------------------------------------
+
+// The scripts shared by the screens: window lookup, texts, the keyboard and the screens' loading.
+const char* const kUiCommon =
+    "-- The sample UI's helpers: windows by name, label texts, the on-screen keyboard.\r\n"
+    "UiKit = UiKit or {}\r\n"
+    "function UiKit.Win(name)\r\n"
+    "  local wm = ZGUI.WindowManager:getSingleton()\r\n"
+    "  if wm:isWindowPresent(name) then return wm:getWindow(name) end\r\n"
+    "end\r\n"
+    "-- Text from the server or the player is shown, never read as markup.\r\n"
+    "function UiKit.Plain(text)\r\n"
+    "  return (string.gsub(tostring(text or ''), '[<>]', ''))\r\n"
+    "end\r\n"
+    "function UiKit.SetText(name, text, size, colour)\r\n"
+    "  local w = UiKit.Win(name)\r\n"
+    "  if not w then return end\r\n"
+    "  w:setProperty('LayoutText', '<Layout><Seg tha=left fs=' .. (size or 16) .. '><E t=text cn=' ..\r\n"
+    "    (colour or 'E8E8E8') .. '>' .. UiKit.Plain(text) .. '</E></Seg></Layout>')\r\n"    "  -- A label does not redraw itself for a new text.\r\n"
+    "  w:invalidate()\r\n"
+    "end\r\n"
+    "function UiKit.Show(name, on)\r\n"
+    "  local w = UiKit.Win(name)\r\n"
+    "  if w then w:setVisible(on and true or false) end\r\n"
+    "end\r\n"
+    "function UiKit.EditText(name)\r\n"
+    "  local w = UiKit.Win(name)\r\n"
+    "  local box = w and tolua.cast(w, 'ZGUI::SEditBox')\r\n"
+    "  return box and box:GetUtf8Text() or ''\r\n"
+    "end\r\n"
+    "function UiKit.ClearEdit(name)\r\n"
+    "  local w = UiKit.Win(name)\r\n"
+    "  local box = w and tolua.cast(w, 'ZGUI::SEditBox')\r\n"
+    "  if box then box:ClearText() end\r\n"
+    "end\r\n"
+    "-- The keyboard comes up for the focused text box.\r\n"
+    "function UiKit.Keyboard(name)\r\n"
+    "  UiKit.KeyboardFor = name\r\n"
+    "  GameUI.SUIAppController:Instance():OpenInputBox(1, UiKit.EditText(name), 0)\r\n"
+    "end\r\n"
+    "-- The pixels below the text box being typed into, which the shell keeps above the keyboard.\r\n"
+    "function UiKit.ViewUpPos()\r\n"
+    "  local w = UiKit.KeyboardFor and UiKit.Win(UiKit.KeyboardFor)\r\n"
+    "  if not w then return 0 end\r\n"
+    "  local rect = w:getUnclippedOuterRect()\r\n"
+    "  return math.max(0, math.floor(w:getParentPixelHeight() - rect.bottom))\r\n"
+    "end\r\n"
+    "function UiKit.HideKeyboard()\r\n"
+    "  GameUI.SUIAppController:Instance():OpenInputBox(0, '', 0)\r\n"
+    "end\r\n"
+    "function UiKit.LoadScreen(layout)\r\n"
+    "  local root = ZGUI.WindowManager:getSingleton():loadWindowLayout(layout)\r\n"
+    "  local sheet = ZGUI.System:getSingleton():getGUISheet()\r\n"
+    "  if root and sheet then sheet:addChildWindow(root) end\r\n"
+    "  return root\r\n"
+    "end\r\n"
+    "-- The events of the logic: a handler added to the table each logic event goes through.\r\n"
+    "function UiKit.On(tableName, name, fn)\r\n"
+    "  _G[tableName] = _G[tableName] or {}\r\n"
+    "  _G[tableName][name] = fn\r\n"
+    "end\r\n";
+
+const char* const kLoginScreen =
+    "-- The login screen: the account box, the server list, the enter button.\r\n"
+    "LoginScreen = LoginScreen or { Server = 0 }\r\n"
+    "function LoginScreen.Show(on)\r\n"
+    "  UiKit.Show('ls_root', on)\r\n"
+    "end\r\n"
+    "function LoginScreen.Refresh()\r\n"
+    "  local count = LoginMgr:GetSvrCnt()\r\n"
+    "  if LoginScreen.Server >= count then LoginScreen.Server = 0 end\r\n"
+    "  for i = 1, 3 do\r\n"
+    "    local info = i <= count and LoginMgr:GetSvrInfo(i - 1) or nil\r\n"
+    "    UiKit.Show('ls_server' .. i, info ~= nil)\r\n"
+    "    UiKit.Show('ls_server' .. i .. '_text', info ~= nil)\r\n"
+    "    UiKit.Show('ls_server' .. i .. '_mark', info ~= nil and LoginScreen.Server == i - 1)\r\n"
+    "    if info then UiKit.SetText('ls_server' .. i .. '_text', info.ServerName) end\r\n"
+    "  end\r\n"
+    "  UiKit.SetText('ls_notice', count == 0 and 'No server listed' or '', 14, 'E0B030')\r\n"
+    "end\r\n"
+    "function LoginScreen.Select(i)\r\n"
+    "  LoginScreen.Server = i - 1\r\n"
+    "  LoginMgr:SetSvrId(i - 1)\r\n"
+    "  LoginScreen.Refresh()\r\n"
+    "end\r\n"
+    "for i = 1, 3 do LoginScreen['OnServer' .. i] = function() LoginScreen.Select(i) end end\r\n"
+    "function LoginScreen.OnAccountKeyboard() UiKit.Keyboard('ls_account') end\r\n"
+    "function LoginScreen.OnEnter()\r\n"
+    "  local account = UiKit.EditText('ls_account')\r\n"
+    "  local info = LoginMgr:GetSvrInfo(LoginScreen.Server)\r\n"
+    "  if account == '' then UiKit.SetText('ls_notice', 'Type an account first', 14, 'E0B030') return end\r\n"
+    "  if not info then UiKit.SetText('ls_notice', 'Choose a server first', 14, 'E0B030') return end\r\n"
+    "  UiKit.HideKeyboard()\r\n"
+    "  LoginScreen.Account = account\r\n"
+    "  UiKit.SetText('ls_notice', 'Connecting to ' .. info.ServerName, 14, 'E0B030')\r\n"
+    "  LoginMgr:StartLogin(info.ServerIP, info.ServerPort, account, '')\r\n"
+    "end\r\n"
+    "UiKit.On('OnLoginEvent', 'SvrListRefresh', function() LoginScreen.Refresh() end)\r\n"
+    "UiKit.On('OnLoginEvent', 'LoginAccountRet', function(code)\r\n"
+    "  UiKit.SetText('ls_notice', 'Login answer ' .. tostring(code), 14, 'E0B030')\r\n"
+    "end)\r\n"
+    "UiKit.On('OnLoginEvent', 'ConnectTimeout', function()\r\n"
+    "  UiKit.SetText('ls_notice', 'The server does not answer', 14, 'E0B030')\r\n"
+    "end)\r\n";
+
+const char* const kRoleScreen =
+    "-- The role screens: the roles of the account, the one chosen, a new role's name.\r\n"
+    "RoleScreen = RoleScreen or { Roles = {}, Selected = 0 }\r\n"
+    "function RoleScreen.Show(on, creating)\r\n"
+    "  UiKit.Show('rs_root', on)\r\n"
+    "  UiKit.Show('rs_create', on and creating)\r\n"
+    "end\r\n"
+    "function RoleScreen.Refresh()\r\n"
+    "  local total = LoginMgr:GetTotalRoleCnt()\r\n"
+    "  for i = 1, 3 do\r\n"
+    "    local role = RoleScreen.Roles[i - 1]\r\n"
+    "    UiKit.Show('rs_role' .. i, i <= total)\r\n"
+    "    UiKit.Show('rs_role' .. i .. '_text', i <= total)\r\n"
+    "    UiKit.Show('rs_role' .. i .. '_mark', i <= total and RoleScreen.Selected == i - 1)\r\n"
+    "    if role then UiKit.SetText('rs_role' .. i .. '_text', role.Name .. '   Lv ' .. role.Level) end\r\n"
+    "  end\r\n"
+    "end\r\n"
+    "-- The login scene names each role it shows or selects.\r\n"
+    "function RoleScreen.Keep(role)\r\n"
+    "  if role and role.RoleName ~= '' then\r\n"
+    "    RoleScreen.Roles[role.nIdx] = { Name = role.RoleName, Level = role.Level, Prof = role.Prof }\r\n"
+    "    return role.nIdx\r\n"
+    "  end\r\n"
+    "end\r\n"
+    "for i = 1, 3 do\r\n"
+    "  RoleScreen['OnRole' .. i] = function()\r\n"
+    "    RoleScreen.Selected = i - 1\r\n"
+    "    LoginMgr:ShowRole(i - 1)\r\n"
+    "    RoleScreen.Refresh()\r\n"
+    "  end\r\n"
+    "end\r\n"
+    "function RoleScreen.OnNewRole() RoleScreen.Show(true, true) end\r\n"
+    "function RoleScreen.OnNameKeyboard() UiKit.Keyboard('rs_create_name') end\r\n"
+    "function RoleScreen.OnCreate()\r\n"
+    "  local name = UiKit.EditText('rs_create_name')\r\n"
+    "  if name == '' then return end\r\n"
+    "  UiKit.HideKeyboard()\r\n"
+    "  UiKit.SetText('rs_notice', 'Creating ' .. name, 14, 'E0B030')\r\n"
+    "  LoginMgr:CreateRole(name)\r\n"
+    "end\r\n"
+    "function RoleScreen.OnEnter()\r\n"
+    "  local role = RoleScreen.Roles[RoleScreen.Selected]\r\n"
+    "  if not role then UiKit.SetText('rs_notice', 'Choose a role first', 14, 'E0B030') return end\r\n"
+    "  UiKit.SetText('rs_notice', 'Entering the world as ' .. role.Name, 14, 'E0B030')\r\n"
+    "  RoleScreen.Entering = role.Name\r\n"
+    "  LoginMgr:SelectRole(role.Name)\r\n"
+    "end\r\n"
+    "UiKit.On('OnLoginEvent', 'OnSelectRoleShow', function()\r\n"
+    "  LoginScreen.Show(false)\r\n"
+    "  RoleScreen.Show(true, false)\r\n"
+    "  RoleScreen.Refresh()\r\n"
+    "end)\r\n"
+    "UiKit.On('OnLoginEvent', 'OnCreateRoleShow', function()\r\n"
+    "  LoginScreen.Show(false)\r\n"
+    "  RoleScreen.Show(true, true)\r\n"
+    "  RoleScreen.Refresh()\r\n"
+    "end)\r\n"
+    "UiKit.On('OnLoginEvent', 'OnSelRole', function(node, role)\r\n"
+    "  local k = RoleScreen.Keep(role)\r\n"
+    "  if k then RoleScreen.Selected = k end\r\n"
+    "  RoleScreen.Refresh()\r\n"
+    "end)\r\n"
+    "UiKit.On('OnLoginEvent', 'OnRoleNodeCret', function(node, role)\r\n"
+    "  RoleScreen.Keep(role)\r\n"
+    "  RoleScreen.Refresh()\r\n"
+    "end)\r\n"
+    "UiKit.On('OnLoginEvent', 'CreateRoleRet', function(code)\r\n"
+    "  UiKit.SetText('rs_notice', 'Creation answer ' .. tostring(code), 14, 'E0B030')\r\n"
+    "end)\r\n";
+
+// The game interface: MainUI is the entry point the logic calls when the game shows and hides.
+const char* const kMainUi =
+    "-- The game interface: life and level, target, skills with cooldowns, chat, bag, tasks.\r\n"
+    "MainUI = MainUI or {}\r\n"
+    "MainUI.ChatLines = MainUI.ChatLines or {}\r\n"
+    "MainUI.Shown = false\r\n"
+    "-- The player's name and level as the role list gave them.\r\n"
+    "function MainUI.RefreshSelf()\r\n"
+    "  local role = RoleScreen.Roles[RoleScreen.Selected]\r\n"
+    "  if not role then return end\r\n"
+    "  MainUI.Self = { Name = role.Name, Level = role.Level }\r\n"
+    "  UiKit.SetText('mu_self_name', role.Name .. '   Lv ' .. role.Level, 16)\r\n"
+    "end\r\n"
+    "function MainUI.Show()\r\n"
+    "  LoginScreen.Show(false)\r\n"
+    "  RoleScreen.Show(false, false)\r\n"
+    "  UiKit.Show('mu_root', true)\r\n"
+    "  UiKit.Show('mu_bag', MainUI.BagOpen)\r\n"
+    "  UiKit.Show('mu_target', MainUI.Target ~= nil)\r\n"
+    "  UiKit.Show('mu_dialog', false)\r\n"
+    "  MainUI.Shown = true\r\n"
+    "  MainUI.RefreshSelf()\r\n"
+    "end\r\n"
+    "function MainUI.Hide()\r\n"
+    "  UiKit.Show('mu_root', false)\r\n"
+    "  MainUI.Shown = false\r\n"
+    "end\r\n"
+    "function MainUI.AddChat(line)\r\n"
+    "  table.insert(MainUI.ChatLines, UiKit.Plain(line))\r\n"
+    "  local first = math.max(1, #MainUI.ChatLines - 4)\r\n"
+    "  for i = 1, 5 do UiKit.SetText('mu_chat_text' .. i, MainUI.ChatLines[first + i - 1] or '', 11) end\r\n"
+    "end\r\n"
+    "function MainUI.OnChatKeyboard() UiKit.Keyboard('mu_chat_line') end\r\n"
+    "function MainUI.OnChatSend()\r\n"
+    "  local text = UiKit.EditText('mu_chat_line')\r\n"
+    "  if text == '' then return end\r\n"
+    "  UiKit.HideKeyboard()\r\n"
+    "  UiKit.ClearEdit('mu_chat_line')\r\n"
+    "  MainUI.Said = text\r\n"
+    "  ChatMgr:ReqChatInRoom(1, text)\r\n"
+    "end\r\n"
+    "-- The bag's first eight cells (place 1): an item shows the sample item icon.\r\n"
+    "MainUI.BagItems = 0\r\n"
+    "function MainUI.RefreshBag()\r\n"
+    "  local p = SGetLocalPlayer()\r\n"
+    "  local list = p and p:GetItemList()\r\n"
+    "  local n = 0\r\n"
+    "  for i = 1, 8 do\r\n"
+    "    local item = list and list:GetItemByPlace(1, i - 1)\r\n"
+    "    local w = UiKit.Win('mu_bag_slot' .. i)\r\n"
+    "    local slot = w and tolua.cast(w, 'ZGUI::SGameObject')\r\n"
+    "    if slot and item then\r\n"
+    "      n = n + 1\r\n"
+    "      slot:setProperty('ObjImage', 'set:ZnvSession image:Item')\r\n"
+    "    elseif slot then\r\n"
+    "      slot:Clear()\r\n"
+    "    end\r\n"
+    "  end\r\n"
+    "  MainUI.BagItems = n\r\n"
+    "end\r\n"
+    "function MainUI.OnBag()\r\n"
+    "  MainUI.BagOpen = not MainUI.BagOpen\r\n"
+    "  MainUI.RefreshBag()\r\n"
+    "  UiKit.Show('mu_bag', MainUI.BagOpen)\r\n"
+    "end\r\n"
+    "UiKit.On('OnItemEvent', 'SyncEnd', function() MainUI.RefreshBag() end)\r\n"    "-- Dialogues: a character's text with the two answers; accepting a task asks the server for it.\r\n"
+    "function MainUI.ShowDialog(id, text)\r\n"
+    "  MainUI.Dialog = { Id = id, Text = UiKit.Plain(text) }\r\n"
+    "  local words, lines, line = {}, {}, ''\r\n"
+    "  for word in string.gmatch(MainUI.Dialog.Text, '%S+') do\r\n"
+    "    if #line + #word > 34 then lines[#lines + 1] = line line = word\r\n"
+    "    else line = line == '' and word or line .. ' ' .. word end\r\n"
+    "  end\r\n"
+    "  lines[#lines + 1] = line\r\n"
+    "  for i = 1, 3 do UiKit.SetText('mu_dialog_text' .. i, lines[i] or '', 12) end\r\n"
+    "  UiKit.Show('mu_dialog', true)\r\n"
+    "end\r\n"
+    "function MainUI.OnDialogYes()\r\n"
+    "  local d = MainUI.Dialog\r\n"
+    "  UiKit.Show('mu_dialog', false)\r\n"
+    "  if not d then return end\r\n"
+    "  MainUI.TaskAsked = d.Id\r\n"
+    "  MainUI.TaskTexts = MainUI.TaskTexts or {}\r\n"
+    "  MainUI.TaskTexts[d.Id] = d.Text\r\n"
+    "  SGetLocalPlayer():GetTask():ReqRcvTask(d.Id)\r\n"
+    "end\r\n"
+    "function MainUI.OnDialogNo() UiKit.Show('mu_dialog', false) end\r\n"
+    "-- The task tracker: the tasks the player holds.\r\n"
+    "function MainUI.RefreshTasks()\r\n"
+    "  local p = SGetLocalPlayer()\r\n"
+    "  local task = p and p:GetTask()\r\n"
+    "  if not task then return end\r\n"
+    "  local ids = {}\r\n"
+    "  task:RestartIterTask()\r\n"
+    "  for _ = 1, 64 do\r\n"
+    "    local id = task:IterTask()\r\n"
+    "    if not id or id == 0 then break end\r\n"
+    "    ids[#ids + 1] = id\r\n"
+    "  end\r\n"
+    "  MainUI.Tasks = ids\r\n"
+    "  local first = ids[1]\r\n"
+    "  UiKit.SetText('mu_task_text', first and ('Task ' .. first) or 'No task', 14)\r\n"
+    "  local text = first and MainUI.TaskTexts and MainUI.TaskTexts[first] or ''\r\n"
+    "  UiKit.SetText('mu_task_text2', string.sub(text, 1, 24), 11)\r\n"
+    "end\r\n"
+    "DiagEnv = DiagEnv or {}\r\n"
+    "function DiagEnv.ShowFixDlg(npc, id, text, npcRef, options) MainUI.ShowDialog(id, text) end\r\n"
+    "UiKit.On('OnDialogEvent', 'OnClose', function()\r\n"
+    "  UiKit.Show('mu_dialog', false)\r\n"
+    "  MainUI.RefreshTasks()\r\n"
+    "end)\r\n"
+    "MainUI.SkillTaps = 0\r\n"
+    "for i = 1, 4 do\r\n"
+    "  MainUI['OnSkill' .. i] = function()\r\n"
+    "    MainUI.SkillTaps = MainUI.SkillTaps + 1\r\n"
+    "    MainUI.LastSkillSlot = i\r\n"
+    "    if MainUI.CastSkill then MainUI.CastSkill(i) end\r\n"
+    "  end\r\n"
+    "end\r\n"
+    "function MainUI.HideLogo() UiKit.Show('slogo_root', false) end\r\n"
+    "function MainUI.NotifyDeviceLost() end\r\n"
+    "function MainUI.Deactivate() end\r\n"
+    "function MainUI:GetViewUpPos()\r\n"
+    "  GameUI.SUIAppController:Instance():SetViewUpPos(UiKit.ViewUpPos())\r\n"
+    "end\r\n"
+    "-- In the game: the login screens go, the account is remembered (never a password).\r\n"
+    "UiKit.On('OnLoginEvent', 'LoginDone', function()\r\n"
+    "  LoginScreen.Show(false)\r\n"
+    "  RoleScreen.Show(false, false)\r\n"
+    "  local app = GameUI.SUIAppController:Instance()\r\n"
+    "  app:SetStringConfig('LoginInfo', 'Account', LoginScreen.Account or '')\r\n"
+    "  app:SetUIntConfig('LoginInfo', 'WhetherFirstPlays', 0)\r\n"    "  local settings = app:GetDisplaySettings(0)\r\n"
+    "  app:SetMusicVolumeFactor(settings.nMusicVolume)\r\n"
+    "  app:SetSoundVolumeFactor(settings.nSoundVolume)\r\n"
+    "  app:SetMainVolume(settings.nMainVolume)\r\n"
+    "  app:SaveConfigs()\r\n"
+    "end)\r\n"
+    "UiKit.On('OnPlayerEvent', 'StopLoad', function() MainUI.Show() end)\r\n"
+    "UiKit.On('OnPlayerEvent', 'LifeChged', function() MainUI.RefreshSelf() end)\r\n"
+    "UiKit.On('OnPlayerEvent', 'SelfAttrChged', function() MainUI.RefreshSelf() end)\r\n"
+    "UiKit.On('OnChatEvent', 'ShowSysMsg', function(text) MainUI.AddChat(text) end)\r\n"
+    "UiKit.On('OnChatEvent', 'ShowMsgInChannel', function(name, x, text) MainUI.AddChat(tostring(name) .. ': ' .. tostring(text)) end)\r\n"
+    "UiKit.On('OnPlayerEvent', 'RuntimeMessage', function(text) MainUI.AddChat(text) end)\r\n"
+    "UiKit.On('OnPlayerEvent', 'MessageToPlayer', function(name, text) MainUI.AddChat(text) end)\r\n"
+    "-- Fights: the server's cooldowns sweep over the skill slots; the result goes to the chat box.\r\n"
+    "MainUI.Cooldowns = MainUI.Cooldowns or {}\r\n"
+    "function MainUI.SkillSlot(i)\r\n"
+    "  local w = UiKit.Win('mu_skill' .. i)\r\n"
+    "  return w and tolua.cast(w, 'ZGUI::SGameObject')\r\n"
+    "end\r\n"
+    "UiKit.On('OnSkillEvent', 'EnterCombat', function()\r\n"
+    "  MainUI.InFight = true\r\n"
+    "  MainUI.FightResult = nil\r\n"
+    "  MainUI.AddChat('A fight begins')\r\n"
+    "end)\r\n"
+    "UiKit.On('OnSkillEvent', 'AddSkillCD', function(pos, skill, seconds)\r\n"
+    "  MainUI.Cooldowns[skill] = seconds\r\n"
+    "  local slot = MainUI.SkillSlot(MainUI.LastSkillSlot or 1)\r\n"
+    "  if slot and seconds and seconds > 0 then slot:StartCoolDown(seconds) end\r\n"
+    "end)\r\n"
+    "UiKit.On('OnSkillEvent', 'OnCombatResult', function(result)\r\n"
+    "  MainUI.FightResult = result\r\n"
+    "  MainUI.AddChat('The fight ended: ' .. tostring(result))\r\n"
+    "end)\r\n"
+    "UiKit.On('OnSkillEvent', 'LeaveCombat', function() MainUI.InFight = false end)\r\n";
+
+// The UI main script: the helpers, the screens, then the login screen shown.
+const char* const kSessionMain =
+    "-- The screens a player meets, loaded once the UI is up; the login screen shows first.\r\n"
+    "if ZGUI and ZGUI.WindowManager then\r\n"
+    "  dofile('./scripts/ui/ui_kit.lua')\r\n"
+    "  dofile('./scripts/ui/login_screen.lua')\r\n"
+    "  dofile('./scripts/ui/role_screen.lua')\r\n"
+    "  dofile('./scripts/ui/main_ui.lua')\r\n"
+    "  UiKit.LoadScreen('main_ui.layout')\r\n"
+    "  UiKit.LoadScreen('role_screen.layout')\r\n"
+    "  UiKit.LoadScreen('login_screen.layout')\r\n"
+    "  MainUI.Hide()\r\n"
+    "  RoleScreen.Show(false, false)\r\n"
+    "  LoginScreen.Show(true)\r\n"
+    "  LoginScreen.Refresh()\r\n"
+    "end\r\n";
+
+bool WriteSessionTexture(const std::string& root)
+{
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof cwd) || chdir(root.c_str()) != 0) return false;
+    const bool ok = znvcontent::SaveAndRelease(znvcontent::MakePaintedTexture(kSessionTexture, 16, [](uint32_t x, uint32_t y) {
+        return (kCells[(y / 4) * 4 + x / 4].rgb << 8) | 0xFFu;
+    }));
+    return chdir(cwd) == 0 && ok;
+}
+
+}  // namespace
+
+std::string SSampleSessionThemeMappings()
+{
+    return Mapping("ZnvS/Panel", "DefaultWindow", "Theme/Default", "ZnvS/Panel") +
+           Mapping("ZnvS/Frame", "DefaultWindow", "Theme/Default", "ZnvS/Frame") +
+           Mapping("ZnvS/Button", "DefaultWindow", "Theme/Default", "ZnvS/Button") +
+           Mapping("ZnvS/Select", "DefaultWindow", "Theme/Default", "ZnvS/Select") +
+           Mapping("ZnvS/Field", "DefaultWindow", "Theme/Default", "ZnvS/Field") +
+           Mapping("ZnvS/Chat", "DefaultWindow", "Theme/Default", "ZnvS/Chat") +
+           Mapping("ZnvS/Task", "DefaultWindow", "Theme/Default", "ZnvS/Task") +
+           Mapping("ZnvS/Target", "DefaultWindow", "Theme/Default", "ZnvS/Target") +
+           Mapping("ZnvS/LifeBar", "ZGUI/SProgressBar", "Theme/ProgressBar", "ZnvS/LifeBar") +
+           Mapping("ZnvS/Slot", "ZGUI/GameObject", "Theme/GameObject", "ZnvS/Slot");
+}
+
+std::string SSampleSessionLooks()
+{
+    return SolidLook("ZnvS/Panel", "Panel") + SolidLook("ZnvS/Frame", "Frame") + SolidLook("ZnvS/Button", "Button") +
+           SolidLook("ZnvS/Select", "Select") + SolidLook("ZnvS/Field", "Field") + SolidLook("ZnvS/Chat", "Chat") +
+           SolidLook("ZnvS/Task", "Task") + SolidLook("ZnvS/Target", "Target") +
+           BarLook("ZnvS/LifeBar", "Black", "Life") + kSlotLook;
+}
+
+uint32_t SSampleSessionColour(const char* image)
+{
+    for (const SCell& c : kCells)
+        if (std::string(c.name) == image) return c.rgb;
+    return 0;
+}
+
+bool SWriteSampleSessionUi(const std::string& root,
+                           bool (*write)(const std::string&, const std::string&, const std::string&))
+{
+    bool ok = true;
+    ok = write(root, "./ui/imagesets/znv_session.imageset", SessionImageset()) && ok;
+    ok = write(root, "./ui/layouts/login_screen.layout", LoginScreenLayout()) && ok;
+    ok = write(root, "./ui/layouts/role_screen.layout", RoleScreenLayout()) && ok;
+    ok = write(root, "./ui/layouts/main_ui.layout", MainUiLayout()) && ok;
+    ok = write(root, "./scripts/ui/ui_kit.lua", kUiCommon) && ok;
+    ok = write(root, "./scripts/ui/login_screen.lua", kLoginScreen) && ok;
+    ok = write(root, "./scripts/ui/role_screen.lua", kRoleScreen) && ok;
+    ok = write(root, "./scripts/ui/main_ui.lua", kMainUi) && ok;
+    ok = write(root, "./scripts/ui/znv_session.lua", kSessionMain) && ok;
+    ok = WriteSessionTexture(root) && ok;
+    return ok;
+}
