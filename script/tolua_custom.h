@@ -49,6 +49,13 @@ inline int znv_tolua_isself(lua_State* L, int lo, const char* type, int def, tol
     return tolua_isusertype(L, lo, type, def, err);
 }
 
+// A new object handed to the script, which owns it from now on; nil for null.
+inline void znv_tolua_pushowned(lua_State* L, void* value, const char* type)
+{
+    if (value) tolua_pushusertype_and_takeownership(L, value, type);
+    else lua_pushnil(L);
+}
+
 // Runs a native function called from Lua. Lua's own errors (thrown as pointers by the C++ build
 // of Lua) pass unchanged; any other exception becomes a Lua error with its message.
 template <lua_CFunction F>
