@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/output.h"
 #include "tests/support/lua_case_kit.h"
 #include "tests/support/recording_ui_renderer.h"
 #include "tests/support/zgui_look_kit.h"
@@ -17,6 +18,7 @@
 #include "ui/bindings/lua_script_module.h"
 #include "ui/gameui/bridge/zgui_renderer.h"
 #include "ui/gameui/bridge/zgui_texture.h"
+#include "ui/gameui/services/ui_logger.h"
 #include "ui/gameui/widgets/anim_window.h"
 #include "ui/gameui/widgets/animate.h"
 #include "ui/gameui/widgets/bill_board.h"
@@ -47,11 +49,14 @@ class EngineWidgetsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The game's widgets log through the UI log, which is the toolkit's log sink here as in the
+        // program.
+        GetUiLogger()->SetOutput(&m_UiLog);
         m_pRenderer = new ZGUI::SZGUIRenderer(&m_Engine);
         m_pRenderer->setDisplaySize(ZGUI::Size(1024, 768));
         m_System = &ZGUI::System::create(*m_pRenderer, nullptr, nullptr, nullptr, nullptr, "", "",
                                          &ZGUI::SFalModule::Instance(), &m_Sound, nullptr);
-        m_System->setLogSink(&m_Log);
+        m_System->setLogSink(GetUiLogger());
         ZGUI::SRegisterWindowFactoryRows(kEwRows);
         ZGUI::SFalModule::Instance().registerAllFactories();
         L = luaL_newstate();
@@ -87,6 +92,7 @@ protected:
         ZGUI::LuaScriptModule::destroy(m_Module);
         lua_close(L);
         delete m_pRenderer;
+        GetUiLogger()->SetOutput(nullptr);
     }
 
     static ZGUI::WindowManager& wm() { return ZGUI::WindowManager::getSingleton(); }
@@ -116,7 +122,7 @@ protected:
 
     znvtest::RecordingUiRenderer m_Engine;
     zgui_test::RecordingSoundPlayer m_Sound;
-    zgui_test::CapturingLogger m_Log;
+    SStrOutput m_UiLog;
     ZGUI::SZGUIRenderer* m_pRenderer = nullptr;
     ZGUI::System* m_System = nullptr;
     ZGUI::LuaScriptModule* m_Module = nullptr;
@@ -231,9 +237,12 @@ TEST_F(EngineWidgetsTest, BillBoardServiceByNodeIds)
                              "BB:SetBillBoardEnabled(1) BB:Release() return off, BB:IsBillBoardEnabled()",
          "0,1", nullptr},
     });
-    const std::vector<double> head = only("CreateSceneNodeHeadTexture");
-    ASSERT_GE(head.size(), 4u);
-    EXPECT_EQ(head[3], 12);
+    // The head texture, then the bubble, each by its node id.
+    const auto made = m_Engine.CallsOf("CreateSceneNodeHeadTexture");
+    ASSERT_EQ(made.size(), 2u);
+    ASSERT_GE(made[1].args.size(), 4u);
+    EXPECT_EQ(made[0].args[3], 12);
+    EXPECT_EQ(made[1].args[3], 13);
 }
 
 TEST_F(EngineWidgetsTest, BlendImagesByNameAndTheSharedRecord)
@@ -327,7 +336,8 @@ TEST_F(EngineWidgetsTest, BlendWindowsGiveTheirImagesBack)
     }
     lua_pushnil(L);
     lua_setglobal(L, "MANY");
-    check({{"a live window still adds", "return BW:AddBlendImage('set:Look image:Dot', 'k'), BW:IsBlendImagePresent('k')",
+    check({{"a live window still adds", "local image, name = BW:AddBlendImage('set:Look image:Dot', 'k') "
+                                        "return image, name, BW:IsBlendImagePresent('k')",
             "set:Look image:Dot,k,1,k", nullptr}});
 }
 

@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "base/output.h"
 #include "tests/support/lua_case_kit.h"
 #include "tests/support/zgui_look_kit.h"
-#include "tests/ui/bindings/lua_binding_fixture.h"
+#include "tests/support/zgui_test_kit.h"
 #include "ui/bindings/game_ui_packages.h"
+#include "ui/bindings/lua_script_module.h"
+#include "ui/gameui/services/ui_logger.h"
 #include "ui/gameui/widgets/container_window.h"
 #include "ui/gameui/widgets/fal_module.h"
 #include "ui/gameui/widgets/game_window.h"
@@ -46,12 +49,20 @@ const ZGUI::SWindowFactoryRow kCwRows[] = {
 // Globals C (container), X (extended container with its auto page), S (strip), PW (path window),
 // V (video), T (tab button), SW (switch with a 40-pixel thumb) and W1, W2 (plain windows), each
 // 200 x 100 and pushed as its own type; count(w, ids...) gives a table of how often each fired.
-class ContainerBindingsTest : public zgui_test::LuaBindingFixture {
+class ContainerBindingsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        d_rendererModule = &ZGUI::SFalModule::Instance();
-        LuaBindingFixture::SetUp();
+        // The game's widgets log through the UI log, which is the toolkit's log sink here as in the
+        // program.
+        GetUiLogger()->SetOutput(&m_UiLog);
+        d_system = &ZGUI::System::create(m_Renderer, nullptr, nullptr, nullptr, nullptr, "", "",
+                                         &ZGUI::SFalModule::Instance(), &m_Sound, nullptr);
+        d_system->setLogSink(GetUiLogger());
+        L = luaL_newstate();
+        luaL_openlibs(L);
+        m_Module = ZGUI::LuaScriptModule::create(L);
+        d_system->setScriptingModule(m_Module);
         ZGUI::SRegisterWindowFactoryRows(kCwRows);
         ZGUI::SRegisterTplWindowFactory<ZGUI::STabButton>();
         ZGUI::SRegisterTplWindowFactory<ZGUI::SSwitchButton>();
@@ -95,12 +106,32 @@ protected:
                       "end"),
                   "");
     }
+    void TearDown() override
+    {
+        for (const auto& b : m_Renderer.buffers()) b->d_hook.clear();
+        ZGUI::System::destroy();
+        ZGUI::LuaScriptModule::destroy(m_Module);
+        lua_close(L);
+        GetUiLogger()->SetOutput(nullptr);
+    }
+    std::string run(const char* chunk)
+    {
+        std::string out;
+        return znvtest::LuaRun(L, chunk, &out) ? std::string() : out;
+    }
     static ZGUI::WindowManager& wm() { return ZGUI::WindowManager::getSingleton(); }
     static ZGUI::SContainerWindow* container(const char* name)
     {
         return static_cast<ZGUI::SContainerWindow*>(wm().getWindow(name));
     }
     void check(const std::vector<LuaCase>& cases) { znvtest::LuaCheckCases(L, cases); }
+
+    SStrOutput m_UiLog;
+    zgui_test::RecordingRenderer m_Renderer;
+    zgui_test::RecordingSoundPlayer m_Sound;
+    ZGUI::System* d_system = nullptr;
+    ZGUI::LuaScriptModule* m_Module = nullptr;
+    lua_State* L = nullptr;
 };
 
 TEST_F(ContainerBindingsTest, PagesAndSlots)
@@ -204,9 +235,9 @@ TEST_F(ContainerBindingsTest, BaseMembersFollowTheClassTables)
          "local old = ZGUI.Window.getName "
          "ZGUI.Window.getName = function() return 'patched' end "
          "local b = X:getName() "
-         "function ZGUI.SContainerWindow:getName() return 'nearer' end "
+         "rawset(ZGUI.SContainerWindow, 'getName', function() return 'nearer' end) "
          "local c = X:getName() "
-         "ZGUI.SContainerWindow.getName = nil "
+         "rawset(ZGUI.SContainerWindow, 'getName', nil) "
          "local d = X:getName() "
          "ZGUI.Window.getName = old "
          "return a, b, c, d, X:getName(), C:getName()",

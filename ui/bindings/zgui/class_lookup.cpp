@@ -5,14 +5,13 @@
 
 namespace {
 
-// Raised whenever a class table may have gained a member; a cache of an older count is emptied.
-// Shared by every state: raising it only costs the caches a refill.
+// Raised whenever packages have been registered; a cache of an older count is emptied. Shared by
+// every state: raising it only costs the caches a refill.
 lua_Number g_Generation = 1;
 
 // Upvalues of an index wrapper: tolua++'s own index event, the class, the cache (key -> {member,
 // class that holds it}; [0] its generation).
 int classIndex(lua_State* L);
-int classNewIndex(lua_State* L);
 
 int callOriginal(lua_State* L)
 {
@@ -75,12 +74,25 @@ int classIndex(lua_State* L)
     lua_pushvalue(L, 2);
     lua_rawget(L, lua_upvalueindex(3));
     if (lua_istable(L, -1)) {
-        // A member stays valid while its holder still holds it.
+        // Still valid while no class between the object's and the holder has a member of that name
+        // and the holder still holds it: scripts may have set either.
         lua_rawgeti(L, 3, 1);
         lua_rawgeti(L, 3, 2);
-        lua_pushvalue(L, 2);
-        lua_rawget(L, -2);
-        if (lua_rawequal(L, -1, 4)) {
+        lua_pushvalue(L, lua_upvalueindex(2));
+        bool valid = false;
+        while (lua_getmetatable(L, -1)) {
+            lua_remove(L, -2);
+            lua_pushvalue(L, 2);
+            lua_rawget(L, -2);
+            if (lua_rawequal(L, -2, 5)) {
+                valid = lua_rawequal(L, -1, 4) != 0;
+                break;
+            }
+            const bool hidden = !lua_isnil(L, -1);
+            lua_pop(L, 1);
+            if (hidden) break;
+        }
+        if (valid) {
             lua_settop(L, 4);
             return 1;
         }
@@ -93,17 +105,6 @@ int classIndex(lua_State* L)
     lua_call(L, 2, 1);
     if (lua_isfunction(L, -1)) remember(L);
     return 1;
-}
-
-int classNewIndex(lua_State* L)
-{
-    // A class table gaining a member may hide a member remembered from further up.
-    if (lua_type(L, 1) == LUA_TTABLE) g_Generation += 1;
-    lua_settop(L, 3);
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, 3, 0);
-    return 0;
 }
 
 // Replaces the event of the class at the top of the stack by a wrapper closure over the original
@@ -144,7 +145,6 @@ void zguiLua_cacheClassLookups(lua_State* L)
                     lua_pushvalue(S, mt);
                     lua_newtable(S);
                 });
-                wrap(L, "__newindex", &classNewIndex, 0, [](lua_State*, int) {});
             }
         }
         lua_pop(L, 1);

@@ -2,12 +2,12 @@
 // class chain one level at a time on every access (a raw lookup and a variable-table lookup per
 // level), so a window member reached from a game widget class walks four tables per call. The
 // index event of each class is wrapped so that a member found in a base class is remembered by the
-// derived class, checked against the base's own entry on every use, and forgotten whenever a class
-// table gains a member. Main thread only.
+// derived class and used while the classes in between still lack that name and the base still
+// holds it. Main thread only.
 #pragma once
 
 struct lua_State;
 
-// Wraps the index and new-index events of every class registered on the state so far; classes
-// already wrapped keep their wrappers, and every remembered member is forgotten.
+// Wraps the index event of every class registered on the state so far; classes already wrapped
+// keep their wrappers, and every remembered member is forgotten.
 void zguiLua_cacheClassLookups(lua_State* L);
