@@ -9,5 +9,5 @@
 struct lua_State;
 
 // Wraps the index event of every class registered on the state so far; classes already wrapped
-// keep their wrappers, and every remembered member is forgotten.
+// keep their wrappers and forget what they remembered.
 void zguiLua_cacheClassLookups(lua_State* L);
