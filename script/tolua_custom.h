@@ -33,20 +33,80 @@ inline int znv_tolua_index(lua_State* L, int narg)
     return SLuaSaturate<int>(tolua_tonumber(L, narg, 0));
 }
 
+// Per state, the classes found to pass the self check of a type they are not:
+// registry[&znv_tolua_derived_key][class][type name's address] = true. A type name is a literal of
+// the generated code, so its address names it; a class never stops deriving from its bases.
+inline const char* znv_tolua_derived_key()
+{
+    static const char s_Key = 0;
+    return &s_Key;
+}
+
 // The self check of a member: a userdata whose class is exactly the type (or, for a const type,
-// its non-const twin, which the const type always accepts) passes without tolua++'s walk of the
-// class relations; anything else gets tolua++'s own check.
+// its non-const twin, which the const type always accepts) or has passed the check of this type
+// before passes without tolua++'s walk of the class relations; anything else gets tolua++'s own
+// check.
 inline int znv_tolua_isself(lua_State* L, int lo, const char* type, int def, tolua_Error* err)
 {
     if (lua_type(L, lo) == LUA_TUSERDATA && lua_getmetatable(L, lo)) {
+        const int top = lua_gettop(L);
+        lua_pushvalue(L, top);
         lua_rawget(L, LUA_REGISTRYINDEX);
         const char* name = lua_tostring(L, -1);
-        const bool same = name && (std::strcmp(name, type) == 0 ||
-                                   (std::strncmp(type, "const ", 6) == 0 && std::strcmp(name, type + 6) == 0));
-        lua_pop(L, 1);
-        if (same) return 1;
+        bool same = name && (std::strcmp(name, type) == 0 ||
+                             (std::strncmp(type, "const ", 6) == 0 && std::strcmp(name, type + 6) == 0));
+        if (!same) {
+            lua_pushlightuserdata(L, const_cast<char*>(znv_tolua_derived_key()));
+            lua_rawget(L, LUA_REGISTRYINDEX);
+            if (lua_istable(L, -1)) {
+                lua_pushvalue(L, top);
+                lua_rawget(L, -2);
+                if (lua_istable(L, -1)) {
+                    lua_pushlightuserdata(L, const_cast<char*>(type));
+                    lua_rawget(L, -2);
+                    same = lua_toboolean(L, -1) != 0;
+                }
+            }
+        }
+        if (same) {
+            lua_settop(L, top - 1);
+            return 1;
+        }
+        lua_settop(L, top - 1);
+        if (!tolua_isusertype(L, lo, type, def, err)) return 0;
+        lua_getmetatable(L, lo);
+        lua_pushlightuserdata(L, const_cast<char*>(znv_tolua_derived_key()));
+        lua_rawget(L, LUA_REGISTRYINDEX);
+        if (!lua_istable(L, -1)) {
+            lua_pop(L, 1);
+            lua_newtable(L);
+            lua_pushlightuserdata(L, const_cast<char*>(znv_tolua_derived_key()));
+            lua_pushvalue(L, -2);
+            lua_rawset(L, LUA_REGISTRYINDEX);
+        }
+        lua_pushvalue(L, top);
+        lua_rawget(L, -2);
+        if (!lua_istable(L, -1)) {
+            lua_pop(L, 1);
+            lua_newtable(L);
+            lua_pushvalue(L, top);
+            lua_pushvalue(L, -2);
+            lua_rawset(L, -4);
+        }
+        lua_pushlightuserdata(L, const_cast<char*>(type));
+        lua_pushboolean(L, 1);
+        lua_rawset(L, -3);
+        lua_settop(L, top - 1);
+        return 1;
     }
     return tolua_isusertype(L, lo, type, def, err);
+}
+
+// A new object handed to the script, which owns it from now on; nil for null.
+inline void znv_tolua_pushowned(lua_State* L, void* value, const char* type)
+{
+    if (value) tolua_pushusertype_and_takeownership(L, value, type);
+    else lua_pushnil(L);
 }
 
 // Runs a native function called from Lua. Lua's own errors (thrown as pointers by the C++ build

@@ -146,6 +146,22 @@ ZnvMemberHelpers = {
   { "ZGUI::SEditBox", "SWidgetSetElemInfoTextColor", "ZGUI::SWidgetSetElemInfoTextColor" },
 }
 
+-- Members whose returned pointer is a new object that the script owns (nil for null): {class type,
+-- Lua name}.
+ZnvOwnedResults = {
+  { "ZGUI::SPathWindow", "GetPoint" },
+}
+
+local function owned_results(f, text)
+  for _, row in ipairs(ZnvOwnedResults) do
+    if f.parent and row[1] == f.parent.type and row[2] == f.lname then
+      text = string.gsub(text, "tolua_pushusertype%(tolua_S,%(void%*%)tolua_ret,",
+                         "znv_tolua_pushowned(tolua_S,(void*)tolua_ret,")
+    end
+  end
+  return text
+end
+
 local function reroute_calls(f, text)
   if not f.parent or not f.parent.type then
     return text
@@ -228,7 +244,7 @@ function classFunction:supcode(a1, a2)
     text = string.gsub(text, "invalid 'self' in function '" .. string.gsub(self.name, "%W", "%%%0") .. "'",
                        "invalid 'self' in function '" .. self.lname .. "'")
   end
-  _OUTPUT:write(reroute_calls(self, text))
+  _OUTPUT:write(owned_results(self, reroute_calls(self, text)))
   local kinds = translation_of(self)
   if kinds then
     -- A function bound from outside its class is named by its Lua name, as in its self check.

@@ -326,6 +326,38 @@ if ZGUI and ZGUI.CreateTableTextItem then
   end
 end
 
+-- The blend window and the paged container of the game widget packages on the sample login
+-- layout, and the paged container's moving states.
+if ZGUI and GameUI then
+  local states = GameUI.SContainerWindow or {}
+  for name, value in pairs({ SMovingState_None = 0, SMovingState_Moving = 1, SMovingState_TopOrLeft = 2,
+                             SMovingState_BottomOrRight = 3 }) do
+    check_eq("GameUI.SContainerWindow." .. name, states[name], value)
+  end
+  local wm = ZGUI.WindowManager:getSingleton()
+  local root = wm:loadWindowLayout("login.layout", "e2e_w2_")
+  check("loadWindowLayout('login.layout', 'e2e_w2_')", root ~= nil, root)
+  if root then
+    local pages = tolua.cast(wm:getWindow("e2e_w2_login_pages"), "ZGUI::SContainerWindowEx")
+    check("the sample paged container", pages ~= nil, pages)
+    if pages then
+      check_eq("SContainerWindow:GetMovingState()", pages:GetMovingState(), states.SMovingState_None)
+      check_eq("SContainerWindow:GetSelPageIdx() is a number", type(pages:GetSelPageIdx()), "number")
+      check_eq("SContainerWindow:RemoveChild(99, 0)", pages:RemoveChild(99, 0), 0)
+      check_eq("SContainerWindowEx:GetAutoPage()", pages:GetAutoPage():getName(),
+               "e2e_w2_login_pages__auto_container_page__")
+    end
+    local blend = tolua.cast(wm:getWindow("e2e_w2_login_blend"), "ZGUI::SBlendWindow")
+    check("the sample blend window", blend ~= nil, blend)
+    if blend then
+      check_eq("SBlendWindow:AddBlendImage(image, name)", blend:AddBlendImage("set:ZnvLogo image:Second", "e2e"),
+               "set:ZnvLogo image:Second")
+      check_eq("SBlendWindow:IsBlendImagePresent('e2e')", blend:IsBlendImagePresent("e2e"), 1)
+    end
+    wm:destroyWindow(wm:getWindow("e2e_w2_login_root"))
+  end
+end
+
 if failed == 0 then
   print("bindings check: all passed")
 end

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "ui/bindings/zgui/class_lookup.h"
 #include "zgui/vector.h"
 #include "zgui/colour.h"
 
@@ -274,5 +275,7 @@ int tolua_GameUI_open(lua_State* L)
                                &tolua_gameui_app_open,
                                &tolua_gameui_widgets1_open,
                                &tolua_gameui_widgets2_open}) open(L);
+    // Every class of every package is in place: base-class members can be remembered now.
+    zguiLua_cacheClassLookups(L);
     return 1;
 }

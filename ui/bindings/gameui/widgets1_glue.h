@@ -1,11 +1,15 @@
 // What the first game widget package does itself: texts handed to the natives as C texts and
-// returned again, nil records that write nothing, the item factories, the one shared position of
-// the progress bars and the label's rolling flag.
+// returned again, nil records that write nothing (a nil blend-image area is the zero area), the
+// item factories, the one shared position of the progress bars and the label's rolling flag.
 #pragma once
 
 #include <string>
 
 #include "ui/gameui/richtext/lo_types.h"
+#include "ui/gameui/widgets/anim_window.h"
+#include "ui/gameui/widgets/animate.h"
+#include "ui/gameui/widgets/bill_board.h"
+#include "ui/gameui/widgets/blend_window.h"
 #include "ui/gameui/widgets/center_aligned_text_item.h"
 #include "ui/gameui/widgets/combo_box.h"
 #include "ui/gameui/widgets/date.h"
@@ -17,9 +21,42 @@
 #include "ui/gameui/widgets/progress_bar.h"
 #include "ui/gameui/widgets/push_button.h"
 #include "zgui/colour.h"
+#include "zgui/image.h"
 #include "zgui/vector.h"
 
 namespace ZGUI {
+
+// The scripts' name of a frame animation.
+typedef ImageAnimation Animate;
+
+// Blend windows
+
+inline void SWidgetAddBlendImage(SBlendWindow* self, const URect* area, String& image, String& name)
+{
+    self->AddBlendImage(area ? *area : URect(), image, name);
+}
+inline void SWidgetAddBlendImage(SBlendWindow* self, const URect* area, String& image)
+{
+    String name;
+    SWidgetAddBlendImage(self, area, image, name);
+}
+inline void SWidgetAddBlendImage(SBlendWindow* self, String& image, String& name)
+{
+    SWidgetAddBlendImage(self, nullptr, image, name);
+}
+inline void SWidgetAddBlendImage(SBlendWindow* self, String& image) { SWidgetAddBlendImage(self, nullptr, image); }
+inline void SWidgetSetBlendImageAreaByName(SBlendWindow* self, const URect* area, String& name)
+{
+    if (area) self->SetBlendImageAreaByName(*area, name);
+}
+inline void SWidgetSetBlendImagePosByName(SBlendWindow* self, const UVector2* position, String& name)
+{
+    if (position) self->SetBlendImagePosByName(*position, name);
+}
+inline void SWidgetSetBlendImageParamByName(SBlendWindow* self, const SBlendImageParam* record)
+{
+    if (record) self->SetBlendImageParamByName(*record);
+}
 
 // Combo boxes
 

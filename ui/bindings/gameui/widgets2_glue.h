@@ -98,3 +98,30 @@ inline SCenterAlignedTreeItem* STreeCreateCenterAlignedItem(const char* text, un
 }  // namespace ZGUI
 
 // ---- end of tables, trees and tooltips -------------------------------------------------------------
+
+// ---- Paged containers, scrolling strips, paths, video and tab and switch buttons --------------------
+// Points given as objects that may be nil, and the path's points copied out for the script.
+
+#include "ui/gameui/widgets/container_window.h"
+#include "ui/gameui/widgets/loop_scroll_window.h"
+#include "ui/gameui/widgets/path_window.h"
+#include "ui/gameui/widgets/switch_button.h"
+#include "ui/gameui/widgets/video.h"
+#include "zgui/vector.h"
+
+namespace ZGUI {
+
+// A nil point adds nothing.
+inline void SWidgetAddPoint(SPathWindow* self, const UVector2* point)
+{
+    if (point) self->AddPoint(*point);
+}
+// A new copy for the script to own, or null (nil) past the last point.
+inline Vector2* SWidgetGetPoint(SPathWindow* self, unsigned int index)
+{
+    return index < self->GetPointCount() ? new Vector2(self->GetPoint(index)) : nullptr;
+}
+
+}  // namespace ZGUI
+
+// ---- end of paged containers, scrolling strips, paths, video and tab and switch buttons ------------
