@@ -212,6 +212,9 @@ TEST_F(SampleWorldGlTest, ThePondTheSparkleAndTheBrookAreReadAndPlaced)
     ASSERT_NE(node, nullptr);
     ASSERT_TRUE(node->IsKindOf(&ZNV_RUNTIME_CLASS(SAudio)));
     EXPECT_EQ(static_cast<SAudio*>(node)->GetSound(), SampleWorld::kAmbient);
+    // Both show where run-local probes them: the water right of the path, the sparkle behind it.
+    EXPECT_TRUE(Near(Pixel(75, 57), 0x285CA0, 48)) << std::hex << Pixel(75, 57);
+    EXPECT_GE(Unlike(56, 36, 64, 48, {0x4C8C34, 0x8A9E56, 0xC8B078, 0x64C8FF, 0x808080}, 64), 40);
     EXPECT_EQ(Count("Warning"), 0u) << m_Log.GetString();
 }
 
