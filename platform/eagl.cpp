@@ -238,28 +238,31 @@ bool EaglContext::PresentRenderbuffer(uint32_t target) {
     glBindFramebuffer(GL_FRAMEBUFFER, m_ReadFramebuffer);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, static_cast<GLuint>(bound));
     bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    Frame frame;
+    // Both buffers keep their size from frame to frame: no allocation and no clearing per frame.
+    Frame frame = std::move(m_Spare);
     if (ok) {
         frame.width = w;
         frame.height = h;
-        std::vector<uint8_t> up(static_cast<size_t>(w) * h * 4);
+        const size_t bytes = static_cast<size_t>(w) * h * 4;
+        m_ReadBack.resize(bytes);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, up.data());
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, m_ReadBack.data());
         glPixelStorei(GL_PACK_ALIGNMENT, packAlign);
         ok = glGetError() == GL_NO_ERROR;
         // GL rows start at the bottom; frames keep the top row first.
-        frame.rgba.resize(up.size());
+        frame.rgba.resize(bytes);
         const size_t row = static_cast<size_t>(w) * 4;
-        for (GLint y = 0; y < h; ++y) std::memcpy(&frame.rgba[(h - 1 - y) * row], &up[y * row], row);
+        for (GLint y = 0; y < h; ++y) std::memcpy(&frame.rgba[(h - 1 - y) * row], &m_ReadBack[y * row], row);
     }
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(bound));
     if (!ok) {
+        m_Spare = std::move(frame);
         Fail("present: the renderbuffer cannot be read");
         return false;
     }
-    it->second->Deliver(std::move(frame));
+    m_Spare = it->second->Deliver(std::move(frame));
     return true;
 }
 

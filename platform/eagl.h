@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/view.h"
 
@@ -56,6 +57,9 @@ private:
     void* m_Context = nullptr;  // EGLContext
     void* m_Surface = nullptr;  // EGLSurface (pbuffer path), else null
     uint32_t m_ReadFramebuffer = 0;
+    // Storage kept from frame to frame: the read-back rows and the frame the layer gave back.
+    std::vector<uint8_t> m_ReadBack;
+    Frame m_Spare;
     std::map<uint32_t, DrawableLayer*> m_Drawables;
 };
 

@@ -45,19 +45,20 @@ void DrawableLayer::SetPixelSize(int width, int height) {
     m_Height = height;
 }
 
-void DrawableLayer::Deliver(Frame frame) {
+Frame DrawableLayer::Deliver(Frame frame) {
     std::function<void(const Frame&)> listener, capture;
-    Frame copy;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         frame.serial = ++m_Presented;
-        m_Frame = std::move(frame);
         listener = m_Listener;
         capture = m_Capture;
-        if (listener || capture) copy = m_Frame;
     }
-    if (listener) listener(copy);
-    if (capture) capture(copy);
+    // The listeners read the frame before it is kept, so it is never copied for them.
+    if (listener) listener(frame);
+    if (capture) capture(frame);
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    std::swap(m_Frame, frame);
+    return frame;
 }
 
 Frame DrawableLayer::LatestFrame() const {

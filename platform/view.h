@@ -40,8 +40,9 @@ public:
     int PixelWidth() const;
     int PixelHeight() const;
 
-    // Called by the EAGL context at present: keeps the frame and tells the listener.
-    void Deliver(Frame frame);
+    // Called by the EAGL context at present: tells the listeners, keeps the frame and hands back
+    // the frame it replaced, whose pixel storage the presenter fills next time.
+    Frame Deliver(Frame frame);
     // The last presented frame (serial 0 and no pixels before the first).
     Frame LatestFrame() const;
     uint64_t PresentCount() const;

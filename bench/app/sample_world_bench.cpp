@@ -146,7 +146,8 @@ void BM_SampleMapFrame(benchmark::State& state)
     state.counters["draws"] = double(g_FrameDraws);
     state.counters["vertices"] = double(g_FrameVertices);
 }
-BENCHMARK(BM_SampleMapFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+// The CPU column counts every thread of the process: Mesa's rasterising threads do most of a frame.
+BENCHMARK(BM_SampleMapFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->MeasureProcessCPUTime()->UseRealTime();
 
 GLuint Shader(GLenum kind, const char* text)
 {
@@ -223,7 +224,7 @@ void BM_RawGlFrameFloor(benchmark::State& state)
     glDeleteFramebuffers(1, &fb);
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(oldFramebuffer));
 }
-BENCHMARK(BM_RawGlFrameFloor)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_RawGlFrameFloor)->Unit(benchmark::kMillisecond)->MinTime(3.0)->MeasureProcessCPUTime()->UseRealTime();
 
 // Opening the map through the facade until it is loaded (its nodes placed, its navigation ready),
 // drawing nothing meanwhile; the cache is emptied between runs so every run reads the files.

@@ -299,18 +299,24 @@ void STerrain::BuildNormals()
     const uint32_t n = m_GridSize;
     m_Normals.assign(size_t(n) * n, SVector3(0, 0, 0));
     if (n < 2 || m_Positions.size() != size_t(n) * n) return;
+    const uint32_t side = n - 1;
+    // Each quad's two triangle normals and its split, worked out once: the vertex pass below reads
+    // up to four quads a vertex.
     struct STerrainQuadNormal {
         SVector3 first, second;
+        bool flipped;
     };
-    std::vector<STerrainQuadNormal> quads(size_t(n - 1) * (n - 1));
-    for (uint32_t i = 0; i + 1 < n; ++i)
-        for (uint32_t j = 0; j + 1 < n; ++j) {
+    std::vector<STerrainQuadNormal> quads(size_t(side) * side);
+    for (uint32_t i = 0; i < side; ++i)
+        for (uint32_t j = 0; j < side; ++j) {
             const SVector3& tl = m_Positions[size_t(i) * n + j];
             const SVector3& tr = m_Positions[size_t(i) * n + j + 1];
             const SVector3& bl = m_Positions[size_t(i + 1) * n + j];
             const SVector3& br = m_Positions[size_t(i + 1) * n + j + 1];
-            STerrainQuadNormal& q = quads[size_t(i) * (n - 1) + j];
-            if (IsQuadFlipped(j, i)) {
+            const size_t k = size_t(i) * side + j;
+            STerrainQuadNormal& q = quads[k];
+            q.flipped = k < m_QuadFlags.size() && (m_QuadFlags[k] & 1) != 0;
+            if (q.flipped) {
                 q.first = TerrainTriangleNormal(tl, tr, br);
                 q.second = TerrainTriangleNormal(tl, br, bl);
             } else {
@@ -319,31 +325,37 @@ void STerrain::BuildNormals()
             }
         }
     // ComputeVertexNormal: the sum of the triangles of the (up to four) adjacent quads that contain
-    // the vertex; a corner on the quad's diagonal lies in both of its triangles.
+    // the vertex; a corner on the quad's diagonal lies in both of its triangles. A flipped quad is
+    // cut (TL, TR, BR) and (TL, BR, BL), TL and BR on the diagonal; a plain one (TL, TR, BL) and
+    // (BL, TR, BR), TR and BL on the diagonal.
     for (uint32_t i = 0; i < n; ++i)
         for (uint32_t j = 0; j < n; ++j) {
             SVector3 sum(0, 0, 0);
-            // The vertex is corner `corner` (0 TL, 1 TR, 2 BL, 3 BR) of quad (qj, qi).
-            auto add = [&](int32_t qj, int32_t qi, int corner) {
-                if (qj < 0 || qi < 0 || qj >= int32_t(n - 1) || qi >= int32_t(n - 1)) return;
-                const STerrainQuadNormal& q = quads[size_t(qi) * (n - 1) + size_t(qj)];
-                bool first, second;
-                if (IsQuadFlipped(uint32_t(qj), uint32_t(qi))) {
-                    // (TL, TR, BR) and (TL, BR, BL): TL and BR on the diagonal.
-                    first = corner == 0 || corner == 1 || corner == 3;
-                    second = corner == 0 || corner == 2 || corner == 3;
-                } else {
-                    // (TL, TR, BL) and (BL, TR, BR): TR and BL on the diagonal.
-                    first = corner == 0 || corner == 1 || corner == 2;
-                    second = corner == 1 || corner == 2 || corner == 3;
-                }
-                if (first) sum = sum + q.first;
-                if (second) sum = sum + q.second;
-            };
-            add(int32_t(j), int32_t(i), 0);
-            add(int32_t(j) - 1, int32_t(i), 1);
-            add(int32_t(j), int32_t(i) - 1, 2);
-            add(int32_t(j) - 1, int32_t(i) - 1, 3);
+            const bool right = j < side, below = i < side;
+            // The vertex is the top-left corner of quad (j, i).
+            if (right && below) {
+                const STerrainQuadNormal& q = quads[size_t(i) * side + j];
+                sum = sum + q.first;
+                if (q.flipped) sum = sum + q.second;
+            }
+            // The top-right corner of quad (j - 1, i).
+            if (j > 0 && below) {
+                const STerrainQuadNormal& q = quads[size_t(i) * side + j - 1];
+                sum = sum + q.first;
+                if (!q.flipped) sum = sum + q.second;
+            }
+            // The bottom-left corner of quad (j, i - 1).
+            if (right && i > 0) {
+                const STerrainQuadNormal& q = quads[size_t(i - 1) * side + j];
+                if (!q.flipped) sum = sum + q.first;
+                sum = sum + q.second;
+            }
+            // The bottom-right corner of quad (j - 1, i - 1).
+            if (j > 0 && i > 0) {
+                const STerrainQuadNormal& q = quads[size_t(i - 1) * side + j - 1];
+                if (q.flipped) sum = sum + q.first;
+                sum = sum + q.second;
+            }
             const float len = sum.Length();
             m_Normals[size_t(i) * n + j] = len < 1e-8f ? SVector3(0, 0, 0) : sum * (1.0f / len);
         }

@@ -5,7 +5,6 @@
 #include <stdexcept>
 #include <unistd.h>
 
-#include "base/crc32.h"
 #include "engine/core/graphic_object.h"
 #include "engine/graphic/texture.h"
 
@@ -26,19 +25,6 @@ EngineDataRoot::~EngineDataRoot()
     if (chdir(m_OldCwd.c_str()) != 0) {
         // Nothing to do: the next fixture sets its own folder.
     }
-}
-
-std::string Le32(uint32_t v)
-{
-    char b[4] = {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char((v >> 24) & 0xFF)};
-    return std::string(b, 4);
-}
-
-std::string LeF32(float v)
-{
-    uint32_t u;
-    std::memcpy(&u, &v, 4);
-    return Le32(u);
 }
 
 std::string Text(const std::string& s) { return Le32(static_cast<uint32_t>(s.size())) + s; }
@@ -93,8 +79,6 @@ bool ReadBodyBytes(SGraphicObject* object, const std::string& bytes, int version
 
 std::string ResourceBytes(SGraphicObject* object) { return ResourceImage(object->GetName(), BodyBytes(object)); }
 
-bool SaveResource(SGraphicObject* object) { return object != nullptr && object->Save() != 0; }
-
 std::string ReadResourceFile(const SGraphicObject* object)
 {
     char path[256];
@@ -103,42 +87,6 @@ std::string ReadResourceFile(const SGraphicObject* object)
 }
 
 // ---- Textures ----
-
-uint32_t FixtureLevelBytes(uint32_t code, uint32_t width, uint32_t height)
-{
-    switch (code) {
-    case FIXTURE_ETC1:
-        return ((width + 3) / 4) * ((height + 3) / 4) * 8;
-    case FIXTURE_RGB565:
-        return width * height * 2;
-    default:
-        return width * height * 4;
-    }
-}
-
-STexture* MakeTexture(const char* name, uint32_t code, uint32_t width, uint32_t height, uint32_t levels)
-{
-    STexture* texture = new STexture;
-    texture->SetName(name);
-    texture->m_nPixelFormat = code;
-    texture->m_nWidth = width;
-    texture->m_nHeight = height;
-    texture->m_nMipCount = levels;
-    uint32_t w = width;
-    uint32_t h = height;
-    for (uint32_t l = 0; l < levels; ++l) {
-        STextureData level;
-        level.width = w;
-        level.height = h;
-        level.bytes.resize(FixtureLevelBytes(code, w, h));
-        for (size_t i = 0; i < level.bytes.size(); ++i)
-            level.bytes[i] = static_cast<uint8_t>((i * 7 + l * 31) & 0xFF);
-        texture->m_Mips.push_back(level);
-        w = w > 1 ? w / 2 : 1;
-        h = h > 1 ? h / 2 : 1;
-    }
-    return texture;
-}
 
 STexture* MakeCheckerTexture(const char* name)
 {
@@ -157,16 +105,7 @@ STexture* MakeCheckerTexture(const char* name)
     return texture;
 }
 
-namespace {
-
-bool SaveAndRelease(SGraphicObject* object)
-{
-    bool ok = SaveResource(object);
-    object->Release();
-    return ok;
-}
-
-}  // namespace
+using znvcontent::SaveAndRelease;
 
 bool WriteTexture(const char* name, uint32_t code, uint32_t width, uint32_t height, uint32_t levels)
 {
@@ -214,41 +153,5 @@ SCubeMapTexture* MakeCubeMapTexture(const char* name)
 }
 
 bool WriteCubeMapTexture(const char* name) { return SaveAndRelease(MakeCubeMapTexture(name)); }
-
-// ---- Navigation ----
-
-std::string NavFileBytes(const NavFixture& nav, uint32_t version)
-{
-    std::string b = Le32(0) + Le32(version);
-    for (int i = 0; i < 3; ++i)
-        b += LeF32(nav.boxMin[i]);
-    for (int i = 0; i < 3; ++i)
-        b += LeF32(nav.boxMax[i]);
-    b += Le32(nav.boundsMode);
-    for (int i = 0; i < 3; ++i)
-        b += LeF32(nav.floorCentre[i]);
-    b += LeF32(nav.floorHalfX) + LeF32(nav.floorHalfZ);
-    b += Le32(uint32_t(nav.waypoints.size()));
-    for (const SVector3& p : nav.waypoints)
-        b += LeF32(p.x) + LeF32(p.y) + LeF32(p.z);
-    b += Le32(uint32_t(nav.distances.size()));
-    for (const auto& row : nav.distances) {
-        b += Le32(uint32_t(row.size()));
-        for (uint32_t d : row)
-            b += Le32(d);
-    }
-    if (version > 304) {
-        b += Le32(uint32_t(nav.lists.size()));
-        for (const auto& l : nav.lists) {
-            b += Le32(SToCrc32(l.first.data(), int(l.first.size()))) + Le32(uint32_t(l.second.size()));
-            for (const SLogicCameraPoint& p : l.second) {
-                b += Le32(uint32_t(p.x)) + Le32(uint32_t(p.y)) + Le32(uint32_t(p.height));
-                if (version >= 315)
-                    b += Le32(p.name);
-            }
-        }
-    }
-    return b;
-}
 
 }  // namespace znvtest

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/temp_dir.h"
+#include "tools/content/content_files.h"
 
 #include "engine/core/inavigation.h"
 #include "engine/core/math.h"
@@ -37,9 +38,9 @@ private:
     std::string m_OldCwd;
 };
 
-// Little-endian pieces of hand-made resource images.
-std::string Le32(uint32_t v);
-std::string LeF32(float v);
+// Little-endian pieces of hand-made resource images, from the shared writer library.
+using znvcontent::Le32;
+using znvcontent::LeF32;
 // A 32-bit length and the bytes.
 std::string Text(const std::string& s);
 // Magic, version and name, then the body.
@@ -54,36 +55,33 @@ bool ReadBodyBytes(SGraphicObject* object, const std::string& bytes, int version
 // The image Save would write for object: header and body.
 std::string ResourceBytes(SGraphicObject* object);
 
-// A navigation file as the reader reads it: the two leading words (the first ignored, the second
-// the version), then the body. Camera lists are written from version 305 on, with point names
-// from 315 on. (The engine's own writer leaves the two leading words out.)
-struct NavFixture {
-    SVector3 boxMin = SVector3(-5000, -5000, -5000);
-    SVector3 boxMax = SVector3(5000, 5000, 5000);
-    uint32_t boundsMode = 1;
-    SVector3 floorCentre;
-    float floorHalfX = 5000.0f, floorHalfZ = 5000.0f;
-    std::vector<SVector3> waypoints;
-    std::vector<std::vector<uint32_t>> distances;
-    std::vector<std::pair<std::string, std::vector<SLogicCameraPoint>>> lists;
-};
-std::string NavFileBytes(const NavFixture& nav, uint32_t version);
+// A navigation file as the reader reads it (the engine's own writer leaves the two leading words
+// out), from the shared writer library.
+using NavFixture = znvcontent::NavFile;
+using znvcontent::NavFileBytes;
 
 // Saves object to its resource path below the current folder; false when Save fails.
-bool SaveResource(SGraphicObject* object);
+using znvcontent::SaveResource;
 // The bytes of object's resource file below the current folder.
 std::string ReadResourceFile(const SGraphicObject* object);
 
 // ---- Textures (each Write... saves below the current folder and reports whether it could) ----
 
 // Texel codes the fixtures use: 1 RGBA bytes, 3 RGB 5-6-5, 13 ETC1 blocks.
-enum { FIXTURE_RGBA = 1, FIXTURE_RGB565 = 3, FIXTURE_ETC1 = 13 };
+enum {
+    FIXTURE_RGBA = znvcontent::TEXEL_RGBA,
+    FIXTURE_RGB565 = znvcontent::TEXEL_RGB565,
+    FIXTURE_ETC1 = znvcontent::TEXEL_ETC1
+};
 // Bytes of one level of a fixture texture of that code.
-uint32_t FixtureLevelBytes(uint32_t code, uint32_t width, uint32_t height);
+inline uint32_t FixtureLevelBytes(uint32_t code, uint32_t width, uint32_t height)
+{
+    return znvcontent::LevelBytes(code, width, height);
+}
 // A texture of the code with `levels` mip levels halving from width x height; texel bytes follow
 // a pattern that differs per level (byte i of level l is (i * 7 + l * 31) & 0xFF), except the
 // RGBA checker below. Not loaded; the caller owns the reference.
-STexture* MakeTexture(const char* name, uint32_t code, uint32_t width, uint32_t height, uint32_t levels);
+using znvcontent::MakeTexture;
 // 4x4 RGBA checker of opaque white and opaque black texels (white at 0,0), levels 4x4, 2x2, 1x1.
 STexture* MakeCheckerTexture(const char* name);
 bool WriteTexture(const char* name, uint32_t code, uint32_t width, uint32_t height, uint32_t levels);

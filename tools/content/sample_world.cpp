@@ -3,14 +3,20 @@
 #include <cmath>
 #include <cstring>
 
+#include "audio/audio_node.h"
 #include "base/crc32.h"
 #include "engine/core/light.h"
 #include "engine/core/volume.h"
+#include "engine/effect/effect.h"
+#include "engine/effect/emitters/simple_emitter.h"
+#include "engine/effect/emitters/trail_emitter.h"
 #include "engine/graphic/pre_shader_config.h"
+#include "engine/graphic/special_material.h"
 #include "engine/graphic/texture.h"
 #include "engine/skeletal/skel_animation.h"
 #include "engine/skeletal/skeletal_mesh.h"
 #include "engine/skeletal/skeletal_mesh_cfg.h"
+#include "engine/world/fluid.h"
 #include "engine/world/light_map.h"
 #include "engine/world/map.h"
 #include "engine/world/sky.h"
@@ -61,6 +67,10 @@ bool Fail(std::string* error, const std::string& what)
 
 // ---- The map ----
 
+// Where the pond and the sparkle lie from the map's centre (engine x and z).
+const float kPond[2] = {500.0f, -150.0f};
+const float kSparkle[2] = {250.0f, 350.0f};
+
 // Terrain of 65 x 65 vertices (100 units a cell) from (0, 0, 0) to (6400, 0, 6400), gentle hills
 // away from the centre, grass everywhere and a sandy path painted over it.
 STerrain* MeadowTerrain(STexture* grass, STexture* sand)
@@ -93,13 +103,75 @@ STerrain* MeadowTerrain(STexture* grass, STexture* sand)
     return t;
 }
 
+// The sparkle effect: golden motes rising from a box (simple emitter) and a few sparks flying up
+// in arcs that drag trails behind them (trail emitter), looping for ever.
+SParticleMaterial* SparkleMaterial(STexture* dot)
+{
+    SParticleMaterial* m = new SParticleMaterial;
+    m->SetName("sparkle_mat");
+    m->SetTexture(dot);
+    return m;
+}
+
+bool WriteEffect(std::string* error)
+{
+    // A round dot: opaque gold at the centre fading out to the rim.
+    STexture* dot = MakePaintedTexture("sparkle_dot", 16, [](uint32_t x, uint32_t y) {
+        const float dx = float(x) - 7.5f, dy = float(y) - 7.5f;
+        const float r = std::sqrt(dx * dx + dy * dy) / 8.0f;
+        return Rgba(0xFF, 0xE0, 0x60, r >= 1.0f ? 0 : int(255.0f * (1.0f - r * r)));
+    });
+    if (!SaveResource(dot)) return Fail(error, "Texture/sparkle_dot");
+
+    SEffect* effect = new SEffect;
+    effect->SetName(SampleWorld::kEffect);
+    effect->m_bLoop = 1;
+
+    SSimpleEmitter* motes = new SSimpleEmitter;
+    motes->SetName("motes");
+    motes->m_MaxParticles = 24;
+    motes->m_Rate = 8.0f;
+    motes->m_Life = SValuePair(3.0f, 3.0f);
+    motes->m_BoxRange = SRangeVector(SValuePair(-60, 60), SValuePair(0, 40), SValuePair(-60, 60));
+    motes->m_VelocityRange = SRangeVector(SValuePair(-10, 10), SValuePair(40, 80), SValuePair(-10, 10));
+    motes->m_SizeRange = SRangeVector(16.0f);
+    SParticleMaterial* material = SparkleMaterial(dot);
+    motes->SetMaterial(material);
+    material->Release();
+    effect->AddEmitter(motes);
+    motes->Release();
+
+    STrailEmitter* sparks = new STrailEmitter;
+    sparks->SetName("sparks");
+    sparks->m_MaxParticles = 3;
+    sparks->m_Rate = 1.0f;
+    sparks->m_Life = SValuePair(2.5f, 2.5f);
+    sparks->m_VelocityRange = SRangeVector(SValuePair(-90, 90), SValuePair(160, 220), SValuePair(-90, 90));
+    sparks->m_Acceleration = SVector3(0, -90.0f, 0);
+    sparks->m_SizeRange = SRangeVector(6.0f);
+    sparks->m_PointsPerTrail = 24;
+    sparks->m_Spacing = 8.0f;
+    sparks->m_PointLife = 0.6f;
+    material = SparkleMaterial(dot);
+    sparks->SetMaterial(material);
+    material->Release();
+    effect->AddEmitter(sparks);
+    sparks->Release();
+
+    const bool ok = SaveResource(effect);
+    effect->Release();
+    dot->Release();
+    return ok || Fail(error, std::string("Effect/") + SampleWorld::kEffect);
+}
+
 bool WriteMap(std::string* error)
 {
     STexture* grass = GrainTexture("meadow_grass", 0x4C, 0x8C, 0x34, 18, 11);
     STexture* sand = GrainTexture("meadow_sand", 0xC8, 0xB0, 0x78, 14, 12);
     STexture* stone = GrainTexture("meadow_stone", 0x90, 0x8C, 0x84, 20, 13);
     STexture* sky = MakeSolidTexture("meadow_sky", 0x78, 0xB4, 0xE8);
-    for (STexture* t : {grass, sand, stone, sky})
+    STexture* water = GrainTexture("meadow_water", 0x28, 0x5C, 0xA0, 10, 14);
+    for (STexture* t : {grass, sand, stone, sky, water})
         if (!SaveResource(t)) return Fail(error, std::string("Texture/") + t->GetName());
     SStaticMesh* box = MakeBoxMesh(stone, 0, 120.0f);
     box->SetName("meadow_stone");
@@ -144,11 +216,35 @@ bool WriteMap(std::string* error)
     air->SetPosition(SVector3(c, 0, c));
     air->SetSky(dome);
     map->m_Nodes.push_back(air);
+    // A pond on the flat ground beside the path, a little above the grass.
+    SFluid* pond = new SFluid;
+    pond->SetName("meadow_pond");
+    pond->m_GridWidth = pond->m_GridHeight = 6;
+    pond->m_CellSize = 100.0f;
+    pond->m_Depth = 100.0f;
+    water->AddRef();
+    pond->m_SurfaceMaterial = water;
+    pond->SetPosition(SVector3(c + kPond[0], 4.0f, c + kPond[1]));
+    map->m_Nodes.push_back(pond);
+    // The sparkle effect, placed by name: the node loads "Effect/<name>" when it first updates.
+    SEffect* sparkle = new SEffect;
+    sparkle->SetName(SampleWorld::kEffect);
+    sparkle->m_bLoop = 1;
+    sparkle->SetPosition(SVector3(c + kSparkle[0], 0.0f, c + kSparkle[1]));
+    map->m_Nodes.push_back(sparkle);
+    // The brook's murmur, heard while the camera is near the pond.
+    SAudio* brook = new SAudio;
+    brook->SetName("meadow_brook");
+    brook->SetSound(SampleWorld::kAmbient);
+    brook->SetVolume(0.6f);
+    brook->SetRange(300.0f, 3200.0f);
+    brook->SetPosition(SVector3(c + kPond[0], 20.0f, c + kPond[1]));
+    map->m_Nodes.push_back(brook);
 
     ok = ok && SaveResource(map);
     map->Release();
     box->Release();
-    for (STexture* t : {grass, sand, stone, sky}) t->Release();
+    for (STexture* t : {grass, sand, stone, sky, water}) t->Release();
     if (!ok) return Fail(error, std::string("Map/") + SampleWorld::kMap + ".SMap");
 
     // Navigation: the map's box, logic (x, y, height) = engine (x, height, size - y).
@@ -366,7 +462,7 @@ bool WriteSampleWorld(std::string* error)
         return bar && x > 12 && x < 52 ? Rgba(0xF0, 0xC0, 0x40) : Rgba(0x18, 0x20, 0x30);
     });
     if (!SaveAndRelease(logo)) return Fail(error, std::string("Texture/") + SampleWorld::kLogo);
-    return WriteMap(error) && WriteCharacter(error) && WriteSounds(error) && WritePreShaders(error);
+    return WriteEffect(error) && WriteMap(error) && WriteCharacter(error) && WriteSounds(error) && WritePreShaders(error);
 }
 
 }  // namespace znvcontent

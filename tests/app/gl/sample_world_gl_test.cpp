@@ -10,17 +10,23 @@
 #include <sstream>
 #include <string>
 
+#include "audio/audio_node.h"
 #include "base/output.h"
 #include "client/core/client_graphic.h"
 #include "client/core/client_scene.h"
 #include "client/core/mesh_unit.h"
 #include "engine/core/frustum.h"
 #include "engine/core/graphic_log.h"
+#include "engine/effect/effect.h"
+#include "engine/effect/emitters/simple_emitter.h"
+#include "engine/effect/emitters/trail_emitter.h"
 #include "engine/gles2/opengles2_adapter.h"
 #include "engine/graphic/graphic.h"
 #include "engine/graphic/graphic_hooks.h"
 #include "engine/skeletal/skeletal_mesh_cfg.h"
 #include "engine/world/engine_capability_table.h"
+#include "engine/world/fluid.h"
+#include "engine/world/map.h"
 #include "platform/eagl.h"
 #include "platform/view.h"
 #include "system/thread.h"
@@ -171,6 +177,45 @@ TEST_F(SampleWorldGlTest, TheMeadowShowsSkyGroundAndTheHero)
     EXPECT_EQ(m_pGraphic->GetPassViewport()->m_nWidth, 568u);
     m_pGraphic->EnableSavePowerRender(0);
     EXPECT_EQ(m_pGraphic->GetPassViewport()->m_nWidth, 1136u);
+}
+
+TEST_F(SampleWorldGlTest, ThePondTheSparkleAndTheBrookAreReadAndPlaced)
+{
+    EnterTheMeadow();
+    SMap* map = SGetCurrentMap();
+    ASSERT_NE(map, nullptr);
+    ASSERT_TRUE(map->IsLoaded());
+    // The pond is one of the map's water surfaces, drawn with its surface texture.
+    ASSERT_EQ(map->m_Fluids.size(), 1u);
+    ASSERT_TRUE(map->m_Fluids[0]->IsKindOf(&ZNV_RUNTIME_CLASS(SFluid)));
+    const SFluid* pond = static_cast<const SFluid*>(map->m_Fluids[0]);
+    EXPECT_STREQ(pond->GetName(), "meadow_pond");
+    ASSERT_NE(pond->m_SurfaceMaterial, nullptr);
+    EXPECT_TRUE(pond->m_SurfaceMaterial->IsLoaded());
+    EXPECT_GT(pond->m_LastRenderTime, 0.0);
+    // The sparkle node took its emitters from the effect file and keeps particles alive.
+    SSceneNode* node = map->FindNode(SampleWorld::kEffect);
+    ASSERT_NE(node, nullptr);
+    ASSERT_TRUE(node->IsKindOf(&ZNV_RUNTIME_CLASS(SEffect)));
+    SEffect* sparkle = static_cast<SEffect*>(node);
+    EXPECT_TRUE(sparkle->IsLoaded());
+    ASSERT_EQ(sparkle->GetEmitterCount(), 2);
+    EXPECT_TRUE(sparkle->GetEmitter(0)->IsKindOf(&ZNV_RUNTIME_CLASS(SSimpleEmitter)));
+    EXPECT_TRUE(sparkle->GetEmitter(1)->IsKindOf(&ZNV_RUNTIME_CLASS(STrailEmitter)));
+    for (int i = 0; i < 2; ++i) {
+        int alive = 0;
+        for (const SParticle& p : sparkle->GetEmitter(i)->m_Particles) alive += (p.m_Flags & SParticle::FLAG_ALIVE) ? 1 : 0;
+        EXPECT_GT(alive, 0) << i;
+    }
+    // The brook's emitter node names its sound.
+    node = map->FindNode("meadow_brook");
+    ASSERT_NE(node, nullptr);
+    ASSERT_TRUE(node->IsKindOf(&ZNV_RUNTIME_CLASS(SAudio)));
+    EXPECT_EQ(static_cast<SAudio*>(node)->GetSound(), SampleWorld::kAmbient);
+    // Both show where run-local probes them: the water right of the path, the sparkle behind it.
+    EXPECT_TRUE(Near(Pixel(75, 57), 0x285CA0, 48)) << std::hex << Pixel(75, 57);
+    EXPECT_GE(Unlike(56, 36, 64, 48, {0x4C8C34, 0x8A9E56, 0xC8B078, 0x64C8FF, 0x808080}, 64), 40);
+    EXPECT_EQ(Count("Warning"), 0u) << m_Log.GetString();
 }
 
 namespace {

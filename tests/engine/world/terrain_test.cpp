@@ -153,6 +153,39 @@ TEST_F(TerrainTest, ABodyReadsBackWithItsTilesLayersAndVegetation)
     EXPECT_EQ(BodyBytes(back), bytes);
 }
 
+// Each vertex normal is the normalised sum of the unit normals of the triangles that hold the
+// vertex, with flipped quads cut along the other diagonal.
+TEST_F(TerrainTest, VertexNormalsSumTheTrianglesAroundThemOnBothCuts)
+{
+    STerrain* t = Terrain(9, 9);
+    ShapeTerrain(t, [](uint32_t j, uint32_t i) { return int16_t((j * 37 + i * 11) % 23 * 4 + (i * j) % 5); });
+    for (size_t q = 0; q < t->m_QuadFlags.size(); ++q) t->m_QuadFlags[q] = uint8_t(q % 3 == 0 ? 1 : 0);
+    t->BuildNormals();
+    const uint32_t n = t->m_GridSize;
+    std::vector<SVector3> sums(size_t(n) * n, SVector3(0, 0, 0));
+    auto add = [&](uint32_t a, uint32_t b, uint32_t c) {
+        const SVector3 pa = t->m_Positions[a], pb = t->m_Positions[b], pc = t->m_Positions[c];
+        const SVector3 normal = (pb - pa).Cross(pc - pa) * (1.0f / (pb - pa).Cross(pc - pa).Length());
+        for (uint32_t v : {a, b, c}) sums[v] = sums[v] + normal;
+    };
+    for (uint32_t i = 0; i + 1 < n; ++i)
+        for (uint32_t j = 0; j + 1 < n; ++j) {
+            const uint32_t tl = i * n + j, tr = tl + 1, bl = tl + n, br = bl + 1;
+            if (t->IsQuadFlipped(j, i)) {
+                add(tl, tr, br);
+                add(tl, br, bl);
+            } else {
+                add(tl, tr, bl);
+                add(bl, tr, br);
+            }
+        }
+    ASSERT_EQ(t->m_Normals.size(), sums.size());
+    for (size_t v = 0; v < sums.size(); ++v) {
+        const SVector3 want = sums[v] * (1.0f / sums[v].Length());
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(t->m_Normals[v][k], want[k], 1e-5f) << v << " " << k;
+    }
+}
+
 TEST_F(TerrainTest, AnOldBodySkipsItsExtraBlock)
 {
     STerrain* t = Terrain(9, 9);
