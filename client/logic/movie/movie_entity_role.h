@@ -70,6 +70,8 @@ private:
     // The live character, busy or not.
     SNpc* Live();
     void RestoreAction(uint32_t frame);
+    // The role takes a new character of that kind and template; 1 when it did.
+    int32_t SwitchNpc(int32_t refKind, int32_t templateId);
 
     movieimpl::SMovieFragments m_Attrs{kAttrs};
     int32_t m_NpcIndex = -1;

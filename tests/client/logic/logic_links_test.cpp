@@ -452,3 +452,28 @@ TEST_F(LogicLinksInstance, WalkingIntoACombatTrapAsksForTheNextStepOnce)
 }
 
 }  // namespace
+
+namespace {
+
+// A preview node dressed as another player by id: the player in view names whose look the local
+// player's viewer asks the server for.
+TEST_F(LogicLinksInstance, APreviewOfAnotherPlayerByIdAsksForTheLookOfThePlayerInView)
+{
+    SNpcSet& npcs = *m_World->m_pNpcSet;
+    SNpc* other = SGetLiveNpc(npcs.Create(1, 1, -1, true, 901, 0));
+    ASSERT_NE(other, nullptr);
+    other->SetName("Other");
+    npcs.RegisterPlayerNpc(42, other->GetIndex());
+    m_Conn.m_Sent.clear();
+    npcs.SwitchRPByPlayerID(77, 42);
+    npcs.SwitchRPByPlayerID(77, 43);  // nobody of that id in view: nothing to ask for
+    ASSERT_EQ(1u, m_Conn.m_Sent.size());
+    const uint32_t crc = SToCrc32("ViewEquipN", 10);
+    const char name[4] = {static_cast<char>(crc), static_cast<char>(crc >> 8), static_cast<char>(crc >> 16),
+                          static_cast<char>(crc >> 24)};
+    const std::string bytes(m_Conn.m_Sent[0].begin(), m_Conn.m_Sent[0].end());
+    EXPECT_NE(std::string::npos, bytes.find(std::string(name, 4)));
+    EXPECT_NE(std::string::npos, bytes.find("Other"));
+}
+
+}  // namespace
