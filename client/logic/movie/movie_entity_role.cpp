@@ -288,7 +288,7 @@ void SMovieEntityRole::Do(uint32_t frame, const SLogicMovieKeyFrameData* k, cons
     npc->GetRepresent().SetVisible(kMovieHideReason, m_ForceVisible ? k->m_Visible : 0, 0);
 }
 
-void SMovieEntityRole::RestoreAction(uint32_t frame)
+void SMovieEntityRole::RestoreAction(uint32_t frame, SRoleScriptScope& scope)
 {
     SNpc* npc = Live();
     if (!npc)
@@ -301,7 +301,6 @@ void SMovieEntityRole::RestoreAction(uint32_t frame)
             pathAfter = pathAfter || it->second.m_Trans == MOVIE_TRANS_PATH;
     }
     if (frag && !pathAfter) {
-        SRoleScriptScope scope(npc, kEntityNpcType);
         scope.Run(*frag);
         if (SNpc* again = Live())
             again->FastForward(static_cast<int32_t>(frame - at));
@@ -341,7 +340,7 @@ void SMovieEntityRole::SeekLifeUpdate(uint32_t frame)
             if (participant && participant != npc)
                 CopyBodyEffects(*participant, *npc);
         }
-        RestoreAction(frame);
+        RestoreAction(frame, scope);
         if (!alive())
             return;
         const SMovieUpperHooks& hooks = SGetMovieUpperHooks();

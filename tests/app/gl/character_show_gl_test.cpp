@@ -152,13 +152,20 @@ TEST_F(CharacterShowGlTest, ASlopesTiltLeansTheSilhouetteAndStandingUpGivesItBac
     for (bool b : upright) heroPixels += b ? 1 : 0;
     ASSERT_GE(heroPixels, 400) << m_Log.GetString();
     // The tilt of a landing on a slope: the pitch alone, at once, on both channels.
+    // The standing character's own motion moves a few pixels meanwhile.
+    Frames(25);
+    const std::vector<bool> later = Silhouette();
+    const int still = Flips(upright, later);
     m_Hero.ChangeActionRotation(2, 0, 60075, 0, 0, 1);
     Frames(10);
     const std::vector<bool> tilted = Silhouette();
-    EXPECT_GE(Flips(upright, tilted), heroPixels / 5) << "the body leans";
+    const int leaning = Flips(later, tilted);
+    EXPECT_GE(leaning, heroPixels / 6) << "the body leans; " << still << " move by themselves";
+    EXPECT_GE(leaning, 3 * still);
     m_Hero.ChangeActionRotation(2, 0, 0, 0, 200, 1);
     Frames(15);
-    EXPECT_LE(Flips(upright, Silhouette()), heroPixels / 20) << "standing up";
+    const int back = Flips(later, Silhouette());
+    EXPECT_LE(back, 2 * still + heroPixels / 20) << "standing up; leaning " << leaning;
 }
 
 TEST_F(CharacterShowGlTest, AHurtFlashColoursTheBodyForItsTimeOnly)

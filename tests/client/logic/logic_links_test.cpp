@@ -460,7 +460,7 @@ namespace {
 TEST_F(LogicLinksInstance, APreviewOfAnotherPlayerByIdAsksForTheLookOfThePlayerInView)
 {
     SNpcSet& npcs = *m_World->m_pNpcSet;
-    SNpc* other = SGetLiveNpc(npcs.Create(1, 1, -1, true, 901, 0));
+    SNpc* other = SGetLiveNpc(npcs.Create(1, 1, -1, false, 901, 0));
     ASSERT_NE(other, nullptr);
     other->SetName("Other");
     npcs.RegisterPlayerNpc(42, other->GetIndex());

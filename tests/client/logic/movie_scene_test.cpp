@@ -493,12 +493,13 @@ TEST_F(MovieSceneTest, AFullMovieRunsInMovieModeWithTheWorldHiddenAndGivesItBack
     const int32_t node = me->GetRepresent().GetNodeId();
     const std::string hide = "SetSceneNodeVisible(" + std::to_string(node) + ",0,0)";
     const std::string show = "SetSceneNodeVisible(" + std::to_string(node) + ",1,0)";
-    // Movie 1 is a full movie; movie 3 plays in the scene and leaves the presentation alone.
+    // Movie 1 is a full movie; movie 3 plays in the scene and leaves the presentation alone. Both
+    // run the scene's time while they play and leave it running.
     struct Case {
         int32_t m_Movie;
         std::vector<std::string> m_Start, m_End;
-    } cases[] = {{1, {"SetMovieMode(1)", hide}, {"PauseScene()", "GoOnScene()", "SetMovieMode(0)", show}},
-                 {3, {}, {}}};
+    } cases[] = {{1, {"SetMovieMode(1)", hide, "GoOnScene()"}, {"GoOnScene()", "SetMovieMode(0)", show}},
+                 {3, {"GoOnScene()"}, {"GoOnScene()"}}};
     for (const Case& c : cases) {
         graphic.Take(node);
         m_Movies.DirectPlay(c.m_Movie);

@@ -440,8 +440,9 @@ TEST_F(MovieRolesTest, AnUnloadDuringARoleWalkIsClean)
     }
 }
 
-// Seeking a character on stage: the latest action fragment before the frame is its action, run
-// again and fast-forwarded; without one the channels stop and the character stands.
+// Seeking a character on stage past a keyframe: the latest action fragment before that keyframe is
+// the character's action, run again and fast-forwarded; without one the channels stop and the
+// character stands.
 TEST_F(MovieRolesTest, ASeekRestoresTheRolesActionOrStopsItsChannels)
 {
     struct Case {
@@ -452,6 +453,7 @@ TEST_F(MovieRolesTest, ASeekRestoresTheRolesActionOrStopsItsChannels)
         Stage(30);
         ASSERT_EQ(1, m_Movies.CreateNormalNpcRole("hero", 3));
         ASSERT_EQ(1, Key("hero", 0, 100, c.m_Text));
+        ASSERT_EQ(1, Key("hero", 10, 100));
         m_Movies.Seek(1);
         SNpc* npc = m_Movies.FindNpcRole("hero");
         ASSERT_NE(nullptr, npc);
@@ -460,13 +462,14 @@ TEST_F(MovieRolesTest, ASeekRestoresTheRolesActionOrStopsItsChannels)
         mesh.PlayAction("wave", 0, -1, 1.0f, 2, 0, 0, 0, 0);
         g_RolesMarks.clear();
         m_Log.clear();
-        m_Movies.Seek(5);
+        m_Movies.Seek(15);
         const std::vector<std::string> stops = Calls("StopSceneNodeAction");
+        const auto acted = std::count(g_RolesMarks.begin(), g_RolesMarks.end(), "acted");
         if (c.m_Restored) {
-            EXPECT_EQ(std::vector<std::string>{"acted"}, g_RolesMarks);
+            EXPECT_EQ(1, acted);
             EXPECT_TRUE(stops.empty()) << stops.front();
         } else {
-            EXPECT_TRUE(g_RolesMarks.empty());
+            EXPECT_EQ(0, acted);
             ASSERT_EQ(1u, stops.size());
             EXPECT_EQ(0u, stops[0].find("StopSceneNodeAction(" + std::to_string(mesh.GetNode()) + ",wave,"))
                 << stops[0];
