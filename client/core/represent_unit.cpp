@@ -383,6 +383,12 @@ void SRepresentUnit::SetNodeProperty5(int32_t on)
     if (IGraphic* g = Graphic()) g->SetSceneNodeProperty(m_nNode, 5, block);
 }
 
+void SRepresentUnit::Flash(uint32_t colour, int32_t timeMs, int32_t riseMs, int32_t fallMs)
+{
+    const int32_t block[4] = {static_cast<int32_t>(colour), timeMs, riseMs, fallMs};
+    if (IGraphic* g = Graphic()) g->SetSceneNodeProperty(m_nNode, 8, block);
+}
+
 void SRepresentUnit::SetNodeProperty6(float value)
 {
     if (IGraphic* g = Graphic()) g->SetSceneNodeProperty(m_nNode, 6, &value);

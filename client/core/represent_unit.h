@@ -90,6 +90,8 @@ public:
     void EnableVisibleAlpha(int32_t a, float alpha);
     void SetNodeProperty5(int32_t on);
     void SetNodeProperty6(float value);
+    // The hurt flash of a character node: colour (0xAARRGGBB) for timeMs, rising and falling.
+    void Flash(uint32_t colour, int32_t timeMs, int32_t riseMs, int32_t fallMs);
     void SetBeatenEffectName(const char* name);
     // A colour whose alpha byte (top 8 bits) is 0 switches the attach colour off.
     void SetAttachColor(const char* name, uint32_t colour);

@@ -311,6 +311,16 @@ void InstallNpcHooks()
         if (SLMap* map = maps ? maps->GetClientMap() : nullptr)
             map->GetCombatMgr().OnHitCnt(unit->GetSide());
     };
+    hooks.CombatUnitWaitsStrategy = [](SCombatUnit* unit) { return unit->IsStrategyWaiting(); };
+    // A death movie plays in the present scene, anchored at the dead character.
+    hooks.PlayDeathMovie = [](int32_t movieId, const SLogicVectorBase& pos, int32_t dir) {
+        SMovieSceneMgr* movies = SGetMovieSceneMgr();
+        if (!movies)
+            return;
+        const SLogicVectorBase rot{0, 0, dir};
+        if (movies->Load(movieId, 1, pos, rot, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0))
+            movies->Play(0);
+    };
     SSetNpcUpperHooks(hooks);
 }
 

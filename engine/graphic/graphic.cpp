@@ -104,6 +104,7 @@ ZNV_INT_EXEC(ExecSetRenderQuality, DoSetRenderQuality)
 ZNV_INT_EXEC(ExecEnableRender, DoEnableRender)
 ZNV_INT_EXEC(ExecEnableSavePowerRender, DoEnableSavePowerRender)
 ZNV_INT_EXEC(ExecEnableLowMemState, DoEnableLowMemState)
+ZNV_INT_EXEC(ExecSetMovieMode, DoSetMovieMode)
 ZNV_INT_EXEC(ExecEnableSceneFog, DoEnableSceneFog)
 ZNV_INT_EXEC(ExecEnableAmbientEffect, DoEnableAmbientEffect)
 ZNV_INT_EXEC(ExecDisableAmbientSound, DoDisableAmbientSound)
@@ -291,6 +292,7 @@ void SGraphic::Clear()
     m_nAmbientSound = 0;
     m_nPostRenderFlag = 0;
     m_nReservedFlag = 0;
+    m_nMovieMode = 0;
     m_nScreenShotRequest = 0;
     m_strScreenShotPath.clear();
     m_pMainViewport = nullptr;
@@ -1022,6 +1024,14 @@ void SGraphic::EnableLowMemState(int32_t state)
     SCmdInt c = MakeRecord<SCmdInt>(&ExecEnableLowMemState);
     c.nValue = state;
     QueueCommand(c, "EnableLowMemState");
+}
+
+void SGraphic::SetMovieMode(int32_t flag)
+{
+    if (!m_nMultiThread) return DoSetMovieMode(flag);
+    SCmdInt c = MakeRecord<SCmdInt>(&ExecSetMovieMode);
+    c.nValue = flag;
+    QueueCommand(c, "SetMovieMode");
 }
 
 void SGraphic::DoEnableLowMemState(int32_t state)

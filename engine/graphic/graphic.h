@@ -277,6 +277,9 @@ public:
     void EnableRenderNow(int32_t flag) override;
     void HandleWindowTerm() override;
     void EnableLowMemState(int32_t state) override;
+    void SetMovieMode(int32_t flag) override;
+    // Render thread: the cut-scene flag in force.
+    int32_t GetMovieMode() const { return m_nMovieMode; }
     // ---- Command transport (engine code; see thread rules) ----
     bool IsMultiThread() const { return m_nMultiThread != 0; }
     // Render thread: while set, an emitter drawing alone only hands its streams to the render
@@ -506,6 +509,7 @@ public:
     void DoEnableRender(int32_t flag);
     void DoEnableSavePowerRender(int32_t flag);
     void DoEnableLowMemState(int32_t state);
+    void DoSetMovieMode(int32_t flag) { m_nMovieMode = flag != 0 ? 1 : 0; }
     void DoHandleWindowTerm();
     void DoSetTimeDeltaDilation(float scale);
     void DoSetGraphicCallBackFun(SGraphicCallBackFun callback) { m_pfnGraphicCallBack = callback; }
@@ -582,6 +586,7 @@ private:
     int32_t m_nAmbientSound;
     int32_t m_nPostRenderFlag;
     int32_t m_nReservedFlag;
+    int32_t m_nMovieMode;
     int32_t m_nScreenShotRequest;
     std::string m_strScreenShotPath;
     SViewport* m_pMainViewport;

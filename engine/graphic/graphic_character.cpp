@@ -30,8 +30,9 @@ constexpr uint32_t TRIGGER_BLOCK = 148;
 void ActionAngles(const SLogicAngles& angles, float* yaw, float* pitch)
 {
     const float k = SMath::TWO_PI / LOGIC_TURN;
-    *yaw = Reduce(Reduce(float(angles.x) * k) + SMath::HALF_PI);
-    *pitch = Reduce(float(angles.y) * k);
+    // The first logic angle is the pitch, the second the yaw less its quarter turn.
+    *yaw = Reduce(Reduce(float(angles.y) * k) + SMath::HALF_PI);
+    *pitch = Reduce(float(angles.x) * k);
 }
 
 SSceneNode* Character(SGraphic* g, int32_t id)

@@ -41,7 +41,7 @@ struct SNodeVisible {
 };
 struct SNodeProperty {
     int32_t nNodeID, nKind;
-    uint8_t Block[12];
+    uint8_t Block[16];
 };
 struct SNodeKinematics {
     int32_t nNodeID;
@@ -474,8 +474,8 @@ void SGraphic::SetSceneNodeVisible(int32_t nodeID, int32_t visible, int32_t fade
 
 void SGraphic::SetSceneNodeProperty(int32_t nodeID, int32_t kind, const void* block)
 {
-    static const size_t sizes[8] = {0, 0, 12, 4, 4, 8, 4, 8};
-    if (!block || kind < 2 || kind > 7) return;
+    static const size_t sizes[9] = {0, 0, 12, 4, 4, 8, 4, 8, 16};
+    if (!block || kind < 2 || kind > 8) return;
     SNodeProperty a;
     memset(&a, 0, sizeof(a));
     a.nNodeID = nodeID;

@@ -277,7 +277,8 @@ public:
     virtual void RotateSceneNode(int32_t nodeID, const SLogicAngles& angles, int32_t timeMs) = 0;
     virtual void SetSceneNodeScale(int32_t nodeID, float scale) = 0;
     virtual void SetSceneNodeVisible(int32_t nodeID, int32_t visible, int32_t fade) = 0;
-    // block: 12, 4, 4, 8, 4 or 8 bytes for kinds 2..7.
+    // block: 12, 4, 4, 8, 4 or 8 bytes for kinds 2..7; kind 8, the hurt flash of a character,
+    // takes 16: colour 0xAARRGGBB, time, rise and fall in ms.
     virtual void SetSceneNodeProperty(int32_t nodeID, int32_t kind, const void* block) = 0;
     virtual void SetSceneNodePickFlags(int32_t nodeID, uint32_t flags) = 0;
     virtual void SetAnimationRes(int32_t nodeID, const char* name) = 0;
@@ -459,6 +460,8 @@ public:
     virtual void EnableRenderNow(int32_t flag) = 0;
     virtual void HandleWindowTerm() = 0;
     virtual void EnableLowMemState(int32_t state) = 0;
+    // 193: the engine's cut-scene flag, 1 while a movie plays.
+    virtual void SetMovieMode(int32_t flag) = 0;
 
 protected:
     ~IGraphic() = default;

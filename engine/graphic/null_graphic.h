@@ -202,7 +202,9 @@ public:
     void UpdateClientViewport(uint32_t width, uint32_t height) override {}
     void EnableRenderNow(int32_t flag) override {}
     void HandleWindowTerm() override {}
-    void EnableLowMemState(int32_t state) override {}};
+    void EnableLowMemState(int32_t state) override {}
+    void SetMovieMode(int32_t flag) override {}
+};
 
 // The process-wide do-nothing facade.
 inline IGraphic* SGetNullGraphic()

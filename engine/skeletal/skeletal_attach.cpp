@@ -580,6 +580,14 @@ void SSkeletalInstance::SetCoverRequest(bool on, uint32_t colour)
     ForEachCarriedCharacter(this, [on, colour](SSkeletalInstance* c) { c->SetCoverRequest(on, colour); });
 }
 
+void SSkeletalInstance::StartFlash(uint32_t colour, float seconds, float rise, float fall)
+{
+    m_FlashColor = colour;
+    m_fFlashTotal = m_fFlashLeft = seconds > 0.0f ? seconds : 0.0f;
+    m_fFlashRise = rise > 0.0f ? rise : 0.0f;
+    m_fFlashFall = fall > 0.0f ? fall : 0.0f;
+}
+
 void SSkeletalInstance::SetUseLod(bool on)
 {
     SetFlag(FLAG_USE_LOD, on);

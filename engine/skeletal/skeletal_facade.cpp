@@ -346,9 +346,12 @@ public:
         SSkeletalInstance* c = SAsCharacter(node);
         if (c == nullptr || block == nullptr)
             return;
-        int32_t w[2] = {0, 0};
-        memcpy(w, block, kind == 2 || kind == 4 ? 4 : 8);
-        if (kind == 2) {
+        int32_t w[4] = {0, 0, 0, 0};
+        memcpy(w, block, kind == 2 || kind == 4 ? 4 : kind == 8 ? 16 : 8);
+        if (kind == 8) {
+            c->StartFlash(static_cast<uint32_t>(w[0]), static_cast<float>(w[1]) * 0.001f,
+                          static_cast<float>(w[2]) * 0.001f, static_cast<float>(w[3]) * 0.001f);
+        } else if (kind == 2) {
             c->m_bCastShadow = static_cast<uint32_t>(w[0]);
         } else if (kind == 5) {
             c->m_PulseColor = static_cast<uint32_t>(w[1]);

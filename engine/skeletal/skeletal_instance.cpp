@@ -109,6 +109,8 @@ void SSkeletalInstance::Reset()
     m_nPulseState = 0;
     m_PulseInterp.m_bActive = 0;
     m_fPulseIntensity = 0.0f;
+    m_FlashColor = 0;
+    m_fFlashLeft = m_fFlashTotal = m_fFlashRise = m_fFlashFall = 0.0f;
     m_EdgeColor = 0xFFFF0000u;
     m_bLoopOffsetsValid = 0;
     m_bActionLooping = 0;

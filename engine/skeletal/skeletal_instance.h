@@ -365,6 +365,10 @@ public:
     void SetRenderSwitchB(bool on);
     void SetHighlightColor(uint32_t colour);
     void SetCoverRequest(bool on, uint32_t colour);
+    // The hurt flash: colour added as the cover for seconds, rising over rise and falling over
+    // fall seconds; each frame of the update requests it again.
+    void StartFlash(uint32_t colour, float seconds, float rise, float fall);
+    bool IsFlashing() const { return m_fFlashLeft > 0.0f; }
     void SetUseLod(bool on);
     // Every setting above with this instance's values, and the cover, onto child.
     void CopyDisplaySettingsTo(SSkeletalInstance* child) const;
@@ -618,6 +622,11 @@ public:
     SQuadraticInterpolation<float> m_PulseInterp;
     float m_fPulseIntensity = 0.0f;
     uint32_t m_PulseColor = 0;
+    uint32_t m_FlashColor = 0;
+    float m_fFlashLeft = 0.0f;
+    float m_fFlashTotal = 0.0f;
+    float m_fFlashRise = 0.0f;
+    float m_fFlashFall = 0.0f;
     uint32_t m_EdgeColor = 0xFFFF0000u;
     uint32_t m_bLoopOffsetsValid = 0;
     uint32_t m_bActionLooping = 0;

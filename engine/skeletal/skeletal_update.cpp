@@ -153,6 +153,22 @@ void SSkeletalInstance::Update(float dt)
         SelectLod(camera);
     UpdateAttachments(scaledStep, dt);
 
+    if (m_fFlashLeft > 0.0f) {
+        // Full strength between the rise and the fall; the colour's channels scale with it.
+        const float age = m_fFlashTotal - m_fFlashLeft;
+        float k = 1.0f;
+        if (m_fFlashRise > 0.0f && age < m_fFlashRise)
+            k = std::min(k, age / m_fFlashRise);
+        if (m_fFlashFall > 0.0f && m_fFlashLeft < m_fFlashFall)
+            k = std::min(k, m_fFlashLeft / m_fFlashFall);
+        uint32_t scaled = m_FlashColor & 0xFF000000u;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const float v = static_cast<float>((m_FlashColor >> shift) & 0xFF) * k;
+            scaled |= static_cast<uint32_t>(std::min(std::max(v, 0.0f), 255.0f)) << shift;
+        }
+        SetCoverRequest(true, scaled);
+        m_fFlashLeft -= dt;
+    }
     m_CoverColor = m_PendingCoverColor;
     m_PendingCoverColor = 0;
     SetFlag(FLAG_COVER_ON, (m_Flags & FLAG_COVER_PENDING) != 0);

@@ -2,6 +2,7 @@
 // image ids are handed out in sequence; everything else is the null facade's behaviour.
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -104,8 +105,16 @@ public:
     }
     void SetSceneNodeProperty(int32_t node, int32_t kind, const void* block) override
     {
+        // The hurt flash (kind 8) shows its colour, time, rise and fall.
+        if (kind == 8 && block) {
+            int32_t w[4];
+            std::memcpy(w, block, sizeof w);
+            Log(calls::Call("SetSceneNodeProperty", node, kind, static_cast<uint32_t>(w[0]), w[1], w[2], w[3]));
+            return;
+        }
         Log(calls::Call("SetSceneNodeProperty", node, kind));
     }
+    void SetMovieMode(int32_t flag) override { Log(calls::Call("SetMovieMode", flag)); }
     void AttachSceneNodeTo(int32_t child, int32_t parent, const char* bone, int32_t mode, const char* second) override
     {
         Log(calls::Call("AttachSceneNodeTo", child, parent, calls::Text(bone), mode, calls::Text(second)));

@@ -223,7 +223,7 @@ void SMovieEntityRole::Do(uint32_t frame, const SLogicMovieKeyFrameData* k, cons
                           uint32_t span, int32_t prevTrans)
 {
     SNpc* npc = Live();
-    if (!k || !npc || npc->IsBusy())
+    if (!k || !npc || !npc->GetRepresent().GetCurUnit() || npc->IsBusyBeyondMovie())
         return;
     Valid(1);
     const int32_t index = m_NpcIndex;
@@ -288,7 +288,7 @@ void SMovieEntityRole::Do(uint32_t frame, const SLogicMovieKeyFrameData* k, cons
     npc->GetRepresent().SetVisible(kMovieHideReason, m_ForceVisible ? k->m_Visible : 0, 0);
 }
 
-void SMovieEntityRole::RestoreAction(uint32_t frame)
+void SMovieEntityRole::RestoreAction(uint32_t frame, SRoleScriptScope& scope)
 {
     SNpc* npc = Live();
     if (!npc)
@@ -301,21 +301,24 @@ void SMovieEntityRole::RestoreAction(uint32_t frame)
             pathAfter = pathAfter || it->second.m_Trans == MOVIE_TRANS_PATH;
     }
     if (frag && !pathAfter) {
-        SRoleScriptScope scope(npc, kEntityNpcType);
         scope.Run(*frag);
         if (SNpc* again = Live())
             again->FastForward(static_cast<int32_t>(frame - at));
         return;
     }
+    SMeshUnit& mesh = npc->GetRepresent().GetMesh();
+    mesh.StopChannelAction(0, false);
+    mesh.StopChannelAction(1, false);
     npc->ForceStand();
-    npc->GetRepresent().PlayAni(0, 1, -1, 1.0f, 2, 0, 0);
+    if (SNpc* again = Live())
+        again->GetRepresent().PlayAni(0, 1, -1, 1.0f, 2, 0, 0);
 }
 
 void SMovieEntityRole::SeekLifeUpdate(uint32_t frame)
 {
     Valid(1);
     SNpc* npc = Live();
-    if (!npc || npc->IsBusy())
+    if (!npc || npc->IsBusyBeyondMovie())
         return;
     const int32_t index = m_NpcIndex;
     auto alive = [&]() { return (!m_Mgr || m_Mgr->IsProcess()) && SGetLiveNpc(index) && index == m_NpcIndex; };
@@ -337,7 +340,7 @@ void SMovieEntityRole::SeekLifeUpdate(uint32_t frame)
             if (participant && participant != npc)
                 CopyBodyEffects(*participant, *npc);
         }
-        RestoreAction(frame);
+        RestoreAction(frame, scope);
         if (!alive())
             return;
         const SMovieUpperHooks& hooks = SGetMovieUpperHooks();
@@ -368,14 +371,14 @@ void SMovieEntityRole::Advance()
 {
     SMovieRole::Advance();
     SNpc* npc = Live();
-    if (npc && !npc->IsBusy())
+    if (npc && !npc->IsBusyBeyondMovie())
         npc->TimeTrigger20FPS();
 }
 
 void SMovieEntityRole::Interpolation(uint32_t offset)
 {
     SNpc* npc = Live();
-    if (npc && !npc->IsBusy())
+    if (npc && !npc->IsBusyBeyondMovie())
         npc->FastForward(static_cast<int32_t>(offset));
 }
 
@@ -425,27 +428,44 @@ void SMovieEntityRole::InitKeyFrame(SLogicMovieKeyFrameData& out)
     out.m_Visible = unit.IsVisible();
 }
 
-int32_t SMovieEntityRole::ChgAttr(const char* key, const char* value)
+int32_t SMovieEntityRole::SwitchNpc(int32_t refKind, int32_t templateId)
 {
-    if (!key || std::string(key) != "NpcId")
-        return 0;
-    const int32_t v = value ? EntityTextInt(value) : 0;
-    if (v == m_NpcTemplate)
-        return 0;
     bool borrowed = false;
-    const int32_t index = m_RefKind == kOwnCharacter ? SpawnNpc(v, borrowed) : AcquireRef(m_RefKind, v, borrowed);
-    if (index < 0 || !SGetLiveNpc(index))
+    const int32_t index =
+        refKind == kOwnCharacter ? SpawnNpc(templateId, borrowed) : AcquireRef(refKind, templateId, borrowed);
+    SNpc* npc = index >= 0 ? SGetLiveNpc(index) : nullptr;
+    if (!npc)
         return 0;
+    // A look-alike or a borrowed participant names the template it was made from.
+    const int32_t madeFrom = refKind == kOwnCharacter ? templateId : npc->GetTemplateId();
     if (Live() && m_NpcIndex != index)
         Release(m_NpcIndex, m_Borrowed != 0);
     m_NpcIndex = index;
     m_Borrowed = borrowed ? 1 : 0;
-    m_NpcTemplate = v;
+    m_RefKind = refKind;
+    m_NpcTemplate = madeFrom;
     if (m_CurFrame != kNoFrame) {
         SMovieSceneMgr::SRoleUse use(m_Mgr);
         SeekTo(m_CurFrame);
     }
     return 1;
+}
+
+int32_t SMovieEntityRole::ChgAttr(const char* key, const char* value)
+{
+    if (!key)
+        return 0;
+    const std::string name(key);
+    const int32_t v = value ? EntityTextInt(value) : 0;
+    if (name == "NpcId")
+        return v == m_NpcTemplate ? 0 : SwitchNpc(m_RefKind, v);
+    // The editor switches the role between its own character (-1) and a participant (0..4).
+    if (name == "NpcType") {
+        if (!m_Mgr || !m_Mgr->IsEditorMode() || v < kOwnCharacter || v > 4 || v == m_RefKind)
+            return 0;
+        return SwitchNpc(v, m_NpcTemplate > 0 ? m_NpcTemplate : 2);
+    }
+    return 0;
 }
 
 int32_t SMovieEntityRole::HandleMouseEvent(SLogicMovieKeyFrameData& kf, const SMovieMouseEvent& ev)

@@ -69,7 +69,10 @@ private:
     void Release(int32_t index, bool borrowed);
     // The live character, busy or not.
     SNpc* Live();
-    void RestoreAction(uint32_t frame);
+    // Runs inside the seek's script scope (scopes do not nest).
+    void RestoreAction(uint32_t frame, movieimpl::SRoleScriptScope& scope);
+    // The role takes a new character of that kind and template; 1 when it did.
+    int32_t SwitchNpc(int32_t refKind, int32_t templateId);
 
     movieimpl::SMovieFragments m_Attrs{kAttrs};
     int32_t m_NpcIndex = -1;

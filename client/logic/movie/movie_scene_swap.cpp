@@ -55,6 +55,10 @@ void SMovieSceneMgr::FireStartMovie()
         ctr->StopForMovie();
         ctr->ShowScreenEffect(0);
     }
+    if (!IsSceneMovie()) {
+        if (IGraphic* g = SGetClientGraphic())
+            g->SetMovieMode(1);
+    }
     const int32_t edge = (m_PlayFlags & MOVIE_PLAY_EDGE) ? 1 : 0;
     if (m_PlayFlags & MOVIE_PLAY_FADE)
         RaisePlayerEvent("MovieEdgeVisible", edge, 1);
@@ -203,6 +207,8 @@ void SMovieSceneMgr::FireEndMovie()
             }
             m_ChainFirstMovieId = 0;
         }
+        if (IGraphic* g = SGetClientGraphic())
+            g->SetMovieMode(0);
         RaisePlayerEvent("EndMovie", 0, m_MovieId);
     }
     RaisePlayerEvent("MovieEdgeVisible", 0);

@@ -898,10 +898,9 @@ void SNpc::SetCreatureNpcColor(int32_t colour)
     m_ChangeFlags |= 0x2;
 }
 
-bool SNpc::IsBusy() const
-{
-    return (m_InCombatUnit != 0 && SSkillMgr::IsCombatCalc()) || m_MovieControlled != 0;
-}
+bool SNpc::IsBusy() const { return IsBusyBeyondMovie() || m_MovieControlled != 0; }
+
+bool SNpc::IsBusyBeyondMovie() const { return m_InCombatUnit != 0 && SSkillMgr::IsCombatCalc(); }
 
 const SNpcMotion* SNpc::GetMotion(int32_t actionId) const
 {
@@ -1049,7 +1048,8 @@ void SNpc::CalcGroundPitch()
         t = t > INT32_MAX ? INT32_MAX : t < -INT32_MAX ? -INT32_MAX : t;
         pitch = -g_pMathUtility->AngleAtan(static_cast<int32_t>(t));
     }
-    SetPitch(pitch, 1);
+    // Angles run 0..65535: a tilt back (uphill ahead) wraps below a full turn.
+    SetPitch(pitch & 0xFFFF, 1);
 }
 
 bool SNpc::IsCate(int32_t cate) const

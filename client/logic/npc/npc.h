@@ -272,6 +272,9 @@ public:
     // Engaged, so that items without the busy-use flag cannot be used: fighting in a combat unit
     // while its calculation runs, or driven by a cut-scene.
     bool IsBusy() const;
+    // Engaged by a fight's calculation: a cut-scene's own control does not keep the cut-scene
+    // from driving the character.
+    bool IsBusyBeyondMovie() const;
     // One component of attribute a (0..15); 0 outside.
     int32_t GetCompoundAttr(int32_t a, int32_t component) const
     {

@@ -70,9 +70,14 @@ void SNpcAction::Leave(int32_t newKind, int32_t /*newParam1*/)
         m_StepInterval = 1;
         break;
     case NPCDO_SKILL:
+        npc->SetPitch(0, 0);
         m_Mover.SetChannelMotion(1, {0, 0, 0}, {0, 0, 0}, 1);
         break;
+    case NPCDO_HURT:
+        npc->SetPitch(0, 0);
+        break;
     case NPCDO_DEATH:
+        npc->SetPitch(0, 0);
         npc->RegisterBody();
         if (npc == SGetLocalPlayerNpc())
             SSetGraphicStateFlag(0);

@@ -98,7 +98,15 @@ void SNpcAction::BeginDeath(const int32_t* given)
         m_State[DEATH_SECOND] = 1;
         return;
     }
-    // The death movie is the cut-scene module's: it loads the template's movie itself.
+    if (const int32_t movie = npc->GetDeathMovieId(); movie > 0) {
+        const SNpcUpperHooks& hooks = SGetNpcUpperHooks();
+        if (hooks.PlayDeathMovie) {
+            hooks.PlayDeathMovie(movie, npc->GetPos(), npc->GetDir());
+            // The movie's scripts may have removed the character.
+            if (Owner() != npc || m_Cur.m_Kind != NPCDO_DEATH)
+                return;
+        }
+    }
     rp.PlayAni(M_DEATH, 0, 1, 1.0f, 0, 0, 0);
     m_Mover.Start(M_DEATH, 1.0f, 0, 0, 0);
     m_State[DEATH_SECOND] = 0;
@@ -389,11 +397,19 @@ void SNpcAction::StepAttach()
         host = SGetLiveNpc(index);
         if (!host || host->GetRepresent().GetNodeId() < 0)
             return;
-        // A rider needs the host's second unit, which no host has here; the caught one hangs on
-        // the host's main unit.
-        if (m_Cur.m_Param[2] == 0) {
+        // A rider sits on the host's second unit (a mount) only when the host has one; the
+        // caught one hangs on the host's main unit.
+        SNpcRepresent& hostRp = host->GetRepresent();
+        if (m_Cur.m_Param[2] != 0) {
+            const int32_t mount = hostRp.GetSecondUnit().GetNode();
+            if (mount >= 0) {
+                const std::string tag = SFormatText(CommonName("CommonRideTagName"), m_Cur.m_Param[1] + 1);
+                npc->GetRepresent().AttachTo(0, tag.c_str(), mount, CommonName("CommonRideSeatName"));
+            }
+        } else {
             const std::string tag = SFormatText(CommonName("CatchTagFmt"), m_Cur.m_Param[1]);
-            npc->GetRepresent().AttachTo(0, tag.c_str(), host->GetRepresent().GetNodeId());
+            const std::string seat = SFormatText(CommonName("CatchedTagFmt"), m_Cur.m_Param[1]);
+            npc->GetRepresent().AttachTo(0, tag.c_str(), hostRp.GetNodeId(), seat.c_str());
         }
         if (host == SGetLocalPlayerNpc())
             npc->GetRepresent().ResetPickFlag(0);
@@ -436,9 +452,10 @@ void SNpcAction::BeginNamedAct(const int32_t* given, const std::string& name)
     Begin(NPCDO_NAMEDACT, zero, 1);
     const SNpcUpperHooks& hooks = SGetNpcUpperHooks();
     const bool movie = hooks.MoviePlaying && hooks.MoviePlaying();
-    // The duration is the animation's; the mesh plays it at its own length.
-    npc->GetRepresent().GetMesh().PlayAction(name.c_str(), 0, movie ? -1 : given[0], given[1] ? -1.0f : 1.0f, 0, 0,
-                                             0, 0, 0);
+    // The duration is the animation's; the mesh plays it at its own length. Both units play it.
+    SNpcRepresent& rp = npc->GetRepresent();
+    for (SMeshUnit* unit : {&rp.GetMesh(), &rp.GetSecondUnit()})
+        unit->PlayAction(name.c_str(), 0, movie ? -1 : given[0], given[1] ? -1.0f : 1.0f, 0, 0, 0, 0, 0);
     m_Cur.m_Name = name;
     m_Cur.m_Param[0] = given[0];
     m_State[NAMED_MIN_STEPS] = 8;
@@ -480,6 +497,7 @@ void SNpcAction::ShowTilt(int32_t tilt, int32_t atOnce)
         part = 2;
     else if (m_Cur.m_Kind == NPCDO_SKILL)
         part = 0;
+    // Only the pitch of the action rotation carries the tilt (mask 1).
     if (part >= 0)
-        npc->GetRepresent().GetMesh().ChangeActionRotation(part, 0, tilt, 0, atOnce ? 0 : 200, 4);
+        npc->GetRepresent().GetMesh().ChangeActionRotation(part, 0, tilt, 0, atOnce ? 0 : 200, 1);
 }

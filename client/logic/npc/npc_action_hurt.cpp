@@ -10,6 +10,7 @@
 #include "client/logic/npc/npc_figure.h"
 #include "client/logic/npc/npc_map_link.h"
 #include "client/logic/npc/npc_motion.h"
+#include "client/logic/npc/npc_upper_hooks.h"
 #include "client/logic/player/skill.h"
 
 namespace {
@@ -24,6 +25,8 @@ enum { HURT_FLINCH = 1, HURT_KNOCKBACK = 2, HURT_PUSH = 3 };
 // Figure flags: no hurt flash in turn combat (0x40); the body leaves the map in flight (0x20).
 constexpr int32_t kFigNoFlash = 0x40;
 constexpr int32_t kFigPopup = 0x20;
+// The hurt flash: its time, rise and fall in ms.
+constexpr int32_t kHurtFlash[3] = {600, 100, 100};
 // Motions.
 enum { M_FLINCH = 7, M_FLINCH2 = 8, M_PUSH = 9, M_KNOCK = 10, M_KNOCK_HIGH = 11, M_LYING = 12, M_JUMP = 17,
        M_FIGHT_JUMP = 20, M_KNOCK_LOW = 26, M_DODGE = 27, M_FLINCH_PLAIN = 125 };
@@ -79,10 +82,14 @@ void SNpcAction::BeginHurt()
         return;
     int32_t p[4] = {m_New.m_Param[0], m_New.m_Param[1], m_New.m_Param[2], m_New.m_Param[3]};
     // Turn combat: a character waiting for its strategy or casting only flashes.
-    if (npc->IsInCombatUnit() && m_Cur.m_Kind == NPCDO_SKILL) {
-        // The hurt flash is the representation's; no flash operation exists on the model yet.
-        (void)kFigNoFlash;
-        return;
+    if (SCombatUnit* unit = npc->GetCombatUnit()) {
+        const SNpcUpperHooks& hooks = SGetNpcUpperHooks();
+        const bool waits = hooks.CombatUnitWaitsStrategy && hooks.CombatUnitWaitsStrategy(unit);
+        if (waits || m_Cur.m_Kind == NPCDO_SKILL) {
+            if ((FigureFlags(*npc) & kFigNoFlash) == 0)
+                npc->GetRepresent().Flash(kHurtFlash[0], kHurtFlash[1], kHurtFlash[2]);
+            return;
+        }
     }
     if (m_Cur.m_Kind == NPCDO_SKILL && !InterruptCast(2))
         return;
@@ -151,7 +158,9 @@ void SNpcAction::BeginHurt()
             rp.PlayAni(motion, 2, 1, 1.0f, 0, 0, 0);
             m_Mover.Start(motion, 1.0f, 1, 0, 0);
         }
-        if (npc->GetType() != NPC_TYPE_SCENEOBJ)
+        if (npc->GetType() == NPC_TYPE_SCENEOBJ)
+            rp.Flash(kHurtFlash[0], kHurtFlash[1], kHurtFlash[2]);
+        else
             npc->Turn(p[1], 0, 1, 1, 0);
     } else if (type == HURT_KNOCKBACK) {
         int32_t facing = npc->GetDir();
@@ -302,12 +311,16 @@ void SNpcAction::OnCollide(int32_t /*flags*/, int32_t landed)
             m_State[HURT_LAND_POS + 1] = pos.y;
             m_State[HURT_LAND_POS + 2] = pos.z;
         }
-        if (m_State[HURT_LANDED] == 0 && landed)
+        if (m_State[HURT_LANDED] == 0 && landed) {
+            npc->CalcGroundPitch();
             m_State[HURT_LANDED] = 1;
+        }
         break;
     case NPCDO_DEATH:
-        if (landed && m_State[2] == 0)
+        if (landed && m_State[2] == 0) {
+            npc->CalcGroundPitch();
             m_State[2] = 1;
+        }
         break;
     case NPCDO_JUMP:
         if (landed)

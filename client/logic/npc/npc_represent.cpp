@@ -603,6 +603,12 @@ void SNpcRepresent::SetCameraRotation(int32_t on)
 
 void SNpcRepresent::EnableSelEF(int32_t on) { m_Mesh.SetNodeProperty5(on); }
 
+void SNpcRepresent::Flash(int32_t timeMs, int32_t riseMs, int32_t fallMs)
+{
+    m_Mesh.Flash(HURT_FLASH_COLOUR, timeMs, riseMs, fallMs);
+    m_Second.Flash(HURT_FLASH_COLOUR, timeMs, riseMs, fallMs);
+}
+
 void SNpcRepresent::EnableSound(int32_t on)
 {
     m_Mesh.EnableSound(on);

@@ -116,8 +116,16 @@ public:
     {
         m_Mesh.PlayCallBackEffect(name, a, b, c, d, e, f);
     }
-    // Hangs the model on another unit's node at the named bone.
-    void AttachTo(int32_t mode, const char* bone, int32_t parentNode) { m_Mesh.AttachTo(bone, parentNode, mode, nullptr); }
+    // Hangs the model on another unit's node at the named bone; seat names this model's own
+    // point that meets it (null for none).
+    void AttachTo(int32_t mode, const char* bone, int32_t parentNode, const char* seat = nullptr)
+    {
+        m_Mesh.AttachTo(bone, parentNode, mode, seat);
+    }
+    // The hurt flash: the model is lit with the hurt colour for timeMs, the colour rising over
+    // riseMs at the start and falling over fallMs at the end (both units).
+    void Flash(int32_t timeMs, int32_t riseMs, int32_t fallMs);
+    enum : uint32_t { HURT_FLASH_COLOUR = 0xFFFF2020u };
 
     // Look.
     void SetScale(float scale);

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "base/logic_math.h"
+
 class SCombatUnit;
 class SItem;
 class SNpc;
@@ -45,6 +47,11 @@ struct SNpcUpperHooks {
     bool (*CombatUnitOnSelfSide)(SCombatUnit* unit) = nullptr;
     // The client map's combat manager counts a hit that landed on the fighter.
     void (*CombatUnitHit)(SCombatUnit* unit) = nullptr;
+    // The fighter waits for its strategy.
+    bool (*CombatUnitWaitsStrategy)(SCombatUnit* unit) = nullptr;
+    // The cut-scene module loads a character's death movie at its position and facing and plays
+    // it.
+    void (*PlayDeathMovie)(int32_t movieId, const SLogicVectorBase& pos, int32_t dir) = nullptr;
 };
 
 // Main thread only.

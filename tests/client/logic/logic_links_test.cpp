@@ -16,6 +16,7 @@
 #include "client/core/logic_world.h"
 #include "client/core/login_state.h"
 #include "client/logic/logic_modules.h"
+#include "client/logic/map/instance_cfg.h"
 #include "client/logic/map/logic_map.h"
 #include "client/logic/map/map_item_pool.h"
 #include "client/logic/map/map_set.h"
@@ -83,6 +84,19 @@ public:
         m_Calls.push_back("SetSceneNodePos(" + std::to_string(node) + "," + std::to_string(p.x) + "," +
                           std::to_string(p.y) + "," + std::to_string(p.z) + ")");
     }
+    void SetSceneNodeVisible(int32_t node, int32_t visible, int32_t fade) override
+    {
+        m_Calls.push_back("SetSceneNodeVisible(" + std::to_string(node) + "," + std::to_string(visible) + "," +
+                          std::to_string(fade) + ")");
+    }
+    void SetCameraControlModel(int32_t model, int32_t blend, int32_t option, int32_t placement, int32_t option2) override
+    {
+        m_Calls.push_back("SetCameraControlModel(" + std::to_string(model) + "," + std::to_string(blend) + "," +
+                          std::to_string(option) + "," + std::to_string(placement) + "," + std::to_string(option2) +
+                          ")");
+    }
+    void ClearAttackBillboard() override { m_Calls.push_back("ClearAttackBillboard()"); }
+    void GoOnMoveCamera() override { m_Calls.push_back("GoOnMoveCamera()"); }
     bool Has(const std::string& call) const
     {
         for (const std::string& c : m_Calls)
@@ -132,6 +146,7 @@ protected:
         std::vector<npcstatustest::StatusRow> statuses = npcstatustest::StatusRows();
         statuses[kStatus - 1].Set(STATUS_EVENT_MASK, 1LL << STATUS_EV_COMMON);
         Register("NpcStatus", m_StatusCreator, "status.txt", npcstatustest::StatusTableText(m_StatusCreator, statuses));
+        RegisterMoreCfgs();
         ASSERT_TRUE(m_Cfgs->LoadAll());
         ASSERT_TRUE(SCreateNpcPool() && SCreateSkillPool() && SCreateStatusPool() && SCreateMapItemPool() &&
                     SCreateLMapPool());
@@ -198,6 +213,8 @@ protected:
 
     // The client map's template row (map 1, a plain field of 2 x 1 regions).
     virtual maptest::MapRow ClientMapRow() { return maptest::Field(1, 81920, 40961); }
+    // Further tables, registered before everything loads.
+    virtual void RegisterMoreCfgs() {}
     // Its spawn table (row 0: a wolf the client does not spawn itself, kept for movies) and its
     // trap table (row 1: a combat trap).
     void WriteMapTables()
@@ -449,6 +466,118 @@ TEST_F(LogicLinksInstance, WalkingIntoACombatTrapAsksForTheNextStepOnce)
     const std::string bytes(m_Conn.m_Sent[0].begin(), m_Conn.m_Sent[0].end());
     EXPECT_NE(std::string::npos, bytes.find(std::string(name, 4)));
     EXPECT_EQ(1, m_Me->GetTrapId());
+}
+
+}  // namespace
+
+namespace {
+
+// A preview node dressed as another player by id: the player in view names whose look the local
+// player's viewer asks the server for.
+TEST_F(LogicLinksInstance, APreviewOfAnotherPlayerByIdAsksForTheLookOfThePlayerInView)
+{
+    SNpcSet& npcs = *m_World->m_pNpcSet;
+    SNpc* other = SGetLiveNpc(npcs.Create(1, 1, -1, false, 901, 0));
+    ASSERT_NE(other, nullptr);
+    other->SetName("Other");
+    npcs.RegisterPlayerNpc(42, other->GetIndex());
+    m_Conn.m_Sent.clear();
+    npcs.SwitchRPByPlayerID(77, 42);
+    npcs.SwitchRPByPlayerID(77, 43);  // nobody of that id in view: nothing to ask for
+    ASSERT_EQ(1u, m_Conn.m_Sent.size());
+    const uint32_t crc = SToCrc32("ViewEquipN", 10);
+    const char name[4] = {static_cast<char>(crc), static_cast<char>(crc >> 8), static_cast<char>(crc >> 16),
+                          static_cast<char>(crc >> 24)};
+    const std::string bytes(m_Conn.m_Sent[0].begin(), m_Conn.m_Sent[0].end());
+    EXPECT_NE(std::string::npos, bytes.find(std::string(name, 4)));
+    EXPECT_NE(std::string::npos, bytes.find("Other"));
+}
+
+}  // namespace
+
+namespace {
+
+// Instance fight 1 of the client map: its centre and its one enemy, a wolf, come from the spawn
+// group "pack"; the fighters show at once (pre-scene mode 2).
+class LogicLinksFight : public LogicLinksInstance {
+protected:
+    void RegisterMoreCfgs() override
+    {
+        std::vector<std::string> fight(m_FightCreator.GetCols().size(), "0");
+        fight[0] = "1";
+        fight[SCombatMgr::IFC_SHOWTIMETYPE] = "2";
+        fight[SCombatMgr::IFC_MAP_SPAWN] = "1";
+        fight[SCombatMgr::IFC_CENTER] = "pack";
+        fight[SCombatMgr::IFC_ENEMY_TEMPLATE] = "1";
+        fight[SCombatMgr::IFC_EXCHANGE] = "pack";
+        fight[SCombatMgr::IFC_EXCHANGE + 1] = std::to_string(kWolf);
+        fight[SCombatMgr::IFC_EXCHANGE + 2] = "1";
+        fight[SCombatMgr::IFC_EXCHANGE + 3] = "1";
+        fight[SCombatMgr::IFC_MAX_ROUND] = "3";
+        fight[SCombatMgr::IFC_ARRANGE_TYPE] = "1";
+        Register("InstFight", m_FightCreator, "settings/map/instfight.txt", maptest::TableText(m_FightCreator, {fight}));
+    }
+    SInstFightSetCreator m_FightCreator;
+};
+
+// The server starts fight 1 (category 85, sub 0): the combat map's pre-scene places the enemy
+// where the formation puts it (model and logic alike) and shows it, the combat camera takes over,
+// and the judge asks for the rounds on its first pre-scene tick; the rounds decide the fight and
+// stopping leaves the combat environment.
+TEST_F(LogicLinksFight, AServerFightRunsItsPreSceneAndLeavesTheCombatEnvironment)
+{
+    std::vector<uint8_t> r(19, 0);
+    r[0] = 85;
+    Put32(r, 2, 1);   // fight id
+    Put32(r, 7, 7);   // seed
+    r[11] = 1;        // self side
+    m_Graphic.m_Calls.clear();
+    m_Conn.m_Sent.clear();
+    Dispatch(r);
+    SCombatMgr& combat = m_Map->GetCombatMgr();
+    ASSERT_EQ(SCombatMgr::STATE_PRESCENE, combat.GetState()) << TakeLog();
+    EXPECT_EQ(2, combat.GetPreSceneMode());
+    ASSERT_EQ(1u, combat.GetSide(2)->size());
+    SCombatUnit* enemy = combat.GetSide(2)->begin()->second;
+    SNpc* wolf = enemy->GetNpc();
+    ASSERT_NE(wolf, nullptr);
+    EXPECT_EQ(kWolf, wolf->GetTemplateId());
+    const SLogicVectorBase place = enemy->GetOrgPos();
+    EXPECT_EQ(place.x, wolf->GetPos().x);
+    EXPECT_EQ(place.y, wolf->GetPos().y);
+    const std::string node = std::to_string(wolf->GetRepresent().GetNodeId());
+    EXPECT_TRUE(m_Graphic.Has("SetSceneNodePos(" + node + "," + std::to_string(place.x) + "," +
+                              std::to_string(place.y) + "," + std::to_string(wolf->GetPos().z) + ")"));
+    EXPECT_TRUE(wolf->GetRepresent().IsShown());
+    EXPECT_TRUE(m_Graphic.Has("SetCameraControlModel(2,500,1,0,0)"));
+    const int32_t row = m_World->m_pClientPlayerCtrMgr->GetCombatCameraRow();
+    EXPECT_GE(row, 1);
+    EXPECT_LE(row, 12);
+
+    m_Conn.m_Sent.clear();
+    combat.Update();
+    const uint32_t crc = SToCrc32("ReqTriggerPlay", 14);
+    const char name[4] = {static_cast<char>(crc), static_cast<char>(crc >> 8), static_cast<char>(crc >> 16),
+                          static_cast<char>(crc >> 24)};
+    ASSERT_FALSE(m_Conn.m_Sent.empty());
+    const std::string bytes(m_Conn.m_Sent[0].begin(), m_Conn.m_Sent[0].end());
+    EXPECT_NE(std::string::npos, bytes.find(std::string(name, 4)));
+
+    // The server's answer leads the scripts to start the rounds; a fight without a side 1 is lost
+    // for it at once.
+    combat.TriggerPlay();
+    EXPECT_EQ(SCombatMgr::STATE_PLAYING, combat.GetState());
+    for (int i = 0; i < 200 && combat.GetState() < SCombatMgr::STATE_FINISHED; ++i)
+        combat.Update();
+    EXPECT_EQ(SCombatMgr::STATE_FINISHED, combat.GetState());
+    EXPECT_EQ(2, combat.GetResult());
+
+    m_Graphic.m_Calls.clear();
+    combat.Stop();
+    EXPECT_EQ(SCombatMgr::STATE_IDLE, combat.GetState());
+    EXPECT_TRUE(m_Graphic.Has("ClearAttackBillboard()"));
+    EXPECT_TRUE(m_Graphic.Has("GoOnMoveCamera()"));
+    EXPECT_TRUE(m_Me->GetRepresent().IsShown());
 }
 
 }  // namespace

@@ -12,14 +12,18 @@
 #include "base/crc32.h"
 #include "client/core/client_communication.h"
 #include "client/core/client_core.h"
+#include "client/core/client_graphic.h"
 #include "client/core/client_settings.h"
 #include "client/core/login_state.h"
 #include "client/logic/movie/movie_cfg.h"
 #include "client/logic/movie/movie_dialog_mgr.h"
 #include "client/logic/movie/movie_scene_mgr.h"
 #include "client/logic/movie/player_movie.h"
+#include "client/logic/logic_modules.h"
+#include "client/logic/npc/npc_action.h"
 #include "tests/client/logic/npc/npc_test_util.h"
 #include "tests/support/recording_connection.h"
+#include "tests/support/recording_graphic.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/client_wiring_kit.h"
 
@@ -116,11 +120,12 @@ std::string MovieSceneScript(int32_t id, const std::string& body)
 
 class MovieSceneTest : public npctest::NpcFixture {
 protected:
-    // Template 3 is a player's (profession 1).
+    // Template 3 is a player's (profession 1); template 5 dies with movie 1.
     std::vector<npctest::TemplateRow> Templates() override
     {
         std::vector<npctest::TemplateRow> rows = npctest::DefaultTemplates();
         rows[2].Set(NPCTA_TYPE, 0);
+        rows[4].Set(NPCTA_DEATHMOVIEID, 1);
         return rows;
     }
     void RegisterMoreCfgs() override
@@ -454,4 +459,84 @@ TEST_F(MovieSceneTest, AMovieStageGoesOnWhenItsMovieEnds)
     EXPECT_TRUE(MovieSceneHas(log, "EndMovie(0,4)")) << log;
     EXPECT_TRUE(MovieSceneHas(log, "OnNpcDlgStop()")) << "stage 1 is empty";
     EXPECT_EQ(0, m_Dialogs.GetCurMovieDialogId());
+}
+
+namespace {
+
+// The facade of the presentation swap: movie mode, the scene's time and one node's visibility.
+class MovieModeGraphic : public znvtest::RecordingGraphic {
+public:
+    void PauseScene() override { m_Log.push_back("PauseScene()"); }
+    void GoOnScene() override { m_Log.push_back("GoOnScene()"); }
+    std::vector<std::string> Take(int32_t node)
+    {
+        std::vector<std::string> out;
+        const std::string visible = "SetSceneNodeVisible(" + std::to_string(node) + ",";
+        for (const std::string& c : m_Log)
+            if (c.rfind("SetMovieMode(", 0) == 0 || c.rfind("PauseScene", 0) == 0 || c.rfind("GoOnScene", 0) == 0 ||
+                c.rfind(visible, 0) == 0)
+                out.push_back(c);
+        m_Log.clear();
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST_F(MovieSceneTest, AFullMovieRunsInMovieModeWithTheWorldHiddenAndGivesItBack)
+{
+    MovieModeGraphic graphic;
+    SSetClientGraphic(&graphic);
+    SNpc* me = LocalCharacter();
+    ASSERT_NE(nullptr, me);
+    ASSERT_TRUE(me->GetRepresent().GetMesh().Create(0, nullptr, 0));
+    const int32_t node = me->GetRepresent().GetNodeId();
+    const std::string hide = "SetSceneNodeVisible(" + std::to_string(node) + ",0,0)";
+    const std::string show = "SetSceneNodeVisible(" + std::to_string(node) + ",1,0)";
+    // Movie 1 is a full movie; movie 3 plays in the scene and leaves the presentation alone. Both
+    // run the scene's time while they play and leave it running.
+    struct Case {
+        int32_t m_Movie;
+        std::vector<std::string> m_Start, m_End;
+    } cases[] = {{1, {"SetMovieMode(1)", hide, "GoOnScene()"}, {"GoOnScene()", "SetMovieMode(0)", show}},
+                 {3, {"GoOnScene()"}, {"GoOnScene()"}}};
+    for (const Case& c : cases) {
+        graphic.Take(node);
+        m_Movies.DirectPlay(c.m_Movie);
+        ASSERT_EQ(1, m_Movies.IsProcess()) << c.m_Movie;
+        EXPECT_EQ(c.m_Start, graphic.Take(node)) << c.m_Movie;
+        for (int i = 0; i < 300 && m_Movies.IsProcess(); ++i)
+            m_Movies.TimeTrigger20FPS();
+        EXPECT_EQ(0, m_Movies.IsProcess()) << c.m_Movie;
+        EXPECT_EQ(c.m_End, graphic.Take(node)) << c.m_Movie;
+        EXPECT_TRUE(me->GetRepresent().IsShown()) << c.m_Movie;
+        TakeEvents();
+        TakeCalls();
+    }
+    SSetClientGraphic(nullptr);
+}
+
+TEST_F(MovieSceneTest, ADeathWithItsTemplatesMovieLoadsItInTheSceneWhereTheCharacterFell)
+{
+    // The program's links between the characters and the cut-scenes.
+    SLinkLogicModules(znvtest::LogicWorldLinks());
+    SNpc* rock = SGetLiveNpc(m_Set.CreateOnMap(4, 1, 0, 1500, 2500, 0, false, 0, false, nullptr, 0, 0, 0, 0));
+    ASSERT_NE(nullptr, rock);
+    rock->GetAction().Die(0, 0, 0, 0, 0);
+    EXPECT_EQ(0, m_Movies.IsProcess()) << "a template without a death movie plays none";
+    SNpc* giant = SGetLiveNpc(m_Set.CreateOnMap(5, 1, 0, 4000, 5000, 60, false, 0, false, nullptr, 0, 0, 0, 0));
+    ASSERT_NE(nullptr, giant);
+    giant->Turn(16384, 0, 1, 1, 0);
+    giant->GetAction().Die(0, 0, 0, 0, 0);
+    EXPECT_EQ(NPCDO_DEATH, giant->GetAction().GetCurKind());
+    ASSERT_EQ(1, m_Movies.IsProcess());
+    EXPECT_EQ(1, m_Movies.GetCurProcessMovieId());
+    EXPECT_EQ(1, m_Movies.IsCurLocal()) << "played in the present scene";
+    EXPECT_EQ(1, m_Movies.IsPlaying());
+    const SLogicVector& at = m_Movies.GetRelativeDPos();
+    EXPECT_EQ(4000, at.x);
+    EXPECT_EQ(5000, at.y);
+    EXPECT_EQ(60, at.z);
+    EXPECT_EQ(16384, m_Movies.GetAnchorRot().z);
+    m_Movies.Unload();
 }

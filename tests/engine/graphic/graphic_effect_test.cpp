@@ -51,12 +51,27 @@ public:
         damageText = static_cast<const SDamageDescription*>(desc)->szText1;
     }
     void PlayAction(SSceneNode*, const SSceneNodeActionDesc& d, const SQuaternion&) override { actions.push_back(d.szAction); }
+    void ChangeActionRotation(SSceneNode*, float y, float p, float seconds, int32_t option, int32_t bits) override
+    {
+        yaw = y;
+        pitch = p;
+        rotationWords = {option, bits, static_cast<int32_t>(seconds * 1000.0f + 0.5f)};
+    }
+    void SetProperty(SSceneNode*, int32_t kind, const void* block) override
+    {
+        if (kind != 8)
+            return;
+        flash.resize(4);
+        memcpy(flash.data(), block, 16);
+    }
 
     std::vector<int32_t> attached;
     std::string lastName;
     int32_t damageNode = -1;
     std::string damageText;
     std::vector<std::string> actions;
+    float yaw = -1.0f, pitch = -1.0f;
+    std::vector<int32_t> rotationWords, flash;
 };
 
 // Records the effect calls; the fade value is the test's.
@@ -545,6 +560,26 @@ TEST(FacadeServices, ActionsReachOnlyCharacters)
     ASSERT_EQ(1u, r.characters.actions.size());
     EXPECT_EQ("run", r.characters.actions[0]);
     EXPECT_TRUE(r.g.IsSceneNodeActionDone(r.g.GetNodeHandle(plain->GetID()), "walk", 0));
+}
+
+// The body tilt (the first logic angle is the pitch, the second the yaw less its quarter turn),
+// the hurt flash and the engine's movie mode reach the skeletal part as the game sends them.
+TEST(FacadeServices, TiltFlashAndMovieModeReachTheCharacter)
+{
+    FxRig r(0);
+    const int32_t hero = r.Character();
+    r.g.ChangeSceneNodeActionRotation(hero, SLogicAngles{5461, 16384, 0}, 200, 2, 1);
+    EXPECT_NEAR(5461.0f * 6.2831853f / 65535.0f, r.characters.pitch, 1e-4f);
+    EXPECT_NEAR(3.1415927f, r.characters.yaw, 1e-3f) << "a quarter turn and its quarter";
+    EXPECT_EQ((std::vector<int32_t>{2, 1, 200}), r.characters.rotationWords);
+    const int32_t flash[4] = {static_cast<int32_t>(0xFFFF2020u), 600, 100, 100};
+    r.g.SetSceneNodeProperty(hero, 8, flash);
+    EXPECT_EQ((std::vector<int32_t>{flash[0], 600, 100, 100}), r.characters.flash);
+    EXPECT_EQ(0, r.g.GetMovieMode());
+    r.g.SetMovieMode(1);
+    EXPECT_EQ(1, r.g.GetMovieMode());
+    r.g.SetMovieMode(0);
+    EXPECT_EQ(0, r.g.GetMovieMode());
 }
 
 }  // namespace

@@ -230,7 +230,7 @@ bool SCombatMgr::BeginGenByInstFight(uint32_t fightId)
 
     const int32_t enemyTable = world.GetInstFightInt(fightId, IFC_ENEMY_TEMPLATE);
     SCombatSpawnRow ref;
-    if (world.GetSpawnRow(enemyTable, 0, ref, nullptr)) {
+    if (world.GetSpawnRow(enemyTable, 1, ref, nullptr)) {
         const int32_t half = m_Dir > 32768 ? m_Dir - 32768 : m_Dir + 32768;
         const int32_t turn = ((half - ref.Dir) % 65536 + 65536) % 65536;
         SNpcSet* set = SNpcSet::GetInstance();
@@ -593,7 +593,8 @@ void SCombatMgr::ReArrange()
                     continue;
                 SLogicVector pos(npc->GetPos());
                 pos.ExtendByAngle(npc->GetDir(), 100);
-                npc->ChgPos(pos, 0, 1);
+                // The model steps forward with the character (move kind 1 places it).
+                npc->ChgPos(pos, 1, 1);
                 unit->SetOrgPos(npc->GetPos());
             }
         m_CameraScale = 0.8f;

@@ -270,7 +270,8 @@ void SCombatMgr::PrepareUnit(SCombatUnit* unit)
         angle = angle > 32768 ? angle - 32768 : angle + 32768;
         SLogicVector start(from);
         start.ExtendByAngle(angle, SHOW_WALK_DIST);
-        npc->ChgPos(start, 0, 1);
+        // The model starts out there too, so that the run back shows.
+        npc->ChgPos(start, 1, 1);
         if (unit->GetSide() == opposite)
             npc->ForceStand();
         npc->ClientRunTo(from.x, from.y, from.z, 0, 100, 0);

@@ -72,7 +72,7 @@ public:
     {
         return false;
     }
-    // Row count and row i of that spawn table, with the row's group name.
+    // Row count and row i (from 1) of that spawn table, with the row's group name.
     virtual int32_t GetSpawnRowCount(int32_t /*spawnTable*/) { return 0; }
     virtual bool GetSpawnRow(int32_t /*spawnTable*/, int32_t /*row*/, SCombatSpawnRow& /*out*/,
                              const char** /*group*/)

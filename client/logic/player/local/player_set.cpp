@@ -85,9 +85,17 @@ public:
     }
     void ShowPlayerOnNode(int32_t node, uint32_t playerId, const char* name) override
     {
-        // Other players are asked for by name only: the viewer's request carries no id.
+        // The viewer asks the server by name: a player given by id is named by its character in
+        // view.
         SPlayer* player = SGetLocalPlayer();
-        if (player && name && playerId == 0)
+        if (!player)
+            return;
+        if (!name && playerId != 0) {
+            const SClientLogicWorld* world = SGetLogicWorld();
+            const SNpc* npc = world && world->m_pNpcSet ? world->m_pNpcSet->FindPlayerNpc(playerId) : nullptr;
+            name = npc ? npc->GetName() : nullptr;
+        }
+        if (name && *name)
             player->GetItemViewer().ReqViewEquipByName(name, 2, node);
     }
     void OnLevelUp(int32_t level) override

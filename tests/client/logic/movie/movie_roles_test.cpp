@@ -15,6 +15,7 @@
 #include "client/logic/movie/movie_scene_mgr.h"
 #include "client/logic/movie/movie_script_role.h"
 #include "client/logic/movie/movie_simple_roles.h"
+#include "client/logic/npc/npc_action.h"
 #include "client/logic/npc/npc_pools.h"
 #include "tests/client/core/recording_graphic.h"
 #include "tests/client/logic/npc/npc_test_util.h"
@@ -437,4 +438,76 @@ TEST_F(MovieRolesTest, AnUnloadDuringARoleWalkIsClean)
         EXPECT_EQ(0, std::count(g_RolesMarks.begin(), g_RolesMarks.end(), "late")) << c.m_Name;
         m_Movies.TimeTrigger20FPS();
     }
+}
+
+// Seeking a character on stage past a keyframe: the latest action fragment before that keyframe is
+// the character's action, run again and fast-forwarded; without one the channels stop and the
+// character stands.
+TEST_F(MovieRolesTest, ASeekRestoresTheRolesActionOrStopsItsChannels)
+{
+    struct Case {
+        const char* m_Text;
+        bool m_Restored;
+    } cases[] = {{"T.EntityExc(0, 'T.Mark(\\'acted\\')')", true}, {"", false}};
+    for (const Case& c : cases) {
+        Stage(30);
+        ASSERT_EQ(1, m_Movies.CreateNormalNpcRole("hero", 3));
+        ASSERT_EQ(1, Key("hero", 0, 100, c.m_Text));
+        ASSERT_EQ(1, Key("hero", 10, 100));
+        m_Movies.Seek(1);
+        SNpc* npc = m_Movies.FindNpcRole("hero");
+        ASSERT_NE(nullptr, npc);
+        SMeshUnit& mesh = npc->GetRepresent().GetMesh();
+        ASSERT_TRUE(mesh.Create(0, nullptr, 0));
+        mesh.PlayAction("wave", 0, -1, 1.0f, 2, 0, 0, 0, 0);
+        g_RolesMarks.clear();
+        m_Log.clear();
+        m_Movies.Seek(15);
+        const std::vector<std::string> stops = Calls("StopSceneNodeAction");
+        const auto acted = std::count(g_RolesMarks.begin(), g_RolesMarks.end(), "acted");
+        if (c.m_Restored) {
+            EXPECT_EQ(1, acted);
+            EXPECT_TRUE(stops.empty()) << stops.front();
+        } else {
+            EXPECT_EQ(0, acted);
+            ASSERT_EQ(1u, stops.size());
+            EXPECT_EQ(0u, stops[0].find("StopSceneNodeAction(" + std::to_string(mesh.GetNode()) + ",wave,"))
+                << stops[0];
+            EXPECT_EQ(NPCDO_STAND, npc->GetAction().GetCurKind());
+        }
+        m_Movies.Unload();
+    }
+}
+
+// The editor switches a role between its own character and a participant's look-alike; the role's
+// kind, template and character stay consistent.
+TEST_F(MovieRolesTest, TheEditorSwitchesARolesCharacterKind)
+{
+    Stage(10);
+    ASSERT_EQ(1, m_Movies.CreateNormalNpcRole("hero", 3));
+    ASSERT_EQ(1, Key("hero", 0, 100));
+    m_Movies.Seek(0);
+    auto* hero = static_cast<SMovieEntityRole*>(m_Movies.FindRole("hero"));
+    ASSERT_NE(nullptr, hero);
+    EXPECT_EQ(0, hero->ChgAttr("NpcType", "0")) << "outside the editor";
+    RolesEditorHost host;
+    m_Movies.SetEditorHost(&host);
+    struct Case {
+        const char* m_Value;
+        int32_t m_Result, m_Kind;
+    } cases[] = {{"0", 1, 0}, {"0", 0, 0}, {"5", 0, 0}, {"-2", 0, 0}, {"-1", 1, -1}};
+    for (const Case& c : cases) {
+        const int32_t before = hero->GetNpcIdx();
+        EXPECT_EQ(c.m_Result, hero->ChgAttr("NpcType", c.m_Value)) << c.m_Value;
+        EXPECT_EQ(c.m_Kind, hero->GetRtType()) << c.m_Value;
+        SNpc* npc = hero->GetNpc();
+        ASSERT_NE(nullptr, npc) << c.m_Value;
+        EXPECT_EQ(3, hero->GetNpcTemplate()) << c.m_Value;
+        EXPECT_EQ(3, npc->GetTemplateId()) << c.m_Value;
+        if (c.m_Result == 0) {
+            EXPECT_EQ(before, hero->GetNpcIdx()) << c.m_Value;
+        }
+    }
+    m_Movies.Unload();
+    m_Movies.SetEditorHost(nullptr);
 }

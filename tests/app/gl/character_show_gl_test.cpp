@@ -1,0 +1,181 @@
+// A character of the sample world on Mesa, driven through the client's unit and the facade as the
+// character logic drives it: the body tilt of a slope changes its silhouette and standing up
+// gives the silhouette back; the hurt flash colours it for the flash's time only.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "base/output.h"
+#include "client/core/client_graphic.h"
+#include "client/core/client_scene.h"
+#include "client/core/mesh_unit.h"
+#include "engine/core/graphic_log.h"
+#include "engine/gles2/opengles2_adapter.h"
+#include "engine/graphic/graphic.h"
+#include "engine/graphic/graphic_hooks.h"
+#include "engine/world/engine_capability_table.h"
+#include "platform/eagl.h"
+#include "platform/view.h"
+#include "system/thread.h"
+#include "system/time.h"
+#include "tests/support/engine_fixture.h"
+#include "tools/content/content_writer.h"
+
+namespace {
+
+using znvcontent::SampleWorld;
+
+// The meadow's background colours, which the hero's pixels are unlike.
+const uint32_t kShowBackground[] = {0x4C8C34, 0x8A9E56, 0xC8B078, 0x64C8FF};
+
+bool ShowNear(uint32_t rgba, uint32_t rgb, int tol)
+{
+    for (int shift : {24, 16, 8}) {
+        const int a = int((rgba >> shift) & 0xFF), b = int((rgb >> (shift - 8)) & 0xFF);
+        if (std::abs(a - b) > tol) return false;
+    }
+    return true;
+}
+
+class CharacterShowGlTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SSetGraphicLog(&m_Log);
+        plat::Screen screen;
+        screen.scale = 2.0f;
+        screen.applicationFrame = plat::Rect{0, 0, 568, 320};
+        plat::SetMainScreen(&screen);
+        SSetAdapterCreator(&MesaAdapter);
+        SSetRenderQualityLinks(SWorldRenderQualityLinks());
+        SSetCurrentCapabilityHook(&SWorldCurrentCapability);
+        SSetTestMilliSecondes(m_Now);
+        std::string error;
+        ASSERT_TRUE(znvcontent::WriteSampleWorld(&error)) << error;
+        m_pGraphic = static_cast<SGraphic*>(SCreateGraphic(&m_Log));
+        ASSERT_NE(m_pGraphic, nullptr);
+        SGraphicInitParam p;
+        p.pRenderView = &m_View;
+        p.nWidth = 1136;
+        p.nHeight = 640;
+        ASSERT_TRUE(m_pGraphic->Init(p)) << m_Log.GetString();
+        SSetClientGraphic(m_pGraphic);
+        Frames(1);
+        SClientScene& scene = SGetClientScene();
+        ASSERT_TRUE(scene.LoadScene(SampleWorld::kMap));
+        scene.SwitchMap(SampleWorld::kMap);
+        ASSERT_TRUE(m_Hero.Create(0, nullptr, 1));
+        m_Hero.SetAnimationRes(0, SampleWorld::kCharacter);
+        m_Hero.SetPos(SampleWorld::kStartX, SampleWorld::kStartY, SampleWorld::kStartHeight);
+        m_Hero.PlayAction("stand", 0, -1, 1.0f, 2, 0, 0, 0, 0);
+        scene.Camera().SetFollow(&m_Hero, 0, 1, 0, nullptr, nullptr);
+        for (int i = 0; i < 200; ++i) {
+            Frames(1);
+            SSleepMs(2);
+        }
+    }
+    void TearDown() override
+    {
+        m_Hero.Destroy();
+        SGetClientScene().UnloadScene();
+        SSetClientGraphic(nullptr);
+        if (m_pGraphic) m_pGraphic->Release();
+        SClearTestMilliSecondes();
+        SSetAdapterCreator(nullptr);
+        SSetRenderQualityLinks(nullptr);
+        SSetCurrentCapabilityHook(nullptr);
+        plat::SetMainScreen(nullptr);
+        SSetGraphicLog(nullptr);
+    }
+    // Frames of 40 ms on the test clock.
+    void Frames(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            m_Now += 40;
+            SSetTestMilliSecondes(m_Now);
+            m_pGraphic->Update();
+            m_pGraphic->ProcessCallbacks();
+        }
+    }
+    // The hero's pixels around the screen centre: one flag per pixel.
+    std::vector<bool> Silhouette()
+    {
+        const plat::Frame f = m_View.Layer().LatestFrame();
+        std::vector<bool> out;
+        for (int y = f.height * 20 / 100; y < f.height * 70 / 100; ++y)
+            for (int x = f.width * 40 / 100; x < f.width * 60 / 100; ++x) {
+                bool background = false;
+                for (uint32_t c : kShowBackground) background = background || ShowNear(f.PixelRGBA(x, y), c, 48);
+                out.push_back(!background);
+            }
+        return out;
+    }
+    static int Flips(const std::vector<bool>& a, const std::vector<bool>& b)
+    {
+        int n = 0;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += a[i] != b[i] ? 1 : 0;
+        return n;
+    }
+    // Strongly red pixels around the screen centre.
+    int Reddish()
+    {
+        const plat::Frame f = m_View.Layer().LatestFrame();
+        int n = 0;
+        for (int y = f.height * 20 / 100; y < f.height * 70 / 100; ++y)
+            for (int x = f.width * 40 / 100; x < f.width * 60 / 100; ++x) {
+                const uint32_t p = f.PixelRGBA(x, y);
+                const int r = int(p >> 24), g = int((p >> 16) & 0xFF), b = int((p >> 8) & 0xFF);
+                n += r > g + 80 && r > b + 80 ? 1 : 0;
+            }
+        return n;
+    }
+
+    SStrOutput m_Log;
+    znvtest::EngineDataRoot m_Root;
+    plat::GameView m_View{2.0f};
+    uint32_t m_Now = 1000;
+    SGraphic* m_pGraphic = nullptr;
+    SMeshUnit m_Hero;
+
+private:
+    static IAdapter* MesaAdapter() { return SOpenGLES2Adapter::Create(); }
+};
+
+}  // namespace
+
+TEST_F(CharacterShowGlTest, ASlopesTiltLeansTheSilhouetteAndStandingUpGivesItBack)
+{
+    const std::vector<bool> upright = Silhouette();
+    int heroPixels = 0;
+    for (bool b : upright) heroPixels += b ? 1 : 0;
+    ASSERT_GE(heroPixels, 400) << m_Log.GetString();
+    // The tilt of a landing on a slope: the pitch alone, at once, on both channels.
+    // The standing character's own motion moves a few pixels meanwhile.
+    Frames(25);
+    const std::vector<bool> later = Silhouette();
+    const int still = Flips(upright, later);
+    m_Hero.ChangeActionRotation(2, 0, 60075, 0, 0, 1);
+    Frames(10);
+    const std::vector<bool> tilted = Silhouette();
+    const int leaning = Flips(later, tilted);
+    EXPECT_GE(leaning, heroPixels / 6) << "the body leans; " << still << " move by themselves";
+    EXPECT_GE(leaning, 3 * still);
+    m_Hero.ChangeActionRotation(2, 0, 0, 0, 200, 1);
+    Frames(15);
+    const int back = Flips(later, Silhouette());
+    EXPECT_LE(back, 2 * still + heroPixels / 20) << "standing up; leaning " << leaning;
+}
+
+TEST_F(CharacterShowGlTest, AHurtFlashColoursTheBodyForItsTimeOnly)
+{
+    const int before = Reddish();
+    // 600 ms, rising over 100 ms and falling over 100 ms: full at 300 ms, gone after 600 ms.
+    m_Hero.Flash(0xFFFF2020u, 600, 100, 100);
+    Frames(8);
+    const int during = Reddish();
+    EXPECT_GE(during, before + 300) << before << " " << during;
+    Frames(10);
+    EXPECT_LE(Reddish(), before + 20) << "the flash is over";
+}
