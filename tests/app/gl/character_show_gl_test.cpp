@@ -27,6 +27,9 @@ namespace {
 
 using znvcontent::SampleWorld;
 
+// The hero stands at the centre; the map's sparkle effect moves by itself right of 56 %.
+const int kLeft = 40, kRight = 55;
+
 // The meadow's background colours, which the hero's pixels are unlike.
 const uint32_t kShowBackground[] = {0x4C8C34, 0x8A9E56, 0xC8B078, 0x64C8FF};
 
@@ -105,7 +108,7 @@ protected:
         const plat::Frame f = m_View.Layer().LatestFrame();
         std::vector<bool> out;
         for (int y = f.height * 20 / 100; y < f.height * 70 / 100; ++y)
-            for (int x = f.width * 40 / 100; x < f.width * 60 / 100; ++x) {
+            for (int x = f.width * kLeft / 100; x < f.width * kRight / 100; ++x) {
                 bool background = false;
                 for (uint32_t c : kShowBackground) background = background || ShowNear(f.PixelRGBA(x, y), c, 48);
                 out.push_back(!background);
@@ -124,7 +127,7 @@ protected:
         const plat::Frame f = m_View.Layer().LatestFrame();
         int n = 0;
         for (int y = f.height * 20 / 100; y < f.height * 70 / 100; ++y)
-            for (int x = f.width * 40 / 100; x < f.width * 60 / 100; ++x) {
+            for (int x = f.width * kLeft / 100; x < f.width * kRight / 100; ++x) {
                 const uint32_t p = f.PixelRGBA(x, y);
                 const int r = int(p >> 24), g = int((p >> 16) & 0xFF), b = int((p >> 8) & 0xFF);
                 n += r > g + 80 && r > b + 80 ? 1 : 0;
