@@ -153,14 +153,13 @@ endfunction()
 #   programs  one process per program, its tests shuffled by GTEST_SHUFFLE when CI sets it, and
 #             a GoogleTest XML report per program in <build>/test-results/ (the sanitizer passes
 #             of scripts/test: a process start under the sanitizers costs more than most tests)
-# Programs marked PER_TEST always run one process per test.
 set(ZNV_TEST_RUN "tests" CACHE STRING "How CTest runs test programs: tests or programs")
 set_property(CACHE ZNV_TEST_RUN PROPERTY STRINGS tests programs)
 if(NOT ZNV_TEST_RUN MATCHES "^(tests|programs)$")
   message(FATAL_ERROR "ZNV_TEST_RUN must be tests or programs, not '${ZNV_TEST_RUN}'")
 endif()
 
-# znv_test([PER_TEST] [DEPS targets...] [LABELS labels...] [SOURCES extra...] [PLAIN_ONLY files...])
+# znv_test([DEPS targets...] [LABELS labels...] [SOURCES extra...] [PLAIN_ONLY files...])
 # One GoogleTest executable per tests/ folder; CTest runs it as ZNV_TEST_RUN says.
 # PLAIN_ONLY names test files of pure arithmetic (tables, formulas): no outside input, no memory
 # handed between owners, no threads. The sanitizer builds leave them out; the plain build runs them.
@@ -168,7 +167,7 @@ endif()
 # scripts/test builds only those (target znv_thread_checks) and runs the tests with that label.
 # LABELS gl marks a program that needs Mesa: built by the plain set only (ZNV_TEST_SET).
 function(znv_test)
-  cmake_parse_arguments(A "PER_TEST" "" "DEPS;LABELS;SOURCES;PLAIN_ONLY" ${ARGN})
+  cmake_parse_arguments(A "" "" "DEPS;LABELS;SOURCES;PLAIN_ONLY" ${ARGN})
   znv_folder_target(lib)
   string(REGEX REPLACE "^znv_" "test_" name "${lib}")
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -220,7 +219,7 @@ function(znv_test)
   if("threads" IN_LIST A_LABELS)
     znv_thread_check_programs(${name})
   endif()
-  if(ZNV_TEST_RUN STREQUAL "programs" AND NOT A_PER_TEST)
+  if(ZNV_TEST_RUN STREQUAL "programs")
     add_test(NAME ${name} COMMAND ${name})
     znv_test_environment(${name} ENVIRONMENT GTEST_OUTPUT=xml:${CMAKE_BINARY_DIR}/test-results/${name}.xml)
     if(A_LABELS)

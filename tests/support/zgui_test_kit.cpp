@@ -28,6 +28,23 @@ size_t CapturingLogger::count(const std::string& text) const {
     return n;
 }
 
+namespace {
+
+// The logger's registration, reached as a class derived from it may.
+struct LoggerSlot : ZGUI::Logger {
+    static ZGUI::Singleton<ZGUI::Logger>*& get() { return ms_Singleton; }
+};
+
+}  // namespace
+
+LoggerStandIn::LoggerStandIn() : d_parked(LoggerSlot::get()) { LoggerSlot::get() = nullptr; }
+
+LoggerStandIn::~LoggerStandIn() {
+    // The test's own logger is gone by now; one left registered would be lost under the parked one.
+    EXPECT_EQ(LoggerSlot::get(), nullptr) << "a logger made during the test outlives it";
+    LoggerSlot::get() = d_parked;
+}
+
 const std::string& fixtureDir() {
     static const std::string dir = ZNV_UI_FIXTURE_DIR;
     return dir;
@@ -97,6 +114,7 @@ void registerThemeRenderers() {
 }
 
 void SystemFixture::SetUp() {
+    d_standIn.reset(new LoggerStandIn());
     d_log = new CapturingLogger();
     d_system = &ZGUI::System::create(nullptr, nullptr);
     d_system->setLogSink(d_log);
@@ -106,9 +124,11 @@ void SystemFixture::SetUp() {
 void SystemFixture::TearDown() {
     ZGUI::System::destroy();
     delete d_log;
+    d_standIn.reset();
 }
 
 void RenderingSystemFixture::SetUp() {
+    d_standIn.reset(new LoggerStandIn());
     d_log = new CapturingLogger();
     d_renderer = new RecordingRenderer();
     d_sound = new RecordingSoundPlayer();
@@ -125,6 +145,7 @@ void RenderingSystemFixture::TearDown() {
     delete d_sound;
     delete d_renderer;
     delete d_log;
+    d_standIn.reset();
 }
 
 ZGUI::Window* WidgetFixture::place(const char* type, const ZGUI::String& name, ZGUI::Window* parent, float x,

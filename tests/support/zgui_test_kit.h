@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +36,19 @@ public:
 
 private:
     std::vector<std::pair<std::string, ZGUI::LoggingLevel>> d_lines;
+};
+
+// Parks the toolkit logger that outlives tests (the game's UI log is made once per process and
+// never goes) so that a test's own logger can register, and gives it back when it ends.
+class LoggerStandIn {
+public:
+    LoggerStandIn();
+    ~LoggerStandIn();
+    LoggerStandIn(const LoggerStandIn&) = delete;
+    LoggerStandIn& operator=(const LoggerStandIn&) = delete;
+
+private:
+    ZGUI::Singleton<ZGUI::Logger>* d_parked;
 };
 
 // The folder of the toolkit's test data files, one sub-folder per resource group.
@@ -82,6 +96,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    std::unique_ptr<LoggerStandIn> d_standIn;
     CapturingLogger* d_log = nullptr;
     ZGUI::System* d_system = nullptr;
 };
@@ -94,6 +109,7 @@ protected:
 
     // The renderer module the System is made with, as the game gives it its own; set before SetUp.
     ZGUI::WindowRendererModule* d_rendererModule = nullptr;
+    std::unique_ptr<LoggerStandIn> d_standIn;
     CapturingLogger* d_log = nullptr;
     RecordingRenderer* d_renderer = nullptr;
     // The framework always gives the System a sound player.

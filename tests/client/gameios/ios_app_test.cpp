@@ -145,7 +145,7 @@ class AppFrames : public AppFixture {
 protected:
     void SetUp() override
     {
-        AppFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(AppFixture::SetUp());
         ShowGame();
         StepFrames(2);
         ASSERT_EQ(m_pApp->m_nGameReady.load(), 1u);
@@ -404,7 +404,7 @@ class AppSettings : public AppFixture {
 protected:
     void SetUp() override
     {
-        AppFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(AppFixture::SetUp());
         m_pApp->m_pGraphic = SSmtPtr<IGraphic>(&m_Graphic);
         m_pApp->m_pAudio = SSmtPtr<IAudioSystem>(&m_Graphic.m_Audio);
         SGetCommonConfigs()->Load("common_configs", "", 0);

@@ -14,7 +14,7 @@ class LoginEditBoxShell : public AppFixture {
 protected:
     void SetUp() override
     {
-        AppFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(AppFixture::SetUp());
         // The sample data's own UI script, which records the account box's keyboard requests.
         ASSERT_TRUE(SWriteSampleDataRoot(m_Root.path().c_str()));
         znvtest::InstallUiScriptLinks();

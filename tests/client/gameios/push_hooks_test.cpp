@@ -47,6 +47,8 @@ protected:
     {
         SReleasePushEnv();
         plat::Application::Shared().SetDelegate(nullptr);
+        // Left in the background, the next test's EnterBackground would change nothing.
+        plat::Application::Shared().EnterForeground();
         if (chdir(m_Cwd.c_str()) != 0)
             ADD_FAILURE() << "chdir back";
     }

@@ -14,7 +14,7 @@ class ShellLoginTable : public AppFixture {
 protected:
     void SetUp() override
     {
-        AppFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(AppFixture::SetUp());
         znvtest::InstallUiScriptLinks();
         znvtest::WriteFile(m_Root / "scripts/ui/znv_main.lua",
                            "LoginMgr = { ShowStartBackScence = function(self) end }\n"

@@ -210,6 +210,8 @@ TEST_F(UiManagerFixture, DeleteReleasesTheBillboardsFirst)
     head->setArea(ZGUI::UDim(0, 0), ZGUI::UDim(0, 0), ZGUI::UDim(0, 20), ZGUI::UDim(0, 10));
     ZGUI::SBillBoard::Instance().UpdateSceneNode(3, head, 0, 0, 40, 40);
     ASSERT_EQ(ZGUI::SBillBoard::Instance().GetHeadTextures().size(), 1u);
+    // The pool is filled when the billboard is first made or drawn interactively with a toolkit up.
+    ZGUI::SBillBoard::Instance().CreateSceneNodeInteractive(4, head, 1, 20, 10);
     ASSERT_EQ(ZGUI::SBillBoard::Instance().GetPoolSize(), size_t(ZGUI::SBillBoard::POOL_SIZE));
     m_pMgr.reset();
     EXPECT_EQ(m_Engine.Count("DestorySceneNodeHeadTexture"), 1u);

@@ -9,6 +9,14 @@ SUIAppController* SUIAppController::Instance()
     return &s_Controller;
 }
 
+void SUIAppController::ResetForTests()
+{
+    m_pServices = nullptr;
+    m_DisplaySettings = {};
+    m_nViewUpPos = 0;
+    m_bUnsetLogged = false;
+}
+
 IUIAppHelper* SUIAppController::Required(const char* op)
 {
     if (!m_pServices && !m_bUnsetLogged) {

@@ -25,6 +25,9 @@ public:
     // Made zeroed on first use.
     static SUIAppController* Instance();
 
+    // No services and no settings, as at process start (tests).
+    void ResetForTests();
+
     // The UI manager sets these; the services object is not owned.
     void SetAppServices(IUIAppHelper* services) { m_pServices = services; }
     IUIAppHelper* GetAppServices() const { return m_pServices; }

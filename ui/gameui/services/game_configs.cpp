@@ -66,6 +66,14 @@ bool SUIGameConfigs::Save()
     return true;
 }
 
+void SUIGameConfigs::ResetForTests()
+{
+    Clear();
+    m_nLoaded = 0;
+    m_Path.clear();
+    m_nDirty = 0;
+}
+
 void SUIGameConfigs::Clear()
 {
     m_Root.Clear();

@@ -62,6 +62,8 @@ public:
     bool HasKey(const char* section, const char* key) override;
 
     const std::string& GetPath() const { return m_Path; }
+    // Nothing loaded and nothing to save, as at process start (tests).
+    void ResetForTests();
 
     // The three instances, each made on first use.
     static SUIGameConfigs* GetCommonConfigs();

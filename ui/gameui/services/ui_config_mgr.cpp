@@ -12,6 +12,13 @@ SUIConfigMgr* SUIConfigMgr::Instance()
     return &s_Mgr;
 }
 
+void SUIConfigMgr::ResetForTests()
+{
+    m_bLoaded = false;
+    m_Tree.Clear();
+    m_Resolutions.clear();
+}
+
 bool SUIConfigMgr::Load(const std::string& path, void* reserved)
 {
     if (m_bLoaded) return true;

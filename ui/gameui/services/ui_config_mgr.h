@@ -36,6 +36,9 @@ public:
     // False when the file does not load.
     static bool ReadFileList(const std::string& path, const std::string& section, std::vector<std::string>& files);
 
+    // Forgets the loaded file, as at process start (tests).
+    void ResetForTests();
+
     // Builds a fresh reader (tests); the process uses Instance().
     SUIConfigMgr() = default;
     SUIConfigMgr(const SUIConfigMgr&) = delete;

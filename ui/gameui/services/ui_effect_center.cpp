@@ -61,6 +61,14 @@ bool SFillUiEffectDesc(const SUIEffectCenter::SEffectInfo& info, SUiEffectDesc& 
     return true;
 }
 
+void SUIEffectCenter::ResetForTests()
+{
+    m_Effects.clear();
+    m_pGraphic = nullptr;
+    m_nNextId = 0;
+    m_nDisabled = 0;
+}
+
 SUIEffectCenter* SUIEffectCenter::Instance()
 {
     static SUIEffectCenter s_Center;

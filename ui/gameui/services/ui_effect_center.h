@@ -70,6 +70,9 @@ public:
     const SEffectInfo* Find(uint32_t id) const;
     size_t GetEffectCount() const { return m_Effects.size(); }
 
+    // Forgets every effect and the graphic, and counts ids from 0 again, as at process start (tests).
+    void ResetForTests();
+
     SUIEffectCenter(const SUIEffectCenter&) = delete;
     SUIEffectCenter& operator=(const SUIEffectCenter&) = delete;
 

@@ -35,9 +35,8 @@ void SVideo::PlayVideo(const String& name)
     }
     engine->PlayMovie(int32_t(getID()));
     m_Playing = true;
-    static bool s_Told = false;
-    if (!s_Told) {
-        s_Told = true;
+    if (!m_bToldNoVideo) {
+        m_bToldNoVideo = true;
         GetUiLogger()->WriteLog("SVideo::PlayVideo: '%s' asked for; this client shows no video. ", name.c_str());
     }
     invalidate();

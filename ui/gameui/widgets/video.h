@@ -31,6 +31,8 @@ protected:
 private:
     String m_VideoName;
     bool m_Playing = false;
+    // The note that no video shows is written once per window, not once per frame it is asked.
+    bool m_bToldNoVideo = false;
 };
 
 class SVideoFactory : public SGameWindowFactory<SVideo> {

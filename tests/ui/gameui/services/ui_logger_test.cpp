@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/output.h"
+#include "tests/support/zgui_test_kit.h"
 #include "ui/gameui/services/ui_logger.h"
 #include "zgui/system.h"
 
@@ -22,6 +23,7 @@ std::string MessageOf(const std::string& text)
 
 TEST(UiLogger, NothingIsWrittenBeforeAnOutputIsSet)
 {
+    zgui_test::LoggerStandIn parked;
     SUILogger log;
     log.WriteLog("early %d", 1);
     log.WriteText("early");
@@ -36,6 +38,7 @@ TEST(UiLogger, NothingIsWrittenBeforeAnOutputIsSet)
 
 TEST(UiLogger, LongMessagesAreCutTo2046Characters)
 {
+    zgui_test::LoggerStandIn parked;
     SUILogger log;
     SStrOutput out;
     log.SetOutput(&out);
@@ -49,6 +52,7 @@ TEST(UiLogger, LongMessagesAreCutTo2046Characters)
 
 TEST(UiLogger, TimingWritesTheProcessClock)
 {
+    zgui_test::LoggerStandIn parked;
     SUILogger log;
     SStrOutput out;
     log.SetOutput(&out);

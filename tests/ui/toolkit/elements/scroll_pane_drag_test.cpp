@@ -119,10 +119,27 @@ TEST_F(PaneDragTest, ScrolledContainerTakesItsParentsSizeClipAndHitArea) {
 TEST_F(PaneDragTest, ClippedContainerRedrawsOnNewClipsAndAnnouncesRemovedChildren) {
     ClippedContainer* cc = static_cast<ClippedContainer*>(place("ClippedContainer", "CC", d_sheet, 0, 0, 100, 100));
     count(cc, {EventChildRemoved});
+    // Drawn: nothing waits for a redraw.
+    d_system->renderGUI();
+    ASSERT_FALSE(cc->needsRedraw());
+    ASSERT_FALSE(d_system->isRedrawRequested());
     cc->setClipArea(Rect(1, 2, 3, 4));
     EXPECT_EQ(cc->getClipArea(), Rect(1, 2, 3, 4));
+    EXPECT_TRUE(cc->needsRedraw());
+    EXPECT_TRUE(d_system->isRedrawRequested());
+    d_system->renderGUI();
+    // The same area again is no new clip.
+    cc->setClipArea(Rect(1, 2, 3, 4));
+    EXPECT_FALSE(cc->needsRedraw());
+    EXPECT_FALSE(d_system->isRedrawRequested());
     cc->setClipperWindow(d_sheet);
     EXPECT_EQ(cc->getClipperWindow(), d_sheet);
+    EXPECT_TRUE(cc->needsRedraw());
+    EXPECT_TRUE(d_system->isRedrawRequested());
+    d_system->renderGUI();
+    cc->setClipperWindow(d_sheet);
+    EXPECT_FALSE(cc->needsRedraw());
+    EXPECT_FALSE(d_system->isRedrawRequested());
     EXPECT_EQ(cc->getUnclippedInnerRect(), Rect(0, 0, 100, 100));
     Window* child = place("DefaultWindow", "Kid", cc, 0, 0, 10, 10);
     wm().destroyWindow(child);
