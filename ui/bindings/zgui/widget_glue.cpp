@@ -1,4 +1,4 @@
-// The references a freed list or tree item takes along.
+// The references a freed list, tree or table item (or table line) takes along.
 #include "ui/bindings/zgui/widget_glue.h"
 
 #include "ui/bindings/zgui/window_glue.h"
@@ -31,6 +31,27 @@ void zguiLua_dropItemReferences(lua_State* L, const TreeItem* item)
     forgetItemField(L, &item->getText(), "ZGUI::String", "const ZGUI::String");
     forgetItemField(L, &item->getTooltipText(), "ZGUI::String", "const ZGUI::String");
     forgetItemField(L, &item->getButtonLocation(), "ZGUI::Rect", "const ZGUI::Rect");
+}
+
+void zguiLua_dropItemReferences(lua_State* L, const STableItem* item)
+{
+    if (!L || !item) return;
+    // The item may have been handed out under any of its kinds' names.
+    static const char* const kinds[][2] = {
+        {"ZGUI::STableItem", "const ZGUI::STableItem"},
+        {"ZGUI::STableTextItemBase", "const ZGUI::STableTextItemBase"},
+        {"ZGUI::STableTextItem", "const ZGUI::STableTextItem"},
+        {"ZGUI::STableImageItem", "const ZGUI::STableImageItem"},
+        {"ZGUI::STableLayoutItem", "const ZGUI::STableLayoutItem"},
+        {"ZGUI::STableWindowItem", "const ZGUI::STableWindowItem"},
+    };
+    for (const auto& kind : kinds) forgetItemField(L, item, kind[0], kind[1]);
+}
+
+void zguiLua_dropItemReferences(lua_State* L, const STableLine* line)
+{
+    if (!L || !line) return;
+    forgetItemField(L, line, "ZGUI::STableLine", "const ZGUI::STableLine");
 }
 
 }  // namespace ZGUI
