@@ -305,6 +305,27 @@ TEST_F(TablesTreesTest, FreedTablePartsRaiseTheSelfError)
     check({{"the second one too", "NEW:GetID()", nullptr, "invalid 'self' in function 'GetID'"}});
 }
 
+// The game tree's item kinds and the game tooltip (with its pages) die through the toolkit's own
+// notes: scripts holding them by their game type get the self error too.
+TEST_F(TablesTreesTest, FreedTreeItemsAndTooltipRaiseTheSelfError)
+{
+    ASSERT_EQ(run("GI = ZGUI.CreateSTreeItem('a', 5) GM = ZGUI.CreateSMultiColumnItem('m', 6, nil, false) "
+                  "GC = ZGUI.CreateCenterAlignedTreeItem('c', 7, nil, false) "
+                  "TR:addItem(GI) TR:addItem(GM) TR:addItem(GC) TR:removeItem(GI) TR:resetList()"),
+              "");
+    wm().destroyWindow(m_Tip);
+    wm().cleanDeadPool();
+    check({
+        {"a tree item", "GI:SetUserID(1)", nullptr, "invalid 'self' in function 'SetUserID'"},
+        {"a multi-column item", "GM:AddColItem('x', 2)", nullptr, "invalid 'self' in function 'AddColItem'"},
+        {"a centre-aligned item", "GC:GetType()", nullptr, "invalid 'self' in function 'GetType'"},
+        {"the tooltip", "TIP:SetMainSubText('x')", nullptr, "invalid 'self' in function 'SetMainSubText'"},
+        {"a new item is its own", "NI = ZGUI.CreateSMultiColumnItem('n', 1, nil, false) TR:addItem(NI) "
+                                  "return tolua.type(NI), TR:FindTopItemWithID(1):GetType()",
+         "ZGUI::SMultiColumnItem,1", nullptr},
+    });
+}
+
 TEST_F(TablesTreesTest, TreeItemsAndTooltip)
 {
     check({

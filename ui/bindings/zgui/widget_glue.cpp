@@ -36,16 +36,8 @@ void zguiLua_dropItemReferences(lua_State* L, const TreeItem* item)
 void zguiLua_dropItemReferences(lua_State* L, const STableItem* item)
 {
     if (!L || !item) return;
-    // The item may have been handed out under any of its kinds' names.
-    static const char* const kinds[][2] = {
-        {"ZGUI::STableItem", "const ZGUI::STableItem"},
-        {"ZGUI::STableTextItemBase", "const ZGUI::STableTextItemBase"},
-        {"ZGUI::STableTextItem", "const ZGUI::STableTextItem"},
-        {"ZGUI::STableImageItem", "const ZGUI::STableImageItem"},
-        {"ZGUI::STableLayoutItem", "const ZGUI::STableLayoutItem"},
-        {"ZGUI::STableWindowItem", "const ZGUI::STableWindowItem"},
-    };
-    for (const auto& kind : kinds) forgetItemField(L, item, kind[0], kind[1]);
+    // Every item kind shares the base's cache.
+    forgetItemField(L, item, "ZGUI::STableItem", "const ZGUI::STableItem");
 }
 
 void zguiLua_dropItemReferences(lua_State* L, const STableLine* line)
