@@ -7,6 +7,8 @@ namespace ZGUI {
 
 class EventSet;
 class ListboxItem;
+class STableItem;
+class STableLine;
 class TreeItem;
 class Window;
 
@@ -31,6 +33,9 @@ public:
     // The same for a list or tree item that its owner (or anyone) deletes.
     virtual void notifyItemDestroyed(const ListboxItem* /*item*/) {}
     virtual void notifyItemDestroyed(const TreeItem* /*item*/) {}
+    // The same for the game table's items and lines (declared above the toolkit, named here only).
+    virtual void notifyItemDestroyed(const STableItem* /*item*/) {}
+    virtual void notifyItemDestroyed(const STableLine* /*line*/) {}
 
     const String& getIdentifierString() const { return d_identifierString; }
     // Group used for script files when a call names none.

@@ -239,6 +239,8 @@ Event::Connection LuaScriptModule::subscribeEvent(EventSet* target, int event_id
 void LuaScriptModule::notifyWindowDestroyed(const Window* window) { zguiLua_dropWindowReferences(d_state, window); }
 void LuaScriptModule::notifyItemDestroyed(const ListboxItem* item) { zguiLua_dropItemReferences(d_state, item); }
 void LuaScriptModule::notifyItemDestroyed(const TreeItem* item) { zguiLua_dropItemReferences(d_state, item); }
+void LuaScriptModule::notifyItemDestroyed(const STableItem* item) { zguiLua_dropItemReferences(d_state, item); }
+void LuaScriptModule::notifyItemDestroyed(const STableLine* line) { zguiLua_dropItemReferences(d_state, line); }
 
 // ---- functor --------------------------------------------------------------------------------
 

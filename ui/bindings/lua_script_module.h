@@ -32,6 +32,8 @@ public:
     void notifyWindowDestroyed(const Window* window) override;
     void notifyItemDestroyed(const ListboxItem* item) override;
     void notifyItemDestroyed(const TreeItem* item) override;
+    void notifyItemDestroyed(const STableItem* item) override;
+    void notifyItemDestroyed(const STableLine* line) override;
 
     // The handler in force: the active pair, or the default pair when none is active.
     const String& activeErrorHandlerName() const;

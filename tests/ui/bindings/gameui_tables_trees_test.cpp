@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -267,6 +268,62 @@ TEST_F(TablesTreesTest, SortByColumnWithEqualTexts)
     EXPECT_TRUE(sorted == ascending || sorted == descending) << testing::PrintToString(once);
     ASSERT_EQ(run("T:SortByCol(0) T:SortByCol(7)"), "");
     EXPECT_EQ(Column0(), once);
+}
+
+// A table line or item that the table destroys stops answering scripts that still hold it, and an
+// object later made at the freed address is seen as what it is, not as the freed kind.
+TEST_F(TablesTreesTest, FreedTablePartsRaiseTheSelfError)
+{
+    ASSERT_EQ(run("DL = T:AddLine() DA = ZGUI.CreateTableTextItem('gone') T:SetItem(DA, DL, 0) "
+                  "RL = T:AddLine() RI = ZGUI.CreateTableImageItem('img') T:SetItem(RI, RL, 1) "
+                  "T:DeleteLineByIdx(0) T:ClearAllItems()"),
+              "");
+    check({
+        {"the deleted line", "DL:GetID()", nullptr, "invalid 'self' in function 'GetID'"},
+        {"its item", "DA:GetAnsiText()", nullptr, "invalid 'self' in function 'GetAnsiText'"},
+        {"its item by a base's member", "ZGUI.STableItem.GetID(DA)", nullptr, "invalid 'self' in function 'GetID'"},
+        {"a cleared line", "RL:SetCanBeHover(true)", nullptr, "invalid 'self' in function 'SetCanBeHover'"},
+        {"a cleared image item", "RI:SetSize(1, 1)", nullptr, "invalid 'self' in function 'SetSize'"},
+        {"new parts are their own", "N = ZGUI.CreateTableImageItem('n') NL = T:AddLine() T:SetItem(N, NL, 0) "
+                                    "return tolua.type(N), tolua.type(NL:GetItem(0)), NL:GetItem(0):GetImage()",
+         "ZGUI::STableImageItem,ZGUI::STableImageItem,n", nullptr},
+    });
+
+    // The same address again, made deterministic: a text item dies and an image item takes its place.
+    alignas(std::max_align_t) unsigned char slot[sizeof(ZGUI::STableTextItem) + sizeof(ZGUI::STableImageItem)];
+    auto* text = new (slot) ZGUI::STableTextItem();
+    Push(text, "OLD", "ZGUI::STableTextItem");
+    text->~STableTextItem();
+    auto* image = new (slot) ZGUI::STableImageItem();
+    Push(static_cast<ZGUI::STableItem*>(image), "NEW", "ZGUI::STableItem");
+    check({
+        {"the freed kind is gone", "OLD:SetFontSize(3)", nullptr, "invalid 'self' in function 'SetFontSize'"},
+        {"the base kind is seen", "NEW:SetID(7) return tolua.type(NEW), NEW:GetID(), rawequal(NEW, OLD)",
+         "ZGUI::STableItem,7,false", nullptr},
+    });
+    image->~STableImageItem();
+    check({{"the second one too", "NEW:GetID()", nullptr, "invalid 'self' in function 'GetID'"}});
+}
+
+// The game tree's item kinds and the game tooltip (with its pages) die through the toolkit's own
+// notes: scripts holding them by their game type get the self error too.
+TEST_F(TablesTreesTest, FreedTreeItemsAndTooltipRaiseTheSelfError)
+{
+    ASSERT_EQ(run("GI = ZGUI.CreateSTreeItem('a', 5) GM = ZGUI.CreateSMultiColumnItem('m', 6, nil, false) "
+                  "GC = ZGUI.CreateCenterAlignedTreeItem('c', 7, nil, false) "
+                  "TR:addItem(GI) TR:addItem(GM) TR:addItem(GC) TR:removeItem(GI) TR:resetList()"),
+              "");
+    wm().destroyWindow(m_Tip);
+    wm().cleanDeadPool();
+    check({
+        {"a tree item", "GI:SetUserID(1)", nullptr, "invalid 'self' in function 'SetUserID'"},
+        {"a multi-column item", "GM:AddColItem('x', 2)", nullptr, "invalid 'self' in function 'AddColItem'"},
+        {"a centre-aligned item", "GC:GetType()", nullptr, "invalid 'self' in function 'GetType'"},
+        {"the tooltip", "TIP:SetMainSubText('x')", nullptr, "invalid 'self' in function 'SetMainSubText'"},
+        {"a new item is its own", "NI = ZGUI.CreateSMultiColumnItem('n', 1, nil, false) TR:addItem(NI) "
+                                  "return tolua.type(NI), TR:FindTopItemWithID(1):GetType()",
+         "ZGUI::SMultiColumnItem,1", nullptr},
+    });
 }
 
 TEST_F(TablesTreesTest, TreeItemsAndTooltip)

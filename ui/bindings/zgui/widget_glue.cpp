@@ -1,4 +1,4 @@
-// The references a freed list or tree item takes along.
+// The references a freed list, tree or table item (or table line) takes along.
 #include "ui/bindings/zgui/widget_glue.h"
 
 #include "ui/bindings/zgui/window_glue.h"
@@ -31,6 +31,19 @@ void zguiLua_dropItemReferences(lua_State* L, const TreeItem* item)
     forgetItemField(L, &item->getText(), "ZGUI::String", "const ZGUI::String");
     forgetItemField(L, &item->getTooltipText(), "ZGUI::String", "const ZGUI::String");
     forgetItemField(L, &item->getButtonLocation(), "ZGUI::Rect", "const ZGUI::Rect");
+}
+
+void zguiLua_dropItemReferences(lua_State* L, const STableItem* item)
+{
+    if (!L || !item) return;
+    // Every item kind shares the base's cache.
+    forgetItemField(L, item, "ZGUI::STableItem", "const ZGUI::STableItem");
+}
+
+void zguiLua_dropItemReferences(lua_State* L, const STableLine* line)
+{
+    if (!L || !line) return;
+    forgetItemField(L, line, "ZGUI::STableLine", "const ZGUI::STableLine");
 }
 
 }  // namespace ZGUI

@@ -19,6 +19,9 @@
 
 namespace ZGUI {
 
+class STableItem;
+class STableLine;
+
 // Items
 
 // Lua never owns the item: a list it joins destroys it when it leaves with its auto-delete flag set.
@@ -51,5 +54,8 @@ inline Rect& zguiLua_getButtonLocation(TreeItem* self) { return const_cast<Rect&
 // pointing at it: a later call raises the self error.
 void zguiLua_dropItemReferences(lua_State* L, const ListboxItem* item);
 void zguiLua_dropItemReferences(lua_State* L, const TreeItem* item);
+// The same for the game table's items of every kind and its lines.
+void zguiLua_dropItemReferences(lua_State* L, const STableItem* item);
+void zguiLua_dropItemReferences(lua_State* L, const STableLine* line);
 
 }  // namespace ZGUI

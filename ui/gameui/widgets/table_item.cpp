@@ -10,6 +10,7 @@
 #include "zgui/image.h"
 #include "zgui/property_helper.h"
 #include "zgui/rendered_string_parser.h"
+#include "zgui/script_module.h"
 #include "zgui/system.h"
 #include "zgui/window.h"
 #include "zgui/window_manager.h"
@@ -27,6 +28,14 @@ BasicRenderedStringParser& SharedTableParser()
 {
     static BasicRenderedStringParser parser;
     return parser;
+}
+
+// The script module forgets what it handed out for the dying object.
+template <class T>
+void ForgetInScripts(const T* object)
+{
+    System* sys = System::getSingletonPtr();
+    if (ScriptModule* scripts = sys ? sys->getScriptingModule() : nullptr) scripts->notifyItemDestroyed(object);
 }
 
 void TableItemLog(const char* text)
@@ -60,6 +69,8 @@ FormattedRenderedString* MakeFormatter(int format, const RenderedString& rs)
 }  // namespace
 
 // ---- STableItem ------------------------------------------------------------------------------
+
+STableItem::~STableItem() { ForgetInScripts(this); }
 
 bool STableItem::operator<(const STableItem& other) const
 {
@@ -369,6 +380,7 @@ STableLine::~STableLine()
 {
     for (auto& entry : m_Items)
         delete entry.second;
+    ForgetInScripts(this);
 }
 
 STableItem* STableLine::SetItem(STableItem* item, uint column)

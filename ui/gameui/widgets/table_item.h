@@ -25,7 +25,8 @@ public:
     STableItem() = default;
     STableItem(const STableItem&) = delete;
     STableItem& operator=(const STableItem&) = delete;
-    virtual ~STableItem() = default;
+    // Scripts holding the item stop reaching it.
+    virtual ~STableItem();
 
     // rect is the cell, clip the rectangle drawing stays inside (null: none).
     virtual void Draw(GeometryBuffer& buffer, const Rect& rect, const Rect* clip, const ColourRect& colours,
