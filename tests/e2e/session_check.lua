@@ -59,6 +59,16 @@ local task = SGetLocalPlayer() and SGetLocalPlayer():GetTask()
 check("the task held", task and task:IsTaskProc(1) ~= 0, task and task:IsTaskProc(1))
 check_eq("the task tracker's first task", MainUI.Tasks and MainUI.Tasks[1], 1)
 
+-- The fight: the Bandit in the target frame, the skill slot's tap sent as the role's choice, the
+-- cooldown started and the server's result (1, the role's side wins) shown.
+check_eq("the foe in the target frame", MainUI.Target, "Bandit")
+check_eq("the skill chosen through the skill bar", MainUI.SkillChosen, 1)
+check("the skill's cooldown started", (MainUI.Cooldowns and MainUI.Cooldowns[1] or 0) > 0, MainUI.Cooldowns and MainUI.Cooldowns[1])
+check_eq("the fight's result from the server", MainUI.FightResult, 1)
+local combat = SGetMapSet():GetClientMap():GetCombatMgr()
+check_eq("the combat's result", combat:GetResult(), 1)
+check_eq("the target frame hidden after the fight", visible("mu_target"), false)
+
 if failed == 0 then
   print("session check: all passed")
 end
