@@ -32,7 +32,7 @@ check("the local player", SGetLocalPlayer() ~= nil, SGetLocalPlayer())
 -- The game interface: shown over the world with the role's name and level, the login screens
 -- hidden, the bag opened by its button, the chat box with the server's notice and the line said.
 check_eq("MainUI.Shown", MainUI.Shown, true)
-check_eq("the role's level", MainUI.Self and MainUI.Self.Level, 10)
+check_eq("the role's level on entering", MainUI.EntryLevel, 10)
 check_eq("the role's name", MainUI.Self and MainUI.Self.Name, "Hero")
 local function visible(name)
   local w = UiKit.Win(name)
@@ -68,6 +68,18 @@ check_eq("the fight's result from the server", MainUI.FightResult, 1)
 local combat = SGetMapSet():GetClientMap():GetCombatMgr()
 check_eq("the combat's result", combat:GetResult(), 1)
 check_eq("the target frame hidden after the fight", visible("mu_target"), false)
+
+-- The level gained, the cut-scene played, and the game entered again after each broken record
+-- with the bag and the task back from the server.
+check_eq("the role's level after the level gain", MainUI.Self and MainUI.Self.Level, 11)
+check_eq("the cut-scene ordered", MainUI.Movie, 1)
+check_eq("the entries into the game", MainUI.Entries, 3)
+check_eq("LoginMgr:IsPlaying() after the faults", LoginMgr:IsPlaying(), 1)
+list = SGetLocalPlayer() and SGetLocalPlayer():GetItemList()
+check("the bag's item back", list and list:GetItemByPlace(1, 0) ~= nil, list)
+task = SGetLocalPlayer() and SGetLocalPlayer():GetTask()
+check("the task back", task and task:IsTaskProc(1) ~= 0, task and task:IsTaskProc(1))
+check("the chat line still stored", has_line(MainUI.ChatLines, "Hero: hello world"), lines)
 
 if failed == 0 then
   print("session check: all passed")
