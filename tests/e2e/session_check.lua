@@ -69,6 +69,13 @@ local combat = SGetMapSet():GetClientMap():GetCombatMgr()
 check_eq("the combat's result", combat:GetResult(), 1)
 check_eq("the target frame hidden after the fight", visible("mu_target"), false)
 
+-- The shop's goods bought through its button, in the bag with the money paid.
+check_eq("the shop opened", MainUI.Shop, 1)
+check_eq("the goods bought", MainUI.Bought, 2)
+local bought = list and list:GetItemByPlace(1, 1)
+check("the goods in the bag's second cell", bought ~= nil, bought)
+check_eq("the goods' count", bought and bought:GetItemCount(), 2)
+
 -- The level gained, the cut-scene played, and the game entered again after each broken record
 -- with the bag and the task back from the server.
 check_eq("the role's level after the level gain", MainUI.Self and MainUI.Self.Level, 11)

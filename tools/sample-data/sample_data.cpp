@@ -26,6 +26,7 @@
 #include "client/logic/map/map_cfg.h"
 #include "client/logic/map/map_template.h"
 #include "client/logic/npc/npc_figure.h"
+#include "client/logic/item/player_shop_parts.h"
 #include "client/logic/npc/npc_template.h"
 #include "client/logic/player/skill_template.h"
 #include "tools/content/content_writer.h"
@@ -271,6 +272,9 @@ bool WriteSessionData(const std::string& root)
                    ZeroRowText(SMapSpawnCfgCreatorImp(),
                                {{MSPAWN_X, "3200"}, {MSPAWN_Y, "3600"}, {MSPAWN_NAME, "centre"}})) && ok;
     ok = EditTable(root + "/settings/npc/npctemplate.txt", "", "", 473) && ok;
+    // Shop 1 takes the bag's money, 10 a piece of its goods.
+    ok = EditTable(root + "/" + std::string(SGetBuySellInfoCreator().GetPath()).substr(2), "#" + std::to_string(BUYSELL_MONEYTYPE), "0", 1) && ok;
+    ok = EditTable(root + "/" + SBuySellPath(1).substr(2), "#" + std::to_string(BUYSELL_ITEM_PRICE), "10", 1) && ok;
     // The session's skill cools down for 30 s after a cast.
     ok = EditTable(root + "/settings/skill/skilltemplate.txt", "#" + std::to_string(SKILLT_COMBAT_CD), "30", 1) && ok;
     ok = EditTable(root + "/settings/item/medicine.txt", "item_attr_statck", "20", 1) && ok;

@@ -326,6 +326,13 @@ std::string MainUiLayout()
     dialog.kids.push_back(Button("mu_dialog_yes", 0.03, 0.42, 0.18, 0.53, "Accept", "MainUI.OnDialogYes"));
     dialog.kids.push_back(Button("mu_dialog_no", 0.22, 0.42, 0.37, 0.53, "Later", "MainUI.OnDialogNo", "ZnvS/Frame"));
     w.push_back(dialog);
+    // A shop the server opens, in the dialogue's place: its goods and the buy button.
+    SWin shop = Solid("ZnvS/Panel", "mu_shop", 0.01, 0.18, 0.4, 0.56);
+    shop.kids.push_back(Label("mu_shop_title", 0.02, 0.19, 0.39, 0.25, "Shop", 16, "E0B030"));
+    shop.kids.push_back(Label("mu_shop_text", 0.02, 0.27, 0.39, 0.33, "", 12));
+    shop.kids.push_back(Button("mu_shop_buy", 0.03, 0.42, 0.18, 0.53, "Buy 2", "MainUI.OnShopBuy"));
+    shop.kids.push_back(Button("mu_shop_close", 0.22, 0.42, 0.37, 0.53, "Close", "MainUI.OnShopClose", "ZnvS/Frame"));
+    w.push_back(shop);
     return LayoutXml("mu_root", w);
 }
 
@@ -525,6 +532,7 @@ const char* const kMainUi =
     "  UiKit.Show('mu_bag', MainUI.BagOpen)\r\n"
     "  UiKit.Show('mu_target', MainUI.Target ~= nil)\r\n"
     "  UiKit.Show('mu_dialog', false)\r\n"
+    "  UiKit.Show('mu_shop', false)\r\n"
     "  MainUI.Shown = true\r\n"
     "  MainUI.RefreshSelf()\r\n"
     "end\r\n"
@@ -710,6 +718,22 @@ const char* const kMainUi =
     "end)\r\n"
     "-- Each entry into the game (the first and every return after a lost link).\r\n"
     "UiKit.On('OnCoreEvent', 'StartGame', function() MainUI.Entries = (MainUI.Entries or 0) + 1 end)\r\n"
+    "-- A shop the server opens: the first goods, two at a time.\r\n"
+    "UiKit.On('OnPlayerEvent', 'OpenSale', function(shop)\r\n"
+    "  if not shop or shop < 1 then return end\r\n"
+    "  MainUI.Shop = shop\r\n"
+    "  local goods = SGetLocalPlayer():GetBuySell():GetCurShopItemNum(shop)\r\n"
+    "  UiKit.SetText('mu_shop_text', tostring(goods) .. ' goods', 12)\r\n"
+    "  UiKit.Show('mu_shop', true)\r\n"
+    "end)\r\n"
+    "function MainUI.OnShopBuy()\r\n"
+    "  if not MainUI.Shop then return end\r\n"
+    "  MainUI.Bought = 2\r\n"
+    "  SGetLocalPlayer():GetBuySell():ReqBuy(MainUI.Shop, 1, 2)\r\n"
+    "  UiKit.Show('mu_shop', false)\r\n"
+    "end\r\n"
+    "function MainUI.OnShopClose() UiKit.Show('mu_shop', false) end\r\n"
+    "UiKit.On('OnItemEvent', 'ItemBought', function() MainUI.RefreshBag() end)\r\n"
     "-- A cut-scene the server orders: played on the map, its end told back to the server.\r\n"
     "function SessionMovie(movie)\r\n"
     "  MainUI.Movie = movie\r\n"
