@@ -32,7 +32,7 @@ check("the local player", SGetLocalPlayer() ~= nil, SGetLocalPlayer())
 -- The game interface: shown over the world with the role's name and level, the login screens
 -- hidden, the bag opened by its button, the chat box with the server's notice and the line said.
 check_eq("MainUI.Shown", MainUI.Shown, true)
-check_eq("the role's level", MainUI.Self and MainUI.Self.Level, 10)
+check_eq("the role's level on entering", MainUI.EntryLevel, 10)
 check_eq("the role's name", MainUI.Self and MainUI.Self.Name, "Hero")
 local function visible(name)
   local w = UiKit.Win(name)
@@ -58,6 +58,35 @@ check_eq("the task accepted in the dialogue", MainUI.TaskAsked, 1)
 local task = SGetLocalPlayer() and SGetLocalPlayer():GetTask()
 check("the task held", task and task:IsTaskProc(1) ~= 0, task and task:IsTaskProc(1))
 check_eq("the task tracker's first task", MainUI.Tasks and MainUI.Tasks[1], 1)
+
+-- The fight: the Bandit in the target frame, the skill slot's tap sent as the role's choice, the
+-- cooldown started and the server's result (1, the role's side wins) shown.
+check_eq("the foe in the target frame", MainUI.Target, "Bandit")
+check_eq("the skill chosen through the skill bar", MainUI.SkillChosen, 1)
+check("the skill's cooldown started", (MainUI.Cooldowns and MainUI.Cooldowns[1] or 0) > 0, MainUI.Cooldowns and MainUI.Cooldowns[1])
+check_eq("the fight's result from the server", MainUI.FightResult, 1)
+local combat = SGetMapSet():GetClientMap():GetCombatMgr()
+check_eq("the combat's result", combat:GetResult(), 1)
+check_eq("the target frame hidden after the fight", visible("mu_target"), false)
+
+-- The shop's goods bought through its button, in the bag with the money paid.
+check_eq("the shop opened", MainUI.Shop, 1)
+check_eq("the goods bought", MainUI.Bought, 2)
+local bought = list and list:GetItemByPlace(1, 1)
+check("the goods in the bag's second cell", bought ~= nil, bought)
+check_eq("the goods' count", bought and bought:GetItemCount(), 2)
+
+-- The level gained, the cut-scene played, and the game entered again after each broken record
+-- with the bag and the task back from the server.
+check_eq("the role's level after the level gain", MainUI.Self and MainUI.Self.Level, 11)
+check_eq("the cut-scene ordered", MainUI.Movie, 1)
+check_eq("the entries into the game", MainUI.Entries, 3)
+check_eq("LoginMgr:IsPlaying() after the faults", LoginMgr:IsPlaying(), 1)
+list = SGetLocalPlayer() and SGetLocalPlayer():GetItemList()
+check("the bag's item back", list and list:GetItemByPlace(1, 0) ~= nil, list)
+task = SGetLocalPlayer() and SGetLocalPlayer():GetTask()
+check("the task back", task and task:IsTaskProc(1) ~= 0, task and task:IsTaskProc(1))
+check("the chat line still stored", has_line(MainUI.ChatLines, "Hero: hello world"), lines)
 
 if failed == 0 then
   print("session check: all passed")

@@ -22,9 +22,13 @@
 #include "client/core/small_text_tables.h"
 #include "client/core/tab_config.h"
 #include "client/core/text_filter.h"
+#include "client/logic/map/instance_cfg.h"
+#include "client/logic/map/map_cfg.h"
 #include "client/logic/map/map_template.h"
 #include "client/logic/npc/npc_figure.h"
+#include "client/logic/item/player_shop_parts.h"
 #include "client/logic/npc/npc_template.h"
+#include "client/logic/player/skill_template.h"
 #include "tools/content/content_writer.h"
 
 namespace {
@@ -201,6 +205,95 @@ bool Write7z(const std::string& path, const std::map<std::string, std::string>& 
     return ok;
 }
 
+// A table with one data row of zeros and empty texts but for the given cells.
+std::string ZeroRowText(const STabConfigCreator& c, const std::map<size_t, std::string>& cells)
+{
+    std::string names, flags, row;
+    for (size_t i = 0; i < c.GetCols().size(); ++i) {
+        const std::string sep = i ? "\t" : "";
+        names += sep + c.GetCols()[i].m_Name;
+        flags += sep + "0";
+        const auto cell = cells.find(i);
+        row += sep + (cell != cells.end() ? cell->second : c.GetCols()[i].m_Type == TABCFG_COL_STR ? "" : "0");
+    }
+    return names + "\r\n" + flags + "\r\n" + row + "\r\n";
+}
+
+// Rewrites a table file of name row, flag row and data rows: the named column of every data row
+// (or column N for "#N") takes the value (none when column is empty), and the first data row repeats up to rows rows.
+bool EditTable(const std::string& path, const std::string& column, const std::string& value, size_t rows)
+{
+    std::string text;
+    if (!ReadWhole(path, &text)) return false;
+    std::vector<std::vector<std::string>> table;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find("\r\n", at);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(at, end - at);
+        std::vector<std::string> cells;
+        for (size_t c = 0;;) {
+            const size_t tab = line.find('\t', c);
+            cells.push_back(line.substr(c, tab == std::string::npos ? std::string::npos : tab - c));
+            if (tab == std::string::npos) break;
+            c = tab + 1;
+        }
+        table.push_back(cells);
+        at = end + 2;
+    }
+    if (table.size() < 3) return false;
+    if (!column.empty()) {
+        // "#N" names column N.
+        size_t col = column[0] == '#' ? std::stoul(column.substr(1)) : 0;
+        while (column[0] != '#' && col < table[0].size() && table[0][col] != column) ++col;
+        if (col == table[0].size()) return false;
+        for (size_t r = 2; r < table.size(); ++r)
+            if (col < table[r].size()) table[r][col] = value;
+    }
+    while (table.size() < rows + 2) table.push_back(table[2]);
+    text.clear();
+    for (const auto& cells : table) {
+        for (size_t c = 0; c < cells.size(); ++c) text += (c ? "\t" : "") + cells[c];
+        text += "\r\n";
+    }
+    const size_t slash = path.rfind('/');
+    return WriteText(path.substr(0, slash), path.substr(slash + 1), text);
+}
+
+// What the session's fight, goods and orders need of the data: fight 1 on the meadow (its centre
+// the spawn group "centre", the fighters listed by the server, the fight starting at once), the
+// fighters' templates (players 289 to 291, partners 471 to 473), a bag of 24 cells and stacks of
+// 20, and the server's script calls: S2C 1 plays a cut-scene, S2C 2 starts the fight's rounds.
+bool WriteSessionData(const std::string& root)
+{
+    bool ok = WriteText(root, SGetInstFightSetCreator().GetPath(),
+                        ZeroRowText(SGetInstFightSetCreator(),
+                                    {{4, "2"}, {15, "1"}, {16, "centre"}, {90, "50"}, {92, "1"}}));
+    ok = WriteText(root, "./settings/map/spawn/1.txt",
+                   ZeroRowText(SMapSpawnCfgCreatorImp(),
+                               {{MSPAWN_X, "3200"}, {MSPAWN_Y, "3600"}, {MSPAWN_NAME, "centre"}})) && ok;
+    ok = EditTable(root + "/settings/npc/npctemplate.txt", "", "", 473) && ok;
+    // Shop 1 takes the bag's money, 10 a piece of its goods.
+    ok = EditTable(root + "/" + std::string(SGetBuySellInfoCreator().GetPath()).substr(2), "#" + std::to_string(BUYSELL_MONEYTYPE), "0", 1) && ok;
+    ok = EditTable(root + "/" + SBuySellPath(1).substr(2), "#" + std::to_string(BUYSELL_ITEM_PRICE), "10", 1) && ok;
+    // The session's skill cools down for 30 s after a cast.
+    ok = EditTable(root + "/settings/skill/skilltemplate.txt", "#" + std::to_string(SKILLT_COMBAT_CD), "30", 1) && ok;
+    ok = EditTable(root + "/settings/item/medicine.txt", "item_attr_statck", "20", 1) && ok;
+    ok = EditTable(root + "/settings/item/material.txt", "item_attr_statck", "20", 1) && ok;
+    std::string ini;
+    ok = ReadWhole(root + "/settings/player/playercfg.ini", &ini) && ok;
+    const size_t at = ini.find("\nplayer_box_initsize=");
+    if (at == std::string::npos) return false;
+    const size_t end = ini.find("\r\n", at + 1);
+    ini.replace(at + 1, end - at - 1, "player_box_initsize=24");
+    ok = WriteText(root, "./settings/player/playercfg.ini", ini) && ok;
+    ok = WriteText(root, "./scripts/s2crpc.lua",
+                   "-- The server's script calls: 1 plays a cut-scene, 2 starts a fight's rounds.\r\n"
+                   "S2C = {}\r\n"
+                   "S2C[1] = function(movie) if SessionMovie then SessionMovie(movie) end end\r\n"
+                   "S2C[2] = function() SGetMapSet():GetClientMap():GetCombatMgr():TriggerPlay() end\r\n") && ok;
+    return ok;
+}
+
 std::string CrcText(const std::string& s) { return std::to_string(SToCrc32(s.data(), static_cast<int>(s.size()))); }
 
 }  // namespace
@@ -334,6 +427,7 @@ bool SWriteSampleLocalRun(const char* dirArg, const char* baseUrlArg, const char
         std::fprintf(stderr, "make-sample-data: the sample world: %s\n", worldError.c_str());
         ok = false;
     }
+    ok = ok && WriteSessionData(stage);
     ok = ok && WriteText(stage, "./gamesettings.ini",
                          "[Game]\r\nDumpURL=" + base + "dumps/\r\nErrorDir=error\r\nScreenshot=screenshot\r\nResLang=UTF-8\r\n");
     std::map<std::string, std::string> files;

@@ -326,6 +326,13 @@ std::string MainUiLayout()
     dialog.kids.push_back(Button("mu_dialog_yes", 0.03, 0.42, 0.18, 0.53, "Accept", "MainUI.OnDialogYes"));
     dialog.kids.push_back(Button("mu_dialog_no", 0.22, 0.42, 0.37, 0.53, "Later", "MainUI.OnDialogNo", "ZnvS/Frame"));
     w.push_back(dialog);
+    // A shop the server opens, in the dialogue's place: its goods and the buy button.
+    SWin shop = Solid("ZnvS/Panel", "mu_shop", 0.01, 0.18, 0.4, 0.56);
+    shop.kids.push_back(Label("mu_shop_title", 0.02, 0.19, 0.39, 0.25, "Shop", 16, "E0B030"));
+    shop.kids.push_back(Label("mu_shop_text", 0.02, 0.27, 0.39, 0.33, "", 12));
+    shop.kids.push_back(Button("mu_shop_buy", 0.03, 0.42, 0.18, 0.53, "Buy 2", "MainUI.OnShopBuy"));
+    shop.kids.push_back(Button("mu_shop_close", 0.22, 0.42, 0.37, 0.53, "Close", "MainUI.OnShopClose", "ZnvS/Frame"));
+    w.push_back(shop);
     return LayoutXml("mu_root", w);
 }
 
@@ -515,6 +522,7 @@ const char* const kMainUi =
     "  local role = RoleScreen.Roles[RoleScreen.Selected]\r\n"
     "  if not role then return end\r\n"
     "  MainUI.Self = { Name = role.Name, Level = role.Level }\r\n"
+    "  MainUI.EntryLevel = MainUI.EntryLevel or role.Level\r\n"
     "  UiKit.SetText('mu_self_name', role.Name .. '   Lv ' .. role.Level, 16)\r\n"
     "end\r\n"
     "function MainUI.Show()\r\n"
@@ -524,6 +532,7 @@ const char* const kMainUi =
     "  UiKit.Show('mu_bag', MainUI.BagOpen)\r\n"
     "  UiKit.Show('mu_target', MainUI.Target ~= nil)\r\n"
     "  UiKit.Show('mu_dialog', false)\r\n"
+    "  UiKit.Show('mu_shop', false)\r\n"
     "  MainUI.Shown = true\r\n"
     "  MainUI.RefreshSelf()\r\n"
     "end\r\n"
@@ -658,6 +667,7 @@ const char* const kMainUi =
     "  MainUI.InFight = true\r\n"
     "  MainUI.FightResult = nil\r\n"
     "  MainUI.AddChat('A fight begins')\r\n"
+    "  MainUI.ShowFoe()\r\n"
     "end)\r\n"
     "UiKit.On('OnSkillEvent', 'AddSkillCD', function(pos, skill, seconds)\r\n"
     "  MainUI.Cooldowns[skill] = seconds\r\n"
@@ -666,9 +676,71 @@ const char* const kMainUi =
     "end)\r\n"
     "UiKit.On('OnSkillEvent', 'OnCombatResult', function(result)\r\n"
     "  MainUI.FightResult = result\r\n"
+    "  UiKit.Show('mu_target', false)\r\n"
     "  MainUI.AddChat('The fight ended: ' .. tostring(result))\r\n"
     "end)\r\n"
-    "UiKit.On('OnSkillEvent', 'LeaveCombat', function() MainUI.InFight = false end)\r\n";
+    "UiKit.On('OnSkillEvent', 'LeaveCombat', function() MainUI.InFight = false end)\r\n"
+    "-- The fight shows its first foe in the target frame once the fighters stand.\r\n"
+    "function MainUI.ShowFoe()\r\n"
+    "  local combat = SGetMapSet():GetClientMap():GetCombatMgr()\r\n"
+    "  local side = combat:GetSelfSide() == 1 and 2 or 1\r\n"
+    "  local foe = combat:RestartIter(side)\r\n"
+    "  if foe then MainUI.Target = combat:GetCombatUnitName(side, foe:GetMatrixPos()) end\r\n"
+    "  UiKit.SetText('mu_target_name', MainUI.Target or '', 16)\r\n"
+    "  UiKit.Show('mu_target', true)\r\n"
+    "end\r\n"
+    "UiKit.On('OnCombatEvent', 'NotifyFightStep', function(step) MainUI.ShowFoe() end)\r\n"
+    "-- A skill slot's tap in a fight is the player's skill choice for the first fighter of its side.\r\n"
+    "MainUI.SkillIds = { 1, 1, 1, 1 }\r\n"
+    "function MainUI.CastSkill(i)\r\n"
+    "  local map = SGetMapSet():GetClientMap()\r\n"
+    "  local combat = map and map:GetCombatMgr()\r\n"
+    "  if not combat or combat:IsNull() ~= 0 then return end\r\n"
+    "  local unit = combat:RestartIter(combat:GetSelfSide())\r\n"
+    "  if not unit then return end\r\n"
+    "  local id = MainUI.SkillIds[i]\r\n"
+    "  MainUI.SkillChosen = id\r\n"
+    "  MainUI.ShowFoe()\r\n"
+    "  SGetLocalPlayer():GetCombat():ReqUseSkill(unit:GetMatrixPos(), id)\r\n"
+    "  -- The slot's cooldown starts with the choice, as long as the fighter's skill cools down.\r\n"
+    "  local npc = unit:GetNpc()\r\n"
+    "  local skill = npc and npc:GetSkillList():FindSkill(id)\r\n"
+    "  if skill and skill:GetCoolDown() > 0 then\r\n"
+    "    OnSkillEvent.AddSkillCD(unit:GetMatrixPos(), id, skill:GetCoolDown() / 1000)\r\n"
+    "  end\r\n"
+    "end\r\n"
+    "-- A level gained in the game raises the level shown (the role list's level after a login).\r\n"
+    "UiKit.On('OnPlayerEvent', 'LevelUp', function()\r\n"
+    "  local role = RoleScreen.Roles[RoleScreen.Selected]\r\n"
+    "  if not MainUI.Shown or not role then return end\r\n"
+    "  role.Level = role.Level + 1\r\n"
+    "  MainUI.RefreshSelf()\r\n"
+    "end)\r\n"
+    "-- Each entry into the game (the first and every return after a lost link).\r\n"
+    "UiKit.On('OnCoreEvent', 'StartGame', function() MainUI.Entries = (MainUI.Entries or 0) + 1 end)\r\n"
+    "-- A shop the server opens: the first goods, two at a time.\r\n"
+    "UiKit.On('OnPlayerEvent', 'OpenSale', function(shop)\r\n"
+    "  if not shop or shop < 1 then return end\r\n"
+    "  MainUI.Shop = shop\r\n"
+    "  local goods = SGetLocalPlayer():GetBuySell():GetCurShopItemNum(shop)\r\n"
+    "  UiKit.SetText('mu_shop_text', tostring(goods) .. ' goods', 12)\r\n"
+    "  UiKit.Show('mu_shop', true)\r\n"
+    "end)\r\n"
+    "function MainUI.OnShopBuy()\r\n"
+    "  if not MainUI.Shop then return end\r\n"
+    "  MainUI.Bought = 2\r\n"
+    "  SGetLocalPlayer():GetBuySell():ReqBuy(MainUI.Shop, 1, 2)\r\n"
+    "  UiKit.Show('mu_shop', false)\r\n"
+    "end\r\n"
+    "function MainUI.OnShopClose() UiKit.Show('mu_shop', false) end\r\n"
+    "UiKit.On('OnItemEvent', 'ItemBought', function() MainUI.RefreshBag() end)\r\n"
+    "-- A cut-scene the server orders: played on the map, its end told back to the server.\r\n"
+    "function SessionMovie(movie)\r\n"
+    "  MainUI.Movie = movie\r\n"
+    "  local map = SGetMapSet():GetClientMap()\r\n"
+    "  if map then map:PlaySceneMovie(movie) map:StopSceneMovie() end\r\n"
+    "  SCallSvrET('ReqStopMovie')\r\n"
+    "end\r\n";
 
 // The UI main script: the helpers, the screens, then the login screen shown.
 const char* const kSessionMain =
