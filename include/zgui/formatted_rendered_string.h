@@ -119,6 +119,20 @@ protected:
     std::vector<float> d_spaceExtras;
 };
 
+// Holds a wrapped piece's text ahead of the formatter that lays it out.
+struct WrappedPieceText {
+    explicit WrappedPieceText(RenderedString& string) { held.swap(string); }
+    RenderedString held;
+};
+
+// A formatter that owns the piece it lays out, so that a wrapped line is one allocation.
+template <typename F>
+class OwningFormatter final : private WrappedPieceText, public F {
+public:
+    // Takes the contents of `string`, leaving it empty.
+    explicit OwningFormatter(RenderedString& string) : WrappedPieceText(string), F(held) {}
+};
+
 // Splits the lines wider than the area into pieces, each laid out by a T; the pieces own copies of
 // the text.
 template <typename T>
@@ -163,14 +177,12 @@ public:
 
 protected:
     // The formatter for what remains after the last split.
-    FormattedRenderedString* makeLastFormatter(const RenderedString& string) const { return new T(string); }
+    FormattedRenderedString* makeLastFormatter(RenderedString& string) const {
+        return new OwningFormatter<T>(string);
+    }
 
     void deleteFormatters() {
-        for (FormattedRenderedString* f : d_lines) {
-            const RenderedString* owned = &f->getRenderedString();
-            delete f;
-            delete owned;
-        }
+        for (FormattedRenderedString* f : d_lines) delete f;
         d_lines.clear();
     }
 
@@ -180,8 +192,8 @@ protected:
 // The last line of justified text is not stretched.
 template <>
 inline FormattedRenderedString* RenderedStringWordWrapper<JustifiedRenderedString>::makeLastFormatter(
-    const RenderedString& string) const {
-    return new LeftAlignedRenderedString(string);
+    RenderedString& string) const {
+    return new OwningFormatter<LeftAlignedRenderedString>(string);
 }
 
 template <typename T>
@@ -203,16 +215,12 @@ void RenderedStringWordWrapper<T>::format(const Size& area_size) {
             line = 1;
             continue;
         }
-        RenderedString* piece = new RenderedString;
-        piece->swap(rstr);
-        T* formatter = new T(*piece);
+        FormattedRenderedString* formatter = new OwningFormatter<T>(rstr);
         formatter->format(area_size);
         d_lines.push_back(formatter);
         line = 0;
     }
-    RenderedString* rest = new RenderedString;
-    rest->swap(lstr);
-    FormattedRenderedString* last = makeLastFormatter(*rest);
+    FormattedRenderedString* last = makeLastFormatter(lstr);
     last->format(area_size);
     d_lines.push_back(last);
 }

@@ -684,18 +684,25 @@ protected:
     Rect getDisplayRect() const;
     void fireWindowEvent(int id, WindowEventArgs& e) { fireEvent(id, e); }
 
+    // Read by every frame's walk of the tree: kept together, so that a frame touches few cache lines
+    // of each window.
+    std::vector<Window*> d_drawList;
+    RenderingWindow* d_surface;
+    GeometryBuffer* d_geometry;
+    uint d_flags;
+    mutable uint d_actionFlags;
+    bool d_needsRedraw;
+    mutable bool d_rectValid[5];
+    mutable Rect d_rects[5];
     std::vector<Window*> d_children;
     String d_type;
     String d_name;
     String d_themeType;
-    std::vector<Window*> d_drawList;
     Window* d_parent;
     String d_lookName;
     String d_lookNameAfter;
     WindowRenderer* d_windowRenderer;
-    GeometryBuffer* d_geometry;
     GeometryBuffer* d_geometryAfter;
-    bool d_needsRedraw;
     float d_alpha;
     Window* d_oldCapture;
     Font* d_font;
@@ -708,8 +715,6 @@ protected:
     int d_horizontalAlignment;
     int d_verticalAlignment;
     Vector3 d_rotation;
-    mutable Rect d_rects[5];
-    mutable bool d_rectValid[5];
     float d_scale;
     mutable float d_effectiveScale;
     UVector2 d_scalePivot;
@@ -717,9 +722,6 @@ protected:
     UVector2 d_pivot;
     std::vector<Window*> d_tabOrder;
     int d_glyphType;
-    uint d_flags;
-    mutable uint d_actionFlags;
-    RenderingWindow* d_surface;
     mutable RenderedString d_renderedString;
     mutable bool d_renderedStringValid;
     std::tuple<std::unique_ptr<PropertyValueMap<int>>, std::unique_ptr<PropertyValueMap<uint>>,

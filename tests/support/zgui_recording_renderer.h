@@ -100,6 +100,14 @@ public:
         int id;
         float x, y;
     };
+    // What every frame reads first, so that a frame over many buffers touches few cache lines.
+    ZGUI::Rect d_clip;
+    bool d_transformDirty = true;
+    int d_drawCount = 0;
+    int d_transformUpdates = 0;
+    int d_refreshCount = 0;
+    // The renderer's log of buffer draws, in order.
+    std::vector<const RecordingGeometryBuffer*>* d_drawLog = nullptr;
     std::vector<Batch> d_batches;
     // Every UI effect added, in order.
     std::vector<Effect> d_effects;
@@ -107,19 +115,12 @@ public:
     std::vector<const ZGUI::Image*> d_images;
     ZGUI::ResHook d_hook;
     ZGUI::Texture* d_texture = nullptr;
-    ZGUI::Rect d_clip;
     ZGUI::Vector3 d_translation, d_rotation, d_pivot, d_drawTranslation;
     ZGUI::Vector2 d_scalePivot;
     bool d_clipped = false;
-    bool d_transformDirty = true;
-    int d_drawCount = 0;
     int d_resetCount = 0;
     int d_clearEffectsCount = 0;
     int d_detachCount = 0;
-    int d_transformUpdates = 0;
-    int d_refreshCount = 0;
-    // The renderer's log of buffer draws, in order.
-    std::vector<const RecordingGeometryBuffer*>* d_drawLog = nullptr;
 
 private:
     bool store(ZGUI::Vector3& field, const ZGUI::Vector3& v) {

@@ -9,6 +9,7 @@
 #include "zgui/window_manager.h"
 #include "toolkit_shared.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace ZGUI {
@@ -208,16 +209,25 @@ RenderedStringComponent* RenderedStringTextComponent::split(float split_point, b
     RenderedStringTextComponent* left = new RenderedStringTextComponent(*this);
     const String& delims = TextUtils::DefaultWrapDelimiters;
     const String::size_type len = d_text.length();
+    const utf32* const text = d_text.ptr();
+    const utf32* const delimsBegin = delims.ptr();
+    const utf32* const delimsEnd = delimsBegin + delims.length();
+    // Most code points are above every delimiter: they are turned away with one compare.
+    const utf32 highestDelim = delimsBegin == delimsEnd ? 0 : *std::max_element(delimsBegin, delimsEnd);
+    const auto isDelim = [&](utf32 cp) {
+        return cp <= highestDelim && std::find(delimsBegin, delimsEnd, cp) != delimsEnd;
+    };
     String::size_type cut = 0;
     float sum = 0;
     for (String::size_type c = 0;;) {
-        const String::size_type start = d_text.find_first_not_of(delims, c);
-        if (start == String::npos || start >= len) {
+        String::size_type start = c;
+        while (start < len && isDelim(text[start])) ++start;
+        if (start >= len) {
             cut = c;
             break;
         }
-        String::size_type end = d_text.find_first_of(delims, start);
-        if (end == String::npos || end > len) end = len;
+        String::size_type end = start;
+        while (end < len && !isDelim(text[end])) ++end;
         sum += font->getTextExtent(d_text, c, end - c, d_fontSize, d_glyphType, 1.0f,
                                    std::numeric_limits<float>::infinity());
         if (sum > split_point) {
@@ -547,12 +557,12 @@ void RenderedString::split(size_t line, float split_point, RenderedString& left)
         left.d_lines.push_back(LineInfo(0, 0));
     else
         left.appendLineBreak();
-    for (uint32_t i = 0; i < stop; ++i) {
-        left.d_components.push_back(d_components.front());
-        d_components.erase(d_components.begin());
-        ++left.d_lines.back().second;
-        --d_lines[0].second;
-    }
+    // Room for the whole components, the split part and a component moved down a line.
+    left.d_components.reserve(left.d_components.size() + stop + 2);
+    left.d_components.insert(left.d_components.end(), d_components.begin(), d_components.begin() + stop);
+    d_components.erase(d_components.begin(), d_components.begin() + stop);
+    left.d_lines.back().second += stop;
+    d_lines[0].second -= stop;
 
     RenderedStringComponent* comp = d_components.front();
     if (comp->canSplit()) {

@@ -8,6 +8,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
 
 using namespace ZGUI;
 
@@ -68,6 +71,100 @@ void BM_RenderGUIFloorVirtualWalk500(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RenderGUIFloorVirtualWalk500);
+
+// A sheet with `panels` panels of 9 children each (10 windows a panel, plus the sheet).
+Window* buildSheet(const String& name, int panels) {
+    WindowManager& wm = WindowManager::getSingleton();
+    Window* sheet = wm.createWindow("DefaultWindow", name);
+    sheet->setArea(UDim(0, 0), UDim(0, 0), UDim(1, 0), UDim(1, 0));
+    for (int i = 0; i < panels; ++i) {
+        Window* panel = wm.createWindow("DefaultWindow");
+        panel->setArea(UDim(0, float(i % 50) * 20), UDim(0, 10), UDim(0, 200), UDim(0, 300));
+        sheet->addChildWindow(panel);
+        for (int j = 0; j < 9; ++j) {
+            Window* child = wm.createWindow("DefaultWindow");
+            child->setArea(UDim(0, 5), UDim(0, float(j * 30)), UDim(0, 150), UDim(0, 25));
+            panel->addChildWindow(child);
+        }
+    }
+    return sheet;
+}
+
+// The thread's CPU time: other work on a shared machine does not count.
+double threadMicros() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e6 + double(ts.tv_nsec) / 1e3;
+}
+
+// Sheets of about N, 2N and 4N windows (N = the argument) in one system, framed in turn in every
+// iteration, each with the same tree walk as its floor; the counters are the time of one frame at
+// each size, the growths to N (4 is linear) and the ratios to the floor. `full` invalidates the
+// whole sheet before each frame; otherwise the frame is idle.
+void growthRun(benchmark::State& state, bool full) {
+    zgui_test::RecordingRenderer renderer;
+    System& sys = System::create(renderer, nullptr, nullptr, nullptr, nullptr, "", "", nullptr, nullptr, nullptr);
+    const int n = int(state.range(0));
+    Window* sheets[3];
+    for (int k = 0; k < 3; ++k) {
+        sheets[k] = buildSheet(String("Sheet") + std::to_string(k).c_str(), (n << k) / 10);
+        sys.setGUISheet(sheets[k]);
+        sys.renderGUI();
+    }
+    const int framesPerTurn = 16;
+    double frame[3] = {0, 0, 0};
+    double floorWalk[3] = {0, 0, 0};
+    for (auto _ : state) {
+        for (int k = 0; k < 3; ++k) {
+            sys.setGUISheet(sheets[k]);
+            sys.invalidateGUISheet();
+            sys.renderGUI();
+            double start = threadMicros();
+            for (int f = 0; f < framesPerTurn; ++f) {
+                if (full) sheets[k]->invalidate(true);
+                sys.signalRedraw();
+                sys.renderGUI();
+            }
+            frame[k] += threadMicros() - start;
+            start = threadMicros();
+            for (int f = 0; f < framesPerTurn; ++f) {
+                size_t visited = 0;
+                walk(sheets[k], visited);
+                benchmark::DoNotOptimize(visited);
+            }
+            floorWalk[k] += threadMicros() - start;
+        }
+    }
+    const double frames = double(state.iterations()) * framesPerTurn;
+    const char* const suffix[3] = {"N", "2N", "4N"};
+    for (int k = 0; k < 3; ++k) {
+        state.counters[std::string("us_") + suffix[k]] = frame[k] / frames;
+        state.counters[std::string("ratio_") + suffix[k]] = floorWalk[k] > 0 ? frame[k] / floorWalk[k] : 0;
+    }
+    state.counters["growth_2N"] = frame[0] > 0 ? frame[1] / frame[0] : 0;
+    state.counters["growth_4N"] = frame[0] > 0 ? frame[2] / frame[0] : 0;
+    System::destroy();
+}
+
+// One size at a time, for profiling.
+void BM_RenderGUIIdleFrameAt(benchmark::State& state) {
+    zgui_test::RecordingRenderer renderer;
+    System& sys = System::create(renderer, nullptr, nullptr, nullptr, nullptr, "", "", nullptr, nullptr, nullptr);
+    sys.setGUISheet(buildSheet("Sheet", int(state.range(0)) / 10));
+    sys.renderGUI();
+    for (auto _ : state) {
+        sys.signalRedraw();
+        sys.renderGUI();
+    }
+    System::destroy();
+}
+BENCHMARK(BM_RenderGUIIdleFrameAt)->Arg(250)->Arg(2000);
+
+void BM_RenderGUIIdleFrameGrowth(benchmark::State& state) { growthRun(state, false); }
+BENCHMARK(BM_RenderGUIIdleFrameGrowth)->Unit(benchmark::kMicrosecond)->Arg(250)->Arg(500);
+
+void BM_RenderGUIFullFrameGrowth(benchmark::State& state) { growthRun(state, true); }
+BENCHMARK(BM_RenderGUIFullFrameGrowth)->Unit(benchmark::kMicrosecond)->Arg(250)->Arg(500);
 
 }  // namespace
 

@@ -92,6 +92,25 @@ TEST_F(TextFormatterTest, WordWrapperSplitsLongLinesAndLeavesTheLastJustifiedLin
     EXPECT_EQ(wrapper.getFormattedLineCount(), 1u);
 }
 
+TEST_F(TextFormatterTest, WordWrapperKeepsTheComponentsInOrderAcrossLines) {
+    RenderedString rs = parse("aa <colour='FFFF0000'>bb<colour='FF00FF00'> cc dd ee");
+    RenderedStringWordWrapper<LeftAlignedRenderedString> wrapper(rs);
+    for (int pass = 0; pass < 2; ++pass) {
+        wrapper.format(Size(55, 100));
+        std::vector<std::vector<std::string>> lines;
+        for (const FormattedRenderedString* f : wrapper.getFormatters()) {
+            std::vector<std::string> parts;
+            for (size_t i = 0; i < f->getRenderedString().getComponentCount(); ++i)
+                if (!componentText(f->getRenderedString(), i).empty())
+                    parts.push_back(componentText(f->getRenderedString(), i));
+            lines.push_back(parts);
+        }
+        EXPECT_EQ(lines, (std::vector<std::vector<std::string>>{{"aa ", "bb"}, {"cc dd"}, {"ee"}}));
+    }
+    // The source is left whole.
+    EXPECT_EQ(rs.getComponentCount(), 3u);
+}
+
 TEST_F(TextFormatterTest, WordWrapperEndsOnEmptyNarrowAndUnsplittableText) {
     RenderedString empty;
     RenderedStringWordWrapper<LeftAlignedRenderedString> wrapEmpty(empty);
