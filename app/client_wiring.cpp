@@ -2,10 +2,13 @@
 // and the engine parts above the facade; the logic modules, their links and the bindings.
 #include "app/client_wiring.h"
 
+#include "audio/audio_class_registry.h"
 #include "audio/audio_system.h"
 #include "client/bindings/upper_hooks.h"
 #include "client/logic/logic_modules.h"
+#include "engine/effect/effect_class_registry.h"
 #include "engine/effect/effect_parts.h"
+#include "engine/gles2/gles2_class_registry.h"
 #include "engine/gles2/opengles2_adapter.h"
 #include "engine/gles2/ui_renderer.h"
 #include "engine/skeletal/skeletal_parts.h"
@@ -13,6 +16,11 @@
 
 SClientWiring SProgramWiring(bool headless)
 {
+    // Every engine class creatable by name (the effect library's registration brings the skeletal,
+    // world, material and core classes), before the facade's loader thread runs.
+    SRegisterEffectClasses();
+    SRegisterAudioClasses();
+    SRegisterGles2Classes();
     SClientWiring wiring;
     SGraphicParts& graphic = wiring.graphic;
     SOpenGLES2Adapter::SetHeadless(headless);

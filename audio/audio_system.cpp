@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "audio/audio_class_registry.h"
 #include "audio/audio_file.h"
 #include "audio/ogg_stream.h"
 #include "base/crc32.h"
@@ -966,6 +967,8 @@ void SAudioSystem::StopAllSound()
 
 IAudioSystem* SCreateAudioSystem()
 {
+    // Sounds are loaded as resources of their class, made from its descriptor.
+    SRegisterAudioClasses();
     SSetAudioEngineHooks(&s_Hooks);
     return SAudioSystem::Create();
 }

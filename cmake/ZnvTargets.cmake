@@ -50,7 +50,8 @@ target_precompile_headers(znv_std_pch PRIVATE
 
 # znv_library([OBJECT] [NO_PCH] [DEPS targets...] [PRIVATE_DEPS targets...] [SOURCES extra...])
 # One library per folder, from every .cpp/.c in the folder (not below it).
-# OBJECT keeps every object file in the final link, for classes that register themselves by name.
+# OBJECT: a folder whose objects another folder's library builds in (the toolkit's elements); classes
+# that are created by name are bound by a registration function, never by static initialisers.
 # NO_PCH for a folder whose dependencies define macros of their own (the shared precompiled
 # header is valid only under the same definitions).
 function(znv_library)

@@ -24,6 +24,7 @@
 #include "engine/gles2/opengles2_adapter.h"
 #include "engine/graphic/graphic.h"
 #include "engine/graphic/graphic_parts.h"
+#include "engine/skeletal/skeletal_class_registry.h"
 #include "engine/skeletal/skeletal_parts.h"
 #include "engine/world/map.h"
 #include "engine/world/world_parts.h"
@@ -51,6 +52,7 @@ struct World {
         screen.applicationFrame = plat::Rect{0, 0, 568, 320};
         plat::SetMainScreen(&screen);
         // The world and its characters; no UI, sound or effects in this scene.
+        SRegisterSkeletalClasses();
         SGraphicParts parts;
         parts.pfnCreateAdapter = &MesaAdapter;
         SFillSkeletalGraphicParts(parts);

@@ -126,13 +126,22 @@ int SCRuntime::GetClassCount()
     return count;
 }
 
-SClassBinder::SClassBinder(SCRuntime& desc, SCRuntime::Factory factory, uint32_t size)
+void SBindClass(SCRuntime& desc, SCRuntime::Factory factory, uint32_t size)
 {
-    // Two bodies for one class name would be a build fault.
-    assert(desc.m_pfnCreateObject == nullptr && desc.m_nObjectSize == 0);
+    // Once bound, a descriptor is only read: repeated registrations write nothing, so they may
+    // run while the loader thread creates by name.
+    if (desc.m_nObjectSize != 0)
+        return;
     desc.m_nObjectSize = size;
     if (desc.m_nAbstract == 0)
         desc.m_pfnCreateObject = factory;
+}
+
+SClassBinder::SClassBinder(SCRuntime& desc, SCRuntime::Factory factory, uint32_t size)
+{
+    // Two test bodies for one class would be a fault of the test program.
+    assert(desc.m_pfnCreateObject == nullptr && desc.m_nObjectSize == 0);
+    SBindClass(desc, factory, size);
 }
 
 SClassRegistrar::SClassRegistrar(SCRuntime& desc)

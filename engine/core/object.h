@@ -29,7 +29,7 @@ struct SCRuntime {
     typedef SObject* (*Factory)();
 
     const char* m_pszClassName;
-    uint32_t m_nObjectSize;       // 0 until the class body is linked in
+    uint32_t m_nObjectSize;       // 0 until its library's registration function binds the body
     Factory m_pfnCreateObject;    // null for the root, abstract classes and classes not built yet
     const SCRuntime* m_pBaseClass;  // the parent named by the descriptor; null only for SObject
     const SCRuntime* m_pNextClass;  // registry list link
@@ -110,11 +110,20 @@ protected:
     int32_t m_nDirty;
 };
 
-// Attaches the body of a listed class to its descriptor at start-up. The library holding the class
-// must be an OBJECT library so that the linker keeps the binder.
+// Attaches the body of a listed class to its descriptor. Each library binds its classes in one
+// registration function (SRegisterEngineCoreClasses, SRegisterWorldClasses...), called at start-up
+// before any loader thread runs; binding again is a no-op, and a body already attached stays (a
+// test program's own body, bound before main with SClassBinder).
+void SBindClass(SCRuntime& desc, SCRuntime::Factory factory, uint32_t size);
+
+// Test programs only: binds a test's own body before main, ahead of any registration function.
 struct SClassBinder {
     SClassBinder(SCRuntime& desc, SCRuntime::Factory factory, uint32_t size);
 };
+
+// Binds SObject's engine-core subclasses (scene node, volume, light, camera actions, view
+// controller...). Idempotent; the facade's start-up and the higher libraries' registrations call it.
+void SRegisterEngineCoreClasses();
 
 // Links a descriptor that is not in the engine's class list at the head of the registry; start-up
 // only (a static object), before any lookup.
@@ -128,17 +137,28 @@ public:                                                 \
     const SCRuntime* GetClass() const override;         \
     static const SCRuntime* StaticClass() { return &ZNV_RUNTIME_CLASS(Class); }
 
-// In the .cpp of a creatable class of the engine's list.
-#define ZNV_IMPLEMENT_CLASS(Class)                                                         \
-    const SCRuntime* Class::GetClass() const { return &ZNV_RUNTIME_CLASS(Class); }        \
-    static SObject* ZnvCreate_##Class() { return new (std::nothrow) Class; }               \
-    static const SClassBinder s_ZnvBind_##Class(ZNV_RUNTIME_CLASS(Class), &ZnvCreate_##Class, \
-                                                sizeof(Class));
+// In the .cpp of a creatable class of the engine's list: also defines ZnvBindClass_<Class>(), which
+// the library's registration function calls (ZNV_BIND_CLASSES).
+#define ZNV_IMPLEMENT_CLASS(Class)                                                   \
+    const SCRuntime* Class::GetClass() const { return &ZNV_RUNTIME_CLASS(Class); }  \
+    static SObject* ZnvCreate_##Class() { return new (std::nothrow) Class; }         \
+    void ZnvBindClass_##Class();                                                     \
+    void ZnvBindClass_##Class() { SBindClass(ZNV_RUNTIME_CLASS(Class), &ZnvCreate_##Class, sizeof(Class)); }
 
 // In the .cpp of an abstract class of the engine's list.
 #define ZNV_IMPLEMENT_ABSTRACT_CLASS(Class)                                         \
     const SCRuntime* Class::GetClass() const { return &ZNV_RUNTIME_CLASS(Class); } \
-    static const SClassBinder s_ZnvBind_##Class(ZNV_RUNTIME_CLASS(Class), nullptr, sizeof(Class));
+    void ZnvBindClass_##Class();                                                    \
+    void ZnvBindClass_##Class() { SBindClass(ZNV_RUNTIME_CLASS(Class), nullptr, sizeof(Class)); }
+
+// In a library's registration function: binds every class of an X(Class) list, e.g.
+//   #define ZNV_WORLD_CLASSES(X) X(SMap) X(SLightMap)
+//   ZNV_DECLARE_CLASS_BINDINGS(ZNV_WORLD_CLASSES)
+//   void SRegisterWorldClasses() { ZNV_BIND_CLASSES(ZNV_WORLD_CLASSES) }
+#define ZNV_DECLARE_CLASS_BINDING_(Class) void ZnvBindClass_##Class();
+#define ZNV_CALL_CLASS_BINDING_(Class) ZnvBindClass_##Class();
+#define ZNV_DECLARE_CLASS_BINDINGS(List) List(ZNV_DECLARE_CLASS_BINDING_)
+#define ZNV_BIND_CLASSES(List) List(ZNV_CALL_CLASS_BINDING_)
 
 // Declares the descriptor of a class outside the engine's list (in a header).
 #define ZNV_DECLARE_EXTRA_RUNTIME(Class) extern SCRuntime ZNV_RUNTIME_CLASS(Class);

@@ -11,6 +11,7 @@
 #include "engine/core/graphic_log.h"
 #include "engine/core/graphic_object.h"
 #include "engine/core/resource_cache.h"
+#include "engine/gles2/gles2_class_registry.h"
 #include "engine/gles2/opengles2_adapter.h"
 #include "engine/graphic/color_material.h"
 #include "engine/graphic/graphic.h"
@@ -987,6 +988,8 @@ void SUiRenderer::DrawElement(IRenderInterface* render, SUiVertexStream& stream,
 
 IUiRenderer* SCreateUiRendererObject()
 {
+    // The renderer makes its head-plate and floating-text textures from their descriptors.
+    SRegisterGles2Classes();
     SUiRenderer* r = new (std::nothrow) SUiRenderer;
     if (!r) return nullptr;
     r->AddRef();

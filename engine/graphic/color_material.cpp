@@ -16,8 +16,6 @@ ZNV_IMPLEMENT_CLASS(SBumpOperator)
 ZNV_IMPLEMENT_ABSTRACT_CLASS(SUserMaterial)
 ZNV_IMPLEMENT_CLASS(SFinalMaterial)
 
-void SLinkColorMaterialClasses() {}
-
 namespace {
 
 // A colour is stored as its four bytes in memory order, which is its 0xAARRGGBB value.

@@ -128,5 +128,3 @@ public:
 private:
     SMaterial* m_apSlot[SLOT_COUNT] = {};
 };
-
-void SLinkColorMaterialClasses();

@@ -179,15 +179,60 @@ SMaterial* SReadSlotLink(SArchive& archive, ESlotLinkPolicy policy, bool* unknow
     return AsMaterial(object);
 }
 
+#define ZNV_MATERIAL_CLASSES(X) \
+    X(SMaterial)                \
+    X(SFilter)                  \
+    X(SBitmapMaterial)          \
+    X(STexture)                 \
+    X(SAniTexture)              \
+    X(SCubeMapTexture)          \
+    X(SRenderTargetTexture)     \
+    X(SUiSceneNodeTexture)      \
+    X(STexCoordFilter)          \
+    X(SPannerFilter)            \
+    X(SScalerFilter)            \
+    X(SRotatorFilter)           \
+    X(SOscillatorFilter)        \
+    X(SCoordsFilter)            \
+    X(SColorArgument)           \
+    X(SConstColor)              \
+    X(SAniColor)                \
+    X(SVertexColor)             \
+    X(SColorFilter)             \
+    X(SBlendOperator)           \
+    X(SBumpOperator)            \
+    X(SUserMaterial)            \
+    X(SFinalMaterial)           \
+    X(SParticleMaterial)        \
+    X(SNoiseParticelMaterial)   \
+    X(STerrainMaterial)         \
+    X(SFluidMaterial)           \
+    X(SProjectMaterial)         \
+    X(SGrayMaterial)            \
+    X(SColorCoverMaterial)      \
+    X(SPointSpriteMaterial)     \
+    X(SEdgeMaterial)            \
+    X(SZPassMaterial)           \
+    X(SShadowMaterial)          \
+    X(SNormalMapMaterial)       \
+    X(SMotionBlurMaterial)      \
+    X(SDistortMaterial)         \
+    X(SBloomPreMaterial)        \
+    X(SGaussBlurMaterial)       \
+    X(SBloomPostRenderMaterial) \
+    X(SFadeMaterial)            \
+    X(SDepthOfFieldMaterial)    \
+    X(SBloomMaterial)           \
+    X(SFuzzyTargetTexture)      \
+    X(SExchangeFilter)          \
+    X(SMeshEdgeMateiral)
+
+ZNV_DECLARE_CLASS_BINDINGS(ZNV_MATERIAL_CLASSES)
+
 void SRegisterMaterialClasses()
 {
-    // Each material unit is linked in by a call from here, which runs its class binders.
-    SLinkTextureClasses();
-    SLinkTexCoordFilterClasses();
-    SLinkColorMaterialClasses();
-    SLinkSpecialMaterialClasses();
-    SLinkPostEffectMaterialClasses();
-    SLinkMeshEdgeMaterialClasses();
+    SRegisterEngineCoreClasses();
+    ZNV_BIND_CLASSES(ZNV_MATERIAL_CLASSES)
 }
 
 // ---- Material clock ------------------------------------------------------------------------------

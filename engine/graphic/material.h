@@ -146,5 +146,6 @@ float SGetMaterialCycleTime();
 void SSetTestMaterialTime(float engineTime, float cycleTime);
 void SClearTestMaterialTime();
 
-// Links every material class body into the program; the facade calls it at start-up.
+// Binds every material class (and the engine-core classes below them). Idempotent; the facade's
+// start-up calls it before its loader thread runs.
 void SRegisterMaterialClasses();

@@ -11,8 +11,6 @@
 ZNV_IMPLEMENT_CLASS(SExchangeFilter)
 ZNV_IMPLEMENT_CLASS(SMeshEdgeMateiral)
 
-void SLinkMeshEdgeMaterialClasses() {}
-
 namespace {
 
 // Capability words of the device: the small render-target edge and the target format.

@@ -106,5 +106,3 @@ private:
     uint32_t m_nViewportWidth = 0, m_nViewportHeight = 0;
     uint32_t m_nReady = 0;
 };
-
-void SLinkMeshEdgeMaterialClasses();

@@ -18,8 +18,6 @@ ZNV_IMPLEMENT_CLASS(SDepthOfFieldMaterial)
 ZNV_IMPLEMENT_CLASS(SBloomMaterial)
 ZNV_IMPLEMENT_CLASS(SFuzzyTargetTexture)
 
-void SLinkPostEffectMaterialClasses() {}
-
 namespace {
 
 // Capability words of the device: the render-target format of post passes.

@@ -358,5 +358,3 @@ private:
     SPingPongTargets m_Targets;
     SMotionBlurVertexStream m_Stream;
 };
-
-void SLinkPostEffectMaterialClasses();

@@ -18,8 +18,6 @@ ZNV_IMPLEMENT_CLASS(SZPassMaterial)
 ZNV_IMPLEMENT_CLASS(SShadowMaterial)
 ZNV_IMPLEMENT_CLASS(SNormalMapMaterial)
 
-void SLinkSpecialMaterialClasses() {}
-
 namespace {
 
 // Version from which a particle body stores its batch key.

@@ -189,5 +189,3 @@ public:
     STexture* m_pTexture1 = nullptr;
     STexture* m_pTexture2 = nullptr;
 };
-
-void SLinkSpecialMaterialClasses();

@@ -13,7 +13,6 @@ ZNV_IMPLEMENT_CLASS(SRotatorFilter)
 ZNV_IMPLEMENT_CLASS(SOscillatorFilter)
 ZNV_IMPLEMENT_CLASS(SCoordsFilter)
 
-void SLinkTexCoordFilterClasses() {}
 
 namespace {
 

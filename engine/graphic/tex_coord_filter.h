@@ -105,5 +105,3 @@ public:
     uint32_t m_nUseEnvMap = 1;
     uint32_t m_nEnvType = 3;  // 0 to 5 are generated coordinates; others switch generation off
 };
-
-void SLinkTexCoordFilterClasses();

@@ -13,8 +13,6 @@ ZNV_IMPLEMENT_CLASS(SCubeMapTexture)
 ZNV_IMPLEMENT_CLASS(SRenderTargetTexture)
 ZNV_IMPLEMENT_CLASS(SUiSceneNodeTexture)
 
-void SLinkTextureClasses() {}
-
 namespace {
 
 // Version from which a texture body ends with its companion reference.

@@ -206,6 +206,3 @@ public:
     int32_t m_nHoldOrientation = 0;
     uint32_t m_nKeptValue = 0;
 };
-
-// Links the texture classes into the program (called by SRegisterMaterialClasses).
-void SLinkTextureClasses();

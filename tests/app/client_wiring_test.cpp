@@ -5,6 +5,7 @@
 
 #include "app/client_wiring.h"
 #include "base/output.h"
+#include "engine/core/object.h"
 #include "engine/core/graphic_log.h"
 #include "engine/graphic/graphic.h"
 #include "engine/gles2/opengles2_adapter.h"
@@ -16,6 +17,17 @@ TEST(ProgramWiring, FillsEveryPartOfTheFacade)
     const SClientWiring wiring = SProgramWiring(true);
     EXPECT_EQ(SFindMissingGraphicPart(wiring.graphic), nullptr);
     SOpenGLES2Adapter::SetHeadless(false);
+}
+
+TEST(ProgramWiring, BindsEveryEngineClass)
+{
+    SProgramWiring(true);
+    SOpenGLES2Adapter::SetHeadless(false);
+#define ZNV_EXPECT_BOUND(Class, Parent, Abstract, Reserved)                    \
+    EXPECT_GT(ZNV_RUNTIME_CLASS(Class).m_nObjectSize, 0u) << #Class;          \
+    EXPECT_EQ(ZNV_RUNTIME_CLASS(Class).IsCreatable(), Abstract == 0) << #Class;
+    ZNV_ENGINE_CLASS_LIST(ZNV_EXPECT_BOUND)
+#undef ZNV_EXPECT_BOUND
 }
 
 struct SMissingPartCase {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/camera_action.h"
+#include "engine/core/object.h"
 #include "file/archive.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/support/engine_fixture.h"
@@ -25,6 +26,7 @@ SCameraKeyPoint* Key(float x, float duration, uint32_t curved, uint32_t mode)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    SRegisterEngineCoreClasses();
     SCameraAction* track = new SCameraAction;
     track->AddKeyPoint(Key(0, 1, 1, 3));
     SCameraKeyPoint* k = Key(300, 2, 0, 2);

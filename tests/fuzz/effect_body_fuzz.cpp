@@ -6,6 +6,7 @@
 #include "engine/core/frustum.h"
 #include "engine/core/graphic_object.h"
 #include "engine/effect/effect.h"
+#include "engine/effect/effect_class_registry.h"
 #include "engine/effect/particle_emitter.h"
 #include "engine/effect/particle_sound.h"
 #include "file/archive.h"
@@ -67,6 +68,7 @@ void PlayKind(const char* kind, const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    SRegisterEffectClasses();
     SParticleEmitter plain;
     SParticleEmitter full;
     full.m_ColorCurve = {{0.1f, 0.2f, 0.3f, 0.4f, 0.5f}};

@@ -10,6 +10,7 @@
 #include "engine/graphic/material.h"
 #include "engine/graphic/texture.h"
 #include "engine/world/static_mesh.h"
+#include "engine/world/world_class_registry.h"
 #include "file/archive.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/support/engine_fixture.h"
@@ -77,6 +78,7 @@ void PlayNav(const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    SRegisterWorldClasses();
     SResourceCache* cache = new SResourceCache;
     SSetResourceCache(cache);
     SMaterial* material = new SMaterial;

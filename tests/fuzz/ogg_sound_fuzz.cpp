@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/audio_class_registry.h"
 #include "audio/audio_file.h"
 #include "audio/ogg_stream.h"
 #include "audio/vorbis_setup.h"
@@ -17,6 +18,7 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libvorbisfil
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    SRegisterAudioClasses();
     znvfuzz::WriteSeeds({
         znvtest::EncodeOgg(1, 8000, 2000, znvtest::Sine(440, 8000)),
         znvtest::EncodeOgg(2, 11025, 3000, znvtest::Sine(200, 11025)),

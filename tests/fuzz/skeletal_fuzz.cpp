@@ -7,6 +7,7 @@
 
 #include "engine/core/resource_cache.h"
 #include "engine/skeletal/skel_animation.h"
+#include "engine/skeletal/skeletal_class_registry.h"
 #include "engine/skeletal/skeletal_mesh.h"
 #include "engine/skeletal/skeletal_mesh_cfg.h"
 #include "engine/skeletal/triggers/camera_triggers.h"
@@ -88,6 +89,7 @@ void ReadAndRewrite(const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    SRegisterSkeletalClasses();
     SResourceCache* cache = new SResourceCache;
     SSetResourceCache(cache);
     znvfuzz::WriteSeeds({

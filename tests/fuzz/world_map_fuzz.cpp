@@ -10,6 +10,7 @@
 #include "engine/graphic/texture.h"
 #include "engine/world/light_map.h"
 #include "engine/world/map.h"
+#include "engine/world/world_class_registry.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/terrain_fixture.h"
@@ -72,6 +73,7 @@ void ReadAndRewrite(const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    SRegisterWorldClasses();
     SResourceCache* cache = new SResourceCache;
     SSetResourceCache(cache);
     znvfuzz::WriteSeeds({SeedMap(), SeedLightMaps()});

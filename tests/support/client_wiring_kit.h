@@ -6,6 +6,10 @@
 
 namespace znvtest {
 
+// Binds every engine class as the program's wiring does (EngineGraphicParts and InstallEngineParts
+// call it too).
+void RegisterEngineClasses();
+
 // Every part of the facade's table; adapter and audio are the test's edges (null leaves the
 // entry empty, so Init names it as missing).
 SGraphicParts EngineGraphicParts(SAdapterCreator adapter, SAudioSystemCreator audio);

@@ -4,9 +4,12 @@
 #include <string>
 
 #include "client/logic/logic_modules.h"
+#include "engine/skeletal/skeletal_class_registry.h"
 #include "tools/sample-data/sample_data.h"
 
 int main(int argc, char** argv) {
+    // The engine classes the written files name, creatable as the client's wiring makes them.
+    SRegisterSkeletalClasses();
     // The logic layer's tables, as the client's wiring puts them in.
     SLogicWorldLinks links;
     SFillLogicWorldLinks(links);
