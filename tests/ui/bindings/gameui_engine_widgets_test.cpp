@@ -52,6 +52,8 @@ protected:
         // The game's widgets log through the UI log, which is the toolkit's log sink here as in the
         // program.
         GetUiLogger()->SetOutput(&m_UiLog);
+        // Other tests of this process may have used the service.
+        ZGUI::SBillBoard::Instance().ResetForTests();
         m_pRenderer = new ZGUI::SZGUIRenderer(&m_Engine);
         m_pRenderer->setDisplaySize(ZGUI::Size(1024, 768));
         m_System = &ZGUI::System::create(*m_pRenderer, nullptr, nullptr, nullptr, nullptr, "", "",
@@ -88,6 +90,7 @@ protected:
     {
         ZGUI::SBillBoard::Instance().Release();
         ZGUI::SBillBoard::Instance().ReleaseTexturePool();
+        ZGUI::SBillBoard::Instance().ResetForTests();
         ZGUI::System::destroy();
         ZGUI::LuaScriptModule::destroy(m_Module);
         lua_close(L);

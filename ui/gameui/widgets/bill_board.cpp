@@ -283,6 +283,17 @@ void SBillBoard::ReleaseTexturePool()
     m_Pool.clear();
 }
 
+void SBillBoard::ResetForTests()
+{
+    m_HeadTextures.clear();
+    m_Bubbles.clear();
+    m_Pool.clear();
+    m_NextPool = 0;
+    m_Enabled = true;
+    m_CreatedCount = 0;
+    m_DestroyedCount = 0;
+}
+
 void SBillBoard::SetBillBoardEnabled(uint32_t flag)
 {
     const bool on = flag != 0;

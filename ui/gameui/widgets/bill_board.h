@@ -68,6 +68,9 @@ public:
     void Release();
     void ReleaseTexturePool();
     void SetBillBoardEnabled(uint32_t flag);
+    // Tests: back to the state of a fresh process (counters, switch, pool cursor). Release the
+    // entries and the pool first while the renderer still exists.
+    void ResetForTests();
     bool IsBillBoardEnabled() const { return m_Enabled; }
     uint32_t GetCreatedCount() const { return m_CreatedCount; }
     uint32_t GetDestoriedCount() const { return m_DestroyedCount; }
