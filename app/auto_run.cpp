@@ -150,7 +150,9 @@ void SAutoRun::Start(plat::RunLoop& loop)
 bool SAutoRun::CheckCapture(bool inGame)
 {
     SIOSApp* app = SIOSApp::Get();
-    if (m_Capture.Enabled() && !m_Capture.Attached() && app && app->m_pDelegate)
+    // The UI manager is made on this thread after the switch to the game, so by then the launcher
+    // thread has finished making the game's view.
+    if (m_Capture.Enabled() && !m_Capture.Attached() && app && app->m_pDelegate && app->m_pUiMgr)
         if (plat::GameView* view = app->m_pDelegate->renderView()) m_Capture.Attach(view->Layer());
     const bool ready = app && app->m_nGameReady.load(std::memory_order_acquire);
     // While the client starts, the UI shows its logo (once its root sheet is made); once the UI
@@ -264,7 +266,10 @@ bool SAutoRun::SessionCondition(const std::string& name)
 bool SAutoRun::CheckSession()
 {
     SIOSApp* app = SIOSApp::Get();
-    plat::GameView* view = app && app->m_pDelegate ? app->m_pDelegate->renderView() : nullptr;
+    // The launcher thread makes the game's view controller during the hand-over: the view is asked
+    // for only once the game is ready.
+    const bool ready = app && app->m_nGameReady.load(std::memory_order_acquire);
+    plat::GameView* view = ready && app->m_pDelegate ? app->m_pDelegate->renderView() : nullptr;
     if (m_Capture.Enabled() && !m_Capture.Attached() && view) m_Capture.Attach(view->Layer());
     if (!m_pInput) {
         if (!view) return false;
@@ -293,7 +298,7 @@ bool SAutoRun::CheckSession()
         }
         LogLine("auto run: playing the input script " + m_InputScript + " (" + std::to_string(count) + " steps)");
     }
-    SClientLoginMgr* login = app && app->m_nGameReady.load(std::memory_order_acquire) ? SGetClientLoginMgr() : nullptr;
+    SClientLoginMgr* login = ready ? SGetClientLoginMgr() : nullptr;
     if (login && !m_bInGame && login->GetLoginState() == kLoginStateInGame) {
         m_bInGame = true;
         LogLine("auto run: the session reached the game (state 10)");

@@ -571,7 +571,11 @@ void SGraphic::Update()
     if (!m_nMultiThread) {
         RunPostedCallbacks();
     } else {
-        ExecuteCommands();
+        {
+            // Camera commands run here on the render thread.
+            std::lock_guard<std::mutex> lock(m_CameraMutex);
+            ExecuteCommands();
+        }
         m_CallbackRing.ResendCache();
     }
 }
@@ -623,12 +627,16 @@ void SGraphic::UpdateFrame(uint32_t now)
     if (s_pUiRenderer.load(std::memory_order_acquire) && s_pUiHooks && s_pUiHooks->pfnUpdateHeadInfo) s_pUiHooks->pfnUpdateHeadInfo(m_fScaledTime);
     FinishRemovedNodes(m_fSceneTime);
     SCamera* camera = GetMainCamera();
-    if (camera) camera->Tick(m_fSceneTime);
-    SMapSlot& slot = GetCurrentMapSlot();
-    if (slot.pScene && camera) slot.pScene->Update(m_fSceneTime, *camera);
-    if (m_pUiEffects) m_pUiEffects->Update(m_fSceneTime);
-    if (IsSlotTrackOwn(slot) && slot.pRunningTrack && IsCurrentMapLoaded()) slot.pRunningTrack->Update(m_fSceneTime);
-    UpdateView(m_fSceneTime);
+    {
+        // The camera moves from here to the view's update; the logic's camera queries wait.
+        std::lock_guard<std::mutex> lock(m_CameraMutex);
+        if (camera) camera->Tick(m_fSceneTime);
+        SMapSlot& slot = GetCurrentMapSlot();
+        if (slot.pScene && camera) slot.pScene->Update(m_fSceneTime, *camera);
+        if (m_pUiEffects) m_pUiEffects->Update(m_fSceneTime);
+        if (IsSlotTrackOwn(slot) && slot.pRunningTrack && IsCurrentMapLoaded()) slot.pRunningTrack->Update(m_fSceneTime);
+        UpdateView(m_fSceneTime);
+    }
     Render(m_fSceneTime);
 
     ++m_nFrameCount;

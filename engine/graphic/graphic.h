@@ -6,6 +6,7 @@
 #include <deque>
 #include <list>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -568,6 +569,8 @@ private:
     std::vector<int32_t> m_CreatedNodeIDs;
     float m_fFrameRate;
     SMutex m_Mutex;
+    // The render thread moves the main camera in UpdateView while the logic asks where it is.
+    std::mutex m_CameraMutex;
     std::atomic<int32_t> m_nPowerMode;
     std::atomic<int32_t> m_nWindowClosing;
     int32_t m_nWindowTerminated;

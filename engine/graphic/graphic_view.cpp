@@ -1019,6 +1019,7 @@ void SGraphic::ClearFreeControlOffsetAngle(float degreesPerSecond)
 
 void SGraphic::GetCameraAngles(int32_t kind, SLogicAngles* angles)
 {
+    std::lock_guard<std::mutex> lock(m_CameraMutex);
     SCamera* camera = GetMainCamera();
     if (!angles || !camera) return;
     const SVector3 d = camera->GetDirection(0), r = camera->GetRight(0), u = camera->GetUp(0);
@@ -1042,6 +1043,7 @@ void SGraphic::GetCameraAngles(int32_t kind, SLogicAngles* angles)
 
 void SGraphic::GetCameraRotation(SLogicAngles* angles)
 {
+    std::lock_guard<std::mutex> lock(m_CameraMutex);
     SCamera* camera = GetMainCamera();
     if (!angles || !camera) return;
     SQuaternion q = camera->GetOrientation(0);
@@ -1053,6 +1055,7 @@ void SGraphic::GetCameraRotation(SLogicAngles* angles)
 
 void SGraphic::GetCameraLogicPos(SLogicVectorBase* pos)
 {
+    std::lock_guard<std::mutex> lock(m_CameraMutex);
     if (!pos) return;
     SCamera* camera = GetMainCamera();
     const SVector3 l = camera ? EngineToLogicPosOrZero(camera->GetPosition(0)) : SVector3();

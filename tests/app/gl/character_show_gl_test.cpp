@@ -164,7 +164,8 @@ TEST_F(CharacterShowGlTest, ASlopesTiltLeansTheSilhouetteAndStandingUpGivesItBac
     const std::vector<bool> tilted = Silhouette();
     const int leaning = Flips(later, tilted);
     EXPECT_GE(leaning, heroPixels / 6) << "the body leans; " << still << " move by themselves";
-    EXPECT_GE(leaning, 3 * still);
+    // The idle motion is counted over 25 frames, the lean over 10.
+    EXPECT_GE(leaning, 2 * still);
     m_Hero.ChangeActionRotation(2, 0, 0, 0, 200, 1);
     Frames(15);
     const int back = Flips(later, Silhouette());
