@@ -26,79 +26,92 @@ void PushTwenty(lua_State* L)
     }
 }
 
+// One round trip of the 20 values through the packer and back onto the stack.
+void PackUnpackOnce(Env& e, unsigned char* buf, size_t size)
+{
+    lua_State* L = e.env->GetLuaState();
+    PushTwenty(L);
+    SScriptValPacker p;
+    p.SetBuffer(buf, size);
+    p.PushScriptVals(e.env, 1, 20);
+    lua_settop(L, 0);
+    e.env->UnpackVals(buf, p.GetLen());
+    benchmark::DoNotOptimize(lua_gettop(L));
+    lua_settop(L, 0);
+}
+
+// Lower bound: the same 20 values read with lua_to* into a buffer and pushed back by hand.
+void RawPushToOnce(lua_State* L, double* nums, const char** strs)
+{
+    PushTwenty(L);
+    for (int i = 0; i < 20; ++i) {
+        if (lua_type(L, i + 1) == LUA_TSTRING)
+            strs[i] = lua_tostring(L, i + 1);
+        else
+            nums[i] = lua_tonumber(L, i + 1);
+    }
+    lua_settop(L, 0);
+    for (int i = 0; i < 20; ++i) {
+        if (i % 4 == 3)
+            lua_pushstring(L, strs[i]);
+        else
+            lua_pushnumber(L, nums[i]);
+    }
+    benchmark::DoNotOptimize(lua_gettop(L));
+    lua_settop(L, 0);
+}
+
+void CallByPathOnce(Env& e)
+{
+    SScriptCallHelper call(e.env, "T.f", 0);
+    call.PushArg(41);
+    call.Call();
+    int r = 0;
+    call.GetResult(r);
+    benchmark::DoNotOptimize(r);
+}
+
+// Lower bound: getglobal, getfield and pcall by hand.
+void RawCallOnce(lua_State* L)
+{
+    lua_getglobal(L, "T");
+    lua_getfield(L, -1, "f");
+    lua_pushnumber(L, 41);
+    lua_pcall(L, 1, 1, 0);
+    benchmark::DoNotOptimize(lua_tonumber(L, -1));
+    lua_settop(L, 0);
+}
+
 void BM_PackUnpack20(benchmark::State& state)
 {
     Env e;
-    lua_State* L = e.env->GetLuaState();
     unsigned char buf[8192];
-    for (auto _ : state) {
-        PushTwenty(L);
-        SScriptValPacker p;
-        p.SetBuffer(buf, sizeof(buf));
-        p.PushScriptVals(e.env, 1, 20);
-        lua_settop(L, 0);
-        e.env->UnpackVals(buf, p.GetLen());
-        benchmark::DoNotOptimize(lua_gettop(L));
-        lua_settop(L, 0);
-    }
+    for (auto _ : state) PackUnpackOnce(e, buf, sizeof(buf));
 }
 BENCHMARK(BM_PackUnpack20);
 
-// Lower bound: the same 20 values read with lua_to* into a buffer and pushed back by hand.
 void BM_RawPushTo20(benchmark::State& state)
 {
     Env e;
     lua_State* L = e.env->GetLuaState();
     double nums[20];
     const char* strs[20];
-    for (auto _ : state) {
-        PushTwenty(L);
-        for (int i = 0; i < 20; ++i) {
-            if (lua_type(L, i + 1) == LUA_TSTRING)
-                strs[i] = lua_tostring(L, i + 1);
-            else
-                nums[i] = lua_tonumber(L, i + 1);
-        }
-        lua_settop(L, 0);
-        for (int i = 0; i < 20; ++i) {
-            if (i % 4 == 3)
-                lua_pushstring(L, strs[i]);
-            else
-                lua_pushnumber(L, nums[i]);
-        }
-        benchmark::DoNotOptimize(lua_gettop(L));
-        lua_settop(L, 0);
-    }
+    for (auto _ : state) RawPushToOnce(L, nums, strs);
 }
 BENCHMARK(BM_RawPushTo20);
 
 void BM_CallByPath(benchmark::State& state)
 {
     Env e;
-    for (auto _ : state) {
-        SScriptCallHelper call(e.env, "T.f", 0);
-        call.PushArg(41);
-        call.Call();
-        int r = 0;
-        call.GetResult(r);
-        benchmark::DoNotOptimize(r);
-    }
+    for (auto _ : state) CallByPathOnce(e);
 }
 BENCHMARK(BM_CallByPath);
 
-// Lower bound: getglobal, getfield and pcall by hand.
 void BM_RawCall(benchmark::State& state)
 {
     Env e;
     lua_State* L = e.env->GetLuaState();
-    for (auto _ : state) {
-        lua_getglobal(L, "T");
-        lua_getfield(L, -1, "f");
-        lua_pushnumber(L, 41);
-        lua_pcall(L, 1, 1, 0);
-        benchmark::DoNotOptimize(lua_tonumber(L, -1));
-        lua_settop(L, 0);
-    }
+    for (auto _ : state) RawCallOnce(L);
 }
 BENCHMARK(BM_RawCall);
 
@@ -135,35 +148,7 @@ void BM_PackUnpack20Interleaved(benchmark::State& state)
     double nums[20];
     const char* strs[20];
     Interleaved(
-        state,
-        [&] {
-            PushTwenty(L);
-            SScriptValPacker p;
-            p.SetBuffer(buf, sizeof(buf));
-            p.PushScriptVals(e.env, 1, 20);
-            lua_settop(L, 0);
-            e.env->UnpackVals(buf, p.GetLen());
-            benchmark::DoNotOptimize(lua_gettop(L));
-            lua_settop(L, 0);
-        },
-        [&] {
-            PushTwenty(L);
-            for (int i = 0; i < 20; ++i) {
-                if (lua_type(L, i + 1) == LUA_TSTRING)
-                    strs[i] = lua_tostring(L, i + 1);
-                else
-                    nums[i] = lua_tonumber(L, i + 1);
-            }
-            lua_settop(L, 0);
-            for (int i = 0; i < 20; ++i) {
-                if (i % 4 == 3)
-                    lua_pushstring(L, strs[i]);
-                else
-                    lua_pushnumber(L, nums[i]);
-            }
-            benchmark::DoNotOptimize(lua_gettop(L));
-            lua_settop(L, 0);
-        });
+        state, [&] { PackUnpackOnce(e, buf, sizeof(buf)); }, [&] { RawPushToOnce(L, nums, strs); });
 }
 BENCHMARK(BM_PackUnpack20Interleaved);
 
@@ -172,23 +157,7 @@ void BM_CallByPathInterleaved(benchmark::State& state)
     Env e;
     lua_State* L = e.env->GetLuaState();
     Interleaved(
-        state,
-        [&] {
-            SScriptCallHelper call(e.env, "T.f", 0);
-            call.PushArg(41);
-            call.Call();
-            int r = 0;
-            call.GetResult(r);
-            benchmark::DoNotOptimize(r);
-        },
-        [&] {
-            lua_getglobal(L, "T");
-            lua_getfield(L, -1, "f");
-            lua_pushnumber(L, 41);
-            lua_pcall(L, 1, 1, 0);
-            benchmark::DoNotOptimize(lua_tonumber(L, -1));
-            lua_settop(L, 0);
-        });
+        state, [&] { CallByPathOnce(e); }, [&] { RawCallOnce(L); });
 }
 BENCHMARK(BM_CallByPathInterleaved);
 
