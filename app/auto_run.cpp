@@ -365,11 +365,19 @@ void SAutoRun::Check()
         Finish(0, "auto run: ending after the login");
         return;
     }
-    if (m_nRunSeconds > 0 && SGetMilliSecondes() - m_nStart >= static_cast<uint32_t>(m_nRunSeconds) * 1000u) {
+    const uint32_t elapsed = SGetMilliSecondes() - m_nStart;
+    const uint32_t limit = static_cast<uint32_t>(m_nRunSeconds) * 1000u;
+    if (m_nRunSeconds > 0 && elapsed >= limit) {
         const bool checkMissed = !m_CheckScript.empty() && !m_bCheckDone;
         Finish((m_bInGame || !m_bExitAfterLogin) && !checkMissed ? 0 : 1,
                "auto run: " + std::to_string(m_nRunSeconds) + " s passed" +
                    (m_bInGame ? "" : ", the login did not reach the game") +
                    (checkMissed ? ", the check script did not run" : ""));
+        return;
+    }
+    if (m_bInGame && frameDone && (m_CheckScript.empty() || m_bCheckDone) && !m_bWaitingForEnd && m_pLoop) {
+        m_bWaitingForEnd = true;
+        m_pLoop->Cancel(m_nTimer);
+        m_nTimer = m_nRunSeconds > 0 ? m_pLoop->AddTimer(limit - elapsed, false, [this]() { Check(); }) : 0;
     }
 }

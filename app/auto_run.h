@@ -98,6 +98,8 @@ private:
     bool m_bLogoFrameAsked = false;
     bool m_bLoginFrameAsked = false;
     bool m_bInGameWritten = false;
+    // Only the time limit is left: the check waits for it instead of polling.
+    bool m_bWaitingForEnd = false;
     plat::RunLoop* m_pLoop = nullptr;
     plat::RunLoop::Id m_nTimer = 0;
     std::string m_InputScript;

@@ -16,6 +16,7 @@
 #include "engine/core/graphic_log.h"
 #include "engine/core/scene_node.h"
 #include "engine/graphic/graphic.h"
+#include "platform/audio_queue.h"
 #include "platform/device.h"
 #include "system/thread.h"
 #include "system/time.h"
@@ -230,6 +231,10 @@ void SAudioSystem::Shutdown()
         m_Channels.clear();
         SOggStream::Instance().Shutdown();
     }
+    m_bDevicePaused = false;
+    m_pfnPauseDevice = nullptr;
+    m_pfnResumeDevice = nullptr;
+    m_bListenerSet = false;
     if (m_pContext) {
         if (alcGetCurrentContext() == m_pContext) alcMakeContextCurrent(nullptr);
         alcDestroyContext(m_pContext);
@@ -283,6 +288,13 @@ bool SAudioSystem::Init(float distanceScale, int32_t maxChannels, int32_t ignore
     }
     if (maxChannels == 0) maxChannels = MAX_CHANNELS;
     alcMakeContextCurrent(m_pContext);
+    if (alcIsExtensionPresent(m_pDevice, "ALC_SOFT_pause_device")) {
+        m_pfnPauseDevice = reinterpret_cast<LPALCDEVICEPAUSESOFT>(alcGetProcAddress(m_pDevice, "alcDevicePauseSOFT"));
+        m_pfnResumeDevice = reinterpret_cast<LPALCDEVICERESUMESOFT>(alcGetProcAddress(m_pDevice, "alcDeviceResumeSOFT"));
+    }
+    m_bDevicePaused = false;
+    m_nOutputStarts = plat::OutputStarts();
+    m_bListenerSet = false;
 
     int32_t wanted = std::min<int32_t>(maxChannels, MAX_CHANNELS);
     m_Channels.clear();
@@ -534,7 +546,7 @@ bool SAudioSystem::PlayOnChannel(SSceneNode* owner, SAudioFile* resource, int32_
     } else {
         alSourcei(ch.source, AL_BUFFER, static_cast<ALint>(resource->GetBuffer()));
     }
-    alSourcePlay(ch.source);
+    PlaySource(ch.source);
     // Local runs check that sound reaches the device; after the first few, sounds start silently.
     if (music || m_nStartsLogged < START_LOG_LIMIT) {
         if (!music) ++m_nStartsLogged;
@@ -758,7 +770,7 @@ void SAudioSystem::PauseMatchedSound(SSceneNode* owner, SAudioFile* resource, bo
         if (!ch.inUse || ch.owner != owner || ch.resource != resource || ch.key != key || ch.paused == state) continue;
         ch.paused = state;
         if (pause) alSourcePause(ch.source);
-        else alSourcePlay(ch.source);
+        else PlaySource(ch.source);
     }
 }
 
@@ -769,7 +781,7 @@ void SAudioSystem::_PauseAllSound(bool pause)
         if (!ch.inUse || ch.paused == state) continue;
         ch.paused = state;
         if (pause) alSourcePause(ch.source);
-        else alSourcePlay(ch.source);
+        else PlaySource(ch.source);
     }
     m_bAllPaused = pause;
 }

@@ -4,6 +4,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 
 #include <atomic>
 #include <cstdint>
@@ -200,6 +201,8 @@ public:
     // The audio session's interruption listener (state 1 began, 0 ended).
     void AudioSessionInterruption(uint32_t state);
     bool IsResumeRetryPending() const { return m_nResumeRetry.load(std::memory_order_acquire) != 0; }
+    // The device is paused while no source plays (where the device can pause).
+    bool IsDevicePaused() const { return m_bDevicePaused; }
 
 private:
     SAudioSystem() = default;
@@ -223,6 +226,12 @@ private:
     void SuspendAudioForInterruption();
     int32_t ResumeAudioAfterInterruption();
     void FailStream(SAudioFile* resource, int32_t streamChannel, int32_t slot);
+    // Every source start goes through here: the device runs again first.
+    void PlaySource(ALuint source);
+    void ResumeDevice();
+    // Pauses the device while no source of this system nor any voice output plays.
+    void UpdateDevicePause();
+    void SetListener(const SVector3& position, const SVector3& forward, const SVector3& up);
 
     int m_nRef = 0;
     std::vector<SSourceChannel> m_Channels;
@@ -247,6 +256,15 @@ private:
     // Written by the session's listener (main thread), read by the frame update.
     std::atomic<int32_t> m_nResumeRetry{0};
     int m_nSessionListener = 0;
+    LPALCDEVICEPAUSESOFT m_pfnPauseDevice = nullptr;
+    LPALCDEVICERESUMESOFT m_pfnResumeDevice = nullptr;
+    bool m_bDevicePaused = false;
+    uint32_t m_nOutputStarts = 0;
+    // What the listener was last given: the library recomputes every source when it changes.
+    bool m_bListenerSet = false;
+    SVector3 m_LastListenerPos;
+    SVector3 m_ListenerForward;
+    SVector3 m_ListenerUp;
 };
 
 // The creator the facade's GetAudioSystem calls once registered: the singleton with one

@@ -9,7 +9,9 @@
 #include "audio/ogg_stream.h"
 #include "engine/core/graphic_log.h"
 #include "engine/core/scene_node.h"
+#include "platform/audio_queue.h"
 #include "platform/device.h"
+#include "system/thread.h"
 #include "system/time.h"
 
 namespace {
@@ -92,25 +94,90 @@ void SAudioSystem::Update(float elapsed, const SVector3& position, const SVector
                     stream.Request(slot, sc.pcm.data(), SStreamChannel::BLOCK);
                     sc.nextBuffer = (sc.nextBuffer + 1) % SStreamChannel::BUFFERS;
                     if (sc.restart) {
-                        alSourcePlay(ch.source);
+                        PlaySource(ch.source);
                         sc.restart = 0;
                     }
                 }
             }
             if (ch.inUse && ch.owner && !(ch.flags & SAUDIO_FLAG_RELATIVE)) {
-                ch.position = ch.owner->GetPosition();
-                alSource3f(ch.source, AL_POSITION, ch.position.x, ch.position.y, -ch.position.z);
+                // An unchanged position is not set again: the library would recompute the source.
+                const SVector3 at = ch.owner->GetPosition();
+                if (!(at == ch.position)) {
+                    ch.position = at;
+                    alSource3f(ch.source, AL_POSITION, ch.position.x, ch.position.y, -ch.position.z);
+                }
             }
             ch.priority = ComputePriority(ch.position, ch.volume, ch.refDistance, ch.flags);
         }
         if (off && ch.inUse) alSourcef(ch.source, AL_GAIN, 0.0f);
     }
 
+    SetListener(position, fwd, upv);
+    UpdateDelayedPlays();
+    UpdateDevicePause();
+}
+
+void SAudioSystem::SetListener(const SVector3& position, const SVector3& forward, const SVector3& up)
+{
+    if (m_bListenerSet && position == m_LastListenerPos && forward == m_ListenerForward && up == m_ListenerUp) return;
+    m_bListenerSet = true;
+    m_LastListenerPos = position;
+    m_ListenerForward = forward;
+    m_ListenerUp = up;
     alListener3f(AL_POSITION, position.x, position.y, -position.z);
-    const ALfloat orientation[6] = {fwd.x, fwd.y, -fwd.z, upv.x, upv.y, -upv.z};
+    const ALfloat orientation[6] = {forward.x, forward.y, -forward.z, up.x, up.y, -up.z};
     alListenerfv(AL_ORIENTATION, orientation);
     alListener3f(AL_VELOCITY, 0.0f, 0.0f, 0.0f);
-    UpdateDelayedPlays();
+}
+
+// ---- Pausing the device while nothing plays -------------------------------------------------------
+
+void SAudioSystem::PlaySource(ALuint source)
+{
+    ResumeDevice();
+    alSourcePlay(source);
+}
+
+void SAudioSystem::ResumeDevice()
+{
+    if (!m_bDevicePaused || !m_pfnResumeDevice) return;
+    // The library starts its mixer thread again from this one: it keeps its own name.
+    SScopedThreadName name("audio");
+    m_pfnResumeDevice(m_pDevice);
+    m_bDevicePaused = false;
+}
+
+void SAudioSystem::UpdateDevicePause()
+{
+    if (!m_pfnPauseDevice || !m_pfnResumeDevice || !m_pDevice) return;
+    // A voice clip that started since the last look resumed the device itself.
+    const uint32_t starts = plat::OutputStarts();
+    if (starts != m_nOutputStarts) {
+        m_nOutputStarts = starts;
+        m_bDevicePaused = false;
+    }
+    bool playing = plat::OutputsPlaying() > 0;
+    for (const SSourceChannel& ch : m_Channels) {
+        if (playing) break;
+        if (!ch.inUse || !ch.source) continue;
+        ALint state = AL_STOPPED;
+        alGetSourcei(ch.source, AL_SOURCE_STATE, &state);
+        playing = state == AL_PLAYING;
+    }
+    if (playing) {
+        ResumeDevice();
+        return;
+    }
+    if (m_bDevicePaused) return;
+    alcGetError(m_pDevice);
+    m_pfnPauseDevice(m_pDevice);
+    if (alcGetError(m_pDevice) != ALC_NO_ERROR) {
+        // A device that cannot pause (the loopback device) keeps running.
+        m_pfnPauseDevice = nullptr;
+        m_pfnResumeDevice = nullptr;
+        return;
+    }
+    m_bDevicePaused = true;
 }
 
 void SAudioSystem::UpdateDelayedPlays()

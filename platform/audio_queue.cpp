@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <atomic>
 #include <deque>
 #include <mutex>
 
@@ -333,6 +334,25 @@ std::unique_ptr<AudioOutputQueue> NewAudioOutputQueue(AudioOutputQueue::Callback
     }
     return std::unique_ptr<AudioOutputQueue>(new RecordingOutput(std::move(callback)));
 }
+
+namespace {
+std::atomic<int> s_nOutputsPlaying{0};
+std::atomic<uint32_t> s_nOutputStarts{0};
+}  // namespace
+
+void NoteOutputPlaying(bool playing)
+{
+    if (playing) {
+        s_nOutputsPlaying.fetch_add(1, std::memory_order_acq_rel);
+        s_nOutputStarts.fetch_add(1, std::memory_order_acq_rel);
+    } else {
+        s_nOutputsPlaying.fetch_sub(1, std::memory_order_acq_rel);
+    }
+}
+
+int OutputsPlaying() { return s_nOutputsPlaying.load(std::memory_order_acquire); }
+
+uint32_t OutputStarts() { return s_nOutputStarts.load(std::memory_order_acquire); }
 
 std::vector<int16_t> TakeRecordedOutput()
 {

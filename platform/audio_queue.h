@@ -70,4 +70,11 @@ std::vector<int16_t> TakeRecordedOutput();
 // Test hook: the next count recording queues fail to start.
 void FailOutputStarts(int count);
 
+// The program's sink tells when one of its queues starts and stops playing on the audio device,
+// which is then kept running (the audio system pauses the device while nothing plays). Any thread.
+void NoteOutputPlaying(bool playing);
+// Sink queues playing now, and how many started since the process began.
+int OutputsPlaying();
+uint32_t OutputStarts();
+
 }  // namespace plat

@@ -4,6 +4,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 
 #include <map>
 #include <mutex>
@@ -13,6 +14,21 @@
 #include "system/thread.h"
 
 namespace {
+
+// The audio system pauses the device while its own sources are silent: a clip wakes it at once.
+void ResumeDevice()
+{
+    ALCcontext* context = alcGetCurrentContext();
+    ALCdevice* device = context ? alcGetContextsDevice(context) : nullptr;
+    if (!device || !alcIsExtensionPresent(device, "ALC_SOFT_pause_device")) return;
+    auto resume = reinterpret_cast<LPALCDEVICERESUMESOFT>(alcGetProcAddress(device, "alcDeviceResumeSOFT"));
+    if (!resume) return;
+    // The mixer thread the library starts again takes this name, not the caller's.
+    SScopedThreadName name("audio");
+    resume(device);
+    // A loopback device cannot pause; its refusal is no error of the clip's.
+    alcGetError(device);
+}
 
 class OpenALVoiceOutput final : public plat::AudioOutputQueue {
 public:
@@ -54,6 +70,8 @@ public:
             m_bStopped.store(true, std::memory_order_release);
             return false;
         }
+        plat::NoteOutputPlaying(true);
+        ResumeDevice();
         return true;
     }
 
@@ -78,6 +96,7 @@ public:
         m_pThread->RequestStop();
         m_pThread->Join();
         m_pThread.reset();
+        plat::NoteOutputPlaying(false);
         std::lock_guard<std::mutex> hold(m_AlLock);
         alSourceStop(m_Source);
     }

@@ -54,7 +54,7 @@ void AudioFixture::SetUp()
     // Streaming requests are served by Frame, on the test's thread.
     ASSERT_TRUE(SOggStream::Instance().Init(SAudioSystem::STREAM_SLOTS, false));
     SSetResourceLoader(&m_Loader);
-    SSetAudioDeviceProvider(&kLoopbackProvider);
+    SSetAudioDeviceProvider(m_pProvider);
     m_pAudio = SAudioSystem::Create();
     ASSERT_NE(m_pAudio, nullptr);
     ASSERT_TRUE(m_pAudio->Init(1.0f, 32, 0, false));

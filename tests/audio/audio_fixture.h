@@ -54,6 +54,8 @@ protected:
     bool Logged(const std::string& s) const { return m_Log.GetString().find(s) != std::string::npos; }
     int InUse() const;
 
+    // The device the system opens; derived fixtures choose another before SetUp.
+    const SAudioDeviceProvider* m_pProvider = &kLoopbackProvider;
     EngineDataRoot m_Root;
     SStrOutput m_Log;
     ManualLoader m_Loader;

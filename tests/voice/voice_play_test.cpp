@@ -5,6 +5,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 #include <ogg/ogg.h>
 
 #include "platform/audio_queue.h"
@@ -184,6 +185,33 @@ TEST_F(VoicePlayTest, OpenALOutputPlaysTheClip)
     EXPECT_TRUE(RunUntilReports(2));
     EXPECT_TRUE(plat::TakeRecordedOutput().empty()) << "played through OpenAL, not recorded";
     m_Sdk.stopPlay();
+    plat::SetAudioOutputFactory(nullptr);
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(context);
+    alcCloseDevice(device);
+}
+
+TEST_F(VoicePlayTest, OpenALOutputWakesAPausedDeviceAndSaysItPlays)
+{
+    // The audio system pauses the device while its own sources are silent.
+    ALCdevice* device = alcOpenDevice(nullptr);
+    ZNV_REQUIRE_PROVIDED(device != nullptr, "an OpenAL device (ALSOFT_DRIVERS=null)");
+    ALCcontext* context = alcCreateContext(device, nullptr);
+    ASSERT_NE(context, nullptr);
+    alcMakeContextCurrent(context);
+    auto pause = reinterpret_cast<LPALCDEVICEPAUSESOFT>(alcGetProcAddress(device, "alcDevicePauseSOFT"));
+    ASSERT_NE(pause, nullptr);
+    pause(device);
+    SVoiceUseOpenALOutput();
+    const uint32_t starts = plat::OutputStarts();
+    Clip("paused", 0.3);
+    m_Sdk.startPlay("2", "paused");
+    EXPECT_EQ(plat::OutputsPlaying(), 1);
+    EXPECT_EQ(plat::OutputStarts(), starts + 1);
+    // On a device left paused the clip would never be reported played.
+    EXPECT_TRUE(RunUntilReports(2));
+    m_Sdk.stopPlay();
+    EXPECT_EQ(plat::OutputsPlaying(), 0);
     plat::SetAudioOutputFactory(nullptr);
     alcMakeContextCurrent(nullptr);
     alcDestroyContext(context);
