@@ -305,10 +305,19 @@ float Font::getWrapExtent(const String& text, uint8_t size, int type, float limi
                            signedDecimal(type) + ", font size is: " + decimal(size));
             continue;
         }
-        if (scan.cut == String::npos) addGlyph(*g, 1.0f, std::numeric_limits<float>::infinity(), segment);
-        if (!measured && addGlyph(*g, 1.0f, limit, whole)) {
-            measured = true;
-            if (scan.cut != String::npos) break;
+        // As addGlyph adds at scale 1, once for both sums.
+        const float w = g->image ? g->image->getWidth() + g->image->getScaledOffsets().d_x : 0;
+        if (scan.cut == String::npos) {
+            if (segment.cur + w > segment.max) segment.max = segment.cur + w;
+            segment.cur += g->advance;
+        }
+        if (!measured) {
+            if (whole.cur + w > whole.max) whole.max = whole.cur + w;
+            whole.cur += g->advance;
+            if (whole.max > limit || whole.cur > limit) {
+                measured = true;
+                if (scan.cut != String::npos) break;
+            }
         }
     }
     if (i == len && inWord && scan.cut == String::npos) {
