@@ -91,6 +91,21 @@ public:
     // the extent so far.
     float getTextExtent(const String& text, String::size_type start, String::size_type count, uint8_t size,
                         int type, float x_scale, float limit) const;
+    // Where word wrapping would cut a text: it sums the extents of the text's segments (from the end
+    // of one word to the end of the next, each measured alone as getTextExtent measures it) until
+    // the sum passes a limit.
+    struct WrapScan {
+        // The start of the segment that took the sum past the limit, or npos.
+        String::size_type cut;
+        // Without a cut: the start of the first segment not summed, and the sum before it.
+        String::size_type resume;
+        float sum;
+    };
+    // getTextExtent(text, 0, npos, size, type, 1, limit), and in the same pass the wrap scan of
+    // `text` against `wrap_limit` with `delims` between words, as far as the measure went (and on
+    // to the end of the segment it stopped in).
+    float getWrapExtent(const String& text, uint8_t size, int type, float limit, float wrap_limit,
+                        const String& delims, WrapScan& scan) const;
     float getAnsiTextExtent(const char* text, uint8_t size, int type, float x_scale = 1.0f) const;
     size_t getCharAtPixel(const String& text, size_t start_char, float pixel, uint8_t size, int type,
                           float x_scale = 1.0f) const;

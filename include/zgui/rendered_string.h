@@ -130,6 +130,13 @@ private:
     mutable bool d_measuredPartial = false;
     mutable float d_partialStop = 0;
     mutable float d_partialWidth = 0;
+    // Where a split at d_wrapLimit cuts, found by the last measure of getWidthUpTo: the split then
+    // measures no word twice.
+    mutable bool d_wrapValid = false;
+    mutable float d_wrapLimit = 0;
+    mutable String::size_type d_wrapCut = 0;
+    mutable String::size_type d_wrapResume = 0;
+    mutable float d_wrapSum = 0;
 };
 
 class RenderedStringImageComponent : public RenderedStringComponent {

@@ -203,7 +203,7 @@ public:
     void setRiseOnClickEnabled(bool setting) { setFlag(WF_RiseOnClick, setting); }
     void setMousePassThroughEnabled(bool setting) { setFlag(WF_MousePassThrough, setting); }
     void setDisableClickable(bool setting) { setFlag(WF_DisableClickable, setting); }
-    void setNoRedraw(bool setting) { setFlag(WF_NoRedraw, setting); }
+    void setNoRedraw(bool setting);
     void setDragDropTarget(bool setting) { setFlag(WF_DragDropTarget, setting); }
     // Tell this window that a dragged container entered it, left it or was dropped on it; nothing
     // for a null item.
@@ -671,7 +671,13 @@ protected:
     enum FaceSound { FS_Shown, FS_Hidden, FS_Clicked, FS_Enters };
     // Windows without a face record play nothing.
     void playFaceSound(FaceSound which) const;
-    void renderSubtree(bool prepareOnly);
+    // `skipClean`: subtrees whose windows would each only refresh an unchanged transform are
+    // passed over.
+    void renderSubtree(bool prepareOnly, bool skipClean);
+    // Something in this window changed that a frame must look at: this window and its ancestors
+    // lose their clean mark. `toRoot` goes on past ancestors already marked, for windows that
+    // frames did not reach (hidden, not redrawn, attached elsewhere).
+    void markSubtreeDirty(bool toRoot = false);
     // Places the window's UI effects again after its screen area changed.
     void refreshUIEffectPlacement();
     void addWindowToDrawList(Window& wnd, bool atBack);
@@ -692,6 +698,10 @@ protected:
     uint d_flags;
     mutable uint d_actionFlags;
     bool d_needsRedraw;
+    // Set unless the last frame left the whole subtree with nothing to send: no window to refill,
+    // cull, place effects in or move. A set window has all its ancestors set too, except below a
+    // window that frames do not reach.
+    bool d_subtreeDirty;
     mutable bool d_rectValid[5];
     mutable Rect d_rects[5];
     std::vector<Window*> d_children;

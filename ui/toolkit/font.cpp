@@ -260,6 +260,78 @@ float Font::getTextExtent(const String& text, String::size_type start, String::s
     return sum.cur > sum.max ? sum.cur : sum.max;
 }
 
+float Font::getWrapExtent(const String& text, uint8_t size, int type, float limit, float wrap_limit,
+                          const String& delims, WrapScan& scan) const {
+    const utf32* const delimsBegin = delims.ptr();
+    const utf32* const delimsEnd = delimsBegin + delims.length();
+    const utf32 highestDelim = delimsBegin == delimsEnd ? 0 : *std::max_element(delimsBegin, delimsEnd);
+    const auto isDelim = [&](utf32 cp) {
+        return cp <= highestDelim && std::find(delimsBegin, delimsEnd, cp) != delimsEnd;
+    };
+    const auto extent = [](const ExtentSum& e) { return e.cur > e.max ? e.cur : e.max; };
+    const GlyphSet* const* ascii = asciiSets(size);
+    const String::size_type len = text.length();
+    const utf32* cps = text.ptr();
+    scan.cut = String::npos;
+    scan.resume = 0;
+    scan.sum = 0;
+    ExtentSum whole{0, 0}, segment{0, 0};
+    bool measured = false, inWord = false;
+    String::size_type i = 0;
+    for (; i < len; ++i) {
+        const utf32 cp = cps[i];
+        const bool delim = isDelim(cp);
+        if (delim && inWord) {
+            inWord = false;
+            if (scan.cut == String::npos) {
+                // A word ended: its segment is summed as getTextExtent would measure it alone.
+                const float sum = scan.sum + extent(segment);
+                if (sum > wrap_limit) {
+                    scan.cut = scan.resume;
+                } else {
+                    scan.sum = sum;
+                    scan.resume = i;
+                }
+                segment = ExtentSum{0, 0};
+                if (measured) break;
+            }
+        }
+        if (!delim) inWord = true;
+        const GlyphEntry* g = readyAsciiGlyph(ascii, cp, type);
+        if (!g) g = loadGlyphData(cp, size, type);
+        if (!g) {
+            if (cp > 127 && cp < CodepointLimit)
+                logMessage("Can't get glyph. Codepoint is: " + decimal(cp) + ", glyph type is: " +
+                           signedDecimal(type) + ", font size is: " + decimal(size));
+            continue;
+        }
+        // As addGlyph adds at scale 1, once for both sums.
+        const float w = g->image ? g->image->getWidth() + g->image->getScaledOffsets().d_x : 0;
+        if (scan.cut == String::npos) {
+            if (segment.cur + w > segment.max) segment.max = segment.cur + w;
+            segment.cur += g->advance;
+        }
+        if (!measured) {
+            if (whole.cur + w > whole.max) whole.max = whole.cur + w;
+            whole.cur += g->advance;
+            if (whole.max > limit || whole.cur > limit) {
+                measured = true;
+                if (scan.cut != String::npos) break;
+            }
+        }
+    }
+    if (i == len && inWord && scan.cut == String::npos) {
+        const float sum = scan.sum + extent(segment);
+        if (sum > wrap_limit) {
+            scan.cut = scan.resume;
+        } else {
+            scan.sum = sum;
+            scan.resume = len;
+        }
+    }
+    return extent(whole);
+}
+
 float Font::getAnsiTextExtent(const char* text, uint8_t size, int type, float x_scale) const {
     const char* converted = String::ansiToUtf8(text);
     return getTextExtent(converted ? String(reinterpret_cast<const utf8*>(converted)) : String(), size, type, x_scale);

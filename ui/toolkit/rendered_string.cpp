@@ -59,6 +59,7 @@ RenderedStringTextComponent& RenderedStringTextComponent::operator=(const Render
     d_colours = other.d_colours;
     d_measuredFont = nullptr;
     d_measuredPartial = false;
+    d_wrapValid = false;
     return *this;
 }
 
@@ -69,6 +70,7 @@ void RenderedStringTextComponent::keyMeasurements(const Font& font) const {
     d_measuredSize = Size(0, font.getFontHeight(d_fontSize, d_glyphType));
     d_measuredWidth = false;
     d_measuredPartial = false;
+    d_wrapValid = false;
     d_measuredFont = &font;
     d_measuredHorzScale = font.getHorzScaling();
     d_measuredVertScale = font.getVertScaling();
@@ -114,7 +116,14 @@ float RenderedStringTextComponent::getWidthUpTo(float limit) const {
     // exactly as getPixelSize does.
     const float stop = limit - padding + 1.0f;
     if (d_measuredPartial && d_partialStop == stop) return padding + d_partialWidth;
-    const float text = font->getTextExtent(d_text, 0, String::npos, d_fontSize, d_glyphType, 1.0f, stop);
+    Font::WrapScan scan;
+    const float text =
+        font->getWrapExtent(d_text, d_fontSize, d_glyphType, stop, limit, TextUtils::DefaultWrapDelimiters, scan);
+    d_wrapValid = true;
+    d_wrapLimit = limit;
+    d_wrapCut = scan.cut;
+    d_wrapResume = scan.resume;
+    d_wrapSum = scan.sum;
     if (text > stop) {
         d_measuredPartial = true;
         d_partialStop = stop;
@@ -218,26 +227,34 @@ RenderedStringComponent* RenderedStringTextComponent::split(float split_point, b
         return cp <= highestDelim && std::find(delimsBegin, delimsEnd, cp) != delimsEnd;
     };
     String::size_type cut = 0;
-    float sum = 0;
-    for (String::size_type c = 0;;) {
-        String::size_type start = c;
-        while (start < len && isDelim(text[start])) ++start;
-        if (start >= len) {
-            cut = c;
-            break;
-        }
-        String::size_type end = start;
-        while (end < len && !isDelim(text[end])) ++end;
-        sum += font->getTextExtent(d_text, c, end - c, d_fontSize, d_glyphType, 1.0f,
-                                   std::numeric_limits<float>::infinity());
-        if (sum > split_point) {
-            cut = c;
-            if (c == 0 && first_component) {
-                cut = font->getCharAtPixel(d_text, 0, split_point, d_fontSize, d_glyphType);
+    // The measure that found the line too wide has summed the words before the cut already.
+    const bool scanned = d_wrapValid && d_wrapLimit == split_point && d_measuredFont == font &&
+                         d_measuredHorzScale == font->getHorzScaling();
+    if (scanned && d_wrapCut != String::npos) {
+        cut = d_wrapCut;
+        if (cut == 0 && first_component) cut = font->getCharAtPixel(d_text, 0, split_point, d_fontSize, d_glyphType);
+    } else {
+        float sum = scanned ? d_wrapSum : 0;
+        for (String::size_type c = scanned ? d_wrapResume : 0;;) {
+            String::size_type start = c;
+            while (start < len && isDelim(text[start])) ++start;
+            if (start >= len) {
+                cut = c;
+                break;
             }
-            break;
+            String::size_type end = start;
+            while (end < len && !isDelim(text[end])) ++end;
+            sum += font->getTextExtent(d_text, c, end - c, d_fontSize, d_glyphType, 1.0f,
+                                       std::numeric_limits<float>::infinity());
+            if (sum > split_point) {
+                cut = c;
+                if (c == 0 && first_component) {
+                    cut = font->getCharAtPixel(d_text, 0, split_point, d_fontSize, d_glyphType);
+                }
+                break;
+            }
+            c = end;
         }
-        c = end;
     }
     // A first component always gives up at least one code point, so that wrapping ends even on an
     // area narrower than one character or on a run of blanks.
@@ -254,6 +271,7 @@ RenderedStringComponent* RenderedStringTextComponent::split(float split_point, b
     left->d_measuredWidth = false;
     d_measuredWidth = false;
     d_measuredPartial = false;
+    d_wrapValid = false;
     // The left part no longer shares the text, so the rest closes up in place.
     const String::size_type rest = d_text.find_first_not_of(delims, cut);
     d_text.erase(0, rest != String::npos && rest < len ? rest : cut);

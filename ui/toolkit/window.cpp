@@ -39,6 +39,7 @@ Window::Window(const String& type, const String& name)
       d_flags(kInitialFlags),
       d_actionFlags(1u << AF_EffectiveScaleStale),
       d_needsRedraw(true),
+      d_subtreeDirty(true),
       d_rectValid{false, false, false, false, false},
       d_type(type),
       d_name(name),
@@ -374,6 +375,7 @@ void Window::addChild_impl(Window* wnd, bool atFront) {
         d_children.push_back(wnd);
     }
     wnd->setParent(this);
+    wnd->markSubtreeDirty(true);
     WindowEventArgs args(this);
     wnd->onParentSized(args);
 }
@@ -505,6 +507,7 @@ void Window::setEnabled(bool setting) {
 void Window::setVisible(bool setting) {
     if (testFlag(WF_Visible) == setting) return;
     setFlag(WF_Visible, setting);
+    markSubtreeDirty(true);
     WindowEventArgs args(this);
     if (setting) {
         onShown(args);
@@ -768,6 +771,7 @@ void Window::onVerticalAlignmentChanged(WindowEventArgs& e) { notifyScreenAreaCh
 void Window::onHorizontalAlignmentChanged(WindowEventArgs& e) { notifyScreenAreaChanged(true); }
 
 void Window::onRotated(WindowEventArgs& e) {
+    markSubtreeDirty();
     const Vector3 pivot(getAbsolutePivotX(), getAbsolutePivotY(), 0);
     for (GeometryBuffer* g : {d_geometry, d_geometryAfter}) {
         if (!g) continue;

@@ -242,6 +242,7 @@ Vector2 Window::getScaledPoint(const Vector2& local) const {
 
 void Window::notifyScreenAreaChanged(bool recursive) {
     d_actionFlags |= (1u << AF_RenderSettingsDirty);
+    markSubtreeDirty();
     for (bool& valid : d_rectValid) valid = false;
     if (recursive)
         for (Window* child : d_children) child->notifyScreenAreaChanged(true);
@@ -283,6 +284,8 @@ void Window::refreshRenderSettings() {
 }
 
 void Window::updateGeometryClipping() {
+    // The clip decides culling; the translation set beside it is sent by the next frame.
+    markSubtreeDirty();
     const Rect clip = (d_parent && isClippedByParent()) ? d_parent->getClipRect(isNonClientWindow()) : getDisplayRect();
     for (GeometryBuffer* g : {d_geometry, d_geometryAfter})
         if (g) g->setClippingRegion(clip);

@@ -227,6 +227,7 @@ void Window::removeUIEffectsOfSubtree() {
         }
     }
     setFlag(WF_UIEffectsDirty, true);
+    markSubtreeDirty();
     for (Window* child : d_children) child->removeUIEffectsOfSubtree();
 }
 

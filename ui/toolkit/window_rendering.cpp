@@ -30,6 +30,7 @@ void Window::invalidate(bool recursive) {
         d_needsRedraw = true;
         setFlag(WF_UIEffectsDirty, true);
     }
+    markSubtreeDirty();
     if (recursive) {
         for (Window* child : d_children) child->invalidate(true);
     }
@@ -37,24 +38,51 @@ void Window::invalidate(bool recursive) {
     if (System* sys = System::getSingletonPtr()) sys->signalRedraw();
 }
 
+void Window::markSubtreeDirty(bool toRoot) {
+    for (Window* w = this; w; w = w->d_parent) {
+        if (w->d_subtreeDirty && !toRoot) return;
+        w->d_subtreeDirty = true;
+    }
+}
+
+void Window::setNoRedraw(bool setting) {
+    setFlag(WF_NoRedraw, setting);
+    markSubtreeDirty(true);
+}
+
 void Window::render(bool prepareOnly) {
     if (!isVisible() || isNoRedrawInherited()) return;
-    renderSubtree(prepareOnly);
+    // A frame that resubmits every buffer, or only prepares them, walks everything.
+    const System* sys = System::getSingletonPtr();
+    renderSubtree(prepareOnly, !prepareOnly && sys && !sys->d_drawListChanged);
 }
 
 // The ancestors are known to be visible and drawable: only the window's own flags are looked at.
-void Window::renderSubtree(bool prepareOnly) {
+void Window::renderSubtree(bool prepareOnly, bool skipClean) {
+    // Every window of a clean subtree would only refresh a transform that has not changed.
+    if (skipClean && !d_subtreeDirty) return;
     if (d_surface && !d_surface->isInvalidated()) return;
     drawSelf(prepareOnly);
+    // From here a change marks the window again; a pass that only prepares settles nothing.
+    const bool settle = !prepareOnly;
+    if (settle) d_subtreeDirty = false;
     if (testFlag(WF_UIEffectsDirty)) refreshUIEffectPlacement();
+    bool childDirty = false;
     for (Window* child : d_drawList) {
         if (!child) {
             logMessage("Null point of child, parent is:  " + d_name);
             continue;
         }
-        if (child->testFlag(WF_Visible) && !child->testFlag(WF_NoRedraw)) child->renderSubtree(prepareOnly);
+        if (child->testFlag(WF_Visible) && !child->testFlag(WF_NoRedraw)) {
+            child->renderSubtree(prepareOnly, skipClean);
+            childDirty = childDirty || child->d_subtreeDirty;
+        }
     }
     endDrawSelf();
+    // A culled window empties its buffer every frame, a surface is asked every frame: never clean.
+    if (settle && (childDirty || d_needsRedraw || d_surface || (d_geometry && testFlag(WF_Culled)) ||
+                   testFlag(WF_UIEffectsDirty) || (d_actionFlags & (1u << AF_RenderSettingsDirty))))
+        d_subtreeDirty = true;
 }
 
 void Window::drawSelf(bool prepareOnly) {

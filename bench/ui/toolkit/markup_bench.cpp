@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <vector>
 
 using namespace ZGUI;
@@ -79,5 +80,50 @@ void BM_MarkupCopyingScanFloor(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MarkupCopyingScanFloor);
+
+// The thread's CPU time: other work on a shared machine does not count.
+double markupThreadMicros() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e6 + double(ts.tv_nsec) / 1e3;
+}
+
+// Both of the above in turn in every iteration, in thread CPU time; the counter is their ratio.
+void BM_MarkupParseAndWrapInterleaved(benchmark::State& state) {
+    MarkupBench bench;
+    const String text(MarkupText);
+    BasicRenderedStringParser parser;
+    const int perTurn = 32;
+    double work = 0, floorScan = 0;
+    for (auto _ : state) {
+        double start = markupThreadMicros();
+        for (int i = 0; i < perTurn; ++i) {
+            RenderedString rs = parser.parse(text, bench.font(), 14, GT_Normal, nullptr);
+            RenderedStringWordWrapper<LeftAlignedRenderedString> wrapper(rs);
+            wrapper.format(Size(WrapWidth, 1000));
+            benchmark::DoNotOptimize(wrapper.getVerticalExtent());
+        }
+        work += markupThreadMicros() - start;
+        start = markupThreadMicros();
+        for (int i = 0; i < perTurn; ++i) {
+            std::vector<utf32> copy;
+            copy.reserve(text.length());
+            size_t tags = 0;
+            for (String::size_type c = 0; c < text.length(); ++c) {
+                const utf32 cp = text[c];
+                tags += cp == '<';
+                copy.push_back(cp);
+            }
+            benchmark::DoNotOptimize(copy.data());
+            benchmark::DoNotOptimize(tags);
+        }
+        floorScan += markupThreadMicros() - start;
+    }
+    const double runs = double(state.iterations()) * perTurn;
+    state.counters["us_wrap"] = work / runs;
+    state.counters["us_floor"] = floorScan / runs;
+    state.counters["ratio"] = floorScan > 0 ? work / floorScan : 0;
+}
+BENCHMARK(BM_MarkupParseAndWrapInterleaved)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,16 +1,20 @@
 // Tests of fonts: the FreeType font on DejaVu Sans, glyph pages, the rasterisers on hand-made
 // bitmaps, pixmap fonts, font files and the font manager.
 #include "zgui/exceptions.h"
+#include "zgui/formatted_rendered_string.h"
 #include "zgui/free_type_font.h"
 #include "zgui/glyph_page_cache.h"
 #include "zgui/imageset_manager.h"
 #include "zgui/pixmap_font.h"
+#include "zgui/text_utils.h"
 
 #include "tests/support/zgui_test_kit.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -252,6 +256,109 @@ TEST_F(FontTest, CharAtPixel) {
     EXPECT_EQ(font.getCharAtPixel(text, 0, a + 0.5f, 14, GT_Normal), 1u);
     EXPECT_EQ(font.getCharAtPixel(text, 0, 1000, 14, GT_Normal), 3u);
     EXPECT_EQ(font.getCharAtPixel(text, 5, 10, 14, GT_Normal), 5u);
+}
+
+// Word wrapping's cut, as the split measures it: segments run from the end of one word to the end
+// of the next, each measured alone; the cut is at the start of the segment that takes the sum past
+// the width. Returns npos when the words fit; `points` gets each segment end and the sum up to it.
+String::size_type wrapCutOneWordAtATime(const Font& font, const String& text, float width,
+                                        std::vector<std::pair<String::size_type, float>>* points = nullptr) {
+    const String& delims = TextUtils::DefaultWrapDelimiters;
+    const auto isDelim = [&](utf32 cp) { return delims.find(cp) != String::npos; };
+    float sum = 0;
+    for (String::size_type c = 0;;) {
+        String::size_type start = c;
+        while (start < text.length() && isDelim(text[start])) ++start;
+        if (start >= text.length()) return String::npos;
+        String::size_type end = start;
+        while (end < text.length() && !isDelim(text[end])) ++end;
+        sum += font.getTextExtent(text, c, end - c, 14, GT_Normal, 1.0f, std::numeric_limits<float>::infinity());
+        if (sum > width) return c;
+        if (points) points->push_back({end, sum});
+        c = end;
+    }
+}
+
+// Texts of words of proportional glyphs (overhanging ones among them) between runs of blanks.
+String randomWrapText(std::mt19937& rng) {
+    static const char* const pieces[] = {"W", "a", "il", "f", "j", "mm", "., ", " ", "  ", "\t", "\xc3\xb6"};
+    std::string out;
+    const int n = int(rng() % 40);
+    for (int i = 0; i < n; ++i) out += pieces[rng() % (sizeof(pieces) / sizeof(pieces[0]))];
+    return String(reinterpret_cast<const utf8*>(out.c_str()));
+}
+
+TEST_F(FontTest, WrapExtentMeasuresAsTheExtentAndCutsAsTheWordsMeasuredAlone) {
+    makeGlyphPages();
+    FreeTypeFont& font = dejaVu();
+    std::mt19937 rng(153);
+    for (int round = 0; round < 400; ++round) {
+        const String text = randomWrapText(rng);
+        const float width = float(rng() % 200) - 5.0f;
+        const float stop = width + 1.0f - float(rng() % 3);
+        Font::WrapScan scan;
+        const float extent =
+            font.getWrapExtent(text, 14, GT_Normal, stop, width, TextUtils::DefaultWrapDelimiters, scan);
+        SCOPED_TRACE(std::string(text.c_str()) + " at " + std::to_string(width));
+        EXPECT_EQ(extent, font.getTextExtent(text, 0, String::npos, 14, GT_Normal, 1.0f, stop));
+        std::vector<std::pair<String::size_type, float>> points;
+        const String::size_type cut = wrapCutOneWordAtATime(font, text, width, &points);
+        if (scan.cut != String::npos || !(extent > stop)) {
+            // Measured to the end, or as far as the cut: the same cut.
+            EXPECT_EQ(scan.cut, cut);
+        }
+        if (scan.cut == String::npos && (scan.resume != 0 || scan.sum != 0)) {
+            // Where the split goes on from: a segment end, with the sum up to it.
+            bool found = scan.resume == text.length() && cut == String::npos && !points.empty() &&
+                         points.back().second == scan.sum;
+            for (const auto& p : points) found = found || (p.first == scan.resume && p.second == scan.sum);
+            EXPECT_TRUE(found) << scan.resume << " " << scan.sum;
+        }
+    }
+}
+
+// Word wrapping of one text component in a proportional font, line by line as the cut above gives.
+std::vector<std::string> wrapOneWordAtATime(const Font& font, String rest, float width) {
+    std::vector<std::string> lines;
+    const String& delims = TextUtils::DefaultWrapDelimiters;
+    while (font.getTextExtent(rest, 14, GT_Normal) > width) {
+        String::size_type cut = wrapCutOneWordAtATime(font, rest, width);
+        if (cut == String::npos) {
+            // The words fit: the cut follows the last one.
+            cut = rest.length();
+            while (cut > 0 && delims.find(rest[cut - 1]) != String::npos) --cut;
+        }
+        if (cut == 0) cut = font.getCharAtPixel(rest, 0, width, 14, GT_Normal);
+        if (cut == 0 && rest.length() > 0) cut = 1;
+        lines.push_back(rest.substr(0, cut).c_str());
+        const String::size_type next = rest.find_first_not_of(delims, cut);
+        rest.erase(0, next != String::npos && next < rest.length() ? next : cut);
+    }
+    lines.push_back(rest.c_str());
+    return lines;
+}
+
+TEST_F(FontTest, WordWrappingCutsProportionalTextWhereTheWordsMeasuredAloneDo) {
+    makeGlyphPages();
+    FreeTypeFont& font = dejaVu();
+    std::mt19937 rng(1530);
+    for (int round = 0; round < 200; ++round) {
+        const String text = randomWrapText(rng);
+        const float width = float(rng() % 120 + 1);
+        RenderedString rs;
+        rs.appendComponent(RenderedStringTextComponent(text, &font, 14, GT_Normal));
+        RenderedStringWordWrapper<LeftAlignedRenderedString> wrapper(rs);
+        wrapper.format(Size(width, 1000));
+        std::vector<std::string> lines;
+        for (const FormattedRenderedString* f : wrapper.getFormatters()) {
+            std::string line;
+            for (size_t i = 0; i < f->getRenderedString().getComponentCount(); ++i)
+                if (auto* t = dynamic_cast<const RenderedStringTextComponent*>(f->getRenderedString().getComponent(i)))
+                    line += t->getText().c_str();
+            lines.push_back(line);
+        }
+        EXPECT_EQ(lines, wrapOneWordAtATime(font, text, width)) << text.c_str() << " at " << width;
+    }
 }
 
 TEST_F(FontTest, DrawsGlyphsSpacesAndLines) {

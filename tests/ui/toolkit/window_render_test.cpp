@@ -79,15 +79,18 @@ TEST_F(WinRenderTest, FirstFrameResubmitsAllIdleFrameRefreshesCulledWindowIsEmpt
     d_system->renderGUI();
     EXPECT_EQ(buf(b).d_refreshCount, refreshes);
 
-    // One window invalidated: it alone refills; everyone only refreshes transforms.
+    // One window invalidated: it alone refills and refreshes its transform; a sibling with nothing
+    // changed has no transform to send and is passed over.
     const int resetsA = buf(a).d_resetCount, resetsB = buf(b).d_resetCount;
+    const int refreshesA = buf(a).d_refreshCount;
     a->invalidate();
     EXPECT_TRUE(d_system->isRedrawRequested());
     d_system->renderGUI();
     EXPECT_TRUE(d_renderer->d_drawLog.empty());
     EXPECT_EQ(buf(a).d_resetCount, resetsA + 1);
+    EXPECT_EQ(buf(a).d_refreshCount, refreshesA + 1);
     EXPECT_EQ(buf(b).d_resetCount, resetsB);
-    EXPECT_EQ(buf(b).d_refreshCount, refreshes + 1);
+    EXPECT_EQ(buf(b).d_refreshCount, refreshes);
     EXPECT_EQ(d_renderer->d_beginCount, begins + 1);
 
     // Back inside and invalidated: refilled.
@@ -98,6 +101,84 @@ TEST_F(WinRenderTest, FirstFrameResubmitsAllIdleFrameRefreshesCulledWindowIsEmpt
     d_system->renderGUI();
     EXPECT_FALSE(away->testFlag(Window::WF_Culled));
     EXPECT_EQ(buf(away).d_batches.size(), 1u);
+}
+
+// Frames that resubmit nothing pass over subtrees in which nothing changed; every change inside one
+// still reaches the engine on the next frame, and culled windows are emptied every frame.
+TEST_F(WinRenderTest, IdleFramesPassOverCleanSubtreesAndReachEveryChange) {
+    Window* sheet = makeSheet();
+    Window* panel = make("Panel");
+    Window* inner = make("Inner");
+    Window* other = make("Other");
+    Window* culled = make("Culled");
+    panel->setArea(UDim(0, 10), UDim(0, 10), UDim(0, 200), UDim(0, 200));
+    inner->setArea(UDim(0, 5), UDim(0, 5), UDim(0, 50), UDim(0, 20));
+    other->setArea(UDim(0, 300), UDim(0, 10), UDim(0, 100), UDim(0, 100));
+    culled->setArea(UDim(0, 500), UDim(0, 5), UDim(0, 10), UDim(0, 10));
+    sheet->addChildWindow(panel);
+    panel->addChildWindow(inner);
+    sheet->addChildWindow(other);
+    other->addChildWindow(culled);
+    d_system->renderGUI();
+    auto frame = [&] {
+        d_system->signalRedraw();
+        d_system->renderGUI();
+    };
+    frame();
+    const int innerRefreshes = buf(inner).d_refreshCount, culledResets = buf(culled).d_resetCount;
+    frame();
+    EXPECT_EQ(buf(inner).d_refreshCount, innerRefreshes);
+    EXPECT_EQ(buf(culled).d_resetCount, culledResets + 1);
+    EXPECT_TRUE(culled->testFlag(Window::WF_Culled));
+
+    // A move deep inside: the new translation is sent on the next frame, once.
+    inner->setXPosition(UDim(0, 40));
+    frame();
+    EXPECT_EQ(buf(inner).d_translation.d_x, 50.0f);
+    EXPECT_FALSE(buf(inner).d_transformDirty);
+    EXPECT_EQ(buf(inner).d_refreshCount, innerRefreshes + 1);
+    frame();
+    EXPECT_EQ(buf(inner).d_refreshCount, innerRefreshes + 1);
+
+    // A parent's move reaches the child; a rotation is sent.
+    panel->setYPosition(UDim(0, 30));
+    frame();
+    EXPECT_EQ(buf(inner).d_translation.d_y, 35.0f);
+    EXPECT_FALSE(buf(inner).d_transformDirty);
+    inner->setZRotation(45);
+    frame();
+    EXPECT_EQ(buf(inner).d_rotation.d_z, 45.0f);
+    EXPECT_FALSE(buf(inner).d_transformDirty);
+
+    // Not redrawn for a while, then redrawn again: frames reach the subtree as before.
+    panel->setNoRedraw(true);
+    inner->invalidate();
+    const int resets = buf(inner).d_resetCount;
+    frame();
+    EXPECT_EQ(buf(inner).d_resetCount, resets);
+    panel->setNoRedraw(false);
+    frame();
+    EXPECT_EQ(buf(inner).d_resetCount, resets + 1);
+    EXPECT_FALSE(inner->needsRedraw());
+
+    // Hidden, changed while hidden, shown: refilled at its new place.
+    panel->hide();
+    d_system->renderGUI();
+    inner->setXPosition(UDim(0, 60));
+    inner->invalidate();
+    panel->show();
+    d_system->renderGUI();
+    EXPECT_EQ(buf(inner).d_translation.d_x, 70.0f);
+    EXPECT_FALSE(inner->needsRedraw());
+
+    // Moved back inside its parent's clip: no longer culled, nor emptied.
+    culled->setXPosition(UDim(0, 5));
+    culled->invalidate();
+    frame();
+    EXPECT_FALSE(culled->testFlag(Window::WF_Culled));
+    const int resetsNow = buf(culled).d_resetCount;
+    frame();
+    EXPECT_EQ(buf(culled).d_resetCount, resetsNow);
 }
 
 TEST_F(WinRenderTest, HiddenWindowMarksButRequestsNoRedraw) {
