@@ -165,9 +165,10 @@ std::string Markup(const std::string& text, int size, const char* colour)
            "</E></Seg></Layout>";
 }
 
-// A text that taps pass through to what lies below. The label draws from its left edge: a
-// centred text gets a box that starts where the text, about 1.1 font sizes a letter on the 1136
-// pixels of the screen, is centred in [l, r].
+// A text that taps pass through to what lies below. Its markup gives no width, so the layout is
+// 2000 pixels wide and a Seg centred in it lies outside the label: a centred text is drawn from
+// the left of a box that starts where the text, about 1.1 font sizes a letter on the 1136 pixels
+// of the screen, is centred in [l, r].
 SWin Label(const std::string& name, double l, double t, double r, double b, const std::string& text, int size = 16,
            const char* colour = "E8E8E8", const char* align = "left")
 {
@@ -354,8 +355,7 @@ const char* const kUiCommon =
     "  local w = UiKit.Win(name)\r\n"
     "  if not w then return end\r\n"
     "  w:setProperty('LayoutText', '<Layout><Seg tha=left fs=' .. (size or 16) .. '><E t=text cn=' ..\r\n"
-    "    (colour or 'E8E8E8') .. '>' .. UiKit.Plain(text) .. '</E></Seg></Layout>')\r\n"    "  -- A label does not redraw itself for a new text.\r\n"
-    "  w:invalidate()\r\n"
+    "    (colour or 'E8E8E8') .. '>' .. UiKit.Plain(text) .. '</E></Seg></Layout>')\r\n"
     "end\r\n"
     "function UiKit.Show(name, on)\r\n"
     "  local w = UiKit.Win(name)\r\n"

@@ -185,9 +185,9 @@ TEST_F(TablesTreesTest, TableLinesItemsAndMakers)
                          "T:SetItem(ZGUI.CreateTableLayoutItem(), line, 0) "
                          "return none, name, ZGUI.CreateTableWindowItem(nil, 1), W1:GetWndName(), tolua.type(W1)",
          "nil,NoSuchWindow,nil,Cell,ZGUI::STableWindowItem", nullptr},
-        {"line height by reference", "local h = T:GetLineHeight() T:SetLineHeight(0, 40) "
-                                     "return tolua.type(h), h.offset, T:GetLineAbsHeight()",
-         "const ZGUI::UDim,40,40", nullptr},
+        {"line height as a copy", "local h = T:GetLineHeight() T:SetLineHeight(0, 40) "
+                                  "return tolua.type(h), h.offset, T:GetLineHeight().offset, T:GetLineAbsHeight()",
+         "const ZGUI::UDim,30,40,40", nullptr},
     });
     // The replaced item and the table item placed nowhere belong to no one.
     delete Global<ZGUI::STableItem>("A");
@@ -233,9 +233,11 @@ TEST_F(TablesTreesTest, TableLinesColumnsAndSelection)
         {"front brush", "T:SetFrontBrush(2) T:SetDrawHorzLine(1) T:SetHorzLineImage('set:S image:I') "
                         "return T:IsFrontBrush(), T:GetContainer():getName(), tolua.type(T:GetVScrollbar())",
          "2,T__auto_container__,ZGUI::Scrollbar", nullptr},
-        {"selected colours by reference", "local s = T:GetSelectedColor() T:SetSelectedColor(ZGUI.ColourRect("
-                                          "ZGUI.colour(0, 1, 0, 1))) return tolua.type(s), s.top_left:getGreen()",
-         "const ZGUI::ColourRect,1", nullptr},
+        {"selected colours as a copy", "local s = T:GetSelectedColor() T:SetSelectedColor(ZGUI.ColourRect("
+                                       "ZGUI.colour(0, 1, 0, 1))) "
+                                       "return tolua.type(s), s.top_left:getGreen(), "
+                                       "T:GetSelectedColor().top_left:getGreen()",
+         "const ZGUI::ColourRect,0,1", nullptr},
         {"no self", "ZGUI.STable.GetSelectedLineIdx(nil)", nullptr, "invalid 'self' in function 'GetSelectedLineIdx'"},
         {"extra argument", "T:GetSelectedLineIdx(1)", nullptr, "error in function 'GetSelectedLineIdx'."},
         {"no line self", "ZGUI.STableLine.GetItem(nil, 0)", nullptr, "invalid 'self' in function 'GetItem'"},
@@ -247,6 +249,22 @@ TEST_F(TablesTreesTest, TableLinesColumnsAndSelection)
     EXPECT_FALSE(line->CanBeHover());
     EXPECT_TRUE(m_Table->IsDrawHorzLine());
     EXPECT_EQ(m_Table->GetHorzLineImage(), "set:S image:I");
+}
+
+// What a script read of a table stays readable after the table is destroyed, and the script's
+// copies are freed by the collector.
+TEST_F(TablesTreesTest, LineHeightAndSelectedColoursOutliveTheTable)
+{
+    ASSERT_EQ(run("T2:SetLineHeight(0.25, 12) H = T2:GetLineHeight() S = T2:GetSelectedColor()"), "");
+    wm().destroyWindow(m_Other);
+    wm().cleanDeadPool();
+    m_Other = nullptr;
+    check({
+        {"the copies", "return H.scale, H.offset, S.top_left:getGreen(), S.bottom_right:getAlpha()", "0.25,12,0,1",
+         nullptr},
+        {"collected", "H = nil S = nil collectgarbage() collectgarbage() return T:GetLineHeight().offset", "30",
+         nullptr},
+    });
 }
 
 // Equal texts, lines without an item and a second sort: the order is a valid one each time.

@@ -58,8 +58,9 @@ void SLable::setAnsiText(const char* text)
         m_Layout->Update();
     }
     AutoResize();
+    // The window's own text-change handling: the new layout is drawn at the next frame.
     WindowEventArgs args(this);
-    fireWindowEvent(EventTextChanged, args);
+    onTextChanged(args);
 }
 
 void SLable::UseLayout(bool use)

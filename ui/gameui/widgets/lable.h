@@ -25,7 +25,8 @@ public:
     ~SLable() override;
 
     // With a layout: line breaks written as backslash-n, new markup, a layout pass; then the
-    // auto resize and EventTextChanged. The plain window text stays as it was.
+    // auto resize and the text-changed handling (a redraw, EventTextChanged). The plain window
+    // text stays as it was.
     void setAnsiText(const char* text) override;
     void updateSelf(float elapsed) override;
     uint getMemoryUsage() const override;

@@ -174,3 +174,18 @@ TEST_F(LableTest, CentreItemFormatsAgainAtAnotherGlyphType)
 }
 
 }  // namespace
+
+// The chat centre and scripts set texts and never ask for a redraw: the next frame shows them.
+TEST_F(LableTest, ANewTextIsDrawnAtTheNextFrame)
+{
+    d_win->setProperty("LableUseLayout", "True");
+    d_win->setProperty("LayoutText", "<Layout><Seg tha=left><E t=text>ab</E></Seg></Layout>");
+    EXPECT_EQ(DrawnQuads(), 2u);
+    auto* buffer = static_cast<zgui_test::RecordingGeometryBuffer*>(d_win->getGeometryBuffer());
+    d_lable->setAnsiText("<Layout><Seg tha=left><E t=text>abcd</E></Seg></Layout>");
+    d_system->renderGUI();
+    size_t vertices = 0;
+    for (const auto& b : buffer->d_batches)
+        vertices += b.vertices.size();
+    EXPECT_EQ(vertices / 6, 4u);
+}
