@@ -276,6 +276,10 @@ bool SMovieSceneMgr::Load(int32_t movieId, int32_t sceneMovie, const SLogicVecto
     SResetTimeTrigger(STTL_20FPS, &SMovieSceneMgr::TimeTrigger20FPSInvoker);
     m_Chaining = 0;
     m_NextMovieId = 0;
+    // Scripts that built no scene leave nothing for Unload to end: the swap into the movie is
+    // given back here, or the world would stay hidden, muted and in movie mode.
+    if (!m_Loaded && m_EnvPushed)
+        FinishMovie();
     return m_Loaded != 0;
 }
 
@@ -442,6 +446,11 @@ void SMovieSceneMgr::Unload()
     // A keyframe run by the final seek may have ended the movie already.
     if (!m_Loaded)
         return;
+    FinishMovie();
+}
+
+void SMovieSceneMgr::FinishMovie()
+{
     const int32_t ended = m_MovieId;
     const bool sceneMovie = IsSceneMovie();
     m_Playing = 0;

@@ -258,6 +258,9 @@ private:
     void AdvanceAll();
     int32_t TableFlags(int32_t movieId) const;
     void RunScript(const char* text);
+    // The end of a movie after its last frame: the swap back, the scene destroyed, the fields
+    // cleared and the dialogue and the player control told.
+    void FinishMovie();
     void EnterMovieScene();
     void MuteWorldAudio();
     void FireStartMovie();
@@ -306,4 +309,6 @@ private:
     // Roles destroyed while a walk over the roles runs; deleted when the outermost walk ends.
     std::vector<SMovieRole*> m_DeadRoles;
     int32_t m_WalkDepth = 0;
+    // Set by PushEnv, cleared by PopEnv: the presentation is swapped into a movie.
+    bool m_EnvPushed = false;
 };

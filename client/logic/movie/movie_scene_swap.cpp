@@ -79,6 +79,7 @@ void SMovieSceneMgr::MuteWorldAudio()
 
 void SMovieSceneMgr::PushEnv()
 {
+    m_EnvPushed = true;
     if (!IsEditorMode())
         FireStartMovie();
     if (IGraphic* g = SGetClientGraphic()) {
@@ -119,6 +120,7 @@ bool SMovieSceneMgr::IsMapChanged() const
 
 void SMovieSceneMgr::PopEnv()
 {
+    m_EnvPushed = false;
     SClientCamera::StopAction();
     if (IGraphic* g = SGetClientGraphic()) {
         g->GoOnScene();

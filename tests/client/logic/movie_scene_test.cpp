@@ -540,3 +540,32 @@ TEST_F(MovieSceneTest, ADeathWithItsTemplatesMovieLoadsItInTheSceneWhereTheChara
     EXPECT_EQ(16384, m_Movies.GetAnchorRot().z);
     m_Movies.Unload();
 }
+
+// A movie whose scripts build no scene stays unloaded; the swap into it is given back at once, so
+// the world's characters, its mode and its sound return, and the server hears the end once.
+TEST_F(MovieSceneTest, AMovieThatBuildsNoSceneGivesTheWorldBackAtOnce)
+{
+    znvtest::WriteFile(m_Dir / "scripts/movie/6.lua", MovieSceneScript(6, ""));
+    MovieModeGraphic graphic;
+    SSetClientGraphic(&graphic);
+    SNpc* me = LocalCharacter();
+    ASSERT_NE(nullptr, me);
+    ASSERT_TRUE(me->GetRepresent().GetMesh().Create(0, nullptr, 0));
+    const int32_t node = me->GetRepresent().GetNodeId();
+    EXPECT_EQ(1, g_MovieScenePlayer.m_Movie.PlayMovie(6));
+    EXPECT_EQ(0, m_Movies.IsProcess());
+    EXPECT_EQ(0, m_Movies.GetCurProcessMovieId());
+    EXPECT_EQ((std::vector<std::string>{"SetMovieMode(1)", "SetSceneNodeVisible(" + std::to_string(node) + ",0,0)",
+                                        "GoOnScene()", "SetMovieMode(0)",
+                                        "SetSceneNodeVisible(" + std::to_string(node) + ",1,0)"}),
+              graphic.Take(node));
+    EXPECT_TRUE(me->GetRepresent().IsShown());
+    const std::string log = TakeEvents();
+    EXPECT_TRUE(MovieSceneHas(log, "StartMovie(")) << log;
+    EXPECT_TRUE(MovieSceneHas(log, "EndMovie(0,6) MovieEdgeVisible(0)")) << log;
+    EXPECT_EQ("ReqStopMovie", TakeCalls());
+    m_Movies.Stop();
+    m_Movies.Unload();
+    EXPECT_TRUE(graphic.Take(node).empty()) << "nothing left to end";
+    SSetClientGraphic(nullptr);
+}

@@ -31,6 +31,7 @@
 #include "client/logic/map/map_set.h"
 #include "client/logic/player/combat/combat_mgr.h"
 #include "client/logic/npc/npc.h"
+#include "client/logic/movie/movie_scene_mgr.h"
 #include "client/logic/npc/npc_set.h"
 #include "client/logic/player/local/player.h"
 #include "client/logic/player/local/player_set.h"
@@ -419,4 +420,66 @@ TEST_F(ScenarioClient, TheFightEndsWithTheServersResult)
     EXPECT_FALSE(m_Scenario->HasFailed());
     EXPECT_EQ(m_Server.GetAcceptCount(), 1);
     EXPECT_EQ(m_Log.GetString().find("refused"), std::string::npos) << m_Log.GetString();
+}
+
+namespace {
+
+// The last visibility the facade was given for a scene node: 1 shown, 0 hidden, -1 never set; -2
+// once the facade destroyed it (the recording facade never hands a node id out twice).
+int FacadeNodeState(const unittest::CallLog& calls, int32_t node)
+{
+    const std::string visible = "SetSceneNodeVisible(" + std::to_string(node) + ",";
+    int state = -1;
+    for (const std::string& c : calls) {
+        if (c == unittest::Call("DestroySceneNode", node))
+            return -2;
+        if (c.compare(0, visible.size(), visible) == 0)
+            state = c[visible.size()] == '1' ? 1 : 0;
+    }
+    return state;
+}
+
+}  // namespace
+
+// The server's cut-scene as the sample interface plays it (on the client map, stopped at once,
+// its end told back; the sample movie builds no scene), then both faults: after each re-entry the
+// role's character and the Guide are still on the facade and shown.
+TEST_F(ScenarioClient, TheCharactersAreShownAfterTheCutSceneAndTheReentries)
+{
+    znvtest::WriteFile(m_Dir / "scripts/s2crpc.lua",
+                       "S2C = {}\n"
+                       "S2C[1] = function(movie)\n"
+                       "  Events[#Events + 1] = 'S2C.PlayMovie:' .. tostring(movie)\n"
+                       "  local map = SGetMapSet():GetClientMap()\n"
+                       "  map:PlaySceneMovie(movie) map:StopSceneMovie()\n"
+                       "  SCallSvrET('ReqStopMovie')\n"
+                       "end\n");
+    StartClient();
+    Play({"npc", "movie", "fault"});
+    Enter();
+    ASSERT_TRUE(FrameUntil([&] { return Has("S2C.PlayMovie:1"); })) << m_Log.GetString();
+    SNpc* guide = SGetNpcSet()->FindNpcByID(kFakeNpcId);
+    ASSERT_NE(guide, nullptr);
+    const int32_t guideNode = guide->GetRepresent().GetNodeId();
+    ASSERT_GE(guideNode, 0);
+    // The movie's end gives the world back once the player control's delayed scene request ran.
+    EXPECT_TRUE(FrameUntil([&] { return FacadeNodeState(m_Calls, guideNode) == 1; })) << FacadeNodeState(m_Calls, guideNode);
+    EXPECT_EQ(SGetMovieSceneMgr()->IsProcess(), 0);
+
+    ASSERT_TRUE(FrameUntil([&] { return m_Scenario->IsFinished(); }, 30000)) << m_Log.GetString();
+    EXPECT_FALSE(m_Scenario->HasFailed());
+    ASSERT_TRUE(FrameUntil([&] { return Count("OnCoreEvent.StartGame") == 3; })) << m_Log.GetString();
+    // A few frames past the last entry, for the requests it queued.
+    FrameUntil([] { return false; }, 300);
+    SNpc* me = SGetLocalPlayerNpc();
+    ASSERT_NE(me, nullptr);
+    const int32_t node = me->GetRepresent().GetNodeId();
+    ASSERT_GE(node, 0) << "the role's character has a model on the facade";
+    EXPECT_TRUE(me->GetRepresent().IsShown());
+    EXPECT_EQ(FacadeNodeState(m_Calls, node), 1);
+    guide = SGetNpcSet()->FindNpcByID(kFakeNpcId);
+    ASSERT_NE(guide, nullptr);
+    EXPECT_TRUE(guide->GetRepresent().IsShown());
+    EXPECT_EQ(FacadeNodeState(m_Calls, guide->GetRepresent().GetNodeId()), 1);
+    EXPECT_FALSE(Has("OnLoginEvent.ExitGame"));
 }
