@@ -37,6 +37,7 @@
 #include "client/logic/npc/npc_template.h"
 #include "client/logic/npc/npc_upper_hooks.h"
 #include "client/logic/npc/status_mgr.h"
+#include "client/logic/player/combat/combat_check.h"
 #include "client/logic/player/combat/combat_mgr.h"
 #include "client/logic/player/combat/combat_unit.h"
 #include "client/logic/player/missle/missle_set.h"
@@ -321,6 +322,8 @@ void InstallNpcHooks()
         if (movies->Load(movieId, 1, pos, rot, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0))
             movies->Play(0);
     };
+    hooks.BeginCheckCombat = &SBeginCheckCombat;
+    hooks.EndCheckCombat = &SEndCheckCombat;
     SSetNpcUpperHooks(hooks);
 }
 
