@@ -322,7 +322,13 @@ void InstallNpcHooks()
         if (movies->Load(movieId, 1, pos, rot, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0))
             movies->Play(0);
     };
-    hooks.BeginCheckCombat = &SBeginCheckCombat;
+    // The test combat is the client map's first instance fight.
+    hooks.BeginCheckCombat = []() -> SNpc* {
+        SMapSet* maps = SGetMapSet();
+        const SLMap* map = maps ? maps->GetClientMap() : nullptr;
+        const int32_t fight = map ? SMapTemplateQueryer(map->GetTemplateID()).GetInt(MAPT_INSTANCE_FIGHT) : 0;
+        return SBeginCheckCombat(fight > 0 ? static_cast<uint32_t>(fight) : 0);
+    };
     hooks.EndCheckCombat = &SEndCheckCombat;
     SSetNpcUpperHooks(hooks);
 }

@@ -78,7 +78,8 @@ bool SIsNpcDebugOut() { return g_NpcDebugOut; }
 void SSetNpcDebugPrefix(const char* prefix)
 {
     g_NpcDebugPrefix = prefix ? prefix : "";
-    while (!g_NpcDebugPrefix.empty() && (g_NpcDebugPrefix.back() == '\n' || g_NpcDebugPrefix.back() == '\r'))
+    while (!g_NpcDebugPrefix.empty() &&
+           (g_NpcDebugPrefix.back() == '\n' || g_NpcDebugPrefix.back() == '\r' || g_NpcDebugPrefix.back() == ' '))
         g_NpcDebugPrefix.pop_back();
 }
 

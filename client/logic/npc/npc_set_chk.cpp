@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "client/core/client_cfg_data.h"
 #include "client/core/client_log.h"
 #include "client/core/logic_world.h"
 #include "client/core/user_func_mgr.h"
@@ -59,7 +58,7 @@ void ChkMotionHits(int32_t index)
         return;
     SNpcSkillList& skills = npc->GetSkillList();
     SSkill* skill = skills.FindSkill(skills.GetBasicSkillId());
-    const auto* motions = dynamic_cast<const SNpcMotionSet*>(SGetNpcMotionSet());
+    const SNpcMotionSet* motions = SGetNpcMotionTable();
     if (!skill || !motions)
         return;
     SCombatCalcGuard guard;

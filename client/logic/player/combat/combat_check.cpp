@@ -1,7 +1,8 @@
 // The test combat of the developer check of the combat data.
 #include "client/logic/player/combat/combat_check.h"
 
-#include <cstdlib>
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "client/core/client_log.h"
@@ -15,8 +16,7 @@
 
 namespace {
 
-// map_instance_fight_0..4 of the map template.
-enum : int32_t { CHK_MAP_FIGHT_COLUMN = 87, CHK_MAP_FIGHTS = 5, CHK_ANCHOR_DIST = 500 };
+enum : int32_t { CHK_ANCHOR_DIST = 500 };
 
 // What making the test combat changes on the manager and the scene, kept to be put back.
 struct SCheckCombat {
@@ -121,20 +121,9 @@ void RestoreManager(SCombatMgr& m, const SCheckCombat& s)
         scene.EnableMapMusic(s.m_MapMusicOn);
 }
 
-// The first instance fight of the map's template; 0 without one.
-uint32_t MapFight(ICombatWorld& world, int32_t mapIndex)
-{
-    for (int32_t i = 0; i < CHK_MAP_FIGHTS; ++i) {
-        const long id = std::strtol(world.GetMapTemplateText(mapIndex, CHK_MAP_FIGHT_COLUMN + i), nullptr, 10);
-        if (id > 0 && id <= world.GetInstFightCount())
-            return static_cast<uint32_t>(id);
-    }
-    return 0;
-}
-
 }  // namespace
 
-SNpc* SBeginCheckCombat()
+SNpc* SBeginCheckCombat(uint32_t fightId)
 {
     ICombatWorld& world = SGetCombatWorld();
     const int32_t mapIndex = world.GetClientMapIndex();
@@ -147,19 +136,24 @@ SNpc* SBeginCheckCombat()
         SClientLogLine("ChkCombatCfgs: a fight runs on this map");
         return nullptr;
     }
-    const uint32_t fightId = MapFight(world, mapIndex);
-    if (fightId == 0)
+    if (fightId == 0 || fightId > static_cast<uint32_t>(std::max(0, world.GetInstFightCount()))) {
+        SClientLogLine("ChkCombatCfgs: the map names no instance fight");
         return nullptr;
+    }
     SaveManager(*mgr, g_Check);
     g_Check.m_Mgr = mgr;
-    if (!mgr->BeginGenByInstFight(fightId) || mgr->GetCombatMapIndex() == -1)
+    if (!mgr->BeginGenByInstFight(fightId) || mgr->GetCombatMapIndex() == -1) {
+        SClientLogLine("ChkCombatCfgs: the instance fight could not be set up");
         return nullptr;
+    }
     SCombatArranger side1;
     SCombatArranger side2;
     side1.Clear();
     side2.Clear();
-    if (mgr->DefRefPlayerUnitCombat(player, &side1, 0) == 0)
+    if (mgr->DefRefPlayerUnitCombat(player, &side1, 0) == 0) {
+        SClientLogLine("ChkCombatCfgs: no fighting character for the local player");
         return nullptr;
+    }
     g_Check.m_Fighter = mgr->GetFightingNpc();
     if (SNpc* npc = SGetLiveNpc(g_Check.m_Fighter))
         g_Check.m_FighterId = npc->GetId();
@@ -173,7 +167,11 @@ SNpc* SBeginCheckCombat()
     mgr->Arrange(&side1, anchor1, d, 1);
     mgr->Arrange(&side2, anchor2, back, 2);
     SNpc* fighter = SGetLiveNpc(g_Check.m_Fighter);
-    return fighter && fighter->GetCombatUnit() ? fighter : nullptr;
+    if (!fighter || !fighter->GetCombatUnit()) {
+        SClientLogLine("ChkCombatCfgs: the fighting character found no place in the fight");
+        return nullptr;
+    }
+    return fighter;
 }
 
 void SEndCheckCombat()
