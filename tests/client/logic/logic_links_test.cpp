@@ -588,6 +588,8 @@ TEST_F(LogicLinksFight, AServerFightRunsItsPreSceneAndLeavesTheCombatEnvironment
 
 }  // namespace
 
+int tolua_client_all_open(lua_State* L);
+
 namespace {
 
 // The developer check of the combat data on the client map, whose first instance fight is fight
@@ -645,6 +647,10 @@ protected:
         if (HasFatalFailure())
             return;
         SSetClientLog(&m_Log);
+        // The program's binding packages, and the module's global pushed again as its Init does,
+        // now that its type is known.
+        ASSERT_EQ(1, tolua_client_all_open(m_Env->GetLuaState()));
+        ASSERT_TRUE(m_Env->PushObject(SSCRIPTOBJARG{m_World->m_pNpcSet, "SNpcSet"}) && m_Env->SetByPath("NpcSet"));
         ASSERT_TRUE(m_Env->DoString(Faulty() ? "FAIL_STATUS = 2" : "FAIL_STATUS = 0"));
         // User function 5 exists, 6 does not; status 2's life hook fails when it is the faulty one.
         ASSERT_TRUE(m_Env->DoString("UserFunc = UserFunc or {} CALLS = 0\n"
@@ -760,7 +766,8 @@ protected:
 TEST_F(ChkCombatCfgsTest, ACleanConfigurationReportsNothingAndLeavesTheGameAsItWas)
 {
     const State before = Snapshot();
-    m_World->m_pNpcSet->ChkCombatCfgs();
+    // The scripts reach the check through the module's global.
+    ASSERT_TRUE(m_Env->DoString("NpcSet:ChkCombatCfgs()"));
     EXPECT_EQ(std::vector<std::string>{}, Reports()) << m_Log.GetString();
     // The hit's target and self functions ran.
     EXPECT_EQ(2, Calls());
