@@ -32,11 +32,17 @@ enum : int32_t {
     CHK_FINAL_HIT_EVENT = 20,
 };
 
-void ChkLog(const char* text) { SClientLogLine(text); }
+// The character's current skill: its basic skill, the one a fighter acts with when no strategy
+// was chosen. Looked up anew after every script call, which can change the list.
+SSkill* ChkCurSkill(SNpc& npc)
+{
+    SNpcSkillList& skills = npc.GetSkillList();
+    return skills.FindSkill(skills.GetBasicSkillId());
+}
 
 // Runs a hit's user function with the prefix naming it; a function that is missing or fails is
 // reported under that prefix, as are the edits the calculation guard refuses inside it.
-void ChkHitFunc(SNpc& npc, SSkill* skill, const char* figure, int32_t slot, int32_t hit, int32_t func, bool self)
+void ChkHitFunc(SNpc& npc, const char* figure, int32_t slot, int32_t hit, int32_t func, bool self)
 {
     char prefix[256];
     if (self)
@@ -46,7 +52,7 @@ void ChkHitFunc(SNpc& npc, SSkill* skill, const char* figure, int32_t slot, int3
     SSetNpcDebugPrefix(prefix);
     SClientLogicWorld* world = SGetLogicWorld();
     SUserFuncMgr* funcs = world ? world->m_pUserFuncMgr : nullptr;
-    if (!funcs || !funcs->CallSkillFunc(func, &npc, skill, &npc))
+    if (!funcs || !funcs->CallSkillFunc(func, &npc, ChkCurSkill(npc), &npc))
         SNpcDebugOut("user function missing or failed");
     SSetNpcDebugPrefix(nullptr);
 }
@@ -56,10 +62,8 @@ void ChkMotionHits(int32_t index)
     SNpc* npc = SGetLiveNpc(index);
     if (!npc)
         return;
-    SNpcSkillList& skills = npc->GetSkillList();
-    SSkill* skill = skills.FindSkill(skills.GetBasicSkillId());
     const SNpcMotionSet* motions = SGetNpcMotionTable();
-    if (!skill || !motions)
+    if (!ChkCurSkill(*npc) || !motions)
         return;
     SCombatCalcGuard guard;
     char line[256];
@@ -68,32 +72,32 @@ void ChkMotionHits(int32_t index)
         const char* name = res ? res : "";
         if (motions->GetMotion(figure, CHK_REVIVE_ACTION)) {
             std::snprintf(line, sizeof(line), "Invalid %s Revive", name);
-            ChkLog(line);
+            SClientLogLine(line);
         }
         for (int32_t slot = 0; slot < CHK_CAST_SLOTS; ++slot) {
             const int32_t motionId = SGetCastMotionId(slot);
             const SNpcMotion* motion = motionId > 0 ? motions->GetMotion(figure, motionId) : nullptr;
             if (!motion || motion->m_Hits.empty())
                 continue;
-            // The hits are copied: a user function may reload the motion data.
+            // The hits are copied: the user functions run between reads.
             const std::vector<SMotionSkillDmgKeyFrame> hits = motion->m_Hits;
             const int32_t frames = motion->m_FrameCount;
             for (size_t h = 0; h < hits.size(); ++h) {
-                // The scripts can take the character away.
-                if (!(npc = SGetLiveNpc(index)))
+                // The scripts can take the character or its skill away.
+                if (!(npc = SGetLiveNpc(index)) || !ChkCurSkill(*npc))
                     return;
                 const int32_t target = hits[h].GetTargetFunc();
                 if (target != 0)
-                    ChkHitFunc(*npc, skill, name, slot, static_cast<int32_t>(h), target, false);
-                if (!(npc = SGetLiveNpc(index)))
+                    ChkHitFunc(*npc, name, slot, static_cast<int32_t>(h), target, false);
+                if (!(npc = SGetLiveNpc(index)) || !ChkCurSkill(*npc))
                     return;
                 const int32_t self = hits[h].GetSelfFunc();
                 if (self != 0)
-                    ChkHitFunc(*npc, skill, name, slot, static_cast<int32_t>(h), self, true);
+                    ChkHitFunc(*npc, name, slot, static_cast<int32_t>(h), self, true);
             }
             if (hits.back().GetFirstFrame() > frames - CHK_MIN_TAIL_FRAMES) {
                 std::snprintf(line, sizeof(line), "%s Attack:%d Too fast end!", name, slot);
-                ChkLog(line);
+                SClientLogLine(line);
             }
         }
     }
@@ -123,7 +127,7 @@ void ChkStatusRound(int32_t index, int32_t row, int32_t round)
         pre.ModAllV(round < 5 ? CHK_DAMAGE_STEP : -CHK_DAMAGE_STEP);
         records.Add(pre);
     }
-    SSkill* skill = npc->GetSkillList().FindSkill(npc->GetSkillList().GetBasicSkillId());
+    const SSkill* skill = ChkCurSkill(*npc);
     const uint32_t skillId = skill ? static_cast<uint32_t>(skill->GetId()) : 0;
     // Each hook is looked up again: a hook may take the character away.
     const auto list = [index]() -> SNpcStatusList* {
@@ -146,10 +150,10 @@ void ChkStatusRound(int32_t index, int32_t row, int32_t round)
         s->OnSkillDone(static_cast<uint32_t>(index));
     ChkStatusPrefix(row, "OnSkillIn");
     if ((s = list()) != nullptr)
-        s->OnSkillIn(index, skill);
+        s->OnSkillIn(index, ChkCurSkill(*SGetLiveNpc(index)));
     ChkStatusPrefix(row, "status_common_event_finalhit");
     if ((s = list()) != nullptr)
-        s->OnCommonEvent(CHK_FINAL_HIT_EVENT, index, 0);
+        s->OnCommonEvent(CHK_FINAL_HIT_EVENT, 0, 0);
     ChkStatusPrefix(row, "OnSkillEnd");
     if ((s = list()) != nullptr)
         s->OnSkillEnd(static_cast<uint32_t>(index), skillId);
@@ -187,7 +191,7 @@ void SNpcSet::ChkCombatCfgs()
     const SNpcUpperHooks& hooks = SGetNpcUpperHooks();
     SNpc* fighter = hooks.BeginCheckCombat ? hooks.BeginCheckCombat() : nullptr;
     if (!fighter) {
-        ChkLog("ChkCombatCfgs: no test combat on this map");
+        SClientLogLine("ChkCombatCfgs: no test combat on this map");
     } else {
         const int32_t index = fighter->GetIndex();
         ChkMotionHits(index);
