@@ -184,8 +184,11 @@ void ChkStatusHooks(int32_t index)
 
 void SNpcSet::ChkCombatCfgs()
 {
-    if (!SGetLocalPlayerNpc())
+    // A script the check runs may ask for the check again: the test combat is there only once.
+    static bool s_Running = false;
+    if (!SGetLocalPlayerNpc() || s_Running)
         return;
+    s_Running = true;
     const bool wasOn = SIsNpcDebugOut();
     SSetNpcDebugOut(true);
     const SNpcUpperHooks& hooks = SGetNpcUpperHooks();
@@ -203,4 +206,5 @@ void SNpcSet::ChkCombatCfgs()
         hooks.EndCheckCombat();
     SSetNpcDebugPrefix(nullptr);
     SSetNpcDebugOut(wasOn);
+    s_Running = false;
 }

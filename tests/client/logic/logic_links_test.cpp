@@ -652,9 +652,11 @@ protected:
         ASSERT_EQ(1, tolua_client_all_open(m_Env->GetLuaState()));
         ASSERT_TRUE(m_Env->PushObject(SSCRIPTOBJARG{m_World->m_pNpcSet, "SNpcSet"}) && m_Env->SetByPath("NpcSet"));
         ASSERT_TRUE(m_Env->DoString(Faulty() ? "FAIL_STATUS = 2" : "FAIL_STATUS = 0"));
-        // User function 5 exists, 6 does not; status 2's life hook fails when it is the faulty one.
+        // User function 5 exists (and asks for the check again, which must not start a second
+        // one), 6 does not; status 2's life hook fails when it is the faulty one.
         ASSERT_TRUE(m_Env->DoString("UserFunc = UserFunc or {} CALLS = 0\n"
-                                    "UserFunc[5] = function(caster, skill, target) CALLS = CALLS + 1 end\n"
+                                    "UserFunc[5] = function(caster, skill, target) CALLS = CALLS + 1\n"
+                                    "  NpcSet:ChkCombatCfgs() end\n"
                                     "function StatusEnv:OnBloodDmgIn(t, s, npc, d, a, b)\n"
                                     "  if t == FAIL_STATUS then error('broken hook') end return d end\n"));
         SNpcSkillList& skills = m_Me->GetSkillList();
