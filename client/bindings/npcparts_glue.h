@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "client/logic/npc/npc.h"
+#include "client/logic/npc/npc_set.h"
 #include "client/logic/npc/npc_status_list.h"
 #include "client/logic/npc/status.h"
 #include "client/logic/npc/status_mgr.h"

@@ -37,6 +37,7 @@
 #include "client/logic/npc/npc_template.h"
 #include "client/logic/npc/npc_upper_hooks.h"
 #include "client/logic/npc/status_mgr.h"
+#include "client/logic/player/combat/combat_check.h"
 #include "client/logic/player/combat/combat_mgr.h"
 #include "client/logic/player/combat/combat_unit.h"
 #include "client/logic/player/missle/missle_set.h"
@@ -321,6 +322,14 @@ void InstallNpcHooks()
         if (movies->Load(movieId, 1, pos, rot, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0))
             movies->Play(0);
     };
+    // The test combat is the client map's first instance fight.
+    hooks.BeginCheckCombat = []() -> SNpc* {
+        SMapSet* maps = SGetMapSet();
+        const SLMap* map = maps ? maps->GetClientMap() : nullptr;
+        const int32_t fight = map ? SMapTemplateQueryer(map->GetTemplateID()).GetInt(MAPT_INSTANCE_FIGHT) : 0;
+        return SBeginCheckCombat(fight > 0 ? static_cast<uint32_t>(fight) : 0);
+    };
+    hooks.EndCheckCombat = &SEndCheckCombat;
     SSetNpcUpperHooks(hooks);
 }
 

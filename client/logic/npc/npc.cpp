@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "client/core/client_cfg_data.h"
 #include "client/core/client_graphic.h"
@@ -68,17 +69,29 @@ SNpc* SGetLiveNpc(int32_t poolIndex)
 
 namespace {
 bool g_NpcDebugOut = false;
+std::string g_NpcDebugPrefix;
 }  // namespace
 
 void SSetNpcDebugOut(bool enabled) { g_NpcDebugOut = enabled; }
 bool SIsNpcDebugOut() { return g_NpcDebugOut; }
+
+void SSetNpcDebugPrefix(const char* prefix)
+{
+    g_NpcDebugPrefix = prefix ? prefix : "";
+    while (!g_NpcDebugPrefix.empty() &&
+           (g_NpcDebugPrefix.back() == '\n' || g_NpcDebugPrefix.back() == '\r' || g_NpcDebugPrefix.back() == ' '))
+        g_NpcDebugPrefix.pop_back();
+}
 
 void SNpcDebugOut(const char* text)
 {
     if (!g_NpcDebugOut || !text)
         return;
     SOutput& log = SGetClientLog();
-    log << "NpcDebug: " << text;
+    log << "NpcDebug: ";
+    if (!g_NpcDebugPrefix.empty())
+        log << g_NpcDebugPrefix.c_str() << " | ";
+    log << text;
     log.EndLine();
 }
 

@@ -892,9 +892,11 @@ private:
 typedef void (*SNpcDropReleaser)(uint32_t objId, const SLogicVectorBase& start);
 void SSetNpcDropReleaser(SNpcDropReleaser fn);
 
-// The NPC debug channel: while enabled, each text is one line of the client log.
+// The NPC debug channel: while enabled, each text is one line of the client log, after the
+// channel's prefix when one is set (null or "" clears it; trailing blanks and line ends are dropped).
 void SSetNpcDebugOut(bool enabled);
 bool SIsNpcDebugOut();
+void SSetNpcDebugPrefix(const char* prefix);
 void SNpcDebugOut(const char* text);
 
 // The local player's character, or null before the player exists.

@@ -187,6 +187,10 @@ public:
     int32_t GetNpcTasks() const { return 0; }
     // Runs the preload script and the AI scripts not loaded yet; false when the preload fails.
     bool ReloadScripts();
+    // The developer check of the combat data: runs the hit functions of the cast motions and the
+    // status hooks on the local player's fighting character in a test combat, logs what fails
+    // and takes the test combat down again. Nothing without a local player's character.
+    void ChkCombatCfgs();
 
     void SetMinimapDirty() { m_MinimapDirty = 1; }
     uint32_t GetTickCounter() const { return m_TickCounter; }

@@ -52,6 +52,11 @@ struct SNpcUpperHooks {
     // The cut-scene module loads a character's death movie at its position and facing and plays
     // it.
     void (*PlayDeathMovie)(int32_t movieId, const SLogicVectorBase& pos, int32_t dir) = nullptr;
+    // The developer check of the combat data: a test combat on the client map's manager with the
+    // local player's fighting character on side 1. Begin answers that character (null when no
+    // test combat could be made); End tears the combat down and puts back what making it changed.
+    SNpc* (*BeginCheckCombat)() = nullptr;
+    void (*EndCheckCombat)() = nullptr;
 };
 
 // Main thread only.

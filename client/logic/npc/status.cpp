@@ -1,6 +1,8 @@
 // Status instances: their template table, piling, expiry, time triggers and script events.
 #include "client/logic/npc/status.h"
 
+#include <string>
+
 #include "client/core/client_cfg_data.h"
 #include "client/core/client_graphic.h"
 #include "client/core/logic_cfg.h"
@@ -66,8 +68,11 @@ bool CallStatusEnv(const char* function, R* out, const A&... args)
     if (!env)
         return false;
     SScriptCallHelper call(env, SScriptFuncPath("StatusEnv", function), true);
-    if (!call.PushArg(args...) || !call.Call())
+    if (!call.PushArg(args...) || !call.Call()) {
+        // The developer check of the combat data reads the failures on the NPC debug channel.
+        SNpcDebugOut((std::string(function) + " failed").c_str());
         return false;
+    }
     if (out && !call.GetResultByIdx(0, *out))
         return false;
     return true;

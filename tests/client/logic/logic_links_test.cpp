@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "base/crc32.h"
+#include "base/output.h"
 #include "client/core/client_communication.h"
 #include "client/core/client_core.h"
 #include "client/core/client_graphic.h"
+#include "client/core/client_log.h"
+#include "client/core/client_scene.h"
 #include "client/core/logic_world.h"
 #include "client/core/login_state.h"
 #include "client/logic/logic_modules.h"
@@ -23,7 +26,9 @@
 #include "client/logic/map/map_trap.h"
 #include "client/logic/movie/movie_scene_mgr.h"
 #include "client/logic/npc/npc.h"
+#include "client/logic/npc/npc_anicfg.h"
 #include "client/logic/npc/npc_figure.h"
+#include "client/logic/npc/npc_motion.h"
 #include "client/logic/npc/npc_pools.h"
 #include "client/logic/npc/npc_set.h"
 #include "client/logic/npc/status_mgr.h"
@@ -40,6 +45,7 @@
 #include "client/logic/player/skill_pool.h"
 #include "client/logic/player/skill_template.h"
 #include "tests/client/logic/map/map_test_util.h"
+#include "tests/client/logic/npc/npc_motion_util.h"
 #include "tests/client/logic/npc/npc_status_util.h"
 #include "tests/client/logic/player/skill_test_util.h"
 #include "tests/support/fake_navigation.h"
@@ -578,6 +584,242 @@ TEST_F(LogicLinksFight, AServerFightRunsItsPreSceneAndLeavesTheCombatEnvironment
     EXPECT_TRUE(m_Graphic.Has("ClearAttackBillboard()"));
     EXPECT_TRUE(m_Graphic.Has("GoOnMoveCamera()"));
     EXPECT_TRUE(m_Me->GetRepresent().IsShown());
+}
+
+}  // namespace
+
+int tolua_client_all_open(lua_State* L);
+
+namespace {
+
+// The developer check of the combat data on the client map, whose first instance fight is fight
+// 1: the local player's fighting character runs the hit functions of figure 1's cast motion 0
+// and the hooks of every status row, in a test combat that goes away again.
+class ChkCombatCfgsTest : public LogicLinksFight {
+protected:
+    // Whether the configuration carries the faults: a hit whose function does not exist, closing
+    // too near the motion's end, and a status row whose hook fails.
+    virtual bool Faulty() const { return false; }
+    maptest::MapRow ClientMapRow() override { return LogicLinksFight::ClientMapRow().Set(MAPT_INSTANCE_FIGHT, 1); }
+    void RegisterMoreCfgs() override
+    {
+        LogicLinksFight::RegisterMoreCfgs();
+        // The local player's fighting character is of template 289.
+        std::vector<npctest::TemplateRow> templates = npctest::DefaultTemplates();
+        templates[kWolf - 1].Set(NPCTA_RES, 1);
+        templates.resize(291);
+        znvtest::WriteFile(m_Dir / "npctemplate.txt", npctest::TemplateText(templates));
+        // The basic skill casts with cast action 0, that is motion 43.
+        znvtest::WriteFile(m_Dir / "skilltemplate.txt",
+                           skilltest::TemplateText({skilltest::SkillRow(kSkill).Set(SKILLT_DEF_USE_TYPE, 1)}));
+        // Status 1 hears the common events, status 2 also the life changes.
+        std::vector<npcstatustest::StatusRow> statuses = npcstatustest::StatusRows();
+        for (auto& row : statuses)
+            row.Set(STATUS_EVENT_MASK, 0);
+        statuses[0].Set(STATUS_EVENT_MASK, 1LL << STATUS_EV_COMMON);
+        statuses[1].Set(STATUS_EVENT_MASK, (1LL << STATUS_EV_COMMON) | (1LL << STATUS_EV_BLOOD_DMG_IN));
+        znvtest::WriteFile(m_Dir / "status.txt", npcstatustest::StatusTableText(m_StatusCreator, statuses));
+
+        const std::string root = m_Dir.path();
+        npctest::WriteAniTables(root);
+        npctest::WriteFigures(root, {kWolfRes});
+        npctest::MotionBody cast;
+        cast.m_Frames = 20;
+        cast.Hit(2, 3);
+        if (Faulty())
+            cast.Hit(18, 19);
+        SetHitFunc(cast.m_Hits[0], 45, 5);
+        SetHitFunc(cast.m_Hits[0], 40, 5);
+        if (Faulty())
+            SetHitFunc(cast.m_Hits[1], 45, 6);
+        npctest::WriteSct(root, kWolfRes, npctest::FigureFile(2, "body", {npctest::Entry("act43", cast.Bytes(2))}));
+        ASSERT_TRUE(m_Cfgs->RegisterCfg("Anicfgs", &m_Ani, 0));
+        ASSERT_TRUE(m_Cfgs->RegisterCfg("MotionCfg", &m_Motions, 0));
+    }
+    static void SetHitFunc(std::string& hit, size_t at, int32_t func)
+    {
+        for (size_t i = 0; i < 4; ++i)
+            hit[at + i] = static_cast<char>((static_cast<uint32_t>(func) >> (8 * i)) & 0xFF);
+    }
+    void SetUp() override
+    {
+        LogicLinksFight::SetUp();
+        if (HasFatalFailure())
+            return;
+        SSetClientLog(&m_Log);
+        // The program's binding packages, and the module's global pushed again as its Init does,
+        // now that its type is known.
+        ASSERT_EQ(1, tolua_client_all_open(m_Env->GetLuaState()));
+        ASSERT_TRUE(m_Env->PushObject(SSCRIPTOBJARG{m_World->m_pNpcSet, "SNpcSet"}) && m_Env->SetByPath("NpcSet"));
+        ASSERT_TRUE(m_Env->DoString(Faulty() ? "FAIL_STATUS = 2" : "FAIL_STATUS = 0"));
+        // User function 5 exists (and asks for the check again, which must not start a second
+        // one), 6 does not; status 2's life hook fails when it is the faulty one.
+        ASSERT_TRUE(m_Env->DoString("UserFunc = UserFunc or {} CALLS = 0\n"
+                                    "UserFunc[5] = function(caster, skill, target) CALLS = CALLS + 1\n"
+                                    "  NpcSet:ChkCombatCfgs() end\n"
+                                    "function StatusEnv:OnBloodDmgIn(t, s, npc, d, a, b)\n"
+                                    "  if t == FAIL_STATUS then error('broken hook') end return d end\n"));
+        SNpcSkillList& skills = m_Me->GetSkillList();
+        ASSERT_TRUE(skills.AddSkill(kSkill, 2, 1));
+        skills.DoChgUsingSkill(0, 0, kSkill, -1);
+        m_Log.Clear();
+    }
+    void TearDown() override
+    {
+        SSetClientLog(nullptr);
+        LogicLinksFight::TearDown();
+    }
+    // What the check reports: the debug channel's lines and its own.
+    std::vector<std::string> Reports() const
+    {
+        std::vector<std::string> out;
+        std::string line;
+        for (char c : m_Log.GetString()) {
+            if (c != '\n') {
+                line += c;
+                continue;
+            }
+            if (line.rfind("NpcDebug:", 0) == 0 || line.find("Attack:") != std::string::npos ||
+                line.find("Revive") != std::string::npos || line.find("ChkCombatCfgs") != std::string::npos)
+                out.push_back(line);
+            line.clear();
+        }
+        return out;
+    }
+    // What the check must leave as it found it.
+    struct State {
+        int32_t m_Live = 0, m_Registered = 0, m_Maps = 0, m_Statuses = 0;
+        int32_t m_MeMap = 0, m_MeLife = 0, m_MeDir = 0, m_MeStatuses = 0, m_MeSkills = 0;
+        SLogicVectorBase m_MePos{0, 0, 0};
+        bool m_MeInCombat = false, m_MeShown = false, m_Debug = false;
+        int32_t m_CombatState = 0, m_CombatMap = 0, m_SelfSide = 0, m_Fighting = 0, m_Seed = 0, m_MaxRound = 0;
+        uint32_t m_Fight = 0;
+        std::string m_Music;
+        int32_t m_MapMusic = 0;
+        std::string Text() const
+        {
+            char b[512];
+            std::snprintf(b, sizeof(b),
+                          "live %d reg %d maps %d statuses %d | me map %d life %d dir %d st %d sk %d pos %d,%d,%d "
+                          "combat %d shown %d | debug %d | mgr %d %d %d %d %d %d %u | music '%s' %d",
+                          m_Live, m_Registered, m_Maps, m_Statuses, m_MeMap, m_MeLife, m_MeDir, m_MeStatuses,
+                          m_MeSkills, m_MePos.x, m_MePos.y, m_MePos.z, m_MeInCombat, m_MeShown, m_Debug,
+                          m_CombatState, m_CombatMap, m_SelfSide, m_Fighting, m_Seed, m_MaxRound, m_Fight,
+                          m_Music.c_str(), m_MapMusic);
+            return b;
+        }
+    };
+    State Snapshot() const
+    {
+        State s;
+        for (int32_t i = 0; i < 1024; ++i)
+            s.m_Live += SGetLiveNpc(i) ? 1 : 0;
+        s.m_Registered = m_World->m_pNpcSet->GetCount();
+        for (int32_t i = 0; SGetLMapPool() && i < SGetLMapPool()->GetCount(); ++i)
+            s.m_Maps += SGetLMap(i) ? 1 : 0;
+        s.m_Statuses = SStatusMgr::GetUsedCount();
+        s.m_MeMap = m_Me->GetMapIndex();
+        s.m_MeLife = m_Me->GetLife();
+        s.m_MeDir = m_Me->GetDir();
+        s.m_MeStatuses = m_Me->GetStatusList().GetCount();
+        s.m_MeSkills = m_Me->GetSkillList().GetSkillCount();
+        s.m_MePos = m_Me->GetPos();
+        s.m_MeInCombat = m_Me->GetCombatUnit() != nullptr;
+        s.m_MeShown = m_Me->GetRepresent().IsShown();
+        s.m_Debug = SIsNpcDebugOut();
+        SCombatMgr& c = m_Map->GetCombatMgr();
+        s.m_CombatState = c.GetState();
+        s.m_CombatMap = c.GetCombatMapIndex();
+        s.m_SelfSide = c.GetSelfSide();
+        s.m_Fighting = c.GetFightingNpc();
+        s.m_Seed = c.GetCombatRandSeed();
+        s.m_MaxRound = c.GetMaxRound();
+        s.m_Fight = c.GetFightId();
+        s.m_Music = SGetClientScene().GetBgMusic();
+        s.m_MapMusic = SGetClientScene().IsMapMusicOn();
+        return s;
+    }
+    int32_t Calls()
+    {
+        lua_State* L = m_Env->GetLuaState();
+        lua_getglobal(L, "CALLS");
+        const int32_t n = static_cast<int32_t>(lua_tointeger(L, -1));
+        lua_pop(L, 1);
+        return n;
+    }
+    static bool Has(const std::vector<std::string>& lines, const std::string& a, const std::string& b)
+    {
+        for (const std::string& l : lines)
+            if (l.find(a) != std::string::npos && l.find(b) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    SNpcAniCfgCreator m_Ani;
+    SNpcMotionSetCreator m_Motions;
+    SStrOutput m_Log;
+};
+
+class ChkCombatCfgsFaultyTest : public ChkCombatCfgsTest {
+protected:
+    bool Faulty() const override { return true; }
+};
+
+TEST_F(ChkCombatCfgsTest, ACleanConfigurationReportsNothingAndLeavesTheGameAsItWas)
+{
+    const State before = Snapshot();
+    // The scripts reach the check through the module's global.
+    ASSERT_TRUE(m_Env->DoString("NpcSet:ChkCombatCfgs()"));
+    EXPECT_EQ(std::vector<std::string>{}, Reports()) << m_Log.GetString();
+    // The hit's target and self functions ran.
+    EXPECT_EQ(2, Calls());
+    // Status 1 heard the final hit in each of the ten rounds.
+    EXPECT_NE(std::string::npos, TakeLog().find("Common(20,"));
+    EXPECT_EQ(before.Text(), Snapshot().Text());
+    EXPECT_EQ(SCombatMgr::STATE_IDLE, m_Map->GetCombatMgr().GetState());
+}
+
+TEST_F(ChkCombatCfgsFaultyTest, AMissingHitFunctionAndAFailingStatusHookAreReported)
+{
+    const State before = Snapshot();
+    m_World->m_pNpcSet->ChkCombatCfgs();
+    const std::vector<std::string> reports = Reports();
+    EXPECT_TRUE(Has(reports, "Invalid wolfres Attack0 ,nHitIdx: 1 TargetFunc 6", "missing or failed"))
+        << m_Log.GetString();
+    EXPECT_FALSE(Has(reports, "nHitIdx: 0", "missing or failed")) << m_Log.GetString();
+    EXPECT_TRUE(Has(reports, "wolfres Attack:0 Too fast end!", "")) << m_Log.GetString();
+    EXPECT_TRUE(Has(reports, "Buff:2OnBloodDmgIn Invalid", "OnBloodDmgIn failed")) << m_Log.GetString();
+    EXPECT_FALSE(Has(reports, "Buff:1", "")) << m_Log.GetString();
+    EXPECT_EQ(before.Text(), Snapshot().Text());
+}
+
+// Without a local player's character the check does nothing; while a fight runs on the map it
+// leaves the fight alone.
+TEST_F(ChkCombatCfgsFaultyTest, NothingRunsWithoutAPlayerCharacterOrDuringAFight)
+{
+    std::vector<uint8_t> r(19, 0);
+    r[0] = 85;
+    Put32(r, 2, 1);
+    Put32(r, 7, 7);
+    r[11] = 1;
+    Dispatch(r);
+    SCombatMgr& combat = m_Map->GetCombatMgr();
+    ASSERT_EQ(SCombatMgr::STATE_PRESCENE, combat.GetState());
+    const size_t units = combat.GetSide(2)->size();
+    m_Log.Clear();
+    m_World->m_pNpcSet->ChkCombatCfgs();
+    EXPECT_EQ(SCombatMgr::STATE_PRESCENE, combat.GetState());
+    EXPECT_EQ(units, combat.GetSide(2)->size());
+    EXPECT_EQ(0, Calls());
+    EXPECT_TRUE(Has(Reports(), "a fight runs on this map", "")) << m_Log.GetString();
+    combat.Stop();
+
+    m_Me->SetPlayerIndex(-1);
+    m_Log.Clear();
+    m_World->m_pNpcSet->ChkCombatCfgs();
+    EXPECT_EQ(std::vector<std::string>{}, Reports());
+    EXPECT_FALSE(SIsNpcDebugOut());
+    m_Me->SetPlayerIndex(0);
 }
 
 }  // namespace

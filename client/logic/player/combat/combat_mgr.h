@@ -178,6 +178,14 @@ public:
     int32_t GiftRand(int32_t n) { return DrawSeed(m_GiftSeed, n); }
     // Sets the combat, logged and client seeds together.
     void SetCombatRandSeed(int32_t seed);
+    // Puts the four seeds back as they were (after a test combat that drew from them).
+    void RestoreSeeds(int32_t combat, int32_t log, int32_t client, int32_t gift)
+    {
+        m_CombatSeed = static_cast<uint32_t>(combat);
+        m_LogSeed = static_cast<uint32_t>(log);
+        m_ClientSeed = static_cast<uint32_t>(client);
+        m_GiftSeed = static_cast<uint32_t>(gift);
+    }
     int32_t GetCombatRandSeed() const { return static_cast<int32_t>(m_CombatSeed); }
     int32_t GetLogSeed() const { return static_cast<int32_t>(m_LogSeed); }
     int32_t GetClientSeed() const { return static_cast<int32_t>(m_ClientSeed); }
