@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -72,5 +73,83 @@ void BM_LockedMemcpy64(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * kBatch * kRecord);
 }
 BENCHMARK(BM_LockedMemcpy64)->UseRealTime();
+
+double NowMicros()
+{
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The two hand-overs above in turn with one consumer thread that lives for the whole run, so that
+// neither pays a thread start and both see the same machine; the counter "ratio" is the ring's
+// time over the locked memcpy window's. Odd rounds drain the ring, even rounds the window.
+void BM_RingWriteRead64Interleaved(benchmark::State& state)
+{
+    SThreadParamData ring;
+    ring.Create(4194304, 131104);
+    std::vector<char> window(static_cast<size_t>(kBatch) * kRecord);
+    std::mutex lock;
+    std::atomic<int> written{0};
+    std::atomic<int> round{0}, finished{0};
+    std::atomic<bool> stop{false};
+    std::thread consumer([&] {
+        char sink[kRecord];
+        int seen = 0;
+        for (;;) {
+            int r = 0;
+            while ((r = round.load(std::memory_order_acquire)) == seen)
+                if (stop.load(std::memory_order_relaxed)) return;
+            seen = r;
+            if (r % 2) {
+                uint32_t len = 0;
+                for (int i = 0; i < kBatch;) {
+                    if (const void* p = ring.Read(&len)) {
+                        memcpy(sink, p, len);
+                        benchmark::DoNotOptimize(sink);
+                        ++i;
+                    }
+                }
+            } else {
+                for (int i = 0; i < kBatch; ++i) {
+                    while (written.load(std::memory_order_acquire) <= i) {
+                    }
+                    std::lock_guard<std::mutex> g(lock);
+                    memcpy(sink, &window[static_cast<size_t>(i) * kRecord], kRecord);
+                    benchmark::DoNotOptimize(sink);
+                }
+            }
+            finished.store(r, std::memory_order_release);
+        }
+    });
+    char rec[kRecord] = {1};
+    double spent[2] = {0, 0};
+    int r = 0;
+    for (auto _ : state) {
+        double start = NowMicros();
+        round.store(++r, std::memory_order_release);
+        for (int i = 0; i < kBatch; ++i) ring.Write(rec, kRecord, 0, "Bench");
+        while (finished.load(std::memory_order_acquire) != r) {
+        }
+        spent[0] += NowMicros() - start;
+
+        written.store(0, std::memory_order_relaxed);
+        start = NowMicros();
+        round.store(++r, std::memory_order_release);
+        for (int i = 0; i < kBatch; ++i) {
+            {
+                std::lock_guard<std::mutex> g(lock);
+                memcpy(&window[static_cast<size_t>(i) * kRecord], rec, kRecord);
+            }
+            written.store(i + 1, std::memory_order_release);
+        }
+        while (finished.load(std::memory_order_acquire) != r) {
+        }
+        spent[1] += NowMicros() - start;
+    }
+    stop.store(true, std::memory_order_relaxed);
+    consumer.join();
+    state.counters["ratio"] = spent[1] > 0 ? spent[0] / spent[1] : 0;
+    state.SetItemsProcessed(state.iterations() * kBatch * 2);
+}
+BENCHMARK(BM_RingWriteRead64Interleaved)->UseRealTime();
 
 }  // namespace
