@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -151,5 +152,61 @@ void BM_RingWriteRead64Interleaved(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kBatch * 2);
 }
 BENCHMARK(BM_RingWriteRead64Interleaved)->UseRealTime();
+
+// The thread's CPU time: other work on a shared machine does not count.
+double ThreadMicros()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e6 + double(ts.tv_nsec) / 1e3;
+}
+
+// The same two hand-overs on one thread, a batch written and then read back, timed by the thread's
+// CPU time: the work of each side without the scheduling of a second thread, which on a loaded
+// machine swamps the two-thread runs. The counter "ratio" is the ring's time over the window's.
+void BM_RingWriteRead64InterleavedOneThread(benchmark::State& state)
+{
+    SThreadParamData ring;
+    ring.Create(4194304, 131104);
+    std::vector<char> window(static_cast<size_t>(kBatch) * kRecord);
+    std::mutex lock;
+    std::atomic<int> written{0};
+    char rec[kRecord] = {1};
+    char sink[kRecord];
+    double spent[2] = {0, 0};
+    for (auto _ : state) {
+        double start = ThreadMicros();
+        for (int i = 0; i < kBatch; ++i) ring.Write(rec, kRecord, 0, "Bench");
+        uint32_t len = 0;
+        for (int i = 0; i < kBatch; ++i) {
+            if (const void* p = ring.Read(&len)) {
+                memcpy(sink, p, len);
+                benchmark::DoNotOptimize(sink);
+            }
+        }
+        spent[0] += ThreadMicros() - start;
+
+        written.store(0, std::memory_order_relaxed);
+        start = ThreadMicros();
+        for (int i = 0; i < kBatch; ++i) {
+            {
+                std::lock_guard<std::mutex> g(lock);
+                memcpy(&window[static_cast<size_t>(i) * kRecord], rec, kRecord);
+            }
+            written.store(i + 1, std::memory_order_release);
+        }
+        for (int i = 0; i < kBatch; ++i) {
+            while (written.load(std::memory_order_acquire) <= i) {
+            }
+            std::lock_guard<std::mutex> g(lock);
+            memcpy(sink, &window[static_cast<size_t>(i) * kRecord], kRecord);
+            benchmark::DoNotOptimize(sink);
+        }
+        spent[1] += ThreadMicros() - start;
+    }
+    state.counters["ratio"] = spent[1] > 0 ? spent[0] / spent[1] : 0;
+    state.SetItemsProcessed(state.iterations() * kBatch * 2);
+}
+BENCHMARK(BM_RingWriteRead64InterleavedOneThread);
 
 }  // namespace
