@@ -2,6 +2,7 @@
 // a mutex-guarded memcpy queue of the same records.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -82,7 +83,15 @@ double NowMicros()
 
 // The two hand-overs above in turn with one consumer thread that lives for the whole run, so that
 // neither pays a thread start and both see the same machine; the counter "ratio" is the ring's
-// time over the locked memcpy window's. Odd rounds drain the ring, even rounds the window.
+// median batch time over the locked memcpy window's (medians: a batch during which the machine
+// took a thread away does not weigh). Odd rounds drain the ring, even rounds the window.
+double Median(std::vector<double>& v)
+{
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+}
+
 void BM_RingWriteRead64Interleaved(benchmark::State& state)
 {
     SThreadParamData ring;
@@ -122,7 +131,7 @@ void BM_RingWriteRead64Interleaved(benchmark::State& state)
         }
     });
     char rec[kRecord] = {1};
-    double spent[2] = {0, 0};
+    std::vector<double> spent[2];
     int r = 0;
     for (auto _ : state) {
         double start = NowMicros();
@@ -130,7 +139,7 @@ void BM_RingWriteRead64Interleaved(benchmark::State& state)
         for (int i = 0; i < kBatch; ++i) ring.Write(rec, kRecord, 0, "Bench");
         while (finished.load(std::memory_order_acquire) != r) {
         }
-        spent[0] += NowMicros() - start;
+        spent[0].push_back(NowMicros() - start);
 
         written.store(0, std::memory_order_relaxed);
         start = NowMicros();
@@ -144,11 +153,12 @@ void BM_RingWriteRead64Interleaved(benchmark::State& state)
         }
         while (finished.load(std::memory_order_acquire) != r) {
         }
-        spent[1] += NowMicros() - start;
+        spent[1].push_back(NowMicros() - start);
     }
     stop.store(true, std::memory_order_relaxed);
     consumer.join();
-    state.counters["ratio"] = spent[1] > 0 ? spent[0] / spent[1] : 0;
+    const double bound = Median(spent[1]);
+    state.counters["ratio"] = bound > 0 ? Median(spent[0]) / bound : 0;
     state.SetItemsProcessed(state.iterations() * kBatch * 2);
 }
 BENCHMARK(BM_RingWriteRead64Interleaved)->UseRealTime();
