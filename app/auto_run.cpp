@@ -50,6 +50,7 @@ std::string ResidentMemory()
         std::fclose(f);
     }
     if (rss < 0) return "unknown";
+    if (peak < rss) peak = rss;
     return std::to_string((rss + 512) / 1024) + " MB (peak " + std::to_string((peak + 512) / 1024) + " MB)";
 }
 
