@@ -81,10 +81,6 @@ double NowMicros()
     return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// The two hand-overs above in turn with one consumer thread that lives for the whole run, so that
-// neither pays a thread start and both see the same machine; the counter "ratio" is the ring's
-// median batch time over the locked memcpy window's (medians: a batch during which the machine
-// took a thread away does not weigh). Odd rounds drain the ring, even rounds the window.
 double Median(std::vector<double>& v)
 {
     if (v.empty()) return 0;
@@ -92,6 +88,10 @@ double Median(std::vector<double>& v)
     return v[v.size() / 2];
 }
 
+// The two hand-overs above in turn with one consumer thread that lives for the whole run, so that
+// neither pays a thread start and both see the same machine; the counter "ratio" is the ring's
+// median batch time over the locked memcpy window's (medians: a batch during which the machine
+// took a thread away does not weigh). Odd rounds drain the ring, even rounds the window.
 void BM_RingWriteRead64Interleaved(benchmark::State& state)
 {
     SThreadParamData ring;
