@@ -36,6 +36,24 @@ void LogLine(const std::string& line)
     }
 }
 
+// The process's resident memory now and at its peak, from /proc/self/status ("N MB (peak M MB)").
+std::string ResidentMemory()
+{
+    long rss = -1, peak = -1;
+    if (FILE* f = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f)) {
+            long kb = 0;
+            if (std::sscanf(line, "VmRSS: %ld kB", &kb) == 1) rss = kb;
+            if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) peak = kb;
+        }
+        std::fclose(f);
+    }
+    if (rss < 0) return "unknown";
+    if (peak < rss) peak = rss;
+    return std::to_string((rss + 512) / 1024) + " MB (peak " + std::to_string((peak + 512) / 1024) + " MB)";
+}
+
 // Keeps what the check script prints while passing it on to the environment's own printer.
 class SCheckPrinter : public IScriptPrinter {
 public:
@@ -317,6 +335,7 @@ bool SAutoRun::CheckSession()
         }
         LogLine("auto run: the check script passed");
     }
+    LogLine("auto run: resident memory: " + ResidentMemory());
     Finish(0, "auto run: the session ended");
     return true;
 }

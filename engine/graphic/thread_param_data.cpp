@@ -3,22 +3,9 @@
 
 #include "engine/core/graphic_log.h"
 
-SThreadParamData::SThreadParamData() : m_nBufferSize(0), m_nOverflow(0)
-{
-    m_bLocked = m_Lock.Init();
-}
+SThreadParamData::SThreadParamData() : m_nBufferSize(0), m_nOverflow(0) {}
 
 SThreadParamData::~SThreadParamData() = default;
-
-void SThreadParamData::Lock()
-{
-    if (m_bLocked) m_Lock.Lock();
-}
-
-void SThreadParamData::Unlock()
-{
-    if (m_bLocked) m_Lock.Unlock();
-}
 
 bool SThreadParamData::Create(uint32_t size, uint32_t maxRecord)
 {

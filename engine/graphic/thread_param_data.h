@@ -7,6 +7,7 @@
 #include <cstring>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <type_traits>
 
@@ -89,13 +90,13 @@ public:
 private:
     bool Offer(const void* record, uint32_t size);
     void Park(const void* record, uint32_t size, const char* desc);
-    void Lock();
-    void Unlock();
+    // A plain mutex: nothing here locks twice, and the recursive kind costs more per record.
+    void Lock() { m_Lock.lock(); }
+    void Unlock() { m_Lock.unlock(); }
 
     std::unique_ptr<SFifo> m_pFifo;
     uint32_t m_nBufferSize;
     std::list<SRingBufferData> m_Overflow;  // producer thread only
-    SMutex m_Lock;
-    bool m_bLocked;                         // the mutex was created
+    std::mutex m_Lock;
     std::atomic<int32_t> m_nOverflow;
 };
