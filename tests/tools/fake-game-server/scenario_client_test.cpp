@@ -413,7 +413,7 @@ TEST_F(ScenarioClient, TheFightEndsWithTheServersResult)
     EXPECT_EQ(combat.GetFightId(), kFakeFightId);
     EXPECT_TRUE(FrameUntil([&] { return combat.IsPlaying(); })) << combat.GetState();
     EXPECT_EQ(combat.GetQueueCnt(), 2) << m_Log.GetString();  // the role and the bandit
-    ASSERT_TRUE(SSDo("SCallSvrET('ReqCbtChgSkill', 1, 1)"));
+    ASSERT_TRUE(SSDo("SCallSvrET('ReqCbtChgSkill', 0, 1)"));
     ASSERT_TRUE(FrameUntil([&] { return Has("OnSkillEvent.OnCombatResult:1"); })) << m_Log.GetString();
     EXPECT_EQ(combat.GetResult(), kFakeFightResult);
     ASSERT_TRUE(FrameUntil([&] { return m_Scenario->IsFinished(); }));
