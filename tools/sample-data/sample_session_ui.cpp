@@ -704,7 +704,6 @@ const char* const kMainUi =
     "  MainUI.SkillChosen = id\r\n"
     "  MainUI.ShowFoe()\r\n"
     "  SGetLocalPlayer():GetCombat():ReqUseSkill(unit:GetMatrixPos(), id)\r\n"
-
     "end\r\n"
     "-- A level gained in the game raises the level shown (the role list's level after a login).\r\n"
     "UiKit.On('OnPlayerEvent', 'LevelUp', function()\r\n"
