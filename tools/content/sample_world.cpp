@@ -324,6 +324,7 @@ SSkeletalMeshCFG* SampleCharacterConfig()
     actions.m_Sequences[Crc("idle")] = SSequenceInfo{"idle", "1", 0};
     actions.m_Sequences[Crc("run")] = SSequenceInfo{"run", "1", 0};
     actions.m_Sequences[Crc("attack")] = SSequenceInfo{"attack", "1", 0};
+    actions.m_Sequences[Crc("cast")] = SSequenceInfo{"attack", "1", 0};
     cfg->m_SequenceGroups[Crc("default")] = actions;
     cfg->m_DefaultGroupName = "default";
     cfg->FileOverlapAsynComplete(nullptr, 1);

@@ -207,13 +207,15 @@ bool SFakeScenario::StepFight(int n)
     SFakeRecord choice;
     if (!Await(n, "ReqCbtChgSkill (the role's skill choice)", mark, NamedCall("ReqCbtChgSkill"), &choice))
         return false;
-    const int64_t unit = ArgNumber(choice, 0, 1);
+    // The client names its fighter by formation slot; the act names it by unit id, which the
+    // client gives in placing order (side 1 first, one fighter a side here).
+    const int64_t unit = ArgNumber(choice, 0, 0) + 1;
     const int64_t skill = ArgNumber(choice, 1, kFakeSkillId);
     const int32_t seeds[4] = {kFakeFightSeed + 1, kFakeFightSeed + 2, kFakeFightSeed + 3, kFakeFightSeed + 4};
     if (!Send(n, SFakeFightAct(static_cast<uint8_t>(unit), static_cast<uint16_t>(skill), seeds),
               "unit " + std::to_string(unit) + " acts with skill " + std::to_string(skill)) ||
         !Send(n, SFakeStatusOnSelf(kFakeRoleId, kFakeStatusId), "status " + std::to_string(kFakeStatusId) + " on the role") ||
-        !Send(n, SFakeFightFinishRound(), "round end") || !Pause(m_PaceMs))
+        !Send(n, SFakeFightFinishRound(), "round end") || !Pause(m_PaceMs + kFakeActMs))
         return false;
     return Send(n, SFakeFightResult(kFakeFightResult),
                 "fight result " + std::to_string(kFakeFightResult) + " (the role's side wins)");

@@ -26,6 +26,7 @@
 #include "client/logic/map/map_cfg.h"
 #include "client/logic/map/map_template.h"
 #include "client/logic/npc/npc_figure.h"
+#include "client/logic/npc/npc_motion.h"
 #include "client/logic/item/player_shop_parts.h"
 #include "client/logic/npc/npc_template.h"
 #include "client/logic/player/skill_template.h"
@@ -52,6 +53,54 @@ bool WriteText(const std::string& root, const std::string& relPath, const std::s
     if (!f) return false;
     bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
     return std::fclose(f) == 0 && ok;
+}
+
+// Little-endian words and NUL-padded 64-byte names of the figures' motion files.
+void PutI32(std::string& out, int32_t v)
+{
+    const auto u = static_cast<uint32_t>(v);
+    for (int i = 0; i < 4; ++i) out += static_cast<char>((u >> (8 * i)) & 0xFF);
+}
+
+std::string Name64(const std::string& name)
+{
+    std::string out = name.substr(0, 64);
+    out.resize(64, '\0');
+    return out;
+}
+
+// The sample figure's motion file (version 2, group "body"): the cast (action 44, named "cast"),
+// 24 frames with one hit over frames 10 to 12, so that a fighter with the figure can act.
+std::string SampleFigureMotions()
+{
+    const int32_t frames = 24;
+    std::string body;
+    body += static_cast<char>(1);  // collision mode
+    body += static_cast<char>(0);  // collision response
+    body += static_cast<char>(1);  // channels on
+    PutI32(body, frames);
+    body += static_cast<char>(0);  // no root motion
+    PutI32(body, 0);               // move keys
+    PutI32(body, 0);               // control keys
+    PutI32(body, 1);               // hits
+    std::string hit(SMotionSkillDmgKeyFrame::SIZE, '\0');
+    std::string word;
+    PutI32(word, 10);
+    hit.replace(SMotionSkillDmgKeyFrame::OFS_FIRST, 4, word);
+    word.clear();
+    PutI32(word, 12);
+    hit.replace(SMotionSkillDmgKeyFrame::OFS_LAST, 4, word);
+    body += hit;
+    PutI32(body, 1);  // tail: turn frame 0 (the last frame)
+    PutI32(body, 0);
+    std::string file;
+    PutI32(file, 2);
+    PutI32(file, 1);
+    file += Name64("body");
+    PutI32(file, 1);
+    file += Name64("cast");
+    PutI32(file, static_cast<int32_t>(body.size()));
+    return file + body;
 }
 
 // Name row, updatable-flag row and one data row of a declared table.
@@ -345,7 +394,14 @@ bool SWriteSampleDataRoot(const char* rootArg) {
                    "kind\tword\tcategory\r\n0\t0\t0\r\n0\tbadword\t0\r\n") && ok;
     ok = WriteText(root, "./settings/scriptres/dlg_1_res.txt", "id\ttext\r\n0\t0\r\n1\tHello\r\n") && ok;
     // The figures' animation names and action groups (read by the motion set).
-    ok = WriteText(root, "./settings/npc/res/aniname.txt", "name\r\nstring\r\nstand\r\nrun\r\nattack\r\n") && ok;
+    // Action 44 is the cast motion of cast action 1, the sample skills' one; the rows between are
+    // unused names.
+    std::string aniNames = "name\r\nstring\r\nstand\r\nrun\r\nattack\r\n";
+    for (int i = 3; i < 44; ++i) aniNames += "unused" + std::to_string(i) + "\r\n";
+    aniNames += "cast\r\n";
+    ok = WriteText(root, "./settings/npc/res/aniname.txt", aniNames) && ok;
+    ok = WriteText(root, std::string("./settings/npc/motion/") + znvcontent::SampleWorld::kCharacter + ".sct",
+                   SampleFigureMotions()) && ok;
     ok = WriteText(root, "./settings/npc/res/anigroup.txt", "id\taction_group_name\r\nint\tstring\r\n1\tbody\r\n") &&
          ok;
     // The figure resources: common effect names, the six part names and the body effects.

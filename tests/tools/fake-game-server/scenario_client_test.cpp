@@ -32,6 +32,7 @@
 #include "client/logic/player/combat/combat_mgr.h"
 #include "client/logic/npc/npc.h"
 #include "client/logic/movie/movie_scene_mgr.h"
+#include "client/logic/npc/npc_represent.h"
 #include "client/logic/npc/npc_set.h"
 #include "client/logic/player/local/player.h"
 #include "client/logic/player/local/player_set.h"
@@ -413,8 +414,16 @@ TEST_F(ScenarioClient, TheFightEndsWithTheServersResult)
     EXPECT_EQ(combat.GetFightId(), kFakeFightId);
     EXPECT_TRUE(FrameUntil([&] { return combat.IsPlaying(); })) << combat.GetState();
     EXPECT_EQ(combat.GetQueueCnt(), 2) << m_Log.GetString();  // the role and the bandit
-    ASSERT_TRUE(SSDo("SCallSvrET('ReqCbtChgSkill', 1, 1)"));
+    // The world's characters make way for the fighters while the fight scene is up.
+    ASSERT_NE(SGetLocalPlayerNpc(), nullptr);
+    EXPECT_FALSE(SGetLocalPlayerNpc()->GetRepresent().IsShown());
+    ASSERT_TRUE(SSDo("SCallSvrET('ReqCbtChgSkill', 0, 1)"));
     ASSERT_TRUE(FrameUntil([&] { return Has("OnSkillEvent.OnCombatResult:1"); })) << m_Log.GetString();
+    EXPECT_EQ(combat.GetResult(), kFakeFightResult);
+    // Leaving the fight scene, as the session's interface does on the result, brings them back.
+    combat.Stop();
+    ASSERT_NE(SGetLocalPlayerNpc(), nullptr);
+    EXPECT_TRUE(SGetLocalPlayerNpc()->GetRepresent().IsShown());
     EXPECT_EQ(combat.GetResult(), kFakeFightResult);
     ASSERT_TRUE(FrameUntil([&] { return m_Scenario->IsFinished(); }));
     EXPECT_FALSE(m_Scenario->HasFailed());

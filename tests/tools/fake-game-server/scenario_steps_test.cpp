@@ -235,7 +235,8 @@ TEST_F(ScenarioSteps, FightActsTheRolesChoiceAndSendsTheResult)
 
     ASSERT_TRUE(m_Client.Send(NamedCall("ReqCbtChgSkill", Concat({Value('i', 3), Value('u', kFakeSkillId)}))));
     ASSERT_TRUE(m_Client.Until(Category(85, 4), &rec));
-    EXPECT_EQ(rec[2], 3);
+    // The fighter of formation slot 3 acts under its unit id.
+    EXPECT_EQ(rec[2], 4);
     EXPECT_EQ(SLoadLe16(rec.data() + 3), kFakeSkillId);
     ASSERT_TRUE(m_Client.Until(Category(90), &rec));
     EXPECT_EQ(SLoadLe32(rec.data() + 1), kFakeRoleId);

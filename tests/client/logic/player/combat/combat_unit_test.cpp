@@ -66,6 +66,7 @@ protected:
     {
         std::vector<skilltest::SkillRow> rows = NpcFixture::SkillRows();
         rows[0].Set(SKILLT_NPCDAMAGE_PERCENT, -1);
+        rows[0].Set(SKILLT_COMBAT_CD, 30);
         return rows;
     }
     void TearDown() override
@@ -235,6 +236,34 @@ TEST_F(CombatUnitTest, TriggeredActRunsItsCountdownsToTheEnd)
     EXPECT_EQ(unit->GetActState(), COMBAT_ACT_NONE);
     EXPECT_EQ(m_Combat.GetCurTriggering(), nullptr);
     EXPECT_EQ(TakeLog(), "Done End");
+}
+
+// The skill bar's cooldown comes from the combat: a fighter of the self side that ends its act
+// raises "AddSkillCD" with its matrix position, the skill and the cool-down in seconds; a fighter
+// of the other side does not.
+TEST_F(CombatUnitTest, TheEndOfAnActOnTheSelfSideStartsTheSkillBarCooldown)
+{
+    SCombatUnit* unit = Fighter(1, 500, 500);
+    SCombatUnit* enemy = Fighter(2, 900, 500);
+    ASSERT_TRUE(unit && enemy);
+    ASSERT_TRUE(m_Env->DoString(
+        "OnSkillEvent = { AddSkillCD = function(pos, skill, seconds)\n"
+        "  LOG[#LOG + 1] = 'CD ' .. pos .. ' ' .. skill .. ' ' .. seconds end }\n"
+        "OnRepresentEvent.NpcCommonUpdate = nil\n"));
+    for (int32_t selfSide : {1, 2}) {
+        m_Combat.ResetSelfSide(selfSide);
+        TakeLog();
+        ASSERT_TRUE(unit->ChgStrategy(1));
+        ASSERT_TRUE(unit->ChkTrigger());
+        unit->Trigger();
+        ASSERT_EQ(unit->GetActState(), COMBAT_ACT_BEGUN) << "self side " << selfSide;
+        const int32_t ticks = unit->GetActEndFrame() + 200;
+        for (int32_t i = 0; i < ticks && unit->IsActing(); ++i)
+            unit->TimeTrigger20FPS();
+        EXPECT_FALSE(unit->IsActing());
+        const std::string want = selfSide == 1 ? "CD " + std::to_string(unit->GetMatrixPos()) + " 1 30" : "";
+        EXPECT_EQ(TakeLog(), want) << "self side " << selfSide;
+    }
 }
 
 TEST_F(CombatUnitTest, ProcessingModeResolvesTheActAtOnce)
