@@ -25,7 +25,7 @@ int tolua_client_all_open(lua_State* L);
 namespace {
 
 // Fighters' initial positions, as the turn combat gives them.
-class InitPosCombat : public ISkillCombatLink {
+class InitPosCombat : public znvtest::SkillCombatLinkBase {
 public:
     bool GetInitPos(int32_t npc, SLogicVectorBase& out) override
     {

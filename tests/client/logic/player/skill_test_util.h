@@ -24,7 +24,11 @@
 #include "base/output.h"
 #include "script/script_env.h"
 #include "system/time.h"
+#include "tests/support/logic_link_bases.h"
+#include "tests/support/skill_link_base.h"
 #include "tests/support/temp_dir.h"
+
+ZNV_LINK_BASE(ISkillNpcLink, SkillNpcLinkBase, SSetSkillNpcLink);
 
 namespace skilltest {
 
@@ -97,7 +101,7 @@ struct FakeNpc {
 };
 
 // Characters by pool index; only those added are live.
-class FakeLink : public ISkillNpcLink {
+class FakeLink : public znvtest::SkillNpcLinkBase {
 public:
     FakeNpc& Add(int32_t index)
     {

@@ -16,6 +16,10 @@
 #include "client/logic/player/missle/missle_set.h"
 #include "client/logic/player/missle_template.h"
 #include "tests/client/logic/player/skill_test_util.h"
+#include "tests/support/logic_link_bases.h"
+#include "tests/support/missle_link_base.h"
+
+ZNV_LINK_BASE(IMissleMapLink, MissleMapLinkBase, SSetMissleMapLink);
 
 namespace missletest {
 
@@ -44,7 +48,7 @@ struct MissleRow {
 };
 
 // Map 0 is valid: a 10 x 10 grid of 40960-unit regions. Moves go where asked unless blocked.
-class FakeMapLink : public IMissleMapLink {
+class FakeMapLink : public znvtest::MissleMapLinkBase {
 public:
     enum { SIDE = 40960, GRID = 10 };
     bool IsValidMap(int32_t map) override { return map == 0; }
