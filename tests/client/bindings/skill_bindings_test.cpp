@@ -80,11 +80,11 @@ protected:
         m_SkillMgr = std::make_unique<SSkillMgr>();
         ASSERT_TRUE(m_SkillMgr->Init());
         SSkillMgr::ResetCombatScopes();
-        SSetSkillCombatLink(&m_Combat);
+        m_CombatBefore = SSetSkillCombatLink(&m_Combat);
     }
     void TearDown() override
     {
-        SSetSkillCombatLink(nullptr);
+        SSetSkillCombatLink(m_CombatBefore);
         m_SkillMgr.reset();
         npctest::NpcFixture::TearDown();
         g_pMathUtility = nullptr;
@@ -124,6 +124,7 @@ protected:
     lua_State* m_L = nullptr;
     std::unique_ptr<SSkillMgr> m_SkillMgr;
     InitPosCombat m_Combat;
+    ISkillCombatLink* m_CombatBefore = nullptr;
 };
 
 TEST_F(SkillBindingsTest, SkillModuleRingPoolAndRewardCache)

@@ -199,7 +199,7 @@ protected:
         m_Loaded = m_Mgr->LoadAll();
         ASSERT_TRUE(m_Loaded || !ExpectLoad());
         ASSERT_TRUE(SCreateSkillPool());
-        SSetSkillNpcLink(&m_Link);
+        m_LinkBefore = SSetSkillNpcLink(&m_Link);
         SSetClientLog(&m_Log);
         m_Env = SCreateScriptEnv("Client");
         ASSERT_NE(m_Env, nullptr);
@@ -222,7 +222,7 @@ protected:
         if (m_Env)
             m_Env->Release();
         SSetClientLog(nullptr);
-        SSetSkillNpcLink(nullptr);
+        SSetSkillNpcLink(m_LinkBefore);
         SDestroySkillPool();
         SSetLogicCfgMgr(nullptr);
         if (m_Mgr)
@@ -265,6 +265,7 @@ protected:
     SSkillTemplateSetCreator m_Template;
     bool m_Loaded = false;
     FakeLink m_Link;
+    ISkillNpcLink* m_LinkBefore = nullptr;
     SStrOutput m_Log;
     IScriptEnv* m_Env = nullptr;
 };

@@ -127,14 +127,14 @@ protected:
     void SetUp() override
     {
         skilltest::SkillFixture::SetUp();
-        SSetMissleMapLink(&m_Map);
+        m_MapBefore = SSetMissleMapLink(&m_Map);
         m_Set.reset(new SMissleSet());
         ASSERT_TRUE(m_Set->Init());
     }
     void TearDown() override
     {
         m_Set.reset();
-        SSetMissleMapLink(nullptr);
+        SSetMissleMapLink(m_MapBefore);
         skilltest::SkillFixture::TearDown();
     }
     // Template 1 is the plain straight missile; the tests add their own after it.
@@ -152,6 +152,7 @@ protected:
 
     SMissleTemplateSetCreator m_MissleCreator;
     FakeMapLink m_Map;
+    IMissleMapLink* m_MapBefore = nullptr;
     std::unique_ptr<SMissleSet> m_Set;
 };
 
