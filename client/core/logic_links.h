@@ -31,3 +31,7 @@ struct SLogicWorldLinks {
 
 // The name of the first link the table lacks, or null when it is complete.
 const char* SFindMissingLogicLink(const SLogicWorldLinks& links);
+
+// A module reached a link that nobody installed: a wiring fault, never a run-time state. Logs
+// "missing part: <name>" and stops the client.
+[[noreturn]] void SMissingLogicLink(const char* name);

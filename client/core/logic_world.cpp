@@ -1,6 +1,8 @@
 // The logic world's registration, start-up, shut-down and record routing.
 #include "client/core/logic_world.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "client/core/client_core.h"
@@ -54,6 +56,13 @@ const char* SFindMissingLogicLink(const SLogicWorldLinks& links) {
     for (const auto& row : rows)
         if (!row.present) return row.name;
     return nullptr;
+}
+
+void SMissingLogicLink(const char* name) {
+    const std::string line = std::string("missing part: ") + name;
+    SClientLogLine(line.c_str());
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::abort();
 }
 
 SClientLogicWorld::SClientLogicWorld(const SLogicWorldLinks& links) : SClientLogicWorld(SNoModules{}) {

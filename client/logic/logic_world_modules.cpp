@@ -381,6 +381,9 @@ public:
         if (SClientPlayerCtrMgr* control = SGetClientPlayerCtrMgr())
             control->ShowTransitionEffect(on ? 1 : 0);
     }
+    // The character's data carries no slow-down flag and nothing sets one, so no target slows
+    // an act.
+    bool NeedsSlowDown(const SNpc* /*npc*/) override { return false; }
 };
 SCombatUnitLinkImpl g_CombatUnitLink;
 

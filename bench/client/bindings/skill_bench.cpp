@@ -12,6 +12,7 @@
 #include "client/logic/npc/npc_map_link.h"
 #include "client/logic/npc/npc_pools.h"
 #include "client/logic/npc/skill_selector.h"
+#include "tests/support/npc_link_bases.h"
 
 int tolua_client_all_open(lua_State* L);
 
@@ -20,7 +21,7 @@ namespace {
 constexpr int kCallsPerRun = 1000;
 
 // Map 0 is the one valid map.
-class OneMap : public INpcMapLink {
+class OneMap : public znvtest::NpcMapLinkBase {
 public:
     bool IsValidMap(int32_t mapIndex) override { return mapIndex == 0; }
     int32_t GetGrade(int32_t) override { return 0; }
@@ -56,6 +57,11 @@ int RawNext(lua_State* L)
 // A launcher and 128 targets on map 0, their damage list, and the "Client" package.
 struct World {
     OneMap m_Map;
+    // The characters' other links answer as with no module behind them.
+    znvtest::SkillNpcLinkBase m_Skills;
+    znvtest::SkillCombatLinkBase m_Combat;
+    znvtest::NpcMissleLinkBase m_Missles;
+    znvtest::NpcPlayerLinkBase m_Player;
     std::unique_ptr<SDamagePreDataList> m_List = std::make_unique<SDamagePreDataList>();
     std::unique_ptr<SSkillDamageApplySelector> m_Sel;
     lua_State* L = luaL_newstate();
@@ -64,6 +70,10 @@ struct World {
     World()
     {
         SSetNpcMapLink(&m_Map);
+        SSetSkillNpcLink(&m_Skills);
+        SSetSkillCombatLink(&m_Combat);
+        SSetNpcMissleLink(&m_Missles);
+        SSetNpcPlayerLink(&m_Player);
         SCreateNpcPool();
         SMtFLArray<SNpc>* pool = SGetNpcPool();
         m_List->Reset();
@@ -122,6 +132,10 @@ struct World {
     {
         lua_close(L);
         SDestroyNpcPool();
+        SSetNpcPlayerLink(nullptr);
+        SSetNpcMissleLink(nullptr);
+        SSetSkillCombatLink(nullptr);
+        SSetSkillNpcLink(nullptr);
         SSetNpcMapLink(nullptr);
     }
 };

@@ -118,8 +118,10 @@ public:
                        SLogicVectorBase& end) override
     {
         SLMap* map = SGetLMap(mapIndex);
-        if (!map || !map->GetGeometry().GetNavigation())
-            return INpcMapLink::SweepNpc3D(mapIndex, npcIndex, from, delta, end);
+        if (!map || !map->GetGeometry().GetNavigation()) {
+            end = SLogicVectorBase{from.x + delta.x, from.y + delta.y, from.z + delta.z};
+            return 0;
+        }
         SNpc* npc = SGetLiveNpc(npcIndex);
         int32_t kind = 0;
         map->GetGeometry().MoveTest3D(from.x, from.y, from.z, delta.x, delta.y, delta.z, end, kind,
@@ -130,8 +132,10 @@ public:
                    SLogicVectorBase& end) override
     {
         SLMap* map = SGetLMap(mapIndex);
-        if (!map || !map->GetGeometry().GetNavigation())
-            return INpcMapLink::MoveNpc2D(mapIndex, npcIndex, from, dx, dy, end);
+        if (!map || !map->GetGeometry().GetNavigation()) {
+            end = SLogicVectorBase{from.x + dx, from.y + dy, from.z};
+            return false;
+        }
         SNpc* npc = SGetLiveNpc(npcIndex);
         const int result = map->GetGeometry().MoveTest2D(from.x, from.y, from.z, dx, dy, end.x, end.y, end.z,
                                                          npc ? &npc->GetCollideRecord() : nullptr);
@@ -141,8 +145,10 @@ public:
                    int32_t length, SLogicVectorBase& end) override
     {
         SLMap* map = SGetLMap(mapIndex);
-        if (!map || !map->GetGeometry().GetNavigation())
-            return INpcMapLink::MoveNpcTo(mapIndex, npcIndex, from, to, length, end);
+        if (!map || !map->GetGeometry().GetNavigation()) {
+            SNpcFreeMoveTo(from, to, length, end);
+            return false;
+        }
         SNpc* npc = SGetLiveNpc(npcIndex);
         return map->GetGeometry().MoveTestTo(from, to, length, end, npc ? &npc->GetCollideRecord() : nullptr) != 0;
     }

@@ -1238,19 +1238,17 @@ void SSetNpcMapLink(INpcMapLink* link) { g_MapLink = link; }
 INpcMapLink* SGetNpcMapLink() { return g_MapLink; }
 bool SIsValidNpcMap(int32_t mapIndex) { return g_MapLink && mapIndex >= 0 && g_MapLink->IsValidMap(mapIndex); }
 
-bool INpcMapLink::MoveNpcTo(int32_t, int32_t, const SLogicVectorBase& from, const SLogicVectorBase& to,
-                            int32_t length, SLogicVectorBase& end)
+void SNpcFreeMoveTo(const SLogicVectorBase& from, const SLogicVectorBase& to, int32_t length, SLogicVectorBase& end)
 {
     const int64_t dx = int64_t{to.x} - from.x;
     const int64_t dy = int64_t{to.y} - from.y;
     const double dist = std::sqrt(static_cast<double>(dx * dx + dy * dy));
     if (length <= 0 || dist <= length) {
         end = SLogicVectorBase{to.x, to.y, from.z};
-        return false;
+        return;
     }
     end = SLogicVectorBase{static_cast<int32_t>(from.x + static_cast<double>(dx) * length / dist),
                            static_cast<int32_t>(from.y + static_cast<double>(dy) * length / dist), from.z};
-    return false;
 }
 
 // ---- life state and ground ----

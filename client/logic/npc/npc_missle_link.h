@@ -1,6 +1,6 @@
 // What a character's combat effects ask of a missile, named by its id. The missiles sit above
-// the characters in the layers, so they install their implementation here; without one no
-// missile is found and the defaults below answer.
+// the characters in the layers, so the logic world installs their implementation here before
+// any module runs.
 #pragma once
 
 #include <cstdint>
@@ -11,16 +11,16 @@ public:
     virtual ~INpcMissleLink() = default;
 
     // The missile's template id; -1 when no missile has the id.
-    virtual int32_t GetTemplateId(uint32_t /*missleId*/) { return -1; }
+    virtual int32_t GetTemplateId(uint32_t missleId) = 0;
     // The horizontal and vertical collision ranges (SMissle::GetCollideRange / GetCollideHeight);
     // 0 when no missile has the id.
-    virtual int32_t GetCollideRange(uint32_t /*missleId*/) { return 0; }
-    virtual int32_t GetCollideHeight(uint32_t /*missleId*/) { return 0; }
+    virtual int32_t GetCollideRange(uint32_t missleId) = 0;
+    virtual int32_t GetCollideHeight(uint32_t missleId) = 0;
     // Whether the missile is near the ground (SMissle::IsNearGround); false when none has the id.
-    virtual bool IsNearGround(uint32_t /*missleId*/) { return false; }
+    virtual bool IsNearGround(uint32_t missleId) = 0;
 };
 
-// Null uninstalls. The link must outlive its installation.
-void SSetNpcMissleLink(INpcMissleLink* link);
-// Never null: the default link while none is installed.
+// Null uninstalls; answers the link installed before. The link must outlive its installation.
+INpcMissleLink* SSetNpcMissleLink(INpcMissleLink* link);
+// The installed link; none installed is a wiring fault that stops the client.
 INpcMissleLink& SGetNpcMissleLink();

@@ -2,6 +2,7 @@
 #include "client/logic/npc/npc.h"
 
 #include "client/core/client_graphic.h"
+#include "client/core/logic_links.h"
 #include "client/logic/npc/npc_player_link.h"
 #include "client/logic/npc/npc_set.h"
 #include "client/logic/npc/npc_template.h"
@@ -18,7 +19,6 @@ constexpr int32_t kFuncCollect = 0x400;
 constexpr int32_t kFuncSpecialMask = 0x80 | 0x100 | 0x200 | 0x400 | 0x800 | 0x1000;
 constexpr uint32_t kLifeBarKeepMs = 4000;
 
-INpcPlayerLink g_DefaultPlayerLink;
 INpcPlayerLink* g_PlayerLink = nullptr;
 
 template <class... T>
@@ -30,9 +30,19 @@ void RaiseNpcEventWith(const char* table, const char* function, SNpc* npc, const
 
 }  // namespace
 
-void SSetNpcPlayerLink(INpcPlayerLink* link) { g_PlayerLink = link; }
+INpcPlayerLink* SSetNpcPlayerLink(INpcPlayerLink* link)
+{
+    INpcPlayerLink* before = g_PlayerLink;
+    g_PlayerLink = link;
+    return before;
+}
 
-INpcPlayerLink& SGetNpcPlayerLink() { return g_PlayerLink ? *g_PlayerLink : g_DefaultPlayerLink; }
+INpcPlayerLink& SGetNpcPlayerLink()
+{
+    if (!g_PlayerLink)
+        SMissingLogicLink("npc player link");
+    return *g_PlayerLink;
+}
 
 void SNpc::TimeTrigger20FPS()
 {

@@ -1,7 +1,7 @@
 // What the skill hits and target selectors need of the turn combat: the fighter that a
 // character fights as (its own random generator, its initial position, its side). The turn
-// combat sits above the characters in the layers, so it installs its implementation here;
-// without one no character has a fighter and the defaults below answer.
+// combat sits above the characters in the layers, so the logic world installs its
+// implementation here before any module runs.
 #pragma once
 
 #include <cstdint>
@@ -16,15 +16,15 @@ public:
 
     // A draw from the fighter's own generator with bound n (SCombatUnit::CombatRand); 0 without
     // a fighter.
-    virtual int32_t CombatRand(int32_t /*npc*/, int32_t /*n*/) { return 0; }
+    virtual int32_t CombatRand(int32_t npc, int32_t n) = 0;
     // The fighter's initial position; false without a fighter.
-    virtual bool GetInitPos(int32_t /*npc*/, SLogicVectorBase& /*out*/) { return false; }
+    virtual bool GetInitPos(int32_t npc, SLogicVectorBase& out) = 0;
     // The characters of the fighters of the character's own side, or of the other side, in the
     // side's order; empty without a fighter.
-    virtual void GetSideNpcs(int32_t /*npc*/, bool /*otherSide*/, std::vector<int32_t>& out) { out.clear(); }
+    virtual void GetSideNpcs(int32_t npc, bool otherSide, std::vector<int32_t>& out) = 0;
 };
 
-// Null uninstalls. The link must outlive its installation.
-void SSetSkillCombatLink(ISkillCombatLink* link);
-// Never null: the default link while none is installed.
+// Null uninstalls; answers the link installed before. The link must outlive its installation.
+ISkillCombatLink* SSetSkillCombatLink(ISkillCombatLink* link);
+// The installed link; none installed is a wiring fault that stops the client.
 ISkillCombatLink& SGetSkillCombatLink();

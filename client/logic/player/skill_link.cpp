@@ -1,10 +1,22 @@
 // The installed skill link.
 #include "client/logic/player/skill_link.h"
 
+#include "client/core/logic_links.h"
+
 namespace {
-ISkillNpcLink g_DefaultSkillLink;
 ISkillNpcLink* g_SkillLink = nullptr;
 }  // namespace
 
-void SSetSkillNpcLink(ISkillNpcLink* link) { g_SkillLink = link; }
-ISkillNpcLink& SGetSkillNpcLink() { return g_SkillLink ? *g_SkillLink : g_DefaultSkillLink; }
+ISkillNpcLink* SSetSkillNpcLink(ISkillNpcLink* link)
+{
+    ISkillNpcLink* before = g_SkillLink;
+    g_SkillLink = link;
+    return before;
+}
+
+ISkillNpcLink& SGetSkillNpcLink()
+{
+    if (!g_SkillLink)
+        SMissingLogicLink("skill npc link");
+    return *g_SkillLink;
+}

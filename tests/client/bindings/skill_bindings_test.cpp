@@ -25,7 +25,7 @@ int tolua_client_all_open(lua_State* L);
 namespace {
 
 // Fighters' initial positions, as the turn combat gives them.
-class InitPosCombat : public ISkillCombatLink {
+class InitPosCombat : public znvtest::SkillCombatLinkBase {
 public:
     bool GetInitPos(int32_t npc, SLogicVectorBase& out) override
     {
@@ -80,11 +80,11 @@ protected:
         m_SkillMgr = std::make_unique<SSkillMgr>();
         ASSERT_TRUE(m_SkillMgr->Init());
         SSkillMgr::ResetCombatScopes();
-        SSetSkillCombatLink(&m_Combat);
+        m_CombatBefore = SSetSkillCombatLink(&m_Combat);
     }
     void TearDown() override
     {
-        SSetSkillCombatLink(nullptr);
+        SSetSkillCombatLink(m_CombatBefore);
         m_SkillMgr.reset();
         npctest::NpcFixture::TearDown();
         g_pMathUtility = nullptr;
@@ -124,6 +124,7 @@ protected:
     lua_State* m_L = nullptr;
     std::unique_ptr<SSkillMgr> m_SkillMgr;
     InitPosCombat m_Combat;
+    ISkillCombatLink* m_CombatBefore = nullptr;
 };
 
 TEST_F(SkillBindingsTest, SkillModuleRingPoolAndRewardCache)

@@ -44,6 +44,7 @@
 #include "client/logic/player/skill_list.h"
 #include "client/logic/player/skill_pool.h"
 #include "client/logic/player/skill_template.h"
+#include "client/logic/task/task_mgr.h"
 #include "tests/client/logic/map/map_test_util.h"
 #include "tests/client/logic/npc/npc_motion_util.h"
 #include "tests/client/logic/npc/npc_status_util.h"
@@ -392,6 +393,18 @@ TEST_F(LogicLinks, TheFlaggedPlayerCastsNothing)
     EXPECT_TRUE(m_Me->IsPlayerFlagSet());
     ASSERT_TRUE(m_Me->GetSkillList().AddSkill(kSkill, 1, 1));
     EXPECT_FALSE(m_World->m_pClientPlayerCtrMgr->LocalCast(kSkill, -1, m_Me->GetIndex(), 0));
+}
+
+// The task module's guard shows its name over the head; other monsters do not.
+TEST_F(LogicLinks, TheGuardOfTheTaskModuleShowsItsName)
+{
+    SNpc* wolf = SGetLiveNpc(m_World->m_pNpcSet->Create(kWolf, 1, -1, false, 901, 0));
+    ASSERT_NE(wolf, nullptr);
+    EXPECT_FALSE(wolf->NeedShowName());
+    m_World->m_pTaskMgr->ResCurGuardNpcId(kWolf);
+    EXPECT_TRUE(wolf->NeedShowName());
+    m_World->m_pTaskMgr->ResCurGuardNpcId(0);
+    EXPECT_FALSE(wolf->NeedShowName());
 }
 
 TEST_F(LogicLinks, AnAppearRecordReachesTheFacadeAsTheTemplatesModel)

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "client/core/client_graphic.h"
+#include "client/core/logic_links.h"
 #include "client/core/logic_random.h"
 #include "client/core/tab_config.h"
 #include "client/logic/npc/npc.h"
@@ -110,14 +111,23 @@ bool UnitCallEvent(const char* table, const char* fn, int32_t a, SNpc* npc, int3
     return call.PushArg(a, SSCRIPTOBJARG{npc, "SNpc"}, b, c) && call.Call();
 }
 
-ICombatUnitLink g_UnitDefaultLink;
-ICombatUnitLink* g_UnitLink = &g_UnitDefaultLink;
+ICombatUnitLink* g_UnitLink = nullptr;
 
 }  // namespace
 
-void SSetCombatUnitLink(ICombatUnitLink* link) { g_UnitLink = link ? link : &g_UnitDefaultLink; }
+ICombatUnitLink* SSetCombatUnitLink(ICombatUnitLink* link)
+{
+    ICombatUnitLink* before = g_UnitLink;
+    g_UnitLink = link;
+    return before;
+}
 
-ICombatUnitLink& SGetCombatUnitLink() { return *g_UnitLink; }
+ICombatUnitLink& SGetCombatUnitLink()
+{
+    if (!g_UnitLink)
+        SMissingLogicLink("combat unit link");
+    return *g_UnitLink;
+}
 
 // The binding class's player tests live with the fighters that use them.
 bool SCombatMgr::IsCombatPlayerType(const SNpc* npc) { return npc && npc->IsGamerType(); }
@@ -547,7 +557,7 @@ bool SCombatUnit::ChkTrigger()
     SNpc* npc = GetNpc();
     const bool overlap = npc && GetCurLife() > 0 && !IsActTargeting(cur->GetNpc()) && !cur->IsActTargeting(npc) &&
                          !NeedActSlowDown() && (UnitSpecialFlag(m_Mgr) & 0x2) == 0 && !m_Mgr->IsPvp() &&
-                         !g_UnitLink->IsCombatMoving();
+                         !SGetCombatUnitLink().IsCombatMoving();
     if (overlap)
         return cur->GetActDmgEndFrame() - m_DmgStart <= 0;
     return cur->m_ActEnd <= 0;
@@ -716,8 +726,8 @@ void SCombatUnit::Deliver(SNpc* npc)
     const bool self = m_Mgr && m_Side == m_Mgr->GetSelfSide();
     const int32_t movie =
         SGetSkillTemplateRow(static_cast<int32_t>(m_CastSkill)).GetInt((self ? SKILLT_MOVIE_0 : SKILLT_MOVIE_ENMEY_0) + v);
-    if (movie > 0 && !g_UnitLink->IsCombatMoving() && (UnitSpecialFlag(m_Mgr) & 0x4) == 0)
-        g_UnitLink->PlayCombatMovie(movie, npc);
+    if (movie > 0 && !SGetCombatUnitLink().IsCombatMoving() && (UnitSpecialFlag(m_Mgr) & 0x4) == 0)
+        SGetCombatUnitLink().PlayCombatMovie(movie, npc);
     npc = GetNpc();
     if (!npc)
         return;
@@ -739,7 +749,7 @@ void SCombatUnit::RpCheck()
         return;
     if (m_Mgr && m_Side == m_Mgr->GetSelfSide() && SCombatMgr::IsCombatPlayerType(npc)) {
         const bool low = npc->GetLifePercent() < SGetPlayerCommonVar(PLAYERCFG_BLOOD_LINE) && m_Mgr->GetResult() == -1;
-        g_UnitLink->ShowTransitionEffect(low);
+        SGetCombatUnitLink().ShowTransitionEffect(low);
     }
     npc = GetNpc();
     if (!npc)
@@ -848,7 +858,7 @@ bool SCombatUnit::NeedActSlowDown()
     SDamagePreDataList& list = own->GetAction().GetDamagePreList();
     for (int32_t i = 0; i < list.GetCount(); ++i) {
         SNpc* t = list.TargetOf(i);
-        if (t && g_UnitLink->NeedsSlowDown(t))
+        if (t && SGetCombatUnitLink().NeedsSlowDown(t))
             return true;
     }
     return false;
@@ -1094,5 +1104,5 @@ void SCombatUnit::CastEF(int32_t placeKind, int32_t dirKind, int32_t distance, c
         place = SLogicVector(target);
     if (distance != 0 && (placeKind == 0 || placeKind == 1))
         place.ExtendByAngle(dir, distance);
-    g_UnitLink->PlayEffect(name, place, dir);
+    SGetCombatUnitLink().PlayEffect(name, place, dir);
 }

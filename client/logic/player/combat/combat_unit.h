@@ -22,24 +22,25 @@ enum : int32_t {
     COMBAT_ACT_RETURNING = 4,
 };
 
-// What the fighters need of modules above them (cut-scenes, effects, local control); installed
-// by the world's module set-up. Without one no cut-scene moves and nothing is shown.
+// What the fighters need of modules above them (cut-scenes, effects, local control); the logic
+// world installs the implementation before any module runs.
 class ICombatUnitLink {
 public:
     virtual ~ICombatUnitLink() = default;
     // A combat cut-scene is moving.
-    virtual bool IsCombatMoving() { return false; }
+    virtual bool IsCombatMoving() = 0;
     // Plays a combat cut-scene focused on the character, steps it once and resumes it.
-    virtual void PlayCombatMovie(int32_t /*movieId*/, SNpc* /*npc*/) {}
+    virtual void PlayCombatMovie(int32_t movieId, SNpc* npc) = 0;
     // Plays the named effect at the place, facing dir.
-    virtual void PlayEffect(const char* /*name*/, const SLogicVectorBase& /*place*/, int32_t /*dir*/) {}
+    virtual void PlayEffect(const char* name, const SLogicVectorBase& place, int32_t dir) = 0;
     // The local control's screen effect.
-    virtual void ShowTransitionEffect(bool /*on*/) {}
+    virtual void ShowTransitionEffect(bool on) = 0;
     // The character's slow-down flag.
-    virtual bool NeedsSlowDown(const SNpc* /*npc*/) { return false; }
+    virtual bool NeedsSlowDown(const SNpc* npc) = 0;
 };
-// Null puts the defaults back.
-void SSetCombatUnitLink(ICombatUnitLink* link);
+// Null uninstalls; answers the link installed before. The link must outlive its installation.
+ICombatUnitLink* SSetCombatUnitLink(ICombatUnitLink* link);
+// The installed link; none installed is a wiring fault that stops the client.
 ICombatUnitLink& SGetCombatUnitLink();
 
 // Main thread only.

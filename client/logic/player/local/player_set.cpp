@@ -25,6 +25,7 @@
 #include "client/logic/player/local/player.h"
 #include "client/logic/player/player_cfg.h"
 #include "client/logic/player/player_ctr_mgr.h"
+#include "client/logic/task/task_mgr.h"
 #include "script/script_call.h"
 #include "script/script_env.h"
 #include "system/time.h"
@@ -45,6 +46,13 @@ public:
         SPlayer* player = SGetLocalPlayer();
         if (player && playerIndex == 0)
             player->OnCombatValChanged(player->GetCombatVal());
+    }
+    // The task module keeps the template of the guarding character, whose name shows.
+    int32_t GetNameShowTemplate() override
+    {
+        const SClientLogicWorld* world = SGetLogicWorld();
+        const STaskMgr* tasks = world ? world->m_pTaskMgr : nullptr;
+        return tasks ? static_cast<int32_t>(tasks->GetCurGuardNpcId()) : 0;
     }
     int32_t GetLastDlgerIndex() override
     {
@@ -168,15 +176,15 @@ const SPlayerSet::Handler SPlayerSet::s_Handlers[LAST_CATEGORY - FIRST_CATEGORY 
     &SPlayerSet::OnStartGame,
 };
 
-SPlayerSet::SPlayerSet() : m_Cursor(m_Players.end()) {}
+// The characters reach the local player from the module's making on; the link stays installed
+// past the module, answering for an absent player itself, since characters outlive it.
+SPlayerSet::SPlayerSet() : m_Cursor(m_Players.end()) { SSetNpcPlayerLink(&g_PlayerNpcLink); }
 
 SPlayerSet::~SPlayerSet()
 {
     // A player left in the pool would outlive its module.
     while (!m_Players.empty())
         Destroy(m_Players.begin()->second);
-    if (&SGetNpcPlayerLink() == &g_PlayerNpcLink)
-        SSetNpcPlayerLink(nullptr);
 }
 
 bool SPlayerSet::Init()
@@ -192,11 +200,7 @@ bool SPlayerSet::Init()
     return true;
 }
 
-void SPlayerSet::Unit()
-{
-    if (&SGetNpcPlayerLink() == &g_PlayerNpcLink)
-        SSetNpcPlayerLink(nullptr);
-}
+void SPlayerSet::Unit() {}
 
 void SPlayerSet::ClearServerState()
 {

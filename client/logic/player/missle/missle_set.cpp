@@ -6,6 +6,7 @@
 
 #include "base/time_trigger.h"
 #include "client/core/client_core.h"
+#include "client/core/logic_links.h"
 #include "client/core/logic_world.h"
 #include "client/core/wire_fields.h"
 #include "client/logic/npc/npc.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-IMissleMapLink g_DefaultMissleMapLink;
 IMissleMapLink* g_MissleMapLink = nullptr;
 
 void OnMissleTick(void* self) { static_cast<SMissleSet*>(self)->TimeTrigger20FPSInvoker(); }
@@ -32,9 +32,19 @@ void OnMissleMsg(void* self, const uint8_t* msg, uint32_t length)
 
 }  // namespace
 
-void SSetMissleMapLink(IMissleMapLink* link) { g_MissleMapLink = link; }
+IMissleMapLink* SSetMissleMapLink(IMissleMapLink* link)
+{
+    IMissleMapLink* before = g_MissleMapLink;
+    g_MissleMapLink = link;
+    return before;
+}
 
-IMissleMapLink& SGetMissleMapLink() { return g_MissleMapLink ? *g_MissleMapLink : g_DefaultMissleMapLink; }
+IMissleMapLink& SGetMissleMapLink()
+{
+    if (!g_MissleMapLink)
+        SMissingLogicLink("missle map link");
+    return *g_MissleMapLink;
+}
 
 SMissleSet::SMissleSet()
 {

@@ -153,7 +153,7 @@ TEST_F(SpawnerFixture, APointWithoutRebirthSpawnsOnceUntilItsGroupIsEnabled)
 }
 
 // Missile points: every map takes the missile into region 0.
-class SpawnMissleLink : public IMissleMapLink {
+class SpawnMissleLink : public znvtest::MissleMapLinkBase {
 public:
     bool IsValidMap(int32_t map) override { return map >= 0; }
     int32_t AddMissle(int32_t, int32_t, const SLogicVectorBase&) override { return 0; }

@@ -383,7 +383,7 @@ TEST_F(NpcAiTest, DamageRaisesAngerUpToItsMaximum)
 // far targets (attack flag 0x80).
 class NpcAiAttackTest : public NpcAiTest {
 protected:
-    struct TargetAllLink : ISkillNpcLink {
+    struct TargetAllLink : znvtest::SkillNpcLinkBase {
         bool IsTargetable(int32_t, int32_t, int32_t) override { return true; }
     };
     void SetUp() override

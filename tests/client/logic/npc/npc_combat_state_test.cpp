@@ -37,7 +37,7 @@ public:
 };
 
 // The skills reach the real characters for their cast targets.
-struct CharacterSkillLink : ISkillNpcLink {
+struct CharacterSkillLink : znvtest::SkillNpcLinkBase {
     SNpc* GetNpc(int32_t npc) override { return SGetLiveNpc(npc); }
     SNpcSkillList* GetSkillList(int32_t npc) override
     {

@@ -17,6 +17,7 @@
 #include "tests/client/core/recording_graphic.h"
 #include "tests/client/logic/npc/npc_status_util.h"
 #include "tests/client/logic/player/skill_test_util.h"
+#include "tests/support/npc_link_bases.h"
 
 namespace {
 
@@ -404,7 +405,7 @@ TEST_F(NpcCastTimingTest, OwnerGoneBeforeItsTriggersFireIsSafe)
 }
 
 // Missile 77 is of template 1; whether it is near the ground is set by the test.
-class CombatMissleLink : public INpcMissleLink {
+class CombatMissleLink : public znvtest::NpcMissleLinkBase {
 public:
     int32_t GetTemplateId(uint32_t id) override { return id == 77 ? 1 : -1; }
     bool IsNearGround(uint32_t id) override { return id == 77 && m_Ground; }

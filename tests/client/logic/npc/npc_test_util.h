@@ -18,12 +18,18 @@
 #include "client/logic/player/skill_pool.h"
 #include "script/script_env.h"
 #include "tests/client/logic/player/skill_test_util.h"
+#include "tests/support/logic_link_bases.h"
+#include "tests/support/npc_link_bases.h"
 #include "tests/support/temp_dir.h"
+
+ZNV_LINK_BASE(INpcMissleLink, NpcMissleLinkBase, SSetNpcMissleLink);
+ZNV_LINK_BASE(ISkillCombatLink, SkillCombatLinkBase, SSetSkillCombatLink);
+ZNV_LINK_BASE(INpcPlayerLink, NpcPlayerLinkBase, SSetNpcPlayerLink);
 
 namespace npctest {
 
 // Maps 0..3 are valid; putting a character on a map places it there.
-class FakeMapLink : public INpcMapLink {
+class FakeMapLink : public znvtest::NpcMapLinkBase {
 public:
     bool IsValidMap(int32_t mapIndex) override { return mapIndex >= 0 && mapIndex < 4; }
     int32_t GetGrade(int32_t) override { return m_Grade; }
@@ -68,7 +74,7 @@ public:
     int32_t SweepNpc3D(int32_t mapIndex, int32_t npcIndex, const SLogicVectorBase& from, const SLogicVectorBase& delta,
                        SLogicVectorBase& end) override
     {
-        INpcMapLink::SweepNpc3D(mapIndex, npcIndex, from, delta, end);
+        NpcMapLinkBase::SweepNpc3D(mapIndex, npcIndex, from, delta, end);
         return m_SweepFlags;
     }
     bool m_Regions = false;

@@ -16,7 +16,7 @@ constexpr int32_t kTickTalker = 6;
 constexpr int32_t kTickHeaded = 7;
 constexpr int32_t kTickBoss = 8;
 
-class TickPlayerLink : public INpcPlayerLink {
+class TickPlayerLink : public znvtest::NpcPlayerLinkBase {
 public:
     void OnCombatValChanged(int32_t) override { ++m_Reports; }
     int32_t m_Reports = 0;

@@ -26,7 +26,7 @@ namespace {
 
 // The fighters' generator: s = s * 214013 + 2531011, r = (s >> 16) & 0x7FFF, a draw below n is
 // r * n / 32768 in 64 bits; a bound of 0 draws nothing. Every draw is logged with its bound.
-class SeededCombat : public ISkillCombatLink {
+class SeededCombat : public znvtest::SkillCombatLinkBase {
 public:
     explicit SeededCombat(int32_t seed) : m_Seed(static_cast<uint32_t>(seed)) {}
     int32_t Rand(int32_t n)
@@ -433,7 +433,7 @@ TEST(SkillHitEntry, ReadsTheCombatFieldsByOffsetAndRefusesShortFrames)
 SNpc* g_HitActingNpc = nullptr;
 
 // Every cast motion has the fixture's two hits.
-struct TwoHitCastLink : ISkillNpcLink {
+struct TwoHitCastLink : znvtest::SkillNpcLinkBase {
     SNpc* GetNpc(int32_t npc) override { return SGetLiveNpc(npc); }
     SNpcSkillList* GetSkillList(int32_t npc) override
     {

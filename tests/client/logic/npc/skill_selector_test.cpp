@@ -16,7 +16,7 @@
 namespace {
 
 // Fighters' initial positions and two sides by pool index.
-class SideCombat : public ISkillCombatLink {
+class SideCombat : public znvtest::SkillCombatLinkBase {
 public:
     bool GetInitPos(int32_t npc, SLogicVectorBase& out) override
     {

@@ -24,7 +24,11 @@
 #include "base/output.h"
 #include "script/script_env.h"
 #include "system/time.h"
+#include "tests/support/logic_link_bases.h"
+#include "tests/support/skill_link_base.h"
 #include "tests/support/temp_dir.h"
+
+ZNV_LINK_BASE(ISkillNpcLink, SkillNpcLinkBase, SSetSkillNpcLink);
 
 namespace skilltest {
 
@@ -97,7 +101,7 @@ struct FakeNpc {
 };
 
 // Characters by pool index; only those added are live.
-class FakeLink : public ISkillNpcLink {
+class FakeLink : public znvtest::SkillNpcLinkBase {
 public:
     FakeNpc& Add(int32_t index)
     {
@@ -195,7 +199,7 @@ protected:
         m_Loaded = m_Mgr->LoadAll();
         ASSERT_TRUE(m_Loaded || !ExpectLoad());
         ASSERT_TRUE(SCreateSkillPool());
-        SSetSkillNpcLink(&m_Link);
+        m_LinkBefore = SSetSkillNpcLink(&m_Link);
         SSetClientLog(&m_Log);
         m_Env = SCreateScriptEnv("Client");
         ASSERT_NE(m_Env, nullptr);
@@ -218,7 +222,7 @@ protected:
         if (m_Env)
             m_Env->Release();
         SSetClientLog(nullptr);
-        SSetSkillNpcLink(nullptr);
+        SSetSkillNpcLink(m_LinkBefore);
         SDestroySkillPool();
         SSetLogicCfgMgr(nullptr);
         if (m_Mgr)
@@ -261,6 +265,7 @@ protected:
     SSkillTemplateSetCreator m_Template;
     bool m_Loaded = false;
     FakeLink m_Link;
+    ISkillNpcLink* m_LinkBefore = nullptr;
     SStrOutput m_Log;
     IScriptEnv* m_Env = nullptr;
 };

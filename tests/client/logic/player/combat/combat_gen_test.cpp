@@ -15,6 +15,7 @@
 #include "client/logic/player/combat/combat_world.h"
 #include "client/logic/player/player_ctr_mgr.h"
 #include "system/time.h"
+#include "tests/support/combat_link_base.h"
 #include "tests/support/recording_connection.h"
 
 namespace {

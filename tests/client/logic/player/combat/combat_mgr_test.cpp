@@ -15,6 +15,7 @@
 #include "client/logic/player/combat/combat_unit.h"
 #include "client/logic/player/combat/combat_world.h"
 #include "tests/client/logic/npc/npc_test_util.h"
+#include "tests/support/combat_link_base.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 
 #include "client/logic/player/combat/combat_mgr.h"
 #include "client/logic/player/skill_mgr.h"
+#include "tests/support/combat_link_base.h"
 
 TEST(CombatRand, SeedOneStepsToTheKnownState)
 {

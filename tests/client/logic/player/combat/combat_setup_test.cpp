@@ -11,6 +11,7 @@
 #include "client/logic/player/player_ctr_mgr.h"
 #include "system/time.h"
 #include "tests/client/logic/npc/npc_test_util.h"
+#include "tests/support/combat_link_base.h"
 
 namespace {
 

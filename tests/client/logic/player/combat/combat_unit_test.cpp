@@ -17,6 +17,7 @@
 #include "client/logic/player/skill_template.h"
 #include "tests/client/logic/npc/npc_motion_util.h"
 #include "tests/client/logic/npc/npc_test_util.h"
+#include "tests/support/combat_link_base.h"
 
 namespace {
 

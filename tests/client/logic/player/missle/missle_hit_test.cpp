@@ -34,7 +34,7 @@ public:
     int32_t m_AskedKind = 0;
 };
 
-class HitNpcLink : public ISkillNpcLink {
+class HitNpcLink : public znvtest::SkillNpcLinkBase {
 public:
     bool IsTargetable(int32_t caster, int32_t target, int32_t) override { return caster != target; }
     int32_t FindNpcById(uint32_t id) override

@@ -16,6 +16,10 @@
 #include "client/logic/player/missle/missle_set.h"
 #include "client/logic/player/missle_template.h"
 #include "tests/client/logic/player/skill_test_util.h"
+#include "tests/support/logic_link_bases.h"
+#include "tests/support/missle_link_base.h"
+
+ZNV_LINK_BASE(IMissleMapLink, MissleMapLinkBase, SSetMissleMapLink);
 
 namespace missletest {
 
@@ -44,7 +48,7 @@ struct MissleRow {
 };
 
 // Map 0 is valid: a 10 x 10 grid of 40960-unit regions. Moves go where asked unless blocked.
-class FakeMapLink : public IMissleMapLink {
+class FakeMapLink : public znvtest::MissleMapLinkBase {
 public:
     enum { SIDE = 40960, GRID = 10 };
     bool IsValidMap(int32_t map) override { return map == 0; }
@@ -123,14 +127,14 @@ protected:
     void SetUp() override
     {
         skilltest::SkillFixture::SetUp();
-        SSetMissleMapLink(&m_Map);
+        m_MapBefore = SSetMissleMapLink(&m_Map);
         m_Set.reset(new SMissleSet());
         ASSERT_TRUE(m_Set->Init());
     }
     void TearDown() override
     {
         m_Set.reset();
-        SSetMissleMapLink(nullptr);
+        SSetMissleMapLink(m_MapBefore);
         skilltest::SkillFixture::TearDown();
     }
     // Template 1 is the plain straight missile; the tests add their own after it.
@@ -148,6 +152,7 @@ protected:
 
     SMissleTemplateSetCreator m_MissleCreator;
     FakeMapLink m_Map;
+    IMissleMapLink* m_MapBefore = nullptr;
     std::unique_ptr<SMissleSet> m_Set;
 };
 
