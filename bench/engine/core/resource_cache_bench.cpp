@@ -23,6 +23,7 @@ const int kNameCount = sizeof(kNames) / sizeof(kNames[0]);
 
 void BM_CacheGetOrCreateHit(benchmark::State& state)
 {
+    ZnvBindClass_SBenchMesh();
     SResourceCache cache;
     for (const char* name : kNames)
         cache.GetOrCreate("SBenchMesh", name, 1)->Release();
