@@ -4,7 +4,9 @@
 #include <cassert>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 #include "system/atomic.h"
 
@@ -29,33 +31,55 @@ constexpr SCRuntime* s_apListed[] = {
 };
 static_assert(sizeof(s_apListed) / sizeof(s_apListed[0]) == ZNV_CLASS_INDEX_COUNT, "class table");
 
-const SCRuntime* s_pFirstClass = s_apListed[ZNV_CLASS_INDEX_COUNT - 1];
+// Head of the registry list. A descriptor is linked once, fully written before it becomes the head,
+// and never unlinked, so a reader holding any head walks a list that no one changes.
+std::atomic<const SCRuntime*> s_pFirstClass{s_apListed[ZNV_CLASS_INDEX_COUNT - 1]};
 
 struct SNameLess {
     bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
 };
 typedef std::map<const char*, const SCRuntime*, SNameLess> SClassIndex;
 
-// Filled once, on the first creation by name; read-only afterwards.
-SClassIndex& ClassIndex()
-{
-    static SClassIndex s_index;
-    return s_index;
-}
-std::once_flag s_indexOnce;
-std::atomic<bool> s_bIndexReady{false};
+// The name index is read without a lock: a registration after it exists builds a new copy and
+// swaps it in. Copies a reader may still hold stay alive (late registrations are few).
+std::atomic<const SClassIndex*> s_pIndex{nullptr};
+std::mutex s_registryMutex;  // serialises index building and registrations
 
-void FillClassIndex()
+std::vector<std::unique_ptr<const SClassIndex>>& IndexVersions()
 {
-    SClassIndex& index = ClassIndex();
-    for (const SCRuntime* p = s_pFirstClass; p != nullptr; p = p->m_pNextClass)
-        index.insert(SClassIndex::value_type(p->m_pszClassName, p));  // keeps the first of a name
-    s_bIndexReady.store(true, std::memory_order_release);
+    static std::vector<std::unique_ptr<const SClassIndex>>* s_versions =
+        new std::vector<std::unique_ptr<const SClassIndex>>;  // never destroyed: readers on other threads
+    return *s_versions;
+}
+
+// Caller holds s_registryMutex.
+void PublishIndex(std::unique_ptr<const SClassIndex> index)
+{
+    s_pIndex.store(index.get(), std::memory_order_release);
+    IndexVersions().push_back(std::move(index));
+}
+
+const SClassIndex* ReadyIndex()
+{
+    const SClassIndex* index = s_pIndex.load(std::memory_order_acquire);
+    if (index != nullptr)
+        return index;
+    // The loader thread and the engine thread may both be the first to create by name.
+    std::lock_guard<std::mutex> lock(s_registryMutex);
+    index = s_pIndex.load(std::memory_order_relaxed);
+    if (index != nullptr)
+        return index;
+    std::unique_ptr<SClassIndex> fresh(new SClassIndex);
+    for (const SCRuntime* p = s_pFirstClass.load(std::memory_order_relaxed); p != nullptr; p = p->m_pNextClass)
+        fresh->insert(SClassIndex::value_type(p->m_pszClassName, p));  // keeps the first of a name
+    index = fresh.get();
+    PublishIndex(std::move(fresh));
+    return index;
 }
 
 const SCRuntime* WalkForName(const char* name)
 {
-    for (const SCRuntime* p = s_pFirstClass; p != nullptr; p = p->m_pNextClass) {
+    for (const SCRuntime* p = s_pFirstClass.load(std::memory_order_acquire); p != nullptr; p = p->m_pNextClass) {
         if (std::strcmp(p->m_pszClassName, name) == 0)
             return p;
     }
@@ -78,17 +102,17 @@ ZNV_ENGINE_CLASS_LIST(ZNV_DEFINE_RUNTIME)
 
 const SCRuntime* SCRuntime::GetFirstClass()
 {
-    return s_pFirstClass;
+    return s_pFirstClass.load(std::memory_order_acquire);
 }
 
 const SCRuntime* SCRuntime::FromName(const char* name)
 {
     if (name == nullptr)
         return nullptr;
-    if (s_bIndexReady.load(std::memory_order_acquire)) {
-        const SClassIndex& index = ClassIndex();
-        SClassIndex::const_iterator it = index.find(name);
-        return it == index.end() ? nullptr : it->second;
+    const SClassIndex* index = s_pIndex.load(std::memory_order_acquire);
+    if (index != nullptr) {
+        SClassIndex::const_iterator it = index->find(name);
+        return it == index->end() ? nullptr : it->second;
     }
     return WalkForName(name);
 }
@@ -109,19 +133,17 @@ SObject* SCRuntime::CreateObject(const SCRuntime* desc)
 
 SObject* SCRuntime::CreateObjectByName(const char* name)
 {
-    // The loader thread and the engine thread may both be the first to create by name.
-    std::call_once(s_indexOnce, FillClassIndex);
+    const SClassIndex* index = ReadyIndex();
     if (name == nullptr)
         return nullptr;
-    const SClassIndex& index = ClassIndex();
-    SClassIndex::const_iterator it = index.find(name);
-    return it == index.end() ? nullptr : CreateObject(it->second);
+    SClassIndex::const_iterator it = index->find(name);
+    return it == index->end() ? nullptr : CreateObject(it->second);
 }
 
 int SCRuntime::GetClassCount()
 {
     int count = 0;
-    for (const SCRuntime* p = s_pFirstClass; p != nullptr; p = p->m_pNextClass)
+    for (const SCRuntime* p = GetFirstClass(); p != nullptr; p = p->m_pNextClass)
         ++count;
     return count;
 }
@@ -144,11 +166,25 @@ SClassBinder::SClassBinder(SCRuntime& desc, SCRuntime::Factory factory, uint32_t
     SBindClass(desc, factory, size);
 }
 
-SClassRegistrar::SClassRegistrar(SCRuntime& desc)
+bool SRegisterClass(SCRuntime& desc)
 {
-    assert(!s_bIndexReady.load(std::memory_order_relaxed) && WalkForName(desc.m_pszClassName) == nullptr);
-    desc.m_pNextClass = s_pFirstClass;
-    s_pFirstClass = &desc;
+    std::lock_guard<std::mutex> lock(s_registryMutex);
+    const SCRuntime* head = s_pFirstClass.load(std::memory_order_relaxed);
+    for (const SCRuntime* p = head; p != nullptr; p = p->m_pNextClass) {
+        if (p == &desc)
+            return true;
+        if (std::strcmp(p->m_pszClassName, desc.m_pszClassName) == 0)
+            return false;  // names are unique in the registry
+    }
+    desc.m_pNextClass = head;
+    s_pFirstClass.store(&desc, std::memory_order_release);
+    const SClassIndex* index = s_pIndex.load(std::memory_order_relaxed);
+    if (index != nullptr) {
+        std::unique_ptr<SClassIndex> grown(new SClassIndex(*index));
+        grown->insert(SClassIndex::value_type(desc.m_pszClassName, &desc));
+        PublishIndex(std::move(grown));
+    }
+    return true;
 }
 
 // ---- SObject -------------------------------------------------------------------------------------

@@ -23,8 +23,8 @@ protected:
     ~IZenvor() = default;
 };
 
-// Static descriptor of one registered engine class. Descriptors live for the whole process; the
-// registry list is complete before main and read-only afterwards.
+// Static descriptor of one registered engine class. Descriptors live for the whole process; once
+// linked into the registry a descriptor's fields do not change.
 struct SCRuntime {
     typedef SObject* (*Factory)();
 
@@ -44,7 +44,7 @@ struct SCRuntime {
 
     // Head of the registry list (the last class registered).
     static const SCRuntime* GetFirstClass();
-    // Any thread. Walks the list until the name index has been filled, then answers from it.
+    // Any thread. Walks the list until the name index has been built, then answers from it.
     static const SCRuntime* FromName(const char* name);
     // True when desc or one of its ancestors (by descriptor parent links) is base.
     static bool IsDerivedFrom(const SCRuntime* desc, const SCRuntime* base);
@@ -125,11 +125,10 @@ struct SClassBinder {
 // controller...). Idempotent; the facade's start-up and the higher libraries' registrations call it.
 void SRegisterEngineCoreClasses();
 
-// Links a descriptor that is not in the engine's class list at the head of the registry; start-up
-// only (a static object), before any lookup.
-struct SClassRegistrar {
-    explicit SClassRegistrar(SCRuntime& desc);
-};
+// Any thread, any time: links a descriptor that is not in the engine's class list at the head of
+// the registry and enters it in the name index. Linking it again changes nothing; false when
+// another descriptor already has its name.
+bool SRegisterClass(SCRuntime& desc);
 
 // Inside the class body of every registered class.
 #define ZNV_DECLARE_CLASS(Class)                        \
@@ -160,13 +159,19 @@ public:                                                 \
 #define ZNV_DECLARE_CLASS_BINDINGS(List) List(ZNV_DECLARE_CLASS_BINDING_)
 #define ZNV_BIND_CLASSES(List) List(ZNV_CALL_CLASS_BINDING_)
 
-// Declares the descriptor of a class outside the engine's list (in a header).
-#define ZNV_DECLARE_EXTRA_RUNTIME(Class) extern SCRuntime ZNV_RUNTIME_CLASS(Class);
+// Declares the descriptor of a class outside the engine's list and its registration function (in
+// a header).
+#define ZNV_DECLARE_EXTRA_RUNTIME(Class)       \
+    extern SCRuntime ZNV_RUNTIME_CLASS(Class); \
+    void ZnvBindClass_##Class();
 
-// In the .cpp of a creatable class outside the engine's list: its descriptor and registration.
+// In the .cpp of a creatable class outside the engine's list: its descriptor and
+// ZnvBindClass_<Class>(), which registers it (SRegisterClass) and is called by whoever creates
+// the class by name, before the first such creation; calling it again is harmless.
 #define ZNV_REGISTER_CLASS(Class, Parent)                                                    \
     static SObject* ZnvCreate_##Class() { return new (std::nothrow) Class; }                 \
     SCRuntime ZNV_RUNTIME_CLASS(Class) = {#Class, sizeof(Class), &ZnvCreate_##Class,         \
                                           &ZNV_RUNTIME_CLASS(Parent), nullptr, 0, 0, 0};     \
     const SCRuntime* Class::GetClass() const { return &ZNV_RUNTIME_CLASS(Class); }          \
-    static const SClassRegistrar s_ZnvRegister_##Class(ZNV_RUNTIME_CLASS(Class));
+    void ZnvBindClass_##Class();                                                             \
+    void ZnvBindClass_##Class() { SRegisterClass(ZNV_RUNTIME_CLASS(Class)); }

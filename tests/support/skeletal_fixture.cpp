@@ -89,6 +89,7 @@ SSkelAnimation* MakeAnimationSet(const char* name)
 
 SSkeletalMeshCFG* MakeMeshConfig(const char* name)
 {
+    ZnvBindClass_STestMeshAnimTrigger();  // its trigger is read back by class name
     SSkeletalMeshCFG* cfg = new SSkeletalMeshCFG;
     cfg->SetName(name);
 

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 #include "base/crc32.h"
@@ -23,6 +24,7 @@ const int kNameCount = sizeof(kNames) / sizeof(kNames[0]);
 
 void BM_CacheGetOrCreateHit(benchmark::State& state)
 {
+    ZnvBindClass_SBenchMesh();
     SResourceCache cache;
     for (const char* name : kNames)
         cache.GetOrCreate("SBenchMesh", name, 1)->Release();
@@ -51,5 +53,37 @@ void BM_KeyCrcAndFindFloor(benchmark::State& state)
     }
 }
 BENCHMARK(BM_KeyCrcAndFindFloor);
+
+// Creation by class name once the name index exists, as the loader thread does for every embedded
+// object, against its floor: one find in an index of the same size.
+void BM_CreateObjectByNameIndexed(benchmark::State& state)
+{
+    ZnvBindClass_SBenchMesh();
+    SCRuntime::CreateObjectByName("SBenchMesh")->Release();
+    for (auto _ : state) {
+        SObject* object = SCRuntime::CreateObjectByName("SBenchMesh");
+        benchmark::DoNotOptimize(object);
+        object->Release();
+    }
+}
+BENCHMARK(BM_CreateObjectByNameIndexed);
+
+struct SBenchNameLess {
+    bool operator()(const char* a, const char* b) const { return strcmp(a, b) < 0; }
+};
+
+void BM_CreateObjectByNameFloor(benchmark::State& state)
+{
+    std::map<const char*, const SCRuntime*, SBenchNameLess> index;
+    for (const SCRuntime* p = SCRuntime::GetFirstClass(); p != nullptr; p = p->m_pNextClass)
+        index.emplace(p->m_pszClassName, p);
+    index.emplace("SBenchMesh", &ZNV_RUNTIME_CLASS(SBenchMesh));
+    for (auto _ : state) {
+        SObject* object = SCRuntime::CreateObject(index.find("SBenchMesh")->second);
+        benchmark::DoNotOptimize(object);
+        object->Release();
+    }
+}
+BENCHMARK(BM_CreateObjectByNameFloor);
 
 }  // namespace

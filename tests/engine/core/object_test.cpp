@@ -42,7 +42,7 @@ const int32_t s_firstObjectID = FirstObjectID();
 
 }  // namespace
 
-// A class outside the engine's list, registered by a static object.
+// A class outside the engine's list, registered by the set-up of the tests that use it.
 ZNV_DECLARE_EXTRA_RUNTIME(STestExtraNode)
 class STestExtraNode : public SObject {
     ZNV_DECLARE_CLASS(STestExtraNode)
@@ -57,7 +57,8 @@ const char* const kProbeNames[] = {"SObject", "SGraphicObject", "SStaticMesh", "
                                    "SVisibleControlTrigger", "STestExtraNode", "SNoSuchClass", "sstaticmesh", ""};
 enum { PROBE_COUNT = sizeof(kProbeNames) / sizeof(kProbeNames[0]) };
 
-// Answers of the list walk, taken before main so that no creation by name has filled the index.
+// Answers of the list walk, taken before main so that no creation by name has filled the index
+// and no test has registered its own class.
 struct SProbeBefore {
     const SCRuntime* found[PROBE_COUNT];
     SProbeBefore()
@@ -67,6 +68,11 @@ struct SProbeBefore {
     }
 };
 const SProbeBefore s_probeBefore;
+
+class SCRuntimeTest : public ::testing::Test {
+protected:
+    void SetUp() override { ZnvBindClass_STestExtraNode(); }
+};
 
 TEST(SObjectTest, FirstObjectGetsIdOneAndIdsAreNeverReused)
 {
@@ -173,11 +179,15 @@ TEST(SObjectTest, ConcurrentIdsAreUnique)
     EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
 }
 
-TEST(SCRuntimeTest, RegistryHoldsTheEngineClassesWithTheirDescriptorParents)
+TEST_F(SCRuntimeTest, RegistryHoldsTheEngineClassesWithTheirDescriptorParents)
 {
-    // The engine's 124 classes plus the two this test program registers (STestExtraNode here,
-    // STestCharacter in the scene tests).
-    EXPECT_EQ(SCRuntime::GetClassCount(), 124 + 2);
+    // The engine's 124 classes plus those this test program's set-ups have registered so far, all
+    // named STest...
+    int testClasses = 0;
+    for (const SCRuntime* p = SCRuntime::GetFirstClass(); p != nullptr; p = p->m_pNextClass)
+        testClasses += std::strncmp(p->m_pszClassName, "STest", 5) == 0;
+    EXPECT_GE(testClasses, 1);
+    EXPECT_EQ(SCRuntime::GetClassCount(), 124 + testClasses);
     struct Row {
         const char* name;
         const char* parent;
@@ -209,7 +219,7 @@ TEST(SCRuntimeTest, RegistryHoldsTheEngineClassesWithTheirDescriptorParents)
     EXPECT_EQ(ZNV_RUNTIME_CLASS(SSceneNode).m_nReserved, 0);
 }
 
-TEST(SCRuntimeTest, TenClassesAreAbstract)
+TEST_F(SCRuntimeTest, TenClassesAreAbstract)
 {
     const char* abstractNames[] = {"SObject", "SGraphicObject", "SMaterial", "SFilter", "SBitmapMaterial",
                                    "SUserMaterial", "STexCoordFilter", "SColorArgument", "STrigger",
@@ -227,7 +237,7 @@ TEST(SCRuntimeTest, TenClassesAreAbstract)
     }
 }
 
-TEST(SCRuntimeTest, CreationByName)
+TEST_F(SCRuntimeTest, CreationByName)
 {
     SObject* mesh = SCRuntime::CreateObjectByName("SStaticMesh");
     ASSERT_NE(mesh, nullptr);
@@ -255,7 +265,7 @@ TEST(SCRuntimeTest, CreationByName)
     EXPECT_EQ(SCRuntime::CreateObject(nullptr), nullptr);
 }
 
-TEST(SCRuntimeTest, NotCreatableWordRefusesCreation)
+TEST_F(SCRuntimeTest, NotCreatableWordRefusesCreation)
 {
     SCRuntime desc = ZNV_RUNTIME_CLASS(SStaticMesh);
     EXPECT_TRUE(desc.IsCreatable());
@@ -263,20 +273,26 @@ TEST(SCRuntimeTest, NotCreatableWordRefusesCreation)
     EXPECT_EQ(SCRuntime::CreateObject(&desc), nullptr);
 }
 
-TEST(SCRuntimeTest, NameIndexAnswersAsTheListWalk)
+TEST_F(SCRuntimeTest, NameIndexAnswersAsTheListWalk)
 {
     // Fills the index if nothing has yet.
     SObject* obj = SCRuntime::CreateObjectByName("SStaticMesh");
     ASSERT_NE(obj, nullptr);
     obj->Release();
-    for (int i = 0; i < PROBE_COUNT; ++i)
-        EXPECT_EQ(SCRuntime::FromName(kProbeNames[i]), s_probeBefore.found[i]) << kProbeNames[i];
+    for (int i = 0; i < PROBE_COUNT; ++i) {
+        if (i != 5) {
+            EXPECT_EQ(SCRuntime::FromName(kProbeNames[i]), s_probeBefore.found[i]) << kProbeNames[i];
+        }
+    }
     EXPECT_NE(s_probeBefore.found[0], nullptr);
     EXPECT_EQ(s_probeBefore.found[6], nullptr);
+    // No static initialiser registers a class: the test's own is there only after its set-up.
+    EXPECT_EQ(s_probeBefore.found[5], nullptr);
+    EXPECT_EQ(SCRuntime::FromName(kProbeNames[5]), STestExtraNode::StaticClass());
     EXPECT_EQ(SCRuntime::FromName(nullptr), nullptr);
 }
 
-TEST(SCRuntimeTest, KindTestsFollowDescriptorLinks)
+TEST_F(SCRuntimeTest, KindTestsFollowDescriptorLinks)
 {
     const SCRuntime* trigger = &ZNV_RUNTIME_CLASS(SMeshAnimTrigger);
     EXPECT_TRUE(SCRuntime::IsDerivedFrom(trigger, &ZNV_RUNTIME_CLASS(SGraphicObject)));
@@ -296,7 +312,7 @@ TEST(SCRuntimeTest, KindTestsFollowDescriptorLinks)
     plain->Release();
 }
 
-TEST(SCRuntimeTest, ConcurrentFirstCreationsByName)
+TEST_F(SCRuntimeTest, ConcurrentFirstCreationsByName)
 {
     const int kThreads = 6;
     std::atomic<int> created{0};
@@ -315,6 +331,86 @@ TEST(SCRuntimeTest, ConcurrentFirstCreationsByName)
     for (std::thread& t : threads)
         t.join();
     EXPECT_EQ(created.load(), kThreads * 100);
+}
+
+// Classes registered late, each by one test only, so that they are new to the index it built.
+class STestLateNode : public SObject {
+public:
+    const SCRuntime* GetClass() const override;
+    void Serialize(SArchive&) override {}
+};
+SObject* CreateTestLateNode() { return new (std::nothrow) STestLateNode; }
+SCRuntime s_lateNode = {"STestLateNode", sizeof(STestLateNode), &CreateTestLateNode,
+                        &ZNV_RUNTIME_CLASS(SSceneNode), nullptr, 0, 0, 0};
+const SCRuntime* STestLateNode::GetClass() const { return &s_lateNode; }
+
+TEST_F(SCRuntimeTest, ClassRegisteredAfterLookupsIsFoundAndRegisteringAgainIsHarmless)
+{
+    SObject* first = SCRuntime::CreateObjectByName("SStaticMesh");  // the index exists from here
+    ASSERT_NE(first, nullptr);
+    first->Release();
+    const bool wasRegistered = SCRuntime::FromName("STestLateNode") != nullptr;
+    const int before = SCRuntime::GetClassCount();
+
+    EXPECT_TRUE(SRegisterClass(s_lateNode));
+    EXPECT_TRUE(SRegisterClass(s_lateNode));
+    EXPECT_EQ(SCRuntime::GetClassCount(), before + (wasRegistered ? 0 : 1));
+    EXPECT_EQ(SCRuntime::FromName("STestLateNode"), &s_lateNode);
+    SObject* late = SCRuntime::CreateObjectByName("STestLateNode");
+    ASSERT_NE(late, nullptr);
+    EXPECT_TRUE(late->IsKindOf(&ZNV_RUNTIME_CLASS(SSceneNode)));
+    late->Release();
+
+    // A second descriptor under a taken name is refused and changes nothing.
+    SCRuntime impostor = {"SStaticMesh", 8, &CreateTestLateNode, &ZNV_RUNTIME_CLASS(SObject), nullptr, 0, 0, 0};
+    const int count = SCRuntime::GetClassCount();
+    EXPECT_FALSE(SRegisterClass(impostor));
+    EXPECT_EQ(SCRuntime::GetClassCount(), count);
+    EXPECT_EQ(SCRuntime::FromName("SStaticMesh"), &ZNV_RUNTIME_CLASS(SStaticMesh));
+}
+
+SCRuntime s_raceNodes[] = {
+    {"STestRaceNode0", sizeof(STestLateNode), &CreateTestLateNode, &ZNV_RUNTIME_CLASS(SSceneNode), nullptr, 0, 0, 0},
+    {"STestRaceNode1", sizeof(STestLateNode), &CreateTestLateNode, &ZNV_RUNTIME_CLASS(SSceneNode), nullptr, 0, 0, 0},
+    {"STestRaceNode2", sizeof(STestLateNode), &CreateTestLateNode, &ZNV_RUNTIME_CLASS(SSceneNode), nullptr, 0, 0, 0},
+    {"STestRaceNode3", sizeof(STestLateNode), &CreateTestLateNode, &ZNV_RUNTIME_CLASS(SSceneNode), nullptr, 0, 0, 0},
+};
+
+TEST_F(SCRuntimeTest, LookupsWhileRegisteringSeeWholeIndexes)
+{
+    SObject* first = SCRuntime::CreateObjectByName("SStaticMesh");
+    ASSERT_NE(first, nullptr);
+    first->Release();
+    std::atomic<bool> done{false};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 3; ++i) {
+        readers.emplace_back([&] {
+            do {
+                SObject* mesh = SCRuntime::CreateObjectByName("SStaticMesh");
+                if (mesh == nullptr)
+                    wrong.fetch_add(1);
+                else
+                    mesh->Release();
+                for (const SCRuntime& race : s_raceNodes) {
+                    const SCRuntime* found = SCRuntime::FromName(race.m_pszClassName);
+                    if (found != nullptr && found != &race)
+                        wrong.fetch_add(1);
+                }
+                SCRuntime::GetClassCount();
+            } while (!done.load());
+        });
+    }
+    for (SCRuntime& race : s_raceNodes) {
+        EXPECT_TRUE(SRegisterClass(race));
+        std::this_thread::yield();
+    }
+    done.store(true);
+    for (std::thread& t : readers)
+        t.join();
+    EXPECT_EQ(wrong.load(), 0);
+    for (const SCRuntime& race : s_raceNodes)
+        EXPECT_EQ(SCRuntime::FromName(race.m_pszClassName), &race);
 }
 
 }  // namespace

@@ -54,7 +54,11 @@ T* MakeNode(const SVector3& at, float half, const char* name = "node")
 
 class SceneTest : public ::testing::Test {
 protected:
-    void SetUp() override { SSetGraphicLog(&m_Log); }
+    void SetUp() override
+    {
+        ZnvBindClass_STestCharacter();
+        SSetGraphicLog(&m_Log);
+    }
     void TearDown() override { SSetGraphicLog(nullptr); }
     bool Logged(const std::string& s) const { return m_Log.GetString().find(s) != std::string::npos; }
 

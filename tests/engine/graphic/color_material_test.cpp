@@ -111,7 +111,9 @@ TEST(ColorTest, FailedLoadsOfColourSourcesAreLogged)
     }
 }
 
-TEST(OperatorTest, BlendOperatorInputsAndKindOneSlotsTakeOnlyTextures)
+using OperatorTest = znvtest::ResourceClassesTest;
+
+TEST_F(OperatorTest, BlendOperatorInputsAndKindOneSlotsTakeOnlyTextures)
 {
     ScopedCache cache;
     SBlendOperator* op = Make<SBlendOperator>();
@@ -168,7 +170,7 @@ TEST(OperatorTest, BlendOperatorInputsAndKindOneSlotsTakeOnlyTextures)
     op->Release();
 }
 
-TEST(OperatorTest, BumpOperatorRoundTrip)
+TEST_F(OperatorTest, BumpOperatorRoundTrip)
 {
     ScopedCache cache;
     SBumpOperator* op = Make<SBumpOperator>();

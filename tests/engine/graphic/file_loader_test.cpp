@@ -22,6 +22,7 @@ class LoaderFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        znvtest::RegisterResourceTestClasses();
         ASSERT_TRUE(loader.CreateRings());
         SSetResourceLoader(&loader);
     }
@@ -165,7 +166,9 @@ public:
 
 }  // namespace
 
-TEST(LoadResourceSyncTest, GivesUpAfterItsBoundWithALogLine)
+using LoadResourceSyncTest = znvtest::ResourceClassesTest;
+
+TEST_F(LoadResourceSyncTest, GivesUpAfterItsBoundWithALogLine)
 {
     SParkingLoader parking;
     SSetResourceLoader(&parking);
@@ -191,7 +194,9 @@ TEST(LoadResourceSyncTest, GivesUpAfterItsBoundWithALogLine)
     SSetResourceLoader(nullptr);
 }
 
-TEST(LoaderThreadTest, SyncLoadOnTheLoaderThread)
+using LoaderThreadTest = znvtest::ResourceClassesTest;
+
+TEST_F(LoaderThreadTest, SyncLoadOnTheLoaderThread)
 {
     znvtest::EngineDataRoot root;
     ScopedCache cache;

@@ -19,7 +19,9 @@ std::string MaterialBody(uint32_t blendMode, const std::string& text, bool withA
 
 }  // namespace
 
-TEST(MaterialTest, RoundTripKeepsEveryFieldButTheDepthFunction)
+using MaterialTest = znvtest::ResourceClassesTest;
+
+TEST_F(MaterialTest, RoundTripKeepsEveryFieldButTheDepthFunction)
 {
     STestMaterial* m = new STestMaterial;
     m->SetName("mat");
@@ -60,7 +62,7 @@ TEST(MaterialTest, RoundTripKeepsEveryFieldButTheDepthFunction)
     m->Release();
 }
 
-TEST(MaterialTest, AlphaBlendWordOnlyFromVersion324)
+TEST_F(MaterialTest, AlphaBlendWordOnlyFromVersion324)
 {
     struct {
         uint32_t version;
@@ -81,7 +83,7 @@ TEST(MaterialTest, AlphaBlendWordOnlyFromVersion324)
     }
 }
 
-TEST(MaterialTest, FilterInputByReferenceOrEmbedded)
+TEST_F(MaterialTest, FilterInputByReferenceOrEmbedded)
 {
     ScopedCache cache;
     STestMaterial* inner = new STestMaterial;
@@ -113,7 +115,7 @@ TEST(MaterialTest, FilterInputByReferenceOrEmbedded)
     inner->Release();
 }
 
-TEST(MaterialTest, Version300FilterHasNoKindWordBeforeItsReference)
+TEST_F(MaterialTest, Version300FilterHasNoKindWordBeforeItsReference)
 {
     ScopedCache cache;
     std::string body = MaterialBody(0, "", false) + Le32(0) + Le32(1) + Text("STestMaterial") + Text("ref");
@@ -124,7 +126,7 @@ TEST(MaterialTest, Version300FilterHasNoKindWordBeforeItsReference)
     f->Release();
 }
 
-TEST(MaterialTest, InputThatIsNotAMaterialIsDropped)
+TEST_F(MaterialTest, InputThatIsNotAMaterialIsDropped)
 {
     ScopedCache cache;
     std::string body = MaterialBody(0, "", true) + Le32(0) + Le32(1) + Le32(1) + Text("STestMesh") + Text("mesh");
@@ -136,7 +138,7 @@ TEST(MaterialTest, InputThatIsNotAMaterialIsDropped)
     EXPECT_EQ(cache->GetCount(), 0u);  // the mesh was released again
 }
 
-TEST(MaterialTest, BlendModesAndDepthTests)
+TEST_F(MaterialTest, BlendModesAndDepthTests)
 {
     struct {
         uint32_t mode;

@@ -8,12 +8,19 @@
 #include "system/time.h"
 #include "tests/engine/graphic/resource_test_util.h"
 
+ZNV_DECLARE_EXTRA_RUNTIME(STestCountedMesh)
+
 namespace {
 
 // Tests drive the millisecond clock by hand.
 class ResourceCacheTest : public ::testing::Test {
 protected:
-    void SetUp() override { SSetTestMilliSecondes(1000); }
+    void SetUp() override
+    {
+        znvtest::RegisterResourceTestClasses();
+        ZnvBindClass_STestCountedMesh();
+        SSetTestMilliSecondes(1000);
+    }
     void TearDown() override { SClearTestMilliSecondes(); }
     ScopedCache cache;
 };

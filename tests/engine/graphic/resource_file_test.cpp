@@ -25,7 +25,9 @@ std::string MeshBody(uint32_t value, const std::string& label, const std::string
 
 }  // namespace
 
-TEST(ResourceFileTest, SavedFileIsPinnedByteForByte)
+using ResourceFileTest = znvtest::ResourceClassesTest;
+
+TEST_F(ResourceFileTest, SavedFileIsPinnedByteForByte)
 {
     znvtest::EngineDataRoot root;
     ScopedCache cache;
@@ -58,7 +60,7 @@ TEST(ResourceFileTest, SavedFileIsPinnedByteForByte)
     mesh->Release();
 }
 
-TEST(ResourceFileTest, SaveAndReadBackWithReferenceAndEmbeddedObject)
+TEST_F(ResourceFileTest, SaveAndReadBackWithReferenceAndEmbeddedObject)
 {
     znvtest::EngineDataRoot root;
     ScopedCache cache;
@@ -89,7 +91,7 @@ TEST(ResourceFileTest, SaveAndReadBackWithReferenceAndEmbeddedObject)
     mesh->Release();
 }
 
-TEST(ResourceFileTest, VersionAndMagicChecks)
+TEST_F(ResourceFileTest, VersionAndMagicChecks)
 {
     ScopedCache cache;
     const std::string body = MeshBody(5, "x", Le32(0), Le32(0));
@@ -119,7 +121,7 @@ TEST(ResourceFileTest, VersionAndMagicChecks)
     }
 }
 
-TEST(ResourceFileTest, StoredNameReplacesTheObjectsNameWithinItsField)
+TEST_F(ResourceFileTest, StoredNameReplacesTheObjectsNameWithinItsField)
 {
     ScopedCache cache;
     const std::string body = MeshBody(1, "", Le32(0), Le32(0));
@@ -135,7 +137,7 @@ TEST(ResourceFileTest, StoredNameReplacesTheObjectsNameWithinItsField)
     mesh->Release();
 }
 
-TEST(ResourceFileTest, EmptyOrNullImagesAreRefused)
+TEST_F(ResourceFileTest, EmptyOrNullImagesAreRefused)
 {
     STestMesh* mesh = new STestMesh;
     EXPECT_FALSE(SReadResource(mesh, nullptr, 10));
@@ -144,7 +146,7 @@ TEST(ResourceFileTest, EmptyOrNullImagesAreRefused)
     mesh->Release();
 }
 
-TEST(ResourceFileTest, FoldersAndPaths)
+TEST_F(ResourceFileTest, FoldersAndPaths)
 {
     struct {
         const SCRuntime* desc;
@@ -179,7 +181,7 @@ TEST(ResourceFileTest, FoldersAndPaths)
     EXPECT_EQ(SGetClassFolder(nullptr), nullptr);
 }
 
-TEST(ResourceFileTest, SaveWritesBelowTheObjectFolderOrAtTheRoot)
+TEST_F(ResourceFileTest, SaveWritesBelowTheObjectFolderOrAtTheRoot)
 {
     znvtest::EngineDataRoot root;
     STestAnyObject* emitter = new STestAnyObject(&ZNV_RUNTIME_CLASS(SParticleEmitter));
@@ -203,7 +205,7 @@ TEST(ResourceFileTest, SaveWritesBelowTheObjectFolderOrAtTheRoot)
     mesh->Release();
 }
 
-TEST(ResourceFileTest, SplitResourceName)
+TEST_F(ResourceFileTest, SplitResourceName)
 {
     struct {
         const char* text;
@@ -234,7 +236,7 @@ TEST(ResourceFileTest, SplitResourceName)
     EXPECT_FALSE(SSplitResourceName("fire.SEffect", nullptr, &b));
 }
 
-TEST(ResourceFileTest, UniqueNamesAre32HexDigits)
+TEST_F(ResourceFileTest, UniqueNamesAre32HexDigits)
 {
     char a[256];
     char b[256];
@@ -244,7 +246,7 @@ TEST(ResourceFileTest, UniqueNamesAre32HexDigits)
     EXPECT_STRNE(a, b);
 }
 
-TEST(ResourceFileTest, NullEmbeddedObjectAndReferenceConsumeTheirBytes)
+TEST_F(ResourceFileTest, NullEmbeddedObjectAndReferenceConsumeTheirBytes)
 {
     ScopedCache cache;
     struct {
@@ -272,7 +274,7 @@ TEST(ResourceFileTest, NullEmbeddedObjectAndReferenceConsumeTheirBytes)
     EXPECT_EQ(archive.Tell(), 4u);
 }
 
-TEST(ResourceFileTest, ReferencesToClassesWithoutFolderOrUnknownClassesAreNull)
+TEST_F(ResourceFileTest, ReferencesToClassesWithoutFolderOrUnknownClassesAreNull)
 {
     ScopedCache cache;
     for (const char* className : {"SParticleEmitter", "SNoSuchClass"}) {
@@ -285,7 +287,7 @@ TEST(ResourceFileTest, ReferencesToClassesWithoutFolderOrUnknownClassesAreNull)
     EXPECT_EQ(cache->GetCount(), 0u);
 }
 
-TEST(ResourceFileTest, DamagedBodiesFailWithOneLogLine)
+TEST_F(ResourceFileTest, DamagedBodiesFailWithOneLogLine)
 {
     ScopedCache cache;
     const std::string ref = Le32(1) + Text("STestMaterial") + Text("m");
@@ -316,7 +318,7 @@ TEST(ResourceFileTest, DamagedBodiesFailWithOneLogLine)
 
 // Seeded damage of valid files: cut, flipped bytes and oversized lengths never crash the reader;
 // every cut file fails with a log line.
-TEST(ResourceFileTest, SeededDamageNeverCrashes)
+TEST_F(ResourceFileTest, SeededDamageNeverCrashes)
 {
     ScopedCache cache;
     STestMesh* source = new STestMesh;

@@ -5,6 +5,13 @@ ZNV_REGISTER_CLASS(STestMesh, SStaticMesh)
 ZNV_REGISTER_CLASS(STestMaterial, SMaterial)
 ZNV_REGISTER_CLASS(STestFilter, SFilter)
 
+void znvtest::RegisterResourceTestClasses()
+{
+    ZnvBindClass_STestMesh();
+    ZnvBindClass_STestMaterial();
+    ZnvBindClass_STestFilter();
+}
+
 STestMesh::~STestMesh()
 {
     if (m_pRef)

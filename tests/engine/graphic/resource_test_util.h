@@ -1,6 +1,8 @@
 // Resource classes and helpers shared by the resource file, cache, loader and material tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 #include "base/output.h"
@@ -44,6 +46,19 @@ ZNV_DECLARE_EXTRA_RUNTIME(STestFilter)
 class STestFilter : public SFilter {
     ZNV_DECLARE_CLASS(STestFilter)
 };
+
+namespace znvtest {
+
+// Registers the three classes above; idempotent, for the set-up of every test that makes them by
+// name.
+void RegisterResourceTestClasses();
+
+class ResourceClassesTest : public ::testing::Test {
+protected:
+    void SetUp() override { RegisterResourceTestClasses(); }
+};
+
+}  // namespace znvtest
 
 // A loader that takes every asynchronous request (or refuses all) and never completes one.
 class SParkingLoader : public IResourceLoader {

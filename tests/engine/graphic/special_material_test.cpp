@@ -29,7 +29,9 @@ const size_t kBatchKeyAt = 11 * 4 + 9 * 4;
 
 }  // namespace
 
-TEST(ParticleMaterialTest, DefaultsAndBatchKeyWords)
+using ParticleMaterialTest = znvtest::ResourceClassesTest;
+
+TEST_F(ParticleMaterialTest, DefaultsAndBatchKeyWords)
 {
     SParticleMaterial* a = Make<SParticleMaterial>();
     EXPECT_EQ(a->m_nDepthWrite, 0u);
@@ -53,7 +55,7 @@ TEST(ParticleMaterialTest, DefaultsAndBatchKeyWords)
     a->Release();
 }
 
-TEST(ParticleMaterialTest, RoundTripWithTexturesFiltersAndBump)
+TEST_F(ParticleMaterialTest, RoundTripWithTexturesFiltersAndBump)
 {
     ScopedCache cache;
     SParticleMaterial* p = Make<SParticleMaterial>();
@@ -89,7 +91,7 @@ TEST(ParticleMaterialTest, RoundTripWithTexturesFiltersAndBump)
     p->Release();
 }
 
-TEST(ParticleMaterialTest, Version320HasNoBatchKeyWord)
+TEST_F(ParticleMaterialTest, Version320HasNoBatchKeyWord)
 {
     SParticleMaterial* p = Make<SParticleMaterial>();
     p->SetName("old");
@@ -108,7 +110,7 @@ TEST(ParticleMaterialTest, Version320HasNoBatchKeyWord)
     p->Release();
 }
 
-TEST(ParticleMaterialTest, TextureOfTheWrongClassIsDropped)
+TEST_F(ParticleMaterialTest, TextureOfTheWrongClassIsDropped)
 {
     ScopedCache cache;
     SParticleMaterial* p = Make<SParticleMaterial>();

@@ -20,6 +20,7 @@ class TextureTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        znvtest::RegisterResourceTestClasses();
         ASSERT_TRUE(loader.CreateRings());
         SSetResourceLoader(&loader);
     }

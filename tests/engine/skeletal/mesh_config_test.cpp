@@ -19,9 +19,15 @@ namespace {
 
 using znvtest::NameCrc;
 
+// The files name the test trigger class, which is made by name.
+class SkeletalMeshCfgTest : public ::testing::Test {
+protected:
+    void SetUp() override { ZnvBindClass_STestMeshAnimTrigger(); }
+};
+
 }  // namespace
 
-TEST(SkeletalMeshCfgTest, SavedFileReadsBackByteIdentical)
+TEST_F(SkeletalMeshCfgTest, SavedFileReadsBackByteIdentical)
 {
     znvtest::EngineDataRoot root;
     skeltest::ScopedCache cache;
@@ -91,7 +97,7 @@ std::string UiBox(const char* name)
 
 }  // namespace
 
-TEST(SkeletalMeshCfgTest, VersionTailsAndOldOffsets)
+TEST_F(SkeletalMeshCfgTest, VersionTailsAndOldOffsets)
 {
     struct Case {
         uint32_t version;
@@ -115,7 +121,7 @@ TEST(SkeletalMeshCfgTest, VersionTailsAndOldOffsets)
     }
 }
 
-TEST(SkeletalMeshCfgTest, Version330SkinDropsItsSecondReferenceAndWritesOne)
+TEST_F(SkeletalMeshCfgTest, Version330SkinDropsItsSecondReferenceAndWritesOne)
 {
     skeltest::ScopedCache cache;
     SSkeletalMeshCFG* cfg = znvtest::MakeMeshConfig("hero");
@@ -143,7 +149,7 @@ TEST(SkeletalMeshCfgTest, Version330SkinDropsItsSecondReferenceAndWritesOne)
     cfg->Release();
 }
 
-TEST(SkeletalMeshCfgTest, ActionsWithoutSequenceOrParameterAreDropped)
+TEST_F(SkeletalMeshCfgTest, ActionsWithoutSequenceOrParameterAreDropped)
 {
     std::string body = Le32(0);
     body += Le32(1) + Le32(NameCrc("default")) + Text("default") + Le32(4);
@@ -178,7 +184,7 @@ std::string TriggerConfig(const std::string& lists, uint32_t listCount)
 
 }  // namespace
 
-TEST(SkeletalMeshCfgTest, TriggerListsKeepNullEntriesAndEmptyListsAreNotFound)
+TEST_F(SkeletalMeshCfgTest, TriggerListsKeepNullEntriesAndEmptyListsAreNotFound)
 {
     const std::string lists =
         Le32(NameCrc("idle")) + Text("idle") + Le32(3) + Le32(1) + Text("STestMeshAnimTrigger") + Text("a") +
@@ -201,7 +207,7 @@ TEST(SkeletalMeshCfgTest, TriggerListsKeepNullEntriesAndEmptyListsAreNotFound)
     cfg->Release();
 }
 
-TEST(SkeletalMeshCfgTest, TriggerBaseBodyPadAndAwakeList)
+TEST_F(SkeletalMeshCfgTest, TriggerBaseBodyPadAndAwakeList)
 {
     for (uint32_t version : {319u, 320u}) {
         const std::string lists = Le32(NameCrc("idle")) + Text("idle") + Le32(1) + Le32(1) +
