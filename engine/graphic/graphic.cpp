@@ -486,6 +486,8 @@ bool SGraphic::InitEngine(const SGraphicInitParam& param)
     // First frame: clear and present once so the drawable holds a defined picture.
     if (IRenderInterface* render = m_pAdapter->BeginRender(m_ViewportDesc)) {
         if (m_pOutline) m_pOutline->SetViewport(m_pMainViewport);
+        render->SetViewport(m_ViewportDesc.nX, m_ViewportDesc.nY, m_ViewportDesc.nWidth, m_ViewportDesc.nHeight);
+        render->Clear(true, 0xFF000000u, true, 1.0f, true, 0);
         m_pAdapter->EndRender(render);
         m_pAdapter->Present(m_ViewportDesc);
     }
@@ -664,7 +666,12 @@ void SGraphic::Render(float sceneTime)
     }
     IRenderInterface* render = m_pAdapter->BeginRender(m_ViewportDesc);
     if (!render) return;
-    if (m_pPostRender) m_pPostRender->BeginScene(render);
+    // The post-render processor clears the screen as it begins the frame; without it the frame
+    // starts from a cleared screen all the same, or a frame with no scene would show the last one.
+    if (m_pPostRender)
+        m_pPostRender->BeginScene(render);
+    else
+        render->Clear(true, 0, true, 1.0f, true, 0);
     SViewport* pass = m_pPostViewport ? m_pPostViewport : m_pMainViewport;
     SMapSlot& slot = GetCurrentMapSlot();
     if (pass && m_pMainViewport && slot.pScene) {

@@ -176,4 +176,54 @@ TEST_F(FacadeGlTest, NodeOnASwitchedMapShowsItsTexelsAtItsScreenPoint)
     checker->Release();
 }
 
+// A frame with nothing to draw shows a cleared screen, not the frame before it.
+TEST_F(FacadeGlTest, FrameWithoutSceneAfterOneWithContentIsCleared)
+{
+    znvtest::NavFixture nav;
+    znvtest::WriteFile("Map/field.Nav", znvtest::NavFileBytes(nav, 315));
+    STexture* checker = znvtest::MakeCheckerTexture("checker");
+    checker->SetLoaded(true);
+    {
+        SGraphic g;
+        SGraphicInitParam p;
+        p.pRenderView = &m_View;
+        p.nWidth = 960;
+        p.nHeight = 640;
+        ASSERT_TRUE(g.Init(p)) << m_Log.GetString();
+        ASSERT_TRUE(g.OpenMap("field"));
+        g.SwitchMap("field");
+        Frame(g);
+
+        SCheckerNode* node = new SCheckerNode(checker);
+        node->SetID(SObject::NewObjectID());
+        ASSERT_NE(0u, g.RegisterSceneNode(node));
+        node->Release();
+        SCamera* camera = g.GetMainCamera();
+        const SVector3 ahead = camera->GetPosition(0) + camera->GetDirection(0) * 600.0f;
+        SVector3 logic;
+        ASSERT_TRUE(g.EngineToLogicPos(ahead, &logic));
+        g.SetSceneNodePos(node->GetID(), SLogicVectorBase{int32_t(logic.x), int32_t(logic.y), int32_t(logic.z)});
+        Frame(g);
+        g.GetMapSlot(0).pMap->SetLoaded(true);
+        Frame(g);
+        ASSERT_EQ(g.GetMapSlot(0).pScene, node->GetScene());
+        Frame(g);
+        ASSERT_GT(node->Draws(), 0) << m_Log.GetString();
+        const SVector3 white = SViewport::WorldToScreen(g.GetMainViewport(), node->TexelCentre(0, 0));
+        const plat::Frame drawn = m_View.Layer().LatestFrame();
+        ASSERT_TRUE(Near(drawn.PixelRGBA(int(white.x), int(white.y)), 0xFF, 0xFF, 0xFF));
+
+        g.CloseMap("field");
+        Frame(g);
+        const plat::Frame empty = m_View.Layer().LatestFrame();
+        ASSERT_GT(empty.serial, drawn.serial);
+        int lit = 0;
+        for (int y = 0; y < empty.height; ++y)
+            for (int x = 0; x < empty.width; ++x)
+                if (!Near(empty.PixelRGBA(x, y), 0, 0, 0)) ++lit;
+        EXPECT_EQ(0, lit) << "at the white texel: " << std::hex << empty.PixelRGBA(int(white.x), int(white.y));
+    }
+    checker->Release();
+}
+
 }  // namespace

@@ -100,6 +100,17 @@ TEST_F(FrameTest, InitReportsStagesAndDrawsAFirstFrame)
     EXPECT_EQ(nullptr, m_Graphic.GetUiRenderer());
 }
 
+// The screen is cleared at Init's frame and at the start of every frame, also without a scene.
+TEST_F(FrameTest, FirstFrameAndEveryFrameStartCleared)
+{
+    ASSERT_TRUE(m_Graphic.Init(Param()));
+    const znvtest::RecordingRenderInterface& render = TheFakeAdapter().render;
+    EXPECT_EQ((std::vector<std::string>{"SetViewport", "Clear"}), render.log);
+    ASSERT_TRUE(Step(40));
+    ASSERT_FALSE(render.log.empty());
+    EXPECT_EQ("Clear", render.log.front());
+}
+
 TEST_F(FrameTest, FramesAreAtLeastTheGapApart)
 {
     struct Case {
