@@ -133,7 +133,15 @@ std::map<size_t, std::string> WorldCells(const std::string& table)
     if (table == "MapTemplate")
         return {{MAPT_NAME, "Meadow"}, {MAPT_RES_NAME, znvcontent::SampleWorld::kMap}, {MAPT_TYPE, "0"},
                 {MAPT_ISINSTANCE, "0"}, {MAPT_FLAGS, "0"}, {MAPT_SWAP_MUSIC, znvcontent::SampleWorld::kMusic}};
-    if (table == "NpcFigure") return {{NPCFIG_RES, znvcontent::SampleWorld::kCharacter}};
+    if (table == "NpcFigure") {
+        // The figure's hurt, pick, death and revive effects are the sample world's one effect.
+        const std::string ef = znvcontent::SampleWorld::kEffect;
+        return {{NPCFIG_RES, znvcontent::SampleWorld::kCharacter},
+                {NPCFIG_HURT_EF, ef},
+                {NPCFIG_PICK_EF, ef},
+                {NPCFIG_DEATH_EF, ef},
+                {NPCFIG_REVIVE_EF, ef}};
+    }
     if (table == "NpcTemplate") return {{NPCTA_NAME, "Hero"}, {NPCTA_RES, "1"}};
     return {};
 }
@@ -326,6 +334,11 @@ bool WriteSessionData(const std::string& root)
     ok = EditTable(root + "/" + SBuySellPath(1).substr(2), "#" + std::to_string(BUYSELL_ITEM_PRICE), "10", 1) && ok;
     // The session's skill cools down for 30 s after a cast.
     ok = EditTable(root + "/settings/skill/skilltemplate.txt", "#" + std::to_string(SKILLT_COMBAT_CD), "30", 1) && ok;
+    // The skill's cast, affect and hurt effects are the sample world's effect; it runs no act script.
+    for (const int32_t col : {SKILLT_CAST_EF_NAME, SKILLT_AFFECT_EF_NAME, SKILLT_HURT_EF_NAME, SKILLT_HURT_AWAY_EFNAME})
+        ok = EditTable(root + "/settings/skill/skilltemplate.txt", "#" + std::to_string(col),
+                       znvcontent::SampleWorld::kEffect, 1) && ok;
+    ok = EditTable(root + "/settings/skill/skilltemplate.txt", "#" + std::to_string(SKILLT_ACT_SCRIPT), "", 1) && ok;
     ok = EditTable(root + "/settings/item/medicine.txt", "item_attr_statck", "20", 1) && ok;
     ok = EditTable(root + "/settings/item/material.txt", "item_attr_statck", "20", 1) && ok;
     std::string ini;

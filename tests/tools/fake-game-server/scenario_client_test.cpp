@@ -417,9 +417,21 @@ TEST_F(ScenarioClient, TheFightEndsWithTheServersResult)
     // The world's characters make way for the fighters while the fight scene is up.
     ASSERT_NE(SGetLocalPlayerNpc(), nullptr);
     EXPECT_FALSE(SGetLocalPlayerNpc()->GetRepresent().IsShown());
+    // The server decides this fight: no fighter acts before the server's act, whatever the round's
+    // start told the fighters' AI.
+    ASSERT_TRUE(SSDo("SCombatEnv = SCombatEnv or {}\n"
+                     "local prior = SCombatEnv.UnitAcBegin\n"
+                     "function SCombatEnv.UnitAcBegin(u)\n"
+                     "  Events[#Events + 1] = 'SCombatEnv.UnitAcBegin'\n"
+                     "  if prior then return prior(u) end\n"
+                     "end"));
+    FrameUntil([] { return false; }, 1000);
+    EXPECT_EQ(Count("SCombatEnv.UnitAcBegin"), 0);
     ASSERT_TRUE(SSDo("SCallSvrET('ReqCbtChgSkill', 0, 1)"));
     ASSERT_TRUE(FrameUntil([&] { return Has("OnSkillEvent.OnCombatResult:1"); })) << m_Log.GetString();
     EXPECT_EQ(combat.GetResult(), kFakeFightResult);
+    // The act moves the role, the round's end the bandit still queued.
+    EXPECT_EQ(Count("SCombatEnv.UnitAcBegin"), 2);
     // Leaving the fight scene, as the session's interface does on the result, brings them back.
     combat.Stop();
     ASSERT_NE(SGetLocalPlayerNpc(), nullptr);
