@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <map>
@@ -103,6 +104,15 @@ std::string SampleFigureMotions()
     return file + body;
 }
 
+// A text cell without a real value: empty where the client runs the cell as a script.
+std::string FillerText(const std::string& column)
+{
+    std::string lower(column);
+    for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    const bool script = lower.find("action") != std::string::npos || lower.find("script") != std::string::npos;
+    return script ? "" : "sample";
+}
+
 // Name row, updatable-flag row and one data row of a declared table.
 // `texts` replaces the data row's cells of the first columns, where the table needs real values;
 // `cells` replaces cells by column number.
@@ -121,7 +131,7 @@ std::string TabText(const STabConfigCreator& c, const std::vector<const char*>& 
         else if (i < texts.size())
             row += texts[i];
         else
-            row += col.m_Type == TABCFG_COL_INT ? "1" : col.m_Type == TABCFG_COL_FLOAT ? "1.5" : "sample";
+            row += col.m_Type == TABCFG_COL_INT ? "1" : col.m_Type == TABCFG_COL_FLOAT ? "1.5" : FillerText(col.m_Name);
     }
     return names + "\r\n" + flags + "\r\n" + row + "\r\n";
 }
