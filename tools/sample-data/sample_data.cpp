@@ -326,6 +326,29 @@ bool EditTable(const std::string& path, const std::string& column, const std::st
     return WriteText(path.substr(0, slash), path.substr(slash + 1), text);
 }
 
+// Sets column N of data row index row of a table file (rows of cells split by tabs and CRLF).
+bool EditTableCell(const std::string& path, size_t row, size_t column, const std::string& value)
+{
+    std::string text;
+    if (!ReadWhole(path, &text)) return false;
+    size_t at = 0;
+    for (size_t line = 0; line < row + 2; ++line) {
+        at = text.find("\r\n", at);
+        if (at == std::string::npos) return false;
+        at += 2;
+    }
+    for (size_t c = 0; c < column; ++c) {
+        const size_t tab = text.find('\t', at);
+        if (tab == std::string::npos || tab > text.find("\r\n", at)) return false;
+        at = tab + 1;
+    }
+    size_t end = text.find_first_of("\t\r", at);
+    if (end == std::string::npos) end = text.size();
+    text.replace(at, end - at, value);
+    const size_t slash = path.rfind('/');
+    return WriteText(path.substr(0, slash), path.substr(slash + 1), text);
+}
+
 // What the session's fight, goods and orders need of the data: fight 1 on the meadow (its centre
 // the spawn group "centre", the fighters listed by the server, the fight starting at once), the
 // fighters' templates (players 289 to 291, partners 471 to 473), a bag of 24 cells and stacks of
@@ -339,6 +362,9 @@ bool WriteSessionData(const std::string& root)
                    ZeroRowText(SMapSpawnCfgCreatorImp(),
                                {{MSPAWN_X, "3200"}, {MSPAWN_Y, "3600"}, {MSPAWN_NAME, "centre"}})) && ok;
     ok = EditTable(root + "/settings/npc/npctemplate.txt", "", "", 473) && ok;
+    // The fight's focus character (template 348) wears a figure without a model file: a scene node
+    // for the camera to look at, never drawn.
+    ok = EditTableCell(root + "/settings/npc/npctemplate.txt", 347, NPCTA_RES, "2") && ok;
     // Shop 1 takes the bag's money, 10 a piece of its goods.
     ok = EditTable(root + "/" + std::string(SGetBuySellInfoCreator().GetPath()).substr(2), "#" + std::to_string(BUYSELL_MONEYTYPE), "0", 1) && ok;
     ok = EditTable(root + "/" + SBuySellPath(1).substr(2), "#" + std::to_string(BUYSELL_ITEM_PRICE), "10", 1) && ok;

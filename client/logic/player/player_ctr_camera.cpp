@@ -155,8 +155,13 @@ void SClientPlayerCtrMgr::ApplyMapCameraLimits()
 void SClientPlayerCtrMgr::ReturnToFollowCamera()
 {
     IPlayerCtrWorld& w = SGetPlayerCtrWorld();
-    if (w.HasLocal())
-        SGetClientScene().Camera().SetFollow(w.GetLocalUnit(), 0, 1, 0, nullptr, nullptr);
+    if (w.HasLocal()) {
+        SClientCamera& camera = SGetClientScene().Camera();
+        camera.SetFollow(w.GetLocalUnit(), 0, 1, 0, nullptr, nullptr);
+        // A focus left on another node (the fight's focus character) would keep turning the view
+        // away from the character the camera follows.
+        camera.SetFocus(w.GetLocalUnit(), 0);
+    }
     SWaitWithTick(kFollowSettleMs);
 }
 

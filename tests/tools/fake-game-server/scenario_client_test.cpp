@@ -218,6 +218,20 @@ protected:
         m_Scenario->SetWaitLimit(20000);
         m_Scenario->Start();
     }
+    // Fight 1 on the meadow: its centre is spawn group "centre" of the meadow, no enemies of its
+    // own, the players listed by the server (arrange type 1), the fight starting at once
+    // (pre-scene mode 2).
+    void WriteFightData()
+    {
+        znvtest::WriteFile(m_Dir / SGetInstFightSetCreator().GetPath(),
+                           OneRowTable(SGetInstFightSetCreator(), {{4, "2"}, {15, "1"}, {16, "centre"}, {90, "50"},
+                                                                  {92, "1"}}));
+        znvtest::WriteFile(m_Dir / "settings/map/spawn/1.txt",
+                           OneRowTable(SMapSpawnCfgCreatorImp(), {{MSPAWN_X, "3200"}, {MSPAWN_Y, "3600"},
+                                                                  {MSPAWN_NAME, "centre"}}));
+        // Fighters wear the player templates 289..291 and the partner templates 471..473.
+        RepeatDataRow(m_Dir / "settings/npc/npctemplate.txt", 473);
+    }
     // Logs in through the login manager and selects the role, up to the main screen.
     void Enter()
     {
@@ -394,17 +408,7 @@ TEST_F(ScenarioClient, TheClientPlaysTheSessionAndComesBackFromTheFaults)
 // scripts, the role's skill choice goes out, and the server's result is the fight's result.
 TEST_F(ScenarioClient, TheFightEndsWithTheServersResult)
 {
-    // Fight 1 on the meadow: its centre is spawn group "centre" of the meadow, no enemies of its
-    // own, the players listed by the server (arrange type 1), the fight starting at once
-    // (pre-scene mode 2).
-    znvtest::WriteFile(m_Dir / SGetInstFightSetCreator().GetPath(),
-                       OneRowTable(SGetInstFightSetCreator(), {{4, "2"}, {15, "1"}, {16, "centre"}, {90, "50"},
-                                                              {92, "1"}}));
-    znvtest::WriteFile(m_Dir / "settings/map/spawn/1.txt",
-                       OneRowTable(SMapSpawnCfgCreatorImp(), {{MSPAWN_X, "3200"}, {MSPAWN_Y, "3600"},
-                                                              {MSPAWN_NAME, "centre"}}));
-    // Fighters wear the player templates 289..291 and the partner templates 471..473.
-    RepeatDataRow(m_Dir / "settings/npc/npctemplate.txt", 473);
+    WriteFightData();
     StartClient();
     Play({"fight"});
     Enter();
@@ -441,6 +445,65 @@ TEST_F(ScenarioClient, TheFightEndsWithTheServersResult)
     EXPECT_FALSE(m_Scenario->HasFailed());
     EXPECT_EQ(m_Server.GetAcceptCount(), 1);
     EXPECT_EQ(m_Log.GetString().find("refused"), std::string::npos) << m_Log.GetString();
+}
+
+namespace {
+
+// The node the facade's camera looks at: a camera focus on a node turns the view to it whatever
+// the view focus; without one the view follows the view focus node.
+int32_t CameraTarget(const unittest::CallLog& calls)
+{
+    int32_t view = -1;
+    int32_t focus = -1;
+    for (const std::string& c : calls) {
+        if (c.compare(0, 13, "SetViewFocus(") == 0)
+            view = std::stoi(c.substr(13));
+        else if (c.compare(0, 18, "SetCameraFocus(1,(") == 0)
+            focus = std::stoi(c.substr(18));
+        else if (c.compare(0, 15, "SetCameraFocus(") == 0)
+            focus = -1;
+    }
+    return focus != -1 ? focus : view;
+}
+
+// The last place the facade was given for a scene node.
+std::string FacadeNodePos(const unittest::CallLog& calls, int32_t node)
+{
+    const std::string pos = "SetSceneNodePos(" + std::to_string(node) + ",";
+    std::string last;
+    for (const std::string& c : calls)
+        if (c.compare(0, pos.size(), pos) == 0)
+            last = c;
+    return last;
+}
+
+}  // namespace
+
+// The fight's camera looks at the fight's focus character, put over the fight's centre between
+// the fighters, and once the fight scene is left it looks at the role's character again.
+TEST_F(ScenarioClient, TheCameraLooksAtTheFightAndComesBackToTheRole)
+{
+    WriteFightData();
+    StartClient();
+    Play({"fight"});
+    Enter();
+    ASSERT_TRUE(FrameUntil([&] { return Has("S2C.TriggerPlay"); })) << m_Log.GetString();
+    SCombatMgr& combat = SGetMapSet()->GetClientMap()->GetCombatMgr();
+    ASSERT_TRUE(FrameUntil([&] { return combat.IsPlaying(); })) << combat.GetState();
+    SNpc* focus = combat.GetCombatFocuse();
+    ASSERT_NE(focus, nullptr);
+    const int32_t focusNode = focus->GetRepresent().GetMesh().GetNode();
+    ASSERT_NE(focusNode, -1);
+    EXPECT_EQ(CameraTarget(m_Calls), focusNode);
+    // The centre raised by 100.
+    EXPECT_EQ(FacadeNodePos(m_Calls, focusNode), unittest::Call("SetSceneNodePos", focusNode, 3200, 3600, 100));
+    // Left before any cast (whose cut-scene moves the camera too): the camera follows the role
+    // again and nothing turns it to the focus character left standing there.
+    combat.Stop();
+    ASSERT_NE(SGetLocalPlayerNpc(), nullptr);
+    const int32_t roleNode = SGetLocalPlayerNpc()->GetRepresent().GetMesh().GetNode();
+    ASSERT_NE(roleNode, -1);
+    EXPECT_EQ(CameraTarget(m_Calls), roleNode);
 }
 
 namespace {

@@ -181,8 +181,9 @@ bool SCombatMgr::Init(int32_t parentMapIndex)
     m_CurTriggering = nullptr;
     m_IterSide = 0;
     m_IterPos = m_Sides[0].end();
+    // With a model: the combat camera looks at its scene node.
     if (SNpcSet* npcs = SNpcSet::GetInstance())
-        m_FocusNpc = npcs->Create(FOCUS_TEMPLATE, 1, 0, false, 0, 0);
+        m_FocusNpc = npcs->Create(FOCUS_TEMPLATE, 1, 0, false, 0, 1);
     return true;
 }
 

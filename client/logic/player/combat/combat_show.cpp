@@ -394,8 +394,9 @@ void SCombatMgr::PlaceFocus(bool start)
     SNpc* focus = GetCombatFocuse();
     if (!focus)
         return;
-    // Without the start flag the model glides there (move kind 4) and nobody is told.
-    focus->UpdatePos(point, start ? 0 : 4, start ? 1 : 0, start ? 1 : 0);
+    // With the start flag the model is put there at once; without it the model glides there (move
+    // kind 4) and nobody is told.
+    focus->UpdatePos(point, start ? 1 : 4, start ? 1 : 0, start ? 1 : 0);
 }
 
 void SCombatMgr::ChooseCamera(int32_t mode, bool start)
