@@ -103,6 +103,12 @@ bool SOpenGLES2RenderInterface::Clear(bool clearColor, uint32_t color, bool clea
     if (clearColor) {
         glClearColor(static_cast<float>((color >> 16) & 0xFF) / 255.0f, static_cast<float>((color >> 8) & 0xFF) / 255.0f,
                      static_cast<float>(color & 0xFF) / 255.0f, static_cast<float>((color >> 24) & 0xFF) / 255.0f);
+        // glClear honours the colour mask; a depth-of-field pass can leave it alpha-only in GL.
+        uint8_t* mask = m_pAdapter->GetCurrentGLState().nColorMask;
+        if (!mask[0] || !mask[1] || !mask[2] || !mask[3]) {
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            mask[0] = mask[1] = mask[2] = mask[3] = 1;
+        }
         bits |= GL_COLOR_BUFFER_BIT;
     }
     if (clearDepth) {

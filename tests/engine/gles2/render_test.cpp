@@ -155,6 +155,31 @@ TEST_F(RenderTest, DepthOfFieldDrawsBlendedMaterialsTwiceAndOpaqueOnesOnce)
     End(r);
 }
 
+TEST_F(RenderTest, ClearAfterADepthOfFieldDrawClearsAllColourChannels)
+{
+    STexture* blended = Own(MakeTexture(2, 2, White));
+    blended->m_nTranslucent = 1;
+    blended->m_nBlendMode = 2;
+    SOpenGLES2RenderInterface* r = Begin();
+    r->SetDepthOfField(1, 10.0f, 20.0f, 30.0f);
+    ASSERT_TRUE(DrawQuad(r, blended)) << m_Log.GetString();
+    r->SetDepthOfField(0, 0, 0, 0);
+    End(r);
+    ASSERT_TRUE(Near(m_View.Layer().LatestFrame().PixelRGBA(480, 320), 0xFF, 0xFF, 0xFF));
+
+    r = Begin();  // clears to black
+    GLboolean mask[4] = {GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE};
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    const uint8_t* current = m_pAdapter->GetCurrentGLState().nColorMask;
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(mask[i], GL_TRUE) << i;
+        EXPECT_EQ(current[i], 1) << i;
+    }
+    End(r);
+    const uint32_t got = m_View.Layer().LatestFrame().PixelRGBA(480, 320);
+    EXPECT_TRUE(Near(got, 0, 0, 0)) << std::hex << got;
+}
+
 TEST_F(RenderTest, DrawsNeedOneMaterialStateAndOddPrimitiveTypesDrawNothing)
 {
     STexture* tex = Own(MakeTexture(2, 2, White));
