@@ -228,7 +228,7 @@ private:
     void FailStream(SAudioFile* resource, int32_t streamChannel, int32_t slot);
     // Every source start goes through here: the device runs again first.
     void PlaySource(ALuint source);
-    void ResumeDevice();
+    void ResumeDevice(bool evenIfRunning = false);
     // Pauses the device while no source of this system nor any voice output plays.
     void UpdateDevicePause();
     void SetListener(const SVector3& position, const SVector3& forward, const SVector3& up);

@@ -138,9 +138,9 @@ void SAudioSystem::PlaySource(ALuint source)
     alSourcePlay(source);
 }
 
-void SAudioSystem::ResumeDevice()
+void SAudioSystem::ResumeDevice(bool evenIfRunning)
 {
-    if (!m_bDevicePaused || !m_pfnResumeDevice) return;
+    if ((!m_bDevicePaused && !evenIfRunning) || !m_pfnResumeDevice) return;
     // The library starts its mixer thread again from this one: it keeps its own name.
     SScopedThreadName name("audio");
     m_pfnResumeDevice(m_pDevice);
@@ -150,12 +150,12 @@ void SAudioSystem::ResumeDevice()
 void SAudioSystem::UpdateDevicePause()
 {
     if (!m_pfnPauseDevice || !m_pfnResumeDevice || !m_pDevice) return;
-    // A voice clip that started since the last look resumed the device itself.
+    // A voice clip that started since the last look resumed the device itself, possibly just
+    // before a pause from here: whether the device runs is not known until it is resumed or
+    // paused again below.
     const uint32_t starts = plat::OutputStarts();
-    if (starts != m_nOutputStarts) {
-        m_nOutputStarts = starts;
-        m_bDevicePaused = false;
-    }
+    const bool voiceStarted = starts != m_nOutputStarts;
+    m_nOutputStarts = starts;
     bool playing = plat::OutputsPlaying() > 0;
     for (const SSourceChannel& ch : m_Channels) {
         if (playing) break;
@@ -165,9 +165,10 @@ void SAudioSystem::UpdateDevicePause()
         playing = state == AL_PLAYING;
     }
     if (playing) {
-        ResumeDevice();
+        ResumeDevice(voiceStarted);
         return;
     }
+    if (voiceStarted) m_bDevicePaused = false;
     if (m_bDevicePaused) return;
     alcGetError(m_pDevice);
     m_pfnPauseDevice(m_pDevice);

@@ -117,13 +117,14 @@ int32_t SUserFuncMgr::CallIntFunc(int32_t id, int32_t a, int32_t b, int32_t c)
     return value;
 }
 
-bool SUserFuncMgr::CallSkillFunc(int32_t id, SNpc* caster, SSkill* skill, SNpc* target)
+void SUserFuncMgr::CallSkillFunc(int32_t id, SNpc* caster, SSkill* skill, SNpc* target)
 {
     SUserFuncCall f(SGetClientScriptEnv(), id);
     if (!f.m_pEnv)
-        return false;
+        return;
     SScriptCallHelper call(f.m_pEnv, -1, false);
-    return call.PushArg(Obj(caster, "SNpc"), Obj(skill, "SSkill"), Obj(target, "SNpc")) && call.Call();
+    if (call.PushArg(Obj(caster, "SNpc"), Obj(skill, "SSkill"), Obj(target, "SNpc")))
+        call.Call();
 }
 
 int32_t SUserFuncMgr::CallUIntFunc(int32_t id, uint32_t value)

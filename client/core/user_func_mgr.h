@@ -21,8 +21,7 @@ public:
     void CallNpcPairFunc(int32_t id, SNpc* npc, SNpc* other, int32_t a, int32_t b);
     // First result; 0 when there is none.
     int32_t CallIntFunc(int32_t id, int32_t a, int32_t b, int32_t c);
-    // False when the function is missing or fails.
-    bool CallSkillFunc(int32_t id, SNpc* caster, SSkill* skill, SNpc* target);
+    void CallSkillFunc(int32_t id, SNpc* caster, SSkill* skill, SNpc* target);
     // First result; -1 when there is none.
     int32_t CallUIntFunc(int32_t id, uint32_t value);
     // Two objects of the named bound types (a map and a player on arrival).

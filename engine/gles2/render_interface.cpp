@@ -106,7 +106,7 @@ bool SOpenGLES2RenderInterface::Clear(bool clearColor, uint32_t color, bool clea
         // glClear honours the colour mask; a depth-of-field pass can leave it alpha-only in GL.
         uint8_t* mask = m_pAdapter->GetCurrentGLState().nColorMask;
         if (!mask[0] || !mask[1] || !mask[2] || !mask[3]) {
-            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            sgl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
             mask[0] = mask[1] = mask[2] = mask[3] = 1;
         }
         bits |= GL_COLOR_BUFFER_BIT;

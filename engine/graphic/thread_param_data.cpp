@@ -9,7 +9,7 @@ SThreadParamData::~SThreadParamData() = default;
 
 bool SThreadParamData::Create(uint32_t size, uint32_t maxRecord)
 {
-    Lock();
+    std::lock_guard<std::mutex> lock(m_Lock);
     m_pFifo.reset();
     m_nBufferSize = 0;
     uint64_t rounded = (static_cast<uint64_t>(size) + 4095) & ~static_cast<uint64_t>(4095);
@@ -22,16 +22,13 @@ bool SThreadParamData::Create(uint32_t size, uint32_t maxRecord)
             ok = true;
         }
     }
-    Unlock();
     return ok;
 }
 
 bool SThreadParamData::Offer(const void* record, uint32_t size)
 {
-    Lock();
-    bool ok = m_pFifo && record && size > 0 && m_pFifo->Write(record, size);
-    Unlock();
-    return ok;
+    std::lock_guard<std::mutex> lock(m_Lock);
+    return m_pFifo && record && size > 0 && m_pFifo->Write(record, size);
 }
 
 int SThreadParamData::Write(const void* record, int size, int blocking, const char* desc)
@@ -113,10 +110,12 @@ void SThreadParamData::Park(const void* record, uint32_t len, const char* desc)
 
 const void* SThreadParamData::Read(uint32_t* size)
 {
-    Lock();
     uint32_t len = 0;
-    const void* rec = m_pFifo ? m_pFifo->Read(len) : nullptr;
-    Unlock();
+    const void* rec = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        rec = m_pFifo ? m_pFifo->Read(len) : nullptr;
+    }
     if (size) *size = rec ? len : 0;
     return rec;
 }
@@ -124,25 +123,26 @@ const void* SThreadParamData::Read(uint32_t* size)
 const void* SThreadParamData::ReadOrReset(uint32_t* size, bool* reset)
 {
     *reset = false;
-    Lock();
     uint32_t len = 0;
-    const void* rec = m_pFifo ? m_pFifo->Read(len) : nullptr;
-    if (!rec && m_nOverflow.load(std::memory_order_acquire)) {
-        if (m_pFifo) m_pFifo->Reset();
-        m_nOverflow.store(0, std::memory_order_release);
-        *reset = true;
+    const void* rec = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        rec = m_pFifo ? m_pFifo->Read(len) : nullptr;
+        if (!rec && m_nOverflow.load(std::memory_order_acquire)) {
+            if (m_pFifo) m_pFifo->Reset();
+            m_nOverflow.store(0, std::memory_order_release);
+            *reset = true;
+        }
     }
-    Unlock();
     if (size) *size = rec ? len : 0;
     return rec;
 }
 
 void SThreadParamData::Reset()
 {
-    Lock();
+    std::lock_guard<std::mutex> lock(m_Lock);
     if (m_pFifo) m_pFifo->Reset();
     m_nOverflow.store(0, std::memory_order_release);
-    Unlock();
 }
 
 void SThreadParamData::ResendCache()

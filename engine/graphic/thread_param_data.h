@@ -90,13 +90,10 @@ public:
 private:
     bool Offer(const void* record, uint32_t size);
     void Park(const void* record, uint32_t size, const char* desc);
-    // A plain mutex: nothing here locks twice, and the recursive kind costs more per record.
-    void Lock() { m_Lock.lock(); }
-    void Unlock() { m_Lock.unlock(); }
 
     std::unique_ptr<SFifo> m_pFifo;
     uint32_t m_nBufferSize;
     std::list<SRingBufferData> m_Overflow;  // producer thread only
-    std::mutex m_Lock;
+    std::mutex m_Lock;  // plain: nothing here locks twice, and the recursive kind costs more per record
     std::atomic<int32_t> m_nOverflow;
 };

@@ -4,8 +4,6 @@
 #include <vector>
 
 #include "client/core/client_log.h"
-#include "client/core/logic_world.h"
-#include "client/core/user_func_mgr.h"
 #include "client/logic/npc/damage_pre_data.h"
 #include "client/logic/npc/npc.h"
 #include "client/logic/npc/npc_action.h"
@@ -16,6 +14,7 @@
 #include "client/logic/npc/npc_status_list.h"
 #include "client/logic/npc/npc_upper_hooks.h"
 #include "client/logic/npc/status.h"
+#include "client/logic/player/skill_events.h"
 #include "client/logic/player/skill_list.h"
 #include "client/logic/player/skill_mgr.h"
 
@@ -50,9 +49,8 @@ void ChkHitFunc(SNpc& npc, const char* figure, int32_t slot, int32_t hit, int32_
     else
         std::snprintf(prefix, sizeof(prefix), "Invalid %s Attack%d ,nHitIdx: %d TargetFunc %d\n", figure, slot, hit, func);
     SSetNpcDebugPrefix(prefix);
-    SClientLogicWorld* world = SGetLogicWorld();
-    SUserFuncMgr* funcs = world ? world->m_pUserFuncMgr : nullptr;
-    if (!funcs || !funcs->CallSkillFunc(func, &npc, ChkCurSkill(npc), &npc))
+    if (!SCallSkillUserFunc(func, nullptr, SSCRIPTOBJARG{&npc, "SNpc"}, SSCRIPTOBJARG{ChkCurSkill(npc), "SSkill"},
+                            SSCRIPTOBJARG{&npc, "SNpc"}))
         SNpcDebugOut("user function missing or failed");
     SSetNpcDebugPrefix(nullptr);
 }

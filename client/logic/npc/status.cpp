@@ -70,7 +70,8 @@ bool CallStatusEnv(const char* function, R* out, const A&... args)
     SScriptCallHelper call(env, SScriptFuncPath("StatusEnv", function), true);
     if (!call.PushArg(args...) || !call.Call()) {
         // The developer check of the combat data reads the failures on the NPC debug channel.
-        SNpcDebugOut((std::string(function) + " failed").c_str());
+        if (SIsNpcDebugOut())
+            SNpcDebugOut((std::string(function) + " failed").c_str());
         return false;
     }
     if (out && !call.GetResultByIdx(0, *out))
