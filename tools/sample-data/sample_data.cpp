@@ -370,11 +370,10 @@ bool WriteSessionData(const std::string& root)
     ok = EditTable(root + "/" + SBuySellPath(1).substr(2), "#" + std::to_string(BUYSELL_ITEM_PRICE), "10", 1) && ok;
     // The session's skill cools down for 30 s after a cast.
     ok = EditTable(root + "/settings/skill/skilltemplate.txt", "#" + std::to_string(SKILLT_COMBAT_CD), "30", 1) && ok;
-    // The skill's cast, affect and hurt effects are the sample world's effect; it runs no act script.
+    // The skill's cast, affect and hurt effects are the sample world's effect.
     for (const int32_t col : {SKILLT_CAST_EF_NAME, SKILLT_AFFECT_EF_NAME, SKILLT_HURT_EF_NAME, SKILLT_HURT_AWAY_EFNAME})
         ok = EditTable(root + "/settings/skill/skilltemplate.txt", "#" + std::to_string(col),
                        znvcontent::SampleWorld::kEffect, 1) && ok;
-    ok = EditTable(root + "/settings/skill/skilltemplate.txt", "#" + std::to_string(SKILLT_ACT_SCRIPT), "", 1) && ok;
     ok = EditTable(root + "/settings/item/medicine.txt", "item_attr_statck", "20", 1) && ok;
     ok = EditTable(root + "/settings/item/material.txt", "item_attr_statck", "20", 1) && ok;
     std::string ini;

@@ -46,6 +46,8 @@ void Window::markSubtreeDirty(bool toRoot) {
 }
 
 void Window::setNoRedraw(bool setting) {
+    // Billboards switch it around every render: an unchanged setting marks nothing.
+    if (testFlag(WF_NoRedraw) == setting) return;
     setFlag(WF_NoRedraw, setting);
     markSubtreeDirty(true);
 }
