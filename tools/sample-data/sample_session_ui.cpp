@@ -384,7 +384,7 @@ const char* const kUiCommon =
     "  local w = UiKit.Win(name)\r\n"
     "  if not w then return end\r\n"
     "  local width = math.floor(w:getPixelSize().width)\r\n"
-    "  w:setProperty('LayoutText', '<Layout w=' .. width .. '><Seg tha=' .. (align or 'left') .. ' fs=' ..\r\n"
+    "  w:setProperty('LayoutText', '<Layout w=' .. width .. ' cfl=true><Seg tha=' .. (align or 'left') .. ' fs=' ..\r\n"
     "    (size or 16) .. '><E t=text cn=' .. (colour or 'E8E8E8') .. '>' .. UiKit.Plain(text) .. '</E></Seg></Layout>')\r\n"
     "end\r\n"
     "function UiKit.Show(name, on)\r\n"
