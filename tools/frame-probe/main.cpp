@@ -6,8 +6,16 @@
 //   unlike:NAME:X0:Y0:X1:Y1:RRGGBB,RRGGBB...:TOL:MIN
 //                                 at least MIN pixels of the rectangle lie farther than TOL from
 //                                 every listed colour (something stands in front of them)
+//   gaps:NAME:X0:Y0:X1:Y1:RRGGBB:TOL:WORD:LETTER
+//                                 text of two words on a ground of the colour: a column holds ink
+//                                 when a pixel of it lies farther than TOL from the colour; between
+//                                 the first and the last ink column the widest blank run (the space
+//                                 between the words) is at least WORD pixels and every other one
+//                                 (between letters) at most LETTER pixels
 // A frame is blank when fewer than 1% of its pixels differ from its most common colour.
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <cstdlib>
 #include <map>
 #include <sstream>
@@ -103,6 +111,28 @@ int main(int argc, char** argv)
             const bool hit = n >= std::atoi(p[8].c_str());
             std::printf("probe %s in %d,%d-%d,%d: %d pixels unlike %s +-%d, want %s: %s\n", p[1].c_str(), x0, y0, x1, y1, n,
                         p[6].c_str(), tol, p[8].c_str(), hit ? "ok" : "MISSED");
+            ok = ok && hit;
+        } else if (p.size() == 10 && p[0] == "gaps") {
+            const uint32_t ground = uint32_t(std::strtoul(p[6].c_str(), nullptr, 16));
+            const int tol = std::atoi(p[7].c_str());
+            const int x0 = Px(f, p[2], true), y0 = Px(f, p[3], false), x1 = Px(f, p[4], true), y1 = Px(f, p[5], false);
+            std::vector<int> gaps;
+            int blank = -1;  // blank columns since the last ink column; -1 before the first
+            for (int x = x0; x <= x1; ++x) {
+                bool ink = false;
+                for (int y = y0; y <= y1 && !ink; ++y) ink = !Near(f.PixelRGBA(x, y), ground, tol);
+                if (ink) {
+                    if (blank > 0) gaps.push_back(blank);
+                    blank = 0;
+                } else if (blank >= 0) {
+                    ++blank;
+                }
+            }
+            std::sort(gaps.begin(), gaps.end(), std::greater<int>());
+            const int word = gaps.empty() ? 0 : gaps[0], letter = gaps.size() < 2 ? 0 : gaps[1];
+            const bool hit = word >= std::atoi(p[8].c_str()) && letter <= std::atoi(p[9].c_str());
+            std::printf("probe %s in %d,%d-%d,%d: widest gap %d px, want at least %s; next %d px, want at most %s: %s\n",
+                        p[1].c_str(), x0, y0, x1, y1, word, p[8].c_str(), letter, p[9].c_str(), hit ? "ok" : "MISSED");
             ok = ok && hit;
         } else {
             std::fprintf(stderr, "frame-probe: bad probe %s\n", argv[i]);

@@ -115,6 +115,13 @@ std::string Escape(const std::string& text)
     return out;
 }
 
+// A label's first text: the screen's script sets it once the label's width is known.
+struct SText {
+    std::string text;
+    int size;
+    std::string colour, align;
+};
+
 // One window of a screen, placed by fractions of the screen; its children lie inside it and are
 // drawn over it (a parent's later children are drawn under its earlier ones).
 struct SWin {
@@ -123,6 +130,7 @@ struct SWin {
     std::vector<std::pair<std::string, std::string>> props;
     std::vector<std::pair<int, std::string>> events;
     std::vector<SWin> kids;
+    std::vector<SText> text;
 };
 
 std::string Num(double v)
@@ -147,43 +155,61 @@ void EmitWindow(const SWin& w, double pl, double pt, double pr, double pb, const
     *xml += indent + "</Window>\r\n";
 }
 
-std::string LayoutXml(const std::string& root, const std::vector<SWin>& wins)
+// A Lua string literal of a sample text.
+std::string LuaQuoted(const std::string& text)
 {
-    std::string xml = "<?xml version=\"1.0\" ?>\r\n<GUILayout>\r\n  <Window Type=\"DefaultWindow\" Name=\"" + root +
-                      "\">\r\n    <Property Name=\"UnifiedAreaRect\" Value=\"{{0,0},{0,0},{1,0},{1,0}}\"/>\r\n"
-                      "    <Property Name=\"MousePassThroughEnabled\" Value=\"True\"/>\r\n";
-    for (const SWin& w : wins) EmitWindow(w, 0, 0, 1, 1, "    ", &xml);
-    return xml + "  </Window>\r\n</GUILayout>\r\n";
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "'";
+}
+
+// The labels' first texts, as lines of the table the screen's script reads when it loads the layout.
+void EmitTexts(const SWin& w, std::string* lua)
+{
+    for (const SText& t : w.text)
+        *lua += "  { " + LuaQuoted(w.name) + ", " + LuaQuoted(t.text) + ", " + std::to_string(t.size) + ", " +
+                LuaQuoted(t.colour) + ", " + LuaQuoted(t.align) + " },\r\n";
+    for (const SWin& k : w.kids) EmitTexts(k, lua);
+}
+
+// A screen: its layout file and the first texts of its labels (by the layout's root window).
+struct SScreen {
+    std::string xml, texts;
+};
+
+SScreen LayoutXml(const std::string& root, const std::vector<SWin>& wins)
+{
+    SScreen screen;
+    screen.xml = "<?xml version=\"1.0\" ?>\r\n<GUILayout>\r\n  <Window Type=\"DefaultWindow\" Name=\"" + root +
+                 "\">\r\n    <Property Name=\"UnifiedAreaRect\" Value=\"{{0,0},{0,0},{1,0},{1,0}}\"/>\r\n"
+                 "    <Property Name=\"MousePassThroughEnabled\" Value=\"True\"/>\r\n";
+    for (const SWin& w : wins) EmitWindow(w, 0, 0, 1, 1, "    ", &screen.xml);
+    screen.xml += "  </Window>\r\n</GUILayout>\r\n";
+    screen.texts = "UiKit.Texts[" + LuaQuoted(root) + "] = {\r\n";
+    for (const SWin& w : wins) EmitTexts(w, &screen.texts);
+    screen.texts += "}\r\n";
+    return screen;
 }
 
 const int kTouchClick = 162;
 const int kKeyboardRequest = 170;
 
-std::string Markup(const std::string& text, int size, const char* colour)
-{
-    return "<Layout><Seg tha=left fs=" + std::to_string(size) + "><E t=text cn=" + colour + ">" + text +
-           "</E></Seg></Layout>";
-}
-
-// A text that taps pass through to what lies below. Its markup gives no width, so the layout is
-// 2000 pixels wide and a Seg centred in it lies outside the label: a centred text is drawn from
-// the left of a box that starts where the text, about 1.1 font sizes a letter on the 1136 pixels
-// of the screen, is centred in [l, r].
+// A text that taps pass through to what lies below. Its markup is made by the script
+// (UiKit.SetText), which knows the label's width in pixels: the text wraps and aligns inside it.
 SWin Label(const std::string& name, double l, double t, double r, double b, const std::string& text, int size = 16,
            const char* colour = "E8E8E8", const char* align = "left")
 {
-    if (std::string(align) == "center") {
-        const double width = static_cast<double>(text.size()) * size * 1.1 / 1136.0;
-        if (width < r - l) l += (r - l - width) / 2;
-    }
-    return SWin{"Znv/Lable", name, l, t, r, b,
-                {{"MousePassThroughEnabled", "True"}, {"LableUseLayout", "True"}, {"LayoutText", Markup(text, size, colour)}},
-                {}, {}};
+    SWin w{"Znv/Lable", name, l, t, r, b, {{"MousePassThroughEnabled", "True"}, {"LableUseLayout", "True"}}, {}, {}, {}};
+    if (!text.empty()) w.text.push_back(SText{text, size, colour, align});
+    return w;
 }
 
 SWin Solid(const char* look, const std::string& name, double l, double t, double r, double b, const std::string& onTap = "")
 {
-    SWin w{look, name, l, t, r, b, {}, {}, {}};
+    SWin w{look, name, l, t, r, b, {}, {}, {}, {}};
     if (onTap.empty())
         w.props.push_back({"MousePassThroughEnabled", "True"});
     else
@@ -202,6 +228,7 @@ SWin Field(const std::string& name, double l, double t, double r, double b, cons
                             {"TextColors", "FFFFFFFF"},
                             {"MaxTextLength", "24"}},
                            {{kKeyboardRequest, onKeyboard}},
+                           {},
                            {}});
     return bg;
 }
@@ -224,7 +251,7 @@ SWin Row(const std::string& name, double l, double t, double r, double b, const 
 }
 
 // The login screen: the account, up to three servers of the server list, the enter button.
-std::string LoginScreenLayout()
+SScreen LoginScreenLayout()
 {
     SWin panel = Solid("ZnvS/Panel", "ls_panel", 0.3, 0.2, 0.7, 0.76);
     panel.kids.push_back(Label("ls_title", 0.3, 0.22, 0.7, 0.3, "Zenvor", 24, "E0B030", "center"));
@@ -241,7 +268,7 @@ std::string LoginScreenLayout()
 }
 
 // The role screens: the role list with its enter button and, beside it, the role creation.
-std::string RoleScreenLayout()
+SScreen RoleScreenLayout()
 {
     SWin list = Solid("ZnvS/Panel", "rs_panel", 0.04, 0.12, 0.36, 0.78);
     list.kids.push_back(Label("rs_title", 0.04, 0.14, 0.36, 0.22, "Roles", 22, "E0B030", "center"));
@@ -261,7 +288,7 @@ std::string RoleScreenLayout()
 
 SWin LifeBar(const std::string& name, double l, double t, double r, double b)
 {
-    return SWin{"ZnvS/LifeBar", name, l, t, r, b, {{"MousePassThroughEnabled", "True"}, {"CurrentProgress", "1"}}, {}, {}};
+    return SWin{"ZnvS/LifeBar", name, l, t, r, b, {{"MousePassThroughEnabled", "True"}, {"CurrentProgress", "1"}}, {}, {}, {}};
 }
 
 // A slot on its frame: the slot shows the object's image and the cooldown sweep.
@@ -269,7 +296,7 @@ SWin Slot(const std::string& name, double l, double t, double r, double b, const
           const std::string& onTap)
 {
     SWin frame = Solid("ZnvS/Frame", name + "_frame", l, t, r, b);
-    SWin slot{"ZnvS/Slot", name, l + 0.004, t + 0.007, r - 0.004, b - 0.007, {{"GameObjectType", type}}, {}, {}};
+    SWin slot{"ZnvS/Slot", name, l + 0.004, t + 0.007, r - 0.004, b - 0.007, {{"GameObjectType", type}}, {}, {}, {}};
     if (*image) slot.props.push_back({"ObjImage", image});
     if (onTap.empty())
         slot.props.push_back({"MousePassThroughEnabled", "True"});
@@ -283,7 +310,7 @@ SWin Slot(const std::string& name, double l, double t, double r, double b, const
 // (top right of the middle), the task tracker (right), the chat box with its line (bottom left),
 // the skill bar (bottom middle) and the bag with its button (right). The middle of the screen,
 // where the player stands, the sky's top middle and the grass at the lower right stay clear.
-std::string MainUiLayout()
+SScreen MainUiLayout()
 {
     std::vector<SWin> w;
     SWin self = Solid("ZnvS/Panel", "mu_self", 0.01, 0.02, 0.25, 0.15);
@@ -299,10 +326,12 @@ std::string MainUiLayout()
     task.kids.push_back(Label("mu_task_text", 0.81, 0.28, 0.98, 0.34, "No task", 14));
     task.kids.push_back(Label("mu_task_text2", 0.81, 0.35, 0.98, 0.43, "", 11));
     w.push_back(task);
+    // The chat lines in one label that grows with its text (its width stays the layout's), so the
+    // script can keep as many of the newest lines as fit the box, long ones wrapped.
     SWin chat = Solid("ZnvS/Chat", "mu_chat", 0.01, 0.6, 0.36, 0.85);
-    for (int i = 1; i <= 5; ++i)
-        chat.kids.push_back(Label("mu_chat_text" + std::to_string(i), 0.015, 0.61 + 0.045 * (i - 1), 0.355,
-                                  0.655 + 0.045 * (i - 1), "", 13));
+    SWin chatText = Label("mu_chat_text", 0.015, 0.61, 0.355, 0.84, "", 13);
+    chatText.props.push_back({"AutoResize", "True"});
+    chat.kids.push_back(chatText);
     w.push_back(chat);
     w.push_back(Field("mu_chat_line", 0.01, 0.87, 0.28, 0.96, "MainUI.OnChatKeyboard"));
     w.push_back(Button("mu_chat_send", 0.29, 0.87, 0.36, 0.96, "Say", "MainUI.OnChatSend"));
@@ -321,9 +350,7 @@ std::string MainUiLayout()
     w.push_back(bag);
     // A character's dialogue with its two answers, left of the player.
     SWin dialog = Solid("ZnvS/Panel", "mu_dialog", 0.01, 0.18, 0.4, 0.56);
-    for (int i = 1; i <= 3; ++i)
-        dialog.kids.push_back(Label("mu_dialog_text" + std::to_string(i), 0.02, 0.19 + 0.06 * (i - 1), 0.39,
-                                    0.25 + 0.06 * (i - 1), "", 12));
+    dialog.kids.push_back(Label("mu_dialog_text", 0.02, 0.19, 0.39, 0.41, "", 12));
     dialog.kids.push_back(Button("mu_dialog_yes", 0.03, 0.42, 0.18, 0.53, "Accept", "MainUI.OnDialogYes"));
     dialog.kids.push_back(Button("mu_dialog_no", 0.22, 0.42, 0.37, 0.53, "Later", "MainUI.OnDialogNo", "ZnvS/Frame"));
     w.push_back(dialog);
@@ -351,11 +378,14 @@ const char* const kUiCommon =
     "function UiKit.Plain(text)\r\n"
     "  return (string.gsub(tostring(text or ''), '[<>]', ''))\r\n"
     "end\r\n"
-    "function UiKit.SetText(name, text, size, colour)\r\n"
+    "-- The markup is as wide as the label, so a long text wraps inside it and an aligned one stands\r\n"
+    "-- where its alignment says; a newline starts a new line.\r\n"
+    "function UiKit.SetText(name, text, size, colour, align)\r\n"
     "  local w = UiKit.Win(name)\r\n"
     "  if not w then return end\r\n"
-    "  w:setProperty('LayoutText', '<Layout><Seg tha=left fs=' .. (size or 16) .. '><E t=text cn=' ..\r\n"
-    "    (colour or 'E8E8E8') .. '>' .. UiKit.Plain(text) .. '</E></Seg></Layout>')\r\n"
+    "  local width = math.floor(w:getPixelSize().width)\r\n"
+    "  w:setProperty('LayoutText', '<Layout w=' .. width .. ' cfl=true><Seg tha=' .. (align or 'left') .. ' fs=' ..\r\n"
+    "    (size or 16) .. '><E t=text cn=' .. (colour or 'E8E8E8') .. '>' .. UiKit.Plain(text) .. '</E></Seg></Layout>')\r\n"
     "end\r\n"
     "function UiKit.Show(name, on)\r\n"
     "  local w = UiKit.Win(name)\r\n"
@@ -386,10 +416,13 @@ const char* const kUiCommon =
     "function UiKit.HideKeyboard()\r\n"
     "  GameUI.SUIAppController:Instance():OpenInputBox(0, '', 0)\r\n"
     "end\r\n"
+    "-- A screen's labels get their first texts once the screen stands on the sheet at its size.\r\n"
+    "UiKit.Texts = UiKit.Texts or {}\r\n"
     "function UiKit.LoadScreen(layout)\r\n"
     "  local root = ZGUI.WindowManager:getSingleton():loadWindowLayout(layout)\r\n"
     "  local sheet = ZGUI.System:getSingleton():getGUISheet()\r\n"
     "  if root and sheet then sheet:addChildWindow(root) end\r\n"
+    "  for _, t in ipairs(root and UiKit.Texts[root:getName()] or {}) do UiKit.SetText(t[1], t[2], t[3], t[4], t[5]) end\r\n"
     "  return root\r\n"
     "end\r\n"
     "-- The events of the logic: a handler added to the table each logic event goes through.\r\n"
@@ -523,7 +556,7 @@ const char* const kMainUi =
     "  if not role then return end\r\n"
     "  MainUI.Self = { Name = role.Name, Level = role.Level }\r\n"
     "  MainUI.EntryLevel = MainUI.EntryLevel or role.Level\r\n"
-    "  UiKit.SetText('mu_self_name', role.Name .. '   Lv ' .. role.Level, 16)\r\n"
+    "  UiKit.SetText('mu_self_name', role.Name .. '  Lv ' .. role.Level, 16)\r\n"
     "end\r\n"
     "function MainUI.Show()\r\n"
     "  LoginScreen.Show(false)\r\n"
@@ -540,10 +573,15 @@ const char* const kMainUi =
     "  UiKit.Show('mu_root', false)\r\n"
     "  MainUI.Shown = false\r\n"
     "end\r\n"
+    "-- The newest chat lines that fit the box, one under the other; a long one wraps in the label.\r\n"
     "function MainUI.AddChat(line)\r\n"
     "  table.insert(MainUI.ChatLines, UiKit.Plain(line))\r\n"
-    "  local first = math.max(1, #MainUI.ChatLines - 4)\r\n"
-    "  for i = 1, 5 do UiKit.SetText('mu_chat_text' .. i, MainUI.ChatLines[first + i - 1] or '', 11) end\r\n"
+    "  local box, text = UiKit.Win('mu_chat'), UiKit.Win('mu_chat_text')\r\n"
+    "  local room = box and text and box:getUnclippedOuterRect().bottom - text:getUnclippedOuterRect().top or 0\r\n"
+    "  for first = math.max(1, #MainUI.ChatLines - 5), #MainUI.ChatLines do\r\n"
+    "    UiKit.SetText('mu_chat_text', table.concat(MainUI.ChatLines, '\\n', first), 13)\r\n"
+    "    if not text or text:getPixelSize().height <= room then break end\r\n"
+    "  end\r\n"
     "end\r\n"
     "function MainUI.OnChatKeyboard() UiKit.Keyboard('mu_chat_line') end\r\n"
     "function MainUI.OnChatSend()\r\n"
@@ -581,13 +619,7 @@ const char* const kMainUi =
     "UiKit.On('OnItemEvent', 'SyncEnd', function() MainUI.RefreshBag() end)\r\n"    "-- Dialogues: a character's text with the two answers; accepting a task asks the server for it.\r\n"
     "function MainUI.ShowDialog(id, text)\r\n"
     "  MainUI.Dialog = { Id = id, Text = UiKit.Plain(text) }\r\n"
-    "  local words, lines, line = {}, {}, ''\r\n"
-    "  for word in string.gmatch(MainUI.Dialog.Text, '%S+') do\r\n"
-    "    if #line + #word > 34 then lines[#lines + 1] = line line = word\r\n"
-    "    else line = line == '' and word or line .. ' ' .. word end\r\n"
-    "  end\r\n"
-    "  lines[#lines + 1] = line\r\n"
-    "  for i = 1, 3 do UiKit.SetText('mu_dialog_text' .. i, lines[i] or '', 12) end\r\n"
+    "  UiKit.SetText('mu_dialog_text', MainUI.Dialog.Text, 12)\r\n"
     "  UiKit.Show('mu_dialog', true)\r\n"
     "end\r\n"
     "function MainUI.OnDialogYes()\r\n"
@@ -616,7 +648,7 @@ const char* const kMainUi =
     "  local first = ids[1]\r\n"
     "  UiKit.SetText('mu_task_text', first and ('Task ' .. first) or 'No task', 14)\r\n"
     "  local text = first and MainUI.TaskTexts and MainUI.TaskTexts[first] or ''\r\n"
-    "  UiKit.SetText('mu_task_text2', string.sub(text, 1, 24), 11)\r\n"
+    "  UiKit.SetText('mu_task_text2', text, 11)\r\n"
     "end\r\n"
     "DiagEnv = DiagEnv or {}\r\n"
     "function DiagEnv.ShowFixDlg(npc, id, text, npcRef, options) MainUI.ShowDialog(id, text) end\r\n"
@@ -803,10 +835,13 @@ bool SWriteSampleSessionUi(const std::string& root,
 {
     bool ok = true;
     ok = write(root, "./ui/imagesets/znv_session.imageset", SessionImageset()) && ok;
-    ok = write(root, "./ui/layouts/login_screen.layout", LoginScreenLayout()) && ok;
-    ok = write(root, "./ui/layouts/role_screen.layout", RoleScreenLayout()) && ok;
-    ok = write(root, "./ui/layouts/main_ui.layout", MainUiLayout()) && ok;
-    ok = write(root, "./scripts/ui/ui_kit.lua", kUiCommon) && ok;
+    const SScreen login = LoginScreenLayout(), roles = RoleScreenLayout(), game = MainUiLayout();
+    ok = write(root, "./ui/layouts/login_screen.layout", login.xml) && ok;
+    ok = write(root, "./ui/layouts/role_screen.layout", roles.xml) && ok;
+    ok = write(root, "./ui/layouts/main_ui.layout", game.xml) && ok;
+    ok = write(root, "./scripts/ui/ui_kit.lua",
+               std::string(kUiCommon) + "-- The labels' first texts, by screen.\r\n" + login.texts + roles.texts + game.texts) &&
+         ok;
     ok = write(root, "./scripts/ui/login_screen.lua", kLoginScreen) && ok;
     ok = write(root, "./scripts/ui/role_screen.lua", kRoleScreen) && ok;
     ok = write(root, "./scripts/ui/main_ui.lua", kMainUi) && ok;

@@ -170,14 +170,16 @@ bool FreeTypeFont::load(FT_Face face, uint8_t size) const {
         hdpi = uint(system->getRenderer()->getDisplayDPI().d_x);
         vdpi = uint(system->getRenderer()->getDisplayDPI().d_y);
     }
-    float width = float(size) * 64, height = float(size) * 64;
+    // Glyphs are made at the size they are drawn: the UI scale goes into the face's size, so the
+    // bitmaps, the advances and the metrics all come out at the same scale.
+    float width = float(size) * 64 * d_uiScale, height = float(size) * 64 * d_uiScale;
     if (d_autoScale) {
         width *= d_horzScaling;
         height *= d_vertScaling;
     }
     if (FT_Set_Char_Size(face, FT_F26Dot6(width), FT_F26Dot6(height), hdpi, vdpi) == 0) return true;
     if (face->face_flags & FT_FACE_FLAG_FIXED_SIZES) {
-        const float target = vdpi ? float(size) * 72.0f / float(vdpi) : float(size);
+        const float target = (vdpi ? float(size) * 72.0f / float(vdpi) : float(size)) * d_uiScale;
         float best = 99999;
         int choice = 0;
         for (int i = 0; i < face->num_fixed_sizes; ++i) {
@@ -211,10 +213,10 @@ const FontGlyphParam& FreeTypeFont::getFontParam(uint8_t size, int type) const {
         param.ascender = float(face->ascender) * k;
         param.descender = float(face->descender) * k;
         param.lineSpacing = float(face->height) * k;
-        param.underlinePosition = 1.0f - float(face->underline_position) * k;
+        param.underlinePosition = d_uiScale - float(face->underline_position) * k;
         if (type == GT_Bordered || type == GT_BoldBordered) {
-            param.lineSpacing += 2;
-            param.underlinePosition += 2;
+            param.lineSpacing += 2 * d_uiScale;
+            param.underlinePosition += 2 * d_uiScale;
         }
     } else {
         param.ascender = float(face->size->metrics.ascender) / 64.0f;
@@ -226,20 +228,20 @@ const FontGlyphParam& FreeTypeFont::getFontParam(uint8_t size, int type) const {
 }
 
 float FreeTypeFont::getLineSpacing_impl(uint8_t size, int type, float y_scale) const {
-    return y_scale * getFontParam(size, type).lineSpacing * d_uiScale;
+    return y_scale * getFontParam(size, type).lineSpacing;
 }
 
 float FreeTypeFont::getFontHeight_impl(uint8_t size, int type, float y_scale) const {
     const FontGlyphParam& p = getFontParam(size, type);
-    return d_uiScale * y_scale * (p.ascender - p.descender);
+    return y_scale * (p.ascender - p.descender);
 }
 
 float FreeTypeFont::getBaseline_impl(uint8_t size, int type, float y_scale) const {
-    return y_scale * getFontParam(size, type).ascender * d_uiScale;
+    return y_scale * getFontParam(size, type).ascender;
 }
 
 float FreeTypeFont::getUnderlinePos_impl(uint8_t size, int type, float y_scale) const {
-    return y_scale * getFontParam(size, type).underlinePosition * d_uiScale;
+    return y_scale * getFontParam(size, type).underlinePosition;
 }
 
 void FreeTypeFont::writeXMLToStream_impl(XMLSerializer& xml_stream) const {
@@ -257,7 +259,9 @@ void FreeTypeFont::defineGlyph(FT_Face face, utf32 cp, uint8_t size, int type) {
     if (cp > d_maxCodepoint) d_maxCodepoint = cp;
     GlyphSet& set = glyphSet(cp, size);
     if (type >= 0 && type < GT_Count)
-        set.entries[type] = GlyphEntry{nullptr, nullptr, d_uiScale * (float(face->glyph->advance.x) / 64.0f + 1.0f)};
+        // The face is already at the drawn size; the pixel of spacing past its advance grows with
+        // the scale like everything else.
+        set.entries[type] = GlyphEntry{nullptr, nullptr, float(face->glyph->advance.x) / 64.0f + d_uiScale};
 }
 
 bool FreeTypeFont::rasteriseGlyph(utf32 cp, uint8_t size, int type) const {

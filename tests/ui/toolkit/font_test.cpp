@@ -69,25 +69,35 @@ TEST_F(FontTest, MeasuresTheSumOfAdvancesAndRasterisesOnce) {
     EXPECT_TRUE(d_log->lines().empty()) << d_log->messages()[0];
 }
 
-TEST_F(FontTest, UIScaleScalesAdvancesAndMetrics) {
+TEST_F(FontTest, UIScaleScalesGlyphsAdvancesAndMetricsAlike) {
     makeGlyphPages();
     // Fonts hold their glyph table inline (half a megabyte): never on the stack.
     std::unique_ptr<FreeTypeFont> plainFont(new FreeTypeFont("Plain", true, "DejaVuSans.ttf", 1.0f, "", false, 640, 480));
     std::unique_ptr<FreeTypeFont> scaledFont(new FreeTypeFont("Scaled", true, "DejaVuSans.ttf", 1.5f, "", false, 640, 480));
     FreeTypeFont& plain = *plainFont;
     FreeTypeFont& scaled = *scaledFont;
-    EXPECT_FLOAT_EQ(scaled.getLineSpacing(14, GT_Normal), 1.5f * plain.getLineSpacing(14, GT_Normal));
-    EXPECT_FLOAT_EQ(scaled.getBaseline(14, GT_Normal), 1.5f * plain.getBaseline(14, GT_Normal));
+    // The face is opened at the scaled size, so the metrics follow the scale up to the face's
+    // rounding of its pixel size.
+    EXPECT_NEAR(scaled.getLineSpacing(14, GT_Normal), 1.5f * plain.getLineSpacing(14, GT_Normal), 1.5f);
+    EXPECT_NEAR(scaled.getBaseline(14, GT_Normal), 1.5f * plain.getBaseline(14, GT_Normal), 1.5f);
     const GlyphEntry* a = plain.getGlyphData('H', 14, GT_Normal);
     const GlyphEntry* b = scaled.getGlyphData('H', 14, GT_Normal);
-    ASSERT_TRUE(a && b);
-    // The advance is the face's advance plus one pixel, times the UI scale.
+    ASSERT_TRUE(a && b && a->image && b->image);
+    // The advance is the face's advance plus one pixel at scale 1, and the scaled face's advance
+    // plus the scale otherwise.
     FT_Face face = plain.getFace(14);
     ASSERT_EQ(FT_Load_Glyph(face, FT_Get_Char_Index(face, 'H'), FT_LOAD_NO_BITMAP | FT_LOAD_FORCE_AUTOHINT), 0);
     EXPECT_FLOAT_EQ(a->advance, float(face->glyph->advance.x) / 64 + 1);
-    EXPECT_FLOAT_EQ(b->advance, 1.5f * a->advance);
-    // Bordered metrics are two pixels taller.
+    FT_Face bigFace = scaled.getFace(14);
+    ASSERT_EQ(FT_Load_Glyph(bigFace, FT_Get_Char_Index(bigFace, 'H'), FT_LOAD_NO_BITMAP | FT_LOAD_FORCE_AUTOHINT), 0);
+    EXPECT_FLOAT_EQ(b->advance, float(bigFace->glyph->advance.x) / 64 + 1.5f);
+    EXPECT_NEAR(b->advance, 1.5f * a->advance, 1.5f);
+    // The bitmap grows with the advance: the glyph is drawn at the size it is set at.
+    EXPECT_NEAR(b->image->getSourceTextureArea().getWidth(), 1.5f * a->image->getSourceTextureArea().getWidth(), 1.5f);
+    EXPECT_NEAR(b->image->getSourceTextureArea().getHeight(), 1.5f * a->image->getSourceTextureArea().getHeight(), 1.5f);
+    // Bordered metrics are two pixels taller, at the scale.
     EXPECT_FLOAT_EQ(plain.getLineSpacing(14, GT_Bordered), plain.getLineSpacing(14, GT_Normal) + 2);
+    EXPECT_FLOAT_EQ(scaled.getLineSpacing(14, GT_Bordered), scaled.getLineSpacing(14, GT_Normal) + 3);
 }
 
 TEST_F(FontTest, BorderedAndBoldGlyphs) {

@@ -110,10 +110,12 @@ int SLayoutRender::GetCharCountInWidth(const unsigned short* text, int start, in
     Font* font = FindFont(face);
     if (!font)
         return len;
-    int64_t x = 0;
+    // Advances are not whole pixels at every UI scale: they are summed as they are, as the text's
+    // extent sums them.
+    double x = 0;
     for (int i = start; i < len; ++i) {
         const GlyphEntry* g = font->getGlyphData(text[i], SizeOf(size), GlyphTypeOf(glyphType));
-        x += g ? static_cast<int64_t>(g->advance) : 0;
+        x += g ? static_cast<double>(g->advance) : 0.0;
         if (x > width)
             return i;
     }
