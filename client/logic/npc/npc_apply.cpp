@@ -328,8 +328,11 @@ void SNpc::ApplyRunChecked(const uint8_t* msg, int32_t p3, int32_t p4)
     const int32_t diff = d > distance ? d - distance : distance - d;
     if (diff <= 6 * CalcRunSpeed(1, 0))
         m_DesyncStart = 0;
-    else if (this != SGetLocalPlayerNpc() && m_DesyncStart == 0)
-        m_DesyncStart = SGetMilliSecondes();
+    else if (this != SGetLocalPlayerNpc() && m_DesyncStart == 0) {
+        // 0 means "in step"; the clock reads 0 in its first millisecond.
+        const uint32_t now = SGetMilliSecondes();
+        m_DesyncStart = now ? now : 1;
+    }
 }
 
 bool SNpc::StartServerRun(int32_t direction, int32_t x, int32_t y, int32_t p3, int32_t p4)
