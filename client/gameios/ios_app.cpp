@@ -588,6 +588,7 @@ void SIOSApp::UpdateUi()
     if (elapsed < kUiTickMs) return;
     m_pUiMgr->Update(elapsed * 0.001f);
     m_pUiMgr->Render();
+    ++m_nUiRenders;
     m_nLastUiTick = now;
 }
 

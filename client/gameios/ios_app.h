@@ -241,6 +241,8 @@ public:
     std::atomic<uint32_t> m_nPaused{0};
     std::atomic<uint32_t> m_nQuit{0};
     uint32_t m_nLastUiTick = 0;
+    // UI renders so far (main thread): a frame asked for after one more holds what the UI showed.
+    uint32_t m_nUiRenders = 0;
     IAppDelegateServices* m_pDelegate = nullptr;
     uint32_t m_nMultiThread = 0;
     std::unique_ptr<SThreadHelper<SIOSApp>> m_pRenderThread;
