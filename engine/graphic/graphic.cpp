@@ -675,6 +675,8 @@ void SGraphic::PublishLoadState(uint64_t commandsReadBefore, uint32_t loaderActi
         loading = oldest + (loads > 1 ? " and " + std::to_string(loads - 1) + " more loads" : std::string());
     else if (m_pLoader && m_pLoader->Activity() != loaderActivityBefore)
         loading = "loads the last frame started or completed";
+    else if (const SSceneNode* starting = FindStartingNode())
+        loading = std::string("the start of ") + starting->GetName();
     std::lock_guard<std::mutex> lock(m_LoadStateMutex);
     ++m_LoadState.nFrames;
     m_LoadState.nCommandsRead = commandsReadBefore;
@@ -688,6 +690,17 @@ SGraphic::SLoadMark SGraphic::GetLoadMark() const
     std::lock_guard<std::mutex> lock(m_LoadStateMutex);
     mark.nFrames = m_LoadState.nFrames;
     return mark;
+}
+
+const SSceneNode* SGraphic::FindStartingNode()
+{
+    // What the last frame collected to draw.
+    const SMapSlot& slot = GetCurrentMapSlot();
+    if (!slot.pScene || !CanDraw()) return nullptr;
+    for (int group = 0; group < SOctreeSceneManager::RENDER_GROUPS; ++group)
+        for (const SSceneNode* node : slot.pScene->GetRenderGroup(group))
+            if (node && node->IsStarting()) return node;
+    return nullptr;
 }
 
 bool SGraphic::IsSceneLoading(std::string* what, const SLoadMark* since) const

@@ -579,6 +579,8 @@ private:
     SSceneLoadState m_LoadState;
     // Engine thread: publishes what the frame that just ended left loading.
     void PublishLoadState(uint64_t commandsReadBefore, uint32_t loaderActivityBefore);
+    // Engine thread: a node the last frame drew that is still starting, or null.
+    const SSceneNode* FindStartingNode();
     int32_t m_nMultiThread;
     bool m_bDynamicBufferPass = false;
     int32_t m_nInitialised;
