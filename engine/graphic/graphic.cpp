@@ -669,7 +669,7 @@ void SGraphic::PublishLoadState(uint64_t commandsReadBefore, uint32_t loaderActi
     const size_t loads = m_pLoader ? m_pLoader->PendingLoads(&oldest) : 0;
     if (slot.pMap && !slot.pMap->IsLoaded() && !slot.pMap->IsLoadFailed())
         loading = std::string("the map ") + slot.pMap->GetName();
-    else if (pending >= 0 && pending < MAP_SLOTS)
+    else if (pending >= 0 && pending < MAP_SLOTS && !(slot.pMap && slot.pMap->IsLoadFailed()))
         loading = "the switch to the next map";
     else if (loads)
         loading = oldest + (loads > 1 ? " and " + std::to_string(loads - 1) + " more loads" : std::string());

@@ -113,7 +113,7 @@ protected:
     {
         PlaceTheHero();
         std::string failure;
-        ASSERT_EQ(FramesUntilLoaded(600000, &failure), SSceneLoadWait::DONE) << failure;
+        ASSERT_EQ(FramesUntilLoaded(60000, &failure), SSceneLoadWait::DONE) << failure;
         Frames(100);
     }
     void PlaceTheHero()
