@@ -77,8 +77,9 @@ std::string FirstLine(const std::string& text)
 
 SAutoRun::SAutoRun(const plat::Settings& settings) : m_Capture(settings)
 {
-    m_nSettleMs = settings.GetInt("ZNV_CAPTURE_SETTLE_MS", 1500);
-    if (m_nSettleMs < 0) m_nSettleMs = 0;
+    const int32_t loadWait = settings.GetInt("ZNV_LOAD_WAIT_SECONDS", 60);
+    m_SceneWait = SSceneLoadWait(static_cast<uint32_t>(loadWait > 0 ? loadWait : 1) * 1000u);
+    m_CaptureWait = m_SceneWait;
     if (!m_Capture.LastError().empty()) std::fprintf(stderr, "zenvor-client: %s\n", m_Capture.LastError().c_str());
     m_nRunSeconds = settings.GetInt("ZNV_RUN_SECONDS", 0);
     if (m_nRunSeconds < 0) m_nRunSeconds = 0;
@@ -165,6 +166,98 @@ void SAutoRun::Start(plat::RunLoop& loop)
     m_nTimer = loop.AddTimer(kCheckMs, true, [this]() { Check(); });
 }
 
+bool SAutoRun::LoginScreenShown()
+{
+    SIOSApp* app = SIOSApp::Get();
+    const bool ready = app && app->m_nGameReady.load(std::memory_order_acquire);
+    SClientLoginMgr* login = ready ? SGetClientLoginMgr() : nullptr;
+    return login && login->GetLoginState() == kLoginStateIdle && app->m_pUiMgr && app->m_pUiMgr->IsFadingFinished();
+}
+
+bool SAutoRun::MapShown()
+{
+    // The map is shown once the scene switched to it and its load completed (its music starts
+    // then); its textures and the characters' meshes load after it, on the loader thread.
+    SClientLogicWorld* world = SGetLogicWorld();
+    SClientPlayerCtrMgr* ctr = world ? world->m_pClientPlayerCtrMgr : nullptr;
+    SClientLoginMgr* login = SGetClientLoginMgr();
+    return login && login->GetLoginState() == kLoginStateInGame && SGetLocalPlayer() && ctr && !ctr->IsLoading() &&
+           !SGetClientScene().GetMapName().empty();
+}
+
+SSceneLoadWait::State SAutoRun::WaitSceneLoaded()
+{
+    SGraphic* graphic = SGraphic::Instance();
+    if (!graphic) return SSceneLoadWait::LOADING;
+    const SSceneLoadWait::State state = m_SceneWait.Poll(*graphic);
+    if (state == SSceneLoadWait::TIMED_OUT && m_nExitCode < 0)
+        Finish(1, "auto run: the scene of the map " + SGetClientScene().GetMapName() + " is " + m_SceneWait.Failure());
+    return state;
+}
+
+bool SAutoRun::CheckLoginFrame()
+{
+    if (!m_Capture.Enabled() || m_nLoginFrame == 4) return true;
+    SIOSApp* app = SIOSApp::Get();
+    SGraphic* graphic = SGraphic::Instance();
+    if (!m_Capture.Attached() || !app || !graphic) return false;
+    if (m_nLoginFrame == 0) {
+        if (!LoginScreenShown()) return false;
+        m_nLoginRenders = app->m_nUiRenders;
+        m_nLoginSince = SGetMilliSecondes();
+        m_nLoginFrame = 1;
+    }
+    if (m_nLoginFrame == 1) {
+        // The UI's draw of the screen goes to the engine thread as commands: the frame is asked
+        // for once a finished frame began after them.
+        if (app->m_nUiRenders == m_nLoginRenders) return false;
+        m_LoginMark = graphic->GetLoadMark();
+        m_nLoginFrame = 2;
+    }
+    if (m_nLoginFrame == 2) {
+        std::string what;
+        if (graphic->IsSceneLoading(&what, &m_LoginMark)) {
+            if (SGetMilliSecondes() - m_nLoginSince < m_SceneWait.BoundMs()) return false;
+            LogLine("auto run: the login screen's frame is not kept, still loading: " + what);
+            m_nLoginFrame = 4;
+            return true;
+        }
+        m_Capture.CaptureNext("login");
+        m_nLoginFrame = 3;
+        return false;
+    }
+    uint64_t serial = 0;
+    const std::string path = m_Capture.Written("login", &serial);
+    if (path.empty()) return false;
+    LogLine("auto run: captured the login screen (frame " + std::to_string(serial) + ") as " + path);
+    m_nLoginFrame = 4;
+    return true;
+}
+
+int SAutoRun::CaptureSettled(std::string* what)
+{
+    SIOSApp* app = SIOSApp::Get();
+    SGraphic* graphic = SGraphic::Instance();
+    if (!app || !graphic) return 1;
+    if (m_nCaptureStep == 0) {
+        m_nCaptureRenders = app->m_nUiRenders;
+        m_CaptureWait.Reset();
+        m_nCaptureStep = 1;
+    }
+    // The UI's draw after the step's input goes to the engine thread as commands; the scene's
+    // loads queued since are waited for too.
+    if (m_nCaptureStep == 1) {
+        if (app->m_nUiRenders == m_nCaptureRenders) return 0;
+        m_nCaptureStep = 2;
+    }
+    const SSceneLoadWait::State state = m_CaptureWait.Poll(*graphic);
+    if (state == SSceneLoadWait::LOADING) return 0;
+    m_nCaptureStep = 0;
+    if (state == SSceneLoadWait::DONE) return 1;
+    *what = "the scene is " + m_CaptureWait.Failure();
+    return -1;
+}
+
 bool SAutoRun::CheckCapture(bool inGame)
 {
     SIOSApp* app = SIOSApp::Get();
@@ -179,31 +272,23 @@ bool SAutoRun::CheckCapture(bool inGame)
         m_Capture.CaptureNext("logo");
         m_bLogoFrameAsked = true;
     }
-    if (m_Capture.Attached() && !m_bLoginFrameAsked && ready) {
-        m_Capture.CaptureNext("login");
-        m_bLoginFrameAsked = true;
-    }
     if (m_bInGameWritten) return true;
     if (!inGame) return false;
     if (!m_bInGameAsked) {
-        // The map is shown once the scene switched to it and its load completed (its music starts
-        // then); its textures and the characters' meshes load after it, hence the settling time.
-        SClientLogicWorld* world = SGetLogicWorld();
-        SClientPlayerCtrMgr* ctr = world ? world->m_pClientPlayerCtrMgr : nullptr;
-        const bool shown = ctr && !ctr->IsLoading() && !SGetClientScene().GetMapName().empty();
-        if (!shown) return false;
-        const uint32_t now = SGetMilliSecondes();
-        if (m_nShownAt == 0) {
-            m_nShownAt = now ? now : 1;
+        if (!MapShown()) return false;
+        if (!m_bMapShownLogged) {
+            m_bMapShownLogged = true;
             LogLine("auto run: the map " + SGetClientScene().GetMapName() + " is shown");
         }
-        // Without a capture the settling time still lets the queued map music start.
-        if (now - m_nShownAt < static_cast<uint32_t>(m_nSettleMs)) return false;
+        // Without a capture the wait still lets the map's music and sounds start.
+        if (WaitSceneLoaded() != SSceneLoadWait::DONE) return false;
         if (!m_Capture.Enabled()) {
+            LogLine("auto run: the scene of the map " + SGetClientScene().GetMapName() + " loaded");
             m_bInGameWritten = true;
             return true;
         }
         if (!m_Capture.Attached()) return false;
+        LogLine("auto run: the scene of the map " + SGetClientScene().GetMapName() + " loaded");
         m_Capture.CaptureNext("ingame");
         m_bInGameAsked = true;
         return false;
@@ -254,7 +339,7 @@ bool SAutoRun::SessionCondition(const std::string& name)
     SClientLoginMgr* login = ready ? SGetClientLoginMgr() : nullptr;
     if (!login) return false;
     const int32_t state = login->GetLoginState();
-    if (name == "login") return state == kLoginStateIdle && app->m_pUiMgr && app->m_pUiMgr->IsFadingFinished();
+    if (name == "login") return LoginScreenShown();
     if (name == "roles") return state == kLoginStateRoleList;
     if (name.compare(0, 3, "ui:") == 0) {
         // What the player sees: the UI window of that name is shown.
@@ -263,22 +348,31 @@ bool SAutoRun::SessionCondition(const std::string& name)
         return wm && wm->isWindowPresent(window) && wm->getWindow(window)->isVisible();
     }
     if (name != "world") return false;
-    // The map is shown once the scene switched to it and its load completed; its textures and the
-    // characters' meshes load after it, hence the settling time.
-    SClientLogicWorld* world = SGetLogicWorld();
-    SClientPlayerCtrMgr* ctr = world ? world->m_pClientPlayerCtrMgr : nullptr;
-    const bool shown = state == kLoginStateInGame && SGetLocalPlayer() && ctr && !ctr->IsLoading() &&
-                       !SGetClientScene().GetMapName().empty();
-    if (!shown) {
-        m_nWorldSince = 0;
+    if (!MapShown()) {
+        m_SceneWait.Reset();
+        m_bMapShownLogged = false;
         return false;
     }
-    const uint32_t now = SGetMilliSecondes();
-    if (m_nWorldSince == 0) {
-        m_nWorldSince = now ? now : 1;
+    if (!m_bMapShownLogged) {
+        m_bMapShownLogged = true;
         LogLine("auto run: the map " + SGetClientScene().GetMapName() + " is shown");
     }
-    return now - m_nWorldSince >= static_cast<uint32_t>(m_nSettleMs);
+    if (WaitSceneLoaded() != SSceneLoadWait::DONE) return false;
+    LogLine("auto run: the scene of the map " + SGetClientScene().GetMapName() + " loaded");
+    // The next wait for the world waits for what loads then.
+    m_SceneWait.Reset();
+    m_bMapShownLogged = false;
+    return true;
+}
+
+std::string SAutoRun::SessionConditionDetail(const std::string& name)
+{
+    if (name != "world") return "";
+    if (!MapShown()) return "the map is not shown";
+    std::string what;
+    SGraphic* graphic = SGraphic::Instance();
+    if (graphic && graphic->IsSceneLoading(&what)) return "still loading: " + what;
+    return "";
 }
 
 bool SAutoRun::CheckSession()
@@ -306,6 +400,8 @@ bool SAutoRun::CheckSession()
         plat::InputScriptPlayer::Host host;
         host.condition = [this](const std::string& name) { return SessionCondition(name); };
         host.known = &SAutoRun::IsSessionCondition;
+        host.detail = [this](const std::string& name) { return SessionConditionDetail(name); };
+        host.settled = [this](std::string* what) { return CaptureSettled(what); };
         host.log = &LogLine;
         host.capture = m_Capture.Enabled() ? &m_Capture : nullptr;
         const size_t count = steps.size();
@@ -342,6 +438,7 @@ bool SAutoRun::CheckSession()
 
 void SAutoRun::Check()
 {
+    if (m_nExitCode >= 0) return;
     if (IsSession()) {
         if (CheckSession()) return;
         if (m_nRunSeconds > 0 && SGetMilliSecondes() - m_nStart >= static_cast<uint32_t>(m_nRunSeconds) * 1000u)
@@ -351,7 +448,9 @@ void SAutoRun::Check()
     }
     SIOSApp* app = SIOSApp::Get();
     const bool ready = app && app->m_nGameReady.load(std::memory_order_acquire);
-    if (ready && HasLogin() && !m_bLoginQueued) {
+    // With captures on, the login waits until the login screen's frame is kept.
+    const bool loginFrameDone = CheckLoginFrame();
+    if (ready && HasLogin() && !m_bLoginQueued && loginFrameDone) {
         m_bLoginQueued = app->QueueScriptLine(LoginLine());
         if (m_bLoginQueued)
             LogLine("auto run: logging in as " + m_Account + " to " + m_Host + ":" + std::to_string(m_nPort));

@@ -13,13 +13,17 @@
 //                         (with the local player); a script error or a printed "CHECK FAIL" line
 //                         ends the program with status 1
 //   ZNV_CAPTURE_DIR       with ZNV_CAPTURE_FRAMES, frames kept as PNG (platform/frame_capture.h);
-//                         once in the game and the map shown for ZNV_CAPTURE_SETTLE_MS (default
-//                         1500), the next frame is kept as "ingame.png"
+//                         the login screen once the UI drew it is kept as "login.png" (the login
+//                         starts after it), and once in the game with the map shown and nothing
+//                         of its scene loading any more (SGraphic::IsSceneLoading), the next frame
+//                         as "ingame.png"
+//   ZNV_LOAD_WAIT_SECONDS the bound of each wait for the scene's loads (default 60): past it the
+//                         run fails with a line naming what was still loading
 //   ZNV_INPUT_SCRIPT      a session: the login, the role choice and the play come only from this
 //                         input script (platform/input_script.h), played into the game view; the
 //                         login settings, the exit after the login and the automatic captures are
 //                         off. Its "wait" names: "login" (the login screen), "roles" (the role
-//                         list), "world" (the map shown for ZNV_CAPTURE_SETTLE_MS) and "ui:NAME"
+//                         list), "world" (the map shown and its scene loaded) and "ui:NAME"
 //                         (the UI window NAME shown). Once the script ended, the check script
 //                         runs and the program ends (status 0 when both passed).
 // An exit after the login waits for the map to show (and for that frame when captures are on).
@@ -29,6 +33,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/graphic/graphic.h"
 #include "platform/frame_capture.h"
 #include "platform/input_script.h"
 #include "platform/run_loop.h"
@@ -50,6 +55,8 @@ public:
     // The names a session's "wait" steps may use, and whether one holds now. Main thread only.
     static bool IsSessionCondition(const std::string& name);
     bool SessionCondition(const std::string& name);
+    // Why a session's condition does not hold ("" when nothing to say). Main thread only.
+    std::string SessionConditionDetail(const std::string& name);
     // Starts the check timer on the loop (its thread). Nothing when inactive.
     void Start(plat::RunLoop& loop);
     // The exit status decided by the run, or -1 while none was.
@@ -68,9 +75,21 @@ private:
     // One check: the time limit, the queued login, the login state.
     void Check();
     // Waits for the map to show after entering the game; with captures on, attaches to the game
-    // view and keeps the in-game frame once the map has shown for the settling time. True once
-    // the map showed (and the frame is written when captures are on).
+    // view, keeps the login screen's frame and the in-game frame once the scene loaded. True once
+    // the scene loaded (and the frame is written when captures are on).
     bool CheckCapture(bool inGame);
+    // With captures on: keeps the login screen once the UI drew it. True once written (or when
+    // nothing is captured).
+    bool CheckLoginFrame();
+    // The login screen is up: the login manager idle and the UI past its logo.
+    static bool LoginScreenShown();
+    // The logic shows the map: loaded, with the local player.
+    static bool MapShown();
+    // The bounded wait for the scene's loads; on its time-out the run fails naming what loads.
+    SSceneLoadWait::State WaitSceneLoaded();
+    // Before a session's capture: 1 once the UI drew after the step began and nothing of the
+    // scene loads, 0 not yet, -1 when the wait's bound passed (what: the reason).
+    int CaptureSettled(std::string* what);
     void Finish(int code, const std::string& line);
     void RememberLogin();
     // A session's steps: starts the player once the game view exists; ends the run once the
@@ -92,17 +111,25 @@ private:
     bool m_bInGame = false;
     int m_nExitCode = -1;
     plat::FrameCapture m_Capture;
-    int32_t m_nSettleMs = 1500;
-    uint32_t m_nShownAt = 0;  // when the map was first seen shown (0: not yet)
+    SSceneLoadWait m_SceneWait{60000};
+    bool m_bMapShownLogged = false;
     bool m_bInGameAsked = false;
     bool m_bLogoFrameAsked = false;
-    bool m_bLoginFrameAsked = false;
+    // The login frame: 0 not yet, 1 the screen is up (the UI renders counted from m_nLoginRenders),
+    // 2 the UI drew it (its commands marked), 3 asked, 4 written or given up.
+    int m_nLoginFrame = 0;
+    uint32_t m_nLoginRenders = 0;
+    SGraphic::SLoadMark m_LoginMark;
+    uint32_t m_nLoginSince = 0;
     bool m_bInGameWritten = false;
+    // A session capture's wait: 0 none, 1 for a UI render after m_nCaptureRenders, 2 for the loads.
+    int m_nCaptureStep = 0;
+    uint32_t m_nCaptureRenders = 0;
+    SSceneLoadWait m_CaptureWait{60000};
     // Only the time limit is left: the check waits for it instead of polling.
     bool m_bWaitingForEnd = false;
     plat::RunLoop* m_pLoop = nullptr;
     plat::RunLoop::Id m_nTimer = 0;
     std::string m_InputScript;
     std::unique_ptr<plat::InputScriptPlayer> m_pInput;
-    uint32_t m_nWorldSince = 0;  // when the map was first seen shown in a session (0: not yet)
 };

@@ -240,7 +240,8 @@ bool InputScriptPlayer::RunStep(const InputStep& step, uint32_t now)
             return true;
         }
         if (elapsed >= step.ms) {
-            Fail(step, step.name + " not reached in " + std::to_string(step.ms) + " ms");
+            const std::string why = m_Host.detail ? m_Host.detail(step.name) : std::string();
+            Fail(step, step.name + " not reached in " + std::to_string(step.ms) + " ms" + (why.empty() ? "" : ": " + why));
             return true;
         }
         return false;
@@ -299,10 +300,18 @@ bool InputScriptPlayer::RunStep(const InputStep& step, uint32_t now)
             return true;
         }
         if (m_Phase == 0) {
+            std::string why;
+            const int settled = m_Host.settled ? m_Host.settled(&why) : 1;
+            if (settled < 0) {
+                Fail(step, "no frame of " + step.name + ": " + why);
+                return true;
+            }
+            if (settled == 0) return false;
             // A capture of the same name before this one does not count.
             m_Host.capture->Written(step.name, &m_CaptureSerial);
             m_Host.capture->CaptureNext(step.name);
             m_Phase = 1;
+            m_StepStart = now;
             return false;
         }
         uint64_t serial = 0;

@@ -13,8 +13,9 @@
 //   drag X0 Y0 X1 Y1 MS     one finger down, moved in steps over MS, then up
 //   text WORDS...           the rest of the line typed once the keyboard is up (at most 3 s)
 //   key return|backspace    one key, once the keyboard is up
-//   capture NAME            the next presented frame kept as NAME.png; waits until written (left
-//                           out when the host has no frame capture: a run without drawing)
+//   capture NAME            once the host says what it shows is settled, the next presented frame
+//                           kept as NAME.png; waits until written (left out when the host has no
+//                           frame capture: a run without drawing)
 // Typed text is never logged: it may be a password.
 #pragma once
 
@@ -50,10 +51,14 @@ public:
     static constexpr uint32_t kCaptureWaitMs = 10000;
 
     // condition: answers a "wait" step's name (false for a name it does not know or that does not
-    // hold yet); known: whether it knows the name at all (checked before playing).
+    // hold yet); known: whether it knows the name at all (checked before playing); detail: why a
+    // condition does not hold, for the failure line (may be empty); settled: before a capture,
+    // 1 when the frame may be taken, 0 not yet, -1 never (with the reason); empty: at once.
     struct Host {
         std::function<bool(const std::string&)> condition;
         std::function<bool(const std::string&)> known;
+        std::function<std::string(const std::string&)> detail;
+        std::function<int(std::string*)> settled;
         std::function<void(const std::string&)> log;
         FrameCapture* capture = nullptr;  // may be null: capture steps then fail
     };

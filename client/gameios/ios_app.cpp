@@ -45,6 +45,9 @@ constexpr uint32_t kPausedRenderWaitMs = 100;
 constexpr uint32_t kIeFetchTimeoutMs = 5000;
 // Longest wait of one engine start for the render thread's bring-up.
 constexpr uint32_t kEngineStartWaitMs = 10000;
+// Longest wait at the exit for the render thread's frame to end, then for its engine release: a
+// safety net; reaching it is a fault.
+constexpr uint32_t kRenderStopWaitMs = 10000;
 
 // A log line of the program's own text; a trailing line feed of the message is dropped.
 void LogLine(SOutput& log, const char* text)
@@ -158,11 +161,26 @@ SIOSApp::SIOSApp()
     m_Fetch = &CurlFetch;
     // The core's server list lies below the shell's downloader.
     SSetServerListDownloader(&CreateDownloader);
+    m_FramesEndedEvent.Init(0, 0);
+    m_ReleaseEvent.Init(0, 0);
 }
 
 SIOSApp::~SIOSApp()
 {
-    // The UI first: it calls into the client's scripts and the engine.
+    // The render thread's frames end first: it finishes the frame it draws, and no frame draws the
+    // UI or the client's nodes while they go.
+    m_nQuit.store(1, std::memory_order_release);
+    if (m_pRenderThread) {
+        m_pRenderThread->Wake();
+        if (!m_FramesEndedEvent.Wait(kRenderStopWaitMs)) {
+            LogLine(m_Log, ("Fault: the render thread did not end its frame in " + std::to_string(kRenderStopWaitMs) +
+                            " ms")
+                               .c_str());
+            while (!m_FramesEndedEvent.Wait(kRenderStopWaitMs)) {
+            }
+        }
+    }
+    // The UI next: it calls into the client's scripts and the engine.
     delete m_pUiMgr;
     m_pUiMgr = nullptr;
     m_pUiRenderer.Reset();
@@ -172,11 +190,17 @@ SIOSApp::~SIOSApp()
         m_pClient->Release();
         m_pClient = nullptr;
     }
-    // The render thread: its engine frames end at the quit flag; it releases the engine.
-    m_nQuit.store(1, std::memory_order_release);
+    // The render thread releases the engine it brought up, and ends.
     if (m_pRenderThread) {
+        m_nReleaseEngine.store(1, std::memory_order_release);
+        m_ReleaseEvent.Signal();
         m_pRenderThread->RequestStop();
-        if (!m_pRenderThread->JoinFor(kSThreadJoinLogMs, "render thread")) m_pRenderThread->Join();
+        if (!m_pRenderThread->JoinFor(kRenderStopWaitMs, "render thread")) {
+            LogLine(m_Log, ("Fault: the render thread did not release the engine in " +
+                            std::to_string(kRenderStopWaitMs) + " ms")
+                               .c_str());
+            m_pRenderThread->Join();
+        }
         m_pRenderThread.reset();
     }
     ReleaseEngine();
@@ -521,6 +545,7 @@ int SIOSApp::RenderLoop()
         m_nEngineFailed.store(1, std::memory_order_release);
         m_EngineEvent.Signal();
         ReleaseEngine();
+        m_FramesEndedEvent.Signal();
         return 0;
     }
     m_EngineEvent.Signal();
@@ -536,6 +561,8 @@ int SIOSApp::RenderLoop()
         }
     }
     const int quit = static_cast<int>(m_nQuit.load(std::memory_order_acquire));
+    m_FramesEndedEvent.Signal();
+    while (!m_nReleaseEngine.load(std::memory_order_acquire)) m_ReleaseEvent.Wait(kPausedRenderWaitMs);
     // The engine was brought up on this thread: it goes here too.
     ReleaseEngine();
     return quit;
@@ -588,6 +615,7 @@ void SIOSApp::UpdateUi()
     if (elapsed < kUiTickMs) return;
     m_pUiMgr->Update(elapsed * 0.001f);
     m_pUiMgr->Render();
+    ++m_nUiRenders;
     m_nLastUiTick = now;
 }
 

@@ -241,6 +241,8 @@ public:
     std::atomic<uint32_t> m_nPaused{0};
     std::atomic<uint32_t> m_nQuit{0};
     uint32_t m_nLastUiTick = 0;
+    // UI renders so far (main thread): a frame asked for after one more holds what the UI showed.
+    uint32_t m_nUiRenders = 0;
     IAppDelegateServices* m_pDelegate = nullptr;
     uint32_t m_nMultiThread = 0;
     std::unique_ptr<SThreadHelper<SIOSApp>> m_pRenderThread;
@@ -267,6 +269,11 @@ public:
     std::atomic<uint32_t> m_nEngineFailed{0};
     // Signalled by the bring-up on the render thread when it ends either way.
     SEvent m_EngineEvent;
+    // The exit: the render thread says its frames ended, then waits until the owner let the engine
+    // go (the UI and the client are torn down while no frame runs).
+    SEvent m_FramesEndedEvent;
+    SEvent m_ReleaseEvent;
+    std::atomic<uint32_t> m_nReleaseEngine{0};
     // The client's network state stamped by the frame loop (0 none, 1 Wi-Fi, 2 cellular).
     int32_t m_nNetState = 0;
     // The display link that runs Frame (main loop id; 0 before the game view loaded).

@@ -90,6 +90,8 @@ public:
     virtual void RenderOutline(IRenderInterface* ri, SCamera* camera) {}
     virtual void Update(float seconds);
     virtual int GetRenderGroup() const { return 3; }
+    // Loaded but not yet showing what it shows (an effect whose emitters gave no particle yet).
+    virtual bool IsStarting() const { return false; }
     virtual const SBox& GetBox();
     virtual const SBox& GetLocalBox() const { return m_LocalBox; }
     // Segment test of a node's own geometry; hit gets the point and distance.

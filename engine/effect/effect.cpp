@@ -124,3 +124,11 @@ void SEffect::GrowLocalBox(const SVector3& point)
     m_LocalBox.Merge(point);
     m_bWorldBoxDirty = 1;
 }
+
+bool SEffect::IsStarting() const
+{
+    for (int i = 0; i < GetEmitterCount(); ++i)
+        if (const SParticleEmitter* emitter = GetEmitter(i))
+            if (emitter->IsStarting()) return true;
+    return false;
+}

@@ -64,6 +64,7 @@ public:
     virtual SParticleEmitter* FindEmitterById(int32_t id) const;
     virtual SParticleEmitter* GetEmitter(int index) const;
     virtual int GetEmitterCount() const { return static_cast<int>(m_Emitters.size()); }
+    bool IsStarting() const override;
     // 0 for a bad index, else 1.
     virtual int RemoveEmitter(int index);
     virtual void RemoveAllEmitters();

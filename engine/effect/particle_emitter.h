@@ -260,6 +260,12 @@ public:
     virtual void HookB(int) {}
     // Returns the new carry.
     virtual float EmitByRate(float carry, float rate, float dt);
+    // A steady emitter past its start delay that has not given its first particle yet.
+    bool IsStarting() const
+    {
+        return m_fDelayLeft <= 0.0f && (m_Rate > 0.0f || m_RateFromLife) && !m_bNoRateEmission && !m_bNoSpawn &&
+               !m_bFinished && m_nSlotCount > 0 && m_nSpawnCounter == 0;
+    }
     virtual void SpawnParticle(int slot, float time, uint32_t flags, uint32_t options, const SVector3& offset);
     virtual void NotifySpawnParticle(uint32_t slot) {}
     virtual void Breathe(float dt, int slot) {}

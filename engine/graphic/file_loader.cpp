@@ -74,7 +74,30 @@ void SMapCurveTable::Clear()
 namespace {
 // Longest sleep of an idle loader; a queued request wakes it at once.
 constexpr uint32_t kIdleWaitMs = 1000;
+std::atomic<SFileAsynLoader::SReadHook> s_pfnReadHook{nullptr};
 }  // namespace
+
+void SFileAsynLoader::SetReadHook(SReadHook hook) { s_pfnReadHook.store(hook, std::memory_order_release); }
+
+size_t SFileAsynLoader::PendingLoads(std::string* oldest) const
+{
+    std::lock_guard<std::mutex> lock(m_PendingMutex);
+    if (oldest) *oldest = m_Pending.empty() ? std::string() : m_Pending.front().second;
+    return m_Pending.size();
+}
+
+void SFileAsynLoader::LoadEnded(uint32_t key)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_PendingMutex);
+        for (auto it = m_Pending.begin(); it != m_Pending.end(); ++it)
+            if (it->first == key) {
+                m_Pending.erase(it);
+                break;
+            }
+    }
+    m_nActivity.fetch_add(1, std::memory_order_acq_rel);
+}
 
 SFileAsynLoader::SFileAsynLoader() : SThreadHelper<SFileAsynLoader>(this, &SFileAsynLoader::ThreadLoop)
 {
@@ -127,13 +150,18 @@ void SFileAsynLoader::DrainCompletions()
         if (requestSize < sizeof(SOverlappedRecord)) continue;
         SOverlappedRecord req = SLoadRecord<SOverlappedRecord>(record);
         if (req.pSelfLoading) req.pSelfLoading->Release();
+        LoadEnded(req.nKey);
     }
     // Buffers of completions nobody will run any more.
     uint32_t size = 0;
     while (const void* record = m_Completions.Read(&size)) {
-        if (size >= sizeof(SLoadFileRecord))
-            FreeCompletion(SLoadRecord<SLoadFileRecord>(record));
+        if (size < sizeof(SLoadFileRecord)) continue;
+        const SLoadFileRecord rec = SLoadRecord<SLoadFileRecord>(record);
+        FreeCompletion(rec);
+        LoadEnded(rec.nKey);
     }
+    std::lock_guard<std::mutex> lock(m_PendingMutex);
+    m_Pending.clear();
 }
 
 int SFileAsynLoader::Overlapped(SGraphicObject* object, const char* path)
@@ -152,9 +180,19 @@ int SFileAsynLoader::Overlapped(SGraphicObject* object, const char* path)
         rec.pSelfLoading = object;
         object->AddRef();
     }
+    {
+        // Counted before the write: the loader thread may read the file before Write returns.
+        std::lock_guard<std::mutex> lock(m_PendingMutex);
+        m_Pending.emplace_back(rec.nKey, rec.szPath);
+    }
     int result = m_Requests.Write(&rec, static_cast<int>(sizeof(rec)), 0, "Overlapped");
-    if (result)
+    if (result) {
+        m_nActivity.fetch_add(1, std::memory_order_acq_rel);
         Wake();
+    } else {
+        std::lock_guard<std::mutex> lock(m_PendingMutex);
+        m_Pending.pop_back();
+    }
     if (!result && rec.pSelfLoading)
         rec.pSelfLoading->Release();
     return result;
@@ -203,6 +241,7 @@ void SFileAsynLoader::ExecFileLoad(void* consumer, const void* data)
         return;
     }
 
+    if (SReadHook hook = s_pfnReadHook.load(std::memory_order_acquire)) hook(req.szPath);
     SFile file;
     if (!file.Open(req.szPath)) {
         SGraphicLogLine() << "Warning Load File " << req.szPath << " FAILED!!";
@@ -236,6 +275,7 @@ void SFileAsynLoader::ExecFileLoad(void* consumer, const void* data)
 
 void SFileAsynLoader::ExecLoadFileDone(void* consumer, const void* data)
 {
+    SFileAsynLoader* self = static_cast<SFileAsynLoader*>(consumer);
     SLoadFileRecord rec = SLoadRecord<SLoadFileRecord>(data);
     if (rec.pSelfLoading) {
         rec.pSelfLoading->FileOverlapAsynComplete(nullptr, static_cast<uint32_t>(rec.nOk));
@@ -253,6 +293,8 @@ void SFileAsynLoader::ExecLoadFileDone(void* consumer, const void* data)
         }
     }
     FreeCompletion(rec);
+    // After the parse: what it queued in turn counts before this load stops counting.
+    self->LoadEnded(rec.nKey);
 }
 
 void SFileAsynLoader::ProcessCompleted()

@@ -4,6 +4,10 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/graphic_object.h"
 #include "engine/graphic/thread_param_data.h"
@@ -64,11 +68,25 @@ public:
     SThreadParamData& GetRequestRing() { return m_Requests; }
     SThreadParamData& GetCompletionRing() { return m_Completions; }
 
+    // Any thread: loads queued and not yet completed on the engine thread, with the path of the
+    // oldest in *oldest.
+    size_t PendingLoads(std::string* oldest = nullptr) const;
+    // Any thread: counts every load queued and every completion run, so a caller can tell that
+    // nothing started or ended between two looks.
+    uint32_t Activity() const { return m_nActivity.load(std::memory_order_acquire); }
+
+    // Tests: called on the loader thread with each path before its file is read (a slow or stuck
+    // disk). Null for none.
+    typedef void (*SReadHook)(const char* path);
+    static void SetReadHook(SReadHook hook);
+
 private:
     void ThreadLoop();
     static void ExecFileLoad(void* consumer, const void* record);
     static void ExecLoadFileDone(void* consumer, const void* record);
     void DrainCompletions();
+    // Engine thread: a queued load ended (run, or dropped at the stop).
+    void LoadEnded(uint32_t key);
 
     SThreadParamData m_Completions;
     SThreadParamData m_Requests;
@@ -77,4 +95,8 @@ private:
     SMapCurveTable* m_pCurves = nullptr;
     int32_t m_nOwnBudget = 1;
     int32_t* m_pBudget = &m_nOwnBudget;
+    // Resource key and path of each queued load, oldest first; read by other threads' questions.
+    mutable std::mutex m_PendingMutex;
+    std::vector<std::pair<uint32_t, std::string>> m_Pending;
+    std::atomic<uint32_t> m_nActivity{0};
 };

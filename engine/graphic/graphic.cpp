@@ -591,6 +591,8 @@ bool SGraphic::CanDraw() const
 void SGraphic::UpdateFrame(uint32_t now)
 {
     if (!m_nInitialised || !m_pAdapter) return;
+    const uint64_t commandsReadBefore = m_CommandRing.GetReadCount();
+    const uint32_t loaderActivityBefore = m_pLoader ? m_pLoader->Activity() : 0;
 
     m_FrameStamps.push_back(now);
     float frameMs = 0.0f;
@@ -655,6 +657,67 @@ void SGraphic::UpdateFrame(uint32_t now)
             s_pAudioHooks->pfnUpdate(m_fFrameTime, SVector3(0, 0, 0), SVector3(0, 1, 0), SVector3(0, 0, 1));
     }
     if (m_pLoader) m_pLoader->ProcessCompleted();
+    PublishLoadState(commandsReadBefore, loaderActivityBefore);
+}
+
+void SGraphic::PublishLoadState(uint64_t commandsReadBefore, uint32_t loaderActivityBefore)
+{
+    std::string loading;
+    const int32_t pending = m_nPendingSwitch;
+    const SMapSlot& slot = pending >= 0 && pending < MAP_SLOTS ? m_MapSlots[pending] : GetCurrentMapSlot();
+    std::string oldest;
+    const size_t loads = m_pLoader ? m_pLoader->PendingLoads(&oldest) : 0;
+    if (slot.pMap && !slot.pMap->IsLoaded() && !slot.pMap->IsLoadFailed())
+        loading = std::string("the map ") + slot.pMap->GetName();
+    else if (pending >= 0 && pending < MAP_SLOTS && !(slot.pMap && slot.pMap->IsLoadFailed()))
+        loading = "the switch to the next map";
+    else if (loads)
+        loading = oldest + (loads > 1 ? " and " + std::to_string(loads - 1) + " more loads" : std::string());
+    else if (m_pLoader && m_pLoader->Activity() != loaderActivityBefore)
+        loading = "loads the last frame started or completed";
+    else if (const SSceneNode* starting = FindStartingNode())
+        loading = std::string("the start of ") + starting->GetName();
+    std::lock_guard<std::mutex> lock(m_LoadStateMutex);
+    ++m_LoadState.nFrames;
+    m_LoadState.nCommandsRead = commandsReadBefore;
+    m_LoadState.strLoading.swap(loading);
+}
+
+SGraphic::SLoadMark SGraphic::GetLoadMark() const
+{
+    SLoadMark mark;
+    mark.nCommands = m_CommandRing.GetWrittenCount();
+    std::lock_guard<std::mutex> lock(m_LoadStateMutex);
+    mark.nFrames = m_LoadState.nFrames;
+    return mark;
+}
+
+const SSceneNode* SGraphic::FindStartingNode()
+{
+    // What the last frame collected to draw.
+    const SMapSlot& slot = GetCurrentMapSlot();
+    if (!slot.pScene || !CanDraw()) return nullptr;
+    for (int group = 0; group < SOctreeSceneManager::RENDER_GROUPS; ++group)
+        for (const SSceneNode* node : slot.pScene->GetRenderGroup(group))
+            if (node && node->IsStarting()) return node;
+    return nullptr;
+}
+
+bool SGraphic::IsSceneLoading(std::string* what, const SLoadMark* since) const
+{
+    std::string loading;
+    {
+        std::lock_guard<std::mutex> lock(m_LoadStateMutex);
+        // The frame that ran on when the mark was taken may have begun before it.
+        if (m_LoadState.nFrames == 0 || (since && m_LoadState.nFrames < since->nFrames + 2))
+            loading = "a frame";
+        else if (!m_LoadState.strLoading.empty())
+            loading = m_LoadState.strLoading;
+        else if (since && m_nMultiThread && m_LoadState.nCommandsRead < since->nCommands)
+            loading = "commands queued for the engine thread";
+    }
+    if (what) *what = loading;
+    return !loading.empty();
 }
 
 void SGraphic::Render(float sceneTime)
@@ -725,6 +788,29 @@ void SGraphic::ExecuteCommands()
         if (size >= sizeof(SCommandExec)) SExecuteRecord(this, record);
         record = m_CommandRing.Read(&size);
     }
+}
+
+SSceneLoadWait::State SSceneLoadWait::Poll(const SGraphic& graphic)
+{
+    if (m_State != LOADING) return m_State;
+    const uint32_t now = SGetMilliSecondes();
+    if (!m_bStarted) {
+        m_bStarted = true;
+        m_nStart = now;
+        m_Mark = graphic.GetLoadMark();
+    }
+    std::string what;
+    if (!graphic.IsSceneLoading(&what, &m_Mark)) return m_State = DONE;
+    if (now - m_nStart < m_nBoundMs) return LOADING;
+    m_strFailure = "still loading after " + std::to_string(m_nBoundMs) + " ms: " + what;
+    return m_State = TIMED_OUT;
+}
+
+void SSceneLoadWait::Reset()
+{
+    m_bStarted = false;
+    m_State = LOADING;
+    m_strFailure.clear();
 }
 
 void SGraphic::ExecuteCallbacks()

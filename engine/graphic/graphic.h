@@ -297,6 +297,19 @@ public:
         static_assert(std::is_trivially_copyable<R>::value, "commands are flat copies");
         return m_CommandRing.Write(&record, static_cast<int>(sizeof(R)), blocking, desc);
     }
+    // Where the game and the engine stand now: the commands queued and the frames finished.
+    struct SLoadMark {
+        uint64_t nCommands = 0;
+        uint64_t nFrames = 0;
+    };
+    // Any thread.
+    SLoadMark GetLoadMark() const;
+    // Any thread: whether the current scene still loads, as the last finished frame left it: its
+    // map loading, loads queued on the loader or not yet completed, a load the frame started or
+    // completed (the scene asks for what it draws as it draws it). With since: also while no
+    // whole frame ran after the mark, or commands queued before it had not run when the frame
+    // began. what: the first of these.
+    bool IsSceneLoading(std::string* what = nullptr, const SLoadMark* since = nullptr) const;
     // Render thread: writes a notification record to the callback ring.
     template <class R>
     int PostCallback(const R& record, const char* desc)
@@ -556,6 +569,18 @@ private:
     std::atomic<int32_t> m_nScenePaused;
     SThreadParamData m_CallbackRing;
     SThreadParamData m_CommandRing;
+    // What the last finished frame left loading ("" nothing), and the commands run before it began.
+    struct SSceneLoadState {
+        uint64_t nFrames = 0;
+        uint64_t nCommandsRead = 0;
+        std::string strLoading;
+    };
+    mutable std::mutex m_LoadStateMutex;
+    SSceneLoadState m_LoadState;
+    // Engine thread: publishes what the frame that just ended left loading.
+    void PublishLoadState(uint64_t commandsReadBefore, uint32_t loaderActivityBefore);
+    // Engine thread: a node the last frame drew that is still starting, or null.
+    const SSceneNode* FindStartingNode();
     int32_t m_nMultiThread;
     bool m_bDynamicBufferPass = false;
     int32_t m_nInitialised;
@@ -616,6 +641,29 @@ private:
     int32_t m_nFuzzy;
     // Multiplied into light colours and the ambient colour of characters; SetLightingPower leaves it.
     float m_fLightingPower = 1.0f;
+};
+
+// A bounded wait for the current scene to finish loading (SGraphic::IsSceneLoading), polled from
+// the game thread; the bound runs on the engine's millisecond clock from the first poll.
+class SSceneLoadWait {
+public:
+    enum State { LOADING, DONE, TIMED_OUT };
+    explicit SSceneLoadWait(uint32_t boundMs) : m_nBoundMs(boundMs) {}
+    // The first poll starts the clock and takes the mark of the commands queued until then.
+    State Poll(const SGraphic& graphic);
+    // Starts over: the next poll starts the clock again.
+    void Reset();
+    // Once timed out: "still loading after N ms: WHAT".
+    const std::string& Failure() const { return m_strFailure; }
+    uint32_t BoundMs() const { return m_nBoundMs; }
+
+private:
+    uint32_t m_nBoundMs;
+    uint32_t m_nStart = 0;
+    SGraphic::SLoadMark m_Mark;
+    bool m_bStarted = false;
+    State m_State = LOADING;
+    std::string m_strFailure;
 };
 
 // The scene services the facade installs for scene code (graphic_view.cpp).

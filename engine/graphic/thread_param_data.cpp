@@ -12,6 +12,7 @@ bool SThreadParamData::Create(uint32_t size, uint32_t maxRecord)
     std::lock_guard<std::mutex> lock(m_Lock);
     m_pFifo.reset();
     m_nBufferSize = 0;
+    m_nRead.store(m_nWritten.load(std::memory_order_acquire), std::memory_order_release);
     uint64_t rounded = (static_cast<uint64_t>(size) + 4095) & ~static_cast<uint64_t>(4095);
     bool ok = false;
     if (rounded > 0 && rounded <= UINT32_MAX && 2 * static_cast<uint64_t>(maxRecord) + 4 < rounded) {
@@ -32,6 +33,13 @@ bool SThreadParamData::Offer(const void* record, uint32_t size)
 }
 
 int SThreadParamData::Write(const void* record, int size, int blocking, const char* desc)
+{
+    const int taken = WriteOrPark(record, size, blocking, desc);
+    if (taken) m_nWritten.fetch_add(1, std::memory_order_acq_rel);
+    return taken;
+}
+
+int SThreadParamData::WriteOrPark(const void* record, int size, int blocking, const char* desc)
 {
     uint32_t len = size > 0 ? static_cast<uint32_t>(size) : 0;
     // A record never overtakes parked ones: they go first, and while any is left the new one
@@ -116,6 +124,7 @@ const void* SThreadParamData::Read(uint32_t* size)
         std::lock_guard<std::mutex> lock(m_Lock);
         rec = m_pFifo ? m_pFifo->Read(len) : nullptr;
     }
+    if (rec) m_nRead.fetch_add(1, std::memory_order_acq_rel);
     if (size) *size = rec ? len : 0;
     return rec;
 }
@@ -131,9 +140,11 @@ const void* SThreadParamData::ReadOrReset(uint32_t* size, bool* reset)
         if (!rec && m_nOverflow.load(std::memory_order_acquire)) {
             if (m_pFifo) m_pFifo->Reset();
             m_nOverflow.store(0, std::memory_order_release);
+            m_nRead.store(m_nWritten.load(std::memory_order_acquire), std::memory_order_release);
             *reset = true;
         }
     }
+    if (rec) m_nRead.fetch_add(1, std::memory_order_acq_rel);
     if (size) *size = rec ? len : 0;
     return rec;
 }
@@ -143,6 +154,7 @@ void SThreadParamData::Reset()
     std::lock_guard<std::mutex> lock(m_Lock);
     if (m_pFifo) m_pFifo->Reset();
     m_nOverflow.store(0, std::memory_order_release);
+    m_nRead.store(m_nWritten.load(std::memory_order_acquire), std::memory_order_release);
 }
 
 void SThreadParamData::ResendCache()

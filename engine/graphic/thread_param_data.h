@@ -86,13 +86,20 @@ public:
     // Producer thread.
     uint32_t GetParkedCount() const { return static_cast<uint32_t>(m_Overflow.size()); }
     int32_t GetOverflowFlag() const { return m_nOverflow.load(std::memory_order_acquire); }
+    // Any thread: records taken by Write (in the ring or parked) and records read, since Create.
+    // Records an overflow reset drops count as read.
+    uint64_t GetWrittenCount() const { return m_nWritten.load(std::memory_order_acquire); }
+    uint64_t GetReadCount() const { return m_nRead.load(std::memory_order_acquire); }
 
 private:
     bool Offer(const void* record, uint32_t size);
+    int WriteOrPark(const void* record, int size, int blocking, const char* desc);
     void Park(const void* record, uint32_t size, const char* desc);
 
     std::unique_ptr<SFifo> m_pFifo;
     uint32_t m_nBufferSize;
+    std::atomic<uint64_t> m_nWritten{0};
+    std::atomic<uint64_t> m_nRead{0};
     std::list<SRingBufferData> m_Overflow;  // producer thread only
     std::mutex m_Lock;  // plain: nothing here locks twice, and the recursive kind costs more per record
     std::atomic<int32_t> m_nOverflow;

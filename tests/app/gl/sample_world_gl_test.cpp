@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -105,8 +107,16 @@ protected:
         }
     }
     // What the game does once the enter-game record names the map: the client scene opens and
-    // shows it, the player's character unit is made, dressed, placed and followed by the camera.
+    // shows it, the player's character unit is made, dressed, placed and followed by the camera;
+    // then frames run until its scene loaded, and the camera settles.
     void EnterTheMeadow()
+    {
+        PlaceTheHero();
+        std::string failure;
+        ASSERT_EQ(FramesUntilLoaded(60000, &failure), SSceneLoadWait::DONE) << failure;
+        Frames(100);
+    }
+    void PlaceTheHero()
     {
         SClientScene& scene = SGetClientScene();
         ASSERT_TRUE(scene.LoadScene(SampleWorld::kMap));
@@ -116,11 +126,20 @@ protected:
         m_Hero.SetPos(SampleWorld::kStartX, SampleWorld::kStartY, SampleWorld::kStartHeight);
         m_Hero.PlayAction("stand", 0, -1, 1.0f, 2, 0, 0, 0, 0);
         scene.Camera().SetFollow(&m_Hero, 0, 1, 0, nullptr, nullptr);
-        // The loader thread reads the files while frames run; then the camera settles.
-        for (int i = 0; i < 200; ++i) {
+    }
+    // Frames until the facade says nothing of the scene loads, bounded on the test clock (the
+    // wait the unattended run uses before it keeps a frame).
+    SSceneLoadWait::State FramesUntilLoaded(uint32_t boundMs, std::string* failure)
+    {
+        SSceneLoadWait wait(boundMs);
+        SSceneLoadWait::State state;
+        while ((state = wait.Poll(*m_pGraphic)) == SSceneLoadWait::LOADING) {
             Frames(1);
+            // The loader thread reads while the test's clock stands.
             SSleepMs(2);
         }
+        *failure = wait.Failure();
+        return state;
     }
     uint32_t Pixel(int xPercent, int yPercent)
     {
@@ -216,6 +235,58 @@ TEST_F(SampleWorldGlTest, ThePondTheSparkleAndTheBrookAreReadAndPlaced)
     EXPECT_TRUE(Near(Pixel(75, 57), 0x285CA0, 48)) << std::hex << Pixel(75, 57);
     EXPECT_GE(Unlike(56, 36, 64, 48, {0x4C8C34, 0x8A9E56, 0xC8B078, 0x64C8FF, 0x808080}, 64), 40);
     EXPECT_EQ(Count("Warning"), 0u) << m_Log.GetString();
+}
+
+namespace {
+
+// A disk that is slow, then one that never answers, for the hero's files.
+std::atomic<bool> s_bHeroStuck{false};
+
+bool IsHeroFile(const char* path) { return std::strstr(path, "Animation/hero") != nullptr; }
+
+void SlowHeroFiles(const char* path)
+{
+    if (IsHeroFile(path)) SSleepMs(1000);
+}
+
+void StuckHeroFiles(const char* path)
+{
+    while (IsHeroFile(path) && s_bHeroStuck.load()) SSleepMs(5);
+}
+
+}  // namespace
+
+TEST_F(SampleWorldGlTest, TheFirstFrameAfterTheSceneLoadedShowsTheHeroItsFilesCameLate)
+{
+    SFileAsynLoader::SetReadHook(&SlowHeroFiles);
+    PlaceTheHero();
+    std::string failure;
+    const SSceneLoadWait::State state = FramesUntilLoaded(600000, &failure);
+    SFileAsynLoader::SetReadHook(nullptr);
+    ASSERT_EQ(state, SSceneLoadWait::DONE) << failure;
+    Frames(1);
+    EXPECT_TRUE(Near(Pixel(50, 4), 0x64C8FF, 48)) << std::hex << Pixel(50, 4);
+    EXPECT_TRUE(Near(Pixel(85, 90), 0x4C8C34, 64)) << std::hex << Pixel(85, 90);
+    EXPECT_GE(Unlike(46, 30, 54, 56, {0x4C8C34, 0x8A9E56, 0xC8B078}, 48), 400);
+    EXPECT_EQ(Count("Warning"), 0u) << m_Log.GetString();
+}
+
+TEST_F(SampleWorldGlTest, ALoadThatNeverEndsFailsTheWaitNamingIt)
+{
+    s_bHeroStuck = true;
+    SFileAsynLoader::SetReadHook(&StuckHeroFiles);
+    PlaceTheHero();
+    std::string failure;
+    const SSceneLoadWait::State state = FramesUntilLoaded(2000, &failure);
+    std::string what;
+    const bool loading = m_pGraphic->IsSceneLoading(&what);
+    // The disk answers again: the loader thread can stop with the facade.
+    s_bHeroStuck = false;
+    SFileAsynLoader::SetReadHook(nullptr);
+    EXPECT_EQ(state, SSceneLoadWait::TIMED_OUT);
+    EXPECT_TRUE(loading);
+    EXPECT_NE(failure.find("still loading after 2000 ms: Animation/hero."), std::string::npos) << failure;
+    EXPECT_NE(what.find("Animation/hero."), std::string::npos) << what;
 }
 
 namespace {
