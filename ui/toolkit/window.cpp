@@ -10,6 +10,7 @@
 #include "zgui/widgets.h"
 #include "zgui/window_manager.h"
 #include "zgui/window_properties.h"
+#include "kept_imagery.h"
 #include "toolkit_shared.h"
 
 #include <algorithm>
@@ -45,6 +46,7 @@ Window::Window(const String& type, const String& name)
       d_name(name),
       d_parent(nullptr),
       d_windowRenderer(nullptr),
+      d_keptImagery(nullptr),
       d_geometryAfter(nullptr),
       d_alpha(1.0f),
       d_oldCapture(nullptr),
@@ -84,6 +86,7 @@ Window::~Window() {
     }
     freeFaceRecord();
     delete d_repeat;
+    delete d_keptImagery;
     freeWindowMotion();
 }
 
