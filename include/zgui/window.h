@@ -716,17 +716,20 @@ protected:
     // window that frames do not reach.
     bool d_subtreeDirty;
     mutable bool d_rectValid[5];
+    // Read by a full redraw too.
+    mutable bool d_renderedStringValid;
     mutable Rect d_rects[5];
     std::vector<Window*> d_children;
-    String d_type;
-    String d_name;
-    String d_themeType;
     Window* d_parent;
-    String d_lookName;
-    String d_lookNameAfter;
     WindowRenderer* d_windowRenderer;
     // What the look drew last, for renderers that keep it; made on first need.
     KeptImagery* d_keptImagery;
+    FaceRecord* d_face;
+    String d_type;
+    String d_name;
+    String d_themeType;
+    String d_lookName;
+    String d_lookNameAfter;
     GeometryBuffer* d_geometryAfter;
     float d_alpha;
     Window* d_oldCapture;
@@ -748,7 +751,6 @@ protected:
     std::vector<Window*> d_tabOrder;
     int d_glyphType;
     mutable RenderedString d_renderedString;
-    mutable bool d_renderedStringValid;
     std::tuple<std::unique_ptr<PropertyValueMap<int>>, std::unique_ptr<PropertyValueMap<uint>>,
                std::unique_ptr<PropertyValueMap<float>>, std::unique_ptr<PropertyValueMap<String>>,
                std::unique_ptr<PropertyValueMap<bool>>, std::unique_ptr<PropertyValueMap<colour>>,
@@ -771,7 +773,6 @@ protected:
     RepeatRecord* d_repeat;
     struct MotionRecord;
     MotionRecord* d_motion;
-    FaceRecord* d_face;
     std::map<uint, TimerParam> d_timers;
     std::map<uint, TimerParam>::iterator d_timerIter;
 
