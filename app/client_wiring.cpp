@@ -14,22 +14,30 @@
 #include "engine/skeletal/skeletal_parts.h"
 #include "engine/world/world_parts.h"
 
-SClientWiring SProgramWiring(bool headless)
+void SRegisterProgramClasses()
 {
-    // Every engine class creatable by name (the effect library's registration brings the skeletal,
-    // world, material and core classes), before the facade's loader thread runs.
     SRegisterEffectClasses();
     SRegisterAudioClasses();
     SRegisterGles2Classes();
+}
+
+void SFillProgramEngineParts(SGraphicParts& parts)
+{
+    SFillEffectGraphicParts(parts);
+    SFillSkeletalGraphicParts(parts);
+    SFillWorldGraphicParts(parts);
+}
+
+SClientWiring SProgramWiring(bool headless)
+{
+    SRegisterProgramClasses();
     SClientWiring wiring;
     SGraphicParts& graphic = wiring.graphic;
     SOpenGLES2Adapter::SetHeadless(headless);
     graphic.pfnCreateAdapter = &SCreateOpenGLES2Adapter;
     graphic.pfnCreateUiRenderer = &SCreateUiRendererObject;
     graphic.pfnCreateAudioSystem = &SCreateAudioSystem;
-    SFillEffectGraphicParts(graphic);
-    SFillSkeletalGraphicParts(graphic);
-    SFillWorldGraphicParts(graphic);
+    SFillProgramEngineParts(graphic);
     SLogicWorldLinks& logic = wiring.logic;
     SFillLogicWorldLinks(logic);
     logic.pUpper = SBindingUpperHooks();

@@ -3,8 +3,6 @@
 // count with one trivial program, cleared, drawn and read back like the facade's present. The map's
 // load through the facade against its floor: reading the bytes of the files it reads.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <GLES2/gl2.h>
 
@@ -14,115 +12,22 @@
 #include <string>
 #include <vector>
 
-#include "base/output.h"
-#include "client/core/client_graphic.h"
-#include "client/core/client_scene.h"
-#include "client/core/mesh_unit.h"
-#include "engine/core/graphic_log.h"
 #include "engine/core/resource_cache.h"
 #include "engine/gles2/gles2_gl.h"
-#include "engine/gles2/opengles2_adapter.h"
 #include "engine/graphic/graphic.h"
-#include "engine/graphic/graphic_parts.h"
-#include "engine/skeletal/skeletal_class_registry.h"
-#include "engine/skeletal/skeletal_parts.h"
 #include "engine/world/map.h"
-#include "engine/world/world_parts.h"
-#include "platform/eagl.h"
-#include "platform/view.h"
 #include "system/thread.h"
-#include "system/time.h"
+#include "tests/support/sample_world_kit.h"
 #include "tools/content/content_writer.h"
 
 namespace {
 
 using znvcontent::SampleWorld;
 
-IAdapter* MesaAdapter() { return SOpenGLES2Adapter::Create(); }
-
-// The facade on Mesa at the program's screen size, the sample world written into a scratch folder,
-// the player's character on the meadow followed by the camera.
-struct World {
-    World()
-    {
-        char dir[] = "/tmp/znv_world_bench_XXXXXX";
-        if (mkdtemp(dir) && chdir(dir) == 0) folder = dir;
-        SSetGraphicLog(&log);
-        screen.scale = 2.0f;
-        screen.applicationFrame = plat::Rect{0, 0, 568, 320};
-        plat::SetMainScreen(&screen);
-        // The world and its characters; no UI, sound or effects in this scene.
-        SRegisterSkeletalClasses();
-        SGraphicParts parts;
-        parts.pfnCreateAdapter = &MesaAdapter;
-        SFillSkeletalGraphicParts(parts);
-        SFillWorldGraphicParts(parts);
-        SInstallGraphicParts(parts);
-        SSetTestMilliSecondes(now);
-        std::string error;
-        if (!znvcontent::WriteSampleWorld(&error)) return;
-        graphic = static_cast<SGraphic*>(SCreateGraphic(&log));
-        SGraphicInitParam p;
-        p.pRenderView = &view;
-        p.nWidth = 1136;
-        p.nHeight = 640;
-        if (!graphic || !graphic->Init(p)) return;
-        SSetClientGraphic(graphic);
-        SClientScene& scene = SGetClientScene();
-        scene.LoadScene(SampleWorld::kMap);
-        scene.SwitchMap(SampleWorld::kMap);
-        hero.Create(0, nullptr, 1);
-        hero.SetAnimationRes(0, SampleWorld::kCharacter);
-        hero.SetPos(SampleWorld::kStartX, SampleWorld::kStartY, SampleWorld::kStartHeight);
-        hero.PlayAction("stand", 0, -1, 1.0f, 2, 0, 0, 0, 0);
-        scene.Camera().SetFollow(&hero, 0, 1, 0, nullptr, nullptr);
-        for (int i = 0; i < 200; ++i) {
-            Frame();
-            SSleepMs(2);
-        }
-        ok = true;
-    }
-    ~World()
-    {
-        hero.Destroy();
-        SGetClientScene().UnloadScene();
-        SSetClientGraphic(nullptr);
-        if (graphic) graphic->Release();
-        SClearTestMilliSecondes();
-        SSetAdapterCreator(nullptr);
-        plat::SetMainScreen(nullptr);
-        SSetGraphicLog(nullptr);
-        if (!folder.empty()) (void)system(("rm -rf '" + folder + "'").c_str());
-    }
-    void Frame()
-    {
-        now += 33;
-        SSetTestMilliSecondes(now);
-        graphic->Update();
-        graphic->ProcessCallbacks();
-    }
-    SMap* Map(const char* name)
-    {
-        for (int i = 0; i < SGraphic::MAP_SLOTS; ++i) {
-            SGraphicObject* m = graphic->GetMapSlot(i).pMap;
-            if (m && std::string(m->GetName()) == name) return static_cast<SMap*>(m);
-        }
-        return nullptr;
-    }
-
-    std::string folder;
-    SStrOutput log;
-    plat::Screen screen;
-    plat::GameView view{2.0f};
-    uint32_t now = 1000;
-    SGraphic* graphic = nullptr;
-    SMeshUnit hero;
-    bool ok = false;
-};
-
-World& TheWorld()
+// One world for the whole program: the facade and the client scene are process singletons.
+znvtest::SampleWorldOnMesa& TheWorld()
 {
-    static World world;
+    static znvtest::SampleWorldOnMesa world;
     return world;
 }
 
@@ -131,9 +36,9 @@ uint64_t g_FrameDraws = 0, g_FrameVertices = 0;
 
 void BM_SampleMapFrame(benchmark::State& state)
 {
-    World& w = TheWorld();
-    if (!w.ok) {
-        state.SkipWithError("the sample world did not open");
+    znvtest::SampleWorldOnMesa& w = TheWorld();
+    if (!w.Ok()) {
+        state.SkipWithError(w.Error().c_str());
         return;
     }
     SGLES2ResetCallCounts();
@@ -163,8 +68,8 @@ GLuint Shader(GLenum kind, const char* text)
 // same size and depth, cleared first and read back after, as the facade presents.
 void BM_RawGlFrameFloor(benchmark::State& state)
 {
-    World& w = TheWorld();
-    if (!w.ok || g_FrameDraws == 0) {
+    znvtest::SampleWorldOnMesa& w = TheWorld();
+    if (!w.Ok() || g_FrameDraws == 0) {
         state.SkipWithError("no meadow frame measured");
         return;
     }
@@ -232,19 +137,19 @@ BENCHMARK(BM_RawGlFrameFloor)->Unit(benchmark::kMillisecond)->MinTime(3.0)->Meas
 // drawing nothing meanwhile; the cache is emptied between runs so every run reads the files.
 void BM_SampleMapLoad(benchmark::State& state)
 {
-    World& w = TheWorld();
-    if (!w.ok) {
-        state.SkipWithError("the sample world did not open");
+    znvtest::SampleWorldOnMesa& w = TheWorld();
+    if (!w.Ok()) {
+        state.SkipWithError(w.Error().c_str());
         return;
     }
-    w.graphic->EnableRender(0);
+    w.Graphic()->EnableRender(0);
     for (auto _ : state) {
         state.PauseTiming();
-        w.graphic->CloseMap(SampleWorld::kMap);
+        w.Graphic()->CloseMap(SampleWorld::kMap);
         w.Frame();
         if (SResourceCache* cache = SGetResourceCache()) cache->PurgeAll();
         state.ResumeTiming();
-        if (!w.graphic->OpenMap(SampleWorld::kMap)) {
+        if (!w.Graphic()->OpenMap(SampleWorld::kMap)) {
             state.SkipWithError("the map did not open");
             break;
         }
@@ -254,17 +159,17 @@ void BM_SampleMapLoad(benchmark::State& state)
             if (!map->IsLoaded()) SSleepMs(0);
         }
     }
-    w.graphic->SwitchMap(SampleWorld::kMap);
-    w.graphic->EnableRender(1);
+    w.Graphic()->SwitchMap(SampleWorld::kMap);
+    w.Graphic()->EnableRender(1);
 }
 BENCHMARK(BM_SampleMapLoad)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 // Reading the same files' bytes.
 void BM_SampleMapBytesFloor(benchmark::State& state)
 {
-    World& w = TheWorld();
-    if (!w.ok) {
-        state.SkipWithError("the sample world did not open");
+    znvtest::SampleWorldOnMesa& w = TheWorld();
+    if (!w.Ok()) {
+        state.SkipWithError(w.Error().c_str());
         return;
     }
     std::string bytes;

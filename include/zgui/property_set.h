@@ -38,6 +38,8 @@ public:
     void copyPropertiesFrom(const PropertySet& source);
 
 protected:
+    // After setProperty wrote a value through one of the set's properties.
+    virtual void onPropertyWritten() {}
     // The lookup of one class table, with the hash checks of every lookup.
     static Property* findInMap(const PropertyMap& map, const String& name) {
         const uint32_t hash = name.get_hash_val();

@@ -19,6 +19,7 @@
 namespace ZGUI {
 
 class GeometryBuffer;
+struct KeptImagery;
 class WindowRenderer;
 class Font;
 class Image;
@@ -225,6 +226,8 @@ public:
     bool isTopOfZOrder() const;
 
     // ---- drawing -------------------------------------------------------------------------
+    // Something this window draws changed: it draws anew at the next frame, and the imagery kept
+    // from its look goes. `recursive`: the subtree draws again too, from the imagery it kept.
     void invalidate(bool recursive = false);
     void requestRedraw() const;
     bool needsRedraw() const { return d_needsRedraw; }
@@ -612,6 +615,8 @@ public:
     virtual void performChildWindowLayout();
 
 protected:
+    // A look may draw any property: what it kept is dropped on every write.
+    void onPropertyWritten() override;
     virtual bool testClassName_impl(const String& class_name) const { return class_name == "Window"; }
     virtual void cleanupChildren();
     virtual void addChild_impl(Window* wnd, bool atFront);
@@ -674,6 +679,14 @@ protected:
     // `skipClean`: subtrees whose windows would each only refresh an unchanged transform are
     // passed over.
     void renderSubtree(bool prepareOnly, bool skipClean);
+    // The redraw half of invalidate: the window and, when `recursive`, its subtree fill their
+    // buffers again at the next frame; nothing kept is dropped.
+    void markForRedraw(bool recursive);
+    void markSubtreeForRedraw(bool recursive);
+    // The window renderer draws the look, or sends again what it drew last time when nothing it
+    // depends on changed since; `outer` and `clip` are the window's rect and its buffer's clip.
+    void renderLook(const Rect& outer, const Rect& clip);
+    void dropKeptImagery();
     // Something in this window changed that a frame must look at: this window and its ancestors
     // lose their clean mark. `toRoot` goes on past ancestors already marked, for windows that
     // frames did not reach (hidden, not redrawn, attached elsewhere).
@@ -703,15 +716,20 @@ protected:
     // window that frames do not reach.
     bool d_subtreeDirty;
     mutable bool d_rectValid[5];
+    // Read by a full redraw too.
+    mutable bool d_renderedStringValid;
     mutable Rect d_rects[5];
     std::vector<Window*> d_children;
+    Window* d_parent;
+    WindowRenderer* d_windowRenderer;
+    // What the look drew last, for renderers that keep it; made on first need.
+    KeptImagery* d_keptImagery;
+    FaceRecord* d_face;
     String d_type;
     String d_name;
     String d_themeType;
-    Window* d_parent;
     String d_lookName;
     String d_lookNameAfter;
-    WindowRenderer* d_windowRenderer;
     GeometryBuffer* d_geometryAfter;
     float d_alpha;
     Window* d_oldCapture;
@@ -733,7 +751,6 @@ protected:
     std::vector<Window*> d_tabOrder;
     int d_glyphType;
     mutable RenderedString d_renderedString;
-    mutable bool d_renderedStringValid;
     std::tuple<std::unique_ptr<PropertyValueMap<int>>, std::unique_ptr<PropertyValueMap<uint>>,
                std::unique_ptr<PropertyValueMap<float>>, std::unique_ptr<PropertyValueMap<String>>,
                std::unique_ptr<PropertyValueMap<bool>>, std::unique_ptr<PropertyValueMap<colour>>,
@@ -756,7 +773,6 @@ protected:
     RepeatRecord* d_repeat;
     struct MotionRecord;
     MotionRecord* d_motion;
-    FaceRecord* d_face;
     std::map<uint, TimerParam> d_timers;
     std::map<uint, TimerParam>::iterator d_timerIter;
 

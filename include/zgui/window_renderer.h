@@ -23,6 +23,10 @@ public:
     virtual ~WindowRenderer() {}
 
     virtual void render() {}
+    // True when render() only draws the look into the window's buffer from what the window is told
+    // of (its state, area, text and properties): the window may then keep what it drew and send
+    // it again until one of them changes.
+    virtual bool keepsImagery() const { return false; }
     virtual void renderAfter() {}
     virtual bool queueAfter() { return false; }
     // The look's "inner_rect" area, else the window's unclipped outer rect.

@@ -100,25 +100,26 @@ public:
         int id;
         float x, y;
     };
-    // What every frame reads first, so that a frame over many buffers touches few cache lines.
+    // What every frame and every redraw read first, so that a frame over many buffers touches
+    // few cache lines.
     ZGUI::Rect d_clip;
     bool d_transformDirty = true;
+    bool d_clipped = false;
     int d_drawCount = 0;
     int d_transformUpdates = 0;
     int d_refreshCount = 0;
-    // The renderer's log of buffer draws, in order.
-    std::vector<const RecordingGeometryBuffer*>* d_drawLog = nullptr;
+    int d_resetCount = 0;
+    ZGUI::Texture* d_texture = nullptr;
     std::vector<Batch> d_batches;
-    // Every UI effect added, in order.
-    std::vector<Effect> d_effects;
     // Every image recorded since the last reset, glyph or not.
     std::vector<const ZGUI::Image*> d_images;
     ZGUI::ResHook d_hook;
-    ZGUI::Texture* d_texture = nullptr;
+    // The renderer's log of buffer draws, in order.
+    std::vector<const RecordingGeometryBuffer*>* d_drawLog = nullptr;
+    // Every UI effect added, in order.
+    std::vector<Effect> d_effects;
     ZGUI::Vector3 d_translation, d_rotation, d_pivot, d_drawTranslation;
     ZGUI::Vector2 d_scalePivot;
-    bool d_clipped = false;
-    int d_resetCount = 0;
     int d_clearEffectsCount = 0;
     int d_detachCount = 0;
 

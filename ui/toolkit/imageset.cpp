@@ -5,6 +5,7 @@
 #include "zgui/renderer.h"
 #include "zgui/system.h"
 #include "zgui/xml_parser.h"
+#include "kept_imagery.h"
 #include "toolkit_shared.h"
 
 namespace ZGUI {
@@ -46,6 +47,7 @@ Imageset::Imageset(const String& name, const String& filename, const String& res
       d_imageScale(1.0f),
       d_textureWidth(1.0f),
       d_textureHeight(1.0f) {
+    KeptImagery::resourcesChanged();
     Renderer* r = renderer();
     if (!r) return;
     if (animation && !animationName.empty())
@@ -66,6 +68,7 @@ Imageset::Imageset(const String& name, const void* pixelBuffer, uint width, uint
       d_imageScale(1.0f),
       d_textureWidth(1.0f),
       d_textureHeight(1.0f) {
+    KeptImagery::resourcesChanged();
     Renderer* r = renderer();
     if (!r) return;
     d_texture = &r->createTexture(pixelFormat);
@@ -75,6 +78,8 @@ Imageset::Imageset(const String& name, const void* pixelBuffer, uint width, uint
 }
 
 Imageset::~Imageset() {
+    // Windows may keep vertices on this texture.
+    KeptImagery::resourcesChanged();
     undefineAllImages();
     if (Renderer* r = renderer()) r->destroyTexture(d_texture);
     d_texture = nullptr;
@@ -111,6 +116,8 @@ void Imageset::defineImage(const String& name, const Rect& image_rect, const Poi
                    d_name + "'.");
         return;
     }
+    // A look naming the image through a property draws it from now on.
+    KeptImagery::resourcesChanged();
     d_images.emplace(hash, Image(this, name, image_rect, render_offset, d_textureWidth, d_textureHeight,
                                  d_autoScale ? d_imageScale : 1.0f));
 }
@@ -137,6 +144,7 @@ void Imageset::setImageScale(float scale) {
 }
 
 void Imageset::updateImageScalingFactors() {
+    KeptImagery::resourcesChanged();
     const float s = d_autoScale ? d_imageScale : 1.0f;
     for (ImageRegistry::value_type& entry : d_images) entry.second.setScale(s);
 }

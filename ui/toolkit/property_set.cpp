@@ -101,6 +101,7 @@ String PropertySet::getProperty(const String& name) const {
 void PropertySet::setProperty(const String& name, const String& value) {
     if (Property* p = findProperty(name)) {
         p->set(this, value);
+        onPropertyWritten();
         return;
     }
     logAbsentInSet(name);

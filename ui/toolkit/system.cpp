@@ -27,6 +27,7 @@
 #include "zgui/renderer.h"
 #include "zgui/rendering_surface.h"
 #include "zgui/xml_parser.h"
+#include "kept_imagery.h"
 
 #include <algorithm>
 #include <clocale>
@@ -271,6 +272,8 @@ void System::renderGUIForced() {
 }
 
 void System::notifyDisplaySizeChanged(const Size& new_size) {
+    // Images and fonts scale with the display.
+    KeptImagery::resourcesChanged();
     if (d_renderer) d_renderer->setDisplaySize(new_size);
     if (ImagesetManager* imagesets = ImagesetManager::getSingletonPtr()) imagesets->notifyDisplaySizeChanged(new_size);
     if (FontManager* fonts = FontManager::getSingletonPtr()) fonts->notifyDisplaySizeChanged(new_size);

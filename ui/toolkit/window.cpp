@@ -10,6 +10,7 @@
 #include "zgui/widgets.h"
 #include "zgui/window_manager.h"
 #include "zgui/window_properties.h"
+#include "kept_imagery.h"
 #include "toolkit_shared.h"
 
 #include <algorithm>
@@ -41,10 +42,13 @@ Window::Window(const String& type, const String& name)
       d_needsRedraw(true),
       d_subtreeDirty(true),
       d_rectValid{false, false, false, false, false},
-      d_type(type),
-      d_name(name),
+      d_renderedStringValid(false),
       d_parent(nullptr),
       d_windowRenderer(nullptr),
+      d_keptImagery(nullptr),
+      d_face(nullptr),
+      d_type(type),
+      d_name(name),
       d_geometryAfter(nullptr),
       d_alpha(1.0f),
       d_oldCapture(nullptr),
@@ -58,10 +62,8 @@ Window::Window(const String& type, const String& name)
       d_fontSize(10),
       d_pivot(UDim(0.5f, 0), UDim(0.5f, 0)),
       d_glyphType(0),
-      d_renderedStringValid(false),
       d_repeat(nullptr),
-      d_motion(nullptr),
-      d_face(nullptr) {
+      d_motion(nullptr) {
     d_timerIter = d_timers.end();
     // A System brought up without rendering makes windows without buffers.
     if (Renderer* renderer = systemRenderer()) {
@@ -84,6 +86,7 @@ Window::~Window() {
     }
     freeFaceRecord();
     delete d_repeat;
+    delete d_keptImagery;
     freeWindowMotion();
 }
 

@@ -13,6 +13,7 @@
 #include "zgui/widget_look_feel.h"
 #include "zgui/widget_look_manager.h"
 #include "zgui/window_renderer.h"
+#include "kept_imagery.h"
 #include "toolkit_shared.h"
 
 namespace ZGUI {
@@ -26,17 +27,33 @@ using ToolkitShared::systemRenderer;
 // ---- drawing -------------------------------------------------------------------------------
 
 void Window::invalidate(bool recursive) {
+    dropKeptImagery();
+    markForRedraw(recursive);
+}
+
+void Window::markForRedraw(bool recursive) {
+    markSubtreeForRedraw(recursive);
+    // A child is hidden or kept from redrawing whenever its parent is: one signal says it all.
+    if (isNoRedrawInherited() || !isVisible()) return;
+    if (System* sys = System::getSingletonPtr()) sys->signalRedraw();
+}
+
+void Window::markSubtreeForRedraw(bool recursive) {
     if (recursive || !d_needsRedraw) {
         d_needsRedraw = true;
         setFlag(WF_UIEffectsDirty, true);
     }
     markSubtreeDirty();
     if (recursive) {
-        for (Window* child : d_children) child->invalidate(true);
+        for (Window* child : d_children) child->markSubtreeForRedraw(true);
     }
-    if (isNoRedrawInherited() || !isVisible()) return;
-    if (System* sys = System::getSingletonPtr()) sys->signalRedraw();
 }
+
+void Window::dropKeptImagery() {
+    if (d_keptImagery) d_keptImagery->drop();
+}
+
+void Window::onPropertyWritten() { dropKeptImagery(); }
 
 void Window::markSubtreeDirty(bool toRoot) {
     for (Window* w = this; w; w = w->d_parent) {
@@ -68,7 +85,13 @@ void Window::renderSubtree(bool prepareOnly, bool skipClean) {
     // From here a change marks the window again; a pass that only prepares settles nothing.
     const bool settle = !prepareOnly;
     if (settle) d_subtreeDirty = false;
-    if (testFlag(WF_UIEffectsDirty)) refreshUIEffectPlacement();
+    if (testFlag(WF_UIEffectsDirty)) {
+        // Most windows have no effects to place.
+        if (d_face || d_surface)
+            refreshUIEffectPlacement();
+        else
+            setFlag(WF_UIEffectsDirty, false);
+    }
     bool childDirty = false;
     for (Window* child : d_drawList) {
         if (!child) {
@@ -90,16 +113,20 @@ void Window::renderSubtree(bool prepareOnly, bool skipClean) {
 void Window::drawSelf(bool prepareOnly) {
     if (!d_geometry) return;
     if (d_actionFlags & (1u << AF_RenderSettingsDirty)) refreshRenderSettings();
-    const bool inside = getUnclippedOuterRect().isOverlapped(d_geometry->getClippingRegion());
+    const Rect outer = getUnclippedOuterRect();
+    const Rect clip = d_geometry->getClippingRegion();
+    const bool inside = outer.isOverlapped(clip);
     if (testFlag(WF_Culled) && !inside) {
+        // The buffer lets go of its glyphs: what was kept may name reused glyph slots.
         d_geometry->reset();
+        dropKeptImagery();
     } else {
         setFlag(WF_Culled, !inside);
         if (d_needsRedraw) {
             d_geometry->reset();
-            getRenderedString();
+            if (!d_renderedStringValid) getRenderedString();
             if (d_windowRenderer && d_windowRenderer->getWindow() == this)
-                d_windowRenderer->render();
+                renderLook(outer, clip);
             else if (!d_windowRenderer)
                 populateGeometryBuffer();
         }
@@ -110,6 +137,43 @@ void Window::drawSelf(bool prepareOnly) {
         d_geometry->draw();
     else
         d_geometry->updateTransform();
+}
+
+void Window::renderLook(const Rect& outer, const Rect& clip) {
+    if (!d_windowRenderer->keepsImagery()) {
+        d_windowRenderer->render();
+        return;
+    }
+    KeptImagery::Key key;
+    key.renderer = d_windowRenderer;
+    key.looks = WidgetLookManager::getGeneration();
+    key.resources = KeptImagery::resourceEpoch();
+    key.disabled = isDisabled();
+    key.outer = outer;
+    key.clip = clip;
+    key.alpha = getEffectiveAlpha();
+    key.scale = getEffectiveScale();
+    if (d_keptImagery && d_keptImagery->valid && d_keptImagery->key == key) {
+        d_keptImagery->replay(*d_geometry);
+        return;
+    }
+    if (!d_keptImagery) d_keptImagery = new KeptImagery;
+    KeptImagery& kept = *d_keptImagery;
+    kept.clear();
+    const uint32_t drops = kept.drops;
+    GeometryBuffer* const own = d_geometry;
+    KeptImageryRecorder recorder(*own, kept);
+    // Put back even when the look throws.
+    struct Restore {
+        GeometryBuffer*& slot;
+        GeometryBuffer* own;
+        ~Restore() { slot = own; }
+    } restore{d_geometry, own};
+    d_geometry = &recorder;
+    d_windowRenderer->render();
+    // A change told while the look drew is not in what it drew.
+    kept.key = key;
+    kept.valid = recorder.keepable() && kept.drops == drops;
 }
 
 // ---- rendering surfaces --------------------------------------------------------------------
@@ -316,6 +380,10 @@ const String& Window::getWindowRendererName() const {
 }
 
 void Window::setWindowRenderer(const String& name) {
+    if (d_keptImagery && !(d_windowRenderer && d_windowRenderer->getName() == name)) {
+        delete d_keptImagery;
+        d_keptImagery = nullptr;
+    }
     if (d_windowRenderer) {
         if (d_windowRenderer->getName() == name) return;
         WindowEventArgs args(this);

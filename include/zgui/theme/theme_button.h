@@ -15,6 +15,7 @@ public:
     explicit ThemeButton(const String& type);
 
     void render() override;
+    bool keepsImagery() const override { return true; }
     // The name looked up in the look for a base state name.
     virtual String actualStateName(const String& name) const { return name; }
 };

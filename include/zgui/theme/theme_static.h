@@ -14,6 +14,7 @@ public:
     static const char* const TypeName;  // "Theme/Default"
     explicit ThemeDefault(const String& type);
     void render() override;
+    bool keepsImagery() const override { return true; }
 };
 
 class ThemeStatic : public WindowRenderer {
@@ -23,6 +24,7 @@ public:
 
     // The background, the frame and the plain state imagery, as the flags and state say.
     void render() override;
+    bool keepsImagery() const override { return true; }
 
     bool isFrameEnabled() const { return d_frameEnabled; }
     bool isBackgroundEnabled() const { return d_backgroundEnabled; }

@@ -34,6 +34,8 @@ public:
     ~ThemeStaticText() override;
 
     void render() override;
+    // Formatting and scrolling state of its own: drawn anew every time.
+    bool keepsImagery() const override { return false; }
     uint getMemoryUsage() const override;
     void onLookNFeelAssigned() override;
     void onLookNFeelUnassigned() override;

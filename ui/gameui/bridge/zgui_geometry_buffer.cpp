@@ -153,7 +153,7 @@ void SZGUIGeometryBuffer::appendLine(const Vertex& v1, const Vertex& v2)
 void SZGUIGeometryBuffer::setActiveTexture(Texture* texture, int)
 {
     m_pActiveTexture = texture;
-    SZGUITextureBase* own = dynamic_cast<SZGUITextureBase*>(texture);
+    SZGUITextureBase* own = m_pRenderer ? m_pRenderer->ownTexture(texture) : dynamic_cast<SZGUITextureBase*>(texture);
     m_nActiveHandle = own ? own->getHandle() : SUI_NO_TEXTURE;
     if (own) own->restore(m_pRenderer);
 }

@@ -127,12 +127,24 @@ Texture& SZGUIRenderer::createAnimationTexture(const String& name)
     return addTexture(t);
 }
 
+SZGUITextureBase* SZGUIRenderer::ownTexture(Texture* texture)
+{
+    if (texture != m_pLastTexture) {
+        m_pLastTexture = texture;
+        m_pLastOwn = dynamic_cast<SZGUITextureBase*>(texture);
+    }
+    return m_pLastOwn;
+}
+
 void SZGUIRenderer::destroyTexture(Texture* texture)
 {
     auto it = std::find(m_Textures.begin(), m_Textures.end(), texture);
     if (it == m_Textures.end()) return;
     SZGUITextureBase* t = *it;
     m_Textures.erase(it);
+    // Another texture may be made at the same address.
+    m_pLastTexture = nullptr;
+    m_pLastOwn = nullptr;
     if (t == m_pTargetTexture) m_pTargetTexture = nullptr;
     delete t;
 }

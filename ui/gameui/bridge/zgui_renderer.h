@@ -74,6 +74,10 @@ public:
     uint32_t newTextureHandle();
     uint32_t newBufferId();
 
+    // The bridge texture behind a toolkit texture, or null. The last answer is remembered until a
+    // texture goes: a window's quads mostly share one texture.
+    SZGUITextureBase* ownTexture(Texture* texture);
+
     size_t getTextureCount() const { return m_Textures.size(); }
     size_t getGeometryBufferCount() const { return m_Buffers.size(); }
     size_t getTextureTargetCount() const { return m_Targets.size(); }
@@ -94,6 +98,8 @@ private:
     bool m_bRenderingToTexture = false;
     SZGUITexture* m_pTargetTexture = nullptr;
     uint32_t m_nLocalSerial = 0;
+    Texture* m_pLastTexture = nullptr;
+    SZGUITextureBase* m_pLastOwn = nullptr;
 };
 
 }  // namespace ZGUI

@@ -1,0 +1,51 @@
+// The sample world the benchmarks measure, opened as they open it: the program's registrations
+// let the meadow finish loading, and a frame draws what the meadow holds in view.
+#include <gtest/gtest.h>
+
+#include "audio/audio_node.h"
+#include "engine/effect/effect.h"
+#include "engine/gles2/gles2_gl.h"
+#include "engine/world/fluid.h"
+#include "engine/world/map.h"
+#include "tests/support/sample_world_kit.h"
+#include "tools/content/content_writer.h"
+
+namespace {
+
+using znvcontent::SampleWorld;
+
+// The draws of one frame the engine renders: a whole gap of its clock later.
+uint64_t FrameDraws(znvtest::SampleWorldOnMesa& world)
+{
+    SGLES2ResetCallCounts();
+    world.Frame(40);
+    return SGLES2GetCallCounts().nDraw;
+}
+
+}  // namespace
+
+TEST(BenchmarkWorldGlTest, TheMeadowFinishesLoadingAndDrawsWhatItHolds)
+{
+    znvtest::SampleWorldOnMesa world;
+    ASSERT_TRUE(world.Ok()) << world.Error();
+    SMap* map = world.Map(SampleWorld::kMap);
+    ASSERT_NE(map, nullptr);
+    EXPECT_TRUE(map->IsLoaded());
+    // The nodes only the program's own registrations can read.
+    SSceneNode* sparkle = map->FindNode(SampleWorld::kEffect);
+    ASSERT_NE(sparkle, nullptr);
+    EXPECT_TRUE(sparkle->IsKindOf(&ZNV_RUNTIME_CLASS(SEffect)));
+    SSceneNode* brook = map->FindNode("meadow_brook");
+    ASSERT_NE(brook, nullptr);
+    EXPECT_TRUE(brook->IsKindOf(&ZNV_RUNTIME_CLASS(SAudio)));
+    SSceneNode* pond = map->FindNode("meadow_pond");
+    ASSERT_NE(pond, nullptr);
+
+    // A skeleton map that never finished loading drew 2. The sparkle's two emitters (motes and
+    // trails) draw one batch each, the pond one surface.
+    EXPECT_EQ(FrameDraws(world), 11u) << world.Log().GetString();
+    sparkle->SetVisible(false);
+    EXPECT_EQ(FrameDraws(world), 9u);
+    pond->SetVisible(false);
+    EXPECT_EQ(FrameDraws(world), 8u);
+}

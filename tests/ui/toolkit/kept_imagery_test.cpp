@@ -1,0 +1,243 @@
+// Windows keep what their look drew: a full redraw sends the same vertices again without reading
+// the look, and every change a look depends on draws it anew.
+#include "zgui/imageset.h"
+#include "zgui/imageset_manager.h"
+#include "zgui/system.h"
+#include "zgui/widget_look_manager.h"
+#include "zgui/window.h"
+#include "zgui/window_manager.h"
+#include "zgui/window_renderer.h"
+#include "zgui/theme/theme_static.h"
+
+#include "tests/support/temp_dir.h"
+#include "tests/support/zgui_look_kit.h"
+#include "tests/ui/toolkit/text_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace ZGUI;
+
+namespace {
+
+// The program's default renderer, counting how often it reads the look.
+class CountingDefault : public ThemeDefault {
+public:
+    static const char* const TypeName;
+    explicit CountingDefault(const String& type) : ThemeDefault(type) {}
+    void render() override {
+        ++s_renders;
+        ThemeDefault::render();
+    }
+    static int s_renders;
+};
+const char* const CountingDefault::TypeName = "Test/CountingDefault";
+int CountingDefault::s_renders = 0;
+
+// A look area from absolute values.
+std::string area(int x, int y, int w, int h) {
+    return "<Area><Dim type='LeftEdge'><AbsoluteDim value='" + std::to_string(x) +
+           "'/></Dim><Dim type='TopEdge'><AbsoluteDim value='" + std::to_string(y) +
+           "'/></Dim><Dim type='Width'><AbsoluteDim value='" + std::to_string(w) +
+           "'/></Dim><Dim type='Height'><AbsoluteDim value='" + std::to_string(h) + "'/></Dim></Area>";
+}
+
+// "Panel": a tinted dot over the whole window, a dot from the "Badge" property and the text;
+// disabled, the dot sits at x 5. "Plain" draws one dot at x 7.
+std::string panelLooks() {
+    const std::string full =
+        "<Area><Dim type='LeftEdge'><AbsoluteDim value='0'/></Dim><Dim type='TopEdge'><AbsoluteDim value='0'/></Dim>"
+        "<Dim type='RightEdge'><UnifiedDim scale='1' type='RightEdge'/></Dim>"
+        "<Dim type='BottomEdge'><UnifiedDim scale='1' type='BottomEdge'/></Dim></Area>";
+    const std::string stretched = "<HorzFormat type='Stretched'/><VertFormat type='Stretched'/>";
+    return "<WidgetLook name='Panel'>"
+           "<PropertyDefinition name='Tint' initialValue='FFFFFFFF' propertyType='color'/>"
+           "<PropertyDefinition name='Badge' initialValue='' propertyType='image'/>"
+           "<ImagerySection name='on'><ImageryComponent>" + full +
+           "<Image imageset='Look' image='Dot'/><ColourProperty name='Tint'/>" + stretched +
+           "</ImageryComponent><ImageryComponent>" + area(0, 0, 4, 4) + "<ImageProperty name='Badge'/>" + stretched +
+           "</ImageryComponent><TextComponent>" + area(0, 0, 200, 20) + "</TextComponent></ImagerySection>"
+           "<ImagerySection name='off'><ImageryComponent>" + area(5, 0, 1, 1) +
+           "<Image imageset='Look' image='Dot'/>" + stretched + "</ImageryComponent></ImagerySection>"
+           "<StateImagery name='Enabled'><Layer><Section section='on'/></Layer></StateImagery>"
+           "<StateImagery name='Disabled'><Layer><Section section='off'/></Layer></StateImagery>"
+           "</WidgetLook><WidgetLook name='Plain'>"
+           "<ImagerySection name='s'><ImageryComponent>" + area(7, 0, 1, 1) +
+           "<Image imageset='Look' image='Dot'/>" + stretched + "</ImageryComponent></ImagerySection>"
+           "<StateImagery name='Enabled'><Layer><Section section='s'/></Layer></StateImagery>"
+           "</WidgetLook>";
+}
+
+class KeptImageryTest : public zgui_text_test::MonoFontFixture {
+public:
+    void SetUp() override {
+        MonoFontFixture::SetUp();
+        zgui_test::registerThemeRenderers();
+        static TplWRFactoryRegisterer<CountingDefault> counting;
+        counting.registerFactory();
+        zgui_test::loadLooks(d_dir, panelLooks());
+        WindowManager& wm = WindowManager::getSingleton();
+        d_sheet = wm.createWindow("DefaultWindow", "Sheet");
+        d_sheet->setArea(UDim(0, 0), UDim(0, 0), UDim(1, 0), UDim(1, 0));
+        d_system->setGUISheet(d_sheet);
+        d_parent = wm.createWindow("DefaultWindow", "Parent");
+        d_parent->setArea(UDim(0, 100), UDim(0, 100), UDim(0, 300), UDim(0, 200));
+        d_sheet->addChildWindow(d_parent);
+        d_panel = wm.createWindow("DefaultWindow", "Panel");
+        d_panel->setWindowRenderer(CountingDefault::TypeName);
+        d_panel->setLookNFeel("Panel");
+        d_panel->setArea(UDim(0, 250), UDim(0, 10), UDim(0, 40), UDim(0, 30));
+        d_panel->setFont(d_font);
+        d_panel->setFontSize(0);
+        d_parent->addChildWindow(d_panel);
+        d_system->renderGUI();
+        CountingDefault::s_renders = 0;
+    }
+    void TearDown() override { MonoFontFixture::TearDown(); }
+    System& sys() { return *d_system; }
+
+    // One frame after the whole sheet was asked to draw again.
+    void fullRedraw() {
+        d_system->invalidateGUISheet();
+        d_system->renderGUI();
+    }
+    std::vector<Vertex> vertices() const {
+        std::vector<Vertex> out;
+        for (const auto& b : static_cast<zgui_test::RecordingGeometryBuffer*>(d_panel->getGeometryBuffer())->d_batches)
+            out.insert(out.end(), b.vertices.begin(), b.vertices.end());
+        return out;
+    }
+    // The tinted dot: the first quad.
+    zgui_test::LookQuad dot() const {
+        const auto quads = zgui_test::lookQuads(*d_panel);
+        return quads.empty() ? zgui_test::LookQuad{Rect(-1, -1, -1, -1), colour(0u), -1} : quads.front();
+    }
+    size_t quadCount() const { return zgui_test::lookQuads(*d_panel).size(); }
+
+    znvtest::TempDir d_dir;
+    Window* d_sheet = nullptr;
+    Window* d_parent = nullptr;
+    Window* d_panel = nullptr;
+};
+
+bool sameVertices(const std::vector<Vertex>& a, const std::vector<Vertex>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (!(a[i].position == b[i].position) || !(a[i].tex_coords == b[i].tex_coords) ||
+            a[i].colour_val.getARGB() != b[i].colour_val.getARGB())
+            return false;
+    }
+    return true;
+}
+
+TEST_F(KeptImageryTest, AFullRedrawSendsTheKeptVerticesWithoutReadingTheLook) {
+    d_panel->setText("ab");
+    d_system->renderGUI();
+    ASSERT_EQ(CountingDefault::s_renders, 1);
+    const std::vector<Vertex> drawn = vertices();
+    ASSERT_EQ(drawn.size(), 3u * 6u);  // the dot and two glyphs; the badge names no image yet
+    const int resets = static_cast<zgui_test::RecordingGeometryBuffer*>(d_panel->getGeometryBuffer())->d_resetCount;
+
+    fullRedraw();
+    fullRedraw();
+    EXPECT_EQ(CountingDefault::s_renders, 1);
+    EXPECT_TRUE(sameVertices(vertices(), drawn));
+    // Sent again each time, into an emptied buffer.
+    EXPECT_EQ(static_cast<zgui_test::RecordingGeometryBuffer*>(d_panel->getGeometryBuffer())->d_resetCount,
+              resets + 2);
+
+    // A renderer that does not keep its imagery reads its look at every redraw.
+    d_panel->setWindowRenderer("Theme/Default");
+    d_panel->setLookNFeel("Panel");
+    d_system->renderGUI();
+    EXPECT_TRUE(sameVertices(vertices(), drawn));
+}
+
+// Each change, made as a player's action or a script makes it, then a full redraw: the look is
+// read again and the vertices show the change.
+TEST_F(KeptImageryTest, EveryChangeTheLookDependsOnDrawsItAnew) {
+    struct Case {
+        const char* what;
+        std::function<void(KeptImageryTest&)> change;
+        std::function<bool(KeptImageryTest&)> shows;
+    };
+    const Case cases[] = {
+        {"look", [](KeptImageryTest& t) { t.d_panel->setLookNFeel("Plain"); },
+         [](KeptImageryTest& t) { return t.dot().rect.d_left == 7 && t.quadCount() == 1; }},
+        {"state", [](KeptImageryTest& t) { t.d_panel->setEnabled(false); },
+         [](KeptImageryTest& t) { return t.dot().rect.d_left == 5; }},
+        {"parent's state", [](KeptImageryTest& t) { t.d_parent->setEnabled(false); },
+         [](KeptImageryTest& t) { return t.dot().rect.d_left == 5; }},
+        {"size", [](KeptImageryTest& t) { t.d_panel->setWidth(UDim(0, 20)); },
+         [](KeptImageryTest& t) { return t.dot().rect.getWidth() == 20; }},
+        {"text", [](KeptImageryTest& t) { t.d_panel->setText("abc"); },
+         [](KeptImageryTest& t) { return t.quadCount() == 4; }},
+        {"alpha", [](KeptImageryTest& t) { t.d_panel->setAlpha(0.5f); },
+         [](KeptImageryTest& t) { return t.dot().topLeft.getAlpha() < 0.6f; }},
+        {"parent's alpha", [](KeptImageryTest& t) { t.d_parent->setAlpha(0.5f); },
+         [](KeptImageryTest& t) { return t.dot().topLeft.getAlpha() < 0.6f; }},
+        {"colour", [](KeptImageryTest& t) { t.d_panel->setProperty("Tint", "FF00FF00"); },
+         [](KeptImageryTest& t) { return t.dot().topLeft.getARGB() == 0xFF00FF00u; }},
+        {"image", [](KeptImageryTest& t) { t.d_panel->setProperty("Badge", "set:Look image:Dot"); },
+         [](KeptImageryTest& t) { return t.quadCount() == 4; }},
+        // The parent moves under the display's right edge, which now cuts the panel: 1024 - 990.
+        {"parent's move", [](KeptImageryTest& t) { t.d_parent->setXPosition(UDim(0, 740)); },
+         [](KeptImageryTest& t) { return t.dot().rect.getWidth() == 34; }},
+        {"an imageset named by a property appearing",
+         [](KeptImageryTest& t) {
+             t.d_panel->setProperty("Badge", "set:Late image:full_image");
+             t.sys().renderGUI();
+             ImagesetManager::getSingleton().createFromMemory("Late", nullptr, 8, 8, 0);
+         },
+         [](KeptImageryTest& t) { return t.quadCount() == 4; }},
+        {"the display's size", [](KeptImageryTest& t) { t.sys().notifyDisplaySizeChanged(Size(800, 600)); },
+         [](KeptImageryTest&) { return true; }},
+        {"hidden and shown",
+         [](KeptImageryTest& t) {
+             t.d_panel->hide();
+             t.sys().renderGUI();
+             t.d_panel->show();
+         },
+         [](KeptImageryTest& t) { return t.quadCount() == 3; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        d_panel->setText("ab");
+        d_system->renderGUI();
+        const std::vector<Vertex> before = vertices();
+        ASSERT_EQ(quadCount(), 3u);
+        const int renders = CountingDefault::s_renders;
+        c.change(*this);
+        fullRedraw();
+        EXPECT_GT(CountingDefault::s_renders, renders);
+        EXPECT_TRUE(c.shows(*this));
+        // What was drawn anew is kept in turn.
+        const int after = CountingDefault::s_renders;
+        const std::vector<Vertex> now = vertices();
+        fullRedraw();
+        EXPECT_EQ(CountingDefault::s_renders, after);
+        EXPECT_TRUE(sameVertices(vertices(), now));
+    }
+}
+
+// A window cut away entirely lets its glyphs go; back inside, it reads its look.
+TEST_F(KeptImageryTest, AWindowCulledAndBackReadsItsLookAgain) {
+    d_panel->setText("ab");
+    d_system->renderGUI();
+    const int renders = CountingDefault::s_renders;
+    d_panel->setXPosition(UDim(0, 2000));
+    d_system->renderGUI();
+    fullRedraw();
+    EXPECT_EQ(quadCount(), 0u);
+    d_panel->setXPosition(UDim(0, 250));
+    fullRedraw();
+    EXPECT_GT(CountingDefault::s_renders, renders);
+    EXPECT_EQ(quadCount(), 3u);
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+// Kept look imagery: recording what a look draws and sending it again.
+#include "kept_imagery.h"
+
+namespace ZGUI {
+
+uint32_t KeptImagery::s_resources = 1;
+
+namespace {
+
+// A NaN must neither keep imagery for ever nor drop it at every frame.
+inline bool same(float a, float b) { return a == b || (a != a && b != b); }
+
+inline bool same(const Rect& a, const Rect& b) {
+    return same(a.d_left, b.d_left) && same(a.d_top, b.d_top) && same(a.d_right, b.d_right) &&
+           same(a.d_bottom, b.d_bottom);
+}
+
+}  // namespace
+
+bool KeptImagery::Key::operator==(const Key& o) const {
+    return renderer == o.renderer && looks == o.looks && resources == o.resources && disabled == o.disabled &&
+           same(outer, o.outer) && same(clip, o.clip) && same(alpha, o.alpha) && same(scale, o.scale);
+}
+
+void KeptImagery::replay(GeometryBuffer& buffer) const {
+    const Vertex* v = vertices.data();
+    for (const Op& op : ops) {
+        switch (op.kind) {
+        case OK_Texture:
+            buffer.setActiveTexture(static_cast<Texture*>(const_cast<void*>(op.object)), op.flag);
+            break;
+        case OK_Geometry:
+            buffer.appendGeometry(v + op.first, op.count, op.flag);
+            break;
+        case OK_Line:
+            buffer.appendLine(v[op.first], v[op.first + 1]);
+            break;
+        case OK_Effect:
+            buffer.addUIEffect(op.flag, op.x, op.y);
+            break;
+        case OK_Image:
+            buffer.addImage(static_cast<const Image*>(op.object));
+            break;
+        case OK_Clipped:
+            buffer.clipped();
+            break;
+        }
+    }
+}
+
+void KeptImageryRecorder::push(KeptImagery::OpKind kind, int flag, uint32_t first, uint32_t count,
+                               const void* object, float x, float y) {
+    d_kept.ops.push_back(KeptImagery::Op{kind, flag, first, count, object, x, y});
+}
+
+void KeptImageryRecorder::setClippingRegion(const Rect& region) {
+    // A look that moves the clip while it draws is drawn anew every time.
+    d_keepable = false;
+    d_target.setClippingRegion(region);
+}
+
+void KeptImageryRecorder::appendGeometry(const Vertex* vbuff, uint vertex_count, int renderFlag) {
+    d_target.appendGeometry(vbuff, vertex_count, renderFlag);
+    if (vertex_count == 0 || !vbuff) return;
+    push(KeptImagery::OK_Geometry, renderFlag, uint32_t(d_kept.vertices.size()), vertex_count, nullptr);
+    d_kept.vertices.insert(d_kept.vertices.end(), vbuff, vbuff + vertex_count);
+}
+
+void KeptImageryRecorder::appendLine(const Vertex& v1, const Vertex& v2) {
+    d_target.appendLine(v1, v2);
+    push(KeptImagery::OK_Line, 0, uint32_t(d_kept.vertices.size()), 2, nullptr);
+    d_kept.vertices.push_back(v1);
+    d_kept.vertices.push_back(v2);
+}
+
+void KeptImageryRecorder::setActiveTexture(Texture* texture, int flag) {
+    d_target.setActiveTexture(texture, flag);
+    push(KeptImagery::OK_Texture, flag, 0, 0, texture);
+}
+
+void KeptImageryRecorder::reset() {
+    d_keepable = false;
+    d_target.reset();
+}
+
+void KeptImageryRecorder::clearUIEffects() {
+    d_keepable = false;
+    d_target.clearUIEffects();
+}
+
+int KeptImageryRecorder::addUIEffect(int effect, float x, float y) {
+    push(KeptImagery::OK_Effect, effect, 0, 0, nullptr, x, y);
+    return d_target.addUIEffect(effect, x, y);
+}
+
+void KeptImageryRecorder::addImage(const Image* image) {
+    d_target.addImage(image);
+    push(KeptImagery::OK_Image, 0, 0, 0, image);
+}
+
+void KeptImageryRecorder::clipped() {
+    d_target.clipped();
+    push(KeptImagery::OK_Clipped, 0, 0, 0, nullptr);
+}
+
+}  // namespace ZGUI

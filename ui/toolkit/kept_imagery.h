@@ -1,0 +1,111 @@
+// What a window's look drew, kept so that a redraw with nothing changed sends the same geometry
+// again instead of interpreting the look anew, and the buffer stand-in that records it. Main
+// thread only.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "zgui/rect.h"
+#include "zgui/renderer.h"
+#include "zgui/size.h"
+#include "zgui/vector.h"
+
+namespace ZGUI {
+
+class WindowRenderer;
+
+struct KeptImagery {
+    // Everything a look's output depends on that can change without the window being told: what
+    // the window itself is told drops the kept imagery at once.
+    struct Key {
+        const WindowRenderer* renderer = nullptr;
+        uint32_t looks = 0;
+        uint32_t resources = 0;
+        bool disabled = false;
+        Rect outer;  // where the window is and its size
+        Rect clip;
+        float alpha = 0;
+        float scale = 0;
+
+        bool operator==(const Key& o) const;
+    };
+    enum OpKind : uint8_t { OK_Texture, OK_Geometry, OK_Line, OK_Effect, OK_Image, OK_Clipped };
+    struct Op {
+        OpKind kind;
+        int flag;        // texture flag, render flag or effect id
+        uint32_t first;  // vertices, and x and y of an effect
+        uint32_t count;
+        const void* object;  // the texture or the image
+        float x, y;
+    };
+
+    // Sends the kept calls again into `buffer`, which the caller has just reset.
+    void replay(GeometryBuffer& buffer) const;
+    void clear() {
+        valid = false;
+        ops.clear();
+        vertices.clear();
+    }
+    // The window was told of a change.
+    void drop() {
+        valid = false;
+        ++drops;
+    }
+
+    Key key;
+    bool valid = false;
+    uint32_t drops = 0;
+    std::vector<Op> ops;
+    std::vector<Vertex> vertices;
+
+    // Moves on whenever textures, images or fonts change under every window: all kept imagery
+    // goes stale at once.
+    static uint32_t resourceEpoch() { return s_resources; }
+    static void resourcesChanged() { ++s_resources; }
+
+private:
+    static uint32_t s_resources;
+};
+
+// Stands in for a window's buffer while its look draws: every call goes on to the buffer, and
+// the calls that add content are kept.
+class KeptImageryRecorder : public GeometryBuffer {
+public:
+    KeptImageryRecorder(GeometryBuffer& target, KeptImagery& kept) : d_target(target), d_kept(kept) {}
+
+    void draw() override { d_target.draw(); }
+    bool setTranslation(const Vector3& v) override { return d_target.setTranslation(v); }
+    Vector3 getTranslation() const override { return d_target.getTranslation(); }
+    bool setRotation(const Vector3& r) override { return d_target.setRotation(r); }
+    bool setPivot(const Vector3& p) override { return d_target.setPivot(p); }
+    void setClippingRegion(const Rect& region) override;
+    Rect getClippingRegion() const override { return d_target.getClippingRegion(); }
+    void appendGeometry(const Vertex* vbuff, uint vertex_count, int renderFlag) override;
+    void appendLine(const Vertex& v1, const Vertex& v2) override;
+    void setActiveTexture(Texture* texture, int flag) override;
+    void reset() override;
+    void clearUIEffects() override;
+    Vector2 getScalePivot() const override { return d_target.getScalePivot(); }
+    void onDetached() override { d_target.onDetached(); }
+    void setDrawTranslation(const Vector3& v) override { d_target.setDrawTranslation(v); }
+    Vector3 getDrawTranslation() const override { return d_target.getDrawTranslation(); }
+    int addUIEffect(int effect, float x, float y) override;
+    void addImage(const Image* image) override;
+    uint getMemoryUsage() const override { return d_target.getMemoryUsage(); }
+    void updateTransform() override { d_target.updateTransform(); }
+    void clipped() override;
+
+    // False once the look did something a replay could not repeat.
+    bool keepable() const { return d_keepable; }
+
+private:
+    void push(KeptImagery::OpKind kind, int flag, uint32_t first, uint32_t count, const void* object, float x = 0,
+              float y = 0);
+
+    GeometryBuffer& d_target;
+    KeptImagery& d_kept;
+    bool d_keepable = true;
+};
+
+}  // namespace ZGUI
