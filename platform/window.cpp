@@ -21,6 +21,7 @@ struct DesktopWindow::Impl {
     float scale = 1.0f;
     bool mouseDown = false;
     bool textInput = false;
+    bool sized = false;  // the window has its size: the person's, or the first frame's
 
     std::mutex mutex;  // guards pending (written on the presenting thread)
     Frame pending;
@@ -28,16 +29,49 @@ struct DesktopWindow::Impl {
 
     void Poll();
     void Show();
+    // Window pixels to view points, below the keyboard offset.
+    void ToView(int wx, int wy, float* x, float* y) const;
     void Touch(TouchPhase phase, int wx, int wy);
+    void Key(const SDL_KeyboardEvent& key);
+    void Resized(int ww, int wh);
 };
 
-void DesktopWindow::Impl::Touch(TouchPhase phase, int wx, int wy) {
+void DesktopWindow::Impl::ToView(int wx, int wy, float* x, float* y) const {
     Rect b = view->GetBounds();
     int ww = 1, wh = 1;
     SDL_GetWindowSize(window, &ww, &wh);
-    float x = b.width * static_cast<float>(wx) / static_cast<float>(ww > 0 ? ww : 1);
-    float y = b.height * static_cast<float>(wy) / static_cast<float>(wh > 0 ? wh : 1) + view->KeyboardOffset();
+    *x = b.width * static_cast<float>(wx) / static_cast<float>(ww > 0 ? ww : 1);
+    *y = b.height * static_cast<float>(wy) / static_cast<float>(wh > 0 ? wh : 1) + view->KeyboardOffset();
+}
+
+void DesktopWindow::Impl::Touch(TouchPhase phase, int wx, int wy) {
+    float x = 0, y = 0;
+    ToView(wx, wy, &x, &y);
     view->InjectTouch(phase, 1, x, y);
+}
+
+void DesktopWindow::Impl::Key(const SDL_KeyboardEvent& key) {
+    switch (key.keysym.sym) {
+    case SDLK_BACKSPACE:
+        view->InjectDeleteBackward();
+        break;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        view->InjectReturnKey();
+        break;
+    case SDLK_ESCAPE:
+        // The device keyboard's own hide key.
+        view->ResignFirstResponder();
+        break;
+    default:
+        break;
+    }
+}
+
+void DesktopWindow::Impl::Resized(int ww, int wh) {
+    sized = true;
+    const float perPoint = view->ScreenScale() * scale;
+    view->Resize(static_cast<float>(ww) / perPoint, static_cast<float>(wh) / perPoint);
 }
 
 void DesktopWindow::Impl::Poll() {
@@ -55,7 +89,16 @@ void DesktopWindow::Impl::Poll() {
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) Application::Shared().EnterBackground();
             else if (e.window.event == SDL_WINDOWEVENT_RESTORED) Application::Shared().EnterForeground();
+            else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Resized(e.window.data1, e.window.data2);
             break;
+        case SDL_MOUSEWHEEL: {
+            int steps = e.wheel.y;
+            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) steps = -steps;
+            float x = 0, y = 0;
+            ToView(e.wheel.mouseX, e.wheel.mouseY, &x, &y);
+            view->InjectWheel(x, y, steps);
+            break;
+        }
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.button == SDL_BUTTON_LEFT) {
                 mouseDown = true;
@@ -75,8 +118,7 @@ void DesktopWindow::Impl::Poll() {
             view->InjectText(e.text.text);
             break;
         case SDL_KEYDOWN:
-            if (e.key.keysym.sym == SDLK_BACKSPACE) view->InjectDeleteBackward();
-            else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) view->InjectReturnKey();
+            Key(e.key);
             break;
         default:
             break;
@@ -99,7 +141,9 @@ void DesktopWindow::Impl::Show() {
         texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, f.width, f.height);
         texW = f.width;
         texH = f.height;
-        SDL_SetWindowSize(window, static_cast<int>(f.width * scale), static_cast<int>(f.height * scale));
+        // Later frames follow the window's size, never the other way round.
+        if (!sized) SDL_SetWindowSize(window, static_cast<int>(f.width * scale), static_cast<int>(f.height * scale));
+        sized = true;
     }
     if (!texture) return;
     SDL_UpdateTexture(texture, nullptr, f.rgba.data(), f.width * 4);
@@ -114,10 +158,26 @@ void DesktopWindow::Impl::Show() {
     SDL_RenderPresent(renderer);
 }
 
+namespace {
+
+std::string g_LastError;
+
+// SDL's reason, kept before the subsystem goes.
+std::unique_ptr<DesktopWindow> Failed(bool videoUp) {
+    const char* error = SDL_GetError();
+    g_LastError = error && *error ? error : "no reason given";
+    if (videoUp) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+}
+
+}  // namespace
+
+std::string DesktopWindow::LastError() { return g_LastError; }
+
 bool DesktopWindow::Wanted(const Settings& settings) { return settings.GetBool("ZNV_WINDOW", false); }
 
 std::unique_ptr<DesktopWindow> DesktopWindow::Open(GameView& view, RunLoop& loop, const Settings& settings) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Failed(false);
     auto impl = std::make_unique<Impl>();
     impl->view = &view;
     impl->loop = &loop;
@@ -126,18 +186,15 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(GameView& view, RunLoop& loop
     Rect b = view.GetBounds();
     int w = static_cast<int>((b.width > 0 ? b.width * view.ScreenScale() : 1136) * impl->scale);
     int h = static_cast<int>((b.height > 0 ? b.height * view.ScreenScale() : 640) * impl->scale);
-    impl->window = SDL_CreateWindow("znv", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, 0);
-    if (!impl->window) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return nullptr;
-    }
+    impl->window = SDL_CreateWindow("znv", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_RESIZABLE);
+    if (!impl->window) return Failed(true);
     impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
     if (!impl->renderer) {
         SDL_DestroyWindow(impl->window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return nullptr;
+        return Failed(true);
     }
     Impl* raw = impl.get();
+    if (settings.GetString("ZNV_INPUT_SCRIPT", "").empty()) view.SetKeyboardHeight(0);
     view.Layer().SetPresentListener([raw](const Frame& f) {
         std::lock_guard<std::mutex> lock(raw->mutex);
         raw->pending = f;

@@ -155,7 +155,12 @@ int32_t SOpenGLES2Adapter::ResetDisplayHandle(const SDisplayParam& display, int3
         return 1;
     }
     if (!m_pContext) return 0;
-    return m_pContext->ResetDisplayHandle(display.pView, static_cast<uint32_t>(b), static_cast<uint32_t>(c));
+    const int32_t done = m_pContext->ResetDisplayHandle(display.pView, static_cast<uint32_t>(b), static_cast<uint32_t>(c));
+    if (done) {
+        m_nWidth = display.nWidth;
+        m_nHeight = display.nHeight;
+    }
+    return done;
 }
 
 // ---- Capability check

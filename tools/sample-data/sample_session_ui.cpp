@@ -158,6 +158,7 @@ std::string LayoutXml(const std::string& root, const std::vector<SWin>& wins)
 
 const int kTouchClick = 162;
 const int kKeyboardRequest = 170;
+const int kTextAccepted = 55;
 
 std::string Markup(const std::string& text, int size, const char* colour)
 {
@@ -191,8 +192,9 @@ SWin Solid(const char* look, const std::string& name, double l, double t, double
     return w;
 }
 
-// A text box on a field: a tap asks the script for the keyboard.
-SWin Field(const std::string& name, double l, double t, double r, double b, const std::string& onKeyboard)
+// A text box on a field: a tap asks the script for the keyboard; Return calls onReturn when given.
+SWin Field(const std::string& name, double l, double t, double r, double b, const std::string& onKeyboard,
+           const std::string& onReturn = "")
 {
     SWin bg = Solid("ZnvS/Field", name + "_bg", l, t, r, b);
     bg.kids.push_back(SWin{"Znv/EditBox", name, l, t, r, b,
@@ -203,6 +205,7 @@ SWin Field(const std::string& name, double l, double t, double r, double b, cons
                             {"MaxTextLength", "24"}},
                            {{kKeyboardRequest, onKeyboard}},
                            {}});
+    if (!onReturn.empty()) bg.kids.back().events.push_back({kTextAccepted, onReturn});
     return bg;
 }
 
@@ -304,7 +307,7 @@ std::string MainUiLayout()
         chat.kids.push_back(Label("mu_chat_text" + std::to_string(i), 0.015, 0.61 + 0.045 * (i - 1), 0.355,
                                   0.655 + 0.045 * (i - 1), "", 13));
     w.push_back(chat);
-    w.push_back(Field("mu_chat_line", 0.01, 0.87, 0.28, 0.96, "MainUI.OnChatKeyboard"));
+    w.push_back(Field("mu_chat_line", 0.01, 0.87, 0.28, 0.96, "MainUI.OnChatKeyboard", "MainUI.OnChatSend"));
     w.push_back(Button("mu_chat_send", 0.29, 0.87, 0.36, 0.96, "Say", "MainUI.OnChatSend"));
     for (int i = 1; i <= 4; ++i) {
         const double l = 0.4 + 0.065 * (i - 1);
