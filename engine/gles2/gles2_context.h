@@ -50,7 +50,8 @@ public:
     void GetProcAddress(void** out, const char* name) override {}
     int32_t GetBackBufferBits() override { return m_nBackBufferBits; }
     // A desktop window's resize: the view already has its new size; the framebuffer follows the
-    // drawable. 1 when it did (or when none exists: the next one is made at the new size).
+    // drawable and is left bound. 1 when it did (or when none exists: the next one is made at the
+    // new size).
     int32_t ResetDisplayHandle(void* handle, uint32_t width, uint32_t height) override;
     int32_t RecreateFrameBuffer() override;
     void UnInit() override {}

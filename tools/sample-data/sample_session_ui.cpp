@@ -232,7 +232,7 @@ std::string LoginScreenLayout()
     SWin panel = Solid("ZnvS/Panel", "ls_panel", 0.3, 0.2, 0.7, 0.76);
     panel.kids.push_back(Label("ls_title", 0.3, 0.22, 0.7, 0.3, "Zenvor", 24, "E0B030", "center"));
     panel.kids.push_back(Label("ls_account_label", 0.32, 0.34, 0.44, 0.41, "Account"));
-    panel.kids.push_back(Field("ls_account", 0.45, 0.32, 0.68, 0.41, "LoginScreen.OnAccountKeyboard"));
+    panel.kids.push_back(Field("ls_account", 0.45, 0.32, 0.68, 0.41, "LoginScreen.OnAccountKeyboard", "LoginScreen.OnEnter"));
     panel.kids.push_back(Label("ls_server_label", 0.32, 0.47, 0.44, 0.53, "Server"));
     for (int i = 1; i <= 3; ++i) {
         const double t = 0.45 + 0.1 * (i - 1);
@@ -256,7 +256,7 @@ std::string RoleScreenLayout()
     SWin create = Solid("ZnvS/Panel", "rs_create", 0.62, 0.2, 0.96, 0.6);
     create.kids.push_back(Label("rs_create_title", 0.62, 0.22, 0.96, 0.3, "New role", 22, "E0B030", "center"));
     create.kids.push_back(Label("rs_create_label", 0.64, 0.35, 0.72, 0.42, "Name"));
-    create.kids.push_back(Field("rs_create_name", 0.73, 0.33, 0.94, 0.42, "RoleScreen.OnNameKeyboard"));
+    create.kids.push_back(Field("rs_create_name", 0.73, 0.33, 0.94, 0.42, "RoleScreen.OnNameKeyboard", "RoleScreen.OnCreate"));
     create.kids.push_back(Button("rs_create_ok", 0.72, 0.47, 0.86, 0.56, "Create", "RoleScreen.OnCreate"));
     return LayoutXml("rs_root", {list, create, Button("rs_enter", 0.42, 0.8, 0.58, 0.9, "Enter", "RoleScreen.OnEnter"),
                                  Label("rs_notice", 0.3, 0.92, 0.7, 0.99, "", 14, "E0B030")});
