@@ -3,6 +3,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstring>
 #include <mutex>
 
 #include "platform/alert.h"
@@ -178,6 +179,13 @@ bool DesktopWindow::Wanted(const Settings& settings) { return settings.GetBool("
 
 std::unique_ptr<DesktopWindow> DesktopWindow::Open(GameView& view, RunLoop& loop, const Settings& settings) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Failed(false);
+    // Without a display SDL falls back to drivers that show nothing; tests ask for them by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) && !(asked && *asked)) {
+        SDL_SetError("no display to show a window on (SDL has only its %s driver)", driver);
+        return Failed(true);
+    }
     auto impl = std::make_unique<Impl>();
     impl->view = &view;
     impl->loop = &loop;

@@ -379,7 +379,7 @@ void SAppDelegate::SwitchToGame()
     if (!m_pWindow && plat::DesktopWindow::Wanted(m_Settings)) {
         if (plat::GameView* view = m_pViewController->renderView()) {
             m_pWindow = plat::DesktopWindow::Open(*view, m_Loop, m_Settings);
-            if (!m_pWindow) SysLog("Desktop window: SDL could not open one (" + plat::DesktopWindow::LastError() + ")");
+            if (!m_pWindow) SysLog("Desktop window: " + plat::DesktopWindow::LastError());
         }
     }
     // The launcher screen is inside its own tick: it goes at the next pass.
