@@ -3,6 +3,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 
@@ -162,6 +164,7 @@ void DesktopWindow::Impl::Show() {
 namespace {
 
 std::string g_LastError;
+DesktopWindow* g_pCurrent = nullptr;
 
 // SDL's reason, kept before the subsystem goes.
 std::unique_ptr<DesktopWindow> Failed(bool videoUp) {
@@ -174,6 +177,80 @@ std::unique_ptr<DesktopWindow> Failed(bool videoUp) {
 }  // namespace
 
 std::string DesktopWindow::LastError() { return g_LastError; }
+
+DesktopWindow* DesktopWindow::Current() { return g_pCurrent; }
+
+void DesktopWindow::Touch(TouchPhase phase, uint64_t, float x, float y) {
+    Impl& w = *m_Impl;
+    const Rect b = w.view->GetBounds();
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(w.window, &ww, &wh);
+    SDL_Event e{};
+    const int wx = b.width > 0 ? static_cast<int>(std::lround(x * ww / b.width)) : 0;
+    const int wy = b.height > 0 ? static_cast<int>(std::lround((y - w.view->KeyboardOffset()) * wh / b.height)) : 0;
+    if (phase == TouchPhase::Moved) {
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = SDL_GetWindowID(w.window);
+        e.motion.state = SDL_BUTTON_LMASK;
+        e.motion.x = wx;
+        e.motion.y = wy;
+    } else {
+        e.type = phase == TouchPhase::Began ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.windowID = SDL_GetWindowID(w.window);
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = phase == TouchPhase::Began ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = wx;
+        e.button.y = wy;
+    }
+    SDL_PushEvent(&e);
+}
+
+void DesktopWindow::Text(const std::string& utf8) {
+    Impl& w = *m_Impl;
+    // SDL takes typed text only while text input is on; the poll turns it on a pass later.
+    if (w.view->IsFirstResponder() && !w.textInput) {
+        SDL_StartTextInput();
+        w.textInput = true;
+    }
+    // An event holds 31 bytes: the text goes in pieces that end on a character's boundary.
+    size_t at = 0;
+    while (at < utf8.size()) {
+        size_t n = std::min(utf8.size() - at, sizeof(SDL_TextInputEvent::text) - 1);
+        while (at + n < utf8.size() && n > 0 && (static_cast<unsigned char>(utf8[at + n]) & 0xC0) == 0x80) --n;
+        if (n == 0) break;
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        e.text.windowID = SDL_GetWindowID(w.window);
+        std::memcpy(e.text.text, utf8.data() + at, n);
+        SDL_PushEvent(&e);
+        at += n;
+    }
+}
+
+void DesktopWindow::Key(const std::string& name) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = SDL_GetWindowID(m_Impl->window);
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = name == "return" ? SDLK_RETURN : name == "backspace" ? SDLK_BACKSPACE : SDLK_ESCAPE;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(e.key.keysym.sym);
+    SDL_PushEvent(&e);
+}
+
+void DesktopWindow::Resize(int pixelWidth, int pixelHeight) {
+    Impl& w = *m_Impl;
+    const int ww = static_cast<int>(pixelWidth * w.scale), wh = static_cast<int>(pixelHeight * w.scale);
+    SDL_SetWindowSize(w.window, ww, wh);
+    // What a window manager reports after the person's drag; a second report of one size is nothing.
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = SDL_GetWindowID(w.window);
+    e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    e.window.data1 = ww;
+    e.window.data2 = wh;
+    SDL_PushEvent(&e);
+}
 
 bool DesktopWindow::Wanted(const Settings& settings) { return settings.GetBool("ZNV_WINDOW", false); }
 
@@ -202,7 +279,8 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(GameView& view, RunLoop& loop
         return Failed(true);
     }
     Impl* raw = impl.get();
-    if (settings.GetString("ZNV_INPUT_SCRIPT", "").empty()) view.SetKeyboardHeight(0);
+    if (settings.GetString("ZNV_INPUT_SCRIPT", "").empty() || settings.GetBool("ZNV_INPUT_THROUGH_WINDOW", false))
+        view.SetKeyboardHeight(0);
     view.Layer().SetPresentListener([raw](const Frame& f) {
         std::lock_guard<std::mutex> lock(raw->mutex);
         raw->pending = f;
@@ -220,12 +298,15 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(GameView& view, RunLoop& loop
         if (SDL_ShowMessageBox(&data, &hit) != 0) hit = 0;
         answer(hit);
     });
-    return std::unique_ptr<DesktopWindow>(new DesktopWindow(std::move(impl)));
+    std::unique_ptr<DesktopWindow> window(new DesktopWindow(std::move(impl)));
+    g_pCurrent = window.get();
+    return window;
 }
 
 DesktopWindow::DesktopWindow(std::unique_ptr<Impl> impl) : m_Impl(std::move(impl)) {}
 
 DesktopWindow::~DesktopWindow() {
+    if (g_pCurrent == this) g_pCurrent = nullptr;
     Alerts::Shared().SetPresenter(nullptr);
     m_Impl->view->Layer().SetPresentListener(nullptr);
     m_Impl->loop->Cancel(m_Impl->source);

@@ -181,6 +181,32 @@ TEST_F(DesktopInput, AResizedWindowResizesTheViewAndTouchesFollowIt) {
     EXPECT_EQ(hands.log, want);
 }
 
+// An input script played through the window: its finger, text, keys and resize come back from
+// SDL's queue as the person's would, at the points the script named.
+TEST_F(DesktopInput, WhatTheWindowPostsComesBackThroughItsQueue) {
+    ZNV_REQUIRE_PROVIDED(Open(), "SDL's dummy video driver");
+    EXPECT_EQ(plat::DesktopWindow::Current(), window.get());
+    window->Touch(plat::TouchPhase::Began, 5, 321, 117);
+    window->Touch(plat::TouchPhase::Moved, 5, 330, 120);
+    window->Touch(plat::TouchPhase::Ended, 5, 330, 120);
+    view.BecomeFirstResponder(plat::KeyboardType::Default);
+    window->Text("hello world, typed into the chat box at once");
+    window->Key("backspace");
+    window->Key("return");
+    window->Key("escape");
+    loop.RunOnce();
+    // The window takes its new size at once: the events before it were taken at the old one.
+    window->Resize(800, 450);
+    loop.RunOnce();
+    const std::vector<std::string> want = {
+        "keyboard up 0", "began 1 642,234", "moved 1 660,240", "ended 1 660,240",
+        "text hello world, typed into the cha", "text t box at once", "delete", "text \n", "keyboard down",
+        "resized 800x450"};
+    EXPECT_EQ(hands.log, want);
+    window.reset();
+    EXPECT_EQ(plat::DesktopWindow::Current(), nullptr);
+}
+
 TEST_F(DesktopInput, ClosingTheWindowEndsTheApplication) {
     ZNV_REQUIRE_PROVIDED(Open(), "SDL's dummy video driver");
     SDL_Event quit{};
