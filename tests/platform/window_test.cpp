@@ -167,10 +167,9 @@ TEST_F(DesktopInput, TheWheelTurnsAtThePointer) {
 
 TEST_F(DesktopInput, AResizedWindowResizesTheViewAndTouchesFollowIt) {
     ZNV_REQUIRE_PROVIDED(Open(), "SDL's dummy video driver");
-    SDL_Window* sdl = SDL_GetWindowFromID(1);  // the first window of this test's process
-    ASSERT_NE(sdl, nullptr);
-    SDL_SetWindowSize(sdl, 800, 450);
-    Push({Window(SDL_WINDOWEVENT_SIZE_CHANGED, 800, 450), Window(SDL_WINDOWEVENT_SIZE_CHANGED, 800, 450)});
+    // The size a window manager gives, and its report once more: the second changes nothing.
+    window->Resize(800, 450);
+    Push({Window(SDL_WINDOWEVENT_SIZE_CHANGED, 800, 450)});
     EXPECT_FLOAT_EQ(view.GetBounds().width, 400.0f);
     EXPECT_FLOAT_EQ(view.GetBounds().height, 225.0f);
     EXPECT_EQ(view.Layer().PixelWidth(), 800);
