@@ -18,8 +18,11 @@
 #include "client/logic/logic_modules.h"
 #include "client/logic/player/local/player.h"
 #include "platform/application.h"
+#include "platform/window.h"
 #include "system/time.h"
 #include "ui/gameui/services/app_controller.h"
+#include "zgui/renderer.h"
+#include "zgui/system.h"
 #include "zgui/window.h"
 #include "zgui/window_manager.h"
 
@@ -81,6 +84,7 @@ SAutoRun::SAutoRun(const plat::Settings& settings) : m_Capture(settings)
     m_SceneWait = SSceneLoadWait(static_cast<uint32_t>(loadWait > 0 ? loadWait : 1) * 1000u);
     m_CaptureWait = m_SceneWait;
     if (!m_Capture.LastError().empty()) std::fprintf(stderr, "zenvor-client: %s\n", m_Capture.LastError().c_str());
+    m_bThroughWindow = settings.GetBool("ZNV_INPUT_THROUGH_WINDOW", false);
     m_nRunSeconds = settings.GetInt("ZNV_RUN_SECONDS", 0);
     if (m_nRunSeconds < 0) m_nRunSeconds = 0;
     m_bExitAfterLogin = settings.GetBool("ZNV_EXIT_AFTER_LOGIN", false);
@@ -329,7 +333,8 @@ void SAutoRun::RememberLogin()
 
 bool SAutoRun::IsSessionCondition(const std::string& name)
 {
-    return name == "login" || name == "roles" || name == "world" || (name.compare(0, 3, "ui:") == 0 && name.size() > 3);
+    return name == "login" || name == "roles" || name == "world" || (name.compare(0, 3, "ui:") == 0 && name.size() > 3) ||
+           (name.compare(0, 8, "display:") == 0 && name.size() > 8);
 }
 
 bool SAutoRun::SessionCondition(const std::string& name)
@@ -341,6 +346,15 @@ bool SAutoRun::SessionCondition(const std::string& name)
     const int32_t state = login->GetLoginState();
     if (name == "login") return LoginScreenShown();
     if (name == "roles") return state == kLoginStateRoleList;
+    if (name.compare(0, 8, "display:") == 0) {
+        // The UI lays itself out for a display of that size ("display:960x540").
+        ZGUI::System* sys = ZGUI::System::getSingletonPtr();
+        ZGUI::Renderer* renderer = sys ? sys->getRenderer() : nullptr;
+        if (!renderer) return false;
+        const ZGUI::Size& size = renderer->getDisplaySize();
+        return name.substr(8) == std::to_string(static_cast<int>(size.d_width)) + "x" +
+                                     std::to_string(static_cast<int>(size.d_height));
+    }
     if (name.compare(0, 3, "ui:") == 0) {
         // What the player sees: the UI window of that name is shown.
         ZGUI::WindowManager* wm = ZGUI::WindowManager::getSingletonPtr();
@@ -404,6 +418,13 @@ bool SAutoRun::CheckSession()
         host.settled = [this](std::string* what) { return CaptureSettled(what); };
         host.log = &LogLine;
         host.capture = m_Capture.Enabled() ? &m_Capture : nullptr;
+        if (m_bThroughWindow) {
+            host.target = plat::DesktopWindow::Current();
+            if (!host.target) {
+                Finish(1, "auto run: the input script goes through the desktop window, and none is open");
+                return true;
+            }
+        }
         const size_t count = steps.size();
         m_pInput.reset(new plat::InputScriptPlayer(std::move(steps), std::move(host)));
         if (!m_pInput->Start(*view, *m_pLoop)) {

@@ -23,9 +23,12 @@
 //                         input script (platform/input_script.h), played into the game view; the
 //                         login settings, the exit after the login and the automatic captures are
 //                         off. Its "wait" names: "login" (the login screen), "roles" (the role
-//                         list), "world" (the map shown and its scene loaded) and "ui:NAME"
-//                         (the UI window NAME shown). Once the script ended, the check script
+//                         list), "world" (the map shown and its scene loaded), "ui:NAME"
+//                         (the UI window NAME shown) and "display:WxH" (the UI laid out for a
+//                         display of W x H pixels). Once the script ended, the check script
 //                         runs and the program ends (status 0 when both passed).
+//   ZNV_INPUT_THROUGH_WINDOW  "1": the input script's fingers and keys go through the desktop
+//                         window's event queue (ZNV_WINDOW=1), as a person's mouse and keys do
 // An exit after the login waits for the map to show (and for that frame when captures are on).
 #pragma once
 
@@ -131,5 +134,6 @@ private:
     plat::RunLoop* m_pLoop = nullptr;
     plat::RunLoop::Id m_nTimer = 0;
     std::string m_InputScript;
+    bool m_bThroughWindow = false;
     std::unique_ptr<plat::InputScriptPlayer> m_pInput;
 };

@@ -19,6 +19,8 @@ int main(int argc, char** argv)
     SAutoRun autoRun(plat::Settings::Process());
     autoRun.Start(loop);
     SAppDelegate delegate(wiring);
+    // Ctrl+C or the local run's stop ends the program as a closed window does.
+    plat::Application::Shared().TerminateOnSignals();
     const int code = plat::ApplicationMain(delegate);
     // Every thread is stopped and joined and every engine reference given back before the
     // program ends.

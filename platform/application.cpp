@@ -1,7 +1,17 @@
 // Application life cycle over the main run loop.
 #include "platform/application.h"
 
+#include <csignal>
+
 namespace plat {
+
+namespace {
+
+volatile std::sig_atomic_t g_EndSignal = 0;
+
+extern "C" void OnEndSignal(int) { g_EndSignal = 1; }
+
+}  // namespace
 
 Application& Application::Shared() {
     static Application app;
@@ -51,6 +61,24 @@ void Application::Terminate() {
     if (m_Delegate) m_Delegate->WillTerminate();
     m_State = AppState::NotRunning;
     RunLoop::Main().Stop();
+}
+
+void Application::TerminateOnSignals() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    struct sigaction sa {};
+    sa.sa_handler = &OnEndSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    // The handler only sets the flag: the loop passes at least once a frame and reads it.
+    RunLoop::Main().AddSource([this] {
+        if (g_EndSignal) {
+            g_EndSignal = 0;
+            Terminate();
+        }
+    });
 }
 
 void Application::RegisterForRemoteNotifications(uint32_t typeMask) {

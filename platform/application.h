@@ -51,6 +51,10 @@ public:
     void EnterForeground();
     void Terminate();
     bool IsTerminated() const { return m_Terminated; }
+    // SIGINT and SIGTERM (Ctrl+C, the local run stopping the client) end the app through
+    // Terminate at the main loop's next pass, so the program shuts down as a closed window
+    // does. Call before Main, on the main thread.
+    void TerminateOnSignals();
 
     // Remote notifications need a push service this platform has not: registration fails
     // at the next pass of the main loop (DidFailToRegisterForRemoteNotifications).

@@ -97,12 +97,22 @@ bool ParseLine(const std::string& line, int number, InputStep* step, std::string
     }
     if (verb == "key") {
         if (!count(1, 1)) return false;
-        if (words[0] != "return" && words[0] != "backspace") {
-            *why = "key wants return or backspace";
+        if (words[0] != "return" && words[0] != "backspace" && words[0] != "escape") {
+            *why = "key wants return, backspace or escape";
             return false;
         }
         step->kind = InputStep::Kind::Key;
         step->name = words[0];
+        return true;
+    }
+    if (verb == "resize") {
+        if (!count(2, 2)) return false;
+        if (!ParseNumber(words[0], &step->x0) || !ParseNumber(words[1], &step->y0) || step->x0 < 16 ||
+            step->y0 < 16 || step->x0 != std::floor(step->x0) || step->y0 != std::floor(step->y0)) {
+            *why = "resize wants a width and a height of 16 pixels or more";
+            return false;
+        }
+        step->kind = InputStep::Kind::Resize;
         return true;
     }
     if (verb == "capture") {
@@ -120,6 +130,31 @@ bool ParseLine(const std::string& line, int number, InputStep* step, std::string
     *why = "unknown step \"" + verb + "\"";
     return false;
 }
+
+// The game view as the script's target: its own Inject calls.
+class ViewTarget final : public InputTarget {
+public:
+    explicit ViewTarget(GameView& view) : m_View(view) {}
+    void Touch(TouchPhase phase, uint64_t id, float x, float y) override { m_View.InjectTouch(phase, id, x, y); }
+    void Text(const std::string& utf8) override { m_View.InjectText(utf8); }
+    void Key(const std::string& name) override
+    {
+        if (name == "return")
+            m_View.InjectReturnKey();
+        else if (name == "backspace")
+            m_View.InjectDeleteBackward();
+        else
+            m_View.ResignFirstResponder();
+    }
+    void Resize(int pixelWidth, int pixelHeight) override
+    {
+        m_View.Resize(static_cast<float>(pixelWidth) / m_View.ScreenScale(),
+                      static_cast<float>(pixelHeight) / m_View.ScreenScale());
+    }
+
+private:
+    GameView& m_View;
+};
 
 }  // namespace
 
@@ -162,6 +197,8 @@ bool InputScriptPlayer::Start(GameView& view, RunLoop& loop)
             return false;
         }
     m_pView = &view;
+    m_ViewTarget.reset(new ViewTarget(view));
+    m_pTarget = m_Host.target ? m_Host.target : m_ViewTarget.get();
     m_pLoop = &loop;
     m_Timer = loop.AddTimer(kTickMs, true, [this]() { Tick(); });
     return true;
@@ -172,9 +209,10 @@ void InputScriptPlayer::Stop()
     if (m_pLoop && m_Timer) m_pLoop->Cancel(m_Timer);
     m_Timer = 0;
     // A finger left down is lifted, so the view is not left mid-gesture.
-    if (m_pView && m_Phase == 1 && IsTouchStep()) m_pView->InjectTouch(TouchPhase::Cancelled, m_TouchId, 0, 0);
+    if (m_pTarget && m_Phase == 1 && IsTouchStep()) m_pTarget->Touch(TouchPhase::Cancelled, m_TouchId, 0, 0);
     m_Phase = 0;
     m_pView = nullptr;
+    m_pTarget = nullptr;
 }
 
 bool InputScriptPlayer::IsTouchStep() const
@@ -211,7 +249,8 @@ void InputScriptPlayer::Tick()
         if (!RunStep(step, now)) return;
         if (m_Failed) return;
         const bool gave = step.kind == InputStep::Kind::Tap || step.kind == InputStep::Kind::Drag ||
-                          step.kind == InputStep::Kind::Text || step.kind == InputStep::Kind::Key;
+                          step.kind == InputStep::Kind::Text || step.kind == InputStep::Kind::Key ||
+                          step.kind == InputStep::Kind::Resize;
         ++m_Next;
         m_Started = false;
         m_Phase = 0;
@@ -251,25 +290,25 @@ bool InputScriptPlayer::RunStep(const InputStep& step, uint32_t now)
         if (m_Phase == 0) {
             m_TouchId = m_TouchId + 1;
             Log("tap " + point(step.x0) + "," + point(step.y0));
-            m_pView->InjectTouch(TouchPhase::Began, m_TouchId, step.x0, step.y0);
+            m_pTarget->Touch(TouchPhase::Began, m_TouchId, step.x0, step.y0);
             m_Phase = 1;
             return false;
         }
-        m_pView->InjectTouch(TouchPhase::Ended, m_TouchId, step.x0, step.y0);
+        m_pTarget->Touch(TouchPhase::Ended, m_TouchId, step.x0, step.y0);
         return true;
     case InputStep::Kind::Drag: {
         if (m_Phase == 0) {
             m_TouchId = m_TouchId + 1;
             Log("drag " + point(step.x0) + "," + point(step.y0) + " to " + point(step.x1) + "," + point(step.y1));
-            m_pView->InjectTouch(TouchPhase::Began, m_TouchId, step.x0, step.y0);
+            m_pTarget->Touch(TouchPhase::Began, m_TouchId, step.x0, step.y0);
             m_Phase = 1;
             return false;
         }
         const float t = step.ms == 0 || elapsed >= step.ms ? 1.0f : static_cast<float>(elapsed) / static_cast<float>(step.ms);
         const float x = step.x0 + (step.x1 - step.x0) * t, y = step.y0 + (step.y1 - step.y0) * t;
-        m_pView->InjectTouch(TouchPhase::Moved, m_TouchId, x, y);
+        m_pTarget->Touch(TouchPhase::Moved, m_TouchId, x, y);
         if (t < 1.0f) return false;
-        m_pView->InjectTouch(TouchPhase::Ended, m_TouchId, x, y);
+        m_pTarget->Touch(TouchPhase::Ended, m_TouchId, x, y);
         return true;
     }
     case InputStep::Kind::Text:
@@ -280,14 +319,15 @@ bool InputScriptPlayer::RunStep(const InputStep& step, uint32_t now)
         }
         if (step.kind == InputStep::Kind::Key) {
             Log("key " + step.name);
-            if (step.name == "return")
-                m_pView->InjectReturnKey();
-            else
-                m_pView->InjectDeleteBackward();
+            m_pTarget->Key(step.name);
         } else {
             Log("typed " + std::to_string(step.name.size()) + " bytes");
-            m_pView->InjectText(step.name);
+            m_pTarget->Text(step.name);
         }
+        return true;
+    case InputStep::Kind::Resize:
+        Log("resize " + point(step.x0) + "x" + point(step.y0));
+        m_pTarget->Resize(static_cast<int>(step.x0), static_cast<int>(step.y0));
         return true;
     case InputStep::Kind::Capture:
         if (!m_Host.capture) {

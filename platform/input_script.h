@@ -12,7 +12,8 @@
 //   tap X Y                 one finger down and, a frame later, up
 //   drag X0 Y0 X1 Y1 MS     one finger down, moved in steps over MS, then up
 //   text WORDS...           the rest of the line typed once the keyboard is up (at most 3 s)
-//   key return|backspace    one key, once the keyboard is up
+//   key return|backspace|escape  one key, once the keyboard is up (escape takes it down)
+//   resize W H              the view (or the desktop window) made W x H pixels
 //   capture NAME            once the host says what it shows is settled, the next presented frame
 //                           kept as NAME.png; waits until written (left out when the host has no
 //                           frame capture: a run without drawing)
@@ -21,6 +22,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,10 +33,10 @@
 namespace plat {
 
 struct InputStep {
-    enum class Kind { Wait, Sleep, Tap, Drag, Text, Key, Capture };
+    enum class Kind { Wait, Sleep, Tap, Drag, Text, Key, Capture, Resize };
     Kind kind = Kind::Sleep;
-    std::string name;       // wait: condition; text: the text; key: "return" or "backspace"; capture: file name
-    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    std::string name;       // wait: condition; text: the text; key: "return", "backspace" or "escape"; capture: file name
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // resize: x0 by y0 pixels
     uint32_t ms = 0;        // wait: limit; sleep, drag: duration
     int line = 0;
 };
@@ -42,6 +44,19 @@ struct InputStep {
 // Parses the text of an input script. False with "line N: reason" in error; nothing is played
 // from a script with an error.
 bool ParseInputScript(const std::string& text, std::vector<InputStep>* steps, std::string* error);
+
+// Where the script's finger and keys go. The game view takes them itself unless a target is
+// given: a desktop window puts them on its own event queue, so they go the way a person's mouse
+// and keys go. Points are view points; a touch id stays the same from began to ended.
+class InputTarget {
+public:
+    virtual ~InputTarget() = default;
+    virtual void Touch(TouchPhase phase, uint64_t id, float x, float y) = 0;
+    virtual void Text(const std::string& utf8) = 0;
+    // "return", "backspace" or "escape".
+    virtual void Key(const std::string& name) = 0;
+    virtual void Resize(int pixelWidth, int pixelHeight) = 0;
+};
 
 // Plays steps on a run loop, one pass of its timer every kTickMs. Main thread only.
 class InputScriptPlayer {
@@ -61,6 +76,7 @@ public:
         std::function<int(std::string*)> settled;
         std::function<void(const std::string&)> log;
         FrameCapture* capture = nullptr;  // may be null: capture steps then fail
+        InputTarget* target = nullptr;    // null: straight into the game view
     };
 
     InputScriptPlayer(std::vector<InputStep> steps, Host host);
@@ -87,6 +103,8 @@ private:
     std::vector<InputStep> m_Steps;
     Host m_Host;
     GameView* m_pView = nullptr;
+    InputTarget* m_pTarget = nullptr;  // the host's, or m_ViewTarget
+    std::unique_ptr<InputTarget> m_ViewTarget;
     RunLoop* m_pLoop = nullptr;
     RunLoop::Id m_Timer = 0;
     size_t m_Next = 0;

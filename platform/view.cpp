@@ -160,6 +160,25 @@ void GameView::InjectTouches(TouchPhase phase, const std::vector<Touch>& touches
     m_Handler->OnTouches(phase, out);
 }
 
+void GameView::InjectWheel(float x, float y, int steps) {
+    if (!m_Handler || steps == 0) return;
+    Touch at{0, x, y};
+    at.px = static_cast<int>(std::trunc(double(x) * m_ScreenScale));
+    at.py = static_cast<int>(std::trunc(double(y) * m_ScreenScale));
+    m_Handler->OnMouseWheel(at, steps);
+}
+
+void GameView::Resize(float widthPoints, float heightPoints) {
+    if (widthPoints < 1 || heightPoints < 1) return;
+    const int oldW = Layer().PixelWidth(), oldH = Layer().PixelHeight();
+    Rect f = GetFrame();
+    f.width = widthPoints;
+    f.height = heightPoints;
+    SetFrame(f);
+    const int w = Layer().PixelWidth(), h = Layer().PixelHeight();
+    if (m_Handler && (w != oldW || h != oldH)) m_Handler->OnViewResized(w, h);
+}
+
 void GameView::BecomeFirstResponder(KeyboardType type) {
     m_KeyboardType = type;
     m_FirstResponder = true;

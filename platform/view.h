@@ -121,6 +121,11 @@ public:
     // The keyboard is about to cover heightPoints of the screen's bottom, or to go away.
     virtual void OnKeyboardWillShow(int heightPoints) {}
     virtual void OnKeyboardWillHide() {}
+    // A mouse wheel turned by steps (positive away from the user) with the pointer at the touch's
+    // place; only a desktop has one.
+    virtual void OnMouseWheel(const Touch& at, int steps) {}
+    // The view's size changed (a desktop window resized): the drawable's new size in pixels.
+    virtual void OnViewResized(int pixelWidth, int pixelHeight) {}
 };
 
 // The view the game draws into and the source of touches and keyboard input. Input comes
@@ -149,6 +154,8 @@ public:
     bool IsFirstResponder() const { return m_FirstResponder; }
     KeyboardType GetKeyboardType() const { return m_KeyboardType; }
     int KeyboardHeight() const { return m_KeyboardHeight; }
+    // A desktop keyboard covers nothing: 0 keeps the picture where it is.
+    void SetKeyboardHeight(int points) { m_KeyboardHeight = points < 0 ? 0 : points; }
 
     // Keyboard input reaches the handler only while the view is first responder (the
     // keyboard is up); otherwise it is dropped and the call answers false.
@@ -157,6 +164,12 @@ public:
     bool InjectDeleteBackward();
     bool InjectMarkedText(const std::string& utf8);
     bool InjectUnmarkText();
+
+    // The wheel at (x, y) in points; nothing for 0 steps.
+    void InjectWheel(float x, float y, int steps);
+    // A new size in points (the origin stays); the handler hears the drawable's pixel size when
+    // it changed.
+    void Resize(float widthPoints, float heightPoints);
 
     // How far the view is moved up above the keyboard, in points: the frame's origin moves
     // to y = -offset (0 puts it back).

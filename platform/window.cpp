@@ -3,6 +3,9 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <mutex>
 
 #include "platform/alert.h"
@@ -21,6 +24,7 @@ struct DesktopWindow::Impl {
     float scale = 1.0f;
     bool mouseDown = false;
     bool textInput = false;
+    bool sized = false;  // the window has its size: the person's, or the first frame's
 
     std::mutex mutex;  // guards pending (written on the presenting thread)
     Frame pending;
@@ -28,16 +32,49 @@ struct DesktopWindow::Impl {
 
     void Poll();
     void Show();
+    // Window pixels to view points, below the keyboard offset.
+    void ToView(int wx, int wy, float* x, float* y) const;
     void Touch(TouchPhase phase, int wx, int wy);
+    void Key(const SDL_KeyboardEvent& key);
+    void Resized(int ww, int wh);
 };
 
-void DesktopWindow::Impl::Touch(TouchPhase phase, int wx, int wy) {
+void DesktopWindow::Impl::ToView(int wx, int wy, float* x, float* y) const {
     Rect b = view->GetBounds();
     int ww = 1, wh = 1;
     SDL_GetWindowSize(window, &ww, &wh);
-    float x = b.width * static_cast<float>(wx) / static_cast<float>(ww > 0 ? ww : 1);
-    float y = b.height * static_cast<float>(wy) / static_cast<float>(wh > 0 ? wh : 1) + view->KeyboardOffset();
+    *x = b.width * static_cast<float>(wx) / static_cast<float>(ww > 0 ? ww : 1);
+    *y = b.height * static_cast<float>(wy) / static_cast<float>(wh > 0 ? wh : 1) + view->KeyboardOffset();
+}
+
+void DesktopWindow::Impl::Touch(TouchPhase phase, int wx, int wy) {
+    float x = 0, y = 0;
+    ToView(wx, wy, &x, &y);
     view->InjectTouch(phase, 1, x, y);
+}
+
+void DesktopWindow::Impl::Key(const SDL_KeyboardEvent& key) {
+    switch (key.keysym.sym) {
+    case SDLK_BACKSPACE:
+        view->InjectDeleteBackward();
+        break;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        view->InjectReturnKey();
+        break;
+    case SDLK_ESCAPE:
+        // The device keyboard's own hide key.
+        view->ResignFirstResponder();
+        break;
+    default:
+        break;
+    }
+}
+
+void DesktopWindow::Impl::Resized(int ww, int wh) {
+    sized = true;
+    const float perPoint = view->ScreenScale() * scale;
+    view->Resize(static_cast<float>(ww) / perPoint, static_cast<float>(wh) / perPoint);
 }
 
 void DesktopWindow::Impl::Poll() {
@@ -55,7 +92,16 @@ void DesktopWindow::Impl::Poll() {
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) Application::Shared().EnterBackground();
             else if (e.window.event == SDL_WINDOWEVENT_RESTORED) Application::Shared().EnterForeground();
+            else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Resized(e.window.data1, e.window.data2);
             break;
+        case SDL_MOUSEWHEEL: {
+            int steps = e.wheel.y;
+            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) steps = -steps;
+            float x = 0, y = 0;
+            ToView(e.wheel.mouseX, e.wheel.mouseY, &x, &y);
+            view->InjectWheel(x, y, steps);
+            break;
+        }
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.button == SDL_BUTTON_LEFT) {
                 mouseDown = true;
@@ -75,8 +121,7 @@ void DesktopWindow::Impl::Poll() {
             view->InjectText(e.text.text);
             break;
         case SDL_KEYDOWN:
-            if (e.key.keysym.sym == SDLK_BACKSPACE) view->InjectDeleteBackward();
-            else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) view->InjectReturnKey();
+            Key(e.key);
             break;
         default:
             break;
@@ -99,7 +144,9 @@ void DesktopWindow::Impl::Show() {
         texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, f.width, f.height);
         texW = f.width;
         texH = f.height;
-        SDL_SetWindowSize(window, static_cast<int>(f.width * scale), static_cast<int>(f.height * scale));
+        // Later frames follow the window's size, never the other way round.
+        if (!sized) SDL_SetWindowSize(window, static_cast<int>(f.width * scale), static_cast<int>(f.height * scale));
+        sized = true;
     }
     if (!texture) return;
     SDL_UpdateTexture(texture, nullptr, f.rgba.data(), f.width * 4);
@@ -114,10 +161,108 @@ void DesktopWindow::Impl::Show() {
     SDL_RenderPresent(renderer);
 }
 
+namespace {
+
+std::string g_LastError;
+DesktopWindow* g_pCurrent = nullptr;
+
+// SDL's reason, kept before the subsystem goes.
+std::unique_ptr<DesktopWindow> Failed(bool videoUp) {
+    const char* error = SDL_GetError();
+    g_LastError = error && *error ? error : "no reason given";
+    if (videoUp) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+}
+
+}  // namespace
+
+std::string DesktopWindow::LastError() { return g_LastError; }
+
+DesktopWindow* DesktopWindow::Current() { return g_pCurrent; }
+
+void DesktopWindow::Touch(TouchPhase phase, uint64_t, float x, float y) {
+    Impl& w = *m_Impl;
+    const Rect b = w.view->GetBounds();
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(w.window, &ww, &wh);
+    SDL_Event e{};
+    const int wx = b.width > 0 ? static_cast<int>(std::lround(x * ww / b.width)) : 0;
+    const int wy = b.height > 0 ? static_cast<int>(std::lround((y - w.view->KeyboardOffset()) * wh / b.height)) : 0;
+    if (phase == TouchPhase::Moved) {
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = SDL_GetWindowID(w.window);
+        e.motion.state = SDL_BUTTON_LMASK;
+        e.motion.x = wx;
+        e.motion.y = wy;
+    } else {
+        e.type = phase == TouchPhase::Began ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.windowID = SDL_GetWindowID(w.window);
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = phase == TouchPhase::Began ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = wx;
+        e.button.y = wy;
+    }
+    SDL_PushEvent(&e);
+}
+
+void DesktopWindow::Text(const std::string& utf8) {
+    Impl& w = *m_Impl;
+    // SDL takes typed text only while text input is on; the poll turns it on a pass later.
+    if (w.view->IsFirstResponder() && !w.textInput) {
+        SDL_StartTextInput();
+        w.textInput = true;
+    }
+    // An event holds 31 bytes: the text goes in pieces that end on a character's boundary.
+    size_t at = 0;
+    while (at < utf8.size()) {
+        size_t n = std::min(utf8.size() - at, sizeof(SDL_TextInputEvent::text) - 1);
+        while (at + n < utf8.size() && n > 0 && (static_cast<unsigned char>(utf8[at + n]) & 0xC0) == 0x80) --n;
+        if (n == 0) break;
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        e.text.windowID = SDL_GetWindowID(w.window);
+        std::memcpy(e.text.text, utf8.data() + at, n);
+        SDL_PushEvent(&e);
+        at += n;
+    }
+}
+
+void DesktopWindow::Key(const std::string& name) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = SDL_GetWindowID(m_Impl->window);
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = name == "return" ? SDLK_RETURN : name == "backspace" ? SDLK_BACKSPACE : SDLK_ESCAPE;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(e.key.keysym.sym);
+    SDL_PushEvent(&e);
+}
+
+void DesktopWindow::Resize(int pixelWidth, int pixelHeight) {
+    Impl& w = *m_Impl;
+    const int ww = static_cast<int>(pixelWidth * w.scale), wh = static_cast<int>(pixelHeight * w.scale);
+    SDL_SetWindowSize(w.window, ww, wh);
+    // What a window manager reports after the person's drag; a second report of one size is nothing.
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = SDL_GetWindowID(w.window);
+    e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    e.window.data1 = ww;
+    e.window.data2 = wh;
+    SDL_PushEvent(&e);
+}
+
 bool DesktopWindow::Wanted(const Settings& settings) { return settings.GetBool("ZNV_WINDOW", false); }
 
 std::unique_ptr<DesktopWindow> DesktopWindow::Open(GameView& view, RunLoop& loop, const Settings& settings) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Failed(false);
+    // Without a display SDL falls back to drivers that show nothing; tests ask for them by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) && !(asked && *asked)) {
+        SDL_SetError("no display to show a window on (SDL has only its %s driver)", driver);
+        return Failed(true);
+    }
     auto impl = std::make_unique<Impl>();
     impl->view = &view;
     impl->loop = &loop;
@@ -126,18 +271,16 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(GameView& view, RunLoop& loop
     Rect b = view.GetBounds();
     int w = static_cast<int>((b.width > 0 ? b.width * view.ScreenScale() : 1136) * impl->scale);
     int h = static_cast<int>((b.height > 0 ? b.height * view.ScreenScale() : 640) * impl->scale);
-    impl->window = SDL_CreateWindow("znv", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, 0);
-    if (!impl->window) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return nullptr;
-    }
+    impl->window = SDL_CreateWindow("znv", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_RESIZABLE);
+    if (!impl->window) return Failed(true);
     impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
     if (!impl->renderer) {
         SDL_DestroyWindow(impl->window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return nullptr;
+        return Failed(true);
     }
     Impl* raw = impl.get();
+    if (settings.GetString("ZNV_INPUT_SCRIPT", "").empty() || settings.GetBool("ZNV_INPUT_THROUGH_WINDOW", false))
+        view.SetKeyboardHeight(0);
     view.Layer().SetPresentListener([raw](const Frame& f) {
         std::lock_guard<std::mutex> lock(raw->mutex);
         raw->pending = f;
@@ -155,12 +298,15 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(GameView& view, RunLoop& loop
         if (SDL_ShowMessageBox(&data, &hit) != 0) hit = 0;
         answer(hit);
     });
-    return std::unique_ptr<DesktopWindow>(new DesktopWindow(std::move(impl)));
+    std::unique_ptr<DesktopWindow> window(new DesktopWindow(std::move(impl)));
+    g_pCurrent = window.get();
+    return window;
 }
 
 DesktopWindow::DesktopWindow(std::unique_ptr<Impl> impl) : m_Impl(std::move(impl)) {}
 
 DesktopWindow::~DesktopWindow() {
+    if (g_pCurrent == this) g_pCurrent = nullptr;
     Alerts::Shared().SetPresenter(nullptr);
     m_Impl->view->Layer().SetPresentListener(nullptr);
     m_Impl->loop->Cancel(m_Impl->source);

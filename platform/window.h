@@ -2,7 +2,9 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
+#include "platform/input_script.h"
 #include "platform/run_loop.h"
 #include "platform/settings.h"
 #include "platform/view.h"
@@ -11,19 +13,35 @@ namespace plat {
 
 // Opened only when asked for (setting ZNV_WINDOW=1); headless is the default and what CI
 // uses. The window shows the frames presented on the game view's layer (moved up by the
-// view's keyboard offset), turns the left mouse button into one touch (id 1) in view points,
-// typed text into InjectText, Backspace into InjectDeleteBackward and Return into the Return
-// key while the view is first responder; closing the window terminates the application;
-// minimising sends it to the background and restoring brings it back. Alerts are shown as
-// message boxes while the window exists. Setting ZNV_WINDOW_SCALE (1.0) scales the window
-// against the frame's pixel size. Main thread only.
-class DesktopWindow {
+// view's keyboard offset), stretched over the window. The left mouse button is one finger
+// (touch id 1, pressed, moved and released in view points); the wheel turns at the pointer.
+// While the view is first responder, typed text goes to InjectText, Backspace to
+// InjectDeleteBackward, Return to the Return key and Escape takes the keyboard down. A desktop
+// keyboard covers nothing: the view's keyboard height becomes 0, so the picture never moves
+// (unless an input script plays straight into the view, which keeps the device's height: setting
+// ZNV_INPUT_SCRIPT without ZNV_INPUT_THROUGH_WINDOW). The person
+// resizes the window: the view follows at the same scale. Closing the window terminates the
+// application; minimising sends it to the background and restoring brings it back. Alerts are
+// shown as message boxes while the window exists. Setting ZNV_WINDOW_SCALE (1.0) scales the
+// window against the view's pixel size. Main thread only.
+class DesktopWindow : public InputTarget {
 public:
     static bool Wanted(const Settings& settings = Settings::Process());
-    // Null when SDL cannot open a window (no display); the app then runs headless.
+    // Null when SDL cannot open a window (no display); LastError then says why.
     static std::unique_ptr<DesktopWindow> Open(GameView& view, RunLoop& loop = RunLoop::Main(),
                                                const Settings& settings = Settings::Process());
-    ~DesktopWindow();
+    static std::string LastError();
+    // The open window, or null.
+    static DesktopWindow* Current();
+    ~DesktopWindow() override;
+
+    // InputTarget: events on SDL's queue as the mouse and the keyboard make them (the left
+    // button, text typed, keys), and the window's new size as the person's resize gives it; the
+    // window's poll takes them at the main loop's next pass.
+    void Touch(TouchPhase phase, uint64_t id, float x, float y) override;
+    void Text(const std::string& utf8) override;
+    void Key(const std::string& name) override;
+    void Resize(int pixelWidth, int pixelHeight) override;
     DesktopWindow(const DesktopWindow&) = delete;
     DesktopWindow& operator=(const DesktopWindow&) = delete;
 

@@ -377,8 +377,10 @@ void SAppDelegate::SwitchToGame()
     if (!m_pViewController) return;
     m_pViewController->switchGame();
     if (!m_pWindow && plat::DesktopWindow::Wanted(m_Settings)) {
-        if (plat::GameView* view = m_pViewController->renderView())
+        if (plat::GameView* view = m_pViewController->renderView()) {
             m_pWindow = plat::DesktopWindow::Open(*view, m_Loop, m_Settings);
+            if (!m_pWindow) SysLog("Desktop window: " + plat::DesktopWindow::LastError());
+        }
     }
     // The launcher screen is inside its own tick: it goes at the next pass.
     if (m_pLauncherCtrl) {

@@ -128,3 +128,16 @@ void SGameView::OnKeyboardWillHide()
 {
     if (m_KeyboardListener) m_KeyboardListener->OnKeyboardWillHide();
 }
+
+void SGameView::OnMouseWheel(const plat::Touch& at, int steps)
+{
+    SIOSApp* app = SIOSApp::Get();
+    if (!app || !app->m_pUiMgr) return;
+    app->m_pUiMgr->InjectMouseInput(0, at.px, at.py);
+    app->m_pUiMgr->InjectMouseInput(1, steps, 0);
+}
+
+void SGameView::OnViewResized(int pixelWidth, int pixelHeight)
+{
+    if (SIOSApp* app = SIOSApp::Get()) app->ResizeScreen(pixelWidth, pixelHeight);
+}

@@ -33,6 +33,10 @@ public:
     void OnUnmarkText() override;
     void OnKeyboardWillShow(int heightPoints) override;
     void OnKeyboardWillHide() override;
+    // A desktop's wheel: the pointer moves there, then the wheel row of the UI manager.
+    void OnMouseWheel(const plat::Touch& at, int steps) override;
+    // A desktop window resized: the application object takes the new screen size.
+    void OnViewResized(int pixelWidth, int pixelHeight) override;
 
     // Keyboard notifications go to this listener (the game view controller).
     void SetKeyboardListener(plat::GameViewHandler* listener) { m_KeyboardListener = listener; }

@@ -664,6 +664,20 @@ void SIOSApp::Frame()
     }
 }
 
+void SIOSApp::ResizeScreen(int32_t width, int32_t height)
+{
+    if (width <= 0 || height <= 0 || (width == m_nScreenWidth && height == m_nScreenHeight)) return;
+    m_nScreenWidth = width;
+    m_nScreenHeight = height;
+    m_Log << "Screen resized: " << width << "x" << height;
+    m_Log.EndLine();
+    // The display option is the one the engine was brought up with.
+    if (m_pGraphic && m_nEngineUp.load(std::memory_order_acquire))
+        m_pGraphic->ResetDisplaySetting(static_cast<uint32_t>(width), static_cast<uint32_t>(height), 1, 0);
+    else if (m_pUiMgr)
+        m_pUiMgr->SetDisplaySize(width, height, 0);
+}
+
 void SIOSApp::EnterBackground()
 {
     if (m_nPaused.load(std::memory_order_acquire)) return;

@@ -230,6 +230,10 @@ public:
     // The start sequence; true once the game is ready.
     bool RunStartSequence();
 
+    // A desktop window's new size in pixels: the facade re-makes its framebuffer and viewports
+    // and tells the UI (which hears it at once when the engine is not up yet). Main thread.
+    void ResizeScreen(int32_t width, int32_t height);
+
     // Life cycle (from the game view controller).
     void EnterBackground();
     void EnterForeground();

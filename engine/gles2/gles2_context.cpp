@@ -144,6 +144,16 @@ int32_t SGLES2EAGLContext::RecreateFrameBuffer()
     return CreateFrameBuffer();
 }
 
+int32_t SGLES2EAGLContext::ResetDisplayHandle(void*, uint32_t, uint32_t)
+{
+    if (!m_pContext || !m_pLayer) return 0;
+    if (!m_nFrameBufferCreated) return 1;
+    if (m_pLayer->PixelWidth() != m_nWidth || m_pLayer->PixelHeight() != m_nHeight) return RecreateFrameBuffer();
+    // Left bound either way, as a re-made one is.
+    if (MakeCurrent()) glBindFramebuffer(GL_FRAMEBUFFER, m_nFrameBuffer);
+    return 1;
+}
+
 void SGLES2EAGLContext::StartRender()
 {
     if (!m_nFrameBufferCreated) return;

@@ -49,7 +49,10 @@ public:
     void StartRender() override;
     void GetProcAddress(void** out, const char* name) override {}
     int32_t GetBackBufferBits() override { return m_nBackBufferBits; }
-    int32_t ResetDisplayHandle(void* handle, uint32_t width, uint32_t height) override { return 0; }
+    // A desktop window's resize: the view already has its new size; the framebuffer follows the
+    // drawable and is left bound. 1 when it did (or when none exists: the next one is made at the
+    // new size).
+    int32_t ResetDisplayHandle(void* handle, uint32_t width, uint32_t height) override;
     int32_t RecreateFrameBuffer() override;
     void UnInit() override {}
     void HandleWindowTerm() override;

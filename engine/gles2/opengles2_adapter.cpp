@@ -155,7 +155,13 @@ int32_t SOpenGLES2Adapter::ResetDisplayHandle(const SDisplayParam& display, int3
         return 1;
     }
     if (!m_pContext) return 0;
-    return m_pContext->ResetDisplayHandle(display.pView, static_cast<uint32_t>(b), static_cast<uint32_t>(c));
+    const int32_t done = m_pContext->ResetDisplayHandle(display.pView, static_cast<uint32_t>(b), static_cast<uint32_t>(c));
+    if (done) {
+        if (HasGL()) RefreshDefaultFrameBuffer();
+        m_nWidth = display.nWidth;
+        m_nHeight = display.nHeight;
+    }
+    return done;
 }
 
 // ---- Capability check
@@ -470,9 +476,16 @@ void SOpenGLES2Adapter::ResumeRender()
 {
     DestroyTextures(true);
     if (HasGL()) m_pContext->RecreateFrameBuffer();
+    if (HasGL()) RefreshDefaultFrameBuffer();
     if (HasGL()) ResetGLState();
     m_nRenderEnabled = 1;
     m_fTenSecondPhase = 0.0f;
+}
+
+void SOpenGLES2Adapter::RefreshDefaultFrameBuffer()
+{
+    if (m_pContext && m_pContext->IsFrameBufferCreated())
+        m_nDefaultFrameBuffer = static_cast<GLuint>(GetInteger(GL_FRAMEBUFFER_BINDING));
 }
 
 void SOpenGLES2Adapter::SuspendRender()

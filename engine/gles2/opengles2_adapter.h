@@ -122,6 +122,8 @@ public:
     // GL is set to the initial record and every binding marked invalid (after the context was
     // made or restored, and after work that changed GL behind the records).
     void ResetGLState();
+    // A re-made framebuffer has a new name: the one the context left bound becomes the default.
+    void RefreshDefaultFrameBuffer();
 
     // ---- Programs (the launcher's pre-compilation and Init)
     // Finds or builds the program of a key; null when it failed.

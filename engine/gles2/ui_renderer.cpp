@@ -681,7 +681,7 @@ void SUiRenderer::DoAddBatchRenderData(uint32_t bufferID, uint32_t kind, const _
 {
     bool existed = false;
     SGeomeBufferRenderData& b = GetOrCreateBuffer(bufferID, &existed);
-    if (existed && InUse(b)) m_bDirty = true;
+    if (existed ? InUse(b) : IsQueued(bufferID)) m_bDirty = true;
     b.nTransformDirty = 1;
     const uint32_t total = static_cast<uint32_t>(b.Source.size()) + count;
     if (count != 0 && total >= SUI_MAX_BUFFER_VERTICES) {
@@ -709,7 +709,7 @@ void SUiRenderer::DoUpdateTransform(uint32_t bufferID, const SVector3& translati
     b.Rotation = rotation;
     b.Pivot = pivot;
     b.nTransformDirty = 1;
-    if (existed && InUse(b)) m_bDirty = true;
+    if (existed ? InUse(b) : IsQueued(bufferID)) m_bDirty = true;
 }
 
 void SUiRenderer::DoClearBatchRenderData(uint32_t bufferID)

@@ -3,6 +3,7 @@
 // carry the UI's calls to the render thread.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -381,6 +382,12 @@ private:
 
     SGeomeBufferRenderData& GetOrCreateBuffer(uint32_t bufferID, bool* existed);
     bool InUse(const SGeomeBufferRenderData& b) const { return b.nStamp == m_nStamp; }
+    // A queued buffer emptied earlier has no entry, so no stamp: its first new content must
+    // still rebuild, or the last rebuild's picture (without it) stays on screen.
+    bool IsQueued(uint32_t bufferID) const
+    {
+        return std::find(m_Queue.begin(), m_Queue.end(), bufferID) != m_Queue.end();
+    }
     void DrawBatches(IRenderInterface* render, SUiVertexStream& stream, const std::vector<SUiBatchElement>& batches,
                      float width, float height);
     // One element with its loaded material (null: none bound), without its effects.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,26 @@ TEST(Application, LifeCycleFromLaunchToTerminate) {
     EXPECT_EQ(d.log, (std::vector<std::string>{"launch", "active", "resign", "active", "resign", "background",
                                                "foreground", "active", "no-push", "terminate"}));
     SClearTestMilliSecondes();
+}
+
+// Ctrl+C and the local run's stop end the app the way a closed window does: through Terminate,
+// at the main loop's next pass.
+TEST(Application, EndSignalsTerminateAtTheNextPass) {
+    const int signals[] = {SIGINT, SIGTERM};
+    for (int sig : signals) {
+        SCOPED_TRACE(sig);
+        SSetTestMilliSecondes(0);
+        plat::RunLoop::Main().SetClockMode(plat::ClockMode::Virtual);
+        plat::Application& app = plat::Application::Shared();
+        Delegate d;
+        app.TerminateOnSignals();
+        plat::RunLoop::Main().AddTimer(10, false, [sig] { std::raise(sig); });
+        EXPECT_EQ(plat::ApplicationMain(d), 0);
+        EXPECT_TRUE(app.IsTerminated());
+        ASSERT_FALSE(d.log.empty());
+        EXPECT_EQ(d.log.back(), "terminate");
+        SClearTestMilliSecondes();
+    }
 }
 
 }  // namespace

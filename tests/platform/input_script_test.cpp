@@ -23,6 +23,8 @@ struct InputRecorder : plat::GameViewHandler {
     }
     void OnInsertText(const std::string& text) override { log.push_back("text " + text); }
     void OnDeleteBackward() override { log.push_back("backspace"); }
+    void OnKeyboardWillHide() override { log.push_back("keyboard down"); }
+    void OnViewResized(int w, int h) override { log.push_back("resized " + std::to_string(w) + "x" + std::to_string(h)); }
 };
 
 TEST(InputScriptReader, ReadsStepsAndRefusesBadLines)
@@ -30,10 +32,15 @@ TEST(InputScriptReader, ReadsStepsAndRefusesBadLines)
     std::vector<plat::InputStep> steps;
     std::string error;
     ASSERT_TRUE(plat::ParseInputScript("# a comment\r\n\n  wait login 500\r\ntap 10 20.5\ntext hello  world\n"
-                                       "drag 1 2 3 4 100\nkey return\ncapture world-1\nsleep 0\n",
+                                       "drag 1 2 3 4 100\nkey return\ncapture world-1\nsleep 0\nkey escape\n"
+                                       "resize 960 540\n",
                                        &steps, &error))
         << error;
-    ASSERT_EQ(steps.size(), 7u);
+    ASSERT_EQ(steps.size(), 9u);
+    EXPECT_EQ(steps[7].name, "escape");
+    EXPECT_EQ(steps[8].kind, plat::InputStep::Kind::Resize);
+    EXPECT_FLOAT_EQ(steps[8].x0, 960.0f);
+    EXPECT_FLOAT_EQ(steps[8].y0, 540.0f);
     EXPECT_EQ(steps[0].kind, plat::InputStep::Kind::Wait);
     EXPECT_EQ(steps[0].name, "login");
     EXPECT_EQ(steps[0].ms, 500u);
@@ -54,7 +61,10 @@ TEST(InputScriptReader, ReadsStepsAndRefusesBadLines)
         {"sleep 700000\n", "line 1: sleep wants a time in ms"},
         {"wait\n", "line 1: wait wants 1 to 2 values"},
         {"text\n", "line 1: text wants something to type"},
-        {"key escape\n", "line 1: key wants return or backspace"},
+        {"key tab\n", "line 1: key wants return, backspace or escape"},
+        {"resize 960\n", "line 1: resize wants 2 values"},
+        {"resize 8 540\n", "line 1: resize wants a width and a height of 16 pixels or more"},
+        {"resize 960.5 540\n", "line 1: resize wants a width and a height of 16 pixels or more"},
         {"capture ../x\n", "line 1: capture wants a name of letters, digits, '-' and '_'"},
         {"jump 1 2\n", "line 1: unknown step \"jump\""},
     };
@@ -128,6 +138,49 @@ TEST_F(InputScriptTest, TapsDragsAndTypingReachTheViewAfterTheWait)
     EXPECT_EQ(m_Rec.log[m_Rec.log.size() - 2], "text pw-123");
     EXPECT_EQ(m_Rec.log.back(), "backspace");
     for (const std::string& line : m_Lines) EXPECT_EQ(line.find("pw-123"), std::string::npos) << "typed text is never logged";
+}
+
+TEST_F(InputScriptTest, EscapeTakesTheKeyboardDownAndResizeResizesTheView)
+{
+    m_View.InitWithFrame({0, 0, 568, 320});
+    m_View.SetContentScaleFactor(2.0f);
+    m_View.BecomeFirstResponder(plat::KeyboardType::Default);
+    auto player = Play("key escape\nresize 960 540\n");
+    ASSERT_TRUE(m_bStarted);
+    Run(100);
+    EXPECT_TRUE(player->Finished());
+    EXPECT_FALSE(m_View.IsFirstResponder());
+    EXPECT_EQ(m_Rec.log, (std::vector<std::string>{"keyboard down", "resized 960x540"}));
+    EXPECT_FLOAT_EQ(m_View.GetBounds().width, 480.0f);
+}
+
+// A target other than the view (a desktop window) takes the finger and the keys instead.
+TEST_F(InputScriptTest, AHostsTargetTakesWhatTheViewWouldHave)
+{
+    struct Target : plat::InputTarget {
+        std::vector<std::string> log;
+        void Touch(plat::TouchPhase phase, uint64_t, float x, float y) override
+        {
+            log.push_back("touch " + std::to_string(static_cast<int>(phase)) + " " + std::to_string(int(x)) + "," +
+                          std::to_string(int(y)));
+        }
+        void Text(const std::string& utf8) override { log.push_back("text " + utf8); }
+        void Key(const std::string& name) override { log.push_back("key " + name); }
+        void Resize(int w, int h) override { log.push_back("resize " + std::to_string(w) + "x" + std::to_string(h)); }
+    } target;
+    std::vector<plat::InputStep> steps;
+    std::string error;
+    ASSERT_TRUE(plat::ParseInputScript("tap 10 20\ntext hi\nkey return\nresize 800 450\n", &steps, &error));
+    plat::InputScriptPlayer::Host host;
+    host.target = &target;
+    plat::InputScriptPlayer player(std::move(steps), host);
+    ASSERT_TRUE(player.Start(m_View, m_Loop));
+    m_View.BecomeFirstResponder(plat::KeyboardType::Default);
+    Run(200);
+    EXPECT_TRUE(player.Finished());
+    EXPECT_EQ(target.log, (std::vector<std::string>{"touch 0 10,20", "touch 2 10,20", "text hi", "key return",
+                                                    "resize 800x450"}));
+    EXPECT_TRUE(m_Rec.log.empty()) << "nothing went straight into the view";
 }
 
 TEST_F(InputScriptTest, AWaitThatTimesOutOrAMissingKeyboardFailsTheScript)

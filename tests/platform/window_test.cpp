@@ -3,12 +3,216 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL.h>
+
 #include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/alert.h"
+#include "platform/application.h"
 #include "tests/support/provided.h"
 
 namespace {
+
+// What the window hands the game view, one line per call.
+struct Hands : plat::GameViewHandler {
+    std::vector<std::string> log;
+    std::vector<plat::Touch> touches;
+    void OnTouches(plat::TouchPhase phase, const std::vector<plat::Touch>& t) override {
+        static const char* const names[] = {"began", "moved", "ended", "cancelled"};
+        for (const plat::Touch& one : t) {
+            log.push_back(std::string(names[static_cast<int>(phase)]) + " " + std::to_string(one.id) + " " +
+                          std::to_string(one.px) + "," + std::to_string(one.py));
+            touches.push_back(one);
+        }
+    }
+    void OnInsertText(const std::string& text) override { log.push_back("text " + text); }
+    void OnDeleteBackward() override { log.push_back("delete"); }
+    void OnKeyboardWillShow(int h) override { log.push_back("keyboard up " + std::to_string(h)); }
+    void OnKeyboardWillHide() override { log.push_back("keyboard down"); }
+    void OnMouseWheel(const plat::Touch& at, int steps) override {
+        log.push_back("wheel " + std::to_string(steps) + " at " + std::to_string(at.px) + "," + std::to_string(at.py));
+    }
+    void OnViewResized(int w, int h) override { log.push_back("resized " + std::to_string(w) + "x" + std::to_string(h)); }
+};
+
+// A window on SDL's dummy driver over a 568 x 320 point view at scale 2 (1136 x 640 pixels, the
+// window's size), driven by events put on SDL's own queue.
+class DesktopInput : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        view.InitWithFrame({0, 0, 568, 320});
+        view.SetContentScaleFactor(2.0f);
+        view.SetHandler(&hands);
+    }
+    bool Open(const plat::Settings& settings = plat::Settings()) {
+        window = plat::DesktopWindow::Open(view, loop, settings);
+        return window != nullptr;
+    }
+    // Puts the events on the queue and lets the window's poll take them.
+    void Push(std::vector<SDL_Event> events) {
+        for (SDL_Event& e : events) ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+        loop.RunOnce();
+    }
+    static SDL_Event Button(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = button;
+        e.button.x = x;
+        e.button.y = y;
+        return e;
+    }
+    static SDL_Event Motion(int x, int y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = x;
+        e.motion.y = y;
+        return e;
+    }
+    static SDL_Event Text(const char* text) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        std::strncpy(e.text.text, text, sizeof e.text.text - 1);
+        return e;
+    }
+    static SDL_Event Key(SDL_Keycode key) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = key;
+        return e;
+    }
+    static SDL_Event Window(Uint8 what, int a = 0, int b = 0) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        e.window.data1 = a;
+        e.window.data2 = b;
+        return e;
+    }
+
+    plat::RunLoop loop;
+    plat::GameView view{2.0f, 162};
+    Hands hands;
+    std::unique_ptr<plat::DesktopWindow> window;
+};
+
+// A desktop with no display: SDL's fallback shows nothing, so there is no window, and it says why.
+TEST(DesktopWindow, NoDisplayNoWindow) {
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    plat::RunLoop loop;
+    plat::GameView view(2.0f);
+    view.InitWithFrame({0, 0, 568, 320});
+    EXPECT_EQ(plat::DesktopWindow::Open(view, loop, plat::Settings()), nullptr);
+    EXPECT_FALSE(plat::DesktopWindow::LastError().empty());
+}
+
+TEST_F(DesktopInput, TheLeftButtonIsOneFingerOtherButtonsAndFreeMovesAreNothing) {
+    ZNV_REQUIRE_PROVIDED(Open(), "SDL's dummy video driver");
+    Push({Motion(10, 10), Button(SDL_MOUSEBUTTONDOWN, 300, 200, SDL_BUTTON_RIGHT),
+          Button(SDL_MOUSEBUTTONDOWN, 642, 234), Motion(700, 250), Button(SDL_MOUSEBUTTONUP, 701, 251),
+          Motion(720, 260), Button(SDL_MOUSEBUTTONUP, 720, 260)});
+    const std::vector<std::string> want = {"began 1 642,234", "moved 1 700,250", "ended 1 701,251"};
+    EXPECT_EQ(hands.log, want);
+    ASSERT_EQ(hands.touches.size(), 3u);
+    EXPECT_FLOAT_EQ(hands.touches[0].x, 321.0f);
+    EXPECT_FLOAT_EQ(hands.touches[0].y, 117.0f);
+}
+
+TEST_F(DesktopInput, KeysTypeIntoTheFocusedBoxAndEscapeTakesTheKeyboardDown) {
+    ZNV_REQUIRE_PROVIDED(Open(), "SDL's dummy video driver");
+    EXPECT_EQ(view.KeyboardHeight(), 0) << "a desktop keyboard covers nothing";
+    Push({Text("lost"), Key(SDLK_RETURN)});
+    EXPECT_TRUE(hands.log.empty()) << "no box asked for the keyboard";
+
+    view.BecomeFirstResponder(plat::KeyboardType::Default);
+    loop.RunOnce();  // the window starts taking text
+    Push({Text("h\xc3\xa9"), Key(SDLK_BACKSPACE), Text("llo"), Key(SDLK_RETURN), Key(SDLK_KP_ENTER), Key(SDLK_a),
+          Key(SDLK_ESCAPE), Text("after")});
+    const std::vector<std::string> want = {"keyboard up 0", "text h\xc3\xa9", "delete", "text llo", "text \n",
+                                           "text \n", "keyboard down"};
+    EXPECT_EQ(hands.log, want);
+    EXPECT_FALSE(view.IsFirstResponder());
+    EXPECT_EQ(view.KeyboardOffset(), 0);
+}
+
+TEST_F(DesktopInput, AnInputScriptKeepsTheDevicesKeyboardHeight) {
+    plat::Settings settings;
+    settings.Set("ZNV_INPUT_SCRIPT", "session.input");
+    ZNV_REQUIRE_PROVIDED(Open(settings), "SDL's dummy video driver");
+    EXPECT_EQ(view.KeyboardHeight(), 162);
+}
+
+TEST_F(DesktopInput, TheWheelTurnsAtThePointer) {
+    ZNV_REQUIRE_PROVIDED(Open(), "SDL's dummy video driver");
+    SDL_Event up{}, down{}, still{};
+    up.type = down.type = still.type = SDL_MOUSEWHEEL;
+    up.wheel.y = 2;
+    up.wheel.mouseX = 100;
+    up.wheel.mouseY = 50;
+    down.wheel.y = 1;
+    down.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;
+    down.wheel.mouseX = 1135;
+    down.wheel.mouseY = 639;
+    still.wheel.x = 3;
+    Push({up, down, still});
+    const std::vector<std::string> want = {"wheel 2 at 100,50", "wheel -1 at 1135,639"};
+    EXPECT_EQ(hands.log, want);
+}
+
+TEST_F(DesktopInput, AResizedWindowResizesTheViewAndTouchesFollowIt) {
+    ZNV_REQUIRE_PROVIDED(Open(), "SDL's dummy video driver");
+    // The size a window manager gives, and its report once more: the second changes nothing.
+    window->Resize(800, 450);
+    Push({Window(SDL_WINDOWEVENT_SIZE_CHANGED, 800, 450)});
+    EXPECT_FLOAT_EQ(view.GetBounds().width, 400.0f);
+    EXPECT_FLOAT_EQ(view.GetBounds().height, 225.0f);
+    EXPECT_EQ(view.Layer().PixelWidth(), 800);
+    EXPECT_EQ(view.Layer().PixelHeight(), 450);
+    // The view's new pixels are the window's: a click lands where it was made.
+    Push({Button(SDL_MOUSEBUTTONDOWN, 112, 412)});
+    const std::vector<std::string> want = {"resized 800x450", "began 1 112,412"};
+    EXPECT_EQ(hands.log, want);
+}
+
+// An input script played through the window: its finger, text, keys and resize come back from
+// SDL's queue as the person's would, at the points the script named.
+TEST_F(DesktopInput, WhatTheWindowPostsComesBackThroughItsQueue) {
+    ZNV_REQUIRE_PROVIDED(Open(), "SDL's dummy video driver");
+    EXPECT_EQ(plat::DesktopWindow::Current(), window.get());
+    window->Touch(plat::TouchPhase::Began, 5, 321, 117);
+    window->Touch(plat::TouchPhase::Moved, 5, 330, 120);
+    window->Touch(plat::TouchPhase::Ended, 5, 330, 120);
+    view.BecomeFirstResponder(plat::KeyboardType::Default);
+    window->Text("hello world, typed into the chat box at once");
+    window->Key("backspace");
+    window->Key("return");
+    window->Key("escape");
+    loop.RunOnce();
+    // The window takes its new size at once: the events before it were taken at the old one.
+    window->Resize(800, 450);
+    loop.RunOnce();
+    const std::vector<std::string> want = {
+        "keyboard up 0", "began 1 642,234", "moved 1 660,240", "ended 1 660,240",
+        "text hello world, typed into the cha", "text t box at once", "delete", "text \n", "keyboard down",
+        "resized 800x450"};
+    EXPECT_EQ(hands.log, want);
+    window.reset();
+    EXPECT_EQ(plat::DesktopWindow::Current(), nullptr);
+}
+
+TEST_F(DesktopInput, ClosingTheWindowEndsTheApplication) {
+    ZNV_REQUIRE_PROVIDED(Open(), "SDL's dummy video driver");
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    Push({quit});
+    EXPECT_TRUE(plat::Application::Shared().IsTerminated());
+}
 
 TEST(DesktopWindow, OffUnlessAskedFor) {
     plat::Settings s;

@@ -327,7 +327,7 @@ bool SFakeScenario::AwaitEntry(int n, int entries)
     while (m_World.GetEntryCount() < entries) {
         if (m_Stop)
             return false;
-        if (std::chrono::steady_clock::now() >= end) {
+        if (m_WaitLimitMs > 0 && std::chrono::steady_clock::now() >= end) {
             Say(n, "gave up waiting for the role to enter the game");
             return false;
         }
@@ -372,7 +372,7 @@ bool SFakeScenario::Await(int n, const std::string& what, size_t mark,
     while (!found) {
         if (m_Stop)
             return false;
-        if (std::chrono::steady_clock::now() >= end) {
+        if (m_WaitLimitMs > 0 && std::chrono::steady_clock::now() >= end) {
             Say(n, "gave up waiting for " + what);
             return false;
         }

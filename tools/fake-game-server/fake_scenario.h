@@ -49,8 +49,8 @@ public:
 
     // Pause after each step and between the waypoints of a walk (1000 ms by default).
     void SetPace(int ms) { m_PaceMs = ms; }
-    // Longest wait for one request of the client (120 s by default); a step that waits longer
-    // ends the scenario as failed.
+    // Longest wait for one request of the client (120 s by default; 0: no limit); a step that
+    // waits longer ends the scenario as failed.
     void SetWaitLimit(int ms) { m_WaitLimitMs = ms; }
 
     void Start();

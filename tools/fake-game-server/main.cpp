@@ -23,10 +23,13 @@ void OnSignal(int) { g_Quit = 1; }
 void Usage()
 {
     fprintf(stderr, "usage: fake-game-server [--port N] [--no-ack] [--no-echo] [--login-road ROLE] [--scenario NAME|FILE]\n"
+                    "                        [--wait-limit SECONDS]\n"
                     "  --login-road ROLE: accepts every login, lists the one role ROLE and lets it enter the game\n"
                     "  --scenario NAME|FILE: after the role (ROLE, or Hero) enters the game, plays the steps of the\n"
                     "    built-in scenario \"session\", of one step (npc, fight, item, shop, chat, task, movie,\n"
-                    "    level, fault) or of a text file with one step per line (\"pause MS\" pauses)\n");
+                    "    level, fault) or of a text file with one step per line (\"pause MS\" pauses)\n"
+                    "  --wait-limit SECONDS: the longest wait for one request of the client before the scenario\n"
+                    "    fails (120; 0 waits as long as it takes)\n");
 }
 
 }  // namespace
@@ -36,6 +39,7 @@ int main(int argc, char** argv)
     uint16_t port = 0;
     bool ack = true, echo = true;
     std::string role, scenarioName;
+    long waitLimit = -1;
     for (int i = 1; i < argc; ++i) {
         if (!strcmp(argv[i], "--port") && i + 1 < argc) {
             const long v = strtol(argv[++i], nullptr, 10);
@@ -52,6 +56,13 @@ int main(int argc, char** argv)
             role = argv[++i];
         } else if (!strcmp(argv[i], "--scenario") && i + 1 < argc && argv[i + 1][0]) {
             scenarioName = argv[++i];
+        } else if (!strcmp(argv[i], "--wait-limit") && i + 1 < argc) {
+            char* end = nullptr;
+            waitLimit = strtol(argv[++i], &end, 10);
+            if (!*argv[i] || *end || waitLimit < 0 || waitLimit > 86400) {
+                Usage();
+                return 2;
+            }
         } else {
             Usage();
             return 2;
@@ -94,6 +105,8 @@ int main(int argc, char** argv)
     std::unique_ptr<SFakeScenario> scenario;
     if (!steps.empty()) {
         scenario.reset(new SFakeScenario(server, world, steps, stdout));
+        if (waitLimit >= 0)
+            scenario->SetWaitLimit(static_cast<int>(waitLimit * 1000));
         scenario->Start();
     }
     while (!g_Quit)

@@ -196,6 +196,7 @@ SScreen LayoutXml(const std::string& root, const std::vector<SWin>& wins)
 
 const int kTouchClick = 162;
 const int kKeyboardRequest = 170;
+const int kTextAccepted = 55;
 
 // A text that taps pass through to what lies below. Its markup is made by the script
 // (UiKit.SetText), which knows the label's width in pixels: the text wraps and aligns inside it.
@@ -217,8 +218,9 @@ SWin Solid(const char* look, const std::string& name, double l, double t, double
     return w;
 }
 
-// A text box on a field: a tap asks the script for the keyboard.
-SWin Field(const std::string& name, double l, double t, double r, double b, const std::string& onKeyboard)
+// A text box on a field: a tap asks the script for the keyboard; Return calls onReturn when given.
+SWin Field(const std::string& name, double l, double t, double r, double b, const std::string& onKeyboard,
+           const std::string& onReturn = "")
 {
     SWin bg = Solid("ZnvS/Field", name + "_bg", l, t, r, b);
     bg.kids.push_back(SWin{"Znv/EditBox", name, l, t, r, b,
@@ -230,6 +232,7 @@ SWin Field(const std::string& name, double l, double t, double r, double b, cons
                            {{kKeyboardRequest, onKeyboard}},
                            {},
                            {}});
+    if (!onReturn.empty()) bg.kids.back().events.push_back({kTextAccepted, onReturn});
     return bg;
 }
 
@@ -256,7 +259,7 @@ SScreen LoginScreenLayout()
     SWin panel = Solid("ZnvS/Panel", "ls_panel", 0.3, 0.2, 0.7, 0.76);
     panel.kids.push_back(Label("ls_title", 0.3, 0.22, 0.7, 0.3, "Zenvor", 24, "E0B030", "center"));
     panel.kids.push_back(Label("ls_account_label", 0.32, 0.34, 0.44, 0.41, "Account"));
-    panel.kids.push_back(Field("ls_account", 0.45, 0.32, 0.68, 0.41, "LoginScreen.OnAccountKeyboard"));
+    panel.kids.push_back(Field("ls_account", 0.45, 0.32, 0.68, 0.41, "LoginScreen.OnAccountKeyboard", "LoginScreen.OnEnter"));
     panel.kids.push_back(Label("ls_server_label", 0.32, 0.47, 0.44, 0.53, "Server"));
     for (int i = 1; i <= 3; ++i) {
         const double t = 0.45 + 0.1 * (i - 1);
@@ -280,7 +283,7 @@ SScreen RoleScreenLayout()
     SWin create = Solid("ZnvS/Panel", "rs_create", 0.62, 0.2, 0.96, 0.6);
     create.kids.push_back(Label("rs_create_title", 0.62, 0.22, 0.96, 0.3, "New role", 22, "E0B030", "center"));
     create.kids.push_back(Label("rs_create_label", 0.64, 0.35, 0.72, 0.42, "Name"));
-    create.kids.push_back(Field("rs_create_name", 0.73, 0.33, 0.94, 0.42, "RoleScreen.OnNameKeyboard"));
+    create.kids.push_back(Field("rs_create_name", 0.73, 0.33, 0.94, 0.42, "RoleScreen.OnNameKeyboard", "RoleScreen.OnCreate"));
     create.kids.push_back(Button("rs_create_ok", 0.72, 0.47, 0.86, 0.56, "Create", "RoleScreen.OnCreate"));
     return LayoutXml("rs_root", {list, create, Button("rs_enter", 0.42, 0.8, 0.58, 0.9, "Enter", "RoleScreen.OnEnter"),
                                  Label("rs_notice", 0.3, 0.92, 0.7, 0.99, "", 14, "E0B030")});
@@ -333,7 +336,7 @@ SScreen MainUiLayout()
     chatText.props.push_back({"AutoResize", "True"});
     chat.kids.push_back(chatText);
     w.push_back(chat);
-    w.push_back(Field("mu_chat_line", 0.01, 0.87, 0.28, 0.96, "MainUI.OnChatKeyboard"));
+    w.push_back(Field("mu_chat_line", 0.01, 0.87, 0.28, 0.96, "MainUI.OnChatKeyboard", "MainUI.OnChatSend"));
     w.push_back(Button("mu_chat_send", 0.29, 0.87, 0.36, 0.96, "Say", "MainUI.OnChatSend"));
     for (int i = 1; i <= 4; ++i) {
         const double l = 0.4 + 0.065 * (i - 1);

@@ -182,8 +182,13 @@ public:
         return 0;
     }
     int32_t GetViewUpPos() override { return m_nUpPos; }
+    // A desktop's wheel.
+    int InjectMouseInput(int32_t row, int32_t x, int32_t y) override
+    {
+        m_Events.push_back({"mouse", row, x, y, 0});
+        return 0;
+    }
     // What the shell does not call.
-    int InjectMouseInput(int32_t, int32_t, int32_t) override { return 0; }
     int InjectString(const uint16_t*) override { return 0; }
     int InjectJoystickAxisPosition(int32_t, int32_t) override { return 0; }
     int InjectJoystickAxisRotation(int32_t, int32_t) override { return 0; }
@@ -293,6 +298,11 @@ public:
         return &m_Audio;
     }
     void SetRenderQuality(int32_t level) override { m_Quality.push_back(level); }
+    void ResetDisplaySetting(uint32_t width, uint32_t height, int32_t option, int32_t) override
+    {
+        m_Displays.push_back({width, height, static_cast<uint32_t>(option)});
+    }
+    std::vector<std::vector<uint32_t>> m_Displays;
     void EnableRender(int32_t flag) override { m_Render.push_back(flag); }
     void Update() override { ++m_nUpdates; }
     void ProcessCallbacks() override { ++m_nCallbacks; }

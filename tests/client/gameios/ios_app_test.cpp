@@ -367,6 +367,28 @@ TEST_F(AppFrames, TypingInjectsCharactersAndReturn)
     EXPECT_EQ(Ui()->m_Events, (std::vector<RecordingUiManager::Event>{{"key", 2, 99, 0, 0}}));
 }
 
+// A desktop's wheel moves the UI's pointer to where it turns, then turns; a resized desktop window
+// gives the facade (and through it the UI) the new screen size once.
+TEST_F(AppFrames, TheDesktopsWheelAndResizeReachTheUiAndTheFacade)
+{
+    plat::GameView* view = m_RootCtrl.renderView();
+    Ui()->m_Events.clear();
+    view->InjectWheel(100.5f, 50.25f, -2);
+    view->InjectWheel(10.0f, 10.0f, 0);
+    const std::vector<RecordingUiManager::Event> expected = {{"mouse", 0, 201, 100, 0}, {"mouse", 1, -2, 0, 0}};
+    EXPECT_EQ(Ui()->m_Events, expected);
+
+    view->SetContentScaleFactor(2.0f);
+    view->Resize(400.0f, 225.0f);
+    view->Resize(400.0f, 225.0f);
+    ASSERT_EQ(m_Graphic.m_Displays.size(), 1u);
+    EXPECT_EQ(m_Graphic.m_Displays[0], (std::vector<uint32_t>{800, 450, 1}));
+    int w = 0, h = 0;
+    m_pApp->GetDisplaySize(w, h);
+    EXPECT_EQ(w, 800);
+    EXPECT_EQ(h, 450);
+}
+
 TEST_F(AppFrames, KeyboardTypesFollowTheMask)
 {
     plat::GameView* view = m_RootCtrl.renderView();

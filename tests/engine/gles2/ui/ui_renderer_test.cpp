@@ -116,6 +116,37 @@ TEST_F(UiRendererTest, TheFiveThousandthVertexOfABufferIsRefusedWithItsCount)
     EXPECT_EQ(m_pRenderer->FindBuffer(3)->Source.size(), 4999u);
 }
 
+// A text box that shows nothing (its caret blinked off, no text) drops its buffer; the first
+// letter typed refills it while the queue stays as it was, and must reach the screen.
+TEST_F(UiRendererTest, AQueuedBufferEmptiedAndRefilledRebuilds)
+{
+    Add(1, 6, 5);
+    Add(2, 6, 5);
+    Queue({1, 2});
+    ASSERT_EQ(m_pRenderer->GetBatches().size(), 1u);
+    ASSERT_EQ(m_pRenderer->GetBatches()[0].nCount, 12u);
+
+    m_pRenderer->ClearBatchRenderData(2);
+    m_pRenderer->DoRender();
+    ASSERT_EQ(m_pRenderer->GetBatches()[0].nCount, 6u) << "the emptied buffer leaves the picture";
+
+    // A rebuild for another reason passes over the missing entry.
+    m_pRenderer->ClearBatchRenderData(1);
+    Add(1, 6, 5);
+    m_pRenderer->DoRender();
+    ASSERT_FALSE(m_pRenderer->IsDirty());
+
+    Add(2, 9, 5);
+    EXPECT_TRUE(m_pRenderer->IsDirty());
+    m_pRenderer->DoRender();
+    ASSERT_EQ(m_pRenderer->GetBatches().size(), 1u);
+    EXPECT_EQ(m_pRenderer->GetBatches()[0].nCount, 15u);
+
+    // A buffer not in the queue is not drawn: its content rebuilds nothing.
+    Add(3, 6, 5);
+    EXPECT_FALSE(m_pRenderer->IsDirty());
+}
+
 TEST_F(UiRendererTest, EffectsWaitForTheNextRebuildAndEffectOnlyBuffersOpenAnEmptyElement)
 {
     Add(1, 6, 5);
