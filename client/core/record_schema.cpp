@@ -23,7 +23,8 @@ uint32_t LoadLe(const uint8_t* p, uint32_t width)
 }  // namespace
 
 struct SRecordDecoder {
-    // Decodes `layout` over [p, p + n). Returns the bytes taken, or -1 with `failed` set.
+    // Decodes `layout` over [p, p + n). Returns the bytes taken, or with `failed` set -1 for bytes
+    // that run out and -2 for a text without its NUL.
     static int64_t Decode(const SRecordLayout& layout, const uint8_t* p, uint32_t n, SRecordValues& out,
                           const char*& failed)
     {
@@ -67,7 +68,7 @@ struct SRecordDecoder {
                 const uint32_t limit = f.kind == SRecordFieldKind::NameCut ? f.width - 1u : f.width;
                 const void* nul = std::memchr(p + at, 0, limit);
                 if (!nul && f.kind == SRecordFieldKind::Name)
-                    return -1;
+                    return -2;
                 v.area.data = p + at;
                 v.area.size = nul ? static_cast<uint32_t>(static_cast<const uint8_t*>(nul) - (p + at)) : limit;
                 at += f.width;
@@ -82,7 +83,7 @@ struct SRecordDecoder {
                 if (need > remain)
                     return -1;
                 if (f.kind == SRecordFieldKind::LenText && p[at + len] != 0)
-                    return -1;
+                    return -2;
                 v.area.data = p + at;
                 v.area.size = len;
                 v.u = len;
@@ -103,10 +104,11 @@ struct SRecordDecoder {
                     SRecordValues entry;
                     const char* inner = nullptr;
                     const int64_t size = Decode(*f.entry, p + at + used, remain - used, entry, inner);
+                    // A cut entry ends a list that is not counted exactly; a malformed one never.
                     if (size < 0) {
-                        if (f.count == SRecordListCount::Exact) {
+                        if (f.count == SRecordListCount::Exact || size == -2) {
                             failed = inner;
-                            return -1;
+                            return size;
                         }
                         break;
                     }
