@@ -57,10 +57,22 @@ struct SRecordDecoder {
                 at += 2;
                 break;
             case SRecordFieldKind::Skip:
+            case SRecordFieldKind::Bytes:
                 if (remain < f.width)
                     return -1;
+                v.area.data = p + at;
+                v.area.size = f.width;
                 at += f.width;
                 break;
+            case SRecordFieldKind::CText: {
+                const void* nul = std::memchr(p + at, 0, remain);
+                if (!nul)
+                    return remain == 0 ? -1 : -2;
+                v.area.data = p + at;
+                v.area.size = static_cast<uint32_t>(static_cast<const uint8_t*>(nul) - (p + at));
+                at += v.area.size + 1;
+                break;
+            }
             case SRecordFieldKind::Name:
             case SRecordFieldKind::NameCut: {
                 if (remain < f.width || f.width == 0)

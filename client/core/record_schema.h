@@ -23,6 +23,8 @@ enum class SRecordFieldKind : uint8_t {
     Name,     // width bytes holding a text and its NUL; no NUL inside the field: refused
     NameCut,  // width bytes whose last byte counts as the NUL (a full field is cut, never refused)
     LenText,  // a text of L bytes and its NUL, L the earlier field `ref`; a missing NUL: refused
+    CText,    // a text ended by its NUL, of any length; no NUL before the record's end: refused
+    Bytes,    // width bytes taken whole (a table of counts, a block of fixed size)
     Block,    // L bytes, L the earlier field `ref`
     Rest,     // the bytes left (texts, strings or packed values that run to the record's end), may be none
     List,     // entries of the layout `entry`, see SRecordListCount
@@ -81,6 +83,11 @@ constexpr SRecordField NameCut(const char* n, uint16_t w)
 constexpr SRecordField LenText(const char* n, int8_t lenField)
 {
     return {n, SRecordFieldKind::LenText, 0, lenField, SRecordListCount::Exact, nullptr};
+}
+constexpr SRecordField CText(const char* n) { return {n, SRecordFieldKind::CText, 0, -1, SRecordListCount::Exact, nullptr}; }
+constexpr SRecordField Bytes(const char* n, uint16_t w)
+{
+    return {n, SRecordFieldKind::Bytes, w, -1, SRecordListCount::Exact, nullptr};
 }
 constexpr SRecordField Block(const char* n, int8_t lenField)
 {

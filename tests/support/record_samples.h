@@ -37,7 +37,13 @@ inline void WriteLayout(const SRecordLayout& layout, bool full, SSample& s)
                 s.bytes.push_back(static_cast<uint8_t>(value[i] >> (8 * b)));
             break;
         case SRecordFieldKind::Skip:
+        case SRecordFieldKind::Bytes:
             s.bytes.insert(s.bytes.end(), f.width, 0);
+            break;
+        case SRecordFieldKind::CText:
+            s.unterminate.emplace_back(s.bytes.size(), 2);
+            s.bytes.push_back('a');
+            s.bytes.push_back(0);
             break;
         case SRecordFieldKind::Name:
         case SRecordFieldKind::NameCut:

@@ -55,8 +55,6 @@ ALLOWED = {
     "client/logic/social/signup_mgr.cpp",
     "client/logic/social/team_mgr.cpp",
     "client/logic/social/view_utility_mgr.cpp",
-    "client/logic/task/player_task.cpp",
-    "client/logic/task/task_mgr.cpp",
 }
 
 PATTERNS = [
