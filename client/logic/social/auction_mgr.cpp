@@ -70,7 +70,7 @@ std::string SClientAuctionMgr::LeftTextOf(int32_t seconds)
 bool SClientAuctionMgr::ReadHead(const uint8_t* msg, uint32_t len, uint32_t entry, int32_t v[4])
 {
     if (len < HEAD) {
-        SLogSocialRefused(kAucModule, "search result", len);
+        SLogSocialRefused(kAucModule, msg, len, "search result");
         return false;
     }
     v[0] = SWireFields::I16(msg + 2);
@@ -80,7 +80,7 @@ bool SClientAuctionMgr::ReadHead(const uint8_t* msg, uint32_t len, uint32_t entr
     if (v[1] > MAX_LINES)
         return false;
     if (HEAD + static_cast<uint32_t>(v[1]) * entry > len) {
-        SLogSocialRefused(kAucModule, "search result", len);
+        SLogSocialRefused(kAucModule, msg, len, "search result");
         return false;
     }
     return true;

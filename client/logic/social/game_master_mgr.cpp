@@ -97,7 +97,7 @@ SClientGMQuestionDesc* SClientGameMasterMgr::GetQueDesc(int32_t i)
 void SClientGameMasterMgr::OnQuestionList(const uint8_t* msg, uint32_t len)
 {
     if (len < HEAD) {
-        SLogSocialRefused(kGMModule, "question list", len);
+        SLogSocialRefused(kGMModule, msg, len, "question list");
         return;
     }
     const int32_t v = SWireFields::I16(msg + 2);
@@ -106,7 +106,7 @@ void SClientGameMasterMgr::OnQuestionList(const uint8_t* msg, uint32_t len)
     if (n > MAX_ENTRIES)
         return;
     if (HEAD + static_cast<uint32_t>(n) * ENTRY > len) {
-        SLogSocialRefused(kGMModule, "question list", len);
+        SLogSocialRefused(kGMModule, msg, len, "question list");
         return;
     }
     for (int32_t i = 0; i < n; ++i) {

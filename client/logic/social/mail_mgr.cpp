@@ -102,7 +102,7 @@ int32_t SClientMailMgr::FindLine(uint32_t mailId) const
 void SClientMailMgr::OnNewMailCount(const uint8_t* msg, uint32_t len)
 {
     if (len < 4) {
-        SLogSocialRefused(kMailModule, "new-mail count", len);
+        SLogSocialRefused(kMailModule, msg, len, "new-mail count");
         return;
     }
     const int32_t count = SWireFields::I16(msg + 2);
@@ -121,7 +121,7 @@ void SClientMailMgr::OnNewMailCount(const uint8_t* msg, uint32_t len)
 void SClientMailMgr::OnNewMail(const uint8_t* msg, uint32_t len)
 {
     if (len < 20) {
-        SLogSocialRefused(kMailModule, "new mail", len);
+        SLogSocialRefused(kMailModule, msg, len, "new mail");
         return;
     }
     char sender[17];
@@ -157,7 +157,7 @@ void SClientMailMgr::OnMailList(const uint8_t* msg, uint32_t len)
     r.ReadU16(total);
     const int32_t count = static_cast<int16_t>(n);
     if (!r.Ok() || count < 0 || static_cast<uint64_t>(count) * LIST_ENTRY > r.GetRemain()) {
-        SLogSocialRefused(kMailModule, "mail list", len);
+        SLogSocialRefused(kMailModule, msg, len, "mail list");
         return;
     }
     Clear();
@@ -194,7 +194,7 @@ void SClientMailMgr::OnMailOpened(const uint8_t* msg, uint32_t len)
     const uint8_t* text = r.ReadBytes(textLen);
     const uint8_t* attach = r.ReadBytes(area);
     if (!r.Ok()) {
-        SLogSocialRefused(kMailModule, "opened mail", len);
+        SLogSocialRefused(kMailModule, msg, len, "opened mail");
         return;
     }
     const int32_t line = FindLine(mailId);
@@ -236,7 +236,7 @@ void SClientMailMgr::OnMailOpened(const uint8_t* msg, uint32_t len)
 void SClientMailMgr::OnMoneyTaken(const uint8_t* msg, uint32_t len)
 {
     if (len < 6) {
-        SLogSocialRefused(kMailModule, "money taken", len);
+        SLogSocialRefused(kMailModule, msg, len, "money taken");
         return;
     }
     const uint32_t mailId = SWireFields::U32(msg + 2);
@@ -258,7 +258,7 @@ void SClientMailMgr::OnMoneyTaken(const uint8_t* msg, uint32_t len)
 void SClientMailMgr::OnItemTaken(const uint8_t* msg, uint32_t len)
 {
     if (len < 6) {
-        SLogSocialRefused(kMailModule, "attachment taken", len);
+        SLogSocialRefused(kMailModule, msg, len, "attachment taken");
         return;
     }
     const uint32_t mailId = SWireFields::U32(msg + 2);

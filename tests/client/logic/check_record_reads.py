@@ -75,7 +75,10 @@ def raw_reads(path):
     with open(path, encoding="utf-8", errors="replace") as f:
         for number, line in enumerate(f, 1):
             code = line.split("//", 1)[0]
-            if not DECLARATION.search(code) and any(p.search(code) for p in PATTERNS):
+            # The refusal line names the record by its category and sub-id bytes.
+            if "SRefuseRecord(" in code or DECLARATION.search(code):
+                continue
+            if any(p.search(code) for p in PATTERNS):
                 hits.append((number, line.strip()))
     return hits
 

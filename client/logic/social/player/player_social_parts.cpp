@@ -9,6 +9,7 @@
 #include "client/core/logic_cfg.h"
 #include "client/core/logic_world.h"
 #include "client/core/record_reader.h"
+#include "client/core/record_schema.h"
 #include "client/core/tab_config.h"
 #include "client/logic/item/item_mgr.h"
 #include "client/logic/task/task_mgr.h"
@@ -112,8 +113,7 @@ void SPlayerSigngup::OnMonthData(const uint8_t* msg, uint32_t len)
     r.ReadU8(listFlag);
     r.ReadU8(success);
     if (!r.Ok()) {
-        SGetClientLog() << "SPlayerSigngup: month message refused (" << len << " bytes)";
-        SGetClientLog().EndLine();
+        SRefuseRecord("Sign-in", msg[0], len > 1 ? msg[1] : 0, len, "month");
         return;
     }
     m_MonthVal = monthVal;
