@@ -53,7 +53,6 @@ ALLOWED = {
     "client/logic/social/player/player_social_parts.cpp",
     "client/logic/social/ranking_mgr.cpp",
     "client/logic/social/signup_mgr.cpp",
-    "client/logic/social/team_mgr.cpp",
     "client/logic/social/view_utility_mgr.cpp",
 }
 
