@@ -218,10 +218,20 @@ uint32_t SRecordValues::Count(const char* name) const
 
 uint32_t SRecordValues::DecodeEntry(const SRecordLayout& layout, const uint8_t* p, uint32_t n, SRecordValues& out)
 {
+    // The whole record was decoded before the handler saw it: its entries decode again.
+    const int64_t size = SDecodeRecordEntry(layout, p, n, out);
+    return size < 0 ? n : static_cast<uint32_t>(size);
+}
+
+int64_t SDecodeRecordEntry(const SRecordLayout& layout, const uint8_t* p, uint32_t n, SRecordValues& out)
+{
     const char* failed = nullptr;
     const int64_t size = SRecordDecoder::Decode(layout, p, n, out, failed);
-    // The whole record was decoded before the handler saw it: its entries decode again.
-    return size < 0 ? n : static_cast<uint32_t>(size);
+    if (size < 0)
+        return -1;
+    out.m_Span.data = p;
+    out.m_Span.size = static_cast<uint32_t>(size);
+    return size;
 }
 
 // ---- decoding and refusal ----

@@ -126,6 +126,10 @@ struct SRecordArea {
     // empty, the area's end ends the last one.
     std::vector<std::string> Strings(int count) const;
     int32_t PackedLen() const { return static_cast<int32_t>(size); }
+    // Decodes the area as whole entries of `layout` one after another and calls fn with each;
+    // a cut or malformed entry ends the walk. For a block whose length another field gives.
+    template <class F>
+    void ForEachEntry(const SRecordLayout& layout, F&& fn) const;
 };
 
 constexpr int kRecordMaxFields = 24;
@@ -137,6 +141,8 @@ public:
     uint8_t GetCategory() const { return m_Category; }
     uint8_t GetSubId() const { return m_SubId; }
     uint32_t GetLength() const { return m_Length; }
+    // A list entry's own bytes: a record nested in it is read whole by its owner (an item).
+    SRecordArea GetSpan() const { return m_Span; }
 
     // Numbers as declared (a signed field sign-extends); 0 for a name not in the layout.
     uint32_t U(const char* name) const;
@@ -165,6 +171,7 @@ public:
 private:
     friend struct SRecordDecoder;
     friend bool SDecodeRecord(const SRecordSchema&, const uint8_t*, uint32_t, SRecordValues&, const char**);
+    friend int64_t SDecodeRecordEntry(const SRecordLayout&, const uint8_t*, uint32_t, SRecordValues&);
     struct Value {
         uint32_t u = 0;
         SRecordArea area;
@@ -173,11 +180,29 @@ private:
     static uint32_t DecodeEntry(const SRecordLayout& layout, const uint8_t* p, uint32_t n, SRecordValues& out);
 
     const SRecordLayout* m_pLayout = nullptr;
+    SRecordArea m_Span;
     Value m_Values[kRecordMaxFields];
     uint32_t m_Length = 0;
     uint8_t m_Category = 0;
     uint8_t m_SubId = 0;
 };
+
+// Decodes one entry of `layout` at [p, p + n): the bytes it took, or -1 when it is cut or malformed.
+int64_t SDecodeRecordEntry(const SRecordLayout& layout, const uint8_t* p, uint32_t n, SRecordValues& out);
+
+template <class F>
+void SRecordArea::ForEachEntry(const SRecordLayout& layout, F&& fn) const
+{
+    uint32_t at = 0;
+    while (data && at < size) {
+        SRecordValues entry;
+        const int64_t used = SDecodeRecordEntry(layout, data + at, size - at, entry);
+        if (used <= 0)
+            return;
+        at += static_cast<uint32_t>(used);
+        fn(static_cast<const SRecordValues&>(entry));
+    }
+}
 
 // Decodes a record by its module's schema. False when it is refused; `failedField` then names the
 // field that failed ("sub-id" for a record without a layout).

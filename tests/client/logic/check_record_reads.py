@@ -49,7 +49,6 @@ ALLOWED = {
     "client/logic/social/game_master_mgr.cpp",
     "client/logic/social/ib_shop.cpp",
     "client/logic/social/league_mgr.cpp",
-    "client/logic/social/mail_mgr.cpp",
     "client/logic/social/player/player_social_parts.cpp",
     "client/logic/social/ranking_mgr.cpp",
     "client/logic/social/signup_mgr.cpp",
