@@ -111,6 +111,9 @@ struct SRecordDecoder {
                 if (!f.entry || (f.count != SRecordListCount::Whole && (f.ref < 0 || f.ref >= i)))
                     return -1;
                 const uint32_t most = f.count == SRecordListCount::Whole ? UINT32_MAX : out.m_Values[f.ref].u;
+                // A count above the list's bound is refused before any entry is read.
+                if (f.count == SRecordListCount::Exact && f.width != 0 && most > f.width)
+                    return -1;
                 uint32_t taken = 0, used = 0;
                 while (taken < most && used < remain) {
                     SRecordValues entry;

@@ -42,7 +42,7 @@ struct SRecordLayout;
 struct SRecordField {
     const char* name;
     SRecordFieldKind kind;
-    uint16_t width;                 // Skip, Name, NameCut: bytes
+    uint16_t width;                 // Skip, Name, NameCut, Bytes: bytes; List counted exactly: most entries (0: any)
     int8_t ref;                     // LenText, Block, List: index of the field holding the length or count
     SRecordListCount count;         // List
     const SRecordLayout* entry;     // List: the layout of one entry (fields only, no category or sub-id)
@@ -94,9 +94,10 @@ constexpr SRecordField Block(const char* n, int8_t lenField)
     return {n, SRecordFieldKind::Block, 0, lenField, SRecordListCount::Exact, nullptr};
 }
 constexpr SRecordField Rest(const char* n) { return {n, SRecordFieldKind::Rest, 0, -1, SRecordListCount::Exact, nullptr}; }
-constexpr SRecordField List(const char* n, const SRecordLayout& entry, SRecordListCount how, int8_t countField = -1)
+constexpr SRecordField List(const char* n, const SRecordLayout& entry, SRecordListCount how, int8_t countField = -1,
+                            uint16_t most = 0)
 {
-    return {n, SRecordFieldKind::List, 0, countField, how, &entry};
+    return {n, SRecordFieldKind::List, most, countField, how, &entry};
 }
 }  // namespace SRecordFields
 

@@ -131,7 +131,7 @@ TEST_F(RecordSchemaTest, EveryDeclaredRecordDecodesAtItsLengthAndIsRefusedOffIt)
         }
     }
     // The modules that declare their records so far.
-    for (const char* m : {"Chat", "Friend", "Mail", "Status", "Task", "Team"})
+    for (const char* m : {"Chat", "Friend", "GM", "Mail", "Status", "Task", "Team"})
         EXPECT_EQ(1u, modules.count(m)) << m;
 }
 
@@ -157,8 +157,9 @@ TEST(RecordDecoder, ListsTakeTheirEntriesByTheirCountRule)
     static constexpr SRecordField kExact[] = {U8("n"), List("list", kEntry, SRecordListCount::Exact, 0)};
     static constexpr SRecordField kInside[] = {U8("n"), List("list", kEntry, SRecordListCount::WhileInside, 0)};
     static constexpr SRecordField kWhole[] = {List("list", kEntry, SRecordListCount::Whole)};
+    static constexpr SRecordField kBounded[] = {U8("n"), List("list", kEntry, SRecordListCount::Exact, 0, 1)};
     static constexpr SRecordLayout kLayouts[] = {SRecordLayoutOf(1, kExact), SRecordLayoutOf(2, kInside),
-                                                 SRecordLayoutOf(3, kWhole)};
+                                                 SRecordLayoutOf(3, kWhole), SRecordLayoutOf(5, kBounded)};
     static constexpr SRecordSchema kSchema = SRecordSchemaOf("Test", true, kLayouts);
     struct Case {
         const char* what;
@@ -176,6 +177,8 @@ TEST(RecordDecoder, ListsTakeTheirEntriesByTheirCountRule)
         {"while inside: more than the count", {9, 2, 1, 'a', 0, 0, 5, 'b', 0, 0, 6}, true, 1, nullptr},
         {"while inside: an entry without its NUL", {9, 2, 2, 'a', 0, 0, 5, 'b', 'c', 'd', 6}, false, 0, "name"},
         {"whole entries, a cut one left", {9, 3, 'a', 0, 0, 5, 'b', 0}, true, 1, nullptr},
+        {"bounded count at its bound", {9, 5, 1, 'a', 0, 0, 5}, true, 1, nullptr},
+        {"bounded count above its bound", {9, 5, 2, 'a', 0, 0, 5, 'b', 0, 0, 6}, false, 0, "list"},
         {"no sub-id", {9}, false, 0, "sub-id"},
         {"sub-id without a layout", {9, 4}, false, 0, "sub-id"},
     };
