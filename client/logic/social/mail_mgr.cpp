@@ -47,10 +47,6 @@ constexpr SRecordLayout kListEntry = SRecordLayoutOf(0, kListEntryFields);
 // A negative count asks for more entries than any record holds.
 constexpr SRecordField kMailList[] = {U8("page"), I16("count"), I16("total"),
                                       List("mails", kListEntry, SRecordListCount::Exact, 1)};
-// An attachment is an item record, read whole by the item; its template and stack count are
-// read here to make the item.
-constexpr SRecordField kAttachmentFields[] = {Skip(2), Bytes("template", 7), Skip(46), U16("stack"), Skip(24)};
-constexpr SRecordLayout kAttachment = SRecordLayoutOf(0, kAttachmentFields);
 constexpr SRecordField kMailOpened[] = {U32("mail"), U16("textLen"), U16("area"), Block("text", 1),
                                         Block("attachments", 2)};
 constexpr SRecordField kMailId[] = {U32("mail")};
@@ -196,7 +192,7 @@ void SClientMailMgr::OnMailOpened(const SRecordValues& v)
     if (attach.size > MAX_ATTACH_AREA)
         return;
     int32_t count = 0;
-    attach.ForEachEntry(kAttachment, [this, &count](const SRecordValues& a) {
+    attach.ForEachEntry(kCarriedItemRecord, [this, &count](const SRecordValues& a) {
         SItem& item = m_CurItems[count++];
         item.Init(-1, 0, SItemTemplateIdFromWire(a.Area("template").data), a.I("stack"));
         item.ReadSyncData(a.GetSpan().data, a.GetSpan().size);

@@ -45,7 +45,6 @@ ALLOWED = {
     "client/logic/player/skill.cpp",
     "client/logic/player/skill_list.cpp",
     "client/logic/player/skill_mgr.cpp",
-    "client/logic/social/auction_mgr.cpp",
     "client/logic/social/ib_shop.cpp",
     "client/logic/social/league_mgr.cpp",
     "client/logic/social/player/player_social_parts.cpp",
