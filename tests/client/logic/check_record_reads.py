@@ -47,9 +47,7 @@ ALLOWED = {
     "client/logic/player/skill_mgr.cpp",
     "client/logic/social/ib_shop.cpp",
     "client/logic/social/league_mgr.cpp",
-    "client/logic/social/player/player_social_parts.cpp",
     "client/logic/social/ranking_mgr.cpp",
-    "client/logic/social/signup_mgr.cpp",
     "client/logic/social/view_utility_mgr.cpp",
 }
 

@@ -131,7 +131,7 @@ TEST_F(RecordSchemaTest, EveryDeclaredRecordDecodesAtItsLengthAndIsRefusedOffIt)
         }
     }
     // The modules that declare their records so far.
-    for (const char* m : {"Auction", "Chat", "Friend", "GM", "Mail", "Status", "Task", "Team"})
+    for (const char* m : {"Auction", "Chat", "Friend", "GM", "Mail", "Sign-in", "Status", "Task", "Team"})
         EXPECT_EQ(1u, modules.count(m)) << m;
 }
 
