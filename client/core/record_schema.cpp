@@ -191,6 +191,8 @@ int SRecordValues::Find(const char* name) const
             if (std::strcmp(m_pLayout->fields[i].name, name) == 0)
                 return i;
     }
+    // A handler asking for a field its layout does not declare reads nothing; the tree check
+    // (check_record_reads.py) matches the names handlers ask for with the declared ones.
     assert(!"a field name the layout does not declare");
     return -1;
 }

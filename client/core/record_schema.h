@@ -158,7 +158,7 @@ public:
     void ForEach(const char* name, F&& fn) const
     {
         const int i = Find(name);
-        if (i < 0)
+        if (i < 0 || m_pLayout->fields[i].kind != SRecordFieldKind::List)
             return;
         const SRecordArea a = m_Values[i].area;
         uint32_t at = 0;

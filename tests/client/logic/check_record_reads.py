@@ -77,6 +77,30 @@ def raw_reads(path):
     return hits
 
 
+# A field declared in a layout table, and a field a handler asks the decoded values for.
+DECLARED = re.compile(r"\b(?:U8|U16|U32|I16|I32|Name|NameCut|LenText|CText|Bytes|Block|Rest|List)\(\s*\"([^\"]+)\"")
+ASKED = re.compile(r"\.(?:U|I|Str|Area|Count|ForEach)\(\s*\"([^\"]+)\"")
+
+
+def unknown_fields(root):
+    """Names handlers ask decoded records for that no layout declares (a typo reads nothing)."""
+    declared, asked = set(), []
+    for top in ("client/core", "client/logic"):
+        for folder, _, files in os.walk(os.path.join(root, top)):
+            for name in sorted(files):
+                if not name.endswith((".cpp", ".h")):
+                    continue
+                path = os.path.join(folder, name)
+                rel = os.path.relpath(path, root).replace(os.sep, "/")
+                with open(path, encoding="utf-8", errors="replace") as f:
+                    for number, line in enumerate(f, 1):
+                        code = line.split("//", 1)[0]
+                        declared.update(DECLARED.findall(code))
+                        asked.extend((rel, number, n) for n in ASKED.findall(code))
+    return [f"{rel}:{number}: no record layout declares the field \"{n}\"" for rel, number, n in asked
+            if n not in declared]
+
+
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.getcwd()
     allowed = set(ALLOWED)
@@ -97,6 +121,7 @@ def main():
     for rel in sorted(allowed - seen):
         if os.path.exists(os.path.join(root, rel)):
             failures.append(f"{rel}: reads no record at raw offsets any more; take it off the list")
+    failures.extend(unknown_fields(root))
     for line in failures:
         print(line)
     return 1 if failures else 0
