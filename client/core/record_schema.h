@@ -57,6 +57,10 @@ struct SRecordLayout {
 
 // A module's records: the layouts of the categories it takes. Records of a sub-id (or category)
 // without a layout are refused, which is how a module ignores what it does not handle.
+// Where the record length table fixes a category's length and a layout's fields take less (the
+// status record 91: 12 bytes in the table, 11 in its fields), the table holds: the dispatcher drops
+// the link for any other length before a layout is looked at, so the layout ends in the unread
+// bytes. The layout table test holds every fixed-length layout to the table.
 struct SRecordSchema {
     const char* module;  // the name the refusal line starts with
     bool bySubId;        // byte 1 picks the layout; else byte 0 does
