@@ -29,14 +29,6 @@ void SClientLogLine(const char* text)
     SGetClientLog().EndLine();
 }
 
-void SClientLogRefusedRecord(const char* module, uint32_t category, uint32_t sub, uint32_t length)
-{
-    const std::string line = std::string(module ? module : "") + ": category " + std::to_string(category) +
-                             " sub-id " + std::to_string(sub) + " record of " + std::to_string(length) +
-                             " bytes refused";
-    SClientLogLine(line.c_str());
-}
-
 void STraceLog(const char* text)
 {
     if (!text || !text[0])

@@ -12,7 +12,5 @@ void SSetClientLog(SOutput* log);
 SOutput& SGetClientLog();
 // One line of the program's own text to the client log (never outside text as a format).
 void SClientLogLine(const char* text);
-// "<module>: category C sub-id S record of N bytes refused": the one line for a refused server record.
-void SClientLogRefusedRecord(const char* module, uint32_t category, uint32_t sub, uint32_t length);
 // Empty or null text: nothing; else one line to the client log and to the system log.
 void STraceLog(const char* text);

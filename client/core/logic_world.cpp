@@ -7,6 +7,7 @@
 
 #include "client/core/client_core.h"
 #include "client/core/client_log.h"
+#include "client/core/record_schema.h"
 #include "client/core/startup_progress.h"
 #include "script/script_call.h"
 #include "script/script_env.h"
@@ -115,7 +116,7 @@ void SClientLogicWorld::OnExit() {
 
 void SClientLogicWorld::DispatchToModule(const uint8_t* data, uint32_t length) {
     if (!data || length == 0) return;
-    if (IClientLogicModule* m = m_Categories[data[0]]) m->ProcessSvrMsg(data, length);
+    if (IClientLogicModule* m = m_Categories[data[0]]) SDispatchModuleRecord(*m, data, length);
 }
 
 IClientLogicModule* SClientLogicWorld::GetModule(int index) const {

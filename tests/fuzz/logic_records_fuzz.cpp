@@ -12,6 +12,7 @@
 #include "client/core/logic_world.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/support/client_wiring_kit.h"
+#include "tests/support/record_samples.h"
 
 namespace {
 
@@ -78,6 +79,24 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     }
     // Category 5: (index, value) triples of the player's data versions.
     seeds.push_back(Framed(std::string("\x05\x00\x34\x12\x07\xFF\xFF\xFF\x01\x00\x03\x09", 12)));
+    // Every record layout a module declares, written whole (one entry per list), one seed per
+    // category.
+    for (int category = 0; category < SClientLogicWorld::CATEGORY_COUNT; ++category) {
+        IClientLogicModule* m = Get().world->GetCategoryModule(category);
+        const SRecordSchema* schema = m ? m->GetRecordSchema() : nullptr;
+        if (!schema)
+            continue;
+        std::string seed;
+        for (uint16_t i = 0; i < schema->count; ++i) {
+            const SRecordLayout& layout = schema->layouts[i];
+            if (!schema->bySubId && layout.key != category)
+                continue;
+            const znvtest::SSample s =
+                znvtest::Sample(static_cast<uint8_t>(category), schema->bySubId, layout, true);
+            seed += Framed(std::string(s.bytes.begin(), s.bytes.end()));
+        }
+        seeds.push_back(seed);
+    }
     znvfuzz::WriteSeeds(seeds);
     return 0;
 }

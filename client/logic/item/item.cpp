@@ -14,6 +14,7 @@
 #include "client/core/logic_random.h"
 #include "client/core/logic_world.h"
 #include "client/core/record_reader.h"
+#include "client/core/record_schema.h"
 #include "client/core/string_res.h"
 #include "client/core/text_format.h"
 #include "client/logic/item/item_cfg.h"
@@ -35,6 +36,7 @@ namespace {
 
 const char kNpcTargetText[] = "-2|-2|-2|-2|-2|-2|-2|-2";
 
+// An item record inside another record: no category of its own to name.
 void LogRefused(const char* what, uint32_t length)
 {
     SGetClientLog() << "SItem: " << what << " refused (" << length << " bytes)";
@@ -238,7 +240,7 @@ bool SItem::ReadBagSyncData(const uint8_t* msg, uint32_t length)
     const uint8_t* text = r.GetRemain() ? r.GetCursor() : nullptr;
     const void* nul = text ? std::memchr(text, 0, r.GetRemain()) : nullptr;
     if (!r.Ok() || !nul) {
-        LogRefused("bag sync", length);
+        SRefuseRecord("Item", msg[0], 0, length, "bag sync");
         return false;
     }
     if (maxDur >= 0)
@@ -269,7 +271,7 @@ bool SItem::SetSyncAttr(const uint8_t* msg, uint32_t length, int32_t* usesDelta)
     r.ReadU8(k);
     r.ReadI32(value);
     if (!r.Ok()) {
-        LogRefused("attribute update", length);
+        SRefuseRecord("Item", msg[0], 0, length, "attribute update");
         return false;
     }
     if (usesDelta)

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "client/core/derived_cfg.h"
+#include "client/core/record_schema.h"
 #include "client/logic/item/item_slot.h"
 
 class SNpc;
@@ -117,6 +118,13 @@ std::string SItemTemplateIdToStr(const SItemTemplateId& id);
 bool SStrToItemTemplateId(const char* text, SItemTemplateId& id);
 // The 7-byte wire form: uint8 genre, uint16 detail, particular and level, little-endian.
 SItemTemplateId SItemTemplateIdFromWire(const uint8_t* seven);
+
+// An item record of 81 bytes as mail attachments and auction lines carry it: its template id and
+// stack count make the item, which then reads the record whole (its span, SItem::ReadSyncData).
+inline constexpr SRecordField kCarriedItemFields[] = {
+    SRecordFields::Skip(2), SRecordFields::Bytes("template", 7), SRecordFields::Skip(46),
+    SRecordFields::U16("stack"), SRecordFields::Skip(24)};
+inline constexpr SRecordLayout kCarriedItemRecord = SRecordLayoutOf(0, kCarriedItemFields);
 
 // Main thread only.
 class SItem {

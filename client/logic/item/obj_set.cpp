@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/ef_stat.h"
+#include "client/core/record_schema.h"
 #include "engine/graphic/iaudio_system.h"
 #include "base/time_trigger.h"
 #include "client/core/client_core.h"
@@ -230,7 +231,7 @@ int32_t SObjSet::FindObjIndexByID(uint32_t id) const
 void SObjSet::OnAdd(const uint8_t* msg, uint32_t length)
 {
     if (length < OBJ_ADD_MSG_LEN) {
-        SClientLogLine("Ground objects: add record too short, refused");
+        SRefuseRecord("Ground objects", msg[0], 0, length, "length");
         return;
     }
     // The local player must exist before anything is put on its map.
@@ -344,7 +345,7 @@ void SObjSet::StartDrop(SObj* obj, const SLogicVectorBase& start)
 void SObjSet::OnRemove(const uint8_t* msg, uint32_t length)
 {
     if (length < OBJ_RMV_MSG_LEN) {
-        SClientLogLine("Ground objects: remove record too short, refused");
+        SRefuseRecord("Ground objects", msg[0], 0, length, "length");
         return;
     }
     const int32_t index = FindObjIndexByID(U32(msg + 1));

@@ -6,6 +6,7 @@
 #include "client/core/c2s_rpc.h"
 #include "client/core/client_log.h"
 #include "client/core/record_reader.h"
+#include "client/core/record_schema.h"
 #include "client/logic/item/item.h"
 #include "client/logic/item/item_events.h"
 #include "client/logic/item/item_grid.h"
@@ -33,10 +34,9 @@ STabConfigHelper* ShopTable(int32_t shop)
     return blocks ? blocks->GetBuySell(shop) : nullptr;
 }
 
-void LogShopRecord(const char* what)
+void LogShopRecord(const uint8_t* msg, uint32_t length, const char* what)
 {
-    SGetClientLog() << "SPlayerBuySell: " << what << " refused (short record)";
-    SGetClientLog().EndLine();
+    SRefuseRecord("Shop", msg[0], 0, length, what);
 }
 
 }  // namespace
@@ -114,7 +114,7 @@ void SPlayerBuySell::ProcessSvrMsg(const uint8_t* msg, uint32_t length)
         for (uint16_t& v : values)
             in.ReadU16(v);
         if (!in.Ok()) {
-            LogShopRecord("shop opening");
+            LogShopRecord(msg, length, "shop opening");
             return;
         }
         if (IItemListOwner* owner = SGetItemListOwner())
@@ -152,7 +152,7 @@ void SPlayerBuySell::ProcessSvrMsg(const uint8_t* msg, uint32_t length)
         in.ReadU16(n);
         in.ReadU8(state);
         if (!in.Ok()) {
-            LogShopRecord("sale change");
+            LogShopRecord(msg, length, "sale change");
             return;
         }
         if (n >= 1 && n <= m_Runtime.size())

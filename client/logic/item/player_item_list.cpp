@@ -12,6 +12,7 @@
 #include "client/core/client_log.h"
 #include "client/core/logic_random.h"
 #include "client/core/logic_world.h"
+#include "client/core/record_schema.h"
 #include "client/core/string_res.h"
 #include "client/logic/item/item_cfg.h"
 #include "client/core/user_func_mgr.h"
@@ -34,10 +35,10 @@ IItemListOwner* g_Owner = nullptr;
 constexpr int32_t kBoxCells[ITEM_BOX_COUNT] = {120, 12, 5, 5, 6, 8, 60, 60, 10, 64, 30, 48};
 
 
-void LogListRefused(const char* what, uint32_t len)
+// `what` names the record kind: the line cannot name the field.
+void LogListRefused(const uint8_t* msg, const char* what, uint32_t len)
 {
-    SGetClientLog() << "SPlayerItemList: " << what << " record of " << len << " bytes refused";
-    SGetClientLog().EndLine();
+    SRefuseRecord("Item list", msg ? msg[0] : 0, 0, len, what);
 }
 
 int32_t PlayerCfg(int32_t key, int32_t fallback)
@@ -371,7 +372,7 @@ void SPlayerItemList::OnSyncEnd() { SRaiseItemEvent("SyncEnd"); }
 void SPlayerItemList::OnPutItem(const uint8_t* msg, uint32_t len)
 {
     if (len < 27) {
-        LogListRefused("bag sync", len);
+        LogListRefused(msg, "bag sync", len);
         return;
     }
     const uint32_t id = U32(msg + 2);
@@ -417,7 +418,7 @@ void SPlayerItemList::OnPutItem(const uint8_t* msg, uint32_t len)
 void SPlayerItemList::OnSyncAttr(const uint8_t* msg, uint32_t len)
 {
     if (len < 10) {
-        LogListRefused("attribute", len);
+        LogListRefused(msg, "attribute", len);
         return;
     }
     const uint32_t id = U32(msg + 1);
@@ -436,7 +437,7 @@ void SPlayerItemList::OnSyncAttr(const uint8_t* msg, uint32_t len)
 void SPlayerItemList::OnItemRemoved(const uint8_t* msg, uint32_t len)
 {
     if (len < 6) {
-        LogListRefused("removal", len);
+        LogListRefused(msg, "removal", len);
         return;
     }
     const SPlayerItem* e = FindEntry(U32(msg + 1));
@@ -453,7 +454,7 @@ void SPlayerItemList::OnItemRemoved(const uint8_t* msg, uint32_t len)
 void SPlayerItemList::OnPosCleared(const uint8_t* msg, uint32_t len)
 {
     if (len < 4) {
-        LogListRefused("position", len);
+        LogListRefused(msg, "position", len);
         return;
     }
     const int32_t index = ItemAt(msg[1], msg[2], msg[3]);
@@ -465,7 +466,7 @@ void SPlayerItemList::OnPosCleared(const uint8_t* msg, uint32_t len)
 void SPlayerItemList::OnItemMoved(const uint8_t* msg, uint32_t len)
 {
     if (len < 7) {
-        LogListRefused("move", len);
+        LogListRefused(msg, "move", len);
         return;
     }
     ClientMove(SItemPos{msg[1], msg[2], msg[3]}, SItemPos{msg[4], msg[5], msg[6]});
@@ -475,7 +476,7 @@ void SPlayerItemList::OnItemMoved(const uint8_t* msg, uint32_t len)
 void SPlayerItemList::OnProficiency(const uint8_t* msg, uint32_t len)
 {
     if (len < 1 + 4 * ITEM_EQUIP_PARTS) {
-        LogListRefused("proficiency", len);
+        LogListRefused(msg, "proficiency", len);
         return;
     }
     for (int32_t i = 0; i < ITEM_EQUIP_PARTS; ++i)
@@ -485,7 +486,7 @@ void SPlayerItemList::OnProficiency(const uint8_t* msg, uint32_t len)
 void SPlayerItemList::OnMoney(const uint8_t* msg, uint32_t len)
 {
     if (len < 13) {
-        LogListRefused("money", len);
+        LogListRefused(msg, "money", len);
         return;
     }
     for (int32_t p = 1; p <= 3; ++p) {
@@ -497,7 +498,7 @@ void SPlayerItemList::OnMoney(const uint8_t* msg, uint32_t len)
 void SPlayerItemList::OnBindMoney(const uint8_t* msg, uint32_t len)
 {
     if (len < 9) {
-        LogListRefused("bound money", len);
+        LogListRefused(msg, "bound money", len);
         return;
     }
     const int32_t before = m_Boxes[0].GetBindMoney();
@@ -521,7 +522,7 @@ void SPlayerItemList::OnBindMoney(const uint8_t* msg, uint32_t len)
 void SPlayerItemList::OnCoolDown(const uint8_t* msg, uint32_t len)
 {
     if (len < 10) {
-        LogListRefused("cool-down", len);
+        LogListRefused(msg, "cool-down", len);
         return;
     }
     SRaiseItemEvent("ItemCoolDown", I32(msg + 2), U32(msg + 6) + 18u);

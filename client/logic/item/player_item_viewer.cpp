@@ -10,6 +10,7 @@
 #include "client/core/client_log.h"
 #include "client/core/logic_world.h"
 #include "client/core/record_reader.h"
+#include "client/core/record_schema.h"
 #include "client/logic/item/item.h"
 #include "client/logic/item/item_events.h"
 #include "client/logic/item/item_mgr.h"
@@ -35,10 +36,9 @@ enum : uint32_t {
 
 IItemViewHost* g_ViewHost = nullptr;
 
-void LogViewRecord(const char* what)
+void LogViewRecord(const uint8_t* msg, uint32_t length, const char* what)
 {
-    SGetClientLog() << "SPlayerItemViewer: " << what << " refused (malformed record)";
-    SGetClientLog().EndLine();
+    SRefuseRecord("Item view", msg[0], 0, length, what);
 }
 
 // Model slot of a view kind; -1 when the kind shows nothing.
@@ -166,7 +166,7 @@ void SPlayerItemViewer::OnItemView(const uint8_t* msg, uint32_t length)
     in.Skip(1);
     in.ReadU32(itemId);
     if (!in.Skip(VIEW_ITEM_RECORD_AT - VIEW_ITEM_HEAD_AT) || itemId == 0) {
-        LogViewRecord("item view");
+        LogViewRecord(msg, length, "item view");
         return;
     }
     for (const SCacheEntry& e : m_Cache)
@@ -198,7 +198,7 @@ void SPlayerItemViewer::OnItemView(const uint8_t* msg, uint32_t length)
     if (!item)
         return;
     if (item->ReadSyncMsg(msg + VIEW_ITEM_HEAD_AT, length - VIEW_ITEM_HEAD_AT) == 0) {
-        LogViewRecord("item view record");
+        LogViewRecord(msg, length, "item view record");
         items->DestoryItem(index);
         return;
     }
@@ -215,7 +215,7 @@ void SPlayerItemViewer::OnEquipView(const uint8_t* msg, uint32_t length)
         return;
     const uint32_t used = host->StoreViewInfo(msg, length);
     if (used < 1 || used >= length) {
-        LogViewRecord("equipment view");
+        LogViewRecord(msg, length, "equipment view");
         return;
     }
     SRecordReader in(msg, length);
@@ -225,7 +225,7 @@ void SPlayerItemViewer::OnEquipView(const uint8_t* msg, uint32_t length)
     const uint32_t extraBytes = extra > 0 ? static_cast<uint32_t>(extra) : 0;
     const uint8_t* extraData = in.ReadBytes(extraBytes);
     if (!in.Ok() || used > VIEW_EXTRA_AT) {
-        LogViewRecord("equipment view extra data");
+        LogViewRecord(msg, length, "equipment view extra data");
         return;
     }
     if (extraBytes > 0) {

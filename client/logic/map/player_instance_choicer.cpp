@@ -9,6 +9,7 @@
 #include "client/core/client_log.h"
 #include "client/core/logic_world.h"
 #include "client/core/record_reader.h"
+#include "client/core/record_schema.h"
 #include "client/logic/map/instance_cfg.h"
 #include "client/logic/map/logic_map.h"
 #include "client/logic/map/map_set.h"
@@ -26,7 +27,7 @@ const uint16_t kHeroStarRwdBit = 0x2;
 const uint32_t kAssistWireEntry = 38;
 const int32_t kBasicCheckMask = 32767;
 
-void RefuseInstanceRecord(uint8_t sub, uint32_t length) { SClientLogRefusedRecord("Instance", 127, sub, length); }
+void RefuseInstanceRecord(uint8_t sub, uint32_t length) { SRefuseRecord("Instance", 127, sub, length, "length"); }
 
 // "OnInstanceEvent.<name>"(args...); "G_MapMgr:ProcessSync" passes its table first.
 template <class... A>

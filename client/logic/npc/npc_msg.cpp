@@ -6,6 +6,7 @@
 
 #include "client/core/client_log.h"
 #include "client/core/client_graphic.h"
+#include "client/core/record_schema.h"
 #include "client/logic/npc/npc.h"
 #include "client/logic/npc/npc_map_link.h"
 #include "client/logic/npc/npc_player_link.h"
@@ -105,12 +106,7 @@ bool RecordFits(uint8_t category, const uint8_t* msg, uint32_t length)
     }
 }
 
-void Refuse(uint8_t category, uint32_t length)
-{
-    const std::string line =
-        "Npc: category " + std::to_string(category) + " record of " + std::to_string(length) + " bytes refused";
-    SClientLogLine(line.c_str());
-}
+void Refuse(uint8_t category, uint32_t length) { SRefuseRecord("Npc", category, 0, length, "length"); }
 
 void CallTableFunction(const char* table, const char* function)
 {

@@ -9,7 +9,6 @@
 #include "base/mempool.h"
 #include "client/core/client_graphic.h"
 #include "client/core/client_log.h"
-#include "client/core/record_reader.h"
 #include "client/logic/npc/npc.h"
 #include "client/logic/npc/npc_set.h"
 #include "client/logic/npc/npc_status_list.h"
@@ -36,12 +35,22 @@ uint32_t NextStatusId()
     return static_cast<uint32_t>(id);
 }
 
-void RefuseStatusMsg(uint8_t category, uint32_t length)
-{
-    const std::string line =
-        "Status: category " + std::to_string(category) + " record of " + std::to_string(length) + " bytes refused";
-    SClientLogLine(line.c_str());
-}
+// The status records after their category byte; the category picks the layout.
+using namespace SRecordFields;
+constexpr SRecordField kAddEntryFields[] = {I32("launcher"), I16("template")};
+constexpr SRecordLayout kAddEntry = SRecordLayoutOf(0, kAddEntryFields);
+// As many whole entries as follow the character id; a cut last one is not read.
+constexpr SRecordField kAddList[] = {U32("npc"), List("entries", kAddEntry, SRecordListCount::Whole)};
+constexpr SRecordField kAddOwn[] = {U32("npc"), Skip(4), I16("template")};
+// The server sends this record at the record length table's 12 bytes, one more than its fields
+// take: the table decides whether the link survives, so it holds, and the last byte is not read.
+constexpr SRecordField kAddToSelf[] = {Skip(4), I16("template"), I32("life"), Skip(1)};
+constexpr SRecordField kRemove[] = {U32("npc"), U32("status")};
+constexpr SRecordField kChange[] = {U32("status"), U8("kind"), I32("value")};
+constexpr SRecordLayout kStatusLayouts[] = {SRecordLayoutOf(89, kAddList), SRecordLayoutOf(90, kAddOwn),
+                                            SRecordLayoutOf(91, kAddToSelf), SRecordLayoutOf(92, kRemove),
+                                            SRecordLayoutOf(93, kChange)};
+constexpr SRecordSchema kStatusSchema = SRecordSchemaOf("Status", false, kStatusLayouts);
 
 SNpc* FindStatusNpc(uint32_t id)
 {
@@ -135,84 +144,50 @@ SStatus* SStatusMgr::GetDescStatus(int32_t templateId)
     return m_DescStatus.Init(0, templateId) ? &m_DescStatus : nullptr;
 }
 
-void SStatusMgr::ProcessSvrMsg(const uint8_t* data, uint32_t length)
+const SRecordSchema* SStatusMgr::GetRecordSchema() const { return &kStatusSchema; }
+
+void SStatusMgr::ProcessRecord(const SRecordValues& v)
 {
-    if (!data || length == 0)
-        return;
-    const uint8_t category = data[0];
-    SRecordReader r(data, length);
-    r.Skip(1);
-    switch (category) {
+    switch (v.GetCategory()) {
     case 89: {
-        uint32_t npcId = 0;
-        if (!r.ReadU32(npcId)) {
-            RefuseStatusMsg(category, length);
-            return;
-        }
+        const uint32_t npcId = v.U("npc");
         SNpc* npc = FindStatusNpc(npcId);
-        const uint32_t count = (length - 5) / 6;
-        for (uint32_t i = 0; npc && i < count; ++i) {
-            int32_t launcher = 0;
-            uint16_t tid = 0;
-            if (!r.ReadI32(launcher) || !r.ReadU16(tid))
-                return;
+        if (!npc)
+            return;
+        v.ForEach("entries", [npc, npcId](const SRecordValues& e) {
             // A script run by an earlier entry can remove the character.
             if (!npc->IsValid() || npc->GetId() != static_cast<int32_t>(npcId))
                 return;
-            npc->GetStatusList().AddStatus(launcher, static_cast<int16_t>(tid), 0, 0, 0, 0, nullptr, 0, 0, -2);
-        }
+            npc->GetStatusList().AddStatus(e.I("launcher"), static_cast<int16_t>(e.I("template")), 0, 0, 0, 0, nullptr,
+                                           0, 0, -2);
+        });
         return;
     }
-    case 90: {
-        uint32_t npcId = 0;
-        uint16_t tid = 0;
-        if (!r.ReadU32(npcId) || !r.Skip(4) || !r.ReadU16(tid)) {
-            RefuseStatusMsg(category, length);
-            return;
-        }
-        if (SNpc* npc = FindStatusNpc(npcId))
-            npc->GetStatusList().AddStatus(npc->GetIndex(), static_cast<int16_t>(tid), 0, 0, 0, 0, nullptr, 0, 0, -2);
+    case 90:
+        if (SNpc* npc = FindStatusNpc(v.U("npc")))
+            npc->GetStatusList().AddStatus(npc->GetIndex(), static_cast<int16_t>(v.I("template")), 0, 0, 0, 0, nullptr,
+                                           0, 0, -2);
         return;
-    }
-    case 91: {
-        uint16_t tid = 0;
-        int32_t life = 0;
-        if (!r.Skip(4) || !r.ReadU16(tid) || !r.ReadI32(life)) {
-            RefuseStatusMsg(category, length);
-            return;
-        }
+    case 91:
         if (SNpc* me = SGetLocalPlayerNpc())
-            me->GetStatusList().AddStatus(me->GetIndex(), static_cast<int16_t>(tid), 0, 0, 0, 0, nullptr, 0, 0, life);
+            me->GetStatusList().AddStatus(me->GetIndex(), static_cast<int16_t>(v.I("template")), 0, 0, 0, 0, nullptr, 0,
+                                          0, v.I("life"));
         return;
-    }
-    case 92: {
-        uint32_t npcId = 0;
-        uint32_t statusId = 0;
-        if (!r.ReadU32(npcId) || !r.ReadU32(statusId)) {
-            RefuseStatusMsg(category, length);
-            return;
-        }
-        if (SNpc* npc = FindStatusNpc(npcId))
-            npc->GetStatusList().RmvStatusByID(statusId);
+    case 92:
+        if (SNpc* npc = FindStatusNpc(v.U("npc")))
+            npc->GetStatusList().RmvStatusByID(v.U("status"));
         return;
-    }
     case 93: {
-        uint32_t statusId = 0;
-        uint8_t kind = 0;
-        int32_t value = 0;
-        if (!r.ReadU32(statusId) || !r.ReadU8(kind) || !r.ReadI32(value)) {
-            RefuseStatusMsg(category, length);
-            return;
-        }
         SNpc* me = SGetLocalPlayerNpc();
-        SStatus* s = me ? me->GetStatusList().FindStatus(statusId) : nullptr;
+        SStatus* s = me ? me->GetStatusList().FindStatus(v.U("status")) : nullptr;
         if (!s)
             return;
+        const uint32_t kind = v.U("kind");
         if (kind == 0) {
-            s->SetPersist(value);
+            s->SetPersist(v.I("value"));
             RaiseStatusChange("SelfPersistChg", s);
         } else if (kind == 1) {
-            s->SetPileCount(value);
+            s->SetPileCount(v.I("value"));
             RaiseStatusChange("SelfPileChg", s);
         }
         return;

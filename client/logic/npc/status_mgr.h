@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "client/core/logic_module.h"
+#include "client/core/record_schema.h"
 #include "client/logic/npc/status.h"
 
 // Main thread only (the id counter and the pool's bookkeeping are atomic).
@@ -14,8 +15,9 @@ public:
 
     bool Init() override;
     uint32_t GetMemUsed(std::ostringstream& out) override;
-    // Messages 89..93; short records are refused with one log line.
-    void ProcessSvrMsg(const uint8_t* data, uint32_t length) override;
+    // Records 89..93, decoded by their layouts.
+    const SRecordSchema* GetRecordSchema() const override;
+    void ProcessRecord(const SRecordValues& v) override;
 
     // Null for a template that does not exist or when the pool is exhausted. An id of 0 takes
     // the next generated id (-1000, -999, ..., -1, 1, ...; never 0).

@@ -9,6 +9,7 @@
 #include "client/core/client_login_mgr.h"
 #include "client/core/logic_random.h"
 #include "client/core/logic_world.h"
+#include "client/core/record_schema.h"
 #include "client/logic/player/missle_msg_link.h"
 #include "client/logic/player/skill_events.h"
 #include "client/logic/player/skill_link.h"
@@ -309,9 +310,7 @@ void SSkillMgr::ProcessSvrMsg(const uint8_t* data, uint32_t length)
         return;
     const uint32_t need = SSkillMsgMinLength(data, length);
     if (length < need) {
-        const std::string line = "Skill: category " + std::to_string(data[0]) + " record of " +
-                                 std::to_string(length) + " bytes refused";
-        SClientLogLine(line.c_str());
+        SRefuseRecord("Skill", data[0], 0, length, "length");
         return;
     }
     switch (data[0]) {

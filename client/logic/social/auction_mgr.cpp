@@ -1,12 +1,12 @@
 // The auction module.
 #include "client/logic/social/auction_mgr.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "client/core/client_graphic.h"
 #include "client/core/client_cfg_data.h"
 #include "client/core/string_res.h"
-#include "client/core/wire_fields.h"
 #include "client/logic/social/social_event.h"
 #include "script/script_env.h"
 
@@ -46,11 +46,34 @@ void SClientAuctionMgr::OnExit()
     m_ReqList.clear();
 }
 
-void SClientAuctionMgr::ProcessSvrMsg(const uint8_t* data, uint32_t length)
+namespace {
+
+// The two search results after the category and sub-id bytes: a head, then at most seven lines
+// (more are ignored with the whole record).
+using namespace SRecordFields;
+constexpr SRecordField kAucEntryFields[] = {U32("id"),      Name("seller", 17), Bytes("item", 81),
+                                            I32("priceA"),  I32("priceB"),      I32("left")};
+constexpr SRecordLayout kAucEntry = SRecordLayoutOf(0, kAucEntryFields);
+constexpr SRecordField kReqEntryFields[] = {U32("id"),   Name("owner", 17), Name("template", 64), U8("color"),
+                                            I32("left"), I32("priceA"),     U8("b"),              U8("c")};
+constexpr SRecordLayout kReqEntry = SRecordLayoutOf(0, kReqEntryFields);
+constexpr SRecordField kAucResult[] = {I16("v0"), I16("v2"), U8("count"), U8("v3"),
+                                       List("lines", kAucEntry, SRecordListCount::Exact, 2,
+                                            SClientAuctionMgr::MAX_LINES)};
+constexpr SRecordField kReqResult[] = {I16("v0"), I16("v2"), U8("count"), U8("v3"),
+                                       List("lines", kReqEntry, SRecordListCount::Exact, 2,
+                                            SClientAuctionMgr::MAX_LINES)};
+constexpr SRecordLayout kAucLayouts[] = {SRecordLayoutOf(0, kAucResult), SRecordLayoutOf(1, kReqResult)};
+constexpr SRecordSchema kAucSchema = SRecordSchemaOf("Auction", true, kAucLayouts);
+
+}  // namespace
+
+const SRecordSchema* SClientAuctionMgr::GetRecordSchema() const { return &kAucSchema; }
+
+void SClientAuctionMgr::ProcessRecord(const SRecordValues& v)
 {
-    if (!data || length < 2 || data[1] >= SUB_ID_COUNT)
-        return;
-    (this->*s_Handlers[data[1]])(data, length);
+    if (v.GetSubId() < SUB_ID_COUNT)
+        (this->*s_Handlers[v.GetSubId()])(v);
 }
 
 std::string SClientAuctionMgr::LeftTextOf(int32_t seconds)
@@ -67,72 +90,47 @@ std::string SClientAuctionMgr::LeftTextOf(int32_t seconds)
     return std::to_string(n) + (res ? res->TimeUnitName(unit) : "");
 }
 
-bool SClientAuctionMgr::ReadHead(const uint8_t* msg, uint32_t len, uint32_t entry, int32_t v[4])
+void SClientAuctionMgr::OnSearchRet(const SRecordValues& v)
 {
-    if (len < HEAD) {
-        SLogSocialRefused(kAucModule, "search result", len);
-        return false;
-    }
-    v[0] = SWireFields::I16(msg + 2);
-    v[1] = msg[6];
-    v[2] = SWireFields::I16(msg + 4);
-    v[3] = msg[7];
-    if (v[1] > MAX_LINES)
-        return false;
-    if (HEAD + static_cast<uint32_t>(v[1]) * entry > len) {
-        SLogSocialRefused(kAucModule, "search result", len);
-        return false;
-    }
-    return true;
-}
-
-void SClientAuctionMgr::OnSearchRet(const uint8_t* msg, uint32_t len)
-{
-    int32_t v[4];
-    if (!ReadHead(msg, len, AUC_ENTRY, v))
-        return;
     m_AucList.clear();
-    for (int32_t i = 0; i < v[1]; ++i) {
-        const uint8_t* e = msg + HEAD + i * AUC_ENTRY;
-        const uint8_t* rec = e + 21;
-        SItem& item = m_AucItems[i];
-        item.Init(-1, 0, SItemTemplateIdFromWire(rec + 2), SWireFields::U16(rec + 55));
-        item.ReadSyncData(rec, ITEM_RECORD);
+    int32_t i = 0;
+    v.ForEach("lines", [this, &i](const SRecordValues& e) {
+        SItem& item = m_AucItems[i++];
+        e.Area("item").ForEachEntry(kCarriedItemRecord, [&item](const SRecordValues& rec) {
+            item.Init(-1, 0, SItemTemplateIdFromWire(rec.Area("template").data), rec.I("stack"));
+            item.ReadSyncData(rec.GetSpan().data, rec.GetSpan().size);
+        });
         SClientAuctionItemDesc d;
-        d.AuctionId = SWireFields::U32(e);
-        SCopySocialText(d.Seller, e + 4, sizeof d.Seller);
-        d.PriceA = SWireFields::I32(e + 102);
-        d.PriceB = SWireFields::I32(e + 106);
-        d.LeftText = LeftTextOf(SWireFields::I32(e + 110));
+        d.AuctionId = e.U("id");
+        std::snprintf(d.Seller, sizeof d.Seller, "%s", e.Str("seller").c_str());
+        d.PriceA = e.I("priceA");
+        d.PriceB = e.I("priceB");
+        d.LeftText = LeftTextOf(e.I("left"));
         m_AucList.push_back(d);
-    }
-    SRaiseSocialEvent("OnAucEvent.OnSearchRet", v[0], v[1], v[2], v[3]);
+    });
+    SRaiseSocialEvent("OnAucEvent.OnSearchRet", v.I("v0"), v.I("count"), v.I("v2"), v.I("v3"));
 }
 
-void SClientAuctionMgr::OnSearchReqRet(const uint8_t* msg, uint32_t len)
+void SClientAuctionMgr::OnSearchReqRet(const SRecordValues& v)
 {
-    int32_t v[4];
-    if (!ReadHead(msg, len, REQ_ENTRY, v))
-        return;
     m_ReqList.clear();
-    for (int32_t i = 0; i < v[1]; ++i) {
-        const uint8_t* e = msg + HEAD + i * REQ_ENTRY;
-        char idText[65];
-        SCopySocialText(idText, e + 21, sizeof idText);
+    int32_t i = -1;
+    v.ForEach("lines", [this, &i](const SRecordValues& e) {
+        ++i;
         SItemTemplateId id;
-        if (!SStrToItemTemplateId(idText, id))
-            continue;
+        if (!SStrToItemTemplateId(e.Str("template").c_str(), id))
+            return;
         SItem& item = m_ReqItems[i];
         item.Init(-1, 0, id, 1);
-        item.SetColor(e[85]);
+        item.SetColor(e.I("color"));
         SClientReqItemDesc d;
-        d.ReqId = SWireFields::U32(e);
-        SCopySocialText(d.Owner, e + 4, sizeof d.Owner);
-        d.LeftText = LeftTextOf(SWireFields::I32(e + 86));
-        d.PriceA = SWireFields::I32(e + 90);
-        d.ValueB = e[94];
-        d.ValueC = e[95];
+        d.ReqId = e.U("id");
+        std::snprintf(d.Owner, sizeof d.Owner, "%s", e.Str("owner").c_str());
+        d.LeftText = LeftTextOf(e.I("left"));
+        d.PriceA = e.I("priceA");
+        d.ValueB = e.I("b");
+        d.ValueC = e.I("c");
         m_ReqList.push_back(d);
-    }
-    SRaiseSocialEvent("OnAucEvent.OnSearchReqRet", v[0], v[1], v[2], v[3]);
+    });
+    SRaiseSocialEvent("OnAucEvent.OnSearchReqRet", v.I("v0"), v.I("count"), v.I("v2"), v.I("v3"));
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "client/core/logic_module.h"
+#include "client/core/record_schema.h"
 #include "client/logic/item/item.h"
 
 struct SClientAuctionItemDesc {
@@ -35,7 +36,8 @@ public:
 
     bool Init() override;
     uint32_t GetMemUsed(std::ostringstream& out) override;
-    void ProcessSvrMsg(const uint8_t* data, uint32_t length) override;
+    const SRecordSchema* GetRecordSchema() const override;
+    void ProcessRecord(const SRecordValues& v) override;
     void OnExit() override;
 
     // "%d%s": whole days (from 86401 s on) or hours, and the unit's name.
@@ -47,12 +49,11 @@ public:
     const SItem& GetReqItem(int32_t i) const { return m_ReqItems[i]; }
 
 private:
-    typedef void (SClientAuctionMgr::*Handler)(const uint8_t* msg, uint32_t len);
+    typedef void (SClientAuctionMgr::*Handler)(const SRecordValues& v);
 
     // The shared head: P, Q, the line count and R; false (one log line) for a malformed message.
-    static bool ReadHead(const uint8_t* msg, uint32_t len, uint32_t entry, int32_t v[4]);
-    void OnSearchRet(const uint8_t* msg, uint32_t len);
-    void OnSearchReqRet(const uint8_t* msg, uint32_t len);
+    void OnSearchRet(const SRecordValues& v);
+    void OnSearchReqRet(const SRecordValues& v);
 
     static const Handler s_Handlers[SUB_ID_COUNT];
 

@@ -12,7 +12,6 @@
 #include "client/core/ini_config.h"
 #include "client/core/logic_random.h"
 #include "client/core/logic_world.h"
-#include "client/core/record_reader.h"
 #include "client/core/string_res.h"
 #include "client/core/text_format.h"
 #include "client/logic/npc/npc.h"
@@ -23,14 +22,10 @@
 #include "script/script_call.h"
 #include "script/script_env.h"
 #include "system/time.h"
-#include "client/core/wire_fields.h"
 
 const char* const SClientChatMgr::DebugMarker = "QXTu";
 
 namespace {
-
-using SWireFields::U32;
-using SWireFields::U16;
 
 const uint8_t kChatCategory = 15;
 const uint32_t kDefaultFormatId = 520;
@@ -47,25 +42,6 @@ const char* Text(uint32_t id)
     return res ? res->IdToText(id) : "";
 }
 
-
-// A NUL-terminated text inside [p, p + n); the area's end ends it when no NUL does.
-std::string TextIn(const uint8_t* p, size_t n)
-{
-    const void* nul = std::memchr(p, 0, n);
-    return std::string(reinterpret_cast<const char*>(p), nul ? static_cast<const uint8_t*>(nul) - p : n);
-}
-
-// Up to `count` NUL-terminated strings one after another in [p, p + n); missing ones are empty.
-std::vector<std::string> StringsIn(const uint8_t* p, int64_t n, int count)
-{
-    std::vector<std::string> out(count);
-    int64_t at = 0;
-    for (int i = 0; i < count && at < n; ++i) {
-        out[i] = TextIn(p + at, static_cast<size_t>(n - at));
-        at += static_cast<int64_t>(out[i].size()) + 1;
-    }
-    return out;
-}
 
 // A text formatted into a buffer of `bytes` bytes: at most bytes - 1 characters kept.
 std::string Fit(std::string text, size_t bytes)
@@ -103,21 +79,6 @@ void Raise(const char* table, const char* function, const uint8_t* packed, int32
     CallEvent(table, function, packed, packedLen, args...);
 }
 
-// The packed block [at, at + n) of a message of length len; nothing when it lies outside.
-struct SPacked {
-    const uint8_t* m_Data = nullptr;
-    int32_t m_Len = 0;
-};
-SPacked PackedAt(const uint8_t* msg, uint32_t len, int64_t at, int64_t n)
-{
-    SPacked p;
-    if (at < 0 || n <= 0 || at > static_cast<int64_t>(len) || n > static_cast<int64_t>(len) - at)
-        return p;
-    p.m_Data = msg + at;
-    p.m_Len = static_cast<int32_t>(n);
-    return p;
-}
-
 SClientFriendMgr* Friends()
 {
     SClientLogicWorld* w = SGetLogicWorld();
@@ -141,6 +102,35 @@ void PutName(uint8_t* at, const char* name)
     std::strncpy(reinterpret_cast<char*>(at), name, 17);
     at[16] = 0;
 }
+
+// The chat records after the category and sub-id bytes. Strings, texts and packed values that
+// run to the record's end are the rest; sub-ids 6, 7 and 10 place their packed values inside it.
+using namespace SRecordFields;
+constexpr SRecordField kFormatNotice[] = {U8("tagB"), U8("tagA"), U32("format"), U32("nameText"), U16("c"),
+                                          U8("kind"), U8("d"), Skip(1), Rest("strings")};
+constexpr SRecordField kPlainNotice[] = {U8("tagB"), U8("tagA"), U8("d"), U8("kind"), Rest("text")};
+constexpr SRecordField kNpcSpeechById[] = {U32("npc"), U32("text"), Rest("packed")};
+constexpr SRecordField kNpcSpeech[] = {U32("npc"), U8("len"), LenText("text", 1), Rest("packed")};
+constexpr SRecordField kChannelLineById[] = {Name("name", 17), U8("xy"), U8("p"), U32("channel"), U32("text"),
+                                             U32("q"), Rest("packed")};
+// The name's last byte is taken as its end whatever it holds.
+constexpr SRecordField kChannelLine[] = {NameCut("name", 17), U8("xy"), U8("p"), U8("r"), U32("channel"),
+                                         U32("speaker"), U8("u"), U8("len"), LenText("text", 7), Rest("packed")};
+constexpr SRecordField kPrivateLine[] = {Name("partner", 17), U8("xy"), U8("p"), U8("fd"), Skip(4), I32("e"),
+                                         Rest("text")};
+constexpr SRecordField kBanner[] = {U32("format"), U16("v"), Skip(4), U8("w"), U8("count"), I32("e"),
+                                    Rest("strings")};
+constexpr SRecordField kTypingState[] = {Name("name", 17), U8("state"), Rest("packed")};
+// Short rolls are taken: the packed values after the 30 unread bytes are then none.
+constexpr SRecordField kRoll[] = {Rest("rest")};
+constexpr SRecordField kSevenStringNotice[] = {U32("format"), U16("c"), U8("kind"), U8("len"), Rest("strings")};
+constexpr SRecordLayout kChatLayouts[] = {
+    SRecordLayoutOf(0, kFormatNotice),     SRecordLayoutOf(1, kPlainNotice),  SRecordLayoutOf(2, kNpcSpeechById),
+    SRecordLayoutOf(3, kNpcSpeech),        SRecordLayoutOf(4, kChannelLineById), SRecordLayoutOf(5, kChannelLine),
+    SRecordLayoutOf(6, kPrivateLine),      SRecordLayoutOf(7, kBanner),       SRecordLayoutOf(8, kTypingState),
+    SRecordLayoutOf(9, kRoll),             SRecordLayoutOf(10, kSevenStringNotice),
+};
+constexpr SRecordSchema kChatSchema = SRecordSchemaOf("Chat", true, kChatLayouts);
 
 }  // namespace
 
@@ -191,12 +181,13 @@ void SClientChatMgr::OnExit()
     m_ChatBanEndTime = 0;
 }
 
-void SClientChatMgr::ProcessSvrMsg(const uint8_t* data, uint32_t length)
+const SRecordSchema* SClientChatMgr::GetRecordSchema() const { return &kChatSchema; }
+
+void SClientChatMgr::ProcessRecord(const SRecordValues& v)
 {
-    if (!data || length < 2 || data[1] >= SUB_ID_COUNT)
-        return;
-    if (const Handler h = s_Handlers[data[1]])
-        (this->*h)(data, length);
+    if (v.GetSubId() < SUB_ID_COUNT)
+        if (const Handler h = s_Handlers[v.GetSubId()])
+            (this->*h)(v);
 }
 
 // ---- requests ----
@@ -427,50 +418,39 @@ void SClientChatMgr::RmvChannel(uint32_t channel) { Raise("OnChatEvent", "RmvCha
 
 // ---- server messages ----
 
-void SClientChatMgr::OnFormatNotice(const uint8_t* msg, uint32_t len)
+void SClientChatMgr::OnFormatNotice(const SRecordValues& v)
 {
-    if (len < 17)
-        return;
-    const uint32_t formatId = U32(msg + 4);
+    const uint32_t formatId = v.U("format");
     const char* format = Text(formatId ? formatId : kDefaultFormatId);
     if (!*format)
         return;
-    const std::string text = FormatStrings(format, StringsIn(msg + 17, static_cast<int64_t>(len) - 17, 4));
-    ShowSysMsg(text.c_str(), msg[3], msg[2], Text(U32(msg + 8)), U16(msg + 12), msg[14], msg[15]);
+    const std::string text = FormatStrings(format, v.Area("strings").Strings(4));
+    ShowSysMsg(text.c_str(), v.I("tagA"), v.I("tagB"), Text(v.U("nameText")), v.I("c"), v.I("kind"), v.I("d"));
 }
 
-void SClientChatMgr::OnPlainNotice(const uint8_t* msg, uint32_t len)
+void SClientChatMgr::OnPlainNotice(const SRecordValues& v)
 {
-    if (len < 6)
-        return;
-    const std::string text = TextIn(msg + 6, len - 6);
-    ShowSysMsg(text.c_str(), msg[3], msg[2], "", 2000, msg[5], msg[4]);
+    const std::string text = v.Str("text");
+    ShowSysMsg(text.c_str(), v.I("tagA"), v.I("tagB"), "", 2000, v.I("kind"), v.I("d"));
 }
 
-void SClientChatMgr::OnNpcSpeechById(const uint8_t* msg, uint32_t len)
+void SClientChatMgr::OnNpcSpeechById(const SRecordValues& v)
 {
-    if (len < 10 || !Npcs())
-        return;
-    SNpc* npc = Npcs()->FindNpcByID(U32(msg + 2));
+    SNpc* npc = Npcs() ? Npcs()->FindNpcByID(v.U("npc")) : nullptr;
     if (!npc)
         return;
-    const SPacked p = PackedAt(msg, len, 10, static_cast<int64_t>(len) - 10);
-    ShowNpcMsg(npc, Text(U32(msg + 6)), 0, p.m_Data, p.m_Len);
+    const SRecordArea p = v.Area("packed");
+    ShowNpcMsg(npc, Text(v.U("text")), 0, p.data, p.PackedLen());
 }
 
-void SClientChatMgr::OnNpcSpeech(const uint8_t* msg, uint32_t len)
+void SClientChatMgr::OnNpcSpeech(const SRecordValues& v)
 {
-    if (len < 7 || !Npcs())
-        return;
-    const uint32_t l = msg[6];
-    if (len < 8 + l)
-        return;
-    SNpc* npc = Npcs()->FindNpcByID(U32(msg + 2));
+    SNpc* npc = Npcs() ? Npcs()->FindNpcByID(v.U("npc")) : nullptr;
     if (!npc)
         return;
-    const std::string text = TextIn(msg + 7, l);
-    const SPacked p = PackedAt(msg, len, 8 + l, static_cast<int64_t>(len) - 8 - l);
-    ShowNpcMsg(npc, text.c_str(), 0, p.m_Data, p.m_Len);
+    const std::string text = v.Str("text");
+    const SRecordArea p = v.Area("packed");
+    ShowNpcMsg(npc, text.c_str(), 0, p.data, p.PackedLen());
 }
 
 void SClientChatMgr::Bubble(const char* name, const char* text, const uint8_t* packed, int32_t packedLen)
@@ -495,97 +475,88 @@ void SClientChatMgr::ChannelLine(const char* name, int32_t x, const char* text, 
     Raise("OnChatEvent", "ShowMsgInChannel", packed, packedLen, name, x, text, channel, y, a6, now, a8, a9);
 }
 
-void SClientChatMgr::OnChannelLineById(const uint8_t* msg, uint32_t len)
+void SClientChatMgr::OnChannelLineById(const SRecordValues& v)
 {
-    if (len < 33)
-        return;
-    const std::string name = TextIn(msg + 2, 17);
-    const uint32_t channel = U32(msg + 21);
-    const char* text = Text(U32(msg + 25));
-    const SPacked p = PackedAt(msg, len, 33, static_cast<int64_t>(len) - 33);
+    const std::string name = v.Str("name");
+    const uint32_t channel = v.U("channel");
+    const char* text = Text(v.U("text"));
+    const SRecordArea p = v.Area("packed");
+    const uint32_t xy = v.U("xy");
     if (channel == 3)
-        Bubble(name.c_str(), text, p.m_Data, p.m_Len);
-    ChannelLine(name.c_str(), msg[19] & 0x0F, text, channel, msg[19] >> 4, static_cast<int32_t>(U32(msg + 29)), 1,
-                msg[20], 0, p.m_Data, p.m_Len);
+        Bubble(name.c_str(), text, p.data, p.PackedLen());
+    ChannelLine(name.c_str(), xy & 0x0F, text, channel, xy >> 4, v.I("q"), 1, v.I("p"), 0, p.data, p.PackedLen());
 }
 
-void SClientChatMgr::OnChannelLine(const uint8_t* msg, uint32_t len)
+void SClientChatMgr::OnChannelLine(const SRecordValues& v)
 {
-    if (len < 32)
-        return;
-    const uint32_t l = msg[31];
-    if (len < 33 + l)
-        return;
-    const std::string name = TextIn(msg + 2, 16);
-    const uint32_t channel = U32(msg + 22);
-    const std::string text = Fit(TextIn(msg + 32, l), TEXT_BYTES);
-    const SPacked p = PackedAt(msg, len, 33 + l, static_cast<int64_t>(len) - 33 - l);
+    const std::string name = v.Str("name");
+    const uint32_t channel = v.U("channel");
+    const std::string text = Fit(v.Str("text"), TEXT_BYTES);
+    const SRecordArea p = v.Area("packed");
+    const uint32_t xy = v.U("xy");
     if (channel == 3)
-        Bubble(name.c_str(), text.c_str(), p.m_Data, p.m_Len);
-    ChannelLine(name.c_str(), msg[19] & 0x0F, text.c_str(), channel, msg[19] >> 4, msg[20], msg[30], msg[21],
-                static_cast<int32_t>(U32(msg + 26)), p.m_Data, p.m_Len);
+        Bubble(name.c_str(), text.c_str(), p.data, p.PackedLen());
+    ChannelLine(name.c_str(), xy & 0x0F, text.c_str(), channel, xy >> 4, v.I("p"), v.I("u"), v.I("r"),
+                v.I("speaker"), p.data, p.PackedLen());
 }
 
-void SClientChatMgr::OnPrivateLine(const uint8_t* msg, uint32_t len)
+void SClientChatMgr::OnPrivateLine(const SRecordValues& v)
 {
     const SPlayer* player = SGetLocalPlayer();
-    if (!player || len < 30)
+    if (!player)
         return;
-    const std::string partner = TextIn(msg + 2, 17);
-    const int32_t e = static_cast<int32_t>(U32(msg + 26));
-    const std::string text = TextIn(msg + 30, len - 30);
-    const SPacked p = e >= 0 ? PackedAt(msg, len, 31 + static_cast<int64_t>(e), static_cast<int64_t>(len) - 31 - e)
-                             : SPacked();
-    const bool incoming = (msg[21] >> 4) != 0;
+    const std::string partner = v.Str("partner");
+    const int32_t e = v.I("e");
+    const SRecordArea rest = v.Area("text");
+    const std::string text = rest.Text();
+    // The packed values start one byte after the E bytes that follow the text's start.
+    const SRecordArea p = e >= 0 ? rest.From(1 + static_cast<int64_t>(e)) : SRecordArea();
+    const uint32_t xy = v.U("xy"), fd = v.U("fd");
+    const bool incoming = (fd >> 4) != 0;
     if (incoming)
         if (SClientSocietyUtiliyMgr* partners = Partners())
             partners->Touch(partner.c_str());
     const std::string own = player->GetName();
-    Raise("OnChatEvent", "ShowMsgP2P", p.m_Data, p.m_Len, incoming ? partner : own, incoming ? own : partner,
-          msg[19] >> 4, text, msg[21] & 0x0F, msg[19] & 0x0F, SUnixTimeStamp(), msg[20]);
+    Raise("OnChatEvent", "ShowMsgP2P", p.data, p.PackedLen(), incoming ? partner : own, incoming ? own : partner,
+          static_cast<int32_t>(xy >> 4), text, static_cast<int32_t>(fd & 0x0F), static_cast<int32_t>(xy & 0x0F),
+          SUnixTimeStamp(), v.I("p"));
 }
 
-void SClientChatMgr::OnBanner(const uint8_t* msg, uint32_t len)
+void SClientChatMgr::OnBanner(const SRecordValues& v)
 {
-    if (!SGetLocalPlayer() || len < 18)
+    if (!SGetLocalPlayer())
         return;
-    const uint32_t formatId = U32(msg + 2);
-    const std::string inner =
-        FormatStrings(Text(formatId ? formatId : kBannerFormatId), StringsIn(msg + 18, static_cast<int64_t>(len) - 18, 4));
+    const uint32_t formatId = v.U("format");
+    const SRecordArea strings = v.Area("strings");
+    const std::string inner = FormatStrings(Text(formatId ? formatId : kBannerFormatId), strings.Strings(4));
     const std::string banner = Fit(SFormatText(Text(kDefaultFormatId), inner), FORMAT_BYTES);
-    const int64_t e = static_cast<int32_t>(U32(msg + 14));
-    // The block runs to one byte short of the message end.
-    const SPacked p = PackedAt(msg, len, 18 + e, static_cast<int64_t>(len) - 19 - e);
-    const int32_t count = msg[13] > 1 ? msg[13] : 1;
-    Raise("OnPlayerEvent", "ShowBanner", p.m_Data, p.m_Len, banner, static_cast<int32_t>(U16(msg + 6)),
-          static_cast<int32_t>(msg[12]), count);
+    const int64_t e = v.I("e");
+    // The block runs to one byte short of the record's end.
+    const SRecordArea p = strings.Slice(e, static_cast<int64_t>(strings.size) - 1 - e);
+    const int32_t count = v.I("count") > 1 ? v.I("count") : 1;
+    Raise("OnPlayerEvent", "ShowBanner", p.data, p.PackedLen(), banner, v.I("v"), v.I("w"), count);
 }
 
-void SClientChatMgr::OnTypingState(const uint8_t* msg, uint32_t len)
+void SClientChatMgr::OnTypingState(const SRecordValues& v)
 {
-    if (len < 20)
-        return;
-    const std::string name = TextIn(msg + 2, 17);
-    const SPacked p = PackedAt(msg, len, 20, static_cast<int64_t>(len) - 20);
-    Raise("OnChatEvent", "PrivateTypingChg", p.m_Data, p.m_Len, name, static_cast<int32_t>(msg[19]));
+    const SRecordArea p = v.Area("packed");
+    Raise("OnChatEvent", "PrivateTypingChg", p.data, p.PackedLen(), v.Str("name"), v.I("state"));
 }
 
-void SClientChatMgr::OnRoll(const uint8_t* msg, uint32_t len)
+void SClientChatMgr::OnRoll(const SRecordValues& v)
 {
-    const SPacked p = PackedAt(msg, len, 32, static_cast<int64_t>(len) - 32);
-    CallEvent("OnChatEvent", "OnRollMsg", p.m_Data, p.m_Len);
+    const SRecordArea p = v.Area("rest").From(30);
+    CallEvent("OnChatEvent", "OnRollMsg", p.data, p.PackedLen());
 }
 
-void SClientChatMgr::OnSevenStringNotice(const uint8_t* msg, uint32_t len)
+void SClientChatMgr::OnSevenStringNotice(const SRecordValues& v)
 {
-    if (len < 10)
-        return;
-    const uint32_t formatId = U32(msg + 2);
+    const uint32_t formatId = v.U("format");
     const char* format = Text(formatId ? formatId : kDefaultFormatId);
     if (!*format)
         return;
-    const std::string text = FormatStrings(format, StringsIn(msg + 10, static_cast<int64_t>(len) - 10, 7));
-    const uint32_t l = msg[9];
-    const SPacked p = PackedAt(msg, len, 11 + l, static_cast<int64_t>(len) - 11 - l);
-    ShowSysMsg(text.c_str(), 0, CHANNEL_FORMATTED, "", U16(msg + 6), msg[8], 0, p.m_Data, p.m_Len);
+    const SRecordArea strings = v.Area("strings");
+    const std::string text = FormatStrings(format, strings.Strings(7));
+    const SRecordArea p = strings.From(1 + static_cast<int64_t>(v.U("len")));
+    ShowSysMsg(text.c_str(), 0, CHANNEL_FORMATTED, "", v.I("c"), v.I("kind"), 0, p.data, p.PackedLen());
 }

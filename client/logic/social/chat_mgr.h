@@ -6,6 +6,7 @@
 #include <string>
 
 #include "client/core/logic_module.h"
+#include "client/core/record_schema.h"
 #include "client/core/tab_config.h"
 
 class SNpc;
@@ -33,7 +34,8 @@ public:
 
     bool Init() override;
     uint32_t GetMemUsed(std::ostringstream& out) override;
-    void ProcessSvrMsg(const uint8_t* data, uint32_t length) override;
+    const SRecordSchema* GetRecordSchema() const override;
+    void ProcessRecord(const SRecordValues& v) override;
     void OnExit() override;
 
     // Requests: 1 when sent, else 0.
@@ -76,7 +78,7 @@ public:
     uint32_t GetLastSendTime() const { return m_LastSendTime; }
 
 private:
-    typedef void (SClientChatMgr::*Handler)(const uint8_t* msg, uint32_t len);
+    typedef void (SClientChatMgr::*Handler)(const SRecordValues& v);
 
     // Too long a text is refused with its notice.
     static bool PassLengthGuard(const char* text);
@@ -86,17 +88,17 @@ private:
                      int32_t a8, int32_t a9, int32_t speakerKind, const uint8_t* packed, int32_t packedLen);
     void Bubble(const char* name, const char* text, const uint8_t* packed, int32_t packedLen);
 
-    void OnFormatNotice(const uint8_t* msg, uint32_t len);
-    void OnPlainNotice(const uint8_t* msg, uint32_t len);
-    void OnNpcSpeechById(const uint8_t* msg, uint32_t len);
-    void OnNpcSpeech(const uint8_t* msg, uint32_t len);
-    void OnChannelLineById(const uint8_t* msg, uint32_t len);
-    void OnChannelLine(const uint8_t* msg, uint32_t len);
-    void OnPrivateLine(const uint8_t* msg, uint32_t len);
-    void OnBanner(const uint8_t* msg, uint32_t len);
-    void OnTypingState(const uint8_t* msg, uint32_t len);
-    void OnRoll(const uint8_t* msg, uint32_t len);
-    void OnSevenStringNotice(const uint8_t* msg, uint32_t len);
+    void OnFormatNotice(const SRecordValues& v);
+    void OnPlainNotice(const SRecordValues& v);
+    void OnNpcSpeechById(const SRecordValues& v);
+    void OnNpcSpeech(const SRecordValues& v);
+    void OnChannelLineById(const SRecordValues& v);
+    void OnChannelLine(const SRecordValues& v);
+    void OnPrivateLine(const SRecordValues& v);
+    void OnBanner(const SRecordValues& v);
+    void OnTypingState(const SRecordValues& v);
+    void OnRoll(const SRecordValues& v);
+    void OnSevenStringNotice(const SRecordValues& v);
 
     static const Handler s_Handlers[SUB_ID_COUNT];
 

@@ -17,22 +17,11 @@
 #include "client/logic/social/society_utility_mgr.h"
 #include "script/script_call.h"
 #include "script/script_env.h"
-#include "client/core/wire_fields.h"
 
 namespace {
 
-using SWireFields::U32;
-using SWireFields::U16;
-
 const int32_t kFriendStatCall = 1;
 
-
-// A name field of `n` bytes: the field's end ends the name when no NUL does.
-std::string NameIn(const uint8_t* p, size_t n)
-{
-    const void* nul = std::memchr(p, 0, n);
-    return std::string(reinterpret_cast<const char*>(p), nul ? static_cast<const uint8_t*>(nul) - p : n);
-}
 
 bool EmptyText(const char* text) { return !text || !*text; }
 
@@ -74,21 +63,61 @@ void ReadOnlineProf(uint8_t b, SFriendRtInfo& info)
     info.Prof = b & 0x0F;
 }
 
-// The friend state block shared by the friend messages: online and profession, level, VIP level,
-// head figure, last play time (read only where the message fills it), then the fatigue-gift fields.
-void ReadStateBlock(const uint8_t* p, bool withPlayTime, SFriendRtInfo& info)
+// The friend state fields shared by the friend records: online and profession, level, VIP level,
+// head figure, last play time (where the record fills it), then the fatigue-gift fields.
+void ReadState(const SRecordValues& v, bool withPlayTime, SFriendRtInfo& info)
 {
-    ReadOnlineProf(p[0], info);
-    info.Level = p[1];
-    info.VipLv = p[2];
-    info.HeadFigure = p[3];
+    ReadOnlineProf(static_cast<uint8_t>(v.U("onlineProf")), info);
+    info.Level = v.U("level");
+    info.VipLv = v.U("vip");
+    info.HeadFigure = v.U("head");
     if (withPlayTime)
-        info.LstPlayTime = U32(p + 4);
-    info.GivFatiCnt = U16(p + 8);
-    info.CanRecFati = U32(p + 10);
-    info.bRecFati = U32(p + 14);
-    info.bRecedFati = U32(p + 18);
+        info.LstPlayTime = v.U("playTime");
+    info.GivFatiCnt = v.U("givFati");
+    info.CanRecFati = v.U("canRecFati");
+    info.bRecFati = v.U("recFati");
+    info.bRecedFati = v.U("recedFati");
 }
+
+// The friend records after the category and sub-id bytes. Lists take the entries that lie inside
+// the record, at most as many as their count says.
+using namespace SRecordFields;
+constexpr SRecordField kGroupEntryFields[] = {Name("name", 11), U32("group")};
+constexpr SRecordLayout kGroupEntry = SRecordLayoutOf(0, kGroupEntryFields);
+constexpr SRecordField kFriendEntryFields[] = {
+    Name("name", 17),   U32("group"),     U8("onlineProf"),  U8("level"),       U8("vip"), U8("head"),
+    U32("playTime"),    U16("givFati"),   U32("canRecFati"), U32("recFati"),    U32("recedFati"),
+    U16("packedLen"),   Block("packed", 11)};
+constexpr SRecordLayout kFriendEntry = SRecordLayoutOf(0, kFriendEntryFields);
+constexpr SRecordField kFullData[] = {U8("groups"), U8("friends"),
+                                      List("groupList", kGroupEntry, SRecordListCount::WhileInside, 0),
+                                      List("friendList", kFriendEntry, SRecordListCount::WhileInside, 1)};
+// The packed values count only when all L bytes are there.
+constexpr SRecordField kFriendAdded[] = {Name("name", 17), U32("group"),   U8("onlineProf"),  U8("level"),
+                                         U8("vip"),        U8("head"),     Skip(4),           U16("givFati"),
+                                         U32("canRecFati"), U32("recFati"), U32("recedFati"), U16("packedLen"),
+                                         Rest("packed")};
+constexpr SRecordField kFriendState[] = {Name("name", 17), U8("contacter"), U8("onlineProf"), U8("level"),
+                                         U8("vip"),        U8("head"),      U32("playTime"),  U16("givFati"),
+                                         U32("canRecFati"), U32("recFati"), U32("recedFati"), U16("packedLen"),
+                                         Rest("packed")};
+constexpr SRecordField kNamed[] = {Name("name", 17)};
+constexpr SRecordField kValue[] = {U8("value")};
+constexpr SRecordField kSearchEntryFields[] = {Name("name", 17), U16("level"), U8("b"), U8("prof"), U32("t")};
+constexpr SRecordLayout kSearchEntry = SRecordLayoutOf(0, kSearchEntryFields);
+constexpr SRecordField kSearchResult[] = {Skip(4), U8("count"), U8("flag"),
+                                          List("entries", kSearchEntry, SRecordListCount::WhileInside, 1)};
+constexpr SRecordField kApplicationEntryFields[] = {Name("name", 17), U16("a"), U16("b"), U32("c")};
+constexpr SRecordLayout kApplicationEntry = SRecordLayoutOf(0, kApplicationEntryFields);
+constexpr SRecordField kApplications[] = {Skip(4), U8("count"),
+                                          List("entries", kApplicationEntry, SRecordListCount::WhileInside, 1)};
+constexpr SRecordLayout kFriendLayouts[] = {
+    SRecordLayoutOf(0, kFullData),      SRecordLayoutOf(1, kFriendAdded), SRecordLayoutOf(2, kFriendState),
+    SRecordLayoutOf(4, kNamed),         SRecordLayoutOf(5, kNamed),       SRecordLayoutOf(6, kNamed),
+    {7, nullptr, 0},                    SRecordLayoutOf(8, kValue),       SRecordLayoutOf(9, kSearchResult),
+    SRecordLayoutOf(10, kApplications), SRecordLayoutOf(11, kValue),
+};
+constexpr SRecordSchema kFriendSchema = SRecordSchemaOf("Friend", true, kFriendLayouts);
 
 }  // namespace
 
@@ -143,12 +172,13 @@ void SClientFriendMgr::OnExit()
     Call("G_FriendMgr:OnExit", nullptr, 0);
 }
 
-void SClientFriendMgr::ProcessSvrMsg(const uint8_t* data, uint32_t length)
+const SRecordSchema* SClientFriendMgr::GetRecordSchema() const { return &kFriendSchema; }
+
+void SClientFriendMgr::ProcessRecord(const SRecordValues& v)
 {
-    if (!data || length < 2 || data[1] >= SUB_ID_COUNT)
-        return;
-    if (const Handler h = s_Handlers[data[1]])
-        (this->*h)(data, length);
+    if (v.GetSubId() < SUB_ID_COUNT)
+        if (const Handler h = s_Handlers[v.GetSubId()])
+            (this->*h)(v);
 }
 
 // ---- the list's operations ----
@@ -488,47 +518,36 @@ void SClientFriendMgr::FriendAdded(const char* name, uint32_t group, const SFrie
 
 // ---- server messages ----
 
-void SClientFriendMgr::OnFullData(const uint8_t* msg, uint32_t len)
+void SClientFriendMgr::OnFullData(const SRecordValues& v)
 {
-    if (len < 4)
-        return;
-    const uint32_t groups = msg[2], friends = msg[3];
     CleanData();
-    uint32_t at = 4;
-    for (uint32_t i = 0; i < groups && at + 15 <= len; ++i, at += 15) {
-        const std::string name = NameIn(msg + at, 11);
-        const uint32_t id = U32(msg + at + 11);
+    v.ForEach("groupList", [this](const SRecordValues& g) {
+        const std::string name = g.Str("name");
+        const uint32_t id = g.U("group");
         CreateGroupById(id, name.c_str());
         Call("G_FriendMgr:ProcessCrtGroup", nullptr, 0, id);
-    }
-    for (uint32_t i = 0; i < friends && at + 45 <= len; ++i) {
-        const uint8_t* e = msg + at;
-        const uint32_t l = U16(e + 43);
-        if (at + 45 + l > len)
-            break;
-        const std::string name = NameIn(e, 17);
-        const uint32_t group = U32(e + 17);
+    });
+    v.ForEach("friendList", [this](const SRecordValues& e) {
+        const std::string name = e.Str("name");
+        const uint32_t group = e.U("group");
         SFriendRtInfo info;
-        ReadStateBlock(e + 21, true, info);
-        Call("G_FriendMgr:ProcessSyncData", e + 45, static_cast<int32_t>(l), group, name.c_str());
+        ReadState(e, true, info);
+        const SRecordArea packed = e.Area("packed");
+        Call("G_FriendMgr:ProcessSyncData", packed.data, packed.PackedLen(), group, name.c_str());
         int32_t existed = 0;
         AddFriend(name.c_str(), group, &existed, &info);
         FriendAdded(name.c_str(), group, info, 0);
-        at += 45 + l;
-    }
+    });
 }
 
-void SClientFriendMgr::OnFriendAddedMsg(const uint8_t* msg, uint32_t len)
+void SClientFriendMgr::OnFriendAddedMsg(const SRecordValues& v)
 {
-    if (len < 47)
-        return;
-    const uint32_t l = U16(msg + 45);
-    const int32_t packedLen = 47 + l <= len ? static_cast<int32_t>(l) : 0;
-    const std::string name = NameIn(msg + 2, 17);
-    const uint32_t group = U32(msg + 19);
+    const SRecordArea packed = v.Area("packed").Slice(0, v.U("packedLen"));
+    const std::string name = v.Str("name");
+    const uint32_t group = v.U("group");
     SFriendRtInfo info;
-    ReadStateBlock(msg + 23, false, info);
-    Call("G_FriendMgr:ProcessAddFriend", msg + 47, packedLen, group, name.c_str());
+    ReadState(v, false, info);
+    Call("G_FriendMgr:ProcessAddFriend", packed.data, packed.PackedLen(), group, name.c_str());
     const bool isNew = FindFriend(name.c_str()) == nullptr;
     int32_t existed = 0;
     AddFriend(name.c_str(), group, &existed, &info);
@@ -537,24 +556,21 @@ void SClientFriendMgr::OnFriendAddedMsg(const uint8_t* msg, uint32_t len)
     FriendAdded(name.c_str(), group, info, 1);
 }
 
-void SClientFriendMgr::OnFriendState(const uint8_t* msg, uint32_t len)
+void SClientFriendMgr::OnFriendState(const SRecordValues& v)
 {
-    if (len < 44)
-        return;
-    const std::string name = NameIn(msg + 2, 17);
+    const std::string name = v.Str("name");
     SFriendInfo* f = FindFriend(name.c_str());
     if (!f)
         return;
-    const uint32_t l = U16(msg + 42);
-    const int32_t packedLen = 44 + l <= len ? static_cast<int32_t>(l) : 0;
+    const SRecordArea packed = v.Area("packed").Slice(0, v.U("packedLen"));
     SFriendRtInfo& info = f->Rt;
-    const uint32_t online = msg[20] >> 4;
+    const uint32_t online = v.U("onlineProf") >> 4;
     if (online != info.Online)
         Call("OnFriendEvent.OnFriendOnline", nullptr, 0, name.c_str(), online);
-    ReadStateBlock(msg + 20, true, info);
+    ReadState(v, true, info);
     const uint32_t group = f->GroupId;
-    Call("G_FriendMgr:ProcessUpdateFriend", msg + 44, packedLen, group, name.c_str());
-    const uint32_t contacter = msg[19];
+    Call("G_FriendMgr:ProcessUpdateFriend", packed.data, packed.PackedLen(), group, name.c_str());
+    const uint32_t contacter = v.U("contacter");
     const bool changed = contacter != info.IsContacter;
     info.IsContacter = contacter;
     Call("OnFriendEvent.OnFriendUpdate", nullptr, 0, name.c_str(), group, SSCRIPTOBJARG{&info, "SFriendRtInfo"});
@@ -566,42 +582,40 @@ void SClientFriendMgr::OnFriendState(const uint8_t* msg, uint32_t len)
     }
 }
 
-SFriendInfo* SClientFriendMgr::NamedFriend(const uint8_t* msg, uint32_t len, std::string& name)
+SFriendInfo* SClientFriendMgr::NamedFriend(const SRecordValues& v, std::string& name)
 {
-    if (len < 19)
-        return nullptr;
-    name = NameIn(msg + 2, 17);
+    name = v.Str("name");
     return FindFriend(name.c_str());
 }
 
-void SClientFriendMgr::OnGiftCollected(const uint8_t* msg, uint32_t len)
+void SClientFriendMgr::OnGiftCollected(const SRecordValues& v)
 {
     std::string name;
-    if (SFriendInfo* f = NamedFriend(msg, len, name)) {
+    if (SFriendInfo* f = NamedFriend(v, name)) {
         f->Rt.bRecedFati = 1;
         Call("OnFriendEvent.OnReceiveFatigue", nullptr, 0, name.c_str());
     }
 }
 
-void SClientFriendMgr::OnGiftSent(const uint8_t* msg, uint32_t len)
+void SClientFriendMgr::OnGiftSent(const SRecordValues& v)
 {
     std::string name;
-    if (SFriendInfo* f = NamedFriend(msg, len, name)) {
+    if (SFriendInfo* f = NamedFriend(v, name)) {
         ++f->Rt.GivFatiCnt;
         Call("OnFriendEvent.OnSendFatigue", nullptr, 0, name.c_str());
     }
 }
 
-void SClientFriendMgr::OnNewGift(const uint8_t* msg, uint32_t len)
+void SClientFriendMgr::OnNewGift(const SRecordValues& v)
 {
     std::string name;
-    if (SFriendInfo* f = NamedFriend(msg, len, name)) {
+    if (SFriendInfo* f = NamedFriend(v, name)) {
         f->Rt.bRecFati = 1;
         Call("OnFriendEvent.OnReceiveNewFatigue", nullptr, 0, name.c_str());
     }
 }
 
-void SClientFriendMgr::OnDailyReset(const uint8_t*, uint32_t)
+void SClientFriendMgr::OnDailyReset(const SRecordValues&)
 {
     for (auto& e : m_Friends) {
         if (e.second.GroupId != GROUP_FRIENDS)
@@ -617,20 +631,13 @@ void SClientFriendMgr::OnDailyReset(const uint8_t*, uint32_t)
     m_FatigueCnt = 0;
 }
 
-void SClientFriendMgr::OnFriendLimit(const uint8_t* msg, uint32_t len)
-{
-    if (len >= 3)
-        m_FriendLimit = msg[2];
-}
+void SClientFriendMgr::OnFriendLimit(const SRecordValues& v) { m_FriendLimit = v.I("value"); }
 
-void SClientFriendMgr::OnSearchResult(const uint8_t* msg, uint32_t len)
+void SClientFriendMgr::OnSearchResult(const SRecordValues& v)
 {
-    if (len < 8)
-        return;
-    const uint32_t n = msg[6];
     IScriptEnv* env = SGetClientScriptEnv();
-    if (n == 0) {
-        if (msg[7] == 0)
+    if (v.U("count") == 0) {
+        if (v.U("flag") == 0)
             ReportFriendError(34);
         if (!env)
             return;
@@ -642,47 +649,42 @@ void SClientFriendMgr::OnSearchResult(const uint8_t* msg, uint32_t len)
         }
         return;
     }
-    if (len < 25 || !env)
+    if (!env)
         return;
-    uint32_t sent = 0;
-    for (uint32_t at = 8; at + 25 <= len && sent < n; at += 25, ++sent) {
-        const uint8_t* e = msg + at;
+    bool found = true;
+    v.ForEach("entries", [env, &found](const SRecordValues& e) {
+        if (!found)
+            return;
         SEFStatTimer timer(kFriendStatCall);
         SScriptCallHelper call(env, "OnFriendEvent.OnFriendSearch", 0);
-        if (!call.IsFound())
+        if (!call.IsFound()) {
+            found = false;
             return;
+        }
         lua_State* L = env->GetLuaState();
         lua_newtable(L);
-        lua_pushstring(L, NameIn(e, 17).c_str());
+        lua_pushstring(L, e.Str("name").c_str());
         lua_setfield(L, -2, "n");
-        lua_pushnumber(L, U16(e + 17));
+        lua_pushnumber(L, e.U("level"));
         lua_setfield(L, -2, "l");
-        lua_pushnumber(L, e[19]);
+        lua_pushnumber(L, e.U("b"));
         lua_setfield(L, -2, "b");
-        lua_pushnumber(L, e[20]);
+        lua_pushnumber(L, e.U("prof"));
         lua_setfield(L, -2, "p");
-        lua_pushnumber(L, U32(e + 21));
+        lua_pushnumber(L, e.U("t"));
         lua_setfield(L, -2, "t");
         call.Call();
-    }
+    });
 }
 
-void SClientFriendMgr::OnApplications(const uint8_t* msg, uint32_t len)
+void SClientFriendMgr::OnApplications(const SRecordValues& v)
 {
-    if (len < 7)
-        return;
-    const uint32_t n = msg[6];
     m_Applications.clear();
     Call("OnFriendEvent.OnStartSyncAppInfo", nullptr, 0);
-    for (uint32_t i = 0, at = 7; i < n && at + 25 <= len; ++i, at += 25) {
-        const uint8_t* e = msg + at;
-        const std::string name = NameIn(e, 17);
-        OnReqAddFrd(name.c_str(), U16(e + 17), U16(e + 19), U32(e + 21));
-    }
+    v.ForEach("entries", [this](const SRecordValues& e) {
+        const std::string name = e.Str("name");
+        OnReqAddFrd(name.c_str(), static_cast<uint16_t>(e.U("a")), static_cast<uint16_t>(e.U("b")), e.U("c"));
+    });
 }
 
-void SClientFriendMgr::OnFatigueCount(const uint8_t* msg, uint32_t len)
-{
-    if (len >= 3)
-        m_FatigueCnt = msg[2];
-}
+void SClientFriendMgr::OnFatigueCount(const SRecordValues& v) { m_FatigueCnt = v.I("value"); }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "client/core/logic_module.h"
+#include "client/core/record_schema.h"
 #include "client/core/tab_config.h"
 #include "client/logic/social/player_friends.h"
 
@@ -29,7 +30,8 @@ public:
     bool Init() override;
     void Unit() override;
     uint32_t GetMemUsed(std::ostringstream& out) override;
-    void ProcessSvrMsg(const uint8_t* data, uint32_t length) override;
+    const SRecordSchema* GetRecordSchema() const override;
+    void ProcessRecord(const SRecordValues& v) override;
     void OnExit() override;
 
     // The list's operations that tell the scripts.
@@ -85,25 +87,25 @@ public:
     static void ReportFriendError(int32_t code);
 
 private:
-    typedef void (SClientFriendMgr::*Handler)(const uint8_t* msg, uint32_t len);
+    typedef void (SClientFriendMgr::*Handler)(const SRecordValues& v);
 
     // 9 when group 1 holds as many names as the player may have; 1 without a local player.
     int32_t FriendRoomCheck();
     void FriendAdded(const char* name, uint32_t group, const SFriendRtInfo& info, int32_t flag);
     // The entry named in a message's 17-byte name field at offset 2; null for a short message.
-    SFriendInfo* NamedFriend(const uint8_t* msg, uint32_t len, std::string& name);
+    SFriendInfo* NamedFriend(const SRecordValues& v, std::string& name);
 
-    void OnFullData(const uint8_t* msg, uint32_t len);
-    void OnFriendAddedMsg(const uint8_t* msg, uint32_t len);
-    void OnFriendState(const uint8_t* msg, uint32_t len);
-    void OnGiftCollected(const uint8_t* msg, uint32_t len);
-    void OnGiftSent(const uint8_t* msg, uint32_t len);
-    void OnNewGift(const uint8_t* msg, uint32_t len);
-    void OnDailyReset(const uint8_t* msg, uint32_t len);
-    void OnFriendLimit(const uint8_t* msg, uint32_t len);
-    void OnSearchResult(const uint8_t* msg, uint32_t len);
-    void OnApplications(const uint8_t* msg, uint32_t len);
-    void OnFatigueCount(const uint8_t* msg, uint32_t len);
+    void OnFullData(const SRecordValues& v);
+    void OnFriendAddedMsg(const SRecordValues& v);
+    void OnFriendState(const SRecordValues& v);
+    void OnGiftCollected(const SRecordValues& v);
+    void OnGiftSent(const SRecordValues& v);
+    void OnNewGift(const SRecordValues& v);
+    void OnDailyReset(const SRecordValues& v);
+    void OnFriendLimit(const SRecordValues& v);
+    void OnSearchResult(const SRecordValues& v);
+    void OnApplications(const SRecordValues& v);
+    void OnFatigueCount(const SRecordValues& v);
 
     static const Handler s_Handlers[SUB_ID_COUNT];
 

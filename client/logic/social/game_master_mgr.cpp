@@ -1,11 +1,11 @@
 // The game-master questions module.
 #include "client/logic/social/game_master_mgr.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "client/core/c2s_rpc.h"
 #include "client/core/client_graphic.h"
-#include "client/core/wire_fields.h"
 #include "client/logic/player/local/player.h"
 #include "client/logic/social/social_event.h"
 #include "script/script_env.h"
@@ -36,11 +36,25 @@ void SClientGameMasterMgr::OnExit()
     m_TotalCount = -1;
 }
 
-void SClientGameMasterMgr::ProcessSvrMsg(const uint8_t* data, uint32_t length)
-{
-    if (data && length >= 2 && data[1] == 0)
-        OnQuestionList(data, length);
-}
+namespace {
+
+// The question list, the module's one record after the category and sub-id bytes. A list of more
+// than ten questions is ignored whole.
+using namespace SRecordFields;
+constexpr SRecordField kQuestionFields[] = {U32("id"),   U32("type"),          Name("question", 256), Skip(4),
+                                            Name("answer", 256), Skip(4),     U8("assess")};
+constexpr SRecordLayout kQuestion = SRecordLayoutOf(0, kQuestionFields);
+constexpr SRecordField kQuestionList[] = {I16("v"), I16("total"), U8("count"),
+                                          List("questions", kQuestion, SRecordListCount::Exact, 2,
+                                               SClientGameMasterMgr::MAX_ENTRIES)};
+constexpr SRecordLayout kGMLayouts[] = {SRecordLayoutOf(0, kQuestionList)};
+constexpr SRecordSchema kGMSchema = SRecordSchemaOf("GM", true, kGMLayouts);
+
+}  // namespace
+
+const SRecordSchema* SClientGameMasterMgr::GetRecordSchema() const { return &kGMSchema; }
+
+void SClientGameMasterMgr::ProcessRecord(const SRecordValues& v) { OnQuestionList(v); }
 
 int32_t SClientGameMasterMgr::ReqCmtQue(uint32_t kind, const char* text)
 {
@@ -94,35 +108,22 @@ SClientGMQuestionDesc* SClientGameMasterMgr::GetQueDesc(int32_t i)
     return i >= 0 && static_cast<size_t>(i) < m_Questions.size() ? &m_Questions[static_cast<size_t>(i)] : nullptr;
 }
 
-void SClientGameMasterMgr::OnQuestionList(const uint8_t* msg, uint32_t len)
+void SClientGameMasterMgr::OnQuestionList(const SRecordValues& v)
 {
-    if (len < HEAD) {
-        SLogSocialRefused(kGMModule, "question list", len);
-        return;
-    }
-    const int32_t v = SWireFields::I16(msg + 2);
-    const int32_t total = SWireFields::I16(msg + 4);
-    const int32_t n = msg[6];
-    if (n > MAX_ENTRIES)
-        return;
-    if (HEAD + static_cast<uint32_t>(n) * ENTRY > len) {
-        SLogSocialRefused(kGMModule, "question list", len);
-        return;
-    }
-    for (int32_t i = 0; i < n; ++i) {
-        const uint8_t* e = msg + HEAD + i * ENTRY;
+    v.ForEach("questions", [this](const SRecordValues& e) {
         SClientGMQuestionDesc q;
-        q.QuestionID = SWireFields::U32(e);
-        q.QuestionType = SWireFields::U32(e + 4);
-        SCopySocialText(q.QuestionDesc, e + 8, sizeof q.QuestionDesc);
-        SCopySocialText(q.AnswerDesc, e + 268, sizeof q.AnswerDesc);
-        q.AssessType = e[528];
+        q.QuestionID = e.U("id");
+        q.QuestionType = e.U("type");
+        std::snprintf(q.QuestionDesc, sizeof q.QuestionDesc, "%s", e.Str("question").c_str());
+        std::snprintf(q.AnswerDesc, sizeof q.AnswerDesc, "%s", e.Str("answer").c_str());
+        q.AssessType = e.I("assess");
         if (m_InsertFront)
             m_Questions.push_front(q);
         else
             m_Questions.push_back(q);
-    }
+    });
+    const int32_t total = v.I("total");
     m_InsertFront = false;
     m_TotalCount = total;
-    SRaiseSocialEvent("OnGMEnv.OnRefQueList", v, n);
+    SRaiseSocialEvent("OnGMEnv.OnRefQueList", v.I("v"), v.I("count"));
 }

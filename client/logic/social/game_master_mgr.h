@@ -6,6 +6,7 @@
 #include <deque>
 
 #include "client/core/logic_module.h"
+#include "client/core/record_schema.h"
 
 struct SClientGMQuestionDesc {
     uint32_t QuestionID = 0;
@@ -22,7 +23,8 @@ public:
 
     bool Init() override;
     uint32_t GetMemUsed(std::ostringstream& out) override;
-    void ProcessSvrMsg(const uint8_t* data, uint32_t length) override;
+    const SRecordSchema* GetRecordSchema() const override;
+    void ProcessRecord(const SRecordValues& v) override;
     void OnExit() override;
 
     // Requests: 1 when sent (or, for a held page, answered at once), 0 when refused.
@@ -37,7 +39,7 @@ public:
     int32_t GetTotalCount() const { return m_TotalCount; }
 
 private:
-    void OnQuestionList(const uint8_t* msg, uint32_t len);
+    void OnQuestionList(const SRecordValues& v);
 
     std::deque<SClientGMQuestionDesc> m_Questions;
     bool m_InsertFront = false;

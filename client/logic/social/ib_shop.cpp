@@ -15,6 +15,7 @@
 #include "client/core/client_log.h"
 #include "client/core/logic_random.h"
 #include "client/core/record_reader.h"
+#include "client/core/record_schema.h"
 #include "client/logic/item/item.h"
 #include "client/logic/item/item_events.h"
 #include "client/logic/item/item_mgr.h"
@@ -43,10 +44,9 @@ enum : uint32_t {
 const int32_t kIbResultText[SClientIBShop::RESULT_TEXTS] = {353, 354, 355, 356, 357, 358, 0, 359, 360, 361, 362,
                                                             0,   0,   0,   363, 0,   365, 0, 0,   0,   0,   0};
 
-void LogIbRecord(const char* what)
+void LogIbRecord(const uint8_t* data, uint32_t length, const char* what)
 {
-    SGetClientLog() << "SClientIBShop: " << what << " refused (malformed record)";
-    SGetClientLog().EndLine();
+    SRefuseRecord("Item mall", data[0], length > 1 ? data[1] : 0, length, what);
 }
 
 template <class... A>
@@ -141,7 +141,7 @@ void SClientIBShop::OnSearchResult(const uint8_t* data, uint32_t length)
     in.ReadU8(c);
     in.ReadU8(kind);
     if (!in.Ok()) {
-        LogIbRecord("search result");
+        LogIbRecord(data, length, "search result");
         return;
     }
     if (count > MAX_SELL_ITEMS)
@@ -153,7 +153,7 @@ void SClientIBShop::OnSearchResult(const uint8_t* data, uint32_t length)
         const uint8_t* rec = in.ReadBytes(IB_RECORD_FIXED);
         if (!rec) {
             // The walk ends at a record that does not fit; what came before stays.
-            LogIbRecord("search result record");
+            LogIbRecord(data, length, "search result record");
             break;
         }
         SRecordReader f(rec, IB_RECORD_FIXED);
@@ -184,7 +184,7 @@ void SClientIBShop::OnSearchResult(const uint8_t* data, uint32_t length)
         const uint32_t extraBytes = extra > 0 ? static_cast<uint32_t>(extra) : 0;
         const uint8_t* values = in.ReadBytes(extraBytes);
         if (!values && extraBytes > 0) {
-            LogIbRecord("search result values");
+            LogIbRecord(data, length, "search result values");
             break;
         }
         d.TmltId.m_Genre = tmpl[0];
@@ -253,7 +253,7 @@ void SClientIBShop::OnPriceList(const uint8_t* data, uint32_t length, const char
     in.ReadU8(count);
     in.ReadU8(c);
     if (!in.Ok() || in.GetRemain() < static_cast<uint32_t>(count) * IB_PRICE_BYTES) {
-        LogIbRecord("price list");
+        LogIbRecord(data, length, "price list");
         return;
     }
     if (count > MAX_MONEY_DESCS)

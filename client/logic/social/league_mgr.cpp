@@ -12,6 +12,7 @@
 #include "client/core/logic_random.h"
 #include "client/core/logic_world.h"
 #include "client/core/record_reader.h"
+#include "client/core/record_schema.h"
 #include "client/core/string_res.h"
 #include "client/core/text_filter.h"
 #include "client/core/text_format.h"
@@ -198,7 +199,7 @@ int32_t SLeagueMgr::GetSkillUpLvLmt(uint32_t skill) const
     return it != m_Obj.SkillUpLmts.end() ? it->second : 0;
 }
 
-void SLeagueMgr::Refuse(uint8_t sub, uint32_t len) const { SClientLogRefusedRecord("League", 122, sub, len); }
+void SLeagueMgr::Refuse(uint8_t sub, uint32_t len) const { SRefuseRecord("League", 122, sub, len, "length"); }
 
 void SLeagueMgr::ApplyState(int32_t state, bool withEvent)
 {

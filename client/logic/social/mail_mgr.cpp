@@ -1,6 +1,7 @@
 // The mail module.
 #include "client/logic/social/mail_mgr.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "base/time_trigger.h"
@@ -8,11 +9,9 @@
 #include "client/core/client_core.h"
 #include "client/core/logic_random.h"
 #include "client/core/logic_world.h"
-#include "client/core/record_reader.h"
 #include "client/core/client_cfg_data.h"
 #include "client/core/string_res.h"
 #include "client/core/text_format.h"
-#include "client/core/wire_fields.h"
 #include "client/logic/item/item_grid.h"
 #include "client/logic/item/player_item_list.h"
 #include "client/logic/player/local/player.h"
@@ -31,6 +30,30 @@ const char* MailNoticeText(uint32_t i)
     const SStringRes* res = SGetStringRes();
     return res ? res->MailText(i) : "";
 }
+
+}  // namespace
+
+namespace {
+
+// The mail records after the category and sub-id bytes.
+using namespace SRecordFields;
+constexpr SRecordField kNewMailCount[] = {I16("count")};
+// The title runs to the record's end.
+constexpr SRecordField kNewMail[] = {U8("xy"), Name("sender", 17), Rest("title")};
+constexpr SRecordField kListEntryFields[] = {U32("id"),  Name("sender", 17), Name("title", 32), I32("money"),
+                                             I32("fee"), U8("flags"),        U8("itemsRead"),   I32("value"),
+                                             I32("left")};
+constexpr SRecordLayout kListEntry = SRecordLayoutOf(0, kListEntryFields);
+// A negative count asks for more entries than any record holds.
+constexpr SRecordField kMailList[] = {U8("page"), I16("count"), I16("total"),
+                                      List("mails", kListEntry, SRecordListCount::Exact, 1)};
+constexpr SRecordField kMailOpened[] = {U32("mail"), U16("textLen"), U16("area"), Block("text", 1),
+                                        Block("attachments", 2)};
+constexpr SRecordField kMailId[] = {U32("mail")};
+constexpr SRecordLayout kMailLayouts[] = {SRecordLayoutOf(0, kNewMailCount), SRecordLayoutOf(1, kNewMail),
+                                          SRecordLayoutOf(2, kMailList),     SRecordLayoutOf(3, kMailOpened),
+                                          SRecordLayoutOf(4, kMailId),       SRecordLayoutOf(5, kMailId)};
+constexpr SRecordSchema kMailSchema = SRecordSchemaOf("Mail", true, kMailLayouts);
 
 }  // namespace
 
@@ -72,12 +95,13 @@ void SClientMailMgr::Clear()
     m_NewMailTime = m_LastClearTime;
 }
 
-void SClientMailMgr::ProcessSvrMsg(const uint8_t* data, uint32_t length)
+const SRecordSchema* SClientMailMgr::GetRecordSchema() const { return &kMailSchema; }
+
+void SClientMailMgr::ProcessRecord(const SRecordValues& v)
 {
-    if (!data || length < 2 || data[1] >= SUB_ID_COUNT)
-        return;
-    if (const Handler h = s_Handlers[data[1]])
-        (this->*h)(data, length);
+    if (v.GetSubId() < SUB_ID_COUNT)
+        if (const Handler h = s_Handlers[v.GetSubId()])
+            (this->*h)(v);
 }
 
 std::string SClientMailMgr::LeftTextOf(int32_t secondsLeft)
@@ -99,13 +123,9 @@ int32_t SClientMailMgr::FindLine(uint32_t mailId) const
 
 // ---- server messages ----
 
-void SClientMailMgr::OnNewMailCount(const uint8_t* msg, uint32_t len)
+void SClientMailMgr::OnNewMailCount(const SRecordValues& v)
 {
-    if (len < 4) {
-        SLogSocialRefused(kMailModule, "new-mail count", len);
-        return;
-    }
-    const int32_t count = SWireFields::I16(msg + 2);
+    const int32_t count = v.I("count");
     SRaiseSocialEvent("OnMailEvent.OnNewMailCount", count);
     if (!m_NewMailNoticeShown && count != 0) {
         const std::string text = SFormatText(MailNoticeText(12), count);
@@ -118,26 +138,15 @@ void SClientMailMgr::OnNewMailCount(const uint8_t* msg, uint32_t len)
     m_NewMailTime = SGetMilliSecondes();
 }
 
-void SClientMailMgr::OnNewMail(const uint8_t* msg, uint32_t len)
+void SClientMailMgr::OnNewMail(const SRecordValues& v)
 {
-    if (len < 20) {
-        SLogSocialRefused(kMailModule, "new mail", len);
-        return;
-    }
     char sender[17];
     char title[32];
-    SCopySocialText(sender, msg + 3, sizeof sender);
-    // The title runs to the record's end at most.
-    const uint32_t titleBytes = len - 20 < sizeof title ? len - 20 : static_cast<uint32_t>(sizeof title);
-    title[0] = 0;
-    if (titleBytes > 0) {
-        char field[sizeof title] = {};
-        std::memcpy(field, msg + 20, titleBytes);
-        SCopySocialText(title, reinterpret_cast<const uint8_t*>(field), sizeof title);
-    }
+    std::snprintf(sender, sizeof sender, "%s", v.Str("sender").c_str());
+    std::snprintf(title, sizeof title, "%s", v.Area("title").Text().c_str());
     SRaiseSocialEvent("OnMailEvent.OnNewMail");
-    const uint8_t x = msg[2] >> 4;
-    const uint8_t y = msg[2] & 0x0F;
+    const uint32_t x = v.U("xy") >> 4;
+    const uint32_t y = v.U("xy") & 0x0F;
     const uint32_t notice = y != 0 ? 19 : x != 0 ? 18 : 13;
     const std::string text = SFormatText(MailNoticeText(notice), static_cast<const char*>(sender),
                                          static_cast<const char*>(title));
@@ -146,58 +155,31 @@ void SClientMailMgr::OnNewMail(const uint8_t* msg, uint32_t len)
     m_NewMailTime = SGetMilliSecondes();
 }
 
-void SClientMailMgr::OnMailList(const uint8_t* msg, uint32_t len)
+void SClientMailMgr::OnMailList(const SRecordValues& v)
 {
-    SRecordReader r(msg, len);
-    uint8_t page = 0;
-    uint16_t n = 0, total = 0;
-    r.Skip(2);
-    r.ReadU8(page);
-    r.ReadU16(n);
-    r.ReadU16(total);
-    const int32_t count = static_cast<int16_t>(n);
-    if (!r.Ok() || count < 0 || static_cast<uint64_t>(count) * LIST_ENTRY > r.GetRemain()) {
-        SLogSocialRefused(kMailModule, "mail list", len);
-        return;
-    }
     Clear();
-    for (int32_t i = 0; i < count; ++i) {
-        const uint8_t* e = r.ReadBytes(LIST_ENTRY);
+    v.ForEach("mails", [this](const SRecordValues& e) {
         SClientListMailInfo m;
-        m.MailId = SWireFields::U32(e);
-        SCopySocialText(m.Sender, e + 4, sizeof m.Sender);
-        SCopySocialText(m.Title, e + 21, sizeof m.Title);
-        m.Money = SWireFields::I32(e + 53);
-        m.Fee = SWireFields::I32(e + 57);
-        m.FlagA = e[61] >> 4;
-        m.FlagB = e[61] & 0x0F;
-        m.HasItems = e[62] >> 4;
-        m.IsRead = e[62] & 0x0F;
-        m.Value = SWireFields::I32(e + 63);
-        m.SecondsLeft = SWireFields::I32(e + 67);
+        m.MailId = e.U("id");
+        std::snprintf(m.Sender, sizeof m.Sender, "%s", e.Str("sender").c_str());
+        std::snprintf(m.Title, sizeof m.Title, "%s", e.Str("title").c_str());
+        m.Money = e.I("money");
+        m.Fee = e.I("fee");
+        m.FlagA = e.I("flags") >> 4;
+        m.FlagB = e.I("flags") & 0x0F;
+        m.HasItems = e.I("itemsRead") >> 4;
+        m.IsRead = e.I("itemsRead") & 0x0F;
+        m.Value = e.I("value");
+        m.SecondsLeft = e.I("left");
         m.LeftText = LeftTextOf(m.SecondsLeft);
         m_MailList.push_back(m);
-    }
-    SRaiseSocialEvent("OnMailEvent.OnMailList", static_cast<int32_t>(page), count,
-                      static_cast<int32_t>(static_cast<int16_t>(total)));
+    });
+    SRaiseSocialEvent("OnMailEvent.OnMailList", v.I("page"), v.I("count"), v.I("total"));
 }
 
-void SClientMailMgr::OnMailOpened(const uint8_t* msg, uint32_t len)
+void SClientMailMgr::OnMailOpened(const SRecordValues& v)
 {
-    SRecordReader r(msg, len);
-    uint32_t mailId = 0;
-    uint16_t textLen = 0, area = 0;
-    r.Skip(2);
-    r.ReadU32(mailId);
-    r.ReadU16(textLen);
-    r.ReadU16(area);
-    const uint8_t* text = r.ReadBytes(textLen);
-    const uint8_t* attach = r.ReadBytes(area);
-    if (!r.Ok()) {
-        SLogSocialRefused(kMailModule, "opened mail", len);
-        return;
-    }
-    const int32_t line = FindLine(mailId);
+    const int32_t line = FindLine(v.U("mail"));
     if (line < 0)
         return;
     m_MailOpen = false;
@@ -205,21 +187,16 @@ void SClientMailMgr::OnMailOpened(const uint8_t* msg, uint32_t len)
     m_AutoFetchStep = false;
     m_CurMail = m_MailList[static_cast<size_t>(line)];
     // The text field holds at most 511 characters and its end.
-    size_t n = 0;
-    while (n < textLen && n + 1 < sizeof m_CurText && text[n] != 0) {
-        m_CurText[n] = static_cast<char>(text[n]);
-        ++n;
-    }
-    m_CurText[n] = 0;
-    if (area > MAX_ATTACH_AREA)
+    std::snprintf(m_CurText, sizeof m_CurText, "%s", v.Area("text").Text().c_str());
+    const SRecordArea attach = v.Area("attachments");
+    if (attach.size > MAX_ATTACH_AREA)
         return;
-    const int32_t count = area / ATTACH_RECORD;
-    for (int32_t i = 0; i < count; ++i) {
-        const uint8_t* rec = attach + i * ATTACH_RECORD;
-        SItem& item = m_CurItems[i];
-        item.Init(-1, 0, SItemTemplateIdFromWire(rec + 2), SWireFields::U16(rec + 55));
-        item.ReadSyncData(rec, ATTACH_RECORD);
-    }
+    int32_t count = 0;
+    attach.ForEachEntry(kCarriedItemRecord, [this, &count](const SRecordValues& a) {
+        SItem& item = m_CurItems[count++];
+        item.Init(-1, 0, SItemTemplateIdFromWire(a.Area("template").data), a.I("stack"));
+        item.ReadSyncData(a.GetSpan().data, a.GetSpan().size);
+    });
     m_CurItemCount = count;
     m_MailOpen = true;
     if (m_MailList[static_cast<size_t>(line)].IsRead == 0) {
@@ -233,13 +210,9 @@ void SClientMailMgr::OnMailOpened(const uint8_t* msg, uint32_t len)
         w->m_pClientSocietyUtiliyMgr->Touch(m_CurMail.Sender);
 }
 
-void SClientMailMgr::OnMoneyTaken(const uint8_t* msg, uint32_t len)
+void SClientMailMgr::OnMoneyTaken(const SRecordValues& v)
 {
-    if (len < 6) {
-        SLogSocialRefused(kMailModule, "money taken", len);
-        return;
-    }
-    const uint32_t mailId = SWireFields::U32(msg + 2);
+    const uint32_t mailId = v.U("mail");
     const int32_t line = FindLine(mailId);
     if (line >= 0) {
         m_MailList[static_cast<size_t>(line)].Money = 0;
@@ -255,13 +228,9 @@ void SClientMailMgr::OnMoneyTaken(const uint8_t* msg, uint32_t len)
         m_AutoFetchStep = true;
 }
 
-void SClientMailMgr::OnItemTaken(const uint8_t* msg, uint32_t len)
+void SClientMailMgr::OnItemTaken(const SRecordValues& v)
 {
-    if (len < 6) {
-        SLogSocialRefused(kMailModule, "attachment taken", len);
-        return;
-    }
-    const uint32_t mailId = SWireFields::U32(msg + 2);
+    const uint32_t mailId = v.U("mail");
     if (m_MailOpen && m_CurMail.MailId == mailId) {
         m_CurMail.Fee = 0;
         if (m_CurItemCount > 0)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "client/core/logic_module.h"
+#include "client/core/record_schema.h"
 #include "client/logic/item/item.h"
 
 // One line of the mail list.
@@ -50,7 +51,8 @@ public:
     bool Init() override;
     void Unit() override { Clear(); }
     uint32_t GetMemUsed(std::ostringstream& out) override;
-    void ProcessSvrMsg(const uint8_t* data, uint32_t length) override;
+    const SRecordSchema* GetRecordSchema() const override;
+    void ProcessRecord(const SRecordValues& v) override;
     void OnExit() override { Clear(); }
 
     // Every 100 ms: one auto-fetch step when one may be taken.
@@ -72,15 +74,15 @@ public:
     bool IsAutoFetching() const { return m_AutoFetch; }
 
 private:
-    typedef void (SClientMailMgr::*Handler)(const uint8_t* msg, uint32_t len);
+    typedef void (SClientMailMgr::*Handler)(const SRecordValues& v);
 
     void Clear();
-    void OnNewMailCount(const uint8_t* msg, uint32_t len);
-    void OnNewMail(const uint8_t* msg, uint32_t len);
-    void OnMailList(const uint8_t* msg, uint32_t len);
-    void OnMailOpened(const uint8_t* msg, uint32_t len);
-    void OnMoneyTaken(const uint8_t* msg, uint32_t len);
-    void OnItemTaken(const uint8_t* msg, uint32_t len);
+    void OnNewMailCount(const SRecordValues& v);
+    void OnNewMail(const SRecordValues& v);
+    void OnMailList(const SRecordValues& v);
+    void OnMailOpened(const SRecordValues& v);
+    void OnMoneyTaken(const SRecordValues& v);
+    void OnItemTaken(const SRecordValues& v);
     int32_t FindLine(uint32_t mailId) const;
     bool SendTakeMoney();
     bool SendTakeItem();

@@ -12,6 +12,7 @@
 #include "client/core/client_log.h"
 #include "client/core/logic_random.h"
 #include "client/core/record_reader.h"
+#include "client/core/record_schema.h"
 #include "client/core/string_res.h"
 #include "client/core/text_format.h"
 #include "client/core/wire_fields.h"
@@ -32,7 +33,7 @@ const uint32_t kNoCachedPageMsg = 1;
 const size_t kRowRank = 0, kRowText1 = 2, kRowText2 = 19, kRowA = 36, kRowB = 38, kRowC = 40;
 const size_t kRowTextBytes = 17;
 
-void RefuseRankRecord(uint8_t sub, uint32_t length) { SClientLogRefusedRecord("Ranking", 120, sub, length); }
+void RefuseRankRecord(uint8_t sub, uint32_t length) { SRefuseRecord("Ranking", 120, sub, length, "length"); }
 
 // A script function by path ("OnPlayerEvent.X", or "G_RankMgr:X" with the table first), then
 // packed values.

@@ -3,10 +3,12 @@
 #pragma once
 
 #include "client/core/logic_module.h"
+#include "client/core/record_schema.h"
 
 // Main thread only.
 class SSignupMgr : public IClientLogicModule {
 public:
     uint32_t GetMemUsed(std::ostringstream& out) override;
-    void ProcessSvrMsg(const uint8_t* data, uint32_t length) override;
+    const SRecordSchema* GetRecordSchema() const override;
+    void ProcessRecord(const SRecordValues& v) override;
 };

@@ -5,6 +5,7 @@
 #include "base/ef_stat.h"
 #include "client/core/client_graphic.h"
 #include "client/core/client_log.h"
+#include "client/core/record_schema.h"
 #include "script/script_call.h"
 
 template <class... A>
@@ -17,11 +18,10 @@ void SRaiseSocialEvent(const char* path, const A&... args)
     SCallScriptPath(env, path, nullptr, 0, args...);
 }
 
-// One log line for a server record refused as malformed.
-inline void SLogSocialRefused(const char* module, const char* what, uint32_t length)
+// The one refusal line for a record a social module reads itself; `what` names the record kind.
+inline void SLogSocialRefused(const char* module, const uint8_t* msg, uint32_t length, const char* what)
 {
-    SGetClientLog() << module << ": " << what << " refused (" << length << " bytes)";
-    SGetClientLog().EndLine();
+    SRefuseRecord(module, msg && length > 0 ? msg[0] : 0, msg && length > 1 ? msg[1] : 0, length, what);
 }
 
 // A text field of n bytes (n > 0) into a buffer of at least n bytes: ends at the first NUL, or

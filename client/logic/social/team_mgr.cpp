@@ -28,7 +28,6 @@ namespace {
 
 const int32_t kTeamStatCall = 1;
 
-uint32_t TeamU32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
 
 SSCRIPTOBJARG MemberArg(const SClientTeamMemberInfo& m)
 {
@@ -57,24 +56,26 @@ void TeamCallWithTable(const char* path, const char* type, std::vector<T>& items
     call.Call();
 }
 
-// The entries of a searched team's list from `at` on, at most `most`: the (last) captain's entry
-// at index 0, the others from 1 in message order. `read` fills an entry and tells whether it is
-// the captain's. *first is 0 with a captain, 1 when index 0 stays empty.
+// The entries of a searched team's list, at most `most`: the (last) captain's entry at index 0,
+// the others from 1 in record order. `read` fills an entry and tells whether it is the captain's.
+// *first is 0 with a captain, 1 when index 0 stays empty.
 template <class T, class Read>
-std::vector<T> CaptainFirst(const uint8_t* msg, uint32_t len, uint32_t at, uint32_t size, uint32_t most, Read read,
-                            size_t* first)
+std::vector<T> CaptainFirst(const SRecordValues& v, const char* list, uint32_t most, Read read, size_t* first)
 {
     std::vector<T> rets(1);
     *first = 1;
-    for (uint32_t n = 0; at + size <= len && n < most; at += size, ++n) {
+    uint32_t n = 0;
+    v.ForEach(list, [&](const SRecordValues& e) {
+        if (n++ >= most)
+            return;
         T r;
-        if (read(msg + at, r)) {
+        if (read(e, r)) {
             rets[0] = r;
             *first = 0;
         } else {
             rets.push_back(r);
         }
-    }
+    });
     return rets;
 }
 
@@ -103,6 +104,49 @@ void TakeCharacterValues(SClientTeamMemberInfo& m, const SNpc& npc)
     m.PosY = npc.GetPos().y;
     m.PosZ = npc.GetPos().z;
 }
+
+// The team records after the category and sub-id bytes. Lists run to the record's end in whole
+// entries; a cut last entry is not read.
+using namespace SRecordFields;
+constexpr SRecordField kMemberFields[] = {U32("id"),    U8("prof"), U8("sexRole"), U8("attr"),
+                                          U8("group"),  U8("mark"), Name("name", 17)};
+constexpr SRecordLayout kMember = SRecordLayoutOf(0, kMemberFields);
+constexpr SRecordField kSelfJoined[] = {U32("accPercent"), U8("roleBig"), U8("params"), U8("group"), Skip(1),
+                                        List("members", kMember, SRecordListCount::Whole)};
+constexpr SRecordField kMemberState[] = {U32("id"),   U8("level"), U8("life"),  U8("mana"),  U8("map"),
+                                         U8("line"),  I32("x"),    I32("y"),    I32("z"),    I32("param2"),
+                                         U8("flags"), U8("state"), I32("param0"), I32("param1")};
+// The item id, then an item record (read by the item) whose template id stands at its offset 2.
+constexpr SRecordField kTeamItem[] = {U32("item"), Bytes("head", 9), Rest("more")};
+constexpr SRecordField kGroupChanged[] = {U32("id"), U8("group")};
+constexpr SRecordField kInfoEdited[] = {U8("a"), U32("b"), U8("c"), Name("text", 64), U8("d"), U8("e"), U8("f")};
+constexpr SRecordField kSearchEntryFields[] = {U8("a"), U32("b"), U8("c"),   Name("text", 64), U8("d"),
+                                               U8("e"), U8("f"),  U32("key"), U8("g")};
+constexpr SRecordLayout kSearchEntry = SRecordLayoutOf(0, kSearchEntryFields);
+constexpr SRecordField kTeamSearch[] = {U8("ab"), List("entries", kSearchEntry, SRecordListCount::Whole)};
+constexpr SRecordField kDetailEntryFields[] = {Name("name", 17), U8("value"), U8("highRole")};
+constexpr SRecordLayout kDetailEntry = SRecordLayoutOf(0, kDetailEntryFields);
+constexpr SRecordField kDetailSearch[] = {Skip(68), U8("value"),
+                                          List("entries", kDetailEntry, SRecordListCount::Whole)};
+constexpr SRecordField kPlayerEntryFields[] = {Name("name", 17), U8("a"), U8("b"), Name("name2", 17), U32("c")};
+constexpr SRecordLayout kPlayerEntry = SRecordLayoutOf(0, kPlayerEntryFields);
+constexpr SRecordField kPlayerSearch[] = {U8("ab"), List("entries", kPlayerEntry, SRecordListCount::Whole)};
+constexpr SRecordField kMemInfoFields[] = {U32("id"), U8("role")};
+constexpr SRecordLayout kMemInfo = SRecordLayoutOf(0, kMemInfoFields);
+constexpr SRecordField kMemberList[] = {Skip(5), List("entries", kMemInfo, SRecordListCount::Whole)};
+constexpr SRecordField kSpecialEntryFields[] = {U32("team"), Name("capName", 17), Name("teamName", 64),
+                                                U8("capLv"), U8("members"),     U32("capFloor")};
+constexpr SRecordLayout kSpecialEntry = SRecordLayoutOf(0, kSpecialEntryFields);
+// Only the entries the record holds: a count beyond its length is cut short.
+constexpr SRecordField kSpecialSearch[] = {U8("count"),
+                                           List("entries", kSpecialEntry, SRecordListCount::WhileInside, 0)};
+constexpr SRecordLayout kTeamLayouts[] = {
+    SRecordLayoutOf(0, kMemberFields),  SRecordLayoutOf(1, kSelfJoined),   SRecordLayoutOf(2, kMemberState),
+    SRecordLayoutOf(3, kTeamItem),      SRecordLayoutOf(4, kTeamItem),     SRecordLayoutOf(5, kGroupChanged),
+    SRecordLayoutOf(6, kInfoEdited),    SRecordLayoutOf(7, kTeamSearch),   SRecordLayoutOf(8, kDetailSearch),
+    SRecordLayoutOf(9, kPlayerSearch),  SRecordLayoutOf(10, kMemberList),  SRecordLayoutOf(11, kSpecialSearch),
+};
+constexpr SRecordSchema kTeamSchema = SRecordSchemaOf("Team", true, kTeamLayouts);
 
 }  // namespace
 
@@ -145,12 +189,13 @@ void SClientTeamMgr::OnExit()
         p->SetActAccPercent(0);
 }
 
-void SClientTeamMgr::ProcessSvrMsg(const uint8_t* data, uint32_t length)
+const SRecordSchema* SClientTeamMgr::GetRecordSchema() const { return &kTeamSchema; }
+
+void SClientTeamMgr::ProcessRecord(const SRecordValues& v)
 {
-    if (!data || length < 2 || data[1] >= SUB_ID_COUNT)
-        return;
-    if (const Handler h = s_Handlers[data[1]])
-        (this->*h)(data, length);
+    if (v.GetSubId() < SUB_ID_COUNT)
+        if (const Handler h = s_Handlers[v.GetSubId()])
+            (this->*h)(v);
 }
 
 SClientTeamMemberInfo* SClientTeamMgr::FindMember(uint32_t playerId)
@@ -340,42 +385,43 @@ void SClientTeamMgr::JoinSteps()
 
 namespace {
 
-SClientTeamMemberInfo MemberFromEntry(const uint8_t* e)
+SClientTeamMemberInfo MemberFromEntry(const SRecordValues& e)
 {
     SClientTeamMemberInfo m;
-    m.PlayerId = TeamU32(e);
-    m.Prof = e[4];
-    m.Sex = e[5] >> 4;
-    m.Role = e[5] & 0x0F;
-    m.Attr = e[6];
-    m.GroupId = e[7];
-    m.MarkIdx = e[8];
-    SCopySocialText(m.Name, e + 9, 17);
+    m.PlayerId = e.U("id");
+    m.Prof = e.I("prof");
+    m.Sex = e.I("sexRole") >> 4;
+    m.Role = e.I("sexRole") & 0x0F;
+    m.Attr = e.I("attr");
+    m.GroupId = e.I("group");
+    m.MarkIdx = e.I("mark");
+    std::snprintf(m.Name, sizeof m.Name, "%s", e.Str("name").c_str());
     return m;
 }
 
+// A text of a name field into a buffer of `n` bytes.
+void CopyText(char* to, size_t n, const std::string& text) { std::snprintf(to, n, "%s", text.c_str()); }
+
 }  // namespace
 
-void SClientTeamMgr::OnMemberJoined(const uint8_t* msg, uint32_t len)
+void SClientTeamMgr::OnMemberJoined(const SRecordValues& v)
 {
-    if (len < 2 + MEMBER_ENTRY)
-        return;
-    const SClientTeamMemberInfo m = MemberFromEntry(msg + 2);
+    const SClientTeamMemberInfo m = MemberFromEntry(v);
     m_Members[m.PlayerId] = m;
     AddSteps(m_Members[m.PlayerId], 2);
 }
 
-void SClientTeamMgr::OnSelfJoined(const uint8_t* msg, uint32_t len)
+void SClientTeamMgr::OnSelfJoined(const SRecordValues& v)
 {
     SPlayer* p = SGetLocalPlayer();
     const SNpc* npc = p ? p->GetNpc() : nullptr;
-    if (len < 10 || !npc)
+    if (!npc)
         return;
-    p->SetActAccPercent(static_cast<int32_t>(TeamU32(msg + 2)));
-    m_Role = msg[6] & 0x0F;
-    m_BigTeam = msg[6] >> 4;
-    m_TeamParamA = msg[7] >> 4;
-    m_TeamParamB = msg[7] & 0x0F;
+    p->SetActAccPercent(static_cast<int32_t>(v.U("accPercent")));
+    m_Role = v.I("roleBig") & 0x0F;
+    m_BigTeam = v.I("roleBig") >> 4;
+    m_TeamParamA = v.I("params") >> 4;
+    m_TeamParamB = v.I("params") & 0x0F;
 
     SClientTeamMemberInfo own;
     own.PlayerId = p->GetID();
@@ -385,39 +431,39 @@ void SClientTeamMgr::OnSelfJoined(const uint8_t* msg, uint32_t len)
     own.Role = m_Role;
     TakeCharacterValues(own, *npc);
     own.Flags = p->GetInstanceChoicer().GetCurGroup() != 0 ? 1 : 0;
-    own.GroupId = msg[8];
+    own.GroupId = v.I("group");
     m_Members[own.PlayerId] = own;
     AddSteps(m_Members[own.PlayerId], 1);
 
-    for (uint32_t at = 10; at + MEMBER_ENTRY <= len; at += MEMBER_ENTRY) {
-        const SClientTeamMemberInfo m = MemberFromEntry(msg + at);
+    v.ForEach("members", [this](const SRecordValues& e) {
+        const SClientTeamMemberInfo m = MemberFromEntry(e);
         m_Members[m.PlayerId] = m;
         AddSteps(m_Members[m.PlayerId], 1);
-    }
+    });
     JoinSteps();
 }
 
-void SClientTeamMgr::OnMemberState(const uint8_t* msg, uint32_t len)
+void SClientTeamMgr::OnMemberState(const SRecordValues& v)
 {
     const SPlayer* p = SGetLocalPlayer();
-    if (len < 37 || !p || !p->GetMap())
+    if (!p || !p->GetMap())
         return;
-    SClientTeamMemberInfo* m = FindMember(TeamU32(msg + 2));
+    SClientTeamMemberInfo* m = FindMember(v.U("id"));
     if (!m)
         return;
-    m->Level = msg[6];
-    m->LifePercent = msg[7];
-    m->ManaPercent = msg[8];
-    m->MapId = msg[9];
-    m->MapLine = msg[10];
-    m->PosX = static_cast<int32_t>(TeamU32(msg + 11));
-    m->PosY = static_cast<int32_t>(TeamU32(msg + 15));
-    m->PosZ = static_cast<int32_t>(TeamU32(msg + 19));
-    m->Param2 = static_cast<int32_t>(TeamU32(msg + 23));
-    m->Flags = msg[27];
-    m->State = msg[28];
-    m->Param0 = static_cast<int32_t>(TeamU32(msg + 29));
-    m->Param1 = static_cast<int32_t>(TeamU32(msg + 33));
+    m->Level = v.I("level");
+    m->LifePercent = v.I("life");
+    m->ManaPercent = v.I("mana");
+    m->MapId = v.I("map");
+    m->MapLine = v.I("line");
+    m->PosX = v.I("x");
+    m->PosY = v.I("y");
+    m->PosZ = v.I("z");
+    m->Param2 = v.I("param2");
+    m->Flags = v.I("flags");
+    m->State = v.I("state");
+    m->Param0 = v.I("param0");
+    m->Param1 = v.I("param1");
     // A character the client has on its map knows better than the server's last report.
     if (const SNpc* npc = MemberNpc(m->PlayerId))
         if (npc->GetMapIndex() >= 0)
@@ -425,131 +471,113 @@ void SClientTeamMgr::OnMemberState(const uint8_t* msg, uint32_t len)
     UpdateSteps(*m);
 }
 
-void SClientTeamMgr::RaiseItemEvent(const char* path, const uint8_t* msg, uint32_t len)
+void SClientTeamMgr::RaiseItemEvent(const char* path, const SRecordValues& v)
 {
-    // The item id, then a whole item record whose template id stands at its offset 2.
-    if (len < 6 + 9)
-        return;
+    // The item record runs from its head to the record's end.
+    const SRecordArea head = v.Area("head");
+    const SRecordArea record{head.data, head.size + v.Area("more").size};
     SItem item;
-    if (!item.Init(-1, TeamU32(msg + 2), SItemTemplateIdFromWire(msg + 6 + 2), 1))
+    if (!item.Init(-1, v.U("item"), SItemTemplateIdFromWire(head.data + 2), 1))
         return;
-    if (item.ReadSyncData(msg + 6, len - 6) == 0)
+    if (item.ReadSyncData(record.data, record.size) == 0)
         return;
     SRaiseSocialEvent(path, SSCRIPTOBJARG{&item, "SItem"});
     item.Release();
 }
 
-void SClientTeamMgr::OnTeamGamble(const uint8_t* msg, uint32_t len) { RaiseItemEvent("OnTeamEvent.OnTeamGamble", msg, len); }
+void SClientTeamMgr::OnTeamGamble(const SRecordValues& v) { RaiseItemEvent("OnTeamEvent.OnTeamGamble", v); }
 
-void SClientTeamMgr::OnTeamItem(const uint8_t* msg, uint32_t len)
-{
-    RaiseItemEvent("OnTeamEvent.OnTeamItemEvent", msg, len);
-}
+void SClientTeamMgr::OnTeamItem(const SRecordValues& v) { RaiseItemEvent("OnTeamEvent.OnTeamItemEvent", v); }
 
-void SClientTeamMgr::OnGroupChanged(const uint8_t* msg, uint32_t len)
+void SClientTeamMgr::OnGroupChanged(const SRecordValues& v)
 {
-    if (len < 7)
-        return;
-    SClientTeamMemberInfo* m = FindMember(TeamU32(msg + 2));
+    SClientTeamMemberInfo* m = FindMember(v.U("id"));
     if (!m)
         return;
     const int32_t old = m->GroupId;
-    m->GroupId = msg[6];
+    m->GroupId = v.I("group");
     GroupChangeSteps(*m, old);
 }
 
-void SClientTeamMgr::OnInfoEdited(const uint8_t* msg, uint32_t len)
+void SClientTeamMgr::OnInfoEdited(const SRecordValues& v)
 {
-    if (len < 75)
-        return;
-    char text[65];
-    SCopySocialText(text, msg + 8, 64);
-    SRaiseSocialEvent("OnTeamEvent.OnInfoEdited", static_cast<int>(static_cast<int8_t>(msg[2])), TeamU32(msg + 3),
-             static_cast<int>(msg[7]), static_cast<const char*>(text), static_cast<int>(msg[72]),
-             static_cast<int>(msg[73]), static_cast<int>(msg[74]));
+    const std::string text = v.Str("text");
+    SRaiseSocialEvent("OnTeamEvent.OnInfoEdited", static_cast<int>(static_cast<int8_t>(v.U("a"))), v.U("b"),
+                      v.I("c"), text.c_str(), v.I("d"), v.I("e"), v.I("f"));
 }
 
-void SClientTeamMgr::OnTeamSearch(const uint8_t* msg, uint32_t len)
+void SClientTeamMgr::OnTeamSearch(const SRecordValues& v)
 {
-    if (len < 3)
-        return;
     std::vector<SClientTeamSearchRet> rets;
-    for (uint32_t at = 3; at + 78 <= len && rets.size() < 32; at += 78) {
-        const uint8_t* e = msg + at;
+    v.ForEach("entries", [&rets](const SRecordValues& e) {
+        if (rets.size() >= 32)
+            return;
         SClientTeamSearchRet r;
-        r.A = static_cast<int8_t>(e[0]);
-        r.B = TeamU32(e + 1);
-        r.C = e[5];
-        SCopySocialText(r.Text, e + 6, 64);
-        r.D = e[70];
-        r.E = e[71];
-        r.F = e[72];
-        r.TeamKey = TeamU32(e + 73);
-        r.G = e[77];
+        r.A = static_cast<int8_t>(e.U("a"));
+        r.B = e.U("b");
+        r.C = e.I("c");
+        CopyText(r.Text, sizeof r.Text, e.Str("text"));
+        r.D = e.I("d");
+        r.E = e.I("e");
+        r.F = e.I("f");
+        r.TeamKey = e.U("key");
+        r.G = e.I("g");
         rets.push_back(r);
-    }
-    TeamCallWithTable("OnTeamEvent.OnSearchRet", "SClientTeamSearchRet", rets, 0, static_cast<int>(msg[2] & 0x0F),
-                      static_cast<int>(msg[2] >> 4));
+    });
+    const int ab = v.I("ab");
+    TeamCallWithTable("OnTeamEvent.OnSearchRet", "SClientTeamSearchRet", rets, 0, ab & 0x0F, ab >> 4);
 }
 
-void SClientTeamMgr::OnDetailSearch(const uint8_t* msg, uint32_t len)
+void SClientTeamMgr::OnDetailSearch(const SRecordValues& v)
 {
-    if (len < 71)
-        return;
     size_t first = 1;
     auto rets = CaptainFirst<SClientTeamSearchDetailRet>(
-        msg, len, 71, 19, 30,
-        [](const uint8_t* e, SClientTeamSearchDetailRet& r) {
-            SCopySocialText(r.Name, e, 17);
-            r.Value = e[17];
-            r.High = e[18] >> 4;
-            r.Captain = (e[18] & 0x0F) == ROLE_CAPTAIN;
+        v, "entries", 30,
+        [](const SRecordValues& e, SClientTeamSearchDetailRet& r) {
+            CopyText(r.Name, sizeof r.Name, e.Str("name"));
+            r.Value = e.I("value");
+            r.High = e.I("highRole") >> 4;
+            r.Captain = (e.I("highRole") & 0x0F) == ROLE_CAPTAIN;
             return r.Captain != 0;
         },
         &first);
-    TeamCallWithTable("OnTeamEvent.OnSearchDetailRet", "SClientTeamSearchDetailRet", rets, first,
-                      static_cast<int>(msg[70]));
+    TeamCallWithTable("OnTeamEvent.OnSearchDetailRet", "SClientTeamSearchDetailRet", rets, first, v.I("value"));
 }
 
-void SClientTeamMgr::OnPlayerSearch(const uint8_t* msg, uint32_t len)
+void SClientTeamMgr::OnPlayerSearch(const SRecordValues& v)
 {
-    if (len < 3)
-        return;
     std::vector<SClientPlayerSearchRet> rets;
-    for (uint32_t at = 3; at + 40 <= len && rets.size() < 10; at += 40) {
-        const uint8_t* e = msg + at;
+    v.ForEach("entries", [&rets](const SRecordValues& e) {
+        if (rets.size() >= 10)
+            return;
         SClientPlayerSearchRet r;
-        SCopySocialText(r.Name, e, 17);
-        r.A = e[17];
-        r.B = e[18];
-        SCopySocialText(r.Name2, e + 19, 17);
-        r.C = TeamU32(e + 36);
+        CopyText(r.Name, sizeof r.Name, e.Str("name"));
+        r.A = e.I("a");
+        r.B = e.I("b");
+        CopyText(r.Name2, sizeof r.Name2, e.Str("name2"));
+        r.C = e.U("c");
         rets.push_back(r);
-    }
-    TeamCallWithTable("OnTeamEvent.OnSearchPlayerRet", "SClientPlayerSearchRet", rets, 0,
-                      static_cast<int>(msg[2] & 0x0F), static_cast<int>(msg[2] >> 4));
+    });
+    const int ab = v.I("ab");
+    TeamCallWithTable("OnTeamEvent.OnSearchPlayerRet", "SClientPlayerSearchRet", rets, 0, ab & 0x0F, ab >> 4);
 }
 
-void SClientTeamMgr::OnMemberList(const uint8_t* msg, uint32_t len)
+void SClientTeamMgr::OnMemberList(const SRecordValues& v)
 {
-    if (len < 7)
-        return;
     size_t first = 1;
     auto rets = CaptainFirst<SClientTeamSearchMemInfoRet>(
-        msg, len, 7, 5, 30,
-        [](const uint8_t* e, SClientTeamSearchMemInfoRet& r) {
-            r.PlayerId = TeamU32(e);
-            r.Captain = e[4] == ROLE_CAPTAIN;
+        v, "entries", 30,
+        [](const SRecordValues& e, SClientTeamSearchMemInfoRet& r) {
+            r.PlayerId = e.U("id");
+            r.Captain = e.I("role") == ROLE_CAPTAIN;
             return r.Captain != 0;
         },
         &first);
     TeamCallWithTable("OnTeamEvent.OnSearchTeamMemInfo", "SClientTeamSearchMemInfoRet", rets, first);
 }
 
-void SClientTeamMgr::OnSpecialSearch(const uint8_t* msg, uint32_t len)
+void SClientTeamMgr::OnSpecialSearch(const SRecordValues& v)
 {
-    if (len < 3)
-        return;
     IScriptEnv* env = SGetClientScriptEnv();
     if (!env)
         return;
@@ -559,29 +587,22 @@ void SClientTeamMgr::OnSpecialSearch(const uint8_t* msg, uint32_t len)
         return;
     lua_State* L = env->GetLuaState();
     lua_newtable(L);
-    // Only the entries the record holds: a count beyond its length is cut short.
-    const uint32_t count = msg[2];
     int i = 0;
-    for (uint32_t at = 3; at + 91 <= len && static_cast<uint32_t>(i) < count; at += 91) {
-        const uint8_t* e = msg + at;
-        char capName[18];
-        char teamName[65];
-        SCopySocialText(capName, e + 4, 17);
-        SCopySocialText(teamName, e + 21, 64);
+    v.ForEach("entries", [L, &i](const SRecordValues& e) {
         lua_newtable(L);
-        lua_pushnumber(L, TeamU32(e));
+        lua_pushnumber(L, e.U("team"));
         lua_setfield(L, -2, "TeamId");
-        lua_pushstring(L, capName);
+        lua_pushstring(L, e.Str("capName").c_str());
         lua_setfield(L, -2, "CapName");
-        lua_pushstring(L, teamName);
+        lua_pushstring(L, e.Str("teamName").c_str());
         lua_setfield(L, -2, "TeamName");
-        lua_pushnumber(L, e[85]);
+        lua_pushnumber(L, e.U("capLv"));
         lua_setfield(L, -2, "CapLv");
-        lua_pushnumber(L, e[86]);
+        lua_pushnumber(L, e.U("members"));
         lua_setfield(L, -2, "MembCnt");
-        lua_pushnumber(L, TeamU32(e + 87));
+        lua_pushnumber(L, e.U("capFloor"));
         lua_setfield(L, -2, "CapFloor");
         lua_rawseti(L, -2, ++i);
-    }
+    });
     call.Call();
 }

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "client/core/logic_module.h"
+#include "client/core/record_schema.h"
 
 class SNpc;
 
@@ -78,7 +79,8 @@ public:
     bool Init() override;
     void Unit() override {}
     uint32_t GetMemUsed(std::ostringstream& out) override;
-    void ProcessSvrMsg(const uint8_t* data, uint32_t length) override;
+    const SRecordSchema* GetRecordSchema() const override;
+    void ProcessRecord(const SRecordValues& v) override;
     void OnExit() override;
 
     SClientTeamMemberInfo* FindMember(uint32_t playerId);
@@ -109,7 +111,7 @@ public:
     int32_t m_Role = 0;
 
 private:
-    typedef void (SClientTeamMgr::*Handler)(const uint8_t* msg, uint32_t len);
+    typedef void (SClientTeamMgr::*Handler)(const SRecordValues& v);
 
     void AddSteps(const SClientTeamMemberInfo& m, int32_t kind);
     void UpdateSteps(const SClientTeamMemberInfo& m);
@@ -118,20 +120,20 @@ private:
     void FollowCaptainLine();
     void Recompute();
 
-    void OnMemberJoined(const uint8_t* msg, uint32_t len);
-    void OnSelfJoined(const uint8_t* msg, uint32_t len);
-    void OnMemberState(const uint8_t* msg, uint32_t len);
-    void OnTeamGamble(const uint8_t* msg, uint32_t len);
-    void OnTeamItem(const uint8_t* msg, uint32_t len);
+    void OnMemberJoined(const SRecordValues& v);
+    void OnSelfJoined(const SRecordValues& v);
+    void OnMemberState(const SRecordValues& v);
+    void OnTeamGamble(const SRecordValues& v);
+    void OnTeamItem(const SRecordValues& v);
     // A temporary item from the record, handed to the script function at path.
-    void RaiseItemEvent(const char* path, const uint8_t* msg, uint32_t len);
-    void OnGroupChanged(const uint8_t* msg, uint32_t len);
-    void OnInfoEdited(const uint8_t* msg, uint32_t len);
-    void OnTeamSearch(const uint8_t* msg, uint32_t len);
-    void OnDetailSearch(const uint8_t* msg, uint32_t len);
-    void OnPlayerSearch(const uint8_t* msg, uint32_t len);
-    void OnMemberList(const uint8_t* msg, uint32_t len);
-    void OnSpecialSearch(const uint8_t* msg, uint32_t len);
+    void RaiseItemEvent(const char* path, const SRecordValues& v);
+    void OnGroupChanged(const SRecordValues& v);
+    void OnInfoEdited(const SRecordValues& v);
+    void OnTeamSearch(const SRecordValues& v);
+    void OnDetailSearch(const SRecordValues& v);
+    void OnPlayerSearch(const SRecordValues& v);
+    void OnMemberList(const SRecordValues& v);
+    void OnSpecialSearch(const SRecordValues& v);
 
     static void TimeTrigger3FPSInvoker(void* self);
     static const Handler s_Handlers[SUB_ID_COUNT];

@@ -10,7 +10,6 @@
 #include "client/core/client_log.h"
 #include "client/core/client_login_mgr.h"
 #include "client/core/logic_world.h"
-#include "client/core/record_reader.h"
 #include "client/logic/item/item.h"
 #include "client/logic/item/player_item_list.h"
 #include "client/logic/map/logic_map.h"
@@ -585,14 +584,8 @@ void SPlayerTask::NotifyTaskEvent(uint32_t a, uint32_t b) { SendTaskCall("NtyTsk
 
 // ---- server messages ----
 
-void SPlayerTask::OnTaskListSync(const uint8_t* msg, uint32_t length)
+void SPlayerTask::OnTaskListSync(const SRecordValues& v)
 {
-    enum : uint32_t { DONE_AT = 8, ENTRIES_AT = 4104, ENTRY_BYTES = 44 };
-    // A sync without the done counts carries nothing usable: refused before anything changes.
-    if (!msg || length < ENTRIES_AT) {
-        SClientLogLine("task list sync shorter than its done counts: refused");
-        return;
-    }
     // Every task in progress leaves first, in ascending order.
     while (!m_Notes.empty()) {
         const uint32_t id = m_Notes.begin()->first;
@@ -601,28 +594,23 @@ void SPlayerTask::OnTaskListSync(const uint8_t* msg, uint32_t length)
         m_Notes.erase(id);
     }
     m_Queryers.clear();
-    SRecordReader r(msg, length);
-    uint16_t progress = 0;
-    r.Skip(2);
-    r.ReadU16(progress);
-    m_MainProgress = progress;
-    std::memcpy(m_DoneCounts, msg + DONE_AT, DONE_COUNTS);
+    m_MainProgress = static_cast<uint16_t>(v.U("progress"));
+    std::memcpy(m_DoneCounts, v.Area("done").data, DONE_COUNTS);
     const int32_t now = ClientSeconds();
-    for (uint32_t at = ENTRIES_AT; length - at >= ENTRY_BYTES; at += ENTRY_BYTES) {
-        SRecordReader e(msg + at, ENTRY_BYTES);
-        uint32_t id = 0;
-        e.ReadU32(id);
+    static const char* const kParams[SPlayerTaskNote::PARAMS] = {"p0", "p1", "p2", "p3", "p4"};
+    static const char* const kTimers[SPlayerTaskNote::PARAMS] = {"t0", "t1", "t2", "t3", "t4"};
+    v.ForEach("tasks", [&](const SRecordValues& e) {
+        const uint32_t id = e.U("id");
         SPlayerTaskNote note;
-        for (int k = 0; k < SPlayerTaskNote::PARAMS; ++k)
-            e.ReadI32(note.m_Params[k]);
         for (int k = 0; k < SPlayerTaskNote::PARAMS; ++k) {
-            e.ReadI32(note.m_Timers[k]);
+            note.m_Params[k] = e.I(kParams[k]);
+            note.m_Timers[k] = e.I(kTimers[k]);
             note.m_TimerStamps[k] = now;
         }
         SetNote(id, note);
         if (STaskInt(id, TASKCOL_DIREACTIVE) == 0)
             CallEvent("TaskEnv", "OnAdd", id, 0);
-    }
+    });
     IScriptEnv* env = SGetClientScriptEnv();
     if (!env)
         return;

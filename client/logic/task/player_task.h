@@ -3,6 +3,8 @@
 // requests to the server. Holds its owner's pool index.
 #pragma once
 
+#include "client/core/record_schema.h"
+
 #include <cstdint>
 #include <map>
 
@@ -198,7 +200,7 @@ public:
 
     // --- server messages (category 115) ---
     // Sub-id 0; the whole message.
-    void OnTaskListSync(const uint8_t* msg, uint32_t length);
+    void OnTaskListSync(const SRecordValues& v);
 
     // --- the item list's hooks ---
     void OnBagChged();

@@ -13,7 +13,6 @@
 #include "client/core/client_log.h"
 #include "client/core/logic_random.h"
 #include "client/core/logic_world.h"
-#include "client/core/record_reader.h"
 #include "client/core/text_format.h"
 #include "client/logic/map/map_cfg.h"
 #include "client/logic/npc/npc.h"
@@ -69,18 +68,34 @@ SDateTime LocalNow()
     return dt;
 }
 
-// A NUL-terminated text from `at` within the message; false when it has no terminator.
-bool TextAt(const uint8_t* msg, uint32_t len, uint32_t at, const char*& text, uint32_t& next)
-{
-    if (at >= len)
-        return false;
-    const void* end = std::memchr(msg + at, 0, len - at);
-    if (!end)
-        return false;
-    text = reinterpret_cast<const char*>(msg + at);
-    next = static_cast<uint32_t>(static_cast<const uint8_t*>(end) - msg) + 1;
-    return true;
-}
+// The task records after the category and sub-id bytes.
+using namespace SRecordFields;
+constexpr SRecordField kTaskEntryFields[] = {U32("id"), I32("p0"), I32("p1"), I32("p2"), I32("p3"), I32("p4"),
+                                             I32("t0"), I32("t1"), I32("t2"), I32("t3"), I32("t4")};
+constexpr SRecordLayout kTaskEntry = SRecordLayoutOf(0, kTaskEntryFields);
+// Whole entries to the record's end; a cut last one is not read.
+constexpr SRecordField kListSync[] = {U16("progress"), Skip(4), Bytes("done", SPlayerTask::DONE_COUNTS),
+                                      List("tasks", kTaskEntry, SRecordListCount::Whole)};
+constexpr SRecordField kTimer[] = {U32("id"), U32("index"), I32("value")};
+constexpr SRecordField kNpcMark[] = {U32("npc"), U8("flags")};
+// The options follow the text to the record's end.
+constexpr SRecordField kFixedDialog[] = {U32("dialog"), U32("npcRef"), CText("text"), Rest("options")};
+constexpr SRecordField kSay[] = {U16("speaker"), CText("text")};
+constexpr SRecordField kFormattedSay[] = {U16("speaker"), U16("textId"), Rest("args")};
+constexpr SRecordField kTaskId[] = {U32("id")};
+constexpr SRecordField kProgress[] = {U32("id"), U8("index"), I32("value")};
+constexpr SRecordField kRemoved[] = {U32("id"), U8("reason"), U8("done")};
+constexpr SRecordField kDoneCount[] = {U32("id"), U8("count")};
+constexpr SRecordField kActivity[] = {U16("id"), U8("enabled")};
+constexpr SRecordField kTaskValue[] = {U16("index"), I32("value")};
+constexpr SRecordLayout kTaskLayouts[] = {
+    SRecordLayoutOf(0, kListSync),   SRecordLayoutOf(1, kTimer),     SRecordLayoutOf(2, kNpcMark),
+    SRecordLayoutOf(3, kFixedDialog), {4, nullptr, 0},               SRecordLayoutOf(5, kSay),
+    SRecordLayoutOf(6, kFormattedSay), SRecordLayoutOf(7, kTaskId),  SRecordLayoutOf(8, kProgress),
+    SRecordLayoutOf(9, kRemoved),    SRecordLayoutOf(11, kDoneCount), SRecordLayoutOf(12, kActivity),
+    SRecordLayoutOf(13, kTaskValue),
+};
+constexpr SRecordSchema kTaskSchema = SRecordSchemaOf("Task", true, kTaskLayouts);
 
 }  // namespace
 
@@ -146,73 +161,44 @@ uint32_t STaskMgr::GetMemUsed(std::ostringstream& out)
     return static_cast<uint32_t>(sizeof(*this));
 }
 
-void STaskMgr::ProcessSvrMsg(const uint8_t* data, uint32_t length)
+const SRecordSchema* STaskMgr::GetRecordSchema() const { return &kTaskSchema; }
+
+void STaskMgr::ProcessRecord(const SRecordValues& v)
 {
-    if (!data || length < 2 || data[1] >= SUB_ID_COUNT)
-        return;
-    const Handler h = s_Handlers[data[1]];
-    if (h)
-        (this->*h)(data, length);
+    if (v.GetSubId() < SUB_ID_COUNT)
+        if (const Handler h = s_Handlers[v.GetSubId()])
+            (this->*h)(v);
 }
 
 // ---- server messages ----
 
-void STaskMgr::OnTaskListSync(const uint8_t* msg, uint32_t len)
+void STaskMgr::OnTaskListSync(const SRecordValues& v)
 {
     if (SPlayerTask* task = LocalTask())
-        task->OnTaskListSync(msg, len);
+        task->OnTaskListSync(v);
 }
 
-void STaskMgr::OnTaskTimer(const uint8_t* msg, uint32_t len)
+void STaskMgr::OnTaskTimer(const SRecordValues& v)
 {
-    SRecordReader r(msg, len);
-    uint32_t id = 0, index = 0;
-    int32_t value = 0;
-    r.Skip(2);
-    r.ReadU32(id);
-    r.ReadU32(index);
-    r.ReadI32(value);
-    if (!r.Ok()) {
-        SClientLogLine("task timer record too short: refused");
-        return;
-    }
     SPlayerTask* task = LocalTask();
-    SProcTaskQueryer* q = task ? task->GetProcTaskQuery(id) : nullptr;
+    SProcTaskQueryer* q = task ? task->GetProcTaskQuery(v.U("id")) : nullptr;
+    const uint32_t index = v.U("index");
     if (q && index < static_cast<uint32_t>(SPlayerTaskNote::PARAMS))
-        q->SetTimer(static_cast<int32_t>(index), value);
+        q->SetTimer(static_cast<int32_t>(index), v.I("value"));
 }
 
-void STaskMgr::OnNpcTaskMark(const uint8_t* msg, uint32_t len)
+void STaskMgr::OnNpcTaskMark(const SRecordValues& v)
 {
-    SRecordReader r(msg, len);
-    uint32_t npcId = 0;
-    uint8_t flags = 0;
-    r.Skip(2);
-    r.ReadU32(npcId);
-    r.ReadU8(flags);
-    if (!r.Ok()) {
-        SClientLogLine("NPC task mark record too short: refused");
-        return;
-    }
     SClientLogicWorld* w = SGetLogicWorld();
-    SNpc* npc = (w && w->m_pNpcSet) ? w->m_pNpcSet->FindNpcByID(npcId) : nullptr;
+    SNpc* npc = (w && w->m_pNpcSet) ? w->m_pNpcSet->FindNpcByID(v.U("npc")) : nullptr;
     if (npc)
-        npc->SetTaskState(flags);
+        npc->SetTaskState(static_cast<uint8_t>(v.U("flags")));
 }
 
-void STaskMgr::OnFixedDialog(const uint8_t* msg, uint32_t len)
+void STaskMgr::OnFixedDialog(const SRecordValues& v)
 {
-    SRecordReader r(msg, len);
-    uint32_t dialogId = 0, npcRef = 0;
-    r.Skip(2);
-    r.ReadU32(dialogId);
-    r.ReadU32(npcRef);
-    const char* text = nullptr;
-    uint32_t next = 0;
-    if (!r.Ok() || !TextAt(msg, len, 10, text, next)) {
-        SClientLogLine("fixed dialogue record malformed: refused");
-        return;
-    }
+    const uint32_t dialogId = v.U("dialog"), npcRef = v.U("npcRef");
+    const std::string text = v.Str("text");
     bool handled = false;
     SNpc* partner = nullptr;
     if (!g_TaskHooks.BeginFixedDialog || !g_TaskHooks.BeginFixedDialog(npcRef, handled, partner) || handled)
@@ -222,53 +208,41 @@ void STaskMgr::OnFixedDialog(const uint8_t* msg, uint32_t len)
         return;
     SEFStatTimer timer(taskimpl::kScriptEventCounter);
     SScriptCallHelper call(env, SScriptFuncPath("DiagEnv", "ShowFixDlg"), false);
-    if (!call.PushArg(SSCRIPTOBJARG{partner, "SNpc"}, dialogId, text, npcRef) || !env->NewTable())
+    if (!call.PushArg(SSCRIPTOBJARG{partner, "SNpc"}, dialogId, text.c_str(), npcRef) || !env->NewTable())
         return;
     const int table = env->GetTop();
     int key = 1;
-    const char* option = nullptr;
     // An unterminated last option is dropped: its end is not known.
-    while (next < len && TextAt(msg, len, next, option, next)) {
+    const SRecordArea options = v.Area("options");
+    for (uint32_t at = 0; at < options.size;) {
+        const SRecordArea rest = options.From(at);
+        const void* nul = std::memchr(rest.data, 0, rest.size);
+        if (!nul)
+            break;
+        const std::string option = rest.Text();
         env->PushInt(key++);
-        env->PushString(option);
+        env->PushString(option.c_str());
         env->SetTable(table);
+        at += static_cast<uint32_t>(option.size()) + 1;
     }
     call.Call();
 }
 
-void STaskMgr::OnCloseDialog(const uint8_t*, uint32_t) { CallEvent("OnDialogEvent", "OnClose"); }
+void STaskMgr::OnCloseDialog(const SRecordValues&) { CallEvent("OnDialogEvent", "OnClose"); }
 
-void STaskMgr::OnSay(const uint8_t* msg, uint32_t len)
+void STaskMgr::OnSay(const SRecordValues& v)
 {
-    SRecordReader r(msg, len);
-    uint16_t speaker = 0;
-    r.Skip(2);
-    r.ReadU16(speaker);
-    const char* text = nullptr;
-    uint32_t next = 0;
-    if (!r.Ok() || !TextAt(msg, len, 4, text, next)) {
-        SClientLogLine("say record malformed: refused");
-        return;
-    }
-    CallEvent("DiagEnv", "ShowSayDlg", static_cast<int>(static_cast<int16_t>(speaker)), text);
+    CallEvent("DiagEnv", "ShowSayDlg", static_cast<int>(static_cast<int16_t>(v.U("speaker"))), v.Str("text").c_str());
 }
 
-void STaskMgr::OnFormattedSay(const uint8_t* msg, uint32_t len)
+void STaskMgr::OnFormattedSay(const SRecordValues& v)
 {
-    SRecordReader r(msg, len);
-    uint16_t speaker = 0, textId = 0;
-    r.Skip(2);
-    r.ReadU16(speaker);
-    r.ReadU16(textId);
-    if (!r.Ok()) {
-        SClientLogLine("formatted say record too short: refused");
-        return;
-    }
-    const char* format = SIdToString(textId);
+    const char* format = SIdToString(v.U("textId"));
     if (!format || !*format)
         return;
-    const std::string text = FillSayText(format, msg + 6, len - 6);
-    CallEvent("DiagEnv", "ShowSayDlg", static_cast<int>(static_cast<int16_t>(speaker)), text.c_str());
+    const SRecordArea args = v.Area("args");
+    const std::string text = FillSayText(format, args.data, args.size);
+    CallEvent("DiagEnv", "ShowSayDlg", static_cast<int>(static_cast<int16_t>(v.U("speaker"))), text.c_str());
 }
 
 std::string STaskMgr::FillSayText(const char* format, const uint8_t* args, uint32_t length)
@@ -288,103 +262,43 @@ std::string STaskMgr::FillSayText(const char* format, const uint8_t* args, uint3
     return text;
 }
 
-void STaskMgr::OnTaskAdded(const uint8_t* msg, uint32_t len)
+void STaskMgr::OnTaskAdded(const SRecordValues& v)
 {
-    SRecordReader r(msg, len);
-    uint32_t id = 0;
-    r.Skip(2);
-    if (!r.ReadU32(id)) {
-        SClientLogLine("task added record too short: refused");
-        return;
-    }
     if (SPlayerTask* task = LocalTask())
-        task->AddProcTask(id);
+        task->AddProcTask(v.U("id"));
 }
 
-void STaskMgr::OnTaskProgress(const uint8_t* msg, uint32_t len)
+void STaskMgr::OnTaskProgress(const SRecordValues& v)
 {
-    SRecordReader r(msg, len);
-    uint32_t id = 0;
-    uint8_t index = 0;
-    int32_t value = 0;
-    r.Skip(2);
-    r.ReadU32(id);
-    r.ReadU8(index);
-    r.ReadI32(value);
-    if (!r.Ok()) {
-        SClientLogLine("task progress record too short: refused");
-        return;
-    }
     if (SPlayerTask* task = LocalTask())
-        task->ChgProcTaskParam(id, index, value);
+        task->ChgProcTaskParam(v.U("id"), static_cast<uint8_t>(v.U("index")), v.I("value"));
 }
 
-void STaskMgr::OnTaskRemoved(const uint8_t* msg, uint32_t len)
+void STaskMgr::OnTaskRemoved(const SRecordValues& v)
 {
-    SRecordReader r(msg, len);
-    uint32_t id = 0;
-    uint8_t reason = 0, done = 0;
-    r.Skip(2);
-    r.ReadU32(id);
-    r.ReadU8(reason);
-    r.ReadU8(done);
-    if (!r.Ok()) {
-        SClientLogLine("task removed record too short: refused");
-        return;
-    }
     SPlayerTask* task = LocalTask();
     if (!task)
         return;
-    task->ChgTaskDoneCnt(id, done);
-    task->DelProcTask(id, reason);
+    task->ChgTaskDoneCnt(v.U("id"), static_cast<uint8_t>(v.U("done")));
+    task->DelProcTask(v.U("id"), static_cast<uint8_t>(v.U("reason")));
 }
 
-void STaskMgr::OnDoneCount(const uint8_t* msg, uint32_t len)
+void STaskMgr::OnDoneCount(const SRecordValues& v)
 {
-    SRecordReader r(msg, len);
-    uint32_t id = 0;
-    uint8_t count = 0;
-    r.Skip(2);
-    r.ReadU32(id);
-    r.ReadU8(count);
-    if (!r.Ok()) {
-        SClientLogLine("task done count record too short: refused");
-        return;
-    }
     if (SPlayerTask* task = LocalTask())
-        task->ChgTaskDoneCnt(id, count);
+        task->ChgTaskDoneCnt(v.U("id"), static_cast<uint8_t>(v.U("count")));
 }
 
-void STaskMgr::OnActivitySwitch(const uint8_t* msg, uint32_t len)
+void STaskMgr::OnActivitySwitch(const SRecordValues& v)
 {
-    SRecordReader r(msg, len);
-    uint16_t id = 0;
-    uint8_t enabled = 0;
-    r.Skip(2);
-    r.ReadU16(id);
-    r.ReadU8(enabled);
-    if (!r.Ok()) {
-        SClientLogLine("activity switch record too short: refused");
-        return;
-    }
     if (SPlayerTask* task = LocalTask())
-        task->SetActivityEnabled(id, enabled);
+        task->SetActivityEnabled(static_cast<uint16_t>(v.U("id")), static_cast<uint8_t>(v.U("enabled")));
 }
 
-void STaskMgr::OnTaskValue(const uint8_t* msg, uint32_t len)
+void STaskMgr::OnTaskValue(const SRecordValues& v)
 {
-    SRecordReader r(msg, len);
-    uint16_t index = 0;
-    int32_t value = 0;
-    r.Skip(2);
-    r.ReadU16(index);
-    r.ReadI32(value);
-    if (!r.Ok()) {
-        SClientLogLine("task value record too short: refused");
-        return;
-    }
     if (SPlayerTask* task = LocalTask())
-        task->ChgTaskVal(index, value);
+        task->ChgTaskVal(static_cast<uint16_t>(v.U("index")), v.I("value"));
 }
 
 // ---- task table queries ----

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "client/core/logic_module.h"
+#include "client/core/record_schema.h"
 #include "client/logic/item/item.h"
 
 // Description records the task screens display; each parser overwrites its own record.
@@ -61,7 +62,8 @@ public:
     bool Init() override;
     void OnExit() override;
     uint32_t GetMemUsed(std::ostringstream& out) override;
-    void ProcessSvrMsg(const uint8_t* data, uint32_t length) override;
+    const SRecordSchema* GetRecordSchema() const override;
+    void ProcessRecord(const SRecordValues& v) override;
 
     static void TimeTrigger1FPSInvoker(void* self);
 
@@ -144,21 +146,21 @@ public:
     void GetMapRelatedTask(uint32_t mapId, std::vector<uint32_t>& out);
 
 private:
-    typedef void (STaskMgr::*Handler)(const uint8_t* msg, uint32_t len);
+    typedef void (STaskMgr::*Handler)(const SRecordValues& v);
 
-    void OnTaskListSync(const uint8_t* msg, uint32_t len);
-    void OnTaskTimer(const uint8_t* msg, uint32_t len);
-    void OnNpcTaskMark(const uint8_t* msg, uint32_t len);
-    void OnFixedDialog(const uint8_t* msg, uint32_t len);
-    void OnCloseDialog(const uint8_t* msg, uint32_t len);
-    void OnSay(const uint8_t* msg, uint32_t len);
-    void OnFormattedSay(const uint8_t* msg, uint32_t len);
-    void OnTaskAdded(const uint8_t* msg, uint32_t len);
-    void OnTaskProgress(const uint8_t* msg, uint32_t len);
-    void OnTaskRemoved(const uint8_t* msg, uint32_t len);
-    void OnDoneCount(const uint8_t* msg, uint32_t len);
-    void OnActivitySwitch(const uint8_t* msg, uint32_t len);
-    void OnTaskValue(const uint8_t* msg, uint32_t len);
+    void OnTaskListSync(const SRecordValues& v);
+    void OnTaskTimer(const SRecordValues& v);
+    void OnNpcTaskMark(const SRecordValues& v);
+    void OnFixedDialog(const SRecordValues& v);
+    void OnCloseDialog(const SRecordValues& v);
+    void OnSay(const SRecordValues& v);
+    void OnFormattedSay(const SRecordValues& v);
+    void OnTaskAdded(const SRecordValues& v);
+    void OnTaskProgress(const SRecordValues& v);
+    void OnTaskRemoved(const SRecordValues& v);
+    void OnDoneCount(const SRecordValues& v);
+    void OnActivitySwitch(const SRecordValues& v);
+    void OnTaskValue(const SRecordValues& v);
 
     static const Handler s_Handlers[SUB_ID_COUNT];
 

@@ -11,6 +11,7 @@
 #include "client/core/client_scene.h"
 #include "client/core/logic_world.h"
 #include "client/core/record_reader.h"
+#include "client/core/record_schema.h"
 #include "client/logic/npc/npc.h"
 #include "client/logic/npc/npc_ai.h"
 #include "client/logic/npc/npc_cfg.h"
@@ -645,7 +646,7 @@ void SCombatMgr::ApplySvrBeginFight(const uint8_t* msg, uint32_t length)
     if (!in.ReadU8(category) || !in.ReadU8(sub) || !in.ReadU32(fightId) || !in.ReadU8(step) || !in.ReadI32(seed) ||
         !in.ReadU8(selfSide) || !in.ReadU32(style) || !in.ReadU8(syncType) || !in.ReadU8(count1) ||
         !in.ReadU8(count2)) {
-        SClientLogRefusedRecord("CombatMgr", category, sub, length);
+        SRefuseRecord("CombatMgr", category, sub, length, "header");
         return;
     }
     // The records are checked whole before anything changes.
@@ -658,7 +659,7 @@ void SCombatMgr::ApplySvrBeginFight(const uint8_t* msg, uint32_t length)
         uint16_t len = 0;
         const uint8_t* data = in.ReadU16(len) ? in.ReadBytes(len) : nullptr;
         if (!data) {
-            SClientLogRefusedRecord("CombatMgr", category, sub, length);
+            SRefuseRecord("CombatMgr", category, sub, length, "records");
             return;
         }
         records.push_back(SRec{data, len});

@@ -11,6 +11,7 @@
 #include "client/core/client_settings.h"
 #include "client/core/engine_wrappers.h"
 #include "client/core/logic_world.h"
+#include "client/core/record_schema.h"
 #include "client/core/string_res.h"
 #include "client/core/client_cfg_data.h"
 #include "client/core/text_format.h"
@@ -53,12 +54,9 @@ const char* AttrEvent(int32_t kind)
     }
 }
 
-void LogRefused(const char* what)
+void LogRefused(const uint8_t* msg, uint32_t len, const char* what)
 {
-    std::string line = "Player: malformed ";
-    line += what;
-    line += " refused";
-    SClientLogLine(line.c_str());
+    SRefuseRecord("Player", msg ? msg[0] : 0, 0, len, what);
 }
 
 SPlayerChatSyncFn g_ChatSync = nullptr;
@@ -517,7 +515,7 @@ void SPlayer::RegUIPos()
 void SPlayer::OnSyncInfo(const uint8_t* msg, uint32_t len)
 {
     if (!msg || len < 62) {
-        LogRefused("info sync");
+        LogRefused(msg, len, "info sync");
         return;
     }
     m_Exp.SetExp(static_cast<int64_t>((static_cast<uint64_t>(U32(msg + 5)) << 32) | U32(msg + 1)));
@@ -543,7 +541,7 @@ void SPlayer::OnSyncInfo(const uint8_t* msg, uint32_t len)
 void SPlayer::OnExpChged(const uint8_t* msg, uint32_t len)
 {
     if (!msg || len < 9) {
-        LogRefused("experience message");
+        LogRefused(msg, len, "experience message");
         return;
     }
     const int64_t now = static_cast<int64_t>((static_cast<uint64_t>(U32(msg + 5)) << 32) | U32(msg + 1));
@@ -568,7 +566,7 @@ void SPlayer::OnExpChged(const uint8_t* msg, uint32_t len)
 void SPlayer::OnWorldGiftLs(const uint8_t* msg, uint32_t len)
 {
     if (!msg || len < 6 || len - 6 < static_cast<uint32_t>(msg[5]) * 20u) {
-        LogRefused("world gift list");
+        LogRefused(msg, len, "world gift list");
         return;
     }
     m_WorldGifts.clear();

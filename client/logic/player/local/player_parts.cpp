@@ -4,6 +4,7 @@
 #include "client/core/client_log.h"
 #include "client/core/client_scene.h"
 #include "client/core/logic_cfg.h"
+#include "client/core/record_schema.h"
 #include "client/logic/npc/npc.h"
 #include "client/logic/npc/npc_set.h"
 #include "client/logic/player/local/player.h"
@@ -105,7 +106,7 @@ void SPlayerFatigue::SetFatigue(int32_t fatigue)
 void SPlayerFatigue::OnFatigueSync(const uint8_t* msg, uint32_t len)
 {
     if (!msg || len < 13) {
-        SClientLogLine("Player: malformed fatigue message refused");
+        SRefuseRecord("Player", msg ? msg[0] : 0, 0, len, "fatigue");
         return;
     }
     m_Fatigue = static_cast<int32_t>(U32(msg + 1));
@@ -187,7 +188,7 @@ int32_t SPlayerShortCut::GetShortcutId(int32_t slot, int32_t j) const
 void SPlayerShortCut::OnShortcutSync(const uint8_t* msg, uint32_t len)
 {
     if (!msg || len < SYNC_BYTES) {
-        SClientLogLine("Player: malformed shortcut message refused");
+        SRefuseRecord("Player", msg ? msg[0] : 0, 0, len, "shortcuts");
         return;
     }
     for (int32_t i = 0; i < SLOTS; ++i) {

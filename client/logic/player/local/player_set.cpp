@@ -12,6 +12,7 @@
 #include "client/core/client_scene.h"
 #include "client/core/logic_random.h"
 #include "client/core/logic_world.h"
+#include "client/core/record_schema.h"
 #include "client/logic/item/item_events.h"
 #include "client/logic/item/obj_set.h"
 #include "client/logic/map/logic_map.h"
@@ -142,9 +143,7 @@ bool Fits(const uint8_t* msg, uint32_t len, uint32_t need)
 {
     if (len >= need)
         return true;
-    std::string line = "Player: category " + std::to_string(msg[0]) + " record of " + std::to_string(len) +
-                       " bytes refused";
-    SClientLogLine(line.c_str());
+    SRefuseRecord("Player", msg[0], 0, len, "length");
     return false;
 }
 

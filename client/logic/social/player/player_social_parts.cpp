@@ -8,7 +8,7 @@
 #include "client/core/client_log.h"
 #include "client/core/logic_cfg.h"
 #include "client/core/logic_world.h"
-#include "client/core/record_reader.h"
+#include "client/core/record_schema.h"
 #include "client/core/tab_config.h"
 #include "client/logic/item/item_mgr.h"
 #include "client/logic/task/task_mgr.h"
@@ -102,26 +102,21 @@ uint32_t SPlayerSigngup::GetSignupTime(int32_t i) const
     return i >= 0 && static_cast<size_t>(i) < m_Times.size() ? m_Times[static_cast<size_t>(i)] : 0;
 }
 
-void SPlayerSigngup::OnMonthData(const uint8_t* msg, uint32_t len)
+void SPlayerSigngup::OnMonthData(const SRecordValues& v)
 {
-    SRecordReader r(msg, len);
-    uint32_t monthVal = 0;
-    uint8_t listFlag = 0, success = 0;
-    r.Skip(2);
-    r.ReadU32(monthVal);
-    r.ReadU8(listFlag);
-    r.ReadU8(success);
-    if (!r.Ok()) {
-        SGetClientLog() << "SPlayerSigngup: month message refused (" << len << " bytes)";
-        SGetClientLog().EndLine();
-        return;
-    }
-    m_MonthVal = monthVal;
+    m_MonthVal = v.U("month");
     m_Times.clear();
-    // Only whole entries inside the record count; a missing end marker ends the list there.
-    uint32_t t = 0;
-    while (m_Times.size() < static_cast<size_t>(MAX_SIGNUPS) && r.ReadU32(t) && t != 0)
+    // A missing end marker ends the list at the record's end.
+    bool ended = false;
+    v.ForEach("times", [this, &ended](const SRecordValues& e) {
+        const uint32_t t = e.U("time");
+        if (ended || t == 0 || m_Times.size() >= static_cast<size_t>(MAX_SIGNUPS)) {
+            ended = true;
+            return;
+        }
         m_Times.push_back(t);
+    });
+    const uint32_t listFlag = v.U("list"), success = v.U("success");
     if (listFlag) {
         m_SignupCnt = static_cast<int32_t>(m_Times.size());
         if (!m_Times.empty())

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "client/core/record_schema.h"
 #include "client/logic/social/player/player_league.h"
 
 class SItem;
@@ -43,7 +44,7 @@ public:
     int32_t GetOwner() const { return m_Owner; }
 
     // The month message (category 125, sub-id 0); a record shorter than its head is refused.
-    void OnMonthData(const uint8_t* msg, uint32_t len);
+    void OnMonthData(const SRecordValues& v);
     // Once a second from the player.
     void TimeTrigger1FPS();
 

@@ -101,7 +101,7 @@ TEST_F(SkillMgrTest, ShortRecordsAreRefusedWithOneLine)
     for (const Case& c : cases) {
         m_Log.Clear();
         Send(c.m_Msg);
-        const std::string line = "Skill: category " + std::to_string(c.m_Msg[0]) + " record of " +
+        const std::string line = "Skill: category " + std::to_string(c.m_Msg[0]) + " sub-id 0 record of " +
                                  std::to_string(c.m_Msg.size()) + " bytes refused";
         if (c.m_Refused)
             EXPECT_NE(m_Log.GetString().find(line), std::string::npos) << line;

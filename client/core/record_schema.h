@@ -1,0 +1,231 @@
+// Server record layouts declared once per module, decoded by one bounded reader, refused on one path.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class ILogicModule;
+class SRecordValues;
+struct SRecordSchema;
+bool SDecodeRecord(const SRecordSchema& schema, const uint8_t* data, uint32_t length, SRecordValues& out,
+                   const char** failedField);
+
+// What a field of a record holds. Widths and references are in SRecordField.
+enum class SRecordFieldKind : uint8_t {
+    U8,
+    U16,
+    U32,
+    I16,
+    I32,
+    Skip,     // width bytes that are not read
+    Name,     // width bytes holding a text and its NUL; no NUL inside the field: refused
+    NameCut,  // width bytes whose last byte counts as the NUL (a full field is cut, never refused)
+    LenText,  // a text of L bytes and its NUL, L the earlier field `ref`; a missing NUL: refused
+    CText,    // a text ended by its NUL, of any length; no NUL before the record's end: refused
+    Bytes,    // width bytes taken whole (a table of counts, a block of fixed size)
+    Block,    // L bytes, L the earlier field `ref`
+    Rest,     // the bytes left (texts, strings or packed values that run to the record's end), may be none
+    List,     // entries of the layout `entry`, see SRecordListCount
+};
+
+// How a list finds its number of entries.
+enum class SRecordListCount : uint8_t {
+    Exact,       // the earlier field `ref` gives it; more entries than remain: refused
+    WhileInside, // at most field `ref` entries, as many whole ones as the record holds; the rest is not read
+    Whole,       // as many whole entries as remain; a cut last entry is not read
+};
+
+struct SRecordLayout;
+
+struct SRecordField {
+    const char* name;
+    SRecordFieldKind kind;
+    uint16_t width;                 // Skip, Name, NameCut, Bytes: bytes; List counted exactly: most entries (0: any)
+    int8_t ref;                     // LenText, Block, List: index of the field holding the length or count
+    SRecordListCount count;         // List
+    const SRecordLayout* entry;     // List: the layout of one entry (fields only, no category or sub-id)
+};
+
+// The fields of one record kind after its category byte (and sub-id byte when the schema has sub-ids).
+struct SRecordLayout {
+    int32_t key;  // the sub-id, or the category when the schema has no sub-ids
+    const SRecordField* fields;
+    uint8_t count;
+};
+
+// A module's records: the layouts of the categories it takes. Records of a sub-id (or category)
+// without a layout are refused, which is how a module ignores what it does not handle.
+// Where the record length table fixes a category's length and a layout's fields take less (the
+// status record 91: 12 bytes in the table, 11 in its fields), the table holds: the dispatcher drops
+// the link for any other length before a layout is looked at, so the layout ends in the unread
+// bytes. The layout table test holds every fixed-length layout to the table.
+struct SRecordSchema {
+    const char* module;  // the name the refusal line starts with
+    bool bySubId;        // byte 1 picks the layout; else byte 0 does
+    const SRecordLayout* layouts;
+    uint16_t count;
+};
+
+// Field builders for the tables.
+namespace SRecordFields {
+constexpr SRecordField U8(const char* n) { return {n, SRecordFieldKind::U8, 1, -1, SRecordListCount::Exact, nullptr}; }
+constexpr SRecordField U16(const char* n) { return {n, SRecordFieldKind::U16, 2, -1, SRecordListCount::Exact, nullptr}; }
+constexpr SRecordField U32(const char* n) { return {n, SRecordFieldKind::U32, 4, -1, SRecordListCount::Exact, nullptr}; }
+constexpr SRecordField I16(const char* n) { return {n, SRecordFieldKind::I16, 2, -1, SRecordListCount::Exact, nullptr}; }
+constexpr SRecordField I32(const char* n) { return {n, SRecordFieldKind::I32, 4, -1, SRecordListCount::Exact, nullptr}; }
+constexpr SRecordField Skip(uint16_t w) { return {"", SRecordFieldKind::Skip, w, -1, SRecordListCount::Exact, nullptr}; }
+constexpr SRecordField Name(const char* n, uint16_t w)
+{
+    return {n, SRecordFieldKind::Name, w, -1, SRecordListCount::Exact, nullptr};
+}
+constexpr SRecordField NameCut(const char* n, uint16_t w)
+{
+    return {n, SRecordFieldKind::NameCut, w, -1, SRecordListCount::Exact, nullptr};
+}
+constexpr SRecordField LenText(const char* n, int8_t lenField)
+{
+    return {n, SRecordFieldKind::LenText, 0, lenField, SRecordListCount::Exact, nullptr};
+}
+constexpr SRecordField CText(const char* n) { return {n, SRecordFieldKind::CText, 0, -1, SRecordListCount::Exact, nullptr}; }
+constexpr SRecordField Bytes(const char* n, uint16_t w)
+{
+    return {n, SRecordFieldKind::Bytes, w, -1, SRecordListCount::Exact, nullptr};
+}
+constexpr SRecordField Block(const char* n, int8_t lenField)
+{
+    return {n, SRecordFieldKind::Block, 0, lenField, SRecordListCount::Exact, nullptr};
+}
+constexpr SRecordField Rest(const char* n) { return {n, SRecordFieldKind::Rest, 0, -1, SRecordListCount::Exact, nullptr}; }
+constexpr SRecordField List(const char* n, const SRecordLayout& entry, SRecordListCount how, int8_t countField = -1,
+                            uint16_t most = 0)
+{
+    return {n, SRecordFieldKind::List, most, countField, how, &entry};
+}
+}  // namespace SRecordFields
+
+template <size_t N>
+constexpr SRecordLayout SRecordLayoutOf(int32_t key, const SRecordField (&fields)[N])
+{
+    return {key, fields, static_cast<uint8_t>(N)};
+}
+template <size_t N>
+constexpr SRecordSchema SRecordSchemaOf(const char* module, bool bySubId, const SRecordLayout (&layouts)[N])
+{
+    return {module, bySubId, layouts, static_cast<uint16_t>(N)};
+}
+
+// A span of a decoded record: texts, strings and packed values. It never reaches past its record.
+struct SRecordArea {
+    const uint8_t* data = nullptr;
+    uint32_t size = 0;
+
+    // The part from `at` on; empty when `at` lies outside.
+    SRecordArea From(int64_t at) const;
+    // [at, at + n) when it lies wholly inside, else empty.
+    SRecordArea Slice(int64_t at, int64_t n) const;
+    // The text up to the first NUL, or the whole area when there is none.
+    std::string Text() const;
+    // Up to `count` NUL-terminated strings one after another while bytes remain; missing ones are
+    // empty, the area's end ends the last one.
+    std::vector<std::string> Strings(int count) const;
+    int32_t PackedLen() const { return static_cast<int32_t>(size); }
+    // Decodes the area as whole entries of `layout` one after another and calls fn with each;
+    // a cut or malformed entry ends the walk. For a block whose length another field gives.
+    template <class F>
+    void ForEachEntry(const SRecordLayout& layout, F&& fn) const;
+};
+
+constexpr int kRecordMaxFields = 24;
+
+// The decoded fields of one record (or list entry), looked up by their declared names. Values
+// point into the record, which lives as long as the handler runs.
+class SRecordValues {
+public:
+    uint8_t GetCategory() const { return m_Category; }
+    uint8_t GetSubId() const { return m_SubId; }
+    uint32_t GetLength() const { return m_Length; }
+    // A list entry's own bytes: a record nested in it is read whole by its owner (an item).
+    SRecordArea GetSpan() const { return m_Span; }
+
+    // Numbers as declared (a signed field sign-extends); 0 for a name not in the layout.
+    uint32_t U(const char* name) const;
+    int32_t I(const char* name) const { return static_cast<int32_t>(U(name)); }
+    // The text of a name or text field; "" for an unknown name.
+    std::string Str(const char* name) const;
+    // The bytes of a text, block or rest field (empty for an unknown name).
+    SRecordArea Area(const char* name) const;
+    // A list's decoded entries, in order.
+    uint32_t Count(const char* name) const;
+    template <class F>
+    void ForEach(const char* name, F&& fn) const
+    {
+        const int i = Find(name);
+        if (i < 0 || m_pLayout->fields[i].kind != SRecordFieldKind::List)
+            return;
+        const SRecordArea a = m_Values[i].area;
+        uint32_t at = 0;
+        for (uint32_t n = 0; n < m_Values[i].u; ++n) {
+            SRecordValues entry;
+            at += DecodeEntry(*m_pLayout->fields[i].entry, a.data + at, a.size - at, entry);
+            fn(static_cast<const SRecordValues&>(entry));
+        }
+    }
+
+private:
+    friend struct SRecordDecoder;
+    friend bool SDecodeRecord(const SRecordSchema&, const uint8_t*, uint32_t, SRecordValues&, const char**);
+    friend int64_t SDecodeRecordEntry(const SRecordLayout&, const uint8_t*, uint32_t, SRecordValues&);
+    struct Value {
+        uint32_t u = 0;
+        SRecordArea area;
+    };
+    int Find(const char* name) const;
+    static uint32_t DecodeEntry(const SRecordLayout& layout, const uint8_t* p, uint32_t n, SRecordValues& out);
+
+    const SRecordLayout* m_pLayout = nullptr;
+    SRecordArea m_Span;
+    Value m_Values[kRecordMaxFields];
+    uint32_t m_Length = 0;
+    uint8_t m_Category = 0;
+    uint8_t m_SubId = 0;
+};
+
+// Decodes one entry of `layout` at [p, p + n): the bytes it took, or -1 when it is cut or malformed.
+int64_t SDecodeRecordEntry(const SRecordLayout& layout, const uint8_t* p, uint32_t n, SRecordValues& out);
+
+template <class F>
+void SRecordArea::ForEachEntry(const SRecordLayout& layout, F&& fn) const
+{
+    uint32_t at = 0;
+    while (data && at < size) {
+        SRecordValues entry;
+        const int64_t used = SDecodeRecordEntry(layout, data + at, size - at, entry);
+        if (used <= 0)
+            return;
+        at += static_cast<uint32_t>(used);
+        fn(static_cast<const SRecordValues&>(entry));
+    }
+}
+
+// Decodes a record by its module's schema. False when it is refused; `failedField` then names the
+// field that failed ("sub-id" for a record without a layout).
+bool SDecodeRecord(const SRecordSchema& schema, const uint8_t* data, uint32_t length, SRecordValues& out,
+                   const char** failedField);
+
+// The one refusal: "<module>: category C sub-id S record of N bytes refused at <field>" to the
+// client log, one count on the statistics counter of refused records and on the process total.
+void SRefuseRecord(const char* module, uint32_t category, uint32_t sub, uint32_t length, const char* field);
+// Refused records since start (the statistics counter is cleared every frame; this is not).
+uint64_t SGetRefusedRecordCount();
+// The statistics counter refused records add to.
+constexpr uint32_t kStatRefusedRecord = 9;
+
+// Decodes the record by the module's schema and hands the values to its ProcessRecord, or refuses
+// it. The logic world's dispatcher and every module that forwards records to a part go through it.
+void SDispatchModuleRecord(ILogicModule& module, const uint8_t* data, uint32_t length);
+
+// A layout that ends in a field taking the bytes left (a rest, or a list not counted exactly):
+// a record of such a layout may be longer than its fields.
+bool SRecordLayoutIsOpen(const SRecordLayout& layout);

@@ -1,0 +1,131 @@
+#!/usr/bin/env python3
+"""Server records are read by the one decoder of record layouts (client/core/record_schema.cpp).
+
+Fails when a source file under client/ reads a record at raw offsets (U32(msg + 22), msg[19],
+SLoadLe32 on a record, the older SRecordReader or SWireFields helpers) and is not on the list
+below, and when a listed file no longer does: the list only shrinks as modules declare their
+records. Like a `git grep` over the tree, but without needing git.
+"""
+import os
+import re
+import sys
+
+# Files still reading their records themselves. The dispatcher's own framing (bundles, echoes,
+# acknowledgements) and the login records stay outside the module layouts.
+ALLOWED = {
+    "client/core/client_communication.cpp",
+    "client/core/client_login_mgr.cpp",
+    "client/core/login_records.cpp",
+    "client/core/logic_world.cpp",
+    "client/core/record_reader.h",
+    "client/core/record_schema.cpp",
+    "client/core/verify_mgr.cpp",
+    "client/core/wire_fields.h",
+    # Modules that have not declared their records yet.
+    "client/logic/item/item.cpp",
+    "client/logic/item/item_mgr.cpp",
+    "client/logic/item/obj_set.cpp",
+    "client/logic/item/player_buysell.cpp",
+    "client/logic/item/player_item_list.cpp",
+    "client/logic/item/player_item_viewer.cpp",
+    "client/logic/map/map_set.cpp",
+    "client/logic/map/player_instance_choicer.cpp",
+    "client/logic/npc/npc_apply.cpp",
+    "client/logic/npc/npc_motion.cpp",
+    "client/logic/npc/npc_msg.cpp",
+    "client/logic/npc/npc_wire.h",
+    "client/logic/npc/skill_hit.cpp",
+    "client/logic/player/combat/combat_arranger.cpp",
+    "client/logic/player/combat/combat_gen.cpp",
+    "client/logic/player/combat/combat_result.cpp",
+    "client/logic/player/local/player.cpp",
+    "client/logic/player/local/player_parts.cpp",
+    "client/logic/player/local/player_set.cpp",
+    "client/logic/player/missle/missle_set.cpp",
+    "client/logic/player/skill.cpp",
+    "client/logic/player/skill_list.cpp",
+    "client/logic/player/skill_mgr.cpp",
+    "client/logic/social/ib_shop.cpp",
+    "client/logic/social/league_mgr.cpp",
+    "client/logic/social/ranking_mgr.cpp",
+    "client/logic/social/view_utility_mgr.cpp",
+}
+
+PATTERNS = [
+    re.compile(r"\b(?:U8|U16|U32|I16|I32)\(\s*\w+\s*\+\s*\w+"),
+    re.compile(r"\bSLoadLe(?:16|32)\("),
+    re.compile(r"\b(?:msg|data|rec|record|body|e)\[\d+\](?!\s*=[^=])"),
+    re.compile(r"\bSRecordReader\b"),
+    re.compile(r"\bSWireFields\b"),
+]
+
+
+# A buffer declared for a record the client sends.
+DECLARATION = re.compile(r"^\s*(?:const\s+)?(?:u?int\d+_t|(?:unsigned\s+)?char)\s+\w+\[")
+
+
+def raw_reads(path):
+    hits = []
+    with open(path, encoding="utf-8", errors="replace") as f:
+        for number, line in enumerate(f, 1):
+            code = line.split("//", 1)[0]
+            # The refusal line names the record by its category and sub-id bytes.
+            if "SRefuseRecord(" in code or DECLARATION.search(code):
+                continue
+            if any(p.search(code) for p in PATTERNS):
+                hits.append((number, line.strip()))
+    return hits
+
+
+# A field declared in a layout table, and a field a handler asks the decoded values for.
+DECLARED = re.compile(r"\b(?:U8|U16|U32|I16|I32|Name|NameCut|LenText|CText|Bytes|Block|Rest|List)\(\s*\"([^\"]+)\"")
+ASKED = re.compile(r"\.(?:U|I|Str|Area|Count|ForEach)\(\s*\"([^\"]+)\"")
+
+
+def unknown_fields(root):
+    """Names handlers ask decoded records for that no layout declares (a typo reads nothing)."""
+    declared, asked = set(), []
+    for top in ("client/core", "client/logic"):
+        for folder, _, files in os.walk(os.path.join(root, top)):
+            for name in sorted(files):
+                if not name.endswith((".cpp", ".h")):
+                    continue
+                path = os.path.join(folder, name)
+                rel = os.path.relpath(path, root).replace(os.sep, "/")
+                with open(path, encoding="utf-8", errors="replace") as f:
+                    for number, line in enumerate(f, 1):
+                        code = line.split("//", 1)[0]
+                        declared.update(DECLARED.findall(code))
+                        asked.extend((rel, number, n) for n in ASKED.findall(code))
+    return [f"{rel}:{number}: no record layout declares the field \"{n}\"" for rel, number, n in asked
+            if n not in declared]
+
+
+def main():
+    root = sys.argv[1] if len(sys.argv) > 1 else os.getcwd()
+    allowed = set(ALLOWED)
+    failures = []
+    seen = set()
+    for folder, _, files in (w for top in ("client/core", "client/logic") for w in os.walk(os.path.join(root, top))):
+        for name in sorted(files):
+            if not name.endswith((".cpp", ".h")):
+                continue
+            path = os.path.join(folder, name)
+            rel = os.path.relpath(path, root).replace(os.sep, "/")
+            hits = raw_reads(path)
+            if hits and rel not in allowed:
+                number, text = hits[0]
+                failures.append(f"{rel}:{number}: raw record read outside the record layouts: {text}")
+            if hits:
+                seen.add(rel)
+    for rel in sorted(allowed - seen):
+        if os.path.exists(os.path.join(root, rel)):
+            failures.append(f"{rel}: reads no record at raw offsets any more; take it off the list")
+    failures.extend(unknown_fields(root))
+    for line in failures:
+        print(line)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

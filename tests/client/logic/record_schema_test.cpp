@@ -1,0 +1,216 @@
+// Server record layouts: every layout a module of the world declares decodes at its length and is
+// refused one byte short, one byte long (unless its last field takes the rest) and with a name
+// lacking its NUL; a refusal is one log line and one count. The decoder's list rules.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/ef_stat.h"
+#include "base/output.h"
+#include "client/core/client_communication.h"
+#include "client/core/client_log.h"
+#include "client/core/logic_world.h"
+#include "client/core/record_schema.h"
+#include "tests/support/client_wiring_kit.h"
+#include "tests/support/record_samples.h"
+
+namespace {
+
+using znvtest::SSample;
+using znvtest::Sample;
+
+struct SDeclared {
+    uint8_t category;
+    const SRecordSchema* schema;
+    const SRecordLayout* layout;
+    IClientLogicModule* module;
+};
+
+std::string Describe(const SDeclared& d)
+{
+    return std::string(d.schema->module) + " " + std::to_string(d.category) + "/" + std::to_string(d.layout->key);
+}
+
+class RecordSchemaTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SSetClientLog(&m_Log);
+        SSetEFStatMgr(&m_Stats);
+        m_pWorld = new SClientLogicWorld(znvtest::LogicWorldLinks());
+        for (int c = 0; c < SClientLogicWorld::CATEGORY_COUNT; ++c) {
+            IClientLogicModule* m = m_pWorld->GetCategoryModule(c);
+            const SRecordSchema* schema = m ? m->GetRecordSchema() : nullptr;
+            if (!schema)
+                continue;
+            for (uint16_t i = 0; i < schema->count; ++i)
+                if (schema->bySubId || schema->layouts[i].key == c)
+                    m_Declared.push_back({static_cast<uint8_t>(c), schema, &schema->layouts[i], m});
+        }
+    }
+    void TearDown() override
+    {
+        delete m_pWorld;
+        SSetEFStatMgr(nullptr);
+        SSetClientLog(nullptr);
+    }
+
+    bool Decodes(const SDeclared& d, const std::vector<uint8_t>& bytes)
+    {
+        SRecordValues v;
+        return SDecodeRecord(*d.schema, bytes.data(), static_cast<uint32_t>(bytes.size()), v, nullptr);
+    }
+
+    // Dispatches a record that must be refused: one line naming it, one count more.
+    void ExpectRefusedOnce(const SDeclared& d, const std::vector<uint8_t>& bytes, const std::string& what)
+    {
+        m_Log.Clear();
+        const uint64_t before = SGetRefusedRecordCount();
+        const int64_t statBefore = m_Stats.GetCounter(kStatRefusedRecord).count;
+        SDispatchModuleRecord(*d.module, bytes.data(), static_cast<uint32_t>(bytes.size()));
+        const std::string log = m_Log.GetString();
+        const std::string head = std::string(d.schema->module) + ": category " + std::to_string(d.category) +
+                                 " sub-id ";
+        EXPECT_EQ(0u, log.find(head)) << Describe(d) << " " << what << ": " << log;
+        EXPECT_NE(std::string::npos, log.find(" record of " + std::to_string(bytes.size()) + " bytes refused at "))
+            << Describe(d) << " " << what << ": " << log;
+        EXPECT_EQ(1, std::count(log.begin(), log.end(), '\n')) << Describe(d) << " " << what << ": " << log;
+        EXPECT_EQ(before + 1, SGetRefusedRecordCount()) << Describe(d) << " " << what;
+        EXPECT_EQ(statBefore + 1, m_Stats.GetCounter(kStatRefusedRecord).count) << Describe(d) << " " << what;
+    }
+
+    SStrOutput m_Log;
+    SEFStatMgr m_Stats;
+    SClientLogicWorld* m_pWorld = nullptr;
+    std::vector<SDeclared> m_Declared;
+};
+
+TEST_F(RecordSchemaTest, EveryDeclaredRecordDecodesAtItsLengthAndIsRefusedOffIt)
+{
+    ASSERT_FALSE(m_Declared.empty());
+    std::set<std::string> modules;
+    for (const SDeclared& d : m_Declared) {
+        modules.insert(d.schema->module);
+        const SSample exact = Sample(d.category, d.schema->bySubId, *d.layout, false);
+        EXPECT_TRUE(Decodes(d, exact.bytes)) << Describe(d) << " at " << exact.bytes.size() << " bytes";
+
+        std::vector<uint8_t> shorter(exact.bytes.begin(), exact.bytes.end() - 1);
+        EXPECT_FALSE(Decodes(d, shorter)) << Describe(d);
+        ExpectRefusedOnce(d, shorter, "one byte short");
+
+        std::vector<uint8_t> longer = exact.bytes;
+        longer.push_back(0);
+        if (SRecordLayoutIsOpen(*d.layout)) {
+            // The byte joins the rest: strings, packed values or entries cut short.
+            EXPECT_TRUE(Decodes(d, longer)) << Describe(d);
+        } else {
+            EXPECT_FALSE(Decodes(d, longer)) << Describe(d);
+            ExpectRefusedOnce(d, longer, "one byte long");
+        }
+
+        // A layout of a category the length table fixes takes exactly that length.
+        const int32_t fixed = d.category <= 130 ? SGetRecordLength(d.category) : -1;
+        if (fixed != -1) {
+            if (SRecordLayoutIsOpen(*d.layout))
+                EXPECT_LE(exact.bytes.size(), static_cast<size_t>(fixed)) << Describe(d);
+            else
+                EXPECT_EQ(static_cast<size_t>(fixed), exact.bytes.size()) << Describe(d);
+        }
+
+        const SSample full = Sample(d.category, d.schema->bySubId, *d.layout, true);
+        EXPECT_TRUE(Decodes(d, full.bytes)) << Describe(d) << " with list entries";
+        for (const auto& u : full.unterminate) {
+            std::vector<uint8_t> bad = full.bytes;
+            std::fill(bad.begin() + static_cast<std::ptrdiff_t>(u.first),
+                      bad.begin() + static_cast<std::ptrdiff_t>(u.first + u.second), 'x');
+            EXPECT_FALSE(Decodes(d, bad)) << Describe(d) << " text at " << u.first;
+            ExpectRefusedOnce(d, bad, "text without its NUL");
+        }
+    }
+    // The modules that declare their records so far.
+    for (const char* m : {"Auction", "Chat", "Friend", "GM", "Mail", "Sign-in", "Status", "Task", "Team"})
+        EXPECT_EQ(1u, modules.count(m)) << m;
+}
+
+// A sub-id without a layout is the module ignoring the record: refused with its line, no handler.
+TEST_F(RecordSchemaTest, SubIdsWithoutALayoutAreIgnoredWithTheLine)
+{
+    const std::vector<uint8_t> chat = {114, 11, 0, 0};
+    m_Log.Clear();
+    m_pWorld->DispatchToModule(chat.data(), static_cast<uint32_t>(chat.size()));
+    EXPECT_EQ("Chat: category 114 sub-id 11 record of 4 bytes refused at sub-id\n", m_Log.GetString());
+    const std::vector<uint8_t> bare = {114};
+    m_Log.Clear();
+    m_pWorld->DispatchToModule(bare.data(), 1);
+    EXPECT_EQ("Chat: category 114 sub-id 0 record of 1 bytes refused at sub-id\n", m_Log.GetString());
+}
+
+// The list rules on a small schema of their own.
+TEST(RecordDecoder, ListsTakeTheirEntriesByTheirCountRule)
+{
+    using namespace SRecordFields;
+    static constexpr SRecordField kEntryFields[] = {Name("name", 3), U8("v")};
+    static constexpr SRecordLayout kEntry = SRecordLayoutOf(0, kEntryFields);
+    static constexpr SRecordField kExact[] = {U8("n"), List("list", kEntry, SRecordListCount::Exact, 0)};
+    static constexpr SRecordField kInside[] = {U8("n"), List("list", kEntry, SRecordListCount::WhileInside, 0)};
+    static constexpr SRecordField kWhole[] = {List("list", kEntry, SRecordListCount::Whole)};
+    static constexpr SRecordField kBounded[] = {U8("n"), List("list", kEntry, SRecordListCount::Exact, 0, 1)};
+    static constexpr SRecordLayout kLayouts[] = {SRecordLayoutOf(1, kExact), SRecordLayoutOf(2, kInside),
+                                                 SRecordLayoutOf(3, kWhole), SRecordLayoutOf(5, kBounded)};
+    static constexpr SRecordSchema kSchema = SRecordSchemaOf("Test", true, kLayouts);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool ok;
+        uint32_t entries;
+        const char* failed;
+    };
+    const std::vector<Case> cases = {
+        {"exact count", {9, 1, 2, 'a', 0, 0, 5, 'b', 0, 0, 6}, true, 2, nullptr},
+        {"exact count asks for more than remains", {9, 1, 3, 'a', 0, 0, 5, 'b', 0, 0, 6}, false, 0, "list"},
+        {"exact count with a byte over", {9, 1, 1, 'a', 0, 0, 5, 7}, false, 0, "end"},
+        {"exact list entry without its NUL", {9, 1, 1, 'a', 'b', 'c', 5}, false, 0, "name"},
+        {"while inside: fewer than the count", {9, 2, 3, 'a', 0, 0, 5, 'b', 0}, true, 1, nullptr},
+        {"while inside: more than the count", {9, 2, 1, 'a', 0, 0, 5, 'b', 0, 0, 6}, true, 1, nullptr},
+        {"while inside: an entry without its NUL", {9, 2, 2, 'a', 0, 0, 5, 'b', 'c', 'd', 6}, false, 0, "name"},
+        {"whole entries, a cut one left", {9, 3, 'a', 0, 0, 5, 'b', 0}, true, 1, nullptr},
+        {"bounded count at its bound", {9, 5, 1, 'a', 0, 0, 5}, true, 1, nullptr},
+        {"bounded count above its bound", {9, 5, 2, 'a', 0, 0, 5, 'b', 0, 0, 6}, false, 0, "list"},
+        {"no sub-id", {9}, false, 0, "sub-id"},
+        {"sub-id without a layout", {9, 4}, false, 0, "sub-id"},
+    };
+    for (const Case& c : cases) {
+        SRecordValues v;
+        const char* failed = "unset";
+        const bool ok = SDecodeRecord(kSchema, c.bytes.data(), static_cast<uint32_t>(c.bytes.size()), v, &failed);
+        EXPECT_EQ(c.ok, ok) << c.what;
+        if (ok) {
+            EXPECT_EQ(c.entries, v.Count("list")) << c.what;
+            std::string names;
+            v.ForEach("list", [&names](const SRecordValues& e) { names += e.Str("name"); });
+            EXPECT_EQ(c.entries, names.size()) << c.what;
+        } else {
+            EXPECT_STREQ(c.failed, failed) << c.what;
+        }
+    }
+}
+
+// Areas never reach past their record.
+TEST(RecordDecoder, AreasSliceInsideThemselvesOnly)
+{
+    const uint8_t bytes[] = {'a', 'b', 0, 'c', 0, 'd'};
+    const SRecordArea a{bytes, sizeof bytes};
+    EXPECT_EQ(3u, a.From(3).size);
+    EXPECT_EQ(0u, a.From(7).size);
+    EXPECT_EQ(0u, a.From(-1).size);
+    EXPECT_EQ(0u, a.Slice(4, 3).size);
+    EXPECT_EQ(2u, a.Slice(4, 2).size);
+    EXPECT_EQ("ab", a.Text());
+    EXPECT_EQ((std::vector<std::string>{"ab", "c", "d", ""}), a.Strings(4));
+    EXPECT_EQ("", SRecordArea().Text());
+}
+
+}  // namespace
