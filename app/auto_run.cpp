@@ -334,7 +334,31 @@ void SAutoRun::RememberLogin()
 bool SAutoRun::IsSessionCondition(const std::string& name)
 {
     return name == "login" || name == "roles" || name == "world" || (name.compare(0, 3, "ui:") == 0 && name.size() > 3) ||
-           (name.compare(0, 8, "display:") == 0 && name.size() > 8);
+           (name.compare(0, 8, "display:") == 0 && name.size() > 8) || (name.compare(0, 4, "lua:") == 0 && name.size() > 4);
+}
+
+bool SAutoRun::ScriptCondition(const std::string& expression, std::string* error)
+{
+    IScriptEnv* env = SGetClientScriptEnv();
+    lua_State* L = env ? env->GetLuaState() : nullptr;
+    if (!L) {
+        *error = "no \"Client\" environment";
+        return false;
+    }
+    const int top = lua_gettop(L);
+    const std::string chunk = "return (" + expression + ")";
+    int status = luaL_loadbuffer(L, chunk.data(), chunk.size(), "=wait");
+    if (status == 0) status = lua_pcall(L, 0, 1, 0);
+    bool holds = false;
+    if (status != 0) {
+        const char* message = lua_tostring(L, -1);
+        *error = FirstLine(message ? message : "script error");
+    } else {
+        holds = lua_toboolean(L, -1) != 0;
+        error->clear();
+    }
+    lua_settop(L, top);
+    return holds;
 }
 
 bool SAutoRun::SessionCondition(const std::string& name)
@@ -346,6 +370,11 @@ bool SAutoRun::SessionCondition(const std::string& name)
     const int32_t state = login->GetLoginState();
     if (name == "login") return LoginScreenShown();
     if (name == "roles") return state == kLoginStateRoleList;
+    if (name.compare(0, 4, "lua:") == 0) {
+        // What the game holds, asked through the bindings ("lua:Me:GetLevel()>=11").
+        std::string error;
+        return ScriptCondition(name.substr(4), &error);
+    }
     if (name.compare(0, 8, "display:") == 0) {
         // The UI lays itself out for a display of that size ("display:960x540").
         ZGUI::System* sys = ZGUI::System::getSingletonPtr();
@@ -381,6 +410,11 @@ bool SAutoRun::SessionCondition(const std::string& name)
 
 std::string SAutoRun::SessionConditionDetail(const std::string& name)
 {
+    if (name.compare(0, 4, "lua:") == 0) {
+        std::string error;
+        if (ScriptCondition(name.substr(4), &error)) return "";
+        return error.empty() ? "the expression is false" : error;
+    }
     if (name != "world") return "";
     if (!MapShown()) return "the map is not shown";
     std::string what;

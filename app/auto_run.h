@@ -24,9 +24,11 @@
 //                         login settings, the exit after the login and the automatic captures are
 //                         off. Its "wait" names: "login" (the login screen), "roles" (the role
 //                         list), "world" (the map shown and its scene loaded), "ui:NAME"
-//                         (the UI window NAME shown) and "display:WxH" (the UI laid out for a
-//                         display of W x H pixels). Once the script ended, the check script
-//                         runs and the program ends (status 0 when both passed).
+//                         (the UI window NAME shown), "display:WxH" (the UI laid out for a
+//                         display of W x H pixels) and "lua:EXPR" (the Lua expression, written
+//                         without spaces, yields true in the "Client" environment). Once the
+//                         script ended, the check script runs and the program ends (status 0
+//                         when both passed).
 //   ZNV_INPUT_THROUGH_WINDOW  "1": the input script's fingers and keys go through the desktop
 //                         window's event queue (ZNV_WINDOW=1), as a person's mouse and keys do
 // An exit after the login waits for the map to show (and for that frame when captures are on).
@@ -60,6 +62,9 @@ public:
     bool SessionCondition(const std::string& name);
     // Why a session's condition does not hold ("" when nothing to say). Main thread only.
     std::string SessionConditionDetail(const std::string& name);
+    // A Lua expression evaluated in the "Client" environment: true when it yields a true value;
+    // false with the first line of its error. Main thread only.
+    static bool ScriptCondition(const std::string& expression, std::string* error);
     // Starts the check timer on the loop (its thread). Nothing when inactive.
     void Start(plat::RunLoop& loop);
     // The exit status decided by the run, or -1 while none was.

@@ -67,6 +67,33 @@ TEST_F(CheckScriptTest, PassesOnlyWithoutErrorsAndFailLines)
     EXPECT_TRUE(m_Env->DoString("assert(CHECKED == 1)")) << "the script ran in the Client environment";
 }
 
+TEST_F(CheckScriptTest, SessionWaitsOnScriptExpressions)
+{
+    ASSERT_TRUE(m_Env->DoString("Level = 10"));
+    struct Case {
+        const char* expression;
+        bool holds;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"Level>=10", true, ""},
+        {"Level>=11", false, ""},
+        {"nil", false, ""},
+        {"Missing.Field", false, "attempt to index"},
+        {"1+", false, "unexpected symbol"},
+        {"Level)or(true", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expression);
+        std::string error;
+        EXPECT_EQ(SAutoRun::ScriptCondition(c.expression, &error), c.holds);
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        EXPECT_EQ(lua_gettop(m_Env->GetLuaState()), 0);
+    }
+    EXPECT_TRUE(SAutoRun::IsSessionCondition("lua:Level>=10"));
+    EXPECT_FALSE(SAutoRun::IsSessionCondition("lua:"));
+}
+
 TEST(CheckScriptSetting, MakesTheRunActive)
 {
     plat::Settings s;
