@@ -443,6 +443,8 @@ std::string CrcText(const std::string& s) { return std::to_string(SToCrc32(s.dat
 
 }  // namespace
 
+bool SWriteSampleSessionData(const char* root) { return root && *root && WriteSessionData(root); }
+
 bool SWriteSampleDataRoot(const char* rootArg) {
     if (!rootArg || !*rootArg) return false;
     const std::string root(rootArg);

@@ -274,10 +274,12 @@ public:
     bool HoldTurnAfterCancel(int32_t skillId) override
     {
         SNpc* me = Me();
-        if (!me || !me->GetSkillList().FindSkill(skillId))
+        const SSkill* skill = me ? me->GetSkillList().FindSkill(skillId) : nullptr;
+        if (!skill)
             return false;
+        // The template's turn-while-casting or the held skill's enhancement allows it.
         const auto row = SGetSkillTemplateRow(skillId);
-        if (!row.IsValid() || row.GetInt(SKILLT_CANTURNCAST) == 0 || (row.GetInt(SKILLT_CHGDIR_FLAG) & 1) == 0)
+        if (!row.IsValid() || !skill->CanTurnCast() || (row.GetInt(SKILLT_CHGDIR_FLAG) & 1) == 0)
             return false;
         me->GetAction().LockTurn(kCancelTurnHoldMs);
         return true;
