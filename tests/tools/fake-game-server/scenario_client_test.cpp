@@ -680,3 +680,47 @@ TEST_F(ScenarioClient, TapsPickCharactersAndAHeldPressRunsTheRole)
     EXPECT_EQ(me->GetDoing(), NPCDO_RUN);
     m_Graphic.m_HasPickHit = false;
 }
+
+// The character module and a character's AI on the running client: the module's queries, the AI's
+// data, and an inter-act event the role's script sends the Guide's AI, answered over its ticks.
+TEST_F(ScenarioClient, ScriptsReachTheCharacterModuleAndTheAI)
+{
+    StartClient();
+    Play({"npc"});
+    Enter();
+    ASSERT_TRUE(FrameUntil([&] { return SGetNpcSet()->FindNpcByID(kFakeNpcId) != nullptr; })) << m_Log.GetString();
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    znvtest::LuaCheckCases(L, {
+        {"template queries", "return NpcSet:GetNpcName(5), NpcSet:GetNpcName(0), NpcSet:IsNpcCate(0, 1)", "Guide,,0",
+         nullptr},
+        {"lookups", "return NpcSet:FindNpcByID(1001):GetName(), NpcSet:FindNpcByTemplateID(5):GetID(),\n"
+                    "NpcSet:FindNpcByName('Guide'):GetType(), NpcSet:FindNpcByID(4242)",
+         "Guide,1001,2,nil", nullptr},
+        {"the AI's data", "local ai = NpcSet:FindNpcByID(1001):GetAICtrl()\n"
+                          "ai:SetAIIntData(2, 7) ai:ModAIIntData(2, 3) ai:SetAIIntData(99, 5) ai:SetAIStrData(1, 'watch')\n"
+                          "return ai:GetAIIntData(2), ai:GetAIIntData(99), ai:GetAIStrData(1), ai:IsAtomOpRunning(),\n"
+                          "ai:IsDoAction(0), ai:JudgeStscType(1, 1)",
+         "10,0,watch,0,1,1", nullptr},
+        {"the AI's character slots", "local ai = NpcSet:FindNpcByID(1001):GetAICtrl()\n"
+                                     "ai:SetAINpcData(0, Me:GetNpc()) return ai:GetAINpcData(0) == Me:GetNpc(), ai:GetAINpcData(6)",
+         "true,nil", nullptr},
+        {"nil self of the AI", "SNpcAI.GetState(nil)", nullptr, "invalid 'self' in function 'GetState'"},
+        {"nil self of the module", "SNpcSet.GetCount(nil)", nullptr, "invalid 'self' in function 'GetCount'"},
+        {"a template id is wanted", "NpcSet:GetNpcName()", nullptr, "error in function 'GetNpcName'."},
+        {"a character is wanted", "Me:GetNpc():SendInterActEvent(Me)", nullptr, "error in function 'SendInterActEvent'."},
+    });
+    ASSERT_TRUE(SSDo("NpcAi = {}\n"
+                     "function NpcAi.OnRecvInterAct(aiType, owner, sender, a, b, c, d, e)\n"
+                     "  Events[#Events + 1] = 'InterAct:' .. aiType .. ':' .. owner:GetName() .. ':' ..\n"
+                     "    (sender and sender:GetName() or '') .. ':' .. a .. b .. c .. d .. e\n"
+                     "end\n"
+                     "local guide = NpcSet:FindNpcByID(1001)\n"
+                     "guide:GetAICtrl():SetAIType(0)\n"
+                     "Me:GetNpc():SendInterActEvent(guide, 1, 2, 3, 4, 5)\n"
+                     "guide:GetAICtrl():SetAIType(5)\n"
+                     "Me:GetNpc():SendInterActEvent(guide, 6, 7, 8, 9, 0)"));
+    // Only the event sent while the AI ran (a type set) arrives, at the AI's slow step.
+    ASSERT_TRUE(FrameUntil([&] { return Has("InterAct:5:Guide:Hero:67890"); })) << m_Log.GetString();
+    EXPECT_FALSE(HasPrefix("InterAct:5:Guide:Hero:12345"));
+    EXPECT_EQ(SGetNpcSet()->FindNpcByID(kFakeNpcId)->GetAI().GetAIType(), 5u);
+}
