@@ -416,8 +416,8 @@ bool WriteSessionData(const std::string& root)
     // Shop 1 takes the bag's money, 10 a piece of its goods.
     ok = EditTable(root + "/" + std::string(SGetBuySellInfoCreator().GetPath()).substr(2), "#" + std::to_string(BUYSELL_MONEYTYPE), "0", 1) && ok;
     ok = EditTable(root + "/" + SBuySellPath(1).substr(2), "#" + std::to_string(BUYSELL_ITEM_PRICE), "10", 1) && ok;
-    // The session's skill cools down for 60 s after a cast: still sweeping when the session ends.
-    ok = EditTable(root + "/settings/skill/skilltemplate.txt", "#" + std::to_string(SKILLT_COMBAT_CD), "60", 1) && ok;
+    // The session's skill cools down for 30 s after a cast.
+    ok = EditTable(root + "/settings/skill/skilltemplate.txt", "#" + std::to_string(SKILLT_COMBAT_CD), "30", 1) && ok;
     // The skill's cast, affect and hurt effects are the sample world's effect.
     for (const int32_t col : {SKILLT_CAST_EF_NAME, SKILLT_AFFECT_EF_NAME, SKILLT_HURT_EF_NAME, SKILLT_HURT_AWAY_EFNAME})
         ok = EditTable(root + "/settings/skill/skilltemplate.txt", "#" + std::to_string(col),
