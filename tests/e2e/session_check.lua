@@ -63,6 +63,7 @@ check_eq("the task tracker's first task", MainUI.Tasks and MainUI.Tasks[1], 1)
 -- Bandit tapped in the fight; each tapped character became the role's target.
 check("the Guide tapped", has_line(MainUI.Tapped, "Guide"), table.concat(MainUI.Tapped or {}, "|"))
 check("the Bandit tapped", has_line(MainUI.Tapped, "Bandit"), table.concat(MainUI.Tapped or {}, "|"))
+check_eq("the Guide's AI answered the tap", NpcAi and NpcAi.Answered, "Guide")
 check("the role walked from where it entered", (MainUI.Walked or 0) >= 300, MainUI.Walked)
 check_eq("G_PlayerCtrl:IsAutoPathing()", G_PlayerCtrl:IsAutoPathing(), 0)
 

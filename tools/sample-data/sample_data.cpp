@@ -232,6 +232,8 @@ const char* const kUiMain =
     "  if Ctrl.OnTarget then Ctrl.OnTarget(npc) end\r\n"
     "  local map = SGetMapSet():GetClientMap()\r\n"
     "  local combat = map and map:GetCombatMgr()\r\n"
+    "  -- A dialogue character hears it is talked to (its AI answers).\r\n"
+    "  if npc:GetType() == 2 then me:SendInterActEvent(npc, 1) end\r\n"
     "  if npc:GetType() == 1 and npc:IsDead() == 0 and (not combat or combat:IsNull() ~= 0) then\r\n"
     "    G_PlayerCtrl:FollowAttack(npc:GetID(), Ctrl.AttackSkill)\r\n"
     "  end\r\n"
@@ -431,6 +433,18 @@ bool WriteSessionData(const std::string& root)
     const size_t end = ini.find("\r\n", at + 1);
     ini.replace(at + 1, end - at - 1, "player_box_initsize=24");
     ok = WriteText(root, "./settings/player/playercfg.ini", ini) && ok;
+    // The characters' AI (type 1, every template's): one that is talked to turns to the speaker.
+    ok = WriteText(root, "./scripts/npc/preload_c.lua",
+                   "-- The characters' AI events; each AI type's handlers come from ./scripts/npc/ai/<type>.lua.\r\n"
+                   "NpcAi = NpcAi or {}\r\n") && ok;
+    ok = WriteText(root, "./scripts/npc/ai/1.lua",
+                   "-- AI 1: a character that another's script talks to (inter-act kind 1) turns to face it.\r\n"
+                   "NpcAi = NpcAi or {}\r\n"
+                   "function NpcAi.OnRecvInterAct(aiType, owner, sender, kind)\r\n"
+                   "  if aiType ~= 1 or kind ~= 1 or not sender then return end\r\n"
+                   "  owner:GetAICtrl():AtomTurnToNpc(1, sender, 0, 0)\r\n"
+                   "  NpcAi.Answered = owner:GetName()\r\n"
+                   "end\r\n") && ok;
     ok = WriteText(root, "./scripts/s2crpc.lua",
                    "-- The server's script calls: 1 plays a cut-scene, 2 starts a fight's rounds.\r\n"
                    "S2C = {}\r\n"

@@ -13,7 +13,8 @@ bool SWriteSampleDataRoot(const char* root);
 
 // What the play session's scenario needs of a data root that SWriteSampleDataRoot wrote: the
 // fight on the meadow, the fighters' and the Guide's character templates, the shop, the skill's
-// cooldown and effects, a bag of 24 cells and stacks of 20, the server's script calls.
+// cooldown and effects, a bag of 24 cells and stacks of 20, the characters' AI script (a character
+// talked to turns to the speaker) and the server's script calls.
 bool SWriteSampleSessionData(const char* root);
 
 // Writes the sample world's engine files (textures, the map with its navigation, the character,
