@@ -278,10 +278,9 @@ bool SFakeScenario::StepChat(int n)
 bool SFakeScenario::StepTask(int n)
 {
     const size_t mark = m_Server.GetRecordCount();
-    const uint32_t guide = kFakeNpcId;
     if (!Await(n, "Dialg (the role talks to the Guide)", 0,
-               [guide](const SFakeRecord& r) {
-                   return NamedCall("Dialg")(r) && ArgNumber(r, 0, 0) == static_cast<int64_t>(guide);
+               [](const SFakeRecord& r) {
+                   return NamedCall("Dialg")(r) && ArgNumber(r, 0, 0) == static_cast<int64_t>(kFakeNpcId);
                },
                nullptr) ||
         !Send(n, SFakeDialogTarget(kFakeNpcId), "Guide turns to the role") ||
