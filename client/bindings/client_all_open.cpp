@@ -7,6 +7,8 @@ int tolua_client_base_open(lua_State* L);
 int tolua_client_types_open(lua_State* L);
 int tolua_client_defs_open(lua_State* L);
 int tolua_client_player_open(lua_State* L);
+int tolua_client_ctrl_open(lua_State* L);
+int tolua_client_npc_open(lua_State* L);
 int tolua_client_skill_open(lua_State* L);
 int tolua_client_npcparts_open(lua_State* L);
 int tolua_client_combat_open(lua_State* L);
@@ -20,9 +22,10 @@ namespace {
 
 // The same order as the unit list of this folder's CMakeLists.txt.
 const lua_CFunction kClientUnits[] = {
-    &tolua_client_base_open,     &tolua_client_types_open,    &tolua_client_defs_open, &tolua_client_player_open,
-    &tolua_client_skill_open,    &tolua_client_npcparts_open, &tolua_client_combat_open, &tolua_client_map_open,
-    &tolua_client_item_open,     &tolua_client_bag_open,      &tolua_client_task_open, &tolua_client_social_open,
+    &tolua_client_base_open,   &tolua_client_types_open,    &tolua_client_defs_open,   &tolua_client_player_open,
+    &tolua_client_ctrl_open,   &tolua_client_npc_open,      &tolua_client_skill_open,  &tolua_client_npcparts_open,
+    &tolua_client_combat_open, &tolua_client_map_open,      &tolua_client_item_open,   &tolua_client_bag_open,
+    &tolua_client_task_open,   &tolua_client_social_open,
 };
 
 }  // namespace

@@ -2,10 +2,14 @@
 // native member; each is named after its script name, which the "invalid 'self'" error names.
 #pragma once
 
+#include <cstdint>
+
 #include "client/logic/item/player_shop_parts.h"
 #include "client/logic/map/logic_map.h"
 #include "client/logic/npc/npc.h"
 #include "client/logic/npc/skill_hit.h"
+#include "client/logic/player/combat/combat_mgr.h"
+#include "client/logic/player/combat/combat_unit.h"
 #include "client/logic/player/local/player.h"
 
 // The character's current combat unit, or null.
@@ -34,3 +38,81 @@ inline SClientCompound* FilterRules(SPlayerCompound* self)
 }
 
 inline SClientCompound* GetFilterRules(SPlayerCompound*) { return SClientCompoundList(); }
+
+// The local player's truth values as 1 or 0, its 64-bit values as script numbers, and its movie
+// part's forwards.
+inline int IsFirstLogin(SPlayer* self) { return self->IsFirstLogin() ? 1 : 0; }
+inline int IsInTeam(SPlayer* self) { return self->IsInTeam() ? 1 : 0; }
+inline int ChkFlags(SPlayer* self, uint32_t bits) { return self->ChkFlags(bits) ? 1 : 0; }
+inline int ChkNewroleFlags(SPlayer* self, uint32_t bits) { return self->ChkNewroleFlags(bits) ? 1 : 0; }
+inline int ChkNewroleFlagEx(SPlayer* self, uint32_t bits) { return self->ChkNewroleFlagEx(bits) ? 1 : 0; }
+inline double GetExp(SPlayer* self) { return static_cast<double>(self->GetExp()); }
+inline double GetLvExp(SPlayer* self) { return static_cast<double>(self->GetLvExp()); }
+inline int CanLevelUp(SPlayer* self) { return self->CanLevelUp() ? 1 : 0; }
+inline double GetCommonMoneyInBox(SPlayer* self) { return static_cast<double>(self->GetCommonMoneyInBox()); }
+inline int HaveItemEquiped(SPlayer* self, int a, int b, int c, int d) { return self->HaveItemEquiped(a, b, c, d) ? 1 : 0; }
+inline double CountItemInBox(SPlayer* self, int a, int b, int c, int d)
+{
+    return static_cast<double>(self->CountItemInBox(a, b, c, d));
+}
+inline double CountItemInAllBox(SPlayer* self, int a, int b, int c, int d)
+{
+    return static_cast<double>(self->CountItemInAllBox(a, b, c, d));
+}
+inline double CountItemInTaskBox(SPlayer* self, int a, int b, int c, int d)
+{
+    return static_cast<double>(self->CountItemInTaskBox(a, b, c, d));
+}
+
+// A money amount as a whole 64-bit number; a fraction is cut and not-a-number is refused as
+// negative, so Earn and Pay see only what they can check.
+inline int64_t SScriptMoney(double n)
+{
+    if (!(n == n))
+        return -1;
+    if (n >= 9.2e18)
+        return INT64_MAX;
+    if (n <= -9.2e18)
+        return INT64_MIN;
+    return static_cast<int64_t>(n);
+}
+inline int Earn(SPlayer* self, double n) { return self->Earn(SScriptMoney(n)) ? 1 : 0; }
+inline int Pay(SPlayer* self, double n) { return self->Pay(SScriptMoney(n)) ? 1 : 0; }
+
+inline int CanUserRevive(SPlayer* self) { return self->CanUserRevive() ? 1 : 0; }
+inline int CanUserLeave(SPlayer* self) { return self->CanUserLeave() ? 1 : 0; }
+inline int IsCurCanLeaveMap(SPlayer* self) { return self->IsCurCanLeaveMap() ? 1 : 0; }
+inline int IsCurCanLocalRevive(SPlayer* self) { return self->IsCurCanLocalRevive() ? 1 : 0; }
+inline int IsCurCanDefPRevive(SPlayer* self) { return self->IsCurCanDefPRevive() ? 1 : 0; }
+inline int IsDefReviveChoice(SPlayer* self) { return self->IsDefReviveChoice() ? 1 : 0; }
+inline int CanTrans(SPlayer* self, int mapId) { return self->CanTrans(mapId) ? 1 : 0; }
+inline int ObjAround(SPlayer* self) { return self->ObjAround() ? 1 : 0; }
+
+inline int PlayMovie(SPlayer* self, int movieId) { return self->GetMovie().PlayMovie(movieId); }
+inline void StopMovie(SPlayer* self) { self->GetMovie().StopMovie(); }
+inline void ReqStopMovie(SPlayer* self) { self->GetMovie().ReqStopMovie(); }
+
+inline int ChgMapChnl(SPlayer* self, uint32_t channel) { return self->ChgMapChnl(channel) ? 1 : 0; }
+inline int TrapTo(SPlayer* self, uint32_t a, uint32_t b, uint32_t c, int32_t d, int32_t e)
+{
+    return self->TrapTo(a, b, c, d, e) ? 1 : 0;
+}
+inline int OnChkSys(SPlayer* self) { return self->OnChkSys() ? 1 : 0; }
+
+inline int IsDead(SNpc* self) { return self->IsDead() ? 1 : 0; }
+inline int ChkFunctionType(SNpc* self, int mask) { return self->ChkFunctionType(mask) ? 1 : 0; }
+
+// The player a character belongs to: the local player for its own character and, inside a
+// fight, for the fighters of its side; else its owner's player, or null. Only the local player
+// lives in this client, so another player's character and the other side belong to nobody here.
+inline SPlayer* GetRltPlayer(SNpc* self)
+{
+    if (self->GetType() == NPC_TYPE_PLAYER)
+        return self->IsClientPlayer() ? SGetLocalPlayer() : nullptr;
+    if (const SCombatUnit* unit = self->GetCombatUnit()) {
+        const SCombatMgr* combat = unit->GetMgr();
+        return combat && unit->GetSide() == combat->GetSelfSide() ? SGetLocalPlayer() : nullptr;
+    }
+    const SNpc* owner = self->GetOwner();
+    return owner && owner->GetType() == NPC_TYPE_PLAYER && owner->IsClientPlayer() ? SGetLocalPlayer() : nullptr;
+}

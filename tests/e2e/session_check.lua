@@ -59,6 +59,14 @@ local task = SGetLocalPlayer() and SGetLocalPlayer():GetTask()
 check("the task held", task and task:IsTaskProc(1) ~= 0, task and task:IsTaskProc(1))
 check_eq("the task tracker's first task", MainUI.Tasks and MainUI.Tasks[1], 1)
 
+-- The world's touches: the Guide tapped and talked to, the role walked by a held press, the
+-- Bandit tapped in the fight; each tapped character became the role's target.
+check("the Guide tapped", has_line(MainUI.Tapped, "Guide"), table.concat(MainUI.Tapped or {}, "|"))
+check("the Bandit tapped", has_line(MainUI.Tapped, "Bandit"), table.concat(MainUI.Tapped or {}, "|"))
+check_eq("the Guide's AI answered the tap", NpcAi and NpcAi.Answered, "Guide")
+check("the role walked from where it entered", (MainUI.Walked or 0) >= 300, MainUI.Walked)
+check_eq("G_PlayerCtrl:IsAutoPathing()", G_PlayerCtrl:IsAutoPathing(), 0)
+
 -- The fight: the Bandit in the target frame, the skill slot's tap sent as the role's choice, the
 -- cooldown started and the server's result (1, the role's side wins) shown.
 check_eq("the foe in the target frame", MainUI.Target, "Bandit")
@@ -79,7 +87,12 @@ check_eq("the goods' count", bought and bought:GetItemCount(), 2)
 -- The level gained, the cut-scene played, and the game entered again after each broken record
 -- with the bag and the task back from the server.
 check_eq("the role's level after the level gain", MainUI.Self and MainUI.Self.Level, 11)
+local me = SGetLocalPlayer()
+check_eq("Me:GetLevel()", me and me:GetLevel(), 11)
+check_eq("Me:GetName()", me and me:GetName(), "Hero")
+check_eq("the experience gained, from Me:GetExp()", MainUI.ExpGained, 12000)
 check_eq("the cut-scene ordered", MainUI.Movie, 1)
+check_eq("the cut-scene played by Me:PlayMovie()", MainUI.MoviePlayed, 1)
 check_eq("the entries into the game", MainUI.Entries, 3)
 check_eq("LoginMgr:IsPlaying() after the faults", LoginMgr:IsPlaying(), 1)
 list = SGetLocalPlayer() and SGetLocalPlayer():GetItemList()

@@ -105,7 +105,8 @@ bool DecodeOne(const uint8_t* data, uint32_t length, uint32_t& pos, std::string&
 const char* KnownCallName(uint32_t crc)
 {
     static const char* const kNames[] = {"Buy", "Sell", "ReqRcvT", "ReqAbandonT", "ReqStopMovie", "ReqCbtChgSkill",
-                                         "ReqTriggerPlay", "ReqProcGame", "ReqLgRoLs", "ReqLgout", "ReqChatBS"};
+                                         "ReqTriggerPlay", "ReqProcGame", "ReqLgRoLs", "ReqLgout", "ReqChatBS",
+                                         "Dialg", "ReqTrans", "ReqRecPos"};
     for (const char* n : kNames)
         if (SFakeGameServer::NameCrc(n) == crc)
             return n;

@@ -173,7 +173,8 @@ bool SFakeScenario::RunStep(int n, const std::string& kind)
 // An NPC appears beside the role and walks a square route, one leg per pace.
 bool SFakeScenario::StepNpc(int n)
 {
-    if (!Send(n, SFakeNpcAppear(kFakeNpcId, 1, 5, 3400, 3200, 0, "Guide"), "npc Guide appears at 3400,3200"))
+    if (!Send(n, SFakeNpcAppear(kFakeNpcId, kFakeGuideTemplate, 5, 3400, 3200, 0, "Guide"),
+              "npc Guide appears at 3400,3200"))
         return false;
     for (const auto& leg : kRoute) {
         if (!Pause(m_PaceMs))
@@ -272,11 +273,17 @@ bool SFakeScenario::StepChat(int n)
                 "Guide's answer in channel " + channel);
 }
 
-// The Guide offers a task in a dialogue; accepting it adds the task.
+// The role walks up to the Guide and talks to him; he offers a task in a dialogue; accepting it
+// adds the task.
 bool SFakeScenario::StepTask(int n)
 {
     const size_t mark = m_Server.GetRecordCount();
-    if (!Send(n, SFakeDialogTarget(kFakeNpcId), "Guide turns to the role") ||
+    if (!Await(n, "Dialg (the role talks to the Guide)", 0,
+               [](const SFakeRecord& r) {
+                   return NamedCall("Dialg")(r) && ArgNumber(r, 0, 0) == static_cast<int64_t>(kFakeNpcId);
+               },
+               nullptr) ||
+        !Send(n, SFakeDialogTarget(kFakeNpcId), "Guide turns to the role") ||
         !Send(n, SFakeTaskMark(kFakeNpcId, 1), "task mark on Guide") ||
         !Send(n, SFakeTaskDialog(1, kFakeNpcId, "Bandits roam the meadow. Will you drive them off?", {"Accept", "Later"}),
               "task " + std::to_string(kFakeTaskId) + " offered by Guide"))

@@ -21,6 +21,7 @@ constexpr uint32_t kFakeS2CTriggerPlay = 2;  // (): start the rounds of the curr
 
 // The values the steps use, for scripts and checks that follow them.
 constexpr uint32_t kFakeNpcId = 1001;
+constexpr uint16_t kFakeGuideTemplate = 5;  // a dialogue character of the sample data
 constexpr uint32_t kFakeFightId = 1;
 constexpr int32_t kFakeFightSeed = 20261214;
 constexpr int32_t kFakeFightResult = 1;  // side 1, the role's side, wins

@@ -146,13 +146,15 @@ std::map<size_t, std::string> WorldCells(const std::string& table)
     if (table == "NpcFigure") {
         // The figure's hurt, pick, death and revive effects are the sample world's one effect.
         const std::string ef = znvcontent::SampleWorld::kEffect;
+        // A run covers 30 units a step (600 a second) at the characters' full size.
         return {{NPCFIG_RES, znvcontent::SampleWorld::kCharacter},
+                {NPCFIG_RUN_DISTANCE, "30"},
                 {NPCFIG_HURT_EF, ef},
                 {NPCFIG_PICK_EF, ef},
                 {NPCFIG_DEATH_EF, ef},
                 {NPCFIG_REVIVE_EF, ef}};
     }
-    if (table == "NpcTemplate") return {{NPCTA_NAME, "Hero"}, {NPCTA_RES, "1"}};
+    if (table == "NpcTemplate") return {{NPCTA_NAME, "Hero"}, {NPCTA_RES, "1"}, {NPCTA_RPSCALE, "0"}};
     return {};
 }
 
@@ -191,12 +193,51 @@ const char* const kUiMain =
     "function LoginUI.OnAccountKeyboard(args) LoginUI.KeyboardRequests = LoginUI.KeyboardRequests + 1 end\r\n"
     "LoginMgr = LoginMgr or {}\r\n"
     "if type(LoginMgr) == 'table' then function LoginMgr:ShowStartBackScence() end end\r\n"
+    "-- The world's touches go to local control: a press held walks toward the finger once\r\n"
+    "-- control calls it a hold, a tap picks what lies under it (a character becomes the target and\r\n"
+    "-- a foe outside a fight is followed and attacked), a drag turns the camera, the wheel zooms.\r\n"
     "Ctrl = Ctrl or {}\r\n"
-    "function Ctrl.TouchDown(x, y, id) end\r\n"
-    "function Ctrl.TouchClick(x, y, id, handled) end\r\n"
-    "function Ctrl.TouchMove(dx, dy, id) end\r\n"
-    "function Ctrl.CameraBackworld(delta) end\r\n"
-    "function Ctrl.CameraForword(delta) end\r\n"
+    "Ctrl.AttackSkill = Ctrl.AttackSkill or 1\r\n"
+    "function Ctrl.InGame() return G_PlayerCtrl ~= nil and SGetLocalPlayer ~= nil and SGetLocalPlayer() ~= nil end\r\n"
+    "function Ctrl.TouchDown(x, y, id)\r\n"
+    "  Ctrl.X, Ctrl.Y, Ctrl.Dragged = x, y, false\r\n"
+    "  if Ctrl.InGame() then G_PlayerCtrl:LClickScreen(x, y, 1) end\r\n"
+    "end\r\n"
+    "function Ctrl.TouchClick(x, y, id, handled)\r\n"
+    "  if not Ctrl.InGame() then return end\r\n"
+    "  G_PlayerCtrl:LClickScreen(x, y, 0)\r\n"
+    "  G_PlayerCtrl:LReleaseScreen(x, y)\r\n"
+    "  if handled == 0 and not Ctrl.Dragged then\r\n"
+    "    G_PlayerCtrl:EnablePick(1)\r\n"
+    "    G_PlayerCtrl:TouchClick(x, y)\r\n"
+    "  end\r\n"
+    "  Ctrl.Dragged = false\r\n"
+    "end\r\n"
+    "function Ctrl.TouchMove(dx, dy, id)\r\n"
+    "  Ctrl.X, Ctrl.Y = (Ctrl.X or 0) + dx, (Ctrl.Y or 0) + dy\r\n"
+    "  if (dx ~= 0 or dy ~= 0) and Ctrl.InGame() then\r\n"
+    "    Ctrl.Dragged = true\r\n"
+    "    G_PlayerCtrl:TouchMove(dx, dy)\r\n"
+    "  end\r\n"
+    "end\r\n"
+    "function Ctrl.CameraBackworld(delta) if Ctrl.InGame() then G_PlayerCtrl:TouchScroll(-1) end end\r\n"
+    "function Ctrl.CameraForword(delta) if Ctrl.InGame() then G_PlayerCtrl:TouchScroll(1) end end\r\n"
+    "OnPlayerEvent = OnPlayerEvent or {}\r\n"
+    "-- Hold-to-move runs toward the finger.\r\n"
+    "function OnPlayerEvent.OnFetchScreenPos() return Ctrl.X or 0, Ctrl.Y or 0 end\r\n"
+    "function OnPlayerEvent.RayPickResult(kind, npc)\r\n"
+    "  local me = SGetLocalPlayer() and SGetLocalPlayer():GetNpc()\r\n"
+    "  if kind ~= 1 or not npc or not me or npc == me then return end\r\n"
+    "  me:SetTargetNpc(npc)\r\n"
+    "  if Ctrl.OnTarget then Ctrl.OnTarget(npc) end\r\n"
+    "  local map = SGetMapSet():GetClientMap()\r\n"
+    "  local combat = map and map:GetCombatMgr()\r\n"
+    "  -- A dialogue character hears it is talked to (its AI answers).\r\n"
+    "  if npc:GetType() == 2 then me:SendInterActEvent(npc, 1) end\r\n"
+    "  if npc:GetType() == 1 and npc:IsDead() == 0 and (not combat or combat:IsNull() ~= 0) then\r\n"
+    "    G_PlayerCtrl:FollowAttack(npc:GetID(), Ctrl.AttackSkill)\r\n"
+    "  end\r\n"
+    "end\r\n"
     "-- The screens a player meets, over the client's own login manager.\r\n"
     "if type(LoginMgr) == 'userdata' then dofile('./scripts/ui/znv_session.lua') end\r\n";
 
@@ -365,6 +406,15 @@ bool WriteSessionData(const std::string& root)
     // The fight's focus character (template 348) wears a figure without a model file: a scene node
     // for the camera to look at, never drawn.
     ok = EditTableCell(root + "/settings/npc/npctemplate.txt", 347, NPCTA_RES, "2") && ok;
+    // The Guide (template 5) is a dialogue character: a tap on him walks the role up to talk.
+    ok = EditTableCell(root + "/settings/npc/npctemplate.txt", 4, NPCTA_TYPE, "2") && ok;
+    ok = EditTableCell(root + "/settings/npc/npctemplate.txt", 4, NPCTA_NAME, "Guide") && ok;
+    ok = EditTableCell(root + "/settings/npc/npctemplate.txt", 4, NPCTA_RADIUS, "400") && ok;
+    // The Guide and the fighters can be picked by a tap (figure flag bit 1 is the model's pick flag).
+    for (const int row : {4, 288, 289, 290, 470, 471, 472}) {
+        ok = EditTableCell(root + "/settings/npc/npctemplate.txt", row, NPCTA_FORCE_USE_FIGUREFLAG, "1") && ok;
+        ok = EditTableCell(root + "/settings/npc/npctemplate.txt", row, NPCTA_FIGURE_FLAG, "2") && ok;
+    }
     // Shop 1 takes the bag's money, 10 a piece of its goods.
     ok = EditTable(root + "/" + std::string(SGetBuySellInfoCreator().GetPath()).substr(2), "#" + std::to_string(BUYSELL_MONEYTYPE), "0", 1) && ok;
     ok = EditTable(root + "/" + SBuySellPath(1).substr(2), "#" + std::to_string(BUYSELL_ITEM_PRICE), "10", 1) && ok;
@@ -383,6 +433,18 @@ bool WriteSessionData(const std::string& root)
     const size_t end = ini.find("\r\n", at + 1);
     ini.replace(at + 1, end - at - 1, "player_box_initsize=24");
     ok = WriteText(root, "./settings/player/playercfg.ini", ini) && ok;
+    // The characters' AI (type 1, every template's): one that is talked to turns to the speaker.
+    ok = WriteText(root, "./scripts/npc/preload_c.lua",
+                   "-- The characters' AI events; each AI type's handlers come from ./scripts/npc/ai/<type>.lua.\r\n"
+                   "NpcAi = NpcAi or {}\r\n") && ok;
+    ok = WriteText(root, "./scripts/npc/ai/1.lua",
+                   "-- AI 1: a character that another's script talks to (inter-act kind 1) turns to face it.\r\n"
+                   "NpcAi = NpcAi or {}\r\n"
+                   "function NpcAi.OnRecvInterAct(aiType, owner, sender, kind)\r\n"
+                   "  if aiType ~= 1 or kind ~= 1 or not sender then return end\r\n"
+                   "  owner:GetAICtrl():AtomTurnToNpc(1, sender, 0, 0)\r\n"
+                   "  NpcAi.Answered = owner:GetName()\r\n"
+                   "end\r\n") && ok;
     ok = WriteText(root, "./scripts/s2crpc.lua",
                    "-- The server's script calls: 1 plays a cut-scene, 2 starts a fight's rounds.\r\n"
                    "S2C = {}\r\n"
@@ -394,6 +456,8 @@ bool WriteSessionData(const std::string& root)
 std::string CrcText(const std::string& s) { return std::to_string(SToCrc32(s.data(), static_cast<int>(s.size()))); }
 
 }  // namespace
+
+bool SWriteSampleSessionData(const char* root) { return root && *root && WriteSessionData(root); }
 
 bool SWriteSampleDataRoot(const char* rootArg) {
     if (!rootArg || !*rootArg) return false;

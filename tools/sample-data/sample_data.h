@@ -11,6 +11,12 @@
 // False when a file cannot be written. The root folder is created when missing.
 bool SWriteSampleDataRoot(const char* root);
 
+// What the play session's scenario needs of a data root that SWriteSampleDataRoot wrote: the
+// fight on the meadow, the fighters' and the Guide's character templates, the shop, the skill's
+// cooldown and effects, a bag of 24 cells and stacks of 20, the characters' AI script (a character
+// talked to turns to the speaker) and the server's script calls.
+bool SWriteSampleSessionData(const char* root);
+
 // Writes the sample world's engine files (textures, the map with its navigation, the character,
 // music and sounds) below root through the engine's own writers; false with a reason in error.
 bool SWriteSampleWorldRoot(const char* root, std::string* error);

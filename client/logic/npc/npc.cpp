@@ -362,7 +362,8 @@ void SNpc::CreateModel(int32_t modelFlag)
         flags |= 9;
     if (modelFlag == 0)
         flags |= 128;
-    const int32_t pick = local ? 0 : ((m_HeadInfoFlags >> 1) & 1);
+    // Bit 1 of the head info flags is the character pick flag itself (picks of characters ask for 2).
+    const int32_t pick = local ? 0 : (m_HeadInfoFlags & 2);
     m_Represent.Create(GetFigureId(), m_PoolIndex, pick, flags);
     m_Represent.MoveTo(m_Pos, 1);
     m_Represent.Turn(m_Dir, 1, 0, -1, 0);

@@ -161,6 +161,8 @@ public:
     void SetPlayerId(uint32_t id) { m_PlayerId = id; }
     int32_t GetTemplateId() const { return m_TemplateId; }
     int32_t GetLevel() const { return m_Level; }
+    // Carried for the scripts only.
+    int32_t GetTaskVersion() const { return m_TaskVersion; }
     int32_t GetProfession() const { return m_Profession; }
     int32_t GetSex() const { return m_Sex; }
     uint32_t GetTickCount() const { return m_TickCount; }

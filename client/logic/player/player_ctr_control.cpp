@@ -259,10 +259,9 @@ void SClientPlayerCtrMgr::TouchClick(int32_t x, int32_t y)
     IPlayerCtrWorld& w = SGetPlayerCtrWorld();
     if (!w.HasLocal())
         return;
-    if (m_PickOnClick) {
-        SPickResult pick{};
-        w.Pick(2, x, y, 0, 1, pick);
-    }
+    // The scripts hear what lies under the tap ("RayPickResult").
+    if (m_PickOnClick)
+        ScreenPick(x, y, 2);
     const int32_t doing = w.GetDoing();
     const bool instance = w.IsGamingInstance();
     if (doing == kDoingStand || doing == kDoingSpecial || !m_AutoPathing || instance) {

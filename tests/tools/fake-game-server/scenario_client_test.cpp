@@ -36,9 +36,11 @@
 #include "client/logic/npc/npc_set.h"
 #include "client/logic/player/local/player.h"
 #include "client/logic/player/local/player_set.h"
+#include "client/logic/player/player_ctr_mgr.h"
 #include "system/time.h"
 #include "tests/client/core/recording_graphic.h"
 #include "tests/support/client_wiring_kit.h"
+#include "tests/support/lua_case_kit.h"
 #include "tests/support/temp_dir.h"
 #include "tools/fake-game-server/fake_scenario.h"
 #include "tools/fake-game-server/fake_world.h"
@@ -165,6 +167,8 @@ protected:
         ASSERT_NE(getcwd(m_OldCwd, sizeof(m_OldCwd)), nullptr);
         ASSERT_TRUE(SWriteSampleDataRoot(m_Dir.path().c_str()));
         znvtest::WriteFile(m_Dir / "scripts/base/znv_logic_frame.lua", kRecorderScript);
+        // The session's data (its Guide a dialogue character), with the test's own script calls.
+        ASSERT_TRUE(SWriteSampleSessionData(m_Dir.path().c_str()));
         znvtest::WriteFile(m_Dir / "scripts/s2crpc.lua", kS2CScript);
         znvtest::WriteFile(m_Dir / "scripts/userfunc/preload_c.lua", "UserFunc = {}\n");
         znvtest::WriteFile(m_Dir / "settings/nativefunc.txt", "Id\tName\r\n0\t0\r\n");
@@ -351,6 +355,14 @@ TEST_F(ScenarioClient, TheClientPlaysTheSessionAndComesBackFromTheFaults)
     ASSERT_TRUE(FrameUntil([&] { return Said("scenario: step 1 npc Guide walks to 3400,3200 sent"); }));
     ASSERT_TRUE(FrameUntil([&] { return SGetNpcSet()->FindNpcByID(kFakeNpcId) != nullptr; })) << m_Log.GetString();
     EXPECT_TRUE(Has("OnMapEvent.OnPlayerAdded"));
+    // The player taps him: local control picks him (the facade answers with his model's node),
+    // walks the role up and asks the server to talk, which the task step waits for.
+    ASSERT_TRUE(SSDo("G_PlayerCtrl:ReqSwitchScene('meadow')"));
+    const SNpc* guide = SGetNpcSet()->FindNpcByID(kFakeNpcId);
+    m_Graphic.m_HasPickHit = true;
+    m_Graphic.m_PickHit = SPickResult{0, guide->GetPos(), guide->GetRepresent().GetNodeId()};
+    ASSERT_TRUE(SSDo("G_PlayerCtrl:LClickScreen(300, 200, 1) G_PlayerCtrl:LClickScreen(300, 200, 0)"));
+    m_Graphic.m_HasPickHit = false;
 
     // The item lands in the bag.
     ASSERT_TRUE(FrameUntil([&] { return BagItem(5001) != nullptr; })) << m_Log.GetString();
@@ -371,7 +383,8 @@ TEST_F(ScenarioClient, TheClientPlaysTheSessionAndComesBackFromTheFaults)
         << m_Log.GetString();
     EXPECT_TRUE(HasPrefix("OnChatEvent.ShowMsgInChannel:Hero:0:hello meadow:3:"));
 
-    // The task is offered in a dialogue and accepted.
+    // The task is offered in a dialogue, once the role talked to the Guide, and accepted.
+    ASSERT_TRUE(FrameUntil([&] { return Said("scenario: step 5 got call"); })) << m_Log.GetString();
     ASSERT_TRUE(FrameUntil([&] { return HasPrefix("DiagEnv.ShowFixDlg:1:Bandits roam the meadow."); })) << m_Log.GetString();
     ASSERT_TRUE(SSDo("SCallSvrET('ReqRcvT', 1, 0, 0)"));
     ASSERT_TRUE(FrameUntil([&] { return SGetLocalPlayer()->GetTask().IsTaskProc(kFakeTaskId); })) << m_Log.GetString();
@@ -566,4 +579,148 @@ TEST_F(ScenarioClient, TheCharactersAreShownAfterTheCutSceneAndTheReentries)
     EXPECT_TRUE(guide->GetRepresent().IsShown());
     EXPECT_EQ(FacadeNodeState(m_Calls, guide->GetRepresent().GetNodeId()), 1);
     EXPECT_FALSE(Has("OnLoginEvent.ExitGame"));
+}
+
+// The player's own operations and local control's methods on the running client: results,
+// argument errors and nil selves, and the transfer request reaching the server.
+TEST_F(ScenarioClient, ScriptsReachThePlayerAndLocalControl)
+{
+    StartClient();
+    Play({"level"});
+    Enter();
+    ASSERT_TRUE(FrameUntil([&] { return SGetLocalPlayerNpc() && SGetLocalPlayerNpc()->GetLevel() == kFakeLevelGained; }))
+        << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil([&] { return SGetLocalPlayer()->GetExp() == 12000; })) << m_Log.GetString();
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    znvtest::LuaCheckCases(L, {
+        {"level, name and experience", "return Me:GetLevel(), Me:GetName(), Me:GetExp(), Me:GetIndex()", "11,Hero,12000,0",
+         nullptr},
+        {"truth values are numbers", "return Me:IsInTeam(), Me:ChkFlags(0), Me:CanLevelUp()", "0,0,0", nullptr},
+        {"attribute kinds outside 0..23", "return Me:GetSyncAttr(-1), Me:GetSyncAttr(24)", "0,0", nullptr},
+        {"IB adds up", "return Me:GetAvalebleIB() == Me:GetIB() + Me:GetBindIB()", "true", nullptr},
+        {"parts", "return Me:GetExpMan() ~= nil, Me:GetReward() ~= nil, Me:GetIBProvider() ~= nil", "true,true,true",
+         nullptr},
+        {"negative money is refused", "return Me:Pay(-1), Me:Earn(-5)", "0,0", nullptr},
+        {"the role's character", "local n = Me:GetNpc() local p = n:GetPos()\n"
+                                 "return n:GetName(), n:GetLevel(), p.x, p.y, n:IsDead(), n:GetTaskVersion()",
+         "Hero,11,3200,3200,0,-1", nullptr},
+        {"its player is Me", "return Me:GetNpc():GetRltPlayer() == Me, Me:GetNpc():GetCurCombatTarget()", "true,nil",
+         nullptr},
+        {"no target yet", "return Me:GetNpc():GetTargetNpc()", "nil", nullptr},
+        {"bit helpers", "return G_PlayerCtrl:BitAnd(6, 3), G_PlayerCtrl:BitOr(4, 1), G_PlayerCtrl:BitNot(0),\n"
+                        "G_PlayerCtrl:BitShiftLeft(1, 32), G_PlayerCtrl:BitShiftRight(-1, 28)",
+         "2,5,-1,0,15", nullptr},
+        {"control at rest", "return G_PlayerCtrl:IsAutoPathing(), G_PlayerCtrl:GetCtrlStyle(), G_PlayerCtrl:RClickScreen(),\n"
+                            "G_PlayerCtrl:GetCurCameraYawMax(), G_PlayerCtrl:GetCurCameraPitchMin()",
+         "0,0,0,5461,-9102", nullptr},
+        {"inputs left to other roads", "G_PlayerCtrl:TouchDown(1, 2) G_PlayerCtrl:Catch() G_PlayerCtrl:FreshDisplaySettings()\n"
+                                       "return G_PlayerCtrl:CancelCurSkill()",
+         "0", nullptr},
+        {"nil self of the player", "SPlayer.GetLevel(nil)", nullptr, "invalid 'self' in function 'GetLevel'"},
+        {"nil self of local control", "SClientPlayerCtrMgr.TouchClick(nil, 1, 2)", nullptr,
+         "invalid 'self' in function 'TouchClick'"},
+        {"nil self of a character", "SNpc.GetPos(nil)", nullptr, "invalid 'self' in function 'GetPos'"},
+        {"a text that is no number", "Me:GetSyncAttr('x')", nullptr, "error in function 'GetSyncAttr'."},
+        {"an argument too many", "G_PlayerCtrl:FollowNpc(1, 2)", nullptr, "error in function 'FollowNpc'."},
+        {"control is not a player", "SPlayer.GetLevel(G_PlayerCtrl)", nullptr, "error in function 'GetLevel'."},
+        {"a character is not a player", "SPlayer.PlayMovie(Me:GetNpc(), 1)", nullptr, "error in function 'PlayMovie'."},
+    });
+    // A transfer to the map the role stands on is not asked for; another map is, reliably.
+    const uint32_t trans = SFakeGameServer::NameCrc("ReqTrans");
+    auto transfers = [&] {
+        std::vector<std::string> out;
+        for (const SFakeRecord& r : m_Server.GetRecords())
+            if (r.m_IsNamedCall && r.m_NameCrc == trans && r.m_ArgsOk)
+                out.push_back(r.m_Args.size() == 2 ? r.m_Args[0] + "," + r.m_Args[1] : "?");
+        return out;
+    };
+    ASSERT_TRUE(SSDo("Me:ReqTrans(1) Me:ReqTrans(2)"));
+    ASSERT_TRUE(FrameUntil([&] { return !transfers().empty(); })) << m_Log.GetString();
+    EXPECT_EQ(transfers(), std::vector<std::string>{"u:2,i:0"});
+    EXPECT_NE(SGetLocalPlayer()->GetTransTime(), 0u);
+}
+
+// The touch road through local control: a tap on a character reports it to the scripts, which
+// make it the role's target; a press held on the ground runs the role toward the finger.
+TEST_F(ScenarioClient, TapsPickCharactersAndAHeldPressRunsTheRole)
+{
+    StartClient();
+    Play({"npc"});
+    Enter();
+    ASSERT_TRUE(FrameUntil([&] { return SGetNpcSet()->FindNpcByID(kFakeNpcId) != nullptr; })) << m_Log.GetString();
+    // The scene shown, as the game's scripts switch to it once it loaded.
+    ASSERT_TRUE(SSDo("G_PlayerCtrl:ReqSwitchScene('meadow')"));
+    SNpc* guide = SGetNpcSet()->FindNpcByID(kFakeNpcId);
+    SNpc* me = SGetLocalPlayerNpc();
+    ASSERT_NE(me, nullptr);
+    ASSERT_TRUE(SSDo("function OnPlayerEvent.RayPickResult(kind, npc)\n"
+                     "  Events[#Events + 1] = 'RayPickResult:' .. kind .. ':' .. (npc and npc:GetName() or '')\n"
+                     "  if npc then Me:GetNpc():SetTargetNpc(npc) end\n"
+                     "end\n"
+                     "function OnPlayerEvent.OnFetchScreenPos() return 500, 400 end"));
+
+    // A tap on the Guide: the pick reaches the script, which targets him.
+    m_Graphic.m_HasPickHit = true;
+    m_Graphic.m_PickHit = SPickResult{0, guide->GetPos(), guide->GetRepresent().GetNodeId()};
+    ASSERT_TRUE(SSDo("G_PlayerCtrl:EnablePick(1) G_PlayerCtrl:TouchClick(300, 200)"));
+    EXPECT_TRUE(Has("RayPickResult:1:Guide"));
+    EXPECT_EQ(me->GetTargetNpc(), guide);
+    // A tap on the grass: ground, and the target stays.
+    m_Graphic.m_PickHit = SPickResult{1, {3200, 3700, 0}, -1};
+    ASSERT_TRUE(SSDo("G_PlayerCtrl:TouchClick(500, 400)"));
+    EXPECT_TRUE(Has("RayPickResult:2:"));
+
+    // A press held past three seconds runs the role toward the ground under the finger, and the
+    // run goes on once the finger lifts.
+    ASSERT_TRUE(SSDo("G_PlayerCtrl:LClickScreen(500, 400, 1)"));
+    ASSERT_TRUE(FrameUntil([&] { return SGetClientPlayerCtrMgr()->IsHoldMove(); })) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil([&] { return me->GetDoing() == NPCDO_RUN; })) << me->GetDoing();
+    ASSERT_TRUE(SSDo("G_PlayerCtrl:LClickScreen(500, 400, 0) G_PlayerCtrl:LReleaseScreen(500, 400)"));
+    EXPECT_FALSE(SGetClientPlayerCtrMgr()->IsHoldMove());
+    EXPECT_EQ(me->GetDoing(), NPCDO_RUN);
+    m_Graphic.m_HasPickHit = false;
+}
+
+// The character module and a character's AI on the running client: the module's queries, the AI's
+// data, and an inter-act event the role's script sends the Guide's AI, answered over its ticks.
+TEST_F(ScenarioClient, ScriptsReachTheCharacterModuleAndTheAI)
+{
+    StartClient();
+    Play({"npc"});
+    Enter();
+    ASSERT_TRUE(FrameUntil([&] { return SGetNpcSet()->FindNpcByID(kFakeNpcId) != nullptr; })) << m_Log.GetString();
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    znvtest::LuaCheckCases(L, {
+        {"template queries", "return NpcSet:GetNpcName(5), NpcSet:GetNpcName(0), NpcSet:IsNpcCate(0, 1)", "Guide,,0",
+         nullptr},
+        {"lookups", "return NpcSet:FindNpcByID(1001):GetName(), NpcSet:FindNpcByTemplateID(5):GetID(),\n"
+                    "NpcSet:FindNpcByName('Guide'):GetType(), NpcSet:FindNpcByID(4242)",
+         "Guide,1001,2,nil", nullptr},
+        {"the AI's data", "local ai = NpcSet:FindNpcByID(1001):GetAICtrl()\n"
+                          "ai:SetAIIntData(2, 7) ai:ModAIIntData(2, 3) ai:SetAIIntData(99, 5) ai:SetAIStrData(1, 'watch')\n"
+                          "return ai:GetAIIntData(2), ai:GetAIIntData(99), ai:GetAIStrData(1), ai:IsAtomOpRunning(),\n"
+                          "ai:IsDoAction(0), ai:JudgeStscType(1, 1)",
+         "10,0,watch,0,1,1", nullptr},
+        {"the AI's character slots", "local ai = NpcSet:FindNpcByID(1001):GetAICtrl()\n"
+                                     "ai:SetAINpcData(0, Me:GetNpc()) return ai:GetAINpcData(0) == Me:GetNpc(), ai:GetAINpcData(6)",
+         "true,nil", nullptr},
+        {"nil self of the AI", "SNpcAI.GetState(nil)", nullptr, "invalid 'self' in function 'GetState'"},
+        {"nil self of the module", "SNpcSet.GetCount(nil)", nullptr, "invalid 'self' in function 'GetCount'"},
+        {"a template id is wanted", "NpcSet:GetNpcName()", nullptr, "error in function 'GetNpcName'."},
+        {"a character is wanted", "Me:GetNpc():SendInterActEvent(Me)", nullptr, "error in function 'SendInterActEvent'."},
+    });
+    ASSERT_TRUE(SSDo("NpcAi = {}\n"
+                     "function NpcAi.OnRecvInterAct(aiType, owner, sender, a, b, c, d, e)\n"
+                     "  Events[#Events + 1] = 'InterAct:' .. aiType .. ':' .. owner:GetName() .. ':' ..\n"
+                     "    (sender and sender:GetName() or '') .. ':' .. a .. b .. c .. d .. e\n"
+                     "end\n"
+                     "local guide = NpcSet:FindNpcByID(1001)\n"
+                     "guide:GetAICtrl():SetAIType(0)\n"
+                     "Me:GetNpc():SendInterActEvent(guide, 1, 2, 3, 4, 5)\n"
+                     "guide:GetAICtrl():SetAIType(5)\n"
+                     "Me:GetNpc():SendInterActEvent(guide, 6, 7, 8, 9, 0)"));
+    // Only the event sent while the AI ran (a type set) arrives, at the AI's slow step.
+    ASSERT_TRUE(FrameUntil([&] { return Has("InterAct:5:Guide:Hero:67890"); })) << m_Log.GetString();
+    EXPECT_FALSE(HasPrefix("InterAct:5:Guide:Hero:12345"));
+    EXPECT_EQ(SGetNpcSet()->FindNpcByID(kFakeNpcId)->GetAI().GetAIType(), 5u);
 }

@@ -154,6 +154,9 @@ TEST_F(ScenarioSteps, StepsWaitForTheClientsRequests)
     ASSERT_TRUE(m_Client.Until(Category(114, 5), &rec));
     EXPECT_STREQ(reinterpret_cast<const char*>(rec.data() + 2), "Guide");
 
+    // The Guide offers his task once the role talks to him.
+    EXPECT_TRUE(Quiet(Category(115, 3)));
+    ASSERT_TRUE(m_Client.Send(NamedCall("Dialg", Value('u', kFakeNpcId))));
     ASSERT_TRUE(m_Client.Until(Category(115, 3), &rec));
     EXPECT_STREQ(reinterpret_cast<const char*>(rec.data() + 10), "Bandits roam the meadow. Will you drive them off?");
     EXPECT_TRUE(Quiet(Category(115, 7)));
@@ -193,6 +196,8 @@ TEST_F(ScenarioSteps, StepsWaitForTheClientsRequests)
                                   "scenario: step 3 waiting for a chat line",
                                   "scenario: step 3 got reliable #9 chat line in channel 3: hello meadow",
                                   "scenario: step 3 Guide's answer in channel 3 sent",
+                                  "scenario: step 4 waiting for Dialg",
+                                  "scenario: step 4 got call Dialg(u:1001)",
                                   "scenario: step 4 task 1 offered by Guide sent",
                                   "scenario: step 4 waiting for ReqRcvT",
                                   "scenario: step 4 task 1 added sent",
@@ -272,6 +277,7 @@ TEST_F(ScenarioSteps, FaultStepBringsTheHeldStateBackOnEachNewLink)
     Enter();
     Bytes rec;
     ASSERT_TRUE(m_Client.Until(Category(94), &rec));
+    ASSERT_TRUE(m_Client.Send(NamedCall("Dialg", Value('u', kFakeNpcId))));
     ASSERT_TRUE(m_Client.Until(Category(115, 3)));
     ASSERT_TRUE(m_Client.Send(NamedCall("ReqRcvT", Concat({Value('u', 1), Value('u', 0), Value('u', 0)}))));
     ASSERT_TRUE(m_Client.Until(Category(115, 7)));

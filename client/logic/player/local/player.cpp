@@ -27,6 +27,7 @@
 #include "client/logic/npc/npc_set.h"
 #include "client/logic/player/player_cfg.h"
 #include "client/logic/player/player_ctr_mgr.h"
+#include "client/logic/player/skill_list.h"
 #include "client/logic/player/push_token.h"
 #include "system/time.h"
 #include "client/core/wire_fields.h"
@@ -347,8 +348,8 @@ void SPlayer::SetActAccPercent(int32_t value)
 
 int32_t SPlayer::GetCombatVal() const
 {
-    const SNpc* npc = GetNpc();
-    return npc ? npc->CalcCombatVal() + m_Combat.CalcCombatVal(0) : 0;
+    SNpc* npc = GetNpc();
+    return npc ? npc->CalcCombatVal() + npc->GetSkillList().GetTotalCombatVal() + m_Combat.CalcCombatVal(0) : 0;
 }
 
 // ---- attributes ----

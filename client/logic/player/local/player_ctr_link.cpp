@@ -17,6 +17,7 @@
 #include "client/logic/map/map_template.h"
 #include "client/logic/movie/movie_scene_mgr.h"
 #include "client/logic/npc/npc.h"
+#include "client/logic/npc/npc_pools.h"
 #include "client/logic/npc/npc_res.h"
 #include "client/logic/npc/npc_set.h"
 #include "client/logic/npc/npc_template.h"
@@ -63,6 +64,20 @@ SNpc* NpcById(uint32_t id)
 {
     SClientLogicWorld* w = SGetLogicWorld();
     return w && w->m_pNpcSet ? w->m_pNpcSet->FindNpcByID(id) : nullptr;
+}
+
+// A character a pick found: the module's registry, else the pool, since the fighters of a turn
+// fight stand on the fight's map without being registered.
+SNpc* PickedNpcById(uint32_t id)
+{
+    if (SNpc* npc = NpcById(id))
+        return npc;
+    for (int32_t i = 0, n = SGetNpcSlotCount(); i < n; ++i) {
+        SNpc* npc = SGetLiveNpc(i);
+        if (npc && static_cast<uint32_t>(npc->GetId()) == id && !npc->IsPendingRemoval())
+            return npc;
+    }
+    return nullptr;
 }
 
 SMovieSceneMgr* Movies()
@@ -259,10 +274,12 @@ public:
     bool HoldTurnAfterCancel(int32_t skillId) override
     {
         SNpc* me = Me();
-        if (!me || !me->GetSkillList().FindSkill(skillId))
+        const SSkill* skill = me ? me->GetSkillList().FindSkill(skillId) : nullptr;
+        if (!skill)
             return false;
+        // The template's turn-while-casting or the held skill's enhancement allows it.
         const auto row = SGetSkillTemplateRow(skillId);
-        if (!row.IsValid() || row.GetInt(SKILLT_CANTURNCAST) == 0 || (row.GetInt(SKILLT_CHGDIR_FLAG) & 1) == 0)
+        if (!row.IsValid() || !skill->CanTurnCast() || (row.GetInt(SKILLT_CHGDIR_FLAG) & 1) == 0)
             return false;
         me->GetAction().LockTurn(kCancelTurnHoldMs);
         return true;
@@ -481,20 +498,14 @@ public:
         IScriptEnv* env = SGetClientScriptEnv();
         if (!env)
             return false;
-        lua_State* L = env->GetLuaState();
-        const int top = lua_gettop(L);
-        bool ok = false;
-        {
-            SScriptCallHelper call(env, SScriptFuncPath("OnPlayerEvent", "OnFetchScreenPos"), false);
-            if (call.IsFound() && call.Call() && lua_gettop(L) >= top + 2 && lua_isnumber(L, top + 1) &&
-                lua_isnumber(L, top + 2)) {
-                x = static_cast<int32_t>(lua_tonumber(L, top + 1));
-                y = static_cast<int32_t>(lua_tonumber(L, top + 2));
-                ok = true;
-            }
-        }
-        lua_settop(L, top);
-        return ok;
+        // The results stand where the function stood, above what the call set up below it.
+        SScriptCallHelper call(env, SScriptFuncPath("OnPlayerEvent", "OnFetchScreenPos"), false);
+        int sx = 0, sy = 0;
+        if (!call.IsFound() || !call.Call() || !call.GetResult(sx, sy))
+            return false;
+        x = sx;
+        y = sy;
+        return true;
     }
 
     bool FindNearestObj(int32_t flags, uint32_t& id, SLogicVectorBase& pos) override
@@ -682,7 +693,7 @@ public:
             return;
         if (kind >= 0 && !call.PushArg(kind))
             return;
-        if (SNpc* npc = id ? NpcById(id) : nullptr) {
+        if (SNpc* npc = id ? PickedNpcById(id) : nullptr) {
             if (!call.PushArg(SSCRIPTOBJARG{npc, "SNpc"}))
                 return;
         }

@@ -11,9 +11,12 @@
 #include "client/core/client_communication.h"
 #include "client/core/client_core.h"
 #include "client/core/logic_world.h"
+#include "client/logic/npc/npc.h"
 #include "client/logic/player/local/player.h"
 #include "client/logic/player/local/player_combat.h"
 #include "client/logic/player/local/player_set.h"
+#include "client/logic/player/skill_list.h"
+#include "client/logic/player/skill_template.h"
 #include "tests/client/logic/npc/npc_test_util.h"
 #include "tests/support/recording_connection.h"
 
@@ -194,3 +197,35 @@ TEST_F(PlayerCombatTest, PlainFormationRequestsCheckTheirSlot)
 }
 
 }  // namespace
+
+// Skill 2 is worth 5 at level 1, skill 3 is worth 12 (the fixed part of their fight-value curves).
+class PlayerCombatValTest : public PlayerCombatTest {
+protected:
+    std::vector<skilltest::SkillRow> SkillRows() override
+    {
+        std::vector<skilltest::SkillRow> rows = PlayerCombatTest::SkillRows();
+        rows[1].Set(SKILLT_COMBATVAL_CALC_C_FIX, 50000);
+        rows[2].Set(SKILLT_COMBATVAL_CALC_C_FIX, 120000);
+        return rows;
+    }
+};
+
+TEST_F(PlayerCombatValTest, TheFightValueCountsTheSlottedSkillsOfTheCharacter)
+{
+    SPlayer* player = SGetLocalPlayer();
+    EXPECT_EQ(0, player->GetCombatVal()) << "no character";
+    player->SetNpcIndex(Spawn());
+    SNpc* npc = player->GetNpc();
+    ASSERT_NE(npc, nullptr);
+    const int32_t base = npc->CalcCombatVal() + player->GetCombat().CalcCombatVal(0);
+    EXPECT_EQ(base, player->GetCombatVal());
+    SNpcSkillList& list = npc->GetSkillList();
+    ASSERT_TRUE(list.AddSkill(2, 2, 1));
+    ASSERT_TRUE(list.AddSkill(3, 2, 1));
+    EXPECT_EQ(base, player->GetCombatVal()) << "held skills count only in a slot";
+    list.DoChgUsingSkill(0, 0, 2, -1);
+    EXPECT_EQ(base + 5, player->GetCombatVal());
+    list.DoChgUsingSkill(1, 4, 3, -1);
+    EXPECT_EQ(base + 5 + 12, player->GetCombatVal());
+    player->SetNpcIndex(-1);
+}
