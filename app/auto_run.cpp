@@ -81,8 +81,11 @@ std::string FirstLine(const std::string& text)
 SAutoRun::SAutoRun(const plat::Settings& settings) : m_Capture(settings)
 {
     const int32_t loadWait = settings.GetInt("ZNV_LOAD_WAIT_SECONDS", 60);
-    m_SceneWait = SSceneLoadWait(static_cast<uint32_t>(loadWait > 0 ? loadWait : 1) * 1000u);
-    m_CaptureWait = m_SceneWait;
+    const uint32_t boundMs = static_cast<uint32_t>(loadWait > 0 ? loadWait : 1) * 1000u;
+    // The world is settled once its camera came to rest too; a capture mid-play takes the camera
+    // where the play left it.
+    m_SceneWait = SSceneLoadWait(boundMs, true);
+    m_CaptureWait = SSceneLoadWait(boundMs);
     if (!m_Capture.LastError().empty()) std::fprintf(stderr, "zenvor-client: %s\n", m_Capture.LastError().c_str());
     m_bThroughWindow = settings.GetBool("ZNV_INPUT_THROUGH_WINDOW", false);
     m_nRunSeconds = settings.GetInt("ZNV_RUN_SECONDS", 0);

@@ -677,10 +677,28 @@ void SGraphic::PublishLoadState(uint64_t commandsReadBefore, uint32_t loaderActi
         loading = "loads the last frame started or completed";
     else if (const SSceneNode* starting = FindStartingNode())
         loading = std::string("the start of ") + starting->GetName();
+    bool cameraMoving = false;
+    if (const SCamera* camera = GetMainCamera()) {
+        const SVector3 position = camera->GetPosition(0);
+        const SVector3 direction = camera->GetDirection(0);
+        // Far below what a frame's drawing shows: a camera at rest reads the same every frame.
+        const float moved = (position - m_LastCameraPosition).Length();
+        const float turned = (direction - m_LastCameraDirection).Length();
+        cameraMoving = moved > 0.01f || turned > 0.0001f;
+        m_LastCameraPosition = position;
+        m_LastCameraDirection = direction;
+    }
     std::lock_guard<std::mutex> lock(m_LoadStateMutex);
+    m_LoadState.bCameraMoving = cameraMoving;
     ++m_LoadState.nFrames;
     m_LoadState.nCommandsRead = commandsReadBefore;
     m_LoadState.strLoading.swap(loading);
+}
+
+bool SGraphic::IsCameraMoving() const
+{
+    std::lock_guard<std::mutex> lock(m_LoadStateMutex);
+    return m_LoadState.bCameraMoving;
 }
 
 SGraphic::SLoadMark SGraphic::GetLoadMark() const
@@ -800,7 +818,10 @@ SSceneLoadWait::State SSceneLoadWait::Poll(const SGraphic& graphic)
         m_Mark = graphic.GetLoadMark();
     }
     std::string what;
-    if (!graphic.IsSceneLoading(&what, &m_Mark)) return m_State = DONE;
+    if (!graphic.IsSceneLoading(&what, &m_Mark)) {
+        if (!m_bCameraAtRest || !graphic.IsCameraMoving()) return m_State = DONE;
+        what = "the camera moving into place";
+    }
     if (now - m_nStart < m_nBoundMs) return LOADING;
     m_strFailure = "still loading after " + std::to_string(m_nBoundMs) + " ms: " + what;
     return m_State = TIMED_OUT;

@@ -310,6 +310,9 @@ public:
     // whole frame ran after the mark, or commands queued before it had not run when the frame
     // began. what: the first of these.
     bool IsSceneLoading(std::string* what = nullptr, const SLoadMark* since = nullptr) const;
+    // Any thread: whether the main camera moved in the last finished frame (a blend, a follow
+    // camera easing to its place, a track).
+    bool IsCameraMoving() const;
     // Render thread: writes a notification record to the callback ring.
     template <class R>
     int PostCallback(const R& record, const char* desc)
@@ -574,7 +577,11 @@ private:
         uint64_t nFrames = 0;
         uint64_t nCommandsRead = 0;
         std::string strLoading;
+        bool bCameraMoving = false;
     };
+    // Engine thread: where the main camera stood after the last frame.
+    SVector3 m_LastCameraPosition{0, 0, 0};
+    SVector3 m_LastCameraDirection{0, 0, 0};
     mutable std::mutex m_LoadStateMutex;
     SSceneLoadState m_LoadState;
     // Engine thread: publishes what the frame that just ended left loading.
@@ -648,7 +655,11 @@ private:
 class SSceneLoadWait {
 public:
     enum State { LOADING, DONE, TIMED_OUT };
-    explicit SSceneLoadWait(uint32_t boundMs) : m_nBoundMs(boundMs) {}
+    // cameraAtRest: done only once the main camera also stopped moving.
+    explicit SSceneLoadWait(uint32_t boundMs, bool cameraAtRest = false)
+        : m_nBoundMs(boundMs), m_bCameraAtRest(cameraAtRest)
+    {
+    }
     // The first poll starts the clock and takes the mark of the commands queued until then.
     State Poll(const SGraphic& graphic);
     // Starts over: the next poll starts the clock again.
@@ -659,6 +670,7 @@ public:
 
 private:
     uint32_t m_nBoundMs;
+    bool m_bCameraAtRest;
     uint32_t m_nStart = 0;
     SGraphic::SLoadMark m_Mark;
     bool m_bStarted = false;
