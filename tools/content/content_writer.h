@@ -63,6 +63,9 @@ struct SampleWorld {
     // The map's size in units (x and z) and where the player stands in logic units (x, y, height).
     static constexpr float kSize = 6400.0f;
     static constexpr int32_t kStartX = 3200, kStartY = 3200, kStartHeight = 0;
+    // The first stone (engine x and z from the map's centre, 120 units a side from the ground):
+    // it blocks line checks across it.
+    static constexpr float kStone[2] = {-700.0f, 500.0f};
 };
 
 // The character's configuration (its actions), loaded and not saved; the caller owns it.

@@ -194,12 +194,17 @@ bool WriteMap(std::string* error)
     map->m_Nodes.push_back(MeadowTerrain(grass, sand));
     // A ring of stones around the start, none in front of the camera's view of the character.
     const float c = SampleWorld::kSize * 0.5f;
-    const float stones[][2] = {{-700, 500}, {650, 600}, {-900, -300}, {850, -450}, {350, 1300}};
+    const float stones[][2] = {{SampleWorld::kStone[0], SampleWorld::kStone[1]}, {650, 600}, {-900, -300}, {850, -450}, {350, 1300}};
     for (const auto& s : stones) {
         SStaticMeshInstance* inst = new SStaticMeshInstance;
         inst->SetMesh(box);
         inst->SetLightMapIndex(0);
         inst->SetPosition(SVector3(c + s[0] - 60.0f, -10.0f, c + s[1] - 60.0f));
+        // Each stone blocks walking and sight as the box it is drawn as.
+        SCollisionData solid;
+        solid.boxCentreX = c + s[0], solid.boxBaseY = -10.0f, solid.boxCentreZ = c + s[1];
+        solid.boxWidth = solid.boxHeight = solid.boxDepth = 120.0f;
+        inst->SetCollisionData(&solid);
         map->m_Nodes.push_back(inst);
     }
     SLight* sun = new SLight;

@@ -17,6 +17,7 @@
 #include "client/core/mesh_unit.h"
 #include "engine/core/frustum.h"
 #include "engine/core/graphic_log.h"
+#include "engine/core/inavigation.h"
 #include "engine/effect/effect.h"
 #include "engine/effect/emitters/simple_emitter.h"
 #include "engine/effect/emitters/trail_emitter.h"
@@ -216,6 +217,30 @@ TEST_F(SampleWorldGlTest, ThePondTheSparkleAndTheBrookAreReadAndPlaced)
     EXPECT_TRUE(Near(Pixel(75, 57), 0x285CA0, 48)) << std::hex << Pixel(75, 57);
     EXPECT_GE(Unlike(56, 36, 64, 48, {0x4C8C34, 0x8A9E56, 0xC8B078, 0x64C8FF, 0x808080}, 64), 40);
     EXPECT_EQ(Count("Warning"), 0u) << m_Log.GetString();
+}
+
+TEST_F(SampleWorldGlTest, TheStonesBlockLineChecksAcrossThem)
+{
+    EnterTheMeadow();
+    EXPECT_EQ(Count("Map meadow Collision Objects: 5\n"), 1u) << m_Log.GetString();
+    // The logic's road: the map's navigation world by name, queried in logic units (x, y across
+    // the map, height up; logic y runs against engine z).
+    INavigation* nav = m_pGraphic->LoadNavigation(SampleWorld::kMap);
+    ASSERT_NE(nav, nullptr);
+    const float c = SampleWorld::kSize * 0.5f;
+    const int32_t x = int32_t(c + SampleWorld::kStone[0]), y = int32_t(SampleWorld::kSize - (c + SampleWorld::kStone[1]));
+    SLogicVectorBase hit{0, 0, 0};
+    // A line at knee height through the first stone stops at its near face.
+    EXPECT_EQ(nav->LineCheck(SLogicVectorBase{x - 300, y, 50}, SLogicVectorBase{x + 300, y, 50}, &hit), 0);
+    EXPECT_NEAR(hit.x, x - 60, 2);
+    EXPECT_NEAR(hit.y, y, 2);
+    // Above the stone, and beside it, the line is free.
+    EXPECT_EQ(nav->LineCheck(SLogicVectorBase{x - 300, y, 150}, SLogicVectorBase{x + 300, y, 150}, &hit), 1);
+    EXPECT_EQ(nav->LineCheck(SLogicVectorBase{x - 300, y + 200, 50}, SLogicVectorBase{x + 300, y + 200, 50}, &hit), 1);
+    // A point inside the stone is inside an object.
+    SNavResult inside;
+    EXPECT_EQ(nav->CheckPosition(SLogicVectorBase{x, y, 50}, &inside), 2);
+    m_pGraphic->ReleaseNavigation(nav);
 }
 
 namespace {
