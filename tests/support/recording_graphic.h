@@ -112,6 +112,13 @@ public:
             Log(calls::Call("SetSceneNodeProperty", node, kind, static_cast<uint32_t>(w[0]), w[1], w[2], w[3]));
             return;
         }
+        // The shadow casting of a model (kind 2) shows its word.
+        if (kind == 2 && block) {
+            int32_t w;
+            std::memcpy(&w, block, sizeof w);
+            Log(calls::Call("SetSceneNodeProperty", node, kind, w));
+            return;
+        }
         Log(calls::Call("SetSceneNodeProperty", node, kind));
     }
     void SetMovieMode(int32_t flag) override { Log(calls::Call("SetMovieMode", flag)); }

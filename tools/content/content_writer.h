@@ -68,13 +68,21 @@ struct SampleWorld {
     static constexpr float kStone[2] = {-700.0f, 500.0f};
 };
 
+// The per-GPU quality file the engine reads at its start.
+constexpr const char* kGpuCardPath = "settings/graphic/gpucardinfo.cfg";
+// The renderer text the engine's device gives on this machine (GL's renderer string and "_IOS"),
+// or "default" when no GL context can be made.
+std::string ProbeRendererName();
+// The quality file with one section, that of `renderer`, switching the dynamic shadow on.
+bool WriteGpuCard(const std::string& renderer, std::string* error);
+
 // The character's configuration (its actions), loaded and not saved; the caller owns it.
 SSkeletalMeshCFG* SampleCharacterConfig();
 
 // Writes every engine file of the sample world below the current folder (resource paths are
 // relative to it): the logo, the map with its terrain, sky, water, lit static meshes, effect and
 // sound emitter, its light map and navigation, the character with its configuration and
-// animations, the effect, the music and the sounds. False with a reason when a file cannot be
+// animations, the effect, the music and the sounds, and the quality file for this machine's GPU. False with a reason when a file cannot be
 // written.
 bool WriteSampleWorld(std::string* error);
 

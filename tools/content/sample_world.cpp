@@ -1,7 +1,12 @@
 // The sample world: a small meadow map with its terrain, sky, water, lit stones, effect and sound
-// emitter, one skinned character, the music and the sounds; deterministic (fixed seeds).
+// emitter, one skinned character, the music and the sounds, deterministic (fixed seeds); and the
+// quality file for the GPU of the machine that writes it.
+#include <GLES2/gl2.h>
+
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <string>
 
 #include "audio/audio_node.h"
 #include "base/crc32.h"
@@ -22,7 +27,10 @@
 #include "engine/world/sky.h"
 #include "engine/world/static_mesh.h"
 #include "engine/world/static_mesh_instance.h"
+#include "engine/world/engine_capability_table.h"
 #include "engine/world/terrain.h"
+#include "file/ini_file.h"
+#include "platform/eagl.h"
 #include "tools/content/content_writer.h"
 
 namespace znvcontent {
@@ -460,6 +468,29 @@ bool WritePreShaders(std::string* error)
 
 }  // namespace
 
+std::string ProbeRendererName()
+{
+    // The device's text as the renderer makes it: GL's renderer string and "_IOS".
+    std::unique_ptr<plat::EaglContext> context = plat::EaglContext::Create(2);
+    if (!context || !plat::EaglContext::SetCurrent(context.get())) return "default";
+    const GLubyte* renderer = glGetString(GL_RENDERER);
+    const GLubyte* vendor = glGetString(GL_VENDOR);
+    const std::string name =
+        renderer && vendor ? std::string(reinterpret_cast<const char*>(renderer)) + "_IOS" : std::string("default");
+    plat::EaglContext::SetCurrent(nullptr);
+    return name;
+}
+
+bool WriteGpuCard(const std::string& renderer, std::string* error)
+{
+    char section[256];
+    SGPUCardSection(renderer.c_str(), section, sizeof(section));
+    SIniFile card;
+    // Characters that cast throw their shadows at the two best levels.
+    card.WriteVal(section, "UseDynamicShadow", 1);
+    return card.Save(kGpuCardPath) || Fail(error, kGpuCardPath);
+}
+
 bool WriteSampleWorld(std::string* error)
 {
     // The logo the start-up screen shows: the project's initials on a dark plate.
@@ -468,7 +499,8 @@ bool WriteSampleWorld(std::string* error)
         return bar && x > 12 && x < 52 ? Rgba(0xF0, 0xC0, 0x40) : Rgba(0x18, 0x20, 0x30);
     });
     if (!SaveAndRelease(logo)) return Fail(error, std::string("Texture/") + SampleWorld::kLogo);
-    return WriteEffect(error) && WriteMap(error) && WriteCharacter(error) && WriteSounds(error) && WritePreShaders(error);
+    return WriteEffect(error) && WriteMap(error) && WriteCharacter(error) && WriteSounds(error) &&
+           WritePreShaders(error) && WriteGpuCard(ProbeRendererName(), error);
 }
 
 }  // namespace znvcontent

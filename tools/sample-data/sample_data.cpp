@@ -146,7 +146,9 @@ std::map<size_t, std::string> WorldCells(const std::string& table)
     if (table == "NpcFigure") {
         // The figure's hurt, pick, death and revive effects are the sample world's one effect.
         const std::string ef = znvcontent::SampleWorld::kEffect;
+        // Head-info flag 4: the characters wearing it cast their shadows (the player too).
         return {{NPCFIG_RES, znvcontent::SampleWorld::kCharacter},
+                {NPCFIG_FLAG, "4"},
                 {NPCFIG_HURT_EF, ef},
                 {NPCFIG_PICK_EF, ef},
                 {NPCFIG_DEATH_EF, ef},

@@ -60,7 +60,9 @@ std::string ReadAll(const std::string& path)
 // scene and units over it, the sample world written under a temporary data root.
 class SampleWorldGlTest : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { Start(nullptr); }
+    // Writes the sample world, lets spoil (when given) spoil a file of it, then starts the engine.
+    void Start(void (*spoil)())
     {
         SSetGraphicLog(&m_Log);
         plat::Screen screen;
@@ -73,6 +75,7 @@ protected:
         SSetTestMilliSecondes(m_Now);
         std::string error;
         ASSERT_TRUE(znvcontent::WriteSampleWorld(&error)) << error;
+        if (spoil) spoil();
         m_pGraphic = static_cast<SGraphic*>(SCreateGraphic(&m_Log));
         ASSERT_NE(m_pGraphic, nullptr);
         SGraphicInitParam p;
@@ -139,6 +142,15 @@ protected:
                 for (uint32_t c : colours) near = near || Near(f.PixelRGBA(x, y), c, tol);
                 if (!near) ++n;
             }
+        return n;
+    }
+    // Pixels of the rectangle (percentages) near the colour.
+    int NearCount(int x0, int y0, int x1, int y1, uint32_t colour, int tol)
+    {
+        const plat::Frame f = m_View.Layer().LatestFrame();
+        int n = 0;
+        for (int y = f.height * y0 / 100; y < f.height * y1 / 100; ++y)
+            for (int x = f.width * x0 / 100; x < f.width * x1 / 100; ++x) n += ::Near(f.PixelRGBA(x, y), colour, tol) ? 1 : 0;
         return n;
     }
     size_t Count(const std::string& text) const
@@ -219,6 +231,26 @@ TEST_F(SampleWorldGlTest, ThePondTheSparkleAndTheBrookAreReadAndPlaced)
     EXPECT_EQ(Count("Warning"), 0u) << m_Log.GetString();
 }
 
+TEST_F(SampleWorldGlTest, TheHeroCastsItsShadowOnTheMeadow)
+{
+    EnterTheMeadow();
+    // The quality file has this device's section and switches the shadow on at the level played.
+    char renderer[256] = {0}, vendor[256] = {0};
+    m_pGraphic->GetAdapter()->GetDeviceName(renderer, vendor);
+    char section[256] = {0};
+    SGPUCardSection(renderer, section, sizeof(section));
+    EXPECT_EQ(Count(std::string("RenderName: ") + section + "\n"), 1u) << m_Log.GetString();
+    EXPECT_EQ(SGetEngineCapabilityTable().Current().m_UseDynamicShadow, 1u);
+    // As the representation does for a figure whose head-info flags ask for a shadow: the shaded
+    // grass shows around the boots where run-local probes it, and only while the hero casts.
+    m_Hero.SetNodeProperty2(0);
+    Frames(3);
+    EXPECT_LT(NearCount(47, 49, 53, 54, 0x183410, 24), 5);
+    m_Hero.SetNodeProperty2(2);
+    Frames(3);
+    EXPECT_GE(NearCount(47, 49, 53, 54, 0x183410, 24), 15);
+}
+
 TEST_F(SampleWorldGlTest, TheStonesBlockLineChecksAcrossThem)
 {
     EnterTheMeadow();
@@ -251,6 +283,7 @@ struct BadContent {
     void (*spoil)();
     const char* error;  // the one log line that names the fault
     bool heroShows;     // the character still stands at the centre
+    bool shadows = true;  // the level played keeps the dynamic shadow on
 };
 
 void TruncateMap()
@@ -289,15 +322,27 @@ void AttachToMissingBone()
     cfg->Release();
 }
 
+// The quality file knows only a renderer this machine does not have: the device names the section
+// it looked for, keeps the built-in levels (no shadow) and draws the rest.
+void CardForAnotherRenderer()
+{
+    EXPECT_TRUE(znvcontent::WriteGpuCard("PowerVR SGX 535_IOS", nullptr));
+    EXPECT_EQ(ReadAll(znvcontent::kGpuCardPath).find("[powervrsgx535_ios]"), 0u);
+}
+
 }  // namespace
 
-class BadContentGlTest : public SampleWorldGlTest, public ::testing::WithParamInterface<BadContent> {};
+// The file is spoiled before the engine starts, as a player's data would be.
+class BadContentGlTest : public SampleWorldGlTest, public ::testing::WithParamInterface<BadContent> {
+protected:
+    void SetUp() override { Start(GetParam().spoil); }
+};
 
 TEST_P(BadContentGlTest, OneClearErrorAndTheRestDrawn)
 {
-    GetParam().spoil();
     EnterTheMeadow();
     EXPECT_EQ(Count(GetParam().error), 1u) << m_Log.GetString();
+    EXPECT_EQ(SGetEngineCapabilityTable().Current().m_UseDynamicShadow, GetParam().shadows ? 1u : 0u);
     if (GetParam().heroShows) {
         EXPECT_GE(Unlike(46, 30, 54, 56, {0x4C8C34, 0x8A9E56, 0xC8B078, 0x64C8FF}, 48), 400);
     }
@@ -307,5 +352,7 @@ INSTANTIATE_TEST_SUITE_P(Files, BadContentGlTest,
                          ::testing::Values(BadContent{"TruncatedMap", &TruncateMap, "Map/meadow.SMap Load Failed", true},
                                            BadContent{"OversizedTexture", &OversizeTexture, "meadow_grass", true},
                                            BadContent{"ConfigurationNamingAMissingBone", &AttachToMissingBone,
-                                                      "Missing Bone Bip01 R Hand", true}),
+                                                      "Missing Bone Bip01 R Hand", true},
+                                           BadContent{"CardForAnotherRenderer", &CardForAnotherRenderer, "RenderName: ",
+                                                      true, false}),
                          [](const ::testing::TestParamInfo<BadContent>& i) { return std::string(i.param.name); });
