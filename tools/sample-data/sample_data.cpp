@@ -146,15 +146,16 @@ std::map<size_t, std::string> WorldCells(const std::string& table)
     if (table == "NpcFigure") {
         // The figure's hurt, pick, death and revive effects are the sample world's one effect.
         const std::string ef = znvcontent::SampleWorld::kEffect;
-        // Head-info flag 4: the characters wearing it cast their shadows (the player too).
+        // Head-info flags: 1 the head info is shown, 4 the character casts its shadow (the
+        // player's too). The templates force the same flags.
         return {{NPCFIG_RES, znvcontent::SampleWorld::kCharacter},
-                {NPCFIG_FLAG, "4"},
+                {NPCFIG_FLAG, "5"},
                 {NPCFIG_HURT_EF, ef},
                 {NPCFIG_PICK_EF, ef},
                 {NPCFIG_DEATH_EF, ef},
                 {NPCFIG_REVIVE_EF, ef}};
     }
-    if (table == "NpcTemplate") return {{NPCTA_NAME, "Hero"}, {NPCTA_RES, "1"}};
+    if (table == "NpcTemplate") return {{NPCTA_NAME, "Hero"}, {NPCTA_RES, "1"}, {NPCTA_FIGURE_FLAG, "5"}};
     return {};
 }
 
