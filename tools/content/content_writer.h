@@ -57,6 +57,8 @@ struct SampleWorld {
     static constexpr const char* kCharacter = "hero";           // Animation/<name>.* (mesh, configuration)
     static constexpr const char* kAnimations = "hero_anims";    // Animation/<name>.SSkelAnimation
     static constexpr const char* kEffect = "sparkle";           // Effect/<name>.SEffect
+    // The fight's camera track, in "map/track/<map>.Matinee".
+    static constexpr const char* kFightTrack = "fight_view";
     // The audio system looks sounds up by their lower-cased paths.
     static constexpr const char* kMusic = "meadow.ogg";         // music/<name>
     static constexpr const char* kAmbient = "audio/brook.ogg";  // played by the map's sound emitter
@@ -67,6 +69,10 @@ struct SampleWorld {
     // it blocks line checks across it.
     static constexpr float kStone[2] = {-700.0f, 500.0f};
 };
+
+// The map's camera tracks ("map/track/<map>.Matinee", listed in "settings/graphic/mapcurve.txt"):
+// the fight's camera.
+bool WriteMapTracks(std::string* error);
 
 // The per-GPU quality file the engine reads at its start.
 constexpr const char* kGpuCardPath = "settings/graphic/gpucardinfo.cfg";

@@ -10,6 +10,7 @@
 
 #include "audio/audio_node.h"
 #include "base/crc32.h"
+#include "engine/core/camera_action.h"
 #include "engine/core/light.h"
 #include "engine/core/volume.h"
 #include "engine/effect/effect.h"
@@ -29,6 +30,7 @@
 #include "engine/world/static_mesh_instance.h"
 #include "engine/world/engine_capability_table.h"
 #include "engine/world/terrain.h"
+#include "file/archive.h"
 #include "file/ini_file.h"
 #include "platform/eagl.h"
 #include "tools/content/content_writer.h"
@@ -468,6 +470,48 @@ bool WritePreShaders(std::string* error)
 
 }  // namespace
 
+namespace {
+
+// A key point at `at` looking at `target`, reached `seconds` after the one before it.
+SCameraKeyPoint* CameraKey(const SVector3& at, const SVector3& target, float seconds)
+{
+    SCameraKeyPoint* k = new SCameraKeyPoint;
+    k->SetPosition(at);
+    const SVector3 d = target - at;
+    k->SetRotation(SQuaternion::FromYawPitchRoll(std::atan2(d.x, d.z), -std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)),
+                                                 0.0f, true));
+    k->m_nCurved = 0;
+    k->m_fSegmentDuration = seconds;
+    return k;
+}
+
+}  // namespace
+
+bool WriteMapTracks(std::string* error)
+{
+    // The fight's camera: it holds high beside the fighting ground (around the map's spawn point,
+    // logic (3200, 3600)), the same view whenever a frame of the fight is looked at.
+    const float c = SampleWorld::kSize * 0.5f;
+    const SVector3 ground(c, 60.0f, SampleWorld::kSize - 3600.0f);
+    SCameraAction* fight = new SCameraAction;
+    fight->SetName(SampleWorld::kFightTrack);
+    for (float seconds : {0.0f, 20.0f}) fight->AddKeyPoint(CameraKey(ground + SVector3(500, 400, 900), ground, seconds));
+    const std::string path = std::string("map/track/") + SampleWorld::kMap + ".Matinee";
+    SGFileArchive archive(true, SRESOURCE_VERSION);
+    bool ok = archive.Open(path.c_str());
+    if (ok) {
+        // Magic and version, the two blocks the reader skips (the map's name, no notes), the tracks.
+        archive << SRESOURCE_MAGIC << SRESOURCE_VERSION << std::string(SampleWorld::kMap) << std::string();
+        archive << 1u;
+        SWriteEmbeddedObject(archive, fight);
+        archive.Close();
+    }
+    fight->Release();
+    if (!ok) return Fail(error, path);
+    const std::string list = "settings/graphic/mapcurve.txt";
+    return WriteFileBytes(list, std::string(SampleWorld::kMap) + "\r\n") || Fail(error, list);
+}
+
 std::string ProbeRendererName()
 {
     // The device's text as the renderer makes it: GL's renderer string and "_IOS".
@@ -500,7 +544,7 @@ bool WriteSampleWorld(std::string* error)
     });
     if (!SaveAndRelease(logo)) return Fail(error, std::string("Texture/") + SampleWorld::kLogo);
     return WriteEffect(error) && WriteMap(error) && WriteCharacter(error) && WriteSounds(error) &&
-           WritePreShaders(error) && WriteGpuCard(ProbeRendererName(), error);
+           WritePreShaders(error) && WriteMapTracks(error) && WriteGpuCard(ProbeRendererName(), error);
 }
 
 }  // namespace znvcontent

@@ -368,6 +368,16 @@ bool WriteSessionData(const std::string& root)
     // The fight's focus character (template 348) wears a figure without a model file: a scene node
     // for the camera to look at, never drawn.
     ok = EditTableCell(root + "/settings/npc/npctemplate.txt", 347, NPCTA_RES, "2") && ok;
+    // Every camera row of the fight (the in-fight rows and the opening ones from row 21) plays the
+    // meadow's fight track in all three groups, from its first key point.
+    const std::string cameras = root + "/settings/other/combatcameractrl.txt";
+    for (int group = 0; group < 3; ++group) {
+        const std::string prefix = "camera_combat_" + std::to_string(group) + "_";
+        ok = EditTable(cameras, prefix + "resname", znvcontent::SampleWorld::kFightTrack, 1) && ok;
+        ok = EditTable(cameras, prefix + "circlename", znvcontent::SampleWorld::kMap, 1) && ok;
+        ok = EditTable(cameras, prefix + "routinename", "", 1) && ok;
+    }
+    ok = EditTable(cameras, "", "", 24) && ok;
     // Shop 1 takes the bag's money, 10 a piece of its goods.
     ok = EditTable(root + "/" + std::string(SGetBuySellInfoCreator().GetPath()).substr(2), "#" + std::to_string(BUYSELL_MONEYTYPE), "0", 1) && ok;
     ok = EditTable(root + "/" + SBuySellPath(1).substr(2), "#" + std::to_string(BUYSELL_ITEM_PRICE), "10", 1) && ok;

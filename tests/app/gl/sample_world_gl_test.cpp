@@ -14,7 +14,9 @@
 #include "base/output.h"
 #include "client/core/client_graphic.h"
 #include "client/core/client_scene.h"
+#include "client/core/engine_wrappers.h"
 #include "client/core/mesh_unit.h"
+#include "engine/core/camera_action.h"
 #include "engine/core/frustum.h"
 #include "engine/core/graphic_log.h"
 #include "engine/core/inavigation.h"
@@ -249,6 +251,30 @@ TEST_F(SampleWorldGlTest, TheHeroCastsItsShadowOnTheMeadow)
     m_Hero.SetNodeProperty2(2);
     Frames(3);
     EXPECT_GE(NearCount(47, 49, 53, 54, 0x183410, 24), 15);
+}
+
+TEST_F(SampleWorldGlTest, TheFightIsSeenThroughTheMapsCameraTrack)
+{
+    EnterTheMeadow();
+    SMap* map = SGetCurrentMap();
+    ASSERT_NE(map, nullptr);
+    SCameraAction* track = map->FindCurve(SampleWorld::kFightTrack);
+    ASSERT_NE(track, nullptr) << m_Log.GetString();
+    ASSERT_GE(track->GetKeyPointCount(), 1);
+    const SVector3 pose = track->GetKeyPoint(0)->GetPosition();
+    // What the combat camera asks for at the start of a fight: the map's track, not relative.
+    const SLogicVectorBase none{0, 0, 0};
+    SClientCamera::PlayFreeCurve(SampleWorld::kMap, SampleWorld::kFightTrack, 0, 0, none, none, none, none, 0, 0);
+    Frames(5);
+    EXPECT_EQ(Count("Play Curve Failed"), 0u) << m_Log.GetString();
+    const SVector3 at = m_pGraphic->GetMainCamera()->GetPosition(0);
+    EXPECT_NEAR(at.x, pose.x, 1.0f);
+    EXPECT_NEAR(at.y, pose.y, 1.0f);
+    EXPECT_NEAR(at.z, pose.z, 1.0f);
+    // A track the map does not have is the one clear line.
+    SClientCamera::PlayFreeCurve(SampleWorld::kMap, "no_such_track", 0, 0, none, none, none, none, 0, 0);
+    Frames(1);
+    EXPECT_EQ(Count("Play Curve Failed"), 1u) << m_Log.GetString();
 }
 
 TEST_F(SampleWorldGlTest, TheStonesBlockLineChecksAcrossThem)
