@@ -62,6 +62,8 @@ struct SampleWorld {
     // The audio system looks sounds up by their lower-cased paths.
     static constexpr const char* kMusic = "meadow.ogg";         // music/<name>
     static constexpr const char* kAmbient = "audio/brook.ogg";  // played by the map's sound emitter
+    // The mist's fog colour (ARGB).
+    static constexpr uint32_t kFogColour = 0xFFC0CCD4u;
     // The map's size in units (x and z) and where the player stands in logic units (x, y, height).
     static constexpr float kSize = 6400.0f;
     static constexpr int32_t kStartX = 3200, kStartY = 3200, kStartHeight = 0;

@@ -201,6 +201,20 @@ bool WriteMap(std::string* error)
     lights->m_OwnerMap = nullptr;
     map->m_LightMapResource = lights;
 
+    // Mist over the middle of the meadow, where the player starts: a pale fog that greys the far
+    // hills and leaves the near ground clear. It comes first so that it is the innermost volume
+    // around the camera; its camera looks down as the terrain's does.
+    SVolume* mist = new SVolume;
+    mist->SetName("meadow_mist");
+    mist->SetPosition(SVector3(SampleWorld::kSize * 0.5f, 0, SampleWorld::kSize * 0.5f));
+    mist->SetLocalBox(SBox(SVector3(-1600, -1000, -1600), SVector3(1600, 1500, 1600)));
+    mist->m_bFogEnabled = 1;
+    mist->m_nFogColor = SampleWorld::kFogColour;
+    mist->m_fFogStart = 1500.0f;
+    mist->m_fFogEnd = 7000.0f;
+    mist->m_fFogTransitionTime = 1.0f;
+    mist->m_fSettingF2 = 15.0f;
+    map->m_Nodes.push_back(mist);
     map->m_Nodes.push_back(MeadowTerrain(grass, sand));
     // A ring of stones around the start, none in front of the camera's view of the character.
     const float c = SampleWorld::kSize * 0.5f;

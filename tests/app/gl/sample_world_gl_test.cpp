@@ -20,6 +20,7 @@
 #include "engine/core/frustum.h"
 #include "engine/core/graphic_log.h"
 #include "engine/core/inavigation.h"
+#include "engine/core/volume.h"
 #include "engine/effect/effect.h"
 #include "engine/effect/emitters/simple_emitter.h"
 #include "engine/effect/emitters/trail_emitter.h"
@@ -251,6 +252,25 @@ TEST_F(SampleWorldGlTest, TheHeroCastsItsShadowOnTheMeadow)
     m_Hero.SetNodeProperty2(2);
     Frames(3);
     EXPECT_GE(NearCount(47, 49, 53, 54, 0x183410, 24), 15);
+}
+
+TEST_F(SampleWorldGlTest, TheMistGreysTheFarHillsAndLeavesTheNearGround)
+{
+    EnterTheMeadow();
+    SMap* map = SGetCurrentMap();
+    ASSERT_NE(map, nullptr);
+    SSceneNode* node = map->FindNode("meadow_mist");
+    ASSERT_NE(node, nullptr);
+    ASSERT_TRUE(node->IsKindOf(&ZNV_RUNTIME_CLASS(SVolume)));
+    SVolume* mist = static_cast<SVolume*>(node);
+    // Where run-local probes it: the far hill left of the path takes the mist's pale tint, the
+    // grass at the bottom right keeps its colour.
+    EXPECT_GE(NearCount(24, 20, 36, 24, 0x73BA6B, 24), 1500);
+    EXPECT_TRUE(Near(Pixel(85, 90), 0x4C8C34, 64)) << std::hex << Pixel(85, 90);
+    mist->m_bFogEnabled = 0;
+    Frames(3);
+    EXPECT_LT(NearCount(24, 20, 36, 24, 0x73BA6B, 24), 100);
+    EXPECT_TRUE(Near(Pixel(85, 90), 0x4C8C34, 64)) << std::hex << Pixel(85, 90);
 }
 
 TEST_F(SampleWorldGlTest, TheFightIsSeenThroughTheMapsCameraTrack)
