@@ -62,6 +62,8 @@ struct SampleWorld {
     // The audio system looks sounds up by their lower-cased paths.
     static constexpr const char* kMusic = "meadow.ogg";         // music/<name>
     static constexpr const char* kAmbient = "audio/brook.ogg";  // played by the map's sound emitter
+    static constexpr const char* kSwing = "audio/swing.ogg";    // the attack's blow (a trigger)
+    static constexpr const char* kStep = "audio/step.ogg";      // the run's footsteps (triggers)
     // The mist's fog colour (ARGB).
     static constexpr uint32_t kFogColour = 0xFFC0CCD4u;
     // The map's size in units (x and z) and where the player stands in logic units (x, y, height).
@@ -84,7 +86,8 @@ std::string ProbeRendererName();
 // The quality file with one section, that of `renderer`, switching the dynamic shadow on.
 bool WriteGpuCard(const std::string& renderer, std::string* error);
 
-// The character's configuration (its actions), loaded and not saved; the caller owns it.
+// The character's configuration (its actions and their sound triggers), loaded and not saved; the
+// caller owns it.
 SSkeletalMeshCFG* SampleCharacterConfig();
 
 // Writes every engine file of the sample world below the current folder (resource paths are

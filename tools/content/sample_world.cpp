@@ -22,6 +22,7 @@
 #include "engine/skeletal/skel_animation.h"
 #include "engine/skeletal/skeletal_mesh.h"
 #include "engine/skeletal/skeletal_mesh_cfg.h"
+#include "engine/skeletal/triggers/sound_effect_triggers.h"
 #include "engine/world/fluid.h"
 #include "engine/world/light_map.h"
 #include "engine/world/map.h"
@@ -356,6 +357,24 @@ SSkeletalMeshCFG* SampleCharacterConfig()
     actions.m_Sequences[Crc("cast")] = SSequenceInfo{"attack", "1", 0};
     cfg->m_SequenceGroups[Crc("default")] = actions;
     cfg->m_DefaultGroupName = "default";
+    // Sounds at the animations' frames: the blow's swing, and a footstep as each foot lands.
+    auto sound = [](const char* name, const char* path, float frame) {
+        SAnimSoundTrigger* t = new SAnimSoundTrigger;
+        t->m_Name = name;
+        t->m_SoundPath = path;
+        t->m_TriggerFrame = frame;
+        t->m_AutoWake = 1;
+        return t;
+    };
+    SMeshAnimTriggersDesc attack;
+    attack.m_SequenceName = "attack";
+    attack.m_Triggers.push_back(sound("swing", SampleWorld::kSwing, 8.0f));
+    cfg->m_TriggerDescs[Crc("attack")] = attack;
+    SMeshAnimTriggersDesc run;
+    run.m_SequenceName = "run";
+    run.m_Triggers.push_back(sound("left_step", SampleWorld::kStep, 5.0f));
+    run.m_Triggers.push_back(sound("right_step", SampleWorld::kStep, 15.0f));
+    cfg->m_TriggerDescs[Crc("run")] = run;
     cfg->FileOverlapAsynComplete(nullptr, 1);
     return cfg;
 }
@@ -442,8 +461,8 @@ bool WriteSounds(std::string* error)
     } kSounds[] = {
         {std::string("music/") + SampleWorld::kMusic, {220.0f, 277.2f, 329.6f}, 8.0f, 21},
         {SampleWorld::kAmbient, {95.0f, 143.0f}, 1.5f, 22},
-        {"audio/step.ogg", {180.0f}, 0.25f, 23},
-        {"audio/swing.ogg", {660.0f, 990.0f}, 0.4f, 24},
+        {SampleWorld::kStep, {180.0f}, 0.25f, 23},
+        {SampleWorld::kSwing, {660.0f, 990.0f}, 0.4f, 24},
     };
     for (const auto& s : kSounds) {
         const std::string bytes = OggTone(s.tones, s.seconds, s.seed);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "audio/audio_node.h"
+#include "audio/audio_system.h"
 #include "base/output.h"
 #include "client/core/client_graphic.h"
 #include "client/core/client_scene.h"
@@ -28,6 +29,7 @@
 #include "engine/graphic/graphic.h"
 #include "engine/graphic/graphic_hooks.h"
 #include "engine/skeletal/skeletal_mesh_cfg.h"
+#include "engine/skeletal/triggers/sound_effect_triggers.h"
 #include "engine/world/engine_capability_table.h"
 #include "engine/world/fluid.h"
 #include "engine/world/map.h"
@@ -146,6 +148,23 @@ protected:
                 if (!near) ++n;
             }
         return n;
+    }
+    // The program's audio system on openal-soft's null device, set up as the game view does.
+    void StartAudio()
+    {
+        SSetAudioSystemCreator(&SCreateAudioSystem);
+        IAudioSystem* audio = m_pGraphic->GetAudioSystem();
+        SSetAudioSystemCreator(nullptr);
+        ASSERT_NE(audio, nullptr);
+        audio->Release();  // the facade keeps its own reference
+        ASSERT_TRUE(audio->Init(1.0f, 32, 0, false));
+    }
+    // The hero's blow, its triggers awake as the representation wakes every character's.
+    void Attack()
+    {
+        m_Hero.EnableAllTriggers(true);
+        m_Hero.PlayAction("attack", 0, 1, 1.0f, 2, 0, 0, 0, 0);
+        Frames(20);
     }
     // Pixels of the rectangle (percentages) near the colour.
     int NearCount(int x0, int y0, int x1, int y1, uint32_t colour, int tol)
@@ -273,6 +292,18 @@ TEST_F(SampleWorldGlTest, TheMistGreysTheFarHillsAndLeavesTheNearGround)
     EXPECT_TRUE(Near(Pixel(85, 90), 0x4C8C34, 64)) << std::hex << Pixel(85, 90);
 }
 
+TEST_F(SampleWorldGlTest, TheHerosBlowAndFootstepsSoundAtTheirFrames)
+{
+    ASSERT_NO_FATAL_FAILURE(StartAudio());
+    EnterTheMeadow();
+    Attack();
+    EXPECT_EQ(Count(std::string("Sound channel started ") + SampleWorld::kSwing), 1u) << m_Log.GetString();
+    m_Hero.PlayAction("run", 0, -1, 1.0f, 2, 0, 0, 0, 0);
+    Frames(20);
+    EXPECT_GE(Count(std::string("Sound channel started ") + SampleWorld::kStep), 2u) << m_Log.GetString();
+    EXPECT_EQ(Count("Warning"), 0u) << m_Log.GetString();
+}
+
 TEST_F(SampleWorldGlTest, TheFightIsSeenThroughTheMapsCameraTrack)
 {
     EnterTheMeadow();
@@ -330,6 +361,7 @@ struct BadContent {
     const char* error;  // the one log line that names the fault
     bool heroShows;     // the character still stands at the centre
     bool shadows = true;  // the level played keeps the dynamic shadow on
+    bool attacks = false;  // the hero strikes a blow (with sound)
 };
 
 void TruncateMap()
@@ -368,6 +400,19 @@ void AttachToMissingBone()
     cfg->Release();
 }
 
+// The blow's sound trigger names a sound that is not there.
+void TriggerNamingAMissingSound()
+{
+    SSkeletalMeshCFG* cfg = znvcontent::SampleCharacterConfig();
+    uint32_t count = 0;
+    SMeshAnimTrigger** triggers = cfg->FindTriggers("attack", &count);
+    ASSERT_EQ(count, 1u);
+    ASSERT_TRUE(triggers[0]->IsKindOf(&ZNV_RUNTIME_CLASS(SAnimSoundTrigger)));
+    static_cast<SAnimSoundTrigger*>(triggers[0])->m_SoundPath = "audio/thud.ogg";
+    EXPECT_TRUE(znvcontent::SaveResource(cfg));
+    cfg->Release();
+}
+
 // The quality file knows only a renderer this machine does not have: the device names the section
 // it looked for, keeps the built-in levels (no shadow) and draws the rest.
 void CardForAnotherRenderer()
@@ -386,7 +431,11 @@ protected:
 
 TEST_P(BadContentGlTest, OneClearErrorAndTheRestDrawn)
 {
+    if (GetParam().attacks) {
+        ASSERT_NO_FATAL_FAILURE(StartAudio());
+    }
     EnterTheMeadow();
+    if (GetParam().attacks) Attack();
     EXPECT_EQ(Count(GetParam().error), 1u) << m_Log.GetString();
     EXPECT_EQ(SGetEngineCapabilityTable().Current().m_UseDynamicShadow, GetParam().shadows ? 1u : 0u);
     if (GetParam().heroShows) {
@@ -400,5 +449,8 @@ INSTANTIATE_TEST_SUITE_P(Files, BadContentGlTest,
                                            BadContent{"ConfigurationNamingAMissingBone", &AttachToMissingBone,
                                                       "Missing Bone Bip01 R Hand", true},
                                            BadContent{"CardForAnotherRenderer", &CardForAnotherRenderer, "RenderName: ",
-                                                      true, false}),
+                                                      true, false},
+                                           BadContent{"TriggerNamingAMissingSound", &TriggerNamingAMissingSound,
+                                                      "Warning: Audio audio/thud.ogg is loaded failed!", true, true,
+                                                      true}),
                          [](const ::testing::TestParamInfo<BadContent>& i) { return std::string(i.param.name); });
