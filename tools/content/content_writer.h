@@ -72,6 +72,10 @@ struct SampleWorld {
     // The first stone (engine x and z from the map's centre, 120 units a side from the ground):
     // it blocks line checks across it.
     static constexpr float kStone[2] = {-700.0f, 500.0f};
+    // The brazier: a low stone whose mesh carries the sparkle effect (engine x and z from the
+    // centre), Mesh/<name> and the instance's name.
+    static constexpr const char* kBrazier = "meadow_brazier";
+    static constexpr float kBrazierAt[2] = {-350.0f, 150.0f};
 };
 
 // The map's camera tracks ("map/track/<map>.Matinee", listed in "settings/graphic/mapcurve.txt"):

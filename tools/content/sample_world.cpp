@@ -187,6 +187,16 @@ bool WriteMap(std::string* error)
     SStaticMesh* box = MakeBoxMesh(stone, 0, 120.0f);
     box->SetName("meadow_stone");
     if (!SaveResource(box)) return Fail(error, "Mesh/meadow_stone");
+    // A low brazier stone whose mesh carries the sparkle on its top: every instance of it burns.
+    SStaticMesh* brazier = MakeBoxMesh(stone, 0, 50.0f);
+    brazier->SetName(SampleWorld::kBrazier);
+    SMeshEffectDesc flame;
+    SEffect* sparkleRef = new SEffect;
+    sparkleRef->SetName(SampleWorld::kEffect);
+    flame.m_Effect = sparkleRef;  // the mesh's reference
+    flame.m_Position = SVector3(25.0f, 50.0f, 25.0f);
+    brazier->m_AttachedEffects.push_back(flame);
+    if (!SaveResource(brazier)) return Fail(error, std::string("Mesh/") + SampleWorld::kBrazier);
 
     SMap* map = new SMap;
     map->SetName(SampleWorld::kMap);
@@ -232,6 +242,12 @@ bool WriteMap(std::string* error)
         inst->SetCollisionData(&solid);
         map->m_Nodes.push_back(inst);
     }
+    SStaticMeshInstance* burning = new SStaticMeshInstance;
+    burning->SetName(SampleWorld::kBrazier);
+    burning->SetMesh(brazier);
+    burning->SetLightMapIndex(0);
+    burning->SetPosition(SVector3(c + SampleWorld::kBrazierAt[0] - 25.0f, -10.0f, c + SampleWorld::kBrazierAt[1] - 25.0f));
+    map->m_Nodes.push_back(burning);
     SLight* sun = new SLight;
     sun->SetName("sun");
     sun->SetPosition(SVector3(c, 2000.0f, c));
@@ -274,6 +290,7 @@ bool WriteMap(std::string* error)
     ok = ok && SaveResource(map);
     map->Release();
     box->Release();
+    brazier->Release();
     for (STexture* t : {grass, sand, stone, sky, water}) t->Release();
     if (!ok) return Fail(error, std::string("Map/") + SampleWorld::kMap + ".SMap");
 

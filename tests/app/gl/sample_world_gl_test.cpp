@@ -33,6 +33,8 @@
 #include "engine/world/engine_capability_table.h"
 #include "engine/world/fluid.h"
 #include "engine/world/map.h"
+#include "engine/world/static_mesh.h"
+#include "engine/world/static_mesh_instance.h"
 #include "platform/eagl.h"
 #include "platform/view.h"
 #include "system/thread.h"
@@ -301,6 +303,23 @@ TEST_F(SampleWorldGlTest, TheHerosBlowAndFootstepsSoundAtTheirFrames)
     m_Hero.PlayAction("run", 0, -1, 1.0f, 2, 0, 0, 0, 0);
     Frames(20);
     EXPECT_GE(Count(std::string("Sound channel started ") + SampleWorld::kStep), 2u) << m_Log.GetString();
+    EXPECT_EQ(Count("Warning"), 0u) << m_Log.GetString();
+}
+
+TEST_F(SampleWorldGlTest, TheBraziersMeshBringsItsSparkleAlong)
+{
+    EnterTheMeadow();
+    SMap* map = SGetCurrentMap();
+    ASSERT_NE(map, nullptr);
+    SSceneNode* node = map->FindNode(SampleWorld::kBrazier);
+    ASSERT_TRUE(node && node->IsKindOf(&ZNV_RUNTIME_CLASS(SStaticMeshInstance)));
+    const SStaticMesh* mesh = static_cast<SStaticMeshInstance*>(node)->GetMesh();
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->m_AttachedEffects.size(), 1u);
+    ASSERT_NE(mesh->m_AttachedEffects[0].m_Effect, nullptr);
+    EXPECT_STREQ(mesh->m_AttachedEffects[0].m_Effect->GetName(), SampleWorld::kEffect);
+    // Where run-local probes it: the motes and sparks over the brazier left of the path.
+    EXPECT_GE(Unlike(33, 34, 40, 47, {0x4C8C34, 0x8A9E56, 0xC8B078, 0x64C8FF, 0x808080}, 64), 200);
     EXPECT_EQ(Count("Warning"), 0u) << m_Log.GetString();
 }
 
