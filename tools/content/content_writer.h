@@ -64,6 +64,8 @@ struct SampleWorld {
     static constexpr const char* kAmbient = "audio/brook.ogg";  // played by the map's sound emitter
     static constexpr const char* kSwing = "audio/swing.ogg";    // the attack's blow (a trigger)
     static constexpr const char* kStep = "audio/step.ogg";      // the run's footsteps (triggers)
+    // The bone where the attack's key frame shows its hit.
+    static constexpr const char* kHitBone = "Bip01 Head";
     // The mist's fog colour (ARGB).
     static constexpr uint32_t kFogColour = 0xFFC0CCD4u;
     // The map's size in units (x and z) and where the player stands in logic units (x, y, height).

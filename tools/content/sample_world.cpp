@@ -22,6 +22,7 @@
 #include "engine/skeletal/skel_animation.h"
 #include "engine/skeletal/skeletal_mesh.h"
 #include "engine/skeletal/skeletal_mesh_cfg.h"
+#include "engine/skeletal/triggers/skill_key_frames.h"
 #include "engine/skeletal/triggers/sound_effect_triggers.h"
 #include "engine/world/fluid.h"
 #include "engine/world/light_map.h"
@@ -386,6 +387,18 @@ SSkeletalMeshCFG* SampleCharacterConfig()
     SMeshAnimTriggersDesc attack;
     attack.m_SequenceName = "attack";
     attack.m_Triggers.push_back(sound("swing", SampleWorld::kSwing, 8.0f));
+    // The blow lands at frame 12: the game, asked through the key-frame callback, lets the
+    // sparkle burst at the head.
+    SActionSkilKeyFrames* blow = new SActionSkilKeyFrames;
+    blow->m_Name = "blow";
+    SSkillRepresentFrame* landing = new SSkillRepresentFrame;
+    landing->m_Time = 12.0f;
+    landing->m_BoneName = SampleWorld::kHitBone;
+    landing->m_EffectName = SampleWorld::kEffect;
+    blow->AddKeyFrame(landing);
+    landing->Release();
+    blow->m_SkillEnd = 20.0f;
+    attack.m_Triggers.push_back(blow);
     cfg->m_TriggerDescs[Crc("attack")] = attack;
     SMeshAnimTriggersDesc run;
     run.m_SequenceName = "run";

@@ -323,6 +323,43 @@ TEST_F(SampleWorldGlTest, TheBraziersMeshBringsItsSparkleAlong)
     EXPECT_EQ(Count("Warning"), 0u) << m_Log.GetString();
 }
 
+namespace {
+
+struct KeyFrameCalls {
+    int calls = 0;
+    int32_t code = 0, hit = -1, last = -1;
+    uintptr_t user = 0;
+} g_KeyFrames;
+
+int32_t AnswerKeyFrame(int32_t code, uintptr_t user, const void* data, int32_t last)
+{
+    ++g_KeyFrames.calls;
+    g_KeyFrames.code = code;
+    g_KeyFrames.user = user;
+    g_KeyFrames.hit = data ? *static_cast<const int32_t*>(data) : -1;
+    g_KeyFrames.last = last;
+    return 1;
+}
+
+}  // namespace
+
+TEST_F(SampleWorldGlTest, TheBlowsKeyFrameAsksTheGameBeforeItsHitShows)
+{
+    EnterTheMeadow();
+    g_KeyFrames = KeyFrameCalls();
+    m_Hero.EnableAllTriggers(true);
+    m_Hero.PlayAction("attack", 0, 1, 1.0f, 2, 0, 0, 0, 0);
+    // What a cast does once its motion plays: the key-frame callback on the playing action.
+    m_Hero.SetSkillKeyFrameTrigger("attack", &AnswerKeyFrame, 77);
+    Frames(20);
+    EXPECT_EQ(g_KeyFrames.calls, 1);
+    EXPECT_EQ(g_KeyFrames.code, 4);
+    EXPECT_EQ(g_KeyFrames.user, 77u);
+    EXPECT_EQ(g_KeyFrames.hit, 0);
+    EXPECT_EQ(g_KeyFrames.last, 1);
+    EXPECT_EQ(Count("Warning"), 0u) << m_Log.GetString();
+}
+
 TEST_F(SampleWorldGlTest, TheFightIsSeenThroughTheMapsCameraTrack)
 {
     EnterTheMeadow();
@@ -425,7 +462,7 @@ void TriggerNamingAMissingSound()
     SSkeletalMeshCFG* cfg = znvcontent::SampleCharacterConfig();
     uint32_t count = 0;
     SMeshAnimTrigger** triggers = cfg->FindTriggers("attack", &count);
-    ASSERT_EQ(count, 1u);
+    ASSERT_GE(count, 1u);
     ASSERT_TRUE(triggers[0]->IsKindOf(&ZNV_RUNTIME_CLASS(SAnimSoundTrigger)));
     static_cast<SAnimSoundTrigger*>(triggers[0])->m_SoundPath = "audio/thud.ogg";
     EXPECT_TRUE(znvcontent::SaveResource(cfg));
