@@ -470,6 +470,17 @@ void SRepresentUnit::SetSkillDoneTrigger(const char* name, SGameNotifyFun fn, ui
     g->SetTriggerProperty(m_nNode, 5, &desc);
 }
 
+void SRepresentUnit::SetSkillKeyFrameTrigger(const char* name, SGameKeyFrameFun keyFrame, uintptr_t data)
+{
+    IGraphic* g = Graphic();
+    if (!g) return;
+    SSkillKeyFrameTriggerDesc desc{};
+    desc.pfnKeyFrame = keyFrame;
+    desc.nUser = data;
+    SCopyUnitName(desc.szAction, sizeof(desc.szAction), name);
+    g->SetTriggerProperty(m_nNode, 8, &desc);
+}
+
 void SRepresentUnit::SetTriggerRecord(const void* record)
 {
     IGraphic* g = Graphic();

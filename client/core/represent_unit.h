@@ -102,6 +102,9 @@ public:
                             int32_t b, int32_t c, int32_t mode = 1);
     void SetEndTrigger(const char* name, SGameNotifyFun fn, uintptr_t data, int32_t extra);
     void SetSkillDoneTrigger(const char* name, SGameNotifyFun fn, uintptr_t data);
+    // The key frames of the playing action name ask keyFrame whether each hit's effect is shown;
+    // the engine forgets the callback when the unit's next action starts.
+    void SetSkillKeyFrameTrigger(const char* name, SGameKeyFrameFun keyFrame, uintptr_t data);
     // The caller's 148-byte frame trigger record, passed through.
     void SetTriggerRecord(const void* record);
     void PlayCallBackEffect(const char* name, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f);

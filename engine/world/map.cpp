@@ -183,10 +183,20 @@ void SMap::FileOverlapAsynComplete(const void* data, uint32_t result)
     static_cast<SNavigation*>(slot->pNavigation)->EnsureCollisionTable();
 
     if (result == 1) {
-        for (SSceneNode* node : m_Nodes) {
+        SNavigation* nav = static_cast<SNavigation*>(slot->pNavigation);
+        uint32_t solids = 0;
+        for (size_t i = 0; i < m_Nodes.size(); ++i) {
+            SSceneNode* node = m_Nodes[i];
             if (!node) continue;
             node->PostLoad();
             if (slot->pScene) slot->pScene->AddSceneNode(node);
+            // The navigation outlives the map (the logic keeps it per map), so an object's id is
+            // its place in the map: a map opened again replaces its objects instead of doubling them.
+            SCollisionData collision;
+            if (node->IsKindOf(&ZNV_RUNTIME_CLASS(SStaticMeshInstance)) &&
+                static_cast<SStaticMeshInstance*>(node)->GetCollisionData(&collision) &&
+                nav->AddCollisionObject(int32_t(i + 1), collision, 0))
+                ++solids;
             if (node->IsKindOf(&ZNV_RUNTIME_CLASS(SFluid))) m_Fluids.push_back(node);
             // A map's own effects draw through the map-effect emitter batch.
             if (node->IsKindOf(&ZNV_RUNTIME_CLASS(SEffect))) SGetEffectFacade()->SetSkyFlag(node, 1);
@@ -207,6 +217,7 @@ void SMap::FileOverlapAsynComplete(const void* data, uint32_t result)
             }
         }
         if (SGraphic* graphic = SGraphic::Instance()) graphic->PostLoadMapCurves();
+        SGraphicLogLine() << "Map " << GetName() << " Collision Objects: " << solids;
     }
     RebuildBatches();
     NotifyLoaded();
@@ -243,6 +254,12 @@ SSceneNode* SMap::FindNodeByName(const char* name) const
     for (SSceneNode* node : m_Nodes)
         if (node && strcmp(node->GetName(), name) == 0) return node;
     return nullptr;
+}
+
+SCameraAction* SMap::FindCurve(const char* mapName, const char* curveName)
+{
+    SGraphic* graphic = SGraphic::Instance();
+    return graphic && curveName ? graphic->FindMapCameraAction(mapName, curveName) : nullptr;
 }
 
 SLightMap* SMap::GetLightMap(uint32_t index)

@@ -56,6 +56,10 @@ public:
     // The map's running track (null clears it); one reference held.
     void SetCameraAction(SCameraAction* track);
     bool IsCameraFree() const { return m_CameraAction == nullptr; }
+    // The named camera track of this map, of the tracks the facade loaded for maps; null for a
+    // null name or a track the map does not have. The second form names the map.
+    SCameraAction* FindCurve(const char* curveName) const { return FindCurve(GetName(), curveName); }
+    static SCameraAction* FindCurve(const char* mapName, const char* curveName);
     int LoadCurve(const char* name) { return 1; }
     void UnloadCurve(const char* name) {}
 

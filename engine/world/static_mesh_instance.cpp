@@ -2,6 +2,7 @@
 // drawing, either through the map's batches or directly.
 #include "engine/world/static_mesh_instance.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -194,6 +195,34 @@ SMaterial* SStaticMeshInstance::GetMaterial(uint32_t section) const
 SMatrix4 SStaticMeshInstance::GetDrawMatrix()
 {
     return m_UseLocalMatrix ? m_LocalMatrix * GetWorldMatrix() : GetWorldMatrix();
+}
+
+bool SStaticMeshInstance::GetCollisionData(SCollisionData* out) const
+{
+    if (m_nExtraFlag == 0) return false;
+    if (!out) return true;
+    out->shape = int32_t(m_nExtraFlag - 1);
+    const float* f = m_ExtraSettings;
+    for (int i = 0; i < 5; ++i) std::memcpy(&out->words[i], &f[i], 4);
+    out->boxCentreX = f[5], out->boxBaseY = f[6], out->boxCentreZ = f[7];
+    out->boxWidth = f[8], out->boxHeight = f[9], out->boxDepth = f[10];
+    out->sphereX = f[11], out->sphereY = f[12], out->sphereZ = f[13], out->sphereRadius = f[14];
+    return true;
+}
+
+void SStaticMeshInstance::SetCollisionData(const SCollisionData* data)
+{
+    std::fill(m_ExtraSettings, m_ExtraSettings + 15, 0.0f);
+    if (!data) {
+        m_nExtraFlag = 0;
+        return;
+    }
+    m_nExtraFlag = data->shape == 0 || data->shape == 1 ? uint32_t(data->shape) + 1 : 3;
+    float* f = m_ExtraSettings;
+    for (int i = 0; i < 5; ++i) std::memcpy(&f[i], &data->words[i], 4);
+    f[5] = data->boxCentreX, f[6] = data->boxBaseY, f[7] = data->boxCentreZ;
+    f[8] = data->boxWidth, f[9] = data->boxHeight, f[10] = data->boxDepth;
+    f[11] = data->sphereX, f[12] = data->sphereY, f[13] = data->sphereZ, f[14] = data->sphereRadius;
 }
 
 int SStaticMeshInstance::Clone(SGraphicObject* target)

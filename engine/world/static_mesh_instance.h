@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/core/navigation.h"
 #include "engine/core/scene_node.h"
 #include "engine/core/stream.h"
 #include "engine/world/static_mesh_rose.h"
@@ -78,6 +79,15 @@ public:
     SMaterial* GetMaterial(uint32_t section) const;
     // World matrix of the drawing: the local matrix first when it is used.
     SMatrix4 GetDrawMatrix();
+    // The instance's collision, which the map registers with its navigation when it loads. It is
+    // kept in the node's stored extra settings, which no other part of a static mesh uses: the
+    // flag is the collision switch and the shape plus one (0 off, 1 box, 2 sphere), the fifteen
+    // floats hold the data's own fields in order: the five carried words (their bits), the box
+    // (centre x, base y, centre z, width, height, depth) and the sphere (centre x, y, z, radius),
+    // all in map (engine) space. False, *out untouched, while the switch is off.
+    bool GetCollisionData(SCollisionData* out) const;
+    // Null turns the switch off; a shape other than box or sphere is stored as 2 (never collides).
+    void SetCollisionData(const SCollisionData* data);
     // Hands the leaf bills to the tree batch and the rose sets to the rose batches (when the
     // quality level shows vegetation), requesting the materials that are not loaded yet.
     void AddBillsToBatches();

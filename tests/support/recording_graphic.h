@@ -112,6 +112,13 @@ public:
             Log(calls::Call("SetSceneNodeProperty", node, kind, static_cast<uint32_t>(w[0]), w[1], w[2], w[3]));
             return;
         }
+        // The shadow casting of a model (kind 2) shows its word.
+        if (kind == 2 && block) {
+            int32_t w;
+            std::memcpy(&w, block, sizeof w);
+            Log(calls::Call("SetSceneNodeProperty", node, kind, w));
+            return;
+        }
         Log(calls::Call("SetSceneNodeProperty", node, kind));
     }
     void SetMovieMode(int32_t flag) override { Log(calls::Call("SetMovieMode", flag)); }
@@ -133,9 +140,9 @@ public:
     }
     void SetTriggerProperty(int32_t node, int32_t kind, const void* desc) override
     {
-        static const size_t sizes[8] = {0, sizeof(SCallBackTriggerDesc), 0, sizeof(SActionEndTriggerDesc),
-                                        0, sizeof(SSkillDoneTriggerDesc), 148, 0};
-        const size_t size = kind >= 0 && kind < 8 ? sizes[kind] : 0;
+        static const size_t sizes[9] = {0, sizeof(SCallBackTriggerDesc), 0, sizeof(SActionEndTriggerDesc),
+                                        0, sizeof(SSkillDoneTriggerDesc), 148, 0, sizeof(SSkillKeyFrameTriggerDesc)};
+        const size_t size = kind >= 0 && kind < 9 ? sizes[kind] : 0;
         const unsigned char* bytes = static_cast<const unsigned char*>(desc);
         m_LastTrigger.assign(bytes, bytes + size);
         Log(calls::Call("SetTriggerProperty", node, kind));

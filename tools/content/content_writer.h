@@ -57,21 +57,49 @@ struct SampleWorld {
     static constexpr const char* kCharacter = "hero";           // Animation/<name>.* (mesh, configuration)
     static constexpr const char* kAnimations = "hero_anims";    // Animation/<name>.SSkelAnimation
     static constexpr const char* kEffect = "sparkle";           // Effect/<name>.SEffect
+    // The fight's camera track, in "map/track/<map>.Matinee".
+    static constexpr const char* kFightTrack = "fight_view";
     // The audio system looks sounds up by their lower-cased paths.
     static constexpr const char* kMusic = "meadow.ogg";         // music/<name>
     static constexpr const char* kAmbient = "audio/brook.ogg";  // played by the map's sound emitter
+    static constexpr const char* kSwing = "audio/swing.ogg";    // the attack's blow (a trigger)
+    static constexpr const char* kStep = "audio/step.ogg";      // the run's footsteps (triggers)
+    // The bone where the attack's key frame shows its hit.
+    static constexpr const char* kHitBone = "Bip01 Head";
+    // The mist's fog colour (ARGB).
+    static constexpr uint32_t kFogColour = 0xFFC0CCD4u;
     // The map's size in units (x and z) and where the player stands in logic units (x, y, height).
     static constexpr float kSize = 6400.0f;
     static constexpr int32_t kStartX = 3200, kStartY = 3200, kStartHeight = 0;
+    // The first stone (engine x and z from the map's centre, 120 units a side from the ground):
+    // it blocks line checks across it.
+    static constexpr float kStone[2] = {-700.0f, 500.0f};
+    // The brazier: a low stone whose mesh carries the sparkle effect (engine x and z from the
+    // centre), Mesh/<name> and the instance's name.
+    static constexpr const char* kBrazier = "meadow_brazier";
+    static constexpr float kBrazierAt[2] = {-350.0f, 150.0f};
 };
 
-// The character's configuration (its actions), loaded and not saved; the caller owns it.
+// The map's camera tracks ("map/track/<map>.Matinee", listed in "settings/graphic/mapcurve.txt"):
+// the fight's camera.
+bool WriteMapTracks(std::string* error);
+
+// The per-GPU quality file the engine reads at its start.
+constexpr const char* kGpuCardPath = "settings/graphic/gpucardinfo.cfg";
+// The renderer text the engine's device gives on this machine (GL's renderer string and "_IOS"),
+// or "default" when no GL context can be made.
+std::string ProbeRendererName();
+// The quality file with one section, that of `renderer`, switching the dynamic shadow on.
+bool WriteGpuCard(const std::string& renderer, std::string* error);
+
+// The character's configuration (its actions and their sound triggers), loaded and not saved; the
+// caller owns it.
 SSkeletalMeshCFG* SampleCharacterConfig();
 
 // Writes every engine file of the sample world below the current folder (resource paths are
 // relative to it): the logo, the map with its terrain, sky, water, lit static meshes, effect and
 // sound emitter, its light map and navigation, the character with its configuration and
-// animations, the effect, the music and the sounds. False with a reason when a file cannot be
+// animations, the effect, the music and the sounds, and the quality file for this machine's GPU. False with a reason when a file cannot be
 // written.
 bool WriteSampleWorld(std::string* error);
 

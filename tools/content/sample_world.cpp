@@ -1,10 +1,16 @@
 // The sample world: a small meadow map with its terrain, sky, water, lit stones, effect and sound
-// emitter, one skinned character, the music and the sounds; deterministic (fixed seeds).
+// emitter, one skinned character, the music and the sounds, deterministic (fixed seeds); and the
+// quality file for the GPU of the machine that writes it.
+#include <GLES2/gl2.h>
+
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <string>
 
 #include "audio/audio_node.h"
 #include "base/crc32.h"
+#include "engine/core/camera_action.h"
 #include "engine/core/light.h"
 #include "engine/core/volume.h"
 #include "engine/effect/effect.h"
@@ -16,13 +22,19 @@
 #include "engine/skeletal/skel_animation.h"
 #include "engine/skeletal/skeletal_mesh.h"
 #include "engine/skeletal/skeletal_mesh_cfg.h"
+#include "engine/skeletal/triggers/skill_key_frames.h"
+#include "engine/skeletal/triggers/sound_effect_triggers.h"
 #include "engine/world/fluid.h"
 #include "engine/world/light_map.h"
 #include "engine/world/map.h"
 #include "engine/world/sky.h"
 #include "engine/world/static_mesh.h"
 #include "engine/world/static_mesh_instance.h"
+#include "engine/world/engine_capability_table.h"
 #include "engine/world/terrain.h"
+#include "file/archive.h"
+#include "file/ini_file.h"
+#include "platform/eagl.h"
 #include "tools/content/content_writer.h"
 
 namespace znvcontent {
@@ -176,6 +188,16 @@ bool WriteMap(std::string* error)
     SStaticMesh* box = MakeBoxMesh(stone, 0, 120.0f);
     box->SetName("meadow_stone");
     if (!SaveResource(box)) return Fail(error, "Mesh/meadow_stone");
+    // A low brazier stone whose mesh carries the sparkle on its top: every instance of it burns.
+    SStaticMesh* brazier = MakeBoxMesh(stone, 0, 50.0f);
+    brazier->SetName(SampleWorld::kBrazier);
+    SMeshEffectDesc flame;
+    SEffect* sparkleRef = new SEffect;
+    sparkleRef->SetName(SampleWorld::kEffect);
+    flame.m_Effect = sparkleRef;  // the mesh's reference
+    flame.m_Position = SVector3(25.0f, 50.0f, 25.0f);
+    brazier->m_AttachedEffects.push_back(flame);
+    if (!SaveResource(brazier)) return Fail(error, std::string("Mesh/") + SampleWorld::kBrazier);
 
     SMap* map = new SMap;
     map->SetName(SampleWorld::kMap);
@@ -191,17 +213,42 @@ bool WriteMap(std::string* error)
     lights->m_OwnerMap = nullptr;
     map->m_LightMapResource = lights;
 
+    // Mist over the middle of the meadow, where the player starts: a pale fog that greys the far
+    // hills and leaves the near ground clear. It comes first so that it is the innermost volume
+    // around the camera; its camera looks down as the terrain's does.
+    SVolume* mist = new SVolume;
+    mist->SetName("meadow_mist");
+    mist->SetPosition(SVector3(SampleWorld::kSize * 0.5f, 0, SampleWorld::kSize * 0.5f));
+    mist->SetLocalBox(SBox(SVector3(-1600, -1000, -1600), SVector3(1600, 1500, 1600)));
+    mist->m_bFogEnabled = 1;
+    mist->m_nFogColor = SampleWorld::kFogColour;
+    mist->m_fFogStart = 1500.0f;
+    mist->m_fFogEnd = 7000.0f;
+    mist->m_fFogTransitionTime = 1.0f;
+    mist->m_fSettingF2 = 15.0f;
+    map->m_Nodes.push_back(mist);
     map->m_Nodes.push_back(MeadowTerrain(grass, sand));
     // A ring of stones around the start, none in front of the camera's view of the character.
     const float c = SampleWorld::kSize * 0.5f;
-    const float stones[][2] = {{-700, 500}, {650, 600}, {-900, -300}, {850, -450}, {350, 1300}};
+    const float stones[][2] = {{SampleWorld::kStone[0], SampleWorld::kStone[1]}, {650, 600}, {-900, -300}, {850, -450}, {350, 1300}};
     for (const auto& s : stones) {
         SStaticMeshInstance* inst = new SStaticMeshInstance;
         inst->SetMesh(box);
         inst->SetLightMapIndex(0);
         inst->SetPosition(SVector3(c + s[0] - 60.0f, -10.0f, c + s[1] - 60.0f));
+        // Each stone blocks walking and sight as the box it is drawn as.
+        SCollisionData solid;
+        solid.boxCentreX = c + s[0], solid.boxBaseY = -10.0f, solid.boxCentreZ = c + s[1];
+        solid.boxWidth = solid.boxHeight = solid.boxDepth = 120.0f;
+        inst->SetCollisionData(&solid);
         map->m_Nodes.push_back(inst);
     }
+    SStaticMeshInstance* burning = new SStaticMeshInstance;
+    burning->SetName(SampleWorld::kBrazier);
+    burning->SetMesh(brazier);
+    burning->SetLightMapIndex(0);
+    burning->SetPosition(SVector3(c + SampleWorld::kBrazierAt[0] - 25.0f, -10.0f, c + SampleWorld::kBrazierAt[1] - 25.0f));
+    map->m_Nodes.push_back(burning);
     SLight* sun = new SLight;
     sun->SetName("sun");
     sun->SetPosition(SVector3(c, 2000.0f, c));
@@ -244,6 +291,7 @@ bool WriteMap(std::string* error)
     ok = ok && SaveResource(map);
     map->Release();
     box->Release();
+    brazier->Release();
     for (STexture* t : {grass, sand, stone, sky, water}) t->Release();
     if (!ok) return Fail(error, std::string("Map/") + SampleWorld::kMap + ".SMap");
 
@@ -327,6 +375,36 @@ SSkeletalMeshCFG* SampleCharacterConfig()
     actions.m_Sequences[Crc("cast")] = SSequenceInfo{"attack", "1", 0};
     cfg->m_SequenceGroups[Crc("default")] = actions;
     cfg->m_DefaultGroupName = "default";
+    // Sounds at the animations' frames: the blow's swing, and a footstep as each foot lands.
+    auto sound = [](const char* name, const char* path, float frame) {
+        SAnimSoundTrigger* t = new SAnimSoundTrigger;
+        t->m_Name = name;
+        t->m_SoundPath = path;
+        t->m_TriggerFrame = frame;
+        t->m_AutoWake = 1;
+        return t;
+    };
+    SMeshAnimTriggersDesc attack;
+    attack.m_SequenceName = "attack";
+    attack.m_Triggers.push_back(sound("swing", SampleWorld::kSwing, 8.0f));
+    // The blow lands at frame 12: the game, asked through the key-frame callback, lets the
+    // sparkle burst at the head.
+    SActionSkilKeyFrames* blow = new SActionSkilKeyFrames;
+    blow->m_Name = "blow";
+    SSkillRepresentFrame* landing = new SSkillRepresentFrame;
+    landing->m_Time = 12.0f;
+    landing->m_BoneName = SampleWorld::kHitBone;
+    landing->m_EffectName = SampleWorld::kEffect;
+    blow->AddKeyFrame(landing);
+    landing->Release();
+    blow->m_SkillEnd = 20.0f;
+    attack.m_Triggers.push_back(blow);
+    cfg->m_TriggerDescs[Crc("attack")] = attack;
+    SMeshAnimTriggersDesc run;
+    run.m_SequenceName = "run";
+    run.m_Triggers.push_back(sound("left_step", SampleWorld::kStep, 5.0f));
+    run.m_Triggers.push_back(sound("right_step", SampleWorld::kStep, 15.0f));
+    cfg->m_TriggerDescs[Crc("run")] = run;
     cfg->FileOverlapAsynComplete(nullptr, 1);
     return cfg;
 }
@@ -413,8 +491,8 @@ bool WriteSounds(std::string* error)
     } kSounds[] = {
         {std::string("music/") + SampleWorld::kMusic, {220.0f, 277.2f, 329.6f}, 8.0f, 21},
         {SampleWorld::kAmbient, {95.0f, 143.0f}, 1.5f, 22},
-        {"audio/step.ogg", {180.0f}, 0.25f, 23},
-        {"audio/swing.ogg", {660.0f, 990.0f}, 0.4f, 24},
+        {SampleWorld::kStep, {180.0f}, 0.25f, 23},
+        {SampleWorld::kSwing, {660.0f, 990.0f}, 0.4f, 24},
     };
     for (const auto& s : kSounds) {
         const std::string bytes = OggTone(s.tones, s.seconds, s.seed);
@@ -455,6 +533,71 @@ bool WritePreShaders(std::string* error)
 
 }  // namespace
 
+namespace {
+
+// A key point at `at` looking at `target`, reached `seconds` after the one before it.
+SCameraKeyPoint* CameraKey(const SVector3& at, const SVector3& target, float seconds)
+{
+    SCameraKeyPoint* k = new SCameraKeyPoint;
+    k->SetPosition(at);
+    const SVector3 d = target - at;
+    k->SetRotation(SQuaternion::FromYawPitchRoll(std::atan2(d.x, d.z), -std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)),
+                                                 0.0f, true));
+    k->m_nCurved = 0;
+    k->m_fSegmentDuration = seconds;
+    return k;
+}
+
+}  // namespace
+
+bool WriteMapTracks(std::string* error)
+{
+    // The fight's camera: it holds high beside the fighting ground (around the map's spawn point,
+    // logic (3200, 3600)), the same view whenever a frame of the fight is looked at.
+    const float c = SampleWorld::kSize * 0.5f;
+    const SVector3 ground(c, 60.0f, SampleWorld::kSize - 3600.0f);
+    SCameraAction* fight = new SCameraAction;
+    fight->SetName(SampleWorld::kFightTrack);
+    for (float seconds : {0.0f, 20.0f}) fight->AddKeyPoint(CameraKey(ground + SVector3(500, 400, 900), ground, seconds));
+    const std::string path = std::string("map/track/") + SampleWorld::kMap + ".Matinee";
+    SGFileArchive archive(true, SRESOURCE_VERSION);
+    bool ok = archive.Open(path.c_str());
+    if (ok) {
+        // Magic and version, the two blocks the reader skips (the map's name, no notes), the tracks.
+        archive << SRESOURCE_MAGIC << SRESOURCE_VERSION << std::string(SampleWorld::kMap) << std::string();
+        archive << 1u;
+        SWriteEmbeddedObject(archive, fight);
+        archive.Close();
+    }
+    fight->Release();
+    if (!ok) return Fail(error, path);
+    const std::string list = "settings/graphic/mapcurve.txt";
+    return WriteFileBytes(list, std::string(SampleWorld::kMap) + "\r\n") || Fail(error, list);
+}
+
+std::string ProbeRendererName()
+{
+    // The device's text as the renderer makes it: GL's renderer string and "_IOS".
+    std::unique_ptr<plat::EaglContext> context = plat::EaglContext::Create(2);
+    if (!context || !plat::EaglContext::SetCurrent(context.get())) return "default";
+    const GLubyte* renderer = glGetString(GL_RENDERER);
+    const GLubyte* vendor = glGetString(GL_VENDOR);
+    const std::string name =
+        renderer && vendor ? std::string(reinterpret_cast<const char*>(renderer)) + "_IOS" : std::string("default");
+    plat::EaglContext::SetCurrent(nullptr);
+    return name;
+}
+
+bool WriteGpuCard(const std::string& renderer, std::string* error)
+{
+    char section[256];
+    SGPUCardSection(renderer.c_str(), section, sizeof(section));
+    SIniFile card;
+    // Characters that cast throw their shadows at the two best levels.
+    card.WriteVal(section, "UseDynamicShadow", 1);
+    return card.Save(kGpuCardPath) || Fail(error, kGpuCardPath);
+}
+
 bool WriteSampleWorld(std::string* error)
 {
     // The logo the start-up screen shows: the project's initials on a dark plate.
@@ -463,7 +606,8 @@ bool WriteSampleWorld(std::string* error)
         return bar && x > 12 && x < 52 ? Rgba(0xF0, 0xC0, 0x40) : Rgba(0x18, 0x20, 0x30);
     });
     if (!SaveAndRelease(logo)) return Fail(error, std::string("Texture/") + SampleWorld::kLogo);
-    return WriteEffect(error) && WriteMap(error) && WriteCharacter(error) && WriteSounds(error) && WritePreShaders(error);
+    return WriteEffect(error) && WriteMap(error) && WriteCharacter(error) && WriteSounds(error) &&
+           WritePreShaders(error) && WriteMapTracks(error) && WriteGpuCard(ProbeRendererName(), error);
 }
 
 }  // namespace znvcontent

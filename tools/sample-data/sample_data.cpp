@@ -146,15 +146,18 @@ std::map<size_t, std::string> WorldCells(const std::string& table)
     if (table == "NpcFigure") {
         // The figure's hurt, pick, death and revive effects are the sample world's one effect.
         const std::string ef = znvcontent::SampleWorld::kEffect;
-        // A run covers 30 units a step (600 a second) at the characters' full size.
+        // A run covers 30 units a step (600 a second) at the characters' full size. Head-info flags:
+        // 1 the head info is shown, 4 the character casts its shadow (the player's too).
         return {{NPCFIG_RES, znvcontent::SampleWorld::kCharacter},
                 {NPCFIG_RUN_DISTANCE, "30"},
+                {NPCFIG_FLAG, "5"},
                 {NPCFIG_HURT_EF, ef},
                 {NPCFIG_PICK_EF, ef},
                 {NPCFIG_DEATH_EF, ef},
                 {NPCFIG_REVIVE_EF, ef}};
     }
-    if (table == "NpcTemplate") return {{NPCTA_NAME, "Hero"}, {NPCTA_RES, "1"}, {NPCTA_RPSCALE, "0"}};
+    if (table == "NpcTemplate")
+        return {{NPCTA_NAME, "Hero"}, {NPCTA_RES, "1"}, {NPCTA_RPSCALE, "0"}, {NPCTA_FIGURE_FLAG, "5"}};
     return {};
 }
 
@@ -410,11 +413,22 @@ bool WriteSessionData(const std::string& root)
     ok = EditTableCell(root + "/settings/npc/npctemplate.txt", 4, NPCTA_TYPE, "2") && ok;
     ok = EditTableCell(root + "/settings/npc/npctemplate.txt", 4, NPCTA_NAME, "Guide") && ok;
     ok = EditTableCell(root + "/settings/npc/npctemplate.txt", 4, NPCTA_RADIUS, "400") && ok;
-    // The Guide and the fighters can be picked by a tap (figure flag bit 1 is the model's pick flag).
+    // The Guide and the fighters can be picked by a tap (figure flag bit 1 is the model's pick flag),
+    // and keep the shown head info and the shadow (1 and 4).
     for (const int row : {4, 288, 289, 290, 470, 471, 472}) {
         ok = EditTableCell(root + "/settings/npc/npctemplate.txt", row, NPCTA_FORCE_USE_FIGUREFLAG, "1") && ok;
-        ok = EditTableCell(root + "/settings/npc/npctemplate.txt", row, NPCTA_FIGURE_FLAG, "2") && ok;
+        ok = EditTableCell(root + "/settings/npc/npctemplate.txt", row, NPCTA_FIGURE_FLAG, "7") && ok;
     }
+    // Every camera row of the fight (the in-fight rows and the opening ones from row 21) plays the
+    // meadow's fight track in all three groups, from its first key point.
+    const std::string cameras = root + "/settings/other/combatcameractrl.txt";
+    for (int group = 0; group < 3; ++group) {
+        const std::string prefix = "camera_combat_" + std::to_string(group) + "_";
+        ok = EditTable(cameras, prefix + "resname", znvcontent::SampleWorld::kFightTrack, 1) && ok;
+        ok = EditTable(cameras, prefix + "circlename", znvcontent::SampleWorld::kMap, 1) && ok;
+        ok = EditTable(cameras, prefix + "routinename", "", 1) && ok;
+    }
+    ok = EditTable(cameras, "", "", 24) && ok;
     // Shop 1 takes the bag's money, 10 a piece of its goods.
     ok = EditTable(root + "/" + std::string(SGetBuySellInfoCreator().GetPath()).substr(2), "#" + std::to_string(BUYSELL_MONEYTYPE), "0", 1) && ok;
     ok = EditTable(root + "/" + SBuySellPath(1).substr(2), "#" + std::to_string(BUYSELL_ITEM_PRICE), "10", 1) && ok;

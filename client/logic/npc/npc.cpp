@@ -351,7 +351,13 @@ void SNpc::RemoveHeadInfo()
 void SNpc::CreateModel(int32_t modelFlag)
 {
     SNpcTemplateQueryer q(m_TemplateId);
-    m_HeadInfoFlags = q.GetInt(NPCTA_FORCE_USE_FIGUREFLAG) > 0 ? q.GetInt(NPCTA_FIGURE_FLAG) : 0;
+    // The template's own flags when it forces them, else those of the figure the character wears.
+    if (q.GetInt(NPCTA_FORCE_USE_FIGUREFLAG) > 0) {
+        m_HeadInfoFlags = q.GetInt(NPCTA_FIGURE_FLAG);
+    } else {
+        SNpcFigureQueryer figure(GetFigureId());
+        m_HeadInfoFlags = figure.IsValid() ? figure.GetInt(NPCFIG_FLAG) : 0;
+    }
     RemoveHeadInfo();
     SRaiseNpcEvent("OnRepresentEvent", "OnNpcRPDestroy", this);
     const bool local = InReservedSlot();

@@ -186,9 +186,11 @@ uint32_t SNpcCombatEFHelper::BeginCast(int32_t skillId)
     g.m_SkillId = skillId;
     g.m_StartTime = SGetMilliSecondes();
     m_CurGroup = id;
-    if (SNpc* owner = OwnerNpc(m_Owner))
-        owner->GetRepresent().ResetDmgEndTriggerProp(SGetCastMotionId(row.GetInt(SKILLT_CASTACION)), &OnDmgEndTrigger,
-                                                     TriggerCookie(id, m_Owner), 0);
+    if (SNpc* owner = OwnerNpc(m_Owner)) {
+        const int32_t motion = SGetCastMotionId(row.GetInt(SKILLT_CASTACION));
+        owner->GetRepresent().ResetDmgEndTriggerProp(motion, &OnDmgEndTrigger, TriggerCookie(id, m_Owner), 0);
+        owner->GetRepresent().ResetKeyFrameTriggerProp(motion, &OnKeyFrame, TriggerCookie(id, m_Owner));
+    }
     return id;
 }
 
@@ -214,6 +216,12 @@ void SNpcCombatEFHelper::OnDmgEndTrigger(int32_t /*code*/, uintptr_t user, const
 {
     // The group ends by its expiry; a character gone by now is simply not looked at.
     (void)OwnerNpc(static_cast<int32_t>(user >> 16));
+}
+
+int32_t SNpcCombatEFHelper::OnKeyFrame(int32_t /*code*/, uintptr_t user, const void* /*data*/, int32_t /*last*/)
+{
+    // The damage itself waits for the damage triggers; a key frame only shows its effect.
+    return OwnerNpc(static_cast<int32_t>(user >> 16)) ? 1 : 0;
 }
 
 void SNpcCombatEFHelper::SimulateSkillHits(int32_t a, int32_t spread, int32_t targetId)

@@ -87,6 +87,8 @@ public:
     // A callback whose owner is gone does nothing.
     static void OnDmgTrigger(int32_t code, uintptr_t user, const void* data, int32_t value);
     static void OnDmgEndTrigger(int32_t code, uintptr_t user, const void* data, int32_t value);
+    // A key frame of the cast motion asks whether its hit effect is shown: while the caster lives.
+    static int32_t OnKeyFrame(int32_t code, uintptr_t user, const void* data, int32_t last);
     // group | owner << 16.
     static uintptr_t TriggerCookie(uint32_t group, int32_t owner);
     int32_t GetOwner() const { return m_Owner; }

@@ -711,6 +711,14 @@ void SNpcRepresent::ResetDmgEndTriggerProp(int32_t aniIndex, SGameNotifyFun fn, 
         unit->SetEndTrigger(name, fn, user, user2);
 }
 
+void SNpcRepresent::ResetKeyFrameTriggerProp(int32_t aniIndex, SGameKeyFrameFun fn, uintptr_t user)
+{
+    SMeshUnit* unit = GetCurUnit();
+    const char* name = GetAniName(aniIndex);
+    if (unit && *name)
+        unit->SetSkillKeyFrameTrigger(name, fn, user);
+}
+
 void SNpcRepresent::ResetPickFlag(int32_t flags)
 {
     m_PickFlag = flags;

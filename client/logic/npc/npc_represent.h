@@ -185,6 +185,9 @@ public:
     void ResetCallbackTriggerProp(int32_t aniIndex, int32_t kind, int32_t a, int32_t b, int32_t c);
     // The damage-end trigger of the animation of aniIndex.
     void ResetDmgEndTriggerProp(int32_t aniIndex, SGameNotifyFun fn, uintptr_t user, int32_t user2);
+    // The key-frame callback of the playing animation of aniIndex: its skill key frames ask fn
+    // whether to show their hit effects. Nothing without a model or a facade.
+    void ResetKeyFrameTriggerProp(int32_t aniIndex, SGameKeyFrameFun fn, uintptr_t user);
     void ResetPickFlag(int32_t flags);
     void SetSpeedFactor(float factor);
     // Seeks the model and its running body effects by ms.

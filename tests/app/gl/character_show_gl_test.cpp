@@ -12,10 +12,12 @@
 #include "client/core/client_scene.h"
 #include "client/core/mesh_unit.h"
 #include "engine/core/graphic_log.h"
+#include "engine/core/volume.h"
 #include "engine/gles2/opengles2_adapter.h"
 #include "engine/graphic/graphic.h"
 #include "engine/graphic/graphic_hooks.h"
 #include "engine/world/engine_capability_table.h"
+#include "engine/world/map.h"
 #include "platform/eagl.h"
 #include "platform/view.h"
 #include "system/thread.h"
@@ -78,6 +80,13 @@ protected:
             Frames(1);
             SSleepMs(2);
         }
+        // The body is seen against the meadow's own colours: the mist's fog is lifted.
+        SMap* map = SGetCurrentMap();
+        ASSERT_NE(map, nullptr);
+        SSceneNode* mist = map->FindNode("meadow_mist");
+        ASSERT_TRUE(mist && mist->IsKindOf(&ZNV_RUNTIME_CLASS(SVolume)));
+        static_cast<SVolume*>(mist)->m_bFogEnabled = 0;
+        Frames(2);
     }
     void TearDown() override
     {

@@ -13,12 +13,17 @@
 #include <string>
 
 #include "audio/audio_node.h"
+#include "audio/audio_system.h"
 #include "base/output.h"
 #include "client/core/client_graphic.h"
 #include "client/core/client_scene.h"
+#include "client/core/engine_wrappers.h"
 #include "client/core/mesh_unit.h"
+#include "engine/core/camera_action.h"
 #include "engine/core/frustum.h"
 #include "engine/core/graphic_log.h"
+#include "engine/core/inavigation.h"
+#include "engine/core/volume.h"
 #include "engine/effect/effect.h"
 #include "engine/effect/emitters/simple_emitter.h"
 #include "engine/effect/emitters/trail_emitter.h"
@@ -26,9 +31,12 @@
 #include "engine/graphic/graphic.h"
 #include "engine/graphic/graphic_hooks.h"
 #include "engine/skeletal/skeletal_mesh_cfg.h"
+#include "engine/skeletal/triggers/sound_effect_triggers.h"
 #include "engine/world/engine_capability_table.h"
 #include "engine/world/fluid.h"
 #include "engine/world/map.h"
+#include "engine/world/static_mesh.h"
+#include "engine/world/static_mesh_instance.h"
 #include "platform/eagl.h"
 #include "platform/view.h"
 #include "system/thread.h"
@@ -61,7 +69,9 @@ std::string ReadAll(const std::string& path)
 // scene and units over it, the sample world written under a temporary data root.
 class SampleWorldGlTest : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { Start(nullptr); }
+    // Writes the sample world, lets spoil (when given) spoil a file of it, then starts the engine.
+    void Start(void (*spoil)())
     {
         SSetGraphicLog(&m_Log);
         plat::Screen screen;
@@ -74,6 +84,7 @@ protected:
         SSetTestMilliSecondes(m_Now);
         std::string error;
         ASSERT_TRUE(znvcontent::WriteSampleWorld(&error)) << error;
+        if (spoil) spoil();
         m_pGraphic = static_cast<SGraphic*>(SCreateGraphic(&m_Log));
         ASSERT_NE(m_pGraphic, nullptr);
         SGraphicInitParam p;
@@ -159,6 +170,32 @@ protected:
             }
         return n;
     }
+    // The program's audio system on openal-soft's null device, set up as the game view does.
+    void StartAudio()
+    {
+        SSetAudioSystemCreator(&SCreateAudioSystem);
+        IAudioSystem* audio = m_pGraphic->GetAudioSystem();
+        SSetAudioSystemCreator(nullptr);
+        ASSERT_NE(audio, nullptr);
+        audio->Release();  // the facade keeps its own reference
+        ASSERT_TRUE(audio->Init(1.0f, 32, 0, false));
+    }
+    // The hero's blow, its triggers awake as the representation wakes every character's.
+    void Attack()
+    {
+        m_Hero.EnableAllTriggers(true);
+        m_Hero.PlayAction("attack", 0, 1, 1.0f, 2, 0, 0, 0, 0);
+        Frames(20);
+    }
+    // Pixels of the rectangle (percentages) near the colour.
+    int NearCount(int x0, int y0, int x1, int y1, uint32_t colour, int tol)
+    {
+        const plat::Frame f = m_View.Layer().LatestFrame();
+        int n = 0;
+        for (int y = f.height * y0 / 100; y < f.height * y1 / 100; ++y)
+            for (int x = f.width * x0 / 100; x < f.width * x1 / 100; ++x) n += ::Near(f.PixelRGBA(x, y), colour, tol) ? 1 : 0;
+        return n;
+    }
     size_t Count(const std::string& text) const
     {
         const std::string log = m_Log.GetString();
@@ -237,6 +274,159 @@ TEST_F(SampleWorldGlTest, ThePondTheSparkleAndTheBrookAreReadAndPlaced)
     EXPECT_EQ(Count("Warning"), 0u) << m_Log.GetString();
 }
 
+TEST_F(SampleWorldGlTest, TheHeroCastsItsShadowOnTheMeadow)
+{
+    EnterTheMeadow();
+    // The quality file has this device's section and switches the shadow on at the level played.
+    char renderer[256] = {0}, vendor[256] = {0};
+    m_pGraphic->GetAdapter()->GetDeviceName(renderer, vendor);
+    char section[256] = {0};
+    SGPUCardSection(renderer, section, sizeof(section));
+    EXPECT_EQ(Count(std::string("RenderName: ") + section + "\n"), 1u) << m_Log.GetString();
+    EXPECT_EQ(SGetEngineCapabilityTable().Current().m_UseDynamicShadow, 1u);
+    // As the representation does for a figure whose head-info flags ask for a shadow: the shaded
+    // grass shows around the boots where run-local probes it, and only while the hero casts.
+    m_Hero.SetNodeProperty2(0);
+    Frames(3);
+    EXPECT_LT(NearCount(47, 49, 53, 54, 0x183410, 24), 5);
+    m_Hero.SetNodeProperty2(2);
+    Frames(3);
+    EXPECT_GE(NearCount(47, 49, 53, 54, 0x183410, 24), 15);
+}
+
+TEST_F(SampleWorldGlTest, TheMistGreysTheFarHillsAndLeavesTheNearGround)
+{
+    EnterTheMeadow();
+    SMap* map = SGetCurrentMap();
+    ASSERT_NE(map, nullptr);
+    SSceneNode* node = map->FindNode("meadow_mist");
+    ASSERT_NE(node, nullptr);
+    ASSERT_TRUE(node->IsKindOf(&ZNV_RUNTIME_CLASS(SVolume)));
+    SVolume* mist = static_cast<SVolume*>(node);
+    // Where run-local probes it: the far hill left of the path takes the mist's pale tint, the
+    // grass at the bottom right keeps its colour.
+    EXPECT_GE(NearCount(24, 20, 36, 24, 0x73BA6B, 24), 1500);
+    EXPECT_TRUE(Near(Pixel(85, 90), 0x4C8C34, 64)) << std::hex << Pixel(85, 90);
+    mist->m_bFogEnabled = 0;
+    Frames(3);
+    EXPECT_LT(NearCount(24, 20, 36, 24, 0x73BA6B, 24), 100);
+    EXPECT_TRUE(Near(Pixel(85, 90), 0x4C8C34, 64)) << std::hex << Pixel(85, 90);
+}
+
+TEST_F(SampleWorldGlTest, TheHerosBlowAndFootstepsSoundAtTheirFrames)
+{
+    ASSERT_NO_FATAL_FAILURE(StartAudio());
+    EnterTheMeadow();
+    Attack();
+    EXPECT_EQ(Count(std::string("Sound channel started ") + SampleWorld::kSwing), 1u) << m_Log.GetString();
+    m_Hero.PlayAction("run", 0, -1, 1.0f, 2, 0, 0, 0, 0);
+    Frames(20);
+    EXPECT_GE(Count(std::string("Sound channel started ") + SampleWorld::kStep), 2u) << m_Log.GetString();
+    EXPECT_EQ(Count("Warning"), 0u) << m_Log.GetString();
+}
+
+TEST_F(SampleWorldGlTest, TheBraziersMeshBringsItsSparkleAlong)
+{
+    EnterTheMeadow();
+    SMap* map = SGetCurrentMap();
+    ASSERT_NE(map, nullptr);
+    SSceneNode* node = map->FindNode(SampleWorld::kBrazier);
+    ASSERT_TRUE(node && node->IsKindOf(&ZNV_RUNTIME_CLASS(SStaticMeshInstance)));
+    const SStaticMesh* mesh = static_cast<SStaticMeshInstance*>(node)->GetMesh();
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->m_AttachedEffects.size(), 1u);
+    ASSERT_NE(mesh->m_AttachedEffects[0].m_Effect, nullptr);
+    EXPECT_STREQ(mesh->m_AttachedEffects[0].m_Effect->GetName(), SampleWorld::kEffect);
+    // Where run-local probes it: the motes and sparks over the brazier left of the path.
+    EXPECT_GE(Unlike(33, 34, 40, 47, {0x4C8C34, 0x8A9E56, 0xC8B078, 0x64C8FF, 0x808080}, 64), 200);
+    EXPECT_EQ(Count("Warning"), 0u) << m_Log.GetString();
+}
+
+namespace {
+
+struct KeyFrameCalls {
+    int calls = 0;
+    int32_t code = 0, hit = -1, last = -1;
+    uintptr_t user = 0;
+} g_KeyFrames;
+
+int32_t AnswerKeyFrame(int32_t code, uintptr_t user, const void* data, int32_t last)
+{
+    ++g_KeyFrames.calls;
+    g_KeyFrames.code = code;
+    g_KeyFrames.user = user;
+    g_KeyFrames.hit = data ? *static_cast<const int32_t*>(data) : -1;
+    g_KeyFrames.last = last;
+    return 1;
+}
+
+}  // namespace
+
+TEST_F(SampleWorldGlTest, TheBlowsKeyFrameAsksTheGameBeforeItsHitShows)
+{
+    EnterTheMeadow();
+    g_KeyFrames = KeyFrameCalls();
+    m_Hero.EnableAllTriggers(true);
+    m_Hero.PlayAction("attack", 0, 1, 1.0f, 2, 0, 0, 0, 0);
+    // What a cast does once its motion plays: the key-frame callback on the playing action.
+    m_Hero.SetSkillKeyFrameTrigger("attack", &AnswerKeyFrame, 77);
+    Frames(20);
+    EXPECT_EQ(g_KeyFrames.calls, 1);
+    EXPECT_EQ(g_KeyFrames.code, 4);
+    EXPECT_EQ(g_KeyFrames.user, 77u);
+    EXPECT_EQ(g_KeyFrames.hit, 0);
+    EXPECT_EQ(g_KeyFrames.last, 1);
+    EXPECT_EQ(Count("Warning"), 0u) << m_Log.GetString();
+}
+
+TEST_F(SampleWorldGlTest, TheFightIsSeenThroughTheMapsCameraTrack)
+{
+    EnterTheMeadow();
+    SMap* map = SGetCurrentMap();
+    ASSERT_NE(map, nullptr);
+    SCameraAction* track = map->FindCurve(SampleWorld::kFightTrack);
+    ASSERT_NE(track, nullptr) << m_Log.GetString();
+    ASSERT_GE(track->GetKeyPointCount(), 1);
+    const SVector3 pose = track->GetKeyPoint(0)->GetPosition();
+    // What the combat camera asks for at the start of a fight: the map's track, not relative.
+    const SLogicVectorBase none{0, 0, 0};
+    SClientCamera::PlayFreeCurve(SampleWorld::kMap, SampleWorld::kFightTrack, 0, 0, none, none, none, none, 0, 0);
+    Frames(5);
+    EXPECT_EQ(Count("Play Curve Failed"), 0u) << m_Log.GetString();
+    const SVector3 at = m_pGraphic->GetMainCamera()->GetPosition(0);
+    EXPECT_NEAR(at.x, pose.x, 1.0f);
+    EXPECT_NEAR(at.y, pose.y, 1.0f);
+    EXPECT_NEAR(at.z, pose.z, 1.0f);
+    // A track the map does not have is the one clear line.
+    SClientCamera::PlayFreeCurve(SampleWorld::kMap, "no_such_track", 0, 0, none, none, none, none, 0, 0);
+    Frames(1);
+    EXPECT_EQ(Count("Play Curve Failed"), 1u) << m_Log.GetString();
+}
+
+TEST_F(SampleWorldGlTest, TheStonesBlockLineChecksAcrossThem)
+{
+    EnterTheMeadow();
+    EXPECT_EQ(Count("Map meadow Collision Objects: 5\n"), 1u) << m_Log.GetString();
+    // The logic's road: the map's navigation world by name, queried in logic units (x, y across
+    // the map, height up; logic y runs against engine z).
+    INavigation* nav = m_pGraphic->LoadNavigation(SampleWorld::kMap);
+    ASSERT_NE(nav, nullptr);
+    const float c = SampleWorld::kSize * 0.5f;
+    const int32_t x = int32_t(c + SampleWorld::kStone[0]), y = int32_t(SampleWorld::kSize - (c + SampleWorld::kStone[1]));
+    SLogicVectorBase hit{0, 0, 0};
+    // A line at knee height through the first stone stops at its near face.
+    EXPECT_EQ(nav->LineCheck(SLogicVectorBase{x - 300, y, 50}, SLogicVectorBase{x + 300, y, 50}, &hit), 0);
+    EXPECT_NEAR(hit.x, x - 60, 2);
+    EXPECT_NEAR(hit.y, y, 2);
+    // Above the stone, and beside it, the line is free.
+    EXPECT_EQ(nav->LineCheck(SLogicVectorBase{x - 300, y, 150}, SLogicVectorBase{x + 300, y, 150}, &hit), 1);
+    EXPECT_EQ(nav->LineCheck(SLogicVectorBase{x - 300, y + 200, 50}, SLogicVectorBase{x + 300, y + 200, 50}, &hit), 1);
+    // A point inside the stone is inside an object.
+    SNavResult inside;
+    EXPECT_EQ(nav->CheckPosition(SLogicVectorBase{x, y, 50}, &inside), 2);
+    m_pGraphic->ReleaseNavigation(nav);
+}
+
 namespace {
 
 // A disk that is slow, then one that never answers, for the hero's files.
@@ -297,6 +487,8 @@ struct BadContent {
     void (*spoil)();
     const char* error;  // the one log line that names the fault
     bool heroShows;     // the character still stands at the centre
+    bool shadows = true;  // the level played keeps the dynamic shadow on
+    bool attacks = false;  // the hero strikes a blow (with sound)
 };
 
 void TruncateMap()
@@ -335,15 +527,44 @@ void AttachToMissingBone()
     cfg->Release();
 }
 
+// The blow's sound trigger names a sound that is not there.
+void TriggerNamingAMissingSound()
+{
+    SSkeletalMeshCFG* cfg = znvcontent::SampleCharacterConfig();
+    uint32_t count = 0;
+    SMeshAnimTrigger** triggers = cfg->FindTriggers("attack", &count);
+    ASSERT_GE(count, 1u);
+    ASSERT_TRUE(triggers[0]->IsKindOf(&ZNV_RUNTIME_CLASS(SAnimSoundTrigger)));
+    static_cast<SAnimSoundTrigger*>(triggers[0])->m_SoundPath = "audio/thud.ogg";
+    EXPECT_TRUE(znvcontent::SaveResource(cfg));
+    cfg->Release();
+}
+
+// The quality file knows only a renderer this machine does not have: the device names the section
+// it looked for, keeps the built-in levels (no shadow) and draws the rest.
+void CardForAnotherRenderer()
+{
+    EXPECT_TRUE(znvcontent::WriteGpuCard("PowerVR SGX 535_IOS", nullptr));
+    EXPECT_EQ(ReadAll(znvcontent::kGpuCardPath).find("[powervrsgx535_ios]"), 0u);
+}
+
 }  // namespace
 
-class BadContentGlTest : public SampleWorldGlTest, public ::testing::WithParamInterface<BadContent> {};
+// The file is spoiled before the engine starts, as a player's data would be.
+class BadContentGlTest : public SampleWorldGlTest, public ::testing::WithParamInterface<BadContent> {
+protected:
+    void SetUp() override { Start(GetParam().spoil); }
+};
 
 TEST_P(BadContentGlTest, OneClearErrorAndTheRestDrawn)
 {
-    GetParam().spoil();
+    if (GetParam().attacks) {
+        ASSERT_NO_FATAL_FAILURE(StartAudio());
+    }
     EnterTheMeadow();
+    if (GetParam().attacks) Attack();
     EXPECT_EQ(Count(GetParam().error), 1u) << m_Log.GetString();
+    EXPECT_EQ(SGetEngineCapabilityTable().Current().m_UseDynamicShadow, GetParam().shadows ? 1u : 0u);
     if (GetParam().heroShows) {
         EXPECT_GE(Unlike(46, 30, 54, 56, {0x4C8C34, 0x8A9E56, 0xC8B078, 0x64C8FF}, 48), 400);
     }
@@ -353,5 +574,10 @@ INSTANTIATE_TEST_SUITE_P(Files, BadContentGlTest,
                          ::testing::Values(BadContent{"TruncatedMap", &TruncateMap, "Map/meadow.SMap Load Failed", true},
                                            BadContent{"OversizedTexture", &OversizeTexture, "meadow_grass", true},
                                            BadContent{"ConfigurationNamingAMissingBone", &AttachToMissingBone,
-                                                      "Missing Bone Bip01 R Hand", true}),
+                                                      "Missing Bone Bip01 R Hand", true},
+                                           BadContent{"CardForAnotherRenderer", &CardForAnotherRenderer, "RenderName: ",
+                                                      true, false},
+                                           BadContent{"TriggerNamingAMissingSound", &TriggerNamingAMissingSound,
+                                                      "Warning: Audio audio/thud.ogg is loaded failed!", true, true,
+                                                      true}),
                          [](const ::testing::TestParamInfo<BadContent>& i) { return std::string(i.param.name); });

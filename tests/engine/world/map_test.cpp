@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "base/crc32.h"
 #include "base/output.h"
 #include "engine/core/camera_action.h"
 #include "engine/core/graphic_log.h"
 #include "engine/core/light.h"
+#include "engine/core/navigation.h"
 #include "engine/core/octree_scene_manager.h"
 #include "engine/graphic/graphic.h"
 #include "engine/effect/effect.h"
@@ -16,6 +18,7 @@
 #include "engine/world/engine_capability_table.h"
 #include "engine/world/light_map.h"
 #include "engine/world/map.h"
+#include "engine/world/static_mesh_instance.h"
 #include "system/thread.h"
 #include "system/time.h"
 #include "tests/engine/graphic/fake_adapter.h"
@@ -200,6 +203,13 @@ protected:
                 return m_pGraphic->GetMapSlot(i).pScene;
         return nullptr;
     }
+    size_t Count(const std::string& text) const
+    {
+        const std::string log = m_Log.GetString();
+        size_t n = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+        return n;
+    }
     // Writes "Map/<name>.SMap" with two lights named "twin" and one named "solo".
     void WriteMap(const char* name)
     {
@@ -352,4 +362,87 @@ TEST_F(MapFacadeTest, TheMapHoldsItsRunningCameraTrackAndMarksItsEffects)
     m_pGraphic->CloseMap("m4");
     EXPECT_EQ(track->GetRef(), held - 1);
     track->Release();
+}
+
+namespace {
+
+SStaticMeshInstance* MapTestStone(const char* name, const SCollisionData* solid)
+{
+    SStaticMeshInstance* stone = new SStaticMeshInstance;
+    stone->SetName(name);
+    stone->SetCollisionData(solid);
+    return stone;
+}
+
+}  // namespace
+
+TEST_F(MapFacadeTest, StonesWithTheirCollisionSwitchOnBlockTheNavigation)
+{
+    SCollisionData box;
+    box.boxCentreX = 100.0f, box.boxBaseY = 0.0f, box.boxCentreZ = 0.0f;
+    box.boxWidth = box.boxHeight = box.boxDepth = 40.0f;
+    box.words[4] = 0xFFFFFFFFu;  // carried bits survive the float slots
+    SCollisionData ball;
+    ball.shape = 1;
+    ball.sphereX = -100.0f, ball.sphereY = 20.0f, ball.sphereZ = 0.0f, ball.sphereRadius = 20.0f;
+    SMap* written = new SMap;
+    written->SetName("m5");
+    written->m_Nodes.push_back(MapTestStone("box", &box));
+    written->m_Nodes.push_back(MapTestStone("open", nullptr));
+    written->m_Nodes.push_back(MapTestStone("ball", &ball));
+    ASSERT_TRUE(SaveResource(written));
+    written->Release();
+
+    // The world outlives the map while someone else holds it, as the logic's map cache does.
+    INavigation* held = m_pGraphic->LoadNavigation("m5");
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(m_pGraphic->OpenMap("m5"));
+        SMap* map = SlotMap("m5");
+        ASSERT_NE(map, nullptr);
+        FramesUntil([&] { return map->IsLoaded(); });
+        ASSERT_TRUE(map->IsLoaded()) << m_Log.GetString();
+        SCollisionData read;
+        ASSERT_TRUE(static_cast<SStaticMeshInstance*>(map->FindNode("box"))->GetCollisionData(&read));
+        EXPECT_EQ(read.shape, 0);
+        EXPECT_EQ(read.words[4], 0xFFFFFFFFu);
+        EXPECT_FLOAT_EQ(read.boxCentreX, 100.0f);
+        EXPECT_FALSE(static_cast<SStaticMeshInstance*>(map->FindNode("open"))->GetCollisionData(&read));
+        SNavigation* nav = nullptr;
+        for (int i = 0; i < SGraphic::MAP_SLOTS; ++i)
+            if (m_pGraphic->GetMapSlot(i).pMap == map) nav = static_cast<SNavigation*>(m_pGraphic->GetMapSlot(i).pNavigation);
+        ASSERT_NE(nav, nullptr);
+        EXPECT_EQ(nav, held);
+        // Opened again, the map replaces its own objects.
+        EXPECT_EQ(nav->GetCollisionCount(), 2u) << round;
+        SNavCheckResult hit;
+        ASSERT_TRUE(nav->LineCheckEngine(SVector3(0, 10, 0), SVector3(300, 10, 0), -1, &hit));
+        ASSERT_NE(hit.node, nullptr);
+        EXPECT_NEAR(hit.point.x, 80.0f, 0.01f);
+        ASSERT_TRUE(nav->LineCheckEngine(SVector3(0, 20, 0), SVector3(-300, 20, 0), -1, &hit));
+        ASSERT_NE(hit.node, nullptr);
+        EXPECT_NEAR(hit.point.x, -80.0f, 0.01f);
+        EXPECT_TRUE(nav->PointCollision(SVector3(100, 10, 0), -1));
+        EXPECT_EQ(Count("Map m5 Collision Objects: 2\n"), size_t(round + 1)) << m_Log.GetString();
+        m_pGraphic->CloseMap("m5");
+    }
+    m_pGraphic->ReleaseNavigation(held);
+}
+
+TEST_F(MapFacadeTest, FindCurveLooksUpTheTracksLoadedForTheMap)
+{
+    WriteMap("m6");
+    ASSERT_TRUE(m_pGraphic->OpenMap("m6"));
+    SMap* map = SlotMap("m6");
+    ASSERT_NE(map, nullptr);
+    SCameraAction* track = new SCameraAction;
+    track->SetName("fight");
+    SMapCurveTable& curves = m_pGraphic->GetMapCurves();
+    curves.maps[SToCrc32("m6", 2)][SToCrc32("fight", 5)] = track;  // the table's reference
+    curves.state.store(SMapCurveTable::POST_LOADED);
+    EXPECT_EQ(map->FindCurve("fight"), track);
+    EXPECT_EQ(SMap::FindCurve("m6", "fight"), track);
+    EXPECT_EQ(map->FindCurve(nullptr), nullptr);
+    EXPECT_EQ(map->FindCurve("intro"), nullptr);
+    EXPECT_EQ(SMap::FindCurve("m7", "fight"), nullptr);
+    m_pGraphic->CloseMap("m6");
 }

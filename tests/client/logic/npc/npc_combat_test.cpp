@@ -12,6 +12,7 @@
 #include "client/logic/npc/npc_anicfg.h"
 #include "client/logic/npc/npc_combat_ef.h"
 #include "client/logic/npc/npc_missle_link.h"
+#include "client/logic/npc/npc_pools.h"
 #include "client/logic/player/missle_template.h"
 #include "system/time.h"
 #include "tests/client/core/recording_graphic.h"
@@ -230,6 +231,11 @@ public:
     void SetTriggerProperty(int32_t node, int32_t kind, const void* desc) override
     {
         unittest::RecordingGraphic::SetTriggerProperty(node, kind, desc);
+        if (kind == 8) {
+            SSkillKeyFrameTriggerDesc k;
+            std::memcpy(&k, desc, sizeof k);
+            m_KeyFrames.push_back(k);
+        }
         if (kind != 1)
             return;
         SCallBackTriggerDesc d;
@@ -249,6 +255,7 @@ public:
 
     std::vector<int32_t> m_Nodes;
     std::vector<SCallBackTriggerDesc> m_Triggers;
+    std::vector<SSkillKeyFrameTriggerDesc> m_KeyFrames;
 };
 
 // Casts with models on a recording facade: the cast motion of kCastSkill (action 0) is 43.
@@ -347,6 +354,25 @@ TEST_F(NpcCastTimingTest, CastOpensAGroupWhoseResultLandsAtItsHitFrame)
     // Damage without the cast's skill does not wait.
     victim->CombatDamage(attacker->GetIndex(), 3, 0, 0, 0, 0, 0, 2);
     EXPECT_EQ(life - 10, victim->GetLife());
+}
+
+TEST_F(NpcCastTimingTest, CastMotionsKeyFramesShowTheirEffectsWhileTheCasterLives)
+{
+    SNpc* attacker = ModelFighter();
+    SNpc* victim = ModelFighter();
+    ASSERT_TRUE(attacker && victim);
+    CastAndHit(attacker, victim);
+    const uintptr_t cookie = attacker->GetCombatEF().GetCurGroup() | static_cast<uintptr_t>(attacker->GetIndex()) << 16;
+    ASSERT_EQ(1u, m_Graphic.m_KeyFrames.size());
+    const SSkillKeyFrameTriggerDesc& keys = m_Graphic.m_KeyFrames[0];
+    EXPECT_STREQ("ani43", keys.szAction);
+    EXPECT_EQ(cookie, keys.nUser);
+    ASSERT_NE(nullptr, keys.pfnKeyFrame);
+    const uint32_t hit = 0;
+    EXPECT_EQ(1, keys.pfnKeyFrame(4, keys.nUser, &hit, 1));
+    // A key frame of a caster whose slot holds no live character shows nothing.
+    const uintptr_t gone = (cookie & 0xFFFF) | static_cast<uintptr_t>(NPC_POOL_ELEMENTS - 1) << 16;
+    EXPECT_EQ(0, keys.pfnKeyFrame(4, gone, &hit, 1));
 }
 
 TEST_F(NpcCastTimingTest, PointCastHandsItsPointToTheMotionsCallbackTrigger)

@@ -48,12 +48,14 @@ protected:
         g_pMathUtility = &math;
         const std::string root = m_Dir.path();
         npctest::WriteAniTables(root);
-        // Figure 1 is 120 high; figure 2 is the same body that never flashes in turn combat.
+        // Figure 1 is 120 high; figure 2 is the same body that never flashes in turn combat;
+        // figure 3 casts a shadow.
         znvtest::WriteFile(root + "/settings/npc/npcfigures.txt",
                            "npc_figure_id\tnpc_figure_res\tnpc_figure_flag\tnpc_figure_h\r\n"
                            "int\tstring\tint\tint\r\n"
                            "1\twolf\t0\t120\r\n"
-                           "2\twolf\t64\t120\r\n");
+                           "2\twolf\t64\t120\r\n"
+                           "3\twolf\t4\t120\r\n");
         auto body = [](int32_t frames) {
             npctest::MotionBody b;
             b.m_Frames = frames;
@@ -203,6 +205,23 @@ TEST_F(NpcShowTest, AFlinchFlashesASceneObjectAndTurnsAnyOtherCharacter)
             EXPECT_TRUE(flashes.empty()) << c.m_Type;
             EXPECT_EQ(16384, npc->GetDir()) << c.m_Type;
         }
+    }
+}
+
+TEST_F(NpcShowTest, AFigureWhoseFlagsAskForAShadowMakesItsModelCastOne)
+{
+    for (const int32_t figure : {1, 3}) {
+        SNpc* npc = ModelWolf(figure);
+        ASSERT_NE(npc, nullptr);
+        m_Log.clear();
+        npc->CreateModel(1);
+        const std::string node = std::to_string(npc->GetRepresent().GetNodeId());
+        std::vector<std::string> casts;
+        for (const std::string& c : Calls("SetSceneNodeProperty"))
+            if (c.rfind("SetSceneNodeProperty(" + node + ",2,", 0) == 0)
+                casts.push_back(c);
+        ASSERT_FALSE(casts.empty()) << figure;
+        EXPECT_EQ("SetSceneNodeProperty(" + node + ",2," + (figure == 3 ? "1)" : "0)"), casts.back()) << figure;
     }
 }
 
