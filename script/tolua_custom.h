@@ -102,6 +102,132 @@ inline int znv_tolua_isself(lua_State* L, int lo, const char* type, int def, tol
     return tolua_isusertype(L, lo, type, def, err);
 }
 
+// The self of a member variable's getter or setter: the object at lo when it is of the type or
+// derives from it, else null (the accessor's self error). The type is the const form, which every
+// object of the class passes.
+inline void* znv_tolua_toself(lua_State* L, int lo, const char* type)
+{
+    tolua_Error err;
+    if (lua_type(L, lo) != LUA_TUSERDATA || !znv_tolua_isself(L, lo, type, 0, &err)) return nullptr;
+    return tolua_tousertype(L, lo, nullptr);
+}
+
+// True when the registry holds a class metatable under the name: tolua++ keeps each class as
+// registry[name] = metatable and registry[metatable] = name (other registry entries, such as the io
+// library's "FILE*", are no classes).
+inline bool znv_tolua_isclass(lua_State* L, const char* type)
+{
+    lua_getfield(L, LUA_REGISTRYINDEX, type);
+    bool known = false;
+    if (lua_istable(L, -1)) {
+        lua_pushvalue(L, -1);
+        lua_rawget(L, LUA_REGISTRYINDEX);
+        known = lua_type(L, -1) == LUA_TSTRING && std::strcmp(lua_tostring(L, -1), type) == 0;
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    return known;
+}
+
+// tolua.cast(value, type): the object as the named class; nil for a value that is no bound object
+// (nor a light userdata) and for a class that no package registers (tolua++'s own cast would index
+// a missing metatable). A type name that is not a string is an error.
+inline int znv_tolua_cast(lua_State* L)
+{
+    if (lua_type(L, 2) != LUA_TSTRING)
+        return luaL_error(L, "bad argument #2 to 'cast' (string expected, got %s)", luaL_typename(L, 2));
+    const char* type = lua_tostring(L, 2);
+    void* value = nullptr;
+    if (lua_islightuserdata(L, 1)) {
+        value = lua_touserdata(L, 1);
+    } else if (lua_type(L, 1) == LUA_TUSERDATA && lua_getmetatable(L, 1)) {
+        lua_rawget(L, LUA_REGISTRYINDEX);
+        const bool bound = lua_type(L, -1) == LUA_TSTRING;
+        lua_pop(L, 1);
+        if (bound) value = tolua_tousertype(L, 1, nullptr);
+    }
+    if (value && znv_tolua_isclass(L, type))
+        tolua_pushusertype(L, value, type);
+    else
+        lua_pushnil(L);
+    return 1;
+}
+
+// tolua++'s opening of a state, with the checked cast in place of its own.
+inline void znv_tolua_open(lua_State* L)
+{
+    tolua_open(L);
+    lua_getglobal(L, "tolua");
+    if (lua_istable(L, -1)) {
+        lua_pushcfunction(L, &znv_tolua_cast);
+        lua_setfield(L, -2, "cast");
+    }
+    lua_pop(L, 1);
+}
+
+// An assignment to a bound class table (a script adding a member to a class, or an object's
+// assignment, which tolua++'s own event at upvalue 1 handles): a static variable's setter when the
+// class or a base declares one, else a field of that class table. tolua++'s own event hands a class
+// table on to its base class's event with the same table, which hands it on again without end.
+inline int znv_tolua_class_newindex(lua_State* L)
+{
+    if (lua_type(L, 1) != LUA_TTABLE) {
+        lua_pushvalue(L, lua_upvalueindex(1));
+        lua_insert(L, 1);
+        lua_call(L, lua_gettop(L) - 1, 0);
+        return 0;
+    }
+    lua_settop(L, 3);
+    lua_pushvalue(L, 1);
+    // A class chain is a few levels deep; the bound keeps a looping chain from hanging.
+    for (int depth = 0; depth < 64; ++depth) {
+        lua_pushliteral(L, ".set");
+        lua_rawget(L, 4);
+        if (lua_istable(L, -1)) {
+            lua_pushvalue(L, 2);
+            lua_rawget(L, -2);
+            if (lua_iscfunction(L, -1)) {
+                lua_pushvalue(L, 1);
+                lua_pushvalue(L, 3);
+                lua_call(L, 2, 0);
+                return 0;
+            }
+        }
+        lua_settop(L, 4);
+        if (!lua_getmetatable(L, 4)) break;
+        lua_replace(L, 4);
+    }
+    lua_settop(L, 3);
+    lua_rawset(L, 1);
+    return 0;
+}
+
+// Puts the class-table assignment above in front of tolua++'s assignment event of every class
+// registered so far (tolua++ keeps each class as registry[name] = class and registry[class] =
+// name); classes done before keep theirs. Every package runs it when it has opened.
+inline void znv_tolua_classes(lua_State* L)
+{
+    lua_pushnil(L);
+    while (lua_next(L, LUA_REGISTRYINDEX)) {
+        if (lua_type(L, -2) == LUA_TSTRING && lua_istable(L, -1)) {
+            const int mt = lua_gettop(L);
+            lua_pushvalue(L, mt);
+            lua_rawget(L, LUA_REGISTRYINDEX);
+            const bool isClass = lua_rawequal(L, -1, mt - 1) != 0;
+            lua_pushliteral(L, "__newindex");
+            lua_rawget(L, mt);
+            if (isClass && lua_iscfunction(L, -1) && lua_tocfunction(L, -1) != &znv_tolua_class_newindex) {
+                lua_pushcclosure(L, &znv_tolua_class_newindex, 1);
+                lua_pushliteral(L, "__newindex");
+                lua_insert(L, -2);
+                lua_rawset(L, mt);
+            }
+            lua_settop(L, mt);
+        }
+        lua_pop(L, 1);
+    }
+}
+
 // A new object handed to the script, which owns it from now on; nil for null.
 inline void znv_tolua_pushowned(lua_State* L, void* value, const char* type)
 {

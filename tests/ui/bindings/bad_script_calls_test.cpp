@@ -1,0 +1,116 @@
+// Bad calls a script can make on the toolkit and game UI packages: each gives its Lua error or nil,
+// never a crash or a read or write through an object of another class.
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+#include <tolua++.h>
+
+#include <vector>
+
+#include "tests/support/lua_case_kit.h"
+#include "tests/ui/bindings/lua_binding_fixture.h"
+#include "ui/bindings/game_ui_packages.h"
+#include "zgui/system.h"
+#include "zgui/window.h"
+#include "zgui/window_manager.h"
+
+namespace {
+
+using znvtest::LuaCase;
+
+// Both packages open; the global W is a plain window, V a vector.
+class BadScriptCallsTest : public zgui_test::LuaBindingFixture {
+protected:
+    void SetUp() override
+    {
+        LuaBindingFixture::SetUp();
+        ASSERT_EQ(tolua_GameUI_open(L), 1);
+        ZGUI::Window* w = ZGUI::WindowManager::getSingleton().createWindow("DefaultWindow", "W");
+        d_system->setGUISheet(w);
+        tolua_pushusertype(L, w, "ZGUI::Window");
+        lua_setglobal(L, "W");
+        ASSERT_EQ(run("V = ZGUI.Vector2(1, 2)"), "");
+    }
+};
+
+TEST_F(BadScriptCallsTest, CastsToClassesNoPackageRegistersGiveNil)
+{
+    znvtest::LuaCheckCases(
+        L, {
+               {"slider", "return W:toSlider()", "nil", nullptr},
+               {"frame window", "return ZGUI.toFrameWindow(W)", "nil", nullptr},
+               {"thumb", "return W:toThumb()", "nil", nullptr},
+               {"render queue args", "return ZGUI.toRenderQueueEventArgs(W)", "nil", nullptr},
+               {"unknown name", "return tolua.cast(W, 'ZGUI::Nothing')", "nil", nullptr},
+               {"registry entry that is no class", "return tolua.cast(W, 'FILE*')", "nil", nullptr},
+               {"registered class", "return tolua.type(W:toPushButton())", "ZGUI::PushButton", nullptr},
+               {"game class", "return tolua.type(tolua.cast(W, 'ZGUI::SProgressBar'))", "ZGUI::SProgressBar",
+                nullptr},
+               {"same object", "return W:toTooltip():getName()", "W", nullptr},
+               {"nil", "return tolua.cast(nil, 'ZGUI::Window')", "nil", nullptr},
+               {"number", "return tolua.cast(5, 'ZGUI::Window')", "nil", nullptr},
+               {"io file", "return tolua.cast(io.stdout, 'ZGUI::Window')", "nil", nullptr},
+               {"proxy", "return tolua.cast(newproxy(), 'ZGUI::Window')", "nil", nullptr},
+               {"type number", "return tolua.cast(W, 5)", nullptr,
+                "bad argument #2 to 'cast' (string expected, got number)"},
+               {"type missing", "return tolua.cast(W)", nullptr,
+                "bad argument #2 to 'cast' (string expected, got no value)"},
+           });
+}
+
+TEST_F(BadScriptCallsTest, MemberVariablesCheckTheirSelf)
+{
+    znvtest::LuaCheckCases(
+        L, {
+               {"own getter", "return V.x, ZGUI.Vector2['.get'].y(V)", "1,2", nullptr},
+               {"own setter", "V.x = 5 return V.x", "5", nullptr},
+               {"const object", "return tolua.cast(V, 'const ZGUI::Vector2').y", "2", nullptr},
+               {"derived object", "return ZGUI.WindowEventArgs['.get'].window(ZGUI.MouseEventArgs(W)):getName()",
+                "W", nullptr},
+               {"window as event arguments", "ZGUI.MouseEventArgs['.set'].mouseKeys(W, 7)", nullptr,
+                "invalid 'self' in accessing variable 'mouseKeys'"},
+               {"window read as event arguments", "return ZGUI.MouseEventArgs['.get'].wheelChange(W)", nullptr,
+                "invalid 'self' in accessing variable 'wheelChange'"},
+               {"small value as a larger one", "ZGUI.Vector3['.set'].z(V, 3)", nullptr,
+                "invalid 'self' in accessing variable 'd_z'"},
+               {"base object as derived", "return ZGUI.MouseEventArgs['.get'].mouseKeys(ZGUI.WindowEventArgs(W))",
+                nullptr, "invalid 'self' in accessing variable 'mouseKeys'"},
+               {"number", "return ZGUI.Vector2['.get'].x(5)", nullptr, "invalid 'self' in accessing variable 'd_x'"},
+               {"io file", "return ZGUI.Vector2['.get'].x(io.stdout)", nullptr,
+                "invalid 'self' in accessing variable 'd_x'"},
+               {"proxy", "ZGUI.Vector2['.set'].x(newproxy(), 1)", nullptr, "invalid 'self' in accessing variable 'd_x'"},
+           });
+}
+
+TEST_F(BadScriptCallsTest, ScriptsAddMembersToClassTables)
+{
+    znvtest::LuaCheckCases(
+        L, {
+               {"derived game class", "function ZGUI.SProgressBar:foo() return 5 end return ZGUI.SProgressBar.foo()",
+                "5", nullptr},
+               {"reached from an object",
+                "function ZGUI.SProgressBar:bar() return self:getName() end "
+                "return tolua.cast(W, 'ZGUI::SProgressBar'):bar()",
+                "W", nullptr},
+               {"toolkit class", "ZGUI.PushButton.answer = 42 return ZGUI.PushButton.answer, W:toPushButton().answer",
+                "42,42", nullptr},
+               {"base class seen by derived",
+                "function ZGUI.Window:baz() return 'b' end return tolua.cast(W, 'ZGUI::SMultiProgressBar'):baz()",
+                "b", nullptr},
+               {"replaced", "ZGUI.SProgressBar.foo = nil return ZGUI.SProgressBar.foo", "nil", nullptr},
+           });
+}
+
+TEST_F(BadScriptCallsTest, TheSystemsOwnTooltipHandedBackStays)
+{
+    d_system->setDefaultTooltip(ZGUI::String("ZGUI/Tooltip"));
+    ZGUI::Tooltip* made = d_system->getDefaultTooltip();
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ(run("local s = ZGUI.System:getSingleton() s:setDefaultTooltip(s:getDefaultTooltip())"), "");
+    ZGUI::WindowManager::getSingleton().cleanDeadPool();
+    EXPECT_EQ(d_system->getDefaultTooltip(), made);
+    EXPECT_EQ(eval("ZGUI.System:getSingleton():getDefaultTooltip():getName()"), ZGUI::System::DefaultTooltipName);
+    // The System still owns it and destroys it with the rest.
+}
+
+}  // namespace
