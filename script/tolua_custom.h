@@ -228,6 +228,37 @@ inline void znv_tolua_classes(lua_State* L)
     }
 }
 
+// The object is being freed: a reference to it that the script holds (as the type, or as any class
+// sharing the type's box of references) reaches null from now on, so its next use raises the self
+// error instead of reading freed memory.
+inline void znv_tolua_forget(lua_State* L, const void* object, const char* type)
+{
+    if (!L || !object) return;
+    const int top = lua_gettop(L);
+    luaL_getmetatable(L, type);
+    if (lua_istable(L, -1)) {
+        lua_pushstring(L, "tolua_ubox");
+        lua_rawget(L, -2);
+        if (!lua_istable(L, -1)) {
+            lua_pop(L, 1);
+            lua_pushstring(L, "tolua_ubox");
+            lua_rawget(L, LUA_REGISTRYINDEX);
+        }
+        if (lua_istable(L, -1)) {
+            const int box = lua_gettop(L);
+            lua_pushlightuserdata(L, const_cast<void*>(object));
+            lua_rawget(L, box);
+            if (lua_type(L, -1) == LUA_TUSERDATA) {
+                *static_cast<void**>(lua_touserdata(L, -1)) = nullptr;
+                lua_pushlightuserdata(L, const_cast<void*>(object));
+                lua_pushnil(L);
+                lua_rawset(L, box);
+            }
+        }
+    }
+    lua_settop(L, top);
+}
+
 // A new object handed to the script, which owns it from now on; nil for null.
 inline void znv_tolua_pushowned(lua_State* L, void* value, const char* type)
 {

@@ -241,6 +241,18 @@ void LuaScriptModule::notifyItemDestroyed(const ListboxItem* item) { zguiLua_dro
 void LuaScriptModule::notifyItemDestroyed(const TreeItem* item) { zguiLua_dropItemReferences(d_state, item); }
 void LuaScriptModule::notifyItemDestroyed(const STableItem* item) { zguiLua_dropItemReferences(d_state, item); }
 void LuaScriptModule::notifyItemDestroyed(const STableLine* line) { zguiLua_dropItemReferences(d_state, line); }
+void LuaScriptModule::notifyImagesetDestroyed(const Imageset* imageset)
+{
+    if (!d_state) return;
+    zguiLua_forgetReference(d_state, imageset, "ZGUI::Imageset");
+    zguiLua_forgetReference(d_state, imageset, "const ZGUI::Imageset");
+}
+void LuaScriptModule::notifyImageDestroyed(const Image* image)
+{
+    if (!d_state) return;
+    zguiLua_forgetReference(d_state, image, "ZGUI::Image");
+    zguiLua_forgetReference(d_state, image, "const ZGUI::Image");
+}
 
 // ---- functor --------------------------------------------------------------------------------
 

@@ -10,6 +10,7 @@
 #include "tests/support/lua_case_kit.h"
 #include "tests/ui/bindings/lua_binding_fixture.h"
 #include "ui/bindings/game_ui_packages.h"
+#include "zgui/imageset_manager.h"
 #include "zgui/system.h"
 #include "zgui/window.h"
 #include "zgui/window_manager.h"
@@ -98,6 +99,37 @@ TEST_F(BadScriptCallsTest, ScriptsAddMembersToClassTables)
                 "function ZGUI.Window:baz() return 'b' end return tolua.cast(W, 'ZGUI::SMultiProgressBar'):baz()",
                 "b", nullptr},
                {"replaced", "ZGUI.SProgressBar.foo = nil return ZGUI.SProgressBar.foo", "nil", nullptr},
+           });
+}
+
+TEST_F(BadScriptCallsTest, ReferencesOutlivingTheirObjectsRaiseTheSelfError)
+{
+    ZGUI::ImagesetManager::getSingleton().createFromMemory("Kept", nullptr, 16, 16, 1);
+    ZGUI::Window* w = ZGUI::WindowManager::getSingleton().createWindow("DefaultWindow", "Dying");
+    tolua_pushusertype(L, w, "ZGUI::Window");
+    lua_setglobal(L, "D");
+    ASSERT_EQ(run("S = ZGUI.ImagesetManager:getSingleton():get('Kept') "
+                  "S:defineImage('dot', 0, 0, 2, 2) S:defineImage('other', 2, 2, 2, 2) "
+                  "DOT = S:getImage('dot') OTHER = S:getImage('other') FULL = S:getImage('full_image') "
+                  "MAX = D:getArea().max MAXX = D:getArea().max.x"),
+              "");
+    EXPECT_EQ(eval("DOT:getName() .. OTHER:getName()"), "dotother");
+    ASSERT_EQ(run("S:undefineImage('dot')"), "");
+    ZGUI::WindowManager::getSingleton().destroyWindow(w);
+    ZGUI::WindowManager::getSingleton().cleanDeadPool();
+    EXPECT_EQ(eval("OTHER:getName()"), "other");
+    ZGUI::ImagesetManager::getSingleton().destroy("Kept");
+    znvtest::LuaCheckCases(
+        L, {
+               {"image undefined", "return DOT:getName()", nullptr, "invalid 'self' in function 'getName'"},
+               {"image of a destroyed imageset", "return OTHER:getWidth()", nullptr,
+                "invalid 'self' in function 'getWidth'"},
+               {"full image", "return FULL:getImagesetName()", nullptr, "invalid 'self' in function 'getImagesetName'"},
+               {"destroyed imageset", "return S:getName()", nullptr, "invalid 'self' in function 'getName'"},
+               {"area corner of a destroyed window", "return MAX.x", nullptr,
+                "invalid 'self' in accessing variable 'd_x'"},
+               {"area member of a destroyed window", "return MAXX.scale", nullptr,
+                "invalid 'self' in accessing variable 'd_scale'"},
            });
 }
 
