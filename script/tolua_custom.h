@@ -228,6 +228,31 @@ inline void znv_tolua_classes(lua_State* L)
     }
 }
 
+// True when the script holds a reference to the object as the type (or as a class sharing the
+// type's box of references).
+inline bool znv_tolua_isboxed(lua_State* L, const void* object, const char* type)
+{
+    const int top = lua_gettop(L);
+    bool boxed = false;
+    luaL_getmetatable(L, type);
+    if (lua_istable(L, -1)) {
+        lua_pushstring(L, "tolua_ubox");
+        lua_rawget(L, -2);
+        if (!lua_istable(L, -1)) {
+            lua_pop(L, 1);
+            lua_pushstring(L, "tolua_ubox");
+            lua_rawget(L, LUA_REGISTRYINDEX);
+        }
+        if (lua_istable(L, -1)) {
+            lua_pushlightuserdata(L, const_cast<void*>(object));
+            lua_rawget(L, -2);
+            boxed = lua_type(L, -1) == LUA_TUSERDATA;
+        }
+    }
+    lua_settop(L, top);
+    return boxed;
+}
+
 // The object is being freed: a reference to it that the script holds (as the type, or as any class
 // sharing the type's box of references) reaches null from now on, so its next use raises the self
 // error instead of reading freed memory.

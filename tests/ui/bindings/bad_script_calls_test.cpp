@@ -133,6 +133,24 @@ TEST_F(BadScriptCallsTest, ReferencesOutlivingTheirObjectsRaiseTheSelfError)
            });
 }
 
+TEST_F(BadScriptCallsTest, EventArgumentsKeptPastTheirHandlerRaiseTheSelfError)
+{
+    ASSERT_EQ(run("W:subscribeEvent(ZGUI.EventAlphaChanged, function(e) "
+                  "  KEPT = e KEPTW = ZGUI.toWindowEventArgs(e) NAME = KEPTW.window:getName() end) "
+                  "W:setAlpha(0.5)"),
+              "");
+    znvtest::LuaCheckCases(
+        L, {
+               {"inside the handler", "return NAME", "W", nullptr},
+               {"the window kept", "return KEPTW.window", nullptr, "invalid 'self' in accessing variable 'window'"},
+               {"the arguments kept", "return KEPT.handled", nullptr, "invalid 'self' in accessing variable 'handled'"},
+               {"arguments the script made stay its own",
+                "local a = ZGUI.WindowEventArgs(W) W:fireEvent(ZGUI.EventAlphaChanged, a) "
+                "return a.window:getName(), KEPT == a, KEPTW.window:getName()",
+                "W,true,W", nullptr},
+           });
+}
+
 TEST_F(BadScriptCallsTest, TheSystemsOwnTooltipHandedBackStays)
 {
     d_system->setDefaultTooltip(ZGUI::String("ZGUI/Tooltip"));
