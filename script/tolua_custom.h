@@ -202,9 +202,99 @@ inline int znv_tolua_class_newindex(lua_State* L)
     return 0;
 }
 
-// Puts the class-table assignment above in front of tolua++'s assignment event of every class
-// registered so far (tolua++ keeps each class as registry[name] = class and registry[class] =
-// name); classes done before keep theirs. Every package runs it when it has opened.
+// Collection events running now: only they may call a class's collector, which deletes what it is
+// given (the class table holds it under ".collector", where a script can reach it too).
+inline int& znv_tolua_collecting()
+{
+    static int s_Depth = 0;
+    return s_Depth;
+}
+
+// A class's collector (tolua++'s at upvalue 1), run only from a collection event.
+inline int znv_tolua_class_collector(lua_State* L)
+{
+    if (znv_tolua_collecting() == 0) return 0;
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 0);
+    return 0;
+}
+
+// The collection event of a bound class (tolua++'s own at upvalue 1). A class table is its
+// objects' metatable, so a script can call the event by hand: anything but a bound object is
+// ignored (tolua++ would read through it), and an object the script owned is freed once, its
+// reference left reaching null, so that neither its next use nor its real collection touches it.
+inline int znv_tolua_class_gc(lua_State* L)
+{
+    if (lua_type(L, 1) != LUA_TUSERDATA || !lua_getmetatable(L, 1)) return 0;
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    const bool bound = lua_type(L, -1) == LUA_TSTRING;
+    lua_settop(L, 1);
+    void** slot = static_cast<void**>(lua_touserdata(L, 1));
+    if (!bound || *slot == nullptr) return 0;
+    lua_pushliteral(L, "tolua_gc");
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    bool owned = false;
+    if (lua_istable(L, -1)) {
+        lua_pushlightuserdata(L, *slot);
+        lua_rawget(L, -2);
+        owned = !lua_isnil(L, -1);
+    }
+    lua_settop(L, 1);
+    struct Collecting {
+        Collecting() { ++znv_tolua_collecting(); }
+        ~Collecting() { --znv_tolua_collecting(); }
+    } collecting;
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_pushvalue(L, 1);
+    lua_call(L, 1, 0);
+    // A reference to what was not the script's stays as it is (the object lives on).
+    if (!owned) return 0;
+    // Called by hand on a live reference: its box must not hand the freed address out again.
+    lua_getmetatable(L, 1);
+    lua_pushliteral(L, "tolua_ubox");
+    lua_rawget(L, -2);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_pushliteral(L, "tolua_ubox");
+        lua_rawget(L, LUA_REGISTRYINDEX);
+    }
+    if (lua_istable(L, -1)) {
+        lua_pushlightuserdata(L, *slot);
+        lua_rawget(L, -2);
+        const bool boxed = lua_rawequal(L, -1, 1) != 0;
+        lua_pop(L, 1);
+        if (boxed) {
+            lua_pushlightuserdata(L, *slot);
+            lua_pushnil(L);
+            lua_rawset(L, -3);
+        }
+    }
+    lua_settop(L, 1);
+    *slot = nullptr;
+    return 0;
+}
+
+// Wraps the event under the key of the class metatable at mt with the function (tolua++'s own
+// event as its upvalue), unless it is wrapped already.
+inline void znv_tolua_wrap_event(lua_State* L, int mt, const char* key, lua_CFunction wrapper)
+{
+    lua_pushstring(L, key);
+    lua_rawget(L, mt);
+    if (lua_iscfunction(L, -1) && lua_tocfunction(L, -1) != wrapper) {
+        lua_pushcclosure(L, wrapper, 1);
+        lua_pushstring(L, key);
+        lua_insert(L, -2);
+        lua_rawset(L, mt);
+    } else {
+        lua_pop(L, 1);
+    }
+}
+
+// Puts the class-table assignment and the collection event above in front of tolua++'s events of
+// every class registered so far (tolua++ keeps each class as registry[name] = class and
+// registry[class] = name); classes done before keep theirs. Every package runs it when it has
+// opened.
 inline void znv_tolua_classes(lua_State* L)
 {
     lua_pushnil(L);
@@ -214,13 +304,11 @@ inline void znv_tolua_classes(lua_State* L)
             lua_pushvalue(L, mt);
             lua_rawget(L, LUA_REGISTRYINDEX);
             const bool isClass = lua_rawequal(L, -1, mt - 1) != 0;
-            lua_pushliteral(L, "__newindex");
-            lua_rawget(L, mt);
-            if (isClass && lua_iscfunction(L, -1) && lua_tocfunction(L, -1) != &znv_tolua_class_newindex) {
-                lua_pushcclosure(L, &znv_tolua_class_newindex, 1);
-                lua_pushliteral(L, "__newindex");
-                lua_insert(L, -2);
-                lua_rawset(L, mt);
+            lua_pop(L, 1);
+            if (isClass) {
+                znv_tolua_wrap_event(L, mt, "__newindex", &znv_tolua_class_newindex);
+                znv_tolua_wrap_event(L, mt, "__gc", &znv_tolua_class_gc);
+                znv_tolua_wrap_event(L, mt, ".collector", &znv_tolua_class_collector);
             }
             lua_settop(L, mt);
         }

@@ -5,6 +5,7 @@
 #include <lua.hpp>
 #include <tolua++.h>
 
+#include <string>
 #include <vector>
 
 #include "tests/support/lua_case_kit.h"
@@ -100,6 +101,17 @@ TEST_F(BadScriptCallsTest, ScriptsAddMembersToClassTables)
                 "b", nullptr},
                {"replaced", "ZGUI.SProgressBar.foo = nil return ZGUI.SProgressBar.foo", "nil", nullptr},
            });
+    // A class table is its objects' metatable: its collection event called by hand frees an owned
+    // object once and leaves the reference reaching nothing.
+    znvtest::LuaCheckCases(
+        L, {
+               {"collection of no object", "ZGUI.Vector2.__gc(5) ZGUI.Vector2.__gc(io.stdout) return 1", "1", nullptr},
+               {"owned object collected by hand",
+                "local v = ZGUI.Vector2(1, 2) ZGUI.Vector2.__gc(v) ZGUI.Vector2.__gc(v) collectgarbage() return v.x",
+                nullptr, "invalid 'self' in accessing variable 'd_x'"},
+               {"a window collected by hand lives on",
+                "ZGUI.Window.__gc(W) return ZGUI.WindowManager:getSingleton():getWindow('W'):getName()", "W", nullptr},
+           });
 }
 
 TEST_F(BadScriptCallsTest, ReferencesOutlivingTheirObjectsRaiseTheSelfError)
@@ -149,6 +161,47 @@ TEST_F(BadScriptCallsTest, EventArgumentsKeptPastTheirHandlerRaiseTheSelfError)
                 "return a.window:getName(), KEPT == a, KEPTW.window:getName()",
                 "W,true,W", nullptr},
            });
+}
+
+// Every bound function and member variable of every class, called with a self that is no object of
+// its class (a value of another class, a file, a bare userdata, a number, a text, a table), raises
+// a Lua error; the names of any that do not are listed (the string's npos is a static value that
+// needs no self). The class tables' events and collectors
+// (a class table is its objects' metatable) are called too: they may do nothing, but never read
+// through what they are given.
+TEST_F(BadScriptCallsTest, EveryBoundMemberRefusesAWrongSelf)
+{
+    ASSERT_EQ(run("WRONG_SELF = { io.stdout, newproxy(), 5, 'x', {} } "
+                  "CALLED, QUIET = 0, {} "
+                  "local function try(name, f, self, ...) "
+                  "  CALLED = CALLED + 1 "
+                  "  local ok = pcall(f, self, ...) "
+                  "  if ok and not name:find('%.[_.]') and name ~= 'String.getnpos' then "
+                  "    QUIET[#QUIET + 1] = name .. '(' .. tostring(self) .. ')' "
+                  "  end "
+                  "end "
+                  "for _, module in ipairs({ ZGUI, GameUI, SLayout }) do "
+                  "  for cname, class in pairs(module) do "
+                  "    if type(class) == 'table' and class ~= module and tolua.type(class) ~= 'table' then "
+                  "      local others = { unpack(WRONG_SELF) } "
+                  "      if class ~= ZGUI.Vector2 then others[#others + 1] = V end "
+                  "      for name, f in pairs(class) do "
+                  "        if type(f) == 'function' and debug.getinfo(f, 'S').what == 'C' and name ~= 'new' and "
+                  "           name ~= 'new_local' and name ~= '.call' then "
+                  "          for _, o in ipairs(others) do try(cname .. '.' .. name, f, o) end "
+                  "        end "
+                  "      end "
+                  "      for _, kind in ipairs({ '.get', '.set' }) do "
+                  "        for name, f in pairs(rawget(class, kind) or {}) do "
+                  "          for _, o in ipairs(others) do try(cname .. kind .. name, f, o, 1) end "
+                  "        end "
+                  "      end "
+                  "    end "
+                  "  end "
+                  "end"),
+              "");
+    EXPECT_GT(std::stoi(eval("CALLED")), 5000);
+    EXPECT_EQ(eval("table.concat(QUIET, ' ')"), "");
 }
 
 TEST_F(BadScriptCallsTest, TheSystemsOwnTooltipHandedBackStays)
