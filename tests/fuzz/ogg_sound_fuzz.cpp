@@ -12,9 +12,10 @@
 #include "tests/audio/ogg_writer.h"
 #include "tests/fuzz/fuzz_support.h"
 
-// vorbisfile drops a few bytes of its own when an open fails on a damaged stream; that is the
-// library's, not the reader's.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libvorbisfile.so\n"; }
+// vorbisfile drops a few bytes of its own when an open fails on a damaged stream, and the stream
+// information it had libvorbis read for a link it then gives up on (the unwinder sees only
+// libvorbis's frames there); that is the libraries', not the reader's.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libvorbisfile.so\nleak:libvorbis.so\n"; }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
