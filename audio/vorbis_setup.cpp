@@ -208,11 +208,11 @@ struct SLogical {
     bool open = true;
 };
 
-}  // namespace
-
-bool SOggSetupsUsable(SFile* file)
+// Walks the pages from the offset on (libogg skips what is no page) and checks the setup packet
+// of every Vorbis stream that begins there.
+bool SetupsFrom(SFile* file, uint32_t offset)
 {
-    if (file == nullptr || file->Seek(0, nullptr, SEEK_SET) == SFile::kInvalid) return false;
+    if (file->Seek(static_cast<int32_t>(offset), nullptr, SEEK_SET) == SFile::kInvalid) return false;
     ogg_sync_state sync;
     ogg_sync_init(&sync);
     std::map<int, SLogical> streams;
@@ -255,5 +255,54 @@ bool SOggSetupsUsable(SFile* file)
     for (auto& entry : streams)
         if (entry.second.open) ogg_stream_clear(&entry.second.state);
     ogg_sync_clear(&sync);
+    return usable;
+}
+
+// Offsets of every capture pattern that heads a beginning-of-stream page (stream structure
+// version 0, the first-page flag set), up to limit + 1 of them.
+std::vector<uint32_t> BeginningsOfStreams(SFile* file, size_t limit)
+{
+    std::vector<uint32_t> found;
+    if (file->Seek(0, nullptr, SEEK_SET) == SFile::kInvalid) return found;
+    std::vector<uint8_t> chunk(64 * 1024 + 5);
+    size_t kept = 0;     // bytes carried over from the previous read
+    uint32_t base = 0;   // file offset of chunk[0]
+    for (;;) {
+        uint32_t got = 0;
+        if (!file->Read(chunk.data() + kept, 64 * 1024, &got) || got == 0) break;
+        const size_t have = kept + got;
+        size_t i = 0;
+        for (; i + 6 <= have; ++i)
+            if (chunk[i] == 'O' && chunk[i + 1] == 'g' && chunk[i + 2] == 'g' && chunk[i + 3] == 'S' && chunk[i + 4] == 0 &&
+                (chunk[i + 5] & 2) != 0) {
+                found.push_back(base + static_cast<uint32_t>(i));
+                if (found.size() > limit) return found;
+            }
+        std::memmove(chunk.data(), chunk.data() + i, have - i);
+        kept = have - i;
+        base += static_cast<uint32_t>(i);
+    }
+    return found;
+}
+
+// A sound with more streams beginning in it than this is refused: each is walked on its own.
+constexpr size_t kMaxBeginnings = 64;
+
+}  // namespace
+
+bool SOggSetupsUsable(SFile* file)
+{
+    if (file == nullptr) return false;
+    // vorbisfile finds the links of a seekable stream by bisection, scanning for the capture
+    // pattern from wherever it lands: a first page hidden in the body of another page begins a
+    // link of its own, which a seek can decode, though a walk from the start never meets its
+    // setup. Every first page is walked from.
+    bool usable = SetupsFrom(file, 0);
+    if (usable) {
+        const std::vector<uint32_t> starts = BeginningsOfStreams(file, kMaxBeginnings);
+        usable = starts.size() <= kMaxBeginnings;
+        for (size_t i = 0; usable && i < starts.size(); ++i)
+            if (starts[i] != 0) usable = SetupsFrom(file, starts[i]);
+    }
     return file->Seek(0, nullptr, SEEK_SET) != SFile::kInvalid && usable;
 }

@@ -13,5 +13,7 @@
 bool SVorbisSetupUsable(const uint8_t* packet, size_t size);
 
 // Walks every logical stream of the Ogg image in the file and checks each Vorbis setup packet
-// with SVorbisSetupUsable. Reads from the start to the end; leaves the file at its start.
+// with SVorbisSetupUsable: the streams met reading from the start, and those beginning at any
+// first page hidden in another page's body (a seek can reach them); a file with more than 64
+// first pages is refused. Leaves the file at its start.
 bool SOggSetupsUsable(SFile* file);

@@ -102,6 +102,276 @@ inline int znv_tolua_isself(lua_State* L, int lo, const char* type, int def, tol
     return tolua_isusertype(L, lo, type, def, err);
 }
 
+// The self of a member variable's getter or setter: the object at lo when it is of the type or
+// derives from it, else null (the accessor's self error). The type is the const form, which every
+// object of the class passes.
+inline void* znv_tolua_toself(lua_State* L, int lo, const char* type)
+{
+    tolua_Error err;
+    if (lua_type(L, lo) != LUA_TUSERDATA || !znv_tolua_isself(L, lo, type, 0, &err)) return nullptr;
+    return tolua_tousertype(L, lo, nullptr);
+}
+
+// True when the registry holds a class metatable under the name: tolua++ keeps each class as
+// registry[name] = metatable and registry[metatable] = name (other registry entries, such as the io
+// library's "FILE*", are no classes).
+inline bool znv_tolua_isclass(lua_State* L, const char* type)
+{
+    lua_getfield(L, LUA_REGISTRYINDEX, type);
+    bool known = false;
+    if (lua_istable(L, -1)) {
+        lua_pushvalue(L, -1);
+        lua_rawget(L, LUA_REGISTRYINDEX);
+        known = lua_type(L, -1) == LUA_TSTRING && std::strcmp(lua_tostring(L, -1), type) == 0;
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    return known;
+}
+
+// tolua.cast(value, type): the object as the named class; nil for a value that is no bound object
+// (nor a light userdata) and for a class that no package registers (tolua++'s own cast would index
+// a missing metatable). A type name that is not a string is an error.
+inline int znv_tolua_cast(lua_State* L)
+{
+    if (lua_type(L, 2) != LUA_TSTRING)
+        return luaL_error(L, "bad argument #2 to 'cast' (string expected, got %s)", luaL_typename(L, 2));
+    const char* type = lua_tostring(L, 2);
+    void* value = nullptr;
+    if (lua_islightuserdata(L, 1)) {
+        value = lua_touserdata(L, 1);
+    } else if (lua_type(L, 1) == LUA_TUSERDATA && lua_getmetatable(L, 1)) {
+        lua_rawget(L, LUA_REGISTRYINDEX);
+        const bool bound = lua_type(L, -1) == LUA_TSTRING;
+        lua_pop(L, 1);
+        if (bound) value = tolua_tousertype(L, 1, nullptr);
+    }
+    if (value && znv_tolua_isclass(L, type))
+        tolua_pushusertype(L, value, type);
+    else
+        lua_pushnil(L);
+    return 1;
+}
+
+// tolua++'s opening of a state, with the checked cast in place of its own.
+inline void znv_tolua_open(lua_State* L)
+{
+    tolua_open(L);
+    lua_getglobal(L, "tolua");
+    if (lua_istable(L, -1)) {
+        lua_pushcfunction(L, &znv_tolua_cast);
+        lua_setfield(L, -2, "cast");
+    }
+    lua_pop(L, 1);
+}
+
+// An assignment to a bound class table (a script adding a member to a class, or an object's
+// assignment, which tolua++'s own event at upvalue 1 handles): a static variable's setter when the
+// class or a base declares one, else a field of that class table. tolua++'s own event hands a class
+// table on to its base class's event with the same table, which hands it on again without end.
+inline int znv_tolua_class_newindex(lua_State* L)
+{
+    if (lua_type(L, 1) != LUA_TTABLE) {
+        lua_pushvalue(L, lua_upvalueindex(1));
+        lua_insert(L, 1);
+        lua_call(L, lua_gettop(L) - 1, 0);
+        return 0;
+    }
+    lua_settop(L, 3);
+    lua_pushvalue(L, 1);
+    // A class chain is a few levels deep; the bound keeps a looping chain from hanging.
+    for (int depth = 0; depth < 64; ++depth) {
+        lua_pushliteral(L, ".set");
+        lua_rawget(L, 4);
+        if (lua_istable(L, -1)) {
+            lua_pushvalue(L, 2);
+            lua_rawget(L, -2);
+            if (lua_iscfunction(L, -1)) {
+                lua_pushvalue(L, 1);
+                lua_pushvalue(L, 3);
+                lua_call(L, 2, 0);
+                return 0;
+            }
+        }
+        lua_settop(L, 4);
+        if (!lua_getmetatable(L, 4)) break;
+        lua_replace(L, 4);
+    }
+    lua_settop(L, 3);
+    lua_rawset(L, 1);
+    return 0;
+}
+
+// Collection events running now: only they may call a class's collector, which deletes what it is
+// given (the class table holds it under ".collector", where a script can reach it too).
+inline int& znv_tolua_collecting()
+{
+    static int s_Depth = 0;
+    return s_Depth;
+}
+
+// A class's collector (tolua++'s at upvalue 1), run only from a collection event.
+inline int znv_tolua_class_collector(lua_State* L)
+{
+    if (znv_tolua_collecting() == 0) return 0;
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 0);
+    return 0;
+}
+
+// The collection event of a bound class (tolua++'s own at upvalue 1). A class table is its
+// objects' metatable, so a script can call the event by hand: anything but a bound object is
+// ignored (tolua++ would read through it), and an object the script owned is freed once, its
+// reference left reaching null, so that neither its next use nor its real collection touches it.
+inline int znv_tolua_class_gc(lua_State* L)
+{
+    if (lua_type(L, 1) != LUA_TUSERDATA || !lua_getmetatable(L, 1)) return 0;
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    const bool bound = lua_type(L, -1) == LUA_TSTRING;
+    lua_settop(L, 1);
+    void** slot = static_cast<void**>(lua_touserdata(L, 1));
+    if (!bound || *slot == nullptr) return 0;
+    lua_pushliteral(L, "tolua_gc");
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    bool owned = false;
+    if (lua_istable(L, -1)) {
+        lua_pushlightuserdata(L, *slot);
+        lua_rawget(L, -2);
+        owned = !lua_isnil(L, -1);
+    }
+    lua_settop(L, 1);
+    struct Collecting {
+        Collecting() { ++znv_tolua_collecting(); }
+        ~Collecting() { --znv_tolua_collecting(); }
+    } collecting;
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_pushvalue(L, 1);
+    lua_call(L, 1, 0);
+    // A reference to what was not the script's stays as it is (the object lives on).
+    if (!owned) return 0;
+    // Called by hand on a live reference: its box must not hand the freed address out again.
+    lua_getmetatable(L, 1);
+    lua_pushliteral(L, "tolua_ubox");
+    lua_rawget(L, -2);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_pushliteral(L, "tolua_ubox");
+        lua_rawget(L, LUA_REGISTRYINDEX);
+    }
+    if (lua_istable(L, -1)) {
+        lua_pushlightuserdata(L, *slot);
+        lua_rawget(L, -2);
+        const bool boxed = lua_rawequal(L, -1, 1) != 0;
+        lua_pop(L, 1);
+        if (boxed) {
+            lua_pushlightuserdata(L, *slot);
+            lua_pushnil(L);
+            lua_rawset(L, -3);
+        }
+    }
+    lua_settop(L, 1);
+    *slot = nullptr;
+    return 0;
+}
+
+// Wraps the event under the key of the class metatable at mt with the function (tolua++'s own
+// event as its upvalue), unless it is wrapped already.
+inline void znv_tolua_wrap_event(lua_State* L, int mt, const char* key, lua_CFunction wrapper)
+{
+    lua_pushstring(L, key);
+    lua_rawget(L, mt);
+    if (lua_iscfunction(L, -1) && lua_tocfunction(L, -1) != wrapper) {
+        lua_pushcclosure(L, wrapper, 1);
+        lua_pushstring(L, key);
+        lua_insert(L, -2);
+        lua_rawset(L, mt);
+    } else {
+        lua_pop(L, 1);
+    }
+}
+
+// Puts the class-table assignment and the collection event above in front of tolua++'s events of
+// every class registered so far (tolua++ keeps each class as registry[name] = class and
+// registry[class] = name); classes done before keep theirs. Every package runs it when it has
+// opened.
+inline void znv_tolua_classes(lua_State* L)
+{
+    lua_pushnil(L);
+    while (lua_next(L, LUA_REGISTRYINDEX)) {
+        if (lua_type(L, -2) == LUA_TSTRING && lua_istable(L, -1)) {
+            const int mt = lua_gettop(L);
+            lua_pushvalue(L, mt);
+            lua_rawget(L, LUA_REGISTRYINDEX);
+            const bool isClass = lua_rawequal(L, -1, mt - 1) != 0;
+            lua_pop(L, 1);
+            if (isClass) {
+                znv_tolua_wrap_event(L, mt, "__newindex", &znv_tolua_class_newindex);
+                znv_tolua_wrap_event(L, mt, "__gc", &znv_tolua_class_gc);
+                znv_tolua_wrap_event(L, mt, ".collector", &znv_tolua_class_collector);
+            }
+            lua_settop(L, mt);
+        }
+        lua_pop(L, 1);
+    }
+}
+
+// True when the script holds a reference to the object as the type (or as a class sharing the
+// type's box of references).
+inline bool znv_tolua_isboxed(lua_State* L, const void* object, const char* type)
+{
+    const int top = lua_gettop(L);
+    bool boxed = false;
+    luaL_getmetatable(L, type);
+    if (lua_istable(L, -1)) {
+        lua_pushstring(L, "tolua_ubox");
+        lua_rawget(L, -2);
+        if (!lua_istable(L, -1)) {
+            lua_pop(L, 1);
+            lua_pushstring(L, "tolua_ubox");
+            lua_rawget(L, LUA_REGISTRYINDEX);
+        }
+        if (lua_istable(L, -1)) {
+            lua_pushlightuserdata(L, const_cast<void*>(object));
+            lua_rawget(L, -2);
+            boxed = lua_type(L, -1) == LUA_TUSERDATA;
+        }
+    }
+    lua_settop(L, top);
+    return boxed;
+}
+
+// The object is being freed: a reference to it that the script holds (as the type, or as any class
+// sharing the type's box of references) reaches null from now on, so its next use raises the self
+// error instead of reading freed memory.
+inline void znv_tolua_forget(lua_State* L, const void* object, const char* type)
+{
+    if (!L || !object) return;
+    const int top = lua_gettop(L);
+    luaL_getmetatable(L, type);
+    if (lua_istable(L, -1)) {
+        lua_pushstring(L, "tolua_ubox");
+        lua_rawget(L, -2);
+        if (!lua_istable(L, -1)) {
+            lua_pop(L, 1);
+            lua_pushstring(L, "tolua_ubox");
+            lua_rawget(L, LUA_REGISTRYINDEX);
+        }
+        if (lua_istable(L, -1)) {
+            const int box = lua_gettop(L);
+            lua_pushlightuserdata(L, const_cast<void*>(object));
+            lua_rawget(L, box);
+            if (lua_type(L, -1) == LUA_TUSERDATA) {
+                *static_cast<void**>(lua_touserdata(L, -1)) = nullptr;
+                lua_pushlightuserdata(L, const_cast<void*>(object));
+                lua_pushnil(L);
+                lua_rawset(L, box);
+            }
+        }
+    }
+    lua_settop(L, top);
+}
+
 // A new object handed to the script, which owns it from now on; nil for null.
 inline void znv_tolua_pushowned(lua_State* L, void* value, const char* type)
 {

@@ -348,7 +348,26 @@ local function array_line(line)
   return false
 end
 
+local in_open = false
+local package_register = classPackage.register
+function classPackage:register(pre)
+  in_open = true
+  package_register(self, pre)
+  in_open = false
+end
+
 function output(...)
+  -- Every package opens the state with the checked cast in place of tolua++'s own.
+  local line = { ... }
+  if line[2] == nil and line[1] == " tolua_open(tolua_S);" then
+    stock_output(" znv_tolua_open(tolua_S);")
+    return
+  end
+  -- and once its classes are registered, scripts can add members to their class tables.
+  if in_open and line[2] == nil and line[1] == " return 1;" then
+    stock_output(" znv_tolua_classes(tolua_S);")
+    in_open = false
+  end
   if in_array then
     local parts = {}
     for _, v in ipairs({ ... }) do
@@ -410,6 +429,12 @@ function classVariable:supcode()
   _OUTPUT = saved
   local text = table.concat(pieces)
   local owner = self.parent and self.parent.type
+  -- A member variable's self must be an object of its class, as a method's is: anything else
+  -- gets the accessor's self error instead of being read or written as that class.
+  if owner then
+    text = string.gsub(text, "(self = %([^)]*%)%s*)tolua_tousertype%(tolua_S,1,0%);",
+                       "%1znv_tolua_toself(tolua_S,1,\"const " .. owner .. "\");")
+  end
   for _, row in ipairs(ZnvVariableAccess) do
     if row[1] == owner then
       local s, e = string.find(text, row[2], 1, true)

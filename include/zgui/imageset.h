@@ -44,8 +44,8 @@ public:
     void defineImage(const String& name, const Point& position, const Size& size, const Point& render_offset) {
         defineImage(name, Rect(position, size), render_offset);
     }
-    void undefineImage(const String& name) { d_images.erase(name.get_hash_val()); }
-    void undefineAllImages() { d_images.clear(); }
+    void undefineImage(const String& name);
+    void undefineAllImages();
 
     void setNativeResolution(const Size& size);
     const Size& getNativeResolution() const { return d_nativeResolution; }

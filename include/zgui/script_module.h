@@ -6,6 +6,8 @@
 namespace ZGUI {
 
 class EventSet;
+class Image;
+class Imageset;
 class ListboxItem;
 class STableItem;
 class STableLine;
@@ -36,6 +38,9 @@ public:
     // The same for the game table's items and lines (declared above the toolkit, named here only).
     virtual void notifyItemDestroyed(const STableItem* /*item*/) {}
     virtual void notifyItemDestroyed(const STableLine* /*line*/) {}
+    // The same for an imageset being freed, and for an image its imageset drops.
+    virtual void notifyImagesetDestroyed(const Imageset* /*imageset*/) {}
+    virtual void notifyImageDestroyed(const Image* /*image*/) {}
 
     const String& getIdentifierString() const { return d_identifierString; }
     // Group used for script files when a call names none.

@@ -544,6 +544,8 @@ public:
     bool hasWindowMotion() const { return d_motion != nullptr; }
 
     // ---- UI effects, sounds, tooltips (kept in a record made on first write) -----------------
+    // A count above MaxUIEffectNumber is refused with a log line (each record is four properties).
+    static const uint MaxUIEffectNumber = 64;
     void setUIEffectNumber(uint n);
     uint getUIEffectNumber() const;
     void setUIEffect(uint index, const String& name);

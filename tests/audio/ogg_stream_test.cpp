@@ -1,13 +1,17 @@
 // Music streaming: streamed PCM against a whole-file decode, loop ends, the slot limit and the
 // streaming thread's stop; the sound resource's decode of odd files.
 #include <gtest/gtest.h>
+#include <ogg/ogg.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 #include <memory>
 
 #include "audio/audio_file.h"
 #include "audio/ogg_stream.h"
 #include "audio/vorbis_setup.h"
+#include "file/sfile.h"
 #include "system/time.h"
 #include "tests/audio/audio_fixture.h"
 #include "tests/audio/ogg_writer.h"
@@ -176,6 +180,43 @@ TEST_F(OggStreamTest, SetupsTheDecoderCannotHandleAreRefused)
     WriteFile(m_Root / "audio/good.ogg", EncodeOgg(1, kRate, kRate / 5, Sine(440, kRate)));
     Decoded("audio/good.ogg", false)->Release();
     EXPECT_EQ(m_Result, 1);
+}
+
+// The setups of streams that begin inside another page's body are checked too.
+TEST_F(OggStreamTest, SetupsHiddenInsidePagesAreChecked)
+{
+    const std::string good = EncodeOgg(1, kRate, kRate / 5, Sine(440, kRate));
+    struct Case {
+        const char* path;
+        std::string bytes;
+        bool usable;
+    } cases[] = {
+        {"audio/plain.ogg", WithHiddenImage(good, ""), true},
+        {"audio/hidden_good.ogg", WithHiddenImage(good, TinyVorbisOgg({1, 2, 1})), true},
+        {"audio/hidden_bad.ogg", WithHiddenImage(good, TinyVorbisOgg({0, 2, 1})), false},
+        {"audio/hidden_bad_twice.ogg",
+         WithHiddenImage(WithHiddenImage(good, TinyVorbisOgg({1, 2, 1})), TinyVorbisOgg({1, 2, 0})), false},
+    };
+    SOggStream& s = SOggStream::Instance();
+    ASSERT_TRUE(s.Init(4, false));
+    std::vector<uint8_t> block(kBlock);
+    for (const Case& c : cases) {
+        WriteFile(m_Root / c.path, c.bytes);
+        SFile file;
+        ASSERT_TRUE(file.Open(c.path));
+        EXPECT_EQ(SOggSetupsUsable(&file), c.usable) << c.path;
+        EXPECT_EQ(file.Tell(), 0u) << c.path;
+        (void)file.Close();
+        // The music stream refuses the bad ones before the decoder library sees them (the good
+        // ones hold a link of another codec, which is the library's to take or leave).
+        if (c.usable) continue;
+        const int32_t slot = s.Open(c.path, nullptr, kBlock, true, false, 0, 0);
+        ASSERT_GE(slot, 0);
+        ASSERT_TRUE(s.Request(slot, block.data(), kBlock));
+        s.ProcessSlots();
+        EXPECT_FALSE(s.IsReady(slot)) << c.path;
+        s.Close(slot);
+    }
 }
 
 TEST_F(OggStreamTest, SoundResourcesDecodeWholeWithTheirChannelFormat)

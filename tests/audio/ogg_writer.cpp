@@ -271,4 +271,25 @@ std::string TinyVorbisOgg(const TinyVorbis& v)
     return out;
 }
 
+std::string WithHiddenImage(const std::string& image, const std::string& hidden)
+{
+    ogg_stream_state os;
+    ogg_stream_init(&os, 9);
+    std::string body = std::string(1, char(1)) + "carrier" + hidden;
+    ogg_packet p = {};
+    p.packet = reinterpret_cast<unsigned char*>(&body[0]);
+    p.bytes = static_cast<long>(body.size());
+    p.b_o_s = 1;
+    p.e_o_s = 1;
+    ogg_stream_packetin(&os, &p);
+    std::string out = image;
+    ogg_page og;
+    while (ogg_stream_flush(&os, &og)) {
+        out.append(reinterpret_cast<char*>(og.header), static_cast<size_t>(og.header_len));
+        out.append(reinterpret_cast<char*>(og.body), static_cast<size_t>(og.body_len));
+    }
+    ogg_stream_clear(&os);
+    return out;
+}
+
 }  // namespace znvtest

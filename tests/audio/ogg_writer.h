@@ -27,6 +27,11 @@ struct TinyVorbis {
 // The stream as Ogg bytes; every field but those above is fixed and valid.
 std::string TinyVorbisOgg(const TinyVorbis& v);
 
+// The image followed by a page of another codec whose body holds a whole Ogg image: read in
+// order, the hidden pages are body bytes; a reader that scans for pages from inside that body
+// (as vorbisfile's bisection does when it seeks) finds them as a link of their own.
+std::string WithHiddenImage(const std::string& image, const std::string& hidden);
+
 // Decodes a whole Ogg Vorbis image into 16-bit PCM (test side, through vorbisfile's memory reads).
 std::vector<int16_t> DecodeOgg(const std::string& bytes, int* channels = nullptr, int* rate = nullptr);
 

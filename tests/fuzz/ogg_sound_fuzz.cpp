@@ -1,5 +1,5 @@
 // Ogg sounds and music: the setup check, then the sound resource's whole decode and the
-// streamed decode of the same file.
+// streamed, looping decode of the same file.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,9 +12,10 @@
 #include "tests/audio/ogg_writer.h"
 #include "tests/fuzz/fuzz_support.h"
 
-// vorbisfile drops a few bytes of its own when an open fails on a damaged stream; that is the
-// library's, not the reader's.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libvorbisfile.so\n"; }
+// vorbisfile drops a few bytes of its own when an open fails on a damaged stream, and the stream
+// information it had libvorbis read for a link it then gives up on (the unwinder sees only
+// libvorbis's frames there); that is the libraries', not the reader's.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libvorbisfile.so\nleak:libvorbis.so\n"; }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -24,6 +25,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         znvtest::EncodeOgg(2, 11025, 3000, znvtest::Sine(200, 11025)),
         znvtest::TinyVorbisOgg({}),
         znvtest::TinyVorbisOgg({3, 1, 1}),
+        znvtest::WithHiddenImage(znvtest::TinyVorbisOgg({}), znvtest::TinyVorbisOgg({3, 1, 1})),
     });
     return 0;
 }
@@ -40,10 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!file.Open(path.c_str(), nullptr, 2, 1)) return 0;
     OggVorbis_File stream;
     if (SOggOpen(&file, &stream)) {
+        // As the music thread decodes: 16 KiB blocks, looping through ov_pcm_seek(0) at each end,
+        // so a short stream is sought back to its start several times.
         std::vector<uint8_t> block(16384);
         SOggDecodeState state;
         state.loop = 1;
-        for (int i = 0; i < 3; ++i) SOggDecode(&stream, static_cast<uint32_t>(block.size()), block.data(), &state);
+        for (int i = 0; i < 8; ++i) SOggDecode(&stream, static_cast<uint32_t>(block.size()), block.data(), &state);
         ov_clear(&stream);
     }
     (void)file.Close();

@@ -4,11 +4,13 @@
 #include <lua.hpp>
 #include <tolua++.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "script/tolua_custom.h"
 #include "ui/bindings/game_ui_packages.h"
 #include "ui/bindings/zgui/widget_glue.h"
 #include "ui/bindings/zgui/window_glue.h"
@@ -45,6 +47,38 @@ void pushEventArgs(lua_State* L, const EventArgs& args)
 {
     tolua_pushusertype(L, const_cast<EventArgs*>(&args), "const ZGUI::EventArgs");
 }
+
+// Event arguments live in the firing code: when the outermost handler call given them returns, a
+// reference the script kept (the arguments, or a cast of them) stops reaching them. A handler can
+// hand the same arguments on to a nested firing, and arguments a script made and fired are its
+// own: both are left alone.
+class EventArgsLease {
+public:
+    EventArgsLease(lua_State* L, const EventArgs& args) : d_state(L), d_args(&args)
+    {
+        std::vector<const EventArgs*>& lent = inFlight();
+        d_outer = std::find(lent.begin(), lent.end(), d_args) == lent.end() &&
+                  !znv_tolua_isboxed(L, d_args, "const ZGUI::EventArgs");
+        lent.push_back(d_args);
+    }
+    ~EventArgsLease()
+    {
+        inFlight().pop_back();
+        if (d_outer) znv_tolua_forget(d_state, d_args, "const ZGUI::EventArgs");
+    }
+    EventArgsLease(const EventArgsLease&) = delete;
+    EventArgsLease& operator=(const EventArgsLease&) = delete;
+
+private:
+    static std::vector<const EventArgs*>& inFlight()
+    {
+        static std::vector<const EventArgs*> s_Lent;
+        return s_Lent;
+    }
+    lua_State* d_state;
+    const EventArgs* d_args;
+    bool d_outer = false;
+};
 
 // The result of a handler call on top: false only for a returned false.
 bool handledResult(lua_State* L) { return !lua_isboolean(L, -1) || lua_toboolean(L, -1) != 0; }
@@ -176,6 +210,7 @@ bool LuaScriptModule::executeScriptedEventHandler(const String& handler_name, co
     const int handler = beginExecute();
     bool handled = true;
     if (LuaFunctor::pushNamedFunction(d_state, handler_name)) {
+        EventArgsLease lease(d_state, e);
         pushEventArgs(d_state, e);
         std::string message;
         if (lua_pcall(d_state, 1, 1, handler) != 0) {
@@ -241,6 +276,18 @@ void LuaScriptModule::notifyItemDestroyed(const ListboxItem* item) { zguiLua_dro
 void LuaScriptModule::notifyItemDestroyed(const TreeItem* item) { zguiLua_dropItemReferences(d_state, item); }
 void LuaScriptModule::notifyItemDestroyed(const STableItem* item) { zguiLua_dropItemReferences(d_state, item); }
 void LuaScriptModule::notifyItemDestroyed(const STableLine* line) { zguiLua_dropItemReferences(d_state, line); }
+void LuaScriptModule::notifyImagesetDestroyed(const Imageset* imageset)
+{
+    if (!d_state) return;
+    zguiLua_forgetReference(d_state, imageset, "ZGUI::Imageset");
+    zguiLua_forgetReference(d_state, imageset, "const ZGUI::Imageset");
+}
+void LuaScriptModule::notifyImageDestroyed(const Image* image)
+{
+    if (!d_state) return;
+    zguiLua_forgetReference(d_state, image, "ZGUI::Image");
+    zguiLua_forgetReference(d_state, image, "const ZGUI::Image");
+}
 
 // ---- functor --------------------------------------------------------------------------------
 
@@ -373,6 +420,7 @@ bool LuaFunctor::operator()(const EventArgs& args) const
         lua_rawgeti(L, LUA_REGISTRYINDEX, self);
         nargs = 2;
     }
+    EventArgsLease lease(L, args);
     pushEventArgs(L, args);
     bool handled = true;
     if (lua_pcall(L, nargs, 1, handler) != 0) {

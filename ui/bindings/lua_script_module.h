@@ -34,6 +34,8 @@ public:
     void notifyItemDestroyed(const TreeItem* item) override;
     void notifyItemDestroyed(const STableItem* item) override;
     void notifyItemDestroyed(const STableLine* line) override;
+    void notifyImagesetDestroyed(const Imageset* imageset) override;
+    void notifyImageDestroyed(const Image* image) override;
 
     // The handler in force: the active pair, or the default pair when none is active.
     const String& activeErrorHandlerName() const;

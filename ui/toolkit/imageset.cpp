@@ -3,6 +3,7 @@
 
 #include "zgui/imageset_manager.h"
 #include "zgui/renderer.h"
+#include "zgui/script_module.h"
 #include "zgui/system.h"
 #include "zgui/xml_parser.h"
 #include "kept_imagery.h"
@@ -16,6 +17,10 @@ using ToolkitShared::logMessage;
 Renderer* renderer() {
     System* system = System::getSingletonPtr();
     return system ? system->getRenderer() : nullptr;
+}
+ScriptModule* scriptModule() {
+    System* system = System::getSingletonPtr();
+    return system ? system->getScriptingModule() : nullptr;
 }
 
 // Names are keyed by hash; two names that only share a hash are still different names.
@@ -81,8 +86,23 @@ Imageset::~Imageset() {
     // Windows may keep vertices on this texture.
     KeptImagery::resourcesChanged();
     undefineAllImages();
+    if (ScriptModule* scripts = scriptModule()) scripts->notifyImagesetDestroyed(this);
     if (Renderer* r = renderer()) r->destroyTexture(d_texture);
     d_texture = nullptr;
+}
+
+// Scripts may hold the images: they are told before an image goes.
+void Imageset::undefineImage(const String& name) {
+    ImageRegistry::iterator it = d_images.find(name.get_hash_val());
+    if (it == d_images.end()) return;
+    if (ScriptModule* scripts = scriptModule()) scripts->notifyImageDestroyed(&it->second);
+    d_images.erase(it);
+}
+
+void Imageset::undefineAllImages() {
+    if (ScriptModule* scripts = scriptModule())
+        for (const auto& entry : d_images) scripts->notifyImageDestroyed(&entry.second);
+    d_images.clear();
 }
 
 void Imageset::defineFullImage() {

@@ -355,6 +355,8 @@ void System::destroyOwnedDefaultTooltip() {
 }
 
 void System::setDefaultTooltip(Tooltip* tooltip) {
+    // The tooltip already in place, handed back, stays (and stays owned if it was made here).
+    if (tooltip == d_defaultTooltip) return;
     destroyOwnedDefaultTooltip();
     d_defaultTooltip = tooltip;
 }

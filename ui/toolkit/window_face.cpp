@@ -96,6 +96,13 @@ void Window::freeFaceRecord() {
 // ---- UI effects ------------------------------------------------------------------------------------
 
 void Window::setUIEffectNumber(uint n) {
+    if (n > MaxUIEffectNumber) {
+        char text[96];
+        std::snprintf(text, sizeof(text), "Window::setUIEffectNumber: %u UI effects are beyond %u. Window name is ", n,
+                      MaxUIEffectNumber);
+        if (sys()) sys()->logEvent(String(text) + getName());
+        return;
+    }
     FaceRecord& face = checkFaceProperty();
     while (face.effects.size() < n) {
         const uint i = uint(face.effects.size());

@@ -74,6 +74,28 @@ SItem* SGetItem(int32_t poolIndex)
     return item && item->IsLive() ? item : nullptr;
 }
 
+namespace {
+
+bool ReleasePooledItem(int32_t poolIndex)
+{
+    SItem* item = SGetItem(poolIndex);
+    if (!item)
+        return false;
+    item->Release();
+    g_ItemPool->Release(poolIndex);
+    return true;
+}
+
+}  // namespace
+
+void SDestroyPooledItem(int32_t poolIndex)
+{
+    if (SItemMgr* mgr = SGetWorldItemMgr())
+        mgr->DestoryItem(poolIndex);
+    else
+        ReleasePooledItem(poolIndex);
+}
+
 int32_t SGenClientItemId()
 {
     int32_t id = g_ClientItemId.load(std::memory_order_relaxed);
@@ -185,11 +207,8 @@ int32_t SItemMgr::CreateItem(const SItemTemplateId& id, int32_t count, uint32_t 
 
 void SItemMgr::DestoryItem(int32_t poolIndex)
 {
-    SItem* item = SGetItem(poolIndex);
-    if (!item)
+    if (!ReleasePooledItem(poolIndex))
         return;
-    item->Release();
-    g_ItemPool->Release(poolIndex);
     m_PoolFullLogged = false;
     CallItemScript("G_ItemSet", "DestoryClientItem", poolIndex);
 }

@@ -33,6 +33,9 @@ int32_t SGetItemPoolLimit();
 void SDestroyItemPool();
 // The live item in the slot, or null.
 SItem* SGetItem(int32_t poolIndex);
+// Destroys the live item in the slot through the world's item manager (which tells the scripts),
+// or, once the world is gone (shutdown), returns its slot to the pool directly.
+void SDestroyPooledItem(int32_t poolIndex);
 
 // The next client item id: -1000, -999, ... -1, then on from the lowest 32-bit value, so client
 // ids never meet the server's positive ones. Any thread.

@@ -124,11 +124,7 @@ void SPlayerItemList::OnBagChged() const
         g_Owner->OnBagChged(m_Owner);
 }
 
-void SPlayerItemList::DestroyItem(int32_t index) const
-{
-    if (SItemMgr* mgr = SGetWorldItemMgr())
-        mgr->DestoryItem(index);
-}
+void SPlayerItemList::DestroyItem(int32_t index) const { SDestroyPooledItem(index); }
 
 bool SPlayerItemList::EquipTest(const SItem& item, int32_t slot) const
 {

@@ -100,20 +100,18 @@ void SPlayerItemViewer::Reset()
 
 void SPlayerItemViewer::ClearCache()
 {
-    SItemMgr* items = SGetWorldItemMgr();
     for (SCacheEntry& e : m_Cache) {
-        if (e.m_Index >= 0 && items)
-            items->DestoryItem(e.m_Index);
+        if (e.m_Index >= 0)
+            SDestroyPooledItem(e.m_Index);
         e = SCacheEntry();
     }
 }
 
 void SPlayerItemViewer::ClearEquip()
 {
-    SItemMgr* items = SGetWorldItemMgr();
     for (SEquipSlot& s : m_Equip) {
-        if (s.m_Index >= 0 && items)
-            items->DestoryItem(s.m_Index);
+        if (s.m_Index >= 0)
+            SDestroyPooledItem(s.m_Index);
         s = SEquipSlot();
     }
 }

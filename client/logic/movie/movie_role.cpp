@@ -1,7 +1,20 @@
 #include "client/logic/movie/movie_role.h"
 
 #include "client/logic/movie/movie_internal.h"
+#include "client/core/client_graphic.h"
 #include "script/script_env.h"
+#include "script/tolua_custom.h"
+
+// A script may still hold the role (FindRole, the entity walk): its reference stops reaching it.
+SMovieRole::~SMovieRole()
+{
+    IScriptEnv* env = SGetClientScriptEnv();
+    if (!env)
+        return;
+    for (const char* type : {"SMovieRole", "SMovieCameraRole", "SMovieEntityRole", "SMovieEffectRole", "SMovieScriptRole",
+                             "SMovieAudioRole", "SMovieSubtitileRole", "SMovieDirector", "SImageRole"})
+        znv_tolua_forget(env->GetLuaState(), this, type);
+}
 
 SMovieRole::SMovieRole(SMovieSceneMgr* mgr, int32_t kind, const char* name, int32_t renamable)
     : m_Kind(kind), m_Name(name ? name : ""), m_Renamable(renamable), m_Mgr(mgr)

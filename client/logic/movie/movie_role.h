@@ -65,7 +65,7 @@ public:
     static constexpr uint32_t kNoFrame = 0xFFFFFFFFu;
 
     SMovieRole(SMovieSceneMgr* mgr, int32_t kind, const char* name, int32_t renamable);
-    virtual ~SMovieRole() = default;
+    virtual ~SMovieRole();
     SMovieRole(const SMovieRole&) = delete;
     SMovieRole& operator=(const SMovieRole&) = delete;
 

@@ -243,9 +243,11 @@ public:
     const SMeshUnit& GetMesh() const { return m_Mesh; }
 
 private:
+    // Empty from the start: a character made without a figure never runs Create, yet its
+    // destruction walks the slots.
     struct SBodyEFSlot {
-        int32_t m_Id;
-        int32_t m_Handle;
+        int32_t m_Id = 0;
+        int32_t m_Handle = -1;
     };
     // The slot holding id, or null.
     SBodyEFSlot* FindBodyEF(int32_t id);

@@ -274,6 +274,14 @@ TEST_F(MovieBindingsTest, BadInput)
          "0,nil,0,0,0", nullptr},
         {"no script creation", "return SMovieSceneMgr.new, SMovieEntityRole.new, SMovieDialogMgr.new", "nil,nil,nil",
          nullptr},
+        {"a destroyed role kept by its own script",
+         "MovieMgr:CreateScriptRole('kept') MovieMgr:ChgRoleKeyFrame('kept', 2, 1, 0, 0, 0, 0, 0, 0,"
+         " 'KEPT = CurMovieRole', 0, '', '') MovieMgr:Seek(2) MovieMgr:DestroyRole('kept') KEPT:ShakeScreen()",
+         nullptr, "invalid 'self' in function 'ShakeScreen'"},
+        {"a destroyed role found by name",
+         "MovieMgr:CreateScriptRole('found') local r = MovieMgr:FindRole('found') MovieMgr:DestroyRole('found')"
+         " return tolua.type(r), tolua.cast(r, 'SMovieScriptRole')",
+         "SMovieRole,nil", nullptr},
     });
 }
 

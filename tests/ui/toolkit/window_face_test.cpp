@@ -63,6 +63,15 @@ TEST_F(WinFaceTest, EffectCountAddsAndRemovesNumberedProperties) {
     EXPECT_EQ(w->getUIEffectScale(5), 1.0f);
     w->setUIEffect(5, "x");
     EXPECT_EQ(w->getUIEffect(5), "");
+    // A count past the limit, from a script or a layout's property, is logged and changes nothing.
+    d_log->clear();
+    w->setUIEffectNumber(4294967295u);
+    w->setProperty("UIEffectNumber", "100000");
+    EXPECT_EQ(w->getUIEffectNumber(), 1u);
+    EXPECT_TRUE(d_log->contains("Window::setUIEffectNumber: 4294967295 UI effects are beyond 64. Window name is W"));
+    EXPECT_TRUE(d_log->contains("Window::setUIEffectNumber: 100000 UI effects are beyond 64. Window name is W"));
+    w->setUIEffectNumber(Window::MaxUIEffectNumber);
+    EXPECT_NE(w->findProperty("UIEffectScale64"), nullptr);
 }
 
 TEST_F(WinFaceTest, EffectsArePlacedOnDrawAndLeaveWhenAnAncestorHides) {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <fstream>
 
+#include "script/tolua_custom.h"
+
 namespace ZGUI {
 
 namespace {
@@ -19,32 +21,7 @@ const unsigned kMaxTreeDepth = 64;
 
 }  // namespace
 
-void zguiLua_forgetReference(lua_State* L, const void* object, const char* type)
-{
-    const int top = lua_gettop(L);
-    luaL_getmetatable(L, type);
-    if (lua_istable(L, -1)) {
-        lua_pushstring(L, "tolua_ubox");
-        lua_rawget(L, -2);
-        if (!lua_istable(L, -1)) {
-            lua_pop(L, 1);
-            lua_pushstring(L, "tolua_ubox");
-            lua_rawget(L, LUA_REGISTRYINDEX);
-        }
-        if (lua_istable(L, -1)) {
-            const int box = lua_gettop(L);
-            lua_pushlightuserdata(L, const_cast<void*>(object));
-            lua_rawget(L, box);
-            if (lua_type(L, -1) == LUA_TUSERDATA) {
-                *static_cast<void**>(lua_touserdata(L, -1)) = nullptr;
-                lua_pushlightuserdata(L, const_cast<void*>(object));
-                lua_pushnil(L);
-                lua_rawset(L, box);
-            }
-        }
-    }
-    lua_settop(L, top);
-}
+void zguiLua_forgetReference(lua_State* L, const void* object, const char* type) { znv_tolua_forget(L, object, type); }
 
 namespace {
 
@@ -69,6 +46,11 @@ void zguiLua_dropWindowReferences(lua_State* L, const Window* window)
     if (!L || !window) return;
     forgetBoth(L, window, "ZGUI::Window", "const ZGUI::Window");
     forgetBoth(L, &window->getArea(), "ZGUI::URect", "const ZGUI::URect");
+    // The area's members a script reads from it (its min corner and that corner's members are
+    // the position's own).
+    forgetBoth(L, &window->getArea().d_max, "ZGUI::UVector2", "const ZGUI::UVector2");
+    forgetBoth(L, &window->getArea().d_max.d_x, "ZGUI::UDim", "const ZGUI::UDim");
+    forgetBoth(L, &window->getArea().d_max.d_y, "ZGUI::UDim", "const ZGUI::UDim");
     forgetBoth(L, &window->getPosition(), "ZGUI::UVector2", "const ZGUI::UVector2");
     forgetBoth(L, &window->getXPosition(), "ZGUI::UDim", "const ZGUI::UDim");
     forgetBoth(L, &window->getYPosition(), "ZGUI::UDim", "const ZGUI::UDim");

@@ -406,10 +406,18 @@ bool ContainerResizePageList(Window* parent, uint oldCount, uint n, const Vector
 
 }  // namespace
 
+bool SContainerWindow::PageNumOk(uint n) const
+{
+    if (n <= MaxPages) return true;
+    GetUiLogger()->WriteLog("SContainerWindow::SetPageNum: %u pages are beyond %u. Window name is %s", n, MaxPages,
+                            getName().c_str());
+    return false;
+}
+
 bool SContainerWindow::SetPageNum(uint n)
 {
     if (m_SinglePage && n != 0) n = 1;
-    if (n == m_PageNum) return false;
+    if (n == m_PageNum || !PageNumOk(n)) return false;
     if (!ContainerResizePageList(this, m_PageNum, n, m_PageSize)) return false;
     m_PageNum = n;
     RequestArrange();
@@ -733,7 +741,7 @@ bool SContainerWindowEx::SetPageNum(uint n)
 {
     if (!m_AutoPage) return false;
     if (m_SinglePage && n != 0) n = 1;
-    if (n == m_PageNum) return false;
+    if (n == m_PageNum || !PageNumOk(n)) return false;
     if (!ContainerResizePageList(m_AutoPage, m_PageNum, n, m_PageSize)) return false;
     m_PageNum = n;
     ResizeAutoPage();

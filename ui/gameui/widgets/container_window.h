@@ -97,6 +97,8 @@ public:
     static constexpr uint ArrangePending = 0x800;
     // Slot indices at or beyond this are refused: a slot list grows to its largest index.
     static constexpr uint MaxSlots = 4096;
+    // Page counts above this are refused: each page is a window of its own.
+    static constexpr uint MaxPages = 1024;
 
     SContainerWindow(const String& type, const String& name);
 
@@ -195,6 +197,8 @@ protected:
     {
         return class_name == "SContainerWindow" || Window::testClassName_impl(class_name);
     }
+    // False, after a log line, for a page count beyond MaxPages.
+    bool PageNumOk(uint n) const;
 
     friend class SNoLoopAction;
     friend class SLoopAction;

@@ -2,6 +2,7 @@
 #include "ui/gameui/widgets/progress_bar.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "zgui/coord_converter.h"
 #include "zgui/exceptions.h"
@@ -44,10 +45,17 @@ void SProgressBar::StartAutoProgress(float fStartPercent, float fEndPercent, flo
         return;
     if (fStartPercent == fEndPercent) return;
     const bool falling = fStartPercent > fEndPercent;
-    float high = falling ? fStartPercent : fEndPercent;
-    float low = falling ? fEndPercent : fStartPercent;
+    const float high = falling ? fStartPercent : fEndPercent;
+    const float low = falling ? fEndPercent : fStartPercent;
     // Checked before anything changes, so that an active run goes on untouched.
     if (low < 0 || low > 1) return;
+    if (high > MaxAutoProgressLaps) {
+        char text[112];
+        std::snprintf(text, sizeof(text), "Param %s is beyond %d laps. Window name is ",
+                      falling ? "fStartPercent" : "fEndPercent", MaxAutoProgressLaps);
+        if (System* sys = System::getSingletonPtr()) sys->logEvent(String(text) + getName());
+        return;
+    }
     m_Falling = falling;
     if (falling) {
         m_StartValue = fStartPercent;
@@ -57,11 +65,11 @@ void SProgressBar::StartAutoProgress(float fStartPercent, float fEndPercent, flo
     const float speed = (high - low) / (fTime > 0 ? fTime : 1.0f);
     m_SecondsPerUnit = 1.0f / speed;
     m_Elapsed = low * m_SecondsPerUnit;
+    // The count of full segments, as an integer: a float counter would stop growing far below
+    // a large end.
     const float whole = std::trunc(high);
-    while (std::trunc(low) < whole) {
-        m_PendingSegments.push_back(m_SecondsPerUnit);
-        low += 1.0f;
-    }
+    const int laps = static_cast<int>(whole) - static_cast<int>(std::trunc(low));
+    for (int i = 0; i < laps; ++i) m_PendingSegments.push_back(m_SecondsPerUnit);
     const float rest = (high - whole) / speed;
     if (rest > 0) m_PendingSegments.push_back(rest);
     if (m_PendingSegments.empty()) {

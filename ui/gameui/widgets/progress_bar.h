@@ -19,6 +19,8 @@ public:
     static constexpr const char* WidgetTypeName = "ZGUI/SProgressBar";
     // Fired when a run reaches its end by itself.
     static constexpr int EventAutoProgressEnded = 172;
+    // A run ending beyond this many whole units (full fills of the bar) is refused with a log line.
+    static constexpr int MaxAutoProgressLaps = 1000;
 
     SProgressBar(const String& type, const String& name);
 

@@ -4,6 +4,8 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <iterator>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -232,6 +234,23 @@ TEST_F(RepTest, BodyEffectSlotsFillFromTheTopAndDropTheNinth)
     EXPECT_EQ(m_Rep.GetBodyEF(0, 8), 0);
     m_Rep.RemoveAllBodyEF();
     EXPECT_EQ(m_Rep.GetBodyEF(2, 7), 0);
+}
+
+TEST_F(RepTest, ACharacterWithoutAFigureEndsWithoutStoppingEffects)
+{
+    // Memory that held a screen effect's id and handle (10) where the slots will be.
+    alignas(SNpcRepresent) int32_t storage[sizeof(SNpcRepresent) / sizeof(int32_t) + 1];
+    std::fill(std::begin(storage), std::end(storage), 10);
+    SNpcRepresent* rep = new (storage) SNpcRepresent();
+    EXPECT_EQ(rep->Create(0, 4, 0, 0), 1);
+    for (int pos = 0; pos < SNpcRepresent::BODY_EF_POS; ++pos)
+        for (int slot = 0; slot < SNpcRepresent::BODY_EF_SLOTS; ++slot) {
+            EXPECT_EQ(rep->GetBodyEF(pos, slot), 0) << pos << " " << slot;
+            EXPECT_EQ(rep->GetBodyEFHandle(pos, slot), -1) << pos << " " << slot;
+        }
+    m_Calls.clear();
+    rep->~SNpcRepresent();
+    EXPECT_FALSE(Logged(unittest::Call("StopUiEffect", 10)));
 }
 
 TEST_F(RepTest, ScreenEffectScalesToTheScreen)

@@ -122,6 +122,19 @@ TEST_F(ContainerTest, PageCountsCreateHideAndReusePages)
         EXPECT_TRUE(pages[i]->isVisible(true));
     }
 
+    // A count past the limit makes no page, for both kinds of container.
+    ZGUI::SContainerWindowEx* ex = Ex(2);
+    for (ZGUI::SContainerWindow* w : {c, static_cast<ZGUI::SContainerWindow*>(ex)}) {
+        const uint before = w->GetPageNum();
+        m_UiLog.Clear();
+        EXPECT_FALSE(w->SetPageNum(0xFFFFFFFFu));
+        EXPECT_FALSE(w->SetPageNum(ZGUI::SContainerWindow::MaxPages + 1));
+        EXPECT_EQ(w->GetPageNum(), before);
+        EXPECT_NE(m_UiLog.GetString().find("SContainerWindow::SetPageNum: 4294967295 pages are beyond 1024. Window name is "),
+                  std::string::npos)
+            << m_UiLog.GetString();
+    }
+
     c->SetSinglePage(true);
     EXPECT_EQ(c->GetPageNum(), 1u);
     EXPECT_FALSE(c->SetPageNum(5));

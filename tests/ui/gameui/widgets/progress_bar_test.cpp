@@ -118,6 +118,8 @@ TEST_F(ProgressBarTest, IgnoredStartsLeaveARunningRunAlone)
         {0, inf, 2, "Param fEndPercent is 1.#INF. Window name is Bar"},
         {0, 1, nan, "Param fTime is 1.#IND. Window name is Bar"},
         {0, 1, inf, "Param fTime is 1.#INF. Window name is Bar"},
+        {0, 33554432.0f, 1, "Param fEndPercent is beyond 1000 laps. Window name is Bar"},
+        {1e30f, 0.5f, 1, "Param fStartPercent is beyond 1000 laps. Window name is Bar"},
     };
     for (const Bad& b : bad) {
         d_log->clear();
@@ -125,6 +127,15 @@ TEST_F(ProgressBarTest, IgnoredStartsLeaveARunningRunAlone)
         EXPECT_TRUE(d_log->contains(b.line)) << b.line;
         EXPECT_FALSE(d_bar->IsAutoProgressRunning()) << b.line;
     }
+}
+
+TEST_F(ProgressBarTest, ARunOfTheMostLapsComesToRestFull)
+{
+    d_bar->StartAutoProgress(0.5f, 1000.0f, 1);
+    EXPECT_TRUE(d_bar->IsAutoProgressRunning());
+    EXPECT_FLOAT_EQ(d_bar->getProgress(), 1.0f);
+    d_bar->StartAutoProgress(0.5f, 999.5f, 1);
+    EXPECT_NEAR(d_bar->getProgress(), 0.5f, 1e-3f);
 }
 
 TEST_F(ProgressBarTest, OneHugeStepCompletesOneSegmentAndDelaySendsBackToItsStart)
