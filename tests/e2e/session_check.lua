@@ -115,6 +115,16 @@ local bagTip = bagSlot and tostring(bagSlot:getTooltipText()) or ""
 check("the bag item's tooltip names it", string.find(bagTip, "[", 1, true) ~= nil, bagTip)
 check("game text read by the translator", (MainUI.GameTexts or 0) >= 5, MainUI.GameTexts)
 
+-- The settings: the sound switched off through its switch button, the volume one step down on
+-- its slider, both handed to the application.
+local app = GameUI.SUIAppController:Instance()
+check_eq("the settings open", visible("mu_settings"), true)
+check_eq("the sound switched off", MainUI.SoundOn, false)
+check_eq("the application muted", app:IsMute(), 1)
+check_eq("the volume set on the slider", MainUI.Volume, 75)
+local volume = UiKit.Win("mu_volume")
+check_eq("the slider's value", volume and tonumber(volume:getProperty("SliderCurrentValue")), 0.75)
+
 -- Reach: every game window type the UI manager registers has a window the sample UI made, told
 -- by its class name (a class's own name, not one a subclass also answers to). The types the
 -- sample UI does not use yet, or that cannot be told by a class name, with the reason.
@@ -135,8 +145,8 @@ local notYet = {
   ["ZGUI/AnimWindow"] = "no model view on the role screen yet",
   ["ZGUI/Animate"] = "no frame animation in the sample UI yet",
   ["ZGUI/BlendWindow"] = "no blend window in the sample UI yet",
-  ["ZGUI/SComboBox"] = "no settings panel yet; it answers to no class name of its own",
-  ["ZGUI/CommonWindow"] = "no settings panel yet",
+  ["ZGUI/SComboBox"] = "the settings have no choice list yet; it answers to no class name of its own",
+  ["ZGUI/CommonWindow"] = "the settings are a plain panel",
   ["ZGUI/SDate"] = "no sign-in calendar yet",
   ["ZGUI/LayoutEditBox"] = "answers to no class name of its own; the account and chat boxes are checked above",
   ["ZGUI/SHelpButton"] = "no help button yet",
@@ -151,9 +161,8 @@ local notYet = {
   ["ZGUI/ContainerWindowEx"] = "the bag is one page, not a paged container yet",
   ["ZGUI/LoopScrollWindow"] = "the chat scrolls with the toolkit's scrollbar",
   ["ZGUI/SPathWindow"] = "no auto-path window yet",
-  ["ZGUI/SSwitchWindow"] = "no settings panel yet",
+  ["ZGUI/SSwitchWindow"] = "the settings are a plain panel",
   ["ZGUI/STabButton"] = "no bag pages with tabs yet",
-  ["ZGUI/SSwitchButton"] = "no settings panel yet",
 }
 local made = {}
 local it = ZGUI.WindowManager:getSingleton():getIterator()

@@ -119,6 +119,20 @@ std::string ScrollbarLook()
            State("Hover", "main") + State("Pushed", "main") + State("Disabled", "main") + "  </WidgetLook>\r\n";
 }
 
+// The settings' switch: the frame colour when off, the button colour when on (selected), its
+// thumb the light image; the volume slider: a frame-coloured track with a light 16 pixel thumb.
+std::string SettingsLooks()
+{
+    return std::string("  <WidgetLook name=\"ZnvS/Switch\">\r\n") + Section("off", "Frame") + Section("on", "Button") +
+           State("Normal", "off") + State("Hover", "off") + State("Pushed", "off") + State("PushedOff", "on") +
+           State("Disabled", "off") + "  </WidgetLook>\r\n  <WidgetLook name=\"ZnvS/Slider\">\r\n" +
+           Section("track", "Frame") + State("Enabled", "track") + State("Disabled", "track") +
+           "    <Child type=\"ZGUI/Thumb\" nameSuffix=\"__auto_thumb__\" look=\"ZnvS/Thumb\" renderer=\"Theme/Button\">"
+           "<Area><Dim type=\"LeftEdge\"><AbsoluteDim value=\"0\"/></Dim><Dim type=\"TopEdge\"><AbsoluteDim "
+           "value=\"0\"/></Dim><Dim type=\"Width\"><AbsoluteDim value=\"16\"/></Dim><Dim type=\"Height\">"
+           "<UnifiedDim scale=\"1\" type=\"Height\"/></Dim></Area></Child>\r\n  </WidgetLook>\r\n";
+}
+
 // The game tooltip: the selection colour behind its text and its three pages.
 std::string TooltipLook()
 {
@@ -233,6 +247,8 @@ SScreen LayoutXml(const std::string& root, const std::vector<SWin>& wins)
 const int kTouchClick = 162;
 const int kKeyboardRequest = 170;
 const int kScrollPositionChanged = 79;
+const int kSelectStateChanged = 112;
+const int kValueChanged = 118;
 
 // A text that taps pass through to what lies below. Its markup is made by the script
 // (UiKit.SetText), which knows the label's width in pixels: the text wraps and aligns inside it.
@@ -381,6 +397,19 @@ SScreen MainUiLayout()
                          "MainUI.OnSkill" + std::to_string(i)));
     }
     w.push_back(Button("mu_bag_button", 0.68, 0.85, 0.76, 0.95, "Bag", "MainUI.OnBag", "ZnvS/Frame"));
+    w.push_back(Button("mu_settings_button", 0.77, 0.85, 0.84, 0.95, "Set", "MainUI.OnSettings", "ZnvS/Frame"));
+    // The settings, above the player: the sound switched on and off, the volume on a slider.
+    SWin settings = Solid("ZnvS/Panel", "mu_settings", 0.41, 0.18, 0.63, 0.5);
+    settings.kids.push_back(Label("mu_settings_title", 0.42, 0.19, 0.62, 0.25, "Settings", 16, "E0B030"));
+    settings.kids.push_back(Label("mu_sound_label", 0.42, 0.28, 0.515, 0.34, "Sound", 14));
+    settings.kids.push_back(SWin{"ZnvS/Switch", "mu_sound_switch", 0.52, 0.27, 0.61, 0.35,
+                                 {{"CursorImage", "set:ZnvSession image:Light"}},
+                                 {{kSelectStateChanged, "MainUI.OnSoundSwitch"}}, {}, {}});
+    settings.kids.push_back(Label("mu_volume_label", 0.42, 0.38, 0.515, 0.44, "Volume", 14));
+    settings.kids.push_back(SWin{"ZnvS/Slider", "mu_volume", 0.52, 0.38, 0.61, 0.44,
+                                 {{"SliderMaximumValue", "1"}, {"SliderCurrentValue", "1"}, {"ClickStepSize", "0.25"}},
+                                 {{kValueChanged, "MainUI.OnVolume"}}, {}, {}});
+    w.push_back(settings);
     SWin bag = Solid("ZnvS/Panel", "mu_bag", 0.64, 0.48, 0.99, 0.8);
     bag.kids.push_back(Label("mu_bag_title", 0.65, 0.49, 0.98, 0.55, "Bag", 16, "E0B030"));
     for (int i = 1; i <= 8; ++i) {
@@ -606,6 +635,7 @@ const char* const kMainUi =
     "  UiKit.Show('mu_target', MainUI.Target ~= nil)\r\n"
     "  UiKit.Show('mu_dialog', false)\r\n"
     "  UiKit.Show('mu_shop', false)\r\n"
+    "  UiKit.Show('mu_settings', MainUI.SettingsOpen or false)\r\n"
     "  MainUI.Shown = true\r\n"
     "  MainUI.RefreshSelf()\r\n"
     "  MainUI.RefreshSkillTips()\r\n"
@@ -874,6 +904,27 @@ const char* const kMainUi =
     "    if MainUI.CastSkill then MainUI.CastSkill(i) end\r\n"
     "  end\r\n"
     "end\r\n"
+    "-- The settings: the switch mutes the sound, the slider sets the main volume (0 to 100).\r\n"
+    "function MainUI.OnSettings()\r\n"
+    "  MainUI.SettingsOpen = not MainUI.SettingsOpen\r\n"
+    "  local app = GameUI.SUIAppController:Instance()\r\n"
+    "  local w = UiKit.Win('mu_sound_switch')\r\n"
+    "  local switch = w and tolua.cast(w, 'ZGUI::SSwitchButton')\r\n"
+    "  if switch and MainUI.SettingsOpen then switch:SetSelected(app:IsMute() == 0) end\r\n"
+    "  UiKit.Show('mu_settings', MainUI.SettingsOpen)\r\n"
+    "end\r\n"
+    "function MainUI.OnSoundSwitch()\r\n"
+    "  local w = UiKit.Win('mu_sound_switch')\r\n"
+    "  if not w or not MainUI.SettingsOpen then return end\r\n"
+    "  MainUI.SoundOn = w:getProperty('Selected') == 'True'\r\n"
+    "  GameUI.SUIAppController:Instance():SetMute(MainUI.SoundOn and 0 or 1)\r\n"
+    "end\r\n"
+    "function MainUI.OnVolume()\r\n"
+    "  local w = UiKit.Win('mu_volume')\r\n"
+    "  if not w then return end\r\n"
+    "  MainUI.Volume = math.floor((tonumber(w:getProperty('SliderCurrentValue')) or 0) * 100 + 0.5)\r\n"
+    "  GameUI.SUIAppController:Instance():SetMainVolume(MainUI.Volume)\r\n"
+    "end\r\n"
     "function MainUI.HideLogo() UiKit.Show('slogo_root', false) end\r\n"
     "function MainUI.NotifyDeviceLost() end\r\n"
     "function MainUI.Deactivate() end\r\n"
@@ -1029,7 +1080,9 @@ std::string SSampleSessionThemeMappings()
            Mapping("ZnvS/LifeBar", "ZGUI/SProgressBar", "Theme/ProgressBar", "ZnvS/LifeBar") +
            Mapping("ZnvS/Slot", "ZGUI/GameObject", "Theme/GameObject", "ZnvS/Slot") +
            Mapping("ZnvS/Scrollbar", "ZGUI/Scrollbar", "Theme/Scrollbar", "ZnvS/Scrollbar") +
-           Mapping("ZnvS/Tooltip", "ZGUI/GameTooltip", "Theme/GameTooltip", "ZnvS/Tooltip");
+           Mapping("ZnvS/Tooltip", "ZGUI/GameTooltip", "Theme/GameTooltip", "ZnvS/Tooltip") +
+           Mapping("ZnvS/Switch", "ZGUI/SSwitchButton", "Theme/SwitchButton", "ZnvS/Switch") +
+           Mapping("ZnvS/Slider", "ZGUI/Slider", "Theme/Slider", "ZnvS/Slider");
 }
 
 std::string SSampleSessionLooks()
@@ -1037,7 +1090,7 @@ std::string SSampleSessionLooks()
     return SolidLook("ZnvS/Panel", "Panel") + SolidLook("ZnvS/Frame", "Frame") + SolidLook("ZnvS/Button", "Button") +
            SolidLook("ZnvS/Select", "Select") + SolidLook("ZnvS/Field", "Field") + SolidLook("ZnvS/Chat", "Chat") +
            SolidLook("ZnvS/Task", "Task") + SolidLook("ZnvS/Target", "Target") +
-           BarLook("ZnvS/LifeBar", "Black", "Life") + kSlotLook + ScrollbarLook() + TooltipLook();
+           BarLook("ZnvS/LifeBar", "Black", "Life") + kSlotLook + ScrollbarLook() + TooltipLook() + SettingsLooks();
 }
 
 uint32_t SSampleSessionColour(const char* image)
