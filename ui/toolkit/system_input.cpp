@@ -347,15 +347,8 @@ bool System::injectString(const String& text) {
 
 // ---- touches -------------------------------------------------------------------------------------
 
-// A touch is where the pointer is: tooltips and the windows that ask the cursor's position place
-// themselves at the finger. Nothing moves with the cursor, as a mouse move would move it.
-static void followTouch(const Vector2& screen) {
-    if (MouseCursor* cursor = MouseCursor::getSingletonPtr()) cursor->setPosition(screen);
-}
-
 bool System::injectTouchDown(uint id, float x, float y) {
     const Vector2 screen(x, y);
-    followTouch(screen);
     TouchEventArgs args(nullptr);
     args.id = id;
     args.pointcount = uint(d_touchCount + 1);
@@ -389,7 +382,6 @@ bool System::injectTouchDown(uint id, float x, float y) {
 
 bool System::injectTouchMove(uint id, float x, float y, float refX, float refY) {
     const Vector2 screen(x, y);
-    followTouch(screen);
     TouchEventArgs args(nullptr);
     args.id = id;
     args.pointcount = uint(d_touchCount);

@@ -270,25 +270,31 @@ const char* const kChatInterface =
     "RoleScreen.Selected = 0\n"
     "MainUI.Show()\n"
     "MainUI.AddChat('Welcome')\n"
-    "MainUI.AddChat('Guide: the bandits came down from the hills at dawn')\n"
+    "MainUI.AddChat('Guide: the bandits came down from the hills')\n"
     "ChatShown = 1\n";
 
 TEST_F(TextGlTest, ALongChatLineWrapsIntoTwoLinesInsideTheChatBox)
 {
     ASSERT_NO_FATAL_FAILURE(StartUi());
     m_pMgr->ExecuteScriptString(kChatInterface);
+    // The chat store lays the page out in the UI's updates, a few labels at a time.
+    for (int i = 0; i < 4; ++i) m_pMgr->Update(0.01f);
     lua_getglobal(m_pRoot->Lua(), "ChatShown");
     ASSERT_EQ(lua_tointeger(m_pRoot->Lua(), -1), 1) << m_UiLog.GetString() << m_pRoot->Log();
     lua_pop(m_pRoot->Lua(), 1);
     ZGUI::Window* box = ZGUI::WindowManager::getSingleton().getWindow("mu_chat");
     auto* chat = Find<ZGUI::SLable>("mu_chat_text");
     ASSERT_TRUE(box && chat);
-    const ZGUI::Rect area = box->getUnclippedOuterRect();
+    ZGUI::Window* bar = ZGUI::WindowManager::getSingleton().getWindow("mu_chat_scroll");
+    ASSERT_TRUE(bar);
+    ZGUI::Rect area = box->getUnclippedOuterRect();
     const ZGUI::Rect text = chat->getUnclippedOuterRect();
+    // The text's room ends at the scrollbar, whose thumb is ink in every row.
+    area.d_right = bar->getUnclippedOuterRect().d_left;
     m_Ground = SSampleSessionColour("Chat");
     const plat::Frame frame = DrawFrame("ui_text_chat.png");
     // Three lines of ink in the box: the short line and the long one wrapped once; none of it
-    // passes the box's right edge.
+    // passes the scrollbar at the box's right.
     const std::vector<std::pair<int, int>> bands =
         InkBands(frame, int(area.d_left), int(text.d_top), int(area.d_right), int(area.d_bottom));
     ASSERT_EQ(bands.size(), 3u) << m_UiLog.GetString();
