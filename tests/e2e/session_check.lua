@@ -125,6 +125,12 @@ check_eq("the volume set on the slider", MainUI.Volume, 75)
 local volume = UiKit.Win("mu_volume")
 check_eq("the slider's value", volume and tonumber(volume:getProperty("SliderCurrentValue")), 0.75)
 
+-- The bag's second tab chosen: its page selected in the paged container.
+check_eq("the bag's tab chosen", MainUI.BagTab, 2)
+local bagPages = UiKit.Win("mu_bag_pages")
+bagPages = bagPages and tolua.cast(bagPages, "ZGUI::SContainerWindowEx")
+check_eq("the bag's page shown", bagPages and bagPages:GetSelPageIdx(), 1)
+
 -- Reach: every game window type the UI manager registers has a window the sample UI made, told
 -- by its class name (a class's own name, not one a subclass also answers to). The types the
 -- sample UI does not use yet, or that cannot be told by a class name, with the reason.
@@ -156,13 +162,10 @@ local notYet = {
   ["ZGUI/Table"] = "the server list is rows of labels, not a table yet",
   ["ZGUI/STree"] = "no tree in the sample UI yet",
   ["ZGUI/Video"] = "no video in the sample UI",
-  ["ZGUI/ContainerPage"] = "the bag is one page, not a paged container yet",
-  ["ZGUI/ContainerWindow"] = "the bag is one page, not a paged container yet",
-  ["ZGUI/ContainerWindowEx"] = "the bag is one page, not a paged container yet",
+  ["ZGUI/ContainerWindow"] = "the bag's pages lie in the container with an auto page",
   ["ZGUI/LoopScrollWindow"] = "the chat scrolls with the toolkit's scrollbar",
   ["ZGUI/SPathWindow"] = "no auto-path window yet",
   ["ZGUI/SSwitchWindow"] = "the settings are a plain panel",
-  ["ZGUI/STabButton"] = "no bag pages with tabs yet",
 }
 local made = {}
 local it = ZGUI.WindowManager:getSingleton():getIterator()

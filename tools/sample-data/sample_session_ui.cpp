@@ -119,11 +119,14 @@ std::string ScrollbarLook()
            State("Hover", "main") + State("Pushed", "main") + State("Disabled", "main") + "  </WidgetLook>\r\n";
 }
 
-// The settings' switch: the frame colour when off, the button colour when on (selected), its
-// thumb the light image; the volume slider: a frame-coloured track with a light 16 pixel thumb.
+// The bag's paged container (its pages in the auto page); the settings' switch and the bag's tabs:
+// the frame colour when off, the button colour when on (selected), the switch's thumb the light
+// image; the volume slider: a frame-coloured track with a light 16 pixel thumb.
 std::string SettingsLooks()
 {
-    return std::string("  <WidgetLook name=\"ZnvS/Switch\">\r\n") + Section("off", "Frame") + Section("on", "Button") +
+    return std::string("  <WidgetLook name=\"ZnvS/Pages\">\r\n    <Child type=\"DefaultWindow\" nameSuffix=\"__auto_container_page__\"/>\r\n"
+                       "    <StateImagery name=\"NF\"><Layer></Layer></StateImagery>\r\n  </WidgetLook>\r\n") +
+           "  <WidgetLook name=\"ZnvS/Switch\">\r\n" + Section("off", "Frame") + Section("on", "Button") +
            State("Normal", "off") + State("Hover", "off") + State("Pushed", "off") + State("PushedOff", "on") +
            State("Disabled", "off") + "  </WidgetLook>\r\n  <WidgetLook name=\"ZnvS/Slider\">\r\n" +
            Section("track", "Frame") + State("Enabled", "track") + State("Disabled", "track") +
@@ -194,7 +197,10 @@ std::string Num(double v)
 void EmitWindow(const SWin& w, double pl, double pt, double pr, double pb, const std::string& indent, std::string* xml)
 {
     const double pw = pr - pl, ph = pb - pt;
-    *xml += indent + "<Window Type=\"" + w.type + "\" Name=\"" + w.name + "\">\r\n" + indent +
+    // A window the parent's look makes: its name is the suffix, its place and children are set here.
+    const bool made = w.type == "AutoWindow";
+    *xml += indent + (made ? "<AutoWindow NameSuffix=\"" : "<Window Type=\"" + w.type + "\" Name=\"") + w.name +
+            "\">\r\n" + indent +
             "  <Property Name=\"UnifiedAreaRect\" Value=\"{{" + Num((w.l - pl) / pw) + ",0},{" + Num((w.t - pt) / ph) +
             ",0},{" + Num((w.r - pl) / pw) + ",0},{" + Num((w.b - pt) / ph) + ",0}}\"/>\r\n";
     for (const auto& p : w.props)
@@ -202,7 +208,7 @@ void EmitWindow(const SWin& w, double pl, double pt, double pr, double pb, const
     for (const auto& e : w.events)
         *xml += indent + "  <Event EventId=\"" + std::to_string(e.first) + "\" Function=\"" + e.second + "\"/>\r\n";
     for (const SWin& k : w.kids) EmitWindow(k, w.l, w.t, w.r, w.b, indent + "  ", xml);
-    *xml += indent + "</Window>\r\n";
+    *xml += indent + (made ? "</AutoWindow>\r\n" : "</Window>\r\n");
 }
 
 // A Lua string literal of a sample text.
@@ -410,12 +416,33 @@ SScreen MainUiLayout()
                                  {{"SliderMaximumValue", "1"}, {"SliderCurrentValue", "1"}, {"ClickStepSize", "0.25"}},
                                  {{kValueChanged, "MainUI.OnVolume"}}, {}, {}});
     w.push_back(settings);
+    // The bag: two pages of eight cells in a paged container, a swipe or a tab apart; the pages
+    // stand side by side in the container's auto page, the second right of the bag.
     SWin bag = Solid("ZnvS/Panel", "mu_bag", 0.64, 0.48, 0.99, 0.8);
-    bag.kids.push_back(Label("mu_bag_title", 0.65, 0.49, 0.98, 0.55, "Bag", 16, "E0B030"));
-    for (int i = 1; i <= 8; ++i) {
-        const double l = 0.655 + 0.08 * ((i - 1) % 4), t = 0.56 + 0.115 * ((i - 1) / 4);
-        bag.kids.push_back(Slot("mu_bag_slot" + std::to_string(i), l, t, l + 0.07, t + 0.1, "2", "", ""));
+    bag.kids.push_back(Label("mu_bag_title", 0.65, 0.49, 0.8, 0.55, "Bag", 16, "E0B030"));
+    for (int tab = 1; tab <= 2; ++tab) {
+        const double l = 0.85 + 0.065 * (tab - 1);
+        SWin t = Button("mu_bag_tab" + std::to_string(tab), l, 0.49, l + 0.06, 0.55, std::to_string(tab), "", "ZnvS/Tab");
+        t.events = {{kSelectStateChanged, "MainUI.OnBagTab"}};
+        t.props = {{"TabGroupID", "1"}};
+        if (tab == 1) t.props.push_back({"Selected", "True"});
+        t.kids[0].text[0].size = 13;
+        bag.kids.push_back(t);
     }
+    const double pl = 0.65, pt = 0.555, pr = 0.975, pb = 0.79, pw = pr - pl;
+    SWin pages{"ZnvS/Pages", "mu_bag_pages", pl, pt, pr, pb, {{"AutoDocking", "True"}}, {}, {}, {}};
+    SWin row{"AutoWindow", "__auto_container_page__", pl, pt, pl + 2 * pw, pb, {}, {}, {}, {}};
+    for (int page = 0; page < 2; ++page) {
+        const double x = pl + pw * page;
+        SWin p{"ZGUI/ContainerPage", "mu_bag_page" + std::to_string(page + 1), x, pt, x + pw, pb, {}, {}, {}, {}};
+        for (int i = 1; i <= 8; ++i) {
+            const double l = x + 0.005 + 0.08 * ((i - 1) % 4), t = 0.56 + 0.115 * ((i - 1) / 4);
+            p.kids.push_back(Slot("mu_bag_slot" + std::to_string(page * 8 + i), l, t, l + 0.07, t + 0.1, "2", "", ""));
+        }
+        row.kids.push_back(p);
+    }
+    pages.kids.push_back(row);
+    bag.kids.push_back(pages);
     w.push_back(bag);
     // A character's dialogue with its two answers, left of the player.
     SWin dialog = Solid("ZnvS/Panel", "mu_dialog", 0.01, 0.18, 0.4, 0.56);
@@ -836,7 +863,7 @@ const char* const kMainUi =
     "  local p = SGetLocalPlayer()\r\n"
     "  local list = p and p:GetItemList()\r\n"
     "  local n = 0\r\n"
-    "  for i = 1, 8 do\r\n"
+    "  for i = 1, 16 do\r\n"
     "    local item = list and list:GetItemByPlace(1, i - 1)\r\n"
     "    local w = UiKit.Win('mu_bag_slot' .. i)\r\n"
     "    local slot = w and tolua.cast(w, 'ZGUI::SGameObject')\r\n"
@@ -851,8 +878,36 @@ const char* const kMainUi =
     "  end\r\n"
     "  MainUI.BagItems = n\r\n"
     "end\r\n"
+    "-- The bag's pages: their size and count and the cells in their slots, once the screen stands.\r\n"
+    "function MainUI.BagPages()\r\n"
+    "  local w = UiKit.Win('mu_bag_pages')\r\n"
+    "  return w and tolua.cast(w, 'ZGUI::SContainerWindowEx')\r\n"
+    "end\r\n"
+    "function MainUI.SetUpBag()\r\n"
+    "  local pages = MainUI.BagPages()\r\n"
+    "  if not pages or MainUI.BagPaged then return end\r\n"
+    "  local size = pages:getPixelSize()\r\n"
+    "  pages:SetPageSize(size.width, size.height)\r\n"
+    "  pages:SetPageNum(2)\r\n"
+    "  for p = 0, 1 do\r\n"
+    "    for c = 0, 7 do pages:AddChild(p, c, UiKit.Win('mu_bag_slot' .. (p * 8 + c + 1) .. '_frame')) end\r\n"
+    "  end\r\n"
+    "  MainUI.BagPaged = true\r\n"
+    "end\r\n"
+    "-- A tab chosen shows its page.\r\n"
+    "function MainUI.OnBagTab()\r\n"
+    "  local pages = MainUI.BagPages()\r\n"
+    "  for tab = 1, 2 do\r\n"
+    "    local w = UiKit.Win('mu_bag_tab' .. tab)\r\n"
+    "    if pages and w and w:getProperty('Selected') == 'True' and pages:GetSelPageIdx() ~= tab - 1 then\r\n"
+    "      MainUI.BagTab = tab\r\n"
+    "      pages:SelectWindow(tab - 1, 0)\r\n"
+    "    end\r\n"
+    "  end\r\n"
+    "end\r\n"
     "function MainUI.OnBag()\r\n"
     "  MainUI.BagOpen = not MainUI.BagOpen\r\n"
+    "  MainUI.SetUpBag()\r\n"
     "  MainUI.RefreshBag()\r\n"
     "  UiKit.Show('mu_bag', MainUI.BagOpen)\r\n"
     "end\r\n"
@@ -1082,7 +1137,9 @@ std::string SSampleSessionThemeMappings()
            Mapping("ZnvS/Scrollbar", "ZGUI/Scrollbar", "Theme/Scrollbar", "ZnvS/Scrollbar") +
            Mapping("ZnvS/Tooltip", "ZGUI/GameTooltip", "Theme/GameTooltip", "ZnvS/Tooltip") +
            Mapping("ZnvS/Switch", "ZGUI/SSwitchButton", "Theme/SwitchButton", "ZnvS/Switch") +
-           Mapping("ZnvS/Slider", "ZGUI/Slider", "Theme/Slider", "ZnvS/Slider");
+           Mapping("ZnvS/Slider", "ZGUI/Slider", "Theme/Slider", "ZnvS/Slider") +
+           Mapping("ZnvS/Tab", "ZGUI/STabButton", "Theme/Button", "ZnvS/Switch") +
+           Mapping("ZnvS/Pages", "ZGUI/ContainerWindowEx", "Theme/ContainerWindow", "ZnvS/Pages");
 }
 
 std::string SSampleSessionLooks()
