@@ -683,7 +683,7 @@ const char* const kMainUi =
     "UiKit.On('OnChatEvent', 'AddChannel', function(channel, name) MainUI.Channels[channel] = name end)\r\n"
     "-- The name of an item a chat link names, from the bag when the player holds one.\r\n"
     "function MainUI.ItemName(genre, detail, particular, level)\r\n"
-    "  local p = SGetLocalPlayer()\r\n"
+    "  local p = SGetLocalPlayer and SGetLocalPlayer()\r\n"
     "  local list = p and p:GetItemList()\r\n"
     "  for i = 0, 7 do\r\n"
     "    local item = list and list:GetItemByPlace(1, i)\r\n"
