@@ -125,6 +125,9 @@ check_eq("the volume set on the slider", MainUI.Volume, 75)
 local volume = UiKit.Win("mu_volume")
 check_eq("the slider's value", volume and tonumber(volume:getProperty("SliderCurrentValue")), 0.75)
 
+-- The chat line's history button brought the line said back from the chat store.
+check_eq("the line said, back from the chat history", UiKit.EditText("mu_chat_line"), "hello world")
+
 -- The bag's second tab chosen: its page selected in the paged container.
 check_eq("the bag's tab chosen", MainUI.BagTab, 2)
 local bagPages = UiKit.Win("mu_bag_pages")

@@ -395,7 +395,9 @@ SScreen MainUiLayout()
     chat.kids.push_back(SWin{"ZnvS/Scrollbar", "mu_chat_scroll", 0.337, 0.605, 0.357, 0.845,
                              {{"VerticalScrollbar", "True"}}, {{kScrollPositionChanged, "MainUI.OnChatScroll"}}, {}, {}});
     w.push_back(chat);
-    w.push_back(Field("mu_chat_line", 0.01, 0.87, 0.28, 0.96, "MainUI.OnChatKeyboard"));
+    w.push_back(Field("mu_chat_line", 0.01, 0.87, 0.22, 0.96, "MainUI.OnChatKeyboard"));
+    // The line said before, back into the chat line from the chat store's history.
+    w.push_back(Button("mu_chat_last", 0.225, 0.87, 0.28, 0.96, "^", "MainUI.OnChatLast", "ZnvS/Frame"));
     w.push_back(Button("mu_chat_send", 0.29, 0.87, 0.36, 0.96, "Say", "MainUI.OnChatSend"));
     for (int i = 1; i <= 4; ++i) {
         const double l = 0.4 + 0.065 * (i - 1);
@@ -797,10 +799,20 @@ const char* const kMainUi =
     "  MainUI.QueueChat()\r\n"
     "end\r\n"
     "function MainUI.OnChatKeyboard() UiKit.Keyboard('mu_chat_line') end\r\n"
+    "function MainUI.ChatBox()\r\n"
+    "  local w = UiKit.Win('mu_chat_line')\r\n"
+    "  return w and tolua.cast(w, 'ZGUI::SEditBox')\r\n"
+    "end\r\n"
+    "function MainUI.OnChatLast()\r\n"
+    "  local box = MainUI.ChatBox()\r\n"
+    "  if box then GameUI.SUIChatMsgCenter:Instance():PrevMessage(box) end\r\n"
+    "end\r\n"
     "function MainUI.OnChatSend()\r\n"
     "  local text = UiKit.EditText('mu_chat_line')\r\n"
     "  if text == '' then return end\r\n"
     "  UiKit.HideKeyboard()\r\n"
+    "  local box = MainUI.ChatBox()\r\n"
+    "  if box then GameUI.SUIChatMsgCenter:Instance():CacheMsg(box) end\r\n"
     "  UiKit.ClearEdit('mu_chat_line')\r\n"
     "  MainUI.Said = text\r\n"
     "  ChatMgr:ReqChatInRoom(1, text)\r\n"
