@@ -296,6 +296,7 @@ SWin Button(const std::string& name, double l, double t, double r, double b, con
             const std::string& onTap, const char* look = "ZnvS/Button")
 {
     SWin w = Solid(look, name, l, t, r, b, onTap);
+    w.props.push_back({"ClickedSound", "Tap"});
     w.kids.push_back(Label(name + "_text", l, t + (b - t) * 0.2, r, b, text, 18, "FFFFFF", "center"));
     return w;
 }
@@ -1174,6 +1175,11 @@ bool SWriteSampleSessionUi(const std::string& root,
 {
     bool ok = true;
     ok = write(root, "./ui/imagesets/znv_session.imageset", SessionImageset()) && ok;
+    // The buttons' tap sound, by the name their "ClickedSound" gives.
+    ok = write(root, "./ui/sounds/znv_session.sounds",
+               "<?xml version=\"1.0\" ?>\r\n<SoundEffect>\r\n  <Effect Name=\"Tap\" FileName=\"audio/tap.ogg\"/>\r\n"
+               "</SoundEffect>\r\n") &&
+         ok;
     const SScreen login = LoginScreenLayout(), roles = RoleScreenLayout(), game = MainUiLayout();
     ok = write(root, "./ui/layouts/login_screen.layout", login.xml) && ok;
     ok = write(root, "./ui/layouts/role_screen.layout", roles.xml) && ok;
