@@ -69,10 +69,15 @@ bool ParseLine(const std::string& line, int number, InputStep* step, std::string
         }
         return true;
     }
-    if (verb == "tap" || verb == "drag") {
+    if (verb == "release") {
+        if (!count(0, 0)) return false;
+        step->kind = InputStep::Kind::Release;
+        return true;
+    }
+    if (verb == "tap" || verb == "drag" || verb == "press") {
         const bool drag = verb == "drag";
         if (!count(drag ? 5 : 2, drag ? 5 : 2)) return false;
-        step->kind = drag ? InputStep::Kind::Drag : InputStep::Kind::Tap;
+        step->kind = drag ? InputStep::Kind::Drag : verb == "press" ? InputStep::Kind::Press : InputStep::Kind::Tap;
         float* fields[4] = {&step->x0, &step->y0, &step->x1, &step->y1};
         for (size_t i = 0; i < (drag ? 4u : 2u); ++i)
             if (!ParseNumber(words[i], fields[i])) {
@@ -209,7 +214,8 @@ void InputScriptPlayer::Stop()
     if (m_pLoop && m_Timer) m_pLoop->Cancel(m_Timer);
     m_Timer = 0;
     // A finger left down is lifted, so the view is not left mid-gesture.
-    if (m_pTarget && m_Phase == 1 && IsTouchStep()) m_pTarget->Touch(TouchPhase::Cancelled, m_TouchId, 0, 0);
+    if (m_pTarget && ((m_Phase == 1 && IsTouchStep()) || m_Held)) m_pTarget->Touch(TouchPhase::Cancelled, m_TouchId, 0, 0);
+    m_Held = false;
     m_Phase = 0;
     m_pView = nullptr;
     m_pTarget = nullptr;
@@ -249,6 +255,7 @@ void InputScriptPlayer::Tick()
         if (!RunStep(step, now)) return;
         if (m_Failed) return;
         const bool gave = step.kind == InputStep::Kind::Tap || step.kind == InputStep::Kind::Drag ||
+                          step.kind == InputStep::Kind::Press || step.kind == InputStep::Kind::Release ||
                           step.kind == InputStep::Kind::Text || step.kind == InputStep::Kind::Key ||
                           step.kind == InputStep::Kind::Resize;
         ++m_Next;
@@ -295,6 +302,27 @@ bool InputScriptPlayer::RunStep(const InputStep& step, uint32_t now)
             return false;
         }
         m_pTarget->Touch(TouchPhase::Ended, m_TouchId, step.x0, step.y0);
+        return true;
+    case InputStep::Kind::Press:
+        if (m_Held) {
+            Fail(step, "a finger already rests; release it first");
+            return true;
+        }
+        m_TouchId = m_TouchId + 1;
+        Log("press " + point(step.x0) + "," + point(step.y0));
+        m_pTarget->Touch(TouchPhase::Began, m_TouchId, step.x0, step.y0);
+        m_Held = true;
+        m_HeldX = step.x0;
+        m_HeldY = step.y0;
+        return true;
+    case InputStep::Kind::Release:
+        if (!m_Held) {
+            Fail(step, "no finger rests to release");
+            return true;
+        }
+        Log("release " + point(m_HeldX) + "," + point(m_HeldY));
+        m_pTarget->Touch(TouchPhase::Ended, m_TouchId, m_HeldX, m_HeldY);
+        m_Held = false;
         return true;
     case InputStep::Kind::Drag: {
         if (m_Phase == 0) {

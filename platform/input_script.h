@@ -11,6 +11,8 @@
 //   sleep MS                let MS pass
 //   tap X Y                 one finger down and, a frame later, up
 //   drag X0 Y0 X1 Y1 MS     one finger down, moved in steps over MS, then up
+//   press X Y               one finger down, left resting (a tooltip shows while it rests)
+//   release                 the resting finger up where it was pressed
 //   text WORDS...           the rest of the line typed once the keyboard is up (at most 3 s)
 //   key return|backspace|escape  one key, once the keyboard is up (escape takes it down)
 //   resize W H              the view (or the desktop window) made W x H pixels
@@ -33,7 +35,7 @@
 namespace plat {
 
 struct InputStep {
-    enum class Kind { Wait, Sleep, Tap, Drag, Text, Key, Capture, Resize };
+    enum class Kind { Wait, Sleep, Tap, Drag, Press, Release, Text, Key, Capture, Resize };
     Kind kind = Kind::Sleep;
     std::string name;       // wait: condition; text: the text; key: "return", "backspace" or "escape"; capture: file name
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // resize: x0 by y0 pixels
@@ -112,6 +114,8 @@ private:
     uint32_t m_StepStart = 0;  // when the current step began
     int m_Phase = 0;           // touch steps: 0 none yet, 1 down
     uint64_t m_TouchId = 0;
+    bool m_Held = false;       // a press step's finger rests until its release step
+    float m_HeldX = 0, m_HeldY = 0;
     uint64_t m_CaptureSerial = 0;  // the serial of an earlier capture of the step's name
     bool m_Failed = false;
     std::string m_Error;

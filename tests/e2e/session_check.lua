@@ -101,6 +101,107 @@ task = SGetLocalPlayer() and SGetLocalPlayer():GetTask()
 check("the task back", task and task:IsTaskProc(1) ~= 0, task and task:IsTaskProc(1))
 check("the chat line still stored", has_line(MainUI.ChatLines, "Hero: hello world"), lines)
 
+-- The game interface's services and widgets: the chat laid out by the chat store with the Guide's
+-- item link read by the label parser and scrolled back by its scrollbar; the skill bar's slots
+-- typed as skills, their tooltips and the bag's made of game text through the translator, shown
+-- in the default tooltip while a finger rested on the second skill slot.
+check("the chat pages laid out by the chat store", (MainUI.ChatLayouts or 0) >= 1, MainUI.ChatLayouts)
+check("the Guide's item link read by the label parser", (MainUI.ChatLinks or 0) >= 1, MainUI.ChatLinks)
+check("the chat scrolled by its scrollbar", (MainUI.ChatScrolls or 0) >= 1, MainUI.ChatScrolls)
+check_eq("the chat page scrolled back to the first message", MainUI.ChatFirst, 1)
+check_eq("the chat page held where it was scrolled", MainUI.ChatFollow, false)
+local chatBar = UiKit.Win("mu_chat_scroll")
+chatBar = chatBar and tolua.cast(chatBar, "ZGUI::Scrollbar")
+check_eq("the chat scrollbar's position at the page's first message", chatBar and chatBar:getScrollPosition(),
+  MainUI.ChatFirst and MainUI.ChatFirst - 1)
+check_eq("the chat scrollbar's document", chatBar and chatBar:getDocumentSize(), #(MainUI.Chat or {}))
+check("the chat page scrolled back from the newest messages",
+  (MainUI.ChatLast or 0) < #(MainUI.Chat or {}), tostring(MainUI.ChatFirst) .. "-" .. tostring(MainUI.ChatLast))
+local tip = ZGUI.System:getSingleton():getDefaultTooltip()
+check("the default tooltip", tip ~= nil, tip)
+local skillSlot = MainUI.SkillSlot(2)
+check_eq("the skill slot's type", skillSlot and skillSlot:getProperty("GameObjectType"), "5")
+local skillTip = skillSlot and tostring(skillSlot:getTooltipText()) or ""
+check("the skill's tooltip with its cooldown", string.find(skillTip, "cooldown", 1, true) ~= nil, skillTip)
+local bagSlot = UiKit.Win("mu_bag_slot1")
+local bagTip = bagSlot and tostring(bagSlot:getTooltipText()) or ""
+check("the bag item's tooltip names it", string.find(bagTip, "[", 1, true) ~= nil, bagTip)
+check("game text read by the translator", (MainUI.GameTexts or 0) >= 5, MainUI.GameTexts)
+
+-- The settings: the sound switched off through its switch button, the volume one step down on
+-- its slider, both handed to the application.
+local app = GameUI.SUIAppController:Instance()
+check_eq("the settings open", visible("mu_settings"), true)
+check_eq("the sound switched off", MainUI.SoundOn, false)
+check_eq("the application muted", app:IsMute(), 1)
+check_eq("the volume set on the slider", MainUI.Volume, 75)
+local volume = UiKit.Win("mu_volume")
+check_eq("the slider's value", volume and tonumber(volume:getProperty("SliderCurrentValue")), 0.75)
+
+-- The chat line's history button brought the line said back from the chat store.
+check_eq("the line said, back from the chat history", UiKit.EditText("mu_chat_line"), "hello world")
+
+-- The bag's second tab chosen: its page selected in the paged container.
+check_eq("the bag's tab chosen", MainUI.BagTab, 2)
+local bagPages = UiKit.Win("mu_bag_pages")
+bagPages = bagPages and tolua.cast(bagPages, "ZGUI::SContainerWindowEx")
+check_eq("the bag's page shown", bagPages and bagPages:GetSelPageIdx(), 1)
+
+-- Reach: every game window type the UI manager registers has a window the sample UI made, told
+-- by its class name (a class's own name, not one a subclass also answers to). The types the
+-- sample UI does not use yet, or that cannot be told by a class name, with the reason.
+local gameTypes = {
+  { "ZGUI/AnimWindow", "SAnimWindow" }, { "ZGUI/Animate", "SAnimate" }, { "ZGUI/BlendWindow", "SBlendWindow" },
+  { "ZGUI/SComboBox" }, { "ZGUI/CommonWindow", "SCommonWindow" }, { "ZGUI/SDate", "SDate" },
+  { "ZGUI/LayoutEditBox" }, { "ZGUI/SHelpButton", "SHelpButton" }, { "ZGUI/GameObject", "GameObject" },
+  { "ZGUI/Lable", "Lable" }, { "ZGUI/SMultiLineEditor" }, { "ZGUI/SMultiProgressBar", "SMultiProgressBar" },
+  { "ZGUI/SProgressBar", "SProgressBar", "SMultiProgressBar" }, { "ZGUI/SPushButton", "SPushButton" },
+  { "ZGUI/Table", "Table" }, { "ZGUI/GameTooltip", "STooltip" }, { "ZGUI/GameTooltipPage", "STooltipPage" },
+  { "ZGUI/STree", "STree" }, { "ZGUI/Video", "SVideo" }, { "ZGUI/ContainerPage", "SContainerPage" },
+  { "ZGUI/ContainerWindow", "SContainerWindow", "SContainerWindowEx" },
+  { "ZGUI/ContainerWindowEx", "SContainerWindowEx" }, { "ZGUI/LoopScrollWindow", "SLoopScrollWindow" },
+  { "ZGUI/SPathWindow", "SPathWindow" }, { "ZGUI/SSwitchWindow", "SSwitchWindow" },
+  { "ZGUI/STabButton", "STabButton" }, { "ZGUI/SSwitchButton", "SSwitchButton" },
+}
+local notYet = {
+  ["ZGUI/AnimWindow"] = "no model view on the role screen yet",
+  ["ZGUI/Animate"] = "no frame animation in the sample UI yet",
+  ["ZGUI/BlendWindow"] = "no blend window in the sample UI yet",
+  ["ZGUI/SComboBox"] = "the settings have no choice list yet; it answers to no class name of its own",
+  ["ZGUI/CommonWindow"] = "the settings are a plain panel",
+  ["ZGUI/SDate"] = "no sign-in calendar yet",
+  ["ZGUI/LayoutEditBox"] = "answers to no class name of its own; the account and chat boxes are checked above",
+  ["ZGUI/SHelpButton"] = "no help button yet",
+  ["ZGUI/SMultiLineEditor"] = "no mail panel yet; it answers to no class name of its own",
+  ["ZGUI/SMultiProgressBar"] = "no experience bar yet",
+  ["ZGUI/SPushButton"] = "the sample buttons are plain windows that take taps",
+  ["ZGUI/Table"] = "the server list is rows of labels, not a table yet",
+  ["ZGUI/STree"] = "no tree in the sample UI yet",
+  ["ZGUI/Video"] = "no video in the sample UI",
+  ["ZGUI/ContainerWindow"] = "the bag's pages lie in the container with an auto page",
+  ["ZGUI/LoopScrollWindow"] = "the chat scrolls with the toolkit's scrollbar",
+  ["ZGUI/SPathWindow"] = "no auto-path window yet",
+  ["ZGUI/SSwitchWindow"] = "the settings are a plain panel",
+}
+local made = {}
+local it = ZGUI.WindowManager:getSingleton():getIterator()
+while not it:isAtEnd() do
+  local w = it:value()
+  for _, t in ipairs(gameTypes) do
+    if t[2] and w:testClassName(t[2]) and not (t[3] and w:testClassName(t[3])) then
+      made[t[1]] = (made[t[1]] or 0) + 1
+    end
+  end
+  it:next()
+end
+for _, t in ipairs(gameTypes) do
+  if notYet[t[1]] then
+    check("the exception " .. t[1] .. " still unused (" .. notYet[t[1]] .. ")", made[t[1]] == nil, made[t[1]])
+  else
+    check("a window of " .. t[1] .. " made by the sample UI", (made[t[1]] or 0) >= 1, made[t[1]])
+  end
+end
+
 if failed == 0 then
   print("session check: all passed")
 end

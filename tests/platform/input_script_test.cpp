@@ -67,6 +67,8 @@ TEST(InputScriptReader, ReadsStepsAndRefusesBadLines)
         {"resize 960.5 540\n", "line 1: resize wants a width and a height of 16 pixels or more"},
         {"capture ../x\n", "line 1: capture wants a name of letters, digits, '-' and '_'"},
         {"jump 1 2\n", "line 1: unknown step \"jump\""},
+        {"press 1\n", "line 1: press wants 2 values"},
+        {"release 1\n", "line 1: release wants 0 values"},
     };
     for (const auto& c : bad) {
         steps.assign(1, plat::InputStep());
@@ -218,6 +220,27 @@ TEST_F(InputScriptTest, StoppingMidTapLiftsTheFinger)
     player->Stop();
     ASSERT_EQ(m_Rec.log.size(), 2u);
     EXPECT_EQ(m_Rec.log[1], "cancel 0,0");
+}
+
+TEST_F(InputScriptTest, APressedFingerRestsUntilItsReleaseOrTheStop)
+{
+    auto player = Play("press 5 6\nsleep 100\nrelease\npress 7 8\n");
+    Run(60);
+    ASSERT_EQ(m_Rec.log.size(), 1u);
+    EXPECT_EQ(m_Rec.log[0], "down 10,12");
+    Run(200);
+    ASSERT_EQ(m_Rec.log.size(), 3u);
+    EXPECT_EQ(m_Rec.log[1], "up 10,12") << "the release lifts the finger where it was pressed";
+    EXPECT_EQ(m_Rec.log[2], "down 14,16");
+    EXPECT_TRUE(player->Finished());
+    player->Stop();
+    ASSERT_EQ(m_Rec.log.size(), 4u);
+    EXPECT_EQ(m_Rec.log[3], "cancel 0,0");
+
+    auto bad = Play("release\n");
+    Run(60);
+    EXPECT_TRUE(bad->Failed());
+    EXPECT_EQ(bad->Error(), "line 1: no finger rests to release");
 }
 
 }  // namespace

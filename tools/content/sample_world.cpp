@@ -493,6 +493,7 @@ bool WriteSounds(std::string* error)
         {SampleWorld::kAmbient, {95.0f, 143.0f}, 1.5f, 22},
         {SampleWorld::kStep, {180.0f}, 0.25f, 23},
         {SampleWorld::kSwing, {660.0f, 990.0f}, 0.4f, 24},
+        {"audio/tap.ogg", {1320.0f}, 0.08f, 25},
     };
     for (const auto& s : kSounds) {
         const std::string bytes = OggTone(s.tones, s.seconds, s.seed);

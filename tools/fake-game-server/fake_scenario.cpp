@@ -259,7 +259,8 @@ bool SFakeScenario::StepShop(int n)
            Send(n, SFakeMoney(money, 0, 0), "money " + std::to_string(money));
 }
 
-// The role's chat line comes back in its channel, and the Guide answers.
+// The role's chat line comes back in its channel, and the Guide answers with a link to the items
+// the item step gives (template 1,1,0,1, three of them).
 bool SFakeScenario::StepChat(int n)
 {
     SFakeRecord line;
@@ -269,7 +270,9 @@ bool SFakeScenario::StepChat(int n)
     const std::string channel = std::to_string(line.m_ChatChannel);
     return Send(n, SFakeChatLine(m_World.GetRole(), line.m_ChatChannel, line.m_ChatText),
                 "the role's line in channel " + channel) &&
-           Send(n, SFakeChatLine("Guide", line.m_ChatChannel, "Welcome to the meadow, " + m_World.GetRole() + "!"),
+           Send(n,
+                SFakeChatLine("Guide", line.m_ChatChannel,
+                              "Welcome to the meadow, " + m_World.GetRole() + "! Take these: <I=1|1|0|1|3|0>"),
                 "Guide's answer in channel " + channel);
 }
 

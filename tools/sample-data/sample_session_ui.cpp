@@ -94,6 +94,59 @@ const std::string kSlotLook =
     "    <StateImagery name=\"Disabled\"><Layer><Section section=\"frame\"/><Section section=\"icon\"/></Layer></StateImagery>\r\n"
     "  </WidgetLook>\r\n";
 
+// The chat's scrollbar: a track of the frame colour with a light thumb of 24 pixels that moves
+// along the whole track; the arrow buttons it looks for by name take no room.
+std::string ScrollbarLook()
+{
+    auto area = [](const char* height) {
+        return std::string("<Area><Dim type=\"LeftEdge\"><AbsoluteDim value=\"0\"/></Dim>"
+                           "<Dim type=\"TopEdge\"><AbsoluteDim value=\"0\"/></Dim>"
+                           "<Dim type=\"Width\"><UnifiedDim scale=\"1\" type=\"Width\"/></Dim>"
+                           "<Dim type=\"Height\">") +
+               height + "</Dim></Area>";
+    };
+    auto button = [&](const char* suffix) {
+        return std::string("    <Child type=\"ZGUI/PushButton\" nameSuffix=\"") + suffix +
+               "\"><Area><Dim type=\"LeftEdge\"><AbsoluteDim value=\"0\"/></Dim><Dim type=\"TopEdge\"><AbsoluteDim "
+               "value=\"0\"/></Dim><Dim type=\"Width\"><AbsoluteDim value=\"0\"/></Dim><Dim type=\"Height\">"
+               "<AbsoluteDim value=\"0\"/></Dim></Area></Child>\r\n";
+    };
+    return std::string("  <WidgetLook name=\"ZnvS/Scrollbar\">\r\n    <NamedArea name=\"ThumbTrackArea\">") + kFull +
+           "</NamedArea>\r\n" + Section("track", "Frame") + State("Enabled", "track") + State("Disabled", "track") +
+           "    <Child type=\"ZGUI/Thumb\" nameSuffix=\"__auto_thumb__\" look=\"ZnvS/Thumb\" renderer=\"Theme/Button\">" +
+           area("<AbsoluteDim value=\"24\"/>") + "</Child>\r\n" + button("__auto_incbtn__") + button("__auto_decbtn__") +
+           "  </WidgetLook>\r\n  <WidgetLook name=\"ZnvS/Thumb\">\r\n" + Section("main", "Light") + State("Normal", "main") +
+           State("Hover", "main") + State("Pushed", "main") + State("Disabled", "main") + "  </WidgetLook>\r\n";
+}
+
+// The bag's paged container (its pages in the auto page); the settings' switch and the bag's tabs:
+// the frame colour when off, the button colour when on (selected), the switch's thumb the light
+// image; the volume slider: a frame-coloured track with a light 16 pixel thumb.
+std::string SettingsLooks()
+{
+    return std::string("  <WidgetLook name=\"ZnvS/Pages\">\r\n    <Child type=\"DefaultWindow\" nameSuffix=\"__auto_container_page__\"/>\r\n"
+                       "    <StateImagery name=\"NF\"><Layer></Layer></StateImagery>\r\n  </WidgetLook>\r\n") +
+           "  <WidgetLook name=\"ZnvS/Switch\">\r\n" + Section("off", "Frame") + Section("on", "Button") +
+           State("Normal", "off") + State("Hover", "off") + State("Pushed", "off") + State("PushedOff", "on") +
+           State("Disabled", "off") + "  </WidgetLook>\r\n  <WidgetLook name=\"ZnvS/Slider\">\r\n" +
+           Section("track", "Frame") + State("Enabled", "track") + State("Disabled", "track") +
+           "    <Child type=\"ZGUI/Thumb\" nameSuffix=\"__auto_thumb__\" look=\"ZnvS/Thumb\" renderer=\"Theme/Button\">"
+           "<Area><Dim type=\"LeftEdge\"><AbsoluteDim value=\"0\"/></Dim><Dim type=\"TopEdge\"><AbsoluteDim "
+           "value=\"0\"/></Dim><Dim type=\"Width\"><AbsoluteDim value=\"16\"/></Dim><Dim type=\"Height\">"
+           "<UnifiedDim scale=\"1\" type=\"Height\"/></Dim></Area></Child>\r\n  </WidgetLook>\r\n";
+}
+
+// The game tooltip: the selection colour behind its text and its three pages.
+std::string TooltipLook()
+{
+    std::string look = std::string("  <WidgetLook name=\"ZnvS/Tooltip\">\r\n") + Section("frame", "Select") +
+                       State("Enabled", "frame") + State("Disabled", "frame");
+    for (const char* suffix : {"__auto_mainsubtext__", "__auto_exttext__", "__auto_extsubtext__"})
+        look += std::string("    <Child type=\"ZGUI/GameTooltipPage\" nameSuffix=\"") + suffix +
+                "\" look=\"Znv/GameTooltipPage\" renderer=\"Theme/GameTooltipPage\"/>\r\n";
+    return look + "  </WidgetLook>\r\n";
+}
+
 std::string Mapping(const char* type, const char* target, const char* renderer, const char* look)
 {
     return std::string("  <ThemeMapping WindowType=\"") + type + "\" TargetType=\"" + target + "\" Renderer=\"" +
@@ -144,7 +197,10 @@ std::string Num(double v)
 void EmitWindow(const SWin& w, double pl, double pt, double pr, double pb, const std::string& indent, std::string* xml)
 {
     const double pw = pr - pl, ph = pb - pt;
-    *xml += indent + "<Window Type=\"" + w.type + "\" Name=\"" + w.name + "\">\r\n" + indent +
+    // A window the parent's look makes: its name is the suffix, its place and children are set here.
+    const bool made = w.type == "AutoWindow";
+    *xml += indent + (made ? "<AutoWindow NameSuffix=\"" : "<Window Type=\"" + w.type + "\" Name=\"") + w.name +
+            "\">\r\n" + indent +
             "  <Property Name=\"UnifiedAreaRect\" Value=\"{{" + Num((w.l - pl) / pw) + ",0},{" + Num((w.t - pt) / ph) +
             ",0},{" + Num((w.r - pl) / pw) + ",0},{" + Num((w.b - pt) / ph) + ",0}}\"/>\r\n";
     for (const auto& p : w.props)
@@ -152,7 +208,7 @@ void EmitWindow(const SWin& w, double pl, double pt, double pr, double pb, const
     for (const auto& e : w.events)
         *xml += indent + "  <Event EventId=\"" + std::to_string(e.first) + "\" Function=\"" + e.second + "\"/>\r\n";
     for (const SWin& k : w.kids) EmitWindow(k, w.l, w.t, w.r, w.b, indent + "  ", xml);
-    *xml += indent + "</Window>\r\n";
+    *xml += indent + (made ? "</AutoWindow>\r\n" : "</Window>\r\n");
 }
 
 // A Lua string literal of a sample text.
@@ -197,6 +253,9 @@ SScreen LayoutXml(const std::string& root, const std::vector<SWin>& wins)
 const int kTouchClick = 162;
 const int kKeyboardRequest = 170;
 const int kTextAccepted = 55;
+const int kScrollPositionChanged = 79;
+const int kSelectStateChanged = 112;
+const int kValueChanged = 118;
 
 // A text that taps pass through to what lies below. Its markup is made by the script
 // (UiKit.SetText), which knows the label's width in pixels: the text wraps and aligns inside it.
@@ -240,6 +299,7 @@ SWin Button(const std::string& name, double l, double t, double r, double b, con
             const std::string& onTap, const char* look = "ZnvS/Button")
 {
     SWin w = Solid(look, name, l, t, r, b, onTap);
+    w.props.push_back({"ClickedSound", "Tap"});
     w.kids.push_back(Label(name + "_text", l, t + (b - t) * 0.2, r, b, text, 18, "FFFFFF", "center"));
     return w;
 }
@@ -329,27 +389,66 @@ SScreen MainUiLayout()
     task.kids.push_back(Label("mu_task_text", 0.81, 0.28, 0.98, 0.34, "No task", 14));
     task.kids.push_back(Label("mu_task_text2", 0.81, 0.35, 0.98, 0.43, "", 11));
     w.push_back(task);
-    // The chat lines in one label that grows with its text (its width stays the layout's), so the
-    // script can keep as many of the newest lines as fit the box, long ones wrapped.
+    // The chat messages of a page in one label that grows with its text (its width stays the
+    // layout's): the chat store lays it out and the script keeps as many messages as fit the box,
+    // long ones wrapped. The scrollbar at the box's right side moves the page.
     SWin chat = Solid("ZnvS/Chat", "mu_chat", 0.01, 0.6, 0.36, 0.85);
-    SWin chatText = Label("mu_chat_text", 0.015, 0.61, 0.355, 0.84, "", 13);
+    SWin chatText = Label("mu_chat_text", 0.015, 0.61, 0.335, 0.84, "", 13);
     chatText.props.push_back({"AutoResize", "True"});
     chat.kids.push_back(chatText);
+    chat.kids.push_back(SWin{"ZnvS/Scrollbar", "mu_chat_scroll", 0.337, 0.605, 0.357, 0.845,
+                             {{"VerticalScrollbar", "True"}}, {{kScrollPositionChanged, "MainUI.OnChatScroll"}}, {}, {}});
     w.push_back(chat);
-    w.push_back(Field("mu_chat_line", 0.01, 0.87, 0.28, 0.96, "MainUI.OnChatKeyboard", "MainUI.OnChatSend"));
+    w.push_back(Field("mu_chat_line", 0.01, 0.87, 0.22, 0.96, "MainUI.OnChatKeyboard", "MainUI.OnChatSend"));
+    // The line said before, back into the chat line from the chat store's history.
+    w.push_back(Button("mu_chat_last", 0.225, 0.87, 0.28, 0.96, "^", "MainUI.OnChatLast", "ZnvS/Frame"));
     w.push_back(Button("mu_chat_send", 0.29, 0.87, 0.36, 0.96, "Say", "MainUI.OnChatSend"));
     for (int i = 1; i <= 4; ++i) {
         const double l = 0.4 + 0.065 * (i - 1);
-        w.push_back(Slot("mu_skill" + std::to_string(i), l, 0.85, l + 0.055, 0.95, "1", "set:ZnvSession image:Skill",
+        w.push_back(Slot("mu_skill" + std::to_string(i), l, 0.85, l + 0.055, 0.95, "5", "set:ZnvSession image:Skill",
                          "MainUI.OnSkill" + std::to_string(i)));
     }
     w.push_back(Button("mu_bag_button", 0.68, 0.85, 0.76, 0.95, "Bag", "MainUI.OnBag", "ZnvS/Frame"));
+    w.push_back(Button("mu_settings_button", 0.77, 0.85, 0.84, 0.95, "Set", "MainUI.OnSettings", "ZnvS/Frame"));
+    // The settings, above the player: the sound switched on and off, the volume on a slider.
+    SWin settings = Solid("ZnvS/Panel", "mu_settings", 0.41, 0.18, 0.63, 0.5);
+    settings.kids.push_back(Label("mu_settings_title", 0.42, 0.19, 0.62, 0.25, "Settings", 16, "E0B030"));
+    settings.kids.push_back(Label("mu_sound_label", 0.42, 0.28, 0.515, 0.34, "Sound", 14));
+    settings.kids.push_back(SWin{"ZnvS/Switch", "mu_sound_switch", 0.52, 0.27, 0.61, 0.35,
+                                 {{"CursorImage", "set:ZnvSession image:Light"}},
+                                 {{kSelectStateChanged, "MainUI.OnSoundSwitch"}}, {}, {}});
+    settings.kids.push_back(Label("mu_volume_label", 0.42, 0.38, 0.515, 0.44, "Volume", 14));
+    settings.kids.push_back(SWin{"ZnvS/Slider", "mu_volume", 0.52, 0.38, 0.61, 0.44,
+                                 {{"SliderMaximumValue", "1"}, {"SliderCurrentValue", "1"}, {"ClickStepSize", "0.25"}},
+                                 {{kValueChanged, "MainUI.OnVolume"}}, {}, {}});
+    w.push_back(settings);
+    // The bag: two pages of eight cells in a paged container, a swipe or a tab apart; the pages
+    // stand side by side in the container's auto page, the second right of the bag.
     SWin bag = Solid("ZnvS/Panel", "mu_bag", 0.64, 0.48, 0.99, 0.8);
-    bag.kids.push_back(Label("mu_bag_title", 0.65, 0.49, 0.98, 0.55, "Bag", 16, "E0B030"));
-    for (int i = 1; i <= 8; ++i) {
-        const double l = 0.655 + 0.08 * ((i - 1) % 4), t = 0.56 + 0.115 * ((i - 1) / 4);
-        bag.kids.push_back(Slot("mu_bag_slot" + std::to_string(i), l, t, l + 0.07, t + 0.1, "2", "", ""));
+    bag.kids.push_back(Label("mu_bag_title", 0.65, 0.49, 0.8, 0.55, "Bag", 16, "E0B030"));
+    for (int tab = 1; tab <= 2; ++tab) {
+        const double l = 0.85 + 0.065 * (tab - 1);
+        SWin t = Button("mu_bag_tab" + std::to_string(tab), l, 0.49, l + 0.06, 0.55, std::to_string(tab), "", "ZnvS/Tab");
+        t.events = {{kSelectStateChanged, "MainUI.OnBagTab"}};
+        t.props = {{"TabGroupID", "1"}};
+        if (tab == 1) t.props.push_back({"Selected", "True"});
+        t.kids[0].text[0].size = 13;
+        bag.kids.push_back(t);
     }
+    const double pl = 0.65, pt = 0.555, pr = 0.975, pb = 0.79, pw = pr - pl;
+    SWin pages{"ZnvS/Pages", "mu_bag_pages", pl, pt, pr, pb, {{"AutoDocking", "True"}}, {}, {}, {}};
+    SWin row{"AutoWindow", "__auto_container_page__", pl, pt, pl + 2 * pw, pb, {}, {}, {}, {}};
+    for (int page = 0; page < 2; ++page) {
+        const double x = pl + pw * page;
+        SWin p{"ZGUI/ContainerPage", "mu_bag_page" + std::to_string(page + 1), x, pt, x + pw, pb, {}, {}, {}, {}};
+        for (int i = 1; i <= 8; ++i) {
+            const double l = x + 0.005 + 0.08 * ((i - 1) % 4), t = 0.56 + 0.115 * ((i - 1) / 4);
+            p.kids.push_back(Slot("mu_bag_slot" + std::to_string(page * 8 + i), l, t, l + 0.07, t + 0.1, "2", "", ""));
+        }
+        row.kids.push_back(p);
+    }
+    pages.kids.push_back(row);
+    bag.kids.push_back(pages);
     w.push_back(bag);
     // A character's dialogue with its two answers, left of the player.
     SWin dialog = Solid("ZnvS/Panel", "mu_dialog", 0.01, 0.18, 0.4, 0.56);
@@ -572,32 +671,211 @@ const char* const kMainUi =
     "  UiKit.Show('mu_target', MainUI.Target ~= nil)\r\n"
     "  UiKit.Show('mu_dialog', false)\r\n"
     "  UiKit.Show('mu_shop', false)\r\n"
+    "  UiKit.Show('mu_settings', MainUI.SettingsOpen or false)\r\n"
     "  MainUI.Shown = true\r\n"
     "  MainUI.RefreshSelf()\r\n"
     "  MainUI.NoteWalk()\r\n"
+    "  MainUI.RefreshSkillTips()\r\n"
     "end\r\n"
     "function MainUI.Hide()\r\n"
     "  UiKit.Show('mu_root', false)\r\n"
     "  MainUI.Shown = false\r\n"
     "end\r\n"
-    "-- The newest chat lines that fit the box, one under the other; a long one wraps in the label.\r\n"
-    "function MainUI.AddChat(line)\r\n"
-    "  table.insert(MainUI.ChatLines, UiKit.Plain(line))\r\n"
-    "  local box, text = UiKit.Win('mu_chat'), UiKit.Win('mu_chat_text')\r\n"
-    "  local room = box and text and box:getUnclippedOuterRect().bottom - text:getUnclippedOuterRect().top or 0\r\n"
-    "  for first = math.max(1, #MainUI.ChatLines - 5), #MainUI.ChatLines do\r\n"
-    "    UiKit.SetText('mu_chat_text', table.concat(MainUI.ChatLines, '\\n', first), 13)\r\n"
-    "    if not text or text:getPixelSize().height <= room then break end\r\n"
+    "-- The chat box: every message kept with its channel and speaker; the box shows a page of them\r\n"
+    "-- in one rich-text label that the chat store lays out, and its scrollbar moves the page. The\r\n"
+    "-- page follows the newest messages until the player scrolls back. A page's markup is made when\r\n"
+    "-- it shows, so a link names an item that came into the bag after its message.\r\n"
+    "MainUI.Chat = MainUI.Chat or {}\r\n"
+    "MainUI.Channels = MainUI.Channels or {}\r\n"
+    "MainUI.ChatFirst, MainUI.ChatLast = MainUI.ChatFirst or 1, MainUI.ChatLast or 0\r\n"
+    "if MainUI.ChatFollow == nil then MainUI.ChatFollow = true end\r\n"
+    "MainUI.ChatPage = 6\r\n"
+    "UiKit.On('OnChatEvent', 'AddChannel', function(channel, name) MainUI.Channels[channel] = name end)\r\n"
+    "-- The name of an item a chat link names, from the bag when the player holds one.\r\n"
+    "function MainUI.ItemName(genre, detail, particular, level)\r\n"
+    "  local p = SGetLocalPlayer and SGetLocalPlayer()\r\n"
+    "  local list = p and p:GetItemList()\r\n"
+    "  for i = 0, 7 do\r\n"
+    "    local item = list and list:GetItemByPlace(1, i)\r\n"
+    "    if item and item:IsType(genre, detail, particular, level) ~= 0 and (item:GetName() or '') ~= '' then\r\n"
+    "      return item:GetName()\r\n"
+    "    end\r\n"
+    "  end\r\n"
+    "  return 'Item ' .. genre .. '-' .. detail .. '-' .. particular .. '-' .. level\r\n"
+    "end\r\n"
+    "-- One chat command (an item link, a coloured text, a player) as the text and colour it shows.\r\n"
+    "function MainUI.ChatCommand(command)\r\n"
+    "  local info = GameUI.SUILableParser:Instance():ParseText(command)\r\n"
+    "  local kind = info and info.m_Type or -1\r\n"
+    "  if kind == 1 then\r\n"
+    "    MainUI.ChatLinks = (MainUI.ChatLinks or 0) + 1\r\n"
+    "    MainUI.ChatLink = MainUI.ItemName(info:GetDataAsInt(0), info:GetDataAsInt(1), info:GetDataAsInt(2), info:GetDataAsInt(3))\r\n"
+    "    return '[' .. UiKit.Plain(MainUI.ChatLink) .. ']', '40C0A0'\r\n"
+    "  elseif kind == 10 then\r\n"
+    "    return UiKit.Plain(info.m_Content), string.format('%06X', info:GetDataAsUInt(0) % 16777216)\r\n"
+    "  elseif kind == 4 then\r\n"
+    "    return UiKit.Plain(info.m_Content), '80C0FF'\r\n"
+    "  end\r\n"
+    "  return '', 'E8E8E8'\r\n"
+    "end\r\n"
+    "-- A message as markup: its channel and speaker, its plain runs, its commands through the parser.\r\n"
+    "function MainUI.ChatMarkup(channel, name, text)\r\n"
+    "  local parts = {}\r\n"
+    "  local function run(t, colour)\r\n"
+    "    if t ~= '' then parts[#parts + 1] = '<E t=text cn=' .. colour .. '>' .. t .. '</E>' end\r\n"
+    "  end\r\n"
+    "  if channel then run('[' .. UiKit.Plain(channel) .. '] ', 'E0B030') end\r\n"
+    "  if name then run(UiKit.Plain(name) .. ': ', '80C0FF') end\r\n"
+    "  local at = 1\r\n"
+    "  while true do\r\n"
+    "    local s, e = string.find(text, '<[^<>]*>', at)\r\n"
+    "    if not s then break end\r\n"
+    "    run(UiKit.Plain(string.sub(text, at, s - 1)), 'E8E8E8')\r\n"
+    "    run(MainUI.ChatCommand(string.sub(text, s, e)))\r\n"
+    "    at = e + 1\r\n"
+    "  end\r\n"
+    "  run(UiKit.Plain(string.sub(text, at)), 'E8E8E8')\r\n"
+    "  return table.concat(parts)\r\n"
+    "end\r\n"
+    "-- The page's messages handed to the chat store, one line each (long ones wrap), as wide as the\r\n"
+    "-- space left of the scrollbar.\r\n"
+    "function MainUI.QueueChat()\r\n"
+    "  local w, bar = UiKit.Win('mu_chat_text'), UiKit.Win('mu_chat_scroll')\r\n"
+    "  local label = w and tolua.cast(w, 'ZGUI::SLable')\r\n"
+    "  if not label or not bar then return end\r\n"
+    "  local width = math.floor(bar:getUnclippedOuterRect().left - w:getUnclippedOuterRect().left) - 4\r\n"
+    "  local marks = {}\r\n"
+    "  for i = MainUI.ChatFirst, MainUI.ChatLast do\r\n"
+    "    local m = MainUI.Chat[i]\r\n"
+    "    marks[#marks + 1] = MainUI.ChatMarkup(m.Channel, m.Name, m.Text)\r\n"
+    "  end\r\n"
+    "  local markup = '<Layout w=' .. width .. ' cfl=true><Seg tha=left fs=13>' ..\r\n"
+    "    table.concat(marks, '<E t=text cn=E8E8E8>\\n</E>') .. '</Seg></Layout>'\r\n"
+    "  GameUI.SUIChatMsgCenter:Instance():AddChatMsg(label, markup, 'chat')\r\n"
+    "end\r\n"
+    "function MainUI.AddChatMessage(channel, name, text)\r\n"
+    "  text = tostring(text or '')\r\n"
+    "  local plain = string.gsub(text, '<[^<>]*>', '')\r\n"
+    "  table.insert(MainUI.ChatLines, (name and (tostring(name) .. ': ') or '') .. UiKit.Plain(plain))\r\n"
+    "  table.insert(MainUI.Chat, { Channel = channel, Name = name and tostring(name), Text = text })\r\n"
+    "  if MainUI.ChatFollow then\r\n"
+    "    MainUI.ChatLast = #MainUI.Chat\r\n"
+    "    MainUI.ChatFirst = math.max(1, MainUI.ChatLast - MainUI.ChatPage + 1)\r\n"
+    "    MainUI.QueueChat()\r\n"
+    "  else\r\n"
+    "    MainUI.SyncChatScroll()\r\n"
     "  end\r\n"
     "end\r\n"
+    "function MainUI.AddChat(line) MainUI.AddChatMessage(nil, nil, line) end\r\n"
+    "-- A laid out page taller than the box loses a message: the oldest while it follows the newest,\r\n"
+    "-- else the last one.\r\n"
+    "UiKit.On('OnChatEvent', 'ParseFinished', function(key)\r\n"
+    "  if key ~= 'chat' then return end\r\n"
+    "  MainUI.ChatLayouts = (MainUI.ChatLayouts or 0) + 1\r\n"
+    "  local box, text = UiKit.Win('mu_chat'), UiKit.Win('mu_chat_text')\r\n"
+    "  if not box or not text then return end\r\n"
+    "  local room = box:getUnclippedOuterRect().bottom - text:getUnclippedOuterRect().top\r\n"
+    "  if text:getPixelSize().height > room and MainUI.ChatLast > MainUI.ChatFirst then\r\n"
+    "    if MainUI.ChatFollow then MainUI.ChatFirst = MainUI.ChatFirst + 1 else MainUI.ChatLast = MainUI.ChatLast - 1 end\r\n"
+    "    MainUI.QueueChat()\r\n"
+    "    return\r\n"
+    "  end\r\n"
+    "  MainUI.SyncChatScroll()\r\n"
+    "end)\r\n"
+    "function MainUI.ChatBar()\r\n"
+    "  local w = UiKit.Win('mu_chat_scroll')\r\n"
+    "  return w and tolua.cast(w, 'ZGUI::Scrollbar')\r\n"
+    "end\r\n"
+    "function MainUI.SyncChatScroll()\r\n"
+    "  local bar = MainUI.ChatBar()\r\n"
+    "  if not bar then return end\r\n"
+    "  MainUI.ChatSyncing = true\r\n"
+    "  bar:setDocumentSize(#MainUI.Chat)\r\n"
+    "  bar:setPageSize(math.max(1, MainUI.ChatLast - MainUI.ChatFirst + 1))\r\n"
+    "  bar:setStepSize(1)\r\n"
+    "  bar:setScrollPosition(MainUI.ChatFirst - 1)\r\n"
+    "  MainUI.ChatSyncing = false\r\n"
+    "end\r\n"
+    "-- The player moved the scrollbar: the page starts at its position; at the end it follows again.\r\n"
+    "function MainUI.OnChatScroll()\r\n"
+    "  local bar = MainUI.ChatBar()\r\n"
+    "  if MainUI.ChatSyncing or not bar then return end\r\n"
+    "  MainUI.ChatScrolls = (MainUI.ChatScrolls or 0) + 1\r\n"
+    "  MainUI.ChatFirst = math.floor(bar:getScrollPosition() + 0.5) + 1\r\n"
+    "  MainUI.ChatLast = math.min(#MainUI.Chat, MainUI.ChatFirst + MainUI.ChatPage - 1)\r\n"
+    "  MainUI.ChatFollow = MainUI.ChatLast >= #MainUI.Chat\r\n"
+    "  MainUI.QueueChat()\r\n"
+    "end\r\n"
     "function MainUI.OnChatKeyboard() UiKit.Keyboard('mu_chat_line') end\r\n"
+    "function MainUI.ChatBox()\r\n"
+    "  local w = UiKit.Win('mu_chat_line')\r\n"
+    "  return w and tolua.cast(w, 'ZGUI::SEditBox')\r\n"
+    "end\r\n"
+    "function MainUI.OnChatLast()\r\n"
+    "  local box = MainUI.ChatBox()\r\n"
+    "  if box then GameUI.SUIChatMsgCenter:Instance():PrevMessage(box) end\r\n"
+    "end\r\n"
     "function MainUI.OnChatSend()\r\n"
     "  local text = UiKit.EditText('mu_chat_line')\r\n"
     "  if text == '' then return end\r\n"
     "  UiKit.HideKeyboard()\r\n"
+    "  local box = MainUI.ChatBox()\r\n"
+    "  if box then GameUI.SUIChatMsgCenter:Instance():CacheMsg(box) end\r\n"
     "  UiKit.ClearEdit('mu_chat_line')\r\n"
     "  MainUI.Said = text\r\n"
     "  ChatMgr:ReqChatInRoom(1, text)\r\n"
+    "end\r\n"
+    "-- Game text, as tooltips carry it: plain runs and the game objects' tags, read by the translator;\r\n"
+    "-- an item shows its name in the colour its tag gives, a skill its name.\r\n"
+    "function MainUI.GameText(text)\r\n"
+    "  local translator = GameUI.SUITranslator:Instance()\r\n"
+    "  local parts = {}\r\n"
+    "  local function run(t, colour)\r\n"
+    "    if t ~= '' then parts[#parts + 1] = '<E t=text cn=' .. colour .. '>' .. t .. '</E>' end\r\n"
+    "  end\r\n"
+    "  local at = 1\r\n"
+    "  while true do\r\n"
+    "    local s, e = string.find(text, '<[^<>]*>', at)\r\n"
+    "    if not s then break end\r\n"
+    "    run(UiKit.Plain(string.sub(text, at, s - 1)), 'E8E8E8')\r\n"
+    "    local elem = translator:TextToElemInfo(string.sub(text, s, e))\r\n"
+    "    local kind = elem and elem:GetGameObjType() or 0\r\n"
+    "    if kind == 4 then\r\n"
+    "      local name = MainUI.ItemName(elem:GetGameObjIdByIdx(0), elem:GetGameObjIdByIdx(1), elem:GetGameObjIdByIdx(2),\r\n"
+    "        elem:GetGameObjIdByIdx(3))\r\n"
+    "      run('[' .. UiKit.Plain(name) .. ']', string.format('%06X', elem:Get16HexColor() % 16777216))\r\n"
+    "    elseif kind == 11 then\r\n"
+    "      local skill = SkillMgr and SkillMgr:GetDescSkill(elem:GetGameObjIdByIdx(0))\r\n"
+    "      local name = skill and skill:GetName() or ''\r\n"
+    "      run('[' .. UiKit.Plain(name ~= '' and name or ('Skill ' .. elem:GetGameObjIdByIdx(0))) .. ']', 'C080FF')\r\n"
+    "    end\r\n"
+    "    at = e + 1\r\n"
+    "  end\r\n"
+    "  run(UiKit.Plain(string.sub(text, at)), 'E8E8E8')\r\n"
+    "  MainUI.GameTexts = (MainUI.GameTexts or 0) + 1\r\n"
+    "  return '<Layout><Seg tha=left fs=13>' .. table.concat(parts) .. '</Seg></Layout>'\r\n"
+    "end\r\n"
+    "-- An item's tag as game text carries it: its template id and the colour of its quality.\r\n"
+    "MainUI.QualityColours = { [0] = 0xE8E8E8, 0x40C0A0, 0x2060D0, 0x8040C0, 0xE0B030 }\r\n"
+    "function MainUI.ItemLink(item)\r\n"
+    "  local translator = GameUI.SUITranslator:Instance()\r\n"
+    "  local elem = translator:GetTmpElem()\r\n"
+    "  elem:SetGameObjType(4)\r\n"
+    "  elem:SetGameObjIdByIdx(0, item:GetGenre())\r\n"
+    "  elem:SetGameObjIdByIdx(1, item:GetDetailType())\r\n"
+    "  elem:SetGameObjIdByIdx(2, item:GetParticular())\r\n"
+    "  elem:SetGameObjIdByIdx(3, item:GetLevel())\r\n"
+    "  elem:SetColorNum(MainUI.QualityColours[item:GetItemQuality()] or MainUI.QualityColours[0])\r\n"
+    "  return '<' .. (string.gsub(translator:ElemInfoToText(elem), '\\255', '')) .. '>'\r\n"
+    "end\r\n"
+    "-- The skill bar's tooltips: the skill's tag and its cooldown once the fight told it.\r\n"
+    "function MainUI.RefreshSkillTips()\r\n"
+    "  for i = 1, 4 do\r\n"
+    "    local slot, id = MainUI.SkillSlot(i), MainUI.SkillIds[i]\r\n"
+    "    local cd = MainUI.Cooldowns[id]\r\n"
+    "    local text = string.format('<S=%x>', id) .. (cd and ('  cooldown ' .. cd .. ' s') or '')\r\n"
+    "    if slot then slot:setAnsiTooltipText(MainUI.GameText(text)) end\r\n"
+    "  end\r\n"
     "end\r\n"
     "-- The bag's first eight cells (place 1): an item shows the sample item icon.\r\n"
     "MainUI.BagItems = 0\r\n"
@@ -605,21 +883,51 @@ const char* const kMainUi =
     "  local p = SGetLocalPlayer()\r\n"
     "  local list = p and p:GetItemList()\r\n"
     "  local n = 0\r\n"
-    "  for i = 1, 8 do\r\n"
+    "  for i = 1, 16 do\r\n"
     "    local item = list and list:GetItemByPlace(1, i - 1)\r\n"
     "    local w = UiKit.Win('mu_bag_slot' .. i)\r\n"
     "    local slot = w and tolua.cast(w, 'ZGUI::SGameObject')\r\n"
     "    if slot and item then\r\n"
     "      n = n + 1\r\n"
     "      slot:setProperty('ObjImage', 'set:ZnvSession image:Item')\r\n"
+    "      slot:setAnsiTooltipText(MainUI.GameText(MainUI.ItemLink(item) .. ' x' .. item:GetItemCount()))\r\n"
     "    elseif slot then\r\n"
     "      slot:Clear()\r\n"
+    "      slot:setAnsiTooltipText('')\r\n"
     "    end\r\n"
     "  end\r\n"
     "  MainUI.BagItems = n\r\n"
     "end\r\n"
+    "-- The bag's pages: their size and count and the cells in their slots, once the screen stands.\r\n"
+    "function MainUI.BagPages()\r\n"
+    "  local w = UiKit.Win('mu_bag_pages')\r\n"
+    "  return w and tolua.cast(w, 'ZGUI::SContainerWindowEx')\r\n"
+    "end\r\n"
+    "function MainUI.SetUpBag()\r\n"
+    "  local pages = MainUI.BagPages()\r\n"
+    "  if not pages or MainUI.BagPaged then return end\r\n"
+    "  local size = pages:getPixelSize()\r\n"
+    "  pages:SetPageSize(size.width, size.height)\r\n"
+    "  pages:SetPageNum(2)\r\n"
+    "  for p = 0, 1 do\r\n"
+    "    for c = 0, 7 do pages:AddChild(p, c, UiKit.Win('mu_bag_slot' .. (p * 8 + c + 1) .. '_frame')) end\r\n"
+    "  end\r\n"
+    "  MainUI.BagPaged = true\r\n"
+    "end\r\n"
+    "-- A tab chosen shows its page.\r\n"
+    "function MainUI.OnBagTab()\r\n"
+    "  local pages = MainUI.BagPages()\r\n"
+    "  for tab = 1, 2 do\r\n"
+    "    local w = UiKit.Win('mu_bag_tab' .. tab)\r\n"
+    "    if pages and w and w:getProperty('Selected') == 'True' and pages:GetSelPageIdx() ~= tab - 1 then\r\n"
+    "      MainUI.BagTab = tab\r\n"
+    "      pages:SelectWindow(tab - 1, 0)\r\n"
+    "    end\r\n"
+    "  end\r\n"
+    "end\r\n"
     "function MainUI.OnBag()\r\n"
     "  MainUI.BagOpen = not MainUI.BagOpen\r\n"
+    "  MainUI.SetUpBag()\r\n"
     "  MainUI.RefreshBag()\r\n"
     "  UiKit.Show('mu_bag', MainUI.BagOpen)\r\n"
     "end\r\n"
@@ -674,6 +982,27 @@ const char* const kMainUi =
     "    if MainUI.CastSkill then MainUI.CastSkill(i) end\r\n"
     "  end\r\n"
     "end\r\n"
+    "-- The settings: the switch mutes the sound, the slider sets the main volume (0 to 100).\r\n"
+    "function MainUI.OnSettings()\r\n"
+    "  MainUI.SettingsOpen = not MainUI.SettingsOpen\r\n"
+    "  local app = GameUI.SUIAppController:Instance()\r\n"
+    "  local w = UiKit.Win('mu_sound_switch')\r\n"
+    "  local switch = w and tolua.cast(w, 'ZGUI::SSwitchButton')\r\n"
+    "  if switch and MainUI.SettingsOpen then switch:SetSelected(app:IsMute() == 0) end\r\n"
+    "  UiKit.Show('mu_settings', MainUI.SettingsOpen)\r\n"
+    "end\r\n"
+    "function MainUI.OnSoundSwitch()\r\n"
+    "  local w = UiKit.Win('mu_sound_switch')\r\n"
+    "  if not w or not MainUI.SettingsOpen then return end\r\n"
+    "  MainUI.SoundOn = w:getProperty('Selected') == 'True'\r\n"
+    "  GameUI.SUIAppController:Instance():SetMute(MainUI.SoundOn and 0 or 1)\r\n"
+    "end\r\n"
+    "function MainUI.OnVolume()\r\n"
+    "  local w = UiKit.Win('mu_volume')\r\n"
+    "  if not w then return end\r\n"
+    "  MainUI.Volume = math.floor((tonumber(w:getProperty('SliderCurrentValue')) or 0) * 100 + 0.5)\r\n"
+    "  GameUI.SUIAppController:Instance():SetMainVolume(MainUI.Volume)\r\n"
+    "end\r\n"
     "function MainUI.HideLogo() UiKit.Show('slogo_root', false) end\r\n"
     "function MainUI.NotifyDeviceLost() end\r\n"
     "function MainUI.Deactivate() end\r\n"
@@ -696,7 +1025,9 @@ const char* const kMainUi =
     "UiKit.On('OnPlayerEvent', 'LifeChged', function() MainUI.RefreshSelf() end)\r\n"
     "UiKit.On('OnPlayerEvent', 'SelfAttrChged', function() MainUI.RefreshSelf() end)\r\n"
     "UiKit.On('OnChatEvent', 'ShowSysMsg', function(text) MainUI.AddChat(text) end)\r\n"
-    "UiKit.On('OnChatEvent', 'ShowMsgInChannel', function(name, x, text) MainUI.AddChat(tostring(name) .. ': ' .. tostring(text)) end)\r\n"
+    "UiKit.On('OnChatEvent', 'ShowMsgInChannel', function(name, x, text, channel)\r\n"
+    "  MainUI.AddChatMessage(MainUI.Channels[channel] or ('Channel ' .. tostring(channel)), name, text)\r\n"
+    "end)\r\n"
     "UiKit.On('OnPlayerEvent', 'RuntimeMessage', function(text) MainUI.AddChat(text) end)\r\n"
     "UiKit.On('OnPlayerEvent', 'MessageToPlayer', function(name, text) MainUI.AddChat(text) end)\r\n"
     "-- Fights: the combat's cooldowns sweep over the skill slots; the result goes to the chat box.\r\n"
@@ -715,6 +1046,7 @@ const char* const kMainUi =
     "  MainUI.Cooldowns[skill] = seconds\r\n"
     "  local slot = MainUI.SkillSlot(MainUI.LastSkillSlot or 1)\r\n"
     "  if slot and seconds and seconds > 0 then slot:StartCoolDown(seconds) end\r\n"
+    "  MainUI.RefreshSkillTips()\r\n"
     "end)\r\n"
     "UiKit.On('OnSkillEvent', 'OnCombatResult', function(result)\r\n"
     "  MainUI.FightResult = result\r\n"
@@ -822,6 +1154,8 @@ const char* const kSessionMain =
     "  dofile('./scripts/ui/login_screen.lua')\r\n"
     "  dofile('./scripts/ui/role_screen.lua')\r\n"
     "  dofile('./scripts/ui/main_ui.lua')\r\n"
+    "  -- Windows with tooltip text show it in the game's tooltip while a finger rests on them.\r\n"
+    "  ZGUI.System:getSingleton():setDefaultTooltip('ZnvS/Tooltip')\r\n"
     "  UiKit.LoadScreen('main_ui.layout')\r\n"
     "  UiKit.LoadScreen('role_screen.layout')\r\n"
     "  UiKit.LoadScreen('login_screen.layout')\r\n"
@@ -854,7 +1188,13 @@ std::string SSampleSessionThemeMappings()
            Mapping("ZnvS/Task", "DefaultWindow", "Theme/Default", "ZnvS/Task") +
            Mapping("ZnvS/Target", "DefaultWindow", "Theme/Default", "ZnvS/Target") +
            Mapping("ZnvS/LifeBar", "ZGUI/SProgressBar", "Theme/ProgressBar", "ZnvS/LifeBar") +
-           Mapping("ZnvS/Slot", "ZGUI/GameObject", "Theme/GameObject", "ZnvS/Slot");
+           Mapping("ZnvS/Slot", "ZGUI/GameObject", "Theme/GameObject", "ZnvS/Slot") +
+           Mapping("ZnvS/Scrollbar", "ZGUI/Scrollbar", "Theme/Scrollbar", "ZnvS/Scrollbar") +
+           Mapping("ZnvS/Tooltip", "ZGUI/GameTooltip", "Theme/GameTooltip", "ZnvS/Tooltip") +
+           Mapping("ZnvS/Switch", "ZGUI/SSwitchButton", "Theme/SwitchButton", "ZnvS/Switch") +
+           Mapping("ZnvS/Slider", "ZGUI/Slider", "Theme/Slider", "ZnvS/Slider") +
+           Mapping("ZnvS/Tab", "ZGUI/STabButton", "Theme/Button", "ZnvS/Switch") +
+           Mapping("ZnvS/Pages", "ZGUI/ContainerWindowEx", "Theme/ContainerWindow", "ZnvS/Pages");
 }
 
 std::string SSampleSessionLooks()
@@ -862,7 +1202,7 @@ std::string SSampleSessionLooks()
     return SolidLook("ZnvS/Panel", "Panel") + SolidLook("ZnvS/Frame", "Frame") + SolidLook("ZnvS/Button", "Button") +
            SolidLook("ZnvS/Select", "Select") + SolidLook("ZnvS/Field", "Field") + SolidLook("ZnvS/Chat", "Chat") +
            SolidLook("ZnvS/Task", "Task") + SolidLook("ZnvS/Target", "Target") +
-           BarLook("ZnvS/LifeBar", "Black", "Life") + kSlotLook;
+           BarLook("ZnvS/LifeBar", "Black", "Life") + kSlotLook + ScrollbarLook() + TooltipLook() + SettingsLooks();
 }
 
 uint32_t SSampleSessionColour(const char* image)
@@ -877,6 +1217,11 @@ bool SWriteSampleSessionUi(const std::string& root,
 {
     bool ok = true;
     ok = write(root, "./ui/imagesets/znv_session.imageset", SessionImageset()) && ok;
+    // The buttons' tap sound, by the name their "ClickedSound" gives.
+    ok = write(root, "./ui/sounds/znv_session.sounds",
+               "<?xml version=\"1.0\" ?>\r\n<SoundEffect>\r\n  <Effect Name=\"Tap\" FileName=\"audio/tap.ogg\"/>\r\n"
+               "</SoundEffect>\r\n") &&
+         ok;
     const SScreen login = LoginScreenLayout(), roles = RoleScreenLayout(), game = MainUiLayout();
     ok = write(root, "./ui/layouts/login_screen.layout", login.xml) && ok;
     ok = write(root, "./ui/layouts/role_screen.layout", roles.xml) && ok;

@@ -475,7 +475,8 @@ bool SWriteSampleUi(const std::string& root, bool (*write)(const std::string&, c
     ok = write(root, "./ui/imagesets/znv_logo.imageset", kImageset) && ok;
     ok = write(root, "./ui/fonts/DejaVu-12.font", kFont) && ok;
     ok = write(root, "./ui/fonts/common_use_words.cfg", kCommonWords) && ok;
-    ok = write(root, "./ui/schemes/znv.scheme", kScheme + SSampleSessionThemeMappings() + "</GUIScheme>\r\n") && ok;
+    ok = write(root, "./ui/schemes/znv.scheme", kScheme + SSampleSessionThemeMappings() +
+                   "  <SoundEffects Filename=\"znv_session.sounds\" ResourceGroup=\"sound_effects\"/>\r\n</GUIScheme>\r\n") && ok;
     ok = write(root, "./ui/looknfeel/znv.looknfeel",
                std::string("<?xml version=\"1.0\" ?>\r\n<Theme>\r\n") + FullImageLook("Znv/LogoFirst", "First") +
                    FullImageLook("Znv/LogoSecond", "Second") +

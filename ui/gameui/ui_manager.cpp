@@ -50,6 +50,7 @@
 #include "zgui/imageset.h"
 #include "zgui/imageset_manager.h"
 #include "zgui/input_event.h"
+#include "zgui/mouse_cursor.h"
 #include "zgui/scheme.h"
 #include "zgui/script_module.h"
 #include "zgui/sound_effect_manager.h"
@@ -795,10 +796,21 @@ int SUIManager::InjectTouchInput(int32_t row, int32_t id, int32_t x, int32_t y, 
     return 0;
 }
 
+// A touch is where the pointer is: the tooltips the game shows while a finger rests, and the
+// windows that ask the cursor's place, stand at the finger instead of where a mouse last was.
+namespace {
+void FollowTouch(int32_t x, int32_t y)
+{
+    if (ZGUI::MouseCursor* cursor = ZGUI::MouseCursor::getSingletonPtr())
+        cursor->setPosition(ZGUI::Vector2(static_cast<float>(x), static_cast<float>(y)));
+}
+}  // namespace
+
 int SUIManager::TouchDown(int32_t id, int32_t x, int32_t y)
 {
     if (!Sys()) return 0;
     try {
+        FollowTouch(x, y);
         const int h = Sys()->injectTouchDown(static_cast<ZGUI::uint>(id), static_cast<float>(x), static_cast<float>(y))
                           ? 1
                           : 0;
@@ -826,6 +838,7 @@ int SUIManager::TouchMove(int32_t id, int32_t x, int32_t y, int32_t prevX, int32
 {
     ZGUI::System* sys = Sys();
     if (!sys) return 0;
+    FollowTouch(x, y);
     const ZGUI::Vector2 last = sys->getTouchPosition(static_cast<ZGUI::uint>(id));
     const int h = sys->injectTouchMove(static_cast<ZGUI::uint>(id), static_cast<float>(x), static_cast<float>(y),
                                        static_cast<float>(prevX), static_cast<float>(prevY))

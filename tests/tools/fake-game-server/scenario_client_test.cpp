@@ -379,7 +379,7 @@ TEST_F(ScenarioClient, TheClientPlaysTheSessionAndComesBackFromTheFaults)
     // A chat line goes out and comes back in its channel, with the Guide's answer.
     ASSERT_TRUE(SSDo("ChatMgr:ReqChatInRoom(3, 'hello meadow')"));
     ASSERT_TRUE(FrameUntil([&] { return Said("scenario: step 4 Guide's answer in channel 3 sent"); })) << m_Log.GetString();
-    ASSERT_TRUE(FrameUntil([&] { return HasPrefix("OnChatEvent.ShowMsgInChannel:Guide:0:Welcome to the meadow, Hero!:3:"); }))
+    ASSERT_TRUE(FrameUntil([&] { return HasPrefix("OnChatEvent.ShowMsgInChannel:Guide:0:Welcome to the meadow, Hero! Take these: <I=1|1|0|1|3|0>:3:"); }))
         << m_Log.GetString();
     EXPECT_TRUE(HasPrefix("OnChatEvent.ShowMsgInChannel:Hero:0:hello meadow:3:"));
 

@@ -2,6 +2,8 @@
 #include "tests/ui/gameui/ui_manager_test_util.h"
 
 #include "zgui/event_ids.h"
+#include "zgui/mouse_cursor.h"
+#include "zgui/elements/tooltip.h"
 #include "zgui/window.h"
 #include "zgui/window_manager.h"
 
@@ -41,6 +43,37 @@ TEST_F(UiManagerInputTest, TouchesReachTheGameWhenNoWindowTakesThem)
         EXPECT_EQ(CtrlLog(), c.ctrl) << c.name;
         m_pMgr->InjectTouchInput(1, c.rows[0][1], 0, 0, 0, 0);
     }
+}
+
+// A finger resting on a window with tooltip text shows the default tooltip beside the finger, not
+// where the cursor stood before the touch.
+TEST_F(UiManagerInputTest, TheCursorFollowsTouchesSoATooltipStandsAtTheFinger)
+{
+    ZGUI::System& sys = ZGUI::System::getSingleton();
+    sys.setDefaultTooltip("ZGUI/GameTooltip");
+    ZGUI::Tooltip* tip = sys.getDefaultTooltip();
+    ASSERT_NE(tip, nullptr);
+    ZGUI::Window* button = ZGUI::WindowManager::getSingleton().getWindow("button");
+    button->setTooltipText("Sword of dawn");
+    ZGUI::MouseCursor& cursor = ZGUI::MouseCursor::getSingleton();
+    cursor.setPosition(ZGUI::Vector2(10, 10));
+
+    m_pMgr->InjectTouchInput(2, 4, 150, 550, 0, 0);
+    EXPECT_EQ(cursor.getPosition(), ZGUI::Vector2(150, 550));
+    m_pMgr->InjectTouchInput(0, 4, 160, 552, 0, 0);
+    EXPECT_EQ(cursor.getPosition(), ZGUI::Vector2(160, 552));
+    m_pMgr->Update(0.01f);
+    EXPECT_EQ(tip->getTargetWindow(), button);
+    EXPECT_TRUE(tip->isVisible());
+    // Placed at the finger plus the cursor's offset (no cursor image: 24 pixels), or left of and
+    // above it where the display ends.
+    const ZGUI::Rect at = tip->getUnclippedOuterRect();
+    EXPECT_TRUE(at.d_left == 160 + 24 || at.d_right <= 160) << at.d_left;
+    EXPECT_GT(at.d_top, 400) << "not at the top of the display";
+
+    m_pMgr->InjectTouchInput(1, 4, 160, 552, 0, 0);
+    EXPECT_EQ(tip->getTargetWindow(), nullptr);
+    sys.setDefaultTooltip(static_cast<ZGUI::Tooltip*>(nullptr));
 }
 
 TEST_F(UiManagerInputTest, WheelStepsAlwaysCallTheCameraFunctions)

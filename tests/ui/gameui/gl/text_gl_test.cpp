@@ -270,25 +270,31 @@ const char* const kChatInterface =
     "RoleScreen.Selected = 0\n"
     "MainUI.Show()\n"
     "MainUI.AddChat('Welcome')\n"
-    "MainUI.AddChat('Guide: the bandits came down from the hills at dawn')\n"
+    "MainUI.AddChat('Guide: the bandits came down from the hills')\n"
     "ChatShown = 1\n";
 
 TEST_F(TextGlTest, ALongChatLineWrapsIntoTwoLinesInsideTheChatBox)
 {
     ASSERT_NO_FATAL_FAILURE(StartUi());
     m_pMgr->ExecuteScriptString(kChatInterface);
+    // The chat store lays the page out in the UI's updates, a few labels at a time.
+    for (int i = 0; i < 4; ++i) m_pMgr->Update(0.01f);
     lua_getglobal(m_pRoot->Lua(), "ChatShown");
     ASSERT_EQ(lua_tointeger(m_pRoot->Lua(), -1), 1) << m_UiLog.GetString() << m_pRoot->Log();
     lua_pop(m_pRoot->Lua(), 1);
     ZGUI::Window* box = ZGUI::WindowManager::getSingleton().getWindow("mu_chat");
     auto* chat = Find<ZGUI::SLable>("mu_chat_text");
     ASSERT_TRUE(box && chat);
-    const ZGUI::Rect area = box->getUnclippedOuterRect();
+    ZGUI::Window* bar = ZGUI::WindowManager::getSingleton().getWindow("mu_chat_scroll");
+    ASSERT_TRUE(bar);
+    ZGUI::Rect area = box->getUnclippedOuterRect();
     const ZGUI::Rect text = chat->getUnclippedOuterRect();
+    // The text's room ends at the scrollbar, whose thumb is ink in every row.
+    area.d_right = bar->getUnclippedOuterRect().d_left;
     m_Ground = SSampleSessionColour("Chat");
     const plat::Frame frame = DrawFrame("ui_text_chat.png");
     // Three lines of ink in the box: the short line and the long one wrapped once; none of it
-    // passes the box's right edge.
+    // passes the scrollbar at the box's right.
     const std::vector<std::pair<int, int>> bands =
         InkBands(frame, int(area.d_left), int(text.d_top), int(area.d_right), int(area.d_bottom));
     ASSERT_EQ(bands.size(), 3u) << m_UiLog.GetString();
@@ -299,6 +305,49 @@ TEST_F(TextGlTest, ALongChatLineWrapsIntoTwoLinesInsideTheChatBox)
     const SInk wrapped = InkOf(frame, int(area.d_left), bands[1].first, int(area.d_right), bands[1].second + 1);
     EXPECT_GT(wrapped.right, int(text.d_right) - 40);
     EXPECT_LE(wrapped.right, int(text.d_right));
+}
+
+// A message of 10 KB full of chat commands, with markup of its own that must show as text: the page
+// is laid out by the chat store, every item link is read, and the message stays inside the chat
+// box (the box clips what does not fit).
+TEST_F(TextGlTest, ATenKilobyteChatMessageWithMarkupIsLaidOutInsideTheChatBox)
+{
+    ASSERT_NO_FATAL_FAILURE(StartUi());
+    m_pMgr->ExecuteScriptString(kChatInterface);
+    m_pMgr->ExecuteScriptString(
+        "local text = string.rep('<I=1|1|0|1|3|0> </E><E t=pic>set:ZnvSession image:Life</E> ', 200)\n"
+        "ChatBytes = #text\n"
+        "MainUI.ChatLinks = 0\n"
+        "MainUI.AddChatMessage('World', 'Bad', text)\n");
+    for (int i = 0; i < 6; ++i) m_pMgr->Update(0.01f);
+    lua_State* L = m_pRoot->Lua();
+    lua_getglobal(L, "ChatBytes");
+    EXPECT_GE(lua_tointeger(L, -1), 10000);
+    lua_getglobal(L, "MainUI");
+    lua_getfield(L, -1, "ChatLinks");
+    // Each layout of the page reads its 200 links again.
+    EXPECT_GE(lua_tointeger(L, -1), 200) << m_pRoot->Log();
+    EXPECT_EQ(lua_tointeger(L, -1) % 200, 0);
+    lua_getfield(L, -2, "ChatFirst");
+    lua_getfield(L, -3, "ChatLast");
+    EXPECT_EQ(lua_tointeger(L, -2), 3) << "the page holds the long message alone";
+    EXPECT_EQ(lua_tointeger(L, -1), 3);
+    lua_pop(L, 5);
+    ZGUI::Window* box = ZGUI::WindowManager::getSingleton().getWindow("mu_chat");
+    auto* chat = Find<ZGUI::SLable>("mu_chat_text");
+    ASSERT_TRUE(box && chat);
+    EXPECT_GT(chat->getPixelSize().d_height, box->getPixelSize().d_height) << "laid out whole";
+    m_Ground = SSampleSessionColour("Chat");
+    const plat::Frame frame = DrawFrame("ui_text_chat_long.png");
+    // The markup in the message is text: no picture of the life colour in the box, and ink in it.
+    const ZGUI::Rect area = box->getUnclippedOuterRect();
+    int life = 0;
+    for (int y = int(area.d_top); y < int(area.d_bottom); ++y)
+        for (int x = int(area.d_left); x < int(area.d_right); ++x)
+            if (uigltest::NearColour(frame.PixelRGBA(x, y), SSampleSessionColour("Life"))) ++life;
+    EXPECT_EQ(life, 0);
+    EXPECT_FALSE(InkOf(frame, int(area.d_left), int(area.d_top), int(area.d_right), int(area.d_bottom)).Empty());
+    EXPECT_EQ(m_pRoot->Log().find("error"), std::string::npos) << m_pRoot->Log();
 }
 
 }  // namespace
