@@ -41,11 +41,12 @@ TEST(BenchmarkWorldGlTest, TheMeadowFinishesLoadingAndDrawsWhatItHolds)
     SSceneNode* pond = map->FindNode("meadow_pond");
     ASSERT_NE(pond, nullptr);
 
-    // A skeleton map that never finished loading drew 2. The sparkle's two emitters (motes and
-    // trails) draw one batch each, the pond one surface.
-    EXPECT_EQ(FrameDraws(world), 11u) << world.Log().GetString();
+    // A skeleton map that never finished loading drew 2; the whole meadow (with its brazier and
+    // its effect) draws 13. The sparkle's two emitters (motes and trails) draw one batch each, the
+    // pond one surface.
+    EXPECT_EQ(FrameDraws(world), 13u) << world.Log().GetString();
     sparkle->SetVisible(false);
-    EXPECT_EQ(FrameDraws(world), 9u);
+    EXPECT_EQ(FrameDraws(world), 11u);
     pond->SetVisible(false);
-    EXPECT_EQ(FrameDraws(world), 8u);
+    EXPECT_EQ(FrameDraws(world), 10u);
 }
