@@ -19,6 +19,7 @@
 #include "client/core/client_scene.h"
 #include "client/core/engine_wrappers.h"
 #include "client/core/mesh_unit.h"
+#include "client/core/represent_unit.h"
 #include "engine/core/camera_action.h"
 #include "engine/core/frustum.h"
 #include "engine/core/graphic_log.h"
@@ -401,6 +402,47 @@ TEST_F(SampleWorldGlTest, TheFightIsSeenThroughTheMapsCameraTrack)
     SClientCamera::PlayFreeCurve(SampleWorld::kMap, "no_such_track", 0, 0, none, none, none, none, 0, 0);
     Frames(1);
     EXPECT_EQ(Count("Play Curve Failed"), 1u) << m_Log.GetString();
+}
+
+// The session's fight under the map's track: the role's fighter on its side of the fighting
+// ground, the foe on the other, nearer the camera. A tap picks the one drawn under it, as the
+// camera shows them: the far fighter right of the middle, the near foe left of it.
+TEST_F(SampleWorldGlTest, ATapInTheFightPicksTheFighterTheTrackShowsThere)
+{
+    // The client core's node notification: units learn their engine handles, as picks need.
+    m_pGraphic->SetNodeCallback(&SRepresentUnitNotify);
+    EnterTheMeadow();
+    SMeshUnit foe;
+    ASSERT_TRUE(foe.Create(0, nullptr, 1));
+    foe.SetAnimationRes(0, SampleWorld::kCharacter);
+    m_Hero.SetPos(2798, 3600, 0);
+    foe.SetPos(3601, 3600, 0);
+    for (SMeshUnit* unit : {&m_Hero, &foe}) {
+        unit->PlayAction("stand", 0, -1, 1.0f, 2, 0, 0, 0, 0);
+        unit->SetPickFlags(2);
+    }
+    const SLogicVectorBase none{0, 0, 0};
+    SClientCamera::PlayFreeCurve(SampleWorld::kMap, SampleWorld::kFightTrack, 0, 0, none, none, none, none, 0, 0);
+    Frames(10);
+    ASSERT_NE(m_Hero.GetHandle(), 0u);
+    ASSERT_NE(foe.GetHandle(), 0u);
+    struct Tap {
+        int32_t x, y;
+        SMeshUnit* unit;
+    };
+    // Pixels of the 1136x640 frame: the session's tap on the foe (view point 134, 165) and the
+    // place right of the middle where the role's own fighter stands.
+    for (const Tap& tap : {Tap{268, 330, &foe}, Tap{784, 300, &m_Hero}}) {
+        SPickResult hit{};
+        ASSERT_TRUE(SPickSceneUnits(2, tap.x, tap.y, &hit, 0, 1, nullptr));
+        EXPECT_EQ(hit.nKind, 0) << tap.x << "," << tap.y;
+        EXPECT_EQ(hit.nNodeID, tap.unit->GetNode()) << tap.x << "," << tap.y;
+        // The pick and the frame agree: the fighter's feet project near the tap's column.
+        const SVector3 feet = SViewport::WorldToScreen(m_pGraphic->GetMainViewport(),
+                                                       m_pGraphic->LogicToEnginePosOrZero(m_pGraphic->GetSceneNodeLogicPos(tap.unit->GetHandle())));
+        EXPECT_NEAR(feet.x, float(tap.x), 40.0f) << tap.x << "," << tap.y;
+    }
+    foe.Destroy();
 }
 
 TEST_F(SampleWorldGlTest, TheStonesBlockLineChecksAcrossThem)
