@@ -1,6 +1,7 @@
 // 7z headers walked with every count checked against the bytes left.
 #include "base/sevenzip_header.h"
 
+#include <algorithm>
 #include <lzma.h>
 
 #include <cstdio>
@@ -287,6 +288,11 @@ bool Unpack(const SFolder& folder, const std::vector<uint8_t>& packed, uint64_t 
         return false;
     if (lzma_properties_decode(&filters[0], nullptr, folder.props.data(), folder.props.size()) != LZMA_OK)
         return false;
+    // A back-reference never reaches before the output's start, so a dictionary the size of the
+    // header is enough: the archive's own size is not trusted for the allocation.
+    auto* options = static_cast<lzma_options_lzma*>(filters[0].options);
+    if (options && options->dict_size > size)
+        options->dict_size = static_cast<uint32_t>(std::max<uint64_t>(size, LZMA_DICT_SIZE_MIN));
     lzma_stream strm = LZMA_STREAM_INIT;
     const bool ready = lzma_raw_decoder(&strm, filters) == LZMA_OK;
     free(filters[0].options);

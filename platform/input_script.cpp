@@ -153,8 +153,9 @@ public:
     }
     void Resize(int pixelWidth, int pixelHeight) override
     {
-        m_View.Resize(static_cast<float>(pixelWidth) / m_View.ScreenScale(),
-                      static_cast<float>(pixelHeight) / m_View.ScreenScale());
+        // The view's pixels are its points at its content scale (1 while nothing draws into it).
+        const float scale = m_View.ContentScaleFactor();
+        m_View.Resize(static_cast<float>(pixelWidth) / scale, static_cast<float>(pixelHeight) / scale);
     }
 
 private:

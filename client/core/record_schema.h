@@ -217,6 +217,12 @@ bool SDecodeRecord(const SRecordSchema& schema, const uint8_t* data, uint32_t le
 // The one refusal: "<module>: category C sub-id S record of N bytes refused at <field>" to the
 // client log, one count on the statistics counter of refused records and on the process total.
 void SRefuseRecord(const char* module, uint32_t category, uint32_t sub, uint32_t length, const char* field);
+// The same for a record a module reads itself: the category is its first byte where it has one
+// (an empty record has none).
+inline void SRefuseRecordBytes(const char* module, const uint8_t* msg, uint32_t length, const char* field)
+{
+    SRefuseRecord(module, msg && length > 0 ? msg[0] : 0, 0, length, field);
+}
 // Refused records since start (the statistics counter is cleared every frame; this is not).
 uint64_t SGetRefusedRecordCount();
 // The statistics counter refused records add to.

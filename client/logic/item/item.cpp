@@ -240,7 +240,7 @@ bool SItem::ReadBagSyncData(const uint8_t* msg, uint32_t length)
     const uint8_t* text = r.GetRemain() ? r.GetCursor() : nullptr;
     const void* nul = text ? std::memchr(text, 0, r.GetRemain()) : nullptr;
     if (!r.Ok() || !nul) {
-        SRefuseRecord("Item", msg[0], 0, length, "bag sync");
+        SRefuseRecordBytes("Item", msg, length, "bag sync");
         return false;
     }
     if (maxDur >= 0)
@@ -271,7 +271,7 @@ bool SItem::SetSyncAttr(const uint8_t* msg, uint32_t length, int32_t* usesDelta)
     r.ReadU8(k);
     r.ReadI32(value);
     if (!r.Ok()) {
-        SRefuseRecord("Item", msg[0], 0, length, "attribute update");
+        SRefuseRecordBytes("Item", msg, length, "attribute update");
         return false;
     }
     if (usesDelta)

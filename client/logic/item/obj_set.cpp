@@ -231,7 +231,7 @@ int32_t SObjSet::FindObjIndexByID(uint32_t id) const
 void SObjSet::OnAdd(const uint8_t* msg, uint32_t length)
 {
     if (length < OBJ_ADD_MSG_LEN) {
-        SRefuseRecord("Ground objects", msg[0], 0, length, "length");
+        SRefuseRecordBytes("Ground objects", msg, length, "length");
         return;
     }
     // The local player must exist before anything is put on its map.
@@ -345,7 +345,7 @@ void SObjSet::StartDrop(SObj* obj, const SLogicVectorBase& start)
 void SObjSet::OnRemove(const uint8_t* msg, uint32_t length)
 {
     if (length < OBJ_RMV_MSG_LEN) {
-        SRefuseRecord("Ground objects", msg[0], 0, length, "length");
+        SRefuseRecordBytes("Ground objects", msg, length, "length");
         return;
     }
     const int32_t index = FindObjIndexByID(U32(msg + 1));

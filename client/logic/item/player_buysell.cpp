@@ -36,7 +36,7 @@ STabConfigHelper* ShopTable(int32_t shop)
 
 void LogShopRecord(const uint8_t* msg, uint32_t length, const char* what)
 {
-    SRefuseRecord("Shop", msg[0], 0, length, what);
+    SRefuseRecordBytes("Shop", msg, length, what);
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ constexpr int32_t kBoxCells[ITEM_BOX_COUNT] = {120, 12, 5, 5, 6, 8, 60, 60, 10, 
 // `what` names the record kind: the line cannot name the field.
 void LogListRefused(const uint8_t* msg, const char* what, uint32_t len)
 {
-    SRefuseRecord("Item list", msg ? msg[0] : 0, 0, len, what);
+    SRefuseRecordBytes("Item list", msg, len, what);
 }
 
 int32_t PlayerCfg(int32_t key, int32_t fallback)

@@ -38,7 +38,7 @@ IItemViewHost* g_ViewHost = nullptr;
 
 void LogViewRecord(const uint8_t* msg, uint32_t length, const char* what)
 {
-    SRefuseRecord("Item view", msg[0], 0, length, what);
+    SRefuseRecordBytes("Item view", msg, length, what);
 }
 
 // Model slot of a view kind; -1 when the kind shows nothing.

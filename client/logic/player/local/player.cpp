@@ -57,7 +57,7 @@ const char* AttrEvent(int32_t kind)
 
 void LogRefused(const uint8_t* msg, uint32_t len, const char* what)
 {
-    SRefuseRecord("Player", msg ? msg[0] : 0, 0, len, what);
+    SRefuseRecordBytes("Player", msg, len, what);
 }
 
 SPlayerChatSyncFn g_ChatSync = nullptr;

@@ -106,7 +106,7 @@ void SPlayerFatigue::SetFatigue(int32_t fatigue)
 void SPlayerFatigue::OnFatigueSync(const uint8_t* msg, uint32_t len)
 {
     if (!msg || len < 13) {
-        SRefuseRecord("Player", msg ? msg[0] : 0, 0, len, "fatigue");
+        SRefuseRecordBytes("Player", msg, len, "fatigue");
         return;
     }
     m_Fatigue = static_cast<int32_t>(U32(msg + 1));
@@ -188,7 +188,7 @@ int32_t SPlayerShortCut::GetShortcutId(int32_t slot, int32_t j) const
 void SPlayerShortCut::OnShortcutSync(const uint8_t* msg, uint32_t len)
 {
     if (!msg || len < SYNC_BYTES) {
-        SRefuseRecord("Player", msg ? msg[0] : 0, 0, len, "shortcuts");
+        SRefuseRecordBytes("Player", msg, len, "shortcuts");
         return;
     }
     for (int32_t i = 0; i < SLOTS; ++i) {

@@ -143,7 +143,7 @@ bool Fits(const uint8_t* msg, uint32_t len, uint32_t need)
 {
     if (len >= need)
         return true;
-    SRefuseRecord("Player", msg[0], 0, len, "length");
+    SRefuseRecordBytes("Player", msg, len, "length");
     return false;
 }
 
