@@ -271,11 +271,16 @@ void SGraphic::PickScene(SPickResult* hit, const char* mapName, int32_t x, int32
                          const SLogicVectorBase* reference, const SNodeHandle* candidates, int32_t count)
 {
     if (!hit) return;
-    SLockGuard lock(m_Mutex);
     hit->Pos = SLogicVectorBase{0, 0, 0};
-    if (!m_pMainViewport) return;
-    SRay ray = SViewport::ScreenToRay(m_pMainViewport, float(x), float(y), 0);
+    SRay ray;
+    {
+        // The engine thread moves the camera under this lock, as the other camera queries know.
+        std::lock_guard<std::mutex> cameraLock(m_CameraMutex);
+        if (!m_pMainViewport) return;
+        ray = SViewport::ScreenToRay(m_pMainViewport, float(x), float(y), 0);
+    }
     ray.origin = ray.origin + ray.direction * PICK_START_OFFSET;
+    SLockGuard lock(m_Mutex);
     SMapSlot* slot = &GetCurrentMapSlot();
     if (mapName && mapName[0]) {
         const int32_t index = FindSlot(this, mapName);

@@ -503,6 +503,37 @@ TEST_F(SampleWorldGlTest, TheFirstFrameAfterTheSceneLoadedShowsTheHeroItsFilesCa
     EXPECT_EQ(Count("Warning"), 0u) << m_Log.GetString();
 }
 
+// The world is settled for a capture once its camera stands: a track that carries the camera away
+// keeps a wait that asks for the camera at rest until the camera arrives.
+TEST_F(SampleWorldGlTest, AWaitForTheCameraAtRestLastsWhileTheCameraMoves)
+{
+    EnterTheMeadow();
+    EXPECT_FALSE(m_pGraphic->IsCameraMoving()) << "the follow camera settled on the standing hero";
+    SSceneLoadWait atRest(60000, true);
+    EXPECT_EQ(atRest.Poll(*m_pGraphic), SSceneLoadWait::LOADING) << "no whole frame ran since the mark";
+    Frames(2);
+    EXPECT_EQ(atRest.Poll(*m_pGraphic), SSceneLoadWait::DONE);
+    // The view turned slowly round the hero, as the control's turn-back does.
+    m_pGraphic->YawCamera(180, 100.0f);
+    Frames(3);
+    EXPECT_TRUE(m_pGraphic->IsCameraMoving());
+    SSceneLoadWait moving(60000, true);
+    SSceneLoadWait loadsOnly(60000);
+    EXPECT_EQ(moving.Poll(*m_pGraphic), SSceneLoadWait::LOADING);
+    EXPECT_EQ(loadsOnly.Poll(*m_pGraphic), SSceneLoadWait::LOADING) << "the mark's frame";
+    Frames(2);
+    EXPECT_EQ(loadsOnly.Poll(*m_pGraphic), SSceneLoadWait::DONE);
+    EXPECT_EQ(moving.Poll(*m_pGraphic), SSceneLoadWait::LOADING);
+    int frames = 0;
+    while (moving.Poll(*m_pGraphic) == SSceneLoadWait::LOADING && frames < 200) {
+        Frames(1);
+        ++frames;
+    }
+    EXPECT_EQ(moving.Poll(*m_pGraphic), SSceneLoadWait::DONE);
+    EXPECT_GT(frames, 5) << "the turn took its time";
+    EXPECT_FALSE(m_pGraphic->IsCameraMoving());
+}
+
 TEST_F(SampleWorldGlTest, ALoadThatNeverEndsFailsTheWaitNamingIt)
 {
     s_bHeroStuck = true;
