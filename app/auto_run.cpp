@@ -336,7 +336,8 @@ void SAutoRun::RememberLogin()
 
 bool SAutoRun::IsSessionCondition(const std::string& name)
 {
-    return name == "login" || name == "roles" || name == "world" || (name.compare(0, 3, "ui:") == 0 && name.size() > 3) ||
+    return name == "login" || name == "roles" || name == "world" || name == "camera" ||
+           (name.compare(0, 3, "ui:") == 0 && name.size() > 3) ||
            (name.compare(0, 8, "display:") == 0 && name.size() > 8) || (name.compare(0, 4, "lua:") == 0 && name.size() > 4);
 }
 
@@ -373,6 +374,11 @@ bool SAutoRun::SessionCondition(const std::string& name)
     const int32_t state = login->GetLoginState();
     if (name == "login") return LoginScreenShown();
     if (name == "roles") return state == kLoginStateRoleList;
+    if (name == "camera") {
+        // The view a tap aims at: the main camera stood still through the last frame.
+        SGraphic* graphic = SGraphic::Instance();
+        return graphic && !graphic->IsCameraMoving();
+    }
     if (name.compare(0, 4, "lua:") == 0) {
         // What the game holds, asked through the bindings ("lua:Me:GetLevel()>=11").
         std::string error;
@@ -413,6 +419,7 @@ bool SAutoRun::SessionCondition(const std::string& name)
 
 std::string SAutoRun::SessionConditionDetail(const std::string& name)
 {
+    if (name == "camera") return "the camera is moving";
     if (name.compare(0, 4, "lua:") == 0) {
         std::string error;
         if (ScriptCondition(name.substr(4), &error)) return "";

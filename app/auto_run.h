@@ -23,7 +23,8 @@
 //                         input script (platform/input_script.h), played into the game view; the
 //                         login settings, the exit after the login and the automatic captures are
 //                         off. Its "wait" names: "login" (the login screen), "roles" (the role
-//                         list), "world" (the map shown and its scene loaded), "ui:NAME"
+//                         list), "world" (the map shown and its scene loaded), "camera" (the
+//                         main camera stood still through the last frame), "ui:NAME"
 //                         (the UI window NAME shown), "display:WxH" (the UI laid out for a
 //                         display of W x H pixels) and "lua:EXPR" (the Lua expression, written
 //                         without spaces, yields true in the "Client" environment). Once the

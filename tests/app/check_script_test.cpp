@@ -91,6 +91,7 @@ TEST_F(CheckScriptTest, SessionWaitsOnScriptExpressions)
         EXPECT_EQ(lua_gettop(m_Env->GetLuaState()), 0);
     }
     EXPECT_TRUE(SAutoRun::IsSessionCondition("lua:Level>=10"));
+    EXPECT_TRUE(SAutoRun::IsSessionCondition("camera"));
     EXPECT_FALSE(SAutoRun::IsSessionCondition("lua:"));
 }
 
