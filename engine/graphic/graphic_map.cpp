@@ -272,15 +272,13 @@ void SGraphic::PickScene(SPickResult* hit, const char* mapName, int32_t x, int32
 {
     if (!hit) return;
     hit->Pos = SLogicVectorBase{0, 0, 0};
-    SRay ray;
-    {
-        // The engine thread moves the camera under this lock, as the other camera queries know.
-        std::lock_guard<std::mutex> cameraLock(m_CameraMutex);
-        if (!m_pMainViewport) return;
-        ray = SViewport::ScreenToRay(m_pMainViewport, float(x), float(y), 0);
-    }
-    ray.origin = ray.origin + ray.direction * PICK_START_OFFSET;
+    // The engine thread moves the camera and the scene's nodes under this lock, as the other
+    // camera queries know: the ray and the boxes are read while neither moves.
+    std::lock_guard<std::mutex> cameraLock(m_CameraMutex);
     SLockGuard lock(m_Mutex);
+    if (!m_pMainViewport) return;
+    SRay ray = SViewport::ScreenToRay(m_pMainViewport, float(x), float(y), 0);
+    ray.origin = ray.origin + ray.direction * PICK_START_OFFSET;
     SMapSlot* slot = &GetCurrentMapSlot();
     if (mapName && mapName[0]) {
         const int32_t index = FindSlot(this, mapName);
