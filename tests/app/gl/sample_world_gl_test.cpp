@@ -153,6 +153,17 @@ protected:
         *failure = wait.Failure();
         return state;
     }
+    // Frames until what was asked so far ran on the engine thread and the camera stands still:
+    // what a tap waits for before it aims.
+    void FramesUntilSettled()
+    {
+        SSceneLoadWait wait(60000, true);
+        while (wait.Poll(*m_pGraphic) == SSceneLoadWait::LOADING) {
+            Frames(1);
+            SSleepMs(2);
+        }
+        ASSERT_EQ(wait.Poll(*m_pGraphic), SSceneLoadWait::DONE) << wait.Failure();
+    }
     uint32_t Pixel(int xPercent, int yPercent)
     {
         const plat::Frame f = m_View.Layer().LatestFrame();
@@ -424,6 +435,7 @@ TEST_F(SampleWorldGlTest, ATapInTheFightPicksTheFighterTheTrackShowsThere)
     const SLogicVectorBase none{0, 0, 0};
     SClientCamera::PlayFreeCurve(SampleWorld::kMap, SampleWorld::kFightTrack, 0, 0, none, none, none, none, 0, 0);
     Frames(10);
+    FramesUntilSettled();
     ASSERT_NE(m_Hero.GetHandle(), 0u);
     ASSERT_NE(foe.GetHandle(), 0u);
     struct Tap {
