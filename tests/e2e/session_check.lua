@@ -150,6 +150,17 @@ local bagPages = UiKit.Win("mu_bag_pages")
 bagPages = bagPages and tolua.cast(bagPages, "ZGUI::SContainerWindowEx")
 check_eq("the bag's page shown", bagPages and bagPages:GetSelPageIdx(), 1)
 
+-- The reward tables, the VIP table and the player's reward and VIP parts over their script
+-- faces (the sample data's one row of each table: numbers 1, texts "sample").
+check_eq("RewardMgr:GetTargetRewardTotalNum()", RewardMgr and RewardMgr:GetTargetRewardTotalNum(), 1)
+check_eq("the first target's name and task", RewardMgr and (RewardMgr:GetTargetRewardName(1) .. " " ..
+  RewardMgr:GetTargetRewardTaskId(1)), "sample 1")
+check_eq("login reward items a day", RewardMgr and RewardMgr:GetLoginRewardItemMaxNum(), 5)
+local me = SGetLocalPlayer()
+check_eq("the role's sign-ins, a number", me and type(me:GetReward():GetSignupTimes()), "number")
+check_eq("the first VIP level's score line", me and me:GetIBProvider():GetVipScoreLine(1), 1)
+check_eq("no ninth VIP level", me and me:GetIBProvider():GetVipGiftState(9), 0)
+
 -- Reach: every game window type the UI manager registers has a window the sample UI made, told
 -- by its class name (a class's own name, not one a subclass also answers to). The types the
 -- sample UI does not use yet, or that cannot be told by a class name, with the reason.
