@@ -29,7 +29,7 @@ const char* const kHeadLayout =
 
 const char* const kHeadScript =
     "-- The plates over the characters' heads, one per scene node, by the characters' head events.\r\n"
-    "HeadInfo = HeadInfo or { Plates = {}, Shown = {}, Width = 160, Height = 44 }\r\n"
+    "HeadInfo = HeadInfo or { Plates = {}, Shown = {} }\r\n"
     "-- Placement 3: centred over the head, its foot at the anchor.\r\n"
     "HeadInfo.Placement = 3\r\n"
     "function HeadInfo.Node(npc)\r\n"
@@ -44,6 +44,7 @@ const char* const kHeadScript =
     "    local prefix = 'hi' .. node .. '_'\r\n"
     "    local root = ZGUI.WindowManager:getSingleton():loadWindowLayout('head_info.layout', prefix)\r\n"
     "    if not root then return nil end\r\n"
+
     "    plate = { node = node, root = root, prefix = prefix }\r\n"
     "    HeadInfo.Plates[node] = plate\r\n"
     "  end\r\n"
@@ -52,8 +53,10 @@ const char* const kHeadScript =
     "-- The plate's windows recorded again into its texture.\r\n"
     "function HeadInfo.Render(plate)\r\n"
     "  if not plate.shown or not ZGUI then return end\r\n"
-    "  ZGUI.SBillBoard:Instance():UpdateSceneNode(plate.node, plate.root, HeadInfo.Placement, 0, HeadInfo.Width,\r\n"
-    "    HeadInfo.Height)\r\n"
+    "  -- The plate as large as its windows at the interface's scale.\r\n"
+    "  local size = plate.root:getPixelSize()\r\n"
+    "  ZGUI.SBillBoard:Instance():UpdateSceneNode(plate.node, plate.root, HeadInfo.Placement, 0,\r\n"
+    "    math.floor(size.width + 0.5), math.floor(size.height + 0.5))\r\n"
     "end\r\n"
     "function HeadInfo.SetName(plate, name)\r\n"
     "  UiKit.SetText(plate.prefix .. 'hi_name', name, 16, 'E8E8E8', 'center')\r\n"
@@ -69,6 +72,7 @@ const char* const kHeadScript =
     "  local plate = HeadInfo.Plate(npc)\r\n"
     "  if not plate then return end\r\n"
     "  HeadInfo.SetName(plate, npc:GetName())\r\n"
+    "  HeadInfo.Named = (HeadInfo.Named or 0) + 1\r\n"
     "  HeadInfo.Render(plate)\r\n"
     "end)\r\n"
     "UiKit.On('OnRepresentEvent', 'HideNameInfo', function(npc)\r\n"

@@ -638,6 +638,48 @@ TEST_F(SampleWorldUiGlTest, TheHerosHeadPlateStandsOverHisHead)
     EXPECT_GT(plateBottom, tunic - 60) << "plate " << plateTop << "-" << plateBottom << ", tunic from " << tunic;
 }
 
+// The selection of a target (what the representation sends for the player's target) lays the
+// outline's halo around the hero: the grass beside him turns the halo's bright green while it is
+// on, and back once the selection ends.
+TEST_F(SampleWorldGlTest, TheTargetsSelectionHalosItsSilhouette)
+{
+    EnterTheMeadow();
+    // Ground lit by the halo's blue green beside the hero's body (his probe in the local run: 46 %
+    // to 54 %): green and blue far above what the meadow's grass and path hold.
+    const auto halo = [&] {
+        const plat::Frame f = m_View.Layer().LatestFrame();
+        int n = 0;
+        for (int y = f.height * 25 / 100; y < f.height * 60 / 100; ++y)
+            for (int x = f.width * 38 / 100; x < f.width * 62 / 100; ++x) {
+                const uint32_t c = f.PixelRGBA(x, y);
+                const uint32_t r = c >> 24, g = (c >> 16) & 0xFF, b = (c >> 8) & 0xFF;
+                n += g > 0xD0 && b > 0x90 && r < 0xA0 ? 1 : 0;
+            }
+        return n;
+    };
+    const int before = halo();
+    EXPECT_LT(before, 100);
+    // The halo rises over 0.3 s of the engine's time: frames run until it shows, bounded.
+    m_Hero.SetNodeProperty5(1);
+    FramesUntilSettled();
+    int on = halo();
+    for (int i = 0; i < 500 && on < 400; ++i) {
+        Frames(1);
+        SSleepMs(2);
+        on = halo();
+    }
+    EXPECT_GE(on, 400) << "before " << before << "\n" << m_Log.GetString();
+    m_Hero.SetNodeProperty5(0);
+    FramesUntilSettled();
+    int off = halo();
+    for (int i = 0; i < 500 && off >= 100; ++i) {
+        Frames(1);
+        SSleepMs(2);
+        off = halo();
+    }
+    EXPECT_LT(off, 100);
+}
+
 namespace {
 
 struct BadContent {
