@@ -216,6 +216,14 @@ for _, t in ipairs(gameTypes) do
   end
 end
 
+-- The head plates: the characters' head events made a plate for the role and the Guide through the
+-- billboards, and a fighter's life change showed its life bar.
+check("the hero's head plate", HeadInfo and HeadInfo.Shown and HeadInfo.Shown["Hero"] ~= nil, HeadInfo)
+check("the Guide's head plate", HeadInfo and HeadInfo.Shown and HeadInfo.Shown["Guide"] ~= nil, HeadInfo)
+check("a fighter's life bar on its plate", (HeadInfo and HeadInfo.Bloods or 0) >= 1, HeadInfo and HeadInfo.Bloods)
+check("plates made through the billboards", ZGUI.SBillBoard:Instance():GetCreatedCount() >= 2,
+  ZGUI.SBillBoard:Instance():GetCreatedCount())
+
 if failed == 0 then
   print("session check: all passed")
 end

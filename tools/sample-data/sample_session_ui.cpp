@@ -1156,6 +1156,7 @@ const char* const kSessionMain =
     "  dofile('./scripts/ui/login_screen.lua')\r\n"
     "  dofile('./scripts/ui/role_screen.lua')\r\n"
     "  dofile('./scripts/ui/main_ui.lua')\r\n"
+    "  dofile('./scripts/ui/head_info.lua')\r\n"
     "  -- Windows with tooltip text show it in the game's tooltip while a finger rests on them.\r\n"
     "  ZGUI.System:getSingleton():setDefaultTooltip('ZnvS/Tooltip')\r\n"
     "  UiKit.LoadScreen('main_ui.layout')\r\n"
@@ -1236,5 +1237,6 @@ bool SWriteSampleSessionUi(const std::string& root,
     ok = write(root, "./scripts/ui/main_ui.lua", kMainUi) && ok;
     ok = write(root, "./scripts/ui/znv_session.lua", kSessionMain) && ok;
     ok = WriteSessionTexture(root) && ok;
+    ok = SWriteSampleHeadUi(root, write) && ok;
     return ok;
 }
