@@ -57,6 +57,8 @@ struct SampleWorld {
     static constexpr const char* kCharacter = "hero";           // Animation/<name>.* (mesh, configuration)
     static constexpr const char* kAnimations = "hero_anims";    // Animation/<name>.SSkelAnimation
     static constexpr const char* kEffect = "sparkle";           // Effect/<name>.SEffect
+    // The sparkle's embers, drawn as point sprites: Texture/<name>.STexture.
+    static constexpr const char* kEmberTexture = "ember_dot";
     // The fight's camera track, in "map/track/<map>.Matinee".
     static constexpr const char* kFightTrack = "fight_view";
     // The audio system looks sounds up by their lower-cased paths.

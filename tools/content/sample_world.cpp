@@ -15,6 +15,7 @@
 #include "engine/core/volume.h"
 #include "engine/effect/effect.h"
 #include "engine/effect/emitters/simple_emitter.h"
+#include "engine/effect/emitters/sprite_emitter.h"
 #include "engine/effect/emitters/trail_emitter.h"
 #include "engine/graphic/pre_shader_config.h"
 #include "engine/graphic/special_material.h"
@@ -125,6 +126,41 @@ SParticleMaterial* SparkleMaterial(STexture* dot)
     return m;
 }
 
+// ---- Embers: sprites for sparks ----
+// Red embers rising from the sparkle, drawn as point sprites: a texture of their own, blended by
+// its alpha, shrinking with the distance from the camera (size 40 units).
+bool AddEmbers(SEffect* effect)
+{
+    STexture* ember = MakePaintedTexture(SampleWorld::kEmberTexture, 16, [](uint32_t x, uint32_t y) {
+        const float dx = float(x) - 7.5f, dy = float(y) - 7.5f;
+        const float r = std::sqrt(dx * dx + dy * dy) / 8.0f;
+        return Rgba(0xFF, 0x50, 0x20, r >= 1.0f ? 0 : r < 0.5f ? 255 : int(255.0f * 2.0f * (1.0f - r)));
+    });
+    const bool saved = SaveResource(ember);
+    SParticleMaterial* material = new SParticleMaterial;
+    material->SetName("ember_mat");
+    material->SetTexture(ember);
+    material->m_nBlendMode = 2;
+    ember->Release();
+
+    SSpriteEmitter* embers = new SSpriteEmitter;
+    embers->SetName("embers");
+    embers->m_MaxParticles = 16;
+    embers->m_Rate = 5.0f;
+    embers->m_Life = SValuePair(3.0f, 3.0f);
+    embers->m_BoxRange = SRangeVector(SValuePair(-30, 30), SValuePair(0, 20), SValuePair(-30, 30));
+    embers->m_VelocityRange = SRangeVector(SValuePair(-15, 15), SValuePair(30, 60), SValuePair(-15, 15));
+    embers->m_SizeRange = SRangeVector(40.0f);
+    embers->m_PointFlag = 1;
+    const float points[6] = {1.0f, 4.0f, 24.0f, 0.0f, 0.0f, 1.0f};
+    for (int i = 0; i < 6; ++i) embers->m_PointParams[i] = points[i];
+    embers->SetMaterial(material);
+    material->Release();
+    effect->AddEmitter(embers);
+    embers->Release();
+    return saved;
+}
+
 bool WriteEffect(std::string* error)
 {
     // A round dot: opaque gold at the centre fading out to the rim.
@@ -169,10 +205,12 @@ bool WriteEffect(std::string* error)
     material->Release();
     effect->AddEmitter(sparks);
     sparks->Release();
+    const bool embers = AddEmbers(effect);
 
-    const bool ok = SaveResource(effect);
+    const bool ok = embers && SaveResource(effect);
     effect->Release();
     dot->Release();
+    if (!embers) return Fail(error, std::string("Texture/") + SampleWorld::kEmberTexture);
     return ok || Fail(error, std::string("Effect/") + SampleWorld::kEffect);
 }
 

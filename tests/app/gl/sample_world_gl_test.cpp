@@ -27,6 +27,7 @@
 #include "engine/core/volume.h"
 #include "engine/effect/effect.h"
 #include "engine/effect/emitters/simple_emitter.h"
+#include "engine/effect/emitters/sprite_emitter.h"
 #include "engine/effect/emitters/trail_emitter.h"
 #include "engine/gles2/opengles2_adapter.h"
 #include "engine/graphic/graphic.h"
@@ -267,10 +268,11 @@ TEST_F(SampleWorldGlTest, ThePondTheSparkleAndTheBrookAreReadAndPlaced)
     ASSERT_TRUE(node->IsKindOf(&ZNV_RUNTIME_CLASS(SEffect)));
     SEffect* sparkle = static_cast<SEffect*>(node);
     EXPECT_TRUE(sparkle->IsLoaded());
-    ASSERT_EQ(sparkle->GetEmitterCount(), 2);
+    ASSERT_EQ(sparkle->GetEmitterCount(), 3);
     EXPECT_TRUE(sparkle->GetEmitter(0)->IsKindOf(&ZNV_RUNTIME_CLASS(SSimpleEmitter)));
     EXPECT_TRUE(sparkle->GetEmitter(1)->IsKindOf(&ZNV_RUNTIME_CLASS(STrailEmitter)));
-    for (int i = 0; i < 2; ++i) {
+    EXPECT_TRUE(sparkle->GetEmitter(2)->IsKindOf(&ZNV_RUNTIME_CLASS(SSpriteEmitter)));
+    for (int i = 0; i < 3; ++i) {
         int alive = 0;
         for (const SParticle& p : sparkle->GetEmitter(i)->m_Particles) alive += (p.m_Flags & SParticle::FLAG_ALIVE) ? 1 : 0;
         EXPECT_GT(alive, 0) << i;
