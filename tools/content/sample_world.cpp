@@ -14,6 +14,7 @@
 #include "engine/core/light.h"
 #include "engine/core/volume.h"
 #include "engine/effect/effect.h"
+#include "engine/effect/emitters/beam_emitter.h"
 #include "engine/effect/emitters/simple_emitter.h"
 #include "engine/effect/emitters/sprite_emitter.h"
 #include "engine/effect/emitters/trail_emitter.h"
@@ -159,6 +160,67 @@ bool AddEmbers(SEffect* effect)
     effect->AddEmitter(embers);
     embers->Release();
     return saved;
+}
+
+// ---- The stone beam: a beam aimed by the world's line check ----
+// A pale blue beam from beside the first stone straight at it: aimed by the line check, it stops at
+// the stone's near face instead of running its whole length through it; pebbles thrown the same
+// way bounce off that face.
+bool WriteStoneBeam(std::string* error)
+{
+    STexture* light = MakeSolidTexture("stone_beam_light", 0xA0, 0xD0, 0xFF);
+    if (!SaveResource(light)) {
+        light->Release();
+        return Fail(error, "Texture/stone_beam_light");
+    }
+    SParticleMaterial* material = new SParticleMaterial;
+    material->SetName("stone_beam_mat");
+    material->SetTexture(light);
+    light->Release();
+    SEffect* effect = new SEffect;
+    effect->SetName(SampleWorld::kBeam);
+    effect->m_bLoop = 1;
+    SBeamEmitter* beam = new SBeamEmitter;
+    beam->SetName("beam");
+    beam->m_MaxParticles = 1;
+    beam->m_Life = SValuePair(1000.0f, 1000.0f);
+    beam->m_TargetMode = 8;
+    beam->m_LengthMin = beam->m_LengthMax = SampleWorld::kBeamLength;
+    beam->m_NoiseRange = SRangeVector(0.0f);
+    beam->m_JitterRange = SRangeVector(0.0f);
+    beam->m_DriftRange = SRangeVector(0.0f);
+    beam->m_SizeRange = SRangeVector(12.0f);
+    beam->SetMaterial(material);
+    effect->AddEmitter(beam);
+    beam->Release();
+    // Pebbles thrown along the beam collide with the stone and bounce back off its face.
+    SSimpleEmitter* pebbles = new SSimpleEmitter;
+    pebbles->SetName("pebbles");
+    pebbles->m_MaxParticles = 6;
+    pebbles->m_Rate = 2.0f;
+    pebbles->m_Life = SValuePair(4.0f, 4.0f);
+    pebbles->m_VelocityRange = SRangeVector(SValuePair(0, 0), SValuePair(0, 0), SValuePair(150, 150));
+    pebbles->m_SizeRange = SRangeVector(10.0f);
+    pebbles->m_Collide = 1;
+    pebbles->m_Restitution = SRangeVector(0.8f);
+    pebbles->SetMaterial(material);
+    material->Release();
+    effect->AddEmitter(pebbles);
+    pebbles->Release();
+    const bool ok = SaveResource(effect);
+    effect->Release();
+    return ok || Fail(error, std::string("Effect/") + SampleWorld::kBeam);
+}
+
+// The stone beam's node: it looks along +z (no rotation) from kBeamBack units before the stone.
+void PlaceStoneBeam(SMap* map, float c)
+{
+    SEffect* beam = new SEffect;
+    beam->SetName(SampleWorld::kBeam);
+    beam->m_bLoop = 1;
+    beam->SetPosition(SVector3(c + SampleWorld::kStone[0], SampleWorld::kBeamHeight,
+                               c + SampleWorld::kStone[1] - SampleWorld::kBeamBack));
+    map->m_Nodes.push_back(beam);
 }
 
 bool WriteEffect(std::string* error)
@@ -325,6 +387,7 @@ bool WriteMap(std::string* error)
     brook->SetRange(300.0f, 3200.0f);
     brook->SetPosition(SVector3(c + kPond[0], 20.0f, c + kPond[1]));
     map->m_Nodes.push_back(brook);
+    PlaceStoneBeam(map, c);
 
     ok = ok && SaveResource(map);
     map->Release();
@@ -645,7 +708,7 @@ bool WriteSampleWorld(std::string* error)
         return bar && x > 12 && x < 52 ? Rgba(0xF0, 0xC0, 0x40) : Rgba(0x18, 0x20, 0x30);
     });
     if (!SaveAndRelease(logo)) return Fail(error, std::string("Texture/") + SampleWorld::kLogo);
-    return WriteEffect(error) && WriteMap(error) && WriteCharacter(error) && WriteSounds(error) &&
+    return WriteEffect(error) && WriteStoneBeam(error) && WriteMap(error) && WriteCharacter(error) && WriteSounds(error) &&
            WritePreShaders(error) && WriteMapTracks(error) && WriteGpuCard(ProbeRendererName(), error);
 }
 

@@ -26,6 +26,7 @@
 #include "engine/core/inavigation.h"
 #include "engine/core/volume.h"
 #include "engine/effect/effect.h"
+#include "engine/effect/emitters/beam_emitter.h"
 #include "engine/effect/emitters/simple_emitter.h"
 #include "engine/effect/emitters/sprite_emitter.h"
 #include "engine/effect/emitters/trail_emitter.h"
@@ -501,6 +502,55 @@ void StuckHeroFiles(const char* path)
 }
 
 }  // namespace
+
+TEST_F(SampleWorldGlTest, TheStoneBeamStopsAtTheStoneTheLineCheckFinds)
+{
+    EnterTheMeadow();
+    SMap* map = SGetCurrentMap();
+    ASSERT_NE(map, nullptr);
+    SSceneNode* node = map->FindNode(SampleWorld::kBeam);
+    ASSERT_NE(node, nullptr);
+    ASSERT_TRUE(node->IsKindOf(&ZNV_RUNTIME_CLASS(SEffect)));
+    SEffect* effect = static_cast<SEffect*>(node);
+    // The beam is laid once its effect loaded and its one particle lives.
+    auto laid = [&]() -> SBeamEmitter* {
+        if (!effect->IsLoaded() || effect->GetEmitterCount() != 2) return nullptr;
+        SParticleEmitter* e = effect->GetEmitter(0);
+        if (!e->IsKindOf(&ZNV_RUNTIME_CLASS(SBeamEmitter))) return nullptr;
+        SBeamEmitter* b = static_cast<SBeamEmitter*>(e);
+        return b->HasBeams() && !b->m_Particles.empty() && (b->m_Particles[0].m_Flags & SParticle::FLAG_ALIVE) ? b : nullptr;
+    };
+    SBeamEmitter* beam = nullptr;
+    for (int i = 0; i < 3000 && !(beam = laid()); ++i) {
+        Frames(1);
+        SSleepMs(1);
+    }
+    ASSERT_NE(beam, nullptr) << m_Log.GetString();
+    const float c = SampleWorld::kSize * 0.5f;
+    const SVector3 start(c + SampleWorld::kStone[0], SampleWorld::kBeamHeight, c + SampleWorld::kStone[1] - SampleWorld::kBeamBack);
+    const SVector3 end = beam->BeamPoints(0)[beam->m_PointCount - 1].XYZ();
+    // Not the whole length: the stone's near face, 60 units before its centre.
+    EXPECT_NEAR(end.x, start.x, 2.0f);
+    EXPECT_NEAR(end.z, c + SampleWorld::kStone[1] - 60.0f, 2.0f) << end.z - start.z;
+    EXPECT_NEAR(beam->BeamPoints(0)[0].z, start.z, 2.0f);
+    // The facade's line check is the world's: beside the stone nothing stops a line.
+    SVector3 hit;
+    EXPECT_EQ(m_pGraphic->LineCheck(start, start + SVector3(0, 0, SampleWorld::kBeamLength), &hit), 1);
+    EXPECT_EQ(m_pGraphic->LineCheck(start + SVector3(300, 0, 0), start + SVector3(300, 0, SampleWorld::kBeamLength), &hit), 0);
+    // The pebbles thrown at the stone bounce off its face: one has bounced, none got past it.
+    SParticleEmitter* pebbles = effect->GetEmitter(1);
+    int bounced = 0;
+    for (int i = 0; i < 3000 && bounced == 0; ++i) {
+        Frames(1);
+        SSleepMs(1);
+        for (const SParticle& p : pebbles->m_Particles) {
+            if (!(p.m_Flags & SParticle::FLAG_ALIVE)) continue;
+            bounced += p.m_BounceCount > 0 ? 1 : 0;
+            EXPECT_LT(p.m_Position.z, c + SampleWorld::kStone[1] - 59.0f) << i;
+        }
+    }
+    EXPECT_GT(bounced, 0);
+}
 
 TEST_F(SampleWorldGlTest, TheFirstFrameAfterTheSceneLoadedShowsTheHeroItsFilesCameLate)
 {
