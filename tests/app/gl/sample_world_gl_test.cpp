@@ -286,6 +286,8 @@ TEST_F(SampleWorldGlTest, ThePondTheSparkleAndTheBrookAreReadAndPlaced)
     // Both show where run-local probes them: the water right of the path, the sparkle behind it.
     EXPECT_TRUE(Near(Pixel(75, 57), 0x285CA0, 48)) << std::hex << Pixel(75, 57);
     EXPECT_GE(Unlike(56, 36, 64, 48, {0x4C8C34, 0x8A9E56, 0xC8B078, 0x64C8FF, 0x808080}, 64), 40);
+    // The sparkle's red embers are point sprites: drawn, they redden the air above it.
+    EXPECT_GE(NearCount(50, 20, 70, 50, 0xFF5020, 64), 100);
     EXPECT_EQ(Count("Warning"), 0u) << m_Log.GetString();
 }
 
