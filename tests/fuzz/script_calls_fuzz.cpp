@@ -28,12 +28,19 @@ const char* const kPrelude = R"lua(
 FuzzCalls, FuzzNames = {}, {}
 local seen = {}
 local entries = {}
+-- Objects these hand out are nobody's until the script gives them to a window or deletes them,
+-- and `delete` destroys whatever it is given: both are the script's to pair, so a forgotten or
+-- wrong pair is the script's fault, not a reader's.
+local function unowned(name)
+  return name == 'new' or name == 'delete' or name:match('^S?Create.*Item$') ~= nil
+end
 local function walk(prefix, t, depth)
   if seen[t] or depth > 3 then return end
   seen[t] = true
   for k, v in pairs(t) do
     if type(k) == 'string' and k:sub(1, 2) ~= '__' then
-      if type(v) == 'function' then entries[#entries + 1] = {prefix .. k, v}
+      if type(v) == 'function' then
+        if not unowned(k) then entries[#entries + 1] = {prefix .. k, v} end
       elseif type(v) == 'table' then walk(prefix .. k .. '.', v, depth + 1) end
     end
   end
