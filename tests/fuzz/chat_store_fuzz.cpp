@@ -121,6 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             Wm().destroyWindow(name);
     }
     chat.ClearCachedMsg();
+    // Search texts wait for a search that may never come.
+    chat.ClearSearchMsg();
     Box()->setAnsiText("");
     znvfuzz::GameUi().Update(0.033f);
     znvfuzz::DropGameUiRecords();
