@@ -19,18 +19,18 @@ namespace {
 using npctest::Entry;
 using npctest::MotionBody;
 
-// Touches every field a reader of a motion reads.
+// Touches every field a reader of a motion reads (summed wide: the values are the file's).
 int64_t Walk(const SNpcMotion* m)
 {
     if (m == nullptr)
         return 0;
-    int64_t sum = m->m_FrameCount + m->m_RootMotion + m->m_TurnFrame + m->m_CancelFrame;
+    int64_t sum = int64_t(m->m_FrameCount) + m->m_RootMotion + m->m_TurnFrame + m->m_CancelFrame;
     for (const SMotionTransKeyFrame& k : m->m_MoveKeys)
-        sum += k.m_Frame + k.m_Dx;
+        sum += int64_t(k.m_Frame) + k.m_Dx;
     for (const SMotionCtrlKeyFrame& k : m->m_KeyFrames)
-        sum += k.m_EndFrame + k.m_StartFrame;
+        sum += int64_t(k.m_EndFrame) + k.m_StartFrame;
     for (const SMotionSkillDmgKeyFrame& h : m->m_Hits)
-        sum += h.GetFirstFrame() + h.GetLastFrame() + h.GetEffectType() + h.GetDmgParam();
+        sum += int64_t(h.GetFirstFrame()) + h.GetLastFrame() + h.GetEffectType() + h.GetDmgParam();
     for (const SMotionSkillDmgStatFrame& p : m->m_HitPos)
         sum += p.m_X;
     return sum;
@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         int64_t sum = 0;
         for (int32_t figure = 0; figure <= set->GetFigureCount() + 1; ++figure)
             for (int32_t action = -1; action <= NPC_ACTION_NUM; ++action)
-                sum += Walk(set->GetMotion(figure, action)) + set->GetMotionFlags(figure, action);
+                sum += Walk(set->GetMotion(figure, action)) + int64_t(set->GetMotionFlags(figure, action));
         for (int32_t i = -1; i <= set->GetMoveLineCount(); ++i)
             sum += Walk(set->GetMoveLine(i));
         sum += Walk(set->GetMotionByName("fz", "act2")) + set->GetMoveLineIndex("line1");
