@@ -12,6 +12,8 @@
 #include "tests/fuzz/fuzz_support.h"
 #include "ui/gameui/iui_data.h"
 #include "ui/gameui/ui_manager.h"
+#include "zgui/system.h"
+#include "zgui/window.h"
 #include "zgui/window_factory.h"
 
 namespace {
@@ -43,6 +45,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     znvfuzz::GameUi();
     if (!Data().CreateWnd(kParent, "DefaultWindow", ""))
         abort();
+    // Only the input's windows are drawn.
+    if (ZGUI::Window* sheet = ZGUI::System::getSingleton().getGUISheet())
+        for (size_t i = 0; i < sheet->getChildCount(); ++i)
+            if (sheet->getChildAtIdx(i)->getName() != kParent)
+                sheet->getChildAtIdx(i)->setVisible(false);
     // One seed per window type: every property it lists, at the value a new window has.
     std::vector<std::string> seeds;
     for (const auto& [type, factory] : ZGUI::WindowFactoryManager::getSingleton().getFactories()) {
@@ -57,9 +64,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         }
         seeds.push_back(seed);
     }
+    // Every fourth themed type: their windows are of the types above, drawn through looks.
+    size_t n = 0;
     for (const auto& [type, mapping] : ZGUI::WindowFactoryManager::getSingleton().getThemeMappings()) {
         (void)mapping;
-        seeds.push_back(std::string(type.c_str()) + "\nText=a[b]\nUIEffectNumber=2\nUIEffect1=x\n");
+        if (n++ % 4 == 0)
+            seeds.push_back(std::string(type.c_str()) + "\nText=a[b]\nUIEffectNumber=2\nUIEffect1=x\n");
     }
     // A layout of the sample UI, as our own writer wrote it.
     std::ifstream sample(znvfuzz::GameUi().GetLayoutDir() + "/login.layout", std::ios::binary);

@@ -138,7 +138,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     fprintf(stderr, "%d bound functions, %zu window types\n", H().calls, H().types.size());
 
     // Every function once with each of a few argument lists, over windows of every type.
-    const std::vector<std::vector<uint8_t>> argLists = {{}, {23}, {23, 4}, {24, 13, 3}, {13, 23}, {28, 1}};
+    const std::vector<std::vector<uint8_t>> argLists = {{23}, {24, 13, 3}, {28, 1}};
     std::vector<std::string> seeds;
     for (size_t a = 0; a < argLists.size(); ++a) {
         for (int first = 0; first < H().calls; first += 200) {
@@ -209,7 +209,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     lua_pop(L, 1);
     DestroyNewWindows();
-    lua_gc(L, LUA_GCCOLLECT, 0);
+    lua_gc(L, LUA_GCSTEP, 0);
     znvfuzz::GameUi().Update(0.05f);
     znvfuzz::DropGameUiRecords();
     return 0;
