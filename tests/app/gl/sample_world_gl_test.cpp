@@ -460,7 +460,9 @@ TEST_F(SampleWorldGlTest, ATapInTheFightPicksTheFighterTheTrackShowsThere)
         // The pick and the frame agree: the fighter's feet project near the tap's column.
         const SVector3 feet = SViewport::WorldToScreen(m_pGraphic->GetMainViewport(),
                                                        m_pGraphic->LogicToEnginePosOrZero(m_pGraphic->GetSceneNodeLogicPos(tap.unit->GetHandle())));
-        EXPECT_NEAR(feet.x, float(tap.x), 40.0f) << tap.x << "," << tap.y;
+        const SVector3 cam = m_pGraphic->GetMainCamera()->GetPosition(0);
+        const SVector3 node = m_pGraphic->LogicToEnginePosOrZero(m_pGraphic->GetSceneNodeLogicPos(tap.unit->GetHandle()));
+        EXPECT_NEAR(feet.x, float(tap.x), 40.0f) << tap.x << "," << tap.y << " DEBUG cam " << cam.x << " " << cam.y << " " << cam.z << " node " << node.x << " " << node.y << " " << node.z << "\n" << m_Log.GetString();
     }
     foe.Destroy();
 }
