@@ -449,6 +449,31 @@ TEST_F(NpcRunTest, FightStateRunMovesItsSpeedEachStep)
     EXPECT_EQ(2, a.GetStepInterval());
 }
 
+// Equal run speeds: the run-speed add makes this character run as the other does (both of figure
+// 1, 10 units a step at 100 percent); without a figure row there is nothing to divide by.
+TEST_F(NpcRunTest, EqualRunSpeedSetsTheRunSpeedAdd)
+{
+    SNpc* npc = Wolf();
+    SNpc* other = Wolf();
+    ASSERT_NE(npc, nullptr);
+    ASSERT_NE(other, nullptr);
+    struct Case {
+        int32_t otherPercent;
+        int32_t add;
+    } const cases[] = {{150, 50}, {100, 0}, {40, -60}};
+    for (const Case& c : cases) {
+        other->SetCompoundAttr(NPC_CA_RUNSPEED, COMPOUND_BASE, c.otherPercent);
+        npc->EqualRunSpeed(other);
+        EXPECT_EQ(c.add, npc->GetCompoundAttr(NPC_CA_RUNSPEED, COMPOUND_APPEND)) << c.otherPercent;
+        EXPECT_EQ(other->CalcRunSpeed(1, 0), npc->CalcRunSpeed(1, 0)) << c.otherPercent;
+    }
+    npc->EqualRunSpeed(nullptr);
+    EXPECT_EQ(-60, npc->GetCompoundAttr(NPC_CA_RUNSPEED, COMPOUND_APPEND));
+    npc->SetActAccPercent(NPC_NUM_FIGUREID, 0);
+    npc->EqualRunSpeed(other);
+    EXPECT_EQ(-60, npc->GetCompoundAttr(NPC_CA_RUNSPEED, COMPOUND_APPEND)) << "no figure row";
+}
+
 TEST_F(NpcRunTest, QuarterTurnWithoutMotionEndsAQuarterOn)
 {
     SNpc* npc = Wolf();
