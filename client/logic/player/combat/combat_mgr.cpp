@@ -936,7 +936,10 @@ void SCombatMgr::WriteLog()
     std::string record = text.GetString();
     if (record.size() > static_cast<size_t>(kLogLimit - 1))
         record.resize(static_cast<size_t>(kLogLimit - 1));
-    SGetClientLog().Out(record);
+    // One entry: the log takes text by its stream operators and writes it at the line's end.
+    SOutput& log = SGetClientLog();
+    log << record;
+    log.EndLine();
 }
 
 // --- fighters from the pool ---

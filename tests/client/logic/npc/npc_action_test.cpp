@@ -11,6 +11,7 @@
 #include "client/logic/npc/npc_motion.h"
 #include "client/logic/player/player_ctr_mgr.h"
 #include "system/time.h"
+#include "client/logic/npc/npc_map_link.h"
 #include "tests/client/logic/npc/npc_motion_util.h"
 #include "tests/client/logic/npc/npc_test_util.h"
 
@@ -472,6 +473,30 @@ TEST_F(NpcRunTest, EqualRunSpeedSetsTheRunSpeedAdd)
     npc->SetActAccPercent(NPC_NUM_FIGUREID, 0);
     npc->EqualRunSpeed(other);
     EXPECT_EQ(-60, npc->GetCompoundAttr(NPC_CA_RUNSPEED, COMPOUND_APPEND)) << "no figure row";
+}
+
+// A free step toward a point (no navigation) goes its length along the line, rounded: a step of
+// one unit moves up an axis as it moves down one, and a point nearer than the length is reached.
+TEST(NpcFreeMove, StepsAreRoundedAlongTheLine)
+{
+    struct Case {
+        SLogicVectorBase from, to;
+        int32_t length;
+        SLogicVectorBase end;
+    } const cases[] = {
+        {{100, 100, 5}, {200, 150, 0}, 1, {101, 100, 5}},
+        {{100, 100, 5}, {0, 50, 0}, 1, {99, 100, 5}},
+        {{100, 100, 5}, {100, 300, 0}, 10, {100, 110, 5}},
+        {{100, 100, 5}, {103, 104, 0}, 10, {103, 104, 5}},
+        {{100, 100, 5}, {400, 500, 0}, 0, {400, 500, 5}},
+    };
+    for (const Case& c : cases) {
+        SLogicVectorBase end{};
+        SNpcFreeMoveTo(c.from, c.to, c.length, end);
+        EXPECT_EQ(c.end.x, end.x) << c.to.x << "," << c.to.y << " by " << c.length;
+        EXPECT_EQ(c.end.y, end.y) << c.to.x << "," << c.to.y << " by " << c.length;
+        EXPECT_EQ(c.end.z, end.z);
+    }
 }
 
 TEST_F(NpcRunTest, QuarterTurnWithoutMotionEndsAQuarterOn)
