@@ -828,3 +828,41 @@ TEST_F(ScenarioClient, TheGuidePatrolsHisRound)
     EXPECT_TRUE(guide->GetAI().IsDoAction(8));
     EXPECT_TRUE(FrameUntil([&] { return Count("Reach:Guide:1:1:0") == 2; }, 20000));
 }
+
+// The role's character: its attributes read and changed through their named bindings, its fight
+// soul kept for the scripts; the module's attribute parameter blocks filled by index.
+TEST_F(ScenarioClient, TheAttributesByTheirNames)
+{
+    StartClient();
+    Play({"npc"});
+    Enter();
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    znvtest::LuaCheckCases(L, {
+        {"added to the result", "local n = Me:GetNpc()\n"
+                                "local b, r, s, m = n:GetBreak(), n:GetBreakResist(), n:GetRunSpeed(), n:GetMiniStun()\n"
+                                "n:ModBreak(1, 7) n:ModBreakResist(1, 3) n:ModRunSpeed(1, 50) n:ModMiniStun(1, 4)\n"
+                                "return n:GetBreak() - b, n:GetBreakResist() - r, n:GetRunSpeed() - s, n:GetMiniStun() - m",
+         "7,3,50,4", nullptr},
+        {"the other named ones", "local n = Me:GetNpc()\n"
+                                 "local a, i, d, t = n:GetAttackSpeed(), n:GetIgnoreRst(), n:GetDecreaseDmg(), n:GetMiniStunRist()\n"
+                                 "n:ModAttackSpeed(1, 2) n:ModIgnoreRst(1, 5) n:ModDecreaseDmg(1, 6) n:ModMiniStunRist(1, 8)\n"
+                                 "return n:GetAttackSpeed() - a, n:GetIgnoreRst() - i, n:GetDecreaseDmg() - d, n:GetMiniStunRist() - t",
+         "2,5,6,8", nullptr},
+        {"damage and defence by component", "local n = Me:GetNpc()\n"
+                                            "return n:GetPhyDamage() == n:GetPhyDamage(3), n:GetMagDefense(7), n:GetPhyDefense(-1)",
+         "true,0,0", nullptr},
+        {"fight soul", "Me:GetNpc():SetFightSoulID(12) return Me:GetNpc():GetSoulID()", "12", nullptr},
+        {"the module's parameter blocks", "NpcSet:GetModParam().m_Values[3] = 40 NpcSet:GetCompParam().m_Values[27] = -5\n"
+                                          "return NpcSet:GetModParam().m_Values[3], NpcSet:GetCompParam().m_Values[3],\n"
+                                          "NpcSet:GetCompParam().m_Values[27]",
+         "40,0,-5", nullptr},
+        {"past the block's end", "NpcSet:GetModParam().m_Values[28] = 1", nullptr, "array indexing out of range."},
+        {"nil self", "SNpc.GetBreak(nil)", nullptr, "invalid 'self' in function 'GetBreak'"},
+        {"a modifier wants its amount", "Me:GetNpc():ModRunSpeed(1)", nullptr, "error in function 'ModRunSpeed'."},
+    });
+    SNpc* me = SGetLocalPlayerNpc();
+    ASSERT_NE(me, nullptr);
+    EXPECT_EQ(me->GetCompoundAttr(NPC_CA_EXPLODERESIST, COMPOUND_APPEND), 0);
+    ASSERT_TRUE(SSDo("Me:GetNpc():ModExplodeRist(1, -9)"));
+    EXPECT_EQ(me->GetCompoundAttr(NPC_CA_EXPLODERESIST, COMPOUND_APPEND), -9);
+}
