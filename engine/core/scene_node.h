@@ -164,6 +164,8 @@ public:
 
     void StartFade(bool fadeIn, float speed);
     float GetFadeAlpha() const { return m_fFadeAlpha; }
+    // Fading in or out at a speed that gets it there.
+    bool IsFading() const { return (m_nFadeFlags & (FADE_IN | FADE_OUT)) != 0 && m_fFadeSpeed > 0.0f; }
     uint8_t GetFadeFlags() const { return m_nFadeFlags; }
     void SetFadeAlpha(float a) { m_fFadeAlpha = a; }
     void SetFadeFlags(uint8_t flags) { m_nFadeFlags = flags; }

@@ -688,8 +688,12 @@ void SGraphic::PublishLoadState(uint64_t commandsReadBefore, uint32_t loaderActi
         m_LastCameraPosition = position;
         m_LastCameraDirection = direction;
     }
+    const SSceneNode* fadingNode = FindFadingNode();
+    std::string fading;
+    if (fadingNode) fading = fadingNode->GetName()[0] ? fadingNode->GetName() : "an unnamed node";
     std::lock_guard<std::mutex> lock(m_LoadStateMutex);
     m_LoadState.bCameraMoving = cameraMoving;
+    m_LoadState.strFading.swap(fading);
     ++m_LoadState.nFrames;
     m_LoadState.nCommandsRead = commandsReadBefore;
     m_LoadState.strLoading.swap(loading);
@@ -701,6 +705,13 @@ bool SGraphic::IsCameraMoving() const
     return m_LoadState.bCameraMoving;
 }
 
+bool SGraphic::IsNodeFading(std::string* what) const
+{
+    std::lock_guard<std::mutex> lock(m_LoadStateMutex);
+    if (what) *what = m_LoadState.strFading;
+    return !m_LoadState.strFading.empty();
+}
+
 SGraphic::SLoadMark SGraphic::GetLoadMark() const
 {
     SLoadMark mark;
@@ -708,6 +719,16 @@ SGraphic::SLoadMark SGraphic::GetLoadMark() const
     std::lock_guard<std::mutex> lock(m_LoadStateMutex);
     mark.nFrames = m_LoadState.nFrames;
     return mark;
+}
+
+const SSceneNode* SGraphic::FindFadingNode()
+{
+    // The nodes the game shows and hides: its characters and effects.
+    const SMapSlot& slot = GetCurrentMapSlot();
+    if (!slot.pScene || !CanDraw()) return nullptr;
+    for (const auto& entry : m_Nodes)
+        if (entry.second && entry.second->IsFading()) return entry.second;
+    return nullptr;
 }
 
 const SSceneNode* SGraphic::FindStartingNode()
@@ -819,8 +840,14 @@ SSceneLoadWait::State SSceneLoadWait::Poll(const SGraphic& graphic)
     }
     std::string what;
     if (!graphic.IsSceneLoading(&what, &m_Mark)) {
-        if (!m_bCameraAtRest || !graphic.IsCameraMoving()) return m_State = DONE;
-        what = "the camera moving into place";
+        std::string fading;
+        if (!m_bCameraAtRest) return m_State = DONE;
+        if (graphic.IsCameraMoving())
+            what = "the camera moving into place";
+        else if (graphic.IsNodeFading(&fading))
+            what = "the fade of " + fading;
+        else
+            return m_State = DONE;
     }
     if (now - m_nStart < m_nBoundMs) return LOADING;
     m_strFailure = "still loading after " + std::to_string(m_nBoundMs) + " ms: " + what;

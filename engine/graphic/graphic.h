@@ -313,6 +313,8 @@ public:
     // Any thread: whether the main camera moved in the last finished frame (a blend, a follow
     // camera easing to its place, a track).
     bool IsCameraMoving() const;
+    // The last frame drew a node fading in or out (its name in *what).
+    bool IsNodeFading(std::string* what) const;
     // Render thread: writes a notification record to the callback ring.
     template <class R>
     int PostCallback(const R& record, const char* desc)
@@ -580,6 +582,7 @@ private:
         uint64_t nCommandsRead = 0;
         std::string strLoading;
         bool bCameraMoving = false;
+        std::string strFading;  // a drawn node fading in or out ("" none)
     };
     // Engine thread: where the main camera stood after the last frame.
     SVector3 m_LastCameraPosition{0, 0, 0};
@@ -590,6 +593,7 @@ private:
     void PublishLoadState(uint64_t commandsReadBefore, uint32_t loaderActivityBefore);
     // Engine thread: a node the last frame drew that is still starting, or null.
     const SSceneNode* FindStartingNode();
+    const SSceneNode* FindFadingNode();
     int32_t m_nMultiThread;
     bool m_bDynamicBufferPass = false;
     int32_t m_nInitialised;
@@ -657,7 +661,7 @@ private:
 class SSceneLoadWait {
 public:
     enum State { LOADING, DONE, TIMED_OUT };
-    // cameraAtRest: done only once the main camera also stopped moving.
+    // cameraAtRest: done only once the main camera also stopped moving and no drawn node fades.
     explicit SSceneLoadWait(uint32_t boundMs, bool cameraAtRest = false)
         : m_nBoundMs(boundMs), m_bCameraAtRest(cameraAtRest)
     {

@@ -603,6 +603,22 @@ TEST_F(SampleWorldGlTest, AWaitForTheCameraAtRestLastsWhileTheCameraMoves)
     EXPECT_EQ(moving.Poll(*m_pGraphic), SSceneLoadWait::DONE);
     EXPECT_GT(frames, 5) << "the turn took its time";
     EXPECT_FALSE(m_pGraphic->IsCameraMoving());
+    // The hero fading in: the view is not settled until he stands whole.
+    m_pGraphic->SetSceneNodeVisible(m_Hero.GetNode(), 1, 1);
+    SSceneLoadWait fading(60000, true);
+    frames = 0;
+    std::string what;
+    while (fading.Poll(*m_pGraphic) == SSceneLoadWait::LOADING && frames < 200) {
+        if (frames == 2) {
+            EXPECT_TRUE(m_pGraphic->IsNodeFading(&what));
+        }
+        Frames(1);
+        ++frames;
+    }
+    EXPECT_EQ(fading.Poll(*m_pGraphic), SSceneLoadWait::DONE);
+    EXPECT_GT(frames, 5) << "the fade took its time";
+    EXPECT_FALSE(what.empty());
+    EXPECT_FALSE(m_pGraphic->IsNodeFading(nullptr));
 }
 
 TEST_F(SampleWorldGlTest, ALoadThatNeverEndsFailsTheWaitNamingIt)
