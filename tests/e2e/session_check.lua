@@ -108,6 +108,7 @@ check("the chat line still stored", has_line(MainUI.ChatLines, "Hero: hello worl
 -- in the default tooltip while a finger rested on the second skill slot.
 check("the chat pages laid out by the chat store", (MainUI.ChatLayouts or 0) >= 1, MainUI.ChatLayouts)
 check("the Guide's item link read by the label parser", (MainUI.ChatLinks or 0) >= 1, MainUI.ChatLinks)
+check_eq("the item link named as the item's table names it", MainUI.ChatLink, "Healing herb")
 check("the chat scrolled by its scrollbar", (MainUI.ChatScrolls or 0) >= 1, MainUI.ChatScrolls)
 check_eq("the chat page scrolled back to the first message", MainUI.ChatFirst, 1)
 check_eq("the chat page held where it was scrolled", MainUI.ChatFollow, false)
@@ -148,6 +149,34 @@ local bagPages = UiKit.Win("mu_bag_pages")
 bagPages = bagPages and tolua.cast(bagPages, "ZGUI::SContainerWindowEx")
 check_eq("the bag's page shown", bagPages and bagPages:GetSelPageIdx(), 1)
 
+-- The bag's first item dragged onto the fourth skill slot: the slot holds it as an item, its drag
+-- container back in its cell; the bag's help button ran its script with its line and column; the
+-- bag's button flashed while items came into the closed bag and stopped once it was opened.
+local quick = MainUI.SkillSlot(4)
+local first = list and list:GetItemByPlace(1, 0)
+check_eq("the item dropped on the skill bar", MainUI.Dropped, 1)
+check_eq("the fourth skill slot keeps the bag's first cell", MainUI.Quick and MainUI.Quick[4], 1)
+check_eq("the quick slot's type", quick and quick:GetObjType(), 2)
+check_eq("the quick slot's item", quick and quick:GetGenre(), first and first:GetGenre())
+check_eq("the quick slot's image", quick and quick:GetObjImage(), "set:ZnvSession image:Item")
+local holder = UiKit.Win("mu_bag_drag1")
+check("the dragged item back in its cell", holder and holder:getParent():getName() == "mu_bag_slot1_frame",
+  holder and holder:getParent():getName())
+check_eq("the help asked by the bag's help button", MainUI.HelpAsked, "1-2")
+check("the help line in the chat", has_line(MainUI.ChatLines, "Drag an item from the bag"), table.concat(MainUI.ChatLines or {}, "|"))
+check("the bag button flashed for new items", (MainUI.BagFlashes or 0) >= 1, MainUI.BagFlashes)
+local bagButton = UiKit.Win("mu_bag_button")
+bagButton = bagButton and tolua.cast(bagButton, "ZGUI::SPushButton")
+check_eq("the bag button's flash over with the bag open", bagButton and bagButton:isSelected(), false)
+-- The experience bar: the level's share gained, on its three bars.
+local expBar = UiKit.Win("mu_self_exp")
+expBar = expBar and tolua.cast(expBar, "ZGUI::SMultiProgressBar")
+check_eq("the experience bar's bars", expBar and expBar:GetProgressBarNum(), 3)
+check("the experience bar shows the experience gained", expBar and MainUI.ExpShown and MainUI.ExpShown > 0 and
+  math.abs(expBar:getProgress() - MainUI.ExpShown) < 0.001, expBar and expBar:getProgress())
+print("the experience bar: " .. tostring(expBar and expBar:getProgress()) .. " of the level (" ..
+  tostring(me and me:GetExp()) .. " of " .. tostring(me and me:GetLvExp()) .. ")")
+
 -- Reach: every game window type the UI manager registers has a window the sample UI made, told
 -- by its class name (a class's own name, not one a subclass also answers to). The types the
 -- sample UI does not use yet, or that cannot be told by a class name, with the reason.
@@ -172,11 +201,7 @@ local notYet = {
   ["ZGUI/CommonWindow"] = "the settings are a plain panel",
   ["ZGUI/SDate"] = "no sign-in calendar yet",
   ["ZGUI/LayoutEditBox"] = "answers to no class name of its own; the account and chat boxes are checked above",
-  ["ZGUI/SHelpButton"] = "no help button yet",
   ["ZGUI/SMultiLineEditor"] = "no mail panel yet; it answers to no class name of its own",
-  ["ZGUI/SMultiProgressBar"] = "no experience bar yet",
-  ["ZGUI/SPushButton"] = "the sample buttons are plain windows that take taps",
-  ["ZGUI/Table"] = "the server list is rows of labels, not a table yet",
   ["ZGUI/STree"] = "no tree in the sample UI yet",
   ["ZGUI/Video"] = "no video in the sample UI",
   ["ZGUI/ContainerWindow"] = "the bag's pages lie in the container with an auto page",
