@@ -168,6 +168,14 @@ check("the bag button flashed for new items", (MainUI.BagFlashes or 0) >= 1, Mai
 local bagButton = UiKit.Win("mu_bag_button")
 bagButton = bagButton and tolua.cast(bagButton, "ZGUI::SPushButton")
 check_eq("the bag button's flash over with the bag open", bagButton and bagButton:isSelected(), false)
+-- The hero's figure made for the self panel's model view on each entry into the world.
+check("the hero's figure in the model view", (MainUI.HeroShown or 0) >= 1 and MainUI.HeroNode ~= nil, MainUI.HeroShown)
+-- The head plate rendered by the billboard service over the character chosen last (the Guide
+-- tapped, then the Bandit in the fight), and gone with the fight.
+local billboard = ZGUI.SBillBoard:Instance()
+check("the chosen characters' plates shown", (MainUI.Plates or 0) >= 2, MainUI.Plates)
+check("the plate's texture made by the engine", billboard:GetCreatedCount() >= 1, billboard:GetCreatedCount())
+check_eq("the plate gone with the fight", MainUI.PlateNode, nil)
 -- The experience bar: the level's share gained, on its three bars.
 local expBar = UiKit.Win("mu_self_exp")
 expBar = expBar and tolua.cast(expBar, "ZGUI::SMultiProgressBar")
@@ -194,7 +202,6 @@ local gameTypes = {
   { "ZGUI/STabButton", "STabButton" }, { "ZGUI/SSwitchButton", "SSwitchButton" },
 }
 local notYet = {
-  ["ZGUI/AnimWindow"] = "no model view on the role screen yet",
   ["ZGUI/Animate"] = "no frame animation in the sample UI yet",
   ["ZGUI/BlendWindow"] = "no blend window in the sample UI yet",
   ["ZGUI/SComboBox"] = "the settings have no choice list yet; it answers to no class name of its own",

@@ -431,7 +431,7 @@ SWin Slot(const std::string& name, double l, double t, double r, double b, const
 SScreen MainUiLayout()
 {
     std::vector<SWin> w;
-    SWin self = Solid("ZnvS/Panel", "mu_self", 0.01, 0.02, 0.25, 0.175);
+    SWin self = Solid("ZnvS/Panel", "mu_self", 0.01, 0.02, 0.31, 0.175);
     self.kids.push_back(Label("mu_self_name", 0.02, 0.03, 0.24, 0.09, "", 16));
     self.kids.push_back(LifeBar("mu_self_life", 0.02, 0.1, 0.24, 0.13));
     // The experience toward the next level on three bars of a third each (gold, blue, green): the
@@ -451,6 +451,9 @@ SScreen MainUiLayout()
                              {},
                              {},
                              {}});
+    // The hero's own figure, turning, at the panel's right end.
+    self.kids.push_back(SWin{"ZnvS/ModelView", "mu_self_hero", 0.25, 0.03, 0.30, 0.155,
+                             {{"MousePassThroughEnabled", "True"}, {"AutoRotationDegree", "6"}}, {}, {}, {}});
     w.push_back(self);
     SWin target = Solid("ZnvS/Target", "mu_target", 0.6, 0.02, 0.8, 0.15);
     target.kids.push_back(Label("mu_target_name", 0.61, 0.03, 0.79, 0.09, "", 16));
@@ -535,6 +538,13 @@ SScreen MainUiLayout()
     pages.kids.push_back(row);
     bag.kids.push_back(pages);
     w.push_back(bag);
+    // The head plate of the character chosen last (tapped, or the fight's foe): its name over a
+    // life bar, drawn over the character's head in the world (the billboard service renders it
+    // there; the screen never shows it).
+    SWin plate = Solid("ZnvS/Target", "mu_plate", 0.44, 0.6, 0.56, 0.66);
+    plate.kids.push_back(Label("mu_plate_name", 0.445, 0.603, 0.555, 0.635, "", 13, "E0B030", "center"));
+    plate.kids.push_back(LifeBar("mu_plate_life", 0.45, 0.64, 0.55, 0.655));
+    w.push_back(plate);
     // A character's dialogue with its two answers, left of the player.
     SWin dialog = Solid("ZnvS/Panel", "mu_dialog", 0.01, 0.18, 0.4, 0.56);
     dialog.kids.push_back(Label("mu_dialog_text", 0.02, 0.19, 0.39, 0.41, "", 12));
@@ -791,10 +801,30 @@ const char* const kMainUi =
     "  UiKit.Show('mu_dialog', false)\r\n"
     "  UiKit.Show('mu_shop', false)\r\n"
     "  UiKit.Show('mu_settings', MainUI.SettingsOpen or false)\r\n"
+    "  UiKit.Show('mu_plate', false)\r\n"
     "  MainUI.Shown = true\r\n"
     "  MainUI.RefreshSelf()\r\n"
     "  MainUI.NoteWalk()\r\n"
     "  MainUI.RefreshSkillTips()\r\n"
+    "  MainUI.ShowHero()\r\n"
+    "end\r\n"
+    "-- The hero's figure in the self panel: a figure of the engine's dressed as the player, made\r\n"
+    "-- anew on each map the player enters (the map's scene holds it), turning in the model view.\r\n"
+    "function MainUI.ShowHero()\r\n"
+    "  local w = UiKit.Win('mu_self_hero')\r\n"
+    "  local view = w and tolua.cast(w, 'ZGUI::SAnimWindow')\r\n"
+    "  local me = SGetLocalPlayer and SGetLocalPlayer()\r\n"
+    "  if not view or not me or not me:GetNpc() or not NpcSet then return end\r\n"
+    "  view:SetAnimID(0)\r\n"
+    "  if MainUI.HeroNode then NpcSet:AbandonRPID(MainUI.HeroNode) end\r\n"
+    "  local node = NpcSet:RequireRPID()\r\n"
+    "  MainUI.HeroNode = node >= 0 and node or nil\r\n"
+    "  if not MainUI.HeroNode then return end\r\n"
+    "  NpcSet:SwitchRPByPlayerID(node, me:GetID())\r\n"
+    "  view:SetAnimID(node)\r\n"
+    "  view:ShowAnim()\r\n"
+    "  view:StartReFrash()\r\n"
+    "  MainUI.HeroShown = (MainUI.HeroShown or 0) + 1\r\n"
     "end\r\n"
     "function MainUI.Hide()\r\n"
     "  UiKit.Show('mu_root', false)\r\n"
@@ -1245,7 +1275,10 @@ const char* const kMainUi =
     "  -- The fight scene is left: the world and its characters come back.\r\n"
     "  SGetMapSet():GetClientMap():GetCombatMgr():Stop()\r\n"
     "end)\r\n"
-    "UiKit.On('OnSkillEvent', 'LeaveCombat', function() MainUI.InFight = false end)\r\n"
+    "UiKit.On('OnSkillEvent', 'LeaveCombat', function()\r\n"
+    "  MainUI.InFight = false\r\n"
+    "  MainUI.HidePlate()\r\n"
+    "end)\r\n"
     "-- The fight shows its first foe in the target frame once the fighters stand (the fight's\r\n"
     "-- step is told before they are placed).\r\n"
     "function MainUI.ShowFoe()\r\n"
@@ -1256,6 +1289,26 @@ const char* const kMainUi =
     "  MainUI.Target = combat:GetCombatUnitName(side, foe:GetMatrixPos())\r\n"
     "  UiKit.SetText('mu_target_name', MainUI.Target or '', 16)\r\n"
     "  UiKit.Show('mu_target', true)\r\n"
+    "  MainUI.ShowPlate(foe:GetNpc(), MainUI.Target)\r\n"
+    "end\r\n"
+    "-- The head plate of the character chosen last: the plate's window rendered by the billboard\r\n"
+    "-- service into the texture the engine draws over the character's head; it goes with the fight.\r\n"
+    "function MainUI.ShowPlate(npc, name)\r\n"
+    "  local plate = UiKit.Win('mu_plate')\r\n"
+    "  local node = npc and npc:GetRepresent():GetNodeId() or 0\r\n"
+    "  if not plate or node <= 0 then return end\r\n"
+    "  if MainUI.PlateNode and MainUI.PlateNode ~= node then MainUI.HidePlate() end\r\n"
+    "  UiKit.SetText('mu_plate_name', name or '', 13, 'E0B030', 'center')\r\n"
+    "  plate:setVisible(true)\r\n"
+    "  local size = plate:getPixelSize()\r\n"
+    "  ZGUI.SBillBoard:Instance():UpdateSceneNode(node, plate, 0, 0, math.ceil(size.width), math.ceil(size.height))\r\n"
+    "  MainUI.PlateNode = node\r\n"
+    "  MainUI.Plates = (MainUI.Plates or 0) + 1\r\n"
+    "end\r\n"
+    "function MainUI.HidePlate()\r\n"
+    "  if not MainUI.PlateNode then return end\r\n"
+    "  ZGUI.SBillBoard:Instance():DestorySceneNode(MainUI.PlateNode)\r\n"
+    "  MainUI.PlateNode = nil\r\n"
     "end\r\n"
     "UiKit.On('OnCombatEvent', 'NotifyFightStep', function(step) MainUI.ShowFoe() end)\r\n"
     "-- A skill slot's tap in a fight is the player's skill choice for the first fighter of its side.\r\n"
@@ -1316,6 +1369,7 @@ const char* const kMainUi =
     "  MainUI.Target = name\r\n"
     "  UiKit.SetText('mu_target_name', name, 16)\r\n"
     "  UiKit.Show('mu_target', true)\r\n"
+    "  MainUI.ShowPlate(npc, name)\r\n"
     "end\r\n"
     "-- Where the role stood when the world first showed, and how far it has walked from there (noted\r\n"
     "-- whenever a finger lifts).\r\n"
@@ -1388,6 +1442,7 @@ std::string SSampleSessionThemeMappings()
            Mapping("ZnvS/Tab", "ZGUI/STabButton", "Theme/Button", "ZnvS/Switch") +
            Mapping("ZnvS/Pages", "ZGUI/ContainerWindowEx", "Theme/ContainerWindow", "ZnvS/Pages") +
            Mapping("ZnvS/Table", "ZGUI/Table", "Theme/Table", "ZnvS/Table") +
+           Mapping("ZnvS/ModelView", "ZGUI/AnimWindow", "Theme/AnimWindow", "ZnvS/TableContainer") +
            Mapping("ZnvS/ExpBar", "ZGUI/SMultiProgressBar", "Theme/MultiProgressBar", "ZnvS/ExpBar") +
            Mapping("ZnvS/PushButton", "ZGUI/SPushButton", "Theme/Button", "ZnvS/Switch") +
            Mapping("ZnvS/HelpButton", "ZGUI/SHelpButton", "Theme/Button", "ZnvS/Switch");
