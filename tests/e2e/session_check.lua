@@ -185,14 +185,26 @@ check("the experience bar shows the experience gained", expBar and MainUI.ExpSho
 print("the experience bar: " .. tostring(expBar and expBar:getProgress()) .. " of the level (" ..
   tostring(me and me:GetExp()) .. " of " .. tostring(me and me:GetLvExp()) .. ")")
 
+-- The mail written in the mail panel's multi-line editor and sent; the sign-in calendar showing
+-- today's month with today signed.
+check_eq("the mail sent", MainUI.MailSent and MainUI.MailSent.Body, "Meet me at the pond")
+check_eq("the mail editor emptied", UiKit.EditText("mu_mail_body"), "")
+local mailBody = UiKit.Win("mu_mail_body")
+check("the mail's editor a multi-line editor", mailBody and mailBody:getType() == "ZnvS/MailEditor", mailBody and mailBody:getType())
+check_eq("the days signed", #(MainUI.Signed or {}), 1)
+local calendar = UiKit.Win("mu_calendar")
+calendar = calendar and tolua.cast(calendar, "ZGUI::SDate")
+check("the calendar's month", calendar and calendar:GetCurMonth() >= 1, calendar and calendar:GetCurMonth())
+
 -- Reach: every game window type the UI manager registers has a window the sample UI made, told
--- by its class name (a class's own name, not one a subclass also answers to). The types the
--- sample UI does not use yet, or that cannot be told by a class name, with the reason.
+-- by its class name (a class's own name, not one a subclass also answers to) or, for a type with
+-- no class name of its own, by the sample theme's window type mapped onto it. The types the sample
+-- UI does not use yet, or that cannot be told apart, with the reason.
 local gameTypes = {
   { "ZGUI/AnimWindow", "SAnimWindow" }, { "ZGUI/Animate", "SAnimate" }, { "ZGUI/BlendWindow", "SBlendWindow" },
   { "ZGUI/SComboBox" }, { "ZGUI/CommonWindow", "SCommonWindow" }, { "ZGUI/SDate", "SDate" },
   { "ZGUI/LayoutEditBox" }, { "ZGUI/SHelpButton", "SHelpButton" }, { "ZGUI/GameObject", "GameObject" },
-  { "ZGUI/Lable", "Lable" }, { "ZGUI/SMultiLineEditor" }, { "ZGUI/SMultiProgressBar", "SMultiProgressBar" },
+  { "ZGUI/Lable", "Lable" }, { "ZGUI/SMultiLineEditor", mapped = "ZnvS/MailEditor" }, { "ZGUI/SMultiProgressBar", "SMultiProgressBar" },
   { "ZGUI/SProgressBar", "SProgressBar", "SMultiProgressBar" }, { "ZGUI/SPushButton", "SPushButton" },
   { "ZGUI/Table", "Table" }, { "ZGUI/GameTooltip", "STooltip" }, { "ZGUI/GameTooltipPage", "STooltipPage" },
   { "ZGUI/STree", "STree" }, { "ZGUI/Video", "SVideo" }, { "ZGUI/ContainerPage", "SContainerPage" },
@@ -206,9 +218,7 @@ local notYet = {
   ["ZGUI/BlendWindow"] = "no blend window in the sample UI yet",
   ["ZGUI/SComboBox"] = "the settings have no choice list yet; it answers to no class name of its own",
   ["ZGUI/CommonWindow"] = "the settings are a plain panel",
-  ["ZGUI/SDate"] = "no sign-in calendar yet",
   ["ZGUI/LayoutEditBox"] = "answers to no class name of its own; the account and chat boxes are checked above",
-  ["ZGUI/SMultiLineEditor"] = "no mail panel yet; it answers to no class name of its own",
   ["ZGUI/STree"] = "no tree in the sample UI yet",
   ["ZGUI/Video"] = "no video in the sample UI",
   ["ZGUI/ContainerWindow"] = "the bag's pages lie in the container with an auto page",
@@ -221,7 +231,8 @@ local it = ZGUI.WindowManager:getSingleton():getIterator()
 while not it:isAtEnd() do
   local w = it:value()
   for _, t in ipairs(gameTypes) do
-    if t[2] and w:testClassName(t[2]) and not (t[3] and w:testClassName(t[3])) then
+    if (t[2] and w:testClassName(t[2]) and not (t[3] and w:testClassName(t[3]))) or
+      (t.mapped and w:getType() == t.mapped) then
       made[t[1]] = (made[t[1]] or 0) + 1
     end
   end

@@ -163,6 +163,27 @@ std::string TableLook()
            "  </WidgetLook>\r\n  <WidgetLook name=\"ZnvS/TableContainer\"></WidgetLook>\r\n";
 }
 
+// The mail's editor: drawn by the edit box's renderer with nothing behind its text (its field
+// lies under it), a scrollbar at its right side and one of no height at its foot.
+std::string MailEditorLook()
+{
+    auto bar = [](const char* suffix, const char* area) {
+        return std::string("    <Child type=\"ZGUI/Scrollbar\" nameSuffix=\"") + suffix +
+               "\" look=\"ZnvS/Scrollbar\" renderer=\"Theme/Scrollbar\">" + area + "</Child>\r\n";
+    };
+    return std::string("  <WidgetLook name=\"ZnvS/MailEditor\">\r\n") + State("Enabled", nullptr) +
+           State("Disabled", nullptr) +
+           bar("__auto_vscrollbar__",
+               "<Area><Dim type=\"LeftEdge\"><UnifiedDim scale=\"1\" offset=\"-10\" type=\"Width\"/></Dim>"
+               "<Dim type=\"TopEdge\"><AbsoluteDim value=\"0\"/></Dim><Dim type=\"Width\"><AbsoluteDim value=\"10\"/></Dim>"
+               "<Dim type=\"Height\"><UnifiedDim scale=\"1\" type=\"Height\"/></Dim></Area>") +
+           bar("__auto_hscrollbar__",
+               "<Area><Dim type=\"LeftEdge\"><AbsoluteDim value=\"0\"/></Dim><Dim type=\"TopEdge\"><UnifiedDim "
+               "scale=\"1\" type=\"Height\"/></Dim><Dim type=\"Width\"><UnifiedDim scale=\"1\" type=\"Width\"/></Dim>"
+               "<Dim type=\"Height\"><AbsoluteDim value=\"0\"/></Dim></Area>") +
+           "  </WidgetLook>\r\n";
+}
+
 // The game tooltip: the selection colour behind its text and its three pages.
 std::string TooltipLook()
 {
@@ -488,6 +509,48 @@ SScreen MainUiLayout()
     w.push_back(Button("mu_bag_button", 0.68, 0.85, 0.76, 0.95, "Bag", "MainUI.OnBag", "ZnvS/PushButton"));
     w.back().props.push_back({"FlashRate", "0.4"});
     w.push_back(Button("mu_settings_button", 0.77, 0.85, 0.84, 0.95, "Set", "MainUI.OnSettings", "ZnvS/Frame"));
+    w.push_back(Button("mu_mail_button", 0.85, 0.85, 0.915, 0.95, "Mail", "MainUI.OnMail", "ZnvS/Frame"));
+    w.push_back(Button("mu_signin_button", 0.92, 0.85, 0.985, 0.95, "Days", "MainUI.OnSignInPanel", "ZnvS/Frame"));
+    for (size_t i = w.size() - 2; i < w.size(); ++i) w[i].kids[0].text[0].size = 15;
+    // The mail panel, in the dialogue's place: a note written in a multi-line editor, sent by its
+    // button.
+    SWin mail = Solid("ZnvS/Panel", "mu_mail", 0.01, 0.18, 0.4, 0.56);
+    mail.kids.push_back(Label("mu_mail_title", 0.02, 0.19, 0.39, 0.25, "Mail to the Guide", 16, "E0B030"));
+    SWin body = Solid("ZnvS/Field", "mu_mail_body_bg", 0.02, 0.26, 0.39, 0.44);
+    body.kids.push_back(SWin{"ZnvS/MailEditor", "mu_mail_body", 0.02, 0.26, 0.39, 0.44,
+                             {{"EditUseLayout", "True"},
+                              {"LayoutWidth", "{1,-26}"},
+                              {"EditTextArea", "{{0,8},{0,6},{1,-18},{1,-6}}"},
+                              {"TextColors", "FFFFFFFF"},
+                              {"MaxTextLength", "200"}},
+                             {{kKeyboardRequest, "MainUI.OnMailKeyboard"}},
+                             {},
+                             {}});
+    mail.kids.push_back(body);
+    mail.kids.push_back(Button("mu_mail_send", 0.03, 0.46, 0.18, 0.54, "Send", "MainUI.OnMailSend"));
+    mail.kids.push_back(Button("mu_mail_close", 0.22, 0.46, 0.37, 0.54, "Close", "MainUI.OnMailClose", "ZnvS/Frame"));
+    w.push_back(mail);
+    // The sign-in calendar, in the same place: the month of today, the days signed marked.
+    SWin sign = Solid("ZnvS/Panel", "mu_signin", 0.01, 0.18, 0.4, 0.56);
+    sign.kids.push_back(Label("mu_signin_title", 0.02, 0.19, 0.25, 0.25, "Sign-in", 16, "E0B030"));
+    sign.kids.push_back(Button("mu_signin_ok", 0.27, 0.19, 0.39, 0.25, "Sign", "MainUI.OnSignIn"));
+    sign.kids.back().kids[0].text[0].size = 14;
+    SWin calendar{"ZnvS/Calendar", "mu_calendar", 0.02, 0.26, 0.39, 0.55,
+                  {{"MousePassThroughEnabled", "True"},
+                   {"PassedImg", "set:ZnvSession image:Frame"},
+                   {"TodayImg", "set:ZnvSession image:Gold"},
+                   {"PresentMonthImg", "set:ZnvSession image:Slot"},
+                   {"NextMonthImg", "set:ZnvSession image:Panel"},
+                   {"MarkedImg", "set:ZnvSession image:Button"},
+                   {"WeekHeadHeight", "18"}},
+                  {},
+                  {},
+                  {}};
+    const char* days[7][2] = {{"Sunday", "S"},   {"Monday", "M"}, {"Tuesday", "T"}, {"Wednesday", "W"},
+                              {"Thursday", "T"}, {"Friday", "F"}, {"Saturday", "S"}};
+    for (const auto& d : days) calendar.props.push_back({std::string("WeekDayName") + d[0], d[1]});
+    sign.kids.push_back(calendar);
+    w.push_back(sign);
     // The settings, above the player: the sound switched on and off, the volume on a slider.
     SWin settings = Solid("ZnvS/Panel", "mu_settings", 0.41, 0.18, 0.63, 0.5);
     settings.kids.push_back(Label("mu_settings_title", 0.42, 0.19, 0.62, 0.25, "Settings", 16, "E0B030"));
@@ -802,6 +865,8 @@ const char* const kMainUi =
     "  UiKit.Show('mu_shop', false)\r\n"
     "  UiKit.Show('mu_settings', MainUI.SettingsOpen or false)\r\n"
     "  UiKit.Show('mu_plate', false)\r\n"
+    "  UiKit.Show('mu_mail', MainUI.Panel == 'mu_mail')\r\n"
+    "  UiKit.Show('mu_signin', MainUI.Panel == 'mu_signin')\r\n"
     "  MainUI.Shown = true\r\n"
     "  MainUI.RefreshSelf()\r\n"
     "  MainUI.NoteWalk()\r\n"
@@ -1223,6 +1288,64 @@ const char* const kMainUi =
     "  MainUI.Volume = math.floor((tonumber(w:getProperty('SliderCurrentValue')) or 0) * 100 + 0.5)\r\n"
     "  GameUI.SUIAppController:Instance():SetMainVolume(MainUI.Volume)\r\n"
     "end\r\n"
+    "-- The mail and sign-in panels share the dialogue's place: one at a time.\r\n"
+    "function MainUI.ShowPanel(name)\r\n"
+    "  MainUI.Panel = MainUI.Panel ~= name and name or nil\r\n"
+    "  UiKit.Show('mu_mail', MainUI.Panel == 'mu_mail')\r\n"
+    "  UiKit.Show('mu_signin', MainUI.Panel == 'mu_signin')\r\n"
+    "end\r\n"
+    "-- The mail: a note to the Guide written in the editor (Return starts a new line). What is sent\r\n"
+    "-- is kept in MailSent and handed to MainUI.SendMail when the mail's road gives one.\r\n"
+    "function MainUI.OnMail() MainUI.ShowPanel('mu_mail') end\r\n"
+    "function MainUI.OnMailKeyboard() UiKit.Keyboard('mu_mail_body') end\r\n"
+    "function MainUI.OnMailClose()\r\n"
+    "  UiKit.HideKeyboard()\r\n"
+    "  MainUI.ShowPanel(nil)\r\n"
+    "end\r\n"
+    "function MainUI.OnMailSend()\r\n"
+    "  local body = UiKit.EditText('mu_mail_body')\r\n"
+    "  if body == '' then return end\r\n"
+    "  UiKit.HideKeyboard()\r\n"
+    "  MainUI.MailSent = { To = 'Guide', Body = body }\r\n"
+    "  if MainUI.SendMail then MainUI.SendMail('Guide', body) end\r\n"
+    "  UiKit.ClearEdit('mu_mail_body')\r\n"
+    "  MainUI.ShowPanel(nil)\r\n"
+    "end\r\n"
+    "-- The sign-in calendar: today's month (the server's clock), the days signed marked. A day is\r\n"
+    "-- marked by MainUI.SignedIn, which the sign-in's answer calls once its road gives one; until\r\n"
+    "-- then the Sign button marks today itself.\r\n"
+    "MainUI.Signed = MainUI.Signed or {}\r\n"
+    "function MainUI.Calendar()\r\n"
+    "  local w = UiKit.Win('mu_calendar')\r\n"
+    "  return w and tolua.cast(w, 'ZGUI::SDate')\r\n"
+    "end\r\n"
+    "function MainUI.Now()\r\n"
+    "  local t = SSvrUnixTimeStamp()\r\n"
+    "  return t > 0 and t or SUnixTimeStamp()\r\n"
+    "end\r\n"
+    "function MainUI.OnSignInPanel()\r\n"
+    "  MainUI.ShowPanel('mu_signin')\r\n"
+    "  local calendar = MainUI.Calendar()\r\n"
+    "  if not calendar or MainUI.Panel ~= 'mu_signin' then return end\r\n"
+    "  local size = calendar:getPixelSize()\r\n"
+    "  calendar:setProperty('DayImgSize', string.format('w:%d h:%d', math.floor((size.width - 6) / 7),\r\n"
+    "    math.floor((size.height - 18) / 6)))\r\n"
+    "  calendar:SetCurTime(MainUI.Now())\r\n"
+    "  calendar:ClearAllMark()\r\n"
+    "  for _, t in ipairs(MainUI.Signed) do calendar:SetMarked(t) end\r\n"
+    "end\r\n"
+    "function MainUI.SignedIn(t)\r\n"
+    "  MainUI.Signed[#MainUI.Signed + 1] = t\r\n"
+    "  local calendar = MainUI.Calendar()\r\n"
+    "  if calendar then calendar:SetMarked(t) end\r\n"
+    "end\r\n"
+    "function MainUI.OnSignIn()\r\n"
+    "  local now = MainUI.Now()\r\n"
+    "  for _, t in ipairs(MainUI.Signed) do\r\n"
+    "    if math.floor(t / 86400) == math.floor(now / 86400) then return end\r\n"
+    "  end\r\n"
+    "  MainUI.SignedIn(now)\r\n"
+    "end\r\n"
     "function MainUI.HideLogo() UiKit.Show('slogo_root', false) end\r\n"
     "function MainUI.NotifyDeviceLost() end\r\n"
     "function MainUI.Deactivate() end\r\n"
@@ -1296,7 +1419,7 @@ const char* const kMainUi =
     "function MainUI.ShowPlate(npc, name)\r\n"
     "  local plate = UiKit.Win('mu_plate')\r\n"
     "  local node = npc and npc:GetRepresent():GetNodeId() or 0\r\n"
-    "  if not plate or node <= 0 then return end\r\n"
+    "  if not plate or node <= 0 or not ZGUI then return end\r\n"
     "  if MainUI.PlateNode and MainUI.PlateNode ~= node then MainUI.HidePlate() end\r\n"
     "  UiKit.SetText('mu_plate_name', name or '', 13, 'E0B030', 'center')\r\n"
     "  plate:setVisible(true)\r\n"
@@ -1306,7 +1429,7 @@ const char* const kMainUi =
     "  MainUI.Plates = (MainUI.Plates or 0) + 1\r\n"
     "end\r\n"
     "function MainUI.HidePlate()\r\n"
-    "  if not MainUI.PlateNode then return end\r\n"
+    "  if not MainUI.PlateNode or not ZGUI then return end\r\n"
     "  ZGUI.SBillBoard:Instance():DestorySceneNode(MainUI.PlateNode)\r\n"
     "  MainUI.PlateNode = nil\r\n"
     "end\r\n"
@@ -1442,6 +1565,8 @@ std::string SSampleSessionThemeMappings()
            Mapping("ZnvS/Tab", "ZGUI/STabButton", "Theme/Button", "ZnvS/Switch") +
            Mapping("ZnvS/Pages", "ZGUI/ContainerWindowEx", "Theme/ContainerWindow", "ZnvS/Pages") +
            Mapping("ZnvS/Table", "ZGUI/Table", "Theme/Table", "ZnvS/Table") +
+           Mapping("ZnvS/Calendar", "ZGUI/SDate", "Theme/Date", "ZnvS/TableContainer") +
+           Mapping("ZnvS/MailEditor", "ZGUI/SMultiLineEditor", "Theme/LayoutEditBox", "ZnvS/MailEditor") +
            Mapping("ZnvS/ModelView", "ZGUI/AnimWindow", "Theme/AnimWindow", "ZnvS/TableContainer") +
            Mapping("ZnvS/ExpBar", "ZGUI/SMultiProgressBar", "Theme/MultiProgressBar", "ZnvS/ExpBar") +
            Mapping("ZnvS/PushButton", "ZGUI/SPushButton", "Theme/Button", "ZnvS/Switch") +
@@ -1453,7 +1578,8 @@ std::string SSampleSessionLooks()
     return SolidLook("ZnvS/Panel", "Panel") + SolidLook("ZnvS/Frame", "Frame") + SolidLook("ZnvS/Button", "Button") +
            SolidLook("ZnvS/Select", "Select") + SolidLook("ZnvS/Field", "Field") + SolidLook("ZnvS/Chat", "Chat") +
            SolidLook("ZnvS/Task", "Task") + SolidLook("ZnvS/Target", "Target") +
-           BarLook("ZnvS/LifeBar", "Black", "Life") + kSlotLook + ScrollbarLook() + TooltipLook() + SettingsLooks() + ExpBarLook() + TableLook();
+           BarLook("ZnvS/LifeBar", "Black", "Life") + kSlotLook + ScrollbarLook() + TooltipLook() + SettingsLooks() + ExpBarLook() + TableLook() +
+           MailEditorLook();
 }
 
 uint32_t SSampleSessionColour(const char* image)
