@@ -168,6 +168,8 @@ check("the bag button flashed for new items", (MainUI.BagFlashes or 0) >= 1, Mai
 local bagButton = UiKit.Win("mu_bag_button")
 bagButton = bagButton and tolua.cast(bagButton, "ZGUI::SPushButton")
 check_eq("the bag button's flash over with the bag open", bagButton and bagButton:isSelected(), false)
+-- The level gained played its effect through the UI effect centre.
+check("the level-up effect played", (MainUI.LevelEffects or 0) >= 1 and MainUI.LevelEffectId ~= nil, MainUI.LevelEffects)
 -- The hero's figure made for the self panel's model view on each entry into the world.
 check("the hero's figure in the model view", (MainUI.HeroShown or 0) >= 1 and MainUI.HeroNode ~= nil, MainUI.HeroShown)
 -- The head plate rendered by the billboard service over the character chosen last (the Guide
