@@ -198,13 +198,19 @@ local calendar = UiKit.Win("mu_calendar")
 calendar = calendar and tolua.cast(calendar, "ZGUI::SDate")
 check("the calendar's month", calendar and calendar:GetCurMonth() >= 1, calendar and calendar:GetCurMonth())
 
+-- The camera's speed chosen in the settings' list and handed to the application.
+check_eq("the camera speed chosen", MainUI.Sensitivity, 30)
+check_eq("the choice shown in the list's box", UiKit.EditText("mu_camera__auto_editbox__"), "Slow")
+local cameraList = UiKit.Win("mu_camera__auto_droplist__")
+check_eq("the camera list closed", cameraList and cameraList:isVisible(), false)
+
 -- Reach: every game window type the UI manager registers has a window the sample UI made, told
 -- by its class name (a class's own name, not one a subclass also answers to) or, for a type with
 -- no class name of its own, by the sample theme's window type mapped onto it. The types the sample
 -- UI does not use yet, or that cannot be told apart, with the reason.
 local gameTypes = {
   { "ZGUI/AnimWindow", "SAnimWindow" }, { "ZGUI/Animate", "SAnimate" }, { "ZGUI/BlendWindow", "SBlendWindow" },
-  { "ZGUI/SComboBox" }, { "ZGUI/CommonWindow", "SCommonWindow" }, { "ZGUI/SDate", "SDate" },
+  { "ZGUI/SComboBox", mapped = "ZnvS/Combo" }, { "ZGUI/CommonWindow", "SCommonWindow" }, { "ZGUI/SDate", "SDate" },
   { "ZGUI/LayoutEditBox" }, { "ZGUI/SHelpButton", "SHelpButton" }, { "ZGUI/GameObject", "GameObject" },
   { "ZGUI/Lable", "Lable" }, { "ZGUI/SMultiLineEditor", mapped = "ZnvS/MailEditor" }, { "ZGUI/SMultiProgressBar", "SMultiProgressBar" },
   { "ZGUI/SProgressBar", "SProgressBar", "SMultiProgressBar" }, { "ZGUI/SPushButton", "SPushButton" },
@@ -218,7 +224,6 @@ local gameTypes = {
 local notYet = {
   ["ZGUI/Animate"] = "no frame animation in the sample UI yet",
   ["ZGUI/BlendWindow"] = "no blend window in the sample UI yet",
-  ["ZGUI/SComboBox"] = "the settings have no choice list yet; it answers to no class name of its own",
   ["ZGUI/CommonWindow"] = "the settings are a plain panel",
   ["ZGUI/LayoutEditBox"] = "answers to no class name of its own; the account and chat boxes are checked above",
   ["ZGUI/STree"] = "no tree in the sample UI yet",

@@ -184,6 +184,29 @@ std::string MailEditorLook()
            "  </WidgetLook>\r\n";
 }
 
+// The settings' choice list: its box in the frame colour, its list on the field colour with the
+// rows over the whole list; the button it looks for by name takes no room (a tap on the box opens
+// the list).
+std::string ComboLooks()
+{
+    auto child = [](const char* type, const char* suffix, const char* look, const char* renderer) {
+        return std::string("    <Child type=\"") + type + "\" nameSuffix=\"" + suffix + "\" look=\"" + look +
+               "\" renderer=\"" + renderer + "\"/>\r\n";
+    };
+    return std::string("  <WidgetLook name=\"ZnvS/Combo\">\r\n") + State("Enabled", nullptr) +
+           State("Disabled", nullptr) +
+           child("ZGUI/LayoutEditBox", "__auto_editbox__", "ZnvS/ComboBox", "Theme/LayoutEditBox") +
+           child("ZGUI/ComboDropList", "__auto_droplist__", "ZnvS/ComboList", "Theme/Listbox") +
+           child("ZGUI/PushButton", "__auto_button__", "ZnvS/Switch", "Theme/Button") +
+           "  </WidgetLook>\r\n  <WidgetLook name=\"ZnvS/ComboBox\">\r\n" + Section("box", "Frame") +
+           State("Enabled", "box") + State("Disabled", "box") +
+           "  </WidgetLook>\r\n  <WidgetLook name=\"ZnvS/ComboList\">\r\n    <NamedArea name=\"ItemRenderingArea\">" +
+           kFull + "</NamedArea>\r\n" + Section("list", "Field") + State("Enabled", "list") +
+           State("Disabled", "list") +
+           child("ZGUI/Scrollbar", "__auto_vscrollbar__", "ZnvS/Scrollbar", "Theme/Scrollbar") +
+           child("ZGUI/Scrollbar", "__auto_hscrollbar__", "ZnvS/Scrollbar", "Theme/Scrollbar") + "  </WidgetLook>\r\n";
+}
+
 // The game tooltip: the selection colour behind its text and its three pages.
 std::string TooltipLook()
 {
@@ -306,6 +329,7 @@ const int kSelectStateChanged = 112;
 const int kValueChanged = 118;
 const int kDragDropItemDropped = 19;
 const int kCaptureLost = 13;
+const int kTouchUp = 161;
 const int kDragStarted = 64;
 const int kDragEnded = 65;
 
@@ -552,7 +576,7 @@ SScreen MainUiLayout()
     sign.kids.push_back(calendar);
     w.push_back(sign);
     // The settings, above the player: the sound switched on and off, the volume on a slider.
-    SWin settings = Solid("ZnvS/Panel", "mu_settings", 0.41, 0.18, 0.63, 0.5);
+    SWin settings = Solid("ZnvS/Panel", "mu_settings", 0.41, 0.18, 0.63, 0.57);
     settings.kids.push_back(Label("mu_settings_title", 0.42, 0.19, 0.62, 0.25, "Settings", 16, "E0B030"));
     settings.kids.push_back(Label("mu_sound_label", 0.42, 0.28, 0.515, 0.34, "Sound", 14));
     settings.kids.push_back(SWin{"ZnvS/Switch", "mu_sound_switch", 0.52, 0.27, 0.61, 0.35,
@@ -562,6 +586,22 @@ SScreen MainUiLayout()
     settings.kids.push_back(SWin{"ZnvS/Slider", "mu_volume", 0.52, 0.38, 0.61, 0.44,
                                  {{"SliderMaximumValue", "1"}, {"SliderCurrentValue", "1"}, {"ClickStepSize", "0.25"}},
                                  {{kValueChanged, "MainUI.OnVolume"}}, {}, {}});
+    // The camera's turning speed chosen in a list: the box shows the choice, a tap opens the list
+    // under it and a tap on a row takes it.
+    settings.kids.push_back(Label("mu_camera_label", 0.42, 0.48, 0.515, 0.54, "Camera", 14));
+    SWin combo{"ZnvS/Combo", "mu_camera", 0.52, 0.47, 0.61, 0.75, {{"ComboReadOnly", "True"}}, {}, {}, {}};
+    combo.kids.push_back(SWin{"AutoWindow", "__auto_editbox__", 0.52, 0.47, 0.61, 0.54,
+                              {{"EditUseLayout", "True"},
+                               {"LayoutWidth", "{0,2048}"},
+                               {"EditTextArea", "{{0,6},{0,6},{1,-6},{1,-6}}"},
+                               {"TextColors", "FFFFFFFF"}},
+                              {{kTouchClick, "MainUI.OnCameraOpen"}},
+                              {},
+                              {}});
+    combo.kids.push_back(SWin{"AutoWindow", "__auto_droplist__", 0.52, 0.54, 0.61, 0.75, {}, {{kTouchUp, "MainUI.OnCameraChosen"}},
+                              {}, {}});
+    combo.kids.push_back(SWin{"AutoWindow", "__auto_button__", 0.61, 0.47, 0.61, 0.47, {}, {}, {}, {}});
+    settings.kids.push_back(combo);
     w.push_back(settings);
     // The bag: two pages of eight cells in a paged container, a swipe or a tab apart; the pages
     // stand side by side in the container's auto page, the second right of the bag.
@@ -1274,6 +1314,7 @@ const char* const kMainUi =
     "  local w = UiKit.Win('mu_sound_switch')\r\n"
     "  local switch = w and tolua.cast(w, 'ZGUI::SSwitchButton')\r\n"
     "  if switch and MainUI.SettingsOpen then switch:SetSelected(app:IsMute() == 0) end\r\n"
+    "  MainUI.SetUpCamera()\r\n"
     "  UiKit.Show('mu_settings', MainUI.SettingsOpen)\r\n"
     "end\r\n"
     "function MainUI.OnSoundSwitch()\r\n"
@@ -1345,6 +1386,35 @@ const char* const kMainUi =
     "    if math.floor(t / 86400) == math.floor(now / 86400) then return end\r\n"
     "  end\r\n"
     "  MainUI.SignedIn(now)\r\n"
+    "end\r\n"
+    "-- The camera's turning speed: three choices in the settings' list, the chosen one handed to the\r\n"
+    "-- application as the pointer's sensitivity.\r\n"
+    "MainUI.CameraSpeeds = { { 'Slow', 30 }, { 'Normal', 50 }, { 'Fast', 80 } }\r\n"
+    "function MainUI.CameraCombo()\r\n"
+    "  local w = UiKit.Win('mu_camera')\r\n"
+    "  return w and tolua.cast(w, 'ZGUI::SComboBox')\r\n"
+    "end\r\n"
+    "function MainUI.SetUpCamera()\r\n"
+    "  local combo = MainUI.CameraCombo()\r\n"
+    "  if not combo or combo:getItemCount() > 0 then return end\r\n"
+    "  for _, s in ipairs(MainUI.CameraSpeeds) do combo:addItem(ZGUI.CreateComboBoxItem(s[1], s[2], nil)) end\r\n"
+    "  combo:SetItemSelectStateByID(MainUI.Sensitivity or 50, true)\r\n"
+    "end\r\n"
+    "function MainUI.OnCameraOpen()\r\n"
+    "  local combo = MainUI.CameraCombo()\r\n"
+    "  if combo then combo:showDropList() end\r\n"
+    "end\r\n"
+    "-- The finger lifted on the list: the row it selected becomes the choice.\r\n"
+    "function MainUI.OnCameraChosen()\r\n"
+    "  local combo = MainUI.CameraCombo()\r\n"
+    "  local item = combo and combo:getSelectedItem()\r\n"
+    "  if not item then return end\r\n"
+    "  local id = item:getID()\r\n"
+    "  combo:clearAllSelections()\r\n"
+    "  combo:SetItemSelectStateByID(id, true)\r\n"
+    "  combo:hideDropList()\r\n"
+    "  MainUI.Sensitivity = id\r\n"
+    "  GameUI.SUIAppController:Instance():SetMouseSensitivity(id)\r\n"
     "end\r\n"
     "function MainUI.HideLogo() UiKit.Show('slogo_root', false) end\r\n"
     "function MainUI.NotifyDeviceLost() end\r\n"
@@ -1578,6 +1648,7 @@ std::string SSampleSessionThemeMappings()
            Mapping("ZnvS/Tab", "ZGUI/STabButton", "Theme/Button", "ZnvS/Switch") +
            Mapping("ZnvS/Pages", "ZGUI/ContainerWindowEx", "Theme/ContainerWindow", "ZnvS/Pages") +
            Mapping("ZnvS/Table", "ZGUI/Table", "Theme/Table", "ZnvS/Table") +
+           Mapping("ZnvS/Combo", "ZGUI/SComboBox", "Theme/Default", "ZnvS/Combo") +
            Mapping("ZnvS/Calendar", "ZGUI/SDate", "Theme/Date", "ZnvS/TableContainer") +
            Mapping("ZnvS/MailEditor", "ZGUI/SMultiLineEditor", "Theme/LayoutEditBox", "ZnvS/MailEditor") +
            Mapping("ZnvS/ModelView", "ZGUI/AnimWindow", "Theme/AnimWindow", "ZnvS/TableContainer") +
@@ -1592,7 +1663,7 @@ std::string SSampleSessionLooks()
            SolidLook("ZnvS/Select", "Select") + SolidLook("ZnvS/Field", "Field") + SolidLook("ZnvS/Chat", "Chat") +
            SolidLook("ZnvS/Task", "Task") + SolidLook("ZnvS/Target", "Target") +
            BarLook("ZnvS/LifeBar", "Black", "Life") + kSlotLook + ScrollbarLook() + TooltipLook() + SettingsLooks() + ExpBarLook() + TableLook() +
-           MailEditorLook();
+           MailEditorLook() + ComboLooks();
 }
 
 uint32_t SSampleSessionColour(const char* image)
