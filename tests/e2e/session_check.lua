@@ -62,15 +62,17 @@ check_eq("the task tracker's first task", MainUI.Tasks and MainUI.Tasks[1], 1)
 -- The world's touches: the Guide tapped and talked to, the role walked by a held press, the
 -- Bandit tapped in the fight; each tapped character became the role's target.
 check("the Guide tapped", has_line(MainUI.Tapped, "Guide"), table.concat(MainUI.Tapped or {}, "|"))
--- The tap on the Bandit in the fight misses him on a loaded machine (the fighters stand in place
--- late); until the session waits for them, what it hit is printed, not checked.
-print("the fight's tap hit: " .. table.concat(MainUI.Tapped or {}, "|"))
+-- A run without drawing taps blind: nothing there has shown the fighters where the tap aims.
+if not SessionHeadless then
+  check("the Bandit tapped", has_line(MainUI.Tapped, "Bandit"), table.concat(MainUI.Tapped or {}, "|"))
+end
 check_eq("the Guide's AI answered the tap", NpcAi and NpcAi.Answered, "Guide")
 check("the role walked from where it entered", (MainUI.Walked or 0) >= 300, MainUI.Walked)
 check_eq("G_PlayerCtrl:IsAutoPathing()", G_PlayerCtrl:IsAutoPathing(), 0)
 
 -- The fight: the Bandit in the target frame, the skill slot's tap sent as the role's choice, the
 -- cooldown started and the server's result (1, the role's side wins) shown.
+if not SessionHeadless then check_eq("the foe in the target frame", MainUI.Target, "Bandit") end
 check_eq("the skill chosen through the skill bar", MainUI.SkillChosen, 1)
 check("the skill's cooldown started", (MainUI.Cooldowns and MainUI.Cooldowns[1] or 0) > 0, MainUI.Cooldowns and MainUI.Cooldowns[1])
 check_eq("the fight's result from the server", MainUI.FightResult, 1)
