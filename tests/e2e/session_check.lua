@@ -200,6 +200,17 @@ local calendar = UiKit.Win("mu_calendar")
 calendar = calendar and tolua.cast(calendar, "ZGUI::SDate")
 check("the calendar's month", calendar and calendar:GetCurMonth() >= 1, calendar and calendar:GetCurMonth())
 
+-- The role's way marked on the map's path window: where it entered, where the held press took it.
+local mapPath = UiKit.Win("mu_map_path")
+mapPath = mapPath and tolua.cast(mapPath, "ZGUI::SPathWindow")
+check("the role's way on the map", mapPath and mapPath:GetPointCount() >= 2 and mapPath:GetPointCount() == #MainUI.Trail,
+  mapPath and mapPath:GetPointCount())
+local marks = {}
+for _, t in ipairs(MainUI.Trail or {}) do
+  marks[#marks + 1] = string.format("%d,%d", t.x - MainUI.Start.x, t.y - MainUI.Start.y)
+end
+print("the map's marks from where the role entered: " .. table.concat(marks, " "))
+
 -- The camera's speed chosen in the settings' list and handed to the application.
 check_eq("the camera speed chosen", MainUI.Sensitivity, 30)
 check_eq("the choice shown in the list's box", UiKit.EditText("mu_camera__auto_editbox__"), "Slow")
@@ -232,7 +243,6 @@ local notYet = {
   ["ZGUI/Video"] = "no video in the sample UI",
   ["ZGUI/ContainerWindow"] = "the bag's pages lie in the container with an auto page",
   ["ZGUI/LoopScrollWindow"] = "the chat scrolls with the toolkit's scrollbar",
-  ["ZGUI/SPathWindow"] = "no auto-path window yet",
   ["ZGUI/SSwitchWindow"] = "the settings are a plain panel",
 }
 local made = {}

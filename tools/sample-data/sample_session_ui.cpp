@@ -36,6 +36,8 @@ std::string SessionImageset()
     for (int i = 0; i < 16; ++i)
         xml += std::string("  <Image Name=\"") + kCells[i].name + "\" XPos=\"" + std::to_string((i % 4) * 4 + 1) +
                "\" YPos=\"" + std::to_string((i / 4) * 4 + 1) + "\" Width=\"2\" Height=\"2\" />\r\n";
+    // The map's trail mark: the whole gold cell, four pixels across.
+    xml += "  <Image Name=\"GoldMark\" XPos=\"0\" YPos=\"4\" Width=\"4\" Height=\"4\" />\r\n";
     return xml + "</Imageset>\r\n";
 }
 
@@ -504,6 +506,13 @@ SScreen MainUiLayout()
     target.kids.push_back(Label("mu_target_name", 0.61, 0.03, 0.79, 0.09, "", 16));
     target.kids.push_back(LifeBar("mu_target_life", 0.61, 0.1, 0.79, 0.13));
     w.push_back(target);
+    // The map at the top right: the way the role went around where it entered, a mark at each place
+    // it stood when a finger touched the screen.
+    SWin map = Solid("ZnvS/Field", "mu_map", 0.82, 0.02, 0.99, 0.18);
+    map.kids.push_back(SWin{"ZnvS/Path", "mu_map_path", 0.82, 0.02, 0.99, 0.18,
+                            {{"MousePassThroughEnabled", "True"}, {"PointImg", "set:ZnvSession image:GoldMark"}}, {}, {},
+                            {}});
+    w.push_back(map);
     SWin task = Solid("ZnvS/Task", "mu_task", 0.8, 0.2, 0.99, 0.44);
     task.kids.push_back(Label("mu_task_title", 0.81, 0.21, 0.98, 0.27, "Tasks", 16, "E0B030"));
     task.kids.push_back(Label("mu_task_text", 0.81, 0.28, 0.98, 0.34, "No task", 14));
@@ -1587,6 +1596,20 @@ const char* const kMainUi =
     "  MainUI.Start = MainUI.Start or { x = p.x, y = p.y }\r\n"
     "  local d = math.floor(math.sqrt((p.x - MainUI.Start.x) ^ 2 + (p.y - MainUI.Start.y) ^ 2))\r\n"
     "  MainUI.Walked = math.max(MainUI.Walked or 0, d)\r\n"
+    "  MainUI.AddTrail(p)\r\n"
+    "end\r\n"
+    "-- The role's way on the map: a place noted once it lies 20 units from the last one, drawn at\r\n"
+    "-- one pixel for 12 units around the map's middle, where the role entered.\r\n"
+    "MainUI.Trail = MainUI.Trail or {}\r\n"
+    "function MainUI.AddTrail(p)\r\n"
+    "  local last = MainUI.Trail[#MainUI.Trail]\r\n"
+    "  if last and (p.x - last.x) ^ 2 + (p.y - last.y) ^ 2 < 400 then return end\r\n"
+    "  MainUI.Trail[#MainUI.Trail + 1] = { x = p.x, y = p.y }\r\n"
+    "  local w = UiKit.Win('mu_map_path')\r\n"
+    "  local path = w and tolua.cast(w, 'ZGUI::SPathWindow')\r\n"
+    "  if not path then return end\r\n"
+    "  local x, y = (p.x - MainUI.Start.x) / 12 - 2, (p.y - MainUI.Start.y) / 12 - 2\r\n"
+    "  path:AddPoint(ZGUI.UVector2:new_local(ZGUI.UDim:new_local(0.5, x), ZGUI.UDim:new_local(0.5, y)))\r\n"
     "end\r\n"
     "local pressed, lifted = Ctrl.TouchDown, Ctrl.TouchClick\r\n"
     "function Ctrl.TouchDown(x, y, id)\r\n"
@@ -1648,6 +1671,7 @@ std::string SSampleSessionThemeMappings()
            Mapping("ZnvS/Tab", "ZGUI/STabButton", "Theme/Button", "ZnvS/Switch") +
            Mapping("ZnvS/Pages", "ZGUI/ContainerWindowEx", "Theme/ContainerWindow", "ZnvS/Pages") +
            Mapping("ZnvS/Table", "ZGUI/Table", "Theme/Table", "ZnvS/Table") +
+           Mapping("ZnvS/Path", "ZGUI/SPathWindow", "Theme/PathWindow", "ZnvS/TableContainer") +
            Mapping("ZnvS/Combo", "ZGUI/SComboBox", "Theme/Default", "ZnvS/Combo") +
            Mapping("ZnvS/Calendar", "ZGUI/SDate", "Theme/Date", "ZnvS/TableContainer") +
            Mapping("ZnvS/MailEditor", "ZGUI/SMultiLineEditor", "Theme/LayoutEditBox", "ZnvS/MailEditor") +
