@@ -174,12 +174,6 @@ check_eq("the bag button's flash over with the bag open", bagButton and bagButto
 check("the level-up effect played", (MainUI.LevelEffects or 0) >= 1 and MainUI.LevelEffectId ~= nil, MainUI.LevelEffects)
 -- The hero's figure made for the self panel's model view on each entry into the world.
 check("the hero's figure in the model view", (MainUI.HeroShown or 0) >= 1 and MainUI.HeroNode ~= nil, MainUI.HeroShown)
--- The head plate rendered by the billboard service over the character chosen last (the Guide
--- tapped, then the Bandit in the fight), and gone with the fight.
-local billboard = ZGUI.SBillBoard:Instance()
-check("the chosen characters' plates shown", (MainUI.Plates or 0) >= 2, MainUI.Plates)
-check("the plate's texture made by the engine", billboard:GetCreatedCount() >= 1, billboard:GetCreatedCount())
-check_eq("the plate gone with the fight", MainUI.PlateNode, nil)
 -- The experience bar: the level's share gained, on its three bars.
 local expBar = UiKit.Win("mu_self_exp")
 expBar = expBar and tolua.cast(expBar, "ZGUI::SMultiProgressBar")
@@ -216,6 +210,17 @@ check_eq("the camera speed chosen", MainUI.Sensitivity, 30)
 check_eq("the choice shown in the list's box", UiKit.EditText("mu_camera__auto_editbox__"), "Slow")
 local cameraList = UiKit.Win("mu_camera__auto_droplist__")
 check_eq("the camera list closed", cameraList and cameraList:isVisible(), false)
+
+-- The reward tables, the VIP table and the player's reward and VIP parts over their script
+-- faces (the sample data's one row of each table: numbers 1, texts "sample").
+check_eq("RewardMgr:GetTargetRewardTotalNum()", RewardMgr and RewardMgr:GetTargetRewardTotalNum(), 1)
+check_eq("the first target's name and task", RewardMgr and (RewardMgr:GetTargetRewardName(1) .. " " ..
+  RewardMgr:GetTargetRewardTaskId(1)), "sample 1")
+check_eq("login reward items a day", RewardMgr and RewardMgr:GetLoginRewardItemMaxNum(), 5)
+local me = SGetLocalPlayer()
+check_eq("the role's sign-ins, a number", me and type(me:GetReward():GetSignupTimes()), "number")
+check_eq("the first VIP level's score line", me and me:GetIBProvider():GetVipScoreLine(1), 1)
+check_eq("no ninth VIP level", me and me:GetIBProvider():GetVipGiftState(9), 0)
 
 -- Reach: every game window type the UI manager registers has a window the sample UI made, told
 -- by its class name (a class's own name, not one a subclass also answers to) or, for a type with
@@ -264,6 +269,14 @@ for _, t in ipairs(gameTypes) do
     check("a window of " .. t[1] .. " made by the sample UI", (made[t[1]] or 0) >= 1, made[t[1]])
   end
 end
+
+-- The head plates: the characters' head events made a plate for the role and the Guide through the
+-- billboards, and a fighter's life change showed its life bar.
+check("the hero's head plate", HeadInfo and HeadInfo.Shown and HeadInfo.Shown["Hero"] ~= nil, HeadInfo)
+check("the Guide's head plate", HeadInfo and HeadInfo.Shown and HeadInfo.Shown["Guide"] ~= nil, HeadInfo)
+check("a fighter's life bar on its plate", (HeadInfo and HeadInfo.Bloods or 0) >= 1, HeadInfo and HeadInfo.Bloods)
+check("plates made through the billboards", ZGUI.SBillBoard:Instance():GetCreatedCount() >= 2,
+  ZGUI.SBillBoard:Instance():GetCreatedCount())
 
 if failed == 0 then
   print("session check: all passed")

@@ -308,9 +308,16 @@ bool WriteMap(std::string* error)
 
 // ---- The character ----
 
-const char* const kBones[] = {"Bip01", "Bip01 Spine", "Bip01 Head"};
-// Bind positions relative to the parent bone (Z up, facing +Y).
-const SVector3 kBonePos[] = {SVector3(0, 0, 0), SVector3(0, 0, 90), SVector3(0, 0, 70)};
+// A skeleton of nine bones, as a person's: the limbs carry no skin of their own (the boxes hang on
+// the root and the head), but the count makes the hero a full skeleton to the engine (plates,
+// camera). Bind positions relative to the parent bone (Z up, facing +Y).
+const char* const kBones[] = {"Bip01",        "Bip01 Spine",  "Bip01 Head",       "Bip01 L Thigh",   "Bip01 R Thigh",
+                              "Bip01 L Calf", "Bip01 R Calf", "Bip01 L UpperArm", "Bip01 R UpperArm"};
+const int32_t kBoneParent[] = {-1, 0, 1, 0, 0, 3, 4, 1, 1};
+const SVector3 kBonePos[] = {SVector3(0, 0, 0),     SVector3(0, 0, 90),    SVector3(0, 0, 70),
+                             SVector3(-12, 0, 40),  SVector3(12, 0, 40),   SVector3(0, 0, -22),
+                             SVector3(0, 0, -22),   SVector3(-30, 0, 50),  SVector3(30, 0, 50)};
+const uint32_t kBoneCount = sizeof(kBones) / sizeof(kBones[0]);
 
 SAnimSequence* Sequence(const char* name, uint32_t frames, float bob, float lean)
 {
@@ -318,7 +325,7 @@ SAnimSequence* Sequence(const char* name, uint32_t frames, float bob, float lean
     s->SetName(name);
     s->m_FrameCount = frames;
     s->m_Chunk.m_Duration = float(frames) / 30.0f;
-    for (uint32_t b = 0; b < 3; ++b) {
+    for (uint32_t b = 0; b < kBoneCount; ++b) {
         SKeyFrameTrack t;
         t.m_Bone = b;
         const uint32_t keys = 5;
@@ -437,12 +444,12 @@ bool WriteCharacter(std::string* error)
     mesh->SetName(SampleWorld::kCharacter);
     // The skeleton stands along Z: turned to the engine's Y up when loaded.
     mesh->m_EulerRotation = SVector3(-90.0f, 0, 0);
-    for (int i = 0; i < 3; ++i) {
+    for (uint32_t i = 0; i < kBoneCount; ++i) {
         SMeshBoneInfo b;
         std::strncpy(b.m_Name, kBones[i], sizeof(b.m_Name) - 1);
         b.m_BindPose.m_Position = kBonePos[i];
         b.m_BindPose.m_Rotation = SQuaternion(0, 0, 0, 1);
-        b.m_ParentIndex = i - 1;
+        b.m_ParentIndex = kBoneParent[i];
         b.m_NameCRC = Crc(kBones[i]);
         mesh->m_Bones.push_back(b);
     }

@@ -650,13 +650,6 @@ SScreen MainUiLayout()
     pages.kids.push_back(row);
     bag.kids.push_back(pages);
     w.push_back(bag);
-    // The head plate of the character chosen last (tapped, or the fight's foe): its name over a
-    // life bar, drawn over the character's head in the world (the billboard service renders it
-    // there; the screen never shows it).
-    SWin plate = Solid("ZnvS/Target", "mu_plate", 0.44, 0.6, 0.56, 0.66);
-    plate.kids.push_back(Label("mu_plate_name", 0.445, 0.603, 0.555, 0.635, "", 13, "E0B030", "center"));
-    plate.kids.push_back(LifeBar("mu_plate_life", 0.45, 0.64, 0.55, 0.655));
-    w.push_back(plate);
     // A character's dialogue with its two answers, left of the player.
     SWin dialog = Solid("ZnvS/Panel", "mu_dialog", 0.01, 0.18, 0.4, 0.56);
     dialog.kids.push_back(Label("mu_dialog_text", 0.02, 0.19, 0.39, 0.41, "", 12));
@@ -913,7 +906,6 @@ const char* const kMainUi =
     "  UiKit.Show('mu_dialog', false)\r\n"
     "  UiKit.Show('mu_shop', false)\r\n"
     "  UiKit.Show('mu_settings', MainUI.SettingsOpen or false)\r\n"
-    "  UiKit.Show('mu_plate', false)\r\n"
     "  UiKit.Show('mu_mail', MainUI.Panel == 'mu_mail')\r\n"
     "  UiKit.Show('mu_signin', MainUI.Panel == 'mu_signin')\r\n"
     "  MainUI.Shown = true\r\n"
@@ -1477,10 +1469,7 @@ const char* const kMainUi =
     "  -- The fight scene is left: the world and its characters come back.\r\n"
     "  SGetMapSet():GetClientMap():GetCombatMgr():Stop()\r\n"
     "end)\r\n"
-    "UiKit.On('OnSkillEvent', 'LeaveCombat', function()\r\n"
-    "  MainUI.InFight = false\r\n"
-    "  MainUI.HidePlate()\r\n"
-    "end)\r\n"
+    "UiKit.On('OnSkillEvent', 'LeaveCombat', function() MainUI.InFight = false end)\r\n"
     "-- The fight shows its first foe in the target frame once the fighters stand (the fight's\r\n"
     "-- step is told before they are placed).\r\n"
     "function MainUI.ShowFoe()\r\n"
@@ -1491,26 +1480,6 @@ const char* const kMainUi =
     "  MainUI.Target = combat:GetCombatUnitName(side, foe:GetMatrixPos())\r\n"
     "  UiKit.SetText('mu_target_name', MainUI.Target or '', 16)\r\n"
     "  UiKit.Show('mu_target', true)\r\n"
-    "  MainUI.ShowPlate(foe:GetNpc(), MainUI.Target)\r\n"
-    "end\r\n"
-    "-- The head plate of the character chosen last: the plate's window rendered by the billboard\r\n"
-    "-- service into the texture the engine draws over the character's head; it goes with the fight.\r\n"
-    "function MainUI.ShowPlate(npc, name)\r\n"
-    "  local plate = UiKit.Win('mu_plate')\r\n"
-    "  local node = npc and npc:GetRepresent():GetNodeId() or 0\r\n"
-    "  if not plate or node <= 0 or not ZGUI then return end\r\n"
-    "  if MainUI.PlateNode and MainUI.PlateNode ~= node then MainUI.HidePlate() end\r\n"
-    "  UiKit.SetText('mu_plate_name', name or '', 13, 'E0B030', 'center')\r\n"
-    "  plate:setVisible(true)\r\n"
-    "  local size = plate:getPixelSize()\r\n"
-    "  ZGUI.SBillBoard:Instance():UpdateSceneNode(node, plate, 0, 0, math.ceil(size.width), math.ceil(size.height))\r\n"
-    "  MainUI.PlateNode = node\r\n"
-    "  MainUI.Plates = (MainUI.Plates or 0) + 1\r\n"
-    "end\r\n"
-    "function MainUI.HidePlate()\r\n"
-    "  if not MainUI.PlateNode or not ZGUI then return end\r\n"
-    "  ZGUI.SBillBoard:Instance():DestorySceneNode(MainUI.PlateNode)\r\n"
-    "  MainUI.PlateNode = nil\r\n"
     "end\r\n"
     "UiKit.On('OnCombatEvent', 'NotifyFightStep', function(step) MainUI.ShowFoe() end)\r\n"
     "-- A skill slot's tap in a fight is the player's skill choice for the first fighter of its side.\r\n"
@@ -1584,7 +1553,6 @@ const char* const kMainUi =
     "  MainUI.Target = name\r\n"
     "  UiKit.SetText('mu_target_name', name, 16)\r\n"
     "  UiKit.Show('mu_target', true)\r\n"
-    "  MainUI.ShowPlate(npc, name)\r\n"
     "end\r\n"
     "-- Where the role stood when the world first showed, and how far it has walked from there (noted\r\n"
     "-- whenever a finger lifts).\r\n"
@@ -1629,6 +1597,7 @@ const char* const kSessionMain =
     "  dofile('./scripts/ui/login_screen.lua')\r\n"
     "  dofile('./scripts/ui/role_screen.lua')\r\n"
     "  dofile('./scripts/ui/main_ui.lua')\r\n"
+    "  dofile('./scripts/ui/head_info.lua')\r\n"
     "  -- Windows with tooltip text show it in the game's tooltip while a finger rests on them.\r\n"
     "  ZGUI.System:getSingleton():setDefaultTooltip('ZnvS/Tooltip')\r\n"
     "  UiKit.LoadScreen('main_ui.layout')\r\n"
@@ -1719,5 +1688,6 @@ bool SWriteSampleSessionUi(const std::string& root,
     ok = write(root, "./scripts/ui/main_ui.lua", kMainUi) && ok;
     ok = write(root, "./scripts/ui/znv_session.lua", kSessionMain) && ok;
     ok = WriteSessionTexture(root) && ok;
+    ok = SWriteSampleHeadUi(root, write) && ok;
     return ok;
 }

@@ -704,6 +704,10 @@ TEST_F(ScenarioClient, ScriptsReachTheCharacterModuleAndTheAI)
         {"the AI's character slots", "local ai = NpcSet:FindNpcByID(1001):GetAICtrl()\n"
                                      "ai:SetAINpcData(0, Me:GetNpc()) return ai:GetAINpcData(0) == Me:GetNpc(), ai:GetAINpcData(6)",
          "true,nil", nullptr},
+        {"the characters' models, whose nodes the head plates are recorded for",
+         "local guide, me = NpcSet:FindNpcByID(1001):GetRepresent(), Me:GetNpc():GetRepresent()\n"
+         "return guide:GetNodeId() >= 0, me:GetNodeId() >= 0, guide:GetNodeId() ~= me:GetNodeId()",
+         "true,true,true", nullptr},
         {"nil self of the AI", "SNpcAI.GetState(nil)", nullptr, "invalid 'self' in function 'GetState'"},
         {"nil self of the module", "SNpcSet.GetCount(nil)", nullptr, "invalid 'self' in function 'GetCount'"},
         {"a template id is wanted", "NpcSet:GetNpcName()", nullptr, "error in function 'GetNpcName'."},
