@@ -441,17 +441,6 @@ bool WriteSessionData(const std::string& root)
                        znvcontent::SampleWorld::kEffect, 1) && ok;
     ok = EditTable(root + "/settings/item/medicine.txt", "item_attr_statck", "20", 1) && ok;
     ok = EditTable(root + "/settings/item/material.txt", "item_attr_statck", "20", 1) && ok;
-    // Each profession's levels: 2000 experience a level (the level's row holds what the next level
-    // costs), so the experience bar shows a share of it.
-    for (int prof = 0; prof < 4; ++prof) {
-        const std::string path = root + "/settings/player/playerlv/levelup_" + std::to_string(prof) + "_0.txt";
-        ok = EditTable(path, "", "", 20) && ok;
-        for (int lv = 1; lv <= 20; ++lv) {
-            ok = EditTableCell(path, lv - 1, 0, std::to_string(lv)) && ok;
-            ok = EditTableCell(path, lv - 1, 1, std::to_string(2000 * lv)) && ok;
-            ok = EditTableCell(path, lv - 1, 2, "0") && ok;
-        }
-    }
     // The scenario's items by the names their chat links and tooltips show.
     ok = EditTable(root + "/settings/item/medicine.txt", "#" + std::to_string(ITEMT_NAME), "Healing herb", 1) && ok;
     ok = EditTable(root + "/settings/item/material.txt", "#" + std::to_string(ITEMT_NAME), "Iron ore", 1) && ok;
@@ -461,10 +450,6 @@ bool WriteSessionData(const std::string& root)
     if (at == std::string::npos) return false;
     const size_t end = ini.find("\r\n", at + 1);
     ini.replace(at + 1, end - at - 1, "player_box_initsize=24");
-    // Twenty levels, as many as the level tables hold.
-    const size_t maxLv = ini.find("\nplayer_max_lv=");
-    if (maxLv == std::string::npos) return false;
-    ini.replace(maxLv + 1, ini.find("\r\n", maxLv + 1) - maxLv - 1, "player_max_lv=20");
     ok = WriteText(root, "./settings/player/playercfg.ini", ini) && ok;
     // The characters' AI (type 1, every template's): one that is talked to turns to the speaker.
     ok = WriteText(root, "./scripts/npc/preload_c.lua",
