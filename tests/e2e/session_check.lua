@@ -68,7 +68,12 @@ if not SessionHeadless then
 end
 check_eq("the Guide's AI answered the tap", NpcAi and NpcAi.Answered, "Guide")
 check("the role walked from where it entered", (MainUI.Walked or 0) >= 300, MainUI.Walked)
+-- The Guide, once talked to, walks his round by his own AI whenever he appears again (after the
+-- broken records); his AI's script is told each point he reaches.
+check("the Guide's round walked by his AI", (NpcAi and NpcAi.PathPoints or 0) >= 2, NpcAi and NpcAi.PathPoints)
 check_eq("G_PlayerCtrl:IsAutoPathing()", G_PlayerCtrl:IsAutoPathing(), 0)
+-- The skill aimed by its slot outside the fight, cast at the tapped point.
+check_eq("the aimed skill cast at the tapped point (G_PlayerCtrl:ForceCastSkill)", Ctrl.Cast, 1)
 
 -- The fight: the Bandit in the target frame, the skill slot's tap sent as the role's choice, the
 -- cooldown started and the server's result (1, the role's side wins) shown.

@@ -27,7 +27,9 @@
 #include "engine/core/inavigation.h"
 #include "engine/core/volume.h"
 #include "engine/effect/effect.h"
+#include "engine/effect/emitters/beam_emitter.h"
 #include "engine/effect/emitters/simple_emitter.h"
+#include "engine/effect/emitters/sprite_emitter.h"
 #include "engine/effect/emitters/trail_emitter.h"
 #include "engine/gles2/opengles2_adapter.h"
 #include "engine/gles2/ui_renderer.h"
@@ -270,10 +272,11 @@ TEST_F(SampleWorldGlTest, ThePondTheSparkleAndTheBrookAreReadAndPlaced)
     ASSERT_TRUE(node->IsKindOf(&ZNV_RUNTIME_CLASS(SEffect)));
     SEffect* sparkle = static_cast<SEffect*>(node);
     EXPECT_TRUE(sparkle->IsLoaded());
-    ASSERT_EQ(sparkle->GetEmitterCount(), 2);
+    ASSERT_EQ(sparkle->GetEmitterCount(), 3);
     EXPECT_TRUE(sparkle->GetEmitter(0)->IsKindOf(&ZNV_RUNTIME_CLASS(SSimpleEmitter)));
     EXPECT_TRUE(sparkle->GetEmitter(1)->IsKindOf(&ZNV_RUNTIME_CLASS(STrailEmitter)));
-    for (int i = 0; i < 2; ++i) {
+    EXPECT_TRUE(sparkle->GetEmitter(2)->IsKindOf(&ZNV_RUNTIME_CLASS(SSpriteEmitter)));
+    for (int i = 0; i < 3; ++i) {
         int alive = 0;
         for (const SParticle& p : sparkle->GetEmitter(i)->m_Particles) alive += (p.m_Flags & SParticle::FLAG_ALIVE) ? 1 : 0;
         EXPECT_GT(alive, 0) << i;
@@ -286,6 +289,8 @@ TEST_F(SampleWorldGlTest, ThePondTheSparkleAndTheBrookAreReadAndPlaced)
     // Both show where run-local probes them: the water right of the path, the sparkle behind it.
     EXPECT_TRUE(Near(Pixel(75, 57), 0x285CA0, 48)) << std::hex << Pixel(75, 57);
     EXPECT_GE(Unlike(56, 36, 64, 48, {0x4C8C34, 0x8A9E56, 0xC8B078, 0x64C8FF, 0x808080}, 64), 40);
+    // The sparkle's red embers are point sprites: drawn, they redden the air above it.
+    EXPECT_GE(NearCount(50, 20, 70, 50, 0xFF5020, 64), 100);
     EXPECT_EQ(Count("Warning"), 0u) << m_Log.GetString();
 }
 
@@ -455,7 +460,9 @@ TEST_F(SampleWorldGlTest, ATapInTheFightPicksTheFighterTheTrackShowsThere)
         // The pick and the frame agree: the fighter's feet project near the tap's column.
         const SVector3 feet = SViewport::WorldToScreen(m_pGraphic->GetMainViewport(),
                                                        m_pGraphic->LogicToEnginePosOrZero(m_pGraphic->GetSceneNodeLogicPos(tap.unit->GetHandle())));
-        EXPECT_NEAR(feet.x, float(tap.x), 40.0f) << tap.x << "," << tap.y;
+        const SVector3 cam = m_pGraphic->GetMainCamera()->GetPosition(0);
+        const SVector3 node = m_pGraphic->LogicToEnginePosOrZero(m_pGraphic->GetSceneNodeLogicPos(tap.unit->GetHandle()));
+        EXPECT_NEAR(feet.x, float(tap.x), 40.0f) << tap.x << "," << tap.y << " DEBUG cam " << cam.x << " " << cam.y << " " << cam.z << " node " << node.x << " " << node.y << " " << node.z << "\n" << m_Log.GetString();
     }
     foe.Destroy();
 }
@@ -502,6 +509,55 @@ void StuckHeroFiles(const char* path)
 }
 
 }  // namespace
+
+TEST_F(SampleWorldGlTest, TheStoneBeamStopsAtTheStoneTheLineCheckFinds)
+{
+    EnterTheMeadow();
+    SMap* map = SGetCurrentMap();
+    ASSERT_NE(map, nullptr);
+    SSceneNode* node = map->FindNode(SampleWorld::kBeam);
+    ASSERT_NE(node, nullptr);
+    ASSERT_TRUE(node->IsKindOf(&ZNV_RUNTIME_CLASS(SEffect)));
+    SEffect* effect = static_cast<SEffect*>(node);
+    // The beam is laid once its effect loaded and its one particle lives.
+    auto laid = [&]() -> SBeamEmitter* {
+        if (!effect->IsLoaded() || effect->GetEmitterCount() != 2) return nullptr;
+        SParticleEmitter* e = effect->GetEmitter(0);
+        if (!e->IsKindOf(&ZNV_RUNTIME_CLASS(SBeamEmitter))) return nullptr;
+        SBeamEmitter* b = static_cast<SBeamEmitter*>(e);
+        return b->HasBeams() && !b->m_Particles.empty() && (b->m_Particles[0].m_Flags & SParticle::FLAG_ALIVE) ? b : nullptr;
+    };
+    SBeamEmitter* beam = nullptr;
+    for (int i = 0; i < 3000 && !(beam = laid()); ++i) {
+        Frames(1);
+        SSleepMs(1);
+    }
+    ASSERT_NE(beam, nullptr) << m_Log.GetString();
+    const float c = SampleWorld::kSize * 0.5f;
+    const SVector3 start(c + SampleWorld::kStone[0], SampleWorld::kBeamHeight, c + SampleWorld::kStone[1] - SampleWorld::kBeamBack);
+    const SVector3 end = beam->BeamPoints(0)[beam->m_PointCount - 1].XYZ();
+    // Not the whole length: the stone's near face, 60 units before its centre.
+    EXPECT_NEAR(end.x, start.x, 2.0f);
+    EXPECT_NEAR(end.z, c + SampleWorld::kStone[1] - 60.0f, 2.0f) << end.z - start.z;
+    EXPECT_NEAR(beam->BeamPoints(0)[0].z, start.z, 2.0f);
+    // The facade's line check is the world's: beside the stone nothing stops a line.
+    SVector3 hit;
+    EXPECT_EQ(m_pGraphic->LineCheck(start, start + SVector3(0, 0, SampleWorld::kBeamLength), &hit), 1);
+    EXPECT_EQ(m_pGraphic->LineCheck(start + SVector3(300, 0, 0), start + SVector3(300, 0, SampleWorld::kBeamLength), &hit), 0);
+    // The pebbles thrown at the stone bounce off its face: one has bounced, none got past it.
+    SParticleEmitter* pebbles = effect->GetEmitter(1);
+    int bounced = 0;
+    for (int i = 0; i < 3000 && bounced == 0; ++i) {
+        Frames(1);
+        SSleepMs(1);
+        for (const SParticle& p : pebbles->m_Particles) {
+            if (!(p.m_Flags & SParticle::FLAG_ALIVE)) continue;
+            bounced += p.m_BounceCount > 0 ? 1 : 0;
+            EXPECT_LT(p.m_Position.z, c + SampleWorld::kStone[1] - 59.0f) << i;
+        }
+    }
+    EXPECT_GT(bounced, 0);
+}
 
 TEST_F(SampleWorldGlTest, TheFirstFrameAfterTheSceneLoadedShowsTheHeroItsFilesCameLate)
 {
