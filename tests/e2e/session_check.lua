@@ -115,6 +115,7 @@ check("the chat line still stored", has_line(MainUI.ChatLines, "Hero: hello worl
 -- in the default tooltip while a finger rested on the second skill slot.
 check("the chat pages laid out by the chat store", (MainUI.ChatLayouts or 0) >= 1, MainUI.ChatLayouts)
 check("the Guide's item link read by the label parser", (MainUI.ChatLinks or 0) >= 1, MainUI.ChatLinks)
+check_eq("the item link named as the item's table names it", MainUI.ChatLink, "Healing herb")
 check("the chat scrolled by its scrollbar", (MainUI.ChatScrolls or 0) >= 1, MainUI.ChatScrolls)
 check_eq("the chat page scrolled back to the first message", MainUI.ChatFirst, 1)
 check_eq("the chat page held where it was scrolled", MainUI.ChatFollow, false)
@@ -155,6 +156,67 @@ local bagPages = UiKit.Win("mu_bag_pages")
 bagPages = bagPages and tolua.cast(bagPages, "ZGUI::SContainerWindowEx")
 check_eq("the bag's page shown", bagPages and bagPages:GetSelPageIdx(), 1)
 
+-- The bag's first item dragged onto the fourth skill slot: the slot holds it as an item, its drag
+-- container back in its cell; the bag's help button ran its script with its line and column; the
+-- bag's button flashed while items came into the closed bag and stopped once it was opened.
+local quick = MainUI.SkillSlot(4)
+local first = list and list:GetItemByPlace(1, 0)
+check_eq("the item dropped on the skill bar", MainUI.Dropped, 1)
+check_eq("the fourth skill slot keeps the bag's first cell", MainUI.Quick and MainUI.Quick[4], 1)
+check_eq("the quick slot's type", quick and quick:GetObjType(), 2)
+check_eq("the quick slot's item", quick and quick:GetGenre(), first and first:GetGenre())
+check_eq("the quick slot's image", quick and quick:GetObjImage(), "set:ZnvSession image:Item")
+local holder = UiKit.Win("mu_bag_drag1")
+check("the dragged item back in its cell", holder and holder:getParent():getName() == "mu_bag_slot1_frame",
+  holder and holder:getParent():getName())
+check_eq("the help asked by the bag's help button", MainUI.HelpAsked, "1-2")
+check("the help line in the chat", has_line(MainUI.ChatLines, "Drag an item from the bag"), table.concat(MainUI.ChatLines or {}, "|"))
+check("the bag button flashed for new items", (MainUI.BagFlashes or 0) >= 1, MainUI.BagFlashes)
+local bagButton = UiKit.Win("mu_bag_button")
+bagButton = bagButton and tolua.cast(bagButton, "ZGUI::SPushButton")
+check_eq("the bag button's flash over with the bag open", bagButton and bagButton:isSelected(), false)
+-- The level gained played its effect through the UI effect centre.
+check("the level-up effect played", (MainUI.LevelEffects or 0) >= 1 and MainUI.LevelEffectId ~= nil, MainUI.LevelEffects)
+-- The hero's figure made for the self panel's model view on each entry into the world.
+check("the hero's figure in the model view", (MainUI.HeroShown or 0) >= 1 and MainUI.HeroNode ~= nil, MainUI.HeroShown)
+-- The experience bar: the level's share gained, on its three bars (the sample data's levels give
+-- no experience a level needs, so the share stays 0).
+local expBar = UiKit.Win("mu_self_exp")
+expBar = expBar and tolua.cast(expBar, "ZGUI::SMultiProgressBar")
+check_eq("the experience bar's bars", expBar and expBar:GetProgressBarNum(), 3)
+check("the experience bar shows the level's share", expBar and MainUI.ExpShown and
+  math.abs(expBar:getProgress() - MainUI.ExpShown) < 0.001, expBar and expBar:getProgress())
+print("the experience bar: " .. tostring(expBar and expBar:getProgress()) .. " of the level (" ..
+  tostring(me and me:GetExp()) .. " of " .. tostring(me and me:GetLvExp()) .. ")")
+
+-- The mail written in the mail panel's multi-line editor and sent; the sign-in calendar showing
+-- today's month with today signed.
+check_eq("the mail sent", MainUI.MailSent and MainUI.MailSent.Body, "Meet me at the pond")
+check_eq("the mail editor emptied", UiKit.EditText("mu_mail_body"), "")
+local mailBody = UiKit.Win("mu_mail_body")
+check("the mail's editor a multi-line editor", mailBody and mailBody:getType() == "ZnvS/MailEditor", mailBody and mailBody:getType())
+check_eq("the days signed", #(MainUI.Signed or {}), 1)
+local calendar = UiKit.Win("mu_calendar")
+calendar = calendar and tolua.cast(calendar, "ZGUI::SDate")
+check("the calendar's month", calendar and calendar:GetCurMonth() >= 1, calendar and calendar:GetCurMonth())
+
+-- The role's way marked on the map's path window: where it entered, where the held press took it.
+local mapPath = UiKit.Win("mu_map_path")
+mapPath = mapPath and tolua.cast(mapPath, "ZGUI::SPathWindow")
+check("the role's way on the map", mapPath and mapPath:GetPointCount() >= 2 and mapPath:GetPointCount() == #MainUI.Trail,
+  mapPath and mapPath:GetPointCount())
+local marks = {}
+for _, t in ipairs(MainUI.Trail or {}) do
+  marks[#marks + 1] = string.format("%d,%d", t.x - MainUI.Start.x, t.y - MainUI.Start.y)
+end
+print("the map's marks from where the role entered: " .. table.concat(marks, " "))
+
+-- The camera's speed chosen in the settings' list and handed to the application.
+check_eq("the camera speed chosen", MainUI.Sensitivity, 30)
+check_eq("the choice shown in the list's box", UiKit.EditText("mu_camera__auto_editbox__"), "Slow")
+local cameraList = UiKit.Win("mu_camera__auto_droplist__")
+check_eq("the camera list closed", cameraList and cameraList:isVisible(), false)
+
 -- The reward tables, the VIP table and the player's reward and VIP parts over their script
 -- faces (the sample data's one row of each table: numbers 1, texts "sample").
 check_eq("RewardMgr:GetTargetRewardTotalNum()", RewardMgr and RewardMgr:GetTargetRewardTotalNum(), 1)
@@ -167,13 +229,14 @@ check_eq("the first VIP level's score line", me and me:GetIBProvider():GetVipSco
 check_eq("no ninth VIP level", me and me:GetIBProvider():GetVipGiftState(9), 0)
 
 -- Reach: every game window type the UI manager registers has a window the sample UI made, told
--- by its class name (a class's own name, not one a subclass also answers to). The types the
--- sample UI does not use yet, or that cannot be told by a class name, with the reason.
+-- by its class name (a class's own name, not one a subclass also answers to) or, for a type with
+-- no class name of its own, by the sample theme's window type mapped onto it. The types the sample
+-- UI does not use yet, or that cannot be told apart, with the reason.
 local gameTypes = {
   { "ZGUI/AnimWindow", "SAnimWindow" }, { "ZGUI/Animate", "SAnimate" }, { "ZGUI/BlendWindow", "SBlendWindow" },
-  { "ZGUI/SComboBox" }, { "ZGUI/CommonWindow", "SCommonWindow" }, { "ZGUI/SDate", "SDate" },
+  { "ZGUI/SComboBox", mapped = "ZnvS/Combo" }, { "ZGUI/CommonWindow", "SCommonWindow" }, { "ZGUI/SDate", "SDate" },
   { "ZGUI/LayoutEditBox" }, { "ZGUI/SHelpButton", "SHelpButton" }, { "ZGUI/GameObject", "GameObject" },
-  { "ZGUI/Lable", "Lable" }, { "ZGUI/SMultiLineEditor" }, { "ZGUI/SMultiProgressBar", "SMultiProgressBar" },
+  { "ZGUI/Lable", "Lable" }, { "ZGUI/SMultiLineEditor", mapped = "ZnvS/MailEditor" }, { "ZGUI/SMultiProgressBar", "SMultiProgressBar" },
   { "ZGUI/SProgressBar", "SProgressBar", "SMultiProgressBar" }, { "ZGUI/SPushButton", "SPushButton" },
   { "ZGUI/Table", "Table" }, { "ZGUI/GameTooltip", "STooltip" }, { "ZGUI/GameTooltipPage", "STooltipPage" },
   { "ZGUI/STree", "STree" }, { "ZGUI/Video", "SVideo" }, { "ZGUI/ContainerPage", "SContainerPage" },
@@ -183,23 +246,14 @@ local gameTypes = {
   { "ZGUI/STabButton", "STabButton" }, { "ZGUI/SSwitchButton", "SSwitchButton" },
 }
 local notYet = {
-  ["ZGUI/AnimWindow"] = "no model view on the role screen yet",
   ["ZGUI/Animate"] = "no frame animation in the sample UI yet",
   ["ZGUI/BlendWindow"] = "no blend window in the sample UI yet",
-  ["ZGUI/SComboBox"] = "the settings have no choice list yet; it answers to no class name of its own",
   ["ZGUI/CommonWindow"] = "the settings are a plain panel",
-  ["ZGUI/SDate"] = "no sign-in calendar yet",
   ["ZGUI/LayoutEditBox"] = "answers to no class name of its own; the account and chat boxes are checked above",
-  ["ZGUI/SHelpButton"] = "no help button yet",
-  ["ZGUI/SMultiLineEditor"] = "no mail panel yet; it answers to no class name of its own",
-  ["ZGUI/SMultiProgressBar"] = "no experience bar yet",
-  ["ZGUI/SPushButton"] = "the sample buttons are plain windows that take taps",
-  ["ZGUI/Table"] = "the server list is rows of labels, not a table yet",
   ["ZGUI/STree"] = "no tree in the sample UI yet",
   ["ZGUI/Video"] = "no video in the sample UI",
   ["ZGUI/ContainerWindow"] = "the bag's pages lie in the container with an auto page",
   ["ZGUI/LoopScrollWindow"] = "the chat scrolls with the toolkit's scrollbar",
-  ["ZGUI/SPathWindow"] = "no auto-path window yet",
   ["ZGUI/SSwitchWindow"] = "the settings are a plain panel",
 }
 local made = {}
@@ -207,7 +261,8 @@ local it = ZGUI.WindowManager:getSingleton():getIterator()
 while not it:isAtEnd() do
   local w = it:value()
   for _, t in ipairs(gameTypes) do
-    if t[2] and w:testClassName(t[2]) and not (t[3] and w:testClassName(t[3])) then
+    if (t[2] and w:testClassName(t[2]) and not (t[3] and w:testClassName(t[3]))) or
+      (t.mapped and w:getType() == t.mapped) then
       made[t[1]] = (made[t[1]] or 0) + 1
     end
   end

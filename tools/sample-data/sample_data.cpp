@@ -29,6 +29,7 @@
 #include "client/logic/map/map_template.h"
 #include "client/logic/npc/npc_figure.h"
 #include "client/logic/npc/npc_motion.h"
+#include "client/logic/item/item.h"
 #include "client/logic/item/player_shop_parts.h"
 #include "client/logic/npc/npc_template.h"
 #include "client/logic/player/skill_template.h"
@@ -448,6 +449,9 @@ bool WriteSessionData(const std::string& root)
                        znvcontent::SampleWorld::kEffect, 1) && ok;
     ok = EditTable(root + "/settings/item/medicine.txt", "item_attr_statck", "20", 1) && ok;
     ok = EditTable(root + "/settings/item/material.txt", "item_attr_statck", "20", 1) && ok;
+    // The scenario's items by the names their chat links and tooltips show.
+    ok = EditTable(root + "/settings/item/medicine.txt", "#" + std::to_string(ITEMT_NAME), "Healing herb", 1) && ok;
+    ok = EditTable(root + "/settings/item/material.txt", "#" + std::to_string(ITEMT_NAME), "Iron ore", 1) && ok;
     std::string ini;
     ok = ReadWhole(root + "/settings/player/playercfg.ini", &ini) && ok;
     const size_t at = ini.find("\nplayer_box_initsize=");

@@ -36,6 +36,8 @@ std::string SessionImageset()
     for (int i = 0; i < 16; ++i)
         xml += std::string("  <Image Name=\"") + kCells[i].name + "\" XPos=\"" + std::to_string((i % 4) * 4 + 1) +
                "\" YPos=\"" + std::to_string((i / 4) * 4 + 1) + "\" Width=\"2\" Height=\"2\" />\r\n";
+    // The map's trail mark: the whole gold cell, four pixels across.
+    xml += "  <Image Name=\"GoldMark\" XPos=\"0\" YPos=\"4\" Width=\"4\" Height=\"4\" />\r\n";
     return xml + "</Imageset>\r\n";
 }
 
@@ -134,6 +136,77 @@ std::string SettingsLooks()
            "<Area><Dim type=\"LeftEdge\"><AbsoluteDim value=\"0\"/></Dim><Dim type=\"TopEdge\"><AbsoluteDim "
            "value=\"0\"/></Dim><Dim type=\"Width\"><AbsoluteDim value=\"16\"/></Dim><Dim type=\"Height\">"
            "<UnifiedDim scale=\"1\" type=\"Height\"/></Dim></Area></Child>\r\n  </WidgetLook>\r\n";
+}
+
+// The experience bar: a black frame under bars whose images and colours the layout gives; the
+// delayed layer lies under the bar in the light image.
+std::string ExpBarLook()
+{
+    return std::string("  <WidgetLook name=\"ZnvS/ExpBar\">\r\n    <NamedArea name=\"ProgressArea\">") + kFull +
+           "</NamedArea>\r\n" + Section("frame", "Black") + State("Frame", "frame") + State("Enabled", "frame") +
+           State("Disabled", "frame") + "  </WidgetLook>\r\n";
+}
+
+// The server table: the frame colour behind its lines, the selected line on the selection colour;
+// the container that draws the lines and the two scroll bars it finds by name.
+std::string TableLook()
+{
+    auto child = [](const char* type, const char* suffix, const char* look, const char* renderer) {
+        return std::string("    <Child type=\"") + type + "\" nameSuffix=\"" + suffix + "\" look=\"" + look +
+               "\" renderer=\"" + renderer + "\">" + kFull + "</Child>\r\n";
+    };
+    return std::string("  <WidgetLook name=\"ZnvS/Table\">\r\n"
+                       "    <PropertyDefinition name=\"BrushBackground\" initialValue=\"set:ZnvSession image:Select\" "
+                       "propertyType=\"image\"/>\r\n") +
+           Section("frame", "Frame") + State("Enabled", "frame") + State("Disabled", "frame") +
+           child("DefaultWindow", "__auto_container__", "ZnvS/TableContainer", "Theme/TableContainer") +
+           child("ZGUI/Scrollbar", "__auto_h_scrollbar__", "ZnvS/Scrollbar", "Theme/Scrollbar") +
+           child("ZGUI/Scrollbar", "__auto_v_scrollbar__", "ZnvS/Scrollbar", "Theme/Scrollbar") +
+           "  </WidgetLook>\r\n  <WidgetLook name=\"ZnvS/TableContainer\"></WidgetLook>\r\n";
+}
+
+// The mail's editor: drawn by the edit box's renderer with nothing behind its text (its field
+// lies under it), a scrollbar at its right side and one of no height at its foot.
+std::string MailEditorLook()
+{
+    auto bar = [](const char* suffix, const char* area) {
+        return std::string("    <Child type=\"ZGUI/Scrollbar\" nameSuffix=\"") + suffix +
+               "\" look=\"ZnvS/Scrollbar\" renderer=\"Theme/Scrollbar\">" + area + "</Child>\r\n";
+    };
+    return std::string("  <WidgetLook name=\"ZnvS/MailEditor\">\r\n") + State("Enabled", nullptr) +
+           State("Disabled", nullptr) +
+           bar("__auto_vscrollbar__",
+               "<Area><Dim type=\"LeftEdge\"><UnifiedDim scale=\"1\" offset=\"-10\" type=\"Width\"/></Dim>"
+               "<Dim type=\"TopEdge\"><AbsoluteDim value=\"0\"/></Dim><Dim type=\"Width\"><AbsoluteDim value=\"10\"/></Dim>"
+               "<Dim type=\"Height\"><UnifiedDim scale=\"1\" type=\"Height\"/></Dim></Area>") +
+           bar("__auto_hscrollbar__",
+               "<Area><Dim type=\"LeftEdge\"><AbsoluteDim value=\"0\"/></Dim><Dim type=\"TopEdge\"><UnifiedDim "
+               "scale=\"1\" type=\"Height\"/></Dim><Dim type=\"Width\"><UnifiedDim scale=\"1\" type=\"Width\"/></Dim>"
+               "<Dim type=\"Height\"><AbsoluteDim value=\"0\"/></Dim></Area>") +
+           "  </WidgetLook>\r\n";
+}
+
+// The settings' choice list: its box in the frame colour, its list on the field colour with the
+// rows over the whole list; the button it looks for by name takes no room (a tap on the box opens
+// the list).
+std::string ComboLooks()
+{
+    auto child = [](const char* type, const char* suffix, const char* look, const char* renderer) {
+        return std::string("    <Child type=\"") + type + "\" nameSuffix=\"" + suffix + "\" look=\"" + look +
+               "\" renderer=\"" + renderer + "\"/>\r\n";
+    };
+    return std::string("  <WidgetLook name=\"ZnvS/Combo\">\r\n") + State("Enabled", nullptr) +
+           State("Disabled", nullptr) +
+           child("ZGUI/LayoutEditBox", "__auto_editbox__", "ZnvS/ComboBox", "Theme/LayoutEditBox") +
+           child("ZGUI/ComboDropList", "__auto_droplist__", "ZnvS/ComboList", "Theme/Listbox") +
+           child("ZGUI/PushButton", "__auto_button__", "ZnvS/Switch", "Theme/Button") +
+           "  </WidgetLook>\r\n  <WidgetLook name=\"ZnvS/ComboBox\">\r\n" + Section("box", "Frame") +
+           State("Enabled", "box") + State("Disabled", "box") +
+           "  </WidgetLook>\r\n  <WidgetLook name=\"ZnvS/ComboList\">\r\n    <NamedArea name=\"ItemRenderingArea\">" +
+           kFull + "</NamedArea>\r\n" + Section("list", "Field") + State("Enabled", "list") +
+           State("Disabled", "list") +
+           child("ZGUI/Scrollbar", "__auto_vscrollbar__", "ZnvS/Scrollbar", "Theme/Scrollbar") +
+           child("ZGUI/Scrollbar", "__auto_hscrollbar__", "ZnvS/Scrollbar", "Theme/Scrollbar") + "  </WidgetLook>\r\n";
 }
 
 // The game tooltip: the selection colour behind its text and its three pages.
@@ -256,6 +329,11 @@ const int kTextAccepted = 55;
 const int kScrollPositionChanged = 79;
 const int kSelectStateChanged = 112;
 const int kValueChanged = 118;
+const int kDragDropItemDropped = 19;
+const int kCaptureLost = 13;
+const int kTouchUp = 161;
+const int kDragStarted = 64;
+const int kDragEnded = 65;
 
 // A text that taps pass through to what lies below. Its markup is made by the script
 // (UiKit.SetText), which knows the label's width in pixels: the text wraps and aligns inside it.
@@ -313,7 +391,8 @@ SWin Row(const std::string& name, double l, double t, double r, double b, const 
     return w;
 }
 
-// The login screen: the account, up to three servers of the server list, the enter button.
+// The login screen: the account, the server list as a table of three lines (the server's name and
+// port), the enter button.
 SScreen LoginScreenLayout()
 {
     SWin panel = Solid("ZnvS/Panel", "ls_panel", 0.3, 0.2, 0.7, 0.76);
@@ -321,11 +400,17 @@ SScreen LoginScreenLayout()
     panel.kids.push_back(Label("ls_account_label", 0.32, 0.34, 0.44, 0.41, "Account"));
     panel.kids.push_back(Field("ls_account", 0.45, 0.32, 0.68, 0.41, "LoginScreen.OnAccountKeyboard", "LoginScreen.OnEnter"));
     panel.kids.push_back(Label("ls_server_label", 0.32, 0.47, 0.44, 0.53, "Server"));
-    for (int i = 1; i <= 3; ++i) {
-        const double t = 0.45 + 0.1 * (i - 1);
-        panel.kids.push_back(Row("ls_server" + std::to_string(i), 0.45, t, 0.68, t + 0.085,
-                                 "LoginScreen.OnServer" + std::to_string(i)));
-    }
+    const char* white = "tl:FFFFFFFF tr:FFFFFFFF bl:FFFFFFFF br:FFFFFFFF";
+    panel.kids.push_back(SWin{"ZnvS/Table", "ls_servers", 0.45, 0.45, 0.68, 0.735,
+                              {{"TableLineHeight", "{0.3333,0}"},
+                               {"ItemColor", white},
+                               {"SelectedColor", white},
+                               {"ColumnNum", "2"},
+                               {"ColumnWidth1", "{0.7,0}"},
+                               {"ColumnWidth2", "{0.3,0}"}},
+                              {{kTouchClick, "LoginScreen.OnServerTapped"}},
+                              {},
+                              {}});
     return LayoutXml("ls_root", {panel, Button("ls_enter", 0.42, 0.8, 0.58, 0.9, "Enter", "LoginScreen.OnEnter"),
                                  Label("ls_notice", 0.3, 0.92, 0.7, 0.99, "", 14, "E0B030")});
 }
@@ -354,9 +439,11 @@ SWin LifeBar(const std::string& name, double l, double t, double r, double b)
     return SWin{"ZnvS/LifeBar", name, l, t, r, b, {{"MousePassThroughEnabled", "True"}, {"CurrentProgress", "1"}}, {}, {}, {}};
 }
 
-// A slot on its frame: the slot shows the object's image and the cooldown sweep.
+// A slot on its frame: the slot shows the object's image and the cooldown sweep. A slot given a
+// drag container name lies in that container, which a finger drags out of the cell (the slot lets
+// the touches through to it); the container goes back to its cell once dropped.
 SWin Slot(const std::string& name, double l, double t, double r, double b, const char* type, const char* image,
-          const std::string& onTap)
+          const std::string& onTap, const std::string& drag = "")
 {
     SWin frame = Solid("ZnvS/Frame", name + "_frame", l, t, r, b);
     SWin slot{"ZnvS/Slot", name, l + 0.004, t + 0.007, r - 0.004, b - 0.007, {{"GameObjectType", type}}, {}, {}, {}};
@@ -365,7 +452,22 @@ SWin Slot(const std::string& name, double l, double t, double r, double b, const
         slot.props.push_back({"MousePassThroughEnabled", "True"});
     else
         slot.events.push_back({kTouchClick, onTap});
-    frame.kids.push_back(slot);
+    if (drag.empty()) {
+        frame.kids.push_back(slot);
+        return frame;
+    }
+    SWin holder{"DragContainer",
+                drag,
+                slot.l,
+                slot.t,
+                slot.r,
+                slot.b,
+                {{"StickyMode", "False"}, {"DragAlpha", "0.8"}, {"DragThreshold", "1"}},
+                {{kDragStarted, "MainUI.OnItemLift"}, {kDragEnded, "MainUI.OnItemPutBack"}, {kCaptureLost, "MainUI.OnItemPutBack"}},
+                {},
+                {}};
+    holder.kids.push_back(slot);
+    frame.kids.push_back(holder);
     return frame;
 }
 
@@ -376,14 +478,41 @@ SWin Slot(const std::string& name, double l, double t, double r, double b, const
 SScreen MainUiLayout()
 {
     std::vector<SWin> w;
-    SWin self = Solid("ZnvS/Panel", "mu_self", 0.01, 0.02, 0.25, 0.15);
+    SWin self = Solid("ZnvS/Panel", "mu_self", 0.01, 0.02, 0.31, 0.175);
     self.kids.push_back(Label("mu_self_name", 0.02, 0.03, 0.24, 0.09, "", 16));
     self.kids.push_back(LifeBar("mu_self_life", 0.02, 0.1, 0.24, 0.13));
+    // The experience toward the next level on three bars of a third each (gold, blue, green): the
+    // bar being filled is drawn with its number beside it.
+    self.kids.push_back(SWin{"ZnvS/ExpBar", "mu_self_exp", 0.02, 0.14, 0.24, 0.165,
+                             {{"MousePassThroughEnabled", "True"},
+                              {"ProgressBarNum", "3"},
+                              {"ProgressImage1", "set:ZnvSession image:Gold"},
+                              {"ProgressImageColor1", "FFFFFFFF"},
+                              {"ProgressImage2", "set:ZnvSession image:Mana"},
+                              {"ProgressImageColor2", "FFFFFFFF"},
+                              {"ProgressImage3", "set:ZnvSession image:Item"},
+                              {"ProgressImageColor3", "FFFFFFFF"},
+                              {"DelayProgressImage", "set:ZnvSession image:Light"},
+                              {"DelayProgressImageColor", "FFFFFFFF"},
+                              {"CurBarFontSize", "9"}},
+                             {},
+                             {},
+                             {}});
+    // The hero's own figure, turning, at the panel's right end.
+    self.kids.push_back(SWin{"ZnvS/ModelView", "mu_self_hero", 0.25, 0.03, 0.30, 0.155,
+                             {{"MousePassThroughEnabled", "True"}, {"AutoRotationDegree", "6"}}, {}, {}, {}});
     w.push_back(self);
     SWin target = Solid("ZnvS/Target", "mu_target", 0.6, 0.02, 0.8, 0.15);
     target.kids.push_back(Label("mu_target_name", 0.61, 0.03, 0.79, 0.09, "", 16));
     target.kids.push_back(LifeBar("mu_target_life", 0.61, 0.1, 0.79, 0.13));
     w.push_back(target);
+    // The map at the top right: the way the role went around where it entered, a mark at each place
+    // it stood when a finger touched the screen.
+    SWin map = Solid("ZnvS/Field", "mu_map", 0.82, 0.02, 0.99, 0.18);
+    map.kids.push_back(SWin{"ZnvS/Path", "mu_map_path", 0.82, 0.02, 0.99, 0.18,
+                            {{"MousePassThroughEnabled", "True"}, {"PointImg", "set:ZnvSession image:GoldMark"}}, {}, {},
+                            {}});
+    w.push_back(map);
     SWin task = Solid("ZnvS/Task", "mu_task", 0.8, 0.2, 0.99, 0.44);
     task.kids.push_back(Label("mu_task_title", 0.81, 0.21, 0.98, 0.27, "Tasks", 16, "E0B030"));
     task.kids.push_back(Label("mu_task_text", 0.81, 0.28, 0.98, 0.34, "No task", 14));
@@ -407,11 +536,56 @@ SScreen MainUiLayout()
         const double l = 0.4 + 0.065 * (i - 1);
         w.push_back(Slot("mu_skill" + std::to_string(i), l, 0.85, l + 0.055, 0.95, "5", "set:ZnvSession image:Skill",
                          "MainUI.OnSkill" + std::to_string(i)));
+        w.back().kids[0].events.push_back({kDragDropItemDropped, "MainUI.OnSkillDrop"});
     }
-    w.push_back(Button("mu_bag_button", 0.68, 0.85, 0.76, 0.95, "Bag", "MainUI.OnBag", "ZnvS/Frame"));
+    // The bag's button flashes while items came into the closed bag.
+    w.push_back(Button("mu_bag_button", 0.68, 0.85, 0.76, 0.95, "Bag", "MainUI.OnBag", "ZnvS/PushButton"));
+    w.back().props.push_back({"FlashRate", "0.4"});
     w.push_back(Button("mu_settings_button", 0.77, 0.85, 0.84, 0.95, "Set", "MainUI.OnSettings", "ZnvS/Frame"));
+    w.push_back(Button("mu_mail_button", 0.85, 0.85, 0.915, 0.95, "Mail", "MainUI.OnMail", "ZnvS/Frame"));
+    w.push_back(Button("mu_signin_button", 0.92, 0.85, 0.985, 0.95, "Days", "MainUI.OnSignInPanel", "ZnvS/Frame"));
+    for (size_t i = w.size() - 2; i < w.size(); ++i) w[i].kids[0].text[0].size = 15;
+    // The mail panel, in the dialogue's place: a note written in a multi-line editor, sent by its
+    // button.
+    SWin mail = Solid("ZnvS/Panel", "mu_mail", 0.01, 0.18, 0.4, 0.56);
+    mail.kids.push_back(Label("mu_mail_title", 0.02, 0.19, 0.39, 0.25, "Mail to the Guide", 16, "E0B030"));
+    SWin body = Solid("ZnvS/Field", "mu_mail_body_bg", 0.02, 0.26, 0.39, 0.44);
+    body.kids.push_back(SWin{"ZnvS/MailEditor", "mu_mail_body", 0.02, 0.26, 0.39, 0.44,
+                             {{"EditUseLayout", "True"},
+                              {"LayoutWidth", "{1,-26}"},
+                              {"EditTextArea", "{{0,8},{0,6},{1,-18},{1,-6}}"},
+                              {"TextColors", "FFFFFFFF"},
+                              {"MaxTextLength", "200"}},
+                             {{kKeyboardRequest, "MainUI.OnMailKeyboard"}},
+                             {},
+                             {}});
+    mail.kids.push_back(body);
+    mail.kids.push_back(Button("mu_mail_send", 0.03, 0.46, 0.18, 0.54, "Send", "MainUI.OnMailSend"));
+    mail.kids.push_back(Button("mu_mail_close", 0.22, 0.46, 0.37, 0.54, "Close", "MainUI.OnMailClose", "ZnvS/Frame"));
+    w.push_back(mail);
+    // The sign-in calendar, in the same place: the month of today, the days signed marked.
+    SWin sign = Solid("ZnvS/Panel", "mu_signin", 0.01, 0.18, 0.4, 0.56);
+    sign.kids.push_back(Label("mu_signin_title", 0.02, 0.19, 0.25, 0.25, "Sign-in", 16, "E0B030"));
+    sign.kids.push_back(Button("mu_signin_ok", 0.27, 0.19, 0.39, 0.25, "Sign", "MainUI.OnSignIn"));
+    sign.kids.back().kids[0].text[0].size = 14;
+    SWin calendar{"ZnvS/Calendar", "mu_calendar", 0.02, 0.26, 0.39, 0.55,
+                  {{"MousePassThroughEnabled", "True"},
+                   {"PassedImg", "set:ZnvSession image:Frame"},
+                   {"TodayImg", "set:ZnvSession image:Gold"},
+                   {"PresentMonthImg", "set:ZnvSession image:Slot"},
+                   {"NextMonthImg", "set:ZnvSession image:Panel"},
+                   {"MarkedImg", "set:ZnvSession image:Button"},
+                   {"WeekHeadHeight", "18"}},
+                  {},
+                  {},
+                  {}};
+    const char* days[7][2] = {{"Sunday", "S"},   {"Monday", "M"}, {"Tuesday", "T"}, {"Wednesday", "W"},
+                              {"Thursday", "T"}, {"Friday", "F"}, {"Saturday", "S"}};
+    for (const auto& d : days) calendar.props.push_back({std::string("WeekDayName") + d[0], d[1]});
+    sign.kids.push_back(calendar);
+    w.push_back(sign);
     // The settings, above the player: the sound switched on and off, the volume on a slider.
-    SWin settings = Solid("ZnvS/Panel", "mu_settings", 0.41, 0.18, 0.63, 0.5);
+    SWin settings = Solid("ZnvS/Panel", "mu_settings", 0.41, 0.18, 0.63, 0.57);
     settings.kids.push_back(Label("mu_settings_title", 0.42, 0.19, 0.62, 0.25, "Settings", 16, "E0B030"));
     settings.kids.push_back(Label("mu_sound_label", 0.42, 0.28, 0.515, 0.34, "Sound", 14));
     settings.kids.push_back(SWin{"ZnvS/Switch", "mu_sound_switch", 0.52, 0.27, 0.61, 0.35,
@@ -421,11 +595,36 @@ SScreen MainUiLayout()
     settings.kids.push_back(SWin{"ZnvS/Slider", "mu_volume", 0.52, 0.38, 0.61, 0.44,
                                  {{"SliderMaximumValue", "1"}, {"SliderCurrentValue", "1"}, {"ClickStepSize", "0.25"}},
                                  {{kValueChanged, "MainUI.OnVolume"}}, {}, {}});
+    // The camera's turning speed chosen in a list: the box shows the choice, a tap opens the list
+    // under it and a tap on a row takes it.
+    settings.kids.push_back(Label("mu_camera_label", 0.42, 0.48, 0.515, 0.54, "Camera", 14));
+    SWin combo{"ZnvS/Combo", "mu_camera", 0.52, 0.47, 0.61, 0.75, {{"ComboReadOnly", "True"}}, {}, {}, {}};
+    combo.kids.push_back(SWin{"AutoWindow", "__auto_editbox__", 0.52, 0.47, 0.61, 0.54,
+                              {{"EditUseLayout", "True"},
+                               {"LayoutWidth", "{0,2048}"},
+                               {"EditTextArea", "{{0,6},{0,6},{1,-6},{1,-6}}"},
+                               {"TextColors", "FFFFFFFF"}},
+                              {{kTouchClick, "MainUI.OnCameraOpen"}},
+                              {},
+                              {}});
+    combo.kids.push_back(SWin{"AutoWindow", "__auto_droplist__", 0.52, 0.54, 0.61, 0.75, {}, {{kTouchUp, "MainUI.OnCameraChosen"}},
+                              {}, {}});
+    combo.kids.push_back(SWin{"AutoWindow", "__auto_button__", 0.61, 0.47, 0.61, 0.47, {}, {}, {}, {}});
+    settings.kids.push_back(combo);
     w.push_back(settings);
     // The bag: two pages of eight cells in a paged container, a swipe or a tab apart; the pages
     // stand side by side in the container's auto page, the second right of the bag.
     SWin bag = Solid("ZnvS/Panel", "mu_bag", 0.64, 0.48, 0.99, 0.8);
     bag.kids.push_back(Label("mu_bag_title", 0.65, 0.49, 0.8, 0.55, "Bag", 16, "E0B030"));
+    // The bag's help: its line and column name the help text the script shows.
+    SWin help = Button("mu_bag_help", 0.80, 0.49, 0.84, 0.55, "?", "", "ZnvS/HelpButton");
+    help.events.clear();
+    help.props = {{"ClickedSound", "Tap"},
+                  {"ScriptFunction", "MainUI.Help(%d, %d)"},
+                  {"DescriptionLine", "1"},
+                  {"DescriptionColumn", "2"}};
+    help.kids[0].text[0].size = 13;
+    bag.kids.push_back(help);
     for (int tab = 1; tab <= 2; ++tab) {
         const double l = 0.85 + 0.065 * (tab - 1);
         SWin t = Button("mu_bag_tab" + std::to_string(tab), l, 0.49, l + 0.06, 0.55, std::to_string(tab), "", "ZnvS/Tab");
@@ -443,7 +642,8 @@ SScreen MainUiLayout()
         SWin p{"ZGUI/ContainerPage", "mu_bag_page" + std::to_string(page + 1), x, pt, x + pw, pb, {}, {}, {}, {}};
         for (int i = 1; i <= 8; ++i) {
             const double l = x + 0.005 + 0.08 * ((i - 1) % 4), t = 0.56 + 0.115 * ((i - 1) / 4);
-            p.kids.push_back(Slot("mu_bag_slot" + std::to_string(page * 8 + i), l, t, l + 0.07, t + 0.1, "2", "", ""));
+            const std::string n = std::to_string(page * 8 + i);
+            p.kids.push_back(Slot("mu_bag_slot" + n, l, t, l + 0.07, t + 0.1, "2", "", "", "mu_bag_drag" + n));
         }
         row.kids.push_back(p);
     }
@@ -539,24 +739,41 @@ const char* const kLoginScreen =
     "function LoginScreen.Show(on)\r\n"
     "  UiKit.Show('ls_root', on)\r\n"
     "end\r\n"
+    "function LoginScreen.Table()\r\n"
+    "  local w = UiKit.Win('ls_servers')\r\n"
+    "  return w and tolua.cast(w, 'ZGUI::STable')\r\n"
+    "end\r\n"
+    "-- The server table: a line per listed server (its id the server's index), sorted by name, the\r\n"
+    "-- chosen one selected.\r\n"
     "function LoginScreen.Refresh()\r\n"
     "  local count = LoginMgr:GetSvrCnt()\r\n"
     "  if LoginScreen.Server >= count then LoginScreen.Server = 0 end\r\n"
-    "  for i = 1, 3 do\r\n"
-    "    local info = i <= count and LoginMgr:GetSvrInfo(i - 1) or nil\r\n"
-    "    UiKit.Show('ls_server' .. i, info ~= nil)\r\n"
-    "    UiKit.Show('ls_server' .. i .. '_text', info ~= nil)\r\n"
-    "    UiKit.Show('ls_server' .. i .. '_mark', info ~= nil and LoginScreen.Server == i - 1)\r\n"
-    "    if info then UiKit.SetText('ls_server' .. i .. '_text', info.ServerName) end\r\n"
+    "  local servers = LoginScreen.Table()\r\n"
+    "  if servers then\r\n"
+    "    servers:ClearAllItems()\r\n"
+    "    for i = 0, count - 1 do\r\n"
+    "      local info = LoginMgr:GetSvrInfo(i)\r\n"
+    "      local line = info and servers:AddLine()\r\n"
+    "      if line then\r\n"
+    "        line:SetID(i)\r\n"
+    "        servers:SetItem(ZGUI.CreateTableTextItem(UiKit.Plain(info.ServerName)), line, 0)\r\n"
+    "        servers:SetItem(ZGUI.CreateTableTextItem(tostring(info.ServerPort)), line, 1)\r\n"
+    "      end\r\n"
+    "    end\r\n"
+    "    servers:SortByCol(0)\r\n"
+    "    servers:SetSelectedLineByID(LoginScreen.Server)\r\n"
     "  end\r\n"
     "  UiKit.SetText('ls_notice', count == 0 and 'No server listed' or '', 14, 'E0B030')\r\n"
     "end\r\n"
-    "function LoginScreen.Select(i)\r\n"
-    "  LoginScreen.Server = i - 1\r\n"
-    "  LoginMgr:SetSvrId(i - 1)\r\n"
-    "  LoginScreen.Refresh()\r\n"
+    "-- A tap on the table selected the line under the finger: its server is the one chosen.\r\n"
+    "function LoginScreen.OnServerTapped()\r\n"
+    "  local servers = LoginScreen.Table()\r\n"
+    "  local line = servers and servers:GetSelectedLine()\r\n"
+    "  if not line then return end\r\n"
+    "  LoginScreen.Server = line:GetID()\r\n"
+    "  LoginMgr:SetSvrId(LoginScreen.Server)\r\n"
     "end\r\n"
-    "for i = 1, 3 do LoginScreen['OnServer' .. i] = function() LoginScreen.Select(i) end end\r\n"
+
     "function LoginScreen.OnAccountKeyboard() UiKit.Keyboard('ls_account') end\r\n"
     "function LoginScreen.OnEnter()\r\n"
     "  local account = UiKit.EditText('ls_account')\r\n"
@@ -662,6 +879,23 @@ const char* const kMainUi =
     "  MainUI.Self = { Name = name, Level = level, Exp = me and me:GetExp() or 0 }\r\n"
     "  MainUI.EntryLevel = MainUI.EntryLevel or level\r\n"
     "  UiKit.SetText('mu_self_name', name .. '  Lv ' .. level, 16)\r\n"
+    "  MainUI.RefreshExp()\r\n"
+    "end\r\n"
+    "-- The experience bar: the share of the level's experience gained, on its three bars; its number\r\n"
+    "-- stands at the bar's right end.\r\n"
+    "function MainUI.RefreshExp()\r\n"
+    "  local me = SGetLocalPlayer and SGetLocalPlayer()\r\n"
+    "  local w = UiKit.Win('mu_self_exp')\r\n"
+    "  local bar = w and tolua.cast(w, 'ZGUI::SMultiProgressBar')\r\n"
+    "  if not me or not me:GetNpc() or not bar then return end\r\n"
+    "  if not MainUI.ExpBarSet then\r\n"
+    "    bar:setProperty('CurBarPosition', '{{1,-16},{0,-2}}')\r\n"
+    "    bar:SetCurBarNum(3)\r\n"
+    "    MainUI.ExpBarSet = true\r\n"
+    "  end\r\n"
+    "  local need = me:GetLvExp()\r\n"
+    "  MainUI.ExpShown = need > 0 and math.min(1, me:GetExp() / need) or 0\r\n"
+    "  bar:SetDelayProgress(MainUI.ExpShown)\r\n"
     "end\r\n"
     "function MainUI.Show()\r\n"
     "  LoginScreen.Show(false)\r\n"
@@ -672,10 +906,31 @@ const char* const kMainUi =
     "  UiKit.Show('mu_dialog', false)\r\n"
     "  UiKit.Show('mu_shop', false)\r\n"
     "  UiKit.Show('mu_settings', MainUI.SettingsOpen or false)\r\n"
+    "  UiKit.Show('mu_mail', MainUI.Panel == 'mu_mail')\r\n"
+    "  UiKit.Show('mu_signin', MainUI.Panel == 'mu_signin')\r\n"
     "  MainUI.Shown = true\r\n"
     "  MainUI.RefreshSelf()\r\n"
     "  MainUI.NoteWalk()\r\n"
     "  MainUI.RefreshSkillTips()\r\n"
+    "  MainUI.ShowHero()\r\n"
+    "end\r\n"
+    "-- The hero's figure in the self panel: a figure of the engine's dressed as the player, made\r\n"
+    "-- anew on each map the player enters (the map's scene holds it), turning in the model view.\r\n"
+    "function MainUI.ShowHero()\r\n"
+    "  local w = UiKit.Win('mu_self_hero')\r\n"
+    "  local view = w and tolua.cast(w, 'ZGUI::SAnimWindow')\r\n"
+    "  local me = SGetLocalPlayer and SGetLocalPlayer()\r\n"
+    "  if not view or not me or not me:GetNpc() or not NpcSet then return end\r\n"
+    "  view:SetAnimID(0)\r\n"
+    "  if MainUI.HeroNode then NpcSet:AbandonRPID(MainUI.HeroNode) end\r\n"
+    "  local node = NpcSet:RequireRPID()\r\n"
+    "  MainUI.HeroNode = node >= 0 and node or nil\r\n"
+    "  if not MainUI.HeroNode then return end\r\n"
+    "  NpcSet:SwitchRPByPlayerID(node, me:GetID())\r\n"
+    "  view:SetAnimID(node)\r\n"
+    "  view:ShowAnim()\r\n"
+    "  view:StartReFrash()\r\n"
+    "  MainUI.HeroShown = (MainUI.HeroShown or 0) + 1\r\n"
     "end\r\n"
     "function MainUI.Hide()\r\n"
     "  UiKit.Show('mu_root', false)\r\n"
@@ -701,6 +956,9 @@ const char* const kMainUi =
     "      return item:GetName()\r\n"
     "    end\r\n"
     "  end\r\n"
+    "  -- Else the item module's description of the template names it.\r\n"
+    "  local desc = G_ItemMgr and G_ItemMgr:GetDescItem(genre, detail, particular, level)\r\n"
+    "  if desc and (desc:GetName() or '') ~= '' then return desc:GetName() end\r\n"
     "  return 'Item ' .. genre .. '-' .. detail .. '-' .. particular .. '-' .. level\r\n"
     "end\r\n"
     "-- One chat command (an item link, a coloured text, a player) as the text and colour it shows.\r\n"
@@ -874,15 +1132,59 @@ const char* const kMainUi =
     "    local slot, id = MainUI.SkillSlot(i), MainUI.SkillIds[i]\r\n"
     "    local cd = MainUI.Cooldowns[id]\r\n"
     "    local text = string.format('<S=%x>', id) .. (cd and ('  cooldown ' .. cd .. ' s') or '')\r\n"
-    "    if slot then slot:setAnsiTooltipText(MainUI.GameText(text)) end\r\n"
+    "    if slot and not MainUI.Quick[i] then slot:setAnsiTooltipText(MainUI.GameText(text)) end\r\n"
     "  end\r\n"
+    "end\r\n"
+    "-- A bag item lifted out of its cell rides on the interface's root while the finger carries it,\r\n"
+    "-- so that the bag's pages, which would take the finger's way for a swipe, no longer follow it;\r\n"
+    "-- it goes back into its cell once dropped.\r\n"
+    "function MainUI.OnItemLift(args)\r\n"
+    "  local e = args and tolua.cast(args, 'const ZGUI::WindowEventArgs')\r\n"
+    "  local w, root = e and e.window, UiKit.Win('mu_root')\r\n"
+    "  if not w or not root or MainUI.Lifted then return end\r\n"
+    "  local rect = w:getUnclippedOuterRect()\r\n"
+    "  MainUI.Lifted = { Win = w, Cell = w:getParent(), Area = w:getProperty('UnifiedAreaRect') }\r\n"
+    "  root:addChildWindow(w)\r\n"
+    "  w:setProperty('UnifiedAreaRect', string.format('{{0,%g},{0,%g},{0,%g},{0,%g}}', rect.left, rect.top,\r\n"
+    "    rect.right, rect.bottom))\r\n"
+    "end\r\n"
+    "function MainUI.OnItemPutBack()\r\n"
+    "  local lifted = MainUI.Lifted\r\n"
+    "  if not lifted then return end\r\n"
+    "  MainUI.Lifted = nil\r\n"
+    "  lifted.Cell:addChildWindow(lifted.Win)\r\n"
+    "  lifted.Win:setProperty('UnifiedAreaRect', lifted.Area)\r\n"
+    "end\r\n"
+    "-- An item of the bag dragged onto a skill slot stays at hand there: the slot shows it as an item\r\n"
+    "-- with its count and tooltip, and keeps the bag cell it came from.\r\n"
+    "MainUI.Quick = MainUI.Quick or {}\r\n"
+    "function MainUI.OnSkillDrop(args)\r\n"
+    "  local e = args and tolua.cast(args, 'const ZGUI::DragDropEventArgs')\r\n"
+    "  local from = e and e.dragDropItem and e.dragDropItem:getName() or ''\r\n"
+    "  local to = e and e.window and e.window:getName() or ''\r\n"
+    "  local cell = tonumber(string.match(from, '^mu_bag_drag(%d+)$'))\r\n"
+    "  local i = tonumber(string.match(to, '^mu_skill(%d)$'))\r\n"
+    "  local p = SGetLocalPlayer and SGetLocalPlayer()\r\n"
+    "  local item = cell and p and p:GetItemList():GetItemByPlace(1, cell - 1)\r\n"
+    "  local slot = i and MainUI.SkillSlot(i)\r\n"
+    "  if not item or not slot then return end\r\n"
+    "  slot:SetObjType(2)\r\n"
+    "  slot:SetGenre(item:GetGenre())\r\n"
+    "  slot:SetDetail(item:GetDetailType())\r\n"
+    "  slot:SetParticular(item:GetParticular())\r\n"
+    "  slot:SetLevel(item:GetLevel())\r\n"
+    "  slot:SetCount(item:GetItemCount())\r\n"
+    "  slot:SetObjImage('set:ZnvSession image:Item')\r\n"
+    "  slot:setAnsiTooltipText(MainUI.GameText(MainUI.ItemLink(item) .. ' x' .. item:GetItemCount()))\r\n"
+    "  MainUI.Quick[i] = cell\r\n"
+    "  MainUI.Dropped = (MainUI.Dropped or 0) + 1\r\n"
     "end\r\n"
     "-- The bag's first eight cells (place 1): an item shows the sample item icon.\r\n"
     "MainUI.BagItems = 0\r\n"
     "function MainUI.RefreshBag()\r\n"
     "  local p = SGetLocalPlayer()\r\n"
     "  local list = p and p:GetItemList()\r\n"
-    "  local n = 0\r\n"
+    "  local n, had = 0, MainUI.BagItems\r\n"
     "  for i = 1, 16 do\r\n"
     "    local item = list and list:GetItemByPlace(1, i - 1)\r\n"
     "    local w = UiKit.Win('mu_bag_slot' .. i)\r\n"
@@ -897,6 +1199,15 @@ const char* const kMainUi =
     "    end\r\n"
     "  end\r\n"
     "  MainUI.BagItems = n\r\n"
+    "  local button = MainUI.BagButton()\r\n"
+    "  if button and n > had and not MainUI.BagOpen then\r\n"
+    "    button:StartFlash()\r\n"
+    "    MainUI.BagFlashes = (MainUI.BagFlashes or 0) + 1\r\n"
+    "  end\r\n"
+    "end\r\n"
+    "function MainUI.BagButton()\r\n"
+    "  local w = UiKit.Win('mu_bag_button')\r\n"
+    "  return w and tolua.cast(w, 'ZGUI::SPushButton')\r\n"
     "end\r\n"
     "-- The bag's pages: their size and count and the cells in their slots, once the screen stands.\r\n"
     "function MainUI.BagPages()\r\n"
@@ -927,11 +1238,26 @@ const char* const kMainUi =
     "end\r\n"
     "function MainUI.OnBag()\r\n"
     "  MainUI.BagOpen = not MainUI.BagOpen\r\n"
+    "  local button = MainUI.BagButton()\r\n"
+    "  if button and MainUI.BagOpen then\r\n"
+    "    button:StopFlash()\r\n"
+    "    button:setSelected(false)\r\n"
+    "  end\r\n"
     "  MainUI.SetUpBag()\r\n"
     "  MainUI.RefreshBag()\r\n"
     "  UiKit.Show('mu_bag', MainUI.BagOpen)\r\n"
     "end\r\n"
-    "UiKit.On('OnItemEvent', 'SyncEnd', function() MainUI.RefreshBag() end)\r\n"    "-- Dialogues: a character's text with the two answers; accepting a task asks the server for it.\r\n"
+    "UiKit.On('OnItemEvent', 'SyncEnd', function() MainUI.RefreshBag() end)\r\n"
+    "UiKit.On('OnItemEvent', 'ItemBoxChged', function() MainUI.RefreshBag() end)\r\n"
+    "-- The help buttons' texts by line and column; the text asked for goes to the chat box.\r\n"
+    "MainUI.HelpTexts = { [1] = { [2] = 'Drag an item from the bag onto the skill bar to keep it at hand.' } }\r\n"
+    "function MainUI.Help(line, column)\r\n"
+    "  local text = MainUI.HelpTexts[line] and MainUI.HelpTexts[line][column]\r\n"
+    "  if not text then return end\r\n"
+    "  MainUI.HelpAsked = line .. '-' .. column\r\n"
+    "  MainUI.AddChat(text)\r\n"
+    "end\r\n"
+    "-- Dialogues: a character's text with the two answers; accepting a task asks the server for it.\r\n"
     "function MainUI.ShowDialog(id, text)\r\n"
     "  MainUI.Dialog = { Id = id, Text = UiKit.Plain(text) }\r\n"
     "  UiKit.SetText('mu_dialog_text', MainUI.Dialog.Text, 12)\r\n"
@@ -989,6 +1315,7 @@ const char* const kMainUi =
     "  local w = UiKit.Win('mu_sound_switch')\r\n"
     "  local switch = w and tolua.cast(w, 'ZGUI::SSwitchButton')\r\n"
     "  if switch and MainUI.SettingsOpen then switch:SetSelected(app:IsMute() == 0) end\r\n"
+    "  MainUI.SetUpCamera()\r\n"
     "  UiKit.Show('mu_settings', MainUI.SettingsOpen)\r\n"
     "end\r\n"
     "function MainUI.OnSoundSwitch()\r\n"
@@ -1002,6 +1329,93 @@ const char* const kMainUi =
     "  if not w then return end\r\n"
     "  MainUI.Volume = math.floor((tonumber(w:getProperty('SliderCurrentValue')) or 0) * 100 + 0.5)\r\n"
     "  GameUI.SUIAppController:Instance():SetMainVolume(MainUI.Volume)\r\n"
+    "end\r\n"
+    "-- The mail and sign-in panels share the dialogue's place: one at a time.\r\n"
+    "function MainUI.ShowPanel(name)\r\n"
+    "  MainUI.Panel = MainUI.Panel ~= name and name or nil\r\n"
+    "  UiKit.Show('mu_mail', MainUI.Panel == 'mu_mail')\r\n"
+    "  UiKit.Show('mu_signin', MainUI.Panel == 'mu_signin')\r\n"
+    "end\r\n"
+    "-- The mail: a note to the Guide written in the editor (Return starts a new line). What is sent\r\n"
+    "-- is kept in MailSent and handed to MainUI.SendMail when the mail's road gives one.\r\n"
+    "function MainUI.OnMail() MainUI.ShowPanel('mu_mail') end\r\n"
+    "function MainUI.OnMailKeyboard() UiKit.Keyboard('mu_mail_body') end\r\n"
+    "function MainUI.OnMailClose()\r\n"
+    "  UiKit.HideKeyboard()\r\n"
+    "  MainUI.ShowPanel(nil)\r\n"
+    "end\r\n"
+    "function MainUI.OnMailSend()\r\n"
+    "  local body = UiKit.EditText('mu_mail_body')\r\n"
+    "  if body == '' then return end\r\n"
+    "  UiKit.HideKeyboard()\r\n"
+    "  MainUI.MailSent = { To = 'Guide', Body = body }\r\n"
+    "  if MainUI.SendMail then MainUI.SendMail('Guide', body) end\r\n"
+    "  UiKit.ClearEdit('mu_mail_body')\r\n"
+    "  MainUI.ShowPanel(nil)\r\n"
+    "end\r\n"
+    "-- The sign-in calendar: today's month (the server's clock), the days signed marked. A day is\r\n"
+    "-- marked by MainUI.SignedIn, which the sign-in's answer calls once its road gives one; until\r\n"
+    "-- then the Sign button marks today itself.\r\n"
+    "MainUI.Signed = MainUI.Signed or {}\r\n"
+    "function MainUI.Calendar()\r\n"
+    "  local w = UiKit.Win('mu_calendar')\r\n"
+    "  return w and tolua.cast(w, 'ZGUI::SDate')\r\n"
+    "end\r\n"
+    "function MainUI.Now()\r\n"
+    "  local t = SSvrUnixTimeStamp()\r\n"
+    "  return t > 0 and t or SUnixTimeStamp()\r\n"
+    "end\r\n"
+    "function MainUI.OnSignInPanel()\r\n"
+    "  MainUI.ShowPanel('mu_signin')\r\n"
+    "  local calendar = MainUI.Calendar()\r\n"
+    "  if not calendar or MainUI.Panel ~= 'mu_signin' then return end\r\n"
+    "  local size = calendar:getPixelSize()\r\n"
+    "  calendar:setProperty('DayImgSize', string.format('w:%d h:%d', math.floor((size.width - 6) / 7),\r\n"
+    "    math.floor((size.height - 18) / 6)))\r\n"
+    "  calendar:SetCurTime(MainUI.Now())\r\n"
+    "  calendar:ClearAllMark()\r\n"
+    "  for _, t in ipairs(MainUI.Signed) do calendar:SetMarked(t) end\r\n"
+    "end\r\n"
+    "function MainUI.SignedIn(t)\r\n"
+    "  MainUI.Signed[#MainUI.Signed + 1] = t\r\n"
+    "  local calendar = MainUI.Calendar()\r\n"
+    "  if calendar then calendar:SetMarked(t) end\r\n"
+    "end\r\n"
+    "function MainUI.OnSignIn()\r\n"
+    "  local now = MainUI.Now()\r\n"
+    "  for _, t in ipairs(MainUI.Signed) do\r\n"
+    "    if math.floor(t / 86400) == math.floor(now / 86400) then return end\r\n"
+    "  end\r\n"
+    "  MainUI.SignedIn(now)\r\n"
+    "end\r\n"
+    "-- The camera's turning speed: three choices in the settings' list, the chosen one handed to the\r\n"
+    "-- application as the pointer's sensitivity.\r\n"
+    "MainUI.CameraSpeeds = { { 'Slow', 30 }, { 'Normal', 50 }, { 'Fast', 80 } }\r\n"
+    "function MainUI.CameraCombo()\r\n"
+    "  local w = UiKit.Win('mu_camera')\r\n"
+    "  return w and tolua.cast(w, 'ZGUI::SComboBox')\r\n"
+    "end\r\n"
+    "function MainUI.SetUpCamera()\r\n"
+    "  local combo = MainUI.CameraCombo()\r\n"
+    "  if not combo or combo:getItemCount() > 0 then return end\r\n"
+    "  for _, s in ipairs(MainUI.CameraSpeeds) do combo:addItem(ZGUI.CreateComboBoxItem(s[1], s[2], nil)) end\r\n"
+    "  combo:SetItemSelectStateByID(MainUI.Sensitivity or 50, true)\r\n"
+    "end\r\n"
+    "function MainUI.OnCameraOpen()\r\n"
+    "  local combo = MainUI.CameraCombo()\r\n"
+    "  if combo then combo:showDropList() end\r\n"
+    "end\r\n"
+    "-- The finger lifted on the list: the row it selected becomes the choice.\r\n"
+    "function MainUI.OnCameraChosen()\r\n"
+    "  local combo = MainUI.CameraCombo()\r\n"
+    "  local item = combo and combo:getSelectedItem()\r\n"
+    "  if not item then return end\r\n"
+    "  local id = item:getID()\r\n"
+    "  combo:clearAllSelections()\r\n"
+    "  combo:SetItemSelectStateByID(id, true)\r\n"
+    "  combo:hideDropList()\r\n"
+    "  MainUI.Sensitivity = id\r\n"
+    "  GameUI.SUIAppController:Instance():SetMouseSensitivity(id)\r\n"
     "end\r\n"
     "function MainUI.HideLogo() UiKit.Show('slogo_root', false) end\r\n"
     "function MainUI.NotifyDeviceLost() end\r\n"
@@ -1088,7 +1502,20 @@ const char* const kMainUi =
     "  SGetLocalPlayer():GetCombat():ReqUseSkill(unit:GetMatrixPos(), id)\r\n"
     "end\r\n"
     "-- A level or experience gained in the game shows the player's own values.\r\n"
-    "UiKit.On('OnPlayerEvent', 'LevelUp', function() MainUI.RefreshSelf() end)\r\n"
+    "-- A level gained sparkles over the self panel: the sample world's effect played at the panel's\r\n"
+    "-- middle through the UI effect centre.\r\n"
+    "function MainUI.LevelEffect()\r\n"
+    "  local w = UiKit.Win('mu_self')\r\n"
+    "  if not w then return end\r\n"
+    "  local r = w:getUnclippedOuterRect()\r\n"
+    "  MainUI.LevelEffectId = GameUI.SUIEffectCenter:Instance():CreateEffect(1, 'sparkle', 0, (r.left + r.right) / 2,\r\n"
+    "    (r.top + r.bottom) / 2, 0, 0)\r\n"
+    "  MainUI.LevelEffects = (MainUI.LevelEffects or 0) + 1\r\n"
+    "end\r\n"
+    "UiKit.On('OnPlayerEvent', 'LevelUp', function()\r\n"
+    "  MainUI.RefreshSelf()\r\n"
+    "  MainUI.LevelEffect()\r\n"
+    "end)\r\n"
     "UiKit.On('OnPlayerEvent', 'ExpChged', function()\r\n"
     "  local me = SGetLocalPlayer and SGetLocalPlayer()\r\n"
     "  if me then MainUI.ExpGained = me:GetExp() end\r\n"
@@ -1143,6 +1570,20 @@ const char* const kMainUi =
     "  MainUI.Start = MainUI.Start or { x = p.x, y = p.y }\r\n"
     "  local d = math.floor(math.sqrt((p.x - MainUI.Start.x) ^ 2 + (p.y - MainUI.Start.y) ^ 2))\r\n"
     "  MainUI.Walked = math.max(MainUI.Walked or 0, d)\r\n"
+    "  MainUI.AddTrail(p)\r\n"
+    "end\r\n"
+    "-- The role's way on the map: a place noted once it lies 20 units from the last one, drawn at\r\n"
+    "-- one pixel for 12 units around the map's middle, where the role entered.\r\n"
+    "MainUI.Trail = MainUI.Trail or {}\r\n"
+    "function MainUI.AddTrail(p)\r\n"
+    "  local last = MainUI.Trail[#MainUI.Trail]\r\n"
+    "  if last and (p.x - last.x) ^ 2 + (p.y - last.y) ^ 2 < 400 then return end\r\n"
+    "  MainUI.Trail[#MainUI.Trail + 1] = { x = p.x, y = p.y }\r\n"
+    "  local w = UiKit.Win('mu_map_path')\r\n"
+    "  local path = w and tolua.cast(w, 'ZGUI::SPathWindow')\r\n"
+    "  if not path then return end\r\n"
+    "  local x, y = (p.x - MainUI.Start.x) / 12 - 2, (p.y - MainUI.Start.y) / 12 - 2\r\n"
+    "  path:AddPoint(ZGUI.UVector2:new_local(ZGUI.UDim:new_local(0.5, x), ZGUI.UDim:new_local(0.5, y)))\r\n"
     "end\r\n"
     "local pressed, lifted = Ctrl.TouchDown, Ctrl.TouchClick\r\n"
     "function Ctrl.TouchDown(x, y, id)\r\n"
@@ -1203,7 +1644,16 @@ std::string SSampleSessionThemeMappings()
            Mapping("ZnvS/Switch", "ZGUI/SSwitchButton", "Theme/SwitchButton", "ZnvS/Switch") +
            Mapping("ZnvS/Slider", "ZGUI/Slider", "Theme/Slider", "ZnvS/Slider") +
            Mapping("ZnvS/Tab", "ZGUI/STabButton", "Theme/Button", "ZnvS/Switch") +
-           Mapping("ZnvS/Pages", "ZGUI/ContainerWindowEx", "Theme/ContainerWindow", "ZnvS/Pages");
+           Mapping("ZnvS/Pages", "ZGUI/ContainerWindowEx", "Theme/ContainerWindow", "ZnvS/Pages") +
+           Mapping("ZnvS/Table", "ZGUI/Table", "Theme/Table", "ZnvS/Table") +
+           Mapping("ZnvS/Path", "ZGUI/SPathWindow", "Theme/PathWindow", "ZnvS/TableContainer") +
+           Mapping("ZnvS/Combo", "ZGUI/SComboBox", "Theme/Default", "ZnvS/Combo") +
+           Mapping("ZnvS/Calendar", "ZGUI/SDate", "Theme/Date", "ZnvS/TableContainer") +
+           Mapping("ZnvS/MailEditor", "ZGUI/SMultiLineEditor", "Theme/LayoutEditBox", "ZnvS/MailEditor") +
+           Mapping("ZnvS/ModelView", "ZGUI/AnimWindow", "Theme/AnimWindow", "ZnvS/TableContainer") +
+           Mapping("ZnvS/ExpBar", "ZGUI/SMultiProgressBar", "Theme/MultiProgressBar", "ZnvS/ExpBar") +
+           Mapping("ZnvS/PushButton", "ZGUI/SPushButton", "Theme/Button", "ZnvS/Switch") +
+           Mapping("ZnvS/HelpButton", "ZGUI/SHelpButton", "Theme/Button", "ZnvS/Switch");
 }
 
 std::string SSampleSessionLooks()
@@ -1211,7 +1661,8 @@ std::string SSampleSessionLooks()
     return SolidLook("ZnvS/Panel", "Panel") + SolidLook("ZnvS/Frame", "Frame") + SolidLook("ZnvS/Button", "Button") +
            SolidLook("ZnvS/Select", "Select") + SolidLook("ZnvS/Field", "Field") + SolidLook("ZnvS/Chat", "Chat") +
            SolidLook("ZnvS/Task", "Task") + SolidLook("ZnvS/Target", "Target") +
-           BarLook("ZnvS/LifeBar", "Black", "Life") + kSlotLook + ScrollbarLook() + TooltipLook() + SettingsLooks();
+           BarLook("ZnvS/LifeBar", "Black", "Life") + kSlotLook + ScrollbarLook() + TooltipLook() + SettingsLooks() + ExpBarLook() + TableLook() +
+           MailEditorLook() + ComboLooks();
 }
 
 uint32_t SSampleSessionColour(const char* image)
