@@ -26,8 +26,6 @@ ALLOWED = {
     "client/logic/item/obj_set.cpp",
     "client/logic/item/player_buysell.cpp",
     "client/logic/item/player_item_viewer.cpp",
-    "client/logic/map/map_set.cpp",
-    "client/logic/map/player_instance_choicer.cpp",
     "client/logic/npc/npc_apply.cpp",
     "client/logic/npc/npc_motion.cpp",
     "client/logic/npc/npc_msg.cpp",
