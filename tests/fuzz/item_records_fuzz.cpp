@@ -71,8 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The item's own fields of a bag sync or an attribute update, as the item module decodes them.
     SRecordValues v;
     if (SDecodeRecord(SGetItemRecordSchema(), p, n, v, nullptr)) {
-        if (v.GetCategory() == 94)
-            item.ReadBagSyncData(v);
+        if (v.GetCategory() == 94 && item.ReadBagSyncData(v))
+            item.BeginPackItemIter();
         int32_t delta = 0;
         if (v.GetCategory() == 95)
             item.SetSyncAttr(static_cast<int32_t>(v.U("attribute")), v.I("value"), &delta);

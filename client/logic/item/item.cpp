@@ -216,26 +216,43 @@ uint32_t SItem::ReadSyncMsg(const uint8_t* msg, uint32_t length)
     return used ? ITEM_HEAD_SIZE + used : 0;
 }
 
-void SItem::ReadBagSyncData(const SRecordValues& v)
+namespace {
+
+// The item's own fields of the bag sync, after the stack count.
+using namespace SRecordFields;
+constexpr SRecordField kBagItemFields[] = {I32("server a"),   I32("server b"),          U8("flags"),
+                                           U32("expiry"),     U8("colour"),             I32("uses"),
+                                           I32("level requirement"), I32("base value"), U16("forge"),
+                                           CText("packed")};
+constexpr SRecordLayout kBagItem = SRecordLayoutOf(0, kBagItemFields);
+
+}  // namespace
+
+bool SItem::ReadBagSyncData(const SRecordValues& v)
 {
+    const SRecordArea tail = v.Area("item");
+    SRecordValues f;
+    if (SDecodeRecordEntry(kBagItem, tail.data, tail.size, f) < 0)
+        return false;
     const int32_t maxDur = v.I("max durability"), curDur = v.I("durability");
     if (maxDur >= 0)
         m_Attr[ITEM_ATTR_MAX_DUR] = maxDur;
     if (curDur >= 0 && curDur <= m_Attr[ITEM_ATTR_MAX_DUR])
         m_Attr[ITEM_ATTR_CUR_DUR] = curDur;
     m_Attr[ITEM_ATTR_BIND] = static_cast<int32_t>(v.U("bind"));
-    m_Attr[ITEM_ATTR_SVR_A] = v.I("server a");
-    m_Attr[ITEM_ATTR_SVR_B] = v.I("server b");
-    m_Attr[ITEM_ATTR_FLAGS] = static_cast<int32_t>(v.U("flags"));
-    m_Attr[ITEM_ATTR_EXPIRY] = static_cast<int32_t>(v.U("expiry"));
-    const uint32_t color = v.U("colour");
+    m_Attr[ITEM_ATTR_SVR_A] = f.I("server a");
+    m_Attr[ITEM_ATTR_SVR_B] = f.I("server b");
+    m_Attr[ITEM_ATTR_FLAGS] = static_cast<int32_t>(f.U("flags"));
+    m_Attr[ITEM_ATTR_EXPIRY] = static_cast<int32_t>(f.U("expiry"));
+    const uint32_t color = f.U("colour");
     if (color <= 5)
         m_Color = static_cast<int32_t>(color);
-    m_Attr[ITEM_ATTR_USES] = v.I("uses");
-    m_Attr[ITEM_ATTR_LVREQ] = v.I("level requirement");
-    m_Attr[ITEM_ATTR_BASE_VAL] = v.I("base value");
-    m_ForgeLevel = static_cast<uint16_t>(v.U("forge"));
-    ParsePackItems(v.Str("packed").c_str());
+    m_Attr[ITEM_ATTR_USES] = f.I("uses");
+    m_Attr[ITEM_ATTR_LVREQ] = f.I("level requirement");
+    m_Attr[ITEM_ATTR_BASE_VAL] = f.I("base value");
+    m_ForgeLevel = static_cast<uint16_t>(f.U("forge"));
+    ParsePackItems(f.Str("packed").c_str());
+    return true;
 }
 
 void SItem::SetSyncAttr(int32_t k, int32_t value, int32_t* usesDelta)

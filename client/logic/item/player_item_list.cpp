@@ -385,7 +385,11 @@ void SPlayerItemList::OnPutItem(const SRecordValues& v)
     SItem* item = SGetItem(index);
     if (!item)
         return;
-    item->ReadBagSyncData(v);
+    if (!item->ReadBagSyncData(v)) {
+        SRefuseRecord("Item", 94, 0, v.GetLength(), "item");
+        mgr->DestoryItem(index);
+        return;
+    }
     // The item that lay there is destroyed only once its successor holds the position; when the
     // add fails it goes back.
     const bool removed = oldItem && RemoveItem(oldId, 0);

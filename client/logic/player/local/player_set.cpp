@@ -134,8 +134,7 @@ public:
 SPlayerNpcLink g_PlayerNpcLink;
 
 
-// The player records after their category byte; the category picks the layout. Category 9
-// has none: the module ignores it with the refusal line.
+// The player records after their category byte; the category picks the layout.
 using namespace SRecordFields;
 constexpr SRecordField kRoleEnter[] = {U32("id"), Bytes("feel", 33), Name("name", 18), U32("time")};
 constexpr SRecordField kVersionFields[] = {U8("index"), U16("value")};
@@ -149,6 +148,8 @@ constexpr SRecordField kSyncInfo[] = {U32("exp low"),   U32("exp high"), I32("fa
                                       I32("chat"),      U32("created")};
 constexpr SRecordField kExp[] = {U32("exp low"), U32("exp high")};
 constexpr SRecordField kFatigue[] = {I32("fatigue"), I32("bought"), I32("wait")};
+// Category 9 has no effect: the server sends it, so it is taken whole, not refused.
+constexpr SRecordField kIgnored[] = {Rest("ignored")};
 constexpr SRecordField kAccountResult[] = {U8("result")};
 constexpr SRecordField kExchange[] = {Name("host", 16), U16("port"), Name("ticket", 50), U32("unused"), U8("notify")};
 // The record length table fixes 278 bytes: the owner's name takes the 256 after the fixed fields.
@@ -170,7 +171,8 @@ constexpr SRecordLayout kGift = SRecordLayoutOf(0, kGiftFields);
 constexpr SRecordField kWorldGifts[] = {U32("value"), U8("count"), List("gifts", kGift, SRecordListCount::Exact, 1)};
 constexpr SRecordLayout kPlayerLayouts[] = {
     SRecordLayoutOf(4, kRoleEnter),      SRecordLayoutOf(5, kDataVersions), SRecordLayoutOf(6, kSyncInfo),
-    SRecordLayoutOf(7, kExp),            SRecordLayoutOf(8, kFatigue),      SRecordLayoutOf(10, kAccountResult),
+    SRecordLayoutOf(7, kExp),            SRecordLayoutOf(8, kFatigue),      SRecordLayoutOf(9, kIgnored),
+    SRecordLayoutOf(10, kAccountResult),
     SRecordLayoutOf(11, kExchange),      SRecordLayoutOf(12, kEnterMap),    SRecordLayoutOf(13, kTimer),
     SRecordLayout{14, nullptr, 0},       SRecordLayoutOf(15, kDelayedAction), SRecordLayoutOf(16, kScoreRank),
     SRecordLayoutOf(17, kScorePercent),  SRecordLayoutOf(18, kAttr),        SRecordLayoutOf(19, kShortcuts),

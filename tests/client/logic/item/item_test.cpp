@@ -118,15 +118,14 @@ TEST_F(ItemInstanceTest, RecordDurabilityChecksTheMaximumHeldBefore)
     PutU8(bag, 40, 9);  // colour above 5: ignored
     SRecordValues v;
     ASSERT_TRUE(SDecodeRecord(SGetItemRecordSchema(), Bytes(bag), Len(bag), v, nullptr));
-    m_Item.ReadBagSyncData(v);
+    ASSERT_TRUE(m_Item.ReadBagSyncData(v));
     EXPECT_EQ(50, m_Item.GetAttr(ITEM_ATTR_CUR_DUR));
     EXPECT_EQ(80, m_Item.GetAttr(ITEM_ATTR_MAX_DUR));
     EXPECT_EQ(0, m_Item.GetColor());
     // A bag sync without the text's terminator is refused.
     bag.pop_back();
-    const char* failed = nullptr;
-    EXPECT_FALSE(SDecodeRecord(SGetItemRecordSchema(), Bytes(bag), Len(bag), v, &failed));
-    EXPECT_STREQ("packed", failed);
+    ASSERT_TRUE(SDecodeRecord(SGetItemRecordSchema(), Bytes(bag), Len(bag), v, nullptr));
+    EXPECT_FALSE(m_Item.ReadBagSyncData(v));
 }
 
 // The trailing length is checked against the record: a negative or oversized one consumes

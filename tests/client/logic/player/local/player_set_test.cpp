@@ -598,7 +598,7 @@ TEST_F(PlayerSetTest, RecordsOffTheirLayoutsAreRefusedWithOneLine)
         {{6, 1, 0, 0}, "Player: category 6 sub-id 0 record of 4 bytes refused at exp low\n"},
         {{7, 1, 0, 0, 0, 2, 0, 0}, "Player: category 7 sub-id 0 record of 8 bytes refused at exp high\n"},
         {{8, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 0}, "Player: category 8 sub-id 0 record of 14 bytes refused at end\n"},
-        {{9}, "Player: category 9 sub-id 0 record of 1 bytes refused at category\n"},
+        {{3, 1}, "Player: category 3 sub-id 0 record of 2 bytes refused at category\n"},
         {{10}, "Player: category 10 sub-id 0 record of 1 bytes refused at result\n"},
         {{13, 1, 0, 0, 0, 2, 0, 0}, "Player: category 13 sub-id 0 record of 8 bytes refused at second\n"},
         {{15, 0, 5, 0, 0, 0}, "Player: category 15 sub-id 0 record of 6 bytes refused at field\n"},
