@@ -54,14 +54,17 @@ constexpr SRecordLayout kNumeric = SRecordLayoutOf(0, kNumericFields);
 constexpr SRecordField kNumerics[] = {U32("npc"), List("entries", kNumeric, SRecordListCount::Whole)};
 // Entries {key, mask, one int32 per set bit}: walked and checked whole by SNpcWalkMaskedEntries.
 constexpr SRecordField kMasked[] = {U32("npc"), Rest("entries")};
-constexpr SRecordField kHurt[] = {U32("npc"), I32("x"), I32("y"), I32("z"), I16("vector x"), I16("vector y"), I16("vector z"),
-                                  U16("param"), U8("value 1"), U8("kind"), U8("value 2"), U8("value 3"),
-                                  U32("attacker"), U16("skill"), U8("hit")};
-constexpr SRecordField kDeath[] = {U32("npc"), U32("killer"), I32("x"), I32("y"), I32("z"), I16("vector x"), I16("vector y"),
-                                   I16("vector z"), U16("param"), U16("direction"), U8("kind")};
-constexpr SRecordField kDodge[] = {U32("npc"), U16("direction"), U8("param 1"), U8("param 2"), I32("x"), I32("y"), I32("z"),
-                                   U8("param 3")};
-constexpr SRecordField kTurnAction[] = {U32("npc"), U16("direction"), U8("param 1"), U8("param 2"), I32("x"), I32("y"), I32("z")};
+constexpr SRecordField kHurt[] = {U32("npc"),      I32("x"),        I32("y"),        I32("z"),
+                                  I16("vector x"), I16("vector y"), I16("vector z"), U16("param"),
+                                  U8("value 1"),   U8("kind"),      U8("value 2"),   U8("value 3"),
+                                  U32("attacker"), U16("skill"),    U8("hit")};
+constexpr SRecordField kDeath[] = {U32("npc"),      U32("killer"),   I32("x"),     I32("y"),
+                                   I32("z"),        I16("vector x"), I16("vector y"), I16("vector z"),
+                                   U16("param"),    U16("direction"), U8("kind")};
+constexpr SRecordField kDodge[] = {U32("npc"), U16("direction"), U8("param 1"), U8("param 2"),
+                                   I32("x"),   I32("y"),         I32("z"),       U8("param 3")};
+constexpr SRecordField kTurnAction[] = {U32("npc"), U16("direction"), U8("param 1"), U8("param 2"),
+                                        I32("x"),   I32("y"),         I32("z")};
 constexpr SRecordField kRun[] = {U32("npc"), U16("direction"), Bytes("position", 5)};
 constexpr SRecordField kRunLong[] = {U32("npc"), U16("direction"), Bytes("position", 5), Skip(3)};
 constexpr SRecordField kRunChecked[] = {U32("npc"), U16("direction"), Bytes("position", 6)};
@@ -76,7 +79,8 @@ constexpr SRecordField kCastDir[] = {U32("npc"), U16("direction"), U16("pitch")}
 constexpr SRecordField kCastDirAt[] = {U32("npc"), U16("direction"), U16("pitch"), I32("x"), I32("y"), I32("z")};
 constexpr SRecordField kSkillHitAt[] = {U32("npc"), Skip(14), I32("x"), I32("y"), I32("z"), Skip(10)};
 constexpr SRecordField kSkillHit[] = {U32("npc"), Skip(24)};
-constexpr SRecordField kCastPush[] = {U32("npc"), I32("x"), I32("y"), I32("z"), I32("push x"), I32("push y"), I16("distance")};
+constexpr SRecordField kCastPush[] = {U32("npc"),    I32("x"),      I32("y"),       I32("z"),
+                                      I32("push x"), I32("push y"), I16("distance")};
 // What follows the glide's mode depends on it: SNpc::ApplyGlide reads it by the mode's layout.
 constexpr SRecordField kGlide[] = {U32("npc"), U8("mode"), Rest("glide")};
 constexpr SRecordField kSpecialAct[] = {U32("npc"),      U8("action"),     U8("param high"), U8("param low"),
@@ -84,8 +88,8 @@ constexpr SRecordField kSpecialAct[] = {U32("npc"),      U8("action"),     U8("p
                                         I32("x"), I32("y"), I32("z")};
 constexpr SRecordField kAttach[] = {U32("npc"), I32("target"), U8("param 1"), U8("param 2")};
 constexpr SRecordField kPosOnly[] = {U32("npc"), I32("x"), I32("y"), I32("z")};
-constexpr SRecordField kJump[] = {U32("npc"), U16("direction"), I32("x"), I32("y"), I32("z"), I16("jump x"), I16("jump y"),
-                                  I16("jump z"), U8("type")};
+constexpr SRecordField kJump[] = {U32("npc"),    U16("direction"), I32("x"),      I32("y"), I32("z"),
+                                  I16("jump x"), I16("jump y"),    I16("jump z"), U8("type")};
 constexpr SRecordField kTransfer[] = {U32("npc"), I32("x"), I32("y"), I32("z"), U16("map"), U8("kind")};
 constexpr SRecordField kCastEffect[] = {U32("npc"), U16("effect"), U32("target")};
 constexpr SRecordField kBodyEffect[] = {U32("npc"), U8("on"), U16("effect")};
@@ -99,8 +103,8 @@ constexpr SRecordField kDirectionLate[] = {U32("npc"), Skip(2), U16("direction")
 constexpr SRecordField kMoverChannel[] = {U32("npc"), I16("units"), U8("channel"), I16("x"), I16("y"), I16("z"),
                                           U8("turn x"), U8("turn y"), I32("turn z")};
 constexpr SRecordField kType[] = {U32("npc"), U32("type")};
-constexpr SRecordField kActionFix[] = {U32("npc"), U8("action"), U8("seek"), I32("x"), I32("y"), I32("z"), I16("vector x"),
-                                       I16("vector y"), I16("vector z")};
+constexpr SRecordField kActionFix[] = {U32("npc"),      U8("action"),    U8("seek"),     I32("x"), I32("y"),
+                                       I32("z"),        I16("vector x"), I16("vector y"), I16("vector z")};
 constexpr SRecordField kLevel[] = {U32("npc"), U8("level")};
 constexpr SRecordLayout kNpcLayouts[] = {
     SRecordLayoutOf(23, kEnter),        SRecordLayoutOf(24, kAppear),         SRecordLayoutOf(25, kAppearAtSpawn),
