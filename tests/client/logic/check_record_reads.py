@@ -34,7 +34,6 @@ ALLOWED = {
     "client/logic/player/missle/missle_set.cpp",
     "client/logic/player/skill.cpp",
     "client/logic/player/skill_list.cpp",
-    "client/logic/player/skill_mgr.cpp",
     "client/logic/social/ib_shop.cpp",
     "client/logic/social/league_mgr.cpp",
     "client/logic/social/ranking_mgr.cpp",
