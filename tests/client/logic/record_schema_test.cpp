@@ -134,8 +134,8 @@ TEST_F(RecordSchemaTest, EveryDeclaredRecordDecodesAtItsLengthAndIsRefusedOffIt)
     }
     // The modules that declare their records so far.
     for (const char* m :
-         {"Auction", "Chat", "Friend", "GM", "Instance", "Item", "Mail", "Npc", "Player", "Sign-in", "Skill",
-          "Status", "Task", "Team"})
+         {"Auction", "Chat", "Friend", "GM", "Ground objects", "Instance", "Item", "Mail", "Npc", "Player",
+          "Sign-in", "Skill", "Status", "Task", "Team"})
         EXPECT_EQ(1u, modules.count(m)) << m;
 }
 
