@@ -86,6 +86,7 @@ SAutoRun::SAutoRun(const plat::Settings& settings) : m_Capture(settings)
     // where the play left it.
     m_SceneWait = SSceneLoadWait(boundMs, true);
     m_CaptureWait = SSceneLoadWait(boundMs);
+    m_CameraWait = SSceneLoadWait(boundMs, true);
     if (!m_Capture.LastError().empty()) std::fprintf(stderr, "zenvor-client: %s\n", m_Capture.LastError().c_str());
     m_bThroughWindow = settings.GetBool("ZNV_INPUT_THROUGH_WINDOW", false);
     m_nRunSeconds = settings.GetInt("ZNV_RUN_SECONDS", 0);
@@ -375,9 +376,12 @@ bool SAutoRun::SessionCondition(const std::string& name)
     if (name == "login") return LoginScreenShown();
     if (name == "roles") return state == kLoginStateRoleList;
     if (name == "camera") {
-        // The view a tap aims at: the main camera stood still through the last frame.
+        // The view a tap aims at: the characters and the camera moves asked before the wait were
+        // carried out on the engine thread, and the camera then stood still through a frame.
         SGraphic* graphic = SGraphic::Instance();
-        return graphic && !graphic->IsCameraMoving();
+        if (!graphic || m_CameraWait.Poll(*graphic) != SSceneLoadWait::DONE) return false;
+        m_CameraWait.Reset();
+        return true;
     }
     if (name.compare(0, 4, "lua:") == 0) {
         // What the game holds, asked through the bindings ("lua:Me:GetLevel()>=11").
@@ -419,7 +423,13 @@ bool SAutoRun::SessionCondition(const std::string& name)
 
 std::string SAutoRun::SessionConditionDetail(const std::string& name)
 {
-    if (name == "camera") return "the camera is moving";
+    if (name == "camera") {
+        if (!m_CameraWait.Failure().empty()) return m_CameraWait.Failure();
+        std::string what;
+        SGraphic* graphic = SGraphic::Instance();
+        if (graphic && graphic->IsSceneLoading(&what)) return "still loading: " + what;
+        return "the camera is moving";
+    }
     if (name.compare(0, 4, "lua:") == 0) {
         std::string error;
         if (ScriptCondition(name.substr(4), &error)) return "";

@@ -135,6 +135,9 @@ private:
     int m_nCaptureStep = 0;
     uint32_t m_nCaptureRenders = 0;
     SSceneLoadWait m_CaptureWait{60000};
+    // A session's wait for the camera: from its first poll, what was asked until then reached the
+    // engine thread and the camera stood still through a whole frame.
+    SSceneLoadWait m_CameraWait{60000, true};
     // Only the time limit is left: the check waits for it instead of polling.
     bool m_bWaitingForEnd = false;
     plat::RunLoop* m_pLoop = nullptr;

@@ -17,6 +17,7 @@ int tolua_client_item_open(lua_State* L);
 int tolua_client_bag_open(lua_State* L);
 int tolua_client_task_open(lua_State* L);
 int tolua_client_social_open(lua_State* L);
+int tolua_client_econ_open(lua_State* L);
 
 namespace {
 
@@ -25,7 +26,7 @@ const lua_CFunction kClientUnits[] = {
     &tolua_client_base_open,   &tolua_client_types_open,    &tolua_client_defs_open,   &tolua_client_player_open,
     &tolua_client_ctrl_open,   &tolua_client_npc_open,      &tolua_client_skill_open,  &tolua_client_npcparts_open,
     &tolua_client_combat_open, &tolua_client_map_open,      &tolua_client_item_open,   &tolua_client_bag_open,
-    &tolua_client_task_open,   &tolua_client_social_open,
+    &tolua_client_task_open,   &tolua_client_social_open,   &tolua_client_econ_open,
 };
 
 }  // namespace

@@ -53,10 +53,9 @@ inline int ModDehance(SNpcSkillList* self, unsigned int id, int value)
 {
     return self->ModDehance(static_cast<int32_t>(id), value) ? 1 : 0;
 }
-// The list keeps one knock-away value per skill: the first one.
-inline void ModExtraAtkHurtAway(SNpcSkillList* self, unsigned int id, int a, int, int, int)
+inline void ModExtraAtkHurtAway(SNpcSkillList* self, unsigned int id, int a, int b, int c, int d)
 {
-    self->ModExtraAtkHurtAway(static_cast<int32_t>(id), a);
+    self->ModExtraAtkHurtAway(static_cast<int32_t>(id), a, b, c, d);
 }
 inline void ModExtraFlags(SNpcSkillList* self, unsigned int id, int mask, unsigned int set)
 {

@@ -99,6 +99,30 @@ inline int TrapTo(SPlayer* self, uint32_t a, uint32_t b, uint32_t c, int32_t d, 
 }
 inline int OnChkSys(SPlayer* self) { return self->OnChkSys() ? 1 : 0; }
 
+// The character's attributes by name: the getters read the result of a fixed attribute (the damage
+// and defence getters the component asked for), the modifiers add to a component of one.
+inline int GetBreak(SNpc* self) { return self->GetCompoundAttr(NPC_CA_BREAK, COMPOUND_CURRENT); }
+inline int GetBreakResist(SNpc* self) { return self->GetCompoundAttr(NPC_CA_BREAK_RST, COMPOUND_CURRENT); }
+inline int GetMiniStun(SNpc* self) { return self->GetCompoundAttr(NPC_CA_MINISTUN, COMPOUND_CURRENT); }
+inline int GetMiniStunRist(SNpc* self) { return self->GetCompoundAttr(NPC_CA_MINISTUNRESIST, COMPOUND_CURRENT); }
+inline int GetIgnoreRst(SNpc* self) { return self->GetCompoundAttr(NPC_CA_IGNORE_RESIST, COMPOUND_CURRENT); }
+inline int GetDecreaseDmg(SNpc* self) { return self->GetCompoundAttr(NPC_CA_DEC_DMG, COMPOUND_CURRENT); }
+inline int GetRunSpeed(SNpc* self) { return self->GetCompoundAttr(NPC_CA_RUNSPEED, COMPOUND_CURRENT); }
+inline int GetAttackSpeed(SNpc* self) { return self->GetCompoundAttr(NPC_CA_ATTACKSPEED, COMPOUND_CURRENT); }
+inline int GetPhyDamage(SNpc* self, int comp) { return self->GetCompoundAttr(NPC_CA_ATTACK_BEGIN, comp); }
+inline int GetMagDamage(SNpc* self, int comp) { return self->GetCompoundAttr(NPC_CA_ATTACK_END, comp); }
+inline int GetPhyDefense(SNpc* self, int comp) { return self->GetCompoundAttr(NPC_CA_DEFENSE_BEGIN, comp); }
+inline int GetMagDefense(SNpc* self, int comp) { return self->GetCompoundAttr(NPC_CA_DEFENSE_END, comp); }
+inline void ModBreak(SNpc* self, int comp, int d) { self->ModCompoundAttr(NPC_CA_BREAK, comp, d); }
+inline void ModBreakResist(SNpc* self, int comp, int d) { self->ModCompoundAttr(NPC_CA_BREAK_RST, comp, d); }
+inline void ModMiniStun(SNpc* self, int comp, int d) { self->ModCompoundAttr(NPC_CA_MINISTUN, comp, d); }
+inline void ModMiniStunRist(SNpc* self, int comp, int d) { self->ModCompoundAttr(NPC_CA_MINISTUNRESIST, comp, d); }
+inline void ModIgnoreRst(SNpc* self, int comp, int d) { self->ModCompoundAttr(NPC_CA_IGNORE_RESIST, comp, d); }
+inline void ModDecreaseDmg(SNpc* self, int comp, int d) { self->ModCompoundAttr(NPC_CA_DEC_DMG, comp, d); }
+inline void ModRunSpeed(SNpc* self, int comp, int d) { self->ModCompoundAttr(NPC_CA_RUNSPEED, comp, d); }
+inline void ModAttackSpeed(SNpc* self, int comp, int d) { self->ModCompoundAttr(NPC_CA_ATTACKSPEED, comp, d); }
+inline void ModExplodeRist(SNpc* self, int comp, int d) { self->ModCompoundAttr(NPC_CA_EXPLODERESIST, comp, d); }
+
 inline int IsDead(SNpc* self) { return self->IsDead() ? 1 : 0; }
 inline int ChkFunctionType(SNpc* self, int mask) { return self->ChkFunctionType(mask) ? 1 : 0; }
 

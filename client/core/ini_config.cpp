@@ -165,8 +165,10 @@ unsigned char* SIniConfigHelper::Place(int32_t section, int32_t key, int32_t* si
 
 int32_t SIniConfigHelper::GetInt(int32_t section, int32_t key) const
 {
-    const unsigned char* p = Place(section, key);
-    if (!p)
+    int32_t size = 0;
+    const unsigned char* p = Place(section, key, &size);
+    // A string slot of fewer than 4 bytes holds no number.
+    if (!p || size < 4)
         return -1;
     int32_t v;
     std::memcpy(&v, p, sizeof v);
@@ -175,8 +177,9 @@ int32_t SIniConfigHelper::GetInt(int32_t section, int32_t key) const
 
 float SIniConfigHelper::GetFloat(int32_t section, int32_t key) const
 {
-    const unsigned char* p = Place(section, key);
-    if (!p)
+    int32_t size = 0;
+    const unsigned char* p = Place(section, key, &size);
+    if (!p || size < 4)
         return 0.0f;
     float v;
     std::memcpy(&v, p, sizeof v);
@@ -185,8 +188,12 @@ float SIniConfigHelper::GetFloat(int32_t section, int32_t key) const
 
 const char* SIniConfigHelper::GetStr(int32_t section, int32_t key) const
 {
+    // Only a string slot ends in a NUL; the 4 bytes of a number do not.
     const unsigned char* p = Place(section, key);
-    return p ? reinterpret_cast<const char*>(p) : "";
+    if (!p || m_Creator.GetSections()[static_cast<size_t>(section)].m_Keys[static_cast<size_t>(key)].m_Type !=
+                  INICFG_KEY_STR)
+        return "";
+    return reinterpret_cast<const char*>(p);
 }
 
 void SIniConfigHelper::SetInt(int32_t section, int32_t key, int32_t value)

@@ -95,7 +95,8 @@ public:
     size_t GetMemUsed() override;
 
     // Sections and keys from 0 in declaration order; -1, 0.0, "" when nothing is loaded or an
-    // index is out of range. The key's type is not checked.
+    // index is out of range. A number is read from any slot of 4 bytes or more (a string key's
+    // first bytes); a string only from a string key.
     int32_t GetInt(int32_t section, int32_t key) const;
     float GetFloat(int32_t section, int32_t key) const;
     const char* GetStr(int32_t section, int32_t key) const;

@@ -58,6 +58,9 @@ public:
     // A world point taken from the bones that a simple skeleton's plate box is widened to take in;
     // false without bones.
     virtual bool GetBoneReferencePoint(SVector3* point) { (void)point; return false; }
+    // The offset the current sequence gives the root while it plays neither moving the node nor
+    // translating the root; false without a loaded mesh or such a sequence.
+    virtual bool GetSequenceOffset(SVector3* offset) { (void)offset; return false; }
     // Height of the auxiliary object the character holds in place of a mesh; false without one.
     virtual bool GetAuxiliaryHeight(float* height) { (void)height; return false; }
     // Draws the character (and the characters it carries) into the dynamic shadow's target with

@@ -14,6 +14,7 @@
 class IRenderInterface;
 class SViewport;
 class SEffect;
+class SGraphic;
 class SParticleMaterial;
 class SParticleSound;
 struct SVertexComponent;
@@ -380,6 +381,9 @@ protected:
     void PlaySpawnSound(int slot, const SVector3& position);
     // A particle passed the shake mark: the facade's camera shakes, weaker with the viewer's distance.
     void ShakeCamera(SEffect* owner);
+    // The particle's move of this frame tested against the world through the facade's line check:
+    // on a hit it spawns the hit emitter's particles and bounces, respawns or dies. False when it died.
+    bool CollideParticle(SParticle& p, int32_t slot, float dt, SGraphic* graphic);
     void ReleaseShared();
 };
 

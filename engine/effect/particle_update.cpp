@@ -63,6 +63,53 @@ void SParticleEmitter::ShakeCamera(SEffect* owner)
                   s * m_ShakeStrength);
 }
 
+bool SParticleEmitter::CollideParticle(SParticle& p, int32_t slot, float dt, SGraphic* graphic)
+{
+    const SVector3 m = p.m_Position - p.m_PrevPosition;
+    const SVector3 unit = SUnitOrZero(m);
+    // A particle that stood still crosses nothing.
+    if (unit.SquaredLength() == 0.0f)
+        return true;
+    const SVector3 reach = m_CollisionExtentCopy * p.m_Size;
+    const SVector3 probe = p.m_Position + unit * reach.Length();
+    SVector3 hit;
+    if (!graphic->LineCheck(p.m_PrevPosition, probe, &hit))
+        return true;
+    const SVector3 n = -unit;
+    const SVector3 at = hit - unit * 0.01f;
+    SEffect* owner = m_pOwner;
+    if (m_HitSpawnEmitter >= 0 && owner && m_HitSpawnEmitter < owner->GetEmitterCount()) {
+        SParticleEmitter* e = owner->GetEmitter(m_HitSpawnEmitter);
+        if (e && e->m_bStarted && e->m_pOwner && dt != 0.0f && m_HitSpawnCount > 0 && e->m_nCapacity > 0) {
+            for (int32_t k = 0; k < m_HitSpawnCount; ++k) {
+                const int32_t made = e->m_nNextSlot;
+                e->SpawnNext(dt, 0, 3, at);
+                if (m_HitSpawnPush && made < static_cast<int32_t>(e->m_Particles.size()))
+                    e->m_Particles[static_cast<size_t>(made)].m_Velocity += n * m_HitSpawnSpeed.GetRand();
+            }
+        }
+    }
+    if (m_LimitBounces && static_cast<int32_t>(m_BounceCount.Pick()) <= p.m_BounceCount + 1) {
+        if (!m_Respawn) {
+            p.m_Flags &= ~uint32_t(SParticle::FLAG_ALIVE);
+            return false;
+        }
+        SpawnParticle(slot, dt * 0.5f, 0, 0, SVector3(0, 0, 0));
+        return true;
+    }
+    const SVector3 v = p.m_Velocity - m_Acceleration * (dt * 0.5f);
+    p.m_Velocity = (v - n * (2.0f * v.Dot(n))) * m_Restitution.GetRand();
+    if (m_ScaleSpinOnBounce)
+        p.m_SpinSpeed = p.m_SpinSpeed * m_BounceSpinScale.GetRand();
+    p.m_Position = at;
+    const SVector3 d = p.m_Position - p.m_PrevPosition;
+    if (d.SquaredLength() > 0.1f)
+        p.m_Direction = SUnitOrZero(d);
+    p.m_PrevPosition = p.m_Position;
+    ++p.m_BounceCount;
+    return true;
+}
+
 void SParticleEmitter::Update(float dt)
 {
     SEffect* owner = m_pOwner;
@@ -211,7 +258,11 @@ void SParticleEmitter::Update(float dt)
                 ++respawned;
             }
 
-            // Collision: the scene ray query of the facade reports no hit, so nothing bounces yet.
+            if (movable && !local && m_Collide && graphic && !CollideParticle(p, i, dt, graphic)) {
+                ++dead;
+                --live;
+                continue;
+            }
 
             float color[4] = {1, 1, 1, 1};
             const float f = p.m_Life != 0.0f ? SClampF(p.m_Age / p.m_Life, 0.0f, 1.0f) : 0.0f;

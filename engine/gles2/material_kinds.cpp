@@ -1131,6 +1131,22 @@ bool CompileDistort(SOpenGLES2RenderInterface* render, SDistortMaterial* m)
     return true;
 }
 
+// Points drawn with their particle material, its texture spread across each point; the point
+// parameters ride on the state for the vertex shader. A noise material's coordinates come from
+// vertices, so it has none across a point: refused.
+bool CompilePointSprite(SOpenGLES2RenderInterface* render, SPointSpriteMaterial* m)
+{
+    SMaterial* base = m->m_pParticleMaterial;
+    if (!base || SGetMaterial<SNoiseParticelMaterial>(base, nullptr)) return false;
+    SParticleMaterial* particle = SGetMaterial<SParticleMaterial>(base, nullptr);
+    if (!particle || !CompileParticle(render, particle)) return false;
+    SOpenGLES2MaterialState* s = State(render);
+    if (s->Key.nPixelType != 4) return false;
+    s->afCompiler[1] = m->m_nPointFlag ? 1.0f : 0.0f;
+    for (int i = 0; i < 6; ++i) s->afCompiler[2 + i] = m->m_afPoint[i];
+    return true;
+}
+
 // A pass material's depth state: drawn over everything, nothing written.
 void PassDepth(SOpenGLES2MaterialState* s)
 {
@@ -1221,5 +1237,6 @@ bool SGLES2CompileMaterial(SOpenGLES2RenderInterface* render, SMaterial* materia
     if (SNormalMapMaterial* m = SGetMaterial<SNormalMapMaterial>(material, info)) return CompileInner(render, m);
     if (SDepthOfFieldMaterial* m = SGetMaterial<SDepthOfFieldMaterial>(material, info))
         return CompileDepthOfField(render, m);
+    if (SPointSpriteMaterial* m = SGetMaterial<SPointSpriteMaterial>(material, info)) return CompilePointSprite(render, m);
     return false;
 }

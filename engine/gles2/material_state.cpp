@@ -311,7 +311,9 @@ SUniformRule RuleOf(int32_t id)
     case SU_NOISE_TIME2: return {UK_VEC2, UR_ALWAYS};
     case SU_NOISE_TIME:
     case SU_NOISE_DISTORTION_POWER: return {UK_FLOAT, UR_ALWAYS};
-    case SU_NOISE_HEIGHT_POWER: return {UK_VEC4, UR_ALWAYS};
+    case SU_NOISE_HEIGHT_POWER:
+    case SU_POINT_SIZE:
+    case SU_POINT_SCALE: return {UK_VEC4, UR_ALWAYS};
     default: return {UK_FLOAT, UR_TEXTURE};  // unknown ids are left alone
     }
 }
@@ -397,6 +399,14 @@ bool ValueOf(int32_t id, SOpenGLES2RenderInterface* render, const SOpenGLES2Mate
     case SU_NOISE_TIME2: copy(render->GetNoiseTime(), 2); return true;
     case SU_NOISE_DISTORTION_POWER: v[0] = render->GetNoiseDistortionPower(); return true;
     case SU_NOISE_HEIGHT_POWER: copy(render->GetNoiseHeightPower(), 4); return true;
+    case SU_POINT_SIZE:
+        copy(m->afCompiler + 2, 3);
+        v[3] = m->afCompiler[1];
+        return true;
+    case SU_POINT_SCALE:
+        copy(m->afCompiler + 5, 3);
+        v[3] = static_cast<float>(rs.nViewport[3]);
+        return true;
     default: return false;
     }
 }

@@ -63,6 +63,8 @@ enum SShaderUniformType : int32_t {
     SU_NOISE_TIME2 = 60,
     SU_NOISE_DISTORTION_POWER = 61,
     SU_NOISE_HEIGHT_POWER = 62,
+    SU_POINT_SIZE = 63,
+    SU_POINT_SCALE = 64,
 };
 
 struct SOpenGLES2TextureStage {
@@ -99,6 +101,8 @@ public:
     int32_t nStageCount = 0;
     SOpenGLES2TextureStage Stages[MAX_STAGES];
     int32_t nTextureUnitsUsed = 0;
+    // Point sprites: [1] the distance-scaling switch, [2..7] size, least and greatest size in
+    // pixels, and the three distance factors.
     float afCompiler[8] = {0.0f, 0.0f, 1.0f, 0.0f, 100.0f, 1.0f, 1.0f, 1.0f};
 
     SPreShaderConfig Key;

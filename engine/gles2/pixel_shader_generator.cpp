@@ -171,6 +171,11 @@ private:
         case 18: t("varying mediump    vec2\tTexCoord0;\n"); break;
         case 2:
         case 7: t("varying lowp       vec4\tDiffuse;\n"); break;
+        case 9:
+            // A point's texture runs across the point itself.
+            t("varying lowp       vec4\tDiffuse;\n");
+            t("#define TexCoord0 gl_PointCoord\n");
+            break;
         case 4: t("varying mediump    vec2\tTexCoord0\n;"); break;
         case 10:
             t("varying lowp       vec4\tDiffuse;\n");
@@ -914,10 +919,10 @@ bool SGLES2IsLitKind(int32_t kind)
 
 bool SGLES2HasVertexColor(int32_t kind)
 {
-    return kind == 1 || kind == 2 || kind == 7 || kind == 8 || kind == 10 || kind == 15 || kind == 17;
+    return kind == 1 || kind == 2 || kind == 7 || kind == 8 || kind == 9 || kind == 10 || kind == 15 || kind == 17;
 }
 
-bool SGLES2HasVertexBody(int32_t kind) { return kind >= 1 && kind <= 18 && kind != 9; }
+bool SGLES2HasVertexBody(int32_t kind) { return kind >= 1 && kind <= 18; }
 
 std::string SGLES2PrecisionHeader(int32_t mode)
 {

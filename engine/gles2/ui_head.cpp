@@ -349,8 +349,8 @@ bool SUiRenderer::PlaceHead(const SUiHeadElem& elem, SSceneNode* node, SSceneNod
         SBox b = meshBox;
         b.TransformAffine(s->GetScaledMeshMatrix());
         const float hs = s->GetStandHeight();
-        const float height = b.max.y - b.min.y;
         side = 0.4f * (b.max.x - b.min.x);
+        meshBox = b;
         if (s->IsSimpleSkeleton()) {
             // The box takes in the bones' reference point, then grows by half its first extent.
             SBox grown = b;
@@ -365,10 +365,13 @@ bool SUiRenderer::PlaceHead(const SUiHeadElem& elem, SSceneNode* node, SSceneNod
             }
             lift = (grown.max.y - grown.min.y) - hs + bonus;
         } else {
-            lift = height - hs + bonus + (attachedTo ? 10.0f : 0.0f);
-            if (hs < b.min.y + 10.0f) lift = height - 10.0f + bonus;
+            // A moving character's sequence may carry it up (a leap): the box's top goes with it.
+            SVector3 offset;
+            if (s->GetMoveType() == 1 && s->GetSequenceOffset(&offset)) b.max.y += offset.y;
+            const float raised = b.max.y - b.min.y;
+            lift = raised - hs + bonus + (attachedTo ? 10.0f : 0.0f);
+            if (hs < b.min.y + 10.0f) lift = raised - 10.0f + bonus;
         }
-        meshBox = b;
     } else {
         const SBox& box = node->GetBox();
         float auxiliary = 0.0f;

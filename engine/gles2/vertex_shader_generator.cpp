@@ -22,6 +22,8 @@ enum {
     U_POINT_LIGHT_PR = 57,
     U_NOISE_SPEED = 58,
     U_NOISE_TIME = 59,
+    U_POINT_SIZE = 63,
+    U_POINT_SCALE = 64,
 };
 
 // Kind 18 is the skinned kind with a tangent frame: the same body, two more attributes.
@@ -87,6 +89,14 @@ private:
             t("attribute mediump  vec2\tInTexCoord0;\n");
             break;
         case 2: t("attribute lowp     vec4\tInDiffuse;\n"); break;
+        case 9:
+            t("attribute lowp     vec4\tInDiffuse;\n");
+            t("attribute mediump  float\tInPointSize;\n");
+            t("uniform highp      vec4\tPointSize;\n");
+            t("uniform highp      vec4\tPointScale;\n");
+            t.Reg(U_POINT_SIZE, "PointSize");
+            t.Reg(U_POINT_SCALE, "PointScale");
+            break;
         case 4: t("attribute mediump  vec2\tInTexCoord0;\n"); break;
         case 5: t("attribute highp    vec3\tInNormal;\n"); break;
         case 6:
@@ -209,7 +219,8 @@ private:
         case 12:
         case 18: t("varying mediump    vec2\tTexCoord0;\n"); break;
         case 2:
-        case 7: t("varying lowp       vec4\tDiffuse;\n"); break;
+        case 7:
+        case 9: t("varying lowp       vec4\tDiffuse;\n"); break;
         case 10:
             t("varying lowp       vec4\tDiffuse;\n");
             // then the lines of kind 11
@@ -392,6 +403,7 @@ private:
             FogDof("InPosition");
             Coords("InPosition", "InNormal", false);
             break;
+        case 9: PointSprite(); break;
         case 3:
         case 16:
             t("void main( )\n{\n");
@@ -498,6 +510,24 @@ private:
         default: break;
         }
         t("}\n");
+    }
+
+    // One point per vertex: its size in pixels, shrunk with the distance when the material's
+    // switch asks for it (the clip w is the distance in front of the camera), kept within the
+    // material's least and greatest size and never below one pixel.
+    void PointSprite()
+    {
+        t("void main( )\n{\n");
+        t("    gl_Position = LocalToScreen * vec4( InPosition, 1.0 );\n");
+        t("    Diffuse     = InDiffuse;\n");
+        t("    highp float Size = InPointSize * PointSize.x;\n");
+        t("    if( PointSize.w > 0.0 )\n");
+        t("    {\n");
+        t("        highp float D = max( gl_Position.w, 0.0 );\n");
+        t("        Size *= PointScale.w * inversesqrt( max( PointScale.x + PointScale.y * D + PointScale.z * D * D, 0.000001 ) );\n");
+        t("    }\n");
+        t("    gl_PointSize = max( clamp( Size, PointSize.y, PointSize.z ), 1.0 );\n");
+        FogDof("InPosition");
     }
 
     void Skinned()
@@ -639,6 +669,7 @@ const char* const s_Kind4[] = {"InPosition", "InTexCoord0", nullptr};
 const char* const s_Kind5[] = {"InPosition", "InNormal", nullptr};
 const char* const s_Kind6[] = {"InPosition", "InNormal", "InTexCoord0", nullptr};
 const char* const s_Kind7[] = {"InPosition", "InNormal", "InDiffuse", nullptr};
+const char* const s_Kind9[] = {"InPosition", "InDiffuse", "InPointSize", nullptr};
 const char* const s_Kind8[] = {"InPosition", "InNormal", "InDiffuse", "InTexCoord0", nullptr};
 const char* const s_Kind10[] = {"InPosition", "InPosition0", "InPosition1", "InPosition2", "InPosition3",
                                 "InDiffuse", "InTexCoord0", "InTexCoord1", nullptr};
@@ -670,6 +701,7 @@ const char* const* SGLES2VertexAttributes(int32_t kind)
     case 6: return s_Kind6;
     case 7: return s_Kind7;
     case 8: return s_Kind8;
+    case 9: return s_Kind9;
     case 10: return s_Kind10;
     case 11: return s_Kind11;
     case 12: return s_Kind12;

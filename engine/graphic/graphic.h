@@ -424,7 +424,9 @@ public:
     // The height component becomes the current navigation's base height; nothing without one.
     void SetToMapBaseHeight(SVector3* logic) const;
     int TestCameraPoint(const SVector3&) const { return 0; }
-    int LineCheck(const SVector3&, const SVector3&, SVector3*) const { return 0; }
+    // The world's collision along the segment (engine units): the current map's navigation
+    // objects. 1 with the nearest hit point, 0 when nothing is hit or no map has collision.
+    int LineCheck(const SVector3& from, const SVector3& to, SVector3* hit) const;
     void SetViewControllerPosition(const SVector3& position);
     void SetViewControllerRotation(const SQuaternion& rotation, int32_t flag);
     SCameraAction* FindMapCameraAction(const char* mapName, const char* trackName);

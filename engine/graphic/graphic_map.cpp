@@ -395,3 +395,13 @@ SNodeHandle SGraphic::RegisterSceneNode(SSceneNode* node)
     m_HandleOfNode[node->GetID()] = handle;
     return handle;
 }
+
+int SGraphic::LineCheck(const SVector3& from, const SVector3& to, SVector3* hit) const
+{
+    SNavigation* nav = static_cast<SNavigation*>(GetCurrentNavigation());
+    if (!nav || !nav->GetRoot()) return 0;
+    SNavCheckResult result;
+    if (!nav->LineCheckEngine(from, to, -1, &result)) return 0;
+    if (hit) *hit = result.point;
+    return 1;
+}

@@ -150,6 +150,9 @@ class SPointSpriteMaterial : public SMaterial {
     ZNV_DECLARE_CLASS(SPointSpriteMaterial)
 public:
     SMaterial* m_pTexture = nullptr;
+    // Sizes shrink with the distance when the switch is on; then size, least and greatest size
+    // in pixels, and the three distance factors a + b d + c d^2.
+    uint32_t m_nPointFlag = 0;
     float m_afPoint[6] = {1.0f, 0.0f, 100.0f, 1.0f, 1.0f, 1.0f};
     SMaterial* m_pParticleMaterial = nullptr;
 };

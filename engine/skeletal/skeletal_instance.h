@@ -522,6 +522,7 @@ public:
     bool IsSimpleSkeleton() override;
     bool IsSnapshotCurrent() override;
     int32_t GetMoveType() override;
+    bool GetSequenceOffset(SVector3* offset) override;
     bool GetBonePos(const char* bone, SVector3* out) override;
     SVector3 GetBonePosByIndex(int32_t index, const SVector3& offset) override;
     SMatrix4 GetScaledMeshMatrix() override;

@@ -203,6 +203,17 @@ bool SSkeletalInstance::IsPlayingOffsetTranslation()
 
 int32_t SSkeletalInstance::GetMoveType() { return GetMoveType(0); }
 
+bool SSkeletalInstance::GetSequenceOffset(SVector3* offset)
+{
+    const SAnimSequence* sequence = MeshLoaded() ? GetCurSequence() : nullptr;
+    // Only a sequence that neither moves the node nor translates the root sets the vector from its
+    // own offset; otherwise it holds the root's start or nothing.
+    if (offset == nullptr || sequence == nullptr || sequence->m_IsOffsetTranslation || sequence->m_AnimatesRoot)
+        return false;
+    *offset = m_RootMotionOffset;
+    return true;
+}
+
 bool SSkeletalInstance::GetBonePos(const char* bone, SVector3* out)
 {
     if (out == nullptr)

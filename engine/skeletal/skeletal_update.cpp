@@ -326,10 +326,9 @@ void SSkeletalInstance::UpdateBlendChannel(float dt, int32_t seeking)
             continue;
         c.m_nUpdateFlag = static_cast<uint32_t>(seeking);
         if (c.m_fStep <= 0.0f) {
-            if (!c.m_bHolding) {
-                c.m_fPrevTime = c.m_fTime;
+            c.m_fPrevTime = c.m_fTime;
+            if (!c.m_bHolding)
                 continue;
-            }
             c.m_fHoldTime += dt;
             if (c.m_fHoldTime > c.m_fHoldDuration) {
                 if (i == 1)
@@ -408,10 +407,10 @@ void SSkeletalInstance::UpdateBlendChannel(float dt, int32_t seeking)
             if ((i == 0 || (i == 1 && !m_Channels[0].m_bActive)) && m_bActionLooping)
                 break;
             c.m_fTime = c.m_fEndTime;
-            if (i == 2)
+            if (i == 2) {
                 c.m_bActive = 0;
-            if (i != 0)
                 c.m_fPrevTime = c.m_fEndTime;
+            }
             SMeshAnimChannel& c0 = m_Channels[0];
             SMeshAnimChannel& c1 = m_Channels[1];
             if (i == 1 && c0.m_bActive && c0.m_fStep > 0.0f) {
@@ -421,7 +420,8 @@ void SSkeletalInstance::UpdateBlendChannel(float dt, int32_t seeking)
                 c.m_bHolding = 1;
                 c.m_fHoldTime = 0.0f;
             }
-            c.m_fPrevTime = c.m_fTime;
+            // The previous time stays where this frame began: the triggers between it and the end
+            // fire below, however long the frame was.
             c.m_fStep = 0.0f;
             const bool threaded = RenderThreaded();
             if (c.m_pfnEndCallback && (!c.m_bEndDone || !threaded)) {

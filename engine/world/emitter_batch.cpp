@@ -182,12 +182,15 @@ void SEmitterBatch::Render(IRenderInterface* ri, SViewport*, int32_t vertexPass,
         IBatchEmitter* first = e->m_Nodes[0].m_Emitter;
         if (e->m_Kind == 0) {
             float params[6];
-            if (!IsEmitterOf(first, &ZNV_RUNTIME_CLASS(SSpriteEmitter)) || !first->GetPointSpriteParams(params)) continue;
+            uint32_t flag = 0;
+            if (!IsEmitterOf(first, &ZNV_RUNTIME_CLASS(SSpriteEmitter)) || !first->GetPointSpriteParams(&flag, params))
+                continue;
             ri->SetIndexStream(nullptr);
             ri->SetLightingState(0, 0, 0, 0, nullptr, 0);
             ri->SetTransform(0, SMatrix4());
             // Lives for this draw only and holds no references.
             SPointSpriteMaterial sprite;
+            sprite.m_nPointFlag = flag;
             for (int i = 0; i < 6; ++i) sprite.m_afPoint[i] = params[i];
             sprite.m_pParticleMaterial = e->m_Material;
             if (ri->SetMaterial(&sprite)) ri->DrawPrimitive(0, 0, int32_t(e->m_VertexCount), 0);

@@ -43,8 +43,8 @@ public:
     virtual SObject* GetBatchObject() = 0;
     // The two noise values a noise-particle material takes before it draws.
     virtual void GetNoiseOffset(float out[2]) = 0;
-    // A sprite emitter's six point-size settings; false for every other kind.
-    virtual bool GetPointSpriteParams(float out[6]) { return false; }
+    // A sprite emitter's point switch and six point-size settings; false for every other kind.
+    virtual bool GetPointSpriteParams(uint32_t* flag, float out[6]) { return false; }
 
 protected:
     ~IBatchEmitter() = default;

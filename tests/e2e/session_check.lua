@@ -62,15 +62,22 @@ check_eq("the task tracker's first task", MainUI.Tasks and MainUI.Tasks[1], 1)
 -- The world's touches: the Guide tapped and talked to, the role walked by a held press, the
 -- Bandit tapped in the fight; each tapped character became the role's target.
 check("the Guide tapped", has_line(MainUI.Tapped, "Guide"), table.concat(MainUI.Tapped or {}, "|"))
--- The tap on the Bandit in the fight misses him on a loaded machine (the fighters stand in place
--- late); until the session waits for them, what it hit is printed, not checked.
-print("the fight's tap hit: " .. table.concat(MainUI.Tapped or {}, "|"))
+-- A run without drawing taps blind: nothing there has shown the fighters where the tap aims.
+if not SessionHeadless then
+  check("the Bandit tapped", has_line(MainUI.Tapped, "Bandit"), table.concat(MainUI.Tapped or {}, "|"))
+end
 check_eq("the Guide's AI answered the tap", NpcAi and NpcAi.Answered, "Guide")
 check("the role walked from where it entered", (MainUI.Walked or 0) >= 300, MainUI.Walked)
+-- The Guide, once talked to, walks his round by his own AI whenever he appears again (after the
+-- broken records); his AI's script is told each point he reaches.
+check("the Guide's round walked by his AI", (NpcAi and NpcAi.PathPoints or 0) >= 2, NpcAi and NpcAi.PathPoints)
 check_eq("G_PlayerCtrl:IsAutoPathing()", G_PlayerCtrl:IsAutoPathing(), 0)
+-- The skill aimed by its slot outside the fight, cast at the tapped point.
+check_eq("the aimed skill cast at the tapped point (G_PlayerCtrl:ForceCastSkill)", Ctrl.Cast, 1)
 
 -- The fight: the Bandit in the target frame, the skill slot's tap sent as the role's choice, the
 -- cooldown started and the server's result (1, the role's side wins) shown.
+if not SessionHeadless then check_eq("the foe in the target frame", MainUI.Target, "Bandit") end
 check_eq("the skill chosen through the skill bar", MainUI.SkillChosen, 1)
 check("the skill's cooldown started", (MainUI.Cooldowns and MainUI.Cooldowns[1] or 0) > 0, MainUI.Cooldowns and MainUI.Cooldowns[1])
 check_eq("the fight's result from the server", MainUI.FightResult, 1)
@@ -148,6 +155,17 @@ local bagPages = UiKit.Win("mu_bag_pages")
 bagPages = bagPages and tolua.cast(bagPages, "ZGUI::SContainerWindowEx")
 check_eq("the bag's page shown", bagPages and bagPages:GetSelPageIdx(), 1)
 
+-- The reward tables, the VIP table and the player's reward and VIP parts over their script
+-- faces (the sample data's one row of each table: numbers 1, texts "sample").
+check_eq("RewardMgr:GetTargetRewardTotalNum()", RewardMgr and RewardMgr:GetTargetRewardTotalNum(), 1)
+check_eq("the first target's name and task", RewardMgr and (RewardMgr:GetTargetRewardName(1) .. " " ..
+  RewardMgr:GetTargetRewardTaskId(1)), "sample 1")
+check_eq("login reward items a day", RewardMgr and RewardMgr:GetLoginRewardItemMaxNum(), 5)
+local me = SGetLocalPlayer()
+check_eq("the role's sign-ins, a number", me and type(me:GetReward():GetSignupTimes()), "number")
+check_eq("the first VIP level's score line", me and me:GetIBProvider():GetVipScoreLine(1), 1)
+check_eq("no ninth VIP level", me and me:GetIBProvider():GetVipGiftState(9), 0)
+
 -- Reach: every game window type the UI manager registers has a window the sample UI made, told
 -- by its class name (a class's own name, not one a subclass also answers to). The types the
 -- sample UI does not use yet, or that cannot be told by a class name, with the reason.
@@ -202,6 +220,14 @@ for _, t in ipairs(gameTypes) do
     check("a window of " .. t[1] .. " made by the sample UI", (made[t[1]] or 0) >= 1, made[t[1]])
   end
 end
+
+-- The head plates: the characters' head events made a plate for the role and the Guide through the
+-- billboards, and a fighter's life change showed its life bar.
+check("the hero's head plate", HeadInfo and HeadInfo.Shown and HeadInfo.Shown["Hero"] ~= nil, HeadInfo)
+check("the Guide's head plate", HeadInfo and HeadInfo.Shown and HeadInfo.Shown["Guide"] ~= nil, HeadInfo)
+check("a fighter's life bar on its plate", (HeadInfo and HeadInfo.Bloods or 0) >= 1, HeadInfo and HeadInfo.Bloods)
+check("plates made through the billboards", ZGUI.SBillBoard:Instance():GetCreatedCount() >= 2,
+  ZGUI.SBillBoard:Instance():GetCreatedCount())
 
 if failed == 0 then
   print("session check: all passed")

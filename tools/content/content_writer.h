@@ -57,6 +57,8 @@ struct SampleWorld {
     static constexpr const char* kCharacter = "hero";           // Animation/<name>.* (mesh, configuration)
     static constexpr const char* kAnimations = "hero_anims";    // Animation/<name>.SSkelAnimation
     static constexpr const char* kEffect = "sparkle";           // Effect/<name>.SEffect
+    // The sparkle's embers, drawn as point sprites: Texture/<name>.STexture.
+    static constexpr const char* kEmberTexture = "ember_dot";
     // The fight's camera track, in "map/track/<map>.Matinee".
     static constexpr const char* kFightTrack = "fight_view";
     // The audio system looks sounds up by their lower-cased paths.
@@ -78,6 +80,10 @@ struct SampleWorld {
     // centre), Mesh/<name> and the instance's name.
     static constexpr const char* kBrazier = "meadow_brazier";
     static constexpr float kBrazierAt[2] = {-350.0f, 150.0f};
+    // The stone beam (Effect/<name>, and its node's name): aimed by the line check from kBeamBack
+    // units before the first stone's centre (engine -z side) at kBeamHeight, kBeamLength long.
+    static constexpr const char* kBeam = "stone_beam";
+    static constexpr float kBeamBack = 300.0f, kBeamHeight = 50.0f, kBeamLength = 600.0f;
 };
 
 // The map's camera tracks ("map/track/<map>.Matinee", listed in "settings/graphic/mapcurve.txt"):

@@ -14,7 +14,9 @@
 #include "engine/core/light.h"
 #include "engine/core/volume.h"
 #include "engine/effect/effect.h"
+#include "engine/effect/emitters/beam_emitter.h"
 #include "engine/effect/emitters/simple_emitter.h"
+#include "engine/effect/emitters/sprite_emitter.h"
 #include "engine/effect/emitters/trail_emitter.h"
 #include "engine/graphic/pre_shader_config.h"
 #include "engine/graphic/special_material.h"
@@ -125,6 +127,102 @@ SParticleMaterial* SparkleMaterial(STexture* dot)
     return m;
 }
 
+// ---- Embers: sprites for sparks ----
+// Red embers rising from the sparkle, drawn as point sprites: a texture of their own, blended by
+// its alpha, shrinking with the distance from the camera (size 40 units).
+bool AddEmbers(SEffect* effect)
+{
+    STexture* ember = MakePaintedTexture(SampleWorld::kEmberTexture, 16, [](uint32_t x, uint32_t y) {
+        const float dx = float(x) - 7.5f, dy = float(y) - 7.5f;
+        const float r = std::sqrt(dx * dx + dy * dy) / 8.0f;
+        return Rgba(0xFF, 0x50, 0x20, r >= 1.0f ? 0 : r < 0.5f ? 255 : int(255.0f * 2.0f * (1.0f - r)));
+    });
+    const bool saved = SaveResource(ember);
+    SParticleMaterial* material = new SParticleMaterial;
+    material->SetName("ember_mat");
+    material->SetTexture(ember);
+    material->m_nBlendMode = 2;
+    ember->Release();
+
+    SSpriteEmitter* embers = new SSpriteEmitter;
+    embers->SetName("embers");
+    embers->m_MaxParticles = 16;
+    embers->m_Rate = 5.0f;
+    embers->m_Life = SValuePair(3.0f, 3.0f);
+    embers->m_BoxRange = SRangeVector(SValuePair(-30, 30), SValuePair(0, 20), SValuePair(-30, 30));
+    embers->m_VelocityRange = SRangeVector(SValuePair(-15, 15), SValuePair(30, 60), SValuePair(-15, 15));
+    embers->m_SizeRange = SRangeVector(40.0f);
+    embers->m_PointFlag = 1;
+    const float points[6] = {1.0f, 4.0f, 24.0f, 0.0f, 0.0f, 1.0f};
+    for (int i = 0; i < 6; ++i) embers->m_PointParams[i] = points[i];
+    embers->SetMaterial(material);
+    material->Release();
+    effect->AddEmitter(embers);
+    embers->Release();
+    return saved;
+}
+
+// ---- The stone beam: a beam aimed by the world's line check ----
+// A pale blue beam from beside the first stone straight at it: aimed by the line check, it stops at
+// the stone's near face instead of running its whole length through it; pebbles thrown the same
+// way bounce off that face.
+bool WriteStoneBeam(std::string* error)
+{
+    STexture* light = MakeSolidTexture("stone_beam_light", 0xA0, 0xD0, 0xFF);
+    if (!SaveResource(light)) {
+        light->Release();
+        return Fail(error, "Texture/stone_beam_light");
+    }
+    SParticleMaterial* material = new SParticleMaterial;
+    material->SetName("stone_beam_mat");
+    material->SetTexture(light);
+    light->Release();
+    SEffect* effect = new SEffect;
+    effect->SetName(SampleWorld::kBeam);
+    effect->m_bLoop = 1;
+    SBeamEmitter* beam = new SBeamEmitter;
+    beam->SetName("beam");
+    beam->m_MaxParticles = 1;
+    beam->m_Life = SValuePair(1000.0f, 1000.0f);
+    beam->m_TargetMode = 8;
+    beam->m_LengthMin = beam->m_LengthMax = SampleWorld::kBeamLength;
+    beam->m_NoiseRange = SRangeVector(0.0f);
+    beam->m_JitterRange = SRangeVector(0.0f);
+    beam->m_DriftRange = SRangeVector(0.0f);
+    beam->m_SizeRange = SRangeVector(12.0f);
+    beam->SetMaterial(material);
+    effect->AddEmitter(beam);
+    beam->Release();
+    // Pebbles thrown along the beam collide with the stone and bounce back off its face.
+    SSimpleEmitter* pebbles = new SSimpleEmitter;
+    pebbles->SetName("pebbles");
+    pebbles->m_MaxParticles = 6;
+    pebbles->m_Rate = 2.0f;
+    pebbles->m_Life = SValuePair(4.0f, 4.0f);
+    pebbles->m_VelocityRange = SRangeVector(SValuePair(0, 0), SValuePair(0, 0), SValuePair(150, 150));
+    pebbles->m_SizeRange = SRangeVector(10.0f);
+    pebbles->m_Collide = 1;
+    pebbles->m_Restitution = SRangeVector(0.8f);
+    pebbles->SetMaterial(material);
+    material->Release();
+    effect->AddEmitter(pebbles);
+    pebbles->Release();
+    const bool ok = SaveResource(effect);
+    effect->Release();
+    return ok || Fail(error, std::string("Effect/") + SampleWorld::kBeam);
+}
+
+// The stone beam's node: it looks along +z (no rotation) from kBeamBack units before the stone.
+void PlaceStoneBeam(SMap* map, float c)
+{
+    SEffect* beam = new SEffect;
+    beam->SetName(SampleWorld::kBeam);
+    beam->m_bLoop = 1;
+    beam->SetPosition(SVector3(c + SampleWorld::kStone[0], SampleWorld::kBeamHeight,
+                               c + SampleWorld::kStone[1] - SampleWorld::kBeamBack));
+    map->m_Nodes.push_back(beam);
+}
+
 bool WriteEffect(std::string* error)
 {
     // A round dot: opaque gold at the centre fading out to the rim.
@@ -169,10 +267,12 @@ bool WriteEffect(std::string* error)
     material->Release();
     effect->AddEmitter(sparks);
     sparks->Release();
+    const bool embers = AddEmbers(effect);
 
-    const bool ok = SaveResource(effect);
+    const bool ok = embers && SaveResource(effect);
     effect->Release();
     dot->Release();
+    if (!embers) return Fail(error, std::string("Texture/") + SampleWorld::kEmberTexture);
     return ok || Fail(error, std::string("Effect/") + SampleWorld::kEffect);
 }
 
@@ -287,6 +387,7 @@ bool WriteMap(std::string* error)
     brook->SetRange(300.0f, 3200.0f);
     brook->SetPosition(SVector3(c + kPond[0], 20.0f, c + kPond[1]));
     map->m_Nodes.push_back(brook);
+    PlaceStoneBeam(map, c);
 
     ok = ok && SaveResource(map);
     map->Release();
@@ -308,9 +409,16 @@ bool WriteMap(std::string* error)
 
 // ---- The character ----
 
-const char* const kBones[] = {"Bip01", "Bip01 Spine", "Bip01 Head"};
-// Bind positions relative to the parent bone (Z up, facing +Y).
-const SVector3 kBonePos[] = {SVector3(0, 0, 0), SVector3(0, 0, 90), SVector3(0, 0, 70)};
+// A skeleton of nine bones, as a person's: the limbs carry no skin of their own (the boxes hang on
+// the root and the head), but the count makes the hero a full skeleton to the engine (plates,
+// camera). Bind positions relative to the parent bone (Z up, facing +Y).
+const char* const kBones[] = {"Bip01",        "Bip01 Spine",  "Bip01 Head",       "Bip01 L Thigh",   "Bip01 R Thigh",
+                              "Bip01 L Calf", "Bip01 R Calf", "Bip01 L UpperArm", "Bip01 R UpperArm"};
+const int32_t kBoneParent[] = {-1, 0, 1, 0, 0, 3, 4, 1, 1};
+const SVector3 kBonePos[] = {SVector3(0, 0, 0),     SVector3(0, 0, 90),    SVector3(0, 0, 70),
+                             SVector3(-12, 0, 40),  SVector3(12, 0, 40),   SVector3(0, 0, -22),
+                             SVector3(0, 0, -22),   SVector3(-30, 0, 50),  SVector3(30, 0, 50)};
+const uint32_t kBoneCount = sizeof(kBones) / sizeof(kBones[0]);
 
 SAnimSequence* Sequence(const char* name, uint32_t frames, float bob, float lean)
 {
@@ -318,7 +426,7 @@ SAnimSequence* Sequence(const char* name, uint32_t frames, float bob, float lean
     s->SetName(name);
     s->m_FrameCount = frames;
     s->m_Chunk.m_Duration = float(frames) / 30.0f;
-    for (uint32_t b = 0; b < 3; ++b) {
+    for (uint32_t b = 0; b < kBoneCount; ++b) {
         SKeyFrameTrack t;
         t.m_Bone = b;
         const uint32_t keys = 5;
@@ -437,12 +545,12 @@ bool WriteCharacter(std::string* error)
     mesh->SetName(SampleWorld::kCharacter);
     // The skeleton stands along Z: turned to the engine's Y up when loaded.
     mesh->m_EulerRotation = SVector3(-90.0f, 0, 0);
-    for (int i = 0; i < 3; ++i) {
+    for (uint32_t i = 0; i < kBoneCount; ++i) {
         SMeshBoneInfo b;
         std::strncpy(b.m_Name, kBones[i], sizeof(b.m_Name) - 1);
         b.m_BindPose.m_Position = kBonePos[i];
         b.m_BindPose.m_Rotation = SQuaternion(0, 0, 0, 1);
-        b.m_ParentIndex = i - 1;
+        b.m_ParentIndex = kBoneParent[i];
         b.m_NameCRC = Crc(kBones[i]);
         mesh->m_Bones.push_back(b);
     }
@@ -607,7 +715,7 @@ bool WriteSampleWorld(std::string* error)
         return bar && x > 12 && x < 52 ? Rgba(0xF0, 0xC0, 0x40) : Rgba(0x18, 0x20, 0x30);
     });
     if (!SaveAndRelease(logo)) return Fail(error, std::string("Texture/") + SampleWorld::kLogo);
-    return WriteEffect(error) && WriteMap(error) && WriteCharacter(error) && WriteSounds(error) &&
+    return WriteEffect(error) && WriteStoneBeam(error) && WriteMap(error) && WriteCharacter(error) && WriteSounds(error) &&
            WritePreShaders(error) && WriteMapTracks(error) && WriteGpuCard(ProbeRendererName(), error);
 }
 

@@ -25,6 +25,7 @@
 #include "client/core/text_filter.h"
 #include "client/logic/map/instance_cfg.h"
 #include "client/logic/map/map_cfg.h"
+#include "client/logic/map/map_path_set.h"
 #include "client/logic/map/map_template.h"
 #include "client/logic/npc/npc_figure.h"
 #include "client/logic/npc/npc_motion.h"
@@ -198,7 +199,8 @@ const char* const kUiMain =
     "if type(LoginMgr) == 'table' then function LoginMgr:ShowStartBackScence() end end\r\n"
     "-- The world's touches go to local control: a press held walks toward the finger once\r\n"
     "-- control calls it a hold, a tap picks what lies under it (a character becomes the target and\r\n"
-    "-- a foe outside a fight is followed and attacked), a drag turns the camera, the wheel zooms.\r\n"
+    "-- a foe outside a fight is followed and attacked), a drag turns the camera, the wheel zooms;\r\n"
+    "-- a skill aimed by the interface is cast at the next tap's point instead.\r\n"
     "Ctrl = Ctrl or {}\r\n"
     "Ctrl.AttackSkill = Ctrl.AttackSkill or 1\r\n"
     "function Ctrl.InGame() return G_PlayerCtrl ~= nil and SGetLocalPlayer ~= nil and SGetLocalPlayer() ~= nil end\r\n"
@@ -210,7 +212,11 @@ const char* const kUiMain =
     "  if not Ctrl.InGame() then return end\r\n"
     "  G_PlayerCtrl:LClickScreen(x, y, 0)\r\n"
     "  G_PlayerCtrl:LReleaseScreen(x, y)\r\n"
-    "  if handled == 0 and not Ctrl.Dragged then\r\n"
+    "  local aimed = handled == 0 and Ctrl.Aiming\r\n"
+    "  if aimed then Ctrl.Aiming = nil end\r\n"
+    "  if aimed and not Ctrl.Dragged then\r\n"
+    "    Ctrl.Cast = G_PlayerCtrl:ForceCastSkill(aimed, x, y)\r\n"
+    "  elseif handled == 0 and not Ctrl.Dragged then\r\n"
     "    G_PlayerCtrl:EnablePick(1)\r\n"
     "    G_PlayerCtrl:TouchClick(x, y)\r\n"
     "  end\r\n"
@@ -223,6 +229,8 @@ const char* const kUiMain =
     "    G_PlayerCtrl:TouchMove(dx, dy)\r\n"
     "  end\r\n"
     "end\r\n"
+    "-- A skill the interface aims goes off at the point of the next tap on the world.\r\n"
+    "function Ctrl.AimSkill(id) Ctrl.Aiming = id end\r\n"
     "function Ctrl.CameraBackworld(delta) if Ctrl.InGame() then G_PlayerCtrl:TouchScroll(-1) end end\r\n"
     "function Ctrl.CameraForword(delta) if Ctrl.InGame() then G_PlayerCtrl:TouchScroll(1) end end\r\n"
     "OnPlayerEvent = OnPlayerEvent or {}\r\n"
@@ -447,6 +455,22 @@ bool WriteSessionData(const std::string& root)
     const size_t end = ini.find("\r\n", at + 1);
     ini.replace(at + 1, end - at - 1, "player_box_initsize=24");
     ok = WriteText(root, "./settings/player/playercfg.ini", ini) && ok;
+    // The Guide's round: patrol path 1 loops through four revive points of the meadow east of where
+    // he stands, away from the role.
+    const int32_t round[][2] = {{3500, 3150}, {3750, 3150}, {3750, 3400}, {3500, 3400}};
+    std::string revive;
+    std::map<size_t, std::string> path = {{MPATHSET_ID, "1"}, {MPATHSET_MAP_ID, "1"}, {MPATHSET_END_TYPE, "0"},
+                                          {MPATHSET_POINT_NUM, "4"}};
+    for (int32_t i = 0; i < 4; ++i) {
+        const std::string text = ZeroRowText(SMapReviveCfgCreatorImp(),
+                                             {{MREVE_ID, std::to_string(i + 1)}, {MREVE_X, std::to_string(round[i][0])},
+                                              {MREVE_Y, std::to_string(round[i][1])}, {MREVE_NAME, "Round" + std::to_string(i + 1)}});
+        // The names and flags once, then each point's row.
+        revive += i == 0 ? text : text.substr(text.find("\r\n", text.find("\r\n") + 2) + 2);
+        path[MPATHSET_POINT_FIRST + 3 * i] = std::to_string(i + 1);
+    }
+    ok = WriteText(root, "./settings/map/revive/1.txt", revive) && ok;
+    ok = WriteText(root, SGetMapPathSetCreator().GetPath(), ZeroRowText(SGetMapPathSetCreator(), path)) && ok;
     // The characters' AI (type 1, every template's): one that is talked to turns to the speaker.
     ok = WriteText(root, "./scripts/npc/preload_c.lua",
                    "-- The characters' AI events; each AI type's handlers come from ./scripts/npc/ai/<type>.lua.\r\n"
@@ -458,6 +482,23 @@ bool WriteSessionData(const std::string& root)
                    "  if aiType ~= 1 or kind ~= 1 or not sender then return end\r\n"
                    "  owner:GetAICtrl():AtomTurnToNpc(1, sender, 0, 0)\r\n"
                    "  NpcAi.Answered = owner:GetName()\r\n"
+                   "  if not NpcAi.Patrolling then owner:GetAICtrl():SetTimer(0, 20000, 1, 0) end\r\n"
+                   "  NpcAi.Patrolling = true\r\n"
+                   "end\r\n"
+                   "-- One who was talked to starts his round (patrol path 1, gliding 20 units a step) 20 seconds\r\n"
+                   "-- later, once no fight is on, and counts the points he reaches.\r\n"
+                   "NpcAi.PathPoints = NpcAi.PathPoints or 0\r\n"
+                   "function NpcAi.OnTimeTrigger(aiType, owner, id)\r\n"
+                   "  if aiType ~= 1 or id ~= 1 then return end\r\n"
+                   "  -- Not while the role fights: asked again every two seconds until the fight is over.\r\n"
+                   "  local map = SGetMapSet():GetClientMap()\r\n"
+                   "  local combat = map and map:GetCombatMgr()\r\n"
+                   "  if combat and combat:IsNull() == 0 then owner:GetAICtrl():SetTimerInterval(0, 2000) return end\r\n"
+                   "  owner:GetAICtrl():SetTimerEnable(0, 0)\r\n"
+                   "  owner:GetAICtrl():ActionPatrol(1, 1, 0, 2, 400)\r\n"
+                   "end\r\n"
+                   "function NpcAi.OnReachPathPt(aiType, owner, path, point, index)\r\n"
+                   "  NpcAi.PathPoints = NpcAi.PathPoints + 1\r\n"
                    "end\r\n") && ok;
     ok = WriteText(root, "./scripts/s2crpc.lua",
                    "-- The server's script calls: 1 plays a cut-scene, 2 starts a fight's rounds.\r\n"

@@ -34,6 +34,9 @@ uint32_t SSampleUiFirstLogoColour();
 bool SWriteSampleSessionUi(const std::string& root, bool (*write)(const std::string&, const std::string&, const std::string&));
 std::string SSampleSessionThemeMappings();
 std::string SSampleSessionLooks();
+// The plates over the characters' heads: the layout "head_info.layout" and its script, which the
+// session's main script loads.
+bool SWriteSampleHeadUi(const std::string& root, bool (*write)(const std::string&, const std::string&, const std::string&));
 // The colour (0xRRGGBB) of a "ZnvSession" image, 0 for an unknown name.
 uint32_t SSampleSessionColour(const char* image);
 uint32_t SSampleUiSecondLogoColour();

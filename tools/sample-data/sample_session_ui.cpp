@@ -1056,6 +1056,8 @@ const char* const kMainUi =
     "  SGetMapSet():GetClientMap():GetCombatMgr():Stop()\r\n"
     "end)\r\n"
     "UiKit.On('OnSkillEvent', 'LeaveCombat', function() MainUI.InFight = false end)\r\n"
+    "-- Every fight's rounds are written to the client log, each fighter by its values.\r\n"
+    "if SCombatMgr then SCombatMgr:EnableLog(1) end\r\n"
     "-- The fight shows its first foe in the target frame once the fighters stand (the fight's\r\n"
     "-- step is told before they are placed).\r\n"
     "function MainUI.ShowFoe()\r\n"
@@ -1073,7 +1075,11 @@ const char* const kMainUi =
     "function MainUI.CastSkill(i)\r\n"
     "  local map = SGetMapSet():GetClientMap()\r\n"
     "  local combat = map and map:GetCombatMgr()\r\n"
-    "  if not combat or combat:IsNull() ~= 0 then return end\r\n"
+    "  -- Outside a fight the slot aims its skill: the next tap on the world casts it there.\r\n"
+    "  if not combat or combat:IsNull() ~= 0 then\r\n"
+    "    if Ctrl and Ctrl.AimSkill then Ctrl.AimSkill(MainUI.SkillIds[i]) end\r\n"
+    "    return\r\n"
+    "  end\r\n"
     "  local unit = combat:RestartIter(combat:GetSelfSide())\r\n"
     "  if not unit then return end\r\n"
     "  local id = MainUI.SkillIds[i]\r\n"
@@ -1156,6 +1162,7 @@ const char* const kSessionMain =
     "  dofile('./scripts/ui/login_screen.lua')\r\n"
     "  dofile('./scripts/ui/role_screen.lua')\r\n"
     "  dofile('./scripts/ui/main_ui.lua')\r\n"
+    "  dofile('./scripts/ui/head_info.lua')\r\n"
     "  -- Windows with tooltip text show it in the game's tooltip while a finger rests on them.\r\n"
     "  ZGUI.System:getSingleton():setDefaultTooltip('ZnvS/Tooltip')\r\n"
     "  UiKit.LoadScreen('main_ui.layout')\r\n"
@@ -1236,5 +1243,6 @@ bool SWriteSampleSessionUi(const std::string& root,
     ok = write(root, "./scripts/ui/main_ui.lua", kMainUi) && ok;
     ok = write(root, "./scripts/ui/znv_session.lua", kSessionMain) && ok;
     ok = WriteSessionTexture(root) && ok;
+    ok = SWriteSampleHeadUi(root, write) && ok;
     return ok;
 }

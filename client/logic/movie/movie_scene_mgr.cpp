@@ -162,16 +162,16 @@ void SMovieSceneMgr::RunScript(const char* text)
 
 bool SMovieSceneMgr::LoadExt(int32_t movieId, int32_t sceneMovie, int32_t x, int32_t y, int32_t z,
                              const SLogicVectorBase& anchorRot, int32_t edge002, int32_t edge004, int32_t unused1,
-                             int32_t keepCamera, int32_t combatView008, int32_t reuseScene, int32_t unused2, int32_t fade,
+                             int32_t keepCamera, int32_t combatView008, int32_t reuseScene, int32_t choice020, int32_t fade,
                              int32_t noNpcRoles080, int32_t showPlayer, int32_t playerControl)
 {
     return Load(movieId, sceneMovie, SLogicVectorBase{x, y, z}, anchorRot, edge002, edge004, unused1, keepCamera,
-                combatView008, reuseScene, unused2, fade, noNpcRoles080, showPlayer, playerControl);
+                combatView008, reuseScene, choice020, fade, noNpcRoles080, showPlayer, playerControl);
 }
 
 bool SMovieSceneMgr::Load(int32_t movieId, int32_t sceneMovie, const SLogicVectorBase& anchorPosIn,
                           const SLogicVectorBase& anchorRotIn, int32_t edge002, int32_t edge004, int32_t /*unused1*/,
-                          int32_t keepCamera, int32_t combatView008, int32_t reuseScene, int32_t /*unused2*/,
+                          int32_t keepCamera, int32_t combatView008, int32_t reuseScene, int32_t choice020,
                           int32_t fade, int32_t noNpcRoles080, int32_t showPlayer, int32_t playerControl)
 {
     SEFStatTimer timer(kMovieCounter);
@@ -248,6 +248,8 @@ bool SMovieSceneMgr::Load(int32_t movieId, int32_t sceneMovie, const SLogicVecto
         m_PlayFlags |= MOVIE_PLAY_START2;
     if (noNpcRoles080)
         m_PlayFlags |= MOVIE_PLAY_NO_NPC_ROLES;
+    if (choice020)
+        m_PlayFlags |= MOVIE_PLAY_CHOICE20;
     if (flags & MOVIE_FLAG_STARTARG)
         m_PlayFlags |= MOVIE_PLAY_MARK;
     if (flags & MOVIE_FLAG_NO_EDGE)

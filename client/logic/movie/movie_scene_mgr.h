@@ -56,6 +56,7 @@ enum : uint32_t {
     MOVIE_PLAY_EDGE = 0x004,
     MOVIE_PLAY_COMBAT_VIEW = 0x008,
     MOVIE_PLAY_START2 = 0x010,
+    MOVIE_PLAY_CHOICE20 = 0x020,
     MOVIE_PLAY_FADE = 0x040,
     MOVIE_PLAY_NO_NPC_ROLES = 0x080,
     MOVIE_PLAY_SHOW_PLAYER = 0x100,
@@ -96,15 +97,15 @@ public:
     IMovieEditorHost* GetEditorHost() const { return m_EditorHost; }
 
     // Movie id; scene-movie flag; anchor position and rotation; then the flags 0x002, 0x004, an
-    // unused value, keep-camera, 0x008, reuse-scene, an unused value, fade, 0x080, show-player and
-    // player-control. True when the movie's scripts built its scene.
+    // unused value, keep-camera (interruption allowed), 0x008, reuse-scene (keep preload), 0x020,
+    // fade, 0x080, show-player and player-control. True when the movie's scripts built its scene.
     bool Load(int32_t movieId, int32_t sceneMovie, const SLogicVectorBase& anchorPos,
               const SLogicVectorBase& anchorRot, int32_t edge002, int32_t edge004, int32_t unused1,
-              int32_t keepCamera, int32_t combatView008, int32_t reuseScene, int32_t unused2, int32_t fade,
+              int32_t keepCamera, int32_t combatView008, int32_t reuseScene, int32_t choice020, int32_t fade,
               int32_t noNpcRoles080, int32_t showPlayer, int32_t playerControl);
     bool LoadExt(int32_t movieId, int32_t sceneMovie, int32_t x, int32_t y, int32_t z, const SLogicVectorBase& anchorRot,
                  int32_t edge002, int32_t edge004, int32_t unused1, int32_t keepCamera, int32_t combatView008,
-                 int32_t reuseScene, int32_t unused2, int32_t fade, int32_t noNpcRoles080, int32_t showPlayer,
+                 int32_t reuseScene, int32_t choice020, int32_t fade, int32_t noNpcRoles080, int32_t showPlayer,
                  int32_t playerControl);
     void DirectPlay(int32_t movieId);
     void CombatPlay(int32_t movieId, SNpc* npc, int32_t focus);

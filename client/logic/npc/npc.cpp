@@ -1254,8 +1254,9 @@ void SNpcFreeMoveTo(const SLogicVectorBase& from, const SLogicVectorBase& to, in
         end = SLogicVectorBase{to.x, to.y, from.z};
         return;
     }
-    end = SLogicVectorBase{static_cast<int32_t>(from.x + static_cast<double>(dx) * length / dist),
-                           static_cast<int32_t>(from.y + static_cast<double>(dy) * length / dist), from.z};
+    // Rounded, not truncated: a short step would otherwise never move up an axis, only down it.
+    end = SLogicVectorBase{static_cast<int32_t>(std::lround(from.x + static_cast<double>(dx) * length / dist)),
+                           static_cast<int32_t>(std::lround(from.y + static_cast<double>(dy) * length / dist)), from.z};
 }
 
 // ---- life state and ground ----

@@ -22,6 +22,7 @@ class SRecordValues;
 struct SRecordArea;
 class SItem;
 class SNpc;
+class SOutput;
 struct SDefPlayerRwder;
 struct SMotionCtrlKeyFrame;
 struct SNpcMotion;
@@ -309,6 +310,9 @@ public:
     void CombatCpyFrom(const SNpc* src);
     // The wrapping sum of the template id and the results of attributes 0..6, 9 and 10.
     uint32_t CalcIdentify() const;
+    // The character's combat values and using skills as one line to out, only while the NPC debug
+    // output is on: the turn-combat log shows each fighter by it.
+    void DebugDump(SOutput& out) const;
     // Previews on the NPC module's scratch characters (null or nothing without them): this
     // character changed by param; two changes compared; dressed; two items swapped.
     void PreModAttr(const SNpcAttrParam& param);
@@ -717,6 +721,9 @@ public:
     int32_t CalcRunSpeed(int32_t forward, int32_t raw) const;
     int32_t CalcWalkSpeed(int32_t forward, int32_t raw) const;
     int32_t CalcMoveSpeed(int32_t direction, int32_t mode, int32_t raw) const;
+    // Sets the run-speed attribute's add so that this character runs as fast as other; nothing
+    // when this figure's run distance times its scale is too small to divide by (or other is null).
+    void EqualRunSpeed(const SNpc* other);
     // Starts a glide toward pos by distance units per step; nothing for a distance of 0 or less.
     void GlideTo(const SLogicVectorBase& pos, int32_t distance);
     // Faces face at once when turning is allowed, then jumps (kind 0..2): with move along

@@ -2,6 +2,7 @@
 // speeds, and the turn of a cast.
 #include <cmath>
 #include <cstdint>
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -72,6 +73,22 @@ int32_t SNpc::CalcMoveSpeed(int32_t direction, int32_t mode, int32_t raw) const
     if (mode == 1)
         return CalcWalkSpeed(has(25) ? 0 : 1, raw);
     return CalcRunSpeed(0, raw);
+}
+
+void SNpc::EqualRunSpeed(const SNpc* other)
+{
+    if (!other)
+        return;
+    SNpcFigureQueryer q(GetFigureId());
+    const int32_t distance = q.IsValid() ? q.GetInt(NPCFIG_RUN_DISTANCE) : 0;
+    // 64 bits: a figure's distance times its per-mille scale may pass 2^31.
+    const int64_t scaled = int64_t{distance} * GetScaleP();
+    if (scaled >= -999 && scaled <= 999)
+        return;
+    const int64_t add = int64_t{other->CalcRunSpeed(1, 1)} * 100 / (scaled / 1000) -
+                        GetCompoundAttr(NPC_CA_RUNSPEED, COMPOUND_BASE);
+    const int64_t clamped = add > INT32_MAX ? INT32_MAX : add < INT32_MIN ? INT32_MIN : add;
+    SetCompoundAttr(NPC_CA_RUNSPEED, COMPOUND_APPEND, static_cast<int32_t>(clamped));
 }
 
 void SNpc::GlideTo(const SLogicVectorBase& pos, int32_t distance)

@@ -1,10 +1,12 @@
 // Attribute previews for item and dress tooltips, computed on the NPC module's scratch
 // characters, and the identity checksum of a character's combat state.
 #include <cstdint>
+#include <string>
 
 #include "client/logic/npc/npc.h"
 #include "client/logic/npc/npc_set.h"
 #include "client/logic/npc/npc_upper_hooks.h"
+#include "base/output.h"
 
 namespace {
 
@@ -184,6 +186,33 @@ uint32_t SNpc::CalcIdentify() const
         for (int32_t i = 0; i < SNpcSkillList::SLOTS; ++i)
             sum += static_cast<uint32_t>(m_SkillList.GetUsingSkillId(g, i));
     return sum;
+}
+
+void SNpc::DebugDump(SOutput& out) const
+{
+    if (!SIsNpcDebugOut())
+        return;
+    static const struct {
+        const char* tag;
+        int32_t attr;
+    } kTags[] = {{"HP:", NPC_CA_LIFEUPLIMIT}, {"PA:", NPC_CA_ATTACK_BEGIN}, {"MA:", NPC_CA_ATTACK_END},
+                 {"PD:", NPC_CA_DEFENSE_BEGIN}, {"MD:", NPC_CA_DEFENSE_END}, {"Ep:", NPC_CA_EXPLODE},
+                 {"EpR:", NPC_CA_EXPLODERESIST}, {"Bk:", NPC_CA_BREAK}, {"BR:", NPC_CA_BREAK_RST},
+                 {"Ig:", NPC_CA_IGNORE_RESIST}, {"Dm:", NPC_CA_DEC_DMG}};
+    std::string line = "[" + std::to_string(m_TemplateId) + "] " + m_Name;
+    for (const auto& t : kTags)
+        line += t.tag + std::to_string(m_Attr[t.attr].Get(COMPOUND_CURRENT));
+    line += "S:UsingSkill:";
+    for (int32_t g = 0; g < SNpcSkillList::GROUPS; ++g) {
+        for (int32_t i = 0; i < SNpcSkillList::SLOTS; ++i) {
+            const int32_t id = m_SkillList.GetUsingSkillId(g, i);
+            if (id != 0)
+                line += std::to_string(id) + ",";
+        }
+    }
+    line += "C:" + std::to_string(m_SkillList.GetSkillCount()) + ", N:" + std::to_string(m_SkillList.GetResetCount()) +
+            "]\n";
+    out.Out(line);
 }
 
 SNpc* SNpcSet::GetPreviewNpc() const { return SGetLiveNpc(m_PreviewNpc); }

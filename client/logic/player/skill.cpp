@@ -69,6 +69,8 @@ void SSkill::Init(int32_t id, int32_t state)
     m_Level = row.GetInt(SKILLT_LV);
     m_Owner = -1;
     m_ExtraCastSpeed = 0;
+    for (int32_t& v : m_ScriptExtra)
+        v = 0;
     m_HitMask.store(row.GetInt(SKILLT_NOTIFY_TRIGGER_FLAG), std::memory_order_relaxed);
     m_Threat = row.GetInt(SKILLT_THREAT);
 }
@@ -80,6 +82,8 @@ void SSkill::CopyFrom(const SSkill& other)
         m_SvrValues[i] = other.m_SvrValues[i];
     m_Level = other.m_Level;
     m_ExtraCastSpeed = other.m_ExtraCastSpeed;
+    for (int i = 0; i < SKILL_XV_COUNT; ++i)
+        m_ScriptExtra[i] = other.m_ScriptExtra[i];
 }
 
 void SSkill::ApplySvrValues(int32_t owner, const uint8_t* msg, uint32_t length)
@@ -373,6 +377,12 @@ void SSkill::ChgExtraAngle(int32_t degrees)
     const int32_t d = static_cast<int16_t>(degrees);
     if (d != 0)
         m_SvrValues[SKILL_SV_EXTRA_ANGLE] = WrapAdd(m_SvrValues[SKILL_SV_EXTRA_ANGLE], d * 65536 / 360);
+}
+
+void SSkill::ChgScriptExtra(int32_t i, int32_t delta)
+{
+    if (i >= 0 && i < SKILL_XV_COUNT)
+        m_ScriptExtra[i] = WrapAdd(m_ScriptExtra[i], delta);
 }
 
 void SSkill::CoolDown(int32_t ms, int32_t baseRound)

@@ -50,6 +50,17 @@ enum : int32_t {
     SKILL_SV_COUNT = 17,
 };
 
+// Extra values that only scripts change (the skill list's ModExtra* calls); nothing in the
+// client's own fight rules reads them.
+enum : int32_t {
+    SKILL_XV_MINISTUN = 0,
+    SKILL_XV_MINISTUN_RIST = 1,
+    SKILL_XV_MINISTUN_TIME = 2,
+    SKILL_XV_HURT_DIST = 3,
+    SKILL_XV_HURT_AWAY = 4,  // 4..7: the four knock-away values
+    SKILL_XV_COUNT = 8,
+};
+
 // Skill states (server value 0).
 enum : int32_t { SKILL_STATE_NONE = 0, SKILL_STATE_KNOWN = 1, SKILL_STATE_USABLE = 2 };
 
@@ -193,6 +204,9 @@ public:
     void ChgExtraRadius(int32_t v);
     void ChgExtraWidth(int32_t v);
     void ChgExtraAngle(int32_t degrees);
+    // Adds delta to script-kept extra value i (SKILL_XV_*); 0 outside.
+    void ChgScriptExtra(int32_t i, int32_t delta);
+    int32_t GetScriptExtra(int32_t i) const { return i >= 0 && i < SKILL_XV_COUNT ? m_ScriptExtra[i] : 0; }
     // ms -1: the template's cooldown.
     void CoolDown(int32_t ms, int32_t baseRound);
     void ClearCoolDown() { m_CoolDownEnd = 0; }
@@ -259,6 +273,7 @@ private:
     int32_t m_Level = 0;
     int32_t m_Owner = -1;
     int32_t m_ExtraCastSpeed = 0;
+    int32_t m_ScriptExtra[SKILL_XV_COUNT] = {};
     std::atomic<int32_t> m_HitMask{-1};
     int32_t m_Threat = 0;
 };

@@ -567,6 +567,20 @@ void SNpcSkillList::ModExtraFlags(int32_t id, int32_t bits, bool on)
     if (SSkill* s = FindSameSubSkill(id))
         s->ChgExtraFlags(bits, on);
 }
+void SNpcSkillList::ModScriptExtra(int32_t id, int32_t i, int32_t delta)
+{
+    if (SSkill* s = FindSameSubSkill(id))
+        s->ChgScriptExtra(i, delta);
+}
+void SNpcSkillList::ModExtraAtkHurtAway(int32_t id, int32_t a, int32_t b, int32_t c, int32_t d)
+{
+    SSkill* s = FindSameSubSkill(id);
+    if (!s)
+        return;
+    const int32_t v[4] = {a, b, c, d};
+    for (int32_t k = 0; k < 4; ++k)
+        s->ChgScriptExtra(SKILL_XV_HURT_AWAY + k, v[k]);
+}
 void SNpcSkillList::ModTriggerFlag(int32_t id, int32_t index, bool on)
 {
     if (SSkill* s = FindSameSubSkill(id))

@@ -111,11 +111,11 @@ public:
     void ModExtraAtkAngle(int32_t id, int32_t degrees);
     void ModExtraFlags(int32_t id, int32_t bits, bool on);
     void ModTriggerFlag(int32_t id, int32_t index, bool on);
-    void ModExtraMinistun(int32_t id, int32_t) { FindSameSubSkill(id); }
-    void ModExtraMinistunRist(int32_t id, int32_t) { FindSameSubSkill(id); }
-    void ModExtraAtkMinistumTime(int32_t id, int32_t) { FindSameSubSkill(id); }
-    void ModExtraAtkHurtDist(int32_t id, int32_t) { FindSameSubSkill(id); }
-    void ModExtraAtkHurtAway(int32_t id, int32_t) { FindSameSubSkill(id); }
+    void ModExtraMinistun(int32_t id, int32_t delta) { ModScriptExtra(id, SKILL_XV_MINISTUN, delta); }
+    void ModExtraMinistunRist(int32_t id, int32_t delta) { ModScriptExtra(id, SKILL_XV_MINISTUN_RIST, delta); }
+    void ModExtraAtkMinistumTime(int32_t id, int32_t delta) { ModScriptExtra(id, SKILL_XV_MINISTUN_TIME, delta); }
+    void ModExtraAtkHurtDist(int32_t id, int32_t delta) { ModScriptExtra(id, SKILL_XV_HURT_DIST, delta); }
+    void ModExtraAtkHurtAway(int32_t id, int32_t a, int32_t b, int32_t c, int32_t d);
 
     // Category 74 after its header: the points, reset count and capture result, the entries
     // (9 bytes each: id, level, state, unused, remaining cooldown ms) and the 5 x 6 slot grid.
@@ -125,6 +125,8 @@ public:
     bool ApplySkillValuesMsg(const uint8_t* msg, uint32_t length);
 
 private:
+    // Script-kept extra value i of the skill of id's sub-series.
+    void ModScriptExtra(int32_t id, int32_t i, int32_t delta);
     bool IsClientPlayer() const;
     void DetachPassive(SSkill* skill);
     void ApplyPassiveInCombat(SSkill* skill);

@@ -151,10 +151,9 @@ void SAnimCoverEmitter::Update(float dt)
             v *= m_pOwner->GetFadeAlpha();
     character->SetTransparent(m_FadeTarget & 1);
     character->SetAlpha(m_FadeTarget ? 1.0f - c[3] : 1.0f);
-    // The cover request the character takes up at its next update.
-    character->SetFlag(SSkeletalInstance::FLAG_COVER_PENDING, true);
+    // The cover request the character, and every character it carries, takes up at its next update.
     character->SetFlag(CHARACTER_COVER_STYLE, (m_CoverFlag & 1) != 0);
-    character->m_PendingCoverColor = CoverPackArgb(c);
+    character->SetCoverRequest(true, CoverPackArgb(c));
 }
 
 void SAnimCoverEmitter::Render(IRenderInterface* ri, SViewport* viewport)

@@ -103,6 +103,7 @@ void SSpriteEmitter::Render(IRenderInterface* ri, SViewport* viewport)
         return;
     // The point-sprite material lives for this draw only; it holds no references.
     SPointSpriteMaterial material;
+    material.m_nPointFlag = m_PointFlag;
     std::memcpy(material.m_afPoint, m_PointParams, sizeof(m_PointParams));
     material.m_pParticleMaterial = m_Material;
     if (ri->SetMaterial(&material))

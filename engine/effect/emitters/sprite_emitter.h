@@ -40,8 +40,9 @@ public:
     int GetVertexStride() override { return sizeof(SSpriteVertex); }
     int FillVertices(void* dst) override;
     int GetVertexDataSize() override { return static_cast<int>(m_VertexStream.GetDataSize()); }
-    bool GetPointSpriteParams(float out[6]) override
+    bool GetPointSpriteParams(uint32_t* flag, float out[6]) override
     {
+        *flag = m_PointFlag;
         for (int i = 0; i < 6; ++i) out[i] = m_PointParams[i];
         return true;
     }

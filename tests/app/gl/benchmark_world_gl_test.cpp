@@ -41,12 +41,17 @@ TEST(BenchmarkWorldGlTest, TheMeadowFinishesLoadingAndDrawsWhatItHolds)
     SSceneNode* pond = map->FindNode("meadow_pond");
     ASSERT_NE(pond, nullptr);
 
-    // A skeleton map that never finished loading drew 2; the whole meadow (with its brazier and
-    // its effect) draws 13. The sparkle's two emitters (motes and trails) draw one batch each, the
-    // pond one surface.
-    EXPECT_EQ(FrameDraws(world), 13u) << world.Log().GetString();
+    // A skeleton map that never finished loading drew 2; the whole meadow (with its brazier, its
+    // effect and the stone beam) draws 17. The stone beam's beam and pebbles draw one each; the
+    // sparkle's three emitters (motes, trails and the embers' points) one batch each, the pond one
+    // surface.
+    EXPECT_EQ(FrameDraws(world), 17u) << world.Log().GetString();
+    SSceneNode* beam = map->FindNode(SampleWorld::kBeam);
+    ASSERT_NE(beam, nullptr);
+    beam->SetVisible(false);
+    EXPECT_EQ(FrameDraws(world), 15u);
     sparkle->SetVisible(false);
-    EXPECT_EQ(FrameDraws(world), 11u);
+    EXPECT_EQ(FrameDraws(world), 12u);
     pond->SetVisible(false);
-    EXPECT_EQ(FrameDraws(world), 10u);
+    EXPECT_EQ(FrameDraws(world), 11u);
 }

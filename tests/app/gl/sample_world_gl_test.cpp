@@ -4,8 +4,9 @@
 // error, the rest drawn, no crash.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -26,11 +27,15 @@
 #include "engine/core/inavigation.h"
 #include "engine/core/volume.h"
 #include "engine/effect/effect.h"
+#include "engine/effect/emitters/beam_emitter.h"
 #include "engine/effect/emitters/simple_emitter.h"
+#include "engine/effect/emitters/sprite_emitter.h"
 #include "engine/effect/emitters/trail_emitter.h"
 #include "engine/gles2/opengles2_adapter.h"
+#include "engine/gles2/ui_renderer.h"
 #include "engine/graphic/graphic.h"
 #include "engine/graphic/graphic_hooks.h"
+#include "engine/graphic/iui_renderer.h"
 #include "engine/skeletal/skeletal_mesh_cfg.h"
 #include "engine/skeletal/triggers/sound_effect_triggers.h"
 #include "engine/world/engine_capability_table.h"
@@ -267,10 +272,11 @@ TEST_F(SampleWorldGlTest, ThePondTheSparkleAndTheBrookAreReadAndPlaced)
     ASSERT_TRUE(node->IsKindOf(&ZNV_RUNTIME_CLASS(SEffect)));
     SEffect* sparkle = static_cast<SEffect*>(node);
     EXPECT_TRUE(sparkle->IsLoaded());
-    ASSERT_EQ(sparkle->GetEmitterCount(), 2);
+    ASSERT_EQ(sparkle->GetEmitterCount(), 3);
     EXPECT_TRUE(sparkle->GetEmitter(0)->IsKindOf(&ZNV_RUNTIME_CLASS(SSimpleEmitter)));
     EXPECT_TRUE(sparkle->GetEmitter(1)->IsKindOf(&ZNV_RUNTIME_CLASS(STrailEmitter)));
-    for (int i = 0; i < 2; ++i) {
+    EXPECT_TRUE(sparkle->GetEmitter(2)->IsKindOf(&ZNV_RUNTIME_CLASS(SSpriteEmitter)));
+    for (int i = 0; i < 3; ++i) {
         int alive = 0;
         for (const SParticle& p : sparkle->GetEmitter(i)->m_Particles) alive += (p.m_Flags & SParticle::FLAG_ALIVE) ? 1 : 0;
         EXPECT_GT(alive, 0) << i;
@@ -283,6 +289,8 @@ TEST_F(SampleWorldGlTest, ThePondTheSparkleAndTheBrookAreReadAndPlaced)
     // Both show where run-local probes them: the water right of the path, the sparkle behind it.
     EXPECT_TRUE(Near(Pixel(75, 57), 0x285CA0, 48)) << std::hex << Pixel(75, 57);
     EXPECT_GE(Unlike(56, 36, 64, 48, {0x4C8C34, 0x8A9E56, 0xC8B078, 0x64C8FF, 0x808080}, 64), 40);
+    // The sparkle's red embers are point sprites: drawn, they redden the air above it.
+    EXPECT_GE(NearCount(50, 20, 70, 50, 0xFF5020, 64), 100);
     EXPECT_EQ(Count("Warning"), 0u) << m_Log.GetString();
 }
 
@@ -452,7 +460,9 @@ TEST_F(SampleWorldGlTest, ATapInTheFightPicksTheFighterTheTrackShowsThere)
         // The pick and the frame agree: the fighter's feet project near the tap's column.
         const SVector3 feet = SViewport::WorldToScreen(m_pGraphic->GetMainViewport(),
                                                        m_pGraphic->LogicToEnginePosOrZero(m_pGraphic->GetSceneNodeLogicPos(tap.unit->GetHandle())));
-        EXPECT_NEAR(feet.x, float(tap.x), 40.0f) << tap.x << "," << tap.y;
+        const SVector3 cam = m_pGraphic->GetMainCamera()->GetPosition(0);
+        const SVector3 node = m_pGraphic->LogicToEnginePosOrZero(m_pGraphic->GetSceneNodeLogicPos(tap.unit->GetHandle()));
+        EXPECT_NEAR(feet.x, float(tap.x), 40.0f) << tap.x << "," << tap.y << " DEBUG cam " << cam.x << " " << cam.y << " " << cam.z << " node " << node.x << " " << node.y << " " << node.z << "\n" << m_Log.GetString();
     }
     foe.Destroy();
 }
@@ -499,6 +509,55 @@ void StuckHeroFiles(const char* path)
 }
 
 }  // namespace
+
+TEST_F(SampleWorldGlTest, TheStoneBeamStopsAtTheStoneTheLineCheckFinds)
+{
+    EnterTheMeadow();
+    SMap* map = SGetCurrentMap();
+    ASSERT_NE(map, nullptr);
+    SSceneNode* node = map->FindNode(SampleWorld::kBeam);
+    ASSERT_NE(node, nullptr);
+    ASSERT_TRUE(node->IsKindOf(&ZNV_RUNTIME_CLASS(SEffect)));
+    SEffect* effect = static_cast<SEffect*>(node);
+    // The beam is laid once its effect loaded and its one particle lives.
+    auto laid = [&]() -> SBeamEmitter* {
+        if (!effect->IsLoaded() || effect->GetEmitterCount() != 2) return nullptr;
+        SParticleEmitter* e = effect->GetEmitter(0);
+        if (!e->IsKindOf(&ZNV_RUNTIME_CLASS(SBeamEmitter))) return nullptr;
+        SBeamEmitter* b = static_cast<SBeamEmitter*>(e);
+        return b->HasBeams() && !b->m_Particles.empty() && (b->m_Particles[0].m_Flags & SParticle::FLAG_ALIVE) ? b : nullptr;
+    };
+    SBeamEmitter* beam = nullptr;
+    for (int i = 0; i < 3000 && !(beam = laid()); ++i) {
+        Frames(1);
+        SSleepMs(1);
+    }
+    ASSERT_NE(beam, nullptr) << m_Log.GetString();
+    const float c = SampleWorld::kSize * 0.5f;
+    const SVector3 start(c + SampleWorld::kStone[0], SampleWorld::kBeamHeight, c + SampleWorld::kStone[1] - SampleWorld::kBeamBack);
+    const SVector3 end = beam->BeamPoints(0)[beam->m_PointCount - 1].XYZ();
+    // Not the whole length: the stone's near face, 60 units before its centre.
+    EXPECT_NEAR(end.x, start.x, 2.0f);
+    EXPECT_NEAR(end.z, c + SampleWorld::kStone[1] - 60.0f, 2.0f) << end.z - start.z;
+    EXPECT_NEAR(beam->BeamPoints(0)[0].z, start.z, 2.0f);
+    // The facade's line check is the world's: beside the stone nothing stops a line.
+    SVector3 hit;
+    EXPECT_EQ(m_pGraphic->LineCheck(start, start + SVector3(0, 0, SampleWorld::kBeamLength), &hit), 1);
+    EXPECT_EQ(m_pGraphic->LineCheck(start + SVector3(300, 0, 0), start + SVector3(300, 0, SampleWorld::kBeamLength), &hit), 0);
+    // The pebbles thrown at the stone bounce off its face: one has bounced, none got past it.
+    SParticleEmitter* pebbles = effect->GetEmitter(1);
+    int bounced = 0;
+    for (int i = 0; i < 3000 && bounced == 0; ++i) {
+        Frames(1);
+        SSleepMs(1);
+        for (const SParticle& p : pebbles->m_Particles) {
+            if (!(p.m_Flags & SParticle::FLAG_ALIVE)) continue;
+            bounced += p.m_BounceCount > 0 ? 1 : 0;
+            EXPECT_LT(p.m_Position.z, c + SampleWorld::kStone[1] - 59.0f) << i;
+        }
+    }
+    EXPECT_GT(bounced, 0);
+}
 
 TEST_F(SampleWorldGlTest, TheFirstFrameAfterTheSceneLoadedShowsTheHeroItsFilesCameLate)
 {
@@ -562,6 +621,119 @@ TEST_F(SampleWorldGlTest, ALoadThatNeverEndsFailsTheWaitNamingIt)
     EXPECT_TRUE(loading);
     EXPECT_NE(failure.find("still loading after 2000 ms: Animation/hero."), std::string::npos) << failure;
     EXPECT_NE(what.find("Animation/hero."), std::string::npos) << what;
+}
+
+namespace {
+
+// The sample world with the facade's UI renderer, as the program makes it: the head plates the
+// interface's billboards record are drawn by it over the characters.
+class SampleWorldUiGlTest : public SampleWorldGlTest {
+protected:
+    void SetUp() override
+    {
+        SSetUiRendererCreator(&SCreateUiRendererObject);
+        SampleWorldGlTest::SetUp();
+    }
+    void TearDown() override
+    {
+        SampleWorldGlTest::TearDown();
+        SSetUiRendererCreator(nullptr);
+    }
+};
+
+}  // namespace
+
+// A plate recorded for the hero's node, as the billboards record a window tree: drawn centred over
+// the hero's head, clear of his body, wherever the camera that follows him puts him.
+TEST_F(SampleWorldUiGlTest, TheHerosHeadPlateStandsOverHisHead)
+{
+    EnterTheMeadow();
+    IUiRenderer* ui = m_pGraphic->GetUiRenderer();
+    ASSERT_NE(ui, nullptr);
+    const uint32_t plate = ui->NewTextureHandle(), buffer = ui->NewGeomeBufferID();
+    SUiVertexRecord quad;
+    memset(&quad, 0, sizeof(quad));
+    quad.nBufferID = buffer;
+    quad.nTexture = SUI_NO_TEXTURE;
+    quad.nCount = 6;
+    const uint32_t magenta = 0xFFFF00FFu;
+    const _SUiVertex a{0, 0, 0, magenta, 0, 0}, b{160, 0, 0, magenta, 1, 0};
+    const _SUiVertex c{0, 44, 0, magenta, 0, 1}, d{160, 44, 0, magenta, 1, 1};
+    const _SUiVertex corners[6] = {a, b, c, b, d, c};
+    memcpy(quad.Vertices, corners, sizeof(corners));
+    ui->AddBatchRenderData(&quad);
+    ASSERT_EQ(ui->CreateSceneNodeHeadTexture(plate, 160, 44, m_Hero.GetNode(), 0, 3), 1);
+    ui->BeginAddRenderTargetQueue(plate, 0, 0);
+    ui->AddRenderTargetQueue(plate, buffer);
+    ui->EndAddRenderTargetQueue(plate);
+    ui->DoRender();
+    FramesUntilSettled();
+    // The plate's rows and the first row of the hero's tunic in the middle columns.
+    const plat::Frame f = m_View.Layer().LatestFrame();
+    int plateTop = f.height, plateBottom = -1, plateLeft = f.width, plateRight = -1, tunic = -1;
+    for (int y = 0; y < f.height; ++y)
+        for (int x = 0; x < f.width; ++x) {
+            const uint32_t c = f.PixelRGBA(x, y);
+            if (::Near(c, 0xFF00FF, 24)) {
+                plateTop = std::min(plateTop, y);
+                plateBottom = std::max(plateBottom, y);
+                plateLeft = std::min(plateLeft, x);
+                plateRight = std::max(plateRight, x);
+            } else if (tunic < 0 && x > f.width * 46 / 100 && x < f.width * 54 / 100 && (c >> 24) > 0x50 &&
+                       ((c >> 16) & 0xFF) < 0x30 && ((c >> 8) & 0xFF) < 0x30) {
+                tunic = y;
+            }
+        }
+    ASSERT_GE(plateBottom, 0) << "no plate drawn\n" << m_Log.GetString();
+    ASSERT_GE(tunic, 0);
+    EXPECT_EQ(plateRight - plateLeft + 1, 160);
+    EXPECT_EQ(plateBottom - plateTop + 1, 44);
+    EXPECT_NEAR((plateLeft + plateRight) / 2, f.width / 2, f.width / 20) << "centred over the hero";
+    // Its foot just over the head (40 of the hero's 190 units above the tunic), not far in the sky.
+    EXPECT_LT(plateBottom, tunic);
+    EXPECT_GT(plateBottom, tunic - 60) << "plate " << plateTop << "-" << plateBottom << ", tunic from " << tunic;
+}
+
+// The selection of a target (what the representation sends for the player's target) lays the
+// outline's halo around the hero: the grass beside him turns the halo's bright green while it is
+// on, and back once the selection ends.
+TEST_F(SampleWorldGlTest, TheTargetsSelectionHalosItsSilhouette)
+{
+    EnterTheMeadow();
+    // Ground lit by the halo's blue green beside the hero's body (his probe in the local run: 46 %
+    // to 54 %): green and blue far above what the meadow's grass and path hold.
+    const auto halo = [&] {
+        const plat::Frame f = m_View.Layer().LatestFrame();
+        int n = 0;
+        for (int y = f.height * 25 / 100; y < f.height * 60 / 100; ++y)
+            for (int x = f.width * 38 / 100; x < f.width * 62 / 100; ++x) {
+                const uint32_t c = f.PixelRGBA(x, y);
+                const uint32_t r = c >> 24, g = (c >> 16) & 0xFF, b = (c >> 8) & 0xFF;
+                n += g > 0xD0 && b > 0x90 && r < 0xA0 ? 1 : 0;
+            }
+        return n;
+    };
+    const int before = halo();
+    EXPECT_LT(before, 100);
+    // The halo rises over 0.3 s of the engine's time: frames run until it shows, bounded.
+    m_Hero.SetNodeProperty5(1);
+    FramesUntilSettled();
+    int on = halo();
+    for (int i = 0; i < 500 && on < 400; ++i) {
+        Frames(1);
+        SSleepMs(2);
+        on = halo();
+    }
+    EXPECT_GE(on, 400) << "before " << before << "\n" << m_Log.GetString();
+    m_Hero.SetNodeProperty5(0);
+    FramesUntilSettled();
+    int off = halo();
+    for (int i = 0; i < 500 && off >= 100; ++i) {
+        Frames(1);
+        SSleepMs(2);
+        off = halo();
+    }
+    EXPECT_LT(off, 100);
 }
 
 namespace {

@@ -137,6 +137,16 @@ TEST_F(CombatBindingsTest, RandomNumbersOfTheManagerAndTheUnit)
     znvtest::LuaCheckCases(m_L, {{"client all", "return MGR:ClientCombatRandP(101)", "1", nullptr}});
     EXPECT_NE(once, m_Mgr.GetClientSeed());
     EXPECT_EQ(3, m_Mgr.GetCombatRandSeed());
+    // A client draw with bound 0 answers 0 and leaves the client seed where it stands; seed 1
+    // then draws as the fight's generator does.
+    m_Mgr.SetCombatRandSeed(1);
+    znvtest::LuaCheckCases(m_L, {{"client bound 0", "return MGR:ClientCombatRand(0), MGR:ClientCombatRand(0)", "0,0",
+                                  nullptr},
+                                 {"client draw after it", "return MGR:ClientCombatRand(32768)", "41", nullptr},
+                                 {"client wrong bound", "return MGR:ClientCombatRand('x')", nullptr,
+                                  "error in function 'ClientCombatRand'."},
+                                 {"client nil self", "return SCombatMgr.ClientCombatRand(nil, 5)", nullptr,
+                                  "invalid 'self' in function 'ClientCombatRand'"}});
 }
 
 TEST_F(CombatBindingsTest, ManagerWithoutACombat)

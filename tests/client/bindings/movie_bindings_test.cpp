@@ -215,6 +215,13 @@ TEST_F(MovieBindingsTest, ManagerLoadsCreatesAndReads)
     EXPECT_EQ("E()", m_Movies.GetEndAction());
     EXPECT_EQ("", m_Movies.GetJumpAction());
     EXPECT_NE(0u, m_Movies.GetCurPlayChoice() & MOVIE_PLAY_NO_NPC_ROLES);
+    EXPECT_EQ(0u, m_Movies.GetCurPlayChoice() & MOVIE_PLAY_CHOICE20);
+    // Argument 16 is play-choice bit 0x20; arguments 13 and 15 keep the camera (interruption
+    // allowed) and the preloaded scene.
+    znvtest::LuaCheckCases(m_L, {{"arguments by meaning",
+                                  "MovieMgr:LoadExt(1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 1, 1)\n"
+                                  "return math.floor(MovieMgr:GetCurPlayChoice() / 32) % 2, MovieMgr:IsPreloadKeeping()",
+                                  "1,1", nullptr}});
 }
 
 TEST_F(MovieBindingsTest, RoleScriptKindsOutOfRangeChangeNothing)

@@ -128,6 +128,27 @@ TEST_F(NpcPartsSkillListTest, OwnSkillsLookupsAndPoints)
     znvtest::LuaCheckCases(m_L, {{"level 120", "return LIST:ChkLevelUpCond(5)", "0", nullptr}});
 }
 
+TEST_F(NpcPartsSkillListTest, ScriptKeptExtraValues)
+{
+    ASSERT_TRUE(m_List->AddSkill(5, 2, 1));
+    znvtest::LuaCheckCases(m_L, {
+        {"add up", "LIST:ModExtraMinistun(5, 3) LIST:ModExtraMinistun(5, -1) LIST:ModExtraMinistunRist(5, 4)\n"
+                   "LIST:ModExtraAtkMinistumTime(5, 5) LIST:ModExtraAtkHurtDist(5, 6) LIST:ModExtraAtkHurtAway(5, 7, 8, 9, 10)\n"
+                   "LIST:ModExtraAtkHurtAway(5, 1, 1, 1, 1)",
+         "", nullptr},
+        {"a skill not held", "LIST:ModExtraMinistun(6, 3) LIST:ModExtraAtkHurtAway(6, 1, 2, 3, 4)", "", nullptr},
+        {"four knock-away values required", "LIST:ModExtraAtkHurtAway(5, 1, 2, 3)", nullptr,
+         "error in function 'ModExtraAtkHurtAway'."},
+        {"nil self", "SNpcSkillList.ModExtraMinistun(nil, 5, 1)", nullptr, "invalid 'self' in function 'ModExtraMinistun'"},
+    });
+    const SSkill* skill = m_List->FindSkill(5);
+    ASSERT_NE(skill, nullptr);
+    const int32_t want[SKILL_XV_COUNT] = {2, 4, 5, 6, 8, 9, 10, 11};
+    for (int32_t i = 0; i < SKILL_XV_COUNT; ++i)
+        EXPECT_EQ(want[i], skill->GetScriptExtra(i)) << i;
+    EXPECT_EQ(nullptr, m_List->FindSkill(6));
+}
+
 TEST_F(NpcPartsSkillListTest, SlotsAndRequests)
 {
     znvtest::LuaCheckCases(m_L, {

@@ -127,6 +127,27 @@ TEST_F(IniConfigTest, ValuesLandAtTheirOffsets)
     EXPECT_EQ(ini->GetInt(2, 2), -1);
 }
 
+// A key read as another type reads only inside its own slot: a short string slot gives no
+// number, a number slot no string (its 4 bytes end in no NUL). Both keys are the block's last.
+TEST_F(IniConfigTest, KeysReadAsAnotherTypeStayInsideTheirSlot)
+{
+    const std::string path = Write("t.ini", "[S]\r\nname=ab\r\n[N]\r\nn=7\r\n");
+    SIniConfigCreator c(path.c_str());
+    c.BeginDecSection("S");
+    c.DecKeyStr("name", 2);
+    c.EndDecSection();
+    c.BeginDecSection("N");
+    c.DecKeyInt("n");
+    c.EndDecSection();
+    SIniConfigHelper* ini = LoadAs("T", c);
+    ASSERT_NE(ini, nullptr);
+    EXPECT_STREQ(ini->GetStr(0, 0), "ab");
+    EXPECT_EQ(ini->GetInt(0, 0), -1);
+    EXPECT_FLOAT_EQ(ini->GetFloat(0, 0), 0.0f);
+    EXPECT_EQ(ini->GetInt(1, 0), 7);
+    EXPECT_STREQ(ini->GetStr(1, 0), "");
+}
+
 TEST_F(IniConfigTest, ReloadKeepsKeysWhoseUpdatableIsZero)
 {
     const std::string path = Write("r.ini", "[S]\r\nhp=1\r\nmp=1\r\nsp=1\r\nname=old\r\n");

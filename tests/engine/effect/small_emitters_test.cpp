@@ -61,6 +61,9 @@ TEST_F(SmallEmitterTest, CoverFadesTheCharacterAndRestoresItWhenDestroyed)
     SSkeletalInstance* character = new SSkeletalInstance;
     character->SetLocalBox(SBox(SVector3(-1, 0, -1), SVector3(1, 2, 1)));
     graphic->RegisterSceneNode(character);
+    // A character it carries (a mount's rider, a weapon) is covered with it.
+    SSkeletalInstance* carried = new SSkeletalInstance;
+    character->AttachNode(carried, "Bip01", SQuaternion(), SVector3(), SVector3(1, 1, 1), nullptr, 1, 0, nullptr, 0);
     // Without a character the cover does nothing.
     SAnimCoverEmitter* e = Started<SAnimCoverEmitter>();
     e->m_FadeTarget = 1;
@@ -83,10 +86,14 @@ TEST_F(SmallEmitterTest, CoverFadesTheCharacterAndRestoresItWhenDestroyed)
     EXPECT_TRUE(character->GetFlags() & SSkeletalInstance::FLAG_COVER_PENDING);
     EXPECT_TRUE(character->GetFlags() & SAnimCoverEmitter::CHARACTER_COVER_STYLE);
     EXPECT_EQ(character->m_PendingCoverColor >> 24, 63u);
+    EXPECT_TRUE(carried->GetFlags() & SSkeletalInstance::FLAG_COVER_PENDING);
+    EXPECT_EQ(carried->m_PendingCoverColor, character->m_PendingCoverColor);
     m_Effect->RemoveAllEmitters();
     EXPECT_EQ(character->GetTransparent(), 0u);
     EXPECT_EQ(character->GetAlpha(), 1.0f);
     m_Effect->m_pSkeletalAttach = nullptr;
+    character->DetachNode(carried);
+    carried->Release();
     graphic->UnregisterSceneNode(character->GetID());
     character->Release();  // the registry's reference
     character->Release();

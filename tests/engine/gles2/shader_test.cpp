@@ -203,7 +203,6 @@ TEST(VertexShaderText, PlainPositionKind)
               "void main( )\n{\n   gl_Position\t= LocalToScreen * vec4( InPosition, 1.0 );\n}\n");
     ASSERT_EQ(map.size(), 1u);
     EXPECT_EQ(map[0].strName, "LocalToScreen");
-    EXPECT_EQ(SGLES2GenerateVertexShader(Key(0, 9), nullptr), "");
     EXPECT_EQ(SGLES2GenerateVertexShader(Key(0, 19), nullptr), "");
 }
 
@@ -231,7 +230,8 @@ TEST(VertexShaderText, AttributesFollowTheKindTable)
     EXPECT_STREQ(SGLES2VertexAttributes(12)[3], "InBoneIndex");
     EXPECT_STREQ(SGLES2VertexAttributes(15)[6], "InTexCoord2");
     EXPECT_EQ(SGLES2VertexAttributes(15)[7], nullptr);
-    EXPECT_EQ(SGLES2VertexAttributes(9)[0], nullptr);
+    EXPECT_STREQ(SGLES2VertexAttributes(9)[2], "InPointSize");
+    EXPECT_EQ(SGLES2VertexAttributes(9)[3], nullptr);
     EXPECT_EQ(SGLES2VertexAttributes(16)[0], nullptr);
 }
 
@@ -274,7 +274,7 @@ TEST(VertexShaderText, NormalMappedSkinnedKindSkinsLikeThePlainOneWithItsTangent
 
 TEST_F(ProgramTest, KindsWithoutAShaderAreRefusedWithOneLine)
 {
-    for (int32_t kind : {0, 9, 19}) {
+    for (int32_t kind : {0, 19}) {
         SPreShaderConfig k = Key(0, kind);
         EXPECT_EQ(m_pAdapter->FindOrBuildProgram(k), nullptr);
         EXPECT_EQ(m_pAdapter->FindOrBuildProgram(k), nullptr);
@@ -426,6 +426,33 @@ TEST_F(ProgramTest, EveryRoutineCompilesOnTheMeshKinds)
     }
     EXPECT_GT(built, 0);
     EXPECT_GT(failed, 0);
+}
+
+// Points: the vertex shader sizes each point from its settings, the pixel shader reads the
+// particle's texture across the point; with fog and depth of field too.
+TEST_F(ProgramTest, PointSpritesSizeThePointAndSpreadTheTextureAcrossIt)
+{
+    SPreShaderConfig k = Key(4, 9, PF_COMBINER_NO_DIFFUSE);
+    k.nStageCount = 1;
+    k.Stages[0].nHasTexture = 1;
+    // Texture times the vertex colour, as a particle material's stage.
+    k.Stages[0].nColorArg1 = k.Stages[0].nAlphaArg1 = 4;
+    k.Stages[0].nColorArg2 = k.Stages[0].nAlphaArg2 = 1;
+    k.Stages[0].nColorOp = k.Stages[0].nAlphaOp = 3;
+    SUniformMap map;
+    const std::string vertex = SGLES2GenerateVertexShader(k, &map);
+    EXPECT_TRUE(Has(vertex, "    gl_PointSize = max( clamp( Size, PointSize.y, PointSize.z ), 1.0 );\n")) << vertex;
+    EXPECT_EQ(map[63].strName, "PointSize");
+    EXPECT_EQ(map[64].strName, "PointScale");
+    const std::string pixel = SGLES2GeneratePixelShader(k, nullptr);
+    EXPECT_TRUE(Has(pixel, "#define TexCoord0 gl_PointCoord\n")) << pixel;
+    EXPECT_TRUE(Has(pixel, "texture2D( Texture0, TexCoord0.xy )")) << pixel;
+    EXPECT_TRUE(Has(pixel, "Diffuse")) << pixel;
+    for (uint32_t vf : {0u, VF_FOG | VF_DOF}) {
+        k.nVertexFlags = vf;
+        k.nPixelFlags = PF_COMBINER_NO_DIFFUSE | (vf ? PF_FOG : 0u);
+        EXPECT_NE(m_pAdapter->FindOrBuildProgram(k), nullptr) << vf << "\n" << m_Log.GetString();
+    }
 }
 
 // Kinds beyond the mesh kinds: every vertex body compiles with fog and depth of field, a point

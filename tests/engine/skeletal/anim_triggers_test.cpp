@@ -515,3 +515,38 @@ TEST(AnimTriggersTest, CopyBlendEntriesAreSeparate)
     EXPECT_EQ(copy.m_Notifies.size(), 3u);
     EXPECT_EQ(copy.m_Notifies.front().m_nTargetId, 99);
 }
+
+// A one-shot sequence that ends within a long frame still fires the triggers it passed on the way:
+// a slow frame does not swallow a blow's sound.
+TEST(AnimTriggersTest, ASequenceEndingWithinAFrameFiresWhatItPassed)
+{
+    const struct {
+        float from, dt;
+        int fired;
+    } kCases[] = {
+        {20.0f, 0.1f, 0},   // frame 23: not there yet
+        {20.0f, 0.2f, 1},   // frame 26: passed, still playing
+        {20.0f, 0.5f, 1},   // past the end in one step
+        {26.0f, 0.5f, 0},   // started past it
+    };
+    for (const auto& k : kCases) {
+        TrigNode f;
+        TrigCounting* late = new TrigCounting;
+        late->m_TriggerFrame = 25.0f;
+        f.SetTriggers("idle", {late});
+        late->ActivateFor(f.node);
+        SMeshAnimChannel& c = f.PlayAt("idle", k.from);
+        c.m_fPrevTime = c.m_fTime;
+        c.m_fEndTime = 1.0f;
+        c.m_bLoop = 0;
+        f.node->Update(k.dt);
+        EXPECT_EQ(late->fired, k.fired) << k.from << " +" << k.dt;
+        if (k.from + k.dt * 30.0f < 30.0f)
+            continue;
+        // Holding at the end fires nothing again.
+        c.m_bHolding = 1;
+        c.m_fHoldDuration = 10.0f;
+        f.node->Update(k.dt);
+        EXPECT_EQ(late->fired, k.fired) << k.from << " +" << k.dt << ", held";
+    }
+}

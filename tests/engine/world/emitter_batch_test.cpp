@@ -59,8 +59,9 @@ public:
         out[0] = 0.25f;
         out[1] = 0.5f;
     }
-    bool GetPointSpriteParams(float out[6]) override
+    bool GetPointSpriteParams(uint32_t* flag, float out[6]) override
     {
+        *flag = 1;
         for (int i = 0; i < 6; ++i) out[i] = float(i);
         return m_Class == &ZNV_RUNTIME_CLASS(SSpriteEmitter);
     }

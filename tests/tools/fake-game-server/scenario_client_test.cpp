@@ -704,6 +704,10 @@ TEST_F(ScenarioClient, ScriptsReachTheCharacterModuleAndTheAI)
         {"the AI's character slots", "local ai = NpcSet:FindNpcByID(1001):GetAICtrl()\n"
                                      "ai:SetAINpcData(0, Me:GetNpc()) return ai:GetAINpcData(0) == Me:GetNpc(), ai:GetAINpcData(6)",
          "true,nil", nullptr},
+        {"the characters' models, whose nodes the head plates are recorded for",
+         "local guide, me = NpcSet:FindNpcByID(1001):GetRepresent(), Me:GetNpc():GetRepresent()\n"
+         "return guide:GetNodeId() >= 0, me:GetNodeId() >= 0, guide:GetNodeId() ~= me:GetNodeId()",
+         "true,true,true", nullptr},
         {"nil self of the AI", "SNpcAI.GetState(nil)", nullptr, "invalid 'self' in function 'GetState'"},
         {"nil self of the module", "SNpcSet.GetCount(nil)", nullptr, "invalid 'self' in function 'GetCount'"},
         {"a template id is wanted", "NpcSet:GetNpcName()", nullptr, "error in function 'GetNpcName'."},
@@ -723,4 +727,146 @@ TEST_F(ScenarioClient, ScriptsReachTheCharacterModuleAndTheAI)
     ASSERT_TRUE(FrameUntil([&] { return Has("InterAct:5:Guide:Hero:67890"); })) << m_Log.GetString();
     EXPECT_FALSE(HasPrefix("InterAct:5:Guide:Hero:12345"));
     EXPECT_EQ(SGetNpcSet()->FindNpcByID(kFakeNpcId)->GetAI().GetAIType(), 5u);
+}
+
+// A tap on a foe outside a fight, routed as the game's scripts route it: the pick reports the
+// character, the script targets it and asks local control to follow and attack it with the
+// role's first skill, which the role then casts at it.
+TEST_F(ScenarioClient, ATapOnAFoeStartsTheFollowAttack)
+{
+    StartClient();
+    Play({"npc"});
+    Enter();
+    ASSERT_TRUE(FrameUntil([&] { return SGetNpcSet()->FindNpcByID(kFakeNpcId) != nullptr; })) << m_Log.GetString();
+    ASSERT_TRUE(SSDo("G_PlayerCtrl:ReqSwitchScene('meadow')"));
+    SNpc* me = SGetLocalPlayerNpc();
+    ASSERT_NE(me, nullptr);
+    me->GetSkillList().AddSkill(1, 2, 1);
+    ASSERT_NE(me->GetSkillList().FindSkill(1), nullptr);
+    const SLogicVectorBase at = me->GetPos();
+    SNpc* foe = SGetNpcSet()->ClientCreateNpc(2, 1, at.x + 300, at.y, at.z);
+    ASSERT_NE(foe, nullptr);
+    ASSERT_EQ(foe->GetType(), NPC_TYPE_NORMAL);
+    ASSERT_TRUE(SSDo("function OnPlayerEvent.RayPickResult(kind, npc)\n"
+                     "  if kind ~= 1 or not npc then return end\n"
+                     "  Me:GetNpc():SetTargetNpc(npc)\n"
+                     "  if npc:GetType() == 1 and npc:IsDead() == 0 then G_PlayerCtrl:FollowAttack(npc:GetID(), 1) end\n"
+                     "end"));
+    m_Graphic.m_HasPickHit = true;
+    m_Graphic.m_PickHit = SPickResult{0, foe->GetPos(), foe->GetRepresent().GetNodeId()};
+    ASSERT_TRUE(SSDo("G_PlayerCtrl:EnablePick(1) G_PlayerCtrl:TouchClick(300, 200)"));
+    m_Graphic.m_HasPickHit = false;
+    EXPECT_EQ(me->GetTargetNpc(), foe);
+    EXPECT_EQ(SGetClientPlayerCtrMgr()->GetFollowMode(), SClientPlayerCtrMgr::FOLLOW_ATTACK);
+    EXPECT_EQ(SGetClientPlayerCtrMgr()->GetFollowTarget(), static_cast<uint32_t>(foe->GetId()));
+    // The follow step casts the skill at the foe (the sample skill reaches it), and goes on with an
+    // unlimited count.
+    ASSERT_TRUE(FrameUntil([&] { return Has("OnPlayerEvent.SkillOut"); })) << me->GetDoing() << m_Log.GetString();
+    EXPECT_EQ(me->GetAction().GetCurCastSkillID(), 1);
+    EXPECT_EQ(SGetClientPlayerCtrMgr()->GetFollowMode(), SClientPlayerCtrMgr::FOLLOW_ATTACK);
+}
+
+// The Guide's AI on the running client: its setters read back through its getters, and a wrong
+// argument or a nil self is refused with the binding's error.
+TEST_F(ScenarioClient, TheAIsSettersReadBack)
+{
+    StartClient();
+    Play({"npc"});
+    Enter();
+    ASSERT_TRUE(FrameUntil([&] { return SGetNpcSet()->FindNpcByID(kFakeNpcId) != nullptr; })) << m_Log.GetString();
+    ASSERT_TRUE(SSDo("AI = NpcSet:FindNpcByID(1001):GetAICtrl()"));
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    znvtest::LuaCheckCases(L, {
+        {"state", "AI:SetState(9) return AI:GetState()", "9", nullptr},
+        {"a slot as signed and unsigned", "AI:SetAIUIntData(3, 4294967295) return AI:GetAIUIntData(3), AI:GetAIIntData(3)",
+         "4294967295,-1", nullptr},
+        {"slots outside 0..15", "AI:SetAIIntData(16, 4) AI:ModAIIntData(-1, 4) return AI:GetAIIntData(16), AI:GetAIUIntData(-1)",
+         "0,0", nullptr},
+        {"numbers cleared", "AI:SetAIIntData(0, 5) AI:ClearAllAINumData() return AI:GetAIIntData(0)", "0", nullptr},
+        {"text slots 0 and 1", "AI:SetAIStrData(0, 'a') AI:SetAIStrData(2, 'b') return AI:GetAIStrData(0), AI:GetAIStrData(2)",
+         "a,", nullptr},
+        {"character slots 0..5 cleared, 6 kept", "AI:SetAINpcData(5, Me:GetNpc()) AI:SetCurAtomTarget(Me:GetNpc())\n"
+                                                 "AI:ClearAllAINpcData() return AI:GetAINpcData(5), AI:GetCurAtomTarget() == Me:GetNpc()",
+         "nil,true", nullptr},
+        {"run back to the spawn point", "AI:SetIsRuntoSpawnPos(0) local a = AI:GetIsRuntoSpawnPos()\n"
+                                        "AI:SetIsRuntoSpawnPos(1) return a, AI:GetIsRuntoSpawnPos()",
+         "0,1", nullptr},
+        {"weighted choice", "AI:BegCrtActSelSys() AI:SetActSel(1, 30, 10) AI:SetActSel(21, 5, 5) AI:EndCrtActSelSys()\n"
+                            "return AI:GetActSelProb(1), AI:GetActSelProb(21)",
+         "30,0", nullptr},
+        {"a chain of id 0 is not begun", "AI:BegCrtActChain(0, 1, 1) return AI:GetCurActChainId(), AI:IsActChainRunning()",
+         "0,0", nullptr},
+        {"no action", "AI:SetActionLmtTime(500) AI:SetDistToWalk(100) return AI:IsDoAction(0), AI:GetCurActionTarget()",
+         "1,nil", nullptr},
+        {"a value is wanted", "AI:SetState()", nullptr, "error in function 'SetState'."},
+        {"a text is no slot", "AI:SetAIIntData('x', 1)", nullptr, "error in function 'SetAIIntData'."},
+        {"a character is wanted", "AI:SetAINpcData(0, AI)", nullptr, "error in function 'SetAINpcData'."},
+        {"nil self", "SNpcAI.SetTimer(nil, 0, 1000, 1, 0)", nullptr, "invalid 'self' in function 'SetTimer'"},
+    });
+    // Types of 2000 and more are refused.
+    SNpcAI& ai = SGetNpcSet()->FindNpcByID(kFakeNpcId)->GetAI();
+    ASSERT_TRUE(SSDo("AI:SetAIType(1999) AI:SetAIType(2000)"));
+    EXPECT_EQ(ai.GetAIType(), 1999u);
+}
+
+// The Guide goes his round on the client: patrol path 1 of the session's data, four revive points
+// of the meadow in a loop, glided to one after another, each reached in turn and told to the AI's
+// script.
+TEST_F(ScenarioClient, TheGuidePatrolsHisRound)
+{
+    StartClient();
+    Play({"npc"});
+    Enter();
+    ASSERT_TRUE(FrameUntil([&] { return Said("scenario: step 1 npc Guide walks to 3400,3200 sent"); }));
+    ASSERT_TRUE(FrameUntil([&] { return SGetNpcSet()->FindNpcByID(kFakeNpcId) != nullptr; })) << m_Log.GetString();
+    SNpc* guide = SGetNpcSet()->FindNpcByID(kFakeNpcId);
+    ASSERT_TRUE(SSDo("NpcAi = NpcAi or {}\n"
+                     "function NpcAi.OnReachPathPt(aiType, owner, path, point, index)\n"
+                     "  Events[#Events + 1] = 'Reach:' .. owner:GetName() .. ':' .. path .. ':' .. point .. ':' .. index\n"
+                     "end\n"
+                     "NpcSet:FindNpcByID(1001):GetAICtrl():ActionPatrol(1, 0, 0, 2, 400)"));
+    // The round: from the first point on to the second and third, then back to the first.
+    for (const char* reach : {"Reach:Guide:1:1:0", "Reach:Guide:1:2:1", "Reach:Guide:1:3:2", "Reach:Guide:1:4:3"})
+        ASSERT_TRUE(FrameUntil([&] { return Has(reach); }, 20000)) << reach << " " << guide->GetPos().x << ","
+                                                                  << guide->GetPos().y;
+    EXPECT_TRUE(guide->GetAI().IsDoAction(8));
+    EXPECT_TRUE(FrameUntil([&] { return Count("Reach:Guide:1:1:0") == 2; }, 20000));
+}
+
+// The role's character: its attributes read and changed through their named bindings, its fight
+// soul kept for the scripts; the module's attribute parameter blocks filled by index.
+TEST_F(ScenarioClient, TheAttributesByTheirNames)
+{
+    StartClient();
+    Play({"npc"});
+    Enter();
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    znvtest::LuaCheckCases(L, {
+        {"added to the result", "local n = Me:GetNpc()\n"
+                                "local b, r, s, m = n:GetBreak(), n:GetBreakResist(), n:GetRunSpeed(), n:GetMiniStun()\n"
+                                "n:ModBreak(1, 7) n:ModBreakResist(1, 3) n:ModRunSpeed(1, 50) n:ModMiniStun(1, 4)\n"
+                                "return n:GetBreak() - b, n:GetBreakResist() - r, n:GetRunSpeed() - s, n:GetMiniStun() - m",
+         "7,3,50,4", nullptr},
+        {"the other named ones", "local n = Me:GetNpc()\n"
+                                 "local a, i, d, t = n:GetAttackSpeed(), n:GetIgnoreRst(), n:GetDecreaseDmg(), n:GetMiniStunRist()\n"
+                                 "n:ModAttackSpeed(1, 2) n:ModIgnoreRst(1, 5) n:ModDecreaseDmg(1, 6) n:ModMiniStunRist(1, 8)\n"
+                                 "return n:GetAttackSpeed() - a, n:GetIgnoreRst() - i, n:GetDecreaseDmg() - d, n:GetMiniStunRist() - t",
+         "2,5,6,8", nullptr},
+        {"damage and defence by component", "local n = Me:GetNpc()\n"
+                                            "return n:GetPhyDamage() == n:GetPhyDamage(3), n:GetMagDefense(7), n:GetPhyDefense(-1)",
+         "true,0,0", nullptr},
+        {"fight soul", "Me:GetNpc():SetFightSoulID(12) return Me:GetNpc():GetSoulID()", "12", nullptr},
+        {"the module's parameter blocks", "NpcSet:GetModParam().m_Values[3] = 40 NpcSet:GetCompParam().m_Values[27] = -5\n"
+                                          "return NpcSet:GetModParam().m_Values[3], NpcSet:GetCompParam().m_Values[3],\n"
+                                          "NpcSet:GetCompParam().m_Values[27]",
+         "40,0,-5", nullptr},
+        {"past the block's end", "NpcSet:GetModParam().m_Values[28] = 1", nullptr, "array indexing out of range."},
+        {"nil self", "SNpc.GetBreak(nil)", nullptr, "invalid 'self' in function 'GetBreak'"},
+        {"a modifier wants its amount", "Me:GetNpc():ModRunSpeed(1)", nullptr, "error in function 'ModRunSpeed'."},
+    });
+    SNpc* me = SGetLocalPlayerNpc();
+    ASSERT_NE(me, nullptr);
+    EXPECT_EQ(me->GetCompoundAttr(NPC_CA_EXPLODERESIST, COMPOUND_APPEND), 0);
+    ASSERT_TRUE(SSDo("Me:GetNpc():ModExplodeRist(1, -9)"));
+    EXPECT_EQ(me->GetCompoundAttr(NPC_CA_EXPLODERESIST, COMPOUND_APPEND), -9);
 }

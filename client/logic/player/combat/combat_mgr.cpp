@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/ef_stat.h"
+#include "base/output.h"
 #include "client/core/client_log.h"
 #include "client/core/client_graphic.h"
 #include "client/core/logic_world.h"
@@ -922,15 +923,23 @@ bool SCombatMgr::IsLogEnabled() { return g_CombatLog; }
 
 void SCombatMgr::WriteLog()
 {
-    std::string text = "Begin FightId:" + std::to_string(m_FightId) + " Seed:" + std::to_string(m_LogSeed) + "\n";
+    SStrOutput text;
+    text << "Begin FightId:" << static_cast<unsigned int>(m_FightId) << " Seed:" << static_cast<unsigned int>(m_LogSeed)
+         << "\n";
     for (const SCombatQueueElem& e : m_Queue) {
-        if (!e.m_Unit->GetNpc())
+        SNpc* npc = e.m_Unit->GetNpc();
+        if (!npc)
             continue;
-        text += "CombatUnitID:" + std::to_string(e.m_Unit->GetUnitId()) + "\n";
+        text << "CombatUnitID:" << static_cast<unsigned int>(e.m_Unit->GetUnitId()) << "\n";
+        npc->DebugDump(text);
     }
-    if (text.size() > static_cast<size_t>(kLogLimit - 1))
-        text.resize(static_cast<size_t>(kLogLimit - 1));
-    SGetClientLog().Out(text);
+    std::string record = text.GetString();
+    if (record.size() > static_cast<size_t>(kLogLimit - 1))
+        record.resize(static_cast<size_t>(kLogLimit - 1));
+    // One entry: the log takes text by its stream operators and writes it at the line's end.
+    SOutput& log = SGetClientLog();
+    log << record;
+    log.EndLine();
 }
 
 // --- fighters from the pool ---

@@ -11,6 +11,7 @@
 #include "client/logic/npc/npc_motion.h"
 #include "client/logic/player/player_ctr_mgr.h"
 #include "system/time.h"
+#include "client/logic/npc/npc_map_link.h"
 #include "tests/client/logic/npc/npc_motion_util.h"
 #include "tests/client/logic/npc/npc_test_util.h"
 
@@ -447,6 +448,55 @@ TEST_F(NpcRunTest, FightStateRunMovesItsSpeedEachStep)
     a.ForceStand();
     a.DoCmd(NPCDO_RUN, 1500, 1000, 0, 0);
     EXPECT_EQ(2, a.GetStepInterval());
+}
+
+// Equal run speeds: the run-speed add makes this character run as the other does (both of figure
+// 1, 10 units a step at 100 percent); without a figure row there is nothing to divide by.
+TEST_F(NpcRunTest, EqualRunSpeedSetsTheRunSpeedAdd)
+{
+    SNpc* npc = Wolf();
+    SNpc* other = Wolf();
+    ASSERT_NE(npc, nullptr);
+    ASSERT_NE(other, nullptr);
+    struct Case {
+        int32_t otherPercent;
+        int32_t add;
+    } const cases[] = {{150, 50}, {100, 0}, {40, -60}};
+    for (const Case& c : cases) {
+        other->SetCompoundAttr(NPC_CA_RUNSPEED, COMPOUND_BASE, c.otherPercent);
+        npc->EqualRunSpeed(other);
+        EXPECT_EQ(c.add, npc->GetCompoundAttr(NPC_CA_RUNSPEED, COMPOUND_APPEND)) << c.otherPercent;
+        EXPECT_EQ(other->CalcRunSpeed(1, 0), npc->CalcRunSpeed(1, 0)) << c.otherPercent;
+    }
+    npc->EqualRunSpeed(nullptr);
+    EXPECT_EQ(-60, npc->GetCompoundAttr(NPC_CA_RUNSPEED, COMPOUND_APPEND));
+    npc->SetActAccPercent(NPC_NUM_FIGUREID, 0);
+    npc->EqualRunSpeed(other);
+    EXPECT_EQ(-60, npc->GetCompoundAttr(NPC_CA_RUNSPEED, COMPOUND_APPEND)) << "no figure row";
+}
+
+// A free step toward a point (no navigation) goes its length along the line, rounded: a step of
+// one unit moves up an axis as it moves down one, and a point nearer than the length is reached.
+TEST(NpcFreeMove, StepsAreRoundedAlongTheLine)
+{
+    struct Case {
+        SLogicVectorBase from, to;
+        int32_t length;
+        SLogicVectorBase end;
+    } const cases[] = {
+        {{100, 100, 5}, {200, 150, 0}, 1, {101, 100, 5}},
+        {{100, 100, 5}, {0, 50, 0}, 1, {99, 100, 5}},
+        {{100, 100, 5}, {100, 300, 0}, 10, {100, 110, 5}},
+        {{100, 100, 5}, {103, 104, 0}, 10, {103, 104, 5}},
+        {{100, 100, 5}, {400, 500, 0}, 0, {400, 500, 5}},
+    };
+    for (const Case& c : cases) {
+        SLogicVectorBase end{};
+        SNpcFreeMoveTo(c.from, c.to, c.length, end);
+        EXPECT_EQ(c.end.x, end.x) << c.to.x << "," << c.to.y << " by " << c.length;
+        EXPECT_EQ(c.end.y, end.y) << c.to.x << "," << c.to.y << " by " << c.length;
+        EXPECT_EQ(c.end.z, end.z);
+    }
 }
 
 TEST_F(NpcRunTest, QuarterTurnWithoutMotionEndsAQuarterOn)

@@ -256,6 +256,33 @@ TEST_F(NpcAttrTest, IdentityIsTheWrappingSumOfTemplateAndAttributes)
     EXPECT_EQ(3u + 10u + 2u * 2147483647u, npc->CalcIdentify());
 }
 
+// The debug line: every combat attribute's result by its tag, the non-zero using skills, the
+// skill and reset counts; nothing while the NPC debug output is off.
+TEST_F(NpcAttrTest, DebugDumpWritesOneLineWhileTheDebugOutputIsOn)
+{
+    SNpc* npc = Wolf();
+    ASSERT_NE(npc, nullptr);
+    npc->SetName("Wolf");
+    for (int32_t a = 0; a <= NPC_CA_BREAK_RST; ++a)
+        npc->SetCompoundAttr(a, COMPOUND_CURRENT, 10 + a);
+    npc->SetCompoundAttr(NPC_CA_EXPLODERESIST, COMPOUND_CURRENT, -4);
+    npc->GetSkillList().DoChgUsingSkill(0, 2, 7, -1);
+    npc->GetSkillList().DoChgUsingSkill(4, 5, 1200, -1);
+    SStrOutput out;
+    SSetNpcDebugOut(false);
+    npc->DebugDump(out);
+    EXPECT_EQ("", out.GetString());
+    SSetNpcDebugOut(true);
+    npc->DebugDump(out);
+    std::string text;
+    for (char c : out.GetString())
+        if (c)
+            text += c;
+    EXPECT_EQ("[" + std::to_string(npc->GetTemplateId()) +
+                  "] WolfHP:10PA:11MA:12PD:13MD:14Ep:15EpR:-4Bk:19BR:20Ig:17Dm:18S:UsingSkill:7,1200,C:0, N:0]\n",
+              text);
+}
+
 TEST_F(NpcAttrTest, CommonValuesFile)
 {
     const SIniConfigHelper* cfg = LoadCommonVars(1999);

@@ -11,10 +11,36 @@
 
 namespace {
 
-// A character without a mesh: its plates are lifted by half its box. Bound once for the whole
-// test program (the interactive-text tests make theirs through it too).
-const SClassBinder s_BindUiHeadTestCharacter(ZNV_RUNTIME_CLASS(SSkeletalInstance),
-                                             &SMeshlessTestCharacter::Create, sizeof(SMeshlessTestCharacter));
+// A character without a mesh unless a test gives it one: its plates are lifted by half its box.
+// Bound once for the whole test program (the interactive-text tests make theirs through it too).
+class SPlateTestCharacter : public SMeshlessTestCharacter {
+public:
+    bool IsMeshLoaded() override { return m_bMesh; }
+    float GetStandHeight() override { return m_fStand; }
+    int32_t GetMoveType() override { return m_MoveType; }
+    bool GetMeshBox(SBox* box, SMatrix4* meshMatrix) override
+    {
+        if (!m_bMesh) return false;
+        *box = m_MeshBox;
+        *meshMatrix = SMatrix4();
+        return true;
+    }
+    bool GetSequenceOffset(SVector3* offset) override
+    {
+        if (!m_bSequence) return false;
+        *offset = m_SequenceOffset;
+        return true;
+    }
+    static SObject* Create() { return new SPlateTestCharacter; }
+
+    bool m_bMesh = false, m_bSequence = false;
+    float m_fStand = 0.0f;
+    int32_t m_MoveType = 0;
+    SBox m_MeshBox;
+    SVector3 m_SequenceOffset;
+};
+const SClassBinder s_BindUiHeadTestCharacter(ZNV_RUNTIME_CLASS(SSkeletalInstance), &SPlateTestCharacter::Create,
+                                             sizeof(SPlateTestCharacter));
 
 class UiHeadTest : public UiRendererFixture {
 protected:
@@ -201,6 +227,36 @@ TEST_F(UiHeadTest, PlateEffectsAreCopiesOfTheirUiEffectDrawnAtTheirPlaceInThePla
     m_pRenderer->ClearEffectFromHeadInfo(a, 0);
     EXPECT_EQ(player->stopped, (std::vector<int32_t>{1007})) << "the plate's copy only";
     EXPECT_TRUE(m_pRenderer->FindHeadTexture(1)->m_Effects.empty());
+}
+
+// A moving character whose sequence carries its root up (a leap) has its plate raised with it;
+// standing, or with a sequence that moves the root itself, the plate stays over the mesh's box.
+TEST_F(UiHeadTest, AMovingCharactersPlateRisesWithItsSequencesOffset)
+{
+    const int32_t id = MakeCharacter(SVector3(0, 0, 1000));
+    auto* c = dynamic_cast<SPlateTestCharacter*>(SGraphic::Instance()->FindSceneNode(id));
+    ASSERT_NE(c, nullptr);
+    c->m_bMesh = true;
+    c->m_fStand = 170.0f;
+    c->m_MeshBox = SBox(SVector3(-40, 0, -40), SVector3(40, 180, 40));
+    c->m_SequenceOffset = SVector3(0, 60, 0);
+    MakePlate(1, id, 0, 3);
+    // The plate's foot on the screen (pixels from the top) for a move type and a sequence offset.
+    const auto foot = [&](int32_t moveType, bool sequence) {
+        c->m_MoveType = moveType;
+        c->m_bSequence = sequence;
+        znvtest::RecordingRenderInterface ri;
+        m_pRenderer->RenderFrame(&ri, SGraphic::Instance()->GetMainViewport());
+        EXPECT_EQ(m_pRenderer->GetHeadFrame().size(), 1u);
+        if (m_pRenderer->GetHeadFrame().empty()) return 0.0f;
+        const SHeadInfoRenderElem& plate = m_pRenderer->GetHeadFrame()[0];
+        return plate.fTop + 30.0f * plate.fScaleY;
+    };
+    const float standing = foot(0, true), leaping = foot(1, true), ownMotion = foot(1, false);
+    // 60 units at 1000 units rise by tens of pixels.
+    EXPECT_LT(leaping, standing - 10.0f);
+    EXPECT_FLOAT_EQ(ownMotion, standing);
+    EXPECT_FLOAT_EQ(foot(0, false), standing);
 }
 
 }  // namespace

@@ -109,6 +109,43 @@ TEST_F(CombatMgrTest, SpecialFlagBitZeroHalvesValuesAndPutsSideTwoBehind)
     }
 }
 
+// The combat log names each queued fighter by its unit id and, while the NPC debug output is on,
+// the fighter's own line of values; with the output off only the ids are written.
+TEST_F(CombatMgrTest, TheLogShowsEachFighterWithItsValuesWhileTheNpcDebugOutputIsOn)
+{
+    SCombatUnit* a = Fighter(1, 500);
+    SCombatUnit* b = Fighter(2, 400);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    a->GetNpc()->SetName("Hero");
+    a->GetNpc()->SetCompoundAttr(NPC_CA_ATTACK_BEGIN, COMPOUND_BASE, 33);
+    SStrOutput log;
+    SSetClientLog(&log);
+    SCombatMgr::EnableLog(true);
+    m_Combat.SetCombatRandSeed(-2);
+    for (const bool debug : {false, true}) {
+        log.Clear();
+        SSetNpcDebugOut(debug);
+        m_Combat.ScheduleRound();
+        std::string text;
+        for (char ch : log.GetString())
+            if (ch)
+                text += ch;
+        const std::string first = "CombatUnitID:" + std::to_string(a->GetUnitId()) + "\n";
+        const std::string second = "CombatUnitID:" + std::to_string(b->GetUnitId()) + "\n";
+        EXPECT_EQ(0u, text.find("Begin FightId:1 Seed:4294967294\n")) << text;
+        ASSERT_NE(text.find(first), std::string::npos) << text;
+        ASSERT_NE(text.find(second), std::string::npos) << text;
+        const std::string hero = "[" + std::to_string(a->GetNpc()->GetTemplateId()) + "] HeroHP:";
+        EXPECT_EQ(debug, text.compare(text.find(first) + first.size(), hero.size(), hero) == 0) << text;
+        EXPECT_EQ(debug, text.find("PA:33MA:") != std::string::npos) << text;
+        EXPECT_EQ(debug, text.find("S:UsingSkill:C:0, N:0]\n") != std::string::npos) << text;
+    }
+    SSetNpcDebugOut(false);
+    SCombatMgr::EnableLog(false);
+    SSetClientLog(nullptr);
+}
+
 TEST_F(CombatMgrTest, EqualActionValuesFollowTheEqualRule)
 {
     SCombatUnit* low = Fighter(1, 300, 10);

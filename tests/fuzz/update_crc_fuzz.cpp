@@ -1,0 +1,68 @@
+// The launcher's update CRC file: a local HTTP server hands out the input as the CRC file of a
+// configuration file, and the launcher's refresh reads it, compares the local copy and downloads
+// the new file only when the CRC asks for it.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "base/crc32.h"
+#include "client/gameios/download_service.h"
+#include "client/gameios/ios_launcher.h"
+#include "client/gameios/launcher_msg.h"
+#include "client/gameios/launcher_update.h"
+#include "system/filesys.h"
+#include "tests/fuzz/fuzz_support.h"
+#include "tests/support/temp_dir.h"
+#include "tools/local-http-server/local_http_server.h"
+
+namespace {
+
+const char kNew[] = "[Cfg]\r\nBaseUrl=http://127.0.0.1/new\r\n";
+
+struct Env {
+    Env() : server(znvfuzz::ScratchDir() + "/www")
+    {
+        if (!server.Start(0) || !launcher.m_Fifo.Create(SLAUNCHER_FIFO_SIZE, SLAUNCHER_FIFO_MAX_RECORD))
+            abort();
+        launcher.m_AppDataPath = znvfuzz::ScratchDir() + "/data";
+        znvtest::WriteFile(launcher.m_AppDataPath + "/update/.keep", "");
+        znvtest::WriteFile(znvfuzz::ScratchDir() + "/www/f.cfg", kNew);
+        SDownloadGlobalInit();
+        ctx = new SLauncherUpdateCtx(&launcher);
+        ctx->m_DataPath = launcher.m_AppDataPath;
+    }
+    znvtools::LocalHttpServer server;
+    SIOSLauncher launcher;
+    SLauncherUpdateCtx* ctx = nullptr;
+};
+
+Env& E()
+{
+    static Env* env = new Env;
+    return *env;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    const std::string crc = std::to_string(SToCrc32(kNew, int(sizeof kNew - 1)));
+    znvfuzz::WriteSeeds({crc, crc + "\r\n", "0", "4294967296", "-1", " 12abc", std::string(300, '9')});
+    E();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    Env& e = E();
+    znvtest::WriteFile(znvfuzz::ScratchDir() + "/www/f.crc", std::string(reinterpret_cast<const char*>(data), size));
+    const std::string local = e.launcher.m_AppDataPath + "/f.cfg";
+    znvtest::WriteFile(local, size % 2 ? kNew : "old");
+    e.ctx->UpdateCfgFile("f.cfg", local.c_str(), e.server.Url("/f.cfg").c_str(), e.server.Url("/f.crc").c_str(),
+                         "f.crc", false);
+    uint32_t len = 0;
+    while (e.launcher.m_Fifo.Read(len) != nullptr) {
+    }
+    e.server.ClearRequests();
+    return 0;
+}
