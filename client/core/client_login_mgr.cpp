@@ -1155,10 +1155,7 @@ bool SClientLoginMgr::HandlePlayerRecord(const uint8_t* data, uint32_t length)
             SClientLogLine("Login: malformed exchange order refused");
             return false;
         }
-        m_LeaveReason = LEAVE_EXCHANGE;
-        SGetLoginHost().ExcExit(0);
-        ExchangeServer(order.m_Host.c_str(), order.m_Port, order.m_Unused, order.m_Ticket.c_str(), order.m_Notify);
-        WipeString(order.m_Ticket);
+        OnExchangeOrder(order);
         return true;
     }
     case 12:
@@ -1170,6 +1167,14 @@ bool SClientLoginMgr::HandlePlayerRecord(const uint8_t* data, uint32_t length)
     default:
         return false;
     }
+}
+
+void SClientLoginMgr::OnExchangeOrder(SExchangeOrder& order)
+{
+    m_LeaveReason = LEAVE_EXCHANGE;
+    SGetLoginHost().ExcExit(0);
+    ExchangeServer(order.m_Host.c_str(), order.m_Port, order.m_Unused, order.m_Ticket.c_str(), order.m_Notify);
+    WipeString(order.m_Ticket);
 }
 
 void SClientLoginMgr::OnExit()

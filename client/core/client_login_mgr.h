@@ -136,6 +136,8 @@ public:
     bool IsEnterGameSettled() const;
     // Player module, category 11: host, port, unused value, ticket, notify flag.
     void ExchangeServer(const char* host, int32_t port, uint32_t unused, const char* ticket, int32_t notify);
+    // Player module, category 11 decoded: leaves the game for the other server; the ticket is wiped.
+    void OnExchangeOrder(SExchangeOrder& order);
     // Player module, category 12 and 22.
     void OnEnterGame();
     void OnStartGame();

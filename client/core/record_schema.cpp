@@ -108,9 +108,13 @@ struct SRecordDecoder {
                 at = n;
                 break;
             case SRecordFieldKind::List: {
-                if (!f.entry || (f.count != SRecordListCount::Whole && (f.ref < 0 || f.ref >= i)))
+                const bool fixed = f.count == SRecordListCount::Fixed;
+                if (!f.entry || (f.count != SRecordListCount::Whole && !fixed && (f.ref < 0 || f.ref >= i)))
                     return -1;
-                const uint32_t most = f.count == SRecordListCount::Whole ? UINT32_MAX : out.m_Values[f.ref].u;
+                const bool exact = f.count == SRecordListCount::Exact || fixed;
+                const uint32_t most = f.count == SRecordListCount::Whole ? UINT32_MAX
+                                      : fixed                            ? f.width
+                                                                         : out.m_Values[f.ref].u;
                 // A count above the list's bound is refused before any entry is read.
                 if (f.count == SRecordListCount::Exact && f.width != 0 && most > f.width)
                     return -1;
@@ -121,7 +125,7 @@ struct SRecordDecoder {
                     const int64_t size = Decode(*f.entry, p + at + used, remain - used, entry, inner);
                     // A cut entry ends a list that is not counted exactly; a malformed one never.
                     if (size < 0) {
-                        if (f.count == SRecordListCount::Exact || size == -2) {
+                        if (exact || size == -2) {
                             failed = inner;
                             return size;
                         }
@@ -133,7 +137,7 @@ struct SRecordDecoder {
                         break;  // an entry of no bytes cannot advance
                 }
                 failed = f.name;
-                if (f.count == SRecordListCount::Exact && taken < most)
+                if (exact && taken < most)
                     return -1;
                 v.u = taken;
                 v.area.data = p + at;
@@ -260,6 +264,8 @@ bool SDecodeRecord(const SRecordSchema& schema, const uint8_t* data, uint32_t le
                 layout = &schema.layouts[i];
     }
     if (layout) {
+        out.m_Span.data = data;
+        out.m_Span.size = length;
         const int64_t used = SRecordDecoder::Decode(*layout, data + header, length - header, out, failed);
         if (used >= 0 && static_cast<uint32_t>(used) != length - header && !SRecordLayoutIsOpen(*layout))
             failed = "end";
@@ -293,7 +299,8 @@ bool SRecordLayoutIsOpen(const SRecordLayout& layout)
         return false;
     const SRecordField& last = layout.fields[layout.count - 1];
     return last.kind == SRecordFieldKind::Rest ||
-           (last.kind == SRecordFieldKind::List && last.count != SRecordListCount::Exact);
+           (last.kind == SRecordFieldKind::List && last.count != SRecordListCount::Exact &&
+            last.count != SRecordListCount::Fixed);
 }
 
 namespace {
@@ -301,15 +308,20 @@ namespace {
 void DecodeAndProcess(ILogicModule& module, const SRecordSchema& schema, const uint8_t* data, uint32_t length)
 {
     SRecordValues values;
-    const char* failed = nullptr;
-    if (!SDecodeRecord(schema, data, length, values, &failed)) {
-        SRefuseRecord(schema.module, data && length ? data[0] : 0, values.GetSubId(), length, failed);
-        return;
-    }
-    module.ProcessRecord(values);
+    if (SDecodeRecordOrRefuse(schema, data, length, values))
+        module.ProcessRecord(values);
 }
 
 }  // namespace
+
+bool SDecodeRecordOrRefuse(const SRecordSchema& schema, const uint8_t* data, uint32_t length, SRecordValues& out)
+{
+    const char* failed = nullptr;
+    if (SDecodeRecord(schema, data, length, out, &failed))
+        return true;
+    SRefuseRecord(schema.module, data && length ? data[0] : 0, out.GetSubId(), length, failed);
+    return false;
+}
 
 void SDispatchModuleRecord(ILogicModule& module, const uint8_t* data, uint32_t length)
 {

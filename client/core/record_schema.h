@@ -35,6 +35,7 @@ enum class SRecordListCount : uint8_t {
     Exact,       // the earlier field `ref` gives it; more entries than remain: refused
     WhileInside, // at most field `ref` entries, as many whole ones as the record holds; the rest is not read
     Whole,       // as many whole entries as remain; a cut last entry is not read
+    Fixed,       // exactly `width` entries, a number the layout fixes; fewer than that: refused
 };
 
 struct SRecordLayout;
@@ -42,7 +43,8 @@ struct SRecordLayout;
 struct SRecordField {
     const char* name;
     SRecordFieldKind kind;
-    uint16_t width;                 // Skip, Name, NameCut, Bytes: bytes; List counted exactly: most entries (0: any)
+    uint16_t width;                 // Skip, Name, NameCut, Bytes: bytes; List counted exactly: most entries (0: any);
+                                    // List of a fixed number: the entries
     int8_t ref;                     // LenText, Block, List: index of the field holding the length or count
     SRecordListCount count;         // List
     const SRecordLayout* entry;     // List: the layout of one entry (fields only, no category or sub-id)
@@ -146,7 +148,8 @@ public:
     uint8_t GetCategory() const { return m_Category; }
     uint8_t GetSubId() const { return m_SubId; }
     uint32_t GetLength() const { return m_Length; }
-    // A list entry's own bytes: a record nested in it is read whole by its owner (an item).
+    // A list entry's own bytes, or a decoded record's whole bytes: a record nested in it is read
+    // whole by its owner (an item, a part that still reads its own records).
     SRecordArea GetSpan() const { return m_Span; }
 
     // Numbers as declared (a signed field sign-extends); 0 for a name not in the layout.
@@ -213,6 +216,10 @@ void SRecordArea::ForEachEntry(const SRecordLayout& layout, F&& fn) const
 // field that failed ("sub-id" for a record without a layout).
 bool SDecodeRecord(const SRecordSchema& schema, const uint8_t* data, uint32_t length, SRecordValues& out,
                    const char** failedField);
+
+// Decodes the record by the schema, or refuses it with the one refusal line: false then. For a
+// module that hands records to a part which is also reached on its own.
+bool SDecodeRecordOrRefuse(const SRecordSchema& schema, const uint8_t* data, uint32_t length, SRecordValues& out);
 
 // The one refusal: "<module>: category C sub-id S record of N bytes refused at <field>" to the
 // client log, one count on the statistics counter of refused records and on the process total.

@@ -202,9 +202,9 @@ void InstallMapSetHooks()
         SItemMgr* items = SGetItemMgr();
         return items ? items->GetDescItemByItemIdStr(text) : nullptr;
     };
-    hooks.InstanceMsg = [](const uint8_t* msg, uint32_t length) {
+    hooks.InstanceMsg = [](const SRecordValues& v) {
         if (SPlayer* player = SGetLocalPlayer())
-            player->GetInstanceChoicer().ProcessSvrMsg(msg, length);
+            player->GetInstanceChoicer().ProcessRecord(v);
     };
     hooks.PlayerValid = [](int32_t index) {
         SPlayer* player = SGetPlayerByIndex(index);

@@ -9,6 +9,7 @@
 #include "base/output.h"
 #include "client/core/client_log.h"
 #include "client/logic/item/item.h"
+#include "client/logic/item/item_mgr.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -67,9 +68,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         at += used;
     }
-    item.ReadBagSyncData(p, n);
-    int32_t delta = 0;
-    item.SetSyncAttr(p, n, &delta);
+    // The item's own fields of a bag sync or an attribute update, as the item module decodes them.
+    SRecordValues v;
+    if (SDecodeRecord(SGetItemRecordSchema(), p, n, v, nullptr)) {
+        if (v.GetCategory() == 94 && item.ReadBagSyncData(v))
+            item.BeginPackItemIter();
+        int32_t delta = 0;
+        if (v.GetCategory() == 95)
+            item.SetSyncAttr(static_cast<int32_t>(v.U("attribute")), v.I("value"), &delta);
+    }
     const std::string text(reinterpret_cast<const char*>(p), size);
     item.ParsePackItems(text.c_str());
     item.BeginPackItemIter();

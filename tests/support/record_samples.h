@@ -63,6 +63,11 @@ inline void WriteLayout(const SRecordLayout& layout, bool full, SSample& s)
         case SRecordFieldKind::Rest:
             break;
         case SRecordFieldKind::List: {
+            if (f.count == SRecordListCount::Fixed) {
+                for (uint16_t n = 0; n < f.width; ++n)
+                    WriteLayout(*f.entry, full, s);
+                break;
+            }
             const bool one = f.count == SRecordListCount::Whole ? full : value[static_cast<size_t>(f.ref)] == 1;
             if (one)
                 WriteLayout(*f.entry, full, s);

@@ -216,72 +216,54 @@ uint32_t SItem::ReadSyncMsg(const uint8_t* msg, uint32_t length)
     return used ? ITEM_HEAD_SIZE + used : 0;
 }
 
-bool SItem::ReadBagSyncData(const uint8_t* msg, uint32_t length)
+namespace {
+
+// The item's own fields of the bag sync, after the stack count.
+using namespace SRecordFields;
+constexpr SRecordField kBagItemFields[] = {I32("server a"),   I32("server b"),          U8("flags"),
+                                           U32("expiry"),     U8("colour"),             I32("uses"),
+                                           I32("level requirement"), I32("base value"), U16("forge"),
+                                           CText("packed")};
+constexpr SRecordLayout kBagItem = SRecordLayoutOf(0, kBagItemFields);
+
+}  // namespace
+
+bool SItem::ReadBagSyncData(const SRecordValues& v)
 {
-    SRecordReader r(msg, length);
-    int32_t maxDur = 0, curDur = 0, svrA = 0, svrB = 0, uses = 0, lvreq = 0, baseVal = 0;
-    uint8_t bind = 0, flags = 0, color = 0;
-    uint32_t expiry = 0;
-    uint16_t forge = 0;
-    r.Skip(16);
-    r.ReadI32(maxDur);
-    r.ReadI32(curDur);
-    r.ReadU8(bind);
-    r.Skip(2);
-    r.ReadI32(svrA);
-    r.ReadI32(svrB);
-    r.ReadU8(flags);
-    r.ReadU32(expiry);
-    r.ReadU8(color);
-    r.ReadI32(uses);
-    r.ReadI32(lvreq);
-    r.ReadI32(baseVal);
-    r.ReadU16(forge);
-    const uint8_t* text = r.GetRemain() ? r.GetCursor() : nullptr;
-    const void* nul = text ? std::memchr(text, 0, r.GetRemain()) : nullptr;
-    if (!r.Ok() || !nul) {
-        SRefuseRecordBytes("Item", msg, length, "bag sync");
+    const SRecordArea tail = v.Area("item");
+    SRecordValues f;
+    if (SDecodeRecordEntry(kBagItem, tail.data, tail.size, f) < 0)
         return false;
-    }
+    const int32_t maxDur = v.I("max durability"), curDur = v.I("durability");
     if (maxDur >= 0)
         m_Attr[ITEM_ATTR_MAX_DUR] = maxDur;
     if (curDur >= 0 && curDur <= m_Attr[ITEM_ATTR_MAX_DUR])
         m_Attr[ITEM_ATTR_CUR_DUR] = curDur;
-    m_Attr[ITEM_ATTR_BIND] = bind;
-    m_Attr[ITEM_ATTR_SVR_A] = svrA;
-    m_Attr[ITEM_ATTR_SVR_B] = svrB;
-    m_Attr[ITEM_ATTR_FLAGS] = flags;
-    m_Attr[ITEM_ATTR_EXPIRY] = static_cast<int32_t>(expiry);
+    m_Attr[ITEM_ATTR_BIND] = static_cast<int32_t>(v.U("bind"));
+    m_Attr[ITEM_ATTR_SVR_A] = f.I("server a");
+    m_Attr[ITEM_ATTR_SVR_B] = f.I("server b");
+    m_Attr[ITEM_ATTR_FLAGS] = static_cast<int32_t>(f.U("flags"));
+    m_Attr[ITEM_ATTR_EXPIRY] = static_cast<int32_t>(f.U("expiry"));
+    const uint32_t color = f.U("colour");
     if (color <= 5)
-        m_Color = color;
-    m_Attr[ITEM_ATTR_USES] = uses;
-    m_Attr[ITEM_ATTR_LVREQ] = lvreq;
-    m_Attr[ITEM_ATTR_BASE_VAL] = baseVal;
-    m_ForgeLevel = forge;
-    ParsePackItems(reinterpret_cast<const char*>(text));
+        m_Color = static_cast<int32_t>(color);
+    m_Attr[ITEM_ATTR_USES] = f.I("uses");
+    m_Attr[ITEM_ATTR_LVREQ] = f.I("level requirement");
+    m_Attr[ITEM_ATTR_BASE_VAL] = f.I("base value");
+    m_ForgeLevel = static_cast<uint16_t>(f.U("forge"));
+    ParsePackItems(f.Str("packed").c_str());
     return true;
 }
 
-bool SItem::SetSyncAttr(const uint8_t* msg, uint32_t length, int32_t* usesDelta)
+void SItem::SetSyncAttr(int32_t k, int32_t value, int32_t* usesDelta)
 {
-    SRecordReader r(msg, length);
-    uint8_t k = 0;
-    int32_t value = 0;
-    r.Skip(5);
-    r.ReadU8(k);
-    r.ReadI32(value);
-    if (!r.Ok()) {
-        SRefuseRecordBytes("Item", msg, length, "attribute update");
-        return false;
-    }
     if (usesDelta)
         *usesDelta = 0;
-    if (k >= ITEM_ATTR_NUM)
-        return true;
+    if (k < 0 || k >= ITEM_ATTR_NUM)
+        return;
     if (k == ITEM_ATTR_USES && usesDelta)
         *usesDelta = static_cast<int32_t>(static_cast<int64_t>(value) - m_Attr[ITEM_ATTR_USES]);
     m_Attr[k] = value;
-    return true;
 }
 
 void SItem::ParsePackItems(const char* text)

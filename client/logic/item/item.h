@@ -147,12 +147,12 @@ public:
     // A message part of the 8-byte item head and the record; 0 (nothing read) when shorter than
     // 88 bytes or when the record is refused, else 8 + the record's bytes.
     uint32_t ReadSyncMsg(const uint8_t* msg, uint32_t length);
-    // The item fields of the bag sync message (offsets from its start); false, nothing read, when
-    // the message ends before the packed-item text's terminator.
-    bool ReadBagSyncData(const uint8_t* msg, uint32_t length);
-    // Attribute update: byte 5 index, bytes 6..9 value. Returns the change of the remaining uses
-    // (for the owning list's use counter); false when the message is short.
-    bool SetSyncAttr(const uint8_t* msg, uint32_t length, int32_t* usesDelta = nullptr);
+    // The item fields of a decoded bag sync record (the item module's category 94); false, nothing
+    // read, when the record ends before the packed-item text's terminator.
+    bool ReadBagSyncData(const SRecordValues& v);
+    // Attribute update: attribute k takes the value (an index past the attributes is ignored).
+    // Gives the change of the remaining uses (for the owning list's use counter).
+    void SetSyncAttr(int32_t k, int32_t value, int32_t* usesDelta = nullptr);
     void ParsePackItems(const char* text);
 
     // --- wearer ---

@@ -35,6 +35,40 @@ void CallItemScript(const char* table, const char* function, int32_t poolIndex)
     SCallScriptNames(SGetClientScriptEnv(), SScriptFuncPath(table, function), true, nullptr, 0, poolIndex);
 }
 
+// The item records after their category byte; the category picks the layout.
+using namespace SRecordFields;
+// The bag sync: the item's place, template and count, then the fields the item reads itself (a
+// record with item id 0 only clears its place and may end before them).
+constexpr SRecordField kBagSync[] = {
+    U8("notify"),     U32("id"),          U8("genre"),       U16("detail"),     U16("particular"), U16("level"),
+    U8("place"),      U8("column"),       U8("row"),         I32("max durability"), I32("durability"),
+    U8("bind"),       U16("count"),       Rest("item")};
+constexpr SRecordField kSyncAttr[] = {U32("id"), U8("attribute"), I32("value")};
+constexpr SRecordField kRemoved[] = {U32("id"), U8("reason")};
+constexpr SRecordField kCleared[] = {U8("place"), U8("column"), U8("row")};
+constexpr SRecordField kMoved[] = {U8("place"), U8("column"), U8("row"),
+                                   U8("target place"), U8("target column"), U8("target row")};
+constexpr SRecordField kProficiencyFields[] = {I32("proficiency")};
+constexpr SRecordLayout kProficiency = SRecordLayoutOf(0, kProficiencyFields);
+constexpr SRecordField kProficiencies[] = {
+    List("slots", kProficiency, SRecordListCount::Fixed, -1, ITEM_EQUIP_PARTS)};
+constexpr SRecordField kMoney[] = {I32("money 1"), I32("money 2"), I32("money 3")};
+constexpr SRecordField kBindMoney[] = {I32("money 1"), I32("money 2")};
+// The item viewer and the NPC shop still read their records whole themselves.
+constexpr SRecordField kWhole[] = {Rest("record")};
+// Records the module takes and does nothing with (99, 100, 102, 107, 110): the server sends them,
+// so they are taken whole, not refused.
+constexpr SRecordField kIgnored[] = {Rest("ignored")};
+constexpr SRecordField kCoolDown[] = {Skip(1), I32("group"), U32("value")};
+constexpr SRecordLayout kItemLayouts[] = {
+    SRecordLayoutOf(94, kBagSync), SRecordLayoutOf(95, kSyncAttr),  SRecordLayoutOf(96, kRemoved),
+    SRecordLayoutOf(97, kCleared), SRecordLayoutOf(98, kMoved),     SRecordLayoutOf(101, kProficiencies),
+    SRecordLayoutOf(99, kIgnored), SRecordLayoutOf(100, kIgnored), SRecordLayoutOf(102, kIgnored),
+    SRecordLayoutOf(103, kMoney),  SRecordLayoutOf(104, kBindMoney), SRecordLayoutOf(105, kWhole),
+    SRecordLayoutOf(106, kWhole),  SRecordLayoutOf(107, kIgnored),  SRecordLayoutOf(108, kWhole),
+    SRecordLayoutOf(109, kWhole),  SRecordLayoutOf(110, kIgnored),  SRecordLayoutOf(111, kCoolDown)};
+constexpr SRecordSchema kItemSchema = SRecordSchemaOf("Item", false, kItemLayouts);
+
 }  // namespace
 
 // --- pool and ids ---
@@ -155,27 +189,29 @@ uint32_t SItemMgr::GetMemUsed(std::ostringstream& out)
     return static_cast<uint32_t>(bytes);
 }
 
-void SItemMgr::ProcessSvrMsg(const uint8_t* data, uint32_t length)
+const SRecordSchema* SItemMgr::GetRecordSchema() const { return &kItemSchema; }
+const SRecordSchema& SGetItemRecordSchema() { return kItemSchema; }
+
+void SItemMgr::ProcessRecord(const SRecordValues& v)
 {
-    if (!data || length < 1 || data[0] < 94 || data[0] > 111)
-        return;
-    // Every category but 110 belongs to the local player's item list, item viewer or NPC shop;
-    // without the local player the message is dropped.
-    if (data[0] == 110)
-        return;
+    // Every category belongs to the local player's item list, item viewer or NPC shop; without
+    // the local player the record is dropped.
     SPlayerItemList* list = SGetLocalItemList();
     IItemListOwner* owner = SGetItemListOwner();
     if (!list || !owner)
         return;
-    const uint8_t c = data[0];
-    if (c <= 104 || c == 111) {
-        list->ProcessSvrMsg(data, length);
-    } else if (c == 105 || c == 106) {
+    const uint8_t c = v.GetCategory();
+    const SRecordArea whole = v.GetSpan();
+    if (c == 99 || c == 100 || c == 102 || c == 107 || c == 110)
+        return;
+    if (c == 105 || c == 106) {
         if (SPlayerItemViewer* viewer = owner->GetItemViewer(list->GetOwner()))
-            viewer->ProcessSvrMsg(data, length);
+            viewer->ProcessSvrMsg(whole.data, whole.size);
     } else if (c == 108 || c == 109) {
         if (SPlayerBuySell* shop = owner->GetBuySell(list->GetOwner()))
-            shop->ProcessSvrMsg(data, length);
+            shop->ProcessSvrMsg(whole.data, whole.size);
+    } else {
+        list->ProcessRecord(v);
     }
 }
 

@@ -58,7 +58,9 @@ public:
     bool Init() override;
     void Unit() override {}
     uint32_t GetMemUsed(std::ostringstream& out) override;
-    void ProcessSvrMsg(const uint8_t* data, uint32_t length) override;
+    // Records 94..111, decoded by their layouts.
+    const SRecordSchema* GetRecordSchema() const override;
+    void ProcessRecord(const SRecordValues& v) override;
 
     // --- item pool ---
     // The pool index, or -1 for a count below 1, a full pool or an id without a template row.
@@ -126,3 +128,5 @@ private:
 
 // The item module of the one client core's logic world, or null.
 SItemMgr* SGetWorldItemMgr();
+// The item module's record layouts (the item list decodes by them when handed raw records).
+const SRecordSchema& SGetItemRecordSchema();

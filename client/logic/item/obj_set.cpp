@@ -1,9 +1,11 @@
 // Ground objects: the add and remove messages, the throw, the lifetime and the pick-up.
 #include "client/logic/item/obj_set.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "base/ef_stat.h"
@@ -21,12 +23,18 @@
 #include "client/logic/player/player_ctr_mgr.h"
 #include "script/script_call.h"
 #include "system/time.h"
-#include "client/core/wire_fields.h"
 
 namespace {
 
-using SWireFields::U32;
-using SWireFields::I32;
+// The ground-object records after their category byte; the category picks the layout.
+using namespace SRecordFields;
+// The name's last byte counts as its NUL.
+constexpr SRecordField kObjAdd[] = {U32("id"),    I16("template"), U32("dropper"), I32("x"),
+                                    I32("y"),     I32("z"),        U8("colour"),   U8("kind"),
+                                    NameCut("name", OBJ_NAME_LEN)};
+constexpr SRecordField kObjRemove[] = {U32("id"), U8("reason"), U32("picker")};
+constexpr SRecordLayout kObjLayouts[] = {SRecordLayoutOf(112, kObjAdd), SRecordLayoutOf(113, kObjRemove)};
+constexpr SRecordSchema kObjSchema = SRecordSchemaOf("Ground objects", false, kObjLayouts);
 
 constexpr uint32_t kScriptEventCounter = 1;
 constexpr int32_t kObjPickFlags = 4;
@@ -212,14 +220,14 @@ uint32_t SObjSet::GetMemUsed(std::ostringstream& out)
     return static_cast<uint32_t>(bytes);
 }
 
-void SObjSet::ProcessSvrMsg(const uint8_t* data, uint32_t length)
+const SRecordSchema* SObjSet::GetRecordSchema() const { return &kObjSchema; }
+
+void SObjSet::ProcessRecord(const SRecordValues& v)
 {
-    if (!data || length < 1)
-        return;
-    if (data[0] == 112)
-        OnAdd(data, length);
-    else if (data[0] == 113)
-        OnRemove(data, length);
+    if (v.GetCategory() == 112)
+        OnAdd(v);
+    else
+        OnRemove(v);
 }
 
 int32_t SObjSet::FindObjIndexByID(uint32_t id) const
@@ -228,12 +236,8 @@ int32_t SObjSet::FindObjIndexByID(uint32_t id) const
     return it == m_Objs.end() ? -1 : it->second;
 }
 
-void SObjSet::OnAdd(const uint8_t* msg, uint32_t length)
+void SObjSet::OnAdd(const SRecordValues& v)
 {
-    if (length < OBJ_ADD_MSG_LEN) {
-        SRefuseRecordBytes("Ground objects", msg, length, "length");
-        return;
-    }
     // The local player must exist before anything is put on its map.
     SNpc* self = SGetLocalPlayerNpc();
     SLMap* map = self ? SGetLMap(self->GetMapIndex()) : nullptr;
@@ -247,8 +251,8 @@ void SObjSet::OnAdd(const uint8_t* msg, uint32_t length)
             g_ObjPool->Release(index);
         return;
     }
-    const uint32_t id = U32(msg + 1);
-    obj->m_TemplateId = static_cast<int16_t>(msg[5] | (msg[6] << 8));
+    const uint32_t id = v.U("id");
+    obj->m_TemplateId = static_cast<int16_t>(v.I("template"));
     if (STabConfigHelper* t = ObjTable()) {
         if (obj->m_TemplateId >= 1 && obj->m_TemplateId <= t->GetRowNum()) {
             obj->m_TemplateRow.m_Row = obj->m_TemplateId - 1;
@@ -264,13 +268,14 @@ void SObjSet::OnAdd(const uint8_t* msg, uint32_t length)
     if (lifetime > OBJ_MAX_LIFETIME)
         lifetime = OBJ_MAX_LIFETIME;
     obj->m_Lifetime = lifetime;
-    std::memcpy(obj->m_Name, msg + 25, OBJ_NAME_LEN);
-    obj->m_Name[OBJ_NAME_LEN - 1] = 0;
-    obj->m_Color = msg[23];
-    obj->m_Kind = msg[24] >> 4;
+    const std::string name = v.Str("name");
+    std::memset(obj->m_Name, 0, sizeof obj->m_Name);
+    std::memcpy(obj->m_Name, name.data(), std::min(name.size(), sizeof obj->m_Name - 1));
+    obj->m_Color = static_cast<uint8_t>(v.U("colour"));
+    obj->m_Kind = static_cast<int32_t>(v.U("kind") >> 4);
     obj->m_Id = id;
-    const int32_t dropMode = msg[24] & 15;
-    const SLogicVectorBase landing{I32(msg + 11), I32(msg + 15), I32(msg + 19)};
+    const int32_t dropMode = static_cast<int32_t>(v.U("kind") & 15);
+    const SLogicVectorBase landing{v.I("x"), v.I("y"), v.I("z")};
 
     // A second add of a known id takes the old object away first, so no slot is left behind.
     const int32_t older = FindObjIndexByID(id);
@@ -305,7 +310,7 @@ void SObjSet::OnAdd(const uint8_t* msg, uint32_t length)
     if (SGetObj(index) != obj || obj->m_Id != id)
         return;
     SNpcSet* npcs = SNpcSet::GetInstance();
-    SNpc* dropper = npcs ? npcs->FindNpcByID(U32(msg + 7)) : nullptr;
+    SNpc* dropper = npcs ? npcs->FindNpcByID(v.U("dropper")) : nullptr;
     if (!dropper)
         return;
     if (!dropper->IsDisabled() && dropMode == kDropModeHeld) {
@@ -342,18 +347,14 @@ void SObjSet::StartDrop(SObj* obj, const SLogicVectorBase& start)
     RaiseEvent("OnPlayerEvent", "OnCanPick");
 }
 
-void SObjSet::OnRemove(const uint8_t* msg, uint32_t length)
+void SObjSet::OnRemove(const SRecordValues& v)
 {
-    if (length < OBJ_RMV_MSG_LEN) {
-        SRefuseRecordBytes("Ground objects", msg, length, "length");
-        return;
-    }
-    const int32_t index = FindObjIndexByID(U32(msg + 1));
+    const int32_t index = FindObjIndexByID(v.U("id"));
     SObj* obj = SGetObj(index);
     if (!obj)
         return;
     SNpc* self = SGetLocalPlayerNpc();
-    if (msg[5] == kReasonPicked && self && self->GetPlayerId() == U32(msg + 6)) {
+    if (static_cast<int32_t>(v.U("reason")) == kReasonPicked && self && self->GetPlayerId() == v.U("picker")) {
         if (!obj->m_Picked) {
             obj->m_Picked = 1;
             obj->m_Lifetime = OBJ_PICKED_LIFETIME;

@@ -102,7 +102,9 @@ public:
 
     bool Init() override;
     uint32_t GetMemUsed(std::ostringstream& out) override;
-    void ProcessSvrMsg(const uint8_t* data, uint32_t length) override;
+    // Records 112 and 113, decoded by their layouts.
+    const SRecordSchema* GetRecordSchema() const override;
+    void ProcessRecord(const SRecordValues& v) override;
 
     int32_t FindObjIndexByID(uint32_t id) const;
     // The nearest object not picked that the flags admit (7 every kind; bit 0 kind 2, bit 1
@@ -119,8 +121,8 @@ public:
     void OnPickMoveDone(uint32_t id);
 
 private:
-    void OnAdd(const uint8_t* msg, uint32_t length);
-    void OnRemove(const uint8_t* msg, uint32_t length);
+    void OnAdd(const SRecordValues& v);
+    void OnRemove(const SRecordValues& v);
     void PlayPickUp(SObj* obj);
 
     std::map<uint32_t, int32_t> m_Objs;

@@ -21,25 +21,14 @@
 #include "client/logic/item/item_mgr.h"
 #include "client/logic/npc/npc.h"
 #include "client/logic/player/player_cfg.h"
-#include "client/core/wire_fields.h"
 
 namespace {
-
-using SWireFields::U32;
-using SWireFields::U16;
-using SWireFields::I32;
 
 IItemListOwner* g_Owner = nullptr;
 
 // Cell counts of places 1..12.
 constexpr int32_t kBoxCells[ITEM_BOX_COUNT] = {120, 12, 5, 5, 6, 8, 60, 60, 10, 64, 30, 48};
 
-
-// `what` names the record kind: the line cannot name the field.
-void LogListRefused(const uint8_t* msg, const char* what, uint32_t len)
-{
-    SRefuseRecordBytes("Item list", msg, len, what);
-}
 
 int32_t PlayerCfg(int32_t key, int32_t fallback)
 {
@@ -347,32 +336,36 @@ int32_t SPlayerItemList::ItemAt(int32_t place, int32_t col, int32_t row) const
 
 void SPlayerItemList::ProcessSvrMsg(const uint8_t* msg, uint32_t len)
 {
-    if (!msg || len < 1 || !OwnerLive())
+    SRecordValues v;
+    if (SDecodeRecordOrRefuse(SGetItemRecordSchema(), msg, len, v))
+        ProcessRecord(v);
+}
+
+void SPlayerItemList::ProcessRecord(const SRecordValues& v)
+{
+    if (!OwnerLive())
         return;
-    switch (msg[0]) {
-    case 94: OnPutItem(msg, len); break;
-    case 95: OnSyncAttr(msg, len); break;
-    case 96: OnItemRemoved(msg, len); break;
-    case 97: OnPosCleared(msg, len); break;
-    case 98: OnItemMoved(msg, len); break;
-    case 101: OnProficiency(msg, len); break;
-    case 103: OnMoney(msg, len); break;
-    case 104: OnBindMoney(msg, len); break;
-    case 111: OnCoolDown(msg, len); break;
+    switch (v.GetCategory()) {
+    case 94: OnPutItem(v); break;
+    case 95: OnSyncAttr(v); break;
+    case 96: OnItemRemoved(v); break;
+    case 97: OnPosCleared(v); break;
+    case 98: OnItemMoved(v); break;
+    case 101: OnProficiency(v); break;
+    case 103: OnMoney(v); break;
+    case 104: OnBindMoney(v); break;
+    case 111: OnCoolDown(v); break;
     default: break;
     }
 }
 
 void SPlayerItemList::OnSyncEnd() { SRaiseItemEvent("SyncEnd"); }
 
-void SPlayerItemList::OnPutItem(const uint8_t* msg, uint32_t len)
+void SPlayerItemList::OnPutItem(const SRecordValues& v)
 {
-    if (len < 27) {
-        LogListRefused(msg, "bag sync", len);
-        return;
-    }
-    const uint32_t id = U32(msg + 2);
-    const int32_t place = msg[13], col = msg[14], row = msg[15];
+    const uint32_t id = v.U("id");
+    const int32_t place = static_cast<int32_t>(v.U("place")), col = static_cast<int32_t>(v.U("column")),
+                  row = static_cast<int32_t>(v.U("row"));
     if (place > ITEM_PLACE_MAX || (place == ITEM_PLACE_EQUIP && col >= ITEM_EQUIP_PARTS))
         return;
     const int32_t old = ItemAt(place, col, row);
@@ -386,12 +379,14 @@ void SPlayerItemList::OnPutItem(const uint8_t* msg, uint32_t len)
     SItemMgr* mgr = SGetWorldItemMgr();
     if (!mgr)
         return;
-    SItemTemplateId t = SItemTemplateIdFromWire(msg + 6);
-    const int32_t index = mgr->CreateItem(t, U16(msg + 25), id);
+    const SItemTemplateId t{static_cast<int32_t>(v.U("genre")), static_cast<int32_t>(v.U("detail")),
+                            static_cast<int32_t>(v.U("particular")), static_cast<int32_t>(v.U("level"))};
+    const int32_t index = mgr->CreateItem(t, static_cast<int32_t>(v.U("count")), id);
     SItem* item = SGetItem(index);
     if (!item)
         return;
-    if (!item->ReadBagSyncData(msg, len)) {
+    if (!item->ReadBagSyncData(v)) {
+        SRefuseRecord("Item", 94, 0, v.GetLength(), "item");
         mgr->DestoryItem(index);
         return;
     }
@@ -399,7 +394,7 @@ void SPlayerItemList::OnPutItem(const uint8_t* msg, uint32_t len)
     // add fails it goes back.
     const bool removed = oldItem && RemoveItem(oldId, 0);
     bool merged = false;
-    if (!AddItem(index, place, col, row, msg[1], &merged)) {
+    if (!AddItem(index, place, col, row, static_cast<int32_t>(v.U("notify")), &merged)) {
         mgr->DestoryItem(index);
         if (removed && !AddItem(old, place, col, row, 0))
             DestroyItem(old);
@@ -411,95 +406,73 @@ void SPlayerItemList::OnPutItem(const uint8_t* msg, uint32_t len)
     SRaiseItemEvent("OnItemSyncFinished", SItemScriptObj(now), place);
 }
 
-void SPlayerItemList::OnSyncAttr(const uint8_t* msg, uint32_t len)
+void SPlayerItemList::OnSyncAttr(const SRecordValues& v)
 {
-    if (len < 10) {
-        LogListRefused(msg, "attribute", len);
-        return;
-    }
-    const uint32_t id = U32(msg + 1);
+    const uint32_t id = v.U("id");
     const SPlayerItem* e = FindEntry(id);
     SItem* item = e ? SGetItem(e->m_Index) : nullptr;
     if (!item)
         return;
     int32_t uses = 0;
-    if (!item->SetSyncAttr(msg, len, &uses))
-        return;
+    item->SetSyncAttr(static_cast<int32_t>(v.U("attribute")), v.I("value"), &uses);
     m_UseCounter += uses;
     OnBagChged();
     NotifyBoxChged(e->m_Place, e->m_Col, item);
 }
 
-void SPlayerItemList::OnItemRemoved(const uint8_t* msg, uint32_t len)
+void SPlayerItemList::OnItemRemoved(const SRecordValues& v)
 {
-    if (len < 6) {
-        LogListRefused(msg, "removal", len);
-        return;
-    }
-    const SPlayerItem* e = FindEntry(U32(msg + 1));
+    const SPlayerItem* e = FindEntry(v.U("id"));
     if (!e)
         return;
     const int32_t index = e->m_Index;
-    const int32_t reason = msg[5];
-    if (!RemoveItem(U32(msg + 1), reason))
+    const int32_t reason = static_cast<int32_t>(v.U("reason"));
+    if (!RemoveItem(v.U("id"), reason))
         return;
     DestroyItem(index);
     PlayItemSound(reason == ITEM_RMV_DROPPED ? ITEMCFG_DROP_SOUND : ITEMCFG_DEL_SOUND);
 }
 
-void SPlayerItemList::OnPosCleared(const uint8_t* msg, uint32_t len)
+void SPlayerItemList::OnPosCleared(const SRecordValues& v)
 {
-    if (len < 4) {
-        LogListRefused(msg, "position", len);
-        return;
-    }
-    const int32_t index = ItemAt(msg[1], msg[2], msg[3]);
+    const int32_t index = ItemAt(static_cast<int32_t>(v.U("place")), static_cast<int32_t>(v.U("column")),
+                                 static_cast<int32_t>(v.U("row")));
     const SItem* item = SGetItem(index);
     if (item && RemoveItem(item->GetItemId(), 0))
         DestroyItem(index);
 }
 
-void SPlayerItemList::OnItemMoved(const uint8_t* msg, uint32_t len)
+void SPlayerItemList::OnItemMoved(const SRecordValues& v)
 {
-    if (len < 7) {
-        LogListRefused(msg, "move", len);
-        return;
-    }
-    ClientMove(SItemPos{msg[1], msg[2], msg[3]}, SItemPos{msg[4], msg[5], msg[6]});
+    const auto at = [&v](const char* n) { return static_cast<int32_t>(v.U(n)); };
+    ClientMove(SItemPos{at("place"), at("column"), at("row")},
+               SItemPos{at("target place"), at("target column"), at("target row")});
     PlayItemSound(ITEMCFG_EXCHANGE_SOUND);
 }
 
-void SPlayerItemList::OnProficiency(const uint8_t* msg, uint32_t len)
+void SPlayerItemList::OnProficiency(const SRecordValues& v)
 {
-    if (len < 1 + 4 * ITEM_EQUIP_PARTS) {
-        LogListRefused(msg, "proficiency", len);
-        return;
-    }
-    for (int32_t i = 0; i < ITEM_EQUIP_PARTS; ++i)
-        m_Equip[i].m_Proficiency = I32(msg + 1 + 4 * i);
+    int32_t i = 0;
+    v.ForEach("slots", [this, &i](const SRecordValues& e) {
+        if (i < ITEM_EQUIP_PARTS)
+            m_Equip[i++].m_Proficiency = e.I("proficiency");
+    });
 }
 
-void SPlayerItemList::OnMoney(const uint8_t* msg, uint32_t len)
+void SPlayerItemList::OnMoney(const SRecordValues& v)
 {
-    if (len < 13) {
-        LogListRefused(msg, "money", len);
-        return;
-    }
+    static const char* const kPlaces[] = {"money 1", "money 2", "money 3"};
     for (int32_t p = 1; p <= 3; ++p) {
-        m_Boxes[p - 1].SetMoney(I32(msg + 1 + 4 * (p - 1)));
+        m_Boxes[p - 1].SetMoney(v.I(kPlaces[p - 1]));
         SRaiseItemEvent("MoneyChged", p, m_Boxes[p - 1].GetMoney());
     }
 }
 
-void SPlayerItemList::OnBindMoney(const uint8_t* msg, uint32_t len)
+void SPlayerItemList::OnBindMoney(const SRecordValues& v)
 {
-    if (len < 9) {
-        LogListRefused(msg, "bound money", len);
-        return;
-    }
     const int32_t before = m_Boxes[0].GetBindMoney();
-    const bool ok = m_Boxes[0].SetBindMoney(I32(msg + 1));
-    m_Boxes[1].SetBindMoney(I32(msg + 5));
+    const bool ok = m_Boxes[0].SetBindMoney(v.I("money 1"));
+    m_Boxes[1].SetBindMoney(v.I("money 2"));
     // The gain is announced as it was kept, after the cap.
     const int64_t gain = static_cast<int64_t>(m_Boxes[0].GetBindMoney()) - before;
     if (ok && gain > 0) {
@@ -515,13 +488,9 @@ void SPlayerItemList::OnBindMoney(const uint8_t* msg, uint32_t len)
         SRaiseItemEvent("BindMoneyChged", p, m_Boxes[p - 1].GetBindMoney());
 }
 
-void SPlayerItemList::OnCoolDown(const uint8_t* msg, uint32_t len)
+void SPlayerItemList::OnCoolDown(const SRecordValues& v)
 {
-    if (len < 10) {
-        LogListRefused(msg, "cool-down", len);
-        return;
-    }
-    SRaiseItemEvent("ItemCoolDown", I32(msg + 2), U32(msg + 6) + 18u);
+    SRaiseItemEvent("ItemCoolDown", v.I("group"), v.U("value") + 18u);
 }
 
 // --- money ---

@@ -116,7 +116,9 @@ public:
     int32_t GetOwner() const { return m_Owner; }
 
     // --- server messages (categories 94..104, 111) ---
+    // A raw record is decoded by the item module's layouts, or refused with the one line.
     void ProcessSvrMsg(const uint8_t* msg, uint32_t len);
+    void ProcessRecord(const SRecordValues& v);
     void OnSyncEnd();
 
     // --- items ---
@@ -261,15 +263,15 @@ private:
     void DestroyItem(int32_t index) const;
 
     // Server messages.
-    void OnPutItem(const uint8_t* msg, uint32_t len);
-    void OnSyncAttr(const uint8_t* msg, uint32_t len);
-    void OnItemRemoved(const uint8_t* msg, uint32_t len);
-    void OnPosCleared(const uint8_t* msg, uint32_t len);
-    void OnItemMoved(const uint8_t* msg, uint32_t len);
-    void OnProficiency(const uint8_t* msg, uint32_t len);
-    void OnMoney(const uint8_t* msg, uint32_t len);
-    void OnBindMoney(const uint8_t* msg, uint32_t len);
-    void OnCoolDown(const uint8_t* msg, uint32_t len);
+    void OnPutItem(const SRecordValues& v);
+    void OnSyncAttr(const SRecordValues& v);
+    void OnItemRemoved(const SRecordValues& v);
+    void OnPosCleared(const SRecordValues& v);
+    void OnItemMoved(const SRecordValues& v);
+    void OnProficiency(const SRecordValues& v);
+    void OnMoney(const SRecordValues& v);
+    void OnBindMoney(const SRecordValues& v);
+    void OnCoolDown(const SRecordValues& v);
     // The index of the item at a position (slot for place 0), -1 when none.
     int32_t ItemAt(int32_t place, int32_t col, int32_t row) const;
 

@@ -19,6 +19,7 @@
 #include "client/logic/map/instance_cfg.h"
 #include "client/logic/map/logic_map.h"
 #include "client/logic/map/map_cfg.h"
+#include "client/logic/map/player_instance_choicer.h"
 #include "client/logic/map/map_item_pool.h"
 #include "client/logic/map/map_template.h"
 #include "client/logic/map/map_trap.h"
@@ -195,13 +196,13 @@ uint32_t SMapSet::GetMemUsed(std::ostringstream& out)
     return static_cast<uint32_t>(bytes);
 }
 
-void SMapSet::ProcessSvrMsg(const uint8_t* data, uint32_t length)
+const SRecordSchema* SMapSet::GetRecordSchema() const { return &SGetInstanceRecordSchema(); }
+
+void SMapSet::ProcessRecord(const SRecordValues& v)
 {
-    if (!data || length < 2 || data[1] >= INSTANCE_MESSAGES)
-        return;
-    // Every message belongs to the local player's instance chooser.
+    // Every record belongs to the local player's instance chooser.
     if (g_Hooks.LocalPlayer && g_Hooks.LocalPlayer() && g_Hooks.InstanceMsg)
-        g_Hooks.InstanceMsg(data, length);
+        g_Hooks.InstanceMsg(v);
 }
 
 void SMapSet::OnExit()

@@ -15,6 +15,7 @@
 #include "client/logic/player/def_player_rwder.h"
 
 class SLMap;
+class SRecordValues;
 class SNpc;
 
 // A pair of traps of one map that the route finder may use: walk to the entry trap, go on from
@@ -45,7 +46,7 @@ struct SMapSetUpperHooks {
     // The description item (an SItem) of an item text "%d,%d,%d,%d", or null.
     void* (*DescItem)(const char* text) = nullptr;
     // A category 127 record for the local player's instance chooser.
-    void (*InstanceMsg)(const uint8_t* msg, uint32_t length) = nullptr;
+    void (*InstanceMsg)(const SRecordValues& v) = nullptr;
     // What the instance chooser asks of its player: whether it is valid; whether it may choose
     // (alone, or the team's captain); its map (an SLMap), or null; its task value i; leaving its
     // instance.
@@ -67,7 +68,7 @@ const SMapSetUpperHooks& SGetMapSetUpperHooks();
 // Main thread only.
 class SMapSet : public IClientLogicModule {
 public:
-    enum { INSTANCE_MESSAGES = 5, GROUP_MAP_MAX = 20 };
+    enum { GROUP_MAP_MAX = 20 };
     // Codes of BasicChkCanEnter.
     enum : int32_t { ENTER_OK = 0, ENTER_UNCHECKABLE = 1, ENTER_NO_FATIGUE = 0x40, ENTER_PRECOND_TASK = 0x4000 };
 
@@ -84,7 +85,9 @@ public:
     bool Init() override;
     void Unit() override;
     uint32_t GetMemUsed(std::ostringstream& out) override;
-    void ProcessSvrMsg(const uint8_t* data, uint32_t length) override;
+    // Records 127 by their sub-ids, decoded by their layouts.
+    const SRecordSchema* GetRecordSchema() const override;
+    void ProcessRecord(const SRecordValues& v) override;
     void OnExit() override;
 
     // --- maps ---

@@ -8,7 +8,6 @@
 #include "client/core/c2s_rpc.h"
 #include "client/core/client_log.h"
 #include "client/core/logic_world.h"
-#include "client/core/record_reader.h"
 #include "client/core/record_schema.h"
 #include "client/logic/map/instance_cfg.h"
 #include "client/logic/map/logic_map.h"
@@ -24,10 +23,31 @@ const int32_t kInstRequestTimeoutMs = 10000;
 const int32_t kHeroLevelBit = 0x2;
 const uint16_t kNormalStarRwdBit = 0x1;
 const uint16_t kHeroStarRwdBit = 0x2;
-const uint32_t kAssistWireEntry = 38;
 const int32_t kBasicCheckMask = 32767;
 
-void RefuseInstanceRecord(uint8_t sub, uint32_t length) { SRefuseRecord("Instance", 127, sub, length, "length"); }
+// The instance records of category 127 after their category and sub-id bytes.
+using namespace SRecordFields;
+constexpr SRecordField kLevelRecord[] = {U16("map"),   U8("level"),   U8("star"), Skip(1), U16("day"),
+                                         U16("total"), U16("bought"), Rest("packed")};
+constexpr SRecordField kGroupRecord[] = {U16("group"), U8("open"), U16("flags"), U16("resets")};
+// A name of 17 bytes whose last counts as its NUL: a full field is cut, never refused.
+constexpr SRecordField kClearGift[] = {U32("value"),  I32("score"),  Bytes("image", SDefPlayerRwder::IMAGE_SIZE),
+                                       I32("kind"),   I32("prof"),   I32("skill"),
+                                       I32("combat"), I32("points"), I32("times"),
+                                       I32("stranger"), NameCut("name", SAssistInfo::NAME_SIZE)};
+constexpr SRecordField kAssistFields[] = {NameCut("name", SAssistInfo::NAME_SIZE),
+                                          I32("combat"), I32("times"), I32("points"), I32("skill"), U8("prof"),
+                                          I32("kind")};
+constexpr SRecordLayout kAssist = SRecordLayoutOf(0, kAssistFields);
+// The list stops at the first entry that does not fit; the entries before it are kept.
+constexpr SRecordField kAssistList[] = {U8("kind"), U32("count"),
+                                        List("assists", kAssist, SRecordListCount::WhileInside, 1)};
+// Bytes 3..6 carry nothing for a single entry; the entry itself may be missing.
+constexpr SRecordField kAssistEntry[] = {U8("kind"), Skip(4), List("assists", kAssist, SRecordListCount::Whole)};
+constexpr SRecordLayout kInstanceLayouts[] = {SRecordLayoutOf(0, kLevelRecord), SRecordLayoutOf(1, kGroupRecord),
+                                              SRecordLayoutOf(2, kClearGift), SRecordLayoutOf(3, kAssistList),
+                                              SRecordLayoutOf(4, kAssistEntry)};
+constexpr SRecordSchema kInstanceSchema = SRecordSchemaOf("Instance", true, kInstanceLayouts);
 
 // "OnInstanceEvent.<name>"(args...); "G_MapMgr:ProcessSync" passes its table first.
 template <class... A>
@@ -36,45 +56,26 @@ void InstanceEvent(const char* path, const uint8_t* packed, int32_t packedLen, c
     SCallScriptPath(SGetClientScriptEnv(), path, packed, packedLen, args...);
 }
 
-// A name field of n bytes, cut at its NUL and at 16 characters.
-std::string AssistName(const uint8_t* p, size_t n)
-{
-    const size_t max = std::min<size_t>(n, SAssistInfo::NAME_SIZE - 1);
-    const void* nul = std::memchr(p, 0, max);
-    return std::string(reinterpret_cast<const char*>(p), nul ? static_cast<const uint8_t*>(nul) - p : max);
-}
-
 void SetAssistName(SAssistInfo& info, const std::string& name)
 {
     std::memset(info.PlayerName, 0, sizeof info.PlayerName);
     std::memcpy(info.PlayerName, name.data(), std::min(name.size(), sizeof info.PlayerName - 1));
 }
 
-// The 38-byte entry of the assist lists.
-bool ReadAssistEntry(SRecordReader& r, SAssistInfo& info, std::string& name)
+// An entry of the assist lists.
+std::string ReadAssistEntry(const SRecordValues& e, SAssistInfo& info)
 {
-    const uint8_t* raw = r.ReadBytes(SAssistInfo::NAME_SIZE);
-    uint8_t prof = 0;
-    int32_t combat = 0, times = 0, points = 0, skill = 0, kind = 0;
-    r.ReadI32(combat);
-    r.ReadI32(times);
-    r.ReadI32(points);
-    r.ReadI32(skill);
-    r.ReadU8(prof);
-    r.ReadI32(kind);
-    if (!r.Ok() || !raw)
-        return false;
-    name = AssistName(raw, SAssistInfo::NAME_SIZE);
+    const std::string name = e.Str("name");
     info = SAssistInfo();
     SetAssistName(info, name);
-    info.CombatVal = combat;
-    info.AssistTimes = times;
-    info.FriendPoint = points;
-    info.SkillID = skill;
-    info.Prof = prof;
-    info.Kind = kind;
+    info.CombatVal = e.I("combat");
+    info.AssistTimes = e.I("times");
+    info.FriendPoint = e.I("points");
+    info.SkillID = e.I("skill");
+    info.Prof = static_cast<int32_t>(e.U("prof"));
+    info.Kind = e.I("kind");
     info.bStranger = 0;
-    return true;
+    return name;
 }
 
 const SInstanceChoice* IchChoiceTable() { return SGetInstanceChoiceTable(); }
@@ -143,144 +144,93 @@ bool SPlayerInstanceChoicer::OwnerValid() const
 
 // ---- server records ----
 
+const SRecordSchema& SGetInstanceRecordSchema() { return kInstanceSchema; }
+
 void SPlayerInstanceChoicer::ProcessSvrMsg(const uint8_t* msg, uint32_t length)
 {
-    if (!msg || length < 2)
-        return;
-    switch (msg[1]) {
-    case 0: OnLevelRecord(msg, length); break;
-    case 1: OnGroupRecord(msg, length); break;
-    case 2: OnClearGift(msg, length); break;
-    case 3: OnAssistList(msg, length); break;
-    case 4: OnAssistEntry(msg, length); break;
+    SRecordValues v;
+    if (SDecodeRecordOrRefuse(kInstanceSchema, msg, length, v))
+        ProcessRecord(v);
+}
+
+void SPlayerInstanceChoicer::ProcessRecord(const SRecordValues& v)
+{
+    switch (v.GetSubId()) {
+    case 0: OnLevelRecord(v); break;
+    case 1: OnGroupRecord(v); break;
+    case 2: OnClearGift(v); break;
+    case 3: OnAssistList(v); break;
+    case 4: OnAssistEntry(v); break;
     default: break;
     }
 }
 
-void SPlayerInstanceChoicer::OnLevelRecord(const uint8_t* msg, uint32_t length)
+void SPlayerInstanceChoicer::OnLevelRecord(const SRecordValues& v)
 {
-    SRecordReader r(msg, length);
-    uint16_t map = 0, day = 0, total = 0, bought = 0;
-    uint8_t level = 0, star = 0, unused = 0;
-    r.Skip(2);
-    r.ReadU16(map);
-    r.ReadU8(level);
-    r.ReadU8(star);
-    r.ReadU8(unused);
-    r.ReadU16(day);
-    r.ReadU16(total);
-    r.ReadU16(bought);
-    if (!r.Ok()) {
-        RefuseInstanceRecord(0, length);
-        return;
-    }
-    SInsRec& rec = m_InsRecs[SInstanceTemplateKey{map, level}];
-    rec.m_DayCmpTimes = day;
-    rec.m_StarLv = star;
-    rec.m_TotalCmpTimes = total;
-    rec.m_DayBuyTimes = bought;
-    InstanceEvent("G_MapMgr:ProcessSync", r.GetCursor(), static_cast<int32_t>(r.GetRemain()),
-                  static_cast<unsigned int>(map), static_cast<int>(level));
+    const uint32_t map = v.U("map"), level = v.U("level");
+    SInsRec& rec = m_InsRecs[SInstanceTemplateKey{map, static_cast<int32_t>(level)}];
+    rec.m_DayCmpTimes = v.U("day");
+    rec.m_StarLv = static_cast<uint8_t>(v.U("star"));
+    rec.m_TotalCmpTimes = v.U("total");
+    rec.m_DayBuyTimes = v.U("bought");
+    const SRecordArea packed = v.Area("packed");
+    InstanceEvent("G_MapMgr:ProcessSync", packed.data, packed.PackedLen(), static_cast<unsigned int>(map),
+                  static_cast<int>(level));
 }
 
-void SPlayerInstanceChoicer::OnGroupRecord(const uint8_t* msg, uint32_t length)
+void SPlayerInstanceChoicer::OnGroupRecord(const SRecordValues& v)
 {
-    SRecordReader r(msg, length);
-    uint16_t group = 0, flags = 0, resets = 0;
-    uint8_t open = 0;
-    r.Skip(2);
-    r.ReadU16(group);
-    r.ReadU8(open);
-    r.ReadU16(flags);
-    r.ReadU16(resets);
-    if (!r.Ok()) {
-        RefuseInstanceRecord(1, length);
-        return;
-    }
+    const uint32_t group = v.U("group");
     SGroupRec& rec = m_GroupRecs[group];
-    rec.m_Open = open;
-    rec.m_RwdFlag = flags;
-    rec.m_HeroResetTimes = resets;
+    rec.m_Open = static_cast<uint8_t>(v.U("open"));
+    rec.m_RwdFlag = static_cast<uint16_t>(v.U("flags"));
+    rec.m_HeroResetTimes = static_cast<uint16_t>(v.U("resets"));
     InstanceEvent("OnInstanceEvent.GroupOpen", nullptr, 0, static_cast<unsigned int>(group));
 }
 
-void SPlayerInstanceChoicer::OnClearGift(const uint8_t* msg, uint32_t length)
+void SPlayerInstanceChoicer::OnClearGift(const SRecordValues& v)
 {
-    SRecordReader r(msg, length);
-    uint32_t value = 0;
-    int32_t score = 0;
-    r.Skip(2);
-    r.ReadU32(value);
-    r.ReadI32(score);
-    const uint8_t* image = r.ReadBytes(SDefPlayerRwder::IMAGE_SIZE);
-    int32_t kind = 0, prof = 0, skill = 0, combat = 0, points = 0, times = 0, stranger = 0;
-    r.ReadI32(kind);
-    r.ReadI32(prof);
-    r.ReadI32(skill);
-    r.ReadI32(combat);
-    r.ReadI32(points);
-    r.ReadI32(times);
-    r.ReadI32(stranger);
-    const uint8_t* name = r.ReadBytes(SAssistInfo::NAME_SIZE);
-    if (!r.Ok() || !image || !name) {
-        RefuseInstanceRecord(2, length);
-        return;
-    }
-    m_ClearScore = score;
-    m_ClearRwd.ReadImage(image, SDefPlayerRwder::IMAGE_SIZE);
+    m_ClearScore = v.I("score");
+    m_ClearRwd.ReadImage(v.Area("image").data, SDefPlayerRwder::IMAGE_SIZE);
     SAssistInfo friendInfo;
-    friendInfo.Kind = kind;
-    friendInfo.Prof = prof;
-    friendInfo.SkillID = skill;
-    friendInfo.CombatVal = combat;
-    friendInfo.FriendPoint = points;
-    friendInfo.AssistTimes = times;
-    friendInfo.bStranger = stranger;
-    SetAssistName(friendInfo, AssistName(name, SAssistInfo::NAME_SIZE));
-    InstanceEvent("OnInstanceEvent.OnGift", nullptr, 0, static_cast<unsigned int>(value),
+    friendInfo.Kind = v.I("kind");
+    friendInfo.Prof = v.I("prof");
+    friendInfo.SkillID = v.I("skill");
+    friendInfo.CombatVal = v.I("combat");
+    friendInfo.FriendPoint = v.I("points");
+    friendInfo.AssistTimes = v.I("times");
+    friendInfo.bStranger = v.I("stranger");
+    SetAssistName(friendInfo, v.Str("name"));
+    InstanceEvent("OnInstanceEvent.OnGift", nullptr, 0, static_cast<unsigned int>(v.U("value")),
                   SSCRIPTOBJARG{&friendInfo, "SAssistInfo"});
 }
 
-void SPlayerInstanceChoicer::OnAssistList(const uint8_t* msg, uint32_t length)
+void SPlayerInstanceChoicer::OnAssistList(const SRecordValues& v)
 {
-    SRecordReader r(msg, length);
-    uint8_t kind = 0;
-    uint32_t count = 0;
-    r.Skip(2);
-    r.ReadU8(kind);
-    r.ReadU32(count);
-    if (!r.Ok()) {
-        RefuseInstanceRecord(3, length);
-        return;
-    }
-    m_AssistKind = kind;
+    m_AssistKind = v.U("kind");
     m_Assists.clear();
-    for (uint32_t i = 0; i < count; ++i) {
+    v.ForEach("assists", [this](const SRecordValues& e) {
         SAssistInfo info;
-        std::string name;
-        if (r.GetRemain() < kAssistWireEntry || !ReadAssistEntry(r, info, name)) {
-            RefuseInstanceRecord(3, length);
-            return;
-        }
+        const std::string name = ReadAssistEntry(e, info);
         m_Assists[name] = info;
-    }
-    InstanceEvent("OnInstanceEvent.RefreshFrdAssist", nullptr, 0);
+    });
+    // Only a list read whole is announced.
+    if (v.Count("assists") == v.U("count"))
+        InstanceEvent("OnInstanceEvent.RefreshFrdAssist", nullptr, 0);
 }
 
-void SPlayerInstanceChoicer::OnAssistEntry(const uint8_t* msg, uint32_t length)
+void SPlayerInstanceChoicer::OnAssistEntry(const SRecordValues& v)
 {
-    if (length < 3) {
-        RefuseInstanceRecord(4, length);
-        return;
-    }
-    m_AssistKind = msg[2];
-    // Bytes 3..6 carry nothing for a single entry.
-    SRecordReader r(msg, length);
-    r.Skip(7);
-    SAssistInfo info;
-    std::string name;
-    if (r.GetRemain() >= kAssistWireEntry && ReadAssistEntry(r, info, name))
+    m_AssistKind = v.U("kind");
+    bool first = true;
+    v.ForEach("assists", [this, &first](const SRecordValues& e) {
+        if (!first)
+            return;
+        first = false;
+        SAssistInfo info;
+        const std::string name = ReadAssistEntry(e, info);
         m_Assists[name] = info;
+    });
 }
 
 // ---- the choice screen ----

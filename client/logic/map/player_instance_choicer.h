@@ -12,6 +12,9 @@
 
 #include "client/logic/player/def_player_rwder.h"
 
+class SRecordValues;
+struct SRecordSchema;
+
 // One friend who can assist; its 45-byte layout is also the wire layout of the clear message.
 struct SAssistInfo {
     enum { WIRE_SIZE = 45, NAME_SIZE = 17 };
@@ -53,8 +56,9 @@ public:
     void Init(int32_t playerIndex);
     void Reset();
 
-    // A category 127 record (sub-id in byte 1).
+    // A raw record of category 127 is decoded by the instance layouts, or refused with the line.
     void ProcessSvrMsg(const uint8_t* msg, uint32_t length);
+    void ProcessRecord(const SRecordValues& v);
 
     int32_t GetPlayerIndex() const { return m_PlayerIndex; }
 
@@ -130,11 +134,11 @@ public:
     void ReqAbandon();
 
 private:
-    void OnLevelRecord(const uint8_t* msg, uint32_t length);
-    void OnGroupRecord(const uint8_t* msg, uint32_t length);
-    void OnClearGift(const uint8_t* msg, uint32_t length);
-    void OnAssistList(const uint8_t* msg, uint32_t length);
-    void OnAssistEntry(const uint8_t* msg, uint32_t length);
+    void OnLevelRecord(const SRecordValues& v);
+    void OnGroupRecord(const SRecordValues& v);
+    void OnClearGift(const SRecordValues& v);
+    void OnAssistList(const SRecordValues& v);
+    void OnAssistEntry(const SRecordValues& v);
     const SInsRec* FindRec(uint32_t map, int32_t level) const;
     const SGroupRec* FindGroup(uint32_t group) const;
     bool OwnerValid() const;
@@ -160,3 +164,6 @@ private:
     bool m_AssistIterDone = true;
     std::string m_AssistLast;
 };
+
+// The instance records of category 127 (the map module's, handed to the chooser).
+const SRecordSchema& SGetInstanceRecordSchema();

@@ -18,6 +18,8 @@
 #include "client/logic/player/skill_list.h"
 
 class SCombatUnit;
+class SRecordValues;
+struct SRecordArea;
 class SItem;
 class SNpc;
 class SOutput;
@@ -657,48 +659,49 @@ public:
     // Ends the current action: the character stands or falls to the ground.
     void FixInvalidPos() { m_Action.EndAction(); }
 
-    // Server messages applied to the character. The NPC module has found it by the id at offset
-    // 1 and checked the record's length (and, for the variable ones, its counts and masks);
-    // offsets count from the category byte.
-    void ApplyEnterInfo(const uint8_t* msg, uint32_t length, bool keepDirection);
-    void ProcessSync(const uint8_t* msg, uint32_t length);
-    void ProcessSyncTiny(const uint8_t* msg, uint32_t length);
+    // Server messages applied to the character, decoded by the NPC module's record layouts; the
+    // module has found the character by the record's id.
+    void ApplyEnterInfo(const SRecordValues& v, bool keepDirection);
+    void ProcessSync(const SRecordValues& v);
+    void ProcessSyncTiny(const SRecordValues& v);
     void ApplyLifeMana(int32_t life, int32_t mana);
-    void ApplyNumerics(const uint8_t* msg, uint32_t length);
-    void ApplyCompoundAttrs(const uint8_t* msg, uint32_t length);
-    void ApplyExtraCompounds(const uint8_t* msg, uint32_t length);
-    void ApplyHurt(const uint8_t* msg);
-    void ApplyDeath(const uint8_t* msg);
-    void ApplyDodge(const uint8_t* msg);
-    void ApplyTurnAction(const uint8_t* msg);
+    void ApplyNumerics(const SRecordValues& v);
+    // The masked entries were checked whole by the module.
+    void ApplyCompoundAttrs(const SRecordValues& v);
+    void ApplyExtraCompounds(const SRecordValues& v);
+    void ApplyHurt(const SRecordValues& v);
+    void ApplyDeath(const SRecordValues& v);
+    void ApplyDodge(const SRecordValues& v);
+    void ApplyTurnAction(const SRecordValues& v);
     // Runs 37, 39, 41 (P5 target) and 38, 40, 42 (P6 target and path distance).
-    void ApplyRun(const uint8_t* msg, int32_t p3, int32_t p4);
-    void ApplyRunChecked(const uint8_t* msg, int32_t p3, int32_t p4);
+    void ApplyRun(const SRecordValues& v, int32_t p3, int32_t p4);
+    void ApplyRunChecked(const SRecordValues& v, int32_t p3, int32_t p4);
     void ApplyStop();
-    void ApplyCastAt(const uint8_t* msg);
-    void ApplyCastAtTarget(const uint8_t* msg);
-    void ApplyJumpCast(const uint8_t* msg);
-    void ApplyCastDir(const uint8_t* msg);
-    void ApplyCastDirAt(const uint8_t* msg);
-    void ApplySkillHitAt(const uint8_t* msg);
-    void ApplySkillHit(const uint8_t* msg);
-    void ApplyCastPush(const uint8_t* msg);
-    void ApplyGlide(const uint8_t* msg);
-    void ApplySpecialAct(const uint8_t* msg);
-    void ApplyAttach(const uint8_t* msg);
-    void ApplyAttachDone(const uint8_t* msg, bool withPos);
-    void ApplyJump(const uint8_t* msg);
-    void ApplyJumpFix(const uint8_t* msg);
-    void ApplyTransfer(const uint8_t* msg);
-    void ApplyCastEffect(const uint8_t* msg);
-    void ApplyBodyEffect(const uint8_t* msg);
+    void ApplyCastAt(const SRecordValues& v);
+    void ApplyCastAtTarget(const SRecordValues& v);
+    void ApplyJumpCast(const SRecordValues& v);
+    void ApplyCastDir(const SRecordValues& v);
+    void ApplyCastDirAt(const SRecordValues& v);
+    void ApplySkillHitAt(const SRecordValues& v);
+    void ApplySkillHit(const SRecordValues& v);
+    void ApplyCastPush(const SRecordValues& v);
+    // The glide's mode and the values its layout decoded.
+    void ApplyGlide(uint32_t mode, const SRecordValues& g);
+    void ApplySpecialAct(const SRecordValues& v);
+    void ApplyAttach(const SRecordValues& v);
+    void ApplyAttachDone(const SRecordValues& v, bool withPos);
+    void ApplyJump(const SRecordValues& v);
+    void ApplyJumpFix(const SRecordValues& v);
+    void ApplyTransfer(const SRecordValues& v);
+    void ApplyCastEffect(const SRecordValues& v);
+    void ApplyBodyEffect(const SRecordValues& v);
     void ApplyAppear();
-    void ApplyServerPos(const uint8_t* msg);
-    void ApplyLook(const uint8_t* msg, uint32_t length);
+    void ApplyServerPos(const SRecordValues& v);
+    void ApplyLook(const SRecordValues& v);
     void ApplyDirection(int32_t direction);
-    void ApplyMoverChannel(const uint8_t* msg);
-    void ApplyRoute(const uint8_t* msg);
-    void ApplyActionFix(const uint8_t* msg);
+    void ApplyMoverChannel(const SRecordValues& v);
+    void ApplyRoute(const SRecordValues& v);
+    void ApplyActionFix(const SRecordValues& v);
     void SetType(int32_t type);
     // Moves to pos with the move kind and follows the server again (desync start 0).
     void PlaceFromServer(const SLogicVectorBase& pos, int32_t moveKind);
@@ -788,7 +791,7 @@ private:
     void TurnRiders(int32_t delta);
     void ReportPosChange(const SLogicVectorBase& old, int32_t notify);
     // The common end of messages 24 and 25: sync flags, head display and the script with the tail.
-    void FinishSync(const char* function, const uint8_t* data, uint32_t length);
+    void FinishSync(const char* function, const SRecordArea& tail);
     // Runs 37..42: turn and run toward (x, y); false without a map.
     bool StartServerRun(int32_t direction, int32_t x, int32_t y, int32_t p3, int32_t p4);
     void OnNumericChanged(int32_t kind, int32_t old);

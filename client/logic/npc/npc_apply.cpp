@@ -17,18 +17,16 @@
 #include "script/script_call.h"
 #include "script/script_env.h"
 #include "system/time.h"
-#include "client/core/wire_fields.h"
+#include "client/core/record_schema.h"
 #include "client/logic/npc/npc_math.h"
 
 namespace {
 
-using SWireFields::U32;
-using SWireFields::I32;
-using SWireFields::U16;
-using SWireFields::I16;
 using SNpcMath::IntSqrt;
 using SNpcMath::AngleDistance;
-SLogicVectorBase Pos3(const uint8_t* p) { return SNpcWirePos(p); }
+SLogicVectorBase Pos3(const SRecordValues& v) { return SNpcRecordPos(v); }
+int32_t Int(const SRecordValues& v, const char* name) { return static_cast<int32_t>(v.U(name)); }
+
 
 int64_t Dist2D2(const SLogicVectorBase& a, const SLogicVectorBase& b)
 {
@@ -101,24 +99,24 @@ void SNpc::GlideTo(const SLogicVectorBase& pos, int32_t distance)
 
 // ---- attribute messages ----
 
-void SNpc::ApplyEnterInfo(const uint8_t* msg, uint32_t length, bool keepDirection)
+void SNpc::ApplyEnterInfo(const SRecordValues& v, bool keepDirection)
 {
     if (m_Type != NPC_TYPE_PLAYER)
         m_Type = NPC_TYPE_PLAYER;
-    SetLife(U16(msg + 8));
-    static const int32_t kBases[][2] = {{NPC_CA_LIFEUPLIMIT, 10},    {NPC_CA_ATTACK_BEGIN, 14}, {NPC_CA_ATTACK_END, 18},
-                                        {NPC_CA_EXPLODE, 22},        {NPC_CA_EXPLODERESIST, 26}, {NPC_CA_MINISTUN, 30},
-                                        {NPC_CA_DEFENSE_BEGIN, 38}, {NPC_CA_DEFENSE_END, 42}};
+    SetLife(Int(v, "life"));
+    static const struct {
+        int32_t attr;
+        const char* field;
+    } kBases[] = {{NPC_CA_LIFEUPLIMIT, "life limit"},  {NPC_CA_ATTACK_BEGIN, "attack"},
+                  {NPC_CA_ATTACK_END, "magic attack"}, {NPC_CA_EXPLODE, "explode"},
+                  {NPC_CA_EXPLODERESIST, "explode resist"}, {NPC_CA_MINISTUN, "ministun"},
+                  {NPC_CA_DEFENSE_BEGIN, "defense"},   {NPC_CA_DEFENSE_END, "magic defense"}};
     for (const auto& b : kBases)
-        SetCompoundAttr(b[0], COMPOUND_BASE, I32(msg + b[1]));
+        SetCompoundAttr(b.attr, COMPOUND_BASE, v.I(b.field));
     if (!keepDirection)
         Turn(0, 1, 1, 1, 0);
-    // The record was checked to hold both texts with their NULs.
-    const char* name = reinterpret_cast<const char*>(msg + 46);
-    const size_t nameLen = std::strlen(name);
-    SetName(name);
-    if (46 + nameLen + 1 < length)
-        SetAppendName(name + nameLen + 1);
+    SetName(v.Str("name").c_str());
+    SetAppendName(v.Str("append").c_str());
     ReportSelfAttr();
 }
 
@@ -128,20 +126,20 @@ void SNpc::ApplyLifeMana(int32_t life, int32_t mana)
     SetMana(mana);
 }
 
-void SNpc::ApplyNumerics(const uint8_t* msg, uint32_t length)
+void SNpc::ApplyNumerics(const SRecordValues& v)
 {
-    for (uint32_t pos = 5; length - pos >= 5; pos += 5) {
-        const uint8_t key = msg[pos];
+    v.ForEach("entries", [this](const SRecordValues& e) {
+        const int32_t key = Int(e, "key");
         if (key < NPC_NUM_COUNT)
-            SetActAccPercent(key, I32(msg + pos + 1));
-    }
+            SetActAccPercent(key, e.I("value"));
+    });
     ReportSelfAttr();
 }
 
-void SNpc::ApplyCompoundAttrs(const uint8_t* msg, uint32_t length)
+void SNpc::ApplyCompoundAttrs(const SRecordValues& v)
 {
     SNpcWalkMaskedEntries(
-        msg, length, 0x0F,
+        v.Area("entries"), 0x0F,
         [](void* npc, int32_t attr, int32_t bit, int32_t value) {
             static_cast<SNpc*>(npc)->SetCompoundAttr(attr, bit, value);
         },
@@ -149,11 +147,11 @@ void SNpc::ApplyCompoundAttrs(const uint8_t* msg, uint32_t length)
     ReportSelfAttr();
 }
 
-void SNpc::ApplyExtraCompounds(const uint8_t* msg, uint32_t length)
+void SNpc::ApplyExtraCompounds(const SRecordValues& v)
 {
     // Bit 4i + j of the mask is part j of extra value i.
     SNpcWalkMaskedEntries(
-        msg, length, 0xFF,
+        v.Area("entries"), 0xFF,
         [](void* npc, int32_t blocked, int32_t bit, int32_t value) {
             static_cast<SNpc*>(npc)->SetExtraCompound(blocked, bit / 4, bit % 4, value);
         },
@@ -194,7 +192,7 @@ void StoreSpawnPoint(SNpc& npc, int32_t spawn)
 
 }  // namespace
 
-void SNpc::FinishSync(const char* function, const uint8_t* data, uint32_t length)
+void SNpc::FinishSync(const char* function, const SRecordArea& tail)
 {
     m_SyncFlags |= 1;
     m_LastLifeChange = 0;
@@ -203,37 +201,37 @@ void SNpc::FinishSync(const char* function, const uint8_t* data, uint32_t length
     if (!env)
         return;
     SScriptCallHelper call(env, SScriptFuncPath("G_NpcSet", function), true);
-    const std::string tail(reinterpret_cast<const char*>(data), length);
-    if (call.PushArg(SSCRIPTOBJARG{this, "SNpc"}, tail))
+    if (call.PushArg(SSCRIPTOBJARG{this, "SNpc"},
+                     std::string(reinterpret_cast<const char*>(tail.data), tail.data ? tail.size : 0)))
         call.Call();
 }
 
-void SNpc::ProcessSync(const uint8_t* msg, uint32_t length)
+void SNpc::ProcessSync(const SRecordValues& v)
 {
     INpcMapLink* link = SGetNpcMapLink();
     if (!link || m_MapIndex < 0)
         return;
-    SetCompoundAttr(NPC_CA_RUNSPEED, COMPOUND_CURRENT, msg[13]);
-    const int32_t spawn = U16(msg + 34) & 0x3FF;
+    SetCompoundAttr(NPC_CA_RUNSPEED, COMPOUND_CURRENT, Int(v, "speed"));
+    const int32_t spawn = Int(v, "flags") & 0x3FF;
     StoreSpawnPoint(*this, spawn == 0x3FF ? -1 : spawn);
     if (!IsMovieControlled()) {
         if (m_Type == NPC_TYPE_PLAYER && !link->ShowsPlayers(m_MapIndex))
             m_Represent.SetVisible(1, 0, 1);
         ApplyAppearVisibility(*this);
     }
-    Turn(U16(msg + 15), 1, 1, 1, 0);
+    Turn(Int(v, "turn"), 1, 1, 1, 0);
     m_Action.ForceStand();
-    m_Action.DoCmd(msg[17], I32(msg + 18), I32(msg + 22), I32(msg + 26), I32(msg + 30));
-    FinishSync("ProcessSync", msg + 54, length > 54 ? length - 54 : 0);
+    m_Action.DoCmd(Int(v, "action"), v.I("param 1"), v.I("param 2"), v.I("param 3"), v.I("param 4"));
+    FinishSync("ProcessSync", v.Area("script"));
 }
 
-void SNpc::ProcessSyncTiny(const uint8_t* msg, uint32_t length)
+void SNpc::ProcessSyncTiny(const SRecordValues& v)
 {
     INpcMapLink* link = SGetNpcMapLink();
     if (!link || m_MapIndex < 0)
         return;
     int32_t x = 0, y = 0, spawn = 0;
-    SUnpackNpcPos(msg + 5, x, y, spawn);
+    SUnpackNpcPos(v.Area("position"), x, y, spawn);
     if (spawn == 1023)
         spawn = -1;
     StoreSpawnPoint(*this, spawn);
@@ -244,7 +242,7 @@ void SNpc::ProcessSyncTiny(const uint8_t* msg, uint32_t length)
             m_Represent.SetVisible(0, 0, 1);
         ApplyAppearVisibility(*this);
     }
-    FinishSync("ProcessSyncTiny", msg + 14, length > 14 ? length - 14 : 0);
+    FinishSync("ProcessSyncTiny", v.Area("script"));
 }
 
 // ---- actions ----
@@ -255,36 +253,36 @@ void SNpc::PlaceFromServer(const SLogicVectorBase& pos, int32_t moveKind)
     m_DesyncStart = 0;
 }
 
-void SNpc::ApplyHurt(const uint8_t* msg)
+void SNpc::ApplyHurt(const SRecordValues& v)
 {
     m_DesyncStart = 0;
-    const int32_t kind = msg[26] & 15;
+    const int32_t kind = Int(v, "kind") & 15;
     // The attacker's combat effects hold the hurt until its cast reaches the hit.
-    if (SNpc* attacker = SNpcSet::GetInstance() ? SNpcSet::GetInstance()->FindNpcByID(U32(msg + 29)) : nullptr) {
+    if (SNpc* attacker = SNpcSet::GetInstance() ? SNpcSet::GetInstance()->FindNpcByID(v.U("attacker")) : nullptr) {
         SNpcCombatResultDesc result;
-        result.m_HitIndex = msg[35];
+        result.m_HitIndex = Int(v, "hit");
         result.m_TargetId = static_cast<uint32_t>(m_Id);
         result.m_Kind = 3;
         result.m_Code = kind | 0x60;
-        result.m_SkillId = U16(msg + 33);
-        const SLogicVectorBase pos = Pos3(msg + 5);
-        const int32_t values[10] = {pos.x, pos.y, pos.z, I16(msg + 17), I16(msg + 19), I16(msg + 21),
-                                    U16(msg + 23), msg[25], msg[27], msg[28]};
+        result.m_SkillId = Int(v, "skill");
+        const SLogicVectorBase pos = Pos3(v);
+        const int32_t values[10] = {pos.x, pos.y, pos.z, v.I("vector x"), v.I("vector y"), v.I("vector z"),
+                                    Int(v, "param"), Int(v, "value 1"), Int(v, "value 2"), Int(v, "value 3")};
         std::memcpy(result.m_Values, values, sizeof values);
         if (attacker->GetCombatEF().AddCombatResult(result))
             return;
     }
-    ChgPos(Pos3(msg + 5), 1, 1);
-    m_Action.DoCmd(NPCDO_HURT, kind, 2, I16(msg + 17), I16(msg + 19));
+    ChgPos(Pos3(v), 1, 1);
+    m_Action.DoCmd(NPCDO_HURT, kind, 2, v.I("vector x"), v.I("vector y"));
 }
 
-void SNpc::ApplyDeath(const uint8_t* msg)
+void SNpc::ApplyDeath(const SRecordValues& v)
 {
-    const SLogicVectorBase pos = Pos3(msg + 9);
-    const int32_t direction = U16(msg + 29);
+    const SLogicVectorBase pos = Pos3(v);
+    const int32_t direction = Int(v, "direction");
     if (this != SGetLocalPlayerNpc()) {
-        m_KillerId = U32(msg + 5);
-        m_KillKind = msg[31] >> 4;
+        m_KillerId = v.U("killer");
+        m_KillKind = Int(v, "kind") >> 4;
         const SNpcSet* set = SNpcSet::GetInstance();
         SNpc* killer = set ? set->FindNpcByID(m_KillerId) : nullptr;
         // A casting killer lands the death at its current hit.
@@ -295,8 +293,8 @@ void SNpc::ApplyDeath(const uint8_t* msg)
             result.m_TargetId = static_cast<uint32_t>(m_Id);
             result.m_Kind = 4;
             result.m_SkillId = ef.GetCurSkill();
-            const int32_t values[10] = {pos.x, pos.y, pos.z, I16(msg + 21), I16(msg + 23), I16(msg + 25),
-                                        U16(msg + 27), (msg[31] & 15) | direction << 16, -1, -1};
+            const int32_t values[10] = {pos.x, pos.y, pos.z, v.I("vector x"), v.I("vector y"), v.I("vector z"),
+                                        Int(v, "param"), (Int(v, "kind") & 15) | direction << 16, -1, -1};
             std::memcpy(result.m_Values, values, sizeof values);
             if (ef.AddCombatResult(result))
                 return;
@@ -305,34 +303,34 @@ void SNpc::ApplyDeath(const uint8_t* msg)
     ChgPos(pos, 5, 1);
     Turn(direction, 1, 1, 1, 0);
     m_DesyncStart = 0;
-    m_Action.DoCmd(NPCDO_DEATH, I16(msg + 21), I16(msg + 23), I16(msg + 25), U16(msg + 27));
+    m_Action.DoCmd(NPCDO_DEATH, v.I("vector x"), v.I("vector y"), v.I("vector z"), Int(v, "param"));
 }
 
-void SNpc::ApplyDodge(const uint8_t* msg)
+void SNpc::ApplyDodge(const SRecordValues& v)
 {
-    Turn(U16(msg + 5), 1, 1, 1, 0);
-    ChgPos(Pos3(msg + 9), 5, 1);
-    m_Action.DoCmd(NPCDO_DODGE, msg[7], msg[8], msg[21], 0);
+    Turn(Int(v, "direction"), 1, 1, 1, 0);
+    ChgPos(Pos3(v), 5, 1);
+    m_Action.DoCmd(NPCDO_DODGE, Int(v, "param 1"), Int(v, "param 2"), Int(v, "param 3"), 0);
 }
 
-void SNpc::ApplyTurnAction(const uint8_t* msg)
+void SNpc::ApplyTurnAction(const SRecordValues& v)
 {
-    ChgPos(Pos3(msg + 9), 5, 1);
-    m_Action.DoCmd(NPCDO_TURN, U16(msg + 5), msg[7], msg[8], 0);
+    ChgPos(Pos3(v), 5, 1);
+    m_Action.DoCmd(NPCDO_TURN, Int(v, "direction"), Int(v, "param 1"), Int(v, "param 2"), 0);
 }
 
-void SNpc::ApplyRun(const uint8_t* msg, int32_t p3, int32_t p4)
+void SNpc::ApplyRun(const SRecordValues& v, int32_t p3, int32_t p4)
 {
     int32_t x = 0, y = 0, extra = 0;
-    SUnpackNpcPos5(msg + 7, x, y, extra);
-    StartServerRun(U16(msg + 5), x, y, p3, p4);
+    SUnpackNpcPos5(v.Area("position"), x, y, extra);
+    StartServerRun(Int(v, "direction"), x, y, p3, p4);
 }
 
-void SNpc::ApplyRunChecked(const uint8_t* msg, int32_t p3, int32_t p4)
+void SNpc::ApplyRunChecked(const SRecordValues& v, int32_t p3, int32_t p4)
 {
     int32_t x = 0, y = 0, distance = 0;
-    SUnpackNpcPos(msg + 7, x, y, distance);
-    if (!StartServerRun(U16(msg + 5), x, y, p3, p4 | distance * 256))
+    SUnpackNpcPos(v.Area("position"), x, y, distance);
+    if (!StartServerRun(Int(v, "direction"), x, y, p3, p4 | distance * 256))
         return;
     // The route the server walked and ours may differ; a lasting difference starts the desync.
     INpcMapLink* link = SGetNpcMapLink();
@@ -371,7 +369,7 @@ namespace {
 
 // Messages 44..46 place the character where the server has it for the cast (close targets snap,
 // far ones jump) and carry the skill id in the packed position; -1 without a map.
-int32_t PlaceForCast(SNpc& npc, const uint8_t* packed, int32_t z, bool stopMover)
+int32_t PlaceForCast(SNpc& npc, const SRecordArea& packed, int32_t z, bool stopMover)
 {
     if (!SIsValidNpcMap(npc.GetMapIndex()))
         return -1;
@@ -387,31 +385,31 @@ int32_t PlaceForCast(SNpc& npc, const uint8_t* packed, int32_t z, bool stopMover
 
 }  // namespace
 
-void SNpc::ApplyCastAt(const uint8_t* msg)
+void SNpc::ApplyCastAt(const SRecordValues& v)
 {
-    const int32_t skill = PlaceForCast(*this, msg + 22, I32(msg + 18), true);
+    const int32_t skill = PlaceForCast(*this, v.Area("position"), v.I("z"), true);
     if (skill >= 0)
-        m_Action.DoCmd(NPCDO_SKILL, skill, I32(msg + 6), I32(msg + 10), I32(msg + 14));
+        m_Action.DoCmd(NPCDO_SKILL, skill, v.I("param 1"), v.I("param 2"), v.I("param 3"));
 }
 
-void SNpc::ApplyCastAtTarget(const uint8_t* msg)
+void SNpc::ApplyCastAtTarget(const SRecordValues& v)
 {
     // z travels times 256 with four flag bits below it.
-    const int32_t skill = PlaceForCast(*this, msg + 13, I32(msg + 9) >> 8, true);
+    const int32_t skill = PlaceForCast(*this, v.Area("position"), v.I("z") >> 8, true);
     if (skill >= 0)
-        m_Action.DoCmd(NPCDO_SKILL, skill, -2, U16(msg + 5), U16(msg + 7));
+        m_Action.DoCmd(NPCDO_SKILL, skill, -2, Int(v, "param 1"), Int(v, "param 2"));
 }
 
-void SNpc::ApplyJumpCast(const uint8_t* msg)
+void SNpc::ApplyJumpCast(const SRecordValues& v)
 {
-    const int32_t skill = PlaceForCast(*this, msg + 29, I32(msg + 18), false);
+    const int32_t skill = PlaceForCast(*this, v.Area("position"), v.I("z"), false);
     if (skill < 0)
         return;
     if (!m_Action.IsMoving()) {
         m_Action.ForceStand();
-        m_Action.DoCmd(NPCDO_JUMP, I16(msg + 22), I16(msg + 24), I16(msg + 26), msg[28]);
+        m_Action.DoCmd(NPCDO_JUMP, v.I("jump x"), v.I("jump y"), v.I("jump z"), Int(v, "jump param"));
     }
-    m_Action.DoCmd(NPCDO_SKILL, skill, I32(msg + 6), I32(msg + 10), I32(msg + 14));
+    m_Action.DoCmd(NPCDO_SKILL, skill, v.I("param 1"), v.I("param 2"), v.I("param 3"));
 }
 
 void SNpc::SetCastDir(int32_t direction, int32_t pitch, int32_t third)
@@ -423,50 +421,50 @@ void SNpc::SetCastDir(int32_t direction, int32_t pitch, int32_t third)
     m_Action.RequestCastTurn(direction & 0xFFFF, pitch, third);
 }
 
-void SNpc::ApplyCastDir(const uint8_t* msg) { SetCastDir(U16(msg + 5), U16(msg + 7), -1); }
+void SNpc::ApplyCastDir(const SRecordValues& v) { SetCastDir(Int(v, "direction"), Int(v, "pitch"), -1); }
 
-void SNpc::ApplyCastDirAt(const uint8_t* msg)
+void SNpc::ApplyCastDirAt(const SRecordValues& v)
 {
     if (!SIsValidNpcMap(m_MapIndex))
         return;
-    PlaceFromServer(Pos3(msg + 9), 5);
-    ApplyCastDir(msg);
+    PlaceFromServer(Pos3(v), 5);
+    ApplyCastDir(v);
 }
 
-void SNpc::ApplySkillHitAt(const uint8_t* msg)
+void SNpc::ApplySkillHitAt(const SRecordValues& v)
 {
     // The position is shown for the hit; other characters go back to where they were.
     const SLogicVectorBase old = m_Pos;
-    ChgPos(Pos3(msg + 19), 0, 1);
-    ApplySkillHit(msg);
+    ChgPos(Pos3(v), 0, 1);
+    ApplySkillHit(v);
     if (this != SGetLocalPlayerNpc())
         ChgPos(old, 0, 1);
 }
 
-void SNpc::ApplySkillHit(const uint8_t* /*msg*/)
+void SNpc::ApplySkillHit(const SRecordValues& /*v*/)
 {
     // The skill's cast notice takes no action on this client: nothing to tell the skill list.
 }
 
-void SNpc::ApplyCastPush(const uint8_t* msg)
+void SNpc::ApplyCastPush(const SRecordValues& v)
 {
-    ChgPos(Pos3(msg + 5), 5, 1);
+    ChgPos(Pos3(v), 5, 1);
     if (m_Action.GetCurKind() != NPCDO_SKILL)
         return;
-    const int32_t distance = I16(msg + 25);
-    m_Action.GetMover().SetChannel(1, {I32(msg + 17), I32(msg + 21), 0}, {0, 0, 0}, distance > 0 ? 1 : 0,
+    const int32_t distance = v.I("distance");
+    m_Action.GetMover().SetChannel(1, {v.I("push x"), v.I("push y"), 0}, {0, 0, 0}, distance > 0 ? 1 : 0,
                                    distance > 0 ? distance : 0, 0);
 }
 
-void SNpc::ApplyGlide(const uint8_t* msg)
+void SNpc::ApplyGlide(uint32_t mode, const SRecordValues& g)
 {
-    switch (msg[5]) {
+    switch (mode) {
     case 0:
-        PlaceFromServer(Pos3(msg + 6), 5);
-        GlideTo(Pos3(msg + 18), I32(msg + 30));
+        PlaceFromServer(Pos3(g), 5);
+        GlideTo({g.I("to x"), g.I("to y"), g.I("to z")}, g.I("distance"));
         break;
     case 1:
-        m_Action.GlideSync(1, I32(msg + 6));
+        m_Action.GlideSync(1, g.I("value"));
         break;
     case 2:
         m_Action.GlideSync(2, -1);
@@ -476,80 +474,83 @@ void SNpc::ApplyGlide(const uint8_t* msg)
     }
 }
 
-void SNpc::ApplySpecialAct(const uint8_t* msg)
+void SNpc::ApplySpecialAct(const SRecordValues& v)
 {
-    const int32_t direction = U16(msg + 10);
+    const int32_t direction = Int(v, "direction");
     Turn(direction, 1, 1, 1, 0);
-    PlaceFromServer(Pos3(msg + 13), 5);
-    m_Action.DoCmd(NPCDO_SPECIALACTION, msg[5], msg[7] | msg[6] << 8 | 100 << 16, msg[8] | msg[9] << 16,
-                   msg[12] | direction << 8);
+    PlaceFromServer(Pos3(v), 5);
+    m_Action.DoCmd(NPCDO_SPECIALACTION, Int(v, "action"), Int(v, "param low") | Int(v, "param high") << 8 | 100 << 16,
+                   Int(v, "value low") | Int(v, "value high") << 16, Int(v, "extra") | direction << 8);
 }
 
-void SNpc::ApplyAttach(const uint8_t* msg) { m_Action.DoCmd(NPCDO_ATTACH, I32(msg + 5), msg[9], msg[10], 0); }
+void SNpc::ApplyAttach(const SRecordValues& v)
+{
+    m_Action.DoCmd(NPCDO_ATTACH, v.I("target"), Int(v, "param 1"), Int(v, "param 2"), 0);
+}
 
-void SNpc::ApplyAttachDone(const uint8_t* msg, bool withPos)
+void SNpc::ApplyAttachDone(const SRecordValues& v, bool withPos)
 {
     if (!m_Action.IsAttached())
         return;
     if (withPos)
-        ChgPos(Pos3(msg + 5), 2, 1);
+        ChgPos(Pos3(v), 2, 1);
     m_Action.Release();
 }
 
-void SNpc::ApplyJump(const uint8_t* msg)
+void SNpc::ApplyJump(const SRecordValues& v)
 {
-    PlaceFromServer(Pos3(msg + 7), 5);
+    PlaceFromServer(Pos3(v), 5);
     if (this != SGetLocalPlayerNpc())
-        Turn(U16(msg + 5), 1, 1, 1, 0);
-    const int32_t type = msg[25];
-    m_Action.DoCmd(NPCDO_JUMP, I16(msg + 19), I16(msg + 21), I16(msg + 23), (type & 15) << 8 | type >> 4);
+        Turn(Int(v, "direction"), 1, 1, 1, 0);
+    const int32_t type = Int(v, "type");
+    m_Action.DoCmd(NPCDO_JUMP, v.I("jump x"), v.I("jump y"), v.I("jump z"), (type & 15) << 8 | type >> 4);
 }
 
-void SNpc::ApplyJumpFix(const uint8_t* msg)
+void SNpc::ApplyJumpFix(const SRecordValues& v)
 {
     if (GetPosCheck() == 1)
         return;
     m_DesyncStart = 0;
-    ChgPos(Pos3(msg + 7), 0, 1);
+    ChgPos(Pos3(v), 0, 1);
     if (m_Action.GetCurKind() != NPCDO_JUMP)
         return;
-    m_Action.SetJumpVector({I16(msg + 19), I16(msg + 21), I16(msg + 23)});
-    m_Action.GetMover().Seek(msg[25]);
+    m_Action.SetJumpVector({v.I("jump x"), v.I("jump y"), v.I("jump z")});
+    m_Action.GetMover().Seek(Int(v, "type"));
     ChgPos(m_Pos, 5, 1);
 }
 
-void SNpc::ApplyTransfer(const uint8_t* msg)
+void SNpc::ApplyTransfer(const SRecordValues& v)
 {
-    TransTo(Pos3(msg + 5), U16(msg + 17), msg[19]);
+    TransTo(Pos3(v), Int(v, "map"), Int(v, "kind"));
     m_DesyncStart = 0;
 }
 
-void SNpc::ApplyCastEffect(const uint8_t* msg)
+void SNpc::ApplyCastEffect(const SRecordValues& v)
 {
-    const uint32_t targetId = U32(msg + 7);
+    const uint32_t targetId = v.U("target");
     const SNpcSet* set = SNpcSet::GetInstance();
     SNpc* target = targetId != 0 && set ? set->FindNpcByID(targetId) : nullptr;
-    m_Represent.ClientCastEF(U16(msg + 5), target ? target->GetRepresent().GetNodeId() : 0);
+    m_Represent.ClientCastEF(Int(v, "effect"), target ? target->GetRepresent().GetNodeId() : 0);
 }
 
-void SNpc::ApplyBodyEffect(const uint8_t* msg)
+void SNpc::ApplyBodyEffect(const SRecordValues& v)
 {
-    if (msg[5] != 0)
-        m_Represent.AddBodyEF(U16(msg + 6), 1, 1);
+    if (v.U("on") != 0)
+        m_Represent.AddBodyEF(Int(v, "effect"), 1, 1);
     else
-        m_Represent.RmvBodyEF(U16(msg + 6));
+        m_Represent.RmvBodyEF(Int(v, "effect"));
 }
 
 void SNpc::ApplyAppear() { m_Action.DoCmd(NPCDO_REVIVE, 0, 0, 0, 0); }
 
-void SNpc::ApplyServerPos(const uint8_t* msg) { m_ServerMarker.SetPos(Pos3(msg + 5)); }
+void SNpc::ApplyServerPos(const SRecordValues& v) { m_ServerMarker.SetPos(Pos3(v)); }
 
-void SNpc::ApplyLook(const uint8_t* msg, uint32_t length)
+void SNpc::ApplyLook(const SRecordValues& v)
 {
-    for (uint32_t pos = 13; length - pos >= 2; pos += 2)
-        ChgFigure(msg[pos], msg[pos + 1]);
-    for (int32_t i = 0; i < 4; ++i)
-        m_Represent.AddBodyEF(U16(msg + 5 + 2 * i), 1, 1);
+    v.ForEach("figures", [this](const SRecordValues& e) { ChgFigure(Int(e, "part"), Int(e, "figure")); });
+    static const char* const kEffects[] = {"effect 0", "effect 1", "effect 2", "effect 3"};
+    for (const char* effect : kEffects)
+        m_Represent.AddBodyEF(Int(v, effect), 1, 1);
 }
 
 void SNpc::ApplyDirection(int32_t direction)
@@ -558,17 +559,18 @@ void SNpc::ApplyDirection(int32_t direction)
         Turn(direction, 0, 0, 1, 0);
 }
 
-void SNpc::ApplyMoverChannel(const uint8_t* msg)
+void SNpc::ApplyMoverChannel(const SRecordValues& v)
 {
-    // The word at 5 says whether the values are already in 1/1024 units.
-    m_Action.GetMover().SetChannel(msg[7], {I16(msg + 8), I16(msg + 10), I16(msg + 12)},
-                                   {static_cast<int8_t>(msg[14]), static_cast<int8_t>(msg[15]), I32(msg + 16)}, 0, 0,
-                                   I16(msg + 5) != 0 ? 1 : 0);
+    // The units word says whether the values are already in 1/1024 units.
+    m_Action.GetMover().SetChannel(Int(v, "channel"), {v.I("x"), v.I("y"), v.I("z")},
+                                   {static_cast<int8_t>(v.U("turn x")), static_cast<int8_t>(v.U("turn y")),
+                                    v.I("turn z")},
+                                   0, 0, v.I("units") != 0 ? 1 : 0);
 }
 
-void SNpc::ApplyRoute(const uint8_t* msg)
+void SNpc::ApplyRoute(const SRecordValues& v)
 {
-    const SLogicVectorBase target = Pos3(msg + 5);
+    const SLogicVectorBase target = Pos3(v);
     INpcMapLink* link = SGetNpcMapLink();
     const bool local = this == SGetLocalPlayerNpc();
     if (m_Action.CanInterrupt() && !local && link && link->BuildRoute(m_PoolIndex, m_Pos, target)) {
@@ -581,13 +583,13 @@ void SNpc::ApplyRoute(const uint8_t* msg)
         hooks.ResetAutoPath();
 }
 
-void SNpc::ApplyActionFix(const uint8_t* msg)
+void SNpc::ApplyActionFix(const SRecordValues& v)
 {
-    const SLogicVectorBase pos = Pos3(msg + 7);
-    if (m_Action.GetCurAct() == msg[5]) {
+    const SLogicVectorBase pos = Pos3(v);
+    if (m_Action.GetCurAct() == Int(v, "action")) {
         ChgPos(pos, 5, 1);
-        m_Action.GetMover().SeekShown(1, msg[6]);
-        m_Action.GetMover().SetChannel0({I16(msg + 19), I16(msg + 21), I16(msg + 23)}, {0, 0, 0});
+        m_Action.GetMover().SeekShown(1, Int(v, "seek"));
+        m_Action.GetMover().SetChannel0({v.I("vector x"), v.I("vector y"), v.I("vector z")}, {0, 0, 0});
         return;
     }
     if (Dist3D2(m_Pos, pos) >= 100 * 100)

@@ -16,7 +16,6 @@
 #include "client/logic/npc/npc_wire.h"
 #include "script/script_call.h"
 #include "script/script_env.h"
-#include "client/core/wire_fields.h"
 
 namespace {
 
@@ -29,84 +28,115 @@ constexpr int32_t kLeaveEffect = 21;
 
 SNpcUpperHooks g_UpperHooks;
 
-using SWireFields::U32;
-using SWireFields::U16;
+// The character records after their category byte; the category picks the layout. Every record
+// but the enter and appear ones names its character by the id after the category.
+using namespace SRecordFields;
+constexpr SRecordField kEnter[] = {U32("npc"),    U16("template"), U8("level"),          U16("life"),
+                                   I32("life limit"), I32("attack"), I32("magic attack"), I32("explode"),
+                                   I32("explode resist"), I32("ministun"), Skip(4),        I32("defense"),
+                                   I32("magic defense"), CText("name"), CText("append")};
+// The name takes its 17 bytes whole; the rest goes to the script's "ProcessSync".
+constexpr SRecordField kAppear[] = {U32("npc"),     Bytes("position", 6), U16("direction"), U8("speed"),
+                                    U8("level"),    U16("turn"),          U8("action"),      I32("param 1"),
+                                    I32("param 2"), I32("param 3"),       I32("param 4"),    U16("flags"),
+                                    U8("figure"),   Bytes("name", 17),    Rest("script")};
+constexpr SRecordField kAppearAtSpawn[] = {U32("npc"), Bytes("position", 6), U16("direction"), Skip(1),
+                                           Rest("script")};
+constexpr SRecordField kLeave[] = {U32("npc"), U8("effect")};
+// The record length table fixes 21 bytes, 8 more than the fields: the table holds (as with the
+// status record 91) and the rest is not read. The same goes for 28, 39, 49 and 50.
+constexpr SRecordField kLifeMana[] = {U32("npc"), I32("life"), I32("mana"), Skip(8)};
+constexpr SRecordField kIdOnly[] = {U32("npc")};
+constexpr SRecordField kIgnoredWithId[] = {U32("npc"), Skip(3)};
+constexpr SRecordField kNumericFields[] = {U8("key"), I32("value")};
+constexpr SRecordLayout kNumeric = SRecordLayoutOf(0, kNumericFields);
+// As many whole entries as the record holds; a cut last one is not read.
+constexpr SRecordField kNumerics[] = {U32("npc"), List("entries", kNumeric, SRecordListCount::Whole)};
+// Entries {key, mask, one int32 per set bit}: walked and checked whole by SNpcWalkMaskedEntries.
+constexpr SRecordField kMasked[] = {U32("npc"), Rest("entries")};
+constexpr SRecordField kHurt[] = {U32("npc"),      I32("x"),        I32("y"),        I32("z"),
+                                  I16("vector x"), I16("vector y"), I16("vector z"), U16("param"),
+                                  U8("value 1"),   U8("kind"),      U8("value 2"),   U8("value 3"),
+                                  U32("attacker"), U16("skill"),    U8("hit")};
+constexpr SRecordField kDeath[] = {U32("npc"),      U32("killer"),   I32("x"),     I32("y"),
+                                   I32("z"),        I16("vector x"), I16("vector y"), I16("vector z"),
+                                   U16("param"),    U16("direction"), U8("kind")};
+constexpr SRecordField kDodge[] = {U32("npc"), U16("direction"), U8("param 1"), U8("param 2"),
+                                   I32("x"),   I32("y"),         I32("z"),       U8("param 3")};
+constexpr SRecordField kTurnAction[] = {U32("npc"), U16("direction"), U8("param 1"), U8("param 2"),
+                                        I32("x"),   I32("y"),         I32("z")};
+constexpr SRecordField kRun[] = {U32("npc"), U16("direction"), Bytes("position", 5)};
+constexpr SRecordField kRunLong[] = {U32("npc"), U16("direction"), Bytes("position", 5), Skip(3)};
+constexpr SRecordField kRunChecked[] = {U32("npc"), U16("direction"), Bytes("position", 6)};
+constexpr SRecordField kCastAt[] = {U32("npc"), Skip(1), I32("param 1"), I32("param 2"), I32("param 3"), I32("z"),
+                                    Bytes("position", 6)};
+// z travels times 256 with four flag bits below it.
+constexpr SRecordField kCastAtTarget[] = {U32("npc"), U16("param 1"), U16("param 2"), I32("z"), Bytes("position", 6)};
+constexpr SRecordField kJumpCast[] = {U32("npc"),      Skip(1),          I32("param 1"),  I32("param 2"),
+                                      I32("param 3"),  I32("z"),         I16("jump x"),   I16("jump y"),
+                                      I16("jump z"),   U8("jump param"), Bytes("position", 6)};
+constexpr SRecordField kCastDir[] = {U32("npc"), U16("direction"), U16("pitch")};
+constexpr SRecordField kCastDirAt[] = {U32("npc"), U16("direction"), U16("pitch"), I32("x"), I32("y"), I32("z")};
+constexpr SRecordField kSkillHitAt[] = {U32("npc"), Skip(14), I32("x"), I32("y"), I32("z"), Skip(10)};
+constexpr SRecordField kSkillHit[] = {U32("npc"), Skip(24)};
+constexpr SRecordField kCastPush[] = {U32("npc"),    I32("x"),      I32("y"),       I32("z"),
+                                      I32("push x"), I32("push y"), I16("distance")};
+// What follows the glide's mode depends on it: SNpc::ApplyGlide reads it by the mode's layout.
+constexpr SRecordField kGlide[] = {U32("npc"), U8("mode"), Rest("glide")};
+constexpr SRecordField kSpecialAct[] = {U32("npc"),      U8("action"),     U8("param high"), U8("param low"),
+                                        U8("value low"), U8("value high"), U16("direction"), U8("extra"),
+                                        I32("x"), I32("y"), I32("z")};
+constexpr SRecordField kAttach[] = {U32("npc"), I32("target"), U8("param 1"), U8("param 2")};
+constexpr SRecordField kPosOnly[] = {U32("npc"), I32("x"), I32("y"), I32("z")};
+constexpr SRecordField kJump[] = {U32("npc"),    U16("direction"), I32("x"),      I32("y"), I32("z"),
+                                  I16("jump x"), I16("jump y"),    I16("jump z"), U8("type")};
+constexpr SRecordField kTransfer[] = {U32("npc"), I32("x"), I32("y"), I32("z"), U16("map"), U8("kind")};
+constexpr SRecordField kCastEffect[] = {U32("npc"), U16("effect"), U32("target")};
+constexpr SRecordField kBodyEffect[] = {U32("npc"), U8("on"), U16("effect")};
+constexpr SRecordField kFigureFields[] = {U8("part"), U8("figure")};
+constexpr SRecordLayout kFigure = SRecordLayoutOf(0, kFigureFields);
+constexpr SRecordField kLook[] = {U32("npc"),       U16("effect 0"), U16("effect 1"), U16("effect 2"),
+                                  U16("effect 3"), List("figures", kFigure, SRecordListCount::Whole)};
+constexpr SRecordField kIgnored[] = {Rest("ignored")};
+constexpr SRecordField kDirection[] = {U32("npc"), U16("direction")};
+constexpr SRecordField kDirectionLate[] = {U32("npc"), Skip(2), U16("direction")};
+constexpr SRecordField kMoverChannel[] = {U32("npc"), I16("units"), U8("channel"), I16("x"), I16("y"), I16("z"),
+                                          U8("turn x"), U8("turn y"), I32("turn z")};
+constexpr SRecordField kType[] = {U32("npc"), U32("type")};
+constexpr SRecordField kActionFix[] = {U32("npc"),      U8("action"),    U8("seek"),     I32("x"), I32("y"),
+                                       I32("z"),        I16("vector x"), I16("vector y"), I16("vector z")};
+constexpr SRecordField kLevel[] = {U32("npc"), U8("level")};
+constexpr SRecordLayout kNpcLayouts[] = {
+    SRecordLayoutOf(23, kEnter),        SRecordLayoutOf(24, kAppear),         SRecordLayoutOf(25, kAppearAtSpawn),
+    SRecordLayoutOf(26, kLeave),        SRecordLayoutOf(27, kLifeMana),       SRecordLayoutOf(28, kIgnoredWithId),
+    SRecordLayoutOf(29, kNumerics),     SRecordLayoutOf(30, kMasked),         SRecordLayoutOf(31, kMasked),
+    SRecordLayoutOf(32, kHurt),         SRecordLayoutOf(33, kIdOnly),         SRecordLayoutOf(34, kDeath),
+    SRecordLayoutOf(35, kDodge),        SRecordLayoutOf(36, kTurnAction),     SRecordLayoutOf(37, kRun),
+    SRecordLayoutOf(38, kRunChecked),   SRecordLayoutOf(39, kRunLong),        SRecordLayoutOf(40, kRunChecked),
+    SRecordLayoutOf(41, kRun),          SRecordLayoutOf(42, kRunChecked),     SRecordLayoutOf(43, kIdOnly),
+    SRecordLayoutOf(44, kCastAt),       SRecordLayoutOf(45, kCastAtTarget),   SRecordLayoutOf(46, kJumpCast),
+    SRecordLayoutOf(47, kCastDir),      SRecordLayoutOf(48, kCastDirAt),      SRecordLayoutOf(49, kSkillHitAt),
+    SRecordLayoutOf(50, kSkillHit),     SRecordLayoutOf(51, kCastPush),       SRecordLayoutOf(52, kGlide),
+    SRecordLayoutOf(53, kSpecialAct),   SRecordLayoutOf(54, kAttach),         SRecordLayoutOf(55, kIdOnly),
+    SRecordLayoutOf(56, kPosOnly),      SRecordLayoutOf(57, kJump),           SRecordLayoutOf(58, kJump),
+    SRecordLayoutOf(59, kTransfer),     SRecordLayoutOf(60, kCastEffect),     SRecordLayoutOf(61, kBodyEffect),
+    SRecordLayoutOf(62, kIdOnly),       SRecordLayoutOf(63, kPosOnly),        SRecordLayoutOf(64, kLook),
+    SRecordLayoutOf(65, kIgnored),      SRecordLayoutOf(66, kDirection),      SRecordLayoutOf(67, kDirection),
+    SRecordLayoutOf(68, kDirectionLate), SRecordLayoutOf(69, kMoverChannel),  SRecordLayoutOf(70, kPosOnly),
+    SRecordLayoutOf(71, kType),         SRecordLayoutOf(72, kActionFix),      SRecordLayoutOf(73, kLevel)};
+constexpr SRecordSchema kNpcSchema = SRecordSchemaOf("Npc", false, kNpcLayouts);
 
-// The bytes a category's handler reads of the fixed part (0: the category is ignored).
-uint32_t FixedLength(uint8_t category, const uint8_t* msg, uint32_t length)
-{
-    switch (category) {
-    case 23: return 48;
-    case 24: return 54;
-    case 25: return 14;
-    case 26: return 6;
-    case 27: return 13;
-    case 28: case 29: case 30: case 31: case 33: case 43: case 55: case 62: return 5;
-    case 32: return 36;
-    case 34: return 32;
-    case 35: return 22;
-    case 36: return 21;
-    case 37: case 39: case 41: return 12;
-    case 38: case 40: case 42: return 13;
-    case 44: return 28;
-    case 45: return 19;
-    case 46: return 35;
-    case 47: return 9;
-    case 48: return 21;
-    case 49: return 31;
-    case 50: return 15;
-    case 51: return 27;
-    case 52:
-        // The glide's mode decides what follows it.
-        if (length < 6)
-            return 6;
-        return msg[5] == 0 ? 34 : msg[5] == 1 ? 10 : 6;
-    case 53: return 25;
-    case 54: return 11;
-    case 56: return 17;
-    case 57: case 58: return 26;
-    case 59: return 20;
-    case 60: return 11;
-    case 61: return 8;
-    case 63: return 17;
-    case 64: return 13;
-    case 66: case 67: return 7;
-    case 68: return 9;
-    case 69: return 20;
-    case 70: return 17;
-    case 71: return 9;
-    case 72: return 25;
-    case 73: return 6;
-    default: return 0;
-    }
-}
+// What follows a glide's mode: a move (mode 0) or a sync value (mode 1); mode 2 needs nothing.
+constexpr SRecordField kGlideMoveFields[] = {I32("x"), I32("y"), I32("z"), I32("to x"), I32("to y"), I32("to z"),
+                                             I32("distance")};
+constexpr SRecordField kGlideSyncFields[] = {I32("value")};
+constexpr SRecordLayout kGlideModes[] = {SRecordLayoutOf(0, kGlideMoveFields), SRecordLayoutOf(1, kGlideSyncFields),
+                                         SRecordLayout{2, nullptr, 0}};
 
-// Whether a record holds what its category's handler reads.
-bool RecordFits(uint8_t category, const uint8_t* msg, uint32_t length)
-{
-    const uint32_t fixed = FixedLength(category, msg, length);
-    if (length < fixed)
-        return false;
-    switch (category) {
-    case 23: {
-        // The name and the append name follow each other, each ended by a NUL.
-        const void* nul = std::memchr(msg + 46, 0, length - 46);
-        if (!nul)
-            return false;
-        const uint8_t* after = static_cast<const uint8_t*>(nul) + 1;
-        const uint32_t rest = static_cast<uint32_t>(msg + length - after);
-        return rest > 0 && std::memchr(after, 0, rest) != nullptr;
-    }
-    case 30:
-        return SNpcWalkMaskedEntries(msg, length, 0x0F, nullptr, nullptr);
-    case 31:
-        return SNpcWalkMaskedEntries(msg, length, 0xFF, nullptr, nullptr);
-    default:
-        return true;
-    }
-}
-
-void Refuse(uint8_t category, uint32_t length) { SRefuseRecord("Npc", category, 0, length, "length"); }
+constexpr SRecordField kMaskHeadFields[] = {U8("key"), U8("mask")};
+constexpr SRecordLayout kMaskHead = SRecordLayoutOf(0, kMaskHeadFields);
+constexpr SRecordField kMaskValueFields[] = {I32("value")};
+constexpr SRecordLayout kMaskValue = SRecordLayoutOf(0, kMaskValueFields);
 
 void CallTableFunction(const char* table, const char* function)
 {
@@ -119,27 +149,46 @@ void SSetNpcUpperHooks(const SNpcUpperHooks& hooks) { g_UpperHooks = hooks; }
 
 const SNpcUpperHooks& SGetNpcUpperHooks() { return g_UpperHooks; }
 
-bool SNpcWalkMaskedEntries(const uint8_t* msg, uint32_t length, uint32_t valueBits, SNpcMaskedVisit visit,
-                           void* user)
+bool SNpcWalkMaskedEntries(const SRecordArea& entries, uint32_t valueBits, SNpcMaskedVisit visit, void* user)
 {
-    uint32_t pos = 5;
-    while (pos < length) {
-        if (length - pos < 2)
+    uint32_t pos = 0;
+    while (pos < entries.size) {
+        SRecordValues head;
+        const int64_t used = SDecodeRecordEntry(kMaskHead, entries.data + pos, entries.size - pos, head);
+        if (used < 0)
             return false;
-        const int32_t key = msg[pos];
-        const uint32_t mask = msg[pos + 1] & valueBits;
-        pos += 2;
+        pos += static_cast<uint32_t>(used);
+        const int32_t key = static_cast<int32_t>(head.U("key"));
+        const uint32_t mask = head.U("mask") & valueBits;
         for (int32_t bit = 0; bit < 8; ++bit) {
             if (!(mask & (1u << bit)))
                 continue;
-            if (length - pos < 4)
+            SRecordValues value;
+            const int64_t n = SDecodeRecordEntry(kMaskValue, entries.data + pos, entries.size - pos, value);
+            if (n < 0)
                 return false;
             if (visit)
-                visit(user, key, bit, SWireFields::I32(msg + pos));
-            pos += 4;
+                visit(user, key, bit, value.I("value"));
+            pos += static_cast<uint32_t>(n);
         }
     }
     return true;
+}
+
+SLogicVectorBase SNpcRecordPos(const SRecordValues& v) { return {v.I("x"), v.I("y"), v.I("z")}; }
+
+void SUnpackNpcPos(const SRecordArea& packed, int32_t& x, int32_t& y, int32_t& extra)
+{
+    x = y = extra = 0;
+    if (packed.data && packed.size >= 6)
+        SUnpackNpcPos(packed.data, x, y, extra);
+}
+
+void SUnpackNpcPos5(const SRecordArea& packed, int32_t& x, int32_t& y, int32_t& extra)
+{
+    x = y = extra = 0;
+    if (packed.data && packed.size >= 5)
+        SUnpackNpcPos5(packed.data, x, y, extra);
 }
 
 void SUnpackNpcPos(const uint8_t* b, int32_t& x, int32_t& y, int32_t& extra)
@@ -168,41 +217,58 @@ void SNpcSet::RekeyNpc(int32_t index, uint32_t newId)
     m_Npcs[newId] = index;
 }
 
-void SNpcSet::ProcessSvrMsg(const uint8_t* data, uint32_t length)
+const SRecordSchema* SNpcSet::GetRecordSchema() const { return &kNpcSchema; }
+
+void SNpcSet::ProcessRecord(const SRecordValues& v)
 {
-    if (!data || length == 0 || data[0] < kFirstCategory || data[0] > kLastCategory)
-        return;
-    const uint8_t category = data[0];
-    if (category == 65)
-        return;
-    if (!RecordFits(category, data, length)) {
-        Refuse(category, length);
-        return;
-    }
+    const uint8_t category = v.GetCategory();
     switch (category) {
     case 23:
-        OnEnter(data, length);
+        OnEnter(v);
         return;
     case 24:
-        OnAppear(data, length);
+        OnAppear(v);
         return;
     case 25:
-        OnAppearAtSpawn(data, length);
+        OnAppearAtSpawn(v);
         return;
     case 26:
-        OnLeave(data);
+        OnLeave(v);
+        return;
+    case 30:
+    case 31:
+        // The masked entries are checked whole before any is applied.
+        if (!SNpcWalkMaskedEntries(v.Area("entries"), category == 30 ? 0x0F : 0xFF, nullptr, nullptr)) {
+            SRefuseRecord("Npc", category, 0, v.GetLength(), "entries");
+            return;
+        }
+        break;
+    case 52: {
+        // A mode's values are read whole by its layout; a mode past them carries nothing to do.
+        const uint32_t mode = v.U("mode");
+        const SRecordArea rest = v.Area("glide");
+        SRecordValues g;
+        if (mode < 3 && SDecodeRecordEntry(kGlideModes[mode], rest.data, rest.size, g) < 0) {
+            SRefuseRecord("Npc", category, 0, v.GetLength(), "glide");
+            return;
+        }
+        if (SNpc* npc = FindNpcByID(v.U("npc")))
+            npc->ApplyGlide(mode, g);
+        return;
+    }
+    case 65:
         return;
     default:
         break;
     }
-    if (SNpc* npc = FindNpcByID(U32(data + 1)))
-        ApplyToNpc(*npc, data, length);
+    if (SNpc* npc = FindNpcByID(v.U("npc")))
+        ApplyToNpc(*npc, v);
 }
 
-void SNpcSet::OnEnter(const uint8_t* msg, uint32_t length)
+void SNpcSet::OnEnter(const SRecordValues& v)
 {
-    const uint32_t id = U32(msg + 1);
-    const int32_t level = msg[7];
+    const uint32_t id = v.U("npc");
+    const int32_t level = static_cast<int32_t>(v.U("level"));
     int32_t index = FindNpcIndexByID(id);
     bool known = true;
     if (SNpc* npc = SGetLiveNpc(index)) {
@@ -211,7 +277,7 @@ void SNpcSet::OnEnter(const uint8_t* msg, uint32_t length)
         index = mine->GetIndex();
         RekeyNpc(index, id);
     } else {
-        index = Create(U16(msg + 5), level, -1, true, id, 1);
+        index = Create(static_cast<int32_t>(v.U("template")), level, -1, true, id, 1);
         known = false;
     }
     SNpc* npc = SGetLiveNpc(index);
@@ -220,7 +286,7 @@ void SNpcSet::OnEnter(const uint8_t* msg, uint32_t length)
     const uint32_t playerId = SGetNpcPlayerLink().TakeCharacter(index);
     npc->SetPlayerIndex(0);
     npc->SetPlayerId(playerId);
-    npc->ApplyEnterInfo(msg, length, known);
+    npc->ApplyEnterInfo(v, known);
     RegisterPlayerNpc(playerId, index);
     if (g_UpperHooks.RefreshBackpackSize)
         g_UpperHooks.RefreshBackpackSize();
@@ -230,9 +296,9 @@ void SNpcSet::OnEnter(const uint8_t* msg, uint32_t length)
     }
 }
 
-void SNpcSet::OnAppear(const uint8_t* msg, uint32_t length)
+void SNpcSet::OnAppear(const SRecordValues& v)
 {
-    const uint32_t id = U32(msg + 1);
+    const uint32_t id = v.U("npc");
     const int32_t old = FindNpcIndexByID(id);
     if (old >= 0)
         Destroy(old);
@@ -241,28 +307,27 @@ void SNpcSet::OnAppear(const uint8_t* msg, uint32_t length)
     if (map < 0 || !SIsValidNpcMap(map))
         return;
     int32_t x = 0, y = 0, templateId = 0;
-    SUnpackNpcPos(msg + 5, x, y, templateId);
+    SUnpackNpcPos(v.Area("position"), x, y, templateId);
     SNpcTemplateQueryer q(templateId);
     const int32_t createModel = !q.IsValid() || q.GetInt(NPCTA_TYPE) != 0 ? 1 : (link->ShowsPlayers(map) ? 1 : 0);
-    const int32_t index = CreateOnMap(templateId, msg[14], map, x, y, U16(msg + 11), false, id, false, "", 0, 0, -1,
+    const int32_t index = CreateOnMap(templateId, static_cast<int32_t>(v.U("level")), map, x, y,
+                                      static_cast<int32_t>(v.U("direction")), false, id, false, "", 0, 0, -1,
                                       createModel);
     SNpc* npc = SGetLiveNpc(index);
     if (!npc)
         return;
-    npc->ProcessSync(msg, length);
-    char name[18] = {};
-    std::memcpy(name, msg + 37, 17);
-    npc->SetName(name);
-    npc->ChgFigure(0, msg[36]);
+    npc->ProcessSync(v);
+    npc->SetName(v.Str("name").c_str());
+    npc->ChgFigure(0, static_cast<int32_t>(v.U("figure")));
     npc->GetAI().OnRevive();
-    if ((U16(msg + 34) & 0x800) && npc->GetType() == NPC_TYPE_PLAYER)
+    if ((v.U("flags") & 0x800) && npc->GetType() == NPC_TYPE_PLAYER)
         npc->GetRepresent().ClientCastEF(kAppearEffect, -1);
     SRaiseNpcEvent("OnMapEvent", "OnPlayerAdded", npc);
 }
 
-void SNpcSet::OnAppearAtSpawn(const uint8_t* msg, uint32_t length)
+void SNpcSet::OnAppearAtSpawn(const SRecordValues& v)
 {
-    const uint32_t id = U32(msg + 1);
+    const uint32_t id = v.U("npc");
     const int32_t old = FindNpcIndexByID(id);
     if (old >= 0)
         Destroy(old);
@@ -271,27 +336,28 @@ void SNpcSet::OnAppearAtSpawn(const uint8_t* msg, uint32_t length)
     if (map < 0 || !SIsValidNpcMap(map) || !link->HasSpawnTable(map))
         return;
     int32_t x = 0, y = 0, spawn = 0;
-    SUnpackNpcPos(msg + 5, x, y, spawn);
+    SUnpackNpcPos(v.Area("position"), x, y, spawn);
     const int32_t templateId = link->GetSpawnInt(map, spawn + 1, 2);
     const int32_t level = link->GetSpawnInt(map, spawn + 1, 3);
     const int32_t index =
-        CreateOnMap(templateId, level, map, x, y, U16(msg + 11), false, id, false, "", 0, 0, -1, 1);
+        CreateOnMap(templateId, level, map, x, y, static_cast<int32_t>(v.U("direction")), false, id, false, "", 0, 0,
+                    -1, 1);
     if (SNpc* npc = SGetLiveNpc(index)) {
-        npc->ProcessSyncTiny(msg, length);
+        npc->ProcessSyncTiny(v);
         npc->GetAI().OnRevive();
     }
 }
 
-void SNpcSet::OnLeave(const uint8_t* msg)
+void SNpcSet::OnLeave(const SRecordValues& v)
 {
-    const uint32_t id = U32(msg + 1);
+    const uint32_t id = v.U("npc");
     const int32_t index = FindNpcIndexByID(id);
     SNpc* npc = SGetLiveNpc(index);
     if (id == 0 || !npc)
         return;
     if (npc->GetType() == NPC_TYPE_PLAYER) {
         SRaiseNpcEvent("OnMapEvent", "OnPlayerLeft", npc);
-        if (msg[5] == 1)
+        if (v.U("effect") == 1)
             npc->GetRepresent().ClientCastEF(kLeaveEffect, -1);
     }
     const SNpc* me = SGetLocalPlayerNpc();
@@ -301,52 +367,50 @@ void SNpcSet::OnLeave(const uint8_t* msg)
     Destroy(index);
 }
 
-void SNpcSet::ApplyToNpc(SNpc& npc, const uint8_t* msg, uint32_t length)
+void SNpcSet::ApplyToNpc(SNpc& npc, const SRecordValues& v)
 {
-    switch (msg[0]) {
-    case 27: npc.ApplyLifeMana(static_cast<int32_t>(U32(msg + 5)), static_cast<int32_t>(U32(msg + 9))); break;
-    case 29: npc.ApplyNumerics(msg, length); break;
-    case 30: npc.ApplyCompoundAttrs(msg, length); break;
-    case 31: npc.ApplyExtraCompounds(msg, length); break;
-    case 32: npc.ApplyHurt(msg); break;
-    case 34: npc.ApplyDeath(msg); break;
-    case 35: npc.ApplyDodge(msg); break;
-    case 36: npc.ApplyTurnAction(msg); break;
-    case 37: npc.ApplyRun(msg, 0, 0); break;
-    case 38: npc.ApplyRunChecked(msg, 0, 0); break;
-    case 39: npc.ApplyRun(msg, 1, 0); break;
-    case 40: npc.ApplyRunChecked(msg, 1, 0); break;
-    case 41: npc.ApplyRun(msg, 0, 1); break;
-    case 42: npc.ApplyRunChecked(msg, 0, 1); break;
+    switch (v.GetCategory()) {
+    case 27: npc.ApplyLifeMana(v.I("life"), v.I("mana")); break;
+    case 29: npc.ApplyNumerics(v); break;
+    case 30: npc.ApplyCompoundAttrs(v); break;
+    case 31: npc.ApplyExtraCompounds(v); break;
+    case 32: npc.ApplyHurt(v); break;
+    case 34: npc.ApplyDeath(v); break;
+    case 35: npc.ApplyDodge(v); break;
+    case 36: npc.ApplyTurnAction(v); break;
+    case 37: npc.ApplyRun(v, 0, 0); break;
+    case 38: npc.ApplyRunChecked(v, 0, 0); break;
+    case 39: npc.ApplyRun(v, 1, 0); break;
+    case 40: npc.ApplyRunChecked(v, 1, 0); break;
+    case 41: npc.ApplyRun(v, 0, 1); break;
+    case 42: npc.ApplyRunChecked(v, 0, 1); break;
     case 43: npc.ApplyStop(); break;
-    case 44: npc.ApplyCastAt(msg); break;
-    case 45: npc.ApplyCastAtTarget(msg); break;
-    case 46: npc.ApplyJumpCast(msg); break;
-    case 47: npc.ApplyCastDir(msg); break;
-    case 48: npc.ApplyCastDirAt(msg); break;
-    case 49: npc.ApplySkillHitAt(msg); break;
-    case 50: npc.ApplySkillHit(msg); break;
-    case 51: npc.ApplyCastPush(msg); break;
-    case 52: npc.ApplyGlide(msg); break;
-    case 53: npc.ApplySpecialAct(msg); break;
-    case 54: npc.ApplyAttach(msg); break;
-    case 55: npc.ApplyAttachDone(msg, false); break;
-    case 56: npc.ApplyAttachDone(msg, true); break;
-    case 57: npc.ApplyJump(msg); break;
-    case 58: npc.ApplyJumpFix(msg); break;
-    case 59: npc.ApplyTransfer(msg); break;
-    case 60: npc.ApplyCastEffect(msg); break;
-    case 61: npc.ApplyBodyEffect(msg); break;
+    case 44: npc.ApplyCastAt(v); break;
+    case 45: npc.ApplyCastAtTarget(v); break;
+    case 46: npc.ApplyJumpCast(v); break;
+    case 47: npc.ApplyCastDir(v); break;
+    case 48: npc.ApplyCastDirAt(v); break;
+    case 49: npc.ApplySkillHitAt(v); break;
+    case 50: npc.ApplySkillHit(v); break;
+    case 51: npc.ApplyCastPush(v); break;
+    case 53: npc.ApplySpecialAct(v); break;
+    case 54: npc.ApplyAttach(v); break;
+    case 55: npc.ApplyAttachDone(v, false); break;
+    case 56: npc.ApplyAttachDone(v, true); break;
+    case 57: npc.ApplyJump(v); break;
+    case 58: npc.ApplyJumpFix(v); break;
+    case 59: npc.ApplyTransfer(v); break;
+    case 60: npc.ApplyCastEffect(v); break;
+    case 61: npc.ApplyBodyEffect(v); break;
     case 62: npc.ApplyAppear(); break;
-    case 63: npc.ApplyServerPos(msg); break;
-    case 64: npc.ApplyLook(msg, length); break;
-    case 66: case 67: npc.ApplyDirection(U16(msg + 5)); break;
-    case 68: npc.ApplyDirection(U16(msg + 7)); break;
-    case 69: npc.ApplyMoverChannel(msg); break;
-    case 70: npc.ApplyRoute(msg); break;
-    case 71: npc.SetType(static_cast<int32_t>(U32(msg + 5))); break;
-    case 72: npc.ApplyActionFix(msg); break;
-    case 73: npc.SetLevel(msg[5]); break;
+    case 63: npc.ApplyServerPos(v); break;
+    case 64: npc.ApplyLook(v); break;
+    case 66: case 67: case 68: npc.ApplyDirection(static_cast<int32_t>(v.U("direction"))); break;
+    case 69: npc.ApplyMoverChannel(v); break;
+    case 70: npc.ApplyRoute(v); break;
+    case 71: npc.SetType(v.I("type")); break;
+    case 72: npc.ApplyActionFix(v); break;
+    case 73: npc.SetLevel(static_cast<int32_t>(v.U("level"))); break;
     default:
         // 28 and 33 carry nothing to do.
         break;

@@ -41,7 +41,9 @@ public:
     // Character messages 23..73: each record is checked against its category's layout (a short
     // record, or one whose counts or masks ask for more bytes than it holds, is refused with one
     // log line and changes nothing), then applied to the character of the id at offset 1.
-    void ProcessSvrMsg(const uint8_t* data, uint32_t length) override;
+    // Records 23..73, decoded by their layouts.
+    const SRecordSchema* GetRecordSchema() const override;
+    void ProcessRecord(const SRecordValues& v) override;
 
     // Pool set-up: 1024 slots (more only for load measurements), one reserved for the local
     // player's character and held in the list while free. False when the pool or the list
@@ -210,11 +212,11 @@ private:
     // Erases an entry, first moving any cursor off it.
     void EraseNpc(SNpcMap::iterator it);
     void CommonUpdateJob();
-    void OnEnter(const uint8_t* msg, uint32_t length);
-    void OnAppear(const uint8_t* msg, uint32_t length);
-    void OnAppearAtSpawn(const uint8_t* msg, uint32_t length);
-    void OnLeave(const uint8_t* msg);
-    void ApplyToNpc(SNpc& npc, const uint8_t* msg, uint32_t length);
+    void OnEnter(const SRecordValues& v);
+    void OnAppear(const SRecordValues& v);
+    void OnAppearAtSpawn(const SRecordValues& v);
+    void OnLeave(const SRecordValues& v);
+    void ApplyToNpc(SNpc& npc, const SRecordValues& v);
     void CallNpcSetScript(const char* function, SNpc* npc);
     int32_t MakeScratchNpc();
 

@@ -12,6 +12,7 @@
 #include "client/logic/player/skill_tables.h"
 #include "client/logic/player/skill_template.h"
 #include "system/time.h"
+#include "client/core/record_schema.h"
 #include "client/core/wire_fields.h"
 
 namespace {
@@ -24,9 +25,6 @@ bool SkillRequest(bool ensure, const char* function, const A&... values)
         return false;
     return call.DoCall(ensure, 10000, true);
 }
-
-using SWireFields::I32;
-using SWireFields::U16;
 
 // Raw sends of the owner's requests are held while the guard lives.
 class SSkillHoldSend {
@@ -589,37 +587,37 @@ void SNpcSkillList::ModTriggerFlag(int32_t id, int32_t index, bool on)
         s->ChgHitMaskBit(index, on);
 }
 
-void SNpcSkillList::ApplySkillListMsg(const uint8_t* msg, uint32_t length)
+void SNpcSkillList::ApplySkillListMsg(const SRecordValues& v)
 {
-    if (!msg || length < SKILL_LIST_MSG_HEADER)
-        return;
-    m_SkillPoints = I32(msg + 1);
-    m_ResetCount = U16(msg + 5);
-    m_CapResult = U16(msg + 7);
-    const uint32_t count = (length - SKILL_LIST_MSG_HEADER) / 9;
+    m_SkillPoints = v.I("points");
+    m_ResetCount = static_cast<int32_t>(v.U("resets"));
+    m_CapResult = static_cast<int32_t>(v.U("cap"));
     const bool local = SGetSkillNpcLink().IsClientPlayer(m_Owner);
-    for (uint32_t k = 0; k < count; ++k) {
-        const uint8_t* e = msg + SKILL_LIST_MSG_HEADER + 9 * k;
-        const int32_t id = static_cast<int16_t>(U16(e));
-        const int32_t state = e[3];
+    v.ForEach("skills", [this, local](const SRecordValues& e) {
+        const int32_t id = static_cast<int16_t>(e.U("id"));
+        const int32_t state = static_cast<int32_t>(e.U("state"));
         SSkill* skill = NewSkill(id, state);
         if (!skill)
-            continue;
-        skill->SetLevel(e[2]);
-        skill->SetCoolDownEnd(SGetMilliSecondes() + static_cast<uint32_t>(I32(e + 5)));
+            return;
+        skill->SetLevel(static_cast<int32_t>(e.U("level")));
+        skill->SetCoolDownEnd(SGetMilliSecondes() + static_cast<uint32_t>(e.I("cooldown")));
         if (local && state == SKILL_STATE_USABLE)
             SRaiseSkillAddEvent(skill);
-    }
-    for (int32_t g = 0; g < GROUPS; ++g)
-        for (int32_t s = 0; s < SLOTS; ++s)
-            DoChgUsingSkill(g, s, U16(msg + 9 + 2 * (g * SLOTS + s)), -1);
+    });
+    int32_t cell = 0;
+    v.ForEach("cells", [this, &cell](const SRecordValues& e) {
+        if (cell < GROUPS * SLOTS) {
+            DoChgUsingSkill(cell / SLOTS, cell % SLOTS, static_cast<int32_t>(e.U("skill")), -1);
+            ++cell;
+        }
+    });
 }
 
 bool SNpcSkillList::ApplySkillValuesMsg(const uint8_t* msg, uint32_t length)
 {
     if (!msg || length < 3)
         return false;
-    SSkill* skill = FindSkill(static_cast<int16_t>(U16(msg + 1)));
+    SSkill* skill = FindSkill(static_cast<int16_t>(SWireFields::U16(msg + 1)));
     if (!skill)
         return false;
     skill->ApplySvrValues(m_Owner, msg, length);

@@ -12,6 +12,8 @@
 enum : uint32_t { SKILL_LIST_MSG_HEADER = 69, SKILL_LIST_MSG_ENTRY = 9 };
 
 // Main thread only.
+class SRecordValues;
+
 class SNpcSkillList {
 public:
     enum { GROUPS = 5, SLOTS = 6, MAX_SKILLS = 256, MAX_LEVEL = 120 };
@@ -118,7 +120,7 @@ public:
     // Category 74 after its header: the points, reset count and capture result, the entries
     // (9 bytes each: id, level, state, unused, remaining cooldown ms) and the 5 x 6 slot grid.
     // The caller has checked that the record holds the header and grid.
-    void ApplySkillListMsg(const uint8_t* msg, uint32_t length);
+    void ApplySkillListMsg(const SRecordValues& v);
     // Category 76: the server values of a held skill; false when the skill is not held.
     bool ApplySkillValuesMsg(const uint8_t* msg, uint32_t length);
 

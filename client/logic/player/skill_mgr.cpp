@@ -18,16 +18,12 @@
 #include "client/logic/player/skill_tables.h"
 #include "client/logic/player/skill_template.h"
 #include "engine/graphic/igraphic.h"
-#include "client/core/wire_fields.h"
 
 int32_t SSkillMgr::s_CalcCounter = 0;
 int32_t SSkillMgr::s_PrecalcCounter = 0;
 SCombatUnit* SSkillMgr::s_ActingUnit = nullptr;
 
 namespace {
-
-using SWireFields::I32;
-using SWireFields::U16;
 
 SSkillCombatMsgHook s_CombatMsgHook = nullptr;
 
@@ -39,59 +35,80 @@ SNpcSkillList* LocalSkillList()
     return npc >= 0 ? link.GetSkillList(npc) : nullptr;
 }
 
-// Length of a begin-fight record's side records (19 onwards), or 0 when they do not fit.
-uint32_t CombatBeginLength(const uint8_t* msg, uint32_t length)
-{
-    if (length < 19)
-        return 19;
-    const uint32_t records = uint32_t{msg[17]} + msg[18];
-    uint32_t pos = 19;
-    for (uint32_t i = 0; i < records; ++i) {
-        if (length - pos < 2)
-            return pos + 2;
-        pos += 2 + U16(msg + pos);
-        if (pos > length)
-            return pos;
-    }
-    return pos;
-}
+// The skill records after their category byte; the category picks the layout.
+using namespace SRecordFields;
+constexpr SRecordField kCellFields[] = {U16("skill")};
+constexpr SRecordLayout kCell = SRecordLayoutOf(0, kCellFields);
+constexpr SRecordField kHeldFields[] = {U16("id"), U8("level"), U8("state"), Skip(1), I32("cooldown")};
+constexpr SRecordLayout kHeld = SRecordLayoutOf(0, kHeldFields);
+// The shortcut grid, then as many whole skills as the record holds (a cut last one is not read).
+constexpr SRecordField kSkillList[] = {I32("points"), U16("resets"), U16("cap"),
+                                       List("cells", kCell, SRecordListCount::Fixed, -1,
+                                            SNpcSkillList::GROUPS * SNpcSkillList::SLOTS),
+                                       List("skills", kHeld, SRecordListCount::Whole)};
+constexpr SRecordField kCastResult[] = {I32("npc"), U8("cancel"), U8("code")};
+// The skill reads its value entries itself.
+constexpr SRecordField kSkillValues[] = {U16("skill"), Rest("values")};
+// Records the module takes and does nothing with (77, 86): the server sends them.
+constexpr SRecordField kIgnored[] = {Rest("ignored")};
+// The missile records, read whole by the missile module.
+constexpr SRecordField kMisslePlace[] = {U32("missile"), I32("x"), I32("y"), I32("z")};
+constexpr SRecordField kMissleCast[] = {U32("missile"), Skip(12),      I32("target"), U32("target id"),
+                                        I32("param"),   U16("param 2"), U8("param 3")};
+constexpr SRecordField kMissleCreate[] = {U32("missile"), U16("template"), U16("skill"),   I32("x"),
+                                          I32("y"),       I32("z"),        I32("dir x"),   I32("dir y"),
+                                          I32("dir z"),   I16("speed"),    I16("z speed"), U32("caster"),
+                                          U32("target"),  U16("step")};
+constexpr SRecordField kMissleCreateMoving[] = {
+    U32("missile"), U16("template"), U16("skill"),  U32("caster"),   U32("target"),  I32("step"),
+    Skip(3),        U16("rotate a"), U16("rotate b"), U16("rotate c"), I32("x"),     I32("y"),
+    I32("z"),       I16("motion x"), I16("motion y"), I16("motion z"), U8("motion kind"), U16("motion time"),
+    U8("motion flag")};
+constexpr SRecordField kMissleMotion[] = {U32("missile"), I32("x"), I32("y"), I32("z"), I16("motion x"),
+                                          I16("motion y"), I16("motion z"), U8("motion kind"), U16("motion time"),
+                                          U8("motion flag")};
+// Kind 1 carries a value of four bytes after it.
+constexpr SRecordField kMissleEnd[] = {U32("missile"), U8("kind"), Rest("value")};
+constexpr SRecordField kMissleSpeed[] = {U32("missile"), Skip(12), I16("speed"), I16("z speed"), U8("flag")};
+// The turn-combat records go to the combat above the skills, checked by their own layouts first.
+constexpr SRecordField kCombat[] = {U8("sub-id"), Rest("combat")};
+constexpr SRecordField kFormationSlotFields[] = {U8("kind"), I32("id"), Skip(1)};
+constexpr SRecordLayout kFormationSlot = SRecordLayoutOf(0, kFormationSlotFields);
+constexpr SRecordField kFormation[] = {U8("value"), List("slots", kFormationSlot, SRecordListCount::Fixed, -1, 8)};
+constexpr SRecordField kSkillPoints[] = {I32("points")};
+constexpr SRecordLayout kSkillLayouts[] = {
+    SRecordLayoutOf(74, kSkillList),    SRecordLayoutOf(75, kCastResult),         SRecordLayoutOf(76, kSkillValues),
+    SRecordLayoutOf(77, kIgnored),      SRecordLayoutOf(78, kMisslePlace),        SRecordLayoutOf(79, kMissleCast),
+    SRecordLayoutOf(80, kMissleCreate), SRecordLayoutOf(81, kMissleCreateMoving), SRecordLayoutOf(82, kMissleMotion),
+    SRecordLayoutOf(83, kMissleEnd),    SRecordLayoutOf(84, kMissleSpeed),        SRecordLayoutOf(85, kCombat),
+    SRecordLayoutOf(86, kIgnored),      SRecordLayoutOf(87, kFormation),          SRecordLayoutOf(88, kSkillPoints)};
+constexpr SRecordSchema kSkillSchema = SRecordSchemaOf("Skill", false, kSkillLayouts);
+
+// The turn-combat records of category 85 by their sub-ids.
+constexpr SRecordField kSideUnitFields[] = {U16("length"), Block("unit", 0)};
+constexpr SRecordLayout kSideUnit = SRecordLayoutOf(0, kSideUnitFields);
+constexpr SRecordField kBeginFight[] = {U32("fight"),  U8("step"),     I32("seed"),   U8("side"),
+                                        U32("style"),  U8("sync"),     U8("count 1"), U8("count 2"),
+                                        List("side 1", kSideUnit, SRecordListCount::Exact, 6),
+                                        List("side 2", kSideUnit, SRecordListCount::Exact, 7), Rest("script")};
+constexpr SRecordField kPartner[] = {U8("slot"), Rest("partner")};
+constexpr SRecordField kAct[] = {U8("unit"), U16("skill"), I32("seed 1"), I32("seed 2"), I32("seed 3"), I32("seed 4")};
+constexpr SRecordField kStrategy[] = {U8("unit"), U16("skill")};
+constexpr SRecordField kSyncUnitFields[] = {U8("unit"), U8("dead"), I32("life"), U16("act")};
+constexpr SRecordLayout kSyncUnit = SRecordLayoutOf(0, kSyncUnitFields);
+constexpr SRecordField kSync[] = {U16("step"), I32("seed"), I32("current"),
+                                  List("units", kSyncUnit, SRecordListCount::Whole)};
+constexpr SRecordField kResult[] = {I32("result")};
+constexpr SRecordField kFinishRound[] = {I32("round")};
+constexpr SRecordLayout kCombatLayouts[] = {SRecordLayoutOf(0, kBeginFight), SRecordLayoutOf(2, kPartner),
+                                            SRecordLayoutOf(3, kPartner),    SRecordLayoutOf(4, kAct),
+                                            SRecordLayoutOf(5, kStrategy),   SRecordLayoutOf(6, kSync),
+                                            SRecordLayoutOf(7, kResult),     SRecordLayoutOf(8, kFinishRound)};
+constexpr SRecordSchema kCombatSchema = SRecordSchemaOf("Skill", true, kCombatLayouts);
 
 }  // namespace
 
 void SSetSkillCombatMsgHook(SSkillCombatMsgHook hook) { s_CombatMsgHook = hook; }
-
-uint32_t SSkillMsgMinLength(const uint8_t* msg, uint32_t length)
-{
-    if (!msg || length < 1)
-        return 1;
-    switch (msg[0]) {
-    case 74: return SKILL_LIST_MSG_HEADER;
-    case 75: return 7;
-    case 76: return 3;
-    case 78: return 17;
-    case 79: return 32;
-    case 80: return 47;
-    case 81: return 52;
-    case 82: return 27;
-    case 83: return length >= 6 && msg[5] == 1 ? 10 : 6;
-    case 84: return 22;
-    case 85:
-        if (length < 2)
-            return 2;
-        switch (msg[1]) {
-        case 0: return CombatBeginLength(msg, length);
-        case 2: case 3: return 3;
-        case 4: return 21;
-        case 5: return 5;
-        case 6: return 12;
-        case 7: case 8: return 6;
-        default: return 2;
-        }
-    case 87: return 50;
-    case 88: return 5;
-    default: return 1;
-    }
-}
 
 bool SSkillMgr::Init()
 {
@@ -304,44 +321,50 @@ void SRaiseSkillAddEvent(SSkill* skill)
     SRaiseSkillEvent("AddSkill", SSCRIPTOBJARG{skill, "SSkill"}, first);
 }
 
-void SSkillMgr::ProcessSvrMsg(const uint8_t* data, uint32_t length)
+const SRecordSchema* SSkillMgr::GetRecordSchema() const { return &kSkillSchema; }
+const SRecordSchema& SGetCombatRecordSchema() { return kCombatSchema; }
+
+void SSkillMgr::ProcessRecord(const SRecordValues& v)
 {
-    if (!data || length < 1)
-        return;
-    const uint32_t need = SSkillMsgMinLength(data, length);
-    if (length < need) {
-        SRefuseRecord("Skill", data[0], 0, length, "length");
-        return;
-    }
-    switch (data[0]) {
-    case 74: OnSkillList(data, length); break;
-    case 75: OnCastResult(data); break;
-    case 76: OnSkillValues(data, length); break;
-    case 85:
-        if (s_CombatMsgHook)
-            s_CombatMsgHook(data, length);
+    const SRecordArea whole = v.GetSpan();
+    switch (v.GetCategory()) {
+    case 74: OnSkillList(v); break;
+    case 75: OnCastResult(v); break;
+    case 76: OnSkillValues(v); break;
+    case 83:
+        if (v.U("kind") == 1 && v.Area("value").size < 4) {
+            SRefuseRecord("Skill", 83, 0, v.GetLength(), "value");
+            break;
+        }
+        SDispatchMissleMsg(whole.data, whole.size);
         break;
-    case 87: OnFormationSlots(data); break;
-    case 88: OnSkillPoints(data); break;
-    case 78: case 79: case 80: case 81: case 82: case 83: case 84: SDispatchMissleMsg(data, length); break;
+    case 85: {
+        SRecordValues combat;
+        if (SDecodeRecordOrRefuse(kCombatSchema, whole.data, whole.size, combat) && s_CombatMsgHook)
+            s_CombatMsgHook(whole.data, whole.size);
+        break;
+    }
+    case 87: OnFormationSlots(v); break;
+    case 88: OnSkillPoints(v); break;
+    case 78: case 79: case 80: case 81: case 82: case 84: SDispatchMissleMsg(whole.data, whole.size); break;
     default: break;
     }
 }
 
-void SSkillMgr::OnSkillList(const uint8_t* msg, uint32_t length)
+void SSkillMgr::OnSkillList(const SRecordValues& v)
 {
     if (SNpcSkillList* list = LocalSkillList())
-        list->ApplySkillListMsg(msg, length);
+        list->ApplySkillListMsg(v);
 }
 
-void SSkillMgr::OnCastResult(const uint8_t* msg)
+void SSkillMgr::OnCastResult(const SRecordValues& v)
 {
     ISkillNpcLink& link = SGetSkillNpcLink();
-    const int32_t npc = link.FindNpcById(static_cast<uint32_t>(I32(msg + 1)));
-    const int32_t code = msg[6];
+    const int32_t npc = link.FindNpcById(v.U("npc"));
+    const int32_t code = static_cast<int32_t>(v.U("code"));
     if (npc < 0 || code == 0)
         return;
-    if (msg[5] != 0)
+    if (v.U("cancel") != 0)
         link.CancelCast(npc);
     else if (link.IsClientPlayer(npc))
         link.ClearCastLock();
@@ -351,25 +374,28 @@ void SSkillMgr::OnCastResult(const uint8_t* msg)
     OnCastFailed(code);
 }
 
-void SSkillMgr::OnSkillValues(const uint8_t* msg, uint32_t length)
+void SSkillMgr::OnSkillValues(const SRecordValues& v)
 {
+    // The skill reads its value entries from the whole record.
+    const SRecordArea whole = v.GetSpan();
     if (SNpcSkillList* list = LocalSkillList())
-        list->ApplySkillValuesMsg(msg, length);
+        list->ApplySkillValuesMsg(whole.data, whole.size);
 }
 
-void SSkillMgr::OnSkillPoints(const uint8_t* msg)
+void SSkillMgr::OnSkillPoints(const SRecordValues& v)
 {
     if (SNpcSkillList* list = LocalSkillList())
-        list->SetSkillPoints(I32(msg + 1));
+        list->SetSkillPoints(v.I("points"));
 }
 
-void SSkillMgr::OnFormationSlots(const uint8_t* msg)
+void SSkillMgr::OnFormationSlots(const SRecordValues& v)
 {
     ISkillNpcLink& link = SGetSkillNpcLink();
     if (link.GetLocalPlayerNpc() < 0)
         return;
-    for (int32_t i = 0; i < 8; ++i) {
-        const uint8_t* e = msg + 2 + 6 * i;
-        link.ChgMatrix(i, e[0], I32(e + 1), msg[1]);
-    }
+    const int32_t value = static_cast<int32_t>(v.U("value"));
+    int32_t i = 0;
+    v.ForEach("slots", [&link, &i, value](const SRecordValues& e) {
+        link.ChgMatrix(i++, static_cast<int32_t>(e.U("kind")), e.I("id"), value);
+    });
 }

@@ -24,7 +24,9 @@ public:
     uint32_t GetMemUsed(std::ostringstream& out) override;
     // Every record is checked against the fields its category reads; a short one is refused
     // with one log line.
-    void ProcessSvrMsg(const uint8_t* data, uint32_t length) override;
+    // Records 74..88, decoded by their layouts (category 85 also by its sub-id's).
+    const SRecordSchema* GetRecordSchema() const override;
+    void ProcessRecord(const SRecordValues& v) override;
 
     // A pooled skill initialised with the id and state; null for a state above 2, an id of 0
     // or below, an id past the template table or a full pool.
@@ -87,25 +89,24 @@ private:
     static int32_t s_PrecalcCounter;
     static SCombatUnit* s_ActingUnit;
 
-    void OnSkillList(const uint8_t* msg, uint32_t length);
-    void OnCastResult(const uint8_t* msg);
-    void OnSkillValues(const uint8_t* msg, uint32_t length);
-    void OnSkillPoints(const uint8_t* msg);
-    void OnFormationSlots(const uint8_t* msg);
+    void OnSkillList(const SRecordValues& v);
+    void OnCastResult(const SRecordValues& v);
+    void OnSkillValues(const SRecordValues& v);
+    void OnSkillPoints(const SRecordValues& v);
+    void OnFormationSlots(const SRecordValues& v);
 
     SSkill m_DescRing[DESC_RING];
     int32_t m_RingCursor = 0;
     SDefPlayerRwder m_RwdCache;
 };
 
-// The turn combat above the skills takes the category-85 records once they passed the length
-// check; null (the default) drops them.
+// The turn combat above the skills takes the category-85 records once they decoded by their
+// sub-id's layout; null (the default) drops them.
 using SSkillCombatMsgHook = void (*)(const uint8_t* msg, uint32_t length);
 void SSetSkillCombatMsgHook(SSkillCombatMsgHook hook);
 
-// The record length a skill message must have at least; 0 for a category the module ignores.
-// Category 85 also checks its sub-record (and the begin record's side records), 83 its mode.
-uint32_t SSkillMsgMinLength(const uint8_t* msg, uint32_t length);
+// The turn-combat records of category 85 by their sub-ids.
+const SRecordSchema& SGetCombatRecordSchema();
 
 class SCombatCalcGuard {
 public:

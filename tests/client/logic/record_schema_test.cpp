@@ -99,7 +99,9 @@ TEST_F(RecordSchemaTest, EveryDeclaredRecordDecodesAtItsLengthAndIsRefusedOffIt)
 
         std::vector<uint8_t> shorter(exact.bytes.begin(), exact.bytes.end() - 1);
         EXPECT_FALSE(Decodes(d, shorter)) << Describe(d);
-        ExpectRefusedOnce(d, shorter, "one byte short");
+        // A record of its category byte alone has no shorter form that names its category.
+        if (!shorter.empty())
+            ExpectRefusedOnce(d, shorter, "one byte short");
 
         std::vector<uint8_t> longer = exact.bytes;
         longer.push_back(0);
@@ -131,7 +133,9 @@ TEST_F(RecordSchemaTest, EveryDeclaredRecordDecodesAtItsLengthAndIsRefusedOffIt)
         }
     }
     // The modules that declare their records so far.
-    for (const char* m : {"Auction", "Chat", "Friend", "GM", "Mail", "Sign-in", "Status", "Task", "Team"})
+    for (const char* m :
+         {"Auction", "Chat", "Friend", "GM", "Ground objects", "Instance", "Item", "Mail", "Npc", "Player",
+          "Sign-in", "Skill", "Status", "Task", "Team"})
         EXPECT_EQ(1u, modules.count(m)) << m;
 }
 
@@ -158,8 +162,10 @@ TEST(RecordDecoder, ListsTakeTheirEntriesByTheirCountRule)
     static constexpr SRecordField kInside[] = {U8("n"), List("list", kEntry, SRecordListCount::WhileInside, 0)};
     static constexpr SRecordField kWhole[] = {List("list", kEntry, SRecordListCount::Whole)};
     static constexpr SRecordField kBounded[] = {U8("n"), List("list", kEntry, SRecordListCount::Exact, 0, 1)};
+    static constexpr SRecordField kFixed[] = {List("list", kEntry, SRecordListCount::Fixed, -1, 2)};
     static constexpr SRecordLayout kLayouts[] = {SRecordLayoutOf(1, kExact), SRecordLayoutOf(2, kInside),
-                                                 SRecordLayoutOf(3, kWhole), SRecordLayoutOf(5, kBounded)};
+                                                 SRecordLayoutOf(3, kWhole), SRecordLayoutOf(5, kBounded),
+                                                 SRecordLayoutOf(6, kFixed)};
     static constexpr SRecordSchema kSchema = SRecordSchemaOf("Test", true, kLayouts);
     struct Case {
         const char* what;
@@ -179,6 +185,10 @@ TEST(RecordDecoder, ListsTakeTheirEntriesByTheirCountRule)
         {"whole entries, a cut one left", {9, 3, 'a', 0, 0, 5, 'b', 0}, true, 1, nullptr},
         {"bounded count at its bound", {9, 5, 1, 'a', 0, 0, 5}, true, 1, nullptr},
         {"bounded count above its bound", {9, 5, 2, 'a', 0, 0, 5, 'b', 0, 0, 6}, false, 0, "list"},
+        {"fixed number of entries", {9, 6, 'a', 0, 0, 5, 'b', 0, 0, 6}, true, 2, nullptr},
+        {"fixed number, one entry short", {9, 6, 'a', 0, 0, 5}, false, 0, "list"},
+        {"fixed number, a cut entry", {9, 6, 'a', 0, 0, 5, 'b', 0, 0}, false, 0, "v"},
+        {"fixed number, an entry over", {9, 6, 'a', 0, 0, 5, 'b', 0, 0, 6, 'c', 0, 0, 7}, false, 0, "end"},
         {"no sub-id", {9}, false, 0, "sub-id"},
         {"sub-id without a layout", {9, 4}, false, 0, "sub-id"},
     };

@@ -30,14 +30,8 @@
 #include "client/logic/player/skill_list.h"
 #include "client/logic/player/push_token.h"
 #include "system/time.h"
-#include "client/core/wire_fields.h"
 
 namespace {
-
-using SWireFields::U32;
-using SWireFields::U16;
-using SWireFields::I32;
-
 
 // The event raised when an attribute kind changes, before "G_PlayerSet:SyncAttrChged".
 const char* AttrEvent(int32_t kind)
@@ -53,11 +47,6 @@ const char* AttrEvent(int32_t kind)
     case PLAYER_ATTR_VIP_SCORE: return "OnVipScoreChged";
     default: return nullptr;
     }
-}
-
-void LogRefused(const uint8_t* msg, uint32_t len, const char* what)
-{
-    SRefuseRecordBytes("Player", msg, len, what);
 }
 
 SPlayerChatSyncFn g_ChatSync = nullptr;
@@ -513,39 +502,31 @@ void SPlayer::RegUIPos()
 
 // ---- server messages ----
 
-void SPlayer::OnSyncInfo(const uint8_t* msg, uint32_t len)
+void SPlayer::OnSyncInfo(const SRecordValues& v)
 {
-    if (!msg || len < 62) {
-        LogRefused(msg, len, "info sync");
-        return;
-    }
-    m_Exp.SetExp(static_cast<int64_t>((static_cast<uint64_t>(U32(msg + 5)) << 32) | U32(msg + 1)));
-    m_GMFlag = msg[13];
-    SetAttr(PLAYER_ATTR_SERIES, msg[14]);
-    SetAttr(PLAYER_ATTR_FLAGS, U16(msg + 15));
-    SetAttr(PLAYER_ATTR_NEWROLE, U32(msg + 17));
-    m_LastPlayIP = U32(msg + 21);
-    m_ItemList.SetItemboxMoney(0, I32(msg + 29));
-    m_ItemList.SetItemboxMoney(1, I32(msg + 33));
+    m_Exp.SetExp(static_cast<int64_t>((static_cast<uint64_t>(v.U("exp high")) << 32) | v.U("exp low")));
+    m_GMFlag = static_cast<uint8_t>(v.U("gm"));
+    SetAttr(PLAYER_ATTR_SERIES, v.U("series"));
+    SetAttr(PLAYER_ATTR_FLAGS, v.U("flags"));
+    SetAttr(PLAYER_ATTR_NEWROLE, v.U("new role"));
+    m_LastPlayIP = v.U("last ip");
+    m_ItemList.SetItemboxMoney(0, v.I("money"));
+    m_ItemList.SetItemboxMoney(1, v.I("box money"));
     m_ItemList.SetItemboxMoney(2, 0);
-    m_ItemList.SetItemboxBindMoney(0, I32(msg + 37));
-    m_ItemList.SetItemboxBindMoney(1, I32(msg + 41));
-    m_Fatigue.SetFatigue(I32(msg + 9));
-    m_FirstLogin = I32(msg + 25);
-    SetAttr(PLAYER_ATTR_BIND_IB, U32(msg + 49));
-    SetAttr(PLAYER_ATTR_IB, U32(msg + 45));
-    m_CreateTime = U32(msg + 58);
+    m_ItemList.SetItemboxBindMoney(0, v.I("bound money"));
+    m_ItemList.SetItemboxBindMoney(1, v.I("box bound money"));
+    m_Fatigue.SetFatigue(v.I("fatigue"));
+    m_FirstLogin = v.I("first login");
+    SetAttr(PLAYER_ATTR_BIND_IB, v.U("bound ib"));
+    SetAttr(PLAYER_ATTR_IB, v.U("ib"));
+    m_CreateTime = v.U("created");
     if (g_ChatSync)
-        g_ChatSync(I32(msg + 54));
+        g_ChatSync(v.I("chat"));
 }
 
-void SPlayer::OnExpChged(const uint8_t* msg, uint32_t len)
+void SPlayer::OnExpChged(const SRecordValues& v)
 {
-    if (!msg || len < 9) {
-        LogRefused(msg, len, "experience message");
-        return;
-    }
-    const int64_t now = static_cast<int64_t>((static_cast<uint64_t>(U32(msg + 5)) << 32) | U32(msg + 1));
+    const int64_t now = static_cast<int64_t>((static_cast<uint64_t>(v.U("exp high")) << 32) | v.U("exp low"));
     const int64_t delta = static_cast<int64_t>(static_cast<uint64_t>(now) - static_cast<uint64_t>(m_Exp.GetExp()));
     m_Exp.SetExp(now);
     const int low = static_cast<int>(static_cast<uint32_t>(delta));
@@ -564,18 +545,13 @@ void SPlayer::OnExpChged(const uint8_t* msg, uint32_t len)
     SRaisePlayerEvent("ExpChged", low);
 }
 
-void SPlayer::OnWorldGiftLs(const uint8_t* msg, uint32_t len)
+void SPlayer::OnWorldGiftLs(const SRecordValues& v)
 {
-    if (!msg || len < 6 || len - 6 < static_cast<uint32_t>(msg[5]) * 20u) {
-        LogRefused(msg, len, "world gift list");
-        return;
-    }
     m_WorldGifts.clear();
-    for (uint32_t i = 0; i < msg[5]; ++i) {
-        const uint8_t* e = msg + 6 + 20 * i;
-        m_WorldGifts.push_back(SCWGift{I32(e), I32(e + 4), I32(e + 8), I32(e + 12), I32(e + 16)});
-    }
-    SRaisePlayerEvent("OnWorldGiftLs", U32(msg + 1));
+    v.ForEach("gifts", [this](const SRecordValues& e) {
+        m_WorldGifts.push_back(SCWGift{e.I("genre"), e.I("detail"), e.I("particular"), e.I("level"), e.I("count")});
+    });
+    SRaisePlayerEvent("OnWorldGiftLs", v.U("value"));
 }
 
 // ---- character hooks ----

@@ -21,6 +21,7 @@
 #include "client/logic/task/player_task.h"
 
 class SNpc;
+class SRecordValues;
 class SLMap;
 class SItem;
 
@@ -212,9 +213,9 @@ public:
     void ClearRegisteredPos() { m_RegPos = SLogicVectorBase{-1, -1, -1}; }
 
     // Server messages (the player module).
-    void OnSyncInfo(const uint8_t* msg, uint32_t len);
-    void OnExpChged(const uint8_t* msg, uint32_t len);
-    void OnWorldGiftLs(const uint8_t* msg, uint32_t len);
+    void OnSyncInfo(const SRecordValues& v);
+    void OnExpChged(const SRecordValues& v);
+    void OnWorldGiftLs(const SRecordValues& v);
 
     // Hooks of the player's character.
     void OnLevelUp(int32_t level);

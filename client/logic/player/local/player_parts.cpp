@@ -9,13 +9,8 @@
 #include "client/logic/npc/npc_set.h"
 #include "client/logic/player/local/player.h"
 #include "client/logic/player/player_cfg.h"
-#include "client/core/wire_fields.h"
 
 namespace {
-
-using SWireFields::U32;
-using SWireFields::U16;
-
 
 // How the camera swings onto the viewed character.
 constexpr int32_t kGodViewFollowMs = 500;
@@ -103,16 +98,12 @@ void SPlayerFatigue::SetFatigue(int32_t fatigue)
     SRaisePlayerEvent("FatigueChged", static_cast<int>(fatigue));
 }
 
-void SPlayerFatigue::OnFatigueSync(const uint8_t* msg, uint32_t len)
+void SPlayerFatigue::OnFatigueSync(const SRecordValues& v)
 {
-    if (!msg || len < 13) {
-        SRefuseRecordBytes("Player", msg, len, "fatigue");
-        return;
-    }
-    m_Fatigue = static_cast<int32_t>(U32(msg + 1));
-    m_Buyed = static_cast<int32_t>(U32(msg + 5));
+    m_Fatigue = v.I("fatigue");
+    m_Buyed = v.I("bought");
     SRaisePlayerEvent("FatigueChged", static_cast<int>(m_Fatigue));
-    SRaisePlayerEvent("OnFatigueWaitTimeChged", static_cast<int>(U32(msg + 9)));
+    SRaisePlayerEvent("OnFatigueWaitTimeChged", static_cast<int>(v.I("wait")));
 }
 
 int32_t SPlayerFatigue::GetCurGiveLimit() const
@@ -185,22 +176,22 @@ int32_t SPlayerShortCut::GetShortcutId(int32_t slot, int32_t j) const
     return m_Slots[slot].m_Value[j];
 }
 
-void SPlayerShortCut::OnShortcutSync(const uint8_t* msg, uint32_t len)
+void SPlayerShortCut::OnShortcutSync(const SRecordValues& v)
 {
-    if (!msg || len < SYNC_BYTES) {
-        SRefuseRecordBytes("Player", msg, len, "shortcuts");
-        return;
-    }
-    for (int32_t i = 0; i < SLOTS; ++i) {
-        const uint8_t* e = msg + 1 + ENTRY_BYTES * i;
+    static const char* const kValues[VALUES] = {"value 0", "value 1", "value 2", "value 3"};
+    int32_t i = 0;
+    v.ForEach("slots", [this, &i](const SRecordValues& e) {
+        if (i >= SLOTS)
+            return;
         SSlot& s = m_Slots[i];
-        s.m_Type = e[0];
+        s.m_Type = static_cast<int32_t>(e.U("type"));
         for (int32_t j = 0; j < VALUES; ++j)
-            s.m_Value[j] = U16(e + 1 + 2 * j);
+            s.m_Value[j] = static_cast<int32_t>(e.U(kValues[j]));
         SRaisePlayerEvent("RecvShortcut", static_cast<int>(i), static_cast<int>(s.m_Type),
                           static_cast<uint32_t>(s.m_Value[0]), static_cast<uint32_t>(s.m_Value[1]),
                           static_cast<uint32_t>(s.m_Value[2]), static_cast<uint32_t>(s.m_Value[3]));
-    }
+        ++i;
+    });
 }
 
 // ---- god viewer ----

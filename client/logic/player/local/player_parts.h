@@ -10,6 +10,7 @@
 #include "script/script_call.h"
 
 class SPlayer;
+class SRecordValues;
 
 // The valid player of a pool index, or null.
 SPlayer* SGetPlayerByIndex(int32_t index);
@@ -84,7 +85,7 @@ public:
 
     void SetFatigue(int32_t fatigue);
     // Category 8: fatigue, purchases made today and the recovery wait time.
-    void OnFatigueSync(const uint8_t* msg, uint32_t len);
+    void OnFatigueSync(const SRecordValues& v);
     int32_t GetFatigue() const { return m_Fatigue; }
     int32_t GetTotal() const { return m_Fatigue > 0 ? m_Fatigue : 0; }
     // The level's fatigue limit plus the extra limit; 0 without a valid owner.
@@ -119,7 +120,7 @@ public:
     int32_t GetShortcutType(int32_t slot) const;
     int32_t GetShortcutId(int32_t slot, int32_t j) const;
     // Category 19: every slot is replaced and reported, also the empty ones.
-    void OnShortcutSync(const uint8_t* msg, uint32_t len);
+    void OnShortcutSync(const SRecordValues& v);
 
 private:
     struct SSlot {

@@ -30,12 +30,8 @@
 #include "script/script_call.h"
 #include "script/script_env.h"
 #include "system/time.h"
-#include "client/core/wire_fields.h"
 
 namespace {
-
-using SWireFields::U32;
-using SWireFields::U16;
 
 const char* const kPreloadScript = "./scripts/player/znv_preload_c.lua";
 
@@ -138,22 +134,50 @@ public:
 SPlayerNpcLink g_PlayerNpcLink;
 
 
-// A record shorter than the fields a handler reads is refused with one line.
-bool Fits(const uint8_t* msg, uint32_t len, uint32_t need)
-{
-    if (len >= need)
-        return true;
-    SRefuseRecordBytes("Player", msg, len, "length");
-    return false;
-}
-
-// A NUL-terminated text inside a field; the field's end ends it when no NUL does.
-std::string TextIn(const uint8_t* p, size_t n)
-{
-    const void* nul = std::memchr(p, 0, n);
-    return std::string(reinterpret_cast<const char*>(p), nul ? static_cast<const uint8_t*>(nul) - p : n);
-}
-
+// The player records after their category byte; the category picks the layout.
+using namespace SRecordFields;
+constexpr SRecordField kRoleEnter[] = {U32("id"), Bytes("feel", 33), Name("name", 18), U32("time")};
+constexpr SRecordField kVersionFields[] = {U8("index"), U16("value")};
+constexpr SRecordLayout kVersion = SRecordLayoutOf(0, kVersionFields);
+// As many whole entries as the record holds; a cut last one is not read.
+constexpr SRecordField kDataVersions[] = {List("versions", kVersion, SRecordListCount::Whole)};
+constexpr SRecordField kSyncInfo[] = {U32("exp low"),   U32("exp high"), I32("fatigue"),  U8("gm"),
+                                      U8("series"),     U16("flags"),    I32("new role"), U32("last ip"),
+                                      I32("first login"), I32("money"),  I32("box money"), I32("bound money"),
+                                      I32("box bound money"), I32("ib"), I32("bound ib"), Skip(1),
+                                      I32("chat"),      U32("created")};
+constexpr SRecordField kExp[] = {U32("exp low"), U32("exp high")};
+constexpr SRecordField kFatigue[] = {I32("fatigue"), I32("bought"), I32("wait")};
+// Category 9 has no effect: the server sends it, so it is taken whole, not refused.
+constexpr SRecordField kIgnored[] = {Rest("ignored")};
+constexpr SRecordField kAccountResult[] = {U8("result")};
+constexpr SRecordField kExchange[] = {Name("host", 16), U16("port"), Name("ticket", 50), U32("unused"), U8("notify")};
+// The record length table fixes 278 bytes: the owner's name takes the 256 after the fixed fields.
+constexpr SRecordField kEnterMap[] = {U16("template"), I32("instance"), Skip(1),      I32("x"), I32("y"),
+                                      I32("z"),        U8("reload"),    Skip(1),      Name("owner", 256)};
+constexpr SRecordField kTimer[] = {U32("first"), U32("second")};
+// The record length table fixes 7 bytes, one more than the fields take: the table decides whether
+// the link survives, so it holds, and the last byte is not read (as with the status record 91).
+constexpr SRecordField kDelayedAction[] = {U8("kind"), U32("action"), Skip(1)};
+constexpr SRecordField kScoreRank[] = {U8("rank"), U8("percent")};
+constexpr SRecordField kScorePercent[] = {U8("percent")};
+constexpr SRecordField kAttr[] = {U8("kind"), I32("value")};
+constexpr SRecordField kShortcutFields[] = {U8("type"), U16("value 0"), U16("value 1"), U16("value 2"), U16("value 3")};
+constexpr SRecordLayout kShortcut = SRecordLayoutOf(0, kShortcutFields);
+constexpr SRecordField kShortcuts[] = {List("slots", kShortcut, SRecordListCount::Fixed, -1, SPlayerShortCut::SLOTS)};
+constexpr SRecordField kDialogTarget[] = {U32("npc")};
+constexpr SRecordField kGiftFields[] = {I32("genre"), I32("detail"), I32("particular"), I32("level"), I32("count")};
+constexpr SRecordLayout kGift = SRecordLayoutOf(0, kGiftFields);
+constexpr SRecordField kWorldGifts[] = {U32("value"), U8("count"), List("gifts", kGift, SRecordListCount::Exact, 1)};
+constexpr SRecordLayout kPlayerLayouts[] = {
+    SRecordLayoutOf(4, kRoleEnter),      SRecordLayoutOf(5, kDataVersions), SRecordLayoutOf(6, kSyncInfo),
+    SRecordLayoutOf(7, kExp),            SRecordLayoutOf(8, kFatigue),      SRecordLayoutOf(9, kIgnored),
+    SRecordLayoutOf(10, kAccountResult),
+    SRecordLayoutOf(11, kExchange),      SRecordLayoutOf(12, kEnterMap),    SRecordLayoutOf(13, kTimer),
+    SRecordLayout{14, nullptr, 0},       SRecordLayoutOf(15, kDelayedAction), SRecordLayoutOf(16, kScoreRank),
+    SRecordLayoutOf(17, kScorePercent),  SRecordLayoutOf(18, kAttr),        SRecordLayoutOf(19, kShortcuts),
+    SRecordLayoutOf(20, kDialogTarget),  SRecordLayoutOf(21, kWorldGifts),  SRecordLayout{22, nullptr, 0}};
+constexpr SRecordSchema kPlayerSchema = SRecordSchemaOf("Player", false, kPlayerLayouts);
 
 SClientLoginMgr* LoginMgr()
 {
@@ -350,20 +374,20 @@ void SPlayerSet::ApplyPlayerBaseAttr(SNpc* npc)
 
 // ---- messages ----
 
-void SPlayerSet::ProcessSvrMsg(const uint8_t* data, uint32_t length)
+const SRecordSchema* SPlayerSet::GetRecordSchema() const { return &kPlayerSchema; }
+
+void SPlayerSet::ProcessRecord(const SRecordValues& v)
 {
-    if (!data || length == 0 || data[0] < FIRST_CATEGORY || data[0] > LAST_CATEGORY)
-        return;
-    (this->*s_Handlers[data[0] - FIRST_CATEGORY])(data, length);
+    const uint8_t category = v.GetCategory();
+    if (category >= FIRST_CATEGORY && category <= LAST_CATEGORY)
+        (this->*s_Handlers[category - FIRST_CATEGORY])(v);
 }
 
-void SPlayerSet::OnRoleEnter(const uint8_t* msg, uint32_t len)
+void SPlayerSet::OnRoleEnter(const SRecordValues& v)
 {
-    if (!Fits(msg, len, 60))
-        return;
-    const uint32_t id = U32(msg + 1);
-    const std::string name = TextIn(msg + 38, 18);
-    m_SvrTime = U32(msg + 56);
+    const uint32_t id = v.U("id");
+    const std::string name = v.Str("name");
+    m_SvrTime = v.U("time");
     m_SvrTimeStamp = SGetMilliSecondes();
     if (SPlayer* p = SGetLocalPlayer()) {
         const uint32_t old = p->GetID();
@@ -376,45 +400,43 @@ void SPlayerSet::OnRoleEnter(const uint8_t* msg, uint32_t len)
         m_Players[id] = p->GetIndex();
         return;
     }
-    if (Create(id, name.c_str(), msg + 5)) {
+    if (Create(id, name.c_str(), v.Area("feel").data)) {
         SetMe(FindPlayer(id));
         SClientLogLine(("Player: role " + std::to_string(id) + " entered the game").c_str());
     }
 }
 
-void SPlayerSet::OnDataVersions(const uint8_t* msg, uint32_t len)
+void SPlayerSet::OnDataVersions(const SRecordValues& v)
 {
     // Each entry names one of the eight versions; an index past them is dropped.
-    for (uint32_t pos = 1; pos + 3 <= len; pos += 3) {
-        const uint8_t index = msg[pos];
+    v.ForEach("versions", [this](const SRecordValues& e) {
+        const uint32_t index = e.U("index");
         if (index < DATA_VERSIONS)
-            m_DataVersions[index] = U16(msg + pos + 1);
-    }
+            m_DataVersions[index] = static_cast<int32_t>(e.U("value"));
+    });
 }
 
-void SPlayerSet::OnSyncInfo(const uint8_t* msg, uint32_t len)
+void SPlayerSet::OnSyncInfo(const SRecordValues& v)
 {
     if (SPlayer* p = SGetLocalPlayer())
-        p->OnSyncInfo(msg, len);
+        p->OnSyncInfo(v);
 }
 
-void SPlayerSet::OnExp(const uint8_t* msg, uint32_t len)
+void SPlayerSet::OnExp(const SRecordValues& v)
 {
     if (SPlayer* p = SGetLocalPlayer())
-        p->OnExpChged(msg, len);
+        p->OnExpChged(v);
 }
 
-void SPlayerSet::OnFatigue(const uint8_t* msg, uint32_t len)
+void SPlayerSet::OnFatigue(const SRecordValues& v)
 {
     if (SPlayer* p = SGetLocalPlayer())
-        p->GetFatigue().OnFatigueSync(msg, len);
+        p->GetFatigue().OnFatigueSync(v);
 }
 
-void SPlayerSet::OnAccountResult(const uint8_t* msg, uint32_t len)
+void SPlayerSet::OnAccountResult(const SRecordValues& v)
 {
-    if (!Fits(msg, len, 2))
-        return;
-    if (msg[1] == 9) {
+    if (v.U("result") == 9) {
         SExcExit(1);
         SRaiseScriptEvent("OnLoginEvent", "LoginAccountRet", 21);
     } else {
@@ -422,20 +444,23 @@ void SPlayerSet::OnAccountResult(const uint8_t* msg, uint32_t len)
     }
 }
 
-void SPlayerSet::OnExchange(const uint8_t* msg, uint32_t len)
+void SPlayerSet::OnExchange(const SRecordValues& v)
 {
+    SExchangeOrder order;
+    order.m_Host = v.Str("host");
+    order.m_Port = static_cast<uint16_t>(v.U("port"));
+    order.m_Ticket = v.Str("ticket");
+    order.m_Unused = v.U("unused");
+    order.m_Notify = static_cast<uint8_t>(v.U("notify"));
     if (SClientLoginMgr* login = LoginMgr())
-        login->HandlePlayerRecord(msg, len);
+        login->OnExchangeOrder(order);
 }
 
-void SPlayerSet::OnEnterMap(const uint8_t* msg, uint32_t len)
+void SPlayerSet::OnEnterMap(const SRecordValues& v)
 {
-    if (!Fits(msg, len, 23))
-        return;
-    const int32_t templateId = U16(msg + 1);
-    const int32_t instanceId = static_cast<int32_t>(U32(msg + 3));
-    const SLogicVectorBase pos{static_cast<int32_t>(U32(msg + 8)), static_cast<int32_t>(U32(msg + 12)),
-                               static_cast<int32_t>(U32(msg + 16))};
+    const int32_t templateId = static_cast<int32_t>(v.U("template"));
+    const int32_t instanceId = v.I("instance");
+    const SLogicVectorBase pos{v.I("x"), v.I("y"), v.I("z")};
     SClientLogicWorld* world = SGetLogicWorld();
     SMapSet* maps = world ? world->m_pMapSet : nullptr;
     SClientLoginMgr* login = LoginMgr();
@@ -456,9 +481,9 @@ void SPlayerSet::OnEnterMap(const uint8_t* msg, uint32_t len)
         SNpc* npc = p ? p->GetNpc() : nullptr;
         const bool hadPos = npc != nullptr;
         const SLogicVectorBase before = npc ? npc->GetPos() : SLogicVectorBase{-1, -1, -1};
-        maps->ReloadCilent(templateId, pos, msg[20], 0);
+        maps->ReloadCilent(templateId, pos, static_cast<int32_t>(v.U("reload")), 0);
         if (SLMap* map = SGetLMap(maps->GetClientMapIndex())) {
-            map->SetOwnerName(TextIn(msg + 22, len - 22).c_str());
+            map->SetOwnerName(v.Str("owner").c_str());
             map->SetInstanceId(instanceId);
         }
         if (maps->GetClientMapIndex() == -1)
@@ -482,16 +507,15 @@ void SPlayerSet::OnEnterMap(const uint8_t* msg, uint32_t len)
         p->MapLoadReady();
     }
     if (login && login->GetLoginState() != kLoginStateInGame)
-        login->HandlePlayerRecord(msg, len);
+        login->OnEnterGame();
 }
 
-void SPlayerSet::OnTimerUpdate(const uint8_t* msg, uint32_t len)
+void SPlayerSet::OnTimerUpdate(const SRecordValues& v)
 {
-    if (Fits(msg, len, 9))
-        SRaiseScriptEvent("OnMapEvent", "OnTimerUpdate", U32(msg + 1), U32(msg + 5));
+    SRaiseScriptEvent("OnMapEvent", "OnTimerUpdate", v.U("first"), v.U("second"));
 }
 
-void SPlayerSet::OnClearWorld(const uint8_t*, uint32_t)
+void SPlayerSet::OnClearWorld(const SRecordValues&)
 {
     if (SNpcSet* npcs = SNpcSet::GetInstance())
         npcs->DestroyAllExceptClient();
@@ -500,12 +524,10 @@ void SPlayerSet::OnClearWorld(const uint8_t*, uint32_t)
         world->m_pObjSet->RemoveAllObj();
 }
 
-void SPlayerSet::OnDelayedAction(const uint8_t* msg, uint32_t len)
+void SPlayerSet::OnDelayedAction(const SRecordValues& v)
 {
-    if (!Fits(msg, len, 6))
-        return;
-    const uint32_t action = U32(msg + 2);
-    switch (msg[1]) {
+    const uint32_t action = v.U("action");
+    switch (v.U("kind")) {
     case 0: SRaiseScriptEvent("OnDlyAction", "New", action, 0, 0); break;
     case 1: SRaiseScriptEvent("OnDlyAction", "Dly", action, 0, 0); break;
     case 2: SRaiseScriptEvent("OnDlyAction", "Cancel", 0); break;
@@ -513,42 +535,35 @@ void SPlayerSet::OnDelayedAction(const uint8_t* msg, uint32_t len)
     }
 }
 
-void SPlayerSet::OnScoreRank(const uint8_t* msg, uint32_t len)
+void SPlayerSet::OnScoreRank(const SRecordValues& v)
 {
-    if (!Fits(msg, len, 3))
-        return;
-    SRaisePlayerEvent("ChgScoreRank", static_cast<int>(msg[1]));
-    SRaisePlayerEvent("ChgScorePercent", static_cast<int>(msg[2]));
+    SRaisePlayerEvent("ChgScoreRank", static_cast<int>(v.U("rank")));
+    SRaisePlayerEvent("ChgScorePercent", static_cast<int>(v.U("percent")));
 }
 
-void SPlayerSet::OnScorePercent(const uint8_t* msg, uint32_t len)
+void SPlayerSet::OnScorePercent(const SRecordValues& v)
 {
-    if (Fits(msg, len, 2))
-        SRaisePlayerEvent("ChgScorePercent", static_cast<int>(msg[1]));
+    SRaisePlayerEvent("ChgScorePercent", static_cast<int>(v.U("percent")));
 }
 
-void SPlayerSet::OnAttr(const uint8_t* msg, uint32_t len)
-{
-    if (!Fits(msg, len, 6))
-        return;
-    if (SPlayer* p = SGetLocalPlayer())
-        p->SetAttr(msg[1], U32(msg + 2));
-}
-
-void SPlayerSet::OnShortcuts(const uint8_t* msg, uint32_t len)
+void SPlayerSet::OnAttr(const SRecordValues& v)
 {
     if (SPlayer* p = SGetLocalPlayer())
-        p->GetShortCut().OnShortcutSync(msg, len);
+        p->SetAttr(static_cast<int32_t>(v.U("kind")), v.U("value"));
 }
 
-void SPlayerSet::OnDialogTarget(const uint8_t* msg, uint32_t len)
+void SPlayerSet::OnShortcuts(const SRecordValues& v)
 {
-    if (!Fits(msg, len, 5))
-        return;
+    if (SPlayer* p = SGetLocalPlayer())
+        p->GetShortCut().OnShortcutSync(v);
+}
+
+void SPlayerSet::OnDialogTarget(const SRecordValues& v)
+{
     SPlayer* p = SGetLocalPlayer();
     SNpc* self = p ? p->GetNpc() : nullptr;
     SNpcSet* npcs = SNpcSet::GetInstance();
-    SNpc* npc = self && npcs ? npcs->FindNpcByID(U32(msg + 1)) : nullptr;
+    SNpc* npc = self && npcs ? npcs->FindNpcByID(v.U("npc")) : nullptr;
     if (!npc)
         return;
     self->StopRun();
@@ -556,13 +571,13 @@ void SPlayerSet::OnDialogTarget(const uint8_t* msg, uint32_t len)
     p->SetLastDlger(npc);
 }
 
-void SPlayerSet::OnWorldGifts(const uint8_t* msg, uint32_t len)
+void SPlayerSet::OnWorldGifts(const SRecordValues& v)
 {
     if (SPlayer* p = SGetLocalPlayer())
-        p->OnWorldGiftLs(msg, len);
+        p->OnWorldGiftLs(v);
 }
 
-void SPlayerSet::OnStartGame(const uint8_t* msg, uint32_t len)
+void SPlayerSet::OnStartGame(const SRecordValues& v)
 {
     if (SPlayer* p = SGetLocalPlayer()) {
         SRaiseScriptEvent("OnItemEvent", "SyncEnd");
@@ -570,6 +585,6 @@ void SPlayerSet::OnStartGame(const uint8_t* msg, uint32_t len)
             npc->GetRepresent().ResetPickFlag(0);
     }
     if (SClientLoginMgr* login = LoginMgr())
-        login->HandlePlayerRecord(msg, len);
+        login->OnStartGame();
     SRaiseScriptEvent("OnCoreEvent", "StartGame");
 }

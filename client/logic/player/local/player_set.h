@@ -22,7 +22,9 @@ public:
     bool Init() override;
     // Takes the player's character hooks away again.
     void Unit() override;
-    void ProcessSvrMsg(const uint8_t* data, uint32_t length) override;
+    // Records 4..22, decoded by their layouts.
+    const SRecordSchema* GetRecordSchema() const override;
+    void ProcessRecord(const SRecordValues& v) override;
     void OnExit() override;
 
     // False for id 0, an empty name, a known id or a full pool. feel: 33 bytes or null.
@@ -48,32 +50,32 @@ public:
     void TimeTrigger1FPSInvoker();
 
 private:
-    typedef void (SPlayerSet::*Handler)(const uint8_t* msg, uint32_t len);
+    typedef void (SPlayerSet::*Handler)(const SRecordValues& v);
     static const Handler s_Handlers[LAST_CATEGORY - FIRST_CATEGORY + 1];
 
     void ClearServerState();
     void SetMe(SPlayer* player);
     void CallSelf(const char* function);
 
-    void OnRoleEnter(const uint8_t* msg, uint32_t len);
-    void OnDataVersions(const uint8_t* msg, uint32_t len);
-    void OnSyncInfo(const uint8_t* msg, uint32_t len);
-    void OnExp(const uint8_t* msg, uint32_t len);
-    void OnFatigue(const uint8_t* msg, uint32_t len);
-    void OnNothing(const uint8_t*, uint32_t) {}
-    void OnAccountResult(const uint8_t* msg, uint32_t len);
-    void OnExchange(const uint8_t* msg, uint32_t len);
-    void OnEnterMap(const uint8_t* msg, uint32_t len);
-    void OnTimerUpdate(const uint8_t* msg, uint32_t len);
-    void OnClearWorld(const uint8_t* msg, uint32_t len);
-    void OnDelayedAction(const uint8_t* msg, uint32_t len);
-    void OnScoreRank(const uint8_t* msg, uint32_t len);
-    void OnScorePercent(const uint8_t* msg, uint32_t len);
-    void OnAttr(const uint8_t* msg, uint32_t len);
-    void OnShortcuts(const uint8_t* msg, uint32_t len);
-    void OnDialogTarget(const uint8_t* msg, uint32_t len);
-    void OnWorldGifts(const uint8_t* msg, uint32_t len);
-    void OnStartGame(const uint8_t* msg, uint32_t len);
+    void OnRoleEnter(const SRecordValues& v);
+    void OnDataVersions(const SRecordValues& v);
+    void OnSyncInfo(const SRecordValues& v);
+    void OnExp(const SRecordValues& v);
+    void OnFatigue(const SRecordValues& v);
+    void OnNothing(const SRecordValues&) {}
+    void OnAccountResult(const SRecordValues& v);
+    void OnExchange(const SRecordValues& v);
+    void OnEnterMap(const SRecordValues& v);
+    void OnTimerUpdate(const SRecordValues& v);
+    void OnClearWorld(const SRecordValues& v);
+    void OnDelayedAction(const SRecordValues& v);
+    void OnScoreRank(const SRecordValues& v);
+    void OnScorePercent(const SRecordValues& v);
+    void OnAttr(const SRecordValues& v);
+    void OnShortcuts(const SRecordValues& v);
+    void OnDialogTarget(const SRecordValues& v);
+    void OnWorldGifts(const SRecordValues& v);
+    void OnStartGame(const SRecordValues& v);
 
     std::map<uint32_t, int32_t> m_Players;
     std::map<uint32_t, int32_t>::iterator m_Cursor;

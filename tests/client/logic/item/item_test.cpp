@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "client/logic/item/item_mgr.h"
 #include "client/logic/npc/status.h"
 #include "client/logic/npc/status_mgr.h"
 #include "tests/client/logic/item/item_test_util.h"
@@ -111,16 +112,20 @@ TEST_F(ItemInstanceTest, RecordDurabilityChecksTheMaximumHeldBefore)
     // The bag sync fields set the maximum first: 50 and 80.
     ASSERT_EQ(1, m_Item.Init(-1, 5, Id(0, 0, 2, 0), 1));
     std::string bag(56, '\0');
+    PutU8(bag, 0, 94);
     PutU32(bag, 16, 80);
     PutU32(bag, 20, 50);
     PutU8(bag, 40, 9);  // colour above 5: ignored
-    ASSERT_TRUE(m_Item.ReadBagSyncData(Bytes(bag), Len(bag)));
+    SRecordValues v;
+    ASSERT_TRUE(SDecodeRecord(SGetItemRecordSchema(), Bytes(bag), Len(bag), v, nullptr));
+    ASSERT_TRUE(m_Item.ReadBagSyncData(v));
     EXPECT_EQ(50, m_Item.GetAttr(ITEM_ATTR_CUR_DUR));
     EXPECT_EQ(80, m_Item.GetAttr(ITEM_ATTR_MAX_DUR));
     EXPECT_EQ(0, m_Item.GetColor());
     // A bag sync without the text's terminator is refused.
     bag.pop_back();
-    EXPECT_FALSE(m_Item.ReadBagSyncData(Bytes(bag), Len(bag)));
+    ASSERT_TRUE(SDecodeRecord(SGetItemRecordSchema(), Bytes(bag), Len(bag), v, nullptr));
+    EXPECT_FALSE(m_Item.ReadBagSyncData(v));
 }
 
 // The trailing length is checked against the record: a negative or oversized one consumes
@@ -213,17 +218,15 @@ TEST_F(ItemInstanceTest, PackedTextsListTheirEntries)
 TEST_F(ItemInstanceTest, AttributeUpdatesTakeIndexesUpTo15)
 {
     ASSERT_EQ(1, m_Item.Init(-1, 0, Id(1, 1, 0, 0), 1));
-    std::string msg(10, '\0');
-    PutU8(msg, 5, ITEM_ATTR_USES);
-    PutU32(msg, 6, 6);
     int32_t delta = 0;
-    ASSERT_TRUE(m_Item.SetSyncAttr(Bytes(msg), Len(msg), &delta));
+    m_Item.SetSyncAttr(ITEM_ATTR_USES, 6, &delta);
     EXPECT_EQ(6, m_Item.GetAttr(ITEM_ATTR_USES));
     EXPECT_EQ(5, delta);
-    PutU8(msg, 5, 16);
-    ASSERT_TRUE(m_Item.SetSyncAttr(Bytes(msg), Len(msg), &delta));
+    m_Item.SetSyncAttr(16, 7, &delta);
     EXPECT_EQ(0, delta);
-    EXPECT_FALSE(m_Item.SetSyncAttr(Bytes(msg), 9, &delta));
+    m_Item.SetSyncAttr(-1, 7, &delta);
+    EXPECT_EQ(0, delta);
+    EXPECT_EQ(6, m_Item.GetAttr(ITEM_ATTR_USES));
 }
 
 TEST_F(ItemInstanceTest, InlaySlotsFillAndEmpty)

@@ -222,6 +222,7 @@ TEST_F(NpcMsgTest, ShortOrLyingRecordsAreRefusedWithOneLineAndChangeNothing)
     struct Case {
         const char* m_Name;
         MsgRec m_Rec;
+        const char* m_Field;  // the field the refusal line names
     };
     MsgRec attrs(30, 11);
     attrs.U8(NPC_CA_RUNSPEED).U8(0x3).U32(150);  // mask asks for two values, one follows
@@ -236,22 +237,25 @@ TEST_F(NpcMsgTest, ShortOrLyingRecordsAreRefusedWithOneLineAndChangeNothing)
     MsgRec glide(52, 11);
     glide.U8(0).U32(1).U32(2);
     const Case cases[] = {
-        {"numerics", MsgRec(29, 11).Cut(4)},
-        {"attributes", attrs},
-        {"attributes trailing", attrsHead},
-        {"extra values", extras},
-        {"figure", look},
-        {"enter", enter},
-        {"appear", Appear(12, 1, 1, 1).Cut(53)},
-        {"appear at spawn", MsgRec(25, 12).P6(1, 1, 1).U16(0)},
-        {"glide", glide},
-        {"cast", MsgRec(45, 11).U16(0).U16(0).U32(0x100).Zeros(5)},
+        {"numerics", MsgRec(29, 11).Cut(4), "npc"},
+        {"attributes", attrs, "entries"},
+        {"attributes trailing", attrsHead, "entries"},
+        {"extra values", extras, "entries"},
+        {"figure", look, "effect 3"},
+        {"enter", enter, "append"},
+        {"appear", Appear(12, 1, 1, 1).Cut(53), "name"},
+        {"appear at spawn", MsgRec(25, 12).P6(1, 1, 1).U16(0), "field"},
+        {"glide", glide, "glide"},
+        {"cast", MsgRec(45, 11).U16(0).U16(0).U32(0x100).Zeros(5), "position"},
+        {"life over the table's length", MsgRec(27, 11).U32(5).U32(5).Zeros(9), "end"},
     };
     for (const Case& c : cases) {
         m_Log.Clear();
         Send(c.m_Rec);
         const std::string log = Log();
-        EXPECT_NE(std::string::npos, log.find("refused")) << c.m_Name;
+        EXPECT_EQ(0u, log.find("Npc: category ")) << c.m_Name << ": " << log;
+        EXPECT_NE(std::string::npos, log.find(std::string(" refused at ") + c.m_Field + "\n"))
+            << c.m_Name << ": " << log;
         EXPECT_EQ(1, std::count(log.begin(), log.end(), '\n')) << c.m_Name;
     }
     EXPECT_EQ(100, npc->GetCompoundAttr(NPC_CA_RUNSPEED, COMPOUND_BASE));

@@ -93,7 +93,7 @@ TEST_F(SkillMgrTest, ShortRecordsAreRefusedWithOneLine)
         {{85}, true},
         {{85, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 5, 0, 1, 2}, true},
         {{85, 4, 1}, true},
-        {{85, 9}, false},
+        {{85, 9}, true},  // a sub-id without a layout is ignored with the line
         {{87, 1, 0}, true},
         {{88, 1, 0, 0}, true},
         {{88, 1, 0, 0, 0}, false},
@@ -101,8 +101,11 @@ TEST_F(SkillMgrTest, ShortRecordsAreRefusedWithOneLine)
     for (const Case& c : cases) {
         m_Log.Clear();
         Send(c.m_Msg);
-        const std::string line = "Skill: category " + std::to_string(c.m_Msg[0]) + " sub-id 0 record of " +
-                                 std::to_string(c.m_Msg.size()) + " bytes refused";
+        // The combat records of category 85 are named by their sub-ids.
+        const int sub = c.m_Msg[0] == 85 && c.m_Msg.size() > 1 ? c.m_Msg[1] : 0;
+        const std::string line = "Skill: category " + std::to_string(c.m_Msg[0]) + " sub-id " +
+                                 std::to_string(sub) + " record of " + std::to_string(c.m_Msg.size()) +
+                                 " bytes refused";
         if (c.m_Refused)
             EXPECT_NE(m_Log.GetString().find(line), std::string::npos) << line;
         else

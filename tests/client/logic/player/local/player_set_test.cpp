@@ -11,11 +11,13 @@
 #include "client/core/c2s_rpc.h"
 #include "client/core/client_communication.h"
 #include "client/core/client_core.h"
+#include "client/core/client_log.h"
 #include "client/core/logic_world.h"
 #include "client/logic/item/obj_set.h"
 #include "client/logic/player/local/player.h"
 #include "client/logic/player/local/player_set.h"
 #include "client/logic/player/player_cfg.h"
+#include "base/output.h"
 #include "client/logic/player/push_token.h"
 #include "tests/client/logic/npc/npc_test_util.h"
 #include "tests/support/recording_connection.h"
@@ -325,9 +327,10 @@ TEST_F(PlayerSetTest, ShortcutsWorldGiftsDelayedActionsAndStartGame)
     Receive(gifts);
     EXPECT_EQ(1, p->GetWorldGiftCnt()) << "a count past the record is refused";
 
-    Receive({15, 0, 5, 0, 0, 0});
-    Receive({15, 2, 5, 0, 0, 0});
-    Receive({15, 3, 5, 0, 0, 0});
+    // Seven bytes, as the record length table fixes; the last is not read.
+    Receive({15, 0, 5, 0, 0, 0, 0});
+    Receive({15, 2, 5, 0, 0, 0, 0});
+    Receive({15, 3, 5, 0, 0, 0, 0});
     EXPECT_EQ("New(5,0,0) Cancel(0)", TakePlayerLog());
     Receive({16, 3, 40});
     Receive({17, 41});
@@ -571,6 +574,50 @@ TEST_F(PlayerSetTest, HoldSendGuardDropsRawSendsWhileItLives)
     }
     EXPECT_TRUE(SSendToSvr(record, 2, false, 10000, true));
     EXPECT_EQ(1u, m_Conn.m_Sent.size());
+}
+
+// Records off their layouts change nothing and leave one line naming the field that failed.
+TEST_F(PlayerSetTest, RecordsOffTheirLayoutsAreRefusedWithOneLine)
+{
+    SStrOutput log;
+    SSetClientLog(&log);
+    Receive(RoleEnter(11, "Me", 7));
+    SPlayer* p = SGetLocalPlayer();
+    ASSERT_NE(nullptr, p);
+    GiveCharacter(1);
+    TakePlayerLog();
+    std::vector<uint8_t> unnamed = RoleEnter(12, "Me", 8);
+    std::fill(unnamed.begin() + 38, unnamed.begin() + 56, 'x');
+    std::vector<uint8_t> shortcuts(SPlayerShortCut::SYNC_BYTES + 1, 0);
+    shortcuts[0] = 19;
+    const struct {
+        std::vector<uint8_t> record;
+        const char* line;
+    } kCases[] = {
+        {unnamed, "Player: category 4 sub-id 0 record of 60 bytes refused at name\n"},
+        {{6, 1, 0, 0}, "Player: category 6 sub-id 0 record of 4 bytes refused at exp low\n"},
+        {{7, 1, 0, 0, 0, 2, 0, 0}, "Player: category 7 sub-id 0 record of 8 bytes refused at exp high\n"},
+        {{8, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 0}, "Player: category 8 sub-id 0 record of 14 bytes refused at end\n"},
+        {{3, 1}, "Player: category 3 sub-id 0 record of 2 bytes refused at category\n"},
+        {{10}, "Player: category 10 sub-id 0 record of 1 bytes refused at result\n"},
+        {{13, 1, 0, 0, 0, 2, 0, 0}, "Player: category 13 sub-id 0 record of 8 bytes refused at second\n"},
+        {{15, 0, 5, 0, 0, 0}, "Player: category 15 sub-id 0 record of 6 bytes refused at field\n"},
+        {{16, 3}, "Player: category 16 sub-id 0 record of 2 bytes refused at percent\n"},
+        {{18, 6, 9, 0, 0}, "Player: category 18 sub-id 0 record of 5 bytes refused at value\n"},
+        {shortcuts, "Player: category 19 sub-id 0 record of 506 bytes refused at end\n"},
+        {{20, 1, 0, 0}, "Player: category 20 sub-id 0 record of 4 bytes refused at npc\n"},
+        {{21, 9, 0, 0, 0, 1, 7}, "Player: category 21 sub-id 0 record of 7 bytes refused at genre\n"},
+        {{22, 0}, "Player: category 22 sub-id 0 record of 2 bytes refused at end\n"},
+    };
+    for (const auto& c : kCases) {
+        log.Clear();
+        Receive(c.record);
+        EXPECT_EQ(c.line, log.GetString());
+    }
+    EXPECT_EQ("", TakePlayerLog()) << "no handler ran";
+    EXPECT_EQ(11u, p->GetID());
+    EXPECT_EQ(7u, m_Players.GetSvrTime());
+    SSetClientLog(nullptr);
 }
 
 }  // namespace
