@@ -8,19 +8,21 @@
 namespace {
 
 // 160 x 44 pixels: the panel, the name across its top, the life bar below (hidden until a life
-// change in a fight shows it). The plate windows never stand on the sheet.
+// change in a fight shows it). The plate windows never stand on the sheet. The name's label is
+// taller than a line of its text (about 25 units at size 16): a clipped label drops a line that
+// does not fit whole, and the name would vanish.
 const char* const kHeadLayout =
     "<?xml version=\"1.0\" ?>\r\n<GUILayout>\r\n"
     "  <Window Type=\"ZnvS/Panel\" Name=\"hi_root\">\r\n"
     "    <Property Name=\"UnifiedAreaRect\" Value=\"{{0,0},{0,0},{0,160},{0,44}}\"/>\r\n"
     "    <Property Name=\"MousePassThroughEnabled\" Value=\"True\"/>\r\n"
     "    <Window Type=\"Znv/Lable\" Name=\"hi_name\">\r\n"
-    "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0,6},{0,2},{1,-6},{0,26}}\"/>\r\n"
+    "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0,6},{0,1},{1,-6},{0,29}}\"/>\r\n"
     "      <Property Name=\"MousePassThroughEnabled\" Value=\"True\"/>\r\n"
     "      <Property Name=\"LableUseLayout\" Value=\"True\"/>\r\n"
     "    </Window>\r\n"
     "    <Window Type=\"ZnvS/LifeBar\" Name=\"hi_life\">\r\n"
-    "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0,6},{0,30},{1,-6},{0,39}}\"/>\r\n"
+    "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0,6},{0,31},{1,-6},{0,40}}\"/>\r\n"
     "      <Property Name=\"MousePassThroughEnabled\" Value=\"True\"/>\r\n"
     "      <Property Name=\"CurrentProgress\" Value=\"1\"/>\r\n"
     "      <Property Name=\"Visible\" Value=\"False\"/>\r\n"
