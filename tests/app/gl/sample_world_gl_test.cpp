@@ -49,6 +49,12 @@
 #include "system/time.h"
 #include "tests/support/engine_fixture.h"
 #include "tools/content/content_writer.h"
+#include "tests/support/ui_manager_kit.h"
+#include "ui/gameui/ui_manager.h"
+#include "ui/gameui/widgets/bill_board.h"
+#include "zgui/system.h"
+#include "zgui/window.h"
+#include "zgui/window_manager.h"
 
 using znvcontent::SampleWorld;
 
@@ -708,6 +714,59 @@ TEST_F(SampleWorldUiGlTest, TheHerosHeadPlateStandsOverHisHead)
     // Its foot just over the head (40 of the hero's 190 units above the tunic), not far in the sky.
     EXPECT_LT(plateBottom, tunic);
     EXPECT_GT(plateBottom, tunic - 60) << "plate " << plateTop << "-" << plateBottom << ", tunic from " << tunic;
+}
+
+// The sample head plate's window tree with the hero's name, recorded through the billboards as
+// the head script records it: the name's light glyphs stand on the plate's dark panel. A label
+// too short for its line drops the line whole, and the plate shows no name.
+TEST_F(SampleWorldUiGlTest, TheHerosNameStandsOnHisHeadPlate)
+{
+    EnterTheMeadow();
+    // The sample interface's files, its UI manager over the facade's UI renderer.
+    znvtest::UiDataRoot root;
+    ASSERT_TRUE(root.Written());
+    const int width = 1136, height = 640;
+    SStrOutput uiLog;
+    auto mgr = std::make_unique<SUIManager>();
+    ASSERT_TRUE(mgr->Init(&uiLog, m_pGraphic->GetUiRenderer(), root.Lua(), 0, m_pGraphic, nullptr, width, height, "",
+                          nullptr, nullptr, 0, 0, 1))
+        << uiLog.GetString();
+    mgr->SetResLang("UTF-8");
+    mgr->SetDisplaySize(width, height, 0);
+    mgr->CreateRootSheet(1);
+    ZGUI::WindowManager& wm = ZGUI::WindowManager::getSingleton();
+    ZGUI::Window* plate = wm.loadWindowLayout("head_info.layout", "t_");
+    ASSERT_NE(plate, nullptr) << uiLog.GetString() << root.Log();
+    ZGUI::Window* name = wm.getWindow("t_hi_name");
+    ASSERT_NE(name, nullptr);
+    // What the sample scripts' label helper writes: markup as wide as the label, its lines clipped.
+    const int nameWidth = int(name->getPixelSize().d_width);
+    name->setProperty("LayoutText", "<Layout w=" + std::to_string(nameWidth) +
+                                        " cfl=true><Seg tha=center fs=16><E t=text cn=E8E8E8>Hero</E></Seg></Layout>");
+    const ZGUI::Size size = plate->getPixelSize();
+    ZGUI::SBillBoard::Instance().UpdateSceneNode(uint32_t(m_Hero.GetNode()), plate, 3, 0,
+                                                 uint32_t(size.d_width + 0.5f), uint32_t(size.d_height + 0.5f));
+    FramesUntilSettled();
+    // The panel's dark blue gives the plate's box; the name lies in its upper half.
+    const plat::Frame f = m_View.Layer().LatestFrame();
+    int top = f.height, bottom = -1, left = f.width, right = -1;
+    for (int y = 0; y < f.height; ++y)
+        for (int x = 0; x < f.width; ++x)
+            if (::Near(f.PixelRGBA(x, y), 0x1C2430, 24)) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    ASSERT_GE(bottom, 0) << "no plate drawn\n" << uiLog.GetString();
+    int light = 0;
+    for (int y = top; y < (top + bottom) / 2; ++y)
+        for (int x = left; x <= right; ++x)
+            if (::Near(f.PixelRGBA(x, y), 0xE8E8E8, 40)) ++light;
+    EXPECT_GT(light, 120) << "plate " << left << "," << top << "-" << right << "," << bottom;
+    ZGUI::SBillBoard::Instance().DestorySceneNode(uint32_t(m_Hero.GetNode()));
+    wm.destroyWindow(plate);
+    mgr.reset();
 }
 
 // The selection of a target (what the representation sends for the player's target) lays the
