@@ -423,13 +423,7 @@ bool SAutoRun::SessionCondition(const std::string& name)
 
 std::string SAutoRun::SessionConditionDetail(const std::string& name)
 {
-    if (name == "camera") {
-        if (!m_CameraWait.Failure().empty()) return m_CameraWait.Failure();
-        std::string what;
-        SGraphic* graphic = SGraphic::Instance();
-        if (graphic && graphic->IsSceneLoading(&what)) return "still loading: " + what;
-        return "the camera is moving";
-    }
+    if (name == "camera") return m_CameraWait.Failure().empty() ? m_CameraWait.Waiting() : m_CameraWait.Failure();
     if (name.compare(0, 4, "lua:") == 0) {
         std::string error;
         if (ScriptCondition(name.substr(4), &error)) return "";
@@ -437,10 +431,7 @@ std::string SAutoRun::SessionConditionDetail(const std::string& name)
     }
     if (name != "world") return "";
     if (!MapShown()) return "the map is not shown";
-    std::string what;
-    SGraphic* graphic = SGraphic::Instance();
-    if (graphic && graphic->IsSceneLoading(&what)) return "still loading: " + what;
-    return "";
+    return m_SceneWait.Waiting();
 }
 
 bool SAutoRun::CheckSession()

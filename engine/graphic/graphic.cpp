@@ -849,6 +849,7 @@ SSceneLoadWait::State SSceneLoadWait::Poll(const SGraphic& graphic)
         else
             return m_State = DONE;
     }
+    m_strWaiting = what;
     if (now - m_nStart < m_nBoundMs) return LOADING;
     m_strFailure = "still loading after " + std::to_string(m_nBoundMs) + " ms: " + what;
     return m_State = TIMED_OUT;
@@ -859,6 +860,7 @@ void SSceneLoadWait::Reset()
     m_bStarted = false;
     m_State = LOADING;
     m_strFailure.clear();
+    m_strWaiting.clear();
 }
 
 void SGraphic::ExecuteCallbacks()

@@ -672,6 +672,8 @@ public:
     void Reset();
     // Once timed out: "still loading after N ms: WHAT".
     const std::string& Failure() const { return m_strFailure; }
+    // What the last poll that answered LOADING waited for ("" before one).
+    const std::string& Waiting() const { return m_strWaiting; }
     uint32_t BoundMs() const { return m_nBoundMs; }
 
 private:
@@ -682,6 +684,7 @@ private:
     bool m_bStarted = false;
     State m_State = LOADING;
     std::string m_strFailure;
+    std::string m_strWaiting;
 };
 
 // The scene services the facade installs for scene code (graphic_view.cpp).
