@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Compiler launcher: runs the compile, then checks every header the compiler read against the layers.
 
-Usage: check_compile.py --root REPO --links GRAPH -- [ccache] compiler args...
+Usage: check_compile.py --root REPO --links GRAPH [--env NAME=VALUE]... -- [ccache] compiler args...
 
 The compiler's dependency file (-MF) lists what it really opened, whatever form the include took
 (a macro, a comment or a line break inside the directive, a header reached through another
@@ -136,7 +136,13 @@ def main(argv):
     own, command = argv[:split], argv[split + 1:]
     root = own[own.index("--root") + 1]
     links = own[own.index("--links") + 1]
-    rc = subprocess.call(command)
+    env = None
+    for i, a in enumerate(own):
+        if a == "--env" and i + 1 < len(own):
+            env = dict(os.environ) if env is None else env
+            name, _, value = own[i + 1].partition("=")
+            env[name] = value
+    rc = subprocess.call(command, env=env)
     if rc != 0:
         return rc
     obj, depfile = option_value(command, "-o"), option_value(command, "-MF")
