@@ -339,6 +339,39 @@ TEST_F(SampleWorldGlTest, TheMistGreysTheFarHillsAndLeavesTheNearGround)
     EXPECT_TRUE(Near(Pixel(85, 90), 0x4C8C34, 64)) << std::hex << Pixel(85, 90);
 }
 
+// The role's death view: the client's engine state flag turns the post-render chain's output to
+// grey until it is cleared again (a revive, or the death act's end).
+TEST_F(SampleWorldGlTest, TheDeathViewGreysTheMeadowUntilItIsCleared)
+{
+    EnterTheMeadow();
+    auto spread = [](uint32_t rgba) {
+        const int r = int((rgba >> 24) & 0xFF), g = int((rgba >> 16) & 0xFF), b = int((rgba >> 8) & 0xFF);
+        return std::max({r, g, b}) - std::min({r, g, b});
+    };
+    struct Probe {
+        int x, y;
+        uint32_t colour;
+        int tol;
+    };
+    const Probe probes[] = {{50, 4, 0x64C8FF, 48}, {85, 90, 0x4C8C34, 64}};
+    for (const Probe& p : probes) EXPECT_TRUE(Near(Pixel(p.x, p.y), p.colour, p.tol)) << std::hex << Pixel(p.x, p.y);
+
+    SSetGraphicStateFlag(1);
+    Frames(3);
+    for (const Probe& p : probes) {
+        const uint32_t px = Pixel(p.x, p.y);
+        EXPECT_LE(spread(px), 6) << std::hex << px;
+        // Luminance of the colour it had.
+        const int r = int((p.colour >> 16) & 0xFF), g = int((p.colour >> 8) & 0xFF), b = int(p.colour & 0xFF);
+        const int grey = int(0.212671 * r + 0.715160 * g + 0.072169 * b);
+        EXPECT_NEAR(int((px >> 16) & 0xFF), grey, p.tol) << std::hex << px;
+    }
+
+    SSetGraphicStateFlag(0);
+    Frames(3);
+    for (const Probe& p : probes) EXPECT_TRUE(Near(Pixel(p.x, p.y), p.colour, p.tol)) << std::hex << Pixel(p.x, p.y);
+}
+
 TEST_F(SampleWorldGlTest, TheHerosBlowAndFootstepsSoundAtTheirFrames)
 {
     ASSERT_NO_FATAL_FAILURE(StartAudio());
