@@ -34,7 +34,6 @@ ALLOWED = {
     "client/logic/player/skill.cpp",
     "client/logic/player/skill_list.cpp",
     "client/logic/social/ib_shop.cpp",
-    "client/logic/social/league_mgr.cpp",
     "client/logic/social/view_utility_mgr.cpp",
 }
 
