@@ -33,7 +33,6 @@ ALLOWED = {
     "client/logic/player/missle/missle_set.cpp",
     "client/logic/player/skill.cpp",
     "client/logic/player/skill_list.cpp",
-    "client/logic/social/ib_shop.cpp",
     "client/logic/social/view_utility_mgr.cpp",
 }
 
