@@ -11,7 +11,8 @@ import re
 import sys
 
 # Files still reading their records themselves. The dispatcher's own framing (bundles, echoes,
-# acknowledgements) and the login records stay outside the module layouts.
+# acknowledgements), the login module's routing by category and sub-id, and the writers of the
+# client's own login records stay outside the layouts.
 ALLOWED = {
     "client/core/client_communication.cpp",
     "client/core/client_login_mgr.cpp",
