@@ -29,11 +29,6 @@ ALLOWED = {
     "client/logic/npc/npc_motion.cpp",
     "client/logic/npc/skill_hit.cpp",
     "client/logic/player/combat/combat_arranger.cpp",
-    "client/logic/player/combat/combat_gen.cpp",
-    "client/logic/player/combat/combat_result.cpp",
-    "client/logic/player/missle/missle_set.cpp",
-    "client/logic/player/skill.cpp",
-    "client/logic/player/skill_list.cpp",
     "client/logic/social/view_utility_mgr.cpp",
 }
 
