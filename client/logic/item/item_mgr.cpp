@@ -54,8 +54,18 @@ constexpr SRecordField kProficiencies[] = {
     List("slots", kProficiency, SRecordListCount::Fixed, -1, ITEM_EQUIP_PARTS)};
 constexpr SRecordField kMoney[] = {I32("money 1"), I32("money 2"), I32("money 3")};
 constexpr SRecordField kBindMoney[] = {I32("money 1"), I32("money 2")};
-// The item viewer and the NPC shop still read their records whole themselves.
+// The item viewer still reads its records whole itself.
 constexpr SRecordField kWhole[] = {Rest("record")};
+// The NPC shop's opening: the shop, its header value, the eight page values, then as many whole
+// sale entries (entry number, state, value) as the record holds; and one entry's new state.
+constexpr SRecordField kShopPageFields[] = {U16("value")};
+constexpr SRecordLayout kShopPage = SRecordLayoutOf(0, kShopPageFields);
+constexpr SRecordField kShopEntryFields[] = {U16("entry"), U8("state"), U16("value")};
+constexpr SRecordLayout kShopEntry = SRecordLayoutOf(0, kShopEntryFields);
+constexpr SRecordField kShopOpen[] = {U16("shop"), U16("header"),
+                                      List("pages", kShopPage, SRecordListCount::Fixed, -1, BUYSELL_PAGES),
+                                      List("entries", kShopEntry, SRecordListCount::Whole)};
+constexpr SRecordField kSaleChange[] = {U16("entry"), U8("state")};
 // Records the module takes and does nothing with (99, 100, 102, 107, 110): the server sends them,
 // so they are taken whole, not refused.
 constexpr SRecordField kIgnored[] = {Rest("ignored")};
@@ -65,8 +75,8 @@ constexpr SRecordLayout kItemLayouts[] = {
     SRecordLayoutOf(97, kCleared), SRecordLayoutOf(98, kMoved),     SRecordLayoutOf(101, kProficiencies),
     SRecordLayoutOf(99, kIgnored), SRecordLayoutOf(100, kIgnored), SRecordLayoutOf(102, kIgnored),
     SRecordLayoutOf(103, kMoney),  SRecordLayoutOf(104, kBindMoney), SRecordLayoutOf(105, kWhole),
-    SRecordLayoutOf(106, kWhole),  SRecordLayoutOf(107, kIgnored),  SRecordLayoutOf(108, kWhole),
-    SRecordLayoutOf(109, kWhole),  SRecordLayoutOf(110, kIgnored),  SRecordLayoutOf(111, kCoolDown)};
+    SRecordLayoutOf(106, kWhole),  SRecordLayoutOf(107, kIgnored),  SRecordLayoutOf(108, kShopOpen),
+    SRecordLayoutOf(109, kSaleChange),  SRecordLayoutOf(110, kIgnored),  SRecordLayoutOf(111, kCoolDown)};
 constexpr SRecordSchema kItemSchema = SRecordSchemaOf("Item", false, kItemLayouts);
 
 }  // namespace
@@ -209,7 +219,7 @@ void SItemMgr::ProcessRecord(const SRecordValues& v)
             viewer->ProcessSvrMsg(whole.data, whole.size);
     } else if (c == 108 || c == 109) {
         if (SPlayerBuySell* shop = owner->GetBuySell(list->GetOwner()))
-            shop->ProcessSvrMsg(whole.data, whole.size);
+            shop->ProcessRecord(v);
     } else {
         list->ProcessRecord(v);
     }

@@ -10,6 +10,8 @@
 #include "client/core/derived_cfg.h"
 #include "client/logic/item/item_cfg.h"
 
+class SRecordValues;
+
 class SItem;
 class SNpc;
 
@@ -73,8 +75,9 @@ public:
     void Reset();
     int32_t GetOwner() const { return m_Owner; }
 
-    // Item categories 108 (open a shop) and 109 (one sale entry changed).
-    void ProcessSvrMsg(const uint8_t* msg, uint32_t length);
+    // Item categories 108 (open a shop) and 109 (one sale entry changed), decoded by the item
+    // module's layouts.
+    void ProcessRecord(const SRecordValues& v);
 
     const char* GetCurShopName(int32_t shopId) const;
     int32_t GetShopIntAttr(int32_t shopId, int32_t column) const;

@@ -24,7 +24,6 @@ ALLOWED = {
     "client/core/wire_fields.h",
     # Modules that have not declared their records yet.
     "client/logic/item/item.cpp",
-    "client/logic/item/player_buysell.cpp",
     "client/logic/item/player_item_viewer.cpp",
     "client/logic/npc/npc_motion.cpp",
     "client/logic/npc/skill_hit.cpp",
