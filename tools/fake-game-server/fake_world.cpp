@@ -193,6 +193,10 @@ std::vector<SFakeBytes> SFakeSocialAndItemRecords()
     out[105 - 94] = SFakeBytes(5 + 8 + 80, 0);
     out[105 - 94][0] = 105;
     out[105 - 94][1] = 1;
+    // An equipment view of no one, of a kind that shows no model, without equipment.
+    out[106 - 94] = SFakeBytes(59, 0);
+    out[106 - 94][0] = 106;
+    out[106 - 94][42] = 3;
     // A shop opening holds the shop id, its header and the eight page values (shop 0 sells
     // nothing).
     out[108 - 94] = SFakeBytes(5 + 2 * 8, 0);

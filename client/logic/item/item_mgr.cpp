@@ -54,8 +54,16 @@ constexpr SRecordField kProficiencies[] = {
     List("slots", kProficiency, SRecordListCount::Fixed, -1, ITEM_EQUIP_PARTS)};
 constexpr SRecordField kMoney[] = {I32("money 1"), I32("money 2"), I32("money 3")};
 constexpr SRecordField kBindMoney[] = {I32("money 1"), I32("money 2")};
-// The item viewer still reads its records whole itself.
-constexpr SRecordField kWhole[] = {Rest("record")};
+// One item viewed: its id, the item's head (a byte and its template), then the item's record,
+// which the item reads (Rest: its trailing bytes follow it).
+constexpr SRecordField kItemView[] = {U32("item"),       Skip(1),      U8("genre"), U16("detail"),
+                                      U16("particular"), U16("level"), Rest("record")};
+// An equipment view: the viewed character's name, profession, level, figure and description, the
+// view's kind and value, values packed for the scripts, then the equipment entries to the
+// record's end (slot, proficiency and an item each), which the viewer walks.
+constexpr SRecordField kEquipView[] = {
+    NameCut("name", 17), U8("prof"),   U16("level"), U32("figure"),          NameCut("desc", 17), U8("kind"),
+    I32("value"),        Skip(8),      I32("extra length"), Block("extra", 8), Rest("entries")};
 // The NPC shop's opening: the shop, its header value, the eight page values, then as many whole
 // sale entries (entry number, state, value) as the record holds; and one entry's new state.
 constexpr SRecordField kShopPageFields[] = {U16("value")};
@@ -74,8 +82,8 @@ constexpr SRecordLayout kItemLayouts[] = {
     SRecordLayoutOf(94, kBagSync), SRecordLayoutOf(95, kSyncAttr),  SRecordLayoutOf(96, kRemoved),
     SRecordLayoutOf(97, kCleared), SRecordLayoutOf(98, kMoved),     SRecordLayoutOf(101, kProficiencies),
     SRecordLayoutOf(99, kIgnored), SRecordLayoutOf(100, kIgnored), SRecordLayoutOf(102, kIgnored),
-    SRecordLayoutOf(103, kMoney),  SRecordLayoutOf(104, kBindMoney), SRecordLayoutOf(105, kWhole),
-    SRecordLayoutOf(106, kWhole),  SRecordLayoutOf(107, kIgnored),  SRecordLayoutOf(108, kShopOpen),
+    SRecordLayoutOf(103, kMoney),  SRecordLayoutOf(104, kBindMoney), SRecordLayoutOf(105, kItemView),
+    SRecordLayoutOf(106, kEquipView),  SRecordLayoutOf(107, kIgnored),  SRecordLayoutOf(108, kShopOpen),
     SRecordLayoutOf(109, kSaleChange),  SRecordLayoutOf(110, kIgnored),  SRecordLayoutOf(111, kCoolDown)};
 constexpr SRecordSchema kItemSchema = SRecordSchemaOf("Item", false, kItemLayouts);
 
@@ -211,12 +219,11 @@ void SItemMgr::ProcessRecord(const SRecordValues& v)
     if (!list || !owner)
         return;
     const uint8_t c = v.GetCategory();
-    const SRecordArea whole = v.GetSpan();
     if (c == 99 || c == 100 || c == 102 || c == 107 || c == 110)
         return;
     if (c == 105 || c == 106) {
         if (SPlayerItemViewer* viewer = owner->GetItemViewer(list->GetOwner()))
-            viewer->ProcessSvrMsg(whole.data, whole.size);
+            viewer->ProcessRecord(v);
     } else if (c == 108 || c == 109) {
         if (SPlayerBuySell* shop = owner->GetBuySell(list->GetOwner()))
             shop->ProcessRecord(v);

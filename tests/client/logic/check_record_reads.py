@@ -23,12 +23,9 @@ ALLOWED = {
     "client/core/verify_mgr.cpp",
     "client/core/wire_fields.h",
     # Modules that have not declared their records yet.
-    "client/logic/item/item.cpp",
-    "client/logic/item/player_item_viewer.cpp",
     "client/logic/npc/npc_motion.cpp",
     "client/logic/npc/skill_hit.cpp",
     "client/logic/player/combat/combat_arranger.cpp",
-    "client/logic/social/view_utility_mgr.cpp",
 }
 
 PATTERNS = [
