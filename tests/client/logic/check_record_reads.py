@@ -25,7 +25,6 @@ ALLOWED = {
     # Modules that have not declared their records yet.
     "client/logic/npc/npc_motion.cpp",
     "client/logic/npc/skill_hit.cpp",
-    "client/logic/player/combat/combat_arranger.cpp",
 }
 
 PATTERNS = [
