@@ -10,9 +10,10 @@ import os
 import re
 import sys
 
-# Files still reading their records themselves. The dispatcher's own framing (bundles, echoes,
-# acknowledgements), the login module's routing by category and sub-id, and the writers of the
-# client's own login records stay outside the layouts.
+# Files that read bytes at offsets and are no module reading a server record: the dispatcher's own
+# framing (bundles, echoes, acknowledgements) and routing by category, the login module's routing
+# by category and sub-id, the writers of the client's own login records, the bounded readers the
+# decoder is built on, and the parsers of the characters' motion files.
 ALLOWED = {
     "client/core/client_communication.cpp",
     "client/core/client_login_mgr.cpp",
@@ -20,9 +21,7 @@ ALLOWED = {
     "client/core/logic_world.cpp",
     "client/core/record_reader.h",
     "client/core/record_schema.cpp",
-    "client/core/verify_mgr.cpp",
     "client/core/wire_fields.h",
-    # Modules that have not declared their records yet.
     "client/logic/npc/npc_motion.cpp",
     "client/logic/npc/skill_hit.cpp",
 }

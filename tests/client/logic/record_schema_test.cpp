@@ -147,7 +147,7 @@ TEST_F(RecordSchemaTest, EveryDeclaredRecordDecodesAtItsLengthAndIsRefusedOffIt)
     // The modules that declare their records so far.
     for (const char* m :
          {"Auction", "Chat", "Friend", "GM", "Ground objects", "Instance", "Item", "Item mall", "League", "Login",
-          "Mail", "Npc", "Player", "Ranking", "Sign-in", "Skill", "Status", "Task", "Team"})
+          "Mail", "Npc", "Player", "Ranking", "Sign-in", "Skill", "Status", "Task", "Team", "Verify"})
         EXPECT_EQ(1u, modules.count(m)) << m;
 }
 
