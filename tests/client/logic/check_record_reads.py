@@ -21,7 +21,6 @@ ALLOWED = {
     "client/core/logic_world.cpp",
     "client/core/record_reader.h",
     "client/core/record_schema.cpp",
-    "client/core/wire_fields.h",
     "client/logic/npc/npc_motion.cpp",
     "client/logic/npc/skill_hit.cpp",
 }
