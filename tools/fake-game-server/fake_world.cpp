@@ -170,9 +170,8 @@ SFakeBytes SFakeEnterGame()
 // One record of each item and social category, as a game world sends them after the enter-game
 // record: item and ground-object records at their fixed lengths (all ids 0, so nothing changes
 // hands), a chat notice, an empty team search, an empty friend list, a new-mail count, empty
-// auction, rank and game-master pages, the player's league and a sign-in month without entries.
-// Modules whose messages this server does not model get a sub-id beyond their tables, which they
-// ignore.
+// auction, rank and game-master pages, an empty item-mall search, the player's league and a
+// sign-in month without entries. Each decodes exactly by its module's layout.
 std::vector<SFakeBytes> SFakeSocialAndItemRecords()
 {
     std::vector<SFakeBytes> out;
@@ -194,6 +193,10 @@ std::vector<SFakeBytes> SFakeSocialAndItemRecords()
     out[105 - 94] = SFakeBytes(5 + 8 + 80, 0);
     out[105 - 94][0] = 105;
     out[105 - 94][1] = 1;
+    // An equipment view of no one, of a kind that shows no model, without equipment.
+    out[106 - 94] = SFakeBytes(59, 0);
+    out[106 - 94][0] = 106;
+    out[106 - 94][42] = 3;
     // A shop opening holds the shop id, its header and the eight page values (shop 0 sells
     // nothing).
     out[108 - 94] = SFakeBytes(5 + 2 * 8, 0);
@@ -207,7 +210,7 @@ std::vector<SFakeBytes> SFakeSocialAndItemRecords()
     out.push_back({118, 0, 0, 0});
     out.push_back({119, 0, 0, 0, 0, 0, 0, 0});
     out.push_back(RankPage());
-    out.push_back({121, 0xFF});
+    out.push_back({121, 0, 0, 0, 0, 0, 0, 0, 0});  // no goods, of no kind: no event
     out.push_back(LeagueInfo());
     out.push_back({123, 0, 0, 0, 0, 0, 0});
     out.push_back({125, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0});
