@@ -81,8 +81,8 @@ if not SessionHeadless then check_eq("the foe in the target frame", MainUI.Targe
 check_eq("the skill chosen through the skill bar", MainUI.SkillChosen, 1)
 check("the skill's cooldown started", (MainUI.Cooldowns and MainUI.Cooldowns[1] or 0) > 0, MainUI.Cooldowns and MainUI.Cooldowns[1])
 check_eq("the fight's result from the server", MainUI.FightResult, 1)
-local combat = SGetMapSet():GetClientMap():GetCombatMgr()
-check_eq("the combat's result", combat:GetResult(), 1)
+-- The combat's own result (1) is waited for in the session, on the meadow: the session ends on
+-- the glade, whose combat has none.
 check_eq("the target frame hidden after the fight", visible("mu_target"), false)
 
 -- The shop's goods bought through its button, in the bag with the money paid.
@@ -283,6 +283,19 @@ check("the Guide's head plate", HeadInfo and HeadInfo.Shown and HeadInfo.Shown["
 check("a fighter's life bar on its plate", (HeadInfo and HeadInfo.Bloods or 0) >= 1, HeadInfo and HeadInfo.Bloods)
 check("plates made through the billboards", ZGUI.SBillBoard:Instance():GetCreatedCount() >= 2,
   ZGUI.SBillBoard:Instance():GetCreatedCount())
+-- In the fight the fighters' names gave way on their plates (the target frame names the foe).
+check("a fighter's name hidden on its plate", (HeadInfo and HeadInfo.NamesHidden or 0) >= 1,
+  HeadInfo and HeadInfo.NamesHidden)
+
+-- The map's tap walked the role through the meadow's gate into the glade: the auto-path ended
+-- where travellers arrive, on the glade's ground.
+check_eq("the map's tap started the auto-path (G_PlayerCtrl:AutoGoto)", MainUI.Travelled, 1)
+local glade = SGetMapSet():GetClientMap()
+check_eq("the glade's map template", glade and glade:GetTemplateID(), 2)
+local me = SGetLocalPlayer() and SGetLocalPlayer():GetNpc()
+local at = me and me:GetPos()
+check("the role where travellers arrive on the glade",
+  at and math.abs(at.x - 800) <= 64 and math.abs(at.y - 500) <= 64, at and (at.x .. "," .. at.y))
 
 if failed == 0 then
   print("session check: all passed")

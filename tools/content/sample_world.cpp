@@ -3,10 +3,12 @@
 // quality file for the GPU of the machine that writes it.
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "audio/audio_node.h"
 #include "base/crc32.h"
@@ -34,6 +36,7 @@
 #include "engine/world/static_mesh_instance.h"
 #include "engine/world/engine_capability_table.h"
 #include "engine/world/terrain.h"
+#include "engine/world/terrain_tile.h"
 #include "file/archive.h"
 #include "file/ini_file.h"
 #include "platform/eagl.h"
@@ -99,6 +102,13 @@ STerrain* MeadowTerrain(STexture* grass, STexture* sand)
     });
     // The terrain grows along +x and -z from its position.
     t->SetPosition(SVector3(0, 0, SampleWorld::kSize));
+    // The four tiles around the start, where the camera stays, at full detail; the ring of tiles
+    // toward the hills at the horizon samples every second vertex.
+    for (STerrainTile* tile : t->m_Tiles) {
+        const uint32_t side = t->m_TilesPerSide, i = tile->m_Z / (tile->m_Size - 1), j = tile->m_X / (tile->m_Size - 1);
+        const bool inner = i > 0 && j > 0 && i + 1 < side && j + 1 < side;
+        tile->m_Lod = inner ? 0 : SampleWorld::kFarTileLod;
+    }
     std::vector<uint8_t> path(size_t(grid - 1) * (grid - 1), 0);
     for (uint32_t i = 0; i + 1 < grid; ++i)
         for (uint32_t j = 0; j + 1 < grid; ++j) {
@@ -276,6 +286,212 @@ bool WriteEffect(std::string* error)
     return ok || Fail(error, std::string("Effect/") + SampleWorld::kEffect);
 }
 
+const float kGateSize = 80.0f;
+// The gate's lower corner at logic (x, y) of a map of `size` units.
+SVector3 GateCorner(float size, int32_t x, int32_t y)
+{
+    return SVector3(float(x) - kGateSize * 0.5f, -10.0f, size - float(y) - kGateSize * 0.5f);
+}
+
+// A gate block (Mesh/<kGate>) whose mesh carries the sparkle on its top, on the ground at logic
+// (x, y) of a map of `size` units.
+SStaticMeshInstance* PlaceGate(SStaticMesh* gate, float size, int32_t x, int32_t y)
+{
+    SStaticMeshInstance* inst = new SStaticMeshInstance;
+    inst->SetName(SampleWorld::kGate);
+    inst->SetMesh(gate);
+    inst->SetPosition(GateCorner(size, x, y));
+    return inst;
+}
+
+SStaticMesh* GateMesh(STexture* stone)
+{
+    SStaticMesh* gate = MakeFacedBoxMesh(stone, kGateSize);
+    gate->SetName(SampleWorld::kGate);
+    SMeshEffectDesc glow;
+    SEffect* sparkle = new SEffect;
+    sparkle->SetName(SampleWorld::kEffect);
+    glow.m_Effect = sparkle;  // the mesh's reference
+    glow.m_Position = SVector3(kGateSize * 0.5f, kGateSize, kGateSize * 0.5f);
+    gate->m_AttachedEffects.push_back(glow);
+    return gate;
+}
+
+// The sky dome in a volume around a whole map of `size` units.
+SVolume* SkyVolume(const char* name, STexture* sky, float size)
+{
+    SSky* dome = new SSky;
+    dome->SetName((std::string(name) + "_dome").c_str());
+    sky->AddRef();
+    dome->m_DomeMaterials.push_back(sky);
+    SVolume* air = new SVolume;
+    air->SetName((std::string(name) + "_air").c_str());
+    air->SetPosition(SVector3(size * 0.5f, 0, size * 0.5f));
+    air->SetSky(dome);
+    return air;
+}
+
+// ---- Light maps baked from the map's sun ----
+
+// A box lit into the light map: its lower corner and size (engine units).
+struct LitBox {
+    SVector3 lo;
+    float size;
+};
+
+// The light map atlas: 4 x 4 regions of 16 x 16 texels, one per box (in order); in a region each
+// face of the box (MakeFacedBoxMesh's order) has a cell of 4 x 4 texels holding the sun's light on
+// it: an ambient floor and the diffuse term toward the sun from the face's centre, at half
+// strength, as the engine doubles the light map's colour.
+STexture* BakeLightMap(const char* name, const std::vector<LitBox>& boxes, const SVector3& sun)
+{
+    return MakePaintedTexture(name, 64, [&](uint32_t x, uint32_t y) {
+        const size_t region = size_t(y / 16) * 4 + x / 16;
+        const uint32_t face = ((y % 16) / 4) * 4 + (x % 16) / 4;
+        if (region >= boxes.size() || face >= 6) return Rgba(0x70, 0x70, 0x68);
+        const LitBox& b = boxes[region];
+        const SVector3 n = FacedBoxNormal(face);
+        const SVector3 centre = b.lo + SVector3(b.size, b.size, b.size) * 0.5f + n * (b.size * 0.5f);
+        SVector3 toSun = sun - centre;
+        const float length = std::sqrt(toSun.x * toSun.x + toSun.y * toSun.y + toSun.z * toSun.z);
+        const float diffuse = length > 0.0f ? std::max(0.0f, (n.x * toSun.x + n.y * toSun.y + n.z * toSun.z) / length) : 0.0f;
+        const float v = 0.24f + 0.36f * diffuse;
+        return Rgba(int(v * 255.0f), int(v * 255.0f), int(v * 236.0f));
+    });
+}
+
+// Puts an instance's light map coordinates into region `region` of the atlas.
+void UseLightMapRegion(SStaticMeshInstance* inst, size_t region)
+{
+    inst->SetLightMapIndex(0);
+    inst->m_LightMapUVScale = 0.25f;
+    inst->m_LightMapUVOffset[0] = float(region % 4) * 0.25f;
+    inst->m_LightMapUVOffset[1] = float(region / 4) * 0.25f;
+}
+
+// The map's light map resource (Map/<map>/<name>) with its one atlas (taken over).
+bool SaveLightMap(SMap* map, const char* name, STexture* atlas)
+{
+    SLightMapResource* lights = new SLightMapResource;
+    lights->SetName(name);
+    lights->m_OwnerMap = map;
+    SLightMap* lm = new SLightMap;
+    lm->m_Texture = atlas;
+    lights->m_LightMaps.push_back(lm);
+    const bool ok = lights->Save();
+    lights->m_OwnerMap = nullptr;
+    map->m_LightMapResource = lights;
+    return ok;
+}
+
+// The navigation of a flat map of `size` units: logic (x, y, height) = engine (x, height, size - y).
+bool WriteFlatNav(const char* map, float size)
+{
+    NavFile nav;
+    nav.boxMin = SVector3(0, 0, 0);
+    nav.boxMax = SVector3(size, 2000.0f, size);
+    nav.floorCentre = SVector3(size * 0.5f, 0, size * 0.5f);
+    nav.floorHalfX = nav.floorHalfZ = size * 0.5f;
+    return WriteFileBytes(std::string("Map/") + map + ".Nav", NavFileBytes(nav, 315));
+}
+
+// The glade's weather: pale pink petals drifting down and sideways through a wide box before the
+// camera, looping for ever.
+bool WritePetals(std::string* error)
+{
+    const uint32_t c = SampleWorld::kPetalColour;
+    STexture* petal = MakePaintedTexture("glade_petal", 16, [c](uint32_t x, uint32_t y) {
+        const float dx = float(x) - 7.5f, dy = (float(y) - 7.5f) * 1.6f;
+        const float r = std::sqrt(dx * dx + dy * dy) / 8.0f;
+        return Rgba(int(c >> 16), int((c >> 8) & 0xFF), int(c & 0xFF), r >= 1.0f ? 0 : r < 0.6f ? 255 : int(255.0f * 2.5f * (1.0f - r)));
+    });
+    const bool saved = SaveResource(petal);
+    SParticleMaterial* material = new SParticleMaterial;
+    material->SetName("glade_petal_mat");
+    material->SetTexture(petal);
+    // Blended by the petal's alpha, not added: pink on the sky and the grass alike.
+    material->m_nBlendMode = 2;
+    petal->Release();
+    SEffect* effect = new SEffect;
+    effect->SetName(SampleWorld::kPetals);
+    effect->m_bLoop = 1;
+    SSimpleEmitter* petals = new SSimpleEmitter;
+    petals->SetName("petals");
+    petals->m_MaxParticles = 60;
+    petals->m_Rate = 12.0f;
+    petals->m_Life = SValuePair(5.0f, 5.0f);
+    petals->m_BoxRange = SRangeVector(SValuePair(-450, 450), SValuePair(0, 250), SValuePair(-250, 250));
+    petals->m_VelocityRange = SRangeVector(SValuePair(-20, 40), SValuePair(-60, -30), SValuePair(-15, 15));
+    petals->m_SizeRange = SRangeVector(12.0f);
+    petals->SetMaterial(material);
+    material->Release();
+    effect->AddEmitter(petals);
+    petals->Release();
+    const bool ok = saved && SaveResource(effect);
+    effect->Release();
+    return ok || Fail(error, std::string("Effect/") + SampleWorld::kPetals);
+}
+
+// The glade: a small flat clearing of golden grass with its sky, a sun, a stone and the gate back
+// to the meadow.
+bool WriteGlade(std::string* error)
+{
+    const uint32_t grass = SampleWorld::kGladeGrass;
+    STexture* ground = GrainTexture("glade_grass", int(grass >> 16), int((grass >> 8) & 0xFF), int(grass & 0xFF), 14, 15);
+    STexture* stone = GrainTexture("glade_stone", 0xA8, 0xB8, 0xD0, 16, 16);
+    STexture* sky = MakeSolidTexture("glade_sky", 0x78, 0xB4, 0xE8);
+    for (STexture* t : {ground, stone, sky})
+        if (!SaveResource(t)) return Fail(error, std::string("Texture/") + t->GetName());
+    const float size = SampleWorld::kGladeSize;
+    SMap* map = new SMap;
+    map->SetName(SampleWorld::kGlade);
+    map->m_Bounds = SBox(SVector3(0, -1000, 0), SVector3(size, 3000, size));
+    const SVector3 sunAt(size * 0.5f, 2000.0f, size * 0.5f);
+    const SVector3 gateAt = GateCorner(size, SampleWorld::kGladeGateX, SampleWorld::kGladeGateY);
+    bool ok = SaveResource(map) &&
+              SaveLightMap(map, "glade_lm", BakeLightMap("glade_lmtex", {LitBox{gateAt, kGateSize}}, sunAt));
+    // The air over the clearing: its camera looks down as the meadow's does, petals drift before
+    // it and the wind sounds. It comes first, the innermost volume around the camera.
+    SVolume* air = new SVolume;
+    air->SetName("glade_breeze");
+    air->SetPosition(SVector3(size * 0.5f, 0, size * 0.5f));
+    // The camera stands well back from the traveller, beyond the clearing's edge: the air reaches
+    // far around it.
+    air->SetLocalBox(SBox(SVector3(-size * 2.0f, -1000, -size * 2.0f), SVector3(size * 2.0f, 2000, size * 2.0f)));
+    air->m_fSettingF2 = 15.0f;
+    air->m_strWeatherEffect = SampleWorld::kPetals;
+    air->m_fWeather1 = 350.0f;  // ahead of the camera
+    air->m_fWeather2 = -150.0f; // the box's foot below it
+    air->m_strSoundName = SampleWorld::kWind;
+    air->m_fSoundVolume = 0.5f;
+    air->m_fSoundFadeTime = 2.0f;
+    map->m_Nodes.push_back(air);
+    STerrain* t = MakeTerrain(17, 17, size / 16.0f);
+    ShapeTerrain(t, [](uint32_t, uint32_t) { return int16_t(0); });
+    t->SetPosition(SVector3(0, 0, size));
+    AddDetailLayer(t, ground)->m_TilingU = 8.0f;
+    t->m_DetailLayers.back()->m_TilingV = 8.0f;
+    PaintTiles(t, {0});
+    t->m_fSettingF2 = 15.0f;
+    map->m_Nodes.push_back(t);
+    SStaticMesh* gate = GateMesh(stone);
+    SStaticMeshInstance* back = PlaceGate(gate, size, SampleWorld::kGladeGateX, SampleWorld::kGladeGateY);
+    UseLightMapRegion(back, 0);
+    map->m_Nodes.push_back(back);
+    SLight* sun = new SLight;
+    sun->SetName("sun");
+    sun->SetPosition(sunAt);
+    map->m_Nodes.push_back(sun);
+    map->m_Nodes.push_back(SkyVolume(SampleWorld::kGlade, sky, size));
+    ok = ok && SaveResource(gate) && SaveResource(map);
+    map->Release();
+    gate->Release();
+    for (STexture* tex : {ground, stone, sky}) tex->Release();
+    if (!ok) return Fail(error, std::string("Map/") + SampleWorld::kGlade + ".SMap");
+    if (!WriteFlatNav(SampleWorld::kGlade, size)) return Fail(error, std::string("Map/") + SampleWorld::kGlade + ".Nav");
+    return WritePetals(error);
+}
+
 bool WriteMap(std::string* error)
 {
     STexture* grass = GrainTexture("meadow_grass", 0x4C, 0x8C, 0x34, 18, 11);
@@ -285,11 +501,11 @@ bool WriteMap(std::string* error)
     STexture* water = GrainTexture("meadow_water", 0x28, 0x5C, 0xA0, 10, 14);
     for (STexture* t : {grass, sand, stone, sky, water})
         if (!SaveResource(t)) return Fail(error, std::string("Texture/") + t->GetName());
-    SStaticMesh* box = MakeBoxMesh(stone, 0, 120.0f);
+    SStaticMesh* box = MakeFacedBoxMesh(stone, 120.0f);
     box->SetName("meadow_stone");
     if (!SaveResource(box)) return Fail(error, "Mesh/meadow_stone");
     // A low brazier stone whose mesh carries the sparkle on its top: every instance of it burns.
-    SStaticMesh* brazier = MakeBoxMesh(stone, 0, 50.0f);
+    SStaticMesh* brazier = MakeFacedBoxMesh(stone, 50.0f);
     brazier->SetName(SampleWorld::kBrazier);
     SMeshEffectDesc flame;
     SEffect* sparkleRef = new SEffect;
@@ -303,15 +519,20 @@ bool WriteMap(std::string* error)
     map->SetName(SampleWorld::kMap);
     map->m_Bounds = SBox(SVector3(0, -1000, 0), SVector3(SampleWorld::kSize, 3000, SampleWorld::kSize));
     bool ok = SaveResource(map);  // makes the map's folder for its light map
-    SLightMapResource* lights = new SLightMapResource;
-    lights->SetName("meadow_lm");
-    lights->m_OwnerMap = map;
-    SLightMap* lm = new SLightMap;
-    lm->m_Texture = MakeSolidTexture("meadow_lmtex", 0x70, 0x70, 0x68);
-    lights->m_LightMaps.push_back(lm);
-    ok = ok && lights->Save();
-    lights->m_OwnerMap = nullptr;
-    map->m_LightMapResource = lights;
+    // The stones, the brazier and the gate, lit by the sun over the start (regions in this order).
+    const float c = SampleWorld::kSize * 0.5f;
+    const float stones[][2] = {{SampleWorld::kStone[0], SampleWorld::kStone[1]},
+                                {SampleWorld::kStoneRight[0], SampleWorld::kStoneRight[1]},
+                                {-900, -300},
+                                {850, -450},
+                                {350, 1300}};
+    const SVector3 sunAt(c, 2000.0f, c);
+    std::vector<LitBox> lit;
+    for (const auto& s : stones) lit.push_back(LitBox{SVector3(c + s[0] - 60.0f, -10.0f, c + s[1] - 60.0f), 120.0f});
+    const SVector3 brazierAt(c + SampleWorld::kBrazierAt[0] - 25.0f, -10.0f, c + SampleWorld::kBrazierAt[1] - 25.0f);
+    lit.push_back(LitBox{brazierAt, 50.0f});
+    lit.push_back(LitBox{GateCorner(SampleWorld::kSize, SampleWorld::kGateX, SampleWorld::kGateY), kGateSize});
+    ok = ok && SaveLightMap(map, "meadow_lm", BakeLightMap("meadow_lmtex", lit, sunAt));
 
     // Mist over the middle of the meadow, where the player starts: a pale fog that greys the far
     // hills and leaves the near ground clear. It comes first so that it is the innermost volume
@@ -329,12 +550,10 @@ bool WriteMap(std::string* error)
     map->m_Nodes.push_back(mist);
     map->m_Nodes.push_back(MeadowTerrain(grass, sand));
     // A ring of stones around the start, none in front of the camera's view of the character.
-    const float c = SampleWorld::kSize * 0.5f;
-    const float stones[][2] = {{SampleWorld::kStone[0], SampleWorld::kStone[1]}, {650, 600}, {-900, -300}, {850, -450}, {350, 1300}};
     for (const auto& s : stones) {
         SStaticMeshInstance* inst = new SStaticMeshInstance;
         inst->SetMesh(box);
-        inst->SetLightMapIndex(0);
+        UseLightMapRegion(inst, size_t(&s - stones));
         inst->SetPosition(SVector3(c + s[0] - 60.0f, -10.0f, c + s[1] - 60.0f));
         // Each stone blocks walking and sight as the box it is drawn as.
         SCollisionData solid;
@@ -346,23 +565,21 @@ bool WriteMap(std::string* error)
     SStaticMeshInstance* burning = new SStaticMeshInstance;
     burning->SetName(SampleWorld::kBrazier);
     burning->SetMesh(brazier);
-    burning->SetLightMapIndex(0);
-    burning->SetPosition(SVector3(c + SampleWorld::kBrazierAt[0] - 25.0f, -10.0f, c + SampleWorld::kBrazierAt[1] - 25.0f));
+    UseLightMapRegion(burning, 5);
+    burning->SetPosition(brazierAt);
     map->m_Nodes.push_back(burning);
     SLight* sun = new SLight;
     sun->SetName("sun");
     sun->SetPosition(SVector3(c, 2000.0f, c));
     map->m_Nodes.push_back(sun);
     // The sky lives in a volume around the whole map.
-    SSky* dome = new SSky;
-    dome->SetName("meadow_dome");
-    sky->AddRef();
-    dome->m_DomeMaterials.push_back(sky);
-    SVolume* air = new SVolume;
-    air->SetName("meadow_air");
-    air->SetPosition(SVector3(c, 0, c));
-    air->SetSky(dome);
-    map->m_Nodes.push_back(air);
+    map->m_Nodes.push_back(SkyVolume("meadow", sky, SampleWorld::kSize));
+    // The gate to the glade (its mesh is saved with the glade's, of the glade's pale stone).
+    SStaticMesh* gate = GateMesh(stone);
+    SStaticMeshInstance* way = PlaceGate(gate, SampleWorld::kSize, SampleWorld::kGateX, SampleWorld::kGateY);
+    UseLightMapRegion(way, 6);
+    map->m_Nodes.push_back(way);
+    gate->Release();
     // A pond on the flat ground beside the path, a little above the grass.
     SFluid* pond = new SFluid;
     pond->SetName("meadow_pond");
@@ -396,15 +613,9 @@ bool WriteMap(std::string* error)
     for (STexture* t : {grass, sand, stone, sky, water}) t->Release();
     if (!ok) return Fail(error, std::string("Map/") + SampleWorld::kMap + ".SMap");
 
-    // Navigation: the map's box, logic (x, y, height) = engine (x, height, size - y).
-    NavFile nav;
-    nav.boxMin = SVector3(0, 0, 0);
-    nav.boxMax = SVector3(SampleWorld::kSize, 2000.0f, SampleWorld::kSize);
-    nav.floorCentre = SVector3(c, 0, c);
-    nav.floorHalfX = nav.floorHalfZ = c;
-    if (!WriteFileBytes(std::string("Map/") + SampleWorld::kMap + ".Nav", NavFileBytes(nav, 315)))
+    if (!WriteFlatNav(SampleWorld::kMap, SampleWorld::kSize))
         return Fail(error, std::string("Map/") + SampleWorld::kMap + ".Nav");
-    return true;
+    return WriteGlade(error);
 }
 
 // ---- The character ----
@@ -602,6 +813,7 @@ bool WriteSounds(std::string* error)
         {SampleWorld::kStep, {180.0f}, 0.25f, 23},
         {SampleWorld::kSwing, {660.0f, 990.0f}, 0.4f, 24},
         {"audio/tap.ogg", {1320.0f}, 0.08f, 25},
+        {SampleWorld::kWind, {110.0f, 165.0f, 247.0f}, 8.0f, 26},
     };
     for (const auto& s : kSounds) {
         const std::string bytes = OggTone(s.tones, s.seconds, s.seed);

@@ -156,14 +156,16 @@ SFakeBytes SFakeOwnCharacter(const std::string& name, uint8_t level)
 
 // The enter-game record (category 12): the map template, instance 0, the position (logic x, y and
 // height), instance level 0, and an empty player block.
-SFakeBytes SFakeEnterGame()
+SFakeBytes SFakeEnterGame() { return SFakeEnterMap(kFakeMapTemplate, kFakeStartX, kFakeStartY, kFakeStartHeight); }
+
+SFakeBytes SFakeEnterMap(uint16_t map, uint32_t x, uint32_t y, uint32_t height)
 {
     SFakeBytes r(278, 0);
     r[0] = 12;
-    PutLE(r, 1, kFakeMapTemplate, 2);
-    PutLE(r, 8, kFakeStartX, 4);
-    PutLE(r, 12, kFakeStartY, 4);
-    PutLE(r, 16, kFakeStartHeight, 4);
+    PutLE(r, 1, map, 2);
+    PutLE(r, 8, x, 4);
+    PutLE(r, 12, y, 4);
+    PutLE(r, 16, height, 4);
     return r;
 }
 
@@ -413,6 +415,24 @@ bool SFakeWorld::Answer(SFakeGameServer& server, const SFakeRecord& rec)
         for (const SFakeBytes& r : StateRecords())
             server.SendRecord(r);
     ++m_Entries;
+    return true;
+}
+
+bool SFakeWorld::AnswerTravel(SFakeGameServer& server, const SFakeRecord& rec, uint16_t* map)
+{
+    if (!rec.m_IsNamedCall || rec.m_NameCrc != SFakeGameServer::NameCrc("ReqTrans") || rec.m_Args.empty())
+        return false;
+    // "u:N" (or "i:N"): the map asked for; the sample world has two.
+    const std::string& arg = rec.m_Args[0];
+    const std::string number = arg.size() > 2 && arg[1] == ':' ? arg.substr(2) : std::string();
+    const uint16_t to = number == "1" ? kFakeMapTemplate : number == "2" ? kFakeGladeTemplate : 0;
+    if (to == 0)
+        return false;
+    if (to == kFakeGladeTemplate)
+        server.SendRecord(SFakeEnterMap(to, kFakeGladeX, kFakeGladeY, 0));
+    else
+        server.SendRecord(SFakeEnterMap(to, kFakeStartX, kFakeStartY, kFakeStartHeight));
+    *map = to;
     return true;
 }
 

@@ -27,6 +27,7 @@
 #include "client/logic/map/map_cfg.h"
 #include "client/logic/map/map_path_set.h"
 #include "client/logic/map/map_template.h"
+#include "client/logic/map/map_trap.h"
 #include "client/logic/npc/npc_figure.h"
 #include "client/logic/npc/npc_motion.h"
 #include "client/logic/item/item.h"
@@ -504,6 +505,34 @@ bool WriteSessionData(const std::string& root)
                    "function NpcAi.OnReachPathPt(aiType, owner, path, point, index)\r\n"
                    "  NpcAi.PathPoints = NpcAi.PathPoints + 1\r\n"
                    "end\r\n") && ok;
+    // The glade (map template 2) beside the meadow: a peaceful map of a kind of its own (type 5,
+    // whose characters stay shown, so the auto-path walks to its way in), reached through the
+    // gates. Each map's trap 1 is a sphere on its gate that walking sets off: it calls a user
+    // function that asks the server to take the role across.
+    const std::string maps = root + "/settings/map/maptemplate.txt";
+    ok = EditTable(maps, "", "", 2) && ok;
+    ok = EditTableCell(maps, 1, MAPT_ID, "2") && ok;
+    ok = EditTableCell(maps, 1, MAPT_NAME, "Glade") && ok;
+    ok = EditTableCell(maps, 1, MAPT_RES_NAME, znvcontent::SampleWorld::kGlade) && ok;
+    ok = EditTableCell(maps, 1, MAPT_TYPE, "5") && ok;
+    // No music there: the glade's air sounds its wind instead.
+    ok = EditTableCell(maps, 1, MAPT_SWAP_MUSIC, "") && ok;
+    using znvcontent::SampleWorld;
+    const struct {
+        int map, x, y, to;
+    } gates[] = {{1, SampleWorld::kGateX, SampleWorld::kGateY, 2}, {2, SampleWorld::kGladeGateX, SampleWorld::kGladeGateY, 1}};
+    // The tables' other user function columns hold 1: the gates' functions are 100 and the map's id.
+    std::string userFuncs = "-- The user functions: 101 and 102 take the role to map 1 or 2 (the gates' traps).\r\nUserFunc = {}\r\n";
+    for (const auto& g : gates) {
+        const std::string func = std::to_string(100 + g.to);
+        ok = WriteText(root, "./settings/map/trap/" + std::to_string(g.map) + ".txt",
+                       ZeroRowText(SMapTrapCfgCreatorImp(),
+                                   {{MTRAP_ID, "1"}, {MTRAP_X, std::to_string(g.x)}, {MTRAP_Y, std::to_string(g.y)},
+                                    {MTRAP_RANGE, "150"}, {MTRAP_NAME, "gate"}, {MTRAP_MAP_ID, std::to_string(g.to)},
+                                    {MTRAP_ENTER_STATUS_ID, func}, {MTRAP_STYLE, "-1"}})) && ok;
+        userFuncs += "UserFunc[" + func + "] = function(npc) Me:ReqTrans(" + std::to_string(g.to) + ") end\r\n";
+    }
+    ok = WriteText(root, "./scripts/userfunc/preload_c.lua", userFuncs) && ok;
     ok = WriteText(root, "./scripts/s2crpc.lua",
                    "-- The server's script calls: 1 plays a cut-scene, 2 starts a fight's rounds.\r\n"
                    "S2C = {}\r\n"

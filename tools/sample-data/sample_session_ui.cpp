@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -507,8 +508,8 @@ SScreen MainUiLayout()
     target.kids.push_back(LifeBar("mu_target_life", 0.61, 0.1, 0.79, 0.13));
     w.push_back(target);
     // The map at the top right: the way the role went around where it entered, a mark at each place
-    // it stood when a finger touched the screen.
-    SWin map = Solid("ZnvS/Field", "mu_map", 0.82, 0.02, 0.99, 0.18);
+    // it stood when a finger touched the screen. A tap on it walks the role to the other map.
+    SWin map = Solid("ZnvS/Field", "mu_map", 0.82, 0.02, 0.99, 0.18, "MainUI.OnMapTap");
     map.kids.push_back(SWin{"ZnvS/Path", "mu_map_path", 0.82, 0.02, 0.99, 0.18,
                             {{"MousePassThroughEnabled", "True"}, {"PointImg", "set:ZnvSession image:GoldMark"}}, {}, {},
                             {}});
@@ -1236,6 +1237,15 @@ const char* const kMainUi =
     "    end\r\n"
     "  end\r\n"
     "end\r\n"
+    "-- A tap on the map walks the role to the other map: the auto-path leads it to the gate, whose\r\n"
+    "-- trap asks the server to take it across, and on to where travellers arrive there.\r\n"
+    "MainUI.Travel = { [1] = { map = 2, x = %GLADE_X%, y = %GLADE_Y% }, [2] = { map = 1, x = %MEADOW_X%, y = %MEADOW_Y% } }\r\n"
+    "function MainUI.OnMapTap()\r\n"
+    "  local map = SGetMapSet():GetClientMap()\r\n"
+    "  local way = map and MainUI.Travel[map:GetTemplateID()]\r\n"
+    "  if not way or not G_PlayerCtrl then return end\r\n"
+    "  MainUI.Travelled = G_PlayerCtrl:AutoGoto(way.map, way.x, way.y, 1, 0)\r\n"
+    "end\r\n"
     "function MainUI.OnBag()\r\n"
     "  MainUI.BagOpen = not MainUI.BagOpen\r\n"
     "  local button = MainUI.BagButton()\r\n"
@@ -1691,7 +1701,15 @@ bool SWriteSampleSessionUi(const std::string& root,
          ok;
     ok = write(root, "./scripts/ui/login_screen.lua", kLoginScreen) && ok;
     ok = write(root, "./scripts/ui/role_screen.lua", kRoleScreen) && ok;
-    ok = write(root, "./scripts/ui/main_ui.lua", kMainUi) && ok;
+    // The travellers' places on the two maps, as the sample world puts them.
+    std::string mainUi = kMainUi;
+    using W = znvcontent::SampleWorld;
+    for (const auto& cell : {std::make_pair("%GLADE_X%", W::kGladeArriveX), std::make_pair("%GLADE_Y%", W::kGladeArriveY),
+                             std::make_pair("%MEADOW_X%", W::kStartX), std::make_pair("%MEADOW_Y%", W::kStartY)}) {
+        const size_t at = mainUi.find(cell.first);
+        if (at != std::string::npos) mainUi.replace(at, std::strlen(cell.first), std::to_string(cell.second));
+    }
+    ok = write(root, "./scripts/ui/main_ui.lua", mainUi) && ok;
     ok = write(root, "./scripts/ui/znv_session.lua", kSessionMain) && ok;
     ok = WriteSessionTexture(root) && ok;
     ok = SWriteSampleHeadUi(root, write) && ok;

@@ -3,6 +3,7 @@
 // game; the frame read back is probed like scripts/run-local does. Bad content beside it: one clear
 // error, the rest drawn, no crash.
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
 #include <algorithm>
 #include <atomic>
@@ -43,6 +44,8 @@
 #include "engine/world/map.h"
 #include "engine/world/static_mesh.h"
 #include "engine/world/static_mesh_instance.h"
+#include "engine/world/terrain.h"
+#include "engine/world/terrain_tile.h"
 #include "platform/eagl.h"
 #include "platform/view.h"
 #include "system/thread.h"
@@ -139,14 +142,23 @@ protected:
         ASSERT_EQ(FramesUntilLoaded(60000, &failure), SSceneLoadWait::DONE) << failure;
         Frames(100);
     }
-    void PlaceTheHero()
+    // The same on the glade, where a traveller through the meadow's gate arrives.
+    void EnterTheGlade()
+    {
+        PlaceTheHero(SampleWorld::kGlade, SampleWorld::kGladeArriveX, SampleWorld::kGladeArriveY);
+        std::string failure;
+        ASSERT_EQ(FramesUntilLoaded(60000, &failure), SSceneLoadWait::DONE) << failure;
+        Frames(100);
+    }
+    void PlaceTheHero(const char* map = SampleWorld::kMap, int32_t x = SampleWorld::kStartX,
+                      int32_t y = SampleWorld::kStartY)
     {
         SClientScene& scene = SGetClientScene();
-        ASSERT_TRUE(scene.LoadScene(SampleWorld::kMap));
-        scene.SwitchMap(SampleWorld::kMap);
+        ASSERT_TRUE(scene.LoadScene(map));
+        scene.SwitchMap(map);
         ASSERT_TRUE(m_Hero.Create(0, nullptr, 1));
         m_Hero.SetAnimationRes(0, SampleWorld::kCharacter);
-        m_Hero.SetPos(SampleWorld::kStartX, SampleWorld::kStartY, SampleWorld::kStartHeight);
+        m_Hero.SetPos(x, y, SampleWorld::kStartHeight);
         m_Hero.PlayAction("stand", 0, -1, 1.0f, 2, 0, 0, 0, 0);
         scene.Camera().SetFollow(&m_Hero, 0, 1, 0, nullptr, nullptr);
     }
@@ -370,6 +382,83 @@ TEST_F(SampleWorldGlTest, TheDeathViewGreysTheMeadowUntilItIsCleared)
     SSetGraphicStateFlag(0);
     Frames(3);
     for (const Probe& p : probes) EXPECT_TRUE(Near(Pixel(p.x, p.y), p.colour, p.tol)) << std::hex << Pixel(p.x, p.y);
+}
+
+// The meadow's terrain tiles: full detail in the four around the start, where the camera stays,
+// every second vertex in the ring toward the horizon; a coarse tile draws a quarter of the
+// triangles of a full one, its seams to the finer tiles stitched.
+TEST_F(SampleWorldGlTest, TheMeadowsFarTerrainTilesDrawCoarser)
+{
+    EnterTheMeadow();
+    SMap* map = SGetCurrentMap();
+    ASSERT_NE(map, nullptr);
+    STerrain* terrain = nullptr;
+    for (SSceneNode* n : map->m_Nodes)
+        if (n && n->IsKindOf(&ZNV_RUNTIME_CLASS(STerrain))) terrain = static_cast<STerrain*>(n);
+    ASSERT_NE(terrain, nullptr);
+    ASSERT_EQ(terrain->m_Tiles.size(), 16u);
+    size_t fine = 0, coarse = 0, fineIndices = 0, coarseIndices = 0;
+    for (STerrainTile* tile : terrain->m_Tiles) {
+        ASSERT_NE(tile, nullptr);
+        const size_t indices = tile->GetLodIndices().size();
+        if (tile->m_Lod == 0) {
+            ++fine;
+            fineIndices = std::max(fineIndices, indices);
+        } else {
+            EXPECT_EQ(tile->m_Lod, SampleWorld::kFarTileLod);
+            ++coarse;
+            coarseIndices = std::max(coarseIndices, indices);
+        }
+    }
+    EXPECT_EQ(fine, 4u);
+    EXPECT_EQ(coarse, 12u);
+    // 16 x 16 quads of two triangles at full detail; 8 x 8 and the stitching at a coarse one.
+    EXPECT_EQ(fineIndices, 16u * 16u * 6u);
+    EXPECT_GT(coarseIndices, 0u);
+    EXPECT_LT(coarseIndices, fineIndices / 2);
+    // The hills at the horizon still stand under the sky.
+    EXPECT_TRUE(Near(Pixel(50, 4), 0x64C8FF, 48)) << std::hex << Pixel(50, 4);
+}
+
+// The stones' light map is baked from the meadow's sun, face by face: the top of the stone right of
+// the path, which faces the sun, is drawn brighter than its side toward the camera, which the sun
+// hardly reaches.
+TEST_F(SampleWorldGlTest, TheStonesCarryTheSunsLightBakedPerFace)
+{
+    EnterTheMeadow();
+    const float c = SampleWorld::kSize * 0.5f, half = 60.0f;
+    const SVector3 centre(c + SampleWorld::kStoneRight[0], -10.0f + half, c + SampleWorld::kStoneRight[1]);
+    // A little inside each face, so that the pixel belongs to it.
+    const SVector3 top = centre + SVector3(0, half - 1.0f, 0), side = centre - SVector3(0, 10.0f, half - 1.0f);
+    const plat::Frame f = m_View.Layer().LatestFrame();
+    const auto grey = [&](const SVector3& world) {
+        const SVector3 at = SViewport::WorldToScreen(m_pGraphic->GetMainViewport(), world);
+        EXPECT_TRUE(at.x >= 0 && at.y >= 0 && at.x < f.width && at.y < f.height) << at.x << "," << at.y;
+        const uint32_t p = f.PixelRGBA(int(at.x), int(at.y));
+        return int((p >> 24) & 0xFF) + int((p >> 16) & 0xFF) + int((p >> 8) & 0xFF);
+    };
+    const int lit = grey(top), shaded = grey(side);
+    EXPECT_GT(lit, shaded + 3 * 30) << "top " << lit << ", side " << shaded;
+}
+
+// The glade, the second map the meadow's gate leads to: its golden grass around the traveller,
+// the petals its air drifts before the camera, and the wind it sounds while map music is on.
+TEST_F(SampleWorldGlTest, TheGladeShowsItsGrassPetalsAndWind)
+{
+    ASSERT_NO_FATAL_FAILURE(StartAudio());
+    EnterTheGlade();
+    SMap* map = SGetCurrentMap();
+    ASSERT_NE(map, nullptr);
+    EXPECT_STREQ(map->GetName(), SampleWorld::kGlade);
+    SGetClientScene().EnableMapMusic(1);
+    Frames(30);
+    EXPECT_GE(NearCount(10, 62, 90, 95, SampleWorld::kGladeGrass, 40), 20000);
+    EXPECT_LT(NearCount(10, 62, 90, 95, 0x4C8C34, 40), 100);
+    EXPECT_GE(NearCount(0, 0, 100, 100, SampleWorld::kPetalColour, 40), 60);
+    EXPECT_EQ(Count(std::string("channel started ") + SampleWorld::kWind), 1u) << m_Log.GetString();
+    // Its gate stands where its trap takes the role back to the meadow.
+    EXPECT_NE(map->FindNode(SampleWorld::kGate), nullptr);
+    EXPECT_EQ(Count("Warning"), 0u) << m_Log.GetString();
 }
 
 TEST_F(SampleWorldGlTest, TheHerosBlowAndFootstepsSoundAtTheirFrames)
@@ -799,6 +888,84 @@ TEST_F(SampleWorldUiGlTest, TheHerosNameStandsOnHisHeadPlate)
     EXPECT_GT(light, 120) << "plate " << left << "," << top << "-" << right << "," << bottom;
     ZGUI::SBillBoard::Instance().DestorySceneNode(uint32_t(m_Hero.GetNode()));
     wm.destroyWindow(plate);
+    mgr.reset();
+}
+
+// The sample head script's plate over the hero, as its head events record it: as wide as the
+// name (so that plates side by side leave each other room), the name's light glyphs on it; with
+// the name hidden (a fighter's) and no life bar nothing is drawn; with the life bar only its row.
+TEST_F(SampleWorldUiGlTest, TheHeadScriptsPlateHoldsOnlyWhatItShows)
+{
+    EnterTheMeadow();
+    znvtest::UiDataRoot root;
+    ASSERT_TRUE(root.Written());
+    const int width = 1136, height = 640;
+    SStrOutput uiLog;
+    auto mgr = std::make_unique<SUIManager>();
+    ASSERT_TRUE(mgr->Init(&uiLog, m_pGraphic->GetUiRenderer(), root.Lua(), 0, m_pGraphic, nullptr, width, height, "",
+                          nullptr, nullptr, 0, 0, 1))
+        << uiLog.GetString();
+    mgr->SetResLang("UTF-8");
+    mgr->SetDisplaySize(width, height, 0);
+    mgr->CreateRootSheet(1);
+    const auto run = [&](const std::string& chunk) {
+        if (luaL_dostring(root.Lua(), chunk.c_str()) != 0) {
+            ADD_FAILURE() << lua_tostring(root.Lua(), -1) << "\n" << uiLog.GetString() << root.Log();
+            lua_pop(root.Lua(), 1);
+        }
+    };
+    run("dofile('./scripts/ui/ui_kit.lua') dofile('./scripts/ui/head_info.lua')");
+    run("local wm = ZGUI.WindowManager:getSingleton()\n"
+        "Plate = { node = " + std::to_string(m_Hero.GetNode()) + ", prefix = 't_', shown = true,\n"
+        "  root = wm:loadWindowLayout('head_info.layout', 't_') }\n"
+        "HeadInfo.SetName(Plate, 'Hero') HeadInfo.Render(Plate)");
+    // The box of the panel's dark blue, and the light pixels in it.
+    struct Box {
+        int left, top, right, bottom, light, life, inkLeft, inkRight;
+    };
+    const auto plate = [&] {
+        FramesUntilSettled();
+        Frames(20);
+        const plat::Frame f = m_View.Layer().LatestFrame();
+        Box b{f.width, f.height, -1, -1, 0, 0, f.width, -1};
+        // Down to the hero's tunic (his dark boots lie below).
+        for (int y = 0; y < f.height * 45 / 100; ++y)
+            for (int x = 0; x < f.width; ++x)
+                if (::Near(f.PixelRGBA(x, y), 0x1C2430, 24)) {
+                    b.left = std::min(b.left, x);
+                    b.top = std::min(b.top, y);
+                    b.right = std::max(b.right, x);
+                    b.bottom = std::max(b.bottom, y);
+                }
+        for (int y = b.top; y <= b.bottom; ++y)
+            for (int x = b.left; x <= b.right; ++x) {
+                if (::Near(f.PixelRGBA(x, y), 0xE8E8E8, 40)) {
+                    ++b.light;
+                    b.inkLeft = std::min(b.inkLeft, x);
+                    b.inkRight = std::max(b.inkRight, x);
+                }
+                b.life += ::Near(f.PixelRGBA(x, y), 0xC83228, 40) ? 1 : 0;
+            }
+        return b;
+    };
+    const Box named = plate();
+    ASSERT_GE(named.bottom, 0) << "no plate drawn\n" << uiLog.GetString();
+    EXPECT_GT(named.light, 80);
+    // The whole name, not a line cut short: its ink spans most of the plate.
+    EXPECT_GT(10 * (named.inkRight - named.inkLeft), 7 * (named.right - named.left))
+        << "ink " << named.inkLeft << "-" << named.inkRight << ", plate " << named.left << "-" << named.right;
+    // "Hero" at size 16 and its margins: far narrower than the 160 pixels the layout starts at.
+    EXPECT_LT(named.right - named.left, 120) << named.left << "-" << named.right;
+    EXPECT_GT(named.right - named.left, 40) << named.left << "-" << named.right;
+    run("HeadInfo.SetName(Plate, '') HeadInfo.Render(Plate)");
+    EXPECT_LT(plate().bottom, 0) << "a plate without name or life bar is drawn";
+    run("UiKit.Win('t_hi_life'):setVisible(true) HeadInfo.Render(Plate)");
+    const Box bar = plate();
+    ASSERT_GE(bar.bottom, 0) << "no life bar's plate drawn";
+    EXPECT_LT(bar.bottom - bar.top, (named.bottom - named.top) / 2);
+    EXPECT_GT(bar.life, 50);
+    EXPECT_EQ(bar.light, 0);
+    ZGUI::SBillBoard::Instance().DestorySceneNode(uint32_t(m_Hero.GetNode()));
     mgr.reset();
 }
 
