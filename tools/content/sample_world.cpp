@@ -602,6 +602,7 @@ bool WriteSounds(std::string* error)
         {SampleWorld::kStep, {180.0f}, 0.25f, 23},
         {SampleWorld::kSwing, {660.0f, 990.0f}, 0.4f, 24},
         {"audio/tap.ogg", {1320.0f}, 0.08f, 25},
+        {"audio/levelup.ogg", {523.3f, 659.3f, 784.0f}, 0.6f, 26},
     };
     for (const auto& s : kSounds) {
         const std::string bytes = OggTone(s.tones, s.seconds, s.seed);
