@@ -814,6 +814,7 @@ bool WriteSounds(std::string* error)
         {SampleWorld::kSwing, {660.0f, 990.0f}, 0.4f, 24},
         {"audio/tap.ogg", {1320.0f}, 0.08f, 25},
         {SampleWorld::kWind, {110.0f, 165.0f, 247.0f}, 8.0f, 26},
+        {"audio/levelup.ogg", {523.3f, 659.3f, 784.0f}, 0.6f, 27},
     };
     for (const auto& s : kSounds) {
         const std::string bytes = OggTone(s.tones, s.seconds, s.seed);
