@@ -590,6 +590,7 @@ TEST_F(SampleWorldGlTest, TheRunLeavesFadingCopiesOfTheRunner)
         for (const SAfterimage& a : hero->m_Afterimages) EXPECT_LE(a.m_fAge, SampleWorld::kPhantomSeconds + 0.05f);
     }
     EXPECT_GE(most, 1u);
+    EXPECT_GE(Count("Afterimage Of Node " + std::to_string(m_Hero.GetNode()) + "\n"), 1u) << m_Log.GetString();
     m_Hero.PlayAction("stand", 0, -1, 1.0f, 2, 0, 0, 0, 0);
     Frames(25);
     EXPECT_TRUE(hero->m_Afterimages.empty());
