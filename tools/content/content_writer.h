@@ -73,8 +73,18 @@ struct SampleWorld {
     static constexpr const char* kAmbient = "audio/brook.ogg";  // played by the map's sound emitter
     static constexpr const char* kSwing = "audio/swing.ogg";    // the attack's blow (a trigger)
     static constexpr const char* kStep = "audio/step.ogg";      // the run's footsteps (triggers)
-    // The bone where the attack's key frame shows its hit.
-    static constexpr const char* kHitBone = "Bip01 Head";
+    // The striking arm: where the attack's key frame shows its hit and its two hits start.
+    static constexpr const char* kHitBone = "Bip01 R UpperArm";
+    // The attack's two hits (Effect/<name>): the flash landing on the foe, which shakes the camera
+    // and takes the light around it, and the bolt thrown from the arm, flying kBoltSpeed metres
+    // (100 units each) a second to the foe.
+    static constexpr const char* kBolt = "hit_bolt";
+    static constexpr float kBoltSpeed = 15.0f;
+    static constexpr const char* kFlash = "hit_flash";
+    // The blade of light the attack's ribbon draws (Texture/<name>, violet) and how long each
+    // afterimage the run leaves lasts.
+    static constexpr const char* kBladeTexture = "blade_band";
+    static constexpr float kPhantomSeconds = 0.5f;
     // The mist's fog colour (ARGB).
     static constexpr uint32_t kFogColour = 0xFFC0CCD4u;
     // The map's size in units (x and z) and where the player stands in logic units (x, y, height).

@@ -26,6 +26,8 @@
 #include "engine/skeletal/skel_animation.h"
 #include "engine/skeletal/skeletal_mesh.h"
 #include "engine/skeletal/skeletal_mesh_cfg.h"
+#include "engine/skeletal/triggers/client_notify_trigger.h"
+#include "engine/skeletal/triggers/node_triggers.h"
 #include "engine/skeletal/triggers/skill_key_frames.h"
 #include "engine/skeletal/triggers/sound_effect_triggers.h"
 #include "engine/world/fluid.h"
@@ -492,6 +494,84 @@ bool WriteGlade(std::string* error)
     return WritePetals(error);
 }
 
+// ---- The fight's hits ----
+// A round dot of one colour, opaque at the centre and fading out to the rim.
+STexture* DotTexture(const char* name, int r, int g, int b)
+{
+    return MakePaintedTexture(name, 16, [=](uint32_t x, uint32_t y) {
+        const float dx = float(x) - 7.5f, dy = float(y) - 7.5f;
+        const float d = std::sqrt(dx * dx + dy * dy) / 8.0f;
+        return Rgba(r, g, b, d >= 1.0f ? 0 : int(255.0f * (1.0f - d * d)));
+    });
+}
+
+// A hit effect of one simple emitter of dots.
+SEffect* HitEffect(const char* name, STexture* dot, SSimpleEmitter* emitter)
+{
+    SEffect* effect = new SEffect;
+    effect->SetName(name);
+    SParticleMaterial* material = new SParticleMaterial;
+    material->SetName((std::string(name) + "_mat").c_str());
+    material->SetTexture(dot);
+    emitter->SetMaterial(material);
+    material->Release();
+    effect->AddEmitter(emitter);
+    emitter->Release();
+    return effect;
+}
+
+// The bolt the hero's first hit throws at his foe: a flying effect trailing pale blue dots, fast
+// enough to land within the blow. The flash where the second hit lands: a burst of warm dots lit
+// by the lights around the foe, shaking the camera as it starts.
+bool WriteHitEffects(std::string* error)
+{
+    // The blow's blade of light, drawn by the attack's streamer.
+    if (!SaveAndRelease(MakeSolidTexture(SampleWorld::kBladeTexture, 0xE0, 0x40, 0xFF)))
+        return Fail(error, std::string("Texture/") + SampleWorld::kBladeTexture);
+    STexture* blue = DotTexture("hit_bolt_dot", 0x60, 0xD8, 0xFF);
+    STexture* warm = DotTexture("hit_flash_dot", 0xFF, 0xD0, 0x90);
+    if (!SaveResource(blue) || !SaveResource(warm)) {
+        blue->Release();
+        warm->Release();
+        return Fail(error, "Texture/hit_bolt_dot");
+    }
+    SSimpleEmitter* trail = new SSimpleEmitter;
+    trail->SetName("bolt");
+    trail->m_MaxParticles = 40;
+    trail->m_Rate = 80.0f;
+    trail->m_Life = SValuePair(0.4f, 0.4f);
+    trail->m_BoxRange = SRangeVector(SValuePair(-6, 6), SValuePair(-6, 6), SValuePair(-6, 6));
+    trail->m_SizeRange = SRangeVector(24.0f);
+    SEffect* bolt = HitEffect(SampleWorld::kBolt, blue, trail);
+    bolt->m_fFlightSpeed = SampleWorld::kBoltSpeed;
+
+    SSimpleEmitter* burst = new SSimpleEmitter;
+    burst->SetName("flash");
+    burst->m_MaxParticles = 12;
+    burst->m_Rate = 200.0f;
+    burst->m_Life = SValuePair(0.6f, 0.6f);
+    burst->m_VelocityRange = SRangeVector(SValuePair(-80, 80), SValuePair(-40, 120), SValuePair(-80, 80));
+    burst->m_SizeRange = SRangeVector(40.0f);
+    burst->m_UseEffectColor = 1;
+    // The camera shakes with the flash wherever it looks from; the first dot starts it.
+    burst->m_UseShake = 1;
+    burst->m_ShakeAt = 0.05f;
+    burst->m_ShakeByDistance = 0;
+    burst->m_ShakeTime = 0.4f;
+    burst->m_ShakeB = SVector3(6.0f, 6.0f, 0.0f);
+    burst->m_ShakeC = SVector3(0.5f, 0.5f, 0.0f);
+    burst->m_ShakeD = SVector3(25.0f, 30.0f, 0.0f);
+    SEffect* flash = HitEffect(SampleWorld::kFlash, warm, burst);
+    flash->m_fLightInfluence = 1.0f;
+
+    const bool ok = SaveResource(bolt) && SaveResource(flash);
+    bolt->Release();
+    flash->Release();
+    blue->Release();
+    warm->Release();
+    return ok || Fail(error, std::string("Effect/") + SampleWorld::kBolt);
+}
+
 bool WriteMap(std::string* error)
 {
     STexture* grass = GrainTexture("meadow_grass", 0x4C, 0x8C, 0x34, 18, 11);
@@ -707,22 +787,77 @@ SSkeletalMeshCFG* SampleCharacterConfig()
     attack.m_SequenceName = "attack";
     attack.m_Triggers.push_back(sound("swing", SampleWorld::kSwing, 8.0f));
     // The blow lands at frame 12: the game, asked through the key-frame callback, lets the
-    // sparkle burst at the head.
+    // flash burst at the striking arm (lit by the light around it, shaking the camera).
     SActionSkilKeyFrames* blow = new SActionSkilKeyFrames;
     blow->m_Name = "blow";
     SSkillRepresentFrame* landing = new SSkillRepresentFrame;
     landing->m_Time = 12.0f;
     landing->m_BoneName = SampleWorld::kHitBone;
-    landing->m_EffectName = SampleWorld::kEffect;
+    landing->m_EffectName = SampleWorld::kFlash;
     blow->AddKeyFrame(landing);
     landing->Release();
     blow->m_SkillEnd = 20.0f;
     attack.m_Triggers.push_back(blow);
+    // The blow's two hits, each reporting the foes the game registered for it: the first lands a
+    // flash on the foe from the right arm (its empty hit box never touches, so it lands at its
+    // frame), the second throws a bolt from the same arm that reports its foe where it lands.
+    SClientNotifyTrigger* hits = new SClientNotifyTrigger;
+    hits->m_Name = "hits";
+    SClientNotifyObject* landed = new SClientNotifyObject;
+    landed->m_HitStart = 4.0f;
+    landed->m_Frame = 6.0f;
+    landed->m_HitBoneName = SampleWorld::kHitBone;
+    landed->SetBeatenEffectName(SampleWorld::kFlash);
+    hits->AddObject(landed);
+    landed->Release();
+    SClientNotifyObject* thrown = new SClientNotifyObject;
+    thrown->m_HitStart = 8.0f;
+    thrown->m_Frame = 12.0f;
+    thrown->m_EffectNotify = 1;
+    thrown->m_BoneName = SampleWorld::kHitBone;
+    thrown->m_EffectScale = 1.0f;
+    thrown->SetCallBackEffectName(SampleWorld::kBolt);
+    hits->AddObject(thrown);
+    thrown->Release();
+    attack.m_Triggers.push_back(hits);
+    // A blade of light from the right shoulder up past the arm: its band trails behind as the
+    // blow swings, from the first frame to the twentieth.
+    SStreamerTrigger* blade = new SStreamerTrigger;
+    blade->m_Name = "blade";
+    blade->m_AutoWake = 1;
+    blade->m_TriggerFrame = 1.0f;
+    blade->m_HasEndFrame = 1;
+    blade->m_EndFrame = 20.0f;
+    blade->m_BoneA = "Bip01 Spine";
+    blade->m_BaseOffset = SVector3(30.0f, 0.0f, 60.0f);
+    blade->m_BoneB = SampleWorld::kHitBone;
+    blade->m_TipOffset = SVector3(40.0f, 0.0f, 70.0f);
+    blade->m_MaxAge = 0.3f;
+    blade->m_Life = 1.0f;
+    SParticleMaterial* band = new SParticleMaterial;
+    band->SetName("blade_band_mat");
+    STexture* bandTexture = new STexture;
+    bandTexture->SetName(SampleWorld::kBladeTexture);
+    band->SetTexture(bandTexture);
+    bandTexture->Release();
+    blade->m_Material = band;
+    attack.m_Triggers.push_back(blade);
     cfg->m_TriggerDescs[Crc("attack")] = attack;
     SMeshAnimTriggersDesc run;
     run.m_SequenceName = "run";
     run.m_Triggers.push_back(sound("left_step", SampleWorld::kStep, 5.0f));
     run.m_Triggers.push_back(sound("right_step", SampleWorld::kStep, 15.0f));
+    // As each foot lands a fading copy of the runner stays behind for half a second.
+    SPhontomTrigger* phantoms = new SPhontomTrigger;
+    phantoms->m_Name = "phantoms";
+    phantoms->m_AutoWake = 1;
+    for (float frame : {5.0f, 15.0f}) {
+        SPhontom p;
+        p.m_Frame = frame;
+        p.m_ParamA = SampleWorld::kPhantomSeconds;
+        phantoms->m_Phantoms.push_back(p);
+    }
+    run.m_Triggers.push_back(phantoms);
     cfg->m_TriggerDescs[Crc("run")] = run;
     cfg->FileOverlapAsynComplete(nullptr, 1);
     return cfg;
@@ -928,7 +1063,7 @@ bool WriteSampleWorld(std::string* error)
         return bar && x > 12 && x < 52 ? Rgba(0xF0, 0xC0, 0x40) : Rgba(0x18, 0x20, 0x30);
     });
     if (!SaveAndRelease(logo)) return Fail(error, std::string("Texture/") + SampleWorld::kLogo);
-    return WriteEffect(error) && WriteStoneBeam(error) && WriteMap(error) && WriteCharacter(error) && WriteSounds(error) &&
+    return WriteEffect(error) && WriteStoneBeam(error) && WriteHitEffects(error) && WriteMap(error) && WriteCharacter(error) && WriteSounds(error) &&
            WritePreShaders(error) && WriteMapTracks(error) && WriteGpuCard(ProbeRendererName(), error);
 }
 

@@ -74,7 +74,8 @@ std::string Name64(const std::string& name)
 }
 
 // The sample figure's motion file (version 2, group "body"): the cast (action 44, named "cast"),
-// 24 frames with one hit over frames 10 to 12, so that a fighter with the figure can act.
+// 24 frames with two hits, over frames 4 to 6 and 8 to 12, so that a fighter with the figure can
+// act.
 std::string SampleFigureMotions()
 {
     const int32_t frames = 24;
@@ -86,15 +87,19 @@ std::string SampleFigureMotions()
     body += static_cast<char>(0);  // no root motion
     PutI32(body, 0);               // move keys
     PutI32(body, 0);               // control keys
-    PutI32(body, 1);               // hits
-    std::string hit(SMotionSkillDmgKeyFrame::SIZE, '\0');
-    std::string word;
-    PutI32(word, 10);
-    hit.replace(SMotionSkillDmgKeyFrame::OFS_FIRST, 4, word);
-    word.clear();
-    PutI32(word, 12);
-    hit.replace(SMotionSkillDmgKeyFrame::OFS_LAST, 4, word);
-    body += hit;
+    // Two hits, as the animation's two: the flash landing at frame 6, the bolt thrown at frame 12.
+    const int32_t hits[][2] = {{4, 6}, {8, 12}};
+    PutI32(body, 2);
+    for (const auto& h : hits) {
+        std::string hit(SMotionSkillDmgKeyFrame::SIZE, '\0');
+        std::string word;
+        PutI32(word, h[0]);
+        hit.replace(SMotionSkillDmgKeyFrame::OFS_FIRST, 4, word);
+        word.clear();
+        PutI32(word, h[1]);
+        hit.replace(SMotionSkillDmgKeyFrame::OFS_LAST, 4, word);
+        body += hit;
+    }
     PutI32(body, 1);  // tail: turn frame 0 (the last frame)
     PutI32(body, 0);
     std::string file;

@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "audio/audio_node.h"
 #include "audio/audio_system.h"
@@ -26,9 +28,12 @@
 #include "engine/core/frustum.h"
 #include "engine/core/graphic_log.h"
 #include "engine/core/inavigation.h"
+#include "engine/core/octree_scene_manager.h"
+#include "engine/core/resource_cache.h"
 #include "engine/core/volume.h"
 #include "engine/effect/effect.h"
 #include "engine/effect/emitters/beam_emitter.h"
+#include "engine/effect/emitters/ribbon_emitter.h"
 #include "engine/effect/emitters/simple_emitter.h"
 #include "engine/effect/emitters/sprite_emitter.h"
 #include "engine/effect/emitters/trail_emitter.h"
@@ -37,6 +42,7 @@
 #include "engine/graphic/graphic.h"
 #include "engine/graphic/graphic_hooks.h"
 #include "engine/graphic/iui_renderer.h"
+#include "engine/skeletal/skeletal_instance.h"
 #include "engine/skeletal/skeletal_mesh_cfg.h"
 #include "engine/skeletal/triggers/sound_effect_triggers.h"
 #include "engine/world/engine_capability_table.h"
@@ -525,6 +531,191 @@ TEST_F(SampleWorldGlTest, TheBlowsKeyFrameAsksTheGameBeforeItsHitShows)
     EXPECT_EQ(g_KeyFrames.hit, 0);
     EXPECT_EQ(g_KeyFrames.last, 1);
     EXPECT_EQ(Count("Warning"), 0u) << m_Log.GetString();
+}
+
+namespace {
+
+// The game's reports of the blow's hits: element and notify index of each.
+struct HitCalls {
+    int calls = 0;
+    int32_t element[4] = {-1, -1, -1, -1}, notify[4] = {-1, -1, -1, -1};
+} g_Hits;
+
+void RecordHit(int32_t, uintptr_t, const void* data, int32_t)
+{
+    if (!data || g_Hits.calls >= 4) return;
+    int32_t words[3];
+    std::memcpy(words, data, sizeof words);
+    g_Hits.element[g_Hits.calls] = words[0];
+    g_Hits.notify[g_Hits.calls] = words[1];
+    ++g_Hits.calls;
+}
+
+// The running effects of the current scene made from the named effect.
+std::vector<SEffect*> RunningEffects(SGraphic* graphic, const char* name)
+{
+    std::vector<SEffect*> found;
+    SOctreeSceneManager* scene = graphic->GetCurrentMapSlot().pScene;
+    if (!scene) return found;
+    for (const auto& entry : scene->GetNodes())
+        if (SSceneNode* node = entry.second; node && node->IsKindOf(&ZNV_RUNTIME_CLASS(SEffect))) {
+            SEffect* e = static_cast<SEffect*>(node);
+            const char* res = e->GetEffectResName();
+            if (res && std::strcmp(res, name) == 0 && e->IsLoaded()) found.push_back(e);
+        }
+    return found;
+}
+
+}  // namespace
+
+// The blow's two hits as the fight registers its foe for them: the first lands the flash on the
+// foe, lit by the meadow's light, shaking the camera, and reports him at its frame; the second
+// throws the bolt from the hero's arm, which flies to the foe and reports him where it lands.
+TEST_F(SampleWorldGlTest, TheBlowsBoltFliesToTheFoeAndItsFlashLandsOnHim)
+{
+    m_pGraphic->SetNodeCallback(&SRepresentUnitNotify);
+    EnterTheMeadow();
+    SMeshUnit foe;
+    ASSERT_TRUE(foe.Create(0, nullptr, 1));
+    foe.SetAnimationRes(0, SampleWorld::kCharacter);
+    foe.SetPos(SampleWorld::kStartX + 400, SampleWorld::kStartY, SampleWorld::kStartHeight);
+    foe.PlayAction("stand", 0, -1, 1.0f, 2, 0, 0, 0, 0);
+    FramesUntilSettled();
+    ASSERT_NE(foe.GetHandle(), 0u);
+    // The hits' effects are in once the fight starts, as the map's own effects are by then.
+    SResourceCache* cache = SGetResourceCache();
+    ASSERT_NE(cache, nullptr);
+    std::vector<SGraphicObject*> effects;
+    for (const char* name : {SampleWorld::kBolt, SampleWorld::kFlash}) effects.push_back(cache->GetOrCreate("SEffect", name, 1));
+    auto loaded = [&]() {
+        bool all = true;
+        for (SGraphicObject* e : effects) {
+            if (!e || e->IsLoaded() || e->IsLoadFailed()) continue;
+            all = false;
+            if (!e->IsLoadPending()) e->RequestAsyncLoad();
+        }
+        return all;
+    };
+    for (int i = 0; i < 3000 && !loaded(); ++i) {
+        Frames(1);
+        SSleepMs(1);
+    }
+    for (SGraphicObject* e : effects) ASSERT_TRUE(e && e->IsLoaded()) << m_Log.GetString();
+    g_Hits = HitCalls();
+    m_Hero.EnableAllTriggers(true);
+    m_Hero.PlayAction("attack", 0, 1, 1.0f, 2, 0, 0, 0, 0);
+    Frames(1);
+    // What the fight does as the blow starts: the foe registered for each of its two hits.
+    for (int32_t hit : {0, 1}) m_Hero.SetCallBackTrigger("attack", &RecordHit, 9, 0, foe.GetNode(), 0, hit, 1);
+    SSceneNode* foeNode = m_pGraphic->FindSceneNode(foe.GetNode());
+    ASSERT_NE(foeNode, nullptr);
+    const SVector3 foeAt = foeNode->GetBox().GetCenter();
+    float firstGap = -1.0f, lastGap = -1.0f;
+    int shaking = 0, flashes = 0;
+    SColor lit(1, 1, 1, 1);
+    for (int i = 0; i < 60; ++i) {
+        Frames(1);
+        for (SEffect* bolt : RunningEffects(m_pGraphic, SampleWorld::kBolt)) {
+            const SVector3 d = bolt->GetPosition() - foeAt;
+            const float gap = std::sqrt(d.x * d.x + d.z * d.z);
+            if (firstGap < 0.0f) firstGap = gap;
+            lastGap = gap;
+        }
+        for (SEffect* flash : RunningEffects(m_pGraphic, SampleWorld::kFlash)) {
+            ++flashes;
+            const SVector3 d = flash->GetPosition() - foeAt;
+            EXPECT_LT(std::sqrt(d.x * d.x + d.z * d.z), 80.0f) << i;
+            if (flash->IsStarted()) lit = flash->GetLightColour();
+        }
+        shaking += m_pGraphic->GetPassCamera()->ActiveShakeCount() > 0 ? 1 : 0;
+    }
+    // The bolt left the hero's arm and closed on the foe.
+    EXPECT_GT(firstGap, 250.0f);
+    EXPECT_GE(lastGap, 0.0f);
+    EXPECT_LT(lastGap, firstGap * 0.5f) << firstGap;
+    // Both hits reported the foe to the game, each with its element.
+    ASSERT_EQ(g_Hits.calls, 2) << m_Log.GetString();
+    EXPECT_EQ(g_Hits.element[0], 0);
+    EXPECT_EQ(g_Hits.notify[0], 0);
+    EXPECT_EQ(g_Hits.element[1], 1);
+    EXPECT_EQ(g_Hits.notify[1], 1);
+    // The flash drew on the foe, took the light around it and shook the camera.
+    EXPECT_GT(flashes, 0);
+    EXPECT_GT(shaking, 0);
+    EXPECT_TRUE(lit.r < 0.99f || lit.g < 0.99f || lit.b < 0.99f) << lit.r << " " << lit.g << " " << lit.b;
+    // Each shows in the log where the local run looks for it.
+    EXPECT_EQ(Count("Flying Effect hit_bolt Landed On Node " + std::to_string(foe.GetNode()) + "\n"), 1u) << m_Log.GetString();
+    EXPECT_EQ(Count("Beaten Effect hit_flash On Node " + std::to_string(foe.GetNode()) + "\n"), 1u) << m_Log.GetString();
+    EXPECT_EQ(Count("Camera Shake: 400 ms\n"), 1u) << m_Log.GetString();
+    EXPECT_EQ(Count("Warning"), 0u) << m_Log.GetString();
+    for (SGraphicObject* e : effects)
+        if (e) e->Release();
+    foe.Destroy();
+}
+
+// The blow's blade: the attack's streamer hangs a ribbon between the shoulder and the arm whose
+// band follows the two bones through the swing, beside the hero.
+TEST_F(SampleWorldGlTest, TheBlowsBladeTrailsItsRibbonThroughTheSwing)
+{
+    EnterTheMeadow();
+    SSceneNode* heroNode = m_pGraphic->FindSceneNode(m_Hero.GetNode());
+    ASSERT_TRUE(heroNode && heroNode->IsKindOf(&ZNV_RUNTIME_CLASS(SSkeletalInstance)));
+    SSkeletalInstance* hero = static_cast<SSkeletalInstance*>(heroNode);
+    m_Hero.EnableAllTriggers(true);
+    m_Hero.PlayAction("attack", 0, 1, 1.0f, 2, 0, 0, 0, 0);
+    size_t points = 0;
+    float lowest = 1e9f, highest = -1e9f;
+    for (int i = 0; i < 16; ++i) {
+        Frames(1);
+        for (const auto& attached : hero->GetAttachedNodes()) {
+            SSceneNode* node = attached.first;
+            if (!node || !node->IsKindOf(&ZNV_RUNTIME_CLASS(SEffect))) continue;
+            SEffect* effect = static_cast<SEffect*>(node);
+            for (int e = 0; e < effect->GetEmitterCount(); ++e) {
+                SParticleEmitter* emitter = effect->GetEmitter(e);
+                if (!emitter || !emitter->IsKindOf(&ZNV_RUNTIME_CLASS(SRibbonEmitter))) continue;
+                const SRibbonEmitter* ribbon = static_cast<SRibbonEmitter*>(emitter);
+                points = std::max(points, ribbon->m_RibbonPoints.size());
+                for (const SRibbonPoint& p : ribbon->m_RibbonPoints) {
+                    // From the right shoulder, a blade's length long, at the hero.
+                    const SVector3 d = p.m_Base - hero->GetPosition();
+                    EXPECT_LT(std::sqrt(d.x * d.x + d.z * d.z), 80.0f);
+                    EXPECT_NEAR(p.m_Distance, 72.0f, 2.0f);
+                    lowest = std::min(lowest, p.m_Base.z);
+                    highest = std::max(highest, p.m_Base.z);
+                }
+            }
+        }
+    }
+    EXPECT_GE(points, 4u);
+    // The lean of the blow sweeps the band's base along.
+    EXPECT_GT(highest - lowest, 20.0f);
+    EXPECT_EQ(Count("Ribbon From Bip01 Spine To Bip01 R UpperArm"), 1u) << m_Log.GetString();
+    EXPECT_EQ(Count("Warning"), 0u) << m_Log.GetString();
+}
+
+// The run's phantom triggers leave a fading copy of the runner as each foot lands; each goes
+// once its time is up.
+TEST_F(SampleWorldGlTest, TheRunLeavesFadingCopiesOfTheRunner)
+{
+    EnterTheMeadow();
+    SSceneNode* node = m_pGraphic->FindSceneNode(m_Hero.GetNode());
+    ASSERT_TRUE(node && node->IsKindOf(&ZNV_RUNTIME_CLASS(SSkeletalInstance)));
+    SSkeletalInstance* hero = static_cast<SSkeletalInstance*>(node);
+    EXPECT_TRUE(hero->m_Afterimages.empty());
+    m_Hero.EnableAllTriggers(true);
+    m_Hero.PlayAction("run", 0, -1, 1.0f, 2, 0, 0, 0, 0);
+    size_t most = 0;
+    for (int i = 0; i < 20; ++i) {
+        Frames(1);
+        most = std::max(most, hero->m_Afterimages.size());
+        for (const SAfterimage& a : hero->m_Afterimages) EXPECT_LE(a.m_fAge, SampleWorld::kPhantomSeconds + 0.05f);
+    }
+    EXPECT_GE(most, 1u);
+    EXPECT_GE(Count("Afterimage Of Node " + std::to_string(m_Hero.GetNode()) + "\n"), 1u) << m_Log.GetString();
+    m_Hero.PlayAction("stand", 0, -1, 1.0f, 2, 0, 0, 0, 0);
+    Frames(25);
+    EXPECT_TRUE(hero->m_Afterimages.empty());
 }
 
 TEST_F(SampleWorldGlTest, TheFightIsSeenThroughTheMapsCameraTrack)
