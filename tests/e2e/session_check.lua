@@ -205,14 +205,6 @@ local mapPath = UiKit.Win("mu_map_path")
 mapPath = mapPath and tolua.cast(mapPath, "ZGUI::SPathWindow")
 check("the role's way on the map", mapPath and mapPath:GetPointCount() >= 2 and mapPath:GetPointCount() == #MainUI.Trail,
   mapPath and mapPath:GetPointCount())
--- The map tapped: the role went back to where it entered by itself, along the logic's route.
-local auto = MainUI.AutoPath or {}
-check_eq("the auto-path started (G_PlayerCtrl:AutoGoto)", auto.Started, 1)
-check("the auto-path's legs run", (auto.Legs or 0) >= 1, auto.Legs)
-check_eq("the auto-path ended", auto.Done, true)
-local back = SGetLocalPlayer() and SGetLocalPlayer():GetNpc() and SGetLocalPlayer():GetNpc():GetPos()
-local fromStart = back and MainUI.Start and math.floor(math.sqrt((back.x - MainUI.Start.x) ^ 2 + (back.y - MainUI.Start.y) ^ 2))
-check("the role back where it entered", fromStart and fromStart < 100, fromStart)
 local marks = {}
 for _, t in ipairs(MainUI.Trail or {}) do
   marks[#marks + 1] = string.format("%d,%d", t.x - MainUI.Start.x, t.y - MainUI.Start.y)
@@ -329,6 +321,9 @@ check("a fighter's name hidden on its plate", (HeadInfo and HeadInfo.NamesHidden
 -- The map's tap walked the role through the meadow's gate into the glade: the auto-path ended
 -- where travellers arrive, on the glade's ground.
 check_eq("the map's tap started the auto-path (G_PlayerCtrl:AutoGoto)", MainUI.Travelled, 1)
+local auto = MainUI.AutoPath or {}
+check("the auto-path's legs run", (auto.Legs or 0) >= 1, auto.Legs)
+check_eq("the auto-path ended", auto.Done, true)
 local glade = SGetMapSet():GetClientMap()
 check_eq("the glade's map template", glade and glade:GetTemplateID(), 2)
 local me = SGetLocalPlayer() and SGetLocalPlayer():GetNpc()

@@ -575,12 +575,10 @@ SScreen MainUiLayout()
     w.push_back(target);
     // The map at the top right: the way the role went around where it entered, a mark at each place
     // it stood when a finger touched the screen or a leg of an auto-path began or ended. A tap on it
-    // walks the role back to where it entered.
+    // walks the role to the other map.
     SWin map = Solid("ZnvS/Field", "mu_map", 0.82, 0.02, 0.99, 0.18);
     map.kids.push_back(SWin{"ZnvS/Path", "mu_map_path", 0.82, 0.02, 0.99, 0.18,
                             {{"PointImg", "set:ZnvSession image:GoldMark"}}, {{kTouchClick, "MainUI.OnMapTap"}}, {}, {}});
-    // The gate button in its corner walks the role to the other map.
-    map.kids.push_back(Button("mu_map_gate", 0.93, 0.12, 0.99, 0.18, ">", "MainUI.OnGateTap", "ZnvS/Frame"));
     w.push_back(map);
     SWin task = Solid("ZnvS/Task", "mu_task", 0.8, 0.2, 0.99, 0.44);
     task.kids.push_back(Label("mu_task_title", 0.81, 0.21, 0.98, 0.27, "Tasks", 16, "E0B030"));
@@ -1331,14 +1329,17 @@ const char* const kMainUi =
     "    end\r\n"
     "  end\r\n"
     "end\r\n"
-    "-- The map's gate button walks the role to the other map: the auto-path leads it to the gate,\r\n"
-    "-- whose trap asks the server to take it across, and on to where travellers arrive there.\r\n"
+    "-- A tap on the map walks the role to the other map by the logic's auto-path: it leads the role to\r\n"
+    "-- the gate, whose trap asks the server to take it across, and on to where travellers arrive\r\n"
+    "-- there; where it stands as each leg begins and where it arrives go on the map.\r\n"
     "MainUI.Travel = { [1] = { map = 2, x = %GLADE_X%, y = %GLADE_Y% }, [2] = { map = 1, x = %MEADOW_X%, y = %MEADOW_Y% } }\r\n"
-    "function MainUI.OnGateTap()\r\n"
+    "function MainUI.OnMapTap()\r\n"
     "  local map = SGetMapSet():GetClientMap()\r\n"
     "  local way = map and MainUI.Travel[map:GetTemplateID()]\r\n"
     "  if not way or not G_PlayerCtrl then return end\r\n"
+    "  MainUI.AutoPath = { Legs = 0, Done = false }\r\n"
     "  MainUI.Travelled = G_PlayerCtrl:AutoGoto(way.map, way.x, way.y, 1, 0)\r\n"
+    "  MainUI.AutoPath.Started = MainUI.Travelled\r\n"
     "end\r\n"
     "function MainUI.OnBag()\r\n"
     "  MainUI.BagOpen = not MainUI.BagOpen\r\n"
@@ -1767,17 +1768,6 @@ const char* const kMainUi =
     "  if not path then return end\r\n"
     "  local x, y = (p.x - MainUI.Start.x) / 12 - 2, (p.y - MainUI.Start.y) / 12 - 2\r\n"
     "  path:AddPoint(ZGUI.UVector2:new_local(ZGUI.UDim:new_local(0.5, x), ZGUI.UDim:new_local(0.5, y)))\r\n"
-    "end\r\n"
-    "-- The map's tap: the role goes back to where it entered by itself, along the way the logic's\r\n"
-    "-- route finds on the map; where it stands as each leg begins and where it arrives go on the map.\r\n"
-    "function MainUI.OnMapTap()\r\n"
-    "  local me = SGetLocalPlayer and SGetLocalPlayer()\r\n"
-    "  local npc = me and me:GetNpc()\r\n"
-    "  local map = SGetMapSet():GetClientMap()\r\n"
-    "  if not npc or not map or not MainUI.Start or not G_PlayerCtrl then return end\r\n"
-    "  MainUI.AutoPath = { Legs = 0, Done = false }\r\n"
-    "  MainUI.AutoPath.Started = G_PlayerCtrl:AutoGoto(map:GetTemplateID(), MainUI.Start.x, MainUI.Start.y,\r\n"
-    "    math.max(1, npc:GetPos().z))\r\n"
     "end\r\n"
     "UiKit.On('OnPlayerEvent', 'BeginAutoRun', function()\r\n"
     "  if not MainUI.AutoPath then return end\r\n"
