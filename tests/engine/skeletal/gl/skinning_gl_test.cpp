@@ -239,3 +239,24 @@ TEST_F(SkinningGlTest, AnAfterimageLeavesAFadingCopyWhereTheCharacterWas)
     const plat::Frame frame = Draw(0xFF000000u, draw);
     EXPECT_TRUE(Near(frame.PixelRGBA(PixelX(c.x), PixelY(c.y)), 0, 0, 0));
 }
+
+TEST_F(SkinningGlTest, ACharacterShownInAUiViewIsLeftToTheView)
+{
+    m_Viewport.m_nRenderFlags |= 0x100;  // the pass draws characters
+    auto world = [](SSkeletalInstance* node, IRenderInterface* ri, SViewport* vp) { node->Render(ri, vp); };
+    auto view = [](SSkeletalInstance* node, IRenderInterface* ri, SViewport* vp) { node->RenderInView(ri, vp); };
+    const SVector3 c = BonePlace(3);
+    auto lit = [&](const plat::Frame& frame) { return !Near(frame.PixelRGBA(PixelX(c.x), PixelY(c.y)), 0, 0, 0); };
+    m_pNode->SetUseLod(true);
+    plat::Frame frame = Draw(0xFF000000u, world);
+    ASSERT_GT(frame.width, 0);
+    EXPECT_TRUE(lit(frame)) << "the world draws a character no view shows\n" << m_Log.GetString();
+
+    m_pNode->MarkShownInView();
+    EXPECT_TRUE(m_pNode->GetFlags() & SSkeletalInstance::FLAG_ALWAYS_ANIMATE);
+    EXPECT_FALSE(m_pNode->GetFlags() & SSkeletalInstance::FLAG_USE_LOD);
+    frame = Draw(0xFF000000u, world);
+    EXPECT_FALSE(lit(frame)) << "the world leaves it to the view";
+    frame = Draw(0xFF000000u, view);
+    EXPECT_TRUE(lit(frame)) << "the view draws it\n" << m_Log.GetString();
+}
