@@ -547,9 +547,9 @@ bool SAudioSystem::PlayOnChannel(SSceneNode* owner, SAudioFile* resource, int32_
         alSourcei(ch.source, AL_BUFFER, static_cast<ALint>(resource->GetBuffer()));
     }
     PlaySource(ch.source);
-    // Local runs check that sound reaches the device; after the first few, sounds start silently.
-    if (music || m_nStartsLogged < START_LOG_LIMIT) {
-        if (!music) ++m_nStartsLogged;
+    // Local runs check that each sound reaches the device; after its first few a sound starts
+    // silently, so one that repeats leaves the others their lines.
+    if (music || m_StartsLogged[resource->GetKey()]++ < START_LOG_LIMIT) {
         SGraphicLogLine() << "AudioSystem:" << (music ? "Music" : "Sound") << " channel started "
                           << resource->GetPath().c_str();
     }

@@ -66,6 +66,7 @@ struct SampleWorld {
     static constexpr const char* kAmbient = "audio/brook.ogg";  // played by the map's sound emitter
     static constexpr const char* kSwing = "audio/swing.ogg";    // the attack's blow (a trigger)
     static constexpr const char* kStep = "audio/step.ogg";      // the run's footsteps (triggers)
+    static constexpr const char* kPebble = "audio/pebble.ogg";  // a stone beam pebble meets the stone
     // The bone where the attack's key frame shows its hit.
     static constexpr const char* kHitBone = "Bip01 Head";
     // The mist's fog colour (ARGB).
