@@ -598,6 +598,20 @@ TEST_F(SampleWorldGlTest, TheStoneBeamStopsAtTheStoneTheLineCheckFinds)
     EXPECT_GT(bounced, 0);
 }
 
+TEST_F(SampleWorldGlTest, TheLineCheckMeetsTheMeadowFromAbove)
+{
+    EnterTheMeadow();
+    SSceneNode* hero = m_pGraphic->FindSceneNode(m_Hero.GetNode());
+    ASSERT_NE(hero, nullptr);
+    const SVector3 feet = hero->GetWorldMatrix().GetTranslation();
+    // What falls onto the ground stops on it (sparks bounce there); a line well above it meets nothing.
+    SVector3 hit;
+    ASSERT_EQ(m_pGraphic->LineCheck(feet + SVector3(0, 500, 0), feet - SVector3(0, 500, 0), &hit), 1);
+    EXPECT_NEAR(hit.y, feet.y, 5.0f);
+    EXPECT_NEAR(hit.x, feet.x, 1.0f);
+    EXPECT_EQ(m_pGraphic->LineCheck(feet + SVector3(-100, 300, 0), feet + SVector3(100, 300, 0), &hit), 0);
+}
+
 TEST_F(SampleWorldGlTest, ThePebblesClickAsTheyMeetTheStone)
 {
     ASSERT_NO_FATAL_FAILURE(StartAudio());
