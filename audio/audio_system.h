@@ -111,9 +111,8 @@ class SAudioSystem final : public IAudioSystem {
 public:
     enum {
         MAX_CHANNELS = 32,
+        START_LOG_LIMIT = 8,  // starts logged per sound (music starts always are)
         STREAM_CHANNELS = 8,
-        START_LOG_LIMIT = 8,  // sound starts logged per process (music starts always are)
-        FIRST_START_LOG_LIMIT = 32,  // sounds whose first start is logged past those
         STREAM_SLOTS = 16,
         // Queued paths are cut to this field (63 characters and the terminator).
         QUEUED_PATH = 64,
@@ -253,8 +252,8 @@ private:
     float m_fMusicVolume = 1.0f;
     uint32_t m_nLastPurge = 0;
     bool m_bAllPaused = false;
-    int32_t m_nStartsLogged = 0;
-    std::vector<std::string> m_FirstStarts;
+    // Starts logged per sound (by key): the first few of each sound, every one of music.
+    std::map<uint32_t, int32_t> m_StartsLogged;
     bool m_bSilenced = false;
     // Written by the session's listener (main thread), read by the frame update.
     std::atomic<int32_t> m_nResumeRetry{0};

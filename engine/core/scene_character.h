@@ -73,11 +73,14 @@ public:
     virtual void GetPartBox(const char* part, SBox* box) { (void)part; (void)box; }
     // Asks for the mesh unless it is loaded, loading or failed.
     virtual void RequestMeshLoad() {}
+    // The character is shown in a UI view: its pose is evaluated though the world may not show
+    // it, the world's render leaves it to the view, and it keeps its finest level of detail.
+    virtual void MarkShownInView() {}
     virtual bool IsMeshLoadFailed() { return false; }
     // Draws the character and what hangs on it into a UI view.
     virtual void RenderInView(IRenderInterface* ri, SViewport* viewport) { (void)ri; (void)viewport; }
-    // Re-places the attached objects after the character was moved outside its update; carried
-    // characters compute their skins again.
+    // Re-places the attached objects after the character was moved outside its update; the
+    // character and those it carries compute their skins again.
     virtual void RefreshAttachments() {}
 
 protected:

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/effect/effect_trigger.h"
 #include "engine/effect/particle_emitter.h"
 #include "engine/graphic/graphic.h"
 #include "engine/graphic/iaudio_system.h"
@@ -104,6 +105,14 @@ void SEffect::UpdateEmitters(float dt)
     for (SParticleEmitter* e : m_Emitters)
         if (e)
             e->Update(dt);
+    // One event a frame for each emitter whose particles met the world.
+    for (size_t i = 0; i < m_Emitters.size(); ++i) {
+        SParticleEmitter* e = m_Emitters[i];
+        if (e && e->m_nPendingHits) {
+            e->m_nPendingHits = 0;
+            OfferEvent(SEffectTrigger::EVENT_PARTICLE_HIT, static_cast<unsigned>(i));
+        }
+    }
 }
 
 void SEffect::RenderFast(IRenderInterface* ri, SViewport* viewport, int32_t vertexBuffer, int32_t indexBuffer)

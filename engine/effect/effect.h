@@ -56,6 +56,8 @@ public:
     bool CanPick(uint32_t pickFlags) override { return (pickFlags & 8) != 0; }
 
     virtual void Start();
+    // Offers an event to the effect triggers of the effect's resource (SEffectTrigger).
+    void OfferEvent(int32_t type, unsigned value);
     virtual void Finish();
     virtual void Fire();
     virtual void Replay() { ReplayEmitters(); }

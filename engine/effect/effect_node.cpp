@@ -14,6 +14,7 @@
 #include "engine/core/resource_cache.h"
 #include "engine/effect/effect.h"
 #include "engine/effect/effect_random.h"
+#include "engine/effect/effect_trigger.h"
 #include "engine/effect/emitters/simple_emitter.h"
 #include "engine/effect/particle_emitter.h"
 #include "engine/effect/ui_effect_mgr.h"
@@ -180,6 +181,16 @@ void SEffect::Start()
             if (em)
                 em->m_fSpawnScale = e;
     }
+    OfferEvent(SEffectTrigger::EVENT_START, 0);
+}
+
+void SEffect::OfferEvent(int32_t type, unsigned value)
+{
+    // The list belongs to the resource; an action never changes it, so it is walked as it stands.
+    const SEffect* res = m_pEffectRes ? m_pEffectRes : this;
+    for (SGraphicObject* t : res->m_Triggers)
+        if (t && t->IsKindOf(&ZNV_RUNTIME_CLASS(SEffectTrigger)))
+            static_cast<SEffectTrigger*>(t)->Triggered(type, this, value);
 }
 
 void SEffect::ReplayEmitters()

@@ -12,6 +12,11 @@ class SParticleSound;
 class SEffectTrigger : public STrigger {
     ZNV_DECLARE_CLASS(SEffectTrigger)
 public:
+    // The events an effect offers the triggers of its resource, with the value it passes.
+    enum : STriggerType {
+        EVENT_START = 0,         // the effect starts playing (value 0)
+        EVENT_PARTICLE_HIT = 1,  // a colliding particle met the world (value: the emitter's index)
+    };
     enum {
         ACTION_REPLAY = 0,
         ACTION_FIRE = 1,

@@ -166,6 +166,8 @@ struct SParticleEmitterParams {
 
     // Collision (world space only).
     uint32_t m_Collide = 0;
+    // Particles that met the world since the effect last offered that event (not stored).
+    uint32_t m_nPendingHits = 0;
     SVector3 m_CollisionExtent = SVector3(1.0f, 1.0f, 1.0f);
     SRangeVector m_Restitution;
     uint32_t m_LimitBounces = 0;

@@ -78,6 +78,8 @@ bool SParticleEmitter::CollideParticle(SParticle& p, int32_t slot, float dt, SGr
     const SVector3 n = -unit;
     const SVector3 at = hit - unit * 0.01f;
     SEffect* owner = m_pOwner;
+    // The effect offers the hit once its emitters are through the frame: an action may restart them.
+    ++m_nPendingHits;
     if (m_HitSpawnEmitter >= 0 && owner && m_HitSpawnEmitter < owner->GetEmitterCount()) {
         SParticleEmitter* e = owner->GetEmitter(m_HitSpawnEmitter);
         if (e && e->m_bStarted && e->m_pOwner && dt != 0.0f && m_HitSpawnCount > 0 && e->m_nCapacity > 0) {

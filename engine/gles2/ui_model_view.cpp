@@ -197,6 +197,7 @@ int32_t SUiRenderer::DoCreateAnimRenderTarget(uint32_t handle, int32_t nodeID, c
         SGraphicLogLine() << "Zenvor Graphic Warning: Node " << nodeID << " Is Not Founded! ";
         return 0;
     }
+    if (ISceneCharacter* character = dynamic_cast<ISceneCharacter*>(node)) character->MarkShownInView();
     SUiSceneNodeTexture* texture = static_cast<SUiSceneNodeTexture*>(bound);
     if (!texture) {
         SObject* made = SCRuntime::CreateObject(SUiSceneNodeTexture::StaticClass());
@@ -293,6 +294,7 @@ bool SUiRenderer::DrawModelView(IRenderInterface* render, SUiSceneNodeTexture* t
     SSceneNode* node = m_pGraphic->FindSceneNode(texture->m_nID);
     ISceneCharacter* character = dynamic_cast<ISceneCharacter*>(node);
     if (!character) return false;
+    character->MarkShownInView();
     if (!character->IsMeshLoaded()) {
         if (!character->IsMeshLoadFailed()) character->RequestMeshLoad();
         return false;

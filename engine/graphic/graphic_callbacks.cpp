@@ -55,7 +55,7 @@ void CallLogicNotify(const SLogicNotifyCallback& c)
 
 void CallClientNotify(const SClientNotifyCallback& c)
 {
-    if (c.pfnCallback) c.pfnCallback(c.nWord3, c.nWord4, c.nWord1, c.nWord2);
+    if (c.pfnCallback) c.pfnCallback(c.nElement, c.nUser, reinterpret_cast<const void*>(c.nExtra), c.nCounter);
 }
 
 void CallSkillKey(const SSkillKeyCallback& c)

@@ -52,13 +52,14 @@ struct SLogicNotifyCallback {
     uint8_t Payload[64];
 };
 
-// Kind F ("Triggered", client-notify trigger): callback(word3, word4, word1, word2).
+// Kind F ("Triggered", client-notify trigger, an element's frame passed): the channel's callback
+// (element index, user, extra, notify counter).
 struct SClientNotifyCallback {
-    SClientNotifyFun pfnCallback;
-    int32_t nWord1;
-    int32_t nWord2;
-    int32_t nWord3;
-    int32_t nWord4;
+    SGameNotifyFun pfnCallback;
+    uintptr_t nUser;
+    uintptr_t nExtra;
+    int32_t nElement;
+    int32_t nCounter;
 };
 
 // Kind G ("Triggered", skill-key trigger): callback(5, user, payload, 0).

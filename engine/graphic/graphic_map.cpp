@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -23,6 +24,9 @@
 using namespace SGraphicOps;
 
 namespace {
+
+// The pick flag a terrain answers to (and nothing else the line check should meet).
+constexpr uint32_t TERRAIN_PICK_FLAG = 1;
 
 using SGraphicUnits::DEG_TO_RAD;
 using SGraphicUnits::Reduce;
@@ -398,10 +402,24 @@ SNodeHandle SGraphic::RegisterSceneNode(SSceneNode* node)
 
 int SGraphic::LineCheck(const SVector3& from, const SVector3& to, SVector3* hit) const
 {
+    // The nearer of the navigation's collision objects and the current map's terrain.
+    bool found = false;
+    SVector3 nearest;
     SNavigation* nav = static_cast<SNavigation*>(GetCurrentNavigation());
-    if (!nav || !nav->GetRoot()) return 0;
     SNavCheckResult result;
-    if (!nav->LineCheckEngine(from, to, -1, &result)) return 0;
-    if (hit) *hit = result.point;
-    return 1;
+    if (nav && nav->GetRoot() && nav->LineCheckEngine(from, to, -1, &result)) {
+        nearest = result.point;
+        found = true;
+    }
+    if (SOctreeSceneManager* scene = m_MapSlots[m_nCurrentSlot].pScene) {
+        std::unique_ptr<SLineCheckResult> hits =
+            scene->LineCheck(from, to, SOctreeSceneManager::LINE_NEAREST_ONLY | TERRAIN_PICK_FLAG, nullptr);
+        const SLineHit* ground = hits ? hits->Nearest() : nullptr;
+        if (ground && (!found || (ground->point - from).SquaredLength() < (nearest - from).SquaredLength())) {
+            nearest = ground->point;
+            found = true;
+        }
+    }
+    if (found && hit) *hit = nearest;
+    return found ? 1 : 0;
 }

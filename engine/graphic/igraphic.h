@@ -74,8 +74,6 @@ struct SSkillKeyFrameTriggerDesc {
 };
 // Logic-notify trigger callback: (word, payload, word, word).
 typedef void (*SLogicNotifyFun)(int32_t a, const void* data, int32_t b, int32_t c);
-// Client-notify trigger callback: four words.
-typedef void (*SClientNotifyFun)(int32_t a, int32_t b, int32_t c, int32_t d);
 // Launcher shader pre-compilation progress: {done, total}.
 typedef void (*SShaderProgressFun)(const uint32_t* doneTotal);
 

@@ -791,6 +791,7 @@ void SSkeletalInstance::SetupOwnerStatic()
 
 void SSkeletalInstance::RefreshAttachments()
 {
-    // A view draws the carried characters with skins computed for where the view put them.
+    // A view draws the character and those it carries with skins computed for where it put them.
     PlaceAllAttachments(1);
+    m_Flags &= ~FLAG_SKIN_MATRICES_VALID;
 }

@@ -530,6 +530,11 @@ public:
     void GetPartBox(const char* part, SBox* box) override;
     void RequestMeshLoad() override;
     bool IsMeshLoadFailed() override;
+    void MarkShownInView() override
+    {
+        SetAlwaysAnimate(true);
+        SetUseLod(false);
+    }
     void RenderInView(IRenderInterface* ri, SViewport* viewport) override { RenderUi(ri, viewport); }
     void RefreshAttachments() override;
 

@@ -615,8 +615,11 @@ void SSkeletalInstance::DrawAfterimages(IRenderInterface* ri)
         if (a.m_SkinMatrices.size() < m_SkinMatrices.size() || a.m_nLod >= m_pMesh->m_LODModels.size() ||
             m_pMesh->m_LODModels[a.m_nLod] == nullptr || a.m_fLifetime <= 0.0f)
             continue;
-        // The copy fades out over its lifetime.
-        const float left = SClampF(1.0f - a.m_fAge / a.m_fLifetime, 0.0f, 1.0f);
+        // The copy fades out over its lifetime, or sooner over its fade limit when it has one.
+        float left = 1.0f - a.m_fAge / a.m_fLifetime;
+        if (a.m_fFadeLimit > 0.0f)
+            left = std::min(left, 1.0f - a.m_fFade / a.m_fFadeLimit);
+        left = SClampF(left, 0.0f, 1.0f);
         const uint32_t alpha = static_cast<uint32_t>(left * 255.0f);
         SSkeletalMeshLODModel* lod = m_pMesh->m_LODModels[a.m_nLod];
         const bool normalMap = m_pMesh->m_UseNormalMap != 0;

@@ -96,20 +96,53 @@ SShadowProjectorMaterial::SShadowProjectorMaterial()
     m_nWidth = m_nHeight = size > 0 ? static_cast<uint32_t>(size) : 0u;
     m_nPixelFormat = static_cast<SPixelFormat>(SGetDeviceCapability(CAP_SHADOW_TARGET_FORMAT, 5));
     m_nHasDepth = 0;
+    m_Sharp.m_nWidth = m_nWidth;
+    m_Sharp.m_nHeight = m_nHeight;
+    m_Sharp.m_nPixelFormat = m_nPixelFormat;
+    m_Sharp.m_nHasDepth = 0;
+    m_Sharp.m_nBlendMode = 3;
+    m_Sharp.m_nDepthWrite = 0;
+    m_Sharp.m_nTwoSided = 1;
 }
 
-SShadowProjectorMaterial::~SShadowProjectorMaterial() { SReleaseDeviceResource(GetCacheID()); }
+SShadowProjectorMaterial::~SShadowProjectorMaterial()
+{
+    SReleaseDeviceResource(m_Sharp.GetCacheID());
+    SReleaseDeviceResource(GetCacheID());
+}
 
 void SShadowProjectorMaterial::RenderToTexture(IRenderInterface* ri)
 {
     if (!m_Dirty || !m_Owner || !m_SceneViewport || m_nWidth == 0) return;
+    const int32_t w = static_cast<int32_t>(m_nWidth), h = static_cast<int32_t>(m_nHeight);
+    SDynamicShadowVertexStream& quads = m_Owner->m_BlurStream;
+    const bool blur = quads.GetTriangleCount() > 0 && m_Sharp.m_nWidth == m_nWidth && m_Sharp.m_nHeight == m_nHeight;
     if (!ri->PushState()) return;
-    if (ri->SetRenderTarget(this)) {
-        ri->SetViewport(0, 0, static_cast<int32_t>(m_nWidth), static_cast<int32_t>(m_nHeight));
+    bool drawn = ri->SetRenderTarget(blur ? &m_Sharp : this);
+    if (drawn) {
+        ri->SetViewport(0, 0, w, h);
         ri->Clear(true, 0, true, 1.0f, true, 0);
         m_Owner->RenderCasters(ri);
     }
     ri->PopState();
+    // The blur quads add nine shifted copies of the sharp image, weighted by the kernel's alphas,
+    // so the shadow's edge fades over a few texels instead of stepping.
+    if (blur && drawn && ri->PushState()) {
+        if (ri->SetRenderTarget(this)) {
+            ri->SetViewport(0, 0, w, h);
+            ri->Clear(true, 0, false, 1.0f, false, 0);
+            // Pixels 0..side onto the clip square, rows upwards as the image's own.
+            const float sx = 2.0f / static_cast<float>(w), sy = 2.0f / static_cast<float>(h);
+            ri->SetTransform(0, SMatrix4());
+            ri->SetTransform(1, SMatrix4());
+            ri->SetTransform(2, SMatrix4(sx, 0, 0, 0, 0, sy, 0, 0, 0, 0, 0, 0, -1, -1, 0, 1));
+            ri->SetIndexStream(nullptr);
+            ri->SetLightingState(0, 0, 1, 0, nullptr, 0);
+            if (ri->SetVertexStream(17, &quads) && ri->SetMaterial(&m_Sharp))
+                ri->DrawPrimitive(3, 0, static_cast<int32_t>(quads.GetTriangleCount()), 0);
+        }
+        ri->PopState();
+    }
     m_Dirty = 0;
 }
 
@@ -153,6 +186,8 @@ SShadowProject::SShadowProject()
     m_Parallel = 1;
     m_Target.m_Owner = this;
     m_TargetSize = m_Target.m_nWidth;
+    m_BlurStream.m_Side = m_Target.m_nWidth;
+    m_BlurStream.m_GridSize = 3;
     m_FitBox.SetNull();
 }
 

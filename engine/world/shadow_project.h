@@ -30,6 +30,9 @@ public:
     SShadowProject* m_Owner = nullptr;
     SViewport* m_SceneViewport = nullptr;
     uint32_t m_Dirty = 1;
+    // The casters as drawn, before the blur quads spread them over this image: same size and
+    // format, added up where it is drawn.
+    SRenderTargetTexture m_Sharp;
 };
 
 // Blur quads over the shadow target: an N x N grid of shifted copies weighted by a 3 x 3 kernel.
@@ -57,7 +60,9 @@ public:
     int GetComponents(SVertexComponent* out) const override;
 
     uint32_t m_Side = 0;      // pixels
-    uint32_t m_GridSize = 0;  // N; the kernel has three rows, so larger grids are cut to 3
+    uint32_t m_GridSize = 0;  // N; the kernel has three rows, so larger grids are cut to 3; 0 draws sharp
+    // Triangles of all the quads.
+    uint32_t GetTriangleCount() const { return GridSize() * GridSize() * 2; }
 
 private:
     uint32_t GridSize() const { return m_GridSize < 3 ? m_GridSize : 3; }

@@ -73,6 +73,7 @@ struct SampleWorld {
     static constexpr const char* kAmbient = "audio/brook.ogg";  // played by the map's sound emitter
     static constexpr const char* kSwing = "audio/swing.ogg";    // the attack's blow (a trigger)
     static constexpr const char* kStep = "audio/step.ogg";      // the run's footsteps (triggers)
+    static constexpr const char* kPebble = "audio/pebble.ogg";  // a stone beam pebble meets the stone
     // The striking arm: where the attack's key frame shows its hit and its two hits start.
     static constexpr const char* kHitBone = "Bip01 R UpperArm";
     // The attack's two hits (Effect/<name>): the flash landing on the foe, which shakes the camera

@@ -16,10 +16,12 @@
 #include "engine/core/light.h"
 #include "engine/core/volume.h"
 #include "engine/effect/effect.h"
+#include "engine/effect/effect_trigger.h"
 #include "engine/effect/emitters/beam_emitter.h"
 #include "engine/effect/emitters/simple_emitter.h"
 #include "engine/effect/emitters/sprite_emitter.h"
 #include "engine/effect/emitters/trail_emitter.h"
+#include "engine/effect/particle_sound.h"
 #include "engine/graphic/pre_shader_config.h"
 #include "engine/graphic/special_material.h"
 #include "engine/graphic/texture.h"
@@ -219,6 +221,15 @@ bool WriteStoneBeam(std::string* error)
     material->Release();
     effect->AddEmitter(pebbles);
     pebbles->Release();
+    // Each frame a pebble meets the stone the effect clicks where it stands.
+    SEffectTrigger* click = new SEffectTrigger;
+    click->m_EventType = SEffectTrigger::EVENT_PARTICLE_HIT;
+    click->m_Action = SEffectTrigger::ACTION_SOUND;
+    SParticleSound* sound = new SParticleSound;
+    sound->m_SoundPath = SampleWorld::kPebble;
+    click->SetSound(sound);
+    sound->Release();
+    effect->m_Triggers.push_back(click);
     const bool ok = SaveResource(effect);
     effect->Release();
     return ok || Fail(error, std::string("Effect/") + SampleWorld::kBeam);
@@ -760,6 +771,23 @@ void AddSkinnedBox(SHWSkinningVertexStream* s, std::vector<uint16_t>& idx, const
 
 }  // namespace
 
+namespace {
+
+// As the blow lands the ground under the hero takes a mark of its own: the sparkle, once, where
+// the ground is found below him, left there as he moves on.
+SAnimEffectTrigger* GroundMark(float frame)
+{
+    SAnimEffectTrigger* t = new SAnimEffectTrigger;
+    t->m_Name = "ground_mark";
+    t->m_TriggerFrame = frame;
+    t->m_LaunchMode = 0;
+    t->m_EffectName = SampleWorld::kEffect;
+    t->m_AutoWake = 1;
+    return t;
+}
+
+}  // namespace
+
 SSkeletalMeshCFG* SampleCharacterConfig()
 {
     // The actions the logic plays, by the mesh's own name.
@@ -842,6 +870,7 @@ SSkeletalMeshCFG* SampleCharacterConfig()
     bandTexture->Release();
     blade->m_Material = band;
     attack.m_Triggers.push_back(blade);
+    attack.m_Triggers.push_back(GroundMark(12.0f));
     cfg->m_TriggerDescs[Crc("attack")] = attack;
     SMeshAnimTriggersDesc run;
     run.m_SequenceName = "run";
@@ -947,6 +976,7 @@ bool WriteSounds(std::string* error)
         {SampleWorld::kAmbient, {95.0f, 143.0f}, 1.5f, 22},
         {SampleWorld::kStep, {180.0f}, 0.25f, 23},
         {SampleWorld::kSwing, {660.0f, 990.0f}, 0.4f, 24},
+        {SampleWorld::kPebble, {2200.0f}, 0.05f, 28},
         {"audio/tap.ogg", {1320.0f}, 0.08f, 25},
         {SampleWorld::kWind, {110.0f, 165.0f, 247.0f}, 8.0f, 26},
         {"audio/levelup.ogg", {523.3f, 659.3f, 784.0f}, 0.6f, 27},

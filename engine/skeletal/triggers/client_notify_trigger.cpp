@@ -73,23 +73,6 @@ void RunLogicText(void*, const void* data)
 }
 
 // An element's frame reached, for the channel's client-notify callback.
-struct SElementRecord {
-    SCommandHeader h;
-    SSkelNotifyFun pfn;
-    uintptr_t user;
-    uintptr_t extra;
-    int32_t element;
-    int32_t counter;
-};
-
-void CallElement(const SElementRecord& r)
-{
-    if (r.pfn)
-        r.pfn(r.element, r.user, reinterpret_cast<const void*>(r.extra), r.counter);
-}
-
-void RunElement(void*, const void* data) { CallElement(SLoadRecord<SElementRecord>(data)); }
-
 }  // namespace
 
 void SPostProcessedTarget(int32_t elementIndex, uint32_t notifyIndex, const SChannelNotify& entry, const char* desc)
@@ -408,18 +391,18 @@ int SClientNotifyTrigger::FireInRange(STriggerType, SSceneNode* node, unsigned, 
                                           o->GetRotation(), o->m_EffectScale);
         const SChannelCallback& cb = channel->m_NotifyCallback;
         if (cb.m_pfn) {
-            SElementRecord r;
+            // Queued on the ring, or on the facade's list that runs after the frame.
+            SClientNotifyCallback r;
             memset(static_cast<void*>(&r), 0, sizeof(r));
-            r.h.pfnExec = &RunElement;
-            r.pfn = cb.m_pfn;
-            r.user = cb.m_User;
-            r.extra = cb.m_Extra;
-            r.element = i;
-            r.counter = static_cast<int32_t>(channel->m_nNotifyCursor);
-            if (graphic && graphic->IsMultiThread())
-                graphic->PostCallback(r, "Triggered");
+            r.pfnCallback = cb.m_pfn;
+            r.nUser = cb.m_User;
+            r.nExtra = cb.m_Extra;
+            r.nElement = i;
+            r.nCounter = static_cast<int32_t>(channel->m_nNotifyCursor);
+            if (graphic)
+                graphic->PostClientNotifyCallback(r, "Triggered");
             else
-                CallElement(r);
+                cb.m_pfn(r.nElement, r.nUser, reinterpret_cast<const void*>(r.nExtra), r.nCounter);
         }
         ++channel->m_nNotifyCursor;
     }

@@ -2,6 +2,7 @@
 #include "engine/skeletal/triggers/sound_effect_triggers.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "engine/core/graphic_log.h"
 #include "engine/core/octree_scene_manager.h"
@@ -37,6 +38,31 @@ SOctreeSceneManager* TopScene(SSceneNode* node)
     while (node->GetAttachedTo())
         node = node->GetAttachedTo();
     return node->GetScene();
+}
+
+// The ground under a character drawn in this frame or the last: the nearest terrain or mesh
+// surface from a little above its position to 500 units below.
+bool GroundUnder(SSkeletalInstance* character, SVector3* ground)
+{
+    const SGraphic* graphic = SGraphic::Instance();
+    const uint32_t frame = graphic ? graphic->GetFrameCount() : 0;
+    if (frame - character->m_nRenderFrame > 1)
+        return false;
+    SSceneNode* top = character;
+    while (top->GetAttachedTo())
+        top = top->GetAttachedTo();
+    SOctreeSceneManager* scene = top->GetScene();
+    if (scene == nullptr)
+        return false;
+    const SVector3 at = character->GetWorldMatrix().GetTranslation();
+    const SVector3 up(0.0f, 100.0f, 0.0f), down(0.0f, 500.0f, 0.0f);
+    std::unique_ptr<SLineCheckResult> hits =
+        scene->LineCheck(at + up, at - down, SOctreeSceneManager::LINE_NEAREST_ONLY | 3, top);
+    const SLineHit* nearest = hits ? hits->Nearest() : nullptr;
+    if (nearest == nullptr)
+        return false;
+    *ground = nearest->point;
+    return true;
 }
 
 // The channel's play frame, or -1 without a sequence.
@@ -223,8 +249,12 @@ void SAnimEffectTrigger::LaunchTrigger(SSkeletalInstance* character, SMeshAnimCh
         if (focus != -1 && focus != character->GetID())
             return;
     }
-    // Launch mode 0 has nothing of its own to show: it places nothing.
-    if ((m_LaunchMode != 1 && m_LaunchMode != 2) || m_EffectName.empty())
+    if (m_LaunchMode > 2 || m_EffectName.empty())
+        return;
+    // Mode 0 marks the ground under a character that is on screen: the effect lies where the
+    // ground is found, follows nothing and, since nothing could end it later, plays once.
+    SVector3 ground;
+    if (m_LaunchMode == 0 && !GroundUnder(character, &ground))
         return;
     if (m_HasEndFrame && character->HasAttachedWithTag(this))
         return;
@@ -242,10 +272,14 @@ void SAnimEffectTrigger::LaunchTrigger(SSkeletalInstance* character, SMeshAnimCh
     effects.SetEffectRes(effect, m_EffectName.c_str());
     effect->SetNodeFlags(static_cast<uint8_t>(effect->GetNodeFlags() | SSceneNode::NODE_FLAG_ANY_DISTANCE));
     effects.SetFocusOnly(effect, m_FocusOnly);
-    if (!m_HasEndFrame)
+    if (!m_HasEndFrame || m_LaunchMode == 0)
         effects.StopSpawn(effect);
     effects.SetScale(effect, LargestOf(m_Scale));
-    if (m_LaunchMode == 1) {
+    if (m_LaunchMode == 0) {
+        effect->SetPosition(ground);
+        effect->SetRotation(rotation);
+        effect->NotifyTransformChanged();
+    } else if (m_LaunchMode == 1) {
         character->AttachNode(effect, m_BoneName.c_str(), rotation, m_Offset, m_Scale, this, 1, 0, nullptr, 0);
     } else {
         SMatrix4 m;

@@ -474,8 +474,15 @@ TEST_F(SampleWorldGlTest, TheHerosBlowAndFootstepsSoundAtTheirFrames)
     Attack();
     EXPECT_EQ(Count(std::string("Sound channel started ") + SampleWorld::kSwing), 1u) << m_Log.GetString();
     m_Hero.PlayAction("run", 0, -1, 1.0f, 2, 0, 0, 0, 0);
+    // The loader thread may still be reading the step's sound when the first foot lands: a
+    // sound asked for while it loads starts once it is in.
+    const std::string step = std::string("Sound channel started ") + SampleWorld::kStep;
     Frames(20);
-    EXPECT_GE(Count(std::string("Sound channel started ") + SampleWorld::kStep), 2u) << m_Log.GetString();
+    for (int i = 0; i < 3000 && Count(step) < 2; ++i) {
+        Frames(1);
+        SSleepMs(1);
+    }
+    EXPECT_GE(Count(step), 2u) << m_Log.GetString();
     EXPECT_EQ(Count("Warning"), 0u) << m_Log.GetString();
 }
 
@@ -718,6 +725,31 @@ TEST_F(SampleWorldGlTest, TheRunLeavesFadingCopiesOfTheRunner)
     EXPECT_TRUE(hero->m_Afterimages.empty());
 }
 
+TEST_F(SampleWorldGlTest, TheBlowLeavesItsMarkOnTheGroundUnderTheHero)
+{
+    EnterTheMeadow();
+    SSceneNode* hero = m_pGraphic->FindSceneNode(m_Hero.GetNode());
+    ASSERT_NE(hero, nullptr);
+    SOctreeSceneManager* scene = hero->GetScene();
+    ASSERT_NE(scene, nullptr);
+    const int32_t since = SObject::NewObjectID();
+    Attack();
+    // The sparkle made as the blow landed, where the ground lies under the hero's feet.
+    SSceneNode* mark = nullptr;
+    for (int32_t id = since + 1; id < since + 400 && mark == nullptr; ++id) {
+        SSceneNode* n = scene->FindSceneNode(id);
+        if (n && n->IsKindOf(&ZNV_RUNTIME_CLASS(SEffect)) && n->GetAttachedTo() == nullptr)
+            mark = n;
+    }
+    ASSERT_NE(mark, nullptr) << m_Log.GetString();
+    const SVector3 feet = hero->GetWorldMatrix().GetTranslation();
+    EXPECT_NEAR(mark->GetPosition().x, feet.x, 1.0f);
+    EXPECT_NEAR(mark->GetPosition().z, feet.z, 1.0f);
+    EXPECT_NEAR(mark->GetPosition().y, feet.y, 5.0f);  // the hero stands on that ground
+    EXPECT_STREQ(static_cast<SEffect*>(mark)->GetEffectResName(), SampleWorld::kEffect);
+    EXPECT_EQ(Count("Warning"), 0u) << m_Log.GetString();
+}
+
 TEST_F(SampleWorldGlTest, TheFightIsSeenThroughTheMapsCameraTrack)
 {
     EnterTheMeadow();
@@ -876,6 +908,33 @@ TEST_F(SampleWorldGlTest, TheStoneBeamStopsAtTheStoneTheLineCheckFinds)
         }
     }
     EXPECT_GT(bounced, 0);
+}
+
+TEST_F(SampleWorldGlTest, TheLineCheckMeetsTheMeadowFromAbove)
+{
+    EnterTheMeadow();
+    SSceneNode* hero = m_pGraphic->FindSceneNode(m_Hero.GetNode());
+    ASSERT_NE(hero, nullptr);
+    const SVector3 feet = hero->GetWorldMatrix().GetTranslation();
+    // What falls onto the ground stops on it (sparks bounce there); a line well above it meets nothing.
+    SVector3 hit;
+    ASSERT_EQ(m_pGraphic->LineCheck(feet + SVector3(0, 500, 0), feet - SVector3(0, 500, 0), &hit), 1);
+    EXPECT_NEAR(hit.y, feet.y, 5.0f);
+    EXPECT_NEAR(hit.x, feet.x, 1.0f);
+    EXPECT_EQ(m_pGraphic->LineCheck(feet + SVector3(-100, 300, 0), feet + SVector3(100, 300, 0), &hit), 0);
+}
+
+TEST_F(SampleWorldGlTest, ThePebblesClickAsTheyMeetTheStone)
+{
+    ASSERT_NO_FATAL_FAILURE(StartAudio());
+    EnterTheMeadow();
+    const std::string click = std::string("Sound channel started ") + SampleWorld::kPebble;
+    for (int i = 0; i < 3000 && Count(click) == 0; ++i) {
+        Frames(1);
+        SSleepMs(1);
+    }
+    EXPECT_GE(Count(click), 1u) << m_Log.GetString();
+    EXPECT_EQ(Count("Warning"), 0u) << m_Log.GetString();
 }
 
 TEST_F(SampleWorldGlTest, TheFirstFrameAfterTheSceneLoadedShowsTheHeroItsFilesCameLate)

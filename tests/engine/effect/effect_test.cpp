@@ -14,6 +14,7 @@
 #include "engine/core/octree_scene_manager.h"
 #include "engine/effect/effect.h"
 #include "engine/effect/effect_random.h"
+#include "engine/effect/effect_trigger.h"
 #include "engine/effect/emitters/simple_emitter.h"
 #include "engine/effect/emitters/trail_emitter.h"
 #include "engine/effect/particle_emitter.h"
@@ -434,6 +435,75 @@ TEST_F(EffectTest, EffectFilePlaysToItsRemoval)
         e->Update(1.0f / 30);
     EXPECT_TRUE(e->IsRemoved());
     EXPECT_TRUE(e->IsEnded());
+    e->Release();
+    graphic->Release();
+    SSetAudioSystemCreator(nullptr);
+    SSetAdapterCreator(nullptr);
+    SSetGraphicLog(nullptr);
+}
+
+// The triggers an effect file holds answer the effect's start: one plays its sound, one hides the
+// second emitter; one that waits for a particle hit does nothing yet.
+TEST_F(EffectTest, AnEffectsTriggersAnswerItsStart)
+{
+    znvtest::EngineDataRoot root;
+    SStrOutput log;
+    SSetAdapterCreator(&CreateFakeAdapter);
+    SSetAudioSystemCreator(&RecordingAudio::Create);
+    TheFakeAdapter().Reset();
+    IGraphic* graphic = SCreateGraphic(&log);
+    SGraphicInitParam p;
+    p.nWidth = 320;
+    p.nHeight = 240;
+    ASSERT_TRUE(graphic->Init(p));
+    graphic->GetAudioSystem()->Release();
+    RecordingAudio* audio = RecordingAudio::Last();
+    {
+        SEffect resource;
+        resource.SetName("chime");
+        for (int i = 0; i < 2; ++i) {
+            SParticleEmitter* e = new SSimpleEmitter;
+            e->m_Loop = 1;
+            e->m_Rate = 20.0f;
+            resource.AddEmitter(e);
+            e->Release();
+        }
+        auto trigger = [&](uint32_t event, uint32_t action, const char* sound) {
+            SEffectTrigger* t = new SEffectTrigger;
+            t->m_EventType = event;
+            t->m_Action = action;
+            t->m_EmitterIndex = 1;
+            if (sound) {
+                SParticleSound* s = new SParticleSound;
+                s->m_SoundPath = sound;
+                t->SetSound(s);
+                s->Release();
+            }
+            resource.m_Triggers.push_back(t);
+        };
+        trigger(SEffectTrigger::EVENT_START, SEffectTrigger::ACTION_SOUND, "AUDIO/chime.ogg");
+        trigger(SEffectTrigger::EVENT_START, SEffectTrigger::ACTION_HIDE_EMITTER, nullptr);
+        trigger(SEffectTrigger::EVENT_PARTICLE_HIT, SEffectTrigger::ACTION_SOUND, "AUDIO/click.ogg");
+        ASSERT_TRUE(znvtest::SaveResource(&resource));
+    }
+    SEffect* e = static_cast<SEffect*>(SCRuntime::CreateObjectByName("SEffect"));
+    e->SetEffectRes("chime");
+    for (int frame = 0; frame < 2000 && !e->IsStarted(); ++frame) {
+        graphic->Update();
+        e->Update(0.0f);
+        if (!e->IsStarted())
+            SSleep();
+    }
+    ASSERT_TRUE(e->IsStarted());
+    ASSERT_EQ(e->GetEmitterCount(), 2);
+    ASSERT_EQ(audio->played.size(), 1u);
+    EXPECT_EQ(audio->played[0].path, "AUDIO/chime.ogg");
+    EXPECT_EQ(e->GetEmitter(0)->m_bHidden, 0u);
+    EXPECT_EQ(e->GetEmitter(1)->m_bHidden, 1u);
+    // Frames without a particle meeting anything offer nothing more.
+    for (int frame = 0; frame < 30; ++frame)
+        e->Update(1.0f / 30);
+    EXPECT_EQ(audio->played.size(), 1u);
     e->Release();
     graphic->Release();
     SSetAudioSystemCreator(nullptr);

@@ -396,9 +396,10 @@ void FxGameNotify(int32_t code, uintptr_t user, const void* data, int32_t value)
 {
     g_FxCalls.push_back("notify " + std::to_string(code) + " " + std::to_string(user) + " " + std::to_string(value));
 }
-void FxClientNotify(int32_t a, int32_t b, int32_t c, int32_t d)
+void FxClientNotify(int32_t element, uintptr_t user, const void* extra, int32_t counter)
 {
-    g_FxCalls.push_back("client " + std::to_string(a) + std::to_string(b) + std::to_string(c) + std::to_string(d));
+    g_FxCalls.push_back("client " + std::to_string(element) + std::to_string(user) +
+                        std::to_string(reinterpret_cast<uintptr_t>(extra)) + std::to_string(counter));
 }
 int32_t FxDamage(int32_t code, uintptr_t, const void*, int32_t) { return code == 4 ? 1 : 0; }
 
@@ -422,7 +423,7 @@ TEST(FacadeNotifications, PostedListsRunTriggersThenEndsThenClientNotifies)
     ASSERT_EQ(3u, g_FxCalls.size());
     EXPECT_EQ("notify 1 9 5", g_FxCalls[0]);
     EXPECT_EQ("notify 2 7 1", g_FxCalls[1]);
-    EXPECT_EQ("client 3412", g_FxCalls[2]);
+    EXPECT_EQ("client 3124", g_FxCalls[2]);
     EXPECT_EQ(0u, r.g.GetPostedCallbackCount());
 }
 

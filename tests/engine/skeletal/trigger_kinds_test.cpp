@@ -330,6 +330,63 @@ TEST(TriggerKindsTest, AGroundSoundStepPlaysTheSoundOfTheTerrainLayerUnderfoot)
     grass->Release();
 }
 
+TEST(TriggerKindsTest, LaunchModeZeroMarksTheGroundUnderACharacterOnScreen)
+{
+    KindsNode hero("kindmarker");
+    STerrain* ground = znvcontent::MakeTerrain(9, 9);
+    znvcontent::FinishTerrain(ground);
+    ground->PostLoad();
+    ASSERT_TRUE(hero.scene.AddSceneNode(ground));
+    SMeshAnimChannel& c = hero.PlayAt("idle", 0);
+    SAnimEffectTrigger mark;
+    mark.m_LaunchMode = 0;
+    mark.m_EffectName = "dust";
+    mark.m_HasEndFrame = 1;
+    mark.ActivateFor(hero.node);
+    // The effect made by the last launch, or null.
+    auto launched = [&](int32_t since) -> SEffect* {
+        for (int32_t id = since + 1; id < since + 16; ++id) {
+            SSceneNode* n = hero.scene.FindSceneNode(id);
+            if (n && n->IsKindOf(&ZNV_RUNTIME_CLASS(SEffect)))
+                return static_cast<SEffect*>(n);
+        }
+        return nullptr;
+    };
+
+    struct Case {
+        const char* what;
+        SVector3 at;
+        uint32_t drawnFramesAgo;
+        bool marks;
+    };
+    const Case cases[] = {
+        {"above the terrain, on screen", SVector3(350, 40, -450), 0, true},
+        {"drawn the frame before", SVector3(350, 40, -450), 1, true},
+        {"off the terrain", SVector3(-3000, 40, -450), 0, false},
+        {"not drawn lately", SVector3(350, 40, -450), 2, false},
+        {"too high above it", SVector3(350, 900, -450), 0, false},
+    };
+    for (const Case& k : cases) {
+        hero.node->SetPosition(k.at);
+        hero.node->NotifyTransformChanged();
+        hero.node->m_nRenderFrame = 0u - k.drawnFramesAgo;
+        const size_t before = hero.scene.GetNodeCount();
+        const int32_t since = SObject::NewObjectID();
+        mark.FireInRange(0, hero.node, 0, 4, 6, &c);
+        EXPECT_EQ(hero.scene.GetNodeCount(), before + (k.marks ? 1 : 0)) << k.what;
+        EXPECT_EQ(hero.EffectsOf(&mark), 0u) << k.what;  // free of the character
+        if (!k.marks)
+            continue;
+        SEffect* e = launched(since);
+        ASSERT_NE(e, nullptr) << k.what;
+        EXPECT_NEAR(e->GetPosition().x, 350.0f, 0.01f);
+        EXPECT_NEAR(e->GetPosition().y, 0.0f, 0.01f);  // on the flat ground, not at the hero
+        EXPECT_NEAR(e->GetPosition().z, -450.0f, 0.01f);
+    }
+    hero.scene.Clear();
+    ground->Release();
+}
+
 TEST(TriggerKindsTest, SoundIntervalIsSharedAcrossCharacters)
 {
     KindsAudio a;
@@ -577,6 +634,46 @@ TEST(TriggerKindsTest, EntriesInTheHitBoxAreReportedTogether)
         outside->Release();
     }
     SSetSceneServices(nullptr);
+}
+
+void KindsElement(int32_t element, uintptr_t user, const void* extra, int32_t counter)
+{
+    g_KindsCalls.push_back({element, user, "", static_cast<int32_t>(reinterpret_cast<uintptr_t>(extra)), 0, counter});
+}
+
+TEST(TriggerKindsTest, ElementFiredCallWaitsForTheEndOfTheFrameInBothModes)
+{
+    for (int32_t multi : {0, 1}) {
+        g_KindsCalls.clear();
+        KindsFacade facade(multi);
+        KindsNode f;
+        SMeshAnimChannel& c = f.PlayAt("idle", 0);
+        c.m_NotifyCallback.m_pfn = &KindsElement;
+        c.m_NotifyCallback.m_User = 12;
+        c.m_NotifyCallback.m_Extra = 34;
+        SClientNotifyTrigger notify;
+        for (float frame : {3.0f, 8.0f}) {
+            SClientNotifyObject* element = new SClientNotifyObject;
+            element->m_Frame = frame;
+            notify.AddObject(element);
+            element->Release();
+        }
+        notify.FireInRange(0, f.node, 0, 5, 9, &c);
+        EXPECT_TRUE(g_KindsCalls.empty()) << multi;
+        if (multi) {
+            facade.graphic->ProcessCallbacks();
+        } else {
+            SSetTestMilliSecondes(1000);
+            facade.graphic->Update();
+            SClearTestMilliSecondes();
+        }
+        ASSERT_EQ(g_KindsCalls.size(), 1u) << multi;
+        EXPECT_EQ(g_KindsCalls[0].code, 1);  // the element whose frame passed
+        EXPECT_EQ(g_KindsCalls[0].user, 12u);
+        EXPECT_EQ(g_KindsCalls[0].word0, 34);
+        EXPECT_EQ(g_KindsCalls[0].value, 0);  // notify counter before this one
+        EXPECT_EQ(c.m_nNotifyCursor, 1u);
+    }
 }
 
 TEST(TriggerKindsTest, KeyFramesReportHitIndexesAndTheSkillEnd)

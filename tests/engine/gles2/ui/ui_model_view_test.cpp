@@ -35,6 +35,7 @@ public:
         *box = SBox(SVector3(-50, 0, -20), SVector3(50, 200, 20));
     }
     void RequestMeshLoad() override { ++loadRequests; }
+    void MarkShownInView() override { ++viewMarks; }
     bool IsMeshLoadFailed() override { return loadFailed; }
     void RenderInView(IRenderInterface*, SViewport* view) override
     {
@@ -47,7 +48,7 @@ public:
     }
 
     bool meshLoaded = true, loadFailed = false;
-    int loadRequests = 0, renders = 0;
+    int loadRequests = 0, renders = 0, viewMarks = 0;
     std::string askedPart;
     float fovY = 0, aspect = 0;
     SVector3 cameraPosition, cameraDirection;
@@ -127,6 +128,17 @@ TEST_F(UiModelViewTest, CreationBindsTheTargetAndRefusesAMissingNodeOrAnotherTex
 
     m_pRenderer->DestroyAnimRenderTarget(7001, 5);
     EXPECT_EQ(m_pRenderer->FindTexture(5), nullptr);
+}
+
+TEST_F(UiModelViewTest, TheCharacterIsMarkedAsShownInAViewAtCreationAndEveryDraw)
+{
+    SUiSceneNodeTexture* t = MakeTarget(5, ModelViewData(0, 0));
+    EXPECT_EQ(m_pCharacter->viewMarks, 1);
+    ASSERT_TRUE(Draw(t, 100, 100, 300, 200));
+    // Marked again before it is drawn, also while its mesh still loads.
+    m_pCharacter->meshLoaded = false;
+    EXPECT_FALSE(Draw(t, 100, 100, 300, 200));
+    EXPECT_EQ(m_pCharacter->viewMarks, 3);
 }
 
 TEST_F(UiModelViewTest, TheCameraSeesFortyDegreesAcrossAndFramesTheBox)

@@ -239,3 +239,65 @@ TEST_F(SkinningGlTest, AnAfterimageLeavesAFadingCopyWhereTheCharacterWas)
     const plat::Frame frame = Draw(0xFF000000u, draw);
     EXPECT_TRUE(Near(frame.PixelRGBA(PixelX(c.x), PixelY(c.y)), 0, 0, 0));
 }
+
+TEST_F(SkinningGlTest, ACharacterShownInAUiViewIsLeftToTheView)
+{
+    m_Viewport.m_nRenderFlags |= 0x100;  // the pass draws characters
+    auto world = [](SSkeletalInstance* node, IRenderInterface* ri, SViewport* vp) { node->Render(ri, vp); };
+    auto view = [](SSkeletalInstance* node, IRenderInterface* ri, SViewport* vp) { node->RenderInView(ri, vp); };
+    const SVector3 c = BonePlace(3);
+    auto lit = [&](const plat::Frame& frame) { return !Near(frame.PixelRGBA(PixelX(c.x), PixelY(c.y)), 0, 0, 0); };
+    m_pNode->SetUseLod(true);
+    plat::Frame frame = Draw(0xFF000000u, world);
+    ASSERT_GT(frame.width, 0);
+    EXPECT_TRUE(lit(frame)) << "the world draws a character no view shows\n" << m_Log.GetString();
+
+    m_pNode->MarkShownInView();
+    EXPECT_TRUE(m_pNode->GetFlags() & SSkeletalInstance::FLAG_ALWAYS_ANIMATE);
+    EXPECT_FALSE(m_pNode->GetFlags() & SSkeletalInstance::FLAG_USE_LOD);
+    frame = Draw(0xFF000000u, world);
+    EXPECT_FALSE(lit(frame)) << "the world leaves it to the view";
+    frame = Draw(0xFF000000u, view);
+    EXPECT_TRUE(lit(frame)) << "the view draws it\n" << m_Log.GetString();
+}
+
+TEST_F(SkinningGlTest, AnAfterimagesFadeLimitFadesItSoonerThanItsLifetime)
+{
+    // Lifetime 1 s; a fade limit of 0.5 s (0 keeps the lifetime's fade) empties the copy by then.
+    struct Case {
+        float fadeLimit;
+        int redAtQuarter;
+        int redAtHalf;
+    } cases[] = {{0.0f, 191, 127}, {0.5f, 127, 0}, {2.0f, 191, 127}};
+    for (const Case& k : cases) {
+        m_pNode->m_Afterimages.clear();
+        SPhontom key;
+        key.m_ParamA = 1.0f;
+        key.m_ParamC = k.fadeLimit;
+        m_pNode->StartAfterimage(nullptr, &key);
+        ASSERT_EQ(m_pNode->m_Afterimages.size(), 1u);
+        const SVector3 step(0.2f, 0.0f, 0.0f);
+        for (int b = 0; b < kBones; ++b)
+            m_pNode->m_FrameData[0].m_BoneMatrices[size_t(b)].MakeTranslation(BonePlace(b) + step);
+        m_pNode->SetFlag(SSkeletalInstance::FLAG_SKIN_MATRICES_VALID, false);
+        auto draw = [](SSkeletalInstance* node, IRenderInterface* ri, SViewport* vp) {
+            SSkelRenderOptions options;
+            node->DrawMesh(ri, vp, 0, &options);
+            node->DrawAfterimages(ri);
+        };
+        const SVector3 c = BonePlace(3);
+        int red[2] = {0, 0};
+        for (int i = 0; i < 2; ++i) {
+            m_pNode->UpdateAttachments(0.0f, 0.25f);
+            const plat::Frame frame = Draw(0xFF000000u, draw);
+            ASSERT_GT(frame.width, 0);
+            red[i] = int(frame.PixelRGBA(PixelX(c.x), PixelY(c.y)) >> 24);
+        }
+        EXPECT_NEAR(red[0], k.redAtQuarter, 8) << "fade limit " << k.fadeLimit;
+        EXPECT_NEAR(red[1], k.redAtHalf, 8) << "fade limit " << k.fadeLimit;
+        // Back where the copies started for the next case.
+        for (int b = 0; b < kBones; ++b)
+            m_pNode->m_FrameData[0].m_BoneMatrices[size_t(b)].MakeTranslation(BonePlace(b));
+        m_pNode->SetFlag(SSkeletalInstance::FLAG_SKIN_MATRICES_VALID, false);
+    }
+}

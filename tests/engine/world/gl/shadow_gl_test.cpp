@@ -3,6 +3,7 @@
 // start), and nothing else in the frame gets brighter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -197,4 +198,43 @@ TEST_F(ShadowGlTest, ACardThatSwitchesShadowsOnShowsThemAtTheBestLevel)
     int darker = 0, brighter = 0;
     CompareGround(cheapest, best, &darker, &brighter);
     EXPECT_GT(darker, 100) << m_Log.GetString();
+}
+
+TEST_F(ShadowGlTest, TheBlurQuadsSoftenTheShadowsEdge)
+{
+    ASSERT_NO_FATAL_FAILURE(PlaceCasterOverTerrain());
+    ASSERT_NO_FATAL_FAILURE(Settle());
+    const plat::Frame without = m_View.Layer().LatestFrame();
+    ShadowsOn(1);
+    SDynamicShadowVertexStream& quads = SGetShadowProject()->m_BlurStream;
+    // Ground pixels the shadow darkens, and those it darkens only part of the way (its edge).
+    auto shade = [&](uint32_t grid, int* darkened, int* edge) {
+        quads.m_GridSize = grid;
+        Frames(3);
+        const plat::Frame with = m_View.Layer().LatestFrame();
+        ASSERT_EQ(without.width, with.width);
+        std::vector<int> drops;
+        int deepest = 0;
+        for (int y = with.height / 2; y < with.height; ++y)
+            for (int x = 0; x < with.width; ++x) {
+                const int d = Sum(without.PixelRGBA(x, y)) - Sum(with.PixelRGBA(x, y));
+                drops.push_back(d);
+                deepest = std::max(deepest, d);
+            }
+        *darkened = *edge = 0;
+        for (int d : drops) {
+            *darkened += d > 15 ? 1 : 0;
+            *edge += d > 15 && d < deepest * 3 / 4 ? 1 : 0;
+        }
+    };
+    int sharpDark = 0, sharpEdge = 0, softDark = 0, softEdge = 0;
+    ASSERT_NO_FATAL_FAILURE(shade(0, &sharpDark, &sharpEdge));
+    ASSERT_NO_FATAL_FAILURE(shade(3, &softDark, &softEdge));
+    EXPECT_GT(sharpDark, 100) << m_Log.GetString();
+    EXPECT_GT(softDark, 100) << m_Log.GetString();
+    // Spread over a few texels, the edge widens on both sides: more ground is touched, more of it
+    // only partly.
+    EXPECT_GT(softEdge, sharpEdge + sharpEdge / 8) << "sharp " << sharpEdge << " of " << sharpDark << ", soft "
+                                                   << softEdge << " of " << softDark;
+    EXPECT_GT(softDark, sharpDark + sharpDark / 16);
 }
