@@ -327,6 +327,13 @@ TEST_F(UiRendererGlTest, AnUnchangedFrameIsNotDrawnAgainUntilSomethingChanges)
     const uint64_t unchanged = facade->GetUnchangedFrames();
     EXPECT_EQ(drawn(10), 0u);
     EXPECT_EQ(facade->GetUnchangedFrames(), unchanged + 10);
+    // The UI sends its frame again with nothing new, and lets go of a buffer it no longer shows.
+    const uint32_t gone = ui->NewGeomeBufferID();
+    const SUiVertexRecord hidden = UiGlFlatQuad(gone, SUI_NO_TEXTURE, 0xFF00FF00u, 0, 0, 50, 50);
+    ui->AddBatchRenderData(&hidden);
+    ui->DestoryGeomeBuffer(gone);
+    ui->DoRender();
+    EXPECT_EQ(drawn(3), 0u);
 
     // A window opens: drawn once its commands ran (at the end of the frame they came in), then
     // still again.
