@@ -927,9 +927,10 @@ bool SUiRenderer::IsAnimating() const
     }
     for (const SUiBatchElement& e : m_Batches) {
         if (!e.Effects.empty()) return true;
-        // A model view plays its character; a texture still loading shows once it is in.
+        // Only a plain texture holds still: a flip-book, a material with moving coordinates or a
+        // model view changes with the engine's time, and a texture still loading shows once it is in.
         const SMaterial* material = e.nTexture == SUI_NO_TEXTURE ? nullptr : FindTexture(e.nTexture);
-        if (material && (!material->IsLoaded() || material->IsKindOf(SUiSceneNodeTexture::StaticClass()))) return true;
+        if (material && (!material->IsLoaded() || material->GetClass() != STexture::StaticClass())) return true;
     }
     return false;
 }
