@@ -42,9 +42,19 @@ std::atomic<SIOSApp*> g_pApp{nullptr};
 constexpr uint32_t kUiTickMs = 33;
 constexpr uint32_t kNetRefreshMs = 60000;
 // After this long with no frame drawn and no input the display link rests; a slow timer runs the
-// frames meanwhile (the game's timers and the network's messages wait at most one of its beats).
+// frames meanwhile (the game's timers wait at most one of its beats; the network wakes it).
 constexpr uint32_t kRestAfterMs = 1000;
 constexpr uint32_t kRestBeatMs = 100;
+
+// Set while the frame loop rests; the first arrival on the network wakes it (once a rest).
+std::atomic<bool> g_bFramesResting{false};
+void WakeOnArrival()
+{
+    if (!g_bFramesResting.exchange(false, std::memory_order_acq_rel)) return;
+    plat::PerformOnMain([] {
+        if (SIOSApp* app = SIOSApp::Get()) app->WakeFrames();
+    });
+}
 // The longest a paused render thread sleeps before it looks at its flags again.
 constexpr uint32_t kPausedRenderWaitMs = 100;
 constexpr uint32_t kIeFetchTimeoutMs = 5000;
@@ -245,6 +255,7 @@ SIOSApp* SIOSApp::Create(IAppDelegateServices* delegate)
     if (!app->m_ScriptFifo.Create(4096, 512))
         LogLine(app->m_Log, "Script line ring create failed");
     app->m_EngineEvent.Init(0, 0);
+    SSetTransportArrivalListener(&WakeOnArrival);
     return app;
 }
 
@@ -254,6 +265,8 @@ void SIOSApp::Shutdown()
 {
     SIOSApp* app = g_pApp.exchange(nullptr, std::memory_order_acq_rel);
     if (!app) return;
+    SSetTransportArrivalListener(nullptr);
+    g_bFramesResting.store(false, std::memory_order_release);
     if (app->m_nDisplayLink && plat::RunLoop::Main().IsLoopThread()) {
         plat::RunLoop::Main().Cancel(app->m_nDisplayLink);
         app->m_nDisplayLink = 0;
@@ -697,6 +710,7 @@ void SIOSApp::PaceFrames()
     m_nRestTimer = loop.AddTimer(kRestBeatMs, true, []() {
         if (SIOSApp* app = SIOSApp::Get()) app->Frame();
     });
+    g_bFramesResting.store(true, std::memory_order_release);
 }
 
 void SIOSApp::WakeFrames()
@@ -704,6 +718,7 @@ void SIOSApp::WakeFrames()
     m_nPaceSince = SGetMilliSecondes();
     plat::RunLoop& loop = plat::RunLoop::Main();
     if (!m_nRestTimer || !loop.IsLoopThread()) return;
+    g_bFramesResting.store(false, std::memory_order_release);
     loop.Cancel(m_nRestTimer);
     m_nRestTimer = 0;
     if (m_nDisplayLink) loop.SetPaused(m_nDisplayLink, false);
