@@ -88,6 +88,10 @@ SAutoRun::SAutoRun(const plat::Settings& settings) : m_Capture(settings)
     m_CaptureWait = SSceneLoadWait(boundMs);
     m_CameraWait = SSceneLoadWait(boundMs, true);
     if (!m_Capture.LastError().empty()) std::fprintf(stderr, "zenvor-client: %s\n", m_Capture.LastError().c_str());
+    // The engine draws no frame in which nothing changed; a capture wants one drawn after it asked.
+    m_Capture.SetFrameRequest([]() {
+        if (SGraphic* graphic = SGraphic::Instance()) graphic->RequestFrame();
+    });
     m_bThroughWindow = settings.GetBool("ZNV_INPUT_THROUGH_WINDOW", false);
     m_nRunSeconds = settings.GetInt("ZNV_RUN_SECONDS", 0);
     if (m_nRunSeconds < 0) m_nRunSeconds = 0;

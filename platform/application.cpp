@@ -72,13 +72,16 @@ void Application::TerminateOnSignals() {
     sigemptyset(&sa.sa_mask);
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
-    // The handler only sets the flag: the loop passes at least once a frame and reads it.
-    RunLoop::Main().AddSource([this] {
-        if (g_EndSignal) {
-            g_EndSignal = 0;
-            Terminate();
-        }
-    });
+    // The handler only sets the flag: the loop reads it at every pass, and passes at least every
+    // tenth of a second even while nothing else is due (an idle frame loop sleeps meanwhile).
+    RunLoop::Main().AddSource(
+        [this] {
+            if (g_EndSignal) {
+                g_EndSignal = 0;
+                Terminate();
+            }
+        },
+        100);
 }
 
 void Application::RegisterForRemoteNotifications(uint32_t typeMask) {

@@ -127,8 +127,11 @@ void FrameCapture::Detach()
 
 void FrameCapture::CaptureNext(const std::string& name)
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    m_Pending = name;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Pending = name;
+    }
+    if (m_FrameRequest) m_FrameRequest();
 }
 
 std::string FrameCapture::Written(const std::string& name, uint64_t* serial) const

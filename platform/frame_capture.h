@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -41,6 +42,9 @@ public:
     void Detach();
     bool Attached() const { return m_pLayer != nullptr; }
 
+    // Asked for a fresh frame at every CaptureNext: a presenter that skips unchanged frames draws
+    // the next one all the same. Set before the first capture.
+    void SetFrameRequest(std::function<void()> request) { m_FrameRequest = std::move(request); }
     // The next presented frame is written as <dir>/<name>.png. Any thread.
     void CaptureNext(const std::string& name);
     // The path of the last named capture once written ("" before); its serial in *serial.
@@ -58,6 +62,7 @@ private:
     DrawableLayer* m_pLayer = nullptr;
     mutable std::mutex m_Mutex;
     std::string m_Pending;  // the name of the next frame's capture
+    std::function<void()> m_FrameRequest;
     std::map<std::string, std::pair<std::string, uint64_t>> m_Done;  // name: path and serial
     std::string m_Error;
     std::atomic<int> m_nWritten{0};

@@ -65,8 +65,9 @@ void RunLoop::SetPaused(Id link, bool paused) {
     }
 }
 
-RunLoop::Id RunLoop::AddSource(std::function<void()> poll) {
+RunLoop::Id RunLoop::AddSource(std::function<void()> poll, uint32_t everyMs) {
     Entry e{Kind::Source, std::make_shared<std::function<void()>>(std::move(poll))};
+    e.interval = everyMs == 0 ? 1 : everyMs;
     Id id = NewId();
     m_Entries.emplace(id, std::move(e));
     return id;
@@ -207,10 +208,9 @@ void RunLoop::Wait(bool limited, uint32_t untilMs, const Level& level) {
         uint32_t l = left <= 0 ? 0 : static_cast<uint32_t>(left);
         if (l < in) in = l;
     }
-    bool hasSource = false;
+    // Sources are polled at least as often as the most eager of them asks.
     for (auto& kv : m_Entries)
-        if (kv.second.kind == Kind::Source) hasSource = true;
-    if (hasSource && in > 10) in = 10;  // sources are polled at least every 10 ms
+        if (kv.second.kind == Kind::Source && in > kv.second.interval) in = kv.second.interval;
     if (in == 0) return;
 
     {

@@ -61,8 +61,9 @@ public:
     // A paused link is not called; unpausing resumes at the next refresh after now.
     void SetPaused(Id link, bool paused);
 
-    // A poll function called once at every pass (window events). Loop thread only.
-    Id AddSource(std::function<void()> poll);
+    // A poll function called once at every pass (window events); a waiting run passes at least
+    // every everyMs. Loop thread only.
+    Id AddSource(std::function<void()> poll, uint32_t everyMs = 10);
 
     // Queues fn to run on the loop thread, after everything queued before it (first in,
     // first out across nested runs). Any thread; wakes a waiting run.

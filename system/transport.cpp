@@ -76,6 +76,17 @@ void SAEIOCnn::ClearInfo() {
     memset(m_LocalAddr, 0, sizeof(m_LocalAddr));
 }
 
+namespace {
+std::atomic<void (*)()> s_pfnArrival{nullptr};
+
+void TellArrival()
+{
+    if (void (*listener)() = s_pfnArrival.load(std::memory_order_acquire)) listener();
+}
+}  // namespace
+
+void SSetTransportArrivalListener(void (*listener)()) { s_pfnArrival.store(listener, std::memory_order_release); }
+
 // ---- SPollCnn: game side ----
 
 void SPollCnn::WakeIO()
@@ -256,6 +267,7 @@ void SPollCnn::Pump() {
         m_SendFailed = true;
     }
 
+    bool arrived = false;
     for (;;) {
         uint32_t n = 0;
         char* p = m_RecvFifo.GetWriteSpace(n);
@@ -263,12 +275,15 @@ void SPollCnn::Pump() {
         ssize_t got = ::recv(fd, p, n, MSG_DONTWAIT);
         if (got > 0) {
             m_RecvFifo.CommitWrite(static_cast<uint32_t>(got));
+            arrived = true;
             continue;
         }
         if (got < 0 && WouldBlock(errno) && !m_SendFailed) break;
         DropSocket();  // peer closed or failed; what was received stays readable
+        TellArrival();
         return;
     }
+    if (arrived) TellArrival();
 }
 
 short SPollCnn::PollEvents(bool& stalled)

@@ -208,6 +208,10 @@ private:
 // Creates a transport (not yet initialised); destroy it with Release.
 IClient* SCreateClient();
 
+// Called on the transport's IO thread when bytes arrived on a link or a peer went, so that a game
+// loop resting between frames hears of it. Null: nobody. Keep it short; any thread may set it.
+void SSetTransportArrivalListener(void (*listener)());
+
 // Resolves name and writes its first IPv4 address as dotted text into buf (cut to size - 1
 // characters, NUL-terminated). False when name or buf is missing or the name does not resolve.
 // Blocks while the system resolver works.

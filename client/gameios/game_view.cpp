@@ -80,6 +80,7 @@ void SGameView::OnTouches(plat::TouchPhase phase, const std::vector<plat::Touch>
     }
     if (uiPhase == 1) keyboard(0, 0, std::string(), 0);
     SIOSApp* app = SIOSApp::Get();
+    if (app) app->WakeFrames();
     if (!app || !app->m_pUiMgr) return;
     for (const plat::Touch& t : touches) {
         // The UI keeps a 32-bit touch id; the low bits of the platform's id are enough to tell
@@ -92,7 +93,10 @@ void SGameView::OnInsertText(const std::string& text)
 {
     const std::u16string units = SUtf8ToUtf16(text);
     m_TextStore += units;
-    if (SIOSApp* app = SIOSApp::Get()) app->InjectKeyChars(units);
+    if (SIOSApp* app = SIOSApp::Get()) {
+        app->WakeFrames();
+        app->InjectKeyChars(units);
+    }
 }
 
 void SGameView::OnDeleteBackward()
@@ -107,6 +111,7 @@ void SGameView::OnDeleteBackward()
     }
     m_TextStore.resize(m_TextStore.size() - cut);
     SIOSApp* app = SIOSApp::Get();
+    if (app) app->WakeFrames();
     if (app && app->m_pUiMgr) app->m_pUiMgr->InjectKeyInput(0, 14);
 }
 
@@ -132,6 +137,7 @@ void SGameView::OnKeyboardWillHide()
 void SGameView::OnMouseWheel(const plat::Touch& at, int steps)
 {
     SIOSApp* app = SIOSApp::Get();
+    if (app) app->WakeFrames();
     if (!app || !app->m_pUiMgr) return;
     app->m_pUiMgr->InjectMouseInput(0, at.px, at.py);
     app->m_pUiMgr->InjectMouseInput(1, steps, 0);

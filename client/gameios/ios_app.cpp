@@ -19,6 +19,7 @@
 #include "client/gameios/launcher_update.h"
 #include "client/gameios/view_controller.h"
 #include "engine/graphic/iaudio_system.h"
+#include "engine/graphic/graphic.h"
 #include "engine/graphic/igraphic.h"
 #include "engine/graphic/iui_renderer.h"
 #include "file/ini_file.h"
@@ -40,6 +41,20 @@ std::atomic<SIOSApp*> g_pApp{nullptr};
 // UI frames are at least this far apart.
 constexpr uint32_t kUiTickMs = 33;
 constexpr uint32_t kNetRefreshMs = 60000;
+// After this long with no frame drawn and no input the display link rests; a slow timer runs the
+// frames meanwhile (the game's timers wait at most one of its beats; the network wakes it).
+constexpr uint32_t kRestAfterMs = 1000;
+constexpr uint32_t kRestBeatMs = 100;
+
+// Set while the frame loop rests; the first arrival on the network wakes it (once a rest).
+std::atomic<bool> g_bFramesResting{false};
+void WakeOnArrival()
+{
+    if (!g_bFramesResting.exchange(false, std::memory_order_acq_rel)) return;
+    plat::PerformOnMain([] {
+        if (SIOSApp* app = SIOSApp::Get()) app->WakeFrames();
+    });
+}
 // The longest a paused render thread sleeps before it looks at its flags again.
 constexpr uint32_t kPausedRenderWaitMs = 100;
 constexpr uint32_t kIeFetchTimeoutMs = 5000;
@@ -240,6 +255,7 @@ SIOSApp* SIOSApp::Create(IAppDelegateServices* delegate)
     if (!app->m_ScriptFifo.Create(4096, 512))
         LogLine(app->m_Log, "Script line ring create failed");
     app->m_EngineEvent.Init(0, 0);
+    SSetTransportArrivalListener(&WakeOnArrival);
     return app;
 }
 
@@ -249,9 +265,15 @@ void SIOSApp::Shutdown()
 {
     SIOSApp* app = g_pApp.exchange(nullptr, std::memory_order_acq_rel);
     if (!app) return;
+    SSetTransportArrivalListener(nullptr);
+    g_bFramesResting.store(false, std::memory_order_release);
     if (app->m_nDisplayLink && plat::RunLoop::Main().IsLoopThread()) {
         plat::RunLoop::Main().Cancel(app->m_nDisplayLink);
         app->m_nDisplayLink = 0;
+    }
+    if (app->m_nRestTimer && plat::RunLoop::Main().IsLoopThread()) {
+        plat::RunLoop::Main().Cancel(app->m_nRestTimer);
+        app->m_nRestTimer = 0;
     }
     delete app;
 }
@@ -662,6 +684,44 @@ void SIOSApp::Frame()
         }
         m_nLastNetRefresh = now;
     }
+    PaceFrames();
+}
+
+void SIOSApp::PaceFrames()
+{
+    // Only the program's facade with its render thread tells a drawn frame from an unchanged one.
+    SGraphic* graphic = SGraphic::Instance();
+    plat::RunLoop& loop = plat::RunLoop::Main();
+    if (!m_nMultiThread || !graphic || !m_nDisplayLink || !loop.IsLoopThread()) return;
+    const uint32_t now = SGetMilliSecondes();
+    const uint64_t drawn = graphic->GetDrawnFrames();
+    if (drawn != m_nPaceDrawn) {
+        // Something changed on the screen: whatever moves keeps the display link's rate.
+        m_nPaceDrawn = drawn;
+        WakeFrames();
+        return;
+    }
+    if (m_nRestTimer || now - m_nPaceSince < kRestAfterMs) return;
+    if (!m_bRestLogged) {
+        LogLine(m_Log, "Frame loop: resting while nothing changes");
+        m_bRestLogged = true;
+    }
+    loop.SetPaused(m_nDisplayLink, true);
+    m_nRestTimer = loop.AddTimer(kRestBeatMs, true, []() {
+        if (SIOSApp* app = SIOSApp::Get()) app->Frame();
+    });
+    g_bFramesResting.store(true, std::memory_order_release);
+}
+
+void SIOSApp::WakeFrames()
+{
+    m_nPaceSince = SGetMilliSecondes();
+    plat::RunLoop& loop = plat::RunLoop::Main();
+    if (!m_nRestTimer || !loop.IsLoopThread()) return;
+    g_bFramesResting.store(false, std::memory_order_release);
+    loop.Cancel(m_nRestTimer);
+    m_nRestTimer = 0;
+    if (m_nDisplayLink) loop.SetPaused(m_nDisplayLink, false);
 }
 
 void SIOSApp::ResizeScreen(int32_t width, int32_t height)
@@ -692,6 +752,7 @@ void SIOSApp::EnterForeground()
 {
     if (!m_nPaused.load(std::memory_order_acquire)) return;
     m_nPaused.store(0, std::memory_order_release);
+    WakeFrames();
     if (m_pRenderThread) m_pRenderThread->Wake();
     if (m_pGraphic) {
         LogLine(m_Log, "EnableRender True");

@@ -72,6 +72,8 @@ public:
     void Update(float dt) override;
     // Pass 0 draws the images of order >= 0, pass 1 those below 0.
     void Render(IRenderInterface* ri, SViewport* viewport, int32_t pass) override;
+    // Units move, turn, fade and play their frames: any unit shown counts.
+    bool IsAnimating() const override { return !m_Images.empty(); }
     void Clear();
 
     const SImage* FindImage(int32_t id) const;

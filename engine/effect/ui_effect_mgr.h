@@ -47,6 +47,7 @@ public:
     void RenderEffects(IRenderInterface* ri, const SUiEffectItem* items, int count) override;
     void AddDeferred(SSceneNode* node);
     void ClearDeferred() override { m_Deferred.clear(); }
+    bool IsAnimating() const override { return !m_Active.empty() || !m_Pending.empty() || !m_Deferred.empty(); }
     SVector3 ScreenToEffect(float x, float y, float z) const;
 
     float GetWidth() const { return m_fWidth; }

@@ -56,6 +56,12 @@ T LoadAt(const uint8_t* p)
 }
 
 // Workers of the plain commands: run inline, or on the render thread from the command's record.
+
+// A command whose change shows only through the next rebuild: the frame draws as before it.
+void Inert(void* graphic)
+{
+    if (graphic) static_cast<SGraphic*>(graphic)->CountInertCommand();
+}
 void CreateTextureWorker(SGraphic*, const SUiArgTexture& args)
 {
     SUiRenderer* r = SUiRenderer::Instance();
@@ -70,29 +76,34 @@ void DestroyTextureWorker(SGraphic*, const SUiArgID& a)
     if (SUiRenderer* r = SUiRenderer::Instance()) r->DoDestroyTexture(a.nID);
 }
 
-void AddRenderQueueWorker(SGraphic*, const SUiArgID& a)
+void AddRenderQueueWorker(SGraphic* g, const SUiArgID& a)
 {
     if (SUiRenderer* r = SUiRenderer::Instance()) r->DoAddRenderQueue(a.nID);
+    Inert(g);
 }
 
-void ClearRenderQueueWorker(SGraphic*, const SUiArgNone&)
+void ClearRenderQueueWorker(SGraphic* g, const SUiArgNone&)
 {
     if (SUiRenderer* r = SUiRenderer::Instance()) r->DoClearRenderQueue();
+    Inert(g);
 }
 
-void AddRenderEffectWorker(SGraphic*, const SUiArgEffect& a)
+void AddRenderEffectWorker(SGraphic* g, const SUiArgEffect& a)
 {
     if (SUiRenderer* r = SUiRenderer::Instance()) r->DoAddRenderEffect(a.nBufferID, a.nEffectID, a.x, a.y);
+    Inert(g);
 }
 
-void RemoveRenderEffectWorker(SGraphic*, const SUiArgID& a)
+void RemoveRenderEffectWorker(SGraphic* g, const SUiArgID& a)
 {
     if (SUiRenderer* r = SUiRenderer::Instance()) r->DoRemoveRenderEffect(a.nID);
+    Inert(g);
 }
 
-void DestoryGeomeBufferWorker(SGraphic*, const SUiArgID& a)
+void DestoryGeomeBufferWorker(SGraphic* g, const SUiArgID& a)
 {
     if (SUiRenderer* r = SUiRenderer::Instance()) r->DoDestoryGeomeBuffer(a.nID);
+    Inert(g);
 }
 
 void CreateFontTextureWorker(SGraphic*, const SUiArgID& a)
@@ -100,15 +111,21 @@ void CreateFontTextureWorker(SGraphic*, const SUiArgID& a)
     if (SUiRenderer* r = SUiRenderer::Instance()) r->DoCreateFontTexture(a.nID);
 }
 
-void DoRenderWorker(SGraphic*, const SUiArgNone&)
+void DoRenderWorker(SGraphic* g, const SUiArgNone&)
 {
-    if (SUiRenderer* r = SUiRenderer::Instance()) r->DoRebuild();
+    SUiRenderer* r = SUiRenderer::Instance();
+    if (!r) return;
+    const uint32_t stamp = r->GetRebuildStamp();
+    r->DoRebuild();
+    // Nothing drawn changed since the last rebuild: the batches stand as they were.
+    if (r->GetRebuildStamp() == stamp) Inert(g);
 }
 
 // ---- Batch records: count (and byte count), then entries applied in order --------------------
 
-void ExecBatchData(void*, const void* data)
+void ExecBatchData(void* graphic, const void* data)
 {
+    Inert(graphic);
     SUiRenderer* r = SUiRenderer::Instance();
     if (!r) return;
     const uint8_t* p = static_cast<const uint8_t*>(data) + kHeaderBytes;
@@ -129,8 +146,9 @@ void ExecBatchData(void*, const void* data)
     }
 }
 
-void ExecTransforms(void*, const void* data)
+void ExecTransforms(void* graphic, const void* data)
 {
+    Inert(graphic);
     SUiRenderer* r = SUiRenderer::Instance();
     if (!r) return;
     const uint8_t* p = static_cast<const uint8_t*>(data) + kHeaderBytes;
@@ -144,8 +162,9 @@ void ExecTransforms(void*, const void* data)
     }
 }
 
-void ExecClears(void*, const void* data)
+void ExecClears(void* graphic, const void* data)
 {
+    Inert(graphic);
     SUiRenderer* r = SUiRenderer::Instance();
     if (!r) return;
     const uint8_t* p = static_cast<const uint8_t*>(data) + kHeaderBytes;
@@ -189,7 +208,13 @@ void HookUpdateHeadInfo(float elapsed)
 {
     if (SUiRenderer* r = SUiRenderer::Instance()) r->UpdateHeadInfo(elapsed);
 }
-const SUiRendererEngineHooks kEngineHooks = {&HookRenderFrame, &HookRenderInteractive, &HookUpdateHeadInfo};
+bool HookIsAnimating()
+{
+    const SUiRenderer* r = SUiRenderer::Instance();
+    return r && r->IsAnimating();
+}
+const SUiRendererEngineHooks kEngineHooks = {&HookRenderFrame, &HookRenderInteractive, &HookUpdateHeadInfo,
+                                             &HookIsAnimating};
 // The facade's ClearAttackBillboard.
 void HookClearInteractive()
 {
@@ -891,6 +916,24 @@ void SUiRenderer::DrawElementEffects(IRenderInterface* render, const SUiBatchEle
 }
 
 // ---- Frame draw (continued) ---------------------------------------------------------------------
+
+bool SUiRenderer::IsAnimating() const
+{
+    // Head plates follow their nodes, interactive texts rise and fade.
+    if (!m_HeadInfos.empty() || !m_HeadFrame.empty() || !m_Interactive.empty() || !m_Pending.empty()) return true;
+    for (uint32_t id : m_Queue) {
+        const auto it = m_Buffers.find(id);
+        if (it != m_Buffers.end() && !it->second.Effects.empty()) return true;
+    }
+    for (const SUiBatchElement& e : m_Batches) {
+        if (!e.Effects.empty()) return true;
+        // Only a plain texture holds still: a flip-book, a material with moving coordinates or a
+        // model view changes with the engine's time, and a texture still loading shows once it is in.
+        const SMaterial* material = e.nTexture == SUI_NO_TEXTURE ? nullptr : FindTexture(e.nTexture);
+        if (material && (!material->IsLoaded() || material->GetClass() != STexture::StaticClass())) return true;
+    }
+    return false;
+}
 
 void SUiRenderer::RenderFrame(IRenderInterface* render, SViewport* viewport)
 {

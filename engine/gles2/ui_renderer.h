@@ -310,6 +310,8 @@ public:
     void RenderInteractive(IRenderInterface* render, SViewport* viewport);
     // Advances and retires interactive texts and starts grouped ones.
     void UpdateHeadInfo(float elapsed);
+    // Whether the next frame draw would differ from the last one without a command in between.
+    bool IsAnimating() const;
 
     // ---- Workers: render thread with a render thread, else inline ----
     int32_t DoCreateTexture(uint32_t handle, const char* name);

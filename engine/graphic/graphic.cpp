@@ -641,7 +641,13 @@ void SGraphic::UpdateFrame(uint32_t now)
         if (IsSlotTrackOwn(slot) && slot.pRunningTrack && IsCurrentMapLoaded()) slot.pRunningTrack->Update(m_fSceneTime);
         UpdateView(m_fSceneTime);
     }
-    Render(m_fSceneTime);
+    if (FrameChanged(commandsReadBefore)) {
+        Render(m_fSceneTime);
+        m_nDrawnFrames.fetch_add(1, std::memory_order_acq_rel);
+    } else {
+        // The screen keeps the last frame drawn: nothing would draw it differently.
+        m_nUnchangedFrames.fetch_add(1, std::memory_order_acq_rel);
+    }
 
     ++m_nFrameCount;
 
@@ -658,6 +664,49 @@ void SGraphic::UpdateFrame(uint32_t now)
     }
     if (m_pLoader) m_pLoader->ProcessCompleted();
     PublishLoadState(commandsReadBefore, loaderActivityBefore);
+}
+
+bool SGraphic::FrameChanged(uint64_t commandsRead)
+{
+    // A frame that cannot be drawn draws nothing anyway; a wanted frame waits for a drawable one.
+    if (!CanDraw() || !m_nRenderRequested.load(std::memory_order_acquire)) return true;
+    bool changed = m_nFrameWanted.exchange(0, std::memory_order_acq_rel) != 0;
+    // Without a render thread the game's operations run at once, unseen here: every frame draws.
+    const uint64_t changing = commandsRead - m_nInertCommands;
+    if (!m_nMultiThread || changing != m_nDrawnCommands) changed = true;
+    m_nDrawnCommands = changing;
+    if (m_pLoader) {
+        const uint32_t activity = m_pLoader->Activity();
+        if (activity != m_nDrawnLoaderActivity || m_pLoader->PendingLoads() != 0) changed = true;
+        m_nDrawnLoaderActivity = activity;
+    }
+    if (const SCamera* camera = GetMainCamera()) {
+        const SVector3 position = camera->GetPosition(0), direction = camera->GetDirection(0), up = camera->GetUp(0);
+        if (!(position == m_DrawnCameraPosition) || !(direction == m_DrawnCameraDirection) || !(up == m_DrawnCameraUp))
+            changed = true;
+        m_DrawnCameraPosition = position;
+        m_DrawnCameraDirection = direction;
+        m_DrawnCameraUp = up;
+    }
+    // A map's scene is never still (characters breathe, water flows, the sky drifts, effects
+    // play); neither are fades, a switch on its way or a slowed time.
+    if (GetCurrentMapSlot().pScene || m_nPendingSwitch >= 0 || !m_Nodes.empty() || !m_FadingNodes.empty() ||
+        !m_TimeDilations.empty() || m_nResumePending || m_nScreenShotRequest)
+        changed = true;
+    if ((m_pImageUnits && m_pImageUnits->IsAnimating()) || (m_pUiEffects && m_pUiEffects->IsAnimating()) ||
+        (m_pPostRender && m_pPostRender->IsAnimating()))
+        changed = true;
+    if (s_pUiRenderer.load(std::memory_order_acquire) && s_pUiHooks &&
+        (!s_pUiHooks->pfnIsAnimating || s_pUiHooks->pfnIsAnimating()))
+        changed = true;
+    if (changed) {
+        m_nQuietFrames = 0;
+        return true;
+    }
+    // A draw can start what shows only a frame later (a load it asked for, a texture it filled).
+    if (m_nQuietFrames >= QUIET_FRAMES_DRAWN) return false;
+    ++m_nQuietFrames;
+    return true;
 }
 
 void SGraphic::PublishLoadState(uint64_t commandsReadBefore, uint32_t loaderActivityBefore)
@@ -1123,6 +1172,7 @@ void SGraphic::EnableRenderNow(int32_t flag) { DoEnableRender(flag); }
 
 void SGraphic::DoEnableRender(int32_t flag)
 {
+    RequestFrame();
     bool wasOff = m_nRenderOff.load(std::memory_order_acquire) != 0;
     if (s_pAudio && s_pAudioHooks && s_pAudioHooks->pfnSetSilenced && wasOff != (flag == 0))
         s_pAudioHooks->pfnSetSilenced(flag == 0);

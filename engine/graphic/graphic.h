@@ -73,6 +73,8 @@ public:
         RENDER_OFF_WAIT_MS = 5000,
         MAP_SLOTS = 4,
         PROJECTOR_POOL = 64,
+        // Frames still drawn after the last change before unchanged ones are skipped.
+        QUIET_FRAMES_DRAWN = 2,
     };
 
     SGraphic();
@@ -297,6 +299,15 @@ public:
         static_assert(std::is_trivially_copyable<R>::value, "commands are flat copies");
         return m_CommandRing.Write(&record, static_cast<int>(sizeof(R)), blocking, desc);
     }
+    // Any thread: the next engine frame is drawn and presented even when nothing in it changed (a
+    // capture or a probe that wants a fresh frame).
+    void RequestFrame() { m_nFrameWanted.store(1, std::memory_order_release); }
+    // Engine thread: a command just run changed nothing the next frame draws (the UI's geometry
+    // shows only through its rebuild), so it alone does not make the frame draw again.
+    void CountInertCommand() { ++m_nInertCommands; }
+    // Any thread: engine frames drawn, and frames that drew nothing as nothing had changed.
+    uint64_t GetDrawnFrames() const { return m_nDrawnFrames.load(std::memory_order_acquire); }
+    uint64_t GetUnchangedFrames() const { return m_nUnchangedFrames.load(std::memory_order_acquire); }
     // Where the game and the engine stand now: the commands queued and the frames finished.
     struct SLoadMark {
         uint64_t nCommands = 0;
@@ -584,6 +595,21 @@ private:
         bool bCameraMoving = false;
         std::string strFading;  // a drawn node fading in or out ("" none)
     };
+    // Engine thread: whether this frame may differ from the last one drawn. With a render thread
+    // everything the game changes comes as a command; the rest moves by itself (a camera on its
+    // way, loads, fades, a map's scene, the UI's and the overlays' animations).
+    bool FrameChanged(uint64_t commandsRead);
+    std::atomic<int32_t> m_nFrameWanted{1};
+    std::atomic<uint64_t> m_nDrawnFrames{0};
+    std::atomic<uint64_t> m_nUnchangedFrames{0};
+    uint64_t m_nDrawnCommands = ~uint64_t(0);
+    uint64_t m_nInertCommands = 0;
+    uint32_t m_nDrawnLoaderActivity = 0;
+    SVector3 m_DrawnCameraPosition{0, 0, 0};
+    SVector3 m_DrawnCameraDirection{0, 0, 0};
+    SVector3 m_DrawnCameraUp{0, 0, 0};
+    // Frames since the last change; a few more are drawn after one (loads the draw started).
+    uint32_t m_nQuietFrames = 0;
     // Engine thread: where the main camera stood after the last frame.
     SVector3 m_LastCameraPosition{0, 0, 0};
     SVector3 m_LastCameraDirection{0, 0, 0};

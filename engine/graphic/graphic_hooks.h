@@ -147,6 +147,8 @@ public:
     virtual void RenderLayer(IRenderInterface* ri, int32_t layerKey) = 0;
     // After the frame: forgets the scene effects that asked to be drawn over the UI.
     virtual void ClearDeferred() {}
+    // Whether an effect still plays, so the next frame differs from the last one.
+    virtual bool IsAnimating() const { return true; }
     // A second effect like the active one under a new id, or -1.
     virtual int32_t CloneEffect(int32_t id) { return -1; }
     // Moves, updates and draws the named effects (in the facade's dynamic-buffer pass their
@@ -180,6 +182,8 @@ public:
     virtual void Update(float sceneTime) = 0;
     // Layer key 1 draws before the UI, 0 after it.
     virtual void Render(IRenderInterface* ri, SViewport* viewport, int32_t layerKey) = 0;
+    // Whether a unit shows, so the next frame may differ from the last one.
+    virtual bool IsAnimating() const { return true; }
 };
 
 typedef IUiEffectPlayer* (*SUiEffectPlayerCreator)();
@@ -321,6 +325,8 @@ public:
     virtual void SetFuzzyFadeIn(uint32_t enabled, float seconds) {}
     virtual void SetFuzzyFadeOut(uint32_t enabled, float seconds) {}
     virtual void SetFuzzyStrength(float strength) {}
+    // Whether the timed blur is under way, so the next frame differs from the last one.
+    virtual bool IsAnimating() const { return true; }
 };
 typedef IPostRenderProcessor* (*SPostRenderCreator)();
 void SSetPostRenderCreator(SPostRenderCreator creator);

@@ -149,6 +149,9 @@ struct SUiRendererEngineHooks {
     void (*pfnRenderFrame)(IRenderInterface* render, SViewport* viewport);
     void (*pfnRenderInteractive)(IRenderInterface* render, SViewport* viewport);
     void (*pfnUpdateHeadInfo)(float elapsed);
+    // Whether the next frame draw would differ from the last one with no command in between (head
+    // plates, effects, model views, textures still loading); null counts as always.
+    bool (*pfnIsAnimating)();
 };
 void SSetUiRendererEngineHooks(const SUiRendererEngineHooks* hooks);
 // The facade's ClearAttackBillboard: the UI renderer drops every interactive texture. Null = none.

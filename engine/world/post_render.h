@@ -34,6 +34,8 @@ public:
     void EndScene(IRenderInterface* ri, SViewport* viewport) override;
     void Render(IRenderInterface* ri, SViewport* viewport) override;
     void SetFuzzyMode(uint32_t mode) override;
+    // The continuous blur holds still; the timed one fades.
+    bool IsAnimating() const override { return m_FuzzyMode == 1 && !m_ContinuousBlur; }
     void SetFuzzyHoldTime(float seconds) override { m_FuzzyHoldTime = seconds; }
     void SetFuzzyFadeIn(uint32_t enabled, float seconds) override
     {

@@ -214,4 +214,21 @@ TEST_F(RunLoopTest, SourcesArePolledEveryPassWithoutSpinning) {
     EXPECT_LE(polls, 12);
 }
 
+TEST_F(RunLoopTest, AWaitingRunPassesAsOftenAsTheMostEagerSourceAsks) {
+    int slowPolls = 0, eagerPolls = 0;
+    loop.AddSource([&] { ++slowPolls; }, 100);
+    // Alone, a source that asks for a pass every 100 ms lets the run sleep that long.
+    EXPECT_FALSE(loop.RunUntil([] { return false; }, 1000));
+    EXPECT_EQ(SGetMilliSecondes(), 2000u);
+    EXPECT_GE(slowPolls, 10);
+    EXPECT_LE(slowPolls, 12);
+    const plat::RunLoop::Id eager = loop.AddSource([&] { ++eagerPolls; }, 20);
+    slowPolls = 0;
+    EXPECT_FALSE(loop.RunUntil([] { return false; }, 200));
+    EXPECT_GE(eagerPolls, 10);
+    EXPECT_LE(eagerPolls, 12);
+    EXPECT_EQ(slowPolls, eagerPolls);
+    loop.Cancel(eager);
+}
+
 }  // namespace

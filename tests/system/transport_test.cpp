@@ -217,6 +217,33 @@ TEST_F(TransportTest, PeerCloseKeepsReceivedRecordsReadable) {
     EXPECT_EQ(n, 0u);
 }
 
+std::atomic<int> g_Arrivals{0};
+void CountArrival() { g_Arrivals.fetch_add(1); }
+
+// A game loop resting between frames hears of what came in: bytes, and a peer that went.
+TEST_F(TransportTest, ArrivalsAndAPeerGoneAreToldOnTheIOThread) {
+    g_Arrivals = 0;
+    SSetTransportArrivalListener(&CountArrival);
+    LoopbackPort listener(true);
+    IConnection* c = m_Client.Connect("127.0.0.1", listener.Port(), false);
+    ASSERT_NE(c, nullptr);
+    int peer = listener.Accept();
+    ASSERT_GE(peer, 0);
+    EXPECT_EQ(g_Arrivals.load(), 0);
+    const std::string wire = Frame("hello");
+    ASSERT_TRUE(WriteAll(peer, wire.data(), wire.size()));
+    ASSERT_TRUE(WaitFor([] { return g_Arrivals.load() > 0; }));
+    uint32_t n = 0;
+    const char* p = c->RecvPacket(n);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(std::string(p, n), "hello");
+    const int before = g_Arrivals.load();
+    ::close(peer);
+    ASSERT_TRUE(WaitFor([&] { return !c->IsConnected(); }));
+    EXPECT_GT(g_Arrivals.load(), before);
+    SSetTransportArrivalListener(nullptr);
+}
+
 TEST_F(TransportTest, HostTextIsCutTo19Characters) {
     LoopbackPort closed(false);
     const char* host = "127.000.000.001.and.more.text";

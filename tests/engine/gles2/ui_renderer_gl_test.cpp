@@ -289,4 +289,89 @@ TEST_F(UiRendererGlTest, TrianglesWithoutATextureBlendTheirVertexColourAndUnboun
     EXPECT_TRUE(Near(frame.PixelRGBA(500, 150), 0, 0, 0)) << std::hex << frame.PixelRGBA(500, 150);
 }
 
+// With a render thread the engine draws no frame in which nothing changed: the screen keeps the
+// last one. A window change, a camera on its way, a playing effect and a wanted frame draw again.
+TEST_F(UiRendererGlTest, AnUnchangedFrameIsNotDrawnAgainUntilSomethingChanges)
+{
+    IGraphic* graphic = SCreateGraphic(&m_Log);
+    ASSERT_NE(graphic, nullptr);
+    SGraphicInitParam p;
+    p.pRenderView = &m_View;
+    p.nWidth = 960;
+    p.nHeight = 640;
+    p.nMultiThread = 1;
+    // The game's calls go to the ring and run in the frames this thread drives.
+    ASSERT_TRUE(graphic->Init(p)) << m_Log.GetString();
+    IUiRenderer* ui = graphic->GetUiRenderer();
+    ASSERT_NE(ui, nullptr);
+    SGraphic* facade = SGraphic::Instance();
+    plat::DrawableLayer& layer = m_View.Layer();
+    // Frames drawn (presented) by n engine frames.
+    const auto drawn = [&](int n) {
+        const uint64_t before = layer.PresentCount();
+        for (int i = 0; i < n; ++i) {
+            SAdvanceTestMilliSecondes(SGraphic::FRAME_GAP_MS);
+            graphic->Update();
+        }
+        return layer.PresentCount() - before;
+    };
+    const uint32_t window = ui->NewGeomeBufferID(), other = ui->NewGeomeBufferID();
+    const SUiVertexRecord quad = UiGlFlatQuad(window, SUI_NO_TEXTURE, 0xFFFF0000u, 100, 100, 300, 200);
+    ui->AddBatchRenderData(&quad);
+    ui->AddRenderQueue(window);
+    ui->DoRender();
+    EXPECT_GE(drawn(8), 1u);
+    EXPECT_TRUE(Near(layer.LatestFrame().PixelRGBA(200, 150), 255, 0, 0)) << m_Log.GetString();
+
+    // Nothing changes: the frames run (the game's waits count them) and draw nothing.
+    const uint64_t unchanged = facade->GetUnchangedFrames();
+    EXPECT_EQ(drawn(10), 0u);
+    EXPECT_EQ(facade->GetUnchangedFrames(), unchanged + 10);
+    // The UI sends its frame again with nothing new, and lets go of a buffer it no longer shows.
+    const uint32_t gone = ui->NewGeomeBufferID();
+    const SUiVertexRecord hidden = UiGlFlatQuad(gone, SUI_NO_TEXTURE, 0xFF00FF00u, 0, 0, 50, 50);
+    ui->AddBatchRenderData(&hidden);
+    ui->DestoryGeomeBuffer(gone);
+    ui->DoRender();
+    EXPECT_EQ(drawn(3), 0u);
+
+    // A window opens: drawn once its commands ran (at the end of the frame they came in), then
+    // still again.
+    const SUiVertexRecord second = UiGlFlatQuad(other, SUI_NO_TEXTURE, 0xFF0000FFu, 400, 100, 600, 200);
+    ui->AddBatchRenderData(&second);
+    ui->AddRenderQueue(other);
+    ui->DoRender();
+    EXPECT_GE(drawn(2), 1u);
+    EXPECT_TRUE(Near(layer.LatestFrame().PixelRGBA(500, 150), 0, 0, 255)) << std::hex
+                                                                          << layer.LatestFrame().PixelRGBA(500, 150);
+    EXPECT_LE(drawn(10), uint64_t(SGraphic::QUIET_FRAMES_DRAWN) + 1);
+    EXPECT_EQ(drawn(5), 0u);
+
+    // The camera moves by itself (a follow camera easing in): every frame of the move draws.
+    SCamera* camera = facade->GetMainCamera();
+    ASSERT_NE(camera, nullptr);
+    for (int i = 1; i <= 3; ++i) {
+        camera->SetPosition(camera->GetPosition(0) + SVector3(10.0f, 0.0f, 0.0f));
+        EXPECT_EQ(drawn(1), 1u) << "camera step " << i;
+    }
+    EXPECT_LE(drawn(10), uint64_t(SGraphic::QUIET_FRAMES_DRAWN));
+
+    // An effect plays on a window: it keeps the frame rate until it goes.
+    ui->AddRenderEffect(window, 7, 200.0f, 150.0f);
+    ui->DoRender();
+    EXPECT_EQ(drawn(1), 0u);
+    EXPECT_EQ(drawn(12), 12u);
+    ui->RemoveRenderEffect(window);
+    ui->DoRender();
+    EXPECT_LE(drawn(10), uint64_t(SGraphic::QUIET_FRAMES_DRAWN) + 2);
+    EXPECT_EQ(drawn(5), 0u);
+
+    // A capture asks for a fresh frame.
+    facade->RequestFrame();
+    EXPECT_EQ(drawn(1), 1u);
+    EXPECT_LE(drawn(10), uint64_t(SGraphic::QUIET_FRAMES_DRAWN));
+    ui->Release();
+    graphic->Release();
+}
+
 }  // namespace
