@@ -449,7 +449,8 @@ size_t Starts(const std::string& log, const std::string& path)
 
 // Past the first few starts a sound's first start is still logged, once: a sound first played late
 // in a run shows in the log, a sound played again does not fill it.
-TEST_F(AudioSystemTest, ASoundFirstPlayedLateInTheRunStillLogsItsStart)
+// Each sound logs its own first starts: one repeated often leaves a late one its lines.
+TEST_F(AudioSystemTest, ASoundFirstPlayedLateInTheRunStillLogsItsStarts)
 {
     WriteSound("audio/tap.ogg", 1, 0.05);
     WriteSound("audio/late.ogg", 1, 0.05);
@@ -465,7 +466,7 @@ TEST_F(AudioSystemTest, ASoundFirstPlayedLateInTheRunStillLogsItsStart)
     ASSERT_TRUE(m_pAudio->PlaySound("audio/late.ogg", 1.0f, 1.0f, false, 0, 100, 0));
     m_Loader.RunLoads();
     Run(100);
-    EXPECT_EQ(Starts(m_Log.GetString(), "audio/late.ogg"), 1u) << m_Log.GetString();
+    EXPECT_EQ(Starts(m_Log.GetString(), "audio/late.ogg"), 2u) << m_Log.GetString();
     EXPECT_EQ(Starts(m_Log.GetString(), "audio/tap.ogg"), 8u);
 }
 
