@@ -127,11 +127,11 @@ SFakeBytes SFakeRoleList(const std::string& name)
 }
 
 // The role-enter record: role id, no feel record, the role's name, the server time.
-SFakeBytes SFakeRoleEnter(const std::string& name)
+SFakeBytes SFakeRoleEnter(const std::string& name, uint32_t id)
 {
     SFakeBytes r(60, 0);
     r[0] = 4;
-    PutLE(r, 1, kFakeRoleId, 4);
+    PutLE(r, 1, id, 4);
     memcpy(&r[38], name.data(), std::min<size_t>(name.size(), 17));
     PutLE(r, 56, static_cast<uint32_t>(time(nullptr)), 4);
     return r;
@@ -139,11 +139,11 @@ SFakeBytes SFakeRoleEnter(const std::string& name)
 
 // The player's own character (category 23) wearing character template 1, full life, its name and
 // an empty append name.
-SFakeBytes SFakeOwnCharacter(const std::string& name, uint8_t level)
+SFakeBytes SFakeOwnCharacter(const std::string& name, uint8_t level, uint32_t id)
 {
     SFakeBytes r(46, 0);
     r[0] = 23;
-    PutLE(r, 1, kFakeRoleId, 4);
+    PutLE(r, 1, id, 4);
     PutLE(r, 5, 1, 2);  // character template
     r[7] = level;
     PutLE(r, 8, 100, 2);
@@ -156,13 +156,13 @@ SFakeBytes SFakeOwnCharacter(const std::string& name, uint8_t level)
 
 // The enter-game record (category 12): the map template, instance 0, the position (logic x, y and
 // height), instance level 0, and an empty player block.
-SFakeBytes SFakeEnterGame()
+SFakeBytes SFakeEnterGame(uint32_t x, uint32_t y)
 {
     SFakeBytes r(278, 0);
     r[0] = 12;
     PutLE(r, 1, kFakeMapTemplate, 2);
-    PutLE(r, 8, kFakeStartX, 4);
-    PutLE(r, 12, kFakeStartY, 4);
+    PutLE(r, 8, x, 4);
+    PutLE(r, 12, y, 4);
     PutLE(r, 16, kFakeStartHeight, 4);
     return r;
 }
@@ -280,6 +280,10 @@ SFakeBytes SFakeNpcRun(uint32_t id, uint16_t dir, uint32_t x, uint32_t y)
 {
     return SRecordWriter(37).U32(id).U16(dir).Pos(x, y, 0, 5).Take();
 }
+
+SFakeBytes SFakeNpcLeave(uint32_t id, uint8_t effect) { return SRecordWriter(26).U32(id).U8(effect).Take(); }
+
+SFakeBytes SFakePlayerAttr(uint8_t kind, int32_t value) { return SRecordWriter(18).U8(kind).I32(value).Take(); }
 
 SFakeBytes SFakeDialogTarget(uint32_t npcId) { return SRecordWriter(20).U32(npcId).Take(); }
 
@@ -399,18 +403,24 @@ bool SFakeWorld::Answer(SFakeGameServer& server, const SFakeRecord& rec)
     }
     if (rec.m_LoginSubId != 3)
         return false;
-    // Role selected: into the game. One bundle: the client takes the records in the same pass as
-    // the enter-game record.
-    server.SendRecord(SFakeRoleEnter(m_Role));
-    std::vector<SFakeBytes> bundle = SFakeSocialAndItemRecords();
-    bundle.insert(bundle.begin(), SFakeEnterGame());
-    bundle.insert(bundle.begin(), SFakeOwnCharacter(m_Role, GetLevel()));
-    server.SendBundle(bundle, false);
-    if (m_SendState)
-        for (const SFakeBytes& r : StateRecords())
-            server.SendRecord(r);
-    ++m_Entries;
+    for (const SFakeBytes& r : EntryRecords(kFakeStartX, kFakeStartY))
+        server.SendRecord(r);
     return true;
+}
+
+std::vector<SFakeBytes> SFakeWorld::EntryRecords(uint32_t x, uint32_t y)
+{
+    // One bundle: the client takes the records in the same pass as the enter-game record.
+    std::vector<SFakeBytes> out = {SFakeRoleEnter(m_Role, m_Id)};
+    std::vector<SFakeBytes> bundle = SFakeSocialAndItemRecords();
+    bundle.insert(bundle.begin(), SFakeEnterGame(x, y));
+    bundle.insert(bundle.begin(), SFakeOwnCharacter(m_Role, GetLevel(), m_Id));
+    out.push_back(SFakeGameServer::MakeBundle(bundle, false));
+    if (m_SendState)
+        for (SFakeBytes& r : StateRecords())
+            out.push_back(std::move(r));
+    ++m_Entries;
+    return out;
 }
 
 void SFakeWorld::SetLevel(uint8_t level)
@@ -466,7 +476,7 @@ std::vector<SFakeBytes> SFakeWorld::StateRecords()
     std::lock_guard<std::mutex> lock(m_Mutex);
     std::vector<SFakeBytes> out;
     out.push_back(SFakeSkillList(1, 1));
-    out.push_back(SFakeFormation(kFakeRoleId));
+    out.push_back(SFakeFormation(m_Id));
     for (const SFakeItem& item : m_Items)
         out.push_back(SFakeBagItem(item, 0));
     out.push_back(SFakeMoney(m_Money, 0, 0));

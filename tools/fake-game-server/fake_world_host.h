@@ -1,0 +1,90 @@
+// The fake game server's shared world: several clients on one map, each login its own role, each
+// role's moves and chat lines passed on to the others as the records a game world sends about
+// other players (appear when in view, run, leave, say).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tools/fake-game-server/fake_game_server.h"
+#include "tools/fake-game-server/fake_world.h"
+
+// The character template every role wears (the sample data's player template).
+constexpr uint16_t kFakePlayerTemplate = 1;
+// Two roles see each other within this many map units.
+constexpr uint32_t kFakeViewRange = 2400;
+// Where the n-th role (from 0) enters first: side by side, this far apart along x.
+constexpr uint32_t kFakeRoleSpacing = 300;
+// The player state flag that has the client's scripts hear every step of the role's character.
+constexpr int32_t kFakeStepFlag = 0x20;
+// The named call by which the client's scripts report where the role's character stands:
+// (role id, x, y, direction).
+constexpr const char* kFakeMoveCall = "ReqMove";
+
+// Thread rule: Start, Stop and the getters may be called from any thread; the clients are served
+// on the host's own thread.
+class SFakeWorldHost {
+public:
+    // Every role that enters, moves, speaks, leaves or is refused writes one line to out.
+    explicit SFakeWorldHost(FILE* out);
+    ~SFakeWorldHost();
+    SFakeWorldHost(const SFakeWorldHost&) = delete;
+    SFakeWorldHost& operator=(const SFakeWorldHost&) = delete;
+
+    // Listens on 127.0.0.1 (port 0: an ephemeral port). False when the socket cannot be made.
+    bool Start(uint16_t port = 0);
+    void Stop();
+    uint16_t GetPort() const { return m_Port; }
+
+    // The role a login of this account gets: the account with its first letter in upper case.
+    static std::string RoleOf(const std::string& account);
+    // Roles in the game now.
+    int GetRolesInGame();
+    // Where the role stands as the host holds it; false for an unknown role.
+    bool GetRolePos(const std::string& role, uint32_t& x, uint32_t& y);
+
+private:
+    struct SRole {
+        std::unique_ptr<SFakeWorld> m_World;  // the role's name, id and held state
+        uint32_t m_X = 0, m_Y = 0;
+        uint16_t m_Dir = 0;
+        int m_Client = -1;  // the client playing it, -1 out of the game
+    };
+    struct SClient {
+        int m_Fd = -1;
+        std::vector<uint8_t> m_In;
+        int m_Role = -1;  // index in m_Roles once logged in
+        bool m_Closing = false;
+    };
+
+    void Loop();
+    void Accept();
+    void Read(int c);
+    void Handle(int c, const SFakeRecord& rec);
+    void Login(int c, const SFakeRecord& rec);
+    void Enter(int c);
+    void Move(int c, const SFakeRecord& rec);
+    void Say(int c, const SFakeRecord& rec);
+    void Leave(int c);
+    void Close(int c);
+    bool InView(const SRole& a, const SRole& b) const;
+    SFakeBytes AppearOf(const SRole& r);
+    void Send(int c, const SFakeBytes& rec);
+    void SendToRole(const SRole& r, const SFakeBytes& rec);
+    void Log(const std::string& line);
+
+    FILE* const m_Out;
+    int m_ListenFd = -1;
+    uint16_t m_Port = 0;
+    std::thread m_Thread;
+    std::atomic<bool> m_Stop{false};
+    std::vector<SClient> m_Clients;  // host thread only
+    std::mutex m_Mutex;              // guards m_Roles
+    std::vector<SRole> m_Roles;
+};
