@@ -266,12 +266,11 @@ SFakeBytes SFakeMoney(int32_t bag, int32_t warehouse, int32_t third)
 SFakeBytes SFakeShopOpen(uint16_t shop) { return SRecordWriter(108).U16(shop).U16(0).Zeros(16).Take(); }
 
 // Full appearance: standing (action 1), no spawn point, no appear effect, figure part 0.
-constexpr uint8_t kRunSpeed = 30;
 SFakeBytes SFakeNpcAppear(uint32_t id, uint16_t templateId, uint8_t level, uint32_t x, uint32_t y, uint16_t dir,
-                          const std::string& name)
+                          const std::string& name, uint8_t speed)
 {
     SRecordWriter w(24);
-    w.U32(id).Pos(x, y, templateId, 6).U16(0).U8(kRunSpeed).U8(level).U16(dir).U8(1).Zeros(16).U16(1023).U8(0);
+    w.U32(id).Pos(x, y, templateId, 6).U16(0).U8(speed).U8(level).U16(dir).U8(1).Zeros(16).U16(1023).U8(0);
     w.Field(name, 17);
     return w.Take();
 }

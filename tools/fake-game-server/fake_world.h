@@ -53,8 +53,9 @@ SFakeBytes SFakeFormation(uint32_t id);
 SFakeBytes SFakeBagItem(const SFakeItem& item, uint8_t notify);
 SFakeBytes SFakeMoney(int32_t bag, int32_t warehouse, int32_t third);
 SFakeBytes SFakeShopOpen(uint16_t shop);
+// speed: the run speed in percent of the figure's (the Guide strolls at 30).
 SFakeBytes SFakeNpcAppear(uint32_t id, uint16_t templateId, uint8_t level, uint32_t x, uint32_t y, uint16_t dir,
-                          const std::string& name);
+                          const std::string& name, uint8_t speed = 30);
 SFakeBytes SFakeNpcRun(uint32_t id, uint16_t dir, uint32_t x, uint32_t y);
 // A character leaves the view (effect flag 0: without the leave effect).
 SFakeBytes SFakeNpcLeave(uint32_t id, uint8_t effect);

@@ -9,13 +9,21 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cmath>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
 #include "system/byte_order.h"
 
 namespace {
+
+int64_t NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 // A decoded integer argument ("i:-5" or "u:7"); false for another kind.
 bool IntArg(const std::string& arg, int64_t& v)
@@ -114,7 +122,9 @@ void SFakeWorldHost::Loop()
                 fds.push_back({m_Clients[i].m_Fd, POLLIN, 0});
                 which.push_back(static_cast<int>(i));
             }
-        if (::poll(fds.data(), fds.size(), 5) <= 0)
+        const int ready = ::poll(fds.data(), fds.size(), 5);
+        RelaySettled();
+        if (ready <= 0)
             continue;
         if (fds[0].revents & POLLIN)
             Accept();
@@ -206,19 +216,7 @@ void SFakeWorldHost::Login(int c, const SFakeRecord& rec)
     int index = -1;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
-        for (size_t i = 0; i < m_Roles.size(); ++i)
-            if (m_Roles[i].m_World->GetRole() == name)
-                index = static_cast<int>(i);
-        if (index < 0) {
-            const uint32_t n = static_cast<uint32_t>(m_Roles.size());
-            SRole role;
-            role.m_World.reset(new SFakeWorld(name, n + 1));
-            role.m_World->SetSendState(true);
-            role.m_X = kFakeStartX + n * kFakeRoleSpacing;
-            role.m_Y = kFakeStartY;
-            m_Roles.push_back(std::move(role));
-            index = static_cast<int>(n);
-        }
+        index = RoleIndexLocked(name);
     }
     // The same account on a new link takes its role over: the old link's character leaves.
     const int holder = m_Roles[static_cast<size_t>(index)].m_Client;
@@ -231,6 +229,29 @@ void SFakeWorldHost::Login(int c, const SFakeRecord& rec)
     Log("world: client " + std::to_string(c) + " logged in as " + name);
 }
 
+bool SFakeWorldHost::AddRole(const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    const size_t before = m_Roles.size();
+    RoleIndexLocked(name);
+    return m_Roles.size() > before;
+}
+
+int SFakeWorldHost::RoleIndexLocked(const std::string& name)
+{
+    for (size_t i = 0; i < m_Roles.size(); ++i)
+        if (m_Roles[i].m_World->GetRole() == name)
+            return static_cast<int>(i);
+    const uint32_t n = static_cast<uint32_t>(m_Roles.size());
+    SRole role;
+    role.m_World.reset(new SFakeWorld(name, n + 1));
+    role.m_World->SetSendState(true);
+    role.m_X = kFakeStartX + n * kFakeRoleSpacing;
+    role.m_Y = kFakeStartY;
+    m_Roles.push_back(std::move(role));
+    return static_cast<int>(n);
+}
+
 void SFakeWorldHost::Enter(int c)
 {
     const int index = m_Clients[static_cast<size_t>(c)].m_Role;
@@ -241,6 +262,9 @@ void SFakeWorldHost::Enter(int c)
         Leave(me.m_Client);
     for (const SFakeBytes& r : me.m_World->EntryRecords(me.m_X, me.m_Y))
         Send(c, r);
+    me.m_RunX = me.m_X;
+    me.m_RunY = me.m_Y;
+    me.m_RunPending = false;
     Send(c, SFakePlayerAttr(1, kFakeStepFlag));
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
@@ -273,19 +297,24 @@ void SFakeWorldHost::Move(int c, const SFakeRecord& rec)
             ") that claims role " + std::to_string(id));
         return;
     }
-    const SRole before = {nullptr, me.m_X, me.m_Y, me.m_Dir, me.m_Client};
+    SRole before;
+    before.m_X = me.m_X;
+    before.m_Y = me.m_Y;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         me.m_X = static_cast<uint32_t>(x);
         me.m_Y = static_cast<uint32_t>(y);
         me.m_Dir = static_cast<uint16_t>(dir);
     }
+    me.m_LastStepMs = NowMs();
+    const int64_t dx = int64_t{me.m_X} - me.m_RunX, dy = int64_t{me.m_Y} - me.m_RunY;
+    const bool far = dx * dx + dy * dy >= int64_t{kFakeRelayStep} * kFakeRelayStep;
     for (SRole& other : m_Roles) {
         if (&other == &me || other.m_Client < 0)
             continue;
         const bool was = InView(before, other), is = InView(me, other);
         if (was && is) {
-            SendToRole(other, SFakeNpcRun(me.m_World->GetId(), me.m_Dir, me.m_X, me.m_Y));
+            continue;
         } else if (is) {
             SendToRole(other, AppearOf(me));
             Send(c, AppearOf(other));
@@ -293,6 +322,40 @@ void SFakeWorldHost::Move(int c, const SFakeRecord& rec)
             SendToRole(other, SFakeNpcLeave(me.m_World->GetId(), 0));
             Send(c, SFakeNpcLeave(other.m_World->GetId(), 0));
         }
+    }
+    if (far)
+        Relay(me);
+    me.m_RunPending = true;
+}
+
+void SFakeWorldHost::Relay(SRole& me)
+{
+    // The run faces where it goes (0 faces +y, a quarter turn +x), whatever way the role looks.
+    const double dx = double(me.m_X) - me.m_RunX, dy = double(me.m_Y) - me.m_RunY;
+    if (dx != 0 || dy != 0) {
+        const double turn = std::atan2(dx, dy) / (2 * 3.14159265358979323846);
+        me.m_Dir = static_cast<uint16_t>(static_cast<int32_t>(std::lround(turn * 65536)) & 0xFFFF);
+    }
+    me.m_RunX = me.m_X;
+    me.m_RunY = me.m_Y;
+    for (const SRole& other : m_Roles)
+        if (&other != &me && other.m_Client >= 0 && InView(me, other))
+            SendToRole(other, SFakeNpcRun(me.m_World->GetId(), me.m_Dir, me.m_X, me.m_Y));
+}
+
+void SFakeWorldHost::RelaySettled()
+{
+    const int64_t now = NowMs();
+    for (SRole& r : m_Roles) {
+        if (!r.m_RunPending || r.m_Client < 0 || now - r.m_LastStepMs < kFakeRelaySettleMs)
+            continue;
+        r.m_RunPending = false;
+        r.m_RunX = r.m_X;
+        r.m_RunY = r.m_Y;
+        Log("world: " + r.m_World->GetRole() + " stands at " + std::to_string(r.m_X) + "," + std::to_string(r.m_Y));
+        for (const SRole& other : m_Roles)
+            if (&other != &r && other.m_Client >= 0 && InView(r, other))
+                SendToRole(other, AppearOf(r));
     }
 }
 
@@ -327,7 +390,8 @@ void SFakeWorldHost::Leave(int c)
         std::lock_guard<std::mutex> lock(m_Mutex);
         me.m_Client = -1;
     }
-    Log("world: " + me.m_World->GetRole() + " (role " + std::to_string(me.m_World->GetId()) + ") left the game");
+    Log("world: " + me.m_World->GetRole() + " (role " + std::to_string(me.m_World->GetId()) + ") left the game at " +
+        std::to_string(me.m_X) + "," + std::to_string(me.m_Y));
     for (const SRole& other : m_Roles)
         if (other.m_Client >= 0 && InView(me, other))
             SendToRole(other, SFakeNpcLeave(me.m_World->GetId(), 0));
@@ -352,7 +416,7 @@ bool SFakeWorldHost::InView(const SRole& a, const SRole& b) const
 SFakeBytes SFakeWorldHost::AppearOf(const SRole& r)
 {
     return SFakeNpcAppear(r.m_World->GetId(), kFakePlayerTemplate, r.m_World->GetLevel(), r.m_X, r.m_Y, r.m_Dir,
-                          r.m_World->GetRole());
+                          r.m_World->GetRole(), kFakePlayerRunSpeed);
 }
 
 void SFakeWorldHost::Send(int c, const SFakeBytes& rec)

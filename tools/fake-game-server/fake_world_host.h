@@ -17,12 +17,20 @@
 
 // The character template every role wears (the sample data's player template).
 constexpr uint16_t kFakePlayerTemplate = 1;
+// The roles run at their figure's full speed, as the client runs its own.
+constexpr uint8_t kFakePlayerRunSpeed = 100;
 // Two roles see each other within this many map units.
 constexpr uint32_t kFakeViewRange = 2400;
 // Where the n-th role (from 0) enters first: side by side, this far apart along x.
 constexpr uint32_t kFakeRoleSpacing = 300;
 // The player state flag that has the client's scripts hear every step of the role's character.
 constexpr int32_t kFakeStepFlag = 0x20;
+// A role's steps reach the others as runs at least this far apart; once the steps paused this
+// long, the role appears again where the walk ended, so that every copy stands where the role
+// stands whatever its runs made of the walk. A run per step would have the copies stop and
+// start at every step.
+constexpr uint32_t kFakeRelayStep = 150;
+constexpr int kFakeRelaySettleMs = 150;
 // The named call by which the client's scripts report where the role's character stands:
 // (role id, x, y, direction).
 constexpr const char* kFakeMoveCall = "ReqMove";
@@ -42,6 +50,9 @@ public:
     void Stop();
     uint16_t GetPort() const { return m_Port; }
 
+    // Gives the role of that name the next role id and start place before anyone logs in (roles
+    // met first at a login come after); false when it is known already. Call before Start.
+    bool AddRole(const std::string& name);
     // The role a login of this account gets: the account with its first letter in upper case.
     static std::string RoleOf(const std::string& account);
     // Roles in the game now.
@@ -55,6 +66,9 @@ private:
         uint32_t m_X = 0, m_Y = 0;
         uint16_t m_Dir = 0;
         int m_Client = -1;  // the client playing it, -1 out of the game
+        uint32_t m_RunX = 0, m_RunY = 0;  // where the others' copies were last sent running
+        bool m_RunPending = false;        // a walk not settled yet
+        int64_t m_LastStepMs = 0;
     };
     struct SClient {
         int m_Fd = -1;
@@ -63,6 +77,8 @@ private:
         bool m_Closing = false;
     };
 
+    // The index of the role of that name, made when unknown; under m_Mutex.
+    int RoleIndexLocked(const std::string& name);
     void Loop();
     void Accept();
     void Read(int c);
@@ -71,6 +87,10 @@ private:
     void Enter(int c);
     void Move(int c, const SFakeRecord& rec);
     void Say(int c, const SFakeRecord& rec);
+    // Sends the others the role's run to where it stands.
+    void Relay(SRole& me);
+    // Shows the others the roles whose walks paused where they stand.
+    void RelaySettled();
     void Leave(int c);
     void Close(int c);
     bool InView(const SRole& a, const SRole& b) const;

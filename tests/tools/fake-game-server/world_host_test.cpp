@@ -105,14 +105,20 @@ TEST_F(WorldHost, TwoRolesSeeEachOtherRunSpeakAndLeave)
     EXPECT_EQ(x, kFakeStartX + kFakeRoleSpacing);
     EXPECT_EQ(m_Host->GetRolesInGame(), 2);
 
-    // Alice's steps reach Bob as runs to where she stands.
-    ASSERT_TRUE(m_A.Send(Move(1, 3100, 3500, 16384)));
+    // Alice's steps reach Bob as runs to where she stands, facing where the run goes (+y), however
+    // she looks.
+    ASSERT_TRUE(m_A.Send(Move(1, 3200, 3500, 16384)));
     ASSERT_TRUE(m_B.Until(About(37, 1), &rec));
-    EXPECT_EQ(SLoadLe16(rec.data() + 5), 16384);
+    EXPECT_EQ(SLoadLe16(rec.data() + 5), 0);
     Unpack(rec.data() + 7, x, y);
-    EXPECT_EQ(x, 3100u);
+    EXPECT_EQ(x, 3200u);
     EXPECT_EQ(y, 3500u);
     EXPECT_TRUE(Quiet(m_A, About(37, 1)));
+    // Once her steps pause, Bob's copy of her is shown again where she stands.
+    ASSERT_TRUE(m_B.Until(About(24, 1), &rec));
+    Unpack(rec.data() + 5, x, y);
+    EXPECT_EQ(x, 3200u);
+    EXPECT_EQ(y, 3500u);
 
     // Her line reaches both under her name.
     ASSERT_TRUE(m_A.Send(ChatLine("hello Bob")));
@@ -144,6 +150,35 @@ TEST_F(WorldHost, TwoRolesSeeEachOtherRunSpeakAndLeave)
     EXPECT_EQ(x, 3300u);
     for (RawGameClient* c : {&m_A, &m_B})
         EXPECT_TRUE(c->m_Faults.empty()) << c->m_Faults.front();
+}
+
+TEST_F(WorldHost, NamedRolesKeepTheirIdsWhoeverLogsInFirst)
+{
+    m_Host.reset(new SFakeWorldHost(m_Out));
+    ASSERT_TRUE(m_Host->AddRole("Alice"));
+    ASSERT_TRUE(m_Host->AddRole("Bob"));
+    EXPECT_FALSE(m_Host->AddRole("Bob"));
+    ASSERT_TRUE(m_Host->Start());
+    Enter(m_B, "bob");
+    Bytes rec;
+    const auto& seen = m_B.m_Seen;
+    bool found = false;
+    for (const Bytes& r : seen)
+        if (!r.empty() && r[0] == 4) {
+            EXPECT_EQ(SLoadLe32(r.data() + 1), 2u);
+            found = true;
+        }
+    EXPECT_TRUE(found);
+    Enter(m_A, "alice");
+    ASSERT_TRUE(m_B.Until(About(24, 1), &rec));
+    uint32_t x = 0, y = 0;
+    Unpack(rec.data() + 5, x, y);
+    EXPECT_EQ(x, kFakeStartX);
+    // An account not named beforehand comes after them.
+    RawGameClient carol;
+    Enter(carol, "carol");
+    ASSERT_TRUE(m_A.Until(About(24, 3), &rec));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(rec.data() + 37)), "Carol");
 }
 
 TEST_F(WorldHost, ARecordClaimingAnotherRoleReachesNobody)
