@@ -2,8 +2,6 @@
 // relay of moves, chat lines and departures between the roles.
 #include "tools/fake-game-server/fake_world_host.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -45,23 +43,9 @@ bool SFakeWorldHost::Start(uint16_t port)
 {
     if (m_ListenFd >= 0)
         return false;
-    m_ListenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    m_ListenFd = SFakeListen(port, m_Port);
     if (m_ListenFd < 0)
         return false;
-    int one = 1;
-    setsockopt(m_ListenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    sa.sin_port = htons(port);
-    socklen_t len = sizeof(sa);
-    if (::bind(m_ListenFd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)) != 0 || ::listen(m_ListenFd, 8) != 0 ||
-        ::getsockname(m_ListenFd, reinterpret_cast<sockaddr*>(&sa), &len) != 0) {
-        ::close(m_ListenFd);
-        m_ListenFd = -1;
-        return false;
-    }
-    m_Port = ntohs(sa.sin_port);
     m_Stop = false;
     m_Thread = std::thread(&SFakeWorldHost::Loop, this);
     return true;
