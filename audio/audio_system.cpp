@@ -547,8 +547,13 @@ bool SAudioSystem::PlayOnChannel(SSceneNode* owner, SAudioFile* resource, int32_
         alSourcei(ch.source, AL_BUFFER, static_cast<ALint>(resource->GetBuffer()));
     }
     PlaySource(ch.source);
-    // Local runs check that sound reaches the device; after the first few, sounds start silently.
-    if (music || m_nStartsLogged < START_LOG_LIMIT) {
+    // Local runs check that sound reaches the device: the first few starts are logged, and after
+    // them only a sound's first start, so a sound first played late in a run is still seen.
+    const std::string path = resource->GetPath().c_str();
+    const bool first = !music && m_FirstStarts.size() < FIRST_START_LOG_LIMIT &&
+                       std::find(m_FirstStarts.begin(), m_FirstStarts.end(), path) == m_FirstStarts.end();
+    if (first) m_FirstStarts.push_back(path);
+    if (music || first || m_nStartsLogged < START_LOG_LIMIT) {
         if (!music) ++m_nStartsLogged;
         SGraphicLogLine() << "AudioSystem:" << (music ? "Music" : "Sound") << " channel started "
                           << resource->GetPath().c_str();

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -112,6 +113,7 @@ public:
         MAX_CHANNELS = 32,
         STREAM_CHANNELS = 8,
         START_LOG_LIMIT = 8,  // sound starts logged per process (music starts always are)
+        FIRST_START_LOG_LIMIT = 32,  // sounds whose first start is logged past those
         STREAM_SLOTS = 16,
         // Queued paths are cut to this field (63 characters and the terminator).
         QUEUED_PATH = 64,
@@ -252,6 +254,7 @@ private:
     uint32_t m_nLastPurge = 0;
     bool m_bAllPaused = false;
     int32_t m_nStartsLogged = 0;
+    std::vector<std::string> m_FirstStarts;
     bool m_bSilenced = false;
     // Written by the session's listener (main thread), read by the frame update.
     std::atomic<int32_t> m_nResumeRetry{0};

@@ -3,7 +3,7 @@
 #include "base/mempool.h"
 
 #include <algorithm>
-#include <cassert>
+#include "base/assert.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -276,8 +276,7 @@ SMtFLArrayBase::AddResult SMtFLArrayBase::AddPage() {
 int SMtFLArrayBase::TakeFree(int32_t index) {
     SElemHeader* h = m_ElemTable[index].load(std::memory_order_acquire);
     const int32_t was = h->live.exchange(1, std::memory_order_acq_rel);
-    assert(was == 0 && "free index was in use");
-    (void)was;
+    ZNV_ASSERT(was == 0, "a free index is never in use");
     m_Used.fetch_add(1, std::memory_order_acq_rel);
     return index;
 }

@@ -2,8 +2,10 @@
 # A folder may include and link the folders of lower layers and the folders listed before it in
 # its own layer; nothing points up. tools/, tests/ and bench/ stand above every layer.
 # A sub-folder that is not listed (ui/toolkit/theme) belongs to the listed folder it is in.
-# cmake/check_layers.py enforces the order on every include and link before anything compiles
-# (target znv_layer_check, a dependency of every library): an upward dependency fails the build.
+# The build enforces the order: cmake/check_layers.py reads the sources and the link graph CMake
+# resolved before anything compiles (target znv_layer_check, a dependency of every library);
+# cmake/check_compile.py checks every header each compile read; znv_symbol_check every symbol a
+# library leaves to the linker. An upward dependency fails the build.
 # The toolkit's public headers (include/zgui/) belong to ui/toolkit.
 set(ZNV_LAYERS "")
 set(ZNV_SOURCE_DIRS "")
@@ -97,9 +99,14 @@ function(znv_write_link_graph path)
     endif()
   endforeach()
   set(lines "")
+  set(archives "")
   foreach(t IN LISTS all)
     list(APPEND lines "T ${folder_of_${t}} ${t}")
     get_target_property(type ${t} TYPE)
+    if(type STREQUAL "STATIC_LIBRARY")
+      list(APPEND archives "${folder_of_${t}} $<TARGET_FILE:${t}>")
+      set_property(GLOBAL APPEND PROPERTY ZNV_LAYER_ARCHIVES ${t})
+    endif()
     set(deps "")
     if(NOT type STREQUAL "INTERFACE_LIBRARY")
       get_target_property(deps ${t} LINK_LIBRARIES)
@@ -129,6 +136,9 @@ function(znv_write_link_graph path)
   list(JOIN lines "\n" text)
   file(WRITE ${path}.new "${text}\n")
   file(COPY_FILE ${path}.new ${path} ONLY_IF_DIFFERENT)
+  # Each library's archive, for the check of what its objects call (znv_symbol_check).
+  list(JOIN archives "\n" text)
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/znv_archives.txt CONTENT "${text}\n")
 endfunction()
 
 # znv_layer_check_target(): the target znv_layer_check, which runs cmake/check_layers.py over the
@@ -149,10 +159,23 @@ function(znv_layer_check_target)
   set(stamp ${CMAKE_BINARY_DIR}/znv_layer_check.stamp)
   add_custom_command(OUTPUT ${stamp}
     COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/cmake/check_layers.py --root ${PROJECT_SOURCE_DIR}
-      --links ${links} --stamp ${stamp} --depfile ${CMAKE_BINARY_DIR}/znv_layer_check.d
+      --links ${links} --codemodel ${CMAKE_BINARY_DIR}/.cmake/api/v1/reply
+      --stamp ${stamp} --depfile ${CMAKE_BINARY_DIR}/znv_layer_check.d
     DEPENDS ${PROJECT_SOURCE_DIR}/cmake/check_layers.py ${PROJECT_SOURCE_DIR}/cmake/ZnvLayers.cmake ${links}
     DEPFILE ${CMAKE_BINARY_DIR}/znv_layer_check.d
     COMMENT "Checking that no include or link points up the layers (cmake/ZnvLayers.cmake)"
     VERBATIM)
   add_custom_target(znv_layer_check ALL DEPENDS ${stamp})
+
+  # A call resolved only at link time (a forward declaration of a higher layer's function) shows
+  # as an undefined symbol of the caller's archive that a higher archive defines.
+  get_property(archives GLOBAL PROPERTY ZNV_LAYER_ARCHIVES)
+  set(symbols_stamp ${CMAKE_BINARY_DIR}/znv_symbol_check.stamp)
+  add_custom_command(OUTPUT ${symbols_stamp}
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/cmake/check_layers.py --root ${PROJECT_SOURCE_DIR}
+      --symbols ${CMAKE_BINARY_DIR}/znv_archives.txt --nm ${CMAKE_NM} --stamp ${symbols_stamp}
+    DEPENDS ${PROJECT_SOURCE_DIR}/cmake/check_layers.py ${CMAKE_BINARY_DIR}/znv_archives.txt ${archives}
+    COMMENT "Checking that no library calls into a higher layer (cmake/ZnvLayers.cmake)"
+    VERBATIM)
+  add_custom_target(znv_symbol_check ALL DEPENDS ${symbols_stamp})
 endfunction()

@@ -4,7 +4,10 @@
 A folder may use the folders of lower layers and the folders listed before it in its own layer.
 tools/, tests/ and bench/ stand above every layer: they may use anything, nothing may use them.
 Includes of every form ("quoted", <angle-bracketed>, tolua's $#include) are read from the sources;
-links from the graph CMake writes (znv_write_link_graph). A public header root such as include/zgui/
+links from the graph CMake writes (znv_write_link_graph) and, once CMake has answered the file
+API's query, from its codemodel (generator expressions resolved). With --symbols it checks what
+each library's objects leave to the linker instead. cmake/check_compile.py checks what each
+compile read. A public header root such as include/zgui/
 belongs to the folder PUBLIC_ROOTS names. With the graph, a folder that includes another folder's
 headers must also link that folder's target (directly or through its other links).
 The build runs it before compiling anything (target znv_layer_check): a failure fails the build.
@@ -193,6 +196,107 @@ def check_links(layers, graph):
     return problems
 
 
+def read_codemodel(reply, layers):
+    """Links between library targets as CMake resolved them (the file API's codemodel reply):
+    (user folder, used folder, target, dependency); None when CMake has written no reply yet.
+    Every file read is added to layers.read."""
+    import glob
+    import json
+    indexes = sorted(glob.glob(os.path.join(reply, "index-*.json")))
+    layers.read.add(reply)
+    if not indexes:
+        return None
+    layers.read.add(indexes[-1])
+    with open(indexes[-1], encoding="utf-8") as f:
+        index = json.load(f)
+    models = [o for o in index.get("objects", []) if o.get("kind") == "codemodel"]
+    if not models:
+        return None
+    with open(os.path.join(reply, models[0]["jsonFile"]), encoding="utf-8") as f:
+        model = json.load(f)
+    source_root = model.get("paths", {}).get("source", layers.root)
+    targets = {}
+    for config in model.get("configurations", [])[:1]:
+        for entry in config.get("targets", []):
+            with open(os.path.join(reply, entry["jsonFile"]), encoding="utf-8") as f:
+                targets[entry["id"]] = json.load(f)
+    libraries = ("STATIC_LIBRARY", "SHARED_LIBRARY", "OBJECT_LIBRARY", "INTERFACE_LIBRARY", "MODULE_LIBRARY")
+    edges = []
+    for target in targets.values():
+        user = layers.folder_of(os.path.relpath(os.path.join(source_root, target["paths"]["source"]), source_root))
+        if user is None or target.get("type") not in libraries:
+            continue
+        for dep in target.get("dependencies", []):
+            used_target = targets.get(dep["id"])
+            if used_target is None or used_target.get("type") not in libraries:
+                continue
+            used = layers.folder_of(used_target["paths"]["source"])
+            if used_target["type"] == "OBJECT_LIBRARY" and used in layers.ranks and user in layers.ranks \
+                    and layers.rank(used)[0] == layers.rank(user)[0]:
+                continue  # objects built into a library of their own layer are its own code
+            if used is not None and used != user:
+                edges.append((user, used, target["name"], used_target["name"]))
+    return edges
+
+
+def read_archive_symbols(nm, archive):
+    """(strong definitions, undefined references) of a static library, mangled names."""
+    import subprocess
+    out = subprocess.run([nm, "-P", "-g", archive], check=True, capture_output=True, text=True).stdout
+    defined, undefined = set(), set()
+    for line in out.splitlines():
+        parts = line.split()
+        if len(parts) < 2 or parts[0].endswith(":"):
+            continue
+        name, kind = parts[0], parts[1]
+        if kind == "U":
+            undefined.add(name)
+        elif kind in "TDBRC":
+            defined.add(name)
+        elif kind in "WVu":
+            # Inline functions and templates: any library may hold its own copy.
+            defined.add(name)
+    return defined, undefined
+
+
+def demangle(names):
+    import subprocess
+    try:
+        out = subprocess.run(["c++filt"], input="\n".join(names), capture_output=True, text=True).stdout
+        return out.splitlines()
+    except OSError:
+        return list(names)
+
+
+def check_symbols(layers, archives_file, nm):
+    """Symbols a library leaves undefined that only a library of a higher layer defines."""
+    libraries = []
+    with open(archives_file, encoding="utf-8") as f:
+        for line in f:
+            parts = line.split(None, 1)
+            if len(parts) == 2 and os.path.isfile(parts[1].strip()):
+                libraries.append((parts[0], parts[1].strip()))
+    symbols = {path: read_archive_symbols(nm, path) for _, path in libraries}
+    strong_owner = {}
+    for folder, path in libraries:
+        for name in symbols[path][0]:
+            strong_owner.setdefault(name, []).append((folder, path))
+    found = []
+    for folder, path in libraries:
+        defined, undefined = symbols[path]
+        for name in sorted(undefined - defined):
+            owners = strong_owner.get(name, [])
+            if owners and not any(layers.allowed(folder, owner) for owner, _ in owners):
+                owner, owner_path = owners[0]
+                found.append((path, folder, name, owner_path, owner))
+    problems = []
+    for (path, folder, _, owner_path, owner), pretty in zip(found, demangle([f[2] for f in found])):
+        problems.append("symbol: %s (%s) calls %s, defined in %s (%s)" % (
+            os.path.basename(path), layers.describe(folder), pretty, os.path.basename(owner_path),
+            layers.describe(owner)))
+    return problems
+
+
 def write_depfile(path, output, inputs):
     def escape(p):
         return p.replace("\\", "\\\\").replace(" ", "\\ ").replace("#", "\\#").replace("$", "$$")
@@ -210,12 +314,23 @@ def main(argv=None):
     parser.add_argument("--stamp", help="file touched when the check passes")
     parser.add_argument("--depfile", help="dependency file for the stamp (every file and folder read)")
     parser.add_argument("--links-only", action="store_true", help="check only the link graph")
+    parser.add_argument("--codemodel", help="CMake file API reply folder: the links as CMake resolved them")
+    parser.add_argument("--symbols", help="'folder archive' lines: check what each library leaves to the linker")
+    parser.add_argument("--nm", default="nm", help="the nm of the toolchain")
     args = parser.parse_args(argv)
     layers = Layers(os.path.abspath(args.root))
     graph = LinkGraph(args.links) if args.links else None
-    problems = [] if args.links_only else check_includes(layers, graph)
-    if graph is not None:
-        problems += check_links(layers, graph)
+    if args.symbols:
+        problems = check_symbols(layers, args.symbols, args.nm)
+    else:
+        problems = [] if args.links_only else check_includes(layers, graph)
+        if graph is not None:
+            problems += check_links(layers, graph)
+        if args.codemodel:
+            for user, used, target, dep in read_codemodel(args.codemodel, layers) or []:
+                if not layers.allowed(user, used):
+                    problems.append("link: %s (%s) links %s (%s), as CMake resolved it" % (
+                        target, layers.describe(user), dep, layers.describe(used)))
     for p in problems:
         print(p)
     if problems:

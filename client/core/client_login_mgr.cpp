@@ -583,10 +583,8 @@ void SClientLoginMgr::ProcessSvrMsg(const uint8_t* data, uint32_t length)
     case kLoginStateWaitAccount:
         if (sub == S2C_LOGIN_GEN_ACCOUNT) {
             SGenAccountMsg msg;
-            if (!SParseGenAccount(data, length, &msg)) {
-                SClientLogLine("Login: generated account record refused");
+            if (!SParseGenAccount(data, length, &msg))
                 return;
-            }
             SRaiseLoginEvent("GenAccSuc", msg.m_Account.c_str(), msg.m_Password.c_str());
             WipeString(msg.m_Password);
         } else if (sub == S2C_LOGIN_RESULT) {
@@ -679,7 +677,7 @@ void SClientLoginMgr::ProcessSvrMsg(const uint8_t* data, uint32_t length)
     default:
         return;  // states 0, 1 and 10 ignore the login messages
     }
-    SClientLogLine("Login: malformed login record refused");
+    // A malformed message was refused with its line by the parser.
 }
 
 void SClientLoginMgr::ExtraInfoStep(const SLoginResultMsg& msg)
@@ -751,10 +749,8 @@ void SClientLoginMgr::ExcEnterStep()
 void SClientLoginMgr::OnRoleList(const uint8_t* data, uint32_t length)
 {
     SRoleListMsg msg;
-    if (!SParseRoleList(data, length, &msg)) {
-        SClientLogLine("Login: malformed role list refused");
+    if (!SParseRoleList(data, length, &msg))
         return;
-    }
     m_CurSvrId = msg.m_CurSvrId;
     if (m_ExchangeEntered) {
         m_State = kLoginStateWaitRoleList;
@@ -1151,10 +1147,8 @@ bool SClientLoginMgr::HandlePlayerRecord(const uint8_t* data, uint32_t length)
     switch (data[0]) {
     case S2C_EXCHANGE: {
         SExchangeOrder order;
-        if (!SParseExchangeOrder(data, length, &order)) {
-            SClientLogLine("Login: malformed exchange order refused");
+        if (!SParseExchangeOrder(data, length, &order))
             return false;
-        }
         OnExchangeOrder(order);
         return true;
     }

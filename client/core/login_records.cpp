@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "client/core/record_reader.h"
+#include "client/core/record_schema.h"
 #include "client/core/string_res.h"
 #include "client/core/text_format.h"
 #include "system/filesys.h"
@@ -44,16 +44,6 @@ std::string Lowered(const std::string& text)
     if (!copy.empty())
         SStrLower(&copy[0]);
     return copy;
-}
-
-// Text of a field of `width` bytes at p that must end (NUL) within the field.
-bool TakeTerminated(const uint8_t* p, uint32_t width, std::string* out)
-{
-    const void* nul = std::memchr(p, 0, width);
-    if (!nul)
-        return false;
-    out->assign(reinterpret_cast<const char*>(p), static_cast<const uint8_t*>(nul) - p);
-    return true;
 }
 
 // Fields shared by the short and the long login forms, at their offsets in each form.
@@ -217,21 +207,64 @@ std::vector<uint8_t> SBuildRenameRoleRecord(const char* currentName, const char*
 
 // --- server messages ---
 
+namespace {
+
+// The server's login messages after the category and sub-id bytes, and the exchange order after
+// its category byte.
+using namespace SRecordFields;
+// A role of the list: 17 name bytes (a full name has no NUL), flags, profession, level, face, four
+// unread bytes, the last map, the seconds until deletion, six figure parts, four body effects, five
+// unread bytes, the last playing date and the no-wait flag.
+constexpr SRecordField kLoginPartFields[] = {U8("part")};
+constexpr SRecordLayout kLoginPart = SRecordLayoutOf(0, kLoginPartFields);
+constexpr SRecordField kLoginEffectFields[] = {U16("effect")};
+constexpr SRecordLayout kLoginEffect = SRecordLayoutOf(0, kLoginEffectFields);
+constexpr SRecordField kLoginRoleFields[] = {Bytes("name", kRoleNameField), U8("flags"), U8("prof"), U8("level"), U8("face"),
+                                        Skip(4), I16("last map"), U32("destroy"),
+                                        List("parts", kLoginPart, SRecordListCount::Fixed, -1, 6),
+                                        List("effects", kLoginEffect, SRecordListCount::Fixed, -1, 4), Skip(5),
+                                        U32("last playing"), U8("no wait")};
+constexpr SRecordLayout kLoginRole = SRecordLayoutOf(0, kLoginRoleFields);
+constexpr SRecordField kLoginRoleList[] = {U8("may create"), U8("total"), U8("page"), U8("count"), I32("server"),
+                                      U32("rush time"),
+                                      List("roles", kLoginRole, SRecordListCount::Exact, 3, kRolesPerPage)};
+constexpr SRecordField kLoginResult[] = {U8("code"), Skip(4), CText("extra")};
+constexpr SRecordField kLoginQueue[] = {U8("position")};
+constexpr SRecordField kLoginGenAccount[] = {Name("account", 32), CText("password")};
+constexpr SRecordLayout kLoginLayouts[] = {
+    SRecordLayoutOf(S2C_LOGIN_ROLE_LIST, kLoginRoleList), SRecordLayoutOf(S2C_LOGIN_RESULT, kLoginResult),
+    SRecordLayoutOf(S2C_LOGIN_QUEUE, kLoginQueue), SRecordLayoutOf(S2C_LOGIN_GEN_ACCOUNT, kLoginGenAccount)};
+constexpr SRecordSchema kLoginSchema = SRecordSchemaOf("Login", true, kLoginLayouts);
+constexpr SRecordField kLoginExchange[] = {Name("host", 16), U16("port"), Name("ticket", 50), U32("unused"), U8("notify")};
+constexpr SRecordLayout kLoginExchangeLayouts[] = {SRecordLayoutOf(S2C_EXCHANGE, kLoginExchange)};
+constexpr SRecordSchema kLoginExchangeSchema = SRecordSchemaOf("Login", false, kLoginExchangeLayouts);
+
+// Decodes a login message of the sub-id, or refuses it with the line; false for another message.
+bool DecodeLogin(const uint8_t* data, uint32_t length, uint8_t sub, SRecordValues& v)
+{
+    if (!data || length < 2 || data[0] != S2C_LOGIN || data[1] != sub)
+        return false;
+    return SDecodeRecordOrRefuse(kLoginSchema, data, length, v);
+}
+
+}  // namespace
+
+const SRecordSchema& SGetLoginRecordSchema() { return kLoginSchema; }
+const SRecordSchema& SGetExchangeRecordSchema() { return kLoginExchangeSchema; }
+
 bool SParseRoleList(const uint8_t* data, uint32_t length, SRoleListMsg* msg)
 {
-    SRecordReader r(data, length);
-    uint8_t category = 0, subId = 0;
+    SRecordValues v;
+    if (!DecodeLogin(data, length, S2C_LOGIN_ROLE_LIST, v))
+        return false;
     SRoleListMsg m;
-    uint32_t curSvr = 0;
-    if (!r.ReadU8(category) || !r.ReadU8(subId) || !r.ReadU8(m.m_MayCreate) || !r.ReadU8(m.m_Total) ||
-        !r.ReadU8(m.m_Page) || !r.ReadU8(m.m_Count) || !r.ReadU32(curSvr) || !r.ReadU32(m.m_RushTime))
-        return false;
-    if (category != S2C_LOGIN || subId != S2C_LOGIN_ROLE_LIST || m.m_Count > kRolesPerPage)
-        return false;
-    m.m_CurSvrId = static_cast<int32_t>(curSvr);
-    m.m_pEntries = r.ReadBytes(m.m_Count * kRoleEntrySize);
-    if (!m.m_pEntries)
-        return false;
+    m.m_MayCreate = static_cast<uint8_t>(v.U("may create"));
+    m.m_Total = static_cast<uint8_t>(v.U("total"));
+    m.m_Page = static_cast<uint8_t>(v.U("page"));
+    m.m_Count = static_cast<uint8_t>(v.Count("roles"));
+    m.m_CurSvrId = v.I("server");
+    m.m_RushTime = v.U("rush time");
+    m.m_pEntries = v.Area("roles").data;
     *msg = m;
     return true;
 }
@@ -268,111 +301,81 @@ std::string SMakeDestroyTimeText(uint32_t seconds, const SStringRes* res)
 bool SFillRoleInfo(const uint8_t* entry, uint32_t length, int32_t msgIndex, int32_t slot, const SStringRes* res,
                    SClientRoleInfo* info)
 {
-    SRecordReader r(entry, length);
-    const uint8_t* name = r.ReadBytes(kRoleNameField);
-    uint8_t flags = 0, prof = 0, level = 0, face = 0;
-    uint16_t lastMap = 0;
-    uint32_t destroy = 0, lastPlaying = 0;
-    uint8_t parts[6] = {};
-    uint16_t effects[4] = {};
-    uint8_t noWait = 0;
-    if (!name || !r.ReadU8(flags) || !r.ReadU8(prof) || !r.ReadU8(level) || !r.ReadU8(face) || !r.Skip(4) ||
-        !r.ReadU16(lastMap) || !r.ReadU32(destroy))
+    SRecordValues e;
+    if (!entry || SDecodeRecordEntry(kLoginRole, entry, std::min(length, kRoleEntrySize), e) < 0)
         return false;
-    for (uint8_t& p : parts)
-        r.ReadU8(p);
-    for (uint16_t& e : effects)
-        r.ReadU16(e);
-    r.Skip(5);
-    r.ReadU32(lastPlaying);
-    r.ReadU8(noWait);
-    if (!r.Ok())
-        return false;
-
+    const uint32_t flags = e.U("flags");
     SClientRoleInfo v;
     std::memset(&v, 0, sizeof(v));
-    // The name field need not hold its NUL: never read past its 17 bytes.
-    std::memcpy(v.RoleName, name, strnlen(reinterpret_cast<const char*>(name), kRoleNameField - 1));
-    v.Prof = prof;
+    // The name field need not hold its NUL: at most 16 of its characters are kept.
+    const std::string name = e.Area("name").Text();
+    std::memcpy(v.RoleName, name.data(), std::min<size_t>(name.size(), kRoleNameField - 1));
+    v.Prof = e.U("prof");
     v.ModelVariant = (flags >> 2) & 1;
-    v.Face = face;
-    v.Level = level;
-    v.LastMapTemplateId = static_cast<int16_t>(lastMap);
-    SCopyTextField(v.DestroyTime, sizeof(v.DestroyTime), SMakeDestroyTimeText(destroy, res).c_str());
-    for (int i = 0; i < 6; ++i)
-        v.FigureParts[i] = parts[i];
-    for (int i = 0; i < 4; ++i)
-        v.BodyEffects[i] = effects[i];
+    v.Face = e.U("face");
+    v.Level = e.U("level");
+    v.LastMapTemplateId = e.I("last map");
+    SCopyTextField(v.DestroyTime, sizeof(v.DestroyTime), SMakeDestroyTimeText(e.U("destroy"), res).c_str());
+    int i = 0;
+    e.ForEach("parts", [&v, &i](const SRecordValues& p) { v.FigureParts[i++] = p.U("part"); });
+    i = 0;
+    e.ForEach("effects", [&v, &i](const SRecordValues& p) { v.BodyEffects[i++] = p.U("effect"); });
     v.MsgIndex = msgIndex;
     v.Freeze = (flags >> 1) & 1;
     v.FobidChat = flags & 1;
     v.Rename = flags >> 3;
-    v.NoLoadingWait = noWait;
+    v.NoLoadingWait = e.U("no wait");
     v.Valid = 1;
     v.nIdx = slot;
-    v.LastPlayingDate = lastPlaying;
+    v.LastPlayingDate = e.U("last playing");
     *info = v;
     return true;
 }
 
 bool SParseLoginResult(const uint8_t* data, uint32_t length, SLoginResultMsg* msg)
 {
-    SRecordReader r(data, length);
-    uint8_t category = 0, subId = 0, code = 0;
-    if (!r.ReadU8(category) || !r.ReadU8(subId) || !r.ReadU8(code) || !r.Skip(4))
-        return false;
-    if (category != S2C_LOGIN || subId != S2C_LOGIN_RESULT)
+    SRecordValues v;
+    if (!DecodeLogin(data, length, S2C_LOGIN_RESULT, v))
         return false;
     SLoginResultMsg m;
-    m.m_Code = code;
-    if (!TakeTerminated(r.GetCursor(), r.GetRemain(), &m.m_ExtraInfo))
-        return false;
+    m.m_Code = static_cast<uint8_t>(v.U("code"));
+    m.m_ExtraInfo = v.Str("extra");
     *msg = std::move(m);
     return true;
 }
 
 bool SParseLoginQueue(const uint8_t* data, uint32_t length, uint8_t* position)
 {
-    SRecordReader r(data, length);
-    uint8_t category = 0, subId = 0, pos = 0;
-    if (!r.ReadU8(category) || !r.ReadU8(subId) || !r.ReadU8(pos))
+    SRecordValues v;
+    if (!DecodeLogin(data, length, S2C_LOGIN_QUEUE, v))
         return false;
-    if (category != S2C_LOGIN || subId != S2C_LOGIN_QUEUE)
-        return false;
-    *position = pos;
+    *position = static_cast<uint8_t>(v.U("position"));
     return true;
 }
 
 bool SParseGenAccount(const uint8_t* data, uint32_t length, SGenAccountMsg* msg)
 {
-    SRecordReader r(data, length);
-    uint8_t category = 0, subId = 0;
-    if (!r.ReadU8(category) || !r.ReadU8(subId) || category != S2C_LOGIN || subId != S2C_LOGIN_GEN_ACCOUNT)
+    SRecordValues v;
+    if (!DecodeLogin(data, length, S2C_LOGIN_GEN_ACCOUNT, v))
         return false;
-    const uint8_t* account = r.ReadBytes(32);
     SGenAccountMsg m;
-    if (!account || !TakeTerminated(account, 32, &m.m_Account) ||
-        !TakeTerminated(r.GetCursor(), r.GetRemain(), &m.m_Password))
-        return false;
+    m.m_Account = v.Str("account");
+    m.m_Password = v.Str("password");
     *msg = std::move(m);
     return true;
 }
 
 bool SParseExchangeOrder(const uint8_t* data, uint32_t length, SExchangeOrder* order)
 {
-    SRecordReader r(data, length);
-    uint8_t category = 0;
+    SRecordValues v;
+    if (!data || length < 1 || data[0] != S2C_EXCHANGE || !SDecodeRecordOrRefuse(kLoginExchangeSchema, data, length, v))
+        return false;
     SExchangeOrder o;
-    if (!r.ReadU8(category) || category != S2C_EXCHANGE)
-        return false;
-    const uint8_t* host = r.ReadBytes(16);
-    if (!host || !r.ReadU16(o.m_Port))
-        return false;
-    const uint8_t* ticket = r.ReadBytes(50);
-    if (!ticket || !r.ReadU32(o.m_Unused) || !r.ReadU8(o.m_Notify))
-        return false;
-    if (!TakeTerminated(host, 16, &o.m_Host) || !TakeTerminated(ticket, 50, &o.m_Ticket))
-        return false;
+    o.m_Host = v.Str("host");
+    o.m_Port = static_cast<uint16_t>(v.U("port"));
+    o.m_Ticket = v.Str("ticket");
+    o.m_Unused = v.U("unused");
+    o.m_Notify = static_cast<uint8_t>(v.U("notify"));
     *order = std::move(o);
     return true;
 }

@@ -152,8 +152,14 @@ struct SRoleListMsg {
 
 // Refuses (false) a record shorter than its head or its entries, one that is not a role list,
 // and a count above one page (kRolesPerPage): such a page would be stored over the next page.
-// Bytes after the entries are ignored.
+// Bytes after the entries refuse it too. A refused login message leaves the one refusal line.
 bool SParseRoleList(const uint8_t* data, uint32_t length, SRoleListMsg* msg);
+
+// The layouts of the login messages (category 3, by sub-id) and of the exchange order
+// (category 11), which the parsers below decode by.
+struct SRecordSchema;
+const SRecordSchema& SGetLoginRecordSchema();
+const SRecordSchema& SGetExchangeRecordSchema();
 
 // Fills a role from one entry of kRoleEntrySize bytes; false (info untouched) when length is
 // short. The name is cut to its 17-byte field. res gives the deletion text; null: the bare

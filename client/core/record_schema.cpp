@@ -1,7 +1,7 @@
 // The one bounded reader of server records: layouts in, decoded values or one refusal line out.
 #include "client/core/record_schema.h"
 
-#include <cassert>
+#include "base/assert.h"
 #include <cstring>
 
 #include "base/ef_stat.h"
@@ -197,7 +197,7 @@ int SRecordValues::Find(const char* name) const
     }
     // A handler asking for a field its layout does not declare reads nothing; the tree check
     // (check_record_reads.py) matches the names handlers ask for with the declared ones.
-    assert(!"a field name the layout does not declare");
+    ZNV_ASSERT(false, "a handler asks only for the fields its layout declares");
     return -1;
 }
 

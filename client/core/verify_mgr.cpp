@@ -3,7 +3,18 @@
 
 #include <cstring>
 
-#include "client/core/record_reader.h"
+#include "client/core/record_schema.h"
+
+namespace {
+
+// Sub-id 0: the block, the bytes to the record's end. Other sub-ids are ignored with the
+// refusal line.
+using namespace SRecordFields;
+constexpr SRecordField kVerifyBlock[] = {Rest("block")};
+constexpr SRecordLayout kVerifyLayouts[] = {SRecordLayoutOf(0, kVerifyBlock)};
+constexpr SRecordSchema kVerifySchema = SRecordSchemaOf("Verify", true, kVerifyLayouts);
+
+}  // namespace
 
 bool SClientVerifyMgr::Init()
 {
@@ -17,13 +28,13 @@ uint32_t SClientVerifyMgr::GetMemUsed(std::ostringstream& out)
     return static_cast<uint32_t>(sizeof(*this));
 }
 
-void SClientVerifyMgr::ProcessSvrMsg(const uint8_t* data, uint32_t length)
+const SRecordSchema* SClientVerifyMgr::GetRecordSchema() const { return &kVerifySchema; }
+
+void SClientVerifyMgr::ProcessRecord(const SRecordValues& v)
 {
-    SRecordReader r(data, length);
-    uint8_t category = 0, sub = 0;
-    if (!r.ReadU8(category) || !r.ReadU8(sub) || sub != 0)
-        return;
+    const SRecordArea block = v.Area("block");
     memset(m_Block, 0, sizeof(m_Block));
-    const uint32_t n = r.GetRemain() < BLOCK_SIZE ? r.GetRemain() : static_cast<uint32_t>(BLOCK_SIZE);
-    memcpy(m_Block, r.ReadBytes(n), n);
+    const uint32_t n = block.size < BLOCK_SIZE ? block.size : static_cast<uint32_t>(BLOCK_SIZE);
+    if (n > 0)
+        memcpy(m_Block, block.data, n);
 }

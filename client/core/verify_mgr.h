@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "client/core/logic_module.h"
+#include "client/core/record_schema.h"
 
 // Main thread only.
 class SClientVerifyMgr : public IClientLogicModule {
@@ -13,7 +14,8 @@ public:
     bool Init() override;
     uint32_t GetMemUsed(std::ostringstream& out) override;
     // Sub-id 0: the block is zeroed and filled with the bytes after the sub-id (at most 4096).
-    void ProcessSvrMsg(const uint8_t* data, uint32_t length) override;
+    const SRecordSchema* GetRecordSchema() const override;
+    void ProcessRecord(const SRecordValues& v) override;
 
     const uint8_t* GetBlock() const { return m_Block; }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "base/fast_math.h"
+#include "engine/core/graphic_log.h"
 #include "engine/core/scene_effect.h"
 #include "engine/core/scene_node.h"
 #include "engine/core/scene_services.h"
@@ -324,6 +325,9 @@ void SCamera::Shake(float duration, const SVector3& frequency, const SVector3& r
     }
     if (entry == nullptr)
         return;
+    // One line when the camera starts to shake, not one for each shake added to a running one.
+    if (ActiveShakeCount() == 0)
+        SGraphicLogLine() << "Camera Shake: " << static_cast<int32_t>(duration * 1000.0f) << " ms";
     entry->elapsed = 0.0f;
     entry->duration = duration;
     entry->frequency = frequency;

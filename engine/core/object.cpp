@@ -1,7 +1,7 @@
 // SObject basics and the class registry: descriptors of the engine's classes, lookup and creation by name.
 #include "engine/core/object.h"
 
-#include <cassert>
+#include "base/assert.h"
 #include <cstring>
 #include <map>
 #include <memory>
@@ -162,7 +162,7 @@ void SBindClass(SCRuntime& desc, SCRuntime::Factory factory, uint32_t size)
 SClassBinder::SClassBinder(SCRuntime& desc, SCRuntime::Factory factory, uint32_t size)
 {
     // Two test bodies for one class would be a fault of the test program.
-    assert(desc.m_pfnCreateObject == nullptr && desc.m_nObjectSize == 0);
+    ZNV_ASSERT(desc.m_pfnCreateObject == nullptr && desc.m_nObjectSize == 0, "one body per class");
     SBindClass(desc, factory, size);
 }
 

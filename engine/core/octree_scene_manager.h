@@ -80,6 +80,7 @@ public:
     void UpdateSceneNode(SSceneNode* node);
     SSceneNode* FindSceneNode(int32_t id) const;
     size_t GetNodeCount() const { return m_Nodes.size(); }
+    const std::map<int32_t, SSceneNode*>& GetNodes() const { return m_Nodes; }
     void Clear();
 
     // The camera's volume also chooses the camera's weather effect.

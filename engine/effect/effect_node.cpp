@@ -277,6 +277,8 @@ int SEffect::NotifyClientCall(uint32_t kind, uint32_t index)
             static_cast<SSkeletalInstance*>(hit)->AdvanceNotifyCursor(m_strHitAction.c_str(), 1);
     }
     const uint32_t ids[3] = {m_NotifyIDs[0], m_NotifyIDs[1] + index, m_NotifyIDs[2]};
+    if (kind == 1 && m_nType == TYPE_TRIGGER)
+        SGraphicLogLine() << "Flying Effect " << GetEffectResName() << " Landed On Node " << m_nTargetNode;
     SGraphic* graphic = SGraphic::Instance();
     if (graphic && graphic->IsMultiThread()) {
         SCbNotifyClient c;

@@ -2,6 +2,7 @@
 // the program starts.
 #include <algorithm>
 
+#include "engine/core/graphic_log.h"
 #include "engine/effect/effect.h"
 #include "engine/effect/emitters/ribbon_emitter.h"
 #include "engine/skeletal/skel_effect_hooks.h"
@@ -166,8 +167,12 @@ public:
         }
         if (fadeDelay > 0.0f)
             r->m_FadeDelay = fadeDelay;
+        SGraphicLogLine() << "Ribbon From " << t.m_BoneA.c_str() << " To " << t.m_BoneB.c_str();
         e->AddEmitter(r);
         r->Release();
+        // The band is made here, not copied from an effect file: the effect runs as it stands
+        // instead of waiting for a resource of no name.
+        e->SetLoaded(true);
         return true;
     }
 };

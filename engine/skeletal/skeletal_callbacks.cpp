@@ -343,6 +343,7 @@ void SSkeletalInstance::SpawnHitEffect(const char* effectName, const char* bone,
     effects.StopSpawn(effect);
     effect->SetNodeFlags(effect->GetNodeFlags() | NODE_FLAG_ANY_DISTANCE);
     effects.MarkHitEffect(effect, targetId, GetID());
+    SGraphicLogLine() << "Beaten Effect " << name << " On Node " << targetId;
     SSkeletalInstance* victim = target->IsKindOf(&ZNV_RUNTIME_CLASS(SSkeletalInstance))
                                     ? static_cast<SSkeletalInstance*>(target)
                                     : nullptr;

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "engine/core/frustum.h"
+#include "engine/core/graphic_log.h"
 #include "engine/core/light.h"
 #include "engine/core/octree_scene_manager.h"
 #include "engine/core/resource_cache.h"
@@ -596,6 +597,7 @@ void SSkeletalInstance::StartAfterimage(const uint32_t* colour, const SPhontom* 
         if (const SMatrix4* skin = PrepareSkinMatrices())
             a.m_SkinMatrices.assign(skin, skin + m_SkinMatrices.size());
         m_Afterimages.push_back(std::move(a));
+        SGraphicLogLine() << "Afterimage Of Node " << GetID();
     }
     for (auto& group : m_AttachedGroups)
         for (auto& e : group.second)

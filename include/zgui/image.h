@@ -105,13 +105,18 @@ public:
     // Draws the frame of that order; true when the frame is missing.
     bool drawFrame(uint order, GeometryBuffer& buffer, const Rect& dest_rect, const Rect* clip_rect,
                    float positionScale, const ColourRect& colours, QuadSplitMode quad_split_mode) const;
-    uint getPlayInterval(uint) const { return 0; }
+    // Milliseconds the frame of that order stays; 0 for a frame not defined.
+    uint getPlayInterval(uint order) const;
     // The frame of that order becomes a copy of the image (replacing one there).
-    void defineFrame(uint order, const Image& image) {
+    void defineFrame(uint order, const Image& image, uint playInterval = 0) {
         d_frames.erase(order);
         d_frames.emplace(order, image);
+        d_intervals[order] = playInterval;
     }
     uint getFrameCount() const { return uint(d_frames.size()); }
+    // The frame of that order; null when missing.
+    const Image* getFrame(uint order) const;
+    void setScale(float scale);
     String getImagesetName() const;
     const String& getName() const { return d_name; }
 
@@ -119,6 +124,7 @@ private:
     const Imageset* d_owner;
     String d_name;
     FrameMap d_frames;
+    std::map<uint, uint> d_intervals;
 };
 
 }  // namespace ZGUI

@@ -65,10 +65,13 @@ public:
     void draw(GeometryBuffer& buffer, const Rect& source_rect, const Rect& dest_rect, const Rect* clip_rect,
               float positionScale, const ColourRect& colours, QuadSplitMode quad_split_mode, int renderFlag) const;
 
-    // Animated images are not kept: these define and find nothing.
+    // Frames of the animation named by the group, by order; a second frame of one order replaces
+    // the first. Frames are no images of the set: getImage does not find them.
     void defineAnimateImage(const String& name, const Rect& image_rect, const Point& render_offset,
                             const String& group, uint order, uint playInterval);
+    // The animation of that group; null when no frame named it.
     const ImageAnimation* getAnimate(const String& name) const;
+    uint getAnimateCount() const { return uint(d_animations.size()); }
 
     static const String& getDefaultResourceGroup() { return d_defaultResourceGroup; }
     static void setDefaultResourceGroup(const String& group) { d_defaultResourceGroup = group; }
@@ -80,6 +83,7 @@ private:
 
     String d_name;
     ImageRegistry d_images;
+    std::map<String, ImageAnimation> d_animations;
     Texture* d_texture;
     String d_textureFilename;
     bool d_autoScale;

@@ -1,23 +1,9 @@
 // The toolkit's singleton base: one registered instance per class, checked in every build.
 #pragma once
 
-#include <cstdio>
-#include <cstdlib>
+#include "base/assert.h"
 
-namespace ZGUI {
-
-// Stops the program when a singleton rule is broken (also in release builds), naming the check's
-// own file and line.
-[[noreturn]] inline void singletonAssertFailed(const char* expr, const char* file, int line) {
-    std::fprintf(stderr, "%s:%d: Assertion `%s' failed.\n", file, line, expr);
-    std::fflush(stderr);
-    std::abort();
-}
-
-}  // namespace ZGUI
-
-#define ZGUI_SINGLETON_CHECK(cond) \
-    ((cond) ? static_cast<void>(0) : ::ZGUI::singletonAssertFailed(#cond, __FILE__, __LINE__))
+#define ZGUI_SINGLETON_CHECK(cond) ZNV_ASSERT(cond, "one instance of each singleton class")
 
 namespace ZGUI {
 

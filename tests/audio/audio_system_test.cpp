@@ -435,3 +435,39 @@ TEST_F(AudioSystemTest, GameThreadCallsWaitInTheFacadeRingWhenItRunsMultithreade
 
 }  // namespace
 }  // namespace znvtest
+
+namespace znvtest {
+namespace {
+
+size_t Starts(const std::string& log, const std::string& path)
+{
+    const std::string line = "Sound channel started " + path;
+    size_t n = 0;
+    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
+    return n;
+}
+
+// Past the first few starts a sound's first start is still logged, once: a sound first played late
+// in a run shows in the log, a sound played again does not fill it.
+TEST_F(AudioSystemTest, ASoundFirstPlayedLateInTheRunStillLogsItsStart)
+{
+    WriteSound("audio/tap.ogg", 1, 0.05);
+    WriteSound("audio/late.ogg", 1, 0.05);
+    for (int i = 0; i < 12; ++i) {
+        ASSERT_TRUE(m_pAudio->PlaySound("audio/tap.ogg", 1.0f, 1.0f, false, 0, i + 1, 0));
+        m_Loader.RunLoads();
+        Run(100);
+    }
+    EXPECT_EQ(Starts(m_Log.GetString(), "audio/tap.ogg"), 8u) << "the first few starts";
+    ASSERT_TRUE(m_pAudio->PlaySound("audio/late.ogg", 1.0f, 1.0f, false, 0, 99, 0));
+    m_Loader.RunLoads();
+    Run(100);
+    ASSERT_TRUE(m_pAudio->PlaySound("audio/late.ogg", 1.0f, 1.0f, false, 0, 100, 0));
+    m_Loader.RunLoads();
+    Run(100);
+    EXPECT_EQ(Starts(m_Log.GetString(), "audio/late.ogg"), 1u) << m_Log.GetString();
+    EXPECT_EQ(Starts(m_Log.GetString(), "audio/tap.ogg"), 8u);
+}
+
+}  // namespace
+}  // namespace znvtest

@@ -4,9 +4,11 @@ import contextlib
 import io
 import os
 import shutil
+import subprocess
 import tempfile
 import unittest
 
+import check_compile
 import check_layers
 
 REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
@@ -210,6 +212,125 @@ class RealTreeTest(unittest.TestCase):
                 self.assertIn("(layer %s)" % higher, out)
                 if rel:
                     self.assertIn(rel + ":", out)
+
+
+def tool(name):
+    path = shutil.which(name)
+    if path is None:
+        raise unittest.SkipTest("no %s on the path" % name)
+    return path
+
+
+class ToolchainTest(unittest.TestCase):
+    """What the compiler, the archiver and CMake saw: every way of pointing up that the text of an
+    include line hides still fails, naming the file and both layers."""
+
+    LOWER, UPPER = "client/core", "client/gameios"
+
+    def setUp(self):
+        self.cxx = tool(os.environ.get("CXX", "c++"))
+        self.root = tempfile.mkdtemp()
+        self.build = os.path.join(self.root, "build")
+        os.makedirs(os.path.join(self.build, "CMakeFiles"))
+        os.makedirs(os.path.join(self.root, "cmake"))
+        shutil.copy(os.path.join(REPO, "cmake", "ZnvLayers.cmake"), os.path.join(self.root, "cmake"))
+        self.links = os.path.join(self.build, "links.txt")
+        with open(self.links, "w", encoding="utf-8") as f:
+            f.write("T client/core znv_client_core\nT client/gameios znv_client_gameios\n")
+        self.write("client/gameios/up.h", "#pragma once\ninline int up() { return 1; }\n")
+        self.write("include/zgui/up.h", "#pragma once\n")
+        self.write("tests/support/up.h", "#pragma once\n")
+
+    def tearDown(self):
+        shutil.rmtree(self.root)
+
+    def write(self, rel, text):
+        path = os.path.join(self.root, rel)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
+        return path
+
+    def compile(self, rel, target):
+        obj_dir = os.path.join(self.build, "CMakeFiles", target + ".dir")
+        os.makedirs(obj_dir, exist_ok=True)
+        obj = os.path.join(obj_dir, os.path.basename(rel) + ".o")
+        command = [self.cxx, "-I", self.root, "-I", os.path.join(self.root, "include"), "-MD",
+                   "-MF", obj + ".d", "-o", obj, "-c", os.path.join(self.root, rel)]
+        out = io.StringIO()
+        with contextlib.redirect_stdout(out):
+            rc = check_compile.main(["--root", self.root, "--links", self.links, "--"] + command)
+        return rc, out.getvalue(), obj
+
+    def test_every_include_form_fails_the_compile(self):
+        cases = [
+            ("relative", '#include "../gameios/up.h"', "shell"),
+            ("include/", '#include "include/zgui/up.h"', "ui"),
+            ("angle", "#include <client/gameios/up.h>", "shell"),
+            ("macro", '#define UP "client/gameios/up.h"\n#include UP', "shell"),
+            ("comment in the directive", '#include /* up */ "client/gameios/up.h"', "shell"),
+            ("line continuation", '#include \\\n  "client/gameios/up.h"', "shell"),
+            ("through a header of its own folder", '#include "client/core/mid.h"', "shell"),
+            ("test support", '#include "tests/support/up.h"', "top"),
+        ]
+        self.write("client/core/mid.h", '#pragma once\n#include "client/gameios/up.h"\n')
+        for what, line, higher in cases:
+            with self.subTest(what):
+                self.write("client/core/a.cpp", line + "\nint a() { return 0; }\n")
+                rc, out, obj = self.compile("client/core/a.cpp", "znv_client_core")
+                self.assertEqual(rc, 1, out)
+                self.assertIn("client/core/a.cpp", out)
+                self.assertIn("(layer core)", out)
+                self.assertIn("(layer %s)" % higher, out)
+                self.assertFalse(os.path.exists(obj), "a refused object is not kept")
+        # The same lines from the higher folder compile.
+        self.write("client/gameios/b.cpp", '#include "client/core/mid.h"\nint b() { return up(); }\n')
+        rc, out, obj = self.compile("client/gameios/b.cpp", "znv_client_gameios")
+        self.assertEqual(rc, 0, out)
+        self.assertTrue(os.path.exists(obj))
+
+    def test_a_forward_declared_call_fails_at_the_archives(self):
+        ar, nm = tool("ar"), tool("nm")
+        self.write("client/core/a.cpp", "int up_call();\nint a() { return up_call(); }\n")
+        self.write("client/gameios/b.cpp", "int up_call() { return 2; }\n")
+        archives = []
+        for rel, target in (("client/core/a.cpp", "znv_client_core"), ("client/gameios/b.cpp", "znv_client_gameios")):
+            rc, out, obj = self.compile(rel, target)
+            self.assertEqual(rc, 0, out)
+            archive = os.path.join(self.build, "lib%s.a" % target)
+            subprocess.run([ar, "rcs", archive, obj], check=True)
+            archives.append("%s %s" % (os.path.dirname(rel), archive))
+        listing = self.write("build/archives.txt", "\n".join(archives) + "\n")
+        out = io.StringIO()
+        with contextlib.redirect_stdout(out):
+            rc = check_layers.main(["--root", self.root, "--symbols", listing, "--nm", nm])
+        self.assertEqual(rc, 1, out.getvalue())
+        self.assertIn("libznv_client_core.a (client/core (layer core)) calls up_call()", out.getvalue())
+        self.assertIn("(layer shell)", out.getvalue())
+
+    def test_links_as_cmake_resolved_them(self):
+        cmake = tool("cmake")
+        for what, link in (("a link", "znv_client_gameios"), ("a generator-expression link",
+                                                            "$<$<BOOL:1>:znv_client_gameios>")):
+            with self.subTest(what):
+                self.write("CMakeLists.txt", "cmake_minimum_required(VERSION 3.25)\nproject(scratch CXX)\n"
+                           "add_subdirectory(client/gameios)\nadd_subdirectory(client/core)\n")
+                self.write("client/gameios/CMakeLists.txt", "add_library(znv_client_gameios STATIC b.cpp)\n")
+                self.write("client/gameios/b.cpp", "int b() { return 2; }\n")
+                self.write("client/core/CMakeLists.txt", "add_library(znv_client_core STATIC a.cpp)\n"
+                           "target_link_libraries(znv_client_core PUBLIC %s)\n" % link)
+                self.write("client/core/a.cpp", "int a() { return 1; }\n")
+                self.write("build/cm/.cmake/api/v1/query/codemodel-v2", "")
+                subprocess.run([cmake, "-S", self.root, "-B", os.path.join(self.build, "cm")], check=True,
+                               capture_output=True)
+                out = io.StringIO()
+                with contextlib.redirect_stdout(out):
+                    rc = check_layers.main(["--root", self.root, "--codemodel",
+                                            os.path.join(self.build, "cm", ".cmake", "api", "v1", "reply")])
+                self.assertEqual(rc, 1, out.getvalue())
+                self.assertIn("link: znv_client_core (client/core (layer core)) links znv_client_gameios "
+                              "(client/gameios (layer shell))", out.getvalue())
+                shutil.rmtree(os.path.join(self.build, "cm"))
 
 
 if __name__ == "__main__":

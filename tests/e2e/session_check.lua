@@ -81,8 +81,8 @@ if not SessionHeadless then check_eq("the foe in the target frame", MainUI.Targe
 check_eq("the skill chosen through the skill bar", MainUI.SkillChosen, 1)
 check("the skill's cooldown started", (MainUI.Cooldowns and MainUI.Cooldowns[1] or 0) > 0, MainUI.Cooldowns and MainUI.Cooldowns[1])
 check_eq("the fight's result from the server", MainUI.FightResult, 1)
-local combat = SGetMapSet():GetClientMap():GetCombatMgr()
-check_eq("the combat's result", combat:GetResult(), 1)
+-- The combat's own result (1) is waited for in the session, on the meadow: the session ends on
+-- the glade, whose combat has none.
 check_eq("the target frame hidden after the fight", visible("mu_target"), false)
 
 -- The shop's goods bought through its button, in the bag with the money paid.
@@ -205,6 +205,14 @@ local mapPath = UiKit.Win("mu_map_path")
 mapPath = mapPath and tolua.cast(mapPath, "ZGUI::SPathWindow")
 check("the role's way on the map", mapPath and mapPath:GetPointCount() >= 2 and mapPath:GetPointCount() == #MainUI.Trail,
   mapPath and mapPath:GetPointCount())
+-- The map tapped: the role went back to where it entered by itself, along the logic's route.
+local auto = MainUI.AutoPath or {}
+check_eq("the auto-path started (G_PlayerCtrl:AutoGoto)", auto.Started, 1)
+check("the auto-path's legs run", (auto.Legs or 0) >= 1, auto.Legs)
+check_eq("the auto-path ended", auto.Done, true)
+local back = SGetLocalPlayer() and SGetLocalPlayer():GetNpc() and SGetLocalPlayer():GetNpc():GetPos()
+local fromStart = back and MainUI.Start and math.floor(math.sqrt((back.x - MainUI.Start.x) ^ 2 + (back.y - MainUI.Start.y) ^ 2))
+check("the role back where it entered", fromStart and fromStart < 100, fromStart)
 local marks = {}
 for _, t in ipairs(MainUI.Trail or {}) do
   marks[#marks + 1] = string.format("%d,%d", t.x - MainUI.Start.x, t.y - MainUI.Start.y)
@@ -246,15 +254,8 @@ local gameTypes = {
   { "ZGUI/STabButton", "STabButton" }, { "ZGUI/SSwitchButton", "SSwitchButton" },
 }
 local notYet = {
-  ["ZGUI/Animate"] = "no frame animation in the sample UI yet",
-  ["ZGUI/BlendWindow"] = "no blend window in the sample UI yet",
-  ["ZGUI/CommonWindow"] = "the settings are a plain panel",
   ["ZGUI/LayoutEditBox"] = "answers to no class name of its own; the account and chat boxes are checked above",
-  ["ZGUI/STree"] = "no tree in the sample UI yet",
-  ["ZGUI/Video"] = "no video in the sample UI",
   ["ZGUI/ContainerWindow"] = "the bag's pages lie in the container with an auto page",
-  ["ZGUI/LoopScrollWindow"] = "the chat scrolls with the toolkit's scrollbar",
-  ["ZGUI/SSwitchWindow"] = "the settings are a plain panel",
 }
 local made = {}
 local it = ZGUI.WindowManager:getSingleton():getIterator()
@@ -276,6 +277,44 @@ for _, t in ipairs(gameTypes) do
   end
 end
 
+-- The shop's wheel turned to two, the number bought.
+local wheel = UiKit.Win('mu_shop_count')
+wheel = wheel and tolua.cast(wheel, "ZGUI::SLoopScrollWindow")
+check_eq("the shop's wheel at the number bought", wheel and wheel:GetCurNum(), 2)
+-- The settings, a panel moved by its title: its top 20 view points (40 pixels) below where the
+-- layout puts it on the screen as it is now.
+local settings = UiKit.Win("mu_settings")
+local settingsTop = settings and settings:getUnclippedOuterRect().top or 0
+local placed = settings and 0.18 * settings:getParentPixelHeight() or 0
+check("the settings panel moved by its title", math.abs(settingsTop - placed - 40) < 4, settingsTop - placed)
+check_eq("the settings panel a common window", settings and settings:getType(), "ZnvS/Common")
+-- The chat box's touches (its scrollbar's) reported by the switch window around it, the finger off.
+check("the chat box's touches", (MainUI.ChatTouches or 0) >= 2, MainUI.ChatTouches)
+check_eq("the chat box let go", MainUI.ChatHeld, false)
+-- The tasks held under their map in the task tree.
+local tree = UiKit.Win("mu_task_tree")
+tree = tree and tolua.cast(tree, "ZGUI::STree")
+local branch = tree and tree:FindTopItemWithID(1000)
+check_eq("the task tree's map branch", branch and branch:getText():c_str(), "Meadow")
+check_eq("the task tree's rows", branch and branch:getItemCount(), #(MainUI.Tasks or {}))
+check("the held task in the task tree", tree and tree:FindFirstItemWithAnsiText("Task 1") ~= nil, tree)
+-- The target's face composed in its blend window: the face and its badge.
+local face = UiKit.Win("mu_target_face")
+face = face and tolua.cast(face, "ZGUI::SBlendWindow")
+check_eq("the target's face image", face and face:IsBlendImagePresent("face"), 1)
+check_eq("the target's badge", face and face:IsBlendImagePresent("badge"), 1)
+-- The level gained: the star beside the name played and the level-up sound asked of the UI's
+-- sound player (the run's log shows its channel).
+local star = UiKit.Win("mu_self_star")
+star = star and tolua.cast(star, "ZGUI::SAnimate")
+check("the level-up star played", (MainUI.StarPlays or 0) >= 1 and star and star:isVisible(), MainUI.StarPlays)
+check_eq("the star's loops", star and star:GetLoopCount(), 3)
+check_eq("the level-up star's frames from its imageset", star and star:GetFrameCount(), 4)
+check("the level-up sound", (MainUI.LevelSounds or 0) >= 1, MainUI.LevelSounds)
+-- The cut-scene's film asked of the engine through the video window, which hid again.
+check_eq("the cut-scene's video asked for", MainUI.Video, "movie" .. tostring(MainUI.Movie))
+check_eq("the video window hidden after the cut-scene", visible("mu_video"), false)
+
 -- The head plates: the characters' head events made a plate for the role and the Guide through the
 -- billboards, and a fighter's life change showed its life bar.
 check("the hero's head plate", HeadInfo and HeadInfo.Shown and HeadInfo.Shown["Hero"] ~= nil, HeadInfo)
@@ -283,6 +322,19 @@ check("the Guide's head plate", HeadInfo and HeadInfo.Shown and HeadInfo.Shown["
 check("a fighter's life bar on its plate", (HeadInfo and HeadInfo.Bloods or 0) >= 1, HeadInfo and HeadInfo.Bloods)
 check("plates made through the billboards", ZGUI.SBillBoard:Instance():GetCreatedCount() >= 2,
   ZGUI.SBillBoard:Instance():GetCreatedCount())
+-- In the fight the fighters' names gave way on their plates (the target frame names the foe).
+check("a fighter's name hidden on its plate", (HeadInfo and HeadInfo.NamesHidden or 0) >= 1,
+  HeadInfo and HeadInfo.NamesHidden)
+
+-- The map's tap walked the role through the meadow's gate into the glade: the auto-path ended
+-- where travellers arrive, on the glade's ground.
+check_eq("the map's tap started the auto-path (G_PlayerCtrl:AutoGoto)", MainUI.Travelled, 1)
+local glade = SGetMapSet():GetClientMap()
+check_eq("the glade's map template", glade and glade:GetTemplateID(), 2)
+local me = SGetLocalPlayer() and SGetLocalPlayer():GetNpc()
+local at = me and me:GetPos()
+check("the role where travellers arrive on the glade",
+  at and math.abs(at.x - 800) <= 64 and math.abs(at.y - 500) <= 64, at and (at.x .. "," .. at.y))
 
 if failed == 0 then
   print("session check: all passed")

@@ -41,6 +41,11 @@ public:
     bool m_HasPickHit = false;
     SPickResult m_PickHit{3, {0, 0, 0}, -1};
     SNodeHandle m_LastQueriedHandle = 0;
+    // Every post-render state flag set (the death view's grey screen), in order; kept apart from
+    // the call log, which the tests compare whole.
+    std::vector<int32_t> m_PostRenderFlags;
+
+    void SetPostRenderFlag(int32_t value) override { m_PostRenderFlags.push_back(value); }
 
     // Scene nodes
     int32_t CreateAnimation(int32_t notify) override { return Log(calls::Call("CreateAnimation", notify)), m_nNextNode++; }

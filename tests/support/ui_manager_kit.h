@@ -19,6 +19,22 @@ namespace znvtest {
 // What app/main.cpp installs.
 inline void InstallUiScriptLinks() { SSetUIScriptLinks(SUIBindingLinks()); }
 
+// The sample session's game interface and login screen, loaded by their own scripts with the
+// game's default tooltip, the role list holding one role; "InterfaceUp" is 1 once they stand.
+inline const char* SampleInterfaceScript()
+{
+    return "dofile('./scripts/ui/ui_kit.lua')\n"
+           "dofile('./scripts/ui/login_screen.lua')\n"
+           "dofile('./scripts/ui/role_screen.lua')\n"
+           "dofile('./scripts/ui/main_ui.lua')\n"
+           "ZGUI.System:getSingleton():setDefaultTooltip('ZnvS/Tooltip')\n"
+           "UiKit.LoadScreen('main_ui.layout')\n"
+           "UiKit.LoadScreen('login_screen.layout')\n"
+           "RoleScreen.Roles = { [0] = { Name = 'Rowan', Level = 8 } }\n"
+           "RoleScreen.Selected = 0\n"
+           "InterfaceUp = 1\n";
+}
+
 // The sample UI files below a temporary root that is the current folder; the UI log writes into
 // `log`; a Lua state with the standard libraries.
 class UiDataRoot {

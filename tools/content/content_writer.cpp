@@ -16,6 +16,11 @@ namespace znvcontent {
 
 // ---- Static meshes ----
 
+namespace {
+// A box's faces by corner (corner i: x = bit 0, y = bit 1, z = bit 2), clockwise seen from outside.
+const uint16_t kBoxFaces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+}  // namespace
+
 SStaticMesh* MakeBoxMesh(SMaterial* material, uint32_t vertices, float size)
 {
     SStaticMesh* mesh = new SStaticMesh;
@@ -29,14 +34,49 @@ SStaticMesh* MakeBoxMesh(SMaterial* material, uint32_t vertices, float size)
         for (uint32_t i = 0; i < n; ++i) mesh->m_UVStreams[c].GetArray().push_back(SStaticMeshUV{0.5f, 0.5f});
     std::vector<uint16_t> idx;
     if (box) {
-        const uint16_t faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
         // Clockwise seen from outside: the engine's front faces.
-        for (const auto& f : faces) idx.insert(idx.end(), {f[0], f[2], f[1], f[0], f[3], f[2]});
+        for (const auto& f : kBoxFaces) idx.insert(idx.end(), {f[0], f[2], f[1], f[0], f[3], f[2]});
     } else {
         idx = {0, 1, 2};
     }
     mesh->m_IndexStream.SetIndices(idx.data(), uint32_t(idx.size()));
     mesh->m_Sections.push_back(SMeshSection{0, 0, uint16_t(n), uint16_t(idx.size() / 3)});
+    if (material) material->AddRef();
+    mesh->m_Materials.push_back(material);
+    mesh->m_Batchable = 1;
+    mesh->m_BoundingBox = SBox(SVector3(0, 0, 0), SVector3(size, size, size));
+    mesh->SetLoaded(true);
+    return mesh;
+}
+
+SVector3 FacedBoxNormal(uint32_t face)
+{
+    static const SVector3 kNormals[6] = {SVector3(0, 0, -1), SVector3(0, 0, 1), SVector3(0, -1, 0),
+                                         SVector3(0, 1, 0),  SVector3(-1, 0, 0), SVector3(1, 0, 0)};
+    return kNormals[face % 6];
+}
+
+SStaticMesh* MakeFacedBoxMesh(SMaterial* material, float size)
+{
+    SStaticMesh* mesh = new SStaticMesh;
+    mesh->m_UVChannelCount = 2;
+    const float spans[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    std::vector<uint16_t> idx;
+    for (uint16_t f = 0; f < 6; ++f) {
+        const SVector3 n = FacedBoxNormal(f);
+        const uint16_t base = uint16_t(f * 4);
+        for (int k = 0; k < 4; ++k) {
+            const uint16_t i = kBoxFaces[f][k];
+            mesh->m_VertexStream.GetArray().push_back(SStaticMeshVertex{float(i & 1) * size, float((i >> 1) & 1) * size,
+                                                                        float((i >> 2) & 1) * size, n.x, n.y, n.z});
+            mesh->m_UVStreams[0].GetArray().push_back(SStaticMeshUV{spans[k][0], spans[k][1]});
+            mesh->m_UVStreams[1].GetArray().push_back(
+                SStaticMeshUV{(float(f % 4) + 0.5f) / 4.0f, (float(f / 4) + 0.5f) / 4.0f});
+        }
+        idx.insert(idx.end(), {base, uint16_t(base + 2), uint16_t(base + 1), base, uint16_t(base + 3), uint16_t(base + 2)});
+    }
+    mesh->m_IndexStream.SetIndices(idx.data(), uint32_t(idx.size()));
+    mesh->m_Sections.push_back(SMeshSection{0, 0, 24, uint16_t(idx.size() / 3)});
     if (material) material->AddRef();
     mesh->m_Materials.push_back(material);
     mesh->m_Batchable = 1;

@@ -26,6 +26,13 @@ namespace znvcontent {
 // triangles from (0, 0, 0) to (size, size, size); otherwise a strip of that many corners carrying
 // one triangle. The mesh holds a reference on material.
 SStaticMesh* MakeBoxMesh(SMaterial* material, uint32_t vertices = 0, float size = 10.0f);
+// A loaded box from (0, 0, 0) to (size, size, size) with four corners of its own per face (24), for
+// a light map baked per face: channel 0 spans each face, channel 1 puts face f (of -z, +z, -y, +y,
+// -x, +x) at the centre of cell f of a 4 x 4 grid, row by row. The mesh holds a reference on
+// material.
+SStaticMesh* MakeFacedBoxMesh(SMaterial* material, float size);
+// The outward normal of that box's face f.
+SVector3 FacedBoxNormal(uint32_t face);
 
 // ---- Terrains ----
 
@@ -66,16 +73,30 @@ struct SampleWorld {
     static constexpr const char* kAmbient = "audio/brook.ogg";  // played by the map's sound emitter
     static constexpr const char* kSwing = "audio/swing.ogg";    // the attack's blow (a trigger)
     static constexpr const char* kStep = "audio/step.ogg";      // the run's footsteps (triggers)
-    // The bone where the attack's key frame shows its hit.
-    static constexpr const char* kHitBone = "Bip01 Head";
+    // The striking arm: where the attack's key frame shows its hit and its two hits start.
+    static constexpr const char* kHitBone = "Bip01 R UpperArm";
+    // The attack's two hits (Effect/<name>): the flash landing on the foe, which shakes the camera
+    // and takes the light around it, and the bolt thrown from the arm, flying kBoltSpeed metres
+    // (100 units each) a second to the foe.
+    static constexpr const char* kBolt = "hit_bolt";
+    static constexpr float kBoltSpeed = 15.0f;
+    static constexpr const char* kFlash = "hit_flash";
+    // The blade of light the attack's ribbon draws (Texture/<name>, violet) and how long each
+    // afterimage the run leaves lasts.
+    static constexpr const char* kBladeTexture = "blade_band";
+    static constexpr float kPhantomSeconds = 0.5f;
     // The mist's fog colour (ARGB).
     static constexpr uint32_t kFogColour = 0xFFC0CCD4u;
     // The map's size in units (x and z) and where the player stands in logic units (x, y, height).
     static constexpr float kSize = 6400.0f;
     static constexpr int32_t kStartX = 3200, kStartY = 3200, kStartHeight = 0;
+    // The level of detail of the meadow's outer ring of terrain tiles (its inner four: 0).
+    static constexpr uint32_t kFarTileLod = 1;
     // The first stone (engine x and z from the map's centre, 120 units a side from the ground):
     // it blocks line checks across it.
     static constexpr float kStone[2] = {-700.0f, 500.0f};
+    // The stone right of the path, in the view from the start.
+    static constexpr float kStoneRight[2] = {650.0f, 600.0f};
     // The brazier: a low stone whose mesh carries the sparkle effect (engine x and z from the
     // centre), Mesh/<name> and the instance's name.
     static constexpr const char* kBrazier = "meadow_brazier";
@@ -84,6 +105,24 @@ struct SampleWorld {
     // units before the first stone's centre (engine -z side) at kBeamHeight, kBeamLength long.
     static constexpr const char* kBeam = "stone_beam";
     static constexpr float kBeamBack = 300.0f, kBeamHeight = 50.0f, kBeamLength = 600.0f;
+    // The second map, a small glade reached through the meadow's gate: Map/<name>.SMap and .Nav,
+    // its size in units (x and z), where a traveller arrives and the gate back beyond him, right of
+    // the camera's view of him (logic x and y).
+    static constexpr const char* kGlade = "glade";
+    static constexpr float kGladeSize = 1600.0f;
+    static constexpr int32_t kGladeArriveX = 800, kGladeArriveY = 500;
+    static constexpr int32_t kGladeGateX = 1250, kGladeGateY = 200;
+    // The meadow's gate to the glade (logic x and y; behind the start, out of the views the local
+    // runs probe), a pale block with the sparkle over it: Mesh/<name>, on both maps.
+    static constexpr const char* kGate = "gate_stone";
+    static constexpr int32_t kGateX = 3800, kGateY = 4150;
+    // The glade's grass (RGB), unlike the meadow's.
+    static constexpr uint32_t kGladeGrass = 0xB09A3Cu;
+    // The glade's weather: petals drifting down before the camera (Effect/<name>, of the colour),
+    // and the wind its volume sounds as the map's music (streamed, as music is).
+    static constexpr const char* kPetals = "glade_petals";
+    static constexpr uint32_t kPetalColour = 0xFF60B0u;
+    static constexpr const char* kWind = "music/glade_wind.ogg";
 };
 
 // The map's camera tracks ("map/track/<map>.Matinee", listed in "settings/graphic/mapcurve.txt"):

@@ -3,10 +3,12 @@
 // quality file for the GPU of the machine that writes it.
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "audio/audio_node.h"
 #include "base/crc32.h"
@@ -24,6 +26,8 @@
 #include "engine/skeletal/skel_animation.h"
 #include "engine/skeletal/skeletal_mesh.h"
 #include "engine/skeletal/skeletal_mesh_cfg.h"
+#include "engine/skeletal/triggers/client_notify_trigger.h"
+#include "engine/skeletal/triggers/node_triggers.h"
 #include "engine/skeletal/triggers/skill_key_frames.h"
 #include "engine/skeletal/triggers/sound_effect_triggers.h"
 #include "engine/world/fluid.h"
@@ -34,6 +38,7 @@
 #include "engine/world/static_mesh_instance.h"
 #include "engine/world/engine_capability_table.h"
 #include "engine/world/terrain.h"
+#include "engine/world/terrain_tile.h"
 #include "file/archive.h"
 #include "file/ini_file.h"
 #include "platform/eagl.h"
@@ -99,6 +104,13 @@ STerrain* MeadowTerrain(STexture* grass, STexture* sand)
     });
     // The terrain grows along +x and -z from its position.
     t->SetPosition(SVector3(0, 0, SampleWorld::kSize));
+    // The four tiles around the start, where the camera stays, at full detail; the ring of tiles
+    // toward the hills at the horizon samples every second vertex.
+    for (STerrainTile* tile : t->m_Tiles) {
+        const uint32_t side = t->m_TilesPerSide, i = tile->m_Z / (tile->m_Size - 1), j = tile->m_X / (tile->m_Size - 1);
+        const bool inner = i > 0 && j > 0 && i + 1 < side && j + 1 < side;
+        tile->m_Lod = inner ? 0 : SampleWorld::kFarTileLod;
+    }
     std::vector<uint8_t> path(size_t(grid - 1) * (grid - 1), 0);
     for (uint32_t i = 0; i + 1 < grid; ++i)
         for (uint32_t j = 0; j + 1 < grid; ++j) {
@@ -276,6 +288,290 @@ bool WriteEffect(std::string* error)
     return ok || Fail(error, std::string("Effect/") + SampleWorld::kEffect);
 }
 
+const float kGateSize = 80.0f;
+// The gate's lower corner at logic (x, y) of a map of `size` units.
+SVector3 GateCorner(float size, int32_t x, int32_t y)
+{
+    return SVector3(float(x) - kGateSize * 0.5f, -10.0f, size - float(y) - kGateSize * 0.5f);
+}
+
+// A gate block (Mesh/<kGate>) whose mesh carries the sparkle on its top, on the ground at logic
+// (x, y) of a map of `size` units.
+SStaticMeshInstance* PlaceGate(SStaticMesh* gate, float size, int32_t x, int32_t y)
+{
+    SStaticMeshInstance* inst = new SStaticMeshInstance;
+    inst->SetName(SampleWorld::kGate);
+    inst->SetMesh(gate);
+    inst->SetPosition(GateCorner(size, x, y));
+    return inst;
+}
+
+SStaticMesh* GateMesh(STexture* stone)
+{
+    SStaticMesh* gate = MakeFacedBoxMesh(stone, kGateSize);
+    gate->SetName(SampleWorld::kGate);
+    SMeshEffectDesc glow;
+    SEffect* sparkle = new SEffect;
+    sparkle->SetName(SampleWorld::kEffect);
+    glow.m_Effect = sparkle;  // the mesh's reference
+    glow.m_Position = SVector3(kGateSize * 0.5f, kGateSize, kGateSize * 0.5f);
+    gate->m_AttachedEffects.push_back(glow);
+    return gate;
+}
+
+// The sky dome in a volume around a whole map of `size` units.
+SVolume* SkyVolume(const char* name, STexture* sky, float size)
+{
+    SSky* dome = new SSky;
+    dome->SetName((std::string(name) + "_dome").c_str());
+    sky->AddRef();
+    dome->m_DomeMaterials.push_back(sky);
+    SVolume* air = new SVolume;
+    air->SetName((std::string(name) + "_air").c_str());
+    air->SetPosition(SVector3(size * 0.5f, 0, size * 0.5f));
+    air->SetSky(dome);
+    return air;
+}
+
+// ---- Light maps baked from the map's sun ----
+
+// A box lit into the light map: its lower corner and size (engine units).
+struct LitBox {
+    SVector3 lo;
+    float size;
+};
+
+// The light map atlas: 4 x 4 regions of 16 x 16 texels, one per box (in order); in a region each
+// face of the box (MakeFacedBoxMesh's order) has a cell of 4 x 4 texels holding the sun's light on
+// it: an ambient floor and the diffuse term toward the sun from the face's centre, at half
+// strength, as the engine doubles the light map's colour.
+STexture* BakeLightMap(const char* name, const std::vector<LitBox>& boxes, const SVector3& sun)
+{
+    return MakePaintedTexture(name, 64, [&](uint32_t x, uint32_t y) {
+        const size_t region = size_t(y / 16) * 4 + x / 16;
+        const uint32_t face = ((y % 16) / 4) * 4 + (x % 16) / 4;
+        if (region >= boxes.size() || face >= 6) return Rgba(0x70, 0x70, 0x68);
+        const LitBox& b = boxes[region];
+        const SVector3 n = FacedBoxNormal(face);
+        const SVector3 centre = b.lo + SVector3(b.size, b.size, b.size) * 0.5f + n * (b.size * 0.5f);
+        SVector3 toSun = sun - centre;
+        const float length = std::sqrt(toSun.x * toSun.x + toSun.y * toSun.y + toSun.z * toSun.z);
+        const float diffuse = length > 0.0f ? std::max(0.0f, (n.x * toSun.x + n.y * toSun.y + n.z * toSun.z) / length) : 0.0f;
+        const float v = 0.24f + 0.36f * diffuse;
+        return Rgba(int(v * 255.0f), int(v * 255.0f), int(v * 236.0f));
+    });
+}
+
+// Puts an instance's light map coordinates into region `region` of the atlas.
+void UseLightMapRegion(SStaticMeshInstance* inst, size_t region)
+{
+    inst->SetLightMapIndex(0);
+    inst->m_LightMapUVScale = 0.25f;
+    inst->m_LightMapUVOffset[0] = float(region % 4) * 0.25f;
+    inst->m_LightMapUVOffset[1] = float(region / 4) * 0.25f;
+}
+
+// The map's light map resource (Map/<map>/<name>) with its one atlas (taken over).
+bool SaveLightMap(SMap* map, const char* name, STexture* atlas)
+{
+    SLightMapResource* lights = new SLightMapResource;
+    lights->SetName(name);
+    lights->m_OwnerMap = map;
+    SLightMap* lm = new SLightMap;
+    lm->m_Texture = atlas;
+    lights->m_LightMaps.push_back(lm);
+    const bool ok = lights->Save();
+    lights->m_OwnerMap = nullptr;
+    map->m_LightMapResource = lights;
+    return ok;
+}
+
+// The navigation of a flat map of `size` units: logic (x, y, height) = engine (x, height, size - y).
+bool WriteFlatNav(const char* map, float size)
+{
+    NavFile nav;
+    nav.boxMin = SVector3(0, 0, 0);
+    nav.boxMax = SVector3(size, 2000.0f, size);
+    nav.floorCentre = SVector3(size * 0.5f, 0, size * 0.5f);
+    nav.floorHalfX = nav.floorHalfZ = size * 0.5f;
+    return WriteFileBytes(std::string("Map/") + map + ".Nav", NavFileBytes(nav, 315));
+}
+
+// The glade's weather: pale pink petals drifting down and sideways through a wide box before the
+// camera, looping for ever.
+bool WritePetals(std::string* error)
+{
+    const uint32_t c = SampleWorld::kPetalColour;
+    STexture* petal = MakePaintedTexture("glade_petal", 16, [c](uint32_t x, uint32_t y) {
+        const float dx = float(x) - 7.5f, dy = (float(y) - 7.5f) * 1.6f;
+        const float r = std::sqrt(dx * dx + dy * dy) / 8.0f;
+        return Rgba(int(c >> 16), int((c >> 8) & 0xFF), int(c & 0xFF), r >= 1.0f ? 0 : r < 0.6f ? 255 : int(255.0f * 2.5f * (1.0f - r)));
+    });
+    const bool saved = SaveResource(petal);
+    SParticleMaterial* material = new SParticleMaterial;
+    material->SetName("glade_petal_mat");
+    material->SetTexture(petal);
+    // Blended by the petal's alpha, not added: pink on the sky and the grass alike.
+    material->m_nBlendMode = 2;
+    petal->Release();
+    SEffect* effect = new SEffect;
+    effect->SetName(SampleWorld::kPetals);
+    effect->m_bLoop = 1;
+    SSimpleEmitter* petals = new SSimpleEmitter;
+    petals->SetName("petals");
+    petals->m_MaxParticles = 60;
+    petals->m_Rate = 12.0f;
+    petals->m_Life = SValuePair(5.0f, 5.0f);
+    petals->m_BoxRange = SRangeVector(SValuePair(-450, 450), SValuePair(0, 250), SValuePair(-250, 250));
+    petals->m_VelocityRange = SRangeVector(SValuePair(-20, 40), SValuePair(-60, -30), SValuePair(-15, 15));
+    petals->m_SizeRange = SRangeVector(12.0f);
+    petals->SetMaterial(material);
+    material->Release();
+    effect->AddEmitter(petals);
+    petals->Release();
+    const bool ok = saved && SaveResource(effect);
+    effect->Release();
+    return ok || Fail(error, std::string("Effect/") + SampleWorld::kPetals);
+}
+
+// The glade: a small flat clearing of golden grass with its sky, a sun, a stone and the gate back
+// to the meadow.
+bool WriteGlade(std::string* error)
+{
+    const uint32_t grass = SampleWorld::kGladeGrass;
+    STexture* ground = GrainTexture("glade_grass", int(grass >> 16), int((grass >> 8) & 0xFF), int(grass & 0xFF), 14, 15);
+    STexture* stone = GrainTexture("glade_stone", 0xA8, 0xB8, 0xD0, 16, 16);
+    STexture* sky = MakeSolidTexture("glade_sky", 0x78, 0xB4, 0xE8);
+    for (STexture* t : {ground, stone, sky})
+        if (!SaveResource(t)) return Fail(error, std::string("Texture/") + t->GetName());
+    const float size = SampleWorld::kGladeSize;
+    SMap* map = new SMap;
+    map->SetName(SampleWorld::kGlade);
+    map->m_Bounds = SBox(SVector3(0, -1000, 0), SVector3(size, 3000, size));
+    const SVector3 sunAt(size * 0.5f, 2000.0f, size * 0.5f);
+    const SVector3 gateAt = GateCorner(size, SampleWorld::kGladeGateX, SampleWorld::kGladeGateY);
+    bool ok = SaveResource(map) &&
+              SaveLightMap(map, "glade_lm", BakeLightMap("glade_lmtex", {LitBox{gateAt, kGateSize}}, sunAt));
+    // The air over the clearing: its camera looks down as the meadow's does, petals drift before
+    // it and the wind sounds. It comes first, the innermost volume around the camera.
+    SVolume* air = new SVolume;
+    air->SetName("glade_breeze");
+    air->SetPosition(SVector3(size * 0.5f, 0, size * 0.5f));
+    // The camera stands well back from the traveller, beyond the clearing's edge: the air reaches
+    // far around it.
+    air->SetLocalBox(SBox(SVector3(-size * 2.0f, -1000, -size * 2.0f), SVector3(size * 2.0f, 2000, size * 2.0f)));
+    air->m_fSettingF2 = 15.0f;
+    air->m_strWeatherEffect = SampleWorld::kPetals;
+    air->m_fWeather1 = 350.0f;  // ahead of the camera
+    air->m_fWeather2 = -150.0f; // the box's foot below it
+    air->m_strSoundName = SampleWorld::kWind;
+    air->m_fSoundVolume = 0.5f;
+    air->m_fSoundFadeTime = 2.0f;
+    map->m_Nodes.push_back(air);
+    STerrain* t = MakeTerrain(17, 17, size / 16.0f);
+    ShapeTerrain(t, [](uint32_t, uint32_t) { return int16_t(0); });
+    t->SetPosition(SVector3(0, 0, size));
+    AddDetailLayer(t, ground)->m_TilingU = 8.0f;
+    t->m_DetailLayers.back()->m_TilingV = 8.0f;
+    PaintTiles(t, {0});
+    t->m_fSettingF2 = 15.0f;
+    map->m_Nodes.push_back(t);
+    SStaticMesh* gate = GateMesh(stone);
+    SStaticMeshInstance* back = PlaceGate(gate, size, SampleWorld::kGladeGateX, SampleWorld::kGladeGateY);
+    UseLightMapRegion(back, 0);
+    map->m_Nodes.push_back(back);
+    SLight* sun = new SLight;
+    sun->SetName("sun");
+    sun->SetPosition(sunAt);
+    map->m_Nodes.push_back(sun);
+    map->m_Nodes.push_back(SkyVolume(SampleWorld::kGlade, sky, size));
+    ok = ok && SaveResource(gate) && SaveResource(map);
+    map->Release();
+    gate->Release();
+    for (STexture* tex : {ground, stone, sky}) tex->Release();
+    if (!ok) return Fail(error, std::string("Map/") + SampleWorld::kGlade + ".SMap");
+    if (!WriteFlatNav(SampleWorld::kGlade, size)) return Fail(error, std::string("Map/") + SampleWorld::kGlade + ".Nav");
+    return WritePetals(error);
+}
+
+// ---- The fight's hits ----
+// A round dot of one colour, opaque at the centre and fading out to the rim.
+STexture* DotTexture(const char* name, int r, int g, int b)
+{
+    return MakePaintedTexture(name, 16, [=](uint32_t x, uint32_t y) {
+        const float dx = float(x) - 7.5f, dy = float(y) - 7.5f;
+        const float d = std::sqrt(dx * dx + dy * dy) / 8.0f;
+        return Rgba(r, g, b, d >= 1.0f ? 0 : int(255.0f * (1.0f - d * d)));
+    });
+}
+
+// A hit effect of one simple emitter of dots.
+SEffect* HitEffect(const char* name, STexture* dot, SSimpleEmitter* emitter)
+{
+    SEffect* effect = new SEffect;
+    effect->SetName(name);
+    SParticleMaterial* material = new SParticleMaterial;
+    material->SetName((std::string(name) + "_mat").c_str());
+    material->SetTexture(dot);
+    emitter->SetMaterial(material);
+    material->Release();
+    effect->AddEmitter(emitter);
+    emitter->Release();
+    return effect;
+}
+
+// The bolt the hero's first hit throws at his foe: a flying effect trailing pale blue dots, fast
+// enough to land within the blow. The flash where the second hit lands: a burst of warm dots lit
+// by the lights around the foe, shaking the camera as it starts.
+bool WriteHitEffects(std::string* error)
+{
+    // The blow's blade of light, drawn by the attack's streamer.
+    if (!SaveAndRelease(MakeSolidTexture(SampleWorld::kBladeTexture, 0xE0, 0x40, 0xFF)))
+        return Fail(error, std::string("Texture/") + SampleWorld::kBladeTexture);
+    STexture* blue = DotTexture("hit_bolt_dot", 0x60, 0xD8, 0xFF);
+    STexture* warm = DotTexture("hit_flash_dot", 0xFF, 0xD0, 0x90);
+    if (!SaveResource(blue) || !SaveResource(warm)) {
+        blue->Release();
+        warm->Release();
+        return Fail(error, "Texture/hit_bolt_dot");
+    }
+    SSimpleEmitter* trail = new SSimpleEmitter;
+    trail->SetName("bolt");
+    trail->m_MaxParticles = 40;
+    trail->m_Rate = 80.0f;
+    trail->m_Life = SValuePair(0.4f, 0.4f);
+    trail->m_BoxRange = SRangeVector(SValuePair(-6, 6), SValuePair(-6, 6), SValuePair(-6, 6));
+    trail->m_SizeRange = SRangeVector(24.0f);
+    SEffect* bolt = HitEffect(SampleWorld::kBolt, blue, trail);
+    bolt->m_fFlightSpeed = SampleWorld::kBoltSpeed;
+
+    SSimpleEmitter* burst = new SSimpleEmitter;
+    burst->SetName("flash");
+    burst->m_MaxParticles = 12;
+    burst->m_Rate = 200.0f;
+    burst->m_Life = SValuePair(0.6f, 0.6f);
+    burst->m_VelocityRange = SRangeVector(SValuePair(-80, 80), SValuePair(-40, 120), SValuePair(-80, 80));
+    burst->m_SizeRange = SRangeVector(40.0f);
+    burst->m_UseEffectColor = 1;
+    // The camera shakes with the flash wherever it looks from; the first dot starts it.
+    burst->m_UseShake = 1;
+    burst->m_ShakeAt = 0.05f;
+    burst->m_ShakeByDistance = 0;
+    burst->m_ShakeTime = 0.4f;
+    burst->m_ShakeB = SVector3(6.0f, 6.0f, 0.0f);
+    burst->m_ShakeC = SVector3(0.5f, 0.5f, 0.0f);
+    burst->m_ShakeD = SVector3(25.0f, 30.0f, 0.0f);
+    SEffect* flash = HitEffect(SampleWorld::kFlash, warm, burst);
+    flash->m_fLightInfluence = 1.0f;
+
+    const bool ok = SaveResource(bolt) && SaveResource(flash);
+    bolt->Release();
+    flash->Release();
+    blue->Release();
+    warm->Release();
+    return ok || Fail(error, std::string("Effect/") + SampleWorld::kBolt);
+}
+
 bool WriteMap(std::string* error)
 {
     STexture* grass = GrainTexture("meadow_grass", 0x4C, 0x8C, 0x34, 18, 11);
@@ -285,11 +581,11 @@ bool WriteMap(std::string* error)
     STexture* water = GrainTexture("meadow_water", 0x28, 0x5C, 0xA0, 10, 14);
     for (STexture* t : {grass, sand, stone, sky, water})
         if (!SaveResource(t)) return Fail(error, std::string("Texture/") + t->GetName());
-    SStaticMesh* box = MakeBoxMesh(stone, 0, 120.0f);
+    SStaticMesh* box = MakeFacedBoxMesh(stone, 120.0f);
     box->SetName("meadow_stone");
     if (!SaveResource(box)) return Fail(error, "Mesh/meadow_stone");
     // A low brazier stone whose mesh carries the sparkle on its top: every instance of it burns.
-    SStaticMesh* brazier = MakeBoxMesh(stone, 0, 50.0f);
+    SStaticMesh* brazier = MakeFacedBoxMesh(stone, 50.0f);
     brazier->SetName(SampleWorld::kBrazier);
     SMeshEffectDesc flame;
     SEffect* sparkleRef = new SEffect;
@@ -303,15 +599,20 @@ bool WriteMap(std::string* error)
     map->SetName(SampleWorld::kMap);
     map->m_Bounds = SBox(SVector3(0, -1000, 0), SVector3(SampleWorld::kSize, 3000, SampleWorld::kSize));
     bool ok = SaveResource(map);  // makes the map's folder for its light map
-    SLightMapResource* lights = new SLightMapResource;
-    lights->SetName("meadow_lm");
-    lights->m_OwnerMap = map;
-    SLightMap* lm = new SLightMap;
-    lm->m_Texture = MakeSolidTexture("meadow_lmtex", 0x70, 0x70, 0x68);
-    lights->m_LightMaps.push_back(lm);
-    ok = ok && lights->Save();
-    lights->m_OwnerMap = nullptr;
-    map->m_LightMapResource = lights;
+    // The stones, the brazier and the gate, lit by the sun over the start (regions in this order).
+    const float c = SampleWorld::kSize * 0.5f;
+    const float stones[][2] = {{SampleWorld::kStone[0], SampleWorld::kStone[1]},
+                                {SampleWorld::kStoneRight[0], SampleWorld::kStoneRight[1]},
+                                {-900, -300},
+                                {850, -450},
+                                {350, 1300}};
+    const SVector3 sunAt(c, 2000.0f, c);
+    std::vector<LitBox> lit;
+    for (const auto& s : stones) lit.push_back(LitBox{SVector3(c + s[0] - 60.0f, -10.0f, c + s[1] - 60.0f), 120.0f});
+    const SVector3 brazierAt(c + SampleWorld::kBrazierAt[0] - 25.0f, -10.0f, c + SampleWorld::kBrazierAt[1] - 25.0f);
+    lit.push_back(LitBox{brazierAt, 50.0f});
+    lit.push_back(LitBox{GateCorner(SampleWorld::kSize, SampleWorld::kGateX, SampleWorld::kGateY), kGateSize});
+    ok = ok && SaveLightMap(map, "meadow_lm", BakeLightMap("meadow_lmtex", lit, sunAt));
 
     // Mist over the middle of the meadow, where the player starts: a pale fog that greys the far
     // hills and leaves the near ground clear. It comes first so that it is the innermost volume
@@ -329,12 +630,10 @@ bool WriteMap(std::string* error)
     map->m_Nodes.push_back(mist);
     map->m_Nodes.push_back(MeadowTerrain(grass, sand));
     // A ring of stones around the start, none in front of the camera's view of the character.
-    const float c = SampleWorld::kSize * 0.5f;
-    const float stones[][2] = {{SampleWorld::kStone[0], SampleWorld::kStone[1]}, {650, 600}, {-900, -300}, {850, -450}, {350, 1300}};
     for (const auto& s : stones) {
         SStaticMeshInstance* inst = new SStaticMeshInstance;
         inst->SetMesh(box);
-        inst->SetLightMapIndex(0);
+        UseLightMapRegion(inst, size_t(&s - stones));
         inst->SetPosition(SVector3(c + s[0] - 60.0f, -10.0f, c + s[1] - 60.0f));
         // Each stone blocks walking and sight as the box it is drawn as.
         SCollisionData solid;
@@ -346,23 +645,21 @@ bool WriteMap(std::string* error)
     SStaticMeshInstance* burning = new SStaticMeshInstance;
     burning->SetName(SampleWorld::kBrazier);
     burning->SetMesh(brazier);
-    burning->SetLightMapIndex(0);
-    burning->SetPosition(SVector3(c + SampleWorld::kBrazierAt[0] - 25.0f, -10.0f, c + SampleWorld::kBrazierAt[1] - 25.0f));
+    UseLightMapRegion(burning, 5);
+    burning->SetPosition(brazierAt);
     map->m_Nodes.push_back(burning);
     SLight* sun = new SLight;
     sun->SetName("sun");
     sun->SetPosition(SVector3(c, 2000.0f, c));
     map->m_Nodes.push_back(sun);
     // The sky lives in a volume around the whole map.
-    SSky* dome = new SSky;
-    dome->SetName("meadow_dome");
-    sky->AddRef();
-    dome->m_DomeMaterials.push_back(sky);
-    SVolume* air = new SVolume;
-    air->SetName("meadow_air");
-    air->SetPosition(SVector3(c, 0, c));
-    air->SetSky(dome);
-    map->m_Nodes.push_back(air);
+    map->m_Nodes.push_back(SkyVolume("meadow", sky, SampleWorld::kSize));
+    // The gate to the glade (its mesh is saved with the glade's, of the glade's pale stone).
+    SStaticMesh* gate = GateMesh(stone);
+    SStaticMeshInstance* way = PlaceGate(gate, SampleWorld::kSize, SampleWorld::kGateX, SampleWorld::kGateY);
+    UseLightMapRegion(way, 6);
+    map->m_Nodes.push_back(way);
+    gate->Release();
     // A pond on the flat ground beside the path, a little above the grass.
     SFluid* pond = new SFluid;
     pond->SetName("meadow_pond");
@@ -396,15 +693,9 @@ bool WriteMap(std::string* error)
     for (STexture* t : {grass, sand, stone, sky, water}) t->Release();
     if (!ok) return Fail(error, std::string("Map/") + SampleWorld::kMap + ".SMap");
 
-    // Navigation: the map's box, logic (x, y, height) = engine (x, height, size - y).
-    NavFile nav;
-    nav.boxMin = SVector3(0, 0, 0);
-    nav.boxMax = SVector3(SampleWorld::kSize, 2000.0f, SampleWorld::kSize);
-    nav.floorCentre = SVector3(c, 0, c);
-    nav.floorHalfX = nav.floorHalfZ = c;
-    if (!WriteFileBytes(std::string("Map/") + SampleWorld::kMap + ".Nav", NavFileBytes(nav, 315)))
+    if (!WriteFlatNav(SampleWorld::kMap, SampleWorld::kSize))
         return Fail(error, std::string("Map/") + SampleWorld::kMap + ".Nav");
-    return true;
+    return WriteGlade(error);
 }
 
 // ---- The character ----
@@ -496,22 +787,77 @@ SSkeletalMeshCFG* SampleCharacterConfig()
     attack.m_SequenceName = "attack";
     attack.m_Triggers.push_back(sound("swing", SampleWorld::kSwing, 8.0f));
     // The blow lands at frame 12: the game, asked through the key-frame callback, lets the
-    // sparkle burst at the head.
+    // flash burst at the striking arm (lit by the light around it, shaking the camera).
     SActionSkilKeyFrames* blow = new SActionSkilKeyFrames;
     blow->m_Name = "blow";
     SSkillRepresentFrame* landing = new SSkillRepresentFrame;
     landing->m_Time = 12.0f;
     landing->m_BoneName = SampleWorld::kHitBone;
-    landing->m_EffectName = SampleWorld::kEffect;
+    landing->m_EffectName = SampleWorld::kFlash;
     blow->AddKeyFrame(landing);
     landing->Release();
     blow->m_SkillEnd = 20.0f;
     attack.m_Triggers.push_back(blow);
+    // The blow's two hits, each reporting the foes the game registered for it: the first lands a
+    // flash on the foe from the right arm (its empty hit box never touches, so it lands at its
+    // frame), the second throws a bolt from the same arm that reports its foe where it lands.
+    SClientNotifyTrigger* hits = new SClientNotifyTrigger;
+    hits->m_Name = "hits";
+    SClientNotifyObject* landed = new SClientNotifyObject;
+    landed->m_HitStart = 4.0f;
+    landed->m_Frame = 6.0f;
+    landed->m_HitBoneName = SampleWorld::kHitBone;
+    landed->SetBeatenEffectName(SampleWorld::kFlash);
+    hits->AddObject(landed);
+    landed->Release();
+    SClientNotifyObject* thrown = new SClientNotifyObject;
+    thrown->m_HitStart = 8.0f;
+    thrown->m_Frame = 12.0f;
+    thrown->m_EffectNotify = 1;
+    thrown->m_BoneName = SampleWorld::kHitBone;
+    thrown->m_EffectScale = 1.0f;
+    thrown->SetCallBackEffectName(SampleWorld::kBolt);
+    hits->AddObject(thrown);
+    thrown->Release();
+    attack.m_Triggers.push_back(hits);
+    // A blade of light from the right shoulder up past the arm: its band trails behind as the
+    // blow swings, from the first frame to the twentieth.
+    SStreamerTrigger* blade = new SStreamerTrigger;
+    blade->m_Name = "blade";
+    blade->m_AutoWake = 1;
+    blade->m_TriggerFrame = 1.0f;
+    blade->m_HasEndFrame = 1;
+    blade->m_EndFrame = 20.0f;
+    blade->m_BoneA = "Bip01 Spine";
+    blade->m_BaseOffset = SVector3(30.0f, 0.0f, 60.0f);
+    blade->m_BoneB = SampleWorld::kHitBone;
+    blade->m_TipOffset = SVector3(40.0f, 0.0f, 70.0f);
+    blade->m_MaxAge = 0.3f;
+    blade->m_Life = 1.0f;
+    SParticleMaterial* band = new SParticleMaterial;
+    band->SetName("blade_band_mat");
+    STexture* bandTexture = new STexture;
+    bandTexture->SetName(SampleWorld::kBladeTexture);
+    band->SetTexture(bandTexture);
+    bandTexture->Release();
+    blade->m_Material = band;
+    attack.m_Triggers.push_back(blade);
     cfg->m_TriggerDescs[Crc("attack")] = attack;
     SMeshAnimTriggersDesc run;
     run.m_SequenceName = "run";
     run.m_Triggers.push_back(sound("left_step", SampleWorld::kStep, 5.0f));
     run.m_Triggers.push_back(sound("right_step", SampleWorld::kStep, 15.0f));
+    // As each foot lands a fading copy of the runner stays behind for half a second.
+    SPhontomTrigger* phantoms = new SPhontomTrigger;
+    phantoms->m_Name = "phantoms";
+    phantoms->m_AutoWake = 1;
+    for (float frame : {5.0f, 15.0f}) {
+        SPhontom p;
+        p.m_Frame = frame;
+        p.m_ParamA = SampleWorld::kPhantomSeconds;
+        phantoms->m_Phantoms.push_back(p);
+    }
+    run.m_Triggers.push_back(phantoms);
     cfg->m_TriggerDescs[Crc("run")] = run;
     cfg->FileOverlapAsynComplete(nullptr, 1);
     return cfg;
@@ -602,6 +948,8 @@ bool WriteSounds(std::string* error)
         {SampleWorld::kStep, {180.0f}, 0.25f, 23},
         {SampleWorld::kSwing, {660.0f, 990.0f}, 0.4f, 24},
         {"audio/tap.ogg", {1320.0f}, 0.08f, 25},
+        {SampleWorld::kWind, {110.0f, 165.0f, 247.0f}, 8.0f, 26},
+        {"audio/levelup.ogg", {523.3f, 659.3f, 784.0f}, 0.6f, 27},
     };
     for (const auto& s : kSounds) {
         const std::string bytes = OggTone(s.tones, s.seconds, s.seed);
@@ -715,7 +1063,7 @@ bool WriteSampleWorld(std::string* error)
         return bar && x > 12 && x < 52 ? Rgba(0xF0, 0xC0, 0x40) : Rgba(0x18, 0x20, 0x30);
     });
     if (!SaveAndRelease(logo)) return Fail(error, std::string("Texture/") + SampleWorld::kLogo);
-    return WriteEffect(error) && WriteStoneBeam(error) && WriteMap(error) && WriteCharacter(error) && WriteSounds(error) &&
+    return WriteEffect(error) && WriteStoneBeam(error) && WriteHitEffects(error) && WriteMap(error) && WriteCharacter(error) && WriteSounds(error) &&
            WritePreShaders(error) && WriteMapTracks(error) && WriteGpuCard(ProbeRendererName(), error);
 }
 

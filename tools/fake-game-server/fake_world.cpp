@@ -156,23 +156,24 @@ SFakeBytes SFakeOwnCharacter(const std::string& name, uint8_t level, uint32_t id
 
 // The enter-game record (category 12): the map template, instance 0, the position (logic x, y and
 // height), instance level 0, and an empty player block.
-SFakeBytes SFakeEnterGame(uint32_t x, uint32_t y)
+SFakeBytes SFakeEnterGame() { return SFakeEnterMap(kFakeMapTemplate, kFakeStartX, kFakeStartY, kFakeStartHeight); }
+
+SFakeBytes SFakeEnterMap(uint16_t map, uint32_t x, uint32_t y, uint32_t height)
 {
     SFakeBytes r(278, 0);
     r[0] = 12;
-    PutLE(r, 1, kFakeMapTemplate, 2);
+    PutLE(r, 1, map, 2);
     PutLE(r, 8, x, 4);
     PutLE(r, 12, y, 4);
-    PutLE(r, 16, kFakeStartHeight, 4);
+    PutLE(r, 16, height, 4);
     return r;
 }
 
 // One record of each item and social category, as a game world sends them after the enter-game
 // record: item and ground-object records at their fixed lengths (all ids 0, so nothing changes
 // hands), a chat notice, an empty team search, an empty friend list, a new-mail count, empty
-// auction, rank and game-master pages, the player's league and a sign-in month without entries.
-// Modules whose messages this server does not model get a sub-id beyond their tables, which they
-// ignore.
+// auction, rank and game-master pages, an empty item-mall search, the player's league and a
+// sign-in month without entries. Each decodes exactly by its module's layout.
 std::vector<SFakeBytes> SFakeSocialAndItemRecords()
 {
     std::vector<SFakeBytes> out;
@@ -194,6 +195,10 @@ std::vector<SFakeBytes> SFakeSocialAndItemRecords()
     out[105 - 94] = SFakeBytes(5 + 8 + 80, 0);
     out[105 - 94][0] = 105;
     out[105 - 94][1] = 1;
+    // An equipment view of no one, of a kind that shows no model, without equipment.
+    out[106 - 94] = SFakeBytes(59, 0);
+    out[106 - 94][0] = 106;
+    out[106 - 94][42] = 3;
     // A shop opening holds the shop id, its header and the eight page values (shop 0 sells
     // nothing).
     out[108 - 94] = SFakeBytes(5 + 2 * 8, 0);
@@ -207,7 +212,7 @@ std::vector<SFakeBytes> SFakeSocialAndItemRecords()
     out.push_back({118, 0, 0, 0});
     out.push_back({119, 0, 0, 0, 0, 0, 0, 0});
     out.push_back(RankPage());
-    out.push_back({121, 0xFF});
+    out.push_back({121, 0, 0, 0, 0, 0, 0, 0, 0});  // no goods, of no kind: no event
     out.push_back(LeagueInfo());
     out.push_back({123, 0, 0, 0, 0, 0, 0});
     out.push_back({125, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0});
@@ -412,7 +417,7 @@ std::vector<SFakeBytes> SFakeWorld::EntryRecords(uint32_t x, uint32_t y)
     // One bundle: the client takes the records in the same pass as the enter-game record.
     std::vector<SFakeBytes> out = {SFakeRoleEnter(m_Role, m_Id)};
     std::vector<SFakeBytes> bundle = SFakeSocialAndItemRecords();
-    bundle.insert(bundle.begin(), SFakeEnterGame(x, y));
+    bundle.insert(bundle.begin(), SFakeEnterMap(kFakeMapTemplate, x, y, kFakeStartHeight));
     bundle.insert(bundle.begin(), SFakeOwnCharacter(m_Role, GetLevel(), m_Id));
     out.push_back(SFakeGameServer::MakeBundle(bundle, false));
     if (m_SendState)
@@ -420,6 +425,24 @@ std::vector<SFakeBytes> SFakeWorld::EntryRecords(uint32_t x, uint32_t y)
             out.push_back(std::move(r));
     ++m_Entries;
     return out;
+}
+
+bool SFakeWorld::AnswerTravel(SFakeGameServer& server, const SFakeRecord& rec, uint16_t* map)
+{
+    if (!rec.m_IsNamedCall || rec.m_NameCrc != SFakeGameServer::NameCrc("ReqTrans") || rec.m_Args.empty())
+        return false;
+    // "u:N" (or "i:N"): the map asked for; the sample world has two.
+    const std::string& arg = rec.m_Args[0];
+    const std::string number = arg.size() > 2 && arg[1] == ':' ? arg.substr(2) : std::string();
+    const uint16_t to = number == "1" ? kFakeMapTemplate : number == "2" ? kFakeGladeTemplate : 0;
+    if (to == 0)
+        return false;
+    if (to == kFakeGladeTemplate)
+        server.SendRecord(SFakeEnterMap(to, kFakeGladeX, kFakeGladeY, 0));
+    else
+        server.SendRecord(SFakeEnterMap(to, kFakeStartX, kFakeStartY, kFakeStartHeight));
+    *map = to;
+    return true;
 }
 
 void SFakeWorld::SetLevel(uint8_t level)

@@ -15,6 +15,9 @@ using SFakeBytes = std::vector<uint8_t>;
 // Where the sample world puts the player: map template 1 (the meadow), in its middle.
 constexpr uint16_t kFakeMapTemplate = 1;
 constexpr uint32_t kFakeStartX = 3200, kFakeStartY = 3200, kFakeStartHeight = 0;
+// The glade, the sample world's second map, and where a traveller arrives on it.
+constexpr uint16_t kFakeGladeTemplate = 2;
+constexpr uint32_t kFakeGladeX = 800, kFakeGladeY = 500;
 // The role's character id (its role-enter id and its character's id).
 constexpr uint32_t kFakeRoleId = 1;
 
@@ -42,7 +45,9 @@ SFakeBytes SFakeLoginResult(uint8_t code);
 SFakeBytes SFakeRoleList(const std::string& name);
 SFakeBytes SFakeRoleEnter(const std::string& name, uint32_t id = kFakeRoleId);
 SFakeBytes SFakeOwnCharacter(const std::string& name, uint8_t level, uint32_t id = kFakeRoleId);
-SFakeBytes SFakeEnterGame(uint32_t x = kFakeStartX, uint32_t y = kFakeStartY);
+SFakeBytes SFakeEnterGame();
+// The enter-map record of a map at a place (logic x, y and height): the role moved there.
+SFakeBytes SFakeEnterMap(uint16_t map, uint32_t x, uint32_t y, uint32_t height);
 std::vector<SFakeBytes> SFakeSocialAndItemRecords();
 SFakeBytes SFakeStartGame();
 
@@ -94,10 +99,13 @@ public:
     void SetSendState(bool on) { m_SendState = on; }
     // Answers login record 0 and role selection 3; true when it sent the entry into the game.
     bool Answer(SFakeGameServer& server, const SFakeRecord& rec);
-    // The records of an entry into the game at x, y, in their order: the role, one bundle with its
-    // character, the enter-game record and the social and item records, then the held state when
-    // it is on. Counts the entry.
+    // The records of an entry into the game at x, y on the meadow, in their order: the role, one
+    // bundle with its character, the enter-game record and the social and item records, then the
+    // held state when it is on. Counts the entry.
     std::vector<SFakeBytes> EntryRecords(uint32_t x, uint32_t y);
+    // Answers the role's "ReqTrans" toward one of the sample world's maps with the enter-map record
+    // of that map; true (and the map) when it did.
+    bool AnswerTravel(SFakeGameServer& server, const SFakeRecord& rec, uint16_t* map);
     // Entries into the game so far.
     int GetEntryCount() const { return m_Entries.load(); }
     const std::string& GetRole() const { return m_Role; }

@@ -188,6 +188,8 @@ void SFakeWorldHost::Handle(int c, const SFakeRecord& rec)
         Enter(c);
     else if (rec.m_IsNamedCall && rec.m_NameCrc == SFakeGameServer::NameCrc(kFakeMoveCall))
         Move(c, rec);
+    else if (rec.m_IsNamedCall && rec.m_NameCrc == SFakeGameServer::NameCrc("ReqTrans"))
+        Travel(c, rec);
     else if (rec.m_IsNamedCall && rec.m_NameCrc == SFakeGameServer::NameCrc("ReqLgout"))
         Leave(c);
     else if (rec.m_ChatSubId >= 0)
@@ -230,7 +232,7 @@ int SFakeWorldHost::RoleIndexLocked(const std::string& name)
     SRole role;
     role.m_World.reset(new SFakeWorld(name, n + 1));
     role.m_World->SetSendState(true);
-    role.m_X = kFakeStartX + n * kFakeRoleSpacing;
+    role.m_X = role.m_StartX = kFakeStartX + n * kFakeRoleSpacing;
     role.m_Y = kFakeStartY;
     m_Roles.push_back(std::move(role));
     return static_cast<int>(n);
@@ -244,6 +246,14 @@ void SFakeWorldHost::Enter(int c)
     SRole& me = m_Roles[static_cast<size_t>(index)];
     if (me.m_Client >= 0 && me.m_Client != c)
         Leave(me.m_Client);
+    // An entry is into the meadow: a role that left the game on the other map comes back where it
+    // first entered.
+    if (me.m_Map != kFakeMapTemplate) {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        me.m_Map = kFakeMapTemplate;
+        me.m_X = me.m_StartX;
+        me.m_Y = kFakeStartY;
+    }
     for (const SFakeBytes& r : me.m_World->EntryRecords(me.m_X, me.m_Y))
         Send(c, r);
     me.m_RunX = me.m_X;
@@ -284,6 +294,7 @@ void SFakeWorldHost::Move(int c, const SFakeRecord& rec)
     SRole before;
     before.m_X = me.m_X;
     before.m_Y = me.m_Y;
+    before.m_Map = me.m_Map;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         me.m_X = static_cast<uint32_t>(x);
@@ -343,6 +354,38 @@ void SFakeWorldHost::RelaySettled()
     }
 }
 
+void SFakeWorldHost::Travel(int c, const SFakeRecord& rec)
+{
+    const int index = m_Clients[static_cast<size_t>(c)].m_Role;
+    if (index < 0 || m_Roles[static_cast<size_t>(index)].m_Client != c)
+        return;
+    SRole& me = m_Roles[static_cast<size_t>(index)];
+    int64_t to = 0;
+    if (rec.m_Args.empty() || !IntArg(rec.m_Args[0], to) || (to != kFakeMapTemplate && to != kFakeGladeTemplate))
+        return;
+    for (const SRole& other : m_Roles)
+        if (&other != &me && other.m_Client >= 0 && InView(me, other)) {
+            SendToRole(other, SFakeNpcLeave(me.m_World->GetId(), 0));
+            Send(c, SFakeNpcLeave(other.m_World->GetId(), 0));
+        }
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        me.m_Map = static_cast<uint16_t>(to);
+        me.m_X = to == kFakeGladeTemplate ? kFakeGladeX : me.m_StartX;
+        me.m_Y = to == kFakeGladeTemplate ? kFakeGladeY : kFakeStartY;
+    }
+    me.m_RunX = me.m_X;
+    me.m_RunY = me.m_Y;
+    me.m_RunPending = false;
+    Send(c, SFakeEnterMap(me.m_Map, me.m_X, me.m_Y, to == kFakeGladeTemplate ? 0 : kFakeStartHeight));
+    Log("world: " + me.m_World->GetRole() + " crossed to map " + std::to_string(to));
+    for (const SRole& other : m_Roles)
+        if (&other != &me && other.m_Client >= 0 && InView(me, other)) {
+            Send(c, AppearOf(other));
+            SendToRole(other, AppearOf(me));
+        }
+}
+
 void SFakeWorldHost::Say(int c, const SFakeRecord& rec)
 {
     const int index = m_Clients[static_cast<size_t>(c)].m_Role;
@@ -393,6 +436,8 @@ void SFakeWorldHost::Close(int c)
 
 bool SFakeWorldHost::InView(const SRole& a, const SRole& b) const
 {
+    if (a.m_Map != b.m_Map)
+        return false;
     const int64_t dx = static_cast<int64_t>(a.m_X) - b.m_X, dy = static_cast<int64_t>(a.m_Y) - b.m_Y;
     return dx * dx + dy * dy <= int64_t{kFakeViewRange} * kFakeViewRange;
 }

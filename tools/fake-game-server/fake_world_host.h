@@ -19,7 +19,7 @@
 constexpr uint16_t kFakePlayerTemplate = 1;
 // The roles run at their figure's full speed, as the client runs its own.
 constexpr uint8_t kFakePlayerRunSpeed = 100;
-// Two roles see each other within this many map units.
+// Two roles on one map see each other within this many map units.
 constexpr uint32_t kFakeViewRange = 2400;
 // Where the n-th role (from 0) enters first: side by side, this far apart along x.
 constexpr uint32_t kFakeRoleSpacing = 300;
@@ -63,8 +63,10 @@ public:
 private:
     struct SRole {
         std::unique_ptr<SFakeWorld> m_World;  // the role's name, id and held state
+        uint16_t m_Map = kFakeMapTemplate;
         uint32_t m_X = 0, m_Y = 0;
         uint16_t m_Dir = 0;
+        uint32_t m_StartX = 0;  // where it entered first
         int m_Client = -1;  // the client playing it, -1 out of the game
         uint32_t m_RunX = 0, m_RunY = 0;  // where the others' copies were last sent running
         bool m_RunPending = false;        // a walk not settled yet
@@ -87,6 +89,8 @@ private:
     void Enter(int c);
     void Move(int c, const SFakeRecord& rec);
     void Say(int c, const SFakeRecord& rec);
+    // A role crossing to the sample world's other map through a gate ("ReqTrans").
+    void Travel(int c, const SFakeRecord& rec);
     // Sends the others the role's run to where it stands.
     void Relay(SRole& me);
     // Shows the others the roles whose walks paused where they stand.

@@ -127,6 +127,12 @@ int main(int argc, char** argv)
     server.SetOnRecord([&server, &world](const SFakeRecord& rec) {
         printf("%s\n", SFakeDescribe(rec).c_str());
         fflush(stdout);
+        uint16_t map = 0;
+        if (world.AnswerTravel(server, rec, &map)) {
+            printf("sent the enter-map record of map %u: the role travelled\n", unsigned(map));
+            fflush(stdout);
+            return;
+        }
         if (world.GetRole().empty() || !world.Answer(server, rec))
             return;
         printf("sent the player's character, the enter-game record on map %u at %u,%u,%u and %zu social and "

@@ -27,6 +27,7 @@
 #include "client/logic/map/map_cfg.h"
 #include "client/logic/map/map_path_set.h"
 #include "client/logic/map/map_template.h"
+#include "client/logic/map/map_trap.h"
 #include "client/logic/npc/npc_figure.h"
 #include "client/logic/npc/npc_motion.h"
 #include "client/logic/item/item.h"
@@ -73,7 +74,8 @@ std::string Name64(const std::string& name)
 }
 
 // The sample figure's motion file (version 2, group "body"): the cast (action 44, named "cast"),
-// 24 frames with one hit over frames 10 to 12, so that a fighter with the figure can act.
+// 24 frames with two hits, over frames 4 to 6 and 8 to 12, so that a fighter with the figure can
+// act.
 std::string SampleFigureMotions()
 {
     const int32_t frames = 24;
@@ -85,15 +87,19 @@ std::string SampleFigureMotions()
     body += static_cast<char>(0);  // no root motion
     PutI32(body, 0);               // move keys
     PutI32(body, 0);               // control keys
-    PutI32(body, 1);               // hits
-    std::string hit(SMotionSkillDmgKeyFrame::SIZE, '\0');
-    std::string word;
-    PutI32(word, 10);
-    hit.replace(SMotionSkillDmgKeyFrame::OFS_FIRST, 4, word);
-    word.clear();
-    PutI32(word, 12);
-    hit.replace(SMotionSkillDmgKeyFrame::OFS_LAST, 4, word);
-    body += hit;
+    // Two hits, as the animation's two: the flash landing at frame 6, the bolt thrown at frame 12.
+    const int32_t hits[][2] = {{4, 6}, {8, 12}};
+    PutI32(body, 2);
+    for (const auto& h : hits) {
+        std::string hit(SMotionSkillDmgKeyFrame::SIZE, '\0');
+        std::string word;
+        PutI32(word, h[0]);
+        hit.replace(SMotionSkillDmgKeyFrame::OFS_FIRST, 4, word);
+        word.clear();
+        PutI32(word, h[1]);
+        hit.replace(SMotionSkillDmgKeyFrame::OFS_LAST, 4, word);
+        body += hit;
+    }
     PutI32(body, 1);  // tail: turn frame 0 (the last frame)
     PutI32(body, 0);
     std::string file;
@@ -510,6 +516,34 @@ bool WriteSessionData(const std::string& root)
                    "function NpcAi.OnReachPathPt(aiType, owner, path, point, index)\r\n"
                    "  NpcAi.PathPoints = NpcAi.PathPoints + 1\r\n"
                    "end\r\n") && ok;
+    // The glade (map template 2) beside the meadow: a peaceful map of a kind of its own (type 5,
+    // whose characters stay shown, so the auto-path walks to its way in), reached through the
+    // gates. Each map's trap 1 is a sphere on its gate that walking sets off: it calls a user
+    // function that asks the server to take the role across.
+    const std::string maps = root + "/settings/map/maptemplate.txt";
+    ok = EditTable(maps, "", "", 2) && ok;
+    ok = EditTableCell(maps, 1, MAPT_ID, "2") && ok;
+    ok = EditTableCell(maps, 1, MAPT_NAME, "Glade") && ok;
+    ok = EditTableCell(maps, 1, MAPT_RES_NAME, znvcontent::SampleWorld::kGlade) && ok;
+    ok = EditTableCell(maps, 1, MAPT_TYPE, "5") && ok;
+    // No music there: the glade's air sounds its wind instead.
+    ok = EditTableCell(maps, 1, MAPT_SWAP_MUSIC, "") && ok;
+    using znvcontent::SampleWorld;
+    const struct {
+        int map, x, y, to;
+    } gates[] = {{1, SampleWorld::kGateX, SampleWorld::kGateY, 2}, {2, SampleWorld::kGladeGateX, SampleWorld::kGladeGateY, 1}};
+    // The tables' other user function columns hold 1: the gates' functions are 100 and the map's id.
+    std::string userFuncs = "-- The user functions: 101 and 102 take the role to map 1 or 2 (the gates' traps).\r\nUserFunc = {}\r\n";
+    for (const auto& g : gates) {
+        const std::string func = std::to_string(100 + g.to);
+        ok = WriteText(root, "./settings/map/trap/" + std::to_string(g.map) + ".txt",
+                       ZeroRowText(SMapTrapCfgCreatorImp(),
+                                   {{MTRAP_ID, "1"}, {MTRAP_X, std::to_string(g.x)}, {MTRAP_Y, std::to_string(g.y)},
+                                    {MTRAP_RANGE, "150"}, {MTRAP_NAME, "gate"}, {MTRAP_MAP_ID, std::to_string(g.to)},
+                                    {MTRAP_ENTER_STATUS_ID, func}, {MTRAP_STYLE, "-1"}})) && ok;
+        userFuncs += "UserFunc[" + func + "] = function(npc) Me:ReqTrans(" + std::to_string(g.to) + ") end\r\n";
+    }
+    ok = WriteText(root, "./scripts/userfunc/preload_c.lua", userFuncs) && ok;
     ok = WriteText(root, "./scripts/s2crpc.lua",
                    "-- The server's script calls: 1 plays a cut-scene, 2 starts a fight's rounds.\r\n"
                    "S2C = {}\r\n"

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,6 +39,13 @@ std::string SessionImageset()
                "\" YPos=\"" + std::to_string((i / 4) * 4 + 1) + "\" Width=\"2\" Height=\"2\" />\r\n";
     // The map's trail mark: the whole gold cell, four pixels across.
     xml += "  <Image Name=\"GoldMark\" XPos=\"0\" YPos=\"4\" Width=\"4\" Height=\"4\" />\r\n";
+    // The level-up star's frames: gold, light, gold, the selection colour, a tenth of a second each.
+    const int star[4] = {4, 9, 4, 12};
+    for (int i = 0; i < 4; ++i)
+        xml += "  <Image Name=\"LevelUp" + std::to_string(i) + "\" XPos=\"" + std::to_string((star[i] % 4) * 4 + 1) +
+               "\" YPos=\"" + std::to_string((star[i] / 4) * 4 + 1) +
+               "\" Width=\"2\" Height=\"2\" AnimateGroup=\"LevelUp\" AnimateOrder=\"" + std::to_string(i) +
+               "\" PlayInterval=\"100\" />\r\n";
     return xml + "</Imageset>\r\n";
 }
 
@@ -209,6 +217,45 @@ std::string ComboLooks()
            child("ZGUI/Scrollbar", "__auto_hscrollbar__", "ZnvS/Scrollbar", "Theme/Scrollbar") + "  </WidgetLook>\r\n";
 }
 
+// A dimension of a look's area.
+std::string Dim(const char* type, const std::string& value)
+{
+    return std::string("<Dim type=\"") + type + "\">" + value + "</Dim>";
+}
+std::string Abs(int value) { return "<AbsoluteDim value=\"" + std::to_string(value) + "\"/>"; }
+std::string Rel(const char* of, int offset = 0)
+{
+    return std::string("<UnifiedDim scale=\"1\" offset=\"") + std::to_string(offset) + "\" type=\"" + of + "\"/>";
+}
+
+// The settings' panel, dragged by its head strip (the title's height) inside a frame of 6 pixels.
+std::string CommonPanelLook()
+{
+    return std::string("  <WidgetLook name=\"ZnvS/CommonPanel\">\r\n    <NamedArea name=\"trackInner\"><Area>") +
+           Dim("LeftEdge", Abs(6)) + Dim("TopEdge", Abs(6)) + Dim("RightEdge", Rel("Width", -6)) +
+           Dim("BottomEdge", Rel("Height", -6)) + "</Area></NamedArea>\r\n    <NamedArea name=\"Head\"><Area>" +
+           Dim("LeftEdge", Abs(0)) + Dim("TopEdge", Abs(0)) + Dim("Width", Rel("Width")) + Dim("Height", Abs(40)) +
+           "</Area></NamedArea>\r\n" + Section("main", "Panel") + State("WF", "main") + State("NF", "main") +
+           State("WFD", "main") + State("NFD", "main") + "  </WidgetLook>\r\n";
+}
+
+// The shop's count wheel: its numbers over the field colour.
+std::string WheelLook()
+{
+    return std::string("  <WidgetLook name=\"ZnvS/Wheel\">\r\n    <NamedArea name=\"TextRenderArea\">") + kFull +
+           "</NamedArea>\r\n" + Section("frame", "Field") + State("EnabledFrame", "frame") + "  </WidgetLook>\r\n";
+}
+
+// The task tree: its rows over the task panel, a branch's button gold when open and in the frame
+// colour when closed, a selected row on the selection colour.
+std::string TreeLook()
+{
+    return std::string("  <WidgetLook name=\"ZnvS/Tree\">\r\n    <NamedArea name=\"ItemRenderingArea\">") + kFull +
+           "</NamedArea>\r\n" + Section("open", "Gold") + Section("closed", "Frame") + Section("selected", "Select") +
+           State("Enabled", nullptr) + State("Disabled", nullptr) + State("CloseButton", "open") +
+           State("OpenButton", "closed") + State("ItemSelected", "selected") + "  </WidgetLook>\r\n";
+}
+
 // The game tooltip: the selection colour behind its text and its three pages.
 std::string TooltipLook()
 {
@@ -334,6 +381,8 @@ const int kCaptureLost = 13;
 const int kTouchUp = 161;
 const int kDragStarted = 64;
 const int kDragEnded = 65;
+const int kSwitchTouchDown = 185;
+const int kSwitchTouchUp = 186;
 
 // A text that taps pass through to what lies below. Its markup is made by the script
 // (UiKit.SetText), which knows the label's width in pixels: the text wraps and aligns inside it.
@@ -498,24 +547,46 @@ SScreen MainUiLayout()
                              {},
                              {},
                              {}});
+    // The star that plays its frames beside the name when a level is gained.
+    self.kids.push_back(SWin{"ZnvS/Star", "mu_self_star", 0.2, 0.035, 0.235, 0.09,
+                             {{"MousePassThroughEnabled", "True"},
+                              {"Visible", "False"},
+                              {"PlayAnimate", "set:ZnvSession animate:LevelUp"},
+                              {"LoopCount", "3"}},
+                             {},
+                             {},
+                             {}});
     // The hero's own figure, turning, at the panel's right end.
     self.kids.push_back(SWin{"ZnvS/ModelView", "mu_self_hero", 0.25, 0.03, 0.30, 0.155,
                              {{"MousePassThroughEnabled", "True"}, {"AutoRotationDegree", "6"}}, {}, {}, {}});
     w.push_back(self);
     SWin target = Solid("ZnvS/Target", "mu_target", 0.6, 0.02, 0.8, 0.15);
-    target.kids.push_back(Label("mu_target_name", 0.61, 0.03, 0.79, 0.09, "", 16));
-    target.kids.push_back(LifeBar("mu_target_life", 0.61, 0.1, 0.79, 0.13));
+    target.kids.push_back(Label("mu_target_name", 0.61, 0.03, 0.74, 0.09, "", 16));
+    target.kids.push_back(LifeBar("mu_target_life", 0.61, 0.1, 0.74, 0.13));
+    // The target's face at the frame's right end: its colour over a black ground, a gold badge in
+    // its lower corner, composed in a blend window.
+    target.kids.push_back(SWin{"ZnvS/Face", "mu_target_face", 0.75, 0.03, 0.79, 0.14,
+                               {{"MousePassThroughEnabled", "True"},
+                                {"BlendBackground", "set:ZnvSession image:Black"},
+                                {"BlendBackgroundArea", "{{0,0},{0,0},{1,0},{1,0}}"}},
+                               {},
+                               {},
+                               {}});
     w.push_back(target);
     // The map at the top right: the way the role went around where it entered, a mark at each place
-    // it stood when a finger touched the screen.
+    // it stood when a finger touched the screen or a leg of an auto-path began or ended. A tap on it
+    // walks the role back to where it entered.
     SWin map = Solid("ZnvS/Field", "mu_map", 0.82, 0.02, 0.99, 0.18);
     map.kids.push_back(SWin{"ZnvS/Path", "mu_map_path", 0.82, 0.02, 0.99, 0.18,
-                            {{"MousePassThroughEnabled", "True"}, {"PointImg", "set:ZnvSession image:GoldMark"}}, {}, {},
-                            {}});
+                            {{"PointImg", "set:ZnvSession image:GoldMark"}}, {{kTouchClick, "MainUI.OnMapTap"}}, {}, {}});
+    // The gate button in its corner walks the role to the other map.
+    map.kids.push_back(Button("mu_map_gate", 0.93, 0.12, 0.99, 0.18, ">", "MainUI.OnGateTap", "ZnvS/Frame"));
     w.push_back(map);
     SWin task = Solid("ZnvS/Task", "mu_task", 0.8, 0.2, 0.99, 0.44);
     task.kids.push_back(Label("mu_task_title", 0.81, 0.21, 0.98, 0.27, "Tasks", 16, "E0B030"));
-    task.kids.push_back(Label("mu_task_text", 0.81, 0.28, 0.98, 0.34, "No task", 14));
+    // The tasks held, under the map they belong to, in a tree.
+    task.kids.push_back(SWin{"ZnvS/Tree", "mu_task_tree", 0.81, 0.275, 0.98, 0.35, {{"MousePassThroughEnabled", "True"}},
+                             {}, {}, {}});
     task.kids.push_back(Label("mu_task_text2", 0.81, 0.35, 0.98, 0.43, "", 11));
     w.push_back(task);
     // The chat messages of a page in one label that grows with its text (its width stays the
@@ -527,7 +598,11 @@ SScreen MainUiLayout()
     chat.kids.push_back(chatText);
     chat.kids.push_back(SWin{"ZnvS/Scrollbar", "mu_chat_scroll", 0.337, 0.605, 0.357, 0.845,
                              {{"VerticalScrollbar", "True"}}, {{kScrollPositionChanged, "MainUI.OnChatScroll"}}, {}, {}});
-    w.push_back(chat);
+    // The chat box's touches climb to a switch window around it: while a finger rests on the box
+    // its page holds still.
+    SWin chatSwitch{"ZGUI/SSwitchWindow", "mu_chat_switch", 0.01, 0.6, 0.36, 0.85, {{"MousePassThroughEnabled", "True"}},
+                    {{kSwitchTouchDown, "MainUI.OnChatTouch"}, {kSwitchTouchUp, "MainUI.OnChatRelease"}}, {chat}, {}};
+    w.push_back(chatSwitch);
     w.push_back(Field("mu_chat_line", 0.01, 0.87, 0.22, 0.96, "MainUI.OnChatKeyboard", "MainUI.OnChatSend"));
     // The line said before, back into the chat line from the chat store's history.
     w.push_back(Button("mu_chat_last", 0.225, 0.87, 0.28, 0.96, "^", "MainUI.OnChatLast", "ZnvS/Frame"));
@@ -585,7 +660,8 @@ SScreen MainUiLayout()
     sign.kids.push_back(calendar);
     w.push_back(sign);
     // The settings, above the player: the sound switched on and off, the volume on a slider.
-    SWin settings = Solid("ZnvS/Panel", "mu_settings", 0.41, 0.18, 0.63, 0.57);
+    // A panel the player moves by its title.
+    SWin settings{"ZnvS/Common", "mu_settings", 0.41, 0.18, 0.63, 0.57, {{"DragMoveable", "True"}}, {}, {}, {}};
     settings.kids.push_back(Label("mu_settings_title", 0.42, 0.19, 0.62, 0.25, "Settings", 16, "E0B030"));
     settings.kids.push_back(Label("mu_sound_label", 0.42, 0.28, 0.515, 0.34, "Sound", 14));
     settings.kids.push_back(SWin{"ZnvS/Switch", "mu_sound_switch", 0.52, 0.27, 0.61, 0.35,
@@ -660,9 +736,16 @@ SScreen MainUiLayout()
     SWin shop = Solid("ZnvS/Panel", "mu_shop", 0.01, 0.18, 0.4, 0.56);
     shop.kids.push_back(Label("mu_shop_title", 0.02, 0.19, 0.39, 0.25, "Shop", 16, "E0B030"));
     shop.kids.push_back(Label("mu_shop_text", 0.02, 0.27, 0.39, 0.33, "", 12));
-    shop.kids.push_back(Button("mu_shop_buy", 0.03, 0.42, 0.18, 0.53, "Buy 2", "MainUI.OnShopBuy"));
+    // How many to buy, on a wheel of 1 to 9 with five numbers in sight, the chosen one in the
+    // middle (the script makes a number's width whole pixels).
+    shop.kids.push_back(SWin{"ZnvS/Wheel", "mu_shop_count", 0.03, 0.335, 0.37, 0.405,
+                             {{"OnePageCnt", "5"}, {"SingleWidthScale", "0.2"}}, {}, {}, {}});
+    shop.kids.push_back(Button("mu_shop_buy", 0.03, 0.42, 0.18, 0.53, "Buy", "MainUI.OnShopBuy"));
     shop.kids.push_back(Button("mu_shop_close", 0.22, 0.42, 0.37, 0.53, "Close", "MainUI.OnShopClose", "ZnvS/Frame"));
     w.push_back(shop);
+    // A cut-scene's film over the whole screen while the engine plays it.
+    w.push_back(SWin{"ZGUI/Video", "mu_video", 0, 0, 1, 1, {{"MousePassThroughEnabled", "True"}, {"Visible", "False"}}, {}, {},
+                     {}});
     return LayoutXml("mu_root", w);
 }
 
@@ -1019,7 +1102,7 @@ const char* const kMainUi =
     "  if MainUI.ChatFollow then\r\n"
     "    MainUI.ChatLast = #MainUI.Chat\r\n"
     "    MainUI.ChatFirst = math.max(1, MainUI.ChatLast - MainUI.ChatPage + 1)\r\n"
-    "    MainUI.QueueChat()\r\n"
+    "    if MainUI.ChatHeld then MainUI.ChatWaiting = true else MainUI.QueueChat() end\r\n"
     "  else\r\n"
     "    MainUI.SyncChatScroll()\r\n"
     "  end\r\n"
@@ -1063,6 +1146,18 @@ const char* const kMainUi =
     "  MainUI.ChatLast = math.min(#MainUI.Chat, MainUI.ChatFirst + MainUI.ChatPage - 1)\r\n"
     "  MainUI.ChatFollow = MainUI.ChatLast >= #MainUI.Chat\r\n"
     "  MainUI.QueueChat()\r\n"
+    "end\r\n"
+    "-- A finger on the chat box holds its page: messages that come meanwhile show once it lifts.\r\n"
+    "function MainUI.OnChatTouch()\r\n"
+    "  MainUI.ChatHeld = true\r\n"
+    "  MainUI.ChatTouches = (MainUI.ChatTouches or 0) + 1\r\n"
+    "end\r\n"
+    "function MainUI.OnChatRelease()\r\n"
+    "  MainUI.ChatHeld = false\r\n"
+    "  if MainUI.ChatWaiting then\r\n"
+    "    MainUI.ChatWaiting = nil\r\n"
+    "    MainUI.QueueChat()\r\n"
+    "  end\r\n"
     "end\r\n"
     "function MainUI.OnChatKeyboard() UiKit.Keyboard('mu_chat_line') end\r\n"
     "function MainUI.ChatBox()\r\n"
@@ -1236,6 +1331,15 @@ const char* const kMainUi =
     "    end\r\n"
     "  end\r\n"
     "end\r\n"
+    "-- The map's gate button walks the role to the other map: the auto-path leads it to the gate,\r\n"
+    "-- whose trap asks the server to take it across, and on to where travellers arrive there.\r\n"
+    "MainUI.Travel = { [1] = { map = 2, x = %GLADE_X%, y = %GLADE_Y% }, [2] = { map = 1, x = %MEADOW_X%, y = %MEADOW_Y% } }\r\n"
+    "function MainUI.OnGateTap()\r\n"
+    "  local map = SGetMapSet():GetClientMap()\r\n"
+    "  local way = map and MainUI.Travel[map:GetTemplateID()]\r\n"
+    "  if not way or not G_PlayerCtrl then return end\r\n"
+    "  MainUI.Travelled = G_PlayerCtrl:AutoGoto(way.map, way.x, way.y, 1, 0)\r\n"
+    "end\r\n"
     "function MainUI.OnBag()\r\n"
     "  MainUI.BagOpen = not MainUI.BagOpen\r\n"
     "  local button = MainUI.BagButton()\r\n"
@@ -1286,10 +1390,32 @@ const char* const kMainUi =
     "    ids[#ids + 1] = id\r\n"
     "  end\r\n"
     "  MainUI.Tasks = ids\r\n"
+    "  MainUI.FillTaskTree(ids)\r\n"
     "  local first = ids[1]\r\n"
-    "  UiKit.SetText('mu_task_text', first and ('Task ' .. first) or 'No task', 14)\r\n"
     "  local text = first and MainUI.TaskTexts and MainUI.TaskTexts[first] or ''\r\n"
     "  UiKit.SetText('mu_task_text2', text, 11)\r\n"
+    "end\r\n"
+    "-- The task tree: the map's branch, open, with a row for each task held.\r\n"
+    "function MainUI.TaskTree()\r\n"
+    "  local w = UiKit.Win('mu_task_tree')\r\n"
+    "  return w and tolua.cast(w, 'ZGUI::STree')\r\n"
+    "end\r\n"
+    "function MainUI.FillTaskTree(ids)\r\n"
+    "  local tree = MainUI.TaskTree()\r\n"
+    "  if not tree then return end\r\n"
+    "  tree:resetList()\r\n"
+    "  local map = ZGUI.CreateSTreeItem(#ids > 0 and 'Meadow' or 'No task', 1000)\r\n"
+    "  map:setTextColours(0xFFE0B030)\r\n"
+    "  map:SetFontSize(13)\r\n"
+    "  map:Open()\r\n"
+    "  -- A branch takes rows once it stands in the tree.\r\n"
+    "  tree:addItem(map)\r\n"
+    "  for _, id in ipairs(ids) do\r\n"
+    "    local row = ZGUI.CreateSTreeItem('Task ' .. id, id)\r\n"
+    "    row:setTextColours(0xFFE8E8E8)\r\n"
+    "    row:SetFontSize(12)\r\n"
+    "    map:addItem(row)\r\n"
+    "  end\r\n"
     "end\r\n"
     "DiagEnv = DiagEnv or {}\r\n"
     "function DiagEnv.ShowFixDlg(npc, id, text, npcRef, options) MainUI.ShowDialog(id, text) end\r\n"
@@ -1480,10 +1606,29 @@ const char* const kMainUi =
     "  local foe = combat:RestartIter(side)\r\n"
     "  if not foe then return end\r\n"
     "  MainUI.Target = combat:GetCombatUnitName(side, foe:GetMatrixPos())\r\n"
+    "  MainUI.Face('Life')\r\n"
     "  UiKit.SetText('mu_target_name', MainUI.Target or '', 16)\r\n"
     "  UiKit.Show('mu_target', true)\r\n"
     "end\r\n"
     "UiKit.On('OnCombatEvent', 'NotifyFightStep', function(step) MainUI.ShowFoe() end)\r\n"
+    "-- The target's face: a foe's in the life colour, anyone else's in the mana colour, over the\r\n"
+    "-- face's black ground with its gold badge.\r\n"
+    "function MainUI.Face(image)\r\n"
+    "  local w = UiKit.Win('mu_target_face')\r\n"
+    "  local face = w and tolua.cast(w, 'ZGUI::SBlendWindow')\r\n"
+    "  if not face then return end\r\n"
+    "  if face:IsBlendImagePresent('face') == 0 then\r\n"
+    "    face:AddBlendImage('set:ZnvSession image:' .. image, 'face')\r\n"
+    "    face:SetBlendImagePosByName(0.15, 0, 0.1, 0, 'face')\r\n"
+    "    face:SetBlendImageSizeByName(0.7, 0, 0.6, 0, 'face')\r\n"
+    "    face:AddBlendImage('set:ZnvSession image:Gold', 'badge')\r\n"
+    "    face:SetBlendImagePosByName(0.55, 0, 0.72, 0, 'badge')\r\n"
+    "    face:SetBlendImageSizeByName(0.4, 0, 0.25, 0, 'badge')\r\n"
+    "  else\r\n"
+    "    face:SetBlendImageByName('face', 'set:ZnvSession image:' .. image)\r\n"
+    "  end\r\n"
+    "  MainUI.FaceImage = image\r\n"
+    "end\r\n"
     "-- A skill slot's tap in a fight is the player's skill choice for the first fighter of its side.\r\n"
     "MainUI.SkillIds = { 1, 1, 1, 1 }\r\n"
     "function MainUI.CastSkill(i)\r\n"
@@ -1512,9 +1657,21 @@ const char* const kMainUi =
     "    (r.top + r.bottom) / 2, 0, 0)\r\n"
     "  MainUI.LevelEffects = (MainUI.LevelEffects or 0) + 1\r\n"
     "end\r\n"
+    "-- And a star beside the name plays its frames three times, with the level-up sound.\r\n"
+    "function MainUI.LevelStar()\r\n"
+    "  local w = UiKit.Win('mu_self_star')\r\n"
+    "  local star = w and tolua.cast(w, 'ZGUI::SAnimate')\r\n"
+    "  if not star then return end\r\n"
+    "  star:setVisible(true)\r\n"
+    "  star:Play()\r\n"
+    "  MainUI.StarPlays = (MainUI.StarPlays or 0) + 1\r\n"
+    "  ZGUI.System:getSingleton():playSound('LevelUp')\r\n"
+    "  MainUI.LevelSounds = (MainUI.LevelSounds or 0) + 1\r\n"
+    "end\r\n"
     "UiKit.On('OnPlayerEvent', 'LevelUp', function()\r\n"
     "  MainUI.RefreshSelf()\r\n"
     "  MainUI.LevelEffect()\r\n"
+    "  MainUI.LevelStar()\r\n"
     "end)\r\n"
     "UiKit.On('OnPlayerEvent', 'ExpChged', function()\r\n"
     "  local me = SGetLocalPlayer and SGetLocalPlayer()\r\n"
@@ -1530,11 +1687,25 @@ const char* const kMainUi =
     "  local goods = SGetLocalPlayer():GetBuySell():GetCurShopItemNum(shop)\r\n"
     "  UiKit.SetText('mu_shop_text', tostring(goods) .. ' goods', 12)\r\n"
     "  UiKit.Show('mu_shop', true)\r\n"
+    "  local wheel = MainUI.ShopWheel()\r\n"
+    "  if wheel then\r\n"
+    "    -- The wheel snaps to whole pixels: its five numbers take whole pixels each.\r\n"
+    "    wheel:setWidth(0, math.floor(wheel:getPixelSize().width / 5) * 5)\r\n"
+    "    wheel:SetCount(9)\r\n"
+    "    wheel:SetSelFirst()\r\n"
+    "  end\r\n"
     "end)\r\n"
+    "-- How many to buy: the number in the middle of the shop's wheel.\r\n"
+    "function MainUI.ShopWheel()\r\n"
+    "  local w = UiKit.Win('mu_shop_count')\r\n"
+    "  return w and tolua.cast(w, 'ZGUI::SLoopScrollWindow')\r\n"
+    "end\r\n"
     "function MainUI.OnShopBuy()\r\n"
     "  if not MainUI.Shop then return end\r\n"
-    "  MainUI.Bought = 2\r\n"
-    "  SGetLocalPlayer():GetBuySell():ReqBuy(MainUI.Shop, 1, 2)\r\n"
+    "  local wheel = MainUI.ShopWheel()\r\n"
+    "  MainUI.Bought = wheel and wheel:GetCurNum() or 1\r\n"
+    "  if MainUI.Bought < 1 then return end\r\n"
+    "  SGetLocalPlayer():GetBuySell():ReqBuy(MainUI.Shop, 1, MainUI.Bought)\r\n"
     "  UiKit.Show('mu_shop', false)\r\n"
     "end\r\n"
     "function MainUI.OnShopClose() UiKit.Show('mu_shop', false) end\r\n"
@@ -1545,9 +1716,20 @@ const char* const kMainUi =
     "  MainUI.Movie = movie\r\n"
     "  local me = SGetLocalPlayer and SGetLocalPlayer()\r\n"
     "  if not me then return end\r\n"
+    "  local w = UiKit.Win('mu_video')\r\n"
+    "  local video = w and tolua.cast(w, 'ZGUI::SVideo')\r\n"
+    "  if video then\r\n"
+    "    MainUI.Video = 'movie' .. movie\r\n"
+    "    video:setVisible(true)\r\n"
+    "    video:PlayVideo(MainUI.Video)\r\n"
+    "  end\r\n"
     "  MainUI.MoviePlayed = me:PlayMovie(movie)\r\n"
     "  me:ReqStopMovie()\r\n"
     "  me:StopMovie()\r\n"
+    "  if video then\r\n"
+    "    video:StopVideo()\r\n"
+    "    video:setVisible(false)\r\n"
+    "  end\r\n"
     "end\r\n"
     "-- A character tapped in the world: its name in the target frame.\r\n"
     "MainUI.Tapped = MainUI.Tapped or {}\r\n"
@@ -1557,6 +1739,7 @@ const char* const kMainUi =
     "  local name = npc:GetName()\r\n"
     "  MainUI.Tapped[#MainUI.Tapped + 1] = name\r\n"
     "  MainUI.Target = name\r\n"
+    "  MainUI.Face(MainUI.InFight and 'Life' or 'Mana')\r\n"
     "  UiKit.SetText('mu_target_name', name, 16)\r\n"
     "  UiKit.Show('mu_target', true)\r\n"
     "end\r\n"
@@ -1617,6 +1800,27 @@ const char* const kMainUi =
     "  end\r\n"
     "  return false\r\n"
     "end\r\n"
+    "-- The map's tap: the role goes back to where it entered by itself, along the way the logic's\r\n"
+    "-- route finds on the map; where it stands as each leg begins and where it arrives go on the map.\r\n"
+    "function MainUI.OnMapTap()\r\n"
+    "  local me = SGetLocalPlayer and SGetLocalPlayer()\r\n"
+    "  local npc = me and me:GetNpc()\r\n"
+    "  local map = SGetMapSet():GetClientMap()\r\n"
+    "  if not npc or not map or not MainUI.Start or not G_PlayerCtrl then return end\r\n"
+    "  MainUI.AutoPath = { Legs = 0, Done = false }\r\n"
+    "  MainUI.AutoPath.Started = G_PlayerCtrl:AutoGoto(map:GetTemplateID(), MainUI.Start.x, MainUI.Start.y,\r\n"
+    "    math.max(1, npc:GetPos().z))\r\n"
+    "end\r\n"
+    "UiKit.On('OnPlayerEvent', 'BeginAutoRun', function()\r\n"
+    "  if not MainUI.AutoPath then return end\r\n"
+    "  MainUI.AutoPath.Legs = MainUI.AutoPath.Legs + 1\r\n"
+    "  MainUI.NoteWalk()\r\n"
+    "end)\r\n"
+    "UiKit.On('OnPlayerEvent', 'EndAutoRun', function()\r\n"
+    "  if not MainUI.AutoPath then return end\r\n"
+    "  MainUI.AutoPath.Done = true\r\n"
+    "  MainUI.NoteWalk()\r\n"
+    "end)\r\n"
     "local pressed, lifted = Ctrl.TouchDown, Ctrl.TouchClick\r\n"
     "function Ctrl.TouchDown(x, y, id)\r\n"
     "  MainUI.NoteWalk()\r\n"
@@ -1685,7 +1889,12 @@ std::string SSampleSessionThemeMappings()
            Mapping("ZnvS/ModelView", "ZGUI/AnimWindow", "Theme/AnimWindow", "ZnvS/TableContainer") +
            Mapping("ZnvS/ExpBar", "ZGUI/SMultiProgressBar", "Theme/MultiProgressBar", "ZnvS/ExpBar") +
            Mapping("ZnvS/PushButton", "ZGUI/SPushButton", "Theme/Button", "ZnvS/Switch") +
-           Mapping("ZnvS/HelpButton", "ZGUI/SHelpButton", "Theme/Button", "ZnvS/Switch");
+           Mapping("ZnvS/HelpButton", "ZGUI/SHelpButton", "Theme/Button", "ZnvS/Switch") +
+           Mapping("ZnvS/Common", "ZGUI/CommonWindow", "Theme/CommonWindow", "ZnvS/CommonPanel") +
+           Mapping("ZnvS/Wheel", "ZGUI/LoopScrollWindow", "Theme/LoopScrollWindow", "ZnvS/Wheel") +
+           Mapping("ZnvS/Tree", "ZGUI/STree", "Theme/STree", "ZnvS/Tree") +
+           Mapping("ZnvS/Face", "ZGUI/BlendWindow", "Theme/BlendWindow", "ZnvS/TableContainer") +
+           Mapping("ZnvS/Star", "ZGUI/Animate", "Theme/Animate", "ZnvS/TableContainer");
 }
 
 std::string SSampleSessionLooks()
@@ -1694,7 +1903,7 @@ std::string SSampleSessionLooks()
            SolidLook("ZnvS/Select", "Select") + SolidLook("ZnvS/Field", "Field") + SolidLook("ZnvS/Chat", "Chat") +
            SolidLook("ZnvS/Task", "Task") + SolidLook("ZnvS/Target", "Target") +
            BarLook("ZnvS/LifeBar", "Black", "Life") + kSlotLook + ScrollbarLook() + TooltipLook() + SettingsLooks() + ExpBarLook() + TableLook() +
-           MailEditorLook() + ComboLooks();
+           MailEditorLook() + ComboLooks() + CommonPanelLook() + WheelLook() + TreeLook();
 }
 
 uint32_t SSampleSessionColour(const char* image)
@@ -1709,10 +1918,10 @@ bool SWriteSampleSessionUi(const std::string& root,
 {
     bool ok = true;
     ok = write(root, "./ui/imagesets/znv_session.imageset", SessionImageset()) && ok;
-    // The buttons' tap sound, by the name their "ClickedSound" gives.
+    // The buttons' tap sound, by the name their "ClickedSound" gives, and the level-up sound.
     ok = write(root, "./ui/sounds/znv_session.sounds",
                "<?xml version=\"1.0\" ?>\r\n<SoundEffect>\r\n  <Effect Name=\"Tap\" FileName=\"audio/tap.ogg\"/>\r\n"
-               "</SoundEffect>\r\n") &&
+               "  <Effect Name=\"LevelUp\" FileName=\"audio/levelup.ogg\"/>\r\n</SoundEffect>\r\n") &&
          ok;
     const SScreen login = LoginScreenLayout(), roles = RoleScreenLayout(), game = MainUiLayout();
     ok = write(root, "./ui/layouts/login_screen.layout", login.xml) && ok;
@@ -1723,7 +1932,15 @@ bool SWriteSampleSessionUi(const std::string& root,
          ok;
     ok = write(root, "./scripts/ui/login_screen.lua", kLoginScreen) && ok;
     ok = write(root, "./scripts/ui/role_screen.lua", kRoleScreen) && ok;
-    ok = write(root, "./scripts/ui/main_ui.lua", kMainUi) && ok;
+    // The travellers' places on the two maps, as the sample world puts them.
+    std::string mainUi = kMainUi;
+    using W = znvcontent::SampleWorld;
+    for (const auto& cell : {std::make_pair("%GLADE_X%", W::kGladeArriveX), std::make_pair("%GLADE_Y%", W::kGladeArriveY),
+                             std::make_pair("%MEADOW_X%", W::kStartX), std::make_pair("%MEADOW_Y%", W::kStartY)}) {
+        const size_t at = mainUi.find(cell.first);
+        if (at != std::string::npos) mainUi.replace(at, std::strlen(cell.first), std::to_string(cell.second));
+    }
+    ok = write(root, "./scripts/ui/main_ui.lua", mainUi) && ok;
     ok = write(root, "./scripts/ui/znv_session.lua", kSessionMain) && ok;
     ok = WriteSessionTexture(root) && ok;
     ok = SWriteSampleHeadUi(root, write) && ok;

@@ -73,6 +73,11 @@ const char* const kImageset =
     "AutoScaled=\"false\" TextureWidth=\"16\" TextureHeight=\"16\">\r\n"
     "  <Image Name=\"First\" XPos=\"1\" YPos=\"1\" Width=\"6\" Height=\"14\" />\r\n"
     "  <Image Name=\"Second\" XPos=\"9\" YPos=\"1\" Width=\"6\" Height=\"14\" />\r\n"
+    // The frame animation "Swap": the two halves in turn, a tenth of a second each.
+    "  <Image Name=\"SwapFirst\" XPos=\"1\" YPos=\"1\" Width=\"6\" Height=\"14\" AnimateGroup=\"Swap\" "
+    "AnimateOrder=\"0\" PlayInterval=\"100\" />\r\n"
+    "  <Image Name=\"SwapSecond\" XPos=\"9\" YPos=\"1\" Width=\"6\" Height=\"14\" AnimateGroup=\"Swap\" "
+    "AnimateOrder=\"1\" PlayInterval=\"100\" />\r\n"
     "</Imageset>\r\n";
 const char* const kFont =
     "<?xml version=\"1.0\" ?>\r\n"

@@ -196,18 +196,18 @@ void QuadraticInterpolation::Output(const InterpolationState* in, InterpolationS
 InterpolationManager* InterpolationManager::ms_instance = nullptr;
 
 InterpolationManager::InterpolationManager() {
-    if (ms_instance) singletonAssertFailed("!ms_Singleton", __FILE__, __LINE__);
+    ZGUI_SINGLETON_CHECK(!ms_instance);
     ms_instance = this;
     d_methods[QuadraticMethod] = &QuadraticInterpolation::instance();
 }
 
 InterpolationManager::~InterpolationManager() {
-    if (!ms_instance) singletonAssertFailed("ms_Singleton", __FILE__, __LINE__);
+    ZGUI_SINGLETON_CHECK(ms_instance);
     ms_instance = nullptr;
 }
 
 InterpolationManager& InterpolationManager::getSingleton() {
-    if (!ms_instance) singletonAssertFailed("ms_Singleton", __FILE__, __LINE__);
+    ZGUI_SINGLETON_CHECK(ms_instance);
     return *ms_instance;
 }
 

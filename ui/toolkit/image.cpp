@@ -121,6 +121,20 @@ bool ImageAnimation::drawFrame(uint order, GeometryBuffer& buffer, const Rect& d
     return false;
 }
 
+uint ImageAnimation::getPlayInterval(uint order) const {
+    std::map<uint, uint>::const_iterator it = d_intervals.find(order);
+    return it != d_intervals.end() ? it->second : 0;
+}
+
+const Image* ImageAnimation::getFrame(uint order) const {
+    FrameMap::const_iterator it = d_frames.find(order);
+    return it != d_frames.end() ? &it->second : nullptr;
+}
+
+void ImageAnimation::setScale(float scale) {
+    for (FrameMap::value_type& frame : d_frames) frame.second.setScale(scale);
+}
+
 String ImageAnimation::getImagesetName() const { return d_owner ? d_owner->getName() : String(); }
 
 }  // namespace ZGUI

@@ -167,6 +167,7 @@ void Imageset::updateImageScalingFactors() {
     KeptImagery::resourcesChanged();
     const float s = d_autoScale ? d_imageScale : 1.0f;
     for (ImageRegistry::value_type& entry : d_images) entry.second.setScale(s);
+    for (auto& entry : d_animations) entry.second.setScale(s);
 }
 
 void Imageset::setAlphaBlend(bool alphaBlend, uint alphaTestValue) {
@@ -221,9 +222,20 @@ void Imageset::draw(GeometryBuffer& buffer, const Rect& src, const Rect& dest, c
     buffer.appendGeometry(vbuffer, 6, renderFlag);
 }
 
-void Imageset::defineAnimateImage(const String&, const Rect&, const Point&, const String&, uint, uint) {}
+void Imageset::defineAnimateImage(const String& name, const Rect& image_rect, const Point& render_offset,
+                                  const String& group, uint order, uint playInterval) {
+    std::map<String, ImageAnimation>::iterator it = d_animations.find(group);
+    if (it == d_animations.end()) it = d_animations.emplace(group, ImageAnimation(this, group)).first;
+    it->second.defineFrame(order,
+                           Image(this, name, image_rect, render_offset, d_textureWidth, d_textureHeight,
+                                 d_autoScale ? d_imageScale : 1.0f),
+                           playInterval);
+}
 
-const ImageAnimation* Imageset::getAnimate(const String&) const { return nullptr; }
+const ImageAnimation* Imageset::getAnimate(const String& name) const {
+    std::map<String, ImageAnimation>::const_iterator it = d_animations.find(name);
+    return it != d_animations.end() ? &it->second : nullptr;
+}
 
 // ---- imageset files ------------------------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 #include "zgui/property_helper.h"
 
 #include "zgui/imageset.h"
+#include "zgui/exceptions.h"
 #include "zgui/imageset_manager.h"
 
 #include <cstdio>
@@ -220,7 +221,21 @@ const Image* PropertyHelper::imageHashIdToImage(const ImageHashId& id) {
     return set ? set->getImageByHash(id.d_imageHash) : nullptr;
 }
 
-const Image* PropertyHelper::stringToImage(const String& str) { return imageHashIdToImage(stringToImageHashId(str)); }
+const Image* PropertyHelper::stringToImage(const String& str) {
+    const Image* image = imageHashIdToImage(stringToImageHashId(str));
+    if (image) return image;
+    // An imageset that is not loaded is asked for by name, so the manager's exception says which.
+    char set[128] = "";
+    char name[128] = "";
+    ImagesetManager* ism = ImagesetManager::getSingletonPtr();
+    if (ism && std::sscanf(str.c_str(), " set:%127s image:%127s", set, name) == 2 && !ism->isDefined(set)) {
+        try {
+            ism->get(String(set));
+        } catch (const UnknownObjectException&) {
+        }
+    }
+    return nullptr;
+}
 
 String PropertyHelper::imageToString(const Image* image) {
     if (!image) return String();

@@ -13,7 +13,6 @@
 #include "client/core/client_log.h"
 #include "client/core/logic_random.h"
 #include "client/core/logic_world.h"
-#include "client/core/record_reader.h"
 #include "client/core/record_schema.h"
 #include "client/core/string_res.h"
 #include "client/core/text_format.h"
@@ -62,13 +61,24 @@ bool SStrToItemTemplateId(const char* text, SItemTemplateId& id)
     return std::sscanf(text, "%d,%d,%d,%d", &id.m_Genre, &id.m_Detail, &id.m_Particular, &id.m_Level) == 4;
 }
 
+namespace {
+
+using namespace SRecordFields;
+constexpr SRecordField kWireTemplateFields[] = {U8("genre"), U16("detail"), U16("particular"), U16("level")};
+constexpr SRecordLayout kWireTemplate = SRecordLayoutOf(0, kWireTemplateFields);
+
+}  // namespace
+
 SItemTemplateId SItemTemplateIdFromWire(const uint8_t* p)
 {
     SItemTemplateId id;
-    id.m_Genre = p[0];
-    id.m_Detail = p[1] | p[2] << 8;
-    id.m_Particular = p[3] | p[4] << 8;
-    id.m_Level = p[5] | p[6] << 8;
+    SRecordValues v;
+    if (!p || SDecodeRecordEntry(kWireTemplate, p, 7, v) < 0)
+        return id;
+    id.m_Genre = static_cast<int32_t>(v.U("genre"));
+    id.m_Detail = static_cast<int32_t>(v.U("detail"));
+    id.m_Particular = static_cast<int32_t>(v.U("particular"));
+    id.m_Level = static_cast<int32_t>(v.U("level"));
     return id;
 }
 
@@ -142,66 +152,61 @@ void SItem::Release()
 
 // --- server data ---
 
+namespace {
+
+// An item's record (80 bytes), then the trailing bytes whose length its last field gives: a
+// negative length, or one past the record, refuses it whole, so a caller's walk never moves
+// backwards or beyond its message.
+using namespace SRecordFields;
+constexpr SRecordField kItemRecordFields[] = {
+    Skip(2),          U8("genre"),     U16("detail"),  U16("particular"), U16("level"),   U8("colour"),
+    U32("expiry"),    Skip(33),        I32("durability"), I32("max durability"), U16("count"), U8("bind"),
+    U32("flags"),     I32("uses"),     I32("server b"), I32("server a"),   U16("forge"),   I32("trailing"),
+    Block("tail", 17)};
+constexpr SRecordLayout kItemRecord = SRecordLayoutOf(0, kItemRecordFields);
+static_assert(2 + 1 + 2 + 2 + 2 + 1 + 4 + 33 + 4 + 4 + 2 + 1 + 4 + 4 + 4 + 4 + 2 + 4 == ITEM_RECORD_SIZE,
+              "the item record's fields fill its 80 bytes");
+
+}  // namespace
+
 uint32_t SItem::ReadSyncData(const uint8_t* record, uint32_t length)
 {
-    SRecordReader r(record, length);
-    uint8_t genre = 0, color = 0, bind = 0;
-    uint16_t detail = 0, particular = 0, level = 0, count = 0, forge = 0;
-    uint32_t expiry = 0, flags = 0;
-    int32_t curDur = 0, maxDur = 0, uses = 0, svrB = 0, svrA = 0, trailing = 0;
-    r.Skip(2);
-    r.ReadU8(genre);
-    r.ReadU16(detail);
-    r.ReadU16(particular);
-    r.ReadU16(level);
-    r.ReadU8(color);
-    r.ReadU32(expiry);
-    r.Skip(33);
-    r.ReadI32(curDur);
-    r.ReadI32(maxDur);
-    r.ReadU16(count);
-    r.ReadU8(bind);
-    r.ReadU32(flags);
-    r.ReadI32(uses);
-    r.ReadI32(svrB);
-    r.ReadI32(svrA);
-    r.ReadU16(forge);
-    r.ReadI32(trailing);
-    // The trailing length is the server's: a negative one, or one past the record, is refused
-    // whole, so the caller's walk never moves backwards or beyond its message.
-    if (!r.Ok() || trailing < 0 || static_cast<uint32_t>(trailing) > r.GetRemain()) {
+    SRecordValues v;
+    if (!record || SDecodeRecordEntry(kItemRecord, record, length, v) < 0) {
         LogRefused("item record", length);
         return 0;
     }
-    const uint8_t* tail = r.ReadBytes(static_cast<uint32_t>(trailing));
+    const uint32_t genre = v.U("genre"), detail = v.U("detail"), color = v.U("colour"), flags = v.U("flags");
+    const int32_t curDur = v.I("durability"), maxDur = v.I("max durability");
+    const SRecordArea tail = v.Area("tail");
+    const int32_t trailing = static_cast<int32_t>(tail.size);
 
-    m_TemplateId.m_Genre = genre;
-    m_TemplateId.m_Detail = detail;
-    m_TemplateId.m_Particular = particular;
-    m_TemplateId.m_Level = level;
+    m_TemplateId.m_Genre = static_cast<int32_t>(genre);
+    m_TemplateId.m_Detail = static_cast<int32_t>(detail);
+    m_TemplateId.m_Particular = static_cast<int32_t>(v.U("particular"));
+    m_TemplateId.m_Level = static_cast<int32_t>(v.U("level"));
     if (color <= 5)
-        m_Color = color;
-    m_Attr[ITEM_ATTR_EXPIRY] = static_cast<int32_t>(expiry);
+        m_Color = static_cast<int32_t>(color);
+    m_Attr[ITEM_ATTR_EXPIRY] = static_cast<int32_t>(v.U("expiry"));
     if (curDur >= 0 && curDur <= m_Attr[ITEM_ATTR_MAX_DUR])
         m_Attr[ITEM_ATTR_CUR_DUR] = curDur;
     if (maxDur >= 0)
         m_Attr[ITEM_ATTR_MAX_DUR] = maxDur;
-    m_Attr[ITEM_ATTR_COUNT] = count;
-    m_Attr[ITEM_ATTR_BIND] = bind;
+    m_Attr[ITEM_ATTR_COUNT] = static_cast<int32_t>(v.U("count"));
+    m_Attr[ITEM_ATTR_BIND] = static_cast<int32_t>(v.U("bind"));
     m_Attr[ITEM_ATTR_FLAGS] = static_cast<int32_t>(flags);
-    m_Attr[ITEM_ATTR_USES] = uses;
-    m_Attr[ITEM_ATTR_SVR_B] = svrB;
-    m_Attr[ITEM_ATTR_SVR_A] = svrA;
-    m_ForgeLevel = forge;
+    m_Attr[ITEM_ATTR_USES] = v.I("uses");
+    m_Attr[ITEM_ATTR_SVR_B] = v.I("server b");
+    m_Attr[ITEM_ATTR_SVR_A] = v.I("server a");
+    m_ForgeLevel = static_cast<uint16_t>(v.U("forge"));
 
     if ((flags & ITEM_FLAG_PACKED) != 0) {
-        // The text need not be terminated inside the record: parse a bounded copy.
-        std::string text(reinterpret_cast<const char*>(tail), static_cast<size_t>(trailing));
-        ParsePackItems(text.c_str());
+        // The text need not be terminated inside the record.
+        ParsePackItems(tail.Text().c_str());
     } else if (genre == ITEM_GENRE_EQUIP && detail >= 3 && detail <= 8 && trailing > 0) {
         IScriptEnv* env = SGetClientScriptEnv();
         SScriptCallHelper call(env, SScriptFuncPath("G_ItemMgr", "SetTransferData"), true);
-        if (call.PushArg(m_PoolIndex) && env->UnpackVals(tail, trailing))
+        if (call.PushArg(m_PoolIndex) && env->UnpackVals(tail.data, trailing))
             call.Call();
     }
     m_Attr[ITEM_ATTR_LVREQ] = GetLevelRequirementFromTemplate();

@@ -54,8 +54,26 @@ constexpr SRecordField kProficiencies[] = {
     List("slots", kProficiency, SRecordListCount::Fixed, -1, ITEM_EQUIP_PARTS)};
 constexpr SRecordField kMoney[] = {I32("money 1"), I32("money 2"), I32("money 3")};
 constexpr SRecordField kBindMoney[] = {I32("money 1"), I32("money 2")};
-// The item viewer and the NPC shop still read their records whole themselves.
-constexpr SRecordField kWhole[] = {Rest("record")};
+// One item viewed: its id, the item's head (a byte and its template), then the item's record,
+// which the item reads (Rest: its trailing bytes follow it).
+constexpr SRecordField kItemView[] = {U32("item"),       Skip(1),      U8("genre"), U16("detail"),
+                                      U16("particular"), U16("level"), Rest("record")};
+// An equipment view: the viewed character's name, profession, level, figure and description, the
+// view's kind and value, values packed for the scripts, then the equipment entries to the
+// record's end (slot, proficiency and an item each), which the viewer walks.
+constexpr SRecordField kEquipView[] = {
+    NameCut("name", 17), U8("prof"),   U16("level"), U32("figure"),          NameCut("desc", 17), U8("kind"),
+    I32("value"),        Skip(8),      I32("extra length"), Block("extra", 8), Rest("entries")};
+// The NPC shop's opening: the shop, its header value, the eight page values, then as many whole
+// sale entries (entry number, state, value) as the record holds; and one entry's new state.
+constexpr SRecordField kShopPageFields[] = {U16("value")};
+constexpr SRecordLayout kShopPage = SRecordLayoutOf(0, kShopPageFields);
+constexpr SRecordField kShopEntryFields[] = {U16("entry"), U8("state"), U16("value")};
+constexpr SRecordLayout kShopEntry = SRecordLayoutOf(0, kShopEntryFields);
+constexpr SRecordField kShopOpen[] = {U16("shop"), U16("header"),
+                                      List("pages", kShopPage, SRecordListCount::Fixed, -1, BUYSELL_PAGES),
+                                      List("entries", kShopEntry, SRecordListCount::Whole)};
+constexpr SRecordField kSaleChange[] = {U16("entry"), U8("state")};
 // Records the module takes and does nothing with (99, 100, 102, 107, 110): the server sends them,
 // so they are taken whole, not refused.
 constexpr SRecordField kIgnored[] = {Rest("ignored")};
@@ -64,9 +82,9 @@ constexpr SRecordLayout kItemLayouts[] = {
     SRecordLayoutOf(94, kBagSync), SRecordLayoutOf(95, kSyncAttr),  SRecordLayoutOf(96, kRemoved),
     SRecordLayoutOf(97, kCleared), SRecordLayoutOf(98, kMoved),     SRecordLayoutOf(101, kProficiencies),
     SRecordLayoutOf(99, kIgnored), SRecordLayoutOf(100, kIgnored), SRecordLayoutOf(102, kIgnored),
-    SRecordLayoutOf(103, kMoney),  SRecordLayoutOf(104, kBindMoney), SRecordLayoutOf(105, kWhole),
-    SRecordLayoutOf(106, kWhole),  SRecordLayoutOf(107, kIgnored),  SRecordLayoutOf(108, kWhole),
-    SRecordLayoutOf(109, kWhole),  SRecordLayoutOf(110, kIgnored),  SRecordLayoutOf(111, kCoolDown)};
+    SRecordLayoutOf(103, kMoney),  SRecordLayoutOf(104, kBindMoney), SRecordLayoutOf(105, kItemView),
+    SRecordLayoutOf(106, kEquipView),  SRecordLayoutOf(107, kIgnored),  SRecordLayoutOf(108, kShopOpen),
+    SRecordLayoutOf(109, kSaleChange),  SRecordLayoutOf(110, kIgnored),  SRecordLayoutOf(111, kCoolDown)};
 constexpr SRecordSchema kItemSchema = SRecordSchemaOf("Item", false, kItemLayouts);
 
 }  // namespace
@@ -201,15 +219,14 @@ void SItemMgr::ProcessRecord(const SRecordValues& v)
     if (!list || !owner)
         return;
     const uint8_t c = v.GetCategory();
-    const SRecordArea whole = v.GetSpan();
     if (c == 99 || c == 100 || c == 102 || c == 107 || c == 110)
         return;
     if (c == 105 || c == 106) {
         if (SPlayerItemViewer* viewer = owner->GetItemViewer(list->GetOwner()))
-            viewer->ProcessSvrMsg(whole.data, whole.size);
+            viewer->ProcessRecord(v);
     } else if (c == 108 || c == 109) {
         if (SPlayerBuySell* shop = owner->GetBuySell(list->GetOwner()))
-            shop->ProcessSvrMsg(whole.data, whole.size);
+            shop->ProcessRecord(v);
     } else {
         list->ProcessRecord(v);
     }

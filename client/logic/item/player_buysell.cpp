@@ -5,7 +5,6 @@
 #include "base/output.h"
 #include "client/core/c2s_rpc.h"
 #include "client/core/client_log.h"
-#include "client/core/record_reader.h"
 #include "client/core/record_schema.h"
 #include "client/logic/item/item.h"
 #include "client/logic/item/item_events.h"
@@ -18,9 +17,6 @@
 namespace {
 
 enum : int32_t {
-    OPEN_HEAD_BYTES = 21,
-    OPEN_ENTRY_BYTES = 5,
-    CHANGE_BYTES = 4,
     ITEM_RESULT_NO_ITEM = 8,
     ITEM_RESULT_NO_MONEY = 10,
     ITEM_RESULT_NO_POINTS = 27,
@@ -34,10 +30,6 @@ STabConfigHelper* ShopTable(int32_t shop)
     return blocks ? blocks->GetBuySell(shop) : nullptr;
 }
 
-void LogShopRecord(const uint8_t* msg, uint32_t length, const char* what)
-{
-    SRefuseRecordBytes("Shop", msg, length, what);
-}
 
 }  // namespace
 
@@ -100,26 +92,12 @@ int32_t SPlayerBuySell::GoodsPrice(int32_t shopId, int32_t entry)
 
 // --- messages ---
 
-void SPlayerBuySell::ProcessSvrMsg(const uint8_t* msg, uint32_t length)
+void SPlayerBuySell::ProcessRecord(const SRecordValues& v)
 {
-    if (!msg || length < 1)
-        return;
-    SRecordReader in(msg, length);
-    if (msg[0] == 108) {
-        uint16_t shopId = 0, header = 0;
-        uint16_t values[BUYSELL_PAGES] = {};
-        in.Skip(1);
-        in.ReadU16(shopId);
-        in.ReadU16(header);
-        for (uint16_t& v : values)
-            in.ReadU16(v);
-        if (!in.Ok()) {
-            LogShopRecord(msg, length, "shop opening");
-            return;
-        }
+    if (v.GetCategory() == 108) {
         if (IItemListOwner* owner = SGetItemListOwner())
             owner->RegUIPos(m_Owner);
-        m_ShopId = shopId;
+        m_ShopId = static_cast<int32_t>(v.U("shop"));
         for (std::vector<int32_t>& page : m_Pages)
             page.clear();
         m_Runtime.clear();
@@ -130,33 +108,21 @@ void SPlayerBuySell::ProcessSvrMsg(const uint8_t* msg, uint32_t length)
                 m_Pages[cate].push_back(k);
             m_Runtime.push_back(SSaleItemRuntime());
         }
-        m_HeaderValue = header;
-        for (int32_t i = 0; i < BUYSELL_PAGES; ++i)
-            m_ShopValues[i] = values[i];
-        while (in.GetRemain() >= OPEN_ENTRY_BYTES) {
-            uint16_t n = 0, value = 0;
-            uint8_t state = 0;
-            in.ReadU16(n);
-            in.ReadU8(state);
-            in.ReadU16(value);
+        m_HeaderValue = static_cast<int32_t>(v.U("header"));
+        int32_t i = 0;
+        v.ForEach("pages", [this, &i](const SRecordValues& e) { m_ShopValues[i++] = static_cast<int32_t>(e.U("value")); });
+        v.ForEach("entries", [this](const SRecordValues& e) {
+            const uint32_t n = e.U("entry");
             if (n >= 1 && n <= m_Runtime.size()) {
-                m_Runtime[n - 1u].m_State = state;
-                m_Runtime[n - 1u].m_Value = value;
+                m_Runtime[n - 1u].m_State = static_cast<uint8_t>(e.U("state"));
+                m_Runtime[n - 1u].m_Value = static_cast<int32_t>(e.U("value"));
             }
-        }
+        });
         SRaiseScriptEvent("OnPlayerEvent", "OpenSale", static_cast<int>(m_ShopId));
-    } else if (msg[0] == 109) {
-        uint16_t n = 0;
-        uint8_t state = 0;
-        in.Skip(1);
-        in.ReadU16(n);
-        in.ReadU8(state);
-        if (!in.Ok()) {
-            LogShopRecord(msg, length, "sale change");
-            return;
-        }
+    } else if (v.GetCategory() == 109) {
+        const uint32_t n = v.U("entry");
         if (n >= 1 && n <= m_Runtime.size())
-            m_Runtime[n - 1u].m_State = state;
+            m_Runtime[n - 1u].m_State = static_cast<uint8_t>(v.U("state"));
         SRaiseItemEvent("SaleChged", static_cast<unsigned int>(n));
     }
 }

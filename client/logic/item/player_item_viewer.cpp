@@ -9,7 +9,6 @@
 #include "client/core/c2s_rpc.h"
 #include "client/core/client_log.h"
 #include "client/core/logic_world.h"
-#include "client/core/record_reader.h"
 #include "client/core/record_schema.h"
 #include "client/logic/item/item.h"
 #include "client/logic/item/item_events.h"
@@ -23,22 +22,33 @@
 namespace {
 
 enum : uint32_t {
-    VIEW_ITEM_HEAD_AT = 5,
-    VIEW_ITEM_RECORD_AT = 13,
-    VIEW_NAME_AT = 1,
-    VIEW_KIND_AT = 42,
-    VIEW_VALUE_AT = 43,
-    VIEW_MIN_BYTES = 55,
-    VIEW_EXTRA_AT = 55,
     VIEW_ENTRY_BYTES = 8,
     VIEW_MODEL_SLOTS = 11,
 };
 
 IItemViewHost* g_ViewHost = nullptr;
 
-void LogViewRecord(const uint8_t* msg, uint32_t length, const char* what)
+void LogViewRecord(const SRecordValues& v, const char* what)
 {
-    SRefuseRecordBytes("Item view", msg, length, what);
+    SRefuseRecord("Item view", v.GetCategory(), 0, v.GetLength(), what);
+}
+
+// An equipment entry: the slot and its proficiency, then the item's head (a byte and its template)
+// and its record, which the item reads.
+using namespace SRecordFields;
+constexpr SRecordField kEquipSlotFields[] = {U32("slot"), I32("proficiency")};
+constexpr SRecordLayout kEquipSlot = SRecordLayoutOf(0, kEquipSlotFields);
+constexpr SRecordField kItemHeadFields[] = {Skip(1), U8("genre"), U16("detail"), U16("particular"), U16("level")};
+constexpr SRecordLayout kItemHead = SRecordLayoutOf(0, kItemHeadFields);
+
+SItemTemplateId TemplateOf(const SRecordValues& v)
+{
+    SItemTemplateId id;
+    id.m_Genre = static_cast<int32_t>(v.U("genre"));
+    id.m_Detail = static_cast<int32_t>(v.U("detail"));
+    id.m_Particular = static_cast<int32_t>(v.U("particular"));
+    id.m_Level = static_cast<int32_t>(v.U("level"));
+    return id;
 }
 
 // Model slot of a view kind; -1 when the kind shows nothing.
@@ -147,24 +157,19 @@ int32_t SPlayerItemViewer::GetCachedCount() const
     return n;
 }
 
-void SPlayerItemViewer::ProcessSvrMsg(const uint8_t* msg, uint32_t length)
+void SPlayerItemViewer::ProcessRecord(const SRecordValues& v)
 {
-    if (!msg || length < 1)
-        return;
-    if (msg[0] == 105)
-        OnItemView(msg, length);
-    else if (msg[0] == 106)
-        OnEquipView(msg, length);
+    if (v.GetCategory() == 105)
+        OnItemView(v);
+    else if (v.GetCategory() == 106)
+        OnEquipView(v);
 }
 
-void SPlayerItemViewer::OnItemView(const uint8_t* msg, uint32_t length)
+void SPlayerItemViewer::OnItemView(const SRecordValues& v)
 {
-    SRecordReader in(msg, length);
-    uint32_t itemId = 0;
-    in.Skip(1);
-    in.ReadU32(itemId);
-    if (!in.Skip(VIEW_ITEM_RECORD_AT - VIEW_ITEM_HEAD_AT) || itemId == 0) {
-        LogViewRecord(msg, length, "item view");
+    const uint32_t itemId = v.U("item");
+    if (itemId == 0) {
+        LogViewRecord(v, "item");
         return;
     }
     for (const SCacheEntry& e : m_Cache)
@@ -191,12 +196,13 @@ void SPlayerItemViewer::OnItemView(const uint8_t* msg, uint32_t length)
     }
     if (!items)
         return;
-    const int32_t index = items->CreateItem(SItemTemplateIdFromWire(msg + VIEW_ITEM_HEAD_AT + 1), 1, 0);
+    const int32_t index = items->CreateItem(TemplateOf(v), 1, 0);
     SItem* item = SGetItem(index);
     if (!item)
         return;
-    if (item->ReadSyncMsg(msg + VIEW_ITEM_HEAD_AT, length - VIEW_ITEM_HEAD_AT) == 0) {
-        LogViewRecord(msg, length, "item view record");
+    const SRecordArea record = v.Area("record");
+    if (item->ReadSyncData(record.data, record.size) == 0) {
+        LogViewRecord(v, "record");
         items->DestoryItem(index);
         return;
     }
@@ -206,84 +212,64 @@ void SPlayerItemViewer::OnItemView(const uint8_t* msg, uint32_t length)
     SRaiseItemEvent("RcvItemView", SItemScriptObj(item));
 }
 
-void SPlayerItemViewer::OnEquipView(const uint8_t* msg, uint32_t length)
+void SPlayerItemViewer::OnEquipView(const SRecordValues& v)
 {
     IItemViewHost* host = g_ViewHost;
-    if (length < VIEW_MIN_BYTES || !host)
+    if (!host)
         return;
-    const uint32_t used = host->StoreViewInfo(msg, length);
-    if (used < 1 || used >= length) {
-        LogViewRecord(msg, length, "equipment view");
-        return;
-    }
-    SRecordReader in(msg, length);
-    int32_t extra = 0;
-    in.Skip(VIEW_EXTRA_AT);
-    in.ReadI32(extra);
-    const uint32_t extraBytes = extra > 0 ? static_cast<uint32_t>(extra) : 0;
-    const uint8_t* extraData = in.ReadBytes(extraBytes);
-    if (!in.Ok() || used > VIEW_EXTRA_AT) {
-        LogViewRecord(msg, length, "equipment view extra data");
+    const SRecordArea whole = v.GetSpan();
+    const uint32_t used = host->StoreViewInfo(whole.data, whole.size);
+    if (used < 1 || used >= whole.size) {
+        LogViewRecord(v, "head");
         return;
     }
-    if (extraBytes > 0) {
+    const SRecordArea extra = v.Area("extra");
+    if (extra.size > 0) {
         IScriptEnv* env = SGetClientScriptEnv();
         if (env) {
             SScriptCallHelper call(env, SScriptFuncPath("G_PlayerViewer", "SetViewData"), false);
             if (call.PushArg()) {
-                lua_pushlstring(env->GetLuaState(), reinterpret_cast<const char*>(extraData), extraBytes);
+                lua_pushlstring(env->GetLuaState(), reinterpret_cast<const char*>(extra.data), extra.size);
                 call.Call();
             }
         }
     }
     ClearEquip();
     SItemMgr* items = SGetWorldItemMgr();
-    uint32_t pos = in.GetPos();
-    uint32_t r = length - pos;
-    while (r >= VIEW_ENTRY_BYTES && items) {
-        SRecordReader entry(msg + pos, r);
-        uint32_t slot = 0;
-        int32_t proficiency = 0;
-        entry.ReadU32(slot);
-        entry.ReadI32(proficiency);
+    // The entries run to the record's end; a slot out of range or an item that does not read ends
+    // the walk.
+    SRecordArea rest = v.Area("entries");
+    while (rest.size >= VIEW_ENTRY_BYTES && items) {
+        SRecordValues slotEntry;
+        SDecodeRecordEntry(kEquipSlot, rest.data, rest.size, slotEntry);
+        const uint32_t slot = slotEntry.U("slot");
         if (slot >= EQUIP_SLOTS)
             break;
-        m_Equip[slot].m_Proficiency = proficiency;
-        pos += VIEW_ENTRY_BYTES;
-        r -= VIEW_ENTRY_BYTES;
-        if (r < VIEW_ENTRY_BYTES)
+        m_Equip[slot].m_Proficiency = slotEntry.I("proficiency");
+        rest = rest.From(VIEW_ENTRY_BYTES);
+        SRecordValues head;
+        if (rest.size < VIEW_ENTRY_BYTES || SDecodeRecordEntry(kItemHead, rest.data, rest.size, head) < 0)
             break;
-        const int32_t index = items->CreateItem(SItemTemplateIdFromWire(msg + pos + 1), 1, 0);
+        const int32_t index = items->CreateItem(TemplateOf(head), 1, 0);
         SItem* item = SGetItem(index);
         if (!item)
             break;
-        const uint32_t consumed = item->ReadSyncMsg(msg + pos, r);
-        if (consumed == 0 || consumed > r) {
+        const uint32_t consumed = item->ReadSyncMsg(rest.data, rest.size);
+        if (consumed == 0 || consumed > rest.size) {
             items->DestoryItem(index);
             break;
         }
         if (m_Equip[slot].m_Index >= 0)
             items->DestoryItem(m_Equip[slot].m_Index);
         m_Equip[slot].m_Index = index;
-        pos += consumed;
-        r -= consumed;
+        rest = rest.From(consumed);
     }
     int32_t equipment[EQUIP_SLOTS];
     for (int32_t i = 0; i < EQUIP_SLOTS; ++i)
         equipment[i] = m_Equip[i].m_Index;
     IItemListOwner* owner = SGetItemListOwner();
     m_Armorset.OnEquipChanged(owner ? owner->GetPlayerId(m_Owner) : 0, equipment);
-
-    // The name field runs from offset 1 up to the kind byte; a name without its end is cut there.
-    char name[VIEW_KIND_AT - VIEW_NAME_AT + 1] = {};
-    std::memcpy(name, msg + VIEW_NAME_AT, VIEW_KIND_AT - VIEW_NAME_AT);
-    SRecordReader tail(msg, length);
-    uint8_t kind = 0;
-    int32_t value = 0;
-    tail.Skip(VIEW_KIND_AT);
-    tail.ReadU8(kind);
-    tail.ReadI32(value);
-    ShowView(name, kind, value);
+    ShowView(v.Str("name").c_str(), static_cast<int32_t>(v.U("kind")), v.I("value"));
 }
 
 void SPlayerItemViewer::ShowView(const char* name, int32_t kind, int32_t value)

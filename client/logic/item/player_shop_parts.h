@@ -10,6 +10,8 @@
 #include "client/core/derived_cfg.h"
 #include "client/logic/item/item_cfg.h"
 
+class SRecordValues;
+
 class SItem;
 class SNpc;
 
@@ -73,8 +75,9 @@ public:
     void Reset();
     int32_t GetOwner() const { return m_Owner; }
 
-    // Item categories 108 (open a shop) and 109 (one sale entry changed).
-    void ProcessSvrMsg(const uint8_t* msg, uint32_t length);
+    // Item categories 108 (open a shop) and 109 (one sale entry changed), decoded by the item
+    // module's layouts.
+    void ProcessRecord(const SRecordValues& v);
 
     const char* GetCurShopName(int32_t shopId) const;
     int32_t GetShopIntAttr(int32_t shopId, int32_t column) const;
@@ -130,8 +133,9 @@ public:
     void TimeTrigger1FPS();
     int32_t GetOwner() const { return m_Owner; }
 
-    // Item categories 105 (one item) and 106 (equipment with the character's look).
-    void ProcessSvrMsg(const uint8_t* msg, uint32_t length);
+    // Item categories 105 (one item) and 106 (equipment with the character's look), decoded by
+    // the item module's layouts.
+    void ProcessRecord(const SRecordValues& v);
 
     void ReqViewItem(uint32_t ownerId, uint32_t itemId);
     void ReqViewEquipByName(const char* name, int32_t kind, int32_t value);
@@ -155,8 +159,8 @@ private:
         int32_t m_Proficiency = 0;
     };
 
-    void OnItemView(const uint8_t* msg, uint32_t length);
-    void OnEquipView(const uint8_t* msg, uint32_t length);
+    void OnItemView(const SRecordValues& v);
+    void OnEquipView(const SRecordValues& v);
     void ShowView(const char* name, int32_t kind, int32_t value);
     void ClearCache();
     void ClearEquip();

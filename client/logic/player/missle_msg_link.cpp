@@ -20,10 +20,10 @@ void SClearMissleMsgHandler(void* user)
         SSetMissleMsgHandler(nullptr, nullptr);
 }
 
-bool SDispatchMissleMsg(const uint8_t* msg, uint32_t length)
+bool SDispatchMissleMsg(const SRecordValues& msg)
 {
     if (!g_MissleMsgHandler)
         return false;
-    g_MissleMsgHandler(g_MissleMsgUser, msg, length);
+    g_MissleMsgHandler(g_MissleMsgUser, msg);
     return true;
 }

@@ -7,6 +7,7 @@
 #include "client/core/client_graphic.h"
 #include "client/core/logic_random.h"
 #include "client/core/logic_world.h"
+#include "client/core/record_schema.h"
 #include "client/core/tab_config.h"
 #include "client/core/user_func_mgr.h"
 #include "client/logic/player/skill_events.h"
@@ -86,21 +87,16 @@ void SSkill::CopyFrom(const SSkill& other)
         m_ScriptExtra[i] = other.m_ScriptExtra[i];
 }
 
-void SSkill::ApplySvrValues(int32_t owner, const uint8_t* msg, uint32_t length)
+void SSkill::ApplySvrValues(int32_t owner, const SRecordValues& msg)
 {
-    if (!msg || length < 3 || length - 3 < 5)
-        return;
     ISkillNpcLink& link = SGetSkillNpcLink();
-    const uint32_t count = (length - 3) / 5;
-    for (uint32_t k = 0; k < count; ++k) {
-        const uint8_t* e = msg + 3 + 5 * k;
-        const uint32_t index = e[0];
-        const int32_t value =
-            static_cast<int32_t>(e[1] | (e[2] << 8) | (e[3] << 16) | (static_cast<uint32_t>(e[4]) << 24));
+    msg.ForEach("values", [this, owner, &link](const SRecordValues& e) {
+        const uint32_t index = e.U("index");
+        const int32_t value = e.I("value");
         if (index < SKILL_SV_COUNT)
             m_SvrValues[index] = value;
         if (!link.IsLocalPlayerSlot(owner))
-            continue;
+            return;
         if (index == SKILL_SV_EXTRA_LEVEL) {
             SRaiseSkillEvent("OnExtraLevelChg", m_TemplateId);
         } else if (index == SKILL_SV_ENHANCE) {
@@ -118,7 +114,7 @@ void SSkill::ApplySvrValues(int32_t owner, const uint8_t* msg, uint32_t length)
                 SRaiseSkillEvent("RmvSkill", m_TemplateId);
             }
         }
-    }
+    });
 }
 
 int32_t SSkill::GetEnhancedCount() const

@@ -9,6 +9,8 @@
 
 #include "base/logic_math.h"
 
+class SRecordValues;
+
 class SDamagePreData;
 class SDamagePreDataList;
 
@@ -81,8 +83,8 @@ public:
     void Init(int32_t id, int32_t state);
     // Copies the cooldown end, the server values, the level and the extra cast speed.
     void CopyFrom(const SSkill& other);
-    // Applies the entries of a category-76 record (3-byte header, 5-byte entries).
-    void ApplySvrValues(int32_t owner, const uint8_t* msg, uint32_t length);
+    // Applies the value entries (index, value) of a decoded category-76 record.
+    void ApplySvrValues(int32_t owner, const SRecordValues& msg);
 
     // --- instance values ---
     int32_t GetTemplateId() const { return m_TemplateId; }

@@ -13,7 +13,6 @@
 #include "client/logic/player/skill_template.h"
 #include "system/time.h"
 #include "client/core/record_schema.h"
-#include "client/core/wire_fields.h"
 
 namespace {
 
@@ -613,13 +612,11 @@ void SNpcSkillList::ApplySkillListMsg(const SRecordValues& v)
     });
 }
 
-bool SNpcSkillList::ApplySkillValuesMsg(const uint8_t* msg, uint32_t length)
+bool SNpcSkillList::ApplySkillValuesMsg(const SRecordValues& v)
 {
-    if (!msg || length < 3)
-        return false;
-    SSkill* skill = FindSkill(static_cast<int16_t>(SWireFields::U16(msg + 1)));
+    SSkill* skill = FindSkill(static_cast<int16_t>(v.U("skill")));
     if (!skill)
         return false;
-    skill->ApplySvrValues(m_Owner, msg, length);
+    skill->ApplySvrValues(m_Owner, v);
     return true;
 }

@@ -122,7 +122,7 @@ public:
     // The caller has checked that the record holds the header and grid.
     void ApplySkillListMsg(const SRecordValues& v);
     // Category 76: the server values of a held skill; false when the skill is not held.
-    bool ApplySkillValuesMsg(const uint8_t* msg, uint32_t length);
+    bool ApplySkillValuesMsg(const SRecordValues& v);
 
 private:
     // Script-kept extra value i of the skill of id's sub-series.

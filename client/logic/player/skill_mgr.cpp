@@ -47,11 +47,13 @@ constexpr SRecordField kSkillList[] = {I32("points"), U16("resets"), U16("cap"),
                                             SNpcSkillList::GROUPS * SNpcSkillList::SLOTS),
                                        List("skills", kHeld, SRecordListCount::Whole)};
 constexpr SRecordField kCastResult[] = {I32("npc"), U8("cancel"), U8("code")};
-// The skill reads its value entries itself.
-constexpr SRecordField kSkillValues[] = {U16("skill"), Rest("values")};
+// The skill's server values: as many whole entries as the record holds (a cut last one is not read).
+constexpr SRecordField kSkillValueFields[] = {U8("index"), I32("value")};
+constexpr SRecordLayout kSkillValue = SRecordLayoutOf(0, kSkillValueFields);
+constexpr SRecordField kSkillValues[] = {U16("skill"), List("values", kSkillValue, SRecordListCount::Whole)};
 // Records the module takes and does nothing with (77, 86): the server sends them.
 constexpr SRecordField kIgnored[] = {Rest("ignored")};
-// The missile records, read whole by the missile module.
+// The missile records, handed decoded to the missile module.
 constexpr SRecordField kMisslePlace[] = {U32("missile"), I32("x"), I32("y"), I32("z")};
 constexpr SRecordField kMissleCast[] = {U32("missile"), Skip(12),      I32("target"), U32("target id"),
                                         I32("param"),   U16("param 2"), U8("param 3")};
@@ -323,10 +325,10 @@ void SRaiseSkillAddEvent(SSkill* skill)
 
 const SRecordSchema* SSkillMgr::GetRecordSchema() const { return &kSkillSchema; }
 const SRecordSchema& SGetCombatRecordSchema() { return kCombatSchema; }
+const SRecordSchema& SGetSkillRecordSchema() { return kSkillSchema; }
 
 void SSkillMgr::ProcessRecord(const SRecordValues& v)
 {
-    const SRecordArea whole = v.GetSpan();
     switch (v.GetCategory()) {
     case 74: OnSkillList(v); break;
     case 75: OnCastResult(v); break;
@@ -336,17 +338,18 @@ void SSkillMgr::ProcessRecord(const SRecordValues& v)
             SRefuseRecord("Skill", 83, 0, v.GetLength(), "value");
             break;
         }
-        SDispatchMissleMsg(whole.data, whole.size);
+        SDispatchMissleMsg(v);
         break;
     case 85: {
+        const SRecordArea whole = v.GetSpan();
         SRecordValues combat;
         if (SDecodeRecordOrRefuse(kCombatSchema, whole.data, whole.size, combat) && s_CombatMsgHook)
-            s_CombatMsgHook(whole.data, whole.size);
+            s_CombatMsgHook(combat);
         break;
     }
     case 87: OnFormationSlots(v); break;
     case 88: OnSkillPoints(v); break;
-    case 78: case 79: case 80: case 81: case 82: case 84: SDispatchMissleMsg(whole.data, whole.size); break;
+    case 78: case 79: case 80: case 81: case 82: case 84: SDispatchMissleMsg(v); break;
     default: break;
     }
 }
@@ -376,10 +379,8 @@ void SSkillMgr::OnCastResult(const SRecordValues& v)
 
 void SSkillMgr::OnSkillValues(const SRecordValues& v)
 {
-    // The skill reads its value entries from the whole record.
-    const SRecordArea whole = v.GetSpan();
     if (SNpcSkillList* list = LocalSkillList())
-        list->ApplySkillValuesMsg(whole.data, whole.size);
+        list->ApplySkillValuesMsg(v);
 }
 
 void SSkillMgr::OnSkillPoints(const SRecordValues& v)

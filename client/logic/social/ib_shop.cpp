@@ -14,7 +14,6 @@
 #include "client/core/client_graphic.h"
 #include "client/core/client_log.h"
 #include "client/core/logic_random.h"
-#include "client/core/record_reader.h"
 #include "client/core/record_schema.h"
 #include "client/logic/item/item.h"
 #include "client/logic/item/item_events.h"
@@ -31,9 +30,6 @@
 namespace {
 
 enum : uint32_t {
-    IB_HEAD_BYTES = 9,
-    IB_RECORD_FIXED = 362,
-    IB_PRICE_BYTES = 16,
     IB_KIND_RANK = 8,
     IB_TAG_FREE = 3,
     IB_NO_LIMIT16 = 0xFFFF,
@@ -44,10 +40,26 @@ enum : uint32_t {
 const int32_t kIbResultText[SClientIBShop::RESULT_TEXTS] = {353, 354, 355, 356, 357, 358, 0, 359, 360, 361, 362,
                                                             0,   0,   0,   363, 0,   365, 0, 0,   0,   0,   0};
 
-void LogIbRecord(const uint8_t* data, uint32_t length, const char* what)
-{
-    SRefuseRecord("Item mall", data[0], length > 1 ? data[1] : 0, length, what);
-}
+// The mall records after the category and sub-id bytes. A good is 362 bytes and the values
+// packed for the scripts, whose length its last field gives.
+using namespace SRecordFields;
+constexpr SRecordField kIbGoodsFields[] = {
+    U32("sell"),      NameCut("name", 32), I32("genre"),  I32("detail"), I32("particular"), I32("level"),
+    U16("count"),     U8("tag"),           U8("cut"),     U16("price"),  Skip(1),           U16("personal"),
+    U16("total"),     U32("limit time"),   U16("alt count"), U8("bind"), Bytes("group", 32), NameCut("pack", 256),
+    I32("extra"),     Block("values", 18)};
+constexpr SRecordLayout kIbGoods = SRecordLayoutOf(0, kIbGoodsFields);
+constexpr SRecordField kIbSearch[] = {
+    I16("a"), I16("b"), U8("count"), U8("c"), U8("kind"),
+    List("goods", kIbGoods, SRecordListCount::Exact, 2, SClientIBShop::MAX_SELL_ITEMS)};
+constexpr SRecordField kIbPriceFields[] = {U32("sell"), U32("money"), I32("price"), U32("self")};
+constexpr SRecordLayout kIbPrice = SRecordLayoutOf(0, kIbPriceFields);
+constexpr SRecordField kIbPrices[] = {
+    I16("a"), I16("b"), U8("count"), U8("c"),
+    List("prices", kIbPrice, SRecordListCount::Exact, 2, SClientIBShop::MAX_MONEY_DESCS)};
+constexpr SRecordLayout kIbLayouts[] = {SRecordLayoutOf(0, kIbSearch), SRecordLayoutOf(1, kIbPrices),
+                                        SRecordLayoutOf(2, kIbPrices)};
+constexpr SRecordSchema kIbSchema = SRecordSchemaOf("Item mall", true, kIbLayouts);
 
 template <class... A>
 void RaiseIbEvent(const char* function, const A&... args)
@@ -57,14 +69,11 @@ void RaiseIbEvent(const char* function, const A&... args)
 
 void OnIbBreath(void* self) { static_cast<SClientIBShop*>(self)->TimeTrigger10FPS(); }
 
-// A fixed text field: at most size - 1 characters, always terminated.
-void CopyText(char* out, size_t size, const uint8_t* field, size_t fieldBytes)
+// A text into a field: at most size - 1 characters, always terminated.
+void CopyText(char* out, size_t size, const std::string& text)
 {
-    const size_t n = std::min(size - 1, fieldBytes);
-    size_t len = 0;
-    while (len < n && field[len] != 0)
-        ++len;
-    std::memcpy(out, field, len);
+    const size_t len = std::min(size - 1, text.size());
+    std::memcpy(out, text.data(), len);
     out[len] = 0;
 }
 
@@ -110,98 +119,54 @@ uint32_t SClientIBShop::GetMemUsed(std::ostringstream& out)
     return static_cast<uint32_t>(bytes);
 }
 
-void SClientIBShop::ProcessSvrMsg(const uint8_t* data, uint32_t length)
+const SRecordSchema* SClientIBShop::GetRecordSchema() const { return &kIbSchema; }
+
+void SClientIBShop::ProcessRecord(const SRecordValues& v)
 {
-    if (!data || length < 2)
-        return;
-    switch (data[1]) {
+    switch (v.GetSubId()) {
     case 0:
-        OnSearchResult(data, length);
+        OnSearchResult(v);
         break;
     case 1:
-        OnPriceList(data, length, "OnSearchMoneyRet");
+        OnPriceList(v, "OnSearchMoneyRet");
         break;
     case 2:
-        OnPriceList(data, length, "OnSearchIBRet");
+        OnPriceList(v, "OnSearchIBRet");
         break;
     default:
         break;
     }
 }
 
-void SClientIBShop::OnSearchResult(const uint8_t* data, uint32_t length)
+void SClientIBShop::OnSearchResult(const SRecordValues& v)
 {
-    SRecordReader in(data, length);
-    uint16_t a = 0, b = 0;
-    uint8_t count = 0, c = 0, kind = 0;
-    in.Skip(2);
-    in.ReadU16(a);
-    in.ReadU16(b);
-    in.ReadU8(count);
-    in.ReadU8(c);
-    in.ReadU8(kind);
-    if (!in.Ok()) {
-        LogIbRecord(data, length, "search result");
-        return;
-    }
-    if (count > MAX_SELL_ITEMS)
-        return;
+    const uint32_t count = v.Count("goods"), kind = v.U("kind");
     if (kind != IB_KIND_RANK)
         ClearSellLists();
     IScriptEnv* env = SGetClientScriptEnv();
-    for (uint32_t k = 0; k < count; ++k) {
-        const uint8_t* rec = in.ReadBytes(IB_RECORD_FIXED);
-        if (!rec) {
-            // The walk ends at a record that does not fit; what came before stays.
-            LogIbRecord(data, length, "search result record");
-            break;
-        }
-        SRecordReader f(rec, IB_RECORD_FIXED);
+    v.ForEach("goods", [this, env, kind](const SRecordValues& g) {
         SClientIbItemDesc d;
-        uint16_t perPiece = 0, price = 0, personal = 0, total = 0, altCount = 0;
-        uint8_t tag = 0, cut = 0, canUseBind = 0;
-        uint32_t limitTime = 0;
-        int32_t tmpl[4] = {};
-        int32_t extra = 0;
-        f.ReadU32(d.SellId);
-        CopyText(d.Name, sizeof d.Name, f.ReadBytes(32), 32);
-        for (int32_t& v : tmpl)
-            f.ReadI32(v);
-        f.ReadU16(perPiece);
-        f.ReadU8(tag);
-        f.ReadU8(cut);
-        f.ReadU16(price);
-        f.Skip(1);
-        f.ReadU16(personal);
-        f.ReadU16(total);
-        f.ReadU32(limitTime);
-        f.ReadU16(altCount);
-        f.ReadU8(canUseBind);
-        char group[33] = {};
-        CopyText(group, sizeof group, f.ReadBytes(32), 32);
-        CopyText(d.m_PackText, sizeof d.m_PackText, f.ReadBytes(256), 256);
-        f.ReadI32(extra);
-        const uint32_t extraBytes = extra > 0 ? static_cast<uint32_t>(extra) : 0;
-        const uint8_t* values = in.ReadBytes(extraBytes);
-        if (!values && extraBytes > 0) {
-            LogIbRecord(data, length, "search result values");
-            break;
-        }
-        d.TmltId.m_Genre = tmpl[0];
-        d.TmltId.m_Detail = tmpl[1];
-        d.TmltId.m_Particular = tmpl[2];
-        d.TmltId.m_Level = tmpl[3];
-        if (!SStrToItemTemplateId(group, d.GroupId))
+        d.SellId = g.U("sell");
+        CopyText(d.Name, sizeof d.Name, g.Str("name"));
+        CopyText(d.m_PackText, sizeof d.m_PackText, g.Str("pack"));
+        d.TmltId.m_Genre = g.I("genre");
+        d.TmltId.m_Detail = g.I("detail");
+        d.TmltId.m_Particular = g.I("particular");
+        d.TmltId.m_Level = g.I("level");
+        const std::string group = g.Area("group").Text();
+        if (!SStrToItemTemplateId(group.c_str(), d.GroupId))
             d.GroupId = SItemTemplateId();
-        d.m_Count = static_cast<int16_t>(perPiece);
-        d.Tag = tag;
-        d.Cut = cut;
-        d.Price = static_cast<int16_t>(price);
-        d.BuyLimitTime = limitTime;
-        d.BuyLimitCnt = static_cast<int16_t>(total) > 0 ? static_cast<int16_t>(total) : static_cast<int16_t>(altCount);
+        const uint32_t personal = g.U("personal"), total = g.U("total");
+        d.m_Count = static_cast<int16_t>(g.U("count"));
+        d.Tag = static_cast<int32_t>(g.U("tag"));
+        d.Cut = static_cast<int32_t>(g.U("cut"));
+        d.Price = static_cast<int16_t>(g.U("price"));
+        d.BuyLimitTime = g.U("limit time");
+        d.BuyLimitCnt = static_cast<int16_t>(total) > 0 ? static_cast<int16_t>(total)
+                                                        : static_cast<int16_t>(g.U("alt count"));
         d.BuyTotalLimitCnt = 0;
-        d.CanUseBind = canUseBind;
-        d.Type = kind;
+        d.CanUseBind = g.U("bind");
+        d.Type = static_cast<int32_t>(kind);
 
         int32_t pos = -1;
         for (size_t i = 0; i < m_SellItems.size() && pos < 0; ++i)
@@ -222,19 +187,19 @@ void SClientIBShop::OnSearchResult(const uint8_t* data, uint32_t length)
         else if (personal != IB_NO_LIMIT16)
             m_PersonalLimitIdx.push_back(pos);
 
-        if (extraBytes > 0 && env) {
+        const SRecordArea values = g.Area("values");
+        if (values.size > 0 && env) {
             SScriptCallHelper call(env, SScriptFuncPath("G_IbMgr", "SyncSearchData"), true);
             if (call.PushArg(static_cast<unsigned int>(d.SellId)) &&
-                SScriptUnpackVals(env->GetLuaState(), values, static_cast<int>(extraBytes)))
+                SScriptUnpackVals(env->GetLuaState(), values.data, values.PackedLen()))
                 call.Call();
         }
-    }
+    });
     m_State = STATE_IDLE;
     if (kind == 0)
         return;
-    RaiseIbEvent("OnSearchRet", static_cast<int>(static_cast<int16_t>(a)), static_cast<int>(count),
-                 static_cast<int>(static_cast<int16_t>(b)), static_cast<int>(kind == IB_KIND_RANK ? 0 : kind),
-                 static_cast<int>(c));
+    RaiseIbEvent("OnSearchRet", v.I("a"), static_cast<int>(count), v.I("b"),
+                 static_cast<int>(kind == IB_KIND_RANK ? 0 : kind), static_cast<int>(v.U("c")));
     if (m_PendingSearch.m_Num[0] != -1) {
         // 0 means "not armed", so a result at the clock's zero arms at 1.
         const uint32_t now = SGetMilliSecondes();
@@ -242,33 +207,18 @@ void SClientIBShop::OnSearchResult(const uint8_t* data, uint32_t length)
     }
 }
 
-void SClientIBShop::OnPriceList(const uint8_t* data, uint32_t length, const char* event)
+void SClientIBShop::OnPriceList(const SRecordValues& v, const char* event)
 {
-    SRecordReader in(data, length);
-    uint16_t a = 0, b = 0;
-    uint8_t count = 0, c = 0;
-    in.Skip(2);
-    in.ReadU16(a);
-    in.ReadU16(b);
-    in.ReadU8(count);
-    in.ReadU8(c);
-    if (!in.Ok() || in.GetRemain() < static_cast<uint32_t>(count) * IB_PRICE_BYTES) {
-        LogIbRecord(data, length, "price list");
-        return;
-    }
-    if (count > MAX_MONEY_DESCS)
-        return;
     m_MoneyDescs.clear();
-    for (uint32_t k = 0; k < count; ++k) {
+    v.ForEach("prices", [this](const SRecordValues& e) {
         SClientIbBuyMoneyDesc d;
-        in.ReadU32(d.SellId);
-        in.ReadU32(d.Money);
-        in.ReadI32(d.IbPrice);
-        in.ReadU32(d.IsSelf);
+        d.SellId = e.U("sell");
+        d.Money = e.U("money");
+        d.IbPrice = e.I("price");
+        d.IsSelf = e.U("self");
         m_MoneyDescs.push_back(d);
-    }
-    RaiseIbEvent(event, static_cast<int>(static_cast<int16_t>(a)), static_cast<int>(count),
-                 static_cast<int>(static_cast<int16_t>(b)), static_cast<int>(c));
+    });
+    RaiseIbEvent(event, v.I("a"), static_cast<int>(v.Count("prices")), v.I("b"), static_cast<int>(v.U("c")));
     m_State = STATE_IDLE;
 }
 

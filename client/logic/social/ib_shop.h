@@ -8,6 +8,7 @@
 
 #include "client/core/derived_cfg.h"
 #include "client/core/logic_module.h"
+#include "client/core/record_schema.h"
 
 class SItem;
 class SNpc;
@@ -72,7 +73,8 @@ public:
     void Unit() override { Clear(); }
     void OnExit() override { Clear(); }
     uint32_t GetMemUsed(std::ostringstream& out) override;
-    void ProcessSvrMsg(const uint8_t* data, uint32_t length) override;
+    const SRecordSchema* GetRecordSchema() const override;
+    void ProcessRecord(const SRecordValues& v) override;
 
     // The 100 ms breathing: runs a deferred search once the result before it has settled.
     void TimeTrigger10FPS();
@@ -145,8 +147,8 @@ private:
     SClientIbItemDesc* ByList(const std::vector<int32_t>& list, int32_t i);
     // Empties the goods on sale and every index list into them.
     void ClearSellLists();
-    void OnSearchResult(const uint8_t* data, uint32_t length);
-    void OnPriceList(const uint8_t* data, uint32_t length, const char* event);
+    void OnSearchResult(const SRecordValues& v);
+    void OnPriceList(const SRecordValues& v, const char* event);
     void BuyStep();
     void ReportResult(int32_t result);
     const SClientIbItemDesc* FindGoods(uint32_t sellId) const;

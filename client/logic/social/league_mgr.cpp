@@ -11,7 +11,6 @@
 #include "client/core/client_log.h"
 #include "client/core/logic_random.h"
 #include "client/core/logic_world.h"
-#include "client/core/record_reader.h"
 #include "client/core/record_schema.h"
 #include "client/core/string_res.h"
 #include "client/core/text_filter.h"
@@ -38,22 +37,18 @@ void LeagueEvent(const char* path, const A&... args)
     SRaiseSocialEvent(path, args...);
 }
 
-// A text field of n bytes read in place; false when the record ends first.
-bool ReadLeagueText(SRecordReader& r, char* to, uint32_t n)
-{
-    const uint8_t* p = r.ReadBytes(n);
-    if (!p)
-        return false;
-    SCopySocialText(to, p, n);
-    return true;
-}
-
 // A text into a field of n bytes, cut to n - 1 characters.
 void PutLeagueText(char* to, size_t n, const std::string& text)
 {
     const size_t len = std::min(text.size(), n - 1);
     std::memcpy(to, text.data(), len);
     to[len] = 0;
+}
+
+// A text field of the record into a field of n bytes.
+void CopyLeagueText(char* to, size_t n, const SRecordValues& v, const char* field)
+{
+    PutLeagueText(to, n, v.Str(field));
 }
 
 std::string LeagueDate(uint32_t time)
@@ -66,70 +61,137 @@ std::string LeagueDate(uint32_t time)
 // What a leaver's and an applicant's list entries share: the name, two values, the time (kept
 // as a date) and a note.
 template <class T>
-void ReadLeagueNoteEntry(SRecordReader& e, T& m)
+void ReadLeagueNoteEntry(const SRecordValues& e, T& m)
 {
-    uint16_t v16 = 0;
-    uint8_t v8 = 0;
-    uint32_t time = 0;
-    ReadLeagueText(e, m.Name, sizeof m.Name);
-    e.ReadU16(v16);
-    e.ReadU8(v8);
-    e.ReadU32(time);
-    ReadLeagueText(e, m.Text, sizeof m.Text);
-    m.Val16 = v16;
-    m.Val8 = v8;
-    PutLeagueText(m.Date, sizeof m.Date, LeagueDate(time));
+    CopyLeagueText(m.Name, sizeof m.Name, e, "name");
+    CopyLeagueText(m.Text, sizeof m.Text, e, "text");
+    m.Val16 = static_cast<int32_t>(e.U("v16"));
+    m.Val8 = static_cast<int32_t>(e.U("v8"));
+    PutLeagueText(m.Date, sizeof m.Date, LeagueDate(e.U("time")));
 }
 
-// A NUL-terminated text at the reader's place; false when no terminator comes before the end.
-bool ReadLeagueCString(SRecordReader& r, std::string& out)
-{
-    const uint8_t* at = r.GetCursor();
-    const uint32_t remain = r.GetRemain();
-    const void* nul = remain ? std::memchr(at, 0, remain) : nullptr;
-    if (!nul)
-        return false;
-    const uint32_t n = static_cast<uint32_t>(static_cast<const uint8_t*>(nul) - at);
-    out.assign(reinterpret_cast<const char*>(at), n);
-    return r.Skip(n + 1);
-}
-
-// Reads a list message's entries (count records of `size` bytes, each read by fn into a fresh
-// record) and swaps them in for `into`. False, with `into` kept as it was, when the header read
-// so far failed or the record ends first.
+// Replaces `into` by the decoded entries of the list field, each read by fn into a fresh record.
 template <class T, class F>
-bool TakeLeagueList(SRecordReader& r, uint8_t count, uint32_t size, std::vector<T>& into, F fn)
+void TakeLeagueList(const SRecordValues& v, const char* field, std::vector<T>& into, F fn)
 {
-    if (!r.Ok() || r.GetRemain() < static_cast<uint32_t>(count) * size)
-        return false;
     std::vector<T> ls;
-    ls.reserve(count);
-    for (uint8_t i = 0; i < count; ++i) {
-        T rec;
-        SRecordReader e(r.ReadBytes(size), size);
-        fn(e, rec);
-        if (!e.Ok())
-            return false;
-        ls.push_back(rec);
-    }
+    ls.reserve(v.Count(field));
+    v.ForEach(field, [&ls, &fn](const SRecordValues& e) {
+        ls.emplace_back();
+        fn(e, ls.back());
+    });
     into.swap(ls);
-    return true;
 }
 
-// A paged list message: the two page bytes, the count, then the entries, swapped in for `into`
-// before `event` gets the page bytes. False, with `into` kept, when the record ends first.
+// A paged list message: the two page bytes, then the entries, swapped in for `into` before
+// `event` gets the page bytes.
 template <class T, class F>
-bool TakePagedLeagueList(const uint8_t* msg, uint32_t len, uint32_t size, std::vector<T>& into, const char* event, F fn)
+void TakePagedLeagueList(const SRecordValues& v, std::vector<T>& into, const char* event, F fn)
 {
-    SRecordReader r(msg, len);
-    uint8_t a = 0, b = 0, count = 0;
-    r.Skip(2);
-    r.ReadU8(a);
-    r.ReadU8(b);
-    r.ReadU8(count);
-    if (!TakeLeagueList(r, count, size, into, fn))
+    TakeLeagueList(v, "list", into, fn);
+    LeagueEvent(event, static_cast<int>(v.U("a")), static_cast<int>(v.U("b")));
+}
+
+// The records of category 122 after the category and sub-id bytes. Texts of n bytes keep at most
+// n - 1 characters; lists hold exactly their count of entries. Sub-ids 10 to 12, 20 and 21 carry
+// nothing the client uses and have no layout: they are ignored with the refusal line.
+using namespace SRecordFields;
+constexpr SRecordField kLgBuildFields[] = {U8("value")};
+constexpr SRecordLayout kLgBuild = SRecordLayoutOf(0, kLgBuildFields);
+constexpr SRecordField kLgPositionFields[] = {NameCut("name", LEAGUE_POSNAME_BYTES), I32("power")};
+constexpr SRecordLayout kLgPosition = SRecordLayoutOf(0, kLgPositionFields);
+constexpr SRecordField kLgPosNameFields[] = {NameCut("name", LEAGUE_POSNAME_BYTES)};
+constexpr SRecordLayout kLgPosName = SRecordLayoutOf(0, kLgPosNameFields);
+// The head of the league information (149 bytes with the category and sub-id); the skill limits,
+// the skipped block and the two texts follow in the tail when the record is longer.
+constexpr SRecordField kLgInfo[] = {
+    NameCut("name", LEAGUE_NAME_BYTES), NameCut("second", LEAGUE_NAME_BYTES), U8("level"), U8("state"),
+    U16("members"), List("builds", kLgBuild, SRecordListCount::Fixed, -1, 5), U32("money"), U32("prosperity"),
+    U32("popularity"), U32("resource"), U8("build"), U32("progress"), U32("exp"), U32("discuss"), U32("land"),
+    List("positions", kLgPosition, SRecordListCount::Fixed, -1, LEAGUE_POSITION_NUM), Skip(1), U8("skills"),
+    U32("block"), Rest("tail")};
+constexpr SRecordField kLgSkillFields[] = {U32("skill"), U16("limit")};
+constexpr SRecordLayout kLgSkill = SRecordLayoutOf(0, kLgSkillFields);
+constexpr SRecordField kLgNames[] = {NameCut("name", LEAGUE_NAME_BYTES), NameCut("second", LEAGUE_NAME_BYTES)};
+constexpr SRecordField kLgPairFields[] = {U8("index"), I32("value")};
+constexpr SRecordLayout kLgPair = SRecordLayoutOf(0, kLgPairFields);
+// Sub-ids 2 and 3: as many whole pairs as the record holds.
+constexpr SRecordField kLgPairs[] = {List("pairs", kLgPair, SRecordListCount::Whole)};
+constexpr SRecordField kLgNotice[] = {NameCut("text", LEAGUE_TEXT_BYTES)};
+constexpr SRecordField kLgName[] = {NameCut("name", LEAGUE_NAME_BYTES)};
+constexpr SRecordField kLgPosNames[] = {List("names", kLgPosName, SRecordListCount::Fixed, -1, LEAGUE_POSITION_NUM)};
+constexpr SRecordField kLgPosPower[] = {U8("position"), I32("power")};
+constexpr SRecordField kLgSkillLimit[] = {U32("skill"), I32("limit")};
+constexpr SRecordField kLgApplyHandled[] = {I32("id"), U8("list")};
+constexpr SRecordField kLgOwnEvent[] = {U32("kind"), I32("value")};
+constexpr SRecordField kLgTaskFields[] = {I16("id"), U8("state"), U32("value")};
+constexpr SRecordLayout kLgTask = SRecordLayoutOf(0, kLgTaskFields);
+constexpr SRecordField kLgTaskLs[] = {U8("count"), List("list", kLgTask, SRecordListCount::Exact, 0)};
+constexpr SRecordField kLgTaskOrder[] = {I16("a"), I16("b")};
+constexpr SRecordField kLgTaskValue[] = {I16("id"), I16("value")};
+constexpr SRecordField kLgTaskState[] = {I16("id"), U8("state")};
+constexpr SRecordField kLgOwnPosition[] = {U8("position")};
+constexpr SRecordField kLgSearchFields[] = {NameCut("name", LEAGUE_NAME_BYTES), NameCut("second", LEAGUE_NAME_BYTES),
+                                          I16("a"), I16("b")};
+constexpr SRecordLayout kLgSearch = SRecordLayoutOf(0, kLgSearchFields);
+constexpr SRecordField kLgSearchLs[] = {U8("a"), U8("b"), U8("c"), U8("count"),
+                                      List("list", kLgSearch, SRecordListCount::Exact, 3)};
+constexpr SRecordField kLgMemberFields[] = {NameCut("name", LEAGUE_NAME_BYTES), U16("v17"), U8("v19"), U8("v20"),
+                                          Skip(2), U32("v23"), U32("v27"), U32("last"), Skip(5)};
+constexpr SRecordLayout kLgMember = SRecordLayoutOf(0, kLgMemberFields);
+constexpr SRecordField kLgMemLs[] = {U8("c"), Skip(1), U8("a"), U8("b"), U8("count"),
+                                   List("list", kLgMember, SRecordListCount::Exact, 4)};
+constexpr SRecordField kLgCoreFields[] = {NameCut("name", LEAGUE_NAME_BYTES), U16("v0"), U8("v1"), U8("v2")};
+constexpr SRecordLayout kLgCore = SRecordLayoutOf(0, kLgCoreFields);
+constexpr SRecordField kLgCoreMemLs[] = {U8("count"), List("list", kLgCore, SRecordListCount::Exact, 0)};
+constexpr SRecordField kLgQuitFields[] = {NameCut("name", LEAGUE_NAME_BYTES), U16("v16"), U8("v8"), U32("time"),
+                                        NameCut("text", 25)};
+constexpr SRecordLayout kLgQuit = SRecordLayoutOf(0, kLgQuitFields);
+constexpr SRecordField kLgStatValueFields[] = {I32("value")};
+constexpr SRecordLayout kLgStatValue = SRecordLayoutOf(0, kLgStatValueFields);
+constexpr SRecordField kLgStatFields[] = {NameCut("name", LEAGUE_NAME_BYTES),
+                                        List("values", kLgStatValue, SRecordListCount::Fixed, -1, 5)};
+constexpr SRecordLayout kLgStat = SRecordLayoutOf(0, kLgStatFields);
+constexpr SRecordField kLgCourseFields[] = {U32("time"), NameCut("text", 60)};
+constexpr SRecordLayout kLgCourse = SRecordLayoutOf(0, kLgCourseFields);
+constexpr SRecordField kLgApplyInFields[] = {U32("id"),   NameCut("name", LEAGUE_NAME_BYTES), U16("v16"), U8("v8"),
+                                           U32("time"), NameCut("text", 25),                Skip(6)};
+constexpr SRecordLayout kLgApplyIn = SRecordLayoutOf(0, kLgApplyInFields);
+constexpr SRecordField kLgApplyLandFields[] = {U32("id"), NameCut("name", LEAGUE_NAME_BYTES), U16("v16"), U8("v8"),
+                                             U32("va"), U32("vb"), U16("p"), U16("q")};
+constexpr SRecordLayout kLgApplyLand = SRecordLayoutOf(0, kLgApplyLandFields);
+constexpr SRecordField kLgLandNameFields[] = {NameCut("name", LEAGUE_NAME_BYTES)};
+constexpr SRecordLayout kLgLandName = SRecordLayoutOf(0, kLgLandNameFields);
+constexpr SRecordField kLgLandAppPlyLs[] = {I32("land"), U8("count"),
+                                          List("list", kLgLandName, SRecordListCount::Exact, 1)};
+// Paged lists, sub-ids 26 to 30: two page bytes and the count before the entries.
+constexpr SRecordField kLgQuitLs[] = {U8("a"), U8("b"), U8("count"), List("list", kLgQuit, SRecordListCount::Exact, 2)};
+constexpr SRecordField kLgStatLs[] = {U8("a"), U8("b"), U8("count"), List("list", kLgStat, SRecordListCount::Exact, 2)};
+constexpr SRecordField kLgCourseLs[] = {U8("a"), U8("b"), U8("count"),
+                                      List("list", kLgCourse, SRecordListCount::Exact, 2)};
+constexpr SRecordField kLgApplyInLs[] = {U8("a"), U8("b"), U8("count"),
+                                       List("list", kLgApplyIn, SRecordListCount::Exact, 2)};
+constexpr SRecordField kLgApplyLandLs[] = {U8("a"), U8("b"), U8("count"),
+                                         List("list", kLgApplyLand, SRecordListCount::Exact, 2)};
+constexpr SRecordLayout kLgLeagueLayouts[] = {
+    SRecordLayoutOf(0, kLgInfo),          SRecordLayoutOf(1, kLgNames),         SRecordLayoutOf(2, kLgPairs),
+    SRecordLayoutOf(3, kLgPairs),         SRecordLayoutOf(4, kLgNotice),        SRecordLayoutOf(5, kLgNotice),
+    SRecordLayoutOf(6, kLgName),          SRecordLayoutOf(7, kLgPosNames),      SRecordLayoutOf(8, kLgPosPower),
+    SRecordLayoutOf(9, kLgSkillLimit),    SRecordLayoutOf(13, kLgApplyHandled), SRecordLayoutOf(14, kLgOwnEvent),
+    SRecordLayoutOf(15, kLgTaskLs),       SRecordLayoutOf(16, kLgTaskOrder),    SRecordLayoutOf(17, kLgTaskValue),
+    SRecordLayoutOf(18, kLgTaskState),    SRecordLayoutOf(19, kLgOwnPosition),  SRecordLayout{22, nullptr, 0},
+    SRecordLayoutOf(23, kLgSearchLs),     SRecordLayoutOf(24, kLgMemLs),        SRecordLayoutOf(25, kLgCoreMemLs),
+    SRecordLayoutOf(26, kLgQuitLs),       SRecordLayoutOf(27, kLgStatLs),       SRecordLayoutOf(28, kLgCourseLs),
+    SRecordLayoutOf(29, kLgApplyInLs),    SRecordLayoutOf(30, kLgApplyLandLs),  SRecordLayoutOf(31, kLgLandAppPlyLs)};
+constexpr SRecordSchema kLgLeagueSchema = SRecordSchemaOf("League", true, kLgLeagueLayouts);
+
+// A text ended by its NUL at the start of the area; false when the area holds no NUL.
+bool TakeLeagueCText(SRecordArea& area, std::string& out)
+{
+    out = area.Text();
+    if (out.size() >= area.size)
         return false;
-    LeagueEvent(event, static_cast<int>(a), static_cast<int>(b));
+    area = area.From(static_cast<int64_t>(out.size()) + 1);
     return true;
 }
 
@@ -138,10 +200,10 @@ bool TakePagedLeagueList(const uint8_t* msg, uint32_t len, uint32_t size, std::v
 const SLeagueMgr::Handler SLeagueMgr::s_Handlers[SUB_ID_COUNT] = {
     &SLeagueMgr::OnLeagueInfo,   &SLeagueMgr::OnNames,       &SLeagueMgr::OnBaseInfo,     &SLeagueMgr::OnCompound,
     &SLeagueMgr::OnBulletin,     &SLeagueMgr::OnDeclaration, &SLeagueMgr::OnLeagueName,   &SLeagueMgr::OnPosNames,
-    &SLeagueMgr::OnPosPower,     &SLeagueMgr::OnSkillUpLmt,  &SLeagueMgr::OnNothing,      &SLeagueMgr::OnNothing,
-    &SLeagueMgr::OnNothing,      &SLeagueMgr::OnApplyHandled, &SLeagueMgr::OnOwnEvent,   &SLeagueMgr::OnTaskLs,
+    &SLeagueMgr::OnPosPower,     &SLeagueMgr::OnSkillUpLmt,  nullptr,                     nullptr,
+    nullptr,                     &SLeagueMgr::OnApplyHandled, &SLeagueMgr::OnOwnEvent,   &SLeagueMgr::OnTaskLs,
     &SLeagueMgr::OnTaskOrder,    &SLeagueMgr::OnTaskValue,   &SLeagueMgr::OnTaskState,    &SLeagueMgr::OnOwnPosition,
-    &SLeagueMgr::OnNothing,      &SLeagueMgr::OnNothing,     &SLeagueMgr::OnLeft,         &SLeagueMgr::OnSearchLs,
+    nullptr,                     nullptr,                    &SLeagueMgr::OnLeft,         &SLeagueMgr::OnSearchLs,
     &SLeagueMgr::OnMemLs,        &SLeagueMgr::OnCoreMemLs,   &SLeagueMgr::OnQuitMemLs,    &SLeagueMgr::OnStatisticLs,
     &SLeagueMgr::OnCourseLs,     &SLeagueMgr::OnApplyInLs,   &SLeagueMgr::OnApplyLandLs,  &SLeagueMgr::OnLandAppPlyLs,
 };
@@ -186,11 +248,13 @@ void SLeagueMgr::OnExit()
     SCallScriptPath(SGetClientScriptEnv(), "G_LeagueMgr:OnExit", nullptr, 0);
 }
 
-void SLeagueMgr::ProcessSvrMsg(const uint8_t* data, uint32_t length)
+const SRecordSchema* SLeagueMgr::GetRecordSchema() const { return &kLgLeagueSchema; }
+
+void SLeagueMgr::ProcessRecord(const SRecordValues& v)
 {
-    if (!data || length < 2 || data[1] >= SUB_ID_COUNT)
-        return;
-    (this->*s_Handlers[data[1]])(data, length);
+    const uint8_t sub = v.GetSubId();
+    if (sub < SUB_ID_COUNT && s_Handlers[sub])
+        (this->*s_Handlers[sub])(v);
 }
 
 int32_t SLeagueMgr::GetSkillUpLvLmt(uint32_t skill) const
@@ -198,8 +262,6 @@ int32_t SLeagueMgr::GetSkillUpLvLmt(uint32_t skill) const
     const auto it = m_Obj.SkillUpLmts.find(skill);
     return it != m_Obj.SkillUpLmts.end() ? it->second : 0;
 }
-
-void SLeagueMgr::Refuse(uint8_t sub, uint32_t len) const { SRefuseRecord("League", 122, sub, len, "length"); }
 
 void SLeagueMgr::ApplyState(int32_t state, bool withEvent)
 {
@@ -239,96 +301,73 @@ std::string SLeagueMgr::LastOnlineText(uint32_t lastOnline, uint32_t now)
 
 // ---- league information ----
 
-void SLeagueMgr::OnLeagueInfo(const uint8_t* msg, uint32_t len)
+void SLeagueMgr::OnLeagueInfo(const SRecordValues& v)
 {
-    // Everything is read before anything is kept, so a short record changes nothing.
-    SRecordReader r(msg, len);
-    char name[LEAGUE_NAME_BYTES], second[LEAGUE_NAME_BYTES];
-    uint8_t level = 0, state = 0, builds[5] = {}, skipped = 0, n = 0;
-    uint16_t members = 0;
-    uint32_t money = 0, prosperity = 0, popularity = 0, resource = 0, progress = 0, exp = 0, discuss = 0,
-             freeLand = 0, blockLen = 0;
-    uint8_t curBuild = 0;
-    SLeaguePosition pos[LEAGUE_POSITION_NUM];
-    r.Skip(2);
-    ReadLeagueText(r, name, sizeof name);
-    ReadLeagueText(r, second, sizeof second);
-    r.ReadU8(level);
-    r.ReadU8(state);
-    r.ReadU16(members);
-    for (uint8_t& b : builds)
-        r.ReadU8(b);
-    r.ReadU32(money);
-    r.ReadU32(prosperity);
-    r.ReadU32(popularity);
-    r.ReadU32(resource);
-    r.ReadU8(curBuild);
-    r.ReadU32(progress);
-    r.ReadU32(exp);
-    r.ReadU32(discuss);
-    r.ReadU32(freeLand);
-    for (SLeaguePosition& p : pos) {
-        ReadLeagueText(r, p.Name, sizeof p.Name);
-        uint32_t power = 0;
-        r.ReadU32(power);
-        p.Power = static_cast<int32_t>(power);
-    }
-    r.ReadU8(skipped);
-    r.ReadU8(n);
-    r.ReadU32(blockLen);
-    if (!r.Ok()) {
-        Refuse(0, len);
-        return;
-    }
-    // Below 150 bytes the skill limits and the texts after them are absent: the old ones stay.
+    // The tail is read before anything is kept, so a malformed one changes nothing. From 150
+    // bytes on the skill limits are there; below, they and the texts after them are absent and
+    // the old ones stay.
+    const uint32_t len = v.GetLength();
     const bool withSkills = len > INFO_FIXED_BYTES;
     std::vector<std::pair<uint32_t, int32_t>> skills;
     bool withBulletin = false, withDeclaration = false;
     std::string bulletin, declaration;
     if (withSkills) {
-        for (uint8_t i = 0; i < n; ++i) {
-            uint32_t id = 0;
-            uint16_t limit = 0;
-            r.ReadU32(id);
-            r.ReadU16(limit);
-            skills.emplace_back(id, static_cast<int32_t>(limit));
+        SRecordArea tail = v.Area("tail");
+        const int64_t skillBytes = static_cast<int64_t>(v.U("skills")) * SKILL_LMT_BYTES;
+        const SRecordArea limits = tail.Slice(0, skillBytes);
+        if (skillBytes > 0 && limits.size != skillBytes) {
+            SRefuseRecord("League", v.GetCategory(), v.GetSubId(), len, "skills");
+            return;
         }
-        // The block and the texts are there only while the read position is inside the message;
-        // a block longer than what remains or a text without its terminator refuses the record.
-        bool ok = r.Ok();
-        if (ok && r.GetRemain() > 0) {
-            ok = r.Skip(blockLen);
-            if (ok && r.GetRemain() > 0) {
-                ok = withBulletin = ReadLeagueCString(r, bulletin);
-                if (ok && r.GetRemain() > 0)
-                    ok = withDeclaration = ReadLeagueCString(r, declaration);
+        limits.ForEachEntry(kLgSkill, [&skills](const SRecordValues& e) {
+            skills.emplace_back(e.U("skill"), static_cast<int32_t>(e.U("limit")));
+        });
+        tail = tail.From(skillBytes);
+        // The block and the texts are there only while bytes remain; a block longer than what
+        // remains or a text without its NUL refuses the record.
+        const char* failed = nullptr;
+        if (tail.size > 0) {
+            if (v.U("block") > tail.size)
+                failed = "block";
+            tail = tail.From(v.U("block"));
+            if (!failed && tail.size > 0) {
+                withBulletin = TakeLeagueCText(tail, bulletin);
+                if (!withBulletin)
+                    failed = "bulletin";
+                else if (tail.size > 0 && !(withDeclaration = TakeLeagueCText(tail, declaration)))
+                    failed = "declaration";
             }
         }
-        if (!ok) {
-            Refuse(0, len);
+        if (failed) {
+            SRefuseRecord("League", v.GetCategory(), v.GetSubId(), len, failed);
             return;
         }
     }
 
-    std::memcpy(m_Obj.LeagueName, name, sizeof name);
-    std::memcpy(m_Obj.SecondName, second, sizeof second);
+    CopyLeagueText(m_Obj.LeagueName, sizeof m_Obj.LeagueName, v, "name");
+    CopyLeagueText(m_Obj.SecondName, sizeof m_Obj.SecondName, v, "second");
     int32_t* base = m_Obj.BaseInfo;
-    base[LEAGUE_BASE_LEVEL] = level;
+    const int32_t state = static_cast<int32_t>(v.U("state"));
+    base[LEAGUE_BASE_LEVEL] = static_cast<int32_t>(v.U("level"));
     base[LEAGUE_BASE_STATE] = state;
-    base[LEAGUE_BASE_MEM_CNT] = members;
-    for (int i = 0; i < 5; ++i)
-        base[LEAGUE_BASE_BUILD_FIRST + i] = builds[i];
-    base[LEAGUE_BASE_MONEY] = static_cast<int32_t>(money);
-    base[LEAGUE_BASE_PROSPERITY] = static_cast<int32_t>(prosperity);
-    base[LEAGUE_BASE_POPULARITY] = static_cast<int32_t>(popularity);
-    base[LEAGUE_BASE_RESOURCE] = static_cast<int32_t>(resource);
-    base[LEAGUE_BASE_CUR_BUILD] = static_cast<int8_t>(curBuild);
-    base[LEAGUE_BASE_CUR_PROGRESS] = static_cast<int32_t>(progress);
-    base[LEAGUE_BASE_EXP] = static_cast<int32_t>(exp);
-    base[LEAGUE_BASE_DISCUSS_SKILL] = static_cast<int32_t>(discuss);
-    base[LEAGUE_BASE_FREE_LAND] = static_cast<int32_t>(freeLand);
-    for (int i = 0; i < LEAGUE_POSITION_NUM; ++i)
-        m_Obj.Positions[i] = pos[i];
+    base[LEAGUE_BASE_MEM_CNT] = static_cast<int32_t>(v.U("members"));
+    int32_t b = LEAGUE_BASE_BUILD_FIRST;
+    v.ForEach("builds", [&base, &b](const SRecordValues& e) { base[b++] = static_cast<int32_t>(e.U("value")); });
+    base[LEAGUE_BASE_MONEY] = v.I("money");
+    base[LEAGUE_BASE_PROSPERITY] = v.I("prosperity");
+    base[LEAGUE_BASE_POPULARITY] = v.I("popularity");
+    base[LEAGUE_BASE_RESOURCE] = v.I("resource");
+    base[LEAGUE_BASE_CUR_BUILD] = static_cast<int8_t>(v.U("build"));
+    base[LEAGUE_BASE_CUR_PROGRESS] = v.I("progress");
+    base[LEAGUE_BASE_EXP] = v.I("exp");
+    base[LEAGUE_BASE_DISCUSS_SKILL] = v.I("discuss");
+    base[LEAGUE_BASE_FREE_LAND] = v.I("land");
+    int32_t p = 0;
+    v.ForEach("positions", [this, &p](const SRecordValues& e) {
+        SLeaguePosition& pos = m_Obj.Positions[p++];
+        CopyLeagueText(pos.Name, sizeof pos.Name, e, "name");
+        pos.Power = e.I("power");
+    });
     if (withSkills) {
         m_Obj.SkillUpLmts.clear();
         for (const auto& s : skills)
@@ -346,19 +385,12 @@ void SLeagueMgr::OnLeagueInfo(const uint8_t* msg, uint32_t len)
     LeagueEvent("OnLeagueEnv.OnRefLeagueSkill");
 }
 
-void SLeagueMgr::OnNames(const uint8_t* msg, uint32_t len)
+void SLeagueMgr::OnNames(const SRecordValues& v)
 {
-    SRecordReader r(msg, len);
-    char name[LEAGUE_NAME_BYTES], second[LEAGUE_NAME_BYTES];
-    r.Skip(2);
-    ReadLeagueText(r, name, sizeof name);
-    if (!ReadLeagueText(r, second, sizeof second)) {
-        Refuse(1, len);
-        return;
-    }
-    std::memcpy(m_Obj.SecondName, second, sizeof second);
-    if (SIsNamePass(name))
-        std::memcpy(m_Obj.LeagueName, name, sizeof name);
+    CopyLeagueText(m_Obj.SecondName, sizeof m_Obj.SecondName, v, "second");
+    const std::string name = v.Str("name");
+    if (SIsNamePass(name.c_str()))
+        CopyLeagueText(m_Obj.LeagueName, sizeof m_Obj.LeagueName, v, "name");
     else
         m_Obj.LeagueName[0] = 0;
     LeagueEvent("OnLeagueEnv.OnRefBaseInfo");
@@ -368,17 +400,13 @@ void SLeagueMgr::OnNames(const uint8_t* msg, uint32_t len)
         part->RefreshTitle(true);
 }
 
-void SLeagueMgr::OnBaseInfo(const uint8_t* msg, uint32_t len)
+void SLeagueMgr::OnBaseInfo(const SRecordValues& v)
 {
-    const uint32_t pairs = (len - 2) / 5;
-    SRecordReader r(msg + 2, pairs * 5);
-    for (uint32_t i = 0; i < pairs; ++i) {
-        uint8_t index = 0;
-        int32_t value = 0;
-        r.ReadU8(index);
-        r.ReadI32(value);
+    v.ForEach("pairs", [this](const SRecordValues& e) {
+        const uint32_t index = e.U("index");
+        const int32_t value = e.I("value");
         if (index >= LEAGUE_BASE_NUM || m_Obj.BaseInfo[index] == value)
-            continue;
+            return;
         m_Obj.BaseInfo[index] = value;
         switch (index) {
         case LEAGUE_BASE_MEM_CNT: LeagueEvent("OnLeagueEnv.OnRefMemCnt"); break;
@@ -397,148 +425,100 @@ void SLeagueMgr::OnBaseInfo(const uint8_t* msg, uint32_t len)
                 LeagueEvent("OnLeagueEnv.OnRefBuildLs");
             break;
         }
-    }
+    });
 }
 
-void SLeagueMgr::OnCompound(const uint8_t* msg, uint32_t len)
+void SLeagueMgr::OnCompound(const SRecordValues& v)
 {
-    const uint32_t pairs = (len - 2) / 5;
-    SRecordReader r(msg + 2, pairs * 5);
-    for (uint32_t i = 0; i < pairs; ++i) {
-        uint8_t number = 0;
-        int32_t result = 0;
-        r.ReadU8(number);
-        r.ReadI32(result);
+    v.ForEach("pairs", [this](const SRecordValues& e) {
+        const uint32_t number = e.U("index");
+        const int32_t result = e.I("value");
         if (number >= LEAGUE_COMPOUND_NUM || m_Obj.Compound[number].Get(COMPOUND_CURRENT) == result)
-            continue;
+            return;
         m_Obj.Compound[number].Set(COMPOUND_CURRENT, result);
         LeagueEvent(number == 0 ? "OnLeagueEnv.OnRefBaseInfo" : "OnLeagueEnv.OnRefTax");
-    }
+    });
 }
 
 namespace {
 
 // A bulletin or declaration: stored and shown in the chat when it passes the filter, else cleared.
-bool TakeLeagueNotice(const uint8_t* msg, uint32_t len, char* to, uint32_t msgNo)
+void TakeLeagueNotice(const SRecordValues& v, char* to, uint32_t msgNo)
 {
-    SRecordReader r(msg, len);
-    char text[LEAGUE_TEXT_BYTES];
-    r.Skip(2);
-    if (!ReadLeagueText(r, text, sizeof text))
-        return false;
-    if (!SIsTextPass(text, 0)) {
+    const std::string text = v.Str("text");
+    if (!SIsTextPass(text.c_str(), 0)) {
         to[0] = 0;
-        return true;
+        return;
     }
-    std::memcpy(to, text, sizeof text);
+    PutLeagueText(to, LEAGUE_TEXT_BYTES, text);
     SClientLogicWorld* w = SGetLogicWorld();
     const SStringRes* res = SGetStringRes();
     if (w && w->m_pClientChatMgr) {
         const char* const strings[7] = {to, "", "", "", "", "", ""};
         w->m_pClientChatMgr->ShowFormatMsg(res ? res->MsgStringId(msgNo) : 0, 2000, 4, strings);
     }
-    return true;
 }
 
 }  // namespace
 
-void SLeagueMgr::OnBulletin(const uint8_t* msg, uint32_t len)
+void SLeagueMgr::OnBulletin(const SRecordValues& v)
 {
-    if (!TakeLeagueNotice(msg, len, m_Obj.Bulletin, BULLETIN_MSG)) {
-        Refuse(4, len);
-        return;
-    }
+    TakeLeagueNotice(v, m_Obj.Bulletin, BULLETIN_MSG);
     LeagueEvent("OnLeagueEnv.OnRefBulletin");
 }
 
-void SLeagueMgr::OnDeclaration(const uint8_t* msg, uint32_t len)
+void SLeagueMgr::OnDeclaration(const SRecordValues& v)
 {
-    if (!TakeLeagueNotice(msg, len, m_Obj.Declaration, DECLARATION_MSG)) {
-        Refuse(5, len);
-        return;
-    }
+    TakeLeagueNotice(v, m_Obj.Declaration, DECLARATION_MSG);
     LeagueEvent("OnLeagueEnv.OnRefDeclaration");
 }
 
-void SLeagueMgr::OnLeagueName(const uint8_t* msg, uint32_t len)
+void SLeagueMgr::OnLeagueName(const SRecordValues& v)
 {
-    SRecordReader r(msg, len);
-    char name[LEAGUE_NAME_BYTES];
-    r.Skip(2);
-    if (!ReadLeagueText(r, name, sizeof name)) {
-        Refuse(6, len);
-        return;
-    }
-    if (SIsNamePass(name))
-        std::memcpy(m_Obj.LeagueName, name, sizeof name);
+    const std::string name = v.Str("name");
+    if (SIsNamePass(name.c_str()))
+        PutLeagueText(m_Obj.LeagueName, sizeof m_Obj.LeagueName, name);
     else
         m_Obj.LeagueName[0] = 0;
     LeagueEvent("OnLeagueEnv.OnRefDeclaration");
 }
 
-void SLeagueMgr::OnPosNames(const uint8_t* msg, uint32_t len)
+void SLeagueMgr::OnPosNames(const SRecordValues& v)
 {
-    SRecordReader r(msg, len);
-    char names[LEAGUE_POSITION_NUM][LEAGUE_POSNAME_BYTES];
-    r.Skip(2);
-    for (auto& n : names)
-        ReadLeagueText(r, n, sizeof n);
-    if (!r.Ok()) {
-        Refuse(7, len);
-        return;
-    }
-    for (int i = 0; i < LEAGUE_POSITION_NUM; ++i)
-        std::memcpy(m_Obj.Positions[i].Name, names[i], sizeof names[i]);
+    int32_t i = 0;
+    v.ForEach("names", [this, &i](const SRecordValues& e) {
+        CopyLeagueText(m_Obj.Positions[i].Name, sizeof m_Obj.Positions[i].Name, e, "name");
+        ++i;
+    });
     LeagueEvent("OnLeagueEnv.OnRefDeclaration");
     if (SPlayerLeague* part = LocalLeague())
         part->RefreshTitle(true);
 }
 
-void SLeagueMgr::OnPosPower(const uint8_t* msg, uint32_t len)
+void SLeagueMgr::OnPosPower(const SRecordValues& v)
 {
-    SRecordReader r(msg, len);
-    uint8_t pos = 0;
-    int32_t power = 0;
-    r.Skip(2);
-    r.ReadU8(pos);
-    if (!r.ReadI32(power)) {
-        Refuse(8, len);
-        return;
-    }
+    const uint32_t pos = v.U("position");
+    const int32_t power = v.I("power");
     if (pos >= LEAGUE_POSITION_NUM)
         return;
     m_Obj.Positions[pos].Power = power;
     if (SPlayerLeague* part = LocalLeague())
-        part->SetPosPower(pos, power);
+        part->SetPosPower(static_cast<int32_t>(pos), power);
     LeagueEvent("OnLeagueEnv.OnRefPosPower", static_cast<int>(pos));
 }
 
-void SLeagueMgr::OnSkillUpLmt(const uint8_t* msg, uint32_t len)
+void SLeagueMgr::OnSkillUpLmt(const SRecordValues& v)
 {
-    SRecordReader r(msg, len);
-    uint32_t skill = 0;
-    int32_t limit = 0;
-    r.Skip(2);
-    r.ReadU32(skill);
-    if (!r.ReadI32(limit)) {
-        Refuse(9, len);
-        return;
-    }
+    const uint32_t skill = v.U("skill");
+    const int32_t limit = v.I("limit");
     m_Obj.SkillUpLmts[skill] = limit;
     LeagueEvent("OnLeagueEnv.OnSkillUpLvLmt", skill, limit);
 }
 
-void SLeagueMgr::OnApplyHandled(const uint8_t* msg, uint32_t len)
+void SLeagueMgr::OnApplyHandled(const SRecordValues& v)
 {
-    SRecordReader r(msg, len);
-    int32_t id = 0;
-    uint8_t list = 0;
-    r.Skip(2);
-    r.ReadI32(id);
-    if (!r.ReadU8(list)) {
-        Refuse(13, len);
-        return;
-    }
+    const int32_t id = v.I("id");
+    const uint32_t list = v.U("list");
     auto handle = [id](auto& entries, const char* cleaned, const char* replied) {
         if (id == -1) {
             entries.clear();
@@ -558,103 +538,56 @@ void SLeagueMgr::OnApplyHandled(const uint8_t* msg, uint32_t len)
         handle(m_Obj.ApplyLandLs, "OnLeagueEnv.OnCleanApplyLandSuc", "OnLeagueEnv.OnReplyApplyLandSuc");
 }
 
-void SLeagueMgr::OnOwnEvent(const uint8_t* msg, uint32_t len)
+void SLeagueMgr::OnOwnEvent(const SRecordValues& v)
 {
-    SRecordReader r(msg, len);
-    uint32_t kind = 0;
-    int32_t value = 0;
-    r.Skip(2);
-    r.ReadU32(kind);
-    if (!r.ReadI32(value)) {
-        Refuse(14, len);
-        return;
-    }
     if (SPlayerLeague* part = LocalLeague())
-        part->OnEvent(kind, value);
+        part->OnEvent(v.U("kind"), v.I("value"));
 }
 
 // ---- league tasks ----
 
-void SLeagueMgr::OnTaskLs(const uint8_t* msg, uint32_t len)
+void SLeagueMgr::OnTaskLs(const SRecordValues& v)
 {
-    SRecordReader r(msg, len);
-    uint8_t count = 0;
-    r.Skip(2);
-    r.ReadU8(count);
     const SLeagueTaskSet* table = SGetLeagueTaskTable();
-    const bool ok = TakeLeagueList(r, count, 7, m_Obj.TaskLs, [table](SRecordReader& e, SLeagueTaskInfo& t) {
-        uint16_t id = 0;
-        uint8_t state = 0;
-        uint32_t value = 0;
-        e.ReadU16(id);
-        e.ReadU8(state);
-        e.ReadU32(value);
-        t.TaskId = static_cast<int16_t>(id);
-        t.State = state;
-        t.Value = static_cast<int32_t>(value);
+    TakeLeagueList(v, "list", m_Obj.TaskLs, [table](const SRecordValues& e, SLeagueTaskInfo& t) {
+        t.TaskId = e.I("id");
+        t.State = static_cast<int32_t>(e.U("state"));
+        t.Value = e.I("value");
         PutLeagueText(t.TaskName, sizeof t.TaskName, table ? table->GetTaskName(t.TaskId) : "");
     });
-    if (!ok) {
-        Refuse(15, len);
-        return;
-    }
     LeagueEvent("OnLeagueEnv.OnRefTaskLs");
 }
 
-void SLeagueMgr::OnTaskOrder(const uint8_t* msg, uint32_t len)
+void SLeagueMgr::OnTaskOrder(const SRecordValues& v)
 {
-    SRecordReader r(msg, len);
-    uint16_t a = 0, b = 0;
-    r.Skip(2);
-    r.ReadU16(a);
-    if (!r.ReadU16(b)) {
-        Refuse(16, len);
-        return;
-    }
     auto& tasks = m_Obj.TaskLs;
-    auto find = [&tasks](uint16_t id) {
-        return std::find_if(tasks.begin(), tasks.end(),
-                            [id](const SLeagueTaskInfo& t) { return t.TaskId == static_cast<int16_t>(id); });
+    auto find = [&tasks](int32_t id) {
+        return std::find_if(tasks.begin(), tasks.end(), [id](const SLeagueTaskInfo& t) { return t.TaskId == id; });
     };
-    const auto ia = find(a), ib = find(b);
+    const auto ia = find(v.I("a")), ib = find(v.I("b"));
     if (ia == tasks.end() || ib == tasks.end())
         return;
     std::iter_swap(ia, ib);
     LeagueEvent("OnLeagueEnv.OnRefTaskLs");
 }
 
-void SLeagueMgr::OnTaskValue(const uint8_t* msg, uint32_t len)
+void SLeagueMgr::OnTaskValue(const SRecordValues& v)
 {
-    SRecordReader r(msg, len);
-    uint16_t id = 0, value = 0;
-    r.Skip(2);
-    r.ReadU16(id);
-    if (!r.ReadU16(value)) {
-        Refuse(17, len);
-        return;
-    }
+    const int32_t id = v.I("id");
     for (SLeagueTaskInfo& t : m_Obj.TaskLs)
-        if (t.TaskId == static_cast<int16_t>(id)) {
-            t.Value17 = static_cast<int16_t>(value);
+        if (t.TaskId == id) {
+            t.Value17 = v.I("value");
             LeagueEvent("OnLeagueEnv.OnRefTaskLs");
             return;
         }
 }
 
-void SLeagueMgr::OnTaskState(const uint8_t* msg, uint32_t len)
+void SLeagueMgr::OnTaskState(const SRecordValues& v)
 {
-    SRecordReader r(msg, len);
-    uint16_t id = 0;
-    uint8_t state = 0;
-    r.Skip(2);
-    r.ReadU16(id);
-    if (!r.ReadU8(state)) {
-        Refuse(18, len);
-        return;
-    }
+    const int32_t id = v.I("id");
     for (SLeagueTaskInfo& t : m_Obj.TaskLs)
-        if (t.TaskId == static_cast<int16_t>(id)) {
-            t.State = state;
+        if (t.TaskId == id) {
+            t.State = static_cast<int32_t>(v.U("state"));
             LeagueEvent("OnLeagueEnv.OnRefTaskLs");
             return;
         }
@@ -662,17 +595,13 @@ void SLeagueMgr::OnTaskState(const uint8_t* msg, uint32_t len)
 
 // ---- the player's own standing ----
 
-void SLeagueMgr::OnOwnPosition(const uint8_t* msg, uint32_t len)
+void SLeagueMgr::OnOwnPosition(const SRecordValues& v)
 {
-    if (len < 3) {
-        Refuse(19, len);
-        return;
-    }
     if (SPlayerLeague* part = LocalLeague())
-        part->SetPosition(msg[2]);
+        part->SetPosition(static_cast<uint8_t>(v.U("position")));
 }
 
-void SLeagueMgr::OnLeft(const uint8_t*, uint32_t)
+void SLeagueMgr::OnLeft(const SRecordValues&)
 {
     if (SPlayerLeague* part = LocalLeague())
         part->EnterLeague(0);
@@ -680,173 +609,104 @@ void SLeagueMgr::OnLeft(const uint8_t*, uint32_t)
 
 // ---- lists ----
 
-void SLeagueMgr::OnSearchLs(const uint8_t* msg, uint32_t len)
+void SLeagueMgr::OnSearchLs(const SRecordValues& v)
 {
-    SRecordReader r(msg, len);
-    uint8_t a = 0, b = 0, c = 0, count = 0;
-    r.Skip(2);
-    r.ReadU8(a);
-    r.ReadU8(b);
-    r.ReadU8(c);
-    r.ReadU8(count);
-    if (!TakeLeagueList(r, count, 38, m_Obj.SearchLs, [](SRecordReader& e, SLeagueSearchInfo& s) {
-            uint16_t va = 0, vb = 0;
-            ReadLeagueText(e, s.LeagueName, sizeof s.LeagueName);
-            ReadLeagueText(e, s.SecondName, sizeof s.SecondName);
-            e.ReadU16(va);
-            e.ReadU16(vb);
-            s.ValueA = static_cast<int16_t>(va);
-            s.ValueB = static_cast<int16_t>(vb);
-        })) {
-        Refuse(23, len);
-        return;
-    }
-    LeagueEvent("OnLeagueEnv.OnRefLeagueLs", static_cast<int>(a), static_cast<int>(b), static_cast<int>(c));
+    TakeLeagueList(v, "list", m_Obj.SearchLs, [](const SRecordValues& e, SLeagueSearchInfo& s) {
+        CopyLeagueText(s.LeagueName, sizeof s.LeagueName, e, "name");
+        CopyLeagueText(s.SecondName, sizeof s.SecondName, e, "second");
+        s.ValueA = e.I("a");
+        s.ValueB = e.I("b");
+    });
+    LeagueEvent("OnLeagueEnv.OnRefLeagueLs", static_cast<int>(v.U("a")), static_cast<int>(v.U("b")),
+                static_cast<int>(v.U("c")));
 }
 
-void SLeagueMgr::OnMemLs(const uint8_t* msg, uint32_t len)
+void SLeagueMgr::OnMemLs(const SRecordValues& v)
 {
-    SRecordReader r(msg, len);
-    uint8_t a = 0, b = 0, c = 0, count = 0;
-    r.Skip(2);
-    r.ReadU8(c);
-    r.Skip(1);
-    r.ReadU8(a);
-    r.ReadU8(b);
-    r.ReadU8(count);
     const uint32_t now = SUnixTimeStamp();
-    if (!TakeLeagueList(r, count, 40, m_Obj.MemLs, [now](SRecordReader& e, SLeagueMemInfo& m) {
-            uint16_t v17 = 0;
-            uint8_t v19 = 0, v20 = 0;
-            uint32_t v23 = 0, v27 = 0, last = 0;
-            ReadLeagueText(e, m.Name, sizeof m.Name);
-            e.ReadU16(v17);
-            e.ReadU8(v19);
-            e.ReadU8(v20);
-            e.Skip(2);
-            e.ReadU32(v23);
-            e.ReadU32(v27);
-            e.ReadU32(last);
-            m.Val17 = v17;
-            m.Val19 = v19;
-            m.Val20 = v20;
-            m.Val23 = static_cast<int32_t>(v23);
-            m.Val27 = static_cast<int32_t>(v27);
-            m.Online = last == 0;
-            PutLeagueText(m.LastOnline, sizeof m.LastOnline, LastOnlineText(last, now));
-        })) {
-        Refuse(24, len);
-        return;
-    }
-    LeagueEvent("OnLeagueEnv.OnRefMemLs", static_cast<int>(a), static_cast<int>(b), static_cast<int>(c));
+    TakeLeagueList(v, "list", m_Obj.MemLs, [now](const SRecordValues& e, SLeagueMemInfo& m) {
+        CopyLeagueText(m.Name, sizeof m.Name, e, "name");
+        m.Val17 = static_cast<int32_t>(e.U("v17"));
+        m.Val19 = static_cast<int32_t>(e.U("v19"));
+        m.Val20 = static_cast<int32_t>(e.U("v20"));
+        m.Val23 = e.I("v23");
+        m.Val27 = e.I("v27");
+        const uint32_t last = e.U("last");
+        m.Online = last == 0;
+        PutLeagueText(m.LastOnline, sizeof m.LastOnline, LastOnlineText(last, now));
+    });
+    LeagueEvent("OnLeagueEnv.OnRefMemLs", static_cast<int>(v.U("a")), static_cast<int>(v.U("b")),
+                static_cast<int>(v.U("c")));
 }
 
-void SLeagueMgr::OnCoreMemLs(const uint8_t* msg, uint32_t len)
+void SLeagueMgr::OnCoreMemLs(const SRecordValues& v)
 {
-    SRecordReader r(msg, len);
-    uint8_t count = 0;
-    r.Skip(2);
-    r.ReadU8(count);
-    if (!TakeLeagueList(r, count, 21, m_Obj.CoreMemLs, [](SRecordReader& e, SLeagueCoreMemInfo& m) {
-            uint16_t v0 = 0;
-            uint8_t v1 = 0, v2 = 0;
-            ReadLeagueText(e, m.Name, sizeof m.Name);
-            e.ReadU16(v0);
-            e.ReadU8(v1);
-            e.ReadU8(v2);
-            m.Vals[0] = v0;
-            m.Vals[1] = v1;
-            m.Vals[2] = v2;
-        })) {
-        Refuse(25, len);
-        return;
-    }
+    TakeLeagueList(v, "list", m_Obj.CoreMemLs, [](const SRecordValues& e, SLeagueCoreMemInfo& m) {
+        CopyLeagueText(m.Name, sizeof m.Name, e, "name");
+        m.Vals[0] = static_cast<int32_t>(e.U("v0"));
+        m.Vals[1] = static_cast<int32_t>(e.U("v1"));
+        m.Vals[2] = static_cast<int32_t>(e.U("v2"));
+    });
     LeagueEvent("OnLeagueEnv.OnRefCoreMemLs");
 }
 
-void SLeagueMgr::OnQuitMemLs(const uint8_t* msg, uint32_t len)
+void SLeagueMgr::OnQuitMemLs(const SRecordValues& v)
 {
-    const auto read = ReadLeagueNoteEntry<SLeagueQuitMemInfo>;
-    if (!TakePagedLeagueList(msg, len, 49, m_Obj.QuitMemLs, "OnLeagueEnv.OnRefQuitMemLs", read))
-        Refuse(26, len);
+    TakePagedLeagueList(v, m_Obj.QuitMemLs, "OnLeagueEnv.OnRefQuitMemLs",
+                        ReadLeagueNoteEntry<SLeagueQuitMemInfo>);
 }
 
-void SLeagueMgr::OnStatisticLs(const uint8_t* msg, uint32_t len)
+void SLeagueMgr::OnStatisticLs(const SRecordValues& v)
 {
-    const auto read = [](SRecordReader& e, SLeagueStatisticInfo& s) {
-        ReadLeagueText(e, s.Name, sizeof s.Name);
-        for (int32_t& v : s.Vals)
-            e.ReadI32(v);
-    };
-    if (!TakePagedLeagueList(msg, len, 37, m_Obj.StatisticLs, "OnLeagueEnv.OnRefStatistic", read))
-        Refuse(27, len);
+    TakePagedLeagueList(v, m_Obj.StatisticLs, "OnLeagueEnv.OnRefStatistic",
+                        [](const SRecordValues& e, SLeagueStatisticInfo& s) {
+                            CopyLeagueText(s.Name, sizeof s.Name, e, "name");
+                            int32_t i = 0;
+                            e.ForEach("values", [&s, &i](const SRecordValues& n) { s.Vals[i++] = n.I("value"); });
+                        });
 }
 
-void SLeagueMgr::OnCourseLs(const uint8_t* msg, uint32_t len)
+void SLeagueMgr::OnCourseLs(const SRecordValues& v)
 {
-    const auto read = [](SRecordReader& e, SLeagueCourseInfo& c) {
-        uint32_t time = 0;
-        e.ReadU32(time);
-        ReadLeagueText(e, c.Text, sizeof c.Text);
+    TakePagedLeagueList(v, m_Obj.CourseLs, "OnLeagueEnv.OnRefLgCourse", [](const SRecordValues& e, SLeagueCourseInfo& c) {
+        CopyLeagueText(c.Text, sizeof c.Text, e, "text");
         SDateTime dt{};
-        SToDataTime(time, &dt);
+        SToDataTime(e.U("time"), &dt);
         PutLeagueText(c.Time, sizeof c.Time,
                       SFormatText(SIdToString(COURSE_TIME_STRING), dt.Year, dt.Month, dt.Day, dt.Hour, dt.Minute));
-    };
-    if (!TakePagedLeagueList(msg, len, 64, m_Obj.CourseLs, "OnLeagueEnv.OnRefLgCourse", read))
-        Refuse(28, len);
+    });
 }
 
-void SLeagueMgr::OnApplyInLs(const uint8_t* msg, uint32_t len)
+void SLeagueMgr::OnApplyInLs(const SRecordValues& v)
 {
-    const auto read = [](SRecordReader& e, SLeagueApplyInInfo& m) {
-        e.ReadU32(m.Id);
-        ReadLeagueNoteEntry(e, m);
-        e.Skip(6);
-    };
-    if (!TakePagedLeagueList(msg, len, 59, m_Obj.ApplyInLs, "OnLeagueEnv.OnRefApplyInLs", read))
-        Refuse(29, len);
+    TakePagedLeagueList(v, m_Obj.ApplyInLs, "OnLeagueEnv.OnRefApplyInLs",
+                        [](const SRecordValues& e, SLeagueApplyInInfo& m) {
+                            m.Id = e.U("id");
+                            ReadLeagueNoteEntry(e, m);
+                        });
 }
 
-void SLeagueMgr::OnApplyLandLs(const uint8_t* msg, uint32_t len)
+void SLeagueMgr::OnApplyLandLs(const SRecordValues& v)
 {
-    const auto read = [](SRecordReader& e, SLeagueApplyLandInfo& m) {
-        uint16_t v16 = 0, p = 0, q = 0;
-        uint8_t v8 = 0;
-        uint32_t va = 0, vb = 0;
-        e.ReadU32(m.Id);
-        ReadLeagueText(e, m.Name, sizeof m.Name);
-        e.ReadU16(v16);
-        e.ReadU8(v8);
-        e.ReadU32(va);
-        e.ReadU32(vb);
-        e.ReadU16(p);
-        e.ReadU16(q);
-        m.Val16 = v16;
-        m.Val8 = v8;
-        m.ValA = static_cast<int32_t>(va);
-        m.ValB = static_cast<int32_t>(vb);
-        const std::string text = q != 0 ? SFormatText(SIdToString(LAND_APPLY_PAIR_STRING), q, p)
-                                        : SFormatText(SIdToString(LAND_APPLY_STRING), p);
-        PutLeagueText(m.Text, sizeof m.Text, text);
-    };
-    if (!TakePagedLeagueList(msg, len, 36, m_Obj.ApplyLandLs, "OnLeagueEnv.OnRefApplyLandLs", read))
-        Refuse(30, len);
+    TakePagedLeagueList(v, m_Obj.ApplyLandLs, "OnLeagueEnv.OnRefApplyLandLs",
+                        [](const SRecordValues& e, SLeagueApplyLandInfo& m) {
+                            m.Id = e.U("id");
+                            CopyLeagueText(m.Name, sizeof m.Name, e, "name");
+                            m.Val16 = static_cast<int32_t>(e.U("v16"));
+                            m.Val8 = static_cast<int32_t>(e.U("v8"));
+                            m.ValA = e.I("va");
+                            m.ValB = e.I("vb");
+                            const uint32_t p = e.U("p"), q = e.U("q");
+                            const std::string text = q != 0 ? SFormatText(SIdToString(LAND_APPLY_PAIR_STRING), q, p)
+                                                            : SFormatText(SIdToString(LAND_APPLY_STRING), p);
+                            PutLeagueText(m.Text, sizeof m.Text, text);
+                        });
 }
 
-void SLeagueMgr::OnLandAppPlyLs(const uint8_t* msg, uint32_t len)
+void SLeagueMgr::OnLandAppPlyLs(const SRecordValues& v)
 {
-    SRecordReader r(msg, len);
-    int32_t land = 0;
-    uint8_t count = 0;
-    r.Skip(2);
-    r.ReadI32(land);
-    r.ReadU8(count);
-    if (!TakeLeagueList(r, count, 17, m_Obj.LandAppPlyLs, [](SRecordReader& e, SLeagueLandAppPlyInfo& m) {
-            ReadLeagueText(e, m.Name, sizeof m.Name);
-        })) {
-        Refuse(31, len);
-        return;
-    }
-    LeagueEvent("OnLeagueEnv.OnOpenApplyLand", land);
+    TakeLeagueList(v, "list", m_Obj.LandAppPlyLs, [](const SRecordValues& e, SLeagueLandAppPlyInfo& m) {
+        CopyLeagueText(m.Name, sizeof m.Name, e, "name");
+    });
+    LeagueEvent("OnLeagueEnv.OnOpenApplyLand", v.I("land"));
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "client/core/logic_module.h"
+#include "client/core/record_schema.h"
 #include "client/logic/social/player/league_obj.h"
 
 // Main thread only.
@@ -28,7 +29,8 @@ public:
     bool Init() override;
     void Unit() override;
     uint32_t GetMemUsed(std::ostringstream& out) override;
-    void ProcessSvrMsg(const uint8_t* data, uint32_t length) override;
+    const SRecordSchema* GetRecordSchema() const override;
+    void ProcessRecord(const SRecordValues& v) override;
     void OnExit() override;
 
     SLeagueObj& GetLeagueObj() { return m_Obj; }
@@ -41,41 +43,40 @@ public:
     static std::string LastOnlineText(uint32_t lastOnline, uint32_t now);
 
 private:
-    typedef void (SLeagueMgr::*Handler)(const uint8_t* msg, uint32_t len);
+    typedef void (SLeagueMgr::*Handler)(const SRecordValues& v);
 
-    void Refuse(uint8_t sub, uint32_t len) const;
     // Base index 8 came in as state; withEvent adds the OnRefBaseInfo that follows a change.
     void ApplyState(int32_t state, bool withEvent);
 
-    void OnLeagueInfo(const uint8_t* msg, uint32_t len);
-    void OnNames(const uint8_t* msg, uint32_t len);
-    void OnBaseInfo(const uint8_t* msg, uint32_t len);
-    void OnCompound(const uint8_t* msg, uint32_t len);
-    void OnBulletin(const uint8_t* msg, uint32_t len);
-    void OnDeclaration(const uint8_t* msg, uint32_t len);
-    void OnLeagueName(const uint8_t* msg, uint32_t len);
-    void OnPosNames(const uint8_t* msg, uint32_t len);
-    void OnPosPower(const uint8_t* msg, uint32_t len);
-    void OnSkillUpLmt(const uint8_t* msg, uint32_t len);
-    void OnNothing(const uint8_t*, uint32_t) {}
-    void OnApplyHandled(const uint8_t* msg, uint32_t len);
-    void OnOwnEvent(const uint8_t* msg, uint32_t len);
-    void OnTaskLs(const uint8_t* msg, uint32_t len);
-    void OnTaskOrder(const uint8_t* msg, uint32_t len);
-    void OnTaskValue(const uint8_t* msg, uint32_t len);
-    void OnTaskState(const uint8_t* msg, uint32_t len);
-    void OnOwnPosition(const uint8_t* msg, uint32_t len);
-    void OnLeft(const uint8_t* msg, uint32_t len);
-    void OnSearchLs(const uint8_t* msg, uint32_t len);
-    void OnMemLs(const uint8_t* msg, uint32_t len);
-    void OnCoreMemLs(const uint8_t* msg, uint32_t len);
-    void OnQuitMemLs(const uint8_t* msg, uint32_t len);
-    void OnStatisticLs(const uint8_t* msg, uint32_t len);
-    void OnCourseLs(const uint8_t* msg, uint32_t len);
-    void OnApplyInLs(const uint8_t* msg, uint32_t len);
-    void OnApplyLandLs(const uint8_t* msg, uint32_t len);
-    void OnLandAppPlyLs(const uint8_t* msg, uint32_t len);
+    void OnLeagueInfo(const SRecordValues& v);
+    void OnNames(const SRecordValues& v);
+    void OnBaseInfo(const SRecordValues& v);
+    void OnCompound(const SRecordValues& v);
+    void OnBulletin(const SRecordValues& v);
+    void OnDeclaration(const SRecordValues& v);
+    void OnLeagueName(const SRecordValues& v);
+    void OnPosNames(const SRecordValues& v);
+    void OnPosPower(const SRecordValues& v);
+    void OnSkillUpLmt(const SRecordValues& v);
+    void OnApplyHandled(const SRecordValues& v);
+    void OnOwnEvent(const SRecordValues& v);
+    void OnTaskLs(const SRecordValues& v);
+    void OnTaskOrder(const SRecordValues& v);
+    void OnTaskValue(const SRecordValues& v);
+    void OnTaskState(const SRecordValues& v);
+    void OnOwnPosition(const SRecordValues& v);
+    void OnLeft(const SRecordValues& v);
+    void OnSearchLs(const SRecordValues& v);
+    void OnMemLs(const SRecordValues& v);
+    void OnCoreMemLs(const SRecordValues& v);
+    void OnQuitMemLs(const SRecordValues& v);
+    void OnStatisticLs(const SRecordValues& v);
+    void OnCourseLs(const SRecordValues& v);
+    void OnApplyInLs(const SRecordValues& v);
+    void OnApplyLandLs(const SRecordValues& v);
+    void OnLandAppPlyLs(const SRecordValues& v);
 
+    // Sub-ids without a layout have no handler.
     static const Handler s_Handlers[SUB_ID_COUNT];
 
     SLeagueObj m_Obj;

@@ -11,11 +11,9 @@
 #include "client/core/client_cfg_data.h"
 #include "client/core/client_log.h"
 #include "client/core/logic_random.h"
-#include "client/core/record_reader.h"
 #include "client/core/record_schema.h"
 #include "client/core/string_res.h"
 #include "client/core/text_format.h"
-#include "client/core/wire_fields.h"
 #include "client/logic/player/local/player.h"
 #include "client/logic/social/league_cfg.h"
 #include "client/logic/social/rank_cfg.h"
@@ -29,11 +27,32 @@ const int32_t kRankRequestTimeoutMs = 10000;
 const uint32_t kFirstKillDateId = 2218;
 const uint32_t kMinutesSecondsMsg = 141;
 const uint32_t kNoCachedPageMsg = 1;
-// Offsets inside a raw rank row.
-const size_t kRowRank = 0, kRowText1 = 2, kRowText2 = 19, kRowA = 36, kRowB = 38, kRowC = 40;
-const size_t kRowTextBytes = 17;
-
-void RefuseRankRecord(uint8_t sub, uint32_t length) { SRefuseRecord("Ranking", 120, sub, length, "length"); }
+// The rank records after the category and sub-id bytes. A rank row is 51 bytes: the rank, two
+// texts of 17 bytes (a full one has no NUL), values A and B, value C and the word after it (a
+// league row without a level holds 0 in both) and three unread bytes.
+using namespace SRecordFields;
+constexpr SRecordField kRankRowFields[] = {U16("rank"), Bytes("first", 17), Bytes("second", 17), I16("a"), I16("b"),
+                                       U32("c"),    U32("d"),           Skip(3)};
+constexpr SRecordLayout kRankRow = SRecordLayoutOf(0, kRankRowFields);
+static_assert(2 + 17 + 17 + 2 + 2 + 4 + 4 + 3 == SClientRankingMgr::ROW_BYTES, "a rank row is 51 bytes");
+// A member of an instance record: the name (its last byte counts as the NUL) and the captain flag.
+constexpr SRecordField kRankMemberFields[] = {NameCut("name", 17), U32("captain")};
+constexpr SRecordLayout kRankMember = SRecordLayoutOf(0, kRankMemberFields);
+// Sub-id 0: a page of at most 31 rows, then values packed for the scripts.
+constexpr SRecordField kRankPage[] = {U16("version"), U8("kind"), I16("list"), U8("count"), U32("key"), I32("label"),
+                                  List("rows", kRankRow, SRecordListCount::Exact, 3, SClientRankingMgr::PAGE_ROWS),
+                                  Rest("packed")};
+// Sub-ids 1 and 3: the instance-time and first-kill records of five members.
+constexpr SRecordField kRankInst[] = {U32("key"), I32("members"), U32("time"),
+                                  List("member", kRankMember, SRecordListCount::Fixed, -1, SClientInstRkLsdata::MEMBERS)};
+constexpr SRecordField kRankPoint[] = {U8("type"), U32("value")};
+// Sub-id 4: the player's own row, then values packed for the scripts.
+constexpr SRecordField kRankOwn[] = {U8("kind"), I16("list"), I16("label"), U32("key"), U32("value"),
+                                 List("row", kRankRow, SRecordListCount::Fixed, -1, 1), Rest("packed")};
+constexpr SRecordLayout kRankLayouts[] = {SRecordLayoutOf(0, kRankPage), SRecordLayoutOf(1, kRankInst),
+                                          SRecordLayoutOf(2, kRankPoint), SRecordLayoutOf(3, kRankInst),
+                                          SRecordLayoutOf(4, kRankOwn)};
+constexpr SRecordSchema kRankSchema = SRecordSchemaOf("Ranking", true, kRankLayouts);
 
 // A script function by path ("OnPlayerEvent.X", or "G_RankMgr:X" with the table first), then
 // packed values.
@@ -91,13 +110,6 @@ std::string TextCell(const SRankColRule& r, const std::string& t)
     return r.m_StrType == 0 && *r.m_Format ? SFormatText(r.m_Format, t) : "";
 }
 
-std::string RowText(const uint8_t* row, size_t at)
-{
-    const uint8_t* p = row + at;
-    const void* nul = std::memchr(p, 0, kRowTextBytes);
-    return std::string(reinterpret_cast<const char*>(p), nul ? static_cast<const uint8_t*>(nul) - p : kRowTextBytes);
-}
-
 // The number a "%d" read finds at the start of the text; 0 when there is none.
 int32_t LeadingNumber(const std::string& text)
 {
@@ -116,21 +128,21 @@ void SRkLsRecord::Clear() { std::memset(m_Cols, 0, sizeof m_Cols); }
 
 void SFormatRankRow(const uint8_t* row, int32_t kind, int32_t list, int32_t label, SRkLsRecord& out)
 {
-    using SWireFields::I16;
-    using SWireFields::U16;
-    using SWireFields::U32;
+    SRecordValues v;
+    if (SDecodeRecordEntry(kRankRow, row, SClientRankingMgr::ROW_BYTES, v) < 0)
+        return;
     const SRankListSet* t = RankTable();
     const int32_t key = t ? t->GetScoreTypeKey(list, label) : 0;
     SRankColRule rules[SRkLsRecord::COLS];
     for (int32_t c = 0; c < SRkLsRecord::COLS; ++c)
         rules[c] = RankColRule(list, label, c);
-    const int32_t a = I16(row + kRowA);
-    const int32_t b = I16(row + kRowB);
-    const int32_t c = static_cast<int32_t>(U32(row + kRowC));
-    const std::string first = RowText(row, kRowText1);
-    const std::string second = RowText(row, kRowText2);
+    const int32_t a = v.I("a");
+    const int32_t b = v.I("b");
+    const int32_t c = v.I("c");
+    const std::string first = v.Area("first").Text();
+    const std::string second = v.Area("second").Text();
 
-    PutCell(out, 0, NumberCell(rules[0], U16(row + kRowRank)));
+    PutCell(out, 0, NumberCell(rules[0], static_cast<int32_t>(v.U("rank"))));
     if (kind == 0) {
         PutCell(out, 1, TextCell(rules[1], first));
         PutCell(out, 2, NumberCell(rules[2], c));
@@ -148,7 +160,7 @@ void SFormatRankRow(const uint8_t* row, int32_t kind, int32_t list, int32_t labe
             PutCell(out, 2, NumberCell(rules[2], c));
             PutCell(out, 3, TextCell(rules[3], SFormatText(format, b / 60, b % 60)));
         } else if (key == 7) {
-            const bool noLevel = U32(row + kRowC) == 0 && U32(row + kRowC + 4) == 0;
+            const bool noLevel = v.U("c") == 0 && v.U("d") == 0;
             const SLeagueLvCfg* levels = SGetLeagueLvTable();
             const int32_t maxMem = noLevel || !levels ? 0 : levels->GetMaxMem(c);
             PutCell(out, 1, TextCell(rules[1], first));
@@ -231,51 +243,36 @@ void SClientRankingMgr::BuildLists()
     std::sort(m_Lists.begin(), m_Lists.end(), [](const SOneRkLs& a, const SOneRkLs& b) { return a.m_Order < b.m_Order; });
 }
 
-void SClientRankingMgr::ProcessSvrMsg(const uint8_t* data, uint32_t length)
+const SRecordSchema* SClientRankingMgr::GetRecordSchema() const { return &kRankSchema; }
+
+void SClientRankingMgr::ProcessRecord(const SRecordValues& v)
 {
-    if (!data || length < 2)
-        return;
-    switch (data[1]) {
-    case 0: OnRankPage(data, length); break;
-    case 1: OnInstRecord(data, length, false); break;
-    case 2: OnPointChange(data, length); break;
-    case 3: OnInstRecord(data, length, true); break;
-    case 4: OnOwnRank(data, length); break;
+    switch (v.GetSubId()) {
+    case 0: OnRankPage(v); break;
+    case 1: OnInstRecord(v, false); break;
+    case 2: OnPointChange(v); break;
+    case 3: OnInstRecord(v, true); break;
+    case 4: OnOwnRank(v); break;
     default: break;
     }
 }
 
-void SClientRankingMgr::OnRankPage(const uint8_t* msg, uint32_t length)
+void SClientRankingMgr::OnRankPage(const SRecordValues& v)
 {
-    SRecordReader r(msg, length);
-    uint16_t version = 0, list16 = 0;
-    uint8_t kind = 0, count = 0;
-    uint32_t key = 0;
-    int32_t label = 0;
-    r.Skip(2);
-    r.ReadU16(version);
-    r.ReadU8(kind);
-    r.ReadU16(list16);
-    r.ReadU8(count);
-    r.ReadU32(key);
-    r.ReadI32(label);
-    if (!r.Ok() || count > PAGE_ROWS) {
-        RefuseRankRecord(0, length);
-        return;
-    }
-    const uint8_t* rows = r.ReadBytes(static_cast<uint32_t>(count) * ROW_BYTES);
-    if (!rows) {
-        RefuseRankRecord(0, length);
-        return;
-    }
-    const int32_t list = static_cast<int16_t>(list16);
+    const int32_t list = v.I("list"), label = v.I("label");
+    const uint32_t key = v.U("key");
+    const uint8_t kind = static_cast<uint8_t>(v.U("kind"));
+    const int32_t count = static_cast<int32_t>(v.Count("rows"));
     ClearPage();
     m_PageListId = list;
     m_PageCount = count;
+    std::vector<const uint8_t*> rows;
+    v.ForEach("rows", [&](const SRecordValues& row) { rows.push_back(row.GetSpan().data); });
     for (int32_t i = 0; i < count; ++i)
-        SFormatRankRow(rows + i * ROW_BYTES, kind, list, label, m_Page[i]);
-    RankCall("G_RankMgr:ProcessSyncRankInfo", r.GetCursor(), static_cast<int32_t>(r.GetRemain()), list, label,
-             static_cast<int>(key), static_cast<int>(count));
+        SFormatRankRow(rows[static_cast<size_t>(i)], kind, list, label, m_Page[i]);
+    const SRecordArea packed = v.Area("packed");
+    RankCall("G_RankMgr:ProcessSyncRankInfo", packed.data, packed.PackedLen(), list, label, static_cast<int>(key),
+             static_cast<int>(count));
     RankCall("OnPlayerEvent.OnSearchRank", nullptr, 0, list, static_cast<int>(count), label);
 
     const SRankListSet* t = RankTable();
@@ -283,39 +280,27 @@ void SClientRankingMgr::OnRankPage(const uint8_t* msg, uint32_t length)
         return;
     auto it = m_Cache.find(key);
     SSCacheRkLsRecSet& e = it != m_Cache.end() ? it->second : m_Cache[key];
-    e.m_DataVersion = version;
+    e.m_DataVersion = static_cast<uint16_t>(v.U("version"));
     e.m_ListId = static_cast<int16_t>(list);
     e.m_KeyByte = static_cast<uint8_t>(key);
     e.m_RecordKind = kind;
-    e.m_RowCount = count;
-    std::memcpy(e.m_Rows, rows, static_cast<size_t>(count) * ROW_BYTES);
+    e.m_RowCount = static_cast<uint8_t>(count);
+    for (size_t i = 0; i < rows.size(); ++i)
+        std::memcpy(e.m_Rows[i], rows[i], ROW_BYTES);
 }
 
-void SClientRankingMgr::OnInstRecord(const uint8_t* msg, uint32_t length, bool firstKill)
+void SClientRankingMgr::OnInstRecord(const SRecordValues& v, bool firstKill)
 {
-    SRecordReader r(msg, length);
-    uint32_t key = 0, opTime = 0;
-    int32_t members = 0;
-    r.Skip(2);
-    r.ReadU32(key);
-    r.ReadI32(members);
-    r.ReadU32(opTime);
     SClientInstRkLsdata rec;
-    for (SInstPlayerInfo& p : rec.PlayerInfo) {
-        const uint8_t* name = r.ReadBytes(sizeof p.Name);
-        uint32_t captain = 0;
-        r.ReadU32(captain);
-        p.IsCaptain = captain;
-        if (name) {
-            std::memcpy(p.Name, name, sizeof p.Name);
-            p.Name[sizeof p.Name - 1] = '\0';
-        }
-    }
-    if (!r.Ok()) {
-        RefuseRankRecord(firstKill ? 3 : 1, length);
-        return;
-    }
-    rec.MemNum = members;
+    size_t at = 0;
+    v.ForEach("member", [&rec, &at](const SRecordValues& m) {
+        SInstPlayerInfo& p = rec.PlayerInfo[at++];
+        const std::string name = m.Str("name");
+        std::memcpy(p.Name, name.data(), std::min(name.size(), sizeof p.Name - 1));
+        p.IsCaptain = m.U("captain");
+    });
+    const uint32_t key = v.U("key"), opTime = v.U("time");
+    rec.MemNum = v.I("members");
     rec.OpTime = opTime;
     if (firstKill) {
         SDateTime dt{};
@@ -328,44 +313,24 @@ void SClientRankingMgr::OnInstRecord(const uint8_t* msg, uint32_t length, bool f
     (firstKill ? m_FirstKills : m_InstTimes)[key] = rec;
 }
 
-void SClientRankingMgr::OnPointChange(const uint8_t* msg, uint32_t length)
+void SClientRankingMgr::OnPointChange(const SRecordValues& v)
 {
-    SRecordReader r(msg, length);
-    uint8_t type = 0;
-    uint32_t value = 0;
-    r.Skip(2);
-    r.ReadU8(type);
-    r.ReadU32(value);
-    if (!r.Ok()) {
-        RefuseRankRecord(2, length);
-        return;
-    }
     if (SPlayer* player = SGetLocalPlayer())
-        player->SetPointVal(type, value);
+        player->SetPointVal(static_cast<uint8_t>(v.U("type")), v.U("value"));
 }
 
-void SClientRankingMgr::OnOwnRank(const uint8_t* msg, uint32_t length)
+void SClientRankingMgr::OnOwnRank(const SRecordValues& v)
 {
-    SRecordReader r(msg, length);
-    uint8_t kind = 0;
-    uint16_t list16 = 0, label16 = 0;
-    uint32_t key = 0, value = 0;
-    r.Skip(2);
-    r.ReadU8(kind);
-    r.ReadU16(list16);
-    r.ReadU16(label16);
-    r.ReadU32(key);
-    r.ReadU32(value);
-    const uint8_t* row = r.ReadBytes(ROW_BYTES);
-    if (!r.Ok() || !row) {
-        RefuseRankRecord(4, length);
+    const uint8_t* row = nullptr;
+    v.ForEach("row", [&row](const SRecordValues& r) { row = r.GetSpan().data; });
+    if (!row)
         return;
-    }
-    const int32_t list = static_cast<int16_t>(list16);
-    const int32_t label = static_cast<int16_t>(label16);
+    const int32_t list = v.I("list"), label = v.I("label");
+    const uint32_t key = v.U("key");
     m_Own.Clear();
-    SFormatRankRow(row, kind, list, label, m_Own);
-    RankCall("G_RankMgr:ProcessSyncSelfRankInfo", r.GetCursor(), static_cast<int32_t>(r.GetRemain()), list, label,
+    SFormatRankRow(row, static_cast<int32_t>(v.U("kind")), list, label, m_Own);
+    const SRecordArea packed = v.Area("packed");
+    RankCall("G_RankMgr:ProcessSyncSelfRankInfo", packed.data, packed.PackedLen(), list, label,
              static_cast<int>(key));
     RankCall("OnPlayerEvent.OnSearchSelfRank", nullptr, 0, list, label, SSCRIPTOBJARG{&m_Own, "SRkLsRecord"});
 
@@ -375,7 +340,7 @@ void SClientRankingMgr::OnOwnRank(const uint8_t* msg, uint32_t length)
     auto it = m_Cache.find(key);
     SSCacheRkLsRecSet& e = it != m_Cache.end() ? it->second : m_Cache[key];
     e.m_ListId = static_cast<int16_t>(list);
-    e.m_OwnValue = value;
+    e.m_OwnValue = v.U("value");
     std::memcpy(e.m_OwnRow, row, ROW_BYTES);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "client/core/logic_module.h"
+#include "client/core/record_schema.h"
 
 // A rank row as shown: seven texts.
 struct SRkLsRecord {
@@ -62,7 +63,8 @@ public:
     bool Init() override;
     void Unit() override;
     uint32_t GetMemUsed(std::ostringstream& out) override;
-    void ProcessSvrMsg(const uint8_t* data, uint32_t length) override;
+    const SRecordSchema* GetRecordSchema() const override;
+    void ProcessRecord(const SRecordValues& v) override;
     void OnExit() override;
 
     int32_t GetRkLsNum() const { return static_cast<int32_t>(m_Lists.size()); }
@@ -105,10 +107,10 @@ private:
     void Reset();
     void BuildLists();
     void ClearPage();
-    void OnRankPage(const uint8_t* msg, uint32_t length);
-    void OnInstRecord(const uint8_t* msg, uint32_t length, bool firstKill);
-    void OnPointChange(const uint8_t* msg, uint32_t length);
-    void OnOwnRank(const uint8_t* msg, uint32_t length);
+    void OnRankPage(const SRecordValues& v);
+    void OnInstRecord(const SRecordValues& v, bool firstKill);
+    void OnPointChange(const SRecordValues& v);
+    void OnOwnRank(const SRecordValues& v);
     // Shows the cached page of the key; false when none is cached.
     bool ShowCached(uint32_t key, int32_t label);
     void SendRkLs(int32_t list, int32_t label, bool ensure);

@@ -1,10 +1,13 @@
 // The viewed-player cache.
 #include "client/logic/social/view_utility_mgr.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "base/crc32.h"
 #include "client/core/client_core.h"
+#include "client/core/record_schema.h"
 #include "client/logic/npc/npc.h"
 #include "client/logic/npc/npc_set.h"
 #include "client/logic/player/local/player.h"
@@ -12,11 +15,18 @@
 
 namespace {
 
-void CopyField(char* to, const uint8_t* from, size_t n)
+// The head of an equipment view (category 106) the cache keeps: the name and description (their
+// last bytes count as their NULs), profession, level and figure; the viewer reads the 13 bytes
+// after them.
+using namespace SRecordFields;
+constexpr SRecordField kViewHeadFields[] = {U8("category"), NameCut("name", 17), U8("prof"), U16("level"),
+                                            U32("figure"),  NameCut("desc", 17), Skip(13)};
+constexpr SRecordLayout kViewHead = SRecordLayoutOf(0, kViewHeadFields);
+
+void CopyField(char* to, size_t size, const std::string& text)
 {
-    const void* nul = std::memchr(from, 0, n);
-    const size_t len = nul ? static_cast<const uint8_t*>(nul) - from : n - 1;
-    std::memcpy(to, from, len);
+    const size_t len = std::min(text.size(), size - 1);
+    std::memcpy(to, text.data(), len);
     to[len] = 0;
 }
 
@@ -57,21 +67,22 @@ bool SClientViewUtilityMgr::MakeRoom(uint32_t now)
 
 uint32_t SClientViewUtilityMgr::StoreViewInfo(const uint8_t* msg, uint32_t length)
 {
-    if (!msg || length < RECORD_BYTES)
+    SRecordValues v;
+    if (!msg || SDecodeRecordEntry(kViewHead, msg, length, v) != RECORD_BYTES)
         return 0;
     const uint32_t now = SUnixTimeStamp();
     char name[17];
-    CopyField(name, msg + 1, 17);
+    CopyField(name, sizeof name, v.Str("name"));
     const uint32_t key = Key(name);
     if (!MakeRoom(now))
         return 0;
     const auto old = m_ViewInfos.find(key);
     SViewInfo info = old != m_ViewInfos.end() ? old->second : SViewInfo();
     std::memcpy(info.Name, name, sizeof info.Name);
-    info.Prof = msg[18];
-    info.Level = msg[19] | (msg[20] << 8);
-    info.Figure = static_cast<int32_t>(msg[21] | (msg[22] << 8) | (msg[23] << 16) | (static_cast<uint32_t>(msg[24]) << 24));
-    CopyField(info.Desc, msg + 25, 17);
+    info.Prof = static_cast<int32_t>(v.U("prof"));
+    info.Level = static_cast<int32_t>(v.U("level"));
+    info.Figure = static_cast<int32_t>(v.U("figure"));
+    CopyField(info.Desc, sizeof info.Desc, v.Str("desc"));
     info.Zero = 0;
     info.UpdateTime = now;
     m_ViewInfos[key] = info;

@@ -3,15 +3,18 @@
 // game; the frame read back is probed like scripts/run-local does. Bad content beside it: one clear
 // error, the rest drawn, no crash.
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "audio/audio_node.h"
 #include "audio/audio_system.h"
@@ -25,9 +28,12 @@
 #include "engine/core/frustum.h"
 #include "engine/core/graphic_log.h"
 #include "engine/core/inavigation.h"
+#include "engine/core/octree_scene_manager.h"
+#include "engine/core/resource_cache.h"
 #include "engine/core/volume.h"
 #include "engine/effect/effect.h"
 #include "engine/effect/emitters/beam_emitter.h"
+#include "engine/effect/emitters/ribbon_emitter.h"
 #include "engine/effect/emitters/simple_emitter.h"
 #include "engine/effect/emitters/sprite_emitter.h"
 #include "engine/effect/emitters/trail_emitter.h"
@@ -36,6 +42,7 @@
 #include "engine/graphic/graphic.h"
 #include "engine/graphic/graphic_hooks.h"
 #include "engine/graphic/iui_renderer.h"
+#include "engine/skeletal/skeletal_instance.h"
 #include "engine/skeletal/skeletal_mesh_cfg.h"
 #include "engine/skeletal/triggers/sound_effect_triggers.h"
 #include "engine/world/engine_capability_table.h"
@@ -43,6 +50,8 @@
 #include "engine/world/map.h"
 #include "engine/world/static_mesh.h"
 #include "engine/world/static_mesh_instance.h"
+#include "engine/world/terrain.h"
+#include "engine/world/terrain_tile.h"
 #include "platform/eagl.h"
 #include "platform/view.h"
 #include "system/thread.h"
@@ -139,14 +148,23 @@ protected:
         ASSERT_EQ(FramesUntilLoaded(60000, &failure), SSceneLoadWait::DONE) << failure;
         Frames(100);
     }
-    void PlaceTheHero()
+    // The same on the glade, where a traveller through the meadow's gate arrives.
+    void EnterTheGlade()
+    {
+        PlaceTheHero(SampleWorld::kGlade, SampleWorld::kGladeArriveX, SampleWorld::kGladeArriveY);
+        std::string failure;
+        ASSERT_EQ(FramesUntilLoaded(60000, &failure), SSceneLoadWait::DONE) << failure;
+        Frames(100);
+    }
+    void PlaceTheHero(const char* map = SampleWorld::kMap, int32_t x = SampleWorld::kStartX,
+                      int32_t y = SampleWorld::kStartY)
     {
         SClientScene& scene = SGetClientScene();
-        ASSERT_TRUE(scene.LoadScene(SampleWorld::kMap));
-        scene.SwitchMap(SampleWorld::kMap);
+        ASSERT_TRUE(scene.LoadScene(map));
+        scene.SwitchMap(map);
         ASSERT_TRUE(m_Hero.Create(0, nullptr, 1));
         m_Hero.SetAnimationRes(0, SampleWorld::kCharacter);
-        m_Hero.SetPos(SampleWorld::kStartX, SampleWorld::kStartY, SampleWorld::kStartHeight);
+        m_Hero.SetPos(x, y, SampleWorld::kStartHeight);
         m_Hero.PlayAction("stand", 0, -1, 1.0f, 2, 0, 0, 0, 0);
         scene.Camera().SetFollow(&m_Hero, 0, 1, 0, nullptr, nullptr);
     }
@@ -339,6 +357,116 @@ TEST_F(SampleWorldGlTest, TheMistGreysTheFarHillsAndLeavesTheNearGround)
     EXPECT_TRUE(Near(Pixel(85, 90), 0x4C8C34, 64)) << std::hex << Pixel(85, 90);
 }
 
+// The role's death view: the client's engine state flag turns the post-render chain's output to
+// grey until it is cleared again (a revive, or the death act's end).
+TEST_F(SampleWorldGlTest, TheDeathViewGreysTheMeadowUntilItIsCleared)
+{
+    EnterTheMeadow();
+    auto spread = [](uint32_t rgba) {
+        const int r = int((rgba >> 24) & 0xFF), g = int((rgba >> 16) & 0xFF), b = int((rgba >> 8) & 0xFF);
+        return std::max({r, g, b}) - std::min({r, g, b});
+    };
+    struct Probe {
+        int x, y;
+        uint32_t colour;
+        int tol;
+    };
+    const Probe probes[] = {{50, 4, 0x64C8FF, 48}, {85, 90, 0x4C8C34, 64}};
+    for (const Probe& p : probes) EXPECT_TRUE(Near(Pixel(p.x, p.y), p.colour, p.tol)) << std::hex << Pixel(p.x, p.y);
+
+    SSetGraphicStateFlag(1);
+    Frames(3);
+    for (const Probe& p : probes) {
+        const uint32_t px = Pixel(p.x, p.y);
+        EXPECT_LE(spread(px), 6) << std::hex << px;
+        // Luminance of the colour it had.
+        const int r = int((p.colour >> 16) & 0xFF), g = int((p.colour >> 8) & 0xFF), b = int(p.colour & 0xFF);
+        const int grey = int(0.212671 * r + 0.715160 * g + 0.072169 * b);
+        EXPECT_NEAR(int((px >> 16) & 0xFF), grey, p.tol) << std::hex << px;
+    }
+
+    SSetGraphicStateFlag(0);
+    Frames(3);
+    for (const Probe& p : probes) EXPECT_TRUE(Near(Pixel(p.x, p.y), p.colour, p.tol)) << std::hex << Pixel(p.x, p.y);
+}
+
+// The meadow's terrain tiles: full detail in the four around the start, where the camera stays,
+// every second vertex in the ring toward the horizon; a coarse tile draws a quarter of the
+// triangles of a full one, its seams to the finer tiles stitched.
+TEST_F(SampleWorldGlTest, TheMeadowsFarTerrainTilesDrawCoarser)
+{
+    EnterTheMeadow();
+    SMap* map = SGetCurrentMap();
+    ASSERT_NE(map, nullptr);
+    STerrain* terrain = nullptr;
+    for (SSceneNode* n : map->m_Nodes)
+        if (n && n->IsKindOf(&ZNV_RUNTIME_CLASS(STerrain))) terrain = static_cast<STerrain*>(n);
+    ASSERT_NE(terrain, nullptr);
+    ASSERT_EQ(terrain->m_Tiles.size(), 16u);
+    size_t fine = 0, coarse = 0, fineIndices = 0, coarseIndices = 0;
+    for (STerrainTile* tile : terrain->m_Tiles) {
+        ASSERT_NE(tile, nullptr);
+        const size_t indices = tile->GetLodIndices().size();
+        if (tile->m_Lod == 0) {
+            ++fine;
+            fineIndices = std::max(fineIndices, indices);
+        } else {
+            EXPECT_EQ(tile->m_Lod, SampleWorld::kFarTileLod);
+            ++coarse;
+            coarseIndices = std::max(coarseIndices, indices);
+        }
+    }
+    EXPECT_EQ(fine, 4u);
+    EXPECT_EQ(coarse, 12u);
+    // 16 x 16 quads of two triangles at full detail; 8 x 8 and the stitching at a coarse one.
+    EXPECT_EQ(fineIndices, 16u * 16u * 6u);
+    EXPECT_GT(coarseIndices, 0u);
+    EXPECT_LT(coarseIndices, fineIndices / 2);
+    // The hills at the horizon still stand under the sky.
+    EXPECT_TRUE(Near(Pixel(50, 4), 0x64C8FF, 48)) << std::hex << Pixel(50, 4);
+}
+
+// The stones' light map is baked from the meadow's sun, face by face: the top of the stone right of
+// the path, which faces the sun, is drawn brighter than its side toward the camera, which the sun
+// hardly reaches.
+TEST_F(SampleWorldGlTest, TheStonesCarryTheSunsLightBakedPerFace)
+{
+    EnterTheMeadow();
+    const float c = SampleWorld::kSize * 0.5f, half = 60.0f;
+    const SVector3 centre(c + SampleWorld::kStoneRight[0], -10.0f + half, c + SampleWorld::kStoneRight[1]);
+    // A little inside each face, so that the pixel belongs to it.
+    const SVector3 top = centre + SVector3(0, half - 1.0f, 0), side = centre - SVector3(0, 10.0f, half - 1.0f);
+    const plat::Frame f = m_View.Layer().LatestFrame();
+    const auto grey = [&](const SVector3& world) {
+        const SVector3 at = SViewport::WorldToScreen(m_pGraphic->GetMainViewport(), world);
+        EXPECT_TRUE(at.x >= 0 && at.y >= 0 && at.x < f.width && at.y < f.height) << at.x << "," << at.y;
+        const uint32_t p = f.PixelRGBA(int(at.x), int(at.y));
+        return int((p >> 24) & 0xFF) + int((p >> 16) & 0xFF) + int((p >> 8) & 0xFF);
+    };
+    const int lit = grey(top), shaded = grey(side);
+    EXPECT_GT(lit, shaded + 3 * 30) << "top " << lit << ", side " << shaded;
+}
+
+// The glade, the second map the meadow's gate leads to: its golden grass around the traveller,
+// the petals its air drifts before the camera, and the wind it sounds while map music is on.
+TEST_F(SampleWorldGlTest, TheGladeShowsItsGrassPetalsAndWind)
+{
+    ASSERT_NO_FATAL_FAILURE(StartAudio());
+    EnterTheGlade();
+    SMap* map = SGetCurrentMap();
+    ASSERT_NE(map, nullptr);
+    EXPECT_STREQ(map->GetName(), SampleWorld::kGlade);
+    SGetClientScene().EnableMapMusic(1);
+    Frames(30);
+    EXPECT_GE(NearCount(10, 62, 90, 95, SampleWorld::kGladeGrass, 40), 20000);
+    EXPECT_LT(NearCount(10, 62, 90, 95, 0x4C8C34, 40), 100);
+    EXPECT_GE(NearCount(0, 0, 100, 100, SampleWorld::kPetalColour, 40), 60);
+    EXPECT_EQ(Count(std::string("channel started ") + SampleWorld::kWind), 1u) << m_Log.GetString();
+    // Its gate stands where its trap takes the role back to the meadow.
+    EXPECT_NE(map->FindNode(SampleWorld::kGate), nullptr);
+    EXPECT_EQ(Count("Warning"), 0u) << m_Log.GetString();
+}
+
 TEST_F(SampleWorldGlTest, TheHerosBlowAndFootstepsSoundAtTheirFrames)
 {
     ASSERT_NO_FATAL_FAILURE(StartAudio());
@@ -403,6 +531,191 @@ TEST_F(SampleWorldGlTest, TheBlowsKeyFrameAsksTheGameBeforeItsHitShows)
     EXPECT_EQ(g_KeyFrames.hit, 0);
     EXPECT_EQ(g_KeyFrames.last, 1);
     EXPECT_EQ(Count("Warning"), 0u) << m_Log.GetString();
+}
+
+namespace {
+
+// The game's reports of the blow's hits: element and notify index of each.
+struct HitCalls {
+    int calls = 0;
+    int32_t element[4] = {-1, -1, -1, -1}, notify[4] = {-1, -1, -1, -1};
+} g_Hits;
+
+void RecordHit(int32_t, uintptr_t, const void* data, int32_t)
+{
+    if (!data || g_Hits.calls >= 4) return;
+    int32_t words[3];
+    std::memcpy(words, data, sizeof words);
+    g_Hits.element[g_Hits.calls] = words[0];
+    g_Hits.notify[g_Hits.calls] = words[1];
+    ++g_Hits.calls;
+}
+
+// The running effects of the current scene made from the named effect.
+std::vector<SEffect*> RunningEffects(SGraphic* graphic, const char* name)
+{
+    std::vector<SEffect*> found;
+    SOctreeSceneManager* scene = graphic->GetCurrentMapSlot().pScene;
+    if (!scene) return found;
+    for (const auto& entry : scene->GetNodes())
+        if (SSceneNode* node = entry.second; node && node->IsKindOf(&ZNV_RUNTIME_CLASS(SEffect))) {
+            SEffect* e = static_cast<SEffect*>(node);
+            const char* res = e->GetEffectResName();
+            if (res && std::strcmp(res, name) == 0 && e->IsLoaded()) found.push_back(e);
+        }
+    return found;
+}
+
+}  // namespace
+
+// The blow's two hits as the fight registers its foe for them: the first lands the flash on the
+// foe, lit by the meadow's light, shaking the camera, and reports him at its frame; the second
+// throws the bolt from the hero's arm, which flies to the foe and reports him where it lands.
+TEST_F(SampleWorldGlTest, TheBlowsBoltFliesToTheFoeAndItsFlashLandsOnHim)
+{
+    m_pGraphic->SetNodeCallback(&SRepresentUnitNotify);
+    EnterTheMeadow();
+    SMeshUnit foe;
+    ASSERT_TRUE(foe.Create(0, nullptr, 1));
+    foe.SetAnimationRes(0, SampleWorld::kCharacter);
+    foe.SetPos(SampleWorld::kStartX + 400, SampleWorld::kStartY, SampleWorld::kStartHeight);
+    foe.PlayAction("stand", 0, -1, 1.0f, 2, 0, 0, 0, 0);
+    FramesUntilSettled();
+    ASSERT_NE(foe.GetHandle(), 0u);
+    // The hits' effects are in once the fight starts, as the map's own effects are by then.
+    SResourceCache* cache = SGetResourceCache();
+    ASSERT_NE(cache, nullptr);
+    std::vector<SGraphicObject*> effects;
+    for (const char* name : {SampleWorld::kBolt, SampleWorld::kFlash}) effects.push_back(cache->GetOrCreate("SEffect", name, 1));
+    auto loaded = [&]() {
+        bool all = true;
+        for (SGraphicObject* e : effects) {
+            if (!e || e->IsLoaded() || e->IsLoadFailed()) continue;
+            all = false;
+            if (!e->IsLoadPending()) e->RequestAsyncLoad();
+        }
+        return all;
+    };
+    for (int i = 0; i < 3000 && !loaded(); ++i) {
+        Frames(1);
+        SSleepMs(1);
+    }
+    for (SGraphicObject* e : effects) ASSERT_TRUE(e && e->IsLoaded()) << m_Log.GetString();
+    g_Hits = HitCalls();
+    m_Hero.EnableAllTriggers(true);
+    m_Hero.PlayAction("attack", 0, 1, 1.0f, 2, 0, 0, 0, 0);
+    Frames(1);
+    // What the fight does as the blow starts: the foe registered for each of its two hits.
+    for (int32_t hit : {0, 1}) m_Hero.SetCallBackTrigger("attack", &RecordHit, 9, 0, foe.GetNode(), 0, hit, 1);
+    SSceneNode* foeNode = m_pGraphic->FindSceneNode(foe.GetNode());
+    ASSERT_NE(foeNode, nullptr);
+    const SVector3 foeAt = foeNode->GetBox().GetCenter();
+    float firstGap = -1.0f, lastGap = -1.0f;
+    int shaking = 0, flashes = 0;
+    SColor lit(1, 1, 1, 1);
+    for (int i = 0; i < 60; ++i) {
+        Frames(1);
+        for (SEffect* bolt : RunningEffects(m_pGraphic, SampleWorld::kBolt)) {
+            const SVector3 d = bolt->GetPosition() - foeAt;
+            const float gap = std::sqrt(d.x * d.x + d.z * d.z);
+            if (firstGap < 0.0f) firstGap = gap;
+            lastGap = gap;
+        }
+        for (SEffect* flash : RunningEffects(m_pGraphic, SampleWorld::kFlash)) {
+            ++flashes;
+            const SVector3 d = flash->GetPosition() - foeAt;
+            EXPECT_LT(std::sqrt(d.x * d.x + d.z * d.z), 80.0f) << i;
+            if (flash->IsStarted()) lit = flash->GetLightColour();
+        }
+        shaking += m_pGraphic->GetPassCamera()->ActiveShakeCount() > 0 ? 1 : 0;
+    }
+    // The bolt left the hero's arm and closed on the foe.
+    EXPECT_GT(firstGap, 250.0f);
+    EXPECT_GE(lastGap, 0.0f);
+    EXPECT_LT(lastGap, firstGap * 0.5f) << firstGap;
+    // Both hits reported the foe to the game, each with its element.
+    ASSERT_EQ(g_Hits.calls, 2) << m_Log.GetString();
+    EXPECT_EQ(g_Hits.element[0], 0);
+    EXPECT_EQ(g_Hits.notify[0], 0);
+    EXPECT_EQ(g_Hits.element[1], 1);
+    EXPECT_EQ(g_Hits.notify[1], 1);
+    // The flash drew on the foe, took the light around it and shook the camera.
+    EXPECT_GT(flashes, 0);
+    EXPECT_GT(shaking, 0);
+    EXPECT_TRUE(lit.r < 0.99f || lit.g < 0.99f || lit.b < 0.99f) << lit.r << " " << lit.g << " " << lit.b;
+    // Each shows in the log where the local run looks for it.
+    EXPECT_EQ(Count("Flying Effect hit_bolt Landed On Node " + std::to_string(foe.GetNode()) + "\n"), 1u) << m_Log.GetString();
+    EXPECT_EQ(Count("Beaten Effect hit_flash On Node " + std::to_string(foe.GetNode()) + "\n"), 1u) << m_Log.GetString();
+    EXPECT_EQ(Count("Camera Shake: 400 ms\n"), 1u) << m_Log.GetString();
+    EXPECT_EQ(Count("Warning"), 0u) << m_Log.GetString();
+    for (SGraphicObject* e : effects)
+        if (e) e->Release();
+    foe.Destroy();
+}
+
+// The blow's blade: the attack's streamer hangs a ribbon between the shoulder and the arm whose
+// band follows the two bones through the swing, beside the hero.
+TEST_F(SampleWorldGlTest, TheBlowsBladeTrailsItsRibbonThroughTheSwing)
+{
+    EnterTheMeadow();
+    SSceneNode* heroNode = m_pGraphic->FindSceneNode(m_Hero.GetNode());
+    ASSERT_TRUE(heroNode && heroNode->IsKindOf(&ZNV_RUNTIME_CLASS(SSkeletalInstance)));
+    SSkeletalInstance* hero = static_cast<SSkeletalInstance*>(heroNode);
+    m_Hero.EnableAllTriggers(true);
+    m_Hero.PlayAction("attack", 0, 1, 1.0f, 2, 0, 0, 0, 0);
+    size_t points = 0;
+    float lowest = 1e9f, highest = -1e9f;
+    for (int i = 0; i < 16; ++i) {
+        Frames(1);
+        for (const auto& attached : hero->GetAttachedNodes()) {
+            SSceneNode* node = attached.first;
+            if (!node || !node->IsKindOf(&ZNV_RUNTIME_CLASS(SEffect))) continue;
+            SEffect* effect = static_cast<SEffect*>(node);
+            for (int e = 0; e < effect->GetEmitterCount(); ++e) {
+                SParticleEmitter* emitter = effect->GetEmitter(e);
+                if (!emitter || !emitter->IsKindOf(&ZNV_RUNTIME_CLASS(SRibbonEmitter))) continue;
+                const SRibbonEmitter* ribbon = static_cast<SRibbonEmitter*>(emitter);
+                points = std::max(points, ribbon->m_RibbonPoints.size());
+                for (const SRibbonPoint& p : ribbon->m_RibbonPoints) {
+                    // From the right shoulder, a blade's length long, at the hero.
+                    const SVector3 d = p.m_Base - hero->GetPosition();
+                    EXPECT_LT(std::sqrt(d.x * d.x + d.z * d.z), 80.0f);
+                    EXPECT_NEAR(p.m_Distance, 72.0f, 2.0f);
+                    lowest = std::min(lowest, p.m_Base.z);
+                    highest = std::max(highest, p.m_Base.z);
+                }
+            }
+        }
+    }
+    EXPECT_GE(points, 4u);
+    // The lean of the blow sweeps the band's base along.
+    EXPECT_GT(highest - lowest, 20.0f);
+    EXPECT_EQ(Count("Ribbon From Bip01 Spine To Bip01 R UpperArm"), 1u) << m_Log.GetString();
+    EXPECT_EQ(Count("Warning"), 0u) << m_Log.GetString();
+}
+
+// The run's phantom triggers leave a fading copy of the runner as each foot lands; each goes
+// once its time is up.
+TEST_F(SampleWorldGlTest, TheRunLeavesFadingCopiesOfTheRunner)
+{
+    EnterTheMeadow();
+    SSceneNode* node = m_pGraphic->FindSceneNode(m_Hero.GetNode());
+    ASSERT_TRUE(node && node->IsKindOf(&ZNV_RUNTIME_CLASS(SSkeletalInstance)));
+    SSkeletalInstance* hero = static_cast<SSkeletalInstance*>(node);
+    EXPECT_TRUE(hero->m_Afterimages.empty());
+    m_Hero.EnableAllTriggers(true);
+    m_Hero.PlayAction("run", 0, -1, 1.0f, 2, 0, 0, 0, 0);
+    size_t most = 0;
+    for (int i = 0; i < 20; ++i) {
+        Frames(1);
+        most = std::max(most, hero->m_Afterimages.size());
+        for (const SAfterimage& a : hero->m_Afterimages) EXPECT_LE(a.m_fAge, SampleWorld::kPhantomSeconds + 0.05f);
+    }
+    EXPECT_GE(most, 1u);
+    EXPECT_GE(Count("Afterimage Of Node " + std::to_string(m_Hero.GetNode()) + "\n"), 1u) << m_Log.GetString();
+    m_Hero.PlayAction("stand", 0, -1, 1.0f, 2, 0, 0, 0, 0);
+    Frames(25);
+    EXPECT_TRUE(hero->m_Afterimages.empty());
 }
 
 TEST_F(SampleWorldGlTest, TheFightIsSeenThroughTheMapsCameraTrack)
@@ -766,6 +1079,84 @@ TEST_F(SampleWorldUiGlTest, TheHerosNameStandsOnHisHeadPlate)
     EXPECT_GT(light, 120) << "plate " << left << "," << top << "-" << right << "," << bottom;
     ZGUI::SBillBoard::Instance().DestorySceneNode(uint32_t(m_Hero.GetNode()));
     wm.destroyWindow(plate);
+    mgr.reset();
+}
+
+// The sample head script's plate over the hero, as its head events record it: as wide as the
+// name (so that plates side by side leave each other room), the name's light glyphs on it; with
+// the name hidden (a fighter's) and no life bar nothing is drawn; with the life bar only its row.
+TEST_F(SampleWorldUiGlTest, TheHeadScriptsPlateHoldsOnlyWhatItShows)
+{
+    EnterTheMeadow();
+    znvtest::UiDataRoot root;
+    ASSERT_TRUE(root.Written());
+    const int width = 1136, height = 640;
+    SStrOutput uiLog;
+    auto mgr = std::make_unique<SUIManager>();
+    ASSERT_TRUE(mgr->Init(&uiLog, m_pGraphic->GetUiRenderer(), root.Lua(), 0, m_pGraphic, nullptr, width, height, "",
+                          nullptr, nullptr, 0, 0, 1))
+        << uiLog.GetString();
+    mgr->SetResLang("UTF-8");
+    mgr->SetDisplaySize(width, height, 0);
+    mgr->CreateRootSheet(1);
+    const auto run = [&](const std::string& chunk) {
+        if (luaL_dostring(root.Lua(), chunk.c_str()) != 0) {
+            ADD_FAILURE() << lua_tostring(root.Lua(), -1) << "\n" << uiLog.GetString() << root.Log();
+            lua_pop(root.Lua(), 1);
+        }
+    };
+    run("dofile('./scripts/ui/ui_kit.lua') dofile('./scripts/ui/head_info.lua')");
+    run("local wm = ZGUI.WindowManager:getSingleton()\n"
+        "Plate = { node = " + std::to_string(m_Hero.GetNode()) + ", prefix = 't_', shown = true,\n"
+        "  root = wm:loadWindowLayout('head_info.layout', 't_') }\n"
+        "HeadInfo.SetName(Plate, 'Hero') HeadInfo.Render(Plate)");
+    // The box of the panel's dark blue, and the light pixels in it.
+    struct Box {
+        int left, top, right, bottom, light, life, inkLeft, inkRight;
+    };
+    const auto plate = [&] {
+        FramesUntilSettled();
+        Frames(20);
+        const plat::Frame f = m_View.Layer().LatestFrame();
+        Box b{f.width, f.height, -1, -1, 0, 0, f.width, -1};
+        // Down to the hero's tunic (his dark boots lie below).
+        for (int y = 0; y < f.height * 45 / 100; ++y)
+            for (int x = 0; x < f.width; ++x)
+                if (::Near(f.PixelRGBA(x, y), 0x1C2430, 24)) {
+                    b.left = std::min(b.left, x);
+                    b.top = std::min(b.top, y);
+                    b.right = std::max(b.right, x);
+                    b.bottom = std::max(b.bottom, y);
+                }
+        for (int y = b.top; y <= b.bottom; ++y)
+            for (int x = b.left; x <= b.right; ++x) {
+                if (::Near(f.PixelRGBA(x, y), 0xE8E8E8, 40)) {
+                    ++b.light;
+                    b.inkLeft = std::min(b.inkLeft, x);
+                    b.inkRight = std::max(b.inkRight, x);
+                }
+                b.life += ::Near(f.PixelRGBA(x, y), 0xC83228, 40) ? 1 : 0;
+            }
+        return b;
+    };
+    const Box named = plate();
+    ASSERT_GE(named.bottom, 0) << "no plate drawn\n" << uiLog.GetString();
+    EXPECT_GT(named.light, 80);
+    // The whole name, not a line cut short: its ink spans most of the plate.
+    EXPECT_GT(10 * (named.inkRight - named.inkLeft), 7 * (named.right - named.left))
+        << "ink " << named.inkLeft << "-" << named.inkRight << ", plate " << named.left << "-" << named.right;
+    // "Hero" at size 16 and its margins: far narrower than the 160 pixels the layout starts at.
+    EXPECT_LT(named.right - named.left, 120) << named.left << "-" << named.right;
+    EXPECT_GT(named.right - named.left, 40) << named.left << "-" << named.right;
+    run("HeadInfo.SetName(Plate, '') HeadInfo.Render(Plate)");
+    EXPECT_LT(plate().bottom, 0) << "a plate without name or life bar is drawn";
+    run("UiKit.Win('t_hi_life'):setVisible(true) HeadInfo.Render(Plate)");
+    const Box bar = plate();
+    ASSERT_GE(bar.bottom, 0) << "no life bar's plate drawn";
+    EXPECT_LT(bar.bottom - bar.top, (named.bottom - named.top) / 2);
+    EXPECT_GT(bar.life, 50);
+    EXPECT_EQ(bar.light, 0);
+    ZGUI::SBillBoard::Instance().DestorySceneNode(uint32_t(m_Hero.GetNode()));
     mgr.reset();
 }
 

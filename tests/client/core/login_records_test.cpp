@@ -379,9 +379,10 @@ TEST(RoleRecords, MalformedRecordsAreRefused)
     const Bytes none = RoleList(0, {});
     EXPECT_TRUE(SParseRoleList(none.data(), uint32_t(none.size()), &ok));
     EXPECT_EQ(ok.m_Count, 0);
+    // A byte after the entries is off the layout.
     Bytes trailing = RoleList(1, {entry});
     trailing.push_back(9);
-    EXPECT_TRUE(SParseRoleList(trailing.data(), uint32_t(trailing.size()), &ok));
+    EXPECT_FALSE(SParseRoleList(trailing.data(), uint32_t(trailing.size()), &ok));
 
     SClientRoleInfo info;
     EXPECT_FALSE(SFillRoleInfo(entry.data(), 54, 0, 0, nullptr, &info));

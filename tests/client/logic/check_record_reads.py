@@ -10,8 +10,10 @@ import os
 import re
 import sys
 
-# Files still reading their records themselves. The dispatcher's own framing (bundles, echoes,
-# acknowledgements) and the login records stay outside the module layouts.
+# Files that read bytes at offsets and are no module reading a server record: the dispatcher's own
+# framing (bundles, echoes, acknowledgements) and routing by category, the login module's routing
+# by category and sub-id, the writers of the client's own login records, the bounded readers the
+# decoder is built on, and the parsers of the characters' motion files.
 ALLOWED = {
     "client/core/client_communication.cpp",
     "client/core/client_login_mgr.cpp",
@@ -19,24 +21,8 @@ ALLOWED = {
     "client/core/logic_world.cpp",
     "client/core/record_reader.h",
     "client/core/record_schema.cpp",
-    "client/core/verify_mgr.cpp",
-    "client/core/wire_fields.h",
-    # Modules that have not declared their records yet.
-    "client/logic/item/item.cpp",
-    "client/logic/item/player_buysell.cpp",
-    "client/logic/item/player_item_viewer.cpp",
     "client/logic/npc/npc_motion.cpp",
     "client/logic/npc/skill_hit.cpp",
-    "client/logic/player/combat/combat_arranger.cpp",
-    "client/logic/player/combat/combat_gen.cpp",
-    "client/logic/player/combat/combat_result.cpp",
-    "client/logic/player/missle/missle_set.cpp",
-    "client/logic/player/skill.cpp",
-    "client/logic/player/skill_list.cpp",
-    "client/logic/social/ib_shop.cpp",
-    "client/logic/social/league_mgr.cpp",
-    "client/logic/social/ranking_mgr.cpp",
-    "client/logic/social/view_utility_mgr.cpp",
 }
 
 PATTERNS = [

@@ -13,6 +13,7 @@
 #include "client/core/client_communication.h"
 #include "client/core/client_log.h"
 #include "client/core/logic_world.h"
+#include "client/core/login_records.h"
 #include "client/core/record_schema.h"
 #include "tests/support/client_wiring_kit.h"
 #include "tests/support/record_samples.h"
@@ -50,6 +51,12 @@ protected:
                 if (schema->bySubId || schema->layouts[i].key == c)
                     m_Declared.push_back({static_cast<uint8_t>(c), schema, &schema->layouts[i], m});
         }
+        // The login messages and the exchange order, which the login module reads by its state.
+        const SRecordSchema& login = SGetLoginRecordSchema();
+        for (uint16_t i = 0; i < login.count; ++i)
+            m_Declared.push_back({S2C_LOGIN, &login, &login.layouts[i], nullptr});
+        const SRecordSchema& exchange = SGetExchangeRecordSchema();
+        m_Declared.push_back({S2C_EXCHANGE, &exchange, &exchange.layouts[0], nullptr});
     }
     void TearDown() override
     {
@@ -70,7 +77,12 @@ protected:
         m_Log.Clear();
         const uint64_t before = SGetRefusedRecordCount();
         const int64_t statBefore = m_Stats.GetCounter(kStatRefusedRecord).count;
-        SDispatchModuleRecord(*d.module, bytes.data(), static_cast<uint32_t>(bytes.size()));
+        if (d.module) {
+            SDispatchModuleRecord(*d.module, bytes.data(), static_cast<uint32_t>(bytes.size()));
+        } else {
+            SRecordValues v;
+            SDecodeRecordOrRefuse(*d.schema, bytes.data(), static_cast<uint32_t>(bytes.size()), v);
+        }
         const std::string log = m_Log.GetString();
         const std::string head = std::string(d.schema->module) + ": category " + std::to_string(d.category) +
                                  " sub-id ";
@@ -134,8 +146,8 @@ TEST_F(RecordSchemaTest, EveryDeclaredRecordDecodesAtItsLengthAndIsRefusedOffIt)
     }
     // The modules that declare their records so far.
     for (const char* m :
-         {"Auction", "Chat", "Friend", "GM", "Ground objects", "Instance", "Item", "Mail", "Npc", "Player",
-          "Sign-in", "Skill", "Status", "Task", "Team"})
+         {"Auction", "Chat", "Friend", "GM", "Ground objects", "Instance", "Item", "Item mall", "League", "Login",
+          "Mail", "Npc", "Player", "Ranking", "Sign-in", "Skill", "Status", "Task", "Team", "Verify"})
         EXPECT_EQ(1u, modules.count(m)) << m;
 }
 

@@ -833,6 +833,34 @@ TEST_F(ScenarioClient, TheGuidePatrolsHisRound)
     EXPECT_TRUE(FrameUntil([&] { return Count("Reach:Guide:1:1:0") == 2; }, 20000));
 }
 
+// The role's death greys the view through the post-render chain's state flag, after the death
+// event; his living again clears it. Another character's death leaves the view alone.
+TEST_F(ScenarioClient, TheRolesDeathGreysTheViewUntilHeLivesAgain)
+{
+    StartClient();
+    Play({"npc"});
+    Enter();
+    SNpc* me = SGetLocalPlayerNpc();
+    ASSERT_NE(me, nullptr);
+    ASSERT_FALSE(me->IsDead());
+    ASSERT_TRUE(FrameUntil([&] { return SGetNpcSet()->FindNpcByID(kFakeNpcId) != nullptr; })) << m_Log.GetString();
+    SNpc* guide = SGetNpcSet()->FindNpcByID(kFakeNpcId);
+    m_Graphic.m_PostRenderFlags.clear();
+
+    guide->SetBroadcastFlag(0x400, true);
+    EXPECT_TRUE(guide->IsDead());
+    EXPECT_TRUE(m_Graphic.m_PostRenderFlags.empty());
+
+    me->SetBroadcastFlag(0x400, true);
+    EXPECT_TRUE(me->IsDead());
+    EXPECT_TRUE(Has("OnPlayerEvent.Death"));
+    EXPECT_EQ(m_Graphic.m_PostRenderFlags, std::vector<int32_t>{1});
+
+    me->SetBroadcastFlag(0x400, false);
+    EXPECT_FALSE(me->IsDead());
+    EXPECT_EQ(m_Graphic.m_PostRenderFlags, (std::vector<int32_t>{1, 0}));
+}
+
 // The role's character: its attributes read and changed through their named bindings, its fight
 // soul kept for the scripts; the module's attribute parameter blocks filled by index.
 TEST_F(ScenarioClient, TheAttributesByTheirNames)

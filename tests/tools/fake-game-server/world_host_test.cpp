@@ -181,6 +181,29 @@ TEST_F(WorldHost, NamedRolesKeepTheirIdsWhoeverLogsInFirst)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(rec.data() + 37)), "Carol");
 }
 
+TEST_F(WorldHost, ARoleThroughTheGateLeavesTheOthersView)
+{
+    Enter(m_A, "alice");
+    Enter(m_B, "bob");
+    ASSERT_TRUE(m_B.Until(About(24, 1)));
+    ASSERT_TRUE(m_A.Until(About(24, 2)));
+    // Alice crosses to the glade: each leaves the other's view, and she is told where she arrives.
+    ASSERT_TRUE(m_A.Send(NamedCall("ReqTrans", Concat({Value('u', kFakeGladeTemplate), Value('i', 0)}))));
+    ASSERT_TRUE(m_B.Until(About(26, 1)));
+    ASSERT_TRUE(m_A.Until(About(26, 2)));
+    Bytes rec;
+    ASSERT_TRUE(m_A.Until(Category(12), &rec));
+    EXPECT_EQ(SLoadLe16(rec.data() + 1), kFakeGladeTemplate);
+    // Her steps there reach nobody on the meadow; back through the gate, Bob sees her again.
+    ASSERT_TRUE(m_A.Send(Move(1, kFakeStartX + kFakeRoleSpacing, kFakeStartY, 0)));
+    EXPECT_TRUE(Quiet(m_B, About(37, 1)));
+    ASSERT_TRUE(m_A.Send(NamedCall("ReqTrans", Concat({Value('u', kFakeMapTemplate), Value('i', 0)}))));
+    ASSERT_TRUE(m_B.Until(About(24, 1), &rec));
+    uint32_t x = 0, y = 0;
+    Unpack(rec.data() + 5, x, y);
+    EXPECT_EQ(x, kFakeStartX);
+}
+
 TEST_F(WorldHost, ARecordClaimingAnotherRoleReachesNobody)
 {
     Enter(m_A, "alice");

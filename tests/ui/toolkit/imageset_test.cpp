@@ -69,11 +69,50 @@ TEST_F(ImagesetTest, LoadsAnImagesetFile) {
     EXPECT_EQ(set.getImageCount(), 3u);
     EXPECT_TRUE(d_log->lines().empty());
 
-    // An animated frame defines nothing: a look-up falls back to "full_image".
+    // An animated frame is no image of the set: a look-up falls back to "full_image".
     EXPECT_FALSE(set.isImageDefined("Frame1"));
     EXPECT_EQ(set.getImage("Frame1"), full);
     EXPECT_TRUE(d_log->contains("Imageset::getImage - The Image named 'Frame1' could not be found in Imageset 'Basic'."));
-    EXPECT_EQ(set.getAnimate("spin"), nullptr);
+
+    // The frames make the group's animation, by their order, each with its interval.
+    EXPECT_EQ(set.getAnimateCount(), 1u);
+    EXPECT_EQ(set.getAnimate("Frame1"), nullptr);
+    const ImageAnimation* spin = set.getAnimate("spin");
+    ASSERT_NE(spin, nullptr);
+    EXPECT_EQ(spin->getName(), "spin");
+    EXPECT_EQ(spin->getImagesetName(), "Basic");
+    EXPECT_EQ(spin->getFrameCount(), 2u);
+    struct Frame {
+        uint order;
+        const char* name;
+        float left;
+        uint interval;
+    };
+    const Frame frames[] = {{0, "Frame0", 8, 40}, {1, "Frame1", 0, 100}};
+    for (const Frame& f : frames) {
+        const Image* image = spin->getFrame(f.order);
+        ASSERT_NE(image, nullptr) << f.order;
+        EXPECT_EQ(image->getName(), f.name);
+        expectRect(image->getTextureRect(), f.left / 256, 64 / 128.0f, (f.left + 8) / 256, 72 / 128.0f);
+        EXPECT_FLOAT_EQ(image->getWidth(), 16) << f.name;  // scaled with the set's images
+        EXPECT_EQ(spin->getPlayInterval(f.order), f.interval);
+    }
+    EXPECT_EQ(spin->getFrame(2), nullptr);
+    EXPECT_EQ(spin->getPlayInterval(2), 0u);
+
+    // A new image scale reaches the frames too.
+    set.setImageScale(1.0f);
+    EXPECT_FLOAT_EQ(spin->getFrame(0)->getWidth(), 8);
+
+    // Drawing a frame that is not there draws nothing and says so.
+    auto& b = buffer();
+    EXPECT_TRUE(spin->drawFrame(5, b, Rect(0, 0, 8, 8), nullptr, 1.0f, ColourRect(colour(1, 1, 1, 1)),
+                                TopLeftToBottomRight));
+    EXPECT_TRUE(b.d_batches.empty());
+    EXPECT_FALSE(spin->drawFrame(1, b, Rect(0, 0, 8, 8), nullptr, 1.0f, ColourRect(colour(1, 1, 1, 1)),
+                                 TopLeftToBottomRight));
+    ASSERT_EQ(b.d_batches.size(), 1u);
+    EXPECT_EQ(b.d_batches[0].vertices.size(), 6u);
 }
 
 TEST_F(ImagesetTest, CollidingImageNamesStayApart) {

@@ -1,6 +1,8 @@
 // Tests of the markup parsers: tags, escapes, malformed markup and the state between parses.
 #include "zgui/imageset_manager.h"
 #include "zgui/rendered_string_parser.h"
+#include "zgui/window.h"
+#include "zgui/window_manager.h"
 
 #include "tests/ui/toolkit/text_test_support.h"
 
@@ -131,6 +133,44 @@ TEST_F(MarkupParserTest, DefaultParserMakesOneComponentOfEverything) {
     ASSERT_EQ(rs.getComponentCount(), 1u);
     EXPECT_EQ(componentText(rs, 0), "a<colour='FFFF0000'>\nb");
     EXPECT_EQ(colourOf(rs, 0), 0xFF445566u);
+}
+
+}  // namespace
+
+namespace {
+
+// The embedded window is no drawing of the string: the draw moves it to its place in the line,
+// and the window walk draws it there as its parent's child.
+TEST_F(MarkupParserTest, AnEmbeddedWindowGoesWhereTheStringDrawsIt) {
+    WindowManager& wm = WindowManager::getSingleton();
+    Window* host = wm.createWindow("DefaultWindow", "Host");
+    Window* embedded = wm.createWindow("DefaultWindow", "Emb");
+    host->setArea(UDim(0, 100), UDim(0, 50), UDim(0, 200), UDim(0, 100));
+    embedded->setArea(UDim(0, 0), UDim(0, 0), UDim(0, 10), UDim(0, 8));
+    host->addChildWindow(embedded);
+
+    RenderedString rs = parse("ab<window='Emb'>");
+    ASSERT_EQ(rs.getComponentCount(), 2u);
+    auto* widget = dynamic_cast<const RenderedStringWidgetComponent*>(rs.getComponent(1));
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(widget->getWindow(), embedded);
+    EXPECT_FLOAT_EQ(widget->getPixelSize().d_width, 10);
+
+    GeometryBuffer& buffer = d_renderer->createGeometryBuffer();
+    const float textWidth = rs.getComponent(0)->getPixelSize().d_width;
+    const float lineHeight = rs.getPixelSize(0).d_height;
+    rs.draw(0, buffer, Point(30, 40), nullptr, nullptr, 0.0f, 1.0f, false, false);
+    const UVector2 at = embedded->getPosition();
+    EXPECT_FLOAT_EQ(at.d_x.d_scale, 0);
+    EXPECT_FLOAT_EQ(at.d_x.d_offset, 30 + textWidth);
+    EXPECT_GE(at.d_y.d_offset, 40);
+    EXPECT_LE(at.d_y.d_offset, 40 + lineHeight - 8);
+    // Within its host's area on the screen.
+    const Rect screen = embedded->getUnclippedOuterRect();
+    EXPECT_FLOAT_EQ(screen.d_left, 100 + 30 + textWidth);
+    EXPECT_FLOAT_EQ(screen.getWidth(), 10);
+    d_renderer->destroyGeometryBuffer(buffer);
+    wm.destroyWindow(host);
 }
 
 }  // namespace

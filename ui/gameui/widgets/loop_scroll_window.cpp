@@ -208,7 +208,8 @@ void SFalLoopScrollWindow::render()
     const Point position(area.d_left + wheel->GetTextLeft(),
                          area.d_top + (area.getHeight() - line.getVerticalExtent()) * 0.5f);
     const ColourRect colours(colour(245 / 255.0f, 217 / 255.0f, 111 / 255.0f, 1.0f));
-    line.draw(*buffer, position, &colours, nullptr, scale, false, false);
+    // The line is many pages long: only what lies in the text area shows.
+    line.draw(*buffer, position, &colours, &area, scale, false, false);
 }
 
 }  // namespace ZGUI

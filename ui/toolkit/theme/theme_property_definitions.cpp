@@ -45,7 +45,13 @@ struct ThemeValueTraits<String> {
 template <>
 struct ThemeValueTraits<ImageHashId> {
     static const PropertyDefinitionBase::ValueKind kind = PropertyDefinitionBase::VK_Image;
-    static ImageHashId parse(const String& s) { return PropertyHelper::stringToImageHashId(s); }
+    // Drawing finds the image by its hashes and says nothing when it is missing, so a text naming
+    // an imageset that is not loaded is told here, once, where it is set.
+    static ImageHashId parse(const String& s) {
+        const ImageHashId id = PropertyHelper::stringToImageHashId(s);
+        if (id.d_imagesetHash != 0 && !PropertyHelper::imageHashIdToImage(id)) PropertyHelper::stringToImage(s);
+        return id;
+    }
     // The names of the image when it is loaded; empty otherwise.
     static String text(const ImageHashId& v) { return themeImageToText(themeResolveImage(v)); }
     static bool same(const ImageHashId& a, const ImageHashId& b) { return a == b; }

@@ -8,19 +8,10 @@
 #include <unordered_set>
 
 #include "client/core/client_log.h"
-#include "client/core/record_reader.h"
+#include "client/core/record_schema.h"
 #include "client/logic/npc/npc.h"
 
 namespace {
-
-// Record offsets of the fields after the fixed leading ones.
-enum : uint32_t {
-    CUD_LEVEL = 5,
-    CUD_FIGURE = 65,
-    CUD_BODY_EF = 88,
-    CUD_EXTRA = 105,
-    CUD_CREATURE_ROW = 233,
-};
 
 void LogRefusedUnitData(const char* why, uint32_t size)
 {
@@ -29,10 +20,32 @@ void LogRefusedUnitData(const char* why, uint32_t size)
     SClientLogLine(line.c_str());
 }
 
-bool ReadSkillLv(SRecordReader& in, SCombatUnitBinaryData::SSkillLv& out)
-{
-    return in.ReadU16(out.m_Id) && in.ReadU16(out.m_Level);
-}
+// A player's combat data record: its 245 fixed bytes, then the creature data to its end.
+using namespace SRecordFields;
+constexpr SRecordField kUnitByteFields[] = {U8("value")};
+constexpr SRecordLayout kUnitByte = SRecordLayoutOf(0, kUnitByteFields);
+constexpr SRecordField kUnitWordFields[] = {U16("value")};
+constexpr SRecordLayout kUnitWord = SRecordLayoutOf(0, kUnitWordFields);
+constexpr SRecordField kUnitIntFields[] = {I32("value")};
+constexpr SRecordLayout kUnitInt = SRecordLayoutOf(0, kUnitIntFields);
+constexpr SRecordField kUnitSkillFields[] = {U16("id"), U16("level")};
+constexpr SRecordLayout kUnitSkill = SRecordLayoutOf(0, kUnitSkillFields);
+using SUnit = SCombatUnitBinaryData;
+constexpr SRecordField kUnitFields[] = {
+    U8("prof"), Skip(4), U16("level"), U8("vip"), List("bases", kUnitInt, SRecordListCount::Fixed, -1, SUnit::COMPOUND_BASES),
+    I32("base 9"), I32("base 10"), I32("fight soul"), Skip(17),
+    List("figure", kUnitByte, SRecordListCount::Fixed, -1, SUnit::FIGURE_PARTS), Name("name", SUnit::NAME_LEN),
+    List("body effects", kUnitWord, SRecordListCount::Fixed, -1, SUnit::BODY_EFS), U8("row"), I32("base 7"),
+    I32("base 8"), List("extra", kUnitSkill, SRecordListCount::Fixed, -1, SUnit::EXTRA_SKILLS),
+    List("using", kUnitSkill, SRecordListCount::Fixed, -1, SUnit::USING_GROUPS * SUnit::USING_SLOTS),
+    List("creature rows", kUnitByte, SRecordListCount::Fixed, -1, SUnit::CREATURE_ROWS), Skip(3),
+    I32("has creature"), Rest("creature")};
+constexpr SRecordLayout kUnit = SRecordLayoutOf(0, kUnitFields);
+static_assert(1 + 4 + 2 + 1 + 4 * SUnit::COMPOUND_BASES + 12 + 17 + SUnit::FIGURE_PARTS + SUnit::NAME_LEN +
+                      2 * SUnit::BODY_EFS + 9 + 4 * (SUnit::EXTRA_SKILLS + SUnit::USING_GROUPS * SUnit::USING_SLOTS) +
+                      SUnit::CREATURE_ROWS + 3 + 4 ==
+                  COMBAT_UNIT_DATA_FIXED,
+              "the fixed fields of a player's combat data fill its 245 bytes");
 
 // The live blocks; never freed, so that blocks destroyed at exit still find it.
 std::unordered_set<const SCombatUnitBinaryData*>& LiveBlocks()
@@ -81,44 +94,51 @@ bool SCombatUnitBinaryData::FindReadableBytes(const uint8_t* bytes, uint32_t& si
 
 bool SCombatUnitBinaryData::Read(const uint8_t* record, uint32_t size)
 {
+    SRecordValues v;
     if (!record || size < COMBAT_UNIT_DATA_FIXED) {
         LogRefusedUnitData("short record", size);
         return false;
     }
-    SCombatUnitBinaryData d;
-    SRecordReader in(record, size);
-    bool ok = in.ReadU8(d.m_Prof) && in.Skip(CUD_LEVEL - 1) && in.ReadU16(d.m_Level) && in.ReadU8(d.m_VipLv);
-    for (int32_t& base : d.m_Base)
-        ok = ok && in.ReadI32(base);
-    ok = ok && in.ReadI32(d.m_Base9) && in.ReadI32(d.m_Base10) && in.ReadI32(d.m_FightSoul) &&
-         in.Skip(CUD_FIGURE - in.GetPos());
-    for (uint8_t& part : d.m_Figure)
-        ok = ok && in.ReadU8(part);
-    const uint8_t* name = ok ? in.ReadBytes(NAME_LEN) : nullptr;
-    if (!name || !std::memchr(name, 0, NAME_LEN)) {
+    if (SDecodeRecordEntry(kUnit, record, size, v) < 0) {
         LogRefusedUnitData("name without its end", size);
         return false;
     }
-    std::memcpy(d.m_Name, name, NAME_LEN);
-    ok = in.GetPos() == CUD_BODY_EF;
-    for (uint16_t& ef : d.m_BodyEF)
-        ok = ok && in.ReadU16(ef);
-    ok = ok && in.ReadU8(d.m_Row) && in.ReadI32(d.m_Base7) && in.ReadI32(d.m_Base8) && in.GetPos() == CUD_EXTRA;
-    for (SSkillLv& s : d.m_Extra)
-        ok = ok && ReadSkillLv(in, s);
-    for (auto& group : d.m_Using)
-        for (SSkillLv& s : group)
-            ok = ok && ReadSkillLv(in, s);
-    ok = ok && in.GetPos() == CUD_CREATURE_ROW;
-    for (uint8_t& row : d.m_CreatureRow)
-        ok = ok && in.ReadU8(row);
-    ok = ok && in.Skip(3) && in.ReadI32(d.m_HasCreature) && in.GetPos() == COMBAT_UNIT_DATA_FIXED;
-    if (!ok) {
-        LogRefusedUnitData("bad layout", size);
-        return false;
-    }
-    d.m_CreatureLen = size - COMBAT_UNIT_DATA_FIXED;
-    d.m_pCreature = d.m_CreatureLen ? record + COMBAT_UNIT_DATA_FIXED : nullptr;
+    SCombatUnitBinaryData d;
+    d.m_Prof = static_cast<uint8_t>(v.U("prof"));
+    d.m_Level = static_cast<uint16_t>(v.U("level"));
+    d.m_VipLv = static_cast<uint8_t>(v.U("vip"));
+    int32_t k = 0;
+    v.ForEach("bases", [&d, &k](const SRecordValues& e) { d.m_Base[k++] = e.I("value"); });
+    d.m_Base9 = v.I("base 9");
+    d.m_Base10 = v.I("base 10");
+    d.m_FightSoul = v.I("fight soul");
+    k = 0;
+    v.ForEach("figure", [&d, &k](const SRecordValues& e) { d.m_Figure[k++] = static_cast<uint8_t>(e.U("value")); });
+    const std::string name = v.Str("name");
+    std::memcpy(d.m_Name, name.data(), name.size());
+    k = 0;
+    v.ForEach("body effects",
+              [&d, &k](const SRecordValues& e) { d.m_BodyEF[k++] = static_cast<uint16_t>(e.U("value")); });
+    d.m_Row = static_cast<uint8_t>(v.U("row"));
+    d.m_Base7 = v.I("base 7");
+    d.m_Base8 = v.I("base 8");
+    auto skillOf = [](const SRecordValues& e) {
+        return SSkillLv{static_cast<uint16_t>(e.U("id")), static_cast<uint16_t>(e.U("level"))};
+    };
+    k = 0;
+    v.ForEach("extra", [&](const SRecordValues& e) { d.m_Extra[k++] = skillOf(e); });
+    k = 0;
+    v.ForEach("using", [&](const SRecordValues& e) {
+        d.m_Using[k / USING_SLOTS][k % USING_SLOTS] = skillOf(e);
+        ++k;
+    });
+    k = 0;
+    v.ForEach("creature rows",
+              [&d, &k](const SRecordValues& e) { d.m_CreatureRow[k++] = static_cast<uint8_t>(e.U("value")); });
+    d.m_HasCreature = v.I("has creature");
+    const SRecordArea creature = v.Area("creature");
+    d.m_CreatureLen = creature.size;
+    d.m_pCreature = creature.size ? creature.data : nullptr;
     // The block the record came in stays as its holder set it.
     d.m_pData = m_pData;
     d.m_Size = m_Size;

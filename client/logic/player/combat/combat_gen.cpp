@@ -10,7 +10,6 @@
 #include "client/core/client_log.h"
 #include "client/core/client_scene.h"
 #include "client/core/logic_world.h"
-#include "client/core/record_reader.h"
 #include "client/core/record_schema.h"
 #include "client/logic/npc/npc.h"
 #include "client/logic/npc/npc_ai.h"
@@ -637,34 +636,19 @@ bool SCombatMgr::IsCooperate() const { return m_CombatMapIndex != -1 && GetArran
 
 // ---- the server's start of an instance fight ----
 
-void SCombatMgr::ApplySvrBeginFight(const uint8_t* msg, uint32_t length)
+void SCombatMgr::ApplySvrBeginFight(const SRecordValues& v)
 {
-    SRecordReader in(msg, length);
-    uint32_t fightId = 0, style = 0;
-    int32_t seed = 0;
-    uint8_t category = 0, sub = 0, step = 0, selfSide = 0, syncType = 0, count1 = 0, count2 = 0;
-    if (!in.ReadU8(category) || !in.ReadU8(sub) || !in.ReadU32(fightId) || !in.ReadU8(step) || !in.ReadI32(seed) ||
-        !in.ReadU8(selfSide) || !in.ReadU32(style) || !in.ReadU8(syncType) || !in.ReadU8(count1) ||
-        !in.ReadU8(count2)) {
-        SRefuseRecord("CombatMgr", category, sub, length, "header");
-        return;
-    }
-    // The records are checked whole before anything changes.
-    struct SRec {
-        const uint8_t* m_pData;
-        uint16_t m_Len;
-    };
-    std::vector<SRec> records;
-    for (uint32_t k = 0; k < uint32_t{count1} + count2; ++k) {
-        uint16_t len = 0;
-        const uint8_t* data = in.ReadU16(len) ? in.ReadBytes(len) : nullptr;
-        if (!data) {
-            SRefuseRecord("CombatMgr", category, sub, length, "records");
-            return;
-        }
-        records.push_back(SRec{data, len});
-    }
-    const std::string script(reinterpret_cast<const char*>(in.GetCursor()), in.GetRemain());
+    const uint32_t fightId = v.U("fight"), style = v.U("style"), step = v.U("step");
+    const int32_t seed = v.I("seed");
+    const uint32_t selfSide = v.U("side"), syncType = v.U("sync"), count1 = v.Count("side 1");
+    // The fighters' records, side 1 first; each is read whole by its unit data.
+    std::vector<SRecordArea> records;
+    for (const char* side : {"side 1", "side 2"})
+        v.ForEach(side, [&records](const SRecordValues& e) { records.push_back(e.Area("unit")); });
+    const SRecordArea scriptArea = v.Area("script");
+    const std::string script = scriptArea.data ? std::string(reinterpret_cast<const char*>(scriptArea.data),
+                                                             scriptArea.size)
+                                               : std::string();
 
     IScriptEnv* env = SGetClientScriptEnv();
     if (env) {
@@ -706,9 +690,9 @@ void SCombatMgr::ApplySvrBeginFight(const uint8_t* msg, uint32_t length)
     const char* localName = local ? world.GetPlayerName(local) : "";
     for (size_t k = 0; k < records.size(); ++k) {
         SCombatArranger& target = k < count1 ? side1 : side2;
-        const SRec& r = records[k];
+        const SRecordArea& r = records[k];
         SCombatUnitBinaryData data;
-        const bool readable = data.Read(r.m_pData, r.m_Len);
+        const bool readable = data.Read(r.data, r.size);
         if (!own && local && readable && localName[0] && std::strcmp(data.m_Name, localName) == 0) {
             if (data.m_HasCreature != 0 || arrangeFlag)
                 RefPlayerMatrixCombat(local, &target, arrangeFlag ? 1 : 0);
@@ -716,7 +700,7 @@ void SCombatMgr::ApplySvrBeginFight(const uint8_t* msg, uint32_t length)
                 DefRefPlayerUnitCombat(local, &target, data.m_Row);
             continue;
         }
-        RefPlayerCombatData(r.m_pData, r.m_Len, &target, 0, arrangeFlag ? 0 : 1, own ? 1 : 0);
+        RefPlayerCombatData(r.data, r.size, &target, 0, arrangeFlag ? 0 : 1, own ? 1 : 0);
     }
     GenCallUserFunc(GetFightInt(IFC_RUNTIME_ARRANGE), SSCRIPTOBJARG{world.GetMap(m_ParentMapIndex), "SLMap"},
                     SSCRIPTOBJARG{&side1, "SCombatArranger"}, SSCRIPTOBJARG{&side2, "SCombatArranger"});

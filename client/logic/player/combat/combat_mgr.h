@@ -17,6 +17,7 @@ class SCombatUnit;
 class SLMap;
 class SNpc;
 class SPlayer;
+class SRecordValues;
 
 // Main thread only. Embedded in its map by value and never copied.
 class SCombatMgr {
@@ -120,8 +121,8 @@ public:
     SCombatArranger* GetUtilArranger(int32_t index);
     bool IsSinglePVE() const;
     bool IsCooperate() const;
-    // The server's start of an instance fight (category 85, sub-id 0), the whole record.
-    void ApplySvrBeginFight(const uint8_t* msg, uint32_t length);
+    // The server's start of an instance fight (category 85, sub-id 0), decoded.
+    void ApplySvrBeginFight(const SRecordValues& v);
 
     // --- presentation ---
     // Play's pre-scene: scene, music, cameras, the fighters' entrance.
@@ -365,11 +366,12 @@ public:
     // The server's act of a fighter with its four seeds.
     void ApplySvrAct(uint32_t unitId, int32_t skillId, int32_t seedD, int32_t seedC, int32_t seedB, int32_t seedA);
     void ApplySvrStrategy(uint32_t unitId, int32_t skillId);
-    // The synchronise message, the whole record (category and sub-id first).
-    void ApplySvrSync(const uint8_t* msg, uint32_t length);
+    // The synchronise message (sub-id 6), decoded.
+    void ApplySvrSync(const SRecordValues& v);
     void ApplySvrFinishRound();
-    // A category-85 record for the client map's manager (sub-ids 0, 2..8).
-    static void OnSvrCombatMsg(const uint8_t* msg, uint32_t length);
+    // A category-85 record, decoded by its sub-id's layout, for the client map's manager (sub-ids
+    // 0, 2..8).
+    static void OnSvrCombatMsg(const SRecordValues& v);
 
     // --- script hooks of "SCombatEnv" ---
     // Calls the hook as a method of "SCombatEnv" (with the fighter, or the character, when

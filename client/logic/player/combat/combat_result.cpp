@@ -5,7 +5,7 @@
 
 #include "base/ef_stat.h"
 #include "client/core/client_cfg_data.h"
-#include "client/core/record_reader.h"
+#include "client/core/record_schema.h"
 #include "client/core/string_res.h"
 #include "client/core/text_format.h"
 #include "client/logic/npc/npc.h"
@@ -25,8 +25,6 @@ constexpr uint32_t kResultEventCounter = 5;
 constexpr uint32_t kDropFormatString = 421;
 constexpr uint32_t kDropExpString = 422;
 constexpr uint32_t kDropCrystalString = 423;
-// Bytes of one synchronise entry.
-constexpr uint32_t kSyncEntry = 8;
 
 // The beaten side of a result.
 int32_t BeatenSide(int32_t result) { return result == 1 ? 2 : 1; }
@@ -280,30 +278,22 @@ void SCombatMgr::ApplySvrStrategy(uint32_t unitId, int32_t skillId)
         unit->StopStrategyWait();
 }
 
-void SCombatMgr::ApplySvrSync(const uint8_t* msg, uint32_t length)
+void SCombatMgr::ApplySvrSync(const SRecordValues& v)
 {
-    SRecordReader in(msg, length);
-    uint16_t step = 0;
-    int32_t seed = 0;
-    int32_t current = 0;
-    if (!in.Skip(2) || !in.ReadU16(step) || !in.ReadI32(seed) || !in.ReadI32(current))
-        return;
-    m_CurStep = step;
-    m_CombatSeed = static_cast<uint32_t>(seed);
+    m_CurStep = static_cast<int32_t>(v.U("step"));
+    m_CombatSeed = v.U("seed");
     m_Queue.clear();
     m_CurTriggering = nullptr;
-    for (int32_t k = 0; in.GetRemain() >= kSyncEntry; ++k) {
-        uint8_t unitId = 0;
-        uint8_t dead = 0;
-        int32_t life = 0;
-        uint16_t actVal = 0;
-        in.ReadU8(unitId);
-        in.ReadU8(dead);
-        in.ReadI32(life);
-        in.ReadU16(actVal);
+    const int32_t current = v.I("current");
+    int32_t k = -1;
+    v.ForEach("units", [this, &k, current](const SRecordValues& e) {
+        ++k;
+        const uint32_t unitId = e.U("unit"), dead = e.U("dead");
+        const int32_t life = e.I("life");
+        const uint32_t actVal = e.U("act");
         SCombatUnit* unit = FindUnit(unitId);
         if (!unit)
-            continue;
+            return;
         unit->SetActVal(actVal);
         if (SNpc* npc = unit->GetNpc()) {
             npc->SetPos(unit->GetOrgPos());
@@ -313,13 +303,13 @@ void SCombatMgr::ApplySvrSync(const uint8_t* msg, uint32_t length)
                 npc->KillSelf(nullptr);
             // A death's scripts may have ended the fight.
             if (FindUnit(unitId) != unit)
-                continue;
+                return;
             if (SNpc* still = unit->GetNpc())
                 still->SetLife(life);
         }
         if (k == current)
             m_CurTriggering = unit;
-    }
+    });
 }
 
 void SCombatMgr::ApplySvrFinishRound()
@@ -344,21 +334,19 @@ void SCombatMgr::ApplySvrFinishRound()
     }
 }
 
-void SCombatMgr::OnSvrCombatMsg(const uint8_t* msg, uint32_t length)
+void SCombatMgr::OnSvrCombatMsg(const SRecordValues& v)
 {
-    SRecordReader in(msg, length);
-    uint8_t category = 0;
-    uint8_t sub = 0;
-    if (!in.ReadU8(category) || !in.ReadU8(sub) || category != 85)
+    if (v.GetCategory() != 85)
         return;
+    const uint8_t sub = v.GetSubId();
     ICombatWorld& world = SGetCombatWorld();
     if (sub == 2 || sub == 3) {
-        uint8_t slot = 0;
         SPlayer* player = world.GetLocalPlayer();
-        if (!in.ReadU8(slot) || !player)
+        if (!player)
             return;
+        const int32_t slot = static_cast<int32_t>(v.U("slot"));
         if (sub == 2)
-            world.AddPartner(player, in.GetCursor(), in.GetRemain(), slot);
+            world.AddPartner(player, v.Area("partner").data, v.Area("partner").size, slot);
         else
             world.RmvPartner(player, slot);
         return;
@@ -367,34 +355,15 @@ void SCombatMgr::OnSvrCombatMsg(const uint8_t* msg, uint32_t length)
     if (!mgr)
         return;
     switch (sub) {
-    case 0: mgr->ApplySvrBeginFight(msg, length); break;
-    case 4: {
-        uint8_t unitId = 0;
-        uint16_t skillId = 0;
-        int32_t seeds[4] = {};
-        if (in.ReadU8(unitId) && in.ReadU16(skillId) && in.ReadI32(seeds[0]) && in.ReadI32(seeds[1]) &&
-            in.ReadI32(seeds[2]) && in.ReadI32(seeds[3]))
-            mgr->ApplySvrAct(unitId, skillId, seeds[0], seeds[1], seeds[2], seeds[3]);
+    case 0: mgr->ApplySvrBeginFight(v); break;
+    case 4:
+        mgr->ApplySvrAct(v.U("unit"), static_cast<int32_t>(v.U("skill")), v.I("seed 1"), v.I("seed 2"), v.I("seed 3"),
+                         v.I("seed 4"));
         break;
-    }
-    case 5: {
-        uint8_t unitId = 0;
-        uint16_t skillId = 0;
-        if (in.ReadU8(unitId) && in.ReadU16(skillId))
-            mgr->ApplySvrStrategy(unitId, skillId);
-        break;
-    }
-    case 6: mgr->ApplySvrSync(msg, length); break;
-    case 7: {
-        int32_t result = 0;
-        if (in.ReadI32(result))
-            mgr->Chk(result);
-        break;
-    }
-    case 8:
-        if (in.GetRemain() >= 4)
-            mgr->ApplySvrFinishRound();
-        break;
+    case 5: mgr->ApplySvrStrategy(v.U("unit"), static_cast<int32_t>(v.U("skill"))); break;
+    case 6: mgr->ApplySvrSync(v); break;
+    case 7: mgr->Chk(v.I("result")); break;
+    case 8: mgr->ApplySvrFinishRound(); break;
     default: break;
     }
 }

@@ -8,7 +8,7 @@
 #include "client/core/client_core.h"
 #include "client/core/logic_links.h"
 #include "client/core/logic_world.h"
-#include "client/core/wire_fields.h"
+#include "client/core/record_schema.h"
 #include "client/logic/npc/npc.h"
 #include "client/logic/player/missle/missle.h"
 #include "client/logic/player/missle/missle_map_link.h"
@@ -25,9 +25,18 @@ IMissleMapLink* g_MissleMapLink = nullptr;
 
 void OnMissleTick(void* self) { static_cast<SMissleSet*>(self)->TimeTrigger20FPSInvoker(); }
 
-void OnMissleMsg(void* self, const uint8_t* msg, uint32_t length)
+void OnMissleMsg(void* self, const SRecordValues& msg) { static_cast<SMissleSet*>(self)->ProcessMissleMsg(msg); }
+
+// The four bytes after an end of kind 1.
+using namespace SRecordFields;
+constexpr SRecordField kMissleEndValueFields[] = {U32("value")};
+constexpr SRecordLayout kMissleEndValue = SRecordLayoutOf(0, kMissleEndValueFields);
+
+// A motion kind of 255 is none.
+int32_t MotionKind(const SRecordValues& v)
 {
-    static_cast<SMissleSet*>(self)->ProcessMissleMsg(msg, length);
+    const uint32_t kind = v.U("motion kind");
+    return kind == 255 ? -1 : static_cast<int32_t>(kind);
 }
 
 }  // namespace
@@ -169,22 +178,18 @@ void SMissleSet::TimeTrigger20FPSInvoker()
     }
 }
 
-void SMissleSet::ProcessMissleMsg(const uint8_t* msg, uint32_t length)
+void SMissleSet::ProcessMissleMsg(const SRecordValues& v)
 {
-    using namespace SWireFields;
-    if (!msg || length < 5)
-        return;
-    const uint32_t id = U32(msg + 1);
-    const uint8_t category = msg[0];
+    const uint8_t category = v.GetCategory();
     if (category == 80 || category == 81) {
-        OnCreateMsg(msg, category == 81);
+        OnCreateMsg(v, category == 81);
         return;
     }
-    SMissle* m = FindMissle(id);
+    SMissle* m = FindMissle(v.U("missile"));
     if (!m)
         return;
     switch (category) {
-    case 78: m->PlaceVisual(I32(msg + 5), I32(msg + 9), I32(msg + 13)); break;
+    case 78: m->PlaceVisual(v.I("x"), v.I("y"), v.I("z")); break;
     case 79: {
         m->RefreshRegion();
         // The sub-skill's cast hook does nothing on the client; only its lookup remains.
@@ -193,55 +198,56 @@ void SMissleSet::ProcessMissleMsg(const uint8_t* msg, uint32_t length)
         const int32_t caster = m->GetCaster().IsEmpty() ? -1 : link.FindNpcById(static_cast<uint32_t>(m->GetCaster().GetId()));
         SSkillMgr* mgr = SGetLogicWorld() ? SGetLogicWorld()->m_pSkillMgr : nullptr;
         if (caster >= 0 && sub >= 1 && sub <= SKILL_ID_MAX && mgr) {
-            int32_t target = I32(msg + 17);
+            int32_t target = v.I("target");
             if (target == -1)
-                target = link.FindNpcById(U32(msg + 21));
+                target = link.FindNpcById(v.U("target id"));
             if (SSkill* skill = mgr->GetDescSkill(sub))
-                skill->OnCast(caster, target, I32(msg + 25), U16(msg + 29), msg[31]);
+                skill->OnCast(caster, target, v.I("param"), static_cast<int32_t>(v.U("param 2")),
+                              static_cast<int32_t>(v.U("param 3")));
         }
         break;
     }
     case 82:
         if (SGetLocalPlayerNpc())
-            m->SetMotion(I32(msg + 5), I32(msg + 9), I32(msg + 13), I16(msg + 17), I16(msg + 19), I16(msg + 21),
-                         msg[23] == 255 ? -1 : msg[23], U16(msg + 24), msg[26]);
+            m->SetMotion(v.I("x"), v.I("y"), v.I("z"), v.I("motion x"), v.I("motion y"), v.I("motion z"), MotionKind(v),
+                         static_cast<int32_t>(v.U("motion time")), static_cast<int32_t>(v.U("motion flag")));
         break;
-    case 83: m->ServerEnd(msg[5], msg[5] == 1 && length >= 10 ? U32(msg + 6) : 0); break;
-    case 84: m->SetSpeed(I16(msg + 17), I16(msg + 19), msg[21]); break;
+    case 83: {
+        const uint32_t kind = v.U("kind");
+        SRecordValues value;
+        const bool withValue =
+            kind == 1 && SDecodeRecordEntry(kMissleEndValue, v.Area("value").data, v.Area("value").size, value) > 0;
+        m->ServerEnd(static_cast<int32_t>(kind), withValue ? value.U("value") : 0);
+        break;
+    }
+    case 84: m->SetSpeed(v.I("speed"), v.I("z speed"), static_cast<int32_t>(v.U("flag"))); break;
     default: break;
     }
 }
 
-void SMissleSet::OnCreateMsg(const uint8_t* msg, bool withMotion)
+void SMissleSet::OnCreateMsg(const SRecordValues& v, bool withMotion)
 {
-    using namespace SWireFields;
     const SNpc* local = SGetLocalPlayerNpc();
     if (!local)
         return;
-    const uint32_t id = U32(msg + 1);
-    const int32_t templateId = U16(msg + 5);
-    const int32_t skillId = U16(msg + 7);
-    SLogicVectorBase pos{0, 0, 0};
+    const uint32_t id = v.U("missile");
+    const int32_t templateId = static_cast<int32_t>(v.U("template"));
+    const int32_t skillId = static_cast<int32_t>(v.U("skill"));
+    SLogicVectorBase pos{v.I("x"), v.I("y"), v.I("z")};
     SLogicVectorBase dir{0, 0, 0};
-    uint32_t casterId = 0, targetId = 0;
+    const uint32_t casterId = v.U("caster"), targetId = v.U("target");
     int32_t step = 0, speed = 0, zSpeed = 0;
     int32_t a = 0, b = 0, c = 0;
     if (!withMotion) {
-        pos = {I32(msg + 9), I32(msg + 13), I32(msg + 17)};
-        dir = {I32(msg + 21), I32(msg + 25), I32(msg + 29)};
-        speed = I16(msg + 33);
-        zSpeed = I16(msg + 35);
-        casterId = U32(msg + 37);
-        targetId = U32(msg + 41);
-        step = U16(msg + 45);
+        dir = {v.I("dir x"), v.I("dir y"), v.I("dir z")};
+        speed = v.I("speed");
+        zSpeed = v.I("z speed");
+        step = static_cast<int32_t>(v.U("step"));
     } else {
-        casterId = U32(msg + 9);
-        targetId = U32(msg + 13);
-        step = I32(msg + 17);
-        a = U16(msg + 24);
-        b = U16(msg + 26);
-        c = U16(msg + 28);
-        pos = {I32(msg + 30), I32(msg + 34), I32(msg + 38)};
+        step = v.I("step");
+        a = static_cast<int32_t>(v.U("rotate a"));
+        b = static_cast<int32_t>(v.U("rotate b"));
+        c = static_cast<int32_t>(v.U("rotate c"));
         dir = {g_pMathUtility->AngleSin(a), g_pMathUtility->AngleCos(a), g_pMathUtility->AngeleTan(b)};
     }
     if (const int32_t old = FindMissleIndex(id); old >= 0)
@@ -270,6 +276,6 @@ void SMissleSet::OnCreateMsg(const uint8_t* msg, bool withMotion)
     m->SetStepCounter(step);
     m->MarkCatchUp();
     m->SetMoveLineRot(a, b, c);
-    m->SetMotion(pos.x, pos.y, pos.z, I16(msg + 42), I16(msg + 44), I16(msg + 46), msg[48] == 255 ? -1 : msg[48],
-                 U16(msg + 49), msg[51]);
+    m->SetMotion(pos.x, pos.y, pos.z, v.I("motion x"), v.I("motion y"), v.I("motion z"), MotionKind(v),
+                 static_cast<int32_t>(v.U("motion time")), static_cast<int32_t>(v.U("motion flag")));
 }

@@ -41,10 +41,10 @@ public:
     // end, every other one steps.
     void TimeTrigger20FPSInvoker();
     // A missile record of the skill module (categories 78..84), length-checked by it.
-    void ProcessMissleMsg(const uint8_t* msg, uint32_t length);
+    void ProcessMissleMsg(const SRecordValues& v);
 
 private:
-    void OnCreateMsg(const uint8_t* msg, bool withMotion);
+    void OnCreateMsg(const SRecordValues& v, bool withMotion);
 
     SMtFLArray<SMissle> m_Pool;
     std::map<uint32_t, int32_t> m_Ids;

@@ -222,14 +222,14 @@ TEST_F(IbShopTest, ADeferredSearchGoesOutAfterTheResultSettles)
     EXPECT_TRUE(m_Shop.IsBusy());
 }
 
-TEST_F(IbShopTest, MalformedResultsChangeNothingOrEndTheWalk)
+TEST_F(IbShopTest, MalformedResultsChangeNothing)
 {
     IbGoods g;
     g.id = 1;
     Receive(Result(1, {g}));
     TakeEvents();
     Receive(Result(1, {}, 109));
-    EXPECT_EQ(1, m_Shop.GetSellItemsCnt()) << "more than 108 records: ignored";
+    EXPECT_EQ(1, m_Shop.GetSellItemsCnt()) << "more than 108 records: refused";
     EXPECT_EQ("", TakeEvents());
 
     IbGoods a;
@@ -239,8 +239,8 @@ TEST_F(IbShopTest, MalformedResultsChangeNothingOrEndTheWalk)
     std::vector<uint8_t> cut = Result(1, {a, b});
     cut.resize(cut.size() - 10);
     Receive(cut);
-    EXPECT_EQ(1, m_Shop.GetSellItemsCnt()) << "the record that does not fit ends the walk";
-    EXPECT_EQ("OnSearchRet(11,2,22,1,33)", TakeEvents());
+    EXPECT_EQ(1, m_Shop.GetSellItemsCnt()) << "a goods record that does not fit refuses the result";
+    EXPECT_EQ("", TakeEvents());
 
     std::vector<uint8_t> prices(8 + 16, 0);
     prices[0] = 121;

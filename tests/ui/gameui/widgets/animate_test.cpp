@@ -23,7 +23,7 @@ protected:
         ASSERT_NE(m_Anim, nullptr);
         m_Anim->setWindowRenderer("Theme/Animate");
         d_system->renderGUI();
-        // Ten frames cut from the look imageset, built here: imagesets keep no animations.
+        // Ten frames of one image, built here: the look imageset holds no animation.
         m_Frames.reset(new ZGUI::ImageAnimation(&zgui_test::lookImageset(), "Run"));
         const ZGUI::Image* mark = zgui_test::lookImageset().getImage("Mark");
         for (unsigned i = 0; i < 10; ++i) m_Frames->defineFrame(i, *mark);

@@ -11,9 +11,11 @@
 #include "client/core/client_core.h"
 #include "base/output.h"
 #include "client/core/client_log.h"
+#include "client/core/record_schema.h"
 #include "client/logic/player/combat/combat_mgr.h"
 #include "client/logic/player/combat/combat_world.h"
 #include "client/logic/player/player_ctr_mgr.h"
+#include "client/logic/player/skill_mgr.h"
 #include "system/time.h"
 #include "tests/support/combat_link_base.h"
 #include "tests/support/recording_connection.h"
@@ -181,8 +183,12 @@ TEST_F(CombatGenTest, AShortStartOfAFightIsRefused)
     SSetClientLog(&log);
     // Header complete, but the one side-1 record says 300 bytes and holds 4.
     std::vector<uint8_t> msg = {85, 0, 1, 0, 0, 0, 2, 9, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0x2C, 0x01, 1, 2, 3, 4};
-    m_Mgr.ApplySvrBeginFight(msg.data(), static_cast<uint32_t>(msg.size()));
-    m_Mgr.ApplySvrBeginFight(msg.data(), 10);
+    // As the skill module hands them on: decoded by their layout, or refused with the line.
+    for (const uint32_t length : {static_cast<uint32_t>(msg.size()), 10u}) {
+        SRecordValues v;
+        if (SDecodeRecordOrRefuse(SGetCombatRecordSchema(), msg.data(), length, v))
+            m_Mgr.ApplySvrBeginFight(v);
+    }
     SSetClientLog(nullptr);
     EXPECT_EQ(SCombatMgr::STATE_IDLE, m_Mgr.GetState());
     EXPECT_EQ(0u, m_Mgr.GetFightId());

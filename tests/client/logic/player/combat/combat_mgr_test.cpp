@@ -10,10 +10,12 @@
 
 #include "base/output.h"
 #include "client/core/client_log.h"
+#include "client/core/record_schema.h"
 #include "client/logic/npc/npc.h"
 #include "client/logic/player/combat/combat_mgr.h"
 #include "client/logic/player/combat/combat_unit.h"
 #include "client/logic/player/combat/combat_world.h"
+#include "client/logic/player/skill_mgr.h"
 #include "tests/client/logic/npc/npc_test_util.h"
 #include "tests/support/combat_link_base.h"
 
@@ -297,7 +299,9 @@ TEST_F(CombatMgrTest, SyncAppliesWholeEntriesOnly)
     };
     entry(a->GetUnitId(), 0, 50, 345, 8);
     entry(b->GetUnitId(), 0, 60, 456, 7);
-    m_Combat.ApplySvrSync(msg.data(), static_cast<uint32_t>(msg.size()));
+    SRecordValues v;
+    ASSERT_TRUE(SDecodeRecord(SGetCombatRecordSchema(), msg.data(), static_cast<uint32_t>(msg.size()), v, nullptr));
+    m_Combat.ApplySvrSync(v);
     EXPECT_EQ(m_Combat.GetCurStep(), 7);
     EXPECT_EQ(m_Combat.GetCombatRandSeed(), 12345);
     EXPECT_TRUE(m_Combat.GetQueue().empty());

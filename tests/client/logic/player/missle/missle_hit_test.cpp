@@ -4,7 +4,9 @@
 #include "tests/client/logic/player/missle/missle_test_util.h"
 
 #include "client/logic/npc/damage_pre_data.h"
+#include "client/core/record_schema.h"
 #include "client/logic/player/missle_msg_link.h"
+#include "client/logic/player/skill_mgr.h"
 
 namespace {
 
@@ -242,6 +244,14 @@ TEST_F(MissleHitTest, HomingMissileWithoutSpeedStaysOnItsTarget)
     EXPECT_FALSE(m->IsEnded());
 }
 
+// A missile record decoded by the skill module's layouts and handed on as the module does.
+void DispatchMissle(const std::vector<uint8_t>& bytes, uint32_t length)
+{
+    SRecordValues v;
+    ASSERT_TRUE(SDecodeRecord(SGetSkillRecordSchema(), bytes.data(), length, v, nullptr));
+    SDispatchMissleMsg(v);
+}
+
 // Little-endian record bytes written at offsets.
 struct MsgBytes {
     std::vector<uint8_t> m_Bytes;
@@ -261,7 +271,7 @@ TEST_F(MissleHitTest, CreateMessagesNeedTheLocalPlayerAndReplaceTheId)
     create.Put(9, 3000, 4).Put(13, 4000, 4).Put(17, 20, 4);
     create.Put(21, 65536, 4).Put(33, 250, 2).Put(35, static_cast<uint32_t>(-5), 2);
     create.Put(37, 501, 4).Put(41, 502, 4).Put(45, 12, 2);
-    SDispatchMissleMsg(create.m_Bytes.data(), 47);
+    DispatchMissle(create.m_Bytes, 47);
     EXPECT_EQ(m_Missles->FindMissle(900), nullptr);
 
     SNpc* me = SGetLiveNpc(m_Set.Create(1, 1, 0, true, 600, 0));
@@ -269,7 +279,7 @@ TEST_F(MissleHitTest, CreateMessagesNeedTheLocalPlayerAndReplaceTheId)
     me->SetPlayerIndex(0);
     me->SetMapIndex(0);
     ASSERT_EQ(SGetLocalPlayerNpc(), me);
-    SDispatchMissleMsg(create.m_Bytes.data(), 47);
+    DispatchMissle(create.m_Bytes, 47);
     SMissle* m = m_Missles->FindMissle(900);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->GetTemplateId(), H_MANY);
@@ -292,7 +302,7 @@ TEST_F(MissleHitTest, CreateMessagesNeedTheLocalPlayerAndReplaceTheId)
     MsgBytes motion(52, 81);
     motion.Put(1, 900, 4).Put(5, H_REPEAT, 2).Put(7, 99, 2).Put(9, 501, 4).Put(17, 3, 4);
     motion.Put(24, 0, 2).Put(30, 5000, 4).Put(34, 6000, 4).Put(38, 7, 4).Put(48, 255, 1).Put(51, 1, 1);
-    SDispatchMissleMsg(motion.m_Bytes.data(), 52);
+    DispatchMissle(motion.m_Bytes, 52);
     EXPECT_EQ(m_Missles->GetCount(), 1);
     m = m_Missles->FindMissle(900);
     ASSERT_NE(m, nullptr);
@@ -311,7 +321,7 @@ TEST_F(MissleHitTest, CreateMessagesNeedTheLocalPlayerAndReplaceTheId)
     line.Put(1, 901, 4).Put(5, H_MANY, 2).Put(7, 99, 2).Put(9, 501, 4);
     line.Put(24, 100, 2).Put(26, 200, 2).Put(28, 300, 2).Put(30, 5000, 4).Put(34, 6000, 4).Put(38, 7, 4);
     line.Put(42, 11, 2).Put(44, static_cast<uint32_t>(-3), 2).Put(46, 5, 2).Put(48, 2, 1).Put(49, 4, 2).Put(51, 1, 1);
-    SDispatchMissleMsg(line.m_Bytes.data(), 52);
+    DispatchMissle(line.m_Bytes, 52);
     m = m_Missles->FindMissle(901);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->GetMoveLineIndex(), 2);

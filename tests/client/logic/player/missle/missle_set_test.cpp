@@ -1,11 +1,21 @@
 // The missile module: creation and its refusals, ids, destruction, the tick and the messages.
 #include "tests/client/logic/player/missle/missle_test_util.h"
 
+#include "client/core/record_schema.h"
 #include "client/logic/player/missle_msg_link.h"
+#include "client/logic/player/skill_mgr.h"
 
 namespace {
 
 using missletest::MissleRow;
+
+// A missile record decoded by the skill module's layout and handed on as the module does.
+bool DispatchMissle(const uint8_t* bytes, uint32_t length)
+{
+    SRecordValues v;
+    EXPECT_TRUE(SDecodeRecord(SGetSkillRecordSchema(), bytes, length, v, nullptr)) << int(bytes[0]);
+    return SDispatchMissleMsg(v);
+}
 
 class MissleSetTest : public missletest::MissleFixture {};
 
@@ -90,22 +100,22 @@ TEST_F(MissleSetTest, MessagesReachTheirMissileThroughTheSkillModule)
     speed[19] = 0xf6;
     speed[20] = 0xff;  // -10
     speed[21] = 0;
-    EXPECT_TRUE(SDispatchMissleMsg(speed, sizeof speed));
+    EXPECT_TRUE(DispatchMissle(speed, sizeof speed));
     EXPECT_EQ(m->GetSpeed(), 300);
     EXPECT_EQ(m->GetZSpeed(), -10);
     // A message for another id changes nothing; 80 without a local player creates nothing.
     uint8_t other[22] = {84, 9, 9, 9, 9};
-    SDispatchMissleMsg(other, sizeof other);
+    DispatchMissle(other, sizeof other);
     EXPECT_EQ(m->GetSpeed(), 300);
     uint8_t create[47] = {80, 1, 0, 0, 0, 1, 0};
-    SDispatchMissleMsg(create, sizeof create);
+    DispatchMissle(create, sizeof create);
     EXPECT_EQ(m_Set->FindMissle(1), nullptr);
     // 83 mode 2 explodes.
     uint8_t end[6] = {83, 4, 3, 2, 1, 2};
-    SDispatchMissleMsg(end, sizeof end);
+    DispatchMissle(end, sizeof end);
     EXPECT_TRUE(m->IsEnded());
     m_Set.reset();
-    EXPECT_FALSE(SDispatchMissleMsg(end, sizeof end));
+    EXPECT_FALSE(DispatchMissle(end, sizeof end));
 }
 
 }  // namespace

@@ -1,0 +1,207 @@
+// The sample game interface on the program's own road (its scripts over the bindings, its layouts
+// through the window manager), drawn by the UI manager on Mesa. Bad input it meets: a layout naming
+// a look and an imageset that do not exist, a server table of 10,000 lines, a tooltip whose window
+// goes while it shows; each is told in one clear line at most, nothing else is lost, and the
+// frames go on. And the shop's count wheel, whose line of numbers is many times its width. The
+// frames are kept as PNG files in the test's working folder.
+#include <algorithm>
+#include <string>
+
+#include "tests/ui/gameui/gl/ui_gl_fixture.h"
+#include "tools/sample-data/sample_data.h"
+#include "ui/gameui/widgets/table.h"
+#include "ui/gameui/widgets/tooltip.h"
+
+namespace {
+
+class SessionInterfaceGlTest : public uigltest::UiGlFixture {
+protected:
+    void StartInterface()
+    {
+        ASSERT_NO_FATAL_FAILURE(StartUi());
+        m_pMgr->ExecuteScriptString(znvtest::SampleInterfaceScript());
+        ASSERT_EQ(Global("InterfaceUp"), 1) << m_UiLog.GetString() << m_pRoot->Log();
+    }
+    long Global(const char* name)
+    {
+        lua_State* L = m_pRoot->Lua();
+        lua_getglobal(L, name);
+        const long value = long(lua_tointeger(L, -1));
+        lua_pop(L, 1);
+        return value;
+    }
+    // Pixels of a window's box near a colour of the session imageset.
+    static int Near(const plat::Frame& f, const ZGUI::Rect& r, const char* image)
+    {
+        const uint32_t rgb = SSampleSessionColour(image);
+        int n = 0;
+        for (int y = int(r.d_top); y < int(r.d_bottom); ++y)
+            for (int x = int(r.d_left); x < int(r.d_right); ++x)
+                if (uigltest::NearColour(f.PixelRGBA(x, y), rgb)) ++n;
+        return n;
+    }
+    ZGUI::Window* Win(const char* name)
+    {
+        ZGUI::WindowManager& wm = ZGUI::WindowManager::getSingleton();
+        return wm.isWindowPresent(name) ? wm.getWindow(name) : nullptr;
+    }
+    // Every line the UI and the application logs hold.
+    std::string Logs() const { return m_UiLog.GetString() + m_pRoot->Log(); }
+    size_t Count(const std::string& text) const
+    {
+        const std::string log = Logs();
+        size_t n = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+        return n;
+    }
+};
+
+TEST_F(SessionInterfaceGlTest, ALayoutNamingAMissingLookAndImagesetLoadsTheRestAndDrawsIt)
+{
+    // The screen alone, loaded by the sample UI's own helper.
+    ASSERT_NO_FATAL_FAILURE(StartUi());
+    m_pMgr->ExecuteScriptString("dofile('./scripts/ui/ui_kit.lua')\n");
+    m_pRoot->Write("ui/layouts/bad_looks.layout",
+                   "<?xml version=\"1.0\" ?>\r\n<GUILayout>\r\n"
+                   "  <Window Type=\"DefaultWindow\" Name=\"bad_root\">\r\n"
+                   "    <Property Name=\"UnifiedAreaRect\" Value=\"{{0,0},{0,0},{1,0},{1,0}}\"/>\r\n"
+                   "    <Window Type=\"ZnvS/Panel\" Name=\"bad_look\">\r\n"
+                   "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0,40},{0,40},{0,140},{0,140}}\"/>\r\n"
+                   "      <Property Name=\"LookNFeel\" Value=\"ZnvS/NoSuchLook\"/>\r\n"
+                   "    </Window>\r\n"
+                   "    <Window Type=\"ZnvS/Slot\" Name=\"bad_image\">\r\n"
+                   "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0,200},{0,40},{0,264},{0,104}}\"/>\r\n"
+                   "      <Property Name=\"ObjImage\" Value=\"set:NoSuchSet image:Item\"/>\r\n"
+                   "    </Window>\r\n"
+                   "    <Window Type=\"ZnvS/Button\" Name=\"bad_after\">\r\n"
+                   "      <Property Name=\"UnifiedAreaRect\" Value=\"{{0,400},{0,40},{0,500},{0,140}}\"/>\r\n"
+                   "    </Window>\r\n"
+                   "  </Window>\r\n</GUILayout>\r\n");
+    m_pMgr->ExecuteScriptString("BadLoaded = UiKit.LoadScreen('bad_looks.layout') and 1 or 0\n");
+    EXPECT_EQ(Global("BadLoaded"), 1) << Logs();
+    EXPECT_EQ(Count("ZnvS/NoSuchLook"), 1u) << Logs();
+    EXPECT_EQ(Count("NoSuchSet"), 1u) << Logs();
+    ZGUI::Window* after = Win("bad_after");
+    ZGUI::Window* slot = Win("bad_image");
+    ASSERT_TRUE(after && slot && Win("bad_look")) << Logs();
+    const plat::Frame frame = DrawFrame("ui_bad_looks.png");
+    // The windows after the bad ones are drawn: the button whole, the slot's frame colour.
+    const ZGUI::Rect button = after->getUnclippedOuterRect();
+    EXPECT_GT(Near(frame, button, "Button"), int(button.getWidth() * button.getHeight()) * 9 / 10);
+    EXPECT_GT(Near(frame, slot->getUnclippedOuterRect(), "Slot"), 100);
+    DrawFrame("ui_bad_looks2.png");
+    EXPECT_EQ(Count("ZnvS/NoSuchLook"), 1u) << "told once, not on every frame";
+}
+
+TEST_F(SessionInterfaceGlTest, AServerTableOfTenThousandLinesSortsSelectsAndDrawsItsFirstLines)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_pMgr->ExecuteScriptString(
+        "local servers = LoginScreen.Table()\n"
+        "for i = 1, 10000 do\n"
+        "  local line = servers:AddLine()\n"
+        "  line:SetID(i)\n"
+        "  servers:SetItem(ZGUI.CreateTableTextItem(string.format('Server %05d', 10001 - i)), line, 0)\n"
+        "  servers:SetItem(ZGUI.CreateTableTextItem(tostring(7000 + i)), line, 1)\n"
+        "end\n"
+        "servers:SortByCol(0)\n"
+        "servers:SetSelectedLineByID(10000)\n"
+        "Lines = servers:GetLineCount()\n"
+        "First = servers:GetLineAtIdx(0):GetID()\n"
+        "Selected = servers:GetSelectedLine():GetID()\n");
+    EXPECT_EQ(Global("Lines"), 10000) << Logs();
+    EXPECT_EQ(Global("First"), 10000) << "sorted by name: 'Server 00001' first";
+    EXPECT_EQ(Global("Selected"), 10000);
+    auto* table = Find<ZGUI::STable>("ls_servers");
+    ASSERT_NE(table, nullptr);
+    const plat::Frame frame = DrawFrame("ui_table_10000.png");
+    // The selected first line on the selection colour at the table's top; the table's frame under
+    // the lines below it.
+    const ZGUI::Rect box = table->getUnclippedOuterRect();
+    EXPECT_GT(Near(frame, ZGUI::Rect(box.d_left, box.d_top, box.d_right, box.d_top + box.getHeight() / 3), "Select"), 200);
+    EXPECT_EQ(Logs().find("error"), std::string::npos) << Logs();
+    // Another frame with the same lines.
+    const plat::Frame again = DrawFrame("ui_table_10000b.png");
+    EXPECT_GT(Near(again, ZGUI::Rect(box.d_left, box.d_top, box.d_right, box.d_top + box.getHeight() / 3), "Select"), 200);
+}
+
+TEST_F(SessionInterfaceGlTest, ATooltipWhoseWindowIsDestroyedWhileItShowsGoesAway)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_pMgr->ExecuteScriptString("MainUI.Show()\nUiKit.Show('ls_root', false)\n");
+    ZGUI::Window* slot = Win("mu_skill2");
+    ASSERT_NE(slot, nullptr);
+    ASSERT_FALSE(slot->getTooltipText().empty()) << Logs();
+    auto* tip = dynamic_cast<ZGUI::STooltip*>(ZGUI::System::getSingleton().getDefaultTooltip());
+    ASSERT_NE(tip, nullptr);
+    const ZGUI::Rect r = slot->getUnclippedOuterRect();
+    const int x = int((r.d_left + r.d_right) / 2), y = int((r.d_top + r.d_bottom) / 2);
+    m_pMgr->TouchDown(1, x, y);
+    // The finger rests until the tip shows (a bounded number of UI updates, not wall time).
+    for (int i = 0; i < 200 && !tip->isVisible(true); ++i) m_pMgr->Update(0.05f);
+    ASSERT_TRUE(tip->isVisible(true)) << Logs();
+    EXPECT_EQ(tip->getTargetWindow(), slot);
+    DrawFrame("ui_tip_before.png");
+
+    m_pMgr->ExecuteScriptString(
+        "ZGUI.WindowManager:getSingleton():destroyWindow(UiKit.Win('mu_skill2_frame'))\n"
+        "SlotGone = UiKit.Win('mu_skill2') == nil and 1 or 0\n");
+    ASSERT_EQ(Global("SlotGone"), 1) << Logs();
+    for (int i = 0; i < 10; ++i) m_pMgr->Update(0.05f);
+    EXPECT_EQ(tip->getTargetWindow(), nullptr);
+    EXPECT_FALSE(tip->isVisible(true));
+    // The finger lifts where the slot stood; the other slots and their tips still work.
+    m_pMgr->TouchClick(1, x, y);
+    const plat::Frame frame = DrawFrame("ui_tip_after.png");
+    EXPECT_EQ(Near(frame, r, "Select"), 0) << "no tooltip left behind";
+    ZGUI::Window* other = Win("mu_skill3");
+    ASSERT_NE(other, nullptr);
+    const ZGUI::Rect o = other->getUnclippedOuterRect();
+    m_pMgr->TouchDown(2, int((o.d_left + o.d_right) / 2), int((o.d_top + o.d_bottom) / 2));
+    for (int i = 0; i < 200 && !tip->isVisible(true); ++i) m_pMgr->Update(0.05f);
+    EXPECT_TRUE(tip->isVisible(true));
+    EXPECT_EQ(tip->getTargetWindow(), other);
+    m_pMgr->TouchClick(2, int((o.d_left + o.d_right) / 2), int((o.d_top + o.d_bottom) / 2));
+    EXPECT_EQ(Logs().find("error"), std::string::npos) << Logs();
+}
+
+// The shop's wheel turned by a finger to two: its numbers drawn in their gold inside its field,
+// none past its ends, and two the number bought.
+TEST_F(SessionInterfaceGlTest, TheShopsWheelTurnsToTwoAndDrawsItsNumbersInsideItsField)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInterface());
+    m_pMgr->ExecuteScriptString("MainUI.Show()\nUiKit.Show('ls_root', false)\nUiKit.Show('mu_bag', false)\n"
+                                "MainUI.Shop = 1\nUiKit.Show('mu_shop', true)\n"
+                                "local wheel = MainUI.ShopWheel()\n"
+                                "wheel:setWidth(0, math.floor(wheel:getPixelSize().width / 5) * 5)\n"
+                                "wheel:SetCount(9)\nwheel:SetSelFirst()\nFirst = wheel:GetCurNum()\n");
+    EXPECT_EQ(Global("First"), 1) << Logs();
+    ZGUI::Window* wheel = Win("mu_shop_count");
+    ASSERT_NE(wheel, nullptr);
+    const ZGUI::Rect r = wheel->getUnclippedOuterRect();
+    const float unit = r.getWidth() / 5;
+    const int y = int((r.d_top + r.d_bottom) / 2);
+    int x = int(r.d_left + r.getWidth() / 2);
+    m_pMgr->TouchDown(3, x, y);
+    for (int i = 0; i < 10; ++i) {
+        const int to = int(r.d_left + r.getWidth() / 2 - unit * float(i + 1) / 10);
+        m_pMgr->TouchMove(3, to, y, x, y);
+        x = to;
+        m_pMgr->Update(0.02f);
+    }
+    m_pMgr->TouchClick(3, x, y);
+    m_pMgr->ExecuteScriptString("Turned = MainUI.ShopWheel():GetCurNum()\n");
+    EXPECT_EQ(Global("Turned"), 2);
+    const plat::Frame frame = DrawFrame("ui_shop_wheel.png");
+    auto gold = [&](int x0, int x1) {
+        int n = 0;
+        for (int py = int(r.d_top); py < int(r.d_bottom); ++py)
+            for (int px = x0; px < x1; ++px)
+                if (uigltest::NearColour(frame.PixelRGBA(px, py), 0xF5D96F)) ++n;
+        return n;
+    };
+    EXPECT_GT(gold(int(r.d_left), int(r.d_right)), 40) << "the numbers in the field";
+    EXPECT_EQ(gold(int(r.d_right) + 1, std::min(uigltest::kWidth, int(r.d_right) + 80)), 0) << "none past its end";
+}
+
+}  // namespace
