@@ -245,27 +245,34 @@ SFakeGameServer::SFakeGameServer() = default;
 
 SFakeGameServer::~SFakeGameServer() { Stop(); }
 
-bool SFakeGameServer::Start(uint16_t port)
+int SFakeListen(uint16_t port, uint16_t& bound)
 {
-    if (m_ListenFd >= 0)
-        return false;
-    m_ListenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (m_ListenFd < 0)
-        return false;
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
     int one = 1;
-    setsockopt(m_ListenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
     sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     sa.sin_port = htons(port);
     socklen_t len = sizeof(sa);
-    if (::bind(m_ListenFd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)) != 0 || ::listen(m_ListenFd, 8) != 0 ||
-        ::getsockname(m_ListenFd, reinterpret_cast<sockaddr*>(&sa), &len) != 0) {
-        ::close(m_ListenFd);
-        m_ListenFd = -1;
-        return false;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)) != 0 || ::listen(fd, 8) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len) != 0) {
+        ::close(fd);
+        return -1;
     }
-    m_Port = ntohs(sa.sin_port);
+    bound = ntohs(sa.sin_port);
+    return fd;
+}
+
+bool SFakeGameServer::Start(uint16_t port)
+{
+    if (m_ListenFd >= 0)
+        return false;
+    m_ListenFd = SFakeListen(port, m_Port);
+    if (m_ListenFd < 0)
+        return false;
     m_Stop = false;
     m_Thread = std::thread(&SFakeGameServer::Loop, this);
     return true;

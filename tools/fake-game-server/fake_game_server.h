@@ -47,6 +47,10 @@ SFakeRecord SFakeDecode(const uint8_t* data, uint32_t length);
 // Type-tagged values as text (see SFakeRecord::m_Args); false when they end early or hold a bad tag.
 bool SFakeDecodeValues(const uint8_t* data, uint32_t length, std::vector<std::string>& out);
 
+// A listening socket on 127.0.0.1 (port 0: an ephemeral one) and the port it got; -1 when none
+// could be made.
+int SFakeListen(uint16_t port, uint16_t& bound);
+
 // Thread rule: every operation may be called from any thread; the server runs its own thread.
 class SFakeGameServer {
 public:

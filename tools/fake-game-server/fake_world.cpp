@@ -127,11 +127,11 @@ SFakeBytes SFakeRoleList(const std::string& name)
 }
 
 // The role-enter record: role id, no feel record, the role's name, the server time.
-SFakeBytes SFakeRoleEnter(const std::string& name)
+SFakeBytes SFakeRoleEnter(const std::string& name, uint32_t id)
 {
     SFakeBytes r(60, 0);
     r[0] = 4;
-    PutLE(r, 1, kFakeRoleId, 4);
+    PutLE(r, 1, id, 4);
     memcpy(&r[38], name.data(), std::min<size_t>(name.size(), 17));
     PutLE(r, 56, static_cast<uint32_t>(time(nullptr)), 4);
     return r;
@@ -139,11 +139,11 @@ SFakeBytes SFakeRoleEnter(const std::string& name)
 
 // The player's own character (category 23) wearing character template 1, full life, its name and
 // an empty append name.
-SFakeBytes SFakeOwnCharacter(const std::string& name, uint8_t level)
+SFakeBytes SFakeOwnCharacter(const std::string& name, uint8_t level, uint32_t id)
 {
     SFakeBytes r(46, 0);
     r[0] = 23;
-    PutLE(r, 1, kFakeRoleId, 4);
+    PutLE(r, 1, id, 4);
     PutLE(r, 5, 1, 2);  // character template
     r[7] = level;
     PutLE(r, 8, 100, 2);
@@ -271,12 +271,11 @@ SFakeBytes SFakeMoney(int32_t bag, int32_t warehouse, int32_t third)
 SFakeBytes SFakeShopOpen(uint16_t shop) { return SRecordWriter(108).U16(shop).U16(0).Zeros(16).Take(); }
 
 // Full appearance: standing (action 1), no spawn point, no appear effect, figure part 0.
-constexpr uint8_t kRunSpeed = 30;
 SFakeBytes SFakeNpcAppear(uint32_t id, uint16_t templateId, uint8_t level, uint32_t x, uint32_t y, uint16_t dir,
-                          const std::string& name)
+                          const std::string& name, uint8_t speed)
 {
     SRecordWriter w(24);
-    w.U32(id).Pos(x, y, templateId, 6).U16(0).U8(kRunSpeed).U8(level).U16(dir).U8(1).Zeros(16).U16(1023).U8(0);
+    w.U32(id).Pos(x, y, templateId, 6).U16(0).U8(speed).U8(level).U16(dir).U8(1).Zeros(16).U16(1023).U8(0);
     w.Field(name, 17);
     return w.Take();
 }
@@ -285,6 +284,10 @@ SFakeBytes SFakeNpcRun(uint32_t id, uint16_t dir, uint32_t x, uint32_t y)
 {
     return SRecordWriter(37).U32(id).U16(dir).Pos(x, y, 0, 5).Take();
 }
+
+SFakeBytes SFakeNpcLeave(uint32_t id, uint8_t effect) { return SRecordWriter(26).U32(id).U8(effect).Take(); }
+
+SFakeBytes SFakePlayerAttr(uint8_t kind, int32_t value) { return SRecordWriter(18).U8(kind).I32(value).Take(); }
 
 SFakeBytes SFakeDialogTarget(uint32_t npcId) { return SRecordWriter(20).U32(npcId).Take(); }
 
@@ -404,18 +407,24 @@ bool SFakeWorld::Answer(SFakeGameServer& server, const SFakeRecord& rec)
     }
     if (rec.m_LoginSubId != 3)
         return false;
-    // Role selected: into the game. One bundle: the client takes the records in the same pass as
-    // the enter-game record.
-    server.SendRecord(SFakeRoleEnter(m_Role));
-    std::vector<SFakeBytes> bundle = SFakeSocialAndItemRecords();
-    bundle.insert(bundle.begin(), SFakeEnterGame());
-    bundle.insert(bundle.begin(), SFakeOwnCharacter(m_Role, GetLevel()));
-    server.SendBundle(bundle, false);
-    if (m_SendState)
-        for (const SFakeBytes& r : StateRecords())
-            server.SendRecord(r);
-    ++m_Entries;
+    for (const SFakeBytes& r : EntryRecords(kFakeStartX, kFakeStartY))
+        server.SendRecord(r);
     return true;
+}
+
+std::vector<SFakeBytes> SFakeWorld::EntryRecords(uint32_t x, uint32_t y)
+{
+    // One bundle: the client takes the records in the same pass as the enter-game record.
+    std::vector<SFakeBytes> out = {SFakeRoleEnter(m_Role, m_Id)};
+    std::vector<SFakeBytes> bundle = SFakeSocialAndItemRecords();
+    bundle.insert(bundle.begin(), SFakeEnterMap(kFakeMapTemplate, x, y, kFakeStartHeight));
+    bundle.insert(bundle.begin(), SFakeOwnCharacter(m_Role, GetLevel(), m_Id));
+    out.push_back(SFakeGameServer::MakeBundle(bundle, false));
+    if (m_SendState)
+        for (SFakeBytes& r : StateRecords())
+            out.push_back(std::move(r));
+    ++m_Entries;
+    return out;
 }
 
 bool SFakeWorld::AnswerTravel(SFakeGameServer& server, const SFakeRecord& rec, uint16_t* map)
@@ -489,7 +498,7 @@ std::vector<SFakeBytes> SFakeWorld::StateRecords()
     std::lock_guard<std::mutex> lock(m_Mutex);
     std::vector<SFakeBytes> out;
     out.push_back(SFakeSkillList(1, 1));
-    out.push_back(SFakeFormation(kFakeRoleId));
+    out.push_back(SFakeFormation(m_Id));
     for (const SFakeItem& item : m_Items)
         out.push_back(SFakeBagItem(item, 0));
     out.push_back(SFakeMoney(m_Money, 0, 0));

@@ -43,8 +43,8 @@ struct SFakeFighter {
 
 SFakeBytes SFakeLoginResult(uint8_t code);
 SFakeBytes SFakeRoleList(const std::string& name);
-SFakeBytes SFakeRoleEnter(const std::string& name);
-SFakeBytes SFakeOwnCharacter(const std::string& name, uint8_t level);
+SFakeBytes SFakeRoleEnter(const std::string& name, uint32_t id = kFakeRoleId);
+SFakeBytes SFakeOwnCharacter(const std::string& name, uint8_t level, uint32_t id = kFakeRoleId);
 SFakeBytes SFakeEnterGame();
 // The enter-map record of a map at a place (logic x, y and height): the role moved there.
 SFakeBytes SFakeEnterMap(uint16_t map, uint32_t x, uint32_t y, uint32_t height);
@@ -58,9 +58,14 @@ SFakeBytes SFakeFormation(uint32_t id);
 SFakeBytes SFakeBagItem(const SFakeItem& item, uint8_t notify);
 SFakeBytes SFakeMoney(int32_t bag, int32_t warehouse, int32_t third);
 SFakeBytes SFakeShopOpen(uint16_t shop);
+// speed: the run speed in percent of the figure's (the Guide strolls at 30).
 SFakeBytes SFakeNpcAppear(uint32_t id, uint16_t templateId, uint8_t level, uint32_t x, uint32_t y, uint16_t dir,
-                          const std::string& name);
+                          const std::string& name, uint8_t speed = 30);
 SFakeBytes SFakeNpcRun(uint32_t id, uint16_t dir, uint32_t x, uint32_t y);
+// A character leaves the view (effect flag 0: without the leave effect).
+SFakeBytes SFakeNpcLeave(uint32_t id, uint8_t effect);
+// A player attribute (category 18): kind 1 holds the state flags.
+SFakeBytes SFakePlayerAttr(uint8_t kind, int32_t value);
 SFakeBytes SFakeDialogTarget(uint32_t npcId);
 SFakeBytes SFakeChatLine(const std::string& name, uint32_t channel, const std::string& text);
 SFakeBytes SFakeTaskMark(uint32_t npcId, uint8_t flags);
@@ -89,17 +94,22 @@ SFakeBytes SFakeBadBundle();
 // Thread rule: every operation may be called from any thread.
 class SFakeWorld {
 public:
-    explicit SFakeWorld(std::string role) : m_Role(std::move(role)) {}
+    explicit SFakeWorld(std::string role, uint32_t id = kFakeRoleId) : m_Role(std::move(role)), m_Id(id) {}
 
     void SetSendState(bool on) { m_SendState = on; }
     // Answers login record 0 and role selection 3; true when it sent the entry into the game.
     bool Answer(SFakeGameServer& server, const SFakeRecord& rec);
+    // The records of an entry into the game at x, y on the meadow, in their order: the role, one
+    // bundle with its character, the enter-game record and the social and item records, then the
+    // held state when it is on. Counts the entry.
+    std::vector<SFakeBytes> EntryRecords(uint32_t x, uint32_t y);
     // Answers the role's "ReqTrans" toward one of the sample world's maps with the enter-map record
     // of that map; true (and the map) when it did.
     bool AnswerTravel(SFakeGameServer& server, const SFakeRecord& rec, uint16_t* map);
     // Entries into the game so far.
     int GetEntryCount() const { return m_Entries.load(); }
     const std::string& GetRole() const { return m_Role; }
+    uint32_t GetId() const { return m_Id; }
 
     void SetLevel(uint8_t level);
     uint8_t GetLevel();
@@ -113,6 +123,7 @@ public:
 
 private:
     const std::string m_Role;
+    const uint32_t m_Id;
     std::atomic<bool> m_SendState{false};
     std::atomic<int> m_Entries{0};
     std::mutex m_Mutex;  // guards the held state below

@@ -1,5 +1,6 @@
 // fake-game-server: a loopback game server for local runs; prints every record a client sends and,
 // with a scenario, plays its steps once the role is in the game.
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "tools/fake-game-server/fake_game_server.h"
 #include "tools/fake-game-server/fake_scenario.h"
 #include "tools/fake-game-server/fake_world.h"
+#include "tools/fake-game-server/fake_world_host.h"
 
 namespace {
 
@@ -23,13 +25,17 @@ void OnSignal(int) { g_Quit = 1; }
 void Usage()
 {
     fprintf(stderr, "usage: fake-game-server [--port N] [--no-ack] [--no-echo] [--login-road ROLE] [--scenario NAME|FILE]\n"
-                    "                        [--wait-limit SECONDS]\n"
+                    "                        [--wait-limit SECONDS] | --world [--roles NAME,...]\n"
                     "  --login-road ROLE: accepts every login, lists the one role ROLE and lets it enter the game\n"
                     "  --scenario NAME|FILE: after the role (ROLE, or Hero) enters the game, plays the steps of the\n"
                     "    built-in scenario \"session\", of one step (npc, fight, item, shop, chat, task, movie,\n"
                     "    level, fault) or of a text file with one step per line (\"pause MS\" pauses)\n"
                     "  --wait-limit SECONDS: the longest wait for one request of the client before the scenario\n"
-                    "    fails (120; 0 waits as long as it takes)\n");
+                    "    fails (120; 0 waits as long as it takes)\n"
+                    "  --world: hosts several clients on one map, each login its own role (the account with its\n"
+                    "    first letter in upper case); their moves and chat lines reach the others\n"
+                    "  --roles NAME,...: with --world, these roles take the first role ids and start places in\n"
+                    "    this order, whoever logs in first\n");
 }
 
 }  // namespace
@@ -40,6 +46,8 @@ int main(int argc, char** argv)
     bool ack = true, echo = true;
     std::string role, scenarioName;
     long waitLimit = -1;
+    bool shared = false;
+    std::vector<std::string> roles;
     for (int i = 1; i < argc; ++i) {
         if (!strcmp(argv[i], "--port") && i + 1 < argc) {
             const long v = strtol(argv[++i], nullptr, 10);
@@ -48,6 +56,15 @@ int main(int argc, char** argv)
                 return 2;
             }
             port = static_cast<uint16_t>(v);
+        } else if (!strcmp(argv[i], "--world")) {
+            shared = true;
+        } else if (!strcmp(argv[i], "--roles") && i + 1 < argc && argv[i + 1][0]) {
+            const std::string list = argv[++i];
+            for (size_t at = 0; at <= list.size();) {
+                const size_t comma = std::min(list.find(',', at), list.size());
+                roles.push_back(list.substr(at, comma - at));
+                at = comma + 1;
+            }
         } else if (!strcmp(argv[i], "--no-ack")) {
             ack = false;
         } else if (!strcmp(argv[i], "--no-echo")) {
@@ -68,6 +85,30 @@ int main(int argc, char** argv)
             return 2;
         }
     }
+    if ((!shared && !roles.empty()) || (shared && (!role.empty() || !scenarioName.empty() || waitLimit >= 0 || !ack || !echo))) {
+        Usage();
+        return 2;
+    }
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    if (shared) {
+        SFakeWorldHost host(stdout);
+        for (const std::string& name : roles)
+            if (name.empty() || name.size() > 16 || !host.AddRole(name)) {
+                fprintf(stderr, "fake-game-server: --roles: \"%s\" is empty, too long or named twice\n", name.c_str());
+                return 2;
+            }
+        if (!host.Start(port)) {
+            fprintf(stderr, "cannot listen on 127.0.0.1:%u\n", port);
+            return 1;
+        }
+        printf("listening on 127.0.0.1:%u\n", host.GetPort());
+        fflush(stdout);
+        while (!g_Quit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        host.Stop();
+        return 0;
+    }
     std::vector<std::string> steps;
     if (!scenarioName.empty()) {
         std::string error;
@@ -78,8 +119,6 @@ int main(int argc, char** argv)
         if (role.empty())
             role = "Hero";
     }
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
     SFakeGameServer server;
     server.SetAutoAck(ack);
     server.SetAutoEcho(echo);

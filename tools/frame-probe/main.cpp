@@ -3,6 +3,9 @@
 //   near:NAME:X:Y:RRGGBB:TOL      the pixel at X%, Y% lies within TOL of the colour in each channel
 //   region:NAME:X0:Y0:X1:Y1:RRGGBB:TOL:MIN
 //                                 at least MIN pixels of the rectangle (percentages) lie within TOL
+//   absent:NAME:X0:Y0:X1:Y1:RRGGBB:TOL:MAX
+//                                 at most MAX pixels of the rectangle lie within TOL (what stood
+//                                 there is gone)
 //   unlike:NAME:X0:Y0:X1:Y1:RRGGBB,RRGGBB...:TOL:MIN
 //                                 at least MIN pixels of the rectangle lie farther than TOL from
 //                                 every listed colour (something stands in front of them)
@@ -56,7 +59,7 @@ int Px(const plat::Frame& f, const std::string& pct, bool x)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: frame-probe FILE [near:... | region:... | unlike:...]... (see the source)\n");
+        std::fprintf(stderr, "usage: frame-probe FILE [near:... | region:... | absent:... | unlike:...]... (see the source)\n");
         return 2;
     }
     plat::Frame f;
@@ -86,15 +89,16 @@ int main(int argc, char** argv)
             std::printf("probe %s at %d,%d: %06x, want %06x +-%s: %s\n", p[1].c_str(), x, y, got >> 8, want, p[5].c_str(),
                         hit ? "ok" : "MISSED");
             ok = ok && hit;
-        } else if (p.size() == 9 && p[0] == "region") {
+        } else if (p.size() == 9 && (p[0] == "region" || p[0] == "absent")) {
             const uint32_t want = uint32_t(std::strtoul(p[6].c_str(), nullptr, 16));
             const int x0 = Px(f, p[2], true), y0 = Px(f, p[3], false), x1 = Px(f, p[4], true), y1 = Px(f, p[5], false);
             int n = 0;
             for (int y = y0; y <= y1; ++y)
                 for (int x = x0; x <= x1; ++x) n += Near(f.PixelRGBA(x, y), want, std::atoi(p[7].c_str())) ? 1 : 0;
-            const bool hit = n >= std::atoi(p[8].c_str());
-            std::printf("probe %s in %d,%d-%d,%d: %d pixels near %06x +-%s, want %s: %s\n", p[1].c_str(), x0, y0, x1, y1, n,
-                        want, p[7].c_str(), p[8].c_str(), hit ? "ok" : "MISSED");
+            const bool absent = p[0] == "absent";
+            const bool hit = absent ? n <= std::atoi(p[8].c_str()) : n >= std::atoi(p[8].c_str());
+            std::printf("probe %s in %d,%d-%d,%d: %d pixels near %06x +-%s, want %s %s: %s\n", p[1].c_str(), x0, y0, x1, y1,
+                        n, want, p[7].c_str(), absent ? "at most" : "at least", p[8].c_str(), hit ? "ok" : "MISSED");
             ok = ok && hit;
         } else if (p.size() == 9 && p[0] == "unlike") {
             std::vector<uint32_t> colours;

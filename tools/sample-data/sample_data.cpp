@@ -424,6 +424,12 @@ bool WriteSessionData(const std::string& root)
     // The fight's focus character (template 348) wears a figure without a model file: a scene node
     // for the camera to look at, never drawn.
     ok = EditTableCell(root + "/settings/npc/npctemplate.txt", 347, NPCTA_RES, "2") && ok;
+    // Template 1, which every role wears, is a player's: other players' characters in the meadow
+    // are players' characters, and the meadow shows them (map flag bit 14).
+    ok = EditTableCell(root + "/settings/npc/npctemplate.txt", 0, NPCTA_TYPE, "0") && ok;
+    // Their moves are their players': no AI of their own walks them.
+    ok = EditTableCell(root + "/settings/npc/npctemplate.txt", 0, NPCTA_AITYPE, "0") && ok;
+    ok = EditTableCell(root + "/settings/map/maptemplate.txt", 0, MAPT_FLAGS, "16384") && ok;
     // The Guide (template 5) is a dialogue character: a tap on him walks the role up to talk.
     ok = EditTableCell(root + "/settings/npc/npctemplate.txt", 4, NPCTA_TYPE, "2") && ok;
     ok = EditTableCell(root + "/settings/npc/npctemplate.txt", 4, NPCTA_NAME, "Guide") && ok;

@@ -99,8 +99,21 @@ public:
         frame.insert(frame.end(), rec.begin(), rec.end());
         return m_Fd >= 0 && ::send(m_Fd, frame.data(), frame.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(frame.size());
     }
+    // Bytes as they are (a record cut short).
+    bool SendRaw(const Bytes& bytes)
+    {
+        return m_Fd >= 0 && ::send(m_Fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    }
     // The login record and the role selection, as the client's login road sends them.
     bool Login() { return Send(Concat({{2, 0}, Bytes(40, 'a')})); }
+    // A login with this account in its 32-byte field.
+    bool LoginAs(const std::string& account)
+    {
+        Bytes r = {2, 0};
+        r.insert(r.end(), account.begin(), account.end());
+        r.resize(2 + 40, 0);
+        return Send(r);
+    }
     bool SelectRole(const std::string& name)
     {
         Bytes r = {2, 3};

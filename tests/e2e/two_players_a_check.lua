@@ -1,0 +1,27 @@
+-- Alice's state once her input ended (scripts/run-local --players 2): Bob's character beside her,
+-- her line and his answer stored from the server, her walk.
+local failures = 0
+local function check(name, ok, got)
+  if ok then print("CHECK ok " .. name) else
+    failures = failures + 1
+    print("CHECK FAIL " .. name .. " (got " .. tostring(got) .. ")")
+  end
+end
+local lines = table.concat(MainUI.ChatLines or {}, "|")
+local function has_line(text)
+  for _, l in ipairs(MainUI.ChatLines or {}) do if l == text then return true end end
+  return false
+end
+local me = SGetLocalPlayer()
+check("Alice plays role 1", me and me:GetNpc():GetID() == 1 and me:GetNpc():GetName() == "Alice",
+  me and me:GetNpc():GetName())
+local bob = NpcSet:FindNpcByName("Bob")
+check("Bob's character in her world", bob ~= nil and bob:GetID() == 2, bob and bob:GetID())
+check("Bob's character a player's", bob ~= nil and bob:GetType() == 0, bob and bob:GetType())
+local at = me and me:GetNpc():GetPos()
+local walked = at and math.sqrt((at.x - 3200) ^ 2 + (at.y - 3200) ^ 2) or 0
+check("she walked from where she entered", walked >= 250, walked)
+print("Alice stands at " .. (at and (at.x .. "," .. at.y) or "?"))
+check("her line stored from the server", has_line("Alice: hello bob"), lines)
+check("Bob's answer stored", has_line("Bob: i see you"), lines)
+print("two players check (Alice): " .. failures .. " failure(s)")

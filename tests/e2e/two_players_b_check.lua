@@ -1,0 +1,29 @@
+-- Bob's state once his input ended (scripts/run-local --players 2): Alice's character came, stood
+-- where she walked and went; her line and his answer stored from the server.
+local failures = 0
+local function check(name, ok, got)
+  if ok then print("CHECK ok " .. name) else
+    failures = failures + 1
+    print("CHECK FAIL " .. name .. " (got " .. tostring(got) .. ")")
+  end
+end
+local lines = table.concat(MainUI.ChatLines or {}, "|")
+local function has_line(text)
+  for _, l in ipairs(MainUI.ChatLines or {}) do if l == text then return true end end
+  return false
+end
+local me = SGetLocalPlayer()
+check("Bob plays role 2", me and me:GetNpc():GetID() == 2 and me:GetNpc():GetName() == "Bob",
+  me and me:GetNpc():GetName())
+local alice = MainUI.Players and MainUI.Players.Alice
+check("Alice's character came", alice ~= nil and alice.first ~= nil, alice)
+check("Alice's character left", alice ~= nil and alice.left ~= nil, alice)
+if alice and alice.first and alice.left then
+  local d = math.sqrt((alice.left.x - alice.first.x) ^ 2 + (alice.left.y - alice.first.y) ^ 2)
+  print("Alice came at " .. alice.first.x .. "," .. alice.first.y .. " and left at " .. alice.left.x .. "," .. alice.left.y)
+  check("she left from where she walked to", d >= 250, d)
+end
+check("her character gone from his world", NpcSet:FindNpcByName("Alice") == nil, "still there")
+check("her line stored", has_line("Alice: hello bob"), lines)
+check("his answer stored from the server", has_line("Bob: i see you"), lines)
+print("two players check (Bob): " .. failures .. " failure(s)")

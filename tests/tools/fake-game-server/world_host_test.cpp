@@ -1,0 +1,254 @@
+// The fake server's shared world on the wire: two clients see each other appear, run, speak and
+// leave; a record that claims another's role reaches nobody; a client gone mid-move leaves the
+// other playing.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "system/byte_order.h"
+#include "tests/support/temp_dir.h"
+#include "tests/tools/fake-game-server/raw_game_client.h"
+#include "tools/fake-game-server/fake_world_host.h"
+
+namespace fakeserver_test {
+namespace {
+
+Bytes Move(uint32_t role, int32_t x, int32_t y, int32_t dir)
+{
+    return NamedCall(kFakeMoveCall, Concat({Value('u', role), Value('u', static_cast<uint32_t>(x)),
+                                            Value('u', static_cast<uint32_t>(y)), Value('i', static_cast<uint32_t>(dir))}));
+}
+
+Bytes ChatLine(const std::string& text)
+{
+    Bytes r = {15, 0, 1, 0, 0, 0};
+    r.insert(r.end(), text.begin(), text.end());
+    r.push_back(0);
+    return r;
+}
+
+// A character record of that category about that id.
+std::function<bool(const Bytes&)> About(uint8_t category, uint32_t id)
+{
+    return [category, id](const Bytes& r) { return r.size() >= 5 && r[0] == category && SLoadLe32(r.data() + 1) == id; };
+}
+
+// x and y of a packed position.
+void Unpack(const uint8_t* p, uint32_t& x, uint32_t& y)
+{
+    x = p[0] | p[1] << 8 | (p[2] & 1) << 16;
+    y = p[2] >> 1 | p[3] << 7 | (p[4] & 3) << 15;
+}
+
+class WorldHost : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_Out = fopen(m_OutPath.c_str(), "w");
+        ASSERT_NE(m_Out, nullptr);
+        m_Host.reset(new SFakeWorldHost(m_Out));
+        ASSERT_TRUE(m_Host->Start());
+    }
+    void TearDown() override
+    {
+        m_Host.reset();
+        if (m_Out)
+            fclose(m_Out);
+    }
+    // Logs the account in and enters its role; reads up to the start-game record.
+    void Enter(RawGameClient& c, const std::string& account)
+    {
+        ASSERT_TRUE(c.Connect(m_Host->GetPort()));
+        ASSERT_TRUE(c.LoginAs(account));
+        ASSERT_TRUE(c.Until(Category(3, 1)));
+        ASSERT_TRUE(c.SelectRole(SFakeWorldHost::RoleOf(account)));
+        ASSERT_TRUE(c.Until(Category(22)));
+    }
+    bool Logged(const std::string& text)
+    {
+        std::ifstream in(m_OutPath);
+        for (std::string l; std::getline(in, l);)
+            if (l.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+    bool Quiet(RawGameClient& c, const std::function<bool(const Bytes&)>& match, int ms = 300)
+    {
+        return !c.Until(match, nullptr, ms);
+    }
+
+    znvtest::TempDir m_Dir;
+    const std::string m_OutPath = m_Dir / "world.out";
+    FILE* m_Out = nullptr;
+    std::unique_ptr<SFakeWorldHost> m_Host;
+    RawGameClient m_A, m_B;
+};
+
+TEST_F(WorldHost, TwoRolesSeeEachOtherRunSpeakAndLeave)
+{
+    Enter(m_A, "alice");
+    Enter(m_B, "bob");
+    // Each role its own id and name; the newcomer sees the one in the world and is seen by it.
+    Bytes rec;
+    ASSERT_TRUE(m_B.Until(About(24, 1), &rec));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(rec.data() + 37)), "Alice");
+    uint32_t x = 0, y = 0;
+    Unpack(rec.data() + 5, x, y);
+    EXPECT_EQ(x, kFakeStartX);
+    EXPECT_EQ(y, kFakeStartY);
+    ASSERT_TRUE(m_A.Until(About(24, 2), &rec));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(rec.data() + 37)), "Bob");
+    Unpack(rec.data() + 5, x, y);
+    EXPECT_EQ(x, kFakeStartX + kFakeRoleSpacing);
+    EXPECT_EQ(m_Host->GetRolesInGame(), 2);
+
+    // Alice's steps reach Bob as runs to where she stands, facing where the run goes (+y), however
+    // she looks.
+    ASSERT_TRUE(m_A.Send(Move(1, 3200, 3500, 16384)));
+    ASSERT_TRUE(m_B.Until(About(37, 1), &rec));
+    EXPECT_EQ(SLoadLe16(rec.data() + 5), 0);
+    Unpack(rec.data() + 7, x, y);
+    EXPECT_EQ(x, 3200u);
+    EXPECT_EQ(y, 3500u);
+    EXPECT_TRUE(Quiet(m_A, About(37, 1)));
+    // Once her steps pause, Bob's copy of her is shown again where she stands.
+    ASSERT_TRUE(m_B.Until(About(24, 1), &rec));
+    Unpack(rec.data() + 5, x, y);
+    EXPECT_EQ(x, 3200u);
+    EXPECT_EQ(y, 3500u);
+
+    // Her line reaches both under her name.
+    ASSERT_TRUE(m_A.Send(ChatLine("hello Bob")));
+    for (RawGameClient* c : {&m_B, &m_A}) {
+        ASSERT_TRUE(c->Until(Category(114, 5), &rec));
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(rec.data() + 2)), "Alice");
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(rec.data() + 32)), "hello Bob");
+    }
+
+    // She walks out of view and back: Bob sees her go and come again where she stands, and she
+    // him.
+    ASSERT_TRUE(m_A.Send(Move(1, 3100 + kFakeViewRange + 500, 3500, 0)));
+    ASSERT_TRUE(m_B.Until(About(26, 1)));
+    ASSERT_TRUE(m_A.Until(About(26, 2)));
+    ASSERT_TRUE(m_A.Send(Move(1, 3300, 3300, 0)));
+    ASSERT_TRUE(m_B.Until(About(24, 1), &rec));
+    Unpack(rec.data() + 5, x, y);
+    EXPECT_EQ(x, 3300u);
+    ASSERT_TRUE(m_A.Until(About(24, 2)));
+
+    // She leaves: Bob sees her character go; the host holds where she stood for her return.
+    m_A.Close();
+    ASSERT_TRUE(m_B.Until(About(26, 1)));
+    ASSERT_TRUE(m_Host->GetRolePos("Alice", x, y));
+    EXPECT_EQ(x, 3300u);
+    Enter(m_A, "alice");
+    ASSERT_TRUE(m_B.Until(About(24, 1), &rec));
+    Unpack(rec.data() + 5, x, y);
+    EXPECT_EQ(x, 3300u);
+    for (RawGameClient* c : {&m_A, &m_B})
+        EXPECT_TRUE(c->m_Faults.empty()) << c->m_Faults.front();
+}
+
+TEST_F(WorldHost, NamedRolesKeepTheirIdsWhoeverLogsInFirst)
+{
+    m_Host.reset(new SFakeWorldHost(m_Out));
+    ASSERT_TRUE(m_Host->AddRole("Alice"));
+    ASSERT_TRUE(m_Host->AddRole("Bob"));
+    EXPECT_FALSE(m_Host->AddRole("Bob"));
+    ASSERT_TRUE(m_Host->Start());
+    Enter(m_B, "bob");
+    Bytes rec;
+    const auto& seen = m_B.m_Seen;
+    bool found = false;
+    for (const Bytes& r : seen)
+        if (!r.empty() && r[0] == 4) {
+            EXPECT_EQ(SLoadLe32(r.data() + 1), 2u);
+            found = true;
+        }
+    EXPECT_TRUE(found);
+    Enter(m_A, "alice");
+    ASSERT_TRUE(m_B.Until(About(24, 1), &rec));
+    uint32_t x = 0, y = 0;
+    Unpack(rec.data() + 5, x, y);
+    EXPECT_EQ(x, kFakeStartX);
+    // An account not named beforehand comes after them.
+    RawGameClient carol;
+    Enter(carol, "carol");
+    ASSERT_TRUE(m_A.Until(About(24, 3), &rec));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(rec.data() + 37)), "Carol");
+}
+
+TEST_F(WorldHost, ARoleThroughTheGateLeavesTheOthersView)
+{
+    Enter(m_A, "alice");
+    Enter(m_B, "bob");
+    ASSERT_TRUE(m_B.Until(About(24, 1)));
+    ASSERT_TRUE(m_A.Until(About(24, 2)));
+    // Alice crosses to the glade: each leaves the other's view, and she is told where she arrives.
+    ASSERT_TRUE(m_A.Send(NamedCall("ReqTrans", Concat({Value('u', kFakeGladeTemplate), Value('i', 0)}))));
+    ASSERT_TRUE(m_B.Until(About(26, 1)));
+    ASSERT_TRUE(m_A.Until(About(26, 2)));
+    Bytes rec;
+    ASSERT_TRUE(m_A.Until(Category(12), &rec));
+    EXPECT_EQ(SLoadLe16(rec.data() + 1), kFakeGladeTemplate);
+    // Her steps there reach nobody on the meadow; back through the gate, Bob sees her again.
+    ASSERT_TRUE(m_A.Send(Move(1, kFakeStartX + kFakeRoleSpacing, kFakeStartY, 0)));
+    EXPECT_TRUE(Quiet(m_B, About(37, 1)));
+    ASSERT_TRUE(m_A.Send(NamedCall("ReqTrans", Concat({Value('u', kFakeMapTemplate), Value('i', 0)}))));
+    ASSERT_TRUE(m_B.Until(About(24, 1), &rec));
+    uint32_t x = 0, y = 0;
+    Unpack(rec.data() + 5, x, y);
+    EXPECT_EQ(x, kFakeStartX);
+}
+
+TEST_F(WorldHost, ARecordClaimingAnotherRoleReachesNobody)
+{
+    Enter(m_A, "alice");
+    Enter(m_B, "bob");
+    ASSERT_TRUE(m_B.Until(About(24, 1)));
+    ASSERT_TRUE(m_A.Until(About(24, 2)));
+    ASSERT_TRUE(m_A.Send(Move(2, 3000, 3000, 0)));
+    // A malformed one goes the same way.
+    ASSERT_TRUE(m_A.Send(NamedCall(kFakeMoveCall, Value('u', 1))));
+    EXPECT_TRUE(Quiet(m_B, [](const Bytes& r) { return !r.empty() && (r[0] == 37 || r[0] == 24 || r[0] == 26); }));
+    EXPECT_TRUE(Quiet(m_A, [](const Bytes& r) { return !r.empty() && (r[0] == 37 || r[0] == 24 || r[0] == 26); }));
+    uint32_t x = 0, y = 0;
+    ASSERT_TRUE(m_Host->GetRolePos("Bob", x, y));
+    EXPECT_EQ(x, kFakeStartX + kFakeRoleSpacing);
+    EXPECT_TRUE(Logged("world: refused a move of Alice (role 1) that claims role 2"));
+    EXPECT_TRUE(Logged("world: refused a move of Alice that is no (role, x, y, direction)"));
+}
+
+TEST_F(WorldHost, AClientGoneMidMoveLeavesTheOtherPlaying)
+{
+    Enter(m_A, "alice");
+    Enter(m_B, "bob");
+    ASSERT_TRUE(m_B.Until(About(24, 1)));
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(m_A.Send(Move(1, 3200 + 10 * static_cast<uint32_t>(i), 3300, 0)));
+    // The next move cut off after half its bytes, then the link closes.
+    Bytes frame = Move(1, 3500, 3300, 0);
+    const uint32_t n = static_cast<uint32_t>(frame.size());
+    frame.insert(frame.begin(), {static_cast<uint8_t>(n), 0, 0, 0});
+    frame.resize(frame.size() / 2);
+    ASSERT_TRUE(m_A.SendRaw(frame));
+    m_A.Close();
+    ASSERT_TRUE(m_B.Until(About(26, 1)));
+    EXPECT_EQ(m_Host->GetRolesInGame(), 1);
+    // Bob plays on: his steps and lines are taken, and nobody is told of Alice again.
+    ASSERT_TRUE(m_B.Send(Move(2, 3600, 3200, 0)));
+    ASSERT_TRUE(m_B.Send(ChatLine("still here")));
+    Bytes rec;
+    ASSERT_TRUE(m_B.Until(Category(114, 5), &rec));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(rec.data() + 32)), "still here");
+    uint32_t x = 0, y = 0;
+    ASSERT_TRUE(m_Host->GetRolePos("Bob", x, y));
+    EXPECT_EQ(x, 3600u);
+    EXPECT_TRUE(m_B.m_Faults.empty()) << m_B.m_Faults.front();
+}
+
+}  // namespace
+}  // namespace fakeserver_test
