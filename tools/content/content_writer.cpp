@@ -19,6 +19,21 @@ namespace znvcontent {
 namespace {
 // A box's faces by corner (corner i: x = bit 0, y = bit 1, z = bit 2), clockwise seen from outside.
 const uint16_t kBoxFaces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+
+// One section of the whole index list, one material, the cube's bounds: a mesh ready to save.
+SStaticMesh* FinishCubeMesh(SStaticMesh* mesh, const std::vector<uint16_t>& idx, uint16_t vertices, SMaterial* material,
+                            float size)
+{
+    mesh->m_IndexStream.SetIndices(idx.data(), uint32_t(idx.size()));
+    mesh->m_Sections.push_back(SMeshSection{0, 0, vertices, uint16_t(idx.size() / 3)});
+    if (material) material->AddRef();
+    mesh->m_Materials.push_back(material);
+    mesh->m_Batchable = 1;
+    mesh->m_BoundingBox = SBox(SVector3(0, 0, 0), SVector3(size, size, size));
+    mesh->SetLoaded(true);
+    return mesh;
+}
+
 }  // namespace
 
 SStaticMesh* MakeBoxMesh(SMaterial* material, uint32_t vertices, float size)
@@ -39,14 +54,7 @@ SStaticMesh* MakeBoxMesh(SMaterial* material, uint32_t vertices, float size)
     } else {
         idx = {0, 1, 2};
     }
-    mesh->m_IndexStream.SetIndices(idx.data(), uint32_t(idx.size()));
-    mesh->m_Sections.push_back(SMeshSection{0, 0, uint16_t(n), uint16_t(idx.size() / 3)});
-    if (material) material->AddRef();
-    mesh->m_Materials.push_back(material);
-    mesh->m_Batchable = 1;
-    mesh->m_BoundingBox = SBox(SVector3(0, 0, 0), SVector3(size, size, size));
-    mesh->SetLoaded(true);
-    return mesh;
+    return FinishCubeMesh(mesh, idx, uint16_t(n), material, size);
 }
 
 SVector3 FacedBoxNormal(uint32_t face)
@@ -75,14 +83,7 @@ SStaticMesh* MakeFacedBoxMesh(SMaterial* material, float size)
         }
         idx.insert(idx.end(), {base, uint16_t(base + 2), uint16_t(base + 1), base, uint16_t(base + 3), uint16_t(base + 2)});
     }
-    mesh->m_IndexStream.SetIndices(idx.data(), uint32_t(idx.size()));
-    mesh->m_Sections.push_back(SMeshSection{0, 0, 24, uint16_t(idx.size() / 3)});
-    if (material) material->AddRef();
-    mesh->m_Materials.push_back(material);
-    mesh->m_Batchable = 1;
-    mesh->m_BoundingBox = SBox(SVector3(0, 0, 0), SVector3(size, size, size));
-    mesh->SetLoaded(true);
-    return mesh;
+    return FinishCubeMesh(mesh, idx, 24, material, size);
 }
 
 // ---- Terrains ----
