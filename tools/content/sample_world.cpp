@@ -412,8 +412,8 @@ bool WriteFlatNav(const char* map, float size)
 // camera, looping for ever.
 bool WritePetals(std::string* error)
 {
-    const uint32_t c = SampleWorld::kPetalColour;
-    STexture* petal = MakePaintedTexture("glade_petal", 16, [c](uint32_t x, uint32_t y) {
+    STexture* petal = MakePaintedTexture("glade_petal", 16, [](uint32_t x, uint32_t y) {
+        const uint32_t c = SampleWorld::kPetalColour;
         const float dx = float(x) - 7.5f, dy = (float(y) - 7.5f) * 1.6f;
         const float r = std::sqrt(dx * dx + dy * dy) / 8.0f;
         return Rgba(int(c >> 16), int((c >> 8) & 0xFF), int(c & 0xFF), r >= 1.0f ? 0 : r < 0.6f ? 255 : int(255.0f * 2.5f * (1.0f - r)));

@@ -6,6 +6,7 @@
 #include <future>
 #include <thread>
 
+#include "engine/core/frustum.h"
 #include "engine/core/octree_scene_manager.h"
 #include "engine/core/scene_character.h"
 #include "engine/core/scene_node.h"
