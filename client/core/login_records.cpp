@@ -365,17 +365,22 @@ bool SParseGenAccount(const uint8_t* data, uint32_t length, SGenAccountMsg* msg)
     return true;
 }
 
-bool SParseExchangeOrder(const uint8_t* data, uint32_t length, SExchangeOrder* order)
+SExchangeOrder SExchangeOrderFrom(const SRecordValues& v)
 {
-    SRecordValues v;
-    if (!data || length < 1 || data[0] != S2C_EXCHANGE || !SDecodeRecordOrRefuse(kLoginExchangeSchema, data, length, v))
-        return false;
     SExchangeOrder o;
     o.m_Host = v.Str("host");
     o.m_Port = static_cast<uint16_t>(v.U("port"));
     o.m_Ticket = v.Str("ticket");
     o.m_Unused = v.U("unused");
     o.m_Notify = static_cast<uint8_t>(v.U("notify"));
-    *order = std::move(o);
+    return o;
+}
+
+bool SParseExchangeOrder(const uint8_t* data, uint32_t length, SExchangeOrder* order)
+{
+    SRecordValues v;
+    if (!data || length < 1 || data[0] != S2C_EXCHANGE || !SDecodeRecordOrRefuse(kLoginExchangeSchema, data, length, v))
+        return false;
+    *order = SExchangeOrderFrom(v);
     return true;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 class IConnection;
+class SRecordValues;
 class SStringRes;
 
 // Categories of the login road.
@@ -199,6 +200,8 @@ struct SExchangeOrder {
 };
 // Exchange order (category 11, 74 bytes): host and ticket must end within their fields.
 bool SParseExchangeOrder(const uint8_t* data, uint32_t length, SExchangeOrder* order);
+// The order a decoded exchange record holds (the login road's and the world's alike).
+SExchangeOrder SExchangeOrderFrom(const SRecordValues& v);
 
 // Copies at most size - 1 bytes of text (up to its NUL) and always terminates; zero-fills the
 // rest. A null text gives an empty field.

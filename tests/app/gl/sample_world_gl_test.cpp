@@ -1033,6 +1033,19 @@ protected:
         SampleWorldGlTest::TearDown();
         SSetUiRendererCreator(nullptr);
     }
+    // The sample interface's UI manager over the facade's UI renderer, its root sheet made.
+    std::unique_ptr<SUIManager> StartInterface(znvtest::UiDataRoot& root, SStrOutput& uiLog)
+    {
+        auto mgr = std::make_unique<SUIManager>();
+        if (!mgr->Init(&uiLog, m_pGraphic->GetUiRenderer(), root.Lua(), 0, m_pGraphic, nullptr, kWidth, kHeight, "",
+                       nullptr, nullptr, 0, 0, 1))
+            return nullptr;
+        mgr->SetResLang("UTF-8");
+        mgr->SetDisplaySize(kWidth, kHeight, 0);
+        mgr->CreateRootSheet(1);
+        return mgr;
+    }
+    static constexpr int kWidth = 1136, kHeight = 640;
 };
 
 }  // namespace
@@ -1097,15 +1110,9 @@ TEST_F(SampleWorldUiGlTest, TheHerosNameStandsOnHisHeadPlate)
     // The sample interface's files, its UI manager over the facade's UI renderer.
     znvtest::UiDataRoot root;
     ASSERT_TRUE(root.Written());
-    const int width = 1136, height = 640;
     SStrOutput uiLog;
-    auto mgr = std::make_unique<SUIManager>();
-    ASSERT_TRUE(mgr->Init(&uiLog, m_pGraphic->GetUiRenderer(), root.Lua(), 0, m_pGraphic, nullptr, width, height, "",
-                          nullptr, nullptr, 0, 0, 1))
-        << uiLog.GetString();
-    mgr->SetResLang("UTF-8");
-    mgr->SetDisplaySize(width, height, 0);
-    mgr->CreateRootSheet(1);
+    std::unique_ptr<SUIManager> mgr = StartInterface(root, uiLog);
+    ASSERT_NE(mgr, nullptr) << uiLog.GetString();
     ZGUI::WindowManager& wm = ZGUI::WindowManager::getSingleton();
     ZGUI::Window* plate = wm.loadWindowLayout("head_info.layout", "t_");
     ASSERT_NE(plate, nullptr) << uiLog.GetString() << root.Log();
@@ -1149,15 +1156,9 @@ TEST_F(SampleWorldUiGlTest, TheHeadScriptsPlateHoldsOnlyWhatItShows)
     EnterTheMeadow();
     znvtest::UiDataRoot root;
     ASSERT_TRUE(root.Written());
-    const int width = 1136, height = 640;
     SStrOutput uiLog;
-    auto mgr = std::make_unique<SUIManager>();
-    ASSERT_TRUE(mgr->Init(&uiLog, m_pGraphic->GetUiRenderer(), root.Lua(), 0, m_pGraphic, nullptr, width, height, "",
-                          nullptr, nullptr, 0, 0, 1))
-        << uiLog.GetString();
-    mgr->SetResLang("UTF-8");
-    mgr->SetDisplaySize(width, height, 0);
-    mgr->CreateRootSheet(1);
+    std::unique_ptr<SUIManager> mgr = StartInterface(root, uiLog);
+    ASSERT_NE(mgr, nullptr) << uiLog.GetString();
     const auto run = [&](const std::string& chunk) {
         if (luaL_dostring(root.Lua(), chunk.c_str()) != 0) {
             ADD_FAILURE() << lua_tostring(root.Lua(), -1) << "\n" << uiLog.GetString() << root.Log();

@@ -446,12 +446,7 @@ void SPlayerSet::OnAccountResult(const SRecordValues& v)
 
 void SPlayerSet::OnExchange(const SRecordValues& v)
 {
-    SExchangeOrder order;
-    order.m_Host = v.Str("host");
-    order.m_Port = static_cast<uint16_t>(v.U("port"));
-    order.m_Ticket = v.Str("ticket");
-    order.m_Unused = v.U("unused");
-    order.m_Notify = static_cast<uint8_t>(v.U("notify"));
+    SExchangeOrder order = SExchangeOrderFrom(v);
     if (SClientLoginMgr* login = LoginMgr())
         login->OnExchangeOrder(order);
 }
