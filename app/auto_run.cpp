@@ -15,7 +15,7 @@
 #include "client/core/logic_world.h"
 #include "client/logic/player/player_ctr_mgr.h"
 #include "client/gameios/ios_app.h"
-#include "client/logic/logic_modules.h"
+#include "client/logic/world/logic_modules.h"
 #include "client/logic/player/local/player.h"
 #include "platform/application.h"
 #include "platform/window.h"

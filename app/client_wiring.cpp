@@ -5,7 +5,7 @@
 #include "audio/audio_class_registry.h"
 #include "audio/audio_system.h"
 #include "client/bindings/upper_hooks.h"
-#include "client/logic/logic_modules.h"
+#include "client/logic/world/logic_modules.h"
 #include "engine/effect/effect_class_registry.h"
 #include "engine/effect/effect_parts.h"
 #include "engine/gles2/gles2_class_registry.h"

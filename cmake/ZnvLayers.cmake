@@ -49,7 +49,7 @@ znv_layer(logic
   client/logic/social/player
   client/logic/player/local
   client/logic/social
-  client/logic
+  client/logic/world
 )
 znv_layer(ui
   ui/toolkit

@@ -8,7 +8,7 @@
 #include "client/core/client_log.h"
 #include "client/logic/item/item_mgr.h"
 #include "client/logic/item/obj_set.h"
-#include "client/logic/logic_modules.h"
+#include "client/logic/world/logic_modules.h"
 #include "client/logic/map/logic_map.h"
 #include "client/logic/map/map_item_pool.h"
 #include "client/logic/npc/npc_pools.h"

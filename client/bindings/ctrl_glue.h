@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "client/logic/logic_modules.h"
+#include "client/logic/world/logic_modules.h"
 #include "client/logic/movie/movie_scene_mgr.h"
 #include "client/logic/player/player_ctr_mgr.h"
 

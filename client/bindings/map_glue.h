@@ -7,7 +7,7 @@
 
 #include "base/logic_math.h"
 #include "client/logic/item/item.h"
-#include "client/logic/logic_modules.h"
+#include "client/logic/world/logic_modules.h"
 #include "client/logic/map/instance_cfg.h"
 #include "client/logic/map/logic_map.h"
 #include "client/logic/map/map_set.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "base/logic_math.h"
-#include "client/logic/logic_modules.h"
+#include "client/logic/world/logic_modules.h"
 #include "client/logic/movie/movie_camera_role.h"
 #include "client/logic/movie/movie_dialog_mgr.h"
 #include "client/logic/movie/movie_effect_role.h"

@@ -21,7 +21,7 @@ class LayerCheckTest(unittest.TestCase):
         shutil.copy(os.path.join(REPO, "cmake", "ZnvLayers.cmake"), os.path.join(self.root, "cmake"))
         # One header per folder the cases use.
         for header in ("system/fifo.h", "file/sfile.h", "client/core/login_state.h", "client/gameios/ios_app.h",
-                       "client/logic/logic_modules.h", "client/logic/player/player_set.h",
+                       "client/logic/world/logic_modules.h", "client/logic/player/player_set.h",
                        "include/zgui/window.h", "include/zgui/elements/button.h", "tests/support/temp_dir.h",
                        "tools/fake.h", "engine/graphic/igraphic.h", "audio/audio.h"):
             self.write(header, "#pragma once\n")
@@ -51,24 +51,24 @@ class LayerCheckTest(unittest.TestCase):
             # (file, include line, passes)
             ("client/core/a.cpp", '#include "system/fifo.h"', True),
             ("client/gameios/a.cpp", '#include "client/core/login_state.h"', True),
-            ("client/logic/a.cpp", '#include "client/logic/player/player_set.h"', True),
+            ("client/logic/world/a.cpp", '#include "client/logic/player/player_set.h"', True),
             ("ui/toolkit/elements/a.cpp", "#include <zgui/window.h>", True),
             ("ui/gameui/a.cpp", '#include "zgui/elements/button.h"', True),
             ("include/zgui/a.h", "#include <zgui/elements/button.h>", True),
-            ("client/logic/a.h", "#include <engine/graphic/igraphic.h>", True),
+            ("client/logic/world/a.h", "#include <engine/graphic/igraphic.h>", True),
             ("tests/client/core/a_test.cpp", '#include "client/gameios/ios_app.h"', True),
             ("tools/x/a.cpp", '#include "client/gameios/ios_app.h"', True),
             ("system/a.cpp", "#include <vector>", True),
             # the deliberately upward include
             ("client/core/a.cpp", '#include "client/gameios/ios_app.h"', False),
             ("system/a.cpp", '#include "file/sfile.h"', False),
-            ("client/logic/player/a.cpp", '#include "client/logic/logic_modules.h"', False),
+            ("client/logic/player/a.cpp", '#include "client/logic/world/logic_modules.h"', False),
             ("client/core/a.cpp", "#include <zgui/window.h>", False),
             ("file/a.cpp", '#include "tests/support/temp_dir.h"', False),
             ("client/gameios/a.cpp", '#include "tools/fake.h"', False),
             ("client/core/a.cpp", "#include <client/gameios/ios_app.h>", False),
             ("system/a.cpp", "#include <zgui/window.h>", False),
-            ("client/logic/a.cpp", '#include "zgui/elements/button.h"', False),
+            ("client/logic/world/a.cpp", '#include "zgui/elements/button.h"', False),
             ("include/zgui/a.h", '#include "client/gameios/ios_app.h"', False),
             ("engine/graphic/a.h", '#include "audio/audio.h"', False),
             ("file/a.pkg", '$#include "client/core/login_state.h"', False),
@@ -84,11 +84,11 @@ class LayerCheckTest(unittest.TestCase):
                     self.assertIn(rel + ":2:", out)
 
     def test_links(self):
-        self.links = ["T client/core znv_client_core", "T client/logic znv_client_logic", "T system znv_system",
-                      "L client/logic client/core znv_client_logic znv_client_core",
+        self.links = ["T client/core znv_client_core", "T client/logic/world znv_client_logic_world", "T system znv_system",
+                      "L client/logic/world client/core znv_client_logic_world znv_client_core",
                       "L client/core system znv_client_core znv_system"]
         self.assertEqual(self.run_check()[0], 0)
-        self.links.append("L client/core client/logic znv_client_core znv_client_logic")
+        self.links.append("L client/core client/logic/world znv_client_core znv_client_logic_world")
         rc, out = self.run_check()
         self.assertEqual(rc, 1)
         self.assertIn("link: znv_client_core", out)
@@ -184,7 +184,7 @@ class RealTreeTest(unittest.TestCase):
              '#include "%s"' % first_file(self.root, "client/gameios", ".h"), "", "core", "shell"),
             ("angle-bracket include", first_file(self.root, "system", ".cpp"),
              "#include <%s>" % first_file(self.root, "engine/graphic", ".h"), "", "foundation", "engine"),
-            ("toolkit header", first_file(self.root, "client/logic", ".cpp"),
+            ("toolkit header", first_file(self.root, "client/logic/world", ".cpp"),
              "#include <%s>" % zgui[len("include/"):], "", "logic", "ui"),
             ("link to a higher library", None, None,
              "L base client/core znv_base znv_client_core\n", "foundation", "core"),

@@ -1,6 +1,6 @@
 // The tests' logic world links, filled with the program's modules, links and bindings.
 #include "client/bindings/upper_hooks.h"
-#include "client/logic/logic_modules.h"
+#include "client/logic/world/logic_modules.h"
 #include "tests/support/client_wiring_kit.h"
 
 namespace znvtest {

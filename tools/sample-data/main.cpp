@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "client/logic/logic_modules.h"
+#include "client/logic/world/logic_modules.h"
 #include "engine/skeletal/skeletal_class_registry.h"
 #include "tools/sample-data/sample_data.h"
 

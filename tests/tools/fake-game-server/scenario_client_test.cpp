@@ -24,7 +24,7 @@
 #include "client/core/client_login_mgr.h"
 #include "client/core/tab_config.h"
 #include "client/logic/item/item.h"
-#include "client/logic/logic_modules.h"
+#include "client/logic/world/logic_modules.h"
 #include "client/logic/map/instance_cfg.h"
 #include "client/logic/map/logic_map.h"
 #include "client/logic/map/map_cfg.h"

@@ -8,7 +8,7 @@
 
 #include "base/logic_math.h"
 #include "client/core/client_graphic.h"
-#include "client/logic/logic_modules.h"
+#include "client/logic/world/logic_modules.h"
 #include "client/logic/npc/npc.h"
 #include "client/logic/npc/npc_action.h"
 #include "client/logic/npc/npc_anicfg.h"

@@ -1,5 +1,5 @@
 // Builds the thirty game logic modules for the logic world and hands them out through accessors.
-#include "client/logic/logic_modules.h"
+#include "client/logic/world/logic_modules.h"
 
 #include "client/core/engine_wrappers.h"
 #include "client/core/client_login_mgr.h"
@@ -9,14 +9,14 @@
 #include "client/logic/item/item.h"
 #include "client/logic/item/item_cfg.h"
 #include "client/logic/item/item_mgr.h"
-#include "client/logic/logic_link_impls.h"
+#include "client/logic/world/logic_link_impls.h"
 #include "client/logic/player/skill_tables.h"
 #include "client/logic/player/skill_link.h"
 #include "client/logic/player/missle/missle_map_link.h"
 #include "client/logic/player/combat/combat_world.h"
 #include "client/logic/npc/skill_combat_link.h"
 #include "client/logic/npc/npc_missle_link.h"
-#include "client/logic/login_host_impl.h"
+#include "client/logic/world/login_host_impl.h"
 #include "client/logic/item/obj_set.h"
 #include "client/logic/map/instance_cfg.h"
 #include "client/logic/map/map_cfg.h"

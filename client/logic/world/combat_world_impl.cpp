@@ -3,10 +3,10 @@
 #include <climits>
 #include <cstdint>
 
-#include "client/logic/logic_link_impls.h"
+#include "client/logic/world/logic_link_impls.h"
 #include "client/logic/item/item.h"
 #include "client/logic/item/item_mgr.h"
-#include "client/logic/logic_modules.h"
+#include "client/logic/world/logic_modules.h"
 #include "client/logic/map/instance_cfg.h"
 #include "client/logic/map/logic_map.h"
 #include "client/logic/map/map_cfg.h"

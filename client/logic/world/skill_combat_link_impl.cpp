@@ -3,7 +3,7 @@
 // logic world's links table.
 #include <vector>
 
-#include "client/logic/logic_link_impls.h"
+#include "client/logic/world/logic_link_impls.h"
 #include "client/logic/npc/npc.h"
 #include "client/logic/npc/skill_combat_link.h"
 #include "client/logic/player/combat/combat_mgr.h"

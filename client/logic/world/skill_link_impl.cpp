@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "client/core/client_communication.h"
-#include "client/logic/logic_link_impls.h"
-#include "client/logic/logic_modules.h"
+#include "client/logic/world/logic_link_impls.h"
+#include "client/logic/world/logic_modules.h"
 #include "client/logic/map/logic_map.h"
 #include "client/logic/map/map_geometry.h"
 #include "client/logic/npc/npc.h"

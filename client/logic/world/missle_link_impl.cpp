@@ -1,8 +1,8 @@
 // The missiles' way to the logic maps and the camera (through the logic world's links table),
 // and the missile template table's creator.
 #include "client/core/client_scene.h"
-#include "client/logic/logic_link_impls.h"
-#include "client/logic/logic_modules.h"
+#include "client/logic/world/logic_link_impls.h"
+#include "client/logic/world/logic_modules.h"
 #include "client/logic/map/logic_map.h"
 #include "client/logic/npc/npc.h"
 #include "client/logic/npc/npc_missle_link.h"

@@ -19,7 +19,7 @@
 #include "client/logic/movie/movie_dialog_mgr.h"
 #include "client/logic/movie/movie_scene_mgr.h"
 #include "client/logic/movie/player_movie.h"
-#include "client/logic/logic_modules.h"
+#include "client/logic/world/logic_modules.h"
 #include "client/logic/npc/npc_action.h"
 #include "tests/client/logic/npc/npc_test_util.h"
 #include "tests/support/recording_connection.h"

@@ -11,7 +11,7 @@
 #include "client/core/startup_progress.h"
 #include "client/core/user_func_mgr.h"
 #include "client/core/verify_mgr.h"
-#include "client/logic/logic_modules.h"
+#include "client/logic/world/logic_modules.h"
 #include "client/logic/movie/movie_dialog_mgr.h"
 #include "client/logic/npc/npc_pools.h"
 #include "client/logic/player/local/player_set.h"

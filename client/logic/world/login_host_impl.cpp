@@ -1,5 +1,5 @@
 // The real client's login host and the login-scene slot model.
-#include "client/logic/login_host_impl.h"
+#include "client/logic/world/login_host_impl.h"
 
 #include <new>
 
@@ -8,7 +8,7 @@
 #include "client/core/client_interface.h"
 #include "client/core/client_scene.h"
 #include "client/core/represent_unit.h"
-#include "client/logic/logic_modules.h"
+#include "client/logic/world/logic_modules.h"
 #include "client/logic/movie/movie_scene_mgr.h"
 #include "client/logic/npc/npc_pools.h"
 #include "client/logic/npc/npc_template.h"

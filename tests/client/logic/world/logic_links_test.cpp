@@ -18,7 +18,7 @@
 #include "client/core/client_scene.h"
 #include "client/core/logic_world.h"
 #include "client/core/login_state.h"
-#include "client/logic/logic_modules.h"
+#include "client/logic/world/logic_modules.h"
 #include "client/logic/map/instance_cfg.h"
 #include "client/logic/map/logic_map.h"
 #include "client/logic/map/map_item_pool.h"
