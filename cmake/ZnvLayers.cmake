@@ -40,7 +40,7 @@ znv_layer(core
 znv_layer(logic
   client/logic/player
   client/logic/npc
-  client/logic/player/missle
+  client/logic/missle
   client/logic/player/combat
   client/logic/map
   client/logic/item

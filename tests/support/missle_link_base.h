@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "client/logic/player/missle/missle_map_link.h"
+#include "client/logic/missle/missle_map_link.h"
 
 namespace znvtest {
 

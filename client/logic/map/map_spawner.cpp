@@ -13,8 +13,8 @@
 #include "client/logic/npc/npc_pools.h"
 #include "client/logic/npc/npc_set.h"
 #include "client/logic/npc/npc_template.h"
-#include "client/logic/player/missle/missle.h"
-#include "client/logic/player/missle/missle_set.h"
+#include "client/logic/missle/missle.h"
+#include "client/logic/missle/missle_set.h"
 #include "client/logic/player/missle_template.h"
 #include "system/time.h"
 

@@ -7,9 +7,9 @@
 #include "client/logic/npc/npc.h"
 #include "client/logic/npc/npc_missle_link.h"
 #include "client/logic/npc/npc_motion.h"
-#include "client/logic/player/missle/missle.h"
-#include "client/logic/player/missle/missle_map_link.h"
-#include "client/logic/player/missle/missle_set.h"
+#include "client/logic/missle/missle.h"
+#include "client/logic/missle/missle_map_link.h"
+#include "client/logic/missle/missle_set.h"
 #include "client/logic/player/missle_template.h"
 
 namespace {

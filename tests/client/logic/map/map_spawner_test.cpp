@@ -3,10 +3,10 @@
 
 #include "client/core/client_core.h"
 #include "client/core/logic_world.h"
-#include "client/logic/player/missle/missle_map_link.h"
+#include "client/logic/missle/missle_map_link.h"
 #include "system/time.h"
 #include "tests/client/logic/map/map_test_util.h"
-#include "tests/client/logic/player/missle/missle_test_util.h"
+#include "tests/client/logic/missle/missle_test_util.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "client/core/logic_world.h"
 #include "client/logic/npc/npc_missle_link.h"
 #include "client/logic/player/skill_link.h"
-#include "tests/client/logic/player/missle/missle_test_util.h"
+#include "tests/client/logic/missle/missle_test_util.h"
 #include "tests/support/client_wiring_kit.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // A missile's flight, hit tests, effects and end.
-#include "client/logic/player/missle/missle.h"
+#include "client/logic/missle/missle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,8 +8,8 @@
 #include "client/logic/npc/damage_pre_data.h"
 #include "client/logic/npc/npc.h"
 #include "client/logic/npc/npc_motion.h"
-#include "client/logic/player/missle/missle_map_link.h"
-#include "client/logic/player/missle/missle_set.h"
+#include "client/logic/missle/missle_map_link.h"
+#include "client/logic/missle/missle_set.h"
 #include "client/logic/player/missle_template.h"
 #include "client/logic/player/skill.h"
 #include "client/logic/player/skill_events.h"

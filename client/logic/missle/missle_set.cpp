@@ -1,5 +1,5 @@
 // The missile module: pool, id map, 50-ms tick and the missile messages.
-#include "client/logic/player/missle/missle_set.h"
+#include "client/logic/missle/missle_set.h"
 
 #include <sstream>
 #include <vector>
@@ -10,8 +10,8 @@
 #include "client/core/logic_world.h"
 #include "client/core/record_schema.h"
 #include "client/logic/npc/npc.h"
-#include "client/logic/player/missle/missle.h"
-#include "client/logic/player/missle/missle_map_link.h"
+#include "client/logic/missle/missle.h"
+#include "client/logic/missle/missle_map_link.h"
 #include "client/logic/player/missle_msg_link.h"
 #include "client/logic/player/missle_template.h"
 #include "client/logic/player/skill_events.h"

@@ -11,9 +11,9 @@
 
 #include "base/logic_math.h"
 #include "client/core/logic_cfg.h"
-#include "client/logic/player/missle/missle.h"
-#include "client/logic/player/missle/missle_map_link.h"
-#include "client/logic/player/missle/missle_set.h"
+#include "client/logic/missle/missle.h"
+#include "client/logic/missle/missle_map_link.h"
+#include "client/logic/missle/missle_set.h"
 #include "client/logic/player/missle_template.h"
 #include "tests/client/logic/player/skill_test_util.h"
 #include "tests/support/logic_link_bases.h"

@@ -8,7 +8,7 @@
 #include "base/logic_math.h"
 #include "base/mempool.h"
 #include "client/core/logic_module.h"
-#include "client/logic/player/missle/missle.h"
+#include "client/logic/missle/missle.h"
 
 // Main thread only.
 class SMissleSet : public IClientLogicModule {

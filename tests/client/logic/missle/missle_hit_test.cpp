@@ -1,7 +1,7 @@
 // Missile hits on real characters: counts, the ring of the last hits, vanishing, the hit landing
 // through the caster's skill and a homing missile without speed.
 #include "tests/client/logic/npc/npc_test_util.h"
-#include "tests/client/logic/player/missle/missle_test_util.h"
+#include "tests/client/logic/missle/missle_test_util.h"
 
 #include "client/logic/npc/damage_pre_data.h"
 #include "client/core/record_schema.h"

@@ -1,5 +1,5 @@
 // One missile's ranges, expiry, launch, flight, catch-up and blocked moves.
-#include "tests/client/logic/player/missle/missle_test_util.h"
+#include "tests/client/logic/missle/missle_test_util.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The missile module: creation and its refusals, ids, destruction, the tick and the messages.
-#include "tests/client/logic/player/missle/missle_test_util.h"
+#include "tests/client/logic/missle/missle_test_util.h"
 
 #include "client/core/record_schema.h"
 #include "client/logic/player/missle_msg_link.h"

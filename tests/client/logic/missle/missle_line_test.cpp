@@ -2,7 +2,7 @@
 // change angles at load, a missile follows its line's points scaled and turned, loops, turns
 // along the line, and turns by the change-angle list after each hit.
 #include "tests/client/logic/npc/npc_motion_util.h"
-#include "tests/client/logic/player/missle/missle_test_util.h"
+#include "tests/client/logic/missle/missle_test_util.h"
 
 #include "client/logic/npc/npc_anicfg.h"
 #include "client/logic/npc/npc_motion.h"
