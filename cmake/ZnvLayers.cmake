@@ -41,7 +41,7 @@ znv_layer(logic
   client/logic/player
   client/logic/npc
   client/logic/missle
-  client/logic/player/combat
+  client/logic/combat
   client/logic/map
   client/logic/item
   client/logic/movie

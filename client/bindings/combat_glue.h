@@ -8,9 +8,9 @@
 #include <list>
 
 #include "base/logic_math.h"
-#include "client/logic/player/combat/combat_arranger.h"
-#include "client/logic/player/combat/combat_mgr.h"
-#include "client/logic/player/combat/combat_unit.h"
+#include "client/logic/combat/combat_arranger.h"
+#include "client/logic/combat/combat_mgr.h"
+#include "client/logic/combat/combat_unit.h"
 
 // The manager's selection part, as scripts hold it.
 using SCombatSeled = std::list<SCombatUnit*>;

@@ -8,8 +8,8 @@
 #include "client/logic/map/logic_map.h"
 #include "client/logic/npc/npc.h"
 #include "client/logic/npc/skill_hit.h"
-#include "client/logic/player/combat/combat_mgr.h"
-#include "client/logic/player/combat/combat_unit.h"
+#include "client/logic/combat/combat_mgr.h"
+#include "client/logic/combat/combat_unit.h"
 #include "client/logic/player/local/player.h"
 
 // The character's current combat unit, or null.

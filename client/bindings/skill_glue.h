@@ -8,7 +8,7 @@
 #include "client/logic/npc/damage_pre_data.h"
 #include "client/logic/npc/npc.h"
 #include "client/logic/npc/skill_selector.h"
-#include "client/logic/player/combat/combat_arranger.h"
+#include "client/logic/combat/combat_arranger.h"
 #include "client/logic/player/def_player_rwder.h"
 #include "client/logic/player/skill.h"
 #include "client/logic/player/skill_mgr.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "client/logic/player/combat/combat_unit.h"
+#include "client/logic/combat/combat_unit.h"
 #include "tests/support/logic_link_bases.h"
 
 namespace znvtest {

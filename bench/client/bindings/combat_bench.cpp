@@ -4,7 +4,7 @@
 #include <lua.hpp>
 #include <tolua++.h>
 
-#include "client/logic/player/combat/combat_mgr.h"
+#include "client/logic/combat/combat_mgr.h"
 
 int tolua_client_all_open(lua_State* L);
 

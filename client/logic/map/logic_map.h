@@ -11,7 +11,7 @@
 #include "client/logic/map/map_geometry.h"
 #include "client/logic/map/map_spawner.h"
 #include "client/logic/map/map_trap.h"
-#include "client/logic/player/combat/combat_mgr.h"
+#include "client/logic/combat/combat_mgr.h"
 
 class SNpc;
 

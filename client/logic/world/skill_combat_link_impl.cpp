@@ -6,8 +6,8 @@
 #include "client/logic/world/logic_link_impls.h"
 #include "client/logic/npc/npc.h"
 #include "client/logic/npc/skill_combat_link.h"
-#include "client/logic/player/combat/combat_mgr.h"
-#include "client/logic/player/combat/combat_unit.h"
+#include "client/logic/combat/combat_mgr.h"
+#include "client/logic/combat/combat_unit.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "client/core/client_core.h"
 #include "client/core/client_communication.h"
 #include "client/core/logic_world.h"
-#include "client/logic/player/combat/combat_arranger.h"
+#include "client/logic/combat/combat_arranger.h"
 #include "client/logic/player/local/player.h"
 #include "client/logic/player/local/player_combat.h"
 #include "client/logic/player/local/player_set.h"

@@ -13,7 +13,7 @@
 #include "base/logic_math.h"
 #include "client/logic/npc/damage_pre_data.h"
 #include "client/logic/npc/skill_combat_link.h"
-#include "client/logic/player/combat/combat_arranger.h"
+#include "client/logic/combat/combat_arranger.h"
 #include "client/logic/player/local/player_combat.h"
 #include "client/logic/player/skill_mgr.h"
 #include "system/time.h"

@@ -29,7 +29,7 @@
 #include "client/logic/map/logic_map.h"
 #include "client/logic/map/map_cfg.h"
 #include "client/logic/map/map_set.h"
-#include "client/logic/player/combat/combat_mgr.h"
+#include "client/logic/combat/combat_mgr.h"
 #include "client/logic/npc/npc.h"
 #include "client/logic/movie/movie_scene_mgr.h"
 #include "client/logic/npc/npc_represent.h"

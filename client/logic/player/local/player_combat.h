@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "client/logic/player/combat/combat_arranger.h"
+#include "client/logic/combat/combat_arranger.h"
 
 // Main thread only, like the player.
 class SPlayerCombat {

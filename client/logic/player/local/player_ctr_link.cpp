@@ -21,7 +21,7 @@
 #include "client/logic/npc/npc_res.h"
 #include "client/logic/npc/npc_set.h"
 #include "client/logic/npc/npc_template.h"
-#include "client/logic/player/combat/combat_mgr.h"
+#include "client/logic/combat/combat_mgr.h"
 #include "client/logic/player/local/player.h"
 #include "client/logic/player/local/player_parts.h"
 #include "client/logic/player/player_ctr_world.h"

@@ -1,8 +1,8 @@
 // The skills reach real characters through the installed link, and the client's lists register
 // the skill tables.
 #include "client/logic/npc/npc_upper_hooks.h"
-#include "client/logic/player/combat/combat_mgr.h"
-#include "client/logic/player/combat/combat_unit.h"
+#include "client/logic/combat/combat_mgr.h"
+#include "client/logic/combat/combat_unit.h"
 #include "client/logic/player/skill_link.h"
 #include "client/logic/player/skill_pool.h"
 #include "client/logic/player/skill_tables.h"

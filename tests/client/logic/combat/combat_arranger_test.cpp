@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/logic_math.h"
-#include "client/logic/player/combat/combat_arranger.h"
+#include "client/logic/combat/combat_arranger.h"
 
 namespace {
 

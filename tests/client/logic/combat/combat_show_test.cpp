@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "base/logic_math.h"
-#include "client/logic/player/combat/combat_show.h"
+#include "client/logic/combat/combat_show.h"
 
 namespace {
 

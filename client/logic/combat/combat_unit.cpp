@@ -1,6 +1,6 @@
 // A fighter of the turn combat: binding, seeds, the act from preparation to return, the round
 // steps and the target searches.
-#include "client/logic/player/combat/combat_unit.h"
+#include "client/logic/combat/combat_unit.h"
 
 #include <cstring>
 #include <limits>
@@ -17,7 +17,7 @@
 #include "client/logic/npc/npc_pools.h"
 #include "client/logic/npc/npc_set.h"
 #include "client/logic/npc/npc_template.h"
-#include "client/logic/player/combat/combat_mgr.h"
+#include "client/logic/combat/combat_mgr.h"
 #include "client/logic/player/player_cfg.h"
 #include "client/logic/player/skill.h"
 #include "client/logic/player/skill_mgr.h"

@@ -1,5 +1,5 @@
 // Showing a turn fight: the camera row choice and the focus point.
-#include "client/logic/player/combat/combat_show.h"
+#include "client/logic/combat/combat_show.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,9 +19,9 @@
 #include "client/logic/npc/npc_ai.h"
 #include "client/logic/npc/npc_cfg.h"
 #include "client/logic/npc/npc_represent.h"
-#include "client/logic/player/combat/combat_mgr.h"
-#include "client/logic/player/combat/combat_unit.h"
-#include "client/logic/player/combat/combat_world.h"
+#include "client/logic/combat/combat_mgr.h"
+#include "client/logic/combat/combat_unit.h"
+#include "client/logic/combat/combat_world.h"
 #include "client/logic/player/player_ctr_mgr.h"
 #include "engine/graphic/igraphic.h"
 #include "script/script_call.h"

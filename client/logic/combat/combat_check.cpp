@@ -1,5 +1,5 @@
 // The test combat of the developer check of the combat data.
-#include "client/logic/player/combat/combat_check.h"
+#include "client/logic/combat/combat_check.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -9,9 +9,9 @@
 #include "client/core/client_scene.h"
 #include "client/logic/npc/npc.h"
 #include "client/logic/npc/npc_set.h"
-#include "client/logic/player/combat/combat_arranger.h"
-#include "client/logic/player/combat/combat_mgr.h"
-#include "client/logic/player/combat/combat_world.h"
+#include "client/logic/combat/combat_arranger.h"
+#include "client/logic/combat/combat_mgr.h"
+#include "client/logic/combat/combat_world.h"
 #include "client/logic/player/def_player_rwder.h"
 
 namespace {

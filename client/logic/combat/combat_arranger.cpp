@@ -1,5 +1,5 @@
 // Formation building and the player combat data record.
-#include "client/logic/player/combat/combat_arranger.h"
+#include "client/logic/combat/combat_arranger.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,7 +1,7 @@
 // The fight's random numbers: every client must draw the same sequence from the same seed.
 #include <gtest/gtest.h>
 
-#include "client/logic/player/combat/combat_mgr.h"
+#include "client/logic/combat/combat_mgr.h"
 #include "client/logic/player/skill_mgr.h"
 #include "tests/support/combat_link_base.h"
 

@@ -1,5 +1,5 @@
 // The installed link to the modules above the combat.
-#include "client/logic/player/combat/combat_world.h"
+#include "client/logic/combat/combat_world.h"
 
 namespace {
 

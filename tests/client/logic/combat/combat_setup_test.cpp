@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "base/logic_math.h"
-#include "client/logic/player/combat/combat_arranger.h"
-#include "client/logic/player/combat/combat_mgr.h"
-#include "client/logic/player/combat/combat_unit.h"
-#include "client/logic/player/combat/combat_world.h"
+#include "client/logic/combat/combat_arranger.h"
+#include "client/logic/combat/combat_mgr.h"
+#include "client/logic/combat/combat_unit.h"
+#include "client/logic/combat/combat_world.h"
 #include "client/logic/player/player_ctr_mgr.h"
 #include "system/time.h"
 #include "tests/client/logic/npc/npc_test_util.h"

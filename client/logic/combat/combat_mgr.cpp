@@ -1,6 +1,6 @@
 // The combat manager: life cycle, ticks, rounds and the action queue, random numbers, lookups
 // and fight properties. Results and the server's messages are in combat_result.cpp.
-#include "client/logic/player/combat/combat_mgr.h"
+#include "client/logic/combat/combat_mgr.h"
 
 #include <lua.hpp>
 
@@ -20,9 +20,9 @@
 #include "client/logic/npc/npc.h"
 #include "client/logic/npc/npc_ai.h"
 #include "client/logic/npc/npc_set.h"
-#include "client/logic/player/combat/combat_script.h"
-#include "client/logic/player/combat/combat_unit.h"
-#include "client/logic/player/combat/combat_world.h"
+#include "client/logic/combat/combat_script.h"
+#include "client/logic/combat/combat_unit.h"
+#include "client/logic/combat/combat_world.h"
 #include "client/logic/player/player_cfg.h"
 #include "client/logic/player/player_ctr_mgr.h"
 #include "client/logic/player/skill.h"
