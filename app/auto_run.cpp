@@ -16,7 +16,7 @@
 #include "client/logic/player/player_ctr_mgr.h"
 #include "client/gameios/ios_app.h"
 #include "client/logic/world/logic_modules.h"
-#include "client/logic/player/local/player.h"
+#include "client/logic/player_local/player.h"
 #include "platform/application.h"
 #include "platform/window.h"
 #include "system/time.h"

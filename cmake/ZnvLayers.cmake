@@ -47,7 +47,7 @@ znv_layer(logic
   client/logic/movie
   client/logic/task
   client/logic/social/player
-  client/logic/player/local
+  client/logic/player_local
   client/logic/social
   client/logic/world
 )

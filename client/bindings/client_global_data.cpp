@@ -12,8 +12,8 @@
 #include "client/logic/map/logic_map.h"
 #include "client/logic/map/map_item_pool.h"
 #include "client/logic/npc/npc_pools.h"
-#include "client/logic/player/local/player.h"
-#include "client/logic/player/local/player_set.h"
+#include "client/logic/player_local/player.h"
+#include "client/logic/player_local/player_set.h"
 #include "client/logic/player/skill_pool.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "client/logic/item/item_cfg.h"
 #include "client/logic/item/obj_set.h"
 #include "client/logic/item/player_shop_parts.h"
-#include "client/logic/player/local/player.h"
+#include "client/logic/player_local/player.h"
 
 // One armour-set row, pushed under the script type of that name; the same object as the item
 // module's queryer.

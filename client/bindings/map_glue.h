@@ -12,7 +12,7 @@
 #include "client/logic/map/logic_map.h"
 #include "client/logic/map/map_set.h"
 #include "client/logic/map/player_instance_choicer.h"
-#include "client/logic/player/local/player.h"
+#include "client/logic/player_local/player.h"
 
 // The module's seed word as scripts hold it: a value without a class table.
 using SlPMapSeed = uint32_t;

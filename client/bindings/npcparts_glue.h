@@ -12,7 +12,7 @@
 #include "client/logic/npc/status.h"
 #include "client/logic/npc/status_mgr.h"
 #include "client/logic/combat/combat_arranger.h"
-#include "client/logic/player/local/player_combat.h"
+#include "client/logic/player_local/player_combat.h"
 #include "client/logic/player/skill.h"
 #include "client/logic/player/skill_list.h"
 

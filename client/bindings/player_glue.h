@@ -10,7 +10,7 @@
 #include "client/logic/npc/skill_hit.h"
 #include "client/logic/combat/combat_mgr.h"
 #include "client/logic/combat/combat_unit.h"
-#include "client/logic/player/local/player.h"
+#include "client/logic/player_local/player.h"
 
 // The character's current combat unit, or null.
 inline SCombatUnit* GetCurCombatUnit(SNpc* self) { return self->GetCombatUnit(); }

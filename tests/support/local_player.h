@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "client/logic/player/local/player.h"
-#include "client/logic/player/local/player_set.h"
+#include "client/logic/player_local/player.h"
+#include "client/logic/player_local/player_set.h"
 
 namespace znvtest {
 

@@ -16,7 +16,7 @@
 #include "client/core/text_format.h"
 #include "client/logic/npc/npc.h"
 #include "client/logic/npc/npc_set.h"
-#include "client/logic/player/local/player.h"
+#include "client/logic/player_local/player.h"
 #include "client/logic/social/friend_mgr.h"
 #include "client/logic/social/society_utility_mgr.h"
 #include "script/script_call.h"

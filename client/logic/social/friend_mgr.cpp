@@ -12,7 +12,7 @@
 #include "client/core/logic_world.h"
 #include "client/core/string_res.h"
 #include "client/logic/npc/npc.h"
-#include "client/logic/player/local/player.h"
+#include "client/logic/player_local/player.h"
 #include "client/logic/player/player_cfg.h"
 #include "client/logic/social/society_utility_mgr.h"
 #include "script/script_call.h"

@@ -6,7 +6,7 @@
 
 #include "client/core/c2s_rpc.h"
 #include "client/core/client_graphic.h"
-#include "client/logic/player/local/player.h"
+#include "client/logic/player_local/player.h"
 #include "client/logic/social/social_event.h"
 #include "script/script_env.h"
 

@@ -21,7 +21,7 @@
 #include "client/logic/item/player_item_list.h"
 #include "client/logic/npc/npc.h"
 #include "client/logic/npc/npc_set.h"
-#include "client/logic/player/local/player.h"
+#include "client/logic/player_local/player.h"
 #include "client/logic/player/player_cfg.h"
 #include "script/script_call.h"
 #include "script/script_env.h"

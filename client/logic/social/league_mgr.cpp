@@ -15,7 +15,7 @@
 #include "client/core/string_res.h"
 #include "client/core/text_filter.h"
 #include "client/core/text_format.h"
-#include "client/logic/player/local/player.h"
+#include "client/logic/player_local/player.h"
 #include "client/logic/social/chat_mgr.h"
 #include "client/logic/social/league_cfg.h"
 #include "client/logic/social/social_event.h"

@@ -14,7 +14,7 @@
 #include "client/core/text_format.h"
 #include "client/logic/item/item_grid.h"
 #include "client/logic/item/player_item_list.h"
-#include "client/logic/player/local/player.h"
+#include "client/logic/player_local/player.h"
 #include "client/logic/social/chat_mgr.h"
 #include "client/logic/social/social_event.h"
 #include "client/logic/social/society_utility_mgr.h"

@@ -14,7 +14,7 @@
 #include "client/core/record_schema.h"
 #include "client/core/string_res.h"
 #include "client/core/text_format.h"
-#include "client/logic/player/local/player.h"
+#include "client/logic/player_local/player.h"
 #include "client/logic/social/league_cfg.h"
 #include "client/logic/social/rank_cfg.h"
 #include "script/script_call.h"

@@ -1,7 +1,7 @@
 // The sign-in module.
 #include "client/logic/social/signup_mgr.h"
 
-#include "client/logic/player/local/player.h"
+#include "client/logic/player_local/player.h"
 
 uint32_t SSignupMgr::GetMemUsed(std::ostringstream& out)
 {

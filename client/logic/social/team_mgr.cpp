@@ -18,7 +18,7 @@
 #include "client/logic/map/logic_map.h"
 #include "client/logic/npc/npc.h"
 #include "client/logic/npc/npc_set.h"
-#include "client/logic/player/local/player.h"
+#include "client/logic/player_local/player.h"
 #include "client/logic/social/chat_mgr.h"
 #include "client/logic/social/social_event.h"
 #include "script/script_call.h"

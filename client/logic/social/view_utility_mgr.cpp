@@ -10,8 +10,8 @@
 #include "client/core/record_schema.h"
 #include "client/logic/npc/npc.h"
 #include "client/logic/npc/npc_set.h"
-#include "client/logic/player/local/player.h"
-#include "client/logic/player/local/player_set.h"
+#include "client/logic/player_local/player.h"
+#include "client/logic/player_local/player_set.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "client/logic/npc/npc.h"
 #include "client/logic/combat/combat_mgr.h"
 #include "client/logic/combat/combat_world.h"
-#include "client/logic/player/local/player.h"
-#include "client/logic/player/local/player_combat.h"
+#include "client/logic/player_local/player.h"
+#include "client/logic/player_local/player_combat.h"
 #include "client/logic/player/player_ctr_mgr.h"
 #include "client/logic/player/skill_mgr.h"
 

@@ -13,7 +13,7 @@
 #include "client/logic/npc/npc_pools.h"
 #include "client/logic/npc/npc_template.h"
 #include "client/logic/player/player_ctr_mgr.h"
-#include "client/logic/player/local/player_set.h"
+#include "client/logic/player_local/player_set.h"
 #include "client/logic/social/chat_mgr.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "client/core/client_communication.h"
 #include "client/core/client_core.h"
 #include "client/core/login_state.h"
-#include "client/logic/player/local/player.h"
+#include "client/logic/player_local/player.h"
 #include "client/logic/social/reward_mgr.h"
 #include "client/logic/social/social_cfg.h"
 #include "tests/client/logic/item/item_test_util.h"

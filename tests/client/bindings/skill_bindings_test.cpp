@@ -14,7 +14,7 @@
 #include "client/logic/npc/damage_pre_data.h"
 #include "client/logic/npc/skill_combat_link.h"
 #include "client/logic/combat/combat_arranger.h"
-#include "client/logic/player/local/player_combat.h"
+#include "client/logic/player_local/player_combat.h"
 #include "client/logic/player/skill_mgr.h"
 #include "system/time.h"
 #include "tests/client/logic/npc/npc_test_util.h"

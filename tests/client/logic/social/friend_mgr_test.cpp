@@ -17,7 +17,7 @@
 #include "client/logic/npc/npc.h"
 #include "client/logic/npc/npc_pools.h"
 #include "client/logic/npc/npc_set.h"
-#include "client/logic/player/local/player.h"
+#include "client/logic/player_local/player.h"
 #include "client/logic/player/player_cfg.h"
 #include "tests/client/logic/npc/npc_test_util.h"
 #include "tests/support/temp_dir.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "client/core/logic_world.h"
-#include "client/logic/player/local/player.h"
+#include "client/logic/player_local/player.h"
 #include "client/logic/social/friend_mgr.h"
 #include "client/logic/social/society_utility_mgr.h"
 

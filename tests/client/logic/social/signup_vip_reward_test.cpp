@@ -1,6 +1,6 @@
 // The player's sign-in part with its month message and reminder, the VIP and first-recharge part,
 // the reward part and module, and the social tables' columns.
-#include "client/logic/player/local/player.h"
+#include "client/logic/player_local/player.h"
 #include "client/logic/social/reward_mgr.h"
 #include "client/logic/social/signup_mgr.h"
 #include "client/logic/social/social_cfg.h"

@@ -14,7 +14,7 @@
 #include "client/logic/world/logic_modules.h"
 #include "client/logic/movie/movie_dialog_mgr.h"
 #include "client/logic/npc/npc_pools.h"
-#include "client/logic/player/local/player_set.h"
+#include "client/logic/player_local/player_set.h"
 #include "client/logic/player/skill_pool.h"
 #include "client/logic/map/map_item_pool.h"
 #include "client/logic/social/chat_mgr.h"

@@ -24,7 +24,7 @@
 #include "client/logic/world/logic_modules.h"
 #include "client/logic/world/login_host_impl.h"
 #include "client/logic/npc/npc_template.h"
-#include "client/logic/player/local/player_set.h"
+#include "client/logic/player_local/player_set.h"
 #include "system/time.h"
 #include "tests/client/core/recording_graphic.h"
 #include "tests/support/temp_dir.h"

@@ -1,6 +1,6 @@
 // The player control's world: the local character, its map, the ground objects and the
 // cut-scenes, as the modules above the player classes hold them.
-#include "client/logic/player/local/player_ctr_link.h"
+#include "client/logic/player_local/player_ctr_link.h"
 
 #include <cstdio>
 #include <string>
@@ -22,8 +22,8 @@
 #include "client/logic/npc/npc_set.h"
 #include "client/logic/npc/npc_template.h"
 #include "client/logic/combat/combat_mgr.h"
-#include "client/logic/player/local/player.h"
-#include "client/logic/player/local/player_parts.h"
+#include "client/logic/player_local/player.h"
+#include "client/logic/player_local/player_parts.h"
 #include "client/logic/player/player_ctr_world.h"
 #include "client/logic/player/skill.h"
 #include "client/logic/player/skill_list.h"

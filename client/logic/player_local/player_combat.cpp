@@ -1,5 +1,5 @@
 // The player's combat part.
-#include "client/logic/player/local/player_combat.h"
+#include "client/logic/player_local/player_combat.h"
 
 #include <lua.hpp>
 
@@ -13,8 +13,8 @@
 #include "client/logic/npc/npc.h"
 #include "client/logic/combat/combat_mgr.h"
 #include "client/logic/combat/combat_unit.h"
-#include "client/logic/player/local/player.h"
-#include "client/logic/player/local/player_parts.h"
+#include "client/logic/player_local/player.h"
+#include "client/logic/player_local/player_parts.h"
 #include "client/logic/player/player_cfg.h"
 #include "client/logic/player/skill_list.h"
 #include "script/script_call.h"

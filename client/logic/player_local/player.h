@@ -15,8 +15,8 @@
 #include "client/logic/map/player_instance_choicer.h"
 #include "client/logic/movie/player_movie.h"
 #include "client/logic/npc/npc_handle.h"
-#include "client/logic/player/local/player_combat.h"
-#include "client/logic/player/local/player_parts.h"
+#include "client/logic/player_local/player_combat.h"
+#include "client/logic/player_local/player_parts.h"
 #include "client/logic/social/player/player_social_parts.h"
 #include "client/logic/task/player_task.h"
 

@@ -1,5 +1,5 @@
 // The player module and the player messages 4..22.
-#include "client/logic/player/local/player_set.h"
+#include "client/logic/player_local/player_set.h"
 
 #include <lua.hpp>
 
@@ -23,7 +23,7 @@
 #include "client/logic/npc/npc_player_link.h"
 #include "client/logic/npc/npc_pools.h"
 #include "client/logic/npc/npc_set.h"
-#include "client/logic/player/local/player.h"
+#include "client/logic/player_local/player.h"
 #include "client/logic/player/player_cfg.h"
 #include "client/logic/player/player_ctr_mgr.h"
 #include "client/logic/task/task_mgr.h"

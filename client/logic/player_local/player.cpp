@@ -1,5 +1,5 @@
 // The local player.
-#include "client/logic/player/local/player.h"
+#include "client/logic/player_local/player.h"
 
 #include <cstring>
 #include <memory>

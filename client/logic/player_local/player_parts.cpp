@@ -1,5 +1,5 @@
 // The local player's small parts.
-#include "client/logic/player/local/player_parts.h"
+#include "client/logic/player_local/player_parts.h"
 
 #include "client/core/client_log.h"
 #include "client/core/client_scene.h"
@@ -7,7 +7,7 @@
 #include "client/core/record_schema.h"
 #include "client/logic/npc/npc.h"
 #include "client/logic/npc/npc_set.h"
-#include "client/logic/player/local/player.h"
+#include "client/logic/player_local/player.h"
 #include "client/logic/player/player_cfg.h"
 
 namespace {
