@@ -46,7 +46,7 @@ znv_layer(logic
   client/logic/item
   client/logic/movie
   client/logic/task
-  client/logic/social/player
+  client/logic/social_player
   client/logic/player_local
   client/logic/social
   client/logic/world

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "client/logic/item/player_shop_parts.h"
-#include "client/logic/social/player/player_social_parts.h"
+#include "client/logic/social_player/player_social_parts.h"
 #include "client/logic/social/reward_mgr.h"
 
 // --- SRewardMgr ---

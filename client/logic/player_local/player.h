@@ -17,7 +17,7 @@
 #include "client/logic/npc/npc_handle.h"
 #include "client/logic/player_local/player_combat.h"
 #include "client/logic/player_local/player_parts.h"
-#include "client/logic/social/player/player_social_parts.h"
+#include "client/logic/social_player/player_social_parts.h"
 #include "client/logic/task/player_task.h"
 
 class SNpc;

@@ -9,7 +9,7 @@
 
 #include "client/core/logic_module.h"
 #include "client/core/record_schema.h"
-#include "client/logic/social/player/league_obj.h"
+#include "client/logic/social_player/league_obj.h"
 
 // Main thread only.
 class SLeagueMgr : public IClientLogicModule {

@@ -14,7 +14,7 @@
 #include "client/logic/npc/npc.h"
 #include "client/logic/social/league_cfg.h"
 #include "client/logic/social/league_mgr.h"
-#include "client/logic/social/player/player_league.h"
+#include "client/logic/social_player/player_league.h"
 #include "system/time.h"
 #include "tests/client/logic/item/item_test_util.h"
 #include "tests/support/local_player.h"

@@ -1,5 +1,5 @@
 // The player's league part.
-#include "client/logic/social/player/player_league.h"
+#include "client/logic/social_player/player_league.h"
 
 #include <string>
 
@@ -10,7 +10,7 @@
 #include "client/core/string_res.h"
 #include "client/core/text_format.h"
 #include "client/logic/npc/npc.h"
-#include "client/logic/social/player/league_obj.h"
+#include "client/logic/social_player/league_obj.h"
 #include "script/script_call.h"
 
 namespace {

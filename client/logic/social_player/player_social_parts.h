@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "client/core/record_schema.h"
-#include "client/logic/social/player/player_league.h"
+#include "client/logic/social_player/player_league.h"
 
 class SItem;
 

@@ -1,5 +1,5 @@
 // The player's sign-in, VIP and reward parts.
-#include "client/logic/social/player/player_social_parts.h"
+#include "client/logic/social_player/player_social_parts.h"
 
 #include "base/ef_stat.h"
 #include "client/core/c2s_rpc.h"
