@@ -4,7 +4,7 @@
 
 #include "audio/audio_class_registry.h"
 #include "audio/audio_system.h"
-#include "client/bindings/upper_hooks.h"
+#include "bindings/client/upper_hooks.h"
 #include "client/logic/world/logic_modules.h"
 #include "engine/effect/effect_class_registry.h"
 #include "engine/effect/effect_parts.h"

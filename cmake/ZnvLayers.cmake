@@ -61,7 +61,7 @@ znv_layer(ui
   ui/gameui
 )
 znv_layer(bindings
-  client/bindings
+  bindings/client
   ui/bindings
 )
 znv_layer(shell

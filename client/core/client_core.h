@@ -18,7 +18,7 @@ struct lua_State;
 class SMLZOCompressor;
 
 // What the core and the start phases need of the layers above the core (the binding packages and
-// the logic modules' pools). The binding library (client/bindings) installs them when the
+// the logic modules' pools). The binding library (bindings/client) installs them when the
 // program starts; a program that does not link it runs without them: the binding packages then
 // fail to open ("client_all_open Failed") and the global data step fails.
 struct SClientUpperHooks {

@@ -1,5 +1,5 @@
 // The tests' logic world links, filled with the program's modules, links and bindings.
-#include "client/bindings/upper_hooks.h"
+#include "bindings/client/upper_hooks.h"
 #include "client/logic/world/logic_modules.h"
 #include "tests/support/client_wiring_kit.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/time_trigger.h"
-#include "client/bindings/client_bindings.h"
+#include "bindings/client/client_bindings.h"
 #include "client/core/client_core.h"
 #include "client/logic/player/compound_var.h"
 #include "client/logic/social/chat_mgr.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "client/bindings/item_glue.h"
+#include "bindings/client/item_glue.h"
 #include "client/core/client_cfg_data.h"
 #include "client/core/derived_cfg.h"
 #include "client/core/tab_config.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "client/bindings/client_bindings.h"
+#include "bindings/client/client_bindings.h"
 #include "client/core/client_cfg_data.h"
 #include "client/core/tab_config.h"
 #include "client/logic/item/item.h"

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "base/mempool.h"
-#include "client/bindings/upper_hooks.h"
+#include "bindings/client/upper_hooks.h"
 #include "client/core/client_core.h"
 #include "client/core/client_log.h"
 #include "client/logic/item/item_mgr.h"

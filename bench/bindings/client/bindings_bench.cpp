@@ -9,7 +9,7 @@
 
 #include "client/logic/player/compound_var.h"
 #include "script/tolua_custom.h"
-#include "tests/client/bindings/probe.h"
+#include "tests/bindings/client/probe.h"
 
 int tolua_probe_open(lua_State* L);
 int tolua_client_social_open(lua_State* L);

@@ -5,7 +5,7 @@
 #include <lua.hpp>
 #include <tolua++.h>
 
-#include "tests/client/bindings/probe.h"
+#include "tests/bindings/client/probe.h"
 #include "tests/support/lua_case_kit.h"
 
 int tolua_probe_open(lua_State* L);

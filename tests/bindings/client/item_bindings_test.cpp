@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "client/bindings/client_bindings.h"
+#include "bindings/client/client_bindings.h"
 #include "client/logic/item/item.h"
 #include "client/logic/item/item_cfg.h"
 #include "client/logic/item/obj_set.h"

@@ -1,5 +1,5 @@
 # Checks the "Client" package sources and its generated units (cmake -P):
-#   -DPKG_DIR=<client/bindings> -DUNIT_DIR=<its build folder> -DCHECK=<truth|casts>
+#   -DPKG_DIR=<bindings/client> -DUNIT_DIR=<its build folder> -DCHECK=<truth|casts>
 # truth: no area package declares bool and no area unit pushes a Lua boolean (truth values travel
 #        as the numbers 1 and 0); the base unit keeps its landed truth values.
 # casts: no generated unit converts a script number to an integer with a raw cast.
