@@ -4,7 +4,7 @@
 #include "client/gameios/app_delegate.h"
 #include "client/logic/npc/npc.h"
 #include "platform/application.h"
-#include "ui/bindings/lua_script_module.h"
+#include "bindings/ui/lua_script_module.h"
 #include "ui/gameui/ui_script_links.h"
 
 int main(int argc, char** argv)

@@ -62,7 +62,7 @@ znv_layer(ui
 )
 znv_layer(bindings
   bindings/client
-  ui/bindings
+  bindings/ui
 )
 znv_layer(shell
   client/gameios

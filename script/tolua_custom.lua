@@ -85,16 +85,16 @@ ZnvTranslatedExceptions = {
 -- lacks: {class type or "*" for any, native name, helper}. The call goes to helper(self, args...);
 -- the checks and the self-check text stay those of the member.
 ZnvMemberHelpers = {
-  -- ui/bindings/zgui/zgui_string.h
+  -- bindings/ui/zgui/zgui_string.h
   { "ZGUI::String", "operator[]", "zguiLua_at" },
   { "ZGUI::String", "reserve", "zguiLua_reserve" },
   { "ZGUI::String", "resize", "zguiLua_resize" },
   { "ZGUI::String", "rfind", "zguiLua_rfind" },
   { "ZGUI::String", "operator==", "zguiLua_equal" },
-  -- ui/bindings/zgui/zgui_iterators.h
+  -- bindings/ui/zgui/zgui_iterators.h
   { "*", "__operator_increment", "zguiLua_next" },
   { "*", "__operator_decrement", "zguiLua_previous" },
-  -- ui/bindings/zgui/zgui_fonts.h
+  -- bindings/ui/zgui/zgui_fonts.h
   { "ZGUI::Font", "getCharAtPixel", "zguiLua_getCharAtPixel" },
   { "ZGUI::Image", "getSize", "zguiLua_getSize" },
   { "ZGUI::Image", "getOffsets", "zguiLua_getOffsets" },
@@ -112,7 +112,7 @@ ZnvMemberHelpers = {
   { "ZGUI::ImagesetManager", "createFromImageFile", "zguiLua_createFromImageFile" },
   { "ZGUI::ImagesetManager", "createFromMemory", "zguiLua_createFromMemory" },
   { "ZGUI::ImagesetManager", "getIterator", "zguiLua_getIterator" },
-  -- ui/bindings/zgui/window_glue.h
+  -- bindings/ui/zgui/window_glue.h
   { "ZGUI::EventSet", "LuaFunctorSubscribeEvent", "zguiLua_LuaFunctorSubscribeEvent" },
   { "ZGUI::EventSet", "zguiLua_getEventIterator", "zguiLua_getEventIterator" },
   { "ZGUI::EventConnection", "connected", "zguiLua_connected" },
@@ -134,15 +134,15 @@ ZnvMemberHelpers = {
   { "ZGUI::Window", "setHeight", "zguiLua_setHeight" },
   { "ZGUI::Window", "getAbsoluteSize", "zguiLua_getAbsoluteSize" },
   { "ZGUI::Window", "setAbsolutePosition", "zguiLua_setAbsolutePosition" },
-  -- ui/bindings/zgui/system_glue.h
+  -- bindings/ui/zgui/system_glue.h
   { "ZGUI::System", "zguiLua_System_isSystemKeyDown", "zguiLua_System_isSystemKeyDown" },
   { "ZGUI::System", "zguiLua_getEventIterator", "zguiLua_getEventIterator" },
   { "ZGUI::WindowManager", "zguiLua_getEventIterator", "zguiLua_getEventIterator" },
-  -- ui/bindings/zgui/widget_glue.h
+  -- bindings/ui/zgui/widget_glue.h
   { "ZGUI::TreeItem", "setTextColours", "zguiLua_setTextColours" },
   { "ZGUI::TreeItem", "setOwnerWindow", "zguiLua_setOwnerWindow" },
   { "ZGUI::TreeItem", "getButtonLocation", "zguiLua_getButtonLocation" },
-  -- ui/bindings/gameui/widgets1_glue.h: a static member done by the glue.
+  -- bindings/ui/gameui/widgets1_glue.h: a static member done by the glue.
   { "ZGUI::SEditBox", "SWidgetSetElemInfoTextColor", "ZGUI::SWidgetSetElemInfoTextColor" },
 }
 
@@ -381,12 +381,12 @@ function output(...)
 end
 
 -- std::string is bound by the stock generator; the project's own string types are added here.
--- A toolkit String declared through its alias ZGUI::LuaString is a Lua string (ui/bindings/zgui);
+-- A toolkit String declared through its alias ZGUI::LuaString is a Lua string (bindings/ui/zgui);
 -- declare such parameters by value, as a reference would come back as an extra result.
 _basic["ZGUI::LuaString"] = "zguistring"
 _basic["LuaString"] = "zguistring"
 _basic_ctype.zguistring = "const ZGUI::String&"
--- An item's user data (ui/bindings/zgui): a light userdata's address, a bound object's pointer,
+-- An item's user data (bindings/ui/zgui): a light userdata's address, a bound object's pointer,
 -- nil for null.
 _basic["ZGUI::UserData"] = "zguiuserdata"
 _basic["UserData"] = "zguiuserdata"
@@ -411,7 +411,7 @@ end
 -- Variables whose native member is reached otherwise than by the name they are declared (and
 -- self-checked) under: {class type, text the generator writes, replacement}.
 ZnvVariableAccess = {
-  -- ui/bindings/gameui/widgets2_glue.h
+  -- bindings/ui/gameui/widgets2_glue.h
   { "ZGUI::STableColumn", "self->Width", "self->width" },
   { "ZGUI::STableLine", "self->m_Selected", "ZGUI::STableLineSelected(self)" },
 }

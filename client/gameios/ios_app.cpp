@@ -30,7 +30,7 @@
 #include "system/sysinfo.h"
 #include "system/time.h"
 #include "system/transport.h"
-#include "ui/bindings/sapp_glue.h"
+#include "bindings/ui/sapp_glue.h"
 #include "voice/speex_util.h"
 #include "voice/voice_openal_output.h"
 

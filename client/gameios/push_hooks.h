@@ -3,7 +3,7 @@
 #pragma once
 
 #include "script/script_env.h"
-#include "ui/bindings/push_api.h"
+#include "bindings/ui/push_api.h"
 
 // Prints the push environment's script output as lines of its log ("./push/sys.log").
 class SPushLoger : public IScriptPrinter {

@@ -10,7 +10,7 @@
 #include "base/output.h"
 #include "tests/support/temp_dir.h"
 #include "tools/sample-data/sample_data.h"
-#include "ui/bindings/lua_script_module.h"
+#include "bindings/ui/lua_script_module.h"
 #include "ui/gameui/services/ui_logger.h"
 #include "ui/gameui/ui_script_links.h"
 

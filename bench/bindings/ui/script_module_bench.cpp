@@ -1,0 +1,131 @@
+// An event to one empty Lua handler against a raw registry call of the same function; a short
+// script string against loading and calling it; the registration of the toolkit package.
+#include <benchmark/benchmark.h>
+
+#include <lua.hpp>
+#include <tolua++.h>
+
+#include <cstring>
+
+#include "bindings/ui/lua_script_module.h"
+#include "bindings/ui/zgui/zgui_open.h"
+#include "zgui/event_set.h"
+#include "zgui/system.h"
+
+namespace {
+
+// A data-only System with the module over a fresh state and an empty handler "h".
+struct ModuleRig {
+    ModuleRig()
+    {
+        L = luaL_newstate();
+        luaL_openlibs(L);
+        module = ZGUI::LuaScriptModule::create(L);
+        ZGUI::System::create(nullptr, module);
+        luaL_dostring(L, "function h(e) end");
+        lua_getglobal(L, "h");
+        ref = luaL_ref(L, LUA_REGISTRYINDEX);
+    }
+    ~ModuleRig()
+    {
+        ZGUI::System::destroy();
+        ZGUI::LuaScriptModule::destroy(module);
+        lua_close(L);
+    }
+    lua_State* L;
+    ZGUI::LuaScriptModule* module;
+    int ref;
+};
+
+void BM_EventToLuaHandler(benchmark::State& state)
+{
+    ModuleRig rig;
+    ZGUI::EventSet set;
+    set.subscribeScriptedEvent(1, "h");
+    ZGUI::EventArgs args;
+    for (auto _ : state) set.fireEvent(1, args);
+    benchmark::DoNotOptimize(args.handled);
+}
+BENCHMARK(BM_EventToLuaHandler);
+
+void BM_RawRegistryCall(benchmark::State& state)
+{
+    ModuleRig rig;
+    ZGUI::EventArgs args;
+    for (auto _ : state) {
+        lua_rawgeti(rig.L, LUA_REGISTRYINDEX, rig.ref);
+        lua_pushlightuserdata(rig.L, &args);
+        lua_pcall(rig.L, 1, 1, 0);
+        lua_pop(rig.L, 1);
+    }
+}
+BENCHMARK(BM_RawRegistryCall);
+
+// The same call with the arguments pushed as the handler receives them.
+void BM_RawRegistryCallTyped(benchmark::State& state)
+{
+    ModuleRig rig;
+    tolua_ZGUI_open(rig.L);
+    ZGUI::EventArgs args;
+    for (auto _ : state) {
+        lua_rawgeti(rig.L, LUA_REGISTRYINDEX, rig.ref);
+        tolua_pushusertype(rig.L, &args, "const ZGUI::EventArgs");
+        lua_pcall(rig.L, 1, 1, 0);
+        lua_pop(rig.L, 1);
+    }
+}
+BENCHMARK(BM_RawRegistryCallTyped);
+
+// The functor alone, without the event set's dispatch.
+void BM_FunctorCall(benchmark::State& state)
+{
+    ModuleRig rig;
+    tolua_ZGUI_open(rig.L);
+    lua_rawgeti(rig.L, LUA_REGISTRYINDEX, rig.ref);
+    const ZGUI::LuaFunctor functor(rig.L, luaL_ref(rig.L, LUA_REGISTRYINDEX), LUA_NOREF, LUA_NOREF);
+    ZGUI::EventArgs args;
+    for (auto _ : state) benchmark::DoNotOptimize(functor(args));
+}
+BENCHMARK(BM_FunctorCall);
+
+const char kLine[] = "local x = 1 + 2";
+
+void BM_ExecuteScriptString(benchmark::State& state)
+{
+    ModuleRig rig;
+    for (auto _ : state) ZGUI::System::getSingleton().executeScriptString(kLine);
+}
+BENCHMARK(BM_ExecuteScriptString);
+
+void BM_LoadAndCall(benchmark::State& state)
+{
+    ModuleRig rig;
+    for (auto _ : state) {
+        luaL_loadbuffer(rig.L, kLine, std::strlen(kLine), kLine);
+        lua_pcall(rig.L, 0, 0, 0);
+    }
+}
+BENCHMARK(BM_LoadAndCall);
+
+void BM_OpenToolkitPackage(benchmark::State& state)
+{
+    for (auto _ : state) {
+        lua_State* L = luaL_newstate();
+        luaL_openlibs(L);
+        tolua_ZGUI_open(L);
+        lua_close(L);
+    }
+}
+BENCHMARK(BM_OpenToolkitPackage)->Unit(benchmark::kMillisecond);
+
+void BM_FreshStateOnly(benchmark::State& state)
+{
+    for (auto _ : state) {
+        lua_State* L = luaL_newstate();
+        luaL_openlibs(L);
+        lua_close(L);
+    }
+}
+BENCHMARK(BM_FreshStateOnly)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,517 @@
+// The toolkit's Lua script module, its event functor and the UI manager's script links.
+#include "bindings/ui/lua_script_module.h"
+
+#include <lua.hpp>
+#include <tolua++.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "script/tolua_custom.h"
+#include "bindings/ui/game_ui_packages.h"
+#include "bindings/ui/zgui/widget_glue.h"
+#include "bindings/ui/zgui/window_glue.h"
+#include "bindings/ui/zgui/zgui_open.h"
+#include "ui/gameui/ui_script_links.h"
+#include "zgui/event_set.h"
+#include "zgui/resource_provider.h"
+#include "zgui/system.h"
+
+namespace ZGUI {
+
+namespace {
+
+void logLine(const std::string& message)
+{
+    if (System* sys = System::getSingletonPtr())
+        sys->logEvent(String(reinterpret_cast<const utf8*>(message.c_str())));
+}
+
+// Names are UTF-8 in the log; a String parameter holds one code point per byte of the script.
+std::string textOf(const String& s) { return std::string(s.c_str()); }
+
+// The error value on top as text; false when it has none (a table, nil, ...).
+bool errorText(lua_State* L, std::string& out)
+{
+    if (!lua_isstring(L, -1)) return false;
+    size_t len = 0;
+    const char* s = lua_tolstring(L, -1, &len);
+    out.assign(s, len);
+    return true;
+}
+
+void pushEventArgs(lua_State* L, const EventArgs& args)
+{
+    tolua_pushusertype(L, const_cast<EventArgs*>(&args), "const ZGUI::EventArgs");
+}
+
+// Event arguments live in the firing code: when the outermost handler call given them returns, a
+// reference the script kept (the arguments, or a cast of them) stops reaching them. A handler can
+// hand the same arguments on to a nested firing, and arguments a script made and fired are its
+// own: both are left alone.
+class EventArgsLease {
+public:
+    EventArgsLease(lua_State* L, const EventArgs& args) : d_state(L), d_args(&args)
+    {
+        std::vector<const EventArgs*>& lent = inFlight();
+        d_outer = std::find(lent.begin(), lent.end(), d_args) == lent.end() &&
+                  !znv_tolua_isboxed(L, d_args, "const ZGUI::EventArgs");
+        lent.push_back(d_args);
+    }
+    ~EventArgsLease()
+    {
+        inFlight().pop_back();
+        if (d_outer) znv_tolua_forget(d_state, d_args, "const ZGUI::EventArgs");
+    }
+    EventArgsLease(const EventArgsLease&) = delete;
+    EventArgsLease& operator=(const EventArgsLease&) = delete;
+
+private:
+    static std::vector<const EventArgs*>& inFlight()
+    {
+        static std::vector<const EventArgs*> s_Lent;
+        return s_Lent;
+    }
+    lua_State* d_state;
+    const EventArgs* d_args;
+    bool d_outer = false;
+};
+
+// The result of a handler call on top: false only for a returned false.
+bool handledResult(lua_State* L) { return !lua_isboolean(L, -1) || lua_toboolean(L, -1) != 0; }
+
+LuaScriptModule* currentModule()
+{
+    System* sys = System::getSingletonPtr();
+    return sys ? dynamic_cast<LuaScriptModule*>(sys->getScriptingModule()) : nullptr;
+}
+
+}  // namespace
+
+// ---- module ---------------------------------------------------------------------------------
+
+LuaScriptModule::LuaScriptModule(lua_State* state)
+    : d_ownsState(false), d_state(state), d_errFuncIndex(LUA_NOREF), d_activeErrFuncIndex(LUA_NOREF)
+{
+    d_identifierString = "ZGUI::LuaScriptModule - Official Lua based scripting module for ZGUI";
+    if (d_state) return;
+    d_state = luaL_newstate();
+    d_ownsState = true;
+    static const luaL_Reg libs[] = {{"", luaopen_base},       {LUA_LOADLIBNAME, luaopen_package},
+                                    {LUA_TABLIBNAME, luaopen_table}, {LUA_IOLIBNAME, luaopen_io},
+                                    {LUA_OSLIBNAME, luaopen_os},     {LUA_STRLIBNAME, luaopen_string},
+                                    {LUA_MATHLIBNAME, luaopen_math}};
+    for (const luaL_Reg& lib : libs) {
+        lua_pushcfunction(d_state, lib.func);
+        lua_pushstring(d_state, lib.name);
+        lua_call(d_state, 1, 0);
+    }
+}
+
+LuaScriptModule::~LuaScriptModule()
+{
+    if (!d_state) return;
+    if (d_errFuncIndex != LUA_NOREF && !d_errFuncName.empty()) {
+        luaL_unref(d_state, LUA_REGISTRYINDEX, d_errFuncIndex);
+        d_errFuncIndex = LUA_NOREF;
+    }
+    if (d_ownsState) lua_close(d_state);
+}
+
+LuaScriptModule* LuaScriptModule::create(lua_State* state) { return new (std::nothrow) LuaScriptModule(state); }
+
+void LuaScriptModule::destroy(LuaScriptModule* module) { delete module; }
+
+const String& LuaScriptModule::activeErrorHandlerName() const
+{
+    return (d_activeErrFuncIndex == LUA_NOREF && d_activeErrFuncName.empty()) ? d_errFuncName : d_activeErrFuncName;
+}
+
+int LuaScriptModule::activeErrorHandlerRef() const
+{
+    return (d_activeErrFuncIndex == LUA_NOREF && d_activeErrFuncName.empty()) ? d_errFuncIndex
+                                                                              : d_activeErrFuncIndex;
+}
+
+int LuaScriptModule::beginExecute()
+{
+    d_activeErrFuncName = d_errFuncName;
+    d_activeErrFuncIndex = d_errFuncIndex;
+    if (d_errFuncIndex == LUA_NOREF && !d_errFuncName.empty()) {
+        const int top = lua_gettop(d_state);
+        if (LuaFunctor::pushNamedFunction(d_state, d_errFuncName)) {
+            d_errFuncIndex = luaL_ref(d_state, LUA_REGISTRYINDEX);
+            d_activeErrFuncIndex = d_errFuncIndex;
+        }
+        lua_settop(d_state, top);
+    }
+    if (d_activeErrFuncIndex == LUA_NOREF) return 0;
+    lua_rawgeti(d_state, LUA_REGISTRYINDEX, d_activeErrFuncIndex);
+    return lua_gettop(d_state);
+}
+
+void LuaScriptModule::endExecute()
+{
+    d_activeErrFuncIndex = LUA_NOREF;
+    d_activeErrFuncName.clear();
+}
+
+void LuaScriptModule::executeScriptFile(const String& filename, const String& resourceGroup)
+{
+    const int top = lua_gettop(d_state);
+    const int handler = beginExecute();
+    System* sys = System::getSingletonPtr();
+    ResourceProvider* provider = sys ? sys->getResourceProvider() : nullptr;
+    RawDataContainer raw;
+    if (provider)
+        provider->loadRawDataContainer(filename, raw, resourceGroup.empty() ? getDefaultResourceGroup() : resourceGroup);
+    const char* bytes = raw.getDataPtr() ? reinterpret_cast<const char*>(raw.getDataPtr()) : "";
+    const std::string name = textOf(filename);
+    int status = luaL_loadbuffer(d_state, bytes, raw.getDataPtr() ? raw.getSize() : 0, name.c_str());
+    if (provider) provider->unloadRawDataContainer(raw);
+    if (status == 0) status = lua_pcall(d_state, 0, 0, handler);
+    std::string message;
+    if (status != 0 && errorText(d_state, message))
+        logLine("Unable to execute Lua script file: '" + name + "'\n\n" + message + "\n");
+    lua_settop(d_state, top);
+    endExecute();
+}
+
+int LuaScriptModule::executeScriptGlobal(const String& function_name)
+{
+    const int top = lua_gettop(d_state);
+    const int handler = beginExecute();
+    const std::string name = textOf(function_name);
+    int result = -1;
+    std::string message;
+    lua_getglobal(d_state, name.c_str());
+    if (!lua_isfunction(d_state, -1)) {
+        logLine("Unable to get Lua global: '" + name + "' as name not represent a global Lua function");
+    } else if (lua_pcall(d_state, 0, 1, handler) != 0) {
+        if (errorText(d_state, message)) logLine("Unable to evaluate Lua global: '" + name + "\n\n" + message + "\n");
+    } else if (!lua_isnumber(d_state, -1)) {
+        logLine("Unable to get Lua global : '" + name + "' return value as it's not a number");
+    } else {
+        // Truncation toward zero; outside int's range the value saturates rather than overflow.
+        const lua_Number n = lua_tonumber(d_state, -1);
+        result = n != n ? 0 : n >= 2147483647.0 ? 2147483647 : n <= -2147483648.0 ? -2147483647 - 1 : int(n);
+    }
+    lua_settop(d_state, top);
+    endExecute();
+    return result;
+}
+
+bool LuaScriptModule::executeScriptedEventHandler(const String& handler_name, const EventArgs& e)
+{
+    const int top = lua_gettop(d_state);
+    const int handler = beginExecute();
+    bool handled = true;
+    if (LuaFunctor::pushNamedFunction(d_state, handler_name)) {
+        EventArgsLease lease(d_state, e);
+        pushEventArgs(d_state, e);
+        std::string message;
+        if (lua_pcall(d_state, 1, 1, handler) != 0) {
+            if (errorText(d_state, message))
+                logLine("Unable to evaluate the Lua event handler: '" + textOf(handler_name) + "'\n\n" + message + "\n");
+        } else {
+            handled = handledResult(d_state);
+        }
+    }
+    lua_settop(d_state, top);
+    endExecute();
+    return handled;
+}
+
+void LuaScriptModule::executeScriptString(const char* str)
+{
+    if (!str) str = "";
+    const int top = lua_gettop(d_state);
+    const int handler = beginExecute();
+    int status = luaL_loadbuffer(d_state, str, std::strlen(str), str);
+    if (status == 0) status = lua_pcall(d_state, 0, 0, handler);
+    std::string message;
+    if (status != 0 && errorText(d_state, message))
+        logLine(std::string("Unable to execute Lua script string: '") + String::ansiToUtf8(str) + "'\n\n" + message +
+                "\n");
+    lua_settop(d_state, top);
+    endExecute();
+}
+
+void LuaScriptModule::createBindings() { tolua_ZGUI_open(d_state); }
+
+void LuaScriptModule::destroyBindings()
+{
+    lua_pushnil(d_state);
+    lua_setglobal(d_state, "ZGUI");
+}
+
+Event::Connection LuaScriptModule::subscribe(EventSet* target, int event_id, const Event::Group* group,
+                                             const String& name)
+{
+    const int ref = activeErrorHandlerRef();
+    LuaFunctor functor = ref == LUA_NOREF ? LuaFunctor(d_state, name, LUA_NOREF, activeErrorHandlerName())
+                                          : LuaFunctor(d_state, name, LUA_NOREF, ref);
+    const SubscriberSlot slot = SubscriberSlot::fromFunctor(functor);
+    functor.disown();
+    if (group) return target->subscribeEvent(event_id, *group, slot);
+    return target->subscribeEvent(event_id, slot);
+}
+
+Event::Connection LuaScriptModule::subscribeEvent(EventSet* target, int event_id, const String& subscriber_name)
+{
+    return subscribe(target, event_id, nullptr, subscriber_name);
+}
+
+Event::Connection LuaScriptModule::subscribeEvent(EventSet* target, int event_id, Event::Group group,
+                                                  const String& subscriber_name)
+{
+    return subscribe(target, event_id, &group, subscriber_name);
+}
+
+void LuaScriptModule::notifyWindowDestroyed(const Window* window) { zguiLua_dropWindowReferences(d_state, window); }
+void LuaScriptModule::notifyItemDestroyed(const ListboxItem* item) { zguiLua_dropItemReferences(d_state, item); }
+void LuaScriptModule::notifyItemDestroyed(const TreeItem* item) { zguiLua_dropItemReferences(d_state, item); }
+void LuaScriptModule::notifyItemDestroyed(const STableItem* item) { zguiLua_dropItemReferences(d_state, item); }
+void LuaScriptModule::notifyItemDestroyed(const STableLine* line) { zguiLua_dropItemReferences(d_state, line); }
+void LuaScriptModule::notifyImagesetDestroyed(const Imageset* imageset)
+{
+    if (!d_state) return;
+    zguiLua_forgetReference(d_state, imageset, "ZGUI::Imageset");
+    zguiLua_forgetReference(d_state, imageset, "const ZGUI::Imageset");
+}
+void LuaScriptModule::notifyImageDestroyed(const Image* image)
+{
+    if (!d_state) return;
+    zguiLua_forgetReference(d_state, image, "ZGUI::Image");
+    zguiLua_forgetReference(d_state, image, "const ZGUI::Image");
+}
+
+// ---- functor --------------------------------------------------------------------------------
+
+LuaFunctor::LuaFunctor(lua_State* state, int func, int selfIndex)
+    : L(state), index(func), self(selfIndex), needs_lookup(false), d_errFuncIndex(LUA_NOREF), d_ourErrFuncIndex(false)
+{
+    inheritModuleHandler();
+}
+
+LuaFunctor::LuaFunctor(lua_State* state, const String& func, int selfIndex)
+    : L(state), index(LUA_NOREF), self(selfIndex), needs_lookup(true), function_name(func),
+      d_errFuncIndex(LUA_NOREF), d_ourErrFuncIndex(false)
+{
+    inheritModuleHandler();
+}
+
+LuaFunctor::LuaFunctor(lua_State* state, int func, int selfIndex, const String& error_handler)
+    : L(state), index(func), self(selfIndex), needs_lookup(false), d_errFuncName(error_handler),
+      d_errFuncIndex(LUA_NOREF), d_ourErrFuncIndex(false)
+{
+}
+
+LuaFunctor::LuaFunctor(lua_State* state, const String& func, int selfIndex, const String& error_handler)
+    : L(state), index(LUA_NOREF), self(selfIndex), needs_lookup(true), function_name(func),
+      d_errFuncName(error_handler), d_errFuncIndex(LUA_NOREF), d_ourErrFuncIndex(false)
+{
+}
+
+LuaFunctor::LuaFunctor(lua_State* state, int func, int selfIndex, int error_handler)
+    : L(state), index(func), self(selfIndex), needs_lookup(false), d_errFuncIndex(error_handler),
+      d_ourErrFuncIndex(false)
+{
+}
+
+LuaFunctor::LuaFunctor(lua_State* state, const String& func, int selfIndex, int error_handler)
+    : L(state), index(LUA_NOREF), self(selfIndex), needs_lookup(true), function_name(func),
+      d_errFuncIndex(error_handler), d_ourErrFuncIndex(false)
+{
+}
+
+void LuaFunctor::inheritModuleHandler()
+{
+    if (LuaScriptModule* module = currentModule()) {
+        d_errFuncName = module->activeErrorHandlerName();
+        d_errFuncIndex = module->activeErrorHandlerRef();
+    }
+}
+
+LuaFunctor::~LuaFunctor()
+{
+    if (self != LUA_NOREF) luaL_unref(L, LUA_REGISTRYINDEX, self);
+    if (index != LUA_NOREF) luaL_unref(L, LUA_REGISTRYINDEX, index);
+    if (d_ourErrFuncIndex && d_errFuncIndex != LUA_NOREF) luaL_unref(L, LUA_REGISTRYINDEX, d_errFuncIndex);
+}
+
+void LuaFunctor::disown()
+{
+    index = LUA_NOREF;
+    self = LUA_NOREF;
+    d_errFuncIndex = LUA_NOREF;
+}
+
+bool LuaFunctor::pushNamedFunction(lua_State* state, const String& name)
+{
+    const int top = lua_gettop(state);
+    const std::string full = textOf(name);
+    std::vector<std::string> parts;
+    for (size_t start = 0;;) {
+        const size_t dot = full.find('.', start);
+        parts.push_back(full.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
+        if (dot == std::string::npos) break;
+        start = dot + 1;
+    }
+    if (parts.size() == 1) {
+        lua_getglobal(state, full.c_str());
+    } else {
+        lua_getglobal(state, parts[0].c_str());
+        if (!lua_istable(state, -1)) {
+            lua_settop(state, top);
+            logLine("Unable to get the Lua event handler: '" + full + "' as first part is not a table");
+            return false;
+        }
+        for (size_t i = 1; i + 1 < parts.size(); ++i) {
+            lua_pushlstring(state, parts[i].data(), parts[i].size());
+            lua_gettable(state, -2);
+            if (!lua_istable(state, -1)) {
+                lua_settop(state, top);
+                logLine("Unable to get the Lua event handler: '" + full + "' as part #" + std::to_string(i + 1) +
+                        " (" + parts[i] + ") is not a table");
+                return false;
+            }
+            lua_remove(state, -2);
+        }
+        lua_pushlstring(state, parts.back().data(), parts.back().size());
+        lua_gettable(state, -2);
+        lua_remove(state, -2);
+    }
+    if (!lua_isfunction(state, -1)) {
+        lua_settop(state, top);
+        logLine("The Lua event handler: '" + full + "' does not represent a Lua function");
+        return false;
+    }
+    return true;
+}
+
+bool LuaFunctor::operator()(const EventArgs& args) const
+{
+    const int top = lua_gettop(L);
+    if (d_errFuncIndex == LUA_NOREF && !d_errFuncName.empty()) {
+        if (pushNamedFunction(L, d_errFuncName)) {
+            d_errFuncIndex = luaL_ref(L, LUA_REGISTRYINDEX);
+            d_ourErrFuncIndex = true;
+        }
+    }
+    if (needs_lookup) {
+        // An unresolved name is logged and tried again on the next call.
+        if (!pushNamedFunction(L, function_name)) return true;
+        index = luaL_ref(L, LUA_REGISTRYINDEX);
+        needs_lookup = false;
+        function_name.clear();
+    }
+    int handler = 0;
+    if (d_errFuncIndex != LUA_NOREF) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, d_errFuncIndex);
+        handler = lua_gettop(L);
+    }
+    lua_rawgeti(L, LUA_REGISTRYINDEX, index);
+    int nargs = 1;
+    if (self != LUA_NOREF) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, self);
+        nargs = 2;
+    }
+    EventArgsLease lease(L, args);
+    pushEventArgs(L, args);
+    bool handled = true;
+    if (lua_pcall(L, nargs, 1, handler) != 0) {
+        std::string message;
+        if (errorText(L, message)) logLine("Unable to call Lua event handler:\n\n" + message + "\n");
+    } else {
+        handled = handledResult(L);
+    }
+    lua_settop(L, top);
+    return handled;
+}
+
+Event::Connection LuaFunctor::LuaFunctorSubscribeEvent(EventSet* target, int event_id, int /*func_index*/,
+                                                       int self_index, int error_handler_index, lua_State* state)
+{
+    int handlerRef = LUA_NOREF;
+    String handlerName;
+    if (error_handler_index != LUA_NOREF) {
+        if (lua_isfunction(state, -1)) {
+            handlerRef = luaL_ref(state, LUA_REGISTRYINDEX);
+        } else if (lua_type(state, -1) == LUA_TSTRING) {
+            size_t len = 0;
+            const char* s = lua_tolstring(state, -1, &len);
+            handlerName = String(s, String::size_type(len));
+            lua_pop(state, 1);
+        } else {
+            luaL_error(state,
+                       "bad error handler function passed to subscribe function. must be a real function, or a "
+                       "string for late binding");
+        }
+    }
+    const int selfRef = self_index != LUA_NOREF ? luaL_ref(state, LUA_REGISTRYINDEX) : LUA_NOREF;
+    auto release = [&] {
+        if (selfRef != LUA_NOREF) luaL_unref(state, LUA_REGISTRYINDEX, selfRef);
+        if (handlerRef != LUA_NOREF) luaL_unref(state, LUA_REGISTRYINDEX, handlerRef);
+    };
+    const bool isFunction = lua_isfunction(state, -1);
+    String funcName;
+    if (!isFunction) {
+        if (lua_type(state, -1) != LUA_TSTRING) {
+            release();
+            luaL_error(state,
+                       "bad function passed to subscribe function. must be a real function, or a string for late "
+                       "binding");
+        }
+        size_t len = 0;
+        const char* s = lua_tolstring(state, -1, &len);
+        funcName = String(s, String::size_type(len));
+        lua_pop(state, 1);
+    }
+    const int funcRef = isFunction ? luaL_ref(state, LUA_REGISTRYINDEX) : LUA_NOREF;
+    auto make = [&]() -> LuaFunctor {
+        if (handlerRef != LUA_NOREF)
+            return isFunction ? LuaFunctor(state, funcRef, selfRef, handlerRef)
+                              : LuaFunctor(state, funcName, selfRef, handlerRef);
+        if (!handlerName.empty())
+            return isFunction ? LuaFunctor(state, funcRef, selfRef, handlerName)
+                              : LuaFunctor(state, funcName, selfRef, handlerName);
+        return isFunction ? LuaFunctor(state, funcRef, selfRef) : LuaFunctor(state, funcName, selfRef);
+    };
+    LuaFunctor functor = make();
+    if (handlerRef != LUA_NOREF) functor.d_ourErrFuncIndex = true;
+    // The slot's copy owns the references from here on; the temporary releases nothing.
+    SubscriberSlot slot = SubscriberSlot::fromFunctor(functor);
+    functor.disown();
+    return target->subscribeEvent(event_id, slot);
+}
+
+}  // namespace ZGUI
+
+namespace {
+
+ZGUI::ScriptModule* CreateModule(lua_State* L) { return L ? ZGUI::LuaScriptModule::create(L) : nullptr; }
+void DestroyModule(ZGUI::ScriptModule* m) { ZGUI::LuaScriptModule::destroy(static_cast<ZGUI::LuaScriptModule*>(m)); }
+lua_State* ModuleState(ZGUI::ScriptModule* m)
+{
+    return m ? static_cast<ZGUI::LuaScriptModule*>(m)->getLuaState() : nullptr;
+}
+
+}  // namespace
+
+const SUIScriptLinks& SUIBindingLinks()
+{
+    static const SUIScriptLinks s_Links = [] {
+        SUIScriptLinks l;
+        l.CreateScriptModule = &CreateModule;
+        l.DestroyScriptModule = &DestroyModule;
+        l.GetLuaState = &ModuleState;
+        l.OpenGameUI = &tolua_GameUI_open;
+        l.OpenSLayout = &tolua_SLayout_open;
+        return l;
+    }();
+    return s_Links;
+}

@@ -1,0 +1,219 @@
+// Bad calls a script can make on the toolkit and game UI packages: each gives its Lua error or nil,
+// never a crash or a read or write through an object of another class.
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+#include <tolua++.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/lua_case_kit.h"
+#include "tests/bindings/ui/lua_binding_fixture.h"
+#include "bindings/ui/game_ui_packages.h"
+#include "zgui/imageset_manager.h"
+#include "zgui/system.h"
+#include "zgui/window.h"
+#include "zgui/window_manager.h"
+
+namespace {
+
+using znvtest::LuaCase;
+
+// Both packages open; the global W is a plain window, V a vector.
+class BadScriptCallsTest : public zgui_test::LuaBindingFixture {
+protected:
+    void SetUp() override
+    {
+        LuaBindingFixture::SetUp();
+        ASSERT_EQ(tolua_GameUI_open(L), 1);
+        ZGUI::Window* w = ZGUI::WindowManager::getSingleton().createWindow("DefaultWindow", "W");
+        d_system->setGUISheet(w);
+        tolua_pushusertype(L, w, "ZGUI::Window");
+        lua_setglobal(L, "W");
+        ASSERT_EQ(run("V = ZGUI.Vector2(1, 2)"), "");
+    }
+};
+
+TEST_F(BadScriptCallsTest, CastsToClassesNoPackageRegistersGiveNil)
+{
+    znvtest::LuaCheckCases(
+        L, {
+               {"slider", "return W:toSlider()", "nil", nullptr},
+               {"frame window", "return ZGUI.toFrameWindow(W)", "nil", nullptr},
+               {"thumb", "return W:toThumb()", "nil", nullptr},
+               {"render queue args", "return ZGUI.toRenderQueueEventArgs(W)", "nil", nullptr},
+               {"unknown name", "return tolua.cast(W, 'ZGUI::Nothing')", "nil", nullptr},
+               {"registry entry that is no class", "return tolua.cast(W, 'FILE*')", "nil", nullptr},
+               {"registered class", "return tolua.type(W:toPushButton())", "ZGUI::PushButton", nullptr},
+               {"game class", "return tolua.type(tolua.cast(W, 'ZGUI::SProgressBar'))", "ZGUI::SProgressBar",
+                nullptr},
+               {"same object", "return W:toTooltip():getName()", "W", nullptr},
+               {"nil", "return tolua.cast(nil, 'ZGUI::Window')", "nil", nullptr},
+               {"number", "return tolua.cast(5, 'ZGUI::Window')", "nil", nullptr},
+               {"io file", "return tolua.cast(io.stdout, 'ZGUI::Window')", "nil", nullptr},
+               {"proxy", "return tolua.cast(newproxy(), 'ZGUI::Window')", "nil", nullptr},
+               {"type number", "return tolua.cast(W, 5)", nullptr,
+                "bad argument #2 to 'cast' (string expected, got number)"},
+               {"type missing", "return tolua.cast(W)", nullptr,
+                "bad argument #2 to 'cast' (string expected, got no value)"},
+           });
+}
+
+TEST_F(BadScriptCallsTest, MemberVariablesCheckTheirSelf)
+{
+    znvtest::LuaCheckCases(
+        L, {
+               {"own getter", "return V.x, ZGUI.Vector2['.get'].y(V)", "1,2", nullptr},
+               {"own setter", "V.x = 5 return V.x", "5", nullptr},
+               {"const object", "return tolua.cast(V, 'const ZGUI::Vector2').y", "2", nullptr},
+               {"derived object", "return ZGUI.WindowEventArgs['.get'].window(ZGUI.MouseEventArgs(W)):getName()",
+                "W", nullptr},
+               {"window as event arguments", "ZGUI.MouseEventArgs['.set'].mouseKeys(W, 7)", nullptr,
+                "invalid 'self' in accessing variable 'mouseKeys'"},
+               {"window read as event arguments", "return ZGUI.MouseEventArgs['.get'].wheelChange(W)", nullptr,
+                "invalid 'self' in accessing variable 'wheelChange'"},
+               {"small value as a larger one", "ZGUI.Vector3['.set'].z(V, 3)", nullptr,
+                "invalid 'self' in accessing variable 'd_z'"},
+               {"base object as derived", "return ZGUI.MouseEventArgs['.get'].mouseKeys(ZGUI.WindowEventArgs(W))",
+                nullptr, "invalid 'self' in accessing variable 'mouseKeys'"},
+               {"number", "return ZGUI.Vector2['.get'].x(5)", nullptr, "invalid 'self' in accessing variable 'd_x'"},
+               {"io file", "return ZGUI.Vector2['.get'].x(io.stdout)", nullptr,
+                "invalid 'self' in accessing variable 'd_x'"},
+               {"proxy", "ZGUI.Vector2['.set'].x(newproxy(), 1)", nullptr, "invalid 'self' in accessing variable 'd_x'"},
+           });
+}
+
+TEST_F(BadScriptCallsTest, ScriptsAddMembersToClassTables)
+{
+    znvtest::LuaCheckCases(
+        L, {
+               {"derived game class", "function ZGUI.SProgressBar:foo() return 5 end return ZGUI.SProgressBar.foo()",
+                "5", nullptr},
+               {"reached from an object",
+                "function ZGUI.SProgressBar:bar() return self:getName() end "
+                "return tolua.cast(W, 'ZGUI::SProgressBar'):bar()",
+                "W", nullptr},
+               {"toolkit class", "ZGUI.PushButton.answer = 42 return ZGUI.PushButton.answer, W:toPushButton().answer",
+                "42,42", nullptr},
+               {"base class seen by derived",
+                "function ZGUI.Window:baz() return 'b' end return tolua.cast(W, 'ZGUI::SMultiProgressBar'):baz()",
+                "b", nullptr},
+               {"replaced", "ZGUI.SProgressBar.foo = nil return ZGUI.SProgressBar.foo", "nil", nullptr},
+           });
+    // A class table is its objects' metatable: its collection event called by hand frees an owned
+    // object once and leaves the reference reaching nothing.
+    znvtest::LuaCheckCases(
+        L, {
+               {"collection of no object", "ZGUI.Vector2.__gc(5) ZGUI.Vector2.__gc(io.stdout) return 1", "1", nullptr},
+               {"owned object collected by hand",
+                "local v = ZGUI.Vector2(1, 2) ZGUI.Vector2.__gc(v) ZGUI.Vector2.__gc(v) collectgarbage() return v.x",
+                nullptr, "invalid 'self' in accessing variable 'd_x'"},
+               {"a window collected by hand lives on",
+                "ZGUI.Window.__gc(W) return ZGUI.WindowManager:getSingleton():getWindow('W'):getName()", "W", nullptr},
+           });
+}
+
+TEST_F(BadScriptCallsTest, ReferencesOutlivingTheirObjectsRaiseTheSelfError)
+{
+    ZGUI::ImagesetManager::getSingleton().createFromMemory("Kept", nullptr, 16, 16, 1);
+    ZGUI::Window* w = ZGUI::WindowManager::getSingleton().createWindow("DefaultWindow", "Dying");
+    tolua_pushusertype(L, w, "ZGUI::Window");
+    lua_setglobal(L, "D");
+    ASSERT_EQ(run("S = ZGUI.ImagesetManager:getSingleton():get('Kept') "
+                  "S:defineImage('dot', 0, 0, 2, 2) S:defineImage('other', 2, 2, 2, 2) "
+                  "DOT = S:getImage('dot') OTHER = S:getImage('other') FULL = S:getImage('full_image') "
+                  "MAX = D:getArea().max MAXX = D:getArea().max.x"),
+              "");
+    EXPECT_EQ(eval("DOT:getName() .. OTHER:getName()"), "dotother");
+    ASSERT_EQ(run("S:undefineImage('dot')"), "");
+    ZGUI::WindowManager::getSingleton().destroyWindow(w);
+    ZGUI::WindowManager::getSingleton().cleanDeadPool();
+    EXPECT_EQ(eval("OTHER:getName()"), "other");
+    ZGUI::ImagesetManager::getSingleton().destroy("Kept");
+    znvtest::LuaCheckCases(
+        L, {
+               {"image undefined", "return DOT:getName()", nullptr, "invalid 'self' in function 'getName'"},
+               {"image of a destroyed imageset", "return OTHER:getWidth()", nullptr,
+                "invalid 'self' in function 'getWidth'"},
+               {"full image", "return FULL:getImagesetName()", nullptr, "invalid 'self' in function 'getImagesetName'"},
+               {"destroyed imageset", "return S:getName()", nullptr, "invalid 'self' in function 'getName'"},
+               {"area corner of a destroyed window", "return MAX.x", nullptr,
+                "invalid 'self' in accessing variable 'd_x'"},
+               {"area member of a destroyed window", "return MAXX.scale", nullptr,
+                "invalid 'self' in accessing variable 'd_scale'"},
+           });
+}
+
+TEST_F(BadScriptCallsTest, EventArgumentsKeptPastTheirHandlerRaiseTheSelfError)
+{
+    ASSERT_EQ(run("W:subscribeEvent(ZGUI.EventAlphaChanged, function(e) "
+                  "  KEPT = e KEPTW = ZGUI.toWindowEventArgs(e) NAME = KEPTW.window:getName() end) "
+                  "W:setAlpha(0.5)"),
+              "");
+    znvtest::LuaCheckCases(
+        L, {
+               {"inside the handler", "return NAME", "W", nullptr},
+               {"the window kept", "return KEPTW.window", nullptr, "invalid 'self' in accessing variable 'window'"},
+               {"the arguments kept", "return KEPT.handled", nullptr, "invalid 'self' in accessing variable 'handled'"},
+               {"arguments the script made stay its own",
+                "local a = ZGUI.WindowEventArgs(W) W:fireEvent(ZGUI.EventAlphaChanged, a) "
+                "return a.window:getName(), KEPT == a, KEPTW.window:getName()",
+                "W,true,W", nullptr},
+           });
+}
+
+// Every bound function and member variable of every class, called with a self that is no object of
+// its class (a value of another class, a file, a bare userdata, a number, a text, a table), raises
+// a Lua error; the names of any that do not are listed (the string's npos is a static value that
+// needs no self). The class tables' events and collectors
+// (a class table is its objects' metatable) are called too: they may do nothing, but never read
+// through what they are given.
+TEST_F(BadScriptCallsTest, EveryBoundMemberRefusesAWrongSelf)
+{
+    ASSERT_EQ(run("WRONG_SELF = { io.stdout, newproxy(), 5, 'x', {} } "
+                  "CALLED, QUIET = 0, {} "
+                  "local function try(name, f, self, ...) "
+                  "  CALLED = CALLED + 1 "
+                  "  local ok = pcall(f, self, ...) "
+                  "  if ok and not name:find('%.[_.]') and name ~= 'String.getnpos' then "
+                  "    QUIET[#QUIET + 1] = name .. '(' .. tostring(self) .. ')' "
+                  "  end "
+                  "end "
+                  "for _, module in ipairs({ ZGUI, GameUI, SLayout }) do "
+                  "  for cname, class in pairs(module) do "
+                  "    if type(class) == 'table' and class ~= module and tolua.type(class) ~= 'table' then "
+                  "      local others = { unpack(WRONG_SELF) } "
+                  "      if class ~= ZGUI.Vector2 then others[#others + 1] = V end "
+                  "      for name, f in pairs(class) do "
+                  "        if type(f) == 'function' and debug.getinfo(f, 'S').what == 'C' and name ~= 'new' and "
+                  "           name ~= 'new_local' and name ~= '.call' then "
+                  "          for _, o in ipairs(others) do try(cname .. '.' .. name, f, o) end "
+                  "        end "
+                  "      end "
+                  "      for _, kind in ipairs({ '.get', '.set' }) do "
+                  "        for name, f in pairs(rawget(class, kind) or {}) do "
+                  "          for _, o in ipairs(others) do try(cname .. kind .. name, f, o, 1) end "
+                  "        end "
+                  "      end "
+                  "    end "
+                  "  end "
+                  "end"),
+              "");
+    EXPECT_GT(std::stoi(eval("CALLED")), 5000);
+    EXPECT_EQ(eval("table.concat(QUIET, ' ')"), "");
+}
+
+TEST_F(BadScriptCallsTest, TheSystemsOwnTooltipHandedBackStays)
+{
+    d_system->setDefaultTooltip(ZGUI::String("ZGUI/Tooltip"));
+    ZGUI::Tooltip* made = d_system->getDefaultTooltip();
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ(run("local s = ZGUI.System:getSingleton() s:setDefaultTooltip(s:getDefaultTooltip())"), "");
+    ZGUI::WindowManager::getSingleton().cleanDeadPool();
+    EXPECT_EQ(d_system->getDefaultTooltip(), made);
+    EXPECT_EQ(eval("ZGUI.System:getSingleton():getDefaultTooltip():getName()"), ZGUI::System::DefaultTooltipName);
+    // The System still owns it and destroys it with the rest.
+}
+
+}  // namespace

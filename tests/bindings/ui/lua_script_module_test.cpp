@@ -1,0 +1,214 @@
+// The toolkit's script module on the program's Lua module: globals, named handlers, late-bound
+// and closure subscriptions, and script strings as their own bytes.
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+
+#include <string>
+
+#include "tests/bindings/ui/lua_binding_fixture.h"
+#include "zgui/event_set.h"
+
+namespace {
+
+using zgui_test::LuaBindingFixture;
+
+class LuaScriptModuleTest : public LuaBindingFixture {
+protected:
+    void SetUp() override
+    {
+        LuaBindingFixture::SetUp();
+        d_set = new ZGUI::EventSet();
+        lua_pushlightuserdata(L, d_set);
+        lua_pushcclosure(L, &subscribe, 1);
+        lua_setglobal(L, "subscribe");
+    }
+    void TearDown() override
+    {
+        delete d_set;
+        LuaBindingFixture::TearDown();
+    }
+    // subscribe(fn [, self]): the script form of a subscription to event 7 of the test set.
+    static int subscribe(lua_State* L)
+    {
+        auto* set = static_cast<ZGUI::EventSet*>(lua_touserdata(L, lua_upvalueindex(1)));
+        const int n = lua_gettop(L);
+        ZGUI::LuaFunctor::LuaFunctorSubscribeEvent(set, 7, 1, n >= 2 ? 2 : LUA_NOREF, LUA_NOREF, L);
+        return 0;
+    }
+    void fire()
+    {
+        ZGUI::EventArgs args;
+        d_set->fireEvent(7, args);
+    }
+
+    ZGUI::EventSet* d_set = nullptr;
+};
+
+TEST_F(LuaScriptModuleTest, ModuleIdentifiesItself)
+{
+    EXPECT_STREQ(d_module->getIdentifierString().c_str(),
+                 "ZGUI::LuaScriptModule - Official Lua based scripting module for ZGUI");
+    EXPECT_EQ(d_module->getLuaState(), L);
+}
+
+TEST_F(LuaScriptModuleTest, GlobalsAnswerTheirNumberOrMinusOne)
+{
+    struct Case {
+        const char* body;
+        int want;
+        const char* logged;  // "" for nothing
+    } cases[] = {
+        {"return '12'", 12, ""},
+        {"return 3.9", 3, ""},
+        {"return -2.5", -2, ""},
+        {"return {}", -1, "Unable to get Lua global : 'f' return value as it's not a number"},
+        {"error('boom')", -1, "Unable to evaluate Lua global: 'f\n\n"},
+        {"error({})", -1, ""},
+    };
+    for (const Case& c : cases) {
+        d_log->clear();
+        ASSERT_EQ(run(std::string("function f() ") + c.body + " end"), "");
+        EXPECT_EQ(d_system->executeScriptGlobal("f"), c.want) << c.body;
+        if (*c.logged)
+            EXPECT_TRUE(d_log->contains(c.logged)) << c.body;
+        else
+            EXPECT_TRUE(d_log->lines().empty()) << c.body;
+        EXPECT_EQ(lua_gettop(L), 0);
+    }
+    EXPECT_EQ(d_system->executeScriptGlobal("missing"), -1);
+    EXPECT_TRUE(d_log->contains("Unable to get Lua global: 'missing' as name not represent a global Lua function"));
+}
+
+TEST_F(LuaScriptModuleTest, NamedHandlersAreHandledUnlessTheyAnswerFalse)
+{
+    struct Case {
+        const char* body;
+        bool want;
+    } cases[] = {
+        {"", true}, {"return nil", true}, {"return 0", true}, {"return 'x'", true},
+        {"return false", false}, {"return true", true}, {"error({})", true}, {"error('e')", true},
+    };
+    ZGUI::EventArgs args;
+    for (const Case& c : cases) {
+        d_log->clear();
+        ASSERT_EQ(run(std::string("h = { on = function(e) seen = tolua.type(e) ") + c.body + " end }"), "");
+        EXPECT_EQ(d_module->executeScriptedEventHandler("h.on", args), c.want) << c.body;
+        EXPECT_EQ(eval("seen"), "const ZGUI::EventArgs");
+        EXPECT_EQ(d_log->lines().empty(), std::string(c.body) != "error('e')") << c.body;
+        EXPECT_EQ(lua_gettop(L), 0);
+    }
+}
+
+TEST_F(LuaScriptModuleTest, UnresolvedHandlerNamesSayWhichPartFailed)
+{
+    struct Case {
+        const char* name;
+        const char* logged;
+    } cases[] = {
+        {"t.u.v", "Unable to get the Lua event handler: 't.u.v' as part #2 (u) is not a table"},
+        {"nope.f", "Unable to get the Lua event handler: 'nope.f' as first part is not a table"},
+        {"t.x", "The Lua event handler: 't.x' does not represent a Lua function"},
+        {"t..v", "Unable to get the Lua event handler: 't..v' as part #2 () is not a table"},
+        {"plain", "The Lua event handler: 'plain' does not represent a Lua function"},
+    };
+    ASSERT_EQ(run("t = {}"), "");
+    ZGUI::EventArgs args;
+    for (const Case& c : cases) {
+        d_log->clear();
+        EXPECT_TRUE(d_module->executeScriptedEventHandler(c.name, args));
+        EXPECT_TRUE(d_log->contains(c.logged)) << c.name;
+        EXPECT_EQ(lua_gettop(L), 0);
+    }
+}
+
+TEST_F(LuaScriptModuleTest, LateBoundHandlerResolvesOnceOnFirstFire)
+{
+    d_set->subscribeScriptedEvent(7, "late.h");
+    // Every lookup of a field of "late" passes through the counter.
+    ASSERT_EQ(run("calls, lookups = 0, 0\n"
+                  "local real = { h = function(e) calls = calls + 1 end }\n"
+                  "late = setmetatable({}, { __index = function(_, k) lookups = lookups + 1 return real[k] end })"),
+              "");
+    for (int i = 0; i < 10000; ++i) fire();
+    EXPECT_EQ(eval("calls"), "10000");
+    EXPECT_EQ(eval("lookups"), "1");
+    // A bound subscription keeps its function when the name is given another.
+    ASSERT_EQ(run("late = { h = function() other = true end }"), "");
+    fire();
+    EXPECT_EQ(eval("other"), "nil");
+}
+
+TEST_F(LuaScriptModuleTest, ClosureWithSelfReceivesSelfFirst)
+{
+    ASSERT_EQ(run("obj = { name = 'me' }\n"
+                  "subscribe(function(s, e) got_self, got_arg = s.name, tolua.type(e) return false end, obj)"),
+              "");
+    ZGUI::EventArgs args;
+    d_set->fireEvent(7, args);
+    EXPECT_EQ(eval("got_self"), "me");
+    EXPECT_EQ(eval("got_arg"), "const ZGUI::EventArgs");
+    EXPECT_EQ(args.handled, 0u);
+    ASSERT_EQ(run("subscribe(function(e) plain = tolua.type(e) end)"), "");
+    fire();
+    EXPECT_EQ(eval("plain"), "const ZGUI::EventArgs");
+}
+
+TEST_F(LuaScriptModuleTest, BadSubscriptionArgumentsRaiseLuaErrors)
+{
+    EXPECT_NE(run("subscribe(5)").find(
+                  "bad function passed to subscribe function. must be a real function, or a string for late binding"),
+              std::string::npos);
+    EXPECT_NE(run("subscribe(nil, {})").find("bad function passed to subscribe function."), std::string::npos);
+    // A handler that raises is logged and counts as handled.
+    ASSERT_EQ(run("subscribe(function() error('inside') end)"), "");
+    ZGUI::EventArgs args;
+    d_set->fireEvent(7, args);
+    EXPECT_EQ(args.handled, 1u);
+    EXPECT_TRUE(d_log->contains("Unable to call Lua event handler:\n\n"));
+    EXPECT_TRUE(d_log->contains("inside"));
+}
+
+TEST_F(LuaScriptModuleTest, ScriptStringsReachLuaByteForByte)
+{
+    // "你好" in GBK, which is no valid UTF-8.
+    d_system->executeScriptString("s = '\xC4\xE3\xBA\xC3'");
+    lua_getglobal(L, "s");
+    size_t len = 0;
+    const char* s = lua_tolstring(L, -1, &len);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(std::string(s, len), "\xC4\xE3\xBA\xC3");
+    lua_pop(L, 1);
+    d_system->executeScriptString("this is not lua");
+    EXPECT_TRUE(d_log->contains("Unable to execute Lua script string: 'this is not lua'\n\n"));
+    d_log->clear();
+    d_system->executeScriptString("error({})");
+    EXPECT_TRUE(d_log->lines().empty());
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
+TEST_F(LuaScriptModuleTest, ScriptFilesComeFromTheDefaultGroupWhenNoneIsGiven)
+{
+    zgui_test::useFixtureGroups();
+    ZGUI::ScriptModule::setDefaultResourceGroup("lua_scripts");
+    d_system->executeScriptFile("missing_script.lua");  // the provider logs; an empty chunk runs
+    ZGUI::ScriptModule::setDefaultResourceGroup("");
+    EXPECT_FALSE(d_log->contains("Unable to execute Lua script file"));
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
+TEST_F(LuaScriptModuleTest, ModuleOfItsOwnOpensTheStandardLibrariesButNoDebug)
+{
+    ZGUI::LuaScriptModule* own = ZGUI::LuaScriptModule::create(nullptr);
+    ASSERT_NE(own, nullptr);
+    lua_State* S = own->getLuaState();
+    ASSERT_EQ(luaL_dostring(S, "ok = type(string.format) == 'function' and type(os.time) == 'function' and "
+                               "type(io.open) == 'function' and type(table.insert) == 'function' and debug == nil"),
+              0);
+    lua_getglobal(S, "ok");
+    EXPECT_TRUE(lua_toboolean(S, -1));
+    ZGUI::LuaScriptModule::destroy(own);
+    ZGUI::LuaScriptModule::destroy(nullptr);
+}
+
+}  // namespace
