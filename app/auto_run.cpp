@@ -14,7 +14,7 @@
 #include "client/core/client_scene.h"
 #include "client/core/logic_world.h"
 #include "client/logic/player/player_ctr_mgr.h"
-#include "client/gameios/ios_app.h"
+#include "shell/gameios/ios_app.h"
 #include "client/logic/world/logic_modules.h"
 #include "client/logic/player_local/player.h"
 #include "platform/application.h"

@@ -2,7 +2,7 @@
 // program.
 #pragma once
 
-#include "client/gameios/client_wiring.h"
+#include "shell/gameios/client_wiring.h"
 
 // Every engine class the program creates by name (the effect library's registration brings the
 // skeletal, world, material and core classes), before the facade's loader thread runs.

@@ -1,7 +1,7 @@
 // The client program: hands control to the application loop with SAppDelegate as the delegate.
 #include "app/auto_run.h"
 #include "app/client_wiring.h"
-#include "client/gameios/app_delegate.h"
+#include "shell/gameios/app_delegate.h"
 #include "client/logic/npc/npc.h"
 #include "platform/application.h"
 #include "bindings/ui/lua_script_module.h"

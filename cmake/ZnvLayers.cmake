@@ -65,7 +65,7 @@ znv_layer(bindings
   bindings/ui
 )
 znv_layer(shell
-  client/gameios
+  shell/gameios
   app
 )
 

@@ -1,5 +1,5 @@
 // The HTTP file downloader interface (IDownload) and its records. The shell implements it
-// (client/gameios/download_service.h); the core's server list reaches it through a creator the
+// (shell/gameios/download_service.h); the core's server list reaches it through a creator the
 // shell hands over at start-up.
 #pragma once
 

@@ -20,7 +20,7 @@ class LayerCheckTest(unittest.TestCase):
         os.makedirs(os.path.join(self.root, "cmake"))
         shutil.copy(os.path.join(REPO, "cmake", "ZnvLayers.cmake"), os.path.join(self.root, "cmake"))
         # One header per folder the cases use.
-        for header in ("system/fifo.h", "file/sfile.h", "client/core/login_state.h", "client/gameios/ios_app.h",
+        for header in ("system/fifo.h", "file/sfile.h", "client/core/login_state.h", "shell/gameios/ios_app.h",
                        "client/logic/world/logic_modules.h", "client/logic/player/player_set.h",
                        "include/zgui/window.h", "include/zgui/elements/button.h", "tests/support/temp_dir.h",
                        "tools/fake.h", "engine/graphic/igraphic.h", "audio/audio.h"):
@@ -50,26 +50,26 @@ class LayerCheckTest(unittest.TestCase):
         cases = [
             # (file, include line, passes)
             ("client/core/a.cpp", '#include "system/fifo.h"', True),
-            ("client/gameios/a.cpp", '#include "client/core/login_state.h"', True),
+            ("shell/gameios/a.cpp", '#include "client/core/login_state.h"', True),
             ("client/logic/world/a.cpp", '#include "client/logic/player/player_set.h"', True),
             ("ui/toolkit/elements/a.cpp", "#include <zgui/window.h>", True),
             ("ui/gameui/a.cpp", '#include "zgui/elements/button.h"', True),
             ("include/zgui/a.h", "#include <zgui/elements/button.h>", True),
             ("client/logic/world/a.h", "#include <engine/graphic/igraphic.h>", True),
-            ("tests/client/core/a_test.cpp", '#include "client/gameios/ios_app.h"', True),
-            ("tools/x/a.cpp", '#include "client/gameios/ios_app.h"', True),
+            ("tests/client/core/a_test.cpp", '#include "shell/gameios/ios_app.h"', True),
+            ("tools/x/a.cpp", '#include "shell/gameios/ios_app.h"', True),
             ("system/a.cpp", "#include <vector>", True),
             # the deliberately upward include
-            ("client/core/a.cpp", '#include "client/gameios/ios_app.h"', False),
+            ("client/core/a.cpp", '#include "shell/gameios/ios_app.h"', False),
             ("system/a.cpp", '#include "file/sfile.h"', False),
             ("client/logic/player/a.cpp", '#include "client/logic/world/logic_modules.h"', False),
             ("client/core/a.cpp", "#include <zgui/window.h>", False),
             ("file/a.cpp", '#include "tests/support/temp_dir.h"', False),
-            ("client/gameios/a.cpp", '#include "tools/fake.h"', False),
-            ("client/core/a.cpp", "#include <client/gameios/ios_app.h>", False),
+            ("shell/gameios/a.cpp", '#include "tools/fake.h"', False),
+            ("client/core/a.cpp", "#include <shell/gameios/ios_app.h>", False),
             ("system/a.cpp", "#include <zgui/window.h>", False),
             ("client/logic/world/a.cpp", '#include "zgui/elements/button.h"', False),
-            ("include/zgui/a.h", '#include "client/gameios/ios_app.h"', False),
+            ("include/zgui/a.h", '#include "shell/gameios/ios_app.h"', False),
             ("engine/graphic/a.h", '#include "audio/audio.h"', False),
             ("file/a.pkg", '$#include "client/core/login_state.h"', False),
             ("file/a.cpp", "#include <tests/support/temp_dir.h>", False),
@@ -181,7 +181,7 @@ class RealTreeTest(unittest.TestCase):
         cases = [
             # (what, file to add a line to, line, extra link, lower layer, higher layer)
             ("quoted include", first_file(self.root, "client/core", ".cpp"),
-             '#include "%s"' % first_file(self.root, "client/gameios", ".h"), "", "core", "shell"),
+             '#include "%s"' % first_file(self.root, "shell/gameios", ".h"), "", "core", "shell"),
             ("angle-bracket include", first_file(self.root, "system", ".cpp"),
              "#include <%s>" % first_file(self.root, "engine/graphic", ".h"), "", "foundation", "engine"),
             ("toolkit header", first_file(self.root, "client/logic/world", ".cpp"),
@@ -225,7 +225,7 @@ class ToolchainTest(unittest.TestCase):
     """What the compiler, the archiver and CMake saw: every way of pointing up that the text of an
     include line hides still fails, naming the file and both layers."""
 
-    LOWER, UPPER = "client/core", "client/gameios"
+    LOWER, UPPER = "client/core", "shell/gameios"
 
     def setUp(self):
         self.cxx = tool(os.environ.get("CXX", "c++"))
@@ -236,8 +236,8 @@ class ToolchainTest(unittest.TestCase):
         shutil.copy(os.path.join(REPO, "cmake", "ZnvLayers.cmake"), os.path.join(self.root, "cmake"))
         self.links = os.path.join(self.build, "links.txt")
         with open(self.links, "w", encoding="utf-8") as f:
-            f.write("T client/core znv_client_core\nT client/gameios znv_client_gameios\n")
-        self.write("client/gameios/up.h", "#pragma once\ninline int up() { return 1; }\n")
+            f.write("T client/core znv_client_core\nT shell/gameios znv_shell_gameios\n")
+        self.write("shell/gameios/up.h", "#pragma once\ninline int up() { return 1; }\n")
         self.write("include/zgui/up.h", "#pragma once\n")
         self.write("tests/support/up.h", "#pragma once\n")
 
@@ -266,14 +266,14 @@ class ToolchainTest(unittest.TestCase):
         cases = [
             ("relative", '#include "../gameios/up.h"', "shell"),
             ("include/", '#include "include/zgui/up.h"', "ui"),
-            ("angle", "#include <client/gameios/up.h>", "shell"),
-            ("macro", '#define UP "client/gameios/up.h"\n#include UP', "shell"),
-            ("comment in the directive", '#include /* up */ "client/gameios/up.h"', "shell"),
-            ("line continuation", '#include \\\n  "client/gameios/up.h"', "shell"),
+            ("angle", "#include <shell/gameios/up.h>", "shell"),
+            ("macro", '#define UP "shell/gameios/up.h"\n#include UP', "shell"),
+            ("comment in the directive", '#include /* up */ "shell/gameios/up.h"', "shell"),
+            ("line continuation", '#include \\\n  "shell/gameios/up.h"', "shell"),
             ("through a header of its own folder", '#include "client/core/mid.h"', "shell"),
             ("test support", '#include "tests/support/up.h"', "top"),
         ]
-        self.write("client/core/mid.h", '#pragma once\n#include "client/gameios/up.h"\n')
+        self.write("client/core/mid.h", '#pragma once\n#include "shell/gameios/up.h"\n')
         for what, line, higher in cases:
             with self.subTest(what):
                 self.write("client/core/a.cpp", line + "\nint a() { return 0; }\n")
@@ -284,17 +284,17 @@ class ToolchainTest(unittest.TestCase):
                 self.assertIn("(layer %s)" % higher, out)
                 self.assertFalse(os.path.exists(obj), "a refused object is not kept")
         # The same lines from the higher folder compile.
-        self.write("client/gameios/b.cpp", '#include "client/core/mid.h"\nint b() { return up(); }\n')
-        rc, out, obj = self.compile("client/gameios/b.cpp", "znv_client_gameios")
+        self.write("shell/gameios/b.cpp", '#include "client/core/mid.h"\nint b() { return up(); }\n')
+        rc, out, obj = self.compile("shell/gameios/b.cpp", "znv_shell_gameios")
         self.assertEqual(rc, 0, out)
         self.assertTrue(os.path.exists(obj))
 
     def test_a_forward_declared_call_fails_at_the_archives(self):
         ar, nm = tool("ar"), tool("nm")
         self.write("client/core/a.cpp", "int up_call();\nint a() { return up_call(); }\n")
-        self.write("client/gameios/b.cpp", "int up_call() { return 2; }\n")
+        self.write("shell/gameios/b.cpp", "int up_call() { return 2; }\n")
         archives = []
-        for rel, target in (("client/core/a.cpp", "znv_client_core"), ("client/gameios/b.cpp", "znv_client_gameios")):
+        for rel, target in (("client/core/a.cpp", "znv_client_core"), ("shell/gameios/b.cpp", "znv_shell_gameios")):
             rc, out, obj = self.compile(rel, target)
             self.assertEqual(rc, 0, out)
             archive = os.path.join(self.build, "lib%s.a" % target)
@@ -310,13 +310,13 @@ class ToolchainTest(unittest.TestCase):
 
     def test_links_as_cmake_resolved_them(self):
         cmake = tool("cmake")
-        for what, link in (("a link", "znv_client_gameios"), ("a generator-expression link",
-                                                            "$<$<BOOL:1>:znv_client_gameios>")):
+        for what, link in (("a link", "znv_shell_gameios"), ("a generator-expression link",
+                                                            "$<$<BOOL:1>:znv_shell_gameios>")):
             with self.subTest(what):
                 self.write("CMakeLists.txt", "cmake_minimum_required(VERSION 3.25)\nproject(scratch CXX)\n"
-                           "add_subdirectory(client/gameios)\nadd_subdirectory(client/core)\n")
-                self.write("client/gameios/CMakeLists.txt", "add_library(znv_client_gameios STATIC b.cpp)\n")
-                self.write("client/gameios/b.cpp", "int b() { return 2; }\n")
+                           "add_subdirectory(shell/gameios)\nadd_subdirectory(client/core)\n")
+                self.write("shell/gameios/CMakeLists.txt", "add_library(znv_shell_gameios STATIC b.cpp)\n")
+                self.write("shell/gameios/b.cpp", "int b() { return 2; }\n")
                 self.write("client/core/CMakeLists.txt", "add_library(znv_client_core STATIC a.cpp)\n"
                            "target_link_libraries(znv_client_core PUBLIC %s)\n" % link)
                 self.write("client/core/a.cpp", "int a() { return 1; }\n")
@@ -328,8 +328,8 @@ class ToolchainTest(unittest.TestCase):
                     rc = check_layers.main(["--root", self.root, "--codemodel",
                                             os.path.join(self.build, "cm", ".cmake", "api", "v1", "reply")])
                 self.assertEqual(rc, 1, out.getvalue())
-                self.assertIn("link: znv_client_core (client/core (layer core)) links znv_client_gameios "
-                              "(client/gameios (layer shell))", out.getvalue())
+                self.assertIn("link: znv_client_core (client/core (layer core)) links znv_shell_gameios "
+                              "(shell/gameios (layer shell))", out.getvalue())
                 shutil.rmtree(os.path.join(self.build, "cm"))
 
 

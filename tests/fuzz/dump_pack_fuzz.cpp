@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "client/gameios/ios_launcher.h"
+#include "shell/gameios/ios_launcher.h"
 #include "system/filesys.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/support/temp_dir.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "client/gameios/ios_launcher.h"
-#include "client/gameios/launcher_msg.h"
+#include "shell/gameios/ios_launcher.h"
+#include "shell/gameios/launcher_msg.h"
 #include "system/filesys.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/support/seven_zip.h"

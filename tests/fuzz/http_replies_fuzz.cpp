@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "client/core/download.h"
-#include "client/gameios/client_report.h"
-#include "client/gameios/download_service.h"
+#include "shell/gameios/client_report.h"
+#include "shell/gameios/download_service.h"
 #include "platform/run_loop.h"
 #include "system/filesys.h"
 #include "tests/fuzz/fuzz_support.h"

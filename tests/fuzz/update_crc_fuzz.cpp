@@ -6,10 +6,10 @@
 #include <string>
 
 #include "base/crc32.h"
-#include "client/gameios/download_service.h"
-#include "client/gameios/ios_launcher.h"
-#include "client/gameios/launcher_msg.h"
-#include "client/gameios/launcher_update.h"
+#include "shell/gameios/download_service.h"
+#include "shell/gameios/ios_launcher.h"
+#include "shell/gameios/launcher_msg.h"
+#include "shell/gameios/launcher_update.h"
 #include "system/filesys.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/support/temp_dir.h"

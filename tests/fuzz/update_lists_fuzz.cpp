@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "client/gameios/update_list.h"
+#include "shell/gameios/update_list.h"
 #include "file/ini_file.h"
 #include "tests/fuzz/fuzz_support.h"
 

@@ -2,7 +2,7 @@
 // (adapter) and audio system at the edges; the game connection is the test's own server.
 #pragma once
 
-#include "client/gameios/client_wiring.h"
+#include "shell/gameios/client_wiring.h"
 
 namespace znvtest {
 

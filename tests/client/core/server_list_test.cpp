@@ -16,7 +16,7 @@
 #include "base/output.h"
 #include "client/core/client_log.h"
 #include "client/core/server_list.h"
-#include "client/gameios/download_service.h"
+#include "shell/gameios/download_service.h"
 #include "script/script_env.h"
 #include "tests/support/seven_zip.h"
 #include "tests/support/temp_dir.h"

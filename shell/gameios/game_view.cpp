@@ -1,0 +1,149 @@
+// SGameView: touches in pixels and committed keyboard text into the UI manager.
+#include "shell/gameios/game_view.h"
+
+#include "shell/gameios/ios_app.h"
+
+std::u16string SUtf8ToUtf16(const std::string& text)
+{
+    std::u16string out;
+    size_t i = 0;
+    const size_t n = text.size();
+    while (i < n) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        uint32_t cp = 0xFFFD;
+        size_t len = 1;
+        if (c < 0x80) {
+            cp = c;
+        } else if ((c & 0xE0) == 0xC0) {
+            len = 2;
+        } else if ((c & 0xF0) == 0xE0) {
+            len = 3;
+        } else if ((c & 0xF8) == 0xF0) {
+            len = 4;
+        }
+        if (len > 1) {
+            bool ok = i + len <= n;
+            uint32_t v = c & (0x7F >> len);
+            for (size_t k = 1; ok && k < len; ++k) {
+                const unsigned char d = static_cast<unsigned char>(text[i + k]);
+                if ((d & 0xC0) != 0x80) ok = false;
+                v = (v << 6) | (d & 0x3F);
+            }
+            if (ok && v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF)) {
+                cp = v;
+            } else {
+                cp = 0xFFFD;
+                len = 1;
+            }
+        }
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(cp));
+        }
+        i += len;
+    }
+    return out;
+}
+
+SGameView::SGameView(float screenScale, int keyboardHeight) : m_View(screenScale, keyboardHeight)
+{
+    m_View.SetHandler(this);
+}
+
+void SGameView::keyboard(int32_t show, int32_t cursor, const std::string& text, int32_t mask)
+{
+    if (!show) {
+        m_View.ResignFirstResponder();
+        return;
+    }
+    plat::KeyboardType type = plat::KeyboardType::Default;
+    if (mask & 1)
+        type = plat::KeyboardType::AsciiCapable;
+    else if (mask & 2)
+        type = plat::KeyboardType::NumberPad;
+    m_TextStore = SUtf8ToUtf16(text);
+    m_MarkedText.clear();
+    m_View.BecomeFirstResponder(type);
+}
+
+void SGameView::OnTouches(plat::TouchPhase phase, const std::vector<plat::Touch>& touches)
+{
+    int32_t uiPhase = 0;
+    switch (phase) {
+    case plat::TouchPhase::Began: uiPhase = 2; break;
+    case plat::TouchPhase::Moved: uiPhase = 0; break;
+    case plat::TouchPhase::Ended:
+    case plat::TouchPhase::Cancelled: uiPhase = 1; break;
+    }
+    if (uiPhase == 1) keyboard(0, 0, std::string(), 0);
+    SIOSApp* app = SIOSApp::Get();
+    if (app) app->WakeFrames();
+    if (!app || !app->m_pUiMgr) return;
+    for (const plat::Touch& t : touches) {
+        // The UI keeps a 32-bit touch id; the low bits of the platform's id are enough to tell
+        // fingers apart.
+        app->m_pUiMgr->InjectTouchInput(uiPhase, static_cast<int32_t>(t.id), t.px, t.py, 0, 0);
+    }
+}
+
+void SGameView::OnInsertText(const std::string& text)
+{
+    const std::u16string units = SUtf8ToUtf16(text);
+    m_TextStore += units;
+    if (SIOSApp* app = SIOSApp::Get()) {
+        app->WakeFrames();
+        app->InjectKeyChars(units);
+    }
+}
+
+void SGameView::OnDeleteBackward()
+{
+    if (m_TextStore.empty()) return;
+    // Drop one character: a surrogate pair goes as a whole.
+    size_t cut = 1;
+    if (m_TextStore.size() >= 2) {
+        const char16_t last = m_TextStore.back();
+        const char16_t before = m_TextStore[m_TextStore.size() - 2];
+        if (last >= 0xDC00 && last <= 0xDFFF && before >= 0xD800 && before <= 0xDBFF) cut = 2;
+    }
+    m_TextStore.resize(m_TextStore.size() - cut);
+    SIOSApp* app = SIOSApp::Get();
+    if (app) app->WakeFrames();
+    if (app && app->m_pUiMgr) app->m_pUiMgr->InjectKeyInput(0, 14);
+}
+
+void SGameView::OnSetMarkedText(const std::string& text) { m_MarkedText = SUtf8ToUtf16(text); }
+
+void SGameView::OnUnmarkText()
+{
+    m_TextStore += m_MarkedText;
+    if (SIOSApp* app = SIOSApp::Get()) app->InjectKeyChars(m_MarkedText);
+    m_MarkedText.clear();
+}
+
+void SGameView::OnKeyboardWillShow(int heightPoints)
+{
+    if (m_KeyboardListener) m_KeyboardListener->OnKeyboardWillShow(heightPoints);
+}
+
+void SGameView::OnKeyboardWillHide()
+{
+    if (m_KeyboardListener) m_KeyboardListener->OnKeyboardWillHide();
+}
+
+void SGameView::OnMouseWheel(const plat::Touch& at, int steps)
+{
+    SIOSApp* app = SIOSApp::Get();
+    if (app) app->WakeFrames();
+    if (!app || !app->m_pUiMgr) return;
+    app->m_pUiMgr->InjectMouseInput(0, at.px, at.py);
+    app->m_pUiMgr->InjectMouseInput(1, steps, 0);
+}
+
+void SGameView::OnViewResized(int pixelWidth, int pixelHeight)
+{
+    if (SIOSApp* app = SIOSApp::Get()) app->ResizeScreen(pixelWidth, pixelHeight);
+}

@@ -1,0 +1,582 @@
+// The application object: start sequence, frame pacing, life cycle, input, settings, web page.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "client/core/client_communication.h"
+#include "client/core/logic_random.h"
+#include "shell/gameios/client_report.h"
+#include "shell/gameios/game_view_controller.h"
+#include "shell/gameios/launcher_update.h"
+#include "tools/local-http-server/local_http_server.h"
+#include "tools/voice-server/voice_server.h"
+#include "platform/run_loop.h"
+#include "voice/encapsulator.h"
+#include "voice/speex_util.h"
+#include "tests/shell/gameios/app_test_util.h"
+#include "ui/gameui/iui_manager.h"
+
+using namespace apptest;
+
+namespace {
+
+class AppStart : public AppFixture {};
+
+TEST_F(AppStart, HeadlessFramesRunTheStartSequenceToInitDone)
+{
+    ShowGame();
+    ASSERT_EQ(m_pApp->m_nEngineUp.load(), 1u) << ClientLog();
+    ASSERT_NE(m_pApp->m_nDisplayLink, 0u);
+    EXPECT_EQ(m_Graphic.m_Param.nWidth, 1136u);
+    EXPECT_EQ(m_Graphic.m_Param.nHeight, 640u);
+    EXPECT_EQ(m_Graphic.m_Param.pRenderView, static_cast<void*>(m_RootCtrl.renderView()));
+    EXPECT_EQ(m_Graphic.m_Param.pfnScript, &SIOSAppScriptCallback);
+    StepFrames(5);
+    EXPECT_EQ(m_pApp->m_nGameReady.load(), 1u);
+    const std::string log = ClientLog();
+    EXPECT_NE(log.find("Zenvor Game Logic done.."), std::string::npos);
+    EXPECT_NE(log.find("Executing UIScripts."), std::string::npos);
+    EXPECT_NE(log.find("Zenvor Game init done"), std::string::npos);
+    ASSERT_NE(m_pClient, nullptr);
+    EXPECT_EQ(LuaNumber("g_MainRan"), 1);
+    EXPECT_EQ(LuaNumber("g_Back"), 1);
+    EXPECT_EQ(LuaNumber("g_Hidden"), 1);
+    EXPECT_EQ(m_pClient->m_Phases, (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(m_pClient->m_Texts[0], "iPhone|TEST-UDID|iPhone OS7.0");
+    EXPECT_EQ(m_Graphic.m_Loaded.at(0), "n_znv_logo.STexture");
+    // Music and sound at 100 of 100 with nothing stored.
+    EXPECT_FLOAT_EQ(m_Graphic.m_Audio.m_fMusic, 1.0f);
+    // Running frames tick the client.
+    const int before = m_pClient->m_nUpdates;
+    StepFrames(3);
+    EXPECT_EQ(m_pClient->m_nUpdates, before + 3);
+    // The "SApp" module is on the client's script state.
+    lua_State* L = m_pClient->m_pLua;
+    ASSERT_EQ(luaL_dostring(L, "return SApp.SGetUDID()"), 0);
+    EXPECT_STREQ(lua_tostring(L, -1), "TEST-UDID");
+    lua_pop(L, 1);
+}
+
+TEST_F(AppStart, FailedUiStartRetriesNextFrameAndLogsOnce)
+{
+    RecordingUiManager::InitFailures() = 3;
+    ShowGame();
+    StepFrames(3);
+    EXPECT_EQ(m_pApp->m_nGameReady.load(), 0u);
+    EXPECT_EQ(RecordingUiManager::Created(), 3);
+    StepFrames(1);
+    EXPECT_EQ(m_pApp->m_nGameReady.load(), 1u);
+    EXPECT_EQ(RecordingUiManager::Created(), 4);
+    const std::string log = ClientLog();
+    EXPECT_EQ(CountOf(log, "Initialize ui manager failed."), 1);
+    EXPECT_EQ(CountOf(log, "ZenvorGame UI Init failed"), 1);
+    EXPECT_EQ(CountOf(log, "Zenvor Game init done"), 1);
+}
+
+// Retries of the start sequence each take a UI renderer; the teardown gives back every reference
+// the application took of the facade and its objects.
+TEST_F(AppStart, TeardownGivesBackEveryFacadeReferenceAfterRetries)
+{
+    RecordingUiManager::InitFailures() = 2;
+    ShowGame();
+    StepFrames(4);
+    ASSERT_EQ(m_pApp->m_nGameReady.load(), 1u);
+    EXPECT_EQ(m_Graphic.m_nRefs, 1);
+    EXPECT_EQ(m_Graphic.m_Audio.m_nRefs, 2);
+    EXPECT_EQ(m_Graphic.m_UiRenderer.m_nRefs, 2);
+    SIOSApp::DestroyForTests();
+    m_pApp = nullptr;
+    EXPECT_EQ(m_Graphic.m_nRefs, 0);
+    EXPECT_EQ(m_Graphic.m_Audio.m_nRefs, 1);
+    EXPECT_EQ(m_Graphic.m_UiRenderer.m_nRefs, 1);
+}
+
+TEST_F(AppStart, EngineFailureOnTheRenderThreadEndsTheWait)
+{
+    SSetAdapterCreator(nullptr);  // no adapter: the facade cannot init
+    m_pApp->m_CreateGraphic = [](SOutput* log) { return SCreateGraphic(log); };
+    m_pApp->m_nMultiThread = 1;
+    EXPECT_FALSE(m_pApp->StartEngine());
+    EXPECT_EQ(m_pApp->m_nEngineUp.load(), 0u);
+    EXPECT_NE(ClientLog().find("EngineInit failed"), std::string::npos);
+}
+
+TEST_F(AppStart, RenderThreadBringsTheEngineUpAndStopsOnQuit)
+{
+    m_pApp->m_nMultiThread = 1;
+    m_pApp->m_CreateGraphic = [](SOutput*) -> IGraphic* {
+        static ShellFacade s_Graphic;
+        return &s_Graphic;
+    };
+    EXPECT_TRUE(m_pApp->StartEngine());
+    EXPECT_EQ(m_pApp->m_nEngineUp.load(), 1u);
+    m_pApp->EnterBackground();
+    // DestroyForTests sets quit and joins the render thread.
+}
+
+TEST_F(AppStart, BackgroundAtLoadDefersTheEngineToTheForeground)
+{
+    m_Delegate.m_Background = true;
+    ShowGame();
+    EXPECT_EQ(m_pApp->m_nEngineUp.load(), 0u);
+    ASSERT_NE(m_pApp->m_nDisplayLink, 0u);
+    StepFrames(2);
+    EXPECT_EQ(m_pApp->m_nEngineUp.load(), 0u);
+    m_Delegate.m_Background = false;
+    StepFrames(3);
+    EXPECT_EQ(m_pApp->m_nEngineUp.load(), 1u);
+    EXPECT_EQ(m_pApp->m_nGameReady.load(), 1u);
+}
+
+TEST_F(AppStart, ASecondViewLoadAddsNoSecondDisplayLink)
+{
+    ShowGame();
+    const uint32_t link = m_pApp->m_nDisplayLink;
+    m_RootCtrl.hideGame();
+    m_RootCtrl.prepareGame();
+    m_RootCtrl.showGame();
+    EXPECT_EQ(m_pApp->m_nDisplayLink, link);
+}
+
+// ---- Frame pacing and life cycle
+
+class AppFrames : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(AppFixture::SetUp());
+        ShowGame();
+        StepFrames(2);
+        ASSERT_EQ(m_pApp->m_nGameReady.load(), 1u);
+    }
+};
+
+TEST_F(AppFrames, UiUpdatesAtLeast33MsApartAlsoAcrossTheClockWrap)
+{
+    const uint32_t starts[] = {500000u, 0xFFFFFFF0u};
+    for (uint32_t start : starts) {
+        SCOPED_TRACE(start);
+        SetNow(start);
+        m_pApp->m_nLastUiTick = start;
+        RecordingUiManager* ui = Ui();
+        const uint32_t updates = ui->m_nUpdates;
+        const int clientTicks = m_pClient->m_nUpdates;
+        SetNow(start + 20);
+        m_pApp->Frame();
+        EXPECT_EQ(ui->m_nUpdates, updates);
+        EXPECT_EQ(m_pClient->m_nUpdates, clientTicks + 1);
+        SetNow(start + 33);
+        m_pApp->Frame();
+        EXPECT_EQ(ui->m_nUpdates, updates + 1);
+        EXPECT_FLOAT_EQ(ui->m_fLastUpdate, 0.033f);
+        EXPECT_EQ(m_pApp->m_nLastUiTick, start + 33);
+    }
+}
+
+// The network state the delegate reports reaches the connection, whose keep-alives carry it,
+// once at least 60000 ms passed since the last refresh.
+TEST_F(AppFrames, NetworkStateReachesTheConnectionOnceAMinute)
+{
+    SSetCurNetState(0);
+    m_Delegate.m_NetState = 2;
+    const uint32_t start = 700000u;
+    SetNow(start);
+    m_pApp->m_nLastNetRefresh = start;
+    // Milliseconds after the last refresh, expected connection state.
+    const struct {
+        uint32_t after;
+        uint32_t state;
+    } kSteps[] = {{1, 0}, {59999, 0}, {60000, 2}};
+    for (const auto& c : kSteps) {
+        SetNow(start + c.after);
+        m_pApp->Frame();
+        EXPECT_EQ(c.state, SGetCurNetState()) << c.after;
+    }
+    EXPECT_EQ(start + 60000, m_pApp->m_nLastNetRefresh);
+    SSetCurNetState(0);
+}
+
+// A script's report call (SClientReport) runs the upload the first frame installed, which PUTs
+// the archive to the dump address.
+TEST_F(AppFrames, ClientReportUploadsThroughTheInstalledHook)
+{
+    znvtools::LocalHttpServer server{m_Root / "www"};
+    ASSERT_TRUE(server.Start(0));
+    znvtest::WriteFile(m_Root / "gamesettings.ini", "[Game]\r\nDumpURL=" + server.Url("/reports") + "\r\n");
+    znvtest::WriteFile(m_Root / "gameclient.log", "log\n");
+    SSetClientReportFacts(m_Root.path().c_str(), "TEST-UDID");
+    SClientReport();
+    const auto reqs = server.Requests();
+    ASSERT_EQ(1u, reqs.size());
+    EXPECT_EQ("PUT", reqs[0].method);
+    EXPECT_EQ(0u, reqs[0].path.find("/reports/"));
+    SSetClientReportFacts(nullptr, nullptr);
+    SSetClientReportHook(nullptr);
+}
+
+// The hidden servers show while the app is ahead of the published version.
+TEST_F(AppFrames, ShowHiddenServerAnswersTheUpdateCheck)
+{
+    EXPECT_EQ(static_cast<uint32_t>(SLauncherAheadOfRelease()), m_pApp->ShowHiddenServer());
+    EXPECT_EQ(0u, m_pApp->ShowHiddenServer());  // no update check ran in this process
+}
+
+TEST_F(AppFrames, BackgroundTwiceSwitchesRenderingOffOnce)
+{
+    SGameViewController* game = m_RootCtrl.gameCtrl();
+    m_RootCtrl.notifyApplicationDidEnterBackground();
+    m_RootCtrl.notifyApplicationDidEnterBackground();
+    EXPECT_EQ(m_pApp->m_nPaused.load(), 1u);
+    EXPECT_EQ(CountOf(ClientLog(), "EnableRender False"), 1);
+    EXPECT_EQ(m_pApp->m_pGraphic->IsRenderEnabled(), 0);
+    // Paused frames do not tick the client.
+    const int ticks = m_pClient->m_nUpdates;
+    m_pApp->Frame();
+    EXPECT_EQ(m_pClient->m_nUpdates, ticks);
+    game->notifyApplicationWillEnterForeground();
+    game->notifyApplicationWillEnterForeground();
+    EXPECT_EQ(m_pApp->m_nPaused.load(), 0u);
+    EXPECT_EQ(CountOf(ClientLog(), "EnableRender True"), 1);
+}
+
+TEST_F(AppFrames, QueuedLinesRunInOrderFromManyWriters)
+{
+    lua_State* L = m_pClient->m_pLua;
+    ASSERT_EQ(luaL_dostring(L, "g_N = 0"), 0);
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 4; ++t)
+        writers.emplace_back([this] {
+            for (int i = 0; i < 40; ++i) EXPECT_TRUE(m_pApp->QueueScriptLine("g_N = g_N + 1"));
+        });
+    for (std::thread& w : writers) w.join();
+    SetNow(m_nNow + 100);
+    m_pApp->Frame();
+    EXPECT_EQ(LuaNumber("g_N"), 160);
+    // A record above the queue's largest one is refused.
+    EXPECT_FALSE(m_pApp->QueueScriptLine(std::string(600, ' ')));
+}
+
+TEST_F(AppFrames, VoiceResultsAreQueuedWithPlainIdsOnly)
+{
+    EXPECT_EQ(SMakeRecFinishLine("12:3:abc"), "OnRecordEvent.RecFinish('abc',12,3)");
+    EXPECT_EQ(SMakePlayFinishLine("g_u.1-2"), "OnRecordEvent.PlayFinish('g_u.1-2')");
+    // Ids that could leave the quotes, a malformed result or an over-long line make no line.
+    EXPECT_EQ(SMakeRecFinishLine("abc"), "");
+    EXPECT_EQ(SMakeRecFinishLine("1:0:a')x"), "");
+    EXPECT_EQ(SMakePlayFinishLine("v')x"), "");
+    EXPECT_EQ(SMakePlayFinishLine("a\\"), "");
+    EXPECT_EQ(SMakePlayFinishLine(""), "");
+    EXPECT_EQ(SMakePlayFinishLine(std::string(300, 'a')), "");
+    lua_State* L = m_pClient->m_pLua;
+    ASSERT_EQ(luaL_dostring(L, "OnRecordEvent = { RecFinish = function(n, a, b) g_Rec = n .. a .. b end }"), 0);
+    m_RootCtrl.gameCtrl()->onRecordFinish("12:3:abc");
+    m_RootCtrl.gameCtrl()->onRecordFinish("1:0:a'..os.exit()..'");
+    SetNow(m_nNow + 100);
+    m_pApp->Frame();
+    lua_getglobal(L, "g_Rec");
+    EXPECT_STREQ(lua_tostring(L, -1), "abc123");
+    lua_pop(L, 1);
+}
+
+// The scripts' voice operations: a type 2 clip not on the device is downloaded into tmp/voice
+// and played; the end reaches the script strings once, from the main loop; results of uploads
+// come from their own thread into the same queue.
+TEST_F(AppFrames, VoiceOperationsDownloadPlayAndReportToTheScripts)
+{
+    znvtools::LocalVoiceServer server;
+    ASSERT_TRUE(server.Start());
+    std::string clip;
+    {
+        znvtest::TempDir other;
+        Encapsulator enc(other / "c");
+        enc.PrepareForEncapsulating();
+        std::vector<int16_t> pcm(1600, 1000);
+        enc.InputPCMData(pcm.data(), static_cast<uint32_t>(pcm.size() * 2));
+        enc.StopEncapsulating(false);
+        ASSERT_TRUE(enc.WaitFinished(10000));
+        clip = znvtest::ReadFile(other / "c");
+    }
+    server.Put("v_1", clip);
+    FileHelper::sharedInstance().SetFolders(m_Root / "Documents", m_Root / "tmp");
+    lua_State* L = m_pClient->m_pLua;
+    ASSERT_EQ(luaL_dostring(L, "g_Lines = '' OnRecordEvent = {"
+                               " PlayFinish = function(id) g_Lines = g_Lines .. 'P' .. id .. ';' end,"
+                               " RecFinish = function(id, a, b) g_Lines = g_Lines .. 'R' .. id .. a .. b .. ';' end }"),
+              0);
+    m_pApp->InitVoice("g", "u", server.BaseUrl());
+    EXPECT_EQ(SpeexUtil::defaultSpeexSDK().delegate(), m_RootCtrl.gameCtrl());
+    m_pApp->StartPlay(2, "v_1");
+    m_pApp->StartPlay(2, "../v_1");
+    m_pApp->UploadRecord(1, "v_2");
+    auto lines = [&] {
+        lua_getglobal(L, "g_Lines");
+        std::string text = lua_tostring(L, -1);
+        lua_pop(L, 1);
+        return text;
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (lines() != "Rv_200;Pv_1;" && std::chrono::steady_clock::now() < end) {
+        plat::RunLoop::Main().RunOnce();
+        SetNow(m_nNow + 40);
+        m_pApp->Frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(lines(), "Rv_200;Pv_1;");
+    EXPECT_EQ(znvtest::ReadFile(m_Root / "tmp/voice/v_1"), clip);
+    EXPECT_EQ(server.Requests().size(), 1u) << "the refused id made no request";
+    m_pApp->ClearRecord(2, "all");
+    EXPECT_FALSE(znvtest::FileExists(m_Root / "tmp/voice"));
+    EXPECT_TRUE(SpeexUtil::defaultSpeexSDK().WaitIdle(10000));
+}
+
+// ---- Input
+
+TEST_F(AppFrames, TouchReachesTheUiInPixels)
+{
+    plat::GameView* view = m_RootCtrl.renderView();
+    ASSERT_NE(view, nullptr);
+    Ui()->m_Events.clear();
+    view->InjectTouch(plat::TouchPhase::Began, 7, 100.5f, 50.25f);
+    view->InjectTouch(plat::TouchPhase::Moved, 7, 101.0f, 50.25f);
+    view->InjectTouch(plat::TouchPhase::Cancelled, 7, 101.0f, 50.25f);
+    const std::vector<RecordingUiManager::Event> expected = {
+        {"touch", 2, 7, 201, 100}, {"touch", 0, 7, 202, 100}, {"touch", 1, 7, 202, 100}};
+    EXPECT_EQ(Ui()->m_Events, expected);
+}
+
+TEST_F(AppFrames, TypingInjectsCharactersAndReturn)
+{
+    plat::GameView* view = m_RootCtrl.renderView();
+    m_pApp->OpenInputBox(1, "", 0);
+    ASSERT_TRUE(view->IsFirstResponder());
+    Ui()->m_Events.clear();
+    EXPECT_TRUE(view->InjectDeleteBackward());  // empty text store: nothing is sent
+    EXPECT_TRUE(view->InjectText("ab"));
+    EXPECT_TRUE(view->InjectReturnKey());
+    EXPECT_TRUE(view->InjectDeleteBackward());
+    const std::vector<RecordingUiManager::Event> expected = {
+        {"key", 2, 97, 0, 0}, {"key", 2, 98, 0, 0}, {"key", 0, 28, 0, 0}, {"key", 1, 28, 0, 0}, {"key", 0, 14, 0, 0}};
+    EXPECT_EQ(Ui()->m_Events, expected);
+    EXPECT_EQ(m_RootCtrl.gameCtrl()->gameView()->textStore(), u"ab");
+    // Composed text reaches the UI when it is committed.
+    Ui()->m_Events.clear();
+    EXPECT_TRUE(view->InjectMarkedText("c"));
+    EXPECT_TRUE(Ui()->m_Events.empty());
+    EXPECT_TRUE(view->InjectUnmarkText());
+    EXPECT_EQ(Ui()->m_Events, (std::vector<RecordingUiManager::Event>{{"key", 2, 99, 0, 0}}));
+}
+
+// A desktop's wheel moves the UI's pointer to where it turns, then turns; a resized desktop window
+// gives the facade (and through it the UI) the new screen size once.
+TEST_F(AppFrames, TheDesktopsWheelAndResizeReachTheUiAndTheFacade)
+{
+    plat::GameView* view = m_RootCtrl.renderView();
+    Ui()->m_Events.clear();
+    view->InjectWheel(100.5f, 50.25f, -2);
+    view->InjectWheel(10.0f, 10.0f, 0);
+    const std::vector<RecordingUiManager::Event> expected = {{"mouse", 0, 201, 100, 0}, {"mouse", 1, -2, 0, 0}};
+    EXPECT_EQ(Ui()->m_Events, expected);
+
+    view->SetContentScaleFactor(2.0f);
+    view->Resize(400.0f, 225.0f);
+    view->Resize(400.0f, 225.0f);
+    ASSERT_EQ(m_Graphic.m_Displays.size(), 1u);
+    EXPECT_EQ(m_Graphic.m_Displays[0], (std::vector<uint32_t>{800, 450, 1}));
+    int w = 0, h = 0;
+    m_pApp->GetDisplaySize(w, h);
+    EXPECT_EQ(w, 800);
+    EXPECT_EQ(h, 450);
+}
+
+TEST_F(AppFrames, KeyboardTypesFollowTheMask)
+{
+    plat::GameView* view = m_RootCtrl.renderView();
+    const struct {
+        int32_t mask;
+        plat::KeyboardType type;
+    } cases[] = {{3, plat::KeyboardType::AsciiCapable}, {2, plat::KeyboardType::NumberPad}, {0, plat::KeyboardType::Default}};
+    for (const auto& c : cases) {
+        m_pApp->OpenInputBox(1, "x", c.mask);
+        EXPECT_EQ(view->GetKeyboardType(), c.type) << c.mask;
+        m_pApp->OpenInputBox(0, "", 0);
+    }
+}
+
+TEST_F(AppFrames, KeyboardOffsetKeepsTheEditFieldVisible)
+{
+    plat::GameView* view = m_RootCtrl.renderView();
+    Ui()->m_nUpPos = 200;
+    m_pApp->OpenInputBox(1, "", 0);  // keyboard of 162 points at scale 2
+    EXPECT_EQ(m_RootCtrl.gameCtrl()->viewOffset(), 62);
+    EXPECT_EQ(view->KeyboardOffset(), 62);
+    Ui()->m_nUpPos = 400;
+    m_pApp->CaratYPositionChanged();
+    EXPECT_EQ(view->KeyboardOffset(), 0);
+    Ui()->m_nUpPos = 200;
+    m_pApp->CaratYPositionChanged();
+    EXPECT_EQ(view->KeyboardOffset(), 62);
+    m_pApp->OpenInputBox(0, "", 0);
+    EXPECT_EQ(view->KeyboardOffset(), 0);
+}
+
+// ---- Settings
+
+class AppSettings : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(AppFixture::SetUp());
+        m_pApp->m_pGraphic = SSmtPtr<IGraphic>(&m_Graphic);
+        m_pApp->m_pAudio = SSmtPtr<IAudioSystem>(&m_Graphic.m_Audio);
+        SGetCommonConfigs()->Load("common_configs", "", 0);
+    }
+};
+
+TEST_F(AppSettings, VolumesScaleByTheMainVolumeAndMute)
+{
+    IGameConfigs* cfg = SGetCommonConfigs();
+    m_pApp->SetMainVolume(80);
+    m_pApp->SetMusicVolumeFactor(50);
+    EXPECT_FLOAT_EQ(m_Graphic.m_Audio.m_fMusic, 0.4f);
+    EXPECT_EQ(cfg->GetInt("GameConfigs", "MusicVolume", -1), 50);
+    EXPECT_EQ(m_pApp->GetMusicVolumeFactor(), 50);
+    m_pApp->SetSoundVolumeFactor(25);
+    EXPECT_FLOAT_EQ(m_Graphic.m_Audio.m_fSound, 0.2f);
+    m_pApp->SetMute(1);
+    EXPECT_FLOAT_EQ(m_Graphic.m_Audio.m_fMusic, 0.0f);
+    EXPECT_FLOAT_EQ(m_Graphic.m_Audio.m_fSound, 0.0f);
+    EXPECT_EQ(cfg->GetInt("GameConfigs", "Mute", -1), 1);
+    m_pApp->SetMute(0);
+    EXPECT_FLOAT_EQ(m_Graphic.m_Audio.m_fMusic, 0.4f);
+    EXPECT_FLOAT_EQ(m_Graphic.m_Audio.m_fSound, 0.2f);
+    m_pApp->SaveConfigs();
+    EXPECT_NE(znvtest::ReadFile(m_Root / "users/common_configs.cfg").find("<Key Name=\"MusicVolume\" Value=\"50\" />"), std::string::npos);
+}
+
+TEST_F(AppSettings, DisplayQualityOutsideZeroToThreeIsIgnored)
+{
+    IGameConfigs* cfg = SGetCommonConfigs();
+    m_pApp->SetDisplayQuality(4);
+    m_pApp->SetDisplayQuality(-1);
+    EXPECT_TRUE(m_Graphic.m_Quality.empty());
+    EXPECT_EQ(cfg->GetInt("GameConfigs", "DisplayQuality", -7), -7);
+    m_pApp->SetDisplayQuality(3);
+    EXPECT_EQ(m_Graphic.m_Quality, (std::vector<int32_t>{3}));
+    EXPECT_EQ(m_pApp->GetDisplayQuality(), 3);
+}
+
+TEST_F(AppSettings, DefaultsAndLoginInfoOnAFreshInstallation)
+{
+    m_pApp->m_pGraphic.Reset();
+    int q, w, h, music, sound, main, sens;
+    m_pApp->GetDefaultDisplaySettings(q, w, h, music, sound, main, sens);
+    EXPECT_EQ(q, 2);
+    EXPECT_EQ(w, 800);
+    EXPECT_EQ(h, 480);
+    EXPECT_EQ(m_pApp->Account(), "");
+    EXPECT_TRUE(m_pApp->WhetherFirstPlays());
+    m_pApp->SetStringConfig("LoginInfo", "WhetherFirstPlays", "0");
+    EXPECT_FALSE(m_pApp->WhetherFirstPlays());
+}
+
+// ---- Web page
+
+TEST(LuaQuote, RoundTripsThroughLuaAndStaysWithinItsLimit)
+{
+    lua_State* L = luaL_newstate();
+    const std::string texts[] = {"plain", "it')s; os.exit()", "a\"b\\c", std::string("n\0l\r\n", 5), "\xE4\xB8\xAD"};
+    for (const std::string& text : texts) {
+        const std::string code = "return " + SLuaQuote(text);
+        ASSERT_EQ(luaL_loadbuffer(L, code.data(), code.size(), "q"), 0) << code;
+        ASSERT_EQ(lua_pcall(L, 0, 1, 0), 0);
+        size_t len = 0;
+        const char* back = lua_tolstring(L, -1, &len);
+        EXPECT_EQ(std::string(back, len), text);
+        lua_pop(L, 1);
+    }
+    // Cut at a character boundary: never half of a multi-byte character.
+    EXPECT_EQ(SLuaQuote("\xE4\xB8\xAD\xE4\xB8\xAD", 6), "\"\xE4\xB8\xAD\"");
+    lua_close(L);
+}
+
+class AppWeb : public AppFrames {};
+
+TEST_F(AppWeb, PageAnswerIsPassedAsTextNeverAsCode)
+{
+    const std::string reply = "x') SExit() --";
+    m_pApp->m_Fetch = [&](const std::string&, uint32_t timeoutMs, std::string* body) {
+        EXPECT_EQ(timeoutMs, 5000u);
+        *body = reply;
+        return true;
+    };
+    const int keepAlives = m_pClient->m_nKeepAlives;
+    m_pApp->OpenIE("http://127.0.0.1/answer", 0);
+    EXPECT_EQ(LuaNumber("g_Exited"), -1);
+    lua_State* L = m_pClient->m_pLua;
+    lua_getglobal(L, "g_IERet");
+    EXPECT_STREQ(lua_tostring(L, -1), reply.c_str());
+    lua_pop(L, 1);
+    EXPECT_EQ(m_pClient->m_nKeepAlives, keepAlives + 1);
+    // A long answer is cut to the line, and a failed fetch runs no line but keeps the link alive.
+    m_pApp->m_Fetch = [](const std::string&, uint32_t, std::string* body) {
+        *body = std::string(1000, 'y');
+        return true;
+    };
+    m_pApp->OpenIE("http://127.0.0.1/long", 0);
+    lua_getglobal(L, "g_IERet");
+    EXPECT_LT(std::string(lua_tostring(L, -1)).size(), 256u);
+    lua_pop(L, 1);
+    m_pApp->m_Fetch = [](const std::string&, uint32_t, std::string*) { return false; };
+    ASSERT_EQ(luaL_dostring(L, "g_IERet = nil"), 0);
+    m_pApp->OpenIE("http://127.0.0.1/fail", 0);
+    lua_getglobal(L, "g_IERet");
+    EXPECT_TRUE(lua_isnil(L, -1));
+    lua_pop(L, 1);
+    EXPECT_EQ(m_pClient->m_nKeepAlives, keepAlives + 3);
+}
+
+TEST_F(AppWeb, QelCloseLinkReturnsToTheGame)
+{
+    plat::GameView* game = m_RootCtrl.renderView();
+    m_pApp->OpenIE("http://127.0.0.1/page", 1);
+    SGameWebviewController* web = m_RootCtrl.webCtrl();
+    ASSERT_NE(web, nullptr);
+    ASSERT_FALSE(m_RootCtrl.subviews().empty());
+    EXPECT_EQ(m_RootCtrl.subviews()[0], web->view());
+    EXPECT_EQ(m_pApp->m_pGraphic->IsRenderEnabled(), 0);
+    // Showing again reuses the controller.
+    m_pApp->OpenIE("http://127.0.0.1/page2", 1);
+    EXPECT_EQ(m_RootCtrl.webCtrl(), web);
+    EXPECT_EQ(web->webView()->RequestedUrls().size(), 2u);
+    // Qel:Close is no link of the game; qel:Nothing names no operation.
+    web->webView()->FollowLink("Qel:Close");
+    web->webView()->FollowLink("qel:Nothing");
+    EXPECT_EQ(m_RootCtrl.webCtrl(), web);
+    web->webView()->FollowLink("qel:Close");
+    EXPECT_EQ(m_RootCtrl.webCtrl(), nullptr);
+    ASSERT_FALSE(m_RootCtrl.subviews().empty());
+    EXPECT_EQ(m_RootCtrl.subviews()[0], game);
+    EXPECT_EQ(m_pApp->m_pGraphic->IsRenderEnabled(), 1);
+    StepFrames(2);  // the closed page goes away at the next pass
+    // The hide operation of the scripts leaves the page too.
+    m_pApp->OpenIE("http://127.0.0.1/page3", 1);
+    ASSERT_NE(m_RootCtrl.webCtrl(), nullptr);
+    EXPECT_EQ(m_RootCtrl.webCtrl()->webView()->RequestedUrls().size(), 1u);  // a new controller
+    m_pApp->HideIEWindow();
+    EXPECT_EQ(m_RootCtrl.webCtrl(), nullptr);
+}
+
+TEST(RootController, LandscapeOnlyAndLauncherNames)
+{
+    SRootViewController root;
+    EXPECT_EQ(root.supportedInterfaceOrientations(), 24u);
+    EXPECT_TRUE(root.shouldAutorotateToInterfaceOrientation(3));
+    EXPECT_TRUE(root.shouldAutorotateToInterfaceOrientation(4));
+    EXPECT_FALSE(root.shouldAutorotateToInterfaceOrientation(1));
+    EXPECT_STREQ(SLauncherNibName(plat::DeviceIdiom::Phone, 480), "znv_ui_launcher_iphone");
+    EXPECT_STREQ(SLauncherNibName(plat::DeviceIdiom::Phone, 568), "znv_ui_launcher_iphone_s");
+    EXPECT_STREQ(SLauncherNibName(plat::DeviceIdiom::Pad, 1024), "znv_ui_launcher_ipad");
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+// The login layout's account box in the running shell on the sample data: a tap through the game
+// view asks the sample UI script for the keyboard (event 170), and typed text reaches the box.
+#include "tests/shell/gameios/app_test_util.h"
+#include "tests/support/ui_manager_kit.h"
+#include "tools/sample-data/sample_data.h"
+#include "ui/gameui/ui_manager.h"
+#include "ui/gameui/widgets/edit_box.h"
+#include "zgui/system.h"
+#include "zgui/window_manager.h"
+
+namespace apptest {
+
+class LoginEditBoxShell : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(AppFixture::SetUp());
+        // The sample data's own UI script, which records the account box's keyboard requests.
+        ASSERT_TRUE(SWriteSampleDataRoot(m_Root.path().c_str()));
+        znvtest::InstallUiScriptLinks();
+        m_pApp->m_CreateUiManager = []() { return SCreateUIManager(); };
+        ShowGame();
+        StepFrames(2);
+        ASSERT_EQ(m_pApp->m_nGameReady.load(), 1u);
+    }
+    double KeyboardRequests()
+    {
+        lua_State* L = m_pClient->m_pLua;
+        lua_getglobal(L, "LoginUI");
+        double n = -1;
+        if (lua_istable(L, -1)) {
+            lua_getfield(L, -1, "KeyboardRequests");
+            n = lua_isnumber(L, -1) ? lua_tonumber(L, -1) : -1;
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+        return n;
+    }
+};
+
+TEST_F(LoginEditBoxShell, ATapAsksForTheKeyboardAndTypedTextReachesTheBox)
+{
+    // The login screen as the scripts show it.
+    ZGUI::Window* login = ZGUI::WindowManager::getSingleton().loadWindowLayout("login.layout");
+    ASSERT_NE(login, nullptr) << ClientLog();
+    ZGUI::System::getSingleton().getGUISheet()->addChildWindow(login);
+    auto* box = dynamic_cast<ZGUI::SEditBox*>(ZGUI::WindowManager::getSingleton().getWindow("login_account"));
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->IsUsingLayout());
+    EXPECT_EQ(KeyboardRequests(), 0);
+
+    plat::GameView* view = m_RootCtrl.renderView();
+    ASSERT_NE(view, nullptr);
+    // The box's middle, (0.5, 0.5) of the 1136 x 640 screen, in view points at scale 2.
+    view->InjectTouch(plat::TouchPhase::Began, 0x100000009ull, 284.0f, 160.0f);
+    view->InjectTouch(plat::TouchPhase::Ended, 0x100000009ull, 284.0f, 160.0f);
+    EXPECT_TRUE(box->hasInputFocus());
+    // Activation and the touch-up each ask once.
+    EXPECT_EQ(KeyboardRequests(), 2) << ClientLog();
+
+    // The script's keyboard request, as SApp would show it.
+    view->BecomeFirstResponder(plat::KeyboardType::Default);
+    EXPECT_TRUE(view->InjectText("hi"));
+    StepFrames(1);
+    EXPECT_EQ(box->GetUtf8Text(), "hi");
+    EXPECT_EQ(CountOf(ClientLog(), "UI script error:"), 0) << ClientLog();
+}
+
+}  // namespace apptest
