@@ -66,7 +66,7 @@ znv_layer(bindings
 )
 znv_layer(shell
   shell/gameios
-  app
+  shell/app
 )
 
 # Every target defined in dir or below it.

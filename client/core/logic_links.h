@@ -1,5 +1,5 @@
 // The one table of links the logic world is built with. The program fills it in one place
-// (app/client_wiring.cpp), the tests in one helper (tests/support/client_wiring_kit.h); the world
+// (shell/app/client_wiring.cpp), the tests in one helper (tests/support/client_wiring_kit.h); the world
 // takes it at creation and names a missing link at Init.
 #pragma once
 

@@ -1,5 +1,5 @@
 // The one table of parts the graphics facade is built from. The program fills it in one place
-// (app/client_wiring.cpp), the tests in one helper (tests/support/graphic_parts_kit.h); the facade
+// (shell/app/client_wiring.cpp), the tests in one helper (tests/support/graphic_parts_kit.h); the facade
 // takes it with its Init parameters, checks that every part is there and installs them.
 #pragma once
 

@@ -1,5 +1,5 @@
 // The tables that wire the client together, one per boundary. The program fills them in one
-// function (app/client_wiring.cpp), the tests in one helper (tests/support/client_wiring_kit.h);
+// function (shell/app/client_wiring.cpp), the tests in one helper (tests/support/client_wiring_kit.h);
 // the application delegate takes them at creation and hands each to the part it belongs to.
 #pragma once
 

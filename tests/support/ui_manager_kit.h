@@ -16,7 +16,7 @@
 
 namespace znvtest {
 
-// What app/main.cpp installs.
+// What shell/app/main.cpp installs.
 inline void InstallUiScriptLinks() { SSetUIScriptLinks(SUIBindingLinks()); }
 
 // The sample session's game interface and login screen, loaded by their own scripts with the

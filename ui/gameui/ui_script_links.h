@@ -1,6 +1,6 @@
 // What the UI manager needs of the script bindings layer above it: the toolkit's script module over
 // the game's Lua state and the binding packages it opens. The program fills the table once at start
-// (app/main.cpp); tests fill it through tests/support. Main thread only.
+// (shell/app/main.cpp); tests fill it through tests/support. Main thread only.
 #pragma once
 
 struct lua_State;

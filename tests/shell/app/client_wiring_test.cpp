@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/client_wiring.h"
+#include "shell/app/client_wiring.h"
 #include "base/output.h"
 #include "engine/core/object.h"
 #include "engine/core/graphic_log.h"

@@ -1,6 +1,6 @@
 // The client program: hands control to the application loop with SAppDelegate as the delegate.
-#include "app/auto_run.h"
-#include "app/client_wiring.h"
+#include "shell/app/auto_run.h"
+#include "shell/app/client_wiring.h"
 #include "shell/gameios/app_delegate.h"
 #include "client/logic/npc/npc.h"
 #include "platform/application.h"
@@ -11,7 +11,7 @@ int main(int argc, char** argv)
 {
     // The main loop belongs to this thread: bind it before anything else asks for it.
     plat::RunLoop& loop = plat::RunLoop::Main();
-    // Who provides each part of the facade and the client (app/client_wiring.cpp).
+    // Who provides each part of the facade and the client (shell/app/client_wiring.cpp).
     // ZNV_HEADLESS_RENDER=1 runs without a GPU: the device draws nothing.
     const SClientWiring wiring = SProgramWiring(plat::Settings::Process().GetBool("ZNV_HEADLESS_RENDER", false));
     // The UI manager runs its scripts through the toolkit's script module of the bindings layer.

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/auto_run.h"
+#include "shell/app/auto_run.h"
 #include "audio/audio_system.h"
 #include "engine/gles2/opengles2_adapter.h"
 #include "engine/gles2/ui_renderer.h"

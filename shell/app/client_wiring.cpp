@@ -1,6 +1,6 @@
 // The program's wiring tables: the OpenGL ES 2 device, the UI renderer, the OpenAL sound system
 // and the engine parts above the facade; the logic modules, their links and the bindings.
-#include "app/client_wiring.h"
+#include "shell/app/client_wiring.h"
 
 #include "audio/audio_class_registry.h"
 #include "audio/audio_system.h"

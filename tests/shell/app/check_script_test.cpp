@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/auto_run.h"
+#include "shell/app/auto_run.h"
 #include "client/core/client_graphic.h"
 #include "script/script_env.h"
 #include "tests/support/temp_dir.h"

@@ -1,5 +1,5 @@
 // SAutoRun: settings, the login line and the periodic check on the main loop.
-#include "app/auto_run.h"
+#include "shell/app/auto_run.h"
 
 #include <lua.hpp>
 
