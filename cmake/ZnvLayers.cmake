@@ -6,7 +6,7 @@
 # resolved before anything compiles (target znv_layer_check, a dependency of every library);
 # cmake/check_compile.py checks every header each compile read; znv_symbol_check every symbol a
 # library leaves to the linker. An upward dependency fails the build.
-# The toolkit's public headers (include/zgui/) belong to ui/toolkit.
+# The toolkit's public headers (ui/toolkit/include/zgui/) belong to ui/toolkit.
 set(ZNV_LAYERS "")
 set(ZNV_SOURCE_DIRS "")
 macro(znv_layer name)

@@ -7,7 +7,7 @@ Includes of every form ("quoted", <angle-bracketed>, tolua's $#include) are read
 links from the graph CMake writes (znv_write_link_graph) and, once CMake has answered the file
 API's query, from its codemodel (generator expressions resolved). With --symbols it checks what
 each library's objects leave to the linker instead. cmake/check_compile.py checks what each
-compile read. A public header root such as include/zgui/
+compile read. A public header root such as ui/toolkit/include/zgui/
 belongs to the folder PUBLIC_ROOTS names. With the graph, a folder that includes another folder's
 headers must also link that folder's target (directly or through its other links).
 The build runs it before compiling anything (target znv_layer_check): a failure fails the build.
@@ -22,7 +22,7 @@ SOURCE_EXT = (".h", ".hpp", ".c", ".cc", ".cpp", ".inl", ".pkg")
 INCLUDE_RE = re.compile(r'^\s*\$?#\s*include\s*([<"])([^>"]+)[>"]')
 LAYER_RE = re.compile(r"^\s*znv_layer\(\s*(\w+)([^)]*)\)", re.M | re.S)
 # Public header roots outside their folder (added to the include path as <root>/..): root -> folder.
-PUBLIC_ROOTS = {"include/zgui": "ui/toolkit"}
+PUBLIC_ROOTS = {"ui/toolkit/include/zgui": "ui/toolkit"}
 
 
 def read_layers(root):

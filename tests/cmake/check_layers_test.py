@@ -22,7 +22,7 @@ class LayerCheckTest(unittest.TestCase):
         # One header per folder the cases use.
         for header in ("system/fifo.h", "file/sfile.h", "client/core/login_state.h", "shell/gameios/ios_app.h",
                        "client/logic/world/logic_modules.h", "client/logic/player/player_set.h",
-                       "include/zgui/window.h", "include/zgui/elements/button.h", "tests/support/temp_dir.h",
+                       "ui/toolkit/include/zgui/window.h", "ui/toolkit/include/zgui/elements/button.h", "tests/support/temp_dir.h",
                        "tools/fake.h", "engine/graphic/igraphic.h", "audio/audio.h"):
             self.write(header, "#pragma once\n")
         self.links = []
@@ -54,7 +54,7 @@ class LayerCheckTest(unittest.TestCase):
             ("client/logic/world/a.cpp", '#include "client/logic/player/player_set.h"', True),
             ("ui/toolkit/elements/a.cpp", "#include <zgui/window.h>", True),
             ("ui/gameui/a.cpp", '#include "zgui/elements/button.h"', True),
-            ("include/zgui/a.h", "#include <zgui/elements/button.h>", True),
+            ("ui/toolkit/include/zgui/a.h", "#include <zgui/elements/button.h>", True),
             ("client/logic/world/a.h", "#include <engine/graphic/igraphic.h>", True),
             ("tests/client/core/a_test.cpp", '#include "shell/gameios/ios_app.h"', True),
             ("tools/x/a.cpp", '#include "shell/gameios/ios_app.h"', True),
@@ -69,7 +69,7 @@ class LayerCheckTest(unittest.TestCase):
             ("client/core/a.cpp", "#include <shell/gameios/ios_app.h>", False),
             ("system/a.cpp", "#include <zgui/window.h>", False),
             ("client/logic/world/a.cpp", '#include "zgui/elements/button.h"', False),
-            ("include/zgui/a.h", '#include "shell/gameios/ios_app.h"', False),
+            ("ui/toolkit/include/zgui/a.h", '#include "shell/gameios/ios_app.h"', False),
             ("engine/graphic/a.h", '#include "audio/audio.h"', False),
             ("file/a.pkg", '$#include "client/core/login_state.h"', False),
             ("file/a.cpp", "#include <tests/support/temp_dir.h>", False),
@@ -177,7 +177,7 @@ class RealTreeTest(unittest.TestCase):
         self.assertEqual(rc, 0, out)
 
     def test_each_upward_dependency_fails(self):
-        zgui = first_file(self.root, "include/zgui", ".h")
+        zgui = first_file(self.root, "ui/toolkit/include/zgui", ".h")
         cases = [
             # (what, file to add a line to, line, extra link, lower layer, higher layer)
             ("quoted include", first_file(self.root, "client/core", ".cpp"),
@@ -185,7 +185,7 @@ class RealTreeTest(unittest.TestCase):
             ("angle-bracket include", first_file(self.root, "system", ".cpp"),
              "#include <%s>" % first_file(self.root, "engine/graphic", ".h"), "", "foundation", "engine"),
             ("toolkit header", first_file(self.root, "client/logic/world", ".cpp"),
-             "#include <%s>" % zgui[len("include/"):], "", "logic", "ui"),
+             "#include <%s>" % zgui[len("ui/toolkit/include/"):], "", "logic", "ui"),
             ("link to a higher library", None, None,
              "L base client/core znv_base znv_client_core\n", "foundation", "core"),
             ("header-only use", first_file(self.root, "engine/core", ".h"),
@@ -238,7 +238,7 @@ class ToolchainTest(unittest.TestCase):
         with open(self.links, "w", encoding="utf-8") as f:
             f.write("T client/core znv_client_core\nT shell/gameios znv_shell_gameios\n")
         self.write("shell/gameios/up.h", "#pragma once\ninline int up() { return 1; }\n")
-        self.write("include/zgui/up.h", "#pragma once\n")
+        self.write("ui/toolkit/include/zgui/up.h", "#pragma once\n")
         self.write("tests/support/up.h", "#pragma once\n")
 
     def tearDown(self):
@@ -255,7 +255,7 @@ class ToolchainTest(unittest.TestCase):
         obj_dir = os.path.join(self.build, "CMakeFiles", target + ".dir")
         os.makedirs(obj_dir, exist_ok=True)
         obj = os.path.join(obj_dir, os.path.basename(rel) + ".o")
-        command = [self.cxx, "-I", self.root, "-I", os.path.join(self.root, "include"), "-MD",
+        command = [self.cxx, "-I", self.root, "-I", os.path.join(self.root, "ui", "toolkit", "include"), "-MD",
                    "-MF", obj + ".d", "-o", obj, "-c", os.path.join(self.root, rel)]
         out = io.StringIO()
         with contextlib.redirect_stdout(out):
@@ -265,7 +265,7 @@ class ToolchainTest(unittest.TestCase):
     def test_every_include_form_fails_the_compile(self):
         cases = [
             ("relative", '#include "../gameios/up.h"', "shell"),
-            ("include/", '#include "include/zgui/up.h"', "ui"),
+            ("include/", '#include "ui/toolkit/include/zgui/up.h"', "ui"),
             ("angle", "#include <shell/gameios/up.h>", "shell"),
             ("macro", '#define UP "shell/gameios/up.h"\n#include UP', "shell"),
             ("comment in the directive", '#include /* up */ "shell/gameios/up.h"', "shell"),

@@ -58,7 +58,7 @@ TEST(SingletonDeathTest, SecondInstanceStopsTheProgram) {
             GlobalEventSet a;
             GlobalEventSet b;
         },
-        "include/zgui/[A-Za-z_]+\\.h:[1-9][0-9]*: check failed: !ms_Singleton");
+        "ui/toolkit/include/zgui/[A-Za-z_]+\\.h:[1-9][0-9]*: check failed: !ms_Singleton");
     EXPECT_DEATH(
         {
             zgui_test::CapturingLogger a;
