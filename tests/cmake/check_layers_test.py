@@ -264,7 +264,7 @@ class ToolchainTest(unittest.TestCase):
 
     def test_every_include_form_fails_the_compile(self):
         cases = [
-            ("relative", '#include "../gameios/up.h"', "shell"),
+            ("relative", '#include "../../shell/gameios/up.h"', "shell"),
             ("include/", '#include "ui/toolkit/include/zgui/up.h"', "ui"),
             ("angle", "#include <shell/gameios/up.h>", "shell"),
             ("macro", '#define UP "shell/gameios/up.h"\n#include UP', "shell"),
