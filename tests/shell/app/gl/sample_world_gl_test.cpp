@@ -791,10 +791,11 @@ TEST_F(SampleWorldGlTest, ATapInTheFightPicksTheFighterTheTrackShowsThere)
         unit->PlayAction("stand", 0, -1, 1.0f, 2, 0, 0, 0, 0);
         unit->SetPickFlags(2);
     }
+    // Settled first: the track runs on the frames' clock, and a slow load must not run it out.
+    FramesUntilSettled();
     const SLogicVectorBase none{0, 0, 0};
     SClientCamera::PlayFreeCurve(SampleWorld::kMap, SampleWorld::kFightTrack, 0, 0, none, none, none, none, 0, 0);
     Frames(10);
-    FramesUntilSettled();
     ASSERT_NE(m_Hero.GetHandle(), 0u);
     ASSERT_NE(foe.GetHandle(), 0u);
     struct Tap {
@@ -812,8 +813,8 @@ TEST_F(SampleWorldGlTest, ATapInTheFightPicksTheFighterTheTrackShowsThere)
         const SVector3 feet = SViewport::WorldToScreen(m_pGraphic->GetMainViewport(),
                                                        m_pGraphic->LogicToEnginePosOrZero(m_pGraphic->GetSceneNodeLogicPos(tap.unit->GetHandle())));
         const SVector3 cam = m_pGraphic->GetMainCamera()->GetPosition(0);
-        const SVector3 node = m_pGraphic->LogicToEnginePosOrZero(m_pGraphic->GetSceneNodeLogicPos(tap.unit->GetHandle()));
-        EXPECT_NEAR(feet.x, float(tap.x), 40.0f) << tap.x << "," << tap.y << " DEBUG cam " << cam.x << " " << cam.y << " " << cam.z << " node " << node.x << " " << node.y << " " << node.z << "\n" << m_Log.GetString();
+        EXPECT_NEAR(feet.x, float(tap.x), 40.0f) << tap.x << "," << tap.y << "; camera at " << cam.x << " " << cam.y << " "
+                                                 << cam.z << "\n" << m_Log.GetString();
     }
     foe.Destroy();
 }
