@@ -812,19 +812,43 @@ bool CompileFade(SOpenGLES2RenderInterface* render, SFadeMaterial* m)
 
 // ---- Water ---------------------------------------------------------------------------------------
 
+// A water material's texture operation as a stage's colour op.
+int32_t WaterColorOp(int32_t operation)
+{
+    switch (operation) {
+    case 2: return 6;
+    case 7: return 4;
+    case 8: return 5;
+    case 11: return 13;
+    default: return 3;
+    }
+}
+
 // The TFactor combine of a water stage: colour op from the material's TFactor operation.
 void WaterTFactor(SOpenGLES2MaterialState* s, SPixelStageProperty& k, SFluidMaterial* m)
 {
     k.nColorArg2 = ARG_TFACTOR;
     s->nTFactor = m->m_Color.ToARGB();
     s->Key.nPixelFlags |= PF_DECLARE_TFACTOR;
-    switch (m->m_nColorOperation) {
-    case 2: k.nColorOp = 6; break;
-    case 7: k.nColorOp = 4; break;
-    case 8: k.nColorOp = 5; break;
-    case 11: k.nColorOp = 13; break;
-    default: k.nColorOp = 3; break;
-    }
+    k.nColorOp = WaterColorOp(m->m_nColorOperation);
+}
+
+// The water's mask: the colour so far, its alpha times the mask's, on the second coordinates.
+bool WaterMaskStage(SOpenGLES2RenderInterface* render, SOpenGLES2MaterialState* s, SBitmapMaterial* mask,
+                    SFluidMaterial* tfactor)
+{
+    const int32_t i = NextStage(s);
+    if (i < 0 || !SGLES2BindTexture(render, &s->Stages[i], &KeyStage(s, i), mask)) return false;
+    SPixelStageProperty& k = KeyStage(s, i);
+    k.nColorArg1 = ARG_CURRENT;
+    k.nColorOp = 1;
+    k.nAlphaArg1 = ARG_CURRENT;
+    k.nAlphaArg2 = ARG_TEXTURE;
+    k.nAlphaOp = 3;
+    k.nTexCoordSource = 1;
+    if (tfactor) WaterTFactor(s, k, tfactor);
+    AddStage(s);
+    return true;
 }
 
 bool CompileFluid(SOpenGLES2RenderInterface* render, SFluidMaterial* m)
@@ -836,17 +860,7 @@ bool CompileFluid(SOpenGLES2RenderInterface* render, SFluidMaterial* m)
         if (!SinglePass(render) || UnitsLeft(render) <= 0) return false;
         SFilterInfo maskInfo = FreshInfo();
         if (SBitmapMaterial* mask = BitmapOf(m->m_pMask, &maskInfo)) {
-            const int32_t i = NextStage(s);
-            if (i < 0 || !SGLES2BindTexture(render, &s->Stages[i], &KeyStage(s, i), mask)) return false;
-            SPixelStageProperty& k = KeyStage(s, i);
-            k.nColorArg1 = ARG_CURRENT;
-            k.nColorOp = 1;
-            k.nAlphaArg1 = ARG_CURRENT;
-            k.nAlphaArg2 = ARG_TEXTURE;
-            k.nAlphaOp = 3;
-            k.nTexCoordSource = 1;
-            if (m->m_nTFactor) WaterTFactor(s, k, m);
-            AddStage(s);
+            if (!WaterMaskStage(render, s, mask, m->m_nTFactor ? m : nullptr)) return false;
             BlendSourceAlpha(s);
         }
     } else {
@@ -884,12 +898,8 @@ bool CompileFluid(SOpenGLES2RenderInterface* render, SFluidMaterial* m)
             k.nTexCoordSource = 0;
             k.nColorArg1 = ARG_TEMP;
             k.nColorArg2 = ARG_TEXTURE;
-            switch (m->m_nTextureOperation) {
-            case 2: k.nColorOp = 6; break;
-            case 7: k.nColorOp = 4; break;
-            case 8: k.nColorOp = 5; break;
-            default: k.nColorOp = 3; break;
-            }
+            // Operation 11 is the TFactor's alone; the inner texture modulates instead.
+            k.nColorOp = WaterColorOp(m->m_nTextureOperation == 11 ? 0 : m->m_nTextureOperation);
             k.nAlphaArg1 = ARG_TEMP;
             k.nAlphaArg2 = ARG_TEXTURE;
             k.nAlphaOp = 3;
@@ -897,16 +907,7 @@ bool CompileFluid(SOpenGLES2RenderInterface* render, SFluidMaterial* m)
         }
         SFilterInfo maskInfo = FreshInfo();
         if (SBitmapMaterial* mask = BitmapOf(m->m_pMask, &maskInfo)) {
-            const int32_t i = NextStage(s);
-            if (i < 0 || !SGLES2BindTexture(render, &s->Stages[i], &KeyStage(s, i), mask)) return false;
-            SPixelStageProperty& k = KeyStage(s, i);
-            k.nColorArg1 = ARG_CURRENT;
-            k.nColorOp = 1;
-            k.nAlphaArg1 = ARG_CURRENT;
-            k.nAlphaArg2 = ARG_TEXTURE;
-            k.nAlphaOp = 3;
-            k.nTexCoordSource = 1;
-            AddStage(s);
+            if (!WaterMaskStage(render, s, mask, nullptr)) return false;
         }
         s->nTwoSided = 0;
         BlendSourceAlpha(s);
