@@ -106,7 +106,8 @@ const char* KnownCallName(uint32_t crc)
 {
     static const char* const kNames[] = {"Buy", "Sell", "ReqRcvT", "ReqAbandonT", "ReqStopMovie", "ReqCbtChgSkill",
                                          "ReqTriggerPlay", "ReqProcGame", "ReqLgRoLs", "ReqLgout", "ReqChatBS",
-                                         "Dialg", "ReqTrans", "ReqRecPos"};
+                                         "Dialg", "ReqTrans", "ReqRecPos", "ReqTeamInvite", "ReqSendMail",
+                                         "ReqLoginRwd", "ReqTgtRwd"};
     for (const char* n : kNames)
         if (SFakeGameServer::NameCrc(n) == crc)
             return n;
