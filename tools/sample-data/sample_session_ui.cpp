@@ -560,10 +560,10 @@ SScreen MainUiLayout()
     self.kids.push_back(SWin{"ZnvS/ModelView", "mu_self_hero", 0.25, 0.03, 0.30, 0.155,
                              {{"MousePassThroughEnabled", "True"}, {"AutoRotationDegree", "6"}}, {}, {}, {}});
     w.push_back(self);
-    SWin target = Solid("ZnvS/Target", "mu_target", 0.6, 0.02, 0.8, 0.15);
-    target.kids.push_back(Label("mu_target_name", 0.61, 0.03, 0.68, 0.09, "", 16));
-    // The target's menu outside a fight: an invitation into the role's team.
-    target.kids.push_back(Button("mu_target_invite", 0.685, 0.03, 0.745, 0.09, "Invite", "MainUI.OnInvite"));
+    SWin target = Solid("ZnvS/Target", "mu_target", 0.6, 0.02, 0.8, 0.21);
+    target.kids.push_back(Label("mu_target_name", 0.61, 0.03, 0.74, 0.09, "", 16));
+    // The target's menu under its life, outside a fight: an invitation into the role's team.
+    target.kids.push_back(Button("mu_target_invite", 0.61, 0.145, 0.7, 0.2, "Invite", "MainUI.OnInvite"));
     target.kids.back().kids[0].text[0].size = 13;
     target.kids.push_back(LifeBar("mu_target_life", 0.61, 0.1, 0.74, 0.13));
     // The target's face at the frame's right end: its colour over a black ground, a gold badge in
