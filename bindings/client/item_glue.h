@@ -54,10 +54,10 @@ inline int IsBroken(SItem* self) { return self->GetAttr(ITEM_ATTR_CUR_DUR) == 0 
 inline int GetSlotCount(SItem* self) { return self->GetSlots().GetCount(); }
 inline int GetInlayedCount(SItem* self) { return self->GetSlots().GetInlaidCount(); }
 inline SStatus* GetDescInlayStatus(SItem*, int, int) { return nullptr; }
-// The landed item keeps no arrange description, compound flag or unbind count of its own.
+// The item record fills no arrange description and no compound flag.
 inline const char* GetInlayArrangeDesc(SItem*) { return ""; }
 inline int GetCompoundFlag(SItem*) { return 0; }
-inline int GetUnBindCnt(SItem*) { return 0; }
+inline int GetUnBindCnt(SItem* self) { return self->GetAttr(ITEM_ATTR_UNBIND_CNT); }
 inline int IsIdentified(SItem* self, int) { return self->IsIdentified(); }
 inline int IsActivated(SItem* self) { return self->IsActivated(1) ? 1 : 0; }
 inline int GetBasicAttr(SItem* self) { return self->GetBasicAttr(0); }

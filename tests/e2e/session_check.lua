@@ -189,9 +189,15 @@ check("the experience bar shows the level's share", expBar and MainUI.ExpShown a
 print("the experience bar: " .. tostring(expBar and expBar:getProgress()) .. " of the level (" ..
   tostring(me and me:GetExp()) .. " of " .. tostring(me and me:GetLvExp()) .. ")")
 
--- The mail written in the mail panel's multi-line editor and sent; the sign-in calendar showing
--- today's month with today signed.
+-- The mail written in the mail panel's multi-line editor and sent to the server, whose answer from
+-- the Guide came into the mailbox (the mail manager's list and new-mail events); the sign-in
+-- calendar showing today's month with today signed by the server.
 check_eq("the mail sent", MainUI.MailSent and MainUI.MailSent.Body, "Meet me at the pond")
+check_eq("the mail's title, its first line", MainUI.MailSent and MainUI.MailSent.Title, "Meet me at the pond")
+check_eq("the Guide's answer in the mailbox (OnMailEvent.OnMailList)", MainUI.MailBox and MainUI.MailBox.Total, 1)
+check_eq("the mailbox's first page", MainUI.MailBox and MainUI.MailBox.Count, 1)
+check("the answer told as new mail (OnMailEvent.OnNewMail)", (MainUI.MailBox and MainUI.MailBox.New or 0) >= 1,
+  MainUI.MailBox and MainUI.MailBox.New)
 check_eq("the mail editor emptied", UiKit.EditText("mu_mail_body"), "")
 local mailBody = UiKit.Win("mu_mail_body")
 check("the mail's editor a multi-line editor", mailBody and mailBody:getType() == "ZnvS/MailEditor", mailBody and mailBody:getType())
@@ -221,10 +227,27 @@ check_eq("the camera list closed", cameraList and cameraList:isVisible(), false)
 -- faces (the sample data's one row of each table: numbers 1, texts "sample").
 check_eq("RewardMgr:GetTargetRewardTotalNum()", RewardMgr and RewardMgr:GetTargetRewardTotalNum(), 1)
 check_eq("the first target's name and task", RewardMgr and (RewardMgr:GetTargetRewardName(1) .. " " ..
-  RewardMgr:GetTargetRewardTaskId(1)), "sample 1")
+  RewardMgr:GetTargetRewardTaskId(1)), "sample 2")
 check_eq("login reward items a day", RewardMgr and RewardMgr:GetLoginRewardItemMaxNum(), 5)
 local me = SGetLocalPlayer()
-check_eq("the role's sign-ins, a number", me and type(me:GetReward():GetSignupTimes()), "number")
+-- The calendar's Sign claimed the day's login reward (Me:GetReward():ReqLoginReward()) and Goal
+-- the first target's: the server counted the sign-in, put the reward into the bag's third cell
+-- and marked the target's task done.
+check_eq("the role's sign-ins this month (GetSignupTimes)", me and me:GetReward():GetSignupTimes(), 1)
+check_eq("the sign-in asked once", MainUI.SignAsked, 1)
+check_eq("no login reward left to claim (task value 7)", me and me:GetTask():GetTaskVal(7), 0)
+local herb = me and me:GetItemList():GetItemByPlace(1, 2)
+check_eq("the login reward in the bag's third cell", herb and herb:GetGenre(), 1)
+check_eq("the first target's reward taken (ChkHasRcvedTargetReward)", me and me:GetReward():ChkHasRcvedTargetReward(1), 1)
+-- The Guide invited into the role's team from his menu in the target frame: the server formed the
+-- team and sends it again at every entry (the broken records cost the link twice).
+check_eq("the Guide invited from his menu", MainUI.Invited, "Guide")
+check_eq("the role's team (Me:GetTeamId())", me and me:GetTeamId(), 7)
+check_eq("the team manager's team (OnTeamEvent.OnJoin)", MainUI.Team and MainUI.Team.Id, 7)
+check("the team's member added (OnTeamEvent.OnAddMember)", (MainUI.Team and MainUI.Team.Members or 0) >= 1,
+  MainUI.Team and MainUI.Team.Members)
+check("the team back after the broken records", (MainUI.Team and MainUI.Team.Joins or 0) >= 3,
+  MainUI.Team and MainUI.Team.Joins)
 check_eq("the first VIP level's score line", me and me:GetIBProvider():GetVipScoreLine(1), 1)
 check_eq("no ninth VIP level", me and me:GetIBProvider():GetVipGiftState(9), 0)
 

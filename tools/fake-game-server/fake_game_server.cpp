@@ -101,12 +101,13 @@ bool DecodeOne(const uint8_t* data, uint32_t length, uint32_t& pos, std::string&
 }
 
 // The named calls a log names instead of showing their CRC: the requests the scenario waits
-// for and a few the client sends on its own.
+// for, the social requests the server answers and a few the client sends on its own.
 const char* KnownCallName(uint32_t crc)
 {
     static const char* const kNames[] = {"Buy", "Sell", "ReqRcvT", "ReqAbandonT", "ReqStopMovie", "ReqCbtChgSkill",
                                          "ReqTriggerPlay", "ReqProcGame", "ReqLgRoLs", "ReqLgout", "ReqChatBS",
-                                         "Dialg", "ReqTrans", "ReqRecPos"};
+                                         "Dialg", "ReqTrans", "ReqRecPos", "ReqTeamInvite", "ReqSendMail",
+                                         "ReqLoginRwd", "ReqTgtRwd"};
     for (const char* n : kNames)
         if (SFakeGameServer::NameCrc(n) == crc)
             return n;

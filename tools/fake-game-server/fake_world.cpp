@@ -384,6 +384,57 @@ SFakeBytes SFakeScriptCall(uint32_t id, const std::vector<int32_t>& args)
     return w.Take();
 }
 
+SFakeBytes SFakeTaskValue(uint16_t index, int32_t value) { return SRecordWriter(115).U8(13).U16(index).I32(value).Take(); }
+
+SFakeBytes SFakeTaskDoneCount(uint32_t taskId, uint8_t count)
+{
+    return SRecordWriter(115).U8(11).U32(taskId).U8(count).Take();
+}
+
+// Sub-id 1: team id, own role (low nibble, not a big team), team settings A 0 and B 2, the own
+// group, a byte not read, then the members of 26 bytes.
+SFakeBytes SFakeTeamJoined(uint32_t teamId, uint8_t role, uint8_t group, const std::vector<SFakeTeamMember>& members)
+{
+    SRecordWriter w(116);
+    w.U8(1).U32(teamId).U8(role & 0x0F).U8(0x02).U8(group).U8(0);
+    for (const SFakeTeamMember& m : members)
+        w.U32(m.m_Id).U8(m.m_Prof).U8((m.m_Sex & 0x0F) << 4 | (m.m_Role & 0x0F)).U8(0).U8(m.m_Group).U8(0).Field(
+            m.m_Name, 17);
+    return w.Take();
+}
+
+SFakeBytes SFakeNewMailCount(int16_t count) { return SRecordWriter(118).U8(0).U16(static_cast<uint16_t>(count)).Take(); }
+
+// Sub-id 1: neither flag of the notice set, the sender, the title to the record's end.
+SFakeBytes SFakeNewMail(const std::string& sender, const std::string& title)
+{
+    return SRecordWriter(118).U8(1).U8(0).Field(sender, 17).Text(title.substr(0, 31)).Take();
+}
+
+// Sub-id 2: the page, the count and the total, then the lines of 71 bytes: no money, no fee, no
+// items.
+SFakeBytes SFakeMailList(uint8_t page, int16_t total, const std::vector<SFakeMail>& mails)
+{
+    SRecordWriter w(118);
+    w.U8(2).U8(page).U16(static_cast<uint16_t>(mails.size())).U16(static_cast<uint16_t>(total));
+    for (const SFakeMail& m : mails)
+        w.U32(m.m_Id).Field(m.m_Sender, 17).Field(m.m_Title, 32).I32(0).I32(0).U8(0).U8(m.m_Read ? 1 : 0).I32(0).I32(
+            m.m_SecondsLeft);
+    return w.Take();
+}
+
+// The times end with a 0 entry when fewer than 31 are sent.
+SFakeBytes SFakeSignupMonth(uint32_t month, bool list, bool success, const std::vector<uint32_t>& times)
+{
+    SRecordWriter w(125);
+    w.U8(0).U32(month).U8(list ? 1 : 0).U8(success ? 1 : 0);
+    for (size_t i = 0; i < times.size() && i < 31; ++i)
+        w.U32(times[i]);
+    if (times.size() < 31)
+        w.U32(0);
+    return w.Take();
+}
+
 SFakeBytes SFakeBadLengthRecord()
 {
     SFakeBytes r = SFakeRoleEnter("");

@@ -83,6 +83,31 @@ SFakeBytes SFakeFightResult(int32_t result);
 SFakeBytes SFakeStatusOnSelf(uint32_t id, int16_t templateId);
 // A script call S2C[id] with signed integer arguments (category 2).
 SFakeBytes SFakeScriptCall(uint32_t id, const std::vector<int32_t>& args);
+// Task messages (category 115): a task value (index 1..1024) and a task's done count.
+SFakeBytes SFakeTaskValue(uint16_t index, int32_t value);
+SFakeBytes SFakeTaskDoneCount(uint32_t taskId, uint8_t count);
+// One member of a team as the team records list it (category 116).
+struct SFakeTeamMember {
+    uint32_t m_Id = 0;
+    uint8_t m_Prof = 0, m_Sex = 0, m_Role = 0, m_Group = 1;
+    std::string m_Name;
+};
+// The role joined a team: the team id, the role's own role in it (2 captain), its group and the
+// other members.
+SFakeBytes SFakeTeamJoined(uint32_t teamId, uint8_t role, uint8_t group, const std::vector<SFakeTeamMember>& members);
+// Mail records (category 118): the new-mail count, a new mail's notice and a page of the mail list.
+struct SFakeMail {
+    uint32_t m_Id = 0;
+    std::string m_Sender, m_Title;
+    int32_t m_SecondsLeft = 0;
+    bool m_Read = false;
+};
+SFakeBytes SFakeNewMailCount(int16_t count);
+SFakeBytes SFakeNewMail(const std::string& sender, const std::string& title);
+SFakeBytes SFakeMailList(uint8_t page, int16_t total, const std::vector<SFakeMail>& mails);
+// The month's sign-ins (category 125): the month value, whether the list counts, whether a
+// sign-in just succeeded, and the times (Unix seconds), at most 31.
+SFakeBytes SFakeSignupMonth(uint32_t month, bool list, bool success, const std::vector<uint32_t>& times);
 // A role-enter record one byte short of the length the table fixes.
 SFakeBytes SFakeBadLengthRecord();
 // A compressed bundle whose body is no LZO stream.
@@ -97,6 +122,7 @@ public:
     explicit SFakeWorld(std::string role, uint32_t id = kFakeRoleId) : m_Role(std::move(role)), m_Id(id) {}
 
     void SetSendState(bool on) { m_SendState = on; }
+    bool GetSendState() const { return m_SendState.load(); }
     // Answers login record 0 and role selection 3; true when it sent the entry into the game.
     bool Answer(SFakeGameServer& server, const SFakeRecord& rec);
     // The records of an entry into the game at x, y on the meadow, in their order: the role, one

@@ -13,6 +13,7 @@
 
 #include "tools/fake-game-server/fake_game_server.h"
 #include "tools/fake-game-server/fake_scenario.h"
+#include "tools/fake-game-server/fake_social.h"
 #include "tools/fake-game-server/fake_world.h"
 #include "tools/fake-game-server/fake_world_host.h"
 
@@ -124,7 +125,8 @@ int main(int argc, char** argv)
     server.SetAutoEcho(echo);
     SFakeWorld world(role);
     world.SetSendState(!steps.empty());
-    server.SetOnRecord([&server, &world](const SFakeRecord& rec) {
+    SFakeSocial social(world);
+    server.SetOnRecord([&server, &world, &social](const SFakeRecord& rec) {
         printf("%s\n", SFakeDescribe(rec).c_str());
         fflush(stdout);
         uint16_t map = 0;
@@ -133,8 +135,17 @@ int main(int argc, char** argv)
             fflush(stdout);
             return;
         }
+        std::string answered;
+        if (social.Answer(server, rec, answered)) {
+            printf("answered: %s\n", answered.c_str());
+            fflush(stdout);
+            return;
+        }
         if (world.GetRole().empty() || !world.Answer(server, rec))
             return;
+        if (world.GetSendState())
+            for (const SFakeBytes& r : social.EntryRecords())
+                server.SendRecord(r);
         printf("sent the player's character, the enter-game record on map %u at %u,%u,%u and %zu social and "
                "item records\n",
                unsigned(kFakeMapTemplate), unsigned(kFakeStartX), unsigned(kFakeStartY), unsigned(kFakeStartHeight),

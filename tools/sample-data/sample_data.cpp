@@ -34,6 +34,7 @@
 #include "client/logic/item/player_shop_parts.h"
 #include "client/logic/npc/npc_template.h"
 #include "client/logic/player/skill_template.h"
+#include "client/logic/social/social_cfg.h"
 #include "tools/content/content_writer.h"
 
 namespace {
@@ -166,6 +167,9 @@ std::map<size_t, std::string> WorldCells(const std::string& table)
     }
     if (table == "NpcTemplate")
         return {{NPCTA_NAME, "Hero"}, {NPCTA_RES, "1"}, {NPCTA_RPSCALE, "0"}, {NPCTA_FIGURE_FLAG, "5"}};
+    // The first target's reward is marked taken by task 2's done count (task 1 is the Guide's).
+    if (table == "TaskTargetReward")
+        return {{STargetRewardCfg::COL_TASK_ID, "2"}};
     return {};
 }
 

@@ -560,8 +560,11 @@ SScreen MainUiLayout()
     self.kids.push_back(SWin{"ZnvS/ModelView", "mu_self_hero", 0.25, 0.03, 0.30, 0.155,
                              {{"MousePassThroughEnabled", "True"}, {"AutoRotationDegree", "6"}}, {}, {}, {}});
     w.push_back(self);
-    SWin target = Solid("ZnvS/Target", "mu_target", 0.6, 0.02, 0.8, 0.15);
+    SWin target = Solid("ZnvS/Target", "mu_target", 0.6, 0.02, 0.8, 0.21);
     target.kids.push_back(Label("mu_target_name", 0.61, 0.03, 0.74, 0.09, "", 16));
+    // The target's menu under its life, outside a fight: an invitation into the role's team.
+    target.kids.push_back(Button("mu_target_invite", 0.61, 0.145, 0.7, 0.2, "Invite", "MainUI.OnInvite"));
+    target.kids.back().kids[0].text[0].size = 13;
     target.kids.push_back(LifeBar("mu_target_life", 0.61, 0.1, 0.74, 0.13));
     // The target's face at the frame's right end: its colour over a black ground, a gold badge in
     // its lower corner, composed in a blend window.
@@ -638,7 +641,10 @@ SScreen MainUiLayout()
     w.push_back(mail);
     // The sign-in calendar, in the same place: the month of today, the days signed marked.
     SWin sign = Solid("ZnvS/Panel", "mu_signin", 0.01, 0.18, 0.4, 0.56);
-    sign.kids.push_back(Label("mu_signin_title", 0.02, 0.19, 0.25, 0.25, "Sign-in", 16, "E0B030"));
+    // Sign claims the day's login reward; Goal the reward of the first target.
+    sign.kids.push_back(Label("mu_signin_title", 0.02, 0.19, 0.14, 0.25, "Sign-in", 16, "E0B030"));
+    sign.kids.push_back(Button("mu_signin_goal", 0.15, 0.19, 0.26, 0.25, "Goal", "MainUI.OnGoal"));
+    sign.kids.back().kids[0].text[0].size = 14;
     sign.kids.push_back(Button("mu_signin_ok", 0.27, 0.19, 0.39, 0.25, "Sign", "MainUI.OnSignIn"));
     sign.kids.back().kids[0].text[0].size = 14;
     SWin calendar{"ZnvS/Calendar", "mu_calendar", 0.02, 0.26, 0.39, 0.55,
@@ -1463,8 +1469,9 @@ const char* const kMainUi =
     "  UiKit.Show('mu_mail', MainUI.Panel == 'mu_mail')\r\n"
     "  UiKit.Show('mu_signin', MainUI.Panel == 'mu_signin')\r\n"
     "end\r\n"
-    "-- The mail: a note to the Guide written in the editor (Return starts a new line). What is sent\r\n"
-    "-- is kept in MailSent and handed to MainUI.SendMail when the mail's road gives one.\r\n"
+    "-- The mail: a note to the Guide written in the editor (Return starts a new line), its first line\r\n"
+    "-- the title, sent to the server; what comes into the mailbox is told by the mail manager's\r\n"
+    "-- events and counted in the panel's title.\r\n"
     "function MainUI.OnMail() MainUI.ShowPanel('mu_mail') end\r\n"
     "function MainUI.OnMailKeyboard() UiKit.Keyboard('mu_mail_body') end\r\n"
     "function MainUI.OnMailClose()\r\n"
@@ -1475,14 +1482,21 @@ const char* const kMainUi =
     "  local body = UiKit.EditText('mu_mail_body')\r\n"
     "  if body == '' then return end\r\n"
     "  UiKit.HideKeyboard()\r\n"
-    "  MainUI.MailSent = { To = 'Guide', Body = body }\r\n"
-    "  if MainUI.SendMail then MainUI.SendMail('Guide', body) end\r\n"
+    "  local title = string.sub(string.match(body, '[^\\r\\n]*'), 1, 27)\r\n"
+    "  MainUI.MailSent = { To = 'Guide', Title = title, Body = body }\r\n"
+    "  SCallSvrET('ReqSendMail', 'Guide', title, body)\r\n"
     "  UiKit.ClearEdit('mu_mail_body')\r\n"
     "  MainUI.ShowPanel(nil)\r\n"
     "end\r\n"
-    "-- The sign-in calendar: today's month (the server's clock), the days signed marked. A day is\r\n"
-    "-- marked by MainUI.SignedIn, which the sign-in's answer calls once its road gives one; until\r\n"
-    "-- then the Sign button marks today itself.\r\n"
+    "MainUI.MailBox = MainUI.MailBox or { New = 0 }\r\n"
+    "UiKit.On('OnMailEvent', 'OnNewMail', function() MainUI.MailBox.New = MainUI.MailBox.New + 1 end)\r\n"
+    "UiKit.On('OnMailEvent', 'OnMailList', function(page, count, total)\r\n"
+    "  MainUI.MailBox.Page, MainUI.MailBox.Count, MainUI.MailBox.Total = page, count, total\r\n"
+    "  UiKit.SetText('mu_mail_title', 'Mail to the Guide (' .. total .. ' in the box)', 16, 'E0B030')\r\n"
+    "end)\r\n"
+    "-- The sign-in calendar: today's month (the server's clock), the days signed marked. Sign claims\r\n"
+    "-- the day's login reward; the server's sign-in marks the day. Goal claims the first target's\r\n"
+    "-- reward.\r\n"
     "MainUI.Signed = MainUI.Signed or {}\r\n"
     "function MainUI.Calendar()\r\n"
     "  local w = UiKit.Win('mu_calendar')\r\n"
@@ -1502,6 +1516,7 @@ const char* const kMainUi =
     "  calendar:SetCurTime(MainUI.Now())\r\n"
     "  calendar:ClearAllMark()\r\n"
     "  for _, t in ipairs(MainUI.Signed) do calendar:SetMarked(t) end\r\n"
+    "  MainUI.RefreshGoal()\r\n"
     "end\r\n"
     "function MainUI.SignedIn(t)\r\n"
     "  MainUI.Signed[#MainUI.Signed + 1] = t\r\n"
@@ -1509,11 +1524,28 @@ const char* const kMainUi =
     "  if calendar then calendar:SetMarked(t) end\r\n"
     "end\r\n"
     "function MainUI.OnSignIn()\r\n"
+    "  local me = SGetLocalPlayer and SGetLocalPlayer()\r\n"
+    "  if not me then return end\r\n"
+    "  MainUI.SignAsked = (MainUI.SignAsked or 0) + 1\r\n"
+    "  me:GetReward():ReqLoginReward()\r\n"
+    "end\r\n"
+    "UiKit.On('OnPlayerEvent', 'OnSignupSuc', function()\r\n"
     "  local now = MainUI.Now()\r\n"
     "  for _, t in ipairs(MainUI.Signed) do\r\n"
     "    if math.floor(t / 86400) == math.floor(now / 86400) then return end\r\n"
     "  end\r\n"
     "  MainUI.SignedIn(now)\r\n"
+    "end)\r\n"
+    "function MainUI.RefreshGoal()\r\n"
+    "  local me = SGetLocalPlayer and SGetLocalPlayer()\r\n"
+    "  local taken = me and me:GetReward():ChkHasRcvedTargetReward(1) == 1\r\n"
+    "  UiKit.SetText('mu_signin_goal_text', taken and 'Taken' or 'Goal', 14, 'FFFFFF', 'center')\r\n"
+    "end\r\n"
+    "function MainUI.OnGoal()\r\n"
+    "  local me = SGetLocalPlayer and SGetLocalPlayer()\r\n"
+    "  if not me then return end\r\n"
+    "  MainUI.GoalAsked = 1\r\n"
+    "  me:GetReward():ReqRcvTargetReward(1)\r\n"
     "end\r\n"
     "-- The camera's turning speed: three choices in the settings' list, the chosen one handed to the\r\n"
     "-- application as the pointer's sensitivity.\r\n"
@@ -1609,6 +1641,7 @@ const char* const kMainUi =
     "  MainUI.Target = combat:GetCombatUnitName(side, foe:GetMatrixPos())\r\n"
     "  MainUI.Face('Life')\r\n"
     "  UiKit.SetText('mu_target_name', MainUI.Target or '', 16)\r\n"
+    "  UiKit.Show('mu_target_invite', false)\r\n"
     "  UiKit.Show('mu_target', true)\r\n"
     "end\r\n"
     "UiKit.On('OnCombatEvent', 'NotifyFightStep', function(step) MainUI.ShowFoe() end)\r\n"
@@ -1742,8 +1775,32 @@ const char* const kMainUi =
     "  MainUI.Target = name\r\n"
     "  MainUI.Face(MainUI.InFight and 'Life' or 'Mana')\r\n"
     "  UiKit.SetText('mu_target_name', name, 16)\r\n"
+    "  MainUI.RefreshInvite()\r\n"
     "  UiKit.Show('mu_target', true)\r\n"
     "end\r\n"
+    "-- The target's menu: outside a fight a tap on Invite asks the server to take the target into\r\n"
+    "-- the role's team. The team the server forms comes back through the team manager's events;\r\n"
+    "-- the role's team id is the player's.\r\n"
+    "MainUI.Team = MainUI.Team or { Members = 0, Joins = 0, With = {} }\r\n"
+    "function MainUI.RefreshInvite()\r\n"
+    "  local teamed = MainUI.Target and MainUI.Team.With[MainUI.Target]\r\n"
+    "  UiKit.SetText('mu_target_invite_text', teamed and 'Team' or 'Invite', 13, 'FFFFFF', 'center')\r\n"
+    "  UiKit.Show('mu_target_invite', not MainUI.InFight)\r\n"
+    "end\r\n"
+    "function MainUI.OnInvite()\r\n"
+    "  if not MainUI.Target or MainUI.InFight or MainUI.Team.With[MainUI.Target] then return end\r\n"
+    "  MainUI.Invited = MainUI.Target\r\n"
+    "  SCallSvr('ReqTeamInvite', MainUI.Target)\r\n"
+    "end\r\n"
+    "UiKit.On('OnTeamEvent', 'OnAddMember', function(member)\r\n"
+    "  MainUI.Team.Members = MainUI.Team.Members + 1\r\n"
+    "end)\r\n"
+    "UiKit.On('OnTeamEvent', 'OnJoin', function(teamId)\r\n"
+    "  MainUI.Team.Id = teamId\r\n"
+    "  MainUI.Team.Joins = MainUI.Team.Joins + 1\r\n"
+    "  if MainUI.Invited then MainUI.Team.With[MainUI.Invited] = true end\r\n"
+    "  MainUI.RefreshInvite()\r\n"
+    "end)\r\n"
     "-- Where the role stood when the world first showed, and how far it has walked from there (noted\r\n"
     "-- whenever a finger lifts).\r\n"
     "function MainUI.NoteWalk()\r\n"

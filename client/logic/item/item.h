@@ -80,7 +80,7 @@ enum : int32_t {
     ITEM_ATTR_10 = 10,
     ITEM_ATTR_USES = 11,
     ITEM_ATTR_LVREQ = 12,
-    ITEM_ATTR_13 = 13,
+    ITEM_ATTR_UNBIND_CNT = 13,  // times the item was unbound; only the server's attribute update sets it
     ITEM_ATTR_BASE_ID = 14,
     ITEM_ATTR_BASE_VAL = 15,
     ITEM_ATTR_NUM = 16,

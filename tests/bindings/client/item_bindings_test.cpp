@@ -116,7 +116,13 @@ TEST_F(ItemBindingsTest, StateSlotsForgeAndPackedItems)
 {
     Make(m_Sword, "SWORD", Id(0, 0, 1, 0));
     Make(m_Elixir, "ELIXIR", Id(1, 2, 0, 0));
+    m_Sword.SetSyncAttr(ITEM_ATTR_UNBIND_CNT, 4);
     znvtest::LuaCheckCases(m_L, {
+        {"unbound four times by the server", "return SWORD:GetUnBindCnt(), ELIXIR:GetUnBindCnt()", "4,0", nullptr},
+        {"no compound flag, no arrange description", "return SWORD:GetCompoundFlag(), SWORD:GetInlayArrangeDesc()", "0,",
+         nullptr},
+        {"nil self of the unbind count", "SItem.GetUnBindCnt(nil)", nullptr, "invalid 'self' in function 'GetUnBindCnt'"},
+        {"the unbind count takes no argument", "SWORD:GetUnBindCnt({})", nullptr, "error in function 'GetUnBindCnt'."},
         {"three slots", "SWORD:SetSlotCount(3) return SWORD:GetSlotCount(), SWORD:GetEmptySlotCount(), SWORD:GetInlayedCount()",
          "3,3,0", nullptr},
         {"inlay", "return SWORD:Inlay(5, 1, 2, 1, 0), SWORD:IsSlotEmpty(0), SWORD:Inlay(5, 1, 2, 2, 0)", "1,0,0", nullptr},

@@ -43,6 +43,7 @@
 #include "tests/support/lua_case_kit.h"
 #include "tests/support/temp_dir.h"
 #include "tools/fake-game-server/fake_scenario.h"
+#include "tools/fake-game-server/fake_social.h"
 #include "tools/fake-game-server/fake_world.h"
 #include "tools/sample-data/sample_data.h"
 
@@ -68,7 +69,7 @@ const char* kRecorderScript =
     "end\n"
     "for _, name in ipairs({'OnCoreEvent', 'OnLoginEvent', 'OnPlayerEvent', 'OnMapEvent', 'OnItemEvent',\n"
     "    'OnChatEvent', 'OnSkillEvent', 'OnCombatEvent', 'OnStatusEvent', 'OnDialogEvent', 'DiagEnv',\n"
-    "    'MainUI'}) do\n"
+    "    'MainUI', 'OnTeamEvent', 'OnMailEvent'}) do\n"
     "  _G[name] = recorder(name)\n"
     "end\n"
     "G_LogicEnv = {}\n"
@@ -897,4 +898,59 @@ TEST_F(ScenarioClient, TheAttributesByTheirNames)
     EXPECT_EQ(me->GetCompoundAttr(NPC_CA_EXPLODERESIST, COMPOUND_APPEND), 0);
     ASSERT_TRUE(SSDo("Me:GetNpc():ModExplodeRist(1, -9)"));
     EXPECT_EQ(me->GetCompoundAttr(NPC_CA_EXPLODERESIST, COMPOUND_APPEND), -9);
+}
+
+// The sample UI's social requests, sent as its scripts send them and answered as the fake server
+// answers them: the team, the mail, the sign-in's login reward and the target reward come back
+// through their modules; a claim the client refuses goes out no more.
+TEST_F(ScenarioClient, TheSocialRequestsComeBackThroughTheirModules)
+{
+    SFakeSocial social(m_World);
+    m_Server.SetOnRecord([&](const SFakeRecord& rec) {
+        std::string what;
+        if (social.Answer(m_Server, rec, what))
+            return;
+        if (m_World.Answer(m_Server, rec))
+            for (const SFakeBytes& r : social.EntryRecords())
+                m_Server.SendRecord(r);
+    });
+    StartClient();
+    Enter();
+    ASSERT_TRUE(FrameUntil([&] { return SGetLocalPlayer() && SGetLocalPlayer()->GetTask().GetTaskVal(7) == 1; }))
+        << m_Log.GetString();
+    ASSERT_TRUE(SSDo("SCallSvr('ReqTeamInvite', 'Guide') SCallSvrET('ReqSendMail', 'Guide', 'Hi', 'Hello')\n"
+                     "Me:GetReward():ReqLoginReward() Me:GetReward():ReqRcvTargetReward(1)"));
+    ASSERT_TRUE(FrameUntil([&] {
+        return Has("OnTeamEvent.OnJoin:7") && Has("OnMailEvent.OnMailList:0:1:1") && Has("OnPlayerEvent.OnSignupSuc") &&
+               SGetLocalPlayer()->GetReward().ChkHasRcvedTargetReward(1);
+    })) << m_Log.GetString();
+    EXPECT_EQ(Count("OnTeamEvent.OnAddMember"), 1);
+    EXPECT_TRUE(Has("OnMailEvent.OnNewMail"));
+    EXPECT_TRUE(Has("OnMailEvent.OnNewMailCount:1"));
+    lua_State* L = SGetClientScriptEnv()->GetLuaState();
+    znvtest::LuaCheckCases(L, {
+        {"the team", "return Me:GetTeamId(), Me:IsInTeam()", "7,1", nullptr},
+        {"the sign-in counted, nothing left to claim", "return Me:GetReward():GetSignupTimes(), Me:GetTask():GetTaskVal(7)",
+         "1,0", nullptr},
+        {"the login reward in the bag", "return Me:GetItemList():GetItemByPlace(1, 2):GetGenre()", "1", nullptr},
+        {"the first target's reward taken, no second target",
+         "return Me:GetReward():ChkHasRcvedTargetReward(1), Me:GetReward():ChkHasRcvedTargetReward(2)", "1,0", nullptr},
+    });
+    // The login reward was taken: asked again, the client sends nothing.
+    const uint32_t login = SFakeGameServer::NameCrc("ReqLoginRwd");
+    auto claims = [&] {
+        int n = 0;
+        for (const SFakeRecord& r : m_Server.GetRecords())
+            n += r.m_IsNamedCall && r.m_NameCrc == login;
+        return n;
+    };
+    ASSERT_TRUE(SSDo("Me:GetReward():ReqLoginReward() SCallSvr('ReqMove', 0, 0, 0, 0)"));
+    const uint32_t move = SFakeGameServer::NameCrc("ReqMove");
+    ASSERT_TRUE(FrameUntil([&] {
+        for (const SFakeRecord& r : m_Server.GetRecords())
+            if (r.m_IsNamedCall && r.m_NameCrc == move)
+                return true;
+        return false;
+    }));
+    EXPECT_EQ(claims(), 1);
 }

@@ -1,0 +1,139 @@
+// The fake server's social answers.
+#include "tools/fake-game-server/fake_social.h"
+
+#include <ctime>
+
+namespace {
+
+// A text value as the decoder writes it ("s:TEXT"); empty for anything else.
+std::string ArgText(const SFakeRecord& rec, size_t index)
+{
+    if (index >= rec.m_Args.size() || rec.m_Args[index].compare(0, 2, "s:") != 0)
+        return std::string();
+    return rec.m_Args[index].substr(2);
+}
+
+bool IsCall(const SFakeRecord& rec, const char* name)
+{
+    return rec.m_IsNamedCall && rec.m_ArgsOk && rec.m_NameCrc == SFakeGameServer::NameCrc(name);
+}
+
+// A mail is kept a week.
+constexpr int32_t kMailSeconds = 7 * 86400;
+
+}  // namespace
+
+bool SFakeSocial::Answer(SFakeGameServer& server, const SFakeRecord& rec, std::string& what)
+{
+    std::vector<SFakeBytes> out;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (IsCall(rec, kFakeTeamInviteCall)) {
+            // The invited accepts at once: a team with the role as captain.
+            const std::string name = ArgText(rec, 0);
+            if (name.empty() || name.size() > 16)
+                return false;
+            for (const SFakeTeamMember& m : m_Members)
+                if (m.m_Name == name)
+                    return false;
+            SFakeTeamMember m;
+            m.m_Id = kFakeFirstMemberId + static_cast<uint32_t>(m_Members.size());
+            m.m_Role = 1;
+            m.m_Name = name;
+            m_Members.push_back(m);
+            out = TeamRecords();
+            what = name + " joined the role's team " + std::to_string(kFakeTeamId);
+        } else if (IsCall(rec, kFakeSendMailCall)) {
+            // The one written to answers by mail: the reply comes into the role's mailbox.
+            const std::string to = ArgText(rec, 0), title = ArgText(rec, 1);
+            if (to.empty() || to.size() > 16)
+                return false;
+            SFakeMail mail;
+            mail.m_Id = static_cast<uint32_t>(m_Mails.size()) + 1;
+            mail.m_Sender = to;
+            mail.m_Title = ("Re: " + title).substr(0, 31);
+            mail.m_SecondsLeft = kMailSeconds;
+            m_Mails.push_back(mail);
+            out.push_back(SFakeNewMail(mail.m_Sender, mail.m_Title));
+            for (SFakeBytes& r : MailRecords())
+                out.push_back(std::move(r));
+            what = "a mail from " + to + " (\"" + mail.m_Title + "\") into the role's mailbox, " +
+                   std::to_string(m_Mails.size()) + " held";
+        } else if (IsCall(rec, "ReqLoginRwd")) {
+            if (m_LoginRewardTaken)
+                return false;
+            m_LoginRewardTaken = true;
+            m_SignIns.push_back(static_cast<uint32_t>(time(nullptr)));
+            SFakeItem herb;
+            herb.m_Id = kFakeLoginRewardItemId;
+            herb.m_Genre = 1;
+            herb.m_Detail = 1;
+            herb.m_Level = 1;
+            herb.m_Col = 2;
+            herb.m_Count = 1;
+            m_World.PutItem(herb);
+            out = {SFakeTaskValue(kFakeLoginRewardValue, 0),
+                   SFakeTaskValue(kFakeSignupValue, static_cast<int32_t>(m_SignIns.size())), MonthRecord(true),
+                   SFakeBagItem(herb, 0)};
+            what = "signed in (" + std::to_string(m_SignIns.size()) +
+                   " this month): the login reward, item 1,1,0,1 (id 5003), into the bag";
+        } else if (IsCall(rec, "ReqTgtRwd")) {
+            if (rec.m_Args.empty() || rec.m_Args[0] != "i:" + std::to_string(kFakeTarget) || m_TargetTaken)
+                return false;
+            m_TargetTaken = true;
+            out = {SFakeTaskDoneCount(kFakeTargetTask, 1)};
+            what = "target reward " + std::to_string(kFakeTarget) + " taken: task " + std::to_string(kFakeTargetTask) +
+                   " done once";
+        } else {
+            return false;
+        }
+    }
+    for (const SFakeBytes& r : out)
+        server.SendRecord(r);
+    return true;
+}
+
+std::vector<SFakeBytes> SFakeSocial::EntryRecords()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    std::vector<SFakeBytes> out = {SFakeTaskValue(kFakeLoginRewardValue, m_LoginRewardTaken ? 0 : 1),
+                                   SFakeTaskValue(kFakeSignupValue, static_cast<int32_t>(m_SignIns.size())),
+                                   MonthRecord(false)};
+    if (m_TargetTaken)
+        out.push_back(SFakeTaskDoneCount(kFakeTargetTask, 1));
+    for (SFakeBytes& r : TeamRecords())
+        out.push_back(std::move(r));
+    for (SFakeBytes& r : MailRecords())
+        out.push_back(std::move(r));
+    return out;
+}
+
+std::vector<SFakeBytes> SFakeSocial::TeamRecords()
+{
+    if (m_Members.empty())
+        return {};
+    return {SFakeTeamJoined(kFakeTeamId, 2, 1, m_Members)};
+}
+
+std::vector<SFakeBytes> SFakeSocial::MailRecords()
+{
+    if (m_Mails.empty())
+        return {};
+    int16_t unread = 0;
+    for (const SFakeMail& m : m_Mails)
+        unread = static_cast<int16_t>(unread + (m.m_Read ? 0 : 1));
+    // The first page holds the newest six.
+    std::vector<SFakeMail> page(m_Mails.rbegin(), m_Mails.rend());
+    if (page.size() > 6)
+        page.resize(6);
+    return {SFakeNewMailCount(unread), SFakeMailList(0, static_cast<int16_t>(m_Mails.size()), page)};
+}
+
+// The month value is the month of the year (1..12) by the server's clock.
+SFakeBytes SFakeSocial::MonthRecord(bool success)
+{
+    const time_t now = time(nullptr);
+    struct tm local {};
+    localtime_r(&now, &local);
+    return SFakeSignupMonth(static_cast<uint32_t>(local.tm_mon + 1), true, success, m_SignIns);
+}

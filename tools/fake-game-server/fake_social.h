@@ -1,0 +1,54 @@
+// The fake server's answers to the role's social requests, named calls its scripts send: a team
+// invitation, a mail, the day's sign-in (login reward) and a target reward. What they leave (the
+// team, the mailbox, the sign-ins, the rewards taken) is held and sent again whenever the role
+// enters the game.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "tools/fake-game-server/fake_game_server.h"
+#include "tools/fake-game-server/fake_world.h"
+
+// The named calls, with their values: "ReqTeamInvite" (name 's'), "ReqSendMail" (to 's', title
+// 's', text 's'), "ReqLoginRwd" (none) and "ReqTgtRwd" (target 'i').
+constexpr const char* kFakeTeamInviteCall = "ReqTeamInvite";
+constexpr const char* kFakeSendMailCall = "ReqSendMail";
+// The team the invited forms with the role, the role its captain.
+constexpr uint32_t kFakeTeamId = 7;
+constexpr uint32_t kFakeFirstMemberId = 2001;
+// The task value that holds a login reward waiting (non-zero) and the one that counts sign-ins.
+constexpr uint16_t kFakeLoginRewardValue = 7;
+constexpr uint16_t kFakeSignupValue = 3;
+// The sample data's one target reward (target 1) and the task whose done count marks it taken.
+constexpr int32_t kFakeTarget = 1;
+constexpr uint32_t kFakeTargetTask = 2;
+// The login reward: a healing herb into the bag's third cell.
+constexpr uint32_t kFakeLoginRewardItemId = 5003;
+
+// Thread rule: every operation may be called from any thread.
+class SFakeSocial {
+public:
+    explicit SFakeSocial(SFakeWorld& world) : m_World(world) {}
+
+    // Answers one of the calls above; true (with one line of what it did in what) when it sent
+    // anything.
+    bool Answer(SFakeGameServer& server, const SFakeRecord& rec, std::string& what);
+    // The social state to send after an entry into the game (after the world's own records).
+    std::vector<SFakeBytes> EntryRecords();
+
+private:
+    std::vector<SFakeBytes> TeamRecords();
+    std::vector<SFakeBytes> MailRecords();
+    SFakeBytes MonthRecord(bool success);
+
+    SFakeWorld& m_World;
+    std::mutex m_Mutex;  // guards everything below
+    std::vector<SFakeTeamMember> m_Members;
+    std::vector<SFakeMail> m_Mails;
+    std::vector<uint32_t> m_SignIns;
+    bool m_LoginRewardTaken = false;
+    bool m_TargetTaken = false;
+};
