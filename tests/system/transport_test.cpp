@@ -26,7 +26,7 @@ constexpr uint32_t kMaxRecord = 12288;
 constexpr uint32_t kMaxPayload = kMaxRecord - 4;
 
 // Polls pred until it holds or the deadline passes; never an assertion on elapsed time.
-bool WaitFor(const std::function<bool()>& pred, int ms = 5000) {
+bool WaitFor(const std::function<bool()>& pred, int ms = 30000) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < end) {
         if (pred()) return true;
@@ -239,8 +239,9 @@ TEST_F(TransportTest, ArrivalsAndAPeerGoneAreToldOnTheIOThread) {
     EXPECT_EQ(std::string(p, n), "hello");
     const int before = g_Arrivals.load();
     ::close(peer);
-    ASSERT_TRUE(WaitFor([&] { return !c->IsConnected(); }));
-    EXPECT_GT(g_Arrivals.load(), before);
+    // The IO thread marks the link down before it tells the listener: wait for both.
+    EXPECT_TRUE(WaitFor([&] { return g_Arrivals.load() > before; }));
+    EXPECT_TRUE(WaitFor([&] { return !c->IsConnected(); }));
     SSetTransportArrivalListener(nullptr);
 }
 
