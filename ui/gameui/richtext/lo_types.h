@@ -222,8 +222,6 @@ uint32_t SLOHashName(const char* name);
 void SLOSetCodePage(const char* name);
 const char* SLOGetCodePage();
 
-// Where the rich-text library writes its log lines (the UI log in the program). Null writes to
-// the diagnostic output. UI thread only.
-using SLOLogSink = void (*)(const char* line);
-void SLOSetLogSink(SLOLogSink sink);
+// One line of the rich-text library to its log channel (echoed to the diagnostic output unless
+// the channel is switched). UI thread only.
 void SLOWriteLog(const char* line);
