@@ -50,7 +50,7 @@ constexpr int32_t kBroadcastNoTab = 0x2000;
 constexpr int32_t kSpecialNoTab = 0x200000;
 constexpr int32_t kMaxLevel = 256;
 
-SNpcSet* NpcSet() { return SNpcSet::GetInstance(); }
+SNpcSet* NpcSet() { return SNpcSet::Instance(); }
 
 }  // namespace
 

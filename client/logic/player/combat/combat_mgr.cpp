@@ -183,7 +183,7 @@ bool SCombatMgr::Init(int32_t parentMapIndex)
     m_IterSide = 0;
     m_IterPos = m_Sides[0].end();
     // With a model: the combat camera looks at its scene node.
-    if (SNpcSet* npcs = SNpcSet::GetInstance())
+    if (SNpcSet* npcs = SNpcSet::Instance())
         m_FocusNpc = npcs->Create(FOCUS_TEMPLATE, 1, 0, false, 0, 1);
     return true;
 }
@@ -192,7 +192,7 @@ void SCombatMgr::Reset()
 {
     Unload();
     if (m_FocusNpc >= 0) {
-        if (SNpcSet* npcs = SNpcSet::GetInstance())
+        if (SNpcSet* npcs = SNpcSet::Instance())
             if (SGetLiveNpc(m_FocusNpc))
                 npcs->Destroy(m_FocusNpc);
     }
