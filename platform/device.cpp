@@ -189,7 +189,7 @@ std::string LocalizedString(const std::string& key) {
     return it == table.end() || it->second.empty() ? key : it->second;
 }
 
-AudioSession& AudioSession::Shared() {
+AudioSession& AudioSession::Instance() {
     static AudioSession session;
     return session;
 }
@@ -240,7 +240,7 @@ void AudioSession::SimulateRouteChange(int reason) {
     for (auto& l : copy) l.second(reason);
 }
 
-ProximityMonitor& ProximityMonitor::Shared() {
+ProximityMonitor& ProximityMonitor::Instance() {
     static ProximityMonitor monitor;
     return monitor;
 }
