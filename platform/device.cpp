@@ -227,14 +227,6 @@ int AudioSession::AddRouteChangeListener(std::function<void(int reason)> listene
     return m_LastId;
 }
 
-void AudioSession::RemoveRouteChangeListener(int id) {
-    for (auto it = m_RouteListeners.begin(); it != m_RouteListeners.end(); ++it)
-        if (it->first == id) {
-            m_RouteListeners.erase(it);
-            return;
-        }
-}
-
 void AudioSession::SimulateRouteChange(int reason) {
     auto copy = m_RouteListeners;
     for (auto& l : copy) l.second(reason);

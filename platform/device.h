@@ -116,7 +116,6 @@ public:
     // Route changes, with the platform's reason numbers.
     enum RouteChangeReason { kRouteNewDevice = 1, kRouteOldDeviceUnavailable = 2, kRouteCategoryChange = 3 };
     int AddRouteChangeListener(std::function<void(int reason)> listener);
-    void RemoveRouteChangeListener(int id);
     void SimulateRouteChange(int reason);
     // Output forced to the loudspeaker (rather than the receiver).
     void OverrideOutputToSpeaker(bool speaker) { m_bSpeaker = speaker; }

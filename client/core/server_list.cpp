@@ -79,11 +79,6 @@ void SSetServerListDownloader(SServerListDownloaderCreator creator)
     g_DownloaderCreator = creator;
 }
 
-SServerListDownloaderCreator SGetServerListDownloader()
-{
-    return g_DownloaderCreator;
-}
-
 SClientSvrList::~SClientSvrList()
 {
     Stop();

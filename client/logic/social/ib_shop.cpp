@@ -352,11 +352,6 @@ const char* SClientIBShop::GetCurBoxItemToFriend(int32_t i) const
     return i >= 0 && i < GetCurBoxItemCnt() ? m_Box[static_cast<size_t>(i)].m_ToFriend.c_str() : nullptr;
 }
 
-uint32_t SClientIBShop::GetCurBoxItemSellId(int32_t i) const
-{
-    return i >= 0 && i < GetCurBoxItemCnt() ? m_Box[static_cast<size_t>(i)].m_Item.SellId : 0;
-}
-
 void SClientIBShop::BuyItemsInBox()
 {
     if (m_State != STATE_IDLE || m_Box.empty())

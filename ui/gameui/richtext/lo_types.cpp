@@ -87,15 +87,6 @@ void SLOString::AssignCodePage(const char* text)
     }
 }
 
-void SLOString::AssignUnits(const uint16_t* units)
-{
-    uint32_t n = 0;
-    if (units)
-        while (units[n])
-            ++n;
-    Assign(units, n);
-}
-
 void SLOString::Assign(const uint16_t* units, uint32_t count)
 {
     m_Units.assign(1, 0);

@@ -571,12 +571,6 @@ SCombatUnit* SCombatMgr::GetPreparingUnit() const { return m_Queue.empty() ? nul
 
 SNpc* SCombatMgr::GetCombatFocuse() const { return m_FocusNpc >= 0 ? SGetLiveNpc(m_FocusNpc) : nullptr; }
 
-void SCombatMgr::SetSideCenter(int32_t side, const SLogicVectorBase& centre, int32_t r)
-{
-    m_SideCenter[side == 2 ? 1 : 0] = centre;
-    m_SideR[side == 2 ? 1 : 0] = r;
-}
-
 SCombatMgr::SSide* SCombatMgr::GetSide(int32_t side)
 {
     return side == 1 || side == 2 ? &m_Sides[side - 1] : nullptr;
