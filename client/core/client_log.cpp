@@ -13,7 +13,8 @@ void SSetClientLog(SOutput* log)
 
 SOutput& SGetClientLog()
 {
-    static SLogChannelOutput s_Front(kLogClient);
+    // One per thread, so that pieces written by two threads never land in one line.
+    thread_local SLogChannelOutput s_Front(kLogClient);
     return s_Front;
 }
 
