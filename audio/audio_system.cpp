@@ -216,7 +216,7 @@ SAudioSystem::~SAudioSystem()
 void SAudioSystem::Shutdown()
 {
     if (m_nSessionListener) {
-        plat::AudioSession::Shared().RemoveInterruptionListener(m_nSessionListener);
+        plat::AudioSession::Instance().RemoveInterruptionListener(m_nSessionListener);
         m_nSessionListener = 0;
     }
     if (m_bInitialised) {
@@ -327,7 +327,7 @@ bool SAudioSystem::Init(float distanceScale, int32_t maxChannels, int32_t ignore
     m_bAllPaused = false;
 
     if (useAudioSession) {
-        plat::AudioSession& session = plat::AudioSession::Shared();
+        plat::AudioSession& session = plat::AudioSession::Instance();
         m_nSessionListener =
             session.AddInterruptionListener([this](int type) { AudioSessionInterruption(static_cast<uint32_t>(type)); });
     }

@@ -471,7 +471,7 @@ void SAudioSystem::EndInterruption()
 
 void SAudioSystem::SuspendAudioForInterruption()
 {
-    plat::AudioSession::Shared().SetActive(false);
+    plat::AudioSession::Instance().SetActive(false);
     alcMakeContextCurrent(nullptr);
     if (m_pContext) alcSuspendContext(m_pContext);
     SGraphicLogLine() << "kAudioSessionBeginInterruption";
@@ -479,7 +479,7 @@ void SAudioSystem::SuspendAudioForInterruption()
 
 int32_t SAudioSystem::ResumeAudioAfterInterruption()
 {
-    plat::AudioSession& session = plat::AudioSession::Shared();
+    plat::AudioSession& session = plat::AudioSession::Instance();
     session.SetCategory("ambient");
     if (!session.SetActive(true)) return 1;
     if (!m_pContext || !alcMakeContextCurrent(m_pContext)) return 1;

@@ -61,16 +61,6 @@ void SWriteName64(SOutput& out, const char* name)
     out << len << SOBin(text, len);
 }
 
-SInput& SReadName64(SInput& in, char* name)
-{
-    std::string text;
-    in >> text;
-    const size_t len = text.size() < kSName64Size - 1 ? text.size() : kSName64Size - 1;
-    memcpy(name, text.data(), len);
-    name[len] = '\0';
-    return in;
-}
-
 SInput& SInput::operator>>(char& v) { return ReadScalar(*this, v); }
 SInput& SInput::operator>>(unsigned char& v) { return ReadScalar(*this, v); }
 SInput& SInput::operator>>(short& v) { return ReadScalar(*this, v); }

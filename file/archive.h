@@ -45,7 +45,6 @@ public:
 // to 63 bytes and terminated. name holds 64 bytes.
 enum { kSName64Size = 64 };
 void SWriteName64(SOutput& out, const char* name);
-SInput& SReadName64(SInput& in, char* name);
 
 // Both sides over one position. Used by one thread at a time.
 class SArchive : public SOutput, public SInput {

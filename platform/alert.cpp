@@ -5,7 +5,7 @@
 
 namespace plat {
 
-Alerts& Alerts::Shared() {
+Alerts& Alerts::Instance() {
     static Alerts alerts;
     return alerts;
 }
@@ -50,6 +50,6 @@ int Alerts::Run(const AlertRequest& request, RunLoop& loop) {
     return state->index;
 }
 
-int ModalAlert(const AlertRequest& request, RunLoop& loop) { return Alerts::Shared().Run(request, loop); }
+int ModalAlert(const AlertRequest& request, RunLoop& loop) { return Alerts::Instance().Run(request, loop); }
 
 }  // namespace plat

@@ -27,7 +27,7 @@ using AlertPresenter = std::function<void(const AlertRequest&, std::function<voi
 // policy. Every alert shown is recorded for tests. Main thread only.
 class Alerts {
 public:
-    static Alerts& Shared();
+    static Alerts& Instance();
 
     void SetDefaultAnswer(int index) { m_DefaultAnswer = index; }
     void PushScriptedAnswer(int index) { m_Scripted.push_back(index); }
@@ -52,7 +52,7 @@ private:
     std::vector<AlertRequest> m_Shown;
 };
 
-// Alerts::Shared().Run(request, loop). Main thread only (the loop's thread).
+// Alerts::Instance().Run(request, loop). Main thread only (the loop's thread).
 int ModalAlert(const AlertRequest& request, RunLoop& loop = RunLoop::Main());
 
 }  // namespace plat

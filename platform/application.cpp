@@ -13,7 +13,7 @@ extern "C" void OnEndSignal(int) { g_EndSignal = 1; }
 
 }  // namespace
 
-Application& Application::Shared() {
+Application& Application::Instance() {
     static Application app;
     return app;
 }
@@ -90,6 +90,6 @@ void Application::RegisterForRemoteNotifications(uint32_t typeMask) {
     });
 }
 
-int ApplicationMain(AppDelegate& delegate) { return Application::Shared().Main(delegate); }
+int ApplicationMain(AppDelegate& delegate) { return Application::Instance().Main(delegate); }
 
 }  // namespace plat

@@ -32,7 +32,7 @@ enum class AppState { NotRunning, Active, Inactive, Background };
 // the drivers below; each driver calls the delegate in the platform's order. Main thread only.
 class Application {
 public:
-    static Application& Shared();
+    static Application& Instance();
 
     // Runs the app: binds the main loop to this thread, calls DidFinishLaunching and
     // DidBecomeActive, then runs the main loop until Terminate. Returns 0.
@@ -60,10 +60,10 @@ public:
     // at the next pass of the main loop (DidFailToRegisterForRemoteNotifications).
     void RegisterForRemoteNotifications(uint32_t typeMask);
 
-    void SetIconBadgeNumber(int32_t n) { LocalNotifications::Shared().SetBadgeNumber(n); }
-    int32_t IconBadgeNumber() const { return LocalNotifications::Shared().BadgeNumber(); }
-    void ScheduleLocalNotification(const LocalNotification& n) { LocalNotifications::Shared().Schedule(n); }
-    void CancelAllLocalNotifications() { LocalNotifications::Shared().CancelAll(); }
+    void SetIconBadgeNumber(int32_t n) { LocalNotifications::Instance().SetBadgeNumber(n); }
+    int32_t IconBadgeNumber() const { return LocalNotifications::Instance().BadgeNumber(); }
+    void ScheduleLocalNotification(const LocalNotification& n) { LocalNotifications::Instance().Schedule(n); }
+    void CancelAllLocalNotifications() { LocalNotifications::Instance().CancelAll(); }
 
     void SetStatusBarHidden(bool hidden) { m_StatusBarHidden = hidden; }
     bool StatusBarHidden() const { return m_StatusBarHidden; }
@@ -78,7 +78,7 @@ private:
     bool m_ActivityIndicator = false;
 };
 
-// Application::Shared().Main(delegate): the program's main hands control here.
+// Application::Instance().Main(delegate): the program's main hands control here.
 int ApplicationMain(AppDelegate& delegate);
 
 }  // namespace plat

@@ -189,7 +189,7 @@ std::string LocalizedString(const std::string& key) {
     return it == table.end() || it->second.empty() ? key : it->second;
 }
 
-AudioSession& AudioSession::Shared() {
+AudioSession& AudioSession::Instance() {
     static AudioSession session;
     return session;
 }
@@ -227,20 +227,12 @@ int AudioSession::AddRouteChangeListener(std::function<void(int reason)> listene
     return m_LastId;
 }
 
-void AudioSession::RemoveRouteChangeListener(int id) {
-    for (auto it = m_RouteListeners.begin(); it != m_RouteListeners.end(); ++it)
-        if (it->first == id) {
-            m_RouteListeners.erase(it);
-            return;
-        }
-}
-
 void AudioSession::SimulateRouteChange(int reason) {
     auto copy = m_RouteListeners;
     for (auto& l : copy) l.second(reason);
 }
 
-ProximityMonitor& ProximityMonitor::Shared() {
+ProximityMonitor& ProximityMonitor::Instance() {
     static ProximityMonitor monitor;
     return monitor;
 }

@@ -101,7 +101,7 @@ std::string LocalizedString(const std::string& key);
 // or the desktop raise through SimulateInterruption. Main thread only.
 class AudioSession {
 public:
-    static AudioSession& Shared();
+    static AudioSession& Instance();
     void SetCategory(const std::string& category) { m_Category = category; }
     const std::string& Category() const { return m_Category; }
     // False while a test makes activation fail (FailActivations), as a busy device would.
@@ -116,7 +116,6 @@ public:
     // Route changes, with the platform's reason numbers.
     enum RouteChangeReason { kRouteNewDevice = 1, kRouteOldDeviceUnavailable = 2, kRouteCategoryChange = 3 };
     int AddRouteChangeListener(std::function<void(int reason)> listener);
-    void RemoveRouteChangeListener(int id);
     void SimulateRouteChange(int reason);
     // Output forced to the loudspeaker (rather than the receiver).
     void OverrideOutputToSpeaker(bool speaker) { m_bSpeaker = speaker; }
@@ -136,7 +135,7 @@ private:
 // monitoring is on; tests or the desktop raise changes through SimulateProximity. Main thread only.
 class ProximityMonitor {
 public:
-    static ProximityMonitor& Shared();
+    static ProximityMonitor& Instance();
     void SetMonitoringEnabled(bool on);
     bool IsMonitoringEnabled() const { return m_bEnabled; }
     bool ProximityState() const { return m_bClose; }

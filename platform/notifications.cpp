@@ -3,7 +3,7 @@
 
 namespace plat {
 
-LocalNotifications& LocalNotifications::Shared() {
+LocalNotifications& LocalNotifications::Instance() {
     static LocalNotifications store;
     return store;
 }

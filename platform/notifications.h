@@ -22,7 +22,7 @@ struct LocalNotification {
 // order so that tests and the desktop can list them. Main thread only.
 class LocalNotifications {
 public:
-    static LocalNotifications& Shared();
+    static LocalNotifications& Instance();
 
     void Schedule(const LocalNotification& n) { m_Planned.push_back(n); }
     void CancelAll() { m_Planned.clear(); }

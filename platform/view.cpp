@@ -113,14 +113,6 @@ Rect View::GetBounds() const {
     return m_Bounds;
 }
 
-void View::SetBounds(const Rect& bounds) {
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        m_Bounds = bounds;
-    }
-    UpdateLayer();
-}
-
 float View::ContentScaleFactor() const {
     std::lock_guard<std::mutex> lock(m_Mutex);
     return m_Scale;

@@ -79,7 +79,6 @@ public:
     Rect GetFrame() const;
     void SetFrame(const Rect& frame);
     Rect GetBounds() const;
-    void SetBounds(const Rect& bounds);
     // 1 by default; the layer's pixel size is the bounds' size times this factor, truncated.
     float ContentScaleFactor() const;
     void SetContentScaleFactor(float scale);

@@ -87,11 +87,11 @@ void DesktopWindow::Impl::Poll() {
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
         case SDL_QUIT:
-            Application::Shared().Terminate();
+            Application::Instance().Terminate();
             break;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) Application::Shared().EnterBackground();
-            else if (e.window.event == SDL_WINDOWEVENT_RESTORED) Application::Shared().EnterForeground();
+            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) Application::Instance().EnterBackground();
+            else if (e.window.event == SDL_WINDOWEVENT_RESTORED) Application::Instance().EnterForeground();
             else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Resized(e.window.data1, e.window.data2);
             break;
         case SDL_MOUSEWHEEL: {
@@ -288,7 +288,7 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(GameView& view, RunLoop& loop
     });
     raw->source = loop.AddSource([raw] { raw->Poll(); });
     SDL_Window* win = raw->window;
-    Alerts::Shared().SetPresenter([win](const AlertRequest& r, std::function<void(int)> answer) {
+    Alerts::Instance().SetPresenter([win](const AlertRequest& r, std::function<void(int)> answer) {
         std::vector<SDL_MessageBoxButtonData> buttons;
         for (size_t i = 0; i < r.buttons.size(); ++i)
             buttons.push_back(SDL_MessageBoxButtonData{0, static_cast<int>(i), r.buttons[i].c_str()});
@@ -307,7 +307,7 @@ DesktopWindow::DesktopWindow(std::unique_ptr<Impl> impl) : m_Impl(std::move(impl
 
 DesktopWindow::~DesktopWindow() {
     if (g_pCurrent == this) g_pCurrent = nullptr;
-    Alerts::Shared().SetPresenter(nullptr);
+    Alerts::Instance().SetPresenter(nullptr);
     m_Impl->view->Layer().SetPresentListener(nullptr);
     m_Impl->loop->Cancel(m_Impl->source);
     if (m_Impl->texture) SDL_DestroyTexture(m_Impl->texture);

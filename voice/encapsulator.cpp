@@ -132,12 +132,6 @@ bool Encapsulator::WaitFinished(uint32_t timeoutMs)
     return true;
 }
 
-size_t Encapsulator::GetQueuedChunks()
-{
-    std::lock_guard<std::mutex> hold(m_PcmLock);
-    return m_PcmDatas.size();
-}
-
 size_t Encapsulator::GetTempBytes()
 {
     std::lock_guard<std::mutex> hold(m_PcmLock);

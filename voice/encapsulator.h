@@ -61,7 +61,6 @@ public:
 
     void SetDelegate(EncapsulatingDelegate* d) { m_pDelegate = d; }
     const std::string& GetFileName() const { return m_strFileName; }
-    size_t GetQueuedChunks();
     size_t GetTempBytes();
     bool IsMoreDataInputing() const { return m_bMoreData.load(std::memory_order_acquire); }
     bool IsCanceled() const { return m_bCanceled.load(std::memory_order_acquire); }

@@ -190,8 +190,8 @@ PlayerManager& PlayerManager::sharedManager()
 
 PlayerManager::PlayerManager()
 {
-    plat::ProximityMonitor::Shared().AddObserver([this](bool close) { sensorStateChange(close); });
-    plat::AudioSession& session = plat::AudioSession::Shared();
+    plat::ProximityMonitor::Instance().AddObserver([this](bool close) { sensorStateChange(close); });
+    plat::AudioSession& session = plat::AudioSession::Instance();
     session.SetCategory("playback");
     session.OverrideOutputToSpeaker(true);
     session.SetActive(true);
@@ -200,7 +200,7 @@ PlayerManager::PlayerManager()
 void PlayerManager::playAudioWithFileName(const std::string& path, PlayingDelegate* delegate)
 {
     if (path.empty()) return;
-    plat::AudioSession::Shared().SetActive(true);
+    plat::AudioSession::Instance().SetActive(true);
     stopPlaying();
     m_pDelegate = delegate;
     const uint64_t clip = ++m_nClip;
@@ -208,7 +208,7 @@ void PlayerManager::playAudioWithFileName(const std::string& path, PlayingDelega
         plat::PerformOnMain([clip] { PlayerManager::sharedManager().decapsulatingAndPlayingOver(clip); });
     }));
     m_bClipLive = true;
-    plat::AudioSession::Shared().SetCategory("playback");
+    plat::AudioSession::Instance().SetCategory("playback");
     m_pDecapsulator->play();
     startProximityMonitering();
 }
@@ -237,30 +237,30 @@ void PlayerManager::sensorStateChange(bool close)
 {
     if (close) {
         SDebugPrint("Device is close to user");
-        plat::AudioSession::Shared().SetCategory("playAndRecord");
+        plat::AudioSession::Instance().SetCategory("playAndRecord");
     } else {
         SDebugPrint("Device is not close to user");
-        plat::AudioSession::Shared().SetCategory("playback");
+        plat::AudioSession::Instance().SetCategory("playback");
     }
 }
 
 void PlayerManager::startProximityMonitering()
 {
-    plat::ProximityMonitor::Shared().SetMonitoringEnabled(true);
+    plat::ProximityMonitor::Instance().SetMonitoringEnabled(true);
     SDebugPrint("开启距离监听");
 }
 
 void PlayerManager::stopProximityMonitering()
 {
-    plat::AudioSession::Shared().SetCategory("playAndRecord");
-    plat::ProximityMonitor::Shared().SetMonitoringEnabled(false);
+    plat::AudioSession::Instance().SetCategory("playAndRecord");
+    plat::ProximityMonitor::Instance().SetMonitoringEnabled(false);
     SDebugPrint("关闭距离监听");
     restoreCategory();
 }
 
 void PlayerManager::restoreCategory()
 {
-    plat::AudioSession& session = plat::AudioSession::Shared();
+    plat::AudioSession& session = plat::AudioSession::Instance();
     session.SetCategory("playback");
     session.SetActive(false);
 }

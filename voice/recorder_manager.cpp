@@ -43,7 +43,7 @@ void RecorderManager::CancelTimers()
 
 void RecorderManager::startRecording(const std::string& path)
 {
-    plat::AudioSession& session = plat::AudioSession::Shared();
+    plat::AudioSession& session = plat::AudioSession::Instance();
     if (!m_bSessionReady) {
         m_bSessionReady = true;
         session.AddInterruptionListener([this](int type) {
@@ -57,7 +57,7 @@ void RecorderManager::startRecording(const std::string& path)
         if (!session.SetActive(true)) SDebugPrint("AudioSessionSetActive (true) failed");
     }
     session.SetCategory("playAndRecord");
-    plat::ProximityMonitor::Shared().SetMonitoringEnabled(false);
+    plat::ProximityMonitor::Instance().SetMonitoringEnabled(false);
 
     {
         std::lock_guard<std::mutex> hold(m_Mutex);
@@ -154,7 +154,7 @@ void RecorderManager::stopRecording(bool cancel)
         m_bHasStop = true;
     }
     if (m_pQueue || m_pFeeding) {
-        plat::AudioSession& session = plat::AudioSession::Shared();
+        plat::AudioSession& session = plat::AudioSession::Instance();
         session.SetCategory("playback");
         session.SetActive(true);
         m_bRunning.store(false, std::memory_order_release);

@@ -63,12 +63,12 @@ void SPushService::TriggerNotify(const char* textA, const char* textB, unsigned 
     n.badgeNumber = 1;
     n.soundName = "default";
     n.alertBody = body;
-    plat::LocalNotifications::Shared().Schedule(n);
+    plat::LocalNotifications::Instance().Schedule(n);
 }
 
 void SPushService::ClearNotify()
 {
-    plat::LocalNotifications::Shared().CancelAll();
+    plat::LocalNotifications::Instance().CancelAll();
 }
 
 int SPushApiOpen(lua_State* L)

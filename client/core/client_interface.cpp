@@ -61,9 +61,6 @@ uint32_t IniUInt(SIniFile& ini, const char* key)
 
 const SClientVersion& SGetClientVersion() { return g_Version; }
 IClient* SGetClientTransport() { return g_pTransport; }
-IScriptRemoteDbgSvr* SGetScriptRemoteDbgSvr() { return g_pDbgSvr; }
-void* SGetClientHost() { return g_pHost; }
-const char* SGetClientDeviceText() { return g_DeviceText.c_str(); }
 INavigation** SGetMapNavTable() { return g_MapNav; }
 
 INavigation** SCreateMapNavTable()

@@ -81,9 +81,6 @@ class INavigation;
 
 // Start-up values kept for the client.
 IClient* SGetClientTransport();
-IScriptRemoteDbgSvr* SGetScriptRemoteDbgSvr();
-void* SGetClientHost();
-const char* SGetClientDeviceText();
 // The navigation cache: one world per map template (entry id - 1, 1000 entries), filled by the
 // logic maps, never replaced; each entry is released at teardown. Null before the global data step.
 INavigation** SGetMapNavTable();

@@ -1,38 +1,28 @@
-// The client log sink and its line helpers.
+// The client log's front: its channel's output, its line helpers and the trace.
 #include "client/core/client_log.h"
 
-#include <string>
+#include "base/log_sink.h"
 
-#include "system/sysinfo.h"
-
-namespace {
-
-class SNullOutput : public SOutput {
-public:
-    unsigned int ToDevice(const char* data, unsigned int len) override { return len; }
-};
-
-SNullOutput g_NullLog;
-SOutput* g_pClientLog = nullptr;
-
-}  // namespace
-
-void SSetClientLog(SOutput* log) { g_pClientLog = log; }
-
-SOutput& SGetClientLog() { return g_pClientLog ? *g_pClientLog : static_cast<SOutput&>(g_NullLog); }
-
-void SClientLogLine(const char* text)
+void SSetClientLog(SOutput* log)
 {
-    if (!text)
-        return;
-    SGetClientLog() << text;
-    SGetClientLog().EndLine();
+    // The trace and the NPC debug output are lines of the client log as well.
+    SSetLogOutput(kLogClient, log);
+    SSetLogOutput(kLogTrace, log);
+    SSetLogOutput(kLogNpc, log);
 }
+
+SOutput& SGetClientLog()
+{
+    // One per thread, so that pieces written by two threads never land in one line.
+    thread_local SLogChannelOutput s_Front(kLogClient);
+    return s_Front;
+}
+
+void SClientLogLine(const char* text) { SLogLine(kLogClient, SLogLevel::Info, text); }
 
 void STraceLog(const char* text)
 {
     if (!text || !text[0])
         return;
-    SClientLogLine(text);
-    SDebugPrint(text);
+    SLogLine(kLogTrace, SLogLevel::Info, text);
 }

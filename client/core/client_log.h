@@ -5,10 +5,11 @@
 
 #include "base/output.h"
 
-// Sets the sink (null: lines are dropped). The shell hands it over once at start-up; tests
-// install a string sink. Main thread only.
+// Sets where the client channel (and the trace and NPC debug channels) write (null: lines are
+// dropped). The shell hands it over once at start-up; tests install a string sink. Main thread only.
 void SSetClientLog(SOutput* log);
-// The sink set last, or a sink that drops everything.
+// The calling thread's front of the client channel: pieces gather until EndLine hands the line
+// to the log sink.
 SOutput& SGetClientLog();
 // One line of the program's own text to the client log (never outside text as a format).
 void SClientLogLine(const char* text);

@@ -6,6 +6,7 @@
 
 #include "base/crc32.h"
 #include "base/log.h"
+#include "base/log_sink.h"
 #include "base/sevenzip.h"
 #include "client/core/client_log.h"
 #include "client/core/download.h"
@@ -76,11 +77,6 @@ SDTask MakeTask(const std::string& url, const char* localPath)
 void SSetServerListDownloader(SServerListDownloaderCreator creator)
 {
     g_DownloaderCreator = creator;
-}
-
-SServerListDownloaderCreator SGetServerListDownloader()
-{
-    return g_DownloaderCreator;
 }
 
 SClientSvrList::~SClientSvrList()
@@ -175,7 +171,7 @@ void SClientSvrList::ReqDownloadSvrList()
         SClientLogLine("svrlist Downloader init failed");
         return;
     }
-    if (!downloader->Init(dynamic_cast<SLog*>(&SGetClientLog()))) {
+    if (!downloader->Init(dynamic_cast<SLog*>(SGetLogOutput(kLogClient)))) {
         downloader->Release();
         SClientLogLine("svrlist Downloader init failed");
         return;

@@ -16,7 +16,6 @@ class SXMLElem;
 // link the download service itself. Null: a refresh request logs a line and does nothing.
 typedef IDownload* (*SServerListDownloaderCreator)();
 void SSetServerListDownloader(SServerListDownloaderCreator creator);
-SServerListDownloaderCreator SGetServerListDownloader();
 
 // Paths, relative to the data root (the current folder).
 extern const char* const kSvrListPath;     // "./serverlist.cfg"

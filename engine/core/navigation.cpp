@@ -151,13 +151,6 @@ SNavigation::~SNavigation() = default;
 
 // ---- setup --------------------------------------------------------------------------------------
 
-void SNavigation::SetWorldBox(const SVector3& mn, const SVector3& mx)
-{
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
-    m_BoxMin = mn;
-    m_BoxMax = mx;
-}
-
 void SNavigation::SetFloor(const SVector3& centre, float halfX, float halfZ)
 {
     std::lock_guard<std::recursive_mutex> lock(m_Lock);

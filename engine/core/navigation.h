@@ -102,8 +102,6 @@ public:
     bool PointCollision(const SVector3& engine, int32_t excludedId);
     bool LineCheckEngine(const SVector3& from, const SVector3& to, int32_t excludedId, SNavCheckResult* out);
 
-    // Setup for maps and tests.
-    void SetWorldBox(const SVector3& mn, const SVector3& mx);
     void SetFloor(const SVector3& centre, float halfX, float halfZ);
     void SetBoundsMode(uint32_t mode) { m_nBoundsMode = mode; }
     void SetWaypoints(const std::vector<SVector3>& points, const std::vector<std::vector<uint32_t>>& distances);

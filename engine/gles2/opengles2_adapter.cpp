@@ -100,8 +100,6 @@ SOpenGLES2Adapter* SOpenGLES2Adapter::Instance() { return s_pAdapter; }
 
 void SOpenGLES2Adapter::SetHeadless(bool headless) { s_bHeadless = headless; }
 
-bool SOpenGLES2Adapter::IsHeadless() { return s_bHeadless; }
-
 int SOpenGLES2Adapter::Release()
 {
     if (m_nRef > 0) --m_nRef;
@@ -668,8 +666,6 @@ bool SOpenGLES2Adapter::CanMapBuffers() const
 }
 
 uint32_t SOpenGLES2Adapter::GetVertexBatchSize() const { return static_cast<uint32_t>(SGLES2VertexBatch().size()); }
-
-uint32_t SOpenGLES2Adapter::GetIndexBatchSize() const { return static_cast<uint32_t>(SGLES2IndexBatch().size()); }
 
 bool SOpenGLES2Adapter::AddToBatch(SVertexStream* stream)
 {

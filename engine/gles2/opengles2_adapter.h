@@ -50,7 +50,6 @@ public:
     static SOpenGLES2Adapter* Instance();
     // Process-wide: adapters made while it is on never touch GL (setting ZNV_HEADLESS_RENDER).
     static void SetHeadless(bool headless);
-    static bool IsHeadless();
 
     int AddRef() override { return static_cast<int>(++m_nRef); }
     int Release() override;
@@ -101,7 +100,6 @@ public:
     void FlushBatch(SOpenGLES2VertexStream_VBO* buffer);
     void FlushBatch(SOpenGLES2IndexStream_IOB* buffer);
     uint32_t GetVertexBatchSize() const;
-    uint32_t GetIndexBatchSize() const;
     // Mapping is used when the device maps buffers and the quality row allows it.
     bool CanMapBuffers() const;
     size_t GetResourceCount() const { return m_Resources.size(); }

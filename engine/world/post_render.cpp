@@ -28,8 +28,6 @@ void FrameSizes(uint32_t* dw, uint32_t* dh, uint32_t* rw, uint32_t* rh)
 
 }  // namespace
 
-void SLinkPostRenderProcessor() {}
-
 SRenderPostProcessor::SRenderPostProcessor() = default;
 
 SRenderPostProcessor::~SRenderPostProcessor() { ReleaseTargets(); }

@@ -101,6 +101,3 @@ private:
     // The scene of this frame went into the write target (its level is open until EndScene).
     bool m_bSceneInTarget = false;
 };
-
-// Linked by the world library's start-up hooks.
-void SLinkPostRenderProcessor();

@@ -33,7 +33,7 @@ constexpr uint32_t kCheckMs = 50;
 void LogLine(const std::string& line)
 {
     std::fprintf(stderr, "zenvor-client: %s\n", line.c_str());
-    if (SIOSApp* app = SIOSApp::Get()) {
+    if (SIOSApp* app = SIOSApp::Instance()) {
         app->m_Log << line.c_str();
         app->m_Log.EndLine();
     }
@@ -180,7 +180,7 @@ void SAutoRun::Start(plat::RunLoop& loop)
 
 bool SAutoRun::LoginScreenShown()
 {
-    SIOSApp* app = SIOSApp::Get();
+    SIOSApp* app = SIOSApp::Instance();
     const bool ready = app && app->m_nGameReady.load(std::memory_order_acquire);
     SClientLoginMgr* login = ready ? SGetClientLoginMgr() : nullptr;
     return login && login->GetLoginState() == kLoginStateIdle && app->m_pUiMgr && app->m_pUiMgr->IsFadingFinished();
@@ -210,7 +210,7 @@ SSceneLoadWait::State SAutoRun::WaitSceneLoaded()
 bool SAutoRun::CheckLoginFrame()
 {
     if (!m_Capture.Enabled() || m_nLoginFrame == 4) return true;
-    SIOSApp* app = SIOSApp::Get();
+    SIOSApp* app = SIOSApp::Instance();
     SGraphic* graphic = SGraphic::Instance();
     if (!m_Capture.Attached() || !app || !graphic) return false;
     if (m_nLoginFrame == 0) {
@@ -248,7 +248,7 @@ bool SAutoRun::CheckLoginFrame()
 
 int SAutoRun::CaptureSettled(std::string* what)
 {
-    SIOSApp* app = SIOSApp::Get();
+    SIOSApp* app = SIOSApp::Instance();
     SGraphic* graphic = SGraphic::Instance();
     if (!app || !graphic) return 1;
     if (m_nCaptureStep == 0) {
@@ -272,7 +272,7 @@ int SAutoRun::CaptureSettled(std::string* what)
 
 bool SAutoRun::CheckCapture(bool inGame)
 {
-    SIOSApp* app = SIOSApp::Get();
+    SIOSApp* app = SIOSApp::Instance();
     // The UI manager is made on this thread after the switch to the game, so by then the launcher
     // thread has finished making the game's view.
     if (m_Capture.Enabled() && !m_Capture.Attached() && app && app->m_pDelegate && app->m_pUiMgr)
@@ -320,7 +320,7 @@ void SAutoRun::Finish(int code, const std::string& line)
     m_Capture.Detach();
     m_nExitCode = code;
     if (m_pLoop) m_pLoop->Cancel(m_nTimer);
-    plat::Application::Shared().Terminate();
+    plat::Application::Instance().Terminate();
 }
 
 void SAutoRun::RememberLogin()
@@ -372,7 +372,7 @@ bool SAutoRun::ScriptCondition(const std::string& expression, std::string* error
 
 bool SAutoRun::SessionCondition(const std::string& name)
 {
-    SIOSApp* app = SIOSApp::Get();
+    SIOSApp* app = SIOSApp::Instance();
     const bool ready = app && app->m_nGameReady.load(std::memory_order_acquire);
     SClientLoginMgr* login = ready ? SGetClientLoginMgr() : nullptr;
     if (!login) return false;
@@ -440,7 +440,7 @@ std::string SAutoRun::SessionConditionDetail(const std::string& name)
 
 bool SAutoRun::CheckSession()
 {
-    SIOSApp* app = SIOSApp::Get();
+    SIOSApp* app = SIOSApp::Instance();
     // The launcher thread makes the game's view controller during the hand-over: the view is asked
     // for only once the game is ready.
     const bool ready = app && app->m_nGameReady.load(std::memory_order_acquire);
@@ -516,7 +516,7 @@ void SAutoRun::Check()
                           std::to_string(m_pInput ? m_pInput->StepIndex() + 1 : 0) + ")");
         return;
     }
-    SIOSApp* app = SIOSApp::Get();
+    SIOSApp* app = SIOSApp::Instance();
     const bool ready = app && app->m_nGameReady.load(std::memory_order_acquire);
     // With captures on, the login waits until the login screen's frame is kept.
     const bool loginFrameDone = CheckLoginFrame();

@@ -24,7 +24,7 @@ int main(int argc, char** argv)
     autoRun.Start(loop);
     SAppDelegate delegate(wiring);
     // Ctrl+C or the local run's stop ends the program as a closed window does.
-    plat::Application::Shared().TerminateOnSignals();
+    plat::Application::Instance().TerminateOnSignals();
     const int code = plat::ApplicationMain(delegate);
     // Every thread is stopped and joined and every engine reference given back before the
     // program ends.

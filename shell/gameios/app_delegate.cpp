@@ -170,7 +170,7 @@ SAppDelegate::SAppDelegate(const SClientWiring& wiring, const plat::Settings& se
 
 SAppDelegate::~SAppDelegate()
 {
-    if (m_nInterruptionListener) plat::AudioSession::Shared().RemoveInterruptionListener(m_nInterruptionListener);
+    if (m_nInterruptionListener) plat::AudioSession::Instance().RemoveInterruptionListener(m_nInterruptionListener);
     // The launcher screen waits for its thread; the window goes before the view it shows.
     m_pLauncherCtrl.reset();
     m_pRetiredLauncher.reset();
@@ -196,7 +196,7 @@ bool SAppDelegate::DidFinishLaunching()
     baseAppInit();
     SysLog("base init done \n");
 
-    plat::Application::Shared().SetStatusBarHidden(true);
+    plat::Application::Instance().SetStatusBarHidden(true);
 
     if (m_Motion.AccelerometerAvailable()) {
         m_Motion.SetAccelerometerUpdateInterval(0.025);
@@ -213,13 +213,13 @@ bool SAppDelegate::DidFinishLaunching()
     m_pLauncherCtrl->SetLauncherBody(m_LauncherBody);
     m_pLauncherCtrl->viewDidLoad();
 
-    plat::Application& app = plat::Application::Shared();
+    plat::Application& app = plat::Application::Instance();
     app.RegisterForRemoteNotifications(7);
     app.SetIconBadgeNumber(0);
 
     if (SCompareVersionText(m_CurOSVersion, "7.0") >= 0 && !m_nInterruptionListener)
         m_nInterruptionListener =
-            plat::AudioSession::Shared().AddInterruptionListener([this](int type) { AudioInterruption(type); });
+            plat::AudioSession::Instance().AddInterruptionListener([this](int type) { AudioInterruption(type); });
 
     SysLog("App delegete done \n");
     return true;
@@ -321,7 +321,7 @@ void SAppDelegate::DidFailToRegisterForRemoteNotifications(const std::string&)
 
 void SAppDelegate::DidReceiveLocalNotification(const plat::LocalNotification&)
 {
-    plat::Application::Shared().SetIconBadgeNumber(0);
+    plat::Application::Instance().SetIconBadgeNumber(0);
     SysLog("local notification recieved");
 }
 
@@ -343,7 +343,7 @@ void SAppDelegate::DidEnterBackground()
     m_bBackground.store(true, std::memory_order_release);
     if (m_pViewController) m_pViewController->notifyApplicationDidEnterBackground();
     SPushOnEnterBackground();
-    if (SIOSApp* app = SIOSApp::Get()) app->RunUiScript("collectgarbage('collect')");
+    if (SIOSApp* app = SIOSApp::Instance()) app->RunUiScript("collectgarbage('collect')");
 }
 
 void SAppDelegate::WillEnterForeground()

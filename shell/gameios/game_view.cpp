@@ -79,7 +79,7 @@ void SGameView::OnTouches(plat::TouchPhase phase, const std::vector<plat::Touch>
     case plat::TouchPhase::Cancelled: uiPhase = 1; break;
     }
     if (uiPhase == 1) keyboard(0, 0, std::string(), 0);
-    SIOSApp* app = SIOSApp::Get();
+    SIOSApp* app = SIOSApp::Instance();
     if (app) app->WakeFrames();
     if (!app || !app->m_pUiMgr) return;
     for (const plat::Touch& t : touches) {
@@ -93,7 +93,7 @@ void SGameView::OnInsertText(const std::string& text)
 {
     const std::u16string units = SUtf8ToUtf16(text);
     m_TextStore += units;
-    if (SIOSApp* app = SIOSApp::Get()) {
+    if (SIOSApp* app = SIOSApp::Instance()) {
         app->WakeFrames();
         app->InjectKeyChars(units);
     }
@@ -110,7 +110,7 @@ void SGameView::OnDeleteBackward()
         if (last >= 0xDC00 && last <= 0xDFFF && before >= 0xD800 && before <= 0xDBFF) cut = 2;
     }
     m_TextStore.resize(m_TextStore.size() - cut);
-    SIOSApp* app = SIOSApp::Get();
+    SIOSApp* app = SIOSApp::Instance();
     if (app) app->WakeFrames();
     if (app && app->m_pUiMgr) app->m_pUiMgr->InjectKeyInput(0, 14);
 }
@@ -120,7 +120,7 @@ void SGameView::OnSetMarkedText(const std::string& text) { m_MarkedText = SUtf8T
 void SGameView::OnUnmarkText()
 {
     m_TextStore += m_MarkedText;
-    if (SIOSApp* app = SIOSApp::Get()) app->InjectKeyChars(m_MarkedText);
+    if (SIOSApp* app = SIOSApp::Instance()) app->InjectKeyChars(m_MarkedText);
     m_MarkedText.clear();
 }
 
@@ -136,7 +136,7 @@ void SGameView::OnKeyboardWillHide()
 
 void SGameView::OnMouseWheel(const plat::Touch& at, int steps)
 {
-    SIOSApp* app = SIOSApp::Get();
+    SIOSApp* app = SIOSApp::Instance();
     if (app) app->WakeFrames();
     if (!app || !app->m_pUiMgr) return;
     app->m_pUiMgr->InjectMouseInput(0, at.px, at.py);
@@ -145,5 +145,5 @@ void SGameView::OnMouseWheel(const plat::Touch& at, int steps)
 
 void SGameView::OnViewResized(int pixelWidth, int pixelHeight)
 {
-    if (SIOSApp* app = SIOSApp::Get()) app->ResizeScreen(pixelWidth, pixelHeight);
+    if (SIOSApp* app = SIOSApp::Instance()) app->ResizeScreen(pixelWidth, pixelHeight);
 }

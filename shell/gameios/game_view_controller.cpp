@@ -33,7 +33,7 @@ SGameView* SGameViewController::view()
 
 void SGameViewController::loadView()
 {
-    m_pApp = SIOSApp::Get();
+    m_pApp = SIOSApp::Instance();
     if (!m_pGameView) prePareView();
     m_pGameView->SetKeyboardListener(this);
     m_pGameView->View().SetMultipleTouchEnabled(true);
@@ -48,14 +48,14 @@ void SGameViewController::loadView()
     // One display link for the process: the frame belongs to the application object.
     if (!m_pApp->m_nDisplayLink) {
         m_pApp->m_nDisplayLink = m_Loop.AddDisplayLink([]() {
-            if (SIOSApp* app = SIOSApp::Get()) app->Frame();
+            if (SIOSApp* app = SIOSApp::Instance()) app->Frame();
         });
     }
 }
 
 void SGameViewController::update()
 {
-    if (SIOSApp* app = SIOSApp::Get()) app->Frame();
+    if (SIOSApp* app = SIOSApp::Instance()) app->Frame();
 }
 
 void SGameViewController::enableUpdate(int32_t flag)
@@ -121,7 +121,7 @@ void SGameViewController::OnKeyboardWillHide()
 
 void SGameViewController::refKeyView()
 {
-    SIOSApp* app = SIOSApp::Get();
+    SIOSApp* app = SIOSApp::Instance();
     if (!app || !m_pGameView) return;
     plat::GameView& gv = m_pGameView->View();
     if (m_nKeyboardShowing) {
@@ -159,13 +159,13 @@ void SGameViewController::onPlayerFinish(const std::string& voice)
 {
     const std::string line = SMakePlayFinishLine(voice);
     // The queue's writers take turns; lines queued before the UI exists are dropped by its reader.
-    SIOSApp* app = SIOSApp::Get();
+    SIOSApp* app = SIOSApp::Instance();
     if (app && !line.empty()) app->QueueScriptLine(line);
 }
 
 void SGameViewController::onRecordFinish(const std::string& result)
 {
     const std::string line = SMakeRecFinishLine(result);
-    SIOSApp* app = SIOSApp::Get();
+    SIOSApp* app = SIOSApp::Instance();
     if (app && !line.empty()) app->QueueScriptLine(line);
 }

@@ -52,7 +52,7 @@ void WakeOnArrival()
 {
     if (!g_bFramesResting.exchange(false, std::memory_order_acq_rel)) return;
     plat::PerformOnMain([] {
-        if (SIOSApp* app = SIOSApp::Get()) app->WakeFrames();
+        if (SIOSApp* app = SIOSApp::Instance()) app->WakeFrames();
     });
 }
 // The longest a paused render thread sleeps before it looks at its flags again.
@@ -259,7 +259,7 @@ SIOSApp* SIOSApp::Create(IAppDelegateServices* delegate)
     return app;
 }
 
-SIOSApp* SIOSApp::Get() { return g_pApp.load(std::memory_order_acquire); }
+SIOSApp* SIOSApp::Instance() { return g_pApp.load(std::memory_order_acquire); }
 
 void SIOSApp::Shutdown()
 {
@@ -479,7 +479,7 @@ void SIOSApp::RunUiScript(const char* line)
 
 void SIOSAppScriptCallback(const char* line)
 {
-    if (SIOSApp* app = SIOSApp::Get()) app->RunUiScript(line);
+    if (SIOSApp* app = SIOSApp::Instance()) app->RunUiScript(line);
 }
 
 bool SIOSApp::QueueScriptLine(const std::string& line)
@@ -708,7 +708,7 @@ void SIOSApp::PaceFrames()
     }
     loop.SetPaused(m_nDisplayLink, true);
     m_nRestTimer = loop.AddTimer(kRestBeatMs, true, []() {
-        if (SIOSApp* app = SIOSApp::Get()) app->Frame();
+        if (SIOSApp* app = SIOSApp::Instance()) app->Frame();
     });
     g_bFramesResting.store(true, std::memory_order_release);
 }

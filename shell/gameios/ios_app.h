@@ -79,7 +79,7 @@ public:
     // count, screen size, script line queue. Null when no delegate is given.
     static SIOSApp* Create(IAppDelegateServices* delegate);
     // The process-wide object, null until Create. Any thread.
-    static SIOSApp* Get();
+    static SIOSApp* Instance();
     // The ordered teardown, on the main thread once the main loop has ended: the UI (manager and
     // renderer reference), the client with its core, login connector and transport, the render
     // thread (asked to quit, then joined; it releases the audio system and the graphics facade

@@ -121,5 +121,5 @@ void SPushOnEnterBackground()
 void SPushOnBecomeActive()
 {
     if (SGetPushEnv())
-        plat::LocalNotifications::Shared().CancelAll();
+        plat::LocalNotifications::Instance().CancelAll();
 }

@@ -49,7 +49,7 @@ void SGameWebviewController::viewDidLoad()
         m_pView->SetFrame(frame);
     }
     m_pWebView->SetScalesPageToFit(true);
-    m_pApp = SIOSApp::Get();
+    m_pApp = SIOSApp::Instance();
     m_pWebView->SetDelegate(this);
     m_pWebView->SetAppSchemeHandler([this](const std::string& operation) { PerformOperation(operation); });
     const int w = m_pApp ? m_pApp->m_nScreenWidth : facts.PixelWidth();
@@ -86,13 +86,13 @@ bool SGameWebviewController::ShouldStartLoad(plat::WebView&, const std::string&,
 
 void SGameWebviewController::DidStartLoad(plat::WebView&)
 {
-    plat::Application::Shared().SetNetworkActivityIndicatorVisible(true);
+    plat::Application::Instance().SetNetworkActivityIndicatorVisible(true);
     m_bAnimating = true;
 }
 
 void SGameWebviewController::DidFinishLoad(plat::WebView&)
 {
-    plat::Application::Shared().SetNetworkActivityIndicatorVisible(false);
+    plat::Application::Instance().SetNetworkActivityIndicatorVisible(false);
     m_bAnimating = false;
 }
 

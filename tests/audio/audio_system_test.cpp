@@ -272,7 +272,7 @@ TEST_F(AudioSystemTest, SessionInterruptionRetriesAFailedResumeEveryFrame)
     m_pAudio->Release();
     m_pAudio = SAudioSystem::Create();
     ASSERT_TRUE(m_pAudio->Init(1.0f, 32, 0, true));
-    plat::AudioSession& session = plat::AudioSession::Shared();
+    plat::AudioSession& session = plat::AudioSession::Instance();
     session.SetActive(true);
     session.SimulateInterruption(1);
     EXPECT_FALSE(session.IsActive());

@@ -4,19 +4,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/log_sink.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "ui/gameui/richtext/lable_parser.h"
 #include "ui/gameui/richtext/translator.h"
 
-namespace {
-
-void DropGameTextLine(const char*) {}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    SLOSetLogSink(&DropGameTextLine);
+    SSetLogEcho(kLogRichText, false);
     SLOSetCodePage("UTF-8");
     znvfuzz::WriteSeeds({
         "<CI=1|2|3|4|5|6|ff00ff>",

@@ -5,19 +5,14 @@
 #include <memory>
 #include <string>
 
+#include "base/log_sink.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/support/fixed_layout_render.h"
 #include "ui/gameui/richtext/ilayout.h"
 
-namespace {
-
-void DropLine(const char*) {}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    SLOSetLogSink(&DropLine);
+    SSetLogEcho(kLogRichText, false);
     znvfuzz::WriteSeeds({
         "<Layout w=100><Seg tha=left></Seg></Layout>",
         "<Layout><Seg><E>hi</E></Seg></Layout>",

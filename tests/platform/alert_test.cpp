@@ -12,10 +12,10 @@ protected:
     void SetUp() override {
         SSetTestMilliSecondes(5000);
         loop.SetClockMode(plat::ClockMode::Virtual);
-        plat::Alerts::Shared().Reset();
+        plat::Alerts::Instance().Reset();
     }
     void TearDown() override {
-        plat::Alerts::Shared().Reset();
+        plat::Alerts::Instance().Reset();
         SClearTestMilliSecondes();
     }
     plat::RunLoop loop;
@@ -23,14 +23,14 @@ protected:
 
 TEST_F(AlertTest, DefaultAnswerIsTheFirstButtonAndTheAlertIsRecorded) {
     EXPECT_EQ(plat::ModalAlert({"NetworkNeed", "", {"Try"}}, loop), 0);
-    ASSERT_EQ(plat::Alerts::Shared().Shown().size(), 1u);
-    EXPECT_EQ(plat::Alerts::Shared().Shown()[0].title, "NetworkNeed");
-    plat::Alerts::Shared().SetDefaultAnswer(1);
+    ASSERT_EQ(plat::Alerts::Instance().Shown().size(), 1u);
+    EXPECT_EQ(plat::Alerts::Instance().Shown()[0].title, "NetworkNeed");
+    plat::Alerts::Instance().SetDefaultAnswer(1);
     EXPECT_EQ(plat::ModalAlert({"Q", "", {"No", "Yes"}}, loop), 1);
 }
 
 TEST_F(AlertTest, ScriptedAnswersComeFirstThenTheDefault) {
-    plat::Alerts& a = plat::Alerts::Shared();
+    plat::Alerts& a = plat::Alerts::Instance();
     a.PushScriptedAnswer(1);
     a.PushScriptedAnswer(0);
     a.PushScriptedAnswer(7);  // no such button: counts as the first
@@ -45,13 +45,13 @@ TEST_F(AlertTest, ScriptedAnswersComeFirstThenTheDefault) {
 
 TEST_F(AlertTest, AlertWithoutButtonsIsRefused) {
     EXPECT_EQ(plat::ModalAlert({"T", "", {}}, loop), -1);
-    EXPECT_TRUE(plat::Alerts::Shared().Shown().empty());
+    EXPECT_TRUE(plat::Alerts::Instance().Shown().empty());
 }
 
 // The launcher shows alerts from its 0.1 s timer; inside the alert's nested run the timer
 // goes on firing until the answer arrives.
 TEST_F(AlertTest, TimerKeepsFiringInsideTheNestedRun) {
-    plat::Alerts::Shared().SetAnswerDelayMs(350);
+    plat::Alerts::Instance().SetAnswerDelayMs(350);
     int ticks = 0;
     int nestedTicks = 0;
     int answer = -2;
@@ -79,7 +79,7 @@ TEST_F(AlertTest, TimerKeepsFiringInsideTheNestedRun) {
 TEST_F(AlertTest, PresenterReplacesThePolicy) {
     plat::AlertRequest seen;
     std::function<void(int)> pending;
-    plat::Alerts::Shared().SetPresenter([&](const plat::AlertRequest& r, std::function<void(int)> answer) {
+    plat::Alerts::Instance().SetPresenter([&](const plat::AlertRequest& r, std::function<void(int)> answer) {
         seen = r;
         pending = answer;
     });

@@ -28,7 +28,7 @@ struct Delegate : plat::AppDelegate {
 TEST(Application, LifeCycleFromLaunchToTerminate) {
     SSetTestMilliSecondes(0);
     plat::RunLoop::Main().SetClockMode(plat::ClockMode::Virtual);
-    plat::Application& app = plat::Application::Shared();
+    plat::Application& app = plat::Application::Instance();
     Delegate d;
     // Drive the app from timers of the main loop, as the desktop window would.
     plat::RunLoop::Main().AddTimer(10, false, [&] {
@@ -57,7 +57,7 @@ TEST(Application, EndSignalsTerminateAtTheNextPass) {
         SCOPED_TRACE(sig);
         SSetTestMilliSecondes(0);
         plat::RunLoop::Main().SetClockMode(plat::ClockMode::Virtual);
-        plat::Application& app = plat::Application::Shared();
+        plat::Application& app = plat::Application::Instance();
         Delegate d;
         app.TerminateOnSignals();
         plat::RunLoop::Main().AddTimer(10, false, [sig] { std::raise(sig); });

@@ -143,7 +143,7 @@ TEST(DeviceServices, MotionVibrationUrlsAndAudioSession) {
     EXPECT_EQ(plat::OpenedSystemUrls().back(), "https://example.invalid/app");
 
     std::vector<int> types;
-    plat::AudioSession& session = plat::AudioSession::Shared();
+    plat::AudioSession& session = plat::AudioSession::Instance();
     int id = session.AddInterruptionListener([&](int t) { types.push_back(t); });
     session.SimulateInterruption(1);
     session.SimulateInterruption(0);

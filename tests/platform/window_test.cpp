@@ -211,7 +211,7 @@ TEST_F(DesktopInput, ClosingTheWindowEndsTheApplication) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     Push({quit});
-    EXPECT_TRUE(plat::Application::Shared().IsTerminated());
+    EXPECT_TRUE(plat::Application::Instance().IsTerminated());
 }
 
 TEST(DesktopWindow, OffUnlessAskedFor) {
@@ -236,7 +236,7 @@ TEST(DesktopWindow, OpensOnTheDummyDriverAndShowsFrames) {
     EXPECT_EQ(loop.RunOnce(), 0);  // the window's poll source shows the frame; sources are not counted
     window.reset();
     // Closing the window hands alerts back to the policy.
-    plat::Alerts::Shared().Reset();
+    plat::Alerts::Instance().Reset();
     EXPECT_EQ(plat::ModalAlert({"T", "", {"OK"}}, loop), 0);
 }
 

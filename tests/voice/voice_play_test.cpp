@@ -70,10 +70,10 @@ TEST_F(VoicePlayTest, StoredClipPlaysOnceWithOneFinish)
     Clip("abc", 1.0);
     m_Sdk.startPlay("2", "abc");
     EXPECT_TRUE(m_Sdk.isPlaying());
-    EXPECT_TRUE(plat::ProximityMonitor::Shared().IsMonitoringEnabled());
+    EXPECT_TRUE(plat::ProximityMonitor::Instance().IsMonitoringEnabled());
     ASSERT_TRUE(RunUntilReports(2));
     EXPECT_FALSE(m_Sdk.isPlaying());
-    EXPECT_FALSE(plat::ProximityMonitor::Shared().IsMonitoringEnabled());
+    EXPECT_FALSE(plat::ProximityMonitor::Instance().IsMonitoringEnabled());
     std::vector<int16_t> pcm = plat::TakeRecordedOutput();
     ASSERT_EQ(pcm.size(), 8000u);
     EXPECT_GT(voicetest::Power(pcm, 440), 20 * voicetest::Power(pcm, 1000));
@@ -151,16 +151,16 @@ TEST_F(VoicePlayTest, ProximityMovesTheSoundToTheReceiverWhilePlaying)
     plat::SetAudioOutputFactory([](plat::AudioOutputQueue::Callback) {
         return std::unique_ptr<plat::AudioOutputQueue>(new StuckOutput);
     });
-    plat::AudioSession& session = plat::AudioSession::Shared();
+    plat::AudioSession& session = plat::AudioSession::Instance();
     Clip("near", 1.0);
     m_Sdk.startPlay("2", "near");
-    plat::ProximityMonitor::Shared().SimulateProximity(true);
+    plat::ProximityMonitor::Instance().SimulateProximity(true);
     EXPECT_EQ(session.Category(), "playAndRecord");
-    plat::ProximityMonitor::Shared().SimulateProximity(false);
+    plat::ProximityMonitor::Instance().SimulateProximity(false);
     EXPECT_EQ(session.Category(), "playback");
     m_Sdk.stopPlay();
-    EXPECT_FALSE(plat::ProximityMonitor::Shared().IsMonitoringEnabled());
-    plat::ProximityMonitor::Shared().SimulateProximity(true);
+    EXPECT_FALSE(plat::ProximityMonitor::Instance().IsMonitoringEnabled());
+    plat::ProximityMonitor::Instance().SimulateProximity(true);
     EXPECT_EQ(session.Category(), "playback") << "no sensor reports without monitoring";
 }
 

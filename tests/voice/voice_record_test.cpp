@@ -127,7 +127,7 @@ TEST_F(VoiceRecordTest, HandPumpedSecondGivesFiftyPacketsOfTheTone)
 
 TEST_F(VoiceRecordTest, RouteLossAndInterruptionStopButCategoryChangeDoesNot)
 {
-    plat::AudioSession& session = plat::AudioSession::Shared();
+    plat::AudioSession& session = plat::AudioSession::Instance();
     m_Sdk.startRecord("2");
     Advance(1000);
     session.SimulateRouteChange(plat::AudioSession::kRouteCategoryChange);

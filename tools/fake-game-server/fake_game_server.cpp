@@ -527,11 +527,6 @@ bool SFakeGameServer::WaitFor(const std::function<bool(const std::vector<SFakeRe
     return m_RecCond.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return pred(m_Records); });
 }
 
-bool SFakeGameServer::WaitForRecords(size_t count, int timeoutMs)
-{
-    return WaitFor([count](const std::vector<SFakeRecord>& r) { return r.size() >= count; }, timeoutMs);
-}
-
 uint32_t SFakeGameServer::NameCrc(const char* name)
 {
     return name ? SToCrc32(name, static_cast<int>(strlen(name))) : 0;

@@ -103,7 +103,6 @@ public:
     // Waits until pred holds over the records received so far. pred runs under the record lock:
     // it must not call back into the server.
     bool WaitFor(const std::function<bool(const std::vector<SFakeRecord>&)>& pred, int timeoutMs);
-    bool WaitForRecords(size_t count, int timeoutMs);
 
     // The CRC-32 a named call of that name carries.
     static uint32_t NameCrc(const char* name);

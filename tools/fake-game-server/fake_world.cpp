@@ -154,10 +154,6 @@ SFakeBytes SFakeOwnCharacter(const std::string& name, uint8_t level, uint32_t id
     return r;
 }
 
-// The enter-game record (category 12): the map template, instance 0, the position (logic x, y and
-// height), instance level 0, and an empty player block.
-SFakeBytes SFakeEnterGame() { return SFakeEnterMap(kFakeMapTemplate, kFakeStartX, kFakeStartY, kFakeStartHeight); }
-
 SFakeBytes SFakeEnterMap(uint16_t map, uint32_t x, uint32_t y, uint32_t height)
 {
     SFakeBytes r(278, 0);
@@ -536,12 +532,6 @@ void SFakeWorld::AddTask(uint32_t task)
     std::lock_guard<std::mutex> lock(m_Mutex);
     if (std::find(m_Tasks.begin(), m_Tasks.end(), task) == m_Tasks.end())
         m_Tasks.push_back(task);
-}
-
-std::vector<uint32_t> SFakeWorld::GetTasks()
-{
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    return m_Tasks;
 }
 
 std::vector<SFakeBytes> SFakeWorld::StateRecords()

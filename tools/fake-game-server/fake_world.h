@@ -45,7 +45,6 @@ SFakeBytes SFakeLoginResult(uint8_t code);
 SFakeBytes SFakeRoleList(const std::string& name);
 SFakeBytes SFakeRoleEnter(const std::string& name, uint32_t id = kFakeRoleId);
 SFakeBytes SFakeOwnCharacter(const std::string& name, uint8_t level, uint32_t id = kFakeRoleId);
-SFakeBytes SFakeEnterGame();
 // The enter-map record of a map at a place (logic x, y and height): the role moved there.
 SFakeBytes SFakeEnterMap(uint16_t map, uint32_t x, uint32_t y, uint32_t height);
 std::vector<SFakeBytes> SFakeSocialAndItemRecords();
@@ -143,7 +142,6 @@ public:
     std::vector<SFakeItem> GetItems();
     void SetMoney(int32_t money);
     void AddTask(uint32_t task);
-    std::vector<uint32_t> GetTasks();
     // The held state as records, in the order they are sent after an entry.
     std::vector<SFakeBytes> StateRecords();
 

@@ -49,10 +49,6 @@ const String& DefaultResourceProvider::getResourceGroupDirectory(const String& r
     return d_resourceGroups[resourceGroup];
 }
 
-void DefaultResourceProvider::clearResourceGroupDirectory(const String& resourceGroup) {
-    d_resourceGroups.erase(resourceGroup);
-}
-
 void DefaultResourceProvider::loadRawDataContainer(const String& filename, RawDataContainer& output,
                                                    const String& resourceGroup) {
     if (filename.empty()) {

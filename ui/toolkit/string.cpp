@@ -89,8 +89,6 @@ const char* codePageName() {
 
 }  // namespace
 
-String::Rep* String::emptyRep() { return &g_emptyRep; }
-
 void String::addRef(Rep* rep) {
     if (rep != &g_emptyRep) ++rep->d_refCount;
 }

@@ -8,14 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "base/log_sink.h"
 #include "system/codepage.h"
 #include "tests/support/fixed_layout_render.h"
 #include "ui/gameui/richtext/ilayout.h"
 #include "ui/gameui/richtext/layout_doc.h"
 
 namespace {
-
-void NoLog(const char*) {}
 
 // 200 characters in four coloured runs with three 24 px pictures between them.
 std::string LineMarkup()
@@ -43,7 +42,7 @@ std::string PageMarkup(int lines)
 
 void BM_LayoutLine(benchmark::State& state)
 {
-    SLOSetLogSink(&NoLog);
+    SSetLogEcho(kLogRichText, false);
     SFixedLayoutRender render;
     std::unique_ptr<ILayout> layout(SCreateLayout(&render));
     layout->SetLayoutText(LineMarkup().c_str());
@@ -71,7 +70,7 @@ BENCHMARK(BM_AdvancePerCharacter);
 // Time per line: compare the per-line counters of the two sizes.
 void BM_LayoutPage(benchmark::State& state)
 {
-    SLOSetLogSink(&NoLog);
+    SSetLogEcho(kLogRichText, false);
     SFixedLayoutRender render;
     std::unique_ptr<ILayout> layout(SCreateLayout(&render));
     layout->SetLayoutText(PageMarkup(static_cast<int>(state.range(0))).c_str());
@@ -86,7 +85,7 @@ BENCHMARK(BM_LayoutPage)->Arg(100)->Arg(200);
 
 void BM_ReadMarkup(benchmark::State& state)
 {
-    SLOSetLogSink(&NoLog);
+    SSetLogEcho(kLogRichText, false);
     std::string markup = PageMarkup(50);
     for (auto _ : state) {
         SLayoutRoot root;

@@ -184,7 +184,7 @@ void SEndCheckCombat()
     mgr->Unload();
     SNpc* fighter = SGetLiveNpc(g_Check.m_Fighter);
     if (fighter && fighter->GetId() == g_Check.m_FighterId && g_Check.m_FighterId != 0) {
-        if (SNpcSet* npcs = SNpcSet::GetInstance())
+        if (SNpcSet* npcs = SNpcSet::Instance())
             npcs->Destroy(g_Check.m_Fighter);
     }
     RestoreManager(*mgr, g_Check);

@@ -69,7 +69,7 @@ SClientPlayerCtrMgr* GenPlayerCtr()
 // A client-made character of the template at the level; null when the pool or template refuse.
 SNpc* GenCreateNpc(int32_t templateId, int32_t level, int32_t grade)
 {
-    SNpcSet* set = SNpcSet::GetInstance();
+    SNpcSet* set = SNpcSet::Instance();
     if (!set)
         return nullptr;
     return SGetLiveNpc(set->Create(templateId, level, grade, false, 0, 1));
@@ -233,7 +233,7 @@ bool SCombatMgr::BeginGenByInstFight(uint32_t fightId)
     if (world.GetSpawnRow(enemyTable, 1, ref, nullptr)) {
         const int32_t half = m_Dir > 32768 ? m_Dir - 32768 : m_Dir + 32768;
         const int32_t turn = ((half - ref.Dir) % 65536 + 65536) % 65536;
-        SNpcSet* set = SNpcSet::GetInstance();
+        SNpcSet* set = SNpcSet::Instance();
         for (int32_t k = 0; k < GEN_EXCHANGE_SLOTS; ++k) {
             const int32_t templateId = world.GetInstFightInt(fightId, IFC_EXCHANGE + 1 + 4 * k);
             if (templateId < 1)

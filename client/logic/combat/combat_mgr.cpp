@@ -183,7 +183,7 @@ bool SCombatMgr::Init(int32_t parentMapIndex)
     m_IterSide = 0;
     m_IterPos = m_Sides[0].end();
     // With a model: the combat camera looks at its scene node.
-    if (SNpcSet* npcs = SNpcSet::GetInstance())
+    if (SNpcSet* npcs = SNpcSet::Instance())
         m_FocusNpc = npcs->Create(FOCUS_TEMPLATE, 1, 0, false, 0, 1);
     return true;
 }
@@ -192,7 +192,7 @@ void SCombatMgr::Reset()
 {
     Unload();
     if (m_FocusNpc >= 0) {
-        if (SNpcSet* npcs = SNpcSet::GetInstance())
+        if (SNpcSet* npcs = SNpcSet::Instance())
             if (SGetLiveNpc(m_FocusNpc))
                 npcs->Destroy(m_FocusNpc);
     }
@@ -570,12 +570,6 @@ SLMap* SCombatMgr::GetCombatMap() const
 SCombatUnit* SCombatMgr::GetPreparingUnit() const { return m_Queue.empty() ? nullptr : m_Queue.front().m_Unit; }
 
 SNpc* SCombatMgr::GetCombatFocuse() const { return m_FocusNpc >= 0 ? SGetLiveNpc(m_FocusNpc) : nullptr; }
-
-void SCombatMgr::SetSideCenter(int32_t side, const SLogicVectorBase& centre, int32_t r)
-{
-    m_SideCenter[side == 2 ? 1 : 0] = centre;
-    m_SideR[side == 2 ? 1 : 0] = r;
-}
 
 SCombatMgr::SSide* SCombatMgr::GetSide(int32_t side)
 {

@@ -266,7 +266,6 @@ public:
     // Side centre and radius (sides 1 and 2; side 1's for any other number).
     const SLogicVectorBase& GetSideCenter(int32_t side) const { return m_SideCenter[side == 2 ? 1 : 0]; }
     int32_t GetSideR(int32_t side) const { return m_SideR[side == 2 ? 1 : 0]; }
-    void SetSideCenter(int32_t side, const SLogicVectorBase& centre, int32_t r);
     void SetSideR(int32_t side, int32_t r) { m_SideR[side == 2 ? 1 : 0] = r; }
     int64_t GetPlayTime() const { return m_PlayTime; }
     int64_t GetTriggerPlayTime() const { return m_TriggerPlayTime; }

@@ -829,7 +829,7 @@ void SCombatUnit::TimeTrigger20FPS()
     if (!m_Handle.IsEmpty()) {
         SNpc* slot = SGetLiveNpc(m_Handle.GetIndex());
         if (slot && slot->GetId() == m_Handle.GetId() && slot->IsPendingRemoval()) {
-            if (SNpcSet* set = SNpcSet::GetInstance())
+            if (SNpcSet* set = SNpcSet::Instance())
                 set->Destroy(m_Handle.GetIndex());
             m_Handle.Clear();
         }

@@ -633,7 +633,7 @@ int32_t SItem::CheckUse(const SNpc* player, int32_t target) const
     if ((genre != ITEM_GENRE_QUEST && genre != ITEM_GENRE_TARGET) || IsNoTarget())
         return ITEM_RES_USABLE;
     if (IsNpcTarget()) {
-        const SNpcSet* set = SNpcSet::GetInstance();
+        const SNpcSet* set = SNpcSet::Instance();
         const SNpc* npc = set ? set->FindNpcByID(static_cast<uint32_t>(target)) : nullptr;
         return npc && npc->GetMapIndex() == player->GetMapIndex() ? ITEM_RES_USABLE : 0;
     }
@@ -739,7 +739,7 @@ const int32_t kModelCategory = 8;
 
 bool SItem::ResetModel(int32_t& prof) const
 {
-    SNpcSet* set = SNpcSet::GetInstance();
+    SNpcSet* set = SNpcSet::Instance();
     const SNpc* player = SGetLocalPlayerNpc();
     prof = player ? player->GetProfession() : 0;
     const int32_t mask = GetProfMask();
@@ -763,7 +763,7 @@ bool SItem::ResetModel(int32_t& prof) const
 
 void SItem::ApplyModelPart(const SItemPackEntry* entry, int32_t prof) const
 {
-    SNpcSet* set = SNpcSet::GetInstance();
+    SNpcSet* set = SNpcSet::Instance();
     SNpc* model = set ? set->GetModelNpc(kModelSlot) : nullptr;
     if (!model || prof < 0 || prof > 2)
         return;

@@ -430,9 +430,3 @@ void SItemMgr::PreCompare(const SItem* a, const SItem* b)
     for (int32_t& r : m_Compared)
         r = 0;
 }
-
-const char* SItemMgr::KeepGemStr(const std::string& text)
-{
-    m_GemStr = text;
-    return m_GemStr.c_str();
-}

@@ -110,9 +110,6 @@ public:
     void PreCompare(const SItem* a, const SItem* b);
     int32_t GetComparedResultAttr(int32_t i) const { return i >= 0 && i < ITEM_COMPARE_NUM ? m_Compared[i] : 0; }
 
-    // Shared buffer of SItem::GetInlaidGemStr for scripts; valid until the next call.
-    const char* KeepGemStr(const std::string& text);
-
 private:
     SItem* FillDesc(SItem& item, const SItemTemplateId& id);
     void ChangeAppendAttr(SNpc* npc, int32_t row, int32_t sign);

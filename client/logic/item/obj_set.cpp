@@ -309,7 +309,7 @@ void SObjSet::OnAdd(const SRecordValues& v)
     // The script may have removed the object.
     if (SGetObj(index) != obj || obj->m_Id != id)
         return;
-    SNpcSet* npcs = SNpcSet::GetInstance();
+    SNpcSet* npcs = SNpcSet::Instance();
     SNpc* dropper = npcs ? npcs->FindNpcByID(v.U("dropper")) : nullptr;
     if (!dropper)
         return;

@@ -359,8 +359,6 @@ void SPlayerItemList::ProcessRecord(const SRecordValues& v)
     }
 }
 
-void SPlayerItemList::OnSyncEnd() { SRaiseItemEvent("SyncEnd"); }
-
 void SPlayerItemList::OnPutItem(const SRecordValues& v)
 {
     const uint32_t id = v.U("id");

@@ -119,7 +119,6 @@ public:
     // A raw record is decoded by the item module's layouts, or refused with the one line.
     void ProcessSvrMsg(const uint8_t* msg, uint32_t len);
     void ProcessRecord(const SRecordValues& v);
-    void OnSyncEnd();
 
     // --- items ---
     // Adds the item at the position; *merged tells when it went into an existing stack.

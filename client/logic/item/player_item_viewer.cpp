@@ -81,7 +81,6 @@ SSCRIPTOBJARG ViewNpcObj(SNpc* npc)
 }  // namespace
 
 void SSetItemViewHost(IItemViewHost* host) { g_ViewHost = host; }
-IItemViewHost* SGetItemViewHost() { return g_ViewHost; }
 
 SPlayerItemViewer::~SPlayerItemViewer()
 {

@@ -26,7 +26,6 @@ public:
     virtual SNpc* ShowViewModel(const char* name, int32_t slot) = 0;
 };
 void SSetItemViewHost(IItemViewHost* host);
-IItemViewHost* SGetItemViewHost();
 
 // --- NPC shop ---
 

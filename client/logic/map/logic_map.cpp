@@ -482,7 +482,7 @@ void SLMap::ClearRegion(SMapRegion* region)
 {
     SMapIndexList& npcs = region->m_Npcs;
     npcs.Rewind(SMapRegion::CURSOR_CLEAR);
-    SNpcSet* set = SNpcSet::GetInstance();
+    SNpcSet* set = SNpcSet::Instance();
     for (int32_t i = npcs.Next(SMapRegion::CURSOR_CLEAR); i != -1; i = npcs.Next(SMapRegion::CURSOR_CLEAR)) {
         SNpc* npc = SGetLiveNpc(i);
         if (!npc)

@@ -307,5 +307,3 @@ void SMapGeometry::UnregisterNpc(SNpcCollideRecord* record)
     record->m_WorldEntry = -1;
     record->m_Registered = 0;
 }
-
-int32_t SMapGeometry::GetRegisteredCount() { return g_RegisteredNpcs.load(std::memory_order_relaxed); }

@@ -98,7 +98,6 @@ public:
     bool RegisterNpc(SNpcCollideRecord* record);
     void UnregisterNpc(SNpcCollideRecord* record);
     void OnNpcMoved(SNpcCollideRecord*) {}
-    static int32_t GetRegisteredCount();
 
     // The map module's 20 Hz hook (nothing) and 100 Hz lock step.
     void Update() {}

@@ -206,7 +206,7 @@ void SMapSpawner::SpawnNpc(int32_t i, int32_t /*k*/, int32_t batch, const SLogic
 {
     SLMap* map = SGetLMap(m_MapIndex);
     const SMapSpawnCfg* table = SGetMapSpawnTable(m_TemplateId);
-    SNpcSet* npcs = SNpcSet::GetInstance();
+    SNpcSet* npcs = SNpcSet::Instance();
     const int32_t row = m_Records[static_cast<size_t>(i)].m_Row;
     const int32_t templateId = table->GetIntAttr(row, MSPAWN_OBJID);
     SNpcTemplateQueryer q(templateId);

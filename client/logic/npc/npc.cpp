@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/log_sink.h"
 #include "client/core/client_cfg_data.h"
 #include "client/core/client_graphic.h"
 #include "client/core/user_func_mgr.h"
@@ -49,7 +50,7 @@ constexpr int32_t kBroadcastNoTab = 0x2000;
 constexpr int32_t kSpecialNoTab = 0x200000;
 constexpr int32_t kMaxLevel = 256;
 
-SNpcSet* NpcSet() { return SNpcSet::GetInstance(); }
+SNpcSet* NpcSet() { return SNpcSet::Instance(); }
 
 }  // namespace
 
@@ -87,12 +88,11 @@ void SNpcDebugOut(const char* text)
 {
     if (!g_NpcDebugOut || !text)
         return;
-    SOutput& log = SGetClientLog();
-    log << "NpcDebug: ";
+    std::string line = "NpcDebug: ";
     if (!g_NpcDebugPrefix.empty())
-        log << g_NpcDebugPrefix.c_str() << " | ";
-    log << text;
-    log.EndLine();
+        line += g_NpcDebugPrefix + " | ";
+    line += text;
+    SLogLine(kLogNpc, SLogLevel::Info, line.c_str());
 }
 
 SNpc* SGetLocalPlayerNpc()

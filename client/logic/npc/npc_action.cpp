@@ -122,7 +122,7 @@ int32_t SNpcAction::ChooseStandMotion() const
     SNpc* npc = Owner();
     if (!npc)
         return MOTION_STAND;
-    const SNpcSet* set = SNpcSet::GetInstance();
+    const SNpcSet* set = SNpcSet::Instance();
     if (set && set->GetModelNpc(0) == npc)
         return MOTION_MODEL_STAND;
     if (npc->GetTargetNpc() && HasMotion(MOTION_TARGET_STAND))
@@ -203,7 +203,7 @@ void SNpcAction::DoCmd(int32_t kind, int32_t p1, int32_t p2, int32_t p3, int32_t
         break;
     case NPCDO_SKILL:
         if (p2 == -1) {
-            const SNpcSet* set = SNpcSet::GetInstance();
+            const SNpcSet* set = SNpcSet::Instance();
             const int32_t index = set ? set->FindNpcIndexByID(static_cast<uint32_t>(p3)) : -1;
             if (!SGetLiveNpc(index)) {
                 m_New.m_Kind = 0;

@@ -392,7 +392,7 @@ void SNpcAction::StepAttach()
     }
     SNpc* host = SGetLiveNpc(m_State[ATTACH_HOST]);
     if (!host) {
-        const SNpcSet* set = SNpcSet::GetInstance();
+        const SNpcSet* set = SNpcSet::Instance();
         const int32_t index = set ? set->FindNpcIndexByID(static_cast<uint32_t>(m_Cur.m_Param[0])) : -1;
         host = SGetLiveNpc(index);
         if (!host || host->GetRepresent().GetNodeId() < 0)

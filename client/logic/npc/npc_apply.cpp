@@ -174,7 +174,7 @@ namespace {
 // cut-scene hides the world (reason 1).
 void ApplyAppearVisibility(SNpc& npc)
 {
-    const SNpcSet* set = SNpcSet::GetInstance();
+    const SNpcSet* set = SNpcSet::Instance();
     if (set && !set->GetVisibleForOtherPlayers() && SNpcSet::IsOtherPlayersNpc(npc))
         npc.GetRepresent().SetVisible(2, 0, 1);
     const SNpcUpperHooks& hooks = SGetNpcUpperHooks();
@@ -258,7 +258,7 @@ void SNpc::ApplyHurt(const SRecordValues& v)
     m_DesyncStart = 0;
     const int32_t kind = Int(v, "kind") & 15;
     // The attacker's combat effects hold the hurt until its cast reaches the hit.
-    if (SNpc* attacker = SNpcSet::GetInstance() ? SNpcSet::GetInstance()->FindNpcByID(v.U("attacker")) : nullptr) {
+    if (SNpc* attacker = SNpcSet::Instance() ? SNpcSet::Instance()->FindNpcByID(v.U("attacker")) : nullptr) {
         SNpcCombatResultDesc result;
         result.m_HitIndex = Int(v, "hit");
         result.m_TargetId = static_cast<uint32_t>(m_Id);
@@ -283,7 +283,7 @@ void SNpc::ApplyDeath(const SRecordValues& v)
     if (this != SGetLocalPlayerNpc()) {
         m_KillerId = v.U("killer");
         m_KillKind = Int(v, "kind") >> 4;
-        const SNpcSet* set = SNpcSet::GetInstance();
+        const SNpcSet* set = SNpcSet::Instance();
         SNpc* killer = set ? set->FindNpcByID(m_KillerId) : nullptr;
         // A casting killer lands the death at its current hit.
         if (killer && killer != this && killer->IsCasting()) {
@@ -528,7 +528,7 @@ void SNpc::ApplyTransfer(const SRecordValues& v)
 void SNpc::ApplyCastEffect(const SRecordValues& v)
 {
     const uint32_t targetId = v.U("target");
-    const SNpcSet* set = SNpcSet::GetInstance();
+    const SNpcSet* set = SNpcSet::Instance();
     SNpc* target = targetId != 0 && set ? set->FindNpcByID(targetId) : nullptr;
     m_Represent.ClientCastEF(Int(v, "effect"), target ? target->GetRepresent().GetNodeId() : 0);
 }

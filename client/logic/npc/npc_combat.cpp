@@ -38,7 +38,7 @@ bool IsCombatPlayerKind(const SNpc& npc)
 // have owners.
 int32_t TargetRelation(const SNpc& a, const SNpc& b)
 {
-    const SNpcSet* set = SNpcSet::GetInstance();
+    const SNpcSet* set = SNpcSet::Instance();
     if (!set)
         return NPC_RELATION_NONE;
     const SNpc* oa = a.GetOwner();
@@ -345,7 +345,7 @@ bool SNpc::IsTargetable(int32_t poolIndex, int32_t rules) const
 SNpc* SNpc::SearchNearestNpc(int32_t relationMask, int32_t distance, int32_t ownedByMe, int32_t templateId)
 {
     INpcMapLink* link = SGetNpcMapLink();
-    const SNpcSet* set = SNpcSet::GetInstance();
+    const SNpcSet* set = SNpcSet::Instance();
     if (!link || !set || !link->IsValidMap(m_MapIndex))
         return nullptr;
     std::vector<int32_t> near;

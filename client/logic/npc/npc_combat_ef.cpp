@@ -28,7 +28,7 @@ SNpc* OwnerNpc(int32_t owner) { return SGetLiveNpc(owner); }
 
 SNpc* FindResultTarget(int32_t id)
 {
-    SNpcSet* set = SNpcSet::GetInstance();
+    SNpcSet* set = SNpcSet::Instance();
     return set && id != 0 ? set->FindNpcByID(static_cast<uint32_t>(id)) : nullptr;
 }
 
@@ -269,7 +269,7 @@ int32_t SNpcCombatEFHelper::GetCurSkill() const
 SCombatInfoDesc* SNpcCombatEFHelper::NewRecord(const SNpcCombatResultDesc& result, int32_t hit, int32_t amount,
                                                int32_t code)
 {
-    SNpcSet* set = SNpcSet::GetInstance();
+    SNpcSet* set = SNpcSet::Instance();
     void* block = set ? set->AllocCombatResult() : nullptr;
     if (!block)
         return nullptr;
@@ -288,7 +288,7 @@ SCombatInfoDesc* SNpcCombatEFHelper::NewRecord(const SNpcCombatResultDesc& resul
 
 void SNpcCombatEFHelper::FreeRecord(SCombatInfoDesc* record)
 {
-    if (SNpcSet* set = SNpcSet::GetInstance())
+    if (SNpcSet* set = SNpcSet::Instance())
         set->FreeCombatResult(record);
 }
 

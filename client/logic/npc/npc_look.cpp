@@ -83,7 +83,7 @@ void SNpc::ChgFigure(int32_t kind, uint32_t part)
     if (this != SGetLocalPlayerNpc())
         return;
     // The UI's model of the player wears the same part.
-    SNpcSet* npcs = SNpcSet::GetInstance();
+    SNpcSet* npcs = SNpcSet::Instance();
     if (SNpc* model = npcs ? npcs->GetModelNpc(0) : nullptr) {
         model->m_FigureParts[kind] = part;
         model->m_Represent.ChgFigurePart(kind, static_cast<int32_t>(part));

@@ -65,13 +65,13 @@ void StoreDifferences(SNpc& target, const SNpc& minuend, const SNpc& subtrahend)
 
 SNpc* PreviewNpc()
 {
-    SNpcSet* set = SNpcSet::GetInstance();
+    SNpcSet* set = SNpcSet::Instance();
     return set ? set->GetPreviewNpc() : nullptr;
 }
 
 SNpc* DescNpc(int32_t templateId)
 {
-    SNpcSet* set = SNpcSet::GetInstance();
+    SNpcSet* set = SNpcSet::Instance();
     return set ? set->GetDescNpc(templateId) : nullptr;
 }
 

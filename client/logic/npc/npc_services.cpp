@@ -171,7 +171,7 @@ SNpc* SNpcSet::ClientCreateNpc(int32_t templateId, int32_t level, int32_t x, int
 int32_t SNpc::Summon(int32_t templateId, int32_t level, const SLogicVectorBase& pos, int32_t noAppear,
                      int32_t /*mode*/, int32_t setOwner)
 {
-    SNpcSet* npcs = SNpcSet::GetInstance();
+    SNpcSet* npcs = SNpcSet::Instance();
     if (!npcs || !SIsValidNpcMap(m_MapIndex) || m_Pos.x < 0 || m_Pos.y < 0 || m_Pos.z < 0)
         return -1;
     const int32_t index =

@@ -135,7 +135,7 @@ SNpcSet::~SNpcSet()
         g_Instance = nullptr;
 }
 
-SNpcSet* SNpcSet::GetInstance() { return g_Instance; }
+SNpcSet* SNpcSet::Instance() { return g_Instance; }
 
 int32_t SNpcSet::MakeScratchNpc()
 {

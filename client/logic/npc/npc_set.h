@@ -150,7 +150,7 @@ public:
     void FreeCombatResult(void* block) { m_CombatResults.Free(block); }
 
     // The module that ran Init last (there is one); null before and after its life.
-    static SNpcSet* GetInstance();
+    static SNpcSet* Instance();
 
     // npcta_reviveframe of the template in 50 ms frames; 0 for an unknown template.
     static int32_t GetReviveFrame(int32_t templateId);

@@ -110,7 +110,7 @@ void SNpc::HideBloodInfo()
 
 void SNpc::UpdateHeadInfo()
 {
-    SNpcSet* set = SNpcSet::GetInstance();
+    SNpcSet* set = SNpcSet::Instance();
     const int32_t func = GetFunctionType();
     if (m_MovieControlled || !NeedHeadInfo()) {
         if (!m_HeadState[kHeadShown])
@@ -189,7 +189,7 @@ int32_t SNpc::GetUIShowType()
         return 6;
     if (m_Type == NPC_TYPE_DIALOGER)
         return (func & (0x400 | 0x800)) ? 12 : 8;
-    SNpcSet* set = SNpcSet::GetInstance();
+    SNpcSet* set = SNpcSet::Instance();
     const int32_t relation = set ? set->GetRelation(m_PoolIndex, local->GetIndex()) : NPC_RELATION_NONE;
     if (m_Type == NPC_TYPE_PLAYER)
         return relation == NPC_RELATION_ENEMY ? 11 : 9;
@@ -213,7 +213,7 @@ void SNpc::CommonUpdate()
     RaiseNpcEventWith("OnMapEvent", "NpcInfoUpdate", this, static_cast<int>(kind));
     m_ChangeFlags |= 0x2;
     m_LastInfoKind = kind;
-    if (SNpcSet* set = SNpcSet::GetInstance())
+    if (SNpcSet* set = SNpcSet::Instance())
         set->SetMinimapDirty();
 }
 
@@ -239,7 +239,7 @@ void SNpc::SetTaskState(uint32_t flags)
     if ((flags & 0x4) || state != 0)
         m_Represent.AddBodyEF(effect, func == 0 ? 1 : 0, 1);
     RaiseNpcEventWith("OnTaskEvent", "UpdateNpcTaskState", this, static_cast<int>(state));
-    if (SNpcSet* set = SNpcSet::GetInstance())
+    if (SNpcSet* set = SNpcSet::Instance())
         set->SetMinimapDirty();
 }
 

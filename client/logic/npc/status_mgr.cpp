@@ -54,7 +54,7 @@ constexpr SRecordSchema kStatusSchema = SRecordSchemaOf("Status", false, kStatus
 
 SNpc* FindStatusNpc(uint32_t id)
 {
-    SNpcSet* set = SNpcSet::GetInstance();
+    SNpcSet* set = SNpcSet::Instance();
     return set ? set->FindNpcByID(id) : nullptr;
 }
 

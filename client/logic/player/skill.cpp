@@ -141,7 +141,6 @@ ZNV_SKILL_STR(GetUpgradeDesc, SKILLT_UPGRADE_DESC)
 ZNV_SKILL_STR(GetCapEfDesc, SKILLT_CAPEF_DESC)
 ZNV_SKILL_STR(GetIcon, SKILLT_ICON)
 ZNV_SKILL_STR(GetUnableImage, SKILLT_UNABLE_IMAGE)
-ZNV_SKILL_STR(GetHurtAwayEfName, SKILLT_HURT_AWAY_EFNAME)
 #undef ZNV_SKILL_STR
 
 const char* SSkill::GetTipDesc()
@@ -179,9 +178,7 @@ ZNV_SKILL_INT(GetActVal, SKILLT_COMBAT_WAIT)
 ZNV_SKILL_INT(GetCombatExTime, SKILLT_COMBAT_EXTIME)
 ZNV_SKILL_INT(GetMixRunType, SKILLT_MIXRUN_TYPE)
 ZNV_SKILL_INT(GetAttackRadius, SKILLT_ATTACK_RADIUS)
-ZNV_SKILL_INT(GetMinistun, SKILLT_MINISTUN)
 ZNV_SKILL_INT(GetActionId, SKILLT_CASTACION)
-ZNV_SKILL_INT(GetChgDirFlag, SKILLT_CHGDIR_FLAG)
 ZNV_SKILL_INT(GetChgDirAngleLimit, SKILLT_CHGDIR_ANGLE_LIMIT)
 #undef ZNV_SKILL_INT
 
@@ -205,8 +202,6 @@ int32_t SSkill::GetCastRange() const
 {
     return RowInt(GetStyle() == SKILL_STYLE_POS ? SKILLT_CAST_RADIUS : SKILLT_ATTACK_RADIUS);
 }
-
-bool SSkill::IsFilterFree() const { return HasRow() && RowInt(SKILLT_FILTER_TYPE) == 0; }
 
 bool SSkill::IsCate(int32_t cate) const { return SSkillMgr::IsCate(m_TemplateId, cate); }
 
@@ -643,25 +638,6 @@ bool SSkillConeTest(const SLogicVectorBase& caster, const SLogicVectorBase& targ
     int32_t dev = FoldAngle(dir, c) - asin;
     out = (dev > 0 ? dev : 0) * 2;
     return out < width;
-}
-
-bool SSkillBandTest(const SLogicVectorBase& caster, const SLogicVectorBase& target, int32_t radius, int32_t yaw,
-                    int32_t offset, int32_t width, int32_t& out)
-{
-    out = 0;
-    if (width < 2 || width > 81919 || !g_pMathUtility)
-        return true;
-    const int32_t d = g_pMathUtility->Distance(caster, target);
-    if (d < radius)
-        return true;
-    const int32_t dir = g_pMathUtility->RotByZAxis(target.x - caster.x, target.y - caster.y);
-    const int32_t dev = FoldAngle(dir, (yaw + offset) & 0xffff);
-    if (dev > 0x4000) {
-        out = INT32_MAX;
-        return false;
-    }
-    out = static_cast<int32_t>((int64_t{d} * g_pMathUtility->AngleSin(dev)) >> 16);
-    return out < radius + width / 2;
 }
 
 void SSkill::CalcCastDir(const SLogicVectorBase& casterPos, int32_t x, int32_t y, int32_t z, int32_t& yaw,

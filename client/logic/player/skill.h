@@ -121,7 +121,6 @@ public:
     const char* GetCapEfDesc() const;
     const char* GetIcon() const;
     const char* GetUnableImage() const;
-    const char* GetHurtAwayEfName() const;
     int32_t GetStyle() const;
     bool IsPassive() const;
     bool IsTargetStyle() const;
@@ -155,8 +154,6 @@ public:
     bool IsRadiusAffect() const { return GetAttackRadius() > 0; }
     int32_t GetCastRange() const;
     bool IsLongRangeTarget() const { return GetStyle() == 0 && GetCastRange() > 1600; }
-    bool IsFilterFree() const;
-    int32_t GetMinistun() const;
     int32_t GetSpecialActType() const { return 0; }
     int32_t IsToGuide() const { return 0; }
     int32_t GetEnhanceStatusId(int32_t) const { return 0; }
@@ -169,7 +166,6 @@ public:
     const char* GetEnhanceImage(int32_t) const { return ""; }
     int32_t GetMainSeriesId() const;
     int32_t GetActionId() const;
-    int32_t GetChgDirFlag() const;
     int32_t GetChgDirAngleLimit() const;
     bool IsCate(int32_t cate) const;
     // Row exists, the damage percent is 0 or more and the basic type's damage line is 0.
@@ -283,7 +279,4 @@ private:
 // The cone test of the automatic target: caster and target positions, the target radius, the
 // yaw, offset and width; out gets the doubled deviation. True when accepted.
 bool SSkillConeTest(const SLogicVectorBase& caster, const SLogicVectorBase& target, int32_t radius, int32_t yaw,
-                    int32_t offset, int32_t width, int32_t& out);
-// The band test: out gets the target's distance from the band's centre line.
-bool SSkillBandTest(const SLogicVectorBase& caster, const SLogicVectorBase& target, int32_t radius, int32_t yaw,
                     int32_t offset, int32_t width, int32_t& out);

@@ -254,7 +254,7 @@ void SPlayer::Init(uint32_t id, const char* name, const uint8_t* feel, int32_t p
 void SPlayer::Reset()
 {
     if (SGetLiveNpc(m_NpcIndex)) {
-        if (SNpcSet* npcs = SNpcSet::GetInstance())
+        if (SNpcSet* npcs = SNpcSet::Instance())
             npcs->Destroy(m_NpcIndex);
     }
     m_NpcIndex = -1;

@@ -242,7 +242,7 @@ void SPlayerGodViewer::TimeTrigger1FPS()
     if (!self || !m_Active)
         return;
     if (m_Index == -1) {
-        const SNpcSet* npcs = SNpcSet::GetInstance();
+        const SNpcSet* npcs = SNpcSet::Instance();
         m_Index = npcs ? npcs->FindNpcIndexByID(static_cast<uint32_t>(m_Id)) : -1;
         if (SNpc* found = SGetLiveNpc(m_Index))
             SGetClientScene().Camera().SetFollow(&found->GetRepresent().GetMesh(), kGodViewFollowMs, 0, 0, nullptr,

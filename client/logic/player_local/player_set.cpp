@@ -394,7 +394,7 @@ void SPlayerSet::OnRoleEnter(const SRecordValues& v)
         if (old == id || id == 0)
             return;
         m_Players.erase(old);
-        if (SNpcSet* npcs = SNpcSet::GetInstance())
+        if (SNpcSet* npcs = SNpcSet::Instance())
             npcs->UnregisterPlayerId(old);
         p->SetID(id);
         m_Players[id] = p->GetIndex();
@@ -486,7 +486,7 @@ void SPlayerSet::OnEnterMap(const SRecordValues& v)
         // The map module may have run scripts: look the player up again.
         p = SGetLocalPlayer();
         npc = p ? p->GetNpc() : nullptr;
-        SNpcSet* npcs = SNpcSet::GetInstance();
+        SNpcSet* npcs = SNpcSet::Instance();
         if (npc && npcs)
             npcs->AddNpcToMap(npc->GetIndex(), maps->GetClientMapIndex(), pos.x, pos.y, pos.z);
         if (p)
@@ -512,7 +512,7 @@ void SPlayerSet::OnTimerUpdate(const SRecordValues& v)
 
 void SPlayerSet::OnClearWorld(const SRecordValues&)
 {
-    if (SNpcSet* npcs = SNpcSet::GetInstance())
+    if (SNpcSet* npcs = SNpcSet::Instance())
         npcs->DestroyAllExceptClient();
     SClientLogicWorld* world = SGetLogicWorld();
     if (world && world->m_pObjSet)
@@ -557,7 +557,7 @@ void SPlayerSet::OnDialogTarget(const SRecordValues& v)
 {
     SPlayer* p = SGetLocalPlayer();
     SNpc* self = p ? p->GetNpc() : nullptr;
-    SNpcSet* npcs = SNpcSet::GetInstance();
+    SNpcSet* npcs = SNpcSet::Instance();
     SNpc* npc = self && npcs ? npcs->FindNpcByID(v.U("npc")) : nullptr;
     if (!npc)
         return;

@@ -91,7 +91,7 @@ SClientSocietyUtiliyMgr* Partners()
     return w ? w->m_pClientSocietyUtiliyMgr : nullptr;
 }
 
-SNpcSet* Npcs() { return SNpcSet::GetInstance(); }
+SNpcSet* Npcs() { return SNpcSet::Instance(); }
 
 bool Empty(const char* text) { return !text || !*text; }
 

@@ -352,11 +352,6 @@ const char* SClientIBShop::GetCurBoxItemToFriend(int32_t i) const
     return i >= 0 && i < GetCurBoxItemCnt() ? m_Box[static_cast<size_t>(i)].m_ToFriend.c_str() : nullptr;
 }
 
-uint32_t SClientIBShop::GetCurBoxItemSellId(int32_t i) const
-{
-    return i >= 0 && i < GetCurBoxItemCnt() ? m_Box[static_cast<size_t>(i)].m_Item.SellId : 0;
-}
-
 void SClientIBShop::BuyItemsInBox()
 {
     if (m_State != STATE_IDLE || m_Box.empty())
@@ -445,7 +440,7 @@ void SClientIBShop::Open(int32_t mode)
     ClearTryed();
     m_ModelMode = mode;
     SNpc* npc = LocalCharacter();
-    SNpcSet* npcs = SNpcSet::GetInstance();
+    SNpcSet* npcs = SNpcSet::Instance();
     if (!npc || !npcs)
         return;
     npcs->DestroyModelNpcAt(MODEL_SLOT);
@@ -457,7 +452,7 @@ void SClientIBShop::Open(int32_t mode)
 void SClientIBShop::Close()
 {
     m_ModelMode = 0;
-    if (SNpcSet* npcs = SNpcSet::GetInstance())
+    if (SNpcSet* npcs = SNpcSet::Instance())
         npcs->DestroyModelNpcAt(MODEL_SLOT);
     ClearTryed();
 }
@@ -469,7 +464,7 @@ void SClientIBShop::ChgModelByProf(int32_t prof)
         return;
     m_ModelProf = prof;
     SNpc* npc = LocalCharacter();
-    SNpcSet* npcs = SNpcSet::GetInstance();
+    SNpcSet* npcs = SNpcSet::Instance();
     if (!npc || !npcs)
         return;
     npcs->DestroyModelNpcAt(MODEL_SLOT);
@@ -519,7 +514,7 @@ void SClientIBShop::OnlyTry(uint32_t sellId)
     const SClientIbItemDesc* d = FindGoods(sellId);
     SItemMgr* items = SGetWorldItemMgr();
     SItem* item = d && items ? items->GetDescItemById(d->TmltId) : nullptr;
-    SNpcSet* npcs = SNpcSet::GetInstance();
+    SNpcSet* npcs = SNpcSet::Instance();
     SNpc* model = npcs ? npcs->GetModelNpc(MODEL_SLOT) : nullptr;
     if (!item || !model)
         return;
@@ -532,7 +527,7 @@ void SClientIBShop::OnlyTry(uint32_t sellId)
 void SClientIBShop::OnlyClearTryed(int32_t part)
 {
     SNpc* npc = LocalCharacter();
-    SNpcSet* npcs = SNpcSet::GetInstance();
+    SNpcSet* npcs = SNpcSet::Instance();
     SNpc* model = npcs ? npcs->GetModelNpc(MODEL_SLOT) : nullptr;
     if (m_State != STATE_IDLE || !npc || !model)
         return;

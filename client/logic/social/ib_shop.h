@@ -113,8 +113,6 @@ public:
     int32_t GetCurBoxItemTimeChoice(int32_t i) const;
     int32_t GetCurBoxItemSeledAttr(int32_t i) const;
     const char* GetCurBoxItemToFriend(int32_t i) const;
-    // The goods id of box entry i; 0 outside.
-    uint32_t GetCurBoxItemSellId(int32_t i) const;
     void BuyItemsInBox();
     int32_t GetTotalBuyCnt() const { return m_TotalBuyCnt; }
     bool IsBusy() const { return m_State != STATE_IDLE; }

@@ -180,8 +180,6 @@ SLeagueCfgCreator& SGetLeagueCfgCreator()
 }
 
 SLeagueTaskSet* SGetLeagueTaskTable() { return SGetCfgAs<SLeagueTaskSet>("LeagueTask"); }
-SLeagueBuildSet* SGetLeagueBuildTable() { return SGetCfgAs<SLeagueBuildSet>("LeagueBuild"); }
-SLeagueBuildUpgradeSet* SGetLeagueBuildUpgradeTable() { return SGetCfgAs<SLeagueBuildUpgradeSet>("LeagueBuildUpgrade"); }
 
 SLeagueCfg* SGetLeagueCfgObj()
 {

@@ -114,6 +114,4 @@ SLeagueBuildUpgradeSetCreator& SGetLeagueBuildUpgradeSetCreator();
 SLeagueCfgCreator& SGetLeagueCfgCreator();
 // The loaded tables and configuration, or null.
 SLeagueTaskSet* SGetLeagueTaskTable();
-SLeagueBuildSet* SGetLeagueBuildTable();
-SLeagueBuildUpgradeSet* SGetLeagueBuildUpgradeTable();
 SLeagueCfg* SGetLeagueCfgObj();

@@ -81,7 +81,7 @@ std::vector<T> CaptainFirst(const SRecordValues& v, const char* list, uint32_t m
 
 SNpc* MemberNpc(uint32_t playerId)
 {
-    SNpcSet* npcs = SNpcSet::GetInstance();
+    SNpcSet* npcs = SNpcSet::Instance();
     return npcs ? npcs->FindPlayerNpc(playerId) : nullptr;
 }
 

@@ -124,7 +124,7 @@ int32_t SClientViewUtilityMgr::GetViewFigure(const char* name) const
 
 SNpc* SClientViewUtilityMgr::ShowViewModel(const char* name, int32_t slot)
 {
-    SNpcSet* npcs = SNpcSet::GetInstance();
+    SNpcSet* npcs = SNpcSet::Instance();
     const int32_t figure = GetViewFigure(name);
     if (!SGetLocalPlayer() || !npcs || figure <= 0)
         return nullptr;

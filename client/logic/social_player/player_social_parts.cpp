@@ -97,11 +97,6 @@ void SPlayerSigngup::Init(int32_t owner)
 
 bool SPlayerSigngup::IsSignupOpen() const { return !SameLocalDate(m_LastTime, SUnixTimeStamp()); }
 
-uint32_t SPlayerSigngup::GetSignupTime(int32_t i) const
-{
-    return i >= 0 && static_cast<size_t>(i) < m_Times.size() ? m_Times[static_cast<size_t>(i)] : 0;
-}
-
 void SPlayerSigngup::OnMonthData(const SRecordValues& v)
 {
     m_MonthVal = v.U("month");

@@ -55,8 +55,6 @@ public:
     uint32_t GetMonthVal() const { return m_MonthVal; }
     int32_t GetSignupCnt() const { return m_SignupCnt; }
     int32_t GetSignupTimeNum() const { return static_cast<int32_t>(m_Times.size()); }
-    // Sign-in time i (0-based) as received, 0 outside.
-    uint32_t GetSignupTime(int32_t i) const;
     bool IsReminderShown() const { return m_ReminderShown != 0; }
     // The next update announces a member gift.
     void SetMemGiftNotice(int32_t on) { m_MemGiftNotice = on; }

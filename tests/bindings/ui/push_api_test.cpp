@@ -24,7 +24,7 @@ protected:
     {
         setenv("TZ", "UTC", 1);
         tzset();
-        plat::LocalNotifications::Shared().Reset();
+        plat::LocalNotifications::Instance().Reset();
         m_Env = SCreateScriptEnv("SPush", 1);
         ASSERT_NE(m_Env, nullptr);
         ASSERT_EQ(SPushApiOpen(m_Env->GetLuaState()), 1);
@@ -222,10 +222,10 @@ TEST_F(PushApiTest, TriggerNotifySchedulesOneNotification)
         {"G_Push:TriggerNotify('a', 'now')", plat::RepeatInterval::None, 0},
     };
     for (const Case& c : cases) {
-        plat::LocalNotifications::Shared().Reset();
+        plat::LocalNotifications::Instance().Reset();
         const uint32_t before = static_cast<uint32_t>(time(nullptr));
         Run(c.call);
-        const auto& planned = plat::LocalNotifications::Shared().Scheduled();
+        const auto& planned = plat::LocalNotifications::Instance().Scheduled();
         ASSERT_EQ(planned.size(), 1u) << c.call;
         EXPECT_EQ(planned[0].repeat, c.repeat) << c.call;
         if (c.fire)
@@ -237,7 +237,7 @@ TEST_F(PushApiTest, TriggerNotifySchedulesOneNotification)
         EXPECT_TRUE(planned[0].timeZone.empty());
     }
     Run("G_Push:ClearNotify() G_Push:Breathe() G_Push:TimeStartup(5) G_Push:Schedule()");
-    EXPECT_TRUE(plat::LocalNotifications::Shared().Scheduled().empty());
+    EXPECT_TRUE(plat::LocalNotifications::Instance().Scheduled().empty());
 
     Run("ok, err = pcall(G_Push.TriggerNotify, G_Push, {}, 'b')");
     EXPECT_NE(Str("err").find("error in function 'TriggerNotify'"), std::string::npos) << Str("err");
@@ -249,8 +249,8 @@ TEST_F(PushApiTest, NotificationTextIsConvertedFromGbk)
 {
     // "\xc4\xe3\xba\xc3" is GBK for U+4F60 U+597D.
     Run("G_Push:TriggerNotify('x', '\\196\\227\\186\\195!', 10, 1, 0)");
-    ASSERT_EQ(plat::LocalNotifications::Shared().Scheduled().size(), 1u);
-    EXPECT_EQ(plat::LocalNotifications::Shared().Scheduled()[0].alertBody, "\xe4\xbd\xa0\xe5\xa5\xbd!");
+    ASSERT_EQ(plat::LocalNotifications::Instance().Scheduled().size(), 1u);
+    EXPECT_EQ(plat::LocalNotifications::Instance().Scheduled()[0].alertBody, "\xe4\xbd\xa0\xe5\xa5\xbd!");
 }
 
 // The environment's API row by row, in a zone without daylight-saving time.
@@ -285,7 +285,7 @@ TEST_F(PushApiTest, ApiTable)
                 "SPushService,function", nullptr},
            });
     Run("G_Push:TriggerNotify('a', '\\214\\208', 1000, 1, 3600)");
-    const auto& planned = plat::LocalNotifications::Shared().Scheduled();
+    const auto& planned = plat::LocalNotifications::Instance().Scheduled();
     ASSERT_EQ(planned.size(), 1u);
     EXPECT_EQ(planned[0].alertBody, "\xE4\xB8\xAD");
     EXPECT_EQ(planned[0].fireTime, 1000u);

@@ -168,7 +168,7 @@ protected:
         m_OldCwd = cwd;
         SSetTestMilliSecondes(100000);
         plat::RunLoop::Main().SetClockMode(plat::ClockMode::Virtual);
-        plat::LocalNotifications::Shared().Reset();
+        plat::LocalNotifications::Instance().Reset();
         m_Settings.Set("ZNV_CACHES_DIR", m_Root / "caches");
         m_Settings.Set("ZNV_APP_SUPPORT_DIR", m_Root / "support");
         m_Settings.Set("ZNV_DOCUMENTS_DIR", m_Root / "documents");
@@ -181,7 +181,7 @@ protected:
     }
     void TearDown() override
     {
-        plat::Application::Shared().SetDelegate(nullptr);
+        plat::Application::Instance().SetDelegate(nullptr);
         m_Delegate.reset();
         SReleasePushEnv();
         if (plat::IsCrashHandlerInstalled()) plat::UninstallCrashHandler();
@@ -194,7 +194,7 @@ protected:
         // Most tests keep the process's signal handlers: as if a debugger were attached.
         m_Delegate->m_DebuggerAttached = [debugger] { return debugger; };
         m_Delegate->m_LauncherBody = nullptr;
-        plat::Application::Shared().SetDelegate(m_Delegate.get());
+        plat::Application::Instance().SetDelegate(m_Delegate.get());
         return *m_Delegate;
     }
     // Steps the main loop until done() holds; bounded by real time, as the launcher thread is real.
@@ -343,11 +343,11 @@ TEST_F(AppDelegateTest, LaunchBuildsTheScreensAndTheDoneMessageSwitchesToTheGame
         l.PostText(SLMSG_STATUS, "Welcomeback");
         l.PostMsg(SLMSG_DONE);
     };
-    plat::Application::Shared().SetIconBadgeNumber(3);
+    plat::Application::Instance().SetIconBadgeNumber(3);
     ASSERT_TRUE(d.DidFinishLaunching());
     EXPECT_EQ(SAppDelegate::sharedInstance(), &d);
-    EXPECT_TRUE(plat::Application::Shared().StatusBarHidden());
-    EXPECT_EQ(plat::Application::Shared().IconBadgeNumber(), 0);
+    EXPECT_TRUE(plat::Application::Instance().StatusBarHidden());
+    EXPECT_EQ(plat::Application::Instance().IconBadgeNumber(), 0);
     EXPECT_EQ(d.mainNibName(), "znv_ui_main_iphone");
     ASSERT_NE(d.viewController(), nullptr);
     EXPECT_EQ(d.viewController()->launcherNib(), "znv_ui_launcher_iphone_s");
@@ -367,9 +367,9 @@ TEST_F(AppDelegateTest, LaunchBuildsTheScreensAndTheDoneMessageSwitchesToTheGame
     d.DidRegisterForRemoteNotifications("<0a1b 2c3d>");
     EXPECT_EQ(d.deviceTocken(), "<0a1b 2c3d>");
 
-    plat::Application::Shared().SetIconBadgeNumber(5);
+    plat::Application::Instance().SetIconBadgeNumber(5);
     d.DidReceiveLocalNotification(plat::LocalNotification());
-    EXPECT_EQ(plat::Application::Shared().IconBadgeNumber(), 0);
+    EXPECT_EQ(plat::Application::Instance().IconBadgeNumber(), 0);
     EXPECT_EQ(d.supportedInterfaceOrientationsForWindow(), 26u);
 }
 
@@ -392,13 +392,13 @@ TEST_F(AppDelegateTest, AudioInterruptionsAreObservedFromSystemSeven)
         m_Settings.Set("ZNV_SYSTEM_VERSION", c.version);
         RecordingDelegate& d = Make();
         ASSERT_TRUE(d.DidFinishLaunching());
-        plat::AudioSession::Shared().SimulateInterruption(1);
-        plat::AudioSession::Shared().SimulateInterruption(0);
+        plat::AudioSession::Instance().SimulateInterruption(1);
+        plat::AudioSession::Instance().SimulateInterruption(0);
         EXPECT_EQ(d.m_Interruptions, c.observed ? std::vector<int>({1, 0}) : std::vector<int>());
     }
     // The listener goes with its delegate.
     m_Delegate.reset();
-    plat::AudioSession::Shared().SimulateInterruption(1);
+    plat::AudioSession::Instance().SimulateInterruption(1);
 }
 
 const char* const kStrategy =
@@ -414,13 +414,13 @@ TEST_F(AppDelegateTest, BackgroundSchedulesTheDailyReminderAndBecomingActiveCanc
 {
     RecordingDelegate& d = Make();
     ASSERT_TRUE(d.DidFinishLaunching());
-    plat::Application& app = plat::Application::Shared();
+    plat::Application& app = plat::Application::Instance();
     app.BecomeActive();
 
     // Without a push environment nothing push-related happens.
     app.EnterBackground();
     EXPECT_TRUE(d.isBackground());
-    EXPECT_TRUE(plat::LocalNotifications::Shared().Scheduled().empty());
+    EXPECT_TRUE(plat::LocalNotifications::Instance().Scheduled().empty());
     app.EnterForeground();
     EXPECT_FALSE(d.isBackground());
 
@@ -429,7 +429,7 @@ TEST_F(AppDelegateTest, BackgroundSchedulesTheDailyReminderAndBecomingActiveCanc
 
     app.EnterBackground();
     EXPECT_TRUE(d.isBackground());
-    const std::vector<plat::LocalNotification>& planned = plat::LocalNotifications::Shared().Scheduled();
+    const std::vector<plat::LocalNotification>& planned = plat::LocalNotifications::Instance().Scheduled();
     ASSERT_EQ(planned.size(), 1u);
     EXPECT_EQ(planned[0].repeat, plat::RepeatInterval::Day);
     EXPECT_EQ(planned[0].alertBody, "Come back");
@@ -437,13 +437,13 @@ TEST_F(AppDelegateTest, BackgroundSchedulesTheDailyReminderAndBecomingActiveCanc
 
     // Going to the background again plans anew rather than piling up.
     app.EnterForeground();
-    EXPECT_TRUE(plat::LocalNotifications::Shared().Scheduled().empty());
+    EXPECT_TRUE(plat::LocalNotifications::Instance().Scheduled().empty());
     app.EnterBackground();
-    EXPECT_EQ(plat::LocalNotifications::Shared().Scheduled().size(), 1u);
+    EXPECT_EQ(plat::LocalNotifications::Instance().Scheduled().size(), 1u);
 
     app.EnterForeground();
     EXPECT_FALSE(d.isBackground());
-    EXPECT_TRUE(plat::LocalNotifications::Shared().Scheduled().empty());
+    EXPECT_TRUE(plat::LocalNotifications::Instance().Scheduled().empty());
 }
 
 }  // namespace

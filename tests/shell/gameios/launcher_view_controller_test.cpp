@@ -61,7 +61,7 @@ protected:
     {
         SSetTestMilliSecondes(100000);
         m_Loop.SetClockMode(plat::ClockMode::Virtual);
-        plat::Alerts::Shared().Reset();
+        plat::Alerts::Instance().Reset();
         m_Screen.reset(new SLauncherViewController(&m_Host, m_Loop));
         m_Screen->SetLocalizer(Table);
         m_Screen->SetLauncherBody(nullptr);
@@ -217,7 +217,7 @@ TEST_F(LauncherScreenTest, NetworkPromptRepeatsUntilThereIsANetwork)
     PostReply(SLMSG_WAIT_NETWORK, "", id);
     Tick();
     EXPECT_EQ(cell.load(), 1);
-    const auto& shown = plat::Alerts::Shared().Shown();
+    const auto& shown = plat::Alerts::Instance().Shown();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].title, "No network");
     ASSERT_EQ(shown[0].buttons.size(), 1u);
@@ -233,17 +233,17 @@ TEST_F(LauncherScreenTest, DownloadNoticeOnlyWithoutWifi)
         size_t alerts;
     };
     for (const Case& c : {Case{1, 0}, Case{2, 1}, Case{0, 1}}) {
-        plat::Alerts::Shared().Reset();
+        plat::Alerts::Instance().Reset();
         m_Host.m_Net = c.net;
         std::atomic<int32_t> cell{0};
         const uint32_t id = SLauncherReplyCells::Register(&cell);
         PostReply(SLMSG_CONFIRM_DOWNLOAD, "Download 12 MB?", id);
         Tick();
         EXPECT_EQ(cell.load(), 1) << c.net;
-        ASSERT_EQ(plat::Alerts::Shared().Shown().size(), c.alerts) << c.net;
+        ASSERT_EQ(plat::Alerts::Instance().Shown().size(), c.alerts) << c.net;
         if (c.alerts) {
-            EXPECT_EQ(plat::Alerts::Shared().Shown()[0].title, "Download 12 MB?");  // not looked up
-            EXPECT_EQ(plat::Alerts::Shared().Shown()[0].buttons[0], "OK");
+            EXPECT_EQ(plat::Alerts::Instance().Shown()[0].title, "Download 12 MB?");  // not looked up
+            EXPECT_EQ(plat::Alerts::Instance().Shown()[0].buttons[0], "OK");
         }
         SLauncherReplyCells::Unregister(id);
     }
@@ -254,15 +254,15 @@ TEST_F(LauncherScreenTest, NewBuildAndNewAppPrompts)
     Post(SLMSG_NEW_BUILD);
     PostText(SLMSG_NEW_APP, "");
     Tick();
-    ASSERT_EQ(plat::Alerts::Shared().Shown().size(), 1u);  // not jailbroken: the app runs on
-    EXPECT_EQ(plat::Alerts::Shared().Shown()[0].title, "New version");
+    ASSERT_EQ(plat::Alerts::Instance().Shown().size(), 1u);  // not jailbroken: the app runs on
+    EXPECT_EQ(plat::Alerts::Instance().Shown()[0].title, "New version");
 
     const size_t opened = plat::OpenedSystemUrls().size();
     PostText(SLMSG_NEW_APP, "https://example.invalid/app");
     PostText(SLMSG_NEW_APP, "file:///etc/passwd");
     Tick();
-    ASSERT_EQ(plat::Alerts::Shared().Shown().size(), 3u);
-    EXPECT_EQ(plat::Alerts::Shared().Shown()[1].title, "New app");
+    ASSERT_EQ(plat::Alerts::Instance().Shown().size(), 3u);
+    EXPECT_EQ(plat::Alerts::Instance().Shown()[1].title, "New app");
     ASSERT_EQ(plat::OpenedSystemUrls().size(), opened + 1);
     EXPECT_EQ(plat::OpenedSystemUrls().back(), "https://example.invalid/app");
 }
@@ -339,7 +339,7 @@ TEST(LauncherScreenThread, ThreadMessagesReachTheGameSwitch)
     SSetTestMilliSecondes(1000);
     plat::RunLoop loop;
     loop.SetClockMode(plat::ClockMode::Virtual);
-    plat::Alerts::Shared().Reset();
+    plat::Alerts::Instance().Reset();
     FakeHost host;
     host.m_OfflineQueries = 1;
     {
@@ -352,7 +352,7 @@ TEST(LauncherScreenThread, ThreadMessagesReachTheGameSwitch)
             loop.Step();
         EXPECT_EQ(host.m_Switched, 1);
         EXPECT_EQ(screen.detailtxt.m_Text, "Please wait");
-        EXPECT_EQ(plat::Alerts::Shared().Shown().size(), 1u);
+        EXPECT_EQ(plat::Alerts::Instance().Shown().size(), 1u);
     }
     SClearTestMilliSecondes();
 }
@@ -430,7 +430,7 @@ TEST(LauncherScreenStop, DestroyedWhileTheLauncherWaitsForAnAnswer)
     SSetTestMilliSecondes(1000);
     plat::RunLoop loop;
     loop.SetClockMode(plat::ClockMode::Virtual);
-    plat::Alerts::Shared().Reset();
+    plat::Alerts::Instance().Reset();
     FakeHost host;
     host.m_Net = 0;  // never a network: the prompt is never answered
     auto screen = std::make_unique<SLauncherViewController>(&host, loop);
@@ -464,7 +464,7 @@ TEST(LauncherScreenStop, DestroyedWhileTheLauncherDownloadsFromAStalledServer)
     SSetTestMilliSecondes(1000);
     plat::RunLoop loop;
     loop.SetClockMode(plat::ClockMode::Virtual);
-    plat::Alerts::Shared().Reset();
+    plat::Alerts::Instance().Reset();
     DataRootHost host(tmp / "data");
     auto screen = std::make_unique<SLauncherViewController>(&host, loop);
     screen->SetLocalizer(Table);

@@ -40,19 +40,19 @@ protected:
     {
         char buf[4096];
         m_Cwd = getcwd(buf, sizeof(buf)) ? buf : "/";
-        plat::LocalNotifications::Shared().Reset();
-        plat::Application::Shared().SetDelegate(&m_Delegate);
+        plat::LocalNotifications::Instance().Reset();
+        plat::Application::Instance().SetDelegate(&m_Delegate);
     }
     void TearDown() override
     {
         SReleasePushEnv();
-        plat::Application::Shared().SetDelegate(nullptr);
+        plat::Application::Instance().SetDelegate(nullptr);
         // Left in the background, the next test's EnterBackground would change nothing.
-        plat::Application::Shared().EnterForeground();
+        plat::Application::Instance().EnterForeground();
         if (chdir(m_Cwd.c_str()) != 0)
             ADD_FAILURE() << "chdir back";
     }
-    const std::vector<plat::LocalNotification>& Planned() { return plat::LocalNotifications::Shared().Scheduled(); }
+    const std::vector<plat::LocalNotification>& Planned() { return plat::LocalNotifications::Instance().Scheduled(); }
 
     std::string m_Cwd;
     PushDelegate m_Delegate;
@@ -65,18 +65,18 @@ TEST_F(PushHooksTest, BackgroundSchedulesDailyReminderAndActiveCancelsIt)
     ASSERT_TRUE(SStartPushEnv(m_Root.path().c_str()));
     ASSERT_NE(SGetPushEnv(), nullptr);
 
-    plat::Application::Shared().EnterBackground();
+    plat::Application::Instance().EnterBackground();
     ASSERT_EQ(Planned().size(), 1u);
     EXPECT_EQ(Planned()[0].repeat, plat::RepeatInterval::Day);
     EXPECT_EQ(Planned()[0].alertBody, "\xe4\xbd\xa0\xe5\xa5\xbd");
     EXPECT_EQ(Planned()[0].badgeNumber, 1);
 
     // Entering the background again replaces the plan instead of adding to it.
-    plat::Application::Shared().EnterForeground();
+    plat::Application::Instance().EnterForeground();
     EXPECT_TRUE(Planned().empty());
-    plat::Application::Shared().EnterBackground();
+    plat::Application::Instance().EnterBackground();
     EXPECT_EQ(Planned().size(), 1u);
-    plat::Application::Shared().EnterForeground();
+    plat::Application::Instance().EnterForeground();
     EXPECT_TRUE(Planned().empty());
 
     const std::string log = ReadFile(m_Root / "push/sys.log");
@@ -111,9 +111,9 @@ TEST_F(PushHooksTest, WithoutEnvironmentHooksDoNothing)
 {
     plat::LocalNotification n;
     n.alertBody = "kept";
-    plat::LocalNotifications::Shared().Schedule(n);
-    plat::Application::Shared().EnterBackground();
-    plat::Application::Shared().EnterForeground();
+    plat::LocalNotifications::Instance().Schedule(n);
+    plat::Application::Instance().EnterBackground();
+    plat::Application::Instance().EnterForeground();
     EXPECT_EQ(Planned().size(), 1u);
     G_Push(nullptr);
 }
@@ -129,11 +129,11 @@ TEST_F(PushHooksTest, ScriptWithoutScheduleOrWithErrorsChangesNothing)
         WriteFile(m_Root / "push/pushstrategy.lua", script);
         ASSERT_TRUE(SStartPushEnv(m_Root.path().c_str())) << script;
         plat::LocalNotification n;
-        plat::LocalNotifications::Shared().Reset();
-        plat::LocalNotifications::Shared().Schedule(n);
-        plat::Application::Shared().EnterBackground();
+        plat::LocalNotifications::Instance().Reset();
+        plat::LocalNotifications::Instance().Schedule(n);
+        plat::Application::Instance().EnterBackground();
         EXPECT_EQ(Planned().size(), 1u) << script;
-        plat::Application::Shared().EnterForeground();
+        plat::Application::Instance().EnterForeground();
         EXPECT_TRUE(Planned().empty()) << script;
     }
 }
@@ -143,7 +143,7 @@ TEST_F(PushHooksTest, MissingDataFolderLeavesTheScriptUnrun)
     ASSERT_TRUE(SStartPushEnv((m_Root / "missing").c_str()));
     ASSERT_NE(SGetPushEnv(), nullptr);
     EXPECT_EQ(SGetPushEnv()->m_pLog, nullptr);
-    plat::Application::Shared().EnterBackground();
+    plat::Application::Instance().EnterBackground();
     EXPECT_TRUE(Planned().empty());
 }
 

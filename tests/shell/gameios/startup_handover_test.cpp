@@ -103,7 +103,7 @@ TEST_F(StartupHandOverTest, WithoutAPackListTheGameStillStarts)
     EXPECT_EQ(msgs.back().text, "Welcomeback");
 
     // The object is published with the delegate; its pak manager too, though the list is missing.
-    SIOSApp* app = SIOSApp::Get();
+    SIOSApp* app = SIOSApp::Instance();
     ASSERT_NE(app, nullptr);
     EXPECT_EQ(app->m_pDelegate, &m_Delegate);
     EXPECT_EQ(SGetPakfileMgr(), app->m_pPakMgr);
@@ -148,14 +148,14 @@ TEST_F(StartupHandOverTest, WithoutAPushScriptOrRootControllerOnlyThosePartsAreL
 TEST_F(StartupHandOverTest, StopsWithoutADelegateOrAUsableDataFolder)
 {
     EXPECT_FALSE(SStartupHandOver(m_Launcher, nullptr, ""));
-    EXPECT_EQ(SIOSApp::Get(), nullptr);
+    EXPECT_EQ(SIOSApp::Instance(), nullptr);
     std::vector<Msg> msgs = Drain(m_Launcher.m_Fifo);
     ASSERT_EQ(msgs.size(), 2u);  // the screen keeps "StartupPrepare"
     EXPECT_EQ(msgs[0].text, "StartupPrepare");
 
     m_Delegate.m_DataPath = m_Root / "missing";
     EXPECT_FALSE(SStartupHandOver(m_Launcher, &m_Delegate, ""));
-    EXPECT_EQ(SIOSApp::Get(), nullptr);
+    EXPECT_EQ(SIOSApp::Instance(), nullptr);
     EXPECT_EQ(SGetPushEnv(), nullptr);
     msgs = Drain(m_Launcher.m_Fifo);
     ASSERT_EQ(msgs.size(), 2u);
@@ -252,7 +252,7 @@ TEST(StartupHandOverFromLaunch, TheLauncherThreadHandsOverToTheSharedDelegate)
             result = l.Startup() ? 1 : 0;
             l.PostMsg(SLMSG_STOPPED);  // the screen stays: no engine in this test
         };
-        plat::Application::Shared().SetDelegate(&delegate);
+        plat::Application::Instance().SetDelegate(&delegate);
         // The token arrives before the launcher thread reads it.
         delegate.DidRegisterForRemoteNotifications("<feed>");
         ASSERT_TRUE(delegate.DidFinishLaunching());
@@ -262,14 +262,14 @@ TEST(StartupHandOverFromLaunch, TheLauncherThreadHandsOverToTheSharedDelegate)
             plat::RunLoop::Main().Step();
         EXPECT_EQ(result.load(), 1);
         EXPECT_EQ(delegate.launcherController()->detailtxt.m_Text, "Welcomeback");
-        ASSERT_NE(SIOSApp::Get(), nullptr);
-        EXPECT_EQ(SIOSApp::Get()->m_pDelegate, static_cast<IAppDelegateServices*>(&delegate));
+        ASSERT_NE(SIOSApp::Instance(), nullptr);
+        EXPECT_EQ(SIOSApp::Instance()->m_pDelegate, static_cast<IAppDelegateServices*>(&delegate));
         EXPECT_NE(delegate.viewController()->gameCtrl(), nullptr);
         EXPECT_EQ(g_PushTokenText, "<feed>");
         EXPECT_EQ(SGetCurNetState(), 2u);
         EXPECT_EQ(SUIGameConfigs::GetUserDir(), root / "documents/users");
         EXPECT_NE(ReadFile(root / "support/gameclient.log").find("PakfileMgr Init failed"), std::string::npos);
-        plat::Application::Shared().SetDelegate(nullptr);
+        plat::Application::Instance().SetDelegate(nullptr);
     }
     SReleasePushEnv();
     SSetPakfileMgr(nullptr);

@@ -1,4 +1,4 @@
-// Rich-text value types, the UI code page and the library's log sink.
+// Rich-text value types, the UI code page and the library's log line.
 #include "ui/gameui/richtext/lo_types.h"
 
 #include <cmath>
@@ -6,14 +6,13 @@
 #include <cstring>
 #include <string>
 
+#include "base/log_sink.h"
 #include "system/codepage.h"
-#include "system/sysinfo.h"
 #include "ui/gameui/richtext/layout_doc.h"
 
 namespace {
 
 std::string g_CodePage = "UTF-8";
-SLOLogSink g_LoLogSink = nullptr;
 
 // A channel in 0..1 as a byte (out-of-range and NaN values pinned to 0..255).
 uint32_t ChannelByte(float v)
@@ -86,15 +85,6 @@ void SLOString::AssignCodePage(const char* text)
         AppendHexList(line, m_Units.data(), units);
         SLOWriteLog(line.c_str());
     }
-}
-
-void SLOString::AssignUnits(const uint16_t* units)
-{
-    uint32_t n = 0;
-    if (units)
-        while (units[n])
-            ++n;
-    Assign(units, n);
 }
 
 void SLOString::Assign(const uint16_t* units, uint32_t count)
@@ -240,12 +230,4 @@ void SLOSetCodePage(const char* name) { g_CodePage = name && *name ? name : "UTF
 
 const char* SLOGetCodePage() { return g_CodePage.c_str(); }
 
-void SLOSetLogSink(SLOLogSink sink) { g_LoLogSink = sink; }
-
-void SLOWriteLog(const char* line)
-{
-    if (g_LoLogSink)
-        g_LoLogSink(line);
-    else
-        SDebugPrint(line);
-}
+void SLOWriteLog(const char* line) { SLogLine(kLogRichText, SLogLevel::Info, line); }

@@ -15,8 +15,6 @@ public:
     // Replaces the text with 8-bit text in the UI code page. Units that do not convert end the
     // text there; a conversion that loses characters writes two lines to the log sink.
     void AssignCodePage(const char* text);
-    // Replaces the text with a 0-terminated UTF-16 buffer (null gives the empty string).
-    void AssignUnits(const uint16_t* units);
     void Assign(const uint16_t* units, uint32_t count);
     // Inserts text at a unit index; an index beyond the length is ignored.
     void Insert(uint32_t index, const uint16_t* units, uint32_t count);
@@ -222,8 +220,6 @@ uint32_t SLOHashName(const char* name);
 void SLOSetCodePage(const char* name);
 const char* SLOGetCodePage();
 
-// Where the rich-text library writes its log lines (the UI log in the program). Null writes to
-// the diagnostic output. UI thread only.
-using SLOLogSink = void (*)(const char* line);
-void SLOSetLogSink(SLOLogSink sink);
+// One line of the rich-text library to its log channel (echoed to the diagnostic output unless
+// the channel is switched). UI thread only.
 void SLOWriteLog(const char* line);

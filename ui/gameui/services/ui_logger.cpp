@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "base/log_sink.h"
 #include "base/output.h"
 #include "zgui/system.h"
 
@@ -17,17 +18,19 @@ void SUILogger::WriteLog(const char* format, ...)
     va_start(args, format);
     vsnprintf(buf, kMaxMessage + 1, format, args);
     va_end(args);
-    WriteLine(buf);
+    WriteLine(kLogUi, SLogLevel::Info, buf);
 }
 
-void SUILogger::WriteText(const char* text)
+void SUILogger::WriteText(const char* text) { WriteTextTo(kLogUi, SLogLevel::Info, text); }
+
+void SUILogger::WriteTextTo(const char* channel, SLogLevel level, const char* text)
 {
     if (!m_pOutput || !text) return;
     const size_t len = strnlen(text, kMaxMessage);
     char buf[kMaxMessage + 1];
     memcpy(buf, text, len);
     buf[len] = 0;
-    WriteLine(buf);
+    WriteLine(channel, level, buf);
 }
 
 void SUILogger::Timing() { WriteLog("time: %ld", static_cast<long>(clock())); }
@@ -35,18 +38,26 @@ void SUILogger::Timing() { WriteLog("time: %ld", static_cast<long>(clock())); }
 void SUILogger::logEvent(const ZGUI::String& message, ZGUI::LoggingLevel level)
 {
     if (!m_pOutput || !ZGUI::System::getSingletonPtr()) return;
-    WriteText(message.toAnsi());
+    WriteTextTo(kLogToolkit, SLogLevel::Info, message.toAnsi());
 }
 
-void SUILogger::WriteLine(const char* message)
+void SUILogger::SetOutput(SOutput* output)
+{
+    m_pOutput = output;
+    // The toolkit's messages are lines of the UI log as well.
+    SSetLogOutput(kLogUi, output);
+    SSetLogOutput(kLogToolkit, output);
+}
+
+void SUILogger::WriteLine(const char* channel, SLogLevel level, const char* message)
 {
     const time_t now = time(nullptr);
     struct tm local = {};
     localtime_r(&now, &local);
-    SOutput& out = *m_pOutput;
-    out << "< " << (local.tm_year + 1900) << "-" << (local.tm_mon + 1) << "-" << local.tm_mday << " | "
-        << local.tm_hour << ":" << local.tm_min << ":" << local.tm_sec << " | > " << message;
-    out.EndLine();
+    SStrOutput line;
+    line << "< " << (local.tm_year + 1900) << "-" << (local.tm_mon + 1) << "-" << local.tm_mday << " | "
+         << local.tm_hour << ":" << local.tm_min << ":" << local.tm_sec << " | > " << message;
+    SLogLine(channel, level, line.GetString().c_str());
     m_nWritten = 1;
 }
 

@@ -1,13 +1,12 @@
-// The UI log: one line per message, stamped with the local date and time, written to the
-// application's log sink. Also the UI toolkit's log sink. Main thread only.
+// The UI log: one line per message, stamped with the local date and time, written to the UI
+// log channel; the UI toolkit's log sink, whose messages go to the toolkit channel. Main thread only.
 #pragma once
 
 #include <cstdint>
 
+#include "base/log_sink.h"
 #include "engine/core/object.h"
 #include "zgui/logger.h"
-
-class SOutput;
 
 class IUiLogger : public IZenvor {
 public:
@@ -41,7 +40,7 @@ public:
     void WriteLog(const char* format, ...) override __attribute__((format(printf, 2, 3)));
     void Timing() override;
     void SetOption(int32_t value) override { m_nOption = value; }
-    void SetOutput(SOutput* output) override { m_pOutput = output; }
+    void SetOutput(SOutput* output) override;
     int32_t HasWritten() override { return m_nWritten; }
     void WriteText(const char* text) override;
 
@@ -51,7 +50,9 @@ public:
     void setLogFilename(const ZGUI::String& name, bool append) override {}
 
 private:
-    void WriteLine(const char* message);
+    void WriteTextTo(const char* channel, SLogLevel level, const char* text);
+    // The stamped line to the channel (the UI's or the toolkit's).
+    void WriteLine(const char* channel, SLogLevel level, const char* message);
 
     SOutput* m_pOutput = nullptr;
     int32_t m_nOption = 0;

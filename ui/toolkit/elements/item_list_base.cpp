@@ -140,10 +140,6 @@ size_t ItemListBase::getItemIndex(const ItemEntry* item) const {
     return 0;
 }
 
-bool ItemListBase::isItemInList(const ItemEntry* item) const {
-    return std::find(d_listItems.begin(), d_listItems.end(), item) != d_listItems.end();
-}
-
 Rect ItemListBase::getItemRenderArea() const {
     if (const ItemListBaseWindowRenderer* wr = dynamic_cast<const ItemListBaseWindowRenderer*>(d_windowRenderer))
         return wr->getItemRenderArea();

@@ -66,11 +66,6 @@ void BaseDim::setOperand(const BaseDim& operand) {
     d_operand = copy;
 }
 
-void BaseDim::clearOperand() {
-    delete d_operand;
-    d_operand = nullptr;
-}
-
 uint BaseDim::getMemoryUsage() const { return 16 + (d_operand ? d_operand->getMemoryUsage() : 0); }
 
 // ---- ImageDim ------------------------------------------------------------------------------

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "base/log_sink.h"
 #include "tests/support/fixed_layout_render.h"
 #include "ui/gameui/richtext/ilayout.h"
 #include "ui/gameui/richtext/layout.h"
@@ -30,7 +32,20 @@ inline std::vector<std::string>& LogLines()
     return lines;
 }
 
-inline void CaptureLine(const char* line) { LogLines().push_back(line); }
+// Takes the rich-text channel's lines; the other channels' lines are dropped.
+struct RichTextLogCapture : ILogSink {
+    void WriteLine(const char* channel, SLogLevel, const char* text) override
+    {
+        if (std::strcmp(channel, kLogRichText) == 0)
+            LogLines().push_back(text);
+    }
+};
+
+inline ILogSink* CaptureLines()
+{
+    static RichTextLogCapture capture;
+    return &capture;
+}
 
 // A layout over a fixed-metric render; the code page is UTF-8 and log lines are captured.
 class LayoutFixture : public ::testing::Test {
@@ -39,10 +54,10 @@ protected:
     {
         SLOSetCodePage("UTF-8");
         LogLines().clear();
-        SLOSetLogSink(&CaptureLine);
+        SSetLogSink(CaptureLines());
         m_Layout.reset(static_cast<SLayout*>(SCreateLayout(&m_Render)));
     }
-    void TearDown() override { SLOSetLogSink(nullptr); }
+    void TearDown() override { SSetLogSink(nullptr); }
 
     // Reads markup and lays it out.
     void Load(const std::string& markup)

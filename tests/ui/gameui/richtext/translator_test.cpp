@@ -15,10 +15,10 @@ protected:
     void SetUp() override
     {
         SLOSetCodePage("UTF-8");
-        SLOSetLogSink(&richtext_test::CaptureLine);
+        SSetLogSink(richtext_test::CaptureLines());
         richtext_test::LogLines().clear();
     }
-    void TearDown() override { SLOSetLogSink(nullptr); }
+    void TearDown() override { SSetLogSink(nullptr); }
 
     SUITranslator& t = SUITranslator::Instance();
 };

@@ -73,7 +73,6 @@ public:
     void setResourceGroupDirectory(const String& resourceGroup, const String& directory);
     // A group without a directory is entered with an empty one.
     const String& getResourceGroupDirectory(const String& resourceGroup);
-    void clearResourceGroupDirectory(const String& resourceGroup);
     // The group's directory followed by the file name, or the bare name for an unknown group.
     String getFinalFilename(const String& filename, const String& resourceGroup) const;
     String resolveFilename(const String& filename, const String& resourceGroup) const {

@@ -132,7 +132,6 @@ public:
 
 private:
     explicit String(Rep* rep) : d_rep(rep) {}
-    static Rep* emptyRep();
     uint32_t computeHash() const;
     static Rep* allocRep(size_type num);
     static void releaseRep(Rep* rep);

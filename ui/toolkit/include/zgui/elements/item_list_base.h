@@ -82,7 +82,6 @@ public:
     }
     // 0, logged, for an entry that is not in the list.
     size_t getItemIndex(const ItemEntry* item) const;
-    bool isItemInList(const ItemEntry* item) const;
     // The renderer's answer; all zero, logged, without a renderer.
     Rect getItemRenderArea() const;
     // The window that holds the entry windows: the list itself unless a derived list sets one.

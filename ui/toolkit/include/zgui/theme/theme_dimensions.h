@@ -31,7 +31,6 @@ public:
     const BaseDim* getOperand() const { return d_operand; }
     // Stores a clone; null drops the operand.
     void setOperand(const BaseDim& operand);
-    void clearOperand();
 
     virtual uint getMemoryUsage() const;
 

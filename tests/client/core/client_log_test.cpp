@@ -1,0 +1,85 @@
+// Tests of the client log's front: its three channels share one output, and lines stay whole.
+#include "client/core/client_log.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/log_sink.h"
+
+namespace {
+
+struct SRecordingSink : ILogSink {
+    void WriteLine(const char* channel, SLogLevel, const char* text) override
+    {
+        lines.push_back(std::string(channel) + ": " + text);
+    }
+    std::vector<std::string> lines;
+};
+
+class ClientLogTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        SSetLogSink(nullptr);
+        SSetClientLog(nullptr);
+    }
+};
+
+TEST_F(ClientLogTest, ClientTraceAndNpcLinesGoToTheOutputGiven)
+{
+    SStrOutput out;
+    SSetClientLog(&out);
+    SGetClientLog() << "Connection counter:" << 3;
+    SGetClientLog().EndLine();
+    SClientLogLine("StartLogin");
+    STraceLog("No oping disconnectd");
+    STraceLog("");
+    STraceLog(nullptr);
+    SLogLine(kLogNpc, SLogLevel::Info, "NpcDebug: x");
+    EXPECT_EQ("Connection counter:3\nStartLogin\nNo oping disconnectd\nNpcDebug: x\n", out.GetString());
+
+    SSetClientLog(nullptr);
+    SClientLogLine("dropped");
+    EXPECT_EQ("Connection counter:3\nStartLogin\nNo oping disconnectd\nNpcDebug: x\n", out.GetString());
+}
+
+TEST_F(ClientLogTest, ASinkSeesEachLineUnderItsChannel)
+{
+    SRecordingSink sink;
+    SSetLogSink(&sink);
+    SGetClientLog() << "gPlayers Index leak : " << 2;
+    SGetClientLog().EndLine();
+    STraceLog("Exchging disconnectd");
+    EXPECT_EQ((std::vector<std::string>{"client: gPlayers Index leak : 2", "trace: Exchging disconnectd"}), sink.lines);
+}
+
+// Each thread builds its own line, so pieces of two threads never share one.
+TEST_F(ClientLogTest, PiecesFromTwoThreadsStayInTheirOwnLines)
+{
+    SStrOutput out;
+    SSetClientLog(&out);
+    auto writer = [](const char* who) {
+        for (int i = 0; i < 200; ++i) {
+            SGetClientLog() << who << ":" << i;
+            SGetClientLog().EndLine();
+        }
+    };
+    std::thread a(writer, "a"), b(writer, "b");
+    a.join();
+    b.join();
+    std::istringstream in(out.GetString());
+    int lines = 0;
+    for (std::string line; std::getline(in, line); ++lines) {
+        ASSERT_GE(line.size(), 3u) << line;
+        ASSERT_TRUE(line[0] == 'a' || line[0] == 'b') << line;
+        ASSERT_EQ(':', line[1]) << line;
+        ASSERT_EQ(std::string::npos, line.find_first_not_of("0123456789", 2)) << line;
+    }
+    EXPECT_EQ(400, lines);
+}
+
+}  // namespace
