@@ -316,6 +316,88 @@ inline void znv_tolua_classes(lua_State* L)
     }
 }
 
+// The class metatable named by a literal and its box of references (the class's own, else
+// tolua++'s shared one, as tolua_pushusertype finds them), pushed in that order; false, with
+// nothing pushed, when either is missing. For the paths run on every event: the state keeps
+// registry[type's address] = {class, "tolua_ubox"} once the class exists (tolua++ never replaces
+// a registered class), so no name is hashed; the box is still read from the class each time. Only
+// for literals: another name at a reused address would find the old class.
+inline bool znv_tolua_pushclassbox(lua_State* L, const char* literalType)
+{
+    lua_pushlightuserdata(L, const_cast<char*>(literalType));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_getfield(L, LUA_REGISTRYINDEX, literalType);
+        if (!lua_istable(L, -1)) {
+            lua_pop(L, 1);
+            return false;
+        }
+        lua_createtable(L, 2, 0);
+        lua_insert(L, -2);
+        lua_rawseti(L, -2, 1);
+        lua_pushliteral(L, "tolua_ubox");
+        lua_rawseti(L, -2, 2);
+        lua_pushlightuserdata(L, const_cast<char*>(literalType));
+        lua_pushvalue(L, -2);
+        lua_rawset(L, LUA_REGISTRYINDEX);
+    }
+    const int cache = lua_gettop(L);
+    lua_rawgeti(L, cache, 1);
+    lua_rawgeti(L, cache, 2);
+    lua_rawget(L, cache + 1);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_rawgeti(L, cache, 2);
+        lua_rawget(L, LUA_REGISTRYINDEX);
+        if (!lua_istable(L, -1)) {
+            lua_settop(L, cache - 1);
+            return false;
+        }
+    }
+    lua_remove(L, cache);
+    return true;
+}
+
+// True when the box at ubox holds a reference to the object.
+inline bool znv_tolua_inbox(lua_State* L, int ubox, const void* object)
+{
+    lua_pushlightuserdata(L, const_cast<void*>(object));
+    lua_rawget(L, ubox);
+    const bool boxed = lua_type(L, -1) == LUA_TUSERDATA;
+    lua_pop(L, 1);
+    return boxed;
+}
+
+// tolua_pushusertype of an object the box at ubox holds no reference to, with the class at mt: a
+// new reference in the box, the class as its metatable, no peer (the registry as its environment).
+inline void znv_tolua_pushnewref(lua_State* L, int mt, int ubox, void* value)
+{
+    lua_pushlightuserdata(L, value);
+    *static_cast<void**>(lua_newuserdata(L, sizeof(void*))) = value;
+    lua_pushvalue(L, -1);
+    lua_insert(L, -3);
+    lua_rawset(L, ubox);
+    lua_pushvalue(L, mt);
+    lua_setmetatable(L, -2);
+    lua_pushvalue(L, LUA_REGISTRYINDEX);
+    lua_setfenv(L, -2);
+}
+
+// The box at ubox forgets the object: the script's reference to it reaches null from now on.
+inline void znv_tolua_forgetinbox(lua_State* L, int ubox, const void* object)
+{
+    lua_pushlightuserdata(L, const_cast<void*>(object));
+    lua_rawget(L, ubox);
+    if (lua_type(L, -1) == LUA_TUSERDATA) {
+        *static_cast<void**>(lua_touserdata(L, -1)) = nullptr;
+        lua_pushlightuserdata(L, const_cast<void*>(object));
+        lua_pushnil(L);
+        lua_rawset(L, ubox);
+    }
+    lua_pop(L, 1);
+}
+
 // True when the script holds a reference to the object as the type (or as a class sharing the
 // type's box of references).
 inline bool znv_tolua_isboxed(lua_State* L, const void* object, const char* type)
@@ -357,17 +439,7 @@ inline void znv_tolua_forget(lua_State* L, const void* object, const char* type)
             lua_pushstring(L, "tolua_ubox");
             lua_rawget(L, LUA_REGISTRYINDEX);
         }
-        if (lua_istable(L, -1)) {
-            const int box = lua_gettop(L);
-            lua_pushlightuserdata(L, const_cast<void*>(object));
-            lua_rawget(L, box);
-            if (lua_type(L, -1) == LUA_TUSERDATA) {
-                *static_cast<void**>(lua_touserdata(L, -1)) = nullptr;
-                lua_pushlightuserdata(L, const_cast<void*>(object));
-                lua_pushnil(L);
-                lua_rawset(L, box);
-            }
-        }
+        if (lua_istable(L, -1)) znv_tolua_forgetinbox(L, lua_gettop(L), object);
     }
     lua_settop(L, top);
 }

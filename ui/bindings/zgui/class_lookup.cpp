@@ -3,6 +3,8 @@
 
 #include <lua.hpp>
 
+#include <cstring>
+
 namespace {
 
 // Upvalues of a class's index wrapper: tolua++'s own index event, the class, and the cache
@@ -80,11 +82,28 @@ bool pushRemembered(lua_State* L)
     return true;
 }
 
+// True when the string key at 2 reads as a number (lua_isnumber), which goes to the index operator.
+// A member name starts with a letter or an underscore, and then only "inf..." and "nan..." can
+// read as one: those and every other start are left to Lua's own conversion, which is slow.
+bool numericKey(lua_State* L)
+{
+    size_t len = 0;
+    const char* key = lua_tolstring(L, 2, &len);
+    const unsigned char c = len > 0 ? static_cast<unsigned char>(key[0]) : 0;
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+    if (!letter) return lua_isnumber(L, 2) != 0;
+    if (len < 3) return false;
+    char head[3];
+    for (int i = 0; i < 3; ++i) head[i] = static_cast<char>(key[i] | 0x20);
+    const bool special = std::memcmp(head, "inf", 3) == 0 || std::memcmp(head, "nan", 3) == 0;
+    return special && lua_isnumber(L, 2) != 0;
+}
+
 int classIndex(lua_State* L)
 {
     // Numeric keys (the index operator), objects with a peer and class tables are tolua++'s own
     // business; an object without a peer has the registry as its environment.
-    if (lua_type(L, 1) != LUA_TUSERDATA || lua_type(L, 2) != LUA_TSTRING || lua_isnumber(L, 2)) return callOriginal(L);
+    if (lua_type(L, 1) != LUA_TUSERDATA || lua_type(L, 2) != LUA_TSTRING || numericKey(L)) return callOriginal(L);
     lua_settop(L, 2);
     lua_getfenv(L, 1);
     const bool peer = !lua_rawequal(L, -1, LUA_REGISTRYINDEX);
