@@ -3,8 +3,6 @@
 
 #include <lua.hpp>
 
-#include <cstring>
-
 namespace {
 
 // Upvalues of a class's index wrapper: tolua++'s own index event, the class, and the cache
@@ -61,8 +59,8 @@ bool pushRemembered(lua_State* L)
     lua_rawgeti(L, entry, 2);
     lua_pushvalue(L, lua_upvalueindex(kClass));
     bool valid = false;
+    // The chain stays on the stack (a few levels) rather than being shifted down at every step.
     while (lua_getmetatable(L, -1)) {
-        lua_remove(L, -2);
         lua_pushvalue(L, 2);
         lua_rawget(L, -2);
         if (lua_rawequal(L, -2, entry + 2)) {
@@ -71,7 +69,7 @@ bool pushRemembered(lua_State* L)
         }
         const bool hidden = !lua_isnil(L, -1);
         lua_pop(L, 1);
-        if (hidden) break;
+        if (hidden || !lua_checkstack(L, 2)) break;
     }
     if (!valid) {
         lua_settop(L, entry - 1);
@@ -93,9 +91,8 @@ bool numericKey(lua_State* L)
     const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
     if (!letter) return lua_isnumber(L, 2) != 0;
     if (len < 3) return false;
-    char head[3];
-    for (int i = 0; i < 3; ++i) head[i] = static_cast<char>(key[i] | 0x20);
-    const bool special = std::memcmp(head, "inf", 3) == 0 || std::memcmp(head, "nan", 3) == 0;
+    const char a = char(key[0] | 0x20), b = char(key[1] | 0x20), c3 = char(key[2] | 0x20);
+    const bool special = (a == 'i' && b == 'n' && c3 == 'f') || (a == 'n' && b == 'a' && c3 == 'n');
     return special && lua_isnumber(L, 2) != 0;
 }
 
