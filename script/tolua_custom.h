@@ -33,67 +33,53 @@ inline int znv_tolua_index(lua_State* L, int narg)
     return SLuaSaturate<int>(tolua_tonumber(L, narg, 0));
 }
 
-// Per state, the classes found to pass the self check of a type they are not:
-// registry[&znv_tolua_derived_key][class][type name's address] = true. A type name is a literal of
-// the generated code, so its address names it; a class never stops deriving from its bases.
-inline const char* znv_tolua_derived_key()
+// Per state and type name, what the bindings learnt of the type: registry[type name's address] =
+// {[class] = true for each class found to pass the type's self check, [1] = the type's class and
+// [2] = "tolua_ubox" once znv_tolua_pushclassbox has looked them up}. A type name here is a
+// literal of the generated code or of the bindings, so its address names it, and a class never
+// stops deriving from its bases. Pushes the table; with create, a missing one is made, else nil.
+inline void znv_tolua_pushtypetable(lua_State* L, const char* type, bool create)
 {
-    static const char s_Key = 0;
-    return &s_Key;
+    lua_pushlightuserdata(L, const_cast<char*>(type));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (!create || lua_istable(L, -1)) return;
+    lua_pop(L, 1);
+    lua_createtable(L, 2, 4);
+    lua_pushlightuserdata(L, const_cast<char*>(type));
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
-// The self check of a member: a userdata whose class is exactly the type (or, for a const type,
-// its non-const twin, which the const type always accepts) or has passed the check of this type
-// before passes without tolua++'s walk of the class relations; anything else gets tolua++'s own
-// check.
+// The self check of a member: a userdata whose class has passed the check of this type before
+// passes on two raw lookups. Otherwise a class that is exactly the type (or, for a const type,
+// its non-const twin, which the const type always accepts) passes, else tolua++'s walk of the
+// class relations decides; a class that passes is remembered.
 inline int znv_tolua_isself(lua_State* L, int lo, const char* type, int def, tolua_Error* err)
 {
     if (lua_type(L, lo) == LUA_TUSERDATA && lua_getmetatable(L, lo)) {
         const int top = lua_gettop(L);
+        znv_tolua_pushtypetable(L, type, false);
+        if (lua_istable(L, -1)) {
+            lua_pushvalue(L, top);
+            lua_rawget(L, -2);
+            if (lua_toboolean(L, -1)) {
+                lua_settop(L, top - 1);
+                return 1;
+            }
+        }
+        lua_settop(L, top);
         lua_pushvalue(L, top);
         lua_rawget(L, LUA_REGISTRYINDEX);
         const char* name = lua_tostring(L, -1);
-        bool same = name && (std::strcmp(name, type) == 0 ||
-                             (std::strncmp(type, "const ", 6) == 0 && std::strcmp(name, type + 6) == 0));
-        if (!same) {
-            lua_pushlightuserdata(L, const_cast<char*>(znv_tolua_derived_key()));
-            lua_rawget(L, LUA_REGISTRYINDEX);
-            if (lua_istable(L, -1)) {
-                lua_pushvalue(L, top);
-                lua_rawget(L, -2);
-                if (lua_istable(L, -1)) {
-                    lua_pushlightuserdata(L, const_cast<char*>(type));
-                    lua_rawget(L, -2);
-                    same = lua_toboolean(L, -1) != 0;
-                }
-            }
-        }
-        if (same) {
+        const bool same = name && (std::strcmp(name, type) == 0 ||
+                                   (std::strncmp(type, "const ", 6) == 0 && std::strcmp(name, type + 6) == 0));
+        lua_settop(L, top);
+        if (!same && !tolua_isusertype(L, lo, type, def, err)) {
             lua_settop(L, top - 1);
-            return 1;
+            return 0;
         }
-        lua_settop(L, top - 1);
-        if (!tolua_isusertype(L, lo, type, def, err)) return 0;
-        lua_getmetatable(L, lo);
-        lua_pushlightuserdata(L, const_cast<char*>(znv_tolua_derived_key()));
-        lua_rawget(L, LUA_REGISTRYINDEX);
-        if (!lua_istable(L, -1)) {
-            lua_pop(L, 1);
-            lua_newtable(L);
-            lua_pushlightuserdata(L, const_cast<char*>(znv_tolua_derived_key()));
-            lua_pushvalue(L, -2);
-            lua_rawset(L, LUA_REGISTRYINDEX);
-        }
+        znv_tolua_pushtypetable(L, type, true);
         lua_pushvalue(L, top);
-        lua_rawget(L, -2);
-        if (!lua_istable(L, -1)) {
-            lua_pop(L, 1);
-            lua_newtable(L);
-            lua_pushvalue(L, top);
-            lua_pushvalue(L, -2);
-            lua_rawset(L, -4);
-        }
-        lua_pushlightuserdata(L, const_cast<char*>(type));
         lua_pushboolean(L, 1);
         lua_rawset(L, -3);
         lua_settop(L, top - 1);
@@ -318,32 +304,26 @@ inline void znv_tolua_classes(lua_State* L)
 
 // The class metatable named by a literal and its box of references (the class's own, else
 // tolua++'s shared one, as tolua_pushusertype finds them), pushed in that order; false, with
-// nothing pushed, when either is missing. For the paths run on every event: the state keeps
-// registry[type's address] = {class, "tolua_ubox"} once the class exists (tolua++ never replaces
-// a registered class), so no name is hashed; the box is still read from the class each time. Only
-// for literals: another name at a reused address would find the old class.
+// nothing pushed, when either is missing. For the paths run on every event: the type's table
+// (znv_tolua_pushtypetable) keeps the class once it exists (tolua++ never replaces a registered
+// class), so no name is hashed; the box is still read from the class each time.
 inline bool znv_tolua_pushclassbox(lua_State* L, const char* literalType)
 {
-    lua_pushlightuserdata(L, const_cast<char*>(literalType));
-    lua_rawget(L, LUA_REGISTRYINDEX);
+    znv_tolua_pushtypetable(L, literalType, true);
+    const int cache = lua_gettop(L);
+    lua_rawgeti(L, cache, 1);
     if (!lua_istable(L, -1)) {
         lua_pop(L, 1);
         lua_getfield(L, LUA_REGISTRYINDEX, literalType);
         if (!lua_istable(L, -1)) {
-            lua_pop(L, 1);
+            lua_settop(L, cache - 1);
             return false;
         }
-        lua_createtable(L, 2, 0);
-        lua_insert(L, -2);
-        lua_rawseti(L, -2, 1);
+        lua_pushvalue(L, -1);
+        lua_rawseti(L, cache, 1);
         lua_pushliteral(L, "tolua_ubox");
-        lua_rawseti(L, -2, 2);
-        lua_pushlightuserdata(L, const_cast<char*>(literalType));
-        lua_pushvalue(L, -2);
-        lua_rawset(L, LUA_REGISTRYINDEX);
+        lua_rawseti(L, cache, 2);
     }
-    const int cache = lua_gettop(L);
-    lua_rawgeti(L, cache, 1);
     lua_rawgeti(L, cache, 2);
     lua_rawget(L, cache + 1);
     if (!lua_istable(L, -1)) {

@@ -148,8 +148,8 @@ TEST_F(BadScriptCallsTest, ReferencesOutlivingTheirObjectsRaiseTheSelfError)
 TEST_F(BadScriptCallsTest, EventArgumentsKeptPastTheirHandlerRaiseTheSelfError)
 {
     ASSERT_EQ(run("W:subscribeEvent(ZGUI.EventAlphaChanged, function(e) "
-                  "  KEPT = e KEPTW = ZGUI.toWindowEventArgs(e) NAME = KEPTW.window:getName() "
-                  "  N = (N or 0) + 1 TYPE = tolua.type(e) NOPEER = tolua.getpeer(e) == nil end) "
+                  "  TYPE = tolua.type(e) NOPEER = tolua.getpeer(e) == nil N = (N or 0) + 1 "
+                  "  KEPT = e KEPTW = ZGUI.toWindowEventArgs(e) NAME = KEPTW.window:getName() end) "
                   "W:setAlpha(0.5)"),
               "");
     znvtest::LuaCheckCases(
