@@ -57,19 +57,23 @@ bool pushRemembered(lua_State* L)
     const int entry = lua_gettop(L);
     lua_rawgeti(L, entry, 1);
     lua_rawgeti(L, entry, 2);
-    lua_pushvalue(L, lua_upvalueindex(kClass));
     bool valid = false;
-    // The chain stays on the stack (a few levels) rather than being shifted down at every step.
-    while (lua_getmetatable(L, -1)) {
-        lua_pushvalue(L, 2);
-        lua_rawget(L, -2);
-        if (lua_rawequal(L, -2, entry + 2)) {
-            valid = lua_rawequal(L, -1, entry + 1) != 0;
-            break;
+    // The chain stays on the stack rather than being shifted down at every step; a chain deeper
+    // than the room made here is left to tolua++'s walk.
+    const int kDeepest = 16;
+    if (lua_checkstack(L, kDeepest + 3)) {
+        lua_pushvalue(L, lua_upvalueindex(kClass));
+        for (int depth = 0; depth < kDeepest && lua_getmetatable(L, -1); ++depth) {
+            lua_pushvalue(L, 2);
+            lua_rawget(L, -2);
+            if (lua_rawequal(L, -2, entry + 2)) {
+                valid = lua_rawequal(L, -1, entry + 1) != 0;
+                break;
+            }
+            const bool hidden = !lua_isnil(L, -1);
+            lua_pop(L, 1);
+            if (hidden) break;
         }
-        const bool hidden = !lua_isnil(L, -1);
-        lua_pop(L, 1);
-        if (hidden || !lua_checkstack(L, 2)) break;
     }
     if (!valid) {
         lua_settop(L, entry - 1);
