@@ -73,11 +73,9 @@ inline int znv_tolua_isself(lua_State* L, int lo, const char* type, int def, tol
         const char* name = lua_tostring(L, -1);
         const bool same = name && (std::strcmp(name, type) == 0 ||
                                    (std::strncmp(type, "const ", 6) == 0 && std::strcmp(name, type + 6) == 0));
-        lua_settop(L, top);
-        if (!same && !tolua_isusertype(L, lo, type, def, err)) {
-            lua_settop(L, top - 1);
-            return 0;
-        }
+        lua_settop(L, top - 1);
+        if (!same && !tolua_isusertype(L, lo, type, def, err)) return 0;
+        lua_getmetatable(L, lo);
         znv_tolua_pushtypetable(L, type, true);
         lua_pushvalue(L, top);
         lua_pushboolean(L, 1);
