@@ -239,8 +239,9 @@ TEST_F(TransportTest, ArrivalsAndAPeerGoneAreToldOnTheIOThread) {
     EXPECT_EQ(std::string(p, n), "hello");
     const int before = g_Arrivals.load();
     ::close(peer);
+    // The IO thread drops the socket first and then tells, so that a loop it wakes sees the link gone.
     ASSERT_TRUE(WaitFor([&] { return !c->IsConnected(); }));
-    EXPECT_GT(g_Arrivals.load(), before);
+    EXPECT_TRUE(WaitFor([&] { return g_Arrivals.load() > before; }));
     SSetTransportArrivalListener(nullptr);
 }
 
