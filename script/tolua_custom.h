@@ -33,67 +33,51 @@ inline int znv_tolua_index(lua_State* L, int narg)
     return SLuaSaturate<int>(tolua_tonumber(L, narg, 0));
 }
 
-// Per state, the classes found to pass the self check of a type they are not:
-// registry[&znv_tolua_derived_key][class][type name's address] = true. A type name is a literal of
-// the generated code, so its address names it; a class never stops deriving from its bases.
-inline const char* znv_tolua_derived_key()
+// Per state and type name, what the bindings learnt of the type: registry[type name's address] =
+// {[class] = true for each class found to pass the type's self check, [1] = the type's class and
+// [2] = "tolua_ubox" once znv_tolua_pushclassbox has looked them up}. A type name here is a
+// literal of the generated code or of the bindings, so its address names it, and a class never
+// stops deriving from its bases. Pushes the table; with create, a missing one is made, else nil.
+inline void znv_tolua_pushtypetable(lua_State* L, const char* type, bool create)
 {
-    static const char s_Key = 0;
-    return &s_Key;
+    lua_pushlightuserdata(L, const_cast<char*>(type));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (!create || lua_istable(L, -1)) return;
+    lua_pop(L, 1);
+    lua_createtable(L, 2, 4);
+    lua_pushlightuserdata(L, const_cast<char*>(type));
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
-// The self check of a member: a userdata whose class is exactly the type (or, for a const type,
-// its non-const twin, which the const type always accepts) or has passed the check of this type
-// before passes without tolua++'s walk of the class relations; anything else gets tolua++'s own
-// check.
+// The self check of a member: a userdata whose class has passed the check of this type before
+// passes on two raw lookups. Otherwise a class that is exactly the type (or, for a const type,
+// its non-const twin, which the const type always accepts) passes, else tolua++'s walk of the
+// class relations decides; a class that passes is remembered.
 inline int znv_tolua_isself(lua_State* L, int lo, const char* type, int def, tolua_Error* err)
 {
     if (lua_type(L, lo) == LUA_TUSERDATA && lua_getmetatable(L, lo)) {
         const int top = lua_gettop(L);
+        znv_tolua_pushtypetable(L, type, false);
+        if (lua_istable(L, -1)) {
+            lua_pushvalue(L, top);
+            lua_rawget(L, -2);
+            if (lua_toboolean(L, -1)) {
+                lua_settop(L, top - 1);
+                return 1;
+            }
+        }
+        lua_settop(L, top);
         lua_pushvalue(L, top);
         lua_rawget(L, LUA_REGISTRYINDEX);
         const char* name = lua_tostring(L, -1);
-        bool same = name && (std::strcmp(name, type) == 0 ||
-                             (std::strncmp(type, "const ", 6) == 0 && std::strcmp(name, type + 6) == 0));
-        if (!same) {
-            lua_pushlightuserdata(L, const_cast<char*>(znv_tolua_derived_key()));
-            lua_rawget(L, LUA_REGISTRYINDEX);
-            if (lua_istable(L, -1)) {
-                lua_pushvalue(L, top);
-                lua_rawget(L, -2);
-                if (lua_istable(L, -1)) {
-                    lua_pushlightuserdata(L, const_cast<char*>(type));
-                    lua_rawget(L, -2);
-                    same = lua_toboolean(L, -1) != 0;
-                }
-            }
-        }
-        if (same) {
-            lua_settop(L, top - 1);
-            return 1;
-        }
+        const bool same = name && (std::strcmp(name, type) == 0 ||
+                                   (std::strncmp(type, "const ", 6) == 0 && std::strcmp(name, type + 6) == 0));
         lua_settop(L, top - 1);
-        if (!tolua_isusertype(L, lo, type, def, err)) return 0;
+        if (!same && !tolua_isusertype(L, lo, type, def, err)) return 0;
         lua_getmetatable(L, lo);
-        lua_pushlightuserdata(L, const_cast<char*>(znv_tolua_derived_key()));
-        lua_rawget(L, LUA_REGISTRYINDEX);
-        if (!lua_istable(L, -1)) {
-            lua_pop(L, 1);
-            lua_newtable(L);
-            lua_pushlightuserdata(L, const_cast<char*>(znv_tolua_derived_key()));
-            lua_pushvalue(L, -2);
-            lua_rawset(L, LUA_REGISTRYINDEX);
-        }
+        znv_tolua_pushtypetable(L, type, true);
         lua_pushvalue(L, top);
-        lua_rawget(L, -2);
-        if (!lua_istable(L, -1)) {
-            lua_pop(L, 1);
-            lua_newtable(L);
-            lua_pushvalue(L, top);
-            lua_pushvalue(L, -2);
-            lua_rawset(L, -4);
-        }
-        lua_pushlightuserdata(L, const_cast<char*>(type));
         lua_pushboolean(L, 1);
         lua_rawset(L, -3);
         lua_settop(L, top - 1);
@@ -316,6 +300,82 @@ inline void znv_tolua_classes(lua_State* L)
     }
 }
 
+// The class metatable named by a literal and its box of references (the class's own, else
+// tolua++'s shared one, as tolua_pushusertype finds them), pushed in that order; false, with
+// nothing pushed, when either is missing. For the paths run on every event: the type's table
+// (znv_tolua_pushtypetable) keeps the class once it exists (tolua++ never replaces a registered
+// class), so no name is hashed; the box is still read from the class each time.
+inline bool znv_tolua_pushclassbox(lua_State* L, const char* literalType)
+{
+    znv_tolua_pushtypetable(L, literalType, true);
+    const int cache = lua_gettop(L);
+    lua_rawgeti(L, cache, 1);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_getfield(L, LUA_REGISTRYINDEX, literalType);
+        if (!lua_istable(L, -1)) {
+            lua_settop(L, cache - 1);
+            return false;
+        }
+        lua_pushvalue(L, -1);
+        lua_rawseti(L, cache, 1);
+        lua_pushliteral(L, "tolua_ubox");
+        lua_rawseti(L, cache, 2);
+    }
+    lua_rawgeti(L, cache, 2);
+    lua_rawget(L, cache + 1);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_rawgeti(L, cache, 2);
+        lua_rawget(L, LUA_REGISTRYINDEX);
+        if (!lua_istable(L, -1)) {
+            lua_settop(L, cache - 1);
+            return false;
+        }
+    }
+    lua_remove(L, cache);
+    return true;
+}
+
+// True when the box at ubox holds a reference to the object.
+inline bool znv_tolua_inbox(lua_State* L, int ubox, const void* object)
+{
+    lua_pushlightuserdata(L, const_cast<void*>(object));
+    lua_rawget(L, ubox);
+    const bool boxed = lua_type(L, -1) == LUA_TUSERDATA;
+    lua_pop(L, 1);
+    return boxed;
+}
+
+// tolua_pushusertype of an object the box at ubox holds no reference to, with the class at mt: a
+// new reference in the box, the class as its metatable, no peer (the registry as its environment).
+inline void znv_tolua_pushnewref(lua_State* L, int mt, int ubox, void* value)
+{
+    lua_pushlightuserdata(L, value);
+    *static_cast<void**>(lua_newuserdata(L, sizeof(void*))) = value;
+    lua_pushvalue(L, -1);
+    lua_insert(L, -3);
+    lua_rawset(L, ubox);
+    lua_pushvalue(L, mt);
+    lua_setmetatable(L, -2);
+    lua_pushvalue(L, LUA_REGISTRYINDEX);
+    lua_setfenv(L, -2);
+}
+
+// The box at ubox forgets the object: the script's reference to it reaches null from now on.
+inline void znv_tolua_forgetinbox(lua_State* L, int ubox, const void* object)
+{
+    lua_pushlightuserdata(L, const_cast<void*>(object));
+    lua_rawget(L, ubox);
+    if (lua_type(L, -1) == LUA_TUSERDATA) {
+        *static_cast<void**>(lua_touserdata(L, -1)) = nullptr;
+        lua_pushlightuserdata(L, const_cast<void*>(object));
+        lua_pushnil(L);
+        lua_rawset(L, ubox);
+    }
+    lua_pop(L, 1);
+}
+
 // True when the script holds a reference to the object as the type (or as a class sharing the
 // type's box of references).
 inline bool znv_tolua_isboxed(lua_State* L, const void* object, const char* type)
@@ -357,17 +417,7 @@ inline void znv_tolua_forget(lua_State* L, const void* object, const char* type)
             lua_pushstring(L, "tolua_ubox");
             lua_rawget(L, LUA_REGISTRYINDEX);
         }
-        if (lua_istable(L, -1)) {
-            const int box = lua_gettop(L);
-            lua_pushlightuserdata(L, const_cast<void*>(object));
-            lua_rawget(L, box);
-            if (lua_type(L, -1) == LUA_TUSERDATA) {
-                *static_cast<void**>(lua_touserdata(L, -1)) = nullptr;
-                lua_pushlightuserdata(L, const_cast<void*>(object));
-                lua_pushnil(L);
-                lua_rawset(L, box);
-            }
-        }
+        if (lua_istable(L, -1)) znv_tolua_forgetinbox(L, lua_gettop(L), object);
     }
     lua_settop(L, top);
 }

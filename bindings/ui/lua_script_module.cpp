@@ -43,31 +43,49 @@ bool errorText(lua_State* L, std::string& out)
     return true;
 }
 
-void pushEventArgs(lua_State* L, const EventArgs& args)
-{
-    tolua_pushusertype(L, const_cast<EventArgs*>(&args), "const ZGUI::EventArgs");
-}
+// The class name of the arguments a handler gets; its address keys the state's interned copy.
+const char kEventArgsType[] = "const ZGUI::EventArgs";
 
 // Event arguments live in the firing code: when the outermost handler call given them returns, a
 // reference the script kept (the arguments, or a cast of them) stops reaching them. A handler can
 // hand the same arguments on to a nested firing, and arguments a script made and fired are its
-// own: both are left alone.
+// own: both are left alone. This runs on every handler call, so the lease finds the arguments'
+// class and box of references once and keeps them on the stack below the call: take it before
+// pushing the handler, and let it end before the stack is cut back.
 class EventArgsLease {
 public:
     EventArgsLease(lua_State* L, const EventArgs& args) : d_state(L), d_args(&args)
     {
+        lua_checkstack(L, 8);
+        if (znv_tolua_pushclassbox(L, kEventArgsType)) {
+            d_ubox = lua_gettop(L);
+            d_boxed = znv_tolua_inbox(L, d_ubox, d_args);
+        }
         std::vector<const EventArgs*>& lent = inFlight();
-        d_outer = std::find(lent.begin(), lent.end(), d_args) == lent.end() &&
-                  !znv_tolua_isboxed(L, d_args, "const ZGUI::EventArgs");
+        d_outer = std::find(lent.begin(), lent.end(), d_args) == lent.end() && !d_boxed;
         lent.push_back(d_args);
     }
     ~EventArgsLease()
     {
         inFlight().pop_back();
-        if (d_outer) znv_tolua_forget(d_state, d_args, "const ZGUI::EventArgs");
+        if (!d_outer) return;
+        if (d_ubox != 0)
+            znv_tolua_forgetinbox(d_state, d_ubox, d_args);
+        else
+            znv_tolua_forget(d_state, d_args, kEventArgsType);
     }
     EventArgsLease(const EventArgsLease&) = delete;
     EventArgsLease& operator=(const EventArgsLease&) = delete;
+
+    // The arguments as the handler receives them.
+    void push() const
+    {
+        EventArgs* value = const_cast<EventArgs*>(d_args);
+        if (d_ubox != 0 && !d_boxed)
+            znv_tolua_pushnewref(d_state, d_ubox - 1, d_ubox, value);
+        else
+            tolua_pushusertype(d_state, value, kEventArgsType);
+    }
 
 private:
     static std::vector<const EventArgs*>& inFlight()
@@ -77,6 +95,8 @@ private:
     }
     lua_State* d_state;
     const EventArgs* d_args;
+    int d_ubox = 0;  // stack index of the box, the class below it; 0 when tolua++ pushes
+    bool d_boxed = false;
     bool d_outer = false;
 };
 
@@ -209,15 +229,18 @@ bool LuaScriptModule::executeScriptedEventHandler(const String& handler_name, co
     const int top = lua_gettop(d_state);
     const int handler = beginExecute();
     bool handled = true;
-    if (LuaFunctor::pushNamedFunction(d_state, handler_name)) {
+    {
         EventArgsLease lease(d_state, e);
-        pushEventArgs(d_state, e);
-        std::string message;
-        if (lua_pcall(d_state, 1, 1, handler) != 0) {
-            if (errorText(d_state, message))
-                logLine("Unable to evaluate the Lua event handler: '" + textOf(handler_name) + "'\n\n" + message + "\n");
-        } else {
-            handled = handledResult(d_state);
+        if (LuaFunctor::pushNamedFunction(d_state, handler_name)) {
+            lease.push();
+            std::string message;
+            if (lua_pcall(d_state, 1, 1, handler) != 0) {
+                if (errorText(d_state, message))
+                    logLine("Unable to evaluate the Lua event handler: '" + textOf(handler_name) + "'\n\n" + message +
+                            "\n");
+            } else {
+                handled = handledResult(d_state);
+            }
         }
     }
     lua_settop(d_state, top);
@@ -414,20 +437,22 @@ bool LuaFunctor::operator()(const EventArgs& args) const
         lua_rawgeti(L, LUA_REGISTRYINDEX, d_errFuncIndex);
         handler = lua_gettop(L);
     }
-    lua_rawgeti(L, LUA_REGISTRYINDEX, index);
-    int nargs = 1;
-    if (self != LUA_NOREF) {
-        lua_rawgeti(L, LUA_REGISTRYINDEX, self);
-        nargs = 2;
-    }
-    EventArgsLease lease(L, args);
-    pushEventArgs(L, args);
     bool handled = true;
-    if (lua_pcall(L, nargs, 1, handler) != 0) {
-        std::string message;
-        if (errorText(L, message)) logLine("Unable to call Lua event handler:\n\n" + message + "\n");
-    } else {
-        handled = handledResult(L);
+    {
+        EventArgsLease lease(L, args);
+        lua_rawgeti(L, LUA_REGISTRYINDEX, index);
+        int nargs = 1;
+        if (self != LUA_NOREF) {
+            lua_rawgeti(L, LUA_REGISTRYINDEX, self);
+            nargs = 2;
+        }
+        lease.push();
+        if (lua_pcall(L, nargs, 1, handler) != 0) {
+            std::string message;
+            if (errorText(L, message)) logLine("Unable to call Lua event handler:\n\n" + message + "\n");
+        } else {
+            handled = handledResult(L);
+        }
     }
     lua_settop(L, top);
     return handled;

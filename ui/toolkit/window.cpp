@@ -624,15 +624,27 @@ void Window::requestRedraw() const {
     if (System* sys = System::getSingletonPtr()) sys->signalRedraw();
 }
 
-void Window::update(float elapsed) {
-    if (isVisible() || (updatesWhileHidden() && (!d_parent || d_parent->isVisible()))) {
+void Window::update(float elapsed) { updateTree(elapsed, !d_parent || d_parent->isVisible(), ms_visibilityEpoch); }
+
+// parentVisible is what the parent's isVisible() answered while the epoch was `epoch`; walking
+// up to the root again for every window of every frame made the walk grow with the depth.
+void Window::updateTree(float elapsed, bool parentVisible, uint epoch) {
+    if (epoch != ms_visibilityEpoch) {
+        parentVisible = !d_parent || d_parent->isVisible();
+        epoch = ms_visibilityEpoch;
+    }
+    if ((testFlag(WF_Visible) && parentVisible) || (updatesWhileHidden() && parentVisible)) {
         updateSelf(elapsed);
         if (d_windowRenderer) d_windowRenderer->update(elapsed);
     }
     if (d_surface) d_surface->update(elapsed);
     // Copy: per-frame work may add or remove children.
     const std::vector<Window*> children(d_children);
-    for (Window* child : children) child->update(elapsed);
+    if (children.empty()) return;
+    // This window's own work may have changed what its children see.
+    const bool visible = epoch == ms_visibilityEpoch ? testFlag(WF_Visible) && parentVisible : isVisible();
+    const uint seen = ms_visibilityEpoch;
+    for (Window* child : children) child->updateTree(elapsed, visible, seen);
 }
 
 // ---- handlers ----------------------------------------------------------------------------

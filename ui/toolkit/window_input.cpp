@@ -11,6 +11,7 @@
 namespace ZGUI {
 
 Window* Window::ms_captureWindow = nullptr;
+uint Window::ms_visibilityEpoch = 0;
 
 namespace {
 bool generatesMultiClicks() {

@@ -198,6 +198,7 @@ void Window::transferChildSurfaces(RenderingSurface& to) {
 
 void Window::setParent(Window* parent) {
     d_parent = parent;
+    ++ms_visibilityEpoch;
     if (!d_surface) {
         if (RenderingSurface* target = getTargetRenderingSurface()) transferChildSurfaces(*target);
     } else if (parent) {

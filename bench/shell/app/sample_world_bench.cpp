@@ -162,7 +162,8 @@ void BM_SampleMapLoad(benchmark::State& state)
     w.Graphic()->SwitchMap(SampleWorld::kMap);
     w.Graphic()->EnableRender(1);
 }
-BENCHMARK(BM_SampleMapLoad)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+// The map loads on the engine's loader thread: the CPU column counts every thread of the process.
+BENCHMARK(BM_SampleMapLoad)->Unit(benchmark::kMillisecond)->MinTime(3.0)->MeasureProcessCPUTime()->UseRealTime();
 
 // Reading the same files' bytes.
 void BM_SampleMapBytesFloor(benchmark::State& state)

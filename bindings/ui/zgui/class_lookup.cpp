@@ -57,19 +57,23 @@ bool pushRemembered(lua_State* L)
     const int entry = lua_gettop(L);
     lua_rawgeti(L, entry, 1);
     lua_rawgeti(L, entry, 2);
-    lua_pushvalue(L, lua_upvalueindex(kClass));
     bool valid = false;
-    while (lua_getmetatable(L, -1)) {
-        lua_remove(L, -2);
-        lua_pushvalue(L, 2);
-        lua_rawget(L, -2);
-        if (lua_rawequal(L, -2, entry + 2)) {
-            valid = lua_rawequal(L, -1, entry + 1) != 0;
-            break;
+    // The chain stays on the stack rather than being shifted down at every step; a chain deeper
+    // than the room made here is left to tolua++'s walk.
+    const int kDeepest = 16;
+    if (lua_checkstack(L, kDeepest + 3)) {
+        lua_pushvalue(L, lua_upvalueindex(kClass));
+        for (int depth = 0; depth < kDeepest && lua_getmetatable(L, -1); ++depth) {
+            lua_pushvalue(L, 2);
+            lua_rawget(L, -2);
+            if (lua_rawequal(L, -2, entry + 2)) {
+                valid = lua_rawequal(L, -1, entry + 1) != 0;
+                break;
+            }
+            const bool hidden = !lua_isnil(L, -1);
+            lua_pop(L, 1);
+            if (hidden) break;
         }
-        const bool hidden = !lua_isnil(L, -1);
-        lua_pop(L, 1);
-        if (hidden) break;
     }
     if (!valid) {
         lua_settop(L, entry - 1);
@@ -80,11 +84,27 @@ bool pushRemembered(lua_State* L)
     return true;
 }
 
+// True when the string key at 2 reads as a number (lua_isnumber), which goes to the index operator.
+// A member name starts with a letter or an underscore, and then only "inf..." and "nan..." can
+// read as one: those and every other start are left to Lua's own conversion, which is slow.
+bool numericKey(lua_State* L)
+{
+    size_t len = 0;
+    const char* key = lua_tolstring(L, 2, &len);
+    const unsigned char c = len > 0 ? static_cast<unsigned char>(key[0]) : 0;
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+    if (!letter) return lua_isnumber(L, 2) != 0;
+    if (len < 3) return false;
+    const char a = char(key[0] | 0x20), b = char(key[1] | 0x20), c3 = char(key[2] | 0x20);
+    const bool special = (a == 'i' && b == 'n' && c3 == 'f') || (a == 'n' && b == 'a' && c3 == 'n');
+    return special && lua_isnumber(L, 2) != 0;
+}
+
 int classIndex(lua_State* L)
 {
     // Numeric keys (the index operator), objects with a peer and class tables are tolua++'s own
     // business; an object without a peer has the registry as its environment.
-    if (lua_type(L, 1) != LUA_TUSERDATA || lua_type(L, 2) != LUA_TSTRING || lua_isnumber(L, 2)) return callOriginal(L);
+    if (lua_type(L, 1) != LUA_TUSERDATA || lua_type(L, 2) != LUA_TSTRING || numericKey(L)) return callOriginal(L);
     lua_settop(L, 2);
     lua_getfenv(L, 1);
     const bool peer = !lua_rawequal(L, -1, LUA_REGISTRYINDEX);

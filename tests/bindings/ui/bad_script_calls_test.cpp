@@ -148,12 +148,17 @@ TEST_F(BadScriptCallsTest, ReferencesOutlivingTheirObjectsRaiseTheSelfError)
 TEST_F(BadScriptCallsTest, EventArgumentsKeptPastTheirHandlerRaiseTheSelfError)
 {
     ASSERT_EQ(run("W:subscribeEvent(ZGUI.EventAlphaChanged, function(e) "
+                  "  TYPE = tolua.type(e) NOPEER = tolua.getpeer(e) == nil N = (N or 0) + 1 "
                   "  KEPT = e KEPTW = ZGUI.toWindowEventArgs(e) NAME = KEPTW.window:getName() end) "
                   "W:setAlpha(0.5)"),
               "");
     znvtest::LuaCheckCases(
         L, {
                {"inside the handler", "return NAME", "W", nullptr},
+               {"the handler's arguments are a plain object of their class", "return TYPE, NOPEER",
+                "const ZGUI::EventArgs,true", nullptr},
+               {"every firing hands new arguments", "local old = KEPT W:setAlpha(0.25) return N, NAME, KEPT ~= old",
+                "2,W,true", nullptr},
                {"the window kept", "return KEPTW.window", nullptr, "invalid 'self' in accessing variable 'window'"},
                {"the arguments kept", "return KEPT.handled", nullptr, "invalid 'self' in accessing variable 'handled'"},
                {"arguments the script made stay its own",

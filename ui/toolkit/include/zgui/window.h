@@ -639,6 +639,7 @@ protected:
     virtual bool writeAutoChildWindowXML(XMLSerializer& xml_stream) const;
 
     void setFlag(Flag f, bool on) {
+        if (f == WF_Visible && testFlag(WF_Visible) != on) ++ms_visibilityEpoch;
         if (on) {
             d_flags |= (1u << f);
         } else {
@@ -785,6 +786,10 @@ private:
     void passJoystickToParent(Args& e, void (Window::*handler)(Args&));
 
     static Window* ms_captureWindow;
+    // Counts changes of any window's own visibility or parent, so that the update walk can hand
+    // each child its parent's visibility and ask isVisible() again only after such a change.
+    static uint ms_visibilityEpoch;
+    void updateTree(float elapsed, bool parentVisible, uint epoch);
     // Takes `gone` out of the chain of old captures (it is being destroyed or takes the capture).
     static void unlinkOldCapture(Window* gone);
     // Drops this window's old capture and every one remembered behind it.
