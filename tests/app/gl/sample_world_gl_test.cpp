@@ -1036,9 +1036,8 @@ protected:
     // The sample interface's UI manager over the facade's UI renderer, its root sheet made.
     std::unique_ptr<SUIManager> StartInterface(znvtest::UiDataRoot& root, SStrOutput& uiLog)
     {
-        auto mgr = std::make_unique<SUIManager>();
-        if (!mgr->Init(&uiLog, m_pGraphic->GetUiRenderer(), root.Lua(), 0, m_pGraphic, nullptr, kWidth, kHeight, "",
-                       nullptr, nullptr, 0, 0, 1))
+        auto mgr = std::make_unique<SUIManager>(znvtest::UiScriptLinks());
+        if (!mgr->Init(znvtest::UiStartSettings(&uiLog, m_pGraphic->GetUiRenderer(), root.Lua(), m_pGraphic, kWidth, kHeight)))
             return nullptr;
         mgr->SetResLang("UTF-8");
         mgr->SetDisplaySize(kWidth, kHeight, 0);

@@ -90,9 +90,8 @@ protected:
         ASSERT_TRUE(m_pGraphic->Init(p)) << m_Log.GetString();
         m_pUi = m_pGraphic->GetUiRenderer();
         ASSERT_NE(m_pUi, nullptr);
-        m_pMgr = std::make_unique<SUIManager>();
-        ASSERT_TRUE(m_pMgr->Init(&m_UiLog, m_pUi, m_pRoot->Lua(), 0, m_pGraphic, nullptr, kWidth, kHeight, "", nullptr,
-                                 nullptr, 0, 0, 1))
+        m_pMgr = std::make_unique<SUIManager>(znvtest::UiScriptLinks());
+        ASSERT_TRUE(m_pMgr->Init(znvtest::UiStartSettings(&m_UiLog, m_pUi, m_pRoot->Lua(), m_pGraphic, kWidth, kHeight)))
             << m_UiLog.GetString();
         m_pMgr->SetResLang("UTF-8");
         m_pMgr->SetDisplaySize(kWidth, kHeight, 0);
