@@ -34,8 +34,7 @@ SClientWiring SProgramWiring(bool headless)
     SRegisterProgramClasses();
     SClientWiring wiring;
     SGraphicParts& graphic = wiring.graphic;
-    SOpenGLES2Adapter::SetHeadless(headless);
-    graphic.pfnCreateAdapter = &SCreateOpenGLES2Adapter;
+    graphic.pfnCreateAdapter = headless ? &SCreateHeadlessOpenGLES2Adapter : &SCreateOpenGLES2Adapter;
     graphic.pfnCreateUiRenderer = &SCreateUiRendererObject;
     graphic.pfnCreateAudioSystem = &SCreateAudioSystem;
     SFillProgramEngineParts(graphic);

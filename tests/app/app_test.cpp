@@ -80,14 +80,12 @@ class HeadlessFacade : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SOpenGLES2Adapter::SetHeadless(true);
-        SSetAdapterCreator(&SCreateOpenGLES2Adapter);
+        SSetAdapterCreator(&SCreateHeadlessOpenGLES2Adapter);
         SSetUiRendererCreator(&SCreateUiRendererObject);
         SSetAudioSystemCreator(&SCreateAudioSystem);
     }
     void TearDown() override
     {
-        SOpenGLES2Adapter::SetHeadless(false);
         SSetAdapterCreator(nullptr);
         SSetUiRendererCreator(nullptr);
         SSetAudioSystemCreator(nullptr);
@@ -142,10 +140,10 @@ TEST_F(HeadlessFacade, InitUsesTheAdapterAndHandsOutRendererAndAudio)
 
 TEST(HeadlessAdapter, SingletonCountsReferencesAndSwapsFrameSlots)
 {
-    SOpenGLES2Adapter::SetHeadless(true);
-    IAdapter* a = SCreateOpenGLES2Adapter();
-    IAdapter* b = SCreateOpenGLES2Adapter();
+    IAdapter* a = SCreateHeadlessOpenGLES2Adapter();
+    IAdapter* b = SCreateHeadlessOpenGLES2Adapter();
     ASSERT_EQ(a, b);
+    EXPECT_TRUE(SOpenGLES2Adapter::Instance()->IsHeadless());
     EXPECT_EQ(a->GetRef(), 2);
     EXPECT_EQ(a->GetCapability()[26], 512);  // before the capability check
     char renderer[256], vendor[256];
@@ -159,7 +157,6 @@ TEST(HeadlessAdapter, SingletonCountsReferencesAndSwapsFrameSlots)
     EXPECT_EQ(a->Release(), 1);
     EXPECT_EQ(b->Release(), 0);
     EXPECT_EQ(SOpenGLES2Adapter::Instance(), nullptr);
-    SOpenGLES2Adapter::SetHeadless(false);
 }
 
 }  // namespace
