@@ -21,6 +21,13 @@ TEST(ProgramWiring, FillsEveryPartOfTheFacade)
     EXPECT_EQ(SProgramWiring(false).graphic.pfnCreateAdapter, &SCreateOpenGLES2Adapter);
 }
 
+TEST(ProgramWiring, FillsEveryLinkOfTheLogicWorldAndTheUi)
+{
+    const SClientWiring wiring = SProgramWiring(true);
+    EXPECT_EQ(SFindMissingLogicLink(wiring.logic), nullptr);
+    EXPECT_EQ(SFindMissingUIScriptLink(wiring.ui), nullptr);
+}
+
 TEST(ProgramWiring, BindsEveryEngineClass)
 {
     SProgramWiring(true);
