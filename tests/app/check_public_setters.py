@@ -11,8 +11,8 @@ import os
 import re
 import sys
 
-# The folders behind the three tables.
-FOLDERS = ("engine", "audio", "client/core", "client/logic", "ui/gameui")
+# The folders behind the three tables and the program that fills them (missing ones are skipped).
+FOLDERS = ("engine", "audio", "client", "ui", "bindings", "shell", "app")
 
 # The setters still declared, each installed by its table's code (SInstallGraphicParts,
 # SLinkLogicModules, the logic modules' creator, the client core).
