@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/auto_run.h"
+#include "app/client_wiring.h"
 #include "audio/audio_system.h"
 #include "engine/gles2/opengles2_adapter.h"
 #include "engine/gles2/ui_renderer.h"
@@ -76,20 +77,20 @@ SGraphicInitParam Param()
     return p;
 }
 
+// The facade on the program's table with the headless device.
 class HeadlessFacade : public ::testing::Test {
 protected:
-    void SetUp() override
+    // The sound system may be asked for before Init, which installs the rest of the table.
+    void SetUp() override { SSetAudioSystemCreator(m_Wiring.graphic.pfnCreateAudioSystem); }
+    void TearDown() override { SSetAudioSystemCreator(nullptr); }
+    SGraphicInitParam Param() const
     {
-        SSetAdapterCreator(&SCreateHeadlessOpenGLES2Adapter);
-        SSetUiRendererCreator(&SCreateUiRendererObject);
-        SSetAudioSystemCreator(&SCreateAudioSystem);
+        SGraphicInitParam p = ::Param();
+        p.pParts = &m_Wiring.graphic;
+        return p;
     }
-    void TearDown() override
-    {
-        SSetAdapterCreator(nullptr);
-        SSetUiRendererCreator(nullptr);
-        SSetAudioSystemCreator(nullptr);
-    }
+
+    const SClientWiring m_Wiring = SProgramWiring(true);
 };
 
 TEST_F(HeadlessFacade, InitUsesTheAdapterAndHandsOutRendererAndAudio)

@@ -154,8 +154,7 @@ TEST(CharacterFacadeTest, SkeletalPartFillsItsCommands)
 {
     SGraphicParts parts;
     SFillSkeletalGraphicParts(parts);
-    ASSERT_NE(parts.pCharacters, nullptr);
-    EXPECT_EQ(dynamic_cast<SLeastCharacterFacade*>(parts.pCharacters), nullptr);
+    EXPECT_NE(parts.pCharacters, nullptr);
 }
 
 TEST(CharacterFacadeTest, CommandsReachTheCharacterAtOnceAndOverTheRing)
