@@ -341,7 +341,6 @@ protected:
         ASSERT_EQ(chdir(m_Root.path().c_str()), 0);
         SSetTestMilliSecondes(m_nNow);
         plat::RunLoop::Main().SetClockMode(plat::ClockMode::Virtual);
-        SSetAdapterCreator(&CreateFakeAdapter);
         TheFakeAdapter().Reset();
         RecordingUiManager::InitFailures() = 0;
         RecordingUiManager::Created() = 0;
@@ -365,7 +364,6 @@ protected:
     void TearDown() override
     {
         SIOSApp::DestroyForTests();
-        SSetAdapterCreator(nullptr);
         SClearTestMilliSecondes();
         if (!m_OldCwd.empty()) (void)chdir(m_OldCwd.c_str());
     }

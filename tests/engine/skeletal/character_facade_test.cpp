@@ -68,7 +68,6 @@ struct CharFacadeRig {
         set->Release();
         graphic->Release();
         delete cache;
-        SSetAdapterCreator(nullptr);
         SSetGraphicLog(nullptr);
     }
     // Runs what the ring holds (multithreaded mode) and the answers.

@@ -44,9 +44,6 @@ protected:
                            "LoginMgr = { ShowStartBackScence = function(self) end }\n"
                            "MainUI = { HideLogo = function() end }\n"
                            "Ctrl = { TouchDown = function() end, TouchClick = function() end, TouchMove = function() end }\n");
-        SSetAdapterCreator(&SCreateOpenGLES2Adapter);
-        SSetUiRendererCreator(&SCreateUiRendererObject);
-        SSetAudioSystemCreator(&znvtest::RecordingAudio::Create);
         m_Delegate.m_Wiring.graphic =
             znvtest::EngineGraphicParts(&SCreateOpenGLES2Adapter, &znvtest::RecordingAudio::Create);
         m_pApp->m_CreateGraphic = [](SOutput* log) { return SCreateGraphic(log); };
@@ -54,12 +51,6 @@ protected:
         ShowGame();
         for (int i = 0; i < 50 && m_pApp->m_nGameReady.load() != 1u; ++i) Frames(1);
         ASSERT_EQ(m_pApp->m_nGameReady.load(), 1u) << ClientLog();
-    }
-    void TearDown() override
-    {
-        AppFixture::TearDown();
-        SSetAudioSystemCreator(nullptr);
-        SSetUiRendererCreator(nullptr);
     }
     // Main-loop steps 40 ms apart: each runs a UI tick and an engine frame.
     void Frames(int n)
