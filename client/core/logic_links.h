@@ -31,6 +31,8 @@ struct SLogicWorldLinks {
 
 // The name of the first link the table lacks, or null when it is complete.
 const char* SFindMissingLogicLink(const SLogicWorldLinks& links);
+// The same for the links between the modules alone (what SLinkLogicModules hands out).
+const char* SFindMissingModuleLink(const SLogicWorldLinks& links);
 
 // A module reached a link that nobody installed: a wiring fault, never a run-time state. Logs
 // "missing part: <name>" and stops the client.

@@ -41,12 +41,16 @@ SClientLogicWorld::SClientLogicWorld(SNoModules) {
 }
 
 const char* SFindMissingLogicLink(const SLogicWorldLinks& links) {
+    if (!links.pfnCreateModules) return "logic modules";
+    if (!links.pUpper) return "bindings";
+    return SFindMissingModuleLink(links);
+}
+
+const char* SFindMissingModuleLink(const SLogicWorldLinks& links) {
     const struct {
         bool present;
         const char* name;
     } rows[] = {
-        {links.pfnCreateModules != nullptr, "logic modules"},
-        {links.pUpper != nullptr, "bindings"},
         {links.pSkillNpc != nullptr, "skill npc link"},
         {links.pSkillCombat != nullptr, "skill combat link"},
         {links.pMissleMap != nullptr, "missle map link"},
@@ -68,10 +72,12 @@ void SMissingLogicLink(const char* name) {
 
 SClientLogicWorld::SClientLogicWorld(const SLogicWorldLinks& links) : SClientLogicWorld(SNoModules{}) {
     m_pLinks = &links;
-    if (links.pUpper)
-        SSetClientUpperHooks(links.pUpper);
-    if (links.pfnCreateModules)
-        m_ModuleSet.reset(links.pfnCreateModules(*this));
+    // No module is made over an incomplete table: its constructors may already reach a link.
+    m_pMissingLink = SFindMissingLogicLink(links);
+    if (m_pMissingLink)
+        return;
+    SSetClientUpperHooks(links.pUpper);
+    m_ModuleSet.reset(links.pfnCreateModules(*this));
 }
 
 SClientLogicWorld::~SClientLogicWorld() {
@@ -88,11 +94,9 @@ void SClientLogicWorld::Register(IClientLogicModule* module, int first, int last
 }
 
 bool SClientLogicWorld::Init() {
-    if (m_pLinks) {
-        if (const char* missing = SFindMissingLogicLink(*m_pLinks)) {
-            SClientLogLine((std::string("missing part: ") + missing).c_str());
-            return false;
-        }
+    if (m_pMissingLink) {
+        SClientLogLine((std::string("missing part: ") + m_pMissingLink).c_str());
+        return false;
     }
     bool ok = true;
     for (IClientLogicModule* m : m_Modules) {

@@ -67,8 +67,8 @@ public:
     void Register(IClientLogicModule* module, int first, int last);
 
     // Init of every module in list order, even after a failure; true when all succeeded. The
-    // start-up progress callback runs after each module. A world made from a links table first
-    // checks it: a missing link is logged as "missing part: <name>" and fails Init.
+    // start-up progress callback runs after each module. A world made from a table that lacks a
+    // link has no modules: Init logs "missing part: <name>" and fails.
     bool Init();
     // Unit of every module, last registered first.
     void Unit();
@@ -121,6 +121,8 @@ public:
 
 private:
     const SLogicWorldLinks* m_pLinks = nullptr;
+    // The first link the table lacked; the world then has no modules and Init fails naming it.
+    const char* m_pMissingLink = nullptr;
     std::unique_ptr<IClientLogicModuleSet> m_ModuleSet;
     std::vector<IClientLogicModule*> m_Modules;
     IClientLogicModule* m_Categories[CATEGORY_COUNT];

@@ -18,7 +18,6 @@
 namespace {
 
 SOpenGLES2Adapter* s_pAdapter = nullptr;
-bool s_bHeadless = false;
 
 void CopyName(char* out, const char* text) { std::snprintf(out, 256, "%s", text); }
 
@@ -69,14 +68,14 @@ std::vector<uint8_t>& SGLES2IndexBatch()
 
 // ---- Life cycle
 
-SOpenGLES2Adapter::SOpenGLES2Adapter() : m_RenderInterface(this)
+SOpenGLES2Adapter::SOpenGLES2Adapter(bool headless) : m_RenderInterface(this)
 {
     m_Capability[26] = 512;
     m_Capability[27] = 256;
     m_Capability[28] = 1024;
     m_Capability[30] = 19;
     m_Capability[34] = 19;
-    m_nHeadless = s_bHeadless ? 1 : 0;
+    m_nHeadless = headless ? 1 : 0;
     SGLES2VertexBatch().reserve(163840);
     SGLES2IndexBatch().reserve(65536);
 }
@@ -89,16 +88,14 @@ SOpenGLES2Adapter::~SOpenGLES2Adapter()
     if (s_pAdapter == this) s_pAdapter = nullptr;
 }
 
-SOpenGLES2Adapter* SOpenGLES2Adapter::Create()
+SOpenGLES2Adapter* SOpenGLES2Adapter::Create(bool headless)
 {
-    if (!s_pAdapter) s_pAdapter = new (std::nothrow) SOpenGLES2Adapter;
+    if (!s_pAdapter) s_pAdapter = new (std::nothrow) SOpenGLES2Adapter(headless);
     if (s_pAdapter) s_pAdapter->AddRef();
     return s_pAdapter;
 }
 
 SOpenGLES2Adapter* SOpenGLES2Adapter::Instance() { return s_pAdapter; }
-
-void SOpenGLES2Adapter::SetHeadless(bool headless) { s_bHeadless = headless; }
 
 int SOpenGLES2Adapter::Release()
 {
@@ -371,7 +368,7 @@ void SOpenGLES2Adapter::DestroyPrograms()
 void SOpenGLES2Adapter::SPreInitShaderRes(const SPreShaderConfigList* list, void* view, SShaderLoadProgressFun progress)
 {
     SGraphicLogLine() << "PreInitShader Res";
-    SOpenGLES2Adapter* adapter = new (std::nothrow) SOpenGLES2Adapter;
+    SOpenGLES2Adapter* adapter = new (std::nothrow) SOpenGLES2Adapter(false);
     if (!adapter) return;
     SOpenGLES2Adapter* previous = s_pAdapter;
     s_pAdapter = adapter;
@@ -700,4 +697,5 @@ bool SOpenGLES2Adapter::AddToBatch(SIndexStream* stream)
     return true;
 }
 
-IAdapter* SCreateOpenGLES2Adapter() { return SOpenGLES2Adapter::Create(); }
+IAdapter* SCreateOpenGLES2Adapter() { return SOpenGLES2Adapter::Create(false); }
+IAdapter* SCreateHeadlessOpenGLES2Adapter() { return SOpenGLES2Adapter::Create(true); }

@@ -44,12 +44,12 @@ public:
         LOW_MEMORY_PURGE_AGE_FRAMES = 300,
     };
 
-    // The singleton with one reference added (created on the first call).
-    static SOpenGLES2Adapter* Create();
+    // The singleton with one reference added (created on the first call). A headless adapter
+    // never touches GL (setting ZNV_HEADLESS_RENDER); the first call decides.
+    static SOpenGLES2Adapter* Create(bool headless = false);
     // The singleton, or null.
     static SOpenGLES2Adapter* Instance();
-    // Process-wide: adapters made while it is on never touch GL (setting ZNV_HEADLESS_RENDER).
-    static void SetHeadless(bool headless);
+    bool IsHeadless() const { return m_nHeadless != 0; }
 
     int AddRef() override { return static_cast<int>(++m_nRef); }
     int Release() override;
@@ -155,7 +155,7 @@ public:
     static void SPreInitShaderRes(const SPreShaderConfigList* list, void* view, SShaderLoadProgressFun progress);
 
 private:
-    SOpenGLES2Adapter();
+    explicit SOpenGLES2Adapter(bool headless);
     ~SOpenGLES2Adapter();
 
     void CheckCapability();
@@ -208,8 +208,9 @@ private:
     int32_t m_nTextureBindingInvalid = 0;
 };
 
-// The creator the facade's SCreateAdapter calls once registered.
+// The creators of the facade's table: the device on the GPU, or one that draws nothing.
 IAdapter* SCreateOpenGLES2Adapter();
+IAdapter* SCreateHeadlessOpenGLES2Adapter();
 
 // The renderer id of a device name ("%s_IOS" of GL_RENDERER): lower-cased, blanks dropped.
 std::string SGLES2RendererID(const char* deviceName);

@@ -389,13 +389,11 @@ void SGraphic::Shutdown()
 bool SGraphic::Init(const SGraphicInitParam& param)
 {
     if (m_nInitialised) return true;
-    if (param.pParts) {
-        if (const char* missing = SFindMissingGraphicPart(*param.pParts)) {
-            SGraphicLogLine() << "missing part: " << missing;
-            return false;
-        }
-        SInstallGraphicParts(*param.pParts);
+    if (const char* missing = param.pParts ? SFindMissingGraphicPart(*param.pParts) : "parts table") {
+        SGraphicLogLine() << "missing part: " << missing;
+        return false;
     }
+    SInstallGraphicParts(*param.pParts);
     m_nMultiThread = param.nMultiThread != 0 ? 1 : 0;
     if (!InitEngine(param)) return false;
     if (m_nMultiThread) CreateRings();

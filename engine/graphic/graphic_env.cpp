@@ -1,5 +1,7 @@
-// SGraphic: the engine parts above the facade (installed pieces and their least behaviour), the
+// SGraphic: the engine parts above the facade (installed from its table, a missing one named), the
 // environment operations (weather, map music, fog, blur) and forced resource loads.
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -17,8 +19,6 @@ using namespace SGraphicOps;
 
 namespace {
 
-SLeastEffectFacade s_LeastEffects;
-SLeastCharacterFacade s_LeastCharacters;
 IEffectFacade* s_pEffects = nullptr;
 ICharacterFacade* s_pCharacters = nullptr;
 SUiEffectPlayerCreator s_pfnUiEffectPlayerCreator = nullptr;
@@ -106,11 +106,19 @@ void DoForceLoadResource(SGraphic* g, const SPathArgs& a)
 // ---- Installed pieces -------------------------------------------------------------------------------
 
 void SSetEffectFacade(IEffectFacade* effects) { s_pEffects = effects; }
-IEffectFacade* SGetEffectFacade() { return s_pEffects ? s_pEffects : &s_LeastEffects; }
+IEffectFacade* SGetEffectFacade()
+{
+    if (!s_pEffects) SMissingGraphicPart("effects");
+    return s_pEffects;
+}
 void SSetUiEffectPlayerCreator(SUiEffectPlayerCreator creator) { s_pfnUiEffectPlayerCreator = creator; }
 void SSetImageUnitsCreator(SImageUnitsCreator creator) { s_pfnImageUnitsCreator = creator; }
 void SSetCharacterFacade(ICharacterFacade* characters) { s_pCharacters = characters; }
-ICharacterFacade* SGetCharacterFacade() { return s_pCharacters ? s_pCharacters : &s_LeastCharacters; }
+ICharacterFacade* SGetCharacterFacade()
+{
+    if (!s_pCharacters) SMissingGraphicPart("skeletal");
+    return s_pCharacters;
+}
 void SSetPostRenderCreator(SPostRenderCreator creator) { s_pfnPostRenderCreator = creator; }
 void SSetCurrentCapabilityHook(SCurrentCapabilityFun hook) { s_pfnCapability = hook; }
 void SSetRenderQualityLinks(const SRenderQualityLinks* links) { s_pQualityLinks = links; }
@@ -121,6 +129,13 @@ void SSetSceneBatchesHooks(SSceneBatchesFun create, SSceneBatchesFun destroy)
 {
     s_pfnCreateSceneBatches = create;
     s_pfnDestroySceneBatches = destroy;
+}
+
+void SMissingGraphicPart(const char* name)
+{
+    SGraphicLogLine() << "missing part: " << name;
+    std::fprintf(stderr, "missing part: %s\n", name);
+    std::abort();
 }
 
 const char* SFindMissingGraphicPart(const SGraphicParts& parts)

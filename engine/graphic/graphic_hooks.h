@@ -1,10 +1,10 @@
 // What the facade asks of the engine parts that sit above it: the effect node and the UI effect
 // player and image units (engine/effect), the animated character (engine/skeletal), the
 // post-render processor and the quality table (engine/world); the UI renderer's frame has its own
-// hooks (iui_renderer.h). Each part
-// installs its piece once at start-up, before the facade's Init; until one is installed the
-// facade runs the least behaviour written beside each piece. The map resource needs no hook: the
-// facade creates it by class name ("SMap") and drives it through SGraphicObject.
+// hooks (iui_renderer.h). The facade's Init installs every piece from its table (graphic_parts.h);
+// reaching the effect or character piece before that is a wiring fault that stops the client
+// naming it. The map resource needs no hook: the facade creates it by class name ("SMap") and
+// drives it through SGraphicObject.
 #pragma once
 
 #include <cstdint>
@@ -62,8 +62,7 @@ struct SUiEffectPlacement {
     uintptr_t nUser = 0;
 };
 
-// The facade's side of SEffect. The least behaviour (nothing installed) keeps placement, scale and
-// fade on the plain scene node and has no resource, loop or missile.
+// The facade's side of SEffect.
 class IEffectFacade {
 public:
     // Links the effect resource of that name (loaded at once).
@@ -90,33 +89,6 @@ public:
 
 protected:
     ~IEffectFacade() = default;
-};
-
-// Without the effect part an effect is a plain scene node: it is placed and scaled, and stopping
-// fades it out at the default speed.
-class SLeastEffectFacade : public IEffectFacade {
-public:
-    void SetEffectRes(SSceneNode*, const char*) override {}
-    void SetLoop(SSceneNode*, int32_t) override {}
-    bool IsLooping(SSceneNode*) override { return false; }
-    void Place(SSceneNode*, const SEffectPlacement&) override {}
-    void PlaceUi(SSceneNode*, const SUiEffectPlacement&) override {}
-    void Stop(SSceneNode* effect) override { effect->StartFade(false, 1.0f / DEFAULT_FADE_OUT); }
-    float GetFadeValue(SSceneNode*) override { return DEFAULT_FADE_OUT; }
-    void SetScale(SSceneNode*, float) override {}
-    void ScaleTo(SSceneNode* effect, float target, float) override
-    {
-        effect->SetScale(SVector3(target, target, target));
-    }
-    void MoveUi(SSceneNode* effect, const SVector3& offset, float, float, float, int32_t, int32_t) override
-    {
-        effect->SetPosition(effect->GetPosition() + offset);
-    }
-    void ForceLoadTextures(SGraphicObject*) override {}
-    void SetSkyFlag(SSceneNode*, uint32_t) override {}
-
-protected:
-    static constexpr float DEFAULT_FADE_OUT = 0.5f;
 };
 
 // The engine's one UI effect player (SUiEffectMgr). Without one, UI effects are not made.
@@ -188,7 +160,7 @@ public:
 
 typedef IUiEffectPlayer* (*SUiEffectPlayerCreator)();
 typedef IImageUnits* (*SImageUnitsCreator)();
-// Installed by the effect part; null restores the least behaviour.
+// Installed from the facade's table (the effect part).
 void SSetEffectFacade(IEffectFacade* effects);
 IEffectFacade* SGetEffectFacade();
 void SSetUiEffectPlayerCreator(SUiEffectPlayerCreator creator);
@@ -196,8 +168,7 @@ void SSetImageUnitsCreator(SImageUnitsCreator creator);
 
 // ---- Animated characters (class SSkeletalInstance) ------------------------------------------------
 
-// The skeletal commands of the facade, each with the arguments copied from its record. The least
-// behaviour does nothing; its character has no action playing and no bones.
+// The skeletal commands of the facade, each with the arguments copied from its record.
 class ICharacterFacade {
 public:
     virtual void SetAnimationRes(SSceneNode* character, const char* name) = 0;
@@ -252,52 +223,7 @@ protected:
     ~ICharacterFacade() = default;
 };
 
-// Without the skeletal part a character has no mesh: it plays nothing and every action is done.
-class SLeastCharacterFacade : public ICharacterFacade {
-public:
-    void SetAnimationRes(SSceneNode*, const char*) override {}
-    void PlayAction(SSceneNode*, const SSceneNodeActionDesc&, const SQuaternion&) override {}
-    void StopAction(SSceneNode*, const char*, int32_t) override {}
-    void SetActionRate(SSceneNode*, float, const char*, int32_t) override {}
-    void SetActionRotation(SSceneNode*, float, float, float, int32_t) override {}
-    void ChangeActionRotation(SSceneNode*, float, float, float, int32_t, int32_t) override {}
-    void SeekActionByFrame(SSceneNode*, const SSeekActionFrameDesc&) override {}
-    void SeekControlAction(SSceneNode*, const char*, int32_t, int32_t, const SLogicVectorBase&, int32_t, int32_t,
-                           int32_t) override
-    {
-    }
-    void StartNodeActionLooping(SSceneNode*, const SNodeActionLoopingDesc&) override {}
-    void EndNodeActionLooping(SSceneNode*, const SNodeActionLoopingDesc&) override {}
-    void EnableActionLoop(SSceneNode*, const char*, int32_t) override {}
-    void PlayFacialAction(SSceneNode*, const char*, int32_t, float, int32_t) override {}
-    void StopFacialAction(SSceneNode*, const char*) override {}
-    void SetDefaultFaceAction(SSceneNode*, const char*) override {}
-    void WakeUpTrigger(SSceneNode*, const char*, const char*) override {}
-    void SleepTrigger(SSceneNode*, const char*, const char*) override {}
-    void SetTriggerProperty(SSceneNode*, int32_t, const void*) override {}
-    void AddAutoAttach(SSceneNode*, const char*, const char*) override {}
-    void RemoveAutoAttach(SSceneNode*, const char*) override {}
-    void AttachNodeToPoint(SSceneNode*, SSceneNode*, const char*, const char*) override {}
-    void AttachSelfTo(SSceneNode*, SSceneNode*, const char*, const char*) override {}
-    void DetachNode(SSceneNode*, SSceneNode*) override {}
-    int32_t AddAutoAttachedEffect(SSceneNode*, const char*, int32_t, int32_t) override { return -1; }
-    void RemoveAttachedEffect(SSceneNode*, int32_t) override {}
-    void SetScale(SSceneNode* character, float scale) override
-    {
-        character->SetScale(SVector3(scale, scale, scale));
-    }
-    float GetScale(SSceneNode* character) override { return character->GetScale().x; }
-    void ChangeScale(SSceneNode* character, float scale, float) override { SetScale(character, scale); }
-    void SetMoveType(SSceneNode*, int32_t) override {}
-    void EnableEnvironmentEffect(SSceneNode*, int32_t) override {}
-    void SetProperty(SSceneNode*, int32_t, const void*) override {}
-    void SeekAnimation(SSceneNode*, float) override {}
-    void ShowDamage(SSceneNode*, const void*) override {}
-    bool IsActionDone(SSceneNode*, const char*, int32_t) override { return true; }
-    void ClearMapSwitchFlag(SSceneNode*) override {}
-};
-
-// Installed by the skeletal part; null restores the least behaviour.
+// Installed from the facade's table (the skeletal part).
 void SSetCharacterFacade(ICharacterFacade* characters);
 ICharacterFacade* SGetCharacterFacade();
 

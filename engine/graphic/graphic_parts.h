@@ -1,6 +1,7 @@
 // The one table of parts the graphics facade is built from. The program fills it in one place
-// (shell/app/client_wiring.cpp), the tests in one helper (tests/support/graphic_parts_kit.h); the facade
-// takes it with its Init parameters, checks that every part is there and installs them.
+// (app/client_wiring.cpp), the tests with the program's parts (tests/support/client_wiring_kit.h)
+// or, below the engine parts, with stand-ins (tests/support/graphic_parts_kit.h); the facade's Init
+// requires it, checks that every part is there and installs them.
 #pragma once
 
 #include "engine/core/octree_scene_manager.h"
@@ -36,5 +37,8 @@ struct SGraphicParts {
 
 // The name of the first part the table lacks, or null when it is complete.
 const char* SFindMissingGraphicPart(const SGraphicParts& parts);
+// The engine reached a part that no table installed: a wiring fault, never a run-time state.
+// Logs "missing part: <name>" and stops the client.
+[[noreturn]] void SMissingGraphicPart(const char* name);
 // Makes the table's parts the ones the facade and the scene use (the facade's Init calls it).
 void SInstallGraphicParts(const SGraphicParts& parts);

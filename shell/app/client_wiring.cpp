@@ -13,6 +13,7 @@
 #include "engine/gles2/ui_renderer.h"
 #include "engine/skeletal/skeletal_parts.h"
 #include "engine/world/world_parts.h"
+#include "ui/bindings/lua_script_module.h"
 
 void SRegisterProgramClasses()
 {
@@ -33,8 +34,7 @@ SClientWiring SProgramWiring(bool headless)
     SRegisterProgramClasses();
     SClientWiring wiring;
     SGraphicParts& graphic = wiring.graphic;
-    SOpenGLES2Adapter::SetHeadless(headless);
-    graphic.pfnCreateAdapter = &SCreateOpenGLES2Adapter;
+    graphic.pfnCreateAdapter = headless ? &SCreateHeadlessOpenGLES2Adapter : &SCreateOpenGLES2Adapter;
     graphic.pfnCreateUiRenderer = &SCreateUiRendererObject;
     graphic.pfnCreateAudioSystem = &SCreateAudioSystem;
     SFillProgramEngineParts(graphic);
@@ -43,5 +43,7 @@ SClientWiring SProgramWiring(bool headless)
     logic.pUpper = SBindingUpperHooks();
     // The modules' tables are read before the first world exists (the UI's configuration step).
     SLinkLogicModules(logic);
+    // The UI manager runs its scripts through the toolkit's script module of the bindings layer.
+    wiring.ui = SUIBindingLinks();
     return wiring;
 }

@@ -4,8 +4,6 @@
 #include "shell/gameios/app_delegate.h"
 #include "client/logic/npc/npc.h"
 #include "platform/application.h"
-#include "bindings/ui/lua_script_module.h"
-#include "ui/gameui/ui_script_links.h"
 
 int main(int argc, char** argv)
 {
@@ -14,8 +12,6 @@ int main(int argc, char** argv)
     // Who provides each part of the facade and the client (shell/app/client_wiring.cpp).
     // ZNV_HEADLESS_RENDER=1 runs without a GPU: the device draws nothing.
     const SClientWiring wiring = SProgramWiring(plat::Settings::Process().GetBool("ZNV_HEADLESS_RENDER", false));
-    // The UI manager runs its scripts through the toolkit's script module of the bindings layer.
-    SSetUIScriptLinks(SUIBindingLinks());
     // ZNV_NPC_DEBUG=1 writes the NPC debug output to the client log: refused edits inside a combat
     // calculation, and each fighter's values in the turn-combat log.
     SSetNpcDebugOut(plat::Settings::Process().GetBool("ZNV_NPC_DEBUG", false));

@@ -5,10 +5,13 @@
 
 #include "client/core/logic_links.h"
 #include "engine/graphic/graphic_parts.h"
+#include "ui/gameui/ui_script_links.h"
 
 struct SClientWiring {
     // The graphics facade's parts, checked by the facade's Init.
     SGraphicParts graphic;
     // The logic world's links, checked by the world's Init.
     SLogicWorldLinks logic;
+    // The UI manager's script links, checked by the manager's Init.
+    SUIScriptLinks ui;
 };

@@ -172,7 +172,7 @@ SIOSApp::SIOSApp()
 {
     m_CreateGraphic = [](SOutput* log) { return SCreateGraphic(log); };
     m_CreateClient = [this]() -> IClientInterface* { return SCreateClientInterface(m_pDelegate->wiring().logic); };
-    m_CreateUiManager = []() { return SCreateUIManager(); };
+    m_CreateUiManager = [this]() { return SCreateUIManager(m_pDelegate->wiring().ui); };
     m_Fetch = &CurlFetch;
     // The core's server list lies below the shell's downloader.
     SSetServerListDownloader(&CreateDownloader);
@@ -829,9 +829,17 @@ bool SIOSApp::RunStartSequence()
         SAppSetDeviceId(m_pDelegate ? m_pDelegate->udid() : std::string());
         tolua_SApp_open(script);
     }
-    if (!m_pUiMgr->Init(&m_Log, m_pUiRenderer.Get(), script, 0, m_pGraphic.Get(), m_pAudio.Get(), m_nScreenWidth, m_nScreenHeight, "",
-                        this, &m_LogicMath, 0, 0, 1))
-        return StartFailed("Initialize ui manager failed.\n", true);
+    SUIStartSettings ui;
+    ui.pLog = &m_Log;
+    ui.pRenderer = m_pUiRenderer.Get();
+    ui.pScriptState = script;
+    ui.pGraphic = m_pGraphic.Get();
+    ui.pAudio = m_pAudio.Get();
+    ui.nWidth = m_nScreenWidth;
+    ui.nHeight = m_nScreenHeight;
+    ui.pApp = this;
+    ui.pMath = &m_LogicMath;
+    if (!m_pUiMgr->Init(ui)) return StartFailed("Initialize ui manager failed.\n", true);
     {
         SIniFile ini;
         if (!ini.Load("./gamesettings.ini")) return StartFailed("Load gamesettings failed.\n", true);

@@ -11,6 +11,7 @@
 #include "engine/core/scene_node.h"
 #include "engine/graphic/graphic.h"
 #include "tests/engine/graphic/fake_adapter.h"
+#include "tests/support/client_wiring_kit.h"
 #include "platform/device.h"
 #include "system/time.h"
 #include "tests/audio/audio_fixture.h"
@@ -404,10 +405,11 @@ namespace {
 
 TEST_F(AudioSystemTest, GameThreadCallsWaitInTheFacadeRingWhenItRunsMultithreaded)
 {
-    SSetAdapterCreator(&CreateFakeAdapter);
+    const SGraphicParts parts = znvtest::EngineGraphicParts(&CreateFakeAdapter);
     IGraphic* g = SCreateGraphic(&m_Log);
     ASSERT_NE(g, nullptr);
     SGraphicInitParam param;
+    param.pParts = &parts;
     param.nWidth = 1024;
     param.nHeight = 768;
     param.nMultiThread = 1;
@@ -430,7 +432,6 @@ TEST_F(AudioSystemTest, GameThreadCallsWaitInTheFacadeRingWhenItRunsMultithreade
     EXPECT_EQ(m_pAudio->GetPendingSounds()[0].playKey, 9);
     EXPECT_FLOAT_EQ(m_pAudio->GetSoundVolumeFactor(false), 0.5f);
     g->Release();
-    SSetAdapterCreator(nullptr);
 }
 
 }  // namespace

@@ -37,14 +37,12 @@ struct GameUiState {
         const std::string root = ScratchDir() + "/ui";
         if (!SWriteSampleUi(root, &WriteUiFile) || chdir(root.c_str()) != 0)
             abort();
-        znvtest::InstallUiScriptLinks();
         GetUiLogger()->SetOutput(&m_UiLog);
         m_Engine.m_bKeepRecords = false;
         m_pLua = luaL_newstate();
         luaL_openlibs(m_pLua);
-        m_pMgr = static_cast<SUIManager*>(SCreateUIManager());
-        if (m_pMgr == nullptr ||
-            !m_pMgr->Init(&m_AppLog, &m_Engine, m_pLua, 0, nullptr, nullptr, 1136, 640, "", nullptr, nullptr, 0, 0, 1))
+        m_pMgr = static_cast<SUIManager*>(SCreateUIManager(znvtest::UiScriptLinks()));
+        if (m_pMgr == nullptr || !m_pMgr->Init(znvtest::UiStartSettings(&m_AppLog, &m_Engine, m_pLua, nullptr, 1136, 640)))
             abort();
         m_pMgr->SetResLang("UTF-8");
         m_pMgr->SetDisplaySize(1136, 640, 0);

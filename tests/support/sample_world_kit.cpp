@@ -6,11 +6,13 @@
 
 #include <cstdlib>
 
-#include "shell/app/client_wiring.h"
+#include "app/client_wiring.h"
+#include "audio/audio_system.h"
 #include "client/core/client_graphic.h"
 #include "client/core/client_scene.h"
 #include "engine/core/graphic_log.h"
 #include "engine/gles2/opengles2_adapter.h"
+#include "engine/gles2/ui_renderer.h"
 #include "engine/graphic/graphic.h"
 #include "engine/graphic/graphic_parts.h"
 #include "engine/world/map.h"
@@ -45,17 +47,19 @@ SampleWorldOnMesa::SampleWorldOnMesa()
     m_Screen.scale = 2.0f;
     m_Screen.applicationFrame = plat::Rect{0, 0, 568, 320};
     plat::SetMainScreen(&m_Screen);
-    // What the program registers and fills above the facade; the device is Mesa's, and the scene
-    // has no UI or sound system.
+    // What the program registers and fills above the facade; the device is Mesa's (the UI renderer
+    // and the sound system are made only when asked for).
     SRegisterProgramClasses();
     SGraphicParts parts;
     parts.pfnCreateAdapter = &MesaAdapter;
+    parts.pfnCreateUiRenderer = &SCreateUiRendererObject;
+    parts.pfnCreateAudioSystem = &SCreateAudioSystem;
     SFillProgramEngineParts(parts);
-    SInstallGraphicParts(parts);
     SSetTestMilliSecondes(m_Now);
     if (!znvcontent::WriteSampleWorld(&m_Error)) return;
     m_pGraphic = static_cast<SGraphic*>(SCreateGraphic(&m_Log));
     SGraphicInitParam p;
+    p.pParts = &parts;
     p.pRenderView = &m_View;
     p.nWidth = 1136;
     p.nHeight = 640;
@@ -94,7 +98,6 @@ SampleWorldOnMesa::~SampleWorldOnMesa()
     SSetClientGraphic(nullptr);
     if (m_pGraphic) m_pGraphic->Release();
     SClearTestMilliSecondes();
-    SSetAdapterCreator(nullptr);
     plat::SetMainScreen(nullptr);
     SSetGraphicLog(nullptr);
     if (!m_Folder.empty()) (void)system(("rm -rf '" + m_Folder + "'").c_str());

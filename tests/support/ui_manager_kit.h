@@ -1,4 +1,4 @@
-// Test kit of the UI manager: the script links the program installs, and a data root with the
+// Test kit of the UI manager: the script links the program wires, and a data root with the
 // sample UI files in the current folder for the life of the kit.
 #pragma once
 
@@ -10,14 +10,30 @@
 #include "base/output.h"
 #include "tests/support/temp_dir.h"
 #include "tools/sample-data/sample_data.h"
-#include "bindings/ui/lua_script_module.h"
+#include "ui/bindings/lua_script_module.h"
+#include "ui/gameui/iui_manager.h"
 #include "ui/gameui/services/ui_logger.h"
 #include "ui/gameui/ui_script_links.h"
 
 namespace znvtest {
 
-// What shell/app/main.cpp installs.
-inline void InstallUiScriptLinks() { SSetUIScriptLinks(SUIBindingLinks()); }
+// The UI's script links as the program's wiring fills them (app/client_wiring.cpp).
+inline const SUIScriptLinks& UiScriptLinks() { return SUIBindingLinks(); }
+
+// The settings the shell starts the UI with, over these services (no app helper, audio or
+// progress; the UI scale from the screen).
+inline SUIStartSettings UiStartSettings(SOutput* log, IUiRenderer* renderer, lua_State* L, IGraphic* graphic,
+                                        int32_t width, int32_t height)
+{
+    SUIStartSettings s;
+    s.pLog = log;
+    s.pRenderer = renderer;
+    s.pScriptState = L;
+    s.pGraphic = graphic;
+    s.nWidth = width;
+    s.nHeight = height;
+    return s;
+}
 
 // The sample session's game interface and login screen, loaded by their own scripts with the
 // game's default tooltip, the role list holding one role; "InterfaceUp" is 1 once they stand.
@@ -45,7 +61,6 @@ public:
         if (getcwd(cwd, sizeof cwd)) m_OldCwd = cwd;
         m_bWritten = SWriteSampleUi(m_Root.path(), &WriteUiFile);
         if (chdir(m_Root.path().c_str()) != 0) m_bWritten = false;
-        InstallUiScriptLinks();
         GetUiLogger()->SetOutput(&m_Log);
         m_pLua = luaL_newstate();
         luaL_openlibs(m_pLua);

@@ -19,6 +19,7 @@
 #include "platform/view.h"
 #include "system/thread.h"
 #include "system/time.h"
+#include "tests/support/client_wiring_kit.h"
 #include "tests/support/engine_fixture.h"
 
 namespace znvtest {
@@ -35,13 +36,14 @@ protected:
         screen.scale = 2.0f;
         screen.applicationFrame = plat::Rect{0, 0, 480, 320};
         plat::SetMainScreen(&screen);
-        SSetAdapterCreator(&MesaAdapter);
-        SSetRenderQualityLinks(SWorldRenderQualityLinks());
-        SSetCurrentCapabilityHook(&SWorldCurrentCapability);
+        m_Parts.pfnCreateAdapter = &MesaAdapter;
+        m_Parts.pQuality = SWorldRenderQualityLinks();
+        m_Parts.pfnCurrentCapability = &SWorldCurrentCapability;
         SSetTestMilliSecondes(m_Now);
         m_pGraphic = static_cast<SGraphic*>(SCreateGraphic(&m_Log));
         ASSERT_NE(m_pGraphic, nullptr);
         SGraphicInitParam p;
+        p.pParts = &m_Parts;
         p.pRenderView = &m_View;
         p.nWidth = 960;
         p.nHeight = 640;
@@ -52,9 +54,6 @@ protected:
     {
         if (m_pGraphic) m_pGraphic->Release();
         SClearTestMilliSecondes();
-        SSetAdapterCreator(nullptr);
-        SSetRenderQualityLinks(nullptr);
-        SSetCurrentCapabilityHook(nullptr);
         plat::SetMainScreen(nullptr);
         SSetGraphicLog(nullptr);
         SGetEngineCapabilityTable() = m_SavedQuality;
@@ -104,6 +103,9 @@ protected:
     EngineDataRoot m_Root;
     plat::GameView m_View{2.0f};
     uint32_t m_Now = 1000;
+    // The facade's table: the program's parts with the test's device (and, made only when asked
+    // for, the UI renderer and the sound system on openal-soft's null device).
+    SGraphicParts m_Parts = znvtest::EngineGraphicParts(nullptr);
     SGraphic* m_pGraphic = nullptr;
 
 private:

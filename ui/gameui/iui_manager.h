@@ -17,6 +17,33 @@ class SLogicMath;
 struct lua_State;
 class ISelectTracker;
 class IUiData;
+struct SUIScriptLinks;
+
+// What the UI starts with: the shell's services and the screen. Init checks the renderer and its
+// type; the rest may be null where a host has no such service.
+struct SUIStartSettings {
+    // The UI log writes here.
+    SOutput* pLog = nullptr;
+    // The engine's UI renderer, from the graphics facade.
+    IUiRenderer* pRenderer = nullptr;
+    int32_t nRendererType = 0;  // must be 0
+    // The game's Lua state, on which UI scripts run.
+    lua_State* pScriptState = nullptr;
+    IGraphic* pGraphic = nullptr;
+    // For UI sounds.
+    IAudioSystem* pAudio = nullptr;
+    // The screen in pixels.
+    int32_t nWidth = 0;
+    int32_t nHeight = 0;
+    IUIAppHelper* pApp = nullptr;
+    // The toolkit's integer rotations.
+    SLogicMath* pMath = nullptr;
+    // Called with (0, progress argument) as each resource list loads; null for none.
+    void (*pfnProgress)(int, int) = nullptr;
+    int32_t nProgressArg = 0;
+    // The UI scale is worked out from the screen size.
+    bool bApplyScale = true;
+};
 
 // The UI manager: the UI toolkit on the client's script state, in its 40 slots. AddRef and GetRef
 // count nothing; Release (or delete) tears the UI down. Main thread only.
@@ -50,12 +77,9 @@ public:
     virtual void ExecuteScriptFile(const std::string& file) = 0;
     // Runs one Lua line at once.
     virtual void ExecuteScriptString(const std::string& line) = 0;
-    // Starts the UI on the script state with the screen size in pixels; false on failure (the UI
-    // log says why, and what was made is undone). The shell passes renderer type 0, an unused
-    // text, no progress function (a, b = 0) and apply scale c = 1.
-    virtual bool Init(SOutput* log, IUiRenderer* renderer, lua_State* scriptEnv, int32_t rendererType,
-                      IGraphic* graphic, IAudioSystem* audio, int32_t width, int32_t height, const char* resRoot,
-                      IUIAppHelper* app, SLogicMath* math, int32_t a, int32_t b, int32_t c) = 0;
+    // Starts the UI; false on failure (the UI log says why, naming a missing script link, and
+    // what was made is undone).
+    virtual bool Init(const SUIStartSettings& settings) = 0;
     // The toolkit without a renderer, for loading data.
     virtual int ReInit(lua_State* scriptEnv) = 0;
     virtual int ResetRenderer(SOutput* log, IUiRenderer* renderer, int32_t rendererType, int32_t width,
@@ -80,5 +104,5 @@ public:
     virtual void SetAlternativeFontPath(const std::string& path) = 0;
 };
 
-// A new UI manager, not yet initialised; null on failure.
-IUiManager* SCreateUIManager();
+// A new UI manager over the script links (kept by copy), not yet initialised; null on failure.
+IUiManager* SCreateUIManager(const SUIScriptLinks& links);

@@ -156,10 +156,11 @@ bool IsLowSurrogate(uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
     catch (const ZGUI::Exception& e) { ToolkitLog(e.getMessage()); }                                    \
     catch (...) { ToolkitLog("other exception has been thrown."); }
 
-IUiManager* SCreateUIManager() { return new (std::nothrow) SUIManager(); }
+IUiManager* SCreateUIManager(const SUIScriptLinks& links) { return new (std::nothrow) SUIManager(links); }
 
-SUIManager::SUIManager()
-    : m_pSelectTracker(new SUISelectTracker()),
+SUIManager::SUIManager(const SUIScriptLinks& links)
+    : m_ScriptLinks(links),
+      m_pSelectTracker(new SUISelectTracker()),
       m_pUiData(new SUIEditorData()),
       m_TouchRows{&SUIManager::RowTouchMove, &SUIManager::RowTouchClick, &SUIManager::RowTouchDown},
       m_MouseRows{&SUIManager::MouseMove,     &SUIManager::MouseWheel,     &SUIManager::MouseLeftDown,
@@ -206,7 +207,7 @@ int SUIManager::Release()
 void SUIManager::DestroyScriptModule()
 {
     if (!m_pLuaScriptModule) return;
-    if (SGetUIScriptLinks().DestroyScriptModule) SGetUIScriptLinks().DestroyScriptModule(m_pLuaScriptModule);
+    m_ScriptLinks.DestroyScriptModule(m_pLuaScriptModule);
     m_pLuaScriptModule = nullptr;
 }
 
@@ -289,125 +290,107 @@ void SUIManager::UndoInit()
     m_nRootSheetMade = 0;
 }
 
-bool SUIManager::Init(SOutput* log, IUiRenderer* renderer, lua_State* scriptEnv, int32_t rendererType,
-                      IGraphic* graphic, IAudioSystem* audio, int32_t width, int32_t height, const char*,
-                      IUIAppHelper* app, SLogicMath* math, int32_t a, int32_t b, int32_t c)
+bool SUIManager::Init(const SUIStartSettings& settings) { return Start(settings, true) != 0; }
+
+int SUIManager::ReInit(lua_State* scriptEnv)
+{
+    SUIStartSettings settings;
+    settings.pScriptState = scriptEnv;
+    settings.bApplyScale = false;
+    return Start(settings, false);
+}
+
+int SUIManager::Start(const SUIStartSettings& s, bool withRenderer)
 {
     // The log is set first, so that a failure before the toolkit exists still reaches it.
-    if (log) GetUiLogger()->SetOutput(log);
-    if (!renderer || rendererType != 0) {
-        GetUiLogger()->WriteLog("Null point of pInputData. Renderer type = %d", rendererType);
-        return false;
+    if (withRenderer && s.pLog) GetUiLogger()->SetOutput(s.pLog);
+    if (const char* missing = SFindMissingUIScriptLink(m_ScriptLinks)) {
+        GetUiLogger()->WriteLog("missing part: %s", missing);
+        return 0;
+    }
+    if (withRenderer && (!s.pRenderer || s.nRendererType != 0)) {
+        GetUiLogger()->WriteLog("Null point of pInputData. Renderer type = %d", s.nRendererType);
+        return 0;
     }
     if (!SUIConfigMgr::Instance()->Load(kConfigFile)) {
         UiLog("Load config file failed.");
-        return false;
+        return 0;
     }
     if (m_pLuaScriptModule) {
         UiLog("Not null point of m_LuaScriptModule.");
-        return false;
+        return 0;
     }
     if (ZGUI::System::getSingletonPtr()) {
         // Another manager's toolkit system is still up: a second one cannot be made.
         UiLog("Not null point of ZGUI::System.");
-        return false;
+        return 0;
     }
-    const SUIScriptLinks& links = SGetUIScriptLinks();
     try {
-        if (links.CreateScriptModule) m_pLuaScriptModule = links.CreateScriptModule(scriptEnv);
+        m_pLuaScriptModule = m_ScriptLinks.CreateScriptModule(s.pScriptState);
     } catch (...) {
         m_pLuaScriptModule = nullptr;
     }
     if (!m_pLuaScriptModule) {
         UiLog("Null point of m_LuaScriptModule.");
-        return false;
+        return 0;
     }
-    m_pLogicMath = math;
-    if (!MakeRenderer(0, renderer)) {
-        DestroyScriptModule();
-        return false;
+    if (withRenderer) {
+        m_pLogicMath = s.pMath;
+        if (!MakeRenderer(0, s.pRenderer)) {
+            DestroyScriptModule();
+            return 0;
+        }
+    } else {
+        m_pResourceProvider = new (std::nothrow) ZGUI::SResourceProvider();
+        if (!m_pResourceProvider) {
+            UiLog("Null point of m_ResourceProvider.");
+            DestroyScriptModule();
+            return 0;
+        }
+        try {
+            ZGUI::System::create(m_pResourceProvider, m_pLuaScriptModule);
+            m_bSystemMade = true;
+        } catch (const ZGUI::Exception& e) {
+            UiLog(e.getMessage().c_str());
+            UndoInit();
+            return 0;
+        }
     }
     ZGUI::System& sys = ZGUI::System::getSingleton();
     // Every Ansi conversion needs a code page; SetResLang may replace it.
     sys.d_codePage = "UTF-8";
-    SUIConfigMgr* cfg = SUIConfigMgr::Instance();
-    for (int32_t i = 0; i < cfg->GetAlternativeFontCount(); ++i)
-        sys.setAlternativeFontPath(cfg->GetAlternativeFontName(static_cast<unsigned>(i)));
-    try {
-        sys.setScriptingModule(m_pLuaScriptModule);
+    if (withRenderer) {
+        SUIConfigMgr* cfg = SUIConfigMgr::Instance();
+        for (int32_t i = 0; i < cfg->GetAlternativeFontCount(); ++i)
+            sys.setAlternativeFontPath(cfg->GetAlternativeFontName(static_cast<unsigned>(i)));
+        try {
+            sys.setScriptingModule(m_pLuaScriptModule);
+        }
+        UIMGR_CATCH
+        if (!ZGUI::SUIEffectManager::getSingletonPtr()) new ZGUI::SUIEffectManager();
+        sys.setUIEffectManager(ZGUI::SUIEffectManager::getSingletonPtr());
+        sys.setLogSink(GetUiLogger());
     }
-    UIMGR_CATCH
-    if (!ZGUI::SUIEffectManager::getSingletonPtr()) new ZGUI::SUIEffectManager();
-    sys.setUIEffectManager(ZGUI::SUIEffectManager::getSingletonPtr());
-    sys.setLogSink(GetUiLogger());
-    if (!ApplyUIConfig(width, height, c)) {
+    if (!ApplyUIConfig(s.nWidth, s.nHeight, s.bApplyScale ? 1 : 0)) {
         UndoInit();
-        return false;
+        return 0;
     }
-    lua_State* L = links.GetLuaState ? links.GetLuaState(m_pLuaScriptModule) : nullptr;
-    if (L && links.OpenGameUI) links.OpenGameUI(L);
-    if (L && links.OpenSLayout) links.OpenSLayout(L);
-    void (*progress)(int, int) = nullptr;
-    (void)a;  // The shell passes no progress function.
-    if (!LoadResources(progress, b)) {
+    if (lua_State* L = m_ScriptLinks.GetLuaState(m_pLuaScriptModule)) {
+        m_ScriptLinks.OpenGameUI(L);
+        m_ScriptLinks.OpenSLayout(L);
+    }
+    if (!LoadResources(s.pfnProgress, s.nProgressArg)) {
         UndoInit();
-        return false;
+        return 0;
     }
     RegisterWindowFactories();
-    SUIAppController::Instance()->SetAppServices(app);
-    ZGUI::SSoundPlayer::Instance().SetAudioSystem(audio);
-    m_pGraphic = graphic;
-    SUIEffectCenter::Instance()->SetGraphic(graphic);
-    m_bInitDone = true;
-    return true;
-}
-
-int SUIManager::ReInit(lua_State* scriptEnv)
-{
-    if (!SUIConfigMgr::Instance()->Load(kConfigFile)) {
-        UiLog("Load config file failed.");
-        return 0;
+    if (withRenderer) {
+        SUIAppController::Instance()->SetAppServices(s.pApp);
+        ZGUI::SSoundPlayer::Instance().SetAudioSystem(s.pAudio);
+        m_pGraphic = s.pGraphic;
+        SUIEffectCenter::Instance()->SetGraphic(s.pGraphic);
+        m_bInitDone = true;
     }
-    if (ZGUI::System::getSingletonPtr()) {
-        UiLog("Not null point of ZGUI::System.");
-        return 0;
-    }
-    const SUIScriptLinks& links = SGetUIScriptLinks();
-    m_pLuaScriptModule = links.CreateScriptModule ? links.CreateScriptModule(scriptEnv) : nullptr;
-    if (!m_pLuaScriptModule) {
-        UiLog("Null point of m_LuaScriptModule.");
-        return 0;
-    }
-    m_pResourceProvider = new (std::nothrow) ZGUI::SResourceProvider();
-    if (!m_pResourceProvider) {
-        UiLog("Null point of m_ResourceProvider.");
-        DestroyScriptModule();
-        return 0;
-    }
-    try {
-        ZGUI::System::create(m_pResourceProvider, m_pLuaScriptModule);
-        m_bSystemMade = true;
-    } catch (const ZGUI::Exception& e) {
-        UiLog(e.getMessage().c_str());
-        DestroyScriptModule();
-        delete m_pResourceProvider;
-        m_pResourceProvider = nullptr;
-        return 0;
-    }
-    auto fail = [this] {
-        DestroyScriptModule();
-        delete m_pResourceProvider;
-        m_pResourceProvider = nullptr;
-        ZGUI::System::destroy();
-        m_bSystemMade = false;
-        return 0;
-    };
-    if (!ApplyUIConfig(0, 0, 0)) return fail();
-    lua_State* L = links.GetLuaState ? links.GetLuaState(m_pLuaScriptModule) : nullptr;
-    if (L && links.OpenGameUI) links.OpenGameUI(L);
-    if (L && links.OpenSLayout) links.OpenSLayout(L);
-    if (!LoadResources(nullptr, 0)) return fail();
-    RegisterWindowFactories();
     return 1;
 }
 

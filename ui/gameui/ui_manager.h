@@ -8,6 +8,7 @@
 
 #include "ui/gameui/iui_manager.h"
 #include "ui/gameui/ui_editor_data.h"
+#include "ui/gameui/ui_script_links.h"
 
 class SUISelectTracker;
 
@@ -20,7 +21,7 @@ class Window;
 
 class SUIManager : public IUiManager {
 public:
-    SUIManager();
+    explicit SUIManager(const SUIScriptLinks& links);
     // Tears down in the order of Release: tracker, toolkit system, script module, effect hook,
     // renderer bridge, resource provider.
     ~SUIManager() override;
@@ -49,9 +50,7 @@ public:
     void ForceRender(bool withSelection) override;
     void ExecuteScriptFile(const std::string& file) override;
     void ExecuteScriptString(const std::string& line) override;
-    bool Init(SOutput* log, IUiRenderer* renderer, lua_State* scriptEnv, int32_t rendererType, IGraphic* graphic,
-              IAudioSystem* audio, int32_t width, int32_t height, const char* resRoot, IUIAppHelper* app,
-              SLogicMath* math, int32_t a, int32_t b, int32_t c) override;
+    bool Init(const SUIStartSettings& settings) override;
     int ReInit(lua_State* scriptEnv) override;
     int ResetRenderer(SOutput* log, IUiRenderer* renderer, int32_t rendererType, int32_t width,
                       int32_t height) override;
@@ -103,6 +102,8 @@ private:
     int MakeRenderer0(IUiRenderer* renderer);
     void DestroyRenderer0();
     int MakeRenderer(int32_t type, IUiRenderer* renderer);
+    // The start sequence of Init and, without a renderer (withRenderer false), of ReInit.
+    int Start(const SUIStartSettings& settings, bool withRenderer);
     int ApplyUIConfig(int32_t width, int32_t height, int32_t applyScale);
     int LoadResources(void (*progress)(int, int), int progressArg);
     // Undoes a failed Init: toolkit system, script module, effect hook, bridge and provider.
@@ -111,6 +112,7 @@ private:
     // A script string of at most 255 characters, as the input rows make them.
     void RunFormatted(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+    const SUIScriptLinks m_ScriptLinks;
     ZGUI::SZGUIRenderer* m_pRenderer = nullptr;
     ZGUI::SResourceProvider* m_pResourceProvider = nullptr;
     ZGUI::ScriptModule* m_pLuaScriptModule = nullptr;

@@ -1,15 +1,12 @@
-// The UI manager's script links, filled once by the program.
+// The UI manager's script links: which one a table lacks.
 #include "ui/gameui/ui_script_links.h"
 
-namespace {
-
-SUIScriptLinks& Links()
+const char* SFindMissingUIScriptLink(const SUIScriptLinks& links)
 {
-    static SUIScriptLinks s_Links;
-    return s_Links;
+    if (!links.CreateScriptModule) return "create script module";
+    if (!links.DestroyScriptModule) return "destroy script module";
+    if (!links.GetLuaState) return "script module state";
+    if (!links.OpenGameUI) return "game ui package";
+    if (!links.OpenSLayout) return "layout package";
+    return nullptr;
 }
-
-}  // namespace
-
-void SSetUIScriptLinks(const SUIScriptLinks& links) { Links() = links; }
-const SUIScriptLinks& SGetUIScriptLinks() { return Links(); }

@@ -87,8 +87,8 @@ struct FightFrame {
         if (!graphic || !graphic->Init(p)) return;
         ui = graphic->GetUiRenderer();
         if (!ui) return;
-        mgr.reset(static_cast<SUIManager*>(SCreateUIManager()));
-        if (!mgr->Init(&uiLog, ui, root.Lua(), 0, graphic, nullptr, kWidth, kHeight, "", nullptr, nullptr, 0, 0, 1))
+        mgr.reset(static_cast<SUIManager*>(SCreateUIManager(znvtest::UiScriptLinks())));
+        if (!mgr->Init(znvtest::UiStartSettings(&uiLog, ui, root.Lua(), graphic, kWidth, kHeight)))
             return;
         mgr->SetResLang("UTF-8");
         mgr->SetDisplaySize(kWidth, kHeight, 0);

@@ -31,9 +31,8 @@ void BM_ChatStoreFiveLabels(benchmark::State& state)
     znvtest::UiDataRoot root;
     znvtest::RecordingUiRenderer engine;
     SStrOutput log;
-    std::unique_ptr<SUIManager> mgr(static_cast<SUIManager*>(SCreateUIManager()));
-    if (!root.Written() || !mgr->Init(&log, &engine, root.Lua(), 0, nullptr, nullptr, 1136, 640, "", nullptr,
-                                      nullptr, 0, 0, 1)) {
+    std::unique_ptr<SUIManager> mgr(static_cast<SUIManager*>(SCreateUIManager(znvtest::UiScriptLinks())));
+    if (!root.Written() || !mgr->Init(znvtest::UiStartSettings(&log, &engine, root.Lua(), nullptr, 1136, 640))) {
         state.SkipWithError("the UI manager did not start");
         return;
     }

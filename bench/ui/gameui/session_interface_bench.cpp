@@ -20,9 +20,9 @@ namespace {
 struct SessionUi {
     SessionUi()
     {
-        mgr.reset(static_cast<SUIManager*>(SCreateUIManager()));
+        mgr.reset(static_cast<SUIManager*>(SCreateUIManager(znvtest::UiScriptLinks())));
         ok = root.Written() &&
-             mgr->Init(&log, &engine, root.Lua(), 0, nullptr, nullptr, 1136, 640, "", nullptr, nullptr, 0, 0, 1);
+             mgr->Init(znvtest::UiStartSettings(&log, &engine, root.Lua(), nullptr, 1136, 640));
         if (!ok) return;
         mgr->SetResLang("UTF-8");
         mgr->SetDisplaySize(1136, 640, 0);

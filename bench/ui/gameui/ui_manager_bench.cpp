@@ -37,8 +37,8 @@ constexpr int kWindows = 200;
 struct StaticUi {
     StaticUi()
     {
-        mgr.reset(static_cast<SUIManager*>(SCreateUIManager()));
-        mgr->Init(&log, &engine, root.Lua(), 0, nullptr, nullptr, 1136, 640, "", nullptr, nullptr, 0, 0, 1);
+        mgr.reset(static_cast<SUIManager*>(SCreateUIManager(znvtest::UiScriptLinks())));
+        mgr->Init(znvtest::UiStartSettings(&log, &engine, root.Lua(), nullptr, 1136, 640));
         mgr->SetDisplaySize(1136, 640, 0);
         mgr->CreateRootSheet(1);
         ZGUI::Window* sheet = ZGUI::System::getSingleton().getGUISheet();

@@ -10,7 +10,8 @@ IClientLogicModuleSet* SCreateClientLogicModules(SClientLogicWorld& world);
 void SFillLogicWorldLinks(SLogicWorldLinks& links);
 // Hands the table's links to the modules that use them and installs the modules' configuration
 // creators and the hooks between them. The wiring calls it before anything reads a table; the
-// modules creator again for its world. Safe to call again.
+// modules creator again for its world. Safe to call again. A missing module link stops the
+// client naming it (SMissingLogicLink).
 void SLinkLogicModules(const SLogicWorldLinks& links);
 
 // Each returns the module of the world of the one client core (SGetLogicWorld), or null while

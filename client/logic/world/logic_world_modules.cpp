@@ -564,6 +564,8 @@ ICombatUnitLink* SLogicCombatUnitLink() { return &g_CombatUnitLink; }
 
 void SLinkLogicModules(const SLogicWorldLinks& links)
 {
+    if (const char* missing = SFindMissingModuleLink(links))
+        SMissingLogicLink(missing);
     SSetSkillNpcLink(links.pSkillNpc);
     SSetSkillCombatLink(links.pSkillCombat);
     SSetMissleMapLink(links.pMissleMap);

@@ -44,7 +44,6 @@ protected:
         SOggStream::Instance().Shutdown();
         ASSERT_TRUE(SOggStream::Instance().Init(SAudioSystem::STREAM_SLOTS, false));
         SSetAudioDeviceProvider(&znvtest::kLoopbackProvider);
-        SSetAudioSystemCreator(&SCreateAudioSystem);
         WorldGlTest::SetUp();
         IAudioSystem* audio = m_pGraphic->GetAudioSystem();
         ASSERT_NE(audio, nullptr);
@@ -56,7 +55,6 @@ protected:
     {
         WorldGlTest::TearDown();
         SOggStream::Instance().Shutdown();
-        SSetAudioSystemCreator(nullptr);
         SSetAudioDeviceProvider(nullptr);
     }
 

@@ -25,6 +25,7 @@
 #include "file/archive.h"
 #include "system/time.h"
 #include "tests/engine/graphic/fake_adapter.h"
+#include "tests/support/client_wiring_kit.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/recording_audio.h"
 
@@ -226,11 +227,12 @@ TEST_F(EffectTest, ProgressMarksNotifyTheGame)
 TEST_F(EffectTest, ThreadedNotificationsAreQueued)
 {
     SStrOutput log;
-    SSetAdapterCreator(&CreateFakeAdapter);
+    SGraphicParts parts = znvtest::EngineGraphicParts(&CreateFakeAdapter);
     TheFakeAdapter().Reset();
     IGraphic* graphic = SCreateGraphic(&log);
     ASSERT_NE(graphic, nullptr);
     SGraphicInitParam p;
+    p.pParts = &parts;
     p.nWidth = 320;
     p.nHeight = 240;
     p.nMultiThread = 1;
@@ -250,7 +252,6 @@ TEST_F(EffectTest, ThreadedNotificationsAreQueued)
         EXPECT_EQ(g_Notices[1].kind, SEffect::NOTIFY_UI_DROPPED);
     }
     graphic->Release();
-    SSetAdapterCreator(nullptr);
     SSetGraphicLog(nullptr);
 }
 
@@ -342,10 +343,11 @@ TEST_F(EffectTest, MissingFileIsLoggedAndTheEffectRemoved)
 {
     znvtest::EngineDataRoot root;
     SStrOutput log;
-    SSetAdapterCreator(&CreateFakeAdapter);
+    SGraphicParts parts = znvtest::EngineGraphicParts(&CreateFakeAdapter);
     TheFakeAdapter().Reset();
     IGraphic* graphic = SCreateGraphic(&log);
     SGraphicInitParam p;
+    p.pParts = &parts;
     p.nWidth = 320;
     p.nHeight = 240;
     ASSERT_TRUE(graphic->Init(p));
@@ -365,7 +367,6 @@ TEST_F(EffectTest, MissingFileIsLoggedAndTheEffectRemoved)
     EXPECT_LT(text.find("SEffect Load Failed!"), text.find("Waring: Effect"));
     e->Release();
     graphic->Release();
-    SSetAdapterCreator(nullptr);
     SSetGraphicLog(nullptr);
 }
 
@@ -373,11 +374,12 @@ TEST_F(EffectTest, EffectFilePlaysToItsRemoval)
 {
     znvtest::EngineDataRoot root;
     SStrOutput log;
-    SSetAdapterCreator(&CreateFakeAdapter);
-    SSetAudioSystemCreator(&RecordingAudio::Create);
+    SGraphicParts parts = znvtest::EngineGraphicParts(&CreateFakeAdapter);
+    parts.pfnCreateAudioSystem = &RecordingAudio::Create;
     TheFakeAdapter().Reset();
     IGraphic* graphic = SCreateGraphic(&log);
     SGraphicInitParam p;
+    p.pParts = &parts;
     p.nWidth = 320;
     p.nHeight = 240;
     ASSERT_TRUE(graphic->Init(p));
@@ -437,8 +439,6 @@ TEST_F(EffectTest, EffectFilePlaysToItsRemoval)
     EXPECT_TRUE(e->IsEnded());
     e->Release();
     graphic->Release();
-    SSetAudioSystemCreator(nullptr);
-    SSetAdapterCreator(nullptr);
     SSetGraphicLog(nullptr);
 }
 
@@ -448,11 +448,12 @@ TEST_F(EffectTest, AnEffectsTriggersAnswerItsStart)
 {
     znvtest::EngineDataRoot root;
     SStrOutput log;
-    SSetAdapterCreator(&CreateFakeAdapter);
-    SSetAudioSystemCreator(&RecordingAudio::Create);
+    SGraphicParts parts = znvtest::EngineGraphicParts(&CreateFakeAdapter);
+    parts.pfnCreateAudioSystem = &RecordingAudio::Create;
     TheFakeAdapter().Reset();
     IGraphic* graphic = SCreateGraphic(&log);
     SGraphicInitParam p;
+    p.pParts = &parts;
     p.nWidth = 320;
     p.nHeight = 240;
     ASSERT_TRUE(graphic->Init(p));
@@ -506,8 +507,6 @@ TEST_F(EffectTest, AnEffectsTriggersAnswerItsStart)
     EXPECT_EQ(audio->played.size(), 1u);
     e->Release();
     graphic->Release();
-    SSetAudioSystemCreator(nullptr);
-    SSetAdapterCreator(nullptr);
     SSetGraphicLog(nullptr);
 }
 
@@ -515,11 +514,12 @@ TEST_F(EffectTest, AnEffectsTriggersAnswerItsStart)
 
 TEST_F(EffectTest, CallBackEffectSitsOutsideTheBoxFaceTheBlowComesThrough)
 {
-    SSetAdapterCreator(&CreateFakeAdapter);
+    SGraphicParts parts = znvtest::EngineGraphicParts(&CreateFakeAdapter);
     TheFakeAdapter().Reset();
     SStrOutput log;
     SGraphic* graphic = static_cast<SGraphic*>(SCreateGraphic(&log));
     SGraphicInitParam p;
+    p.pParts = &parts;
     p.nWidth = 320;
     p.nHeight = 240;
     ASSERT_TRUE(graphic->Init(p));
@@ -558,6 +558,5 @@ TEST_F(EffectTest, CallBackEffectSitsOutsideTheBoxFaceTheBlowComesThrough)
         node->Release();
     }
     graphic->Release();
-    SSetAdapterCreator(nullptr);
     SSetGraphicLog(nullptr);
 }

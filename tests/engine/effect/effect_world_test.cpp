@@ -15,6 +15,7 @@
 #include "engine/world/static_mesh.h"
 #include "engine/world/static_mesh_instance.h"
 #include "tests/engine/effect/effect_fixture.h"
+#include "tests/support/client_wiring_kit.h"
 #include "tests/engine/graphic/fake_adapter.h"
 #include "tests/support/recording_render_interface.h"
 #include "tests/support/world_fixture.h"
@@ -27,10 +28,11 @@ protected:
     void SetUp() override
     {
         EffectFixture::SetUp();
-        SSetAdapterCreator(&CreateFakeAdapter);
+        m_Parts.pfnCreateAdapter = &CreateFakeAdapter;
         TheFakeAdapter().Reset();
         m_pGraphic = static_cast<SGraphic*>(SCreateGraphic(&m_Log));
         SGraphicInitParam p;
+        p.pParts = &m_Parts;
         p.nWidth = 320;
         p.nHeight = 240;
         ASSERT_TRUE(m_pGraphic->Init(p));
@@ -57,7 +59,6 @@ protected:
         slot.pScene = m_pSavedScene;
         m_pMap->Release();
         m_pGraphic->Release();
-        SSetAdapterCreator(nullptr);
         EffectFixture::TearDown();
     }
     // A light the scene hands to characters and effects, 60 units above the effect.
@@ -88,6 +89,9 @@ protected:
     }
 
     SStrOutput m_Log;
+    // The facade's table: the program's parts with the test's device (and, made only when asked
+    // for, the UI renderer and the sound system on openal-soft's null device).
+    SGraphicParts m_Parts = znvtest::EngineGraphicParts(nullptr);
     SGraphic* m_pGraphic = nullptr;
     SMap* m_pMap = nullptr;
     SOctreeSceneManager m_Scene;

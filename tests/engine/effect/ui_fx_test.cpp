@@ -10,6 +10,8 @@
 #include "engine/core/frustum.h"
 #include "engine/core/graphic_log.h"
 #include "engine/core/resource_cache.h"
+#include "engine/effect/effect_parts.h"
+#include "engine/graphic/graphic_parts.h"
 #include "engine/effect/emitters/simple_emitter.h"
 #include "engine/effect/image_unit.h"
 #include "engine/effect/ui_effect_mgr.h"
@@ -39,7 +41,9 @@ protected:
 
 TEST_F(UiFxPlayerTest, TheEffectPartIsInstalledInTheFacade)
 {
-    EXPECT_NE(dynamic_cast<SLeastEffectFacade*>(SGetEffectFacade()), SGetEffectFacade());
+    SGraphicParts parts;
+    SFillEffectGraphicParts(parts);
+    EXPECT_EQ(SGetEffectFacade(), parts.pEffects);
 }
 
 TEST_F(UiFxPlayerTest, The257thEffectIsRefusedWithThreeKindsOfLines)

@@ -8,6 +8,7 @@
 #include "engine/graphic/graphic.h"
 #include "system/time.h"
 #include "tests/engine/gles2/gles2_fixture.h"
+#include "tests/support/graphic_parts_kit.h"
 
 namespace {
 
@@ -309,15 +310,16 @@ protected:
         // The facade creates its own adapter reference.
         m_pAdapter->Release();
         m_pAdapter = nullptr;
-        SSetAdapterCreator(&SCreateOpenGLES2Adapter);
+        m_Parts.pfnCreateAdapter = &SCreateOpenGLES2Adapter;
         SSetTestMilliSecondes(1000);
     }
     void TearDown() override
     {
         SClearTestMilliSecondes();
-        SSetAdapterCreator(nullptr);
         AdapterFixture::TearDown();
     }
+    // The facade's table: the device the fixture names, stand-ins above the facade.
+    SGraphicParts m_Parts = znvtest::StandInGraphicParts(nullptr);
 };
 
 uint32_t g_DisplayW = 0, g_DisplayH = 0;
@@ -336,6 +338,7 @@ TEST_F(RealFacade, MultiThreadedInitPresentsBlackAndPostsTheDisplaySize)
         bool initialised = false;
         std::thread render([&] {
             SGraphicInitParam p;
+            p.pParts = &m_Parts;
             p.pRenderView = &m_View;
             p.nWidth = 960;
             p.nHeight = 640;

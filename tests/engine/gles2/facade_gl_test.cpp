@@ -17,6 +17,7 @@
 #include "platform/view.h"
 #include "system/time.h"
 #include "tests/engine/gles2/gles2_fixture.h"
+#include "tests/support/graphic_parts_kit.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/facade_test_kit.h"
 
@@ -92,7 +93,7 @@ protected:
         screen.scale = 2.0f;
         screen.applicationFrame = plat::Rect{0, 0, 480, 320};
         plat::SetMainScreen(&screen);
-        SSetAdapterCreator(&CreateMesaAdapter);
+        m_Parts.pfnCreateAdapter = &CreateMesaAdapter;
         SSetTestMilliSecondes(m_Now);
         znvtest::SetTestMapLoadsAtOnce(false);
     }
@@ -100,7 +101,6 @@ protected:
     {
         znvtest::SetTestMapLoadsAtOnce(true);
         SClearTestMilliSecondes();
-        SSetAdapterCreator(nullptr);
         plat::SetMainScreen(nullptr);
         SSetGraphicLog(nullptr);
         ASSERT_EQ(0, chdir(m_OldCwd.c_str()));
@@ -117,6 +117,8 @@ protected:
     SStrOutput m_Log;
     plat::GameView m_View{2.0f};
     uint32_t m_Now = 1000;
+    // The facade's table: the device the fixture names, stand-ins above the facade.
+    SGraphicParts m_Parts = znvtest::StandInGraphicParts(nullptr);
 };
 
 TEST_F(FacadeGlTest, NodeOnASwitchedMapShowsItsTexelsAtItsScreenPoint)
@@ -129,6 +131,7 @@ TEST_F(FacadeGlTest, NodeOnASwitchedMapShowsItsTexelsAtItsScreenPoint)
     {
         SGraphic g;
         SGraphicInitParam p;
+        p.pParts = &m_Parts;
         p.pRenderView = &m_View;
         p.nWidth = 960;
         p.nHeight = 640;
@@ -186,6 +189,7 @@ TEST_F(FacadeGlTest, FrameWithoutSceneAfterOneWithContentIsCleared)
     {
         SGraphic g;
         SGraphicInitParam p;
+        p.pParts = &m_Parts;
         p.pRenderView = &m_View;
         p.nWidth = 960;
         p.nHeight = 640;

@@ -15,6 +15,7 @@
 #include "engine/graphic/texture.h"
 #include "system/time.h"
 #include "tests/engine/gles2/gles2_fixture.h"
+#include "tests/support/graphic_parts_kit.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/meshless_character.h"
 
@@ -53,15 +54,13 @@ protected:
         // The facade makes its own adapter.
         m_pAdapter->Release();
         m_pAdapter = nullptr;
-        SSetAdapterCreator(&SCreateOpenGLES2Adapter);
-        SSetUiRendererCreator(&SCreateUiRendererObject);
+        m_Parts.pfnCreateAdapter = &SCreateOpenGLES2Adapter;
+        m_Parts.pfnCreateUiRenderer = &SCreateUiRendererObject;
         SSetTestMilliSecondes(1000);
     }
     void TearDown() override
     {
         SClearTestMilliSecondes();
-        SSetUiRendererCreator(nullptr);
-        SSetAdapterCreator(nullptr);
         AdapterFixture::TearDown();
     }
     // Runs Init on a render thread, then the UI calls here on the game thread, then `frames`
@@ -75,6 +74,7 @@ protected:
         std::shared_future<void> started = go.get_future().share();
         std::thread render([&] {
             SGraphicInitParam p;
+            p.pParts = &m_Parts;
             p.pRenderView = &m_View;
             p.nWidth = 960;
             p.nHeight = 640;
@@ -99,6 +99,8 @@ protected:
         ASSERT_TRUE(ok) << m_Log.GetString();
         ASSERT_NE(ui, nullptr);
     }
+    // The facade's table: the device the fixture names, stand-ins above the facade.
+    SGraphicParts m_Parts = znvtest::StandInGraphicParts(nullptr);
 };
 
 TEST_F(UiRendererGlTest, AQueuedQuadShowsItsTextureWithinTwoEngineFrames)
@@ -161,6 +163,7 @@ TEST_F(UiRendererGlTest, AFloatingTextKeepsItsRedVertexColour)
     IGraphic* graphic = SCreateGraphic(&m_Log);
     ASSERT_NE(graphic, nullptr);
     SGraphicInitParam p;
+    p.pParts = &m_Parts;
     p.pRenderView = &m_View;
     p.nWidth = 960;
     p.nHeight = 640;
@@ -203,6 +206,7 @@ TEST_F(UiRendererGlTest, AHeadPlateKeepsItsRedVertexColour)
     IGraphic* graphic = SCreateGraphic(&m_Log);
     ASSERT_NE(graphic, nullptr);
     SGraphicInitParam p;
+    p.pParts = &m_Parts;
     p.pRenderView = &m_View;
     p.nWidth = 960;
     p.nHeight = 640;
@@ -297,6 +301,7 @@ TEST_F(UiRendererGlTest, AnUnchangedFrameIsNotDrawnAgainUntilSomethingChanges)
     IGraphic* graphic = SCreateGraphic(&m_Log);
     ASSERT_NE(graphic, nullptr);
     SGraphicInitParam p;
+    p.pParts = &m_Parts;
     p.pRenderView = &m_View;
     p.nWidth = 960;
     p.nHeight = 640;

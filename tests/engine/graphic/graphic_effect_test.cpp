@@ -17,6 +17,7 @@
 #include "system/time.h"
 #include "tests/support/facade_test_kit.h"
 #include "tests/engine/graphic/fake_adapter.h"
+#include "tests/support/graphic_parts_kit.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ public:
 };
 
 // Records what the facade hands the skeletal part.
-class SFxCharacters : public SLeastCharacterFacade {
+class SFxCharacters : public znvtest::SStandInCharacters {
 public:
     int32_t AddAutoAttachedEffect(SSceneNode*, const char* name, int32_t loop, int32_t id) override
     {
@@ -75,7 +76,7 @@ public:
 };
 
 // Records the effect calls; the fade value is the test's.
-class SFxEffects : public SLeastEffectFacade {
+class SFxEffects : public znvtest::SStandInEffects {
 public:
     void SetEffectRes(SSceneNode*, const char* name) override { res = name; }
     void Place(SSceneNode*, const SEffectPlacement& p) override { placement = p; ++places; }
@@ -166,21 +167,22 @@ struct FxRig {
     uint32_t now = 1000;
     SFxCharacters characters;
     SFxEffects effects;
+    SGraphicParts parts = znvtest::StandInGraphicParts(&CreateFakeAdapter);
     SGraphic g;
 
     explicit FxRig(int32_t multi)
     {
         SSetGraphicLog(&log);
-        SSetAdapterCreator(&CreateFakeAdapter);
         TheFakeAdapter().Reset();
         SSetTestMilliSecondes(now);
-        SSetCharacterFacade(&characters);
-        SSetEffectFacade(&effects);
-        SSetImageUnitsCreator(&FxMakeUnits);
-        SSetUiEffectPlayerCreator(&FxMakePlayer);
+        parts.pCharacters = &characters;
+        parts.pEffects = &effects;
+        parts.pfnCreateImageUnits = &FxMakeUnits;
+        parts.pfnCreateUiEffectPlayer = &FxMakePlayer;
         g_FxCapability = SEngineCapability();
-        SSetCurrentCapabilityHook(&FxCapability);
+        parts.pfnCurrentCapability = &FxCapability;
         SGraphicInitParam p;
+        p.pParts = &parts;
         p.nWidth = 1024;
         p.nHeight = 768;
         p.nMultiThread = multi;
@@ -189,13 +191,7 @@ struct FxRig {
     }
     ~FxRig()
     {
-        SSetCharacterFacade(nullptr);
-        SSetEffectFacade(nullptr);
-        SSetImageUnitsCreator(nullptr);
-        SSetUiEffectPlayerCreator(nullptr);
-        SSetCurrentCapabilityHook(nullptr);
         SClearTestMilliSecondes();
-        SSetAdapterCreator(nullptr);
         SSetGraphicLog(nullptr);
     }
     bool Logged(const std::string& s) const { return log.GetString().find(s) != std::string::npos; }

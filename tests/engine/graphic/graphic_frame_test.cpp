@@ -9,6 +9,7 @@
 #include "engine/core/graphic_log.h"
 #include "system/time.h"
 #include "tests/engine/graphic/fake_adapter.h"
+#include "tests/support/graphic_parts_kit.h"
 
 namespace {
 
@@ -27,7 +28,6 @@ protected:
     void SetUp() override
     {
         SSetGraphicLog(&m_Log);
-        SSetAdapterCreator(&CreateFakeAdapter);
         TheFakeAdapter().Reset();
         SSetTestMilliSecondes(m_Now);
         g_Stages.clear();
@@ -35,7 +35,6 @@ protected:
     void TearDown() override
     {
         SClearTestMilliSecondes();
-        SSetAdapterCreator(nullptr);
         SSetGraphicLog(nullptr);
     }
     bool Logged(const std::string& s) const { return m_Log.GetString().find(s) != std::string::npos; }
@@ -45,6 +44,7 @@ protected:
         p.nWidth = 1024;
         p.nHeight = 768;
         p.nMultiThread = multi;
+        p.pParts = &m_Parts;
         return p;
     }
     // Moves the clock and runs one Update; true when it ran an engine frame.
@@ -59,16 +59,48 @@ protected:
 
     SStrOutput m_Log;
     uint32_t m_Now = 1000;
+    SGraphicParts m_Parts = znvtest::StandInGraphicParts(&CreateFakeAdapter);
     SGraphic m_Graphic;
 };
 
+IAdapter* NoAdapter() { return nullptr; }
+
+TEST_F(FrameTest, InitWithoutATableFailsNamingIt)
+{
+    SGraphicInitParam p = Param();
+    p.pParts = nullptr;
+    EXPECT_FALSE(m_Graphic.Init(p));
+    EXPECT_TRUE(Logged("Zenvor Graphic missing part: parts table\n"));
+    EXPECT_FALSE(m_Graphic.IsInitialised());
+    EXPECT_EQ(0, TheFakeAdapter().refs.load());
+}
+
+// The effect and character parts have no stand-in in the engine: reaching one that no table put
+// in is a wiring fault, and the client stops naming it.
+TEST(FrameDeathTest, APartNoTableInstalledStopsTheClientNamingIt)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            SSetEffectFacade(nullptr);
+            SGetEffectFacade();
+        },
+        "missing part: effects");
+    EXPECT_DEATH(
+        {
+            SSetCharacterFacade(nullptr);
+            SGetCharacterFacade();
+        },
+        "missing part: skeletal");
+}
+
 TEST_F(FrameTest, InitWithoutAdapterFailsAndMayBeRetried)
 {
-    SSetAdapterCreator(nullptr);
+    m_Parts.pfnCreateAdapter = &NoAdapter;
     EXPECT_FALSE(m_Graphic.Init(Param()));
     EXPECT_TRUE(Logged("Zenvor Graphic SCreateAdapter Failed\n"));
     EXPECT_FALSE(m_Graphic.IsInitialised());
-    SSetAdapterCreator(&CreateFakeAdapter);
+    m_Parts.pfnCreateAdapter = &CreateFakeAdapter;
     EXPECT_TRUE(m_Graphic.Init(Param()));
     EXPECT_TRUE(m_Graphic.Init(Param()));
 }

@@ -10,6 +10,7 @@
 #include "engine/graphic/graphic.h"
 #include "system/time.h"
 #include "tests/engine/graphic/fake_adapter.h"
+#include "tests/support/graphic_parts_kit.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ void RecordNode(int32_t event, const void* info)
 struct FacadeRig {
     SStrOutput log;
     uint32_t now = 1000;
+    const SGraphicParts parts = znvtest::StandInGraphicParts(&CreateFakeAdapter);
     SGraphic g;
 
     explicit FacadeRig(int32_t multi)
@@ -45,10 +47,10 @@ struct FacadeRig {
         g_Steps.clear();
         g_NodeEvents.clear();
         SSetGraphicLog(&log);
-        SSetAdapterCreator(&CreateFakeAdapter);
         TheFakeAdapter().Reset();
         SSetTestMilliSecondes(now);
         SGraphicInitParam p;
+        p.pParts = &parts;
         p.nWidth = 640;
         p.nHeight = 480;
         p.nMultiThread = multi;
@@ -59,7 +61,6 @@ struct FacadeRig {
     ~FacadeRig()
     {
         SClearTestMilliSecondes();
-        SSetAdapterCreator(nullptr);
         SSetGraphicLog(nullptr);
     }
     void Frame()

@@ -7,6 +7,7 @@
 #include "engine/graphic/texture.h"
 #include "system/time.h"
 #include "tests/engine/graphic/fake_adapter.h"
+#include "tests/support/graphic_parts_kit.h"
 #include "tests/engine/graphic/resource_test_util.h"
 #include "tests/support/engine_fixture.h"
 
@@ -14,13 +15,14 @@ TEST(GraphicResourcesTest, InitStartsTheServicesAndTheFrameRunsThem)
 {
     znvtest::EngineDataRoot root;
     ASSERT_TRUE(znvtest::WriteCheckerTexture("checker"));
-    SSetAdapterCreator(&CreateFakeAdapter);
+    const SGraphicParts parts = znvtest::StandInGraphicParts(&CreateFakeAdapter);
     TheFakeAdapter().Reset();
     uint32_t now = 1000;
     SSetTestMilliSecondes(now);
     {
         SGraphic graphic;
         SGraphicInitParam param;
+        param.pParts = &parts;
         param.nWidth = 64;
         param.nHeight = 64;
         ASSERT_TRUE(graphic.Init(param));
@@ -56,5 +58,4 @@ TEST(GraphicResourcesTest, InitStartsTheServicesAndTheFrameRunsThem)
     EXPECT_EQ(SGetResourceCache(), nullptr);
     EXPECT_EQ(SGetResourceLoader(), nullptr);
     SClearTestMilliSecondes();
-    SSetAdapterCreator(nullptr);
 }

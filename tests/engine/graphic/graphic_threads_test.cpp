@@ -12,6 +12,7 @@
 #include "system/thread.h"
 #include "system/time.h"
 #include "tests/engine/graphic/fake_adapter.h"
+#include "tests/support/graphic_parts_kit.h"
 
 namespace {
 
@@ -54,7 +55,6 @@ protected:
     void SetUp() override
     {
         SSetGraphicLog(&m_Log);
-        SSetAdapterCreator(&CreateFakeAdapter);
         TheFakeAdapter().Reset();
         SSetTestMilliSecondes(1000);
         g_Executed.clear();
@@ -67,6 +67,7 @@ protected:
         p.nHeight = 768;
         p.nMultiThread = 1;
         p.pfnScript = &RecordScript;
+        p.pParts = &m_Parts;
         m_Graphic.SetUiDisplaySizeCallback(&RecordThreadsDisplaySize);
         ASSERT_TRUE(m_Graphic.Init(p));
     }
@@ -74,7 +75,6 @@ protected:
     {
         StopRenderThread();
         SClearTestMilliSecondes();
-        SSetAdapterCreator(nullptr);
         SSetGraphicLog(nullptr);
     }
     // The render thread loops the engine frame, moving the test clock one frame gap each time.
@@ -98,6 +98,7 @@ protected:
     bool Logged(const std::string& s) const { return m_Log.GetString().find(s) != std::string::npos; }
 
     SStrOutput m_Log;  // written by both threads only through SStrOutput's own calls
+    const SGraphicParts m_Parts = znvtest::StandInGraphicParts(&CreateFakeAdapter);
     SGraphic m_Graphic;
     std::atomic<bool> m_Run{false};
     std::thread m_Render;

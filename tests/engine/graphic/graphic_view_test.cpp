@@ -18,6 +18,7 @@
 #include "system/time.h"
 #include "tests/support/facade_test_kit.h"
 #include "tests/engine/graphic/fake_adapter.h"
+#include "tests/support/graphic_parts_kit.h"
 
 namespace {
 
@@ -29,10 +30,10 @@ protected:
     {
         znvtest::SetTestMapLoadsAtOnce(true);
         SSetGraphicLog(&m_Log);
-        SSetAdapterCreator(&CreateFakeAdapter);
         TheFakeAdapter().Reset();
         SSetTestMilliSecondes(m_Now);
         SGraphicInitParam p;
+        p.pParts = &m_Parts;
         p.nWidth = 1024;
         p.nHeight = 768;
         ASSERT_TRUE(m_Graphic.Init(p));
@@ -43,7 +44,6 @@ protected:
     {
         znvtest::SetTestMapLoadsAtOnce(true);
         SClearTestMilliSecondes();
-        SSetAdapterCreator(nullptr);
         SSetGraphicLog(nullptr);
     }
     bool Logged(const std::string& s) const { return m_Log.GetString().find(s) != std::string::npos; }
@@ -63,6 +63,7 @@ protected:
 
     SStrOutput m_Log;
     uint32_t m_Now = 1000;
+    const SGraphicParts m_Parts = znvtest::StandInGraphicParts(&CreateFakeAdapter);
     SGraphic m_Graphic;
 };
 
@@ -277,13 +278,14 @@ TEST(ViewFacadeQueuedTest, CameraOperationsRunOnTheRenderSide)
 {
     SStrOutput log;
     SSetGraphicLog(&log);
-    SSetAdapterCreator(&CreateFakeAdapter);
     TheFakeAdapter().Reset();
     uint32_t now = 5000;
     SSetTestMilliSecondes(now);
     {
+        const SGraphicParts parts = znvtest::StandInGraphicParts(&CreateFakeAdapter);
         SGraphic g;
         SGraphicInitParam p;
+        p.pParts = &parts;
         p.nWidth = 800;
         p.nHeight = 600;
         p.nMultiThread = 1;
@@ -297,7 +299,6 @@ TEST(ViewFacadeQueuedTest, CameraOperationsRunOnTheRenderSide)
         EXPECT_EQ(g.GetViewController()->GetYawQueue().size(), 1u);
     }
     SClearTestMilliSecondes();
-    SSetAdapterCreator(nullptr);
     SSetGraphicLog(nullptr);
 }
 
@@ -312,13 +313,14 @@ TEST(ViewFacadeShadowTest, AnUnsizedShadowDropsTheProjectorPassAndEachSwitchRese
 {
     SStrOutput log;
     SSetGraphicLog(&log);
-    SSetAdapterCreator(&CreateFakeAdapter);
     TheFakeAdapter().Reset();
-    SSetShadowProjectorHooks(&kViewShadowHooks);
     g_ViewShadowResets = 0;
     {
+        SGraphicParts parts = znvtest::StandInGraphicParts(&CreateFakeAdapter);
+        parts.pShadowProjector = &kViewShadowHooks;
         SGraphic g;
         SGraphicInitParam p;
+        p.pParts = &parts;
         p.nWidth = 320;
         p.nHeight = 200;
         ASSERT_TRUE(g.Init(p));
@@ -327,8 +329,6 @@ TEST(ViewFacadeShadowTest, AnUnsizedShadowDropsTheProjectorPassAndEachSwitchRese
         g.SwitchMap("nowhere");
         EXPECT_EQ(g_ViewShadowResets, 1);
     }
-    SSetShadowProjectorHooks(nullptr);
-    SSetAdapterCreator(nullptr);
     SSetGraphicLog(nullptr);
 }
 

@@ -14,6 +14,7 @@
 #include "engine/skeletal/skeletal_mesh.h"
 #include "engine/skeletal/triggers/client_notify_trigger.h"
 #include "tests/engine/graphic/fake_adapter.h"
+#include "tests/support/client_wiring_kit.h"
 #include "tests/engine/skeletal/skel_test_util.h"
 #include "tests/support/engine_fixture.h"
 
@@ -33,6 +34,7 @@ void FlyRecord(int32_t code, uintptr_t user, const void* data, int32_t)
 struct FlyRig {
     znvtest::EngineDataRoot root;
     SStrOutput log;
+    const SGraphicParts parts = znvtest::EngineGraphicParts(&CreateFakeAdapter);
     SGraphic* graphic = nullptr;
     skeltest::ScopedCache* cache = nullptr;
     SOctreeSceneManager* scene = nullptr;
@@ -42,10 +44,10 @@ struct FlyRig {
 
     FlyRig()
     {
-        SSetAdapterCreator(&CreateFakeAdapter);
         TheFakeAdapter().Reset();
         graphic = static_cast<SGraphic*>(SCreateGraphic(&log));
         SGraphicInitParam p;
+        p.pParts = &parts;
         p.nWidth = 320;
         p.nHeight = 240;
         EXPECT_TRUE(graphic->Init(p));
@@ -87,7 +89,6 @@ struct FlyRig {
         mesh->Release();
         delete cache;
         graphic->Release();
-        SSetAdapterCreator(nullptr);
         SSetGraphicLog(nullptr);
     }
     // The newest effect of the scene.

@@ -19,6 +19,7 @@
 #include "engine/skeletal/triggers/client_notify_trigger.h"
 #include "system/time.h"
 #include "tests/engine/graphic/fake_adapter.h"
+#include "tests/support/client_wiring_kit.h"
 #include "tests/engine/skeletal/skel_test_util.h"
 
 namespace {
@@ -48,16 +49,17 @@ void FrameRecordNotify(int32_t code, uintptr_t user, const void* data, int32_t)
 // A facade initialised on the fake adapter, the process's instance for the test's lifetime.
 struct FrameFacade {
     SStrOutput log;
+    const SGraphicParts parts = znvtest::EngineGraphicParts(&CreateFakeAdapter);
     SGraphic* graphic = nullptr;
     uint32_t now = 1000;
 
     explicit FrameFacade(int32_t multi)
     {
-        SSetAdapterCreator(&CreateFakeAdapter);
         TheFakeAdapter().Reset();
         SSetTestMilliSecondes(now);
         graphic = static_cast<SGraphic*>(SCreateGraphic(&log));
         SGraphicInitParam p;
+        p.pParts = &parts;
         p.nWidth = 1024;
         p.nHeight = 768;
         p.nMultiThread = multi;
@@ -67,7 +69,6 @@ struct FrameFacade {
     {
         graphic->Release();
         SClearTestMilliSecondes();
-        SSetAdapterCreator(nullptr);
         SSetGraphicLog(nullptr);
     }
     // One engine frame (single-threaded mode runs the posted answers after it).

@@ -25,6 +25,7 @@
 #include "engine/world/terrain.h"
 #include "system/time.h"
 #include "tests/engine/graphic/fake_adapter.h"
+#include "tests/support/client_wiring_kit.h"
 #include "tests/engine/skeletal/skel_test_util.h"
 #include "tests/support/recording_audio.h"
 #include "tools/content/content_writer.h"
@@ -108,13 +109,14 @@ struct KindsAudio {
 // The process's facade on the fake adapter, single- or multithreaded.
 struct KindsFacade {
     SStrOutput log;
+    const SGraphicParts parts = znvtest::EngineGraphicParts(&CreateFakeAdapter);
     SGraphic* graphic = nullptr;
     explicit KindsFacade(int32_t multi)
     {
-        SSetAdapterCreator(&CreateFakeAdapter);
         TheFakeAdapter().Reset();
         graphic = static_cast<SGraphic*>(SCreateGraphic(&log));
         SGraphicInitParam p;
+        p.pParts = &parts;
         p.nWidth = 640;
         p.nHeight = 480;
         p.nMultiThread = multi;
@@ -123,7 +125,6 @@ struct KindsFacade {
     ~KindsFacade()
     {
         graphic->Release();
-        SSetAdapterCreator(nullptr);
         SSetGraphicLog(nullptr);
     }
 };

@@ -22,6 +22,7 @@
 #include "system/thread.h"
 #include "system/time.h"
 #include "tests/engine/graphic/fake_adapter.h"
+#include "tests/support/client_wiring_kit.h"
 #include "tests/support/engine_fixture.h"
 
 using namespace znvtest;
@@ -151,10 +152,11 @@ protected:
     {
         g_MapTestEvents = 0;
         SSetGraphicLog(&m_Log);
-        SSetAdapterCreator(&CreateFakeAdapter);
+        m_Parts.pfnCreateAdapter = &CreateFakeAdapter;
         TheFakeAdapter().Reset();
         SSetTestMilliSecondes(m_Now);
         SGraphicInitParam p;
+        p.pParts = &m_Parts;
         p.nWidth = 640;
         p.nHeight = 480;
         // The map finds its slot through the process-wide facade.
@@ -168,7 +170,6 @@ protected:
     {
         if (m_pGraphic) m_pGraphic->Release();
         SClearTestMilliSecondes();
-        SSetAdapterCreator(nullptr);
         SSetGraphicLog(nullptr);
     }
     void Frames(int n)
@@ -225,6 +226,9 @@ protected:
     EngineDataRoot m_Root;
     SStrOutput m_Log;
     uint32_t m_Now = 1000;
+    // The facade's table: the program's parts with the test's device (and, made only when asked
+    // for, the UI renderer and the sound system on openal-soft's null device).
+    SGraphicParts m_Parts = znvtest::EngineGraphicParts(nullptr);
     SGraphic* m_pGraphic = nullptr;
 };
 

@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "shell/app/auto_run.h"
+#include "app/auto_run.h"
+#include "app/client_wiring.h"
 #include "audio/audio_system.h"
 #include "engine/gles2/opengles2_adapter.h"
 #include "engine/gles2/ui_renderer.h"
@@ -76,22 +77,20 @@ SGraphicInitParam Param()
     return p;
 }
 
+// The facade on the program's table with the headless device.
 class HeadlessFacade : public ::testing::Test {
 protected:
-    void SetUp() override
+    // The sound system may be asked for before Init, which installs the rest of the table.
+    void SetUp() override { SSetAudioSystemCreator(m_Wiring.graphic.pfnCreateAudioSystem); }
+    void TearDown() override { SSetAudioSystemCreator(nullptr); }
+    SGraphicInitParam Param() const
     {
-        SOpenGLES2Adapter::SetHeadless(true);
-        SSetAdapterCreator(&SCreateOpenGLES2Adapter);
-        SSetUiRendererCreator(&SCreateUiRendererObject);
-        SSetAudioSystemCreator(&SCreateAudioSystem);
+        SGraphicInitParam p = ::Param();
+        p.pParts = &m_Wiring.graphic;
+        return p;
     }
-    void TearDown() override
-    {
-        SOpenGLES2Adapter::SetHeadless(false);
-        SSetAdapterCreator(nullptr);
-        SSetUiRendererCreator(nullptr);
-        SSetAudioSystemCreator(nullptr);
-    }
+
+    const SClientWiring m_Wiring = SProgramWiring(true);
 };
 
 TEST_F(HeadlessFacade, InitUsesTheAdapterAndHandsOutRendererAndAudio)
@@ -142,10 +141,10 @@ TEST_F(HeadlessFacade, InitUsesTheAdapterAndHandsOutRendererAndAudio)
 
 TEST(HeadlessAdapter, SingletonCountsReferencesAndSwapsFrameSlots)
 {
-    SOpenGLES2Adapter::SetHeadless(true);
-    IAdapter* a = SCreateOpenGLES2Adapter();
-    IAdapter* b = SCreateOpenGLES2Adapter();
+    IAdapter* a = SCreateHeadlessOpenGLES2Adapter();
+    IAdapter* b = SCreateHeadlessOpenGLES2Adapter();
     ASSERT_EQ(a, b);
+    EXPECT_TRUE(SOpenGLES2Adapter::Instance()->IsHeadless());
     EXPECT_EQ(a->GetRef(), 2);
     EXPECT_EQ(a->GetCapability()[26], 512);  // before the capability check
     char renderer[256], vendor[256];
@@ -159,7 +158,6 @@ TEST(HeadlessAdapter, SingletonCountsReferencesAndSwapsFrameSlots)
     EXPECT_EQ(a->Release(), 1);
     EXPECT_EQ(b->Release(), 0);
     EXPECT_EQ(SOpenGLES2Adapter::Instance(), nullptr);
-    SOpenGLES2Adapter::SetHeadless(false);
 }
 
 }  // namespace

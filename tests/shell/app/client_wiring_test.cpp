@@ -16,13 +16,21 @@ TEST(ProgramWiring, FillsEveryPartOfTheFacade)
 {
     const SClientWiring wiring = SProgramWiring(true);
     EXPECT_EQ(SFindMissingGraphicPart(wiring.graphic), nullptr);
-    SOpenGLES2Adapter::SetHeadless(false);
+    // Headless is the device the table names, not a setting of the process.
+    EXPECT_EQ(wiring.graphic.pfnCreateAdapter, &SCreateHeadlessOpenGLES2Adapter);
+    EXPECT_EQ(SProgramWiring(false).graphic.pfnCreateAdapter, &SCreateOpenGLES2Adapter);
+}
+
+TEST(ProgramWiring, FillsEveryLinkOfTheLogicWorldAndTheUi)
+{
+    const SClientWiring wiring = SProgramWiring(true);
+    EXPECT_EQ(SFindMissingLogicLink(wiring.logic), nullptr);
+    EXPECT_EQ(SFindMissingUIScriptLink(wiring.ui), nullptr);
 }
 
 TEST(ProgramWiring, BindsEveryEngineClass)
 {
     SProgramWiring(true);
-    SOpenGLES2Adapter::SetHeadless(false);
 #define ZNV_EXPECT_BOUND(Class, Parent, Abstract, Reserved)                    \
     EXPECT_GT(ZNV_RUNTIME_CLASS(Class).m_nObjectSize, 0u) << #Class;          \
     EXPECT_EQ(ZNV_RUNTIME_CLASS(Class).IsCreatable(), Abstract == 0) << #Class;
@@ -72,7 +80,6 @@ TEST(ProgramWiring, FacadeInitNamesTheMissingPartAndFails)
         EXPECT_NE(log.GetString().find(std::string("missing part: ") + c.name), std::string::npos) << log.GetString();
     }
     SSetGraphicLog(nullptr);
-    SOpenGLES2Adapter::SetHeadless(false);
 }
 
 }  // namespace

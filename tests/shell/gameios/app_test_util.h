@@ -122,24 +122,22 @@ public:
         return 0;
     }
     int GetRef() const override { return 0; }
-    bool Init(SOutput* log, IUiRenderer* renderer, lua_State* scriptEnv, int32_t rendererType, IGraphic* graphic,
-              IAudioSystem* audio, int32_t width, int32_t height, const char* resRoot, IUIAppHelper* app,
-              SLogicMath* math, int32_t a, int32_t b, int32_t c) override
+    bool Init(const SUIStartSettings& s) override
     {
-        m_pLog = log;
-        m_pLua = scriptEnv;
-        GetUiLogger()->SetOutput(log);
-        SUIAppController::Instance()->SetAppServices(app);
-        ZGUI::SSoundPlayer::Instance().SetAudioSystem(audio);
-        SUIEffectCenter::Instance()->SetGraphic(graphic);
+        m_pLog = s.pLog;
+        m_pLua = s.pScriptState;
+        GetUiLogger()->SetOutput(s.pLog);
+        SUIAppController::Instance()->SetAppServices(s.pApp);
+        ZGUI::SSoundPlayer::Instance().SetAudioSystem(s.pAudio);
+        SUIEffectCenter::Instance()->SetGraphic(s.pGraphic);
         m_bInitialised = true;
-        m_nWidth = width;
-        m_nHeight = height;
+        m_nWidth = s.nWidth;
+        m_nHeight = s.nHeight;
         if (InitFailures() > 0) {
             --InitFailures();
             return false;
         }
-        return scriptEnv != nullptr;
+        return s.pScriptState != nullptr;
     }
     void ExecuteScriptString(const std::string& line) override
     {
@@ -343,7 +341,6 @@ protected:
         ASSERT_EQ(chdir(m_Root.path().c_str()), 0);
         SSetTestMilliSecondes(m_nNow);
         plat::RunLoop::Main().SetClockMode(plat::ClockMode::Virtual);
-        SSetAdapterCreator(&CreateFakeAdapter);
         TheFakeAdapter().Reset();
         RecordingUiManager::InitFailures() = 0;
         RecordingUiManager::Created() = 0;
@@ -367,7 +364,6 @@ protected:
     void TearDown() override
     {
         SIOSApp::DestroyForTests();
-        SSetAdapterCreator(nullptr);
         SClearTestMilliSecondes();
         if (!m_OldCwd.empty()) (void)chdir(m_OldCwd.c_str());
     }

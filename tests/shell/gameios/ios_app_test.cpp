@@ -94,7 +94,7 @@ TEST_F(AppStart, TeardownGivesBackEveryFacadeReferenceAfterRetries)
 
 TEST_F(AppStart, EngineFailureOnTheRenderThreadEndsTheWait)
 {
-    SSetAdapterCreator(nullptr);  // no adapter: the facade cannot init
+    // The test's wiring names no parts: the facade cannot init.
     m_pApp->m_CreateGraphic = [](SOutput* log) { return SCreateGraphic(log); };
     m_pApp->m_nMultiThread = 1;
     EXPECT_FALSE(m_pApp->StartEngine());

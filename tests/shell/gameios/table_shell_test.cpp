@@ -15,14 +15,13 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(AppFixture::SetUp());
-        znvtest::InstallUiScriptLinks();
         znvtest::WriteFile(m_Root / "scripts/ui/znv_main.lua",
                            "LoginMgr = { ShowStartBackScence = function(self) end }\n"
                            "MainUI = { HideLogo = function() end }\n"
                            "Ctrl = { TouchDown = function(x, y, id) end, TouchClick = function(x, y, id, h) end,\n"
                            "         TouchMove = function(dx, dy, id) end }\n"
                            "function LoginServers_OnTouchClick(args) g_Clicks = (g_Clicks or 0) + 1 end\n");
-        m_pApp->m_CreateUiManager = []() { return SCreateUIManager(); };
+        m_pApp->m_CreateUiManager = []() { return SCreateUIManager(znvtest::UiScriptLinks()); };
         ShowGame();
         StepFrames(2);
         ASSERT_EQ(m_pApp->m_nGameReady.load(), 1u);

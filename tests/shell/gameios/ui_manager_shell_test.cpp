@@ -17,7 +17,6 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(AppFixture::SetUp());
-        znvtest::InstallUiScriptLinks();
         znvtest::WriteFile(m_Root / "scripts/ui/znv_main.lua",
                            "LoginMgr = { ShowStartBackScence = function(self) end }\n"
                            "MainUI = { HideLogo = function() g_Hidden = 1 end }\n"
@@ -25,7 +24,7 @@ protected:
                            "Ctrl = { TouchDown = function(x, y, id) CtrlLog[#CtrlLog + 1] = 'down ' .. x .. ' ' .. y end,\n"
                            "         TouchClick = function(x, y, id, h) CtrlLog[#CtrlLog + 1] = 'click ' .. h end,\n"
                            "         TouchMove = function(dx, dy, id) end }\n");
-        m_pApp->m_CreateUiManager = []() { return SCreateUIManager(); };
+        m_pApp->m_CreateUiManager = []() { return SCreateUIManager(znvtest::UiScriptLinks()); };
         ShowGame();
         StepFrames(2);
         ASSERT_EQ(m_pApp->m_nGameReady.load(), 1u);

@@ -40,6 +40,48 @@ TEST_F(UiManagerFixture, RendererTypeOneFailsBeforeReadingAnyFile)
     EXPECT_EQ(ZGUI::System::getSingletonPtr(), nullptr);
 }
 
+// Each script link taken out of the program's table in turn: Init and ReInit name it and make nothing.
+TEST_F(UiManagerFixture, StartWithoutAScriptLinkNamesIt)
+{
+    struct Case {
+        const char* name;
+        void (*clear)(SUIScriptLinks& l);
+    };
+    const Case cases[] = {
+        {"create script module", [](SUIScriptLinks& l) { l.CreateScriptModule = nullptr; }},
+        {"destroy script module", [](SUIScriptLinks& l) { l.DestroyScriptModule = nullptr; }},
+        {"script module state", [](SUIScriptLinks& l) { l.GetLuaState = nullptr; }},
+        {"game ui package", [](SUIScriptLinks& l) { l.OpenGameUI = nullptr; }},
+        {"layout package", [](SUIScriptLinks& l) { l.OpenSLayout = nullptr; }},
+    };
+    for (const Case& c : cases) {
+        SUIScriptLinks links = znvtest::UiScriptLinks();
+        c.clear(links);
+        m_pMgr.reset(new SUIManager(links));
+        EXPECT_FALSE(Init()) << c.name;
+        EXPECT_EQ(m_pMgr->ReInit(m_Root.Lua()), 0) << c.name;
+        EXPECT_EQ(LoggedCount(std::string("missing part: ") + c.name), 2u) << c.name;
+        EXPECT_EQ(ZGUI::System::getSingletonPtr(), nullptr) << c.name;
+    }
+    EXPECT_EQ(SFindMissingUIScriptLink(znvtest::UiScriptLinks()), nullptr);
+}
+
+// ReInit runs Init's start without a renderer: the toolkit, the folders and the packages.
+TEST_F(UiManagerFixture, ReInitBringsUpTheToolkitWithoutARenderer)
+{
+    ASSERT_EQ(m_pMgr->ReInit(m_Root.Lua()), 1) << m_AppLog.GetString();
+    EXPECT_EQ(m_pMgr->IsSystemCreated(), 1);
+    EXPECT_EQ(m_pMgr->GetRendererType(), -1);
+    EXPECT_FALSE(m_pMgr->GetLayoutDir().empty());
+    ASSERT_EQ(luaL_dostring(m_Root.Lua(), "return type(SLayout.SLOElemInfo), type(ZGUI.SGameObject)"), 0);
+    EXPECT_STREQ(lua_tostring(m_Root.Lua(), -2), "table");
+    EXPECT_STREQ(lua_tostring(m_Root.Lua(), -1), "table");
+    lua_pop(m_Root.Lua(), 2);
+    // ReInit sets no log of its own: the UI log writes where it wrote before.
+    EXPECT_EQ(m_pMgr->ReInit(m_Root.Lua()), 0);
+    EXPECT_TRUE(m_Root.Logged("Not null point of m_LuaScriptModule."));
+}
+
 TEST_F(UiManagerFixture, SecondInitOnTheSameManagerFails)
 {
     ASSERT_TRUE(Init());
@@ -66,7 +108,7 @@ TEST_F(UiManagerFixture, BrokenSchemeIsUndoneSoThatANewManagerSucceeds)
     EXPECT_TRUE(Logged("Zenvor GameUI ") || Logged("scheme")) << m_AppLog.GetString();
 
     m_Root.Write("ui/schemes/znv.scheme", "<GUIScheme Name='Znv'/>");
-    m_pMgr.reset(static_cast<SUIManager*>(SCreateUIManager()));
+    m_pMgr.reset(static_cast<SUIManager*>(SCreateUIManager(znvtest::UiScriptLinks())));
     EXPECT_TRUE(Init());
     EXPECT_EQ(m_pMgr->IsSystemCreated(), 1);
 }
@@ -84,7 +126,7 @@ TEST_F(UiManagerFixture, UiScaleFollowsTheResolutionTableThenTheAspectRatio)
         {1136, 640, 0, 1.0f},  // apply scale 0 leaves the toolkit's scale as it was
     };
     for (const auto& c : cases) {
-        m_pMgr.reset(static_cast<SUIManager*>(SCreateUIManager()));
+        m_pMgr.reset(static_cast<SUIManager*>(SCreateUIManager(znvtest::UiScriptLinks())));
         ASSERT_TRUE(Init(c.width, c.height, c.apply)) << c.width << "x" << c.height;
         EXPECT_NEAR(ZGUI::System::getSingleton().getSystemScale(), c.scale, 1e-4f) << c.width << "x" << c.height;
     }

@@ -29,15 +29,21 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_Root.Written());
-        m_pMgr.reset(static_cast<SUIManager*>(SCreateUIManager()));
+        m_pMgr.reset(static_cast<SUIManager*>(SCreateUIManager(znvtest::UiScriptLinks())));
         ASSERT_NE(m_pMgr, nullptr);
     }
     void TearDown() override { m_pMgr.reset(); }
 
     bool Init(int32_t width = 1136, int32_t height = 640, int32_t applyScale = 1, int32_t type = 0)
     {
-        return m_pMgr->Init(&m_AppLog, &m_Engine, m_Root.Lua(), type, nullptr, nullptr, width, height, "", nullptr,
-                            nullptr, 0, 0, applyScale);
+        return m_pMgr->Init(Settings(width, height, applyScale, type));
+    }
+    SUIStartSettings Settings(int32_t width = 1136, int32_t height = 640, int32_t applyScale = 1, int32_t type = 0)
+    {
+        SUIStartSettings s = znvtest::UiStartSettings(&m_AppLog, &m_Engine, m_Root.Lua(), nullptr, width, height);
+        s.nRendererType = type;
+        s.bApplyScale = applyScale != 0;
+        return s;
     }
     // Init, the root sheet and the logo, as the shell starts the UI.
     void StartLikeShell()

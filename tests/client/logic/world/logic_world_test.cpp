@@ -244,3 +244,29 @@ TEST(LogicWorld, InitNamesTheMissingLinkAndFails) {
     }
     SSetClientLog(nullptr);
 }
+
+// A world made without a link makes no module over the table: nothing reaches the hole.
+TEST(LogicWorld, AWorldLackingALinkMakesNoModules) {
+    SStrOutput log;
+    SSetClientLog(&log);
+    for (const SMissingLinkCase& c : kMissingLinks) {
+        SCOPED_TRACE(c.name);
+        SLogicWorldLinks links = znvtest::LogicWorldLinks();
+        c.clear(links);
+        SClientLogicWorld w(links);
+        EXPECT_EQ(w.GetModuleCount(), 0);
+        EXPECT_EQ(w.m_pPlayerSet, nullptr);
+    }
+    SSetClientLog(nullptr);
+}
+
+// Linking the modules (the tools' road and the world's) stops at the first link missing, naming it.
+TEST(LogicWorldDeathTest, LinkingTheModulesWithoutALinkStopsNamingIt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const SMissingLinkCase& c : kMissingLinks) {
+        SLogicWorldLinks links = znvtest::LogicWorldLinks();
+        c.clear(links);
+        if (SFindMissingModuleLink(links) == nullptr) continue;  // the world's own entries
+        EXPECT_DEATH(SLinkLogicModules(links), std::string("missing part: ") + c.name) << c.name;
+    }
+}

@@ -13,6 +13,7 @@
 #include "engine/graphic/graphic_hooks.h"
 #include "system/time.h"
 #include "tests/engine/graphic/fake_adapter.h"
+#include "tests/support/graphic_parts_kit.h"
 #include "tests/support/recording_render_interface.h"
 
 // A UI effect player that keeps what the renderer hands it and writes its drawing calls into the
@@ -89,12 +90,13 @@ protected:
     void SetUp() override
     {
         SSetTestMilliSecondes(1000);
-        SSetAdapterCreator(&CreateFakeAdapter);
-        SSetUiEffectPlayerCreator(&UiRecordingEffectPlayer::Create);
+        m_Parts.pfnCreateAdapter = &CreateFakeAdapter;
+        m_Parts.pfnCreateUiEffectPlayer = &UiRecordingEffectPlayer::Create;
         m_pGraphic = SCreateGraphic(&m_Out);
         ASSERT_NE(m_pGraphic, nullptr);
-        SSetUiRendererCreator(&SCreateUiRendererObject);
+        m_Parts.pfnCreateUiRenderer = &SCreateUiRendererObject;
         SGraphicInitParam param;
+        param.pParts = &m_Parts;
         param.nWidth = 960;
         param.nHeight = 640;
         ASSERT_TRUE(m_pGraphic->Init(param));
@@ -105,9 +107,6 @@ protected:
     {
         if (m_pRenderer) m_pRenderer->Release();
         if (m_pGraphic) m_pGraphic->Release();
-        SSetUiRendererCreator(nullptr);
-        SSetUiEffectPlayerCreator(nullptr);
-        SSetAdapterCreator(nullptr);
         SClearTestMilliSecondes();
     }
     // Records one quad into buffer `bufferId` and queues it as the only draw of target `handle`.
@@ -126,4 +125,6 @@ protected:
     SStrOutput m_Out;
     IGraphic* m_pGraphic = nullptr;
     SUiRenderer* m_pRenderer = nullptr;
+    // The facade's table: the device the fixture names, stand-ins above the facade.
+    SGraphicParts m_Parts = znvtest::StandInGraphicParts(nullptr);
 };

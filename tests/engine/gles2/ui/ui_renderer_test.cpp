@@ -10,6 +10,7 @@
 #include "engine/graphic/texture.h"
 #include "system/time.h"
 #include "tests/engine/graphic/fake_adapter.h"
+#include "tests/support/graphic_parts_kit.h"
 #include "tests/support/engine_test_util.h"
 
 namespace {
@@ -271,14 +272,15 @@ protected:
     void SetUp() override
     {
         SSetTestMilliSecondes(1000);
-        SSetAdapterCreator(&CreateFakeAdapter);
+        m_Parts.pfnCreateAdapter = &CreateFakeAdapter;
         m_pGraphic = SCreateGraphic(&m_Out);
         ASSERT_NE(m_pGraphic, nullptr);
-        SSetUiRendererCreator(&SCreateUiRendererObject);
+        m_Parts.pfnCreateUiRenderer = &SCreateUiRendererObject;
     }
     void Init()
     {
         SGraphicInitParam param;
+        param.pParts = &m_Parts;
         param.nWidth = 960;
         param.nHeight = 640;
         param.nMultiThread = 1;
@@ -288,8 +290,6 @@ protected:
     {
         if (m_pRenderer) m_pRenderer->Release();
         m_pGraphic->Release();
-        SSetUiRendererCreator(nullptr);
-        SSetAdapterCreator(nullptr);
         SClearTestMilliSecondes();
     }
     // The render thread's drain, run here.
@@ -299,6 +299,8 @@ protected:
     SStrOutput m_Out;
     IGraphic* m_pGraphic = nullptr;
     SUiRenderer* m_pRenderer = nullptr;
+    // The facade's table: the device the fixture names, stand-ins above the facade.
+    SGraphicParts m_Parts = znvtest::StandInGraphicParts(nullptr);
 };
 
 TEST_F(UiRendererThreadedTest, TheFacadeHandsOutOneRendererAfterInitWithTwoReferences)

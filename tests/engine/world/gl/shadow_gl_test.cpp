@@ -179,6 +179,7 @@ TEST_F(ShadowGlTest, ACardThatSwitchesShadowsOnShowsThemAtTheBestLevel)
     m_pGraphic->Release();
     m_pGraphic = static_cast<SGraphic*>(SCreateGraphic(&m_Log));
     SGraphicInitParam p;
+    p.pParts = &m_Parts;
     p.pRenderView = &m_View;
     p.nWidth = 960;
     p.nHeight = 640;

@@ -56,6 +56,7 @@
 #include "platform/view.h"
 #include "system/thread.h"
 #include "system/time.h"
+#include "tests/support/client_wiring_kit.h"
 #include "tests/support/engine_fixture.h"
 #include "tools/content/content_writer.h"
 #include "tests/support/ui_manager_kit.h"
@@ -99,9 +100,9 @@ protected:
         screen.scale = 2.0f;
         screen.applicationFrame = plat::Rect{0, 0, 568, 320};
         plat::SetMainScreen(&screen);
-        SSetAdapterCreator(&MesaAdapter);
-        SSetRenderQualityLinks(SWorldRenderQualityLinks());
-        SSetCurrentCapabilityHook(&SWorldCurrentCapability);
+        m_Parts.pfnCreateAdapter = &MesaAdapter;
+        m_Parts.pQuality = SWorldRenderQualityLinks();
+        m_Parts.pfnCurrentCapability = &SWorldCurrentCapability;
         SSetTestMilliSecondes(m_Now);
         std::string error;
         ASSERT_TRUE(znvcontent::WriteSampleWorld(&error)) << error;
@@ -109,6 +110,7 @@ protected:
         m_pGraphic = static_cast<SGraphic*>(SCreateGraphic(&m_Log));
         ASSERT_NE(m_pGraphic, nullptr);
         SGraphicInitParam p;
+        p.pParts = &m_Parts;
         p.pRenderView = &m_View;
         p.nWidth = 1136;
         p.nHeight = 640;
@@ -123,9 +125,6 @@ protected:
         SSetClientGraphic(nullptr);
         if (m_pGraphic) m_pGraphic->Release();
         SClearTestMilliSecondes();
-        SSetAdapterCreator(nullptr);
-        SSetRenderQualityLinks(nullptr);
-        SSetCurrentCapabilityHook(nullptr);
         plat::SetMainScreen(nullptr);
         SSetGraphicLog(nullptr);
     }
@@ -214,9 +213,7 @@ protected:
     // The program's audio system on openal-soft's null device, set up as the game view does.
     void StartAudio()
     {
-        SSetAudioSystemCreator(&SCreateAudioSystem);
         IAudioSystem* audio = m_pGraphic->GetAudioSystem();
-        SSetAudioSystemCreator(nullptr);
         ASSERT_NE(audio, nullptr);
         audio->Release();  // the facade keeps its own reference
         ASSERT_TRUE(audio->Init(1.0f, 32, 0, false));
@@ -249,6 +246,9 @@ protected:
     znvtest::EngineDataRoot m_Root;
     plat::GameView m_View{2.0f};
     uint32_t m_Now = 1000;
+    // The facade's table: the program's parts with the test's device (and, made only when asked
+    // for, the UI renderer and the sound system on openal-soft's null device).
+    SGraphicParts m_Parts = znvtest::EngineGraphicParts(nullptr);
     SGraphic* m_pGraphic = nullptr;
     SMeshUnit m_Hero;
 
@@ -1024,22 +1024,11 @@ namespace {
 // interface's billboards record are drawn by it over the characters.
 class SampleWorldUiGlTest : public SampleWorldGlTest {
 protected:
-    void SetUp() override
-    {
-        SSetUiRendererCreator(&SCreateUiRendererObject);
-        SampleWorldGlTest::SetUp();
-    }
-    void TearDown() override
-    {
-        SampleWorldGlTest::TearDown();
-        SSetUiRendererCreator(nullptr);
-    }
     // The sample interface's UI manager over the facade's UI renderer, its root sheet made.
     std::unique_ptr<SUIManager> StartInterface(znvtest::UiDataRoot& root, SStrOutput& uiLog)
     {
-        auto mgr = std::make_unique<SUIManager>();
-        if (!mgr->Init(&uiLog, m_pGraphic->GetUiRenderer(), root.Lua(), 0, m_pGraphic, nullptr, kWidth, kHeight, "",
-                       nullptr, nullptr, 0, 0, 1))
+        auto mgr = std::make_unique<SUIManager>(znvtest::UiScriptLinks());
+        if (!mgr->Init(znvtest::UiStartSettings(&uiLog, m_pGraphic->GetUiRenderer(), root.Lua(), m_pGraphic, kWidth, kHeight)))
             return nullptr;
         mgr->SetResLang("UTF-8");
         mgr->SetDisplaySize(kWidth, kHeight, 0);

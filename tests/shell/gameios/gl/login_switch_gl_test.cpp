@@ -39,28 +39,18 @@ protected:
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
         m_OutputDir = cwd;
         AppFixture::SetUp();
-        znvtest::InstallUiScriptLinks();
         znvtest::WriteFile(m_Root / "scripts/ui/znv_main.lua",
                            "LoginMgr = { ShowStartBackScence = function(self) end }\n"
                            "MainUI = { HideLogo = function() end }\n"
                            "Ctrl = { TouchDown = function() end, TouchClick = function() end, TouchMove = function() end }\n");
-        SSetAdapterCreator(&SCreateOpenGLES2Adapter);
-        SSetUiRendererCreator(&SCreateUiRendererObject);
-        SSetAudioSystemCreator(&znvtest::RecordingAudio::Create);
         // The facade the shell starts takes its parts from the delegate's table.
         m_Delegate.m_Wiring.graphic =
             znvtest::EngineGraphicParts(&SCreateOpenGLES2Adapter, &znvtest::RecordingAudio::Create);
         m_pApp->m_CreateGraphic = [](SOutput* log) { return SCreateGraphic(log); };
-        m_pApp->m_CreateUiManager = []() { return SCreateUIManager(); };
+        m_pApp->m_CreateUiManager = []() { return SCreateUIManager(znvtest::UiScriptLinks()); };
         ShowGame();
         for (int i = 0; i < 50 && m_pApp->m_nGameReady.load() != 1u; ++i) Frames(1);
         ASSERT_EQ(m_pApp->m_nGameReady.load(), 1u) << ClientLog();
-    }
-    void TearDown() override
-    {
-        AppFixture::TearDown();
-        SSetAudioSystemCreator(nullptr);
-        SSetUiRendererCreator(nullptr);
     }
     // Main-loop steps 40 ms apart: each runs a UI tick and an engine frame.
     void Frames(int n)

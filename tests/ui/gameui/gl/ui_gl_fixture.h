@@ -14,6 +14,7 @@
 #include "engine/graphic/graphic.h"
 #include "system/time.h"
 #include "tests/engine/gles2/gles2_fixture.h"
+#include "tests/support/graphic_parts_kit.h"
 #include "tests/support/png_writer.h"
 #include "tests/support/ui_manager_kit.h"
 #include "ui/gameui/ui_manager.h"
@@ -55,8 +56,8 @@ protected:
         AdapterFixture::SetUp();
         m_pAdapter->Release();
         m_pAdapter = nullptr;
-        SSetAdapterCreator(&SCreateOpenGLES2Adapter);
-        SSetUiRendererCreator(&SCreateUiRendererObject);
+        m_Parts.pfnCreateAdapter = &SCreateOpenGLES2Adapter;
+        m_Parts.pfnCreateUiRenderer = &SCreateUiRendererObject;
         SSetTestMilliSecondes(1000);
     }
     void TearDown() override
@@ -70,8 +71,6 @@ protected:
         m_pGraphic = nullptr;
         m_pRoot.reset();
         SClearTestMilliSecondes();
-        SSetUiRendererCreator(nullptr);
-        SSetAdapterCreator(nullptr);
         AdapterFixture::TearDown();
     }
 
@@ -84,15 +83,15 @@ protected:
         m_pGraphic = SCreateGraphic(&m_Log);
         ASSERT_NE(m_pGraphic, nullptr);
         SGraphicInitParam p;
+        p.pParts = &m_Parts;
         p.pRenderView = &m_View;
         p.nWidth = kWidth;
         p.nHeight = kHeight;
         ASSERT_TRUE(m_pGraphic->Init(p)) << m_Log.GetString();
         m_pUi = m_pGraphic->GetUiRenderer();
         ASSERT_NE(m_pUi, nullptr);
-        m_pMgr = std::make_unique<SUIManager>();
-        ASSERT_TRUE(m_pMgr->Init(&m_UiLog, m_pUi, m_pRoot->Lua(), 0, m_pGraphic, nullptr, kWidth, kHeight, "", nullptr,
-                                 nullptr, 0, 0, 1))
+        m_pMgr = std::make_unique<SUIManager>(znvtest::UiScriptLinks());
+        ASSERT_TRUE(m_pMgr->Init(znvtest::UiStartSettings(&m_UiLog, m_pUi, m_pRoot->Lua(), m_pGraphic, kWidth, kHeight)))
             << m_UiLog.GetString();
         m_pMgr->SetResLang("UTF-8");
         m_pMgr->SetDisplaySize(kWidth, kHeight, 0);
@@ -144,6 +143,8 @@ protected:
     IUiRenderer* m_pUi = nullptr;
     SStrOutput m_UiLog;
     std::unique_ptr<SUIManager> m_pMgr;
+    // The facade's table: the device the fixture names, stand-ins above the facade.
+    SGraphicParts m_Parts = znvtest::StandInGraphicParts(nullptr);
 };
 
 }  // namespace uigltest

@@ -9,6 +9,7 @@
 #include "engine/graphic/graphic.h"
 #include "system/time.h"
 #include "tests/engine/gles2/gles2_fixture.h"
+#include "tests/support/graphic_parts_kit.h"
 #include "tests/support/png_writer.h"
 #include "tests/support/zgui_test_kit.h"
 #include "ui/gameui/bridge/select_tracker.h"
@@ -40,19 +41,19 @@ protected:
         // The facade makes its own adapter.
         m_pAdapter->Release();
         m_pAdapter = nullptr;
-        SSetAdapterCreator(&SCreateOpenGLES2Adapter);
-        SSetUiRendererCreator(&SCreateUiRendererObject);
+        m_Parts.pfnCreateAdapter = &SCreateOpenGLES2Adapter;
+        m_Parts.pfnCreateUiRenderer = &SCreateUiRendererObject;
         SSetTestMilliSecondes(1000);
     }
     void TearDown() override
     {
         SClearTestMilliSecondes();
-        SSetUiRendererCreator(nullptr);
-        SSetAdapterCreator(nullptr);
         AdapterFixture::TearDown();
     }
 
     std::string m_OutputDir;
+    // The facade's table: the device the fixture names, stand-ins above the facade.
+    SGraphicParts m_Parts = znvtest::StandInGraphicParts(nullptr);
 };
 
 TEST_F(BridgeGlTest, TheTrackerOutlineShowsOverAClearedFrame)
@@ -60,6 +61,7 @@ TEST_F(BridgeGlTest, TheTrackerOutlineShowsOverAClearedFrame)
     IGraphic* graphic = SCreateGraphic(&m_Log);
     ASSERT_NE(graphic, nullptr);
     SGraphicInitParam p;
+    p.pParts = &m_Parts;
     p.pRenderView = &m_View;
     p.nWidth = 960;
     p.nHeight = 640;
