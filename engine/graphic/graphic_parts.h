@@ -1,5 +1,5 @@
 // The one table of parts the graphics facade is built from. The program fills it in one place
-// (app/client_wiring.cpp), the tests with the program's parts (tests/support/client_wiring_kit.h)
+// (shell/app/client_wiring.cpp), the tests with the program's parts (tests/support/client_wiring_kit.h)
 // or, below the engine parts, with stand-ins (tests/support/graphic_parts_kit.h); the facade's Init
 // requires it, checks that every part is there and installs them.
 #pragma once

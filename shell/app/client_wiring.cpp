@@ -13,7 +13,7 @@
 #include "engine/gles2/ui_renderer.h"
 #include "engine/skeletal/skeletal_parts.h"
 #include "engine/world/world_parts.h"
-#include "ui/bindings/lua_script_module.h"
+#include "bindings/ui/lua_script_module.h"
 
 void SRegisterProgramClasses()
 {

@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "app/client_wiring.h"
+#include "shell/app/client_wiring.h"
 #include "audio/audio_system.h"
 #include "client/core/client_graphic.h"
 #include "client/core/client_scene.h"

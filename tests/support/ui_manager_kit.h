@@ -10,14 +10,14 @@
 #include "base/output.h"
 #include "tests/support/temp_dir.h"
 #include "tools/sample-data/sample_data.h"
-#include "ui/bindings/lua_script_module.h"
+#include "bindings/ui/lua_script_module.h"
 #include "ui/gameui/iui_manager.h"
 #include "ui/gameui/services/ui_logger.h"
 #include "ui/gameui/ui_script_links.h"
 
 namespace znvtest {
 
-// The UI's script links as the program's wiring fills them (app/client_wiring.cpp).
+// The UI's script links as the program's wiring fills them (shell/app/client_wiring.cpp).
 inline const SUIScriptLinks& UiScriptLinks() { return SUIBindingLinks(); }
 
 // The settings the shell starts the UI with, over these services (no app helper, audio or

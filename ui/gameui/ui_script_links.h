@@ -1,6 +1,6 @@
 // What the UI manager needs of the script bindings layer above it: the toolkit's script module over
 // the game's Lua state and the binding packages it opens. The program fills the table with the rest
-// of its wiring (app/client_wiring.cpp), the tests through tests/support; the manager takes it at
+// of its wiring (shell/app/client_wiring.cpp), the tests through tests/support; the manager takes it at
 // creation. Main thread only.
 #pragma once
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "app/auto_run.h"
-#include "app/client_wiring.h"
+#include "shell/app/auto_run.h"
+#include "shell/app/client_wiring.h"
 #include "audio/audio_system.h"
 #include "engine/gles2/opengles2_adapter.h"
 #include "engine/gles2/ui_renderer.h"

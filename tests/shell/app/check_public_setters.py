@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The facade, the logic world and the UI manager are wired through their tables.
 
-The program fills the tables in app/client_wiring.cpp and each boundary takes its own at start.
+The program fills the tables in shell/app/client_wiring.cpp and each boundary takes its own at start.
 Fails when a header of those boundaries declares a public setter (SSet...Hooks, ...Link,
 ...Creator, ...Facade, ...Host, ...World, ...Parts; SInstall...; SLink...) that is not on the list
 below, and when a listed one is gone: the list only shrinks as the setters give way to the tables.
