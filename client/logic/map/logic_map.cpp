@@ -290,6 +290,11 @@ public:
         if (map && map->IsValid())
             map->OnBossDead(SGetLiveNpc(npcIndex));
     }
+    SNpc* FindNpcOnMap(int32_t mapIndex, int32_t id) override
+    {
+        const SLMap* map = SGetLMap(mapIndex);
+        return map && map->IsValid() ? map->FindNpcById(id) : nullptr;
+    }
     bool TestMapFlag(int32_t mapIndex, uint32_t mask) override
     {
         const SLMap* map = SGetLMap(mapIndex);

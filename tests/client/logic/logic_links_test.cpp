@@ -625,6 +625,33 @@ protected:
     SInstFightSetCreator m_FightCreator;
 };
 
+// A fighter's combat results land on the fighters of its map, as the fighter sees them; outside a
+// fight a character sees the characters the NPC module knows by id.
+TEST_F(LogicLinksFight, AFightersResultsFindTheirTargetsAmongTheFightersOfItsMap)
+{
+    std::vector<uint8_t> r(19, 0);
+    r[0] = 85;
+    Put32(r, 2, 1);  // fight id
+    Put32(r, 7, 7);  // seed
+    r[11] = 1;       // self side
+    Dispatch(r);
+    SCombatMgr& combat = m_Map->GetCombatMgr();
+    ASSERT_EQ(SCombatMgr::STATE_PRESCENE, combat.GetState()) << TakeLog();
+    SNpc* wolf = combat.GetSide(2)->begin()->second->GetNpc();
+    ASSERT_NE(wolf, nullptr);
+    ASSERT_TRUE(wolf->IsInCombatUnit());
+    SNpcSet& npcs = *m_World->m_pNpcSet;
+    const uint32_t id = static_cast<uint32_t>(wolf->GetId());
+    EXPECT_EQ(wolf, npcs.FindCombatTarget(wolf, id));
+    // The fighters of a fight are not in the id index of the NPC module.
+    EXPECT_EQ(nullptr, npcs.FindNpcByID(id));
+    EXPECT_EQ(nullptr, npcs.FindCombatTarget(wolf, id + 4000));
+    EXPECT_EQ(nullptr, npcs.FindCombatTarget(nullptr, id));
+    const uint32_t me = static_cast<uint32_t>(m_Me->GetId());
+    EXPECT_EQ(npcs.FindNpcByID(me), npcs.FindCombatTarget(m_Me, me));
+    EXPECT_NE(nullptr, npcs.FindCombatTarget(m_Me, me));
+}
+
 // The server starts fight 1 (category 85, sub 0): the combat map's pre-scene places the enemy
 // where the formation puts it (model and logic alike) and shows it, the combat camera takes over,
 // and the judge asks for the rounds on its first pre-scene tick; the rounds decide the fight and
