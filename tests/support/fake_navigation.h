@@ -2,6 +2,7 @@
 // line when one is set, a scripted path answer, and a count of every query.
 #pragma once
 
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -50,10 +51,18 @@ public:
         out->z = static_cast<float>(m_Ground);
         return 1;
     }
-    // Stops at x = m_WallX when a move crosses it.
-    int TryMove(const SLogicVectorBase& start, int32_t targetX, int32_t targetY, float, SNavResult* out) override
+    // Goes at most maxDistance towards the target, as the engine's move does; stops at x = m_WallX
+    // when the move crosses it.
+    int TryMove(const SLogicVectorBase& start, int32_t targetX, int32_t targetY, float maxDistance,
+                SNavResult* out) override
     {
         ++m_Calls["TryMove"];
+        const double dx = double(targetX) - start.x, dy = double(targetY) - start.y;
+        const double length = std::sqrt(dx * dx + dy * dy);
+        if (maxDistance >= 0.0f && length > maxDistance) {
+            targetX = start.x + static_cast<int32_t>(std::lround(dx * maxDistance / length));
+            targetY = start.y + static_cast<int32_t>(std::lround(dy * maxDistance / length));
+        }
         out->pos = {targetX, targetY, m_Ground};
         if (m_WallX >= 0 && start.x < m_WallX && targetX >= m_WallX) {
             out->pos.x = m_WallX - 1;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "client/logic/npc/npc.h"
 #include "client/logic/npc/npc_map_link.h"
 #include "client/logic/npc/npc_missle_link.h"
 #include "client/logic/npc/npc_player_link.h"
@@ -108,6 +109,13 @@ public:
     }
     void GetNearNpcs(int32_t, const SLogicVectorBase&, int32_t, std::vector<int32_t>& out) override { out.clear(); }
     void OnBossDead(int32_t, int32_t) override {}
+    SNpc* FindNpcOnMap(int32_t mapIndex, int32_t id) override
+    {
+        for (int32_t i = 0; i < 1024; ++i)
+            if (SNpc* npc = SGetLiveNpc(i); npc && npc->GetMapIndex() == mapIndex && npc->GetId() == id)
+                return npc;
+        return nullptr;
+    }
     bool BuildRoute(int32_t, const SLogicVectorBase&, const SLogicVectorBase&) override { return false; }
 };
 

@@ -828,19 +828,21 @@ SSkeletalMeshCFG* SampleCharacterConfig()
     attack.m_Triggers.push_back(blow);
     // The blow's two hits, each reporting the foes the game registered for it: the first lands a
     // flash on the foe from the right arm (its empty hit box never touches, so it lands at its
-    // frame), the second throws a bolt from the same arm that reports its foe where it lands.
+    // frame), the second throws a bolt from the same arm that reports its foe where it lands. They
+    // come in the second half of the swing: the game knows its foes from the cast motion's hits,
+    // which come earlier.
     SClientNotifyTrigger* hits = new SClientNotifyTrigger;
     hits->m_Name = "hits";
     SClientNotifyObject* landed = new SClientNotifyObject;
-    landed->m_HitStart = 4.0f;
-    landed->m_Frame = 6.0f;
+    landed->m_HitStart = 10.0f;
+    landed->m_Frame = 12.0f;
     landed->m_HitBoneName = SampleWorld::kHitBone;
     landed->SetBeatenEffectName(SampleWorld::kFlash);
     hits->AddObject(landed);
     landed->Release();
     SClientNotifyObject* thrown = new SClientNotifyObject;
-    thrown->m_HitStart = 8.0f;
-    thrown->m_Frame = 12.0f;
+    thrown->m_HitStart = 14.0f;
+    thrown->m_Frame = 18.0f;
     thrown->m_EffectNotify = 1;
     thrown->m_BoneName = SampleWorld::kHitBone;
     thrown->m_EffectScale = 1.0f;

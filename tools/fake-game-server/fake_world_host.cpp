@@ -345,12 +345,11 @@ void SFakeWorldHost::RelaySettled()
         if (!r.m_RunPending || r.m_Client < 0 || now - r.m_LastStepMs < kFakeRelaySettleMs)
             continue;
         r.m_RunPending = false;
-        r.m_RunX = r.m_X;
-        r.m_RunY = r.m_Y;
         Log("world: " + r.m_World->GetRole() + " stands at " + std::to_string(r.m_X) + "," + std::to_string(r.m_Y));
-        for (const SRole& other : m_Roles)
-            if (&other != &r && other.m_Client >= 0 && InView(r, other))
-                SendToRole(other, AppearOf(r));
+        // The last steps, shorter than a relay step, still reach the others; a second run to where
+        // the copies already go would stop them short.
+        if (r.m_X != r.m_RunX || r.m_Y != r.m_RunY)
+            Relay(r);
     }
 }
 

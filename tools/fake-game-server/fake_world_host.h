@@ -26,9 +26,8 @@ constexpr uint32_t kFakeRoleSpacing = 300;
 // The player state flag that has the client's scripts hear every step of the role's character.
 constexpr int32_t kFakeStepFlag = 0x20;
 // A role's steps reach the others as runs at least this far apart; once the steps paused this
-// long, the role appears again where the walk ended, so that every copy stands where the role
-// stands whatever its runs made of the walk. A run per step would have the copies stop and
-// start at every step.
+// long, a last run takes the copies to where the walk ended. A run per step would have the
+// copies stop and start at every step.
 constexpr uint32_t kFakeRelayStep = 150;
 constexpr int kFakeRelaySettleMs = 150;
 // The named call by which the client's scripts report where the role's character stands:
@@ -93,7 +92,7 @@ private:
     void Travel(int c, const SFakeRecord& rec);
     // Sends the others the role's run to where it stands.
     void Relay(SRole& me);
-    // Shows the others the roles whose walks paused where they stand.
+    // Runs the others' copies of the roles whose walks paused to where they stand.
     void RelaySettled();
     void Leave(int c);
     void Close(int c);

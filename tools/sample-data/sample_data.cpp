@@ -33,6 +33,7 @@
 #include "client/logic/item/item.h"
 #include "client/logic/item/player_shop_parts.h"
 #include "client/logic/npc/npc_template.h"
+#include "client/logic/npc/skill_hit.h"
 #include "client/logic/player/skill_template.h"
 #include "client/logic/social/social_cfg.h"
 #include "tools/content/content_writer.h"
@@ -88,8 +89,11 @@ std::string SampleFigureMotions()
     body += static_cast<char>(0);  // no root motion
     PutI32(body, 0);               // move keys
     PutI32(body, 0);               // control keys
-    // Two hits, as the animation's two: the flash landing at frame 6, the bolt thrown at frame 12.
-    const int32_t hits[][2] = {{4, 6}, {8, 12}};
+    // Two hits, as the animation's two, each half the blow: the flash landing at the animation's
+    // frame 12, the bolt thrown from its frame 14. The motion counts 20 frames a second, the
+    // animation 30: each hit comes well before the animation's, so that its foes are known when
+    // the animation gets there.
+    const int32_t hits[][2] = {{1, 3}, {3, 5}};
     PutI32(body, 2);
     for (const auto& h : hits) {
         std::string hit(SMotionSkillDmgKeyFrame::SIZE, '\0');
@@ -99,6 +103,7 @@ std::string SampleFigureMotions()
         word.clear();
         PutI32(word, h[1]);
         hit.replace(SMotionSkillDmgKeyFrame::OFS_LAST, 4, word);
+        hit[SSkillHitEntry::OFS_SHARE] = static_cast<char>(50);
         body += hit;
     }
     PutI32(body, 1);  // tail: turn frame 0 (the last frame)
@@ -457,8 +462,13 @@ bool WriteSessionData(const std::string& root)
     // Shop 1 takes the bag's money, 10 a piece of its goods.
     ok = EditTable(root + "/" + std::string(SGetBuySellInfoCreator().GetPath()).substr(2), "#" + std::to_string(BUYSELL_MONEYTYPE), "0", 1) && ok;
     ok = EditTable(root + "/" + SBuySellPath(1).substr(2), "#" + std::to_string(BUYSELL_ITEM_PRICE), "10", 1) && ok;
-    // The session's skill cools down for 30 s after a cast.
+    // The session's skill cools down for 30 s after a cast. It strikes at both hits of its cast
+    // motion, every foe it chose taking each.
     ok = EditTable(root + "/settings/skill/skilltemplate.txt", "#" + std::to_string(SKILLT_COMBAT_CD), "30", 1) && ok;
+    ok = EditTable(root + "/settings/skill/skilltemplate.txt", "#" + std::to_string(SKILLT_NOTIFY_TRIGGER_FLAG), "3", 1) &&
+         ok;
+    ok = EditTable(root + "/settings/skill/skilltemplate.txt", "#" + std::to_string(SKILLT_COMBAT_APPLYSEL_FUNC), "0", 1) &&
+         ok;
     // The skill's cast, affect and hurt effects are the sample world's effect.
     for (const int32_t col : {SKILLT_CAST_EF_NAME, SKILLT_AFFECT_EF_NAME, SKILLT_HURT_EF_NAME, SKILLT_HURT_AWAY_EFNAME})
         ok = EditTable(root + "/settings/skill/skilltemplate.txt", "#" + std::to_string(col),

@@ -137,9 +137,10 @@ public:
             return false;
         }
         SNpc* npc = SGetLiveNpc(npcIndex);
+        // The move query answers 1 when the whole move was free, 0 when something stopped it.
         const int result = map->GetGeometry().MoveTest2D(from.x, from.y, from.z, dx, dy, end.x, end.y, end.z,
                                                          npc ? &npc->GetCollideRecord() : nullptr);
-        return (dx != 0 || dy != 0) && result != 0;
+        return (dx != 0 || dy != 0) && result == 0;
     }
     bool MoveNpcTo(int32_t mapIndex, int32_t npcIndex, const SLogicVectorBase& from, const SLogicVectorBase& to,
                    int32_t length, SLogicVectorBase& end) override
@@ -150,7 +151,11 @@ public:
             return false;
         }
         SNpc* npc = SGetLiveNpc(npcIndex);
-        return map->GetGeometry().MoveTestTo(from, to, length, end, npc ? &npc->GetCollideRecord() : nullptr) != 0;
+        if (length <= 0 || (from.x == to.x && from.y == to.y)) {
+            end = from;
+            return false;
+        }
+        return map->GetGeometry().MoveTestTo(from, to, length, end, npc ? &npc->GetCollideRecord() : nullptr) == 0;
     }
     bool FindFloor(int32_t mapIndex, int32_t npcIndex, const SLogicVectorBase& pos, int32_t& height) override
     {
@@ -284,6 +289,11 @@ public:
         SLMap* map = SGetLMap(mapIndex);
         if (map && map->IsValid())
             map->OnBossDead(SGetLiveNpc(npcIndex));
+    }
+    SNpc* FindNpcOnMap(int32_t mapIndex, int32_t id) override
+    {
+        const SLMap* map = SGetLMap(mapIndex);
+        return map && map->IsValid() ? map->FindNpcById(id) : nullptr;
     }
     bool TestMapFlag(int32_t mapIndex, uint32_t mask) override
     {

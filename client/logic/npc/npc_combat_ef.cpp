@@ -26,10 +26,11 @@ namespace {
 
 SNpc* OwnerNpc(int32_t owner) { return SGetLiveNpc(owner); }
 
-SNpc* FindResultTarget(int32_t id)
+// The target of a result as the helper's owner sees it.
+SNpc* FindResultTarget(int32_t owner, int32_t id)
 {
-    SNpcSet* set = SNpcSet::Instance();
-    return set && id != 0 ? set->FindNpcByID(static_cast<uint32_t>(id)) : nullptr;
+    SNpcSet* set = SNpcSet::GetInstance();
+    return set && id != 0 ? set->FindCombatTarget(OwnerNpc(owner), static_cast<uint32_t>(id)) : nullptr;
 }
 
 void RaiseCombatInfo(SNpc* target, int32_t kind, int32_t code, int32_t amount)
@@ -374,7 +375,7 @@ void SNpcCombatEFHelper::Register(uint32_t group, int32_t hit, int32_t targetId,
     if (!skill)
         return;
     const int32_t action = skill->GetActionId();
-    const SNpc* target = FindResultTarget(targetId);
+    const SNpc* target = FindResultTarget(m_Owner, targetId);
     const int32_t model = target ? target->GetRepresent().GetNodeId() : -1;
     // The facade may answer at once when the animation is past the hit already.
     owner->GetRepresent().ResetDmgTriggerBase(SGetCastMotionId(action == -1 ? 1 : action), &OnDmgTrigger,
@@ -493,7 +494,7 @@ void SNpcCombatEFHelper::ApplyNow(const SNpcCombatResultDesc& result)
     // The hit may move or remove its target: a missile's effect is chosen by the target as hit.
     const char* missleEf = "";
     if (r.m_Source == 2 && r.m_Kind >= 3 && r.m_Kind <= 5)
-        missleEf = MissleHitEffectName(static_cast<uint32_t>(r.m_SkillId), FindResultTarget(r.m_TargetId));
+        missleEf = MissleHitEffectName(static_cast<uint32_t>(r.m_SkillId), FindResultTarget(m_Owner, r.m_TargetId));
     Apply(r);
     if (r.m_Kind < 3 || r.m_Kind > 5)
         return;
@@ -506,7 +507,7 @@ void SNpcCombatEFHelper::ApplyNow(const SNpcCombatResultDesc& result)
 void SNpcCombatEFHelper::Apply(SCombatInfoDesc& r)
 {
     SNpc* owner = OwnerNpc(m_Owner);
-    SNpc* target = FindResultTarget(r.m_TargetId);
+    SNpc* target = FindResultTarget(m_Owner, r.m_TargetId);
     if (!owner || !target)
         return;
     m_Applying = 1;
@@ -528,7 +529,7 @@ void SNpcCombatEFHelper::Apply(SCombatInfoDesc& r)
             PlayNamedEffect(target, SkillText(r.m_SkillId, SKILLT_HURT_EF_NAME));
         }
         // The scripts and the death above can take the target away.
-        target = FindResultTarget(r.m_TargetId);
+        target = FindResultTarget(m_Owner, r.m_TargetId);
         if (target && target->GetCombatUnit() && r.m_Amount >= 1) {
             const SNpcUpperHooks& hooks = SGetNpcUpperHooks();
             if (hooks.CombatUnitHit)

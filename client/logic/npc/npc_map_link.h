@@ -8,6 +8,7 @@
 
 #include "base/logic_math.h"
 
+class SNpc;
 struct SNpcCollideRecord;
 
 // A patrol path of the path table as the character AI walks it: the path's map template, end
@@ -113,6 +114,8 @@ public:
                              std::vector<int32_t>& out) = 0;
     // A boss of the map died.
     virtual void OnBossDead(int32_t mapIndex, int32_t npcIndex) = 0;
+    // The live character of that id on the map; null without one or without a valid map.
+    virtual SNpc* FindNpcOnMap(int32_t mapIndex, int32_t id) = 0;
     // Whether a route for the character leads from `from` to `to`; false without route data.
     virtual bool BuildRoute(int32_t npcIndex, const SLogicVectorBase& from, const SLogicVectorBase& to) = 0;
 };

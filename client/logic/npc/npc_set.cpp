@@ -403,6 +403,16 @@ int32_t SNpcSet::FindNpcIndexByID(uint32_t id) const
     return it == m_Npcs.end() ? -1 : it->second;
 }
 
+SNpc* SNpcSet::FindCombatTarget(const SNpc* from, uint32_t id) const
+{
+    if (!from)
+        return nullptr;
+    INpcMapLink* link = SGetNpcMapLink();
+    if (link && from->GetMapIndex() >= 0 && from->IsInCombatUnit())
+        return link->FindNpcOnMap(from->GetMapIndex(), static_cast<int32_t>(id));
+    return FindNpcByID(id);
+}
+
 SNpc* SNpcSet::FindNpcByID(uint32_t id) const
 {
     if (id == 0)

@@ -75,6 +75,9 @@ public:
 
     int32_t FindNpcIndexByID(uint32_t id) const;
     SNpc* FindNpcByID(uint32_t id) const;
+    // The character of that id as `from` sees it: a fighter sees the fighters of its map; null
+    // for a null `from`.
+    SNpc* FindCombatTarget(const SNpc* from, uint32_t id) const;
     SNpc* FindNpcByTemplateID(int32_t templateId) const;
     SNpc* FindNpcByName(const char* name) const;
     int32_t FindPlayerNpcIndex(uint32_t playerId) const;

@@ -114,11 +114,14 @@ TEST_F(WorldHost, TwoRolesSeeEachOtherRunSpeakAndLeave)
     EXPECT_EQ(x, 3200u);
     EXPECT_EQ(y, 3500u);
     EXPECT_TRUE(Quiet(m_A, About(37, 1)));
-    // Once her steps pause, Bob's copy of her is shown again where she stands.
-    ASSERT_TRUE(m_B.Until(About(24, 1), &rec));
-    Unpack(rec.data() + 5, x, y);
+    // A last step shorter than a relay step reaches Bob as a run once her steps pause; his copy
+    // of her walks there, so she is not shown anew.
+    ASSERT_TRUE(m_A.Send(Move(1, 3200, 3600, 0)));
+    ASSERT_TRUE(m_B.Until(About(37, 1), &rec));
+    Unpack(rec.data() + 7, x, y);
     EXPECT_EQ(x, 3200u);
-    EXPECT_EQ(y, 3500u);
+    EXPECT_EQ(y, 3600u);
+    EXPECT_TRUE(Quiet(m_B, About(24, 1)));
 
     // Her line reaches both under her name.
     ASSERT_TRUE(m_A.Send(ChatLine("hello Bob")));

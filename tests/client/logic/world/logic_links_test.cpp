@@ -145,6 +145,7 @@ protected:
         std::vector<std::string> figure(m_FigureCreator.GetCols().size(), "0");
         figure[NPCFIG_ID] = "1";
         figure[NPCFIG_RES] = kWolfRes;
+        FigureCells(figure);
         Register("NpcFigure", m_FigureCreator, "npcfigures.txt", maptest::TableText(m_FigureCreator, {figure}));
         ASSERT_TRUE(m_Cfgs->RegisterCfg("MapTemplate", &m_MapCreator, 0));
         ASSERT_TRUE(SGlobalRegMapCfgs(m_Cfgs));
@@ -222,6 +223,8 @@ protected:
     virtual maptest::MapRow ClientMapRow() { return maptest::Field(1, 81920, 40961); }
     // Further tables, registered before everything loads.
     virtual void RegisterMoreCfgs() {}
+    // Further cells of the wolf's figure row.
+    virtual void FigureCells(std::vector<std::string>&) {}
     // Its spawn table (row 0: a wolf the client does not spawn itself, kept for movies) and its
     // trap table (row 1: a combat trap).
     void WriteMapTables()
@@ -426,6 +429,89 @@ TEST_F(LogicLinks, AnAppearRecordReachesTheFacadeAsTheTemplatesModel)
     EXPECT_TRUE(m_Graphic.Has("SetSceneNodePos(" + std::to_string(node) + ",2000,3000,0)"));
 }
 
+// Wolves that run 10 units a 50 ms step at full speed.
+class LogicLinksRun : public LogicLinks {
+protected:
+    void FigureCells(std::vector<std::string>& figure) override { figure[NPCFIG_RUN_DISTANCE] = "10"; }
+    // Category 24: the wolf of that id at (x, y, 0), level 1, running at full speed.
+    SNpc* Appear(uint32_t id, int32_t x, int32_t y)
+    {
+        std::vector<uint8_t> r(54, 0);
+        r[0] = 24;
+        Put32(r, 1, static_cast<int32_t>(id));
+        PutPos(r, 5, x, y, kWolf);
+        r[13] = 100;
+        r[14] = 1;
+        Dispatch(r);
+        return m_World->m_pNpcSet->FindNpcByID(id);
+    }
+    // Category 37: the character runs to (x, y).
+    void Run(uint32_t id, int32_t x, int32_t y)
+    {
+        std::vector<uint8_t> r(13, 0);
+        r[0] = 37;
+        Put32(r, 1, static_cast<int32_t>(id));
+        PutPos(r, 7, x, y, 0);
+        r.resize(12);  // the record's position is five bytes
+        Dispatch(r);
+    }
+    // One 50 ms tick of every character (the set ticks half of them at a time).
+    void Tick()
+    {
+        m_World->m_pNpcSet->TimeTrigger40FPSInvoker();
+        m_World->m_pNpcSet->TimeTrigger40FPSInvoker();
+    }
+    // Ticks until the character stands again; the ticks it took, -1 past the limit.
+    int32_t TicksUntilItStands(SNpc& npc, int32_t limit = 400)
+    {
+        for (int32_t i = 1; i <= limit; ++i) {
+            Tick();
+            if (npc.GetDoing() == NPCDO_STAND)
+                return i;
+        }
+        return -1;
+    }
+    static int64_t Dist2(const SLogicVectorBase& p, int32_t x, int32_t y)
+    {
+        const int64_t dx = int64_t{p.x} - x, dy = int64_t{p.y} - y;
+        return dx * dx + dy * dy;
+    }
+};
+
+// Another character walks the whole run its record gives over the map's navigation, step by step
+// at its speed; a newer record on its way replaces the path, and a wall on the path stops it.
+TEST_F(LogicLinksRun, AnotherCharacterWalksTheWholeRunOfItsRecord)
+{
+    SNpc* wolf = Appear(5000, 2000, 3000);
+    ASSERT_NE(wolf, nullptr);
+    ASSERT_EQ(NPCDO_STAND, wolf->GetDoing());
+    // 300 units at 20 units a 100 ms step (outside a fight): fifteen steps, thirty ticks.
+    Run(5000, 2300, 3000);
+    ASSERT_EQ(NPCDO_RUN, wolf->GetDoing());
+    for (int32_t i = 0; i < 10; ++i)
+        Tick();
+    EXPECT_EQ(2100, wolf->GetPos().x);
+    EXPECT_EQ(NPCDO_RUN, wolf->GetDoing());
+    const int32_t ticks = TicksUntilItStands(*wolf);
+    ASSERT_GT(ticks, 0);
+    EXPECT_LT(Dist2(wolf->GetPos(), 2300, 3000), 16) << wolf->GetPos().x << "," << wolf->GetPos().y;
+    EXPECT_GE(10 + ticks, 30);
+    // Half way up, a newer record turns it west: it ends there, not where the first one led.
+    Run(5000, 2300, 3300);
+    for (int32_t i = 0; i < 16; ++i)
+        Tick();
+    EXPECT_EQ(3160, wolf->GetPos().y);
+    Run(5000, 2000, 3300);
+    ASSERT_GT(TicksUntilItStands(*wolf), 0);
+    EXPECT_LT(Dist2(wolf->GetPos(), 2000, 3300), 16) << wolf->GetPos().x << "," << wolf->GetPos().y;
+    // A wall across the way stops the run at the wall, where the character stands.
+    m_Graphic.m_Worlds["res1"].m_WallX = 2150;
+    Run(5000, 2400, 3300);
+    ASSERT_GT(TicksUntilItStands(*wolf), 0);
+    EXPECT_EQ(2149, wolf->GetPos().x);
+    EXPECT_EQ(3300, wolf->GetPos().y);
+}
+
 TEST_F(LogicLinks, AMovieMakesNoSecondCharacterForAnOccupiedSpawnPoint)
 {
     SMovieSceneMgr& movies = *m_World->m_pMovieSceneMgr;
@@ -538,6 +624,33 @@ protected:
     }
     SInstFightSetCreator m_FightCreator;
 };
+
+// A fighter's combat results land on the fighters of its map, as the fighter sees them; outside a
+// fight a character sees the characters the NPC module knows by id.
+TEST_F(LogicLinksFight, AFightersResultsFindTheirTargetsAmongTheFightersOfItsMap)
+{
+    std::vector<uint8_t> r(19, 0);
+    r[0] = 85;
+    Put32(r, 2, 1);  // fight id
+    Put32(r, 7, 7);  // seed
+    r[11] = 1;       // self side
+    Dispatch(r);
+    SCombatMgr& combat = m_Map->GetCombatMgr();
+    ASSERT_EQ(SCombatMgr::STATE_PRESCENE, combat.GetState()) << TakeLog();
+    SNpc* wolf = combat.GetSide(2)->begin()->second->GetNpc();
+    ASSERT_NE(wolf, nullptr);
+    ASSERT_TRUE(wolf->IsInCombatUnit());
+    SNpcSet& npcs = *m_World->m_pNpcSet;
+    const uint32_t id = static_cast<uint32_t>(wolf->GetId());
+    EXPECT_EQ(wolf, npcs.FindCombatTarget(wolf, id));
+    // The fighters of a fight are not in the id index of the NPC module.
+    EXPECT_EQ(nullptr, npcs.FindNpcByID(id));
+    EXPECT_EQ(nullptr, npcs.FindCombatTarget(wolf, id + 4000));
+    EXPECT_EQ(nullptr, npcs.FindCombatTarget(nullptr, id));
+    const uint32_t me = static_cast<uint32_t>(m_Me->GetId());
+    EXPECT_EQ(npcs.FindNpcByID(me), npcs.FindCombatTarget(m_Me, me));
+    EXPECT_NE(nullptr, npcs.FindCombatTarget(m_Me, me));
+}
 
 // The server starts fight 1 (category 85, sub 0): the combat map's pre-scene places the enemy
 // where the formation puts it (model and logic alike) and shows it, the combat camera takes over,
