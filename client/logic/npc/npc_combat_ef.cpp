@@ -29,7 +29,7 @@ SNpc* OwnerNpc(int32_t owner) { return SGetLiveNpc(owner); }
 // The target of a result as the helper's owner sees it.
 SNpc* FindResultTarget(int32_t owner, int32_t id)
 {
-    SNpcSet* set = SNpcSet::GetInstance();
+    SNpcSet* set = SNpcSet::Instance();
     return set && id != 0 ? set->FindCombatTarget(OwnerNpc(owner), static_cast<uint32_t>(id)) : nullptr;
 }
 
