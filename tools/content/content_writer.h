@@ -82,9 +82,12 @@ struct SampleWorld {
     static constexpr const char* kBolt = "hit_bolt";
     static constexpr float kBoltSpeed = 15.0f;
     static constexpr const char* kFlash = "hit_flash";
-    // The blade of light the attack's ribbon draws (Texture/<name>, violet) and how long each
-    // afterimage the run leaves lasts.
+    // The blade of light the attack's ribbon draws (Texture/<name>, of kBladeColour, RGB), the
+    // swing of the striking arm that sweeps it across the view (radians each way), and how long
+    // each afterimage the run leaves lasts.
     static constexpr const char* kBladeTexture = "blade_band";
+    static constexpr uint32_t kBladeColour = 0xE040FFu;
+    static constexpr float kBladeSwing = 1.0f;
     static constexpr float kPhantomSeconds = 0.5f;
     // The mist's fog colour (ARGB).
     static constexpr uint32_t kFogColour = 0xFFC0CCD4u;

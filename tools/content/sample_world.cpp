@@ -131,6 +131,19 @@ STerrain* MeadowTerrain(STexture* grass, STexture* sand)
     return t;
 }
 
+// A round dot of one colour, full at the centre and fading out to the rim. A particle material
+// adds its texture's colour to the frame (its default blend ignores alpha), so the colour fades
+// with the alpha: black around the dot, else every dot would show as its square.
+STexture* DotTexture(const char* name, int r, int g, int b)
+{
+    return MakePaintedTexture(name, 16, [=](uint32_t x, uint32_t y) {
+        const float dx = float(x) - 7.5f, dy = float(y) - 7.5f;
+        const float d = std::sqrt(dx * dx + dy * dy) / 8.0f;
+        const float a = d >= 1.0f ? 0.0f : 1.0f - d * d;
+        return Rgba(int(float(r) * a), int(float(g) * a), int(float(b) * a), int(255.0f * a));
+    });
+}
+
 // The sparkle effect: golden motes rising from a box (simple emitter) and a few sparks flying up
 // in arcs that drag trails behind them (trail emitter), looping for ever.
 SParticleMaterial* SparkleMaterial(STexture* dot)
@@ -248,12 +261,7 @@ void PlaceStoneBeam(SMap* map, float c)
 
 bool WriteEffect(std::string* error)
 {
-    // A round dot: opaque gold at the centre fading out to the rim.
-    STexture* dot = MakePaintedTexture("sparkle_dot", 16, [](uint32_t x, uint32_t y) {
-        const float dx = float(x) - 7.5f, dy = float(y) - 7.5f;
-        const float r = std::sqrt(dx * dx + dy * dy) / 8.0f;
-        return Rgba(0xFF, 0xE0, 0x60, r >= 1.0f ? 0 : int(255.0f * (1.0f - r * r)));
-    });
+    STexture* dot = DotTexture("sparkle_dot", 0xFF, 0xE0, 0x60);
     if (!SaveResource(dot)) return Fail(error, "Texture/sparkle_dot");
 
     SEffect* effect = new SEffect;
@@ -506,15 +514,6 @@ bool WriteGlade(std::string* error)
 }
 
 // ---- The fight's hits ----
-// A round dot of one colour, opaque at the centre and fading out to the rim.
-STexture* DotTexture(const char* name, int r, int g, int b)
-{
-    return MakePaintedTexture(name, 16, [=](uint32_t x, uint32_t y) {
-        const float dx = float(x) - 7.5f, dy = float(y) - 7.5f;
-        const float d = std::sqrt(dx * dx + dy * dy) / 8.0f;
-        return Rgba(r, g, b, d >= 1.0f ? 0 : int(255.0f * (1.0f - d * d)));
-    });
-}
 
 // A hit effect of one simple emitter of dots.
 SEffect* HitEffect(const char* name, STexture* dot, SSimpleEmitter* emitter)
@@ -537,7 +536,9 @@ SEffect* HitEffect(const char* name, STexture* dot, SSimpleEmitter* emitter)
 bool WriteHitEffects(std::string* error)
 {
     // The blow's blade of light, drawn by the attack's streamer.
-    if (!SaveAndRelease(MakeSolidTexture(SampleWorld::kBladeTexture, 0xE0, 0x40, 0xFF)))
+    const uint32_t blade = SampleWorld::kBladeColour;
+    if (!SaveAndRelease(MakeSolidTexture(SampleWorld::kBladeTexture, int(blade >> 16 & 0xFF), int(blade >> 8 & 0xFF),
+                                         int(blade & 0xFF))))
         return Fail(error, std::string("Texture/") + SampleWorld::kBladeTexture);
     STexture* blue = DotTexture("hit_bolt_dot", 0x60, 0xD8, 0xFF);
     STexture* warm = DotTexture("hit_flash_dot", 0xFF, 0xD0, 0x90);
@@ -722,7 +723,10 @@ const SVector3 kBonePos[] = {SVector3(0, 0, 0),     SVector3(0, 0, 90),    SVect
                              SVector3(0, 0, -22),   SVector3(-30, 0, 50),  SVector3(30, 0, 50)};
 const uint32_t kBoneCount = sizeof(kBones) / sizeof(kBones[0]);
 
-SAnimSequence* Sequence(const char* name, uint32_t frames, float bob, float lean)
+// One cycle at 30 frames a second: the root bobs by `bob`, the spine leans by `lean` (radians,
+// forward and back) and the right arm swings out and across by `swing` (radians, about the
+// facing axis, so the swing sweeps across the view of a camera behind or before the figure).
+SAnimSequence* Sequence(const char* name, uint32_t frames, float bob, float lean, float swing = 0.0f)
 {
     SAnimSequence* s = new SAnimSequence;
     s->SetName(name);
@@ -736,7 +740,9 @@ SAnimSequence* Sequence(const char* name, uint32_t frames, float bob, float lean
             const float phase = float(k) / float(keys - 1);
             const float wave = std::sin(phase * 6.2831853f);
             const float angle = b == 1 ? lean * wave : 0.0f;
-            t.m_Rotations.push_back(SQuaternion(std::sin(angle * 0.5f), 0, 0, std::cos(angle * 0.5f)));
+            const float arm = std::strcmp(kBones[b], SampleWorld::kHitBone) == 0 ? swing * wave : 0.0f;
+            t.m_Rotations.push_back(SQuaternion(std::sin(angle * 0.5f), 0, 0, std::cos(angle * 0.5f)) *
+                                    SQuaternion(0, std::sin(arm * 0.5f), 0, std::cos(arm * 0.5f)));
             t.m_Positions.push_back(kBonePos[b] + SVector3(0, 0, b == 0 ? bob * wave : 0.0f));
             t.m_Times.push_back(phase * s->m_Chunk.m_Duration);
         }
@@ -864,6 +870,8 @@ SSkeletalMeshCFG* SampleCharacterConfig()
     blade->m_Life = 1.0f;
     SParticleMaterial* band = new SParticleMaterial;
     band->SetName("blade_band_mat");
+    // Drawn over the world in its own colour: added to a bright meadow it would wash out to white.
+    band->m_nBlendMode = 2;
     STexture* bandTexture = new STexture;
     bandTexture->SetName(SampleWorld::kBladeTexture);
     band->SetTexture(bandTexture);
@@ -912,7 +920,7 @@ bool WriteCharacter(std::string* error)
     }
     set->m_Sequences[Crc("idle")] = Sequence("idle", 40, 2.0f, 0.03f);
     set->m_Sequences[Crc("run")] = Sequence("run", 20, 8.0f, 0.15f);
-    set->m_Sequences[Crc("attack")] = Sequence("attack", 24, 0.0f, 0.5f);
+    set->m_Sequences[Crc("attack")] = Sequence("attack", 24, 0.0f, 0.5f, SampleWorld::kBladeSwing);
     set->FileOverlapAsynComplete(nullptr, 1);
     bool ok = SaveResource(set);
 

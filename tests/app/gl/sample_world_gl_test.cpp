@@ -53,6 +53,7 @@
 #include "engine/world/terrain.h"
 #include "engine/world/terrain_tile.h"
 #include "platform/eagl.h"
+#include "platform/frame_capture.h"
 #include "platform/view.h"
 #include "system/thread.h"
 #include "system/time.h"
@@ -316,6 +317,28 @@ TEST_F(SampleWorldGlTest, ThePondTheSparkleAndTheBrookAreReadAndPlaced)
     // The sparkle's red embers are point sprites: drawn, they redden the air above it.
     EXPECT_GE(NearCount(50, 20, 70, 50, 0xFF5020, 64), 100);
     EXPECT_EQ(Count("Warning"), 0u) << m_Log.GetString();
+}
+
+// The sparkle's gold motes (added to the frame) and its red embers (point sprites, blended by
+// their alpha) show as round dots: the corners of the squares they are drawn on stay clear.
+TEST_F(SampleWorldGlTest, TheSparklesMotesAndEmbersAreRoundDots)
+{
+    EnterTheMeadow();
+    const plat::Frame f = m_View.Layer().LatestFrame();
+    const struct {
+        const char* what;
+        uint32_t colour;
+        int tol;
+    } kinds[] = {{"motes", 0xFFFFC8, 28}, {"embers", 0xFF5020, 40}};
+    for (const auto& k : kinds) {
+        std::vector<plat::Blob> dots = plat::FindBlobs(
+            f, f.width * 50 / 100, f.height * 20 / 100, f.width * 70 / 100, f.height * 50 / 100,
+            [&](uint32_t rgba) { return Near(rgba, k.colour, k.tol); }, 40);
+        dots.erase(std::remove_if(dots.begin(), dots.end(), [](const plat::Blob& b) { return !b.Dot(); }), dots.end());
+        EXPECT_FALSE(dots.empty()) << k.what;
+        for (const plat::Blob& b : dots)
+            EXPECT_LE(b.straight, 0.85f) << k.what << " at " << b.x0 << "," << b.y0 << "-" << b.x1 << "," << b.y1;
+    }
 }
 
 TEST_F(SampleWorldGlTest, TheHeroCastsItsShadowOnTheMeadow)
@@ -684,10 +707,12 @@ TEST_F(SampleWorldGlTest, TheBlowsBladeTrailsItsRibbonThroughTheSwing)
                 const SRibbonEmitter* ribbon = static_cast<SRibbonEmitter*>(emitter);
                 points = std::max(points, ribbon->m_RibbonPoints.size());
                 for (const SRibbonPoint& p : ribbon->m_RibbonPoints) {
-                    // From the right shoulder, a blade's length long, at the hero.
+                    // From the right shoulder, a blade's length long (as the arm swings, the
+                    // tip's bone turns about a point beside the base's), at the hero.
                     const SVector3 d = p.m_Base - hero->GetPosition();
                     EXPECT_LT(std::sqrt(d.x * d.x + d.z * d.z), 80.0f);
-                    EXPECT_NEAR(p.m_Distance, 72.0f, 2.0f);
+                    EXPECT_GE(p.m_Distance, 70.0f);
+                    EXPECT_LE(p.m_Distance, 82.0f);
                     lowest = std::min(lowest, p.m_Base.z);
                     highest = std::max(highest, p.m_Base.z);
                 }
@@ -699,6 +724,22 @@ TEST_F(SampleWorldGlTest, TheBlowsBladeTrailsItsRibbonThroughTheSwing)
     EXPECT_GT(highest - lowest, 20.0f);
     EXPECT_EQ(Count("Ribbon From Bip01 Spine To Bip01 R UpperArm"), 1u) << m_Log.GetString();
     EXPECT_EQ(Count("Warning"), 0u) << m_Log.GetString();
+}
+
+// The blade's band as the blow swings: the striking arm sweeps it across the view beside the
+// hero, drawn in its own violet over the meadow (none of which shows before the blow).
+TEST_F(SampleWorldGlTest, TheBlowsBladeSweepsItsBandAcrossTheView)
+{
+    EnterTheMeadow();
+    EXPECT_EQ(NearCount(40, 22, 62, 53, SampleWorld::kBladeColour, 48), 0);
+    m_Hero.EnableAllTriggers(true);
+    m_Hero.PlayAction("attack", 0, 1, 1.0f, 2, 0, 0, 0, 0);
+    int most = 0;
+    for (int i = 0; i < 16; ++i) {
+        Frames(1);
+        most = std::max(most, NearCount(40, 22, 62, 53, SampleWorld::kBladeColour, 48));
+    }
+    EXPECT_GE(most, 300);
 }
 
 // The run's phantom triggers leave a fading copy of the runner as each foot lands; each goes
