@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audio/audio_node.h"
@@ -257,6 +258,43 @@ void PlaceStoneBeam(SMap* map, float c)
     beam->SetPosition(SVector3(c + SampleWorld::kStone[0], SampleWorld::kBeamHeight,
                                c + SampleWorld::kStone[1] - SampleWorld::kBeamBack));
     map->m_Nodes.push_back(beam);
+}
+
+// The brazier's sparks: dots born at the vertices of the mesh of the instance that carries the
+// effect, those whose normal faces up (the top's corners), rising. Drawn in their own colour.
+bool WriteBrazierSparks(std::string* error)
+{
+    const uint32_t colour = SampleWorld::kBrazierSparkColour;
+    STexture* dot = DotTexture("brazier_spark_dot", int(colour >> 16 & 0xFF), int(colour >> 8 & 0xFF), int(colour & 0xFF));
+    const bool saved = SaveResource(dot);
+    SParticleMaterial* material = new SParticleMaterial;
+    material->SetName("brazier_spark_mat");
+    material->SetTexture(dot);
+    material->m_nBlendMode = 2;
+    dot->Release();
+    SSimpleEmitter* sparks = new SSimpleEmitter;
+    sparks->SetName("corner_sparks");
+    sparks->m_MaxParticles = 24;
+    // Five of every six vertices face elsewhere and give no spark.
+    sparks->m_Rate = 60.0f;
+    sparks->m_Life = SValuePair(1.2f, 1.2f);
+    sparks->m_VelocityRange = SRangeVector(SValuePair(0, 0), SValuePair(30, 50), SValuePair(0, 0));
+    sparks->m_SizeRange = SRangeVector(12.0f);
+    sparks->m_MeshSpawn = 2;
+    sparks->m_UseTargetMesh = 1;
+    sparks->m_FacingTest = 1;
+    sparks->m_FacingDirection = SVector3(0, 1, 0);
+    sparks->m_FacingSpread = SValuePair(0, 0);
+    sparks->SetMaterial(material);
+    material->Release();
+    SEffect* effect = new SEffect;
+    effect->SetName(SampleWorld::kBrazierSparks);
+    effect->m_bLoop = 1;
+    effect->AddEmitter(sparks);
+    sparks->Release();
+    const bool ok = saved && SaveResource(effect);
+    effect->Release();
+    return ok || Fail(error, std::string("Effect/") + SampleWorld::kBrazierSparks);
 }
 
 bool WriteEffect(std::string* error)
@@ -588,6 +626,8 @@ bool WriteMap(std::string* error)
 {
     STexture* grass = GrainTexture("meadow_grass", 0x4C, 0x8C, 0x34, 18, 11);
     STexture* sand = GrainTexture("meadow_sand", 0xC8, 0xB0, 0x78, 14, 12);
+    // What a foot on the meadow sounds like.
+    grass->m_strText = SampleWorld::kStepGrass;
     STexture* stone = GrainTexture("meadow_stone", 0x90, 0x8C, 0x84, 20, 13);
     STexture* sky = MakeSolidTexture("meadow_sky", 0x78, 0xB4, 0xE8);
     STexture* water = GrainTexture("meadow_water", 0x28, 0x5C, 0xA0, 10, 14);
@@ -605,6 +645,11 @@ bool WriteMap(std::string* error)
     flame.m_Effect = sparkleRef;  // the mesh's reference
     flame.m_Position = SVector3(25.0f, 50.0f, 25.0f);
     brazier->m_AttachedEffects.push_back(flame);
+    SMeshEffectDesc sparks;
+    SEffect* sparksRef = new SEffect;
+    sparksRef->SetName(SampleWorld::kBrazierSparks);
+    sparks.m_Effect = sparksRef;  // the mesh's reference
+    brazier->m_AttachedEffects.push_back(sparks);
     if (!SaveResource(brazier)) return Fail(error, std::string("Mesh/") + SampleWorld::kBrazier);
 
     SMap* map = new SMap;
@@ -866,7 +911,7 @@ SSkeletalMeshCFG* SampleCharacterConfig()
     blade->m_BaseOffset = SVector3(30.0f, 0.0f, 60.0f);
     blade->m_BoneB = SampleWorld::kHitBone;
     blade->m_TipOffset = SVector3(40.0f, 0.0f, 70.0f);
-    blade->m_MaxAge = 0.3f;
+    blade->m_MaxAge = 0.6f;
     blade->m_Life = 1.0f;
     SParticleMaterial* band = new SParticleMaterial;
     band->SetName("blade_band_mat");
@@ -882,8 +927,12 @@ SSkeletalMeshCFG* SampleCharacterConfig()
     cfg->m_TriggerDescs[Crc("attack")] = attack;
     SMeshAnimTriggersDesc run;
     run.m_SequenceName = "run";
-    run.m_Triggers.push_back(sound("left_step", SampleWorld::kStep, 5.0f));
-    run.m_Triggers.push_back(sound("right_step", SampleWorld::kStep, 15.0f));
+    // The steps sound as the ground under the runner asks; kStep where it names no sound.
+    for (const auto& step : {std::make_pair("left_step", 5.0f), std::make_pair("right_step", 15.0f)}) {
+        SAnimSoundTrigger* t = sound(step.first, SampleWorld::kStep, step.second);
+        t->m_GroundSound = 1;
+        run.m_Triggers.push_back(t);
+    }
     // As each foot lands a fading copy of the runner stays behind for half a second.
     SPhontomTrigger* phantoms = new SPhontomTrigger;
     phantoms->m_Name = "phantoms";
@@ -983,6 +1032,7 @@ bool WriteSounds(std::string* error)
         {std::string("music/") + SampleWorld::kMusic, {220.0f, 277.2f, 329.6f}, 8.0f, 21},
         {SampleWorld::kAmbient, {95.0f, 143.0f}, 1.5f, 22},
         {SampleWorld::kStep, {180.0f}, 0.25f, 23},
+        {SampleWorld::kStepGrass, {150.0f}, 0.2f, 29},
         {SampleWorld::kSwing, {660.0f, 990.0f}, 0.4f, 24},
         {SampleWorld::kPebble, {2200.0f}, 0.05f, 28},
         {"audio/tap.ogg", {1320.0f}, 0.08f, 25},
@@ -1101,7 +1151,7 @@ bool WriteSampleWorld(std::string* error)
         return bar && x > 12 && x < 52 ? Rgba(0xF0, 0xC0, 0x40) : Rgba(0x18, 0x20, 0x30);
     });
     if (!SaveAndRelease(logo)) return Fail(error, std::string("Texture/") + SampleWorld::kLogo);
-    return WriteEffect(error) && WriteStoneBeam(error) && WriteHitEffects(error) && WriteMap(error) && WriteCharacter(error) && WriteSounds(error) &&
+    return WriteEffect(error) && WriteBrazierSparks(error) && WriteStoneBeam(error) && WriteHitEffects(error) && WriteMap(error) && WriteCharacter(error) && WriteSounds(error) &&
            WritePreShaders(error) && WriteMapTracks(error) && WriteGpuCard(ProbeRendererName(), error);
 }
 

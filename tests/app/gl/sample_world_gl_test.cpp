@@ -498,14 +498,16 @@ TEST_F(SampleWorldGlTest, TheHerosBlowAndFootstepsSoundAtTheirFrames)
     EXPECT_EQ(Count(std::string("Sound channel started ") + SampleWorld::kSwing), 1u) << m_Log.GetString();
     m_Hero.PlayAction("run", 0, -1, 1.0f, 2, 0, 0, 0, 0);
     // The loader thread may still be reading the step's sound when the first foot lands: a
-    // sound asked for while it loads starts once it is in.
-    const std::string step = std::string("Sound channel started ") + SampleWorld::kStep;
+    // sound asked for while it loads starts once it is in. The ground under the hero names its
+    // own footstep, in place of the triggers' own.
+    const std::string step = std::string("Sound channel started ") + SampleWorld::kStepGrass;
     Frames(20);
     for (int i = 0; i < 3000 && Count(step) < 2; ++i) {
         Frames(1);
         SSleepMs(1);
     }
     EXPECT_GE(Count(step), 2u) << m_Log.GetString();
+    EXPECT_EQ(Count(std::string("Sound channel started ") + SampleWorld::kStep), 0u) << m_Log.GetString();
     EXPECT_EQ(Count("Warning"), 0u) << m_Log.GetString();
 }
 
@@ -518,11 +520,49 @@ TEST_F(SampleWorldGlTest, TheBraziersMeshBringsItsSparkleAlong)
     ASSERT_TRUE(node && node->IsKindOf(&ZNV_RUNTIME_CLASS(SStaticMeshInstance)));
     const SStaticMesh* mesh = static_cast<SStaticMeshInstance*>(node)->GetMesh();
     ASSERT_NE(mesh, nullptr);
-    ASSERT_EQ(mesh->m_AttachedEffects.size(), 1u);
+    ASSERT_EQ(mesh->m_AttachedEffects.size(), 2u);
     ASSERT_NE(mesh->m_AttachedEffects[0].m_Effect, nullptr);
     EXPECT_STREQ(mesh->m_AttachedEffects[0].m_Effect->GetName(), SampleWorld::kEffect);
     // Where run-local probes it: the motes and sparks over the brazier left of the path.
     EXPECT_GE(Unlike(33, 34, 40, 47, {0x4C8C34, 0x8A9E56, 0xC8B078, 0x64C8FF, 0x808080}, 64), 200);
+    EXPECT_EQ(Count("Warning"), 0u) << m_Log.GetString();
+}
+
+// The brazier's second effect hangs on the instance that made it, and its emitter spawns from that
+// instance's mesh: each spark is born at a corner of the brazier's top (the vertices facing up),
+// and they show in their green above it.
+TEST_F(SampleWorldGlTest, TheBraziersSparksAreBornAtTheCornersOfItsTop)
+{
+    EnterTheMeadow();
+    SMap* map = SGetCurrentMap();
+    ASSERT_NE(map, nullptr);
+    SSceneNode* node = map->FindNode(SampleWorld::kBrazier);
+    ASSERT_TRUE(node && node->IsKindOf(&ZNV_RUNTIME_CLASS(SStaticMeshInstance)));
+    SStaticMeshInstance* brazier = static_cast<SStaticMeshInstance*>(node);
+    ASSERT_EQ(brazier->m_AttachedEffectInstances.size(), 2u);
+    SSceneNode* made = brazier->m_AttachedEffectInstances[1].m_Effect;
+    ASSERT_TRUE(made && made->IsKindOf(&ZNV_RUNTIME_CLASS(SEffect)));
+    EXPECT_EQ(made->GetAttachedTo(), brazier);
+    SEffect* sparks = static_cast<SEffect*>(made);
+    ASSERT_TRUE(sparks->IsLoaded());
+    ASSERT_EQ(sparks->GetEmitterCount(), 1);
+    // Every spark alive over some frames, each born at a corner of the top.
+    const float top = 50.0f;
+    int seen = 0, green = 0;
+    for (int frame = 0; frame < 25; ++frame) {
+        Frames(1);
+        for (const SParticle& p : sparks->GetEmitter(0)->m_Particles) {
+            if (!(p.m_Flags & SParticle::FLAG_ALIVE)) continue;
+            ++seen;
+            const SVector3 at = p.m_SpawnPosition - brazier->GetPosition();
+            EXPECT_NEAR(at.y, top, 0.5f);
+            EXPECT_NEAR(std::min(std::fabs(at.x), std::fabs(at.x - top)), 0.0f, 0.5f) << at.x;
+            EXPECT_NEAR(std::min(std::fabs(at.z), std::fabs(at.z - top)), 0.0f, 0.5f) << at.z;
+        }
+        green = std::max(green, NearCount(20, 25, 50, 55, SampleWorld::kBrazierSparkColour, 40));
+    }
+    EXPECT_GE(seen, 10);
+    EXPECT_GE(green, 40);
     EXPECT_EQ(Count("Warning"), 0u) << m_Log.GetString();
 }
 
