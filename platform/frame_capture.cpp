@@ -69,8 +69,8 @@ bool WritePng(const std::string& path, const Frame& frame, std::string* error)
 
 namespace {
 
-// The straightest side of a patch (indices into a w x h grid) in its box b (grid coordinates), as
-// a share of the patch's extent along it.
+// The second straightest side of a patch (indices into a w x h grid) in its box b (grid
+// coordinates), as a share of the patch's extent along it.
 float StraightestSide(const std::vector<int>& members, int w, int h, const Blob& b)
 {
     const int bw = b.x1 - b.x0 + 1, bh = b.y1 - b.y0 + 1;
@@ -96,9 +96,10 @@ float StraightestSide(const std::vector<int>& members, int w, int h, const Blob&
         }
         return best;
     };
-    const float upright = float(std::max(longest(left, -b.x0), longest(right, w - 1 - b.x0))) / float(bh);
-    const float level = float(std::max(longest(top, -b.y0), longest(bottom, h - 1 - b.y0))) / float(bw);
-    return std::max(upright, level);
+    float sides[4] = {float(longest(left, -b.x0)) / float(bh), float(longest(right, w - 1 - b.x0)) / float(bh),
+                      float(longest(top, -b.y0)) / float(bw), float(longest(bottom, h - 1 - b.y0)) / float(bw)};
+    std::sort(sides, sides + 4);
+    return sides[2];
 }
 
 }  // namespace

@@ -27,11 +27,12 @@ bool WritePng(const std::string& path, const Frame& frame, std::string* error);
 bool ReadPng(const std::string& path, Frame* frame, std::string* error);
 
 // A patch of touching pixels (4-neighbours) that a probe picked out, with its bounding box and
-// how straight its sides are: the most consecutive rows whose leftmost (or rightmost) pixel
-// stands in one column, as a share of the patch's height, or the same of columns and their top
-// (or bottom) pixel as a share of its width. A square's sides are straight all along (1); a round
-// dot's are straight over about half its size, and so are those of round dots that overlap. Sides
-// on the searched rectangle's border (a patch cut off there) do not count.
+// how straight its sides are. A side's straightness: the most consecutive rows whose leftmost
+// (or rightmost) pixel stands in one column, as a share of the patch's height, or the same of
+// columns and their top (or bottom) pixel as a share of its width. `straight` is that of its
+// second straightest side: a square's sides are straight all along (1); a round dot's about half
+// its size, and so are those of round dots that overlap, or of a dot whose one side something in
+// front of it cuts straight. Sides on the searched rectangle's border do not count.
 struct Blob {
     int pixels = 0;
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // inclusive

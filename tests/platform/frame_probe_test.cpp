@@ -1,6 +1,6 @@
 // Patches picked out of a frame for the round-dot probes: a round dot's sides are straight over
-// about half its size, a square's all along, and a patch cut off by the searched rectangle is not
-// judged by its cut side.
+// about half its size (one side cut off by something in front of it aside), a square's all along,
+// and a patch cut off by the searched rectangle is not judged by its cut side.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -54,6 +54,7 @@ TEST(FrameProbeTest, RoundDotsAreLessStraightThanSquares)
         {"a dot 10 across", [](int x, int y) { return InDisc(x, y, 20, 20, 5); }, 0.0f, 0.75f},
         {"two overlapping dots", [](int x, int y) { return InDisc(x, y, 20, 20, 8) || InDisc(x, y, 30, 26, 8); }, 0.0f,
          0.6f},
+        {"a dot with one side cut off", [](int x, int y) { return InDisc(x, y, 20, 20, 8) && x < 25; }, 0.0f, 0.7f},
         {"a square", [](int x, int y) { return x >= 10 && x < 24 && y >= 30 && y < 44; }, 1.0f, 1.0f},
         {"two overlapping squares",
          [](int x, int y) { return (x >= 10 && x < 24 && y >= 10 && y < 24) || (x >= 17 && x < 31 && y >= 17 && y < 31); },

@@ -320,25 +320,34 @@ TEST_F(SampleWorldGlTest, ThePondTheSparkleAndTheBrookAreReadAndPlaced)
 }
 
 // The sparkle's gold motes (added to the frame) and its red embers (point sprites, blended by
-// their alpha) show as round dots: the corners of the squares they are drawn on stay clear.
+// their alpha) show as round dots: the corners of the squares they are drawn on stay clear. Over
+// a few frames, as they rise.
 TEST_F(SampleWorldGlTest, TheSparklesMotesAndEmbersAreRoundDots)
 {
     EnterTheMeadow();
-    const plat::Frame f = m_View.Layer().LatestFrame();
     const struct {
         const char* what;
         uint32_t colour;
         int tol;
     } kinds[] = {{"motes", 0xFFFFC8, 28}, {"embers", 0xFF5020, 40}};
-    for (const auto& k : kinds) {
-        std::vector<plat::Blob> dots = plat::FindBlobs(
-            f, f.width * 50 / 100, f.height * 20 / 100, f.width * 70 / 100, f.height * 50 / 100,
-            [&](uint32_t rgba) { return Near(rgba, k.colour, k.tol); }, 40);
-        dots.erase(std::remove_if(dots.begin(), dots.end(), [](const plat::Blob& b) { return !b.Dot(); }), dots.end());
-        EXPECT_FALSE(dots.empty()) << k.what;
-        for (const plat::Blob& b : dots)
-            EXPECT_LE(b.straight, 0.85f) << k.what << " at " << b.x0 << "," << b.y0 << "-" << b.x1 << "," << b.y1;
+    size_t seen[2] = {0, 0};
+    for (int frame = 0; frame < 10; ++frame) {
+        Frames(1);
+        const plat::Frame f = m_View.Layer().LatestFrame();
+        for (int k = 0; k < 2; ++k) {
+            std::vector<plat::Blob> dots = plat::FindBlobs(
+                f, f.width * 50 / 100, f.height * 20 / 100, f.width * 70 / 100, f.height * 50 / 100,
+                [&](uint32_t rgba) { return Near(rgba, kinds[k].colour, kinds[k].tol); }, 40);
+            dots.erase(std::remove_if(dots.begin(), dots.end(), [](const plat::Blob& b) { return !b.Dot(); }),
+                       dots.end());
+            seen[k] += dots.size();
+            for (const plat::Blob& b : dots)
+                EXPECT_LE(b.straight, 0.85f)
+                    << kinds[k].what << " at " << b.x0 << "," << b.y0 << "-" << b.x1 << "," << b.y1 << " in frame " << frame;
+        }
     }
+    EXPECT_GE(seen[0], 5u);
+    EXPECT_GE(seen[1], 5u);
 }
 
 TEST_F(SampleWorldGlTest, TheHeroCastsItsShadowOnTheMeadow)
