@@ -16,12 +16,13 @@
 //                                 between the words) is at least WORD pixels and every other one
 //                                 (between letters) at most LETTER pixels
 //   round:NAME:X0:Y0:X1:Y1:RRGGBB:TOL:MIN:STRAIGHT
-//                                 dots: the pixels within TOL of the colour form at least one patch
-//                                 of MIN pixels or more, 5 pixels across or more both ways (thinner
-//                                 ones are streaks), and none of those has two upright or level
-//                                 sides straight over more than STRAIGHT (0..1) of its size (a
-//                                 square's sides are straight all along; a round dot's, alone,
-//                                 overlapping others or cut on one side, about half)
+//                                 dots: of the patches of pixels within TOL of the colour, those of
+//                                 MIN pixels or more and 5 pixels across or more both ways (thinner
+//                                 ones are streaks), none has two upright or level sides straight
+//                                 over more than STRAIGHT (0..1) of its size (a square's sides are
+//                                 straight all along; a round dot's, alone, overlapping others or
+//                                 cut on one side, about half). Particles come and go: a frame
+//                                 without any such patch passes, and says so
 // A frame is blank when fewer than 1% of its pixels differ from its most common colour.
 #include <algorithm>
 #include <cstdio>
@@ -133,7 +134,7 @@ int main(int argc, char** argv)
                         blobs.end());
             float straightest = 0.0f;
             for (const plat::Blob& b : blobs) straightest = std::max(straightest, b.straight);
-            const bool hit = !blobs.empty() && straightest <= float(std::atof(p[9].c_str()));
+            const bool hit = straightest <= float(std::atof(p[9].c_str()));
             std::printf("probe %s in %d,%d-%d,%d: %d dots near %06x +-%d of at least %s pixels, the straightest second side "
                         "%.2f of its dot, want at most %s: %s\n",
                         p[1].c_str(), x0, y0, x1, y1, int(blobs.size()), want, tol, p[8].c_str(), straightest,
