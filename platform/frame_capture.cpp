@@ -4,6 +4,7 @@
 #include <png.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -64,6 +65,96 @@ bool WritePng(const std::string& path, const Frame& frame, std::string* error)
     ok = std::fclose(f) == 0 && ok;
     if (!ok) Fail(error, "cannot write " + path);
     return ok;
+}
+
+namespace {
+
+// The second straightest side of a patch (indices into a w x h grid) in its box b (grid
+// coordinates), as a share of the patch's extent along it.
+float StraightestSide(const std::vector<int>& members, int w, int h, const Blob& b)
+{
+    const int bw = b.x1 - b.x0 + 1, bh = b.y1 - b.y0 + 1;
+    // Per row its leftmost and rightmost pixel; per column its top and bottom one (-1 none).
+    std::vector<int> left(size_t(bh), -1), right(size_t(bh), -1), top(size_t(bw), -1), bottom(size_t(bw), -1);
+    for (int at : members) {
+        const int x = at % w - b.x0, y = at / w - b.y0;
+        if (left[size_t(y)] < 0 || x < left[size_t(y)]) left[size_t(y)] = x;
+        right[size_t(y)] = std::max(right[size_t(y)], x);
+        if (top[size_t(x)] < 0 || y < top[size_t(x)]) top[size_t(x)] = y;
+        bottom[size_t(x)] = std::max(bottom[size_t(x)], y);
+    }
+    // Runs of one value, skipping sides that lie on the grid's border (value `border`).
+    auto longest = [](const std::vector<int>& edge, int border) {
+        int best = 0, run = 0;
+        for (size_t i = 0; i < edge.size(); ++i) {
+            if (edge[i] < 0 || edge[i] == border) {
+                run = 0;
+                continue;
+            }
+            run = (i > 0 && edge[i] == edge[i - 1]) ? run + 1 : 1;
+            best = std::max(best, run);
+        }
+        return best;
+    };
+    float sides[4] = {float(longest(left, -b.x0)) / float(bh), float(longest(right, w - 1 - b.x0)) / float(bh),
+                      float(longest(top, -b.y0)) / float(bw), float(longest(bottom, h - 1 - b.y0)) / float(bw)};
+    std::sort(sides, sides + 4);
+    return sides[2];
+}
+
+}  // namespace
+
+std::vector<Blob> FindBlobs(const Frame& frame, int x0, int y0, int x1, int y1,
+                            const std::function<bool(uint32_t rgba)>& picked, int minPixels)
+{
+    std::vector<Blob> blobs;
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, frame.width - 1);
+    y1 = std::min(y1, frame.height - 1);
+    if (x1 < x0 || y1 < y0) return blobs;
+    const int w = x1 - x0 + 1, h = y1 - y0 + 1;
+    // 0 not taken, 1 taken and not yet in a blob, 2 in a blob.
+    std::vector<uint8_t> state(size_t(w) * size_t(h), 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) state[size_t(y) * w + x] = picked(frame.PixelRGBA(x0 + x, y0 + y)) ? 1 : 0;
+    std::vector<int> stack, members;
+    for (int start = 0; start < w * h; ++start) {
+        if (state[size_t(start)] != 1) continue;
+        Blob b;
+        b.x0 = b.x1 = start % w;
+        b.y0 = b.y1 = start / w;
+        state[size_t(start)] = 2;
+        stack.assign(1, start);
+        members.clear();
+        while (!stack.empty()) {
+            const int at = stack.back();
+            stack.pop_back();
+            members.push_back(at);
+            const int x = at % w, y = at / w;
+            ++b.pixels;
+            b.x0 = std::min(b.x0, x);
+            b.x1 = std::max(b.x1, x);
+            b.y0 = std::min(b.y0, y);
+            b.y1 = std::max(b.y1, y);
+            const int next[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+            for (const auto& n : next) {
+                if (n[0] < 0 || n[1] < 0 || n[0] >= w || n[1] >= h) continue;
+                const int i = n[1] * w + n[0];
+                if (state[size_t(i)] != 1) continue;
+                state[size_t(i)] = 2;
+                stack.push_back(i);
+            }
+        }
+        if (b.pixels < minPixels) continue;
+        b.straight = StraightestSide(members, w, h, b);
+        b.x0 += x0;
+        b.x1 += x0;
+        b.y0 += y0;
+        b.y1 += y0;
+        blobs.push_back(b);
+    }
+    return blobs;
 }
 
 bool ReadPng(const std::string& path, Frame* frame, std::string* error)

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/settings.h"
 #include "platform/view.h"
@@ -24,6 +25,25 @@ namespace plat {
 bool WritePng(const std::string& path, const Frame& frame, std::string* error);
 // Reads a PNG of any colour type and depth into RGBA bytes, rows top first. False with a reason.
 bool ReadPng(const std::string& path, Frame* frame, std::string* error);
+
+// A patch of touching pixels (4-neighbours) that a probe picked out, with its bounding box and
+// how straight its sides are. A side's straightness: the most consecutive rows whose leftmost
+// (or rightmost) pixel stands in one column, as a share of the patch's height, or the same of
+// columns and their top (or bottom) pixel as a share of its width. `straight` is that of its
+// second straightest side: a square's sides are straight all along (1); a round dot's about half
+// its size, and so are those of round dots that overlap, or of a dot whose one side something in
+// front of it cuts straight. Sides on the searched rectangle's border do not count.
+struct Blob {
+    int pixels = 0;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // inclusive
+    float straight = 0.0f;
+    // At least 5 pixels across both ways: thinner, it is a streak, not a dot.
+    bool Dot() const { return x1 - x0 >= 4 && y1 - y0 >= 4; }
+};
+// The patches of pixels within the rectangle (pixels, inclusive) that `picked` takes, of at
+// least minPixels each.
+std::vector<Blob> FindBlobs(const Frame& frame, int x0, int y0, int x1, int y1,
+                            const std::function<bool(uint32_t rgba)>& picked, int minPixels);
 
 // Keeps presented frames of one drawable layer. Attach on the main thread; the layer's capture
 // listener runs on the presenting thread and writes the file there (a few frames per run).

@@ -320,7 +320,8 @@ void SOctreeSceneManager::Update(float seconds, SCamera& camera)
             continue;
         }
         const bool character = node->IsKindOf(&ZNV_RUNTIME_CLASS(SSkeletalInstance));
-        if (id == focus || node->GetAttachedTo() != nullptr) {
+        const SSceneNode* carrier = node->GetAttachedTo();
+        if (id == focus || (carrier && carrier->DrivesAttachedNodes())) {
             if (character)
                 EnterGrid(node);
             continue;
@@ -589,7 +590,8 @@ void SOctreeSceneManager::Render(IRenderInterface* ri, SViewport* viewport)
         if (g != 8) {
             for (SSceneNode* node : m_Groups[g]) {
                 // A character's attachments are drawn by their holder.
-                if (node->GetAttachedTo() != nullptr)
+                const SSceneNode* carrier = node->GetAttachedTo();
+                if (carrier && carrier->DrivesAttachedNodes())
                     continue;
                 node->Render(ri, viewport);
             }

@@ -246,6 +246,10 @@ public:
     // The carrier lets go of a node hung on it (and clears the node's attached-to pointer). A
     // node going away calls it on its carrier, so no carrier keeps a freed node in its lists.
     virtual void DetachNode(SSceneNode* node) { (void)node; }
+    // True when the carrier updates and draws the nodes hung on it itself (a character moves its
+    // attachments with its bones): the scene then leaves them to it. Other carriers only name
+    // themselves to what hangs on them; the scene goes on updating and drawing those.
+    virtual bool DrivesAttachedNodes() const { return false; }
 
     // Octree bookkeeping of the scene that holds the node.
     SOctreeCell* GetCell() const { return m_pCell; }

@@ -392,6 +392,7 @@ public:
     void AttachEffectToBone(const char* effectName, const char* bone, const SVector3& offset,
                             const SQuaternion& rotation, float uniformScale);
     void DetachNode(SSceneNode* node) override;
+    bool DrivesAttachedNodes() const override { return true; }
     void DetachAllNodes();
     void DetachByTag(const void* tag, int stopNow, int stopSpawn);
     int HasAttachedWithTag(const void* tag) const;

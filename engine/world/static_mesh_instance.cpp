@@ -115,7 +115,8 @@ void SStaticMeshInstance::ReleaseAttachedEffects()
 {
     for (SAttacheEffectInstannce& e : m_AttachedEffectInstances) {
         if (!e.m_Effect) continue;
-        // The scene drops a removed node at its next update.
+        // The scene drops a removed node at its next update, maybe after this instance is gone.
+        e.m_Effect->SetAttachedTo(nullptr);
         e.m_Effect->MarkRemoved();
         e.m_Effect->Release();
         e.m_Effect = nullptr;
@@ -138,7 +139,18 @@ void SStaticMeshInstance::CreateAttachedEffects()
         effect->SetRotation(GetRotation() * desc.m_Rotation);
         effect->SetScale(desc.m_Scale);
         effect->MarkTransformChanged();
+        effect->SetAttachedTo(this);
         m_AttachedEffectInstances.push_back({&desc, effect});
+    }
+}
+
+void SStaticMeshInstance::DetachNode(SSceneNode* node)
+{
+    for (SAttacheEffectInstannce& e : m_AttachedEffectInstances) {
+        if (e.m_Effect != node) continue;
+        node->SetAttachedTo(nullptr);
+        e.m_Effect = nullptr;
+        node->Release();
     }
 }
 

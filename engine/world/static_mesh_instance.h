@@ -70,6 +70,8 @@ public:
     int LineCheck(const SVector3& start, const SVector3& end, uint32_t flags, SVector3* hitPoint,
                   float* distance) override;
     bool CanPick(uint32_t pickFlags) override { return (pickFlags & 2) != 0; }
+    // An attached effect going away first lets go of its instance.
+    void DetachNode(SSceneNode* node) override;
 
     void Clear();
     // Holds mesh (adding a reference) in place of the one held before.
@@ -119,7 +121,9 @@ public:
     std::vector<SStaticMeshBatchReference> m_BatchRefs;
     uint32_t m_Transparent = 0;
     float m_ViewDistanceSq = 0;
-    // The effect nodes made for the mesh's attached effects, one reference each.
+    // The effect nodes made for the mesh's attached effects, one reference each. Each names the
+    // instance as its carrier (its emitters spawn from the instance's mesh); the scene updates
+    // and draws them as it does any effect.
     struct SAttacheEffectInstannce {
         const SMeshEffectDesc* m_Desc;
         SSceneNode* m_Effect;

@@ -73,6 +73,9 @@ struct SampleWorld {
     static constexpr const char* kAmbient = "audio/brook.ogg";  // played by the map's sound emitter
     static constexpr const char* kSwing = "audio/swing.ogg";    // the attack's blow (a trigger)
     static constexpr const char* kStep = "audio/step.ogg";      // the run's footsteps (triggers)
+    // The footsteps on the meadow's ground: its grass layer (which lies under the path too) names
+    // its own sound, which the run's step triggers take in place of kStep.
+    static constexpr const char* kStepGrass = "audio/step_grass.ogg";
     static constexpr const char* kPebble = "audio/pebble.ogg";  // a stone beam pebble meets the stone
     // The striking arm: where the attack's key frame shows its hit and its two hits start.
     static constexpr const char* kHitBone = "Bip01 R UpperArm";
@@ -82,9 +85,12 @@ struct SampleWorld {
     static constexpr const char* kBolt = "hit_bolt";
     static constexpr float kBoltSpeed = 15.0f;
     static constexpr const char* kFlash = "hit_flash";
-    // The blade of light the attack's ribbon draws (Texture/<name>, violet) and how long each
-    // afterimage the run leaves lasts.
+    // The blade of light the attack's ribbon draws (Texture/<name>, of kBladeColour, RGB), the
+    // swing of the striking arm that sweeps it across the view (radians each way), and how long
+    // each afterimage the run leaves lasts.
     static constexpr const char* kBladeTexture = "blade_band";
+    static constexpr uint32_t kBladeColour = 0xE040FFu;
+    static constexpr float kBladeSwing = 1.0f;
     static constexpr float kPhantomSeconds = 0.5f;
     // The mist's fog colour (ARGB).
     static constexpr uint32_t kFogColour = 0xFFC0CCD4u;
@@ -102,6 +108,10 @@ struct SampleWorld {
     // centre), Mesh/<name> and the instance's name.
     static constexpr const char* kBrazier = "meadow_brazier";
     static constexpr float kBrazierAt[2] = {-350.0f, 150.0f};
+    // The brazier mesh's second effect (Effect/<name>), set at the mesh's origin: green sparks
+    // (of kBrazierSparkColour, RGB) born at the corners of the top of whichever mesh carries it.
+    static constexpr const char* kBrazierSparks = "brazier_sparks";
+    static constexpr uint32_t kBrazierSparkColour = 0x90FF40u;
     // The stone beam (Effect/<name>, and its node's name): aimed by the line check from kBeamBack
     // units before the first stone's centre (engine -z side) at kBeamHeight, kBeamLength long.
     static constexpr const char* kBeam = "stone_beam";

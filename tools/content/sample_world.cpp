@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audio/audio_node.h"
@@ -131,6 +132,19 @@ STerrain* MeadowTerrain(STexture* grass, STexture* sand)
     return t;
 }
 
+// A round dot of one colour, full at the centre and fading out to the rim. A particle material
+// adds its texture's colour to the frame (its default blend ignores alpha), so the colour fades
+// with the alpha: black around the dot, else every dot would show as its square.
+STexture* DotTexture(const char* name, int r, int g, int b)
+{
+    return MakePaintedTexture(name, 16, [=](uint32_t x, uint32_t y) {
+        const float dx = float(x) - 7.5f, dy = float(y) - 7.5f;
+        const float d = std::sqrt(dx * dx + dy * dy) / 8.0f;
+        const float a = d >= 1.0f ? 0.0f : 1.0f - d * d;
+        return Rgba(int(float(r) * a), int(float(g) * a), int(float(b) * a), int(255.0f * a));
+    });
+}
+
 // The sparkle effect: golden motes rising from a box (simple emitter) and a few sparks flying up
 // in arcs that drag trails behind them (trail emitter), looping for ever.
 SParticleMaterial* SparkleMaterial(STexture* dot)
@@ -246,14 +260,46 @@ void PlaceStoneBeam(SMap* map, float c)
     map->m_Nodes.push_back(beam);
 }
 
+// The brazier's sparks: dots born at the vertices of the mesh of the instance that carries the
+// effect, those whose normal faces up (the top's corners), rising. Drawn in their own colour.
+bool WriteBrazierSparks(std::string* error)
+{
+    const uint32_t colour = SampleWorld::kBrazierSparkColour;
+    STexture* dot = DotTexture("brazier_spark_dot", int(colour >> 16 & 0xFF), int(colour >> 8 & 0xFF), int(colour & 0xFF));
+    const bool saved = SaveResource(dot);
+    SParticleMaterial* material = new SParticleMaterial;
+    material->SetName("brazier_spark_mat");
+    material->SetTexture(dot);
+    material->m_nBlendMode = 2;
+    dot->Release();
+    SSimpleEmitter* sparks = new SSimpleEmitter;
+    sparks->SetName("corner_sparks");
+    sparks->m_MaxParticles = 24;
+    // Five of every six vertices face elsewhere and give no spark.
+    sparks->m_Rate = 60.0f;
+    sparks->m_Life = SValuePair(1.2f, 1.2f);
+    sparks->m_VelocityRange = SRangeVector(SValuePair(0, 0), SValuePair(30, 50), SValuePair(0, 0));
+    sparks->m_SizeRange = SRangeVector(12.0f);
+    sparks->m_MeshSpawn = 2;
+    sparks->m_UseTargetMesh = 1;
+    sparks->m_FacingTest = 1;
+    sparks->m_FacingDirection = SVector3(0, 1, 0);
+    sparks->m_FacingSpread = SValuePair(0, 0);
+    sparks->SetMaterial(material);
+    material->Release();
+    SEffect* effect = new SEffect;
+    effect->SetName(SampleWorld::kBrazierSparks);
+    effect->m_bLoop = 1;
+    effect->AddEmitter(sparks);
+    sparks->Release();
+    const bool ok = saved && SaveResource(effect);
+    effect->Release();
+    return ok || Fail(error, std::string("Effect/") + SampleWorld::kBrazierSparks);
+}
+
 bool WriteEffect(std::string* error)
 {
-    // A round dot: opaque gold at the centre fading out to the rim.
-    STexture* dot = MakePaintedTexture("sparkle_dot", 16, [](uint32_t x, uint32_t y) {
-        const float dx = float(x) - 7.5f, dy = float(y) - 7.5f;
-        const float r = std::sqrt(dx * dx + dy * dy) / 8.0f;
-        return Rgba(0xFF, 0xE0, 0x60, r >= 1.0f ? 0 : int(255.0f * (1.0f - r * r)));
-    });
+    STexture* dot = DotTexture("sparkle_dot", 0xFF, 0xE0, 0x60);
     if (!SaveResource(dot)) return Fail(error, "Texture/sparkle_dot");
 
     SEffect* effect = new SEffect;
@@ -506,15 +552,6 @@ bool WriteGlade(std::string* error)
 }
 
 // ---- The fight's hits ----
-// A round dot of one colour, opaque at the centre and fading out to the rim.
-STexture* DotTexture(const char* name, int r, int g, int b)
-{
-    return MakePaintedTexture(name, 16, [=](uint32_t x, uint32_t y) {
-        const float dx = float(x) - 7.5f, dy = float(y) - 7.5f;
-        const float d = std::sqrt(dx * dx + dy * dy) / 8.0f;
-        return Rgba(r, g, b, d >= 1.0f ? 0 : int(255.0f * (1.0f - d * d)));
-    });
-}
 
 // A hit effect of one simple emitter of dots.
 SEffect* HitEffect(const char* name, STexture* dot, SSimpleEmitter* emitter)
@@ -537,7 +574,9 @@ SEffect* HitEffect(const char* name, STexture* dot, SSimpleEmitter* emitter)
 bool WriteHitEffects(std::string* error)
 {
     // The blow's blade of light, drawn by the attack's streamer.
-    if (!SaveAndRelease(MakeSolidTexture(SampleWorld::kBladeTexture, 0xE0, 0x40, 0xFF)))
+    const uint32_t blade = SampleWorld::kBladeColour;
+    if (!SaveAndRelease(MakeSolidTexture(SampleWorld::kBladeTexture, int(blade >> 16 & 0xFF), int(blade >> 8 & 0xFF),
+                                         int(blade & 0xFF))))
         return Fail(error, std::string("Texture/") + SampleWorld::kBladeTexture);
     STexture* blue = DotTexture("hit_bolt_dot", 0x60, 0xD8, 0xFF);
     STexture* warm = DotTexture("hit_flash_dot", 0xFF, 0xD0, 0x90);
@@ -587,6 +626,8 @@ bool WriteMap(std::string* error)
 {
     STexture* grass = GrainTexture("meadow_grass", 0x4C, 0x8C, 0x34, 18, 11);
     STexture* sand = GrainTexture("meadow_sand", 0xC8, 0xB0, 0x78, 14, 12);
+    // What a foot on the meadow sounds like.
+    grass->m_strText = SampleWorld::kStepGrass;
     STexture* stone = GrainTexture("meadow_stone", 0x90, 0x8C, 0x84, 20, 13);
     STexture* sky = MakeSolidTexture("meadow_sky", 0x78, 0xB4, 0xE8);
     STexture* water = GrainTexture("meadow_water", 0x28, 0x5C, 0xA0, 10, 14);
@@ -604,6 +645,11 @@ bool WriteMap(std::string* error)
     flame.m_Effect = sparkleRef;  // the mesh's reference
     flame.m_Position = SVector3(25.0f, 50.0f, 25.0f);
     brazier->m_AttachedEffects.push_back(flame);
+    SMeshEffectDesc sparks;
+    SEffect* sparksRef = new SEffect;
+    sparksRef->SetName(SampleWorld::kBrazierSparks);
+    sparks.m_Effect = sparksRef;  // the mesh's reference
+    brazier->m_AttachedEffects.push_back(sparks);
     if (!SaveResource(brazier)) return Fail(error, std::string("Mesh/") + SampleWorld::kBrazier);
 
     SMap* map = new SMap;
@@ -722,7 +768,10 @@ const SVector3 kBonePos[] = {SVector3(0, 0, 0),     SVector3(0, 0, 90),    SVect
                              SVector3(0, 0, -22),   SVector3(-30, 0, 50),  SVector3(30, 0, 50)};
 const uint32_t kBoneCount = sizeof(kBones) / sizeof(kBones[0]);
 
-SAnimSequence* Sequence(const char* name, uint32_t frames, float bob, float lean)
+// One cycle at 30 frames a second: the root bobs by `bob`, the spine leans by `lean` (radians,
+// forward and back) and the right arm swings out and across by `swing` (radians, about the
+// facing axis, so the swing sweeps across the view of a camera behind or before the figure).
+SAnimSequence* Sequence(const char* name, uint32_t frames, float bob, float lean, float swing = 0.0f)
 {
     SAnimSequence* s = new SAnimSequence;
     s->SetName(name);
@@ -736,7 +785,9 @@ SAnimSequence* Sequence(const char* name, uint32_t frames, float bob, float lean
             const float phase = float(k) / float(keys - 1);
             const float wave = std::sin(phase * 6.2831853f);
             const float angle = b == 1 ? lean * wave : 0.0f;
-            t.m_Rotations.push_back(SQuaternion(std::sin(angle * 0.5f), 0, 0, std::cos(angle * 0.5f)));
+            const float arm = std::strcmp(kBones[b], SampleWorld::kHitBone) == 0 ? swing * wave : 0.0f;
+            t.m_Rotations.push_back(SQuaternion(std::sin(angle * 0.5f), 0, 0, std::cos(angle * 0.5f)) *
+                                    SQuaternion(0, std::sin(arm * 0.5f), 0, std::cos(arm * 0.5f)));
             t.m_Positions.push_back(kBonePos[b] + SVector3(0, 0, b == 0 ? bob * wave : 0.0f));
             t.m_Times.push_back(phase * s->m_Chunk.m_Duration);
         }
@@ -862,10 +913,12 @@ SSkeletalMeshCFG* SampleCharacterConfig()
     blade->m_BaseOffset = SVector3(30.0f, 0.0f, 60.0f);
     blade->m_BoneB = SampleWorld::kHitBone;
     blade->m_TipOffset = SVector3(40.0f, 0.0f, 70.0f);
-    blade->m_MaxAge = 0.3f;
+    blade->m_MaxAge = 0.6f;
     blade->m_Life = 1.0f;
     SParticleMaterial* band = new SParticleMaterial;
     band->SetName("blade_band_mat");
+    // Drawn over the world in its own colour: added to a bright meadow it would wash out to white.
+    band->m_nBlendMode = 2;
     STexture* bandTexture = new STexture;
     bandTexture->SetName(SampleWorld::kBladeTexture);
     band->SetTexture(bandTexture);
@@ -876,8 +929,12 @@ SSkeletalMeshCFG* SampleCharacterConfig()
     cfg->m_TriggerDescs[Crc("attack")] = attack;
     SMeshAnimTriggersDesc run;
     run.m_SequenceName = "run";
-    run.m_Triggers.push_back(sound("left_step", SampleWorld::kStep, 5.0f));
-    run.m_Triggers.push_back(sound("right_step", SampleWorld::kStep, 15.0f));
+    // The steps sound as the ground under the runner asks; kStep where it names no sound.
+    for (const auto& step : {std::make_pair("left_step", 5.0f), std::make_pair("right_step", 15.0f)}) {
+        SAnimSoundTrigger* t = sound(step.first, SampleWorld::kStep, step.second);
+        t->m_GroundSound = 1;
+        run.m_Triggers.push_back(t);
+    }
     // As each foot lands a fading copy of the runner stays behind for half a second.
     SPhontomTrigger* phantoms = new SPhontomTrigger;
     phantoms->m_Name = "phantoms";
@@ -914,7 +971,7 @@ bool WriteCharacter(std::string* error)
     }
     set->m_Sequences[Crc("idle")] = Sequence("idle", 40, 2.0f, 0.03f);
     set->m_Sequences[Crc("run")] = Sequence("run", 20, 8.0f, 0.15f);
-    set->m_Sequences[Crc("attack")] = Sequence("attack", 24, 0.0f, 0.5f);
+    set->m_Sequences[Crc("attack")] = Sequence("attack", 24, 0.0f, 0.5f, SampleWorld::kBladeSwing);
     set->FileOverlapAsynComplete(nullptr, 1);
     bool ok = SaveResource(set);
 
@@ -977,6 +1034,7 @@ bool WriteSounds(std::string* error)
         {std::string("music/") + SampleWorld::kMusic, {220.0f, 277.2f, 329.6f}, 8.0f, 21},
         {SampleWorld::kAmbient, {95.0f, 143.0f}, 1.5f, 22},
         {SampleWorld::kStep, {180.0f}, 0.25f, 23},
+        {SampleWorld::kStepGrass, {150.0f}, 0.2f, 29},
         {SampleWorld::kSwing, {660.0f, 990.0f}, 0.4f, 24},
         {SampleWorld::kPebble, {2200.0f}, 0.05f, 28},
         {"audio/tap.ogg", {1320.0f}, 0.08f, 25},
@@ -1095,7 +1153,7 @@ bool WriteSampleWorld(std::string* error)
         return bar && x > 12 && x < 52 ? Rgba(0xF0, 0xC0, 0x40) : Rgba(0x18, 0x20, 0x30);
     });
     if (!SaveAndRelease(logo)) return Fail(error, std::string("Texture/") + SampleWorld::kLogo);
-    return WriteEffect(error) && WriteStoneBeam(error) && WriteHitEffects(error) && WriteMap(error) && WriteCharacter(error) && WriteSounds(error) &&
+    return WriteEffect(error) && WriteBrazierSparks(error) && WriteStoneBeam(error) && WriteHitEffects(error) && WriteMap(error) && WriteCharacter(error) && WriteSounds(error) &&
            WritePreShaders(error) && WriteMapTracks(error) && WriteGpuCard(ProbeRendererName(), error);
 }
 

@@ -42,16 +42,16 @@ TEST(BenchmarkWorldGlTest, TheMeadowFinishesLoadingAndDrawsWhatItHolds)
     ASSERT_NE(pond, nullptr);
 
     // A skeleton map that never finished loading drew 2; the whole meadow (with its brazier, its
-    // effect and the stone beam) draws 17. The stone beam's beam and pebbles draw one each; the
+    // effects and the stone beam) draws 18. The stone beam's beam and pebbles draw one each; the
     // sparkle's three emitters (motes, trails and the embers' points) one batch each, the pond one
-    // surface.
-    EXPECT_EQ(FrameDraws(world), 17u) << world.Log().GetString();
+    // surface, the brazier's sparks one.
+    EXPECT_EQ(FrameDraws(world), 18u) << world.Log().GetString();
     SSceneNode* beam = map->FindNode(SampleWorld::kBeam);
     ASSERT_NE(beam, nullptr);
     beam->SetVisible(false);
-    EXPECT_EQ(FrameDraws(world), 15u);
+    EXPECT_EQ(FrameDraws(world), 16u);
     sparkle->SetVisible(false);
-    EXPECT_EQ(FrameDraws(world), 12u);
+    EXPECT_EQ(FrameDraws(world), 13u);
     pond->SetVisible(false);
-    EXPECT_EQ(FrameDraws(world), 11u);
+    EXPECT_EQ(FrameDraws(world), 12u);
 }

@@ -53,6 +53,7 @@
 #include "engine/world/terrain.h"
 #include "engine/world/terrain_tile.h"
 #include "platform/eagl.h"
+#include "platform/frame_capture.h"
 #include "platform/view.h"
 #include "system/thread.h"
 #include "system/time.h"
@@ -318,6 +319,37 @@ TEST_F(SampleWorldGlTest, ThePondTheSparkleAndTheBrookAreReadAndPlaced)
     EXPECT_EQ(Count("Warning"), 0u) << m_Log.GetString();
 }
 
+// The sparkle's gold motes (added to the frame) and its red embers (point sprites, blended by
+// their alpha) show as round dots: the corners of the squares they are drawn on stay clear. Over
+// a few frames, as they rise.
+TEST_F(SampleWorldGlTest, TheSparklesMotesAndEmbersAreRoundDots)
+{
+    EnterTheMeadow();
+    const struct {
+        const char* what;
+        uint32_t colour;
+        int tol;
+    } kinds[] = {{"motes", 0xFFFFC8, 28}, {"embers", 0xFF5020, 40}};
+    size_t seen[2] = {0, 0};
+    for (int frame = 0; frame < 10; ++frame) {
+        Frames(1);
+        const plat::Frame f = m_View.Layer().LatestFrame();
+        for (int k = 0; k < 2; ++k) {
+            std::vector<plat::Blob> dots = plat::FindBlobs(
+                f, f.width * 50 / 100, f.height * 20 / 100, f.width * 70 / 100, f.height * 50 / 100,
+                [&](uint32_t rgba) { return Near(rgba, kinds[k].colour, kinds[k].tol); }, 40);
+            dots.erase(std::remove_if(dots.begin(), dots.end(), [](const plat::Blob& b) { return !b.Dot(); }),
+                       dots.end());
+            seen[k] += dots.size();
+            for (const plat::Blob& b : dots)
+                EXPECT_LE(b.straight, 0.85f)
+                    << kinds[k].what << " at " << b.x0 << "," << b.y0 << "-" << b.x1 << "," << b.y1 << " in frame " << frame;
+        }
+    }
+    EXPECT_GE(seen[0], 5u);
+    EXPECT_GE(seen[1], 5u);
+}
+
 TEST_F(SampleWorldGlTest, TheHeroCastsItsShadowOnTheMeadow)
 {
     EnterTheMeadow();
@@ -475,14 +507,16 @@ TEST_F(SampleWorldGlTest, TheHerosBlowAndFootstepsSoundAtTheirFrames)
     EXPECT_EQ(Count(std::string("Sound channel started ") + SampleWorld::kSwing), 1u) << m_Log.GetString();
     m_Hero.PlayAction("run", 0, -1, 1.0f, 2, 0, 0, 0, 0);
     // The loader thread may still be reading the step's sound when the first foot lands: a
-    // sound asked for while it loads starts once it is in.
-    const std::string step = std::string("Sound channel started ") + SampleWorld::kStep;
+    // sound asked for while it loads starts once it is in. The ground under the hero names its
+    // own footstep, in place of the triggers' own.
+    const std::string step = std::string("Sound channel started ") + SampleWorld::kStepGrass;
     Frames(20);
     for (int i = 0; i < 3000 && Count(step) < 2; ++i) {
         Frames(1);
         SSleepMs(1);
     }
     EXPECT_GE(Count(step), 2u) << m_Log.GetString();
+    EXPECT_EQ(Count(std::string("Sound channel started ") + SampleWorld::kStep), 0u) << m_Log.GetString();
     EXPECT_EQ(Count("Warning"), 0u) << m_Log.GetString();
 }
 
@@ -495,11 +529,49 @@ TEST_F(SampleWorldGlTest, TheBraziersMeshBringsItsSparkleAlong)
     ASSERT_TRUE(node && node->IsKindOf(&ZNV_RUNTIME_CLASS(SStaticMeshInstance)));
     const SStaticMesh* mesh = static_cast<SStaticMeshInstance*>(node)->GetMesh();
     ASSERT_NE(mesh, nullptr);
-    ASSERT_EQ(mesh->m_AttachedEffects.size(), 1u);
+    ASSERT_EQ(mesh->m_AttachedEffects.size(), 2u);
     ASSERT_NE(mesh->m_AttachedEffects[0].m_Effect, nullptr);
     EXPECT_STREQ(mesh->m_AttachedEffects[0].m_Effect->GetName(), SampleWorld::kEffect);
     // Where run-local probes it: the motes and sparks over the brazier left of the path.
     EXPECT_GE(Unlike(33, 34, 40, 47, {0x4C8C34, 0x8A9E56, 0xC8B078, 0x64C8FF, 0x808080}, 64), 200);
+    EXPECT_EQ(Count("Warning"), 0u) << m_Log.GetString();
+}
+
+// The brazier's second effect hangs on the instance that made it, and its emitter spawns from that
+// instance's mesh: each spark is born at a corner of the brazier's top (the vertices facing up),
+// and they show in their green above it.
+TEST_F(SampleWorldGlTest, TheBraziersSparksAreBornAtTheCornersOfItsTop)
+{
+    EnterTheMeadow();
+    SMap* map = SGetCurrentMap();
+    ASSERT_NE(map, nullptr);
+    SSceneNode* node = map->FindNode(SampleWorld::kBrazier);
+    ASSERT_TRUE(node && node->IsKindOf(&ZNV_RUNTIME_CLASS(SStaticMeshInstance)));
+    SStaticMeshInstance* brazier = static_cast<SStaticMeshInstance*>(node);
+    ASSERT_EQ(brazier->m_AttachedEffectInstances.size(), 2u);
+    SSceneNode* made = brazier->m_AttachedEffectInstances[1].m_Effect;
+    ASSERT_TRUE(made && made->IsKindOf(&ZNV_RUNTIME_CLASS(SEffect)));
+    EXPECT_EQ(made->GetAttachedTo(), brazier);
+    SEffect* sparks = static_cast<SEffect*>(made);
+    ASSERT_TRUE(sparks->IsLoaded());
+    ASSERT_EQ(sparks->GetEmitterCount(), 1);
+    // Every spark alive over some frames, each born at a corner of the top.
+    const float top = 50.0f;
+    int seen = 0, green = 0;
+    for (int frame = 0; frame < 25; ++frame) {
+        Frames(1);
+        for (const SParticle& p : sparks->GetEmitter(0)->m_Particles) {
+            if (!(p.m_Flags & SParticle::FLAG_ALIVE)) continue;
+            ++seen;
+            const SVector3 at = p.m_SpawnPosition - brazier->GetPosition();
+            EXPECT_NEAR(at.y, top, 0.5f);
+            EXPECT_NEAR(std::min(std::fabs(at.x), std::fabs(at.x - top)), 0.0f, 0.5f) << at.x;
+            EXPECT_NEAR(std::min(std::fabs(at.z), std::fabs(at.z - top)), 0.0f, 0.5f) << at.z;
+        }
+        green = std::max(green, NearCount(20, 25, 50, 55, SampleWorld::kBrazierSparkColour, 40));
+    }
+    EXPECT_GE(seen, 10);
+    EXPECT_GE(green, 40);
     EXPECT_EQ(Count("Warning"), 0u) << m_Log.GetString();
 }
 
@@ -684,10 +756,12 @@ TEST_F(SampleWorldGlTest, TheBlowsBladeTrailsItsRibbonThroughTheSwing)
                 const SRibbonEmitter* ribbon = static_cast<SRibbonEmitter*>(emitter);
                 points = std::max(points, ribbon->m_RibbonPoints.size());
                 for (const SRibbonPoint& p : ribbon->m_RibbonPoints) {
-                    // From the right shoulder, a blade's length long, at the hero.
+                    // From the right shoulder, a blade's length long (as the arm swings, the
+                    // tip's bone turns about a point beside the base's), at the hero.
                     const SVector3 d = p.m_Base - hero->GetPosition();
                     EXPECT_LT(std::sqrt(d.x * d.x + d.z * d.z), 80.0f);
-                    EXPECT_NEAR(p.m_Distance, 72.0f, 2.0f);
+                    EXPECT_GE(p.m_Distance, 70.0f);
+                    EXPECT_LE(p.m_Distance, 82.0f);
                     lowest = std::min(lowest, p.m_Base.z);
                     highest = std::max(highest, p.m_Base.z);
                 }
@@ -699,6 +773,22 @@ TEST_F(SampleWorldGlTest, TheBlowsBladeTrailsItsRibbonThroughTheSwing)
     EXPECT_GT(highest - lowest, 20.0f);
     EXPECT_EQ(Count("Ribbon From Bip01 Spine To Bip01 R UpperArm"), 1u) << m_Log.GetString();
     EXPECT_EQ(Count("Warning"), 0u) << m_Log.GetString();
+}
+
+// The blade's band as the blow swings: the striking arm sweeps it across the view beside the
+// hero, drawn in its own violet over the meadow (none of which shows before the blow).
+TEST_F(SampleWorldGlTest, TheBlowsBladeSweepsItsBandAcrossTheView)
+{
+    EnterTheMeadow();
+    EXPECT_EQ(NearCount(40, 22, 62, 53, SampleWorld::kBladeColour, 48), 0);
+    m_Hero.EnableAllTriggers(true);
+    m_Hero.PlayAction("attack", 0, 1, 1.0f, 2, 0, 0, 0, 0);
+    int most = 0;
+    for (int i = 0; i < 16; ++i) {
+        Frames(1);
+        most = std::max(most, NearCount(40, 22, 62, 53, SampleWorld::kBladeColour, 48));
+    }
+    EXPECT_GE(most, 300);
 }
 
 // The run's phantom triggers leave a fading copy of the runner as each foot lands; each goes
