@@ -37,7 +37,6 @@ ALLOWED = {
     "SSetSceneShadowHooks",
     "SSetSceneCoronaCreator",
     "SSetSkyHooks",
-    "SLinkPostRenderProcessor",
     # client core
     "SSetClientLoginHooks",
     "SSetClientUpperHooks",
