@@ -94,14 +94,20 @@ protected:
         ASSERT_NE(map, nullptr) << m_Log.GetString();
         SSpriteEmitter* sprites = nullptr;
         ASSERT_TRUE(FramesUntil([&] { return (sprites = LiveSprites(map)) != nullptr; })) << m_Log.GetString();
-        Frames(2);
-        SVector3 at;
-        for (const SParticle& p : sprites->m_Particles)
-            if (p.m_Flags & SParticle::FLAG_ALIVE) at = p.m_Position.TransformProject(SEmitterParticleToWorld(sprites));
-        const SVector3 s = SViewport::WorldToScreen(m_pGraphic->GetMainViewport(), at);
+        auto screenPoint = [&] {
+            SVector3 at;
+            for (const SParticle& p : sprites->m_Particles)
+                if (p.m_Flags & SParticle::FLAG_ALIVE) at = p.m_Position.TransformProject(SEmitterParticleToWorld(sprites));
+            return SViewport::WorldToScreen(m_pGraphic->GetMainViewport(), at);
+        };
+        // The dot's texture loads on the loader thread after the particle is born.
+        SVector3 s;
+        ASSERT_TRUE(FramesUntil([&] {
+            s = screenPoint();
+            return Lit(s.x, s.y);
+        })) << s.x << "," << s.y << "\n" << m_Log.GetString();
         const float r = kDotRadius * kSide;
         // The dot: lit at its centre and inside its rim on both axes.
-        EXPECT_TRUE(Lit(s.x, s.y)) << s.x << "," << s.y << "\n" << m_Log.GetString();
         for (float d : {-0.7f * r, 0.7f * r}) {
             EXPECT_TRUE(Lit(s.x + d, s.y)) << d;
             EXPECT_TRUE(Lit(s.x, s.y + d)) << d;
