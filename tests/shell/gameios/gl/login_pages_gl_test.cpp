@@ -3,65 +3,20 @@
 // next page and docks it; the frame read back (kept as a PNG in the test's working folder) shows
 // the middle page's slot colour where the first slot sits.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <iostream>
 #include <string>
 
-#include "engine/gles2/opengles2_adapter.h"
 #include "engine/gles2/ui_renderer.h"
-#include "engine/graphic/graphic.h"
-#include "tests/shell/gameios/app_test_util.h"
-#include "tests/support/client_wiring_kit.h"
+#include "tests/shell/gameios/gl/login_gl_fixture.h"
 #include "tests/support/png_writer.h"
-#include "tests/support/recording_audio.h"
-#include "tests/support/ui_manager_kit.h"
-#include "ui/gameui/ui_manager.h"
 #include "ui/gameui/widgets/container_window.h"
 #include "zgui/system.h"
 #include "zgui/window_manager.h"
 
 namespace apptest {
 
-bool PagesNearRgb(uint32_t rgba, uint32_t rgb)
-{
-    const int r = int((rgba >> 24) & 0xFF), g = int((rgba >> 16) & 0xFF), b = int((rgba >> 8) & 0xFF);
-    const int er = int((rgb >> 16) & 0xFF), eg = int((rgb >> 8) & 0xFF), eb = int(rgb & 0xFF);
-    return std::abs(r - er) <= 8 && std::abs(g - eg) <= 8 && std::abs(b - eb) <= 8;
-}
-
-class ShellLoginPagesGl : public AppFixture {
-protected:
-    void SetUp() override
-    {
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        m_OutputDir = cwd;
-        AppFixture::SetUp();
-        znvtest::WriteFile(m_Root / "scripts/ui/znv_main.lua",
-                           "LoginMgr = { ShowStartBackScence = function(self) end }\n"
-                           "MainUI = { HideLogo = function() end }\n"
-                           "Ctrl = { TouchDown = function() end, TouchClick = function() end, TouchMove = function() end }\n");
-        m_Delegate.m_Wiring.graphic =
-            znvtest::EngineGraphicParts(&SCreateOpenGLES2Adapter, &znvtest::RecordingAudio::Create);
-        m_pApp->m_CreateGraphic = [](SOutput* log) { return SCreateGraphic(log); };
-        m_pApp->m_CreateUiManager = []() { return SCreateUIManager(znvtest::UiScriptLinks()); };
-        ShowGame();
-        for (int i = 0; i < 50 && m_pApp->m_nGameReady.load() != 1u; ++i) Frames(1);
-        ASSERT_EQ(m_pApp->m_nGameReady.load(), 1u) << ClientLog();
-    }
-    // Main-loop steps 40 ms apart: each runs a UI tick and an engine frame.
-    void Frames(int n)
-    {
-        for (int i = 0; i < n; ++i) {
-            SetNow(m_nNow + 40);
-            StepFrames(1);
-        }
-    }
-
-    std::string m_OutputDir;
-};
+class ShellLoginPagesGl : public LoginScreenGl {};
 
 TEST_F(ShellLoginPagesGl, AFastLeftSwipeDocksTheMiddlePage)
 {
@@ -96,7 +51,7 @@ TEST_F(ShellLoginPagesGl, AFastLeftSwipeDocksTheMiddlePage)
     const int sx = int((first.d_left + first.d_right) / 2), sy = int((first.d_top + first.d_bottom) / 2);
     const plat::Frame before = view->Layer().LatestFrame();
     ASSERT_GT(before.width, sx);
-    EXPECT_TRUE(PagesNearRgb(before.PixelRGBA(sx, sy), SSampleUiFirstLogoColour())) << std::hex << before.PixelRGBA(sx, sy);
+    EXPECT_TRUE(NearRgb(before.PixelRGBA(sx, sy), SSampleUiFirstLogoColour())) << std::hex << before.PixelRGBA(sx, sy);
     view->InjectTouch(plat::TouchPhase::Began, 7, x0, y);
     for (int i = 1; i <= 2; ++i) {
         Frames(1);
@@ -116,7 +71,7 @@ TEST_F(ShellLoginPagesGl, AFastLeftSwipeDocksTheMiddlePage)
     ASSERT_GT(frame.width, 0);
     const ZGUI::Rect slot = wm.getWindow("login_pages_page2_slot1")->getUnclippedOuterRect();
     EXPECT_NEAR(slot.d_left - r.d_left, wm.getWindow("login_pages_page1_slot1")->getXPosition().d_offset, 0.01f);
-    EXPECT_TRUE(PagesNearRgb(frame.PixelRGBA(sx, sy), SSampleUiSecondLogoColour()))
+    EXPECT_TRUE(NearRgb(frame.PixelRGBA(sx, sy), SSampleUiSecondLogoColour()))
         << std::hex << frame.PixelRGBA(sx, sy) << "\n" << ClientLog();
 }
 

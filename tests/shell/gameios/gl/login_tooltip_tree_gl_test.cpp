@@ -3,21 +3,13 @@
 // frame read back (kept as a PNG in the test's working folder) shows the tooltip's frame colour
 // where the tooltip stands and the selection colour on the second row only.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <iostream>
 #include <string>
 
-#include "engine/gles2/opengles2_adapter.h"
 #include "engine/gles2/ui_renderer.h"
-#include "engine/graphic/graphic.h"
-#include "tests/shell/gameios/app_test_util.h"
-#include "tests/support/client_wiring_kit.h"
+#include "tests/shell/gameios/gl/login_gl_fixture.h"
 #include "tests/support/png_writer.h"
-#include "tests/support/recording_audio.h"
-#include "tests/support/ui_manager_kit.h"
-#include "ui/gameui/ui_manager.h"
 #include "ui/gameui/widgets/tooltip.h"
 #include "ui/gameui/widgets/tree.h"
 #include "zgui/system.h"
@@ -25,44 +17,7 @@
 
 namespace apptest {
 
-bool TipNearRgb(uint32_t rgba, uint32_t rgb)
-{
-    const int r = int((rgba >> 24) & 0xFF), g = int((rgba >> 16) & 0xFF), b = int((rgba >> 8) & 0xFF);
-    const int er = int((rgb >> 16) & 0xFF), eg = int((rgb >> 8) & 0xFF), eb = int(rgb & 0xFF);
-    return std::abs(r - er) <= 8 && std::abs(g - eg) <= 8 && std::abs(b - eb) <= 8;
-}
-
-class ShellLoginTooltipGl : public AppFixture {
-protected:
-    void SetUp() override
-    {
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        m_OutputDir = cwd;
-        AppFixture::SetUp();
-        znvtest::WriteFile(m_Root / "scripts/ui/znv_main.lua",
-                           "LoginMgr = { ShowStartBackScence = function(self) end }\n"
-                           "MainUI = { HideLogo = function() end }\n"
-                           "Ctrl = { TouchDown = function() end, TouchClick = function() end, TouchMove = function() end }\n");
-        m_Delegate.m_Wiring.graphic =
-            znvtest::EngineGraphicParts(&SCreateOpenGLES2Adapter, &znvtest::RecordingAudio::Create);
-        m_pApp->m_CreateGraphic = [](SOutput* log) { return SCreateGraphic(log); };
-        m_pApp->m_CreateUiManager = []() { return SCreateUIManager(znvtest::UiScriptLinks()); };
-        ShowGame();
-        for (int i = 0; i < 50 && m_pApp->m_nGameReady.load() != 1u; ++i) Frames(1);
-        ASSERT_EQ(m_pApp->m_nGameReady.load(), 1u) << ClientLog();
-    }
-    // Main-loop steps 40 ms apart: each runs a UI tick and an engine frame.
-    void Frames(int n)
-    {
-        for (int i = 0; i < n; ++i) {
-            SetNow(m_nNow + 40);
-            StepFrames(1);
-        }
-    }
-
-    std::string m_OutputDir;
-};
+class ShellLoginTooltipGl : public LoginScreenGl {};
 
 TEST_F(ShellLoginTooltipGl, AHeldTouchShowsTheSlotTipAndTheSelectedRealmIsBrushed)
 {
@@ -113,12 +68,12 @@ TEST_F(ShellLoginTooltipGl, AHeldTouchShowsTheSlotTipAndTheSelectedRealmIsBrushe
     const ZGUI::Rect kr = tip->getUnclippedOuterRect();
     ASSERT_GT(kr.getWidth(), 2 * ZGUI::STooltip::Margin);
     const uint32_t frameColour = frame.PixelRGBA(int(kr.d_left + 2), int(kr.d_top + 2));
-    EXPECT_TRUE(TipNearRgb(frameColour, SSampleUiSecondLogoColour())) << std::hex << frameColour << "\n" << ClientLog();
+    EXPECT_TRUE(NearRgb(frameColour, SSampleUiSecondLogoColour())) << std::hex << frameColour << "\n" << ClientLog();
     const int probeX = int(tr.d_right - 4);
     const uint32_t first = frame.PixelRGBA(probeX, int(tr.d_top + rowH * 0.5f));
     const uint32_t second = frame.PixelRGBA(probeX, int(tr.d_top + rowH * 1.5f));
-    EXPECT_TRUE(TipNearRgb(second, SSampleUiFirstLogoColour())) << std::hex << second;
-    EXPECT_FALSE(TipNearRgb(first, SSampleUiFirstLogoColour())) << std::hex << first;
+    EXPECT_TRUE(NearRgb(second, SSampleUiFirstLogoColour())) << std::hex << second;
+    EXPECT_FALSE(NearRgb(first, SSampleUiFirstLogoColour())) << std::hex << first;
 
     view->InjectTouch(plat::TouchPhase::Ended, 4, sx, sy);
     Frames(1);
