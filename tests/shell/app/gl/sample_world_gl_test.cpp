@@ -57,6 +57,7 @@
 #include "platform/view.h"
 #include "system/thread.h"
 #include "system/time.h"
+#include "engine/core/view_controller.h"
 #include "tests/support/client_wiring_kit.h"
 #include "tests/support/engine_fixture.h"
 #include "tools/content/content_writer.h"
@@ -883,9 +884,19 @@ TEST_F(SampleWorldGlTest, ATapInTheFightPicksTheFighterTheTrackShowsThere)
     }
     // Settled first: the track runs on the frames' clock, and a slow load must not run it out.
     FramesUntilSettled();
+    SMap* map = SGetCurrentMap();
+    ASSERT_NE(map, nullptr);
+    SCameraAction* track = map->FindCurve(SampleWorld::kFightTrack);
+    ASSERT_NE(track, nullptr) << m_Log.GetString();
+    const SVector3 pose = track->GetKeyPoint(0)->GetPosition();
     const SLogicVectorBase none{0, 0, 0};
     SClientCamera::PlayFreeCurve(SampleWorld::kMap, SampleWorld::kFightTrack, 0, 0, none, none, none, none, 0, 0);
-    Frames(10);
+    // The camera stands on the track's pose once the engine ran the command.
+    auto onTrack = [&] { return (m_pGraphic->GetMainCamera()->GetPosition(0) - pose).Length() < 1.0f; };
+    for (int i = 0; i < 200 && !onTrack(); ++i) Frames(1);
+    SViewController* view = m_pGraphic->GetViewController();
+    ASSERT_TRUE(onTrack()) << "map loaded " << m_pGraphic->IsCurrentMapLoaded() << ", track playing "
+                           << (view && view->GetCurrentCurveAction() != nullptr) << "\n" << m_Log.GetString();
     ASSERT_NE(m_Hero.GetHandle(), 0u);
     ASSERT_NE(foe.GetHandle(), 0u);
     struct Tap {
