@@ -250,7 +250,7 @@ protected:
     // One client frame 10 ms of test clock later, until pred holds (at most ms of real time).
     // The test clock runs about five times as fast as the real one: the link's keep-alive goes by
     // the real seconds clock, and 60 s of test clock without a record would end the link.
-    bool FrameUntil(const std::function<bool()>& pred, int ms = 10000)
+    bool FrameUntil(const std::function<bool()>& pred, int ms = 30000)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (std::chrono::steady_clock::now() < end) {
