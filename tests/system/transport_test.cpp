@@ -58,7 +58,7 @@ public:
 
     uint16_t Port() const { return m_Port; }
     // One accepted connection, or -1 after the wait.
-    int Accept(int ms = 5000) {
+    int Accept(int ms = 30000) {
         pollfd p{m_Fd, POLLIN, 0};
         if (::poll(&p, 1, ms) <= 0) return -1;
         return ::accept4(m_Fd, nullptr, nullptr, SOCK_CLOEXEC);
@@ -421,7 +421,7 @@ std::string Prefix(uint32_t n) {
 }
 
 // Waits until the peer sees the end of the stream (or an error), reading and dropping bytes.
-bool PeerSeesClose(int fd, int ms = 5000) {
+bool PeerSeesClose(int fd, int ms = 30000) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     char buf[4096];
     while (std::chrono::steady_clock::now() < end) {

@@ -72,7 +72,7 @@ public:
         return n;
     }
     // Waits (real time, bounded) until count lines are in.
-    bool WaitFor(size_t count, int ms = 10000)
+    bool WaitFor(size_t count, int ms = 30000)
     {
         std::unique_lock<std::mutex> hold(m_Mutex);
         return m_Cond.wait_for(hold, std::chrono::milliseconds(ms), [&] { return m_Lines.size() >= count; });

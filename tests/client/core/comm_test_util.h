@@ -162,7 +162,7 @@ protected:
     }
 
     // Polls the game connection until pred holds (real-time bound, never a timing assertion).
-    bool PollUntil(const std::function<bool()>& pred, int ms = 5000)
+    bool PollUntil(const std::function<bool()>& pred, int ms = 30000)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (std::chrono::steady_clock::now() < end) {

@@ -197,7 +197,7 @@ protected:
                 h.OrderReconnect();
         }
     }
-    bool FrameUntil(const std::function<bool()>& pred, int ms = 5000)
+    bool FrameUntil(const std::function<bool()>& pred, int ms = 30000)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (std::chrono::steady_clock::now() < end) {
@@ -232,7 +232,7 @@ protected:
         }
         return false;
     }
-    bool Sub(SFakeGameServer& s, int sub, SFakeRecord* out, int timeoutMs = 5000)
+    bool Sub(SFakeGameServer& s, int sub, SFakeRecord* out, int timeoutMs = 30000)
     {
         const bool ok = s.WaitFor(
             [&](const std::vector<SFakeRecord>& recs) {

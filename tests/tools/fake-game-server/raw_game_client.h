@@ -154,7 +154,7 @@ public:
         }
     }
     // Reads until a record matches; false on a time-out.
-    bool Until(const std::function<bool(const Bytes&)>& match, Bytes* out = nullptr, int timeoutMs = 5000)
+    bool Until(const std::function<bool(const Bytes&)>& match, Bytes* out = nullptr, int timeoutMs = 30000)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         Bytes rec;

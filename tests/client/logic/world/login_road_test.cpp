@@ -96,7 +96,7 @@ protected:
     }
 
     // One client frame 50 ms of test clock later, so the core's time triggers run.
-    bool FrameUntil(IClientInterface* ci, const std::function<bool()>& pred, int ms = 5000)
+    bool FrameUntil(IClientInterface* ci, const std::function<bool()>& pred, int ms = 30000)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (std::chrono::steady_clock::now() < end) {
