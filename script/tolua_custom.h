@@ -391,11 +391,7 @@ inline bool znv_tolua_isboxed(lua_State* L, const void* object, const char* type
             lua_pushstring(L, "tolua_ubox");
             lua_rawget(L, LUA_REGISTRYINDEX);
         }
-        if (lua_istable(L, -1)) {
-            lua_pushlightuserdata(L, const_cast<void*>(object));
-            lua_rawget(L, -2);
-            boxed = lua_type(L, -1) == LUA_TUSERDATA;
-        }
+        if (lua_istable(L, -1)) boxed = znv_tolua_inbox(L, lua_gettop(L), object);
     }
     lua_settop(L, top);
     return boxed;

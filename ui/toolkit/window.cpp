@@ -633,7 +633,7 @@ void Window::updateTree(float elapsed, bool parentVisible, uint epoch) {
         parentVisible = !d_parent || d_parent->isVisible();
         epoch = ms_visibilityEpoch;
     }
-    if ((testFlag(WF_Visible) && parentVisible) || (updatesWhileHidden() && parentVisible)) {
+    if (parentVisible && (testFlag(WF_Visible) || updatesWhileHidden())) {
         updateSelf(elapsed);
         if (d_windowRenderer) d_windowRenderer->update(elapsed);
     }
