@@ -173,6 +173,21 @@ std::string TableLook()
            "  </WidgetLook>\r\n  <WidgetLook name=\"ZnvS/TableContainer\"></WidgetLook>\r\n";
 }
 
+// The calendar's look names the nine images of its header's frame: the header row on the task
+// colour, edged in the frame colour.
+std::string CalendarLook()
+{
+    static const char* const kHead[9][2] = {
+        {"WeekHeadBackground", "Task"}, {"WeekHeadTopLeft", "Frame"}, {"WeekHeadTopRight", "Frame"},
+        {"WeekHeadBottomLeft", "Frame"}, {"WeekHeadBottomRight", "Frame"}, {"WeekHeadLeft", "Frame"},
+        {"WeekHeadRight", "Frame"},     {"WeekHeadTop", "Frame"},         {"WeekHeadBottom", "Frame"}};
+    std::string xml = "  <WidgetLook name=\"ZnvS/Calendar\">\r\n";
+    for (const auto& image : kHead)
+        xml += std::string("    <PropertyDefinition name=\"") + image[0] + "\" initialValue=\"set:ZnvSession image:" +
+               image[1] + "\" propertyType=\"image\"/>\r\n";
+    return xml + "  </WidgetLook>\r\n";
+}
+
 // The mail's editor: drawn by the edit box's renderer with nothing behind its text (its field
 // lies under it), a scrollbar at its right side and one of no height at its foot.
 std::string MailEditorLook()
@@ -654,7 +669,8 @@ SScreen MainUiLayout()
                    {"PresentMonthImg", "set:ZnvSession image:Slot"},
                    {"NextMonthImg", "set:ZnvSession image:Panel"},
                    {"MarkedImg", "set:ZnvSession image:Button"},
-                   {"WeekHeadHeight", "18"}},
+                   {"WeekHeadHeight", "18"},
+                   {"WeekHeadFrameArea", "{{0,0},{0,0},{1,0},{0,18}}"}},
                   {},
                   {},
                   {}};
@@ -1931,7 +1947,7 @@ std::string SSampleSessionThemeMappings()
            Mapping("ZnvS/Table", "ZGUI/Table", "Theme/Table", "ZnvS/Table") +
            Mapping("ZnvS/Path", "ZGUI/SPathWindow", "Theme/PathWindow", "ZnvS/TableContainer") +
            Mapping("ZnvS/Combo", "ZGUI/SComboBox", "Theme/Default", "ZnvS/Combo") +
-           Mapping("ZnvS/Calendar", "ZGUI/SDate", "Theme/Date", "ZnvS/TableContainer") +
+           Mapping("ZnvS/Calendar", "ZGUI/SDate", "Theme/Date", "ZnvS/Calendar") +
            Mapping("ZnvS/MailEditor", "ZGUI/SMultiLineEditor", "Theme/LayoutEditBox", "ZnvS/MailEditor") +
            Mapping("ZnvS/ModelView", "ZGUI/AnimWindow", "Theme/AnimWindow", "ZnvS/TableContainer") +
            Mapping("ZnvS/ExpBar", "ZGUI/SMultiProgressBar", "Theme/MultiProgressBar", "ZnvS/ExpBar") +
@@ -1950,7 +1966,7 @@ std::string SSampleSessionLooks()
            SolidLook("ZnvS/Select", "Select") + SolidLook("ZnvS/Field", "Field") + SolidLook("ZnvS/Chat", "Chat") +
            SolidLook("ZnvS/Task", "Task") + SolidLook("ZnvS/Target", "Target") +
            BarLook("ZnvS/LifeBar", "Black", "Life") + kSlotLook + ScrollbarLook() + TooltipLook() + SettingsLooks() + ExpBarLook() + TableLook() +
-           MailEditorLook() + ComboLooks() + CommonPanelLook() + WheelLook() + TreeLook();
+           CalendarLook() + MailEditorLook() + ComboLooks() + CommonPanelLook() + WheelLook() + TreeLook();
 }
 
 uint32_t SSampleSessionColour(const char* image)
