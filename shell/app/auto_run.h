@@ -24,7 +24,8 @@
 //                         login settings, the exit after the login and the automatic captures are
 //                         off. Its "wait" names: "login" (the login screen), "roles" (the role
 //                         list), "world" (the map shown and its scene loaded), "camera" (the
-//                         main camera stood still through the last frame), "ui:NAME"
+//                         main camera stood still through the last frame and the engine's
+//                         reports written by then were read on the game thread), "ui:NAME"
 //                         (the UI window NAME shown), "display:WxH" (the UI laid out for a
 //                         display of W x H pixels) and "lua:EXPR" (the Lua expression, written
 //                         without spaces, yields true in the "Client" environment); "held:TEXT"
