@@ -258,6 +258,7 @@ protected:
     SQuadraticInterpolation<float> m_ScaleInterpolator;
     uint32_t m_nDensitySnapshot = 0;
     SColor m_LightColour = SColor(1, 1, 1, 1);
+    bool m_bLitLogged = false;
     float m_fLastNotifyTime = 0.0f;
     float m_fShakeScale = 1.0f;
     uint32_t m_bTrackProgress = 0;

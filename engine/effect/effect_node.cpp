@@ -726,6 +726,13 @@ void SEffect::Render(IRenderInterface* ri, SViewport* viewport)
             const float w = m_fLightInfluence;
             m_LightColour = SColor((1 - w) + w * c.r, (1 - w) + w * c.g, (1 - w) + w * c.b, (1 - w) + w * c.a);
             coloured = true;
+            // One line as the light around the effect first colours it.
+            if (!m_bLitLogged) {
+                m_bLitLogged = true;
+                const auto byte = [](float v) { return static_cast<int32_t>(SClampF(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+                SGraphicLogLine() << "Effect " << GetEffectResName() << " Lit " << byte(m_LightColour.r) << ","
+                                  << byte(m_LightColour.g) << "," << byte(m_LightColour.b);
+            }
         }
         e->m_bVisible = near ? 1 : 0;
         e->m_pOwner = this;

@@ -3,11 +3,16 @@
 
 #include <lua.hpp>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <vector>
+
+#include "base/log_sink.h"
 
 #include "client/core/client_graphic.h"
 #include "client/core/client_login_mgr.h"
@@ -78,6 +83,51 @@ std::string FirstLine(const std::string& text)
 
 }  // namespace
 
+// Watches the engine's lines for a session's "held:TEXT" wait: the first one holding TEXT stops
+// the scene's time on the thread that wrote it, so the frames after it show that moment however
+// long they take to come. Every line goes on to the sink that was there before.
+class SAutoRun::SLogHold : public ILogSink {
+public:
+    explicit SLogHold(ILogSink& next) : m_Next(next) {}
+    void WriteLine(const char* channel, SLogLevel level, const char* text) override
+    {
+        m_Next.WriteLine(channel, level, text);
+        if (!m_bArmed.load(std::memory_order_acquire) || !channel || !text || std::strcmp(channel, kLogGraphic) != 0)
+            return;
+        std::lock_guard<std::mutex> lock(m_Lock);
+        if (!m_bArmed.load(std::memory_order_relaxed) || !std::strstr(text, m_Text.c_str())) return;
+        if (SGraphic* graphic = SGraphic::Instance()) graphic->PauseScene();
+        m_bArmed.store(false, std::memory_order_release);
+        m_bSeen.store(true, std::memory_order_release);
+    }
+    void Arm(const std::string& text)
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_Text = text;
+        m_bSeen.store(false, std::memory_order_release);
+        m_bArmed.store(true, std::memory_order_release);
+    }
+    void Disarm()
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_bArmed.store(false, std::memory_order_release);
+        m_bSeen.store(false, std::memory_order_release);
+    }
+    bool Seen() const { return m_bSeen.load(std::memory_order_acquire); }
+
+private:
+    ILogSink& m_Next;
+    std::mutex m_Lock;
+    std::string m_Text;
+    std::atomic<bool> m_bArmed{false};
+    std::atomic<bool> m_bSeen{false};
+};
+
+SAutoRun::~SAutoRun()
+{
+    if (m_pHold) SSetLogSink(nullptr);
+}
+
 SAutoRun::SAutoRun(const plat::Settings& settings) : m_Capture(settings)
 {
     const int32_t loadWait = settings.GetInt("ZNV_LOAD_WAIT_SECONDS", 60);
@@ -104,6 +154,11 @@ SAutoRun::SAutoRun(const plat::Settings& settings) : m_Capture(settings)
     m_Role = settings.GetString("ZNV_LOGIN_ROLE", "");
     m_CheckScript = settings.GetString("ZNV_CHECK_SCRIPT", "");
     m_InputScript = settings.GetString("ZNV_INPUT_SCRIPT", "");
+    // Before the threads that log start.
+    if (IsSession()) {
+        m_pHold.reset(new SLogHold(SGetLogSink()));
+        SSetLogSink(m_pHold.get());
+    }
 }
 
 bool SAutoRun::RunCheckScript(const std::string& path, std::string* error)
@@ -341,7 +396,8 @@ void SAutoRun::RememberLogin()
 
 bool SAutoRun::IsSessionCondition(const std::string& name)
 {
-    return name == "login" || name == "roles" || name == "world" || name == "camera" ||
+    return name == "login" || name == "roles" || name == "world" || name == "camera" || name == "unheld" ||
+           (name.compare(0, 5, "held:") == 0 && name.size() > 5) ||
            (name.compare(0, 3, "ui:") == 0 && name.size() > 3) ||
            (name.compare(0, 8, "display:") == 0 && name.size() > 8) || (name.compare(0, 4, "lua:") == 0 && name.size() > 4);
 }
@@ -372,6 +428,22 @@ bool SAutoRun::ScriptCondition(const std::string& expression, std::string* error
 
 bool SAutoRun::SessionCondition(const std::string& name)
 {
+    if (name.compare(0, 5, "held:") == 0) {
+        // A moment the engine logs, held for the captures after it ("held:Beaten").
+        if (!m_pHold) return false;
+        if (m_HeldWait != name) {
+            m_HeldWait = name;
+            m_pHold->Arm(name.substr(5));
+        }
+        if (!m_pHold->Seen()) return false;
+        m_HeldWait.clear();
+        m_pHold->Disarm();
+        return true;
+    }
+    if (name == "unheld") {
+        if (SGraphic* graphic = SGraphic::Instance()) graphic->GoOnScene();
+        return true;
+    }
     SIOSApp* app = SIOSApp::Instance();
     const bool ready = app && app->m_nGameReady.load(std::memory_order_acquire);
     SClientLoginMgr* login = ready ? SGetClientLoginMgr() : nullptr;
@@ -381,10 +453,19 @@ bool SAutoRun::SessionCondition(const std::string& name)
     if (name == "roles") return state == kLoginStateRoleList;
     if (name == "camera") {
         // The view a tap aims at: the characters and the camera moves asked before the wait were
-        // carried out on the engine thread, and the camera then stood still through a frame.
+        // carried out on the engine thread, and the camera then stood still through a frame. A
+        // tap picks only the characters whose handles the game thread has taken from the engine's
+        // reports: those written by then are read first.
         SGraphic* graphic = SGraphic::Instance();
         if (!graphic || m_CameraWait.Poll(*graphic) != SSceneLoadWait::DONE) return false;
+        const SThreadParamData& reports = graphic->GetCallbackRing();
+        if (!m_bCameraReportsMarked) {
+            m_bCameraReportsMarked = true;
+            m_nCameraReports = reports.GetWrittenCount();
+        }
+        if (reports.GetReadCount() < m_nCameraReports) return false;
         m_CameraWait.Reset();
+        m_bCameraReportsMarked = false;
         return true;
     }
     if (name.compare(0, 4, "lua:") == 0) {
@@ -427,7 +508,10 @@ bool SAutoRun::SessionCondition(const std::string& name)
 
 std::string SAutoRun::SessionConditionDetail(const std::string& name)
 {
-    if (name == "camera") return m_CameraWait.Failure().empty() ? m_CameraWait.Waiting() : m_CameraWait.Failure();
+    if (name == "camera") {
+        if (!m_CameraWait.Failure().empty()) return m_CameraWait.Failure();
+        return m_bCameraReportsMarked ? "the engine's reports to the game thread" : m_CameraWait.Waiting();
+    }
     if (name.compare(0, 4, "lua:") == 0) {
         std::string error;
         if (ScriptCondition(name.substr(4), &error)) return "";

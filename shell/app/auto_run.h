@@ -24,10 +24,14 @@
 //                         login settings, the exit after the login and the automatic captures are
 //                         off. Its "wait" names: "login" (the login screen), "roles" (the role
 //                         list), "world" (the map shown and its scene loaded), "camera" (the
-//                         main camera stood still through the last frame), "ui:NAME"
+//                         main camera stood still through the last frame and the engine's
+//                         reports written by then were read on the game thread), "ui:NAME"
 //                         (the UI window NAME shown), "display:WxH" (the UI laid out for a
 //                         display of W x H pixels) and "lua:EXPR" (the Lua expression, written
-//                         without spaces, yields true in the "Client" environment). Once the
+//                         without spaces, yields true in the "Client" environment); "held:TEXT"
+//                         (an engine line holding TEXT was written since the wait began: the
+//                         scene stood still from that line on, so the next capture shows that
+//                         moment) and "unheld" (the held scene goes on; holds at once). Once the
 //                         script ended, the check script runs and the program ends (status 0
 //                         when both passed).
 //   ZNV_INPUT_THROUGH_WINDOW  "1": the input script's fingers and keys go through the desktop
@@ -48,6 +52,9 @@
 class SAutoRun {
 public:
     explicit SAutoRun(const plat::Settings& settings);
+    ~SAutoRun();
+    SAutoRun(const SAutoRun&) = delete;
+    SAutoRun& operator=(const SAutoRun&) = delete;
 
     // Anything to do at all (a limit, an exit or a login).
     bool IsActive() const
@@ -138,6 +145,14 @@ private:
     // A session's wait for the camera: from its first poll, what was asked until then reached the
     // engine thread and the camera stood still through a whole frame.
     SSceneLoadWait m_CameraWait{60000, true};
+    // Then what the engine reported by that time (the new characters' handles, which a tap's pick
+    // needs) taken from its callback ring on the game thread: the ring's write count then.
+    bool m_bCameraReportsMarked = false;
+    uint64_t m_nCameraReports = 0;
+    // A session's "held:" wait: the engine's lines watched on their way to the log.
+    class SLogHold;
+    std::unique_ptr<SLogHold> m_pHold;
+    std::string m_HeldWait;
     // Only the time limit is left: the check waits for it instead of polling.
     bool m_bWaitingForEnd = false;
     plat::RunLoop* m_pLoop = nullptr;

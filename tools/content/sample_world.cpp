@@ -570,7 +570,7 @@ SEffect* HitEffect(const char* name, STexture* dot, SSimpleEmitter* emitter)
 
 // The bolt the hero's first hit throws at his foe: a flying effect trailing pale blue dots, fast
 // enough to land within the blow. The flash where the second hit lands: a burst of warm dots lit
-// by the lights around the foe, shaking the camera as it starts.
+// by the lights around the foe, and the dust that shakes the camera.
 bool WriteHitEffects(std::string* error)
 {
     // The blow's blade of light, drawn by the attack's streamer.
@@ -603,16 +603,34 @@ bool WriteHitEffects(std::string* error)
     burst->m_VelocityRange = SRangeVector(SValuePair(-80, 80), SValuePair(-40, 120), SValuePair(-80, 80));
     burst->m_SizeRange = SRangeVector(40.0f);
     burst->m_UseEffectColor = 1;
-    // The camera shakes with the flash wherever it looks from; the first dot starts it.
-    burst->m_UseShake = 1;
-    burst->m_ShakeAt = 0.05f;
-    burst->m_ShakeByDistance = 0;
-    burst->m_ShakeTime = 0.4f;
-    burst->m_ShakeB = SVector3(6.0f, 6.0f, 0.0f);
-    burst->m_ShakeC = SVector3(0.5f, 0.5f, 0.0f);
-    burst->m_ShakeD = SVector3(25.0f, 30.0f, 0.0f);
     SEffect* flash = HitEffect(SampleWorld::kFlash, warm, burst);
     flash->m_fLightInfluence = 1.0f;
+    // The ground rumbles under the flash: dust rises from it for a second, and each mote shakes
+    // the camera, wherever it looks from, a tenth of its life after its birth. A mote's shake
+    // comes in the frame its age passes that mark, and a mote's age starts at its birth within
+    // the frame it is born in: born a twelfth of a second apart, one is always born close enough
+    // to its frame's end, however long the frames take (up to the second the pool lasts).
+    SSimpleEmitter* dust = new SSimpleEmitter;
+    dust->SetName("rumble");
+    dust->m_MaxParticles = 12;
+    dust->m_Rate = 12.0f;
+    dust->m_Life = SValuePair(1.0f, 1.0f);
+    dust->m_VelocityRange = SRangeVector(SValuePair(-30, 30), SValuePair(20, 60), SValuePair(-30, 30));
+    dust->m_SizeRange = SRangeVector(16.0f);
+    dust->m_UseShake = 1;
+    dust->m_ShakeAt = 0.1f;
+    dust->m_ShakeByDistance = 0;
+    dust->m_ShakeTime = 0.4f;
+    dust->m_ShakeB = SVector3(6.0f, 6.0f, 0.0f);
+    dust->m_ShakeC = SVector3(0.5f, 0.5f, 0.0f);
+    dust->m_ShakeD = SVector3(25.0f, 30.0f, 0.0f);
+    SParticleMaterial* dustMaterial = new SParticleMaterial;
+    dustMaterial->SetName("hit_flash_dust_mat");
+    dustMaterial->SetTexture(warm);
+    dust->SetMaterial(dustMaterial);
+    dustMaterial->Release();
+    flash->AddEmitter(dust);
+    dust->Release();
 
     const bool ok = SaveResource(bolt) && SaveResource(flash);
     bolt->Release();

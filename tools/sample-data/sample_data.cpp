@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/crc32.h"
@@ -75,12 +76,10 @@ std::string Name64(const std::string& name)
     return out;
 }
 
-// The sample figure's motion file (version 2, group "body"): the cast (action 44, named "cast"),
-// 24 frames with two hits, over frames 4 to 6 and 8 to 12, so that a fighter with the figure can
-// act.
-std::string SampleFigureMotions()
+// One motion's body of a version 2 motion file: `frames` frames, no root motion, no move or control
+// keys, and the hits given as {first, last} frame.
+std::string MotionBody(int32_t frames, const std::vector<std::pair<int32_t, int32_t>>& hits)
 {
-    const int32_t frames = 24;
     std::string body;
     body += static_cast<char>(1);  // collision mode
     body += static_cast<char>(0);  // collision response
@@ -89,33 +88,46 @@ std::string SampleFigureMotions()
     body += static_cast<char>(0);  // no root motion
     PutI32(body, 0);               // move keys
     PutI32(body, 0);               // control keys
-    // Two hits, as the animation's two, each half the blow: the flash landing at the animation's
-    // frame 12, the bolt thrown from its frame 14. The motion counts 20 frames a second, the
-    // animation 30: each hit comes well before the animation's, so that its foes are known when
-    // the animation gets there.
-    const int32_t hits[][2] = {{1, 3}, {3, 5}};
-    PutI32(body, 2);
+    PutI32(body, static_cast<int32_t>(hits.size()));
     for (const auto& h : hits) {
         std::string hit(SMotionSkillDmgKeyFrame::SIZE, '\0');
         std::string word;
-        PutI32(word, h[0]);
+        PutI32(word, h.first);
         hit.replace(SMotionSkillDmgKeyFrame::OFS_FIRST, 4, word);
         word.clear();
-        PutI32(word, h[1]);
+        PutI32(word, h.second);
         hit.replace(SMotionSkillDmgKeyFrame::OFS_LAST, 4, word);
-        hit[SSkillHitEntry::OFS_SHARE] = static_cast<char>(50);
+        hit[SSkillHitEntry::OFS_SHARE] = static_cast<char>(100 / hits.size());
         body += hit;
     }
     PutI32(body, 1);  // tail: turn frame 0 (the last frame)
     PutI32(body, 0);
+    return body;
+}
+
+// The sample figure's motion file (version 2, group "body"): the run (action 3, named "run"), so
+// that a character that runs plays its run cycle with the footsteps and the copies it leaves, and
+// the cast (action 44, named "cast"), 24 frames with two hits, so that a fighter with the figure
+// can act.
+std::string SampleFigureMotions()
+{
+    // Two hits, as the animation's two, each half the blow: the flash landing at the animation's
+    // frame 12, the bolt thrown from its frame 14. The motion counts 20 frames a second, the
+    // animation 30: each hit comes well before the animation's, so that its foes are known when
+    // the animation gets there.
+    const std::pair<const char*, std::string> motions[] = {{"run", MotionBody(20, {})},
+                                                           {"cast", MotionBody(24, {{1, 3}, {3, 5}})}};
     std::string file;
     PutI32(file, 2);
     PutI32(file, 1);
     file += Name64("body");
-    PutI32(file, 1);
-    file += Name64("cast");
-    PutI32(file, static_cast<int32_t>(body.size()));
-    return file + body;
+    PutI32(file, static_cast<int32_t>(sizeof motions / sizeof motions[0]));
+    for (const auto& m : motions) {
+        file += Name64(m.first);
+        PutI32(file, static_cast<int32_t>(m.second.size()));
+        file += m.second;
+    }
+    return file;
 }
 
 // A text cell without a real value: empty where the client runs the cell as a script.
@@ -619,10 +631,11 @@ bool SWriteSampleDataRoot(const char* rootArg) {
                    "kind\tword\tcategory\r\n0\t0\t0\r\n0\tbadword\t0\r\n") && ok;
     ok = WriteText(root, "./settings/scriptres/dlg_1_res.txt", "id\ttext\r\n0\t0\r\n1\tHello\r\n") && ok;
     // The figures' animation names and action groups (read by the motion set).
-    // Action 44 is the cast motion of cast action 1, the sample skills' one; the rows between are
-    // unused names.
-    std::string aniNames = "name\r\nstring\r\nstand\r\nrun\r\nattack\r\n";
-    for (int i = 3; i < 44; ++i) aniNames += "unused" + std::to_string(i) + "\r\n";
+    // Action 3 is the run forward, action 44 the cast motion of cast action 1, the sample skills'
+    // one; the rows between are unused names. Actions 1 and 2 are the stands of a fighter and of a
+    // weak one: a figure with a motion there would stand that way in every fight.
+    std::string aniNames = "name\r\nstring\r\nstand\r\nunused1\r\nunused2\r\nrun\r\n";
+    for (int i = 4; i < 44; ++i) aniNames += "unused" + std::to_string(i) + "\r\n";
     aniNames += "cast\r\n";
     ok = WriteText(root, "./settings/npc/res/aniname.txt", aniNames) && ok;
     ok = WriteText(root, std::string("./settings/npc/motion/") + znvcontent::SampleWorld::kCharacter + ".sct",

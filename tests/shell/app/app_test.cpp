@@ -5,6 +5,7 @@
 #include <string>
 
 #include "shell/app/auto_run.h"
+#include "base/log_sink.h"
 #include "shell/app/client_wiring.h"
 #include "audio/audio_system.h"
 #include "engine/gles2/opengles2_adapter.h"
@@ -37,6 +38,40 @@ TEST(AutoRun, ServerTextSplitsIntoHostAndPort)
             EXPECT_EQ(port, c.port) << c.text;
         }
     }
+}
+
+// A session's held wait: armed by its first poll, it holds once an engine line with its text is
+// written after that (a line before, or one of another channel, is not it), and a new wait of the
+// same text waits for a new line. The session's sink hands every line on and is gone with the run.
+TEST(AutoRun, AHeldWaitHoldsOnceTheEngineWritesItsText)
+{
+    ILogSink* before = &SGetLogSink();
+    {
+        plat::Settings s;
+        s.Set("ZNV_INPUT_SCRIPT", "session.input");
+        SAutoRun run(s);
+        EXPECT_TRUE(SAutoRun::IsSessionCondition("held:Beaten"));
+        EXPECT_TRUE(SAutoRun::IsSessionCondition("unheld"));
+        EXPECT_FALSE(SAutoRun::IsSessionCondition("held:"));
+        SStrOutput graphic;
+        SOutput* kept = SGetLogOutput(kLogGraphic);
+        SSetLogOutput(kLogGraphic, &graphic);
+        SLogLine(kLogGraphic, SLogLevel::Info, "Zenvor Graphic Beaten Effect hit_flash On Node 1");
+        EXPECT_FALSE(run.SessionCondition("held:Beaten")) << "the line came before the wait";
+        SLogLine(kLogClient, SLogLevel::Info, "Beaten, but not by the engine");
+        EXPECT_FALSE(run.SessionCondition("held:Beaten"));
+        SLogLine(kLogGraphic, SLogLevel::Info, "Zenvor Graphic Afterimage Of Node 1");
+        EXPECT_FALSE(run.SessionCondition("held:Beaten"));
+        SLogLine(kLogGraphic, SLogLevel::Info, "Zenvor Graphic Beaten Effect hit_flash On Node 2");
+        EXPECT_TRUE(run.SessionCondition("held:Beaten"));
+        EXPECT_FALSE(run.SessionCondition("held:Beaten")) << "a new wait";
+        SLogLine(kLogGraphic, SLogLevel::Info, "Zenvor Graphic Beaten Effect hit_flash On Node 3");
+        EXPECT_TRUE(run.SessionCondition("held:Beaten"));
+        EXPECT_TRUE(run.SessionCondition("unheld"));
+        SSetLogOutput(kLogGraphic, kept);
+        EXPECT_NE(graphic.GetString().find("On Node 3"), std::string::npos) << graphic.GetString();
+    }
+    EXPECT_EQ(&SGetLogSink(), before);
 }
 
 TEST(AutoRun, SettingsChooseWhatRunsAndTextsStayQuoted)

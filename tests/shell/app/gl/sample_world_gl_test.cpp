@@ -727,6 +727,7 @@ TEST_F(SampleWorldGlTest, TheBlowsBoltFliesToTheFoeAndItsFlashLandsOnHim)
     EXPECT_EQ(Count("Flying Effect hit_bolt Landed On Node " + std::to_string(foe.GetNode()) + "\n"), 1u) << m_Log.GetString();
     EXPECT_EQ(Count("Beaten Effect hit_flash On Node " + std::to_string(foe.GetNode()) + "\n"), 1u) << m_Log.GetString();
     EXPECT_EQ(Count("Camera Shake: 400 ms\n"), 1u) << m_Log.GetString();
+    EXPECT_EQ(Count("Effect hit_flash Lit "), 1u) << m_Log.GetString();
     EXPECT_EQ(Count("Warning"), 0u) << m_Log.GetString();
     for (SGraphicObject* e : effects)
         if (e) e->Release();
