@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <unordered_map>
 
 #include "engine/gles2/gles2_ext.h"
 
@@ -98,7 +99,12 @@ enum Op : uint16_t {
     LINK_PROGRAM, PIXEL_STORE, READ_PIXELS, RENDERBUFFER_STORAGE, SCISSOR, SHADER_SOURCE, TEX_IMAGE,
     TEX_PARAMETER, UNIFORM_1FV, UNIFORM_1I, UNIFORM_2FV, UNIFORM_3FV, UNIFORM_4FV, UNIFORM_MATRIX_4FV,
     USE_PROGRAM, VERTEX_ATTRIB_POINTER, VIEWPORT, DISCARD_FRAMEBUFFER, MAPPED_WRITE,
+    // Objects the frame makes or deletes, by kind (the replay makes its own and maps the ids).
+    GEN_BUFFERS, GEN_TEXTURES, GEN_FRAMEBUFFERS, GEN_RENDERBUFFERS,
+    DELETE_BUFFERS, DELETE_TEXTURES, DELETE_FRAMEBUFFERS, DELETE_RENDERBUFFERS,
 };
+
+enum Kind { BUFFER, TEXTURE, FRAMEBUFFER, RENDERBUFFER, KINDS };
 
 thread_local GlFrameRecording* t_pInto = nullptr;
 
@@ -281,6 +287,44 @@ void GlFrameRecording::ReplayByPass(std::vector<double>* cpuSeconds) const
 
 void GlFrameRecording::Run(std::vector<double>* cpuSeconds) const
 {
+    // Objects the frame made are made again, under ids of their own; objects it deleted that it
+    // had not made are the engine's and stay.
+    std::unordered_map<GLuint, GLuint> made[KINDS];
+    auto id = [&made](Kind kind, GLuint recorded) {
+        if (made[kind].empty() || recorded == 0) return recorded;
+        const auto it = made[kind].find(recorded);
+        return it == made[kind].end() ? recorded : it->second;
+    };
+    auto gen = [&made](Kind kind, const Call& c, const void* bytes) {
+        std::vector<GLuint> ids(c.u[0]);
+        switch (kind) {
+        case BUFFER: __real_glGenBuffers(GLsizei(ids.size()), ids.data()); break;
+        case TEXTURE: __real_glGenTextures(GLsizei(ids.size()), ids.data()); break;
+        case FRAMEBUFFER: __real_glGenFramebuffers(GLsizei(ids.size()), ids.data()); break;
+        default: __real_glGenRenderbuffers(GLsizei(ids.size()), ids.data()); break;
+        }
+        const GLuint* recorded = static_cast<const GLuint*>(bytes);
+        for (size_t k = 0; recorded && k < ids.size() && k * sizeof(GLuint) < c.size; ++k) made[kind][recorded[k]] = ids[k];
+    };
+    auto drop = [&made](Kind kind, const std::vector<GLuint>& ids) {
+        switch (kind) {
+        case BUFFER: __real_glDeleteBuffers(GLsizei(ids.size()), ids.data()); break;
+        case TEXTURE: __real_glDeleteTextures(GLsizei(ids.size()), ids.data()); break;
+        case FRAMEBUFFER: __real_glDeleteFramebuffers(GLsizei(ids.size()), ids.data()); break;
+        default: __real_glDeleteRenderbuffers(GLsizei(ids.size()), ids.data()); break;
+        }
+    };
+    auto del = [&made, &drop](Kind kind, const Call& c, const void* bytes) {
+        std::vector<GLuint> ids;
+        const GLuint* recorded = static_cast<const GLuint*>(bytes);
+        for (size_t k = 0; recorded && k * sizeof(GLuint) < c.size; ++k) {
+            const auto it = made[kind].find(recorded[k]);
+            if (it == made[kind].end()) continue;
+            ids.push_back(it->second);
+            made[kind].erase(it);
+        }
+        if (!ids.empty()) drop(kind, ids);
+    };
     GLint scratch[16];
     GLchar log[256];
     GLint packAlignment = 4;
@@ -303,10 +347,10 @@ void GlFrameRecording::Run(std::vector<double>* cpuSeconds) const
         case ACTIVE_TEXTURE: __real_glActiveTexture(u[0]); break;
         case ATTACH_SHADER: __real_glAttachShader(u[0], u[1]); break;
         case BIND_ATTRIB_LOCATION: __real_glBindAttribLocation(u[0], u[1], text); break;
-        case BIND_BUFFER: __real_glBindBuffer(u[0], u[1]); break;
-        case BIND_FRAMEBUFFER: __real_glBindFramebuffer(u[0], u[1]); break;
-        case BIND_RENDERBUFFER: __real_glBindRenderbuffer(u[0], u[1]); break;
-        case BIND_TEXTURE: __real_glBindTexture(u[0], u[1]); break;
+        case BIND_BUFFER: __real_glBindBuffer(u[0], id(BUFFER, u[1])); break;
+        case BIND_FRAMEBUFFER: __real_glBindFramebuffer(u[0], id(FRAMEBUFFER, u[1])); break;
+        case BIND_RENDERBUFFER: __real_glBindRenderbuffer(u[0], id(RENDERBUFFER, u[1])); break;
+        case BIND_TEXTURE: __real_glBindTexture(u[0], id(TEXTURE, u[1])); break;
         case BLEND_FUNC: __real_glBlendFunc(u[0], u[1]); break;
         case BUFFER_DATA: __real_glBufferData(u[0], GLsizeiptr(u[1]), bytes, u[2]); break;
         case BUFFER_SUB_DATA: __real_glBufferSubData(u[0], GLintptr(c.offset), GLsizeiptr(c.size), bytes); break;
@@ -330,8 +374,8 @@ void GlFrameRecording::Run(std::vector<double>* cpuSeconds) const
         case ENABLE: __real_glEnable(u[0]); break;
         case ENABLE_ATTRIB: __real_glEnableVertexAttribArray(u[0]); break;
         case FINISH: __real_glFinish(); break;
-        case FRAMEBUFFER_RENDERBUFFER: __real_glFramebufferRenderbuffer(u[0], u[1], u[2], u[3]); break;
-        case FRAMEBUFFER_TEXTURE: __real_glFramebufferTexture2D(u[0], u[1], u[2], u[3], i[4]); break;
+        case FRAMEBUFFER_RENDERBUFFER: __real_glFramebufferRenderbuffer(u[0], u[1], u[2], id(RENDERBUFFER, u[3])); break;
+        case FRAMEBUFFER_TEXTURE: __real_glFramebufferTexture2D(u[0], u[1], u[2], id(TEXTURE, u[3]), i[4]); break;
         case GET_ERROR: (void)__real_glGetError(); break;
         case GET_INTEGER: __real_glGetIntegerv(u[0], scratch); break;
         case GET_PROGRAM_LOG: __real_glGetProgramInfoLog(u[0], sizeof(log), nullptr, log); break;
@@ -341,7 +385,7 @@ void GlFrameRecording::Run(std::vector<double>* cpuSeconds) const
         case GET_SHADER: __real_glGetShaderiv(u[0], u[1], scratch); break;
         case GET_STRING: (void)__real_glGetString(u[0]); break;
         case GET_UNIFORM_LOCATION: (void)__real_glGetUniformLocation(u[0], text); break;
-        case IS_RENDERBUFFER: (void)__real_glIsRenderbuffer(u[0]); break;
+        case IS_RENDERBUFFER: (void)__real_glIsRenderbuffer(id(RENDERBUFFER, u[0])); break;
         case LINK_PROGRAM: __real_glLinkProgram(u[0]); break;
         case PIXEL_STORE:
             __real_glPixelStorei(u[0], i[1]);
@@ -380,8 +424,22 @@ void GlFrameRecording::Run(std::vector<double>* cpuSeconds) const
                 s_pfnUnmap(u[0]);
             }
             break;
+        case GEN_BUFFERS: gen(BUFFER, c, bytes); break;
+        case GEN_TEXTURES: gen(TEXTURE, c, bytes); break;
+        case GEN_FRAMEBUFFERS: gen(FRAMEBUFFER, c, bytes); break;
+        case GEN_RENDERBUFFERS: gen(RENDERBUFFER, c, bytes); break;
+        case DELETE_BUFFERS: del(BUFFER, c, bytes); break;
+        case DELETE_TEXTURES: del(TEXTURE, c, bytes); break;
+        case DELETE_FRAMEBUFFERS: del(FRAMEBUFFER, c, bytes); break;
+        case DELETE_RENDERBUFFERS: del(RENDERBUFFER, c, bytes); break;
         default: break;
         }
+    }
+    // What the frame made and kept lives on in the engine; the replay's copies go.
+    for (int kind = 0; kind < KINDS; ++kind) {
+        std::vector<GLuint> ids;
+        for (const auto& m : made[kind]) ids.push_back(m.second);
+        if (!ids.empty()) drop(Kind(kind), ids);
     }
     if (cpuSeconds && !m_Calls.empty()) {
         __real_glFinish();
@@ -564,12 +622,12 @@ GLuint __wrap_glCreateShader(GLenum type)
 void __wrap_glCullFace(GLenum f) { __real_glCullFace(f); ZNV_RECORD(CULL_FACE) c->u[0] = f; }
 void __wrap_glDeleteBuffers(GLsizei n, const GLuint* ids)
 {
-    GlRecording::Fail("the frame deleted a buffer");
+    ZNV_RECORD(DELETE_BUFFERS) { c->u[0] = GLuint(n); GlRecording::Bytes(c, ids, size_t(std::max(n, 0)) * sizeof(GLuint)); }
     __real_glDeleteBuffers(n, ids);
 }
 void __wrap_glDeleteFramebuffers(GLsizei n, const GLuint* ids)
 {
-    GlRecording::Fail("the frame deleted a framebuffer");
+    ZNV_RECORD(DELETE_FRAMEBUFFERS) { c->u[0] = GLuint(n); GlRecording::Bytes(c, ids, size_t(std::max(n, 0)) * sizeof(GLuint)); }
     __real_glDeleteFramebuffers(n, ids);
 }
 void __wrap_glDeleteProgram(GLuint p)
@@ -579,7 +637,7 @@ void __wrap_glDeleteProgram(GLuint p)
 }
 void __wrap_glDeleteRenderbuffers(GLsizei n, const GLuint* ids)
 {
-    GlRecording::Fail("the frame deleted a renderbuffer");
+    ZNV_RECORD(DELETE_RENDERBUFFERS) { c->u[0] = GLuint(n); GlRecording::Bytes(c, ids, size_t(std::max(n, 0)) * sizeof(GLuint)); }
     __real_glDeleteRenderbuffers(n, ids);
 }
 void __wrap_glDeleteShader(GLuint s)
@@ -589,7 +647,7 @@ void __wrap_glDeleteShader(GLuint s)
 }
 void __wrap_glDeleteTextures(GLsizei n, const GLuint* ids)
 {
-    GlRecording::Fail("the frame deleted a texture");
+    ZNV_RECORD(DELETE_TEXTURES) { c->u[0] = GLuint(n); GlRecording::Bytes(c, ids, size_t(std::max(n, 0)) * sizeof(GLuint)); }
     __real_glDeleteTextures(n, ids);
 }
 void __wrap_glDepthFunc(GLenum f) { __real_glDepthFunc(f); ZNV_RECORD(DEPTH_FUNC) c->u[0] = f; }
@@ -654,23 +712,23 @@ void __wrap_glFramebufferTexture2D(GLenum target, GLenum attachment, GLenum texT
 }
 void __wrap_glGenBuffers(GLsizei n, GLuint* ids)
 {
-    GlRecording::Fail("the frame made a buffer");
     __real_glGenBuffers(n, ids);
+    ZNV_RECORD(GEN_BUFFERS) { c->u[0] = GLuint(n); GlRecording::Bytes(c, ids, size_t(std::max(n, 0)) * sizeof(GLuint)); }
 }
 void __wrap_glGenFramebuffers(GLsizei n, GLuint* ids)
 {
-    GlRecording::Fail("the frame made a framebuffer");
     __real_glGenFramebuffers(n, ids);
+    ZNV_RECORD(GEN_FRAMEBUFFERS) { c->u[0] = GLuint(n); GlRecording::Bytes(c, ids, size_t(std::max(n, 0)) * sizeof(GLuint)); }
 }
 void __wrap_glGenRenderbuffers(GLsizei n, GLuint* ids)
 {
-    GlRecording::Fail("the frame made a renderbuffer");
     __real_glGenRenderbuffers(n, ids);
+    ZNV_RECORD(GEN_RENDERBUFFERS) { c->u[0] = GLuint(n); GlRecording::Bytes(c, ids, size_t(std::max(n, 0)) * sizeof(GLuint)); }
 }
 void __wrap_glGenTextures(GLsizei n, GLuint* ids)
 {
-    GlRecording::Fail("the frame made a texture");
     __real_glGenTextures(n, ids);
+    ZNV_RECORD(GEN_TEXTURES) { c->u[0] = GLuint(n); GlRecording::Bytes(c, ids, size_t(std::max(n, 0)) * sizeof(GLuint)); }
 }
 GLenum __wrap_glGetError()
 {

@@ -23,8 +23,10 @@ public:
     uint64_t Draws() const { return m_nDraws; }
     // Draws made in the pass of that name (0 for a pass the frame never reached).
     uint64_t Draws(const std::string& pass) const;
-    // Why the calls cannot be replayed as they stand (the frame made or deleted a GL object, or
-    // drew from client memory), or empty.
+    // Why the calls cannot be replayed as they stand (the frame made or deleted a program or a
+    // shader, or drew from client memory), or empty. Buffers, textures and framebuffers the frame
+    // makes the replay makes again under ids of its own (and deletes at its end); those the frame
+    // deletes without having made them are the engine's and outlive the replay.
     const std::string& Error() const { return m_Error; }
 
     // The pixels of the frame's last read-back (its present): RGBA, rows bottom first.
