@@ -12,19 +12,18 @@
 #include <ctime>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/gl_frame_recorder.h"
 
 namespace znvbench {
 
-// A frame to measure: `frame` runs one engine frame that draws; Record() takes one of them.
+// A frame to measure, recorded as it is made: `frame` runs one engine frame that draws; an
+// `error` (the frame's world did not open) leaves it unrecorded, and so does a frame that cannot
+// be replayed.
 struct ReplayedFrame {
-    std::function<void()> frame;
-    znvtest::GlFrameRecording recording;
-    std::string error;  // why there is no frame or no recording
-
-    void Record()
+    ReplayedFrame(std::function<void()> run, std::string why) : frame(std::move(run)), error(std::move(why))
     {
         if (!error.empty()) return;
         frame();
@@ -37,6 +36,10 @@ struct ReplayedFrame {
         else if (recording.Draws() == 0)
             error = "the recorded frame drew nothing";
     }
+
+    std::function<void()> frame;
+    std::string error;
+    znvtest::GlFrameRecording recording;
 };
 
 using ReplayedFrameFun = ReplayedFrame& (*)();
@@ -62,6 +65,7 @@ inline void BM_FrameReplay(benchmark::State& state, ReplayedFrameFun subject)
     for (auto _ : state) f.recording.Replay();
     state.counters["draws"] = double(f.recording.Draws());
     state.counters["calls"] = double(f.recording.Calls());
+    state.counters["made"] = double(f.recording.Made());
 }
 
 // The frame and its replay taken in turns, so that both see the same machine: the counters give

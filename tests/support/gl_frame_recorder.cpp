@@ -209,6 +209,10 @@ struct GlRecording {
         }
     }
     static GlFrameRecording* Into() { return t_pInto; }
+    static void Made(GLsizei n)
+    {
+        if (GlFrameRecording* r = t_pInto) r->m_nMade += uint64_t(std::max(n, 0));
+    }
     static void KeepMapped(GLenum target)
     {
         GlFrameRecording* r = t_pInto;
@@ -517,14 +521,48 @@ using namespace znvtest;
 
 #define ZNV_RECORD(op) if (Call* c = GlRecording::Add(op))
 
+// Calls of integer arguments only: each goes to the call's words in order.
+#define ZNV_WRAP_1(Name, OP, T0)                                                                              \
+    void __wrap_gl##Name(T0 a0)                                                                             \
+    {                                                                                                       \
+        __real_gl##Name(a0);                                                                                \
+        ZNV_RECORD(OP) c->u[0] = GLuint(a0);                                                                \
+    }
+#define ZNV_WRAP_2(Name, OP, T0, T1)                                                                          \
+    void __wrap_gl##Name(T0 a0, T1 a1)                                                                      \
+    {                                                                                                       \
+        __real_gl##Name(a0, a1);                                                                            \
+        ZNV_RECORD(OP) { c->u[0] = GLuint(a0); c->u[1] = GLuint(a1); }                                      \
+    }
+#define ZNV_WRAP_3(Name, OP, T0, T1, T2)                                                                      \
+    void __wrap_gl##Name(T0 a0, T1 a1, T2 a2)                                                               \
+    {                                                                                                       \
+        __real_gl##Name(a0, a1, a2);                                                                        \
+        ZNV_RECORD(OP) { c->u[0] = GLuint(a0); c->u[1] = GLuint(a1); c->u[2] = GLuint(a2); }                \
+    }
+#define ZNV_WRAP_4(Name, OP, T0, T1, T2, T3)                                                                  \
+    void __wrap_gl##Name(T0 a0, T1 a1, T2 a2, T3 a3)                                                        \
+    {                                                                                                       \
+        __real_gl##Name(a0, a1, a2, a3);                                                                    \
+        ZNV_RECORD(OP) { c->u[0] = GLuint(a0); c->u[1] = GLuint(a1); c->u[2] = GLuint(a2); c->u[3] = GLuint(a3); } \
+    }
+
+// Making and deleting objects of one kind: the ids go with the call.
+#define ZNV_WRAP_OBJECTS(Name, KIND)                                                                          \
+    void __wrap_glGen##Name(GLsizei n, GLuint* ids)                                                         \
+    {                                                                                                       \
+        __real_glGen##Name(n, ids);                                                                         \
+        GlRecording::Made(n);                                                                               \
+        ZNV_RECORD(GEN_##KIND) { c->u[0] = GLuint(n); GlRecording::Bytes(c, ids, size_t(std::max(n, 0)) * sizeof(GLuint)); } \
+    }                                                                                                       \
+    void __wrap_glDelete##Name(GLsizei n, const GLuint* ids)                                                \
+    {                                                                                                       \
+        ZNV_RECORD(DELETE_##KIND) { c->u[0] = GLuint(n); GlRecording::Bytes(c, ids, size_t(std::max(n, 0)) * sizeof(GLuint)); } \
+        __real_glDelete##Name(n, ids);                                                                      \
+    }
+
 extern "C" {
 
-void __wrap_glActiveTexture(GLenum t) { __real_glActiveTexture(t); ZNV_RECORD(ACTIVE_TEXTURE) c->u[0] = t; }
-void __wrap_glAttachShader(GLuint p, GLuint s)
-{
-    __real_glAttachShader(p, s);
-    ZNV_RECORD(ATTACH_SHADER) { c->u[0] = p; c->u[1] = s; }
-}
 void __wrap_glBindAttribLocation(GLuint p, GLuint index, const GLchar* name)
 {
     __real_glBindAttribLocation(p, index, name);
@@ -536,26 +574,6 @@ void __wrap_glBindBuffer(GLenum target, GLuint b)
     ZNV_RECORD(BIND_BUFFER) { c->u[0] = target; c->u[1] = b; }
     if (target == GL_ARRAY_BUFFER) t_ArrayBuffer = b;
     if (target == GL_ELEMENT_ARRAY_BUFFER) t_ElementBuffer = b;
-}
-void __wrap_glBindFramebuffer(GLenum target, GLuint f)
-{
-    __real_glBindFramebuffer(target, f);
-    ZNV_RECORD(BIND_FRAMEBUFFER) { c->u[0] = target; c->u[1] = f; }
-}
-void __wrap_glBindRenderbuffer(GLenum target, GLuint r)
-{
-    __real_glBindRenderbuffer(target, r);
-    ZNV_RECORD(BIND_RENDERBUFFER) { c->u[0] = target; c->u[1] = r; }
-}
-void __wrap_glBindTexture(GLenum target, GLuint t)
-{
-    __real_glBindTexture(target, t);
-    ZNV_RECORD(BIND_TEXTURE) { c->u[0] = target; c->u[1] = t; }
-}
-void __wrap_glBlendFunc(GLenum s, GLenum d)
-{
-    __real_glBlendFunc(s, d);
-    ZNV_RECORD(BLEND_FUNC) { c->u[0] = s; c->u[1] = d; }
 }
 void __wrap_glBufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage)
 {
@@ -584,20 +602,12 @@ GLenum __wrap_glCheckFramebufferStatus(GLenum target)
     ZNV_RECORD(CHECK_FRAMEBUFFER_STATUS) c->u[0] = target;
     return status;
 }
-void __wrap_glClear(GLbitfield mask) { __real_glClear(mask); ZNV_RECORD(CLEAR) c->u[0] = mask; }
 void __wrap_glClearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a)
 {
     __real_glClearColor(r, g, b, a);
     ZNV_RECORD(CLEAR_COLOR) { c->f[0] = r; c->f[1] = g; c->f[2] = b; c->f[3] = a; }
 }
 void __wrap_glClearDepthf(GLfloat d) { __real_glClearDepthf(d); ZNV_RECORD(CLEAR_DEPTH) c->f[0] = d; }
-void __wrap_glClearStencil(GLint s) { __real_glClearStencil(s); ZNV_RECORD(CLEAR_STENCIL) c->u[0] = GLuint(s); }
-void __wrap_glColorMask(GLboolean r, GLboolean g, GLboolean b, GLboolean a)
-{
-    __real_glColorMask(r, g, b, a);
-    ZNV_RECORD(COLOR_MASK) { c->u[0] = r; c->u[1] = g; c->u[2] = b; c->u[3] = a; }
-}
-void __wrap_glCompileShader(GLuint s) { __real_glCompileShader(s); ZNV_RECORD(COMPILE_SHADER) c->u[0] = s; }
 void __wrap_glCompressedTexImage2D(GLenum target, GLint level, GLenum format, GLsizei w, GLsizei h, GLint border,
                                    GLsizei size, const void* data)
 {
@@ -619,44 +629,15 @@ GLuint __wrap_glCreateShader(GLenum type)
     GlRecording::Fail("the frame made a shader");
     return __real_glCreateShader(type);
 }
-void __wrap_glCullFace(GLenum f) { __real_glCullFace(f); ZNV_RECORD(CULL_FACE) c->u[0] = f; }
-void __wrap_glDeleteBuffers(GLsizei n, const GLuint* ids)
-{
-    ZNV_RECORD(DELETE_BUFFERS) { c->u[0] = GLuint(n); GlRecording::Bytes(c, ids, size_t(std::max(n, 0)) * sizeof(GLuint)); }
-    __real_glDeleteBuffers(n, ids);
-}
-void __wrap_glDeleteFramebuffers(GLsizei n, const GLuint* ids)
-{
-    ZNV_RECORD(DELETE_FRAMEBUFFERS) { c->u[0] = GLuint(n); GlRecording::Bytes(c, ids, size_t(std::max(n, 0)) * sizeof(GLuint)); }
-    __real_glDeleteFramebuffers(n, ids);
-}
 void __wrap_glDeleteProgram(GLuint p)
 {
     GlRecording::Fail("the frame deleted a program");
     __real_glDeleteProgram(p);
 }
-void __wrap_glDeleteRenderbuffers(GLsizei n, const GLuint* ids)
-{
-    ZNV_RECORD(DELETE_RENDERBUFFERS) { c->u[0] = GLuint(n); GlRecording::Bytes(c, ids, size_t(std::max(n, 0)) * sizeof(GLuint)); }
-    __real_glDeleteRenderbuffers(n, ids);
-}
 void __wrap_glDeleteShader(GLuint s)
 {
     GlRecording::Fail("the frame deleted a shader");
     __real_glDeleteShader(s);
-}
-void __wrap_glDeleteTextures(GLsizei n, const GLuint* ids)
-{
-    ZNV_RECORD(DELETE_TEXTURES) { c->u[0] = GLuint(n); GlRecording::Bytes(c, ids, size_t(std::max(n, 0)) * sizeof(GLuint)); }
-    __real_glDeleteTextures(n, ids);
-}
-void __wrap_glDepthFunc(GLenum f) { __real_glDepthFunc(f); ZNV_RECORD(DEPTH_FUNC) c->u[0] = f; }
-void __wrap_glDepthMask(GLboolean on) { __real_glDepthMask(on); ZNV_RECORD(DEPTH_MASK) c->u[0] = on; }
-void __wrap_glDisable(GLenum cap) { __real_glDisable(cap); ZNV_RECORD(DISABLE) c->u[0] = cap; }
-void __wrap_glDisableVertexAttribArray(GLuint i)
-{
-    __real_glDisableVertexAttribArray(i);
-    ZNV_RECORD(DISABLE_ATTRIB) c->u[0] = i;
 }
 void __wrap_glDrawArrays(GLenum mode, GLint first, GLsizei count)
 {
@@ -682,21 +663,10 @@ void __wrap_glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* 
         GlRecording::Draw();
     }
 }
-void __wrap_glEnable(GLenum cap) { __real_glEnable(cap); ZNV_RECORD(ENABLE) c->u[0] = cap; }
-void __wrap_glEnableVertexAttribArray(GLuint i)
-{
-    __real_glEnableVertexAttribArray(i);
-    ZNV_RECORD(ENABLE_ATTRIB) c->u[0] = i;
-}
 void __wrap_glFinish()
 {
     __real_glFinish();
     GlRecording::Add(FINISH);
-}
-void __wrap_glFramebufferRenderbuffer(GLenum target, GLenum attachment, GLenum rbTarget, GLuint rb)
-{
-    __real_glFramebufferRenderbuffer(target, attachment, rbTarget, rb);
-    ZNV_RECORD(FRAMEBUFFER_RENDERBUFFER) { c->u[0] = target; c->u[1] = attachment; c->u[2] = rbTarget; c->u[3] = rb; }
 }
 void __wrap_glFramebufferTexture2D(GLenum target, GLenum attachment, GLenum texTarget, GLuint t, GLint level)
 {
@@ -710,26 +680,35 @@ void __wrap_glFramebufferTexture2D(GLenum target, GLenum attachment, GLenum texT
         c->u[4] = GLuint(level);
     }
 }
-void __wrap_glGenBuffers(GLsizei n, GLuint* ids)
-{
-    __real_glGenBuffers(n, ids);
-    ZNV_RECORD(GEN_BUFFERS) { c->u[0] = GLuint(n); GlRecording::Bytes(c, ids, size_t(std::max(n, 0)) * sizeof(GLuint)); }
-}
-void __wrap_glGenFramebuffers(GLsizei n, GLuint* ids)
-{
-    __real_glGenFramebuffers(n, ids);
-    ZNV_RECORD(GEN_FRAMEBUFFERS) { c->u[0] = GLuint(n); GlRecording::Bytes(c, ids, size_t(std::max(n, 0)) * sizeof(GLuint)); }
-}
-void __wrap_glGenRenderbuffers(GLsizei n, GLuint* ids)
-{
-    __real_glGenRenderbuffers(n, ids);
-    ZNV_RECORD(GEN_RENDERBUFFERS) { c->u[0] = GLuint(n); GlRecording::Bytes(c, ids, size_t(std::max(n, 0)) * sizeof(GLuint)); }
-}
-void __wrap_glGenTextures(GLsizei n, GLuint* ids)
-{
-    __real_glGenTextures(n, ids);
-    ZNV_RECORD(GEN_TEXTURES) { c->u[0] = GLuint(n); GlRecording::Bytes(c, ids, size_t(std::max(n, 0)) * sizeof(GLuint)); }
-}
+ZNV_WRAP_1(ActiveTexture, ACTIVE_TEXTURE, GLenum)
+ZNV_WRAP_2(AttachShader, ATTACH_SHADER, GLuint, GLuint)
+ZNV_WRAP_2(BindFramebuffer, BIND_FRAMEBUFFER, GLenum, GLuint)
+ZNV_WRAP_2(BindRenderbuffer, BIND_RENDERBUFFER, GLenum, GLuint)
+ZNV_WRAP_2(BindTexture, BIND_TEXTURE, GLenum, GLuint)
+ZNV_WRAP_2(BlendFunc, BLEND_FUNC, GLenum, GLenum)
+ZNV_WRAP_1(Clear, CLEAR, GLbitfield)
+ZNV_WRAP_1(ClearStencil, CLEAR_STENCIL, GLint)
+ZNV_WRAP_4(ColorMask, COLOR_MASK, GLboolean, GLboolean, GLboolean, GLboolean)
+ZNV_WRAP_1(CompileShader, COMPILE_SHADER, GLuint)
+ZNV_WRAP_1(CullFace, CULL_FACE, GLenum)
+ZNV_WRAP_1(DepthFunc, DEPTH_FUNC, GLenum)
+ZNV_WRAP_1(DepthMask, DEPTH_MASK, GLboolean)
+ZNV_WRAP_1(Disable, DISABLE, GLenum)
+ZNV_WRAP_1(DisableVertexAttribArray, DISABLE_ATTRIB, GLuint)
+ZNV_WRAP_1(Enable, ENABLE, GLenum)
+ZNV_WRAP_1(EnableVertexAttribArray, ENABLE_ATTRIB, GLuint)
+ZNV_WRAP_4(FramebufferRenderbuffer, FRAMEBUFFER_RENDERBUFFER, GLenum, GLenum, GLenum, GLuint)
+ZNV_WRAP_1(LinkProgram, LINK_PROGRAM, GLuint)
+ZNV_WRAP_4(RenderbufferStorage, RENDERBUFFER_STORAGE, GLenum, GLenum, GLsizei, GLsizei)
+ZNV_WRAP_4(Scissor, SCISSOR, GLint, GLint, GLsizei, GLsizei)
+ZNV_WRAP_3(TexParameteri, TEX_PARAMETER, GLenum, GLenum, GLint)
+ZNV_WRAP_2(Uniform1i, UNIFORM_1I, GLint, GLint)
+ZNV_WRAP_1(UseProgram, USE_PROGRAM, GLuint)
+ZNV_WRAP_4(Viewport, VIEWPORT, GLint, GLint, GLsizei, GLsizei)
+ZNV_WRAP_OBJECTS(Buffers, BUFFERS)
+ZNV_WRAP_OBJECTS(Framebuffers, FRAMEBUFFERS)
+ZNV_WRAP_OBJECTS(Renderbuffers, RENDERBUFFERS)
+ZNV_WRAP_OBJECTS(Textures, TEXTURES)
 GLenum __wrap_glGetError()
 {
     const GLenum e = __real_glGetError();
@@ -784,7 +763,6 @@ GLboolean __wrap_glIsRenderbuffer(GLuint r)
     ZNV_RECORD(IS_RENDERBUFFER) c->u[0] = r;
     return is;
 }
-void __wrap_glLinkProgram(GLuint p) { __real_glLinkProgram(p); ZNV_RECORD(LINK_PROGRAM) c->u[0] = p; }
 void __wrap_glPixelStorei(GLenum name, GLint v)
 {
     __real_glPixelStorei(name, v);
@@ -801,16 +779,6 @@ void __wrap_glReadPixels(GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, 
         std::memcpy(c->u, v, sizeof(v));
         if (GlFrameRecording* r = GlRecording::Into()) GlRecording::Keep(r, pixels, w, h, format, type);
     }
-}
-void __wrap_glRenderbufferStorage(GLenum target, GLenum format, GLsizei w, GLsizei h)
-{
-    __real_glRenderbufferStorage(target, format, w, h);
-    ZNV_RECORD(RENDERBUFFER_STORAGE) { c->u[0] = target; c->u[1] = format; c->u[2] = GLuint(w); c->u[3] = GLuint(h); }
-}
-void __wrap_glScissor(GLint x, GLint y, GLsizei w, GLsizei h)
-{
-    __real_glScissor(x, y, w, h);
-    ZNV_RECORD(SCISSOR) { c->u[0] = GLuint(x); c->u[1] = GLuint(y); c->u[2] = GLuint(w); c->u[3] = GLuint(h); }
 }
 void __wrap_glShaderSource(GLuint s, GLsizei count, const GLchar* const* strings, const GLint* lengths)
 {
@@ -834,11 +802,6 @@ void __wrap_glTexImage2D(GLenum target, GLint level, GLint internal, GLsizei w, 
         std::memcpy(c->u, v, sizeof(v));
         GlRecording::Bytes(c, data, ImageBytes(w, h, format, type, t_UnpackAlignment));
     }
-}
-void __wrap_glTexParameteri(GLenum target, GLenum name, GLint v)
-{
-    __real_glTexParameteri(target, name, v);
-    ZNV_RECORD(TEX_PARAMETER) { c->u[0] = target; c->u[1] = name; c->u[2] = GLuint(v); }
 }
 
 }  // extern "C"
@@ -865,11 +828,6 @@ void __wrap_glUniform1fv(GLint at, GLsizei n, const GLfloat* v)
     __real_glUniform1fv(at, n, v);
     RecordUniform(UNIFORM_1FV, at, n, v, 1);
 }
-void __wrap_glUniform1i(GLint at, GLint v)
-{
-    __real_glUniform1i(at, v);
-    ZNV_RECORD(UNIFORM_1I) { c->u[0] = GLuint(at); c->u[1] = GLuint(v); }
-}
 void __wrap_glUniform2fv(GLint at, GLsizei n, const GLfloat* v)
 {
     __real_glUniform2fv(at, n, v);
@@ -890,7 +848,6 @@ void __wrap_glUniformMatrix4fv(GLint at, GLsizei n, GLboolean transpose, const G
     __real_glUniformMatrix4fv(at, n, transpose, v);
     RecordUniform(UNIFORM_MATRIX_4FV, at, n, v, 16, transpose);
 }
-void __wrap_glUseProgram(GLuint p) { __real_glUseProgram(p); ZNV_RECORD(USE_PROGRAM) c->u[0] = p; }
 void __wrap_glVertexAttribPointer(GLuint index, GLint size, GLenum type, GLboolean norm, GLsizei stride,
                                   const void* pointer)
 {
@@ -905,11 +862,6 @@ void __wrap_glVertexAttribPointer(GLuint index, GLint size, GLenum type, GLboole
         c->offset = reinterpret_cast<uintptr_t>(pointer);
         if (!t_ArrayBuffer) GlRecording::Fail("the frame drew vertices from client memory");
     }
-}
-void __wrap_glViewport(GLint x, GLint y, GLsizei w, GLsizei h)
-{
-    __real_glViewport(x, y, w, h);
-    ZNV_RECORD(VIEWPORT) { c->u[0] = GLuint(x); c->u[1] = GLuint(y); c->u[2] = GLuint(w); c->u[3] = GLuint(h); }
 }
 
 // The engine's pass marks (SMarkRenderPass, its C++ name): the body it wraps does nothing.

@@ -21,6 +21,8 @@ public:
     const std::vector<std::string>& Passes() const { return m_Passes; }
     size_t Calls() const { return m_Calls.size(); }
     uint64_t Draws() const { return m_nDraws; }
+    // Buffers, textures, framebuffers and renderbuffers the frame made.
+    uint64_t Made() const { return m_nMade; }
     // Draws made in the pass of that name (0 for a pass the frame never reached).
     uint64_t Draws(const std::string& pass) const;
     // Why the calls cannot be replayed as they stand (the frame made or deleted a program or a
@@ -59,7 +61,7 @@ private:
     std::vector<std::string> m_Passes{"begin"};
     std::vector<uint64_t> m_PassDraws{0};
     uint16_t m_nPass = 0;
-    uint64_t m_nDraws = 0;
+    uint64_t m_nDraws = 0, m_nMade = 0;
     std::string m_Error;
     std::vector<uint8_t> m_ReadBack;
     int m_nReadWidth = 0, m_nReadHeight = 0;

@@ -5,18 +5,11 @@
 
 namespace {
 
+// A whole gap of the engine's clock: every frame draws.
 znvbench::ReplayedFrame& Meadow()
 {
-    static znvbench::ReplayedFrame f;
-    static bool made = false;
-    if (!made) {
-        made = true;
-        znvtest::SampleWorldOnMesa& w = znvtest::SharedSampleWorld();
-        // A whole gap of the engine's clock: every frame draws.
-        f.frame = [&w] { w.Frame(40); };
-        if (!w.Ok()) f.error = w.Error();
-        f.Record();
-    }
+    znvtest::SampleWorldOnMesa& w = znvtest::SharedSampleWorld();
+    static znvbench::ReplayedFrame f([&w] { w.Frame(40); }, w.Error());
     return f;
 }
 

@@ -6,18 +6,12 @@
 
 namespace {
 
+// A whole gap of the engine's clock: every frame draws, and the UI ticks.
 znvbench::ReplayedFrame& Fight()
 {
-    static znvbench::ReplayedFrame f;
-    static bool made = false;
-    if (!made) {
-        made = true;
-        znvtest::FightFrameOnMesa& w = znvtest::SharedFightFrame();
-        // A whole gap of the engine's clock: every frame draws (and the UI ticks).
-        f.frame = [&w] { w.Frame(40); };
-        if (!w.ok) f.error = "the fight frame did not open: " + w.log.GetString() + w.uiLog.GetString() + w.root.Log();
-        f.Record();
-    }
+    znvtest::FightFrameOnMesa& w = znvtest::SharedFightFrame();
+    static znvbench::ReplayedFrame f([&w] { w.Frame(40); },
+                                     w.ok ? "" : "the fight frame did not open: " + w.log.GetString() + w.uiLog.GetString());
     return f;
 }
 
