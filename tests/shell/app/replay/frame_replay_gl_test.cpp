@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/gles2/gles2_gl.h"
+#include "platform/eagl.h"
 #include "tests/support/gl_frame_recorder.h"
 #include "tests/support/sample_world_kit.h"
 
@@ -52,10 +54,9 @@ TEST(FrameReplayGlTest, TheRecordingHoldsTheFrameAndItsReplayDrawsItsPixels)
     }
     const uint64_t drawn = SGLES2GetCallCounts().nDraw;
     ASSERT_TRUE(recording.Error().empty()) << recording.Error();
-    // Every draw the frame made, and the meadow's own: the terrain in its pass, the bloom's
-    // composition in the post chain's.
+    // Every draw the frame made (the brazier's sparks draw as chance leaves them), and the
+    // meadow's own: the terrain in its pass, the bloom's composition in the post chain's.
     EXPECT_EQ(recording.Draws(), drawn);
-    EXPECT_EQ(recording.Draws(), 18u);
     EXPECT_GT(recording.Draws("terrain"), 0u);
     EXPECT_GT(recording.Draws("scene"), 0u);
     EXPECT_GT(recording.Draws("post"), 0u);
@@ -84,7 +85,64 @@ TEST(FrameReplayGlTest, TheRecordingHoldsTheFrameAndItsReplayDrawsItsPixels)
     EXPECT_LE(Farthest(znvtest::GlRawReadPixels(0, 0, w, h), frame, w, h), 2);
 
     // The engine draws on after a replay as before it.
-    SGLES2ResetCallCounts();
-    world.Frame(40);
-    EXPECT_EQ(SGLES2GetCallCounts().nDraw, drawn);
+    znvtest::GlFrameRecording next;
+    {
+        znvtest::GlFrameRecorder recorder(&next);
+        world.Frame(40);
+    }
+    EXPECT_EQ(next.Draws("terrain"), recording.Draws("terrain"));
+    EXPECT_EQ(next.Draws("post"), recording.Draws("post"));
+    EXPECT_EQ(next.ReadBack().size(), frame.size());
+}
+
+// A frame that makes a buffer and deletes one it did not make (the UI's batches come and go so):
+// the replay makes its own buffer and leaves the engine's objects as they are, even where GL gave
+// a deleted buffer's name to a new one.
+TEST(FrameReplayGlTest, TheReplayMakesItsOwnObjectsAndLeavesTheEnginesAlone)
+{
+    std::unique_ptr<plat::EaglContext> context = plat::EaglContext::Create(2);
+    ASSERT_TRUE(context) << plat::EaglContext::LastError();
+    ASSERT_TRUE(plat::EaglContext::SetCurrent(context.get()));
+    auto size = [](GLuint buffer) {
+        GLint bytes = -1;
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &bytes);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        return bytes;
+    };
+    GLuint before = 0;
+    glGenBuffers(1, &before);
+    glBindBuffer(GL_ARRAY_BUFFER, before);
+    glBufferData(GL_ARRAY_BUFFER, 4, "abcd", GL_STATIC_DRAW);
+
+    znvtest::GlFrameRecording recording;
+    GLuint made = 0;
+    {
+        znvtest::GlFrameRecorder recorder(&recording);
+        glGenBuffers(1, &made);
+        glBindBuffer(GL_ARRAY_BUFFER, made);
+        glBufferData(GL_ARRAY_BUFFER, 8, "12345678", GL_DYNAMIC_DRAW);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glDeleteBuffers(1, &before);
+    }
+    EXPECT_TRUE(recording.Error().empty()) << recording.Error();
+    EXPECT_EQ(recording.Made(), 1u);
+    // The engine goes on: it fills the buffer it made anew and makes another.
+    glBindBuffer(GL_ARRAY_BUFFER, made);
+    glBufferData(GL_ARRAY_BUFFER, 3, "xyz", GL_DYNAMIC_DRAW);
+    GLuint after = 0;
+    glGenBuffers(1, &after);
+    glBindBuffer(GL_ARRAY_BUFFER, after);
+    glBufferData(GL_ARRAY_BUFFER, 2, "xy", GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+
+    for (int i = 0; i < 3; ++i) recording.Replay();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_EQ(size(made), 3);
+    EXPECT_EQ(size(after), 2);
+    EXPECT_TRUE(glIsBuffer(made));
+    EXPECT_TRUE(glIsBuffer(after));
+    glDeleteBuffers(1, &made);
+    glDeleteBuffers(1, &after);
+    plat::EaglContext::SetCurrent(nullptr);
 }
