@@ -310,7 +310,7 @@ void GlFrameRecording::Run(std::vector<double>* cpuSeconds) const
         const GLuint* recorded = static_cast<const GLuint*>(bytes);
         for (size_t k = 0; recorded && k < ids.size() && k * sizeof(GLuint) < c.size; ++k) made[kind][recorded[k]] = ids[k];
     };
-    auto drop = [&made](Kind kind, const std::vector<GLuint>& ids) {
+    auto drop = [](Kind kind, const std::vector<GLuint>& ids) {
         switch (kind) {
         case BUFFER: __real_glDeleteBuffers(GLsizei(ids.size()), ids.data()); break;
         case TEXTURE: __real_glDeleteTextures(GLsizei(ids.size()), ids.data()); break;
