@@ -8,6 +8,7 @@
 #include "engine/core/frustum.h"
 #include "engine/core/graphic_log.h"
 #include "engine/core/light.h"
+#include "engine/core/render_pass.h"
 #include "engine/core/scene_batch.h"
 #include "engine/core/scene_character.h"
 #include "engine/core/scene_node.h"
@@ -587,6 +588,7 @@ void SOctreeSceneManager::Render(IRenderInterface* ri, SViewport* viewport)
         }
         if (!outline && g == 4 && sky && skyHooks->pfnRender)
             skyHooks->pfnRender(sky, ri, viewport);
+        if (g == TERRAIN_GROUP) SMarkRenderPass("terrain");
         if (g != 8) {
             for (SSceneNode* node : m_Groups[g]) {
                 // A character's attachments are drawn by their holder.
@@ -597,6 +599,7 @@ void SOctreeSceneManager::Render(IRenderInterface* ri, SViewport* viewport)
             }
         }
         m_Groups[g].clear();
+        if (g == TERRAIN_GROUP) SMarkRenderPass("scene");
         if (g == 0 && m_pfnStaticGeometry)
             m_pfnStaticGeometry(m_pStaticGeometryUser, ri, viewport);
     }

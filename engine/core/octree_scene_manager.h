@@ -56,6 +56,7 @@ public:
 
     enum {
         RENDER_GROUPS = 10,
+        TERRAIN_GROUP = 1,  // STerrain's group: no other node draws in it
         MAX_FRAME_LIGHTS = 16,
         MAX_CORONAS = 64,
         GRID_CELLS = 512,

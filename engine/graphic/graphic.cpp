@@ -10,6 +10,7 @@
 #include "engine/core/graphic_log.h"
 #include "engine/core/inavigation.h"
 #include "engine/core/octree_scene_manager.h"
+#include "engine/core/render_pass.h"
 #include "engine/core/resource_cache.h"
 #include "engine/core/scene_node.h"
 #include "engine/core/scene_services.h"
@@ -821,6 +822,7 @@ void SGraphic::Render(float sceneTime)
         m_pPostRender->BeginScene(render);
     else
         render->Clear(true, 0, true, 1.0f, true, 0);
+    SMarkRenderPass("scene");
     SViewport* pass = m_pPostViewport ? m_pPostViewport : m_pMainViewport;
     SMapSlot& slot = GetCurrentMapSlot();
     if (pass && m_pMainViewport && slot.pScene) {
@@ -844,19 +846,25 @@ void SGraphic::Render(float sceneTime)
     // The UI over the scene: interactive texts first (the post-render chain's part), then the post
     // steps, then the overlays on the main viewport.
     SViewport* ui = pass ? pass : m_pMainViewport;
+    SMarkRenderPass("ui");
     if (s_pUiRenderer.load(std::memory_order_acquire) && s_pUiHooks && ui && s_pUiHooks->pfnRenderInteractive) s_pUiHooks->pfnRenderInteractive(render, ui);
+    SMarkRenderPass("post");
     if (m_pPostRender) {
         m_pPostRender->EndScene(render, ui);
         m_pPostRender->Render(render, ui);
     }
+    SMarkRenderPass("overlay");
     if (m_pImageUnits) m_pImageUnits->Render(render, m_pMainViewport, 1);
+    SMarkRenderPass("ui");
     if (s_pUiRenderer.load(std::memory_order_acquire) && s_pUiHooks && m_pMainViewport && s_pUiHooks->pfnRenderFrame)
         s_pUiHooks->pfnRenderFrame(render, m_pMainViewport);
+    SMarkRenderPass("overlay");
     if (m_pImageUnits) m_pImageUnits->Render(render, m_pMainViewport, 0);
     if (m_pUiEffects) {
         m_pUiEffects->RenderLayer(render, 1);
         m_pUiEffects->ClearDeferred();
     }
+    SMarkRenderPass("present");
     m_pAdapter->EndRender(render);
     if (m_nRenderRequested.load(std::memory_order_acquire)) m_pAdapter->Present(m_ViewportDesc);
 }

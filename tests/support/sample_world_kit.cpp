@@ -111,6 +111,12 @@ void SampleWorldOnMesa::Frame(uint32_t ms)
     m_pGraphic->ProcessCallbacks();
 }
 
+SampleWorldOnMesa& SharedSampleWorld()
+{
+    static SampleWorldOnMesa world;
+    return world;
+}
+
 SMap* SampleWorldOnMesa::Map(const char* name) const
 {
     if (!m_pGraphic) return nullptr;

@@ -43,4 +43,8 @@ private:
     SMeshUnit m_Hero;
 };
 
+// The one world of a program (the facade and the client scene are process singletons), made on
+// first use: what the benchmarks of one program share.
+SampleWorldOnMesa& SharedSampleWorld();
+
 }  // namespace znvtest
