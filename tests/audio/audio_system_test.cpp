@@ -513,6 +513,9 @@ TEST_F(AudioSystemTest, PlayNodeSoundModesDecideBesideTheSoundTheNodePlays)
         EXPECT_EQ(playing(second), c.second) << "node " << c.node << " mode " << c.mode << " tag " << c.tag;
     }
     m_pAudio->StopMatchedSound(node, nullptr, -1);
+    // Unregistered, the node's reference the facade held is the caller's to drop.
+    static_cast<SGraphic*>(g)->UnregisterSceneNode(node->GetID());
+    node->Release();
     node->Release();
     g->Release();
 }
