@@ -630,11 +630,6 @@ bool WriteArmSpan(std::string* error)
     const uint32_t colour = SampleWorld::kArmSpanColour;
     STexture* light = MakeSolidTexture("arm_span_light", uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour));
     const bool saved = SaveResource(light);
-    SParticleMaterial* material = new SParticleMaterial;
-    material->SetName("arm_span_mat");
-    material->SetTexture(light);
-    material->m_nBlendMode = 2;
-    light->Release();
     SSimpleEmitter* span = new SSimpleEmitter;
     span->SetName("span");
     span->m_MaxParticles = 1;
@@ -642,13 +637,11 @@ bool WriteArmSpan(std::string* error)
     span->m_Life = SValuePair(1.0f, 1.0f);
     span->m_SizeRange = SRangeVector(10.0f);  // half the band's width
     span->m_FacingMode = 9;
-    span->SetMaterial(material);
-    material->Release();
-    SEffect* effect = new SEffect;
-    effect->SetName(SampleWorld::kArmSpan);
+    SEffect* effect = HitEffect(SampleWorld::kArmSpan, light, span);
+    light->Release();
+    // Drawn over the world in its own colour, for as long as the blow holds it.
+    span->m_Material->m_nBlendMode = 2;
     effect->m_bLoop = 1;
-    effect->AddEmitter(span);
-    span->Release();
     const bool ok = saved && SaveResource(effect);
     effect->Release();
     return ok || Fail(error, std::string("Effect/") + SampleWorld::kArmSpan);
