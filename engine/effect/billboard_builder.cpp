@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/fast_math.h"
+#include "engine/core/graphic_log.h"
 #include "engine/core/frustum.h"
 #include "engine/effect/effect.h"
 #include "engine/effect/effect_bones.h"
@@ -79,6 +80,11 @@ void FindBoneSpan(SSimpleEmitter* e, Frame& f)
         f.spanA = (point[0] - point[1]) * 0.5f;
         const SVector3 sum = dir[0] + dir[1];
         f.spanV = sum.IsNearlyZero() ? SVector3(0, 1, 0) : SUnitOrZero(sum);
+        if (!e->m_bSpanLogged) {
+            e->m_bSpanLogged = true;
+            const char* res = owner->GetEffectResName();
+            SGraphicLogLine() << "Bone Span " << (res ? res : "") << " From " << names[0] << " To " << names[1];
+        }
     } else if (index[0] >= 0 || index[1] >= 0) {
         const int b = index[0] >= 0 ? 0 : 1;
         f.spanBones = 1;

@@ -473,3 +473,52 @@ TEST_F(AudioSystemTest, ASoundFirstPlayedLateInTheRunStillLogsItsStarts)
 
 }  // namespace
 }  // namespace znvtest
+
+namespace znvtest {
+namespace {
+
+// A sound played at a scene node, named by its id, beside a sound the node already plays: mode 0
+// plays both, mode 2 keeps the first alone, mode 1 replaces it only with a higher tag. An id that
+// names no node, or none, plays nothing.
+TEST_F(AudioSystemTest, PlayNodeSoundModesDecideBesideTheSoundTheNodePlays)
+{
+    IGraphic* g = SCreateGraphic(&m_Log);
+    ASSERT_NE(g, nullptr);
+    SSceneNode* node = new SSceneNode;
+    ASSERT_NE(static_cast<SGraphic*>(g)->RegisterSceneNode(node), 0u);
+    WriteSound("audio/first.ogg", 1, 0.5);
+    WriteSound("audio/second.ogg", 1, 0.5);
+    SAudioFile* first = Loaded("audio/first.ogg");
+    SAudioFile* second = Loaded("audio/second.ogg");
+    auto playing = [&](SAudioFile* r) {
+        int n = 0;
+        for (const SSourceChannel& ch : m_pAudio->GetChannels()) n += ch.inUse && ch.owner == node && ch.resource == r;
+        return n;
+    };
+    const struct {
+        int32_t node;  // 0: the registered node
+        int32_t mode;
+        uint32_t tag;
+        int first, second;
+    } kCases[] = {
+        {0, 0, 1, 1, 1}, {0, 2, 9, 1, 0}, {0, 1, 5, 1, 0}, {0, 1, 6, 0, 1}, {-1, 0, 1, 1, 0}, {987654, 0, 1, 1, 0},
+    };
+    for (const auto& c : kCases) {
+        m_pAudio->StopMatchedSound(node, nullptr, -1);
+        ASSERT_TRUE(m_pAudio->PlayNodeSound("audio/first.ogg", 1.0f, true, node->GetID(), 0, 5));
+        ASSERT_EQ(playing(first), 1);
+        const int32_t id = c.node == 0 ? node->GetID() : c.node;
+        EXPECT_TRUE(m_pAudio->PlayNodeSound("audio/second.ogg", 1.0f, true, id, c.mode, c.tag));
+        EXPECT_EQ(playing(first), c.first) << "node " << c.node << " mode " << c.mode << " tag " << c.tag;
+        EXPECT_EQ(playing(second), c.second) << "node " << c.node << " mode " << c.mode << " tag " << c.tag;
+    }
+    m_pAudio->StopMatchedSound(node, nullptr, -1);
+    // Unregistered, the node's reference the facade held is the caller's to drop.
+    static_cast<SGraphic*>(g)->UnregisterSceneNode(node->GetID());
+    node->Release();
+    node->Release();
+    g->Release();
+}
+
+}  // namespace
+}  // namespace znvtest

@@ -92,6 +92,11 @@ struct SampleWorld {
     static constexpr uint32_t kBladeColour = 0xE040FFu;
     static constexpr float kBladeSwing = 1.0f;
     static constexpr float kPhantomSeconds = 0.5f;
+    // The band of light the blow stretches between the hero's two upper arms, above his shoulders
+    // (Effect/<name>, of kArmSpanColour, RGB), from frame 2 of the attack to frame 18.
+    static constexpr const char* kArmSpan = "arm_span";
+    static constexpr const char* kArmSpanFrom = "Bip01 L UpperArm";
+    static constexpr uint32_t kArmSpanColour = 0x2060FFu;
     // The mist's fog colour (ARGB).
     static constexpr uint32_t kFogColour = 0xFFC0CCD4u;
     // The map's size in units (x and z) and where the player stands in logic units (x, y, height).

@@ -640,6 +640,31 @@ bool WriteHitEffects(std::string* error)
     return ok || Fail(error, std::string("Effect/") + SampleWorld::kBolt);
 }
 
+// The blow's arm span: one quad of kArmSpanColour that runs from the hero's left upper arm to his
+// right one, both points raised above the shoulders, turned to the camera (the bone-span facing).
+// The attack's effect trigger names the two bones and hangs it on him.
+bool WriteArmSpan(std::string* error)
+{
+    const uint32_t colour = SampleWorld::kArmSpanColour;
+    STexture* light = MakeSolidTexture("arm_span_light", uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour));
+    const bool saved = SaveResource(light);
+    SSimpleEmitter* span = new SSimpleEmitter;
+    span->SetName("span");
+    span->m_MaxParticles = 1;
+    span->m_Rate = 30.0f;
+    span->m_Life = SValuePair(1.0f, 1.0f);
+    span->m_SizeRange = SRangeVector(10.0f);  // half the band's width
+    span->m_FacingMode = 9;
+    SEffect* effect = HitEffect(SampleWorld::kArmSpan, light, span);
+    light->Release();
+    // Drawn over the world in its own colour, for as long as the blow holds it.
+    span->m_Material->m_nBlendMode = 2;
+    effect->m_bLoop = 1;
+    const bool ok = saved && SaveResource(effect);
+    effect->Release();
+    return ok || Fail(error, std::string("Effect/") + SampleWorld::kArmSpan);
+}
+
 bool WriteMap(std::string* error)
 {
     STexture* grass = GrainTexture("meadow_grass", 0x4C, 0x8C, 0x34, 18, 11);
@@ -855,6 +880,24 @@ SAnimEffectTrigger* GroundMark(float frame)
     return t;
 }
 
+// While the blow swings, the arm span hangs between the two upper arms, 60 units above each.
+SAnimEffectTrigger* ArmSpan()
+{
+    SAnimEffectTrigger* t = new SAnimEffectTrigger;
+    t->m_Name = "arm_span";
+    t->m_TriggerFrame = 2.0f;
+    t->m_HasEndFrame = 1;
+    t->m_EndFrame = 18.0f;
+    t->m_AutoWake = 1;
+    t->m_EffectName = SampleWorld::kArmSpan;
+    t->m_BoneName = SampleWorld::kArmSpanFrom;
+    t->m_AttachParam = SampleWorld::kHitBone;
+    t->m_PassTransform = 1;
+    t->m_Offset = SVector3(0.0f, 0.0f, 60.0f);
+    t->m_Offset2 = SVector3(0.0f, 0.0f, 60.0f);
+    return t;
+}
+
 }  // namespace
 
 SSkeletalMeshCFG* SampleCharacterConfig()
@@ -944,6 +987,7 @@ SSkeletalMeshCFG* SampleCharacterConfig()
     blade->m_Material = band;
     attack.m_Triggers.push_back(blade);
     attack.m_Triggers.push_back(GroundMark(12.0f));
+    attack.m_Triggers.push_back(ArmSpan());
     cfg->m_TriggerDescs[Crc("attack")] = attack;
     SMeshAnimTriggersDesc run;
     run.m_SequenceName = "run";
@@ -1171,7 +1215,7 @@ bool WriteSampleWorld(std::string* error)
         return bar && x > 12 && x < 52 ? Rgba(0xF0, 0xC0, 0x40) : Rgba(0x18, 0x20, 0x30);
     });
     if (!SaveAndRelease(logo)) return Fail(error, std::string("Texture/") + SampleWorld::kLogo);
-    return WriteEffect(error) && WriteBrazierSparks(error) && WriteStoneBeam(error) && WriteHitEffects(error) && WriteMap(error) && WriteCharacter(error) && WriteSounds(error) &&
+    return WriteEffect(error) && WriteBrazierSparks(error) && WriteStoneBeam(error) && WriteHitEffects(error) && WriteArmSpan(error) && WriteMap(error) && WriteCharacter(error) && WriteSounds(error) &&
            WritePreShaders(error) && WriteMapTracks(error) && WriteGpuCard(ProbeRendererName(), error);
 }
 

@@ -11,6 +11,7 @@
 #include "client/logic/npc/npc_map_link.h"
 #include "client/logic/npc/npc_pools.h"
 #include "client/logic/npc/npc_template.h"
+#include "client/logic/npc/npc_upper_hooks.h"
 #include "script/script_call.h"
 #include "script/script_env.h"
 
@@ -410,6 +411,11 @@ SNpc* SNpcSet::FindCombatTarget(const SNpc* from, uint32_t id) const
     INpcMapLink* link = SGetNpcMapLink();
     if (link && from->GetMapIndex() >= 0 && from->IsInCombatUnit())
         return link->FindNpcOnMap(from->GetMapIndex(), static_cast<int32_t>(id));
+    // A cut-scene's characters are its roles', outside the id index.
+    if (from->IsMovieControlled()) {
+        const SNpcUpperHooks& hooks = SGetNpcUpperHooks();
+        return hooks.FindMovieNpcRoleById ? hooks.FindMovieNpcRoleById(static_cast<int32_t>(id)) : nullptr;
+    }
     return FindNpcByID(id);
 }
 

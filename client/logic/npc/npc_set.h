@@ -75,8 +75,8 @@ public:
 
     int32_t FindNpcIndexByID(uint32_t id) const;
     SNpc* FindNpcByID(uint32_t id) const;
-    // The character of that id as `from` sees it: a fighter sees the fighters of its map; null
-    // for a null `from`.
+    // The character of that id as `from` sees it: a fighter sees the fighters of its map, a
+    // cut-scene's character the characters of the cut-scene's roles; null for a null `from`.
     SNpc* FindCombatTarget(const SNpc* from, uint32_t id) const;
     SNpc* FindNpcByTemplateID(int32_t templateId) const;
     SNpc* FindNpcByName(const char* name) const;

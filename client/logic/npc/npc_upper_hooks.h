@@ -32,6 +32,8 @@ struct SNpcUpperHooks {
     void (*AddDressAttrs)(SNpc* npc) = nullptr;
     // The character playing the cut-scene role of that name; null without one.
     SNpc* (*FindMovieNpcRole)(const char* name) = nullptr;
+    // The character of that id among the playing cut-scene's roles; null without one.
+    SNpc* (*FindMovieNpcRoleById)(int32_t id) = nullptr;
     // The local control aims casts by the screen.
     bool (*IsScreenAiming)() = nullptr;
     // The camera leaves the death view of the local player's character.

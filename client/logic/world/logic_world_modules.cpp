@@ -293,6 +293,10 @@ void InstallNpcHooks()
         SMovieSceneMgr* movies = SGetMovieSceneMgr();
         return movies ? movies->FindNpcRole(name) : nullptr;
     };
+    hooks.FindMovieNpcRoleById = [](int32_t id) -> SNpc* {
+        SMovieSceneMgr* movies = SGetMovieSceneMgr();
+        return movies ? movies->FindNpcRoleById(id) : nullptr;
+    };
     // Leaving the death act ends the death view the player's death turned on.
     hooks.ResetDeathView = []() { SSetGraphicStateFlag(0); };
     hooks.IsScreenAiming = []() {

@@ -572,30 +572,5 @@ void SBeamEmitter::Render(IRenderInterface* ri, SViewport* viewport)
         return;
     if (m_Distortion)
         SAddDistortEmitter(this);
-    if ((m_Distortion && !m_DrawNormally) || SCollectEmitter(this, 4, viewport) || ri == nullptr)
-        return;
-    SDrawEmitterAlone(ri, this, STRIP_VERTEX_FORMAT, &m_VertexStream, &m_IndexStream, 3,
-                      static_cast<int32_t>(m_IndexStream.GetCount() / 3));
-}
-
-void SBeamEmitter::RenderFast(IRenderInterface* ri, SViewport* viewport, int32_t vertexBuffer, int32_t indexBuffer)
-{
-    const uint32_t triangles = m_IndexStream.GetCount() / 3;
-    if (triangles == 0 || ri == nullptr)
-        return;
-    SDrawEmitterFast(ri, this, STRIP_VERTEX_FORMAT, &m_VertexStream, &m_IndexStream, vertexBuffer, indexBuffer, 3,
-                     static_cast<int32_t>(triangles));
-}
-
-int SBeamEmitter::FillVertices(void* dst)
-{
-    if (!m_VertexStream.GetData(dst))
-        return 0;
-    return static_cast<int>(m_VertexStream.GetDataSize());
-}
-
-int SBeamEmitter::FillIndices(void* dst)
-{
-    m_IndexStream.GetData(dst);
-    return 1;
+    DrawBand(ri, viewport, static_cast<int32_t>(m_IndexStream.GetCount() / 3));
 }

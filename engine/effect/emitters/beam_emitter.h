@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/effect/emitter_draw.h"
+#include "engine/effect/emitters/strip_emitter.h"
 #include "engine/effect/particle_emitter.h"
 
 // A key of the noise or jitter scale along the beam: scale per axis at a time 0..1.
@@ -37,7 +38,7 @@ public:
     uint32_t m_nPoints = 0;
 };
 
-class SBeamEmitter : public SParticleEmitter {
+class SBeamEmitter : public SStripEmitter<SBeamEmitterVertexStream, SBeamIndexStream> {
     ZNV_DECLARE_CLASS(SBeamEmitter)
 public:
     enum {
@@ -61,16 +62,6 @@ public:
     void SpawnParticle(int slot, float time, uint32_t flags, uint32_t options, const SVector3& offset) override;
     void Update(float dt) override;
     void Render(IRenderInterface* ri, SViewport* viewport) override;
-    void RenderFast(IRenderInterface* ri, SViewport* viewport, int32_t vertexBuffer, int32_t indexBuffer) override;
-    int GetVertexComponents(SVertexComponent* out) override { return SStripVertexComponents(out); }
-    int GetVertexCount() override { return static_cast<int>(m_VertexStream.GetCount()); }
-    int GetVertexStride() override { return sizeof(SStripVertex); }
-    int FillVertices(void* dst) override;
-    int GetVertexDataSize() override { return static_cast<int>(m_VertexStream.GetDataSize()); }
-    int GetIndexDataSize() override { return static_cast<int>(m_IndexStream.GetDataSize()); }
-    int GetIndexCount() override { return static_cast<int>(m_IndexStream.GetCount()); }
-    int FillIndices(void* dst) override;
-    void SetIndexOffset(int offset) override { m_IndexStream.m_nBase = static_cast<uint32_t>(offset); }
 
     // Re-aims every live beam (target modes 6 and 8).
     void RebuildBeams(float dt);
@@ -126,8 +117,6 @@ public:
     std::vector<SVector3> m_NoisePoints;  // m_NoiseCount per slot
     float m_fDriftClock = 0.0f;
     uint32_t m_nStripsInUse = 1;
-    SBeamEmitterVertexStream m_VertexStream;
-    SBeamIndexStream m_IndexStream;
 
 private:
     // The offset T along which a beam runs; true with its exact end point E.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/effect/emitter_draw.h"
+#include "engine/effect/emitters/strip_emitter.h"
 #include "engine/effect/particle_emitter.h"
 
 class SSkeletalInstance;
@@ -48,7 +49,7 @@ public:
     uint32_t m_nPoints = 0;
 };
 
-class SRibbonEmitter : public SParticleEmitter {
+class SRibbonEmitter : public SStripEmitter<SRibbonVertexStream, SRibbonIndexStream> {
     ZNV_DECLARE_CLASS(SRibbonEmitter)
 public:
     // Most points a file can ask to keep.
@@ -64,16 +65,6 @@ public:
     void Scale(float factor) override { SParticleEmitter::Scale(factor); }
     void Update(float dt) override;
     void Render(IRenderInterface* ri, SViewport* viewport) override;
-    void RenderFast(IRenderInterface* ri, SViewport* viewport, int32_t vertexBuffer, int32_t indexBuffer) override;
-    int GetVertexComponents(SVertexComponent* out) override { return SStripVertexComponents(out); }
-    int GetVertexCount() override { return static_cast<int>(m_VertexStream.GetCount()); }
-    int GetVertexStride() override { return sizeof(SStripVertex); }
-    int FillVertices(void* dst) override;
-    int GetVertexDataSize() override { return static_cast<int>(m_VertexStream.GetDataSize()); }
-    int GetIndexDataSize() override { return static_cast<int>(m_IndexStream.GetDataSize()); }
-    int GetIndexCount() override { return static_cast<int>(m_IndexStream.GetCount()); }
-    int FillIndices(void* dst) override;
-    void SetIndexOffset(int offset) override { m_IndexStream.m_nBase = static_cast<uint32_t>(offset); }
 
     // n base and n tip positions between the previous and the current frame, newest first; false
     // when the character has neither bone.
@@ -115,8 +106,6 @@ public:
     SQuaternion m_BoneRotation[2][2];
     SVector3 m_BonePosition[2][2];
     SMatrix4 m_World[2];
-    SRibbonIndexStream m_IndexStream;
-    SRibbonVertexStream m_VertexStream;
 
 private:
     size_t PointLimit() const;

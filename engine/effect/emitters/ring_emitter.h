@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/effect/emitter_draw.h"
+#include "engine/effect/emitters/strip_emitter.h"
 #include "engine/effect/particle_emitter.h"
 
 class SRingVertexStream : public SEmitterVertexStream {
@@ -27,7 +28,7 @@ public:
     uint32_t m_nSegments = 0;
 };
 
-class SRingEmitter : public SParticleEmitter {
+class SRingEmitter : public SStripEmitter<SRingVertexStream, SRingIndexStream> {
     ZNV_DECLARE_CLASS(SRingEmitter)
 public:
     // Segments beyond this are not drawn (the count comes from the file).
@@ -40,16 +41,6 @@ public:
     uint32_t GetMemBytes() override;
     void Update(float dt) override;
     void Render(IRenderInterface* ri, SViewport* viewport) override;
-    void RenderFast(IRenderInterface* ri, SViewport* viewport, int32_t vertexBuffer, int32_t indexBuffer) override;
-    int GetVertexComponents(SVertexComponent* out) override { return SStripVertexComponents(out); }
-    int GetVertexCount() override { return static_cast<int>(m_VertexStream.GetCount()); }
-    int GetVertexStride() override { return sizeof(SStripVertex); }
-    int FillVertices(void* dst) override;
-    int GetVertexDataSize() override { return static_cast<int>(m_VertexStream.GetDataSize()); }
-    int GetIndexDataSize() override { return static_cast<int>(m_IndexStream.GetDataSize()); }
-    int GetIndexCount() override { return static_cast<int>(m_IndexStream.GetCount()); }
-    int FillIndices(void* dst) override;
-    void SetIndexOffset(int offset) override { m_IndexStream.m_nBase = static_cast<uint32_t>(offset); }
 
     // Faces per ring: 2 for a ring with its band, else 1.
     uint32_t FaceCount() const { return m_RingShape == 1 ? 2 : 1; }
@@ -65,6 +56,4 @@ public:
     float m_WidthRatio = 0.3f;
     float m_InnerScale = 0.9f;
     uint32_t m_FaceCamera = 0;
-    SRingVertexStream m_VertexStream;
-    SRingIndexStream m_IndexStream;
 };

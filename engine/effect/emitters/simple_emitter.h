@@ -98,6 +98,8 @@ public:
     SVector3 m_FacingAxisNorm = SVector3(0, 0, 1);  // refreshed by Init
     SSimpleEmitterVertexStream m_VertexStream;
     SSimpleIndexStream m_IndexStream;
+    // The builders' thread: the bone span between two bones was logged once.
+    bool m_bSpanLogged = false;
 };
 
 // The billboard builders. Both visit the alive particles below the high-water mark in slot order,

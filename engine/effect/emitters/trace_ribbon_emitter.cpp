@@ -358,33 +358,5 @@ void STraceRibbonEmitter::Render(IRenderInterface* ri, SViewport* viewport)
     const uint32_t n = static_cast<uint32_t>(m_TracePoints.size());
     m_VertexStream.m_nPoints = n;
     m_IndexStream.m_nPoints = n;
-    if (m_Distortion && !m_DrawNormally)
-        return;
-    if (SCollectEmitter(this, 4, viewport) || ri == nullptr)
-        return;
-    SDrawEmitterAlone(ri, this, STRIP_VERTEX_FORMAT, &m_VertexStream, &m_IndexStream, 3,
-                      static_cast<int32_t>(2 * m_nStrips * (n - 1)));
-}
-
-void STraceRibbonEmitter::RenderFast(IRenderInterface* ri, SViewport* viewport, int32_t vertexBuffer,
-                                     int32_t indexBuffer)
-{
-    const uint32_t indices = m_IndexStream.GetCount();
-    if (m_VertexStream.GetCount() == 0 || indices == 0 || ri == nullptr)
-        return;
-    SDrawEmitterFast(ri, this, STRIP_VERTEX_FORMAT, &m_VertexStream, &m_IndexStream, vertexBuffer, indexBuffer, 3,
-                     static_cast<int32_t>(indices / 3));
-}
-
-int STraceRibbonEmitter::FillVertices(void* dst)
-{
-    if (!m_VertexStream.GetData(dst))
-        return 0;
-    return static_cast<int>(m_VertexStream.GetDataSize());
-}
-
-int STraceRibbonEmitter::FillIndices(void* dst)
-{
-    m_IndexStream.GetData(dst);
-    return 1;
+    DrawBand(ri, viewport, static_cast<int32_t>(2 * m_nStrips * (n - 1)));
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/effect/emitter_draw.h"
+#include "engine/effect/emitters/strip_emitter.h"
 #include "engine/effect/particle_emitter.h"
 
 struct STraceRibbonPoint {
@@ -34,7 +35,7 @@ public:
     uint32_t m_nStrips = 0;
 };
 
-class STraceRibbonEmitter : public SParticleEmitter {
+class STraceRibbonEmitter : public SStripEmitter<STraceRibbonVertexStream, STraceRibbonIndexStream> {
     ZNV_DECLARE_CLASS(STraceRibbonEmitter)
 public:
     // Bounds on what a file can ask for: kept points, strips, and particle re-runs per update.
@@ -52,16 +53,6 @@ public:
     void SpawnParticle(int slot, float time, uint32_t flags, uint32_t options, const SVector3& offset) override;
     void Update(float dt) override;
     void Render(IRenderInterface* ri, SViewport* viewport) override;
-    void RenderFast(IRenderInterface* ri, SViewport* viewport, int32_t vertexBuffer, int32_t indexBuffer) override;
-    int GetVertexComponents(SVertexComponent* out) override { return SStripVertexComponents(out); }
-    int GetVertexCount() override { return static_cast<int>(m_VertexStream.GetCount()); }
-    int GetVertexStride() override { return sizeof(SStripVertex); }
-    int FillVertices(void* dst) override;
-    int GetVertexDataSize() override { return static_cast<int>(m_VertexStream.GetDataSize()); }
-    int GetIndexDataSize() override { return static_cast<int>(m_IndexStream.GetDataSize()); }
-    int GetIndexCount() override { return static_cast<int>(m_IndexStream.GetCount()); }
-    int FillIndices(void* dst) override;
-    void SetIndexOffset(int offset) override { m_IndexStream.m_nBase = static_cast<uint32_t>(offset); }
 
     // Position, axis and width of a point laid now; false without particle capacity.
     virtual bool GetTracePoint(SVector3& position, SVector3& axis, float& width);
@@ -93,8 +84,6 @@ public:
     std::vector<STraceRibbonPoint> m_TracePoints;  // newest first
     SParticle m_SavedParticle = SParticle();
     SVector3 m_StartOwnerPos;
-    STraceRibbonIndexStream m_IndexStream;
-    STraceRibbonVertexStream m_VertexStream;
 
 private:
     // Most points kept, within 2 .. MAX_POINTS.

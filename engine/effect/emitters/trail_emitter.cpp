@@ -421,13 +421,6 @@ void STrailEmitter::RenderFast(IRenderInterface* ri, SViewport* viewport, int32_
                      static_cast<int32_t>(m_IndexStream.m_nIndices / 3));
 }
 
-int STrailEmitter::FillVertices(void* dst)
-{
-    if (!m_VertexStream.GetData(dst))
-        return 0;
-    return static_cast<int>(m_VertexStream.GetDataSize());
-}
-
 int STrailEmitter::FillIndices(void* dst)
 {
     m_IndexStream.GetData(dst);

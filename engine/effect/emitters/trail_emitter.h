@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/effect/emitter_draw.h"
+#include "engine/effect/emitters/strip_emitter.h"
 #include "engine/effect/particle_emitter.h"
 
 struct STrailPoint {
@@ -39,7 +40,7 @@ public:
     uint32_t m_nIndices = 0;
 };
 
-class STrailEmitter : public SParticleEmitter {
+class STrailEmitter : public SStripEmitter<STrailEmitterVertexStream, STrailIndexStream> {
     ZNV_DECLARE_CLASS(STrailEmitter)
 public:
     // Bounds on what a file can ask for: points per trail, and points of all trails together.
@@ -57,15 +58,7 @@ public:
     void Update(float dt) override;
     void Render(IRenderInterface* ri, SViewport* viewport) override;
     void RenderFast(IRenderInterface* ri, SViewport* viewport, int32_t vertexBuffer, int32_t indexBuffer) override;
-    int GetVertexComponents(SVertexComponent* out) override { return SStripVertexComponents(out); }
-    int GetVertexCount() override { return static_cast<int>(m_VertexStream.GetCount()); }
-    int GetVertexStride() override { return sizeof(SStripVertex); }
-    int FillVertices(void* dst) override;
-    int GetVertexDataSize() override { return static_cast<int>(m_VertexStream.GetDataSize()); }
-    int GetIndexDataSize() override { return static_cast<int>(m_IndexStream.GetDataSize()); }
-    int GetIndexCount() override { return static_cast<int>(m_IndexStream.GetCount()); }
     int FillIndices(void* dst) override;
-    void SetIndexOffset(int offset) override { m_IndexStream.m_nBase = static_cast<uint32_t>(offset); }
     // Colour of a newly written point.
     virtual void GetPointColor(const float in[4], float out[4]);
 
@@ -91,6 +84,4 @@ public:
     int32_t m_TrailCount = 0;
     std::vector<STrailHead> m_Trails;
     int32_t m_nRing = 0;  // points per trail in use
-    STrailIndexStream m_IndexStream;
-    STrailEmitterVertexStream m_VertexStream;
 };

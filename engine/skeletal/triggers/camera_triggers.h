@@ -8,14 +8,9 @@
 #include "engine/skeletal/triggers/mesh_anim_trigger.h"
 
 class SCameraShakeTrigger : public SMeshAnimTrigger {
-    ZNV_DECLARE_CLASS(SCameraShakeTrigger)
-public:
-    void Serialize(SArchive& archive) override;
-    int Clone(SGraphicObject* out) override;
-    // Shakes the current camera, weaker with the camera's distance when m_ByDistance is set.
-    int FireInRange(STriggerType type, SSceneNode* node, unsigned value, float prevFrame, float curFrame,
-                    SMeshAnimChannel* channel) override;
-    void Reset() override;
+    ZNV_DECLARE_TRIGGER_KIND(SCameraShakeTrigger)
+    // Its action on a frame window: shakes the current camera, weaker with the camera's distance
+    // when m_ByDistance is set.
 
     float m_Duration = 1.0f;
     SVector3 m_ShakeVector = SVector3(10.0f, 10.0f, 10.0f);
@@ -31,14 +26,8 @@ public:
 };
 
 class SCameraStopTrigger : public SMeshAnimTrigger {
-    ZNV_DECLARE_CLASS(SCameraStopTrigger)
-public:
-    void Serialize(SArchive& archive) override;
-    int Clone(SGraphicObject* out) override;
-    // 1 when m_StopC is above 0; nothing else.
-    int FireInRange(STriggerType type, SSceneNode* node, unsigned value, float prevFrame, float curFrame,
-                    SMeshAnimChannel* channel) override;
-    void Reset() override;
+    ZNV_DECLARE_TRIGGER_KIND(SCameraStopTrigger)
+    // Its action on a frame window: 1 when m_StopC is above 0; nothing else.
 
     float m_StopA = 0.0f;
     float m_StopB = 0.0f;
@@ -58,14 +47,9 @@ public:
 };
 
 class SAnimMoveFuzzyTrigger : public SMeshAnimTrigger {
-    ZNV_DECLARE_CLASS(SAnimMoveFuzzyTrigger)
-public:
-    void Serialize(SArchive& archive) override;
-    int Clone(SGraphicObject* out) override;
-    // Starts the post processor's timed blur when the node is the character the camera follows.
-    int FireInRange(STriggerType type, SSceneNode* node, unsigned value, float prevFrame, float curFrame,
-                    SMeshAnimChannel* channel) override;
-    void Reset() override;
+    ZNV_DECLARE_TRIGGER_KIND(SAnimMoveFuzzyTrigger)
+    // Its action on a frame window: starts the post processor's timed blur when the node is the
+    // character the camera follows.
 
     float m_HoldTime = 0.2f;
     uint32_t m_FadeIn = 0;

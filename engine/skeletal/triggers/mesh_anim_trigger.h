@@ -13,6 +13,18 @@ class SSceneNode;
 class SSkeletalInstance;
 struct SMeshAnimChannel;
 
+// The declaration of a trigger kind with a body of its own: its descriptor and the four slots each
+// such kind fills (its body, its copy, its action for a frame window, its defaults). The class
+// goes on public.
+#define ZNV_DECLARE_TRIGGER_KIND(Class)                                                                   \
+    ZNV_DECLARE_CLASS(Class)                                                                              \
+public:                                                                                                   \
+    void Serialize(SArchive& archive) override;                                                           \
+    int Clone(SGraphicObject* out) override;                                                              \
+    int FireInRange(STriggerType type, SSceneNode* node, unsigned value, float prevFrame, float curFrame, \
+                    SMeshAnimChannel* channel) override;                                                  \
+    void Reset() override;
+
 // Kind of event handed to Triggered and FireInRange; the frame pass always passes 0.
 typedef int32_t STriggerType;
 

@@ -11,13 +11,7 @@
 
 // A control point of an action: crossing its frame loops the action back to m_LoopStart.
 class SActionControlTrigger : public SMeshAnimTrigger {
-    ZNV_DECLARE_CLASS(SActionControlTrigger)
-public:
-    void Serialize(SArchive& archive) override;
-    int Clone(SGraphicObject* out) override;
-    int FireInRange(STriggerType type, SSceneNode* node, unsigned value, float prevFrame, float curFrame,
-                    SMeshAnimChannel* channel) override;
-    void Reset() override;
+    ZNV_DECLARE_TRIGGER_KIND(SActionControlTrigger)
     // The frame is the control point's identity: it never moves.
     void SetTriggerFrame(float) override {}
     // A null node counts as inactive.
@@ -38,13 +32,7 @@ public:
 
 // Hides the character while the play frame lies in [m_RangeStart, m_RangeEnd).
 class SVisibleControlTrigger : public SMeshAnimTrigger {
-    ZNV_DECLARE_CLASS(SVisibleControlTrigger)
-public:
-    void Serialize(SArchive& archive) override;
-    int Clone(SGraphicObject* out) override;
-    int FireInRange(STriggerType type, SSceneNode* node, unsigned value, float prevFrame, float curFrame,
-                    SMeshAnimChannel* channel) override;
-    void Reset() override;
+    ZNV_DECLARE_TRIGGER_KIND(SVisibleControlTrigger)
     // Shows the character again at once.
     void DeactivateFor(SSceneNode* node, SMeshAnimChannel* channel = nullptr) override;
 

@@ -56,15 +56,9 @@ struct SActionSkillHurtAway {
 };
 
 class SActionSkilKeyFrames : public SMeshAnimTrigger {
-    ZNV_DECLARE_CLASS(SActionSkilKeyFrames)
-public:
+    ZNV_DECLARE_TRIGGER_KIND(SActionSkilKeyFrames)
     ~SActionSkilKeyFrames() override;
-    void Serialize(SArchive& archive) override;
-    int Clone(SGraphicObject* out) override;
-    // Reports every key frame the window crosses, then the skill's end.
-    int FireInRange(STriggerType type, SSceneNode* node, unsigned value, float prevFrame, float curFrame,
-                    SMeshAnimChannel* channel) override;
-    void Reset() override;
+    // Its action on a frame window: reports every key frame the window crosses, then the skill's end.
     // Takes a reference; null keeps an empty slot.
     void AddKeyFrame(SSkillRepresentFrame* frame);
 

@@ -533,6 +533,31 @@ TEST_F(LogicLinks, AMovieMakesNoSecondCharacterForAnOccupiedSpawnPoint)
     movies.DestroyScene();
 }
 
+// A cut-scene's character finds the results' targets among the cut-scene's roles, whose
+// characters the NPC module's id index does not hold; the world's characters are not its.
+TEST_F(LogicLinks, ACutScenesCharacterFindsItsTargetsAmongTheCutScenesRoles)
+{
+    SMovieSceneMgr& movies = *m_World->m_pMovieSceneMgr;
+    movies.CreateScene(7);
+    movies.ChgTotalFrames(30);
+    for (const char* role : {"bandit", "guard"}) {
+        ASSERT_EQ(1, movies.CreateNormalNpcRole(role, kWolf));
+        ASSERT_EQ(1, movies.ChgRoleKeyFrame(role, 0, 1, 100, 0, 0, 0, 0, 0, "", 0));
+    }
+    movies.Seek(1);
+    SNpc* bandit = movies.FindNpcRole("bandit");
+    SNpc* guard = movies.FindNpcRole("guard");
+    ASSERT_TRUE(bandit && guard);
+    ASSERT_TRUE(bandit->IsMovieControlled());
+    SNpcSet& npcs = *m_World->m_pNpcSet;
+    const uint32_t id = static_cast<uint32_t>(guard->GetId());
+    EXPECT_EQ(nullptr, npcs.FindNpcByID(id));
+    EXPECT_EQ(guard, npcs.FindCombatTarget(bandit, id));
+    EXPECT_EQ(nullptr, npcs.FindCombatTarget(bandit, static_cast<uint32_t>(m_Me->GetId())));
+    EXPECT_EQ(m_Me, npcs.FindCombatTarget(m_Me, static_cast<uint32_t>(m_Me->GetId())));
+    movies.DestroyScene();
+}
+
 // The client map is a gaming instance, where combat traps stand; the game is entered, so the
 // connection carries reliable requests.
 class LogicLinksInstance : public LogicLinks {

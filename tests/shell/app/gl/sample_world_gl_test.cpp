@@ -793,6 +793,48 @@ TEST_F(SampleWorldGlTest, TheBlowsBladeSweepsItsBandAcrossTheView)
     EXPECT_GE(most, 300);
 }
 
+// The blow's arm span: the attack's effect trigger hangs a band from the left upper arm to the
+// right one over the hero's shoulders; the bone-span facing stretches it from bone to bone as the
+// striking arm swings, in its own blue (none of which shows before the blow or after it).
+TEST_F(SampleWorldGlTest, TheBlowsArmSpanRunsFromArmToArmOverTheShoulders)
+{
+    EnterTheMeadow();
+    SSceneNode* heroNode = m_pGraphic->FindSceneNode(m_Hero.GetNode());
+    ASSERT_TRUE(heroNode && heroNode->IsKindOf(&ZNV_RUNTIME_CLASS(SSkeletalInstance)));
+    SSkeletalInstance* hero = static_cast<SSkeletalInstance*>(heroNode);
+    EXPECT_EQ(NearCount(30, 5, 70, 60, SampleWorld::kArmSpanColour, 48), 0);
+    m_Hero.EnableAllTriggers(true);
+    m_Hero.PlayAction("attack", 0, 1, 1.0f, 2, 0, 0, 0, 0);
+    int most = 0, shown = 0, spans = 0;
+    for (int i = 0; i < 16; ++i) {
+        Frames(1);
+        const int n = NearCount(30, 5, 70, 60, SampleWorld::kArmSpanColour, 48);
+        most = std::max(most, n);
+        shown += n >= 40 ? 1 : 0;
+        for (const auto& attached : hero->GetAttachedNodes()) {
+            SSceneNode* node = attached.first;
+            if (!node || !node->IsKindOf(&ZNV_RUNTIME_CLASS(SEffect))) continue;
+            const SEffect* effect = static_cast<SEffect*>(node);
+            const char* res = effect->GetEffectResName();
+            if (!res || std::strcmp(res, SampleWorld::kArmSpan) != 0) continue;
+            ++spans;
+            EXPECT_EQ(effect->m_strAttachName, SampleWorld::kArmSpanFrom);
+            EXPECT_EQ(effect->m_strAttachParam, SampleWorld::kHitBone);
+        }
+    }
+    EXPECT_GT(spans, 0);
+    // Longer as the striking arm swings out, and there in every frame from its start.
+    EXPECT_GE(most, 150);
+    EXPECT_GE(shown, 10);
+    EXPECT_EQ(Count(std::string("Bone Span arm_span From ") + SampleWorld::kArmSpanFrom + " To " + SampleWorld::kHitBone +
+                    "\n"),
+              1u)
+        << m_Log.GetString();
+    Frames(40);
+    EXPECT_EQ(NearCount(30, 5, 70, 60, SampleWorld::kArmSpanColour, 48), 0);
+    EXPECT_EQ(Count("Warning"), 0u) << m_Log.GetString();
+}
+
 // The run's phantom triggers leave a fading copy of the runner as each foot lands; each goes
 // once its time is up.
 TEST_F(SampleWorldGlTest, TheRunLeavesFadingCopiesOfTheRunner)
@@ -830,7 +872,9 @@ TEST_F(SampleWorldGlTest, TheBlowLeavesItsMarkOnTheGroundUnderTheHero)
     SSceneNode* mark = nullptr;
     for (int32_t id = since + 1; id < since + 400 && mark == nullptr; ++id) {
         SSceneNode* n = scene->FindSceneNode(id);
-        if (n && n->IsKindOf(&ZNV_RUNTIME_CLASS(SEffect)) && n->GetAttachedTo() == nullptr)
+        if (n && n->IsKindOf(&ZNV_RUNTIME_CLASS(SEffect)) && n->GetAttachedTo() == nullptr &&
+            static_cast<SEffect*>(n)->GetEffectResName() &&
+            std::strcmp(static_cast<SEffect*>(n)->GetEffectResName(), SampleWorld::kEffect) == 0)
             mark = n;
     }
     ASSERT_NE(mark, nullptr) << m_Log.GetString();
