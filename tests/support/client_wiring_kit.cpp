@@ -25,7 +25,9 @@ SGraphicParts EngineGraphicParts(SAdapterCreator adapter, SAudioSystemCreator au
     SGraphicParts parts;
     parts.pfnCreateAdapter = adapter;
     parts.pfnCreateUiRenderer = &SCreateUiRendererObject;
+    parts.pUiRendererHooks = SGetUiRendererEngineHooks();
     parts.pfnCreateAudioSystem = audio;
+    parts.pAudioHooks = SGetAudioEngineHooks();
     SFillEffectGraphicParts(parts);
     SFillSkeletalGraphicParts(parts);
     SFillWorldGraphicParts(parts);

@@ -227,7 +227,8 @@ TEST_F(ShadowFitTest, AMapSwitchForgetsTheCastersAndRedrawsTheImage)
     ASSERT_NE(shadow, nullptr);
     shadow->AddCaster(&m_Caster);
     shadow->m_Target.m_Dirty = 0;
-    m_Graphic->SwitchMap("elsewhere");
+    // What the facade's map switch calls through its table (its side is the facade's test).
+    znvtest::EngineGraphicParts(nullptr).pShadowProjector->pfnResetForMapSwitch();
     EXPECT_EQ(shadow->GetCasterCount(), 0u);
     EXPECT_EQ(shadow->m_Target.m_Dirty, 1u);
     SDestroyShadowProject();
