@@ -495,6 +495,8 @@ public:
     // ---- State (tests and engine code) ----
     // The table Init started with (every entry null before).
     const SGraphicParts& GetParts() const { return m_Parts; }
+    // The active render-quality row of the table's quality level (the defaults without one).
+    const SEngineCapability& CurrentCapability() const;
     IAdapter* GetAdapter() const { return m_pAdapter; }
     SFileAsynLoader* GetLoader() const { return m_pLoader; }
     SResourceCache* GetResourceCache() const { return m_pResourceCache; }

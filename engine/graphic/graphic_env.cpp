@@ -1,4 +1,4 @@
-// SGraphic: the engine parts above the facade (installed from its table, a missing one named), the
+// SGraphic: the engine parts above the facade (kept from its table, a missing one named), the
 // environment operations (weather, map music, fog, blur) and forced resource loads.
 #include <atomic>
 #include <cstdio>
@@ -20,8 +20,6 @@ using namespace SGraphicOps;
 
 namespace {
 
-IEffectFacade* s_pEffects = nullptr;
-SCurrentCapabilityFun s_pfnCapability = nullptr;
 const SEngineCapability s_DefaultCapability{};
 // The copy the started facade keeps: set before its threads run, cleared when it goes.
 std::atomic<const SGraphicParts*> s_pStarted{nullptr};
@@ -100,11 +98,11 @@ void DoForceLoadResource(SGraphic* g, const SPathArgs& a)
 
 // ---- Installed pieces -------------------------------------------------------------------------------
 
-void SSetEffectFacade(IEffectFacade* effects) { s_pEffects = effects; }
 IEffectFacade* SGetEffectFacade()
 {
-    if (!s_pEffects) SMissingGraphicPart("effects");
-    return s_pEffects;
+    const SGraphicParts* parts = SStartedGraphicParts();
+    if (!parts) SMissingGraphicPart("effects");
+    return parts->pEffects;
 }
 const SGraphicParts* SStartedGraphicParts() { return s_pStarted.load(std::memory_order_acquire); }
 ICharacterFacade* SGetCharacterFacade()
@@ -113,7 +111,6 @@ ICharacterFacade* SGetCharacterFacade()
     if (!parts) SMissingGraphicPart("skeletal");
     return parts->pCharacters;
 }
-void SSetCurrentCapabilityHook(SCurrentCapabilityFun hook) { s_pfnCapability = hook; }
 const SRenderQualityLinks* SGetRenderQualityLinks()
 {
     const SGraphicParts* parts = SStartedGraphicParts();
@@ -128,7 +125,7 @@ const SShadowProjectorHooks* SGetShadowProjectorHooks()
 void SGraphic::StartWithParts(const SGraphicParts& parts)
 {
     m_Parts = parts;
-    SInstallGraphicParts(m_Parts);
+    SSetAudioSystemCreator(m_Parts.pfnCreateAudioSystem);
     s_pStarted.store(&m_Parts, std::memory_order_release);
 }
 
@@ -174,16 +171,9 @@ const char* SFindMissingGraphicPart(const SGraphicParts& parts)
     return nullptr;
 }
 
-void SInstallGraphicParts(const SGraphicParts& parts)
+const SEngineCapability& SGraphic::CurrentCapability() const
 {
-    SSetAudioSystemCreator(parts.pfnCreateAudioSystem);
-    SSetEffectFacade(parts.pEffects);
-    SSetCurrentCapabilityHook(parts.pfnCurrentCapability);
-}
-
-const SEngineCapability& SGetCurrentCapability()
-{
-    const SEngineCapability* row = s_pfnCapability ? s_pfnCapability() : nullptr;
+    const SEngineCapability* row = m_Parts.pfnCurrentCapability ? m_Parts.pfnCurrentCapability() : nullptr;
     return row ? *row : s_DefaultCapability;
 }
 

@@ -160,8 +160,7 @@ public:
 
 typedef IUiEffectPlayer* (*SUiEffectPlayerCreator)();
 typedef IImageUnits* (*SImageUnitsCreator)();
-// Installed from the facade's table (the effect part).
-void SSetEffectFacade(IEffectFacade* effects);
+// The started facade's effect part (its table's); without one the client stops naming it.
 IEffectFacade* SGetEffectFacade();
 
 // ---- Animated characters (class SSkeletalInstance) ------------------------------------------------
@@ -268,11 +267,9 @@ const SShadowProjectorHooks* SGetShadowProjectorHooks();
 // initialises, freed at its shutdown. Without them the scene draws no vegetation or tree billboards.
 typedef void (*SSceneBatchesFun)();
 
-// The current render-quality level (the quality table's active row). Without the world part the
-// facade reads the level's defaults.
+// The current render-quality level (the quality table's active row), as the facade reads it; a
+// null row reads the level's defaults.
 typedef const SEngineCapability* (*SCurrentCapabilityFun)();
-void SSetCurrentCapabilityHook(SCurrentCapabilityFun hook);
-const SEngineCapability& SGetCurrentCapability();
 
 // The quality table and the shader pre-configuration as the facade's start-up and its quality
 // switches reach them (engine/world). Engine thread. Without them the facade starts with no

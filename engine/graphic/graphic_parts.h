@@ -43,8 +43,5 @@ const char* SFindMissingGraphicPart(const SGraphicParts& parts);
 // The engine reached a part that no table installed: a wiring fault, never a run-time state.
 // Logs "missing part: <name>" and stops the client.
 [[noreturn]] void SMissingGraphicPart(const char* name);
-// Makes the table's parts that code without a facade at hand reaches (effects, quality level) and
-// the scene's the ones in use (the facade's Init calls it).
-void SInstallGraphicParts(const SGraphicParts& parts);
 // The table of the facade that started last (its own copy), or null before one started.
 const SGraphicParts* SStartedGraphicParts();

@@ -36,11 +36,4 @@ SGraphicParts EngineGraphicParts(SAdapterCreator adapter, SAudioSystemCreator au
 
 SGraphicParts EngineGraphicParts(SAdapterCreator adapter) { return EngineGraphicParts(adapter, &SCreateAudioSystem); }
 
-void InstallEngineParts()
-{
-    SGraphicParts parts = EngineGraphicParts(nullptr, nullptr);
-    parts.pfnCreateUiRenderer = nullptr;
-    SInstallGraphicParts(parts);
-}
-
 }  // namespace znvtest

@@ -82,7 +82,6 @@ TEST(FrameDeathTest, APartNoTableInstalledStopsTheClientNamingIt)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(
         {
-            SSetEffectFacade(nullptr);
             SGetEffectFacade();
         },
         "missing part: effects");

@@ -27,8 +27,6 @@ protected:
         for (SEngineCapability& level : SGetEngineCapabilityTable().m_Levels) level.m_UseDynamicShadow = 1;
         m_Graphic = static_cast<SGraphic*>(SCreateGraphic(&m_Log));
         ASSERT_NE(m_Graphic, nullptr);
-        // The facade is not started: its parts go in as its Init would put them.
-        SInstallGraphicParts(znvtest::EngineGraphicParts(nullptr));
         m_Map = new SMap;
         m_Map->SetLoaded(true);
         m_Graphic->GetCurrentMapSlot().pMap = m_Map;
