@@ -40,8 +40,8 @@ struct SGraphicParts {
 
 // The name of the first part the table lacks, or null when it is complete.
 const char* SFindMissingGraphicPart(const SGraphicParts& parts);
-// The engine reached a part that no table installed: a wiring fault, never a run-time state.
-// Logs "missing part: <name>" and stops the client.
+// The engine reached a part before a facade started with its table: a wiring fault, never a
+// run-time state. Logs "missing part: <name>" and stops the client.
 [[noreturn]] void SMissingGraphicPart(const char* name);
 // The table of the facade that started last (its own copy), or null before one started.
 const SGraphicParts* SStartedGraphicParts();
