@@ -981,6 +981,7 @@ IAudioSystem* SCreateAudioSystem()
 {
     // Sounds are loaded as resources of their class, made from its descriptor.
     SRegisterAudioClasses();
-    SSetAudioEngineHooks(&s_Hooks);
     return SAudioSystem::Create();
 }
+
+const SAudioEngineHooks* SGetAudioEngineHooks() { return &s_Hooks; }

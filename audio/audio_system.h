@@ -272,3 +272,5 @@ private:
 // The creator the facade's GetAudioSystem calls once registered: the singleton with one
 // reference for the facade.
 IAudioSystem* SCreateAudioSystem();
+// The system's frame update and silencing, for the facade's table beside its creator.
+const SAudioEngineHooks* SGetAudioEngineHooks();

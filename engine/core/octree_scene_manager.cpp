@@ -85,18 +85,16 @@ struct SOctreeSceneManager::Segment {
     }
 };
 
-SOctreeSceneManager::SOctreeSceneManager() : m_pCorona(SCreateSceneCorona()), m_Grid(new GridCell[GRID_CELLS]) {}
+SOctreeSceneManager::SOctreeSceneManager() : SOctreeSceneManager(SSceneParts()) {}
+
+SOctreeSceneManager::SOctreeSceneManager(const SSceneParts& parts)
+    : m_Parts(parts),
+      m_pCorona(parts.pfnCreateCorona ? parts.pfnCreateCorona() : nullptr),
+      m_Grid(new GridCell[GRID_CELLS])
+{
+}
 
 SOctreeSceneManager::~SOctreeSceneManager() { Clear(); }
-
-// ---- coronas ------------------------------------------------------------------------------------
-
-namespace {
-SSceneCoronaCreator s_pfnCoronaCreator = nullptr;
-}  // namespace
-
-void SSetSceneCoronaCreator(SSceneCoronaCreator creator) { s_pfnCoronaCreator = creator; }
-ISceneCorona* SCreateSceneCorona() { return s_pfnCoronaCreator ? s_pfnCoronaCreator() : nullptr; }
 
 // ---- nodes --------------------------------------------------------------------------------------
 
@@ -559,22 +557,14 @@ void SOctreeSceneManager::ChooseFogAndSky(const SVector3& eye)
     m_pSkyVolume = ChooseVolume(collected, eye, [](SVolume* v) { return v->GetSky() != nullptr; });
 }
 
-namespace {
-
-const SSceneShadowHooks* s_pShadowHooks = nullptr;
-
-}  // namespace
-
-void SSetSceneShadowHooks(const SSceneShadowHooks* hooks) { s_pShadowHooks = hooks; }
-
 void SOctreeSceneManager::Render(IRenderInterface* ri, SViewport* viewport)
 {
     Collect(viewport->m_Camera);
-    if (s_pShadowHooks && s_pShadowHooks->pfnPrepare)
-        s_pShadowHooks->pfnPrepare(m_ShadowCasters, ri, viewport);
+    if (m_Parts.pShadow && m_Parts.pShadow->pfnPrepare)
+        m_Parts.pShadow->pfnPrepare(m_ShadowCasters, ri, viewport);
     ApplySceneFog(ri, viewport);
     SBeginSceneBatches();
-    const SSkyHooks* skyHooks = SGetSkyHooks();
+    const SSkyHooks* skyHooks = m_Parts.pSky;
     SGraphicObject* sky = m_pSkyVolume && skyHooks ? m_pSkyVolume->GetSky() : nullptr;
     ISceneServices* services = SGetSceneServices();
     // With outlines this frame the sky and the halo go in before the characters, which then
@@ -604,8 +594,8 @@ void SOctreeSceneManager::Render(IRenderInterface* ri, SViewport* viewport)
             m_pfnStaticGeometry(m_pStaticGeometryUser, ri, viewport);
     }
     SRenderSceneBatches(ri, viewport);
-    if (s_pShadowHooks && s_pShadowHooks->pfnFinish)
-        s_pShadowHooks->pfnFinish(ri, viewport);
+    if (m_Parts.pShadow && m_Parts.pShadow->pfnFinish)
+        m_Parts.pShadow->pfnFinish(ri, viewport);
     if (m_pCorona) {
         for (SSceneNode* light : m_Coronas)
             m_pCorona->AddSource(light);

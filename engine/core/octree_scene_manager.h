@@ -19,6 +19,7 @@ class SLight;
 class SSceneNode;
 class SViewport;
 class SVolume;
+struct SSkyHooks;
 
 struct SOctreeCell {
     std::vector<SSceneNode*> nodes;
@@ -40,14 +41,20 @@ struct SLineCheckResult {
     const SLineHit* Nearest() const { return nearest >= 0 ? &hits[size_t(nearest)] : nullptr; }
 };
 
-// The dynamic shadow pass, installed by the world: prepared with the frame's shadow casters right
-// after the visibility pass, finished after the scene batches.
+// The dynamic shadow pass of the world: prepared with the frame's shadow casters right after the
+// visibility pass, finished after the scene batches.
 struct SSceneShadowHooks {
     void (*pfnPrepare)(const std::vector<SSceneNode*>& casters, IRenderInterface* ri, SViewport* viewport);
     void (*pfnFinish)(IRenderInterface* ri, SViewport* viewport);
 };
-// Null removes them.
-void SSetSceneShadowHooks(const SSceneShadowHooks* hooks);
+
+// What a scene draws with beyond its nodes, handed to it when it is made: the facade passes its
+// table's entries. A scene made without them draws no coronas, dynamic shadow or sky.
+struct SSceneParts {
+    SSceneCoronaCreator pfnCreateCorona = nullptr;
+    const SSceneShadowHooks* pShadow = nullptr;
+    const SSkyHooks* pSky = nullptr;
+};
 
 class SOctreeSceneManager {
 public:
@@ -70,6 +77,7 @@ public:
     static constexpr float NEAR_LIGHT_DISTANCE = 6000.0f;
 
     SOctreeSceneManager();
+    explicit SOctreeSceneManager(const SSceneParts& parts);
     ~SOctreeSceneManager();
     SOctreeSceneManager(const SOctreeSceneManager&) = delete;
     SOctreeSceneManager& operator=(const SOctreeSceneManager&) = delete;
@@ -161,6 +169,8 @@ public:
     const std::vector<SSceneNode*>& GetCoronas() const { return m_Coronas; }
     // The scene's coronas over its lights; null without the effect part.
     ISceneCorona* GetCorona() const { return m_pCorona.get(); }
+    // How its volumes' skies turn and draw; null without the world part.
+    const SSkyHooks* GetSkyHooks() const { return m_Parts.pSky; }
     const std::vector<SVolume*>& GetVolumes() const { return m_Volumes; }
     SVolume* GetFogVolume() const { return m_pFogVolume; }
     // The fog the scene hands to the renderer while the viewport asks for scene fog: the chosen
@@ -194,6 +204,7 @@ private:
     void EnterGrid(SSceneNode* node);
     void ChooseFogAndSky(const SVector3& eye);
 
+    SSceneParts m_Parts;
     std::map<int32_t, SSceneNode*> m_Nodes;
     std::vector<SSceneNode*> m_Groups[RENDER_GROUPS];
     std::vector<SSceneNode*> m_Removal;

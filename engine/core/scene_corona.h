@@ -1,5 +1,5 @@
 // The glow sprites a scene draws over its light sources. The scene owns one, made through the
-// creator the effect part installs; without one the scene draws no coronas.
+// effect part's creator it was handed when it was made; without one the scene draws no coronas.
 #pragma once
 
 class IRenderInterface;
@@ -23,7 +23,3 @@ public:
 };
 
 typedef ISceneCorona* (*SSceneCoronaCreator)();
-// Installed by the effect part at start-up; null removes it.
-void SSetSceneCoronaCreator(SSceneCoronaCreator creator);
-// A new corona set, or null without a creator.
-ISceneCorona* SCreateSceneCorona();

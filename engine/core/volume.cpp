@@ -1,15 +1,13 @@
 // Volume defaults and stored record.
 #include "engine/core/volume.h"
 
+#include "engine/core/octree_scene_manager.h"
+
 ZNV_IMPLEMENT_CLASS(SVolume)
 
 namespace {
 float g_WorldUnit = 1.0f;
-const SSkyHooks* g_pSkyHooks = nullptr;
 }
-
-void SSetSkyHooks(const SSkyHooks* hooks) { g_pSkyHooks = hooks; }
-const SSkyHooks* SGetSkyHooks() { return g_pSkyHooks; }
 
 void SVolume::SetWorldUnitScale(float u) { g_WorldUnit = u; }
 
@@ -36,8 +34,11 @@ void SVolume::PostLoad()
 void SVolume::Update(float seconds)
 {
     SSceneNode::Update(seconds);
-    if (m_pSky && g_pSkyHooks && g_pSkyHooks->pfnUpdate)
-        g_pSkyHooks->pfnUpdate(m_pSky, seconds);
+    // Without a scene, or in one made without the world part, a sky is kept but does not turn.
+    const SOctreeSceneManager* scene = GetScene();
+    const SSkyHooks* hooks = scene ? scene->GetSkyHooks() : nullptr;
+    if (m_pSky && hooks && hooks->pfnUpdate)
+        hooks->pfnUpdate(m_pSky, seconds);
 }
 
 void SVolume::Serialize(SArchive& archive)

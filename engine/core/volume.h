@@ -9,8 +9,8 @@
 class IRenderInterface;
 class SViewport;
 
-// What a volume's sky does each frame and where the scene draws it; the world part, where the sky
-// class lives, installs them. Engine thread only.
+// What a volume's sky does each frame and where the scene draws it: the world part's, where the sky
+// class lives, handed to the scene when it is made (SSceneParts). Engine thread only.
 struct SSkyHooks {
     void (*pfnUpdate)(SGraphicObject* sky, float seconds);
     // Inside the opaque render groups.
@@ -18,9 +18,6 @@ struct SSkyHooks {
     // After everything else the scene draws.
     void (*pfnRenderPost)(SGraphicObject* sky, IRenderInterface* ri, SViewport* viewport);
 };
-// Null removes them: skies are then kept but neither turn nor draw.
-void SSetSkyHooks(const SSkyHooks* hooks);
-const SSkyHooks* SGetSkyHooks();
 
 class SVolume : public SSceneNode {
     ZNV_DECLARE_CLASS(SVolume)

@@ -213,13 +213,13 @@ bool HookIsAnimating()
     const SUiRenderer* r = SUiRenderer::Instance();
     return r && r->IsAnimating();
 }
-const SUiRendererEngineHooks kEngineHooks = {&HookRenderFrame, &HookRenderInteractive, &HookUpdateHeadInfo,
-                                             &HookIsAnimating};
 // The facade's ClearAttackBillboard.
 void HookClearInteractive()
 {
     if (SUiRenderer* r = SUiRenderer::Instance()) r->ClearInteractiveTextures();
 }
+const SUiRendererEngineHooks kEngineHooks = {&HookRenderFrame, &HookRenderInteractive, &HookUpdateHeadInfo,
+                                             &HookIsAnimating, &HookClearInteractive};
 
 // Bytes of one level of a square texture of side e by its texel format.
 uint32_t TextureLevelBytes(uint32_t format, uint32_t e)
@@ -1036,7 +1036,7 @@ IUiRenderer* SCreateUiRendererObject()
     SUiRenderer* r = new (std::nothrow) SUiRenderer;
     if (!r) return nullptr;
     r->AddRef();
-    SSetUiRendererEngineHooks(&kEngineHooks);
-    SSetUiRendererClearInteractiveHook(&HookClearInteractive);
     return r;
 }
+
+const SUiRendererEngineHooks* SGetUiRendererEngineHooks() { return &kEngineHooks; }

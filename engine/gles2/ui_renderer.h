@@ -488,6 +488,7 @@ SMatrix4 SUiBufferMatrix(const SVector3& translation, const SVector3& rotation, 
 // Copies count vertices from src to dst with their positions moved by m.
 void SUiTransformVertices(const SMatrix4& m, const _SUiVertex* src, _SUiVertex* dst, size_t count);
 
-// A new renderer holding one reference (the facade's); also registers the renderer's frame entry
-// points with the facade. The facade's GetUiRenderer calls it once registered.
+// A new renderer holding one reference (the facade's): the creator of the facade's table.
 IUiRenderer* SCreateUiRendererObject();
+// The renderer's frame entry points, for the facade's table beside its creator.
+const SUiRendererEngineHooks* SGetUiRendererEngineHooks();

@@ -29,16 +29,11 @@ namespace {
 
 std::mutex s_SingletonMutex;
 SGraphic* s_pGraphic = nullptr;
-SAdapterCreator s_pfnAdapterCreator = nullptr;
 // The audio system and UI renderer singletons the facade hands out, made by registered creators.
 SAudioSystemCreator s_pfnAudioCreator = nullptr;
-SUiRendererCreator s_pfnUiRendererCreator = nullptr;
 IAudioSystem* s_pAudio = nullptr;
-const SAudioEngineHooks* s_pAudioHooks = nullptr;
 // Made on the main thread, read by the render thread's frame.
 std::atomic<IUiRenderer*> s_pUiRenderer{nullptr};
-const SUiRendererEngineHooks* s_pUiHooks = nullptr;
-void (*s_pfnUiClearInteractive)() = nullptr;
 
 constexpr uint32_t MAIN_RENDER_FLAGS = 0x0111117F;
 constexpr uint32_t RENDER_FLAG_FOG = 0x00010000;
@@ -179,21 +174,13 @@ void ExecDisplaySizeCallback(void* consumer, const void* data)
 
 // ---- Log sink and creators ----
 
-void SSetAdapterCreator(SAdapterCreator creator) { s_pfnAdapterCreator = creator; }
-
-IAdapter* SCreateAdapter() { return s_pfnAdapterCreator ? s_pfnAdapterCreator() : nullptr; }
-
 void SSetAudioSystemCreator(SAudioSystemCreator creator) { s_pfnAudioCreator = creator; }
-void SSetAudioEngineHooks(const SAudioEngineHooks* hooks) { s_pAudioHooks = hooks; }
-
-void SSetUiRendererCreator(SUiRendererCreator creator) { s_pfnUiRendererCreator = creator; }
-void SSetUiRendererEngineHooks(const SUiRendererEngineHooks* hooks) { s_pUiHooks = hooks; }
-
-void SSetUiRendererClearInteractiveHook(void (*clear)()) { s_pfnUiClearInteractive = clear; }
 
 void SGraphic::ClearInteractiveTextures()
 {
-    if (s_pUiRenderer.load(std::memory_order_acquire) && s_pfnUiClearInteractive) s_pfnUiClearInteractive();
+    const SUiRendererEngineHooks* hooks = m_Parts.pUiRendererHooks;
+    if (s_pUiRenderer.load(std::memory_order_acquire) && hooks && hooks->pfnClearInteractive)
+        hooks->pfnClearInteractive();
 }
 
 IGraphic* SCreateGraphic(SOutput* log)
@@ -234,6 +221,7 @@ SGraphic::~SGraphic()
     Shutdown();
     // Projectors the pool made on demand without an initialised engine.
     DestroyEngineParts();
+    ForgetParts();
     if (IUiRenderer* ui = s_pUiRenderer.exchange(nullptr, std::memory_order_acq_rel)) ui->Release();
     if (s_pAudio) s_pAudio->Release();
     s_pAudio = nullptr;
@@ -394,7 +382,7 @@ bool SGraphic::Init(const SGraphicInitParam& param)
         SGraphicLogLine() << "missing part: " << missing;
         return false;
     }
-    SInstallGraphicParts(*param.pParts);
+    StartWithParts(*param.pParts);
     m_nMultiThread = param.nMultiThread != 0 ? 1 : 0;
     if (!InitEngine(param)) return false;
     if (m_nMultiThread) CreateRings();
@@ -415,7 +403,7 @@ bool SGraphic::CreateRings()
 
 bool SGraphic::InitEngine(const SGraphicInitParam& param)
 {
-    m_pAdapter = SCreateAdapter();
+    m_pAdapter = m_Parts.pfnCreateAdapter();
     if (!m_pAdapter) {
         SGraphicLogLine() << "SCreateAdapter Failed";
         return false;
@@ -423,7 +411,7 @@ bool SGraphic::InitEngine(const SGraphicInitParam& param)
     m_nLowPixelDensity = param.nLowPixelDensity;
 
     if (param.pfnProgress) param.pfnProgress("Adapter Init", param.pProgressUser);
-    const SRenderQualityLinks* quality = SGetRenderQualityLinks();
+    const SRenderQualityLinks* quality = m_Parts.pQuality;
     SPreShaderConfigList none{nullptr, 0};
     SPreShaderConfigList* configs = quality ? quality->pfnLoadPreShaders() : &none;
     const uint32_t preShaders = configs ? configs->nCount : 0;
@@ -528,8 +516,8 @@ IUiRenderer* SGraphic::GetUiRenderer()
     // Before Init there is none; the facade keeps one reference and the caller gets another.
     if (!m_nInitialised) return nullptr;
     IUiRenderer* ui = s_pUiRenderer.load(std::memory_order_acquire);
-    if (!ui && s_pfnUiRendererCreator) {
-        ui = s_pfnUiRendererCreator();
+    if (!ui) {
+        ui = m_Parts.pfnCreateUiRenderer();
         s_pUiRenderer.store(ui, std::memory_order_release);
     }
     if (ui) ui->AddRef();
@@ -627,7 +615,7 @@ void SGraphic::UpdateFrame(uint32_t now)
     if (m_pImageUnits) m_pImageUnits->Update(m_fSceneTime);
     if (m_pPostRender) m_pPostRender->UpdateFuzzy(m_fSceneTime);
     ApplyPendingMapSwitch();
-    if (s_pUiRenderer.load(std::memory_order_acquire) && s_pUiHooks && s_pUiHooks->pfnUpdateHeadInfo) s_pUiHooks->pfnUpdateHeadInfo(m_fScaledTime);
+    if (s_pUiRenderer.load(std::memory_order_acquire) && m_Parts.pUiRendererHooks && m_Parts.pUiRendererHooks->pfnUpdateHeadInfo) m_Parts.pUiRendererHooks->pfnUpdateHeadInfo(m_fScaledTime);
     FinishRemovedNodes(m_fSceneTime);
     SCamera* camera = GetMainCamera();
     {
@@ -655,11 +643,11 @@ void SGraphic::UpdateFrame(uint32_t now)
         if (m_pResourceCache) m_pResourceCache->Purge(m_fFrameTime);
     }
     // The listener is the main camera; without one it stays at the origin, looking along +z.
-    if (s_pAudio && s_pAudioHooks && s_pAudioHooks->pfnUpdate) {
+    if (s_pAudio && m_Parts.pAudioHooks && m_Parts.pAudioHooks->pfnUpdate) {
         if (camera)
-            s_pAudioHooks->pfnUpdate(m_fFrameTime, camera->GetPosition(0), camera->GetUp(0), camera->GetDirection(0));
+            m_Parts.pAudioHooks->pfnUpdate(m_fFrameTime, camera->GetPosition(0), camera->GetUp(0), camera->GetDirection(0));
         else
-            s_pAudioHooks->pfnUpdate(m_fFrameTime, SVector3(0, 0, 0), SVector3(0, 1, 0), SVector3(0, 0, 1));
+            m_Parts.pAudioHooks->pfnUpdate(m_fFrameTime, SVector3(0, 0, 0), SVector3(0, 1, 0), SVector3(0, 0, 1));
     }
     if (m_pLoader) m_pLoader->ProcessCompleted();
     PublishLoadState(commandsReadBefore, loaderActivityBefore);
@@ -695,8 +683,8 @@ bool SGraphic::FrameChanged(uint64_t commandsRead)
     if ((m_pImageUnits && m_pImageUnits->IsAnimating()) || (m_pUiEffects && m_pUiEffects->IsAnimating()) ||
         (m_pPostRender && m_pPostRender->IsAnimating()))
         changed = true;
-    if (s_pUiRenderer.load(std::memory_order_acquire) && s_pUiHooks &&
-        (!s_pUiHooks->pfnIsAnimating || s_pUiHooks->pfnIsAnimating()))
+    if (s_pUiRenderer.load(std::memory_order_acquire) && m_Parts.pUiRendererHooks &&
+        (!m_Parts.pUiRendererHooks->pfnIsAnimating || m_Parts.pUiRendererHooks->pfnIsAnimating()))
         changed = true;
     if (changed) {
         m_nQuietFrames = 0;
@@ -847,7 +835,7 @@ void SGraphic::Render(float sceneTime)
     // steps, then the overlays on the main viewport.
     SViewport* ui = pass ? pass : m_pMainViewport;
     SMarkRenderPass("ui");
-    if (s_pUiRenderer.load(std::memory_order_acquire) && s_pUiHooks && ui && s_pUiHooks->pfnRenderInteractive) s_pUiHooks->pfnRenderInteractive(render, ui);
+    if (s_pUiRenderer.load(std::memory_order_acquire) && m_Parts.pUiRendererHooks && ui && m_Parts.pUiRendererHooks->pfnRenderInteractive) m_Parts.pUiRendererHooks->pfnRenderInteractive(render, ui);
     SMarkRenderPass("post");
     if (m_pPostRender) {
         m_pPostRender->EndScene(render, ui);
@@ -856,8 +844,8 @@ void SGraphic::Render(float sceneTime)
     SMarkRenderPass("overlay");
     if (m_pImageUnits) m_pImageUnits->Render(render, m_pMainViewport, 1);
     SMarkRenderPass("ui");
-    if (s_pUiRenderer.load(std::memory_order_acquire) && s_pUiHooks && m_pMainViewport && s_pUiHooks->pfnRenderFrame)
-        s_pUiHooks->pfnRenderFrame(render, m_pMainViewport);
+    if (s_pUiRenderer.load(std::memory_order_acquire) && m_Parts.pUiRendererHooks && m_pMainViewport && m_Parts.pUiRendererHooks->pfnRenderFrame)
+        m_Parts.pUiRendererHooks->pfnRenderFrame(render, m_pMainViewport);
     SMarkRenderPass("overlay");
     if (m_pImageUnits) m_pImageUnits->Render(render, m_pMainViewport, 0);
     if (m_pUiEffects) {
@@ -1032,7 +1020,7 @@ void SGraphic::SetRenderQuality(int32_t level)
 void SGraphic::DoSetRenderQuality(int32_t level)
 {
     if (level < 0) return;
-    const SRenderQualityLinks* quality = SGetRenderQualityLinks();
+    const SRenderQualityLinks* quality = m_Parts.pQuality;
     if (!quality) {
         if (level <= MAX_RENDER_LEVEL) m_nRenderLevel.store(level, std::memory_order_release);
         return;
@@ -1047,7 +1035,7 @@ int32_t SGraphic::GetRenderLevel() { return m_nRenderLevel.load(std::memory_orde
 
 int32_t SGraphic::GetMaxRenderLevel()
 {
-    const SRenderQualityLinks* quality = SGetRenderQualityLinks();
+    const SRenderQualityLinks* quality = m_Parts.pQuality;
     return quality ? static_cast<int32_t>(quality->pfnGetMaxLevel()) : MAX_RENDER_LEVEL;
 }
 
@@ -1180,8 +1168,8 @@ void SGraphic::DoEnableRender(int32_t flag)
 {
     RequestFrame();
     bool wasOff = m_nRenderOff.load(std::memory_order_acquire) != 0;
-    if (s_pAudio && s_pAudioHooks && s_pAudioHooks->pfnSetSilenced && wasOff != (flag == 0))
-        s_pAudioHooks->pfnSetSilenced(flag == 0);
+    if (s_pAudio && m_Parts.pAudioHooks && m_Parts.pAudioHooks->pfnSetSilenced && wasOff != (flag == 0))
+        m_Parts.pAudioHooks->pfnSetSilenced(flag == 0);
     if (!flag && m_pAdapter) {
         m_pAdapter->SuspendRender();
         m_pAdapter->Finish();
@@ -1221,7 +1209,7 @@ void SGraphic::EnableSavePowerRender(int32_t flag)
 void SGraphic::DoEnableSavePowerRender(int32_t flag)
 {
     m_nPowerMode.store(flag != 0 ? 1 : 0, std::memory_order_release);
-    const SRenderQualityLinks* quality = SGetRenderQualityLinks();
+    const SRenderQualityLinks* quality = m_Parts.pQuality;
     if (quality && quality->pfnSetSavePower(flag != 0 ? 1u : 0u)) ResetPostViewport();
 }
 

@@ -13,6 +13,7 @@
 #include "engine/graphic/file_loader.h"
 #include "engine/graphic/graphic_callbacks.h"
 #include "engine/graphic/graphic_hooks.h"
+#include "engine/graphic/graphic_parts.h"
 #include "engine/graphic/handle_table.h"
 #include "engine/graphic/iadapter.h"
 #include "engine/graphic/igraphic.h"
@@ -492,6 +493,10 @@ public:
     void UpdateView(float sceneTime);
 
     // ---- State (tests and engine code) ----
+    // The table Init started with (every entry null before).
+    const SGraphicParts& GetParts() const { return m_Parts; }
+    // The active render-quality row of the table's quality level (the defaults without one).
+    const SEngineCapability& CurrentCapability() const;
     IAdapter* GetAdapter() const { return m_pAdapter; }
     SFileAsynLoader* GetLoader() const { return m_pLoader; }
     SResourceCache* GetResourceCache() const { return m_pResourceCache; }
@@ -527,6 +532,9 @@ private:
     void Render(float sceneTime);
     bool CanDraw() const;
     void Shutdown();
+    // Keeps a copy of a complete table; its parts are the ones in use from here on.
+    void StartWithParts(const SGraphicParts& parts);
+    void ForgetParts();
     void CreateEngineParts();
     void DestroyEngineParts();
     // Post-render targets for the secondary viewport's size (none while nothing is drawn).
@@ -680,6 +688,7 @@ private:
     int32_t m_nFuzzy;
     // Multiplied into light colours and the ambient colour of characters; SetLightingPower leaves it.
     float m_fLightingPower = 1.0f;
+    SGraphicParts m_Parts;
 };
 
 // A bounded wait for the current scene to finish loading (SGraphic::IsSceneLoading), polled from

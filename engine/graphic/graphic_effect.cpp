@@ -275,7 +275,7 @@ int32_t SGraphic::PlayEffect(const SPlayEffectDesc& desc, SGameNotifyFun callbac
 int32_t SGraphic::DoPlayEffect(int32_t id, const SPlayEffectDesc& d, SGameNotifyFun callback, uintptr_t user)
 {
     SMapSlot& slot = GetCurrentMapSlot();
-    if (!slot.pMap || m_nEffectCount > SGetCurrentCapability().m_MaxEffectCount) {
+    if (!slot.pMap || m_nEffectCount > CurrentCapability().m_MaxEffectCount) {
         SGraphicLogLine() << "Warning Max Effect: " << m_nEffectCount;
         return -1;
     }

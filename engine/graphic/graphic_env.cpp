@@ -1,5 +1,6 @@
-// SGraphic: the engine parts above the facade (installed from its table, a missing one named), the
+// SGraphic: the engine parts above the facade (kept from its table, a missing one named), the
 // environment operations (weather, map music, fog, blur) and forced resource loads.
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,17 +20,9 @@ using namespace SGraphicOps;
 
 namespace {
 
-IEffectFacade* s_pEffects = nullptr;
-ICharacterFacade* s_pCharacters = nullptr;
-SUiEffectPlayerCreator s_pfnUiEffectPlayerCreator = nullptr;
-SImageUnitsCreator s_pfnImageUnitsCreator = nullptr;
-SPostRenderCreator s_pfnPostRenderCreator = nullptr;
-SCurrentCapabilityFun s_pfnCapability = nullptr;
-const SRenderQualityLinks* s_pQualityLinks = nullptr;
-const SShadowProjectorHooks* s_pShadowProjectorHooks = nullptr;
-SSceneBatchesFun s_pfnCreateSceneBatches = nullptr;
-SSceneBatchesFun s_pfnDestroySceneBatches = nullptr;
 const SEngineCapability s_DefaultCapability{};
+// The copy the started facade keeps: set before its threads run, cleared when it goes.
+std::atomic<const SGraphicParts*> s_pStarted{nullptr};
 
 struct SMapNameArgs {
     char szMap[256];
@@ -105,30 +98,41 @@ void DoForceLoadResource(SGraphic* g, const SPathArgs& a)
 
 // ---- Installed pieces -------------------------------------------------------------------------------
 
-void SSetEffectFacade(IEffectFacade* effects) { s_pEffects = effects; }
 IEffectFacade* SGetEffectFacade()
 {
-    if (!s_pEffects) SMissingGraphicPart("effects");
-    return s_pEffects;
+    const SGraphicParts* parts = SStartedGraphicParts();
+    if (!parts) SMissingGraphicPart("effects");
+    return parts->pEffects;
 }
-void SSetUiEffectPlayerCreator(SUiEffectPlayerCreator creator) { s_pfnUiEffectPlayerCreator = creator; }
-void SSetImageUnitsCreator(SImageUnitsCreator creator) { s_pfnImageUnitsCreator = creator; }
-void SSetCharacterFacade(ICharacterFacade* characters) { s_pCharacters = characters; }
+const SGraphicParts* SStartedGraphicParts() { return s_pStarted.load(std::memory_order_acquire); }
 ICharacterFacade* SGetCharacterFacade()
 {
-    if (!s_pCharacters) SMissingGraphicPart("skeletal");
-    return s_pCharacters;
+    const SGraphicParts* parts = SStartedGraphicParts();
+    if (!parts) SMissingGraphicPart("skeletal");
+    return parts->pCharacters;
 }
-void SSetPostRenderCreator(SPostRenderCreator creator) { s_pfnPostRenderCreator = creator; }
-void SSetCurrentCapabilityHook(SCurrentCapabilityFun hook) { s_pfnCapability = hook; }
-void SSetRenderQualityLinks(const SRenderQualityLinks* links) { s_pQualityLinks = links; }
-const SRenderQualityLinks* SGetRenderQualityLinks() { return s_pQualityLinks; }
-void SSetShadowProjectorHooks(const SShadowProjectorHooks* hooks) { s_pShadowProjectorHooks = hooks; }
-const SShadowProjectorHooks* SGetShadowProjectorHooks() { return s_pShadowProjectorHooks; }
-void SSetSceneBatchesHooks(SSceneBatchesFun create, SSceneBatchesFun destroy)
+const SRenderQualityLinks* SGetRenderQualityLinks()
 {
-    s_pfnCreateSceneBatches = create;
-    s_pfnDestroySceneBatches = destroy;
+    const SGraphicParts* parts = SStartedGraphicParts();
+    return parts ? parts->pQuality : nullptr;
+}
+const SShadowProjectorHooks* SGetShadowProjectorHooks()
+{
+    const SGraphicParts* parts = SStartedGraphicParts();
+    return parts ? parts->pShadowProjector : nullptr;
+}
+
+void SGraphic::StartWithParts(const SGraphicParts& parts)
+{
+    m_Parts = parts;
+    SSetAudioSystemCreator(m_Parts.pfnCreateAudioSystem);
+    s_pStarted.store(&m_Parts, std::memory_order_release);
+}
+
+void SGraphic::ForgetParts()
+{
+    const SGraphicParts* mine = &m_Parts;
+    s_pStarted.compare_exchange_strong(mine, nullptr, std::memory_order_acq_rel);
 }
 
 void SMissingGraphicPart(const char* name)
@@ -146,7 +150,9 @@ const char* SFindMissingGraphicPart(const SGraphicParts& parts)
     } rows[] = {
         {parts.pfnCreateAdapter != nullptr, "adapter"},
         {parts.pfnCreateUiRenderer != nullptr, "ui renderer"},
+        {parts.pUiRendererHooks != nullptr, "ui renderer hooks"},
         {parts.pfnCreateAudioSystem != nullptr, "audio system"},
+        {parts.pAudioHooks != nullptr, "audio hooks"},
         {parts.pEffects != nullptr, "effects"},
         {parts.pfnCreateUiEffectPlayer != nullptr, "ui effect player"},
         {parts.pfnCreateImageUnits != nullptr, "image units"},
@@ -165,42 +171,23 @@ const char* SFindMissingGraphicPart(const SGraphicParts& parts)
     return nullptr;
 }
 
-void SInstallGraphicParts(const SGraphicParts& parts)
+const SEngineCapability& SGraphic::CurrentCapability() const
 {
-    SSetAdapterCreator(parts.pfnCreateAdapter);
-    SSetUiRendererCreator(parts.pfnCreateUiRenderer);
-    SSetAudioSystemCreator(parts.pfnCreateAudioSystem);
-    SSetEffectFacade(parts.pEffects);
-    SSetUiEffectPlayerCreator(parts.pfnCreateUiEffectPlayer);
-    SSetImageUnitsCreator(parts.pfnCreateImageUnits);
-    SSetSceneCoronaCreator(parts.pfnCreateCorona);
-    SSetCharacterFacade(parts.pCharacters);
-    SSetPostRenderCreator(parts.pfnCreatePostRender);
-    SSetShadowProjectorHooks(parts.pShadowProjector);
-    SSetSceneShadowHooks(parts.pSceneShadow);
-    SSetSkyHooks(parts.pSky);
-    SSetSceneBatchesHooks(parts.pfnCreateSceneBatches, parts.pfnDestroySceneBatches);
-    SSetCurrentCapabilityHook(parts.pfnCurrentCapability);
-    SSetRenderQualityLinks(parts.pQuality);
-}
-
-const SEngineCapability& SGetCurrentCapability()
-{
-    const SEngineCapability* row = s_pfnCapability ? s_pfnCapability() : nullptr;
+    const SEngineCapability* row = m_Parts.pfnCurrentCapability ? m_Parts.pfnCurrentCapability() : nullptr;
     return row ? *row : s_DefaultCapability;
 }
 
 void SGraphic::CreateEngineParts()
 {
-    if (!m_pUiEffects && s_pfnUiEffectPlayerCreator) m_pUiEffects = s_pfnUiEffectPlayerCreator();
-    if (!m_pImageUnits && s_pfnImageUnitsCreator) m_pImageUnits = s_pfnImageUnitsCreator();
-    if (!m_pPostRender && s_pfnPostRenderCreator) m_pPostRender = s_pfnPostRenderCreator();
+    if (!m_pUiEffects) m_pUiEffects = m_Parts.pfnCreateUiEffectPlayer();
+    if (!m_pImageUnits) m_pImageUnits = m_Parts.pfnCreateImageUnits();
+    if (!m_pPostRender) m_pPostRender = m_Parts.pfnCreatePostRender();
     // Its targets take the device's small target size, so the adapter must exist.
     if (!m_pOutline && m_pAdapter) {
         m_pOutline = new (std::nothrow) SMeshEdgeOutline;
         if (m_pOutline) SGraphicLogLine() << "Outline Target: " << m_pOutline->GetTarget(0).m_nWidth;
     }
-    if (s_pfnCreateSceneBatches) s_pfnCreateSceneBatches();
+    m_Parts.pfnCreateSceneBatches();
     if (m_pUiEffects) m_pUiEffects->SetScreenSize(m_nScreenWidth, m_nScreenHeight);
     // The pool starts full when projectors can be made; each starts out of use.
     while (m_Projects.size() < PROJECTOR_POOL) {
@@ -229,7 +216,7 @@ void SGraphic::DestroyEngineParts()
     m_pPostRender = nullptr;
     if (m_pOutline) m_pOutline->Release();
     m_pOutline = nullptr;
-    if (s_pfnDestroySceneBatches) s_pfnDestroySceneBatches();
+    if (m_Parts.pfnDestroySceneBatches) m_Parts.pfnDestroySceneBatches();
 }
 
 uint32_t SGraphic::GetRenderFlags() const { return m_pMainViewport ? m_pMainViewport->m_nRenderFlags : m_nRenderFlags; }

@@ -1,7 +1,7 @@
 // What the facade asks of the engine parts that sit above it: the effect node and the UI effect
 // player and image units (engine/effect), the animated character (engine/skeletal), the
 // post-render processor and the quality table (engine/world); the UI renderer's frame has its own
-// hooks (iui_renderer.h). The facade's Init installs every piece from its table (graphic_parts.h);
+// hooks (iui_renderer.h). The facade's Init keeps every piece from its table (graphic_parts.h);
 // reaching the effect or character piece before that is a wiring fault that stops the client
 // naming it. The map resource needs no hook: the facade creates it by class name ("SMap") and
 // drives it through SGraphicObject.
@@ -160,11 +160,8 @@ public:
 
 typedef IUiEffectPlayer* (*SUiEffectPlayerCreator)();
 typedef IImageUnits* (*SImageUnitsCreator)();
-// Installed from the facade's table (the effect part).
-void SSetEffectFacade(IEffectFacade* effects);
+// The started facade's effect part (its table's); without one the client stops naming it.
 IEffectFacade* SGetEffectFacade();
-void SSetUiEffectPlayerCreator(SUiEffectPlayerCreator creator);
-void SSetImageUnitsCreator(SImageUnitsCreator creator);
 
 // ---- Animated characters (class SSkeletalInstance) ------------------------------------------------
 
@@ -223,8 +220,7 @@ protected:
     ~ICharacterFacade() = default;
 };
 
-// Installed from the facade's table (the skeletal part).
-void SSetCharacterFacade(ICharacterFacade* characters);
+// The started facade's skeletal part (its table's); without one the client stops naming it.
 ICharacterFacade* SGetCharacterFacade();
 
 // ---- World (post-render processor) -----------------------------------------------------------------
@@ -255,7 +251,6 @@ public:
     virtual bool IsAnimating() const { return true; }
 };
 typedef IPostRenderProcessor* (*SPostRenderCreator)();
-void SSetPostRenderCreator(SPostRenderCreator creator);
 
 // The world's one dynamic shadow projector (SShadowProject), made with the scene batches. Without
 // it the facade has no shadow to reset and keeps the terrain's projector pass.
@@ -265,20 +260,16 @@ struct SShadowProjectorHooks {
     // True when the device gave the projector's target no size.
     bool (*pfnTargetUnsized)();
 };
-// Null removes them.
-void SSetShadowProjectorHooks(const SShadowProjectorHooks* hooks);
+// The started facade's (its table's), or null before a facade started.
 const SShadowProjectorHooks* SGetShadowProjectorHooks();
 
 // The world's process-wide scene batches (engine/core/scene_batch.h): made when the facade
 // initialises, freed at its shutdown. Without them the scene draws no vegetation or tree billboards.
 typedef void (*SSceneBatchesFun)();
-void SSetSceneBatchesHooks(SSceneBatchesFun create, SSceneBatchesFun destroy);
 
-// The current render-quality level (the quality table's active row). Without the world part the
-// facade reads the level's defaults.
+// The current render-quality level (the quality table's active row), as the facade reads it; a
+// null row reads the level's defaults.
 typedef const SEngineCapability* (*SCurrentCapabilityFun)();
-void SSetCurrentCapabilityHook(SCurrentCapabilityFun hook);
-const SEngineCapability& SGetCurrentCapability();
 
 // The quality table and the shader pre-configuration as the facade's start-up and its quality
 // switches reach them (engine/world). Engine thread. Without them the facade starts with no
@@ -299,6 +290,5 @@ struct SRenderQualityLinks {
     uint32_t (*pfnGetLevel)();
     uint32_t (*pfnGetMaxLevel)();
 };
-// Null removes them.
-void SSetRenderQualityLinks(const SRenderQualityLinks* links);
+// The started facade's (its table's), or null before a facade started.
 const SRenderQualityLinks* SGetRenderQualityLinks();

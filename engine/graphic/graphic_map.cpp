@@ -87,7 +87,10 @@ bool DoOpenMap(SGraphic* g, const SMapArgs& a)
     }
     if (slot.pNavigation) slot.pNavigation->Release();
     slot.pNavigation = nav;
-    if (!slot.pScene) slot.pScene = new (std::nothrow) SOctreeSceneManager;
+    if (!slot.pScene) {
+        const SGraphicParts& parts = g->GetParts();
+        slot.pScene = new (std::nothrow) SOctreeSceneManager(SSceneParts{parts.pfnCreateCorona, parts.pSceneShadow, parts.pSky});
+    }
     map->RequestAsyncLoad();
     return true;
 }

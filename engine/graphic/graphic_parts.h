@@ -1,7 +1,8 @@
 // The one table of parts the graphics facade is built from. The program fills it in one place
 // (shell/app/client_wiring.cpp), the tests with the program's parts (tests/support/client_wiring_kit.h)
 // or, below the engine parts, with stand-ins (tests/support/graphic_parts_kit.h); the facade's Init
-// requires it, checks that every part is there and installs them.
+// requires it, checks that every part is there and keeps a copy: its parts reach each other through
+// the facade that started with them.
 #pragma once
 
 #include "engine/core/octree_scene_manager.h"
@@ -16,7 +17,9 @@
 struct SGraphicParts {
     SAdapterCreator pfnCreateAdapter = nullptr;                  // "adapter"
     SUiRendererCreator pfnCreateUiRenderer = nullptr;            // "ui renderer"
+    const SUiRendererEngineHooks* pUiRendererHooks = nullptr;    // "ui renderer hooks"
     SAudioSystemCreator pfnCreateAudioSystem = nullptr;          // "audio system"
+    const SAudioEngineHooks* pAudioHooks = nullptr;              // "audio hooks"
     // engine/effect
     IEffectFacade* pEffects = nullptr;                           // "effects"
     SUiEffectPlayerCreator pfnCreateUiEffectPlayer = nullptr;    // "ui effect player"
@@ -37,8 +40,8 @@ struct SGraphicParts {
 
 // The name of the first part the table lacks, or null when it is complete.
 const char* SFindMissingGraphicPart(const SGraphicParts& parts);
-// The engine reached a part that no table installed: a wiring fault, never a run-time state.
-// Logs "missing part: <name>" and stops the client.
+// The engine reached a part before a facade started with its table: a wiring fault, never a
+// run-time state. Logs "missing part: <name>" and stops the client.
 [[noreturn]] void SMissingGraphicPart(const char* name);
-// Makes the table's parts the ones the facade and the scene use (the facade's Init calls it).
-void SInstallGraphicParts(const SGraphicParts& parts);
+// The table of the facade that started last (its own copy), or null before one started.
+const SGraphicParts* SStartedGraphicParts();

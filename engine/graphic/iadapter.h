@@ -74,10 +74,6 @@ protected:
     ~IAdapter() = default;
 };
 
-// The adapter singleton with one reference added, or null. Until the OpenGL ES 2 adapter is
-// linked in the default creator answers null.
-IAdapter* SCreateAdapter();
-
-// Test hook: replaces the creator SCreateAdapter calls (null restores the default).
+// Makes the adapter singleton with one reference added, or null; the facade's table names it
+// (the OpenGL ES 2 device, or a test's).
 typedef IAdapter* (*SAdapterCreator)();
-void SSetAdapterCreator(SAdapterCreator creator);

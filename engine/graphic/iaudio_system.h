@@ -61,10 +61,9 @@ typedef IAudioSystem* (*SAudioSystemCreator)();
 void SSetAudioSystemCreator(SAudioSystemCreator creator);
 
 // The engine-thread half of the audio system that the facade drives: the frame update (after the
-// scene update, with the listener's place) and silencing while rendering is off. Registered by the
-// audio system beside its creator; null = none.
+// scene update, with the listener's place) and silencing while rendering is off. The facade's
+// table carries them beside the audio system's creator; a null function is none.
 struct SAudioEngineHooks {
     void (*pfnUpdate)(float elapsed, const SVector3& position, const SVector3& up, const SVector3& forward);
     void (*pfnSetSilenced)(bool on);
 };
-void SSetAudioEngineHooks(const SAudioEngineHooks* hooks);

@@ -95,7 +95,7 @@ struct SGraphicInitParam {
     SGraphicProgressFun pfnProgress = nullptr;
     void* pProgressUser = nullptr;
     SGraphicScriptFun pfnScript = nullptr;
-    // The facade's parts (engine/graphic/graphic_parts.h), required: checked and installed by Init.
+    // The facade's parts (engine/graphic/graphic_parts.h), required: checked and kept by Init.
     const struct SGraphicParts* pParts = nullptr;
 };
 

@@ -135,16 +135,16 @@ private:
 };
 
 // The creator the facade's GetUiRenderer calls after Init for its singleton (one reference, the
-// facade's); until one is registered GetUiRenderer answers null. Set before the facade is used.
+// facade's); an entry of the facade's table.
 typedef IUiRenderer* (*SUiRendererCreator)();
-void SSetUiRendererCreator(SUiRendererCreator creator);
 
 class IRenderInterface;
 class SViewport;
 
 // The engine-thread entry points of the UI renderer that the facade's frame calls while a UI
 // renderer exists: the frame draw after the scene, the interactive-texture draw of the post-render
-// chain and the once-a-frame head-info update. Registered by the renderer's creator; null = none.
+// chain and the once-a-frame head-info update. The facade's table carries them beside the
+// renderer's creator; a null function is none.
 struct SUiRendererEngineHooks {
     void (*pfnRenderFrame)(IRenderInterface* render, SViewport* viewport);
     void (*pfnRenderInteractive)(IRenderInterface* render, SViewport* viewport);
@@ -152,7 +152,6 @@ struct SUiRendererEngineHooks {
     // Whether the next frame draw would differ from the last one with no command in between (head
     // plates, effects, model views, textures still loading); null counts as always.
     bool (*pfnIsAnimating)();
+    // The facade's ClearAttackBillboard: the UI renderer drops every interactive texture.
+    void (*pfnClearInteractive)();
 };
-void SSetUiRendererEngineHooks(const SUiRendererEngineHooks* hooks);
-// The facade's ClearAttackBillboard: the UI renderer drops every interactive texture. Null = none.
-void SSetUiRendererClearInteractiveHook(void (*clear)());

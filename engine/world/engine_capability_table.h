@@ -49,8 +49,7 @@ int32_t SSetRenderLevel(SEngineCapabilityTable& table, uint32_t level, int force
 int32_t SSetSavePowerRender(SEngineCapabilityTable& table, uint32_t on);
 
 struct SRenderQualityLinks;
-// The facade's links to this table and to the pre-shader loader; the program installs them with
-// SSetRenderQualityLinks before the facade's Init.
+// The facade's links to this table and to the pre-shader loader (its table's quality entry).
 const SRenderQualityLinks* SWorldRenderQualityLinks();
-// The active row, for SSetCurrentCapabilityHook.
+// The active row (the facade's table's quality-level entry).
 const SEngineCapability* SWorldCurrentCapability();

@@ -13,6 +13,7 @@
 #include "engine/graphic/iaudio_system.h"
 #include "engine/graphic/irender_interface.h"
 #include "engine/graphic/material.h"
+#include "engine/world/engine_capability_table.h"
 #include "engine/world/light_map.h"
 #include "engine/world/map.h"
 #include "engine/world/static_mesh.h"
@@ -481,7 +482,7 @@ void SStaticMeshInstance::AddBillsToBatches()
             EnsureLoaded(billMaterial);
         }
     }
-    if (!SGetCurrentCapability().m_RenderVegetation) return;
+    if (!SGetEngineCapabilityTable().Current().m_RenderVegetation) return;
     for (SRoseSet& set : m_RoseSets) {
         SMaterial* material = set.m_Material;
         if (set.m_Bills.empty() || !material || material->IsLoadFailed()) continue;

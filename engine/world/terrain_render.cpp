@@ -295,7 +295,7 @@ void STerrain::Render(IRenderInterface* ri, SViewport* viewport)
         passTotal += tile->m_LayerGroups.size();
     }
     if (count == 0) return;
-    const SEngineCapability& level = SGetCurrentCapability();
+    const SEngineCapability& level = SGetEngineCapabilityTable().Current();
     auto vegetation = [&]() {
         if ((viewport->m_nRenderFlags & VIEW_VEGETATION) && level.m_RenderVegetation)
             RenderRosebushes(ri, viewport, visible.data(), count);

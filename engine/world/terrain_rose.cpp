@@ -12,6 +12,7 @@
 #include "engine/graphic/irender_interface.h"
 #include "engine/graphic/texture.h"
 #include "engine/world/dynamic_chunks.h"
+#include "engine/world/engine_capability_table.h"
 #include "engine/world/map.h"
 #include "engine/world/rose_bill.h"
 #include "engine/world/terrain.h"
@@ -335,7 +336,7 @@ bool SHWTerrainRoseBatch::GetData(void* dst) const
 
 bool SHWTerrainRoseBatch::Ready() const
 {
-    return SGetCurrentCapability().m_RenderVegetation && SGetCurrentMap() != nullptr;
+    return SGetEngineCapabilityTable().Current().m_RenderVegetation && SGetCurrentMap() != nullptr;
 }
 
 void SHWTerrainRoseBatch::RecordView(SViewport* viewport)

@@ -36,7 +36,9 @@ SClientWiring SProgramWiring(bool headless)
     SGraphicParts& graphic = wiring.graphic;
     graphic.pfnCreateAdapter = headless ? &SCreateHeadlessOpenGLES2Adapter : &SCreateOpenGLES2Adapter;
     graphic.pfnCreateUiRenderer = &SCreateUiRendererObject;
+    graphic.pUiRendererHooks = SGetUiRendererEngineHooks();
     graphic.pfnCreateAudioSystem = &SCreateAudioSystem;
+    graphic.pAudioHooks = SGetAudioEngineHooks();
     SFillProgramEngineParts(graphic);
     SLogicWorldLinks& logic = wiring.logic;
     SFillLogicWorldLinks(logic);

@@ -25,7 +25,9 @@ SGraphicParts EngineGraphicParts(SAdapterCreator adapter, SAudioSystemCreator au
     SGraphicParts parts;
     parts.pfnCreateAdapter = adapter;
     parts.pfnCreateUiRenderer = &SCreateUiRendererObject;
+    parts.pUiRendererHooks = SGetUiRendererEngineHooks();
     parts.pfnCreateAudioSystem = audio;
+    parts.pAudioHooks = SGetAudioEngineHooks();
     SFillEffectGraphicParts(parts);
     SFillSkeletalGraphicParts(parts);
     SFillWorldGraphicParts(parts);
@@ -33,12 +35,5 @@ SGraphicParts EngineGraphicParts(SAdapterCreator adapter, SAudioSystemCreator au
 }
 
 SGraphicParts EngineGraphicParts(SAdapterCreator adapter) { return EngineGraphicParts(adapter, &SCreateAudioSystem); }
-
-void InstallEngineParts()
-{
-    SGraphicParts parts = EngineGraphicParts(nullptr, nullptr);
-    parts.pfnCreateUiRenderer = nullptr;
-    SInstallGraphicParts(parts);
-}
 
 }  // namespace znvtest

@@ -17,6 +17,8 @@ void Nothing() {}
 const SShadowProjectorHooks kNoShadowProjector{nullptr, nullptr};
 const SSceneShadowHooks kNoSceneShadow{nullptr, nullptr};
 const SSkyHooks kNoSky{nullptr, nullptr, nullptr};
+const SUiRendererEngineHooks kNoUiRendererHooks{nullptr, nullptr, nullptr, nullptr, nullptr};
+const SAudioEngineHooks kNoAudioHooks{nullptr, nullptr};
 
 // One quality level in a number, 0..4; no pre-configured programs; the save-power flag stays off.
 constexpr uint32_t kMaxLevel = 4;
@@ -44,7 +46,9 @@ SGraphicParts StandInGraphicParts(SAdapterCreator adapter)
     SGraphicParts parts;
     parts.pfnCreateAdapter = adapter;
     parts.pfnCreateUiRenderer = &None<IUiRenderer>;
+    parts.pUiRendererHooks = &kNoUiRendererHooks;
     parts.pfnCreateAudioSystem = &None<IAudioSystem>;
+    parts.pAudioHooks = &kNoAudioHooks;
     parts.pEffects = &s_Effects;
     parts.pfnCreateUiEffectPlayer = &None<IUiEffectPlayer>;
     parts.pfnCreateImageUnits = &None<IImageUnits>;

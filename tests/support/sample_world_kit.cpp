@@ -53,7 +53,9 @@ SampleWorldOnMesa::SampleWorldOnMesa()
     SGraphicParts parts;
     parts.pfnCreateAdapter = &MesaAdapter;
     parts.pfnCreateUiRenderer = &SCreateUiRendererObject;
+    parts.pUiRendererHooks = SGetUiRendererEngineHooks();
     parts.pfnCreateAudioSystem = &SCreateAudioSystem;
+    parts.pAudioHooks = SGetAudioEngineHooks();
     SFillProgramEngineParts(parts);
     SSetTestMilliSecondes(m_Now);
     if (!znvcontent::WriteSampleWorld(&m_Error)) return;

@@ -8,6 +8,7 @@
 #include "engine/graphic/graphic_hooks.h"
 #include "engine/skeletal/skel_io.h"
 #include "engine/skeletal/skeletal_instance.h"
+#include "engine/world/engine_capability_table.h"
 
 ZNV_IMPLEMENT_CLASS(SCameraShakeTrigger)
 ZNV_IMPLEMENT_CLASS(SCameraStopTrigger)
@@ -178,7 +179,7 @@ int SAnimMoveFuzzyTrigger::FireInRange(STriggerType, SSceneNode* node, unsigned,
     ISceneServices* services = SGetSceneServices();
     if (AsCharacter(node) == nullptr || services == nullptr || services->GetFocusNodeID() != node->GetID())
         return 1;
-    const SEngineCapability& level = SGetCurrentCapability();
+    const SEngineCapability& level = SGetEngineCapabilityTable().Current();
     if (!level.m_UsePostRender || !level.m_UsePostMotionBlur)
         return 1;
     SGraphic* graphic = SGraphic::Instance();

@@ -18,6 +18,8 @@
 #include "engine/graphic/graphic.h"
 #include "engine/graphic/graphic_hooks.h"
 #include "engine/graphic/texture.h"
+#include "tests/engine/graphic/fake_adapter.h"
+#include "tests/support/client_wiring_kit.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/recording_render_interface.h"
 
@@ -39,11 +41,18 @@ protected:
     SUiEffectMgr m_Player;
 };
 
-TEST_F(UiFxPlayerTest, TheEffectPartIsInstalledInTheFacade)
+TEST_F(UiFxPlayerTest, TheEffectPartIsTheStartedFacades)
 {
-    SGraphicParts parts;
-    SFillEffectGraphicParts(parts);
+    SGraphicParts parts = znvtest::EngineGraphicParts(&CreateFakeAdapter);
+    TheFakeAdapter().Reset();
+    SGraphic graphic;
+    SGraphicInitParam p;
+    p.pParts = &parts;
+    p.nWidth = 320;
+    p.nHeight = 240;
+    ASSERT_TRUE(graphic.Init(p));
     EXPECT_EQ(SGetEffectFacade(), parts.pEffects);
+    EXPECT_EQ(SStartedGraphicParts(), &graphic.GetParts());
 }
 
 TEST_F(UiFxPlayerTest, The257thEffectIsRefusedWithThreeKindsOfLines)
@@ -193,7 +202,9 @@ TEST_F(UiFxHandOverTest, ALoopAskedForBeforeTheResourceArrivesOutlastsItsCopy)
 {
     SEffect* effect = m_Player.PlayEffect(1, "glow");
     ASSERT_NE(effect, nullptr);
-    SGetEffectFacade()->SetLoop(effect, 1);
+    SGraphicParts parts;
+    SFillEffectGraphicParts(parts);
+    parts.pEffects->SetLoop(effect, 1);
     effect->Update(0.0f);
     ASSERT_TRUE(effect->AreEmittersCloned());
     EXPECT_EQ(effect->m_bLoop, 1u);

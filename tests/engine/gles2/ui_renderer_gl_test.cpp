@@ -56,6 +56,7 @@ protected:
         m_pAdapter = nullptr;
         m_Parts.pfnCreateAdapter = &SCreateOpenGLES2Adapter;
         m_Parts.pfnCreateUiRenderer = &SCreateUiRendererObject;
+        m_Parts.pUiRendererHooks = SGetUiRendererEngineHooks();
         SSetTestMilliSecondes(1000);
     }
     void TearDown() override

@@ -77,7 +77,7 @@ public:
     znvtest::RecordingRenderInterface render;
 };
 
-// The adapter SCreateAdapter hands out in tests.
+// The adapter CreateFakeAdapter hands out in tests.
 inline FakeAdapter& TheFakeAdapter()
 {
     static FakeAdapter s_Adapter;

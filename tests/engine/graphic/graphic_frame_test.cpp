@@ -75,20 +75,18 @@ TEST_F(FrameTest, InitWithoutATableFailsNamingIt)
     EXPECT_EQ(0, TheFakeAdapter().refs.load());
 }
 
-// The effect and character parts have no stand-in in the engine: reaching one that no table put
-// in is a wiring fault, and the client stops naming it.
+// The effect and character parts have no stand-in in the engine: reaching one before a facade
+// started with its table is a wiring fault, and the client stops naming it.
 TEST(FrameDeathTest, APartNoTableInstalledStopsTheClientNamingIt)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(
         {
-            SSetEffectFacade(nullptr);
             SGetEffectFacade();
         },
         "missing part: effects");
     EXPECT_DEATH(
         {
-            SSetCharacterFacade(nullptr);
             SGetCharacterFacade();
         },
         "missing part: skeletal");

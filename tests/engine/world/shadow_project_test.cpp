@@ -27,8 +27,6 @@ protected:
         for (SEngineCapability& level : SGetEngineCapabilityTable().m_Levels) level.m_UseDynamicShadow = 1;
         m_Graphic = static_cast<SGraphic*>(SCreateGraphic(&m_Log));
         ASSERT_NE(m_Graphic, nullptr);
-        // The facade is not started: its parts go in as its Init would put them.
-        SInstallGraphicParts(znvtest::EngineGraphicParts(nullptr));
         m_Map = new SMap;
         m_Map->SetLoaded(true);
         m_Graphic->GetCurrentMapSlot().pMap = m_Map;
@@ -227,7 +225,8 @@ TEST_F(ShadowFitTest, AMapSwitchForgetsTheCastersAndRedrawsTheImage)
     ASSERT_NE(shadow, nullptr);
     shadow->AddCaster(&m_Caster);
     shadow->m_Target.m_Dirty = 0;
-    m_Graphic->SwitchMap("elsewhere");
+    // What the facade's map switch calls through its table (its side is the facade's test).
+    znvtest::EngineGraphicParts(nullptr).pShadowProjector->pfnResetForMapSwitch();
     EXPECT_EQ(shadow->GetCasterCount(), 0u);
     EXPECT_EQ(shadow->m_Target.m_Dirty, 1u);
     SDestroyShadowProject();

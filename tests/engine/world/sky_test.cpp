@@ -12,7 +12,10 @@
 #include "engine/core/scene_node.h"
 #include "engine/graphic/special_material.h"
 #include "engine/world/sky.h"
+#include "engine/graphic/graphic.h"
 #include "file/archive.h"
+#include "tests/engine/graphic/fake_adapter.h"
+#include "tests/support/client_wiring_kit.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/engine_test_util.h"
 #include "tests/support/recording_render_interface.h"
@@ -338,6 +341,16 @@ TEST_F(SkyTest, ColdCoronaFacesTheCamera)
 
 TEST_F(SkyTest, ASkyEffectWhoseNameIsClearedReleasesItsNode)
 {
+    // The sky reaches the effect part through the facade that started with it (not the process's
+    // facade, so there is no camera).
+    SGraphicParts parts = znvtest::EngineGraphicParts(&CreateFakeAdapter);
+    TheFakeAdapter().Reset();
+    SGraphic graphic;
+    SGraphicInitParam p;
+    p.pParts = &parts;
+    p.nWidth = 320;
+    p.nHeight = 240;
+    ASSERT_TRUE(graphic.Init(p));
     SSkyEffect effect;
     SSceneNode* node = new SSceneNode;
     node->AddRef();

@@ -14,29 +14,11 @@ import sys
 # The folders behind the three tables and the program that fills them (missing ones are skipped).
 FOLDERS = ("engine", "audio", "client", "ui", "bindings", "shell", "app")
 
-# The setters still declared, each installed by its table's code (SInstallGraphicParts,
+# The setters still declared, each installed by its table's code (the facade's Init,
 # SLinkLogicModules, the logic modules' creator, the client core).
 ALLOWED = {
-    # graphics facade (SInstallGraphicParts)
-    "SInstallGraphicParts",
-    "SSetAdapterCreator",
+    # graphics facade (the audio system, which may be asked for before Init)
     "SSetAudioSystemCreator",
-    "SSetAudioEngineHooks",
-    "SSetUiRendererCreator",
-    "SSetUiRendererEngineHooks",
-    "SSetUiRendererClearInteractiveHook",
-    "SSetEffectFacade",
-    "SSetUiEffectPlayerCreator",
-    "SSetImageUnitsCreator",
-    "SSetCharacterFacade",
-    "SSetPostRenderCreator",
-    "SSetShadowProjectorHooks",
-    "SSetSceneBatchesHooks",
-    "SSetCurrentCapabilityHook",
-    "SSetRenderQualityLinks",
-    "SSetSceneShadowHooks",
-    "SSetSceneCoronaCreator",
-    "SSetSkyHooks",
     # client core
     "SSetClientLoginHooks",
     "SSetClientUpperHooks",

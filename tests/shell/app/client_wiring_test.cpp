@@ -46,7 +46,9 @@ struct SMissingPartCase {
 const SMissingPartCase kMissingParts[] = {
     {"adapter", [](SGraphicParts& p) { p.pfnCreateAdapter = nullptr; }},
     {"ui renderer", [](SGraphicParts& p) { p.pfnCreateUiRenderer = nullptr; }},
+    {"ui renderer hooks", [](SGraphicParts& p) { p.pUiRendererHooks = nullptr; }},
     {"audio system", [](SGraphicParts& p) { p.pfnCreateAudioSystem = nullptr; }},
+    {"audio hooks", [](SGraphicParts& p) { p.pAudioHooks = nullptr; }},
     {"effects", [](SGraphicParts& p) { p.pEffects = nullptr; }},
     {"ui effect player", [](SGraphicParts& p) { p.pfnCreateUiEffectPlayer = nullptr; }},
     {"image units", [](SGraphicParts& p) { p.pfnCreateImageUnits = nullptr; }},

@@ -95,6 +95,7 @@ protected:
         m_pGraphic = SCreateGraphic(&m_Out);
         ASSERT_NE(m_pGraphic, nullptr);
         m_Parts.pfnCreateUiRenderer = &SCreateUiRendererObject;
+        m_Parts.pUiRendererHooks = SGetUiRendererEngineHooks();
         SGraphicInitParam param;
         param.pParts = &m_Parts;
         param.nWidth = 960;
