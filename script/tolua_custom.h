@@ -82,6 +82,16 @@ inline void znv_tolua_placesentinel(lua_State* L)
     lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
+// True when the state's close is counted (a package placed the sentinel).
+inline bool znv_tolua_closecounted(lua_State* L)
+{
+    lua_pushlightuserdata(L, znv_tolua_sentinelkey());
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    const bool counted = lua_type(L, -1) == LUA_TUSERDATA;
+    lua_pop(L, 1);
+    return counted;
+}
+
 // Per thread, the classes (by their metatable's address) that passed the self check of a type
 // (by its name's address), in a small table where a newer pair takes an older one's place. A pair
 // holds while no state that a package opened was closed since it was made.
@@ -136,9 +146,7 @@ inline int znv_tolua_isself(lua_State* L, int lo, const char* type, int def, tol
             lua_rawset(L, -3);
             lua_settop(L, top);
         }
-        lua_pushlightuserdata(L, znv_tolua_sentinelkey());
-        lua_rawget(L, LUA_REGISTRYINDEX);
-        if (lua_type(L, -1) == LUA_TUSERDATA) pass = SToluaSelfPass{type, mt, closed};
+        if (znv_tolua_closecounted(L)) pass = SToluaSelfPass{type, mt, closed};
         lua_settop(L, top - 1);
         return 1;
     }
@@ -347,12 +355,14 @@ inline int znv_tolua_class_collector(lua_State* L)
 // reference left reaching null, so that neither its next use nor its real collection touches it.
 inline int znv_tolua_class_gc(lua_State* L)
 {
-    if (lua_type(L, 1) != LUA_TUSERDATA || !lua_getmetatable(L, 1)) return 0;
+    // A reference that reaches nothing (the common garbage of event arguments) has nothing to free.
+    if (lua_type(L, 1) != LUA_TUSERDATA || lua_objlen(L, 1) < sizeof(void*)) return 0;
+    void** slot = static_cast<void**>(lua_touserdata(L, 1));
+    if (*slot == nullptr || !lua_getmetatable(L, 1)) return 0;
     lua_rawget(L, LUA_REGISTRYINDEX);
     const bool bound = lua_type(L, -1) == LUA_TSTRING;
     lua_settop(L, 1);
-    void** slot = static_cast<void**>(lua_touserdata(L, 1));
-    if (!bound || *slot == nullptr) return 0;
+    if (!bound) return 0;
     lua_pushliteral(L, "tolua_gc");
     lua_rawget(L, LUA_REGISTRYINDEX);
     bool owned = false;
