@@ -153,6 +153,14 @@ inline int znv_tolua_isself(lua_State* L, int lo, const char* type, int def, tol
     return tolua_isusertype(L, lo, type, def, err);
 }
 
+// The object of a method's self once its self check passed: the pointer a bound object's userdata
+// holds, or tolua++'s fetch for anything else that passes (nil, a table standing for an object).
+inline void* znv_tolua_selfobject(lua_State* L)
+{
+    if (lua_type(L, 1) == LUA_TUSERDATA) return *static_cast<void**>(lua_touserdata(L, 1));
+    return tolua_tousertype(L, 1, nullptr);
+}
+
 // The self of a member variable's getter or setter: the object at lo when it is of the type or
 // derives from it, else null (the accessor's self error). The type is the const form, which every
 // object of the class passes.
