@@ -5,7 +5,9 @@
 #include <lua.hpp>
 #include <tolua++.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -50,40 +52,113 @@ inline void znv_tolua_pushtypetable(lua_State* L, const char* type, bool create)
     lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
-// The self check of a member: a userdata whose class has passed the check of this type before
-// passes on two raw lookups. Otherwise a class that is exactly the type (or, for a const type,
-// its non-const twin, which the const type always accepts) passes, else tolua++'s walk of the
-// class relations decides; a class that passes is remembered.
+// Counts the closings of states that a package opened (a sentinel in each registry counts its
+// state's close). A class table lives as long as its state, so until then its address names it.
+inline std::atomic<unsigned>& znv_tolua_closedstates()
+{
+    static std::atomic<unsigned> s_Count{0};
+    return s_Count;
+}
+inline int znv_tolua_stateclosed(lua_State*)
+{
+    znv_tolua_closedstates().fetch_add(1, std::memory_order_release);
+    return 0;
+}
+// The sentinel's registry key.
+inline void* znv_tolua_sentinelkey() { return reinterpret_cast<void*>(&znv_tolua_stateclosed); }
+inline void znv_tolua_placesentinel(lua_State* L)
+{
+    lua_pushlightuserdata(L, znv_tolua_sentinelkey());
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    const bool placed = lua_type(L, -1) == LUA_TUSERDATA;
+    lua_pop(L, 1);
+    if (placed) return;
+    lua_pushlightuserdata(L, znv_tolua_sentinelkey());
+    lua_newuserdata(L, 1);
+    lua_createtable(L, 0, 1);
+    lua_pushcfunction(L, &znv_tolua_stateclosed);
+    lua_setfield(L, -2, "__gc");
+    lua_setmetatable(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+// True when the state's close is counted (a package placed the sentinel).
+inline bool znv_tolua_closecounted(lua_State* L)
+{
+    lua_pushlightuserdata(L, znv_tolua_sentinelkey());
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    const bool counted = lua_type(L, -1) == LUA_TUSERDATA;
+    lua_pop(L, 1);
+    return counted;
+}
+
+// Per thread, the classes (by their metatable's address) that passed the self check of a type
+// (by its name's address), in a small table where a newer pair takes an older one's place. A pair
+// holds while no state that a package opened was closed since it was made.
+struct SToluaSelfPass {
+    const char* type;
+    const void* mt;
+    unsigned closed;
+};
+inline SToluaSelfPass& znv_tolua_selfpass(const char* type, const void* mt)
+{
+    thread_local SToluaSelfPass s_Passes[256] = {};
+    const std::uintptr_t h = reinterpret_cast<std::uintptr_t>(type) ^ (reinterpret_cast<std::uintptr_t>(mt) >> 3);
+    return s_Passes[(h ^ (h >> 8) ^ (h >> 16)) & 255];
+}
+
+// The self check of a member: a class that passed the check of this type before passes on its
+// metatable's address, or on two raw lookups in the state's table of the type. Otherwise a class
+// that is exactly the type (or, for a const type, its non-const twin, which the const type always
+// accepts) passes, else tolua++'s walk of the class relations decides; a class that passes is
+// remembered in both places (by address only on a state whose close is counted).
 inline int znv_tolua_isself(lua_State* L, int lo, const char* type, int def, tolua_Error* err)
 {
     if (lua_type(L, lo) == LUA_TUSERDATA && lua_getmetatable(L, lo)) {
+        const void* mt = lua_topointer(L, -1);
+        const unsigned closed = znv_tolua_closedstates().load(std::memory_order_acquire);
+        SToluaSelfPass& pass = znv_tolua_selfpass(type, mt);
+        if (pass.type == type && pass.mt == mt && pass.closed == closed) {
+            lua_pop(L, 1);
+            return 1;
+        }
         const int top = lua_gettop(L);
         znv_tolua_pushtypetable(L, type, false);
+        bool known = false;
         if (lua_istable(L, -1)) {
             lua_pushvalue(L, top);
             lua_rawget(L, -2);
-            if (lua_toboolean(L, -1)) {
-                lua_settop(L, top - 1);
-                return 1;
-            }
+            known = lua_toboolean(L, -1) != 0;
         }
         lua_settop(L, top);
-        lua_pushvalue(L, top);
-        lua_rawget(L, LUA_REGISTRYINDEX);
-        const char* name = lua_tostring(L, -1);
-        const bool same = name && (std::strcmp(name, type) == 0 ||
-                                   (std::strncmp(type, "const ", 6) == 0 && std::strcmp(name, type + 6) == 0));
-        lua_settop(L, top - 1);
-        if (!same && !tolua_isusertype(L, lo, type, def, err)) return 0;
-        lua_getmetatable(L, lo);
-        znv_tolua_pushtypetable(L, type, true);
-        lua_pushvalue(L, top);
-        lua_pushboolean(L, 1);
-        lua_rawset(L, -3);
+        if (!known) {
+            lua_pushvalue(L, top);
+            lua_rawget(L, LUA_REGISTRYINDEX);
+            const char* name = lua_tostring(L, -1);
+            const bool same = name && (std::strcmp(name, type) == 0 ||
+                                       (std::strncmp(type, "const ", 6) == 0 && std::strcmp(name, type + 6) == 0));
+            lua_settop(L, top - 1);
+            if (!same && !tolua_isusertype(L, lo, type, def, err)) return 0;
+            lua_getmetatable(L, lo);
+            znv_tolua_pushtypetable(L, type, true);
+            lua_pushvalue(L, top);
+            lua_pushboolean(L, 1);
+            lua_rawset(L, -3);
+            lua_settop(L, top);
+        }
+        if (znv_tolua_closecounted(L)) pass = SToluaSelfPass{type, mt, closed};
         lua_settop(L, top - 1);
         return 1;
     }
     return tolua_isusertype(L, lo, type, def, err);
+}
+
+// The object of a method's self once its self check passed: the pointer a bound object's userdata
+// holds, or tolua++'s fetch for anything else that passes (nil, a table standing for an object).
+inline void* znv_tolua_selfobject(lua_State* L)
+{
+    if (lua_type(L, 1) == LUA_TUSERDATA) return *static_cast<void**>(lua_touserdata(L, 1));
+    return tolua_tousertype(L, 1, nullptr);
 }
 
 // The self of a member variable's getter or setter: the object at lo when it is of the type or
@@ -137,15 +212,92 @@ inline int znv_tolua_cast(lua_State* L)
     return 1;
 }
 
-// tolua++'s opening of a state, with the checked cast in place of its own.
+// Counts the writes that can change what a member lookup of a bound object finds: a key a class
+// table gains or loses, a class table's metatable set, a package registered. What the member
+// lookups remember (bindings) is good while the count stands; any state counts, which only
+// costs a lookup more. The writes are the class tables' assignment event, rawset, setmetatable and
+// debug.setmetatable (each wrapped on a state a package opens) and the registrations themselves.
+inline std::atomic<unsigned>& znv_tolua_classwrites()
+{
+    static std::atomic<unsigned> s_Count{0};
+    return s_Count;
+}
+inline void znv_tolua_classwritten() { znv_tolua_classwrites().fetch_add(1, std::memory_order_relaxed); }
+
+// True when the value at index is a bound class (tolua++ keeps registry[class] = its name).
+inline bool znv_tolua_isclasstable(lua_State* L, int index)
+{
+    if (lua_type(L, index) != LUA_TTABLE) return false;
+    lua_pushvalue(L, index);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    const bool named = lua_type(L, -1) == LUA_TSTRING;
+    lua_pop(L, 1);
+    return named;
+}
+
+// rawset, setmetatable and debug.setmetatable (the library's own at upvalue 1), counting a write
+// to a class table. The arguments are checked here as the library checks them, so that an error
+// names the function as the script called it.
+inline int znv_tolua_rawset(lua_State* L)
+{
+    luaL_checktype(L, 1, LUA_TTABLE);
+    luaL_checkany(L, 2);
+    luaL_checkany(L, 3);
+    lua_settop(L, 3);
+    if (znv_tolua_isclasstable(L, 1)) znv_tolua_classwritten();
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, 3, 1);
+    return 1;
+}
+inline int znv_tolua_callsetmetatable(lua_State* L)
+{
+    const int t = lua_type(L, 2);
+    luaL_argcheck(L, t == LUA_TNIL || t == LUA_TTABLE, 2, "nil or table expected");
+    lua_settop(L, 2);
+    if (znv_tolua_isclasstable(L, 1)) znv_tolua_classwritten();
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, 2, 1);
+    return 1;
+}
+inline int znv_tolua_setmetatable(lua_State* L)
+{
+    luaL_checktype(L, 1, LUA_TTABLE);
+    return znv_tolua_callsetmetatable(L);
+}
+inline int znv_tolua_debugsetmetatable(lua_State* L) { return znv_tolua_callsetmetatable(L); }
+
+// Replaces the function under the name in the table at index with the wrapper (the function as
+// its upvalue), unless it is wrapped already or missing.
+inline void znv_tolua_wrap_function(lua_State* L, int table, const char* name, lua_CFunction wrapper)
+{
+    lua_getfield(L, table, name);
+    if (lua_iscfunction(L, -1) && lua_tocfunction(L, -1) != wrapper) {
+        lua_pushcclosure(L, wrapper, 1);
+        lua_setfield(L, table, name);
+    } else {
+        lua_pop(L, 1);
+    }
+}
+
+// tolua++'s opening of a state, with the checked cast in place of its own and the library's
+// writers of raw fields and metatables counting writes to class tables.
 inline void znv_tolua_open(lua_State* L)
 {
     tolua_open(L);
+    znv_tolua_placesentinel(L);
+    znv_tolua_classwritten();
     lua_getglobal(L, "tolua");
     if (lua_istable(L, -1)) {
         lua_pushcfunction(L, &znv_tolua_cast);
         lua_setfield(L, -2, "cast");
     }
+    lua_pop(L, 1);
+    znv_tolua_wrap_function(L, LUA_GLOBALSINDEX, "rawset", &znv_tolua_rawset);
+    znv_tolua_wrap_function(L, LUA_GLOBALSINDEX, "setmetatable", &znv_tolua_setmetatable);
+    lua_getglobal(L, "debug");
+    if (lua_istable(L, -1)) znv_tolua_wrap_function(L, lua_gettop(L), "setmetatable", &znv_tolua_debugsetmetatable);
     lua_pop(L, 1);
 }
 
@@ -162,6 +314,7 @@ inline int znv_tolua_class_newindex(lua_State* L)
         return 0;
     }
     lua_settop(L, 3);
+    znv_tolua_classwritten();
     lua_pushvalue(L, 1);
     // A class chain is a few levels deep; the bound keeps a looping chain from hanging.
     for (int depth = 0; depth < 64; ++depth) {
@@ -210,12 +363,14 @@ inline int znv_tolua_class_collector(lua_State* L)
 // reference left reaching null, so that neither its next use nor its real collection touches it.
 inline int znv_tolua_class_gc(lua_State* L)
 {
-    if (lua_type(L, 1) != LUA_TUSERDATA || !lua_getmetatable(L, 1)) return 0;
+    // A reference that reaches nothing (the common garbage of event arguments) has nothing to free.
+    if (lua_type(L, 1) != LUA_TUSERDATA || lua_objlen(L, 1) < sizeof(void*)) return 0;
+    void** slot = static_cast<void**>(lua_touserdata(L, 1));
+    if (*slot == nullptr || !lua_getmetatable(L, 1)) return 0;
     lua_rawget(L, LUA_REGISTRYINDEX);
     const bool bound = lua_type(L, -1) == LUA_TSTRING;
     lua_settop(L, 1);
-    void** slot = static_cast<void**>(lua_touserdata(L, 1));
-    if (!bound || *slot == nullptr) return 0;
+    if (!bound) return 0;
     lua_pushliteral(L, "tolua_gc");
     lua_rawget(L, LUA_REGISTRYINDEX);
     bool owned = false;
@@ -281,6 +436,7 @@ inline void znv_tolua_wrap_event(lua_State* L, int mt, const char* key, lua_CFun
 // opened.
 inline void znv_tolua_classes(lua_State* L)
 {
+    znv_tolua_classwritten();
     lua_pushnil(L);
     while (lua_next(L, LUA_REGISTRYINDEX)) {
         if (lua_type(L, -2) == LUA_TSTRING && lua_istable(L, -1)) {

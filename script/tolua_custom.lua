@@ -238,6 +238,10 @@ function classFunction:supcode(a1, a2)
   -- A member's self check takes the short way for an object of exactly its class.
   text = string.gsub(text, "!tolua_isusertype%(tolua_S,1,", "!znv_tolua_isself(tolua_S,1,")
   text = move_self_check(text)
+  -- Once the self check passed, a userdata's object is read without tolua++'s general fetch.
+  if string.find(text, "!znv_tolua_isself(tolua_S,1,", 1, true) then
+    text = string.gsub(text, "(self = %([^)]*%)%s*)tolua_tousertype%(tolua_S,1,0%);", "%1znv_tolua_selfobject(tolua_S);")
+  end
   -- A function bound from outside its class is named after its glue function in the stock self
   -- check; scripts know it by its Lua name.
   if string.find((self.mod or "") .. " " .. (self.type or ""), "tolua_outside", 1, true) and self.name ~= self.lname then

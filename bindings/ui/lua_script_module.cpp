@@ -50,29 +50,36 @@ const char kEventArgsType[] = "const ZGUI::EventArgs";
 // reference the script kept (the arguments, or a cast of them) stops reaching them. A handler can
 // hand the same arguments on to a nested firing, and arguments a script made and fired are its
 // own: both are left alone. This runs on every handler call, so the lease finds the arguments'
-// class and box of references once and keeps them on the stack below the call: take it before
-// pushing the handler, and let it end before the stack is cut back.
+// class and box of references once, makes the reference a new firing hands out, and keeps all
+// three on the stack below the call: take it before pushing the handler, and let it end before
+// the stack is cut back.
 class EventArgsLease {
 public:
     EventArgsLease(lua_State* L, const EventArgs& args) : d_state(L), d_args(&args)
     {
         lua_checkstack(L, 8);
-        if (znv_tolua_pushclassbox(L, kEventArgsType)) {
-            d_ubox = lua_gettop(L);
-            d_boxed = znv_tolua_inbox(L, d_ubox, d_args);
-        }
         std::vector<const EventArgs*>& lent = inFlight();
-        d_outer = std::find(lent.begin(), lent.end(), d_args) == lent.end() && !d_boxed;
+        const bool lentNow = std::find(lent.begin(), lent.end(), d_args) != lent.end();
         lent.push_back(d_args);
+        if (!znv_tolua_pushclassbox(L, kEventArgsType)) return;
+        d_ubox = lua_gettop(L);
+        void* value = const_cast<EventArgs*>(d_args);
+        lua_pushlightuserdata(L, value);
+        lua_rawget(L, d_ubox);
+        if (lua_type(L, -1) == LUA_TUSERDATA) return;
+        lua_pop(L, 1);
+        // Not boxed, so neither lent by an outer call (whose reference is boxed until it ends) nor
+        // the script's own.
+        d_outer = !lentNow;
+        znv_tolua_pushnewref(L, d_ubox - 1, d_ubox, value);
     }
     ~EventArgsLease()
     {
         inFlight().pop_back();
         if (!d_outer) return;
-        if (d_ubox != 0)
-            znv_tolua_forgetinbox(d_state, d_ubox, d_args);
-        else
-            znv_tolua_forget(d_state, d_args, kEventArgsType);
+        // The reference made here, and whatever the box holds for the arguments now.
+        *static_cast<void**>(lua_touserdata(d_state, d_ubox + 1)) = nullptr;
+        znv_tolua_forgetinbox(d_state, d_ubox, d_args);
     }
     EventArgsLease(const EventArgsLease&) = delete;
     EventArgsLease& operator=(const EventArgsLease&) = delete;
@@ -80,11 +87,10 @@ public:
     // The arguments as the handler receives them.
     void push() const
     {
-        EventArgs* value = const_cast<EventArgs*>(d_args);
-        if (d_ubox != 0 && !d_boxed)
-            znv_tolua_pushnewref(d_state, d_ubox - 1, d_ubox, value);
+        if (d_outer)
+            lua_pushvalue(d_state, d_ubox + 1);
         else
-            tolua_pushusertype(d_state, value, kEventArgsType);
+            tolua_pushusertype(d_state, const_cast<EventArgs*>(d_args), kEventArgsType);
     }
 
 private:
@@ -95,8 +101,7 @@ private:
     }
     lua_State* d_state;
     const EventArgs* d_args;
-    int d_ubox = 0;  // stack index of the box, the class below it; 0 when tolua++ pushes
-    bool d_boxed = false;
+    int d_ubox = 0;  // stack index of the box, the class below it, the new reference above it
     bool d_outer = false;
 };
 

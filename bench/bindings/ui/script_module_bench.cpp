@@ -1,4 +1,5 @@
-// An event to one empty Lua handler against a raw registry call of the same function; a short
+// An event to one empty Lua handler against a raw registry call of the same function (and that
+// call with what every event's arguments need); a short
 // script string against loading and calling it; the registration of the toolkit package.
 #include <benchmark/benchmark.h>
 
@@ -8,6 +9,7 @@
 #include <cstring>
 
 #include "bindings/ui/lua_script_module.h"
+#include "script/tolua_custom.h"
 #include "bindings/ui/zgui/zgui_open.h"
 #include "zgui/event_set.h"
 #include "zgui/system.h"
@@ -75,6 +77,27 @@ void BM_RawRegistryCallTyped(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RawRegistryCallTyped);
+
+// The same call with a new reference of the arguments' class made for it and made to reach
+// nothing after it, as every firing hands its handler: the floor of an event whose handler may
+// keep its arguments.
+void BM_RawRegistryCallFreshReference(benchmark::State& state)
+{
+    ModuleRig rig;
+    tolua_ZGUI_open(rig.L);
+    ZGUI::EventArgs args;
+    for (auto _ : state) {
+        znv_tolua_pushclassbox(rig.L, "const ZGUI::EventArgs");
+        znv_tolua_pushnewref(rig.L, 1, 2, &args);
+        lua_rawgeti(rig.L, LUA_REGISTRYINDEX, rig.ref);
+        lua_pushvalue(rig.L, 3);
+        lua_pcall(rig.L, 1, 1, 0);
+        *static_cast<void**>(lua_touserdata(rig.L, 3)) = nullptr;
+        znv_tolua_forgetinbox(rig.L, 2, &args);
+        lua_settop(rig.L, 0);
+    }
+}
+BENCHMARK(BM_RawRegistryCallFreshReference);
 
 // The functor alone, without the event set's dispatch.
 void BM_FunctorCall(benchmark::State& state)

@@ -1,13 +1,15 @@
-// Remembered base-class members of the bound classes.
+// Remembered members of the bound classes.
 #include "bindings/ui/zgui/class_lookup.h"
 
 #include <lua.hpp>
 
+#include "script/tolua_custom.h"
+
 namespace {
 
-// Upvalues of a class's index wrapper: tolua++'s own index event, the class, and the cache
-// (key -> {member, class that holds it}).
-enum { kOriginal = 1, kClass = 2, kCache = 3 };
+// Upvalues of a class's index wrapper: tolua++'s own index event, the class, the remembered
+// members (name -> the class table that holds it) and the count of class writes they hold for.
+enum { kOriginal = 1, kClass = 2, kCache = 3, kWrites = 4 };
 
 int callOriginal(lua_State* L)
 {
@@ -18,70 +20,59 @@ int callOriginal(lua_State* L)
     return 1;
 }
 
-// The result on the top was found by tolua++'s walk: the nearest base class whose own entry it is
-// becomes its holder.
+// True when a key the table at index gains goes through the wrapped assignment event of a class
+// (its metatable is a class whose event is ours), so that the write is counted.
+bool countsNewKeys(lua_State* L, int index)
+{
+    if (!lua_getmetatable(L, index)) return false;
+    const int mt = lua_gettop(L);
+    bool counted = false;
+    if (znv_tolua_isclasstable(L, mt)) {
+        lua_pushliteral(L, "__newindex");
+        lua_rawget(L, mt);
+        counted = lua_tocfunction(L, -1) == &znv_tolua_class_newindex;
+    }
+    lua_settop(L, mt - 1);
+    return counted;
+}
+
+// The result on the top was found by tolua++'s walk for the string key at 2: the nearest class of
+// the chain whose own entry it is becomes its holder, remembered when every class below it counts
+// its writes (so none of them can take the name unnoticed).
 void remember(lua_State* L)
 {
     const int result = lua_gettop(L);
     lua_pushvalue(L, lua_upvalueindex(kClass));
-    while (lua_getmetatable(L, -1)) {
-        lua_remove(L, -2);
+    // A class chain is a few levels deep; the bound keeps a looping chain from hanging.
+    for (int depth = 0; depth < 64; ++depth) {
+        const int level = lua_gettop(L);
+        if (!znv_tolua_isclasstable(L, level)) break;
         lua_pushvalue(L, 2);
-        lua_rawget(L, -2);
+        lua_rawget(L, level);
         const bool held = lua_rawequal(L, -1, result) != 0;
         lua_pop(L, 1);
         if (held) {
             lua_pushvalue(L, 2);
-            lua_createtable(L, 2, 0);
-            lua_pushvalue(L, result);
-            lua_rawseti(L, -2, 1);
-            lua_pushvalue(L, -3);
-            lua_rawseti(L, -2, 2);
+            lua_pushvalue(L, level);
             lua_rawset(L, lua_upvalueindex(kCache));
             break;
         }
+        if (!countsNewKeys(L, level) || !lua_getmetatable(L, level)) break;
+        lua_remove(L, level);
     }
     lua_settop(L, result);
 }
 
-// The remembered member of the key at 2, pushed, when no class between the object's and its holder
-// has taken that name and the holder still holds it (scripts may have set either); else nothing.
-bool pushRemembered(lua_State* L)
+// The cache holds for the class writes counted when it was started: after any other, it starts
+// again.
+void checkCache(lua_State* L)
 {
-    lua_pushvalue(L, 2);
-    lua_rawget(L, lua_upvalueindex(kCache));
-    if (!lua_istable(L, -1)) {
-        lua_pop(L, 1);
-        return false;
-    }
-    const int entry = lua_gettop(L);
-    lua_rawgeti(L, entry, 1);
-    lua_rawgeti(L, entry, 2);
-    bool valid = false;
-    // The chain stays on the stack rather than being shifted down at every step; a chain deeper
-    // than the room made here is left to tolua++'s walk.
-    const int kDeepest = 16;
-    if (lua_checkstack(L, kDeepest + 3)) {
-        lua_pushvalue(L, lua_upvalueindex(kClass));
-        for (int depth = 0; depth < kDeepest && lua_getmetatable(L, -1); ++depth) {
-            lua_pushvalue(L, 2);
-            lua_rawget(L, -2);
-            if (lua_rawequal(L, -2, entry + 2)) {
-                valid = lua_rawequal(L, -1, entry + 1) != 0;
-                break;
-            }
-            const bool hidden = !lua_isnil(L, -1);
-            lua_pop(L, 1);
-            if (hidden) break;
-        }
-    }
-    if (!valid) {
-        lua_settop(L, entry - 1);
-        return false;
-    }
-    lua_settop(L, entry + 1);
-    lua_remove(L, entry);
-    return true;
+    unsigned* writes = static_cast<unsigned*>(lua_touserdata(L, lua_upvalueindex(kWrites)));
+    const unsigned now = znv_tolua_classwrites().load(std::memory_order_relaxed);
+    if (*writes == now) return;
+    lua_newtable(L);
+    lua_replace(L, lua_upvalueindex(kCache));
+    *writes = now;
 }
 
 // True when the string key at 2 reads as a number (lua_isnumber), which goes to the index operator.
@@ -102,21 +93,23 @@ bool numericKey(lua_State* L)
 
 int classIndex(lua_State* L)
 {
-    // Numeric keys (the index operator), objects with a peer and class tables are tolua++'s own
-    // business; an object without a peer has the registry as its environment.
-    if (lua_type(L, 1) != LUA_TUSERDATA || lua_type(L, 2) != LUA_TSTRING || numericKey(L)) return callOriginal(L);
-    lua_settop(L, 2);
+    // Class tables and objects with a peer are tolua++'s own business; an object without a peer
+    // has the registry as its environment.
+    if (lua_type(L, 1) != LUA_TUSERDATA) return callOriginal(L);
     lua_getfenv(L, 1);
-    const bool peer = !lua_rawequal(L, -1, LUA_REGISTRYINDEX);
-    lua_pop(L, 1);
-    if (peer) return callOriginal(L);
-    // The class's own members come first.
+    if (!lua_rawequal(L, -1, LUA_REGISTRYINDEX)) return callOriginal(L);
+    checkCache(L);
+    // A remembered name is a member name, never a number (the index operator): while no class
+    // write happened, no class below its holder has taken it, so the holder's entry is the answer.
     lua_pushvalue(L, 2);
-    lua_rawget(L, lua_upvalueindex(kClass));
-    if (!lua_isnil(L, -1)) return 1;
-    lua_pop(L, 1);
-    if (pushRemembered(L)) return 1;
-
+    lua_rawget(L, lua_upvalueindex(kCache));
+    if (lua_type(L, -1) == LUA_TTABLE) {
+        lua_pushvalue(L, 2);
+        lua_rawget(L, -2);
+        if (lua_type(L, -1) != LUA_TNIL) return 1;
+    }
+    lua_settop(L, 2);
+    if (lua_type(L, 2) != LUA_TSTRING || numericKey(L)) return callOriginal(L);
     lua_pushvalue(L, lua_upvalueindex(kOriginal));
     lua_pushvalue(L, 1);
     lua_pushvalue(L, 2);
@@ -129,6 +122,8 @@ int classIndex(lua_State* L)
 
 void zguiLua_cacheClassLookups(lua_State* L)
 {
+    // Registered classes may have changed what a lookup finds.
+    znv_tolua_classwritten();
     // tolua++ keeps each class as registry[name] = class and registry[class] = name.
     lua_pushnil(L);
     while (lua_next(L, LUA_REGISTRYINDEX)) {
@@ -140,19 +135,15 @@ void zguiLua_cacheClassLookups(lua_State* L)
             lua_pop(L, 1);
             lua_pushstring(L, "__index");
             lua_rawget(L, mt);
-            if (isClass && lua_iscfunction(L, -1)) {
-                if (lua_tocfunction(L, -1) == &classIndex) {
-                    // Registered again: what was remembered may have changed.
-                    lua_newtable(L);
-                    lua_setupvalue(L, -2, kCache);
-                } else {
-                    lua_pushvalue(L, mt);
-                    lua_newtable(L);
-                    lua_pushcclosure(L, &classIndex, 3);
-                    lua_pushstring(L, "__index");
-                    lua_insert(L, -2);
-                    lua_rawset(L, mt);
-                }
+            if (isClass && lua_iscfunction(L, -1) && lua_tocfunction(L, -1) != &classIndex) {
+                lua_pushvalue(L, mt);
+                lua_newtable(L);
+                *static_cast<unsigned*>(lua_newuserdata(L, sizeof(unsigned))) =
+                    znv_tolua_classwrites().load(std::memory_order_relaxed);
+                lua_pushcclosure(L, &classIndex, 4);
+                lua_pushstring(L, "__index");
+                lua_insert(L, -2);
+                lua_rawset(L, mt);
             }
             lua_settop(L, mt);
         }

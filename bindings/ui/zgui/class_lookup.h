@@ -1,9 +1,9 @@
 // Member lookups of bound objects. tolua++ finds a member of an object by walking the object's
 // class chain one level at a time on every access (a raw lookup and a variable-table lookup per
 // level), so a window member reached from a game widget class walks four tables per call. The
-// index event of each class is wrapped so that a member found in a base class is remembered by the
-// derived class and used while the classes in between still lack that name and the base still
-// holds it. Main thread only.
+// index event of each class is wrapped so that the class remembers which class of its chain holds
+// a member it was asked for, and reads it there while no class table was written since (counted by
+// the shared tolua++ customisation). Main thread only.
 #pragma once
 
 struct lua_State;

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "script/tolua_custom.h"
 #include "tests/bindings/ui/lua_binding_fixture.h"
 
 int tolua_zgui_probe_open(lua_State* L);
@@ -49,6 +50,24 @@ TEST_F(BindingConventionsTest, BadCallsRaiseTheirTexts)
     for (const Case& c : cases) EXPECT_NE(run(c.chunk).find(c.error), std::string::npos) << c.chunk << ": " << run(c.chunk);
     EXPECT_EQ(eval("p:f(1, 2)"), "3");
     EXPECT_EQ(eval("p:f(1.5)"), "1.5");
+}
+
+// The self check remembers the classes that passed it by their address, which names a class only
+// while its state is open: closing any state that opened a package forgets them all, and the
+// checks still refuse what they refused.
+TEST_F(BindingConventionsTest, SelfChecksForgetTheClassesOfAClosedState)
+{
+    EXPECT_EQ(eval("p:f(1, 2)"), "3");
+    const unsigned before = znv_tolua_closedstates().load();
+    lua_State* other = luaL_newstate();
+    luaL_openlibs(other);
+    ASSERT_EQ(tolua_zgui_probe_open(other), 1);
+    ASSERT_EQ(luaL_dostring(other, "local q = ZGUI.BindingProbe() return q:f(1, 2)"), 0);
+    lua_close(other);
+    EXPECT_EQ(znv_tolua_closedstates().load(), before + 1);
+    EXPECT_EQ(eval("p:f(1, 2)"), "3");
+    EXPECT_NE(run("ZGUI.BindingProbe.f(io.stdout, 1)").find("error in function 'f'."), std::string::npos);
+    EXPECT_NE(run("ZGUI.BindingProbe.f(newproxy(true), 1)").find("error in function 'f'."), std::string::npos);
 }
 
 TEST_F(BindingConventionsTest, ListedExceptionsAreTranslated)

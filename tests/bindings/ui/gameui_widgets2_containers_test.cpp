@@ -246,7 +246,76 @@ TEST_F(ContainerBindingsTest, BaseMembersFollowTheClassTables)
                                "tolua.setpeer(X, nil) return p, X:getName()",
          "peer,X", nullptr},
         {"a missing member", "return X.NoSuchMember", "nil", nullptr},
+        {"taken nearer by assignment, then given back",
+         "local a = X:getName() "
+         "ZGUI.SContainerWindow.getName = function() return 'assigned' end "
+         "local b = X:getName() "
+         "ZGUI.SContainerWindow.getName = nil "
+         "return a, b, X:getName(), W1:getName()",
+         "X,assigned,X,W1", nullptr},
+        {"the object's own class takes, replaces and gives back a member",
+         "local a = X:getName() "
+         "ZGUI.SContainerWindowEx.getName = function() return 'own' end "
+         "local b = X:getName() "
+         "ZGUI.SContainerWindowEx.getName = function() return 'own again' end "
+         "local c = X:getName() "
+         "ZGUI.SContainerWindowEx.getName = nil "
+         "return a, b, c, X:getName(), C:getName()",
+         "X,own,own again,X,C", nullptr},
+        {"a table put in the chain and taken out, by setmetatable and by debug.setmetatable",
+         "local base = getmetatable(ZGUI.SContainerWindow) "
+         "local mid = setmetatable({getName = function() return 'between' end}, base) "
+         "local a = X:getName() "
+         "setmetatable(ZGUI.SContainerWindow, mid) "
+         "local b = X:getName() "
+         "setmetatable(ZGUI.SContainerWindow, base) "
+         "local c = X:getName() "
+         "debug.setmetatable(ZGUI.SContainerWindow, mid) "
+         "local d = X:getName() "
+         "mid.getName = function() return 'changed between' end "
+         "local e = X:getName() "
+         "debug.setmetatable(ZGUI.SContainerWindow, base) "
+         "return a, b, c, d, e, X:getName()",
+         "X,between,X,between,changed between,X", nullptr},
+        {"a member the base loses is looked up again", "local old = ZGUI.Window.getName X:getName() "
+                                                       "ZGUI.Window.getName = nil "
+                                                       "local gone = X.getName "
+                                                       "ZGUI.Window.getName = old "
+                                                       "return gone, X:getName()",
+         "nil,X", nullptr},
     });
+}
+
+// rawset, setmetatable and debug.setmetatable, which the packages wrap to count writes to class
+// tables, answer and fail as the library's own do on a state without the packages.
+TEST_F(ContainerBindingsTest, WrappedLibraryWritersAnswerAsTheLibrary)
+{
+    lua_State* bare = luaL_newstate();
+    luaL_openlibs(bare);
+    const char* const chunks[] = {
+        "local t = {} return rawset(t, 'k', 1) == t, t.k, select('#', rawset(t, 1, 2))",
+        "local t = {} return setmetatable(t, {}) == t, setmetatable(t, nil) == t, getmetatable(t)",
+        "return debug.setmetatable({}, nil), debug.setmetatable(5, nil), select('#', debug.setmetatable({}))",
+        "rawset(1, 2, 3)",
+        "rawset({}, 1)",
+        "rawset({})",
+        "rawset({}, nil, 1)",
+        "setmetatable(1, {})",
+        "setmetatable({}, 1)",
+        "setmetatable({})",
+        "setmetatable(setmetatable({}, {__metatable = 1}), {})",
+        "debug.setmetatable({}, 1)",
+        "local ok, e = pcall(rawset) return ok, e",
+        "local ok, e = pcall(setmetatable, {}, 'x') return ok, e",
+    };
+    for (const char* chunk : chunks) {
+        std::string wrapped, library;
+        const bool wrappedOk = znvtest::LuaRun(L, chunk, &wrapped);
+        const bool libraryOk = znvtest::LuaRun(bare, chunk, &library);
+        EXPECT_EQ(wrappedOk, libraryOk) << chunk;
+        EXPECT_EQ(wrapped, library) << chunk;
+    }
+    lua_close(bare);
 }
 
 }  // namespace
