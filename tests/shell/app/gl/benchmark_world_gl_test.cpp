@@ -44,14 +44,20 @@ TEST(BenchmarkWorldGlTest, TheMeadowFinishesLoadingAndDrawsWhatItHolds)
     // A skeleton map that never finished loading drew 2; the whole meadow (with its brazier, its
     // effects and the stone beam) draws 18. The stone beam's beam and pebbles draw one each; the
     // sparkle's three emitters (motes, trails and the embers' points) one batch each, the pond one
-    // surface, the brazier's sparks one.
-    EXPECT_EQ(FrameDraws(world), 18u) << world.Log().GetString();
+    // surface, the brazier's sparks one. The sparks are born at random, so a frame between two of
+    // them draws one less.
+    auto expectDraws = [&](uint64_t withSparks) {
+        const uint64_t drawn = FrameDraws(world);
+        EXPECT_TRUE(drawn == withSparks || drawn + 1 == withSparks)
+            << drawn << " draws, want " << withSparks << " (or one less)\n" << world.Log().GetString();
+    };
+    expectDraws(18);
     SSceneNode* beam = map->FindNode(SampleWorld::kBeam);
     ASSERT_NE(beam, nullptr);
     beam->SetVisible(false);
-    EXPECT_EQ(FrameDraws(world), 16u);
+    expectDraws(16);
     sparkle->SetVisible(false);
-    EXPECT_EQ(FrameDraws(world), 13u);
+    expectDraws(13);
     pond->SetVisible(false);
-    EXPECT_EQ(FrameDraws(world), 12u);
+    expectDraws(12);
 }
