@@ -285,10 +285,10 @@ public:
     int32_t m_nNetState = 0;
     // The display link that runs Frame (main loop id; 0 before the game view loaded).
     uint32_t m_nDisplayLink = 0;
-    // While the engine draws nothing and no input comes, the link rests and this timer runs the
+    // While the game changes nothing on the screen and no input comes, the link rests and this timer runs the
     // frames at a slow beat (main loop id; 0 while the link runs).
     uint32_t m_nRestTimer = 0;
-    uint64_t m_nPaceDrawn = ~uint64_t(0);
+    uint64_t m_nPaceActive = ~uint64_t(0);
     uint32_t m_nPaceSince = 0;
     bool m_bRestLogged = false;
 
