@@ -47,13 +47,18 @@ constexpr uint32_t kNetRefreshMs = 60000;
 constexpr uint32_t kRestAfterMs = 1000;
 constexpr uint32_t kRestBeatMs = 100;
 
-// Set while the frame loop rests; the first arrival on the network wakes it (once a rest).
+// Set while the frame loop rests and no frame for an arrival is on its way: an arrival on the
+// network runs one frame at once, which reads it; the loop wakes only when what came changes the
+// screen (a keep-alive's echo does not).
 std::atomic<bool> g_bFramesResting{false};
 void WakeOnArrival()
 {
     if (!g_bFramesResting.exchange(false, std::memory_order_acq_rel)) return;
     plat::PerformOnMain([] {
-        if (SIOSApp* app = SIOSApp::Instance()) app->WakeFrames();
+        SIOSApp* app = SIOSApp::Instance();
+        if (!app) return;
+        app->Frame();
+        if (app->IsResting()) g_bFramesResting.store(true, std::memory_order_release);
     });
 }
 // The longest a paused render thread sleeps before it looks at its flags again.

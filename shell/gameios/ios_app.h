@@ -230,6 +230,8 @@ public:
     // Input came (or the app returned): the frames run at the display link's rate again at once.
     // Main thread.
     void WakeFrames();
+    // Whether the display link rests and a slow beat runs the frames. Main thread.
+    bool IsResting() const { return m_nRestTimer != 0; }
     // The start sequence; true once the game is ready.
     bool RunStartSequence();
 
