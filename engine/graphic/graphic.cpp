@@ -666,12 +666,9 @@ void SGraphic::UpdateFrame(uint32_t now)
 
 bool SGraphic::FrameChanged(uint64_t commandsRead)
 {
-    // What the game changed (its commands), a camera on its way and loads: the game's frames
-    // follow these; what moves by itself below needs only the engine's frames.
-    const bool drawable = CanDraw() && m_nRenderRequested.load(std::memory_order_acquire);
-    // A wanted frame waits for a drawable one.
-    bool changed = (drawable ? m_nFrameWanted.exchange(0, std::memory_order_acq_rel)
-                             : m_nFrameWanted.load(std::memory_order_acquire)) != 0;
+    // A frame that cannot be drawn draws nothing anyway; a wanted frame waits for a drawable one.
+    if (!CanDraw() || !m_nRenderRequested.load(std::memory_order_acquire)) return true;
+    bool changed = m_nFrameWanted.exchange(0, std::memory_order_acq_rel) != 0;
     // Without a render thread the game's operations run at once, unseen here: every frame draws.
     const uint64_t changing = commandsRead - m_nInertCommands;
     if (!m_nMultiThread || changing != m_nDrawnCommands) changed = true;
@@ -681,7 +678,8 @@ bool SGraphic::FrameChanged(uint64_t commandsRead)
         if (activity != m_nDrawnLoaderActivity || m_pLoader->PendingLoads() != 0) changed = true;
         m_nDrawnLoaderActivity = activity;
     }
-    if (const SCamera* camera = GetMainCamera()) {
+    const SCamera* camera = GetMainCamera();
+    if (camera) {
         const SVector3 position = camera->GetPosition(0), direction = camera->GetDirection(0), up = camera->GetUp(0);
         if (!(position == m_DrawnCameraPosition) || !(direction == m_DrawnCameraDirection) || !(up == m_DrawnCameraUp))
             changed = true;
@@ -689,18 +687,15 @@ bool SGraphic::FrameChanged(uint64_t commandsRead)
         m_DrawnCameraDirection = direction;
         m_DrawnCameraUp = up;
     }
-    if (m_nPendingSwitch >= 0 || !m_FadingNodes.empty() || !m_TimeDilations.empty() || m_nResumePending ||
-        m_nScreenShotRequest)
-        changed = true;
-    if (changed) m_nActiveFrames.fetch_add(1, std::memory_order_acq_rel);
-    // A frame that cannot be drawn draws nothing anyway.
-    if (!drawable) return true;
     // A map's scene is still only while nothing in it plays, flows, sways or moves; the camera's
-    // weather always plays, and a shake moves the view.
+    // weather always plays and a shake moves the view. Neither are fades, a switch on its way or
+    // a slowed time still.
     const SMapSlot& slot = GetCurrentMapSlot();
-    const SCamera* camera = GetMainCamera();
     if ((slot.pScene && slot.pScene->IsAnimating()) ||
         (camera && (camera->GetEffect() || camera->GetEffectName() || camera->IsShaking())))
+        changed = true;
+    if (m_nPendingSwitch >= 0 || !m_FadingNodes.empty() || !m_TimeDilations.empty() || m_nResumePending ||
+        m_nScreenShotRequest)
         changed = true;
     if ((m_pImageUnits && m_pImageUnits->IsAnimating()) || (m_pUiEffects && m_pUiEffects->IsAnimating()) ||
         (m_pPostRender && m_pPostRender->IsAnimating()))

@@ -308,10 +308,6 @@ public:
     // Any thread: engine frames drawn, and frames that drew nothing as nothing had changed.
     uint64_t GetDrawnFrames() const { return m_nDrawnFrames.load(std::memory_order_acquire); }
     uint64_t GetUnchangedFrames() const { return m_nUnchangedFrames.load(std::memory_order_acquire); }
-    // Any thread: engine frames in which the game's commands, the camera or a load changed
-    // something; frames drawn only for what moves by itself (effects, characters, water) are not
-    // counted, the game's own frames need not follow those.
-    uint64_t GetActiveFrames() const { return m_nActiveFrames.load(std::memory_order_acquire); }
     // Where the game and the engine stand now: the commands queued and the frames finished.
     struct SLoadMark {
         uint64_t nCommands = 0;
@@ -606,7 +602,6 @@ private:
     std::atomic<int32_t> m_nFrameWanted{1};
     std::atomic<uint64_t> m_nDrawnFrames{0};
     std::atomic<uint64_t> m_nUnchangedFrames{0};
-    std::atomic<uint64_t> m_nActiveFrames{0};
     uint64_t m_nDrawnCommands = ~uint64_t(0);
     uint64_t m_nInertCommands = 0;
     uint32_t m_nDrawnLoaderActivity = 0;

@@ -41,24 +41,18 @@ std::atomic<SIOSApp*> g_pApp{nullptr};
 // UI frames are at least this far apart.
 constexpr uint32_t kUiTickMs = 33;
 constexpr uint32_t kNetRefreshMs = 60000;
-// After this long with nothing the game changed on the screen and no input the display link
-// rests; a slow timer runs the frames meanwhile (the game's timers wait at most one of its beats;
-// the network wakes it).
+// After this long with no frame drawn and no input the display link rests; a slow timer runs the
+// frames meanwhile (the game's timers wait at most one of its beats; the network wakes it).
 constexpr uint32_t kRestAfterMs = 1000;
 constexpr uint32_t kRestBeatMs = 100;
 
-// Set while the frame loop rests and no frame for an arrival is on its way: an arrival on the
-// network runs one frame at once, which reads it; the loop wakes only when what came changes the
-// screen (a keep-alive's echo does not).
+// Set while the frame loop rests; the first arrival on the network wakes it (once a rest).
 std::atomic<bool> g_bFramesResting{false};
 void WakeOnArrival()
 {
     if (!g_bFramesResting.exchange(false, std::memory_order_acq_rel)) return;
     plat::PerformOnMain([] {
-        SIOSApp* app = SIOSApp::Instance();
-        if (!app) return;
-        app->Frame();
-        if (app->IsResting()) g_bFramesResting.store(true, std::memory_order_release);
+        if (SIOSApp* app = SIOSApp::Instance()) app->WakeFrames();
     });
 }
 // The longest a paused render thread sleeps before it looks at its flags again.
@@ -695,17 +689,15 @@ void SIOSApp::Frame()
 
 void SIOSApp::PaceFrames()
 {
-    // Only the program's facade with its render thread tells what the game changed from what
-    // the engine moves by itself.
+    // Only the program's facade with its render thread tells a drawn frame from an unchanged one.
     SGraphic* graphic = SGraphic::Instance();
     plat::RunLoop& loop = plat::RunLoop::Main();
     if (!m_nMultiThread || !graphic || !m_nDisplayLink || !loop.IsLoopThread()) return;
     const uint32_t now = SGetMilliSecondes();
-    const uint64_t active = graphic->GetActiveFrames();
-    if (active != m_nPaceActive) {
-        // The game, the camera or a load changed the screen: the game keeps the display link's
-        // rate. Effects, characters and water that play on their own need only engine frames.
-        m_nPaceActive = active;
+    const uint64_t drawn = graphic->GetDrawnFrames();
+    if (drawn != m_nPaceDrawn) {
+        // Something changed on the screen: whatever moves keeps the display link's rate.
+        m_nPaceDrawn = drawn;
         WakeFrames();
         return;
     }

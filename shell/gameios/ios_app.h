@@ -230,8 +230,6 @@ public:
     // Input came (or the app returned): the frames run at the display link's rate again at once.
     // Main thread.
     void WakeFrames();
-    // Whether the display link rests and a slow beat runs the frames. Main thread.
-    bool IsResting() const { return m_nRestTimer != 0; }
     // The start sequence; true once the game is ready.
     bool RunStartSequence();
 
@@ -287,10 +285,10 @@ public:
     int32_t m_nNetState = 0;
     // The display link that runs Frame (main loop id; 0 before the game view loaded).
     uint32_t m_nDisplayLink = 0;
-    // While the game changes nothing on the screen and no input comes, the link rests and this timer runs the
+    // While the engine draws nothing and no input comes, the link rests and this timer runs the
     // frames at a slow beat (main loop id; 0 while the link runs).
     uint32_t m_nRestTimer = 0;
-    uint64_t m_nPaceActive = ~uint64_t(0);
+    uint64_t m_nPaceDrawn = ~uint64_t(0);
     uint32_t m_nPaceSince = 0;
     bool m_bRestLogged = false;
 

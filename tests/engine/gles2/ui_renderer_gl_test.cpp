@@ -383,8 +383,6 @@ TEST_F(UiRendererGlTest, AnUnchangedFrameIsNotDrawnAgainUntilSomethingChanges)
 
 // With a map open the engine draws no frame while nothing in its scene plays or moves. A character
 // that plays keeps the frame rate until it goes; a window change and a camera move draw again.
-// Only what the game changed (its commands, the camera) counts as the game's own activity: the
-// game's frame loop rests while the engine draws what plays by itself.
 TEST_F(UiRendererGlTest, AStillMapIsNotDrawnAgainUntilSomethingInItPlaysOrTheUiOrTheCameraChanges)
 {
     znvtest::NavFixture nav;
@@ -434,8 +432,7 @@ TEST_F(UiRendererGlTest, AStillMapIsNotDrawnAgainUntilSomethingInItPlaysOrTheUiO
     EXPECT_EQ(facade->GetUnchangedFrames(), unchanged + 10);
     EXPECT_FALSE(scene->IsAnimating());
 
-    // A character comes into the map and plays: every frame draws while it is there, and none of
-    // those frames is the game's own once it stands.
+    // A character comes into the map and plays: every frame draws while it is there.
     const int32_t hero = graphic->CreateAnimation(0);
     SVector3 logic;
     ASSERT_TRUE(facade->EngineToLogicPos(ahead, &logic));
@@ -443,33 +440,26 @@ TEST_F(UiRendererGlTest, AStillMapIsNotDrawnAgainUntilSomethingInItPlaysOrTheUiO
     EXPECT_GE(drawn(2), 1u);
     ASSERT_NE(facade->FindSceneNode(hero), nullptr);
     ASSERT_EQ(scene, facade->FindSceneNode(hero)->GetScene());
-    drawn(2);
-    const uint64_t active = facade->GetActiveFrames();
     EXPECT_EQ(drawn(12), 12u);
-    EXPECT_EQ(facade->GetActiveFrames(), active);
     graphic->DestroySceneNode(hero);
     EXPECT_LE(drawn(10), uint64_t(SGraphic::QUIET_FRAMES_DRAWN) + 2);
     EXPECT_EQ(drawn(5), 0u);
 
-    // A window opens over the map: drawn, and the game's own; then still again.
+    // A window opens over the map: drawn, then still again.
     const uint32_t window = ui->NewGeomeBufferID();
     const SUiVertexRecord quad = UiGlFlatQuad(window, SUI_NO_TEXTURE, 0xFFFF0000u, 100, 100, 300, 200);
     ui->AddBatchRenderData(&quad);
     ui->AddRenderQueue(window);
     ui->DoRender();
-    const uint64_t beforeWindow = facade->GetActiveFrames();
     EXPECT_GE(drawn(2), 1u);
-    EXPECT_GT(facade->GetActiveFrames(), beforeWindow);
     EXPECT_TRUE(Near(layer.LatestFrame().PixelRGBA(200, 150), 255, 0, 0)) << m_Log.GetString();
     EXPECT_LE(drawn(10), uint64_t(SGraphic::QUIET_FRAMES_DRAWN) + 1);
     EXPECT_EQ(drawn(5), 0u);
 
     // The camera moves by itself: every frame of the move draws.
     for (int i = 1; i <= 3; ++i) {
-        const uint64_t beforeStep = facade->GetActiveFrames();
         camera->SetPosition(camera->GetPosition(0) + SVector3(10.0f, 0.0f, 0.0f));
         EXPECT_EQ(drawn(1), 1u) << "camera step " << i;
-        EXPECT_GT(facade->GetActiveFrames(), beforeStep) << "camera step " << i;
     }
     EXPECT_LE(drawn(10), uint64_t(SGraphic::QUIET_FRAMES_DRAWN));
     EXPECT_EQ(drawn(5), 0u);
