@@ -28,6 +28,8 @@ public:
         return 0;
     }
     bool CanPick(uint32_t pickFlags) override { return (pickFlags & PICK_FLAG) != 0; }
+    // A sound draws nothing.
+    bool IsAnimating() const override { return IsChangingByItself(); }
 
     void SetSound(const std::string& path) { m_strPath = path; }
     const std::string& GetSound() const { return m_strPath; }

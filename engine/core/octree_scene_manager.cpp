@@ -242,6 +242,7 @@ void SOctreeSceneManager::UpdateSceneNode(SSceneNode* node)
     SOctreeCell* cell = node ? node->GetCell() : nullptr;
     if (cell == nullptr || !m_pRoot)
         return;
+    ++m_nNodeChanges;
     auto it = std::find(cell->nodes.begin(), cell->nodes.end(), node);
     if (it != cell->nodes.end()) {
         cell->nodes.erase(it);
@@ -305,6 +306,9 @@ void SOctreeSceneManager::Update(float seconds, SCamera& camera)
         m_Grid[i].count = 0;
     ISceneServices* services = SGetSceneServices();
     const int32_t focus = services ? services->GetFocusNodeID() : -1;
+    const uint64_t changesBefore = m_nNodeChanges;
+    const size_t countBefore = m_Nodes.size();
+    bool playing = false;
     // A node's update can add or remove nodes: walk a snapshot and re-check each id.
     std::vector<int32_t> ids;
     ids.reserve(m_Nodes.size());
@@ -323,6 +327,7 @@ void SOctreeSceneManager::Update(float seconds, SCamera& camera)
         if (id == focus || (carrier && carrier->DrivesAttachedNodes())) {
             if (character)
                 EnterGrid(node);
+            playing = playing || node->IsAnimating();
             continue;
         }
         if ((node->GetNodeFlags() & SSceneNode::NODE_FLAG_ANY_DISTANCE) == 0 && !node->IsNeedBreathe() &&
@@ -330,6 +335,7 @@ void SOctreeSceneManager::Update(float seconds, SCamera& camera)
             continue;
         node->SetNodeFlags(node->GetNodeFlags() & ~SSceneNode::NODE_FLAG_COLLECTED);
         node->Update(seconds);
+        playing = playing || node->IsAnimating();
         if ((node->GetNodeFlags() & SSceneNode::NODE_FLAG_LOGIC) && character)
             EnterGrid(node);
     }
@@ -341,6 +347,12 @@ void SOctreeSceneManager::Update(float seconds, SCamera& camera)
         else
             services->DestroySceneNode(node->GetID());
     }
+    bool blending = false;
+    for (const SFogBlend& b : m_FogBlends)
+        blending = blending || b.elapsed < b.duration;
+    // A sky may turn its dome or clouds or play its own effects: kept moving.
+    m_bAnimating = playing || blending || m_pSkyVolume != nullptr ||
+                   m_nNodeChanges != changesBefore || m_Nodes.size() != countBefore || !removal.empty();
 }
 
 void SOctreeSceneManager::EnterGrid(SSceneNode* node)

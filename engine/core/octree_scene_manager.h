@@ -94,6 +94,9 @@ public:
 
     // The camera's volume also chooses the camera's weather effect.
     void Update(float seconds, SCamera& camera);
+    // After Update: whether the scene may look different from the last update's (a node moved,
+    // came or went, or plays by itself; a fog blend, a sky or a map track runs).
+    bool IsAnimating() const { return m_bAnimating; }
     // Collects what the camera sees into the render groups and selects the frame lights.
     void Collect(SCamera& camera);
     void Render(IRenderInterface* ri, SViewport* viewport);
@@ -234,6 +237,9 @@ private:
     const SMapTrackLinks* m_pMapTrack = nullptr;
     void* m_pMapTrackUser = nullptr;
     SVector3 m_CameraPos;
+    // Nodes placed again in the tree (moved, resized, added or removed) since the scene was made.
+    uint64_t m_nNodeChanges = 0;
+    bool m_bAnimating = true;
     // Character grid around the camera.
     SBox m_GridBox;
     struct GridCell {

@@ -92,6 +92,9 @@ public:
     virtual int GetRenderGroup() const { return 3; }
     // Loaded but not yet showing what it shows (an effect whose emitters gave no particle yet).
     virtual bool IsStarting() const { return false; }
+    // After the update: whether the node may look different at the next frame without being
+    // moved (it plays, flows, sways, fades or shakes). Kinds that hold still say so.
+    virtual bool IsAnimating() const { return true; }
     virtual const SBox& GetBox();
     virtual const SBox& GetLocalBox() const { return m_LocalBox; }
     // Segment test of a node's own geometry; hit gets the point and distance.
@@ -156,6 +159,11 @@ public:
     void StartShake(float duration, const SVector3& frequency, const SVector3& amplitude);
     void BreathShake(float dt);
     bool IsShaking() const { return m_bShakeActive != 0; }
+    // What any node does by itself: a fade, a shake, a corona's glow following what hides it.
+    bool IsChangingByItself() const
+    {
+        return (m_nFadeFlags & FADE_ACTIVE) != 0 || IsFading() || m_bShakeActive != 0 || m_bCoronaEnabled != 0;
+    }
     const SVector3& GetShakeOffset() const { return m_ShakeOffset; }
 
     void Pause(float duration);

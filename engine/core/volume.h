@@ -31,6 +31,8 @@ public:
     void PostLoad() override;
     void Update(float seconds) override;
     int GetRenderGroup() const override { return 8; }
+    // The sky a volume chooses is the scene's to judge.
+    bool IsAnimating() const override { return IsChangingByItself(); }
     bool CanPick(uint32_t pickFlags) override { return (pickFlags & PICK_FLAG) != 0; }
 
     // The sky is owned; null removes it.

@@ -667,7 +667,8 @@ bool SGraphic::FrameChanged(uint64_t commandsRead)
         if (activity != m_nDrawnLoaderActivity || m_pLoader->PendingLoads() != 0) changed = true;
         m_nDrawnLoaderActivity = activity;
     }
-    if (const SCamera* camera = GetMainCamera()) {
+    const SCamera* camera = GetMainCamera();
+    if (camera) {
         const SVector3 position = camera->GetPosition(0), direction = camera->GetDirection(0), up = camera->GetUp(0);
         if (!(position == m_DrawnCameraPosition) || !(direction == m_DrawnCameraDirection) || !(up == m_DrawnCameraUp))
             changed = true;
@@ -675,10 +676,15 @@ bool SGraphic::FrameChanged(uint64_t commandsRead)
         m_DrawnCameraDirection = direction;
         m_DrawnCameraUp = up;
     }
-    // A map's scene is never still (characters breathe, water flows, the sky drifts, effects
-    // play); neither are fades, a switch on its way or a slowed time.
-    if (GetCurrentMapSlot().pScene || m_nPendingSwitch >= 0 || !m_Nodes.empty() || !m_FadingNodes.empty() ||
-        !m_TimeDilations.empty() || m_nResumePending || m_nScreenShotRequest)
+    // A map's scene is still only while nothing in it plays, flows, sways or moves; the camera's
+    // weather always plays and a shake moves the view. Neither are fades, a switch on its way or
+    // a slowed time still.
+    const SMapSlot& slot = GetCurrentMapSlot();
+    if ((slot.pScene && slot.pScene->IsAnimating()) ||
+        (camera && (camera->GetEffect() || camera->GetEffectName() || camera->IsShaking())))
+        changed = true;
+    if (m_nPendingSwitch >= 0 || !m_FadingNodes.empty() || !m_TimeDilations.empty() || m_nResumePending ||
+        m_nScreenShotRequest)
         changed = true;
     if ((m_pImageUnits && m_pImageUnits->IsAnimating()) || (m_pUiEffects && m_pUiEffects->IsAnimating()) ||
         (m_pPostRender && m_pPostRender->IsAnimating()))

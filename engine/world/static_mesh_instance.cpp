@@ -205,6 +205,17 @@ SMaterial* SStaticMeshInstance::GetMaterial(uint32_t section) const
     return m_Mesh->GetMaterial(section);
 }
 
+bool SStaticMeshInstance::IsAnimating() const
+{
+    if (IsChangingByItself() || !m_InsBills.empty() || !m_RoseSets.empty()) return true;
+    const size_t sections = m_Mesh ? m_Mesh->m_Sections.size() : 0;
+    for (size_t i = 0; i < sections; ++i) {
+        const SMaterial* material = GetMaterial(uint32_t(i));
+        if (material && (!material->IsLoaded() || material->GetClass() != STexture::StaticClass())) return true;
+    }
+    return false;
+}
+
 SMatrix4 SStaticMeshInstance::GetDrawMatrix()
 {
     return m_UseLocalMatrix ? m_LocalMatrix * GetWorldMatrix() : GetWorldMatrix();

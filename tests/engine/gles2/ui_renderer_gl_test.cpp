@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "engine/core/frustum.h"
+#include "engine/core/light.h"
 #include "engine/core/octree_scene_manager.h"
 #include "engine/core/scene_character.h"
 #include "engine/core/scene_node.h"
@@ -377,6 +378,92 @@ TEST_F(UiRendererGlTest, AnUnchangedFrameIsNotDrawnAgainUntilSomethingChanges)
     facade->RequestFrame();
     EXPECT_EQ(drawn(1), 1u);
     EXPECT_LE(drawn(10), uint64_t(SGraphic::QUIET_FRAMES_DRAWN));
+    ui->Release();
+    graphic->Release();
+}
+
+// With a map open the engine draws no frame while nothing in its scene plays or moves. A character
+// that plays keeps the frame rate until it goes; a window change and a camera move draw again.
+TEST_F(UiRendererGlTest, AStillMapIsNotDrawnAgainUntilSomethingInItPlaysOrTheUiOrTheCameraChanges)
+{
+    znvtest::NavFixture nav;
+    znvtest::WriteFile("Map/field.Nav", znvtest::NavFileBytes(nav, 315));
+    IGraphic* graphic = SCreateGraphic(&m_Log);
+    ASSERT_NE(graphic, nullptr);
+    SGraphicInitParam p;
+    p.pParts = &m_Parts;
+    p.pRenderView = &m_View;
+    p.nWidth = 960;
+    p.nHeight = 640;
+    p.nMultiThread = 1;
+    ASSERT_TRUE(graphic->Init(p)) << m_Log.GetString();
+    IUiRenderer* ui = graphic->GetUiRenderer();
+    ASSERT_NE(ui, nullptr);
+    SGraphic* facade = SGraphic::Instance();
+    plat::DrawableLayer& layer = m_View.Layer();
+    const auto drawn = [&](int n) {
+        const uint64_t before = layer.PresentCount();
+        for (int i = 0; i < n; ++i) {
+            SAdvanceTestMilliSecondes(SGraphic::FRAME_GAP_MS);
+            graphic->Update();
+        }
+        return layer.PresentCount() - before;
+    };
+    ASSERT_TRUE(graphic->OpenMap("field"));
+    graphic->SwitchMap("field");
+    for (int i = 0; i < 10 && (!facade->GetCurrentMapSlot().pScene || facade->GetPendingSwitch() != -1); ++i)
+        drawn(1);
+    SOctreeSceneManager* scene = facade->GetCurrentMapSlot().pScene;
+    ASSERT_NE(scene, nullptr) << m_Log.GetString();
+    // The map holds a lamp, half a world unit ahead of the camera.
+    SCamera* camera = facade->GetMainCamera();
+    ASSERT_NE(camera, nullptr);
+    const SVector3 ahead = camera->GetPosition(0) + camera->GetDirection(0) * 600.0f;
+    SLight* lamp = new SLight;
+    lamp->SetID(SObject::NewObjectID());
+    lamp->SetPosition(ahead);
+    ASSERT_TRUE(scene->AddSceneNode(lamp));
+    lamp->Release();
+    EXPECT_GE(drawn(2), 1u);
+
+    // Nothing plays: the frames run and draw nothing.
+    EXPECT_LE(drawn(10), uint64_t(SGraphic::QUIET_FRAMES_DRAWN) + 1);
+    const uint64_t unchanged = facade->GetUnchangedFrames();
+    EXPECT_EQ(drawn(10), 0u);
+    EXPECT_EQ(facade->GetUnchangedFrames(), unchanged + 10);
+    EXPECT_FALSE(scene->IsAnimating());
+
+    // A character comes into the map and plays: every frame draws while it is there.
+    const int32_t hero = graphic->CreateAnimation(0);
+    SVector3 logic;
+    ASSERT_TRUE(facade->EngineToLogicPos(ahead, &logic));
+    graphic->SetSceneNodePos(hero, SLogicVectorBase{int32_t(logic.x), int32_t(logic.y), int32_t(logic.z)});
+    EXPECT_GE(drawn(2), 1u);
+    ASSERT_NE(facade->FindSceneNode(hero), nullptr);
+    ASSERT_EQ(scene, facade->FindSceneNode(hero)->GetScene());
+    EXPECT_EQ(drawn(12), 12u);
+    graphic->DestroySceneNode(hero);
+    EXPECT_LE(drawn(10), uint64_t(SGraphic::QUIET_FRAMES_DRAWN) + 2);
+    EXPECT_EQ(drawn(5), 0u);
+
+    // A window opens over the map: drawn, then still again.
+    const uint32_t window = ui->NewGeomeBufferID();
+    const SUiVertexRecord quad = UiGlFlatQuad(window, SUI_NO_TEXTURE, 0xFFFF0000u, 100, 100, 300, 200);
+    ui->AddBatchRenderData(&quad);
+    ui->AddRenderQueue(window);
+    ui->DoRender();
+    EXPECT_GE(drawn(2), 1u);
+    EXPECT_TRUE(Near(layer.LatestFrame().PixelRGBA(200, 150), 255, 0, 0)) << m_Log.GetString();
+    EXPECT_LE(drawn(10), uint64_t(SGraphic::QUIET_FRAMES_DRAWN) + 1);
+    EXPECT_EQ(drawn(5), 0u);
+
+    // The camera moves by itself: every frame of the move draws.
+    for (int i = 1; i <= 3; ++i) {
+        camera->SetPosition(camera->GetPosition(0) + SVector3(10.0f, 0.0f, 0.0f));
+        EXPECT_EQ(drawn(1), 1u) << "camera step " << i;
+    }
+    EXPECT_LE(drawn(10), uint64_t(SGraphic::QUIET_FRAMES_DRAWN));
+    EXPECT_EQ(drawn(5), 0u);
     ui->Release();
     graphic->Release();
 }
