@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/log_sink.h"
+#include "client/core/client_log.h"
 #include "client/core/client_settings.h"
 #include "client/core/client_communication.h"
 #include "client/core/client_interface.h"
@@ -64,13 +66,13 @@ constexpr uint32_t kEngineStartWaitMs = 10000;
 // safety net; reaching it is a fault.
 constexpr uint32_t kRenderStopWaitMs = 10000;
 
-// A log line of the program's own text; a trailing line feed of the message is dropped.
-void LogLine(SOutput& log, const char* text)
+// A line of the program's own text to the client log's channel; a trailing line feed of the
+// message is dropped.
+void LogLine(const char* text)
 {
     std::string line(text);
     while (!line.empty() && line.back() == '\n') line.pop_back();
-    log << line.c_str();
-    log.EndLine();
+    SClientLogLine(line.c_str());
 }
 
 void SysLog(const char* text)
@@ -188,7 +190,7 @@ SIOSApp::~SIOSApp()
     if (m_pRenderThread) {
         m_pRenderThread->Wake();
         if (!m_FramesEndedEvent.Wait(kRenderStopWaitMs)) {
-            LogLine(m_Log, ("Fault: the render thread did not end its frame in " + std::to_string(kRenderStopWaitMs) +
+            LogLine(("Fault: the render thread did not end its frame in " + std::to_string(kRenderStopWaitMs) +
                             " ms")
                                .c_str());
             while (!m_FramesEndedEvent.Wait(kRenderStopWaitMs)) {
@@ -211,7 +213,7 @@ SIOSApp::~SIOSApp()
         m_ReleaseEvent.Signal();
         m_pRenderThread->RequestStop();
         if (!m_pRenderThread->JoinFor(kRenderStopWaitMs, "render thread")) {
-            LogLine(m_Log, ("Fault: the render thread did not release the engine in " +
+            LogLine(("Fault: the render thread did not release the engine in " +
                             std::to_string(kRenderStopWaitMs) + " ms")
                                .c_str());
             m_pRenderThread->Join();
@@ -221,6 +223,7 @@ SIOSApp::~SIOSApp()
     ReleaseEngine();
     delete m_pPakMgr;
     m_pPakMgr = nullptr;
+    if (SGetLogOutput(kLogClient) == &m_Log) SSetClientLog(nullptr);
 }
 
 void SIOSApp::ReleaseEngine()
@@ -241,19 +244,21 @@ SIOSApp* SIOSApp::Create(IAppDelegateServices* delegate)
     app->m_pDelegate = delegate;
     const std::string logPath = delegate->appDataPath() + "/gameclient.log";
     app->m_Log.Reopen(logPath.c_str(), 0);
-    LogLine(app->m_Log, "App log ................");
+    // The client log's channel writes here from the start: the shell's own lines go through it too.
+    SSetClientLog(&app->m_Log);
+    LogLine("App log ................");
     app->m_LogicMath.Init(65535, 65536, 65536);
     app->m_pPakMgr = new SPakfileMgr();
-    if (!app->m_pPakMgr->Init("paklist.txt")) LogLine(app->m_Log, "PakfileMgr Init failed");
+    if (!app->m_pPakMgr->Init("paklist.txt")) LogLine("PakfileMgr Init failed");
     SSysInfo info{};
     app->m_nMultiThread = SGetSysInfo(&info) && info.CpuCount >= 2 ? 1 : 0;
     app->m_nScreenWidth = delegate->screenWidth();
     app->m_nScreenHeight = delegate->screenHight();
-    app->m_Log << "Multithread:" << app->m_nMultiThread;
-    app->m_Log.EndLine();
+    SGetClientLog() << "Multithread:" << app->m_nMultiThread;
+    SGetClientLog().EndLine();
     // Without the ring every queued script line would fail later with nothing to say why.
     if (!app->m_ScriptFifo.Create(4096, 512))
-        LogLine(app->m_Log, "Script line ring create failed");
+        LogLine("Script line ring create failed");
     app->m_EngineEvent.Init(0, 0);
     SSetTransportArrivalListener(&WakeOnArrival);
     return app;
@@ -524,7 +529,7 @@ bool SIOSApp::InitEngine()
 {
     m_pGraphic = SSmtPtr<IGraphic>::Adopt(m_CreateGraphic ? m_CreateGraphic(&m_Log) : nullptr);
     if (!m_pGraphic) {
-        LogLine(m_Log, "SCreateGraphic failed");
+        LogLine("SCreateGraphic failed");
         return false;
     }
     if (!m_pDelegate) return false;
@@ -547,12 +552,12 @@ bool SIOSApp::InitEngine()
             SSleep();
     }
     if (!m_pGraphic->Init(param)) {
-        LogLine(m_Log, "Graphic Init failed");
+        LogLine("Graphic Init failed");
         return false;
     }
     m_pAudio = SSmtPtr<IAudioSystem>::Adopt(m_pGraphic->GetAudioSystem());
     if (!m_pAudio) {
-        LogLine(m_Log, "GetAudioSystem failed");
+        LogLine("GetAudioSystem failed");
         return false;
     }
     m_pAudio->Init(1.0f, 32, 0, CompareVersions(m_pDelegate->systemVersion(), "7.0") < 0);
@@ -601,7 +606,7 @@ bool SIOSApp::StartEngine()
             m_pRenderThread.reset(new SThreadHelper<SIOSApp>(this, &SIOSApp::RenderLoop));
             m_pRenderThread->SetName("render");
             if (!m_pRenderThread->Start()) {
-                LogLine(m_Log, "Render thread start failed");
+                LogLine("Render thread start failed");
                 m_pRenderThread.reset();
                 m_nEngineFailed.store(1, std::memory_order_release);
                 return false;
@@ -622,7 +627,7 @@ bool SIOSApp::StartEngine()
         m_nEngineFailed.store(1, std::memory_order_release);
     }
     if (m_nEngineFailed.load(std::memory_order_acquire)) {
-        LogLine(m_Log, "EngineInit failed");
+        LogLine("EngineInit failed");
         return false;
     }
     SysLog("EngineInit iNIT\n");
@@ -703,7 +708,7 @@ void SIOSApp::PaceFrames()
     }
     if (m_nRestTimer || now - m_nPaceSince < kRestAfterMs) return;
     if (!m_bRestLogged) {
-        LogLine(m_Log, "Frame loop: resting while nothing changes");
+        LogLine("Frame loop: resting while nothing changes");
         m_bRestLogged = true;
     }
     loop.SetPaused(m_nDisplayLink, true);
@@ -729,8 +734,8 @@ void SIOSApp::ResizeScreen(int32_t width, int32_t height)
     if (width <= 0 || height <= 0 || (width == m_nScreenWidth && height == m_nScreenHeight)) return;
     m_nScreenWidth = width;
     m_nScreenHeight = height;
-    m_Log << "Screen resized: " << width << "x" << height;
-    m_Log.EndLine();
+    SGetClientLog() << "Screen resized: " << width << "x" << height;
+    SGetClientLog().EndLine();
     // The display option is the one the engine was brought up with.
     if (m_pGraphic && m_nEngineUp.load(std::memory_order_acquire))
         m_pGraphic->ResetDisplaySetting(static_cast<uint32_t>(width), static_cast<uint32_t>(height), 1, 0);
@@ -742,7 +747,7 @@ void SIOSApp::EnterBackground()
 {
     if (m_nPaused.load(std::memory_order_acquire)) return;
     if (m_pGraphic) {
-        LogLine(m_Log, "EnableRender False");
+        LogLine("EnableRender False");
         m_pGraphic->EnableRender(0);
     }
     m_nPaused.store(1, std::memory_order_release);
@@ -755,7 +760,7 @@ void SIOSApp::EnterForeground()
     WakeFrames();
     if (m_pRenderThread) m_pRenderThread->Wake();
     if (m_pGraphic) {
-        LogLine(m_Log, "EnableRender True");
+        LogLine("EnableRender True");
         m_pGraphic->EnableRender(1);
     }
 }
@@ -768,8 +773,8 @@ bool SIOSApp::StartFailed(const char* message, bool ui)
     // The sequence runs again every frame; the same failure is written only the first time.
     const std::string key = std::string(message) + (ui ? "|ui" : "");
     if (key != m_LastStartFailure) {
-        if (*message) LogLine(m_Log, message);
-        if (ui) LogLine(m_Log, "ZenvorGame UI Init failed");
+        if (*message) LogLine(message);
+        if (ui) LogLine("ZenvorGame UI Init failed");
         m_LastStartFailure = key;
         m_nStartFailures = 0;
     }
@@ -797,7 +802,7 @@ bool SIOSApp::RunStartSequence()
     if (!m_pClient) return StartFailed("Client create failed", false);
     if (!m_pClient->Init(m_pGraphic.Get(), &m_LogicMath)) return StartFailed("Client create failed", false);
     SSetClientReportHook(&SClientReportUpload);
-    LogLine(m_Log, "Zenvor Game Logic done..");
+    LogLine("Zenvor Game Logic done..");
 
     // 8..13: settings
     int quality = 0, width = 0, height = 0, sensitivity = 0;
@@ -852,7 +857,7 @@ bool SIOSApp::RunStartSequence()
     SysLog("ui iNIT\n");
     m_pUiMgr->SetDisplaySize(m_nScreenWidth, m_nScreenHeight, 0);
     m_pUiMgr->CreateRootSheet(1);
-    LogLine(m_Log, "Logo show\n");
+    LogLine("Logo show\n");
     m_pUiMgr->ShowLogo();
     m_pUiMgr->Update(0.01f);
     m_pUiMgr->Render();
@@ -873,13 +878,13 @@ bool SIOSApp::RunStartSequence()
 
     // 25..26: the UI scripts
     m_nLastUiTick = SGetMilliSecondes();
-    LogLine(m_Log, "Executing UIScripts.\n");
+    LogLine("Executing UIScripts.\n");
     m_pUiMgr->ExecuteScriptString("dofile('./scripts/ui/znv_main.lua')");
     m_pUiMgr->ExecuteScriptString("LoginMgr:ShowStartBackScence();");
     m_pUiMgr->ExecuteScriptString("MainUI.HideLogo()");
-    LogLine(m_Log, "End Execute UIScripts.\n");
+    LogLine("End Execute UIScripts.\n");
     m_nLastUiTick = SGetMilliSecondes();
-    LogLine(m_Log, "Zenvor Game init done");
+    LogLine("Zenvor Game init done");
     m_LastStartFailure.clear();
     m_nGameReady.store(1, std::memory_order_release);
     return true;

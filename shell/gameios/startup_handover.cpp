@@ -3,6 +3,7 @@
 
 #include "base/log.h"
 #include "client/core/client_communication.h"
+#include "client/core/client_log.h"
 #include "shell/gameios/app_delegate.h"
 #include "shell/gameios/ios_app.h"
 #include "shell/gameios/ios_launcher.h"
@@ -18,12 +19,6 @@
 #include "ui/gameui/iui_manager.h"
 
 namespace {
-
-void Line(SLog& log, const char* text)
-{
-    log << text;
-    log.EndLine();
-}
 
 }  // namespace
 
@@ -54,11 +49,11 @@ bool SStartupHandOver(SIOSLauncher& launcher, IAppDelegateServices* delegate, co
     SIOSApp* app = SIOSApp::Create(delegate);
     if (!app) return false;
     if (!app->m_LogicMath.IsReady()) {
-        Line(app->m_Log, "Math Failed ");
+        SClientLogLine("Math Failed ");
         return false;
     }
     if (!app->m_pPakMgr) {
-        Line(app->m_Log, "PakfileMgr create failed");
+        SClientLogLine("PakfileMgr create failed");
         return false;
     }
     SSetPakfileMgr(app->m_pPakMgr);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "client/core/client_log.h"
 #include "shell/gameios/ios_app.h"
 #include "shell/gameios/view_controller.h"
 #include "platform/application.h"
@@ -99,8 +100,5 @@ void SGameWebviewController::DidFinishLoad(plat::WebView&)
 void SGameWebviewController::DidFailLoad(plat::WebView& view, const std::string& error)
 {
     DidFinishLoad(view);
-    if (m_pApp) {
-        m_pApp->m_Log << error.c_str();
-        m_pApp->m_Log.EndLine();
-    }
+    if (m_pApp) SClientLogLine(error.c_str());
 }
