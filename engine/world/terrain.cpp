@@ -64,11 +64,16 @@ SVector3 TerrainTransform(const SVector3& p, const SMatrix4& m)
     return v.w != 0.0f && v.w != 1.0f ? SVector3(v.x / v.w, v.y / v.w, v.z / v.w) : SVector3(v.x, v.y, v.z);
 }
 
-SVector3 TerrainTriangleNormal(const SVector3& a, const SVector3& b, const SVector3& c)
+// n of unit length; (0, 0, 0) when it is too short to have a direction.
+inline SVector3 TerrainNormalised(const SVector3& n)
 {
-    SVector3 n = (b - a).Cross(c - a);
     const float len = n.Length();
     return len < 1e-8f ? SVector3(0, 0, 0) : n * (1.0f / len);
+}
+
+SVector3 TerrainTriangleNormal(const SVector3& a, const SVector3& b, const SVector3& c)
+{
+    return TerrainNormalised((b - a).Cross(c - a));
 }
 
 void TerrainMarkLoaded(STexture* t)
@@ -274,13 +279,6 @@ void STerrain::GetGridUV(uint32_t column, uint32_t row, float* u, float* v) cons
     *v = float(row) / d;
 }
 
-uint8_t STerrain::QuadFlags(uint32_t column, uint32_t row) const
-{
-    if (m_GridSize < 2) return 0;
-    const size_t i = size_t(row) * (m_GridSize - 1) + column;
-    return i < m_QuadFlags.size() ? m_QuadFlags[i] : 0;
-}
-
 void STerrain::BuildPositions()
 {
     const uint32_t n = m_GridSize;
@@ -301,7 +299,9 @@ void STerrain::BuildNormals()
     if (n < 2 || m_Positions.size() != size_t(n) * n) return;
     const uint32_t side = n - 1;
     // Each quad's two triangle normals and its split, worked out once: the vertex pass below reads
-    // up to four quads a vertex.
+    // up to four quads a vertex. The cross products come first and are normalised in a pass of
+    // their own, as are the vertex sums: there each square root and division is independent of the
+    // last, so they overlap instead of waiting on one another.
     struct STerrainQuadNormal {
         SVector3 first, second;
         bool flipped;
@@ -317,13 +317,17 @@ void STerrain::BuildNormals()
             STerrainQuadNormal& q = quads[k];
             q.flipped = k < m_QuadFlags.size() && (m_QuadFlags[k] & 1) != 0;
             if (q.flipped) {
-                q.first = TerrainTriangleNormal(tl, tr, br);
-                q.second = TerrainTriangleNormal(tl, br, bl);
+                q.first = (tr - tl).Cross(br - tl);
+                q.second = (br - tl).Cross(bl - tl);
             } else {
-                q.first = TerrainTriangleNormal(tl, tr, bl);
-                q.second = TerrainTriangleNormal(bl, tr, br);
+                q.first = (tr - tl).Cross(bl - tl);
+                q.second = (tr - bl).Cross(br - bl);
             }
         }
+    for (STerrainQuadNormal& q : quads) {
+        q.first = TerrainNormalised(q.first);
+        q.second = TerrainNormalised(q.second);
+    }
     // ComputeVertexNormal: the sum of the triangles of the (up to four) adjacent quads that contain
     // the vertex; a corner on the quad's diagonal lies in both of its triangles. A flipped quad is
     // cut (TL, TR, BR) and (TL, BR, BL), TL and BR on the diagonal; a plain one (TL, TR, BL) and
@@ -356,9 +360,9 @@ void STerrain::BuildNormals()
                 if (q.flipped) sum = sum + q.first;
                 sum = sum + q.second;
             }
-            const float len = sum.Length();
-            m_Normals[size_t(i) * n + j] = len < 1e-8f ? SVector3(0, 0, 0) : sum * (1.0f / len);
+            m_Normals[size_t(i) * n + j] = sum;
         }
+    for (SVector3& normal : m_Normals) normal = TerrainNormalised(normal);
 }
 
 // ---- Post-load -----------------------------------------------------------------------------------
@@ -452,23 +456,33 @@ void STerrain::BuildWeightMaps()
             std::copy(alpha->m_Mips[0].bytes.begin(), alpha->m_Mips[0].bytes.begin() + long(texels), w->begin());
         else
             std::fill(w->begin(), w->end(), uint8_t(0));
+        // What is left of an earlier layer under coverage a, one factor per coverage byte; where
+        // a layer covers nothing (the factor 1) the earlier layers stay as they are.
+        float left[256];
+        for (uint32_t a = 0; a < 256; ++a) left[a] = 1.0f - float(a) / 255.0f;
         for (size_t m = 0; m < k && covered; ++m) {
             std::vector<uint8_t>* earlier = weights(m);
             if (!earlier) continue;
+            uint8_t* e = earlier->data();
+            const uint8_t* cover = w->data();
             for (size_t t = 0; t < texels; ++t) {
-                const float v = float((*earlier)[t]) * (1.0f - float((*w)[t]) / 255.0f);
-                (*earlier)[t] = v < 0.0f ? 0 : v >= 255.0f ? 255 : uint8_t(v);
+                if (cover[t] == 0) continue;
+                const float v = float(e[t]) * left[cover[t]];
+                e[t] = v < 0.0f ? 0 : v >= 255.0f ? 255 : uint8_t(v);
             }
         }
     }
     if (count > 1)
-        if (std::vector<uint8_t>* base = weights(0))
+        if (std::vector<uint8_t>* base = weights(0)) {
+            std::vector<const uint8_t*> layers;
+            for (size_t k = 0; k < count; ++k)
+                if (std::vector<uint8_t>* w = weights(k)) layers.push_back(w->data());
             for (size_t t = 0; t < texels; ++t) {
                 uint32_t sum = 0;
-                for (size_t k = 0; k < count; ++k)
-                    if (std::vector<uint8_t>* w = weights(k)) sum += (*w)[t];
+                for (const uint8_t* w : layers) sum += w[t];
                 if (sum <= 254) (*base)[t] = uint8_t((*base)[t] + (255 - sum));
             }
+        }
     for (STerrainDetailLayer* layer : m_DetailLayers)
         if (layer) TerrainMarkLoaded(layer->m_WeightMap);
     for (STerrainDetailLayer* layer : m_DetailLayers) {
