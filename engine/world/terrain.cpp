@@ -298,23 +298,25 @@ void STerrain::BuildNormals()
     m_Normals.assign(size_t(n) * n, SVector3(0, 0, 0));
     if (n < 2 || m_Positions.size() != size_t(n) * n) return;
     const uint32_t side = n - 1;
-    // Each quad's two triangle normals and its split, worked out once: the vertex pass below reads
-    // up to four quads a vertex. The cross products come first and are normalised in a pass of
-    // their own, as are the vertex sums: there each square root and division is independent of the
-    // last, so they overlap instead of waiting on one another.
+    // Each quad's two triangle normals and its split, worked out once: a row of vertices reads the
+    // quads of the row below it and of the row above, so two rows of quads are all there is to
+    // keep. Within a row the cross products come first and are normalised in a pass of their own,
+    // as are the vertex sums: there each square root and division is independent of the last, so
+    // they overlap instead of waiting on one another.
     struct STerrainQuadNormal {
         SVector3 first, second;
         bool flipped;
     };
-    std::vector<STerrainQuadNormal> quads(size_t(side) * side);
-    for (uint32_t i = 0; i < side; ++i)
-        for (uint32_t j = 0; j < side; ++j) {
+    std::vector<STerrainQuadNormal> above(side), below(side);
+    for (uint32_t i = 0; i < n; ++i) {
+        // The quads of row i, below the vertices of row i.
+        for (uint32_t j = 0; i < side && j < side; ++j) {
             const SVector3& tl = m_Positions[size_t(i) * n + j];
             const SVector3& tr = m_Positions[size_t(i) * n + j + 1];
             const SVector3& bl = m_Positions[size_t(i + 1) * n + j];
             const SVector3& br = m_Positions[size_t(i + 1) * n + j + 1];
             const size_t k = size_t(i) * side + j;
-            STerrainQuadNormal& q = quads[k];
+            STerrainQuadNormal& q = below[j];
             q.flipped = k < m_QuadFlags.size() && (m_QuadFlags[k] & 1) != 0;
             if (q.flipped) {
                 q.first = (tr - tl).Cross(br - tl);
@@ -324,45 +326,47 @@ void STerrain::BuildNormals()
                 q.second = (tr - bl).Cross(br - bl);
             }
         }
-    for (STerrainQuadNormal& q : quads) {
-        q.first = TerrainNormalised(q.first);
-        q.second = TerrainNormalised(q.second);
-    }
-    // ComputeVertexNormal: the sum of the triangles of the (up to four) adjacent quads that contain
-    // the vertex; a corner on the quad's diagonal lies in both of its triangles. A flipped quad is
-    // cut (TL, TR, BR) and (TL, BR, BL), TL and BR on the diagonal; a plain one (TL, TR, BL) and
-    // (BL, TR, BR), TR and BL on the diagonal.
-    for (uint32_t i = 0; i < n; ++i)
+        for (uint32_t j = 0; i < side && j < side; ++j) {
+            below[j].first = TerrainNormalised(below[j].first);
+            below[j].second = TerrainNormalised(below[j].second);
+        }
+        // ComputeVertexNormal: the sum of the triangles of the (up to four) adjacent quads that
+        // contain the vertex; a corner on the quad's diagonal lies in both of its triangles. A
+        // flipped quad is cut (TL, TR, BR) and (TL, BR, BL), TL and BR on the diagonal; a plain one
+        // (TL, TR, BL) and (BL, TR, BR), TR and BL on the diagonal.
+        SVector3* row = &m_Normals[size_t(i) * n];
         for (uint32_t j = 0; j < n; ++j) {
             SVector3 sum(0, 0, 0);
-            const bool right = j < side, below = i < side;
+            const bool right = j < side, down = i < side;
             // The vertex is the top-left corner of quad (j, i).
-            if (right && below) {
-                const STerrainQuadNormal& q = quads[size_t(i) * side + j];
+            if (right && down) {
+                const STerrainQuadNormal& q = below[j];
                 sum = sum + q.first;
                 if (q.flipped) sum = sum + q.second;
             }
             // The top-right corner of quad (j - 1, i).
-            if (j > 0 && below) {
-                const STerrainQuadNormal& q = quads[size_t(i) * side + j - 1];
+            if (j > 0 && down) {
+                const STerrainQuadNormal& q = below[j - 1];
                 sum = sum + q.first;
                 if (!q.flipped) sum = sum + q.second;
             }
             // The bottom-left corner of quad (j, i - 1).
             if (right && i > 0) {
-                const STerrainQuadNormal& q = quads[size_t(i - 1) * side + j];
+                const STerrainQuadNormal& q = above[j];
                 if (!q.flipped) sum = sum + q.first;
                 sum = sum + q.second;
             }
             // The bottom-right corner of quad (j - 1, i - 1).
             if (j > 0 && i > 0) {
-                const STerrainQuadNormal& q = quads[size_t(i - 1) * side + j - 1];
+                const STerrainQuadNormal& q = above[j - 1];
                 if (q.flipped) sum = sum + q.first;
                 sum = sum + q.second;
             }
-            m_Normals[size_t(i) * n + j] = sum;
+            row[j] = sum;
         }
-    for (SVector3& normal : m_Normals) normal = TerrainNormalised(normal);
+        for (uint32_t j = 0; j < n; ++j) row[j] = TerrainNormalised(row[j]);
+        above.swap(below);
+    }
 }
 
 // ---- Post-load -----------------------------------------------------------------------------------
