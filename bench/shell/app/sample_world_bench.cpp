@@ -254,15 +254,14 @@ private:
     std::map<int, std::string> m_Folders;
 };
 
-// The files a load of the map at `scale` reads: those three loads opened, recorded the first time
-// it is asked (whether an effect is still held from the last load varies from load to load).
-// Empty, with the reason in `error`, when a load failed.
+// The map at `scale` in the folder and loaded, and the files a load of it reads: those three loads
+// opened, recorded the first time it is asked (whether an effect is still held from the last load
+// varies from load to load). Empty, with the reason in `error`, when a load failed.
 const std::vector<std::string>& FilesTheLoadReads(znvtest::SampleWorldOnMesa& w, uint32_t scale, std::string* error)
 {
     std::vector<std::string>& files = g_LoadFiles[scale];
-    if (!files.empty()) return files;
     *error = UseMapAt(w, scale);
-    if (!error->empty()) return files;
+    if (!error->empty() || !files.empty()) return files;
     w.Graphic()->EnableRender(0);
     OpenRecorder recorder;
     if (!recorder.Ok()) *error = "no open notifications";
@@ -325,11 +324,6 @@ void BM_SampleMapBytesFloor(benchmark::State& state)
     const uint32_t scale = uint32_t(state.range(0));
     std::string error;
     const std::vector<std::string>& files = FilesTheLoadReads(w, scale, &error);
-    if (!error.empty()) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    error = UseMapAt(w, scale);
     if (!error.empty()) {
         state.SkipWithError(error.c_str());
         return;
