@@ -205,7 +205,8 @@ std::string UseMapAt(znvtest::SampleWorldOnMesa& w, uint32_t scale)
     if (!LoadMap(w)) return "the map did not load";
     w.Graphic()->SwitchMap(SampleWorld::kMap);
     w.Graphic()->EnableRender(1);
-    return {};
+    // What the first frames ask for (the materials, the effects) is in before anything measures.
+    return SettleLoads(w) ? std::string() : "the map's first frames did not finish loading";
 }
 
 // The kernel's open notifications for every folder below the world's folder (the current one).
