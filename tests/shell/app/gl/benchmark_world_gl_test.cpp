@@ -86,12 +86,12 @@ TEST(BenchmarkWorldGlTest, TheMeadowFinishesLoadingAndDrawsWhatItHolds)
     EXPECT_EQ(terrain->m_Tiles.size(), 256u);
     EXPECT_EQ(stones, 80u);
     EXPECT_NE(map->FindNode(SampleWorld::kEffect), nullptr);
-    // Once what the map asked for is in, its ground draws: the frame loses draws without it.
+    // Once what the map asked for is in, its ground draws, at least once for each of its four
+    // blocks of vertices (the brazier's sparks may add or take one draw between two frames).
     for (int i = 0; i < 300; ++i) world.Frame();
     const uint64_t draws = FrameDraws(world);
-    EXPECT_GE(draws, 12u) << world.Log().GetString();
     terrain->SetVisible(false);
-    EXPECT_LT(FrameDraws(world), draws);
+    EXPECT_GE(draws, FrameDraws(world) + 4) << world.Log().GetString();
     EXPECT_TRUE(znvcontent::WriteSampleMap(1, &error)) << error;
     EXPECT_FALSE(znvcontent::WriteSampleMap(8, &error));
     EXPECT_NE(error.find("not a square"), std::string::npos) << error;
