@@ -1,8 +1,7 @@
 // The sample world on Mesa's software renderer. A frame of the meadow (the client's scene, the
 // hero followed by the camera) against its floor: a raw GL frame of the same draw-call and vertex
 // count with one trivial program, cleared, drawn and read back like the facade's present. The map's
-// load through the facade, at its content and at 16 times it, against its floor: reading the bytes
-// of every file the load opened.
+// load through the facade against its floor: reading the bytes of the files it reads.
 #include <benchmark/benchmark.h>
 
 #include <GLES2/gl2.h>
@@ -38,17 +37,14 @@ znvtest::SampleWorldOnMesa& TheWorld()
     return world;
 }
 
-std::string UseMapAt(znvtest::SampleWorldOnMesa& w, uint32_t scale);
-
 // What one meadow frame drew, for the raw floor.
 uint64_t g_FrameDraws = 0, g_FrameVertices = 0;
 
 void BM_SampleMapFrame(benchmark::State& state)
 {
     znvtest::SampleWorldOnMesa& w = TheWorld();
-    const std::string error = UseMapAt(w, 1);
-    if (!error.empty()) {
-        state.SkipWithError(error.c_str());
+    if (!w.Ok()) {
+        state.SkipWithError(w.Error().c_str());
         return;
     }
     SGLES2ResetCallCounts();
@@ -144,6 +140,8 @@ void BM_RawGlFrameFloor(benchmark::State& state)
 BENCHMARK(BM_RawGlFrameFloor)->Unit(benchmark::kMillisecond)->MinTime(3.0)->MeasureProcessCPUTime()->UseRealTime();
 
 // ---- The map's load ----
+// At the map's content and at 16 times it; the floor reads every file the load opened. Each run
+// leaves the map as the world opened it, at its content, for whatever runs next.
 
 // The content scale the map's files in the world's folder hold (the kit writes 1).
 uint32_t g_MapScale = 1;
@@ -314,6 +312,8 @@ void BM_SampleMapLoad(benchmark::State& state)
     state.counters["bytes"] = double(FileBytes(files));
     w.Graphic()->SwitchMap(SampleWorld::kMap);
     w.Graphic()->EnableRender(1);
+    error = UseMapAt(w, 1);
+    if (!error.empty()) state.SkipWithError(error.c_str());
 }
 // The map loads on the engine's loader thread: the CPU column counts every thread of the process.
 BENCHMARK(BM_SampleMapLoad)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)->MinTime(3.0)->MeasureProcessCPUTime()->UseRealTime();
@@ -344,6 +344,8 @@ void BM_SampleMapBytesFloor(benchmark::State& state)
     }
     state.counters["files"] = double(files.size());
     state.counters["bytes"] = double(FileBytes(files));
+    error = UseMapAt(w, 1);
+    if (!error.empty()) state.SkipWithError(error.c_str());
 }
 BENCHMARK(BM_SampleMapBytesFloor)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
