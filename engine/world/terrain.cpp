@@ -64,11 +64,16 @@ SVector3 TerrainTransform(const SVector3& p, const SMatrix4& m)
     return v.w != 0.0f && v.w != 1.0f ? SVector3(v.x / v.w, v.y / v.w, v.z / v.w) : SVector3(v.x, v.y, v.z);
 }
 
-SVector3 TerrainTriangleNormal(const SVector3& a, const SVector3& b, const SVector3& c)
+// n of unit length; (0, 0, 0) when it is too short to have a direction.
+inline SVector3 TerrainNormalised(const SVector3& n)
 {
-    SVector3 n = (b - a).Cross(c - a);
     const float len = n.Length();
     return len < 1e-8f ? SVector3(0, 0, 0) : n * (1.0f / len);
+}
+
+SVector3 TerrainTriangleNormal(const SVector3& a, const SVector3& b, const SVector3& c)
+{
+    return TerrainNormalised((b - a).Cross(c - a));
 }
 
 void TerrainMarkLoaded(STexture* t)
@@ -274,13 +279,6 @@ void STerrain::GetGridUV(uint32_t column, uint32_t row, float* u, float* v) cons
     *v = float(row) / d;
 }
 
-uint8_t STerrain::QuadFlags(uint32_t column, uint32_t row) const
-{
-    if (m_GridSize < 2) return 0;
-    const size_t i = size_t(row) * (m_GridSize - 1) + column;
-    return i < m_QuadFlags.size() ? m_QuadFlags[i] : 0;
-}
-
 void STerrain::BuildPositions()
 {
     const uint32_t n = m_GridSize;
@@ -300,65 +298,75 @@ void STerrain::BuildNormals()
     m_Normals.assign(size_t(n) * n, SVector3(0, 0, 0));
     if (n < 2 || m_Positions.size() != size_t(n) * n) return;
     const uint32_t side = n - 1;
-    // Each quad's two triangle normals and its split, worked out once: the vertex pass below reads
-    // up to four quads a vertex.
+    // Each quad's two triangle normals and its split, worked out once: a row of vertices reads the
+    // quads of the row below it and of the row above, so two rows of quads are all there is to
+    // keep. Within a row the cross products come first and are normalised in a pass of their own,
+    // as are the vertex sums: there each square root and division is independent of the last, so
+    // they overlap instead of waiting on one another.
     struct STerrainQuadNormal {
         SVector3 first, second;
         bool flipped;
     };
-    std::vector<STerrainQuadNormal> quads(size_t(side) * side);
-    for (uint32_t i = 0; i < side; ++i)
-        for (uint32_t j = 0; j < side; ++j) {
+    std::vector<STerrainQuadNormal> above(side), below(side);
+    for (uint32_t i = 0; i < n; ++i) {
+        // The quads of row i, below the vertices of row i.
+        for (uint32_t j = 0; i < side && j < side; ++j) {
             const SVector3& tl = m_Positions[size_t(i) * n + j];
             const SVector3& tr = m_Positions[size_t(i) * n + j + 1];
             const SVector3& bl = m_Positions[size_t(i + 1) * n + j];
             const SVector3& br = m_Positions[size_t(i + 1) * n + j + 1];
             const size_t k = size_t(i) * side + j;
-            STerrainQuadNormal& q = quads[k];
+            STerrainQuadNormal& q = below[j];
             q.flipped = k < m_QuadFlags.size() && (m_QuadFlags[k] & 1) != 0;
             if (q.flipped) {
-                q.first = TerrainTriangleNormal(tl, tr, br);
-                q.second = TerrainTriangleNormal(tl, br, bl);
+                q.first = (tr - tl).Cross(br - tl);
+                q.second = (br - tl).Cross(bl - tl);
             } else {
-                q.first = TerrainTriangleNormal(tl, tr, bl);
-                q.second = TerrainTriangleNormal(bl, tr, br);
+                q.first = (tr - tl).Cross(bl - tl);
+                q.second = (tr - bl).Cross(br - bl);
             }
         }
-    // ComputeVertexNormal: the sum of the triangles of the (up to four) adjacent quads that contain
-    // the vertex; a corner on the quad's diagonal lies in both of its triangles. A flipped quad is
-    // cut (TL, TR, BR) and (TL, BR, BL), TL and BR on the diagonal; a plain one (TL, TR, BL) and
-    // (BL, TR, BR), TR and BL on the diagonal.
-    for (uint32_t i = 0; i < n; ++i)
+        for (uint32_t j = 0; i < side && j < side; ++j) {
+            below[j].first = TerrainNormalised(below[j].first);
+            below[j].second = TerrainNormalised(below[j].second);
+        }
+        // ComputeVertexNormal: the sum of the triangles of the (up to four) adjacent quads that
+        // contain the vertex; a corner on the quad's diagonal lies in both of its triangles. A
+        // flipped quad is cut (TL, TR, BR) and (TL, BR, BL), TL and BR on the diagonal; a plain one
+        // (TL, TR, BL) and (BL, TR, BR), TR and BL on the diagonal.
+        SVector3* row = &m_Normals[size_t(i) * n];
         for (uint32_t j = 0; j < n; ++j) {
             SVector3 sum(0, 0, 0);
-            const bool right = j < side, below = i < side;
+            const bool right = j < side, down = i < side;
             // The vertex is the top-left corner of quad (j, i).
-            if (right && below) {
-                const STerrainQuadNormal& q = quads[size_t(i) * side + j];
+            if (right && down) {
+                const STerrainQuadNormal& q = below[j];
                 sum = sum + q.first;
                 if (q.flipped) sum = sum + q.second;
             }
             // The top-right corner of quad (j - 1, i).
-            if (j > 0 && below) {
-                const STerrainQuadNormal& q = quads[size_t(i) * side + j - 1];
+            if (j > 0 && down) {
+                const STerrainQuadNormal& q = below[j - 1];
                 sum = sum + q.first;
                 if (!q.flipped) sum = sum + q.second;
             }
             // The bottom-left corner of quad (j, i - 1).
             if (right && i > 0) {
-                const STerrainQuadNormal& q = quads[size_t(i - 1) * side + j];
+                const STerrainQuadNormal& q = above[j];
                 if (!q.flipped) sum = sum + q.first;
                 sum = sum + q.second;
             }
             // The bottom-right corner of quad (j - 1, i - 1).
             if (j > 0 && i > 0) {
-                const STerrainQuadNormal& q = quads[size_t(i - 1) * side + j - 1];
+                const STerrainQuadNormal& q = above[j - 1];
                 if (q.flipped) sum = sum + q.first;
                 sum = sum + q.second;
             }
-            const float len = sum.Length();
-            m_Normals[size_t(i) * n + j] = len < 1e-8f ? SVector3(0, 0, 0) : sum * (1.0f / len);
+            row[j] = sum;
         }
+        for (uint32_t j = 0; j < n; ++j) row[j] = TerrainNormalised(row[j]);
+        above.swap(below);
+    }
 }
 
 // ---- Post-load -----------------------------------------------------------------------------------
@@ -452,23 +460,33 @@ void STerrain::BuildWeightMaps()
             std::copy(alpha->m_Mips[0].bytes.begin(), alpha->m_Mips[0].bytes.begin() + long(texels), w->begin());
         else
             std::fill(w->begin(), w->end(), uint8_t(0));
+        // What is left of an earlier layer under coverage a, one factor per coverage byte; where
+        // a layer covers nothing (the factor 1) the earlier layers stay as they are.
+        float left[256];
+        for (uint32_t a = 0; a < 256; ++a) left[a] = 1.0f - float(a) / 255.0f;
         for (size_t m = 0; m < k && covered; ++m) {
             std::vector<uint8_t>* earlier = weights(m);
             if (!earlier) continue;
+            uint8_t* e = earlier->data();
+            const uint8_t* cover = w->data();
             for (size_t t = 0; t < texels; ++t) {
-                const float v = float((*earlier)[t]) * (1.0f - float((*w)[t]) / 255.0f);
-                (*earlier)[t] = v < 0.0f ? 0 : v >= 255.0f ? 255 : uint8_t(v);
+                if (cover[t] == 0) continue;
+                const float v = float(e[t]) * left[cover[t]];
+                e[t] = v < 0.0f ? 0 : v >= 255.0f ? 255 : uint8_t(v);
             }
         }
     }
     if (count > 1)
-        if (std::vector<uint8_t>* base = weights(0))
+        if (std::vector<uint8_t>* base = weights(0)) {
+            std::vector<const uint8_t*> layers;
+            for (size_t k = 0; k < count; ++k)
+                if (std::vector<uint8_t>* w = weights(k)) layers.push_back(w->data());
             for (size_t t = 0; t < texels; ++t) {
                 uint32_t sum = 0;
-                for (size_t k = 0; k < count; ++k)
-                    if (std::vector<uint8_t>* w = weights(k)) sum += (*w)[t];
+                for (const uint8_t* w : layers) sum += w[t];
                 if (sum <= 254) (*base)[t] = uint8_t((*base)[t] + (255 - sum));
             }
+        }
     for (STerrainDetailLayer* layer : m_DetailLayers)
         if (layer) TerrainMarkLoaded(layer->m_WeightMap);
     for (STerrainDetailLayer* layer : m_DetailLayers) {

@@ -179,7 +179,13 @@ public:
 
     SVector3 GetVertexPosition(uint32_t column, uint32_t row) const;
     void GetGridUV(uint32_t column, uint32_t row, float* u, float* v) const;
-    uint8_t QuadFlags(uint32_t column, uint32_t row) const;
+    // Inline: the tiles and the index streams ask for every quad at load.
+    uint8_t QuadFlags(uint32_t column, uint32_t row) const
+    {
+        if (m_GridSize < 2) return 0;
+        const size_t i = size_t(row) * (m_GridSize - 1) + column;
+        return i < m_QuadFlags.size() ? m_QuadFlags[i] : 0;
+    }
     bool IsQuadFlipped(uint32_t column, uint32_t row) const { return (QuadFlags(column, row) & 1) != 0; }
     bool IsQuadSolid(uint32_t column, uint32_t row) const { return (QuadFlags(column, row) & 2) == 0; }
     bool IsQuadExcluded(uint32_t column, uint32_t row) const { return (QuadFlags(column, row) & 4) != 0; }

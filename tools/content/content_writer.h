@@ -163,5 +163,10 @@ SSkeletalMeshCFG* SampleCharacterConfig();
 // animations, the effect, the music and the sounds, and the quality file for this machine's GPU. False with a reason when a file cannot be
 // written.
 bool WriteSampleWorld(std::string* error);
+// Writes the sample map again (the meadow with its textures, meshes, light map and navigation, and
+// the glade) at `scale` times its content: its terrain cut into `scale` times the tiles, its stones
+// repeated `scale` times. The scale is a square (1, 4, 16, ...); 1 writes what WriteSampleWorld
+// writes.
+bool WriteSampleMap(uint32_t scale, std::string* error);
 
 }  // namespace znvcontent

@@ -94,12 +94,13 @@ const float kPond[2] = {500.0f, -150.0f};
 const float kSparkle[2] = {250.0f, 350.0f};
 
 // Terrain of 65 x 65 vertices (100 units a cell) from (0, 0, 0) to (6400, 0, 6400), gentle hills
-// away from the centre, grass everywhere and a sandy path painted over it.
-STerrain* MeadowTerrain(STexture* grass, STexture* sand)
+// away from the centre, grass everywhere and a sandy path painted over it. `side` times as many
+// tiles a side cut the same ground into finer cells.
+STerrain* MeadowTerrain(STexture* grass, STexture* sand, uint32_t side)
 {
-    constexpr uint32_t grid = 65;
+    const uint32_t grid = 64 * side + 1;
     STerrain* t = MakeTerrain(grid, 17, SampleWorld::kSize / float(grid - 1));
-    ShapeTerrain(t, [](uint32_t j, uint32_t i) {
+    ShapeTerrain(t, [grid](uint32_t j, uint32_t i) {
         const float x = float(j) / float(grid - 1) - 0.5f, z = float(i) / float(grid - 1) - 0.5f;
         const float r = std::sqrt(x * x + z * z);
         const float hills = std::max(0.0f, r - 0.18f) * 900.0f * (1.0f + 0.5f * std::sin(9.0f * x) * std::cos(7.0f * z));
@@ -117,8 +118,8 @@ STerrain* MeadowTerrain(STexture* grass, STexture* sand)
     std::vector<uint8_t> path(size_t(grid - 1) * (grid - 1), 0);
     for (uint32_t i = 0; i + 1 < grid; ++i)
         for (uint32_t j = 0; j + 1 < grid; ++j) {
-            const float centre = 32.0f + 6.0f * std::sin(float(i) * 0.15f);
-            const float d = std::fabs(float(j) - centre);
+            const float centre = 32.0f + 6.0f * std::sin(float(i) / float(side) * 0.15f);
+            const float d = std::fabs(float(j) / float(side) - centre);
             path[size_t(i) * (grid - 1) + j] = uint8_t(d < 2.0f ? 255 : d < 3.5f ? 128 : 0);
         }
     AddDetailLayer(t, grass)->m_TilingU = 16.0f;
@@ -665,8 +666,16 @@ bool WriteArmSpan(std::string* error)
     return ok || Fail(error, std::string("Effect/") + SampleWorld::kArmSpan);
 }
 
-bool WriteMap(std::string* error)
+// `scale` times the meadow's content: its terrain cut into that many times the tiles and its ring of
+// stones repeated that many times across it (a square: 1, 4, 16, ...).
+bool WriteMap(std::string* error, uint32_t scale)
 {
+    uint32_t side = 1;
+    while (side * side < scale) ++side;
+    if (scale == 0 || side * side != scale) {
+        if (error) *error = "the map's content scale " + std::to_string(scale) + " is not a square";
+        return false;
+    }
     STexture* grass = GrainTexture("meadow_grass", 0x4C, 0x8C, 0x34, 18, 11);
     STexture* sand = GrainTexture("meadow_sand", 0xC8, 0xB0, 0x78, 14, 12);
     // What a foot on the meadow sounds like.
@@ -728,20 +737,26 @@ bool WriteMap(std::string* error)
     mist->m_fFogTransitionTime = 1.0f;
     mist->m_fSettingF2 = 15.0f;
     map->m_Nodes.push_back(mist);
-    map->m_Nodes.push_back(MeadowTerrain(grass, sand));
-    // A ring of stones around the start, none in front of the camera's view of the character.
-    for (const auto& s : stones) {
-        SStaticMeshInstance* inst = new SStaticMeshInstance;
-        inst->SetMesh(box);
-        UseLightMapRegion(inst, size_t(&s - stones));
-        inst->SetPosition(SVector3(c + s[0] - 60.0f, -10.0f, c + s[1] - 60.0f));
-        // Each stone blocks walking and sight as the box it is drawn as.
-        SCollisionData solid;
-        solid.boxCentreX = c + s[0], solid.boxBaseY = -10.0f, solid.boxCentreZ = c + s[1];
-        solid.boxWidth = solid.boxHeight = solid.boxDepth = 120.0f;
-        inst->SetCollisionData(&solid);
-        map->m_Nodes.push_back(inst);
-    }
+    map->m_Nodes.push_back(MeadowTerrain(grass, sand, side));
+    // A ring of stones around the start, none in front of the camera's view of the character; a
+    // larger meadow repeats it across the ground (wrapping round the map's edges), each copy lit as
+    // the first.
+    const float step = SampleWorld::kSize / float(side);
+    for (uint32_t copy = 0; copy < scale; ++copy)
+        for (const auto& s : stones) {
+            const float x = std::fmod(c + s[0] + step * float(copy % side), SampleWorld::kSize);
+            const float z = std::fmod(c + s[1] + step * float(copy / side), SampleWorld::kSize);
+            SStaticMeshInstance* inst = new SStaticMeshInstance;
+            inst->SetMesh(box);
+            UseLightMapRegion(inst, size_t(&s - stones));
+            inst->SetPosition(SVector3(x - 60.0f, -10.0f, z - 60.0f));
+            // Each stone blocks walking and sight as the box it is drawn as.
+            SCollisionData solid;
+            solid.boxCentreX = x, solid.boxBaseY = -10.0f, solid.boxCentreZ = z;
+            solid.boxWidth = solid.boxHeight = solid.boxDepth = 120.0f;
+            inst->SetCollisionData(&solid);
+            map->m_Nodes.push_back(inst);
+        }
     SStaticMeshInstance* burning = new SStaticMeshInstance;
     burning->SetName(SampleWorld::kBrazier);
     burning->SetMesh(brazier);
@@ -1207,6 +1222,8 @@ bool WriteGpuCard(const std::string& renderer, std::string* error)
     return card.Save(kGpuCardPath) || Fail(error, kGpuCardPath);
 }
 
+bool WriteSampleMap(uint32_t scale, std::string* error) { return WriteMap(error, scale); }
+
 bool WriteSampleWorld(std::string* error)
 {
     // The logo the start-up screen shows: the project's initials on a dark plate.
@@ -1215,7 +1232,7 @@ bool WriteSampleWorld(std::string* error)
         return bar && x > 12 && x < 52 ? Rgba(0xF0, 0xC0, 0x40) : Rgba(0x18, 0x20, 0x30);
     });
     if (!SaveAndRelease(logo)) return Fail(error, std::string("Texture/") + SampleWorld::kLogo);
-    return WriteEffect(error) && WriteBrazierSparks(error) && WriteStoneBeam(error) && WriteHitEffects(error) && WriteArmSpan(error) && WriteMap(error) && WriteCharacter(error) && WriteSounds(error) &&
+    return WriteEffect(error) && WriteBrazierSparks(error) && WriteStoneBeam(error) && WriteHitEffects(error) && WriteArmSpan(error) && WriteMap(error, 1) && WriteCharacter(error) && WriteSounds(error) &&
            WritePreShaders(error) && WriteMapTracks(error) && WriteGpuCard(ProbeRendererName(), error);
 }
 

@@ -6,14 +6,20 @@
 
 #include <GLES2/gl2.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "engine/core/resource_cache.h"
 #include "engine/gles2/gles2_gl.h"
+#include "engine/graphic/file_loader.h"
 #include "engine/graphic/graphic.h"
 #include "engine/world/map.h"
 #include "system/thread.h"
@@ -47,50 +53,200 @@ void BM_SampleMapFrame(benchmark::State& state)
 // The CPU column counts every thread of the process: Mesa's rasterising threads do most of a frame.
 BENCHMARK(BM_SampleMapFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->MeasureProcessCPUTime()->UseRealTime();
 
-// Opening the map through the facade until it is loaded (its nodes placed, its navigation ready),
+// ---- The map's load ----
+// At the map's content and at 16 times it; the floor reads every file the load opened. Each run
+// leaves the map as the world opened it, at its content, for whatever runs next.
+
+// The content scale the map's files in the world's folder hold (the kit writes 1).
+uint32_t g_MapScale = 1;
+// Per content scale, the files one load of the map opened, as the kernel saw them opened.
+std::map<uint32_t, std::vector<std::string>> g_LoadFiles;
+
+const SFileAsynLoader* Loader() { return dynamic_cast<const SFileAsynLoader*>(SGetResourceLoader()); }
+
+// Runs frames until one passes in which the loader neither started nor ended a load, with none
+// pending: whatever the frames' updates ask for (a mesh, then the effects it carries) is in.
+bool SettleLoads(znvtest::SampleWorldOnMesa& w)
+{
+    const SFileAsynLoader* loader = Loader();
+    if (!loader) return true;
+    for (int i = 0; i < 100000; ++i) {
+        const uint32_t before = loader->Activity();
+        w.Frame();
+        if (loader->PendingLoads() == 0 && loader->Activity() == before) return true;
+        SSleepMs(0);
+    }
+    return false;
+}
+
+// Closes the map once the loader is idle and empties the cache, so that the next load reads every
+// file again.
+void UnloadMap(znvtest::SampleWorldOnMesa& w)
+{
+    SettleLoads(w);
+    w.Graphic()->CloseMap(SampleWorld::kMap);
+    w.Frame();
+    if (SResourceCache* cache = SGetResourceCache()) cache->PurgeAll();
+}
+
+// Opens the map through the facade and runs frames (drawing nothing) until it is loaded: its nodes
+// placed, its navigation ready, and whatever they ask for (the meshes, the effects those carry)
+// loaded too.
+bool LoadMap(znvtest::SampleWorldOnMesa& w)
+{
+    if (!w.Graphic()->OpenMap(SampleWorld::kMap)) return false;
+    SMap* map = w.Map(SampleWorld::kMap);
+    for (int i = 0; map && !map->IsLoaded() && i < 100000; ++i) {
+        w.Frame();
+        if (!map->IsLoaded()) SSleepMs(0);
+    }
+    return map && map->IsLoaded() && SettleLoads(w);
+}
+
+// The map at `scale` times its content, loaded and current: its files are written again by the
+// content writer when the folder holds another scale. Empty, or why not.
+std::string UseMapAt(znvtest::SampleWorldOnMesa& w, uint32_t scale)
+{
+    if (!w.Ok()) return w.Error();
+    if (g_MapScale == scale) return {};
+    w.Graphic()->EnableRender(0);
+    UnloadMap(w);
+    std::string error;
+    if (!znvcontent::WriteSampleMap(scale, &error)) return error;
+    g_MapScale = scale;
+    if (!LoadMap(w)) return "the map did not load";
+    w.Graphic()->SwitchMap(SampleWorld::kMap);
+    w.Graphic()->EnableRender(1);
+    // What the first frames ask for (the materials, the effects) is in before anything measures.
+    return SettleLoads(w) ? std::string() : "the map's first frames did not finish loading";
+}
+
+// The kernel's open notifications for every folder below the world's folder (the current one).
+class OpenRecorder {
+public:
+    OpenRecorder() : m_Fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        Watch(".");
+        std::error_code ec;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(".", ec))
+            if (e.is_directory(ec)) Watch(e.path().string());
+    }
+    ~OpenRecorder()
+    {
+        if (m_Fd >= 0) close(m_Fd);
+    }
+    OpenRecorder(const OpenRecorder&) = delete;
+    OpenRecorder& operator=(const OpenRecorder&) = delete;
+
+    bool Ok() const { return m_Fd >= 0 && !m_Folders.empty(); }
+    // The files opened since the last call, each once, in the order first opened.
+    std::vector<std::string> Take()
+    {
+        std::vector<std::string> files;
+        alignas(inotify_event) char buffer[65536];
+        ssize_t n = 0;
+        while ((n = read(m_Fd, buffer, sizeof(buffer))) > 0)
+            for (ssize_t at = 0; at < n;) {
+                const inotify_event* e = reinterpret_cast<const inotify_event*>(buffer + at);
+                at += ssize_t(sizeof(inotify_event) + e->len);
+                if ((e->mask & IN_ISDIR) || e->len == 0 || !m_Folders.count(e->wd)) continue;
+                const std::string path = m_Folders[e->wd] + "/" + e->name;
+                if (std::find(files.begin(), files.end(), path) == files.end()) files.push_back(path);
+            }
+        return files;
+    }
+
+private:
+    void Watch(const std::string& folder)
+    {
+        if (m_Fd < 0) return;
+        const int wd = inotify_add_watch(m_Fd, folder.c_str(), IN_OPEN);
+        if (wd >= 0) m_Folders[wd] = folder;
+    }
+    int m_Fd;
+    std::map<int, std::string> m_Folders;
+};
+
+// The map at `scale` in the folder and loaded, and the files a load of it reads: those three loads
+// opened, recorded the first time it is asked (whether an effect is still held from the last load
+// varies from load to load). Empty, with the reason in `error`, when a load failed.
+const std::vector<std::string>& FilesTheLoadReads(znvtest::SampleWorldOnMesa& w, uint32_t scale, std::string* error)
+{
+    std::vector<std::string>& files = g_LoadFiles[scale];
+    *error = UseMapAt(w, scale);
+    if (!error->empty() || !files.empty()) return files;
+    w.Graphic()->EnableRender(0);
+    OpenRecorder recorder;
+    if (!recorder.Ok()) *error = "no open notifications";
+    for (int load = 0; load < 3 && error->empty(); ++load) {
+        UnloadMap(w);
+        recorder.Take();
+        if (!LoadMap(w)) *error = "the map did not load";
+        for (const std::string& f : recorder.Take())
+            if (std::find(files.begin(), files.end(), f) == files.end()) files.push_back(f);
+    }
+    w.Graphic()->SwitchMap(SampleWorld::kMap);
+    w.Graphic()->EnableRender(1);
+    if (error->empty() && files.empty()) *error = "the load opened no file";
+    if (!error->empty()) files.clear();
+    return files;
+}
+
+uint64_t FileBytes(const std::vector<std::string>& files)
+{
+    uint64_t bytes = 0;
+    std::error_code ec;
+    for (const std::string& f : files) bytes += std::filesystem::file_size(f, ec);
+    return bytes;
+}
+
+// Opening the map at the content scale of the argument through the facade until it is loaded,
 // drawing nothing meanwhile; the cache is emptied between runs so every run reads the files.
 void BM_SampleMapLoad(benchmark::State& state)
 {
     znvtest::SampleWorldOnMesa& w = TheWorld();
-    if (!w.Ok()) {
-        state.SkipWithError(w.Error().c_str());
+    const uint32_t scale = uint32_t(state.range(0));
+    std::string error;
+    const std::vector<std::string>& files = FilesTheLoadReads(w, scale, &error);
+    if (!error.empty()) {
+        state.SkipWithError(error.c_str());
         return;
     }
     w.Graphic()->EnableRender(0);
     for (auto _ : state) {
         state.PauseTiming();
-        w.Graphic()->CloseMap(SampleWorld::kMap);
-        w.Frame();
-        if (SResourceCache* cache = SGetResourceCache()) cache->PurgeAll();
+        UnloadMap(w);
         state.ResumeTiming();
-        if (!w.Graphic()->OpenMap(SampleWorld::kMap)) {
-            state.SkipWithError("the map did not open");
+        if (!LoadMap(w)) {
+            state.SkipWithError("the map did not load");
             break;
         }
-        SMap* map = w.Map(SampleWorld::kMap);
-        for (int i = 0; map && !map->IsLoaded() && i < 100000; ++i) {
-            w.Frame();
-            if (!map->IsLoaded()) SSleepMs(0);
-        }
     }
+    state.counters["files"] = double(files.size());
+    state.counters["bytes"] = double(FileBytes(files));
     w.Graphic()->SwitchMap(SampleWorld::kMap);
     w.Graphic()->EnableRender(1);
+    error = UseMapAt(w, 1);
+    if (!error.empty()) state.SkipWithError(error.c_str());
 }
 // The map loads on the engine's loader thread: the CPU column counts every thread of the process.
-BENCHMARK(BM_SampleMapLoad)->Unit(benchmark::kMillisecond)->MinTime(3.0)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_SampleMapLoad)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)->MinTime(3.0)->MeasureProcessCPUTime()->UseRealTime();
 
-// Reading the same files' bytes.
+// Reading every file that load opened, whole.
 void BM_SampleMapBytesFloor(benchmark::State& state)
 {
     znvtest::SampleWorldOnMesa& w = TheWorld();
-    if (!w.Ok()) {
-        state.SkipWithError(w.Error().c_str());
+    const uint32_t scale = uint32_t(state.range(0));
+    std::string error;
+    const std::vector<std::string>& files = FilesTheLoadReads(w, scale, &error);
+    if (!error.empty()) {
+        state.SkipWithError(error.c_str());
         return;
     }
     std::string bytes;
     for (auto _ : state) {
-        for (const char* ext : {".SMap", ".Nav"}) {
-            FILE* f = std::fopen((std::string("Map/") + SampleWorld::kMap + ext).c_str(), "rb");
+        for (const std::string& path : files) {
+            FILE* f = std::fopen(path.c_str(), "rb");
             if (!f) continue;
             char chunk[65536];
             size_t n = 0;
@@ -100,7 +256,11 @@ void BM_SampleMapBytesFloor(benchmark::State& state)
             benchmark::DoNotOptimize(bytes.data());
         }
     }
+    state.counters["files"] = double(files.size());
+    state.counters["bytes"] = double(FileBytes(files));
+    error = UseMapAt(w, 1);
+    if (!error.empty()) state.SkipWithError(error.c_str());
 }
-BENCHMARK(BM_SampleMapBytesFloor)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_SampleMapBytesFloor)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace

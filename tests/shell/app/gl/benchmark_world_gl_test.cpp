@@ -2,11 +2,17 @@
 // let the meadow finish loading, and a frame draws what the meadow holds in view.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "audio/audio_node.h"
 #include "engine/effect/effect.h"
 #include "engine/gles2/gles2_gl.h"
+#include "engine/graphic/graphic.h"
 #include "engine/world/fluid.h"
 #include "engine/world/map.h"
+#include "engine/world/static_mesh.h"
+#include "engine/world/static_mesh_instance.h"
+#include "engine/world/terrain.h"
 #include "tests/support/sample_world_kit.h"
 #include "tools/content/content_writer.h"
 
@@ -60,4 +66,39 @@ TEST(BenchmarkWorldGlTest, TheMeadowFinishesLoadingAndDrawsWhatItHolds)
     expectDraws(13);
     pond->SetVisible(false);
     expectDraws(12);
+
+    // The map-load benchmark's larger meadow, written by the content writer into the same folder:
+    // 16 times the terrain's tiles (cells a quarter as wide, so the grid is cut into blocks) and
+    // 16 times its stones, opened through the facade as before.
+    world.Graphic()->CloseMap(SampleWorld::kMap);
+    world.Frame();
+    std::string error;
+    ASSERT_TRUE(znvcontent::WriteSampleMap(16, &error)) << error;
+    ASSERT_TRUE(world.Graphic()->OpenMap(SampleWorld::kMap));
+    map = world.Map(SampleWorld::kMap);
+    ASSERT_NE(map, nullptr);
+    for (int i = 0; !map->IsLoaded() && i < 20000; ++i) world.Frame();
+    ASSERT_TRUE(map->IsLoaded()) << world.Log().GetString();
+    world.Graphic()->SwitchMap(SampleWorld::kMap);
+    STerrain* terrain = nullptr;
+    size_t stones = 0;
+    for (SSceneNode* node : map->m_Nodes) {
+        if (STerrain* t = dynamic_cast<STerrain*>(node)) terrain = t;
+        SStaticMeshInstance* inst = dynamic_cast<SStaticMeshInstance*>(node);
+        if (inst && inst->GetMesh() && std::string(inst->GetMesh()->GetName()) == "meadow_stone") ++stones;
+    }
+    ASSERT_NE(terrain, nullptr);
+    EXPECT_EQ(terrain->m_GridSize, 257u);
+    EXPECT_EQ(terrain->m_Tiles.size(), 256u);
+    EXPECT_EQ(stones, 80u);
+    EXPECT_NE(map->FindNode(SampleWorld::kEffect), nullptr);
+    // Once what the map asked for is in, its ground draws, at least once for each of its four
+    // blocks of vertices (the brazier's sparks may add or take one draw between two frames).
+    for (int i = 0; i < 300; ++i) world.Frame();
+    const uint64_t draws = FrameDraws(world);
+    terrain->SetVisible(false);
+    EXPECT_GE(draws, FrameDraws(world) + 4) << world.Log().GetString();
+    EXPECT_TRUE(znvcontent::WriteSampleMap(1, &error)) << error;
+    EXPECT_FALSE(znvcontent::WriteSampleMap(8, &error));
+    EXPECT_NE(error.find("not a square"), std::string::npos) << error;
 }
