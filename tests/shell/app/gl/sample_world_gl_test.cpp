@@ -1408,6 +1408,7 @@ struct BadContent {
     bool heroShows;     // the character still stands at the centre
     bool shadows = true;  // the level played keeps the dynamic shadow on
     bool attacks = false;  // the hero strikes a blow (with sound)
+    bool glade = false;    // the hero stands on the glade, not the meadow
 };
 
 void TruncateMap()
@@ -1459,6 +1460,13 @@ void TriggerNamingAMissingSound()
     cfg->Release();
 }
 
+// The glade's air names its petals as weather, and their effect file is gone.
+void VolumeNamingAMissingWeatherEffect()
+{
+    const std::string path = std::string("Effect/") + SampleWorld::kPetals + ".SEffect";
+    ASSERT_EQ(std::remove(path.c_str()), 0) << path;
+}
+
 // The quality file knows only a renderer this machine does not have: the device names the section
 // it looked for, keeps the built-in levels (no shadow) and draws the rest.
 void CardForAnotherRenderer()
@@ -1480,11 +1488,17 @@ TEST_P(BadContentGlTest, OneClearErrorAndTheRestDrawn)
     if (GetParam().attacks) {
         ASSERT_NO_FATAL_FAILURE(StartAudio());
     }
-    EnterTheMeadow();
+    if (GetParam().glade) {
+        EnterTheGlade();
+        // The clearing is drawn all the same.
+        EXPECT_GE(NearCount(10, 62, 90, 95, SampleWorld::kGladeGrass, 40), 20000);
+    } else {
+        EnterTheMeadow();
+    }
     if (GetParam().attacks) Attack();
     EXPECT_EQ(Count(GetParam().error), 1u) << m_Log.GetString();
     EXPECT_EQ(SGetEngineCapabilityTable().Current().m_UseDynamicShadow, GetParam().shadows ? 1u : 0u);
-    if (GetParam().heroShows) {
+    if (GetParam().heroShows && !GetParam().glade) {
         EXPECT_GE(Unlike(46, 30, 54, 56, {0x4C8C34, 0x8A9E56, 0xC8B078, 0x64C8FF}, 48), 400);
     }
 }
@@ -1498,5 +1512,9 @@ INSTANTIATE_TEST_SUITE_P(Files, BadContentGlTest,
                                                       true, false},
                                            BadContent{"TriggerNamingAMissingSound", &TriggerNamingAMissingSound,
                                                       "Warning: Audio audio/thud.ogg is loaded failed!", true, true,
-                                                      true}),
+                                                      true},
+                                           BadContent{"VolumeNamingAMissingWeatherEffect",
+                                                      &VolumeNamingAMissingWeatherEffect,
+                                                      "Load File Effect/glade_petals.SEffect FAILED", true, true,
+                                                      false, true}),
                          [](const ::testing::TestParamInfo<BadContent>& i) { return std::string(i.param.name); });
