@@ -66,7 +66,8 @@ SClientCore::SClientCore(const SLogicWorldLinks& links) : m_World(links), m_Crea
     SSetClientCommunication(&m_Communication);
 }
 
-SClientCore::SClientCore() : m_World(SClientLogicWorld::SNoModules{}), m_CreateTime(SGetMilliSecondes())
+SClientCore::SClientCore(const SLogicWorldLinks& links, SClientLogicWorld::SNoModules)
+    : m_World(links, SClientLogicWorld::SNoModules{}), m_CreateTime(SGetMilliSecondes())
 {
     SSetLogicWorld(&m_World);
     SSetClientCfgData(&m_CfgData);

@@ -50,8 +50,8 @@ class SClientCore {
 public:
     // links: what the logic world is built from (kept by reference).
     explicit SClientCore(const SLogicWorldLinks& links);
-    // A core whose world has no modules, for tests and tools that register modules of their own.
-    SClientCore();
+    // A core whose world's modules its maker registers (tests, tools).
+    SClientCore(const SLogicWorldLinks& links, SClientLogicWorld::SNoModules);
     ~SClientCore();
     SClientCore(const SClientCore&) = delete;
     SClientCore& operator=(const SClientCore&) = delete;

@@ -12,12 +12,19 @@ class IMissleMapLink;
 class INpcMissleLink;
 class ICombatUnitLink;
 class ICombatWorld;
+class INpcMapLink;
+class INpcPlayerLink;
+class SRecordValues;
 
 // Constructs the modules of a world, sets its typed pointers, registers the modules with it and
 // installs the links between them; the result owns the modules.
 typedef IClientLogicModuleSet* (*SClientLogicModulesCreator)(SClientLogicWorld& world);
 
-// Plain pointers, all required; the modules creator hands the module links to their modules.
+// The combat's handler of the combat records the skill module receives.
+typedef void (*SSkillCombatMsgHook)(const SRecordValues& msg);
+
+// Plain pointers, all required. The world keeps the table; the modules reach their links through the
+// current world's table (SGetLogicLink).
 struct SLogicWorldLinks {
     SClientLogicModulesCreator pfnCreateModules = nullptr;  // "logic modules"
     const SClientUpperHooks* pUpper = nullptr;              // "bindings"
@@ -27,6 +34,9 @@ struct SLogicWorldLinks {
     INpcMissleLink* pNpcMissle = nullptr;                   // "npc missle link"
     ICombatUnitLink* pCombatUnit = nullptr;                 // "combat unit link"
     ICombatWorld* pCombatWorld = nullptr;                   // "combat world"
+    INpcMapLink* pNpcMap = nullptr;                         // "npc map link"
+    INpcPlayerLink* pNpcPlayer = nullptr;                   // "npc player link"
+    SSkillCombatMsgHook pfnSkillCombatMsg = nullptr;        // "skill combat messages"
 };
 
 // The name of the first link the table lacks, or null when it is complete.
@@ -37,3 +47,18 @@ const char* SFindMissingModuleLink(const SLogicWorldLinks& links);
 // A module reached a link that nobody installed: a wiring fault, never a run-time state. Logs
 // "missing part: <name>" and stops the client.
 [[noreturn]] void SMissingLogicLink(const char* name);
+
+// The table of the current logic world (SGetLogicWorld), or null while there is none.
+const SLogicWorldLinks* SGetLogicLinks();
+
+// A link of the current world's table; stops the client naming the link when there is no world or
+// its table lacks it.
+template <class T>
+T& SGetLogicLink(T* SLogicWorldLinks::*entry, const char* name)
+{
+    const SLogicWorldLinks* links = SGetLogicLinks();
+    T* link = links ? links->*entry : nullptr;
+    if (!link)
+        SMissingLogicLink(name);
+    return *link;
+}

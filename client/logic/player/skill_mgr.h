@@ -100,10 +100,6 @@ private:
     SDefPlayerRwder m_RwdCache;
 };
 
-// The turn combat above the skills takes the category-85 records once they decoded by their
-// sub-id's layout; null (the default) drops them.
-using SSkillCombatMsgHook = void (*)(const SRecordValues& msg);
-void SSetSkillCombatMsgHook(SSkillCombatMsgHook hook);
 
 // The turn-combat records of category 85 by their sub-ids.
 const SRecordSchema& SGetCombatRecordSchema();

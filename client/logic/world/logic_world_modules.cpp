@@ -19,6 +19,7 @@
 #include "client/logic/world/login_host_impl.h"
 #include "client/logic/item/obj_set.h"
 #include "client/logic/map/instance_cfg.h"
+#include "client/logic/map/logic_map.h"
 #include "client/logic/map/map_cfg.h"
 #include "client/logic/map/map_path_set.h"
 #include "client/logic/map/map_set.h"
@@ -566,13 +567,6 @@ void SLinkLogicModules(const SLogicWorldLinks& links)
 {
     if (const char* missing = SFindMissingModuleLink(links))
         SMissingLogicLink(missing);
-    SSetSkillNpcLink(links.pSkillNpc);
-    SSetSkillCombatLink(links.pSkillCombat);
-    SSetMissleMapLink(links.pMissleMap);
-    SSetNpcMissleLink(links.pNpcMissle);
-    SSetCombatUnitLink(links.pCombatUnit);
-    SSetCombatWorld(links.pCombatWorld);
-    SSetSkillCombatMsgHook(&SCombatMgr::OnSvrCombatMsg);
     SInstallSkillCfgCreators();
     SLinkMissleParts();
     InstallNpcTemplateCreator();
@@ -600,6 +594,9 @@ void SFillLogicWorldLinks(SLogicWorldLinks& links)
     links.pNpcMissle = SLogicNpcMissleLink();
     links.pCombatUnit = SLogicCombatUnitLink();
     links.pCombatWorld = SLogicCombatWorld();
+    links.pNpcMap = SLogicNpcMapLink();
+    links.pNpcPlayer = SLogicNpcPlayerLink();
+    links.pfnSkillCombatMsg = &SCombatMgr::OnSvrCombatMsg;
 }
 
 IClientLogicModuleSet* SCreateClientLogicModules(SClientLogicWorld& w) {

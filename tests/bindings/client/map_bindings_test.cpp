@@ -22,6 +22,7 @@
 #include "tests/support/local_player.h"
 #include "tests/support/lua_case_kit.h"
 #include "tests/support/recording_connection.h"
+#include "tests/support/test_logic_links.h"
 
 int tolua_client_all_open(lua_State* L);
 
@@ -167,7 +168,7 @@ protected:
         return n;
     }
 
-    SClientCore m_Core;
+    SClientCore m_Core{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
     SMapSet m_MapSet;
     SMapSetUpperHooks m_SavedHooks;
     SClientLoginHooks m_Login;

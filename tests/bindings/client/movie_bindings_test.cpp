@@ -25,6 +25,7 @@
 #include "tests/support/recording_connection.h"
 #include "tests/support/recording_graphic.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_logic_links.h"
 
 int tolua_client_all_open(lua_State* L);
 
@@ -152,7 +153,7 @@ protected:
     std::unique_ptr<znvtest::ScopedCwd> m_Cwd;
     SClientCore m_Core{znvtest::LogicWorldLinks()};
     MovieBindGraphic m_Graphic;
-    SClientLogicWorld m_World{SClientLogicWorld::SNoModules()};
+    SClientLogicWorld m_World{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
     SMovieSceneMgr m_Movies;
     SMovieDialogMgr m_Dialogs;
     SPlayerMovieDialog m_Part;

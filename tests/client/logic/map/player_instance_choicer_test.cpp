@@ -15,6 +15,7 @@
 #include "script/script_call.h"
 #include "tests/client/logic/map/map_test_util.h"
 #include "tests/support/recording_connection.h"
+#include "tests/support/test_logic_links.h"
 
 namespace {
 
@@ -183,7 +184,7 @@ protected:
         Events();
     }
 
-    SClientCore m_Core;
+    SClientCore m_Core{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
     SMapSet m_MapSet;
     SMapSetUpperHooks m_SavedHooks;
     RecordingConnection m_Conn;

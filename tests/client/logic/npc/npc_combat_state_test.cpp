@@ -11,6 +11,7 @@
 #include "client/logic/player/skill_link.h"
 #include "system/time.h"
 #include "tests/client/logic/npc/npc_status_util.h"
+#include "tests/support/test_logic_links.h"
 
 namespace {
 
@@ -69,8 +70,8 @@ protected:
     {
         SSetTestMilliSecondes(1000);
         npcstatustest::StatusFixture::SetUp();
-        SSetNpcMapLink(&m_Search);
-        SSetSkillNpcLink(&m_SkillLink);
+        znvtest::TestLinks().pNpcMap = &m_Search;
+        znvtest::TestLinks().pSkillNpc = &m_SkillLink;
         g_UnitNpc = nullptr;
         g_UnitOwnSide = false;
         g_UnitHits.clear();
@@ -83,7 +84,7 @@ protected:
     void TearDown() override
     {
         SSetNpcUpperHooks(SNpcUpperHooks());
-        SSetSkillNpcLink(nullptr);
+        znvtest::TestLinks().pSkillNpc = nullptr;
         npcstatustest::StatusFixture::TearDown();
         SClearTestMilliSecondes();
     }

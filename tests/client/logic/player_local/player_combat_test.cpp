@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/crc32.h"
@@ -19,6 +20,7 @@
 #include "client/logic/player/skill_template.h"
 #include "tests/client/logic/npc/npc_test_util.h"
 #include "tests/support/recording_connection.h"
+#include "tests/support/test_logic_links.h"
 
 namespace {
 
@@ -46,6 +48,7 @@ protected:
         SSetClientCore(&m_Core);
         m_World.m_pPlayerSet = &m_Players;
         m_World.m_pNpcSet = &m_Set;
+        m_PlayerLinkBefore = std::exchange(znvtest::TestLinks().pNpcPlayer, SLogicNpcPlayerLink());
         SSetLogicWorld(&m_World);
         ASSERT_TRUE(m_Players.Init());
         ASSERT_TRUE(m_Env->DoString(kCombatPartScript));
@@ -58,6 +61,7 @@ protected:
         SGetClientCommunication()->SetConnection(nullptr);
         m_Players.OnExit();
         SSetLogicWorld(nullptr);
+        znvtest::TestLinks().pNpcPlayer = m_PlayerLinkBefore;
         SSetClientCore(nullptr);
         npctest::NpcFixture::TearDown();
     }
@@ -77,9 +81,10 @@ protected:
         return r.size() >= 5 && r[0] == 0 && std::memcmp(&r[1], &crc, 4) == 0;
     }
 
-    SClientCore m_Core;
-    SClientLogicWorld m_World{SClientLogicWorld::SNoModules()};
+    SClientCore m_Core{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
+    SClientLogicWorld m_World{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
     SPlayerSet m_Players;
+    INpcPlayerLink* m_PlayerLinkBefore = nullptr;
     RecordingConnection m_Conn;
 };
 

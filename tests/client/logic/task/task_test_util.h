@@ -24,6 +24,7 @@
 #include "client/logic/task/task_mgr.h"
 #include "script/script_env.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_logic_links.h"
 
 namespace tasktest {
 
@@ -237,7 +238,7 @@ protected:
     STaskSeriesCfgCreator m_SeriesCreator;
     SActivityCfgCreator m_ActivityCreator;
     IScriptEnv* m_Env = nullptr;
-    SClientLogicWorld m_World{SClientLogicWorld::SNoModules()};
+    SClientLogicWorld m_World{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
     STaskMgr m_TaskMgr;
     SPlayerTask m_Task;
 };

@@ -26,6 +26,7 @@
 #include "tests/support/recording_graphic.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/client_wiring_kit.h"
+#include "tests/support/test_logic_links.h"
 
 namespace {
 
@@ -265,7 +266,7 @@ protected:
     SMovieDialogCreator m_DialogCreator;
     std::unique_ptr<znvtest::ScopedCwd> m_Cwd;
     SClientCore m_Core{znvtest::LogicWorldLinks()};
-    SClientLogicWorld m_World{SClientLogicWorld::SNoModules()};
+    SClientLogicWorld m_World{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
     SMovieSceneMgr m_Movies;
     SMovieDialogMgr m_Dialogs;
     SMovieUpperHooks m_SavedHooks;
