@@ -19,7 +19,8 @@
 namespace {
 
 SClientCore* g_pCore = nullptr;
-SClientUpperHooks g_UpperHooks;
+// What a world without the bindings above it (a test's module-less world) answers.
+const SClientUpperHooks g_NoUpperHooks;
 
 // Performance counters of the core.
 constexpr uint32_t kStatClientScript = 1;
@@ -50,8 +51,11 @@ void SetNodeCallback(SNodeCallbackFun fn)
 
 }  // namespace
 
-void SSetClientUpperHooks(const SClientUpperHooks* hooks) { g_UpperHooks = hooks ? *hooks : SClientUpperHooks(); }
-const SClientUpperHooks& SGetClientUpperHooks() { return g_UpperHooks; }
+const SClientUpperHooks& SGetClientUpperHooks()
+{
+    const SLogicWorldLinks* links = SGetLogicLinks();
+    return links && links->pUpper ? *links->pUpper : g_NoUpperHooks;
+}
 
 void SClientScriptLoger::Print(const char* text)
 {
@@ -103,7 +107,8 @@ bool SClientCore::CreateScriptEnv()
     m_pScriptEnv->SetPrinter(&m_Printer);
     m_World.SetScriptEnv(m_pScriptEnv);
     SSetClientScriptEnv(m_pScriptEnv);
-    if (!g_UpperHooks.ClientAllOpen || !g_UpperHooks.ClientAllOpen(m_pScriptEnv->GetLuaState())) {
+    const SClientUpperHooks& upper = SGetClientUpperHooks();
+    if (!upper.ClientAllOpen || !upper.ClientAllOpen(m_pScriptEnv->GetLuaState())) {
         SClientLogLine("client_all_open Failed");
         return false;
     }
@@ -323,7 +328,11 @@ void SClientNetTick()
 
 uint32_t SUnixTimeStamp() { return g_pCore ? g_pCore->GetSecondsClock() : 0; }
 
-uint32_t SSvrUnixTimeStamp() { return g_UpperHooks.SvrUnixTimeStamp ? g_UpperHooks.SvrUnixTimeStamp() : 0; }
+uint32_t SSvrUnixTimeStamp()
+{
+    const SClientUpperHooks& upper = SGetClientUpperHooks();
+    return upper.SvrUnixTimeStamp ? upper.SvrUnixTimeStamp() : 0;
+}
 
 bool SSDo(const char* text)
 {

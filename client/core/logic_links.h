@@ -15,6 +15,11 @@ class ICombatWorld;
 class INpcMapLink;
 class INpcPlayerLink;
 class SRecordValues;
+struct SNpcUpperHooks;
+struct STaskUpperHooks;
+struct SPlayerLeagueHooks;
+struct SMapSetUpperHooks;
+struct SMovieUpperHooks;
 
 // Constructs the modules of a world, sets its typed pointers, registers the modules with it and
 // installs the links between them; the result owns the modules.
@@ -24,7 +29,7 @@ typedef IClientLogicModuleSet* (*SClientLogicModulesCreator)(SClientLogicWorld& 
 typedef void (*SSkillCombatMsgHook)(const SRecordValues& msg);
 
 // Plain pointers, all required. The world keeps the table; the modules reach their links through the
-// current world's table (SGetLogicLink).
+// current world's table (SGetLogicLink) and their hook sets likewise (SGetLogicHooks).
 struct SLogicWorldLinks {
     SClientLogicModulesCreator pfnCreateModules = nullptr;  // "logic modules"
     const SClientUpperHooks* pUpper = nullptr;              // "bindings"
@@ -37,6 +42,11 @@ struct SLogicWorldLinks {
     INpcMapLink* pNpcMap = nullptr;                         // "npc map link"
     INpcPlayerLink* pNpcPlayer = nullptr;                   // "npc player link"
     SSkillCombatMsgHook pfnSkillCombatMsg = nullptr;        // "skill combat messages"
+    const SNpcUpperHooks* pNpcHooks = nullptr;              // "npc hooks"
+    const STaskUpperHooks* pTaskHooks = nullptr;            // "task hooks"
+    const SPlayerLeagueHooks* pLeagueHooks = nullptr;       // "league hooks"
+    const SMapSetUpperHooks* pMapSetHooks = nullptr;        // "map set hooks"
+    const SMovieUpperHooks* pMovieHooks = nullptr;          // "movie hooks"
 };
 
 // The name of the first link the table lacks, or null when it is complete.
@@ -61,4 +71,16 @@ T& SGetLogicLink(T* SLogicWorldLinks::*entry, const char* name)
     if (!link)
         SMissingLogicLink(name);
     return *link;
+}
+
+// A hook set of the current world's table. Each hook is optional where it is called, so a world
+// whose table lacks the set (a test's module-less world) answers with every hook empty; the
+// program's world has every set, and names a missing one at start.
+template <class T>
+const T& SGetLogicHooks(const T* SLogicWorldLinks::*entry)
+{
+    static const T s_None{};
+    const SLogicWorldLinks* links = SGetLogicLinks();
+    const T* hooks = links ? links->*entry : nullptr;
+    return hooks ? *hooks : s_None;
 }

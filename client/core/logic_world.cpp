@@ -62,6 +62,11 @@ const char* SFindMissingModuleLink(const SLogicWorldLinks& links) {
         {links.pNpcMap != nullptr, "npc map link"},
         {links.pNpcPlayer != nullptr, "npc player link"},
         {links.pfnSkillCombatMsg != nullptr, "skill combat messages"},
+        {links.pNpcHooks != nullptr, "npc hooks"},
+        {links.pTaskHooks != nullptr, "task hooks"},
+        {links.pLeagueHooks != nullptr, "league hooks"},
+        {links.pMapSetHooks != nullptr, "map set hooks"},
+        {links.pMovieHooks != nullptr, "movie hooks"},
     };
     for (const auto& row : rows)
         if (!row.present) return row.name;
@@ -80,7 +85,6 @@ SClientLogicWorld::SClientLogicWorld(const SLogicWorldLinks& links) : SClientLog
     m_pMissingLink = SFindMissingLogicLink(links);
     if (m_pMissingLink)
         return;
-    SSetClientUpperHooks(links.pUpper);
     m_ModuleSet.reset(links.pfnCreateModules(*this));
 }
 

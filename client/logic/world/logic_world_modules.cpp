@@ -139,6 +139,11 @@ void InstallLeague()
     static const SLogicCfgAutoReg s_BuildReg(7, 1001, "LeagueBuild", &SGetLeagueBuildSetCreator(), 1);
     static const SLogicCfgAutoReg s_UpgradeReg(7, 1002, "LeagueBuildUpgrade", &SGetLeagueBuildUpgradeSetCreator(), 1);
     SSetCfgListCreator("LeagueCfg", &SGetLeagueCfgCreator());
+}
+
+// What the player's league part asks of the league and chat modules.
+SPlayerLeagueHooks MakeLeagueHooks()
+{
     SPlayerLeagueHooks hooks;
     hooks.LeagueObj = []() -> SLeagueObj* {
         SLeagueMgr* m = SGetLeagueMgr();
@@ -156,11 +161,11 @@ void InstallLeague()
         if (SClientChatMgr* chat = SGetClientChatMgr())
             chat->RmvChannel(channel);
     };
-    SSetPlayerLeagueHooks(hooks);
+    return hooks;
 }
 
 // What the map module asks of the local player, the cut-scenes and the items.
-void InstallMapSetHooks()
+SMapSetUpperHooks MakeMapSetHooks()
 {
     SMapSetUpperHooks hooks;
     hooks.LocalPlayer = []() -> void* { return SGetLocalPlayer(); };
@@ -239,12 +244,12 @@ void InstallMapSetHooks()
         if (SClientRankingMgr* ranking = SGetClientRankingMgr())
             ranking->ClearInstTimes();
     };
-    SSetMapSetUpperHooks(hooks);
+    return hooks;
 }
 
 // What the characters tell or ask of the team, the cut-scenes, the local control and the local
 // player's items.
-void InstallNpcHooks()
+SNpcUpperHooks MakeNpcHooks()
 {
     SNpcUpperHooks hooks;
     hooks.TeamMemberCame = [](SNpc* npc) {
@@ -331,7 +336,7 @@ void InstallNpcHooks()
         return SBeginCheckCombat(fight > 0 ? static_cast<uint32_t>(fight) : 0);
     };
     hooks.EndCheckCombat = &SEndCheckCombat;
-    SSetNpcUpperHooks(hooks);
+    return hooks;
 }
 
 // The player control reaches the local character, its map and the ground objects through its
@@ -388,14 +393,18 @@ public:
 };
 SCombatUnitLinkImpl g_CombatUnitLink;
 
-// The movie and movie-dialogue tables replace their placeholders; the cut-scenes reach the local
-// player through hooks.
+// The movie and movie-dialogue tables replace their placeholders.
 SMovieCreator g_MovieCreator;
 SMovieDialogCreator g_MovieDialogCreator;
 void InstallMovieParts()
 {
     SSetCfgListCreator("Movie", &g_MovieCreator);
     SSetCfgListCreator("MovieDialog", &g_MovieDialogCreator);
+}
+
+// The cut-scenes reach the local player, the team and the chat through hooks.
+SMovieUpperHooks MakeMovieHooks()
+{
     SMovieUpperHooks hooks;
     hooks.LocalPlayerMovie = []() -> SPlayerMovie* {
         SPlayer* p = SGetLocalPlayer();
@@ -431,7 +440,7 @@ void InstallMovieParts()
         if (w && w->m_pClientChatMgr)
             w->m_pClientChatMgr->HideNpcMsg(npc);
     };
-    SSetMovieUpperHooks(hooks);
+    return hooks;
 }
 
 // The item settings, armour-set, inlay, attribute, bag-cost, resource and gem tables.
@@ -460,11 +469,9 @@ void InstallPlayerParts()
     SSetPlayerChatSync(&SyncChatChannels);
 }
 
-// The task tables replace their placeholders; the task parts reach the local player, chat and
-// team through hooks.
-void InstallTaskParts()
+// The task parts reach the local player, chat and team through hooks.
+STaskUpperHooks MakeTaskHooks()
 {
-    SInstallTaskCfgCreators();
     STaskUpperHooks hooks;
     hooks.LocalPlayerTask = []() -> SPlayerTask* {
         SPlayer* p = SGetLocalPlayer();
@@ -511,7 +518,7 @@ void InstallTaskParts()
         SClientTeamMgr* team = SGetClientTeamMgr();
         return p && team && p->GetTeamId() != 0 && team->GetRole() == 2;
     };
-    SSetTaskUpperHooks(hooks);
+    return hooks;
 }
 
 // The modules by value, in declaration (and construction) order; destroyed in reverse.
@@ -574,13 +581,11 @@ void SLinkLogicModules(const SLogicWorldLinks& links)
     InstallMapCfgs();
     InstallRankCfgs();
     InstallLeague();
-    InstallMapSetHooks();
-    InstallNpcHooks();
     InstallCtrWorld();
     InstallMovieParts();
     InstallChatCfgs();
     InstallPlayerParts();
-    InstallTaskParts();
+    SInstallTaskCfgCreators();
     InstallItemCfgs();
     InstallSocialCfgs();
 }
@@ -597,6 +602,17 @@ void SFillLogicWorldLinks(SLogicWorldLinks& links)
     links.pNpcMap = SLogicNpcMapLink();
     links.pNpcPlayer = SLogicNpcPlayerLink();
     links.pfnSkillCombatMsg = &SCombatMgr::OnSvrCombatMsg;
+    // Made once: the world keeps the table's pointers.
+    static const SNpcUpperHooks s_NpcHooks = MakeNpcHooks();
+    static const STaskUpperHooks s_TaskHooks = MakeTaskHooks();
+    static const SPlayerLeagueHooks s_LeagueHooks = MakeLeagueHooks();
+    static const SMapSetUpperHooks s_MapSetHooks = MakeMapSetHooks();
+    static const SMovieUpperHooks s_MovieHooks = MakeMovieHooks();
+    links.pNpcHooks = &s_NpcHooks;
+    links.pTaskHooks = &s_TaskHooks;
+    links.pLeagueHooks = &s_LeagueHooks;
+    links.pMapSetHooks = &s_MapSetHooks;
+    links.pMovieHooks = &s_MovieHooks;
 }
 
 IClientLogicModuleSet* SCreateClientLogicModules(SClientLogicWorld& w) {

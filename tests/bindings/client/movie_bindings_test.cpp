@@ -109,7 +109,7 @@ protected:
         ASSERT_EQ(1, tolua_client_all_open(m_L));
         ASSERT_TRUE(m_Env->DoString("OnPlayerEvent = setmetatable({}, {__index = function() return function() end end})"));
         g_MovieBindPlayer = true;
-        m_SavedHooks = SGetMovieUpperHooks();
+        m_SavedHooks = znvtest::TestLinks().pMovieHooks;
         SMovieUpperHooks hooks;
         hooks.PlayerProf = [](int32_t, int32_t& prof) {
             prof = 0;
@@ -121,7 +121,8 @@ protected:
             onMap = true;
             return g_MovieBindPlayer;
         };
-        SSetMovieUpperHooks(hooks);
+        m_Hooks = hooks;
+        znvtest::TestLinks().pMovieHooks = &m_Hooks;
         SGetClientCommunication()->SetConnection(&m_Conn);
         m_Login.GetState = [] { return int32_t(kLoginStateInGame); };
         SSetClientLoginHooks(&m_Login);
@@ -139,7 +140,7 @@ protected:
             SGetClientCommunication()->ClearRequests();
             SGetClientCommunication()->SetConnection(nullptr);
         }
-        SSetMovieUpperHooks(m_SavedHooks);
+        znvtest::TestLinks().pMovieHooks = m_SavedHooks;
         SSetLogicWorld(nullptr);
         SSetClientGraphic(nullptr);
         SSetClientCore(nullptr);
@@ -157,7 +158,8 @@ protected:
     SMovieSceneMgr m_Movies;
     SMovieDialogMgr m_Dialogs;
     SPlayerMovieDialog m_Part;
-    SMovieUpperHooks m_SavedHooks;
+    const SMovieUpperHooks* m_SavedHooks = nullptr;
+    SMovieUpperHooks m_Hooks;
     SClientLoginHooks m_Login;
     RecordingConnection m_Conn;
 };

@@ -39,7 +39,6 @@ ALLOWED = {
     "SSetSkyHooks",
     # client core
     "SSetClientLoginHooks",
-    "SSetClientUpperHooks",
     "SSetLogicCfgLoadHooks",
     "SSetCfgListCreator",
     "SSetClientReportHook",
@@ -50,9 +49,6 @@ ALLOWED = {
     "SLinkMissleParts",
     "SInstallItemCfgCreators",
     "SSetItemViewHost",
-    "SSetMapSetUpperHooks",
-    "SSetMovieUpperHooks",
-    "SSetNpcUpperHooks",
     "SInstallStatusCfgCreator",
     "SInstallItemListOwner",
     "SInstallPlayerCtrWorld",
@@ -61,11 +57,9 @@ ALLOWED = {
     "SSetPlayerCtrWorld",
     "SInstallSkillCfgCreators",
     "SInstallItemViewHost",
-    "SSetPlayerLeagueHooks",
     "SInstallSocialCfgCreators",
     "SSetNewroleFlagExHook",
     "SInstallTaskCfgCreators",
-    "SSetTaskUpperHooks",
 }
 
 # A free function declared at the start of a line (a static member setter is caught by its name).

@@ -79,11 +79,12 @@ protected:
         hooks.CombatUnitNpc = [](SCombatUnit*) { return g_UnitNpc; };
         hooks.CombatUnitOnSelfSide = [](SCombatUnit*) { return g_UnitOwnSide; };
         hooks.CombatUnitHit = [](SCombatUnit* unit) { g_UnitHits.push_back(unit); };
-        SSetNpcUpperHooks(hooks);
+        m_NpcUpperHooks = hooks;
+        znvtest::TestLinks().pNpcHooks = &m_NpcUpperHooks;
     }
     void TearDown() override
     {
-        SSetNpcUpperHooks(SNpcUpperHooks());
+        znvtest::TestLinks().pNpcHooks = nullptr;
         znvtest::TestLinks().pSkillNpc = nullptr;
         npcstatustest::StatusFixture::TearDown();
         SClearTestMilliSecondes();
@@ -118,6 +119,7 @@ protected:
 
     SearchMapLink m_Search;
     CharacterSkillLink m_SkillLink;
+    SNpcUpperHooks m_NpcUpperHooks;
 };
 
 TEST_F(NpcCombatStateTest, CombatLifeChangesByValueAndPercent)

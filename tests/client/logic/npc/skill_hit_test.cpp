@@ -470,7 +470,8 @@ protected:
         SNpcUpperHooks hooks;
         hooks.CombatUnitNpc = [](SCombatUnit*) { return g_HitActingNpc; };
         hooks.CombatUnitMatrixPos = [](SCombatUnit*) { return 4; };
-        SSetNpcUpperHooks(hooks);
+        m_NpcUpperHooks = hooks;
+        znvtest::TestLinks().pNpcHooks = &m_NpcUpperHooks;
         znvtest::TestLinks().pSkillNpc = &m_Link;
         ASSERT_TRUE(m_Env->DoString(
             "local function rec(name) return function(s, pos, npc) LOG[#LOG + 1] = name .. pos end end\n"
@@ -480,12 +481,13 @@ protected:
     void TearDown() override
     {
         znvtest::TestLinks().pSkillNpc = nullptr;
-        SSetNpcUpperHooks(SNpcUpperHooks());
+        znvtest::TestLinks().pNpcHooks = nullptr;
         SkillHitTest::TearDown();
     }
 
     SStatusTemplateSetCreator m_StatusCreator;
     TwoHitCastLink m_Link;
+    SNpcUpperHooks m_NpcUpperHooks;
 };
 
 TEST_F(SkillHitStatusTest, StatusesOfAnActShowAtItsLastHitAndOtherwiseAtOnce)

@@ -119,14 +119,15 @@ protected:
             partner = nullptr;
             return s_Task != nullptr;
         };
-        SSetTaskUpperHooks(hooks);
+        m_TaskUpperHooks = hooks;
+        znvtest::TestLinks().pTaskHooks = &m_TaskUpperHooks;
         s_Task = &m_Task;
         m_Task.Init(0);
     }
     void TearDown() override
     {
         s_Task = nullptr;
-        SSetTaskUpperHooks(STaskUpperHooks());
+        znvtest::TestLinks().pTaskHooks = nullptr;
         SSetLogicWorld(nullptr);
         SSetClientScriptEnv(nullptr);
         if (m_Env)
@@ -241,6 +242,7 @@ protected:
     SClientLogicWorld m_World{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
     STaskMgr m_TaskMgr;
     SPlayerTask m_Task;
+    STaskUpperHooks m_TaskUpperHooks;
 };
 
 inline SPlayerTask* TaskFixture::s_Task = nullptr;

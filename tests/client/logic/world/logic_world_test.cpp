@@ -232,6 +232,11 @@ const SMissingLinkCase kMissingLinks[] = {
     {"npc map link", [](SLogicWorldLinks& l) { l.pNpcMap = nullptr; }},
     {"npc player link", [](SLogicWorldLinks& l) { l.pNpcPlayer = nullptr; }},
     {"skill combat messages", [](SLogicWorldLinks& l) { l.pfnSkillCombatMsg = nullptr; }},
+    {"npc hooks", [](SLogicWorldLinks& l) { l.pNpcHooks = nullptr; }},
+    {"task hooks", [](SLogicWorldLinks& l) { l.pTaskHooks = nullptr; }},
+    {"league hooks", [](SLogicWorldLinks& l) { l.pLeagueHooks = nullptr; }},
+    {"map set hooks", [](SLogicWorldLinks& l) { l.pMapSetHooks = nullptr; }},
+    {"movie hooks", [](SLogicWorldLinks& l) { l.pMovieHooks = nullptr; }},
 };
 
 // How a module reaches each link of the table that it stops without.

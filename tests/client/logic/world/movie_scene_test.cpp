@@ -184,7 +184,7 @@ protected:
         g_MovieSceneUnderTest = &m_Movies;
         g_MovieScenePlayer = SMovieScenePlayer();
         g_MovieScenePlayer.m_Movie.Init(0);
-        m_SavedHooks = SGetMovieUpperHooks();
+        m_SavedHooks = znvtest::TestLinks().pMovieHooks;
         SMovieUpperHooks hooks;
         hooks.LocalPlayerMovie = []() -> SPlayerMovie* {
             return g_MovieScenePlayer.m_Exists ? &g_MovieScenePlayer.m_Movie : nullptr;
@@ -199,7 +199,8 @@ protected:
             onMap = g_MovieScenePlayer.m_OnMap;
             return g_MovieScenePlayer.m_Exists;
         };
-        SSetMovieUpperHooks(hooks);
+        m_Hooks = hooks;
+        znvtest::TestLinks().pMovieHooks = &m_Hooks;
         SGetClientCommunication()->SetConnection(&m_Conn);
         SClientLoginHooks login;
         login.GetState = [] { return int32_t(kLoginStateInGame); };
@@ -214,7 +215,7 @@ protected:
         SSetClientLoginHooks(nullptr);
         if (SGetClientCommunication())
             SGetClientCommunication()->SetConnection(nullptr);
-        SSetMovieUpperHooks(m_SavedHooks);
+        znvtest::TestLinks().pMovieHooks = m_SavedHooks;
         g_MovieSceneUnderTest = nullptr;
         SSetLogicWorld(nullptr);
         SSetClientCore(nullptr);
@@ -269,7 +270,8 @@ protected:
     SClientLogicWorld m_World{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
     SMovieSceneMgr m_Movies;
     SMovieDialogMgr m_Dialogs;
-    SMovieUpperHooks m_SavedHooks;
+    const SMovieUpperHooks* m_SavedHooks = nullptr;
+    SMovieUpperHooks m_Hooks;
     RecordingConnection m_Conn;
 };
 
