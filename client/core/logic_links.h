@@ -20,6 +20,7 @@ struct STaskUpperHooks;
 struct SPlayerLeagueHooks;
 struct SMapSetUpperHooks;
 struct SMovieUpperHooks;
+class IPlayerCtrWorld;
 
 // Constructs the modules of a world, sets its typed pointers, registers the modules with it and
 // installs the links between them; the result owns the modules.
@@ -47,6 +48,7 @@ struct SLogicWorldLinks {
     const SPlayerLeagueHooks* pLeagueHooks = nullptr;       // "league hooks"
     const SMapSetUpperHooks* pMapSetHooks = nullptr;        // "map set hooks"
     const SMovieUpperHooks* pMovieHooks = nullptr;          // "movie hooks"
+    IPlayerCtrWorld* pPlayerCtrWorld = nullptr;             // "player control world"
 };
 
 // The name of the first link the table lacks, or null when it is complete.

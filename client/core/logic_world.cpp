@@ -67,6 +67,7 @@ const char* SFindMissingModuleLink(const SLogicWorldLinks& links) {
         {links.pLeagueHooks != nullptr, "league hooks"},
         {links.pMapSetHooks != nullptr, "map set hooks"},
         {links.pMovieHooks != nullptr, "movie hooks"},
+        {links.pPlayerCtrWorld != nullptr, "player control world"},
     };
     for (const auto& row : rows)
         if (!row.present) return row.name;

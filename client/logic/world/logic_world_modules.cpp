@@ -339,9 +339,8 @@ SNpcUpperHooks MakeNpcHooks()
     return hooks;
 }
 
-// The player control reaches the local character, its map and the ground objects through its
-// world.
-void InstallCtrWorld()
+// What the player control's world asks of the team and the chat.
+SPlayerCtrSocialHooks MakeCtrSocialHooks()
 {
     SPlayerCtrSocialHooks hooks;
     hooks.GetTeamMember = [](uint32_t playerId, int32_t& mapId, SLogicVectorBase& pos) {
@@ -357,7 +356,7 @@ void InstallCtrWorld()
         if (SClientChatMgr* chat = SGetClientChatMgr())
             chat->ReqChatInRoom(1, text);
     };
-    SInstallPlayerCtrWorld(hooks);
+    return hooks;
 }
 
 // The turn-combat fighters play their combat cut-scenes through the cut-scene module.
@@ -581,7 +580,6 @@ void SLinkLogicModules(const SLogicWorldLinks& links)
     InstallMapCfgs();
     InstallRankCfgs();
     InstallLeague();
-    InstallCtrWorld();
     InstallMovieParts();
     InstallChatCfgs();
     InstallPlayerParts();
@@ -613,6 +611,7 @@ void SFillLogicWorldLinks(SLogicWorldLinks& links)
     links.pLeagueHooks = &s_LeagueHooks;
     links.pMapSetHooks = &s_MapSetHooks;
     links.pMovieHooks = &s_MovieHooks;
+    links.pPlayerCtrWorld = SLogicPlayerCtrWorld(MakeCtrSocialHooks());
 }
 
 IClientLogicModuleSet* SCreateClientLogicModules(SClientLogicWorld& w) {

@@ -18,6 +18,7 @@
 #include "client/logic/npc/npc_missle_link.h"
 #include "client/logic/npc/npc_player_link.h"
 #include "client/logic/npc/skill_combat_link.h"
+#include "client/logic/player/player_ctr_world.h"
 #include "client/logic/player/skill_link.h"
 #include "client/logic/world/logic_modules.h"
 #include "client/logic/movie/movie_dialog_mgr.h"
@@ -237,6 +238,7 @@ const SMissingLinkCase kMissingLinks[] = {
     {"league hooks", [](SLogicWorldLinks& l) { l.pLeagueHooks = nullptr; }},
     {"map set hooks", [](SLogicWorldLinks& l) { l.pMapSetHooks = nullptr; }},
     {"movie hooks", [](SLogicWorldLinks& l) { l.pMovieHooks = nullptr; }},
+    {"player control world", [](SLogicWorldLinks& l) { l.pPlayerCtrWorld = nullptr; }},
 };
 
 // How a module reaches each link of the table that it stops without.
@@ -261,6 +263,8 @@ const SReachedLinkCase kReachedLinks[] = {
      []() -> const void* { return &SGetCombatWorld(); }},
     {"npc player link", [](SLogicWorldLinks& l) { l.pNpcPlayer = nullptr; },
      []() -> const void* { return &SGetNpcPlayerLink(); }},
+    {"player control world", [](SLogicWorldLinks& l) { l.pPlayerCtrWorld = nullptr; },
+     []() -> const void* { return &SGetPlayerCtrWorld(); }},
 };
 
 }  // namespace
@@ -326,6 +330,7 @@ TEST(LogicWorld, TheModulesReachTheirWorldsLinks) {
     EXPECT_EQ(&SGetCombatWorld(), links.pCombatWorld);
     EXPECT_EQ(&SGetNpcPlayerLink(), links.pNpcPlayer);
     EXPECT_EQ(SGetNpcMapLink(), links.pNpcMap);
+    EXPECT_EQ(&SGetPlayerCtrWorld(), links.pPlayerCtrWorld);
     SSetLogicWorld(before);
 }
 
