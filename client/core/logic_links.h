@@ -21,6 +21,7 @@ struct SPlayerLeagueHooks;
 struct SMapSetUpperHooks;
 struct SMovieUpperHooks;
 class IPlayerCtrWorld;
+class IItemViewHost;
 
 // Constructs the modules of a world, sets its typed pointers, registers the modules with it and
 // installs the links between them; the result owns the modules.
@@ -49,6 +50,7 @@ struct SLogicWorldLinks {
     const SMapSetUpperHooks* pMapSetHooks = nullptr;        // "map set hooks"
     const SMovieUpperHooks* pMovieHooks = nullptr;          // "movie hooks"
     IPlayerCtrWorld* pPlayerCtrWorld = nullptr;             // "player control world"
+    IItemViewHost* pItemViewHost = nullptr;                 // "item view host"
 };
 
 // The name of the first link the table lacks, or null when it is complete.

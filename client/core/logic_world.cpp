@@ -68,6 +68,7 @@ const char* SFindMissingModuleLink(const SLogicWorldLinks& links) {
         {links.pMapSetHooks != nullptr, "map set hooks"},
         {links.pMovieHooks != nullptr, "movie hooks"},
         {links.pPlayerCtrWorld != nullptr, "player control world"},
+        {links.pItemViewHost != nullptr, "item view host"},
     };
     for (const auto& row : rows)
         if (!row.present) return row.name;

@@ -612,6 +612,7 @@ void SFillLogicWorldLinks(SLogicWorldLinks& links)
     links.pMapSetHooks = &s_MapSetHooks;
     links.pMovieHooks = &s_MovieHooks;
     links.pPlayerCtrWorld = SLogicPlayerCtrWorld(MakeCtrSocialHooks());
+    links.pItemViewHost = SLogicItemViewHost();
 }
 
 IClientLogicModuleSet* SCreateClientLogicModules(SClientLogicWorld& w) {
@@ -645,7 +646,6 @@ IClientLogicModuleSet* SCreateClientLogicModules(SClientLogicWorld& w) {
     w.m_pCreatureMgr = &s->m_CreatureMgr;
     w.m_pSignupMgr = &s->m_SignupMgr;
     w.m_pClientViewUtilityMgr = &s->m_ClientViewUtilityMgr;
-    SInstallItemViewHost();
     w.m_pClientVerifyMgr = &s->m_ClientVerifyMgr;
     w.m_pRewardMgr = &s->m_RewardMgr;
     w.m_pMovieDialogMgr = &s->m_MovieDialogMgr;

@@ -428,7 +428,7 @@ public:
 TEST_F(ShopPartsTest, EquipmentViewStopsAtASlotBeyondTheNinth)
 {
     ShopViewHost host;
-    SSetItemViewHost(&host);
+    znvtest::TestLinks().pItemViewHost = &host;
     std::string m(59, '\0');
     PutU8(m, 0, 106);
     m.replace(1, 5, "Other");
@@ -457,7 +457,7 @@ TEST_F(ShopPartsTest, EquipmentViewStopsAtASlotBeyondTheNinth)
     EXPECT_EQ(1, SGetItemPool()->GetUsedCount());
     Receive(m.substr(0, 57));
     EXPECT_NE(nullptr, m_Viewer->GetEquipByPart(1)) << "a short view changes nothing";
-    SSetItemViewHost(nullptr);
+    znvtest::TestLinks().pItemViewHost = nullptr;
 }
 
 TEST_F(ShopPartsTest, CraftingRequestsFindTheirEntryAndSend)

@@ -239,6 +239,7 @@ const SMissingLinkCase kMissingLinks[] = {
     {"map set hooks", [](SLogicWorldLinks& l) { l.pMapSetHooks = nullptr; }},
     {"movie hooks", [](SLogicWorldLinks& l) { l.pMovieHooks = nullptr; }},
     {"player control world", [](SLogicWorldLinks& l) { l.pPlayerCtrWorld = nullptr; }},
+    {"item view host", [](SLogicWorldLinks& l) { l.pItemViewHost = nullptr; }},
 };
 
 // How a module reaches each link of the table that it stops without.
