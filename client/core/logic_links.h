@@ -3,6 +3,8 @@
 // takes it at creation and names a missing link at Init.
 #pragma once
 
+#include <cstdint>
+
 class SClientLogicWorld;
 class IClientLogicModuleSet;
 struct SClientUpperHooks;
@@ -22,6 +24,8 @@ struct SMapSetUpperHooks;
 struct SMovieUpperHooks;
 class IPlayerCtrWorld;
 class IItemViewHost;
+class IItemListOwner;
+class ISocialPartOwner;
 
 // Constructs the modules of a world, sets its typed pointers, registers the modules with it and
 // installs the links between them; the result owns the modules.
@@ -29,6 +33,9 @@ typedef IClientLogicModuleSet* (*SClientLogicModulesCreator)(SClientLogicWorld& 
 
 // The combat's handler of the combat records the skill module receives.
 typedef void (*SSkillCombatMsgHook)(const SRecordValues& msg);
+// Told when task value 53, the extended new-role flags, of an owner changes (the player raises
+// its event).
+typedef void (*SNewroleFlagExHook)(int32_t owner);
 
 // Plain pointers, all required. The world keeps the table; the modules reach their links through the
 // current world's table (SGetLogicLink) and their hook sets likewise (SGetLogicHooks).
@@ -51,6 +58,9 @@ struct SLogicWorldLinks {
     const SMovieUpperHooks* pMovieHooks = nullptr;          // "movie hooks"
     IPlayerCtrWorld* pPlayerCtrWorld = nullptr;             // "player control world"
     IItemViewHost* pItemViewHost = nullptr;                 // "item view host"
+    IItemListOwner* pItemListOwner = nullptr;               // "item list owner"
+    ISocialPartOwner* pSocialPartOwner = nullptr;           // "social part owner"
+    SNewroleFlagExHook pfnNewroleFlagEx = nullptr;          // "newrole flag hook"
 };
 
 // The name of the first link the table lacks, or null when it is complete.

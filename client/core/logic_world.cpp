@@ -69,6 +69,9 @@ const char* SFindMissingModuleLink(const SLogicWorldLinks& links) {
         {links.pMovieHooks != nullptr, "movie hooks"},
         {links.pPlayerCtrWorld != nullptr, "player control world"},
         {links.pItemViewHost != nullptr, "item view host"},
+        {links.pItemListOwner != nullptr, "item list owner"},
+        {links.pSocialPartOwner != nullptr, "social part owner"},
+        {links.pfnNewroleFlagEx != nullptr, "newrole flag hook"},
     };
     for (const auto& row : rows)
         if (!row.present) return row.name;

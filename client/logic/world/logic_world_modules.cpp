@@ -613,6 +613,9 @@ void SFillLogicWorldLinks(SLogicWorldLinks& links)
     links.pMovieHooks = &s_MovieHooks;
     links.pPlayerCtrWorld = SLogicPlayerCtrWorld(MakeCtrSocialHooks());
     links.pItemViewHost = SLogicItemViewHost();
+    links.pItemListOwner = SLogicItemListOwner();
+    links.pSocialPartOwner = SLogicSocialPartOwner();
+    links.pfnNewroleFlagEx = &SOnNewroleFlagExChged;
 }
 
 IClientLogicModuleSet* SCreateClientLogicModules(SClientLogicWorld& w) {

@@ -49,12 +49,10 @@ ALLOWED = {
     "SLinkMissleParts",
     "SInstallItemCfgCreators",
     "SInstallStatusCfgCreator",
-    "SInstallItemListOwner",
     "SInstallMissleTemplateCreator",
     "SInstallPlayerCfgCreators",
     "SInstallSkillCfgCreators",
     "SInstallSocialCfgCreators",
-    "SSetNewroleFlagExHook",
     "SInstallTaskCfgCreators",
 }
 

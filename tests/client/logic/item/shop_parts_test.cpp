@@ -106,7 +106,7 @@ protected:
         SSetClientLoginHooks(&m_Hooks);
         m_Player.reset(new znvtest::LocalPlayer(7, "Me"));
         m_Owner.reset(new ShopOwner(SGetItemListOwner()));
-        SSetItemListOwner(m_Owner.get());
+        znvtest::TestLinks().pItemListOwner = m_Owner.get();
         m_List = &(*m_Player)->GetItemList();
         m_Shop = &(*m_Player)->GetBuySell();
         m_Viewer = &(*m_Player)->GetItemViewer();
@@ -117,7 +117,7 @@ protected:
     void TearDown() override
     {
         if (m_Owner)
-            SSetItemListOwner(m_Owner->m_Real);
+            znvtest::TestLinks().pItemListOwner = m_Owner->m_Real;
         m_Player.reset();
         SClearTestMilliSecondes();
         SSetClientLoginHooks(nullptr);

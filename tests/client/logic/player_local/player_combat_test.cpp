@@ -5,7 +5,6 @@
 
 #include <cstring>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "base/crc32.h"
@@ -20,6 +19,7 @@
 #include "client/logic/player/skill_template.h"
 #include "tests/client/logic/npc/npc_test_util.h"
 #include "tests/support/recording_connection.h"
+#include "tests/support/local_player.h"
 #include "tests/support/test_logic_links.h"
 
 namespace {
@@ -48,7 +48,6 @@ protected:
         SSetClientCore(&m_Core);
         m_World.m_pPlayerSet = &m_Players;
         m_World.m_pNpcSet = &m_Set;
-        m_PlayerLinkBefore = std::exchange(znvtest::TestLinks().pNpcPlayer, SLogicNpcPlayerLink());
         SSetLogicWorld(&m_World);
         ASSERT_TRUE(m_Players.Init());
         ASSERT_TRUE(m_Env->DoString(kCombatPartScript));
@@ -61,7 +60,6 @@ protected:
         SGetClientCommunication()->SetConnection(nullptr);
         m_Players.OnExit();
         SSetLogicWorld(nullptr);
-        znvtest::TestLinks().pNpcPlayer = m_PlayerLinkBefore;
         SSetClientCore(nullptr);
         npctest::NpcFixture::TearDown();
     }
@@ -83,8 +81,8 @@ protected:
 
     SClientCore m_Core{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
     SClientLogicWorld m_World{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
+    znvtest::PlayerLinks m_PlayerLinks;
     SPlayerSet m_Players;
-    INpcPlayerLink* m_PlayerLinkBefore = nullptr;
     RecordingConnection m_Conn;
 };
 

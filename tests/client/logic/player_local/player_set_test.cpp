@@ -5,7 +5,6 @@
 
 #include <cstring>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "base/crc32.h"
@@ -23,6 +22,7 @@
 #include "tests/client/logic/npc/npc_test_util.h"
 #include "tests/support/recording_connection.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/local_player.h"
 #include "tests/support/test_logic_links.h"
 
 namespace {
@@ -89,7 +89,6 @@ protected:
         m_Core.RefreshSecondsClock();
         m_World.m_pPlayerSet = &m_Players;
         m_World.m_pNpcSet = &m_Set;
-        m_PlayerLinkBefore = std::exchange(znvtest::TestLinks().pNpcPlayer, SLogicNpcPlayerLink());
         SSetLogicWorld(&m_World);
         ASSERT_TRUE(m_Players.Init());
         // The module publishes itself as "G_PlayerSet": the recording table replaces it.
@@ -102,7 +101,6 @@ protected:
         SGetClientCommunication()->SetConnection(nullptr);
         m_Players.OnExit();
         SSetLogicWorld(nullptr);
-        znvtest::TestLinks().pNpcPlayer = m_PlayerLinkBefore;
         SSetClientCore(nullptr);
         npctest::NpcFixture::TearDown();
     }
@@ -155,8 +153,8 @@ protected:
     SFatigueConsumeIbCreator m_Price;
     SClientCore m_Core{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
     SClientLogicWorld m_World{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
+    znvtest::PlayerLinks m_PlayerLinks;
     SPlayerSet m_Players;
-    INpcPlayerLink* m_PlayerLinkBefore = nullptr;
     RecordingConnection m_Conn;
 };
 

@@ -240,6 +240,9 @@ const SMissingLinkCase kMissingLinks[] = {
     {"movie hooks", [](SLogicWorldLinks& l) { l.pMovieHooks = nullptr; }},
     {"player control world", [](SLogicWorldLinks& l) { l.pPlayerCtrWorld = nullptr; }},
     {"item view host", [](SLogicWorldLinks& l) { l.pItemViewHost = nullptr; }},
+    {"item list owner", [](SLogicWorldLinks& l) { l.pItemListOwner = nullptr; }},
+    {"social part owner", [](SLogicWorldLinks& l) { l.pSocialPartOwner = nullptr; }},
+    {"newrole flag hook", [](SLogicWorldLinks& l) { l.pfnNewroleFlagEx = nullptr; }},
 };
 
 // How a module reaches each link of the table that it stops without.
