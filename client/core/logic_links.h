@@ -26,6 +26,7 @@ class IPlayerCtrWorld;
 class IItemViewHost;
 class IItemListOwner;
 class ISocialPartOwner;
+class SLoginHost;
 
 // Constructs the modules of a world, sets its typed pointers, registers the modules with it and
 // installs the links between them; the result owns the modules.
@@ -61,6 +62,7 @@ struct SLogicWorldLinks {
     IItemListOwner* pItemListOwner = nullptr;               // "item list owner"
     ISocialPartOwner* pSocialPartOwner = nullptr;           // "social part owner"
     SNewroleFlagExHook pfnNewroleFlagEx = nullptr;          // "newrole flag hook"
+    SLoginHost* pLoginHost = nullptr;                       // "login host"
 };
 
 // The name of the first link the table lacks, or null when it is complete.

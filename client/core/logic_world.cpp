@@ -72,6 +72,7 @@ const char* SFindMissingModuleLink(const SLogicWorldLinks& links) {
         {links.pItemListOwner != nullptr, "item list owner"},
         {links.pSocialPartOwner != nullptr, "social part owner"},
         {links.pfnNewroleFlagEx != nullptr, "newrole flag hook"},
+        {links.pLoginHost != nullptr, "login host"},
     };
     for (const auto& row : rows)
         if (!row.present) return row.name;

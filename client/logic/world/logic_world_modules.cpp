@@ -523,16 +523,6 @@ STaskUpperHooks MakeTaskHooks()
 // The modules by value, in declaration (and construction) order; destroyed in reverse.
 class SClientLogicModules final : public IClientLogicModuleSet {
 public:
-    // The login manager reads its host from its Init on: installed before the world's Init and
-    // taken away before the modules go (first member, so it outlives them).
-    SClientLoginHost m_LoginHost;
-    SClientLogicModules() { SSetLoginHost(&m_LoginHost); }
-    ~SClientLogicModules() override
-    {
-        if (&SGetLoginHost() == &m_LoginHost)
-            SSetLoginHost(nullptr);
-    }
-
     SClientLoginMgr m_ClientLoginMgr;
     SMapSet m_MapSet;
     SNpcSet m_NpcSet;
@@ -616,6 +606,9 @@ void SFillLogicWorldLinks(SLogicWorldLinks& links)
     links.pItemListOwner = SLogicItemListOwner();
     links.pSocialPartOwner = SLogicSocialPartOwner();
     links.pfnNewroleFlagEx = &SOnNewroleFlagExChged;
+    // The login manager's host keeps nothing of its own: one serves every world.
+    static SClientLoginHost s_LoginHost;
+    links.pLoginHost = &s_LoginHost;
 }
 
 IClientLogicModuleSet* SCreateClientLogicModules(SClientLogicWorld& w) {

@@ -43,7 +43,6 @@ ALLOWED = {
     "SSetCfgListCreator",
     "SSetClientReportHook",
     "SSetLogicWorld",
-    "SSetLoginHost",
     # logic world (SLinkLogicModules and the modules' creator)
     "SLinkLogicModules",
     "SLinkMissleParts",

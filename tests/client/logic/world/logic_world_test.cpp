@@ -243,6 +243,7 @@ const SMissingLinkCase kMissingLinks[] = {
     {"item list owner", [](SLogicWorldLinks& l) { l.pItemListOwner = nullptr; }},
     {"social part owner", [](SLogicWorldLinks& l) { l.pSocialPartOwner = nullptr; }},
     {"newrole flag hook", [](SLogicWorldLinks& l) { l.pfnNewroleFlagEx = nullptr; }},
+    {"login host", [](SLogicWorldLinks& l) { l.pLoginHost = nullptr; }},
 };
 
 // How a module reaches each link of the table that it stops without.
