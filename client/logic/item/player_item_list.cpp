@@ -24,7 +24,6 @@
 
 namespace {
 
-
 // Cell counts of places 1..12.
 constexpr int32_t kBoxCells[ITEM_BOX_COUNT] = {120, 12, 5, 5, 6, 8, 60, 60, 10, 64, 30, 48};
 

@@ -38,7 +38,6 @@ constexpr int32_t kMapFlagShortcut = 1 << 9;
 constexpr int32_t kNpcTypeDialog = 2;
 constexpr int32_t kRewardRange = 20000;
 
-
 // A plain event function of a script table (skipped when it does not exist).
 template <class... A>
 void RaiseEvent(const char* table, const char* function, const A&... args)

@@ -28,7 +28,6 @@
 
 namespace {
 
-
 const char* const kGlobalScript = "GlobalScript";
 const char* const kDirector = "Director";
 const char* const kEditCamera = "EditCamera";

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "client/core/logic_links.h"
 #include "client/core/client_log.h"
 #include "client/core/client_graphic.h"
+#include "client/core/logic_links.h"
 #include "client/core/record_schema.h"
 #include "client/logic/npc/npc.h"
 #include "client/logic/npc/npc_map_link.h"
@@ -26,7 +26,6 @@ constexpr uint8_t kLastCategory = 73;
 // Cast effects of appearing and leaving player characters.
 constexpr int32_t kAppearEffect = 20;
 constexpr int32_t kLeaveEffect = 21;
-
 
 // The character records after their category byte; the category picks the layout. Every record
 // but the enter and appear ones names its character by the id after the category.
@@ -144,7 +143,6 @@ void CallTableFunction(const char* table, const char* function)
 }
 
 }  // namespace
-
 
 const SNpcUpperHooks& SGetNpcUpperHooks() { return SGetLogicHooks(&SLogicWorldLinks::pNpcHooks); }
 

@@ -100,7 +100,6 @@ private:
     SDefPlayerRwder m_RwdCache;
 };
 
-
 // The turn-combat records of category 85 by their sub-ids.
 const SRecordSchema& SGetCombatRecordSchema();
 // The skill module's records (categories 74 to 88), the missile records among them.

@@ -32,7 +32,6 @@ void LeagueSysMsg(uint32_t n)
 
 }  // namespace
 
-
 void SPlayerLeague::Init(int32_t owner)
 {
     m_Owner = owner;

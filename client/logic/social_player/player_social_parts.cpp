@@ -17,7 +17,6 @@
 
 namespace {
 
-
 // Columns of the VIP table and of the target reward and task tables read here.
 constexpr int32_t kVipLvCol = 0;
 constexpr int32_t kVipScoreCol = 1;

@@ -30,7 +30,6 @@ using taskimpl::CallEvent;
 
 namespace {
 
-
 // String ids of the task message texts 0..4 (2: sign-up, 3: sign-off, one %s each). The texts
 // are data; this client knows no ids for them, so the sign-up notices stay silent.
 const uint32_t kTaskMsgStringIds[5] = {0, 0, 0, 0, 0};
