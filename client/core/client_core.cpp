@@ -107,7 +107,9 @@ bool SClientCore::CreateScriptEnv()
     m_pScriptEnv->SetPrinter(&m_Printer);
     m_World.SetScriptEnv(m_pScriptEnv);
     SSetClientScriptEnv(m_pScriptEnv);
-    const SClientUpperHooks& upper = SGetClientUpperHooks();
+    // The core's own world's table, whichever world is current.
+    const SClientUpperHooks* upperHooks = m_World.GetLinks()->pUpper;
+    const SClientUpperHooks& upper = upperHooks ? *upperHooks : g_NoUpperHooks;
     if (!upper.ClientAllOpen || !upper.ClientAllOpen(m_pScriptEnv->GetLuaState())) {
         SClientLogLine("client_all_open Failed");
         return false;
