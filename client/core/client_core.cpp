@@ -19,7 +19,8 @@
 namespace {
 
 SClientCore* g_pCore = nullptr;
-SClientUpperHooks g_UpperHooks;
+// What a world without the bindings above it (a test's module-less world) answers.
+const SClientUpperHooks g_NoUpperHooks;
 
 // Performance counters of the core.
 constexpr uint32_t kStatClientScript = 1;
@@ -50,8 +51,11 @@ void SetNodeCallback(SNodeCallbackFun fn)
 
 }  // namespace
 
-void SSetClientUpperHooks(const SClientUpperHooks* hooks) { g_UpperHooks = hooks ? *hooks : SClientUpperHooks(); }
-const SClientUpperHooks& SGetClientUpperHooks() { return g_UpperHooks; }
+const SClientUpperHooks& SGetClientUpperHooks()
+{
+    const SLogicWorldLinks* links = SGetLogicLinks();
+    return links && links->pUpper ? *links->pUpper : g_NoUpperHooks;
+}
 
 void SClientScriptLoger::Print(const char* text)
 {
@@ -66,7 +70,8 @@ SClientCore::SClientCore(const SLogicWorldLinks& links) : m_World(links), m_Crea
     SSetClientCommunication(&m_Communication);
 }
 
-SClientCore::SClientCore() : m_World(SClientLogicWorld::SNoModules{}), m_CreateTime(SGetMilliSecondes())
+SClientCore::SClientCore(const SLogicWorldLinks& links, SClientLogicWorld::SNoModules)
+    : m_World(links, SClientLogicWorld::SNoModules{}), m_CreateTime(SGetMilliSecondes())
 {
     SSetLogicWorld(&m_World);
     SSetClientCfgData(&m_CfgData);
@@ -102,7 +107,10 @@ bool SClientCore::CreateScriptEnv()
     m_pScriptEnv->SetPrinter(&m_Printer);
     m_World.SetScriptEnv(m_pScriptEnv);
     SSetClientScriptEnv(m_pScriptEnv);
-    if (!g_UpperHooks.ClientAllOpen || !g_UpperHooks.ClientAllOpen(m_pScriptEnv->GetLuaState())) {
+    // The core's own world's table, whichever world is current.
+    const SClientUpperHooks* upperHooks = m_World.GetLinks()->pUpper;
+    const SClientUpperHooks& upper = upperHooks ? *upperHooks : g_NoUpperHooks;
+    if (!upper.ClientAllOpen || !upper.ClientAllOpen(m_pScriptEnv->GetLuaState())) {
         SClientLogLine("client_all_open Failed");
         return false;
     }
@@ -322,7 +330,11 @@ void SClientNetTick()
 
 uint32_t SUnixTimeStamp() { return g_pCore ? g_pCore->GetSecondsClock() : 0; }
 
-uint32_t SSvrUnixTimeStamp() { return g_UpperHooks.SvrUnixTimeStamp ? g_UpperHooks.SvrUnixTimeStamp() : 0; }
+uint32_t SSvrUnixTimeStamp()
+{
+    const SClientUpperHooks& upper = SGetClientUpperHooks();
+    return upper.SvrUnixTimeStamp ? upper.SvrUnixTimeStamp() : 0;
+}
 
 bool SSDo(const char* text)
 {

@@ -18,9 +18,9 @@ struct lua_State;
 class SMLZOCompressor;
 
 // What the core and the start phases need of the layers above the core (the binding packages and
-// the logic modules' pools). The binding library (bindings/client) installs them when the
-// program starts; a program that does not link it runs without them: the binding packages then
-// fail to open ("client_all_open Failed") and the global data step fails.
+// the logic modules' pools): the "bindings" entry of the logic world's table. Without them (no
+// world, or a module-less world whose table lacks them) the binding packages fail to open
+// ("client_all_open Failed") and the global data step fails.
 struct SClientUpperHooks {
     // Opens the whole "Client" package in the state; 1 on success.
     int (*ClientAllOpen)(lua_State* L) = nullptr;
@@ -35,8 +35,7 @@ struct SClientUpperHooks {
     // The server's time in epoch seconds as the player module keeps it.
     uint32_t (*SvrUnixTimeStamp)() = nullptr;
 };
-// Copies the hooks; null clears them.
-void SSetClientUpperHooks(const SClientUpperHooks* hooks);
+// The current world's; every hook empty where there is none.
 const SClientUpperHooks& SGetClientUpperHooks();
 
 // Writes each non-empty piece of script output as one line to the client log.
@@ -50,8 +49,8 @@ class SClientCore {
 public:
     // links: what the logic world is built from (kept by reference).
     explicit SClientCore(const SLogicWorldLinks& links);
-    // A core whose world has no modules, for tests and tools that register modules of their own.
-    SClientCore();
+    // A core whose world's modules its maker registers (tests, tools).
+    SClientCore(const SLogicWorldLinks& links, SClientLogicWorld::SNoModules);
     ~SClientCore();
     SClientCore(const SClientCore&) = delete;
     SClientCore& operator=(const SClientCore&) = delete;

@@ -170,6 +170,12 @@ bool SClientInterface::StartLogic(IAudioSystem* audio, void* host, SClientProgre
     return true;
 }
 
+const SClientUpperHooks& SClientInterface::Upper() const
+{
+    static const SClientUpperHooks s_None;
+    return m_Links.pUpper ? *m_Links.pUpper : s_None;
+}
+
 bool SClientInterface::ConfigStep()
 {
     {
@@ -181,15 +187,15 @@ bool SClientInterface::ConfigStep()
             g_Version.m_Build = IniUInt(ini, "BuildVersion");
         }
     }
-    if (SGetClientUpperHooks().ResetStartTables)
-        SGetClientUpperHooks().ResetStartTables();
+    if (Upper().ResetStartTables)
+        Upper().ResetStartTables();
     if (SGetLogicCfgMgr())
         return false;
     IScriptEnv* env = SCreateScriptEnv("CfgToolEnv");
     if (!env)
         return false;
-    if (SGetClientUpperHooks().ClientCfgOpen)
-        SGetClientUpperHooks().ClientCfgOpen(env->GetLuaState());
+    if (Upper().ClientCfgOpen)
+        Upper().ClientCfgOpen(env->GetLuaState());
     ILogicCfgMgr* mgr = SCreateLogicCfgMgr();
     SSetLogicCfgMgr(mgr);
     SSetLogicCfgLoadHooks(&SGetClientLog(), &CfgTickTrampoline, 0);
@@ -219,7 +225,7 @@ bool SClientInterface::TransportStep()
 
 bool SClientInterface::GlobalDataStep()
 {
-    const SClientUpperHooks& upper = SGetClientUpperHooks();
+    const SClientUpperHooks& upper = Upper();
     if (!upper.CreateGlobalData || !upper.CreateGlobalData(SGetTinyMode()))
         return false;
     return SCreateMapNavTable() != nullptr;
@@ -266,8 +272,8 @@ int32_t SClientInterface::UnInit()
         g_pDbgSvr->Release();
         g_pDbgSvr = nullptr;
     }
-    if (SGetClientUpperHooks().DestroyGlobalData)
-        SGetClientUpperHooks().DestroyGlobalData();
+    if (Upper().DestroyGlobalData)
+        Upper().DestroyGlobalData();
     SDestroyMapNavTable();
     if (g_pTransport) {
         g_pTransport->UnInit();

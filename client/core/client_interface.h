@@ -63,6 +63,9 @@ private:
     bool ConfigStep();
     bool TransportStep();
     bool GlobalDataStep();
+    // The layers above, from the table the client was made with: its world is not made yet in the
+    // first steps and gone when UnInit destroys the global data.
+    const SClientUpperHooks& Upper() const;
 
     const SLogicWorldLinks& m_Links;
     std::atomic<int32_t> m_Ref{1};

@@ -11,6 +11,7 @@
 #include "client/core/client_communication.h"
 #include "client/core/client_log.h"
 #include "client/core/client_settings.h"
+#include "client/core/logic_links.h"
 #include "client/core/small_text_tables.h"
 #include "client/core/string_res.h"
 #include "client/core/text_filter.h"
@@ -27,7 +28,6 @@ constexpr uint32_t kTextMax = 255;
 SClientLoginMgr* g_pHookedMgr = nullptr;  // the manager whose hooks the game connection holds
 
 SLoginHost g_NullLoginHost;
-SLoginHost* g_pLoginHost = &g_NullLoginHost;
 
 std::string LowerCut(const char* text, size_t max)
 {
@@ -94,8 +94,11 @@ bool HookIsExchanging() { return g_pHookedMgr && g_pHookedMgr->IsExchgingConnect
 
 }  // namespace
 
-void SSetLoginHost(SLoginHost* host) { g_pLoginHost = host ? host : &g_NullLoginHost; }
-SLoginHost& SGetLoginHost() { return *g_pLoginHost; }
+SLoginHost& SGetLoginHost()
+{
+    const SLogicWorldLinks* links = SGetLogicLinks();
+    return links && links->pLoginHost ? *links->pLoginHost : g_NullLoginHost;
+}
 
 SClientLoginMgr::SClientLoginMgr() : m_Scene(*this) {}
 

@@ -3,6 +3,8 @@
 // takes it at creation and names a missing link at Init.
 #pragma once
 
+#include <cstdint>
+
 class SClientLogicWorld;
 class IClientLogicModuleSet;
 struct SClientUpperHooks;
@@ -12,12 +14,32 @@ class IMissleMapLink;
 class INpcMissleLink;
 class ICombatUnitLink;
 class ICombatWorld;
+class INpcMapLink;
+class INpcPlayerLink;
+class SRecordValues;
+struct SNpcUpperHooks;
+struct STaskUpperHooks;
+struct SPlayerLeagueHooks;
+struct SMapSetUpperHooks;
+struct SMovieUpperHooks;
+class IPlayerCtrWorld;
+class IItemViewHost;
+class IItemListOwner;
+class ISocialPartOwner;
+class SLoginHost;
 
 // Constructs the modules of a world, sets its typed pointers, registers the modules with it and
 // installs the links between them; the result owns the modules.
 typedef IClientLogicModuleSet* (*SClientLogicModulesCreator)(SClientLogicWorld& world);
 
-// Plain pointers, all required; the modules creator hands the module links to their modules.
+// The combat's handler of the combat records the skill module receives.
+typedef void (*SSkillCombatMsgHook)(const SRecordValues& msg);
+// Told when task value 53, the extended new-role flags, of an owner changes (the player raises
+// its event).
+typedef void (*SNewroleFlagExHook)(int32_t owner);
+
+// Plain pointers, all required. The world keeps the table; the modules reach their links through the
+// current world's table (SGetLogicLink) and their hook sets likewise (SGetLogicHooks).
 struct SLogicWorldLinks {
     SClientLogicModulesCreator pfnCreateModules = nullptr;  // "logic modules"
     const SClientUpperHooks* pUpper = nullptr;              // "bindings"
@@ -27,6 +49,20 @@ struct SLogicWorldLinks {
     INpcMissleLink* pNpcMissle = nullptr;                   // "npc missle link"
     ICombatUnitLink* pCombatUnit = nullptr;                 // "combat unit link"
     ICombatWorld* pCombatWorld = nullptr;                   // "combat world"
+    INpcMapLink* pNpcMap = nullptr;                         // "npc map link"
+    INpcPlayerLink* pNpcPlayer = nullptr;                   // "npc player link"
+    SSkillCombatMsgHook pfnSkillCombatMsg = nullptr;        // "skill combat messages"
+    const SNpcUpperHooks* pNpcHooks = nullptr;              // "npc hooks"
+    const STaskUpperHooks* pTaskHooks = nullptr;            // "task hooks"
+    const SPlayerLeagueHooks* pLeagueHooks = nullptr;       // "league hooks"
+    const SMapSetUpperHooks* pMapSetHooks = nullptr;        // "map set hooks"
+    const SMovieUpperHooks* pMovieHooks = nullptr;          // "movie hooks"
+    IPlayerCtrWorld* pPlayerCtrWorld = nullptr;             // "player control world"
+    IItemViewHost* pItemViewHost = nullptr;                 // "item view host"
+    IItemListOwner* pItemListOwner = nullptr;               // "item list owner"
+    ISocialPartOwner* pSocialPartOwner = nullptr;           // "social part owner"
+    SNewroleFlagExHook pfnNewroleFlagEx = nullptr;          // "newrole flag hook"
+    SLoginHost* pLoginHost = nullptr;                       // "login host"
 };
 
 // The name of the first link the table lacks, or null when it is complete.
@@ -37,3 +73,30 @@ const char* SFindMissingModuleLink(const SLogicWorldLinks& links);
 // A module reached a link that nobody installed: a wiring fault, never a run-time state. Logs
 // "missing part: <name>" and stops the client.
 [[noreturn]] void SMissingLogicLink(const char* name);
+
+// The table of the current logic world (SGetLogicWorld), or null while there is none.
+const SLogicWorldLinks* SGetLogicLinks();
+
+// A link of the current world's table; stops the client naming the link when there is no world or
+// its table lacks it.
+template <class T>
+T& SGetLogicLink(T* SLogicWorldLinks::*entry, const char* name)
+{
+    const SLogicWorldLinks* links = SGetLogicLinks();
+    T* link = links ? links->*entry : nullptr;
+    if (!link)
+        SMissingLogicLink(name);
+    return *link;
+}
+
+// A hook set of the current world's table. Each hook is optional where it is called, so a world
+// whose table lacks the set (a test's module-less world) answers with every hook empty; the
+// program's world has every set, and names a missing one at start.
+template <class T>
+const T& SGetLogicHooks(const T* SLogicWorldLinks::*entry)
+{
+    static const T s_None{};
+    const SLogicWorldLinks* links = SGetLogicLinks();
+    const T* hooks = links ? links->*entry : nullptr;
+    return hooks ? *hooks : s_None;
+}

@@ -36,7 +36,9 @@ SClientLogicWorld* SGetLogicWorld() { return g_pLogicWorld; }
 
 void SSetLogicWorld(SClientLogicWorld* world) { g_pLogicWorld = world; }
 
-SClientLogicWorld::SClientLogicWorld(SNoModules) {
+const SLogicWorldLinks* SGetLogicLinks() { return g_pLogicWorld ? g_pLogicWorld->GetLinks() : nullptr; }
+
+SClientLogicWorld::SClientLogicWorld(const SLogicWorldLinks& links, SNoModules) : m_pLinks(&links) {
     for (auto& m : m_Categories) m = nullptr;
 }
 
@@ -57,6 +59,20 @@ const char* SFindMissingModuleLink(const SLogicWorldLinks& links) {
         {links.pNpcMissle != nullptr, "npc missle link"},
         {links.pCombatUnit != nullptr, "combat unit link"},
         {links.pCombatWorld != nullptr, "combat world"},
+        {links.pNpcMap != nullptr, "npc map link"},
+        {links.pNpcPlayer != nullptr, "npc player link"},
+        {links.pfnSkillCombatMsg != nullptr, "skill combat messages"},
+        {links.pNpcHooks != nullptr, "npc hooks"},
+        {links.pTaskHooks != nullptr, "task hooks"},
+        {links.pLeagueHooks != nullptr, "league hooks"},
+        {links.pMapSetHooks != nullptr, "map set hooks"},
+        {links.pMovieHooks != nullptr, "movie hooks"},
+        {links.pPlayerCtrWorld != nullptr, "player control world"},
+        {links.pItemViewHost != nullptr, "item view host"},
+        {links.pItemListOwner != nullptr, "item list owner"},
+        {links.pSocialPartOwner != nullptr, "social part owner"},
+        {links.pfnNewroleFlagEx != nullptr, "newrole flag hook"},
+        {links.pLoginHost != nullptr, "login host"},
     };
     for (const auto& row : rows)
         if (!row.present) return row.name;
@@ -70,13 +86,11 @@ void SMissingLogicLink(const char* name) {
     std::abort();
 }
 
-SClientLogicWorld::SClientLogicWorld(const SLogicWorldLinks& links) : SClientLogicWorld(SNoModules{}) {
-    m_pLinks = &links;
+SClientLogicWorld::SClientLogicWorld(const SLogicWorldLinks& links) : SClientLogicWorld(links, SNoModules{}) {
     // No module is made over an incomplete table: its constructors may already reach a link.
     m_pMissingLink = SFindMissingLogicLink(links);
     if (m_pMissingLink)
         return;
-    SSetClientUpperHooks(links.pUpper);
     m_ModuleSet.reset(links.pfnCreateModules(*this));
 }
 

@@ -52,12 +52,14 @@ class SClientLogicWorld {
 public:
     enum { CATEGORY_COUNT = 256 };
 
-    // A world without modules, for tests and tools that register modules of their own.
+    // A world whose modules its maker registers (tests, tools): the table's creator is not called
+    // and Init checks nothing; its modules reach the table's links, and a missing one stops the
+    // client naming it.
     struct SNoModules {};
 
     // Keeps the table by reference: it outlives the world.
     explicit SClientLogicWorld(const SLogicWorldLinks& links);
-    explicit SClientLogicWorld(SNoModules);
+    SClientLogicWorld(const SLogicWorldLinks& links, SNoModules);
     ~SClientLogicWorld();
     SClientLogicWorld(const SClientLogicWorld&) = delete;
     SClientLogicWorld& operator=(const SClientLogicWorld&) = delete;
@@ -80,7 +82,7 @@ public:
     // The environment "Client" that OnExit calls into; set by the client core. Null: no call.
     void SetScriptEnv(IScriptEnv* env) { m_pScriptEnv = env; }
 
-    // The table the world was made from; null for a world without modules.
+    // The table the world was made from.
     const SLogicWorldLinks* GetLinks() const { return m_pLinks; }
 
     int GetModuleCount() const { return static_cast<int>(m_Modules.size()); }

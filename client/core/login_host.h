@@ -35,8 +35,8 @@ public:
 };
 
 // Every operation of the base class is the "not there" answer: nothing happens, queries answer
-// 0, -1, false or null. The logic layer derives its host from it and installs it with
-// SSetLoginHost; tests install a recording one. Main thread only, unless marked.
+// 0, -1, false or null. The logic layer derives its host from it, the "login host" of the logic
+// world's table; tests put a recording one in theirs. Main thread only, unless marked.
 class SLoginHost {
 public:
     virtual ~SLoginHost() = default;
@@ -93,7 +93,6 @@ public:
     virtual void ErrorMessage(const char* text, int32_t a, int32_t b) {}
 };
 
-// Null restores the base host (everything absent). The host must outlive the login manager's
-// use of it. Main thread only.
-void SSetLoginHost(SLoginHost* host);
+// The current logic world's; the base host (everything absent) while there is no world or its table
+// has none. Main thread only.
 SLoginHost& SGetLoginHost();

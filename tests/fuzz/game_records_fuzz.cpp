@@ -24,7 +24,9 @@ public:
 struct Harness {
     SStrOutput log;
     SMLZOCompressor lzo;
-    SClientLogicWorld world{SClientLogicWorld::SNoModules()};
+    // Records reach a module of the harness only: no link is reached.
+    SLogicWorldLinks links;
+    SClientLogicWorld world{links, SClientLogicWorld::SNoModules{}};
     SDropModule module;
     IScriptEnv* env = nullptr;
     SClientCommunication comm;

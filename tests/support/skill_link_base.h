@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "client/core/logic_links.h"
 #include "client/logic/player/skill_link.h"
 
 namespace znvtest {
@@ -56,5 +57,8 @@ public:
     int32_t GetLocalPlayerNpc() override { return -1; }
     int32_t FindNpcById(uint32_t) override { return -1; }
 };
+
+// The skills' tests have no turn combat above them: its records go nowhere.
+inline void SkillCombatMsgBase(const SRecordValues&) {}
 
 }  // namespace znvtest

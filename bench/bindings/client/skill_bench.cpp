@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "client/core/logic_world.h"
 #include "client/logic/npc/damage_pre_data.h"
 #include "client/logic/npc/npc.h"
 #include "client/logic/npc/npc_map_link.h"
@@ -62,6 +63,17 @@ struct World {
     znvtest::SkillCombatLinkBase m_Combat;
     znvtest::NpcMissleLinkBase m_Missles;
     znvtest::NpcPlayerLinkBase m_Player;
+    SLogicWorldLinks m_Links = [this] {
+        SLogicWorldLinks links;
+        links.pNpcMap = &m_Map;
+        links.pSkillNpc = &m_Skills;
+        links.pSkillCombat = &m_Combat;
+        links.pNpcMissle = &m_Missles;
+        links.pNpcPlayer = &m_Player;
+        return links;
+    }();
+    // The characters reach their links through the world, as the program's do.
+    SClientLogicWorld m_World{m_Links, SClientLogicWorld::SNoModules{}};
     std::unique_ptr<SDamagePreDataList> m_List = std::make_unique<SDamagePreDataList>();
     std::unique_ptr<SSkillDamageApplySelector> m_Sel;
     lua_State* L = luaL_newstate();
@@ -69,11 +81,7 @@ struct World {
 
     World()
     {
-        SSetNpcMapLink(&m_Map);
-        SSetSkillNpcLink(&m_Skills);
-        SSetSkillCombatLink(&m_Combat);
-        SSetNpcMissleLink(&m_Missles);
-        SSetNpcPlayerLink(&m_Player);
+        SSetLogicWorld(&m_World);
         SCreateNpcPool();
         SMtFLArray<SNpc>* pool = SGetNpcPool();
         m_List->Reset();
@@ -132,11 +140,7 @@ struct World {
     {
         lua_close(L);
         SDestroyNpcPool();
-        SSetNpcPlayerLink(nullptr);
-        SSetNpcMissleLink(nullptr);
-        SSetSkillCombatLink(nullptr);
-        SSetSkillNpcLink(nullptr);
-        SSetNpcMapLink(nullptr);
+        SSetLogicWorld(nullptr);
     }
 };
 

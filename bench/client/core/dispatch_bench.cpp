@@ -66,7 +66,8 @@ void BM_RingReadAndDispatch(benchmark::State& state)
         state.SkipWithError("ring create failed");
         return;
     }
-    SClientLogicWorld world{SClientLogicWorld::SNoModules()};
+    SLogicWorldLinks links;  // the module measured reaches no link
+    SClientLogicWorld world{links, SClientLogicWorld::SNoModules{}};
     SSumModule mod;
     world.Register(&mod, 4, 4);
     world.Register(&mod, 200, 200);

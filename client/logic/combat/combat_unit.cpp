@@ -111,23 +111,9 @@ bool UnitCallEvent(const char* table, const char* fn, int32_t a, SNpc* npc, int3
     return call.PushArg(a, SSCRIPTOBJARG{npc, "SNpc"}, b, c) && call.Call();
 }
 
-ICombatUnitLink* g_UnitLink = nullptr;
-
 }  // namespace
 
-ICombatUnitLink* SSetCombatUnitLink(ICombatUnitLink* link)
-{
-    ICombatUnitLink* before = g_UnitLink;
-    g_UnitLink = link;
-    return before;
-}
-
-ICombatUnitLink& SGetCombatUnitLink()
-{
-    if (!g_UnitLink)
-        SMissingLogicLink("combat unit link");
-    return *g_UnitLink;
-}
+ICombatUnitLink& SGetCombatUnitLink() { return SGetLogicLink(&SLogicWorldLinks::pCombatUnit, "combat unit link"); }
 
 // The binding class's player tests live with the fighters that use them.
 bool SCombatMgr::IsCombatPlayerType(const SNpc* npc) { return npc && npc->IsGamerType(); }

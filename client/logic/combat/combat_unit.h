@@ -38,9 +38,7 @@ public:
     // The character's slow-down flag.
     virtual bool NeedsSlowDown(const SNpc* npc) = 0;
 };
-// Null uninstalls; answers the link installed before. The link must outlive its installation.
-ICombatUnitLink* SSetCombatUnitLink(ICombatUnitLink* link);
-// The installed link; none installed is a wiring fault that stops the client.
+// The current logic world's link; none is a wiring fault that stops the client, naming it.
 ICombatUnitLink& SGetCombatUnitLink();
 
 // Main thread only.

@@ -1,13 +1,6 @@
-// The installed link to the modules above the combat.
+// The combat's link to the modules above it, from the current logic world's table.
 #include "client/logic/combat/combat_world.h"
 
-namespace {
+#include "client/core/logic_links.h"
 
-ICombatWorld g_NoCombatWorld;
-ICombatWorld* g_CombatWorld = &g_NoCombatWorld;
-
-}  // namespace
-
-void SSetCombatWorld(ICombatWorld* world) { g_CombatWorld = world ? world : &g_NoCombatWorld; }
-
-ICombatWorld& SGetCombatWorld() { return *g_CombatWorld; }
+ICombatWorld& SGetCombatWorld() { return SGetLogicLink(&SLogicWorldLinks::pCombatWorld, "combat world"); }

@@ -127,6 +127,5 @@ public:
     virtual const char* GetMapTemplateText(int32_t /*mapIndex*/, int32_t /*column*/) { return ""; }
 };
 
-// Null uninstalls (the "none" answers above).
-void SSetCombatWorld(ICombatWorld* world);
+// The current logic world's link; none is a wiring fault that stops the client, naming it.
 ICombatWorld& SGetCombatWorld();

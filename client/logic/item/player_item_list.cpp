@@ -24,8 +24,6 @@
 
 namespace {
 
-IItemListOwner* g_Owner = nullptr;
-
 // Cell counts of places 1..12.
 constexpr int32_t kBoxCells[ITEM_BOX_COUNT] = {120, 12, 5, 5, 6, 8, 60, 60, 10, 64, 30, 48};
 
@@ -39,10 +37,21 @@ int32_t PlayerCfg(int32_t key, int32_t fallback)
 
 }  // namespace
 
-void SSetItemListOwner(IItemListOwner* owner) { g_Owner = owner; }
-IItemListOwner* SGetItemListOwner() { return g_Owner; }
-SPlayerItemList* SGetOwnerItemList(int32_t owner) { return g_Owner && owner >= 0 ? g_Owner->GetItemList(owner) : nullptr; }
-SPlayerItemList* SGetLocalItemList() { return g_Owner ? SGetOwnerItemList(g_Owner->GetLocalOwner()) : nullptr; }
+IItemListOwner* SGetItemListOwner()
+{
+    const SLogicWorldLinks* links = SGetLogicLinks();
+    return links ? links->pItemListOwner : nullptr;
+}
+SPlayerItemList* SGetOwnerItemList(int32_t owner)
+{
+    IItemListOwner* o = SGetItemListOwner();
+    return o && owner >= 0 ? o->GetItemList(owner) : nullptr;
+}
+SPlayerItemList* SGetLocalItemList()
+{
+    IItemListOwner* o = SGetItemListOwner();
+    return o ? SGetOwnerItemList(o->GetLocalOwner()) : nullptr;
+}
 
 SPlayerItemList::SPlayerItemList()
 {
@@ -105,12 +114,17 @@ void SPlayerItemList::ClearItemList()
 
 // --- helpers ---
 
-SNpc* SPlayerItemList::OwnerNpc() const { return g_Owner && OwnerLive() ? g_Owner->GetNpc(m_Owner) : nullptr; }
+SNpc* SPlayerItemList::OwnerNpc() const
+{
+    IItemListOwner* o = SGetItemListOwner();
+    return o && OwnerLive() ? o->GetNpc(m_Owner) : nullptr;
+}
 
 void SPlayerItemList::OnBagChged() const
 {
-    if (g_Owner && OwnerLive())
-        g_Owner->OnBagChged(m_Owner);
+    IItemListOwner* o = SGetItemListOwner();
+    if (o && OwnerLive())
+        o->OnBagChged(m_Owner);
 }
 
 void SPlayerItemList::DestroyItem(int32_t index) const { SDestroyPooledItem(index); }
@@ -302,8 +316,9 @@ bool SPlayerItemList::RemoveItem(uint32_t id, int32_t reason)
             SRaiseItemEvent("OnSpecialItemLose", SItemScriptObj(item), 1);
     }
     SRaiseItemEvent("OnItemRmv", id);
-    if (item && item->GetGenre() == ITEM_GENRE_QUEST && g_Owner && OwnerLive())
-        g_Owner->OnItemLost(m_Owner, item->GetTemplateId());
+    IItemListOwner* o = SGetItemListOwner();
+    if (item && item->GetGenre() == ITEM_GENRE_QUEST && o && OwnerLive())
+        o->OnItemLost(m_Owner, item->GetTemplateId());
     CheckBagState(wasFull);
     m_Items.erase(id);
     if (e.m_Place == ITEM_PLACE_BAG || e.m_Place == ITEM_PLACE_TASK)
@@ -719,9 +734,10 @@ int32_t SPlayerItemList::GetItemStringID(int32_t code) const
 
 int32_t SPlayerItemList::GetCurAlchemyTimes() const
 {
-    if (!g_Owner || !OwnerLive())
+    IItemListOwner* o = SGetItemListOwner();
+    if (!o || !OwnerLive())
         return 0;
-    return static_cast<int32_t>(static_cast<uint32_t>(g_Owner->GetTaskVal(m_Owner, 8)) >> 24);
+    return static_cast<int32_t>(static_cast<uint32_t>(o->GetTaskVal(m_Owner, 8)) >> 24);
 }
 
 void SPlayerItemList::PlayItemSound(int32_t key) const { SPlayItemSound(key); }

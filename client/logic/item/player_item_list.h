@@ -71,7 +71,7 @@ public:
     virtual SPlayerItemViewer* GetItemViewer(int32_t /*owner*/) { return nullptr; }
     virtual SPlayerCompound* GetCompound(int32_t /*owner*/) { return nullptr; }
 };
-void SSetItemListOwner(IItemListOwner* owner);
+// The current logic world's "item list owner"; null without one.
 IItemListOwner* SGetItemListOwner();
 SPlayerItemList* SGetOwnerItemList(int32_t owner);
 // The local player's list, or null.

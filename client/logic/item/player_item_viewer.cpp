@@ -26,7 +26,12 @@ enum : uint32_t {
     VIEW_MODEL_SLOTS = 11,
 };
 
-IItemViewHost* g_ViewHost = nullptr;
+// The current logic world's "item view host"; without one, equipment views are dropped.
+IItemViewHost* ViewHost()
+{
+    const SLogicWorldLinks* links = SGetLogicLinks();
+    return links ? links->pItemViewHost : nullptr;
+}
 
 void LogViewRecord(const SRecordValues& v, const char* what)
 {
@@ -79,8 +84,6 @@ SSCRIPTOBJARG ViewNpcObj(SNpc* npc)
 }
 
 }  // namespace
-
-void SSetItemViewHost(IItemViewHost* host) { g_ViewHost = host; }
 
 SPlayerItemViewer::~SPlayerItemViewer()
 {
@@ -213,7 +216,7 @@ void SPlayerItemViewer::OnItemView(const SRecordValues& v)
 
 void SPlayerItemViewer::OnEquipView(const SRecordValues& v)
 {
-    IItemViewHost* host = g_ViewHost;
+    IItemViewHost* host = ViewHost();
     if (!host)
         return;
     const SRecordArea whole = v.GetSpan();
@@ -286,7 +289,8 @@ void SPlayerItemViewer::ShowView(const char* name, int32_t kind, int32_t value)
         if (call.PushArg(SItemScriptObj(item)) && call.Call() && call.GetResultByIdx(0, forge))
             item->SetForgeVal(forge);
     }
-    SNpc* model = g_ViewHost ? g_ViewHost->ShowViewModel(name, slot) : nullptr;
+    IItemViewHost* host = ViewHost();
+    SNpc* model = host ? host->ShowViewModel(name, slot) : nullptr;
     if (!model)
         return;
     SRaiseScriptEvent("G_PlayerViewer", "LoadViewData", ViewNpcObj(model));
@@ -335,7 +339,8 @@ void SPlayerItemViewer::ReqViewEquipByName(const char* name, int32_t kind, int32
     SRaiseScriptEvent("G_CreatureMgr", "ClearViewList", name);
     const uint32_t mask = static_cast<uint32_t>(ViewMask(kind));
     uint32_t wanted = mask;
-    const bool known = g_ViewHost && g_ViewHost->IsViewFresh(name, &wanted);
+    IItemViewHost* host = ViewHost();
+    const bool known = host && host->IsViewFresh(name, &wanted);
     if (known && wanted == 0) {
         ShowView(name, kind, value);
         return;

@@ -25,7 +25,6 @@ public:
     virtual bool IsViewFresh(const char* name, uint32_t* wanted) = 0;
     virtual SNpc* ShowViewModel(const char* name, int32_t slot) = 0;
 };
-void SSetItemViewHost(IItemViewHost* host);
 
 // --- NPC shop ---
 

@@ -1021,18 +1021,14 @@ bool SCreateLMapPool()
     if (!pool->Init(LMAP_POOL_ELEMENTS))
         return false;
     g_LMapPool = std::move(pool);
-    SSetNpcMapLink(&g_NpcLink);
     return true;
 }
 
 SMtFLArray<SLMap>* SGetLMapPool() { return g_LMapPool.get(); }
 
-void SDestroyLMapPool()
-{
-    if (SGetNpcMapLink() == &g_NpcLink)
-        SSetNpcMapLink(nullptr);
-    g_LMapPool.reset();
-}
+void SDestroyLMapPool() { g_LMapPool.reset(); }
+
+INpcMapLink* SLogicNpcMapLink() { return &g_NpcLink; }
 
 SLMap* SGetLMap(int32_t index) { return g_LMapPool ? g_LMapPool->Get(index) : nullptr; }
 

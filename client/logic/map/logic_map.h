@@ -14,6 +14,7 @@
 #include "client/logic/combat/combat_mgr.h"
 
 class SNpc;
+class INpcMapLink;
 
 enum { MAP_REGION_SIZE = 40960, MAP_MAX_REGIONS = 64, MAP_REGION_DIRS = 8, LMAP_POOL_ELEMENTS = 8,
        LMAP_USER_DATA = 15, LMAP_CHAR_DATA = 4, LMAP_TEXT_LEN = 256, LMAP_BATTLE_TEMPLATE = 175 };
@@ -274,10 +275,12 @@ private:
 };
 
 // The map pool (LMAP_POOL_ELEMENTS maps) and the region pool, made in the client's global data
-// step; creating the map pool installs the maps' link for the characters.
+// step.
 bool SCreateLMapPool();
 SMtFLArray<SLMap>* SGetLMapPool();
 void SDestroyLMapPool();
+// The maps' link for the characters, for the logic world's table; without the pool it finds no map.
+INpcMapLink* SLogicNpcMapLink();
 // The map in use under the pool index, or null.
 SLMap* SGetLMap(int32_t index);
 // Removes a ground object (by its pool index) of a region that is cleared; installed by the

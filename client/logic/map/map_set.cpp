@@ -13,6 +13,7 @@
 #include "client/core/client_core.h"
 #include "client/core/client_graphic.h"
 #include "client/core/client_scene.h"
+#include "client/core/logic_links.h"
 #include "client/core/logic_random.h"
 #include "client/core/logic_world.h"
 #include "client/core/user_func_mgr.h"
@@ -36,8 +37,6 @@ const char* const kMapSetScript = "./scripts/map/znv_mapset.lua";
 constexpr int32_t kMapFlagShortcut = 1 << 9;
 constexpr int32_t kNpcTypeDialog = 2;
 constexpr int32_t kRewardRange = 20000;
-
-SMapSetUpperHooks g_Hooks;
 
 // A plain event function of a script table (skipped when it does not exist).
 template <class... A>
@@ -144,8 +143,7 @@ const SDropKind kDropKinds[] = {
 
 }  // namespace
 
-void SSetMapSetUpperHooks(const SMapSetUpperHooks& hooks) { g_Hooks = hooks; }
-const SMapSetUpperHooks& SGetMapSetUpperHooks() { return g_Hooks; }
+const SMapSetUpperHooks& SGetMapSetUpperHooks() { return SGetLogicHooks(&SLogicWorldLinks::pMapSetHooks); }
 
 SMapSet::SMapSet() = default;
 SMapSet::~SMapSet() = default;
@@ -201,8 +199,8 @@ const SRecordSchema* SMapSet::GetRecordSchema() const { return &SGetInstanceReco
 void SMapSet::ProcessRecord(const SRecordValues& v)
 {
     // Every record belongs to the local player's instance chooser.
-    if (g_Hooks.LocalPlayer && g_Hooks.LocalPlayer() && g_Hooks.InstanceMsg)
-        g_Hooks.InstanceMsg(v);
+    if (SGetMapSetUpperHooks().LocalPlayer && SGetMapSetUpperHooks().LocalPlayer() && SGetMapSetUpperHooks().InstanceMsg)
+        SGetMapSetUpperHooks().InstanceMsg(v);
 }
 
 void SMapSet::OnExit()
@@ -243,7 +241,7 @@ void SMapSet::ReleaseClientMap()
         SClientLogicWorld* w = SGetLogicWorld();
         if (func > 0 && w && w->m_pUserFuncMgr)
             w->m_pUserFuncMgr->CallObjPairFunc(func, map, "SLMap",
-                                                g_Hooks.LocalPlayer ? g_Hooks.LocalPlayer() : nullptr, "SPlayer");
+                                                SGetMapSetUpperHooks().LocalPlayer ? SGetMapSetUpperHooks().LocalPlayer() : nullptr, "SPlayer");
     }
     RaiseEvent("OnMapEvent", "RmvTabImage", 0);
     if (m_ClientMap == index) {
@@ -286,8 +284,8 @@ void SMapSet::ReloadCilent(int32_t templateId, const SLogicVectorBase& /*pos*/, 
             lua_settop(L, top);
         }
     }
-    if (g_Hooks.IsMovieLoaded && g_Hooks.IsMovieLoaded() && g_Hooks.UnloadMovie)
-        g_Hooks.UnloadMovie();
+    if (SGetMapSetUpperHooks().IsMovieLoaded && SGetMapSetUpperHooks().IsMovieLoaded() && SGetMapSetUpperHooks().UnloadMovie)
+        SGetMapSetUpperHooks().UnloadMovie();
     if (SLMap* live = GetClientMap()) {
         live->UpdateSpawner();
         if (!live->IsGamingInstance())
@@ -408,7 +406,7 @@ SLMap* SMapSet::FindMap(int32_t templateId) const
 
 void SMapSet::RefreshMapAudio()
 {
-    if (g_Hooks.IsMovieLoaded && g_Hooks.IsMovieLoaded())
+    if (SGetMapSetUpperHooks().IsMovieLoaded && SGetMapSetUpperHooks().IsMovieLoaded())
         return;
     if (SClientPlayerCtrMgr* ctr = PlayerCtr())
         if (ctr->IsSceneMusicPlaying())
@@ -671,19 +669,19 @@ int32_t SMapSet::GetInstParentTemplateId(int32_t t) const
 void* SMapSet::GetInstRewardItem(int32_t t, int32_t hero, int32_t i) const
 {
     SMapTemplateQueryer q(t);
-    if (!q.IsValid() || i < 0 || i >= 6 || !g_Hooks.DescItem)
+    if (!q.IsValid() || i < 0 || i >= 6 || !SGetMapSetUpperHooks().DescItem)
         return nullptr;
-    return g_Hooks.DescItem(q.GetStr(MAPT_INSTANCE_DROP_ITEM + 2 * i + (hero ? 1 : 0)));
+    return SGetMapSetUpperHooks().DescItem(q.GetStr(MAPT_INSTANCE_DROP_ITEM + 2 * i + (hero ? 1 : 0)));
 }
 
 int32_t SMapSet::BasicChkCanEnter(int32_t t, int32_t playerIndex, int32_t lv, int32_t mask) const
 {
     SMapTemplateQueryer q(t);
     int32_t fatigue = 0;
-    if (!q.IsValid() || lv > 2 || lv < 0 || !g_Hooks.PlayerFacts || !g_Hooks.PlayerFacts(playerIndex, fatigue))
+    if (!q.IsValid() || lv > 2 || lv < 0 || !SGetMapSetUpperHooks().PlayerFacts || !SGetMapSetUpperHooks().PlayerFacts(playerIndex, fatigue))
         return ENTER_UNCHECKABLE;
     const int32_t task = q.GetInt(MAPT_INSTANCE_LV + 4);
-    if (task != 0 && !(g_Hooks.IsTaskProc && g_Hooks.IsTaskProc(playerIndex, task)))
+    if (task != 0 && !(SGetMapSetUpperHooks().IsTaskProc && SGetMapSetUpperHooks().IsTaskProc(playerIndex, task)))
         return ENTER_PRECOND_TASK;
     if ((mask & ENTER_NO_FATIGUE) && fatigue < q.GetInt(MAPT_INSTANCE_FATIGUE + lv))
         return ENTER_NO_FATIGUE;

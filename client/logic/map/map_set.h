@@ -27,7 +27,7 @@ struct SMapExtraTrap {
 };
 
 // What the map module asks of the parts above it (the local player, cut-scenes, items); each
-// may be null. Installed once by the logic layer's top.
+// may be null. The logic world's "map set hooks".
 struct SMapSetUpperHooks {
     // The local player (an SPlayer), or null.
     void* (*LocalPlayer)() = nullptr;
@@ -62,7 +62,6 @@ struct SMapSetUpperHooks {
     // The local player's last dialogue partner, or null.
     SNpc* (*LastDialogPartner)() = nullptr;
 };
-void SSetMapSetUpperHooks(const SMapSetUpperHooks& hooks);
 const SMapSetUpperHooks& SGetMapSetUpperHooks();
 
 // Main thread only.

@@ -47,7 +47,5 @@ public:
     virtual void ShakeCamera(int32_t duration, int32_t offset, int32_t angle, int32_t blur) = 0;
 };
 
-// Null uninstalls; answers the link installed before. The link must outlive its installation.
-IMissleMapLink* SSetMissleMapLink(IMissleMapLink* link);
-// The installed link; none installed is a wiring fault that stops the client.
+// The current logic world's link; none is a wiring fault that stops the client, naming it.
 IMissleMapLink& SGetMissleMapLink();

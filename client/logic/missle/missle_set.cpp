@@ -21,8 +21,6 @@
 
 namespace {
 
-IMissleMapLink* g_MissleMapLink = nullptr;
-
 void OnMissleTick(void* self) { static_cast<SMissleSet*>(self)->TimeTrigger20FPSInvoker(); }
 
 void OnMissleMsg(void* self, const SRecordValues& msg) { static_cast<SMissleSet*>(self)->ProcessMissleMsg(msg); }
@@ -41,19 +39,7 @@ int32_t MotionKind(const SRecordValues& v)
 
 }  // namespace
 
-IMissleMapLink* SSetMissleMapLink(IMissleMapLink* link)
-{
-    IMissleMapLink* before = g_MissleMapLink;
-    g_MissleMapLink = link;
-    return before;
-}
-
-IMissleMapLink& SGetMissleMapLink()
-{
-    if (!g_MissleMapLink)
-        SMissingLogicLink("missle map link");
-    return *g_MissleMapLink;
-}
+IMissleMapLink& SGetMissleMapLink() { return SGetLogicLink(&SLogicWorldLinks::pMissleMap, "missle map link"); }
 
 SMissleSet::SMissleSet()
 {

@@ -7,6 +7,7 @@
 #include "client/core/client_log.h"
 #include "client/core/client_login_mgr.h"
 #include "client/core/client_scene.h"
+#include "client/core/logic_links.h"
 #include "client/core/represent_unit.h"
 #include "client/logic/map/logic_map.h"
 #include "client/logic/map/map_set.h"
@@ -27,16 +28,13 @@
 
 namespace {
 
-SMovieUpperHooks g_Hooks;
-
 const char* const kGlobalScript = "GlobalScript";
 const char* const kDirector = "Director";
 const char* const kEditCamera = "EditCamera";
 
 }  // namespace
 
-void SSetMovieUpperHooks(const SMovieUpperHooks& hooks) { g_Hooks = hooks; }
-const SMovieUpperHooks& SGetMovieUpperHooks() { return g_Hooks; }
+const SMovieUpperHooks& SGetMovieUpperHooks() { return SGetLogicHooks(&SLogicWorldLinks::pMovieHooks); }
 
 namespace movieimpl {
 
@@ -88,14 +86,14 @@ int32_t KeepMovedPlacement(const int32_t before[6], const int32_t after[6], SLog
     return changed;
 }
 
-SPlayerMovie* LocalPlayerMovie() { return g_Hooks.LocalPlayerMovie ? g_Hooks.LocalPlayerMovie() : nullptr; }
+SPlayerMovie* LocalPlayerMovie() { return SGetMovieUpperHooks().LocalPlayerMovie ? SGetMovieUpperHooks().LocalPlayerMovie() : nullptr; }
 
 int32_t LocalPlayerProf()
 {
     int32_t prof = -1;
     uint32_t intro = 0;
     bool onMap = false;
-    if (!g_Hooks.LocalPlayerFacts || !g_Hooks.LocalPlayerFacts(prof, intro, onMap))
+    if (!SGetMovieUpperHooks().LocalPlayerFacts || !SGetMovieUpperHooks().LocalPlayerFacts(prof, intro, onMap))
         return -1;
     return prof;
 }

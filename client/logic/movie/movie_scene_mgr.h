@@ -31,8 +31,8 @@ public:
     virtual void HandleMouse(const SMovieMouseEvent& ev) = 0;
 };
 
-// What the cut-scenes need of the local player, which lives in a layer above; installed by the
-// logic modules' set. Every hook may be null (no local player).
+// What the cut-scenes need of the local player, which lives in a layer above: the logic world's
+// "movie hooks". Every hook may be null (no local player).
 struct SMovieUpperHooks {
     // The local player's movie part, or null without a local player.
     SPlayerMovie* (*LocalPlayerMovie)() = nullptr;
@@ -46,7 +46,6 @@ struct SMovieUpperHooks {
     // Hides the chat bubble over a character.
     void (*HideNpcMsg)(SNpc* npc) = nullptr;
 };
-void SSetMovieUpperHooks(const SMovieUpperHooks& hooks);
 const SMovieUpperHooks& SGetMovieUpperHooks();
 
 // Play flags (m_PlayFlags).

@@ -1237,13 +1237,17 @@ bool SNpcHandle::IsOnMapOfNpc(int32_t npcIndex) const
 
 // ---- map link ----
 
-namespace {
-INpcMapLink* g_MapLink = nullptr;
+INpcMapLink* SGetNpcMapLink()
+{
+    const SLogicWorldLinks* links = SGetLogicLinks();
+    return links ? links->pNpcMap : nullptr;
 }
 
-void SSetNpcMapLink(INpcMapLink* link) { g_MapLink = link; }
-INpcMapLink* SGetNpcMapLink() { return g_MapLink; }
-bool SIsValidNpcMap(int32_t mapIndex) { return g_MapLink && mapIndex >= 0 && g_MapLink->IsValidMap(mapIndex); }
+bool SIsValidNpcMap(int32_t mapIndex)
+{
+    INpcMapLink* link = SGetNpcMapLink();
+    return link && mapIndex >= 0 && link->IsValidMap(mapIndex);
+}
 
 void SNpcFreeMoveTo(const SLogicVectorBase& from, const SLogicVectorBase& to, int32_t length, SLogicVectorBase& end)
 {

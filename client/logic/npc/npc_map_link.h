@@ -129,8 +129,7 @@ void SUnpackNpcPos5(const uint8_t* bytes, int32_t& x, int32_t& y, int32_t& extra
 // collision geometry): end gets where it ends (from's height); never blocked.
 void SNpcFreeMoveTo(const SLogicVectorBase& from, const SLogicVectorBase& to, int32_t length, SLogicVectorBase& end);
 
-// Null uninstalls. The link must outlive its installation.
-void SSetNpcMapLink(INpcMapLink* link);
+// The current logic world's link; null while there is no world.
 INpcMapLink* SGetNpcMapLink();
 // False without a link.
 bool SIsValidNpcMap(int32_t mapIndex);

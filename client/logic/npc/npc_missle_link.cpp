@@ -3,20 +3,4 @@
 
 #include "client/core/logic_links.h"
 
-namespace {
-INpcMissleLink* g_NpcMissleLink = nullptr;
-}  // namespace
-
-INpcMissleLink* SSetNpcMissleLink(INpcMissleLink* link)
-{
-    INpcMissleLink* before = g_NpcMissleLink;
-    g_NpcMissleLink = link;
-    return before;
-}
-
-INpcMissleLink& SGetNpcMissleLink()
-{
-    if (!g_NpcMissleLink)
-        SMissingLogicLink("npc missle link");
-    return *g_NpcMissleLink;
-}
+INpcMissleLink& SGetNpcMissleLink() { return SGetLogicLink(&SLogicWorldLinks::pNpcMissle, "npc missle link"); }

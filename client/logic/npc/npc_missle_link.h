@@ -20,7 +20,5 @@ public:
     virtual bool IsNearGround(uint32_t missleId) = 0;
 };
 
-// Null uninstalls; answers the link installed before. The link must outlive its installation.
-INpcMissleLink* SSetNpcMissleLink(INpcMissleLink* link);
-// The installed link; none installed is a wiring fault that stops the client.
+// The current logic world's link; none is a wiring fault that stops the client, naming it.
 INpcMissleLink& SGetNpcMissleLink();

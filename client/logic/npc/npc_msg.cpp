@@ -6,6 +6,7 @@
 
 #include "client/core/client_log.h"
 #include "client/core/client_graphic.h"
+#include "client/core/logic_links.h"
 #include "client/core/record_schema.h"
 #include "client/logic/npc/npc.h"
 #include "client/logic/npc/npc_map_link.h"
@@ -25,8 +26,6 @@ constexpr uint8_t kLastCategory = 73;
 // Cast effects of appearing and leaving player characters.
 constexpr int32_t kAppearEffect = 20;
 constexpr int32_t kLeaveEffect = 21;
-
-SNpcUpperHooks g_UpperHooks;
 
 // The character records after their category byte; the category picks the layout. Every record
 // but the enter and appear ones names its character by the id after the category.
@@ -145,9 +144,7 @@ void CallTableFunction(const char* table, const char* function)
 
 }  // namespace
 
-void SSetNpcUpperHooks(const SNpcUpperHooks& hooks) { g_UpperHooks = hooks; }
-
-const SNpcUpperHooks& SGetNpcUpperHooks() { return g_UpperHooks; }
+const SNpcUpperHooks& SGetNpcUpperHooks() { return SGetLogicHooks(&SLogicWorldLinks::pNpcHooks); }
 
 bool SNpcWalkMaskedEntries(const SRecordArea& entries, uint32_t valueBits, SNpcMaskedVisit visit, void* user)
 {
@@ -288,8 +285,8 @@ void SNpcSet::OnEnter(const SRecordValues& v)
     npc->SetPlayerId(playerId);
     npc->ApplyEnterInfo(v, known);
     RegisterPlayerNpc(playerId, index);
-    if (g_UpperHooks.RefreshBackpackSize)
-        g_UpperHooks.RefreshBackpackSize();
+    if (SGetNpcUpperHooks().RefreshBackpackSize)
+        SGetNpcUpperHooks().RefreshBackpackSize();
     if (!known) {
         CallTableFunction("OnLoginEvent", "LoginDone");
         CallTableFunction("MainUI", "Hide");
@@ -362,8 +359,8 @@ void SNpcSet::OnLeave(const SRecordValues& v)
     }
     const SNpc* me = SGetLocalPlayerNpc();
     const int32_t team = me ? me->GetNumeric(NPC_NUM_TEAMID) : 0;
-    if (team != 0 && npc != me && npc->GetNumeric(NPC_NUM_TEAMID) == team && g_UpperHooks.TeamMemberLeft)
-        g_UpperHooks.TeamMemberLeft(npc);
+    if (team != 0 && npc != me && npc->GetNumeric(NPC_NUM_TEAMID) == team && SGetNpcUpperHooks().TeamMemberLeft)
+        SGetNpcUpperHooks().TeamMemberLeft(npc);
     Destroy(index);
 }
 

@@ -41,7 +41,5 @@ public:
     virtual void ShowPlayerOnNode(int32_t node, uint32_t playerId, const char* name) = 0;
 };
 
-// Null uninstalls; answers the link installed before. The link must outlive its installation.
-INpcPlayerLink* SSetNpcPlayerLink(INpcPlayerLink* link);
-// The installed link; none installed is a wiring fault that stops the client.
+// The current logic world's link; none is a wiring fault that stops the client, naming it.
 INpcPlayerLink& SGetNpcPlayerLink();

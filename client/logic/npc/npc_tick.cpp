@@ -19,8 +19,6 @@ constexpr int32_t kFuncCollect = 0x400;
 constexpr int32_t kFuncSpecialMask = 0x80 | 0x100 | 0x200 | 0x400 | 0x800 | 0x1000;
 constexpr uint32_t kLifeBarKeepMs = 4000;
 
-INpcPlayerLink* g_PlayerLink = nullptr;
-
 template <class... T>
 void RaiseNpcEventWith(const char* table, const char* function, SNpc* npc, const T&... args)
 {
@@ -30,19 +28,7 @@ void RaiseNpcEventWith(const char* table, const char* function, SNpc* npc, const
 
 }  // namespace
 
-INpcPlayerLink* SSetNpcPlayerLink(INpcPlayerLink* link)
-{
-    INpcPlayerLink* before = g_PlayerLink;
-    g_PlayerLink = link;
-    return before;
-}
-
-INpcPlayerLink& SGetNpcPlayerLink()
-{
-    if (!g_PlayerLink)
-        SMissingLogicLink("npc player link");
-    return *g_PlayerLink;
-}
+INpcPlayerLink& SGetNpcPlayerLink() { return SGetLogicLink(&SLogicWorldLinks::pNpcPlayer, "npc player link"); }
 
 void SNpc::TimeTrigger20FPS()
 {

@@ -1,6 +1,6 @@
 // What the characters tell or ask of the modules above them (team, cut-scenes, the local player's
-// items). Those sit above the characters in the layers, so the logic world installs the hooks;
-// a hook left null does nothing (a question answers false).
+// items). Those sit above the characters in the layers: the logic world's "npc hooks", from its
+// table. A hook left null does nothing (a question answers false).
 #pragma once
 
 #include <cstdint>
@@ -62,5 +62,4 @@ struct SNpcUpperHooks {
 };
 
 // Main thread only.
-void SSetNpcUpperHooks(const SNpcUpperHooks& hooks);
 const SNpcUpperHooks& SGetNpcUpperHooks();

@@ -24,7 +24,5 @@ public:
     virtual void GetSideNpcs(int32_t npc, bool otherSide, std::vector<int32_t>& out) = 0;
 };
 
-// Null uninstalls; answers the link installed before. The link must outlive its installation.
-ISkillCombatLink* SSetSkillCombatLink(ISkillCombatLink* link);
-// The installed link; none installed is a wiring fault that stops the client.
+// The current logic world's link; none is a wiring fault that stops the client, naming it.
 ISkillCombatLink& SGetSkillCombatLink();

@@ -12,6 +12,7 @@
 #include "client/core/client_login_mgr.h"
 #include "client/core/client_scene.h"
 #include "client/core/client_settings.h"
+#include "client/core/logic_links.h"
 #include "client/core/logic_random.h"
 #include "client/core/logic_world.h"
 #include "client/core/startup_progress.h"
@@ -27,7 +28,6 @@ namespace {
 
 SLoadingTickFun g_LoadingTick = nullptr;
 void* g_LoadingTickArg = nullptr;
-IPlayerCtrWorld* g_CtrWorld = nullptr;
 SClientPlayerCtrMgr* g_CallbackOwner = nullptr;
 
 constexpr uint32_t kStartLoadWaitMs = 200;
@@ -106,12 +106,9 @@ uint32_t SWaitWithTick(uint32_t ms)
     return elapsed;
 }
 
-void SSetPlayerCtrWorld(IPlayerCtrWorld* world) { g_CtrWorld = world; }
-
 IPlayerCtrWorld& SGetPlayerCtrWorld()
 {
-    static IPlayerCtrWorld s_None;
-    return g_CtrWorld ? *g_CtrWorld : s_None;
+    return SGetLogicLink(&SLogicWorldLinks::pPlayerCtrWorld, "player control world");
 }
 
 // ---- module ----

@@ -243,7 +243,5 @@ public:
     virtual const char* GetCommonName(const char* /*key*/) { return ""; }
 };
 
-// Null uninstalls. The world must outlive its installation.
-void SSetPlayerCtrWorld(IPlayerCtrWorld* world);
-// Never null: the default world while none is installed.
+// The current logic world's; none is a wiring fault that stops the client, naming it.
 IPlayerCtrWorld& SGetPlayerCtrWorld();

@@ -3,20 +3,4 @@
 
 #include "client/core/logic_links.h"
 
-namespace {
-ISkillNpcLink* g_SkillLink = nullptr;
-}  // namespace
-
-ISkillNpcLink* SSetSkillNpcLink(ISkillNpcLink* link)
-{
-    ISkillNpcLink* before = g_SkillLink;
-    g_SkillLink = link;
-    return before;
-}
-
-ISkillNpcLink& SGetSkillNpcLink()
-{
-    if (!g_SkillLink)
-        SMissingLogicLink("skill npc link");
-    return *g_SkillLink;
-}
+ISkillNpcLink& SGetSkillNpcLink() { return SGetLogicLink(&SLogicWorldLinks::pSkillNpc, "skill npc link"); }

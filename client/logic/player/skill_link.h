@@ -99,7 +99,5 @@ public:
     virtual int32_t FindNpcById(uint32_t id) = 0;
 };
 
-// Null uninstalls; answers the link installed before. The link must outlive its installation.
-ISkillNpcLink* SSetSkillNpcLink(ISkillNpcLink* link);
-// The installed link; none installed is a wiring fault that stops the client.
+// The current logic world's link; none is a wiring fault that stops the client, naming it.
 ISkillNpcLink& SGetSkillNpcLink();

@@ -25,8 +25,6 @@ SCombatUnit* SSkillMgr::s_ActingUnit = nullptr;
 
 namespace {
 
-SSkillCombatMsgHook s_CombatMsgHook = nullptr;
-
 // The local player's skill list, or null without the player's character.
 SNpcSkillList* LocalSkillList()
 {
@@ -109,8 +107,6 @@ constexpr SRecordLayout kCombatLayouts[] = {SRecordLayoutOf(0, kBeginFight), SRe
 constexpr SRecordSchema kCombatSchema = SRecordSchemaOf("Skill", true, kCombatLayouts);
 
 }  // namespace
-
-void SSetSkillCombatMsgHook(SSkillCombatMsgHook hook) { s_CombatMsgHook = hook; }
 
 bool SSkillMgr::Init()
 {
@@ -343,8 +339,9 @@ void SSkillMgr::ProcessRecord(const SRecordValues& v)
     case 85: {
         const SRecordArea whole = v.GetSpan();
         SRecordValues combat;
-        if (SDecodeRecordOrRefuse(kCombatSchema, whole.data, whole.size, combat) && s_CombatMsgHook)
-            s_CombatMsgHook(combat);
+        // The turn combat above the skills takes them once decoded by their sub-id's layout.
+        if (SDecodeRecordOrRefuse(kCombatSchema, whole.data, whole.size, combat))
+            SGetLogicLink(&SLogicWorldLinks::pfnSkillCombatMsg, "skill combat messages")(combat);
         break;
     }
     case 87: OnFormationSlots(v); break;

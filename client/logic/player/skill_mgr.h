@@ -100,11 +100,6 @@ private:
     SDefPlayerRwder m_RwdCache;
 };
 
-// The turn combat above the skills takes the category-85 records once they decoded by their
-// sub-id's layout; null (the default) drops them.
-using SSkillCombatMsgHook = void (*)(const SRecordValues& msg);
-void SSetSkillCombatMsgHook(SSkillCombatMsgHook hook);
-
 // The turn-combat records of category 85 by their sub-ids.
 const SRecordSchema& SGetCombatRecordSchema();
 // The skill module's records (categories 74 to 88), the missile records among them.

@@ -192,16 +192,22 @@ public:
 
 }  // namespace
 
-void SInstallItemListOwner()
+IItemListOwner* SLogicItemListOwner()
 {
-    static SPlayerItemOwner owner;
-    SSetItemListOwner(&owner);
-    static SPlayerSocialOwner socialOwner;
-    SSetSocialPartOwner(&socialOwner);
-    SSetNewroleFlagExHook([](int32_t owner) {
-        if (SPlayer* p = SGetPlayerByIndex(owner))
-            p->OnNewroleFlagExChged();
-    });
+    static SPlayerItemOwner s_Owner;
+    return &s_Owner;
+}
+
+ISocialPartOwner* SLogicSocialPartOwner()
+{
+    static SPlayerSocialOwner s_Owner;
+    return &s_Owner;
+}
+
+void SOnNewroleFlagExChged(int32_t owner)
+{
+    if (SPlayer* p = SGetPlayerByIndex(owner))
+        p->OnNewroleFlagExChged();
 }
 
 SPlayer::SPlayer() = default;
@@ -225,7 +231,6 @@ void SPlayer::Init(uint32_t id, const char* name, const uint8_t* feel, int32_t p
     m_CreateTime = 0;
     m_Exp.Init(poolIndex);
     m_Task.Init(poolIndex);
-    SInstallItemListOwner();
     m_ItemList.InitItemList(poolIndex);
     m_BuySell.Init(poolIndex);
     m_ShortCut.Init(poolIndex);

@@ -24,6 +24,8 @@ class SNpc;
 class SRecordValues;
 class SLMap;
 class SItem;
+class IItemListOwner;
+class ISocialPartOwner;
 
 // Player attribute kinds with a fixed use.
 enum : int32_t {
@@ -313,5 +315,8 @@ void SSetPlayerChatSync(SPlayerChatSyncFn fn);
 SMtFLArray<SPlayer>& SGetPlayerPool();
 // The one valid player of the pool, else null.
 SPlayer* SGetLocalPlayer();
-// Lets the item lists reach their players (done by every player set-up; idempotent).
-void SInstallItemListOwner();
+// For the logic world's table: the item lists' and the social parts' way to their players, and
+// the players' handler of a change of their extended new-role flags.
+IItemListOwner* SLogicItemListOwner();
+ISocialPartOwner* SLogicSocialPartOwner();
+void SOnNewroleFlagExChged(int32_t owner);

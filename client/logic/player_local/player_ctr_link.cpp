@@ -47,8 +47,6 @@ constexpr int32_t kNavPathPoints = 16;
 constexpr int32_t kStepsPerSecond = 20;
 constexpr uint32_t kCancelTurnHoldMs = 100;
 
-SPlayerCtrSocialHooks g_SocialHooks;
-
 SNpc* Me()
 {
     return SGetLocalPlayer() ? SGetLocalPlayerNpc() : nullptr;
@@ -97,6 +95,7 @@ SObj* ObjById(uint32_t id)
 
 class SPlayerCtrWorld final : public IPlayerCtrWorld {
 public:
+    explicit SPlayerCtrWorld(const SPlayerCtrSocialHooks& social) : m_Social(social) {}
     bool HasLocal() override { return Me() != nullptr; }
     bool IsDead() override
     {
@@ -730,8 +729,8 @@ public:
     }
     void ChatInRoom(const char* text) override
     {
-        if (g_SocialHooks.ChatInRoom)
-            g_SocialHooks.ChatInRoom(text);
+        if (m_Social.ChatInRoom)
+            m_Social.ChatInRoom(text);
     }
     void ReqTrans(int32_t mapId) override
     {
@@ -800,7 +799,7 @@ public:
     }
     bool GetTeamMember(uint32_t playerId, int32_t& mapId, SLogicVectorBase& pos) override
     {
-        return g_SocialHooks.GetTeamMember && g_SocialHooks.GetTeamMember(playerId, mapId, pos);
+        return m_Social.GetTeamMember && m_Social.GetTeamMember(playerId, mapId, pos);
     }
     bool GetMapRevivePos(int32_t mapId, int32_t posId, SLogicVectorBase& pos) override
     {
@@ -1001,13 +1000,13 @@ private:
     }
 
     SMapRoute m_Route;
+    const SPlayerCtrSocialHooks m_Social;
 };
 
 }  // namespace
 
-void SInstallPlayerCtrWorld(const SPlayerCtrSocialHooks& hooks)
+IPlayerCtrWorld* SLogicPlayerCtrWorld(const SPlayerCtrSocialHooks& social)
 {
-    g_SocialHooks = hooks;
-    static SPlayerCtrWorld s_World;
-    SSetPlayerCtrWorld(&s_World);
+    static SPlayerCtrWorld s_World(social);
+    return &s_World;
 }

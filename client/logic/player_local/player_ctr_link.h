@@ -1,5 +1,5 @@
-// Installs the player control's world (the local character, its map, ground objects and
-// cut-scenes) for the control module below them in the layers.
+// The player control's world (the local character, its map, ground objects and cut-scenes) for the
+// control module below them in the layers.
 #pragma once
 
 #include <cstdint>
@@ -14,5 +14,7 @@ struct SPlayerCtrSocialHooks {
     void (*ChatInRoom)(const char* text) = nullptr;
 };
 
-// Main thread only; once at start-up.
-void SInstallPlayerCtrWorld(const SPlayerCtrSocialHooks& hooks);
+class IPlayerCtrWorld;
+
+// For the logic world's table: made at the first call, with the social hooks of that call.
+IPlayerCtrWorld* SLogicPlayerCtrWorld(const SPlayerCtrSocialHooks& social);

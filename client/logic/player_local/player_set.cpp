@@ -199,9 +199,11 @@ const SPlayerSet::Handler SPlayerSet::s_Handlers[LAST_CATEGORY - FIRST_CATEGORY 
     &SPlayerSet::OnStartGame,
 };
 
-// The characters reach the local player from the module's making on; the link stays installed
-// past the module, answering for an absent player itself, since characters outlive it.
-SPlayerSet::SPlayerSet() : m_Cursor(m_Players.end()) { SSetNpcPlayerLink(&g_PlayerNpcLink); }
+// The characters' link to the local player; it answers for an absent player itself, since
+// characters outlive the module.
+INpcPlayerLink* SLogicNpcPlayerLink() { return &g_PlayerNpcLink; }
+
+SPlayerSet::SPlayerSet() : m_Cursor(m_Players.end()) {}
 
 SPlayerSet::~SPlayerSet()
 {
@@ -219,7 +221,6 @@ bool SPlayerSet::Init()
     }
     SRegTimeTrigger(STTL_1FPS, OnSecond, this);
     ClearServerState();
-    SSetNpcPlayerLink(&g_PlayerNpcLink);
     return true;
 }
 

@@ -10,6 +10,10 @@
 
 class SPlayer;
 class SNpc;
+class INpcPlayerLink;
+
+// The characters' link to the local player, for the logic world's table.
+INpcPlayerLink* SLogicNpcPlayerLink();
 
 // Main thread only.
 class SPlayerSet : public IClientLogicModule {

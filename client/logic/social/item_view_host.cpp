@@ -34,8 +34,8 @@ public:
 
 }  // namespace
 
-void SInstallItemViewHost()
+IItemViewHost* SLogicItemViewHost()
 {
-    static SWorldItemViewHost host;
-    SSetItemViewHost(&host);
+    static SWorldItemViewHost s_Host;
+    return &s_Host;
 }

@@ -6,6 +6,7 @@
 #include "base/ef_stat.h"
 #include "client/core/client_cfg_data.h"
 #include "client/core/client_graphic.h"
+#include "client/core/logic_links.h"
 #include "client/core/logic_random.h"
 #include "client/core/string_res.h"
 #include "client/core/text_format.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-SPlayerLeagueHooks g_LeagueHooks;
+const SPlayerLeagueHooks& LeagueHooks() { return SGetLogicHooks(&SLogicWorldLinks::pLeagueHooks); }
 
 void LeagueEnv(const char* function)
 {
@@ -31,12 +32,10 @@ void LeagueSysMsg(uint32_t n)
 
 }  // namespace
 
-void SSetPlayerLeagueHooks(const SPlayerLeagueHooks& hooks) { g_LeagueHooks = hooks; }
-
 void SPlayerLeague::Init(int32_t owner)
 {
     m_Owner = owner;
-    m_LeagueObj = g_LeagueHooks.LeagueObj ? g_LeagueHooks.LeagueObj() : nullptr;
+    m_LeagueObj = LeagueHooks().LeagueObj ? LeagueHooks().LeagueObj() : nullptr;
     m_Position = -1;
     ResetValues();
     m_InLeague = 0;
@@ -71,8 +70,8 @@ void SPlayerLeague::EnterLeague(uint32_t flag)
         return;
     m_SecondFlag = 0;
     m_ThirdFlag = 0;
-    if (g_LeagueHooks.AddChannel)
-        g_LeagueHooks.AddChannel(LEAGUE_CHANNEL);
+    if (LeagueHooks().AddChannel)
+        LeagueHooks().AddChannel(LEAGUE_CHANNEL);
     RefreshTitle(true);
 }
 
@@ -82,8 +81,8 @@ void SPlayerLeague::LeaveLeague()
     m_ThirdFlag = 0;
     m_Position = -1;
     ResetValues();
-    if (g_LeagueHooks.RmvChannel)
-        g_LeagueHooks.RmvChannel(LEAGUE_CHANNEL);
+    if (LeagueHooks().RmvChannel)
+        LeagueHooks().RmvChannel(LEAGUE_CHANNEL);
     if (m_LeagueObj)
         LeagueEnv("OnPlyLgInfoChg");
     RefreshTitle(false);
@@ -109,7 +108,7 @@ void SPlayerLeague::SetPosPower(int32_t pos, int32_t power)
 
 void SPlayerLeague::RefreshTitle(bool show)
 {
-    SNpc* npc = g_LeagueHooks.OwnerNpc ? g_LeagueHooks.OwnerNpc(m_Owner) : nullptr;
+    SNpc* npc = LeagueHooks().OwnerNpc ? LeagueHooks().OwnerNpc(m_Owner) : nullptr;
     if (!npc)
         return;
     std::string text;

@@ -7,8 +7,8 @@
 class SNpc;
 struct SLeagueObj;
 
-// What the league part needs from the layers above it; installed once by the logic world. Any
-// hook may be null.
+// What the league part needs from the layers above it: the logic world's "league hooks". Any hook
+// may be null.
 struct SPlayerLeagueHooks {
     // The league module's league object.
     SLeagueObj* (*LeagueObj)() = nullptr;
@@ -18,7 +18,6 @@ struct SPlayerLeagueHooks {
     void (*AddChannel)(uint32_t channel) = nullptr;
     void (*RmvChannel)(uint32_t channel) = nullptr;
 };
-void SSetPlayerLeagueHooks(const SPlayerLeagueHooks& hooks);
 
 // Main thread only, like the player.
 class SPlayerLeague {

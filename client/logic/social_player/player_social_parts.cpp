@@ -17,8 +17,6 @@
 
 namespace {
 
-ISocialPartOwner* g_SocialOwner = nullptr;
-
 // Columns of the VIP table and of the target reward and task tables read here.
 constexpr int32_t kVipLvCol = 0;
 constexpr int32_t kVipScoreCol = 1;
@@ -72,8 +70,11 @@ uint32_t OwnerAttr(int32_t owner, int32_t kind)
 
 }  // namespace
 
-void SSetSocialPartOwner(ISocialPartOwner* owner) { g_SocialOwner = owner; }
-ISocialPartOwner* SGetSocialPartOwner() { return g_SocialOwner; }
+ISocialPartOwner* SGetSocialPartOwner()
+{
+    const SLogicWorldLinks* links = SGetLogicLinks();
+    return links ? links->pSocialPartOwner : nullptr;
+}
 
 // ---- SPlayerSigngup ----
 

@@ -31,7 +31,7 @@ public:
     // The owner index that the owner's empty part holds, -1 without the player.
     virtual int32_t GetEmptyPartOwner(int32_t owner) = 0;
 };
-void SSetSocialPartOwner(ISocialPartOwner* owner);
+// The current logic world's "social part owner"; null without one.
 ISocialPartOwner* SGetSocialPartOwner();
 
 // The month's sign-in times as the server keeps them, and the sign-in reminder.

@@ -24,8 +24,6 @@ using taskimpl::CallEventInt;
 
 namespace {
 
-SNewroleFlagExHook g_NewroleFlagExHook = nullptr;
-
 // The full-width colon of money texts, in UTF-8.
 const char kFullWidthColon[] = "\xEF\xBC\x9A";
 
@@ -46,8 +44,6 @@ void PutTemplateBytes(const SItemTemplateId& id, uint8_t out[16])
 }
 
 }  // namespace
-
-void SSetNewroleFlagExHook(SNewroleFlagExHook hook) { g_NewroleFlagExHook = hook; }
 
 bool STaskItemIdLess::operator()(const SItemTemplateId& a, const SItemTemplateId& b) const
 {
@@ -190,8 +186,9 @@ void SPlayerTask::ChgTaskVal(int32_t i, int32_t v)
             map->SetCurGameStep(v);
     } else if (i == TASK_VAL_NEWROLE_EX) {
         // The player raises OnPlayerEvent.OnNewroleFlagExChged.
-        if (g_NewroleFlagExHook)
-            g_NewroleFlagExHook(m_Owner);
+        const SLogicWorldLinks* links = SGetLogicLinks();
+        if (links && links->pfnNewroleFlagEx)
+            links->pfnNewroleFlagEx(m_Owner);
     }
     CallEvent("OnPlayerEvent", "OnTaskValChged", static_cast<uint32_t>(i), m_Values[i - 1]);
 

@@ -10,11 +10,6 @@
 
 #include "client/core/derived_cfg.h"
 
-// Told when task value 53, the extended new-role flags, of an owner changes (the player raises
-// its event); null for none.
-typedef void (*SNewroleFlagExHook)(int32_t owner);
-void SSetNewroleFlagExHook(SNewroleFlagExHook hook);
-
 // Counted items are ordered by the bytes of the template id taken as one 16-byte little-endian
 // record (genre, detail type, particular, level).
 struct STaskItemIdLess {

@@ -1,5 +1,5 @@
 // What the task parts ask of the layers above them (the local player, chat, team); each hook may
-// be null. Installed once by the logic layer's top.
+// be null. The logic world's "task hooks", from its table.
 #pragma once
 
 #include <cstdint>
@@ -27,5 +27,4 @@ struct STaskUpperHooks {
     // The player is in a team whose state is 2.
     bool (*CanTeamReceive)() = nullptr;
 };
-void SSetTaskUpperHooks(const STaskUpperHooks& hooks);
 const STaskUpperHooks& SGetTaskUpperHooks();

@@ -11,6 +11,7 @@
 #include "client/core/client_cfg_data.h"
 #include "client/core/client_core.h"
 #include "client/core/client_log.h"
+#include "client/core/logic_links.h"
 #include "client/core/logic_random.h"
 #include "client/core/logic_world.h"
 #include "client/core/text_format.h"
@@ -29,15 +30,13 @@ using taskimpl::CallEvent;
 
 namespace {
 
-STaskUpperHooks g_TaskHooks;
-
 // String ids of the task message texts 0..4 (2: sign-up, 3: sign-off, one %s each). The texts
 // are data; this client knows no ids for them, so the sign-up notices stay silent.
 const uint32_t kTaskMsgStringIds[5] = {0, 0, 0, 0, 0};
 
 const char* TaskMsgText(int32_t i) { return i >= 0 && i < 5 ? SIdToString(kTaskMsgStringIds[i]) : ""; }
 
-SPlayerTask* LocalTask() { return g_TaskHooks.LocalPlayerTask ? g_TaskHooks.LocalPlayerTask() : nullptr; }
+SPlayerTask* LocalTask() { return SGetTaskUpperHooks().LocalPlayerTask ? SGetTaskUpperHooks().LocalPlayerTask() : nullptr; }
 
 int32_t AppIdOfType(int32_t appType)
 {
@@ -99,8 +98,7 @@ constexpr SRecordSchema kTaskSchema = SRecordSchemaOf("Task", true, kTaskLayouts
 
 }  // namespace
 
-void SSetTaskUpperHooks(const STaskUpperHooks& hooks) { g_TaskHooks = hooks; }
-const STaskUpperHooks& SGetTaskUpperHooks() { return g_TaskHooks; }
+const STaskUpperHooks& SGetTaskUpperHooks() { return SGetLogicHooks(&SLogicWorldLinks::pTaskHooks); }
 
 const STaskMgr::Handler STaskMgr::s_Handlers[SUB_ID_COUNT] = {
     &STaskMgr::OnTaskListSync, &STaskMgr::OnTaskTimer,   &STaskMgr::OnNpcTaskMark,  &STaskMgr::OnFixedDialog,
@@ -201,7 +199,7 @@ void STaskMgr::OnFixedDialog(const SRecordValues& v)
     const std::string text = v.Str("text");
     bool handled = false;
     SNpc* partner = nullptr;
-    if (!g_TaskHooks.BeginFixedDialog || !g_TaskHooks.BeginFixedDialog(npcRef, handled, partner) || handled)
+    if (!SGetTaskUpperHooks().BeginFixedDialog || !SGetTaskUpperHooks().BeginFixedDialog(npcRef, handled, partner) || handled)
         return;
     IScriptEnv* env = SGetClientScriptEnv();
     if (!env)
@@ -332,7 +330,7 @@ int32_t STaskMgr::GetTaskRecommandLv(uint32_t id) const
     if (lv != -1)
         return lv;
     int32_t level = -1, prof = 0;
-    if (!g_TaskHooks.LocalPlayerFacts || !g_TaskHooks.LocalPlayerFacts(level, prof))
+    if (!SGetTaskUpperHooks().LocalPlayerFacts || !SGetTaskUpperHooks().LocalPlayerFacts(level, prof))
         return -1;
     return level;
 }
@@ -617,7 +615,7 @@ bool STaskMgr::IsSuitItemProfLmt(const char* text) const
     if (v[5] == -1)
         return true;
     int32_t level = 0, prof = -1;
-    if (!g_TaskHooks.LocalPlayerFacts || !g_TaskHooks.LocalPlayerFacts(level, prof))
+    if (!SGetTaskUpperHooks().LocalPlayerFacts || !SGetTaskUpperHooks().LocalPlayerFacts(level, prof))
         return false;
     return prof == v[5];
 }
@@ -709,9 +707,9 @@ void STaskMgr::Signup(uint32_t taskId, int32_t reason)
         if (on || reason != 3) {
             const char* name = SGetTaskName(on ? taskId : m_SignupTaskId);
             const char* format = TaskMsgText(on ? TASK_TEXT_SIGNUP : TASK_TEXT_SIGNOFF);
-            if (*name && *format && g_TaskHooks.ShowSysMsg) {
+            if (*name && *format && SGetTaskUpperHooks().ShowSysMsg) {
                 const std::string text = SFormatText(format, name);
-                g_TaskHooks.ShowSysMsg(text.c_str(), on ? 2 : 3, 10, "", 2000, 1, 0);
+                SGetTaskUpperHooks().ShowSysMsg(text.c_str(), on ? 2 : 3, 10, "", 2000, 1, 0);
             }
         }
         if (!on)

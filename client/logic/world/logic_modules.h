@@ -4,14 +4,14 @@
 #include "client/core/logic_world.h"
 
 // Builds the thirty modules into the world (the creator of the links table); first installs the
-// table's links and the modules' tables and hooks (SLinkLogicModules).
+// modules' configuration creators (SLinkLogicModules).
 IClientLogicModuleSet* SCreateClientLogicModules(SClientLogicWorld& world);
-// The modules creator and the links between the modules, for the links table.
+// The modules creator, the links between the modules and their hook sets, for the links table.
 void SFillLogicWorldLinks(SLogicWorldLinks& links);
-// Hands the table's links to the modules that use them and installs the modules' configuration
-// creators and the hooks between them. The wiring calls it before anything reads a table; the
-// modules creator again for its world. Safe to call again. A missing module link stops the
-// client naming it (SMissingLogicLink).
+// Installs the modules' configuration creators, once the table's links are all there (the
+// modules reach those through the current world's table). The wiring calls it before anything
+// reads a configuration table; the modules creator again for its world. Safe to call again. A
+// missing module link stops the client naming it (SMissingLogicLink).
 void SLinkLogicModules(const SLogicWorldLinks& links);
 
 // Each returns the module of the world of the one client core (SGetLogicWorld), or null while

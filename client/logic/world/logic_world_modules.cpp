@@ -19,6 +19,7 @@
 #include "client/logic/world/login_host_impl.h"
 #include "client/logic/item/obj_set.h"
 #include "client/logic/map/instance_cfg.h"
+#include "client/logic/map/logic_map.h"
 #include "client/logic/map/map_cfg.h"
 #include "client/logic/map/map_path_set.h"
 #include "client/logic/map/map_set.h"
@@ -138,6 +139,11 @@ void InstallLeague()
     static const SLogicCfgAutoReg s_BuildReg(7, 1001, "LeagueBuild", &SGetLeagueBuildSetCreator(), 1);
     static const SLogicCfgAutoReg s_UpgradeReg(7, 1002, "LeagueBuildUpgrade", &SGetLeagueBuildUpgradeSetCreator(), 1);
     SSetCfgListCreator("LeagueCfg", &SGetLeagueCfgCreator());
+}
+
+// What the player's league part asks of the league and chat modules.
+SPlayerLeagueHooks MakeLeagueHooks()
+{
     SPlayerLeagueHooks hooks;
     hooks.LeagueObj = []() -> SLeagueObj* {
         SLeagueMgr* m = SGetLeagueMgr();
@@ -155,11 +161,11 @@ void InstallLeague()
         if (SClientChatMgr* chat = SGetClientChatMgr())
             chat->RmvChannel(channel);
     };
-    SSetPlayerLeagueHooks(hooks);
+    return hooks;
 }
 
 // What the map module asks of the local player, the cut-scenes and the items.
-void InstallMapSetHooks()
+SMapSetUpperHooks MakeMapSetHooks()
 {
     SMapSetUpperHooks hooks;
     hooks.LocalPlayer = []() -> void* { return SGetLocalPlayer(); };
@@ -238,12 +244,12 @@ void InstallMapSetHooks()
         if (SClientRankingMgr* ranking = SGetClientRankingMgr())
             ranking->ClearInstTimes();
     };
-    SSetMapSetUpperHooks(hooks);
+    return hooks;
 }
 
 // What the characters tell or ask of the team, the cut-scenes, the local control and the local
 // player's items.
-void InstallNpcHooks()
+SNpcUpperHooks MakeNpcHooks()
 {
     SNpcUpperHooks hooks;
     hooks.TeamMemberCame = [](SNpc* npc) {
@@ -334,12 +340,11 @@ void InstallNpcHooks()
         return SBeginCheckCombat(fight > 0 ? static_cast<uint32_t>(fight) : 0);
     };
     hooks.EndCheckCombat = &SEndCheckCombat;
-    SSetNpcUpperHooks(hooks);
+    return hooks;
 }
 
-// The player control reaches the local character, its map and the ground objects through its
-// world.
-void InstallCtrWorld()
+// What the player control's world asks of the team and the chat.
+SPlayerCtrSocialHooks MakeCtrSocialHooks()
 {
     SPlayerCtrSocialHooks hooks;
     hooks.GetTeamMember = [](uint32_t playerId, int32_t& mapId, SLogicVectorBase& pos) {
@@ -355,7 +360,7 @@ void InstallCtrWorld()
         if (SClientChatMgr* chat = SGetClientChatMgr())
             chat->ReqChatInRoom(1, text);
     };
-    SInstallPlayerCtrWorld(hooks);
+    return hooks;
 }
 
 // The turn-combat fighters play their combat cut-scenes through the cut-scene module.
@@ -391,14 +396,18 @@ public:
 };
 SCombatUnitLinkImpl g_CombatUnitLink;
 
-// The movie and movie-dialogue tables replace their placeholders; the cut-scenes reach the local
-// player through hooks.
+// The movie and movie-dialogue tables replace their placeholders.
 SMovieCreator g_MovieCreator;
 SMovieDialogCreator g_MovieDialogCreator;
 void InstallMovieParts()
 {
     SSetCfgListCreator("Movie", &g_MovieCreator);
     SSetCfgListCreator("MovieDialog", &g_MovieDialogCreator);
+}
+
+// The cut-scenes reach the local player, the team and the chat through hooks.
+SMovieUpperHooks MakeMovieHooks()
+{
     SMovieUpperHooks hooks;
     hooks.LocalPlayerMovie = []() -> SPlayerMovie* {
         SPlayer* p = SGetLocalPlayer();
@@ -434,7 +443,7 @@ void InstallMovieParts()
         if (w && w->m_pClientChatMgr)
             w->m_pClientChatMgr->HideNpcMsg(npc);
     };
-    SSetMovieUpperHooks(hooks);
+    return hooks;
 }
 
 // The item settings, armour-set, inlay, attribute, bag-cost, resource and gem tables.
@@ -463,11 +472,9 @@ void InstallPlayerParts()
     SSetPlayerChatSync(&SyncChatChannels);
 }
 
-// The task tables replace their placeholders; the task parts reach the local player, chat and
-// team through hooks.
-void InstallTaskParts()
+// The task parts reach the local player, chat and team through hooks.
+STaskUpperHooks MakeTaskHooks()
 {
-    SInstallTaskCfgCreators();
     STaskUpperHooks hooks;
     hooks.LocalPlayerTask = []() -> SPlayerTask* {
         SPlayer* p = SGetLocalPlayer();
@@ -514,22 +521,12 @@ void InstallTaskParts()
         SClientTeamMgr* team = SGetClientTeamMgr();
         return p && team && p->GetTeamId() != 0 && team->GetRole() == 2;
     };
-    SSetTaskUpperHooks(hooks);
+    return hooks;
 }
 
 // The modules by value, in declaration (and construction) order; destroyed in reverse.
 class SClientLogicModules final : public IClientLogicModuleSet {
 public:
-    // The login manager reads its host from its Init on: installed before the world's Init and
-    // taken away before the modules go (first member, so it outlives them).
-    SClientLoginHost m_LoginHost;
-    SClientLogicModules() { SSetLoginHost(&m_LoginHost); }
-    ~SClientLogicModules() override
-    {
-        if (&SGetLoginHost() == &m_LoginHost)
-            SSetLoginHost(nullptr);
-    }
-
     SClientLoginMgr m_ClientLoginMgr;
     SMapSet m_MapSet;
     SNpcSet m_NpcSet;
@@ -570,13 +567,6 @@ void SLinkLogicModules(const SLogicWorldLinks& links)
 {
     if (const char* missing = SFindMissingModuleLink(links))
         SMissingLogicLink(missing);
-    SSetSkillNpcLink(links.pSkillNpc);
-    SSetSkillCombatLink(links.pSkillCombat);
-    SSetMissleMapLink(links.pMissleMap);
-    SSetNpcMissleLink(links.pNpcMissle);
-    SSetCombatUnitLink(links.pCombatUnit);
-    SSetCombatWorld(links.pCombatWorld);
-    SSetSkillCombatMsgHook(&SCombatMgr::OnSvrCombatMsg);
     SInstallSkillCfgCreators();
     SLinkMissleParts();
     InstallNpcTemplateCreator();
@@ -584,13 +574,10 @@ void SLinkLogicModules(const SLogicWorldLinks& links)
     InstallMapCfgs();
     InstallRankCfgs();
     InstallLeague();
-    InstallMapSetHooks();
-    InstallNpcHooks();
-    InstallCtrWorld();
     InstallMovieParts();
     InstallChatCfgs();
     InstallPlayerParts();
-    InstallTaskParts();
+    SInstallTaskCfgCreators();
     InstallItemCfgs();
     InstallSocialCfgs();
 }
@@ -604,6 +591,28 @@ void SFillLogicWorldLinks(SLogicWorldLinks& links)
     links.pNpcMissle = SLogicNpcMissleLink();
     links.pCombatUnit = SLogicCombatUnitLink();
     links.pCombatWorld = SLogicCombatWorld();
+    links.pNpcMap = SLogicNpcMapLink();
+    links.pNpcPlayer = SLogicNpcPlayerLink();
+    links.pfnSkillCombatMsg = &SCombatMgr::OnSvrCombatMsg;
+    // Made once: the world keeps the table's pointers.
+    static const SNpcUpperHooks s_NpcHooks = MakeNpcHooks();
+    static const STaskUpperHooks s_TaskHooks = MakeTaskHooks();
+    static const SPlayerLeagueHooks s_LeagueHooks = MakeLeagueHooks();
+    static const SMapSetUpperHooks s_MapSetHooks = MakeMapSetHooks();
+    static const SMovieUpperHooks s_MovieHooks = MakeMovieHooks();
+    links.pNpcHooks = &s_NpcHooks;
+    links.pTaskHooks = &s_TaskHooks;
+    links.pLeagueHooks = &s_LeagueHooks;
+    links.pMapSetHooks = &s_MapSetHooks;
+    links.pMovieHooks = &s_MovieHooks;
+    links.pPlayerCtrWorld = SLogicPlayerCtrWorld(MakeCtrSocialHooks());
+    links.pItemViewHost = SLogicItemViewHost();
+    links.pItemListOwner = SLogicItemListOwner();
+    links.pSocialPartOwner = SLogicSocialPartOwner();
+    links.pfnNewroleFlagEx = &SOnNewroleFlagExChged;
+    // The login manager's host keeps nothing of its own: one serves every world.
+    static SClientLoginHost s_LoginHost;
+    links.pLoginHost = &s_LoginHost;
 }
 
 IClientLogicModuleSet* SCreateClientLogicModules(SClientLogicWorld& w) {
@@ -637,7 +646,6 @@ IClientLogicModuleSet* SCreateClientLogicModules(SClientLogicWorld& w) {
     w.m_pCreatureMgr = &s->m_CreatureMgr;
     w.m_pSignupMgr = &s->m_SignupMgr;
     w.m_pClientViewUtilityMgr = &s->m_ClientViewUtilityMgr;
-    SInstallItemViewHost();
     w.m_pClientVerifyMgr = &s->m_ClientVerifyMgr;
     w.m_pRewardMgr = &s->m_RewardMgr;
     w.m_pMovieDialogMgr = &s->m_MovieDialogMgr;

@@ -35,8 +35,8 @@ private:
     int32_t m_AfterAni = -1;
 };
 
-// Main thread only. The logic modules' set owns one and installs it (SSetLoginHost) when the
-// world is built, before the world's Init; it is removed when the modules are destroyed.
+// Main thread only. It keeps nothing of its own and reaches the modules through the current world:
+// one serves as the "login host" of every world's table.
 class SClientLoginHost final : public SLoginHost {
 public:
     IClient* GetTransport() override;

@@ -23,6 +23,7 @@
 #include "tests/support/local_player.h"
 #include "tests/support/lua_case_kit.h"
 #include "tests/support/recording_connection.h"
+#include "tests/support/test_logic_links.h"
 
 int tolua_client_all_open(lua_State* L);
 
@@ -129,7 +130,7 @@ protected:
         return out;
     }
 
-    SClientCore m_Core;
+    SClientCore m_Core{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
     RecordingConnection m_Conn;
     SClientLoginHooks m_Hooks;
     std::unique_ptr<znvtest::LocalPlayer> m_Player;

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/logic_math.h"
@@ -20,6 +21,7 @@
 #include "system/time.h"
 #include "tests/client/logic/npc/npc_test_util.h"
 #include "tests/support/lua_case_kit.h"
+#include "tests/support/test_logic_links.h"
 
 int tolua_client_all_open(lua_State* L);
 
@@ -74,7 +76,7 @@ protected:
         ASSERT_FALSE(HasFatalFailure());
         m_L = m_Env->GetLuaState();
         ASSERT_EQ(1, tolua_client_all_open(m_L));
-        SSetCombatWorld(&m_World);
+        m_WorldBefore = std::exchange(znvtest::TestLinks().pCombatWorld, &m_World);
         m_Maps.m_Regions = true;
         SSetTestMilliSecondes(1000);
         SSetLoadingTick(
@@ -91,7 +93,7 @@ protected:
         m_Mgr.Reset();
         SSetLoadingTick(nullptr, nullptr);
         SClearTestMilliSecondes();
-        SSetCombatWorld(nullptr);
+        znvtest::TestLinks().pCombatWorld = m_WorldBefore;
         npctest::NpcFixture::TearDown();
         g_pMathUtility = nullptr;
     }
@@ -105,6 +107,7 @@ protected:
 
     lua_State* m_L = nullptr;
     CombatBindingsWorld m_World;
+    ICombatWorld* m_WorldBefore = nullptr;
     SCombatMgr m_Mgr;
 };
 

@@ -21,6 +21,7 @@
 #include "tests/support/local_player.h"
 #include "tests/support/lua_case_kit.h"
 #include "tests/support/named_call_recorder.h"
+#include "tests/support/test_logic_links.h"
 
 int tolua_client_all_open(lua_State* L);
 
@@ -85,7 +86,7 @@ protected:
     }
 
     lua_State* m_L = nullptr;
-    SClientCore m_Core;
+    SClientCore m_Core{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
     SClientCommunication* m_Comm = nullptr;
     RecordingConnection m_Conn;
     SClientLoginHooks m_Hooks;

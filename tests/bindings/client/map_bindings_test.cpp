@@ -22,6 +22,7 @@
 #include "tests/support/local_player.h"
 #include "tests/support/lua_case_kit.h"
 #include "tests/support/recording_connection.h"
+#include "tests/support/test_logic_links.h"
 
 int tolua_client_all_open(lua_State* L);
 
@@ -87,7 +88,7 @@ protected:
         maptest::MapFixture::SetUp();
         if (HasFatalFailure())
             return;
-        m_SavedHooks = SGetMapSetUpperHooks();
+        m_SavedHooks = znvtest::TestLinks().pMapSetHooks;
         SMapSetUpperHooks hooks;
         hooks.PlayerFacts = [](int32_t index, int32_t& fatigue) {
             fatigue = 100;
@@ -95,7 +96,8 @@ protected:
         };
         hooks.PlayerValid = [](int32_t index) { return index == g_MapBindPlayer; };
         hooks.CanChooseInstance = [](int32_t) { return true; };
-        SSetMapSetUpperHooks(hooks);
+        m_Hooks = hooks;
+        znvtest::TestLinks().pMapSetHooks = &m_Hooks;
         m_World.m_pMapSet = &m_MapSet;
         SGetClientCommunication()->SetConnection(&m_Conn);
         m_Login.GetState = [] { return int32_t(kLoginStateInGame); };
@@ -120,7 +122,7 @@ protected:
         g_MapBindPlayer = -1;
         SSetClientLoginHooks(nullptr);
         SGetClientCommunication()->SetConnection(nullptr);
-        SSetMapSetUpperHooks(m_SavedHooks);
+        znvtest::TestLinks().pMapSetHooks = m_SavedHooks;
         m_World.m_pMapSet = nullptr;
         maptest::MapFixture::TearDown();
         SSetClientCore(nullptr);
@@ -167,9 +169,10 @@ protected:
         return n;
     }
 
-    SClientCore m_Core;
+    SClientCore m_Core{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
     SMapSet m_MapSet;
-    SMapSetUpperHooks m_SavedHooks;
+    const SMapSetUpperHooks* m_SavedHooks = nullptr;
+    SMapSetUpperHooks m_Hooks;
     SClientLoginHooks m_Login;
     RecordingConnection m_Conn;
     std::unique_ptr<znvtest::LocalPlayer> m_Player;

@@ -25,6 +25,7 @@
 #include "tests/support/recording_connection.h"
 #include "tests/support/recording_graphic.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_logic_links.h"
 
 int tolua_client_all_open(lua_State* L);
 
@@ -108,7 +109,7 @@ protected:
         ASSERT_EQ(1, tolua_client_all_open(m_L));
         ASSERT_TRUE(m_Env->DoString("OnPlayerEvent = setmetatable({}, {__index = function() return function() end end})"));
         g_MovieBindPlayer = true;
-        m_SavedHooks = SGetMovieUpperHooks();
+        m_SavedHooks = znvtest::TestLinks().pMovieHooks;
         SMovieUpperHooks hooks;
         hooks.PlayerProf = [](int32_t, int32_t& prof) {
             prof = 0;
@@ -120,7 +121,8 @@ protected:
             onMap = true;
             return g_MovieBindPlayer;
         };
-        SSetMovieUpperHooks(hooks);
+        m_Hooks = hooks;
+        znvtest::TestLinks().pMovieHooks = &m_Hooks;
         SGetClientCommunication()->SetConnection(&m_Conn);
         m_Login.GetState = [] { return int32_t(kLoginStateInGame); };
         SSetClientLoginHooks(&m_Login);
@@ -138,7 +140,7 @@ protected:
             SGetClientCommunication()->ClearRequests();
             SGetClientCommunication()->SetConnection(nullptr);
         }
-        SSetMovieUpperHooks(m_SavedHooks);
+        znvtest::TestLinks().pMovieHooks = m_SavedHooks;
         SSetLogicWorld(nullptr);
         SSetClientGraphic(nullptr);
         SSetClientCore(nullptr);
@@ -152,11 +154,12 @@ protected:
     std::unique_ptr<znvtest::ScopedCwd> m_Cwd;
     SClientCore m_Core{znvtest::LogicWorldLinks()};
     MovieBindGraphic m_Graphic;
-    SClientLogicWorld m_World{SClientLogicWorld::SNoModules()};
+    SClientLogicWorld m_World{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
     SMovieSceneMgr m_Movies;
     SMovieDialogMgr m_Dialogs;
     SPlayerMovieDialog m_Part;
-    SMovieUpperHooks m_SavedHooks;
+    const SMovieUpperHooks* m_SavedHooks = nullptr;
+    SMovieUpperHooks m_Hooks;
     SClientLoginHooks m_Login;
     RecordingConnection m_Conn;
 };

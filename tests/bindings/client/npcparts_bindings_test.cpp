@@ -22,6 +22,7 @@
 #include "tests/client/logic/player/skill_test_util.h"
 #include "tests/support/lua_case_kit.h"
 #include "tests/support/named_call_recorder.h"
+#include "tests/support/test_logic_links.h"
 
 int tolua_client_all_open(lua_State* L);
 
@@ -85,7 +86,7 @@ protected:
     lua_State* m_L = nullptr;
     SNpcSkillList* m_List = nullptr;
     SNpcSkillList* m_Other = nullptr;
-    SClientCore m_Core;
+    SClientCore m_Core{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
     SClientLoginHooks m_Hooks;
     RecordingConnection m_Conn;
     znvtest::NamedCallRecorder m_Calls{m_Conn, {"SkillLvUp", "ReqSChgSlot", "ReqRmvSkill", "ReqSRst"}};
@@ -222,8 +223,8 @@ protected:
     }
 
     lua_State* m_L = nullptr;
-    SClientCore m_Core;
-    SClientLogicWorld m_World{SClientLogicWorld::SNoModules()};
+    SClientCore m_Core{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
+    SClientLogicWorld m_World{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
     SPlayerSet m_Players;
 };
 

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "base/logic_math.h"
@@ -19,6 +20,7 @@
 #include "system/time.h"
 #include "tests/client/logic/npc/npc_test_util.h"
 #include "tests/support/lua_case_kit.h"
+#include "tests/support/test_logic_links.h"
 
 int tolua_client_all_open(lua_State* L);
 
@@ -80,11 +82,11 @@ protected:
         m_SkillMgr = std::make_unique<SSkillMgr>();
         ASSERT_TRUE(m_SkillMgr->Init());
         SSkillMgr::ResetCombatScopes();
-        m_CombatBefore = SSetSkillCombatLink(&m_Combat);
+        m_CombatBefore = std::exchange(znvtest::TestLinks().pSkillCombat, &m_Combat);
     }
     void TearDown() override
     {
-        SSetSkillCombatLink(m_CombatBefore);
+        znvtest::TestLinks().pSkillCombat = m_CombatBefore;
         m_SkillMgr.reset();
         npctest::NpcFixture::TearDown();
         g_pMathUtility = nullptr;

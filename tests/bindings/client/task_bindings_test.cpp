@@ -15,6 +15,7 @@
 #include "tests/support/lua_case_kit.h"
 #include "tests/support/named_call_recorder.h"
 #include "tests/support/recording_connection.h"
+#include "tests/support/test_logic_links.h"
 
 int tolua_client_all_open(lua_State* L);
 
@@ -50,7 +51,7 @@ protected:
     }
 
     lua_State* m_L = nullptr;
-    SClientCore m_Core;
+    SClientCore m_Core{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
     SClientLoginHooks m_Hooks;
     RecordingConnection m_Conn;
     znvtest::NamedCallRecorder m_Calls{m_Conn, {"RspRcvT", "ReqRcvT", "ReqAbandonT", "ReqShareT", "RspRwordT"}};

@@ -22,6 +22,7 @@
 #include "system/transport.h"
 #include "tests/support/temp_dir.h"
 #include "tools/fake-game-server/fake_game_server.h"
+#include "tests/support/test_logic_links.h"
 
 namespace comm_test {
 
@@ -115,7 +116,7 @@ protected:
     SStrOutput m_Log;
     IScriptEnv* m_pEnv = nullptr;
     SMLZOCompressor m_Lzo;
-    SClientLogicWorld m_World{SClientLogicWorld::SNoModules()};
+    SClientLogicWorld m_World{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
     uint32_t m_Seconds = 1000;
     SClientCommunication m_Comm;
     IClient* m_pClient = nullptr;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "client/core/client_login_mgr.h"
@@ -175,7 +176,7 @@ protected:
         m_Host.m_pClient = &m_Counting;
         m_Host.m_pEnv = m_pEnv;
         m_Host.m_pWorld = &m_World;
-        SSetLoginHost(&m_Host);
+        m_HostBefore = std::exchange(znvtest::TestLinks().pLoginHost, &m_Host);
         ASSERT_TRUE(m_Mgr.Init());
     }
 
@@ -183,7 +184,7 @@ protected:
     {
         m_Mgr.Unit();
         m_Server2.Stop();
-        SSetLoginHost(nullptr);
+        znvtest::TestLinks().pLoginHost = m_HostBefore;
         StopComm();
     }
 
@@ -288,6 +289,7 @@ protected:
     SFakeGameServer m_Server2;
     SCountingClient m_Counting;
     STestHost m_Host;
+    SLoginHost* m_HostBefore = nullptr;
     SFakeRecord m_Got;
 };
 

@@ -19,6 +19,7 @@
 #include "system/time.h"
 #include "tests/support/combat_link_base.h"
 #include "tests/support/recording_connection.h"
+#include "tests/support/test_logic_links.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ protected:
     {
         SSetClientCore(&m_Core);
         SGetClientCommunication()->SetConnection(&m_Conn);
-        SSetCombatWorld(&m_World);
+        znvtest::TestLinks().pCombatWorld = &m_World;
         // Frame pumps of the set-up run on the test clock, 100 ms a frame.
         SSetTestMilliSecondes(1000);
         SSetLoadingTick(
@@ -74,7 +75,7 @@ protected:
     {
         SSetLoadingTick(nullptr, nullptr);
         SClearTestMilliSecondes();
-        SSetCombatWorld(nullptr);
+        znvtest::TestLinks().pCombatWorld = nullptr;
         SGetClientCommunication()->SetConnection(nullptr);
         SSetClientCore(nullptr);
     }
@@ -87,7 +88,7 @@ protected:
         return n;
     }
 
-    SClientCore m_Core;
+    SClientCore m_Core{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
     RecordingConnection m_Conn;
     GenFakeWorld m_World;
     SCombatMgr m_Mgr;

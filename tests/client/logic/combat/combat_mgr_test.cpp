@@ -18,6 +18,7 @@
 #include "client/logic/player/skill_mgr.h"
 #include "tests/client/logic/npc/npc_test_util.h"
 #include "tests/support/combat_link_base.h"
+#include "tests/support/test_logic_links.h"
 
 namespace {
 
@@ -46,12 +47,12 @@ protected:
     void SetUp() override
     {
         NpcFixture::SetUp();
-        SSetCombatWorld(&m_World);
+        znvtest::TestLinks().pCombatWorld = &m_World;
         m_Combat.SetFightId(1);
     }
     void TearDown() override
     {
-        SSetCombatWorld(nullptr);
+        znvtest::TestLinks().pCombatWorld = nullptr;
         NpcFixture::TearDown();
     }
 

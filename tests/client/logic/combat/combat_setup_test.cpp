@@ -12,6 +12,7 @@
 #include "system/time.h"
 #include "tests/client/logic/npc/npc_test_util.h"
 #include "tests/support/combat_link_base.h"
+#include "tests/support/test_logic_links.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ protected:
         npctest::NpcFixture::SetUp();
         if (HasFatalFailure())
             return;
-        SSetCombatWorld(&m_World);
+        znvtest::TestLinks().pCombatWorld = &m_World;
         m_Maps.m_Regions = true;
         SSetTestMilliSecondes(1000);
         SSetLoadingTick(
@@ -57,7 +58,7 @@ protected:
     {
         SSetLoadingTick(nullptr, nullptr);
         SClearTestMilliSecondes();
-        SSetCombatWorld(nullptr);
+        znvtest::TestLinks().pCombatWorld = nullptr;
         g_pMathUtility = nullptr;
         npctest::NpcFixture::TearDown();
     }

@@ -24,6 +24,7 @@
 #include "script/script_env.h"
 #include "tests/support/temp_dir.h"
 #include "tools/sample-data/sample_data.h"
+#include "tests/support/test_logic_links.h"
 
 namespace itemtest {
 
@@ -175,7 +176,7 @@ protected:
     ILogicCfgMgr* m_Mgr = nullptr;
     SClientCfgData m_Data;
     IScriptEnv* m_Env = nullptr;
-    SClientLogicWorld m_World{SClientLogicWorld::SNoModules{}};
+    SClientLogicWorld m_World{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
     SItemMgr m_Items;
 };
 

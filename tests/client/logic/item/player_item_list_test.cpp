@@ -15,6 +15,7 @@
 #include "tests/client/logic/npc/npc_test_util.h"
 #include "tests/support/local_player.h"
 #include "tests/support/recording_connection.h"
+#include "tests/support/test_logic_links.h"
 
 using namespace itemtest;
 
@@ -136,7 +137,7 @@ protected:
         return out;
     }
 
-    SClientCore m_Core;
+    SClientCore m_Core{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
     RecordingConnection m_Conn;
     SClientLoginHooks m_Hooks;
     std::unique_ptr<znvtest::LocalPlayer> m_Player;

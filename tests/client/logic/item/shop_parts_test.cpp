@@ -15,6 +15,7 @@
 #include "tests/client/logic/item/item_test_util.h"
 #include "tests/support/local_player.h"
 #include "tests/support/recording_connection.h"
+#include "tests/support/test_logic_links.h"
 
 using namespace itemtest;
 
@@ -105,7 +106,7 @@ protected:
         SSetClientLoginHooks(&m_Hooks);
         m_Player.reset(new znvtest::LocalPlayer(7, "Me"));
         m_Owner.reset(new ShopOwner(SGetItemListOwner()));
-        SSetItemListOwner(m_Owner.get());
+        znvtest::TestLinks().pItemListOwner = m_Owner.get();
         m_List = &(*m_Player)->GetItemList();
         m_Shop = &(*m_Player)->GetBuySell();
         m_Viewer = &(*m_Player)->GetItemViewer();
@@ -116,7 +117,7 @@ protected:
     void TearDown() override
     {
         if (m_Owner)
-            SSetItemListOwner(m_Owner->m_Real);
+            znvtest::TestLinks().pItemListOwner = m_Owner->m_Real;
         m_Player.reset();
         SClearTestMilliSecondes();
         SSetClientLoginHooks(nullptr);
@@ -182,7 +183,7 @@ protected:
         return m + head + Record(t, 0, 0, 1, 0, "");
     }
 
-    SClientCore m_Core;
+    SClientCore m_Core{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
     RecordingConnection m_Conn;
     SClientLoginHooks m_Hooks;
     std::unique_ptr<znvtest::LocalPlayer> m_Player;
@@ -427,7 +428,7 @@ public:
 TEST_F(ShopPartsTest, EquipmentViewStopsAtASlotBeyondTheNinth)
 {
     ShopViewHost host;
-    SSetItemViewHost(&host);
+    znvtest::TestLinks().pItemViewHost = &host;
     std::string m(59, '\0');
     PutU8(m, 0, 106);
     m.replace(1, 5, "Other");
@@ -456,7 +457,7 @@ TEST_F(ShopPartsTest, EquipmentViewStopsAtASlotBeyondTheNinth)
     EXPECT_EQ(1, SGetItemPool()->GetUsedCount());
     Receive(m.substr(0, 57));
     EXPECT_NE(nullptr, m_Viewer->GetEquipByPart(1)) << "a short view changes nothing";
-    SSetItemViewHost(nullptr);
+    znvtest::TestLinks().pItemViewHost = nullptr;
 }
 
 TEST_F(ShopPartsTest, CraftingRequestsFindTheirEntryAndSend)

@@ -313,9 +313,10 @@ TEST_F(LogicMapTest, DialogViewKeepsTheLastPartnerShown)
     SNpc* b = Spawn(map, 200, 100);
     ASSERT_TRUE(a && b);
     const SMapSetUpperHooks saved = SGetMapSetUpperHooks();
+    const SMapSetUpperHooks* const savedEntry = znvtest::TestLinks().pMapSetHooks;
     SMapSetUpperHooks hooks = saved;
     hooks.LocalPlayer = nullptr;
-    SSetMapSetUpperHooks(hooks);
+    znvtest::TestLinks().pMapSetHooks = &hooks;
     map->ShowNpcsForDialog(0);
     EXPECT_TRUE(a->GetRepresent().IsShown()) << "nothing without a local player";
 
@@ -323,12 +324,12 @@ TEST_F(LogicMapTest, DialogViewKeepsTheLastPartnerShown)
     hooks.LocalPlayer = []() -> void* { return &s_Player; };
     hooks.LastDialogPartner = []() { return g_MapDialogPartner; };
     g_MapDialogPartner = b;
-    SSetMapSetUpperHooks(hooks);
+    znvtest::TestLinks().pMapSetHooks = &hooks;
     map->ShowNpcsForDialog(0);
     EXPECT_FALSE(a->GetRepresent().IsShown());
     EXPECT_TRUE(b->GetRepresent().IsShown()) << "the last dialogue partner stays";
     map->ShowNpcsForDialog(1);
     EXPECT_TRUE(a->GetRepresent().IsShown());
-    SSetMapSetUpperHooks(saved);
+    znvtest::TestLinks().pMapSetHooks = savedEntry;
     g_MapDialogPartner = nullptr;
 }

@@ -7,6 +7,7 @@
 #include "client/logic/map/map_trap.h"
 #include "client/logic/npc/npc_cfg.h"
 #include "tests/client/logic/map/map_test_util.h"
+#include "tests/support/test_logic_links.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ protected:
         SSetClientCore(nullptr);
     }
 
-    SClientCore m_Core;
+    SClientCore m_Core{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
     SNpcDropSetCreator m_DropCreator;
     SMapSet m_MapSet;
 };

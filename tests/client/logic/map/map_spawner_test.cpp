@@ -7,6 +7,7 @@
 #include "system/time.h"
 #include "tests/client/logic/map/map_test_util.h"
 #include "tests/client/logic/missle/missle_test_util.h"
+#include "tests/support/test_logic_links.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ protected:
     }
     int32_t Spawned(SLMap* map, int32_t record) { return map->GetSpawner().GetRecord(record)->m_Spawned; }
 
-    SClientCore m_Core;
+    SClientCore m_Core{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
 };
 
 TEST_F(SpawnerFixture, AGoneCharacterComesBackAfterTheReviveTime)
@@ -191,7 +192,7 @@ protected:
     void SetUp() override
     {
         SpawnerFixture::SetUp();
-        SSetMissleMapLink(&m_Link);
+        znvtest::TestLinks().pMissleMap = &m_Link;
         ASSERT_NE(SGetLogicWorld(), nullptr);
         SGetLogicWorld()->m_pMissleSet = &m_Missles;
     }
@@ -201,7 +202,7 @@ protected:
             m_Missles.Destroy(slot);
         if (SGetLogicWorld())
             SGetLogicWorld()->m_pMissleSet = nullptr;
-        SSetMissleMapLink(nullptr);
+        znvtest::TestLinks().pMissleMap = nullptr;
         SpawnerFixture::TearDown();
     }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/logic_math.h"
@@ -30,6 +31,7 @@
 #include "tests/client/logic/npc/npc_test_util.h"
 #include "tests/support/fake_navigation.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_logic_links.h"
 
 namespace maptest {
 
@@ -118,6 +120,8 @@ protected:
         ASSERT_TRUE(SCreateNpcPool());
         ASSERT_TRUE(SCreateMapItemPool());
         ASSERT_TRUE(SCreateLMapPool());
+        // The characters reach the maps through the program's own link.
+        m_MapLinkBefore = std::exchange(znvtest::TestLinks().pNpcMap, SLogicNpcMapLink());
         ASSERT_NE(SCreateMapNavTable(), nullptr);
         SSetClientGraphic(&m_Graphic);
         m_Env = SCreateScriptEnv("Client");
@@ -149,6 +153,7 @@ protected:
             m_Env->Release();
         SSetClientGraphic(nullptr);
         SDestroyMapNavTable();
+        znvtest::TestLinks().pNpcMap = m_MapLinkBefore;
         SDestroyLMapPool();
         SDestroyMapItemPool();
         SDestroyNpcPool();
@@ -211,7 +216,8 @@ protected:
     SNpcTemplateSetCreator m_NpcCreator;
     znvtest::NavigationGraphic m_Graphic;
     IScriptEnv* m_Env = nullptr;
-    SClientLogicWorld m_World{SClientLogicWorld::SNoModules{}};
+    INpcMapLink* m_MapLinkBefore = nullptr;
+    SClientLogicWorld m_World{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
     SUserFuncMgr m_UserFuncs;
     SNpcSet m_Set;
 };

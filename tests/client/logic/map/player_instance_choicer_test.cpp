@@ -15,6 +15,7 @@
 #include "script/script_call.h"
 #include "tests/client/logic/map/map_test_util.h"
 #include "tests/support/recording_connection.h"
+#include "tests/support/test_logic_links.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ protected:
         if (HasFatalFailure())
             return;
         g_IchPlayer = IchPlayerFacts();
-        m_SavedHooks = SGetMapSetUpperHooks();
+        m_SavedHooks = znvtest::TestLinks().pMapSetHooks;
         SMapSetUpperHooks hooks;
         hooks.PlayerFacts = [](int32_t, int32_t& fatigue) {
             fatigue = 100;
@@ -120,7 +121,8 @@ protected:
             if (map == 11)
                 out = {7, 9};
         };
-        SSetMapSetUpperHooks(hooks);
+        m_Hooks = hooks;
+        znvtest::TestLinks().pMapSetHooks = &m_Hooks;
         m_World.m_pMapSet = &m_MapSet;
         SGetClientCommunication()->SetConnection(&m_Conn);
         SClientLoginHooks login;
@@ -141,7 +143,7 @@ protected:
         m_Choicer.Reset();
         SSetClientLoginHooks(nullptr);
         SGetClientCommunication()->SetConnection(nullptr);
-        SSetMapSetUpperHooks(m_SavedHooks);
+        znvtest::TestLinks().pMapSetHooks = m_SavedHooks;
         m_World.m_pMapSet = nullptr;
         maptest::MapFixture::TearDown();
         SSetClientCore(nullptr);
@@ -183,9 +185,10 @@ protected:
         Events();
     }
 
-    SClientCore m_Core;
+    SClientCore m_Core{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
     SMapSet m_MapSet;
-    SMapSetUpperHooks m_SavedHooks;
+    const SMapSetUpperHooks* m_SavedHooks = nullptr;
+    SMapSetUpperHooks m_Hooks;
     RecordingConnection m_Conn;
     SPlayerInstanceChoicer m_Choicer;
 };

@@ -7,6 +7,7 @@
 #include "client/core/record_schema.h"
 #include "client/logic/player/missle_msg_link.h"
 #include "client/logic/player/skill_mgr.h"
+#include "tests/support/test_logic_links.h"
 
 namespace {
 
@@ -77,8 +78,8 @@ protected:
         }
         g_pMathUtility = &math;
         npctest::NpcFixture::SetUp();
-        SSetMissleMapLink(&m_Map);
-        SSetSkillNpcLink(&m_Link);
+        znvtest::TestLinks().pMissleMap = &m_Map;
+        znvtest::TestLinks().pSkillNpc = &m_Link;
         m_Caster = Spawn(501);
         m_Victim = Spawn(502);
         ASSERT_GE(m_Caster, 0);
@@ -90,8 +91,8 @@ protected:
     void TearDown() override
     {
         m_Missles.reset();
-        SSetSkillNpcLink(nullptr);
-        SSetMissleMapLink(nullptr);
+        znvtest::TestLinks().pSkillNpc = nullptr;
+        znvtest::TestLinks().pMissleMap = nullptr;
         npctest::NpcFixture::TearDown();
     }
     // A missile of the caster at (1000, 1000) flying along +x at speed.

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/logic_math.h"
@@ -18,8 +19,9 @@
 #include "tests/client/logic/player/skill_test_util.h"
 #include "tests/support/logic_link_bases.h"
 #include "tests/support/missle_link_base.h"
+#include "tests/support/test_logic_links.h"
 
-ZNV_LINK_BASE(IMissleMapLink, MissleMapLinkBase, SSetMissleMapLink);
+ZNV_LINK_BASE(IMissleMapLink, MissleMapLinkBase, pMissleMap);
 
 namespace missletest {
 
@@ -127,14 +129,14 @@ protected:
     void SetUp() override
     {
         skilltest::SkillFixture::SetUp();
-        m_MapBefore = SSetMissleMapLink(&m_Map);
+        m_MapBefore = std::exchange(znvtest::TestLinks().pMissleMap, &m_Map);
         m_Set.reset(new SMissleSet());
         ASSERT_TRUE(m_Set->Init());
     }
     void TearDown() override
     {
         m_Set.reset();
-        SSetMissleMapLink(m_MapBefore);
+        znvtest::TestLinks().pMissleMap = m_MapBefore;
         skilltest::SkillFixture::TearDown();
     }
     // Template 1 is the plain straight missile; the tests add their own after it.

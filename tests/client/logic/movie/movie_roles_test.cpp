@@ -19,6 +19,7 @@
 #include "client/logic/npc/npc_pools.h"
 #include "tests/client/core/recording_graphic.h"
 #include "tests/client/logic/npc/npc_test_util.h"
+#include "tests/support/test_logic_links.h"
 
 namespace {
 
@@ -194,8 +195,8 @@ protected:
     unittest::CallLog m_Log;
     RolesGraphic m_Graphic{m_Log};
     RolesAudio m_Audio{m_Log};
-    SClientCore m_Core;
-    SClientLogicWorld m_World{SClientLogicWorld::SNoModules()};
+    SClientCore m_Core{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
+    SClientLogicWorld m_World{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
     SMovieSceneMgr m_Movies;
 };
 

@@ -14,6 +14,7 @@
 #include "client/logic/npc/npc_map_link.h"
 #include "tests/client/logic/npc/npc_motion_util.h"
 #include "tests/client/logic/npc/npc_test_util.h"
+#include "tests/support/test_logic_links.h"
 
 namespace {
 
@@ -923,7 +924,7 @@ protected:
     }
 
     SClientPlayerCtrMgr m_Ctrl;
-    SClientLogicWorld m_World{SClientLogicWorld::SNoModules{}};
+    SClientLogicWorld m_World{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
 };
 
 TEST_F(NpcCtrlNoticeTest, RunsOfTheLocalCharacterAreStampedAndCleared)

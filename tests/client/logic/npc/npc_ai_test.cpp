@@ -13,6 +13,7 @@
 #include "system/time.h"
 #include "tests/client/logic/npc/npc_test_util.h"
 #include "tests/client/logic/player/skill_test_util.h"
+#include "tests/support/test_logic_links.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ protected:
     {
         NpcFixture::SetUp();
         SSetTestMilliSecondes(100000);
-        SSetNpcMapLink(&m_PatrolMaps);
+        znvtest::TestLinks().pNpcMap = &m_PatrolMaps;
         // Every event records its name and the arguments after the AI type and the owner.
         ASSERT_TRUE(m_Env->DoString(
             "NpcAi = setmetatable({}, { __index = function(_, k) return function(...)\n"
@@ -392,11 +393,11 @@ protected:
         if (!SGetSkillArray()) {
             ASSERT_TRUE(SCreateSkillPool());
         }
-        SSetSkillNpcLink(&m_SkillLink);
+        znvtest::TestLinks().pSkillNpc = &m_SkillLink;
     }
     void TearDown() override
     {
-        SSetSkillNpcLink(nullptr);
+        znvtest::TestLinks().pSkillNpc = nullptr;
         NpcAiTest::TearDown();
         SDestroySkillPool();
     }

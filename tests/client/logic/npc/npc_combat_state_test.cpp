@@ -11,6 +11,7 @@
 #include "client/logic/player/skill_link.h"
 #include "system/time.h"
 #include "tests/client/logic/npc/npc_status_util.h"
+#include "tests/support/test_logic_links.h"
 
 namespace {
 
@@ -69,8 +70,8 @@ protected:
     {
         SSetTestMilliSecondes(1000);
         npcstatustest::StatusFixture::SetUp();
-        SSetNpcMapLink(&m_Search);
-        SSetSkillNpcLink(&m_SkillLink);
+        znvtest::TestLinks().pNpcMap = &m_Search;
+        znvtest::TestLinks().pSkillNpc = &m_SkillLink;
         g_UnitNpc = nullptr;
         g_UnitOwnSide = false;
         g_UnitHits.clear();
@@ -78,12 +79,13 @@ protected:
         hooks.CombatUnitNpc = [](SCombatUnit*) { return g_UnitNpc; };
         hooks.CombatUnitOnSelfSide = [](SCombatUnit*) { return g_UnitOwnSide; };
         hooks.CombatUnitHit = [](SCombatUnit* unit) { g_UnitHits.push_back(unit); };
-        SSetNpcUpperHooks(hooks);
+        m_NpcUpperHooks = hooks;
+        znvtest::TestLinks().pNpcHooks = &m_NpcUpperHooks;
     }
     void TearDown() override
     {
-        SSetNpcUpperHooks(SNpcUpperHooks());
-        SSetSkillNpcLink(nullptr);
+        znvtest::TestLinks().pNpcHooks = nullptr;
+        znvtest::TestLinks().pSkillNpc = nullptr;
         npcstatustest::StatusFixture::TearDown();
         SClearTestMilliSecondes();
     }
@@ -117,6 +119,7 @@ protected:
 
     SearchMapLink m_Search;
     CharacterSkillLink m_SkillLink;
+    SNpcUpperHooks m_NpcUpperHooks;
 };
 
 TEST_F(NpcCombatStateTest, CombatLifeChangesByValueAndPercent)

@@ -19,6 +19,7 @@
 #include "tests/client/logic/npc/npc_status_util.h"
 #include "tests/client/logic/player/skill_test_util.h"
 #include "tests/support/npc_link_bases.h"
+#include "tests/support/test_logic_links.h"
 
 namespace {
 
@@ -458,11 +459,11 @@ protected:
     {
         NpcCombatTest::SetUp();
         SSetClientGraphic(&m_Graphic);
-        SSetNpcMissleLink(&m_Link);
+        znvtest::TestLinks().pNpcMissle = &m_Link;
     }
     void TearDown() override
     {
-        SSetNpcMissleLink(nullptr);
+        znvtest::TestLinks().pNpcMissle = nullptr;
         NpcCombatTest::TearDown();
         SSetClientGraphic(nullptr);
     }

@@ -97,18 +97,19 @@ TEST_F(NpcLookTest, SpeechGoesThroughTheChatHooks)
     npc->TalkAround("hello");
     npc->HideTalk();  // no hooks: nothing happens
     const SNpcUpperHooks saved = SGetNpcUpperHooks();
+    const SNpcUpperHooks* const savedEntry = znvtest::TestLinks().pNpcHooks;
     SNpcUpperHooks hooks = saved;
     hooks.ShowSpeech = [](SNpc*, const char* text, int32_t extra) {
         g_LookSpeech += std::string("show:") + text + ":" + std::to_string(extra) + " ";
     };
     hooks.HideSpeech = [](SNpc*) { g_LookSpeech += "hide "; };
-    SSetNpcUpperHooks(hooks);
+    znvtest::TestLinks().pNpcHooks = &hooks;
     g_LookSpeech.clear();
     npc->TalkAround("hello");
     npc->ClientTalk(nullptr);
     npc->TalkAroundID(999999, 4);  // no string resource: an empty text
     npc->HideTalk();
-    SSetNpcUpperHooks(saved);
+    znvtest::TestLinks().pNpcHooks = savedEntry;
     EXPECT_EQ("show:hello:0 show::0 show::4 hide ", g_LookSpeech);
 }
 

@@ -379,11 +379,12 @@ protected:
         hooks.TeamMemberMoved = [](SNpc*) { ++g_MsgHookCalls.m_Moved; };
         hooks.RefreshBackpackSize = []() { ++g_MsgHookCalls.m_Backpack; };
         hooks.MovieHidesNpcs = []() { return g_MsgHookCalls.m_MovieHides; };
-        SSetNpcUpperHooks(hooks);
+        m_NpcUpperHooks = hooks;
+        znvtest::TestLinks().pNpcHooks = &m_NpcUpperHooks;
     }
     void TearDown() override
     {
-        SSetNpcUpperHooks(SNpcUpperHooks());
+        znvtest::TestLinks().pNpcHooks = nullptr;
         NpcMsgTest::TearDown();
     }
     // The local player's character in the reserved slot, in team `team`.
@@ -396,6 +397,7 @@ protected:
         }
         return me;
     }
+    SNpcUpperHooks m_NpcUpperHooks;
 };
 
 TEST_F(NpcMsgHookTest, TeamMatesComeMoveAndLeave)

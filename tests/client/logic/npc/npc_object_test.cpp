@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "tests/client/logic/npc/npc_test_util.h"
+#include "tests/support/test_logic_links.h"
 
 namespace {
 
@@ -101,11 +102,11 @@ TEST_F(NpcObjectTest, HandlesFailForReusedRemovedAndMovedCharacters)
     EXPECT_FALSE(npc->IsValid());
     EXPECT_FALSE(SNpcHandle(41, index).IsOnMap(0));
 
-    SSetNpcMapLink(nullptr);
+    znvtest::TestLinks().pNpcMap = nullptr;
     const int32_t other = m_Set.Create(3, 1, 0, false, 42, 0);
     SGetLiveNpc(other)->SetMapIndex(0);
     EXPECT_FALSE(SNpcHandle(42, other).IsOnMap(0)) << "no valid map without the map module";
-    SSetNpcMapLink(&m_Maps);
+    znvtest::TestLinks().pNpcMap = &m_Maps;
     EXPECT_TRUE(SNpcHandle(42, other).IsOnMapOfNpc(other));
     m_Set.DestroyModelNpc(SGetLiveNpc(other));
 }

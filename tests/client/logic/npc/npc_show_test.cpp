@@ -17,6 +17,7 @@
 #include "tests/client/core/recording_graphic.h"
 #include "tests/client/logic/npc/npc_motion_util.h"
 #include "tests/client/logic/npc/npc_test_util.h"
+#include "tests/support/test_logic_links.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ protected:
         if (HasFatalFailure())
             return;
         m_Slope.m_Regions = true;
-        SSetNpcMapLink(&m_Slope);
+        znvtest::TestLinks().pNpcMap = &m_Slope;
         SSetClientGraphic(&m_Graphic);
     }
     void TearDown() override

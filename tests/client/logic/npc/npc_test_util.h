@@ -6,6 +6,7 @@
 #include <lua.hpp>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client/core/client_graphic.h"
@@ -21,10 +22,11 @@
 #include "tests/support/logic_link_bases.h"
 #include "tests/support/npc_link_bases.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_logic_links.h"
 
-ZNV_LINK_BASE(INpcMissleLink, NpcMissleLinkBase, SSetNpcMissleLink);
-ZNV_LINK_BASE(ISkillCombatLink, SkillCombatLinkBase, SSetSkillCombatLink);
-ZNV_LINK_BASE(INpcPlayerLink, NpcPlayerLinkBase, SSetNpcPlayerLink);
+ZNV_LINK_BASE(INpcMissleLink, NpcMissleLinkBase, pNpcMissle);
+ZNV_LINK_BASE(ISkillCombatLink, SkillCombatLinkBase, pSkillCombat);
+ZNV_LINK_BASE(INpcPlayerLink, NpcPlayerLinkBase, pNpcPlayer);
 
 namespace npctest {
 
@@ -179,7 +181,7 @@ protected:
         }
         ASSERT_TRUE(m_Mgr->LoadAll());
         ASSERT_TRUE(SCreateNpcPool());
-        SSetNpcMapLink(&m_Maps);
+        m_MapsBefore = std::exchange(znvtest::TestLinks().pNpcMap, &m_Maps);
         m_Env = SCreateScriptEnv("Client");
         ASSERT_NE(m_Env, nullptr);
         ASSERT_TRUE(m_Env->DoString(
@@ -197,7 +199,7 @@ protected:
         SSetClientScriptEnv(nullptr);
         if (m_Env)
             m_Env->Release();
-        SSetNpcMapLink(nullptr);
+        znvtest::TestLinks().pNpcMap = m_MapsBefore;
         SDestroyNpcPool();
         SDestroySkillPool();
         SSetLogicCfgMgr(nullptr);
@@ -240,6 +242,7 @@ protected:
     SNpcTemplateSetCreator m_Creator;
     SSkillTemplateSetCreator m_Skills;
     FakeMapLink m_Maps;
+    INpcMapLink* m_MapsBefore = nullptr;
     IScriptEnv* m_Env = nullptr;
     SNpcSet m_Set;
 };

@@ -5,6 +5,7 @@
 #include "client/logic/npc/npc_player_link.h"
 #include "system/time.h"
 #include "tests/client/logic/npc/npc_test_util.h"
+#include "tests/support/test_logic_links.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ protected:
     void SetUp() override
     {
         NpcFixture::SetUp();
-        SSetNpcPlayerLink(&m_Link);
+        znvtest::TestLinks().pNpcPlayer = &m_Link;
         SSetTestMilliSecondes(100000);
         ASSERT_TRUE(m_Env->DoString(
             "local function rec(name) return function(...) LOG[#LOG + 1] = name end end\n"
@@ -56,7 +57,7 @@ protected:
     void TearDown() override
     {
         SClearTestMilliSecondes();
-        SSetNpcPlayerLink(nullptr);
+        znvtest::TestLinks().pNpcPlayer = nullptr;
         NpcFixture::TearDown();
     }
     SNpc* Make(int32_t templateId, uint32_t serverId)

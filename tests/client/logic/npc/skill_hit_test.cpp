@@ -21,6 +21,7 @@
 #include "tests/client/logic/npc/npc_motion_util.h"
 #include "tests/client/logic/npc/npc_status_util.h"
 #include "tests/client/logic/npc/npc_test_util.h"
+#include "tests/support/test_logic_links.h"
 
 namespace {
 
@@ -134,11 +135,11 @@ protected:
     {
         npctest::NpcFixture::SetUp();
         SSkillMgr::ResetCombatScopes();
-        SSetSkillCombatLink(&m_Combat);
+        znvtest::TestLinks().pSkillCombat = &m_Combat;
     }
     void TearDown() override
     {
-        SSetSkillCombatLink(nullptr);
+        znvtest::TestLinks().pSkillCombat = nullptr;
         npctest::NpcFixture::TearDown();
         g_pMathUtility = nullptr;
     }
@@ -469,8 +470,9 @@ protected:
         SNpcUpperHooks hooks;
         hooks.CombatUnitNpc = [](SCombatUnit*) { return g_HitActingNpc; };
         hooks.CombatUnitMatrixPos = [](SCombatUnit*) { return 4; };
-        SSetNpcUpperHooks(hooks);
-        SSetSkillNpcLink(&m_Link);
+        m_NpcUpperHooks = hooks;
+        znvtest::TestLinks().pNpcHooks = &m_NpcUpperHooks;
+        znvtest::TestLinks().pSkillNpc = &m_Link;
         ASSERT_TRUE(m_Env->DoString(
             "local function rec(name) return function(s, pos, npc) LOG[#LOG + 1] = name .. pos end end\n"
             "OnStatusEvent = { CombatAdd = rec('Add'), CombatDel = rec('Del') }"));
@@ -478,13 +480,14 @@ protected:
     }
     void TearDown() override
     {
-        SSetSkillNpcLink(nullptr);
-        SSetNpcUpperHooks(SNpcUpperHooks());
+        znvtest::TestLinks().pSkillNpc = nullptr;
+        znvtest::TestLinks().pNpcHooks = nullptr;
         SkillHitTest::TearDown();
     }
 
     SStatusTemplateSetCreator m_StatusCreator;
     TwoHitCastLink m_Link;
+    SNpcUpperHooks m_NpcUpperHooks;
 };
 
 TEST_F(SkillHitStatusTest, StatusesOfAnActShowAtItsLastHitAndOtherwiseAtOnce)

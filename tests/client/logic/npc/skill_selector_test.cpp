@@ -12,6 +12,7 @@
 #include "client/logic/npc/skill_combat_link.h"
 #include "client/logic/npc/skill_selector.h"
 #include "tests/client/logic/npc/npc_test_util.h"
+#include "tests/support/test_logic_links.h"
 
 namespace {
 
@@ -49,11 +50,11 @@ protected:
     void SetUp() override
     {
         npctest::NpcFixture::SetUp();
-        SSetSkillCombatLink(&m_Combat);
+        znvtest::TestLinks().pSkillCombat = &m_Combat;
     }
     void TearDown() override
     {
-        SSetSkillCombatLink(nullptr);
+        znvtest::TestLinks().pSkillCombat = nullptr;
         npctest::NpcFixture::TearDown();
         g_pMathUtility = nullptr;
     }

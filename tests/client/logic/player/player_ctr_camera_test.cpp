@@ -10,6 +10,7 @@
 #include "client/logic/player/player_ctr_world.h"
 #include "engine/graphic/null_graphic.h"
 #include "system/time.h"
+#include "tests/support/test_logic_links.h"
 
 namespace {
 
@@ -85,11 +86,11 @@ protected:
     {
         SSetTestMilliSecondes(20000);
         SSetClientGraphic(&m_Graphic);
-        SSetPlayerCtrWorld(&m_World);
+        znvtest::TestLinks().pPlayerCtrWorld = &m_World;
     }
     void TearDown() override
     {
-        SSetPlayerCtrWorld(nullptr);
+        znvtest::TestLinks().pPlayerCtrWorld = nullptr;
         SSetClientGraphic(nullptr);
         SClearTestMilliSecondes();
     }
@@ -133,12 +134,12 @@ TEST_F(PlayerCtrCamera, ScrollSwitchesModesOnlyOnOpenMapsWhileIdle)
         CameraWorld world;
         world.m_MapType = c.mapType;
         world.m_Running = c.running;
-        SSetPlayerCtrWorld(&world);
+        znvtest::TestLinks().pPlayerCtrWorld = &world;
         SClientPlayerCtrMgr ctr;
         ctr.TouchScroll(1);
         EXPECT_EQ(ctr.GetCurCameraMode(), c.mode) << c.mapType << " " << c.running;
     }
-    SSetPlayerCtrWorld(&m_World);
+    znvtest::TestLinks().pPlayerCtrWorld = &m_World;
     m_Ctr.TouchScroll(1);
     m_Ctr.TouchScroll(0);
     EXPECT_EQ(m_Ctr.GetCurCameraMode(), SClientPlayerCtrMgr::CAMERA_NORMAL);

@@ -11,6 +11,7 @@
 #include "engine/graphic/igraphic.h"
 #include "script/script_env.h"
 #include "system/time.h"
+#include "tests/support/test_logic_links.h"
 
 namespace {
 
@@ -141,11 +142,11 @@ protected:
     void SetUp() override
     {
         SSetTestMilliSecondes(10000);
-        SSetPlayerCtrWorld(&m_World);
+        znvtest::TestLinks().pPlayerCtrWorld = &m_World;
     }
     void TearDown() override
     {
-        SSetPlayerCtrWorld(nullptr);
+        znvtest::TestLinks().pPlayerCtrWorld = nullptr;
         SClearTestMilliSecondes();
     }
     // Dash skills 501, 502 and 503 of functions 15, 16 and 2.
@@ -187,7 +188,7 @@ TEST_F(PlayerCtrControl, HoldMoveIgnoresAimPointsWithin100Units)
         CtrlWorld world;
         world.m_Aim = SLogicVectorBase{world.m_Pos.x + c.dx, world.m_Pos.y, 0};
         world.m_PickKind = c.pickKind;
-        SSetPlayerCtrWorld(&world);
+        znvtest::TestLinks().pPlayerCtrWorld = &world;
         SClientPlayerCtrMgr ctr;
         ctr.LClickScreen(1, 1, 1);
         SAdvanceTestMilliSecondes(3001);
@@ -284,7 +285,7 @@ TEST_F(PlayerCtrControl, ObjectAt300IsFocusedButNotPickedUp)
         CtrlWorld world;
         world.m_ObjId = 42;
         world.m_ObjPos = SLogicVectorBase{world.m_Pos.x, world.m_Pos.y, c.dist};
-        SSetPlayerCtrWorld(&world);
+        znvtest::TestLinks().pPlayerCtrWorld = &world;
         SClientPlayerCtrMgr ctr;
         ctr.Tick10();
         ctr.Tick24();
@@ -313,7 +314,7 @@ TEST_F(PlayerCtrControl, LegIsReachedAt47NotAt48)
     } cases[] = {{48, false}, {47, true}};
     for (const Case& c : cases) {
         CtrlWorld world;
-        SSetPlayerCtrWorld(&world);
+        znvtest::TestLinks().pPlayerCtrWorld = &world;
         SClientPlayerCtrMgr ctr;
         const int32_t r = ctr.AutoGoto(1, world.m_Pos.x + c.gap, world.m_Pos.y, 10, 0);
         EXPECT_EQ(r == 0, c.arrives) << c.gap;

@@ -11,6 +11,7 @@
 #include "engine/graphic/igraphic.h"
 #include "engine/graphic/null_graphic.h"
 #include "system/time.h"
+#include "tests/support/test_logic_links.h"
 
 namespace {
 
@@ -115,11 +116,11 @@ protected:
     void SetUp() override
     {
         SSetTestMilliSecondes(30000);
-        SSetPlayerCtrWorld(&m_World);
+        znvtest::TestLinks().pPlayerCtrWorld = &m_World;
     }
     void TearDown() override
     {
-        SSetPlayerCtrWorld(nullptr);
+        znvtest::TestLinks().pPlayerCtrWorld = nullptr;
         SClearTestMilliSecondes();
     }
 

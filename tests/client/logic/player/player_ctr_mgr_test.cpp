@@ -12,6 +12,8 @@
 #include "client/logic/player/player_ctr_world.h"
 #include "script/script_env.h"
 #include "system/time.h"
+#include "tests/support/player_ctr_world_base.h"
+#include "tests/support/test_logic_links.h"
 
 namespace {
 
@@ -193,7 +195,7 @@ TEST_F(PlayerCtrScene, StopLoadAtTheFirstTickMoreThan200MsAfterTheStamp)
         bool HasLocal() override { return true; }
         bool IsDead() override { return false; }
     } world;
-    SSetPlayerCtrWorld(&world);
+    znvtest::TestLinks().pPlayerCtrWorld = &world;
     m_Ctr.MarkLoadEnd();
     const uint32_t stamp = SGetMilliSecondes();
     SAdvanceTestMilliSecondes(200);
@@ -205,7 +207,7 @@ TEST_F(PlayerCtrScene, StopLoadAtTheFirstTickMoreThan200MsAfterTheStamp)
     EXPECT_EQ(m_Ctr.GetLoadFlags() & 0x80, 0u);
     m_Ctr.Tick10();
     EXPECT_EQ(Events(), "Start@100000,Stop@" + std::to_string(stamp + 201)) << "once";
-    SSetPlayerCtrWorld(nullptr);
+    znvtest::TestLinks().pPlayerCtrWorld = nullptr;
 }
 
 TEST_F(PlayerCtrScene, DelayedSwitchWaits30MsAndRunsTheSwitchScript)

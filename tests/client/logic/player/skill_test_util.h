@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/logic_math.h"
@@ -27,8 +28,10 @@
 #include "tests/support/logic_link_bases.h"
 #include "tests/support/skill_link_base.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_logic_links.h"
 
-ZNV_LINK_BASE(ISkillNpcLink, SkillNpcLinkBase, SSetSkillNpcLink);
+ZNV_LINK_BASE(ISkillNpcLink, SkillNpcLinkBase, pSkillNpc);
+ZNV_HOOK_BASE(pfnSkillCombatMsg, SkillCombatMsgBase);
 
 namespace skilltest {
 
@@ -199,7 +202,7 @@ protected:
         m_Loaded = m_Mgr->LoadAll();
         ASSERT_TRUE(m_Loaded || !ExpectLoad());
         ASSERT_TRUE(SCreateSkillPool());
-        m_LinkBefore = SSetSkillNpcLink(&m_Link);
+        m_LinkBefore = std::exchange(znvtest::TestLinks().pSkillNpc, &m_Link);
         SSetClientLog(&m_Log);
         m_Env = SCreateScriptEnv("Client");
         ASSERT_NE(m_Env, nullptr);
@@ -222,7 +225,7 @@ protected:
         if (m_Env)
             m_Env->Release();
         SSetClientLog(nullptr);
-        SSetSkillNpcLink(m_LinkBefore);
+        znvtest::TestLinks().pSkillNpc = m_LinkBefore;
         SDestroySkillPool();
         SSetLogicCfgMgr(nullptr);
         if (m_Mgr)

@@ -19,6 +19,8 @@
 #include "client/logic/player/skill_template.h"
 #include "tests/client/logic/npc/npc_test_util.h"
 #include "tests/support/recording_connection.h"
+#include "tests/support/local_player.h"
+#include "tests/support/test_logic_links.h"
 
 namespace {
 
@@ -77,8 +79,9 @@ protected:
         return r.size() >= 5 && r[0] == 0 && std::memcmp(&r[1], &crc, 4) == 0;
     }
 
-    SClientCore m_Core;
-    SClientLogicWorld m_World{SClientLogicWorld::SNoModules()};
+    SClientCore m_Core{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
+    SClientLogicWorld m_World{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
+    znvtest::PlayerLinks m_PlayerLinks;
     SPlayerSet m_Players;
     RecordingConnection m_Conn;
 };

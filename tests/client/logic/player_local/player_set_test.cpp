@@ -22,6 +22,8 @@
 #include "tests/client/logic/npc/npc_test_util.h"
 #include "tests/support/recording_connection.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/local_player.h"
+#include "tests/support/test_logic_links.h"
 
 namespace {
 
@@ -149,8 +151,9 @@ protected:
     SPlayerLvCreator m_Lv{0};
     SFatigueLevelCreator m_FatigueLevel;
     SFatigueConsumeIbCreator m_Price;
-    SClientCore m_Core;
-    SClientLogicWorld m_World{SClientLogicWorld::SNoModules()};
+    SClientCore m_Core{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
+    SClientLogicWorld m_World{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
+    znvtest::PlayerLinks m_PlayerLinks;
     SPlayerSet m_Players;
     RecordingConnection m_Conn;
 };

@@ -18,6 +18,7 @@
 #include "client/logic/social/society_utility_mgr.h"
 #include "tests/client/logic/npc/npc_test_util.h"
 #include "tests/support/recording_connection.h"
+#include "tests/support/test_logic_links.h"
 
 namespace {
 
@@ -93,8 +94,8 @@ protected:
         return m;
     }
 
-    SClientCore m_Core;
-    SClientLogicWorld m_World{SClientLogicWorld::SNoModules()};
+    SClientCore m_Core{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
+    SClientLogicWorld m_World{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
     SClientFriendMgr m_Friends;
     SClientSocietyUtiliyMgr m_Partners;
     SClientChatMgr m_Chat;

@@ -22,6 +22,7 @@
 #include "tests/client/logic/npc/npc_test_util.h"
 #include "tests/support/temp_dir.h"
 #include "script/script_env.h"
+#include "tests/support/test_logic_links.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ protected:
     }
 
     IScriptEnv* m_Env = nullptr;
-    SClientLogicWorld m_World{SClientLogicWorld::SNoModules()};
+    SClientLogicWorld m_World{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
     SClientFriendMgr m_Friends;
     SClientSocietyUtiliyMgr m_Partners;
     std::unique_ptr<znvtest::LocalPlayer> m_Player;

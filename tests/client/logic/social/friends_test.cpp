@@ -7,6 +7,7 @@
 #include "client/logic/player_local/player.h"
 #include "client/logic/social/friend_mgr.h"
 #include "client/logic/social/society_utility_mgr.h"
+#include "tests/support/test_logic_links.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ TEST(ChatPartnersTest, TheTwentyFirstPartnerDropsTheOldestAndLookupsTouch)
 {
     SClientFriendMgr friends;
     SClientSocietyUtiliyMgr partners;
-    SClientLogicWorld world{SClientLogicWorld::SNoModules()};
+    SClientLogicWorld world{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
     world.m_pClientFriendMgr = &friends;
     SSetLogicWorld(&world);
     for (int i = 0; i < 21; ++i)

@@ -16,6 +16,7 @@
 #include "script/script_env.h"
 #include "system/time.h"
 #include "tests/support/recording_connection.h"
+#include "tests/support/test_logic_links.h"
 
 namespace {
 
@@ -139,7 +140,7 @@ protected:
     }
 
     IScriptEnv* m_Env = nullptr;
-    SClientCore m_Core;
+    SClientCore m_Core{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
     RecordingConnection m_Conn;
     SClientLoginHooks m_Hooks;
     SClientIBShop m_Shop;

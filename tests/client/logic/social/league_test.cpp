@@ -168,11 +168,12 @@ protected:
         hooks.OwnerNpc = [](int32_t) { return g_LeagueTestNpc; };
         hooks.AddChannel = [](uint32_t c) { g_LeagueChannels += "+" + std::to_string(c); };
         hooks.RmvChannel = [](uint32_t c) { g_LeagueChannels += "-" + std::to_string(c); };
-        SSetPlayerLeagueHooks(hooks);
-        m_SavedUpper = SGetClientUpperHooks();
-        SClientUpperHooks upper = m_SavedUpper;
-        upper.SvrUnixTimeStamp = [] { return g_LeagueSvrTime; };
-        SSetClientUpperHooks(&upper);
+        m_PlayerLeagueHooks = hooks;
+        znvtest::TestLinks().pLeagueHooks = &m_PlayerLeagueHooks;
+        m_SavedUpper = znvtest::TestLinks().pUpper;
+        m_Upper = SGetClientUpperHooks();
+        m_Upper.SvrUnixTimeStamp = [] { return g_LeagueSvrTime; };
+        znvtest::TestLinks().pUpper = &m_Upper;
         m_Player.reset(new znvtest::LocalPlayer(7, "Me"));
         ASSERT_TRUE(m_League.Init());
         EXPECT_EQ(TakeLog(), "G.Init()");
@@ -180,8 +181,8 @@ protected:
     void TearDown() override
     {
         m_Player.reset();
-        SSetPlayerLeagueHooks(SPlayerLeagueHooks());
-        SSetClientUpperHooks(&m_SavedUpper);
+        znvtest::TestLinks().pLeagueHooks = nullptr;
+        znvtest::TestLinks().pUpper = m_SavedUpper;
         g_LeagueUnderTest = nullptr;
         g_LeagueTestNpc = nullptr;
         itemtest::ItemFixture::TearDown();
@@ -192,8 +193,10 @@ protected:
 
     SLeagueMgr m_League;
     SNpc m_Npc;
-    SClientUpperHooks m_SavedUpper;
+    const SClientUpperHooks* m_SavedUpper = nullptr;
+    SClientUpperHooks m_Upper;
     std::unique_ptr<znvtest::LocalPlayer> m_Player;
+    SPlayerLeagueHooks m_PlayerLeagueHooks;
 };
 
 TEST_F(LeagueTest, InformationFillsTheLeagueAndRaisesItsFourEvents)

@@ -20,6 +20,7 @@
 #include "system/time.h"
 #include "tests/client/logic/item/item_test_util.h"
 #include "tests/support/recording_connection.h"
+#include "tests/support/test_logic_links.h"
 
 namespace {
 
@@ -183,7 +184,7 @@ protected:
         return out;
     }
 
-    SClientCore m_Core;
+    SClientCore m_Core{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
     RecordingConnection m_Conn;
     SClientRankingMgr m_Ranking;
 };

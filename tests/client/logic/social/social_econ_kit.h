@@ -22,6 +22,7 @@
 #include "script/script_env.h"
 #include "tests/support/local_player.h"
 #include "tests/support/recording_connection.h"
+#include "tests/support/test_logic_links.h"
 
 namespace socialtest {
 
@@ -117,8 +118,8 @@ protected:
     }
 
     IScriptEnv* m_Env = nullptr;
-    SClientCore m_Core;
-    SClientLogicWorld m_World{SClientLogicWorld::SNoModules()};
+    SClientCore m_Core{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
+    SClientLogicWorld m_World{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
     STaskMgr m_Tasks;
     std::unique_ptr<znvtest::LocalPlayer> m_Player;
     RecordingConnection m_Conn;

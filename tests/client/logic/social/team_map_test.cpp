@@ -17,6 +17,7 @@
 #include "tests/client/logic/map/map_test_util.h"
 #include "tests/support/local_player.h"
 #include "tests/support/recording_connection.h"
+#include "tests/support/test_logic_links.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ protected:
         return n;
     }
 
-    SClientCore m_Core;
+    SClientCore m_Core{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
     SClientTeamMgr m_Team;
     RecordingConnection m_Conn;
     SLMap* m_Map = nullptr;

@@ -15,6 +15,7 @@
 #include "script/script_env.h"
 #include "tests/client/logic/npc/npc_test_util.h"
 #include "tests/support/local_player.h"
+#include "tests/support/test_logic_links.h"
 
 namespace {
 
@@ -94,8 +95,8 @@ protected:
         return m;
     }
 
-    SClientCore m_Core;
-    SClientLogicWorld m_World{SClientLogicWorld::SNoModules{}};
+    SClientCore m_Core{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
+    SClientLogicWorld m_World{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
     SClientTeamMgr m_Team;
     std::unique_ptr<znvtest::LocalPlayer> m_Player;
 };

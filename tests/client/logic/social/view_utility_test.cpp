@@ -11,6 +11,7 @@
 #include "client/logic/social/view_utility_mgr.h"
 #include "tests/client/logic/npc/npc_test_util.h"
 #include "tests/support/local_player.h"
+#include "tests/support/test_logic_links.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ protected:
         return m_Cache.StoreViewInfo(m.data(), static_cast<uint32_t>(m.size()));
     }
 
-    SClientCore m_Core;
+    SClientCore m_Core{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
     uint32_t m_Now = 0;
     SClientViewUtilityMgr m_Cache;
 };
@@ -112,8 +113,8 @@ protected:
         npctest::NpcFixture::TearDown();
     }
 
-    SClientCore m_Core;
-    SClientLogicWorld m_World{SClientLogicWorld::SNoModules()};
+    SClientCore m_Core{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
+    SClientLogicWorld m_World{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
     SClientViewUtilityMgr m_Cache;
 };
 

@@ -24,6 +24,7 @@
 #include "client/logic/task/task_mgr.h"
 #include "script/script_env.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_logic_links.h"
 
 namespace tasktest {
 
@@ -118,14 +119,15 @@ protected:
             partner = nullptr;
             return s_Task != nullptr;
         };
-        SSetTaskUpperHooks(hooks);
+        m_TaskUpperHooks = hooks;
+        znvtest::TestLinks().pTaskHooks = &m_TaskUpperHooks;
         s_Task = &m_Task;
         m_Task.Init(0);
     }
     void TearDown() override
     {
         s_Task = nullptr;
-        SSetTaskUpperHooks(STaskUpperHooks());
+        znvtest::TestLinks().pTaskHooks = nullptr;
         SSetLogicWorld(nullptr);
         SSetClientScriptEnv(nullptr);
         if (m_Env)
@@ -237,9 +239,10 @@ protected:
     STaskSeriesCfgCreator m_SeriesCreator;
     SActivityCfgCreator m_ActivityCreator;
     IScriptEnv* m_Env = nullptr;
-    SClientLogicWorld m_World{SClientLogicWorld::SNoModules()};
+    SClientLogicWorld m_World{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
     STaskMgr m_TaskMgr;
     SPlayerTask m_Task;
+    STaskUpperHooks m_TaskUpperHooks;
 };
 
 inline SPlayerTask* TaskFixture::s_Task = nullptr;

@@ -11,6 +11,15 @@
 #include "client/core/startup_progress.h"
 #include "client/core/user_func_mgr.h"
 #include "client/core/verify_mgr.h"
+#include "client/logic/combat/combat_unit.h"
+#include "client/logic/combat/combat_world.h"
+#include "client/logic/missle/missle_map_link.h"
+#include "client/logic/npc/npc_map_link.h"
+#include "client/logic/npc/npc_missle_link.h"
+#include "client/logic/npc/npc_player_link.h"
+#include "client/logic/npc/skill_combat_link.h"
+#include "client/logic/player/player_ctr_world.h"
+#include "client/logic/player/skill_link.h"
 #include "client/logic/world/logic_modules.h"
 #include "client/logic/movie/movie_dialog_mgr.h"
 #include "client/logic/npc/npc_pools.h"
@@ -20,6 +29,7 @@
 #include "client/logic/social/chat_mgr.h"
 #include "client/logic/task/task_mgr.h"
 #include "tests/support/client_wiring_kit.h"
+#include "tests/support/test_logic_links.h"
 
 namespace {
 
@@ -95,7 +105,7 @@ TEST(LogicWorld, RealModulesInitUnitAndExit) {
 TEST(LogicWorld, InitGoesOnAfterAFailureAndUnitRunsBackwards) {
     std::vector<std::string> journal;
     std::vector<std::unique_ptr<SRecordingModule>> mods;
-    SClientLogicWorld w{SClientLogicWorld::SNoModules{}};
+    SClientLogicWorld w{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
     for (int i = 1; i <= 30; ++i) {
         mods.push_back(std::make_unique<SRecordingModule>(&journal, std::to_string(i), i != 4));
         w.Register(mods.back().get(), -1, -1);
@@ -125,7 +135,7 @@ TEST(LogicWorld, InitGoesOnAfterAFailureAndUnitRunsBackwards) {
 TEST(LogicWorld, RegisterAndDispatchEdges) {
     std::vector<std::string> journal;
     SRecordingModule a(&journal, "a"), b(&journal, "b"), c(&journal, "c");
-    SClientLogicWorld w{SClientLogicWorld::SNoModules{}};
+    SClientLogicWorld w{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
     w.Register(nullptr, 1, 2);
     EXPECT_EQ(0, w.GetModuleCount());
     w.Register(&a, 5, 3);  // reversed range: listed, claims nothing
@@ -220,6 +230,46 @@ const SMissingLinkCase kMissingLinks[] = {
     {"npc missle link", [](SLogicWorldLinks& l) { l.pNpcMissle = nullptr; }},
     {"combat unit link", [](SLogicWorldLinks& l) { l.pCombatUnit = nullptr; }},
     {"combat world", [](SLogicWorldLinks& l) { l.pCombatWorld = nullptr; }},
+    {"npc map link", [](SLogicWorldLinks& l) { l.pNpcMap = nullptr; }},
+    {"npc player link", [](SLogicWorldLinks& l) { l.pNpcPlayer = nullptr; }},
+    {"skill combat messages", [](SLogicWorldLinks& l) { l.pfnSkillCombatMsg = nullptr; }},
+    {"npc hooks", [](SLogicWorldLinks& l) { l.pNpcHooks = nullptr; }},
+    {"task hooks", [](SLogicWorldLinks& l) { l.pTaskHooks = nullptr; }},
+    {"league hooks", [](SLogicWorldLinks& l) { l.pLeagueHooks = nullptr; }},
+    {"map set hooks", [](SLogicWorldLinks& l) { l.pMapSetHooks = nullptr; }},
+    {"movie hooks", [](SLogicWorldLinks& l) { l.pMovieHooks = nullptr; }},
+    {"player control world", [](SLogicWorldLinks& l) { l.pPlayerCtrWorld = nullptr; }},
+    {"item view host", [](SLogicWorldLinks& l) { l.pItemViewHost = nullptr; }},
+    {"item list owner", [](SLogicWorldLinks& l) { l.pItemListOwner = nullptr; }},
+    {"social part owner", [](SLogicWorldLinks& l) { l.pSocialPartOwner = nullptr; }},
+    {"newrole flag hook", [](SLogicWorldLinks& l) { l.pfnNewroleFlagEx = nullptr; }},
+    {"login host", [](SLogicWorldLinks& l) { l.pLoginHost = nullptr; }},
+};
+
+// How a module reaches each link of the table that it stops without.
+struct SReachedLinkCase {
+    const char* name;
+    void (*clear)(SLogicWorldLinks&);
+    const void* (*reach)();
+};
+
+const SReachedLinkCase kReachedLinks[] = {
+    {"skill npc link", [](SLogicWorldLinks& l) { l.pSkillNpc = nullptr; },
+     []() -> const void* { return &SGetSkillNpcLink(); }},
+    {"skill combat link", [](SLogicWorldLinks& l) { l.pSkillCombat = nullptr; },
+     []() -> const void* { return &SGetSkillCombatLink(); }},
+    {"missle map link", [](SLogicWorldLinks& l) { l.pMissleMap = nullptr; },
+     []() -> const void* { return &SGetMissleMapLink(); }},
+    {"npc missle link", [](SLogicWorldLinks& l) { l.pNpcMissle = nullptr; },
+     []() -> const void* { return &SGetNpcMissleLink(); }},
+    {"combat unit link", [](SLogicWorldLinks& l) { l.pCombatUnit = nullptr; },
+     []() -> const void* { return &SGetCombatUnitLink(); }},
+    {"combat world", [](SLogicWorldLinks& l) { l.pCombatWorld = nullptr; },
+     []() -> const void* { return &SGetCombatWorld(); }},
+    {"npc player link", [](SLogicWorldLinks& l) { l.pNpcPlayer = nullptr; },
+     []() -> const void* { return &SGetNpcPlayerLink(); }},
+    {"player control world", [](SLogicWorldLinks& l) { l.pPlayerCtrWorld = nullptr; },
+     []() -> const void* { return &SGetPlayerCtrWorld(); }},
 };
 
 }  // namespace
@@ -268,5 +318,48 @@ TEST(LogicWorldDeathTest, LinkingTheModulesWithoutALinkStopsNamingIt) {
         c.clear(links);
         if (SFindMissingModuleLink(links) == nullptr) continue;  // the world's own entries
         EXPECT_DEATH(SLinkLogicModules(links), std::string("missing part: ") + c.name) << c.name;
+    }
+}
+
+// The modules reach the links of the current world's table, whatever the world.
+TEST(LogicWorld, TheModulesReachTheirWorldsLinks) {
+    SLogicWorldLinks links = znvtest::LogicWorldLinks();
+    SClientLogicWorld world(links, SClientLogicWorld::SNoModules{});
+    SClientLogicWorld* before = SGetLogicWorld();
+    SSetLogicWorld(&world);
+    EXPECT_EQ(&SGetSkillNpcLink(), links.pSkillNpc);
+    EXPECT_EQ(&SGetSkillCombatLink(), links.pSkillCombat);
+    EXPECT_EQ(&SGetMissleMapLink(), links.pMissleMap);
+    EXPECT_EQ(&SGetNpcMissleLink(), links.pNpcMissle);
+    EXPECT_EQ(&SGetCombatUnitLink(), links.pCombatUnit);
+    EXPECT_EQ(&SGetCombatWorld(), links.pCombatWorld);
+    EXPECT_EQ(&SGetNpcPlayerLink(), links.pNpcPlayer);
+    EXPECT_EQ(SGetNpcMapLink(), links.pNpcMap);
+    EXPECT_EQ(&SGetPlayerCtrWorld(), links.pPlayerCtrWorld);
+    SSetLogicWorld(before);
+}
+
+// A link the current world's table lacks stops the module that reaches it, naming the link; so
+// does reaching one with no world at all.
+TEST(LogicWorldDeathTest, ReachingALinkTheTableLacksStopsNamingIt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const SReachedLinkCase& c : kReachedLinks) {
+        SLogicWorldLinks links = znvtest::LogicWorldLinks();
+        c.clear(links);
+        SClientLogicWorld world(links, SClientLogicWorld::SNoModules{});
+        EXPECT_DEATH(
+            {
+                SSetLogicWorld(&world);
+                c.reach();
+            },
+            std::string("missing part: ") + c.name)
+            << c.name;
+        EXPECT_DEATH(
+            {
+                SSetLogicWorld(nullptr);
+                c.reach();
+            },
+            std::string("missing part: ") + c.name)
+            << c.name;
     }
 }

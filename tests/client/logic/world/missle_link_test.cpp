@@ -4,6 +4,7 @@
 #include "client/logic/player/skill_link.h"
 #include "tests/client/logic/missle/missle_test_util.h"
 #include "tests/support/client_wiring_kit.h"
+#include "tests/support/test_logic_links.h"
 
 namespace {
 
@@ -41,14 +42,14 @@ protected:
         m_World.m_pMissleSet = nullptr;
         SSetLogicWorld(m_SavedWorld);
         missletest::MissleFixture::TearDown();
-        SSetMissleMapLink(m_SavedMapLink);
-        SSetSkillNpcLink(m_SavedSkillLink);
+        znvtest::TestLinks().pMissleMap = m_SavedMapLink;
+        znvtest::TestLinks().pSkillNpc = m_SavedSkillLink;
     }
 
     IMissleMapLink* m_SavedMapLink = nullptr;
     ISkillNpcLink* m_SavedSkillLink = nullptr;
     SClientLogicWorld* m_SavedWorld = nullptr;
-    SClientLogicWorld m_World{znvtest::LogicWorldLinks()};
+    SClientLogicWorld m_World{znvtest::TestLinks()};
     GroundMapLink m_Ground;
 };
 
@@ -72,13 +73,13 @@ TEST_F(NpcMissleLinkTest, QueriesByMissileId)
         EXPECT_EQ(c.m_Height, link.GetCollideHeight(c.m_Id));
     }
     // Ground 250 lies less than 100 below the missile at 300, ground 150 does not.
-    SSetMissleMapLink(&m_Ground);
+    znvtest::TestLinks().pMissleMap = &m_Ground;
     m_Ground.m_Ground = 250;
     EXPECT_TRUE(link.IsNearGround(600));
     EXPECT_FALSE(link.IsNearGround(700));
     m_Ground.m_Ground = 150;
     EXPECT_FALSE(link.IsNearGround(600));
-    SSetMissleMapLink(&m_Map);
+    znvtest::TestLinks().pMissleMap = &m_Map;
 }
 
 }  // namespace

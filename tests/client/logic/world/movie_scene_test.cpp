@@ -26,6 +26,7 @@
 #include "tests/support/recording_graphic.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/client_wiring_kit.h"
+#include "tests/support/test_logic_links.h"
 
 namespace {
 
@@ -183,7 +184,7 @@ protected:
         g_MovieSceneUnderTest = &m_Movies;
         g_MovieScenePlayer = SMovieScenePlayer();
         g_MovieScenePlayer.m_Movie.Init(0);
-        m_SavedHooks = SGetMovieUpperHooks();
+        m_SavedHooks = znvtest::TestLinks().pMovieHooks;
         SMovieUpperHooks hooks;
         hooks.LocalPlayerMovie = []() -> SPlayerMovie* {
             return g_MovieScenePlayer.m_Exists ? &g_MovieScenePlayer.m_Movie : nullptr;
@@ -198,7 +199,8 @@ protected:
             onMap = g_MovieScenePlayer.m_OnMap;
             return g_MovieScenePlayer.m_Exists;
         };
-        SSetMovieUpperHooks(hooks);
+        m_Hooks = hooks;
+        znvtest::TestLinks().pMovieHooks = &m_Hooks;
         SGetClientCommunication()->SetConnection(&m_Conn);
         SClientLoginHooks login;
         login.GetState = [] { return int32_t(kLoginStateInGame); };
@@ -213,7 +215,7 @@ protected:
         SSetClientLoginHooks(nullptr);
         if (SGetClientCommunication())
             SGetClientCommunication()->SetConnection(nullptr);
-        SSetMovieUpperHooks(m_SavedHooks);
+        znvtest::TestLinks().pMovieHooks = m_SavedHooks;
         g_MovieSceneUnderTest = nullptr;
         SSetLogicWorld(nullptr);
         SSetClientCore(nullptr);
@@ -265,10 +267,11 @@ protected:
     SMovieDialogCreator m_DialogCreator;
     std::unique_ptr<znvtest::ScopedCwd> m_Cwd;
     SClientCore m_Core{znvtest::LogicWorldLinks()};
-    SClientLogicWorld m_World{SClientLogicWorld::SNoModules()};
+    SClientLogicWorld m_World{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
     SMovieSceneMgr m_Movies;
     SMovieDialogMgr m_Dialogs;
-    SMovieUpperHooks m_SavedHooks;
+    const SMovieUpperHooks* m_SavedHooks = nullptr;
+    SMovieUpperHooks m_Hooks;
     RecordingConnection m_Conn;
 };
 
