@@ -101,6 +101,32 @@ protected:
         ASSERT_TRUE(ok) << m_Log.GetString();
         ASSERT_NE(ui, nullptr);
     }
+    // The facade started on this thread: the game's calls go to the ring and run in the frames
+    // this thread drives (Presented). Null when it does not start.
+    IGraphic* StartQueuedFacade()
+    {
+        IGraphic* graphic = SCreateGraphic(&m_Log);
+        if (!graphic) return nullptr;
+        SGraphicInitParam p;
+        p.pParts = &m_Parts;
+        p.pRenderView = &m_View;
+        p.nWidth = 960;
+        p.nHeight = 640;
+        p.nMultiThread = 1;
+        if (graphic->Init(p)) return graphic;
+        graphic->Release();
+        return nullptr;
+    }
+    // Frames drawn (presented) by n engine frames, each a frame gap of the clock later.
+    uint64_t Presented(IGraphic* graphic, int n)
+    {
+        const uint64_t before = m_View.Layer().PresentCount();
+        for (int i = 0; i < n; ++i) {
+            SAdvanceTestMilliSecondes(SGraphic::FRAME_GAP_MS);
+            graphic->Update();
+        }
+        return m_View.Layer().PresentCount() - before;
+    }
     // The facade's table: the device the fixture names, stand-ins above the facade.
     SGraphicParts m_Parts = znvtest::StandInGraphicParts(nullptr);
 };
@@ -300,29 +326,13 @@ TEST_F(UiRendererGlTest, TrianglesWithoutATextureBlendTheirVertexColourAndUnboun
 // last one. A window change, a camera on its way, a playing effect and a wanted frame draw again.
 TEST_F(UiRendererGlTest, AnUnchangedFrameIsNotDrawnAgainUntilSomethingChanges)
 {
-    IGraphic* graphic = SCreateGraphic(&m_Log);
-    ASSERT_NE(graphic, nullptr);
-    SGraphicInitParam p;
-    p.pParts = &m_Parts;
-    p.pRenderView = &m_View;
-    p.nWidth = 960;
-    p.nHeight = 640;
-    p.nMultiThread = 1;
-    // The game's calls go to the ring and run in the frames this thread drives.
-    ASSERT_TRUE(graphic->Init(p)) << m_Log.GetString();
+    IGraphic* graphic = StartQueuedFacade();
+    ASSERT_NE(graphic, nullptr) << m_Log.GetString();
     IUiRenderer* ui = graphic->GetUiRenderer();
     ASSERT_NE(ui, nullptr);
     SGraphic* facade = SGraphic::Instance();
     plat::DrawableLayer& layer = m_View.Layer();
-    // Frames drawn (presented) by n engine frames.
-    const auto drawn = [&](int n) {
-        const uint64_t before = layer.PresentCount();
-        for (int i = 0; i < n; ++i) {
-            SAdvanceTestMilliSecondes(SGraphic::FRAME_GAP_MS);
-            graphic->Update();
-        }
-        return layer.PresentCount() - before;
-    };
+    const auto drawn = [&](int n) { return Presented(graphic, n); };
     const uint32_t window = ui->NewGeomeBufferID(), other = ui->NewGeomeBufferID();
     const SUiVertexRecord quad = UiGlFlatQuad(window, SUI_NO_TEXTURE, 0xFFFF0000u, 100, 100, 300, 200);
     ui->AddBatchRenderData(&quad);
@@ -388,27 +398,13 @@ TEST_F(UiRendererGlTest, AStillMapIsNotDrawnAgainUntilSomethingInItPlaysOrTheUiO
 {
     znvtest::NavFixture nav;
     znvtest::WriteFile("Map/field.Nav", znvtest::NavFileBytes(nav, 315));
-    IGraphic* graphic = SCreateGraphic(&m_Log);
-    ASSERT_NE(graphic, nullptr);
-    SGraphicInitParam p;
-    p.pParts = &m_Parts;
-    p.pRenderView = &m_View;
-    p.nWidth = 960;
-    p.nHeight = 640;
-    p.nMultiThread = 1;
-    ASSERT_TRUE(graphic->Init(p)) << m_Log.GetString();
+    IGraphic* graphic = StartQueuedFacade();
+    ASSERT_NE(graphic, nullptr) << m_Log.GetString();
     IUiRenderer* ui = graphic->GetUiRenderer();
     ASSERT_NE(ui, nullptr);
     SGraphic* facade = SGraphic::Instance();
     plat::DrawableLayer& layer = m_View.Layer();
-    const auto drawn = [&](int n) {
-        const uint64_t before = layer.PresentCount();
-        for (int i = 0; i < n; ++i) {
-            SAdvanceTestMilliSecondes(SGraphic::FRAME_GAP_MS);
-            graphic->Update();
-        }
-        return layer.PresentCount() - before;
-    };
+    const auto drawn = [&](int n) { return Presented(graphic, n); };
     ASSERT_TRUE(graphic->OpenMap("field"));
     graphic->SwitchMap("field");
     for (int i = 0; i < 10 && (!facade->GetCurrentMapSlot().pScene || facade->GetPendingSwitch() != -1); ++i)
