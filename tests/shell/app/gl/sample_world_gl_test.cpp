@@ -804,6 +804,20 @@ TEST_F(SampleWorldGlTest, TheBlowsArmSpanRunsFromArmToArmOverTheShoulders)
     SSkeletalInstance* hero = static_cast<SSkeletalInstance*>(heroNode);
     EXPECT_EQ(NearCount(30, 5, 70, 60, SampleWorld::kArmSpanColour, 48), 0);
     m_Hero.EnableAllTriggers(true);
+    // The band's effect file is read on the loader's thread the first time a blow asks for it, while
+    // the frames go on: blows until one has shown it bring it in, so that the measured blow shows
+    // it from its first frame however slow the loader is.
+    const std::string line =
+        std::string("Bone Span arm_span From ") + SampleWorld::kArmSpanFrom + " To " + SampleWorld::kHitBone + "\n";
+    for (int i = 0; i < 3000 && Count(line) == 0; ++i) {
+        if (i % 25 == 0) m_Hero.PlayAction("attack", 0, 1, 1.0f, 2, 0, 0, 0, 0);
+        Frames(1);
+        SSleepMs(1);
+    }
+    ASSERT_GE(Count(line), 1u) << m_Log.GetString();
+    const size_t before = Count(line);
+    Frames(40);
+    EXPECT_EQ(NearCount(30, 5, 70, 60, SampleWorld::kArmSpanColour, 48), 0);
     m_Hero.PlayAction("attack", 0, 1, 1.0f, 2, 0, 0, 0, 0);
     int most = 0, shown = 0, spans = 0;
     for (int i = 0; i < 16; ++i) {
@@ -826,10 +840,8 @@ TEST_F(SampleWorldGlTest, TheBlowsArmSpanRunsFromArmToArmOverTheShoulders)
     // Longer as the striking arm swings out, and there in every frame from its start.
     EXPECT_GE(most, 150);
     EXPECT_GE(shown, 10);
-    EXPECT_EQ(Count(std::string("Bone Span arm_span From ") + SampleWorld::kArmSpanFrom + " To " + SampleWorld::kHitBone +
-                    "\n"),
-              1u)
-        << m_Log.GetString();
+    // One line for the measured blow's band.
+    EXPECT_EQ(Count(line), before + 1) << m_Log.GetString();
     Frames(40);
     EXPECT_EQ(NearCount(30, 5, 70, 60, SampleWorld::kArmSpanColour, 48), 0);
     EXPECT_EQ(Count("Warning"), 0u) << m_Log.GetString();
