@@ -22,6 +22,10 @@ namespace {
 
 using ToolkitShared::logMessage;
 using ToolkitShared::systemRenderer;
+
+// How many siblings ahead a walk asks for the windows' lines: enough to cover the memory's
+// latency with the visits between, few enough that they are still there when visited.
+constexpr size_t kWalkAhead = 4;
 }  // namespace
 
 // ---- drawing -------------------------------------------------------------------------------
@@ -44,9 +48,23 @@ void Window::markSubtreeForRedraw(bool recursive) {
         setFlag(WF_UIEffectsDirty, true);
     }
     markSubtreeDirty();
-    if (recursive) {
-        for (Window* child : d_children) child->markSubtreeForRedraw(true);
+    if (!recursive) return;
+    Window* const* const children = d_children.data();
+    const size_t count = d_children.size();
+    for (size_t i = 0; i < count && i < kWalkAhead; ++i) prefetchWalked(children[i]);
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kWalkAhead < count) prefetchWalked(children[i + kWalkAhead]);
+        children[i]->markSubtreeForRedraw(true);
     }
+}
+
+void Window::prefetchWalked(const Window* w) {
+    if (!w) return;
+    __builtin_prefetch(w);
+    __builtin_prefetch(&w->d_drawList);
+    __builtin_prefetch(&w->d_rects[2]);
+    __builtin_prefetch(&w->d_rects[4]);
+    __builtin_prefetch(&w->d_face);
 }
 
 void Window::dropKeptImagery() {
@@ -93,7 +111,14 @@ void Window::renderSubtree(bool prepareOnly, bool skipClean) {
             setFlag(WF_UIEffectsDirty, false);
     }
     bool childDirty = false;
-    for (Window* child : d_drawList) {
+    Window* const* const list = d_drawList.data();
+    const size_t count = d_drawList.size();
+    for (size_t i = 0; i < count && i < kWalkAhead; ++i) prefetchWalked(list[i]);
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kWalkAhead < count) prefetchWalked(list[i + kWalkAhead]);
+        // The next child's lines were asked for a few visits ago; its buffer is the next wait.
+        if (i + 1 < count && list[i + 1] && list[i + 1]->d_geometry) __builtin_prefetch(list[i + 1]->d_geometry);
+        Window* child = list[i];
         if (!child) {
             logMessage("Null point of child, parent is:  " + d_name);
             continue;

@@ -686,6 +686,10 @@ protected:
     // buffers again at the next frame; nothing kept is dropped.
     void markForRedraw(bool recursive);
     void markSubtreeForRedraw(bool recursive);
+    // Asks the memory for the lines of `w` that the frame's walks read, ahead of the visit: the
+    // windows of a large tree lie scattered, and each waited for in turn costs a frame more than
+    // its share.
+    static void prefetchWalked(const Window* w);
     // The window renderer draws the look, or sends again what it drew last time when nothing it
     // depends on changed since; `outer` and `clip` are the window's rect and its buffer's clip.
     void renderLook(const Rect& outer, const Rect& clip);
