@@ -62,9 +62,8 @@ void Window::prefetchWalked(const Window* w) {
     if (!w) return;
     __builtin_prefetch(w);
     __builtin_prefetch(&w->d_drawList);
-    __builtin_prefetch(&w->d_rects[2]);
-    __builtin_prefetch(&w->d_rects[4]);
     __builtin_prefetch(&w->d_face);
+    __builtin_prefetch(&w->d_rects[0]);
 }
 
 void Window::dropKeptImagery() {

@@ -710,9 +710,9 @@ protected:
     Rect getDisplayRect() const;
     void fireWindowEvent(int id, WindowEventArgs& e) { fireEvent(id, e); }
 
-    // Read by every frame's walk of the tree: kept together, so that a frame touches few cache lines
-    // of each window.
-    std::vector<Window*> d_drawList;
+    // Read by every frame's walk of the tree: kept together and starting a cache line, so that a
+    // frame touches two lines of each window besides its first.
+    alignas(64) std::vector<Window*> d_drawList;
     RenderingWindow* d_surface;
     GeometryBuffer* d_geometry;
     uint d_flags;
@@ -725,13 +725,14 @@ protected:
     mutable bool d_rectValid[5];
     // Read by a full redraw too.
     mutable bool d_renderedStringValid;
-    mutable Rect d_rects[5];
     std::vector<Window*> d_children;
     Window* d_parent;
     WindowRenderer* d_windowRenderer;
     // What the look drew last, for renderers that keep it; made on first need.
     KeptImagery* d_keptImagery;
     FaceRecord* d_face;
+    // Behind the pointers: a frame reads only the first.
+    mutable Rect d_rects[5];
     String d_type;
     String d_name;
     String d_themeType;
