@@ -690,6 +690,10 @@ protected:
     // windows of a large tree lie scattered, and each waited for in turn costs a frame more than
     // its share.
     static void prefetchWalked(const Window* w);
+    // Calls `visit` on each of `windows` in order, having asked for the lines of the windows a
+    // few places ahead (and, with `buffers`, for the next one's buffer).
+    template <typename Visit>
+    static void visitPrefetching(const std::vector<Window*>& windows, bool buffers, Visit&& visit);
     // The window renderer draws the look, or sends again what it drew last time when nothing it
     // depends on changed since; `outer` and `clip` are the window's rect and its buffer's clip.
     void renderLook(const Rect& outer, const Rect& clip);
