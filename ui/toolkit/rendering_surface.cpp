@@ -182,6 +182,8 @@ void ResHook::addImages(const ResHook& other) {
 }
 
 void ResHook::clear() {
+    // Every buffer is reset at each of its redraws; most hold no glyph.
+    if (d_images.empty()) return;
     std::map<const Image*, ImageInfo> old;
     old.swap(d_images);
     for (const auto& kv : old) kv.second.image->releaseUse(kv.second.refCount);

@@ -22,9 +22,27 @@ namespace {
 
 using ToolkitShared::logMessage;
 using ToolkitShared::systemRenderer;
+
+// How many siblings ahead a walk asks for the windows' lines: enough to cover the memory's
+// latency with the visits between, few enough that they are still there when visited.
+constexpr size_t kWalkAhead = 4;
 }  // namespace
 
 // ---- drawing -------------------------------------------------------------------------------
+
+template <typename Visit>
+void Window::visitPrefetching(const std::vector<Window*>& windows, bool buffers, Visit&& visit) {
+    Window* const* const list = windows.data();
+    const size_t count = windows.size();
+    for (size_t i = 0; i < count && i < kWalkAhead; ++i) prefetchWalked(list[i]);
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kWalkAhead < count) prefetchWalked(list[i + kWalkAhead]);
+        // The next window's lines were asked for a few visits ago; its buffer is the next wait.
+        if (buffers && i + 1 < count && list[i + 1] && list[i + 1]->d_geometry)
+            __builtin_prefetch(list[i + 1]->d_geometry);
+        visit(list[i]);
+    }
+}
 
 void Window::invalidate(bool recursive) {
     dropKeptImagery();
@@ -44,9 +62,15 @@ void Window::markSubtreeForRedraw(bool recursive) {
         setFlag(WF_UIEffectsDirty, true);
     }
     markSubtreeDirty();
-    if (recursive) {
-        for (Window* child : d_children) child->markSubtreeForRedraw(true);
-    }
+    if (recursive) visitPrefetching(d_children, false, [](Window* child) { child->markSubtreeForRedraw(true); });
+}
+
+void Window::prefetchWalked(const Window* w) {
+    if (!w) return;
+    // The first line, for the virtual calls, and the two of the per-frame fields.
+    __builtin_prefetch(w);
+    __builtin_prefetch(&w->d_drawList);
+    __builtin_prefetch(&w->d_rects[0]);
 }
 
 void Window::dropKeptImagery() {
@@ -93,16 +117,16 @@ void Window::renderSubtree(bool prepareOnly, bool skipClean) {
             setFlag(WF_UIEffectsDirty, false);
     }
     bool childDirty = false;
-    for (Window* child : d_drawList) {
+    visitPrefetching(d_drawList, true, [&](Window* child) {
         if (!child) {
             logMessage("Null point of child, parent is:  " + d_name);
-            continue;
+            return;
         }
         if (child->testFlag(WF_Visible) && !child->testFlag(WF_NoRedraw)) {
             child->renderSubtree(prepareOnly, skipClean);
             childDirty = childDirty || child->d_subtreeDirty;
         }
-    }
+    });
     endDrawSelf();
     // A culled window empties its buffer every frame, a surface is asked every frame: never clean.
     if (settle && (childDirty || d_needsRedraw || d_surface || (d_geometry && testFlag(WF_Culled)) ||

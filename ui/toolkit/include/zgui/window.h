@@ -686,6 +686,14 @@ protected:
     // buffers again at the next frame; nothing kept is dropped.
     void markForRedraw(bool recursive);
     void markSubtreeForRedraw(bool recursive);
+    // Asks the memory for the lines of `w` that the frame's walks read, ahead of the visit: the
+    // windows of a large tree lie scattered, and each waited for in turn costs a frame more than
+    // its share.
+    static void prefetchWalked(const Window* w);
+    // Calls `visit` on each of `windows` in order, having asked for the lines of the windows a
+    // few places ahead (and, with `buffers`, for the next one's buffer).
+    template <typename Visit>
+    static void visitPrefetching(const std::vector<Window*>& windows, bool buffers, Visit&& visit);
     // The window renderer draws the look, or sends again what it drew last time when nothing it
     // depends on changed since; `outer` and `clip` are the window's rect and its buffer's clip.
     void renderLook(const Rect& outer, const Rect& clip);
@@ -706,9 +714,9 @@ protected:
     Rect getDisplayRect() const;
     void fireWindowEvent(int id, WindowEventArgs& e) { fireEvent(id, e); }
 
-    // Read by every frame's walk of the tree: kept together, so that a frame touches few cache lines
-    // of each window.
-    std::vector<Window*> d_drawList;
+    // Read by every frame's walk of the tree: kept together and starting a cache line, so that a
+    // frame touches two lines of each window besides its first.
+    alignas(64) std::vector<Window*> d_drawList;
     RenderingWindow* d_surface;
     GeometryBuffer* d_geometry;
     uint d_flags;
@@ -721,13 +729,14 @@ protected:
     mutable bool d_rectValid[5];
     // Read by a full redraw too.
     mutable bool d_renderedStringValid;
-    mutable Rect d_rects[5];
     std::vector<Window*> d_children;
     Window* d_parent;
     WindowRenderer* d_windowRenderer;
     // What the look drew last, for renderers that keep it; made on first need.
     KeptImagery* d_keptImagery;
     FaceRecord* d_face;
+    // Behind the pointers: a frame reads only the first.
+    mutable Rect d_rects[5];
     String d_type;
     String d_name;
     String d_themeType;
