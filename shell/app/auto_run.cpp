@@ -86,7 +86,7 @@ std::string FirstLine(const std::string& text)
 // Watches the engine's lines for a session's "held:TEXT" wait: the first one holding TEXT stops
 // the scene's time on the thread that wrote it, so the frames after it show that moment however
 // long they take to come. Every line goes on to the sink that was there before.
-class SAutoRun::SLogHold : public ILogSink {
+class SAutoRun::SLogHold final : public ILogSink {
 public:
     explicit SLogHold(ILogSink& next) : m_Next(next) {}
     void WriteLine(const char* channel, SLogLevel level, const char* text) override
