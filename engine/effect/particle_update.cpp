@@ -200,7 +200,10 @@ void SParticleEmitter::Update(float dt)
         for (int32_t i = 0; i < n; ++i) {
             SParticle& p = m_Particles[static_cast<size_t>(i)];
             if (p.m_Flags & SParticle::FLAG_ALIVE) {
-                p.m_Age += dt;
+                // A particle the rate gave this frame was born with the part of the frame since it
+                // was due: a whole frame more would age it twice (slow frames kill it unseen).
+                if (!(p.m_Flags & SParticle::FLAG_RATE_SPAWNED))
+                    p.m_Age += dt;
                 if (m_Respawn && p.m_Life < p.m_Age)
                     ++expired;
             }

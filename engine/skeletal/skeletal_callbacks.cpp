@@ -39,6 +39,14 @@ void LogNoCallback(const SAnimSequence* sequence)
     SGraphicLogLine() << "No Fun " << (sequence ? sequence->GetName() : "");
 }
 
+// A target the game registered only after its notify's frame had passed (a slow frame): it gets
+// no beaten effect of its own, only the notify's plain hit effect, so the log says why.
+void LogLateNotify(const SAnimSequence* sequence, int32_t notifyIndex, int32_t targetId)
+{
+    SGraphicLogLine() << "Late Notify " << (sequence ? sequence->GetName() : "") << " " << notifyIndex << " On Node "
+                      << targetId;
+}
+
 }  // namespace
 
 void SSkeletalInstance::PostEndCallback(SSkelNotifyFun callback, uintptr_t user, uint32_t arg, const char* name,
@@ -123,6 +131,7 @@ void SSkeletalInstance::SetCallBackTrigger(const SCallBackTriggerDesc& record)
                 return;
             }
             if (object) {
+                LogLateNotify(channel->m_pSequence, notifyIndex, node.m_nTargetId);
                 SpawnNotifyHitEffect(trigger, object, node);
                 if (record.pfnCallback)
                     PostNotify(static_cast<uint32_t>(index), notifyIndex, record.pfnCallback, record.nUser,
@@ -153,6 +162,7 @@ void SSkeletalInstance::ForceCallBack(const SCallBackTriggerDesc& record)
     const uint32_t last = frames - 1;
     const uintptr_t extra = static_cast<uintptr_t>(static_cast<intptr_t>(record.nExtra));
     if ((record.nMode & 1) && frames > 0) {
+        LogLateNotify(sequence, record.nValues[2], record.nValues[0]);
         if (record.pfnCallback)
             PostNotify(last, record.nValues[2], record.pfnCallback, record.nUser, extra, "ForceCallBack");
         else
@@ -232,6 +242,7 @@ void SSkeletalInstance::ProcessSequenceTriggerEnd(SMeshAnimChannel& channel)
         std::list<SChannelNotify> pending;
         pending.swap(channel.m_Notifies);
         for (const SChannelNotify& n : pending) {
+            LogLateNotify(channel.m_pSequence, static_cast<int32_t>(n.m_nNotifyIndex), n.m_nTargetId);
             SpawnNotifyHitEffect(trigger, object, n);
             if (n.m_Callback.m_pfn)
                 PostNotify(static_cast<uint32_t>(index), static_cast<int32_t>(n.m_nNotifyIndex), n.m_Callback.m_pfn,

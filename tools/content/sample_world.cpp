@@ -275,11 +275,13 @@ bool WriteBrazierSparks(std::string* error)
     dot->Release();
     SSimpleEmitter* sparks = new SSimpleEmitter;
     sparks->SetName("corner_sparks");
-    sparks->m_MaxParticles = 24;
-    // Five of every six vertices face elsewhere and give no spark.
+    // Five of every six vertices face elsewhere and give no spark. The pool takes over two seconds
+    // to fill and its sparks live as long, slowly rising: a round is over four seconds, so the one
+    // frame between two rounds, when the last spark has gone, is rare even where frames are slow.
+    sparks->m_MaxParticles = 144;
     sparks->m_Rate = 60.0f;
-    sparks->m_Life = SValuePair(1.2f, 1.2f);
-    sparks->m_VelocityRange = SRangeVector(SValuePair(0, 0), SValuePair(30, 50), SValuePair(0, 0));
+    sparks->m_Life = SValuePair(2.4f, 2.4f);
+    sparks->m_VelocityRange = SRangeVector(SValuePair(0, 0), SValuePair(15, 25), SValuePair(0, 0));
     sparks->m_SizeRange = SRangeVector(12.0f);
     sparks->m_MeshSpawn = 2;
     sparks->m_UseTargetMesh = 1;
@@ -656,6 +658,9 @@ bool WriteArmSpan(std::string* error)
     span->m_Life = SValuePair(1.0f, 1.0f);
     span->m_SizeRange = SRangeVector(10.0f);  // half the band's width
     span->m_FacingMode = 9;
+    // Its band is there from the effect's first update: a blow held at its swing (or a slow frame
+    // that carries it past) never gives it a frame of its own to be born in.
+    span->m_PreWarm = 0.1f;
     SEffect* effect = HitEffect(SampleWorld::kArmSpan, light, span);
     light->Release();
     // Drawn over the world in its own colour, for as long as the blow holds it.

@@ -258,6 +258,25 @@ TEST_F(EmitterTest, EmitByRateSpawnsWithTheTimeItWasDue)
     EXPECT_FALSE(e->m_Particles[1].m_Flags & SParticle::FLAG_ALIVE);
 }
 
+// Its frame ages a rate-born particle only by the time since it was due: in a frame longer than
+// half its life it is still there to be drawn, and the next frame ages it as any other.
+TEST_F(EmitterTest, RateBornParticleAgesOnceInItsFrame)
+{
+    SParticleEmitter* e = NewEmitter();
+    e->m_Rate = 30.0f;
+    e->m_Life = SValuePair(1, 1);
+    e->Init(1);
+    e->Update(0.6f);
+    ASSERT_TRUE(e->m_Particles[0].m_Flags & SParticle::FLAG_ALIVE);
+    EXPECT_NEAR(e->m_Particles[0].m_Age, 0.6f - 1.0f / 30.0f, 1e-5f);
+    EXPECT_FALSE(e->m_Particles[0].m_Flags & SParticle::FLAG_RATE_SPAWNED);
+    e->Update(0.3f);
+    ASSERT_TRUE(e->m_Particles[0].m_Flags & SParticle::FLAG_ALIVE);
+    EXPECT_NEAR(e->m_Particles[0].m_Age, 0.9f - 1.0f / 30.0f, 1e-5f);
+    e->Update(0.3f);
+    EXPECT_FALSE(e->m_Particles[0].m_Flags & SParticle::FLAG_ALIVE);
+}
+
 TEST_F(EmitterTest, BurstIsReleasedThroughTheRate)
 {
     SParticleEmitter* e = NewEmitter();

@@ -265,6 +265,7 @@ SCallBackTriggerDesc FrameRegistration(int32_t index)
 
 TEST(FrameUpdateTest, StopAnswersEveryPendingNotify)
 {
+    skeltest::LogCapture log;
     FrameNode f;
     SMeshAnimChannel* c = f.Play("attack", 0);
     ASSERT_EQ(c->m_ActionName, "attack");
@@ -281,6 +282,8 @@ TEST(FrameUpdateTest, StopAnswersEveryPendingNotify)
         EXPECT_EQ(call.value, 5);
     }
     EXPECT_TRUE(c->m_Notifies.empty());
+    // Answered at the stop, not at their frame: the log says so for each.
+    EXPECT_TRUE(log.Has("Late Notify run 5 On Node -1"));
 }
 
 TEST(FrameUpdateTest, NotifyListRefusesThe501st)
@@ -292,9 +295,11 @@ TEST(FrameUpdateTest, NotifyListRefusesThe501st)
         f.node->SetCallBackTrigger(FrameRegistration(5));
     EXPECT_EQ(c->m_Notifies.size(), 500u);
     EXPECT_TRUE(log.Has("warning: notify count is too much"));
-    // A registration already behind the cursor is answered at once.
+    EXPECT_FALSE(log.Has("Late Notify"));
+    // A registration already behind the cursor is answered at once, and logged as late.
     f.node->SetCallBackTrigger(FrameRegistration(0));
     EXPECT_EQ(g_FrameCalls.size(), 1u);
+    EXPECT_TRUE(log.Has("Late Notify run 0 On Node -1"));
 }
 
 TEST(FrameUpdateTest, QueuedPlaysReplayWithTheirEndCallback)
