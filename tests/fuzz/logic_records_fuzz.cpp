@@ -24,6 +24,8 @@ struct Harness {
     {
         SSetClientLog(&log);
         world = new SClientLogicWorld(znvtest::LogicWorldLinks());
+        // The modules reach their links through the current world, as the client core makes it.
+        SSetLogicWorld(world);
         world->Init();
         log.Clear();
     }
