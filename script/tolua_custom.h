@@ -238,28 +238,29 @@ inline bool znv_tolua_isclasstable(lua_State* L, int index)
 // rawset, setmetatable and debug.setmetatable (the library's own at upvalue 1), counting a write
 // to a class table. The arguments are checked here as the library checks them, so that an error
 // names the function as the script called it.
+// Counts a write to a class table, then calls the library's function (the upvalue) with the
+// first n arguments.
+inline int znv_tolua_forwardwrite(lua_State* L, int n)
+{
+    lua_settop(L, n);
+    if (znv_tolua_isclasstable(L, 1)) znv_tolua_classwritten();
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, n, 1);
+    return 1;
+}
 inline int znv_tolua_rawset(lua_State* L)
 {
     luaL_checktype(L, 1, LUA_TTABLE);
     luaL_checkany(L, 2);
     luaL_checkany(L, 3);
-    lua_settop(L, 3);
-    if (znv_tolua_isclasstable(L, 1)) znv_tolua_classwritten();
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, 3, 1);
-    return 1;
+    return znv_tolua_forwardwrite(L, 3);
 }
 inline int znv_tolua_callsetmetatable(lua_State* L)
 {
     const int t = lua_type(L, 2);
     luaL_argcheck(L, t == LUA_TNIL || t == LUA_TTABLE, 2, "nil or table expected");
-    lua_settop(L, 2);
-    if (znv_tolua_isclasstable(L, 1)) znv_tolua_classwritten();
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, 2, 1);
-    return 1;
+    return znv_tolua_forwardwrite(L, 2);
 }
 inline int znv_tolua_setmetatable(lua_State* L)
 {
