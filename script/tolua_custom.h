@@ -36,8 +36,8 @@ inline int znv_tolua_index(lua_State* L, int narg)
 }
 
 // Per state and type name, what the bindings learnt of the type: registry[type name's address] =
-// {[class] = true for each class found to pass the type's self check, [1] = the type's class and
-// [2] = "tolua_ubox" once znv_tolua_pushclassbox has looked them up}. A type name here is a
+// {[class] = true for each class found to pass the type's self check, [1] to [3] what
+// znv_tolua_pushlentclass keeps}. A type name here is a
 // literal of the generated code or of the bindings, so its address names it, and a class never
 // stops deriving from its bases. Pushes the table; with create, a missing one is made, else nil.
 inline void znv_tolua_pushtypetable(lua_State* L, const char* type, bool create)
@@ -188,6 +188,56 @@ inline bool znv_tolua_isclass(lua_State* L, const char* type)
     return known;
 }
 
+// The box of references of the class metatable at mt (the class's own, else tolua++'s shared one,
+// as tolua_pushusertype finds it) pushed; false, with nothing pushed, when there is none.
+inline bool znv_tolua_pushbox(lua_State* L, int mt)
+{
+    lua_pushliteral(L, "tolua_ubox");
+    lua_rawget(L, mt);
+    if (lua_istable(L, -1)) return true;
+    lua_pop(L, 1);
+    lua_pushliteral(L, "tolua_ubox");
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1)) return true;
+    lua_pop(L, 1);
+    return false;
+}
+
+// True when the metatable on top is a lent twin: it bears a class's name without being that class.
+inline bool znv_tolua_islenttwin(lua_State* L)
+{
+    lua_pushvalue(L, -1);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    bool twin = false;
+    if (lua_type(L, -1) == LUA_TSTRING) {
+        lua_rawget(L, LUA_REGISTRYINDEX);
+        twin = !lua_rawequal(L, -1, -2);
+    }
+    lua_pop(L, 1);
+    return twin;
+}
+
+// A lent reference (the live userdata at index) is not in its class's box until a script asks for
+// its object again: put there, the object's next push hands back this same reference, as it does
+// for any other reference, and the lender's forgetting of the box's entry reaches it.
+inline void znv_tolua_boxlent(lua_State* L, int index, void* value)
+{
+    if (!lua_getmetatable(L, index)) return;
+    const int mt = lua_gettop(L);
+    if (znv_tolua_islenttwin(L) && znv_tolua_pushbox(L, mt)) {
+        lua_pushlightuserdata(L, value);
+        lua_rawget(L, -2);
+        const bool boxed = !lua_isnil(L, -1);
+        lua_pop(L, 1);
+        if (!boxed) {
+            lua_pushlightuserdata(L, value);
+            lua_pushvalue(L, index);
+            lua_rawset(L, -3);
+        }
+    }
+    lua_settop(L, mt - 1);
+}
+
 // tolua.cast(value, type): the object as the named class; nil for a value that is no bound object
 // (nor a light userdata) and for a class that no package registers (tolua++'s own cast would index
 // a missing metatable). A type name that is not a string is an error.
@@ -204,6 +254,7 @@ inline int znv_tolua_cast(lua_State* L)
         const bool bound = lua_type(L, -1) == LUA_TSTRING;
         lua_pop(L, 1);
         if (bound) value = tolua_tousertype(L, 1, nullptr);
+        if (value) znv_tolua_boxlent(L, 1, value);
     }
     if (value && znv_tolua_isclass(L, type))
         tolua_pushusertype(L, value, type);
@@ -457,41 +508,137 @@ inline void znv_tolua_classes(lua_State* L)
     }
 }
 
-// The class metatable named by a literal and its box of references (the class's own, else
-// tolua++'s shared one, as tolua_pushusertype finds them), pushed in that order; false, with
-// nothing pushed, when either is missing. For the paths run on every event: the type's table
-// (znv_tolua_pushtypetable) keeps the class once it exists (tolua++ never replaces a registered
-// class), so no name is hashed; the box is still read from the class each time.
-inline bool znv_tolua_pushclassbox(lua_State* L, const char* literalType)
+// (Re)makes the lent twin of the class at mt in the table at twin (see znv_tolua_pushlentclass):
+// every entry of the class but its collection event, the class's bases, and the class's name and
+// relations where the checks and tolua.type look them up.
+inline void znv_tolua_maketwin(lua_State* L, int mt, int twin, const char* literalType)
 {
-    znv_tolua_pushtypetable(L, literalType, true);
-    const int cache = lua_gettop(L);
-    lua_rawgeti(L, cache, 1);
-    if (!lua_istable(L, -1)) {
+    lua_pushnil(L);
+    while (lua_next(L, twin)) {
         lua_pop(L, 1);
-        lua_getfield(L, LUA_REGISTRYINDEX, literalType);
-        if (!lua_istable(L, -1)) {
-            lua_settop(L, cache - 1);
-            return false;
-        }
         lua_pushvalue(L, -1);
-        lua_rawseti(L, cache, 1);
-        lua_pushliteral(L, "tolua_ubox");
-        lua_rawseti(L, cache, 2);
+        lua_pushnil(L);
+        lua_rawset(L, twin);
     }
-    lua_rawgeti(L, cache, 2);
-    lua_rawget(L, cache + 1);
-    if (!lua_istable(L, -1)) {
-        lua_pop(L, 1);
-        lua_rawgeti(L, cache, 2);
-        lua_rawget(L, LUA_REGISTRYINDEX);
-        if (!lua_istable(L, -1)) {
-            lua_settop(L, cache - 1);
-            return false;
+    lua_pushnil(L);
+    while (lua_next(L, mt)) {
+        const bool gc = lua_type(L, -2) == LUA_TSTRING && std::strcmp(lua_tostring(L, -2), "__gc") == 0;
+        if (gc) {
+            lua_pop(L, 1);
+            continue;
         }
+        lua_pushvalue(L, -2);
+        lua_insert(L, -2);
+        lua_rawset(L, twin);
     }
-    lua_remove(L, cache);
+    if (lua_getmetatable(L, mt)) lua_setmetatable(L, twin);
+    lua_pushvalue(L, twin);
+    lua_pushstring(L, literalType);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    lua_pushliteral(L, "tolua_super");
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1)) {
+        lua_pushvalue(L, twin);
+        lua_pushvalue(L, mt);
+        lua_rawget(L, -3);
+        lua_rawset(L, -3);
+    }
+    lua_pop(L, 1);
+}
+
+// Per thread, the registry references of the last lent twin and box pushed: of a type (by its
+// name's address) on a state, made for a count of class writes and good while no state that a
+// package opened was closed since.
+struct SToluaLentRefs {
+    const char* type;
+    const lua_State* state;
+    unsigned writes;
+    unsigned closed;
+    int twin;
+    int box;
+};
+
+// The registry reference the type's table at cache keeps under slot (made on first use) set to the
+// value on top, which is popped; the reference is returned.
+inline int znv_tolua_keepref(lua_State* L, int cache, int slot)
+{
+    lua_rawgeti(L, cache, slot);
+    int ref = lua_type(L, -1) == LUA_TNUMBER ? int(lua_tointeger(L, -1)) : LUA_NOREF;
+    lua_pop(L, 1);
+    if (ref == LUA_NOREF) {
+        ref = luaL_ref(L, LUA_REGISTRYINDEX);
+        lua_pushinteger(L, ref);
+        lua_rawseti(L, cache, slot);
+    } else {
+        lua_rawseti(L, LUA_REGISTRYINDEX, ref);
+    }
+    return ref;
+}
+
+// A class's references that the native side lends a script for a while (the arguments of an event
+// handler) own nothing, so they wear a twin of the class's metatable that has no collection event:
+// Lua frees such a userdata in one sweep instead of queueing it for an event with nothing to do.
+// Scripts, the checks and tolua.type see the twin as the class (same name, bases, members and
+// events); it is made again from the class after any class write. Pushes the twin and the class's
+// box of references in that order; false, with nothing pushed, when either is missing. Run on
+// every event: both sit in the registry under references that the type's table
+// (znv_tolua_pushtypetable) keeps as [1] and [2], with [3] the class writes the twin was made for,
+// and the last ones pushed are remembered, so the usual push is two reads of the registry.
+inline bool znv_tolua_pushlentclass(lua_State* L, const char* literalType)
+{
+    thread_local SToluaLentRefs s_Last = {};
+    const unsigned writes = znv_tolua_classwrites().load(std::memory_order_relaxed);
+    const unsigned closed = znv_tolua_closedstates().load(std::memory_order_acquire);
+    SToluaLentRefs refs = {literalType, L, writes, closed, LUA_NOREF, LUA_NOREF};
+    if (s_Last.type != literalType || s_Last.state != L || s_Last.writes != writes || s_Last.closed != closed) {
+        znv_tolua_pushtypetable(L, literalType, true);
+        const int cache = lua_gettop(L);
+        lua_rawgeti(L, cache, 3);
+        const bool current = lua_type(L, -1) == LUA_TNUMBER && lua_tonumber(L, -1) == lua_Number(writes);
+        lua_pop(L, 1);
+        if (current) {
+            lua_rawgeti(L, cache, 1);
+            lua_rawgeti(L, cache, 2);
+            refs.twin = int(lua_tointeger(L, -2));
+            refs.box = int(lua_tointeger(L, -1));
+        } else {
+            lua_getfield(L, LUA_REGISTRYINDEX, literalType);
+            const int mt = lua_gettop(L);
+            if (!znv_tolua_isclass(L, literalType) || !znv_tolua_pushbox(L, mt)) {
+                lua_settop(L, cache - 1);
+                return false;
+            }
+            refs.box = znv_tolua_keepref(L, cache, 2);
+            lua_rawgeti(L, cache, 1);
+            if (lua_type(L, -1) == LUA_TNUMBER) lua_rawget(L, LUA_REGISTRYINDEX);
+            if (!lua_istable(L, -1)) {
+                lua_pop(L, 1);
+                lua_newtable(L);
+            }
+            znv_tolua_maketwin(L, mt, mt + 1, literalType);
+            refs.twin = znv_tolua_keepref(L, cache, 1);
+            lua_pushnumber(L, lua_Number(writes));
+            lua_rawseti(L, cache, 3);
+        }
+        lua_settop(L, cache - 1);
+        if (znv_tolua_closecounted(L)) s_Last = refs;
+    } else {
+        refs = s_Last;
+    }
+    lua_rawgeti(L, LUA_REGISTRYINDEX, refs.twin);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, refs.box);
     return true;
+}
+
+// A new reference to the object with the lent twin at twin as its class, no peer (the registry as
+// its environment) and no place in the class's box, pushed.
+inline void znv_tolua_pushlentref(lua_State* L, int twin, void* value)
+{
+    *static_cast<void**>(lua_newuserdata(L, sizeof(void*))) = value;
+    lua_pushvalue(L, twin);
+    lua_setmetatable(L, -2);
+    lua_pushvalue(L, LUA_REGISTRYINDEX);
+    lua_setfenv(L, -2);
 }
 
 // True when the box at ubox holds a reference to the object.
@@ -502,21 +649,6 @@ inline bool znv_tolua_inbox(lua_State* L, int ubox, const void* object)
     const bool boxed = lua_type(L, -1) == LUA_TUSERDATA;
     lua_pop(L, 1);
     return boxed;
-}
-
-// tolua_pushusertype of an object the box at ubox holds no reference to, with the class at mt: a
-// new reference in the box, the class as its metatable, no peer (the registry as its environment).
-inline void znv_tolua_pushnewref(lua_State* L, int mt, int ubox, void* value)
-{
-    lua_pushlightuserdata(L, value);
-    *static_cast<void**>(lua_newuserdata(L, sizeof(void*))) = value;
-    lua_pushvalue(L, -1);
-    lua_insert(L, -3);
-    lua_rawset(L, ubox);
-    lua_pushvalue(L, mt);
-    lua_setmetatable(L, -2);
-    lua_pushvalue(L, LUA_REGISTRYINDEX);
-    lua_setfenv(L, -2);
 }
 
 // The box at ubox forgets the object: the script's reference to it reaches null from now on.

@@ -4,7 +4,6 @@
 #include <lua.hpp>
 #include <tolua++.h>
 
-#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -48,61 +47,76 @@ const char kEventArgsType[] = "const ZGUI::EventArgs";
 
 // Event arguments live in the firing code: when the outermost handler call given them returns, a
 // reference the script kept (the arguments, or a cast of them) stops reaching them. A handler can
-// hand the same arguments on to a nested firing, and arguments a script made and fired are its
-// own: both are left alone. This runs on every handler call, so the lease finds the arguments'
-// class and box of references once, makes the reference a new firing hands out, and keeps all
-// three on the stack below the call: take it before pushing the handler, and let it end before
-// the stack is cut back.
+// hand the same arguments on to a nested firing, which gets the same reference, and arguments a
+// script made and fired are its own: both are left alone. This runs on every handler call, so the
+// reference a firing hands out is lent (znv_tolua_pushlentclass): no collection event, no box entry
+// unless the script casts it. The lease keeps the lent class, the box and the reference on the
+// stack below the call: take it before pushing the handler, and let it end before the stack is
+// cut back.
 class EventArgsLease {
 public:
     EventArgsLease(lua_State* L, const EventArgs& args) : d_state(L), d_args(&args)
     {
         lua_checkstack(L, 8);
-        std::vector<const EventArgs*>& lent = inFlight();
-        const bool lentNow = std::find(lent.begin(), lent.end(), d_args) != lent.end();
-        lent.push_back(d_args);
-        if (!znv_tolua_pushclassbox(L, kEventArgsType)) return;
-        d_ubox = lua_gettop(L);
+        std::vector<Lent>& lent = inFlight();
+        int outer = 0;
+        for (auto it = lent.rbegin(); it != lent.rend() && outer == 0; ++it)
+            if (it->args == d_args && it->state == L) outer = it->ref;
+        lent.push_back(Lent{d_args, L, 0});
+        if (!znv_tolua_pushlentclass(L, kEventArgsType)) return;
+        d_box = lua_gettop(L);
         void* value = const_cast<EventArgs*>(d_args);
         lua_pushlightuserdata(L, value);
-        lua_rawget(L, d_ubox);
+        lua_rawget(L, d_box);
+        // The script's own arguments, or an outer call's reference that a cast has boxed since.
         if (lua_type(L, -1) == LUA_TUSERDATA) return;
         lua_pop(L, 1);
-        // Not boxed, so neither lent by an outer call (whose reference is boxed until it ends) nor
-        // the script's own.
-        d_outer = !lentNow;
-        znv_tolua_pushnewref(L, d_ubox - 1, d_ubox, value);
+        if (outer != 0) {
+            lua_pushvalue(L, outer);
+            return;
+        }
+        d_lender = true;
+        znv_tolua_pushlentref(L, d_box - 1, value);
+        lent.back().ref = d_box + 1;
     }
     ~EventArgsLease()
     {
         inFlight().pop_back();
-        if (!d_outer) return;
-        // The reference made here, and whatever the box holds for the arguments now.
-        *static_cast<void**>(lua_touserdata(d_state, d_ubox + 1)) = nullptr;
-        znv_tolua_forgetinbox(d_state, d_ubox, d_args);
+        if (!d_lender) return;
+        // The reference lent here, and whatever the box holds for the arguments now (the same
+        // reference after a cast, or one another push made).
+        *static_cast<void**>(lua_touserdata(d_state, d_box + 1)) = nullptr;
+        znv_tolua_forgetinbox(d_state, d_box, d_args);
     }
     EventArgsLease(const EventArgsLease&) = delete;
     EventArgsLease& operator=(const EventArgsLease&) = delete;
 
-    // The arguments as the handler receives them.
+    // The arguments as the handler receives them; nil before the toolkit package is open.
     void push() const
     {
-        if (d_outer)
-            lua_pushvalue(d_state, d_ubox + 1);
+        if (d_box != 0)
+            lua_pushvalue(d_state, d_box + 1);
         else
-            tolua_pushusertype(d_state, const_cast<EventArgs*>(d_args), kEventArgsType);
+            lua_pushnil(d_state);
     }
 
 private:
-    static std::vector<const EventArgs*>& inFlight()
+    // Arguments lent now, innermost last, with the stack index of the reference their lender
+    // holds (0 while it has none).
+    struct Lent {
+        const EventArgs* args;
+        lua_State* state;
+        int ref;
+    };
+    static std::vector<Lent>& inFlight()
     {
-        static std::vector<const EventArgs*> s_Lent;
+        static std::vector<Lent> s_Lent;
         return s_Lent;
     }
     lua_State* d_state;
     const EventArgs* d_args;
-    int d_ubox = 0;  // stack index of the box, the class below it, the new reference above it
-    bool d_outer = false;
+    int d_box = 0;  // stack index of the box, the lent class below it, the reference above it
+    bool d_lender = false;
 };
 
 // The result of a handler call on top: false only for a returned false.

@@ -87,8 +87,8 @@ void BM_RawRegistryCallFreshReference(benchmark::State& state)
     tolua_ZGUI_open(rig.L);
     ZGUI::EventArgs args;
     for (auto _ : state) {
-        znv_tolua_pushclassbox(rig.L, "const ZGUI::EventArgs");
-        znv_tolua_pushnewref(rig.L, 1, 2, &args);
+        znv_tolua_pushlentclass(rig.L, "const ZGUI::EventArgs");
+        znv_tolua_pushlentref(rig.L, 1, &args);
         lua_rawgeti(rig.L, LUA_REGISTRYINDEX, rig.ref);
         lua_pushvalue(rig.L, 3);
         lua_pcall(rig.L, 1, 1, 0);
