@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "tests/support/lua_case_kit.h"
 #include "tests/bindings/ui/lua_binding_fixture.h"
 #include "zgui/event_set.h"
 
@@ -152,6 +153,54 @@ TEST_F(LuaScriptModuleTest, ClosureWithSelfReceivesSelfFirst)
     ASSERT_EQ(run("subscribe(function(e) plain = tolua.type(e) end)"), "");
     fire();
     EXPECT_EQ(eval("plain"), "const ZGUI::EventArgs");
+}
+
+// refire(): fires event 8 of the set (upvalue 1) with the arguments (upvalue 2) being handled now.
+int RefireSameArguments(lua_State* L)
+{
+    auto* set = static_cast<ZGUI::EventSet*>(lua_touserdata(L, lua_upvalueindex(1)));
+    set->fireEvent(8, *static_cast<ZGUI::EventArgs*>(lua_touserdata(L, lua_upvalueindex(2))));
+    return 0;
+}
+
+// What a handler holds of its arguments is one object while the firing lasts: a cast of it, and a
+// nested firing of the same arguments, hand back that object; it takes up what its class gained
+// since an earlier firing, and once the firing ends nothing of it reaches the arguments, collected
+// or not.
+TEST_F(LuaScriptModuleTest, HandledArgumentsAreOneObjectUntilTheFiringEnds)
+{
+    ZGUI::WindowEventArgs args(nullptr);
+    lua_pushlightuserdata(L, d_set);
+    lua_pushlightuserdata(L, &args);
+    lua_pushcclosure(L, &RefireSameArguments, 2);
+    lua_setglobal(L, "refire");
+    d_set->subscribeScriptedEvent(8, "Inner");
+    ASSERT_EQ(run("function Inner(e) INNER = e INNER_TYPE = tolua.type(e) end "
+                  "subscribe(function(e) "
+                  "  SEEN = tostring(e) OUTER = e CAST = ZGUI.toWindowEventArgs(e) SAME = CAST == e "
+                  "  CAST_TYPE = tolua.type(e) refire() INNER_SAME = INNER == e end)"),
+              "");
+    d_set->fireEvent(7, args);
+    // The class gains an event after the first firing: the next firing's arguments have it.
+    ASSERT_EQ(run("FIRST = OUTER rawset(debug.getregistry()['const ZGUI::EventArgs'], '__tostring', "
+                  "function() return 'args' end)"),
+              "");
+    d_set->fireEvent(7, args);
+    EXPECT_EQ(lua_gettop(L), 0);
+    znvtest::LuaCheckCases(
+        L, {
+               {"a cast is the same object, of the cast's class", "return SAME, CAST_TYPE",
+                "true,const ZGUI::WindowEventArgs", nullptr},
+               {"a nested firing of the same arguments", "return INNER_SAME, INNER_TYPE",
+                "true,const ZGUI::WindowEventArgs", nullptr},
+               {"a class event added after the first firing", "return SEEN, FIRST ~= OUTER", "args,true", nullptr},
+               {"the cast kept", "return CAST.window", nullptr, "invalid 'self' in accessing variable 'window'"},
+               {"the nested firing's kept", "return INNER.handled", nullptr,
+                "invalid 'self' in accessing variable 'handled'"},
+               {"collected", "OUTER, CAST, INNER, FIRST = nil collectgarbage() collectgarbage() return 1", "1",
+                nullptr},
+           });
+    EXPECT_EQ(args.handled, 4u);
 }
 
 TEST_F(LuaScriptModuleTest, BadSubscriptionArgumentsRaiseLuaErrors)
