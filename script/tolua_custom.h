@@ -37,9 +37,8 @@ inline int znv_tolua_index(lua_State* L, int narg)
 
 // Per state and type name, what the bindings learnt of the type: registry[type name's address] =
 // {[class] = true for each class found to pass the type's self check, [1] to [3] what
-// znv_tolua_pushlentclass keeps}. A type name here is a
-// literal of the generated code or of the bindings, so its address names it, and a class never
-// stops deriving from its bases. Pushes the table; with create, a missing one is made, else nil.
+// znv_tolua_pushlentclass keeps}. A type name here is a literal of the generated code or of the
+// bindings, so its address names it, and a class never stops deriving from its bases. Pushes the table; with create, a missing one is made, else nil.
 inline void znv_tolua_pushtypetable(lua_State* L, const char* type, bool create)
 {
     lua_pushlightuserdata(L, const_cast<char*>(type));

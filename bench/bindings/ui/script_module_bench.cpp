@@ -99,6 +99,21 @@ void BM_RawRegistryCallFreshReference(benchmark::State& state)
 }
 BENCHMARK(BM_RawRegistryCallFreshReference);
 
+// The same call with a bare new userdata as its argument: the least a call costs that hands its
+// function a new object (an allocation, and its share of the collector's work).
+void BM_RawRegistryCallNewUserdata(benchmark::State& state)
+{
+    ModuleRig rig;
+    ZGUI::EventArgs args;
+    for (auto _ : state) {
+        lua_rawgeti(rig.L, LUA_REGISTRYINDEX, rig.ref);
+        *static_cast<void**>(lua_newuserdata(rig.L, sizeof(void*))) = &args;
+        lua_pcall(rig.L, 1, 1, 0);
+        lua_pop(rig.L, 1);
+    }
+}
+BENCHMARK(BM_RawRegistryCallNewUserdata);
+
 // The functor alone, without the event set's dispatch.
 void BM_FunctorCall(benchmark::State& state)
 {
