@@ -159,6 +159,10 @@ bool SGraphic::CreateViews()
     m_pMainViewport->m_nHeight = m_nScreenHeight;
     if (m_nScreenHeight) m_pMainViewport->m_Camera.SetAspectRatio(float(m_nScreenWidth) / float(m_nScreenHeight));
     m_pMainViewport->m_Camera.UpdateMatrices();
+    // Before the pass viewport: map tracks the loader thread read already take their camera from
+    // the services when it is made, and a track left without one would never turn the view.
+    if (!m_pSceneServices) m_pSceneServices = SCreateGraphicSceneServices(this);
+    SSetSceneServices(m_pSceneServices);
     ResetPostViewport();
     SObject* made = SCRuntime::CreateObjectByName("SViewController");
     if (!made || !made->IsKindOf(SViewController::StaticClass())) {
@@ -167,8 +171,6 @@ bool SGraphic::CreateViews()
     }
     m_pViewController = static_cast<SViewController*>(made);
     m_pViewController->SetCamera(&m_pMainViewport->m_Camera);
-    if (!m_pSceneServices) m_pSceneServices = SCreateGraphicSceneServices(this);
-    SSetSceneServices(m_pSceneServices);
     return true;
 }
 

@@ -977,6 +977,53 @@ TEST_F(SampleWorldGlTest, ATapInTheFightPicksTheFighterTheTrackShowsThere)
     foe.Destroy();
 }
 
+namespace {
+
+// The program's scene batches, made only once the loader thread has read the map tracks: the views
+// are made after the tracks, as on a machine where the loader's first read outruns the start-up.
+SSceneBatchesFun s_pfnProgramSceneBatches = nullptr;
+
+void SceneBatchesAfterTheTracks()
+{
+    SGraphic* graphic = SGraphic::Instance();
+    for (int i = 0; i < 60000 && graphic && !graphic->FindMapCameraAction(SampleWorld::kMap, SampleWorld::kFightTrack); ++i)
+        SSleepMs(1);
+    s_pfnProgramSceneBatches();
+}
+
+}  // namespace
+
+class SampleWorldTracksFirstGlTest : public SampleWorldGlTest {
+protected:
+    void SetUp() override
+    {
+        s_pfnProgramSceneBatches = m_Parts.pfnCreateSceneBatches;
+        m_Parts.pfnCreateSceneBatches = &SceneBatchesAfterTheTracks;
+        Start(nullptr);
+    }
+};
+
+// The fight's track turns the view as its key says, however early the loader read it: a track the
+// start-up readied before the camera existed looked straight north from the track's place.
+TEST_F(SampleWorldTracksFirstGlTest, TheFightTrackTurnsTheViewAsItsKeySays)
+{
+    EnterTheMeadow();
+    SMap* map = SGetCurrentMap();
+    ASSERT_NE(map, nullptr);
+    SCameraAction* track = map->FindCurve(SampleWorld::kFightTrack);
+    ASSERT_NE(track, nullptr) << m_Log.GetString();
+    const SVector3 pose = track->GetKeyPoint(0)->GetPosition();
+    const SVector3 want = track->GetKeyPoint(0)->GetRotation() * SVector3(0, 0, 1);
+    const SLogicVectorBase none{0, 0, 0};
+    SClientCamera::PlayFreeCurve(SampleWorld::kMap, SampleWorld::kFightTrack, 0, 0, none, none, none, none, 0, 0);
+    Frames(5);
+    SCamera* camera = m_pGraphic->GetMainCamera();
+    EXPECT_LT((camera->GetPosition(0) - pose).Length(), 1.0f);
+    const SVector3 look = camera->GetOrientation(0) * SVector3(0, 0, 1);
+    EXPECT_GT(look.Dot(want), 0.999f) << "looking " << look.x << " " << look.y << " " << look.z << ", the key " << want.x
+                                      << " " << want.y << " " << want.z;
+}
+
 TEST_F(SampleWorldGlTest, TheStonesBlockLineChecksAcrossThem)
 {
     EnterTheMeadow();
