@@ -87,12 +87,8 @@ void RunLoop::EndRest(Entry& e, uint32_t now) {
     if (!e.resting && !e.restForever) return;
     e.resting = e.restForever = false;
     // The next refresh after now, on the link's own grid.
-    e.frame = (static_cast<uint64_t>(now - e.base) * e.fps) / 1000u + 1;
-    e.due = e.base + static_cast<uint32_t>((e.frame * 1000u) / e.fps);
-    while (Reached(now, e.due)) {
-        ++e.frame;
-        e.due = e.base + static_cast<uint32_t>((e.frame * 1000u) / e.fps);
-    }
+    SetLinkFrame(e, (static_cast<uint64_t>(now - e.base) * e.fps) / 1000u + 1);
+    while (Reached(now, e.due)) SetLinkFrame(e, e.frame + 1);
 }
 
 void RunLoop::RestLink(Entry& e, uint32_t now) {
@@ -108,12 +104,8 @@ void RunLoop::RestLink(Entry& e, uint32_t now) {
     // The first refresh at or after the due time; a due before the next refresh changes nothing.
     const uint32_t target = now + in;
     if (Reached(e.due, target)) return;
-    e.frame += static_cast<uint64_t>(Diff(target, e.due)) * e.fps / 1000u;
-    e.due = e.base + static_cast<uint32_t>((e.frame * 1000u) / e.fps);
-    while (!Reached(e.due, target)) {
-        ++e.frame;
-        e.due = e.base + static_cast<uint32_t>((e.frame * 1000u) / e.fps);
-    }
+    SetLinkFrame(e, e.frame + static_cast<uint64_t>(Diff(target, e.due)) * e.fps / 1000u);
+    while (!Reached(e.due, target)) SetLinkFrame(e, e.frame + 1);
     e.resting = true;
 }
 
@@ -133,11 +125,15 @@ void RunLoop::Perform(std::function<void()> fn) {
     m_Wake.notify_all();
 }
 
+void RunLoop::SetLinkFrame(Entry& e, uint64_t frame) {
+    e.frame = frame;
+    e.due = e.base + static_cast<uint32_t>((frame * 1000u) / e.fps);
+}
+
 void RunLoop::AdvanceLink(Entry& e, uint32_t now) {
     // Next frame strictly after now; missed frames are skipped.
     do {
-        ++e.frame;
-        e.due = e.base + static_cast<uint32_t>((e.frame * 1000u) / e.fps);
+        SetLinkFrame(e, e.frame + 1);
     } while (Reached(now, e.due));
 }
 

@@ -128,6 +128,8 @@ private:
     };
 
     Id NewId() { return ++m_LastId; }
+    // A link's next call at the frame-th refresh after its base.
+    static void SetLinkFrame(Entry& e, uint64_t frame);
     void AdvanceLink(Entry& e, uint32_t now);
     // After a call: asks the link's due query and moves its next call to the first refresh at
     // or after the answer.
