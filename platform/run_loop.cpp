@@ -65,6 +65,50 @@ void RunLoop::SetPaused(Id link, bool paused) {
     }
 }
 
+void RunLoop::SetLinkDue(Id link, std::function<uint32_t()> dueIn) {
+    auto it = m_Entries.find(link);
+    if (it == m_Entries.end() || it->second.kind != Kind::Link) return;
+    Entry& e = it->second;
+    e.dueIn = dueIn ? std::make_shared<std::function<uint32_t()>>(std::move(dueIn)) : nullptr;
+    if (!e.dueIn) EndRest(e, SGetMilliSecondes());
+}
+
+void RunLoop::WakeLink(Id link) {
+    auto it = m_Entries.find(link);
+    if (it != m_Entries.end() && it->second.kind == Kind::Link) EndRest(it->second, SGetMilliSecondes());
+}
+
+bool RunLoop::IsResting(Id link) const {
+    auto it = m_Entries.find(link);
+    return it != m_Entries.end() && it->second.kind == Kind::Link && (it->second.resting || it->second.restForever);
+}
+
+void RunLoop::EndRest(Entry& e, uint32_t now) {
+    if (!e.resting && !e.restForever) return;
+    e.resting = e.restForever = false;
+    // The next refresh after now, on the link's own grid.
+    SetLinkFrame(e, (static_cast<uint64_t>(now - e.base) * e.fps) / 1000u + 1);
+    while (Reached(now, e.due)) SetLinkFrame(e, e.frame + 1);
+}
+
+void RunLoop::RestLink(Entry& e, uint32_t now) {
+    e.resting = e.restForever = false;
+    if (!e.dueIn) return;
+    const std::shared_ptr<std::function<uint32_t()>> query = e.dueIn;
+    const uint32_t in = (*query)();
+    if (in == 0) return;
+    if (in == kForever) {
+        e.restForever = true;
+        return;
+    }
+    // The first refresh at or after the due time; a due before the next refresh changes nothing.
+    const uint32_t target = now + in;
+    if (Reached(e.due, target)) return;
+    SetLinkFrame(e, e.frame + static_cast<uint64_t>(Diff(target, e.due)) * e.fps / 1000u);
+    while (!Reached(e.due, target)) SetLinkFrame(e, e.frame + 1);
+    e.resting = true;
+}
+
 RunLoop::Id RunLoop::AddSource(std::function<void()> poll, uint32_t everyMs) {
     Entry e{Kind::Source, std::make_shared<std::function<void()>>(std::move(poll))};
     e.interval = everyMs == 0 ? 1 : everyMs;
@@ -81,11 +125,15 @@ void RunLoop::Perform(std::function<void()> fn) {
     m_Wake.notify_all();
 }
 
+void RunLoop::SetLinkFrame(Entry& e, uint64_t frame) {
+    e.frame = frame;
+    e.due = e.base + static_cast<uint32_t>((frame * 1000u) / e.fps);
+}
+
 void RunLoop::AdvanceLink(Entry& e, uint32_t now) {
     // Next frame strictly after now; missed frames are skipped.
     do {
-        ++e.frame;
-        e.due = e.base + static_cast<uint32_t>((e.frame * 1000u) / e.fps);
+        SetLinkFrame(e, e.frame + 1);
     } while (Reached(now, e.due));
 }
 
@@ -110,13 +158,19 @@ int RunLoop::RunOnce() {
         if (fn) fn();
         ++ran;
     }
+    // Posted work (input, network data, another thread's news) ends the links' rest.
+    if (ran > 0) {
+        const uint32_t nowW = SGetMilliSecondes();
+        for (auto& kv : m_Entries)
+            if (kv.second.kind == Kind::Link) EndRest(kv.second, nowW);
+    }
 
     // Most passes of an idle loop find nothing due: they leave before building the lists.
     uint32_t now = SGetMilliSecondes();
     bool anyDue = false;
     for (auto& kv : m_Entries) {
         const Entry& e = kv.second;
-        if (e.kind == Kind::Source || (Reached(now, e.due) && !(e.kind == Kind::Link && e.paused))) {
+        if (e.kind == Kind::Source || (Reached(now, e.due) && !(e.kind == Kind::Link && (e.paused || e.restForever)))) {
             anyDue = true;
             break;
         }
@@ -131,7 +185,8 @@ int RunLoop::RunOnce() {
         const Entry& e = kv.second;
         if (e.kind == Kind::Source) sources.push_back(kv.first);
         else if (e.kind == Kind::Timer && Reached(now, e.due)) timers.emplace_back(e.due - now, kv.first);
-        else if (e.kind == Kind::Link && !e.paused && Reached(now, e.due)) links.push_back(kv.first);
+        else if (e.kind == Kind::Link && !e.paused && !e.restForever && Reached(now, e.due))
+            links.push_back(kv.first);
     }
     // Sort by how far past due (larger unsigned wrap of due - now means earlier), then id.
     std::sort(timers.begin(), timers.end(), [](const std::pair<uint32_t, Id>& a, const std::pair<uint32_t, Id>& b) {
@@ -166,7 +221,7 @@ int RunLoop::RunOnce() {
     }
     for (Id id : links) {
         auto it = m_Entries.find(id);
-        if (it == m_Entries.end() || it->second.paused) continue;
+        if (it == m_Entries.end() || it->second.paused || it->second.restForever) continue;
         Entry& e = it->second;
         uint32_t nowL = SGetMilliSecondes();
         if (!Reached(nowL, e.due)) continue;
@@ -174,6 +229,9 @@ int RunLoop::RunOnce() {
         std::shared_ptr<std::function<void()>> fn = e.fn;
         (*fn)();
         ++ran;
+        // The call may have cancelled the link or run the loop again: look it up anew.
+        auto after = m_Entries.find(id);
+        if (after != m_Entries.end()) RestLink(after->second, SGetMilliSecondes());
     }
     return ran;
 }
@@ -184,7 +242,7 @@ uint32_t RunLoop::NextDeadlineIn() const {
     int32_t best = 0;
     for (auto& kv : m_Entries) {
         const Entry& e = kv.second;
-        if (e.kind == Kind::Source || (e.kind == Kind::Link && e.paused)) continue;
+        if (e.kind == Kind::Source || (e.kind == Kind::Link && (e.paused || e.restForever))) continue;
         int32_t d = Diff(e.due, now);
         if (!any || d < best) best = d;
         any = true;

@@ -60,6 +60,16 @@ public:
     Id AddDisplayLink(std::function<void()> fn, uint32_t framesPerSecond = 60);
     // A paused link is not called; unpausing resumes at the next refresh after now.
     void SetPaused(Id link, bool paused);
+    // Lets a link rest while its owner has nothing to do. After each call of the link the loop
+    // asks dueIn for the milliseconds until the owner's next work (0: the next refresh;
+    // kForever: none until woken); the link's next call is the first refresh at or after that
+    // time. Work posted with Perform and WakeLink end the rest at the next refresh, so input and
+    // network data are never left waiting for a timed due. Null: every refresh. Loop thread only.
+    void SetLinkDue(Id link, std::function<uint32_t()> dueIn);
+    // A resting link is called at the next refresh (input arrived). Loop thread only.
+    void WakeLink(Id link);
+    // True while the link waits for a due time later than its next refresh, or for a wake.
+    bool IsResting(Id link) const;
 
     // A poll function called once at every pass (window events); a waiting run passes at least
     // every everyMs. Loop thread only.
@@ -107,13 +117,25 @@ private:
         uint32_t base = 0;      // links: time of frame 0
         uint64_t frame = 0;     // links: index of the next frame
         bool paused = false;
+        // Links: the owner's due query, and whether the link waits past its next refresh
+        // (resting) or for a wake only (restForever).
+        std::shared_ptr<std::function<uint32_t()>> dueIn{};
+        bool resting = false;
+        bool restForever = false;
     };
     struct Level {
         bool stop = false;
     };
 
     Id NewId() { return ++m_LastId; }
+    // A link's next call at the frame-th refresh after its base.
+    static void SetLinkFrame(Entry& e, uint64_t frame);
     void AdvanceLink(Entry& e, uint32_t now);
+    // After a call: asks the link's due query and moves its next call to the first refresh at
+    // or after the answer.
+    void RestLink(Entry& e, uint32_t now);
+    // Ends a link's rest: its next call is the next refresh after now.
+    void EndRest(Entry& e, uint32_t now);
     // Waits until the next deadline (bounded by untilMs when limited), a post or a stop.
     void Wait(bool limited, uint32_t untilMs, const Level& level);
 

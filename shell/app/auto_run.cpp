@@ -647,7 +647,12 @@ void SAutoRun::Check()
                    (checkMissed ? ", the check script did not run" : ""));
         return;
     }
-    if (m_bInGame && frameDone && (m_CheckScript.empty() || m_bCheckDone) && !m_bWaitingForEnd && m_pLoop) {
+    // Once in the game with nothing left to check, or with nothing to drive at all (a client
+    // left on its login screen), only the time limit is left: one timer instead of the poll, so
+    // that the run adds no wake-ups to a resting frame loop.
+    const bool nothingToDrive = !HasLogin() && m_CheckScript.empty() && !m_Capture.Enabled() && !m_bExitAfterLogin;
+    if (((m_bInGame && frameDone && (m_CheckScript.empty() || m_bCheckDone)) || nothingToDrive) && !m_bWaitingForEnd &&
+        m_pLoop) {
         m_bWaitingForEnd = true;
         m_pLoop->Cancel(m_nTimer);
         m_nTimer = m_nRunSeconds > 0 ? m_pLoop->AddTimer(limit - elapsed, false, [this]() { Check(); }) : 0;

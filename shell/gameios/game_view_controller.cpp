@@ -50,6 +50,10 @@ void SGameViewController::loadView()
         m_pApp->m_nDisplayLink = m_Loop.AddDisplayLink([]() {
             if (SIOSApp* app = SIOSApp::Instance()) app->Frame();
         });
+        m_Loop.SetLinkDue(m_pApp->m_nDisplayLink, []() -> uint32_t {
+            SIOSApp* app = SIOSApp::Instance();
+            return app ? app->FrameDueIn() : 0;
+        });
     }
 }
 

@@ -43,8 +43,8 @@ std::atomic<SIOSApp*> g_pApp{nullptr};
 // UI frames are at least this far apart.
 constexpr uint32_t kUiTickMs = 33;
 constexpr uint32_t kNetRefreshMs = 60000;
-// After this long with no frame drawn and no input the display link rests; a slow timer runs the
-// frames meanwhile (the game's timers wait at most one of its beats; the network wakes it).
+// After this long with no frame drawn and no input the display link rests, called at a slow beat
+// meanwhile (the game's timers wait at most one of its beats; input and the network wake it).
 constexpr uint32_t kRestAfterMs = 1000;
 constexpr uint32_t kRestBeatMs = 100;
 
@@ -275,10 +275,6 @@ void SIOSApp::Shutdown()
     if (app->m_nDisplayLink && plat::RunLoop::Main().IsLoopThread()) {
         plat::RunLoop::Main().Cancel(app->m_nDisplayLink);
         app->m_nDisplayLink = 0;
-    }
-    if (app->m_nRestTimer && plat::RunLoop::Main().IsLoopThread()) {
-        plat::RunLoop::Main().Cancel(app->m_nRestTimer);
-        app->m_nRestTimer = 0;
     }
     delete app;
 }
@@ -689,44 +685,42 @@ void SIOSApp::Frame()
         }
         m_nLastNetRefresh = now;
     }
-    PaceFrames();
 }
 
-void SIOSApp::PaceFrames()
+uint32_t SIOSApp::FrameDueIn()
 {
     // Only the program's facade with its render thread tells a drawn frame from an unchanged one.
     SGraphic* graphic = SGraphic::Instance();
-    plat::RunLoop& loop = plat::RunLoop::Main();
-    if (!m_nMultiThread || !graphic || !m_nDisplayLink || !loop.IsLoopThread()) return;
+    if (!m_nMultiThread || !graphic || !m_nGameReady.load(std::memory_order_acquire) ||
+        m_nPaused.load(std::memory_order_acquire))
+        return 0;
     const uint32_t now = SGetMilliSecondes();
     const uint64_t drawn = graphic->GetDrawnFrames();
     if (drawn != m_nPaceDrawn) {
         // Something changed on the screen: whatever moves keeps the display link's rate.
         m_nPaceDrawn = drawn;
-        WakeFrames();
-        return;
+        m_nPaceSince = now;
+        g_bFramesResting.store(false, std::memory_order_release);
+        return 0;
     }
-    if (m_nRestTimer || now - m_nPaceSince < kRestAfterMs) return;
+    if (now - m_nPaceSince < kRestAfterMs) return 0;
     if (!m_bRestLogged) {
         LogLine("Frame loop: resting while nothing changes");
         m_bRestLogged = true;
     }
-    loop.SetPaused(m_nDisplayLink, true);
-    m_nRestTimer = loop.AddTimer(kRestBeatMs, true, []() {
-        if (SIOSApp* app = SIOSApp::Instance()) app->Frame();
-    });
     g_bFramesResting.store(true, std::memory_order_release);
+    // The game's time triggers catch up at the beat; the network state is asked on time.
+    const uint32_t sinceRefresh = now - m_nLastNetRefresh;
+    const uint32_t refreshIn = sinceRefresh >= kNetRefreshMs ? 0 : kNetRefreshMs - sinceRefresh;
+    return refreshIn < kRestBeatMs ? refreshIn : kRestBeatMs;
 }
 
 void SIOSApp::WakeFrames()
 {
     m_nPaceSince = SGetMilliSecondes();
-    plat::RunLoop& loop = plat::RunLoop::Main();
-    if (!m_nRestTimer || !loop.IsLoopThread()) return;
     g_bFramesResting.store(false, std::memory_order_release);
-    loop.Cancel(m_nRestTimer);
-    m_nRestTimer = 0;
-    if (m_nDisplayLink) loop.SetPaused(m_nDisplayLink, false);
+    plat::RunLoop& loop = plat::RunLoop::Main();
+    if (m_nDisplayLink && loop.IsLoopThread()) loop.WakeLink(m_nDisplayLink);
 }
 
 void SIOSApp::ResizeScreen(int32_t width, int32_t height)

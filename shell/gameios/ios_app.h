@@ -230,6 +230,9 @@ public:
     // Input came (or the app returned): the frames run at the display link's rate again at once.
     // Main thread.
     void WakeFrames();
+    // Asked by the display link after each frame: milliseconds until the frame loop has work
+    // again (0: at the next refresh, whatever moves keeps the link's rate). Main thread.
+    uint32_t FrameDueIn();
     // The start sequence; true once the game is ready.
     bool RunStartSequence();
 
@@ -285,9 +288,8 @@ public:
     int32_t m_nNetState = 0;
     // The display link that runs Frame (main loop id; 0 before the game view loaded).
     uint32_t m_nDisplayLink = 0;
-    // While the engine draws nothing and no input comes, the link rests and this timer runs the
-    // frames at a slow beat (main loop id; 0 while the link runs).
-    uint32_t m_nRestTimer = 0;
+    // What the engine had drawn at the last frame, and since when nothing new was drawn and no
+    // input came; the link rests once that is long enough.
     uint64_t m_nPaceDrawn = ~uint64_t(0);
     uint32_t m_nPaceSince = 0;
     bool m_bRestLogged = false;
@@ -295,8 +297,6 @@ public:
 private:
     SIOSApp();
     ~SIOSApp();
-    // After each frame: rests the display link, or wakes it, by what the engine drew.
-    void PaceFrames();
     void ApplyVolumes(bool music, bool sound);
     // Gives back the audio system and the graphics facade references of the bring-up; on the
     // thread that brought the engine up, once nothing else calls into it.

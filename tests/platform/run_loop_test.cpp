@@ -232,3 +232,97 @@ TEST_F(RunLoopTest, AWaitingRunPassesAsOftenAsTheMostEagerSourceAsks) {
 }
 
 }  // namespace
+
+namespace {
+
+// A frame loop whose owner says when it next has work: the loop sleeps in between and wakes on
+// time for that work, for input and for work posted from another thread.
+TEST_F(RunLoopTest, ALinkRestsUntilItsOwnerIsDueAndWakesForInputAndPostedWork) {
+    using plat::RunLoop;
+    std::vector<uint32_t> frames;  // ms since the start
+    uint32_t due = RunLoop::kForever;
+    const RunLoop::Id link = loop.AddDisplayLink([&] { frames.push_back(SGetMilliSecondes() - 1000); });
+    loop.SetLinkDue(link, [&] { return due; });
+    loop.RunOnce();
+    ASSERT_EQ(frames.size(), 1u);
+
+    // Nothing due: the loop has no deadline at all and a second passes without a frame.
+    EXPECT_TRUE(loop.IsResting(link));
+    EXPECT_EQ(loop.NextDeadlineIn(), RunLoop::kForever);
+    SAdvanceTestMilliSecondes(1000);
+    EXPECT_EQ(loop.RunOnce(), 0);
+    EXPECT_EQ(frames.size(), 1u);
+
+    // A timer of the loop's own wakes it at its time and leaves the frame resting.
+    bool fired = false;
+    loop.AddTimer(250, false, [&] { fired = true; });
+    EXPECT_TRUE(loop.RunUntil([&] { return fired; }));
+    EXPECT_EQ(SGetMilliSecondes(), 2250u);
+    EXPECT_EQ(frames.size(), 1u);
+
+    // Input: the frame runs at the next refresh, then rests until its owner's work is due in
+    // 100 ms and runs at the first refresh from then on, not before and not a refresh later.
+    due = 100;
+    loop.WakeLink(link);
+    EXPECT_FALSE(loop.IsResting(link));
+    EXPECT_LE(loop.NextDeadlineIn(), 17u);
+    loop.Step();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_GT(frames[1], 1250u);
+    EXPECT_LE(frames[1], 1250u + 17u);
+    EXPECT_TRUE(loop.IsResting(link));
+    loop.Step();
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_GE(frames[2] - frames[1], 100u);
+    EXPECT_LT(frames[2] - frames[1], 100u + 17u);
+
+    // Work posted from another thread ends a rest without a due time.
+    due = RunLoop::kForever;
+    loop.Step();
+    ASSERT_EQ(frames.size(), 4u);
+    EXPECT_EQ(loop.NextDeadlineIn(), RunLoop::kForever);
+    bool posted = false;
+    std::thread other([&] { loop.Perform([&] { posted = true; }); });
+    other.join();
+    const uint32_t before = SGetMilliSecondes();
+    loop.RunOnce();
+    EXPECT_TRUE(posted);
+    EXPECT_FALSE(loop.IsResting(link));
+    due = 0;  // the news started something that animates
+    loop.Step();
+    ASSERT_EQ(frames.size(), 5u);
+    EXPECT_LE(frames[4] + 1000 - before, 17u);
+
+    // Work due at every refresh: the link keeps its rate, one frame a refresh.
+    for (int i = 0; i < 60; ++i) loop.Step();
+    ASSERT_EQ(frames.size(), 65u);
+    EXPECT_EQ(frames[64] - frames[4], 1000u);
+    EXPECT_FALSE(loop.IsResting(link));
+}
+
+TEST_F(RunLoopTest, ALinkThatCancelsItselfOrLosesItsDueQueryStopsResting) {
+    using plat::RunLoop;
+    int frames = 0;
+    RunLoop::Id link = 0;
+    link = loop.AddDisplayLink([&] {
+        if (++frames == 2) loop.Cancel(link);
+    });
+    loop.SetLinkDue(link, [] { return 40u; });
+    loop.Step();
+    loop.Step();
+    EXPECT_EQ(frames, 2);
+    EXPECT_EQ(loop.NextDeadlineIn(), RunLoop::kForever);
+
+    int other = 0;
+    const RunLoop::Id second = loop.AddDisplayLink([&] { ++other; });
+    loop.SetLinkDue(second, [] { return RunLoop::kForever; });
+    loop.Step();
+    EXPECT_TRUE(loop.IsResting(second));
+    loop.SetLinkDue(second, nullptr);
+    EXPECT_FALSE(loop.IsResting(second));
+    loop.Step();
+    loop.Step();
+    EXPECT_EQ(other, 3);
+}
+
+}  // namespace
