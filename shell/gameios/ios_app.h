@@ -89,8 +89,9 @@ public:
     // Tests: the same teardown.
     static void DestroyForTests() { Shutdown(); }
 
-    // Creators the start sequence uses; tests replace them. Main thread (the facade's: the thread
-    // that brings the engine up, with the delegate's table).
+    // Creators the start sequence uses; tests replace them. Main thread, but for the facade's: it is
+    // called where the engine comes up (the render thread when there is one), with the delegate's
+    // table of parts.
     std::function<IGraphic*(SOutput*, const SGraphicParts&)> m_CreateGraphic;
     std::function<IClientInterface*()> m_CreateClient;
     std::function<IUiManager*()> m_CreateUiManager;
