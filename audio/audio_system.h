@@ -269,8 +269,8 @@ private:
     SVector3 m_ListenerUp;
 };
 
-// The creator the facade's GetAudioSystem calls once registered: the singleton with one
-// reference for the facade.
+// The creator of the facade's table (pfnCreateAudioSystem) that its GetAudioSystem calls: the
+// singleton with one reference for the facade.
 IAudioSystem* SCreateAudioSystem();
 // The system's frame update and silencing, for the facade's table beside its creator.
 const SAudioEngineHooks* SGetAudioEngineHooks();

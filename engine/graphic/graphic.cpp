@@ -29,8 +29,7 @@ namespace {
 
 std::mutex s_SingletonMutex;
 SGraphic* s_pGraphic = nullptr;
-// The audio system and UI renderer singletons the facade hands out, made by registered creators.
-SAudioSystemCreator s_pfnAudioCreator = nullptr;
+// The audio system and UI renderer singletons the facade hands out, made by its table's creators.
 IAudioSystem* s_pAudio = nullptr;
 // Made on the main thread, read by the render thread's frame.
 std::atomic<IUiRenderer*> s_pUiRenderer{nullptr};
@@ -41,7 +40,6 @@ constexpr float MIN_TIME_SCALE = 0.1f;
 constexpr float CYCLE_SECONDS = 1800.0f;
 constexpr float RESUME_DELAY_SECONDS = 1.5f;
 constexpr uint32_t FRAME_WINDOW_MS = 100;
-constexpr int32_t MAX_RENDER_LEVEL = 4;
 
 using SGraphicOps::CopyText;
 
@@ -172,10 +170,6 @@ void ExecDisplaySizeCallback(void* consumer, const void* data)
 
 }  // namespace
 
-// ---- Log sink and creators ----
-
-void SSetAudioSystemCreator(SAudioSystemCreator creator) { s_pfnAudioCreator = creator; }
-
 void SGraphic::ClearInteractiveTextures()
 {
     const SUiRendererEngineHooks* hooks = m_Parts.pUiRendererHooks;
@@ -183,12 +177,16 @@ void SGraphic::ClearInteractiveTextures()
         hooks->pfnClearInteractive();
 }
 
-IGraphic* SCreateGraphic(SOutput* log)
+IGraphic* SCreateGraphic(SOutput* log, const SGraphicParts& parts)
 {
     std::lock_guard<std::mutex> lock(s_SingletonMutex);
     if (!s_pGraphic) {
         SSetGraphicLog(log);
-        s_pGraphic = new (std::nothrow) SGraphic;
+        if (const char* missing = SFindMissingGraphicPart(parts)) {
+            SGraphicLogLine() << "missing part: " << missing;
+            return nullptr;
+        }
+        s_pGraphic = new (std::nothrow) SGraphic(parts);
         if (!s_pGraphic) return nullptr;
     }
     s_pGraphic->AddRef();
@@ -210,7 +208,7 @@ SGraphic* SGraphic::Instance()
 
 // ---- Life cycle ----
 
-SGraphic::SGraphic()
+SGraphic::SGraphic(const SGraphicParts& parts) : m_Parts(parts)
 {
     Clear();
     m_Mutex.Init();
@@ -378,11 +376,11 @@ void SGraphic::Shutdown()
 bool SGraphic::Init(const SGraphicInitParam& param)
 {
     if (m_nInitialised) return true;
-    if (const char* missing = param.pParts ? SFindMissingGraphicPart(*param.pParts) : "parts table") {
+    if (const char* missing = SFindMissingGraphicPart(m_Parts)) {
         SGraphicLogLine() << "missing part: " << missing;
         return false;
     }
-    StartWithParts(*param.pParts);
+    PublishParts();
     m_nMultiThread = param.nMultiThread != 0 ? 1 : 0;
     if (!InitEngine(param)) return false;
     if (m_nMultiThread) CreateRings();
@@ -413,10 +411,10 @@ bool SGraphic::InitEngine(const SGraphicInitParam& param)
     if (param.pfnProgress) param.pfnProgress("Adapter Init", param.pProgressUser);
     const SRenderQualityLinks* quality = m_Parts.pQuality;
     SPreShaderConfigList none{nullptr, 0};
-    SPreShaderConfigList* configs = quality ? quality->pfnLoadPreShaders() : &none;
+    SPreShaderConfigList* configs = quality->pfnLoadPreShaders();
     const uint32_t preShaders = configs ? configs->nCount : 0;
     const int32_t configured = m_pAdapter->SetPreShaderConfigs(configs ? configs : &none);
-    if (quality && configs) quality->pfnFreePreShaders(configs);
+    if (configs) quality->pfnFreePreShaders(configs);
     SGraphicLogLine() << "PreShader Configs: " << preShaders;
     if (!configured) {
         SGraphicLogLine() << "Adapter init Failed ";
@@ -449,8 +447,7 @@ bool SGraphic::InitEngine(const SGraphicInitParam& param)
     char renderer[256] = {0};
     char vendor[256] = {0};
     m_pAdapter->GetDeviceName(renderer, vendor);
-    if (quality)
-        quality->pfnLoadGPUCard(renderer, m_nMultiThread != 0, m_nLowPixelDensity != 0, param.nWidth, param.nHeight);
+    quality->pfnLoadGPUCard(renderer, m_nMultiThread != 0, m_nLowPixelDensity != 0, param.nWidth, param.nHeight);
 
     if (!CreateResourceServices()) {
         m_pAdapter->Release();
@@ -478,11 +475,9 @@ bool SGraphic::InitEngine(const SGraphicInitParam& param)
         m_pAdapter->EndRender(render);
         m_pAdapter->Present(m_ViewportDesc);
     }
-    if (quality) {
-        quality->pfnSetRenderLevel(quality->pfnGetMaxLevel(), 1, m_pAdapter);
-        m_nRenderLevel.store(static_cast<int32_t>(quality->pfnGetLevel()), std::memory_order_release);
-        ResetPostViewport();
-    }
+    quality->pfnSetRenderLevel(quality->pfnGetMaxLevel(), 1, m_pAdapter);
+    m_nRenderLevel.store(static_cast<int32_t>(quality->pfnGetLevel()), std::memory_order_release);
+    ResetPostViewport();
     SGraphicLogLine() << "Render Quality Level: " << GetRenderLevel();
     return true;
 }
@@ -531,7 +526,13 @@ IAudioSystem* SGraphic::GetExistingAudioSystem() { return s_pAudio; }
 IAudioSystem* SGraphic::GetAudioSystem()
 {
     // Works before Init; the facade keeps one reference and the caller gets another.
-    if (!s_pAudio && s_pfnAudioCreator) s_pAudio = s_pfnAudioCreator();
+    if (!s_pAudio) {
+        if (!m_Parts.pfnCreateAudioSystem) {
+            SGraphicLogLine() << "missing part: audio system";
+            return nullptr;
+        }
+        s_pAudio = m_Parts.pfnCreateAudioSystem();
+    }
     if (s_pAudio) s_pAudio->AddRef();
     return s_pAudio;
 }
@@ -1027,10 +1028,6 @@ void SGraphic::DoSetRenderQuality(int32_t level)
 {
     if (level < 0) return;
     const SRenderQualityLinks* quality = m_Parts.pQuality;
-    if (!quality) {
-        if (level <= MAX_RENDER_LEVEL) m_nRenderLevel.store(level, std::memory_order_release);
-        return;
-    }
     const int32_t resetDisplay = quality->pfnSetRenderLevel(static_cast<uint32_t>(level), 0, m_pAdapter);
     m_nRenderLevel.store(static_cast<int32_t>(quality->pfnGetLevel()), std::memory_order_release);
     // The bloom switch changes what the post targets hold.
@@ -1041,8 +1038,7 @@ int32_t SGraphic::GetRenderLevel() { return m_nRenderLevel.load(std::memory_orde
 
 int32_t SGraphic::GetMaxRenderLevel()
 {
-    const SRenderQualityLinks* quality = m_Parts.pQuality;
-    return quality ? static_cast<int32_t>(quality->pfnGetMaxLevel()) : MAX_RENDER_LEVEL;
+    return static_cast<int32_t>(m_Parts.pQuality->pfnGetMaxLevel());
 }
 
 void SGraphic::ResetDisplaySetting(uint32_t width, uint32_t height, int32_t displayOption, int32_t reserved)
@@ -1215,8 +1211,7 @@ void SGraphic::EnableSavePowerRender(int32_t flag)
 void SGraphic::DoEnableSavePowerRender(int32_t flag)
 {
     m_nPowerMode.store(flag != 0 ? 1 : 0, std::memory_order_release);
-    const SRenderQualityLinks* quality = m_Parts.pQuality;
-    if (quality && quality->pfnSetSavePower(flag != 0 ? 1u : 0u)) ResetPostViewport();
+    if (m_Parts.pQuality->pfnSetSavePower(flag != 0 ? 1u : 0u)) ResetPostViewport();
 }
 
 void SGraphic::EnableLowMemState(int32_t state)

@@ -78,7 +78,8 @@ public:
         QUIET_FRAMES_DRAWN = 2,
     };
 
-    SGraphic();
+    // The table is required and kept: the facade's parts reach each other through its copy.
+    explicit SGraphic(const SGraphicParts& parts);
     ~SGraphic();
     SGraphic(const SGraphic&) = delete;
     SGraphic& operator=(const SGraphic&) = delete;
@@ -532,8 +533,8 @@ private:
     void Render(float sceneTime);
     bool CanDraw() const;
     void Shutdown();
-    // Keeps a copy of a complete table; its parts are the ones in use from here on.
-    void StartWithParts(const SGraphicParts& parts);
+    // Init: the engine's parts reach the started facade's table from here on (SStartedGraphicParts).
+    void PublishParts();
     void ForgetParts();
     void CreateEngineParts();
     void DestroyEngineParts();

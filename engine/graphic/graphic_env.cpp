@@ -122,12 +122,7 @@ const SShadowProjectorHooks* SGetShadowProjectorHooks()
     return parts ? parts->pShadowProjector : nullptr;
 }
 
-void SGraphic::StartWithParts(const SGraphicParts& parts)
-{
-    m_Parts = parts;
-    SSetAudioSystemCreator(m_Parts.pfnCreateAudioSystem);
-    s_pStarted.store(&m_Parts, std::memory_order_release);
-}
+void SGraphic::PublishParts() { s_pStarted.store(&m_Parts, std::memory_order_release); }
 
 void SGraphic::ForgetParts()
 {

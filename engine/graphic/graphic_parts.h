@@ -1,8 +1,9 @@
 // The one table of parts the graphics facade is built from. The program fills it in one place
 // (shell/app/client_wiring.cpp), the tests with the program's parts (tests/support/client_wiring_kit.h)
-// or, below the engine parts, with stand-ins (tests/support/graphic_parts_kit.h); the facade's Init
-// requires it, checks that every part is there and keeps a copy: its parts reach each other through
-// the facade that started with them.
+// or, below the engine parts, with stand-ins (tests/support/graphic_parts_kit.h). The facade is
+// created with it and keeps a copy (its audio system may be asked for before Init); creation and
+// Init refuse a table that lacks a part, naming it. Its parts reach each other through the facade
+// that started with them.
 #pragma once
 
 #include "engine/core/octree_scene_manager.h"

@@ -55,10 +55,9 @@ protected:
     ~IAudioSystem() = default;
 };
 
-// The creator the facade's GetAudioSystem calls for its singleton (one reference, the facade's);
-// until one is registered GetAudioSystem answers null. Set before the facade is used.
+// The creator in the facade's table that its GetAudioSystem calls, before Init too, for the
+// singleton (one reference, the facade's); null when the system cannot be made.
 typedef IAudioSystem* (*SAudioSystemCreator)();
-void SSetAudioSystemCreator(SAudioSystemCreator creator);
 
 // The engine-thread half of the audio system that the facade drives: the frame update (after the
 // scene update, with the listener's place) and silencing while rendering is off. The facade's

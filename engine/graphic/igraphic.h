@@ -10,6 +10,7 @@ class IUiRenderer;
 class IAudioSystem;
 class INavigation;
 class SOutput;
+struct SGraphicParts;
 
 // 32-bit handle of a scene node as the game sees it (node notification, queries 71, 72, 135,
 // 153, picking candidates): a serial from the facade's handle table, 0 = none. Never a pointer.
@@ -95,8 +96,6 @@ struct SGraphicInitParam {
     SGraphicProgressFun pfnProgress = nullptr;
     void* pProgressUser = nullptr;
     SGraphicScriptFun pfnScript = nullptr;
-    // The facade's parts (engine/graphic/graphic_parts.h), required: checked and kept by Init.
-    const struct SGraphicParts* pParts = nullptr;
 };
 
 // Result of PickScene. Kind: 0 node, 1 ground, 3 nothing.
@@ -465,9 +464,11 @@ protected:
     ~IGraphic() = default;
 };
 
-// The facade singleton: the first call stores the sink as the engine log and builds the facade;
-// every call adds a reference. Null when it cannot be created.
-IGraphic* SCreateGraphic(SOutput* log);
+// The facade singleton: the first call stores the sink as the engine log and builds the facade on
+// a copy of its table of parts (engine/graphic/graphic_parts.h), refusing a table that lacks one
+// ("missing part: <name>" in the log); every call adds a reference, and the facade keeps the first
+// call's table. Null when it cannot be created.
+IGraphic* SCreateGraphic(SOutput* log, const SGraphicParts& parts);
 
 // Launcher thread, before the facade exists: pre-compiles the shader set on a temporary adapter.
 void SPreInitGraphicShaders(SOutput* log, int32_t option, SShaderProgressFun progress);

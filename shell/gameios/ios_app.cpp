@@ -172,7 +172,7 @@ std::string SLuaQuote(const std::string& text, size_t maxBytes)
 
 SIOSApp::SIOSApp()
 {
-    m_CreateGraphic = [](SOutput* log) { return SCreateGraphic(log); };
+    m_CreateGraphic = &SCreateGraphic;
     m_CreateClient = [this]() -> IClientInterface* { return SCreateClientInterface(m_pDelegate->wiring().logic); };
     m_CreateUiManager = [this]() { return SCreateUIManager(m_pDelegate->wiring().ui); };
     m_Fetch = &CurlFetch;
@@ -523,12 +523,13 @@ void SIOSApp::InjectKeyChars(const std::u16string& text)
 
 bool SIOSApp::InitEngine()
 {
-    m_pGraphic = SSmtPtr<IGraphic>::Adopt(m_CreateGraphic ? m_CreateGraphic(&m_Log) : nullptr);
+    if (!m_pDelegate) return false;
+    m_pGraphic =
+        SSmtPtr<IGraphic>::Adopt(m_CreateGraphic ? m_CreateGraphic(&m_Log, m_pDelegate->wiring().graphic) : nullptr);
     if (!m_pGraphic) {
         LogLine("SCreateGraphic failed");
         return false;
     }
-    if (!m_pDelegate) return false;
     SGraphicInitParam param;
     param.pRenderView = m_pDelegate->renderView();
     param.nWidth = static_cast<uint32_t>(m_nScreenWidth);
@@ -538,7 +539,6 @@ bool SIOSApp::InitEngine()
     param.nDisplayValue2 = 0;
     param.nLowPixelDensity = m_pDelegate->ppi() <= 179 && m_nMultiThread ? 1 : 0;
     param.pfnScript = &SIOSAppScriptCallback;
-    param.pParts = &m_pDelegate->wiring().graphic;
     // Only the main thread's events end the background, so only a render thread may wait here;
     // the main thread never calls this while the app is in the background.
     while (m_pDelegate->isBackground() && !m_nQuit.load(std::memory_order_acquire)) {

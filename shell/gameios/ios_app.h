@@ -30,6 +30,7 @@ class GameView;
 // facts and the forwarders to the root controller. The delegate of the running app implements it.
 // Main thread, except the facts marked "any thread" that the render thread reads during bring-up.
 struct SClientWiring;
+struct SGraphicParts;
 
 class IAppDelegateServices {
 public:
@@ -88,8 +89,10 @@ public:
     // Tests: the same teardown.
     static void DestroyForTests() { Shutdown(); }
 
-    // Creators the start sequence uses; tests replace them. Main thread.
-    std::function<IGraphic*(SOutput*)> m_CreateGraphic;
+    // Creators the start sequence uses; tests replace them. Main thread, but for the facade's: it is
+    // called where the engine comes up (the render thread when there is one), with the delegate's
+    // table of parts.
+    std::function<IGraphic*(SOutput*, const SGraphicParts&)> m_CreateGraphic;
     std::function<IClientInterface*()> m_CreateClient;
     std::function<IUiManager*()> m_CreateUiManager;
     // The synchronous page fetch of OpenIE: true with the body when data came back.

@@ -5,6 +5,8 @@
 #include "engine/graphic/igraphic.h"
 #include "system/time.h"
 #include "tests/audio/audio_fixture.h"
+#include "tests/engine/graphic/fake_adapter.h"
+#include "tests/support/client_wiring_kit.h"
 
 namespace znvtest {
 namespace {
@@ -91,7 +93,7 @@ TEST_F(AudioNodeTest, LoopingNodeStopsOutOfRangeAndStartsOverWhenBack)
 
 TEST_F(AudioNodeTest, AmbientSwitchStopsNearEmittersOnly)
 {
-    IGraphic* g = SCreateGraphic(&m_Log);
+    IGraphic* g = SCreateGraphic(&m_Log, znvtest::EngineGraphicParts(&CreateFakeAdapter));
     ASSERT_NE(g, nullptr);
     m_pNode->SetSound("audio/wind.ogg");
     Step(20);

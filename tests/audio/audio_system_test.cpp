@@ -406,10 +406,9 @@ namespace {
 TEST_F(AudioSystemTest, GameThreadCallsWaitInTheFacadeRingWhenItRunsMultithreaded)
 {
     const SGraphicParts parts = znvtest::EngineGraphicParts(&CreateFakeAdapter);
-    IGraphic* g = SCreateGraphic(&m_Log);
+    IGraphic* g = SCreateGraphic(&m_Log, parts);
     ASSERT_NE(g, nullptr);
     SGraphicInitParam param;
-    param.pParts = &parts;
     param.nWidth = 1024;
     param.nHeight = 768;
     param.nMultiThread = 1;
@@ -482,7 +481,7 @@ namespace {
 // names no node, or none, plays nothing.
 TEST_F(AudioSystemTest, PlayNodeSoundModesDecideBesideTheSoundTheNodePlays)
 {
-    IGraphic* g = SCreateGraphic(&m_Log);
+    IGraphic* g = SCreateGraphic(&m_Log, znvtest::EngineGraphicParts(&CreateFakeAdapter));
     ASSERT_NE(g, nullptr);
     SSceneNode* node = new SSceneNode;
     ASSERT_NE(static_cast<SGraphic*>(g)->RegisterSceneNode(node), 0u);

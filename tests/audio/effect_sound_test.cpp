@@ -7,6 +7,8 @@
 #include "engine/effect/particle_sound.h"
 #include "engine/graphic/graphic.h"
 #include "tests/audio/audio_fixture.h"
+#include "tests/engine/graphic/fake_adapter.h"
+#include "tests/support/client_wiring_kit.h"
 
 namespace {
 
@@ -16,14 +18,12 @@ protected:
     {
         AudioFixture::SetUp();
         // The facade hands the engine the same audio system the fixture made.
-        SSetAudioSystemCreator(&SCreateAudioSystem);
-        m_pGraphic = new SGraphic;
+        m_pGraphic = new SGraphic(znvtest::EngineGraphicParts(&CreateFakeAdapter));
         m_pGraphic->GetAudioSystem()->Release();
     }
     void TearDown() override
     {
         delete m_pGraphic;
-        SSetAudioSystemCreator(nullptr);
         AudioFixture::TearDown();
     }
     SGraphic* m_pGraphic = nullptr;

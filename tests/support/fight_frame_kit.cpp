@@ -57,12 +57,11 @@ FightFrameOnMesa::FightFrameOnMesa()
     parts = EngineGraphicParts(&SCreateOpenGLES2Adapter);
     std::string error;
     if (!znvcontent::WriteSampleWorld(&error)) return;
-    graphic = static_cast<SGraphic*>(SCreateGraphic(&log));
+    graphic = static_cast<SGraphic*>(SCreateGraphic(&log, parts));
     SGraphicInitParam p;
     p.pRenderView = &view;
     p.nWidth = kWidth;
     p.nHeight = kHeight;
-    p.pParts = &parts;
     if (!graphic || !graphic->Init(p)) return;
     ui = graphic->GetUiRenderer();
     if (!ui) return;

@@ -59,9 +59,8 @@ SampleWorldOnMesa::SampleWorldOnMesa()
     SFillProgramEngineParts(parts);
     SSetTestMilliSecondes(m_Now);
     if (!znvcontent::WriteSampleWorld(&m_Error)) return;
-    m_pGraphic = static_cast<SGraphic*>(SCreateGraphic(&m_Log));
+    m_pGraphic = static_cast<SGraphic*>(SCreateGraphic(&m_Log, parts));
     SGraphicInitParam p;
-    p.pParts = &parts;
     p.pRenderView = &m_View;
     p.nWidth = 1136;
     p.nHeight = 640;

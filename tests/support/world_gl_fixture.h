@@ -40,10 +40,9 @@ protected:
         m_Parts.pQuality = SWorldRenderQualityLinks();
         m_Parts.pfnCurrentCapability = &SWorldCurrentCapability;
         SSetTestMilliSecondes(m_Now);
-        m_pGraphic = static_cast<SGraphic*>(SCreateGraphic(&m_Log));
+        m_pGraphic = static_cast<SGraphic*>(SCreateGraphic(&m_Log, m_Parts));
         ASSERT_NE(m_pGraphic, nullptr);
         SGraphicInitParam p;
-        p.pParts = &m_Parts;
         p.pRenderView = &m_View;
         p.nWidth = 960;
         p.nHeight = 640;

@@ -229,10 +229,9 @@ TEST_F(EffectTest, ThreadedNotificationsAreQueued)
     SStrOutput log;
     SGraphicParts parts = znvtest::EngineGraphicParts(&CreateFakeAdapter);
     TheFakeAdapter().Reset();
-    IGraphic* graphic = SCreateGraphic(&log);
+    IGraphic* graphic = SCreateGraphic(&log, parts);
     ASSERT_NE(graphic, nullptr);
     SGraphicInitParam p;
-    p.pParts = &parts;
     p.nWidth = 320;
     p.nHeight = 240;
     p.nMultiThread = 1;
@@ -261,8 +260,7 @@ protected:
     void SetUp() override
     {
         EffectTest::SetUp();
-        SSetAudioSystemCreator(&RecordingAudio::Create);
-        m_Graphic = new SGraphic;
+        m_Graphic = new SGraphic(znvtest::EngineGraphicParts(&CreateFakeAdapter, &RecordingAudio::Create));
         m_Graphic->GetAudioSystem()->Release();
         m_Audio = RecordingAudio::Last();
         m_Effect = new SEffect;
@@ -271,7 +269,6 @@ protected:
     {
         m_Effect->Release();
         delete m_Graphic;
-        SSetAudioSystemCreator(nullptr);
         EffectTest::TearDown();
     }
     // An emitter of `entries` sound entries named "0", "1", ...
@@ -345,9 +342,8 @@ TEST_F(EffectTest, MissingFileIsLoggedAndTheEffectRemoved)
     SStrOutput log;
     SGraphicParts parts = znvtest::EngineGraphicParts(&CreateFakeAdapter);
     TheFakeAdapter().Reset();
-    IGraphic* graphic = SCreateGraphic(&log);
+    IGraphic* graphic = SCreateGraphic(&log, parts);
     SGraphicInitParam p;
-    p.pParts = &parts;
     p.nWidth = 320;
     p.nHeight = 240;
     ASSERT_TRUE(graphic->Init(p));
@@ -377,9 +373,8 @@ TEST_F(EffectTest, EffectFilePlaysToItsRemoval)
     SGraphicParts parts = znvtest::EngineGraphicParts(&CreateFakeAdapter);
     parts.pfnCreateAudioSystem = &RecordingAudio::Create;
     TheFakeAdapter().Reset();
-    IGraphic* graphic = SCreateGraphic(&log);
+    IGraphic* graphic = SCreateGraphic(&log, parts);
     SGraphicInitParam p;
-    p.pParts = &parts;
     p.nWidth = 320;
     p.nHeight = 240;
     ASSERT_TRUE(graphic->Init(p));
@@ -451,9 +446,8 @@ TEST_F(EffectTest, AnEffectsTriggersAnswerItsStart)
     SGraphicParts parts = znvtest::EngineGraphicParts(&CreateFakeAdapter);
     parts.pfnCreateAudioSystem = &RecordingAudio::Create;
     TheFakeAdapter().Reset();
-    IGraphic* graphic = SCreateGraphic(&log);
+    IGraphic* graphic = SCreateGraphic(&log, parts);
     SGraphicInitParam p;
-    p.pParts = &parts;
     p.nWidth = 320;
     p.nHeight = 240;
     ASSERT_TRUE(graphic->Init(p));
@@ -517,9 +511,8 @@ TEST_F(EffectTest, CallBackEffectSitsOutsideTheBoxFaceTheBlowComesThrough)
     SGraphicParts parts = znvtest::EngineGraphicParts(&CreateFakeAdapter);
     TheFakeAdapter().Reset();
     SStrOutput log;
-    SGraphic* graphic = static_cast<SGraphic*>(SCreateGraphic(&log));
+    SGraphic* graphic = static_cast<SGraphic*>(SCreateGraphic(&log, parts));
     SGraphicInitParam p;
-    p.pParts = &parts;
     p.nWidth = 320;
     p.nHeight = 240;
     ASSERT_TRUE(graphic->Init(p));

@@ -30,9 +30,8 @@ protected:
         EffectFixture::SetUp();
         m_Parts.pfnCreateAdapter = &CreateFakeAdapter;
         TheFakeAdapter().Reset();
-        m_pGraphic = static_cast<SGraphic*>(SCreateGraphic(&m_Log));
+        m_pGraphic = static_cast<SGraphic*>(SCreateGraphic(&m_Log, m_Parts));
         SGraphicInitParam p;
-        p.pParts = &m_Parts;
         p.nWidth = 320;
         p.nHeight = 240;
         ASSERT_TRUE(m_pGraphic->Init(p));

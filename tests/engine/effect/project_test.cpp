@@ -13,6 +13,8 @@
 #include "engine/world/engine_capability_table.h"
 #include "engine/world/project.h"
 #include "file/archive.h"
+#include "tests/engine/graphic/fake_adapter.h"
+#include "tests/support/client_wiring_kit.h"
 #include "tests/support/engine_fixture.h"
 
 namespace {
@@ -23,7 +25,7 @@ protected:
     {
         SGetEngineCapabilityTable().m_CurLevel = 1;
         SArClearFailure();
-        m_Graphic = static_cast<SGraphic*>(SCreateGraphic(&m_Log));
+        m_Graphic = static_cast<SGraphic*>(SCreateGraphic(&m_Log, znvtest::EngineGraphicParts(&CreateFakeAdapter)));
         ASSERT_NE(m_Graphic, nullptr);
         m_Effect = new SEffect;
     }

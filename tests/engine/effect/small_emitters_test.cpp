@@ -16,6 +16,8 @@
 #include "engine/world/engine_capability_table.h"
 #include "file/archive.h"
 #include "tests/engine/effect/effect_fixture.h"
+#include "tests/engine/graphic/fake_adapter.h"
+#include "tests/support/client_wiring_kit.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/engine_test_util.h"
 
@@ -56,7 +58,7 @@ TEST_F(SmallEmitterTest, FogIsOneHugeParticle)
 TEST_F(SmallEmitterTest, CoverFadesTheCharacterAndRestoresItWhenDestroyed)
 {
     SStrOutput log;
-    SGraphic* graphic = static_cast<SGraphic*>(SCreateGraphic(&log));
+    SGraphic* graphic = static_cast<SGraphic*>(SCreateGraphic(&log, znvtest::EngineGraphicParts(&CreateFakeAdapter)));
     ASSERT_NE(graphic, nullptr);
     SSkeletalInstance* character = new SSkeletalInstance;
     character->SetLocalBox(SBox(SVector3(-1, 0, -1), SVector3(1, 2, 1)));

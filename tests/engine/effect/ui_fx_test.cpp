@@ -45,9 +45,8 @@ TEST_F(UiFxPlayerTest, TheEffectPartIsTheStartedFacades)
 {
     SGraphicParts parts = znvtest::EngineGraphicParts(&CreateFakeAdapter);
     TheFakeAdapter().Reset();
-    SGraphic graphic;
+    SGraphic graphic(parts);
     SGraphicInitParam p;
-    p.pParts = &parts;
     p.nWidth = 320;
     p.nHeight = 240;
     ASSERT_TRUE(graphic.Init(p));
@@ -218,7 +217,7 @@ TEST_F(UiFxHandOverTest, ALoopAskedForBeforeTheResourceArrivesOutlastsItsCopy)
 
 TEST_F(UiFxHandOverTest, InTheFacadesPassEmittersOnlyUploadAndAreDrawnLaterFromTheSharedBuffers)
 {
-    IGraphic* facade = SCreateGraphic(&m_Log);
+    IGraphic* facade = SCreateGraphic(&m_Log, znvtest::EngineGraphicParts(&CreateFakeAdapter));
     SGraphic* graphic = SGraphic::Instance();
     ASSERT_NE(graphic, nullptr);
     SEffect* effect = m_Player.PlayEffect(1, "glow");

@@ -333,12 +333,11 @@ TEST_F(RealFacade, MultiThreadedInitPresentsBlackAndPostsTheDisplaySize)
 {
     g_DisplayW = g_DisplayH = 0;
     {
-        SGraphic graphic;
+        SGraphic graphic(m_Parts);
         graphic.SetUiDisplaySizeCallback(&RecordDisplaySize);
         bool initialised = false;
         std::thread render([&] {
             SGraphicInitParam p;
-            p.pParts = &m_Parts;
             p.pRenderView = &m_View;
             p.nWidth = 960;
             p.nHeight = 640;

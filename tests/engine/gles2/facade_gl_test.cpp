@@ -129,9 +129,8 @@ TEST_F(FacadeGlTest, NodeOnASwitchedMapShowsItsTexelsAtItsScreenPoint)
     STexture* checker = znvtest::MakeCheckerTexture("checker");
     checker->SetLoaded(true);
     {
-        SGraphic g;
+        SGraphic g(m_Parts);
         SGraphicInitParam p;
-        p.pParts = &m_Parts;
         p.pRenderView = &m_View;
         p.nWidth = 960;
         p.nHeight = 640;
@@ -187,9 +186,8 @@ TEST_F(FacadeGlTest, FrameWithoutSceneAfterOneWithContentIsCleared)
     STexture* checker = znvtest::MakeCheckerTexture("checker");
     checker->SetLoaded(true);
     {
-        SGraphic g;
+        SGraphic g(m_Parts);
         SGraphicInitParam p;
-        p.pParts = &m_Parts;
         p.pRenderView = &m_View;
         p.nWidth = 960;
         p.nHeight = 640;

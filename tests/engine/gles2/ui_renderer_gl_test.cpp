@@ -69,14 +69,13 @@ protected:
     // engine frames on the render thread.
     void RunFacade(const std::function<void(IUiRenderer*)>& calls, int frames)
     {
-        IGraphic* graphic = SCreateGraphic(&m_Log);
+        IGraphic* graphic = SCreateGraphic(&m_Log, m_Parts);
         ASSERT_NE(graphic, nullptr);
         std::promise<bool> initialised;
         std::promise<void> go;
         std::shared_future<void> started = go.get_future().share();
         std::thread render([&] {
             SGraphicInitParam p;
-            p.pParts = &m_Parts;
             p.pRenderView = &m_View;
             p.nWidth = 960;
             p.nHeight = 640;
@@ -105,10 +104,9 @@ protected:
     // this thread drives (Presented). Null when it does not start.
     IGraphic* StartQueuedFacade()
     {
-        IGraphic* graphic = SCreateGraphic(&m_Log);
+        IGraphic* graphic = SCreateGraphic(&m_Log, m_Parts);
         if (!graphic) return nullptr;
         SGraphicInitParam p;
-        p.pParts = &m_Parts;
         p.pRenderView = &m_View;
         p.nWidth = 960;
         p.nHeight = 640;
@@ -188,10 +186,9 @@ TEST_F(UiRendererGlTest, AGlyphWrittenIntoAPageShowsThroughAQuad)
 
 TEST_F(UiRendererGlTest, AFloatingTextKeepsItsRedVertexColour)
 {
-    IGraphic* graphic = SCreateGraphic(&m_Log);
+    IGraphic* graphic = SCreateGraphic(&m_Log, m_Parts);
     ASSERT_NE(graphic, nullptr);
     SGraphicInitParam p;
-    p.pParts = &m_Parts;
     p.pRenderView = &m_View;
     p.nWidth = 960;
     p.nHeight = 640;
@@ -231,10 +228,9 @@ TEST_F(UiRendererGlTest, AFloatingTextKeepsItsRedVertexColour)
 
 TEST_F(UiRendererGlTest, AHeadPlateKeepsItsRedVertexColour)
 {
-    IGraphic* graphic = SCreateGraphic(&m_Log);
+    IGraphic* graphic = SCreateGraphic(&m_Log, m_Parts);
     ASSERT_NE(graphic, nullptr);
     SGraphicInitParam p;
-    p.pParts = &m_Parts;
     p.pRenderView = &m_View;
     p.nWidth = 960;
     p.nHeight = 640;

@@ -162,27 +162,33 @@ IUiEffectPlayer* FxMakePlayer() { return g_FxPlayer = new SFxUiPlayer; }
 SEngineCapability g_FxCapability;
 const SEngineCapability* FxCapability() { return &g_FxCapability; }
 
+// The stand-in table with the rig's recording effect and character parts.
+SGraphicParts FxParts(SFxCharacters& characters, SFxEffects& effects)
+{
+    SGraphicParts parts = znvtest::StandInGraphicParts(&CreateFakeAdapter);
+    parts.pCharacters = &characters;
+    parts.pEffects = &effects;
+    parts.pfnCreateImageUnits = &FxMakeUnits;
+    parts.pfnCreateUiEffectPlayer = &FxMakePlayer;
+    parts.pfnCurrentCapability = &FxCapability;
+    return parts;
+}
+
 struct FxRig {
     SStrOutput log;
     uint32_t now = 1000;
     SFxCharacters characters;
     SFxEffects effects;
-    SGraphicParts parts = znvtest::StandInGraphicParts(&CreateFakeAdapter);
-    SGraphic g;
+    SGraphicParts parts = FxParts(characters, effects);
+    SGraphic g{parts};
 
     explicit FxRig(int32_t multi)
     {
         SSetGraphicLog(&log);
         TheFakeAdapter().Reset();
         SSetTestMilliSecondes(now);
-        parts.pCharacters = &characters;
-        parts.pEffects = &effects;
-        parts.pfnCreateImageUnits = &FxMakeUnits;
-        parts.pfnCreateUiEffectPlayer = &FxMakePlayer;
         g_FxCapability = SEngineCapability();
-        parts.pfnCurrentCapability = &FxCapability;
         SGraphicInitParam p;
-        p.pParts = &parts;
         p.nWidth = 1024;
         p.nHeight = 768;
         p.nMultiThread = multi;

@@ -44,7 +44,6 @@ protected:
         p.nWidth = 1024;
         p.nHeight = 768;
         p.nMultiThread = multi;
-        p.pParts = &m_Parts;
         return p;
     }
     // Moves the clock and runs one Update; true when it ran an engine frame.
@@ -60,18 +59,34 @@ protected:
     SStrOutput m_Log;
     uint32_t m_Now = 1000;
     SGraphicParts m_Parts = znvtest::StandInGraphicParts(&CreateFakeAdapter);
-    SGraphic m_Graphic;
+    SGraphic m_Graphic{m_Parts};
 };
 
-IAdapter* NoAdapter() { return nullptr; }
+// A device that fails while the flag is set.
+bool s_AdapterFails = false;
+IAdapter* FlakyAdapter() { return s_AdapterFails ? nullptr : CreateFakeAdapter(); }
 
-TEST_F(FrameTest, InitWithoutATableFailsNamingIt)
+TEST_F(FrameTest, ATableWithoutAPartIsRefusedAtCreationNamingIt)
 {
-    SGraphicInitParam p = Param();
-    p.pParts = nullptr;
-    EXPECT_FALSE(m_Graphic.Init(p));
-    EXPECT_TRUE(Logged("Zenvor Graphic missing part: parts table\n"));
-    EXPECT_FALSE(m_Graphic.IsInitialised());
+    SGraphicParts parts = m_Parts;
+    parts.pSky = nullptr;
+    EXPECT_EQ(nullptr, SCreateGraphic(&m_Log, parts));
+    EXPECT_TRUE(Logged("Zenvor Graphic missing part: sky\n"));
+    EXPECT_EQ(nullptr, SGraphic::Instance());
+    EXPECT_EQ(0, TheFakeAdapter().refs.load());
+}
+
+TEST_F(FrameTest, AFacadeMadeWithoutAPartFailsInitNamingIt)
+{
+    SGraphicParts parts = m_Parts;
+    parts.pfnCreateAudioSystem = nullptr;
+    SGraphic graphic{parts};
+    EXPECT_EQ(nullptr, graphic.GetAudioSystem());
+    EXPECT_TRUE(Logged("Zenvor Graphic missing part: audio system\n"));
+    m_Log.Clear();
+    EXPECT_FALSE(graphic.Init(Param()));
+    EXPECT_TRUE(Logged("Zenvor Graphic missing part: audio system\n"));
+    EXPECT_FALSE(graphic.IsInitialised());
     EXPECT_EQ(0, TheFakeAdapter().refs.load());
 }
 
@@ -94,13 +109,16 @@ TEST(FrameDeathTest, APartNoTableInstalledStopsTheClientNamingIt)
 
 TEST_F(FrameTest, InitWithoutAdapterFailsAndMayBeRetried)
 {
-    m_Parts.pfnCreateAdapter = &NoAdapter;
-    EXPECT_FALSE(m_Graphic.Init(Param()));
+    SGraphicParts parts = m_Parts;
+    parts.pfnCreateAdapter = &FlakyAdapter;
+    SGraphic graphic{parts};
+    s_AdapterFails = true;
+    EXPECT_FALSE(graphic.Init(Param()));
     EXPECT_TRUE(Logged("Zenvor Graphic SCreateAdapter Failed\n"));
-    EXPECT_FALSE(m_Graphic.IsInitialised());
-    m_Parts.pfnCreateAdapter = &CreateFakeAdapter;
-    EXPECT_TRUE(m_Graphic.Init(Param()));
-    EXPECT_TRUE(m_Graphic.Init(Param()));
+    EXPECT_FALSE(graphic.IsInitialised());
+    s_AdapterFails = false;
+    EXPECT_TRUE(graphic.Init(Param()));
+    EXPECT_TRUE(graphic.Init(Param()));
 }
 
 TEST_F(FrameTest, InitFailuresOfTheAdapterAreLogged)
@@ -316,8 +334,9 @@ TEST_F(FrameTest, RenderQualityLevels)
 TEST(GraphicSingleton, CreateAddsAReferenceEachCall)
 {
     SStrOutput log;
-    IGraphic* a = SCreateGraphic(&log);
-    IGraphic* b = SCreateGraphic(nullptr);
+    const SGraphicParts parts = znvtest::StandInGraphicParts(&CreateFakeAdapter);
+    IGraphic* a = SCreateGraphic(&log, parts);
+    IGraphic* b = SCreateGraphic(nullptr, parts);
     ASSERT_NE(nullptr, a);
     EXPECT_EQ(a, b);
     EXPECT_EQ(2, a->GetRef());

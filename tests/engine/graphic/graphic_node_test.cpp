@@ -40,7 +40,7 @@ struct FacadeRig {
     SStrOutput log;
     uint32_t now = 1000;
     const SGraphicParts parts = znvtest::StandInGraphicParts(&CreateFakeAdapter);
-    SGraphic g;
+    SGraphic g{parts};
 
     explicit FacadeRig(int32_t multi)
     {
@@ -50,7 +50,6 @@ struct FacadeRig {
         TheFakeAdapter().Reset();
         SSetTestMilliSecondes(now);
         SGraphicInitParam p;
-        p.pParts = &parts;
         p.nWidth = 640;
         p.nHeight = 480;
         p.nMultiThread = multi;

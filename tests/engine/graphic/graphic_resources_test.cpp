@@ -20,9 +20,8 @@ TEST(GraphicResourcesTest, InitStartsTheServicesAndTheFrameRunsThem)
     uint32_t now = 1000;
     SSetTestMilliSecondes(now);
     {
-        SGraphic graphic;
+        SGraphic graphic(parts);
         SGraphicInitParam param;
-        param.pParts = &parts;
         param.nWidth = 64;
         param.nHeight = 64;
         ASSERT_TRUE(graphic.Init(param));

@@ -67,7 +67,6 @@ protected:
         p.nHeight = 768;
         p.nMultiThread = 1;
         p.pfnScript = &RecordScript;
-        p.pParts = &m_Parts;
         m_Graphic.SetUiDisplaySizeCallback(&RecordThreadsDisplaySize);
         ASSERT_TRUE(m_Graphic.Init(p));
     }
@@ -99,7 +98,7 @@ protected:
 
     SStrOutput m_Log;  // written by both threads only through SStrOutput's own calls
     const SGraphicParts m_Parts = znvtest::StandInGraphicParts(&CreateFakeAdapter);
-    SGraphic m_Graphic;
+    SGraphic m_Graphic{m_Parts};
     std::atomic<bool> m_Run{false};
     std::thread m_Render;
     std::thread::id m_RenderID;

@@ -33,7 +33,6 @@ protected:
         TheFakeAdapter().Reset();
         SSetTestMilliSecondes(m_Now);
         SGraphicInitParam p;
-        p.pParts = &m_Parts;
         p.nWidth = 1024;
         p.nHeight = 768;
         ASSERT_TRUE(m_Graphic.Init(p));
@@ -64,7 +63,7 @@ protected:
     SStrOutput m_Log;
     uint32_t m_Now = 1000;
     const SGraphicParts m_Parts = znvtest::StandInGraphicParts(&CreateFakeAdapter);
-    SGraphic m_Graphic;
+    SGraphic m_Graphic{m_Parts};
 };
 
 TEST_F(ViewFacadeTest, InitMakesTheViewsAndTheController)
@@ -283,9 +282,8 @@ TEST(ViewFacadeQueuedTest, CameraOperationsRunOnTheRenderSide)
     SSetTestMilliSecondes(now);
     {
         const SGraphicParts parts = znvtest::StandInGraphicParts(&CreateFakeAdapter);
-        SGraphic g;
+        SGraphic g(parts);
         SGraphicInitParam p;
-        p.pParts = &parts;
         p.nWidth = 800;
         p.nHeight = 600;
         p.nMultiThread = 1;
@@ -318,9 +316,8 @@ TEST(ViewFacadeShadowTest, AnUnsizedShadowDropsTheProjectorPassAndEachSwitchRese
     {
         SGraphicParts parts = znvtest::StandInGraphicParts(&CreateFakeAdapter);
         parts.pShadowProjector = &kViewShadowHooks;
-        SGraphic g;
+        SGraphic g(parts);
         SGraphicInitParam p;
-        p.pParts = &parts;
         p.nWidth = 320;
         p.nHeight = 200;
         ASSERT_TRUE(g.Init(p));

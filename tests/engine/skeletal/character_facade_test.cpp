@@ -37,13 +37,12 @@ struct CharFacadeRig {
     explicit CharFacadeRig(int32_t multi)
     {
         TheFakeAdapter().Reset();
-        graphic = static_cast<SGraphic*>(SCreateGraphic(&log));
         static const SGraphicParts s_Parts = znvtest::EngineGraphicParts(&CreateFakeAdapter);
+        graphic = static_cast<SGraphic*>(SCreateGraphic(&log, s_Parts));
         SGraphicInitParam p;
         p.nWidth = 640;
         p.nHeight = 480;
         p.nMultiThread = multi;
-        p.pParts = &s_Parts;
         EXPECT_TRUE(graphic->Init(p));
         cache = new skeltest::ScopedCache;
         mesh = znvtest::MakeSkeletalMesh("cmdhero", nullptr);

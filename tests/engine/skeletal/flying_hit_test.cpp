@@ -45,9 +45,8 @@ struct FlyRig {
     FlyRig()
     {
         TheFakeAdapter().Reset();
-        graphic = static_cast<SGraphic*>(SCreateGraphic(&log));
+        graphic = static_cast<SGraphic*>(SCreateGraphic(&log, parts));
         SGraphicInitParam p;
-        p.pParts = &parts;
         p.nWidth = 320;
         p.nHeight = 240;
         EXPECT_TRUE(graphic->Init(p));

@@ -57,9 +57,8 @@ struct FrameFacade {
     {
         TheFakeAdapter().Reset();
         SSetTestMilliSecondes(now);
-        graphic = static_cast<SGraphic*>(SCreateGraphic(&log));
+        graphic = static_cast<SGraphic*>(SCreateGraphic(&log, parts));
         SGraphicInitParam p;
-        p.pParts = &parts;
         p.nWidth = 1024;
         p.nHeight = 768;
         p.nMultiThread = multi;

@@ -93,15 +93,13 @@ struct KindsAudio {
     RecordingAudio* audio = nullptr;
     KindsAudio()
     {
-        SSetAudioSystemCreator(&RecordingAudio::Create);
-        graphic = new SGraphic;
+        graphic = new SGraphic(znvtest::EngineGraphicParts(&CreateFakeAdapter, &RecordingAudio::Create));
         graphic->GetAudioSystem()->Release();
         audio = RecordingAudio::Last();
     }
     ~KindsAudio()
     {
         delete graphic;
-        SSetAudioSystemCreator(nullptr);
         SClearTestMilliSecondes();
     }
 };
@@ -114,9 +112,8 @@ struct KindsFacade {
     explicit KindsFacade(int32_t multi)
     {
         TheFakeAdapter().Reset();
-        graphic = static_cast<SGraphic*>(SCreateGraphic(&log));
+        graphic = static_cast<SGraphic*>(SCreateGraphic(&log, parts));
         SGraphicInitParam p;
-        p.pParts = &parts;
         p.nWidth = 640;
         p.nHeight = 480;
         p.nMultiThread = multi;

@@ -156,11 +156,10 @@ protected:
         TheFakeAdapter().Reset();
         SSetTestMilliSecondes(m_Now);
         SGraphicInitParam p;
-        p.pParts = &m_Parts;
         p.nWidth = 640;
         p.nHeight = 480;
         // The map finds its slot through the process-wide facade.
-        m_pGraphic = static_cast<SGraphic*>(SCreateGraphic(&m_Log));
+        m_pGraphic = static_cast<SGraphic*>(SCreateGraphic(&m_Log, m_Parts));
         ASSERT_NE(m_pGraphic, nullptr);
         ASSERT_TRUE(m_pGraphic->Init(p));
         m_pGraphic->EnableRenderNow(0);

@@ -12,6 +12,7 @@
 #include "engine/world/map.h"
 #include "engine/world/shadow_project.h"
 #include "engine/world/terrain.h"
+#include "tests/engine/graphic/fake_adapter.h"
 #include "tests/support/meshless_character.h"
 #include "tests/support/client_wiring_kit.h"
 #include "tests/support/recording_render_interface.h"
@@ -25,7 +26,7 @@ protected:
     {
         m_Saved = SGetEngineCapabilityTable();
         for (SEngineCapability& level : SGetEngineCapabilityTable().m_Levels) level.m_UseDynamicShadow = 1;
-        m_Graphic = static_cast<SGraphic*>(SCreateGraphic(&m_Log));
+        m_Graphic = static_cast<SGraphic*>(SCreateGraphic(&m_Log, znvtest::EngineGraphicParts(&CreateFakeAdapter)));
         ASSERT_NE(m_Graphic, nullptr);
         m_Map = new SMap;
         m_Map->SetLoaded(true);

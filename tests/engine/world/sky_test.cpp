@@ -345,9 +345,8 @@ TEST_F(SkyTest, ASkyEffectWhoseNameIsClearedReleasesItsNode)
     // facade, so there is no camera).
     SGraphicParts parts = znvtest::EngineGraphicParts(&CreateFakeAdapter);
     TheFakeAdapter().Reset();
-    SGraphic graphic;
+    SGraphic graphic(parts);
     SGraphicInitParam p;
-    p.pParts = &parts;
     p.nWidth = 320;
     p.nHeight = 240;
     ASSERT_TRUE(graphic.Init(p));

@@ -115,23 +115,13 @@ SGraphicInitParam Param()
 // The facade on the program's table with the headless device.
 class HeadlessFacade : public ::testing::Test {
 protected:
-    // The sound system may be asked for before Init, which installs the rest of the table.
-    void SetUp() override { SSetAudioSystemCreator(m_Wiring.graphic.pfnCreateAudioSystem); }
-    void TearDown() override { SSetAudioSystemCreator(nullptr); }
-    SGraphicInitParam Param() const
-    {
-        SGraphicInitParam p = ::Param();
-        p.pParts = &m_Wiring.graphic;
-        return p;
-    }
-
     const SClientWiring m_Wiring = SProgramWiring(true);
 };
 
 TEST_F(HeadlessFacade, InitUsesTheAdapterAndHandsOutRendererAndAudio)
 {
     {
-        SGraphic g;
+        SGraphic g(m_Wiring.graphic);
         // The sound system exists before Init; the UI renderer only after it.
         IAudioSystem* audio = g.GetAudioSystem();
         ASSERT_NE(audio, nullptr);

@@ -17,8 +17,6 @@ FOLDERS = ("engine", "audio", "client", "ui", "bindings", "shell", "app")
 # The setters still declared, each installed by its table's code (the facade's Init,
 # SLinkLogicModules, the logic modules' creator, the client core).
 ALLOWED = {
-    # graphics facade (the audio system, which may be asked for before Init)
-    "SSetAudioSystemCreator",
     # client core
     "SSetClientLoginHooks",
     "SSetLogicCfgLoadHooks",

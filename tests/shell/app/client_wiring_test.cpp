@@ -63,7 +63,8 @@ const SMissingPartCase kMissingParts[] = {
     {"quality table", [](SGraphicParts& p) { p.pQuality = nullptr; }},
 };
 
-TEST(ProgramWiring, FacadeInitNamesTheMissingPartAndFails)
+// The program's road (SCreateGraphic) refuses the table; a facade object made on it fails Init.
+TEST(ProgramWiring, FacadeNamesTheMissingPartAtCreationAndInit)
 {
     const SClientWiring wiring = SProgramWiring(true);
     SStrOutput log;
@@ -72,14 +73,18 @@ TEST(ProgramWiring, FacadeInitNamesTheMissingPartAndFails)
         SCOPED_TRACE(c.name);
         SGraphicParts parts = wiring.graphic;
         c.clear(parts);
+        const std::string named = std::string("missing part: ") + c.name;
+        log.Clear();
+        EXPECT_EQ(SCreateGraphic(&log, parts), nullptr);
+        EXPECT_EQ(SGraphic::Instance(), nullptr);
+        EXPECT_NE(log.GetString().find(named), std::string::npos) << log.GetString();
         SGraphicInitParam param;
         param.nWidth = 1136;
         param.nHeight = 640;
-        param.pParts = &parts;
         log.Clear();
-        SGraphic graphic;
+        SGraphic graphic(parts);
         EXPECT_FALSE(graphic.Init(param));
-        EXPECT_NE(log.GetString().find(std::string("missing part: ") + c.name), std::string::npos) << log.GetString();
+        EXPECT_NE(log.GetString().find(named), std::string::npos) << log.GetString();
     }
     SSetGraphicLog(nullptr);
 }

@@ -356,7 +356,7 @@ protected:
             return m_pClient;
         };
         m_pApp->m_CreateUiManager = []() -> IUiManager* { return new RecordingUiManager(); };
-        m_pApp->m_CreateGraphic = [this](SOutput*) -> IGraphic* {
+        m_pApp->m_CreateGraphic = [this](SOutput*, const SGraphicParts&) -> IGraphic* {
             m_Graphic.AddRef();
             return &m_Graphic;
         };

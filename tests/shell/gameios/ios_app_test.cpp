@@ -94,8 +94,8 @@ TEST_F(AppStart, TeardownGivesBackEveryFacadeReferenceAfterRetries)
 
 TEST_F(AppStart, EngineFailureOnTheRenderThreadEndsTheWait)
 {
-    // The test's wiring names no parts: the facade cannot init.
-    m_pApp->m_CreateGraphic = [](SOutput* log) { return SCreateGraphic(log); };
+    // The test's wiring names no parts: the facade refuses the table.
+    m_pApp->m_CreateGraphic = &SCreateGraphic;
     m_pApp->m_nMultiThread = 1;
     EXPECT_FALSE(m_pApp->StartEngine());
     EXPECT_EQ(m_pApp->m_nEngineUp.load(), 0u);
@@ -105,7 +105,7 @@ TEST_F(AppStart, EngineFailureOnTheRenderThreadEndsTheWait)
 TEST_F(AppStart, RenderThreadBringsTheEngineUpAndStopsOnQuit)
 {
     m_pApp->m_nMultiThread = 1;
-    m_pApp->m_CreateGraphic = [](SOutput*) -> IGraphic* {
+    m_pApp->m_CreateGraphic = [](SOutput*, const SGraphicParts&) -> IGraphic* {
         static ShellFacade s_Graphic;
         return &s_Graphic;
     };

@@ -92,12 +92,11 @@ protected:
         SSetTestMilliSecondes(1000);
         m_Parts.pfnCreateAdapter = &CreateFakeAdapter;
         m_Parts.pfnCreateUiEffectPlayer = &UiRecordingEffectPlayer::Create;
-        m_pGraphic = SCreateGraphic(&m_Out);
-        ASSERT_NE(m_pGraphic, nullptr);
         m_Parts.pfnCreateUiRenderer = &SCreateUiRendererObject;
         m_Parts.pUiRendererHooks = SGetUiRendererEngineHooks();
+        m_pGraphic = SCreateGraphic(&m_Out, m_Parts);
+        ASSERT_NE(m_pGraphic, nullptr);
         SGraphicInitParam param;
-        param.pParts = &m_Parts;
         param.nWidth = 960;
         param.nHeight = 640;
         ASSERT_TRUE(m_pGraphic->Init(param));

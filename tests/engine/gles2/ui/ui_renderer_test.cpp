@@ -273,15 +273,14 @@ protected:
     {
         SSetTestMilliSecondes(1000);
         m_Parts.pfnCreateAdapter = &CreateFakeAdapter;
-        m_pGraphic = SCreateGraphic(&m_Out);
-        ASSERT_NE(m_pGraphic, nullptr);
         m_Parts.pfnCreateUiRenderer = &SCreateUiRendererObject;
         m_Parts.pUiRendererHooks = SGetUiRendererEngineHooks();
+        m_pGraphic = SCreateGraphic(&m_Out, m_Parts);
+        ASSERT_NE(m_pGraphic, nullptr);
     }
     void Init()
     {
         SGraphicInitParam param;
-        param.pParts = &m_Parts;
         param.nWidth = 960;
         param.nHeight = 640;
         param.nMultiThread = 1;

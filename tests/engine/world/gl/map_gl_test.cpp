@@ -38,6 +38,12 @@ constexpr float HALF = 60.0f;
 
 class MapGlTest : public WorldGlTest {
 protected:
+    // The sound system, made when a test asks for it, records.
+    void SetUp() override
+    {
+        m_Parts.pfnCreateAudioSystem = &RecordingAudio::Create;
+        WorldGlTest::SetUp();
+    }
     SVector3 ScreenPoint(const SVector3& world) const
     {
         return SViewport::WorldToScreen(m_pGraphic->GetMainViewport(), world);
@@ -265,7 +271,6 @@ TEST_F(MapGlTest, AFogVolumeGivesTheSceneItsFogAndTheNextVolumesFogBlendsIn)
 
 TEST_F(MapGlTest, TheCameraVolumesAmbientSoundLoopsAndStopsWithTheMap)
 {
-    SSetAudioSystemCreator(&RecordingAudio::Create);
     IAudioSystem* audio = m_pGraphic->GetAudioSystem();
     ASSERT_NE(audio, nullptr);
     SVolume* v = new SVolume;
@@ -290,12 +295,10 @@ TEST_F(MapGlTest, TheCameraVolumesAmbientSoundLoopsAndStopsWithTheMap)
     m_pGraphic->CloseMap("windy");
     EXPECT_NE(std::find(rec->stoppedFor.begin(), rec->stoppedFor.end(), owner), rec->stoppedFor.end());
     audio->Release();
-    SSetAudioSystemCreator(nullptr);
 }
 
 TEST_F(MapGlTest, MapMusicStopsAndStartsTheCameraVolumesSound)
 {
-    SSetAudioSystemCreator(&RecordingAudio::Create);
     IAudioSystem* audio = m_pGraphic->GetAudioSystem();
     ASSERT_NE(audio, nullptr);
     SVolume* v = new SVolume;
@@ -330,7 +333,6 @@ TEST_F(MapGlTest, MapMusicStopsAndStartsTheCameraVolumesSound)
     EXPECT_FLOAT_EQ(rec->fades[1].target, 0.8f);
     EXPECT_FLOAT_EQ(rec->fades[1].seconds, 4.0f);
     audio->Release();
-    SSetAudioSystemCreator(nullptr);
 }
 
 TEST_F(MapGlTest, TheCameraVolumesWeatherIsTheCamerasEffectElseTheMapsWeather)

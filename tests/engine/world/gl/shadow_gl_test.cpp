@@ -177,9 +177,8 @@ TEST_F(ShadowGlTest, ACardThatSwitchesShadowsOnShowsThemAtTheBestLevel)
     SGPUCardSection(renderer, section, sizeof(section));
     WriteFile(m_Root / "settings/graphic/gpucardinfo.cfg", std::string("[") + section + "]\r\nUseDynamicShadow=1\r\n");
     m_pGraphic->Release();
-    m_pGraphic = static_cast<SGraphic*>(SCreateGraphic(&m_Log));
+    m_pGraphic = static_cast<SGraphic*>(SCreateGraphic(&m_Log, m_Parts));
     SGraphicInitParam p;
-    p.pParts = &m_Parts;
     p.pRenderView = &m_View;
     p.nWidth = 960;
     p.nHeight = 640;

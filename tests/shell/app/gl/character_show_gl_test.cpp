@@ -60,10 +60,9 @@ protected:
         SSetTestMilliSecondes(m_Now);
         std::string error;
         ASSERT_TRUE(znvcontent::WriteSampleWorld(&error)) << error;
-        m_pGraphic = static_cast<SGraphic*>(SCreateGraphic(&m_Log));
+        m_pGraphic = static_cast<SGraphic*>(SCreateGraphic(&m_Log, m_Parts));
         ASSERT_NE(m_pGraphic, nullptr);
         SGraphicInitParam p;
-        p.pParts = &m_Parts;
         p.pRenderView = &m_View;
         p.nWidth = 1136;
         p.nHeight = 640;

@@ -41,7 +41,7 @@ protected:
         // The facade the shell starts takes its parts from the delegate's table.
         m_Delegate.m_Wiring.graphic =
             znvtest::EngineGraphicParts(&SCreateOpenGLES2Adapter, &znvtest::RecordingAudio::Create);
-        m_pApp->m_CreateGraphic = [](SOutput* log) { return SCreateGraphic(log); };
+        m_pApp->m_CreateGraphic = &SCreateGraphic;
         m_pApp->m_CreateUiManager = []() { return SCreateUIManager(znvtest::UiScriptLinks()); };
         ShowGame();
         for (int i = 0; i < 50 && m_pApp->m_nGameReady.load() != 1u; ++i) Frames(1);

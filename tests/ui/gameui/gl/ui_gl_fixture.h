@@ -81,10 +81,9 @@ protected:
         // The data root after the adapter fixture's set-up, which resets the file system's roots.
         m_pRoot = std::make_unique<znvtest::UiDataRoot>();
         ASSERT_TRUE(m_pRoot->Written());
-        m_pGraphic = SCreateGraphic(&m_Log);
+        m_pGraphic = SCreateGraphic(&m_Log, m_Parts);
         ASSERT_NE(m_pGraphic, nullptr);
         SGraphicInitParam p;
-        p.pParts = &m_Parts;
         p.pRenderView = &m_View;
         p.nWidth = kWidth;
         p.nHeight = kHeight;

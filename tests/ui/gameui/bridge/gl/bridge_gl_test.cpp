@@ -59,10 +59,9 @@ protected:
 
 TEST_F(BridgeGlTest, TheTrackerOutlineShowsOverAClearedFrame)
 {
-    IGraphic* graphic = SCreateGraphic(&m_Log);
+    IGraphic* graphic = SCreateGraphic(&m_Log, m_Parts);
     ASSERT_NE(graphic, nullptr);
     SGraphicInitParam p;
-    p.pParts = &m_Parts;
     p.pRenderView = &m_View;
     p.nWidth = 960;
     p.nHeight = 640;
