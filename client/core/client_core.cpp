@@ -8,6 +8,7 @@
 #include "client/core/c2s_rpc.h"
 #include "client/core/client_graphic.h"
 #include "client/core/client_log.h"
+#include "client/core/client_login_mgr.h"
 #include "client/core/client_settings.h"
 #include "client/core/logic_random.h"
 #include "client/core/represent_unit.h"
@@ -19,8 +20,9 @@
 namespace {
 
 SClientCore* g_pCore = nullptr;
-// What a world without the bindings above it (a test's module-less world) answers.
+// What a world without the layers above it (a test's module-less world) answers.
 const SClientUpperHooks g_NoUpperHooks;
+const SLogicGlobalData g_NoGlobalData;
 
 // Performance counters of the core.
 constexpr uint32_t kStatClientScript = 1;
@@ -57,6 +59,12 @@ const SClientUpperHooks& SGetClientUpperHooks()
     return links && links->pUpper ? *links->pUpper : g_NoUpperHooks;
 }
 
+const SLogicGlobalData& SGetLogicGlobalData()
+{
+    const SLogicWorldLinks* links = SGetLogicLinks();
+    return links && links->pGlobalData ? *links->pGlobalData : g_NoGlobalData;
+}
+
 void SClientScriptLoger::Print(const char* text)
 {
     if (text && text[0])
@@ -65,7 +73,6 @@ void SClientScriptLoger::Print(const char* text)
 
 SClientCore::SClientCore(const SLogicWorldLinks& links) : m_World(links), m_CreateTime(SGetMilliSecondes())
 {
-    SSetLogicWorld(&m_World);
     SSetClientCfgData(&m_CfgData);
     SSetClientCommunication(&m_Communication);
 }
@@ -73,15 +80,12 @@ SClientCore::SClientCore(const SLogicWorldLinks& links) : m_World(links), m_Crea
 SClientCore::SClientCore(const SLogicWorldLinks& links, SClientLogicWorld::SNoModules)
     : m_World(links, SClientLogicWorld::SNoModules{}), m_CreateTime(SGetMilliSecondes())
 {
-    SSetLogicWorld(&m_World);
     SSetClientCfgData(&m_CfgData);
     SSetClientCommunication(&m_Communication);
 }
 
 SClientCore::~SClientCore()
 {
-    if (SGetLogicWorld() == &m_World)
-        SSetLogicWorld(nullptr);
     if (SGetClientCfgData() == &m_CfgData)
         SSetClientCfgData(nullptr);
     if (SGetClientCommunication() == &m_Communication)
@@ -216,13 +220,12 @@ void SClientCore::NetTick()
 {
     if (!m_Communication.Poll())
         return;
-    const SClientLoginHooks& login = SGetClientLoginHooks();
-    const bool reconnect = login.ShouldReconnect && login.ShouldReconnect();
-    const int32_t state = SGetClientLoginState();
+    SClientLoginMgr* login = m_World.m_pClientLoginMgr;
+    const bool reconnect = login && login->ShouldReconnect();
+    const int32_t state = login ? login->GetLoginState() : 0;
     if (m_ExitWaiting == 0) {
         if (reconnect) {
-            if (login.OrderReconnect)
-                login.OrderReconnect();
+            login->OrderReconnect();
             return;
         }
         if (state == kLoginStateIdle || state == kLoginStateWaitAccount) {
@@ -288,9 +291,8 @@ void SClientCore::SExit2Rolelist()
 void SClientCore::SExc2Rolelist()
 {
     RaiseEvent("OnLoginEvent", "ExitGame");
-    const SClientLoginHooks& login = SGetClientLoginHooks();
-    if (login.SetLeaveReason)
-        login.SetLeaveReason(1);
+    if (SClientLoginMgr* login = m_World.m_pClientLoginMgr)
+        login->SetLeaveReason(SClientLoginMgr::LEAVE_ROLELIST);
     m_World.OnExit();
 }
 
@@ -332,8 +334,8 @@ uint32_t SUnixTimeStamp() { return g_pCore ? g_pCore->GetSecondsClock() : 0; }
 
 uint32_t SSvrUnixTimeStamp()
 {
-    const SClientUpperHooks& upper = SGetClientUpperHooks();
-    return upper.SvrUnixTimeStamp ? upper.SvrUnixTimeStamp() : 0;
+    const SLogicGlobalData& data = SGetLogicGlobalData();
+    return data.SvrUnixTimeStamp ? data.SvrUnixTimeStamp() : 0;
 }
 
 bool SSDo(const char* text)

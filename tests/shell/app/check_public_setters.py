@@ -20,11 +20,8 @@ ALLOWED = {
     # graphics facade (the audio system, which may be asked for before Init)
     "SSetAudioSystemCreator",
     # client core
-    "SSetClientLoginHooks",
     "SSetLogicCfgLoadHooks",
     "SSetCfgListCreator",
-    "SSetClientReportHook",
-    "SSetLogicWorld",
     # logic world (SLinkLogicModules and the modules' creator)
     "SLinkLogicModules",
     "SLinkMissleParts",

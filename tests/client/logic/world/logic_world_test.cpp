@@ -159,13 +159,13 @@ TEST(LogicWorld, RegisterAndDispatchEdges) {
 }
 
 TEST(LogicWorld, GettersAnswerNullWithoutACore) {
-    SSetLogicWorld(nullptr);
+    znvtest::DropTableWorld();
     EXPECT_EQ(nullptr, SGetPlayerSet());
     EXPECT_EQ(nullptr, SGetClientLoginMgr());
     EXPECT_EQ(nullptr, SGetLogicWorld());
     {
         SClientLogicWorld w(znvtest::LogicWorldLinks());
-        SSetLogicWorld(&w);
+        EXPECT_EQ(&w, SGetLogicWorld());
         EXPECT_EQ(w.m_pPlayerSet, SGetPlayerSet());
         EXPECT_EQ(w.m_pUserFuncMgr, SGetUserFuncMgr());
         EXPECT_EQ(w.m_pMovieDialogMgr, SGetMovieDialogMgr());
@@ -224,6 +224,7 @@ struct SMissingLinkCase {
 const SMissingLinkCase kMissingLinks[] = {
     {"logic modules", [](SLogicWorldLinks& l) { l.pfnCreateModules = nullptr; }},
     {"bindings", [](SLogicWorldLinks& l) { l.pUpper = nullptr; }},
+    {"global data", [](SLogicWorldLinks& l) { l.pGlobalData = nullptr; }},
     {"skill npc link", [](SLogicWorldLinks& l) { l.pSkillNpc = nullptr; }},
     {"skill combat link", [](SLogicWorldLinks& l) { l.pSkillCombat = nullptr; }},
     {"missle map link", [](SLogicWorldLinks& l) { l.pMissleMap = nullptr; }},
@@ -325,8 +326,6 @@ TEST(LogicWorldDeathTest, LinkingTheModulesWithoutALinkStopsNamingIt) {
 TEST(LogicWorld, TheModulesReachTheirWorldsLinks) {
     SLogicWorldLinks links = znvtest::LogicWorldLinks();
     SClientLogicWorld world(links, SClientLogicWorld::SNoModules{});
-    SClientLogicWorld* before = SGetLogicWorld();
-    SSetLogicWorld(&world);
     EXPECT_EQ(&SGetSkillNpcLink(), links.pSkillNpc);
     EXPECT_EQ(&SGetSkillCombatLink(), links.pSkillCombat);
     EXPECT_EQ(&SGetMissleMapLink(), links.pMissleMap);
@@ -336,7 +335,6 @@ TEST(LogicWorld, TheModulesReachTheirWorldsLinks) {
     EXPECT_EQ(&SGetNpcPlayerLink(), links.pNpcPlayer);
     EXPECT_EQ(SGetNpcMapLink(), links.pNpcMap);
     EXPECT_EQ(&SGetPlayerCtrWorld(), links.pPlayerCtrWorld);
-    SSetLogicWorld(before);
 }
 
 // A link the current world's table lacks stops the module that reaches it, naming the link; so
@@ -346,17 +344,12 @@ TEST(LogicWorldDeathTest, ReachingALinkTheTableLacksStopsNamingIt) {
     for (const SReachedLinkCase& c : kReachedLinks) {
         SLogicWorldLinks links = znvtest::LogicWorldLinks();
         c.clear(links);
-        SClientLogicWorld world(links, SClientLogicWorld::SNoModules{});
+        std::unique_ptr<SClientLogicWorld> world(new SClientLogicWorld(links, SClientLogicWorld::SNoModules{}));
+        EXPECT_DEATH(c.reach(), std::string("missing part: ") + c.name) << c.name;
+        world.reset();
         EXPECT_DEATH(
             {
-                SSetLogicWorld(&world);
-                c.reach();
-            },
-            std::string("missing part: ") + c.name)
-            << c.name;
-        EXPECT_DEATH(
-            {
-                SSetLogicWorld(nullptr);
+                znvtest::DropTableWorld();
                 c.reach();
             },
             std::string("missing part: ") + c.name)
