@@ -45,6 +45,22 @@ uint32_t HookScriptCallCount()
     return env ? env->GetCallCount() : 0;
 }
 
+// The core's own scheduler and statistics reach the script environment and the facade through these.
+STimeTriggerHooks CoreTimeTriggerHooks()
+{
+    STimeTriggerHooks hooks;
+    hooks.RunClientScript = &HookRunClientScript;
+    hooks.SetTimeDeltaDilation = &HookSetTimeDeltaDilation;
+    return hooks;
+}
+
+SEFStatHooks CoreStatHooks()
+{
+    SEFStatHooks hooks;
+    hooks.GetClientScriptCallCount = &HookScriptCallCount;
+    return hooks;
+}
+
 void SetNodeCallback(SNodeCallbackFun fn)
 {
     if (IGraphic* g = SGetClientGraphic())
@@ -71,14 +87,18 @@ void SClientScriptLoger::Print(const char* text)
         SClientLogLine(text);
 }
 
-SClientCore::SClientCore(const SLogicWorldLinks& links) : m_World(links), m_CreateTime(SGetMilliSecondes())
+SClientCore::SClientCore(const SLogicWorldLinks& links)
+    : m_World(links), m_CreateTime(SGetMilliSecondes()), m_TimeTrigger(CoreTimeTriggerHooks()), m_Stat(CoreStatHooks())
 {
     SSetClientCfgData(&m_CfgData);
     SSetClientCommunication(&m_Communication);
 }
 
 SClientCore::SClientCore(const SLogicWorldLinks& links, SClientLogicWorld::SNoModules)
-    : m_World(links, SClientLogicWorld::SNoModules{}), m_CreateTime(SGetMilliSecondes())
+    : m_World(links, SClientLogicWorld::SNoModules{}),
+      m_CreateTime(SGetMilliSecondes()),
+      m_TimeTrigger(CoreTimeTriggerHooks()),
+      m_Stat(CoreStatHooks())
 {
     SSetClientCfgData(&m_CfgData);
     SSetClientCommunication(&m_Communication);
@@ -125,18 +145,6 @@ bool SClientCore::CreateScriptEnv()
     return true;
 }
 
-void SClientCore::InstallHooks()
-{
-    STimeTriggerHooks tt;
-    tt.RunClientScript = &HookRunClientScript;
-    tt.SetTimeDeltaDilation = &HookSetTimeDeltaDilation;
-    SSetTimeTriggerHooks(&tt);
-    SEFStatHooks st;
-    st.GetClientScriptCallCount = &HookScriptCallCount;
-    SSetEFStatHooks(&st);
-    SSetEFStatMgr(&m_Stat);
-}
-
 bool SClientCore::InitCore()
 {
     m_SecondsClock = SGetTime();
@@ -144,7 +152,7 @@ bool SClientCore::InitCore()
         SClientLogLine("Client core cfglist Failed");
         return false;
     }
-    InstallHooks();
+    SSetEFStatMgr(&m_Stat);
     m_Stat.Init();
     m_pCompressor.reset(new (std::nothrow) SMLZOCompressor());
     if (!m_pCompressor) {

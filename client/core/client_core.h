@@ -90,7 +90,6 @@ public:
 private:
     void RaiseEvent(const char* table, const char* name);
     bool CallLogicEnv(const char* name);
-    void InstallHooks();
 
     std::unique_ptr<SMLZOCompressor> m_pCompressor;
     IScriptEnv* m_pScriptEnv = nullptr;
