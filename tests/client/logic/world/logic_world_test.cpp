@@ -1,6 +1,7 @@
 // Logic world: registration order, categories, Init/Unit/OnExit order and record routing.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,24 @@ TEST(LogicWorld, GettersAnswerNullWithoutACore) {
     // A destroyed world is no longer handed out.
     EXPECT_EQ(nullptr, SGetLogicWorld());
     EXPECT_EQ(nullptr, SGetTaskMgr());
+}
+
+// The world made last is the current one; one destroyed hands the place back to the world that
+// was current before it, in whatever order the worlds go.
+TEST(LogicWorld, TheWorldMadeLastIsCurrentUntilItsEnd) {
+    znvtest::DropTableWorld();
+    const SLogicWorldLinks& links = znvtest::TestLinks();
+    std::unique_ptr<SClientLogicWorld> a(new SClientLogicWorld(links, SClientLogicWorld::SNoModules{}));
+    EXPECT_EQ(a.get(), SGetLogicWorld());
+    std::unique_ptr<SClientLogicWorld> b(new SClientLogicWorld(links, SClientLogicWorld::SNoModules{}));
+    std::unique_ptr<SClientLogicWorld> c(new SClientLogicWorld(links, SClientLogicWorld::SNoModules{}));
+    EXPECT_EQ(c.get(), SGetLogicWorld());
+    b.reset();
+    EXPECT_EQ(c.get(), SGetLogicWorld());
+    c.reset();
+    EXPECT_EQ(a.get(), SGetLogicWorld());
+    a.reset();
+    EXPECT_EQ(nullptr, SGetLogicWorld());
 }
 
 TEST(LogicWorld, PlayerSmallValueRecord) {
