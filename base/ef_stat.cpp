@@ -20,26 +20,23 @@ const char* const kCounterNames[kEFStatNamedNum] = {
     "client_combat", "client_chat",  "client_movie",        "client_motion",
 };
 
-SEFStatHooks g_Hooks;
 int32_t g_StatOn = 0;
 SEFStatMgr* g_Mgr = nullptr;
 
 // The microsecond clock of the timers: the millisecond clock times 1000, wrapping at 2^32.
 uint32_t NowUs() { return SGetMilliSecondes() * 1000u; }
 
-void ScreenLine(int32_t id, const char* text) {
-    if (g_Hooks.SetScreenLine) g_Hooks.SetScreenLine(id, text);
-}
-
 }  // namespace
-
-void SSetEFStatHooks(const SEFStatHooks* hooks) { g_Hooks = hooks ? *hooks : SEFStatHooks{}; }
 
 void SChgGlobalEFStatMod(int32_t value) { g_StatOn = value; }
 bool SIsEFStatOn() { return g_StatOn != 0; }
 
 void SSetEFStatMgr(SEFStatMgr* mgr) { g_Mgr = mgr; }
 SEFStatMgr* SGetEFStatMgr() { return g_Mgr; }
+
+void SEFStatMgr::ScreenLine(int32_t id, const char* text) const {
+    if (m_Hooks.SetScreenLine) m_Hooks.SetScreenLine(id, text);
+}
 
 // ---- SEFStatTimer ----
 
@@ -60,8 +57,9 @@ SEFStatTimer::~SEFStatTimer() {
 
 // ---- SEFStatMgr ----
 
-SEFStatMgr::SEFStatMgr()
-    : m_MaxFrame(0),
+SEFStatMgr::SEFStatMgr(const SEFStatHooks& hooks)
+    : m_Hooks(hooks),
+      m_MaxFrame(0),
       m_FrameStart(SGetMilliSecondes()),
       m_PeakWindowStart(0),
       m_ScriptWindowStart(0),
@@ -107,8 +105,8 @@ void SEFStatMgr::EndFrame() {
         m_MaxFrame = 0;
     }
 
-    if (g_Hooks.GetClientScriptCallCount) {
-        int32_t n = static_cast<int32_t>(g_Hooks.GetClientScriptCallCount());
+    if (m_Hooks.GetClientScriptCallCount) {
+        int32_t n = static_cast<int32_t>(m_Hooks.GetClientScriptCallCount());
         // Differences in unsigned arithmetic: the call count may wrap.
         m_ScriptCalls = static_cast<int32_t>(static_cast<uint32_t>(m_ScriptCalls) + static_cast<uint32_t>(n) -
                                              static_cast<uint32_t>(m_LastScriptCalls));
@@ -148,14 +146,16 @@ void SEFStatMgr::EndFrame() {
 // ---- test hook ----
 
 void SCTest(uint32_t n) {
-    if (!g_Hooks.GetLocalPlayerNpc) return;
-    void* npc = g_Hooks.GetLocalPlayerNpc();
+    if (!g_Mgr) return;
+    const SEFStatHooks& hooks = g_Mgr->GetHooks();
+    if (!hooks.GetLocalPlayerNpc) return;
+    void* npc = hooks.GetLocalPlayerNpc();
     if (!npc) return;
-    if (g_Hooks.ForceStand) g_Hooks.ForceStand(npc);
-    if (g_Hooks.StartCast) {
-        int32_t skill = g_Hooks.GetNormSkillId ? g_Hooks.GetNormSkillId(npc) : 0;
-        g_Hooks.StartCast(npc, skill, 0, 0, 0);
+    if (hooks.ForceStand) hooks.ForceStand(npc);
+    if (hooks.StartCast) {
+        int32_t skill = hooks.GetNormSkillId ? hooks.GetNormSkillId(npc) : 0;
+        hooks.StartCast(npc, skill, 0, 0, 0);
     }
-    if (g_Hooks.PlayAni) g_Hooks.PlayAni(npc, 44, 1, -1, 1.0f, 2, 0, 0);
-    if (g_Hooks.SetActionSpeedFactor) g_Hooks.SetActionSpeedFactor(npc, 1.6f);
+    if (hooks.PlayAni) hooks.PlayAni(npc, 44, 1, -1, 1.0f, 2, 0, 0);
+    if (hooks.SetActionSpeedFactor) hooks.SetActionSpeedFactor(npc, 1.6f);
 }

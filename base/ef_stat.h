@@ -7,8 +7,9 @@ constexpr uint32_t kEFStatCounterNum = 128;
 // Counters 0..8 have names and are reported; the others are counted only.
 constexpr uint32_t kEFStatNamedNum = 9;
 
-// What the statistics need of the layers above them. The client core installs these once at
-// start-up; every pointer may stay null and is then skipped. Main thread only.
+// What the statistics need of the layers above them, given by the owner of the statistics object
+// (the client core) when it makes it; every pointer may stay null and is then skipped. Main
+// thread only.
 struct SEFStatHooks {
     // The protected-call count of the script environment "Client" (IScriptEnv::GetCallCount).
     // Null: the script call rate counts nothing.
@@ -33,9 +34,6 @@ struct SEFStatHooks {
     // The representation's action speed factor.
     void (*SetActionSpeedFactor)(void* npc, float factor) = nullptr;
 };
-
-// Copies the hooks; null clears them all.
-void SSetEFStatHooks(const SEFStatHooks* hooks);
 
 // Switches the statistics on (non-zero) or off (0, the start value). Callable from scripts.
 void SChgGlobalEFStatMod(int32_t value);
@@ -71,7 +69,8 @@ struct SEFStatFigures {
 // rate, reported as screen lines. Main thread only.
 class SEFStatMgr {
 public:
-    SEFStatMgr();
+    // Keeps a copy of the hooks.
+    explicit SEFStatMgr(const SEFStatHooks& hooks = SEFStatHooks());
 
     void Init();
     void BeginFrame();
@@ -86,11 +85,14 @@ public:
     const SEFStatFigures& GetPeak(uint32_t index) const { return m_Peaks[index % kEFStatCounterNum]; }
     uint32_t GetMaxFrame() const { return m_MaxFrame; }
     uint32_t GetPeakWindowStart() const { return m_PeakWindowStart; }
+    const SEFStatHooks& GetHooks() const { return m_Hooks; }
 
 private:
     void ClearCounters();
     void ClearPeaks();
+    void ScreenLine(int32_t id, const char* text) const;
 
+    SEFStatHooks m_Hooks;
     SEFStatFigures m_Counters[kEFStatCounterNum];
     SEFStatFigures m_Peaks[kEFStatCounterNum];
     uint32_t m_MaxFrame;
@@ -101,7 +103,7 @@ private:
     int32_t m_ScriptCalls;
 };
 
-// Script test hook: when the local player exists, stands its character, starts its normal
-// skill, plays action 44 endlessly and sets the action speed to 1.6 (once per call). The
-// argument is not used.
+// Script test hook, through the hooks of the statistics object (SGetEFStatMgr; none: nothing):
+// when the local player exists, stands its character, starts its normal skill, plays action 44
+// endlessly and sets the action speed to 1.6 (once per call). The argument is not used.
 void SCTest(uint32_t n);

@@ -16,20 +16,18 @@ constexpr int64_t kMinStep = 3;
 // Keeps the period conversion in range for tiny scales.
 constexpr float kMaxPeriod = 1e12f;
 
-STimeTriggerHooks g_TimeHooks;
-
-void RunScriptNode(void* userData) {
-    if (g_TimeHooks.RunClientScript) g_TimeHooks.RunClientScript(static_cast<const std::string*>(userData)->c_str());
-}
-
 }  // namespace
 
-void SSetTimeTriggerHooks(const STimeTriggerHooks* hooks) { g_TimeHooks = hooks ? *hooks : STimeTriggerHooks{}; }
+void STimeTriggerMgr::RunScriptNode(void* userData) {
+    const ScriptText* script = static_cast<const ScriptText*>(userData);
+    if (script->owner->m_Hooks.RunClientScript) script->owner->m_Hooks.RunClientScript(script->text.c_str());
+}
 
 int64_t STimeTriggerMgr::GetPeriod(uint32_t rate) { return rate < STTL_NUM ? kPeriods[rate] : 0; }
 
-STimeTriggerMgr::STimeTriggerMgr()
-    : m_BaseTime(SGetMilliSecondes()), m_LastUpdate(0), m_TimeScale(1.0f), m_TimeScaleEnd(0) {
+STimeTriggerMgr::STimeTriggerMgr(const STimeTriggerHooks& hooks)
+    : m_Hooks(hooks),
+      m_BaseTime(SGetMilliSecondes()), m_LastUpdate(0), m_TimeScale(1.0f), m_TimeScaleEnd(0) {
     for (uint32_t i = 0; i < STTL_NUM; ++i) m_Rates[i].period = kPeriods[i];
 }
 
@@ -37,8 +35,8 @@ STimeTriggerMgr::~STimeTriggerMgr() = default;
 
 int64_t STimeTriggerMgr::Now() const { return static_cast<uint32_t>(SGetMilliSecondes() - m_BaseTime); }
 
-void STimeTriggerMgr::SetFacadeScale(float scale) {
-    if (g_TimeHooks.SetTimeDeltaDilation) g_TimeHooks.SetTimeDeltaDilation(scale);
+void STimeTriggerMgr::SetFacadeScale(float scale) const {
+    if (m_Hooks.SetTimeDeltaDilation) m_Hooks.SetTimeDeltaDilation(scale);
 }
 
 void STimeTriggerMgr::Init() {
@@ -107,7 +105,7 @@ void STimeTriggerMgr::SChgTimeScale(float scale, int32_t durationMs) {
 
 bool STimeTriggerMgr::SRegScriptCallback(const char* text, uint32_t rate) {
     if (!text || rate >= STTL_NUM) return false;
-    m_ScriptTexts.emplace_back(text);
+    m_ScriptTexts.push_back(ScriptText{this, text});
     if (SRegTimeTrigger(rate, &RunScriptNode, &m_ScriptTexts.back())) return true;
     m_ScriptTexts.pop_back();
     return false;

@@ -22,8 +22,8 @@ enum STimeTriggerLevel : uint32_t {
 
 typedef void (*STimeTriggerFunc)(void* userData);
 
-// What the scheduler needs of the layers above it. The client core installs these once at
-// start-up; every pointer may stay null and is then skipped. Main thread only.
+// What the scheduler needs of the layers above it, given by its owner (the client core) when it
+// makes the scheduler; every pointer may stay null and is then skipped. Main thread only.
 struct STimeTriggerHooks {
     // Compiles and runs a script text in the script environment "Client". Null: script
     // callbacks registered with SRegScriptCallback run nothing.
@@ -33,13 +33,11 @@ struct STimeTriggerHooks {
     void (*SetTimeDeltaDilation)(float scale) = nullptr;
 };
 
-// Copies the hooks; null clears them all.
-void SSetTimeTriggerHooks(const STimeTriggerHooks* hooks);
-
 // Thread rule: main thread only; callbacks run inside Update on the main thread.
 class STimeTriggerMgr {
 public:
-    STimeTriggerMgr();
+    // Keeps a copy of the hooks.
+    explicit STimeTriggerMgr(const STimeTriggerHooks& hooks = STimeTriggerHooks());
     ~STimeTriggerMgr();
     STimeTriggerMgr(const STimeTriggerMgr&) = delete;
     STimeTriggerMgr& operator=(const STimeTriggerMgr&) = delete;
@@ -78,10 +76,18 @@ private:
         std::vector<Node> nodes;
     };
 
-    int64_t Now() const;
-    static void SetFacadeScale(float scale);
+    // A script callback's own copy of its text, with the scheduler whose hook runs it.
+    struct ScriptText {
+        const STimeTriggerMgr* owner;
+        std::string text;
+    };
 
-    std::list<std::string> m_ScriptTexts;  // a list: node user data points into it
+    int64_t Now() const;
+    void SetFacadeScale(float scale) const;
+    static void RunScriptNode(void* userData);
+
+    STimeTriggerHooks m_Hooks;
+    std::list<ScriptText> m_ScriptTexts;  // a list: node user data points into it
     Rate m_Rates[STTL_NUM];
     uint32_t m_BaseTime;
     uint32_t m_LastUpdate;

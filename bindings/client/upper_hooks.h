@@ -3,5 +3,5 @@
 
 struct SClientUpperHooks;
 
-// The binding packages' openers and the pools of the global data step.
+// The binding packages' openers.
 const SClientUpperHooks* SBindingUpperHooks();

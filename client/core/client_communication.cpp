@@ -11,6 +11,7 @@
 #include "base/ef_stat.h"
 #include "client/core/c2s_rpc.h"
 #include "client/core/client_log.h"
+#include "client/core/client_login_mgr.h"
 #include "client/core/logic_world.h"
 #include "client/core/record_reader.h"
 #include "script/script_call.h"
@@ -42,7 +43,6 @@ RecordLengths g_RecordLengths = kProtocolRecordLengths;
 
 std::atomic<int32_t> g_ConnectionCounter{0};
 uint32_t g_NetState = 0;
-SClientLoginHooks g_LoginHooks;
 SClientCommunication* g_pCommunication = nullptr;
 
 // Server messages may nest bundles; deeper nesting than any server sends is refused so that
@@ -57,9 +57,12 @@ constexpr uint32_t kStatClientRpc = 3;
 
 }  // namespace
 
-void SSetClientLoginHooks(const SClientLoginHooks* hooks) { g_LoginHooks = hooks ? *hooks : SClientLoginHooks(); }
-const SClientLoginHooks& SGetClientLoginHooks() { return g_LoginHooks; }
-int32_t SGetClientLoginState() { return g_LoginHooks.GetState ? g_LoginHooks.GetState() : 0; }
+int32_t SGetClientLoginState()
+{
+    const SClientLogicWorld* world = SGetLogicWorld();
+    const SClientLoginMgr* login = world ? world->m_pClientLoginMgr : nullptr;
+    return login ? login->GetLoginState() : 0;
+}
 
 int32_t SGetRecordLength(uint8_t category) { return g_RecordLengths.v[category]; }
 

@@ -36,23 +36,8 @@ enum : uint8_t {
     C2S_RELIABLE = 0x14, // client to server: reliable request
 };
 
-// What the game connection and the client core need of the login manager. The login manager
-// installs these when it initialises; every pointer may stay null (state 0, no reconnect).
-// Main thread only.
-struct SClientLoginHooks {
-    // The login state, 0 to 10 (10: in game).
-    int32_t (*GetState)() = nullptr;
-    // True when a lost link should be re-opened rather than leaving the game.
-    bool (*ShouldReconnect)() = nullptr;
-    void (*OrderReconnect)() = nullptr;
-    // What the login manager's OnExit does next: 0 start screen, 1 role list, 2 server exchange.
-    void (*SetLeaveReason)(int32_t reason) = nullptr;
-    // True while a server exchange is in progress.
-    bool (*IsExchanging)() = nullptr;
-};
-// Copies the hooks; null clears them.
-void SSetClientLoginHooks(const SClientLoginHooks* hooks);
-const SClientLoginHooks& SGetClientLoginHooks();
+// The login state of the current logic world's login manager, 0 to 10 (10: in game); 0 where
+// there is none (no world, or a world whose maker registered none). Main thread only.
 int32_t SGetClientLoginState();
 
 // Record length table: -1 any length, otherwise the exact record length of the category.

@@ -8,6 +8,7 @@
 #include "client/core/c2s_rpc.h"
 #include "client/core/client_graphic.h"
 #include "client/core/client_log.h"
+#include "client/core/client_login_mgr.h"
 #include "client/core/client_settings.h"
 #include "client/core/logic_random.h"
 #include "client/core/represent_unit.h"
@@ -19,8 +20,9 @@
 namespace {
 
 SClientCore* g_pCore = nullptr;
-// What a world without the bindings above it (a test's module-less world) answers.
+// What a world without the layers above it (a test's module-less world) answers.
 const SClientUpperHooks g_NoUpperHooks;
+const SLogicGlobalData g_NoGlobalData;
 
 // Performance counters of the core.
 constexpr uint32_t kStatClientScript = 1;
@@ -43,6 +45,22 @@ uint32_t HookScriptCallCount()
     return env ? env->GetCallCount() : 0;
 }
 
+// The core's own scheduler and statistics reach the script environment and the facade through these.
+STimeTriggerHooks CoreTimeTriggerHooks()
+{
+    STimeTriggerHooks hooks;
+    hooks.RunClientScript = &HookRunClientScript;
+    hooks.SetTimeDeltaDilation = &HookSetTimeDeltaDilation;
+    return hooks;
+}
+
+SEFStatHooks CoreStatHooks()
+{
+    SEFStatHooks hooks;
+    hooks.GetClientScriptCallCount = &HookScriptCallCount;
+    return hooks;
+}
+
 void SetNodeCallback(SNodeCallbackFun fn)
 {
     if (IGraphic* g = SGetClientGraphic())
@@ -57,31 +75,37 @@ const SClientUpperHooks& SGetClientUpperHooks()
     return links && links->pUpper ? *links->pUpper : g_NoUpperHooks;
 }
 
+const SLogicGlobalData& SGetLogicGlobalData()
+{
+    const SLogicWorldLinks* links = SGetLogicLinks();
+    return links && links->pGlobalData ? *links->pGlobalData : g_NoGlobalData;
+}
+
 void SClientScriptLoger::Print(const char* text)
 {
     if (text && text[0])
         SClientLogLine(text);
 }
 
-SClientCore::SClientCore(const SLogicWorldLinks& links) : m_World(links), m_CreateTime(SGetMilliSecondes())
+SClientCore::SClientCore(const SLogicWorldLinks& links)
+    : m_World(links), m_CreateTime(SGetMilliSecondes()), m_TimeTrigger(CoreTimeTriggerHooks()), m_Stat(CoreStatHooks())
 {
-    SSetLogicWorld(&m_World);
     SSetClientCfgData(&m_CfgData);
     SSetClientCommunication(&m_Communication);
 }
 
 SClientCore::SClientCore(const SLogicWorldLinks& links, SClientLogicWorld::SNoModules)
-    : m_World(links, SClientLogicWorld::SNoModules{}), m_CreateTime(SGetMilliSecondes())
+    : m_World(links, SClientLogicWorld::SNoModules{}),
+      m_CreateTime(SGetMilliSecondes()),
+      m_TimeTrigger(CoreTimeTriggerHooks()),
+      m_Stat(CoreStatHooks())
 {
-    SSetLogicWorld(&m_World);
     SSetClientCfgData(&m_CfgData);
     SSetClientCommunication(&m_Communication);
 }
 
 SClientCore::~SClientCore()
 {
-    if (SGetLogicWorld() == &m_World)
-        SSetLogicWorld(nullptr);
     if (SGetClientCfgData() == &m_CfgData)
         SSetClientCfgData(nullptr);
     if (SGetClientCommunication() == &m_Communication)
@@ -121,18 +145,6 @@ bool SClientCore::CreateScriptEnv()
     return true;
 }
 
-void SClientCore::InstallHooks()
-{
-    STimeTriggerHooks tt;
-    tt.RunClientScript = &HookRunClientScript;
-    tt.SetTimeDeltaDilation = &HookSetTimeDeltaDilation;
-    SSetTimeTriggerHooks(&tt);
-    SEFStatHooks st;
-    st.GetClientScriptCallCount = &HookScriptCallCount;
-    SSetEFStatHooks(&st);
-    SSetEFStatMgr(&m_Stat);
-}
-
 bool SClientCore::InitCore()
 {
     m_SecondsClock = SGetTime();
@@ -140,7 +152,7 @@ bool SClientCore::InitCore()
         SClientLogLine("Client core cfglist Failed");
         return false;
     }
-    InstallHooks();
+    SSetEFStatMgr(&m_Stat);
     m_Stat.Init();
     m_pCompressor.reset(new (std::nothrow) SMLZOCompressor());
     if (!m_pCompressor) {
@@ -216,13 +228,12 @@ void SClientCore::NetTick()
 {
     if (!m_Communication.Poll())
         return;
-    const SClientLoginHooks& login = SGetClientLoginHooks();
-    const bool reconnect = login.ShouldReconnect && login.ShouldReconnect();
-    const int32_t state = SGetClientLoginState();
+    SClientLoginMgr* login = m_World.m_pClientLoginMgr;
+    const bool reconnect = login && login->ShouldReconnect();
+    const int32_t state = login ? login->GetLoginState() : 0;
     if (m_ExitWaiting == 0) {
         if (reconnect) {
-            if (login.OrderReconnect)
-                login.OrderReconnect();
+            login->OrderReconnect();
             return;
         }
         if (state == kLoginStateIdle || state == kLoginStateWaitAccount) {
@@ -288,9 +299,8 @@ void SClientCore::SExit2Rolelist()
 void SClientCore::SExc2Rolelist()
 {
     RaiseEvent("OnLoginEvent", "ExitGame");
-    const SClientLoginHooks& login = SGetClientLoginHooks();
-    if (login.SetLeaveReason)
-        login.SetLeaveReason(1);
+    if (SClientLoginMgr* login = m_World.m_pClientLoginMgr)
+        login->SetLeaveReason(SClientLoginMgr::LEAVE_ROLELIST);
     m_World.OnExit();
 }
 
@@ -332,8 +342,8 @@ uint32_t SUnixTimeStamp() { return g_pCore ? g_pCore->GetSecondsClock() : 0; }
 
 uint32_t SSvrUnixTimeStamp()
 {
-    const SClientUpperHooks& upper = SGetClientUpperHooks();
-    return upper.SvrUnixTimeStamp ? upper.SvrUnixTimeStamp() : 0;
+    const SLogicGlobalData& data = SGetLogicGlobalData();
+    return data.SvrUnixTimeStamp ? data.SvrUnixTimeStamp() : 0;
 }
 
 bool SSDo(const char* text)

@@ -17,26 +17,34 @@
 struct lua_State;
 class SMLZOCompressor;
 
-// What the core and the start phases need of the layers above the core (the binding packages and
-// the logic modules' pools): the "bindings" entry of the logic world's table. Without them (no
-// world, or a module-less world whose table lacks them) the binding packages fail to open
-// ("client_all_open Failed") and the global data step fails.
+// What the core needs of the binding packages above it: the "bindings" entry of the logic world's
+// table. Without them (no world, or a module-less world whose table lacks them) the packages fail
+// to open ("client_all_open Failed").
 struct SClientUpperHooks {
     // Opens the whole "Client" package in the state; 1 on success.
     int (*ClientAllOpen)(lua_State* L) = nullptr;
     // Opens the configuration helper package of "CfgToolEnv".
     int (*ClientCfgOpen)(lua_State* L) = nullptr;
+};
+// The current world's; every hook empty where there is none.
+const SClientUpperHooks& SGetClientUpperHooks();
+
+// What the start phases and the core need of the logic modules: the pools of the global data
+// step, the NPC start table and the player's server time; the "global data" entry of the logic
+// world's table, filled by the logic layer that makes the world's modules. Without it (no world,
+// or a module-less world whose table lacks it) the global data step fails.
+struct SLogicGlobalData {
     // Resets the NPC subsystem's start table.
     void (*ResetStartTables)() = nullptr;
     // Creates the game object pools and the subsystem pools; false at the first failure.
-    bool (*CreateGlobalData)(int32_t variant) = nullptr;
+    bool (*CreatePools)(int32_t variant) = nullptr;
     // Writes the leak lines and destroys every pool.
-    void (*DestroyGlobalData)() = nullptr;
+    void (*DestroyPools)() = nullptr;
     // The server's time in epoch seconds as the player module keeps it.
     uint32_t (*SvrUnixTimeStamp)() = nullptr;
 };
 // The current world's; every hook empty where there is none.
-const SClientUpperHooks& SGetClientUpperHooks();
+const SLogicGlobalData& SGetLogicGlobalData();
 
 // Writes each non-empty piece of script output as one line to the client log.
 class SClientScriptLoger : public IScriptPrinter {
@@ -82,7 +90,6 @@ public:
 private:
     void RaiseEvent(const char* table, const char* name);
     bool CallLogicEnv(const char* name);
-    void InstallHooks();
 
     std::unique_ptr<SMLZOCompressor> m_pCompressor;
     IScriptEnv* m_pScriptEnv = nullptr;
@@ -108,7 +115,7 @@ void SClientNetTick();
 // SGetClientScriptEnv (client/core/client_graphic.h) answers the core's environment "Client": the
 // core sets it when it creates the environment and clears it when it releases it.
 uint32_t SUnixTimeStamp();
-// The server's time as the player module keeps it (upper hook); 0 without one.
+// The server's time as the player module keeps it (global data hook); 0 without one.
 uint32_t SSvrUnixTimeStamp();
 // Runs the text in the environment "Client"; false without a core or environment.
 bool SSDo(const char* text);

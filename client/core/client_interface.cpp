@@ -176,6 +176,12 @@ const SClientUpperHooks& SClientInterface::Upper() const
     return m_Links.pUpper ? *m_Links.pUpper : s_None;
 }
 
+const SLogicGlobalData& SClientInterface::GlobalData() const
+{
+    static const SLogicGlobalData s_None;
+    return m_Links.pGlobalData ? *m_Links.pGlobalData : s_None;
+}
+
 bool SClientInterface::ConfigStep()
 {
     {
@@ -187,8 +193,8 @@ bool SClientInterface::ConfigStep()
             g_Version.m_Build = IniUInt(ini, "BuildVersion");
         }
     }
-    if (Upper().ResetStartTables)
-        Upper().ResetStartTables();
+    if (GlobalData().ResetStartTables)
+        GlobalData().ResetStartTables();
     if (SGetLogicCfgMgr())
         return false;
     IScriptEnv* env = SCreateScriptEnv("CfgToolEnv");
@@ -225,8 +231,8 @@ bool SClientInterface::TransportStep()
 
 bool SClientInterface::GlobalDataStep()
 {
-    const SClientUpperHooks& upper = Upper();
-    if (!upper.CreateGlobalData || !upper.CreateGlobalData(SGetTinyMode()))
+    const SLogicGlobalData& data = GlobalData();
+    if (!data.CreatePools || !data.CreatePools(SGetTinyMode()))
         return false;
     return SCreateMapNavTable() != nullptr;
 }
@@ -272,8 +278,8 @@ int32_t SClientInterface::UnInit()
         g_pDbgSvr->Release();
         g_pDbgSvr = nullptr;
     }
-    if (Upper().DestroyGlobalData)
-        Upper().DestroyGlobalData();
+    if (GlobalData().DestroyPools)
+        GlobalData().DestroyPools();
     SDestroyMapNavTable();
     if (g_pTransport) {
         g_pTransport->UnInit();

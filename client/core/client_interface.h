@@ -66,6 +66,7 @@ private:
     // The layers above, from the table the client was made with: its world is not made yet in the
     // first steps and gone when UnInit destroys the global data.
     const SClientUpperHooks& Upper() const;
+    const SLogicGlobalData& GlobalData() const;
 
     const SLogicWorldLinks& m_Links;
     std::atomic<int32_t> m_Ref{1};

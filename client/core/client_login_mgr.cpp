@@ -25,8 +25,6 @@ namespace {
 constexpr int32_t kRequestTimeLimitMs = 10000;
 constexpr uint32_t kTextMax = 255;
 
-SClientLoginMgr* g_pHookedMgr = nullptr;  // the manager whose hooks the game connection holds
-
 SLoginHost g_NullLoginHost;
 
 std::string LowerCut(const char* text, size_t max)
@@ -77,21 +75,6 @@ void SendRaw(const std::vector<uint8_t>& rec, bool* sent)
     *sent = !rec.empty() && SSendToSvr(rec.data(), static_cast<uint32_t>(rec.size()), false, kRequestTimeLimitMs, true);
 }
 
-// Hooks of the game connection and the client core.
-int32_t HookGetState() { return g_pHookedMgr ? g_pHookedMgr->GetLoginState() : 0; }
-bool HookShouldReconnect() { return g_pHookedMgr && g_pHookedMgr->ShouldReconnect(); }
-void HookOrderReconnect()
-{
-    if (g_pHookedMgr)
-        g_pHookedMgr->OrderReconnect();
-}
-void HookSetLeaveReason(int32_t reason)
-{
-    if (g_pHookedMgr)
-        g_pHookedMgr->SetLeaveReason(reason);
-}
-bool HookIsExchanging() { return g_pHookedMgr && g_pHookedMgr->IsExchgingConnecting() != 0; }
-
 }  // namespace
 
 SLoginHost& SGetLoginHost()
@@ -105,10 +88,6 @@ SClientLoginMgr::SClientLoginMgr() : m_Scene(*this) {}
 SClientLoginMgr::~SClientLoginMgr()
 {
     StopConnector();
-    if (g_pHookedMgr == this) {
-        SSetClientLoginHooks(nullptr);
-        g_pHookedMgr = nullptr;
-    }
     WipeString(m_Password);
     WipeString(m_Token);
     WipeString(m_ExcTicket);
@@ -161,15 +140,6 @@ bool SClientLoginMgr::Init()
     }
     m_Scene.Init();
     ok = host.RegTimeTrigger(STTL_10FPS, &SClientLoginMgr::RoutineTrampoline, this) && ok;
-
-    SClientLoginHooks hooks;
-    hooks.GetState = &HookGetState;
-    hooks.ShouldReconnect = &HookShouldReconnect;
-    hooks.OrderReconnect = &HookOrderReconnect;
-    hooks.SetLeaveReason = &HookSetLeaveReason;
-    hooks.IsExchanging = &HookIsExchanging;
-    g_pHookedMgr = this;
-    SSetClientLoginHooks(&hooks);
     return ok;
 }
 

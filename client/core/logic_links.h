@@ -8,6 +8,7 @@
 class SClientLogicWorld;
 class IClientLogicModuleSet;
 struct SClientUpperHooks;
+struct SLogicGlobalData;
 class ISkillNpcLink;
 class ISkillCombatLink;
 class IMissleMapLink;
@@ -34,15 +35,19 @@ typedef IClientLogicModuleSet* (*SClientLogicModulesCreator)(SClientLogicWorld& 
 
 // The combat's handler of the combat records the skill module receives.
 typedef void (*SSkillCombatMsgHook)(const SRecordValues& msg);
+// The application's report of the client log and its crash dumps, asked for by the scripts.
+typedef void (*SClientReportHook)();
 // Told when task value 53, the extended new-role flags, of an owner changes (the player raises
 // its event).
 typedef void (*SNewroleFlagExHook)(int32_t owner);
 
-// Plain pointers, all required. The world keeps the table; the modules reach their links through the
+// Plain pointers, all required but the report hook, which an application without a dump server
+// (the tools) leaves empty. The world keeps the table; the modules reach their links through the
 // current world's table (SGetLogicLink) and their hook sets likewise (SGetLogicHooks).
 struct SLogicWorldLinks {
     SClientLogicModulesCreator pfnCreateModules = nullptr;  // "logic modules"
     const SClientUpperHooks* pUpper = nullptr;              // "bindings"
+    const SLogicGlobalData* pGlobalData = nullptr;          // "global data"
     ISkillNpcLink* pSkillNpc = nullptr;                     // "skill npc link"
     ISkillCombatLink* pSkillCombat = nullptr;               // "skill combat link"
     IMissleMapLink* pMissleMap = nullptr;                   // "missle map link"
@@ -63,6 +68,7 @@ struct SLogicWorldLinks {
     ISocialPartOwner* pSocialPartOwner = nullptr;           // "social part owner"
     SNewroleFlagExHook pfnNewroleFlagEx = nullptr;          // "newrole flag hook"
     SLoginHost* pLoginHost = nullptr;                       // "login host"
+    SClientReportHook pfnClientReport = nullptr;            // "client report", optional
 };
 
 // The name of the first link the table lacks, or null when it is complete.

@@ -13,6 +13,7 @@
 #include "client/core/client_core.h"
 #include "client/core/client_log.h"
 #include "client/core/client_settings.h"
+#include "client/core/logic_links.h"
 #include "client/core/startup_progress.h"
 #include "client/core/string_res.h"
 #include "script/script_call.h"
@@ -24,7 +25,6 @@ namespace {
 uint32_t g_LogicSeed = static_cast<uint32_t>(std::rand());
 std::unique_ptr<uint32_t[]> g_Seeds;
 int32_t g_SeedCount = 0;
-SClientReportHook g_ReportHook = nullptr;
 SClientSecondFun g_SecondFun = nullptr;
 
 // One step; the draw is bits 16..30 of the new seed.
@@ -217,11 +217,10 @@ void SClientReport()
     log.EndLine();
     log << "Connection counter:" << SGetConnectionCounter();
     log.EndLine();
-    if (g_ReportHook)
-        g_ReportHook();
+    const SLogicWorldLinks* links = SGetLogicLinks();
+    if (links && links->pfnClientReport)
+        links->pfnClientReport();
 }
-
-void SSetClientReportHook(SClientReportHook hook) { g_ReportHook = hook; }
 
 void SGWait() { SCallStartupProgress(); }
 

@@ -42,10 +42,9 @@ void SSysMessageId(uint32_t id, int32_t a, int32_t b, int32_t last);
 uint32_t SHashKey(const char* text);
 
 // --- diagnostics and shell callbacks ---
-// Three lines to the client log, then the report hook when one is set.
+// Three lines to the client log, then the report hook of the current world's table when the
+// application gave one.
 void SClientReport();
-typedef void (*SClientReportHook)();
-void SSetClientReportHook(SClientReportHook hook);
 // The start-up progress callback.
 void SGWait();
 // The shell's second callback with 0 and value, when the logic start was given one.

@@ -34,17 +34,18 @@ SStartupProgressFunc SGetStartupProgress(uint32_t* arg) {
 
 SClientLogicWorld* SGetLogicWorld() { return g_pLogicWorld; }
 
-void SSetLogicWorld(SClientLogicWorld* world) { g_pLogicWorld = world; }
-
 const SLogicWorldLinks* SGetLogicLinks() { return g_pLogicWorld ? g_pLogicWorld->GetLinks() : nullptr; }
 
-SClientLogicWorld::SClientLogicWorld(const SLogicWorldLinks& links, SNoModules) : m_pLinks(&links) {
+SClientLogicWorld::SClientLogicWorld(const SLogicWorldLinks& links, SNoModules)
+    : m_pLinks(&links), m_pOuter(g_pLogicWorld) {
     for (auto& m : m_Categories) m = nullptr;
+    g_pLogicWorld = this;
 }
 
 const char* SFindMissingLogicLink(const SLogicWorldLinks& links) {
     if (!links.pfnCreateModules) return "logic modules";
     if (!links.pUpper) return "bindings";
+    if (!links.pGlobalData) return "global data";
     return SFindMissingModuleLink(links);
 }
 
@@ -95,7 +96,18 @@ SClientLogicWorld::SClientLogicWorld(const SLogicWorldLinks& links) : SClientLog
 }
 
 SClientLogicWorld::~SClientLogicWorld() {
-    if (g_pLogicWorld == this) g_pLogicWorld = nullptr;
+    // Out first: the modules' destructors must not reach the pointers of a world being torn down.
+    // A world destroyed before one made after it leaves that one's outer world to its own.
+    if (g_pLogicWorld == this) {
+        g_pLogicWorld = m_pOuter;
+    } else {
+        for (SClientLogicWorld* w = g_pLogicWorld; w; w = w->m_pOuter) {
+            if (w->m_pOuter == this) {
+                w->m_pOuter = m_pOuter;
+                break;
+            }
+        }
+    }
     m_Modules.clear();
     m_ModuleSet.reset();
 }

@@ -48,6 +48,10 @@ class SUserFuncMgr;
 // itself: the constructor calls the creator of the links table it is given. It constructs the
 // modules in declaration order, fills the typed pointers below and registers them in
 // registration order. Init fails, naming it, when the table lacks a link.
+//
+// A world is the current one (SGetLogicWorld) from the start of its construction, so that its
+// modules reach their own links while they are made, until its destruction, which hands the
+// place back to the world that was current before it.
 class SClientLogicWorld {
 public:
     enum { CATEGORY_COUNT = 256 };
@@ -129,9 +133,10 @@ private:
     std::vector<IClientLogicModule*> m_Modules;
     IClientLogicModule* m_Categories[CATEGORY_COUNT];
     IScriptEnv* m_pScriptEnv = nullptr;
+    // The world that was current when this one was made.
+    SClientLogicWorld* m_pOuter = nullptr;
 };
 
-// The world of the one client core, or null while no core exists. The client core sets it when
-// it is created and clears it when it is destroyed. Main thread only.
+// The world made last and not yet destroyed (the client core's in the program), or null while
+// there is none. Main thread only.
 SClientLogicWorld* SGetLogicWorld();
-void SSetLogicWorld(SClientLogicWorld* world);

@@ -13,6 +13,7 @@
 #include "engine/gles2/ui_renderer.h"
 #include "engine/skeletal/skeletal_parts.h"
 #include "engine/world/world_parts.h"
+#include "shell/gameios/client_report.h"
 #include "bindings/ui/lua_script_module.h"
 
 void SRegisterProgramClasses()
@@ -43,6 +44,7 @@ SClientWiring SProgramWiring(bool headless)
     SLogicWorldLinks& logic = wiring.logic;
     SFillLogicWorldLinks(logic);
     logic.pUpper = SBindingUpperHooks();
+    logic.pfnClientReport = &SClientReportUpload;
     // The modules' tables are read before the first world exists (the UI's configuration step).
     SLinkLogicModules(logic);
     // The UI manager runs its scripts through the toolkit's script module of the bindings layer.

@@ -795,7 +795,8 @@ bool SIOSApp::RunStartSequence()
     m_pClient = m_CreateClient ? m_CreateClient() : nullptr;
     if (!m_pClient) return StartFailed("Client create failed", false);
     if (!m_pClient->Init(m_pGraphic.Get(), &m_LogicMath)) return StartFailed("Client create failed", false);
-    SSetClientReportHook(&SClientReportUpload);
+    // The client core's report hook (the wiring's SClientReportUpload) zips and sends from here.
+    SSetClientReportFacts(m_pDelegate->appDataPath().c_str(), udid.c_str());
     LogLine("Zenvor Game Logic done..");
 
     // 8..13: settings

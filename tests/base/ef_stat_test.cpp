@@ -28,31 +28,35 @@ protected:
         g_Lines.clear();
         g_LineOrder.clear();
         g_ScriptCalls = 0;
-        SEFStatHooks hooks;
-        hooks.SetScreenLine = &SetLine;
-        hooks.GetClientScriptCallCount = &CallCount;
-        SSetEFStatHooks(&hooks);
         SSetEFStatMgr(&m_Mgr);
         m_Mgr.Init();
     }
     void TearDown() override {
         SChgGlobalEFStatMod(0);
         SSetEFStatMgr(nullptr);
-        SSetEFStatHooks(nullptr);
         SClearTestMilliSecondes();
     }
 
+    // What the client core gives its statistics, recording.
+    static SEFStatHooks Hooks() {
+        SEFStatHooks hooks;
+        hooks.SetScreenLine = &SetLine;
+        hooks.GetClientScriptCallCount = &CallCount;
+        return hooks;
+    }
+
     // One logic frame in which counter `index` is timed for ms milliseconds.
-    void Frame(uint32_t index, uint32_t ms) {
-        m_Mgr.BeginFrame();
+    void Frame(uint32_t index, uint32_t ms) { Frame(m_Mgr, index, ms); }
+    static void Frame(SEFStatMgr& mgr, uint32_t index, uint32_t ms) {
+        mgr.BeginFrame();
         {
             SEFStatTimer timer(index);
             SAdvanceTestMilliSecondes(ms);
         }
-        m_Mgr.EndFrame();
+        mgr.EndFrame();
     }
 
-    SEFStatMgr m_Mgr;
+    SEFStatMgr m_Mgr{Hooks()};
 };
 
 TEST_F(EFStatTest, OffRecordsNothing) {
@@ -177,10 +181,13 @@ TEST_F(EFStatTest, ScriptCallRateIsReportedPerSecond) {
 }
 
 TEST_F(EFStatTest, NoHooksStillComputes) {
-    SSetEFStatHooks(nullptr);
+    SEFStatMgr bare;
+    SSetEFStatMgr(&bare);
+    bare.Init();
     SChgGlobalEFStatMod(1);
-    Frame(2, 6);
-    EXPECT_EQ(m_Mgr.GetPeak(2).total, 6000);
+    Frame(bare, 2, 6);
+    EXPECT_EQ(bare.GetPeak(2).total, 6000);
+    EXPECT_TRUE(g_Lines.empty());
 }
 
 // Records the steps SCTest takes on a fake local player.
@@ -190,7 +197,9 @@ struct FakeNpc {
 FakeNpc* g_Npc = nullptr;
 
 TEST(EFStatCTest, DrivesTheLocalPlayerOnlyWhenItExists) {
-    SSetEFStatHooks(nullptr);
+    SCTest(0);  // no statistics object: nothing
+    SEFStatMgr bare;
+    SSetEFStatMgr(&bare);
     SCTest(0);  // no hooks: nothing
 
     SEFStatHooks hooks;
@@ -211,7 +220,8 @@ TEST(EFStatCTest, DrivesTheLocalPlayerOnlyWhenItExists) {
     hooks.SetActionSpeedFactor = [](void* npc, float f) {
         static_cast<FakeNpc*>(npc)->steps.push_back("speed " + std::to_string(f));
     };
-    SSetEFStatHooks(&hooks);
+    SEFStatMgr mgr(hooks);
+    SSetEFStatMgr(&mgr);
 
     g_Npc = nullptr;
     SCTest(0);  // no local player yet: nothing to touch
@@ -222,7 +232,7 @@ TEST(EFStatCTest, DrivesTheLocalPlayerOnlyWhenItExists) {
     EXPECT_EQ(npc.steps, (std::vector<std::string>{"stand", "cast 77 0 0 0", "ani 44 1 -1 1.000000 2 0 0",
                                                    "speed 1.600000"}));
     g_Npc = nullptr;
-    SSetEFStatHooks(nullptr);
+    SSetEFStatMgr(nullptr);
 }
 
 }  // namespace

@@ -29,14 +29,15 @@ protected:
         SSetTestMilliSecondes(kStart);
         g_Scripts.clear();
         g_Scales.clear();
+    }
+    void TearDown() override { SClearTestMilliSecondes(); }
+
+    // What the client core gives its scheduler, recording.
+    static STimeTriggerHooks Hooks() {
         STimeTriggerHooks hooks;
         hooks.RunClientScript = &RunScript;
         hooks.SetTimeDeltaDilation = &SetScale;
-        SSetTimeTriggerHooks(&hooks);
-    }
-    void TearDown() override {
-        SSetTimeTriggerHooks(nullptr);
-        SClearTestMilliSecondes();
+        return hooks;
     }
 
     // Advances the clock in steps of stepMs, updating after each, for totalMs.
@@ -49,7 +50,7 @@ protected:
 };
 
 TEST_F(TimeTriggerTest, TriggersRegisteredBeforeInitAreSpreadOverTheirPeriod) {
-    STimeTriggerMgr mgr;
+    STimeTriggerMgr mgr(Hooks());
     CallLog logs[3];
     for (CallLog& log : logs) ASSERT_TRUE(mgr.SRegTimeTrigger(STTL_1FPS, &CallLog::Hit, &log));
     SAdvanceTestMilliSecondes(5000);  // time before Init does not count
@@ -66,7 +67,7 @@ TEST_F(TimeTriggerTest, TriggersRegisteredBeforeInitAreSpreadOverTheirPeriod) {
 }
 
 TEST_F(TimeTriggerTest, ManyTriggersOfAShortRateStepAtLeastThreeMilliseconds) {
-    STimeTriggerMgr mgr;
+    STimeTriggerMgr mgr(Hooks());
     std::vector<CallLog> logs(20);
     for (CallLog& log : logs) ASSERT_TRUE(mgr.SRegTimeTrigger(STTL_100FPS, &CallLog::Hit, &log));
     const uint32_t init = SGetMilliSecondes();
@@ -79,7 +80,7 @@ TEST_F(TimeTriggerTest, ManyTriggersOfAShortRateStepAtLeastThreeMilliseconds) {
 }
 
 TEST_F(TimeTriggerTest, StallGivesAtMostFiveCatchUpCallsPerTrigger) {
-    STimeTriggerMgr mgr;
+    STimeTriggerMgr mgr(Hooks());
     CallLog a, b, late;
     ASSERT_TRUE(mgr.SRegTimeTrigger(STTL_100FPS, &CallLog::Hit, &a));
     ASSERT_TRUE(mgr.SRegTimeTrigger(STTL_100FPS, &CallLog::Hit, &b));
@@ -104,7 +105,7 @@ TEST_F(TimeTriggerTest, StallGivesAtMostFiveCatchUpCallsPerTrigger) {
 }
 
 TEST_F(TimeTriggerTest, TimeScaleDividesPeriodsAndEndsAfterItsDuration) {
-    STimeTriggerMgr mgr;
+    STimeTriggerMgr mgr(Hooks());
     CallLog log;
     ASSERT_TRUE(mgr.SRegTimeTrigger(STTL_10FPS, &CallLog::Hit, &log));
     mgr.Init();
@@ -134,7 +135,7 @@ TEST_F(TimeTriggerTest, TimeScaleDividesPeriodsAndEndsAfterItsDuration) {
 }
 
 TEST_F(TimeTriggerTest, HugeScaleCallsAtMostEveryMillisecond) {
-    STimeTriggerMgr mgr;
+    STimeTriggerMgr mgr(Hooks());
     CallLog log;
     ASSERT_TRUE(mgr.SRegTimeTrigger(STTL_100FPS, &CallLog::Hit, &log));
     mgr.Init();
@@ -151,7 +152,7 @@ TEST_F(TimeTriggerTest, HugeScaleCallsAtMostEveryMillisecond) {
 }
 
 TEST_F(TimeTriggerTest, ResetRetimesTheFirstMatchingTrigger) {
-    STimeTriggerMgr mgr;
+    STimeTriggerMgr mgr(Hooks());
     CallLog log;
     ASSERT_TRUE(mgr.SRegTimeTrigger(STTL_20FPS, &CallLog::Hit, &log));
     mgr.Init();
@@ -167,7 +168,7 @@ TEST_F(TimeTriggerTest, ResetRetimesTheFirstMatchingTrigger) {
 }
 
 TEST_F(TimeTriggerTest, RateOutsideTheTableIsRefused) {
-    STimeTriggerMgr mgr;
+    STimeTriggerMgr mgr(Hooks());
     CallLog log;
     EXPECT_FALSE(mgr.SRegTimeTrigger(STTL_NUM, &CallLog::Hit, &log));
     EXPECT_FALSE(mgr.SRegTimeTrigger(0xFFFFFFFFu, &CallLog::Hit, &log));
@@ -179,7 +180,7 @@ TEST_F(TimeTriggerTest, RateOutsideTheTableIsRefused) {
 }
 
 TEST_F(TimeTriggerTest, ScriptCallbackRunsAnOwnedCopyOfItsText) {
-    STimeTriggerMgr mgr;
+    STimeTriggerMgr mgr(Hooks());
     {
         std::string text = "G_Tick()";
         ASSERT_TRUE(mgr.SRegScriptCallback(text.c_str(), STTL_2FPS));
@@ -190,9 +191,11 @@ TEST_F(TimeTriggerTest, ScriptCallbackRunsAnOwnedCopyOfItsText) {
     EXPECT_EQ(g_Scripts, (std::vector<std::string>{"G_Tick()", "G_Tick()"}));
 
     // Without hooks nothing runs and nothing fails.
-    SSetTimeTriggerHooks(nullptr);
-    Run(mgr, 1000);
-    mgr.SChgTimeScale(2.0f, -1);
+    STimeTriggerMgr bare;
+    ASSERT_TRUE(bare.SRegScriptCallback("G_Tick()", STTL_2FPS));
+    bare.Init();
+    Run(bare, 1500);
+    bare.SChgTimeScale(2.0f, -1);
     EXPECT_EQ(g_Scripts.size(), 2u);
     EXPECT_TRUE(g_Scales.empty());
 }
@@ -209,7 +212,7 @@ struct Registrar {
 };
 
 TEST_F(TimeTriggerTest, CallbackMayRegisterDuringUpdate) {
-    STimeTriggerMgr mgr;
+    STimeTriggerMgr mgr(Hooks());
     Registrar r{&mgr, {}};
     for (int i = 0; i < 8; ++i) ASSERT_TRUE(mgr.SRegTimeTrigger(STTL_100FPS, &Registrar::Hit, &r));
     mgr.Init();

@@ -23,9 +23,8 @@ struct Harness {
     Harness()
     {
         SSetClientLog(&log);
+        // Current from its making on: the modules reach their links through it.
         world = new SClientLogicWorld(znvtest::LogicWorldLinks());
-        // The modules reach their links through the current world, as the client core makes it.
-        SSetLogicWorld(world);
         world->Init();
         log.Clear();
     }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "client/core/logic_world.h"
 
 namespace znvtest {
@@ -17,26 +19,26 @@ inline SLogicWorldLinks& TestLinks()
     return s_Links;
 }
 
-// A world over the table, whose modules the test makes; the current world in every test that sets
-// none of its own, so that what the test makes reaches its links as the program's modules do.
-inline SClientLogicWorld& TableWorld()
+// A world over the table, whose modules the test makes; made at the start of every test that
+// finds no world current and destroyed at its end, so that what the test makes reaches its links
+// as the program's modules do. A world the test makes itself stands over it while it lives.
+inline std::unique_ptr<SClientLogicWorld>& TableWorldSlot()
 {
-    static SClientLogicWorld s_World{TestLinks(), SClientLogicWorld::SNoModules{}};
+    static std::unique_ptr<SClientLogicWorld> s_World;
     return s_World;
 }
+
+// Destroys the table's world of the running test, for a test of what holds without any world.
+inline void DropTableWorld() { TableWorldSlot().reset(); }
 
 class TableWorldListener final : public ::testing::EmptyTestEventListener {
 public:
     void OnTestStart(const ::testing::TestInfo&) override
     {
         if (!SGetLogicWorld())
-            SSetLogicWorld(&TableWorld());
+            TableWorldSlot().reset(new SClientLogicWorld(TestLinks(), SClientLogicWorld::SNoModules{}));
     }
-    void OnTestEnd(const ::testing::TestInfo&) override
-    {
-        if (SGetLogicWorld() == &TableWorld())
-            SSetLogicWorld(nullptr);
-    }
+    void OnTestEnd(const ::testing::TestInfo&) override { DropTableWorld(); }
 };
 
 inline bool AddTableWorld()

@@ -81,7 +81,6 @@ struct World {
 
     World()
     {
-        SSetLogicWorld(&m_World);
         SCreateNpcPool();
         SMtFLArray<SNpc>* pool = SGetNpcPool();
         m_List->Reset();
@@ -140,7 +139,6 @@ struct World {
     {
         lua_close(L);
         SDestroyNpcPool();
-        SSetLogicWorld(nullptr);
     }
 };
 

@@ -6,7 +6,8 @@
 // Builds the thirty modules into the world (the creator of the links table); first installs the
 // modules' configuration creators (SLinkLogicModules).
 IClientLogicModuleSet* SCreateClientLogicModules(SClientLogicWorld& world);
-// The modules creator, the links between the modules and their hook sets, for the links table.
+// The modules creator, the links between the modules, their hook sets and their pools (global
+// data), for the links table.
 void SFillLogicWorldLinks(SLogicWorldLinks& links);
 // Installs the modules' configuration creators, once the table's links are all there (the
 // modules reach those through the current world's table). The wiring calls it before anything

@@ -9,6 +9,7 @@
 #include "client/logic/item/item.h"
 #include "client/logic/item/item_cfg.h"
 #include "client/logic/item/item_mgr.h"
+#include "client/logic/world/logic_global_data.h"
 #include "client/logic/world/logic_link_impls.h"
 #include "client/logic/player/skill_tables.h"
 #include "client/logic/player/skill_link.h"
@@ -585,6 +586,7 @@ void SLinkLogicModules(const SLogicWorldLinks& links)
 void SFillLogicWorldLinks(SLogicWorldLinks& links)
 {
     links.pfnCreateModules = &SCreateClientLogicModules;
+    links.pGlobalData = SLogicGlobalDataHooks();
     links.pSkillNpc = SLogicSkillNpcLink();
     links.pSkillCombat = SLogicSkillCombatLink();
     links.pMissleMap = SLogicMissleMapLink();

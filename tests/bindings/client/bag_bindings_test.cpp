@@ -14,7 +14,6 @@
 #include "client/core/c2s_rpc.h"
 #include "client/core/client_communication.h"
 #include "client/core/client_core.h"
-#include "client/core/login_state.h"
 #include "client/logic/item/item_mgr.h"
 #include "client/logic/item/player_item_list.h"
 #include "client/logic/item/player_shop_parts.h"
@@ -24,6 +23,7 @@
 #include "tests/support/lua_case_kit.h"
 #include "tests/support/recording_connection.h"
 #include "tests/support/test_logic_links.h"
+#include "tests/support/world_login.h"
 
 int tolua_client_all_open(lua_State* L);
 
@@ -57,8 +57,7 @@ protected:
         SSetClientCore(&m_Core);
         m_Core.RefreshSecondsClock();
         SGetClientCommunication()->SetConnection(&m_Conn);
-        m_Hooks.GetState = [] { return int32_t(kLoginStateInGame); };
-        SSetClientLoginHooks(&m_Hooks);
+        m_Login.reset(new znvtest::WorldLogin);
         m_Player.reset(new znvtest::LocalPlayer(7, "Me"));
         m_L = m_Env->GetLuaState();
         ASSERT_EQ(1, tolua_client_all_open(m_L));
@@ -72,7 +71,7 @@ protected:
     void TearDown() override
     {
         m_Player.reset();
-        SSetClientLoginHooks(nullptr);
+        m_Login.reset();
         SGetClientCommunication()->SetConnection(nullptr);
         SSetClientCore(nullptr);
         ItemFixture::TearDown();
@@ -132,7 +131,7 @@ protected:
 
     SClientCore m_Core{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
     RecordingConnection m_Conn;
-    SClientLoginHooks m_Hooks;
+    std::unique_ptr<znvtest::WorldLogin> m_Login;
     std::unique_ptr<znvtest::LocalPlayer> m_Player;
     lua_State* m_L = nullptr;
     SDefPlayerRwder m_Rwd, m_Rwd2;

@@ -12,7 +12,6 @@
 
 #include "client/core/client_communication.h"
 #include "client/core/client_core.h"
-#include "client/core/login_state.h"
 #include "client/logic/player_local/player.h"
 #include "client/logic/social/reward_mgr.h"
 #include "client/logic/social/social_cfg.h"
@@ -22,6 +21,7 @@
 #include "tests/support/lua_case_kit.h"
 #include "tests/support/named_call_recorder.h"
 #include "tests/support/test_logic_links.h"
+#include "tests/support/world_login.h"
 
 int tolua_client_all_open(lua_State* L);
 
@@ -59,8 +59,7 @@ protected:
         m_Comm = SGetClientCommunication();
         ASSERT_NE(m_Comm, nullptr);
         m_Comm->SetConnection(&m_Conn);
-        m_Hooks.GetState = [] { return int32_t(kLoginStateInGame); };
-        SSetClientLoginHooks(&m_Hooks);
+        m_Login.reset(new znvtest::WorldLogin);
         m_Player.reset(new znvtest::LocalPlayer(7, "Me"));
         ASSERT_TRUE(m_Rewards.Init());
         ASSERT_EQ(0, luaL_dostring(m_L, "P = SGetLocalPlayer() REWARD = P:GetReward() IB = P:GetIBProvider()"
@@ -69,7 +68,7 @@ protected:
     }
     void TearDown() override
     {
-        SSetClientLoginHooks(nullptr);
+        m_Login.reset();
         if (m_Comm) {
             m_Comm->ClearRequests();
             m_Comm->SetConnection(nullptr);
@@ -89,7 +88,7 @@ protected:
     SClientCore m_Core{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
     SClientCommunication* m_Comm = nullptr;
     RecordingConnection m_Conn;
-    SClientLoginHooks m_Hooks;
+    std::unique_ptr<znvtest::WorldLogin> m_Login;
     std::unique_ptr<znvtest::LocalPlayer> m_Player;
     SRewardMgr m_Rewards;
 };

@@ -14,7 +14,6 @@
 #include "base/crc32.h"
 #include "client/core/client_communication.h"
 #include "client/core/client_core.h"
-#include "client/core/login_state.h"
 #include "client/logic/map/instance_cfg.h"
 #include "client/logic/map/map_set.h"
 #include "client/logic/map/player_instance_choicer.h"
@@ -23,6 +22,7 @@
 #include "tests/support/lua_case_kit.h"
 #include "tests/support/recording_connection.h"
 #include "tests/support/test_logic_links.h"
+#include "tests/support/world_login.h"
 
 int tolua_client_all_open(lua_State* L);
 
@@ -98,10 +98,9 @@ protected:
         hooks.CanChooseInstance = [](int32_t) { return true; };
         m_Hooks = hooks;
         znvtest::TestLinks().pMapSetHooks = &m_Hooks;
-        m_World.m_pMapSet = &m_MapSet;
+        World().m_pMapSet = &m_MapSet;
         SGetClientCommunication()->SetConnection(&m_Conn);
-        m_Login.GetState = [] { return int32_t(kLoginStateInGame); };
-        SSetClientLoginHooks(&m_Login);
+        m_Login.reset(new znvtest::WorldLogin);
         m_Player.reset(new znvtest::LocalPlayer(7, "Me"));
         g_MapBindPlayer = (*m_Player)->GetIndex();
         ASSERT_TRUE(m_Env->DoString("OnInstanceEvent = setmetatable({}, {__index = function(_, k)\n"
@@ -120,10 +119,10 @@ protected:
     {
         m_Player.reset();
         g_MapBindPlayer = -1;
-        SSetClientLoginHooks(nullptr);
+        m_Login.reset();
         SGetClientCommunication()->SetConnection(nullptr);
         znvtest::TestLinks().pMapSetHooks = m_SavedHooks;
-        m_World.m_pMapSet = nullptr;
+        World().m_pMapSet = nullptr;
         maptest::MapFixture::TearDown();
         SSetClientCore(nullptr);
     }
@@ -173,7 +172,7 @@ protected:
     SMapSet m_MapSet;
     const SMapSetUpperHooks* m_SavedHooks = nullptr;
     SMapSetUpperHooks m_Hooks;
-    SClientLoginHooks m_Login;
+    std::unique_ptr<znvtest::WorldLogin> m_Login;
     RecordingConnection m_Conn;
     std::unique_ptr<znvtest::LocalPlayer> m_Player;
     lua_State* m_L = nullptr;

@@ -13,7 +13,6 @@
 #include "client/core/client_communication.h"
 #include "client/core/client_core.h"
 #include "client/core/client_graphic.h"
-#include "client/core/login_state.h"
 #include "client/logic/movie/movie_cfg.h"
 #include "client/logic/movie/movie_dialog_mgr.h"
 #include "client/logic/movie/movie_entity_role.h"
@@ -26,6 +25,7 @@
 #include "tests/support/recording_graphic.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_logic_links.h"
+#include "tests/support/world_login.h"
 
 int tolua_client_all_open(lua_State* L);
 
@@ -104,7 +104,6 @@ protected:
         m_World.m_pNpcSet = &m_Set;
         m_World.m_pMovieSceneMgr = &m_Movies;
         m_World.m_pMovieDialogMgr = &m_Dialogs;
-        SSetLogicWorld(&m_World);
         m_L = m_Env->GetLuaState();
         ASSERT_EQ(1, tolua_client_all_open(m_L));
         ASSERT_TRUE(m_Env->DoString("OnPlayerEvent = setmetatable({}, {__index = function() return function() end end})"));
@@ -124,8 +123,7 @@ protected:
         m_Hooks = hooks;
         znvtest::TestLinks().pMovieHooks = &m_Hooks;
         SGetClientCommunication()->SetConnection(&m_Conn);
-        m_Login.GetState = [] { return int32_t(kLoginStateInGame); };
-        SSetClientLoginHooks(&m_Login);
+        m_Login.reset(new znvtest::WorldLogin);
         ASSERT_TRUE(m_Movies.Init());
         ASSERT_TRUE(m_Dialogs.Init());
         m_Part.Init(0);
@@ -135,13 +133,12 @@ protected:
     void TearDown() override
     {
         m_Movies.Unit();
-        SSetClientLoginHooks(nullptr);
+        m_Login.reset();
         if (SGetClientCommunication()) {
             SGetClientCommunication()->ClearRequests();
             SGetClientCommunication()->SetConnection(nullptr);
         }
         znvtest::TestLinks().pMovieHooks = m_SavedHooks;
-        SSetLogicWorld(nullptr);
         SSetClientGraphic(nullptr);
         SSetClientCore(nullptr);
         m_Cwd.reset();
@@ -160,7 +157,7 @@ protected:
     SPlayerMovieDialog m_Part;
     const SMovieUpperHooks* m_SavedHooks = nullptr;
     SMovieUpperHooks m_Hooks;
-    SClientLoginHooks m_Login;
+    std::unique_ptr<znvtest::WorldLogin> m_Login;
     RecordingConnection m_Conn;
 };
 

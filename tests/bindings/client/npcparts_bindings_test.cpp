@@ -23,6 +23,7 @@
 #include "tests/support/lua_case_kit.h"
 #include "tests/support/named_call_recorder.h"
 #include "tests/support/test_logic_links.h"
+#include "tests/support/world_login.h"
 
 int tolua_client_all_open(lua_State* L);
 
@@ -67,13 +68,12 @@ protected:
         NpcPartsSetGlobal(m_L, "OTHER", m_Other, "SNpcSkillList");
         SSetClientCore(&m_Core);
         SGetClientCommunication()->SetConnection(&m_Conn);
-        m_Hooks.GetState = [] { return int32_t(kLoginStateInGame); };
-        SSetClientLoginHooks(&m_Hooks);
+        m_Login.reset(new znvtest::WorldLogin);
         TakeLog();
     }
     void TearDown() override
     {
-        SSetClientLoginHooks(nullptr);
+        m_Login.reset();
         if (SGetClientCommunication()) {
             SGetClientCommunication()->ClearRequests();
             SGetClientCommunication()->SetConnection(nullptr);
@@ -87,7 +87,7 @@ protected:
     SNpcSkillList* m_List = nullptr;
     SNpcSkillList* m_Other = nullptr;
     SClientCore m_Core{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
-    SClientLoginHooks m_Hooks;
+    std::unique_ptr<znvtest::WorldLogin> m_Login;
     RecordingConnection m_Conn;
     znvtest::NamedCallRecorder m_Calls{m_Conn, {"SkillLvUp", "ReqSChgSlot", "ReqRmvSkill", "ReqSRst"}};
 };
@@ -209,7 +209,6 @@ protected:
         SSetClientCore(&m_Core);
         m_World.m_pPlayerSet = &m_Players;
         m_World.m_pNpcSet = &m_Set;
-        SSetLogicWorld(&m_World);
         ASSERT_TRUE(m_Players.Init());
         ASSERT_TRUE(m_Players.Create(kNpcPartsPlayerId, "A", nullptr));
         NpcPartsSetGlobal(m_L, "COMBAT", &SGetLocalPlayer()->GetCombat(), "SPlayerCombat");
@@ -217,7 +216,6 @@ protected:
     void TearDown() override
     {
         m_Players.OnExit();
-        SSetLogicWorld(nullptr);
         SSetClientCore(nullptr);
         npcstatustest::StatusFixture::TearDown();
     }

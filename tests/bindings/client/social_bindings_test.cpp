@@ -407,10 +407,7 @@ TEST_F(SocialBindingsTest, CompoundValuesTestHookAndScriptCallback)
                  {"test hook", "return SCTest(0)", "", nullptr},
                  {"negative rate", "return SRegScriptCallback('x', -1)", "0", nullptr},
              });
-    // The program's link from the scheduler to the script environment.
-    STimeTriggerHooks hooks;
-    hooks.RunClientScript = [](const char* text) { SSDo(text); };
-    SSetTimeTriggerHooks(&hooks);
+    // The core's scheduler runs the text in the script environment through the core's own hook.
     SSetTestMilliSecondes(100000);
     ASSERT_EQ(0, luaL_dostring(m_L, "TICKS = 0 R = SRegScriptCallback('TICKS = TICKS + 1', STTL_1FPS)"));
     m_Core.GetTimeTrigger().Init();
@@ -426,7 +423,6 @@ TEST_F(SocialBindingsTest, CompoundValuesTestHookAndScriptCallback)
             at.push_back(t);
         seen = ticks;
     }
-    SSetTimeTriggerHooks(nullptr);
     SClearTestMilliSecondes();
     ASSERT_GE(at.size(), 4u);
     for (size_t i = 1; i < at.size(); ++i)

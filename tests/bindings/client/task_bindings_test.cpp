@@ -10,12 +10,12 @@
 
 #include "client/core/client_communication.h"
 #include "client/core/client_core.h"
-#include "client/core/login_state.h"
 #include "tests/client/logic/task/task_test_util.h"
 #include "tests/support/lua_case_kit.h"
 #include "tests/support/named_call_recorder.h"
 #include "tests/support/recording_connection.h"
 #include "tests/support/test_logic_links.h"
+#include "tests/support/world_login.h"
 
 int tolua_client_all_open(lua_State* L);
 
@@ -35,13 +35,12 @@ protected:
         ASSERT_EQ(0, luaL_dostring(m_L, "TM = SGetTaskMgr()"));
         SSetClientCore(&m_Core);
         SGetClientCommunication()->SetConnection(&m_Conn);
-        m_Hooks.GetState = [] { return int32_t(kLoginStateInGame); };
-        SSetClientLoginHooks(&m_Hooks);
+        m_Login.reset(new znvtest::WorldLogin);
         TakeLog();
     }
     void TearDown() override
     {
-        SSetClientLoginHooks(nullptr);
+        m_Login.reset();
         if (SGetClientCommunication()) {
             SGetClientCommunication()->ClearRequests();
             SGetClientCommunication()->SetConnection(nullptr);
@@ -52,7 +51,7 @@ protected:
 
     lua_State* m_L = nullptr;
     SClientCore m_Core{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
-    SClientLoginHooks m_Hooks;
+    std::unique_ptr<znvtest::WorldLogin> m_Login;
     RecordingConnection m_Conn;
     znvtest::NamedCallRecorder m_Calls{m_Conn, {"RspRcvT", "ReqRcvT", "ReqAbandonT", "ReqShareT", "RspRwordT"}};
 };

@@ -152,11 +152,11 @@ TEST_F(RpcFixture, OfflineCallsFollowTheirTimeLimit)
     EXPECT_EQ(Call("SCallSvr('D')"), 0);
 
     // The queued requests go out once a link is up and the player is in game.
-    comm_test::g_LoginState = 5;
+    m_Login->Mgr().SetLoginState(kLoginStateRoleList);
     ASSERT_NE(Connect(), nullptr);
     PollFor(50);
     EXPECT_EQ(CountReliable(1), 0u);
-    comm_test::g_LoginState = 10;
+    m_Login->Mgr().SetLoginState(kLoginStateInGame);
     ASSERT_TRUE(PollUntil([&] { return m_Comm.GetPendingRequestCount() == 0; }));
     EXPECT_EQ(CountReliable(1), 1u);
     EXPECT_EQ(CountReliable(2), 1u);
@@ -165,7 +165,7 @@ TEST_F(RpcFixture, OfflineCallsFollowTheirTimeLimit)
 TEST_F(RpcFixture, TimedRequestIsDroppedWhenItsLimitPasses)
 {
     m_Server.SetAutoAck(false);
-    comm_test::g_LoginState = 5;
+    m_Login->Mgr().SetLoginState(kLoginStateRoleList);
     ASSERT_NE(Connect(), nullptr);
     ClearEvents();
     EXPECT_EQ(Call("SCallSvrET('Slow')"), 1);

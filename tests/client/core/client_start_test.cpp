@@ -13,6 +13,7 @@
 #include "client/core/client_core.h"
 #include "client/core/client_graphic.h"
 #include "client/core/client_log.h"
+#include "client/core/client_login_mgr.h"
 #include "engine/graphic/null_graphic.h"
 #include "client/core/user_func_mgr.h"
 #include "system/transport.h"
@@ -39,8 +40,6 @@ int Progress(void* arg)
     ++*static_cast<int*>(arg);
     return 1;
 }
-
-int32_t g_State = 5;
 
 class ClientStart : public ::testing::Test {
 protected:
@@ -134,10 +133,9 @@ TEST_F(ClientStart, DropDuringTheRoleListRaisesTheDisconnectEvent)
     SFakeGameServer server;
     ASSERT_TRUE(server.Start());
     // The login manager's view: role list shown, no reconnect.
-    SClientLoginHooks hooks;
-    hooks.GetState = [] { return g_State; };
-    hooks.ShouldReconnect = [] { return false; };
-    SSetClientLoginHooks(&hooks);
+    SClientLoginMgr* login = SGetClientCore()->GetWorld().m_pClientLoginMgr;
+    ASSERT_NE(login, nullptr);
+    login->SetLoginState(kLoginStateRoleList);
     IConnection* conn = SGetClientTransport()->Connect("127.0.0.1", server.GetPort(), false);
     ASSERT_NE(conn, nullptr);
     SIncConnectionCounter();
@@ -156,11 +154,10 @@ TEST_F(ClientStart, DropDuringTheRoleListRaisesTheDisconnectEvent)
     EXPECT_NE(m_Log.GetString().find("ExcExit"), std::string::npos);
 
     // SExit while the login state is below the role list leaves at once, without a named call.
-    g_State = 3;
+    login->SetLoginState(kLoginStateWaitAuth);
     ASSERT_TRUE(SSDo("Events = {}"));
     SExit(2);
     EXPECT_EQ(Lua("table.concat(Events, ';')"), "ExitGame;Exit");
-    SSetClientLoginHooks(nullptr);
     ci->UnInit();
     ci->Release();
 }

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "tests/support/temp_dir.h"
 #include "tools/fake-game-server/fake_game_server.h"
 #include "tests/support/test_logic_links.h"
+#include "tests/support/world_login.h"
 
 namespace comm_test {
 
@@ -42,8 +44,6 @@ public:
     void ProcessSvrMsg(const uint8_t* data, uint32_t length) override { m_Got.emplace_back(data, data + length); }
     std::vector<std::vector<uint8_t>> m_Got;
 };
-
-inline int32_t g_LoginState = 10;
 
 inline size_t CountReliableIn(const std::vector<SFakeRecord>& records, uint32_t seq)
 {
@@ -133,15 +133,13 @@ protected:
         m_World.Register(&m_Mod4, 4, 4);
         m_World.Register(&m_Mod200, 200, 200);
         SSetRecordLengthAny(131, 255);
-        g_LoginState = 10;
-        SClientLoginHooks hooks;
-        hooks.GetState = [] { return g_LoginState; };
-        SSetClientLoginHooks(&hooks);
+        // The player is in the game unless a test says otherwise.
+        m_Login.reset(new znvtest::WorldLogin);
     }
 
     void TearDown() override
     {
-        SSetClientLoginHooks(nullptr);
+        m_Login.reset();
         StopComm();
     }
 
@@ -191,6 +189,7 @@ protected:
 
     SRecModule m_Mod4;
     SRecModule m_Mod200;
+    std::unique_ptr<znvtest::WorldLogin> m_Login;
 };
 
 }  // namespace comm_test

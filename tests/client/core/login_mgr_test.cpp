@@ -168,6 +168,8 @@ protected:
         StartComm(kScript);
         if (HasFatalFailure())
             return;
+        // The world's login module, as its creator makes it: the game connection asks its state.
+        m_World.m_pClientLoginMgr = &m_Mgr;
         m_World.Register(&m_Mgr, 3, 3);
         m_World.Register(&m_Forward, 11, 12);
         m_World.Register(&m_Forward22, 22, 22);
@@ -192,11 +194,8 @@ protected:
     void Frame()
     {
         m_Mgr.RoutineInvoker();
-        if (m_Comm.Poll()) {
-            const SClientLoginHooks& h = SGetClientLoginHooks();
-            if (h.ShouldReconnect && h.ShouldReconnect())
-                h.OrderReconnect();
-        }
+        if (m_Comm.Poll() && m_Mgr.ShouldReconnect())
+            m_Mgr.OrderReconnect();
     }
     bool FrameUntil(const std::function<bool()>& pred, int ms = 30000)
     {

@@ -18,11 +18,8 @@ FOLDERS = ("engine", "audio", "client", "ui", "bindings", "shell", "app")
 # SLinkLogicModules, the logic modules' creator, the client core).
 ALLOWED = {
     # client core
-    "SSetClientLoginHooks",
     "SSetLogicCfgLoadHooks",
     "SSetCfgListCreator",
-    "SSetClientReportHook",
-    "SSetLogicWorld",
     # logic world (SLinkLogicModules and the modules' creator)
     "SLinkLogicModules",
     "SLinkMissleParts",

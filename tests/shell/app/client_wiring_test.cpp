@@ -9,6 +9,7 @@
 #include "engine/core/graphic_log.h"
 #include "engine/graphic/graphic.h"
 #include "engine/gles2/opengles2_adapter.h"
+#include "shell/gameios/client_report.h"
 
 namespace {
 
@@ -26,6 +27,8 @@ TEST(ProgramWiring, FillsEveryLinkOfTheLogicWorldAndTheUi)
     const SClientWiring wiring = SProgramWiring(true);
     EXPECT_EQ(SFindMissingLogicLink(wiring.logic), nullptr);
     EXPECT_EQ(SFindMissingUIScriptLink(wiring.ui), nullptr);
+    // The scripts' report call (SClientReport) zips and sends through the shell's upload.
+    EXPECT_EQ(wiring.logic.pfnClientReport, &SClientReportUpload);
 }
 
 TEST(ProgramWiring, BindsEveryEngineClass)

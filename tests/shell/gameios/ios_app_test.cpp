@@ -6,6 +6,7 @@
 
 #include "client/core/client_communication.h"
 #include "client/core/logic_random.h"
+#include "client/core/logic_world.h"
 #include "shell/gameios/client_report.h"
 #include "shell/gameios/game_view_controller.h"
 #include "shell/gameios/launcher_update.h"
@@ -197,22 +198,26 @@ TEST_F(AppFrames, NetworkStateReachesTheConnectionOnceAMinute)
     SSetCurNetState(0);
 }
 
-// A script's report call (SClientReport) runs the upload the first frame installed, which PUTs
-// the archive to the dump address.
-TEST_F(AppFrames, ClientReportUploadsThroughTheInstalledHook)
+// The start sequence gives the report upload the delegate's facts: a script's report call
+// (SClientReport) in a world whose table names the upload as its report hook, as the program's
+// wiring does, PUTs the archive to the dump address.
+TEST_F(AppFrames, ClientReportUploadsWithTheDelegatesFacts)
 {
     znvtools::LocalHttpServer server{m_Root / "www"};
     ASSERT_TRUE(server.Start(0));
     znvtest::WriteFile(m_Root / "gamesettings.ini", "[Game]\r\nDumpURL=" + server.Url("/reports") + "\r\n");
     znvtest::WriteFile(m_Root / "gameclient.log", "log\n");
-    SSetClientReportFacts(m_Root.path().c_str(), "TEST-UDID");
-    SClientReport();
+    SLogicWorldLinks links;
+    links.pfnClientReport = &SClientReportUpload;
+    {
+        SClientLogicWorld world(links, SClientLogicWorld::SNoModules{});
+        SClientReport();
+    }
     const auto reqs = server.Requests();
     ASSERT_EQ(1u, reqs.size());
     EXPECT_EQ("PUT", reqs[0].method);
     EXPECT_EQ(0u, reqs[0].path.find("/reports/"));
     SSetClientReportFacts(nullptr, nullptr);
-    SSetClientReportHook(nullptr);
 }
 
 // The hidden servers show while the app is ahead of the published version.

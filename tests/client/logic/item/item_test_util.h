@@ -114,13 +114,11 @@ protected:
             "              SetTransferData = function(self, i, ...) LOG[#LOG + 1] = 'Transfer' .. i .. ':' .. select('#', ...) end }\n"
             "G_ItemSet = { DestoryClientItem = function(self, i) LOG[#LOG + 1] = 'Destroy' .. i end }\n"));
         SSetClientScriptEnv(m_Env);
-        m_World.m_pItemMgr = &m_Items;
-        SSetLogicWorld(&m_World);
+        World().m_pItemMgr = &m_Items;
     }
 
     void TearDown() override
     {
-        SSetLogicWorld(nullptr);
         SSetClientScriptEnv(nullptr);
         if (m_Env)
             m_Env->Release();
@@ -177,6 +175,9 @@ protected:
     SClientCfgData m_Data;
     IScriptEnv* m_Env = nullptr;
     SClientLogicWorld m_World{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
+    // The world the modules go in: m_World, or the world of the client core a derived fixture
+    // makes after it (the world made last is the current one).
+    SClientLogicWorld& World() { return *SGetLogicWorld(); }
     SItemMgr m_Items;
 };
 

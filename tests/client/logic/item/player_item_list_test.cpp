@@ -6,7 +6,6 @@
 
 #include "client/core/client_communication.h"
 #include "client/core/client_core.h"
-#include "client/core/login_state.h"
 #include "client/logic/item/player_item_list.h"
 #include "client/logic/npc/npc.h"
 #include "client/logic/npc/npc_pools.h"
@@ -16,6 +15,7 @@
 #include "tests/support/local_player.h"
 #include "tests/support/recording_connection.h"
 #include "tests/support/test_logic_links.h"
+#include "tests/support/world_login.h"
 
 using namespace itemtest;
 
@@ -63,8 +63,7 @@ protected:
         SSetClientCore(&m_Core);
         m_Core.RefreshSecondsClock();
         SGetClientCommunication()->SetConnection(&m_Conn);
-        m_Hooks.GetState = [] { return int32_t(kLoginStateInGame); };
-        SSetClientLoginHooks(&m_Hooks);
+        m_Login.reset(new znvtest::WorldLogin);
         m_Player.reset(new znvtest::LocalPlayer(7, "Me"));
         m_List = &(*m_Player)->GetItemList();
         TakeLog();
@@ -73,7 +72,7 @@ protected:
     void TearDown() override
     {
         m_Player.reset();
-        SSetClientLoginHooks(nullptr);
+        m_Login.reset();
         SGetClientCommunication()->SetConnection(nullptr);
         SSetClientCore(nullptr);
         ItemFixture::TearDown();
@@ -139,7 +138,7 @@ protected:
 
     SClientCore m_Core{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
     RecordingConnection m_Conn;
-    SClientLoginHooks m_Hooks;
+    std::unique_ptr<znvtest::WorldLogin> m_Login;
     std::unique_ptr<znvtest::LocalPlayer> m_Player;
     SPlayerItemList* m_List = nullptr;
 };

@@ -7,7 +7,6 @@
 #include "client/core/c2s_rpc.h"
 #include "client/core/client_communication.h"
 #include "client/core/client_core.h"
-#include "client/core/login_state.h"
 #include "client/logic/item/player_item_list.h"
 #include "client/logic/item/player_shop_parts.h"
 #include "client/logic/npc/npc.h"
@@ -16,6 +15,7 @@
 #include "tests/support/local_player.h"
 #include "tests/support/recording_connection.h"
 #include "tests/support/test_logic_links.h"
+#include "tests/support/world_login.h"
 
 using namespace itemtest;
 
@@ -102,8 +102,7 @@ protected:
         SSetClientCore(&m_Core);
         m_Core.RefreshSecondsClock();
         SGetClientCommunication()->SetConnection(&m_Conn);
-        m_Hooks.GetState = [] { return int32_t(kLoginStateInGame); };
-        SSetClientLoginHooks(&m_Hooks);
+        m_Login.reset(new znvtest::WorldLogin);
         m_Player.reset(new znvtest::LocalPlayer(7, "Me"));
         m_Owner.reset(new ShopOwner(SGetItemListOwner()));
         znvtest::TestLinks().pItemListOwner = m_Owner.get();
@@ -120,7 +119,7 @@ protected:
             znvtest::TestLinks().pItemListOwner = m_Owner->m_Real;
         m_Player.reset();
         SClearTestMilliSecondes();
-        SSetClientLoginHooks(nullptr);
+        m_Login.reset();
         SGetClientCommunication()->SetConnection(nullptr);
         SSetClientCore(nullptr);
         ItemFixture::TearDown();
@@ -185,7 +184,7 @@ protected:
 
     SClientCore m_Core{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
     RecordingConnection m_Conn;
-    SClientLoginHooks m_Hooks;
+    std::unique_ptr<znvtest::WorldLogin> m_Login;
     std::unique_ptr<znvtest::LocalPlayer> m_Player;
     std::unique_ptr<ShopOwner> m_Owner;
     SPlayerItemList* m_List = nullptr;

@@ -76,13 +76,13 @@ protected:
             "      ':' .. prev) end\n"
             "OnMapEvent.StopTimer = function(a) rec('StopTimer:' .. a) end\n"
             "OnMapEvent.CloseVs = function() rec('CloseVs') end\n"));
-        m_World.m_pMapSet = &m_MapSet;
+        World().m_pMapSet = &m_MapSet;
         ASSERT_TRUE(m_MapSet.Init());
     }
     void TearDown() override
     {
         m_MapSet.Unit();
-        m_World.m_pMapSet = nullptr;
+        World().m_pMapSet = nullptr;
         maptest::MapFixture::TearDown();
         SSetClientCore(nullptr);
     }

@@ -133,8 +133,7 @@ protected:
             "G_NpcSet = {}\n"
             "UserFunc = { [7] = function(npc) LOG[#LOG + 1] = 'Func7' end }\n"));
         SSetClientScriptEnv(m_Env);
-        m_World.m_pUserFuncMgr = &m_UserFuncs;
-        SSetLogicWorld(&m_World);
+        World().m_pUserFuncMgr = &m_UserFuncs;
         ASSERT_TRUE(m_Set.Init());
     }
 
@@ -147,7 +146,6 @@ protected:
             }
         }
         m_Set.Unit();
-        SSetLogicWorld(nullptr);
         SSetClientScriptEnv(nullptr);
         if (m_Env)
             m_Env->Release();
@@ -218,6 +216,9 @@ protected:
     IScriptEnv* m_Env = nullptr;
     INpcMapLink* m_MapLinkBefore = nullptr;
     SClientLogicWorld m_World{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
+    // The world the modules go in: m_World, or the world of the client core a derived fixture
+    // makes after it (the world made last is the current one).
+    SClientLogicWorld& World() { return *SGetLogicWorld(); }
     SUserFuncMgr m_UserFuncs;
     SNpcSet m_Set;
 };

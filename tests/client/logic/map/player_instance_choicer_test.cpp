@@ -8,7 +8,6 @@
 #include "base/crc32.h"
 #include "client/core/client_communication.h"
 #include "client/core/client_core.h"
-#include "client/core/login_state.h"
 #include "client/logic/map/instance_cfg.h"
 #include "client/logic/map/map_set.h"
 #include "client/logic/map/player_instance_choicer.h"
@@ -16,6 +15,7 @@
 #include "tests/client/logic/map/map_test_util.h"
 #include "tests/support/recording_connection.h"
 #include "tests/support/test_logic_links.h"
+#include "tests/support/world_login.h"
 
 namespace {
 
@@ -123,11 +123,9 @@ protected:
         };
         m_Hooks = hooks;
         znvtest::TestLinks().pMapSetHooks = &m_Hooks;
-        m_World.m_pMapSet = &m_MapSet;
+        World().m_pMapSet = &m_MapSet;
         SGetClientCommunication()->SetConnection(&m_Conn);
-        SClientLoginHooks login;
-        login.GetState = [] { return int32_t(kLoginStateInGame); };
-        SSetClientLoginHooks(&login);
+        m_Login.reset(new znvtest::WorldLogin);
         ASSERT_TRUE(m_Env->DoString(
             "EV = {}\n"
             "local function rec(name) return function(...)\n"
@@ -141,10 +139,10 @@ protected:
     void TearDown() override
     {
         m_Choicer.Reset();
-        SSetClientLoginHooks(nullptr);
+        m_Login.reset();
         SGetClientCommunication()->SetConnection(nullptr);
         znvtest::TestLinks().pMapSetHooks = m_SavedHooks;
-        m_World.m_pMapSet = nullptr;
+        World().m_pMapSet = nullptr;
         maptest::MapFixture::TearDown();
         SSetClientCore(nullptr);
     }
@@ -191,6 +189,7 @@ protected:
     SMapSetUpperHooks m_Hooks;
     RecordingConnection m_Conn;
     SPlayerInstanceChoicer m_Choicer;
+    std::unique_ptr<znvtest::WorldLogin> m_Login;
 };
 
 }  // namespace

@@ -144,7 +144,6 @@ protected:
         SSetClientAudioSystem(&m_Audio);
         m_World.m_pNpcSet = &m_Set;
         m_World.m_pMovieSceneMgr = &m_Movies;
-        SSetLogicWorld(&m_World);
         ASSERT_TRUE(m_Env->RegisterFuncs("T", kRolesFuncs));
         ASSERT_TRUE(m_Env->DoString("OnPlayerEvent = setmetatable({}, {__index = function(t, k)\n"
                                     "  return function(...) T.Mark(k) end end})\n"));
@@ -157,7 +156,6 @@ protected:
         m_Movies.Unit();
         m_Movies.SetEditorHost(nullptr);
         g_RolesMgr = nullptr;
-        SSetLogicWorld(nullptr);
         SSetClientAudioSystem(nullptr);
         SSetClientGraphic(nullptr);
         SSetClientCore(nullptr);

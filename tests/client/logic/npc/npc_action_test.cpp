@@ -898,13 +898,11 @@ protected:
     {
         NpcActionTest::SetUp();
         m_World.m_pClientPlayerCtrMgr = &m_Ctrl;
-        SSetLogicWorld(&m_World);
         SSetTestMilliSecondes(5000);
     }
     void TearDown() override
     {
         SClearTestMilliSecondes();
-        SSetLogicWorld(nullptr);
         NpcActionTest::TearDown();
     }
     // The local player's character, placed like Wolf().

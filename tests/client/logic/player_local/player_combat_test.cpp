@@ -48,7 +48,6 @@ protected:
         SSetClientCore(&m_Core);
         m_World.m_pPlayerSet = &m_Players;
         m_World.m_pNpcSet = &m_Set;
-        SSetLogicWorld(&m_World);
         ASSERT_TRUE(m_Players.Init());
         ASSERT_TRUE(m_Env->DoString(kCombatPartScript));
         SGetClientCommunication()->SetConnection(&m_Conn);
@@ -59,7 +58,6 @@ protected:
     {
         SGetClientCommunication()->SetConnection(nullptr);
         m_Players.OnExit();
-        SSetLogicWorld(nullptr);
         SSetClientCore(nullptr);
         npctest::NpcFixture::TearDown();
     }

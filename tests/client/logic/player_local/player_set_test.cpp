@@ -89,7 +89,6 @@ protected:
         m_Core.RefreshSecondsClock();
         m_World.m_pPlayerSet = &m_Players;
         m_World.m_pNpcSet = &m_Set;
-        SSetLogicWorld(&m_World);
         ASSERT_TRUE(m_Players.Init());
         // The module publishes itself as "G_PlayerSet": the recording table replaces it.
         ASSERT_TRUE(m_Env->DoString(kPlayerEventScript));
@@ -100,7 +99,6 @@ protected:
     {
         SGetClientCommunication()->SetConnection(nullptr);
         m_Players.OnExit();
-        SSetLogicWorld(nullptr);
         SSetClientCore(nullptr);
         npctest::NpcFixture::TearDown();
     }

@@ -10,7 +10,6 @@
 
 #include "client/core/client_communication.h"
 #include "client/core/client_core.h"
-#include "client/core/login_state.h"
 #include "client/core/logic_world.h"
 #include "tests/support/local_player.h"
 #include "client/logic/social/chat_mgr.h"
@@ -19,6 +18,7 @@
 #include "tests/client/logic/npc/npc_test_util.h"
 #include "tests/support/recording_connection.h"
 #include "tests/support/test_logic_links.h"
+#include "tests/support/world_login.h"
 
 namespace {
 
@@ -47,7 +47,6 @@ protected:
         m_Core.RefreshSecondsClock();
         m_World.m_pClientFriendMgr = &m_Friends;
         m_World.m_pClientSocietyUtiliyMgr = &m_Partners;
-        SSetLogicWorld(&m_World);
         ASSERT_TRUE(m_Chat.Init());
         m_Player.reset(new znvtest::LocalPlayer(7, "Me"));
         TakeLog();
@@ -55,7 +54,6 @@ protected:
     void TearDown() override
     {
         m_Player.reset();
-        SSetLogicWorld(nullptr);
         SSetClientCore(nullptr);
         npctest::NpcFixture::TearDown();
     }
@@ -126,9 +124,7 @@ TEST_F(ChatTest, LinesGoOutAsChatRecords)
     SClientCommunication* comm = SGetClientCommunication();
     comm->SetConnection(&conn);
     // Reliable requests go out only in the game.
-    SClientLoginHooks hooks;
-    hooks.GetState = [] { return int32_t(kLoginStateInGame); };
-    SSetClientLoginHooks(&hooks);
+    znvtest::WorldLogin login;
     // The chat record at the end of the one record the request wrote (ensured records travel
     // wrapped in the request queue's head).
     const auto sent = [&](int32_t result) {
@@ -155,7 +151,6 @@ TEST_F(ChatTest, LinesGoOutAsChatRecords)
     ASSERT_EQ(20u, typing.size());
     EXPECT_EQ(2, typing[1]);
     EXPECT_EQ(1, typing[19]);
-    SSetClientLoginHooks(nullptr);
     comm->SetConnection(nullptr);
 }
 

@@ -53,14 +53,12 @@ protected:
         ASSERT_TRUE(m_Env->DoString(kFriendEventScript));
         m_World.m_pClientFriendMgr = &m_Friends;
         m_World.m_pClientSocietyUtiliyMgr = &m_Partners;
-        SSetLogicWorld(&m_World);
         ASSERT_TRUE(m_Friends.Init());
         m_Player.reset(new znvtest::LocalPlayer(7, "Me"));
     }
     void TearDown() override
     {
         m_Player.reset();
-        SSetLogicWorld(nullptr);
         SSetClientScriptEnv(nullptr);
         if (m_Env)
             m_Env->Release();

@@ -78,7 +78,6 @@ TEST(ChatPartnersTest, TheTwentyFirstPartnerDropsTheOldestAndLookupsTouch)
     SClientSocietyUtiliyMgr partners;
     SClientLogicWorld world{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
     world.m_pClientFriendMgr = &friends;
-    SSetLogicWorld(&world);
     for (int i = 0; i < 21; ++i)
         partners.Touch(("p" + std::to_string(i)).c_str());
     ASSERT_EQ(20u, partners.GetPartners().size());
@@ -93,7 +92,6 @@ TEST(ChatPartnersTest, TheTwentyFirstPartnerDropsTheOldestAndLookupsTouch)
     EXPECT_EQ(0, partners.GetLv(""));
     partners.OnExit();
     EXPECT_EQ(nullptr, partners.BeginItrRecentTouch());
-    SSetLogicWorld(nullptr);
 }
 
 }  // namespace

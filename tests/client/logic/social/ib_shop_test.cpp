@@ -11,12 +11,12 @@
 #include "client/core/client_communication.h"
 #include "client/core/client_core.h"
 #include "client/core/client_graphic.h"
-#include "client/core/login_state.h"
 #include "client/logic/social/ib_shop.h"
 #include "script/script_env.h"
 #include "system/time.h"
 #include "tests/support/recording_connection.h"
 #include "tests/support/test_logic_links.h"
+#include "tests/support/world_login.h"
 
 namespace {
 
@@ -51,8 +51,7 @@ protected:
         SSetClientCore(&m_Core);
         m_Core.RefreshSecondsClock();
         SGetClientCommunication()->SetConnection(&m_Conn);
-        m_Hooks.GetState = [] { return int32_t(kLoginStateInGame); };
-        SSetClientLoginHooks(&m_Hooks);
+        m_Login.reset(new znvtest::WorldLogin);
         SSetTestMilliSecondes(5000);
         ASSERT_TRUE(m_Shop.Init());
     }
@@ -60,7 +59,7 @@ protected:
     {
         m_Shop.OnExit();
         SClearTestMilliSecondes();
-        SSetClientLoginHooks(nullptr);
+        m_Login.reset();
         SGetClientCommunication()->SetConnection(nullptr);
         SSetClientCore(nullptr);
         SSetClientScriptEnv(nullptr);
@@ -142,7 +141,7 @@ protected:
     IScriptEnv* m_Env = nullptr;
     SClientCore m_Core{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
     RecordingConnection m_Conn;
-    SClientLoginHooks m_Hooks;
+    std::unique_ptr<znvtest::WorldLogin> m_Login;
     SClientIBShop m_Shop;
 };
 

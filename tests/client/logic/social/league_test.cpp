@@ -170,10 +170,10 @@ protected:
         hooks.RmvChannel = [](uint32_t c) { g_LeagueChannels += "-" + std::to_string(c); };
         m_PlayerLeagueHooks = hooks;
         znvtest::TestLinks().pLeagueHooks = &m_PlayerLeagueHooks;
-        m_SavedUpper = znvtest::TestLinks().pUpper;
-        m_Upper = SGetClientUpperHooks();
-        m_Upper.SvrUnixTimeStamp = [] { return g_LeagueSvrTime; };
-        znvtest::TestLinks().pUpper = &m_Upper;
+        m_SavedGlobalData = znvtest::TestLinks().pGlobalData;
+        m_GlobalData = SGetLogicGlobalData();
+        m_GlobalData.SvrUnixTimeStamp = [] { return g_LeagueSvrTime; };
+        znvtest::TestLinks().pGlobalData = &m_GlobalData;
         m_Player.reset(new znvtest::LocalPlayer(7, "Me"));
         ASSERT_TRUE(m_League.Init());
         EXPECT_EQ(TakeLog(), "G.Init()");
@@ -182,7 +182,7 @@ protected:
     {
         m_Player.reset();
         znvtest::TestLinks().pLeagueHooks = nullptr;
-        znvtest::TestLinks().pUpper = m_SavedUpper;
+        znvtest::TestLinks().pGlobalData = m_SavedGlobalData;
         g_LeagueUnderTest = nullptr;
         g_LeagueTestNpc = nullptr;
         itemtest::ItemFixture::TearDown();
@@ -193,8 +193,8 @@ protected:
 
     SLeagueMgr m_League;
     SNpc m_Npc;
-    const SClientUpperHooks* m_SavedUpper = nullptr;
-    SClientUpperHooks m_Upper;
+    const SLogicGlobalData* m_SavedGlobalData = nullptr;
+    SLogicGlobalData m_GlobalData;
     std::unique_ptr<znvtest::LocalPlayer> m_Player;
     SPlayerLeagueHooks m_PlayerLeagueHooks;
 };

@@ -11,7 +11,6 @@
 #include "base/crc32.h"
 #include "client/core/client_communication.h"
 #include "client/core/client_core.h"
-#include "client/core/login_state.h"
 #include "client/core/string_res.h"
 #include "client/logic/social/league_cfg.h"
 #include "client/logic/social/rank_cfg.h"
@@ -21,6 +20,7 @@
 #include "tests/client/logic/item/item_test_util.h"
 #include "tests/support/recording_connection.h"
 #include "tests/support/test_logic_links.h"
+#include "tests/support/world_login.h"
 
 namespace {
 
@@ -153,15 +153,13 @@ protected:
             "G_RankMgr = setmetatable({}, {__index = function(_, k) return function(self, ...)\n"
             "  assert(self == G_RankMgr) rec(k)(...) end end})\n"));
         SGetClientCommunication()->SetConnection(&m_Conn);
-        SClientLoginHooks login;
-        login.GetState = [] { return int32_t(kLoginStateInGame); };
-        SSetClientLoginHooks(&login);
+        m_Login.reset(new znvtest::WorldLogin);
         ASSERT_TRUE(m_Ranking.Init());
     }
     void TearDown() override
     {
         m_Ranking.Unit();
-        SSetClientLoginHooks(nullptr);
+        m_Login.reset();
         SGetClientCommunication()->SetConnection(nullptr);
         itemtest::ItemFixture::TearDown();
     }
@@ -187,6 +185,7 @@ protected:
     SClientCore m_Core{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
     RecordingConnection m_Conn;
     SClientRankingMgr m_Ranking;
+    std::unique_ptr<znvtest::WorldLogin> m_Login;
 };
 
 }  // namespace

@@ -16,13 +16,13 @@
 #include "client/core/client_communication.h"
 #include "client/core/client_core.h"
 #include "client/core/client_graphic.h"
-#include "client/core/login_state.h"
 #include "client/core/logic_world.h"
 #include "client/logic/task/task_mgr.h"
 #include "script/script_env.h"
 #include "tests/support/local_player.h"
 #include "tests/support/recording_connection.h"
 #include "tests/support/test_logic_links.h"
+#include "tests/support/world_login.h"
 
 namespace socialtest {
 
@@ -64,24 +64,21 @@ protected:
         SSetClientCore(&m_Core);
         m_Core.RefreshSecondsClock();
         m_World.m_pTaskMgr = &m_Tasks;
-        SSetLogicWorld(&m_World);
         m_Player.reset(new znvtest::LocalPlayer(7, "Me"));
         m_Comm = SGetClientCommunication();
         if (m_Comm)
             m_Comm->SetConnection(&m_Conn);
         // Reliable requests go out only in the game.
-        m_Hooks.GetState = [] { return int32_t(kLoginStateInGame); };
-        SSetClientLoginHooks(&m_Hooks);
+        m_Login.reset(new znvtest::WorldLogin);
     }
     void TearDown() override
     {
-        SSetClientLoginHooks(nullptr);
+        m_Login.reset();
         if (m_Comm) {
             m_Comm->ClearRequests();
             m_Comm->SetConnection(nullptr);
         }
         m_Player.reset();
-        SSetLogicWorld(nullptr);
         SSetClientCore(nullptr);
         SSetClientScriptEnv(nullptr);
         if (m_Env)
@@ -124,7 +121,7 @@ protected:
     std::unique_ptr<znvtest::LocalPlayer> m_Player;
     RecordingConnection m_Conn;
     SClientCommunication* m_Comm = nullptr;
-    SClientLoginHooks m_Hooks;
+    std::unique_ptr<znvtest::WorldLogin> m_Login;
 };
 
 }  // namespace socialtest

@@ -57,8 +57,8 @@ protected:
             return;
         ASSERT_TRUE(m_Env->DoString(kTeamMapEvents));
         SSetClientCore(&m_Core);
-        m_World.m_pNpcSet = &m_Set;
-        m_World.m_pClientTeamMgr = &m_Team;
+        World().m_pNpcSet = &m_Set;
+        World().m_pClientTeamMgr = &m_Team;
         ASSERT_TRUE(m_Team.Init());
         SGetClientCommunication()->SetConnection(&m_Conn);
         m_Map = OpenMap(1);

@@ -41,7 +41,6 @@ protected:
         SSetClientCore(&m_Core);
         m_World.m_pNpcSet = &m_Set;
         m_World.m_pClientTeamMgr = &m_Team;
-        SSetLogicWorld(&m_World);
         ASSERT_TRUE(m_Team.Init());
         m_Player.reset(new znvtest::LocalPlayer(7, "Me"));
         const int32_t index = m_Set.Create(1, 30, -1, true, 900, 0);
@@ -53,7 +52,6 @@ protected:
     {
         m_Team.OnExit();
         m_Player.reset();
-        SSetLogicWorld(nullptr);
         SSetClientCore(nullptr);
         npctest::NpcFixture::TearDown();
     }

@@ -104,11 +104,9 @@ protected:
         SSetClientCore(&m_Core);
         m_Core.RefreshSecondsClock();
         m_World.m_pNpcSet = &m_Set;
-        SSetLogicWorld(&m_World);
     }
     void TearDown() override
     {
-        SSetLogicWorld(nullptr);
         SSetClientCore(nullptr);
         npctest::NpcFixture::TearDown();
     }

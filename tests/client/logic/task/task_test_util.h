@@ -105,8 +105,7 @@ protected:
         ASSERT_NE(m_Env, nullptr);
         ASSERT_TRUE(m_Env->DoString(kTaskEventScript));
         SSetClientScriptEnv(m_Env);
-        m_World.m_pTaskMgr = &m_TaskMgr;
-        SSetLogicWorld(&m_World);
+        World().m_pTaskMgr = &m_TaskMgr;
         STaskUpperHooks hooks;
         hooks.LocalPlayerTask = []() -> SPlayerTask* { return s_Task; };
         hooks.LocalPlayerFacts = [](int32_t& level, int32_t& prof) {
@@ -128,7 +127,6 @@ protected:
     {
         s_Task = nullptr;
         znvtest::TestLinks().pTaskHooks = nullptr;
-        SSetLogicWorld(nullptr);
         SSetClientScriptEnv(nullptr);
         if (m_Env)
             m_Env->Release();
@@ -240,6 +238,9 @@ protected:
     SActivityCfgCreator m_ActivityCreator;
     IScriptEnv* m_Env = nullptr;
     SClientLogicWorld m_World{znvtest::TestLinks(), SClientLogicWorld::SNoModules{}};
+    // The world the modules go in: m_World, or the world of the client core a derived fixture
+    // makes after it (the world made last is the current one).
+    SClientLogicWorld& World() { return *SGetLogicWorld(); }
     STaskMgr m_TaskMgr;
     SPlayerTask m_Task;
     STaskUpperHooks m_TaskUpperHooks;

@@ -15,9 +15,9 @@
 #include "client/core/client_core.h"
 #include "client/core/client_graphic.h"
 #include "client/core/client_log.h"
+#include "client/core/client_login_mgr.h"
 #include "client/core/client_scene.h"
 #include "client/core/logic_world.h"
-#include "client/core/login_state.h"
 #include "client/logic/world/logic_modules.h"
 #include "client/logic/map/instance_cfg.h"
 #include "client/logic/map/logic_map.h"
@@ -168,7 +168,6 @@ protected:
         SSetLoadingTick(&EndLoadingWait, nullptr);
 
         m_World.reset(new SClientLogicWorld(znvtest::LogicWorldLinks()));
-        SSetLogicWorld(m_World.get());
         m_World->Init();
         ASSERT_TRUE(m_Env->DoString(kEventScript));
 
@@ -199,7 +198,6 @@ protected:
             }
         }
         m_World.reset();
-        SSetLogicWorld(nullptr);
         SSetLoadingTick(nullptr, nullptr);
         SGetClientCommunication()->SetConnection(nullptr);
         SSetClientCore(nullptr);
@@ -565,16 +563,9 @@ protected:
     void SetUp() override
     {
         LogicLinks::SetUp();
-        // In place of the login module's own answer: the login itself is not under test.
-        m_Login.GetState = [] { return int32_t(kLoginStateInGame); };
-        SSetClientLoginHooks(&m_Login);
+        // The login itself is not under test: its module is put in the game.
+        m_World->m_pClientLoginMgr->SetLoginState(kLoginStateInGame);
     }
-    void TearDown() override
-    {
-        SSetClientLoginHooks(nullptr);
-        LogicLinks::TearDown();
-    }
-    SClientLoginHooks m_Login;
     maptest::MapRow ClientMapRow() override
     {
         return maptest::Field(1, 81920, 40961).Set(MAPT_ISINSTANCE, 1).Set(MAPT_TYPE, 1);

@@ -1,6 +1,7 @@
 // Logic world: registration order, categories, Init/Unit/OnExit order and record routing.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -159,13 +160,13 @@ TEST(LogicWorld, RegisterAndDispatchEdges) {
 }
 
 TEST(LogicWorld, GettersAnswerNullWithoutACore) {
-    SSetLogicWorld(nullptr);
+    znvtest::DropTableWorld();
     EXPECT_EQ(nullptr, SGetPlayerSet());
     EXPECT_EQ(nullptr, SGetClientLoginMgr());
     EXPECT_EQ(nullptr, SGetLogicWorld());
     {
         SClientLogicWorld w(znvtest::LogicWorldLinks());
-        SSetLogicWorld(&w);
+        EXPECT_EQ(&w, SGetLogicWorld());
         EXPECT_EQ(w.m_pPlayerSet, SGetPlayerSet());
         EXPECT_EQ(w.m_pUserFuncMgr, SGetUserFuncMgr());
         EXPECT_EQ(w.m_pMovieDialogMgr, SGetMovieDialogMgr());
@@ -174,6 +175,24 @@ TEST(LogicWorld, GettersAnswerNullWithoutACore) {
     // A destroyed world is no longer handed out.
     EXPECT_EQ(nullptr, SGetLogicWorld());
     EXPECT_EQ(nullptr, SGetTaskMgr());
+}
+
+// The world made last is the current one; one destroyed hands the place back to the world that
+// was current before it, in whatever order the worlds go.
+TEST(LogicWorld, TheWorldMadeLastIsCurrentUntilItsEnd) {
+    znvtest::DropTableWorld();
+    const SLogicWorldLinks& links = znvtest::TestLinks();
+    std::unique_ptr<SClientLogicWorld> a(new SClientLogicWorld(links, SClientLogicWorld::SNoModules{}));
+    EXPECT_EQ(a.get(), SGetLogicWorld());
+    std::unique_ptr<SClientLogicWorld> b(new SClientLogicWorld(links, SClientLogicWorld::SNoModules{}));
+    std::unique_ptr<SClientLogicWorld> c(new SClientLogicWorld(links, SClientLogicWorld::SNoModules{}));
+    EXPECT_EQ(c.get(), SGetLogicWorld());
+    b.reset();
+    EXPECT_EQ(c.get(), SGetLogicWorld());
+    c.reset();
+    EXPECT_EQ(a.get(), SGetLogicWorld());
+    a.reset();
+    EXPECT_EQ(nullptr, SGetLogicWorld());
 }
 
 TEST(LogicWorld, PlayerSmallValueRecord) {
@@ -224,6 +243,7 @@ struct SMissingLinkCase {
 const SMissingLinkCase kMissingLinks[] = {
     {"logic modules", [](SLogicWorldLinks& l) { l.pfnCreateModules = nullptr; }},
     {"bindings", [](SLogicWorldLinks& l) { l.pUpper = nullptr; }},
+    {"global data", [](SLogicWorldLinks& l) { l.pGlobalData = nullptr; }},
     {"skill npc link", [](SLogicWorldLinks& l) { l.pSkillNpc = nullptr; }},
     {"skill combat link", [](SLogicWorldLinks& l) { l.pSkillCombat = nullptr; }},
     {"missle map link", [](SLogicWorldLinks& l) { l.pMissleMap = nullptr; }},
@@ -325,8 +345,6 @@ TEST(LogicWorldDeathTest, LinkingTheModulesWithoutALinkStopsNamingIt) {
 TEST(LogicWorld, TheModulesReachTheirWorldsLinks) {
     SLogicWorldLinks links = znvtest::LogicWorldLinks();
     SClientLogicWorld world(links, SClientLogicWorld::SNoModules{});
-    SClientLogicWorld* before = SGetLogicWorld();
-    SSetLogicWorld(&world);
     EXPECT_EQ(&SGetSkillNpcLink(), links.pSkillNpc);
     EXPECT_EQ(&SGetSkillCombatLink(), links.pSkillCombat);
     EXPECT_EQ(&SGetMissleMapLink(), links.pMissleMap);
@@ -336,7 +354,6 @@ TEST(LogicWorld, TheModulesReachTheirWorldsLinks) {
     EXPECT_EQ(&SGetNpcPlayerLink(), links.pNpcPlayer);
     EXPECT_EQ(SGetNpcMapLink(), links.pNpcMap);
     EXPECT_EQ(&SGetPlayerCtrWorld(), links.pPlayerCtrWorld);
-    SSetLogicWorld(before);
 }
 
 // A link the current world's table lacks stops the module that reaches it, naming the link; so
@@ -346,17 +363,12 @@ TEST(LogicWorldDeathTest, ReachingALinkTheTableLacksStopsNamingIt) {
     for (const SReachedLinkCase& c : kReachedLinks) {
         SLogicWorldLinks links = znvtest::LogicWorldLinks();
         c.clear(links);
-        SClientLogicWorld world(links, SClientLogicWorld::SNoModules{});
+        std::unique_ptr<SClientLogicWorld> world(new SClientLogicWorld(links, SClientLogicWorld::SNoModules{}));
+        EXPECT_DEATH(c.reach(), std::string("missing part: ") + c.name) << c.name;
+        world.reset();
         EXPECT_DEATH(
             {
-                SSetLogicWorld(&world);
-                c.reach();
-            },
-            std::string("missing part: ") + c.name)
-            << c.name;
-        EXPECT_DEATH(
-            {
-                SSetLogicWorld(nullptr);
+                znvtest::DropTableWorld();
                 c.reach();
             },
             std::string("missing part: ") + c.name)

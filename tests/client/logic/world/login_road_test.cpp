@@ -31,6 +31,7 @@
 #include "tools/fake-game-server/fake_game_server.h"
 #include "tools/sample-data/sample_data.h"
 #include "tests/support/client_wiring_kit.h"
+#include "tests/support/test_logic_links.h"
 
 namespace {
 
@@ -147,6 +148,8 @@ protected:
 
 TEST_F(LoginRoad, RealClientLogsInSelectsARoleAndEntersTheGame)
 {
+    // The client's world is the only one, as in the program.
+    znvtest::DropTableWorld();
     IClientInterface* ci = SCreateClientInterface(znvtest::LogicWorldLinks());
     ASSERT_NE(ci, nullptr);
     ASSERT_TRUE(ci->Init(&m_Graphic, &m_Math)) << m_Log.GetString();
@@ -209,6 +212,7 @@ TEST_F(LoginRoad, RealClientLogsInSelectsARoleAndEntersTheGame)
     ASSERT_EQ(m_Graphic.m_Callbacks.size(), 2u);
     EXPECT_EQ(m_Graphic.m_Callbacks[1], nullptr);
     // The modules are gone and so is their host.
+    EXPECT_EQ(SGetLogicWorld(), nullptr);
     EXPECT_EQ(dynamic_cast<SClientLoginHost*>(&SGetLoginHost()), nullptr);
     ci->Release();
 }

@@ -32,15 +32,12 @@ protected:
         // The fixtures uninstall the links they set: the program's own come back afterwards.
         m_SavedMapLink = &SGetMissleMapLink();
         m_SavedSkillLink = &SGetSkillNpcLink();
-        m_SavedWorld = SGetLogicWorld();
         missletest::MissleFixture::SetUp();
         m_World.m_pMissleSet = m_Set.get();
-        SSetLogicWorld(&m_World);
     }
     void TearDown() override
     {
         m_World.m_pMissleSet = nullptr;
-        SSetLogicWorld(m_SavedWorld);
         missletest::MissleFixture::TearDown();
         znvtest::TestLinks().pMissleMap = m_SavedMapLink;
         znvtest::TestLinks().pSkillNpc = m_SavedSkillLink;
@@ -48,7 +45,6 @@ protected:
 
     IMissleMapLink* m_SavedMapLink = nullptr;
     ISkillNpcLink* m_SavedSkillLink = nullptr;
-    SClientLogicWorld* m_SavedWorld = nullptr;
     SClientLogicWorld m_World{znvtest::TestLinks()};
     GroundMapLink m_Ground;
 };

@@ -14,7 +14,6 @@
 #include "client/core/client_core.h"
 #include "client/core/client_graphic.h"
 #include "client/core/client_settings.h"
-#include "client/core/login_state.h"
 #include "client/logic/movie/movie_cfg.h"
 #include "client/logic/movie/movie_dialog_mgr.h"
 #include "client/logic/movie/movie_scene_mgr.h"
@@ -27,6 +26,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/client_wiring_kit.h"
 #include "tests/support/test_logic_links.h"
+#include "tests/support/world_login.h"
 
 namespace {
 
@@ -178,7 +178,6 @@ protected:
         m_World.m_pNpcSet = &m_Set;
         m_World.m_pMovieSceneMgr = &m_Movies;
         m_World.m_pMovieDialogMgr = &m_Dialogs;
-        SSetLogicWorld(&m_World);
         ASSERT_TRUE(m_Env->DoString(kMovieSceneEvents));
         ASSERT_TRUE(m_Env->RegisterFuncs("MM", kMovieSceneFuncs));
         g_MovieSceneUnderTest = &m_Movies;
@@ -202,9 +201,7 @@ protected:
         m_Hooks = hooks;
         znvtest::TestLinks().pMovieHooks = &m_Hooks;
         SGetClientCommunication()->SetConnection(&m_Conn);
-        SClientLoginHooks login;
-        login.GetState = [] { return int32_t(kLoginStateInGame); };
-        SSetClientLoginHooks(&login);
+        m_Login.reset(new znvtest::WorldLogin);
         ASSERT_TRUE(m_Movies.Init());
         ASSERT_TRUE(m_Dialogs.Init());
         g_MovieSceneJournal.clear();
@@ -212,12 +209,11 @@ protected:
     void TearDown() override
     {
         m_Movies.Unit();
-        SSetClientLoginHooks(nullptr);
+        m_Login.reset();
         if (SGetClientCommunication())
             SGetClientCommunication()->SetConnection(nullptr);
         znvtest::TestLinks().pMovieHooks = m_SavedHooks;
         g_MovieSceneUnderTest = nullptr;
-        SSetLogicWorld(nullptr);
         SSetClientCore(nullptr);
         m_Cwd.reset();
         npctest::NpcFixture::TearDown();
@@ -273,6 +269,7 @@ protected:
     const SMovieUpperHooks* m_SavedHooks = nullptr;
     SMovieUpperHooks m_Hooks;
     RecordingConnection m_Conn;
+    std::unique_ptr<znvtest::WorldLogin> m_Login;
 };
 
 bool MovieSceneHas(const std::string& log, const char* event) { return log.find(event) != std::string::npos; }

@@ -1,9 +1,10 @@
-// The start phases' view of the layers above the core: the pools of the global data step and the
-// binding packages, handed to the core as its upper hooks through the logic world's links.
+// The logic modules' pools of the global data step, the NPC start table and the player's server
+// time, handed to the start phases and the core through the logic world's links.
+#include "client/logic/world/logic_global_data.h"
+
 #include <memory>
 
 #include "base/mempool.h"
-#include "bindings/client/upper_hooks.h"
 #include "client/core/client_core.h"
 #include "client/core/client_log.h"
 #include "client/logic/item/item_mgr.h"
@@ -33,17 +34,9 @@ SObjectPool g_Pools[] = {
 constexpr int kFurtherPoolElements = 12;
 std::unique_ptr<SMtFLArrayBase> g_FurtherPool;
 
-}  // namespace
-
-// Generated package open functions.
-int tolua_client_all_open(lua_State* L);
-int tolua_client_cfg_open(lua_State* L);
-
-namespace {
-
 void SResetClientStartTables() { SResetNpcStartTable(); }
 
-bool SCreateClientGlobalData(int32_t variant)
+bool SCreateLogicPools(int32_t variant)
 {
     for (int i = 0; i < static_cast<int>(sizeof(g_Pools) / sizeof(g_Pools[0])); ++i) {
         SObjectPool& p = g_Pools[i];
@@ -61,7 +54,7 @@ bool SCreateClientGlobalData(int32_t variant)
     return g_FurtherPool && g_FurtherPool->Init(64, kFurtherPoolElements);
 }
 
-void SDestroyClientGlobalData()
+void SDestroyLogicPools()
 {
     for (SObjectPool& p : g_Pools) {
         if (!p.m_Pool)
@@ -113,10 +106,9 @@ uint32_t SPlayerSvrUnixTimeStamp()
     return p ? p->GetSvrUnixTimeStamp() : 0;
 }
 
-const SClientUpperHooks s_UpperHooks = {&tolua_client_all_open,     &tolua_client_cfg_open,
-                                         &SResetClientStartTables,   &SCreateClientGlobalData,
-                                         &SDestroyClientGlobalData,  &SPlayerSvrUnixTimeStamp};
+const SLogicGlobalData s_GlobalData = {&SResetClientStartTables, &SCreateLogicPools, &SDestroyLogicPools,
+                                       &SPlayerSvrUnixTimeStamp};
 
 }  // namespace
 
-const SClientUpperHooks* SBindingUpperHooks() { return &s_UpperHooks; }
+const SLogicGlobalData* SLogicGlobalDataHooks() { return &s_GlobalData; }
