@@ -226,6 +226,10 @@ function(znv_test)
     if(A_LABELS)
       set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS}")
     endif()
+    # Until CTest has timings of its own (a fresh clone), the larger programs start first, so a
+    # long one does not run alone at the end; about a second a test file.
+    list(LENGTH srcs files)
+    set_tests_properties(${name} PROPERTIES COST ${files})
     return()
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${props})
@@ -282,6 +286,6 @@ function(znv_fuzz name)
   add_test(NAME fuzz.${name}
     COMMAND fuzz_${name} -max_total_time=${ZNV_FUZZ_SECONDS} -seed=1 -timeout=10 -rss_limit_mb=1024
       -malloc_limit_mb=256 -print_final_stats=1 ${corpus})
-  set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz)
+  set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz COST ${ZNV_FUZZ_SECONDS})
   znv_test_environment(fuzz.${name} ENVIRONMENT ZNV_FUZZ_SEED_DIR=${corpus})
 endfunction()
