@@ -45,6 +45,7 @@ SClientLogicWorld::SClientLogicWorld(const SLogicWorldLinks& links, SNoModules) 
 const char* SFindMissingLogicLink(const SLogicWorldLinks& links) {
     if (!links.pfnCreateModules) return "logic modules";
     if (!links.pUpper) return "bindings";
+    if (!links.pCfgCreators) return "configuration creators";
     return SFindMissingModuleLink(links);
 }
 

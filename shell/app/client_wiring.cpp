@@ -43,8 +43,6 @@ SClientWiring SProgramWiring(bool headless)
     SLogicWorldLinks& logic = wiring.logic;
     SFillLogicWorldLinks(logic);
     logic.pUpper = SBindingUpperHooks();
-    // The modules' tables are read before the first world exists (the UI's configuration step).
-    SLinkLogicModules(logic);
     // The UI manager runs its scripts through the toolkit's script module of the bindings layer.
     wiring.ui = SUIBindingLinks();
     return wiring;

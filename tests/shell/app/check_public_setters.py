@@ -14,27 +14,15 @@ import sys
 # The folders behind the three tables and the program that fills them (missing ones are skipped).
 FOLDERS = ("engine", "audio", "client", "ui", "bindings", "shell", "app")
 
-# The setters still declared, each installed by its table's code (the facade's Init,
-# SLinkLogicModules, the logic modules' creator, the client core).
+# The setters still declared, each installed by its table's code (the facade's Init, the client
+# core).
 ALLOWED = {
     # graphics facade (the audio system, which may be asked for before Init)
     "SSetAudioSystemCreator",
     # client core
     "SSetClientLoginHooks",
-    "SSetLogicCfgLoadHooks",
-    "SSetCfgListCreator",
     "SSetClientReportHook",
     "SSetLogicWorld",
-    # logic world (SLinkLogicModules and the modules' creator)
-    "SLinkLogicModules",
-    "SLinkMissleParts",
-    "SInstallItemCfgCreators",
-    "SInstallStatusCfgCreator",
-    "SInstallMissleTemplateCreator",
-    "SInstallPlayerCfgCreators",
-    "SInstallSkillCfgCreators",
-    "SInstallSocialCfgCreators",
-    "SInstallTaskCfgCreators",
 }
 
 # A free function declared at the start of a line (a static member setter is caught by its name).

@@ -22,6 +22,7 @@
 #include "client/logic/item/item_cfg.h"
 #include "client/logic/item/item_mgr.h"
 #include "script/script_env.h"
+#include "tests/support/client_wiring_kit.h"
 #include "tests/support/temp_dir.h"
 #include "tools/sample-data/sample_data.h"
 #include "tests/support/test_logic_links.h"
@@ -85,8 +86,9 @@ protected:
 
     void SetUp() override
     {
-        SInstallItemCfgCreators();
-        ASSERT_TRUE(SWriteSampleDataRoot(m_Dir.path().c_str()));
+        // The configuration creators of the program's logic table.
+        const SCfgListCreators& creators = *znvtest::LogicWorldLinks().pCfgCreators;
+        ASSERT_TRUE(SWriteSampleDataRoot(m_Dir.path().c_str(), creators));
         m_Cwd.reset(new znvtest::ScopedCwd(m_Dir.path()));
         for (const auto& t : Templates()) {
             std::vector<std::vector<std::string>> rows;
@@ -100,7 +102,7 @@ protected:
         m_Mgr = SCreateLogicCfgMgr();
         ASSERT_NE(m_Mgr, nullptr);
         SSetLogicCfgMgr(m_Mgr);
-        ASSERT_TRUE(SRegisterClientCfgLists(m_Mgr));
+        ASSERT_TRUE(SRegisterClientCfgLists(m_Mgr, creators));
         ASSERT_TRUE(m_Mgr->LoadAll());
         SSetClientCfgData(&m_Data);
         ASSERT_TRUE(m_Data.Load());
