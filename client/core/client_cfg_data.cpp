@@ -50,13 +50,15 @@ SRepresentStyleCreator g_RepresentStyleCreator;
 SMultivalCfgCreator g_MultivalCreator;
 STextFilterCreator g_TextFilterCreator;
 
-// The registration lists. Tables whose module has not declared its own creator yet get a
-// placeholder: "./settings/<name in lower case>.txt" with one integer column "id".
+SLoginScenceCfgCreator g_LoginScenceCreator;
+
+// The registration lists. The tables of the logic modules are listed without a creator: the
+// logic layer supplies theirs in the configuration creators of its table.
 struct SListEntry {
     int32_t m_List;
     const char* m_Name;
     int32_t m_Flag;
-    ILogicCfgCreator* m_Creator;  // null: placeholder
+    ILogicCfgCreator* m_Creator;  // null: supplied by the logic layer
 };
 
 const SListEntry kLists[] = {
@@ -71,7 +73,7 @@ const SListEntry kLists[] = {
     {2, "PlayerCfg", 0, nullptr}, {2, "PlayerFace", 0, nullptr}, {2, "taskvaldesc", 0, nullptr},
     {2, "FatigueLevelValue", 1, nullptr}, {2, "FatigueRecoveryTime", 1, nullptr},
     {2, "FatigueConsumeIb", 1, nullptr},
-    {3, "MapTemplate", 0, nullptr}, {3, "InstFight", 0, nullptr}, {3, "LoginScence", 0, nullptr},
+    {3, "MapTemplate", 0, nullptr}, {3, "InstFight", 0, nullptr}, {3, "LoginScence", 0, &g_LoginScenceCreator},
     {3, "InstanceChoice", 0, nullptr}, {3, "PathSet", 0, nullptr}, {3, "RankColDes", 0, nullptr},
     {3, "RankList", 0, nullptr}, {3, "Rankwrd", 0, nullptr},
     {4, "PlayerLv00", 1, nullptr}, {4, "PlayerLv10", 1, nullptr}, {4, "PlayerLv20", 1, nullptr},
@@ -88,36 +90,14 @@ const SListEntry kLists[] = {
     {8, "MotionCfg", 1, nullptr}, {8, "MissleTemplate", 1, nullptr},
 };
 
-std::string PlaceholderPath(const char* name) {
-    std::string lower(name);
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return "./settings/" + lower + ".txt";
-}
-
-// Builds the placeholder creators and the start-up registrations once, at program start.
+// Enters the start-up registrations once, at program start.
 struct SClientCfgLists {
-    std::vector<std::unique_ptr<ILogicCfgCreator>> m_Creators;
     std::vector<std::unique_ptr<SLogicCfgAutoReg>> m_Regs;
 
     SClientCfgLists() {
         int order = 0;
-        for (const SListEntry& e : kLists) {
-            ILogicCfgCreator* creator = e.m_Creator;
-            if (!creator) {
-                std::string name(e.m_Name);
-                if (name.compare(0, 8, "PlayerLv") == 0) {
-                    char path[96];
-                    std::snprintf(path, sizeof path, "./settings/player/playerlv/levelup_%c_%c.txt", name[8], name[9]);
-                    m_Creators.emplace_back(new STabConfigCreator(path, {STabInt("id")}));
-                } else if (name == "LoginScence") {
-                    m_Creators.emplace_back(new SLoginScenceCfgCreator());
-                } else {
-                    m_Creators.emplace_back(new STabConfigCreator(PlaceholderPath(e.m_Name).c_str(), {STabInt("id")}));
-                }
-                creator = m_Creators.back().get();
-            }
-            m_Regs.emplace_back(new SLogicCfgAutoReg(e.m_List, order++, e.m_Name, creator, e.m_Flag));
-        }
+        for (const SListEntry& e : kLists)
+            m_Regs.emplace_back(new SLogicCfgAutoReg(e.m_List, order++, e.m_Name, e.m_Creator, e.m_Flag));
     }
 };
 
@@ -135,10 +115,10 @@ void SEnterClientCfgLists() {
     static SClientCfgLists s_Lists;
 }
 
-bool SRegisterClientCfgLists(ILogicCfgMgr* mgr) {
+bool SRegisterClientCfgLists(ILogicCfgMgr* mgr, const SCfgListCreators& creators) {
     if (!mgr) return false;
     for (int32_t list = 1; list <= 8; ++list)
-        if (!SRegisterCfgList(mgr, list)) return false;
+        if (!SRegisterCfgList(mgr, list, creators)) return false;
     return SRegisterNameGenCfgs(mgr) && SRegisterDerivedCfgs(mgr);
 }
 

@@ -72,9 +72,9 @@ private:
 SClientCfgData* SGetClientCfgData();
 void SSetClientCfgData(SClientCfgData* data);
 
-// Registers the client's configuration lists 1 to 8 in order, then the name tables; false at the
-// first failed registration.
-bool SRegisterClientCfgLists(ILogicCfgMgr* mgr);
+// Registers the client's configuration lists 1 to 8 in order with the logic layer's creators,
+// then the name tables; false at the first failed registration.
+bool SRegisterClientCfgLists(ILogicCfgMgr* mgr, const SCfgListCreators& creators);
 // Enters the client's configuration tables in the start-up lists (once; SRegisterCfgList and
 // SGetCfgListNames do it first).
 void SEnterClientCfgLists();

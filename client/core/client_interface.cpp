@@ -197,15 +197,21 @@ bool SClientInterface::ConfigStep()
         GlobalData().ResetStartTables();
     if (SGetLogicCfgMgr())
         return false;
+    if (!m_Links.pCfgCreators) {
+        SClientLogLine("missing part: configuration creators");
+        return false;
+    }
     IScriptEnv* env = SCreateScriptEnv("CfgToolEnv");
     if (!env)
         return false;
     if (Upper().ClientCfgOpen)
         Upper().ClientCfgOpen(env->GetLuaState());
-    ILogicCfgMgr* mgr = SCreateLogicCfgMgr();
+    SCfgLoadHooks hooks;
+    hooks.pLog = &SGetClientLog();
+    hooks.pfnTick = &CfgTickTrampoline;
+    ILogicCfgMgr* mgr = SCreateLogicCfgMgr(hooks);
     SSetLogicCfgMgr(mgr);
-    SSetLogicCfgLoadHooks(&SGetClientLog(), &CfgTickTrampoline, 0);
-    bool ok = mgr && SRegisterClientCfgLists(mgr);
+    bool ok = mgr && SRegisterClientCfgLists(mgr, *m_Links.pCfgCreators);
     if (ok) {
         CallProgress();
         env->DoFile("./scripts/base/znv_logic_cfghook.lua");
@@ -292,8 +298,6 @@ int32_t SClientInterface::UnInit()
         SSetLogicCfgMgr(nullptr);
         mgr->Release();
     }
-    // The hooks hold the client log of this start; a later start installs its own.
-    SSetLogicCfgLoadHooks(nullptr, nullptr, 0);
     // The math object belongs to the caller and may go away once the logic is down.
     if (g_pMathUtility) {
         g_pMathUtility->UnInit();

@@ -16,62 +16,66 @@
 namespace {
 
 std::atomic<ILogicCfgMgr*> g_CfgMgr{nullptr};
-std::atomic<SOutput*> g_CfgLog{nullptr};
-std::atomic<SCfgLoadingTick> g_CfgTick{nullptr};
-std::atomic<int32_t> g_CfgTickArg{0};
 
 thread_local char* t_Scratch = nullptr;
 thread_local size_t t_ScratchSize = 0;
+// The log of the registry whose LoadAll runs on this thread: the configurations it loads report
+// their own failures there.
+thread_local SOutput* t_LoadLog = nullptr;
 
-// The scratch buffer of one LoadAll run.
-class ScratchScope {
+// The scratch buffer and the log of one LoadAll run.
+class LoadScope {
 public:
-    ScratchScope() {
+    explicit LoadScope(SOutput* log) : m_OldLog(t_LoadLog) {
+        t_LoadLog = log;
         m_Buf = new (std::nothrow) char[SLogicCfgMgr::kScratchSize];
         if (m_Buf) {
             t_Scratch = m_Buf;
             t_ScratchSize = SLogicCfgMgr::kScratchSize;
         }
     }
-    ~ScratchScope() {
+    ~LoadScope() {
         if (m_Buf) {
             t_Scratch = nullptr;
             t_ScratchSize = 0;
         }
         delete[] m_Buf;
+        t_LoadLog = m_OldLog;
     }
-    ScratchScope(const ScratchScope&) = delete;
-    ScratchScope& operator=(const ScratchScope&) = delete;
+    LoadScope(const LoadScope&) = delete;
+    LoadScope& operator=(const LoadScope&) = delete;
 
 private:
     char* m_Buf = nullptr;
+    SOutput* m_OldLog = nullptr;
 };
+
+void LogLine(SOutput* log, const char* a, const char* b)
+{
+    if (!log)
+        return;
+    (*log) << a << b;
+    log->EndLine();
+}
 
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Process-wide values
 
-ILogicCfgMgr* SCreateLogicCfgMgr() { return new (std::nothrow) SLogicCfgMgr(); }
+ILogicCfgMgr* SCreateLogicCfgMgr(const SCfgLoadHooks& hooks) { return new (std::nothrow) SLogicCfgMgr(hooks); }
 void SSetLogicCfgMgr(ILogicCfgMgr* mgr) { g_CfgMgr.store(mgr, std::memory_order_release); }
 ILogicCfgMgr* SGetLogicCfgMgr() { return g_CfgMgr.load(std::memory_order_acquire); }
 
-void SSetLogicCfgLoadHooks(SOutput* log, SCfgLoadingTick tick, int32_t tickArg)
-{
-    g_CfgLog.store(log, std::memory_order_release);
-    g_CfgTickArg.store(tickArg, std::memory_order_relaxed);
-    g_CfgTick.store(tick, std::memory_order_release);
-}
-
-SOutput* SGetLogicCfgLog() { return g_CfgLog.load(std::memory_order_acquire); }
-
 void SLogCfgLoadFailed(const char* name)
 {
-    SOutput* log = SGetLogicCfgLog();
-    if (!log || !name || !name[0])
+    if (!name || !name[0])
         return;
-    (*log) << name << " Cfg Load Failed";
-    log->EndLine();
+    SOutput* log = t_LoadLog;
+    if (!log)
+        if (ILogicCfgMgr* mgr = SGetLogicCfgMgr())
+            log = mgr->GetLoadHooks().pLog;
+    LogLine(log, name, " Cfg Load Failed");
 }
 
 char* SGetCfgScratchBuffer(size_t* size)
@@ -410,7 +414,7 @@ ILogicCfgUpdater* SLogicCfgMgr::NewUpdater(int32_t withPakList)
 
 bool SLogicCfgMgr::LoadAll()
 {
-    ScratchScope scratch;
+    LoadScope scope(m_Hooks.pLog);
     uint32_t noted = SGetMilliSecondes();
     if (m_LoadOrder.empty())
         return true;
@@ -445,8 +449,8 @@ bool SLogicCfgMgr::LoadAll()
         writer->Release();
         const uint32_t now = SGetMilliSecondes();
         if (now - noted > kTickPeriodMs) {
-            if (SCfgLoadingTick tick = g_CfgTick.load(std::memory_order_acquire))
-                tick(g_CfgTickArg.load(std::memory_order_relaxed));
+            if (m_Hooks.pfnTick)
+                m_Hooks.pfnTick(m_Hooks.tickArg);
             noted = SGetMilliSecondes();
         }
     }
@@ -506,19 +510,6 @@ struct RegEntry {
     int32_t m_Flag;
 };
 
-// Filled by static objects of other libraries: built on first use, whatever their order.
-std::map<std::string, ILogicCfgCreator*>& CreatorOverrides()
-{
-    static std::map<std::string, ILogicCfgCreator*> s_Overrides;
-    return s_Overrides;
-}
-
-std::map<int32_t, SCfgListRegistrar>& ListRegistrars()
-{
-    static std::map<int32_t, SCfgListRegistrar> s_Registrars;
-    return s_Registrars;
-}
-
 // Built on first use, so static registrations of any translation unit find it constructed.
 
 std::vector<RegEntry>& RegEntries()
@@ -546,44 +537,43 @@ SLogicCfgAutoReg::SLogicCfgAutoReg(int32_t list, int32_t order, const char* name
     RegEntries().push_back(RegEntry{list, order, name, creator, flag});
 }
 
-bool SRegisterCfgList(ILogicCfgMgr* mgr, int32_t list)
+ILogicCfgCreator* SCfgListCreators::Find(const char* name, ILogicCfgCreator* own) const
+{
+    const auto it = name ? m_Creators.find(name) : m_Creators.end();
+    return it != m_Creators.end() && it->second ? it->second : own;
+}
+
+bool SRegisterCfgList(ILogicCfgMgr* mgr, int32_t list, const SCfgListCreators& creators)
 {
     if (!mgr)
         return false;
     SEnterClientCfgLists();
-    for (const RegEntry* e : ListEntries(list)) {
-        const auto over = e->m_Name ? CreatorOverrides().find(e->m_Name) : CreatorOverrides().end();
-        ILogicCfgCreator* creator = over != CreatorOverrides().end() ? over->second : e->m_Creator;
-        if (!mgr->RegisterCfg(e->m_Name, creator, e->m_Flag))
+    // A name listed without its creator would only fail to load later, under no name of its own.
+    auto reg = [&](const char* name, ILogicCfgCreator* creator, int32_t flag) {
+        if (!creator) {
+            LogLine(mgr->GetLoadHooks().pLog, "missing part: ", name ? name : "");
             return false;
-    }
-    const auto registrar = ListRegistrars().find(list);
-    return registrar == ListRegistrars().end() || registrar->second(mgr);
+        }
+        return mgr->RegisterCfg(name, creator, flag);
+    };
+    for (const RegEntry* e : ListEntries(list))
+        if (!reg(e->m_Name, creators.Find(e->m_Name, e->m_Creator), e->m_Flag))
+            return false;
+    for (const SCfgListEntry& e : creators.m_Entries)
+        if (e.list == list && !reg(e.pName, e.pCreator, e.flag))
+            return false;
+    const auto registrar = creators.m_Registrars.find(list);
+    return registrar == creators.m_Registrars.end() || (registrar->second && registrar->second(mgr));
 }
 
-void SSetCfgListRegistrar(int32_t list, SCfgListRegistrar registrar)
-{
-    if (registrar)
-        ListRegistrars()[list] = registrar;
-    else
-        ListRegistrars().erase(list);
-}
-
-void SSetCfgListCreator(const char* name, ILogicCfgCreator* creator)
-{
-    if (!name)
-        return;
-    if (creator)
-        CreatorOverrides()[name] = creator;
-    else
-        CreatorOverrides().erase(name);
-}
-
-std::vector<std::string> SGetCfgListNames(int32_t list)
+std::vector<std::string> SGetCfgListNames(int32_t list, const SCfgListCreators& creators)
 {
     SEnterClientCfgLists();
     std::vector<std::string> names;
     for (const RegEntry* e : ListEntries(list))
         names.emplace_back(e->m_Name ? e->m_Name : "");
+    for (const SCfgListEntry& e : creators.m_Entries)
+        if (e.list == list)
+            names.emplace_back(e.pName ? e.pName : "");
     return names;
 }

@@ -71,6 +71,15 @@ protected:
     ~ILogicCfgWriter() = default;
 };
 
+// What LoadAll reports to: the log for the failure lines and the loading tick, called every
+// 500 ms with its argument. Null entries report nothing. The registry keeps its own copy.
+typedef int (*SCfgLoadingTick)(int32_t arg);
+struct SCfgLoadHooks {
+    SOutput* pLog = nullptr;
+    SCfgLoadingTick pfnTick = nullptr;
+    int32_t tickArg = 0;
+};
+
 class ILogicCfgMgr : public IZenvor {
 public:
     // False for a null name or one already registered. The creator is not owned.
@@ -89,6 +98,8 @@ public:
     virtual void AddAutoDelCfg(ILogicCfg* cfg) = 0;
     virtual void AddAutoDelCreator(ILogicCfgCreator* creator) = 0;
     virtual ILogicCfgCreator* GetCreator(const char* name) = 0;
+    // The hooks the registry was made with.
+    virtual const SCfgLoadHooks& GetLoadHooks() const = 0;
 
 protected:
     ~ILogicCfgMgr() = default;
@@ -155,7 +166,7 @@ class SLogicCfgMgr final : public ILogicCfgMgr {
 public:
     enum { kScratchSize = 4194304, kTickPeriodMs = 500 };
 
-    SLogicCfgMgr() = default;
+    explicit SLogicCfgMgr(const SCfgLoadHooks& hooks) : m_Hooks(hooks) {}
     int AddRef() override;
     // The last one runs UnloadAll and destroys the registry.
     int Release() override;
@@ -172,6 +183,7 @@ public:
     void AddAutoDelCfg(ILogicCfg* cfg) override;
     void AddAutoDelCreator(ILogicCfgCreator* creator) override;
     ILogicCfgCreator* GetCreator(const char* name) override;
+    const SCfgLoadHooks& GetLoadHooks() const override { return m_Hooks; }
 
     // The registered names in load order.
     const std::vector<std::string>& GetLoadOrder() const { return m_LoadOrder; }
@@ -182,24 +194,21 @@ private:
     ~SLogicCfgMgr();
 
     std::atomic<int32_t> m_Ref{1};
+    const SCfgLoadHooks m_Hooks;
     std::vector<std::string> m_LoadOrder;
     std::map<std::string, std::shared_ptr<SLogicCfgItem>> m_Items;
     std::vector<ILogicCfg*> m_AutoDelCfgs;
     std::vector<ILogicCfgCreator*> m_AutoDelCreators;
 };
 
-// A new registry holding one reference.
-ILogicCfgMgr* SCreateLogicCfgMgr();
+// A new registry holding one reference, reporting its loads to the hooks.
+ILogicCfgMgr* SCreateLogicCfgMgr(const SCfgLoadHooks& hooks = SCfgLoadHooks());
 // The process-wide registry, set once by the client's configuration step (tests set their own).
 void SSetLogicCfgMgr(ILogicCfgMgr* mgr);
 ILogicCfgMgr* SGetLogicCfgMgr();
 
-// What LoadAll reports to: the client log for the failure line, and the loading tick called
-// every 500 ms with its argument. The client interface sets both at start-up; null disables.
-typedef int (*SCfgLoadingTick)(int32_t arg);
-void SSetLogicCfgLoadHooks(SOutput* log, SCfgLoadingTick tick, int32_t tickArg);
-SOutput* SGetLogicCfgLog();
-// Writes "<name> Cfg Load Failed" as one line to the client log, when there is one.
+// Writes "<name> Cfg Load Failed" as one line to the log of the registry whose LoadAll runs on
+// this thread, else to the process-wide registry's log, when there is one.
 void SLogCfgLoadFailed(const char* name);
 
 // The scratch buffer that LoadAll provides to the configurations it loads, on the thread that
@@ -235,7 +244,8 @@ size_t GetMemUsed();
 // Start-up registration lists. A module declares its creator once as a static object and adds a
 // static SLogicCfgAutoReg beside it; the client's configuration step then registers each list
 // in order with SRegisterCfgList. Entries of one list register in ascending `order` (ties in the
-// order their objects were built).
+// order their objects were built). An entry listed without a creator takes its creator from the
+// table of creators that the layer above hands to SRegisterCfgList.
 //
 //   static STabConfigCreatorT<SChatImageSet> s_ChatFace("./settings/chat/chatface.txt",
 //       {STabInt("id"), STabStr("image", 64)});
@@ -246,20 +256,38 @@ class SLogicCfgAutoReg {
 public:
     SLogicCfgAutoReg(int32_t list, int32_t order, const char* name, ILogicCfgCreator* creator, int32_t flag);
 };
-// Registers every entry of the list with the registry; false at the first failed registration
-// (the entries after it are not registered).
-bool SRegisterCfgList(ILogicCfgMgr* mgr, int32_t list);
-// The names of a list in registration order (for checks and tools).
-std::vector<std::string> SGetCfgListNames(int32_t list);
-// Makes SRegisterCfgList register the named list entry with this creator instead of its own:
-// a layer above the core supplies the real table of an entry the core lists without one. Null
-// restores the entry's own creator. The creator must outlive every registration.
-void SSetCfgListCreator(const char* name, ILogicCfgCreator* creator);
-// Makes SRegisterCfgList run the function after the entries of the list: a layer above the core
-// registers families of numbered tables there (the per-map tables). A false answer fails the list.
-// Null removes it.
+
+// Registers the families of numbered tables that follow a list (the per-map tables); false
+// fails the list.
 typedef bool (*SCfgListRegistrar)(ILogicCfgMgr* mgr);
-void SSetCfgListRegistrar(int32_t list, SCfgListRegistrar registrar);
+
+// One entry that a layer above adds to the end of a list under a name of its own.
+struct SCfgListEntry {
+    int32_t list = 0;
+    const char* pName = nullptr;
+    ILogicCfgCreator* pCreator = nullptr;
+    int32_t flag = 0;
+};
+
+// The configuration creators a layer above the core supplies to the start-up lists: the real
+// creator of each entry the core lists by name (it replaces the entry's own), the entries it adds,
+// and the registrars run after a list. The creators are not owned and outlive every registration.
+struct SCfgListCreators {
+    std::map<std::string, ILogicCfgCreator*> m_Creators;
+    std::vector<SCfgListEntry> m_Entries;
+    std::map<int32_t, SCfgListRegistrar> m_Registrars;
+
+    // The creator a list entry of that name registers with: the table's, else its own.
+    ILogicCfgCreator* Find(const char* name, ILogicCfgCreator* own) const;
+};
+
+// Registers every entry of the list with the registry, then the table's entries of the list and
+// its registrar. False at the first failed registration (the entries after it are not
+// registered); an entry with no creator fails it, logging "missing part: <name>" to the
+// registry's log.
+bool SRegisterCfgList(ILogicCfgMgr* mgr, int32_t list, const SCfgListCreators& creators);
+// The names of a list with the table's entries, in registration order (for checks and tools).
+std::vector<std::string> SGetCfgListNames(int32_t list, const SCfgListCreators& creators);
 
 // Shared bodies of the typed helpers that tab tables and INI objects publish to scripts.
 

@@ -28,6 +28,7 @@ class IItemViewHost;
 class IItemListOwner;
 class ISocialPartOwner;
 class SLoginHost;
+struct SCfgListCreators;
 
 // Constructs the modules of a world, sets its typed pointers, registers the modules with it and
 // installs the links between them; the result owns the modules.
@@ -48,6 +49,9 @@ struct SLogicWorldLinks {
     SClientLogicModulesCreator pfnCreateModules = nullptr;  // "logic modules"
     const SClientUpperHooks* pUpper = nullptr;              // "bindings"
     const SLogicGlobalData* pGlobalData = nullptr;          // "global data"
+    // The modules' configuration creators: the configuration step registers the start-up lists
+    // with them before the first world exists.
+    const SCfgListCreators* pCfgCreators = nullptr;         // "configuration creators"
     ISkillNpcLink* pSkillNpc = nullptr;                     // "skill npc link"
     ISkillCombatLink* pSkillCombat = nullptr;               // "skill combat link"
     IMissleMapLink* pMissleMap = nullptr;                   // "missle map link"
@@ -73,7 +77,7 @@ struct SLogicWorldLinks {
 
 // The name of the first link the table lacks, or null when it is complete.
 const char* SFindMissingLogicLink(const SLogicWorldLinks& links);
-// The same for the links between the modules alone (what SLinkLogicModules hands out).
+// The same for the links between the modules alone.
 const char* SFindMissingModuleLink(const SLogicWorldLinks& links);
 
 // A module reached a link that nobody installed: a wiring fault, never a run-time state. Logs

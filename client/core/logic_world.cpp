@@ -46,6 +46,7 @@ const char* SFindMissingLogicLink(const SLogicWorldLinks& links) {
     if (!links.pfnCreateModules) return "logic modules";
     if (!links.pUpper) return "bindings";
     if (!links.pGlobalData) return "global data";
+    if (!links.pCfgCreators) return "configuration creators";
     return SFindMissingModuleLink(links);
 }
 

@@ -45,8 +45,6 @@ SClientWiring SProgramWiring(bool headless)
     SFillLogicWorldLinks(logic);
     logic.pUpper = SBindingUpperHooks();
     logic.pfnClientReport = &SClientReportUpload;
-    // The modules' tables are read before the first world exists (the UI's configuration step).
-    SLinkLogicModules(logic);
     // The UI manager runs its scripts through the toolkit's script module of the bindings layer.
     wiring.ui = SUIBindingLinks();
     return wiring;

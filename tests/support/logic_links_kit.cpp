@@ -11,7 +11,6 @@ const SLogicWorldLinks& LogicWorldLinks()
         SLogicWorldLinks links;
         SFillLogicWorldLinks(links);
         links.pUpper = SBindingUpperHooks();
-        SLinkLogicModules(links);
         return links;
     }();
     return s_Links;

@@ -10,12 +10,11 @@
 int main(int argc, char** argv) {
     // The engine classes the written files name, creatable as the client's wiring makes them.
     SRegisterSkeletalClasses();
-    // The logic layer's tables, as the client's wiring puts them in.
+    // The logic layer's tables, through the table the client's wiring fills.
     SLogicWorldLinks links;
     SFillLogicWorldLinks(links);
-    SLinkLogicModules(links);
     if ((argc == 4 || argc == 5) && std::string(argv[1]) == "--local-run") {
-        if (!SWriteSampleLocalRun(argv[2], argv[3], argc == 5 ? argv[4] : nullptr)) {
+        if (!SWriteSampleLocalRun(argv[2], argv[3], *links.pCfgCreators, argc == 5 ? argv[4] : nullptr)) {
             std::fprintf(stderr, "make-sample-data: cannot write the local run folder\n");
             return 1;
         }
@@ -25,7 +24,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: make-sample-data ROOT | make-sample-data --local-run DIR BASE_URL [GAME_HOST:PORT]\n");
         return 2;
     }
-    if (!SWriteSampleDataRoot(argv[1])) {
+    if (!SWriteSampleDataRoot(argv[1], *links.pCfgCreators)) {
         std::fprintf(stderr, "make-sample-data: cannot write the data root\n");
         return 1;
     }

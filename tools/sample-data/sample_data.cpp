@@ -584,19 +584,18 @@ std::string CrcText(const std::string& s) { return std::to_string(SToCrc32(s.dat
 
 bool SWriteSampleSessionData(const char* root) { return root && *root && WriteSessionData(root); }
 
-bool SWriteSampleDataRoot(const char* rootArg) {
+bool SWriteSampleDataRoot(const char* rootArg, const SCfgListCreators& creators) {
     if (!rootArg || !*rootArg) return false;
     const std::string root(rootArg);
     if (!MakeDirs(root)) return false;
     bool ok = true;
 
-    // Every table of the client's registration lists, as its creator declares it (the caller
-    // puts the logic layer's creators in first, as the program's wiring does).
+    // Every table of the client's registration lists, as its creator declares it.
     ILogicCfgMgr* mgr = SCreateLogicCfgMgr();
     if (!mgr) return false;
     for (int32_t list = 1; list <= 8; ++list) {
-        SRegisterCfgList(mgr, list);
-        for (const std::string& name : SGetCfgListNames(list)) {
+        SRegisterCfgList(mgr, list, creators);
+        for (const std::string& name : SGetCfgListNames(list, creators)) {
             ILogicCfgCreator* c = mgr->GetCreator(name.c_str());
             if (auto* tab = dynamic_cast<STabConfigCreator*>(c)) {
                 // A profession's series row must name series value 0.
@@ -704,7 +703,8 @@ bool SWriteSampleWorldRoot(const char* rootArg, std::string* error)
     return ok;
 }
 
-bool SWriteSampleLocalRun(const char* dirArg, const char* baseUrlArg, const char* gameServer)
+bool SWriteSampleLocalRun(const char* dirArg, const char* baseUrlArg, const SCfgListCreators& creators,
+                          const char* gameServer)
 {
     if (!dirArg || !*dirArg || !baseUrlArg || !*baseUrlArg) return false;
     const std::string dir(dirArg);
@@ -715,7 +715,7 @@ bool SWriteSampleLocalRun(const char* dirArg, const char* baseUrlArg, const char
     // The bundle's data pack: a sample data root whose dumps go to the local server.
     const std::string stage = dir + "/stage";
     RemoveTree(stage);
-    bool ok = SWriteSampleDataRoot(stage.c_str());
+    bool ok = SWriteSampleDataRoot(stage.c_str(), creators);
     std::string worldError;
     if (ok && !SWriteSampleWorldRoot(stage.c_str(), &worldError)) {
         std::fprintf(stderr, "make-sample-data: the sample world: %s\n", worldError.c_str());

@@ -8,8 +8,11 @@
 #include <cstdint>
 #include <string>
 
-// False when a file cannot be written. The root folder is created when missing.
-bool SWriteSampleDataRoot(const char* root);
+struct SCfgListCreators;
+
+// False when a file cannot be written. The root folder is created when missing. The tables are
+// those of the start-up lists with the logic layer's configuration creators (its links table's).
+bool SWriteSampleDataRoot(const char* root, const SCfgListCreators& creators);
 
 // What the play session's scenario needs of a data root that SWriteSampleDataRoot wrote: the
 // fight on the meadow, the fighters' and the Guide's character templates, the shop, the skill's
@@ -49,4 +52,5 @@ uint32_t SSampleUiSecondLogoColour();
 //   data/    empty: the first run fills it
 // With gameServer ("host:port"), the server list names that game server (area "Local", server
 // "Local world"). False when a file cannot be written.
-bool SWriteSampleLocalRun(const char* dir, const char* baseUrl, const char* gameServer = nullptr);
+bool SWriteSampleLocalRun(const char* dir, const char* baseUrl, const SCfgListCreators& creators,
+                          const char* gameServer = nullptr);

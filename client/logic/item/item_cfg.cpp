@@ -318,7 +318,7 @@ const char* SGetGemTipImage(const SItemTemplateId& id)
     return gems ? gems->GetGemTipImage(id) : "";
 }
 
-void SInstallItemCfgCreators()
+void SFillItemCfgCreators(SCfgListCreators& table)
 {
     static SItemCfgCreator s_ItemCfg;
     static SArmorsetCfgCreator s_Armorset;
@@ -329,13 +329,13 @@ void SInstallItemCfgCreators()
     static SBagSpaceCostCfgCreator s_BagSpaceCost;
     static SResourceCfgCreator s_Resource;
     static SGemTemplateCfgCreator s_Gems;
-    SSetCfgListCreator("ItemCfg", &s_ItemCfg);
-    SSetCfgListCreator("armorset", &s_Armorset);
-    SSetCfgListCreator("ItemInlay", &s_Inlay);
-    SSetCfgListCreator("ItemAppendCfg", &s_AppendCfg);
-    SSetCfgListCreator("ItemAppendAttr", &s_AppendAttr);
-    SSetCfgListCreator("ItemAttrType", &s_AttrType);
-    SSetCfgListCreator("BagSpaceCost", &s_BagSpaceCost);
-    SSetCfgListCreator("ResourceCfg", &s_Resource);
-    SSetCfgListCreator("SGemTemplateCfg", &s_Gems);
+    table.m_Creators["ItemCfg"] = &s_ItemCfg;
+    table.m_Creators["armorset"] = &s_Armorset;
+    table.m_Creators["ItemInlay"] = &s_Inlay;
+    table.m_Creators["ItemAppendCfg"] = &s_AppendCfg;
+    table.m_Creators["ItemAppendAttr"] = &s_AppendAttr;
+    table.m_Creators["ItemAttrType"] = &s_AttrType;
+    table.m_Creators["BagSpaceCost"] = &s_BagSpaceCost;
+    table.m_Creators["ResourceCfg"] = &s_Resource;
+    table.m_Creators["SGemTemplateCfg"] = &s_Gems;
 }

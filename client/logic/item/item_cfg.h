@@ -261,5 +261,5 @@ SGemTemplateCfg* SGetGemTemplateTable();
 const SGemAttr& SGetGemAttr(const SItemTemplateId& id);
 const char* SGetGemTipImage(const SItemTemplateId& id);
 
-// Installs the creators of these tables in place of the client's placeholders (once).
-void SInstallItemCfgCreators();
+// Puts the creators of these tables in the logic layer's configuration creators.
+void SFillItemCfgCreators(SCfgListCreators& table);

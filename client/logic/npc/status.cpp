@@ -91,14 +91,10 @@ SStatusTemplateSetCreator::SStatusTemplateSetCreator() : STabConfigCreator("./se
     }
 }
 
-void SInstallStatusCfgCreator()
+void SFillStatusCfgCreator(SCfgListCreators& table)
 {
     static SStatusTemplateSetCreator s_Creator;
-    static bool s_Installed = false;
-    if (s_Installed)
-        return;
-    s_Installed = true;
-    SSetCfgListCreator("NpcStatus", &s_Creator);
+    table.m_Creators["NpcStatus"] = &s_Creator;
 }
 
 const STabConfigHelper* SGetStatusTemplateTable()

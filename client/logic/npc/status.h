@@ -71,8 +71,8 @@ public:
     SStatusTemplateSetCreator();
 };
 
-// Hands the status table's creator to the configuration list under "NpcStatus" (once).
-void SInstallStatusCfgCreator();
+// Puts the status table's creator in the configuration creators under "NpcStatus".
+void SFillStatusCfgCreator(SCfgListCreators& table);
 // The loaded status table; null when it is not loaded.
 const STabConfigHelper* SGetStatusTemplateTable();
 int32_t SGetStatusTemplateCount();

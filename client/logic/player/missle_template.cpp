@@ -7,13 +7,6 @@
 
 #include "client/core/client_cfg_data.h"
 
-namespace {
-
-SMissleMoveLineFinder g_MoveLineFinder = nullptr;
-
-}  // namespace
-
-void SSetMissleMoveLineFinder(SMissleMoveLineFinder finder) { g_MoveLineFinder = finder; }
 
 int32_t SParseMissleChgAngles(const char* text, int32_t (&angles)[SMissleTemplateLookup::MAX_CHG_ANGLES])
 {
@@ -38,6 +31,12 @@ int32_t SParseMissleChgAngles(const char* text, int32_t (&angles)[SMissleTemplat
     return count;
 }
 
+SMissleTemplateSet::SMissleTemplateSet(const STabConfigCreator& creator) : STabConfigHelper(creator)
+{
+    if (const auto* own = dynamic_cast<const SMissleTemplateSetCreator*>(&creator))
+        m_MoveLineFinder = own->GetMoveLineFinder();
+}
+
 bool SMissleTemplateSet::Load(ILogicCfg* earlier)
 {
     if (!STabConfigHelper::Load(earlier))
@@ -52,8 +51,8 @@ void SMissleTemplateSet::BuildLookups()
     for (int32_t row = 0; row < GetRowNum(); ++row) {
         SMissleTemplateLookup& l = m_Lookups[static_cast<size_t>(row)];
         const char* line = GetStr(row, MISSLET_COM_MOVELINE);
-        if (g_MoveLineFinder && line && *line)
-            l.m_MoveLine = g_MoveLineFinder(line);
+        if (m_MoveLineFinder && line && *line)
+            l.m_MoveLine = m_MoveLineFinder(line);
         l.m_ChgAngleCount = SParseMissleChgAngles(GetStr(row, MISSLET_COLIDE_CHGANGLE), l.m_ChgAngles);
         // "0", the table's blank, turns nothing: no list.
         bool turns = false;
@@ -69,7 +68,7 @@ const SMissleTemplateLookup* SMissleTemplateSet::GetLookup(int32_t row) const
     return row >= 0 && static_cast<size_t>(row) < m_Lookups.size() ? &m_Lookups[static_cast<size_t>(row)] : nullptr;
 }
 
-SMissleTemplateSetCreator::SMissleTemplateSetCreator()
+SMissleTemplateSetCreator::SMissleTemplateSetCreator(SMissleMoveLineFinder finder)
     : STabConfigCreatorT<SMissleTemplateSet>(
           "./settings/skill/missletemplate.txt",
           {
@@ -150,7 +149,8 @@ SMissleTemplateSetCreator::SMissleTemplateSetCreator()
               STabInt("missle_exchg_enable"),
               STabInt("missle_follow_rechginterval"),
               STabInt("missle_follow_chgangle_limit")
-          })
+          }),
+      m_MoveLineFinder(finder)
 {}
 
 SMissleTemplateSet* SGetMissleTemplateTable()
@@ -173,14 +173,4 @@ const SMissleTemplateLookup* SGetMissleTemplateLookup(int32_t id)
 {
     const SMissleTemplateSet* t = SGetMissleTemplateTable();
     return t && id >= 1 ? t->GetLookup(id - 1) : nullptr;
-}
-
-void SInstallMissleTemplateCreator()
-{
-    static bool installed = false;
-    if (installed)
-        return;
-    installed = true;
-    static SMissleTemplateSetCreator s_Creator;
-    SSetCfgListCreator("MissleTemplate", &s_Creator);
 }

@@ -100,9 +100,8 @@ struct SMissleTemplateLookup {
 };
 
 // The move-line index of a name, -1 when unknown. The motion data sit above this table, so the
-// logic world installs the finder; without one no row has a move line.
+// logic world hands the finder to the table's creator; without one no row has a move line.
 using SMissleMoveLineFinder = int32_t (*)(const char* name);
-void SSetMissleMoveLineFinder(SMissleMoveLineFinder finder);
 
 // Reads up to five whole degrees separated by ',', ';', '|' or blanks into logic angles; the
 // count read. Reading stops at the first entry that is not a number (the ones before it stay).
@@ -111,21 +110,26 @@ int32_t SParseMissleChgAngles(const char* text, int32_t (&angles)[SMissleTemplat
 // The loaded table ("MissleTemplate"). Main thread only.
 class SMissleTemplateSet : public STabConfigHelper {
 public:
-    explicit SMissleTemplateSet(const STabConfigCreator& creator) : STabConfigHelper(creator) {}
+    explicit SMissleTemplateSet(const STabConfigCreator& creator);
     // Loads the rows, then resolves every row's lookup.
     bool Load(ILogicCfg* earlier) override;
     // Null outside the rows.
     const SMissleTemplateLookup* GetLookup(int32_t row) const;
-    // Resolves the lookups of all rows again (the move lines through the installed finder).
+    // Resolves the lookups of all rows again (the move lines through the creator's finder).
     void BuildLookups();
 
 private:
+    SMissleMoveLineFinder m_MoveLineFinder = nullptr;
     std::vector<SMissleTemplateLookup> m_Lookups;
 };
 
 class SMissleTemplateSetCreator : public STabConfigCreatorT<SMissleTemplateSet> {
 public:
-    SMissleTemplateSetCreator();
+    explicit SMissleTemplateSetCreator(SMissleMoveLineFinder finder = nullptr);
+    SMissleMoveLineFinder GetMoveLineFinder() const { return m_MoveLineFinder; }
+
+private:
+    SMissleMoveLineFinder m_MoveLineFinder;
 };
 
 // The loaded table, or null.
@@ -135,5 +139,3 @@ SMissleTemplateSet* SGetMissleTemplateTable();
 STabConfigQueryer SGetMissleTemplateRow(int32_t id);
 // The lookup of template id; null for an id without a row.
 const SMissleTemplateLookup* SGetMissleTemplateLookup(int32_t id);
-// Registers the table's creator under "MissleTemplate" once.
-void SInstallMissleTemplateCreator();

@@ -130,12 +130,8 @@ SPlayerFaceSetCreator::SPlayerFaceSetCreator()
 {
 }
 
-void SInstallPlayerCfgCreators()
+void SFillPlayerCfgCreators(SCfgListCreators& table)
 {
-    static bool installed = false;
-    if (installed)
-        return;
-    installed = true;
     static SPlayerCfgCreator s_Cfg;
     static SPlayerLvCreator s_Lv0(0), s_Lv1(1), s_Lv2(2), s_Lv3(3);
     SPlayerLvCreator* const lv[4] = {&s_Lv0, &s_Lv1, &s_Lv2, &s_Lv3};
@@ -143,16 +139,16 @@ void SInstallPlayerCfgCreators()
     static SFatigueRecoveryCreator s_FatigueRecovery;
     static SFatigueConsumeIbCreator s_FatigueConsumeIb;
     static SPlayerFaceSetCreator s_Face;
-    SSetCfgListCreator("PlayerCfg", &s_Cfg);
+    table.m_Creators["PlayerCfg"] = &s_Cfg;
     char name[16];
     for (int32_t p = 0; p < 4; ++p) {
         std::snprintf(name, sizeof name, "PlayerLv%d%d", p, 0);
-        SSetCfgListCreator(name, lv[p]);
+        table.m_Creators[name] = lv[p];
     }
-    SSetCfgListCreator("FatigueLevelValue", &s_FatigueLevel);
-    SSetCfgListCreator("FatigueRecoveryTime", &s_FatigueRecovery);
-    SSetCfgListCreator("FatigueConsumeIb", &s_FatigueConsumeIb);
-    SSetCfgListCreator("PlayerFace", &s_Face);
+    table.m_Creators["FatigueLevelValue"] = &s_FatigueLevel;
+    table.m_Creators["FatigueRecoveryTime"] = &s_FatigueRecovery;
+    table.m_Creators["FatigueConsumeIb"] = &s_FatigueConsumeIb;
+    table.m_Creators["PlayerFace"] = &s_Face;
 }
 
 SPlayerCfg* SGetPlayerCfgIni() { return SGetCfgAs<SPlayerCfg>("PlayerCfg"); }

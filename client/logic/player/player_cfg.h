@@ -112,10 +112,9 @@ public:
     SPlayerFaceSetCreator();
 };
 
-// Hands the player tables' creators to the start-up registration lists (once; later calls do
-// nothing). The level tables keep the list's profession order, so a failed registration leaves the
-// later professions unregistered.
-void SInstallPlayerCfgCreators();
+// Puts the player tables' creators in the configuration creators (the level tables under
+// "PlayerLv00" to "PlayerLv30").
+void SFillPlayerCfgCreators(SCfgListCreators& table);
 
 // The loaded tables, or null. The level table exists for professions 0..3 and sub-table 0 only.
 SPlayerCfg* SGetPlayerCfgIni();

@@ -281,27 +281,23 @@ SCameraCombatCfgCreator::SCameraCombatCfgCreator()
     }
 }
 
-void SInstallSkillCfgCreators()
+void SFillSkillCfgCreators(SCfgListCreators& table)
 {
-    static bool installed = false;
-    if (installed)
-        return;
-    installed = true;
     static SSkillTemplateSetCreator s_Template;
     static SMainSeriesRelationSetCreator s_Main;
     static SProfMainSeriesRelationSetCreator s_Prof;
     static SSkillLvRtCfgCreator s_LvRt;
     static SSkillEnhanceSetCreator s_Enhance;
-    SSetCfgListCreator("SkillTemplate", &s_Template);
-    SSetCfgListCreator("MainSkill", &s_Main);
-    SSetCfgListCreator("ProfSeriesSkill", &s_Prof);
-    SSetCfgListCreator("SkillRtCfg", &s_LvRt);
-    SSetCfgListCreator("SkillEnhance", &s_Enhance);
+    table.m_Creators["SkillTemplate"] = &s_Template;
+    table.m_Creators["MainSkill"] = &s_Main;
+    table.m_Creators["ProfSeriesSkill"] = &s_Prof;
+    table.m_Creators["SkillRtCfg"] = &s_LvRt;
+    table.m_Creators["SkillEnhance"] = &s_Enhance;
     static SAudioCfgCreator s_Audio;
     static SCameraCombatCfgCreator s_CombatCamera;
-    SSetCfgListCreator("AudioCfg", &s_Audio);
-    SSetCfgListCreator("CombatCameraCtrl", &s_CombatCamera);
-    SSetCfgListRegistrar(5, &SRegisterSkillNumericCfgs);
+    table.m_Creators["AudioCfg"] = &s_Audio;
+    table.m_Creators["CombatCameraCtrl"] = &s_CombatCamera;
+    table.m_Registrars[5] = &SRegisterSkillNumericCfgs;
 }
 
 SMainSeriesRelationSet* SGetMainSeriesTable()

@@ -137,7 +137,9 @@ public:
     SCameraCombatCfgCreator();
 };
 
-void SInstallSkillCfgCreators();
+// Puts the skill, audio and combat camera tables' creators in the configuration creators, and
+// the numbered skill tables after list 5.
+void SFillSkillCfgCreators(SCfgListCreators& table);
 // Registers "SkillNumeric_%d" for each existing "./settings/skill/numeric_%d.txt"; false at the
 // first failed registration.
 bool SRegisterSkillNumericCfgs(ILogicCfgMgr* mgr);

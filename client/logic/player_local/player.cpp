@@ -29,6 +29,7 @@
 #include "client/logic/player/player_ctr_mgr.h"
 #include "client/logic/player/skill_list.h"
 #include "client/logic/player/push_token.h"
+#include "client/logic/social_player/player_league.h"
 #include "system/time.h"
 
 namespace {
@@ -49,11 +50,7 @@ const char* AttrEvent(int32_t kind)
     }
 }
 
-SPlayerChatSyncFn g_ChatSync = nullptr;
-
 }  // namespace
-
-void SSetPlayerChatSync(SPlayerChatSyncFn fn) { g_ChatSync = fn; }
 
 SMtFLArray<SPlayer>& SGetPlayerPool()
 {
@@ -525,8 +522,8 @@ void SPlayer::OnSyncInfo(const SRecordValues& v)
     SetAttr(PLAYER_ATTR_BIND_IB, v.U("bound ib"));
     SetAttr(PLAYER_ATTR_IB, v.U("ib"));
     m_CreateTime = v.U("created");
-    if (g_ChatSync)
-        g_ChatSync(v.I("chat"));
+    if (const auto sync = SGetLogicHooks(&SLogicWorldLinks::pLeagueHooks).SyncChatChannels)
+        sync(v.I("chat"));
 }
 
 void SPlayer::OnExpChged(const SRecordValues& v)

@@ -306,11 +306,6 @@ private:
     std::vector<SCWGift> m_WorldGifts;
 };
 
-// What the info sync hands to the chat module: its value from the message; the chat module then
-// rebuilds its channel list. Installed by the logic modules' set; null for none.
-typedef void (*SPlayerChatSyncFn)(int32_t value);
-void SSetPlayerChatSync(SPlayerChatSyncFn fn);
-
 // The player pool: one element, made on first use.
 SMtFLArray<SPlayer>& SGetPlayerPool();
 // The one valid player of the pool, else null.

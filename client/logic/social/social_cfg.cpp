@@ -72,14 +72,14 @@ SSignupRuleSetCreator::SSignupRuleSetCreator() : STabConfigCreatorT<SSignupRuleS
     }
 }
 
-void SInstallSocialCfgCreators()
+void SFillSocialCfgCreators(SCfgListCreators& table)
 {
     static SLoginRewardCfgCreator s_LoginReward;
     static STargetRewardCfgCreator s_TargetReward;
     static SVIPCfgCreator s_Vip;
     static SAssistantCfgCreator s_Assistant;
-    SSetCfgListCreator("TaskLoginReward", &s_LoginReward);
-    SSetCfgListCreator("TaskTargetReward", &s_TargetReward);
-    SSetCfgListCreator("vipcfg", &s_Vip);
-    SSetCfgListCreator("AssistantCfg", &s_Assistant);
+    table.m_Creators["TaskLoginReward"] = &s_LoginReward;
+    table.m_Creators["TaskTargetReward"] = &s_TargetReward;
+    table.m_Creators["vipcfg"] = &s_Vip;
+    table.m_Creators["AssistantCfg"] = &s_Assistant;
 }

@@ -53,6 +53,6 @@ public:
     SSignupRuleSetCreator();
 };
 
-// Puts the login reward, target reward, VIP and assistant tables in place of the placeholders
-// the core lists under "TaskLoginReward", "TaskTargetReward", "vipcfg" and "AssistantCfg".
-void SInstallSocialCfgCreators();
+// Puts the login reward, target reward, VIP and assistant tables' creators in the configuration
+// creators under "TaskLoginReward", "TaskTargetReward", "vipcfg" and "AssistantCfg".
+void SFillSocialCfgCreators(SCfgListCreators& table);

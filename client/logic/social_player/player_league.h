@@ -17,6 +17,9 @@ struct SPlayerLeagueHooks {
     // The league chat channel comes and goes with the membership.
     void (*AddChannel)(uint32_t channel) = nullptr;
     void (*RmvChannel)(uint32_t channel) = nullptr;
+    // The player's info sync hands the chat module its value; the chat module then rebuilds its
+    // channel list.
+    void (*SyncChatChannels)(int32_t value) = nullptr;
 };
 
 // Main thread only, like the player.

@@ -94,12 +94,12 @@ STabConfigHelper* TaskTableOf(ILogicCfg* fromData, const char* name)
 
 }  // namespace
 
-void SInstallTaskCfgCreators()
+void SFillTaskCfgCreators(SCfgListCreators& table)
 {
-    SSetCfgListCreator("task", &g_TaskCfgSetCreator);
-    SSetCfgListCreator("taskvaldesc", &g_TaskValCreator);
-    SSetCfgListCreator("TaskSeries", &g_TaskSeriesCfgCreator);
-    SSetCfgListCreator("activitycfg", &g_ActivityCfgCreator);
+    table.m_Creators["task"] = &g_TaskCfgSetCreator;
+    table.m_Creators["taskvaldesc"] = &g_TaskValCreator;
+    table.m_Creators["TaskSeries"] = &g_TaskSeriesCfgCreator;
+    table.m_Creators["activitycfg"] = &g_ActivityCfgCreator;
 }
 
 STabConfigHelper* SGetTaskTable() { return TaskTableOf(SGetTaskCfgSet(), "task"); }

@@ -69,8 +69,8 @@ public:
     SNonregularActCfgCreator();
 };
 
-// Puts the task tables' creators in place of the core's placeholders; once, at program start.
-void SInstallTaskCfgCreators();
+// Puts the task tables' creators in the configuration creators.
+void SFillTaskCfgCreators(SCfgListCreators& table);
 
 // The loaded tables (the client data's, else the registry's), or null.
 STabConfigHelper* SGetTaskTable();

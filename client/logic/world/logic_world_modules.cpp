@@ -74,16 +74,9 @@
 
 namespace {
 
-// The NPC template table replaces the placeholder the core lists under its name.
+// The NPC template, common values, drop, scale, figure, animation name, figure resource, motion
+// and creature tables.
 SNpcTemplateSetCreator g_NpcTemplateCreator;
-void InstallNpcTemplateCreator()
-{
-    SSetCfgListCreator("NpcTemplate", &g_NpcTemplateCreator);
-    SInstallStatusCfgCreator();
-}
-
-// The NPC common values, drop, scale, figure, animation name, figure resource, motion and
-// creature tables replace their placeholders.
 SNpcCfgCreator g_NpcCfgCreator;
 SNpcDropSetCreator g_NpcDropCreator;
 SNpcScaleCfgCreator g_NpcScaleCreator;
@@ -94,52 +87,59 @@ SNpcResSetCreator g_NpcResCreator;
 SCreatureTemplateSetCreator g_CreatureCreator;
 SCreatureCfgCreator g_CreatureCfgCreator;
 SCreatureQualityCfgCreator g_CreatureQualityCreator;
-void InstallNpcCfgs()
+void FillNpcCfgs(SCfgListCreators& table)
 {
-    SSetCfgListCreator("NpcCfg", &g_NpcCfgCreator);
-    SSetCfgListCreator("NpcDrop", &g_NpcDropCreator);
-    SSetCfgListCreator("NpcScale", &g_NpcScaleCreator);
-    SSetCfgListCreator("NpcFigure", &g_NpcFigureCreator);
-    SSetCfgListCreator("Anicfgs", &g_NpcAniCfgCreator);
-    SSetCfgListCreator("MotionCfg", &g_NpcMotionCreator);
-    SSetCfgListCreator("NpcRes", &g_NpcResCreator);
-    SSetCfgListCreator("creature", &g_CreatureCreator);
-    SSetCfgListCreator("CreatureCfg", &g_CreatureCfgCreator);
-    SSetCfgListCreator("CreatureQuality", &g_CreatureQualityCreator);
+    table.m_Creators["NpcTemplate"] = &g_NpcTemplateCreator;
+    SFillStatusCfgCreator(table);
+    table.m_Creators["NpcCfg"] = &g_NpcCfgCreator;
+    table.m_Creators["NpcDrop"] = &g_NpcDropCreator;
+    table.m_Creators["NpcScale"] = &g_NpcScaleCreator;
+    table.m_Creators["NpcFigure"] = &g_NpcFigureCreator;
+    table.m_Creators["Anicfgs"] = &g_NpcAniCfgCreator;
+    table.m_Creators["MotionCfg"] = &g_NpcMotionCreator;
+    table.m_Creators["NpcRes"] = &g_NpcResCreator;
+    table.m_Creators["creature"] = &g_CreatureCreator;
+    table.m_Creators["CreatureCfg"] = &g_CreatureCfgCreator;
+    table.m_Creators["CreatureQuality"] = &g_CreatureQualityCreator;
 }
 
-// The map template, instance and path tables replace their placeholders; the per-map tables
-// follow the map list.
+// The map template, instance and path tables; the per-map tables follow the map list.
 SMapTemplateSetCreator g_MapTemplateCreator;
-void InstallMapCfgs()
+void FillMapCfgs(SCfgListCreators& table)
 {
-    SSetCfgListCreator("MapTemplate", &g_MapTemplateCreator);
-    SSetCfgListCreator("InstFight", &SGetInstFightSetCreator());
-    SSetCfgListCreator("InstanceChoice", &SGetInstanceChoiceCreator());
-    SSetCfgListCreator("PathSet", &SGetMapPathSetCreator());
-    SSetCfgListCreator("obj", &SGetObjTemplateCreator());
-    SSetCfgListRegistrar(3, &SGlobalRegMapCfgs);
+    table.m_Creators["MapTemplate"] = &g_MapTemplateCreator;
+    table.m_Creators["InstFight"] = &SGetInstFightSetCreator();
+    table.m_Creators["InstanceChoice"] = &SGetInstanceChoiceCreator();
+    table.m_Creators["PathSet"] = &SGetMapPathSetCreator();
+    table.m_Creators["obj"] = &SGetObjTemplateCreator();
+    table.m_Registrars[3] = &SGlobalRegMapCfgs;
 }
 
-// The rank tables and the league level table replace their placeholders.
-void InstallRankCfgs()
+// The rank tables and the league level table.
+void FillRankCfgs(SCfgListCreators& table)
 {
-    SSetCfgListCreator("RankColDes", &SGetRankColDesCreator());
-    SSetCfgListCreator("RankList", &SGetRankListSetCreator());
-    SSetCfgListCreator("Rankwrd", &SGetRankWrdSetCreator());
-    SSetCfgListCreator("pointrank", &SGetScoreTypeSetCreator());
-    SSetCfgListCreator("LeagueLvCfg", &SGetLeagueLvCfgCreator());
+    table.m_Creators["RankColDes"] = &SGetRankColDesCreator();
+    table.m_Creators["RankList"] = &SGetRankListSetCreator();
+    table.m_Creators["Rankwrd"] = &SGetRankWrdSetCreator();
+    table.m_Creators["pointrank"] = &SGetScoreTypeSetCreator();
+    table.m_Creators["LeagueLvCfg"] = &SGetLeagueLvCfgCreator();
 }
 
-// The league configuration replaces its placeholder; the league task, building and upgrade
-// tables follow the league level table in list 7 under names of their own.
-void InstallLeague()
+// The league configuration; the league task, building and upgrade tables follow the league level
+// table in list 7 under names of their own.
+void FillLeagueCfgs(SCfgListCreators& table)
 {
-    // Entered once each, however many worlds are made.
-    static const SLogicCfgAutoReg s_TaskReg(7, 1000, "LeagueTask", &SGetLeagueTaskSetCreator(), 1);
-    static const SLogicCfgAutoReg s_BuildReg(7, 1001, "LeagueBuild", &SGetLeagueBuildSetCreator(), 1);
-    static const SLogicCfgAutoReg s_UpgradeReg(7, 1002, "LeagueBuildUpgrade", &SGetLeagueBuildUpgradeSetCreator(), 1);
-    SSetCfgListCreator("LeagueCfg", &SGetLeagueCfgCreator());
+    table.m_Creators["LeagueCfg"] = &SGetLeagueCfgCreator();
+    table.m_Entries.push_back({7, "LeagueTask", &SGetLeagueTaskSetCreator(), 1});
+    table.m_Entries.push_back({7, "LeagueBuild", &SGetLeagueBuildSetCreator(), 1});
+    table.m_Entries.push_back({7, "LeagueBuildUpgrade", &SGetLeagueBuildUpgradeSetCreator(), 1});
+}
+
+// The player's info sync rebuilds the chat channels.
+void SyncChatChannels(int32_t /*value*/)
+{
+    if (SClientChatMgr* chat = SGetClientChatMgr())
+        chat->AddDefaultChannels();
 }
 
 // What the player's league part asks of the league and chat modules.
@@ -162,6 +162,7 @@ SPlayerLeagueHooks MakeLeagueHooks()
         if (SClientChatMgr* chat = SGetClientChatMgr())
             chat->RmvChannel(channel);
     };
+    hooks.SyncChatChannels = &SyncChatChannels;
     return hooks;
 }
 
@@ -397,13 +398,13 @@ public:
 };
 SCombatUnitLinkImpl g_CombatUnitLink;
 
-// The movie and movie-dialogue tables replace their placeholders.
+// The movie and movie-dialogue tables.
 SMovieCreator g_MovieCreator;
 SMovieDialogCreator g_MovieDialogCreator;
-void InstallMovieParts()
+void FillMovieCfgs(SCfgListCreators& table)
 {
-    SSetCfgListCreator("Movie", &g_MovieCreator);
-    SSetCfgListCreator("MovieDialog", &g_MovieDialogCreator);
+    table.m_Creators["Movie"] = &g_MovieCreator;
+    table.m_Creators["MovieDialog"] = &g_MovieDialogCreator;
 }
 
 // The cut-scenes reach the local player, the team and the chat through hooks.
@@ -447,30 +448,35 @@ SMovieUpperHooks MakeMovieHooks()
     return hooks;
 }
 
-// The item settings, armour-set, inlay, attribute, bag-cost, resource and gem tables.
-void InstallItemCfgs() { SInstallItemCfgCreators(); }
-
-// The chat image, friend-limit and first-gift tables replace their placeholders.
-void InstallChatCfgs()
+// The chat image, friend-limit and first-gift tables.
+void FillChatCfgs(SCfgListCreators& table)
 {
-    SSetCfgListCreator("ChatFace", &SGetChatImageSetCreator());
-    SSetCfgListCreator("frdlimitcfg", &SGetFrdLimitCreator());
-    SSetCfgListCreator("firstgift", &SGetFirstGiftCfgCreator());
+    table.m_Creators["ChatFace"] = &SGetChatImageSetCreator();
+    table.m_Creators["frdlimitcfg"] = &SGetFrdLimitCreator();
+    table.m_Creators["firstgift"] = &SGetFirstGiftCfgCreator();
 }
 
-// The login and target reward, VIP and assistant tables replace their placeholders.
-void InstallSocialCfgs() { SInstallSocialCfgCreators(); }
-
-// The player tables replace their placeholders; the player's info sync rebuilds the chat channels.
-void SyncChatChannels(int32_t /*value*/)
+// The creators of every table the core's start-up lists name for the modules, made once: the
+// configuration step of every start registers with them.
+const SCfgListCreators& LogicCfgCreators()
 {
-    if (SClientChatMgr* chat = SGetClientChatMgr())
-        chat->AddDefaultChannels();
-}
-void InstallPlayerParts()
-{
-    SInstallPlayerCfgCreators();
-    SSetPlayerChatSync(&SyncChatChannels);
+    static const SCfgListCreators s_Table = [] {
+        SCfgListCreators table;
+        SFillSkillCfgCreators(table);
+        SFillMissleCfgCreator(table);
+        FillNpcCfgs(table);
+        FillMapCfgs(table);
+        FillRankCfgs(table);
+        FillLeagueCfgs(table);
+        FillMovieCfgs(table);
+        FillChatCfgs(table);
+        SFillPlayerCfgCreators(table);
+        SFillTaskCfgCreators(table);
+        SFillItemCfgCreators(table);
+        SFillSocialCfgCreators(table);
+        return table;
+    }();
+    return s_Table;
 }
 
 // The task parts reach the local player, chat and team through hooks.
@@ -564,29 +570,11 @@ public:
 
 ICombatUnitLink* SLogicCombatUnitLink() { return &g_CombatUnitLink; }
 
-void SLinkLogicModules(const SLogicWorldLinks& links)
-{
-    if (const char* missing = SFindMissingModuleLink(links))
-        SMissingLogicLink(missing);
-    SInstallSkillCfgCreators();
-    SLinkMissleParts();
-    InstallNpcTemplateCreator();
-    InstallNpcCfgs();
-    InstallMapCfgs();
-    InstallRankCfgs();
-    InstallLeague();
-    InstallMovieParts();
-    InstallChatCfgs();
-    InstallPlayerParts();
-    SInstallTaskCfgCreators();
-    InstallItemCfgs();
-    InstallSocialCfgs();
-}
-
 void SFillLogicWorldLinks(SLogicWorldLinks& links)
 {
     links.pfnCreateModules = &SCreateClientLogicModules;
     links.pGlobalData = SLogicGlobalDataHooks();
+    links.pCfgCreators = &LogicCfgCreators();
     links.pSkillNpc = SLogicSkillNpcLink();
     links.pSkillCombat = SLogicSkillCombatLink();
     links.pMissleMap = SLogicMissleMapLink();
@@ -618,9 +606,6 @@ void SFillLogicWorldLinks(SLogicWorldLinks& links)
 }
 
 IClientLogicModuleSet* SCreateClientLogicModules(SClientLogicWorld& w) {
-    // The links go in before the modules are made: their constructors may already use them.
-    if (const SLogicWorldLinks* links = w.GetLinks())
-        SLinkLogicModules(*links);
     auto* s = new SClientLogicModules();
     w.m_pClientLoginMgr = &s->m_ClientLoginMgr;
     w.m_pMapSet = &s->m_MapSet;

@@ -166,20 +166,20 @@ private:
 
 SNpcMissleLinkImpl g_NpcMissleLink;
 
+}  // namespace
+
 // The motion data load before the missile templates, so rows find their lines at load.
-int32_t FindMoveLine(const char* name)
+int32_t SLogicMissleMoveLine(const char* name)
 {
     const SNpcMotionSet* motions = SGetNpcMotionTable();
     return motions ? motions->GetMoveLineIndex(name) : -1;
 }
 
-}  // namespace
-
 IMissleMapLink* SLogicMissleMapLink() { return &g_MissleMapLink; }
 INpcMissleLink* SLogicNpcMissleLink() { return &g_NpcMissleLink; }
 
-void SLinkMissleParts()
+void SFillMissleCfgCreator(SCfgListCreators& table)
 {
-    SSetMissleMoveLineFinder(&FindMoveLine);
-    SInstallMissleTemplateCreator();
+    static SMissleTemplateSetCreator s_Creator(&SLogicMissleMoveLine);
+    table.m_Creators["MissleTemplate"] = &s_Creator;
 }

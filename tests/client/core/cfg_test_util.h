@@ -33,15 +33,15 @@ class CfgFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_Mgr = SCreateLogicCfgMgr();
+        SCfgLoadHooks hooks;
+        hooks.pLog = &m_Log;
+        m_Mgr = SCreateLogicCfgMgr(hooks);
         ASSERT_NE(m_Mgr, nullptr);
         SSetLogicCfgMgr(m_Mgr);
-        SSetLogicCfgLoadHooks(&m_Log, nullptr, 0);
     }
     void TearDown() override
     {
         SSetLogicCfgMgr(nullptr);
-        SSetLogicCfgLoadHooks(nullptr, nullptr, 0);
         if (m_Mgr)
             m_Mgr->Release();
     }

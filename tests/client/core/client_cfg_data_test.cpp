@@ -10,6 +10,7 @@
 #include "client/core/small_text_tables.h"
 #include "client/core/string_res.h"
 #include "client/core/text_filter.h"
+#include "tests/support/client_wiring_kit.h"
 #include "tests/support/temp_dir.h"
 #include "tools/sample-data/sample_data.h"
 
@@ -19,7 +20,7 @@ namespace {
 class ClientCfgDataTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(SWriteSampleDataRoot(m_Root.path().c_str()));
+        ASSERT_TRUE(SWriteSampleDataRoot(m_Root.path().c_str(), Creators()));
         char cwd[4096];
         ASSERT_NE(nullptr, getcwd(cwd, sizeof cwd));
         m_OldCwd = cwd;
@@ -34,8 +35,10 @@ protected:
         m_Mgr->Release();
         ASSERT_EQ(0, chdir(m_OldCwd.c_str()));
     }
+    // The configuration creators of the program's logic table.
+    static const SCfgListCreators& Creators() { return *znvtest::LogicWorldLinks().pCfgCreators; }
     bool LoadEverything() {
-        if (!SRegisterClientCfgLists(m_Mgr) || !m_Mgr->LoadAll()) return false;
+        if (!SRegisterClientCfgLists(m_Mgr, Creators()) || !m_Mgr->LoadAll()) return false;
         SSetClientCfgData(&m_Data);
         return m_Data.Load();
     }
@@ -72,17 +75,17 @@ TEST_F(ClientCfgDataTest, LoadsTheSampleRoot) {
 }
 
 TEST_F(ClientCfgDataTest, RegistrationListsInOrder) {
-    auto list4 = SGetCfgListNames(4);
+    auto list4 = SGetCfgListNames(4, Creators());
     EXPECT_EQ((std::vector<std::string>{"PlayerLv00", "PlayerLv10", "PlayerLv20", "PlayerLv30"}), list4);
-    auto list1 = SGetCfgListNames(1);
+    auto list1 = SGetCfgListNames(1, Creators());
     ASSERT_EQ(20u, list1.size());
     EXPECT_EQ("StringRes", list1.front());
     EXPECT_EQ("activitycfg", list1.back());
-    EXPECT_EQ(12u, SGetCfgListNames(8).size());
+    EXPECT_EQ(12u, SGetCfgListNames(8, Creators()).size());
 }
 
 TEST_F(ClientCfgDataTest, AMissingTableStopsAfterTheReadersBeforeIt) {
-    ASSERT_TRUE(SRegisterClientCfgLists(m_Mgr));
+    ASSERT_TRUE(SRegisterClientCfgLists(m_Mgr, Creators()));
     m_Mgr->UnregisterCfg("MultiVal");
     ASSERT_TRUE(m_Mgr->LoadAll());
     SSetClientCfgData(&m_Data);
@@ -386,6 +389,6 @@ TEST_F(ClientCfgDataTest, CraftingRulesAndRandomTables) {
 TEST_F(ClientCfgDataTest, BadCraftingSourceFailsTheRuleTable) {
     znvtest::WriteFile(m_Root / "settings/item/compound.txt",
                        TabRows(SGetCompoundRuleCreator(), {RuleRow(1, 0, "x", {}, "")}));
-    ASSERT_TRUE(SRegisterClientCfgLists(m_Mgr));
+    ASSERT_TRUE(SRegisterClientCfgLists(m_Mgr, Creators()));
     EXPECT_FALSE(m_Mgr->LoadAll());
 }

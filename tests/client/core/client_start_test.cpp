@@ -46,7 +46,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(getcwd(m_OldCwd, sizeof(m_OldCwd)), nullptr);
-        ASSERT_TRUE(SWriteSampleDataRoot(m_Dir.path().c_str()));
+        ASSERT_TRUE(SWriteSampleDataRoot(m_Dir.path().c_str(), *znvtest::LogicWorldLinks().pCfgCreators));
         znvtest::WriteFile(m_Dir / "scripts/base/znv_logic_frame.lua", kFrameScript);
         znvtest::WriteFile(m_Dir / "scripts/s2crpc.lua", "S2C = {}\n");
         znvtest::WriteFile(m_Dir / "scripts/userfunc/preload_c.lua", "UserFunc = {}\n");
@@ -124,6 +124,35 @@ TEST_F(ClientStart, PhasesCallLogicEnvInitOnceAndASecondInitFails)
     EXPECT_EQ(uf->CallUIntFunc(2, 1), -1);
     ci->UnInit();
     ci->Release();
+}
+
+// The configuration step takes the modules' configuration creators from the logic table: without
+// the table, or without one of its creators, phase 0 fails naming what is missing.
+TEST_F(ClientStart, TheConfigurationStepNamesAMissingCreator)
+{
+    SCfgListCreators lacking = *znvtest::LogicWorldLinks().pCfgCreators;
+    ASSERT_EQ(lacking.m_Creators.erase("NpcCfg"), 1u);
+    const struct {
+        const SCfgListCreators* creators;
+        const char* line;
+    } cases[] = {{nullptr, "missing part: configuration creators"}, {&lacking, "missing part: NpcCfg"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        SLogicWorldLinks links = znvtest::LogicWorldLinks();
+        links.pCfgCreators = c.creators;
+        m_Log.Clear();
+        IClientInterface* ci = SCreateClientInterface(links);
+        EXPECT_FALSE(ci->StartLogic(nullptr, nullptr, nullptr, nullptr, nullptr, 0, ""));
+        EXPECT_NE(m_Log.GetString().find(c.line), std::string::npos) << m_Log.GetString();
+        EXPECT_NE(m_Log.GetString().find("GlobalCfg Init Failed"), std::string::npos);
+        ci->Release();
+        // A failed start keeps the registry it made, as the program's start does; the next one here
+        // starts from none.
+        if (ILogicCfgMgr* mgr = SGetLogicCfgMgr()) {
+            SSetLogicCfgMgr(nullptr);
+            mgr->Release();
+        }
+    }
 }
 
 TEST_F(ClientStart, DropDuringTheRoleListRaisesTheDisconnectEvent)

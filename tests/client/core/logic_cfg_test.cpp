@@ -312,14 +312,18 @@ TEST_F(LogicCfgMgrTest, LoadingTickRunsWhenMoreThan500msPassed)
     slow.advanceMs = 501;
     fast.advanceMs = 500;
     ProbeCreator cs(slow), cf(fast);
-    ASSERT_TRUE(m_Mgr->RegisterCfg("fast", &cf, 0));
-    ASSERT_TRUE(m_Mgr->RegisterCfg("slow", &cs, 0));
+    SCfgLoadHooks hooks;
+    hooks.pLog = &m_Log;
+    hooks.pfnTick = &CountTick;
+    hooks.tickArg = 42;
+    ILogicCfgMgr* mgr = SCreateLogicCfgMgr(hooks);
+    ASSERT_TRUE(mgr->RegisterCfg("fast", &cf, 0));
+    ASSERT_TRUE(mgr->RegisterCfg("slow", &cs, 0));
     SSetTestMilliSecondes(1000);
     g_Ticks = 0;
     g_TickArg = 0;
-    SSetLogicCfgLoadHooks(&m_Log, &CountTick, 42);
-    ASSERT_TRUE(m_Mgr->LoadAll());
-    SSetLogicCfgLoadHooks(nullptr, nullptr, 0);
+    EXPECT_TRUE(mgr->LoadAll());
+    mgr->Release();
     SClearTestMilliSecondes();
     // 500 ms after the first does not tick; the slow one brings the total past 500.
     EXPECT_EQ(g_Ticks, 1);
@@ -388,17 +392,72 @@ SLogicCfgAutoReg g_RegDup(903, 1, "ListFirst", &g_ListC2, 0);
 
 TEST_F(LogicCfgMgrTest, RegistrationListsRegisterInOrder)
 {
-    EXPECT_EQ(SGetCfgListNames(901), (std::vector<std::string>{"ListFirst", "ListSecond", "ListLate"}));
-    ASSERT_TRUE(SRegisterCfgList(m_Mgr, 901));
+    const SCfgListCreators none;
+    EXPECT_EQ(SGetCfgListNames(901, none), (std::vector<std::string>{"ListFirst", "ListSecond", "ListLate"}));
+    ASSERT_TRUE(SRegisterCfgList(m_Mgr, 901, none));
     EXPECT_EQ(static_cast<SLogicCfgMgr*>(m_Mgr)->GetLoadOrder(),
               (std::vector<std::string>{"ListFirst", "ListSecond", "ListLate"}));
     EXPECT_EQ(m_Mgr->GetCreator("ListLate"), &g_ListC3);
     EXPECT_EQ(Item("ListLate")->m_Flag, 1);
     EXPECT_EQ(m_Mgr->GetCreator("ListOther"), nullptr);
     // A name registered twice fails the list.
-    EXPECT_FALSE(SRegisterCfgList(m_Mgr, 903));
-    EXPECT_TRUE(SRegisterCfgList(m_Mgr, 904));  // an empty list
-    EXPECT_FALSE(SRegisterCfgList(nullptr, 901));
+    EXPECT_FALSE(SRegisterCfgList(m_Mgr, 903, none));
+    EXPECT_TRUE(SRegisterCfgList(m_Mgr, 904, none));  // an empty list
+    EXPECT_FALSE(SRegisterCfgList(nullptr, 901, none));
+}
+
+// Entries listed without a creator, as the core lists the logic modules' tables.
+SLogicCfgAutoReg g_RegSupplied(905, 1, "ListSupplied", nullptr, 1);
+SLogicCfgAutoReg g_RegOwn(905, 2, "ListOwn", &g_ListC1, 0);
+
+int g_Registrars = 0;
+bool CountRegistrar(ILogicCfgMgr* mgr)
+{
+    ++g_Registrars;
+    return mgr->RegisterCfg("ListNumbered_1", &g_ListC3, 0);
+}
+
+// The table of creators supplies the listed entries' creators (replacing their own), adds its
+// entries after the list's and runs the list's registrar last.
+TEST_F(LogicCfgMgrTest, ATableOfCreatorsCompletesTheList)
+{
+    SCfgListCreators table;
+    table.m_Creators["ListSupplied"] = &g_ListC2;
+    table.m_Creators["ListOwn"] = &g_ListC3;
+    table.m_Entries.push_back({905, "ListAdded", &g_ListC1, 1});
+    table.m_Entries.push_back({906, "ListElsewhere", &g_ListC1, 1});
+    table.m_Registrars[905] = &CountRegistrar;
+    EXPECT_EQ(SGetCfgListNames(905, table), (std::vector<std::string>{"ListSupplied", "ListOwn", "ListAdded"}));
+    g_Registrars = 0;
+    ASSERT_TRUE(SRegisterCfgList(m_Mgr, 905, table));
+    EXPECT_EQ(g_Registrars, 1);
+    EXPECT_EQ(static_cast<SLogicCfgMgr*>(m_Mgr)->GetLoadOrder(),
+              (std::vector<std::string>{"ListSupplied", "ListOwn", "ListAdded", "ListNumbered_1"}));
+    EXPECT_EQ(m_Mgr->GetCreator("ListSupplied"), &g_ListC2);
+    EXPECT_EQ(Item("ListSupplied")->m_Flag, 1);
+    EXPECT_EQ(m_Mgr->GetCreator("ListOwn"), &g_ListC3);
+    EXPECT_EQ(m_Mgr->GetCreator("ListElsewhere"), nullptr);
+    EXPECT_EQ(Log(), "");
+}
+
+// An entry nobody supplies a creator for fails the list at registration, naming it; a failing
+// registrar fails the list too.
+TEST_F(LogicCfgMgrTest, AListEntryWithoutACreatorFailsNamingIt)
+{
+    SCfgListCreators table;
+    EXPECT_FALSE(SRegisterCfgList(m_Mgr, 905, table));
+    EXPECT_EQ(Log(), "missing part: ListSupplied\n");
+    EXPECT_EQ(m_Mgr->GetCreator("ListOwn"), nullptr);
+
+    SCfgListCreators added;
+    added.m_Entries.push_back({907, "ListAddedEmpty", nullptr, 0});
+    m_Log.Clear();
+    EXPECT_FALSE(SRegisterCfgList(m_Mgr, 907, added));
+    EXPECT_EQ(Log(), "missing part: ListAddedEmpty\n");
+
+    SCfgListCreators failing;
+    failing.m_Registrars[904] = [](ILogicCfgMgr*) { return false; };
+    EXPECT_FALSE(SRegisterCfgList(m_Mgr, 904, failing));
 }
 
 }  // namespace

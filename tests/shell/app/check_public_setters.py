@@ -14,23 +14,8 @@ import sys
 # The folders behind the three tables and the program that fills them (missing ones are skipped).
 FOLDERS = ("engine", "audio", "client", "ui", "bindings", "shell", "app")
 
-# The setters still declared, each installed by its table's code (the facade's Init,
-# SLinkLogicModules, the logic modules' creator, the client core).
-ALLOWED = {
-    # client core
-    "SSetLogicCfgLoadHooks",
-    "SSetCfgListCreator",
-    # logic world (SLinkLogicModules and the modules' creator)
-    "SLinkLogicModules",
-    "SLinkMissleParts",
-    "SInstallItemCfgCreators",
-    "SInstallStatusCfgCreator",
-    "SInstallMissleTemplateCreator",
-    "SInstallPlayerCfgCreators",
-    "SInstallSkillCfgCreators",
-    "SInstallSocialCfgCreators",
-    "SInstallTaskCfgCreators",
-}
+# The setters still declared. None is left: each boundary takes its table when it is made.
+ALLOWED = set()
 
 # A free function declared at the start of a line (a static member setter is caught by its name).
 SETTER = re.compile(

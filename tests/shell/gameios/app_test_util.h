@@ -24,6 +24,7 @@
 #include "tests/support/recording_audio.h"
 #include "tests/support/recording_graphic.h"
 #include "tests/support/recording_ui_renderer.h"
+#include "tests/support/client_wiring_kit.h"
 #include "tests/support/temp_dir.h"
 #include "tools/sample-data/sample_data.h"
 #include "base/output.h"
@@ -328,7 +329,7 @@ class AppFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(SWriteSampleDataRoot(m_Root.path().c_str()));
+        ASSERT_TRUE(SWriteSampleDataRoot(m_Root.path().c_str(), *znvtest::LogicWorldLinks().pCfgCreators));
         znvtest::WriteFile(m_Root / "scripts/ui/znv_main.lua",
                            "g_MainRan = (g_MainRan or 0) + 1\n"
                            "LoginMgr = { ShowStartBackScence = function(self) g_Back = 1 end }\n"

@@ -166,7 +166,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(getcwd(m_OldCwd, sizeof(m_OldCwd)), nullptr);
-        ASSERT_TRUE(SWriteSampleDataRoot(m_Dir.path().c_str()));
+        ASSERT_TRUE(SWriteSampleDataRoot(m_Dir.path().c_str(), *znvtest::LogicWorldLinks().pCfgCreators));
         znvtest::WriteFile(m_Dir / "scripts/base/znv_logic_frame.lua", kRecorderScript);
         // The session's data (its Guide a dialogue character), with the test's own script calls.
         ASSERT_TRUE(SWriteSampleSessionData(m_Dir.path().c_str()));

@@ -266,7 +266,6 @@ namespace {
 // belongs to category 3; the axe has neither.
 class ItemDescTest : public ItemFixture {
 protected:
-    ItemDescTest() { SInstallStatusCfgCreator(); }
     std::vector<std::pair<int, std::vector<TemplateRow>>> Templates() override
     {
         return {{T_WEAPON,

@@ -16,12 +16,14 @@
 #include "client/core/client_graphic.h"
 #include "client/core/client_log.h"
 #include "client/core/derived_cfg.h"
+#include "client/core/ini_config.h"
 #include "client/core/logic_cfg.h"
 #include "client/core/logic_world.h"
 #include "client/logic/item/item.h"
 #include "client/logic/item/item_cfg.h"
 #include "client/logic/item/item_mgr.h"
 #include "script/script_env.h"
+#include "tests/support/client_wiring_kit.h"
 #include "tests/support/temp_dir.h"
 #include "tools/sample-data/sample_data.h"
 #include "tests/support/test_logic_links.h"
@@ -85,8 +87,20 @@ protected:
 
     void SetUp() override
     {
-        SInstallItemCfgCreators();
-        ASSERT_TRUE(SWriteSampleDataRoot(m_Dir.path().c_str()));
+        // The configuration creators of the program's logic table.
+        const SCfgListCreators& creators = *znvtest::LogicWorldLinks().pCfgCreators;
+        ASSERT_TRUE(SWriteSampleDataRoot(m_Dir.path().c_str(), creators));
+        // The sample player settings give every key 1 (a bag of one cell, revive item 1,1,1,1);
+        // these tests keep the item list's own sizes and name no revive item: every key -1.
+        const auto* player = dynamic_cast<const SIniConfigCreator*>(creators.m_Creators.at("PlayerCfg"));
+        ASSERT_NE(player, nullptr);
+        std::string ini;
+        for (const SIniConfigSectionDec& sec : player->GetSections()) {
+            ini += "[" + sec.m_Name + "]\r\n";
+            for (const SIniConfigKeyValDec& k : sec.m_Keys)
+                ini += k.m_Name + "=" + (k.m_Type == INICFG_KEY_STR ? "" : "-1") + "\r\n";
+        }
+        znvtest::WriteFile(m_Dir / player->GetPath(), ini);
         m_Cwd.reset(new znvtest::ScopedCwd(m_Dir.path()));
         for (const auto& t : Templates()) {
             std::vector<std::vector<std::string>> rows;
@@ -100,7 +114,7 @@ protected:
         m_Mgr = SCreateLogicCfgMgr();
         ASSERT_NE(m_Mgr, nullptr);
         SSetLogicCfgMgr(m_Mgr);
-        ASSERT_TRUE(SRegisterClientCfgLists(m_Mgr));
+        ASSERT_TRUE(SRegisterClientCfgLists(m_Mgr, creators));
         ASSERT_TRUE(m_Mgr->LoadAll());
         SSetClientCfgData(&m_Data);
         ASSERT_TRUE(m_Data.Load());

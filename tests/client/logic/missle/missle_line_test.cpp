@@ -32,6 +32,8 @@ int32_t FindLine(const char* name)
 
 class MissleLineTest : public missletest::MissleFixture {
 protected:
+    MissleLineTest() : missletest::MissleFixture(&FindLine) {}
+
     void RegisterMoreCfgs() override
     {
         const std::string root = m_Dir.path();
@@ -50,13 +52,7 @@ protected:
         m_Motions.reset(new SNpcMotionSetCreator(m_MotionRoot.c_str()));
         ASSERT_TRUE(m_Mgr->RegisterCfg("Anicfgs", m_Ani.get(), 0));
         ASSERT_TRUE(m_Mgr->RegisterCfg("MotionCfg", m_Motions.get(), 0));
-        SSetMissleMoveLineFinder(&FindLine);
         missletest::MissleFixture::RegisterMoreCfgs();
-    }
-    void TearDown() override
-    {
-        missletest::MissleFixture::TearDown();
-        SSetMissleMoveLineFinder(nullptr);
     }
     std::vector<MissleRow> Missles() override
     {

@@ -119,6 +119,9 @@ public:
 
 class MissleFixture : public skilltest::SkillFixture {
 protected:
+    // The template table's creator looks the move lines up through the finder (none by default).
+    explicit MissleFixture(SMissleMoveLineFinder finder = nullptr) : m_MissleCreator(finder) {}
+
     void RegisterMoreCfgs() override
     {
         std::vector<std::vector<std::string>> rows;

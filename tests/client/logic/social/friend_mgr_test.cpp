@@ -248,6 +248,8 @@ protected:
         SSetLogicCfgMgr(nullptr);
         if (m_Cfgs)
             m_Cfgs->Release();
+        // The friend-limit creator is the program's own: later tests of the process load it too.
+        SGetFrdLimitCreator().SetFilePath(m_FrdLimitPath.c_str());
         FriendMgrTest::TearDown();
     }
     static std::string Rows(const STabConfigCreator& creator, const std::vector<std::vector<std::string>>& rows)
@@ -280,6 +282,7 @@ protected:
     SNpcTemplateSetCreator m_Npcs;
     SVIPCfgCreator m_Vip;
     SPlayerCfgCreator m_PlayerCfg;
+    const std::string m_FrdLimitPath = SGetFrdLimitCreator().GetPath();
     int32_t m_Index = -1;
     SNpc* m_Npc = nullptr;
 };

@@ -21,9 +21,6 @@
 
 namespace {
 
-// The league task table is loaded like the client loads it.
-SLogicCfgAutoReg g_LeagueTestTaskReg(7, 1000, "LeagueTask", &SGetLeagueTaskSetCreator(), 1);
-
 SLeagueMgr* g_LeagueUnderTest = nullptr;
 SNpc* g_LeagueTestNpc = nullptr;
 std::string g_LeagueChannels;
@@ -122,7 +119,6 @@ class LeagueTest : public itemtest::ItemFixture {
 protected:
     void WriteTables() override
     {
-        SSetCfgListCreator("LeagueCfg", &SGetLeagueCfgCreator());
         WriteTable(SGetLeagueTaskSetCreator(), {{"1", "10", "1", "Hunt", "0"}, {"2", "11", "1", "Build", "0"}});
         // War 0 on Sundays at 10:30 for an hour; war 1 on Mondays.
         znvtest::WriteFile(m_Dir / SGetLeagueCfgCreator().GetPath(),

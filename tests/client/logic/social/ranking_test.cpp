@@ -116,9 +116,6 @@ class RankingTest : public itemtest::ItemFixture {
 protected:
     void WriteTables() override
     {
-        SSetCfgListCreator("RankColDes", &SGetRankColDesCreator());
-        SSetCfgListCreator("RankList", &SGetRankListSetCreator());
-        SSetCfgListCreator("LeagueLvCfg", &SGetLeagueLvCfgCreator());
         // Column description 1: rank as a number, name as text, score as a number, a fourth as text.
         WriteTable(SGetRankColDesCreator(),
                    {RankColCells(1, {{3, 0, kRankFormatId}, {4, 0, kRankTextFormatId}, {2, 0, kRankFormatId},

@@ -60,8 +60,6 @@ protected:
         npctest::NpcFixture::SetUp();
         if (HasFatalFailure())
             return;
-        // The program's links between the characters and the combat.
-        SLinkLogicModules(znvtest::LogicWorldLinks());
         SSetClientGraphic(&m_Graphic);
     }
     void TearDown() override

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/output.h"
+#include "client/core/client_cfg_data.h"
 #include "client/core/client_log.h"
 #include "client/core/client_login_mgr.h"
 #include "client/core/logic_world.h"
@@ -244,6 +245,7 @@ const SMissingLinkCase kMissingLinks[] = {
     {"logic modules", [](SLogicWorldLinks& l) { l.pfnCreateModules = nullptr; }},
     {"bindings", [](SLogicWorldLinks& l) { l.pUpper = nullptr; }},
     {"global data", [](SLogicWorldLinks& l) { l.pGlobalData = nullptr; }},
+    {"configuration creators", [](SLogicWorldLinks& l) { l.pCfgCreators = nullptr; }},
     {"skill npc link", [](SLogicWorldLinks& l) { l.pSkillNpc = nullptr; }},
     {"skill combat link", [](SLogicWorldLinks& l) { l.pSkillCombat = nullptr; }},
     {"missle map link", [](SLogicWorldLinks& l) { l.pMissleMap = nullptr; }},
@@ -330,14 +332,28 @@ TEST(LogicWorld, AWorldLackingALinkMakesNoModules) {
     SSetClientLog(nullptr);
 }
 
-// Linking the modules (the tools' road and the world's) stops at the first link missing, naming it.
-TEST(LogicWorldDeathTest, LinkingTheModulesWithoutALinkStopsNamingIt) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    for (const SMissingLinkCase& c : kMissingLinks) {
-        SLogicWorldLinks links = znvtest::LogicWorldLinks();
-        c.clear(links);
-        if (SFindMissingModuleLink(links) == nullptr) continue;  // the world's own entries
-        EXPECT_DEATH(SLinkLogicModules(links), std::string("missing part: ") + c.name) << c.name;
+// The configuration step registers the start-up lists with the table's creators: without any one
+// of them the registration fails, naming the table the lists lack.
+TEST(LogicWorld, RegisteringTheListsWithoutACreatorFailsNamingIt) {
+    const SCfgListCreators& program = *znvtest::LogicWorldLinks().pCfgCreators;
+    std::vector<std::string> names;
+    for (const auto& kv : program.m_Creators) names.push_back(kv.first);
+    for (const SCfgListEntry& e : program.m_Entries) names.emplace_back(e.pName);
+    ASSERT_FALSE(names.empty());
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        SCfgListCreators creators = program;
+        creators.m_Creators.erase(name);
+        for (SCfgListEntry& e : creators.m_Entries)
+            if (name == e.pName) e.pCreator = nullptr;
+        SStrOutput log;
+        SCfgLoadHooks hooks;
+        hooks.pLog = &log;
+        ILogicCfgMgr* mgr = SCreateLogicCfgMgr(hooks);
+        EXPECT_FALSE(SRegisterClientCfgLists(mgr, creators));
+        EXPECT_EQ(mgr->GetCreator(name.c_str()), nullptr);
+        EXPECT_NE(log.GetString().find("missing part: " + name), std::string::npos) << log.GetString();
+        mgr->Release();
     }
 }
 

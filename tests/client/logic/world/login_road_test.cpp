@@ -77,7 +77,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(getcwd(m_OldCwd, sizeof(m_OldCwd)), nullptr);
-        ASSERT_TRUE(SWriteSampleDataRoot(m_Dir.path().c_str()));
+        ASSERT_TRUE(SWriteSampleDataRoot(m_Dir.path().c_str(), *znvtest::LogicWorldLinks().pCfgCreators));
         znvtest::WriteFile(m_Dir / "scripts/base/znv_logic_frame.lua", kFrameScript);
         znvtest::WriteFile(m_Dir / "scripts/s2crpc.lua", "S2C = {}\n");
         znvtest::WriteFile(m_Dir / "scripts/userfunc/preload_c.lua", "UserFunc = {}\n");

@@ -518,8 +518,6 @@ TEST_F(MovieSceneTest, AFullMovieRunsInMovieModeWithTheWorldHiddenAndGivesItBack
 
 TEST_F(MovieSceneTest, ADeathWithItsTemplatesMovieLoadsItInTheSceneWhereTheCharacterFell)
 {
-    // The program's links between the characters and the cut-scenes.
-    SLinkLogicModules(znvtest::LogicWorldLinks());
     SNpc* rock = SGetLiveNpc(m_Set.CreateOnMap(4, 1, 0, 1500, 2500, 0, false, 0, false, nullptr, 0, 0, 0, 0));
     ASSERT_NE(nullptr, rock);
     rock->GetAction().Die(0, 0, 0, 0, 0);

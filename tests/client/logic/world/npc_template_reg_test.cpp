@@ -1,4 +1,4 @@
-// The client's configuration lists register the NPC template table, not the core's placeholder.
+// The client's configuration lists register the NPC template table of the logic table's creators.
 #include <gtest/gtest.h>
 
 #include "client/core/client_cfg_data.h"
@@ -10,10 +10,9 @@ namespace {
 
 TEST(NpcTemplateRegistration, ListsRegisterTheTemplateTable)
 {
-    znvtest::LogicWorldLinks();  // the program's wiring puts the logic layer's tables in
     ILogicCfgMgr* mgr = SCreateLogicCfgMgr();
     ASSERT_NE(mgr, nullptr);
-    ASSERT_TRUE(SRegisterCfgList(mgr, 8));
+    ASSERT_TRUE(SRegisterCfgList(mgr, 8, *znvtest::LogicWorldLinks().pCfgCreators));
     auto* creator = dynamic_cast<SNpcTemplateSetCreator*>(mgr->GetCreator("NpcTemplate"));
     ASSERT_NE(creator, nullptr);
     EXPECT_EQ(static_cast<size_t>(NPCTA_COLUMN_COUNT), creator->GetCols().size());

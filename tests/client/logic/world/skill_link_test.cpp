@@ -70,10 +70,9 @@ TEST_F(SkillLinkTest, CharactersAskTheirFighterThroughTheInstalledHooks)
 
 TEST(SkillTableRegistration, ListFiveRegistersTheSkillTables)
 {
-    znvtest::LogicWorldLinks();  // the program's wiring puts the logic layer's tables in
     ILogicCfgMgr* mgr = SCreateLogicCfgMgr();
     ASSERT_NE(mgr, nullptr);
-    ASSERT_TRUE(SRegisterCfgList(mgr, 5));
+    ASSERT_TRUE(SRegisterCfgList(mgr, 5, *znvtest::LogicWorldLinks().pCfgCreators));
     auto* t = dynamic_cast<SSkillTemplateSetCreator*>(mgr->GetCreator("SkillTemplate"));
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(static_cast<size_t>(SKILLT_COLUMN_COUNT), t->GetCols().size());
