@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/crc32.h"
 #include "base/output.h"
 #include "engine/core/frustum.h"
 #include "engine/core/graphic_log.h"
@@ -183,6 +184,43 @@ TEST_F(TerrainTest, VertexNormalsSumTheTrianglesAroundThemOnBothCuts)
     for (size_t v = 0; v < sums.size(); ++v) {
         const SVector3 want = sums[v] * (1.0f / sums[v].Length());
         for (int k = 0; k < 3; ++k) EXPECT_NEAR(t->m_Normals[v][k], want[k], 1e-5f) << v << " " << k;
+    }
+}
+
+// The grid's positions and normals are the same bytes whatever order the loops take: the tiles'
+// vertex streams and the frame images depend on them to the bit. Terrains of one block and of
+// four, steep and flat (zero cross products, signed zeros), with both cuts and holes.
+TEST_F(TerrainTest, PositionsAndNormalsKeepTheirBytes)
+{
+    struct Case {
+        uint32_t grid;
+        float cell;
+        std::function<int16_t(uint32_t, uint32_t)> height;
+        uint32_t positions, normals;
+    };
+    const Case cases[] = {
+        {9, 100.0f, [](uint32_t j, uint32_t i) { return int16_t((j * 37 + i * 11) % 23 * 4 + (i * j) % 5); },
+         0x039730ECu, 0x7F3707BEu},
+        {65, 3.5f, [](uint32_t, uint32_t) { return int16_t(0); }, 0x9925A577u, 0xA7FB54C7u},
+        {257, 0.75f,
+         [](uint32_t j, uint32_t i) {
+             return int16_t(int32_t((j * 7919u + i * 104729u) % 65536u) - 32768 + int32_t(i % 3 == 0 ? 0 : 5));
+         },
+         0xA37B27FDu, 0xA542C2F4u},
+        {129, 1.0f / 3.0f, [](uint32_t j, uint32_t i) { return int16_t(j < 40 ? 0 : int32_t(i) - int32_t(j)); }, 0x4A83235Bu, 0x4251462Eu},
+    };
+    for (const Case& c : cases) {
+        STerrain* t = Own(MakeTerrain(c.grid, 9, c.cell));
+        t->m_OriginX = -12.25f;
+        t->m_OriginZ = 7.0f / 3.0f;
+        t->m_HeightScale = 300.0f;
+        for (size_t q = 0; q < t->m_QuadFlags.size(); ++q) t->m_QuadFlags[q] = uint8_t(q * 2654435761u >> 7 & 7);
+        ShapeTerrain(t, c.height);
+        ASSERT_EQ(t->m_Positions.size(), size_t(c.grid) * c.grid);
+        ASSERT_EQ(t->m_Normals.size(), t->m_Positions.size());
+        const int bytes = int(t->m_Positions.size() * sizeof(SVector3));
+        EXPECT_EQ(SToCrc32(t->m_Positions.data(), bytes), c.positions) << c.grid;
+        EXPECT_EQ(SToCrc32(t->m_Normals.data(), bytes), c.normals) << c.grid;
     }
 }
 
