@@ -196,6 +196,11 @@ public:
 
     void BuildPositions();
     void BuildNormals();
+    // The quads of the rectangle of `columns` by `rows` quads at (column, row) whose flags (as
+    // QuadFlags reads them) share no bit with mask.
+    uint32_t CountQuadsWithout(uint8_t mask, uint32_t column, uint32_t row, uint32_t columns, uint32_t rows) const;
+    // m_Heights from count little-endian 16-bit words.
+    void DecodeHeights(const uint8_t* bytes, uint32_t count);
     void LinkTiles();
     void LinkLayers();
     void BuildWeightMaps();

@@ -1,4 +1,4 @@
-// A terrain's vertex positions and normals, built from the heights at every load. The loops run
+// A terrain's heights, vertex positions and normals and its quad counts, worked out at every load. The loops run
 // over rows held a component an array, without branches, so that the compiler can vectorise them
 // (this file is built with the vectoriser on); each value comes from the same operations in the
 // same order as one vertex at a time would give, to the bit.
@@ -82,6 +82,30 @@ void TerrainVertexSums(const float* __restrict a1, const float* __restrict a2, c
 }
 
 }  // namespace
+
+void STerrain::DecodeHeights(const uint8_t* bytes, uint32_t count)
+{
+    m_Heights.resize(count);
+    int16_t* h = m_Heights.data();
+    for (uint32_t i = 0; i < count; ++i) h[i] = int16_t(uint16_t(bytes[2 * i] | bytes[2 * i + 1] << 8));
+}
+
+uint32_t STerrain::CountQuadsWithout(uint8_t mask, uint32_t column, uint32_t row, uint32_t columns, uint32_t rows) const
+{
+    const uint32_t side = m_GridSize > 1 ? m_GridSize - 1 : 0;
+    const bool inside = uint64_t(column) + columns <= side && uint64_t(row) + rows <= side &&
+                        m_QuadFlags.size() == size_t(side) * side;
+    uint32_t count = 0;
+    for (uint32_t z = row; z < row + rows; ++z) {
+        if (!inside) {
+            for (uint32_t x = column; x < column + columns; ++x) count += (QuadFlags(x, z) & mask) == 0 ? 1 : 0;
+            continue;
+        }
+        const uint8_t* flags = &m_QuadFlags[size_t(z) * side + column];
+        for (uint32_t x = 0; x < columns; ++x) count += (flags[x] & mask) == 0 ? 1 : 0;
+    }
+    return count;
+}
 
 void STerrain::BuildPositions()
 {

@@ -314,6 +314,30 @@ TEST_F(TerrainTest, LaterLayersCoverEarlierOnesAndTheWeightsSumToFull)
     for (STerrainDetailLayer* l : t->m_DetailLayers) EXPECT_EQ(l->m_AlphaMap, nullptr);
 }
 
+// Every pair of an earlier weight and a later coverage, on 256 by 256 texels: the weight maps
+// keep their bytes (layer 1 covers by texel column, layer 2 by row, layer 3 by both).
+TEST_F(TerrainTest, WeightMapsKeepTheirBytesForEveryWeightAndCoverage)
+{
+    STerrain* t = Terrain(257, 33);
+    std::vector<uint8_t> a1(65536), a2(65536), a3(65536);
+    for (size_t i = 0; i < a1.size(); ++i) {
+        a1[i] = uint8_t(i);
+        a2[i] = uint8_t(i >> 8);
+        a3[i] = uint8_t(i * 7 + (i >> 8) * 13);
+    }
+    AddDetailLayer(t, Texture("base"));
+    AddDetailLayer(t, Texture("one"), a1);
+    AddDetailLayer(t, Texture("two"), a2);
+    AddDetailLayer(t, Texture("three"), a3);
+    t->PostLoad();
+    const uint32_t want[] = {0x54CCACEDu, 0x2C6C4780u, 0x8AC3A1D4u, 0x2BAF3772u};
+    for (size_t k = 0; k < 4; ++k) {
+        const std::vector<uint8_t>& bytes = t->m_DetailLayers[k]->m_WeightMap->m_Mips[0].bytes;
+        ASSERT_EQ(bytes.size(), 65536u);
+        EXPECT_EQ(SToCrc32(bytes.data(), int(bytes.size())), want[k]) << k;
+    }
+}
+
 // ---- Segment test and ground sound ---------------------------------------------------------------
 
 TEST_F(TerrainTest, ASegmentHitsTheGroundFromAboveOnlyUnlessTwoSided)
