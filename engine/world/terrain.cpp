@@ -402,17 +402,12 @@ void STerrain::BuildWeightMaps()
             for (size_t t = 0; t < texels; ++t) e[t] = left.weight[cover[t]][e[t]];
         }
     }
-    if (count > 1)
-        if (std::vector<uint8_t>* base = weights(0)) {
-            std::vector<const uint8_t*> layers;
-            for (size_t k = 0; k < count; ++k)
-                if (std::vector<uint8_t>* w = weights(k)) layers.push_back(w->data());
-            for (size_t t = 0; t < texels; ++t) {
-                uint32_t sum = 0;
-                for (const uint8_t* w : layers) sum += w[t];
-                if (sum <= 254) (*base)[t] = uint8_t((*base)[t] + (255 - sum));
-            }
-        }
+    if (count > 1 && weights(0)) {
+        std::vector<uint8_t*> layers;
+        for (size_t k = 0; k < count; ++k)
+            if (std::vector<uint8_t>* w = weights(k)) layers.push_back(w->data());
+        TopUpBaseWeight(layers, texels);
+    }
     for (STerrainDetailLayer* layer : m_DetailLayers)
         if (layer) TerrainMarkLoaded(layer->m_WeightMap);
     for (STerrainDetailLayer* layer : m_DetailLayers) {

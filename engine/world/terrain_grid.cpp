@@ -90,6 +90,25 @@ void STerrain::DecodeHeights(const uint8_t* bytes, uint32_t count)
     for (uint32_t i = 0; i < count; ++i) h[i] = int16_t(uint16_t(bytes[2 * i] | bytes[2 * i + 1] << 8));
 }
 
+void STerrain::TopUpBaseWeight(const std::vector<uint8_t*>& layers, size_t texels)
+{
+    if (layers.empty()) return;
+    // A run of texels at a time: each layer adds its run to the sums, then the base takes the rest.
+    enum { RUN = 1024 };
+    uint32_t sums[RUN];
+    uint8_t* base = layers[0];
+    for (size_t at = 0; at < texels; at += RUN) {
+        const size_t run = std::min<size_t>(RUN, texels - at);
+        for (size_t t = 0; t < run; ++t) sums[t] = 0;
+        for (const uint8_t* w : layers) {
+            const uint8_t* from = w + at;
+            for (size_t t = 0; t < run; ++t) sums[t] += from[t];
+        }
+        uint8_t* b = base + at;
+        for (size_t t = 0; t < run; ++t) b[t] = sums[t] <= 254 ? uint8_t(b[t] + (255 - sums[t])) : b[t];
+    }
+}
+
 uint32_t STerrain::CountQuadsWithout(uint8_t mask, uint32_t column, uint32_t row, uint32_t columns, uint32_t rows) const
 {
     const uint32_t side = m_GridSize > 1 ? m_GridSize - 1 : 0;
