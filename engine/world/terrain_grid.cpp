@@ -1,7 +1,7 @@
-// A terrain's heights, vertex positions and normals and its quad counts, worked out at every load. The loops run
-// over rows held a component an array, without branches, so that the compiler can vectorise them
-// (this file is built with the vectoriser on); each value comes from the same operations in the
-// same order as one vertex at a time would give, to the bit.
+// A terrain's heights, vertex positions and normals and its quad counts, worked out at every
+// load. The loops run over rows held a component an array, without branches, so that the compiler
+// can vectorise them (this file is built with the vectoriser on); each value comes from the same
+// operations in the same order as one vertex at a time would give, to the bit.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -39,10 +39,12 @@ inline void TerrainUnit(float x, float y, float z, float* ox, float* oy, float* 
 // `quads` of n1 and n2; f holds the quads' cuts. Restricted pointers: the rows never overlap, and
 // without the promise the vectoriser gives up on checking so many arrays. Inlined, the promise
 // is lost, so it stays a call (one a row).
-__attribute__((noinline)) void TerrainQuadNormals(const float* __restrict tx, const float* __restrict ty, const float* __restrict tz,
-                        const float* __restrict bx, const float* __restrict by, const float* __restrict bz,
-                        const float* __restrict f, uint32_t quads, float* __restrict n1x, float* __restrict n1y,
-                        float* __restrict n1z, float* __restrict n2x, float* __restrict n2y, float* __restrict n2z)
+__attribute__((noinline)) void TerrainQuadNormals(const float* __restrict tx, const float* __restrict ty,
+                                                  const float* __restrict tz, const float* __restrict bx,
+                                                  const float* __restrict by, const float* __restrict bz,
+                                                  const float* __restrict f, uint32_t quads, float* __restrict n1x,
+                                                  float* __restrict n1y, float* __restrict n1z, float* __restrict n2x,
+                                                  float* __restrict n2y, float* __restrict n2z)
 {
     for (uint32_t j = 0; j < quads; ++j) {
         const bool flip = f[j + 1] != 0.0f;
