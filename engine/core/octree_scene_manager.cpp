@@ -303,7 +303,7 @@ void SOctreeSceneManager::Update(float seconds, SCamera& camera)
     m_CameraPos = eye;
     m_GridBox.SetExtents(eye - SVector3(3200, 3200, 3200), eye + SVector3(3200, 3200, 3200));
     for (int i = 0; i < GRID_CELLS; ++i)
-        m_Grid[i].count = 0;
+        m_Grid[i].spheres.clear();
     ISceneServices* services = SGetSceneServices();
     const int32_t focus = services ? services->GetFocusNodeID() : -1;
     const uint64_t changesBefore = m_nNodeChanges;
@@ -377,8 +377,8 @@ void SOctreeSceneManager::EnterGrid(SSceneNode* node)
         for (int y = lo[1]; y <= hi[1]; ++y)
             for (int z = lo[2]; z <= hi[2]; ++z) {
                 GridCell& c = m_Grid[std::min(64 * x + 8 * y + z, GRID_CELLS - 1)];
-                if (c.count < GRID_CELL_SPHERES)
-                    c.spheres[c.count++] = SSphere(radius, centre);
+                if (c.spheres.size() < GRID_CELL_SPHERES)
+                    c.spheres.emplace_back(radius, centre);
             }
 }
 
@@ -390,11 +390,11 @@ const SSphere* SOctreeSceneManager::GetGridCell(const SVector3& point, int* coun
     for (int i = 0; i < 3; ++i)
         idx[i] = std::max(0, std::min(7, int((point[i] - m_GridBox.min[i]) / 800.0f)));
     const GridCell& c = m_Grid[std::min(64 * idx[0] + 8 * idx[1] + idx[2], GRID_CELLS - 1)];
-    if (c.count == 0)
+    if (c.spheres.empty())
         return nullptr;
     if (count)
-        *count = c.count;
-    return c.spheres;
+        *count = int(c.spheres.size());
+    return c.spheres.data();
 }
 
 // ---- render collection --------------------------------------------------------------------------

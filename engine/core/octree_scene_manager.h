@@ -242,9 +242,10 @@ private:
     bool m_bAnimating = true;
     // Character grid around the camera.
     SBox m_GridBox;
+    // A cell holds up to GRID_CELL_SPHERES; its storage is made when a sphere first falls in it,
+    // so that a new scene does not clear the room for all of them.
     struct GridCell {
-        SSphere spheres[GRID_CELL_SPHERES];
-        int count = 0;
+        std::vector<SSphere> spheres;
     };
     std::unique_ptr<GridCell[]> m_Grid;
 };

@@ -1,5 +1,6 @@
 // The terrain resource: its body with the checks that keep the grid, the flags and the tiles in
-// step, positions and normals, post-load linking, weight maps, the segment test and the ground sound.
+// step, post-load linking, weight maps, the segment test and the ground sound (positions and
+// normals: terrain_grid.cpp).
 #include "engine/world/terrain.h"
 
 #include <algorithm>
@@ -74,6 +75,29 @@ inline SVector3 TerrainNormalised(const SVector3& n)
 SVector3 TerrainTriangleNormal(const SVector3& a, const SVector3& b, const SVector3& c)
 {
     return TerrainNormalised((b - a).Cross(c - a));
+}
+
+// What is left of an earlier layer's weight w under a later layer's coverage a: w times the
+// factor 1 - a / 255, clamped and cut to a byte. Worked out once for every pair: a terrain's load
+// asks for it at every texel of every layer. Under coverage 0 (the factor 1) a weight stays as it is.
+struct STerrainWeightLeft {
+    uint8_t weight[256][256];
+    STerrainWeightLeft()
+    {
+        for (uint32_t a = 0; a < 256; ++a) {
+            const float left = 1.0f - float(a) / 255.0f;
+            for (uint32_t w = 0; w < 256; ++w) {
+                const float v = float(w) * left;
+                weight[a][w] = a == 0 ? uint8_t(w) : v < 0.0f ? 0 : v >= 255.0f ? 255 : uint8_t(v);
+            }
+        }
+    }
+};
+
+const STerrainWeightLeft& TerrainWeightLeft()
+{
+    static const STerrainWeightLeft table;
+    return table;
 }
 
 void TerrainMarkLoaded(STexture* t)
@@ -215,8 +239,7 @@ void STerrain::Serialize(SArchive& ar)
     if (!TerrainReadCount(ar, count, 1, "Terrain Quad Flag Count") || !SArReadBytes(ar, bytes, count)) return;
     m_QuadFlags.swap(bytes);
     if (!TerrainReadCount(ar, count, 2, "Terrain Height Count") || !SArReadBytes(ar, bytes, 2 * count)) return;
-    m_Heights.resize(count);
-    for (uint32_t i = 0; i < count; ++i) m_Heights[i] = int16_t(uint16_t(bytes[2 * i] | bytes[2 * i + 1] << 8));
+    DecodeHeights(bytes.data(), count);
     if (ar.Version() < TERRAIN_VERSION_OLD_BLOCK) {
         if (!TerrainReadCount(ar, count, 1, "Terrain Old Block") || !SArReadBytes(ar, bytes, count)) return;
     }
@@ -277,96 +300,6 @@ void STerrain::GetGridUV(uint32_t column, uint32_t row, float* u, float* v) cons
     const float d = m_GridSize > 1 ? float(m_GridSize - 1) : 1.0f;
     *u = float(column) / d;
     *v = float(row) / d;
-}
-
-void STerrain::BuildPositions()
-{
-    const uint32_t n = m_GridSize;
-    m_Positions.resize(size_t(n) * n);
-    for (uint32_t i = 0; i < n; ++i)
-        for (uint32_t j = 0; j < n; ++j) {
-            const size_t k = size_t(i) * n + j;
-            const float h = k < m_Heights.size() ? float(m_Heights[k]) : 0.0f;
-            m_Positions[k] = SVector3(m_OriginX + m_CellSizeX * float(j), m_HeightScale * h / 256.0f,
-                                      m_OriginZ - float(i) * m_CellSizeZ);
-        }
-}
-
-void STerrain::BuildNormals()
-{
-    const uint32_t n = m_GridSize;
-    m_Normals.assign(size_t(n) * n, SVector3(0, 0, 0));
-    if (n < 2 || m_Positions.size() != size_t(n) * n) return;
-    const uint32_t side = n - 1;
-    // Each quad's two triangle normals and its split, worked out once: a row of vertices reads the
-    // quads of the row below it and of the row above, so two rows of quads are all there is to
-    // keep. Within a row the cross products come first and are normalised in a pass of their own,
-    // as are the vertex sums: there each square root and division is independent of the last, so
-    // they overlap instead of waiting on one another.
-    struct STerrainQuadNormal {
-        SVector3 first, second;
-        bool flipped;
-    };
-    std::vector<STerrainQuadNormal> above(side), below(side);
-    for (uint32_t i = 0; i < n; ++i) {
-        // The quads of row i, below the vertices of row i.
-        for (uint32_t j = 0; i < side && j < side; ++j) {
-            const SVector3& tl = m_Positions[size_t(i) * n + j];
-            const SVector3& tr = m_Positions[size_t(i) * n + j + 1];
-            const SVector3& bl = m_Positions[size_t(i + 1) * n + j];
-            const SVector3& br = m_Positions[size_t(i + 1) * n + j + 1];
-            const size_t k = size_t(i) * side + j;
-            STerrainQuadNormal& q = below[j];
-            q.flipped = k < m_QuadFlags.size() && (m_QuadFlags[k] & 1) != 0;
-            if (q.flipped) {
-                q.first = (tr - tl).Cross(br - tl);
-                q.second = (br - tl).Cross(bl - tl);
-            } else {
-                q.first = (tr - tl).Cross(bl - tl);
-                q.second = (tr - bl).Cross(br - bl);
-            }
-        }
-        for (uint32_t j = 0; i < side && j < side; ++j) {
-            below[j].first = TerrainNormalised(below[j].first);
-            below[j].second = TerrainNormalised(below[j].second);
-        }
-        // ComputeVertexNormal: the sum of the triangles of the (up to four) adjacent quads that
-        // contain the vertex; a corner on the quad's diagonal lies in both of its triangles. A
-        // flipped quad is cut (TL, TR, BR) and (TL, BR, BL), TL and BR on the diagonal; a plain one
-        // (TL, TR, BL) and (BL, TR, BR), TR and BL on the diagonal.
-        SVector3* row = &m_Normals[size_t(i) * n];
-        for (uint32_t j = 0; j < n; ++j) {
-            SVector3 sum(0, 0, 0);
-            const bool right = j < side, down = i < side;
-            // The vertex is the top-left corner of quad (j, i).
-            if (right && down) {
-                const STerrainQuadNormal& q = below[j];
-                sum = sum + q.first;
-                if (q.flipped) sum = sum + q.second;
-            }
-            // The top-right corner of quad (j - 1, i).
-            if (j > 0 && down) {
-                const STerrainQuadNormal& q = below[j - 1];
-                sum = sum + q.first;
-                if (!q.flipped) sum = sum + q.second;
-            }
-            // The bottom-left corner of quad (j, i - 1).
-            if (right && i > 0) {
-                const STerrainQuadNormal& q = above[j];
-                if (!q.flipped) sum = sum + q.first;
-                sum = sum + q.second;
-            }
-            // The bottom-right corner of quad (j - 1, i - 1).
-            if (j > 0 && i > 0) {
-                const STerrainQuadNormal& q = above[j - 1];
-                if (q.flipped) sum = sum + q.first;
-                sum = sum + q.second;
-            }
-            row[j] = sum;
-        }
-        for (uint32_t j = 0; j < n; ++j) row[j] = TerrainNormalised(row[j]);
-        above.swap(below);
-    }
 }
 
 // ---- Post-load -----------------------------------------------------------------------------------
@@ -460,33 +393,21 @@ void STerrain::BuildWeightMaps()
             std::copy(alpha->m_Mips[0].bytes.begin(), alpha->m_Mips[0].bytes.begin() + long(texels), w->begin());
         else
             std::fill(w->begin(), w->end(), uint8_t(0));
-        // What is left of an earlier layer under coverage a, one factor per coverage byte; where
-        // a layer covers nothing (the factor 1) the earlier layers stay as they are.
-        float left[256];
-        for (uint32_t a = 0; a < 256; ++a) left[a] = 1.0f - float(a) / 255.0f;
+        const STerrainWeightLeft& left = TerrainWeightLeft();
         for (size_t m = 0; m < k && covered; ++m) {
             std::vector<uint8_t>* earlier = weights(m);
             if (!earlier) continue;
             uint8_t* e = earlier->data();
             const uint8_t* cover = w->data();
-            for (size_t t = 0; t < texels; ++t) {
-                if (cover[t] == 0) continue;
-                const float v = float(e[t]) * left[cover[t]];
-                e[t] = v < 0.0f ? 0 : v >= 255.0f ? 255 : uint8_t(v);
-            }
+            for (size_t t = 0; t < texels; ++t) e[t] = left.weight[cover[t]][e[t]];
         }
     }
-    if (count > 1)
-        if (std::vector<uint8_t>* base = weights(0)) {
-            std::vector<const uint8_t*> layers;
-            for (size_t k = 0; k < count; ++k)
-                if (std::vector<uint8_t>* w = weights(k)) layers.push_back(w->data());
-            for (size_t t = 0; t < texels; ++t) {
-                uint32_t sum = 0;
-                for (const uint8_t* w : layers) sum += w[t];
-                if (sum <= 254) (*base)[t] = uint8_t((*base)[t] + (255 - sum));
-            }
-        }
+    if (count > 1 && weights(0)) {
+        std::vector<uint8_t*> layers;
+        for (size_t k = 0; k < count; ++k)
+            if (std::vector<uint8_t>* w = weights(k)) layers.push_back(w->data());
+        TopUpBaseWeight(layers, texels);
+    }
     for (STerrainDetailLayer* layer : m_DetailLayers)
         if (layer) TerrainMarkLoaded(layer->m_WeightMap);
     for (STerrainDetailLayer* layer : m_DetailLayers) {

@@ -145,11 +145,7 @@ uint32_t STerrainBatchFullIndexStream::GetCount() const
 uint32_t STerrainBatchFullIndexStream::CountTriangles() const
 {
     const uint32_t n = m_Terrain ? m_Terrain->m_GridSize : 0;
-    uint32_t triangles = 0;
-    for (uint32_t row = 0; row + 1 < n; ++row)
-        for (uint32_t column = 0; column + 1 < n; ++column)
-            if (m_Terrain->IsQuadSolid(column, row)) triangles += 2;
-    return triangles;
+    return n > 1 ? 2 * m_Terrain->CountQuadsWithout(2, 0, 0, n - 1, n - 1) : 0;
 }
 
 bool STerrainBatchFullIndexStream::GetData(void* dst) const

@@ -199,10 +199,7 @@ void STerrainTile::CountQuads()
         m_AllHoles = 1;
         return;
     }
-    uint32_t count = 0;
-    for (uint32_t z = m_Z; z + 1 < m_Z + m_Size; ++z)
-        for (uint32_t x = m_X; x + 1 < m_X + m_Size; ++x)
-            if ((m_Terrain->QuadFlags(x, z) & 6) == 0) count += 6;
+    const uint32_t count = 6 * m_Terrain->CountQuadsWithout(6, m_X, m_Z, m_Size - 1, m_Size - 1);
     m_IndexStream.m_IndexCount = count;
     m_AllHoles = count == 0 ? 1 : 0;
     if (count != 0) m_HasHoles = count != (m_Size - 1) * (m_Size - 1) * 6 ? 1 : 0;

@@ -21,6 +21,7 @@
 #include "engine/gles2/gles2_gl.h"
 #include "engine/graphic/file_loader.h"
 #include "engine/graphic/graphic.h"
+#include "engine/graphic/thread_param_data.h"
 #include "engine/world/map.h"
 #include "system/thread.h"
 #include "tests/support/sample_world_kit.h"
@@ -62,19 +63,30 @@ uint32_t g_MapScale = 1;
 // Per content scale, the files one load of the map opened, as the kernel saw them opened.
 std::map<uint32_t, std::vector<std::string>> g_LoadFiles;
 
-const SFileAsynLoader* Loader() { return dynamic_cast<const SFileAsynLoader*>(SGetResourceLoader()); }
+SFileAsynLoader* Loader() { return dynamic_cast<SFileAsynLoader*>(SGetResourceLoader()); }
+
+// Until the loader thread has finished a read for the next frame to complete, or has nothing
+// queued: a frame run meanwhile would only update the scene, which the program does at its display
+// pace whether a map loads or not, not as fast as the loop can spin.
+void AwaitCompletion(SFileAsynLoader* loader)
+{
+    if (!loader) return;
+    SThreadParamData& done = loader->GetCompletionRing();
+    for (int i = 0; i < 1000000 && loader->PendingLoads() > 0 && done.GetWrittenCount() == done.GetReadCount(); ++i)
+        SSleepMs(0);
+}
 
 // Runs frames until one passes in which the loader neither started nor ended a load, with none
 // pending: whatever the frames' updates ask for (a mesh, then the effects it carries) is in.
 bool SettleLoads(znvtest::SampleWorldOnMesa& w)
 {
-    const SFileAsynLoader* loader = Loader();
+    SFileAsynLoader* loader = Loader();
     if (!loader) return true;
     for (int i = 0; i < 100000; ++i) {
+        AwaitCompletion(loader);
         const uint32_t before = loader->Activity();
         w.Frame();
         if (loader->PendingLoads() == 0 && loader->Activity() == before) return true;
-        SSleepMs(0);
     }
     return false;
 }
@@ -91,14 +103,14 @@ void UnloadMap(znvtest::SampleWorldOnMesa& w)
 
 // Opens the map through the facade and runs frames (drawing nothing) until it is loaded: its nodes
 // placed, its navigation ready, and whatever they ask for (the meshes, the effects those carry)
-// loaded too.
+// loaded too. A frame runs when the loader thread has a read to hand over, or none queued.
 bool LoadMap(znvtest::SampleWorldOnMesa& w)
 {
     if (!w.Graphic()->OpenMap(SampleWorld::kMap)) return false;
     SMap* map = w.Map(SampleWorld::kMap);
     for (int i = 0; map && !map->IsLoaded() && i < 100000; ++i) {
+        AwaitCompletion(Loader());
         w.Frame();
-        if (!map->IsLoaded()) SSleepMs(0);
     }
     return map && map->IsLoaded() && SettleLoads(w);
 }

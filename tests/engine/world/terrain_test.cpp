@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/crc32.h"
 #include "base/output.h"
 #include "engine/core/frustum.h"
 #include "engine/core/graphic_log.h"
@@ -186,6 +187,43 @@ TEST_F(TerrainTest, VertexNormalsSumTheTrianglesAroundThemOnBothCuts)
     }
 }
 
+// The grid's positions and normals are the same bytes whatever order the loops take: the tiles'
+// vertex streams and the frame images depend on them to the bit. Terrains of one block and of
+// four, steep and flat (zero cross products, signed zeros), with both cuts and holes.
+TEST_F(TerrainTest, PositionsAndNormalsKeepTheirBytes)
+{
+    struct Case {
+        uint32_t grid;
+        float cell;
+        std::function<int16_t(uint32_t, uint32_t)> height;
+        uint32_t positions, normals;
+    };
+    const Case cases[] = {
+        {9, 100.0f, [](uint32_t j, uint32_t i) { return int16_t((j * 37 + i * 11) % 23 * 4 + (i * j) % 5); },
+         0x039730ECu, 0x7F3707BEu},
+        {65, 3.5f, [](uint32_t, uint32_t) { return int16_t(0); }, 0x9925A577u, 0xA7FB54C7u},
+        {257, 0.75f,
+         [](uint32_t j, uint32_t i) {
+             return int16_t(int32_t((j * 7919u + i * 104729u) % 65536u) - 32768 + int32_t(i % 3 == 0 ? 0 : 5));
+         },
+         0xA37B27FDu, 0xA542C2F4u},
+        {129, 1.0f / 3.0f, [](uint32_t j, uint32_t i) { return int16_t(j < 40 ? 0 : int32_t(i) - int32_t(j)); }, 0x4A83235Bu, 0x4251462Eu},
+    };
+    for (const Case& c : cases) {
+        STerrain* t = Own(MakeTerrain(c.grid, 9, c.cell));
+        t->m_OriginX = -12.25f;
+        t->m_OriginZ = 7.0f / 3.0f;
+        t->m_HeightScale = 300.0f;
+        for (size_t q = 0; q < t->m_QuadFlags.size(); ++q) t->m_QuadFlags[q] = uint8_t(q * 2654435761u >> 7 & 7);
+        ShapeTerrain(t, c.height);
+        ASSERT_EQ(t->m_Positions.size(), size_t(c.grid) * c.grid);
+        ASSERT_EQ(t->m_Normals.size(), t->m_Positions.size());
+        const int bytes = int(t->m_Positions.size() * sizeof(SVector3));
+        EXPECT_EQ(SToCrc32(t->m_Positions.data(), bytes), c.positions) << c.grid;
+        EXPECT_EQ(SToCrc32(t->m_Normals.data(), bytes), c.normals) << c.grid;
+    }
+}
+
 TEST_F(TerrainTest, AnOldBodySkipsItsExtraBlock)
 {
     STerrain* t = Terrain(9, 9);
@@ -274,6 +312,30 @@ TEST_F(TerrainTest, LaterLayersCoverEarlierOnesAndTheWeightsSumToFull)
     EXPECT_EQ(w(2, 1), 64);
     EXPECT_EQ(w(1, 1), int(128 * (1.0f - 64 / 255.0f)));
     for (STerrainDetailLayer* l : t->m_DetailLayers) EXPECT_EQ(l->m_AlphaMap, nullptr);
+}
+
+// Every pair of an earlier weight and a later coverage, on 256 by 256 texels: the weight maps
+// keep their bytes (layer 1 covers by texel column, layer 2 by row, layer 3 by both).
+TEST_F(TerrainTest, WeightMapsKeepTheirBytesForEveryWeightAndCoverage)
+{
+    STerrain* t = Terrain(257, 33);
+    std::vector<uint8_t> a1(65536), a2(65536), a3(65536);
+    for (size_t i = 0; i < a1.size(); ++i) {
+        a1[i] = uint8_t(i);
+        a2[i] = uint8_t(i >> 8);
+        a3[i] = uint8_t(i * 7 + (i >> 8) * 13);
+    }
+    AddDetailLayer(t, Texture("base"));
+    AddDetailLayer(t, Texture("one"), a1);
+    AddDetailLayer(t, Texture("two"), a2);
+    AddDetailLayer(t, Texture("three"), a3);
+    t->PostLoad();
+    const uint32_t want[] = {0x54CCACEDu, 0x2C6C4780u, 0x8AC3A1D4u, 0x2BAF3772u};
+    for (size_t k = 0; k < 4; ++k) {
+        const std::vector<uint8_t>& bytes = t->m_DetailLayers[k]->m_WeightMap->m_Mips[0].bytes;
+        ASSERT_EQ(bytes.size(), 65536u);
+        EXPECT_EQ(SToCrc32(bytes.data(), int(bytes.size())), want[k]) << k;
+    }
 }
 
 // ---- Segment test and ground sound ---------------------------------------------------------------

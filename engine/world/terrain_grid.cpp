@@ -1,0 +1,219 @@
+// A terrain's heights, vertex positions and normals and its quad counts, worked out at every
+// load. The loops run over rows held a component an array, without branches, so that the compiler
+// can vectorise them (this file is built with the vectoriser on); each value comes from the same
+// operations in the same order as one vertex at a time would give, to the bit.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "engine/world/terrain.h"
+
+namespace {
+
+// The two unit triangle normals of each quad of a row (first and second, x, y and z an array
+// each) and its cut (1 for a quad cut from its top-left to its bottom-right corner, else 0). Every
+// array has a zero slot on either side of the row's quads (index j + 1 is quad j), so that the
+// border vertices sum the same eight terms as the inner ones: a zero term adds nothing, as a sum
+// that starts at +0 is never -0.
+struct STerrainQuadRow {
+    float* first[3];
+    float* second[3];
+    float* flipped;
+};
+
+// len < 1e-8: (0, 0, 0); else v * (1 / len), as the vector's own normalisation gives it. Worked
+// out whatever the length and then chosen, so that the loops calling it have no branch.
+inline void TerrainUnit(float x, float y, float z, float* ox, float* oy, float* oz)
+{
+    const float len = std::sqrt(x * x + y * y + z * z);
+    const bool some = !(len < 1e-8f);
+    const float inv = 1.0f / (some ? len : 1.0f);
+    const float ux = x * inv, uy = y * inv, uz = z * inv;
+    *ox = some ? ux : 0.0f;
+    *oy = some ? uy : 0.0f;
+    *oz = some ? uz : 0.0f;
+}
+
+// The normals of the quads between vertex rows t and b (a component an array) into slots 1 to
+// `quads` of n1 and n2; f holds the quads' cuts. Restricted pointers: the rows never overlap, and
+// without the promise the vectoriser gives up on checking so many arrays. Inlined, the promise
+// is lost, so it stays a call (one a row).
+__attribute__((noinline)) void TerrainQuadNormals(const float* __restrict tx, const float* __restrict ty,
+                                                  const float* __restrict tz, const float* __restrict bx,
+                                                  const float* __restrict by, const float* __restrict bz,
+                                                  const float* __restrict f, uint32_t quads, float* __restrict n1x,
+                                                  float* __restrict n1y, float* __restrict n1z, float* __restrict n2x,
+                                                  float* __restrict n2y, float* __restrict n2z)
+{
+    for (uint32_t j = 0; j < quads; ++j) {
+        const bool flip = f[j + 1] != 0.0f;
+        // From the top-left corner: to the top-right, the bottom-right and the bottom-left.
+        const float rx = tx[j + 1] - tx[j], ry = ty[j + 1] - ty[j], rz = tz[j + 1] - tz[j];
+        const float dx = bx[j + 1] - tx[j], dy = by[j + 1] - ty[j], dz = bz[j + 1] - tz[j];
+        const float lx = bx[j] - tx[j], ly = by[j] - ty[j], lz = bz[j] - tz[j];
+        // A flipped quad: (TL, TR, BR) and (TL, BR, BL); a plain one (TL, TR, BL) and (BL, TR, BR).
+        // Both cuts' edges are worked out and the quad's chosen.
+        const float ux = tx[j + 1] - bx[j], uy = ty[j + 1] - by[j], uz = tz[j + 1] - bz[j];
+        const float vx = bx[j + 1] - bx[j], vy = by[j + 1] - by[j], vz = bz[j + 1] - bz[j];
+        const float ex = flip ? dx : lx, ey = flip ? dy : ly, ez = flip ? dz : lz;
+        const float ax = flip ? dx : ux, ay = flip ? dy : uy, az = flip ? dz : uz;
+        const float cx = flip ? lx : vx, cy = flip ? ly : vy, cz = flip ? lz : vz;
+        TerrainUnit(ry * ez - rz * ey, rz * ex - rx * ez, rx * ey - ry * ex, &n1x[j + 1], &n1y[j + 1], &n1z[j + 1]);
+        TerrainUnit(ay * cz - az * cy, az * cx - ax * cz, ax * cy - ay * cx, &n2x[j + 1], &n2y[j + 1], &n2z[j + 1]);
+    }
+}
+
+// One component of a row of vertex sums, in the order the corners are met: the vertex is the
+// top-left corner of quad j below it (slot j + 1 of the row below), the top-right of quad j - 1
+// below, the bottom-left of quad j above and the bottom-right of quad j - 1 above. A corner on a
+// quad's cut lies in both its triangles, one off it in one.
+void TerrainVertexSums(const float* __restrict a1, const float* __restrict a2, const float* __restrict af,
+                       const float* __restrict b1, const float* __restrict b2, const float* __restrict bf,
+                       uint32_t count, float* __restrict sum)
+{
+    for (uint32_t j = 0; j < count; ++j) {
+        // Every term is read, then the cut chooses it or zero: no branch in the loop.
+        const float br2 = b2[j + 1], bl2 = b2[j], ar1 = a1[j + 1], al1 = a1[j];
+        const float t1 = bf[j + 1] != 0.0f ? br2 : 0.0f;
+        const float t2 = bf[j] != 0.0f ? 0.0f : bl2;
+        const float t3 = af[j + 1] != 0.0f ? 0.0f : ar1;
+        const float t4 = af[j] != 0.0f ? al1 : 0.0f;
+        sum[j] = 0.0f + b1[j + 1] + t1 + b1[j] + t2 + t3 + a2[j + 1] + t4 + a2[j];
+    }
+}
+
+}  // namespace
+
+void STerrain::DecodeHeights(const uint8_t* bytes, uint32_t count)
+{
+    m_Heights.resize(count);
+    int16_t* h = m_Heights.data();
+    for (uint32_t i = 0; i < count; ++i) h[i] = int16_t(uint16_t(bytes[2 * i] | bytes[2 * i + 1] << 8));
+}
+
+void STerrain::TopUpBaseWeight(const std::vector<uint8_t*>& layers, size_t texels)
+{
+    if (layers.empty()) return;
+    // A run of texels at a time: each layer adds its run to the sums, then the base takes the rest.
+    enum { RUN = 1024 };
+    uint32_t sums[RUN];
+    uint8_t* base = layers[0];
+    for (size_t at = 0; at < texels; at += RUN) {
+        const size_t run = std::min<size_t>(RUN, texels - at);
+        for (size_t t = 0; t < run; ++t) sums[t] = 0;
+        for (const uint8_t* w : layers) {
+            const uint8_t* from = w + at;
+            for (size_t t = 0; t < run; ++t) sums[t] += from[t];
+        }
+        uint8_t* b = base + at;
+        for (size_t t = 0; t < run; ++t) b[t] = sums[t] <= 254 ? uint8_t(b[t] + (255 - sums[t])) : b[t];
+    }
+}
+
+uint32_t STerrain::CountQuadsWithout(uint8_t mask, uint32_t column, uint32_t row, uint32_t columns, uint32_t rows) const
+{
+    const uint32_t side = m_GridSize > 1 ? m_GridSize - 1 : 0;
+    const bool inside = uint64_t(column) + columns <= side && uint64_t(row) + rows <= side &&
+                        m_QuadFlags.size() == size_t(side) * side;
+    uint32_t count = 0;
+    for (uint32_t z = row; z < row + rows; ++z) {
+        if (!inside) {
+            for (uint32_t x = column; x < column + columns; ++x) count += (QuadFlags(x, z) & mask) == 0 ? 1 : 0;
+            continue;
+        }
+        const uint8_t* flags = &m_QuadFlags[size_t(z) * side + column];
+        for (uint32_t x = 0; x < columns; ++x) count += (flags[x] & mask) == 0 ? 1 : 0;
+    }
+    return count;
+}
+
+void STerrain::BuildPositions()
+{
+    const uint32_t n = m_GridSize;
+    m_Positions.resize(size_t(n) * n);
+    if (n == 0) return;
+    std::vector<float> xs(n);
+    for (uint32_t j = 0; j < n; ++j) xs[j] = m_OriginX + m_CellSizeX * float(j);
+    const size_t heights = m_Heights.size();
+    for (uint32_t i = 0; i < n; ++i) {
+        const float z = m_OriginZ - float(i) * m_CellSizeZ;
+        SVector3* row = &m_Positions[size_t(i) * n];
+        const size_t first = size_t(i) * n;
+        if (first + n <= heights) {
+            const int16_t* h = &m_Heights[first];
+            for (uint32_t j = 0; j < n; ++j) row[j] = SVector3(xs[j], m_HeightScale * float(h[j]) / 256.0f, z);
+        } else {
+            for (uint32_t j = 0; j < n; ++j) {
+                const float h = first + j < heights ? float(m_Heights[first + j]) : 0.0f;
+                row[j] = SVector3(xs[j], m_HeightScale * h / 256.0f, z);
+            }
+        }
+    }
+}
+
+void STerrain::BuildNormals()
+{
+    const uint32_t n = m_GridSize;
+    m_Normals.assign(size_t(n) * n, SVector3(0, 0, 0));
+    if (n < 2 || m_Positions.size() != size_t(n) * n) return;
+    const uint32_t side = n - 1, slots = n + 1;
+    // Two rows of quads (above and below the row of vertices being summed) and a row of zeros for
+    // the grid's edges, seven arrays a row; two rows of positions and the sums of a row, a
+    // component an array.
+    enum { ROWS = 3, NONE = 2, ARRAYS = 7 };
+    std::vector<float> quadRows(size_t(ROWS) * ARRAYS * slots, 0.0f);
+    STerrainQuadRow rows[ROWS];
+    for (int r = 0; r < ROWS; ++r) {
+        float* at = &quadRows[size_t(r) * ARRAYS * slots];
+        for (int c = 0; c < 3; ++c) {
+            rows[r].first[c] = at + size_t(c) * slots;
+            rows[r].second[c] = at + size_t(3 + c) * slots;
+        }
+        rows[r].flipped = at + size_t(6) * slots;
+    }
+    std::vector<float> vertexRows(9 * size_t(n));
+    float* positions[2][3];
+    float* sums[3];
+    for (int c = 0; c < 3; ++c) {
+        positions[0][c] = &vertexRows[size_t(c) * n];
+        positions[1][c] = &vertexRows[size_t(3 + c) * n];
+        sums[c] = &vertexRows[size_t(6 + c) * n];
+    }
+    auto loadRow = [&](uint32_t i, float* const dst[3]) {
+        const SVector3* p = &m_Positions[size_t(i) * n];
+        for (uint32_t j = 0; j < n; ++j) {
+            dst[0][j] = p[j].x;
+            dst[1][j] = p[j].y;
+            dst[2][j] = p[j].z;
+        }
+    };
+    const STerrainQuadRow* above = &rows[NONE];
+    int top = 0;
+    loadRow(0, positions[top]);
+    for (uint32_t i = 0; i < n; ++i) {
+        const STerrainQuadRow* below = &rows[NONE];
+        if (i < side) {
+            STerrainQuadRow& q = rows[i % 2];
+            loadRow(i + 1, positions[1 - top]);
+            const size_t k = size_t(i) * side;
+            const size_t known = k < m_QuadFlags.size() ? std::min<size_t>(side, m_QuadFlags.size() - k) : 0;
+            for (uint32_t j = 0; j < known; ++j) q.flipped[j + 1] = float(m_QuadFlags[k + j] & 1);
+            for (uint32_t j = uint32_t(known); j < side; ++j) q.flipped[j + 1] = 0.0f;
+            float* const* t = positions[top];
+            float* const* b = positions[1 - top];
+            TerrainQuadNormals(t[0], t[1], t[2], b[0], b[1], b[2], q.flipped, side, q.first[0], q.first[1], q.first[2],
+                               q.second[0], q.second[1], q.second[2]);
+            top = 1 - top;
+            below = &q;
+        }
+        for (int c = 0; c < 3; ++c)
+            TerrainVertexSums(above->first[c], above->second[c], above->flipped, below->first[c], below->second[c],
+                              below->flipped, n, sums[c]);
+        float *sx = sums[0], *sy = sums[1], *sz = sums[2];
+        for (uint32_t j = 0; j < n; ++j) TerrainUnit(sx[j], sy[j], sz[j], &sx[j], &sy[j], &sz[j]);
+        SVector3* out = &m_Normals[size_t(i) * n];
+        for (uint32_t j = 0; j < n; ++j) out[j] = SVector3(sx[j], sy[j], sz[j]);
+        above = below;
+    }
+}
