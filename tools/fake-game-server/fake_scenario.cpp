@@ -187,9 +187,7 @@ bool SFakeScenario::StepNpc(int n)
 }
 
 // A turn fight the server decides: the role against a bandit; the role's skill choice is acted
-// out, a status lands on the role and the round ends; the result answers the next round's choice.
-// The client asks for that round only once it has played this one, however slow its frames: a
-// result sent on a timer ended the fight in the middle of a slow or held act.
+// out, a status lands on the role, the round ends and the server's result follows.
 bool SFakeScenario::StepFight(int n)
 {
     SFakeFighter role;
@@ -215,12 +213,10 @@ bool SFakeScenario::StepFight(int n)
     const int64_t unit = ArgNumber(choice, 0, 0) + 1;
     const int64_t skill = ArgNumber(choice, 1, kFakeSkillId);
     const int32_t seeds[4] = {kFakeFightSeed + 1, kFakeFightSeed + 2, kFakeFightSeed + 3, kFakeFightSeed + 4};
-    const size_t acted = m_Server.GetRecordCount();
     if (!Send(n, SFakeFightAct(static_cast<uint8_t>(unit), static_cast<uint16_t>(skill), seeds),
               "unit " + std::to_string(unit) + " acts with skill " + std::to_string(skill)) ||
         !Send(n, SFakeStatusOnSelf(kFakeRoleId, kFakeStatusId), "status " + std::to_string(kFakeStatusId) + " on the role") ||
-        !Send(n, SFakeFightFinishRound(), "round end") ||
-        !Await(n, "ReqCbtChgSkill (the next round's choice)", acted, NamedCall("ReqCbtChgSkill"), nullptr))
+        !Send(n, SFakeFightFinishRound(), "round end") || !Pause(m_PaceMs + kFakeActMs))
         return false;
     return Send(n, SFakeFightResult(kFakeFightResult),
                 "fight result " + std::to_string(kFakeFightResult) + " (the role's side wins)");

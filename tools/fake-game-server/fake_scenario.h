@@ -25,6 +25,7 @@ constexpr uint16_t kFakeGuideTemplate = 5;  // a dialogue character of the sampl
 constexpr uint32_t kFakeFightId = 1;
 constexpr int32_t kFakeFightSeed = 20261214;
 constexpr int32_t kFakeFightResult = 1;  // side 1, the role's side, wins
+constexpr int kFakeActMs = 1500;         // the role's act plays out before the result
 constexpr uint16_t kFakeSkillId = 1;
 constexpr int16_t kFakeStatusId = 1;
 constexpr uint16_t kFakeShopId = 1;

@@ -446,11 +446,6 @@ TEST_F(ScenarioClient, TheFightEndsWithTheServersResult)
     FrameUntil([] { return false; }, 1000);
     EXPECT_EQ(Count("SCombatEnv.UnitAcBegin"), 0);
     ASSERT_TRUE(SSDo("SCallSvrET('ReqCbtChgSkill', 0, 1)"));
-    // The result answers the next round's choice only, however long the act plays.
-    ASSERT_TRUE(FrameUntil([&] { return Said("scenario: step 1 waiting for ReqCbtChgSkill (the next round's choice)"); }))
-        << m_Log.GetString();
-    EXPECT_FALSE(Has("OnSkillEvent.OnCombatResult:1"));
-    ASSERT_TRUE(SSDo("SCallSvrET('ReqCbtChgSkill', 0, 1)"));
     ASSERT_TRUE(FrameUntil([&] { return Has("OnSkillEvent.OnCombatResult:1"); })) << m_Log.GetString();
     EXPECT_EQ(combat.GetResult(), kFakeFightResult);
     // The act moves the role, the round's end the bandit still queued.

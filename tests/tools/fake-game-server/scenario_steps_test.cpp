@@ -3,12 +3,10 @@
 // broken records followed by the held state on each new link.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "system/byte_order.h"
@@ -218,7 +216,7 @@ TEST_F(ScenarioSteps, StepsWaitForTheClientsRequests)
 }
 
 // The fight: its start and the rounds' start, then nothing until the role's skill choice, which
-// is acted out; then nothing until the next round's choice, which the server's result answers.
+// is acted out; the server's result ends it.
 TEST_F(ScenarioSteps, FightActsTheRolesChoiceAndSendsTheResult)
 {
     Play({"fight"});
@@ -249,14 +247,6 @@ TEST_F(ScenarioSteps, FightActsTheRolesChoiceAndSendsTheResult)
     EXPECT_EQ(SLoadLe32(rec.data() + 1), kFakeRoleId);
     EXPECT_EQ(SLoadLe16(rec.data() + 9), static_cast<uint16_t>(kFakeStatusId));
     ASSERT_TRUE(m_Client.Until(Category(85, 8)));
-    // However long the client takes to play the act: the server waits for the next round's choice
-    // and sends no result before it.
-    const std::string waiting = "scenario: step 1 waiting for ReqCbtChgSkill (the next round's choice)";
-    for (int i = 0; i < 500 && LineOf(waiting) < 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_GE(LineOf(waiting), 0);
-    EXPECT_TRUE(Quiet(Category(85)));
-    ASSERT_TRUE(m_Client.Send(NamedCall("ReqCbtChgSkill", Concat({Value('i', 3), Value('u', kFakeSkillId)}))));
     ASSERT_TRUE(m_Client.Until(Category(85, 7), &rec));
     EXPECT_EQ(static_cast<int32_t>(SLoadLe32(rec.data() + 2)), kFakeFightResult);
     ASSERT_TRUE(m_Scenario->WaitFinished(5000));
