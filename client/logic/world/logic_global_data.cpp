@@ -54,6 +54,13 @@ bool SCreateLogicPools(int32_t variant)
     return g_FurtherPool && g_FurtherPool->Init(64, kFurtherPoolElements);
 }
 
+void ReportLeak(const char* text, int used)
+{
+    if (!used) return;
+    SGetClientLog() << text << used;
+    SGetClientLog().EndLine();
+}
+
 void SDestroyLogicPools()
 {
     for (SObjectPool& p : g_Pools) {
@@ -62,34 +69,13 @@ void SDestroyLogicPools()
         int used = 0;
         for (int i = 0; i < p.m_Pool->GetCount(); ++i)
             used += p.m_Pool->GetBlock(i) != nullptr;
-        if (used) {
-            SGetClientLog() << p.m_pszLeakText << used;
-            SGetClientLog().EndLine();
-        }
+        ReportLeak(p.m_pszLeakText, used);
         p.m_Pool.reset();
     }
-    if (const int used = SGetPlayerPool().GetUsedCount()) {
-        SGetClientLog() << "gPlayers Index leak : " << used;
-        SGetClientLog().EndLine();
-    }
-    if (SMtFLArray<SLMap>* maps = SGetLMapPool()) {
-        if (const int used = maps->GetUsedCount()) {
-            SGetClientLog() << "gMaps Index leak : " << used;
-            SGetClientLog().EndLine();
-        }
-    }
-    if (SMtFLArray<SObj>* objs = SGetObjPool()) {
-        if (const int used = objs->GetUsedCount()) {
-            SGetClientLog() << "g_Objs Index leak : " << used;
-            SGetClientLog().EndLine();
-        }
-    }
-    if (SMtFLArray<SItem>* items = SGetItemPool()) {
-        if (const int used = items->GetUsedCount()) {
-            SGetClientLog() << "g_Items Index leak : " << used;
-            SGetClientLog().EndLine();
-        }
-    }
+    ReportLeak("gPlayers Index leak : ", SGetPlayerPool().GetUsedCount());
+    if (SMtFLArray<SLMap>* maps = SGetLMapPool()) ReportLeak("gMaps Index leak : ", maps->GetUsedCount());
+    if (SMtFLArray<SObj>* objs = SGetObjPool()) ReportLeak("g_Objs Index leak : ", objs->GetUsedCount());
+    if (SMtFLArray<SItem>* items = SGetItemPool()) ReportLeak("g_Items Index leak : ", items->GetUsedCount());
     SDestroyItemPool();
     SDestroyObjPool();
     SDestroyLMapPool();
