@@ -1,5 +1,6 @@
 // The vertex shader text of a shader key's vertex part, and the attributes of each vertex kind.
 #include <cstdio>
+#include <initializer_list>
 
 #include "engine/gles2/shader_generator.h"
 #include "engine/gles2/shader_text.h"
@@ -264,25 +265,37 @@ private:
     // The view-space depth is the distance in front of the camera (+Z forward).
     void DofLine(const char* indent) { t.f("%sExtraInterpolation.y = ComputeDepthBlur( ViewSpacePos.z );\n", indent); }
 
+    // The lines of the fog factor and the depth blur up to their expressions; each body spaces
+    // them its own way.
+    struct SFogLines {
+        const char* view;
+        const char* distance;
+        const char* factor;
+        const char* indent;
+    };
+    // The view-space position of p (a vec3), then the fog and depth-of-field factors from it.
+    void FogLines(const SFogLines& l, const char* p)
+    {
+        t(l.view);
+        t.f("vec4( %s, 1.0 );\n", p);
+        if (vf & VF_FOG) {
+            t(l.distance);
+            t("length( ViewSpacePos.xyz );\n");
+            t(l.factor);
+            t("clamp( ( FogDistance.y - PosToCameraDistance ) / ( FogDistance.y - FogDistance.x ), 0.0, 1.0 );\n");
+        }
+        if (vf & VF_DOF) DofLine(l.indent);
+    }
     // Fog and depth-of-field factors for the position expression p (a vec3).
     bool FogDof(const char* p)
     {
+        static const SFogLines instanced = {"    highp vec4 ViewSpacePos = LocalToView * ",
+                                            "    highp float PosToCameraDistance = ", "    ExtraInterpolation.x = ",
+                                            "    "};
+        static const SFogLines plain = {"   highp vec4 ViewSpacePos = LocalToView * ",
+                                        "   highp float PosToCameraDistance  = ", "   ExtraInterpolation.x = ", "   "};
         if (!(vf & 3)) return false;
-        if (kind == 10) {
-            t.f("    highp vec4 ViewSpacePos = LocalToView * vec4( %s, 1.0 );\n", p);
-            if (vf & VF_FOG) {
-                t("    highp float PosToCameraDistance = length( ViewSpacePos.xyz );\n");
-                t("    ExtraInterpolation.x = clamp( ( FogDistance.y - PosToCameraDistance ) / ( FogDistance.y - FogDistance.x ), 0.0, 1.0 );\n");
-            }
-            if (vf & VF_DOF) DofLine("    ");
-            return true;
-        }
-        t.f("   highp vec4 ViewSpacePos = LocalToView * vec4( %s, 1.0 );\n", p);
-        if (vf & VF_FOG) {
-            t("   highp float PosToCameraDistance  = length( ViewSpacePos.xyz );\n");
-            t("   ExtraInterpolation.x = clamp( ( FogDistance.y - PosToCameraDistance ) / ( FogDistance.y - FogDistance.x ), 0.0, 1.0 );\n");
-        }
-        if (vf & VF_DOF) DofLine("   ");
+        FogLines(kind == 10 ? instanced : plain, p);
         return true;
     }
     void ViewPos(bool declared, const char* copy, const char* compute)
@@ -290,11 +303,14 @@ private:
         if (!(lit && (vf & VF_VIEW_POS))) return;
         t(declared ? copy : compute);
     }
-    void PointLight()
+    // The point light's colour from the view-space position (of p, when the view position is
+    // not passed on) and normal (from InNormal, when no edge or view position has it already and
+    // the body has not written it).
+    void PointLight(const char* p, bool normalWritten)
     {
         if (!(lit && (vf & VF_POINT_LIGHT))) return;
-        if (!(vf & VF_VIEW_POS)) t("    highp vec4 ViewPos\t      = LocalToView * vec4( InPosition, 1.0 );\n");
-        if (!(vf & 0x38)) t("    highp vec4 Normal    = LocalToView * vec4( InNormal, 0.0 );\n");
+        if (!(vf & VF_VIEW_POS)) t.f("    highp vec4 ViewPos\t      = LocalToView * vec4( %s, 1.0 );\n", p);
+        if (!normalWritten && !(vf & 0x38)) t("    highp vec4 Normal    = LocalToView * vec4( InNormal, 0.0 );\n");
         t("    mediump  vec3  VNormal  = normalize( Normal.xyz );\n");
         t("    highp vec3  LightDir = ( wPointLightPR.xyz - ViewPos.xyz );\n");
         t("    highp vec3  LightParam;\n");
@@ -304,26 +320,16 @@ private:
         t("    LightParam.z         = max( dot( VNormal, LightDir ), 0.0 );\n");
         t("    VSLightColor         = wPointLightColor * (  LightParam.y *  LightParam.z );\n");
     }
-    // Texture coordinates: automatic ones from position p and normal n, then texture matrices
-    // applied to the first set of the vertex.
-    // The reflection lines of modes 3 and 6; the instanced and skinned bodies space them apart.
+    // The reflection lines of modes 3 and 6; the instanced and skinned bodies space them closer.
     void Reflection(const char* p, const char* n, bool compact, const char* last)
     {
-        if (!compact) {
-            t.f("    highp vec4 ViewP         = LocalToView * vec4( %s, 1.0 );\n", p);
-            t.f("    highp vec4 ViewN         = LocalToView * vec4( %s, 0.0 );\n", n);
-            t("    highp vec3 E             = -normalize( ViewP.xyz );\n");
-            t("    highp vec3 N             = normalize( ViewN.xyz );\n");
-            t("    highp vec3 R             = N * dot( E, N ) * 2.0 - E;\n");
-            t("    highp vec4 LR            = ViewToLocal * vec4( R, 0.0 );\n");
-        } else {
-            t.f("    highp vec4 ViewP   = LocalToView * vec4( %s, 1.0 );\n", p);
-            t.f("    highp vec4 ViewN   = LocalToView * vec4( %s, 0.0 );\n", n);
-            t("    highp vec3 E       = -normalize( ViewP.xyz );\n");
-            t("    highp vec3 N       = normalize( ViewN.xyz );\n");
-            t("    highp vec3 R       = N * dot( E, N ) * 2.0 - E;\n");
-            t("    highp vec4 LR      = ViewToLocal * vec4( R, 0.0 );\n");
-        }
+        const int w = compact ? 8 : 14;
+        t.f("    highp vec4 %-*s= LocalToView * vec4( %s, 1.0 );\n", w, "ViewP", p);
+        t.f("    highp vec4 %-*s= LocalToView * vec4( %s, 0.0 );\n", w, "ViewN", n);
+        t.f("    highp vec3 %-*s= -normalize( ViewP.xyz );\n", w, "E");
+        t.f("    highp vec3 %-*s= normalize( ViewN.xyz );\n", w, "N");
+        t.f("    highp vec3 %-*s= N * dot( E, N ) * 2.0 - E;\n", w, "R");
+        t.f("    highp vec4 %-*s= ViewToLocal * vec4( R, 0.0 );\n", w, "LR");
         t(last);
     }
     // Texture coordinates: automatic ones from position p and normal n, then texture matrices
@@ -384,127 +390,85 @@ private:
 
     void Body()
     {
-        bool declared = false;
+        t(kind == 7 ? "void main( )\n\t\t\t\t\t{\n" : "void main( )\n{\n");
         switch (kind) {
         case 1:
         case 17:
-            t("void main( )\n{\n");
-            t("    gl_Position = LocalToScreen * vec4( InPosition, 1.0 );\n");
-            t("    TexCoord0   = InTexCoord0;\n");
-            t("    Diffuse     = InDiffuse;\n");
-            FogDof("InPosition");
-            Coords("InPosition", "InNormal", false);
+            Lines({"    gl_Position = LocalToScreen * vec4( InPosition, 1.0 );\n", "    TexCoord0   = InTexCoord0;\n",
+                   "    Diffuse     = InDiffuse;\n"});
+            Unlit("InPosition");
             Noise();
             break;
         case 2:
-            t("void main( )\n{\n");
-            t("   gl_Position\t= LocalToScreen * vec4( InPosition, 1.0 );\n");
-            t("   Diffuse\t\t= InDiffuse;\n");
-            FogDof("InPosition");
-            Coords("InPosition", "InNormal", false);
+            Lines({"   gl_Position\t= LocalToScreen * vec4( InPosition, 1.0 );\n", "   Diffuse\t\t= InDiffuse;\n"});
+            Unlit("InPosition");
             break;
         case 9: PointSprite(); break;
         case 3:
         case 16:
-            t("void main( )\n{\n");
-            t("   gl_Position\t= LocalToScreen * vec4( InPosition, 1.0 );\n");
-            FogDof("InPosition");
-            Coords("InPosition", "InNormal", false);
+            Lines({"   gl_Position\t= LocalToScreen * vec4( InPosition, 1.0 );\n"});
+            Unlit("InPosition");
             break;
         case 4:
-            t("void main( )\n{\n");
-            t("   gl_Position\t= LocalToScreen * vec4( InPosition, 1.0 );\n");
-            t("   TexCoord0   = InTexCoord0;\n");
-            FogDof("InPosition");
-            Coords("InPosition", "InNormal", false);
+            Lines({"   gl_Position\t= LocalToScreen * vec4( InPosition, 1.0 );\n", "   TexCoord0   = InTexCoord0;\n"});
+            Unlit("InPosition");
             break;
         case 5:
-            t("void main( )\n{\n");
-            t("    gl_Position = LocalToScreen * vec4( InPosition, 1.0 );\n");
-            if (vf & 0x38) t("    Normal      = LocalToView * vec4( InNormal, 0.0 );\n");
-            declared = FogDof("InPosition");
-            ViewPos(declared, "    ViewPos     = ViewSpacePos;\n", "    ViewPos\t= LocalToView * vec4( InPosition, 1.0 );\n");
-            PointLight();
+            Lines({"    gl_Position = LocalToScreen * vec4( InPosition, 1.0 );\n"});
+            Lit("    Normal      = LocalToView * vec4( InNormal, 0.0 );\n", "    ViewPos     = ViewSpacePos;\n",
+                "    ViewPos\t= LocalToView * vec4( InPosition, 1.0 );\n");
             Coords("InPosition", "InNormal", false);
             break;
         case 6:
-            t("void main( )\n{\n");
-            t("   gl_Position\t= LocalToScreen * vec4( InPosition, 1.0 );\n");
-            t("   TexCoord0    = InTexCoord0;\n");
-            if (vf & 0x38) t("   Normal       = LocalToView * vec4( InNormal, 0.0 );\n");
-            declared = FogDof("InPosition");
-            ViewPos(declared, "   ViewPos     = ViewSpacePos;\n", "   ViewPos     = LocalToView * vec4( InPosition, 1.0 );\n");
-            PointLight();
+            Lines({"   gl_Position\t= LocalToScreen * vec4( InPosition, 1.0 );\n", "   TexCoord0    = InTexCoord0;\n"});
+            Lit("   Normal       = LocalToView * vec4( InNormal, 0.0 );\n", "   ViewPos     = ViewSpacePos;\n",
+                "   ViewPos     = LocalToView * vec4( InPosition, 1.0 );\n");
             Coords("InPosition", "InNormal", false);
             break;
         case 7:
-            t("void main( )\n\t\t\t\t\t{\n");
-            t("gl_Position\t= LocalToScreen * vec4( InPosition, 1.0 );\n\t\t\t\t\t Diffuse\t\t= InDiffuse;\n");
-            if (vf & 0x38) t("Normal\t\t= LocalToView * vec4( InNormal, 0.0 );\n");
-            declared = FogDof("InPosition");
-            ViewPos(declared, "ViewPos\t= ViewSpacePos;\n", "ViewPos\t= LocalToView * vec4( InPosition, 1.0 );\n");
-            PointLight();
+            Lines({"gl_Position\t= LocalToScreen * vec4( InPosition, 1.0 );\n\t\t\t\t\t Diffuse\t\t= InDiffuse;\n"});
+            Lit("Normal\t\t= LocalToView * vec4( InNormal, 0.0 );\n", "ViewPos\t= ViewSpacePos;\n",
+                "ViewPos\t= LocalToView * vec4( InPosition, 1.0 );\n");
             Coords("InPosition", "InNormal", false);
             break;
         case 8:
-            t("void main( )\n{\n");
-            t("    gl_Position\t= LocalToScreen * vec4( InPosition, 1.0 );\n");
-            t("    Diffuse     = InDiffuse;\n");
-            t("    TexCoord0   = InTexCoord0;\n");
-            t("    Normal      = LocalToView * vec4( InNormal, 0.0 );\n");
-            declared = FogDof("InPosition");
-            ViewPos(declared, "    ViewPos\t    = ViewSpacePos;\n", "    ViewPos\t    = LocalToView * vec4( InPosition, 1.0 );\n");
-            PointLight();
+            // This kind always carries its view-space normal.
+            Lines({"    gl_Position\t= LocalToScreen * vec4( InPosition, 1.0 );\n", "    Diffuse     = InDiffuse;\n",
+                   "    TexCoord0   = InTexCoord0;\n", "    Normal      = LocalToView * vec4( InNormal, 0.0 );\n"});
+            Lit(nullptr, "    ViewPos\t    = ViewSpacePos;\n", "    ViewPos\t    = LocalToView * vec4( InPosition, 1.0 );\n");
             Coords("InPosition", "InNormal", false);
             Noise();
             break;
         case 10:
-            t("void main( )\n{\n");
-            t("    TexCoord0   = InTexCoord0;\n");
-            t("    TexCoord1   = InTexCoord1;\n");
-            t("    Diffuse     = InDiffuse;\n");
-            t("    highp mat4 M4;\n");
-            t("    M4[0]       = InPosition0;\n");
-            t("    M4[1]       = InPosition1;\n");
-            t("    M4[2]       = InPosition2;\n");
-            t("    M4[3]       = InPosition3;\n");
-            t("    highp vec4 TransPos\t= M4 * vec4( InPosition, 1.0 );\n");
-            t("    gl_Position = LocalToScreen * vec4( TransPos.xyz, 1.0 );\n");
-            FogDof("TransPos.xyz");
-            Coords("TransPos.xyz", "InNormal", false);
+            Lines({"    TexCoord0   = InTexCoord0;\n", "    TexCoord1   = InTexCoord1;\n", "    Diffuse     = InDiffuse;\n",
+                   "    highp mat4 M4;\n", "    M4[0]       = InPosition0;\n", "    M4[1]       = InPosition1;\n",
+                   "    M4[2]       = InPosition2;\n", "    M4[3]       = InPosition3;\n",
+                   "    highp vec4 TransPos\t= M4 * vec4( InPosition, 1.0 );\n",
+                   "    gl_Position = LocalToScreen * vec4( TransPos.xyz, 1.0 );\n"});
+            Unlit("TransPos.xyz");
             Noise();
             break;
         case 11:
-            t("void main( )\n{\n");
-            t("   gl_Position\t= LocalToScreen * vec4( InPosition, 1.0 );\n");
-            t("   TexCoord0    = InTexCoord0;\n");
-            t("   TexCoord1    = InTexCoord1;\n");
-            FogDof("InPosition");
-            Coords("InPosition", "InNormal", false);
+            Lines({"   gl_Position\t= LocalToScreen * vec4( InPosition, 1.0 );\n", "   TexCoord0    = InTexCoord0;\n",
+                   "   TexCoord1    = InTexCoord1;\n"});
+            Unlit("InPosition");
             break;
         case 12:
         case 18: Skinned(); break;
         case 13:
-            t("void main( )\n{\n");
-            t("    gl_Position\t = LocalToScreen * vec4( InPosition, 1.0 );\n");
-            t("    TexCoord0    = InTexCoord0;\n");
-            t("    TexCoord1    = InTexCoord1;\n");
-            if (vf & 0x38) t("    Normal       = LocalToView * vec4( InNormal, 0.0 );\n");
-            declared = FogDof("InPosition");
-            ViewPos(declared, "    ViewPos      = ViewSpacePos;\n", "    ViewPos      = LocalToView * vec4( InPosition, 1.0 );\n");
-            PointLight();
+            Lines({"    gl_Position\t = LocalToScreen * vec4( InPosition, 1.0 );\n", "    TexCoord0    = InTexCoord0;\n",
+                   "    TexCoord1    = InTexCoord1;\n"});
+            Lit("    Normal       = LocalToView * vec4( InNormal, 0.0 );\n", "    ViewPos      = ViewSpacePos;\n",
+                "    ViewPos      = LocalToView * vec4( InPosition, 1.0 );\n");
             Coords("InPosition", "InNormal", false);
             break;
         case 14:
-            t("void main( )\n{\n");
-            t("   gl_Position = LocalToScreen * vec4( InPosition, 1.0 );\n");
-            t("   TexCoord0   = InTexCoord0;\n");
-            t("   TexCoord1   = InTexCoord1;\n");
+            // This kind writes its coordinates before the lighting.
+            Lines({"   gl_Position = LocalToScreen * vec4( InPosition, 1.0 );\n", "   TexCoord0   = InTexCoord0;\n",
+                   "   TexCoord1   = InTexCoord1;\n"});
             Coords("InPosition", "InNormal", false);
-            if (vf & 0x38) t("   Normal      = LocalToView * vec4( InNormal, 0.0 );\n");
-            declared = FogDof("InPosition");
-            ViewPos(declared, "   ViewPos    = ViewSpacePos;\n", "   ViewPos    = LocalToView * vec4( InPosition, 1.0 );\n");
-            PointLight();
+            Lit("   Normal      = LocalToView * vec4( InNormal, 0.0 );\n", "   ViewPos    = ViewSpacePos;\n",
+                "   ViewPos    = LocalToView * vec4( InPosition, 1.0 );\n");
             break;
         case 15: Vegetation(); break;
         default: break;
@@ -512,12 +476,31 @@ private:
         t("}\n");
     }
 
+    void Lines(std::initializer_list<const char*> lines)
+    {
+        for (const char* line : lines) t(line);
+    }
+    // The unlit kinds: fog and depth of field, then the coordinates, from position p.
+    void Unlit(const char* p)
+    {
+        FogDof(p);
+        Coords(p, "InNormal", false);
+    }
+    // The lit kinds: the view-space normal when an edge or the view position asks for it (null:
+    // the kind writes it itself), fog and depth of field, the view position and the point light.
+    void Lit(const char* normal, const char* viewCopy, const char* viewCompute)
+    {
+        if (normal && (vf & 0x38)) t(normal);
+        const bool declared = FogDof("InPosition");
+        ViewPos(declared, viewCopy, viewCompute);
+        PointLight("InPosition", false);
+    }
+
     // One point per vertex: its size in pixels, shrunk with the distance when the material's
     // switch asks for it (the clip w is the distance in front of the camera), kept within the
     // material's least and greatest size and never below one pixel.
     void PointSprite()
     {
-        t("void main( )\n{\n");
         t("    gl_Position = LocalToScreen * vec4( InPosition, 1.0 );\n");
         t("    Diffuse     = InDiffuse;\n");
         t("    highp float Size = InPointSize * PointSize.x;\n");
@@ -532,7 +515,6 @@ private:
 
     void Skinned()
     {
-        t("void main( )\n{\n");
         t("    TexCoord0              = InTexCoord0;\n");
         t("    mediump  ivec4 BoneIndex  = ivec4( InBoneIndex );\n");
         t("    mediump  vec4  BoneWeight = InBoneWeight;\n");
@@ -550,28 +532,15 @@ private:
         t("    gl_Position            = LocalToScreen * vec4( TPosition.xyz, 1.0 );\n");
         t("    Normal                 = LocalToView * vec4( TNormal.xyz, 0.0 );\n");
         if (vf & 3) {
-            t("    highp vec4 ViewSpacePos= LocalToView * vec4( TPosition.xyz, 1.0 );\n");
-            if (vf & VF_FOG) {
-                t("    highp float PosToCameraDistance  = length( ViewSpacePos.xyz );\n");
-                t("    ExtraInterpolation.x   = clamp( ( FogDistance.y - PosToCameraDistance ) / ( FogDistance.y - FogDistance.x ), 0.0, 1.0 );\n");
-            }
-            if (vf & VF_DOF) DofLine("    ");
+            static const SFogLines skinned = {"    highp vec4 ViewSpacePos= LocalToView * ",
+                                              "    highp float PosToCameraDistance  = ", "    ExtraInterpolation.x   = ",
+                                              "    "};
+            FogLines(skinned, "TPosition.xyz");
             if (vf & VF_VIEW_POS) t("    ViewPos                = ViewSpacePos;\n");
         } else if (vf & VF_VIEW_POS) {
             t("    ViewPos                = LocalToView * vec4( TPosition.xyz, 1.0 );\n");
         }
-        if (vf & VF_POINT_LIGHT) {
-            // The skinned normal and position feed the point light.
-            if (!(vf & VF_VIEW_POS)) t("    highp vec4 ViewPos\t      = LocalToView * vec4( TPosition.xyz, 1.0 );\n");
-            t("    mediump  vec3  VNormal  = normalize( Normal.xyz );\n");
-            t("    highp vec3  LightDir = ( wPointLightPR.xyz - ViewPos.xyz );\n");
-            t("    highp vec3  LightParam;\n");
-            t("    LightParam.x         = length( LightDir );\n");
-            t("    LightDir             = normalize( LightDir );\n");
-            t("    LightParam.y         = max( 1.0 -  LightParam.x *  LightParam.x / ( wPointLightPR.w * wPointLightPR.w ), 0.0 );\n");
-            t("    LightParam.z         = max( dot( VNormal, LightDir ), 0.0 );\n");
-            t("    VSLightColor         = wPointLightColor * (  LightParam.y *  LightParam.z );\n");
-        }
+        PointLight("TPosition.xyz", true);
         Coords("TPosition.xyz", "TNormal.xyz", true);
     }
 
@@ -639,15 +608,12 @@ private:
             "   WPos.xyz\t\t+= InPosition1;\n",
             "   gl_Position\t= LocalToScreen * vec4( WPos.xyz, 1.0 );\n",
         };
-        t("void main( )\n{\n");
         for (const char* line : lines) t(line);
         if (vf & 3) {
-            t("   highp vec4 ViewSpacePos = LocalToView * vec4( WPos.xyz, 1.0 );\n");
-            if (vf & VF_FOG) {
-                t("   highp float PosToCameraDistance  = length( ViewSpacePos.xyz );\n");
-                t("   ExtraInterpolation.x  = clamp( ( FogDistance.y - PosToCameraDistance ) / ( FogDistance.y - FogDistance.x ), 0.0, 1.0 );\n");
-            }
-            if (vf & VF_DOF) DofLine("   ");
+            static const SFogLines vegetation = {"   highp vec4 ViewSpacePos = LocalToView * ",
+                                                 "   highp float PosToCameraDistance  = ", "   ExtraInterpolation.x  = ",
+                                                 "   "};
+            FogLines(vegetation, "WPos.xyz");
         }
         Coords("WPos.xyz", "InNormal", false);
     }
