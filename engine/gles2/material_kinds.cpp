@@ -21,6 +21,32 @@ bool CompileFinal(SOpenGLES2RenderInterface* render, SFinalMaterial* m, SFilterI
 
 SPixelStageProperty& KeyStage(SOpenGLES2MaterialState* s, int32_t i) { return s->Key.Stages[i]; }
 
+// A stage's colour and alpha combines: each an op of arguments 1 and 2. A zero leaves that
+// field as the stage has it.
+struct SCombine {
+    int32_t colorArg1, colorArg2, colorOp, alphaArg1, alphaArg2, alphaOp;
+};
+
+void Combine(SPixelStageProperty& k, const SCombine& c)
+{
+    if (c.colorArg1) k.nColorArg1 = c.colorArg1;
+    if (c.colorArg2) k.nColorArg2 = c.colorArg2;
+    if (c.colorOp) k.nColorOp = c.colorOp;
+    if (c.alphaArg1) k.nAlphaArg1 = c.alphaArg1;
+    if (c.alphaArg2) k.nAlphaArg2 = c.alphaArg2;
+    if (c.alphaOp) k.nAlphaOp = c.alphaOp;
+}
+
+// A stage without a texture that combines what the stages before it left.
+bool CombineStage(SOpenGLES2MaterialState* s, const SCombine& c)
+{
+    const int32_t i = NextStage(s);
+    if (i < 0) return false;
+    Combine(KeyStage(s, i), c);
+    AddStage(s);
+    return true;
+}
+
 void SetAlphaTest(SOpenGLES2MaterialState* s, bool on)
 {
     s->nAlphaTest = on ? 1 : 0;
@@ -108,22 +134,12 @@ void StaticBumpMatrix(SOpenGLES2MaterialState* s, const SBumpOperator& bump)
 void MakeBumpStage(SOpenGLES2MaterialState* s, int32_t i, bool luminance)
 {
     SPixelStageProperty& k = KeyStage(s, i);
-    k.nColorArg1 = ARG_TEXTURE;
-    k.nColorArg2 = ARG_CURRENT;
-    k.nColorOp = luminance ? 20 : 21;
-    k.nAlphaArg1 = ARG_CURRENT;
-    k.nAlphaOp = 1;
+    Combine(k, {ARG_TEXTURE, ARG_CURRENT, luminance ? 20 : 21, ARG_CURRENT, 0, 1});
     k.nBumpStage = 1;
 }
 
 // A stage that selects its texture for colour and alpha.
-void SelectTexture(SPixelStageProperty& k)
-{
-    k.nColorArg1 = ARG_TEXTURE;
-    k.nAlphaArg1 = ARG_TEXTURE;
-    k.nColorOp = 1;
-    k.nAlphaOp = 1;
-}
+void SelectTexture(SPixelStageProperty& k) { Combine(k, {ARG_TEXTURE, 0, 1, ARG_TEXTURE, 0, 1}); }
 
 // The bitmap a material stands for, bound into a new stage that selects it; false when it
 // cannot be bound.
@@ -137,6 +153,12 @@ bool BindSourceStage(SOpenGLES2RenderInterface* render, SMaterial* source)
     SelectTexture(KeyStage(State(render), i));
     AddStage(State(render));
     return true;
+}
+
+// Two sources, both required, in stages 0 and 1 of a pass that mixes them.
+bool BindSourceStages(SOpenGLES2RenderInterface* render, SMaterial* first, SMaterial* second)
+{
+    return first && second && BindSourceStage(render, first) && BindSourceStage(render, second);
 }
 
 // A texture bound directly and projected with automatic coordinates (mode 5, projective divide)
@@ -207,12 +229,7 @@ bool OpacityStage(SOpenGLES2RenderInterface* render, SMaterial* slot, bool multi
     if (!UnitFree(render, noUnitText)) return false;
     const int32_t i = BindStage(render, bitmap, info);
     if (i < 0) return false;
-    SPixelStageProperty& k = KeyStage(State(render), i);
-    k.nColorArg2 = ARG_CURRENT;
-    k.nColorOp = 2;
-    k.nAlphaArg1 = ARG_TEXTURE;
-    k.nAlphaArg2 = ARG_CURRENT;
-    k.nAlphaOp = multiply ? 3 : 1;
+    Combine(KeyStage(State(render), i), {0, ARG_CURRENT, 2, ARG_TEXTURE, ARG_CURRENT, multiply ? 3 : 1});
     AddStage(State(render));
     return true;
 }
@@ -220,33 +237,12 @@ bool OpacityStage(SOpenGLES2RenderInterface* render, SMaterial* slot, bool multi
 // Colour = current x C.a + second temporary x (1 - C.a), alpha from the second temporary.
 bool BlendByCurrentWithTemp2(SOpenGLES2MaterialState* s)
 {
-    const int32_t i = NextStage(s);
-    if (i < 0) return false;
-    SPixelStageProperty& k = KeyStage(s, i);
-    k.nColorArg1 = ARG_CURRENT;
-    k.nColorArg2 = ARG_TEMP2;
-    k.nColorOp = 15;
-    k.nAlphaArg1 = ARG_TEMP2;
-    k.nAlphaOp = 1;
-    AddStage(s);
-    return true;
+    return CombineStage(s, {ARG_CURRENT, ARG_TEMP2, 15, ARG_TEMP2, 0, 1});
 }
 
 // Colour = second temporary + current (op 6) or + current x current alpha (op 19); alpha from
 // the second temporary.
-bool AddToTemp2(SOpenGLES2MaterialState* s, int32_t op)
-{
-    const int32_t i = NextStage(s);
-    if (i < 0) return false;
-    SPixelStageProperty& k = KeyStage(s, i);
-    k.nColorArg1 = ARG_TEMP2;
-    k.nColorArg2 = ARG_CURRENT;
-    k.nColorOp = op;
-    k.nAlphaArg1 = ARG_TEMP2;
-    k.nAlphaOp = 1;
-    AddStage(s);
-    return true;
-}
+bool AddToTemp2(SOpenGLES2MaterialState* s, int32_t op) { return CombineStage(s, {ARG_TEMP2, ARG_CURRENT, op, ARG_TEMP2, 0, 1}); }
 
 // The specular slot by the temporary route: the base result waits in the second temporary while
 // the specular map (and its mask) is compiled, then the two are added.
@@ -298,16 +294,9 @@ bool CompileFinal(SOpenGLES2RenderInterface* render, SFinalMaterial* m, SFilterI
                     SGraphicLogLine() << "No Stage Left For Opacity TFactor! ";
                     return false;
                 }
-                const int32_t i = NextStage(s);
-                if (i < 0) return false;
+                if (!CombineStage(s, {0, ARG_CURRENT, 2, ARG_TFACTOR, 0, 1})) return false;
                 s->nTFactor = source->GetColor().ToARGB();
                 s->Key.nPixelFlags |= PF_DECLARE_TFACTOR;
-                SPixelStageProperty& k = KeyStage(s, i);
-                k.nColorArg2 = ARG_CURRENT;
-                k.nColorOp = 2;
-                k.nAlphaArg1 = ARG_TFACTOR;
-                k.nAlphaOp = 1;
-                AddStage(s);
             }
         }
         if (selfIllum && slot[4]) {
@@ -353,12 +342,7 @@ bool CompileFinal(SOpenGLES2RenderInterface* render, SFinalMaterial* m, SFilterI
                 SBitmapMaterial* illum = BitmapOf(slot[4], &illumInfo);
                 const int32_t i = BindStage(render, illum, illumInfo);
                 if (i < 0) return false;
-                SPixelStageProperty& k = KeyStage(s, i);
-                k.nColorArg1 = ARG_TEXTURE;
-                k.nColorArg2 = ARG_CURRENT;
-                k.nColorOp = 15;
-                k.nAlphaArg2 = ARG_CURRENT;
-                k.nAlphaOp = 2;
+                Combine(KeyStage(s, i), {ARG_TEXTURE, ARG_CURRENT, 15, 0, ARG_CURRENT, 2});
                 AddStage(s);
             }
         }
@@ -370,12 +354,7 @@ bool CompileFinal(SOpenGLES2RenderInterface* render, SFinalMaterial* m, SFilterI
             if (SBitmapMaterial* detail = BitmapOf(slot[6], &detailInfo)) {
                 const int32_t i = BindStage(render, detail, detailInfo);
                 if (i < 0) return false;
-                SPixelStageProperty& k = KeyStage(s, i);
-                k.nColorArg1 = ARG_TEXTURE;
-                k.nColorArg2 = ARG_CURRENT;
-                k.nColorOp = 4;
-                k.nAlphaArg2 = ARG_CURRENT;
-                k.nAlphaOp = 2;
+                Combine(KeyStage(s, i), {ARG_TEXTURE, ARG_CURRENT, 4, 0, ARG_CURRENT, 2});
                 AddStage(s);
             }
         }
@@ -393,30 +372,18 @@ bool CompileFinal(SOpenGLES2RenderInterface* render, SFinalMaterial* m, SFilterI
             if (i < 0) return false;
             SPixelStageProperty& k = KeyStage(s, i);
             if (maskColor) s->nTFactor = maskColor->GetColor().ToARGB();
-            if (specInfo.nHasColorFilter) {
+            // A colour filter or a mask colour scales the specular by the TFactor (op 17 blends
+            // with the current colour as argument 0).
+            const bool scaled = specInfo.nHasColorFilter || maskColor;
+            if (scaled) {
                 k.nColorArg0 = ARG_CURRENT;
-                k.nColorArg1 = ARG_TFACTOR;
-                k.nColorArg2 = ARG_TEXTURE;
-                k.nColorOp = 17;
-                s->nTFactor = specInfo.nColorFilter;
                 s->Key.nPixelFlags |= PF_DECLARE_TFACTOR;
-            } else if (!mask) {
-                k.nColorArg1 = ARG_CURRENT;
-                k.nColorArg2 = ARG_TEXTURE;
-                k.nColorOp = 6;
-            } else if (maskColor) {
-                k.nColorArg0 = ARG_CURRENT;
-                k.nColorArg1 = ARG_TFACTOR;
-                k.nColorArg2 = ARG_TEXTURE;
-                k.nColorOp = 17;
-                s->Key.nPixelFlags |= PF_DECLARE_TFACTOR;
-            } else {
-                k.nColorArg1 = ARG_CURRENT;
-                k.nColorArg2 = ARG_TEXTURE;
-                k.nColorOp = 18;
             }
-            k.nAlphaArg1 = ARG_CURRENT;
-            k.nAlphaOp = 1;
+            if (specInfo.nHasColorFilter) s->nTFactor = specInfo.nColorFilter;
+            if (scaled)
+                Combine(k, {ARG_TFACTOR, ARG_TEXTURE, 17, ARG_CURRENT, 0, 1});
+            else
+                Combine(k, {ARG_CURRENT, ARG_TEXTURE, mask ? 18 : 6, ARG_CURRENT, 0, 1});
             AddStage(s);
         } else if (SinglePass(render) && UnitsLeft(render) >= 2 && specBitmap && maskBitmap &&
                    maskBitmap != specBitmap) {
@@ -428,17 +395,9 @@ bool CompileFinal(SOpenGLES2RenderInterface* render, SFinalMaterial* m, SFilterI
                 SFilterInfo nodeInfo = FreshInfo();
                 if (!SGLES2CompileNode(render, specular, &nodeInfo)) return false;
                 if (specInfo.nHasColorFilter) {
-                    const int32_t i = NextStage(s);
-                    if (i < 0) return false;
-                    SPixelStageProperty& k = KeyStage(s, i);
-                    k.nColorArg1 = ARG_TFACTOR;
-                    k.nColorArg2 = ARG_CURRENT;
-                    k.nColorOp = filterOp;
-                    k.nAlphaArg1 = ARG_CURRENT;
-                    k.nAlphaOp = 1;
+                    if (!CombineStage(s, {ARG_TFACTOR, ARG_CURRENT, filterOp, ARG_CURRENT, 0, 1})) return false;
                     s->nTFactor = specInfo.nColorFilter;
                     s->Key.nPixelFlags |= PF_DECLARE_TFACTOR;
-                    AddStage(s);
                 }
                 if (!OpacityStage(render, mask, false, nullptr) || !AddToTemp2(s, 19)) return false;
             } else {
@@ -448,29 +407,13 @@ bool CompileFinal(SOpenGLES2RenderInterface* render, SFinalMaterial* m, SFilterI
                 SPixelStageProperty& k = KeyStage(s, i);
                 if (specInfo.nHasColorFilter) {
                     KeyStage(s, i - 1).nResultTarget |= ARG_TEMP;
-                    k.nColorArg1 = ARG_TFACTOR;
-                    k.nColorArg2 = ARG_TEXTURE;
-                    k.nColorOp = filterOp;
-                    k.nAlphaArg1 = ARG_CURRENT;
-                    k.nAlphaOp = 1;
+                    Combine(k, {ARG_TFACTOR, ARG_TEXTURE, filterOp, ARG_CURRENT, 0, 1});
                     s->nTFactor = specInfo.nColorFilter;
                     s->Key.nPixelFlags |= PF_DECLARE_TFACTOR;
                     AddStage(s);
-                    const int32_t j = NextStage(s);
-                    if (j < 0) return false;
-                    SPixelStageProperty& add = KeyStage(s, j);
-                    add.nColorArg1 = ARG_TEMP;
-                    add.nColorArg2 = ARG_CURRENT;
-                    add.nColorOp = 18;
-                    add.nAlphaArg1 = ARG_TEMP;
-                    add.nAlphaOp = 1;
-                    AddStage(s);
+                    if (!CombineStage(s, {ARG_TEMP, ARG_CURRENT, 18, ARG_TEMP, 0, 1})) return false;
                 } else {
-                    k.nColorArg1 = ARG_CURRENT;
-                    k.nColorArg2 = ARG_TEXTURE;
-                    k.nColorOp = 18;
-                    k.nAlphaArg1 = ARG_CURRENT;
-                    k.nAlphaOp = 1;
+                    Combine(k, {ARG_CURRENT, ARG_TEXTURE, 18, ARG_CURRENT, 0, 1});
                     AddStage(s);
                 }
             }
@@ -690,50 +633,23 @@ bool CompileParticle(SOpenGLES2RenderInterface* render, SParticleMaterial* m)
             }
             AddStage(s);
             if (m->m_nDarken) {
-                const int32_t d = NextStage(s);
-                if (d < 0) return false;
-                SPixelStageProperty& dk = KeyStage(s, d);
-                dk.nColorArg1 = ARG_CURRENT;
-                dk.nColorArg2 = ARG_TFACTOR;
-                dk.nColorOp = 15;
-                dk.nAlphaArg1 = ARG_CURRENT;
-                dk.nAlphaOp = 1;
+                if (!CombineStage(s, {ARG_CURRENT, ARG_TFACTOR, 15, ARG_CURRENT, 0, 1})) return false;
                 s->nTFactor = 0;
                 s->Key.nPixelFlags |= PF_DECLARE_TFACTOR;
-                AddStage(s);
             }
-            if (rs.nLighting && m->m_nColorMode != 0) {
-                const int32_t l = NextStage(s);
-                if (l < 0) return false;
-                SPixelStageProperty& lk = KeyStage(s, l);
-                lk.nColorArg1 = ARG_CURRENT;
-                lk.nColorArg2 = ARG_DIFFUSE;
-                lk.nColorOp = rs.nLighting2 ? 4 : 3;
-                lk.nAlphaArg1 = ARG_CURRENT;
-                lk.nAlphaArg2 = ARG_DIFFUSE;
-                lk.nAlphaOp = 3;
-                AddStage(s);
-            }
+            if (rs.nLighting && m->m_nColorMode != 0 &&
+                !CombineStage(s, {ARG_CURRENT, ARG_DIFFUSE, rs.nLighting2 ? 4 : 3, ARG_CURRENT, ARG_DIFFUSE, 3}))
+                return false;
         } else {
             // The texture is bound again for the stage, which reads raw coordinate set 1.
             if (!SGLES2BindTexture(render, &s->Stages[i], &k, texture)) return false;
             k.nHasTexMatrix = 0;
             k.nTexCoordSource = 1;
-            k.nColorArg2 = ARG_CURRENT;
-            k.nAlphaArg2 = ARG_CURRENT;
-            k.nColorOp = 11;
-            k.nAlphaOp = 11;
+            Combine(k, {0, ARG_CURRENT, 11, 0, ARG_CURRENT, 11});
             AddStage(s);
-            const int32_t j = NextStage(s);
-            if (j < 0) return false;
-            SPixelStageProperty& vk = KeyStage(s, j);
-            vk.nColorArg1 = ARG_DIFFUSE;
-            vk.nColorArg2 = ARG_CURRENT;
-            vk.nAlphaArg1 = ARG_CURRENT;
-            vk.nAlphaArg2 = ARG_CURRENT;
-            vk.nAlphaOp = 3;
-            vk.nColorOp = StageOp(m->m_nColorOperation, 7);
-            AddStage(s);
+            const SCombine vertexColor = {ARG_DIFFUSE, ARG_CURRENT, StageOp(m->m_nColorOperation, 7),
+                                          ARG_CURRENT, ARG_CURRENT, 3};
+            if (!CombineStage(s, vertexColor)) return false;
         }
     }
     if (s->nStageCount == 0) return false;
@@ -789,17 +705,10 @@ bool CompileFade(SOpenGLES2RenderInterface* render, SFadeMaterial* m)
     if (s->Key.nPixelFlags & PF_TFACTOR) {
         s->nTFactor = (s->nTFactor & 0x00FFFFFFu) | (alpha << 24);
     } else {
-        const int32_t i = NextStage(s);
-        if (i < 0) return false;
+        if (!CombineStage(s, {ARG_CURRENT, 0, 1, ARG_TFACTOR, 0, 1})) return false;
         s->Key.nPixelType = 4;
         s->nTFactor = (s->nTFactor & 0x00FFFFFFu) | (alpha << 24);
         s->Key.nPixelFlags |= PF_DECLARE_TFACTOR;
-        SPixelStageProperty& k = KeyStage(s, i);
-        k.nColorArg1 = ARG_CURRENT;
-        k.nColorOp = 1;
-        k.nAlphaArg1 = ARG_TFACTOR;
-        k.nAlphaOp = 1;
-        AddStage(s);
     }
     if (s->nAlphaTest) {
         const uint32_t ref = uint32_t(s->nAlphaRef) * alpha / 255u + 1u;
@@ -840,11 +749,7 @@ bool WaterMaskStage(SOpenGLES2RenderInterface* render, SOpenGLES2MaterialState* 
     const int32_t i = NextStage(s);
     if (i < 0 || !SGLES2BindTexture(render, &s->Stages[i], &KeyStage(s, i), mask)) return false;
     SPixelStageProperty& k = KeyStage(s, i);
-    k.nColorArg1 = ARG_CURRENT;
-    k.nColorOp = 1;
-    k.nAlphaArg1 = ARG_CURRENT;
-    k.nAlphaArg2 = ARG_TEXTURE;
-    k.nAlphaOp = 3;
+    Combine(k, {ARG_CURRENT, 0, 1, ARG_CURRENT, ARG_TEXTURE, 3});
     k.nTexCoordSource = 1;
     if (tfactor) WaterTFactor(s, k, tfactor);
     AddStage(s);
@@ -896,13 +801,9 @@ bool CompileFluid(SOpenGLES2RenderInterface* render, SFluidMaterial* m)
             if (i < 0) return false;
             SPixelStageProperty& k = KeyStage(s, i);
             k.nTexCoordSource = 0;
-            k.nColorArg1 = ARG_TEMP;
-            k.nColorArg2 = ARG_TEXTURE;
             // Operation 11 is the TFactor's alone; the inner texture modulates instead.
-            k.nColorOp = WaterColorOp(m->m_nTextureOperation == 11 ? 0 : m->m_nTextureOperation);
-            k.nAlphaArg1 = ARG_TEMP;
-            k.nAlphaArg2 = ARG_TEXTURE;
-            k.nAlphaOp = 3;
+            const int32_t op = WaterColorOp(m->m_nTextureOperation == 11 ? 0 : m->m_nTextureOperation);
+            Combine(k, {ARG_TEMP, ARG_TEXTURE, op, ARG_TEMP, ARG_TEXTURE, 3});
             AddStage(s);
         }
         SFilterInfo maskInfo = FreshInfo();
@@ -957,11 +858,7 @@ bool CompileShadow(SOpenGLES2RenderInterface* render, SShadowMaterial* m)
     } else if (casterBitmap && (casterBitmap->m_nAlphaTest || casterBitmap->m_nBlendMode == 2)) {
         const int32_t i = BindStage(render, casterBitmap, casterInfo);
         if (i < 0) return false;
-        SPixelStageProperty& k = KeyStage(s, i);
-        k.nColorArg1 = ARG_TFACTOR;
-        k.nColorOp = 1;
-        k.nAlphaArg1 = ARG_TEXTURE;
-        k.nAlphaOp = 1;
+        Combine(KeyStage(s, i), {ARG_TFACTOR, 0, 1, ARG_TEXTURE, 0, 1});
         s->nTFactor = m->m_ShadowColor.ToARGB();
         s->Key.nPixelFlags |= PF_DECLARE_TFACTOR;
         s->nBlendEnable = casterBitmap->m_nTranslucent ? 1 : 0;
@@ -1028,6 +925,11 @@ bool CompileProject(SOpenGLES2RenderInterface* render, SProjectMaterial* m)
         }
         return (c[3] << 24) | (c[0] << 16) | (c[1] << 8) | c[2];
     };
+    // Colour and alpha of the source combined with the material's colour by its operations.
+    auto tinted = [&](int32_t source) {
+        return SCombine{source, ARG_TFACTOR, StageOp(m->m_nColorOperation, 3),
+                        source, ARG_TFACTOR, StageOp(m->m_nAlphaOperation, 3)};
+    };
     if (input && input->IsKindOf(SBitmapMaterial::StaticClass())) {
         const int32_t i = NextStage(s);
         if (i < 0) return false;
@@ -1035,19 +937,12 @@ bool CompileProject(SOpenGLES2RenderInterface* render, SProjectMaterial* m)
         if (!SGLES2BindTexture(render, &s->Stages[i], &KeyStage(s, i), bitmap)) return false;
         for (GLenum& wrap : s->Stages[i].nWrap) wrap = GL_CLAMP_TO_EDGE;
         if (!SGLES2SetTexCoords(render, &s->Stages[i], s, &KeyStage(s, i), &info)) return false;
-        SPixelStageProperty& k = KeyStage(s, i);
-        k.nAlphaArg1 = ARG_TEXTURE;
-        k.nColorArg1 = ARG_TEXTURE;
         if (!m->m_nTFactor) {
-            k.nColorOp = 1;
-            k.nAlphaOp = 1;
+            SelectTexture(KeyStage(s, i));
         } else {
-            k.nColorArg2 = ARG_TFACTOR;
-            k.nAlphaArg2 = ARG_TFACTOR;
+            Combine(KeyStage(s, i), tinted(ARG_TEXTURE));
             s->Key.nPixelFlags |= PF_DECLARE_TFACTOR;
             s->nTFactor = packColor();
-            k.nColorOp = StageOp(m->m_nColorOperation, 3);
-            k.nAlphaOp = StageOp(m->m_nAlphaOperation, 3);
         }
         AddStage(s);
     } else if (input && input->IsKindOf(SFinalMaterial::StaticClass())) {
@@ -1062,18 +957,9 @@ bool CompileProject(SOpenGLES2RenderInterface* render, SProjectMaterial* m)
                 SGraphicLogLine() << "No Stage Left For STexture! SetProjectTexture Failed";
                 return false;
             }
-            const int32_t i = NextStage(s);
-            if (i < 0) return false;
-            SPixelStageProperty& k = KeyStage(s, i);
-            k.nColorArg1 = ARG_CURRENT;
-            k.nColorArg2 = ARG_TFACTOR;
-            k.nAlphaArg1 = ARG_CURRENT;
-            k.nAlphaArg2 = ARG_TFACTOR;
+            if (!CombineStage(s, tinted(ARG_CURRENT))) return false;
             s->Key.nPixelFlags |= PF_DECLARE_TFACTOR;
             s->nTFactor = packColor();
-            k.nColorOp = StageOp(m->m_nColorOperation, 3);
-            k.nAlphaOp = StageOp(m->m_nAlphaOperation, 3);
-            AddStage(s);
         }
     } else {
         SGraphicLogLine() << "Project Material allowed just a Texture or a FinalMaterial";
@@ -1182,8 +1068,7 @@ bool CompileGaussBlur(SOpenGLES2RenderInterface* render, SGaussBlurMaterial* m)
 bool CompileBloomPostRender(SOpenGLES2RenderInterface* render, SBloomPostRenderMaterial* m)
 {
     SOpenGLES2MaterialState* s = State(render);
-    if (!m->m_pBloom || !m->m_pBase) return false;
-    if (!BindSourceStage(render, m->m_pBloom) || !BindSourceStage(render, m->m_pBase)) return false;
+    if (!BindSourceStages(render, m->m_pBloom, m->m_pBase)) return false;
     s->Key.nPixelType = 11;
     s->fBloomIntensity = m->m_fBloomIntensity;
     s->fBaseIntensity = m->m_fBaseIntensity;
@@ -1196,8 +1081,7 @@ bool CompileBloomPostRender(SOpenGLES2RenderInterface* render, SBloomPostRenderM
 bool CompileDepthOfField(SOpenGLES2RenderInterface* render, SDepthOfFieldMaterial* m)
 {
     SOpenGLES2MaterialState* s = State(render);
-    if (!m->m_pSharp || !m->m_pBlurred) return false;
-    if (!BindSourceStage(render, m->m_pSharp) || !BindSourceStage(render, m->m_pBlurred)) return false;
+    if (!BindSourceStages(render, m->m_pSharp, m->m_pBlurred)) return false;
     s->Key.nPixelType = 12;
     for (int t = 0; t < SDepthOfFieldMaterial::TAPS; ++t)
         for (int c = 0; c < 4; ++c) s->afDofFilter[t][c] = m->m_afTaps[t][c];
