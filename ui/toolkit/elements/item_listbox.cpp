@@ -137,14 +137,8 @@ void ScrolledItemListBase::configureScrollbars(const Size& content) {
     horz->setVisible(d_forceHScroll || content.d_width > area.getWidth());
     area = getItemRenderArea();
     if (ClippedContainer* pane = dynamic_cast<ClippedContainer*>(d_pane)) pane->setClipArea(area);
-    vert->setDocumentSize(content.d_height);
-    vert->setPageSize(area.getHeight());
-    vert->setStepSize(std::max(area.getHeight() / 10.0f, 1.0f));
-    vert->setScrollPosition(vert->getScrollPosition());
-    horz->setDocumentSize(content.d_width);
-    horz->setPageSize(area.getWidth());
-    horz->setStepSize(std::max(area.getWidth() / 10.0f, 1.0f));
-    horz->setScrollPosition(horz->getScrollPosition());
+    fitScrollbar(vert, content.d_height, area.getHeight(), std::max(area.getHeight() / 10.0f, 1.0f));
+    fitScrollbar(horz, content.d_width, area.getWidth(), std::max(area.getWidth() / 10.0f, 1.0f));
     // The pane spans the item area, or the content when that is larger: items take its width.
     if (d_pane && d_pane != this) {
         const float left = area.d_left - horz->getScrollPosition();

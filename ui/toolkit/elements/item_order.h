@@ -20,6 +20,18 @@ void insertItemInOrder(std::vector<Item*>& items, Item* item, bool sorted) {
         items.push_back(item);
 }
 
+// Unsorted: before position, or first when there is none; false when position is not in the list.
+template <typename Item>
+bool insertItemBefore(std::vector<Item*>& items, Item* item, const Item* position) {
+    auto at = items.begin();
+    if (position) {
+        at = std::find(items.begin(), items.end(), position);
+        if (at == items.end()) return false;
+    }
+    items.insert(at, item);
+    return true;
+}
+
 template <typename Item>
 void sortItems(std::vector<Item*>& items) {
     std::sort(items.begin(), items.end(), itemPtrLess<Item>);

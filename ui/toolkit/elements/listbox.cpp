@@ -215,13 +215,7 @@ void Listbox::insertItem(ListboxItem* item, const ListboxItem* position) {
         addItem(item);
         return;
     }
-    if (!item) return;
-    std::vector<ListboxItem*>::iterator at = d_listItems.begin();
-    if (position) {
-        at = std::find(d_listItems.begin(), d_listItems.end(), position);
-        if (at == d_listItems.end()) return;
-    }
-    d_listItems.insert(at, item);
+    if (!item || !insertItemBefore(d_listItems, item, position)) return;
     item->setOwnerWindow(this);
     notify(&Listbox::onListContentsChanged);
 }
@@ -365,18 +359,8 @@ void Listbox::configureScrollbars() {
         show(horz, false);
     }
     const Rect area = getListRenderArea();
-    if (vert) {
-        vert->setDocumentSize(total);
-        vert->setPageSize(area.getHeight());
-        vert->setStepSize(std::max(1.0f, area.getHeight() / 10.0f));
-        vert->setScrollPosition(vert->getScrollPosition());
-    }
-    if (horz) {
-        horz->setDocumentSize(widest);
-        horz->setPageSize(area.getWidth());
-        horz->setStepSize(std::max(1.0f, area.getWidth() / 10.0f));
-        horz->setScrollPosition(horz->getScrollPosition());
-    }
+    if (vert) fitScrollbar(vert, total, area.getHeight(), std::max(1.0f, area.getHeight() / 10.0f));
+    if (horz) fitScrollbar(horz, widest, area.getWidth(), std::max(1.0f, area.getWidth() / 10.0f));
 }
 
 void Listbox::ensureItemIsVisible(uint item_index) {

@@ -291,14 +291,8 @@ void MultiLineEditbox::configureScrollbars() {
         horz->setVisible(false);
     }
     area = getTextRenderArea();
-    vert->setDocumentSize(totalHeight);
-    vert->setPageSize(area.getHeight());
-    vert->setStepSize(std::max(1.0f, area.getHeight() / 10.0f));
-    vert->setScrollPosition(vert->getScrollPosition());
-    horz->setDocumentSize(widest);
-    horz->setPageSize(area.getWidth());
-    horz->setStepSize(std::max(1.0f, area.getWidth() / 10.0f));
-    horz->setScrollPosition(horz->getScrollPosition());
+    fitScrollbar(vert, totalHeight, area.getHeight(), std::max(1.0f, area.getHeight() / 10.0f));
+    fitScrollbar(horz, widest, area.getWidth(), std::max(1.0f, area.getWidth() / 10.0f));
 }
 
 size_t MultiLineEditbox::getLineNumberFromIndex(size_t index) const {

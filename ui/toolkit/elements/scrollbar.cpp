@@ -228,4 +228,11 @@ void scrollByWheel(Scrollbar* vert, Scrollbar* horz, float wheelChange) {
         horz->setScrollPosition(horz->getScrollPosition() - horz->getStepSize() * wheelChange);
 }
 
+void fitScrollbar(Scrollbar* bar, float documentSize, float pageSize, float stepSize) {
+    bar->setDocumentSize(documentSize);
+    bar->setPageSize(pageSize);
+    bar->setStepSize(stepSize);
+    bar->setScrollPosition(bar->getScrollPosition());
+}
+
 }  // namespace ZGUI

@@ -192,17 +192,10 @@ void Tree::configureScrollbars() {
     }
     if (vert) {
         const float rowHeight = d_listItems.empty() ? 10.0f : d_listItems.front()->getPixelSize().d_height;
-        vert->setDocumentSize(total);
-        vert->setPageSize(area.getHeight());
-        vert->setStepSize(std::max(1.0f, rowHeight != 0 ? area.getHeight() / rowHeight : 0.0f));
-        vert->setScrollPosition(vert->getScrollPosition());
+        const float step = std::max(1.0f, rowHeight != 0 ? area.getHeight() / rowHeight : 0.0f);
+        fitScrollbar(vert, total, area.getHeight(), step);
     }
-    if (horz) {
-        horz->setDocumentSize(widest + vertWidth);
-        horz->setPageSize(area.getWidth());
-        horz->setStepSize(std::max(1.0f, area.getWidth() / 20.0f));
-        horz->setScrollPosition(horz->getScrollPosition());
-    }
+    if (horz) fitScrollbar(horz, widest + vertWidth, area.getWidth(), std::max(1.0f, area.getWidth() / 20.0f));
 }
 
 void Tree::setShowVertScrollbar(bool setting) {
@@ -311,15 +304,10 @@ void Tree::insertItem(TreeItem* item, const TreeItem* position) {
         return;
     }
     if (!item) return;
-    LBItemList::iterator at = d_listItems.begin();
-    if (position) {
-        at = std::find(d_listItems.begin(), d_listItems.end(), position);
-        if (at == d_listItems.end()) {
-            treeLog("Tree::insertItem - the specified TreeItem for parameter 'position' is not attached to this Tree.");
-            return;
-        }
+    if (!insertItemBefore(d_listItems, item, position)) {
+        treeLog("Tree::insertItem - the specified TreeItem for parameter 'position' is not attached to this Tree.");
+        return;
     }
-    d_listItems.insert(at, item);
     item->setOwnerWindow(this);
     notifyWindow(&Tree::onListContentsChanged);
 }

@@ -96,4 +96,8 @@ protected:
 // scroll, otherwise the horizontal one under the same test. Either bar may be null.
 void scrollByWheel(Scrollbar* vert, Scrollbar* horz, float wheelChange);
 
+// A scrolling window's bar measured anew: document, page and step sizes, then the position set
+// again so that it stays within the new range.
+void fitScrollbar(Scrollbar* bar, float documentSize, float pageSize, float stepSize);
+
 }  // namespace ZGUI
