@@ -141,6 +141,20 @@ const SDropKind kDropKinds[] = {
     {NPCDROP_CREATURE, 2, 2, &AddCreatureEntry, &SDefPlayerRwder::m_CreatureCount},
 };
 
+// A cell of a map's revive or trap table; 0 when the map has none.
+template <typename Table>
+int32_t CellOf(const Table* table, int32_t row, int32_t column)
+{
+    return table ? table->GetIntAttr(row, column) : 0;
+}
+
+// The map in a pool slot, while it holds a loaded map.
+SLMap* LoadedMap(int32_t index)
+{
+    SLMap* map = SGetLMap(index);
+    return map && map->IsValid() ? map : nullptr;
+}
+
 }  // namespace
 
 const SMapSetUpperHooks& SGetMapSetUpperHooks() { return SGetLogicHooks(&SLogicWorldLinks::pMapSetHooks); }
@@ -380,17 +394,9 @@ void SMapSet::UnloadMovie()
     m_MovieMap = -1;
 }
 
-SLMap* SMapSet::GetClientMap() const
-{
-    SLMap* map = SGetLMap(m_ClientMap);
-    return map && map->IsValid() ? map : nullptr;
-}
+SLMap* SMapSet::GetClientMap() const { return LoadedMap(m_ClientMap); }
 
-SLMap* SMapSet::GetMovieMap() const
-{
-    SLMap* map = SGetLMap(m_MovieMap);
-    return map && map->IsValid() ? map : nullptr;
-}
+SLMap* SMapSet::GetMovieMap() const { return LoadedMap(m_MovieMap); }
 
 int32_t SMapSet::FindMapIdx(int32_t templateId) const
 {
@@ -442,47 +448,18 @@ int32_t SMapSet::FindRevivePos(int32_t templateId, const char* name) const
     return t ? t->FindRevivePos(name) : 0;
 }
 
-int32_t SMapSet::GetRevPosX(int32_t t, int32_t id) const
-{
-    const SMapReviveCfg* r = SGetMapReviveTable(t);
-    return r ? r->GetIntAttr(id, MREVE_X) : 0;
-}
-int32_t SMapSet::GetRevPosY(int32_t t, int32_t id) const
-{
-    const SMapReviveCfg* r = SGetMapReviveTable(t);
-    return r ? r->GetIntAttr(id, MREVE_Y) : 0;
-}
-int32_t SMapSet::GetRevPosZ(int32_t t, int32_t id) const
-{
-    const SMapReviveCfg* r = SGetMapReviveTable(t);
-    return r ? r->GetIntAttr(id, MREVE_Z) : 0;
-}
+int32_t SMapSet::GetRevPosX(int32_t t, int32_t id) const { return CellOf(SGetMapReviveTable(t), id, MREVE_X); }
+int32_t SMapSet::GetRevPosY(int32_t t, int32_t id) const { return CellOf(SGetMapReviveTable(t), id, MREVE_Y); }
+int32_t SMapSet::GetRevPosZ(int32_t t, int32_t id) const { return CellOf(SGetMapReviveTable(t), id, MREVE_Z); }
 
-int32_t SMapSet::GetTrapPosX(int32_t t, int32_t trap) const
-{
-    const SMapTrapCfg* r = SGetMapTrapTable(t);
-    return r ? r->GetIntAttr(trap, MTRAP_X) : 0;
-}
-int32_t SMapSet::GetTrapPosY(int32_t t, int32_t trap) const
-{
-    const SMapTrapCfg* r = SGetMapTrapTable(t);
-    return r ? r->GetIntAttr(trap, MTRAP_Y) : 0;
-}
-int32_t SMapSet::GetTrapPosZ(int32_t t, int32_t trap) const
-{
-    const SMapTrapCfg* r = SGetMapTrapTable(t);
-    return r ? r->GetIntAttr(trap, MTRAP_Z) : 0;
-}
+int32_t SMapSet::GetTrapPosX(int32_t t, int32_t trap) const { return CellOf(SGetMapTrapTable(t), trap, MTRAP_X); }
+int32_t SMapSet::GetTrapPosY(int32_t t, int32_t trap) const { return CellOf(SGetMapTrapTable(t), trap, MTRAP_Y); }
+int32_t SMapSet::GetTrapPosZ(int32_t t, int32_t trap) const { return CellOf(SGetMapTrapTable(t), trap, MTRAP_Z); }
 int32_t SMapSet::GetTrapInstanceGroupId(int32_t t, int32_t trap) const
 {
-    const SMapTrapCfg* r = SGetMapTrapTable(t);
-    return r ? r->GetIntAttr(trap, MTRAP_INSCHOICE_ID) : 0;
+    return CellOf(SGetMapTrapTable(t), trap, MTRAP_INSCHOICE_ID);
 }
-int32_t SMapSet::GetTrapStyle(int32_t t, int32_t trap) const
-{
-    const SMapTrapCfg* r = SGetMapTrapTable(t);
-    return r ? r->GetIntAttr(trap, MTRAP_STYLE) : 0;
-}
+int32_t SMapSet::GetTrapStyle(int32_t t, int32_t trap) const { return CellOf(SGetMapTrapTable(t), trap, MTRAP_STYLE); }
 
 void SMapSet::AddExtraTrapData(int32_t templateId, uint32_t entryTrap, uint32_t exitTrap, const char* name)
 {
