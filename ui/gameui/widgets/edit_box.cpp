@@ -61,6 +61,28 @@ bool EditIsWhite(const SLOColorRect& c)
     return c.SameAs(white);
 }
 
+// The layout's mask is one UTF-16 unit: a code point beyond it keeps the default mask.
+unsigned short EditMaskUnit(utf32 cp) { return cp <= 0xFFFF ? static_cast<unsigned short>(cp) : '*'; }
+
+// A plain text element as typed: shown as it is, its description the same text.
+SLOElemInfo EditTextElem()
+{
+    SLOElemInfo elem;
+    elem.Reset();
+    elem.m_ElemType = SLOET_TEXT;
+    elem.m_VAlign = 1;
+    elem.SetShowDes(false);
+    return elem;
+}
+
+SLOElemInfo EditTextElem(const std::vector<uint16_t>& units)
+{
+    SLOElemInfo elem = EditTextElem();
+    elem.m_Content.Assign(units.data(), static_cast<uint32_t>(units.size()));
+    elem.m_Description = elem.m_Content;
+    return elem;
+}
+
 void EditAppendUnits(utf32 cp, std::vector<uint16_t>& out)
 {
     if (cp > 0x10FFFF)
@@ -257,8 +279,7 @@ void SEditBox::ClearText()
     m_Layout->Update();
     m_Layout->SetSelection(0, 0);
     m_Layout->SetMasked(isTextMasked() ? 1u : 0u);
-    // The whole unit: a code point beyond one UTF-16 unit keeps the default mask.
-    m_Layout->SetMaskChar(getMaskCodePoint() <= 0xFFFF ? static_cast<unsigned short>(getMaskCodePoint()) : '*');
+    m_Layout->SetMaskChar(EditMaskUnit(getMaskCodePoint()));
     ApplyClipRect();
     ScrollToCarat();
     invalidate();
@@ -374,11 +395,7 @@ void SEditBox::Write(const char* text)
 {
     if (!text)
         return;
-    SLOElemInfo elem;
-    elem.Reset();
-    elem.m_ElemType = SLOET_TEXT;
-    elem.m_VAlign = 1;
-    elem.SetShowDes(false);
+    SLOElemInfo elem = EditTextElem();
     elem.SetContent(text);
     elem.m_Description = elem.m_Content;
     Write(elem);
@@ -388,14 +405,7 @@ void SEditBox::WriteCodePoint(utf32 cp)
 {
     std::vector<uint16_t> units;
     EditAppendUnits(cp, units);
-    SLOElemInfo elem;
-    elem.Reset();
-    elem.m_ElemType = SLOET_TEXT;
-    elem.m_VAlign = 1;
-    elem.SetShowDes(false);
-    elem.m_Content.Assign(units.data(), static_cast<uint32_t>(units.size()));
-    elem.m_Description = elem.m_Content;
-    Write(elem);
+    Write(EditTextElem(units));
 }
 
 void SEditBox::Write(const SLOElemInfo& given)
@@ -512,22 +522,24 @@ void SEditBox::onSized(WindowEventArgs& e)
     ScrollToCarat();
 }
 
-void SEditBox::onMoved(WindowEventArgs& e)
+void SEditBox::FireCaratMoved()
 {
-    Editbox::onMoved(e);
     WindowEventArgs x(this);
     fireWindowEvent(EventCaratMovedX, x);
     WindowEventArgs y(this);
     fireWindowEvent(EventCaratMovedY, y);
 }
 
+void SEditBox::onMoved(WindowEventArgs& e)
+{
+    Editbox::onMoved(e);
+    FireCaratMoved();
+}
+
 void SEditBox::onParentMoved(WindowEventArgs& e)
 {
     Editbox::onParentMoved(e);
-    WindowEventArgs x(this);
-    fireWindowEvent(EventCaratMovedX, x);
-    WindowEventArgs y(this);
-    fireWindowEvent(EventCaratMovedY, y);
+    FireCaratMoved();
 }
 
 void SEditBox::onMaskedRenderingModeChanged(WindowEventArgs& e)
@@ -541,45 +553,45 @@ void SEditBox::onMaskCodePointChanged(WindowEventArgs& e)
 {
     Editbox::onMaskCodePointChanged(e);
     if (m_Layout)
-        m_Layout->SetMaskChar(getMaskCodePoint() <= 0xFFFF ? static_cast<unsigned short>(getMaskCodePoint()) : '*');
+        m_Layout->SetMaskChar(EditMaskUnit(getMaskCodePoint()));
 }
 
 // ---- keys ------------------------------------------------------------------------------------------
 
+uint32_t SEditBox::SelectionEnd() const
+{
+    uint32_t start = 0, end = 0;
+    m_Layout->GetSelection(start, end);
+    return end;
+}
+
+uint32_t SEditBox::MoveCaret(const KeyEventArgs& e, uint32_t next)
+{
+    uint32_t start = 0, end = 0;
+    m_Layout->GetSelection(start, end);
+    SetSelection((e.sysKeys & Shift) ? start : next, next);
+    return 1;
+}
+
+uint32_t SEditBox::DeleteSelected()
+{
+    m_Layout->DeleteSelection();
+    ScrollToCarat();
+    FireBaseTextChanged();
+    return 1;
+}
+
 uint32_t SEditBox::KeyArrowLeft(const KeyEventArgs& e)
 {
-    uint32_t start = 0, end = 0;
-    m_Layout->GetSelection(start, end);
-    const uint32_t next = end == 0 ? 0 : end - 1;
-    SetSelection((e.sysKeys & Shift) ? start : next, next);
-    return 1;
+    const uint32_t end = SelectionEnd();
+    return MoveCaret(e, end == 0 ? 0 : end - 1);
 }
 
-uint32_t SEditBox::KeyArrowRight(const KeyEventArgs& e)
-{
-    uint32_t start = 0, end = 0;
-    m_Layout->GetSelection(start, end);
-    const uint32_t next = end + 1;
-    SetSelection((e.sysKeys & Shift) ? start : next, next);
-    return 1;
-}
+uint32_t SEditBox::KeyArrowRight(const KeyEventArgs& e) { return MoveCaret(e, SelectionEnd() + 1); }
 
-uint32_t SEditBox::KeyHome(const KeyEventArgs& e)
-{
-    uint32_t start = 0, end = 0;
-    m_Layout->GetSelection(start, end);
-    SetSelection((e.sysKeys & Shift) ? start : 0, 0);
-    return 1;
-}
+uint32_t SEditBox::KeyHome(const KeyEventArgs& e) { return MoveCaret(e, 0); }
 
-uint32_t SEditBox::KeyEnd(const KeyEventArgs& e)
-{
-    uint32_t start = 0, end = 0;
-    m_Layout->GetSelection(start, end);
-    const uint32_t next = m_Layout->GetLength();
-    SetSelection((e.sysKeys & Shift) ? start : next, next);
-    return 1;
-}
+uint32_t SEditBox::KeyEnd(const KeyEventArgs& e) { return MoveCaret(e, m_Layout->GetLength()); }
 
 uint32_t SEditBox::KeyBackspace(const KeyEventArgs&)
 {
@@ -587,10 +599,7 @@ uint32_t SEditBox::KeyBackspace(const KeyEventArgs&)
     m_Layout->GetSelection(start, end);
     if (start == end && start > 0)
         m_Layout->SetSelection(start - 1, start);
-    m_Layout->DeleteSelection();
-    ScrollToCarat();
-    FireBaseTextChanged();
-    return 1;
+    return DeleteSelected();
 }
 
 uint32_t SEditBox::KeyDelete(const KeyEventArgs&)
@@ -599,10 +608,7 @@ uint32_t SEditBox::KeyDelete(const KeyEventArgs&)
     m_Layout->GetSelection(start, end);
     if (start == end)
         m_Layout->SetSelection(start, start + 1);
-    m_Layout->DeleteSelection();
-    ScrollToCarat();
-    FireBaseTextChanged();
-    return 1;
+    return DeleteSelected();
 }
 
 uint32_t SEditBox::KeyReturn(const KeyEventArgs&)
@@ -685,14 +691,7 @@ void SEditBox::onStringInput(StringEventArgs& e)
             for (size_t i = 0; i < e.text.length(); ++i)
                 EditAppendUnits(e.text[i], units);
             ClearText();
-            SLOElemInfo elem;
-            elem.Reset();
-            elem.m_ElemType = SLOET_TEXT;
-            elem.m_VAlign = 1;
-            elem.SetShowDes(false);
-            elem.m_Content.Assign(units.data(), static_cast<uint32_t>(units.size()));
-            elem.m_Description = elem.m_Content;
-            Write(elem);
+            Write(EditTextElem(units));
         }
     }
     Editbox::onStringInput(e);
@@ -748,9 +747,7 @@ void SEditBox::EndPress()
 // A double press selects from the start up to the selection's end.
 void SEditBox::SelectToStart()
 {
-    uint32_t start = 0, end = 0;
-    m_Layout->GetSelection(start, end);
-    SetSelection(0, end);
+    SetSelection(0, SelectionEnd());
     invalidate();
 }
 

@@ -128,6 +128,8 @@ protected:
     void ApplyClipRect();
     // Events 183 and 184 when the caret's place in the window changed (focused, writable, layout).
     void ReportCarat();
+    // Events 183 and 184 whatever the caret did: the window itself moved.
+    void FireCaratMoved();
     void FireBaseTextChanged();
     // A press or move point in layout coordinates.
     void PressPoint(const Vector2& screen, int32_t& x, int32_t& y) const;
@@ -140,6 +142,13 @@ protected:
     void WriteCodePoint(utf32 cp);
     // The window text: key handlers, then the base handling, then the marking.
     void HandleKeyTable(const KeyEventArgs& e);
+
+    // The selection's end (the caret) within the layout.
+    uint32_t SelectionEnd() const;
+    // The caret to next; with Shift the selection's start stays.
+    uint32_t MoveCaret(const KeyEventArgs& e, uint32_t next);
+    // The selection deleted, reported as a text change.
+    uint32_t DeleteSelected();
 
     uint32_t KeyArrowLeft(const KeyEventArgs& e);
     uint32_t KeyArrowRight(const KeyEventArgs& e);
