@@ -46,54 +46,24 @@ float FormattedRenderedString::sumOfLineHeights() const {
     return h;
 }
 
-void LeftAlignedRenderedString::draw(GeometryBuffer& buffer, const Point& position, const ColourRect* mod_colours,
-                                     const Rect* clip_rect, float positionScale, bool underline,
-                                     bool strikeout) const {
-    drawLines(buffer, position, mod_colours, clip_rect, positionScale, underline, strikeout, nullptr, nullptr);
+void LineFormattedRenderedString::draw(GeometryBuffer& buffer, const Point& position, const ColourRect* mod_colours,
+                                       const Rect* clip_rect, float positionScale, bool underline,
+                                       bool strikeout) const {
+    drawLines(buffer, position, mod_colours, clip_rect, positionScale, underline, strikeout, &d_offsets,
+              &d_spaceExtras);
 }
 
-void LeftAlignedRenderedString::drawPolychrome(GeometryBuffer& buffer, Point position, const colour& top,
-                                               const colour& centre, const colour& bottom, const Rect* clip_rect,
-                                               float positionScale, bool underline, bool strikeout) const {
-    drawLinesPolychrome(buffer, position, top, centre, bottom, clip_rect, positionScale, underline, strikeout, nullptr,
-                        nullptr);
+void LineFormattedRenderedString::drawPolychrome(GeometryBuffer& buffer, Point position, const colour& top,
+                                                 const colour& centre, const colour& bottom, const Rect* clip_rect,
+                                                 float positionScale, bool underline, bool strikeout) const {
+    drawLinesPolychrome(buffer, position, top, centre, bottom, clip_rect, positionScale, underline, strikeout,
+                        &d_offsets, &d_spaceExtras);
 }
 
-void RightAlignedRenderedString::format(const Size& area_size) {
+void LineFormattedRenderedString::offsetLines(const Size& area_size, float share) {
     d_offsets.clear();
     for (size_t i = 0; i < d_renderedString->getLineCount(); ++i)
-        d_offsets.push_back(area_size.d_width - d_renderedString->getPixelSize(i).d_width);
-}
-
-void RightAlignedRenderedString::draw(GeometryBuffer& buffer, const Point& position, const ColourRect* mod_colours,
-                                      const Rect* clip_rect, float positionScale, bool underline,
-                                      bool strikeout) const {
-    drawLines(buffer, position, mod_colours, clip_rect, positionScale, underline, strikeout, &d_offsets, nullptr);
-}
-
-void RightAlignedRenderedString::drawPolychrome(GeometryBuffer& buffer, Point position, const colour& top,
-                                                const colour& centre, const colour& bottom, const Rect* clip_rect,
-                                                float positionScale, bool underline, bool strikeout) const {
-    drawLinesPolychrome(buffer, position, top, centre, bottom, clip_rect, positionScale, underline, strikeout,
-                        &d_offsets, nullptr);
-}
-
-void CentredRenderedString::format(const Size& area_size) {
-    d_offsets.clear();
-    for (size_t i = 0; i < d_renderedString->getLineCount(); ++i)
-        d_offsets.push_back((area_size.d_width - d_renderedString->getPixelSize(i).d_width) * 0.5f);
-}
-
-void CentredRenderedString::draw(GeometryBuffer& buffer, const Point& position, const ColourRect* mod_colours,
-                                 const Rect* clip_rect, float positionScale, bool underline, bool strikeout) const {
-    drawLines(buffer, position, mod_colours, clip_rect, positionScale, underline, strikeout, &d_offsets, nullptr);
-}
-
-void CentredRenderedString::drawPolychrome(GeometryBuffer& buffer, Point position, const colour& top,
-                                           const colour& centre, const colour& bottom, const Rect* clip_rect,
-                                           float positionScale, bool underline, bool strikeout) const {
-    drawLinesPolychrome(buffer, position, top, centre, bottom, clip_rect, positionScale, underline, strikeout,
-                        &d_offsets, nullptr);
+        d_offsets.push_back((area_size.d_width - d_renderedString->getPixelSize(i).d_width) * share);
 }
 
 void JustifiedRenderedString::format(const Size& area_size) {
@@ -104,18 +74,6 @@ void JustifiedRenderedString::format(const Size& area_size) {
         d_spaceExtras.push_back(spaces > 0 && width < area_size.d_width ? (area_size.d_width - width) / float(spaces)
                                                                         : 0.0f);
     }
-}
-
-void JustifiedRenderedString::draw(GeometryBuffer& buffer, const Point& position, const ColourRect* mod_colours,
-                                   const Rect* clip_rect, float positionScale, bool underline, bool strikeout) const {
-    drawLines(buffer, position, mod_colours, clip_rect, positionScale, underline, strikeout, nullptr, &d_spaceExtras);
-}
-
-void JustifiedRenderedString::drawPolychrome(GeometryBuffer& buffer, Point position, const colour& top,
-                                             const colour& centre, const colour& bottom, const Rect* clip_rect,
-                                             float positionScale, bool underline, bool strikeout) const {
-    drawLinesPolychrome(buffer, position, top, centre, bottom, clip_rect, positionScale, underline, strikeout, nullptr,
-                        &d_spaceExtras);
 }
 
 float JustifiedRenderedString::getHorizontalExtent() const {

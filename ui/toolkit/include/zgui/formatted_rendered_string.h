@@ -44,79 +44,62 @@ protected:
     const RenderedString* d_renderedString;
 };
 
-class LeftAlignedRenderedString : public FormattedRenderedString {
+// The lines of the string one under the other, each moved right by its offset and with its space
+// extra (none: at the left, with plain spaces); each alignment fills in what it needs.
+class LineFormattedRenderedString : public FormattedRenderedString {
 public:
-    explicit LeftAlignedRenderedString(const RenderedString& string) : FormattedRenderedString(string) {}
+    void draw(GeometryBuffer& buffer, const Point& position, const ColourRect* mod_colours, const Rect* clip_rect,
+              float positionScale, bool underline, bool strikeout) const override;
+    void drawPolychrome(GeometryBuffer& buffer, Point position, const colour& top, const colour& centre,
+                        const colour& bottom, const Rect* clip_rect, float positionScale, bool underline,
+                        bool strikeout) const override;
+    size_t getFormattedLineCount() const override { return d_renderedString->getLineCount(); }
+    float getHorizontalExtent() const override { return widestLine(); }
+    float getVerticalExtent() const override { return sumOfLineHeights(); }
+
+protected:
+    explicit LineFormattedRenderedString(const RenderedString& string) : FormattedRenderedString(string) {}
+
+    // Each line moved right by share of the room the area leaves beside it.
+    void offsetLines(const Size& area_size, float share);
+
+    std::vector<float> d_offsets;
+    std::vector<float> d_spaceExtras;
+};
+
+class LeftAlignedRenderedString : public LineFormattedRenderedString {
+public:
+    explicit LeftAlignedRenderedString(const RenderedString& string) : LineFormattedRenderedString(string) {}
 
     void format(const Size&) override {}
-    void draw(GeometryBuffer& buffer, const Point& position, const ColourRect* mod_colours, const Rect* clip_rect,
-              float positionScale, bool underline, bool strikeout) const override;
-    void drawPolychrome(GeometryBuffer& buffer, Point position, const colour& top, const colour& centre,
-                        const colour& bottom, const Rect* clip_rect, float positionScale, bool underline,
-                        bool strikeout) const override;
-    size_t getFormattedLineCount() const override { return d_renderedString->getLineCount(); }
-    float getHorizontalExtent() const override { return widestLine(); }
-    float getVerticalExtent() const override { return sumOfLineHeights(); }
 };
 
-class RightAlignedRenderedString : public FormattedRenderedString {
+class RightAlignedRenderedString : public LineFormattedRenderedString {
 public:
-    explicit RightAlignedRenderedString(const RenderedString& string) : FormattedRenderedString(string) {}
+    explicit RightAlignedRenderedString(const RenderedString& string) : LineFormattedRenderedString(string) {}
 
-    void format(const Size& area_size) override;
-    void draw(GeometryBuffer& buffer, const Point& position, const ColourRect* mod_colours, const Rect* clip_rect,
-              float positionScale, bool underline, bool strikeout) const override;
-    void drawPolychrome(GeometryBuffer& buffer, Point position, const colour& top, const colour& centre,
-                        const colour& bottom, const Rect* clip_rect, float positionScale, bool underline,
-                        bool strikeout) const override;
-    size_t getFormattedLineCount() const override { return d_renderedString->getLineCount(); }
-    float getHorizontalExtent() const override { return widestLine(); }
-    float getVerticalExtent() const override { return sumOfLineHeights(); }
+    void format(const Size& area_size) override { offsetLines(area_size, 1.0f); }
 
     const std::vector<float>& getOffsets() const { return d_offsets; }
-
-protected:
-    std::vector<float> d_offsets;
 };
 
-class CentredRenderedString : public FormattedRenderedString {
+class CentredRenderedString : public LineFormattedRenderedString {
 public:
-    explicit CentredRenderedString(const RenderedString& string) : FormattedRenderedString(string) {}
+    explicit CentredRenderedString(const RenderedString& string) : LineFormattedRenderedString(string) {}
 
-    void format(const Size& area_size) override;
-    void draw(GeometryBuffer& buffer, const Point& position, const ColourRect* mod_colours, const Rect* clip_rect,
-              float positionScale, bool underline, bool strikeout) const override;
-    void drawPolychrome(GeometryBuffer& buffer, Point position, const colour& top, const colour& centre,
-                        const colour& bottom, const Rect* clip_rect, float positionScale, bool underline,
-                        bool strikeout) const override;
-    size_t getFormattedLineCount() const override { return d_renderedString->getLineCount(); }
-    float getHorizontalExtent() const override { return widestLine(); }
-    float getVerticalExtent() const override { return sumOfLineHeights(); }
+    void format(const Size& area_size) override { offsetLines(area_size, 0.5f); }
 
     const std::vector<float>& getOffsets() const { return d_offsets; }
-
-protected:
-    std::vector<float> d_offsets;
 };
 
-class JustifiedRenderedString : public FormattedRenderedString {
+class JustifiedRenderedString : public LineFormattedRenderedString {
 public:
-    explicit JustifiedRenderedString(const RenderedString& string) : FormattedRenderedString(string) {}
+    explicit JustifiedRenderedString(const RenderedString& string) : LineFormattedRenderedString(string) {}
 
     void format(const Size& area_size) override;
-    void draw(GeometryBuffer& buffer, const Point& position, const ColourRect* mod_colours, const Rect* clip_rect,
-              float positionScale, bool underline, bool strikeout) const override;
-    void drawPolychrome(GeometryBuffer& buffer, Point position, const colour& top, const colour& centre,
-                        const colour& bottom, const Rect* clip_rect, float positionScale, bool underline,
-                        bool strikeout) const override;
-    size_t getFormattedLineCount() const override { return d_renderedString->getLineCount(); }
     float getHorizontalExtent() const override;
-    float getVerticalExtent() const override { return sumOfLineHeights(); }
 
     const std::vector<float>& getSpaceExtras() const { return d_spaceExtras; }
-
-protected:
-    std::vector<float> d_spaceExtras;
 };
 
 // Holds a wrapped piece's text ahead of the formatter that lays it out.
