@@ -15,6 +15,7 @@ class SSkelAnimation;
 class SSkeletalMeshCFG;
 class SSkeletalMesh;
 class SSkeletalMeshLODModel;
+class STexture;
 
 // A trigger kind of the tests: the base body and one word of its own.
 ZNV_DECLARE_EXTRA_RUNTIME(STestMeshAnimTrigger)
@@ -48,6 +49,9 @@ SSkeletalMeshCFG* MakeMeshConfig(const char* name);
 // slots (the second without streams) and one normal-map slot; its animation set by reference.
 // Needs the process's resource cache for the references. Marked loaded.
 SSkeletalMesh* MakeSkeletalMesh(const char* name, const char* animationSet);
+// A closed box of the given half size around the origin on one bone, drawn with skin (marked
+// loaded, the mesh's only material slot); config and mesh marked loaded.
+SSkeletalMesh* MakeSkeletalBoxMesh(const char* name, float half, STexture* skin);
 
 // One vertex of old merged geometry.
 struct LegacyVertex {

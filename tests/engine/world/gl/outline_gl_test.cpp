@@ -14,6 +14,7 @@
 #include "engine/skeletal/skeletal_mesh_cfg.h"
 #include "engine/world/map.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/skeletal_fixture.h"
 #include "tests/support/world_fixture.h"
 #include "tests/support/world_gl_fixture.h"
 
@@ -22,46 +23,6 @@ using namespace znvtest;
 namespace {
 
 constexpr float kOutlineBoxHalf = 60.0f;
-
-// A one-bone box mesh in a solid blue skin.
-SSkeletalMesh* OutlineBoxMesh()
-{
-    SSkeletalMesh* mesh = new SSkeletalMesh;
-    mesh->SetName("outline_box");
-    SMeshBoneInfo bone;
-    bone.m_Name[0] = 'a';
-    mesh->m_Bones.push_back(bone);
-    mesh->m_InvBindMatrices.push_back(SMatrix4());
-    STexture* skin = MakeSolidTexture("outline_box_skin", 0x20, 0x20, 0xF0);
-    skin->SetLoaded(true);
-    SSkelMeshMaterial slot;
-    slot.m_Material = skin;
-    mesh->m_Materials.push_back(slot);
-    SHWSkinningVertexStream* stream = new SHWSkinningVertexStream;
-    stream->m_BonePalette = {0};
-    const float h = kOutlineBoxHalf;
-    for (int i = 0; i < 8; ++i) {
-        SHWSkeletalVertex v{};
-        v.m_Position = SVector3(i & 1 ? h : -h, i & 2 ? h : -h, i & 4 ? h : -h);
-        v.m_Normal = v.m_Position.GetNormalized();
-        v.m_TexCoord[0] = v.m_TexCoord[1] = 0.5f;
-        v.m_Weights[0] = 1.0f;
-        stream->GetArray().push_back(v);
-    }
-    std::vector<uint16_t> indices;
-    const uint16_t faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
-    for (const auto& f : faces) indices.insert(indices.end(), {f[0], f[1], f[2], f[0], f[2], f[3]});
-    stream->m_IndexStream.SetIndices(indices.data(), static_cast<uint32_t>(indices.size()));
-    SSkeletalMeshLODModel* lod = new SSkeletalMeshLODModel;
-    lod->m_HWSections.resize(1);
-    lod->m_HWSections[0].m_Streams.push_back(stream);
-    mesh->m_LODModels.push_back(lod);
-    mesh->m_BoundingBox = SBox(SVector3(-h, -h, -h), SVector3(h, h, h));
-    mesh->m_Config = new SSkeletalMeshCFG;
-    mesh->m_Config->SetLoaded(true);
-    mesh->SetLoaded(true);
-    return mesh;
-}
 
 class OutlineGlTest : public WorldGlTest {
 protected:
@@ -76,7 +37,10 @@ protected:
         const int32_t id = m_pGraphic->CreateAnimation(0);
         SSkeletalInstance* c = static_cast<SSkeletalInstance*>(m_pGraphic->FindRegisteredNode(id));
         if (!c) return -1;
-        if (!m_Mesh) m_Mesh = OutlineBoxMesh();
+        // A solid blue skin.
+        if (!m_Mesh)
+            m_Mesh = MakeSkeletalBoxMesh("outline_box", kOutlineBoxHalf,
+                                         MakeSolidTexture("outline_box_skin", 0x20, 0x20, 0xF0));
         c->SetMesh(m_Mesh);
         c->m_FrameData[0].m_BoneMatrices.assign(1, SMatrix4());
         c->SetLocalBox(m_Mesh->m_BoundingBox);

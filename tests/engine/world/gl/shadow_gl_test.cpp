@@ -19,6 +19,7 @@
 #include "engine/world/shadow_project.h"
 #include "engine/world/terrain.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/skeletal_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/terrain_fixture.h"
 #include "tests/support/world_fixture.h"
@@ -29,45 +30,6 @@ using namespace znvtest;
 namespace {
 
 constexpr float kBoxHalf = 120.0f;
-
-// A one-bone mesh: a closed box around the origin, drawn with a solid texture.
-SSkeletalMesh* ShadowBoxMesh()
-{
-    SSkeletalMesh* mesh = new SSkeletalMesh;
-    mesh->SetName("shadow_box");
-    SMeshBoneInfo bone;
-    bone.m_Name[0] = 'a';
-    mesh->m_Bones.push_back(bone);
-    mesh->m_InvBindMatrices.push_back(SMatrix4());
-    STexture* skin = MakeSolidTexture("shadow_box_skin", 0x40, 0x40, 0xF0);
-    skin->SetLoaded(true);
-    SSkelMeshMaterial slot;
-    slot.m_Material = skin;
-    mesh->m_Materials.push_back(slot);
-    SHWSkinningVertexStream* stream = new SHWSkinningVertexStream;
-    stream->m_BonePalette = {0};
-    for (int i = 0; i < 8; ++i) {
-        SHWSkeletalVertex v{};
-        v.m_Position = SVector3(i & 1 ? kBoxHalf : -kBoxHalf, i & 2 ? kBoxHalf : -kBoxHalf, i & 4 ? kBoxHalf : -kBoxHalf);
-        v.m_Normal = v.m_Position.GetNormalized();
-        v.m_TexCoord[0] = v.m_TexCoord[1] = 0.5f;
-        v.m_Weights[0] = 1.0f;
-        stream->GetArray().push_back(v);
-    }
-    std::vector<uint16_t> indices;
-    const uint16_t faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
-    for (const auto& f : faces) indices.insert(indices.end(), {f[0], f[1], f[2], f[0], f[2], f[3]});
-    stream->m_IndexStream.SetIndices(indices.data(), static_cast<uint32_t>(indices.size()));
-    SSkeletalMeshLODModel* lod = new SSkeletalMeshLODModel;
-    lod->m_HWSections.resize(1);
-    lod->m_HWSections[0].m_Streams.push_back(stream);
-    mesh->m_LODModels.push_back(lod);
-    mesh->m_BoundingBox = SBox(SVector3(-kBoxHalf, -kBoxHalf, -kBoxHalf), SVector3(kBoxHalf, kBoxHalf, kBoxHalf));
-    mesh->m_Config = new SSkeletalMeshCFG;
-    mesh->m_Config->SetLoaded(true);
-    mesh->SetLoaded(true);
-    return mesh;
-}
 
 class ShadowGlTest : public WorldGlTest {
 protected:
@@ -112,7 +74,7 @@ protected:
         SSceneNode* made = scene->CreateSceneNode("SSkeletalInstance");
         ASSERT_NE(made, nullptr);
         SSkeletalInstance* box = static_cast<SSkeletalInstance*>(made);
-        m_Mesh = ShadowBoxMesh();
+        m_Mesh = MakeSkeletalBoxMesh("shadow_box", kBoxHalf, MakeSolidTexture("shadow_box_skin", 0x40, 0x40, 0xF0));
         box->SetMesh(m_Mesh);
         box->m_FrameData[0].m_BoneMatrices.assign(1, SMatrix4());
         box->SetLocalBox(m_Mesh->m_BoundingBox);
