@@ -22,6 +22,7 @@
 #include "platform/view.h"
 #include "system/thread.h"
 #include "system/time.h"
+#include "tests/support/client_scene_gl_fixture.h"
 #include "tests/support/client_wiring_kit.h"
 #include "tests/support/engine_fixture.h"
 #include "tools/content/content_writer.h"
@@ -29,6 +30,7 @@
 namespace {
 
 using znvcontent::SampleWorld;
+using znvtest::PixelNear;
 
 // The hero stands at the centre; the map's sparkle effect moves by itself right of 56 %.
 const int kLeft = 40, kRight = 55;
@@ -36,47 +38,14 @@ const int kLeft = 40, kRight = 55;
 // The meadow's background colours, which the hero's pixels are unlike.
 const uint32_t kShowBackground[] = {0x4C8C34, 0x8A9E56, 0xC8B078, 0x64C8FF};
 
-bool ShowNear(uint32_t rgba, uint32_t rgb, int tol)
-{
-    for (int shift : {24, 16, 8}) {
-        const int a = int((rgba >> shift) & 0xFF), b = int((rgb >> (shift - 8)) & 0xFF);
-        if (std::abs(a - b) > tol) return false;
-    }
-    return true;
-}
-
-class CharacterShowGlTest : public ::testing::Test {
+class CharacterShowGlTest : public znvtest::ClientSceneGlTest {
 protected:
     void SetUp() override
     {
-        SSetGraphicLog(&m_Log);
-        plat::Screen screen;
-        screen.scale = 2.0f;
-        screen.applicationFrame = plat::Rect{0, 0, 568, 320};
-        plat::SetMainScreen(&screen);
-        m_Parts.pfnCreateAdapter = &MesaAdapter;
-        m_Parts.pQuality = SWorldRenderQualityLinks();
-        m_Parts.pfnCurrentCapability = &SWorldCurrentCapability;
-        SSetTestMilliSecondes(m_Now);
-        std::string error;
-        ASSERT_TRUE(znvcontent::WriteSampleWorld(&error)) << error;
-        m_pGraphic = static_cast<SGraphic*>(SCreateGraphic(&m_Log, m_Parts));
-        ASSERT_NE(m_pGraphic, nullptr);
-        SGraphicInitParam p;
-        p.pRenderView = &m_View;
-        p.nWidth = 1136;
-        p.nHeight = 640;
-        ASSERT_TRUE(m_pGraphic->Init(p)) << m_Log.GetString();
-        SSetClientGraphic(m_pGraphic);
-        Frames(1);
-        SClientScene& scene = SGetClientScene();
-        ASSERT_TRUE(scene.LoadScene(SampleWorld::kMap));
-        scene.SwitchMap(SampleWorld::kMap);
-        ASSERT_TRUE(m_Hero.Create(0, nullptr, 1));
-        m_Hero.SetAnimationRes(0, SampleWorld::kCharacter);
-        m_Hero.SetPos(SampleWorld::kStartX, SampleWorld::kStartY, SampleWorld::kStartHeight);
-        m_Hero.PlayAction("stand", 0, -1, 1.0f, 2, 0, 0, 0, 0);
-        scene.Camera().SetFollow(&m_Hero, 0, 1, 0, nullptr, nullptr);
+        Start(nullptr);
+        if (HasFatalFailure()) return;
+        PlaceTheHero();
+        if (HasFatalFailure()) return;
         for (int i = 0; i < 200; ++i) {
             Frames(1);
             SSleepMs(2);
@@ -89,26 +58,6 @@ protected:
         static_cast<SVolume*>(mist)->m_bFogEnabled = 0;
         Frames(2);
     }
-    void TearDown() override
-    {
-        m_Hero.Destroy();
-        SGetClientScene().UnloadScene();
-        SSetClientGraphic(nullptr);
-        if (m_pGraphic) m_pGraphic->Release();
-        SClearTestMilliSecondes();
-        plat::SetMainScreen(nullptr);
-        SSetGraphicLog(nullptr);
-    }
-    // Frames of 40 ms on the test clock.
-    void Frames(int n)
-    {
-        for (int i = 0; i < n; ++i) {
-            m_Now += 40;
-            SSetTestMilliSecondes(m_Now);
-            m_pGraphic->Update();
-            m_pGraphic->ProcessCallbacks();
-        }
-    }
     // The hero's pixels around the screen centre: one flag per pixel.
     std::vector<bool> Silhouette()
     {
@@ -117,7 +66,7 @@ protected:
         for (int y = f.height * 20 / 100; y < f.height * 70 / 100; ++y)
             for (int x = f.width * kLeft / 100; x < f.width * kRight / 100; ++x) {
                 bool background = false;
-                for (uint32_t c : kShowBackground) background = background || ShowNear(f.PixelRGBA(x, y), c, 48);
+                for (uint32_t c : kShowBackground) background = background || PixelNear(f.PixelRGBA(x, y), c, 48);
                 out.push_back(!background);
             }
         return out;
@@ -141,19 +90,6 @@ protected:
             }
         return n;
     }
-
-    SStrOutput m_Log;
-    znvtest::EngineDataRoot m_Root;
-    plat::GameView m_View{2.0f};
-    uint32_t m_Now = 1000;
-    // The facade's table: the program's parts with the test's device (and, made only when asked
-    // for, the UI renderer and the sound system on openal-soft's null device).
-    SGraphicParts m_Parts = znvtest::EngineGraphicParts(nullptr);
-    SGraphic* m_pGraphic = nullptr;
-    SMeshUnit m_Hero;
-
-private:
-    static IAdapter* MesaAdapter() { return SOpenGLES2Adapter::Create(); }
 };
 
 }  // namespace

@@ -58,6 +58,7 @@
 #include "system/thread.h"
 #include "system/time.h"
 #include "engine/core/view_controller.h"
+#include "tests/support/client_scene_gl_fixture.h"
 #include "tests/support/client_wiring_kit.h"
 #include "tests/support/engine_fixture.h"
 #include "tools/content/content_writer.h"
@@ -69,17 +70,9 @@
 #include "zgui/window_manager.h"
 
 using znvcontent::SampleWorld;
+using znvtest::PixelNear;
 
 namespace {
-
-bool Near(uint32_t rgba, uint32_t rgb, int tol)
-{
-    for (int shift : {24, 16, 8}) {
-        const int a = int((rgba >> shift) & 0xFF), b = int((rgb >> (shift - 8)) & 0xFF);
-        if (std::abs(a - b) > tol) return false;
-    }
-    return true;
-}
 
 std::string ReadAll(const std::string& path)
 {
@@ -89,55 +82,9 @@ std::string ReadAll(const std::string& path)
     return s.str();
 }
 
-// The facade on Mesa with the program's quality levels (post rendering included), the client's
-// scene and units over it, the sample world written under a temporary data root.
-class SampleWorldGlTest : public ::testing::Test {
+// The sample world through the client's scene, with the probes of its pictures.
+class SampleWorldGlTest : public znvtest::ClientSceneGlTest {
 protected:
-    void SetUp() override { Start(nullptr); }
-    // Writes the sample world, lets spoil (when given) spoil a file of it, then starts the engine.
-    void Start(void (*spoil)())
-    {
-        SSetGraphicLog(&m_Log);
-        plat::Screen screen;
-        screen.scale = 2.0f;
-        screen.applicationFrame = plat::Rect{0, 0, 568, 320};
-        plat::SetMainScreen(&screen);
-        m_Parts.pfnCreateAdapter = &MesaAdapter;
-        m_Parts.pQuality = SWorldRenderQualityLinks();
-        m_Parts.pfnCurrentCapability = &SWorldCurrentCapability;
-        SSetTestMilliSecondes(m_Now);
-        std::string error;
-        ASSERT_TRUE(znvcontent::WriteSampleWorld(&error)) << error;
-        if (spoil) spoil();
-        m_pGraphic = static_cast<SGraphic*>(SCreateGraphic(&m_Log, m_Parts));
-        ASSERT_NE(m_pGraphic, nullptr);
-        SGraphicInitParam p;
-        p.pRenderView = &m_View;
-        p.nWidth = 1136;
-        p.nHeight = 640;
-        ASSERT_TRUE(m_pGraphic->Init(p)) << m_Log.GetString();
-        SSetClientGraphic(m_pGraphic);
-        Frames(1);
-    }
-    void TearDown() override
-    {
-        m_Hero.Destroy();
-        SGetClientScene().UnloadScene();
-        SSetClientGraphic(nullptr);
-        if (m_pGraphic) m_pGraphic->Release();
-        SClearTestMilliSecondes();
-        plat::SetMainScreen(nullptr);
-        SSetGraphicLog(nullptr);
-    }
-    void Frames(int n)
-    {
-        for (int i = 0; i < n; ++i) {
-            m_Now += 40;
-            SSetTestMilliSecondes(m_Now);
-            m_pGraphic->Update();
-            m_pGraphic->ProcessCallbacks();
-        }
-    }
     // What the game does once the enter-game record names the map: the client scene opens and
     // shows it, the player's character unit is made, dressed, placed and followed by the camera;
     // then frames run until its scene loaded, and the camera settles.
@@ -155,18 +102,6 @@ protected:
         std::string failure;
         ASSERT_EQ(FramesUntilLoaded(60000, &failure), SSceneLoadWait::DONE) << failure;
         Frames(100);
-    }
-    void PlaceTheHero(const char* map = SampleWorld::kMap, int32_t x = SampleWorld::kStartX,
-                      int32_t y = SampleWorld::kStartY)
-    {
-        SClientScene& scene = SGetClientScene();
-        ASSERT_TRUE(scene.LoadScene(map));
-        scene.SwitchMap(map);
-        ASSERT_TRUE(m_Hero.Create(0, nullptr, 1));
-        m_Hero.SetAnimationRes(0, SampleWorld::kCharacter);
-        m_Hero.SetPos(x, y, SampleWorld::kStartHeight);
-        m_Hero.PlayAction("stand", 0, -1, 1.0f, 2, 0, 0, 0, 0);
-        scene.Camera().SetFollow(&m_Hero, 0, 1, 0, nullptr, nullptr);
     }
     // Frames until the facade says nothing of the scene loads, bounded on the test clock (the
     // wait the unattended run uses before it keeps a frame).
@@ -206,7 +141,7 @@ protected:
         for (int y = f.height * y0 / 100; y < f.height * y1 / 100; ++y)
             for (int x = f.width * x0 / 100; x < f.width * x1 / 100; ++x) {
                 bool near = false;
-                for (uint32_t c : colours) near = near || Near(f.PixelRGBA(x, y), c, tol);
+                for (uint32_t c : colours) near = near || PixelNear(f.PixelRGBA(x, y), c, tol);
                 if (!near) ++n;
             }
         return n;
@@ -232,7 +167,7 @@ protected:
         const plat::Frame f = m_View.Layer().LatestFrame();
         int n = 0;
         for (int y = f.height * y0 / 100; y < f.height * y1 / 100; ++y)
-            for (int x = f.width * x0 / 100; x < f.width * x1 / 100; ++x) n += ::Near(f.PixelRGBA(x, y), colour, tol) ? 1 : 0;
+            for (int x = f.width * x0 / 100; x < f.width * x1 / 100; ++x) n += PixelNear(f.PixelRGBA(x, y), colour, tol) ? 1 : 0;
         return n;
     }
     size_t Count(const std::string& text) const
@@ -242,19 +177,6 @@ protected:
         for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
         return n;
     }
-
-    SStrOutput m_Log;
-    znvtest::EngineDataRoot m_Root;
-    plat::GameView m_View{2.0f};
-    uint32_t m_Now = 1000;
-    // The facade's table: the program's parts with the test's device (and, made only when asked
-    // for, the UI renderer and the sound system on openal-soft's null device).
-    SGraphicParts m_Parts = znvtest::EngineGraphicParts(nullptr);
-    SGraphic* m_pGraphic = nullptr;
-    SMeshUnit m_Hero;
-
-private:
-    static IAdapter* MesaAdapter() { return SOpenGLES2Adapter::Create(); }
 };
 
 }  // namespace
@@ -262,8 +184,8 @@ private:
 TEST_F(SampleWorldGlTest, TheMeadowShowsSkyGroundAndTheHero)
 {
     EnterTheMeadow();
-    EXPECT_TRUE(Near(Pixel(50, 4), 0x64C8FF, 48)) << std::hex << Pixel(50, 4);
-    EXPECT_TRUE(Near(Pixel(85, 90), 0x4C8C34, 64)) << std::hex << Pixel(85, 90);
+    EXPECT_TRUE(PixelNear(Pixel(50, 4), 0x64C8FF, 48)) << std::hex << Pixel(50, 4);
+    EXPECT_TRUE(PixelNear(Pixel(85, 90), 0x4C8C34, 64)) << std::hex << Pixel(85, 90);
     EXPECT_GE(Unlike(46, 30, 54, 56, {0x4C8C34, 0x8A9E56, 0xC8B078}, 48), 400);
     EXPECT_EQ(Count("Warning"), 0u) << m_Log.GetString();
     // The sample data's three shader keys were handed over and compiled before play.
@@ -312,7 +234,7 @@ TEST_F(SampleWorldGlTest, ThePondTheSparkleAndTheBrookAreReadAndPlaced)
     ASSERT_TRUE(node->IsKindOf(&ZNV_RUNTIME_CLASS(SAudio)));
     EXPECT_EQ(static_cast<SAudio*>(node)->GetSound(), SampleWorld::kAmbient);
     // Both show where run-local probes them: the water right of the path, the sparkle behind it.
-    EXPECT_TRUE(Near(Pixel(75, 57), 0x285CA0, 48)) << std::hex << Pixel(75, 57);
+    EXPECT_TRUE(PixelNear(Pixel(75, 57), 0x285CA0, 48)) << std::hex << Pixel(75, 57);
     EXPECT_GE(Unlike(56, 36, 64, 48, {0x4C8C34, 0x8A9E56, 0xC8B078, 0x64C8FF, 0x808080}, 64), 40);
     // The sparkle's red embers are point sprites: drawn, they redden the air above it.
     EXPECT_GE(NearCount(50, 20, 70, 50, 0xFF5020, 64), 100);
@@ -337,7 +259,7 @@ TEST_F(SampleWorldGlTest, TheSparklesMotesAndEmbersAreRoundDots)
         for (int k = 0; k < 2; ++k) {
             std::vector<plat::Blob> dots = plat::FindBlobs(
                 f, f.width * 50 / 100, f.height * 20 / 100, f.width * 70 / 100, f.height * 50 / 100,
-                [&](uint32_t rgba) { return Near(rgba, kinds[k].colour, kinds[k].tol); }, 40);
+                [&](uint32_t rgba) { return PixelNear(rgba, kinds[k].colour, kinds[k].tol); }, 40);
             dots.erase(std::remove_if(dots.begin(), dots.end(), [](const plat::Blob& b) { return !b.Dot(); }),
                        dots.end());
             seen[k] += dots.size();
@@ -382,11 +304,11 @@ TEST_F(SampleWorldGlTest, TheMistGreysTheFarHillsAndLeavesTheNearGround)
     // Where run-local probes it: the far hill left of the path takes the mist's pale tint, the
     // grass at the bottom right keeps its colour.
     EXPECT_GE(NearCount(24, 20, 36, 24, 0x73BA6B, 24), 1500);
-    EXPECT_TRUE(Near(Pixel(85, 90), 0x4C8C34, 64)) << std::hex << Pixel(85, 90);
+    EXPECT_TRUE(PixelNear(Pixel(85, 90), 0x4C8C34, 64)) << std::hex << Pixel(85, 90);
     mist->m_bFogEnabled = 0;
     Frames(3);
     EXPECT_LT(NearCount(24, 20, 36, 24, 0x73BA6B, 24), 100);
-    EXPECT_TRUE(Near(Pixel(85, 90), 0x4C8C34, 64)) << std::hex << Pixel(85, 90);
+    EXPECT_TRUE(PixelNear(Pixel(85, 90), 0x4C8C34, 64)) << std::hex << Pixel(85, 90);
 }
 
 // The role's death view: the client's engine state flag turns the post-render chain's output to
@@ -404,7 +326,7 @@ TEST_F(SampleWorldGlTest, TheDeathViewGreysTheMeadowUntilItIsCleared)
         int tol;
     };
     const Probe probes[] = {{50, 4, 0x64C8FF, 48}, {85, 90, 0x4C8C34, 64}};
-    for (const Probe& p : probes) EXPECT_TRUE(Near(Pixel(p.x, p.y), p.colour, p.tol)) << std::hex << Pixel(p.x, p.y);
+    for (const Probe& p : probes) EXPECT_TRUE(PixelNear(Pixel(p.x, p.y), p.colour, p.tol)) << std::hex << Pixel(p.x, p.y);
 
     SSetGraphicStateFlag(1);
     Frames(3);
@@ -419,7 +341,7 @@ TEST_F(SampleWorldGlTest, TheDeathViewGreysTheMeadowUntilItIsCleared)
 
     SSetGraphicStateFlag(0);
     Frames(3);
-    for (const Probe& p : probes) EXPECT_TRUE(Near(Pixel(p.x, p.y), p.colour, p.tol)) << std::hex << Pixel(p.x, p.y);
+    for (const Probe& p : probes) EXPECT_TRUE(PixelNear(Pixel(p.x, p.y), p.colour, p.tol)) << std::hex << Pixel(p.x, p.y);
 }
 
 // The meadow's terrain tiles: full detail in the four around the start, where the camera stays,
@@ -455,7 +377,7 @@ TEST_F(SampleWorldGlTest, TheMeadowsFarTerrainTilesDrawCoarser)
     EXPECT_GT(coarseIndices, 0u);
     EXPECT_LT(coarseIndices, fineIndices / 2);
     // The hills at the horizon still stand under the sky.
-    EXPECT_TRUE(Near(Pixel(50, 4), 0x64C8FF, 48)) << std::hex << Pixel(50, 4);
+    EXPECT_TRUE(PixelNear(Pixel(50, 4), 0x64C8FF, 48)) << std::hex << Pixel(50, 4);
 }
 
 // The stones' light map is baked from the meadow's sun, face by face: the top of the stone right of
@@ -1151,8 +1073,8 @@ TEST_F(SampleWorldGlTest, TheFirstFrameAfterTheSceneLoadedShowsTheHeroItsFilesCa
     SFileAsynLoader::SetReadHook(nullptr);
     ASSERT_EQ(state, SSceneLoadWait::DONE) << failure;
     Frames(1);
-    EXPECT_TRUE(Near(Pixel(50, 4), 0x64C8FF, 48)) << std::hex << Pixel(50, 4);
-    EXPECT_TRUE(Near(Pixel(85, 90), 0x4C8C34, 64)) << std::hex << Pixel(85, 90);
+    EXPECT_TRUE(PixelNear(Pixel(50, 4), 0x64C8FF, 48)) << std::hex << Pixel(50, 4);
+    EXPECT_TRUE(PixelNear(Pixel(85, 90), 0x4C8C34, 64)) << std::hex << Pixel(85, 90);
     EXPECT_GE(Unlike(46, 30, 54, 56, {0x4C8C34, 0x8A9E56, 0xC8B078}, 48), 400);
     EXPECT_EQ(Count("Warning"), 0u) << m_Log.GetString();
 }
@@ -1275,7 +1197,7 @@ TEST_F(SampleWorldUiGlTest, TheHerosHeadPlateStandsOverHisHead)
     for (int y = 0; y < f.height; ++y)
         for (int x = 0; x < f.width; ++x) {
             const uint32_t c = f.PixelRGBA(x, y);
-            if (::Near(c, 0xFF00FF, 24)) {
+            if (PixelNear(c, 0xFF00FF, 24)) {
                 plateTop = std::min(plateTop, y);
                 plateBottom = std::max(plateBottom, y);
                 plateLeft = std::min(plateLeft, x);
@@ -1325,7 +1247,7 @@ TEST_F(SampleWorldUiGlTest, TheHerosNameStandsOnHisHeadPlate)
     int top = f.height, bottom = -1, left = f.width, right = -1;
     for (int y = 0; y < f.height; ++y)
         for (int x = 0; x < f.width; ++x)
-            if (::Near(f.PixelRGBA(x, y), 0x1C2430, 24)) {
+            if (PixelNear(f.PixelRGBA(x, y), 0x1C2430, 24)) {
                 top = std::min(top, y);
                 bottom = std::max(bottom, y);
                 left = std::min(left, x);
@@ -1335,7 +1257,7 @@ TEST_F(SampleWorldUiGlTest, TheHerosNameStandsOnHisHeadPlate)
     int light = 0;
     for (int y = top; y < (top + bottom) / 2; ++y)
         for (int x = left; x <= right; ++x)
-            if (::Near(f.PixelRGBA(x, y), 0xE8E8E8, 40)) ++light;
+            if (PixelNear(f.PixelRGBA(x, y), 0xE8E8E8, 40)) ++light;
     EXPECT_GT(light, 120) << "plate " << left << "," << top << "-" << right << "," << bottom;
     ZGUI::SBillBoard::Instance().DestorySceneNode(uint32_t(m_Hero.GetNode()));
     wm.destroyWindow(plate);
@@ -1376,7 +1298,7 @@ TEST_F(SampleWorldUiGlTest, TheHeadScriptsPlateHoldsOnlyWhatItShows)
         // Down to the hero's tunic (his dark boots lie below).
         for (int y = 0; y < f.height * 45 / 100; ++y)
             for (int x = 0; x < f.width; ++x)
-                if (::Near(f.PixelRGBA(x, y), 0x1C2430, 24)) {
+                if (PixelNear(f.PixelRGBA(x, y), 0x1C2430, 24)) {
                     b.left = std::min(b.left, x);
                     b.top = std::min(b.top, y);
                     b.right = std::max(b.right, x);
@@ -1384,12 +1306,12 @@ TEST_F(SampleWorldUiGlTest, TheHeadScriptsPlateHoldsOnlyWhatItShows)
                 }
         for (int y = b.top; y <= b.bottom; ++y)
             for (int x = b.left; x <= b.right; ++x) {
-                if (::Near(f.PixelRGBA(x, y), 0xE8E8E8, 40)) {
+                if (PixelNear(f.PixelRGBA(x, y), 0xE8E8E8, 40)) {
                     ++b.light;
                     b.inkLeft = std::min(b.inkLeft, x);
                     b.inkRight = std::max(b.inkRight, x);
                 }
-                b.life += ::Near(f.PixelRGBA(x, y), 0xC83228, 40) ? 1 : 0;
+                b.life += PixelNear(f.PixelRGBA(x, y), 0xC83228, 40) ? 1 : 0;
             }
         return b;
     };

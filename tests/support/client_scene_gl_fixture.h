@@ -1,0 +1,119 @@
+// The sample world on Mesa as the game sees it: the facade with the program's parts and quality
+// levels (post rendering included) over the real OpenGL ES 2 adapter, drawing into a 1136 x 640
+// view on the test clock, the client's scene and the player's character unit over it, and the
+// files the sample data maker writes under a temporary data root.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "base/output.h"
+#include "client/core/client_graphic.h"
+#include "client/core/client_scene.h"
+#include "client/core/mesh_unit.h"
+#include "engine/core/graphic_log.h"
+#include "engine/gles2/opengles2_adapter.h"
+#include "engine/graphic/graphic.h"
+#include "engine/graphic/graphic_hooks.h"
+#include "engine/world/engine_capability_table.h"
+#include "platform/eagl.h"
+#include "platform/view.h"
+#include "system/time.h"
+#include "tests/support/client_wiring_kit.h"
+#include "tests/support/engine_fixture.h"
+#include "tools/content/content_writer.h"
+
+namespace znvtest {
+
+// A read-back pixel (RGBA) within tol of a colour (RGB) in each of red, green and blue.
+inline bool PixelNear(uint32_t rgba, uint32_t rgb, int tol)
+{
+    for (int shift : {24, 16, 8}) {
+        const int a = int((rgba >> shift) & 0xFF), b = int((rgb >> (shift - 8)) & 0xFF);
+        if (std::abs(a - b) > tol) return false;
+    }
+    return true;
+}
+
+class ClientSceneGlTest : public ::testing::Test {
+protected:
+    void SetUp() override { Start(nullptr); }
+    // Writes the sample world, lets spoil (when given) spoil a file of it, then starts the engine.
+    void Start(void (*spoil)())
+    {
+        SSetGraphicLog(&m_Log);
+        plat::Screen screen;
+        screen.scale = 2.0f;
+        screen.applicationFrame = plat::Rect{0, 0, 568, 320};
+        plat::SetMainScreen(&screen);
+        m_Parts.pfnCreateAdapter = &MesaAdapter;
+        m_Parts.pQuality = SWorldRenderQualityLinks();
+        m_Parts.pfnCurrentCapability = &SWorldCurrentCapability;
+        SSetTestMilliSecondes(m_Now);
+        std::string error;
+        ASSERT_TRUE(znvcontent::WriteSampleWorld(&error)) << error;
+        if (spoil) spoil();
+        m_pGraphic = static_cast<SGraphic*>(SCreateGraphic(&m_Log, m_Parts));
+        ASSERT_NE(m_pGraphic, nullptr);
+        SGraphicInitParam p;
+        p.pRenderView = &m_View;
+        p.nWidth = 1136;
+        p.nHeight = 640;
+        ASSERT_TRUE(m_pGraphic->Init(p)) << m_Log.GetString();
+        SSetClientGraphic(m_pGraphic);
+        Frames(1);
+    }
+    void TearDown() override
+    {
+        m_Hero.Destroy();
+        SGetClientScene().UnloadScene();
+        SSetClientGraphic(nullptr);
+        if (m_pGraphic) m_pGraphic->Release();
+        SClearTestMilliSecondes();
+        plat::SetMainScreen(nullptr);
+        SSetGraphicLog(nullptr);
+    }
+    // Frames of 40 ms on the test clock.
+    void Frames(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            m_Now += 40;
+            SSetTestMilliSecondes(m_Now);
+            m_pGraphic->Update();
+            m_pGraphic->ProcessCallbacks();
+        }
+    }
+    // What the game does once the enter-game record names the map: the client scene opens and
+    // shows it, the player's character unit is made, dressed, placed standing and followed by the
+    // camera.
+    void PlaceTheHero(const char* map = znvcontent::SampleWorld::kMap, int32_t x = znvcontent::SampleWorld::kStartX,
+                      int32_t y = znvcontent::SampleWorld::kStartY)
+    {
+        SClientScene& scene = SGetClientScene();
+        ASSERT_TRUE(scene.LoadScene(map));
+        scene.SwitchMap(map);
+        ASSERT_TRUE(m_Hero.Create(0, nullptr, 1));
+        m_Hero.SetAnimationRes(0, znvcontent::SampleWorld::kCharacter);
+        m_Hero.SetPos(x, y, znvcontent::SampleWorld::kStartHeight);
+        m_Hero.PlayAction("stand", 0, -1, 1.0f, 2, 0, 0, 0, 0);
+        scene.Camera().SetFollow(&m_Hero, 0, 1, 0, nullptr, nullptr);
+    }
+
+    SStrOutput m_Log;
+    EngineDataRoot m_Root;
+    plat::GameView m_View{2.0f};
+    uint32_t m_Now = 1000;
+    // The facade's table: the program's parts with the test's device (and, made only when asked
+    // for, the UI renderer and the sound system on openal-soft's null device).
+    SGraphicParts m_Parts = EngineGraphicParts(nullptr);
+    SGraphic* m_pGraphic = nullptr;
+    SMeshUnit m_Hero;
+
+private:
+    static IAdapter* MesaAdapter() { return SOpenGLES2Adapter::Create(); }
+};
+
+}  // namespace znvtest
