@@ -242,7 +242,10 @@ bool BlendByCurrentWithTemp2(SOpenGLES2MaterialState* s)
 
 // Colour = second temporary + current (op 6) or + current x current alpha (op 19); alpha from
 // the second temporary.
-bool AddToTemp2(SOpenGLES2MaterialState* s, int32_t op) { return CombineStage(s, {ARG_TEMP2, ARG_CURRENT, op, ARG_TEMP2, 0, 1}); }
+bool AddToTemp2(SOpenGLES2MaterialState* s, int32_t op)
+{
+    return CombineStage(s, {ARG_TEMP2, ARG_CURRENT, op, ARG_TEMP2, 0, 1});
+}
 
 // The specular slot by the temporary route: the base result waits in the second temporary while
 // the specular map (and its mask) is compiled, then the two are added.

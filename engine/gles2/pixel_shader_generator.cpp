@@ -85,39 +85,31 @@ private:
     void DTFactor()
     {
         if (pf & 6) {
-            t("uniform mediump    vec4    TFactor;\n");
-            t.Reg(U_TFACTOR, "TFactor");
+            t.Uniform(U_TFACTOR, "TFactor", "uniform mediump    vec4    TFactor;\n");
         }
         if ((pf & 0x82) || (color && (pf & PF_DIFFUSE))) {
-            t("uniform mediump    vec4\tAlphaAndScale;\n");
-            t.Reg(U_ALPHA_AND_SCALE, "AlphaAndScale");
+            t.Uniform(U_ALPHA_AND_SCALE, "AlphaAndScale", "uniform mediump    vec4\tAlphaAndScale;\n");
         }
     }
     void DFog()
     {
         if (pf & PF_FOG) {
-            t("uniform lowp       vec4\tFogColor;\n");
-            t.Reg(U_FOG_COLOR, "FogColor");
+            t.Uniform(U_FOG_COLOR, "FogColor", "uniform lowp       vec4\tFogColor;\n");
         }
     }
     void DLight()
     {
         if (dirLit && (pf & PF_DIRECTIONAL_LIGHT)) {
-            t("uniform mediump vec3    wLightDirection;\n");
-            t("uniform lowp    vec4    wLightColor;\n");
-            t("uniform lowp    vec4    wAmbientColor;\n");
-            t.Reg(U_AMBIENT, "wAmbientColor");
-            t.Reg(U_LIGHT_DIRECTION, "wLightDirection");
-            t.Reg(U_LIGHT_COLOR, "wLightColor");
+            t.Uniform(U_LIGHT_DIRECTION, "wLightDirection", "uniform mediump vec3    wLightDirection;\n");
+            t.Uniform(U_LIGHT_COLOR, "wLightColor", "uniform lowp    vec4    wLightColor;\n");
+            t.Uniform(U_AMBIENT, "wAmbientColor", "uniform lowp    vec4    wAmbientColor;\n");
         }
     }
     void DEdge()
     {
         if (pf & 0x60) {
-            t("uniform mediump    vec4\tEdgeColor;\n");
-            t("uniform mediump    vec3\tEyeDir;\n");
-            t.Reg(U_EDGE_COLOR, "EdgeColor");
-            t.Reg(U_EYE_DIR, "EyeDir");
+            t.Uniform(U_EDGE_COLOR, "EdgeColor", "uniform mediump    vec4\tEdgeColor;\n");
+            t.Uniform(U_EYE_DIR, "EyeDir", "uniform mediump    vec3\tEyeDir;\n");
         }
     }
     // The alpha texture of stage record `stage`, sampled as sampler s.
@@ -138,12 +130,9 @@ private:
             t.Reg(U_TEXTURE0 + s, Fmt("Texture%d", s));
             DAlpha(i, s);
             if (st.nBumpStage) {
-                t("uniform mediump    vec4\tBumpMat;");
-                t("uniform mediump    float\tBumpScale;");
-                t("uniform mediump    float\tBumpOffset;");
-                t.Reg(U_BUMP_MAT, "BumpMat");
-                t.Reg(U_BUMP_SCALE, "BumpScale");
-                t.Reg(U_BUMP_OFFSET, "BumpOffset");
+                t.Uniform(U_BUMP_MAT, "BumpMat", "uniform mediump    vec4\tBumpMat;");
+                t.Uniform(U_BUMP_SCALE, "BumpScale", "uniform mediump    float\tBumpScale;");
+                t.Uniform(U_BUMP_OFFSET, "BumpOffset", "uniform mediump    float\tBumpOffset;");
             }
             ++s;
         }
@@ -296,8 +285,7 @@ private:
     }
     void Texture0Head()
     {
-        t("uniform sampler2D Texture0;\n");
-        t.Reg(U_TEXTURE0, "Texture0");
+        t.Uniform(U_TEXTURE0, "Texture0", "uniform sampler2D Texture0;\n");
         DAlpha(0, 0);
         DTFactor();
         DFog();
@@ -715,10 +703,8 @@ private:
               "\t\t\t\t\t\t{\n\t\t\t\t\t\t\tgl_FragColor\t= vec4( 0.0 );\n\t\t\t\t\t\t}\n");
             return;
         }
-        t("uniform sampler2D\t\tTexture0;\n");
-        t("uniform mediump vec4\tAlphaAndScale;\n");
-        t.Reg(U_TEXTURE0, "Texture0");
-        t.Reg(U_ALPHA_AND_SCALE, "AlphaAndScale");
+        t.Uniform(U_TEXTURE0, "Texture0", "uniform sampler2D\t\tTexture0;\n");
+        t.Uniform(U_ALPHA_AND_SCALE, "AlphaAndScale", "uniform mediump vec4\tAlphaAndScale;\n");
         t("varying mediump vec2\tTexCoord0;\n");
         t("void main( )\n\t\t\t\t\t\t{\n\t\t\t\t\t\t\tlowp vec4 ResultColor = texture2D( Texture0, TexCoord0 );\n"
           "\t\t\t\t\t\t\tif( ResultColor.a <= AlphaAndScale.x )\n\t\t\t\t\t\t\t\tdiscard;\n"

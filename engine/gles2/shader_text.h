@@ -22,6 +22,12 @@ public:
         va_end(args);
         s += buf;
     }
+    // A uniform's declaration line, with the uniform entered as Reg does.
+    void Uniform(int32_t id, const std::string& name, const char* declaration)
+    {
+        s += declaration;
+        Reg(id, name);
+    }
     // Enters the uniform with location -1 (looked up after linking).
     void Reg(int32_t id, const std::string& name)
     {

@@ -60,18 +60,14 @@ public:
         Dof();
         Tex();
         if (IsSkinned(kind)) {
-            t("uniform highp      mat4\tBoneMatries[24];\n");
-            t.Reg(U_BONES, "BoneMatries[0]");
+            t.Uniform(U_BONES, "BoneMatries[0]", "uniform highp      mat4\tBoneMatries[24];\n");
         }
         if (kind == 15) {
-            t("uniform highp\tfloat\tTotalTime;\n");
-            t.Reg(U_TOTAL_TIME, "TotalTime");
+            t.Uniform(U_TOTAL_TIME, "TotalTime", "uniform highp\tfloat\tTotalTime;\n");
         }
         if ((kind == 1 || kind == 17 || kind == 8 || kind == 10) && (vf & VF_NOISE_COORDS)) {
-            t("uniform highp vec2   NoiseSpeed;\n");
-            t("uniform highp float  NoiseTime;\n");
-            t.Reg(U_NOISE_TIME, "NoiseTime");
-            t.Reg(U_NOISE_SPEED, "NoiseSpeed");
+            t.Uniform(U_NOISE_SPEED, "NoiseSpeed", "uniform highp vec2   NoiseSpeed;\n");
+            t.Uniform(U_NOISE_TIME, "NoiseTime", "uniform highp float  NoiseTime;\n");
         }
         Varyings();
         Blur();
@@ -93,10 +89,8 @@ private:
         case 9:
             t("attribute lowp     vec4\tInDiffuse;\n");
             t("attribute mediump  float\tInPointSize;\n");
-            t("uniform highp      vec4\tPointSize;\n");
-            t("uniform highp      vec4\tPointScale;\n");
-            t.Reg(U_POINT_SIZE, "PointSize");
-            t.Reg(U_POINT_SCALE, "PointScale");
+            t.Uniform(U_POINT_SIZE, "PointSize", "uniform highp      vec4\tPointSize;\n");
+            t.Uniform(U_POINT_SCALE, "PointScale", "uniform highp      vec4\tPointScale;\n");
             break;
         case 4: t("attribute mediump  vec2\tInTexCoord0;\n"); break;
         case 5: t("attribute highp    vec3\tInNormal;\n"); break;
@@ -156,44 +150,36 @@ private:
     void Point()
     {
         if (lit && (vf & VF_POINT_LIGHT)) {
-            t("uniform highp   vec4    wPointLightPR;\n");
-            t("uniform lowp    vec4    wPointLightColor;\n");
-            t.Reg(U_POINT_LIGHT_COLOR, "wPointLightColor");
-            t.Reg(U_POINT_LIGHT_PR, "wPointLightPR");
+            t.Uniform(U_POINT_LIGHT_PR, "wPointLightPR", "uniform highp   vec4    wPointLightPR;\n");
+            t.Uniform(U_POINT_LIGHT_COLOR, "wPointLightColor", "uniform lowp    vec4    wPointLightColor;\n");
         }
     }
     void Fog()
     {
         if (vf & VF_FOG) {
-            t("uniform highp      vec4 FogDistance;\n");
-            t.Reg(U_FOG_DISTANCE, "FogDistance");
+            t.Uniform(U_FOG_DISTANCE, "FogDistance", "uniform highp      vec4 FogDistance;\n");
         }
     }
     void Matrices()
     {
-        t("uniform highp      mat4 LocalToScreen;\n");
-        t.Reg(U_LOCAL_TO_SCREEN, "LocalToScreen");
+        t.Uniform(U_LOCAL_TO_SCREEN, "LocalToScreen", "uniform highp      mat4 LocalToScreen;\n");
         if (kind == 8 || IsSkinned(kind) || (vf & 3) || (lit && (vf & 0x38)) || mode == 3 || mode == 6) {
-            t("uniform highp      mat4 LocalToView;\n");
-            t.Reg(U_LOCAL_TO_VIEW, "LocalToView");
+            t.Uniform(U_LOCAL_TO_VIEW, "LocalToView", "uniform highp      mat4 LocalToView;\n");
         }
     }
     void Dof()
     {
         if (vf & VF_DOF) {
-            t("uniform highp      vec4   DofParams;\n");
-            t.Reg(U_DOF_PARAMS, "DofParams");
+            t.Uniform(U_DOF_PARAMS, "DofParams", "uniform highp      vec4   DofParams;\n");
         }
     }
     bool TexMatrix(int i) const { return (vf & (VF_TRANS_TEXCOORD0 << i)) && !(autoCoords && autoTarget == i); }
     void Tex()
     {
         if (autoCoords) {
-            t("uniform highp      mat4\tAutoCoordMat;\n");
-            t.Reg(U_AUTO_COORD_MAT, "AutoCoordMat");
+            t.Uniform(U_AUTO_COORD_MAT, "AutoCoordMat", "uniform highp      mat4\tAutoCoordMat;\n");
             if (mode == 3 || mode == 6) {
-                t("uniform highp      mat4\tViewToLocal;\n");
-                t.Reg(U_VIEW_TO_LOCAL, "ViewToLocal");
+                t.Uniform(U_VIEW_TO_LOCAL, "ViewToLocal", "uniform highp      mat4\tViewToLocal;\n");
             }
         }
         for (int i = 0; i < 8; ++i)
@@ -290,8 +276,8 @@ private:
     bool FogDof(const char* p)
     {
         static const SFogLines instanced = {"    highp vec4 ViewSpacePos = LocalToView * ",
-                                            "    highp float PosToCameraDistance = ", "    ExtraInterpolation.x = ",
-                                            "    "};
+                                            "    highp float PosToCameraDistance = ",
+                                            "    ExtraInterpolation.x = ", "    "};
         static const SFogLines plain = {"   highp vec4 ViewSpacePos = LocalToView * ",
                                         "   highp float PosToCameraDistance  = ", "   ExtraInterpolation.x = ", "   "};
         if (!(vf & 3)) return false;
@@ -435,14 +421,15 @@ private:
             // This kind always carries its view-space normal.
             Lines({"    gl_Position\t= LocalToScreen * vec4( InPosition, 1.0 );\n", "    Diffuse     = InDiffuse;\n",
                    "    TexCoord0   = InTexCoord0;\n", "    Normal      = LocalToView * vec4( InNormal, 0.0 );\n"});
-            Lit(nullptr, "    ViewPos\t    = ViewSpacePos;\n", "    ViewPos\t    = LocalToView * vec4( InPosition, 1.0 );\n");
+            Lit(nullptr, "    ViewPos\t    = ViewSpacePos;\n",
+                "    ViewPos\t    = LocalToView * vec4( InPosition, 1.0 );\n");
             Coords("InPosition", "InNormal", false);
             Noise();
             break;
         case 10:
-            Lines({"    TexCoord0   = InTexCoord0;\n", "    TexCoord1   = InTexCoord1;\n", "    Diffuse     = InDiffuse;\n",
-                   "    highp mat4 M4;\n", "    M4[0]       = InPosition0;\n", "    M4[1]       = InPosition1;\n",
-                   "    M4[2]       = InPosition2;\n", "    M4[3]       = InPosition3;\n",
+            Lines({"    TexCoord0   = InTexCoord0;\n", "    TexCoord1   = InTexCoord1;\n",
+                   "    Diffuse     = InDiffuse;\n", "    highp mat4 M4;\n", "    M4[0]       = InPosition0;\n",
+                   "    M4[1]       = InPosition1;\n", "    M4[2]       = InPosition2;\n", "    M4[3]       = InPosition3;\n",
                    "    highp vec4 TransPos\t= M4 * vec4( InPosition, 1.0 );\n",
                    "    gl_Position = LocalToScreen * vec4( TransPos.xyz, 1.0 );\n"});
             Unlit("TransPos.xyz");
@@ -456,8 +443,8 @@ private:
         case 12:
         case 18: Skinned(); break;
         case 13:
-            Lines({"    gl_Position\t = LocalToScreen * vec4( InPosition, 1.0 );\n", "    TexCoord0    = InTexCoord0;\n",
-                   "    TexCoord1    = InTexCoord1;\n"});
+            Lines({"    gl_Position\t = LocalToScreen * vec4( InPosition, 1.0 );\n",
+                   "    TexCoord0    = InTexCoord0;\n", "    TexCoord1    = InTexCoord1;\n"});
             Lit("    Normal       = LocalToView * vec4( InNormal, 0.0 );\n", "    ViewPos      = ViewSpacePos;\n",
                 "    ViewPos      = LocalToView * vec4( InPosition, 1.0 );\n");
             Coords("InPosition", "InNormal", false);
@@ -533,8 +520,8 @@ private:
         t("    Normal                 = LocalToView * vec4( TNormal.xyz, 0.0 );\n");
         if (vf & 3) {
             static const SFogLines skinned = {"    highp vec4 ViewSpacePos= LocalToView * ",
-                                              "    highp float PosToCameraDistance  = ", "    ExtraInterpolation.x   = ",
-                                              "    "};
+                                              "    highp float PosToCameraDistance  = ",
+                                              "    ExtraInterpolation.x   = ", "    "};
             FogLines(skinned, "TPosition.xyz");
             if (vf & VF_VIEW_POS) t("    ViewPos                = ViewSpacePos;\n");
         } else if (vf & VF_VIEW_POS) {
@@ -611,8 +598,8 @@ private:
         for (const char* line : lines) t(line);
         if (vf & 3) {
             static const SFogLines vegetation = {"   highp vec4 ViewSpacePos = LocalToView * ",
-                                                 "   highp float PosToCameraDistance  = ", "   ExtraInterpolation.x  = ",
-                                                 "   "};
+                                                 "   highp float PosToCameraDistance  = ",
+                                                 "   ExtraInterpolation.x  = ", "   "};
             FogLines(vegetation, "WPos.xyz");
         }
         Coords("WPos.xyz", "InNormal", false);
