@@ -100,9 +100,10 @@ protected:
         ASSERT_TRUE(ok) << m_Log.GetString();
         ASSERT_NE(ui, nullptr);
     }
-    // The facade started on this thread: the game's calls go to the ring and run in the frames
-    // this thread drives (Presented). Null when it does not start.
-    IGraphic* StartQueuedFacade()
+    // The facade started on this thread, drawing into the 960 x 640 view; null when it does not
+    // start. Queued: the game's calls go to the ring and run in the frames this thread drives
+    // (Presented); else they run at once.
+    IGraphic* StartFacade(bool queued)
     {
         IGraphic* graphic = SCreateGraphic(&m_Log, m_Parts);
         if (!graphic) return nullptr;
@@ -110,10 +111,28 @@ protected:
         p.pRenderView = &m_View;
         p.nWidth = 960;
         p.nHeight = 640;
-        p.nMultiThread = 1;
+        p.nMultiThread = queued ? 1 : 0;
         if (graphic->Init(p)) return graphic;
         graphic->Release();
         return nullptr;
+    }
+    IGraphic* StartQueuedFacade() { return StartFacade(true); }
+    // Draws target with one quad of w x h in opaque red: the quad shows the full-white glyph
+    // written into page, so that its vertex colour is what shows.
+    static void QueueRedQuad(SUiRenderer* ui, uint32_t target, uint32_t page, uint32_t buffer, float w, float h)
+    {
+        SUiVertexRecord quad = UiGlQuad(buffer, page, 0, 0, w, h, 0, 0, 16.0f / 1024, 16.0f / 1024);
+        for (uint32_t i = 0; i < quad.nCount; ++i) quad.Vertices[i].color = 0xFFFF0000u;
+        ui->AddBatchRenderData(&quad);
+        ui->BeginAddRenderTargetQueue(target, 0, 0);
+        ui->AddRenderTargetQueue(target, buffer);
+        ui->EndAddRenderTargetQueue(target);
+    }
+    // A full-white 16 x 16 glyph at the top left of a font page.
+    static void WhiteGlyph(SUiRenderer* ui, uint32_t page)
+    {
+        std::vector<uint16_t> glyph(16 * 16, 0xFFFF);
+        ASSERT_EQ(ui->DrawBatchTexToFont(page, glyph.data(), 0, 0, 16, 16), 1);
     }
     // Frames drawn (presented) by n engine frames, each a frame gap of the clock later.
     uint64_t Presented(IGraphic* graphic, int n)
@@ -186,13 +205,8 @@ TEST_F(UiRendererGlTest, AGlyphWrittenIntoAPageShowsThroughAQuad)
 
 TEST_F(UiRendererGlTest, AFloatingTextKeepsItsRedVertexColour)
 {
-    IGraphic* graphic = SCreateGraphic(&m_Log, m_Parts);
-    ASSERT_NE(graphic, nullptr);
-    SGraphicInitParam p;
-    p.pRenderView = &m_View;
-    p.nWidth = 960;
-    p.nHeight = 640;
-    ASSERT_TRUE(graphic->Init(p)) << m_Log.GetString();
+    IGraphic* graphic = StartFacade(false);
+    ASSERT_NE(graphic, nullptr) << m_Log.GetString();
     SUiRenderer* ui = static_cast<SUiRenderer*>(graphic->GetUiRenderer());
     ASSERT_NE(ui, nullptr);
     const int32_t nodeID = graphic->CreateAnimation(0);
@@ -201,15 +215,9 @@ TEST_F(UiRendererGlTest, AFloatingTextKeepsItsRedVertexColour)
     node->SetNodeFlags(node->GetNodeFlags() | SSceneNode::NODE_FLAG_DRAWN);
 
     const uint32_t page = ui->NewTextureHandle(), text = ui->NewTextureHandle(), buffer = ui->NewGeomeBufferID();
-    std::vector<uint16_t> glyph(16 * 16, 0xFFFF);
-    ASSERT_EQ(ui->DrawBatchTexToFont(page, glyph.data(), 0, 0, 16, 16), 1);
+    ASSERT_NO_FATAL_FAILURE(WhiteGlyph(ui, page));
     ASSERT_EQ(ui->CreateScenNodeInteractiveTexture(text, 100, 40, nodeID, 3), 1);
-    SUiVertexRecord quad = UiGlQuad(buffer, page, 0, 0, 100, 40, 0, 0, 16.0f / 1024, 16.0f / 1024);
-    for (uint32_t i = 0; i < quad.nCount; ++i) quad.Vertices[i].color = 0xFFFF0000u;  // opaque red
-    ui->AddBatchRenderData(&quad);
-    ui->BeginAddRenderTargetQueue(text, 0, 0);
-    ui->AddRenderTargetQueue(text, buffer);
-    ui->EndAddRenderTargetQueue(text);
+    QueueRedQuad(ui, text, page, buffer, 100, 40);
     for (int i = 0; i < 4; ++i) {
         SAdvanceTestMilliSecondes(SGraphic::FRAME_GAP_MS);
         graphic->Update();
@@ -228,13 +236,8 @@ TEST_F(UiRendererGlTest, AFloatingTextKeepsItsRedVertexColour)
 
 TEST_F(UiRendererGlTest, AHeadPlateKeepsItsRedVertexColour)
 {
-    IGraphic* graphic = SCreateGraphic(&m_Log, m_Parts);
-    ASSERT_NE(graphic, nullptr);
-    SGraphicInitParam p;
-    p.pRenderView = &m_View;
-    p.nWidth = 960;
-    p.nHeight = 640;
-    ASSERT_TRUE(graphic->Init(p)) << m_Log.GetString();
+    IGraphic* graphic = StartFacade(false);
+    ASSERT_NE(graphic, nullptr) << m_Log.GetString();
     SUiRenderer* ui = static_cast<SUiRenderer*>(graphic->GetUiRenderer());
     ASSERT_NE(ui, nullptr);
     SViewport* viewport = SGraphic::Instance()->GetMainViewport();
@@ -252,15 +255,9 @@ TEST_F(UiRendererGlTest, AHeadPlateKeepsItsRedVertexColour)
     node->SetCell(nullptr, &scene);
 
     const uint32_t page = ui->NewTextureHandle(), plate = ui->NewTextureHandle(), buffer = ui->NewGeomeBufferID();
-    std::vector<uint16_t> glyph(16 * 16, 0xFFFF);
-    ASSERT_EQ(ui->DrawBatchTexToFont(page, glyph.data(), 0, 0, 16, 16), 1);
+    ASSERT_NO_FATAL_FAILURE(WhiteGlyph(ui, page));
     ASSERT_EQ(ui->CreateSceneNodeHeadTexture(plate, 120, 30, nodeID, 0, 3), 1);
-    SUiVertexRecord quad = UiGlQuad(buffer, page, 0, 0, 120, 30, 0, 0, 16.0f / 1024, 16.0f / 1024);
-    for (uint32_t i = 0; i < quad.nCount; ++i) quad.Vertices[i].color = 0xFFFF0000u;  // opaque red
-    ui->AddBatchRenderData(&quad);
-    ui->BeginAddRenderTargetQueue(plate, 0, 0);
-    ui->AddRenderTargetQueue(plate, buffer);
-    ui->EndAddRenderTargetQueue(plate);
+    QueueRedQuad(ui, plate, page, buffer, 120, 30);
 
     SOpenGLES2Adapter* adapter = SOpenGLES2Adapter::Instance();
     ASSERT_NE(adapter, nullptr);
