@@ -111,6 +111,46 @@ protected:
         SSetTestMilliSecondes(m_Now);
         g.Update();
     }
+    // The map "field" by its navigation (a box of 10000 units around the origin), and a checker
+    // texture marked loaded that the caller releases.
+    static STexture* WriteFieldAndChecker()
+    {
+        znvtest::NavFixture nav;
+        znvtest::WriteFile("Map/field.Nav", znvtest::NavFileBytes(nav, 315));
+        STexture* checker = znvtest::MakeCheckerTexture("checker");
+        checker->SetLoaded(true);
+        return checker;
+    }
+    // The facade started into the 960 x 640 view, "field" opened and switched to, one frame on.
+    void StartOnField(SGraphic& g)
+    {
+        SGraphicInitParam p;
+        p.pRenderView = &m_View;
+        p.nWidth = 960;
+        p.nHeight = 640;
+        ASSERT_TRUE(g.Init(p)) << m_Log.GetString();
+        ASSERT_TRUE(g.OpenMap("field"));
+        g.SwitchMap("field");
+        Frame(g);
+    }
+    // A checker node registered with the facade, which holds it; null when it is refused.
+    static SCheckerNode* RegisterChecker(SGraphic& g, STexture* checker)
+    {
+        SCheckerNode* node = new SCheckerNode(checker);
+        node->SetID(SObject::NewObjectID());
+        const bool registered = g.RegisterSceneNode(node) != 0;
+        node->Release();
+        return registered ? node : nullptr;
+    }
+    // The logic position 600 units in front of the camera.
+    static void AheadOfCamera(SGraphic& g, SLogicVectorBase* at)
+    {
+        SCamera* camera = g.GetMainCamera();
+        const SVector3 ahead = camera->GetPosition(0) + camera->GetDirection(0) * 600.0f;
+        SVector3 logic;
+        ASSERT_TRUE(g.EngineToLogicPos(ahead, &logic));
+        *at = SLogicVectorBase{int32_t(logic.x), int32_t(logic.y), int32_t(logic.z)};
+    }
 
     znvtest::TempDir m_Root;
     std::string m_OldCwd;
@@ -123,34 +163,18 @@ protected:
 
 TEST_F(FacadeGlTest, NodeOnASwitchedMapShowsItsTexelsAtItsScreenPoint)
 {
-    // The map's navigation: a box of 10000 units around the origin.
-    znvtest::NavFixture nav;
-    znvtest::WriteFile("Map/field.Nav", znvtest::NavFileBytes(nav, 315));
-    STexture* checker = znvtest::MakeCheckerTexture("checker");
-    checker->SetLoaded(true);
+    STexture* checker = WriteFieldAndChecker();
     {
         SGraphic g(m_Parts);
-        SGraphicInitParam p;
-        p.pRenderView = &m_View;
-        p.nWidth = 960;
-        p.nHeight = 640;
-        ASSERT_TRUE(g.Init(p)) << m_Log.GetString();
-        ASSERT_TRUE(g.OpenMap("field"));
-        g.SwitchMap("field");
-        Frame(g);
+        ASSERT_NO_FATAL_FAILURE(StartOnField(g));
         ASSERT_EQ(0, g.GetPendingSwitch());  // the map is still loading
 
         // The node waits outside any scene until the map is there.
-        SCheckerNode* node = new SCheckerNode(checker);
-        node->SetID(SObject::NewObjectID());
-        ASSERT_NE(0u, g.RegisterSceneNode(node));
-        node->Release();
+        SCheckerNode* node = RegisterChecker(g, checker);
+        ASSERT_NE(node, nullptr);
         // Half a world unit in front of the camera, given as a logic position.
-        SCamera* camera = g.GetMainCamera();
-        const SVector3 ahead = camera->GetPosition(0) + camera->GetDirection(0) * 600.0f;
-        SVector3 logic;
-        ASSERT_TRUE(g.EngineToLogicPos(ahead, &logic));
-        const SLogicVectorBase at{int32_t(logic.x), int32_t(logic.y), int32_t(logic.z)};
+        SLogicVectorBase at{};
+        ASSERT_NO_FATAL_FAILURE(AheadOfCamera(g, &at));
         g.SetSceneNodePos(node->GetID(), at);
         Frame(g);
         EXPECT_EQ(nullptr, node->GetScene());
@@ -181,30 +205,16 @@ TEST_F(FacadeGlTest, NodeOnASwitchedMapShowsItsTexelsAtItsScreenPoint)
 // A frame with nothing to draw shows a cleared screen, not the frame before it.
 TEST_F(FacadeGlTest, FrameWithoutSceneAfterOneWithContentIsCleared)
 {
-    znvtest::NavFixture nav;
-    znvtest::WriteFile("Map/field.Nav", znvtest::NavFileBytes(nav, 315));
-    STexture* checker = znvtest::MakeCheckerTexture("checker");
-    checker->SetLoaded(true);
+    STexture* checker = WriteFieldAndChecker();
     {
         SGraphic g(m_Parts);
-        SGraphicInitParam p;
-        p.pRenderView = &m_View;
-        p.nWidth = 960;
-        p.nHeight = 640;
-        ASSERT_TRUE(g.Init(p)) << m_Log.GetString();
-        ASSERT_TRUE(g.OpenMap("field"));
-        g.SwitchMap("field");
-        Frame(g);
+        ASSERT_NO_FATAL_FAILURE(StartOnField(g));
 
-        SCheckerNode* node = new SCheckerNode(checker);
-        node->SetID(SObject::NewObjectID());
-        ASSERT_NE(0u, g.RegisterSceneNode(node));
-        node->Release();
-        SCamera* camera = g.GetMainCamera();
-        const SVector3 ahead = camera->GetPosition(0) + camera->GetDirection(0) * 600.0f;
-        SVector3 logic;
-        ASSERT_TRUE(g.EngineToLogicPos(ahead, &logic));
-        g.SetSceneNodePos(node->GetID(), SLogicVectorBase{int32_t(logic.x), int32_t(logic.y), int32_t(logic.z)});
+        SCheckerNode* node = RegisterChecker(g, checker);
+        ASSERT_NE(node, nullptr);
+        SLogicVectorBase at{};
+        ASSERT_NO_FATAL_FAILURE(AheadOfCamera(g, &at));
+        g.SetSceneNodePos(node->GetID(), at);
         Frame(g);
         g.GetMapSlot(0).pMap->SetLoaded(true);
         Frame(g);
