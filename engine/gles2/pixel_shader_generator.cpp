@@ -147,37 +147,7 @@ private:
     void Varyings()
     {
         t("\n");
-        switch (kind) {
-        case 1:
-        case 8:
-        case 15:
-        case 17:
-            t("varying lowp       vec4\tDiffuse;\n");
-            t("varying mediump    vec2\tTexCoord0;\n");
-            break;
-        case 6:
-        case 12:
-        case 18: t("varying mediump    vec2\tTexCoord0;\n"); break;
-        case 2:
-        case 7: t("varying lowp       vec4\tDiffuse;\n"); break;
-        case 9:
-            // A point's texture runs across the point itself.
-            t("varying lowp       vec4\tDiffuse;\n");
-            t("#define TexCoord0 gl_PointCoord\n");
-            break;
-        case 4: t("varying mediump    vec2\tTexCoord0\n;"); break;
-        case 10:
-            t("varying lowp       vec4\tDiffuse;\n");
-            // then the lines of kind 11
-            [[fallthrough]];
-        case 11:
-        case 13:
-        case 14:
-            t("varying mediump    vec2\tTexCoord0;\n");
-            t("varying mediump    vec2\tTexCoord1;\n");
-            break;
-        default: break;
-        }
+        gles2text::KindVaryings(t, kind, true);
         if ((lit && (pf & 0x61)) || kind == 8 || kind == 12 || kind == 18) t("varying mediump    vec4\tNormal;\n");
         if (lit && (pf & PF_DIRECTIONAL_LIGHT)) t("varying mediump    vec4\tViewPos;\n");
         if (lit && (vf & VF_POINT_LIGHT)) t("varying lowp       vec4    VSLightColor;\n");

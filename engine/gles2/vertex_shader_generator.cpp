@@ -193,33 +193,7 @@ private:
     void Varyings()
     {
         t("\n");
-        switch (kind) {
-        case 1:
-        case 8:
-        case 15:
-        case 17:
-            t("varying lowp       vec4\tDiffuse;\n");
-            t("varying mediump    vec2\tTexCoord0;\n");
-            break;
-        case 4:
-        case 6:
-        case 12:
-        case 18: t("varying mediump    vec2\tTexCoord0;\n"); break;
-        case 2:
-        case 7:
-        case 9: t("varying lowp       vec4\tDiffuse;\n"); break;
-        case 10:
-            t("varying lowp       vec4\tDiffuse;\n");
-            // then the lines of kind 11
-            [[fallthrough]];
-        case 11:
-        case 13:
-        case 14:
-            t("varying mediump    vec2\tTexCoord0;\n");
-            t("varying mediump    vec2\tTexCoord1;\n");
-            break;
-        default: break;
-        }
+        gles2text::KindVaryings(t, kind, false);
         if ((lit && (vf & 0x38)) || kind == 8 || IsSkinned(kind)) t("varying mediump    vec4\tNormal;\n");
         if (lit && (vf & VF_VIEW_POS)) t("varying mediump    vec4\tViewPos;\n");
         if (lit && (vf & VF_POINT_LIGHT)) t("varying lowp       vec4    VSLightColor;\n");
