@@ -329,9 +329,7 @@ void Editbox::selectWordAtCaret() {
         return;
     }
     // Words would give away the hidden text: select it all.
-    d_dragAnchorIdx = 0;
-    setCaratIndex(getText().length());
-    setSelection(d_dragAnchorIdx, d_caratPos);
+    EditShared::selectFrom(*this, 0, getText().length());
 }
 
 void Editbox::onMouseButtonDown(MouseEventArgs& e) {
@@ -357,9 +355,7 @@ void Editbox::onMouseDoubleClicked(MouseEventArgs& e) {
 void Editbox::onMouseTripleClicked(MouseEventArgs& e) {
     Window::onMouseTripleClicked(e);
     if (e.button != LeftButton) return;
-    d_dragAnchorIdx = 0;
-    setCaratIndex(getText().length());
-    setSelection(d_dragAnchorIdx, d_caratPos);
+    EditShared::selectFrom(*this, 0, getText().length());
     ++e.handled;
 }
 

@@ -101,6 +101,13 @@ struct EditboxShared {
         b.setSelection(b.d_caratPos, b.d_dragAnchorIdx);
     }
 
+    // The selection from anchor to the caret, put at caret.
+    static void selectFrom(Box& b, size_t anchor, size_t caret) {
+        b.d_dragAnchorIdx = anchor;
+        b.setCaratIndex(caret);
+        b.setSelection(b.d_dragAnchorIdx, b.d_caratPos);
+    }
+
     // From the start of the word under the caret to the start of the next one.
     static void selectWord(Box& b) {
         const String& text = b.getText();

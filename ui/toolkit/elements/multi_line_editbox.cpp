@@ -649,9 +649,7 @@ void MultiLineEditbox::onMouseTripleClicked(MouseEventArgs& e) {
         setText(copy);
         paraEnd = getText().length() - 1;
     }
-    d_dragAnchorIdx = paraStart;
-    setCaratIndex(paraEnd);
-    setSelection(d_dragAnchorIdx, d_caratPos);
+    MultiShared::selectFrom(*this, paraStart, paraEnd);
     ++e.handled;
 }
 
