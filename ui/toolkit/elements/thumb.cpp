@@ -27,6 +27,21 @@ std::pair<float, float> thumbRangeFromString(const String& text) {
 
 // 0 for a parent of size 0: a NaN would push the thumb to the end of its range.
 float thumbFraction(float pixels, float parentSize) { return parentSize != 0.0f ? pixels / parentSize : 0.0f; }
+
+float thumbClamp(float at, float min, float max) { return at < min ? min : (at > max ? max : at); }
+
+// A position on one axis that lies outside [min, max] moves to the nearer end; false when it
+// lies within.
+bool thumbOutsideRange(const UDim& pos, float parentSize, float min, float max, UDim* moved) {
+    const float at = pos.d_scale + thumbFraction(pos.d_offset, parentSize);
+    if (at < min)
+        *moved = UDim(min, 0);
+    else if (at > max)
+        *moved = UDim(max, 0);
+    else
+        return false;
+    return true;
+}
 }  // namespace
 
 ZGUI_ELEMENT_PROPERTY(ThumbProperties, HotTracked, Thumb, "HotTracked",
@@ -83,24 +98,16 @@ void Thumb::setVertRange(float min, float max) {
     if (max < min) max = min;
     d_vertMin = min;
     d_vertMax = max;
-    const UDim& y = getYPosition();
-    const float at = y.d_scale + thumbFraction(y.d_offset, getParentPixelHeight());
-    if (at < min)
-        setYPosition(UDim(min, 0));
-    else if (at > max)
-        setYPosition(UDim(max, 0));
+    UDim moved;
+    if (thumbOutsideRange(getYPosition(), getParentPixelHeight(), min, max, &moved)) setYPosition(moved);
 }
 
 void Thumb::setHorzRange(float min, float max) {
     if (max < min) max = min;
     d_horzMin = min;
     d_horzMax = max;
-    const UDim& x = getXPosition();
-    const float at = x.d_scale + thumbFraction(x.d_offset, getParentPixelWidth());
-    if (at < min)
-        setXPosition(UDim(min, 0));
-    else if (at > max)
-        setXPosition(UDim(max, 0));
+    UDim moved;
+    if (thumbOutsideRange(getXPosition(), getParentPixelWidth(), min, max, &moved)) setXPosition(moved);
 }
 
 void Thumb::onThumbPositionChanged(WindowEventArgs& e) { fireWindowEvent(EventThumbPositionChanged, e); }
@@ -119,22 +126,12 @@ void Thumb::dragTo(const Vector2& position) {
     const Size parent = getParentPixelSize();
     const Vector2 local = CoordConverter::screenToWindow(*this, position);
     UVector2 pos = getPosition();
-    if (d_horzFree) {
-        float x = pos.d_x.d_scale + thumbFraction(local.d_x - d_dragPoint.d_x, parent.d_width);
-        if (x < d_horzMin)
-            x = d_horzMin;
-        else if (x > d_horzMax)
-            x = d_horzMax;
-        pos.d_x.d_scale = x;
-    }
-    if (d_vertFree) {
-        float y = pos.d_y.d_scale + thumbFraction(local.d_y - d_dragPoint.d_y, parent.d_height);
-        if (y < d_vertMin)
-            y = d_vertMin;
-        else if (y > d_vertMax)
-            y = d_vertMax;
-        pos.d_y.d_scale = y;
-    }
+    if (d_horzFree)
+        pos.d_x.d_scale = thumbClamp(pos.d_x.d_scale + thumbFraction(local.d_x - d_dragPoint.d_x, parent.d_width),
+                                     d_horzMin, d_horzMax);
+    if (d_vertFree)
+        pos.d_y.d_scale = thumbClamp(pos.d_y.d_scale + thumbFraction(local.d_y - d_dragPoint.d_y, parent.d_height),
+                                     d_vertMin, d_vertMax);
     if (pos != getPosition()) {
         setPosition(pos);
         if (d_hotTrack) {
