@@ -324,34 +324,44 @@ void SContainerWindow::MovePages(const Vector2& deltaIn)
     invalidate(true);
 }
 
-void SContainerWindow::GetWindowAtPos(float c, bool horizontal, uint& outPage, uint& outSlot) const
+SContainerWindow::EPagePos SContainerWindow::PageUnder(float c, bool horizontal, uint& page) const
 {
-    outPage = 0;
-    outSlot = 0;
-    if (m_PageNum == 0) return;
     const bool loop = m_Loop && m_PageNum > 1;
     auto along = [horizontal](const Vector2& v) { return horizontal ? v.d_x : v.d_y; };
-    const float e = horizontal ? m_PageSize.d_x : m_PageSize.d_y;
+    const float e = along(m_PageSize);
     const Window* first = PageAt(0);
-    if (!loop && first && c < along(PosOf(first))) return;
+    if (!loop && first && c < along(PosOf(first))) return EPagePos::Before;
     for (uint i = 0; i < m_PageNum; ++i) {
         const Window* p = PageAt(i);
         if (!Shown(p)) continue;
         const float start = along(PosOf(p));
         if (c < start || c > start + e) continue;
-        uint page = i;
+        page = i;
         if (c - start > e * 0.5f) {
             if (loop)
                 page = (i + 1) % m_PageNum;
             else if (i + 1 < m_PageNum)
                 page = i + 1;
         }
-        outPage = page;
-        if (m_SinglePage)
-            if (const SContainerPage* sp = SlotPage(page)) outSlot = sp->SlotAt(c - along(PosOf(sp)), horizontal);
-        return;
+        return EPagePos::On;
     }
-    GetLastWindowPos(outPage, outSlot);
+    return EPagePos::Past;
+}
+
+void SContainerWindow::GetWindowAtPos(float c, bool horizontal, uint& outPage, uint& outSlot) const
+{
+    outPage = 0;
+    outSlot = 0;
+    if (m_PageNum == 0) return;
+    switch (PageUnder(c, horizontal, outPage)) {
+    case EPagePos::Before: return;
+    case EPagePos::On:
+        if (m_SinglePage)
+            if (const SContainerPage* sp = SlotPage(outPage))
+                outSlot = sp->SlotAt(c - (horizontal ? PosOf(sp).d_x : PosOf(sp).d_y), horizontal);
+        return;
+    case EPagePos::Past: GetLastWindowPos(outPage, outSlot); return;
+    }
 }
 
 void SContainerWindow::UpdateSlide(float elapsed)
@@ -478,26 +488,7 @@ void SContainerWindowEx::GetWindowAtPos(float c, bool horizontal, uint& outPage,
     if (m_PageNum == 0 || !m_AutoPage) return;
     const Vector2 origin = PosOf(m_AutoPage);
     c -= horizontal ? origin.d_x : origin.d_y;
-    const bool loop = m_Loop && m_PageNum > 1;
-    auto along = [horizontal](const Vector2& v) { return horizontal ? v.d_x : v.d_y; };
-    const float e = horizontal ? m_PageSize.d_x : m_PageSize.d_y;
-    const Window* first = PageAt(0);
-    if (!loop && first && c < along(PosOf(first))) return;
-    for (uint i = 0; i < m_PageNum; ++i) {
-        const Window* p = PageAt(i);
-        if (!Shown(p)) continue;
-        const float start = along(PosOf(p));
-        if (c < start || c > start + e) continue;
-        outPage = i;
-        if (c - start > e * 0.5f) {
-            if (loop)
-                outPage = (i + 1) % m_PageNum;
-            else if (i + 1 < m_PageNum)
-                outPage = i + 1;
-        }
-        return;
-    }
-    GetLastWindowPos(outPage, outSlot);
+    if (PageUnder(c, horizontal, outPage) == EPagePos::Past) GetLastWindowPos(outPage, outSlot);
 }
 
 void SContainerWindowEx::MovePages(const Vector2& delta)

@@ -214,6 +214,10 @@ protected:
     void SetAlong(Window* w, float c) const;
     static Vector2 PosOf(const Window* w);
     static bool Shown(const Window* w) { return w && w->isVisible(true); }
+    // Where c lies along an axis of the pages' own frame: before the first page (when they do not
+    // loop), on a shown page (page: that one, or the next when c is past its middle), or past them.
+    enum class EPagePos { Before, On, Past };
+    EPagePos PageUnder(float c, bool horizontal, uint& page) const;
     SContainerPage* SlotPage(uint page) const;
     uint LastVisiblePage() const;
     Vector2 Datum() const;
