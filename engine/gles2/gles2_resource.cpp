@@ -47,6 +47,19 @@ void WriteBuffer(SOpenGLES2Adapter* adapter, GLenum target, uint32_t offset, con
     }
 }
 
+// A dynamic buffer of bytes (made on first use) bound at target, empty for appending.
+void CreateDynamicBuffer(SGLES2BufferState& state, GLenum target, uint32_t bytes)
+{
+    if (!state.nBuffer) glGenBuffers(1, &state.nBuffer);
+    glBindBuffer(target, state.nBuffer);
+    glBufferData(target, bytes, nullptr, GL_DYNAMIC_DRAW);
+    state.nCapacity = bytes;
+    state.nCursor = 0;
+    state.nLastOffset = 0;
+    state.nDynamic = 1;
+    state.nCreated = 1;
+}
+
 uint32_t Pvrtc4Size(uint32_t w, uint32_t h) { return (h > 7 ? h / 4 : 2) * (w < 8 ? 16 : (2 * w) & ~7u); }
 uint32_t Pvrtc2Size(uint32_t w, uint32_t h) { return (h > 7 ? h / 4 : 2) * (w < 16 ? 16 : w & ~7u); }
 
@@ -365,17 +378,7 @@ int32_t SOpenGLES2VertexStream_VBO::Upload(const SVertexStream& stream)
     return 1;
 }
 
-void SOpenGLES2VertexStream_VBO::CreateBuffer(uint32_t bytes)
-{
-    if (!m_State.nBuffer) glGenBuffers(1, &m_State.nBuffer);
-    glBindBuffer(GL_ARRAY_BUFFER, m_State.nBuffer);
-    glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
-    m_State.nCapacity = bytes;
-    m_State.nCursor = 0;
-    m_State.nLastOffset = 0;
-    m_State.nDynamic = 1;
-    m_State.nCreated = 1;
-}
+void SOpenGLES2VertexStream_VBO::CreateBuffer(uint32_t bytes) { CreateDynamicBuffer(m_State, GL_ARRAY_BUFFER, bytes); }
 
 int32_t SOpenGLES2VertexStream_VBO::Append(const SVertexStream& stream)
 {
@@ -455,14 +458,7 @@ bool SOpenGLES2IndexStream_IOB::Upload(const SIndexStream& stream, const GLuint*
 
 void SOpenGLES2IndexStream_IOB::CreateBuffer(uint32_t bytes)
 {
-    if (!m_State.nBuffer) glGenBuffers(1, &m_State.nBuffer);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_State.nBuffer);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
-    m_State.nCapacity = bytes;
-    m_State.nCursor = 0;
-    m_State.nLastOffset = 0;
-    m_State.nDynamic = 1;
-    m_State.nCreated = 1;
+    CreateDynamicBuffer(m_State, GL_ELEMENT_ARRAY_BUFFER, bytes);
 }
 
 bool SOpenGLES2IndexStream_IOB::Append(const SIndexStream& stream)
