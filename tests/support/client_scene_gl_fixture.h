@@ -14,10 +14,12 @@
 #include "client/core/client_graphic.h"
 #include "client/core/client_scene.h"
 #include "client/core/mesh_unit.h"
+#include "engine/core/camera_action.h"
 #include "engine/core/graphic_log.h"
 #include "engine/gles2/opengles2_adapter.h"
 #include "engine/graphic/graphic.h"
 #include "engine/graphic/graphic_hooks.h"
+#include "engine/world/map.h"
 #include "engine/world/engine_capability_table.h"
 #include "platform/eagl.h"
 #include "platform/view.h"
@@ -100,6 +102,21 @@ protected:
         m_Hero.SetPos(x, y, znvcontent::SampleWorld::kStartHeight);
         m_Hero.PlayAction("stand", 0, -1, 1.0f, 2, 0, 0, 0, 0);
         scene.Camera().SetFollow(&m_Hero, 0, 1, 0, nullptr, nullptr);
+    }
+
+    // The node of that name on the current map when it is a T; null otherwise.
+    template <class T>
+    static T* MapNode(const char* name)
+    {
+        SMap* map = SGetCurrentMap();
+        SSceneNode* node = map ? map->FindNode(name) : nullptr;
+        return node && node->IsKindOf(T::StaticClass()) ? static_cast<T*>(node) : nullptr;
+    }
+    // The camera track of that name on the current map, or null.
+    static SCameraAction* MapTrack(const char* name)
+    {
+        SMap* map = SGetCurrentMap();
+        return map ? map->FindCurve(name) : nullptr;
     }
 
     SStrOutput m_Log;

@@ -51,11 +51,9 @@ protected:
             SSleepMs(2);
         }
         // The body is seen against the meadow's own colours: the mist's fog is lifted.
-        SMap* map = SGetCurrentMap();
-        ASSERT_NE(map, nullptr);
-        SSceneNode* mist = map->FindNode("meadow_mist");
-        ASSERT_TRUE(mist && mist->IsKindOf(&ZNV_RUNTIME_CLASS(SVolume)));
-        static_cast<SVolume*>(mist)->m_bFogEnabled = 0;
+        SVolume* mist = MapNode<SVolume>("meadow_mist");
+        ASSERT_NE(mist, nullptr);
+        mist->m_bFogEnabled = 0;
         Frames(2);
     }
     // The hero's pixels around the screen centre: one flag per pixel.

@@ -295,12 +295,8 @@ TEST_F(SampleWorldGlTest, TheHeroCastsItsShadowOnTheMeadow)
 TEST_F(SampleWorldGlTest, TheMistGreysTheFarHillsAndLeavesTheNearGround)
 {
     EnterTheMeadow();
-    SMap* map = SGetCurrentMap();
-    ASSERT_NE(map, nullptr);
-    SSceneNode* node = map->FindNode("meadow_mist");
-    ASSERT_NE(node, nullptr);
-    ASSERT_TRUE(node->IsKindOf(&ZNV_RUNTIME_CLASS(SVolume)));
-    SVolume* mist = static_cast<SVolume*>(node);
+    SVolume* mist = MapNode<SVolume>("meadow_mist");
+    ASSERT_NE(mist, nullptr);
     // Where run-local probes it: the far hill left of the path takes the mist's pale tint, the
     // grass at the bottom right keeps its colour.
     EXPECT_GE(NearCount(24, 20, 36, 24, 0x73BA6B, 24), 1500);
@@ -445,11 +441,9 @@ TEST_F(SampleWorldGlTest, TheHerosBlowAndFootstepsSoundAtTheirFrames)
 TEST_F(SampleWorldGlTest, TheBraziersMeshBringsItsSparkleAlong)
 {
     EnterTheMeadow();
-    SMap* map = SGetCurrentMap();
-    ASSERT_NE(map, nullptr);
-    SSceneNode* node = map->FindNode(SampleWorld::kBrazier);
-    ASSERT_TRUE(node && node->IsKindOf(&ZNV_RUNTIME_CLASS(SStaticMeshInstance)));
-    const SStaticMesh* mesh = static_cast<SStaticMeshInstance*>(node)->GetMesh();
+    SStaticMeshInstance* brazier = MapNode<SStaticMeshInstance>(SampleWorld::kBrazier);
+    ASSERT_NE(brazier, nullptr);
+    const SStaticMesh* mesh = brazier->GetMesh();
     ASSERT_NE(mesh, nullptr);
     ASSERT_EQ(mesh->m_AttachedEffects.size(), 2u);
     ASSERT_NE(mesh->m_AttachedEffects[0].m_Effect, nullptr);
@@ -465,11 +459,8 @@ TEST_F(SampleWorldGlTest, TheBraziersMeshBringsItsSparkleAlong)
 TEST_F(SampleWorldGlTest, TheBraziersSparksAreBornAtTheCornersOfItsTop)
 {
     EnterTheMeadow();
-    SMap* map = SGetCurrentMap();
-    ASSERT_NE(map, nullptr);
-    SSceneNode* node = map->FindNode(SampleWorld::kBrazier);
-    ASSERT_TRUE(node && node->IsKindOf(&ZNV_RUNTIME_CLASS(SStaticMeshInstance)));
-    SStaticMeshInstance* brazier = static_cast<SStaticMeshInstance*>(node);
+    SStaticMeshInstance* brazier = MapNode<SStaticMeshInstance>(SampleWorld::kBrazier);
+    ASSERT_NE(brazier, nullptr);
     ASSERT_EQ(brazier->m_AttachedEffectInstances.size(), 2u);
     SSceneNode* made = brazier->m_AttachedEffectInstances[1].m_Effect;
     ASSERT_TRUE(made && made->IsKindOf(&ZNV_RUNTIME_CLASS(SEffect)));
@@ -822,9 +813,7 @@ TEST_F(SampleWorldGlTest, TheBlowLeavesItsMarkOnTheGroundUnderTheHero)
 TEST_F(SampleWorldGlTest, TheFightIsSeenThroughTheMapsCameraTrack)
 {
     EnterTheMeadow();
-    SMap* map = SGetCurrentMap();
-    ASSERT_NE(map, nullptr);
-    SCameraAction* track = map->FindCurve(SampleWorld::kFightTrack);
+    SCameraAction* track = MapTrack(SampleWorld::kFightTrack);
     ASSERT_NE(track, nullptr) << m_Log.GetString();
     ASSERT_GE(track->GetKeyPointCount(), 1);
     const SVector3 pose = track->GetKeyPoint(0)->GetPosition();
@@ -862,9 +851,7 @@ TEST_F(SampleWorldGlTest, ATapInTheFightPicksTheFighterTheTrackShowsThere)
     }
     // Settled first: the track runs on the frames' clock, and a slow load must not run it out.
     FramesUntilSettled();
-    SMap* map = SGetCurrentMap();
-    ASSERT_NE(map, nullptr);
-    SCameraAction* track = map->FindCurve(SampleWorld::kFightTrack);
+    SCameraAction* track = MapTrack(SampleWorld::kFightTrack);
     ASSERT_NE(track, nullptr) << m_Log.GetString();
     const SVector3 pose = track->GetKeyPoint(0)->GetPosition();
     const SLogicVectorBase none{0, 0, 0};
@@ -929,9 +916,7 @@ protected:
 TEST_F(SampleWorldTracksFirstGlTest, TheFightTrackTurnsTheViewAsItsKeySays)
 {
     EnterTheMeadow();
-    SMap* map = SGetCurrentMap();
-    ASSERT_NE(map, nullptr);
-    SCameraAction* track = map->FindCurve(SampleWorld::kFightTrack);
+    SCameraAction* track = MapTrack(SampleWorld::kFightTrack);
     ASSERT_NE(track, nullptr) << m_Log.GetString();
     const SVector3 pose = track->GetKeyPoint(0)->GetPosition();
     const SVector3 want = track->GetKeyPoint(0)->GetRotation() * SVector3(0, 0, 1);
@@ -991,12 +976,8 @@ void StuckHeroFiles(const char* path)
 TEST_F(SampleWorldGlTest, TheStoneBeamStopsAtTheStoneTheLineCheckFinds)
 {
     EnterTheMeadow();
-    SMap* map = SGetCurrentMap();
-    ASSERT_NE(map, nullptr);
-    SSceneNode* node = map->FindNode(SampleWorld::kBeam);
-    ASSERT_NE(node, nullptr);
-    ASSERT_TRUE(node->IsKindOf(&ZNV_RUNTIME_CLASS(SEffect)));
-    SEffect* effect = static_cast<SEffect*>(node);
+    SEffect* effect = MapNode<SEffect>(SampleWorld::kBeam);
+    ASSERT_NE(effect, nullptr);
     // The beam is laid once its effect loaded and its one particle lives.
     auto laid = [&]() -> SBeamEmitter* {
         if (!effect->IsLoaded() || effect->GetEmitterCount() != 2) return nullptr;
