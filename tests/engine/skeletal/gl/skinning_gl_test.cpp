@@ -127,6 +127,28 @@ protected:
         m_pAdapter->Present(SRenderTargetDesc{});
         return m_View.Layer().LatestFrame();
     }
+    // The bones at their places moved by offset; the skin follows at the next draw.
+    void PlaceBones(const SVector3& offset)
+    {
+        for (int b = 0; b < kBones; ++b)
+            m_pNode->m_FrameData[0].m_BoneMatrices[size_t(b)].MakeTranslation(BonePlace(b) + offset);
+        m_pNode->SetFlag(SSkeletalInstance::FLAG_SKIN_MATRICES_VALID, false);
+    }
+    // A copy of one second's life left where the character stands; a fade limit of 0 keeps the
+    // lifetime's own fade.
+    void StartAfterimage(float fadeLimit)
+    {
+        SPhontom key;
+        key.m_ParamA = 1.0f;
+        key.m_ParamC = fadeLimit;
+        m_pNode->StartAfterimage(nullptr, &key);
+    }
+    static void DrawWithAfterimages(SSkeletalInstance* node, IRenderInterface* ri, SViewport* vp)
+    {
+        SSkelRenderOptions options;
+        node->DrawMesh(ri, vp, 0, &options);
+        node->DrawAfterimages(ri);
+    }
     // Pixel column and row (from the top) of a clip position.
     static int PixelX(float x) { return static_cast<int>((x + 1.0f) * 0.5f * 960.0f); }
     static int PixelY(float y) { return static_cast<int>((1.0f - y) * 0.5f * 640.0f); }
@@ -206,20 +228,12 @@ TEST_F(SkinningGlTest, NormalMappedCharacterDrawsItsColoursNotBlack)
 
 TEST_F(SkinningGlTest, AnAfterimageLeavesAFadingCopyWhereTheCharacterWas)
 {
-    SPhontom key;
-    key.m_ParamA = 1.0f;  // lifetime in seconds
-    m_pNode->StartAfterimage(nullptr, &key);
+    StartAfterimage(0.0f);
     ASSERT_EQ(m_pNode->m_Afterimages.size(), 1u);
     // The character moves on by half a quad spacing.
     const SVector3 step(0.2f, 0.0f, 0.0f);
-    for (int b = 0; b < kBones; ++b)
-        m_pNode->m_FrameData[0].m_BoneMatrices[size_t(b)].MakeTranslation(BonePlace(b) + step);
-    m_pNode->SetFlag(SSkeletalInstance::FLAG_SKIN_MATRICES_VALID, false);
-    auto draw = [](SSkeletalInstance* node, IRenderInterface* ri, SViewport* vp) {
-        SSkelRenderOptions options;
-        node->DrawMesh(ri, vp, 0, &options);
-        node->DrawAfterimages(ri);
-    };
+    PlaceBones(step);
+    auto draw = &DrawWithAfterimages;
     // Red of quad 0's copy and of the character itself, at two ages of the copy.
     const SVector3 c = BonePlace(3);
     int copyRed[2] = {0, 0};
@@ -271,20 +285,10 @@ TEST_F(SkinningGlTest, AnAfterimagesFadeLimitFadesItSoonerThanItsLifetime)
     } cases[] = {{0.0f, 191, 127}, {0.5f, 127, 0}, {2.0f, 191, 127}};
     for (const Case& k : cases) {
         m_pNode->m_Afterimages.clear();
-        SPhontom key;
-        key.m_ParamA = 1.0f;
-        key.m_ParamC = k.fadeLimit;
-        m_pNode->StartAfterimage(nullptr, &key);
+        StartAfterimage(k.fadeLimit);
         ASSERT_EQ(m_pNode->m_Afterimages.size(), 1u);
-        const SVector3 step(0.2f, 0.0f, 0.0f);
-        for (int b = 0; b < kBones; ++b)
-            m_pNode->m_FrameData[0].m_BoneMatrices[size_t(b)].MakeTranslation(BonePlace(b) + step);
-        m_pNode->SetFlag(SSkeletalInstance::FLAG_SKIN_MATRICES_VALID, false);
-        auto draw = [](SSkeletalInstance* node, IRenderInterface* ri, SViewport* vp) {
-            SSkelRenderOptions options;
-            node->DrawMesh(ri, vp, 0, &options);
-            node->DrawAfterimages(ri);
-        };
+        PlaceBones(SVector3(0.2f, 0.0f, 0.0f));
+        auto draw = &DrawWithAfterimages;
         const SVector3 c = BonePlace(3);
         int red[2] = {0, 0};
         for (int i = 0; i < 2; ++i) {
@@ -296,8 +300,6 @@ TEST_F(SkinningGlTest, AnAfterimagesFadeLimitFadesItSoonerThanItsLifetime)
         EXPECT_NEAR(red[0], k.redAtQuarter, 8) << "fade limit " << k.fadeLimit;
         EXPECT_NEAR(red[1], k.redAtHalf, 8) << "fade limit " << k.fadeLimit;
         // Back where the copies started for the next case.
-        for (int b = 0; b < kBones; ++b)
-            m_pNode->m_FrameData[0].m_BoneMatrices[size_t(b)].MakeTranslation(BonePlace(b));
-        m_pNode->SetFlag(SSkeletalInstance::FLAG_SKIN_MATRICES_VALID, false);
+        PlaceBones(SVector3(0.0f, 0.0f, 0.0f));
     }
 }
