@@ -12,6 +12,8 @@
 #include "base/output.h"
 #include "engine/gles2/gles2_ext.h"
 #include "engine/gles2/opengles2_adapter.h"
+#include "engine/gles2/render_interface.h"
+#include "engine/graphic/texture.h"
 #include "engine/core/graphic_log.h"
 #include "engine/core/stream.h"
 #include "platform/eagl.h"
@@ -181,6 +183,59 @@ protected:
     plat::GameView m_View{2.0f};
     SOpenGLES2Adapter* m_pAdapter = nullptr;
 };
+
+// The device initialised, with frames drawn through its render interface; the materials the test
+// makes through Own are released at its end.
+class MaterialFrameFixture : public AdapterFixture {
+protected:
+    void TearDown() override
+    {
+        for (SMaterial* m : m_Owned) m->Release();
+        AdapterFixture::TearDown();
+    }
+    template <class T>
+    T* Own(T* m)
+    {
+        m_Owned.push_back(m);
+        return m;
+    }
+    // A frame on the 960 x 640 target, cleared to opaque black.
+    SOpenGLES2RenderInterface* Begin()
+    {
+        IRenderInterface* r = m_pAdapter->BeginRender(SRenderTargetDesc{0, 0, 0, 960, 640, 0, 1});
+        EXPECT_NE(r, nullptr);
+        r->Clear(true, 0xFF000000u, true, 1.0f, false, 0);
+        return static_cast<SOpenGLES2RenderInterface*>(r);
+    }
+    void End(SOpenGLES2RenderInterface* r)
+    {
+        m_pAdapter->EndRender(r);
+        m_pAdapter->Present(SRenderTargetDesc{});
+    }
+
+    std::vector<SMaterial*> m_Owned;
+};
+
+// A loaded w x h texture whose texel (x, y) is texel(x, y), bytes R, G, B, A from the top.
+template <class Texel>
+STexture* MakeTexture(uint32_t w, uint32_t h, Texel texel)
+{
+    STexture* t = new STexture;
+    t->m_nWidth = w;
+    t->m_nHeight = h;
+    t->m_nPixelFormat = 1;
+    STextureData level;
+    level.width = w;
+    level.height = h;
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+            const uint32_t c = texel(static_cast<int>(x), static_cast<int>(y));
+            for (int s = 24; s >= 0; s -= 8) level.bytes.push_back(static_cast<uint8_t>(c >> s));
+        }
+    t->m_Mips.push_back(level);
+    t->SetLoaded(true);
+    return t;
+}
 
 // Reads the pixel (x, y) of a texture's level 0 through a framebuffer of its own (RGBA bytes
 // as 0xRRGGBBAA); 0 when the texture cannot be attached.

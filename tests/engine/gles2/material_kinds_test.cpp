@@ -26,57 +26,21 @@ using gles2test::Near;
 // A loaded w x h texture of one RGBA colour (bytes R, G, B, A).
 STexture* SolidTexture(uint32_t w, uint32_t h, uint32_t rgba)
 {
-    STexture* t = new STexture;
-    t->m_nWidth = w;
-    t->m_nHeight = h;
-    t->m_nPixelFormat = 1;
-    STextureData level;
-    level.width = w;
-    level.height = h;
-    for (uint32_t i = 0; i < w * h; ++i)
-        for (int s = 24; s >= 0; s -= 8) level.bytes.push_back(static_cast<uint8_t>(rgba >> s));
-    t->m_Mips.push_back(level);
-    t->SetLoaded(true);
-    return t;
+    return gles2test::MakeTexture(w, h, [rgba](int, int) { return rgba; });
 }
 
 using gles2test::TexVertex;
 using gles2test::TexVertexStream;
 
-class KindsTest : public AdapterFixture {
+class KindsTest : public gles2test::MaterialFrameFixture {
 protected:
-    void TearDown() override
-    {
-        for (SMaterial* m : m_Owned) m->Release();
-        AdapterFixture::TearDown();
-    }
-    template <class T>
-    T* Own(T* m)
-    {
-        m_Owned.push_back(m);
-        return m;
-    }
     STexture* Tex(uint32_t rgba = 0xFFFFFFFFu) { return Own(SolidTexture(4, 4, rgba)); }
-    SOpenGLES2RenderInterface* Begin()
-    {
-        IRenderInterface* r = m_pAdapter->BeginRender(SRenderTargetDesc{0, 0, 0, 960, 640, 0, 1});
-        EXPECT_NE(r, nullptr);
-        r->Clear(true, 0xFF000000u, true, 1.0f, false, 0);
-        return static_cast<SOpenGLES2RenderInterface*>(r);
-    }
-    void End(SOpenGLES2RenderInterface* r)
-    {
-        m_pAdapter->EndRender(r);
-        m_pAdapter->Present(SRenderTargetDesc{});
-    }
     // Compiles material in a frame; the state stays readable until the next SetMaterial.
     SOpenGLES2MaterialState* Compile(SOpenGLES2RenderInterface* r, SMaterial* material, bool* ok)
     {
         *ok = r->SetMaterial(material);
         return r->GetLastMaterialState();
     }
-
-    std::vector<SMaterial*> m_Owned;
 };
 
 TEST_F(KindsTest, TerrainLayerCountChoosesThePixelTypeAndFourLayersUseTwo)

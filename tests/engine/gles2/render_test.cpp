@@ -28,57 +28,17 @@ uint32_t CheckerTexel(int x, int y)
     return (x + y) % 2 ? 0xFFFFFFFFu : 0xFF0000FFu;
 }
 
-STexture* MakeTexture(uint32_t w, uint32_t h, uint32_t (*texel)(int, int))
-{
-    STexture* t = new STexture;
-    t->m_nWidth = w;
-    t->m_nHeight = h;
-    t->m_nPixelFormat = 1;
-    STextureData level;
-    level.width = w;
-    level.height = h;
-    for (uint32_t y = 0; y < h; ++y)
-        for (uint32_t x = 0; x < w; ++x) {
-            const uint32_t c = texel(static_cast<int>(x), static_cast<int>(y));
-            for (int s = 24; s >= 0; s -= 8) level.bytes.push_back(static_cast<uint8_t>(c >> s));
-        }
-    t->m_Mips.push_back(level);
-    t->SetLoaded(true);
-    return t;
-}
+using gles2test::MakeTexture;
 
 uint32_t White(int, int) { return 0xFFFFFFFFu; }
 
-class RenderTest : public AdapterFixture {
+class RenderTest : public gles2test::MaterialFrameFixture {
 protected:
     void SetUp() override
     {
-        AdapterFixture::SetUp();
+        MaterialFrameFixture::SetUp();
         // Full-screen quad as a strip, v = 0 at the top.
         m_Quad.GetArray() = {{-1, 1, 0.5f, 0, 0}, {1, 1, 0.5f, 1, 0}, {-1, -1, 0.5f, 0, 1}, {1, -1, 0.5f, 1, 1}};
-    }
-    void TearDown() override
-    {
-        for (SMaterial* m : m_Owned) m->Release();
-        AdapterFixture::TearDown();
-    }
-    template <class T>
-    T* Own(T* m)
-    {
-        m_Owned.push_back(m);
-        return m;
-    }
-    SOpenGLES2RenderInterface* Begin()
-    {
-        IRenderInterface* r = m_pAdapter->BeginRender(SRenderTargetDesc{0, 0, 0, 960, 640, 0, 1});
-        EXPECT_NE(r, nullptr);
-        r->Clear(true, 0xFF000000u, true, 1.0f, false, 0);
-        return static_cast<SOpenGLES2RenderInterface*>(r);
-    }
-    void End(SOpenGLES2RenderInterface* r)
-    {
-        m_pAdapter->EndRender(r);
-        m_pAdapter->Present(SRenderTargetDesc{});
     }
     bool DrawQuad(SOpenGLES2RenderInterface* r, SMaterial* material)
     {
@@ -101,7 +61,6 @@ protected:
     }
 
     TexVertexStream m_Quad;
-    std::vector<SMaterial*> m_Owned;
 };
 
 TEST_F(RenderTest, CheckerQuadReadsBackItsTexelsAndTheSecondDrawMakesNoRedundantCall)
