@@ -5,6 +5,7 @@
 
 #include "client/core/client_cfg_data.h"
 #include "client/core/logic_cfg.h"
+#include "client/logic/map/numbered_cols.h"
 
 // ---- instance choice ----
 
@@ -88,29 +89,15 @@ SInstanceChoiceCreator::SInstanceChoiceCreator() : STabConfigCreatorT<SInstanceC
     DecColStr("instance_choice_group_desc", 512);
     DecColStr("instance_choice_group_image", 64);
     DecColInt("instance_choice_group_mapcount");
-    char name[64];
-    for (int s = 0; s < INST_CHOICE_SUBS; ++s) {
-        std::snprintf(name, sizeof name, "instance_choice_map_id%d_lv0", s);
-        DecColInt(name);
-        std::snprintf(name, sizeof name, "instance_choice_map_flag%d", s);
-        DecColStr(name, 64);
-        std::snprintf(name, sizeof name, "instance_choice_map_enterpos%d", s);
-        DecColInt(name);
-        std::snprintf(name, sizeof name, "instance_choice_map_desc%d", s);
-        DecColStr(name, 512);
-        std::snprintf(name, sizeof name, "instance_choice_map_hero_desc%d", s);
-        DecColStr(name, 512);
-        std::snprintf(name, sizeof name, "instance_choice_map_subimage%d", s);
-        DecColStr(name, 64);
-        std::snprintf(name, sizeof name, "instance_choice_map_lvmask%d", s);
-        DecColInt(name);
-        std::snprintf(name, sizeof name, "instance_choice_map_boss_modelid%d", s);
-        DecColInt(name);
-        std::snprintf(name, sizeof name, "instance_choice_map_cond_taskid%d", s);
-        DecColInt(name);
-        std::snprintf(name, sizeof name, "instance_choice_cond_priority%d", s);
-        DecColInt(name);
-    }
+    static const SNumberedCol kSub[] = {
+        SIntCol("instance_choice_map_id%d_lv0"),      SStrCol("instance_choice_map_flag%d", 64),
+        SIntCol("instance_choice_map_enterpos%d"),    SStrCol("instance_choice_map_desc%d", 512),
+        SStrCol("instance_choice_map_hero_desc%d", 512), SStrCol("instance_choice_map_subimage%d", 64),
+        SIntCol("instance_choice_map_lvmask%d"),      SIntCol("instance_choice_map_boss_modelid%d"),
+        SIntCol("instance_choice_map_cond_taskid%d"), SIntCol("instance_choice_cond_priority%d"),
+    };
+    for (int s = 0; s < INST_CHOICE_SUBS; ++s)
+        SDecNumberedCols(*this, kSub, s);
 }
 
 // ---- instance fights ----
@@ -131,17 +118,13 @@ SInstFightSetCreator::SInstFightSetCreator() : STabConfigCreatorT<SInstFightSet>
     DecColStr("inst_fight_self", 64);
     DecColStr("inst_fight_elem", 64);
     DecColInt("inst_fight_enemy_template");
+    static const SNumberedCol kExchange[] = {
+        SStrCol("inst_fight_%d_exchge_spawn_name", 64), SIntCol("inst_fight_%d_exchge_npc"),
+        SIntCol("inst_fight_%d_exchge_lv"), SIntCol("inst_fight_%d_exchge_num"),
+    };
+    for (int i = 0; i < 10; ++i)
+        SDecNumberedCols(*this, kExchange, i);
     char name[64];
-    for (int i = 0; i < 10; ++i) {
-        std::snprintf(name, sizeof name, "inst_fight_%d_exchge_spawn_name", i);
-        DecColStr(name, 64);
-        std::snprintf(name, sizeof name, "inst_fight_%d_exchge_npc", i);
-        DecColInt(name);
-        std::snprintf(name, sizeof name, "inst_fight_%d_exchge_lv", i);
-        DecColInt(name);
-        std::snprintf(name, sizeof name, "inst_fight_%d_exchge_num", i);
-        DecColInt(name);
-    }
     DecColInt("inst_on_rp_enter");
     DecColInt("inst_off_rp_enter");
     DecColInt("inst_off_rp_recnpcid");

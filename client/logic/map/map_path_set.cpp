@@ -5,6 +5,7 @@
 #include "client/core/client_cfg_data.h"
 #include "client/core/logic_cfg.h"
 #include "client/logic/map/map_cfg.h"
+#include "client/logic/map/numbered_cols.h"
 
 SMapPathSetCreator::SMapPathSetCreator() : STabConfigCreatorT<SMapPathSet>("./settings/map/pathset.txt")
 {
@@ -12,15 +13,10 @@ SMapPathSetCreator::SMapPathSetCreator() : STabConfigCreatorT<SMapPathSet>("./se
                                         "path_pointop_param0", "path_pointop_param1", "path_point_num"};
     for (const char* c : kHead)
         DecColInt(c);
-    char name[48];
-    for (int i = 0; i < MPATHSET_POINTS; ++i) {
-        std::snprintf(name, sizeof name, "path_pointid_%d", i);
-        DecColInt(name);
-        std::snprintf(name, sizeof name, "path_pointop_%d", i);
-        DecColInt(name);
-        std::snprintf(name, sizeof name, "path_point%d_param%d", i, 0);
-        DecColInt(name);
-    }
+    static const SNumberedCol kPoint[] = {SIntCol("path_pointid_%d"), SIntCol("path_pointop_%d"),
+                                          SIntCol("path_point%d_param0")};
+    for (int i = 0; i < MPATHSET_POINTS; ++i)
+        SDecNumberedCols(*this, kPoint, i);
 }
 
 SMapPathSetCreator& SGetMapPathSetCreator()

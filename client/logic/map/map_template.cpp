@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "client/core/client_cfg_data.h"
+#include "client/logic/map/numbered_cols.h"
 
 namespace {
 
@@ -60,10 +61,13 @@ const SColRun kColumns[] = {
     {"map_ef_recycletime", 1, false},
 };
 
-const char* const kLevelColumns[] = {
-    "map_instance_timeslimit_lv_%d", "map_instance_timeslimittype_lv_%d", "map_instance_playerlimit_lv_%d",
-    "map_instance_playerexpect_lv_%d", "map_instance_precond_task_id_%d",
+const SNumberedCol kLevelColumns[] = {
+    SIntCol("map_instance_timeslimit_lv_%d"),   SIntCol("map_instance_timeslimittype_lv_%d"),
+    SIntCol("map_instance_playerlimit_lv_%d"),  SIntCol("map_instance_playerexpect_lv_%d"),
+    SIntCol("map_instance_precond_task_id_%d"),
 };
+
+const SNumberedCol kDropColumns[] = {SStrCol("map_instance_drop_item%d"), SStrCol("map_instance_hero_drop_item%d")};
 
 const SColRun kTail[] = {
     {"map_ef_npcfindlimit", 1, false},
@@ -94,20 +98,12 @@ SMapTemplateSetCreator::SMapTemplateSetCreator() : STabConfigCreator("./settings
     };
     for (const SColRun& run : kColumns)
         declare(run);
-    for (int32_t lv = 0; lv < 3; ++lv) {
-        for (const char* format : kLevelColumns) {
-            std::snprintf(name, sizeof name, format, lv);
-            DecColInt(name);
-        }
-    }
+    for (int32_t lv = 0; lv < 3; ++lv)
+        SDecNumberedCols(*this, kLevelColumns, lv);
     for (const SColRun& run : kTail)
         declare(run);
-    for (int32_t i = 0; i < 6; ++i) {
-        std::snprintf(name, sizeof name, "map_instance_drop_item%d", i);
-        DecColStr(name);
-        std::snprintf(name, sizeof name, "map_instance_hero_drop_item%d", i);
-        DecColStr(name);
-    }
+    for (int32_t i = 0; i < 6; ++i)
+        SDecNumberedCols(*this, kDropColumns, i);
     declare({"map_instance_fight_%d", 5, false});
     declare({"map_scene_ef_lv%d", 3, true});
 }
