@@ -18,6 +18,15 @@
 
 namespace {
 
+using SInsRec = SPlayerInstanceChoicer::SInsRec;
+
+// A counter of an instance record; 0 without a record.
+template <class T>
+uint32_t RecCount(const SInsRec* rec, T SInsRec::*field)
+{
+    return rec ? rec->*field : 0;
+}
+
 const int32_t kInstRequestTimeoutMs = 10000;
 // Bits of a sub map's level mask and of a group's reward flags.
 const int32_t kHeroLevelBit = 0x2;
@@ -328,26 +337,22 @@ bool SPlayerInstanceChoicer::HasEntered(uint32_t map, int32_t level) const
 
 uint32_t SPlayerInstanceChoicer::GetStarLv(uint32_t map, int32_t level) const
 {
-    const SInsRec* rec = FindRec(map, level);
-    return rec ? rec->m_StarLv : 0;
+    return RecCount(FindRec(map, level), &SInsRec::m_StarLv);
 }
 
 uint32_t SPlayerInstanceChoicer::GetDayCmpTimes(uint32_t map, int32_t level) const
 {
-    const SInsRec* rec = FindRec(map, level);
-    return rec ? rec->m_DayCmpTimes : 0;
+    return RecCount(FindRec(map, level), &SInsRec::m_DayCmpTimes);
 }
 
 uint32_t SPlayerInstanceChoicer::GetTotalCmpTimes(uint32_t map, int32_t level) const
 {
-    const SInsRec* rec = FindRec(map, level);
-    return rec ? rec->m_TotalCmpTimes : 0;
+    return RecCount(FindRec(map, level), &SInsRec::m_TotalCmpTimes);
 }
 
 uint32_t SPlayerInstanceChoicer::GetDayBuyTimes(uint32_t map, int32_t level) const
 {
-    const SInsRec* rec = FindRec(map, level);
-    return rec ? rec->m_DayBuyTimes : 0;
+    return RecCount(FindRec(map, level), &SInsRec::m_DayBuyTimes);
 }
 
 int32_t SPlayerInstanceChoicer::GetEnterTimesLimit(uint32_t map, int32_t level) const
