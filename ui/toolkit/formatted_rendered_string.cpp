@@ -2,18 +2,29 @@
 
 namespace ZGUI {
 
+namespace {
+// Each line at its place: down by the heights of the lines above, right by its offset, with its
+// space extra.
+template <class Draw>
+void eachLine(const RenderedString& string, const Point& position, const std::vector<float>* offsets,
+              const std::vector<float>* space_extras, Draw draw) {
+    Point pos(position);
+    for (size_t i = 0; i < string.getLineCount(); ++i) {
+        const float dx = offsets && i < offsets->size() ? (*offsets)[i] : 0.0f;
+        const float extra = space_extras && i < space_extras->size() ? (*space_extras)[i] : 0.0f;
+        draw(i, Point(position.d_x + dx, pos.d_y), extra);
+        pos.d_y += string.getPixelSize(i).d_height;
+    }
+}
+}  // namespace
+
 void FormattedRenderedString::drawLines(GeometryBuffer& buffer, const Point& position, const ColourRect* mod_colours,
                                         const Rect* clip_rect, float positionScale, bool underline, bool strikeout,
                                         const std::vector<float>* offsets,
                                         const std::vector<float>* space_extras) const {
-    Point pos(position);
-    for (size_t i = 0; i < d_renderedString->getLineCount(); ++i) {
-        const float dx = offsets && i < offsets->size() ? (*offsets)[i] : 0.0f;
-        const float extra = space_extras && i < space_extras->size() ? (*space_extras)[i] : 0.0f;
-        d_renderedString->draw(i, buffer, Point(position.d_x + dx, pos.d_y), mod_colours, clip_rect, extra,
-                               positionScale, underline, strikeout);
-        pos.d_y += d_renderedString->getPixelSize(i).d_height;
-    }
+    eachLine(*d_renderedString, position, offsets, space_extras, [&](size_t i, const Point& at, float extra) {
+        d_renderedString->draw(i, buffer, at, mod_colours, clip_rect, extra, positionScale, underline, strikeout);
+    });
 }
 
 void FormattedRenderedString::drawLinesPolychrome(GeometryBuffer& buffer, const Point& position, const colour& top,
@@ -21,14 +32,10 @@ void FormattedRenderedString::drawLinesPolychrome(GeometryBuffer& buffer, const 
                                                   float positionScale, bool underline, bool strikeout,
                                                   const std::vector<float>* offsets,
                                                   const std::vector<float>* space_extras) const {
-    Point pos(position);
-    for (size_t i = 0; i < d_renderedString->getLineCount(); ++i) {
-        const float dx = offsets && i < offsets->size() ? (*offsets)[i] : 0.0f;
-        const float extra = space_extras && i < space_extras->size() ? (*space_extras)[i] : 0.0f;
-        d_renderedString->drawPolychrome(i, buffer, Point(position.d_x + dx, pos.d_y), top, centre, bottom, clip_rect,
-                                         extra, positionScale, underline, strikeout);
-        pos.d_y += d_renderedString->getPixelSize(i).d_height;
-    }
+    eachLine(*d_renderedString, position, offsets, space_extras, [&](size_t i, const Point& at, float extra) {
+        d_renderedString->drawPolychrome(i, buffer, at, top, centre, bottom, clip_rect, extra, positionScale, underline,
+                                         strikeout);
+    });
 }
 
 float FormattedRenderedString::widestLine() const {
