@@ -149,31 +149,40 @@ size_t RenderedStringTextComponent::getSpaceCount() const {
     return n;
 }
 
+bool RenderedStringComponent::placeInLine(float vertical_space, float* dy, float* y_scale) const {
+    *dy = 0.0f;
+    *y_scale = 1.0f;
+    switch (d_verticalFormatting) {
+    case TopAligned:
+        return true;
+    case CentreAligned:
+        *dy = (vertical_space - getPixelSize().d_height) * 0.5f;
+        return true;
+    case BottomAligned:
+        *dy = vertical_space - getPixelSize().d_height;
+        return true;
+    case Stretched: {
+        const float h = getPixelSize().d_height;
+        *y_scale = h > 0 ? vertical_space / h : 1.0f;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 void RenderedStringTextComponent::draw(GeometryBuffer& buffer, const Point& position, const ColourRect* mod_colours,
                                        const Rect* clip_rect, float vertical_space, float space_extra,
                                        float positionScale, bool underline, bool strikeout) const {
     const Font* font = getEffectiveFont();
     if (!font) return;
     Point pos(position);
-    float y_scale = 1.0f;
-    switch (d_verticalFormatting) {
-    case TopAligned:
-        break;
-    case CentreAligned:
-        pos.d_y += (vertical_space - getPixelSize().d_height) * 0.5f;
-        break;
-    case BottomAligned:
-        pos.d_y += vertical_space - getPixelSize().d_height;
-        break;
-    case Stretched: {
-        const float h = getPixelSize().d_height;
-        y_scale = h > 0 ? vertical_space / h : 1.0f;
-        break;
-    }
-    default:
+    float dy = 0.0f, y_scale = 1.0f;
+    if (!placeInLine(vertical_space, &dy, &y_scale)) {
         logMessage("RenderedStringTextComponent::draw: unknown VerticalFormatting option specified.");
         return;
     }
+    pos.d_y += dy;
     pos.d_x += d_padding.d_left;
     pos.d_y += d_padding.d_top;
     ColourRect colours(d_colours);
@@ -189,20 +198,13 @@ void RenderedStringTextComponent::drawPolychrome(GeometryBuffer& buffer, const P
     const Font* font = getEffectiveFont();
     if (!font) return;
     Point pos(position);
-    switch (d_verticalFormatting) {
-    case TopAligned:
-    case Stretched:
-        break;
-    case CentreAligned:
-        pos.d_y += (vertical_space - getPixelSize().d_height) * 0.5f;
-        break;
-    case BottomAligned:
-        pos.d_y += vertical_space - getPixelSize().d_height;
-        break;
-    default:
+    // Polychrome text is not stretched: a stretched component keeps its top.
+    float dy = 0.0f, y_scale = 1.0f;
+    if (!placeInLine(vertical_space, &dy, &y_scale)) {
         logMessage("RenderedStringTextComponent::draw: unknown VerticalFormatting option specified.");
         return;
     }
+    pos.d_y += dy;
     pos.d_x += d_padding.d_left;
     pos.d_y += d_padding.d_top;
     font->drawPolychromeText(buffer, d_text, pos, clip_rect, positionScale, top, centre, bottom, d_fontSize,
@@ -293,25 +295,12 @@ void RenderedStringImageComponent::draw(GeometryBuffer& buffer, const Point& pos
                                         bool, bool) const {
     if (!d_image) return;
     Point pos(position);
-    float y_scale = 1.0f;
-    switch (d_verticalFormatting) {
-    case TopAligned:
-        break;
-    case CentreAligned:
-        pos.d_y += (vertical_space - getPixelSize().d_height) * 0.5f;
-        break;
-    case BottomAligned:
-        pos.d_y += vertical_space - getPixelSize().d_height;
-        break;
-    case Stretched: {
-        const float h = getPixelSize().d_height;
-        y_scale = h > 0 ? vertical_space / h : 1.0f;
-        break;
-    }
-    default:
+    float dy = 0.0f, y_scale = 1.0f;
+    if (!placeInLine(vertical_space, &dy, &y_scale)) {
         logMessage("RenderedStringImageComponent::draw: unknown VerticalFormatting option specified.");
         return;
     }
+    pos.d_y += dy;
     const float w = d_size.d_width != 0 ? d_size.d_width : d_image->getWidth();
     const float h = y_scale * (d_size.d_height != 0 ? d_size.d_height : d_image->getHeight());
     Rect dest(pos.d_x, pos.d_y, pos.d_x + w, pos.d_y + h);

@@ -67,6 +67,10 @@ public:
     bool getAspectLock() const { return d_aspectLock; }
 
 protected:
+    // How far down a line of vertical_space the component's top sits, and the vertical scale of a
+    // stretched one (1 otherwise); false for a formatting this component does not know.
+    bool placeInLine(float vertical_space, float* dy, float* y_scale) const;
+
     Rect d_padding;
     VerticalFormatting d_verticalFormatting;
     bool d_aspectLock;
