@@ -171,20 +171,29 @@ bool RenderedStringComponent::placeInLine(float vertical_space, float* dy, float
     }
 }
 
+const Font* RenderedStringTextComponent::startInLine(const Point& position, float vertical_space, Point* start,
+                                                     float* y_scale) const {
+    const Font* font = getEffectiveFont();
+    if (!font) return nullptr;
+    float dy = 0.0f;
+    if (!placeInLine(vertical_space, &dy, y_scale)) {
+        logMessage("RenderedStringTextComponent::draw: unknown VerticalFormatting option specified.");
+        return nullptr;
+    }
+    *start = position;
+    start->d_y += dy;
+    start->d_x += d_padding.d_left;
+    start->d_y += d_padding.d_top;
+    return font;
+}
+
 void RenderedStringTextComponent::draw(GeometryBuffer& buffer, const Point& position, const ColourRect* mod_colours,
                                        const Rect* clip_rect, float vertical_space, float space_extra,
                                        float positionScale, bool underline, bool strikeout) const {
-    const Font* font = getEffectiveFont();
+    Point pos;
+    float y_scale = 1.0f;
+    const Font* font = startInLine(position, vertical_space, &pos, &y_scale);
     if (!font) return;
-    Point pos(position);
-    float dy = 0.0f, y_scale = 1.0f;
-    if (!placeInLine(vertical_space, &dy, &y_scale)) {
-        logMessage("RenderedStringTextComponent::draw: unknown VerticalFormatting option specified.");
-        return;
-    }
-    pos.d_y += dy;
-    pos.d_x += d_padding.d_left;
-    pos.d_y += d_padding.d_top;
     ColourRect colours(d_colours);
     if (mod_colours) colours *= *mod_colours;
     font->drawText(buffer, d_text, pos, clip_rect, positionScale, colours, d_fontSize, d_glyphType, space_extra, 1.0f,
@@ -195,18 +204,11 @@ void RenderedStringTextComponent::drawPolychrome(GeometryBuffer& buffer, const P
                                                  const colour& centre, const colour& bottom, const Rect* clip_rect,
                                                  float vertical_space, float space_extra, float positionScale,
                                                  bool underline, bool strikeout) const {
-    const Font* font = getEffectiveFont();
-    if (!font) return;
-    Point pos(position);
     // Polychrome text is not stretched: a stretched component keeps its top.
-    float dy = 0.0f, y_scale = 1.0f;
-    if (!placeInLine(vertical_space, &dy, &y_scale)) {
-        logMessage("RenderedStringTextComponent::draw: unknown VerticalFormatting option specified.");
-        return;
-    }
-    pos.d_y += dy;
-    pos.d_x += d_padding.d_left;
-    pos.d_y += d_padding.d_top;
+    Point pos;
+    float y_scale = 1.0f;
+    const Font* font = startInLine(position, vertical_space, &pos, &y_scale);
+    if (!font) return;
     font->drawPolychromeText(buffer, d_text, pos, clip_rect, positionScale, top, centre, bottom, d_fontSize,
                              d_glyphType, space_extra, underline, strikeout);
 }

@@ -110,6 +110,9 @@ public:
     int getGlyphType() const { return d_glyphType; }
 
 private:
+    // The font and the point the text starts at in a line of vertical_space, with its vertical
+    // scale; null without a font or for an unknown formatting (logged).
+    const Font* startInLine(const Point& position, float vertical_space, Point* start, float* y_scale) const;
     const Font* getEffectiveFont() const;
     // The text's extent and the font height, measured once per font and font scale: word wrapping
     // measures the same components many times.
