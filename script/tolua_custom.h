@@ -593,16 +593,17 @@ inline int znv_tolua_keepref(lua_State* L, int cache, int slot)
 // event: the type's table (znv_tolua_pushtypetable) keeps both as [1] and [2], with [3] the class
 // writes the twin was made for, and the last ones answered are remembered, so the usual call reads
 // nothing of the state.
-inline bool znv_tolua_lentclassrefs(lua_State* L, const char* literalType, int& twin, int& box)
+inline SToluaLentRefs& znv_tolua_lastlentrefs()
 {
     thread_local SToluaLentRefs s_Last = {};
+    return s_Last;
+}
+// The references not remembered: read from the type's table, or made.
+inline bool znv_tolua_findlentclassrefs(lua_State* L, const char* literalType, int& twin, int& box)
+{
+    SToluaLentRefs& s_Last = znv_tolua_lastlentrefs();
     const unsigned writes = znv_tolua_classwrites().load(std::memory_order_relaxed);
     const unsigned closed = znv_tolua_closedstates().load(std::memory_order_acquire);
-    if (s_Last.type == literalType && s_Last.state == L && s_Last.writes == writes && s_Last.closed == closed) {
-        twin = s_Last.twin;
-        box = s_Last.box;
-        return true;
-    }
     SToluaLentRefs refs = {literalType, L, writes, closed, LUA_NOREF, LUA_NOREF};
     znv_tolua_pushtypetable(L, literalType, true);
     const int cache = lua_gettop(L);
@@ -638,6 +639,18 @@ inline bool znv_tolua_lentclassrefs(lua_State* L, const char* literalType, int& 
     twin = refs.twin;
     box = refs.box;
     return true;
+}
+inline bool znv_tolua_lentclassrefs(lua_State* L, const char* literalType, int& twin, int& box)
+{
+    const SToluaLentRefs& last = znv_tolua_lastlentrefs();
+    if (last.type == literalType && last.state == L &&
+        last.writes == znv_tolua_classwrites().load(std::memory_order_relaxed) &&
+        last.closed == znv_tolua_closedstates().load(std::memory_order_acquire)) {
+        twin = last.twin;
+        box = last.box;
+        return true;
+    }
+    return znv_tolua_findlentclassrefs(L, literalType, twin, box);
 }
 
 // The lent twin of the class and the class's box of references (above) pushed in that order;

@@ -184,7 +184,7 @@ EventArgsLease* EventArgsLease::s_Innermost = nullptr;
 int EventArgsLease::s_Lenders = 0;
 
 // The result of a handler call on top: false only for a returned false.
-bool handledResult(lua_State* L) { return !lua_isboolean(L, -1) || lua_toboolean(L, -1) != 0; }
+inline bool handledResult(lua_State* L) { return !lua_isboolean(L, -1) || lua_toboolean(L, -1) != 0; }
 
 LuaScriptModule* currentModule()
 {
