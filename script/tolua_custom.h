@@ -37,7 +37,7 @@ inline int znv_tolua_index(lua_State* L, int narg)
 
 // Per state and type name, what the bindings learnt of the type: registry[type name's address] =
 // {[class] = true for each class found to pass the type's self check, [1] to [3] what
-// znv_tolua_pushlentclass keeps}. A type name here is a literal of the generated code or of the
+// znv_tolua_lentclassrefs keeps}. A type name here is a literal of the generated code or of the
 // bindings, so its address names it, and a class never stops deriving from its bases. Pushes the table; with create, a missing one is made, else nil.
 inline void znv_tolua_pushtypetable(lua_State* L, const char* type, bool create)
 {
@@ -517,7 +517,7 @@ inline void znv_tolua_classes(lua_State* L)
     }
 }
 
-// (Re)makes the lent twin of the class at mt in the table at twin (see znv_tolua_pushlentclass):
+// (Re)makes the lent twin of the class at mt in the table at twin (see znv_tolua_lentclassrefs):
 // every entry of the class but its collection event, the class's bases, and the class's name and
 // relations where the checks and tolua.type look them up.
 inline void znv_tolua_maketwin(lua_State* L, int mt, int twin, const char* literalType)
@@ -584,15 +584,7 @@ inline int znv_tolua_keepref(lua_State* L, int cache, int slot)
     return ref;
 }
 
-// A class's references that the native side lends a script for a while (the arguments of an event
-// handler) own nothing, so they wear a twin of the class's metatable that has no collection event:
-// Lua frees such a userdata in one sweep instead of queueing it for an event with nothing to do.
-// Scripts, the checks and tolua.type see the twin as the class (same name, bases, members and
-// events); it is made again from the class after any class write. Answers the registry references
-// of the twin and of the class's box of references; false when either is missing. Run on every
-// event: the type's table (znv_tolua_pushtypetable) keeps both as [1] and [2], with [3] the class
-// writes the twin was made for, and the last ones answered are remembered, so the usual call reads
-// nothing of the state.
+// The last lent class references answered (below), per thread.
 inline SToluaLentRefs& znv_tolua_lastlentrefs()
 {
     thread_local SToluaLentRefs s_Last = {};
@@ -601,7 +593,7 @@ inline SToluaLentRefs& znv_tolua_lastlentrefs()
 // The references not remembered: read from the type's table, or made.
 inline bool znv_tolua_findlentclassrefs(lua_State* L, const char* literalType, int& twin, int& box)
 {
-    SToluaLentRefs& s_Last = znv_tolua_lastlentrefs();
+    SToluaLentRefs& last = znv_tolua_lastlentrefs();
     const unsigned writes = znv_tolua_classwrites().load(std::memory_order_relaxed);
     const unsigned closed = znv_tolua_closedstates().load(std::memory_order_acquire);
     SToluaLentRefs refs = {literalType, L, writes, closed, LUA_NOREF, LUA_NOREF};
@@ -635,11 +627,21 @@ inline bool znv_tolua_findlentclassrefs(lua_State* L, const char* literalType, i
         lua_rawseti(L, cache, 3);
     }
     lua_settop(L, cache - 1);
-    if (znv_tolua_closecounted(L)) s_Last = refs;
+    if (znv_tolua_closecounted(L)) last = refs;
     twin = refs.twin;
     box = refs.box;
     return true;
 }
+
+// A class's references that the native side lends a script for a while (the arguments of an event
+// handler) own nothing, so they wear a twin of the class's metatable that has no collection event:
+// Lua frees such a userdata in one sweep instead of queueing it for an event with nothing to do.
+// Scripts, the checks and tolua.type see the twin as the class (same name, bases, members and
+// events); it is made again from the class after any class write. Answers the registry references
+// of the twin and of the class's box of references; false when either is missing. Run on every
+// event: the type's table (znv_tolua_pushtypetable) keeps both as [1] and [2], with [3] the class
+// writes the twin was made for, and the last ones answered are remembered, so the usual call reads
+// nothing of the state.
 inline bool znv_tolua_lentclassrefs(lua_State* L, const char* literalType, int& twin, int& box)
 {
     const SToluaLentRefs& last = znv_tolua_lastlentrefs();
@@ -651,18 +653,6 @@ inline bool znv_tolua_lentclassrefs(lua_State* L, const char* literalType, int& 
         return true;
     }
     return znv_tolua_findlentclassrefs(L, literalType, twin, box);
-}
-
-// The lent twin of the class and the class's box of references (above) pushed in that order;
-// false, with nothing pushed, when either is missing.
-inline bool znv_tolua_pushlentclass(lua_State* L, const char* literalType)
-{
-    int twin = LUA_NOREF;
-    int box = LUA_NOREF;
-    if (!znv_tolua_lentclassrefs(L, literalType, twin, box)) return false;
-    lua_rawgeti(L, LUA_REGISTRYINDEX, twin);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, box);
-    return true;
 }
 
 // A new reference to the object with the lent twin (registry reference twin) as its class, no peer
