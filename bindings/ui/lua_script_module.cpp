@@ -4,9 +4,7 @@
 #include <lua.hpp>
 #include <tolua++.h>
 
-#include <algorithm>
 #include <cstring>
-#include <iterator>
 #include <new>
 #include <string>
 #include <vector>
@@ -64,8 +62,10 @@ public:
         if (!znv_tolua_lentclassrefs(L, kEventArgsType, twin, d_box)) return;
         void* value = const_cast<EventArgs*>(d_args);
         for (const EventArgsLease* outer = d_outer; outer; outer = outer->d_outer) {
-            if (outer->d_depth >= 0 && outer->d_args == d_args && outer->d_state == L) {
-                lua_rawgeti(L, LUA_REGISTRYINDEX, lentSlot(L, outer->d_depth));
+            if (outer->d_kept != 0 && outer->d_args == d_args && outer->d_state == L) {
+                lua_State* keeper = keeperOf(L);
+                lua_pushvalue(keeper, outer->d_kept);
+                lua_xmove(keeper, L, 1);
                 d_ref = lua_gettop(L);
                 return;
             }
@@ -87,20 +87,20 @@ public:
         d_casts = znv_tolua_casts().load(std::memory_order_relaxed);
         d_slot = znv_tolua_pushlentref(L, twin, value);
         d_ref = lua_gettop(L);
-        // A nested firing runs in another frame of the stack, so it finds the reference in the
-        // registry under the lender's depth. Lua's limit on nested calls comes long before the
-        // last key; past it, a nested firing would lend a reference of its own.
-        if (s_Lenders == kMaxLenders) return;
-        const int slot = lentSlot(L, s_Lenders);
-        d_depth = s_Lenders++;
+        // A nested firing runs in another frame of the stack, so it finds the reference on the
+        // state's keeper thread, where the lenders of the state stack their references in turn.
+        // A thread starts with room for 20 values.
+        lua_State* keeper = keeperOf(L);
+        if (!keeper || (lua_gettop(keeper) >= 16 && !lua_checkstack(keeper, 1))) return;
         lua_pushvalue(L, d_ref);
-        lua_rawseti(L, LUA_REGISTRYINDEX, slot);
+        lua_xmove(L, keeper, 1);
+        d_kept = lua_gettop(keeper);
     }
     ~EventArgsLease()
     {
         s_Innermost = d_outer;
         if (!d_slot) return;
-        if (d_depth >= 0) --s_Lenders;
+        if (d_kept != 0) lua_settop(keeperOf(d_state), d_kept - 1);
         // The reference lent here (alive: it sits on the stack until the lease ends), and, after a
         // cast, whatever the box holds for the arguments now (the same reference, or one the cast
         // made).
@@ -123,53 +123,36 @@ public:
     }
 
 private:
-    static constexpr int kMaxLenders = 256;
-
-    // The registry slot that holds the reference of the lender at depth on the state. The slots
-    // are made on first use and listed in the state's registry; the last state's are remembered
-    // until a state closes (its address may come back with a new state).
-    static int lentSlot(lua_State* L, int depth)
+    // The thread of the state on whose stack its lenders keep their references: made on first use
+    // and held in the registry; the last state's is remembered until a state closes (its address
+    // may come back with a new state). Null when the state cannot make one.
+    static lua_State* keeperOf(lua_State* L)
     {
-        static struct {
-            const lua_State* state;
-            unsigned closed;
-            int refs[kMaxLenders];
-        } s_Slots = {};
+        static const lua_State* s_State = nullptr;
+        static unsigned s_Closed = 0;
+        static lua_State* s_Keeper = nullptr;
         const unsigned closed = znv_tolua_closedstates().load(std::memory_order_acquire);
-        if (s_Slots.state != L || s_Slots.closed != closed) {
-            s_Slots.state = L;
-            s_Slots.closed = closed;
-            std::fill(std::begin(s_Slots.refs), std::end(s_Slots.refs), LUA_NOREF);
-        }
-        int& ref = s_Slots.refs[depth];
-        if (ref != LUA_NOREF) return ref;
+        if (s_State == L && s_Closed == closed) return s_Keeper;
         static const char s_Key = 0;
         lua_pushlightuserdata(L, const_cast<char*>(&s_Key));
         lua_rawget(L, LUA_REGISTRYINDEX);
-        if (!lua_istable(L, -1)) {
+        if (lua_type(L, -1) != LUA_TTHREAD) {
             lua_pop(L, 1);
-            lua_newtable(L);
             lua_pushlightuserdata(L, const_cast<char*>(&s_Key));
-            lua_pushvalue(L, -2);
+            lua_newthread(L);
             lua_rawset(L, LUA_REGISTRYINDEX);
+            lua_pushlightuserdata(L, const_cast<char*>(&s_Key));
+            lua_rawget(L, LUA_REGISTRYINDEX);
         }
-        lua_rawgeti(L, -1, depth + 1);
-        if (lua_type(L, -1) == LUA_TNUMBER) {
-            ref = int(lua_tointeger(L, -1));
-        } else {
-            lua_pushboolean(L, 0);
-            ref = luaL_ref(L, LUA_REGISTRYINDEX);
-            lua_pushinteger(L, ref);
-            lua_rawseti(L, -3, depth + 1);
-        }
-        lua_pop(L, 2);
-        return ref;
+        s_Keeper = lua_tothread(L, -1);
+        lua_pop(L, 1);
+        s_State = L;
+        s_Closed = closed;
+        return s_Keeper;
     }
 
-    // Leases running now, innermost first, each on the native stack of its call, and how many of
-    // them lend a reference.
+    // Leases running now, innermost first, each on the native stack of its call.
     static EventArgsLease* s_Innermost;
-    static int s_Lenders;
     lua_State* d_state;
     const EventArgs* d_args;
     EventArgsLease* d_outer;
@@ -177,11 +160,10 @@ private:
     int d_ref = 0;              // stack index of the reference handed to the handler
     void** d_slot = nullptr;    // the lent reference's pointer, while this lease lends one
     unsigned d_casts = 0;       // the count of casts when it was lent
-    int d_depth = -1;           // the lender's place among the lenders running, when it has one
+    int d_kept = 0;             // the reference's index on the keeper's stack, once kept there
 };
 
 EventArgsLease* EventArgsLease::s_Innermost = nullptr;
-int EventArgsLease::s_Lenders = 0;
 
 // The result of a handler call on top: false only for a returned false.
 inline bool handledResult(lua_State* L) { return !lua_isboolean(L, -1) || lua_toboolean(L, -1) != 0; }
