@@ -37,7 +37,7 @@ inline int znv_tolua_index(lua_State* L, int narg)
 
 // Per state and type name, what the bindings learnt of the type: registry[type name's address] =
 // {[class] = true for each class found to pass the type's self check, [1] to [3] what
-// znv_tolua_pushlentclass keeps}. A type name here is a literal of the generated code or of the
+// znv_tolua_lentclassrefs keeps}. A type name here is a literal of the generated code or of the
 // bindings, so its address names it, and a class never stops deriving from its bases. Pushes the table; with create, a missing one is made, else nil.
 inline void znv_tolua_pushtypetable(lua_State* L, const char* type, bool create)
 {
@@ -237,11 +237,21 @@ inline void znv_tolua_boxlent(lua_State* L, int index, void* value)
     lua_settop(L, mt - 1);
 }
 
+// Counts the calls of tolua.cast (below), the one way a script pushes an object it was lent again.
+// A lender that finds the count unchanged when its lease ends knows that no box gained an entry for
+// what it lent, so it has nothing to forget there.
+inline std::atomic<unsigned>& znv_tolua_casts()
+{
+    static std::atomic<unsigned> s_Count{0};
+    return s_Count;
+}
+
 // tolua.cast(value, type): the object as the named class; nil for a value that is no bound object
 // (nor a light userdata) and for a class that no package registers (tolua++'s own cast would index
 // a missing metatable). A type name that is not a string is an error.
 inline int znv_tolua_cast(lua_State* L)
 {
+    znv_tolua_casts().fetch_add(1, std::memory_order_relaxed);
     if (lua_type(L, 2) != LUA_TSTRING)
         return luaL_error(L, "bad argument #2 to 'cast' (string expected, got %s)", luaL_typename(L, 2));
     const char* type = lua_tostring(L, 2);
@@ -507,7 +517,7 @@ inline void znv_tolua_classes(lua_State* L)
     }
 }
 
-// (Re)makes the lent twin of the class at mt in the table at twin (see znv_tolua_pushlentclass):
+// (Re)makes the lent twin of the class at mt in the table at twin (see znv_tolua_lentclassrefs):
 // every entry of the class but its collection event, the class's bases, and the class's name and
 // relations where the checks and tolua.type look them up.
 inline void znv_tolua_maketwin(lua_State* L, int mt, int twin, const char* literalType)
@@ -574,70 +584,89 @@ inline int znv_tolua_keepref(lua_State* L, int cache, int slot)
     return ref;
 }
 
+// The last lent class references answered (below), per thread.
+inline SToluaLentRefs& znv_tolua_lastlentrefs()
+{
+    thread_local SToluaLentRefs s_Last = {};
+    return s_Last;
+}
+// The references not remembered: read from the type's table, or made.
+inline bool znv_tolua_findlentclassrefs(lua_State* L, const char* literalType, int& twin, int& box)
+{
+    SToluaLentRefs& last = znv_tolua_lastlentrefs();
+    const unsigned writes = znv_tolua_classwrites().load(std::memory_order_relaxed);
+    const unsigned closed = znv_tolua_closedstates().load(std::memory_order_acquire);
+    SToluaLentRefs refs = {literalType, L, writes, closed, LUA_NOREF, LUA_NOREF};
+    znv_tolua_pushtypetable(L, literalType, true);
+    const int cache = lua_gettop(L);
+    lua_rawgeti(L, cache, 3);
+    const bool current = lua_type(L, -1) == LUA_TNUMBER && lua_tonumber(L, -1) == lua_Number(writes);
+    lua_pop(L, 1);
+    if (current) {
+        lua_rawgeti(L, cache, 1);
+        lua_rawgeti(L, cache, 2);
+        refs.twin = int(lua_tointeger(L, -2));
+        refs.box = int(lua_tointeger(L, -1));
+    } else {
+        lua_getfield(L, LUA_REGISTRYINDEX, literalType);
+        const int mt = lua_gettop(L);
+        if (!znv_tolua_isclass(L, literalType) || !znv_tolua_pushbox(L, mt)) {
+            lua_settop(L, cache - 1);
+            return false;
+        }
+        refs.box = znv_tolua_keepref(L, cache, 2);
+        lua_rawgeti(L, cache, 1);
+        if (lua_type(L, -1) == LUA_TNUMBER) lua_rawget(L, LUA_REGISTRYINDEX);
+        if (!lua_istable(L, -1)) {
+            lua_pop(L, 1);
+            lua_newtable(L);
+        }
+        znv_tolua_maketwin(L, mt, mt + 1, literalType);
+        refs.twin = znv_tolua_keepref(L, cache, 1);
+        lua_pushnumber(L, lua_Number(writes));
+        lua_rawseti(L, cache, 3);
+    }
+    lua_settop(L, cache - 1);
+    if (znv_tolua_closecounted(L)) last = refs;
+    twin = refs.twin;
+    box = refs.box;
+    return true;
+}
+
 // A class's references that the native side lends a script for a while (the arguments of an event
 // handler) own nothing, so they wear a twin of the class's metatable that has no collection event:
 // Lua frees such a userdata in one sweep instead of queueing it for an event with nothing to do.
 // Scripts, the checks and tolua.type see the twin as the class (same name, bases, members and
-// events); it is made again from the class after any class write. Pushes the twin and the class's
-// box of references in that order; false, with nothing pushed, when either is missing. Run on
-// every event: both sit in the registry under references that the type's table
-// (znv_tolua_pushtypetable) keeps as [1] and [2], with [3] the class writes the twin was made for,
-// and the last ones pushed are remembered, so the usual push is two reads of the registry.
-inline bool znv_tolua_pushlentclass(lua_State* L, const char* literalType)
+// events); it is made again from the class after any class write. Answers the registry references
+// of the twin and of the class's box of references; false when either is missing. Run on every
+// event: the type's table (znv_tolua_pushtypetable) keeps both as [1] and [2], with [3] the class
+// writes the twin was made for, and the last ones answered are remembered, so the usual call reads
+// nothing of the state.
+inline bool znv_tolua_lentclassrefs(lua_State* L, const char* literalType, int& twin, int& box)
 {
-    thread_local SToluaLentRefs s_Last = {};
-    const unsigned writes = znv_tolua_classwrites().load(std::memory_order_relaxed);
-    const unsigned closed = znv_tolua_closedstates().load(std::memory_order_acquire);
-    SToluaLentRefs refs = {literalType, L, writes, closed, LUA_NOREF, LUA_NOREF};
-    if (s_Last.type != literalType || s_Last.state != L || s_Last.writes != writes || s_Last.closed != closed) {
-        znv_tolua_pushtypetable(L, literalType, true);
-        const int cache = lua_gettop(L);
-        lua_rawgeti(L, cache, 3);
-        const bool current = lua_type(L, -1) == LUA_TNUMBER && lua_tonumber(L, -1) == lua_Number(writes);
-        lua_pop(L, 1);
-        if (current) {
-            lua_rawgeti(L, cache, 1);
-            lua_rawgeti(L, cache, 2);
-            refs.twin = int(lua_tointeger(L, -2));
-            refs.box = int(lua_tointeger(L, -1));
-        } else {
-            lua_getfield(L, LUA_REGISTRYINDEX, literalType);
-            const int mt = lua_gettop(L);
-            if (!znv_tolua_isclass(L, literalType) || !znv_tolua_pushbox(L, mt)) {
-                lua_settop(L, cache - 1);
-                return false;
-            }
-            refs.box = znv_tolua_keepref(L, cache, 2);
-            lua_rawgeti(L, cache, 1);
-            if (lua_type(L, -1) == LUA_TNUMBER) lua_rawget(L, LUA_REGISTRYINDEX);
-            if (!lua_istable(L, -1)) {
-                lua_pop(L, 1);
-                lua_newtable(L);
-            }
-            znv_tolua_maketwin(L, mt, mt + 1, literalType);
-            refs.twin = znv_tolua_keepref(L, cache, 1);
-            lua_pushnumber(L, lua_Number(writes));
-            lua_rawseti(L, cache, 3);
-        }
-        lua_settop(L, cache - 1);
-        if (znv_tolua_closecounted(L)) s_Last = refs;
-    } else {
-        refs = s_Last;
+    const SToluaLentRefs& last = znv_tolua_lastlentrefs();
+    if (last.type == literalType && last.state == L &&
+        last.writes == znv_tolua_classwrites().load(std::memory_order_relaxed) &&
+        last.closed == znv_tolua_closedstates().load(std::memory_order_acquire)) {
+        twin = last.twin;
+        box = last.box;
+        return true;
     }
-    lua_rawgeti(L, LUA_REGISTRYINDEX, refs.twin);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, refs.box);
-    return true;
+    return znv_tolua_findlentclassrefs(L, literalType, twin, box);
 }
 
-// A new reference to the object with the lent twin at twin as its class, no peer (the registry as
-// its environment) and no place in the class's box, pushed.
-inline void znv_tolua_pushlentref(lua_State* L, int twin, void* value)
+// A new reference to the object with the lent twin (registry reference twin) as its class, no peer
+// (the registry as its environment) and no place in the class's box, pushed; answers the
+// reference's pointer.
+inline void** znv_tolua_pushlentref(lua_State* L, int twin, void* value)
 {
-    *static_cast<void**>(lua_newuserdata(L, sizeof(void*))) = value;
-    lua_pushvalue(L, twin);
+    void** slot = static_cast<void**>(lua_newuserdata(L, sizeof(void*)));
+    *slot = value;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, twin);
     lua_setmetatable(L, -2);
     lua_pushvalue(L, LUA_REGISTRYINDEX);
     lua_setfenv(L, -2);
+    return slot;
 }
 
 // True when the box at ubox holds a reference to the object.

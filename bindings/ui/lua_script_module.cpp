@@ -49,44 +49,66 @@ const char kEventArgsType[] = "const ZGUI::EventArgs";
 // reference the script kept (the arguments, or a cast of them) stops reaching them. A handler can
 // hand the same arguments on to a nested firing, which gets the same reference, and arguments a
 // script made and fired are its own: both are left alone. This runs on every handler call, so the
-// reference a firing hands out is lent (znv_tolua_pushlentclass): no collection event, no box entry
-// unless the script casts it. The lease keeps the lent class, the box and the reference on the
-// stack below the call: take it before pushing the handler, and let it end before the stack is
-// cut back.
+// reference a firing hands out is lent (znv_tolua_lentclassrefs): no collection event, no box entry
+// unless the script casts it. The lease keeps the reference on the stack below the call: take it
+// before pushing the handler, and let it end before the stack is cut back.
 class EventArgsLease {
 public:
-    EventArgsLease(lua_State* L, const EventArgs& args) : d_state(L), d_args(&args)
+    EventArgsLease(lua_State* L, const EventArgs& args) : d_state(L), d_args(&args), d_outer(s_Innermost)
     {
         lua_checkstack(L, 8);
-        std::vector<Lent>& lent = inFlight();
-        int outer = 0;
-        for (auto it = lent.rbegin(); it != lent.rend() && outer == 0; ++it)
-            if (it->args == d_args && it->state == L) outer = it->ref;
-        lent.push_back(Lent{d_args, L, 0});
-        if (!znv_tolua_pushlentclass(L, kEventArgsType)) return;
-        d_box = lua_gettop(L);
+        s_Innermost = this;
+        int twin = LUA_NOREF;
+        if (!znv_tolua_lentclassrefs(L, kEventArgsType, twin, d_box)) return;
         void* value = const_cast<EventArgs*>(d_args);
-        lua_pushlightuserdata(L, value);
-        lua_rawget(L, d_box);
-        // The script's own arguments, or an outer call's reference that a cast has boxed since.
-        if (lua_type(L, -1) == LUA_TUSERDATA) return;
-        lua_pop(L, 1);
-        if (outer != 0) {
-            lua_pushvalue(L, outer);
-            return;
+        for (const EventArgsLease* outer = d_outer; outer; outer = outer->d_outer) {
+            if (outer->d_kept != 0 && outer->d_args == d_args && outer->d_state == L) {
+                lua_State* keeper = keeperOf(L);
+                lua_pushvalue(keeper, outer->d_kept);
+                lua_xmove(keeper, L, 1);
+                d_ref = lua_gettop(L);
+                return;
+            }
         }
-        d_lender = true;
-        znv_tolua_pushlentref(L, d_box - 1, value);
-        lent.back().ref = d_box + 1;
+        // The script's own arguments, which only a running script can fire: native arguments
+        // enter the box only by a cast during a lease, whose end forgets them.
+        lua_Debug running;
+        if (lua_getstack(L, 0, &running)) {
+            lua_rawgeti(L, LUA_REGISTRYINDEX, d_box);
+            lua_pushlightuserdata(L, value);
+            lua_rawget(L, -2);
+            if (lua_type(L, -1) == LUA_TUSERDATA) {
+                lua_remove(L, -2);
+                d_ref = lua_gettop(L);
+                return;
+            }
+            lua_pop(L, 2);
+        }
+        d_casts = znv_tolua_casts().load(std::memory_order_relaxed);
+        d_slot = znv_tolua_pushlentref(L, twin, value);
+        d_ref = lua_gettop(L);
+        // A nested firing runs in another frame of the stack, so it finds the reference on the
+        // state's keeper thread, where the lenders of the state stack their references in turn.
+        // A thread starts with room for 20 values.
+        lua_State* keeper = keeperOf(L);
+        if (!keeper || (lua_gettop(keeper) >= 16 && !lua_checkstack(keeper, 1))) return;
+        lua_pushvalue(L, d_ref);
+        lua_xmove(L, keeper, 1);
+        d_kept = lua_gettop(keeper);
     }
     ~EventArgsLease()
     {
-        inFlight().pop_back();
-        if (!d_lender) return;
-        // The reference lent here, and whatever the box holds for the arguments now (the same
-        // reference after a cast, or one another push made).
-        *static_cast<void**>(lua_touserdata(d_state, d_box + 1)) = nullptr;
-        znv_tolua_forgetinbox(d_state, d_box, d_args);
+        s_Innermost = d_outer;
+        if (!d_slot) return;
+        if (d_kept != 0) lua_settop(keeperOf(d_state), d_kept - 1);
+        // The reference lent here (alive: it sits on the stack until the lease ends), and, after a
+        // cast, whatever the box holds for the arguments now (the same reference, or one the cast
+        // made).
+        *d_slot = nullptr;
+        if (znv_tolua_casts().load(std::memory_order_relaxed) == d_casts) return;
+        lua_rawgeti(d_state, LUA_REGISTRYINDEX, d_box);
+        znv_tolua_forgetinbox(d_state, lua_gettop(d_state), d_args);
+        lua_pop(d_state, 1);
     }
     EventArgsLease(const EventArgsLease&) = delete;
     EventArgsLease& operator=(const EventArgsLease&) = delete;
@@ -94,33 +116,57 @@ public:
     // The arguments as the handler receives them; nil before the toolkit package is open.
     void push() const
     {
-        if (d_box != 0)
-            lua_pushvalue(d_state, d_box + 1);
+        if (d_ref != 0)
+            lua_pushvalue(d_state, d_ref);
         else
             lua_pushnil(d_state);
     }
 
 private:
-    // Arguments lent now, innermost last, with the stack index of the reference their lender
-    // holds (0 while it has none).
-    struct Lent {
-        const EventArgs* args;
-        lua_State* state;
-        int ref;
-    };
-    static std::vector<Lent>& inFlight()
+    // The thread of the state on whose stack its lenders keep their references: made on first use
+    // and held in the registry; the last state's is remembered until a state closes (its address
+    // may come back with a new state). Null when the state cannot make one.
+    static lua_State* keeperOf(lua_State* L)
     {
-        static std::vector<Lent> s_Lent;
-        return s_Lent;
+        static const lua_State* s_State = nullptr;
+        static unsigned s_Closed = 0;
+        static lua_State* s_Keeper = nullptr;
+        const unsigned closed = znv_tolua_closedstates().load(std::memory_order_acquire);
+        if (s_State == L && s_Closed == closed) return s_Keeper;
+        static const char s_Key = 0;
+        lua_pushlightuserdata(L, const_cast<char*>(&s_Key));
+        lua_rawget(L, LUA_REGISTRYINDEX);
+        if (lua_type(L, -1) != LUA_TTHREAD) {
+            lua_pop(L, 1);
+            lua_pushlightuserdata(L, const_cast<char*>(&s_Key));
+            lua_newthread(L);
+            lua_rawset(L, LUA_REGISTRYINDEX);
+            lua_pushlightuserdata(L, const_cast<char*>(&s_Key));
+            lua_rawget(L, LUA_REGISTRYINDEX);
+        }
+        s_Keeper = lua_tothread(L, -1);
+        lua_pop(L, 1);
+        s_State = L;
+        s_Closed = closed;
+        return s_Keeper;
     }
+
+    // Leases running now, innermost first, each on the native stack of its call.
+    static EventArgsLease* s_Innermost;
     lua_State* d_state;
     const EventArgs* d_args;
-    int d_box = 0;  // stack index of the box, the lent class below it, the reference above it
-    bool d_lender = false;
+    EventArgsLease* d_outer;
+    int d_box = LUA_NOREF;      // registry reference of the class's box of references
+    int d_ref = 0;              // stack index of the reference handed to the handler
+    void** d_slot = nullptr;    // the lent reference's pointer, while this lease lends one
+    unsigned d_casts = 0;       // the count of casts when it was lent
+    int d_kept = 0;             // the reference's index on the keeper's stack, once kept there
 };
 
+EventArgsLease* EventArgsLease::s_Innermost = nullptr;
+
 // The result of a handler call on top: false only for a returned false.
-bool handledResult(lua_State* L) { return !lua_isboolean(L, -1) || lua_toboolean(L, -1) != 0; }
+inline bool handledResult(lua_State* L) { return !lua_isboolean(L, -1) || lua_toboolean(L, -1) != 0; }
 
 LuaScriptModule* currentModule()
 {

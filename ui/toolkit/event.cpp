@@ -154,8 +154,10 @@ Event::Connection EventSet::subscribeScriptedEvent(int id, const String& subscri
 }
 
 void EventSet::fireEvent_impl(int id, EventArgs& args) {
+    // The global set usually has no events at all: every firing passes here.
+    if (d_muted || d_events.empty()) return;
     EventMap::iterator it = d_events.find(id);
-    if (it != d_events.end() && !d_muted) (*it->second)(args);
+    if (it != d_events.end()) (*it->second)(args);
 }
 
 void EventSet::fireEvent(int id, EventArgs& args) {

@@ -87,13 +87,14 @@ void BM_RawRegistryCallFreshReference(benchmark::State& state)
     tolua_ZGUI_open(rig.L);
     ZGUI::EventArgs args;
     for (auto _ : state) {
-        znv_tolua_pushlentclass(rig.L, "const ZGUI::EventArgs");
-        znv_tolua_pushlentref(rig.L, 1, &args);
+        int twin = LUA_NOREF;
+        int box = LUA_NOREF;
+        znv_tolua_lentclassrefs(rig.L, "const ZGUI::EventArgs", twin, box);
+        void** slot = znv_tolua_pushlentref(rig.L, twin, &args);
         lua_rawgeti(rig.L, LUA_REGISTRYINDEX, rig.ref);
-        lua_pushvalue(rig.L, 3);
+        lua_pushvalue(rig.L, 1);
         lua_pcall(rig.L, 1, 1, 0);
-        *static_cast<void**>(lua_touserdata(rig.L, 3)) = nullptr;
-        znv_tolua_forgetinbox(rig.L, 2, &args);
+        *slot = nullptr;
         lua_settop(rig.L, 0);
     }
 }

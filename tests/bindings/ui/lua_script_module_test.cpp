@@ -203,6 +203,62 @@ TEST_F(LuaScriptModuleTest, HandledArgumentsAreOneObjectUntilTheFiringEnds)
     EXPECT_EQ(args.handled, 4u);
 }
 
+// A nested firing of the arguments a handler was given, made from a native function (its own frame
+// of the stack) without any cast, hands the same object on every level, two lenders deep too (a
+// second set's arguments lent in between); each object stops reaching its arguments when the
+// firing that lent it ends.
+TEST_F(LuaScriptModuleTest, NestedFiringsOfUncastArgumentsHandTheLendersObject)
+{
+    ZGUI::EventArgs args;
+    ZGUI::EventArgs other;
+    ZGUI::EventSet second;
+    lua_pushlightuserdata(L, d_set);
+    lua_pushlightuserdata(L, &args);
+    lua_pushcclosure(L, &RefireSameArguments, 2);
+    lua_setglobal(L, "refire");
+    lua_pushlightuserdata(L, &second);
+    lua_pushlightuserdata(L, &other);
+    lua_pushcclosure(L, &RefireSameArguments, 2);
+    lua_setglobal(L, "fireOther");
+    second.subscribeScriptedEvent(8, "Other");
+    d_set->subscribeScriptedEvent(8, "Inner");
+    ASSERT_EQ(run("function Inner(e) INNER = e INNER_N = (INNER_N or 0) + 1 end "
+                  "function Other(e) OTHER = e refire() OTHER_SAME = INNER == OUTER end "
+                  "subscribe(function(e) OUTER = e refire() SAME = INNER == e fireOther() "
+                  "  DEEP_SAME = OTHER_SAME and OTHER ~= e end)"),
+              "");
+    d_set->fireEvent(7, args);
+    EXPECT_EQ(lua_gettop(L), 0);
+    znvtest::LuaCheckCases(
+        L, {
+               {"the nested handler got the lender's object", "return SAME, INNER_N", "true,2", nullptr},
+               {"also under another set's lent arguments", "return DEEP_SAME", "true", nullptr},
+               {"the outer object kept", "return OUTER.handled", nullptr,
+                "invalid 'self' in accessing variable 'handled'"},
+               {"the other arguments kept", "return OTHER.handled", nullptr,
+                "invalid 'self' in accessing variable 'handled'"},
+           });
+    EXPECT_EQ(args.handled, 3u);
+}
+
+// A named handler is looked up on every call, so a script that gives the name another function has
+// that one called from the next event on.
+TEST_F(LuaScriptModuleTest, NamedHandlerRedefinedIsCalledFromTheNextEventOn)
+{
+    ZGUI::EventArgs args;
+    ASSERT_EQ(run("ui = { on = function(e) WHO = 'first' end }"), "");
+    EXPECT_TRUE(d_module->executeScriptedEventHandler("ui.on", args));
+    EXPECT_EQ(eval("WHO"), "first");
+    ASSERT_EQ(run("ui.on = function(e) WHO = 'second' return false end"), "");
+    EXPECT_FALSE(d_module->executeScriptedEventHandler("ui.on", args));
+    EXPECT_EQ(eval("WHO"), "second");
+    ASSERT_EQ(run("function plain(e) WHO = 'global' end"), "");
+    EXPECT_TRUE(d_module->executeScriptedEventHandler("plain", args));
+    ASSERT_EQ(run("function plain(e) WHO = 'global again' end"), "");
+    EXPECT_TRUE(d_module->executeScriptedEventHandler("plain", args));
+    EXPECT_EQ(eval("WHO"), "global again");
+}
+
 TEST_F(LuaScriptModuleTest, BadSubscriptionArgumentsRaiseLuaErrors)
 {
     EXPECT_NE(run("subscribe(5)").find(
