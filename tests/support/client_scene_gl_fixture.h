@@ -23,6 +23,7 @@
 #include "engine/world/engine_capability_table.h"
 #include "platform/eagl.h"
 #include "platform/view.h"
+#include "system/thread.h"
 #include "system/time.h"
 #include "tests/support/client_wiring_kit.h"
 #include "tests/support/engine_fixture.h"
@@ -104,6 +105,31 @@ protected:
         scene.Camera().SetFollow(&m_Hero, 0, 1, 0, nullptr, nullptr);
     }
 
+    // Frames until the facade says nothing of the scene loads, bounded on the test clock (the
+    // wait the unattended run uses before it keeps a frame).
+    SSceneLoadWait::State FramesUntilLoaded(uint32_t boundMs, std::string* failure)
+    {
+        SSceneLoadWait wait(boundMs);
+        SSceneLoadWait::State state;
+        while ((state = wait.Poll(*m_pGraphic)) == SSceneLoadWait::LOADING) {
+            Frames(1);
+            // The loader thread reads while the test's clock stands.
+            SSleepMs(2);
+        }
+        *failure = wait.Failure();
+        return state;
+    }
+    // Frames until what was asked so far ran on the engine thread and the camera stands still:
+    // what a tap waits for before it aims.
+    void FramesUntilSettled()
+    {
+        SSceneLoadWait wait(60000, true);
+        while (wait.Poll(*m_pGraphic) == SSceneLoadWait::LOADING) {
+            Frames(1);
+            SSleepMs(2);
+        }
+        ASSERT_EQ(wait.Poll(*m_pGraphic), SSceneLoadWait::DONE) << wait.Failure();
+    }
     // The node of that name on the current map when it is a T; null otherwise.
     template <class T>
     static T* MapNode(const char* name)

@@ -46,10 +46,10 @@ protected:
         if (HasFatalFailure()) return;
         PlaceTheHero();
         if (HasFatalFailure()) return;
-        for (int i = 0; i < 200; ++i) {
-            Frames(1);
-            SSleepMs(2);
-        }
+        std::string failure;
+        ASSERT_EQ(FramesUntilLoaded(60000, &failure), SSceneLoadWait::DONE) << failure;
+        FramesUntilSettled();
+        if (HasFatalFailure()) return;
         // The body is seen against the meadow's own colours: the mist's fog is lifted.
         SVolume* mist = MapNode<SVolume>("meadow_mist");
         ASSERT_NE(mist, nullptr);

@@ -103,31 +103,6 @@ protected:
         ASSERT_EQ(FramesUntilLoaded(60000, &failure), SSceneLoadWait::DONE) << failure;
         Frames(100);
     }
-    // Frames until the facade says nothing of the scene loads, bounded on the test clock (the
-    // wait the unattended run uses before it keeps a frame).
-    SSceneLoadWait::State FramesUntilLoaded(uint32_t boundMs, std::string* failure)
-    {
-        SSceneLoadWait wait(boundMs);
-        SSceneLoadWait::State state;
-        while ((state = wait.Poll(*m_pGraphic)) == SSceneLoadWait::LOADING) {
-            Frames(1);
-            // The loader thread reads while the test's clock stands.
-            SSleepMs(2);
-        }
-        *failure = wait.Failure();
-        return state;
-    }
-    // Frames until what was asked so far ran on the engine thread and the camera stands still:
-    // what a tap waits for before it aims.
-    void FramesUntilSettled()
-    {
-        SSceneLoadWait wait(60000, true);
-        while (wait.Poll(*m_pGraphic) == SSceneLoadWait::LOADING) {
-            Frames(1);
-            SSleepMs(2);
-        }
-        ASSERT_EQ(wait.Poll(*m_pGraphic), SSceneLoadWait::DONE) << wait.Failure();
-    }
     uint32_t Pixel(int xPercent, int yPercent)
     {
         const plat::Frame f = m_View.Layer().LatestFrame();
