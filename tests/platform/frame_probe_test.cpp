@@ -98,6 +98,9 @@ plat::Frame Ground(uint32_t rgb)
 // (blend Alpha: the embers).
 void DrawParticle(plat::Frame& f, float x, float y, float size, ProbeTexture texture, ProbeBlend blend, float fade)
 {
+    ProbeTexel texels[16][16];
+    for (int ty = 0; ty < 16; ++ty)
+        for (int tx = 0; tx < 16; ++tx) texels[ty][tx] = texture(tx, ty);
     for (int py = int(y); py <= int(y + size) && py < f.height; ++py)
         for (int px = int(x); px <= int(x + size) && px < f.width; ++px) {
             const float u = (float(px) + 0.5f - x) / size * 16.0f - 0.5f;
@@ -106,7 +109,7 @@ void DrawParticle(plat::Frame& f, float x, float y, float size, ProbeTexture tex
             const int iu = int(std::floor(u)), iv = int(std::floor(v));
             const float fu = u - float(iu), fv = v - float(iv);
             auto at = [&](int tx, int ty) {
-                return texture(std::min(std::max(tx, 0), 15), std::min(std::max(ty, 0), 15));
+                return texels[std::min(std::max(ty, 0), 15)][std::min(std::max(tx, 0), 15)];
             };
             const ProbeTexel t00 = at(iu, iv), t10 = at(iu + 1, iv), t01 = at(iu, iv + 1), t11 = at(iu + 1, iv + 1);
             float c[4];
