@@ -74,6 +74,8 @@ public:
         }
         m_Source = mic.samples;
         m_nAt = 0;
+        // Paced from the start, not from whenever the thread first runs (late on a busy machine).
+        m_nStartMs = SGetMilliSecondes();
         m_bRunning = true;
         if (mic.pacing == MicrophonePacing::Manual) {
             mic.pumped = this;
@@ -135,7 +137,7 @@ public:
 private:
     void Run()
     {
-        const uint32_t start = SGetMilliSecondes();
+        const uint32_t start = m_nStartMs;
         uint64_t deliveredMs = 0;
         while (!m_pThread->IsStopRequested()) {
             uint32_t bytes = 0;
@@ -159,6 +161,7 @@ private:
     // Read by the delivering thread only while running.
     std::shared_ptr<const std::vector<int16_t>> m_Source;
     size_t m_nAt = 0;
+    uint32_t m_nStartMs = 0;  // the clock at Start; set before the thread starts
     bool m_bRunning = false;
     std::atomic<float> m_fPeak{-160.0f};
     std::unique_ptr<SThreadHelper<MicQueue>> m_pThread;

@@ -157,6 +157,20 @@ std::vector<Blob> FindBlobs(const Frame& frame, int x0, int y0, int x1, int y1,
     return blobs;
 }
 
+DotCheck JudgeDots(const Frame& frame, int x0, int y0, int x1, int y1, const std::function<bool(uint32_t rgba)>& picked,
+                   int minPixels)
+{
+    DotCheck check;
+    for (const Blob& b : FindBlobs(frame, x0, y0, x1, y1, picked, minPixels)) {
+        if (!b.Dot()) continue;
+        check.dots.push_back(b);
+        if (!b.ShowsOutline()) continue;
+        ++check.judged;
+        check.straightest = std::max(check.straightest, b.straight);
+    }
+    return check;
+}
+
 bool ReadPng(const std::string& path, Frame* frame, std::string* error)
 {
     png_image image;

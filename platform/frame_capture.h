@@ -39,11 +39,25 @@ struct Blob {
     float straight = 0.0f;
     // At least 5 pixels across both ways: thinner, it is a streak, not a dot.
     bool Dot() const { return x1 - x0 >= 4 && y1 - y0 >= 4; }
+    // At least kOutlineAcross pixels across both ways. Smaller, a round dot's outline is a few
+    // rows and columns of pixels that can line up as straight as a square's (a fading particle's
+    // bright core, its texels magnified, does at 5 to 9 across), so its straightness tells nothing.
+    static constexpr int kOutlineAcross = 10;
+    bool ShowsOutline() const { return x1 - x0 + 1 >= kOutlineAcross && y1 - y0 + 1 >= kOutlineAcross; }
 };
 // The patches of pixels within the rectangle (pixels, inclusive) that `picked` takes, of at
 // least minPixels each.
 std::vector<Blob> FindBlobs(const Frame& frame, int x0, int y0, int x1, int y1,
                             const std::function<bool(uint32_t rgba)>& picked, int minPixels);
+// The round-dot check: the dots among those patches (streaks left out) and, of the dots that
+// show their outline, how many there are and the straightest one's `straight` (0 for none).
+struct DotCheck {
+    std::vector<Blob> dots;
+    int judged = 0;
+    float straightest = 0.0f;
+};
+DotCheck JudgeDots(const Frame& frame, int x0, int y0, int x1, int y1, const std::function<bool(uint32_t rgba)>& picked,
+                   int minPixels);
 
 // Keeps presented frames of one drawable layer. Attach on the main thread; the layer's capture
 // listener runs on the presenting thread and writes the file there (a few frames per run).

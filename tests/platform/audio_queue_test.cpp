@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -28,9 +29,30 @@ std::string AqWav(uint16_t format, uint16_t channels, uint32_t rate, uint16_t bi
 
 struct AqCollected {
     std::mutex mutex;
+    std::condition_variable changed;  // a buffer came
     std::vector<int16_t> samples;
     int buffers = 0;
 };
+
+// Waits until done() holds, polling. The guard only keeps a broken queue from hanging the run:
+// no machine is that slow.
+template <class Done>
+bool AqWaitUntil(Done done)
+{
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > guard) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// Waits until at least n buffers came; the guard as above.
+bool AqWaitFor(AqCollected& got, int n)
+{
+    std::unique_lock<std::mutex> hold(got.mutex);
+    return got.changed.wait_for(hold, std::chrono::minutes(2), [&] { return got.buffers >= n; });
+}
 
 TEST(AudioQueueTest, WavSourcePumpedByHand)
 {
@@ -66,11 +88,17 @@ TEST(AudioQueueTest, ClockPacedMicrophoneDeliversAsTheTestClockMoves)
     SSetTestMilliSecondes(5000);
     plat::SetMicrophonePcm(std::vector<int16_t>(8000, 16384));
     plat::SetMicrophonePacing(plat::MicrophonePacing::Clock);
+    // The clock at each delivery, as the queue's thread saw it.
     AqCollected got;
+    std::vector<uint32_t> deliveredAt;
     std::unique_ptr<plat::AudioInputQueue> q;
     q = plat::NewAudioInputQueue([&](int b, const uint8_t*, uint32_t bytes) {
-        std::lock_guard<std::mutex> hold(got.mutex);
-        got.buffers += static_cast<int>(bytes / 1600);
+        {
+            std::lock_guard<std::mutex> hold(got.mutex);
+            got.buffers += static_cast<int>(bytes / 1600);
+            deliveredAt.push_back(SGetMilliSecondes());
+        }
+        got.changed.notify_all();
         q->Enqueue(b);
     });
     q->Enqueue(q->AllocateBuffer(1600));  // 100 ms
@@ -79,19 +107,26 @@ TEST(AudioQueueTest, ClockPacedMicrophoneDeliversAsTheTestClockMoves)
         std::lock_guard<std::mutex> hold(got.mutex);
         return got.buffers;
     };
-    auto waitFor = [&](int n) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (buffers() < n && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return buffers();
+    // Until the queue's thread has looked at the clock twice more: the first look's decision is
+    // done by the second.
+    auto clockLookedAt = [] {
+        const uint64_t reads = STestMilliSecondesReads();
+        ASSERT_TRUE(AqWaitUntil([&] { return STestMilliSecondesReads() >= reads + 2; }));
     };
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    clockLookedAt();
     EXPECT_EQ(buffers(), 0) << "the clock stands still";
-    SAdvanceTestMilliSecondes(100);
-    EXPECT_EQ(waitFor(1), 1);
+    SAdvanceTestMilliSecondes(99);
+    clockLookedAt();
+    EXPECT_EQ(buffers(), 0) << "a buffer's time has not passed";
+    SAdvanceTestMilliSecondes(1);
+    EXPECT_TRUE(AqWaitFor(got, 1));
+    clockLookedAt();
+    EXPECT_EQ(buffers(), 1);
     SAdvanceTestMilliSecondes(300);
-    EXPECT_EQ(waitFor(4), 4);
+    EXPECT_TRUE(AqWaitFor(got, 4));
     EXPECT_NEAR(q->PeakPower(), -6.02f, 0.1f);
     q->Stop();
+    EXPECT_EQ(deliveredAt, (std::vector<uint32_t>{5100, 5400, 5400, 5400}));
     SClearTestMilliSecondes();
 }
 
@@ -109,11 +144,10 @@ TEST(AudioQueueTest, RecordingOutputPlaysAtOnceAndFailsWhenAsked)
     ASSERT_TRUE(q->Start());
     EXPECT_TRUE(q->Enqueue(0, bytes, 2));
     EXPECT_TRUE(q->Enqueue(1, bytes + 2, 4));
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    for (;;) {
+    EXPECT_TRUE(AqWaitUntil([&] {
         std::lock_guard<std::mutex> hold(mutex);
-        if (played.size() == 2 || std::chrono::steady_clock::now() > end) break;
-    }
+        return played.size() == 2;
+    }));
     q->Stop();
     EXPECT_EQ(played, (std::vector<int>{0, 1}));
     EXPECT_EQ(plat::TakeRecordedOutput(), (std::vector<int16_t>{1, 2, 3}));

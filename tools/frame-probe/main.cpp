@@ -18,11 +18,13 @@
 //   round:NAME:X0:Y0:X1:Y1:RRGGBB:TOL:MIN:STRAIGHT
 //                                 dots: of the patches of pixels within TOL of the colour, those of
 //                                 MIN pixels or more and 5 pixels across or more both ways (thinner
-//                                 ones are streaks), none has two upright or level sides straight
-//                                 over more than STRAIGHT (0..1) of its size (a square's sides are
-//                                 straight all along; a round dot's, alone, overlapping others or
-//                                 cut on one side, about half). Particles come and go: a frame
-//                                 without any such patch passes, and says so
+//                                 ones are streaks) are dots; of the dots 10 pixels across or more
+//                                 both ways (smaller ones show no outline to judge), none has two
+//                                 upright or level sides straight over more than STRAIGHT (0..1) of
+//                                 its size (a square's sides are straight all along; a round dot's,
+//                                 alone, overlapping others or cut on one side, about half).
+//                                 Particles come and go: a frame without any such dot passes, and
+//                                 says so
 // A frame is blank when fewer than 1% of its pixels differ from its most common colour.
 #include <algorithm>
 #include <cstdio>
@@ -128,20 +130,16 @@ int main(int argc, char** argv)
             const uint32_t want = uint32_t(std::strtoul(p[6].c_str(), nullptr, 16));
             const int tol = std::atoi(p[7].c_str());
             const int x0 = Px(f, p[2], true), y0 = Px(f, p[3], false), x1 = Px(f, p[4], true), y1 = Px(f, p[5], false);
-            std::vector<plat::Blob> blobs = plat::FindBlobs(
+            const plat::DotCheck dots = plat::JudgeDots(
                 f, x0, y0, x1, y1, [&](uint32_t rgba) { return Near(rgba, want, tol); }, std::atoi(p[8].c_str()));
-            blobs.erase(std::remove_if(blobs.begin(), blobs.end(), [](const plat::Blob& b) { return !b.Dot(); }),
-                        blobs.end());
-            float straightest = 0.0f;
-            for (const plat::Blob& b : blobs) straightest = std::max(straightest, b.straight);
-            const bool hit = straightest <= float(std::atof(p[9].c_str()));
-            std::printf("probe %s in %d,%d-%d,%d: %d dots near %06x +-%d of at least %s pixels, the straightest second side "
-                        "%.2f of its dot, want at most %s: %s\n",
-                        p[1].c_str(), x0, y0, x1, y1, int(blobs.size()), want, tol, p[8].c_str(), straightest,
-                        p[9].c_str(), hit ? "ok" : "MISSED");
-            for (const plat::Blob& b : blobs)
-                std::printf("  dot at %d,%d-%d,%d: %d pixels, straight side %.2f\n", b.x0, b.y0, b.x1, b.y1, b.pixels,
-                            b.straight);
+            const bool hit = dots.straightest <= float(std::atof(p[9].c_str()));
+            std::printf("probe %s in %d,%d-%d,%d: %d dots near %06x +-%d of at least %s pixels, %d of them %d pixels "
+                        "across or more, the straightest second side %.2f of its dot, want at most %s: %s\n",
+                        p[1].c_str(), x0, y0, x1, y1, int(dots.dots.size()), want, tol, p[8].c_str(), dots.judged,
+                        plat::Blob::kOutlineAcross, dots.straightest, p[9].c_str(), hit ? "ok" : "MISSED");
+            for (const plat::Blob& b : dots.dots)
+                std::printf("  dot at %d,%d-%d,%d: %d pixels, straight side %.2f%s\n", b.x0, b.y0, b.x1, b.y1, b.pixels,
+                            b.straight, b.ShowsOutline() ? "" : ", too small to judge");
             ok = ok && hit;
         } else if (p.size() == 10 && p[0] == "gaps") {
             const uint32_t ground = uint32_t(std::strtoul(p[6].c_str(), nullptr, 16));

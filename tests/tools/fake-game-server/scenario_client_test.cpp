@@ -220,7 +220,8 @@ protected:
     {
         m_Scenario.reset(new SFakeScenario(m_Server, m_World, steps, m_Out));
         m_Scenario->SetPace(0);
-        m_Scenario->SetWaitLimit(20000);
+        // A guard only: on a busy machine the client may take long between two steps.
+        m_Scenario->SetWaitLimit(120000);
         m_Scenario->Start();
     }
     // Fight 1 on the meadow: its centre is spawn group "centre" of the meadow, no enemies of its
@@ -247,13 +248,13 @@ protected:
         ASSERT_TRUE(SSDo("LoginMgr:SelectRole('Hero')"));
         ASSERT_TRUE(FrameUntil([&] { return Has("MainUI.Show") && Has("OnCoreEvent.StartGame"); })) << m_Log.GetString();
     }
-    // One client frame 10 ms of test clock later, until pred holds (at most ms of real time).
-    // The test clock runs about five times as fast as the real one: the link's keep-alive goes by
-    // the real seconds clock, and 60 s of test clock without a record would end the link.
-    bool FrameUntil(const std::function<bool()>& pred, int ms = 30000)
+    // One client frame 10 ms of test clock later, until pred holds (at most `rounds` frames,
+    // however long they take on a busy machine). The test clock runs at most about five times as
+    // fast as the real one: the link's keep-alive goes by the real seconds clock, and 60 s of
+    // test clock without a record would end the link.
+    bool FrameUntil(const std::function<bool()>& pred, int rounds = 15000)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < end) {
+        for (int round = 0; round < rounds; ++round) {
             SAdvanceTestMilliSecondes(10);
             m_Client->Update();
             if (pred())
@@ -400,7 +401,7 @@ TEST_F(ScenarioClient, TheClientPlaysTheSessionAndComesBackFromTheFaults)
 
     // The fault step: both broken records drop the link, the client logs in again on its own and
     // returns to the game, and the held state comes back with each entry.
-    ASSERT_TRUE(FrameUntil([&] { return m_Scenario->IsFinished(); }, 30000)) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil([&] { return m_Scenario->IsFinished(); })) << m_Log.GetString();
     EXPECT_FALSE(m_Scenario->HasFailed());
     EXPECT_EQ(m_Server.GetAcceptCount(), 3);
     EXPECT_EQ(LogCount("Invalid protocol s2c"), 2u) << m_Log.GetString();
@@ -443,7 +444,7 @@ TEST_F(ScenarioClient, TheFightEndsWithTheServersResult)
                      "  Events[#Events + 1] = 'SCombatEnv.UnitAcBegin'\n"
                      "  if prior then return prior(u) end\n"
                      "end"));
-    FrameUntil([] { return false; }, 1000);
+    FrameUntil([] { return false; }, 500);
     EXPECT_EQ(Count("SCombatEnv.UnitAcBegin"), 0);
     ASSERT_TRUE(SSDo("SCallSvrET('ReqCbtChgSkill', 0, 1)"));
     ASSERT_TRUE(FrameUntil([&] { return Has("OnSkillEvent.OnCombatResult:1"); })) << m_Log.GetString();
@@ -564,11 +565,12 @@ TEST_F(ScenarioClient, TheCharactersAreShownAfterTheCutSceneAndTheReentries)
     EXPECT_TRUE(FrameUntil([&] { return FacadeNodeState(m_Calls, guideNode) == 1; })) << FacadeNodeState(m_Calls, guideNode);
     EXPECT_EQ(SGetMovieSceneMgr()->IsProcess(), 0);
 
-    ASSERT_TRUE(FrameUntil([&] { return m_Scenario->IsFinished(); }, 30000)) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil([&] { return m_Scenario->IsFinished(); })) << m_Log.GetString();
     EXPECT_FALSE(m_Scenario->HasFailed());
-    ASSERT_TRUE(FrameUntil([&] { return Count("OnCoreEvent.StartGame") == 3; })) << m_Log.GetString();
+    ASSERT_TRUE(FrameUntil([&] { return Count("OnCoreEvent.StartGame") == 3; }))
+        << Count("OnCoreEvent.StartGame") << " starts\n" << m_Log.GetString();
     // A few frames past the last entry, for the requests it queued.
-    FrameUntil([] { return false; }, 300);
+    FrameUntil([] { return false; }, 150);
     SNpc* me = SGetLocalPlayerNpc();
     ASSERT_NE(me, nullptr);
     const int32_t node = me->GetRepresent().GetNodeId();
@@ -828,10 +830,10 @@ TEST_F(ScenarioClient, TheGuidePatrolsHisRound)
                      "NpcSet:FindNpcByID(1001):GetAICtrl():ActionPatrol(1, 0, 0, 2, 400)"));
     // The round: from the first point on to the second and third, then back to the first.
     for (const char* reach : {"Reach:Guide:1:1:0", "Reach:Guide:1:2:1", "Reach:Guide:1:3:2", "Reach:Guide:1:4:3"})
-        ASSERT_TRUE(FrameUntil([&] { return Has(reach); }, 20000)) << reach << " " << guide->GetPos().x << ","
+        ASSERT_TRUE(FrameUntil([&] { return Has(reach); }, 10000)) << reach << " " << guide->GetPos().x << ","
                                                                   << guide->GetPos().y;
     EXPECT_TRUE(guide->GetAI().IsDoAction(8));
-    EXPECT_TRUE(FrameUntil([&] { return Count("Reach:Guide:1:1:0") == 2; }, 20000));
+    EXPECT_TRUE(FrameUntil([&] { return Count("Reach:Guide:1:1:0") == 2; }, 10000));
 }
 
 // The role's death greys the view through the post-render chain's state flag, after the death

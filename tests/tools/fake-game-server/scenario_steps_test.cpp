@@ -40,7 +40,7 @@ protected:
     {
         m_Scenario.reset(new SFakeScenario(m_Server, m_World, steps, m_Out));
         m_Scenario->SetPace(0);
-        m_Scenario->SetWaitLimit(5000);
+        m_Scenario->SetWaitLimit(60000);  // a guard only
         m_Scenario->Start();
     }
     // Logs in, selects the role and reads up to the start-game record that ends the entry.

@@ -74,6 +74,16 @@ using znvtest::PixelNear;
 
 namespace {
 
+// The dots of a check, one " x0,y0-x1,y1 straight" each, for a failure's message.
+std::string DotList(const plat::DotCheck& check)
+{
+    std::ostringstream out;
+    for (const plat::Blob& b : check.dots)
+        out << " " << b.x0 << "," << b.y0 << "-" << b.x1 << "," << b.y1 << " " << b.straight
+            << (b.ShowsOutline() ? "" : " (too small)");
+    return out.str();
+}
+
 std::string ReadAll(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -218,7 +228,8 @@ TEST_F(SampleWorldGlTest, ThePondTheSparkleAndTheBrookAreReadAndPlaced)
 
 // The sparkle's gold motes (added to the frame) and its red embers (point sprites, blended by
 // their alpha) show as round dots: the corners of the squares they are drawn on stay clear. Over
-// a few frames, as they rise.
+// ten frames as they rise, and on until five of each kind large enough to show their outline were
+// seen (they come in waves; a dot fading out shrinks below that size and is not judged).
 TEST_F(SampleWorldGlTest, TheSparklesMotesAndEmbersAreRoundDots)
 {
     EnterTheMeadow();
@@ -228,19 +239,15 @@ TEST_F(SampleWorldGlTest, TheSparklesMotesAndEmbersAreRoundDots)
         int tol;
     } kinds[] = {{"motes", 0xFFFFC8, 28}, {"embers", 0xFF5020, 40}};
     size_t seen[2] = {0, 0};
-    for (int frame = 0; frame < 10; ++frame) {
+    for (int frame = 0; frame < 10 || (frame < 400 && (seen[0] < 5 || seen[1] < 5)); ++frame) {
         Frames(1);
         const plat::Frame f = m_View.Layer().LatestFrame();
         for (int k = 0; k < 2; ++k) {
-            std::vector<plat::Blob> dots = plat::FindBlobs(
+            const plat::DotCheck dots = plat::JudgeDots(
                 f, f.width * 50 / 100, f.height * 20 / 100, f.width * 70 / 100, f.height * 50 / 100,
                 [&](uint32_t rgba) { return PixelNear(rgba, kinds[k].colour, kinds[k].tol); }, 40);
-            dots.erase(std::remove_if(dots.begin(), dots.end(), [](const plat::Blob& b) { return !b.Dot(); }),
-                       dots.end());
-            seen[k] += dots.size();
-            for (const plat::Blob& b : dots)
-                EXPECT_LE(b.straight, 0.85f)
-                    << kinds[k].what << " at " << b.x0 << "," << b.y0 << "-" << b.x1 << "," << b.y1 << " in frame " << frame;
+            seen[k] += size_t(dots.judged);
+            EXPECT_LE(dots.straightest, 0.85f) << kinds[k].what << " in frame " << frame << ":" << DotList(dots);
         }
     }
     EXPECT_GE(seen[0], 5u);
