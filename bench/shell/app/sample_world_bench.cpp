@@ -76,17 +76,21 @@ void AwaitCompletion(SFileAsynLoader* loader)
         SSleepMs(0);
 }
 
-// Runs frames until one passes in which the loader neither started nor ended a load, with none
-// pending: whatever the frames' updates ask for (a mesh, then the effects it carries) is in.
+// Runs frames until two pass in a row in which the loader neither started nor ended a load, with
+// none pending: whatever the frames' updates ask for (a mesh, then the effects it carries) is in.
+// One quiet frame is not enough: the frame after a mesh arrives hangs its effects on the instance,
+// and only their first update, a frame later, asks for their files.
 bool SettleLoads(znvtest::SampleWorldOnMesa& w)
 {
     SFileAsynLoader* loader = Loader();
     if (!loader) return true;
+    int quiet = 0;
     for (int i = 0; i < 100000; ++i) {
         AwaitCompletion(loader);
         const uint32_t before = loader->Activity();
         w.Frame();
-        if (loader->PendingLoads() == 0 && loader->Activity() == before) return true;
+        quiet = loader->PendingLoads() == 0 && loader->Activity() == before ? quiet + 1 : 0;
+        if (quiet == 2) return true;
     }
     return false;
 }
