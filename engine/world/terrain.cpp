@@ -238,8 +238,7 @@ void STerrain::Serialize(SArchive& ar)
     std::vector<uint8_t> bytes;
     if (!TerrainReadCount(ar, count, 1, "Terrain Quad Flag Count") || !SArReadBytes(ar, bytes, count)) return;
     m_QuadFlags.swap(bytes);
-    if (!TerrainReadCount(ar, count, 2, "Terrain Height Count") || !SArReadBytes(ar, bytes, 2 * count)) return;
-    DecodeHeights(bytes.data(), count);
+    if (!TerrainReadCount(ar, count, 2, "Terrain Height Count") || !SArReadArray(ar, m_Heights, count)) return;
     if (ar.Version() < TERRAIN_VERSION_OLD_BLOCK) {
         if (!TerrainReadCount(ar, count, 1, "Terrain Old Block") || !SArReadBytes(ar, bytes, count)) return;
     }

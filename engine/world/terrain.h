@@ -199,8 +199,6 @@ public:
     // The quads of the rectangle of `columns` by `rows` quads at (column, row) whose flags (as
     // QuadFlags reads them) share no bit with mask.
     uint32_t CountQuadsWithout(uint8_t mask, uint32_t column, uint32_t row, uint32_t columns, uint32_t rows) const;
-    // m_Heights from count little-endian 16-bit words.
-    void DecodeHeights(const uint8_t* bytes, uint32_t count);
     // Where the weights of `count` layers (the base layer's first) sum to less than full at a
     // texel, the base layer takes the rest.
     static void TopUpBaseWeight(const std::vector<uint8_t*>& layers, size_t texels);

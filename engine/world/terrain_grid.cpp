@@ -85,13 +85,6 @@ void TerrainVertexSums(const float* __restrict a1, const float* __restrict a2, c
 
 }  // namespace
 
-void STerrain::DecodeHeights(const uint8_t* bytes, uint32_t count)
-{
-    m_Heights.resize(count);
-    int16_t* h = m_Heights.data();
-    for (uint32_t i = 0; i < count; ++i) h[i] = int16_t(uint16_t(bytes[2 * i] | bytes[2 * i + 1] << 8));
-}
-
 void STerrain::TopUpBaseWeight(const std::vector<uint8_t*>& layers, size_t texels)
 {
     if (layers.empty()) return;

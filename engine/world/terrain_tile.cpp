@@ -26,9 +26,7 @@ template <class T>
 void TileReadVector(SArchive& ar, std::vector<T>& v)
 {
     uint32_t count = 0;
-    if (!TileReadCount(ar, count)) return;
-    v.assign(count, T());
-    for (T& x : v) SArRead(ar, x);
+    if (TileReadCount(ar, count)) SArReadArray(ar, v, count);
 }
 
 template <class T>
@@ -36,14 +34,6 @@ void TileWriteVector(SArchive& ar, const std::vector<T>& v)
 {
     ar << uint32_t(v.size());
     for (const T& x : v) ar << x;
-}
-
-bool TileReadU16(SArchive& ar, uint16_t& value)
-{
-    std::vector<uint8_t> bytes;
-    if (!SArReadBytes(ar, bytes, 2)) return false;
-    value = uint16_t(bytes[0] | bytes[1] << 8);
-    return true;
 }
 
 // Grid coordinates of a triangle's corners; written in the interior's winding (positive area in
@@ -158,8 +148,8 @@ void STerrainTile::Serialize(SArchive& ar)
         m_Box.max = mx;
         m_Box.extent = extent <= SBox::EXTENT_INFINITE ? int32_t(extent) : SBox::EXTENT_NULL;
     }
-    TileReadU16(ar, m_AllHoles);
-    TileReadU16(ar, m_HasHoles);
+    SArRead(ar, m_AllHoles);
+    SArRead(ar, m_HasHoles);
     SArRead(ar, m_StoredWord);
     TileReadVector(ar, m_LayerIds);
 }
