@@ -249,7 +249,9 @@ void STerrain::Serialize(SArchive& ar)
     TerrainReadObjects(ar, m_RosebushLayers, "Terrain Vegetation Layer Count");
     if (SArFailed() || !CheckGrid()) return;
     BuildPositions();
-    BuildNormals();
+    // The normals wait for the first draw of their block.
+    m_Normals.clear();
+    m_NormalBlocks.clear();
 }
 
 bool STerrain::CheckGrid()
@@ -454,7 +456,7 @@ uint32_t STerrain::GetMemBytes()
     size_t bytes = sizeof(*this) + 2 * m_Heights.capacity() + sizeof(SVector3) * (m_Positions.capacity() + m_Normals.capacity()) +
                    sizeof(void*) * (m_Tiles.capacity() + m_RosebushLayers.capacity() + m_DetailLayers.capacity() +
                                     m_BatchStreams.capacity()) +
-                   m_QuadFlags.capacity() + sizeof(STerrainRosebushLayerData) * m_RosebushData.capacity() +
+                   m_QuadFlags.capacity() + m_NormalBlocks.capacity() + sizeof(STerrainRosebushLayerData) * m_RosebushData.capacity() +
                    sizeof(STerrainRenderPass) * m_RenderPasses.capacity();
     for (STerrainTile* t : m_Tiles)
         if (t) bytes += t->GetMemBytes();

@@ -64,6 +64,8 @@ bool STerrainVertexStream::GetData(void* dst) const
     if (!m_Tile || !m_Tile->m_Terrain) return false;
     const STerrain* t = m_Tile->m_Terrain;
     const uint32_t n = t->m_GridSize;
+    if (m_Tile->m_Size > 0)
+        t->EnsureNormals(m_Tile->m_X, m_Tile->m_Z, m_Tile->m_X + m_Tile->m_Size - 1, m_Tile->m_Z + m_Tile->m_Size - 1);
     float* out = static_cast<float*>(dst);
     for (uint32_t z = m_Tile->m_Z; z < m_Tile->m_Z + m_Tile->m_Size; ++z)
         for (uint32_t x = m_Tile->m_X; x < m_Tile->m_X + m_Tile->m_Size; ++x) {

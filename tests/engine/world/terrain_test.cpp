@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <set>
 #include <string>
@@ -143,11 +144,13 @@ TEST_F(TerrainTest, ABodyReadsBackWithItsTilesLayersAndVegetation)
     EXPECT_EQ(r.m_SwayAngle, 0.25f);
     EXPECT_EQ(r.m_Colour, 0xFF204060u);
     EXPECT_EQ(r.m_Reseed, 1u);
-    // Positions and normals are built after reading.
+    // Positions are built after reading; normals when a vertex is first asked for.
     ASSERT_EQ(back->m_Positions.size(), 17u * 17u);
     EXPECT_EQ(back->m_Positions[17 * 2 + 3].y, float(3 * 3 - 2 * 2));
     EXPECT_EQ(back->m_Positions[17 * 2 + 3].x, 150.0f);
     EXPECT_EQ(back->m_Positions[17 * 2 + 3].z, -100.0f);
+    EXPECT_TRUE(back->m_Normals.empty());
+    back->EnsureNormals(6, 2, 6, 2);
     ASSERT_EQ(back->m_Normals.size(), 17u * 17u);
     EXPECT_NEAR(back->m_Normals[40].Length(), 1.0f, 1e-5f);
     // Written again, the body is the same bytes.
@@ -222,6 +225,33 @@ TEST_F(TerrainTest, PositionsAndNormalsKeepTheirBytes)
         EXPECT_EQ(SToCrc32(t->m_Positions.data(), bytes), c.positions) << c.grid;
         EXPECT_EQ(SToCrc32(t->m_Normals.data(), bytes), c.normals) << c.grid;
     }
+}
+
+// Normals asked for a piece at a time (a draw's block or tile, in any order) are the bytes the
+// whole grid's build gives; a block nobody asked for is not made.
+TEST_F(TerrainTest, NormalsMadeABlockAtATimeKeepTheirBytes)
+{
+    STerrain* whole = Own(MakeTerrain(257, 17, 0.75f));
+    STerrain* pieces = Own(MakeTerrain(257, 17, 0.75f));
+    for (STerrain* t : {whole, pieces}) {
+        for (size_t q = 0; q < t->m_QuadFlags.size(); ++q) t->m_QuadFlags[q] = uint8_t(q * 2654435761u >> 7 & 7);
+        ShapeTerrain(t, [](uint32_t j, uint32_t i) { return int16_t((j * 7919u + i * 104729u) % 4096u); });
+    }
+    pieces->m_Normals.clear();
+    const size_t n = 257;
+    // A tile on the right of the lower-left block, its border shared with the block beside it.
+    pieces->EnsureNormals(112, 144, 128, 160);
+    const SVector3 zero(0, 0, 0);
+    EXPECT_EQ(std::memcmp(&pieces->m_Normals[144 * n + 112], &whole->m_Normals[144 * n + 112], sizeof(SVector3)), 0);
+    EXPECT_EQ(pieces->m_Normals[10 * n + 200], zero) << "the upper-right block was made unasked";
+    EXPECT_EQ(pieces->m_Normals[200 * n + 200], zero) << "the lower-right block was made unasked";
+    // The remaining blocks in another order, one of them asked for by a single vertex.
+    pieces->EnsureNormals(200, 200, 200, 200);
+    pieces->EnsureNormals(129, 0, 256, 128);
+    pieces->EnsureNormals(0, 0, 0, 0);
+    ASSERT_EQ(pieces->m_Normals.size(), whole->m_Normals.size());
+    EXPECT_EQ(std::memcmp(pieces->m_Normals.data(), whole->m_Normals.data(), whole->m_Normals.size() * sizeof(SVector3)),
+              0);
 }
 
 TEST_F(TerrainTest, AnOldBodySkipsItsExtraBlock)
