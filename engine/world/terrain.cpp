@@ -77,29 +77,6 @@ SVector3 TerrainTriangleNormal(const SVector3& a, const SVector3& b, const SVect
     return TerrainNormalised((b - a).Cross(c - a));
 }
 
-// What is left of an earlier layer's weight w under a later layer's coverage a: w times the
-// factor 1 - a / 255, clamped and cut to a byte. Worked out once for every pair: a terrain's load
-// asks for it at every texel of every layer. Under coverage 0 (the factor 1) a weight stays as it is.
-struct STerrainWeightLeft {
-    uint8_t weight[256][256];
-    STerrainWeightLeft()
-    {
-        for (uint32_t a = 0; a < 256; ++a) {
-            const float left = 1.0f - float(a) / 255.0f;
-            for (uint32_t w = 0; w < 256; ++w) {
-                const float v = float(w) * left;
-                weight[a][w] = a == 0 ? uint8_t(w) : v < 0.0f ? 0 : v >= 255.0f ? 255 : uint8_t(v);
-            }
-        }
-    }
-};
-
-const STerrainWeightLeft& TerrainWeightLeft()
-{
-    static const STerrainWeightLeft table;
-    return table;
-}
-
 void TerrainMarkLoaded(STexture* t)
 {
     if (t) t->FileOverlapAsynComplete(nullptr, 1);
@@ -394,13 +371,9 @@ void STerrain::BuildWeightMaps()
             std::copy(alpha->m_Mips[0].bytes.begin(), alpha->m_Mips[0].bytes.begin() + long(texels), w->begin());
         else
             std::fill(w->begin(), w->end(), uint8_t(0));
-        const STerrainWeightLeft& left = TerrainWeightLeft();
         for (size_t m = 0; m < k && covered; ++m) {
             std::vector<uint8_t>* earlier = weights(m);
-            if (!earlier) continue;
-            uint8_t* e = earlier->data();
-            const uint8_t* cover = w->data();
-            for (size_t t = 0; t < texels; ++t) e[t] = left.weight[cover[t]][e[t]];
+            if (earlier) WeighUnder(earlier->data(), w->data(), texels);
         }
     }
     if (count > 1 && weights(0)) {

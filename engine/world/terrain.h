@@ -208,6 +208,9 @@ public:
     // Where the weights of `count` layers (the base layer's first) sum to less than full at a
     // texel, the base layer takes the rest.
     static void TopUpBaseWeight(const std::vector<uint8_t*>& layers, size_t texels);
+    // What is left of an earlier layer's weights under a later layer's coverage: each weight times
+    // 1 - coverage / 255 in floating point, cut to a byte.
+    static void WeighUnder(uint8_t* weights, const uint8_t* cover, size_t texels);
     void LinkTiles();
     void LinkLayers();
     void BuildWeightMaps();

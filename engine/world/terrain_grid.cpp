@@ -86,23 +86,59 @@ void TerrainVertexSums(const float* __restrict a1, const float* __restrict a2, c
 
 }  // namespace
 
-void STerrain::TopUpBaseWeight(const std::vector<uint8_t*>& layers, size_t texels)
+namespace {
+
+// The base layer's top-up over a run of texels at a time, with sums of type T (wide enough for
+// every layer's 255): each layer adds its run to the sums, then the base takes the rest.
+template <class T>
+void TerrainTopUp(const std::vector<uint8_t*>& layers, size_t texels)
 {
-    if (layers.empty()) return;
-    // A run of texels at a time: each layer adds its run to the sums, then the base takes the rest.
     enum { RUN = 1024 };
-    uint32_t sums[RUN];
+    T sums[RUN];
     uint8_t* base = layers[0];
     for (size_t at = 0; at < texels; at += RUN) {
         const size_t run = std::min<size_t>(RUN, texels - at);
         for (size_t t = 0; t < run; ++t) sums[t] = 0;
         for (const uint8_t* w : layers) {
             const uint8_t* from = w + at;
-            for (size_t t = 0; t < run; ++t) sums[t] += from[t];
+            for (size_t t = 0; t < run; ++t) sums[t] = T(sums[t] + from[t]);
         }
+        // 255 - S where S <= 254, else nothing: 255 - min(S, 255), without a branch.
         uint8_t* b = base + at;
-        for (size_t t = 0; t < run; ++t) b[t] = sums[t] <= 254 ? uint8_t(b[t] + (255 - sums[t])) : b[t];
+        for (size_t t = 0; t < run; ++t) b[t] = uint8_t(b[t] + (255 - std::min<T>(sums[t], 255)));
     }
+}
+
+inline uint8_t TerrainWeightLeft(uint8_t weight, uint8_t cover)
+{
+    return uint8_t(float(weight) * (1.0f - float(cover) / 255.0f));
+}
+
+}  // namespace
+
+void STerrain::TopUpBaseWeight(const std::vector<uint8_t*>& layers, size_t texels)
+{
+    if (layers.empty()) return;
+    if (layers.size() <= 0xFFFF / 255)
+        TerrainTopUp<uint16_t>(layers, texels);
+    else
+        TerrainTopUp<uint32_t>(layers, texels);
+}
+
+void STerrain::WeighUnder(uint8_t* weights, const uint8_t* cover, size_t texels)
+{
+    // A weight w and a factor f in [0, 1] give w * f in [0, 255]: no clamp to make. Under no
+    // coverage (f = 1) the weight stays as it is, so a run of texels a layer leaves bare (a layer
+    // is painted here and there) is passed over.
+    enum { RUN = 16 };
+    size_t t = 0;
+    for (; t + RUN <= texels; t += RUN) {
+        uint64_t bare[2];
+        std::memcpy(bare, cover + t, RUN);
+        if ((bare[0] | bare[1]) == 0) continue;
+        for (size_t k = t; k < t + RUN; ++k) weights[k] = TerrainWeightLeft(weights[k], cover[k]);
+    }
+    for (; t < texels; ++t) weights[t] = TerrainWeightLeft(weights[t], cover[t]);
 }
 
 uint32_t STerrain::CountQuadsWithout(uint8_t mask, uint32_t column, uint32_t row, uint32_t columns, uint32_t rows) const

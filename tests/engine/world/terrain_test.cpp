@@ -227,6 +227,31 @@ TEST_F(TerrainTest, PositionsAndNormalsKeepTheirBytes)
     }
 }
 
+// Every weight under every coverage, sixteen texels at a time or one: w * (1 - a / 255) in
+// floating point, cut to a byte; runs of bare texels keep their weights.
+TEST_F(TerrainTest, WeightsUnderCoverageAreCutAsOneAtATime)
+{
+    std::vector<uint8_t> weights, cover;
+    for (uint32_t a = 0; a < 256; ++a)
+        for (uint32_t w = 0; w < 256; ++w) {
+            weights.push_back(uint8_t(w));
+            cover.push_back(uint8_t(a));
+        }
+    // Bare runs, and a tail shorter than a run.
+    weights.insert(weights.end(), 40, uint8_t(200));
+    cover.insert(cover.end(), 40, uint8_t(0));
+    weights.insert(weights.end(), {255, 17, 3});
+    cover.insert(cover.end(), {1, 254, 128});
+    std::vector<uint8_t> left = weights;
+    STerrain::WeighUnder(left.data(), cover.data(), left.size());
+    for (size_t t = 0; t < left.size(); ++t) {
+        volatile float factor = 1.0f - float(cover[t]) / 255.0f;
+        const float v = float(weights[t]) * factor;
+        const uint8_t want = v < 0.0f ? 0 : v >= 255.0f ? 255 : uint8_t(v);
+        ASSERT_EQ(left[t], want) << "weight " << int(weights[t]) << " coverage " << int(cover[t]);
+    }
+}
+
 // Normals asked for a piece at a time (a draw's block or tile, in any order) are the bytes the
 // whole grid's build gives; a block nobody asked for is not made.
 TEST_F(TerrainTest, NormalsMadeABlockAtATimeKeepTheirBytes)
