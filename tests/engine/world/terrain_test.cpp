@@ -601,6 +601,40 @@ TEST_F(TerrainTest, TilesOfLargeGridsAddressTheirOwnBlock)
 
 // ---- Drawing -------------------------------------------------------------------------------------
 
+// A terrain read from its body has made no normals; the vertices its draws hand over (a block's
+// batch stream, a tile's own stream) carry the normals the whole grid's build gives.
+TEST_F(TerrainTest, TheVerticesADrawHandsOverCarryTheGridsNormals)
+{
+    STerrain* t = Terrain(257, 129, 10.0f);
+    for (size_t q = 0; q < t->m_QuadFlags.size(); q += 3) t->m_QuadFlags[q] = 1;
+    ShapeTerrain(t, [](uint32_t j, uint32_t i) { return int16_t((j * 37 + i * 11) % 23 * 40 + (i * j) % 50); });
+    STerrain* back = Own(new STerrain);
+    ASSERT_TRUE(ReadBodyBytes(back, BodyBytes(t), 333)) << m_Log.GetString();
+    back->PostLoad();
+    EXPECT_TRUE(back->m_Normals.empty());
+    ASSERT_EQ(back->m_BatchStreams.size(), 4u);
+    const uint32_t n = 257;
+    // The normal's three floats of the vertex at (column, row) of a stream's data, rows `side` long.
+    auto normalOf = [](const std::vector<float>& data, uint32_t side, uint32_t column, uint32_t row) {
+        return &data[(size_t(row) * side + column) * 10 + 3];
+    };
+    STerrainBatchVertexStream* block = back->m_BatchStreams[2];  // columns 0..128, rows 128..256
+    std::vector<float> data(size_t(block->GetCount()) * 10);
+    ASSERT_TRUE(block->GetData(data.data()));
+    for (uint32_t row : {0u, 1u, 64u, 128u})
+        for (uint32_t column : {0u, 77u, 128u}) {
+            const SVector3 want = t->m_Normals[size_t(128 + row) * n + column];
+            EXPECT_EQ(std::memcmp(&want, normalOf(data, 129, column, row), sizeof(want)), 0) << column << " " << row;
+        }
+    STerrainTile* tile = back->m_Tiles[1];  // columns 128..256, rows 0..128
+    data.assign(size_t(tile->m_VertexStream.GetCount()) * 10, 0.0f);
+    ASSERT_TRUE(tile->m_VertexStream.GetData(data.data()));
+    for (uint32_t row : {0u, 100u, 128u}) {
+        const SVector3 want = t->m_Normals[size_t(row) * n + 128 + 5];
+        EXPECT_EQ(std::memcmp(&want, normalOf(data, 129, 5, row), sizeof(want)), 0) << row;
+    }
+}
+
 TEST_F(TerrainTest, ASmallOneLayerTerrainIsOneDrawAndTwoLayersTakeThePasses)
 {
     for (uint32_t layers : {1u, 2u}) {
