@@ -1,8 +1,8 @@
 // A terrain's vertex positions (worked out at every load), its normals (a block at a time, when
-// first drawn) and its quad counts. The loops run over rows held a component an array, without
-// branches, so that the compiler can vectorise them (this file is built with the vectoriser on);
-// each value comes from the same
-// operations in the same order as one vertex at a time would give, to the bit.
+// first drawn), its weight maps' arithmetic and its quad counts. The loops run over rows held a
+// component an array, without branches, so that the compiler can vectorise them (this file is
+// built with the vectoriser on); each value comes from the same operations in the same order as
+// one vertex at a time would give, to the bit.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
