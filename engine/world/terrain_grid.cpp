@@ -268,11 +268,14 @@ void STerrain::MakeNormals(uint32_t c0, uint32_t r0, uint32_t c1, uint32_t r1) c
     auto positionRow = [&](uint32_t r) -> float* const* {
         float* const* dst = positions[r % 2];
         if (loaded[r % 2] != r) {
+            // Locals only: through the captured references the compiler would reload every
+            // pointer and the count at each vertex.
             const SVector3* p = &m_Positions[size_t(r) * n + qa];
-            for (uint32_t j = 0; j <= quads; ++j) {
-                dst[0][j] = p[j].x;
-                dst[1][j] = p[j].y;
-                dst[2][j] = p[j].z;
+            float *x = dst[0], *y = dst[1], *z = dst[2];
+            for (uint32_t j = 0, count = quads + 1; j < count; ++j) {
+                x[j] = p[j].x;
+                y[j] = p[j].y;
+                z[j] = p[j].z;
             }
             loaded[r % 2] = r;
         }
@@ -282,10 +285,12 @@ void STerrain::MakeNormals(uint32_t c0, uint32_t r0, uint32_t c1, uint32_t r1) c
     auto quadRow = [&](uint32_t q) -> const STerrainQuadRow* {
         STerrainQuadRow& row = rows[q % 2];
         const size_t k = size_t(q) * side + qa;
-        const size_t known = k < m_QuadFlags.size() ? std::min<size_t>(quads, m_QuadFlags.size() - k) : 0;
+        const uint32_t count = quads;
+        const uint32_t known = k < m_QuadFlags.size() ? uint32_t(std::min<size_t>(count, m_QuadFlags.size() - k)) : 0;
+        const uint8_t* flags = m_QuadFlags.data() + (known ? k : 0);
         float* f = row.flipped + at;
-        for (uint32_t j = 0; j < known; ++j) f[j + 1] = float(m_QuadFlags[k + j] & 1);
-        for (uint32_t j = uint32_t(known); j < quads; ++j) f[j + 1] = 0.0f;
+        for (uint32_t j = 0; j < known; ++j) f[j + 1] = float(flags[j] & 1);
+        for (uint32_t j = known; j < count; ++j) f[j + 1] = 0.0f;
         float* const* t = positionRow(q);
         float* const* b = positionRow(q + 1);
         TerrainQuadNormals(t[0], t[1], t[2], b[0], b[1], b[2], f, quads, row.first[0] + at, row.first[1] + at,
