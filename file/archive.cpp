@@ -189,9 +189,10 @@ unsigned int SGFileArchive::Write(const char* data, unsigned int len)
 
 // ---------------------------------------------------------------------------------------------
 
-SGMemArchive::SGMemArchive(const char* data, unsigned int size, int version)
-    : m_Data(data), m_Version(version), m_Size(data ? size : 0)
+SGMemArchive::SGMemArchive(const char* data, unsigned int size, int version) : m_Version(version)
 {
+    m_pHeld = data;
+    m_nHeldSize = data ? size : 0;
 }
 
 bool SGMemArchive::Open(const char* path)
@@ -215,44 +216,44 @@ bool SGMemArchive::Open(const char* path)
         done += n;
     }
     buf[done] = 0;
-    m_Data = buf;
+    m_pHeld = buf;
     m_Owned = true;
-    m_Size = done;
-    m_Pos = 0;
+    m_nHeldSize = done;
+    m_nHeldPos = 0;
     return done == size;
 }
 
 bool SGMemArchive::Skip(unsigned int n)
 {
-    m_Pos = n > m_Size - m_Pos ? m_Size : m_Pos + n;
+    m_nHeldPos = n > m_nHeldSize - m_nHeldPos ? m_nHeldSize : m_nHeldPos + n;
     return true;
 }
 
 bool SGMemArchive::Seek(unsigned int pos)
 {
-    if (pos > m_Size)
+    if (pos > m_nHeldSize)
         return false;
-    m_Pos = pos;
+    m_nHeldPos = pos;
     return true;
 }
 
 void SGMemArchive::Close()
 {
     if (m_Owned)
-        delete[] m_Data;
-    m_Data = nullptr;
+        delete[] m_pHeld;
+    m_pHeld = nullptr;
     m_Owned = false;
-    m_Pos = 0;
-    m_Size = 0;
+    m_nHeldPos = 0;
+    m_nHeldSize = 0;
     m_Version = 0;
 }
 
 unsigned int SGMemArchive::Read(char* dst, unsigned int len)
 {
-    if (m_Data == nullptr || dst == nullptr || m_Pos >= m_Size)
+    if (m_pHeld == nullptr || dst == nullptr || m_nHeldPos >= m_nHeldSize)
         return 0;
-    const unsigned int n = len < m_Size - m_Pos ? len : m_Size - m_Pos;
-    memcpy(dst, m_Data + m_Pos, n);
-    m_Pos += n;
+    const unsigned int n = len < m_nHeldSize - m_nHeldPos ? len : m_nHeldSize - m_nHeldPos;
+    memcpy(dst, m_pHeld + m_nHeldPos, n);
+    m_nHeldPos += n;
     return n;
 }

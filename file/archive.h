@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -68,6 +69,28 @@ public:
     virtual int ReadLine(char* dst, unsigned int len) { return 0; }
     virtual unsigned int Write(const char* data, unsigned int len) = 0;
     virtual int Version() = 0;
+
+    // An archive over bytes in memory lends them, so that a body's many small fields are copied
+    // straight out of them rather than through four virtual calls a field.
+    bool HoldsBytes() const { return m_pHeld != nullptr; }
+    // What is left of the held bytes (0 when none are held).
+    unsigned int HeldLeft() const { return m_pHeld ? m_nHeldSize - m_nHeldPos : 0; }
+    // n of the held bytes into dst; false, reading nothing, when none are held or fewer than n
+    // are left: the caller then goes through Read.
+    bool ReadHeld(void* dst, unsigned int n)
+    {
+        if (m_pHeld == nullptr || n > m_nHeldSize - m_nHeldPos) return false;
+        std::memcpy(dst, m_pHeld + m_nHeldPos, n);
+        m_nHeldPos += n;
+        return true;
+    }
+
+protected:
+    // The held bytes and the read position in them (never past m_nHeldSize); null when the
+    // archive reads from elsewhere.
+    const char* m_pHeld = nullptr;
+    unsigned int m_nHeldPos = 0;
+    unsigned int m_nHeldSize = 0;
 };
 
 // An archive over a file of the pack-aware file layer.
@@ -121,24 +144,21 @@ public:
     unsigned int ToDevice(const char* data, unsigned int len) override { return len; }
     unsigned int FromDevice(char* dst, unsigned int len) override { return Read(dst, len); }
     bool IsStoring() override { return false; }
-    unsigned int Size() override { return m_Size; }
-    unsigned int Tell() override { return m_Pos; }
+    unsigned int Size() override { return m_nHeldSize; }
+    unsigned int Tell() override { return m_nHeldPos; }
     // Advances, stopping at the end.
     bool Skip(unsigned int n) override;
     // Refuses a position past the end and keeps the current one.
     bool Seek(unsigned int pos) override;
-    bool Eof() override { return m_Pos >= m_Size; }
+    bool Eof() override { return m_nHeldPos >= m_nHeldSize; }
     void Close() override;
     unsigned int Read(char* dst, unsigned int len) override;
     unsigned int Write(const char* data, unsigned int len) override { return 0; }
     int Version() override { return m_Version; }
     void SetVersion(int version) { m_Version = version; }
-    const char* Data() const { return m_Data; }
+    const char* Data() const { return m_pHeld; }
 
 private:
-    const char* m_Data = nullptr;
     int m_Version = 0;
-    unsigned int m_Pos = 0;
-    unsigned int m_Size = 0;
     bool m_Owned = false;
 };

@@ -2,6 +2,7 @@
 // references and embedded objects, and the bounded body reads.
 #include "engine/core/graphic_object.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -175,6 +176,8 @@ void SMakeUniqueName(char* buffer)
 
 uint32_t SArLeft(SArchive& archive)
 {
+    if (archive.HoldsBytes())
+        return archive.HeldLeft();
     if (archive.IsStoring())
         return 0;
     unsigned int size = archive.Size();
@@ -197,26 +200,50 @@ void SArClearFailure()
     t_pszFailReason = "";
 }
 
-namespace {
-
-template <class T>
-bool ReadScalar(SArchive& archive, T& value)
+bool SArReadField(SArchive& archive, void* value, uint32_t size)
 {
-    if (SArLeft(archive) < sizeof(T)) {
+    if (SArLeft(archive) < size) {
         SArFail("Truncated");
         return false;
     }
-    T v;
-    archive.Read(reinterpret_cast<char*>(&v), sizeof(T));  // little-endian target
-    value = v;
+    archive.Read(static_cast<char*>(value), size);  // little-endian target
+    return true;
+}
+
+namespace {
+
+template <class T>
+bool ReadArray(SArchive& archive, std::vector<T>& out, uint32_t count)
+{
+    static_assert(sizeof(T) == 2 || sizeof(T) == 4, "a value of 2 or 4 bytes");
+    if (SArLeft(archive) / sizeof(T) < count) {
+        SArFail("Truncated");
+        return false;
+    }
+    out.resize(count);
+    if (count == 0)
+        return true;
+    char* bytes = reinterpret_cast<char*>(out.data());
+    archive.Read(bytes, uint32_t(count * sizeof(T)));
+#if !defined(__BYTE_ORDER__) || __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
+    // The file's order is little-endian whatever the host's.
+    for (uint32_t i = 0; i < count; ++i)
+        std::reverse(bytes + i * sizeof(T), bytes + (i + 1) * sizeof(T));
+#endif
     return true;
 }
 
 }  // namespace
 
-bool SArRead(SArchive& archive, uint32_t& value) { return ReadScalar(archive, value); }
-bool SArRead(SArchive& archive, int32_t& value) { return ReadScalar(archive, value); }
-bool SArRead(SArchive& archive, float& value) { return ReadScalar(archive, value); }
+bool SArReadArray(SArchive& archive, std::vector<int16_t>& out, uint32_t count)
+{
+    return ReadArray(archive, out, count);
+}
+bool SArReadArray(SArchive& archive, std::vector<uint32_t>& out, uint32_t count)
+{
+    return ReadArray(archive, out, count);
+}
+bool SArReadArray(SArchive& archive, std::vector<float>& out, uint32_t count) { return ReadArray(archive, out, count); }
 
 bool SArReadText(SArchive& archive, std::string& text, uint32_t maxLength)
 {

@@ -116,9 +116,30 @@ void SReadEmbeddedObject(SArchive& archive, SGraphicObject** out);
 // Bounded reads for resource bodies. Every read checks what is left in the archive first; a read
 // that does not fit marks the current resource read as damaged (see SReadResource) and leaves the
 // target unchanged. The mark belongs to the calling thread.
-bool SArRead(SArchive& archive, uint32_t& value);
-bool SArRead(SArchive& archive, int32_t& value);
-bool SArRead(SArchive& archive, float& value);
+// A field from an archive over bytes in memory is copied inline; the rest (other archives, a
+// field that does not fit) goes through SArReadField.
+bool SArReadField(SArchive& archive, void* value, uint32_t size);
+inline bool SArRead(SArchive& archive, uint16_t& value)
+{
+    return archive.ReadHeld(&value, 2) || SArReadField(archive, &value, 2);
+}
+inline bool SArRead(SArchive& archive, uint32_t& value)
+{
+    return archive.ReadHeld(&value, 4) || SArReadField(archive, &value, 4);
+}
+inline bool SArRead(SArchive& archive, int32_t& value)
+{
+    return archive.ReadHeld(&value, 4) || SArReadField(archive, &value, 4);
+}
+inline bool SArRead(SArchive& archive, float& value)
+{
+    return archive.ReadHeld(&value, 4) || SArReadField(archive, &value, 4);
+}
+// count little-endian values into out, resized to count; refused, leaving out unchanged, when
+// they do not fit in what is left. One copy on a little-endian host.
+bool SArReadArray(SArchive& archive, std::vector<int16_t>& out, uint32_t count);
+bool SArReadArray(SArchive& archive, std::vector<uint32_t>& out, uint32_t count);
+bool SArReadArray(SArchive& archive, std::vector<float>& out, uint32_t count);
 // A 32-bit length and the bytes; refused when the length is above maxLength or 8191.
 bool SArReadText(SArchive& archive, std::string& text, uint32_t maxLength = 8191);
 // One field stored or read back, whichever way the archive runs.

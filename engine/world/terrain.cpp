@@ -77,29 +77,6 @@ SVector3 TerrainTriangleNormal(const SVector3& a, const SVector3& b, const SVect
     return TerrainNormalised((b - a).Cross(c - a));
 }
 
-// What is left of an earlier layer's weight w under a later layer's coverage a: w times the
-// factor 1 - a / 255, clamped and cut to a byte. Worked out once for every pair: a terrain's load
-// asks for it at every texel of every layer. Under coverage 0 (the factor 1) a weight stays as it is.
-struct STerrainWeightLeft {
-    uint8_t weight[256][256];
-    STerrainWeightLeft()
-    {
-        for (uint32_t a = 0; a < 256; ++a) {
-            const float left = 1.0f - float(a) / 255.0f;
-            for (uint32_t w = 0; w < 256; ++w) {
-                const float v = float(w) * left;
-                weight[a][w] = a == 0 ? uint8_t(w) : v < 0.0f ? 0 : v >= 255.0f ? 255 : uint8_t(v);
-            }
-        }
-    }
-};
-
-const STerrainWeightLeft& TerrainWeightLeft()
-{
-    static const STerrainWeightLeft table;
-    return table;
-}
-
 void TerrainMarkLoaded(STexture* t)
 {
     if (t) t->FileOverlapAsynComplete(nullptr, 1);
@@ -238,8 +215,7 @@ void STerrain::Serialize(SArchive& ar)
     std::vector<uint8_t> bytes;
     if (!TerrainReadCount(ar, count, 1, "Terrain Quad Flag Count") || !SArReadBytes(ar, bytes, count)) return;
     m_QuadFlags.swap(bytes);
-    if (!TerrainReadCount(ar, count, 2, "Terrain Height Count") || !SArReadBytes(ar, bytes, 2 * count)) return;
-    DecodeHeights(bytes.data(), count);
+    if (!TerrainReadCount(ar, count, 2, "Terrain Height Count") || !SArReadArray(ar, m_Heights, count)) return;
     if (ar.Version() < TERRAIN_VERSION_OLD_BLOCK) {
         if (!TerrainReadCount(ar, count, 1, "Terrain Old Block") || !SArReadBytes(ar, bytes, count)) return;
     }
@@ -250,7 +226,9 @@ void STerrain::Serialize(SArchive& ar)
     TerrainReadObjects(ar, m_RosebushLayers, "Terrain Vegetation Layer Count");
     if (SArFailed() || !CheckGrid()) return;
     BuildPositions();
-    BuildNormals();
+    // The normals wait for the first draw of their block.
+    m_Normals.clear();
+    m_NormalBlocks.clear();
 }
 
 bool STerrain::CheckGrid()
@@ -393,13 +371,9 @@ void STerrain::BuildWeightMaps()
             std::copy(alpha->m_Mips[0].bytes.begin(), alpha->m_Mips[0].bytes.begin() + long(texels), w->begin());
         else
             std::fill(w->begin(), w->end(), uint8_t(0));
-        const STerrainWeightLeft& left = TerrainWeightLeft();
         for (size_t m = 0; m < k && covered; ++m) {
             std::vector<uint8_t>* earlier = weights(m);
-            if (!earlier) continue;
-            uint8_t* e = earlier->data();
-            const uint8_t* cover = w->data();
-            for (size_t t = 0; t < texels; ++t) e[t] = left.weight[cover[t]][e[t]];
+            if (earlier) WeighUnder(earlier->data(), w->data(), texels);
         }
     }
     if (count > 1 && weights(0)) {
@@ -455,7 +429,7 @@ uint32_t STerrain::GetMemBytes()
     size_t bytes = sizeof(*this) + 2 * m_Heights.capacity() + sizeof(SVector3) * (m_Positions.capacity() + m_Normals.capacity()) +
                    sizeof(void*) * (m_Tiles.capacity() + m_RosebushLayers.capacity() + m_DetailLayers.capacity() +
                                     m_BatchStreams.capacity()) +
-                   m_QuadFlags.capacity() + sizeof(STerrainRosebushLayerData) * m_RosebushData.capacity() +
+                   m_QuadFlags.capacity() + m_NormalBlocks.capacity() + sizeof(STerrainRosebushLayerData) * m_RosebushData.capacity() +
                    sizeof(STerrainRenderPass) * m_RenderPasses.capacity();
     for (STerrainTile* t : m_Tiles)
         if (t) bytes += t->GetMemBytes();

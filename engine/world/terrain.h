@@ -195,15 +195,22 @@ public:
     int GetSurfaceKind(const SVector3& point);
 
     void BuildPositions();
+    // Every vertex's normal, from the positions (zero normals when they do not fill the grid).
     void BuildNormals();
+    // Engine thread: the normals of the vertices from (c0, r0) to (c1, r1) are in m_Normals. They
+    // are made a block of 128 by 128 quads at a time, the first time a vertex of the block is asked
+    // for (its draw's vertex stream), the same bytes BuildNormals gives: a map's load makes none,
+    // and the blocks never drawn cost nothing.
+    void EnsureNormals(uint32_t c0, uint32_t r0, uint32_t c1, uint32_t r1) const;
     // The quads of the rectangle of `columns` by `rows` quads at (column, row) whose flags (as
     // QuadFlags reads them) share no bit with mask.
     uint32_t CountQuadsWithout(uint8_t mask, uint32_t column, uint32_t row, uint32_t columns, uint32_t rows) const;
-    // m_Heights from count little-endian 16-bit words.
-    void DecodeHeights(const uint8_t* bytes, uint32_t count);
     // Where the weights of `count` layers (the base layer's first) sum to less than full at a
     // texel, the base layer takes the rest.
     static void TopUpBaseWeight(const std::vector<uint8_t*>& layers, size_t texels);
+    // What is left of an earlier layer's weights under a later layer's coverage: each weight times
+    // 1 - coverage / 255 in floating point, cut to a byte.
+    static void WeighUnder(uint8_t* weights, const uint8_t* cover, size_t texels);
     void LinkTiles();
     void LinkLayers();
     void BuildWeightMaps();
@@ -225,7 +232,8 @@ public:
     uint32_t m_GridSize = 0;
     float m_CellSizeX = 0, m_HeightScale = 0, m_CellSizeZ = 0, m_OriginX = 0, m_OriginZ = 0;
     std::vector<SVector3> m_Positions;
-    std::vector<SVector3> m_Normals;
+    // Made by EnsureNormals or BuildNormals: empty after a read until a vertex is asked for.
+    mutable std::vector<SVector3> m_Normals;
     uint32_t m_Reserved0 = 0;
     std::vector<STerrainTile*> m_Tiles;  // owned
     uint32_t m_TilesPerSide = 0;
@@ -248,4 +256,9 @@ private:
     // The header, the grid and the tiles agree; logs and marks the read damaged when not.
     bool CheckGrid();
     void DrawBatches(IRenderInterface* ri, std::vector<const STerrainRenderPass*>& sorted);
+    // The normals of the vertices from (c0, r0) to (c1, r1) into m_Normals, sized for the grid.
+    void MakeNormals(uint32_t c0, uint32_t r0, uint32_t c1, uint32_t r1) const;
+
+    // Per block of normals (row by row): 1 once made.
+    mutable std::vector<uint8_t> m_NormalBlocks;
 };

@@ -1,7 +1,8 @@
-// A terrain's heights, vertex positions and normals and its quad counts, worked out at every
-// load. The loops run over rows held a component an array, without branches, so that the compiler
-// can vectorise them (this file is built with the vectoriser on); each value comes from the same
-// operations in the same order as one vertex at a time would give, to the bit.
+// A terrain's vertex positions (worked out at every load), its normals (a block at a time, when
+// first drawn), its weight maps' arithmetic and its quad counts. The loops run over rows held a
+// component an array, without branches, so that the compiler can vectorise them (this file is
+// built with the vectoriser on); each value comes from the same operations in the same order as
+// one vertex at a time would give, to the bit.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -85,30 +86,59 @@ void TerrainVertexSums(const float* __restrict a1, const float* __restrict a2, c
 
 }  // namespace
 
-void STerrain::DecodeHeights(const uint8_t* bytes, uint32_t count)
-{
-    m_Heights.resize(count);
-    int16_t* h = m_Heights.data();
-    for (uint32_t i = 0; i < count; ++i) h[i] = int16_t(uint16_t(bytes[2 * i] | bytes[2 * i + 1] << 8));
-}
+namespace {
 
-void STerrain::TopUpBaseWeight(const std::vector<uint8_t*>& layers, size_t texels)
+// The base layer's top-up over a run of texels at a time, with sums of type T (wide enough for
+// every layer's 255): each layer adds its run to the sums, then the base takes the rest.
+template <class T>
+void TerrainTopUp(const std::vector<uint8_t*>& layers, size_t texels)
 {
-    if (layers.empty()) return;
-    // A run of texels at a time: each layer adds its run to the sums, then the base takes the rest.
     enum { RUN = 1024 };
-    uint32_t sums[RUN];
+    T sums[RUN];
     uint8_t* base = layers[0];
     for (size_t at = 0; at < texels; at += RUN) {
         const size_t run = std::min<size_t>(RUN, texels - at);
         for (size_t t = 0; t < run; ++t) sums[t] = 0;
         for (const uint8_t* w : layers) {
             const uint8_t* from = w + at;
-            for (size_t t = 0; t < run; ++t) sums[t] += from[t];
+            for (size_t t = 0; t < run; ++t) sums[t] = T(sums[t] + from[t]);
         }
+        // 255 - S where S <= 254, else nothing: 255 - min(S, 255), without a branch.
         uint8_t* b = base + at;
-        for (size_t t = 0; t < run; ++t) b[t] = sums[t] <= 254 ? uint8_t(b[t] + (255 - sums[t])) : b[t];
+        for (size_t t = 0; t < run; ++t) b[t] = uint8_t(b[t] + (255 - std::min<T>(sums[t], 255)));
     }
+}
+
+inline uint8_t TerrainWeightLeft(uint8_t weight, uint8_t cover)
+{
+    return uint8_t(float(weight) * (1.0f - float(cover) / 255.0f));
+}
+
+}  // namespace
+
+void STerrain::TopUpBaseWeight(const std::vector<uint8_t*>& layers, size_t texels)
+{
+    if (layers.empty()) return;
+    if (layers.size() <= 0xFFFF / 255)
+        TerrainTopUp<uint16_t>(layers, texels);
+    else
+        TerrainTopUp<uint32_t>(layers, texels);
+}
+
+void STerrain::WeighUnder(uint8_t* weights, const uint8_t* cover, size_t texels)
+{
+    // A weight w and a factor f in [0, 1] give w * f in [0, 255]: no clamp to make. Under no
+    // coverage (f = 1) the weight stays as it is, so a run of texels a layer leaves bare (a layer
+    // is painted here and there) is passed over.
+    enum { RUN = 16 };
+    size_t t = 0;
+    for (; t + RUN <= texels; t += RUN) {
+        uint64_t bare[2];
+        std::memcpy(bare, cover + t, RUN);
+        if ((bare[0] | bare[1]) == 0) continue;
+        for (size_t k = t; k < t + RUN; ++k) weights[k] = TerrainWeightLeft(weights[k], cover[k]);
+    }
+    for (; t < texels; ++t) weights[t] = TerrainWeightLeft(weights[t], cover[t]);
 }
 
 uint32_t STerrain::CountQuadsWithout(uint8_t mask, uint32_t column, uint32_t row, uint32_t columns, uint32_t rows) const
@@ -152,12 +182,65 @@ void STerrain::BuildPositions()
     }
 }
 
+namespace {
+
+enum : uint32_t { NORMAL_BLOCK = 128 };
+
+uint32_t NormalBlocksASide(uint32_t n) { return n < 2 ? 1 : (n - 2) / NORMAL_BLOCK + 1; }
+
+// The blocks whose vertices include those from v0 to v1 (a block's border vertex is its
+// neighbour's too, and made with either).
+void NormalBlockRange(uint32_t v0, uint32_t v1, uint32_t blocks, uint32_t* first, uint32_t* last)
+{
+    *first = std::min(v0 == 0 ? 0 : (v0 - 1) / NORMAL_BLOCK, blocks - 1);
+    *last = std::max(*first, std::min(v1 == 0 ? 0 : (v1 - 1) / NORMAL_BLOCK, blocks - 1));
+}
+
+}  // namespace
+
 void STerrain::BuildNormals()
 {
+    m_Normals.clear();
+    m_NormalBlocks.clear();
     const uint32_t n = m_GridSize;
-    m_Normals.assign(size_t(n) * n, SVector3(0, 0, 0));
-    if (n < 2 || m_Positions.size() != size_t(n) * n) return;
-    const uint32_t side = n - 1, slots = n + 1;
+    if (n > 0) EnsureNormals(0, 0, n - 1, n - 1);
+}
+
+void STerrain::EnsureNormals(uint32_t c0, uint32_t r0, uint32_t c1, uint32_t r1) const
+{
+    const uint32_t n = m_GridSize;
+    if (n == 0) return;
+    const size_t vertices = size_t(n) * n;
+    const uint32_t blocks = NormalBlocksASide(n);
+    if (m_Normals.size() != vertices || m_NormalBlocks.size() != size_t(blocks) * blocks) {
+        m_Normals.assign(vertices, SVector3(0, 0, 0));
+        m_NormalBlocks.assign(size_t(blocks) * blocks, 0);
+    }
+    // Positions that do not fill the grid leave every normal zero.
+    if (n < 2 || m_Positions.size() != vertices) return;
+    uint32_t bx0 = 0, bx1 = 0, bz0 = 0, bz1 = 0;
+    NormalBlockRange(std::min(c0, n - 1), std::min(c1, n - 1), blocks, &bx0, &bx1);
+    NormalBlockRange(std::min(r0, n - 1), std::min(r1, n - 1), blocks, &bz0, &bz1);
+    for (uint32_t bz = bz0; bz <= bz1; ++bz)
+        for (uint32_t bx = bx0; bx <= bx1; ++bx) {
+            uint8_t& made = m_NormalBlocks[size_t(bz) * blocks + bx];
+            if (made) continue;
+            made = 1;
+            MakeNormals(bx * NORMAL_BLOCK, bz * NORMAL_BLOCK, std::min((bx + 1) * NORMAL_BLOCK, n - 1),
+                        std::min((bz + 1) * NORMAL_BLOCK, n - 1));
+        }
+}
+
+void STerrain::MakeNormals(uint32_t c0, uint32_t r0, uint32_t c1, uint32_t r1) const
+{
+    const uint32_t n = m_GridSize, side = n - 1;
+    // A row of vertices from column c0 to c1, m of them, touches the quads from column c0 - 1 to
+    // c1, those of them the grid has (qa to qb). Slot k of a quad row holds quad column c0 - 2 + k:
+    // a zero slot on either side of the quads, as the sums want, and one more in front so that the
+    // quad normals' writes (at j + 1 for quad j) never start before the array.
+    const uint32_t m = c1 - c0 + 1, slots = m + 2;
+    const uint32_t qa = std::max(c0, 1u) - 1, qb = std::min(c1, side - 1), quads = qb - qa + 1;
+    const uint32_t at = qa + 1 - c0;  // the slot before quad qa's
     // Two rows of quads (above and below the row of vertices being summed) and a row of zeros for
     // the grid's edges, seven arrays a row; two rows of positions and the sums of a row, a
     // component an array.
@@ -165,55 +248,65 @@ void STerrain::BuildNormals()
     std::vector<float> quadRows(size_t(ROWS) * ARRAYS * slots, 0.0f);
     STerrainQuadRow rows[ROWS];
     for (int r = 0; r < ROWS; ++r) {
-        float* at = &quadRows[size_t(r) * ARRAYS * slots];
+        float* a = &quadRows[size_t(r) * ARRAYS * slots];
         for (int c = 0; c < 3; ++c) {
-            rows[r].first[c] = at + size_t(c) * slots;
-            rows[r].second[c] = at + size_t(3 + c) * slots;
+            rows[r].first[c] = a + size_t(c) * slots;
+            rows[r].second[c] = a + size_t(3 + c) * slots;
         }
-        rows[r].flipped = at + size_t(6) * slots;
+        rows[r].flipped = a + size_t(6) * slots;
     }
-    std::vector<float> vertexRows(9 * size_t(n));
+    std::vector<float> vertexRows(9 * size_t(slots));
     float* positions[2][3];
     float* sums[3];
     for (int c = 0; c < 3; ++c) {
-        positions[0][c] = &vertexRows[size_t(c) * n];
-        positions[1][c] = &vertexRows[size_t(3 + c) * n];
-        sums[c] = &vertexRows[size_t(6 + c) * n];
+        positions[0][c] = &vertexRows[size_t(c) * slots];
+        positions[1][c] = &vertexRows[size_t(3 + c) * slots];
+        sums[c] = &vertexRows[size_t(6 + c) * slots];
     }
-    auto loadRow = [&](uint32_t i, float* const dst[3]) {
-        const SVector3* p = &m_Positions[size_t(i) * n];
-        for (uint32_t j = 0; j < n; ++j) {
-            dst[0][j] = p[j].x;
-            dst[1][j] = p[j].y;
-            dst[2][j] = p[j].z;
+    // Grid row r's positions from column qa to qb + 1, in the slot of its parity.
+    uint32_t loaded[2] = {~0u, ~0u};
+    auto positionRow = [&](uint32_t r) -> float* const* {
+        float* const* dst = positions[r % 2];
+        if (loaded[r % 2] != r) {
+            // Locals only: through the captured references the compiler would reload every
+            // pointer and the count at each vertex.
+            const SVector3* p = &m_Positions[size_t(r) * n + qa];
+            float *x = dst[0], *y = dst[1], *z = dst[2];
+            for (uint32_t j = 0, count = quads + 1; j < count; ++j) {
+                x[j] = p[j].x;
+                y[j] = p[j].y;
+                z[j] = p[j].z;
+            }
+            loaded[r % 2] = r;
         }
+        return dst;
     };
-    const STerrainQuadRow* above = &rows[NONE];
-    int top = 0;
-    loadRow(0, positions[top]);
-    for (uint32_t i = 0; i < n; ++i) {
-        const STerrainQuadRow* below = &rows[NONE];
-        if (i < side) {
-            STerrainQuadRow& q = rows[i % 2];
-            loadRow(i + 1, positions[1 - top]);
-            const size_t k = size_t(i) * side;
-            const size_t known = k < m_QuadFlags.size() ? std::min<size_t>(side, m_QuadFlags.size() - k) : 0;
-            for (uint32_t j = 0; j < known; ++j) q.flipped[j + 1] = float(m_QuadFlags[k + j] & 1);
-            for (uint32_t j = uint32_t(known); j < side; ++j) q.flipped[j + 1] = 0.0f;
-            float* const* t = positions[top];
-            float* const* b = positions[1 - top];
-            TerrainQuadNormals(t[0], t[1], t[2], b[0], b[1], b[2], q.flipped, side, q.first[0], q.first[1], q.first[2],
-                               q.second[0], q.second[1], q.second[2]);
-            top = 1 - top;
-            below = &q;
-        }
+    // The normals and cuts of quad row q (which has one).
+    auto quadRow = [&](uint32_t q) -> const STerrainQuadRow* {
+        STerrainQuadRow& row = rows[q % 2];
+        const size_t k = size_t(q) * side + qa;
+        const uint32_t count = quads;
+        const uint32_t known = k < m_QuadFlags.size() ? uint32_t(std::min<size_t>(count, m_QuadFlags.size() - k)) : 0;
+        const uint8_t* flags = m_QuadFlags.data() + (known ? k : 0);
+        float* f = row.flipped + at;
+        for (uint32_t j = 0; j < known; ++j) f[j + 1] = float(flags[j] & 1);
+        for (uint32_t j = known; j < count; ++j) f[j + 1] = 0.0f;
+        float* const* t = positionRow(q);
+        float* const* b = positionRow(q + 1);
+        TerrainQuadNormals(t[0], t[1], t[2], b[0], b[1], b[2], f, quads, row.first[0] + at, row.first[1] + at,
+                           row.first[2] + at, row.second[0] + at, row.second[1] + at, row.second[2] + at);
+        return &row;
+    };
+    const STerrainQuadRow* above = r0 > 0 ? quadRow(r0 - 1) : &rows[NONE];
+    for (uint32_t i = r0; i <= r1; ++i) {
+        const STerrainQuadRow* below = i < side ? quadRow(i) : &rows[NONE];
         for (int c = 0; c < 3; ++c)
-            TerrainVertexSums(above->first[c], above->second[c], above->flipped, below->first[c], below->second[c],
-                              below->flipped, n, sums[c]);
+            TerrainVertexSums(above->first[c] + 1, above->second[c] + 1, above->flipped + 1, below->first[c] + 1,
+                              below->second[c] + 1, below->flipped + 1, m, sums[c]);
         float *sx = sums[0], *sy = sums[1], *sz = sums[2];
-        for (uint32_t j = 0; j < n; ++j) TerrainUnit(sx[j], sy[j], sz[j], &sx[j], &sy[j], &sz[j]);
-        SVector3* out = &m_Normals[size_t(i) * n];
-        for (uint32_t j = 0; j < n; ++j) out[j] = SVector3(sx[j], sy[j], sz[j]);
+        for (uint32_t j = 0; j < m; ++j) TerrainUnit(sx[j], sy[j], sz[j], &sx[j], &sy[j], &sz[j]);
+        SVector3* out = &m_Normals[size_t(i) * n + c0];
+        for (uint32_t j = 0; j < m; ++j) out[j] = SVector3(sx[j], sy[j], sz[j]);
         above = below;
     }
 }

@@ -119,6 +119,7 @@ bool STerrainBatchVertexStream::GetData(void* dst) const
     if (GetCount() == 0) return false;
     const STerrain* t = m_Terrain;
     const uint32_t n = t->m_GridSize;
+    t->EnsureNormals(m_FirstColumn, m_FirstRow, m_LastColumn, m_LastRow);
     float* out = static_cast<float*>(dst);
     for (uint32_t row = m_FirstRow; row <= m_LastRow; ++row)
         for (uint32_t column = m_FirstColumn; column <= m_LastColumn; ++column) {

@@ -26,9 +26,7 @@ template <class T>
 void TileReadVector(SArchive& ar, std::vector<T>& v)
 {
     uint32_t count = 0;
-    if (!TileReadCount(ar, count)) return;
-    v.assign(count, T());
-    for (T& x : v) SArRead(ar, x);
+    if (TileReadCount(ar, count)) SArReadArray(ar, v, count);
 }
 
 template <class T>
@@ -36,14 +34,6 @@ void TileWriteVector(SArchive& ar, const std::vector<T>& v)
 {
     ar << uint32_t(v.size());
     for (const T& x : v) ar << x;
-}
-
-bool TileReadU16(SArchive& ar, uint16_t& value)
-{
-    std::vector<uint8_t> bytes;
-    if (!SArReadBytes(ar, bytes, 2)) return false;
-    value = uint16_t(bytes[0] | bytes[1] << 8);
-    return true;
 }
 
 // Grid coordinates of a triangle's corners; written in the interior's winding (positive area in
@@ -74,6 +64,8 @@ bool STerrainVertexStream::GetData(void* dst) const
     if (!m_Tile || !m_Tile->m_Terrain) return false;
     const STerrain* t = m_Tile->m_Terrain;
     const uint32_t n = t->m_GridSize;
+    if (m_Tile->m_Size > 0)
+        t->EnsureNormals(m_Tile->m_X, m_Tile->m_Z, m_Tile->m_X + m_Tile->m_Size - 1, m_Tile->m_Z + m_Tile->m_Size - 1);
     float* out = static_cast<float*>(dst);
     for (uint32_t z = m_Tile->m_Z; z < m_Tile->m_Z + m_Tile->m_Size; ++z)
         for (uint32_t x = m_Tile->m_X; x < m_Tile->m_X + m_Tile->m_Size; ++x) {
@@ -158,8 +150,8 @@ void STerrainTile::Serialize(SArchive& ar)
         m_Box.max = mx;
         m_Box.extent = extent <= SBox::EXTENT_INFINITE ? int32_t(extent) : SBox::EXTENT_NULL;
     }
-    TileReadU16(ar, m_AllHoles);
-    TileReadU16(ar, m_HasHoles);
+    SArRead(ar, m_AllHoles);
+    SArRead(ar, m_HasHoles);
     SArRead(ar, m_StoredWord);
     TileReadVector(ar, m_LayerIds);
 }

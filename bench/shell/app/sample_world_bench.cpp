@@ -1,7 +1,7 @@
 // The sample world on Mesa's software renderer. A frame of the meadow (the client's scene, the
 // hero followed by the camera); its floor, the same frame's GL calls replayed raw, is in
 // frame_replay_bench.cpp. The map's load through the facade against its floor: reading the bytes
-// of the files it reads.
+// of the files it reads, and with what it leaves to the first frame that draws the ground.
 #include <benchmark/benchmark.h>
 
 #include <GLES2/gl2.h>
@@ -23,6 +23,7 @@
 #include "engine/graphic/graphic.h"
 #include "engine/graphic/thread_param_data.h"
 #include "engine/world/map.h"
+#include "engine/world/terrain.h"
 #include "system/thread.h"
 #include "tests/support/sample_world_kit.h"
 #include "tools/content/content_writer.h"
@@ -76,17 +77,21 @@ void AwaitCompletion(SFileAsynLoader* loader)
         SSleepMs(0);
 }
 
-// Runs frames until one passes in which the loader neither started nor ended a load, with none
-// pending: whatever the frames' updates ask for (a mesh, then the effects it carries) is in.
+// Runs frames until two pass in a row in which the loader neither started nor ended a load, with
+// none pending: whatever the frames' updates ask for (a mesh, then the effects it carries) is in.
+// One quiet frame is not enough: the frame after a mesh arrives hangs its effects on the instance,
+// and only their first update, a frame later, asks for their files.
 bool SettleLoads(znvtest::SampleWorldOnMesa& w)
 {
     SFileAsynLoader* loader = Loader();
     if (!loader) return true;
+    int quiet = 0;
     for (int i = 0; i < 100000; ++i) {
         AwaitCompletion(loader);
         const uint32_t before = loader->Activity();
         w.Frame();
-        if (loader->PendingLoads() == 0 && loader->Activity() == before) return true;
+        quiet = loader->PendingLoads() == 0 && loader->Activity() == before ? quiet + 1 : 0;
+        if (quiet == 2) return true;
     }
     return false;
 }
@@ -212,9 +217,23 @@ uint64_t FileBytes(const std::vector<std::string>& files)
     return bytes;
 }
 
+// The terrain work a load leaves to the first frame that draws the ground: every block's normals
+// (the meadow's camera, at its middle, sees every block).
+void MakeFirstDrawNormals(znvtest::SampleWorldOnMesa& w)
+{
+    SMap* map = w.Map(SampleWorld::kMap);
+    if (!map) return;
+    for (SSceneNode* node : map->m_Nodes)
+        if (node && node->IsKindOf(STerrain::StaticClass())) {
+            const STerrain* t = static_cast<const STerrain*>(node);
+            if (t->m_GridSize > 0) t->EnsureNormals(0, 0, t->m_GridSize - 1, t->m_GridSize - 1);
+        }
+}
+
 // Opening the map at the content scale of the argument through the facade until it is loaded,
-// drawing nothing meanwhile; the cache is emptied between runs so every run reads the files.
-void BM_SampleMapLoad(benchmark::State& state)
+// drawing nothing meanwhile; the cache is emptied between runs so every run reads the files. With
+// `firstDraw`, also the terrain work the first frame that draws it does.
+void MeasureMapLoad(benchmark::State& state, bool firstDraw)
 {
     znvtest::SampleWorldOnMesa& w = TheWorld();
     const uint32_t scale = uint32_t(state.range(0));
@@ -233,6 +252,7 @@ void BM_SampleMapLoad(benchmark::State& state)
             state.SkipWithError("the map did not load");
             break;
         }
+        if (firstDraw) MakeFirstDrawNormals(w);
     }
     state.counters["files"] = double(files.size());
     state.counters["bytes"] = double(FileBytes(files));
@@ -241,8 +261,13 @@ void BM_SampleMapLoad(benchmark::State& state)
     error = UseMapAt(w, 1);
     if (!error.empty()) state.SkipWithError(error.c_str());
 }
+
+void BM_SampleMapLoad(benchmark::State& state) { MeasureMapLoad(state, false); }
 // The map loads on the engine's loader thread: the CPU column counts every thread of the process.
 BENCHMARK(BM_SampleMapLoad)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)->MinTime(3.0)->MeasureProcessCPUTime()->UseRealTime();
+
+void BM_SampleMapLoadAndFirstDraw(benchmark::State& state) { MeasureMapLoad(state, true); }
+BENCHMARK(BM_SampleMapLoadAndFirstDraw)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)->MinTime(3.0)->MeasureProcessCPUTime()->UseRealTime();
 
 // Reading every file that load opened, whole.
 void BM_SampleMapBytesFloor(benchmark::State& state)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <set>
 #include <string>
@@ -143,11 +144,13 @@ TEST_F(TerrainTest, ABodyReadsBackWithItsTilesLayersAndVegetation)
     EXPECT_EQ(r.m_SwayAngle, 0.25f);
     EXPECT_EQ(r.m_Colour, 0xFF204060u);
     EXPECT_EQ(r.m_Reseed, 1u);
-    // Positions and normals are built after reading.
+    // Positions are built after reading; normals when a vertex is first asked for.
     ASSERT_EQ(back->m_Positions.size(), 17u * 17u);
     EXPECT_EQ(back->m_Positions[17 * 2 + 3].y, float(3 * 3 - 2 * 2));
     EXPECT_EQ(back->m_Positions[17 * 2 + 3].x, 150.0f);
     EXPECT_EQ(back->m_Positions[17 * 2 + 3].z, -100.0f);
+    EXPECT_TRUE(back->m_Normals.empty());
+    back->EnsureNormals(6, 2, 6, 2);
     ASSERT_EQ(back->m_Normals.size(), 17u * 17u);
     EXPECT_NEAR(back->m_Normals[40].Length(), 1.0f, 1e-5f);
     // Written again, the body is the same bytes.
@@ -222,6 +225,58 @@ TEST_F(TerrainTest, PositionsAndNormalsKeepTheirBytes)
         EXPECT_EQ(SToCrc32(t->m_Positions.data(), bytes), c.positions) << c.grid;
         EXPECT_EQ(SToCrc32(t->m_Normals.data(), bytes), c.normals) << c.grid;
     }
+}
+
+// Every weight under every coverage, sixteen texels at a time or one: w * (1 - a / 255) in
+// floating point, cut to a byte; runs of bare texels keep their weights.
+TEST_F(TerrainTest, WeightsUnderCoverageAreCutAsOneAtATime)
+{
+    std::vector<uint8_t> weights, cover;
+    for (uint32_t a = 0; a < 256; ++a)
+        for (uint32_t w = 0; w < 256; ++w) {
+            weights.push_back(uint8_t(w));
+            cover.push_back(uint8_t(a));
+        }
+    // Bare runs, and a tail shorter than a run.
+    weights.insert(weights.end(), 40, uint8_t(200));
+    cover.insert(cover.end(), 40, uint8_t(0));
+    weights.insert(weights.end(), {255, 17, 3});
+    cover.insert(cover.end(), {1, 254, 128});
+    std::vector<uint8_t> left = weights;
+    STerrain::WeighUnder(left.data(), cover.data(), left.size());
+    for (size_t t = 0; t < left.size(); ++t) {
+        volatile float factor = 1.0f - float(cover[t]) / 255.0f;
+        const float v = float(weights[t]) * factor;
+        const uint8_t want = v < 0.0f ? 0 : v >= 255.0f ? 255 : uint8_t(v);
+        ASSERT_EQ(left[t], want) << "weight " << int(weights[t]) << " coverage " << int(cover[t]);
+    }
+}
+
+// Normals asked for a piece at a time (a draw's block or tile, in any order) are the bytes the
+// whole grid's build gives; a block nobody asked for is not made.
+TEST_F(TerrainTest, NormalsMadeABlockAtATimeKeepTheirBytes)
+{
+    STerrain* whole = Own(MakeTerrain(257, 17, 0.75f));
+    STerrain* pieces = Own(MakeTerrain(257, 17, 0.75f));
+    for (STerrain* t : {whole, pieces}) {
+        for (size_t q = 0; q < t->m_QuadFlags.size(); ++q) t->m_QuadFlags[q] = uint8_t(q * 2654435761u >> 7 & 7);
+        ShapeTerrain(t, [](uint32_t j, uint32_t i) { return int16_t((j * 7919u + i * 104729u) % 4096u); });
+    }
+    pieces->m_Normals.clear();
+    const size_t n = 257;
+    // A tile on the right of the lower-left block, its border shared with the block beside it.
+    pieces->EnsureNormals(112, 144, 128, 160);
+    const SVector3 zero(0, 0, 0);
+    EXPECT_EQ(std::memcmp(&pieces->m_Normals[144 * n + 112], &whole->m_Normals[144 * n + 112], sizeof(SVector3)), 0);
+    EXPECT_EQ(pieces->m_Normals[10 * n + 200], zero) << "the upper-right block was made unasked";
+    EXPECT_EQ(pieces->m_Normals[200 * n + 200], zero) << "the lower-right block was made unasked";
+    // The remaining blocks in another order, one of them asked for by a single vertex.
+    pieces->EnsureNormals(200, 200, 200, 200);
+    pieces->EnsureNormals(129, 0, 256, 128);
+    pieces->EnsureNormals(0, 0, 0, 0);
+    ASSERT_EQ(pieces->m_Normals.size(), whole->m_Normals.size());
+    EXPECT_EQ(std::memcmp(pieces->m_Normals.data(), whole->m_Normals.data(), whole->m_Normals.size() * sizeof(SVector3)),
+              0);
 }
 
 TEST_F(TerrainTest, AnOldBodySkipsItsExtraBlock)
@@ -545,6 +600,40 @@ TEST_F(TerrainTest, TilesOfLargeGridsAddressTheirOwnBlock)
 }
 
 // ---- Drawing -------------------------------------------------------------------------------------
+
+// A terrain read from its body has made no normals; the vertices its draws hand over (a block's
+// batch stream, a tile's own stream) carry the normals the whole grid's build gives.
+TEST_F(TerrainTest, TheVerticesADrawHandsOverCarryTheGridsNormals)
+{
+    STerrain* t = Terrain(257, 129, 10.0f);
+    for (size_t q = 0; q < t->m_QuadFlags.size(); q += 3) t->m_QuadFlags[q] = 1;
+    ShapeTerrain(t, [](uint32_t j, uint32_t i) { return int16_t((j * 37 + i * 11) % 23 * 40 + (i * j) % 50); });
+    STerrain* back = Own(new STerrain);
+    ASSERT_TRUE(ReadBodyBytes(back, BodyBytes(t), 333)) << m_Log.GetString();
+    back->PostLoad();
+    EXPECT_TRUE(back->m_Normals.empty());
+    ASSERT_EQ(back->m_BatchStreams.size(), 4u);
+    const uint32_t n = 257;
+    // The normal's three floats of the vertex at (column, row) of a stream's data, rows `side` long.
+    auto normalOf = [](const std::vector<float>& data, uint32_t side, uint32_t column, uint32_t row) {
+        return &data[(size_t(row) * side + column) * 10 + 3];
+    };
+    STerrainBatchVertexStream* block = back->m_BatchStreams[2];  // columns 0..128, rows 128..256
+    std::vector<float> data(size_t(block->GetCount()) * 10);
+    ASSERT_TRUE(block->GetData(data.data()));
+    for (uint32_t row : {0u, 1u, 64u, 128u})
+        for (uint32_t column : {0u, 77u, 128u}) {
+            const SVector3 want = t->m_Normals[size_t(128 + row) * n + column];
+            EXPECT_EQ(std::memcmp(&want, normalOf(data, 129, column, row), sizeof(want)), 0) << column << " " << row;
+        }
+    STerrainTile* tile = back->m_Tiles[1];  // columns 128..256, rows 0..128
+    data.assign(size_t(tile->m_VertexStream.GetCount()) * 10, 0.0f);
+    ASSERT_TRUE(tile->m_VertexStream.GetData(data.data()));
+    for (uint32_t row : {0u, 100u, 128u}) {
+        const SVector3 want = t->m_Normals[size_t(row) * n + 128 + 5];
+        EXPECT_EQ(std::memcmp(&want, normalOf(data, 129, 5, row), sizeof(want)), 0) << row;
+    }
+}
 
 TEST_F(TerrainTest, ASmallOneLayerTerrainIsOneDrawAndTwoLayersTakeThePasses)
 {
