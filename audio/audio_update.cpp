@@ -18,6 +18,15 @@ namespace {
 
 float ClampUnit(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
+// Removes the pending plays of a sound whose load ended without starting them, with one line.
+void DropPendingSounds(std::vector<SDelayPlaySound>& plays, uint32_t key, const char* path)
+{
+    const auto end = std::remove_if(plays.begin(), plays.end(), [key](const SDelayPlaySound& d) { return d.key == key; });
+    if (end == plays.end()) return;
+    plays.erase(end, plays.end());
+    SGraphicLogLine() << "AudioSystem:Sound " << path << " not played: its file did not load";
+}
+
 SVector3 NormalOrZero(const SVector3& v)
 {
     float len = sqrtf(v.x * v.x + v.y * v.y + v.z * v.z);
@@ -184,11 +193,18 @@ void SAudioSystem::UpdateDevicePause()
 void SAudioSystem::UpdateDelayedPlays()
 {
     uint32_t now = SGetMilliSecondes();
-    m_DelaySounds.erase(std::remove_if(m_DelaySounds.begin(), m_DelaySounds.end(),
-                                       [now](const SDelayPlaySound& d) {
-                                           return !(d.flags & SAUDIO_FLAG_LOOP) && now - d.requestTime >= SOUND_PENDING_MS;
-                                       }),
-                        m_DelaySounds.end());
+    // A sound waits for its file as long as the file loads, however slow the machine: only the
+    // plays whose load ended without starting them (its data could not be uploaded) go.
+    for (size_t i = 0; i < m_DelaySounds.size();) {
+        const uint32_t key = m_DelaySounds[i].key;
+        const auto found = m_Cache.find(key);
+        SAudioFile* resource = found == m_Cache.end() ? nullptr : found->second;
+        if (resource && resource->IsLoadPending()) {
+            ++i;
+            continue;
+        }
+        DropPendingSounds(m_DelaySounds, key, resource ? resource->GetPath().c_str() : "(no longer cached)");
+    }
     m_DelayPlays.erase(std::remove_if(m_DelayPlays.begin(), m_DelayPlays.end(),
                                       [now](const SDelayPlay& d) {
                                           return !(d.flags & SAUDIO_FLAG_LOOP) && now - d.requestTime >= MUSIC_PENDING_MS;
@@ -411,13 +427,8 @@ void SAudioSystem::OnSoundLoaded(int32_t result, SAudioFile* resource)
         return;
     }
 
-    auto dropPending = [this, key]() {
-        m_DelaySounds.erase(std::remove_if(m_DelaySounds.begin(), m_DelaySounds.end(),
-                                           [key](const SDelayPlaySound& d) { return d.key == key; }),
-                            m_DelaySounds.end());
-    };
     if (result == 0 || result == -1 || !resource->GetData()) {
-        dropPending();
+        DropPendingSounds(m_DelaySounds, key, resource->GetPath().c_str());
         return;
     }
     ALuint buffer = 0;
@@ -437,7 +448,9 @@ void SAudioSystem::OnSoundLoaded(int32_t result, SAudioFile* resource)
     std::vector<SDelayPlaySound> waiting;
     for (const SDelayPlaySound& d : m_DelaySounds)
         if (d.key == key) waiting.push_back(d);
-    dropPending();
+    m_DelaySounds.erase(std::remove_if(m_DelaySounds.begin(), m_DelaySounds.end(),
+                                       [key](const SDelayPlaySound& d) { return d.key == key; }),
+                        m_DelaySounds.end());
     for (const SDelayPlaySound& d : waiting)
         PlayOnChannel(d.owner, resource, d.flags, d.refDistance, d.volume, d.position, d.rolloff, d.maxDistance,
                       d.playKey, 0, d.tag);

@@ -3,12 +3,14 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -85,20 +87,48 @@ std::string FirstLine(const std::string& text)
 
 // Watches the engine's lines for a session's "held:TEXT" wait: the first one holding TEXT stops
 // the scene's time on the thread that wrote it, so the frames after it show that moment however
-// long they take to come. Every line goes on to the sink that was there before.
+// long they take to come. It also counts the lines holding each text of the script's "logged:"
+// waits from the run's start on, so a line written before its wait came up still counts.
+// Every line goes on to the sink that was there before.
 class SAutoRun::SLogHold final : public ILogSink {
 public:
     explicit SLogHold(ILogSink& next) : m_Next(next) {}
     void WriteLine(const char* channel, SLogLevel level, const char* text) override
     {
         m_Next.WriteLine(channel, level, text);
-        if (!m_bArmed.load(std::memory_order_acquire) || !channel || !text || std::strcmp(channel, kLogGraphic) != 0)
+        if ((!m_bArmed.load(std::memory_order_acquire) && !m_bWatching.load(std::memory_order_acquire)) || !channel ||
+            !text || std::strcmp(channel, kLogGraphic) != 0)
             return;
         std::lock_guard<std::mutex> lock(m_Lock);
+        for (auto& watched : m_Watched)
+            if (std::any_of(watched.second.m_Texts.begin(), watched.second.m_Texts.end(),
+                            [text](const std::string& t) { return std::strstr(text, t.c_str()) != nullptr; }))
+                ++watched.second.m_nLines;
         if (!m_bArmed.load(std::memory_order_relaxed) || !std::strstr(text, m_Text.c_str())) return;
         if (SGraphic* graphic = SGraphic::Instance()) graphic->PauseScene();
         m_bArmed.store(false, std::memory_order_release);
         m_bSeen.store(true, std::memory_order_release);
+    }
+    // "A|B": the lines holding A or B.
+    void Watch(const std::string& texts)
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        SWatched& watched = m_Watched[texts];
+        watched.m_Texts.clear();
+        for (size_t from = 0; from <= texts.size();) {
+            size_t bar = texts.find('|', from);
+            if (bar == std::string::npos) bar = texts.size();
+            if (bar > from) watched.m_Texts.push_back(texts.substr(from, bar - from));
+            from = bar + 1;
+        }
+        m_bWatching.store(true, std::memory_order_release);
+    }
+    // The lines counted for a watched text so far.
+    uint64_t Count(const std::string& texts)
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        const auto found = m_Watched.find(texts);
+        return found == m_Watched.end() ? 0 : found->second.m_nLines;
     }
     void Arm(const std::string& text)
     {
@@ -121,6 +151,12 @@ private:
     std::string m_Text;
     std::atomic<bool> m_bArmed{false};
     std::atomic<bool> m_bSeen{false};
+    std::atomic<bool> m_bWatching{false};
+    struct SWatched {
+        std::vector<std::string> m_Texts;
+        uint64_t m_nLines = 0;
+    };
+    std::map<std::string, SWatched> m_Watched;
 };
 
 SAutoRun::~SAutoRun()
@@ -158,6 +194,17 @@ SAutoRun::SAutoRun(const plat::Settings& settings) : m_Capture(settings)
     if (IsSession()) {
         m_pHold.reset(new SLogHold(SGetLogSink()));
         SSetLogSink(m_pHold.get());
+        // The lines of the script's "logged:" waits count from the start, whenever their steps
+        // come. A script that cannot be read or parsed fails when its play starts.
+        std::ifstream in(m_InputScript, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<plat::InputStep> steps;
+        std::string error;
+        if (in.is_open() && plat::ParseInputScript(text, &steps, &error))
+            for (const plat::InputStep& step : steps)
+                if (step.kind == plat::InputStep::Kind::Wait && step.name.compare(0, 7, "logged:") == 0 &&
+                    IsSessionCondition(step.name))
+                    m_pHold->Watch(step.name.substr(7));
     }
 }
 
@@ -398,6 +445,7 @@ bool SAutoRun::IsSessionCondition(const std::string& name)
 {
     return name == "login" || name == "roles" || name == "world" || name == "camera" || name == "unheld" ||
            (name.compare(0, 5, "held:") == 0 && name.size() > 5) ||
+           (name.compare(0, 7, "logged:") == 0 && name.size() > 7) ||
            (name.compare(0, 3, "ui:") == 0 && name.size() > 3) ||
            (name.compare(0, 8, "display:") == 0 && name.size() > 8) || (name.compare(0, 4, "lua:") == 0 && name.size() > 4);
 }
@@ -438,6 +486,16 @@ bool SAutoRun::SessionCondition(const std::string& name)
         if (!m_pHold->Seen()) return false;
         m_HeldWait.clear();
         m_pHold->Disarm();
+        return true;
+    }
+    if (name.compare(0, 7, "logged:") == 0) {
+        // The Nth wait for a text holds once N engine lines holding it (or one of its texts
+        // between bars) were written since the run began ("logged:Beaten|Late").
+        if (!m_pHold) return false;
+        const std::string text = name.substr(7);
+        uint64_t& passed = m_LoggedWaits[text];
+        if (m_pHold->Count(text) <= passed) return false;
+        ++passed;
         return true;
     }
     if (name == "unheld") {
@@ -516,6 +574,11 @@ std::string SAutoRun::SessionConditionDetail(const std::string& name)
         std::string error;
         if (ScriptCondition(name.substr(4), &error)) return "";
         return error.empty() ? "the expression is false" : error;
+    }
+    if (name.compare(0, 7, "logged:") == 0 && m_pHold) {
+        const std::string text = name.substr(7);
+        return std::to_string(m_pHold->Count(text)) + " such lines, " + std::to_string(m_LoggedWaits[text]) +
+               " taken by the waits before";
     }
     if (name != "world") return "";
     if (!MapShown()) return "the map is not shown";

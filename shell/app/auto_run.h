@@ -31,7 +31,11 @@
 //                         without spaces, yields true in the "Client" environment); "held:TEXT"
 //                         (an engine line holding TEXT was written since the wait began: the
 //                         scene stood still from that line on, so the next capture shows that
-//                         moment) and "unheld" (the held scene goes on; holds at once). Once the
+//                         moment), "unheld" (the held scene goes on; holds at once) and
+//                         "logged:TEXT" (the Nth wait for TEXT holds once N engine lines holding
+//                         TEXT, or one of its texts between bars in "A|B", were written since the
+//                         run began, before the wait came up too: a moment the engine logs, not
+//                         held). Once the
 //                         script ended, the check script runs and the program ends (status 0
 //                         when both passed).
 //   ZNV_INPUT_THROUGH_WINDOW  "1": the input script's fingers and keys go through the desktop
@@ -40,6 +44,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -153,6 +158,8 @@ private:
     class SLogHold;
     std::unique_ptr<SLogHold> m_pHold;
     std::string m_HeldWait;
+    // The "logged:" waits passed so far, by their text.
+    std::map<std::string, uint64_t> m_LoggedWaits;
     // Only the time limit is left: the check waits for it instead of polling.
     bool m_bWaitingForEnd = false;
     plat::RunLoop* m_pLoop = nullptr;

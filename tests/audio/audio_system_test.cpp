@@ -156,24 +156,45 @@ TEST_F(AudioSystemTest, LoopingOwnerPlayDoesNotDouble)
     EXPECT_EQ(InUse(), 0);
 }
 
-TEST_F(AudioSystemTest, PendingOneShotExpiresAtTwoSecondsWhileALoopWaits)
+// A play waits for its file as long as the load goes on, a one-shot as a loop, however many
+// frames and seconds of the program's clock pass: a slow load loses no sound.
+TEST_F(AudioSystemTest, PendingPlaysWaitForTheirLoadHoweverLongItTakes)
 {
     WriteSound("audio/a.ogg", 1, 0.3);
     WriteSound("audio/b.ogg", 1, 0.3);
     EXPECT_TRUE(m_pAudio->PlaySound("audio/a.ogg", 1.0f, 1.0f, false, 0, -1, 0));
     EXPECT_TRUE(m_pAudio->PlaySound("audio/b.ogg", 1.0f, 1.0f, true, 0, -1, 0));
     ASSERT_EQ(m_pAudio->GetPendingSounds().size(), 2u);
-    Frame(1990);
-    EXPECT_EQ(m_pAudio->GetPendingSounds().size(), 2u);
-    Frame(10);
-    ASSERT_EQ(m_pAudio->GetPendingSounds().size(), 1u) << "the one-shot is dropped at 2000 ms";
-    EXPECT_EQ(m_pAudio->GetPendingSounds()[0].flags & SAUDIO_FLAG_LOOP, SAUDIO_FLAG_LOOP);
-    for (int i = 0; i < 5; ++i) Frame(10000);
-    EXPECT_EQ(m_pAudio->GetPendingSounds().size(), 1u) << "a looping play waits for its load";
+    for (int i = 0; i < 6; ++i) Frame(10000);
+    EXPECT_EQ(m_pAudio->GetPendingSounds().size(), 2u) << "both still wait for their loads";
     m_Loader.RunLoads();
-    EXPECT_EQ(InUse(), 1);
+    EXPECT_EQ(InUse(), 2);
     EXPECT_TRUE(m_pAudio->GetPendingSounds().empty());
-    EXPECT_EQ(m_pAudio->GetChannels()[0].resource, m_pAudio->FindSound("audio/b.ogg"));
+    EXPECT_FALSE(Logged("not played"));
+}
+
+// A load that ends without starting its plays lets them go with a line naming the sound: a file
+// that fails to load at once, a resource that went back to unloaded (its data could not be
+// uploaded) at the next frame. The other sound's play goes on waiting.
+TEST_F(AudioSystemTest, PendingPlaysOfALoadThatEndedWithoutThemGoWithALine)
+{
+    WriteSound("audio/a.ogg", 1, 0.3);
+    WriteSound("audio/b.ogg", 1, 0.3);
+    EXPECT_TRUE(m_pAudio->PlaySound("audio/missing.ogg", 1.0f, 1.0f, false, 0, -1, 0));
+    m_Loader.RunLoads();
+    EXPECT_TRUE(m_pAudio->GetPendingSounds().empty());
+    EXPECT_TRUE(Logged("AudioSystem:Sound audio/missing.ogg not played: its file did not load"));
+
+    EXPECT_TRUE(m_pAudio->PlaySound("audio/b.ogg", 1.0f, 1.0f, false, 0, -1, 0));
+    EXPECT_TRUE(m_pAudio->PlaySound("audio/a.ogg", 1.0f, 1.0f, false, 0, -1, 0));
+    EXPECT_TRUE(m_pAudio->PlaySound("audio/a.ogg", 1.0f, 1.0f, true, 0, -1, 0));
+    ASSERT_EQ(m_pAudio->GetPendingSounds().size(), 3u);
+    m_pAudio->FindSound("audio/a.ogg")->FreeData();
+    Frame(10);
+    ASSERT_EQ(m_pAudio->GetPendingSounds().size(), 1u);
+    EXPECT_EQ(m_pAudio->GetPendingSounds()[0].key, m_pAudio->FindSound("audio/b.ogg")->GetKey());
+    EXPECT_TRUE(Logged("AudioSystem:Sound audio/a.ogg not played: its file did not load"));
+    EXPECT_EQ(InUse(), 0);
 }
 
 TEST_F(AudioSystemTest, PauseAllPausesAPlayThatStartsLater)

@@ -27,6 +27,16 @@ std::function<bool(const SFakeRecord&)> NamedCall(const char* name)
     return [crc](const SFakeRecord& r) { return r.m_IsNamedCall && r.m_ArgsOk && r.m_NameCrc == crc; };
 }
 
+// A named call's name as the client's scripts write it.
+bool IsCallName(const std::string& s)
+{
+    if (s.empty() || s.size() > 64)
+        return false;
+    return std::all_of(s.begin(), s.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    });
+}
+
 std::string Trim(const std::string& s)
 {
     const size_t b = s.find_first_not_of(" \t\r\n");
@@ -84,6 +94,13 @@ bool SFakeScenario::Load(const std::string& nameOrFile, std::vector<std::string>
                 return false;
             }
             steps.push_back("pause " + std::to_string(ms));
+        } else if (step == "await" || step.compare(0, 6, "await ") == 0) {
+            const std::string call = Trim(step.substr(5));
+            if (!IsCallName(call)) {
+                error = "line " + std::to_string(number) + ": await takes the name of one call (letters and digits)";
+                return false;
+            }
+            steps.push_back("await " + call);
         } else if (std::find(kinds.begin(), kinds.end(), step) != kinds.end()) {
             steps.push_back(step);
         } else {
@@ -131,9 +148,13 @@ bool SFakeScenario::WaitFinished(int timeoutMs) const
 void SFakeScenario::Run()
 {
     bool ok = AwaitEntry(0, 1);
+    m_StepEnd = m_Server.GetRecordCount();
     for (size_t i = 0; ok && i < m_Steps.size(); ++i) {
         const int n = static_cast<int>(i) + 1;
-        ok = RunStep(n, m_Steps[i]) && Pause(m_PaceMs);
+        ok = RunStep(n, m_Steps[i]);
+        // What the client sends from here on, during the pace too, is the next step's.
+        m_StepEnd = m_Server.GetRecordCount();
+        ok = ok && Pause(m_PaceMs);
         if (!ok && !m_Stop)
             Say(n, "failed");
     }
@@ -148,6 +169,10 @@ bool SFakeScenario::RunStep(int n, const std::string& kind)
     if (kind.compare(0, 6, "pause ") == 0) {
         Say(n, kind + " ms");
         return Pause(std::atoi(kind.c_str() + 6));
+    }
+    if (kind.compare(0, 6, "await ") == 0) {
+        const std::string call = kind.substr(6);
+        return Await(n, call + " (the client's call)", m_StepEnd, NamedCall(call.c_str()), nullptr);
     }
     if (kind == "npc")
         return StepNpc(n);
@@ -187,7 +212,9 @@ bool SFakeScenario::StepNpc(int n)
 }
 
 // A turn fight the server decides: the role against a bandit; the role's skill choice is acted
-// out, a status lands on the role, the round ends and the server's result follows.
+// out, a status lands on the role and the round ends; the result answers the next round's choice.
+// The client's player makes that choice once it saw the round played, however slow its frames:
+// a result on a timer ended the fight in the middle of a slow or held blow.
 bool SFakeScenario::StepFight(int n)
 {
     SFakeFighter role;
@@ -213,10 +240,12 @@ bool SFakeScenario::StepFight(int n)
     const int64_t unit = ArgNumber(choice, 0, 0) + 1;
     const int64_t skill = ArgNumber(choice, 1, kFakeSkillId);
     const int32_t seeds[4] = {kFakeFightSeed + 1, kFakeFightSeed + 2, kFakeFightSeed + 3, kFakeFightSeed + 4};
+    const size_t acted = m_Server.GetRecordCount();
     if (!Send(n, SFakeFightAct(static_cast<uint8_t>(unit), static_cast<uint16_t>(skill), seeds),
               "unit " + std::to_string(unit) + " acts with skill " + std::to_string(skill)) ||
         !Send(n, SFakeStatusOnSelf(kFakeRoleId, kFakeStatusId), "status " + std::to_string(kFakeStatusId) + " on the role") ||
-        !Send(n, SFakeFightFinishRound(), "round end") || !Pause(m_PaceMs + kFakeActMs))
+        !Send(n, SFakeFightFinishRound(), "round end") ||
+        !Await(n, "ReqCbtChgSkill (the next round's choice)", acted, NamedCall("ReqCbtChgSkill"), nullptr))
         return false;
     return Send(n, SFakeFightResult(kFakeFightResult),
                 "fight result " + std::to_string(kFakeFightResult) + " (the role's side wins)");

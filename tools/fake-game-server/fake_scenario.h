@@ -25,7 +25,6 @@ constexpr uint16_t kFakeGuideTemplate = 5;  // a dialogue character of the sampl
 constexpr uint32_t kFakeFightId = 1;
 constexpr int32_t kFakeFightSeed = 20261214;
 constexpr int32_t kFakeFightResult = 1;  // side 1, the role's side, wins
-constexpr int kFakeActMs = 1500;         // the role's act plays out before the result
 constexpr uint16_t kFakeSkillId = 1;
 constexpr int16_t kFakeStatusId = 1;
 constexpr uint16_t kFakeShopId = 1;
@@ -40,7 +39,8 @@ public:
     // The step kinds, in the order of the built-in scenario "session".
     static const std::vector<std::string>& StepKinds();
     // A built-in scenario ("session", or one step kind alone) or a text file of steps: one step
-    // kind per line, "pause MS" for a pause, "#" comments. False with the reason in error.
+    // kind per line, "pause MS" for a pause, "await NAME" for the client's next named call NAME
+    // (sent since the step before it ended), "#" comments. False with the reason in error.
     static bool Load(const std::string& nameOrFile, std::vector<std::string>& steps, std::string& error);
 
     SFakeScenario(SFakeGameServer& server, SFakeWorld& world, std::vector<std::string> steps, FILE* out);
@@ -90,5 +90,7 @@ private:
     std::atomic<bool> m_Stop{false};
     std::atomic<bool> m_Finished{false};
     std::atomic<bool> m_Failed{false};
+    // The server's record count when the last step ended (scenario thread only).
+    size_t m_StepEnd = 0;
     std::thread m_Thread;
 };

@@ -2,6 +2,7 @@
 // UI renderer and audio system through its creators.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "shell/app/auto_run.h"
@@ -12,6 +13,7 @@
 #include "engine/gles2/ui_renderer.h"
 #include "engine/graphic/graphic.h"
 #include "engine/graphic/iaudio_system.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -72,6 +74,39 @@ TEST(AutoRun, AHeldWaitHoldsOnceTheEngineWritesItsText)
         EXPECT_NE(graphic.GetString().find("On Node 3"), std::string::npos) << graphic.GetString();
     }
     EXPECT_EQ(&SGetLogSink(), before);
+}
+
+// A session's logged wait counts its engine lines from the run's start, before its step came up
+// too: its Nth wait holds once N lines held its text (or one of its texts between bars).
+TEST(AutoRun, ALoggedWaitCountsTheEngineLinesSinceTheRunBegan)
+{
+    znvtest::TempDir dir;
+    const std::string script = dir / "session.input";
+    std::ofstream(script) << "wait logged:Beaten|Late\nwait logged:Shake:\nwait logged:Shake:\n";
+    plat::Settings s;
+    s.Set("ZNV_INPUT_SCRIPT", script);
+    SAutoRun run(s);
+    EXPECT_TRUE(SAutoRun::IsSessionCondition("logged:Shake:"));
+    EXPECT_FALSE(SAutoRun::IsSessionCondition("logged:"));
+    SStrOutput graphic;
+    SOutput* kept = SGetLogOutput(kLogGraphic);
+    SSetLogOutput(kLogGraphic, &graphic);
+    EXPECT_FALSE(run.SessionCondition("logged:Beaten|Late"));
+    SLogLine(kLogGraphic, SLogLevel::Info, "Zenvor Graphic Late Notify attack 0 On Node 2");
+    SLogLine(kLogGraphic, SLogLevel::Info, "Zenvor Graphic Camera Shake: 400 ms");
+    SLogLine(kLogClient, SLogLevel::Info, "Shake: but not the engine's");
+    EXPECT_TRUE(run.SessionCondition("logged:Beaten|Late")) << "one of its texts";
+    EXPECT_FALSE(run.SessionCondition("logged:Beaten|Late")) << "its second wait wants a second line";
+    EXPECT_TRUE(run.SessionCondition("logged:Shake:")) << "the line came before the wait";
+    EXPECT_FALSE(run.SessionCondition("logged:Shake:"));
+    EXPECT_NE(run.SessionConditionDetail("logged:Shake:").find("1 such lines"), std::string::npos);
+    SLogLine(kLogGraphic, SLogLevel::Info, "Zenvor Graphic Beaten Effect hit_flash On Node 3");
+    SLogLine(kLogGraphic, SLogLevel::Info, "Zenvor Graphic Camera Shake: 400 ms");
+    EXPECT_TRUE(run.SessionCondition("logged:Shake:"));
+    EXPECT_TRUE(run.SessionCondition("logged:Beaten|Late"));
+    EXPECT_FALSE(run.SessionCondition("logged:Effect")) << "a text no step of the script waits for";
+    SSetLogOutput(kLogGraphic, kept);
+    EXPECT_NE(graphic.GetString().find("Camera Shake"), std::string::npos) << graphic.GetString();
 }
 
 TEST(AutoRun, SettingsChooseWhatRunsAndTextsStayQuoted)

@@ -420,7 +420,8 @@ TEST_F(ScenarioClient, TheClientPlaysTheSessionAndComesBackFromTheFaults)
 }
 
 // The fight: the start reaches the client map's combat manager, the rounds' start reaches the
-// scripts, the role's skill choice goes out, and the server's result is the fight's result.
+// scripts, the role's skill choice goes out, and the server's result, which answers the next
+// round's choice, is the fight's result.
 TEST_F(ScenarioClient, TheFightEndsWithTheServersResult)
 {
     WriteFightData();
@@ -446,6 +447,11 @@ TEST_F(ScenarioClient, TheFightEndsWithTheServersResult)
                      "end"));
     FrameUntil([] { return false; }, 500);
     EXPECT_EQ(Count("SCombatEnv.UnitAcBegin"), 0);
+    ASSERT_TRUE(SSDo("SCallSvrET('ReqCbtChgSkill', 0, 1)"));
+    // The result answers the next round's choice only, however long the act plays.
+    ASSERT_TRUE(FrameUntil([&] { return Said("scenario: step 1 waiting for ReqCbtChgSkill (the next round's choice)"); }))
+        << m_Log.GetString();
+    EXPECT_FALSE(Has("OnSkillEvent.OnCombatResult:1"));
     ASSERT_TRUE(SSDo("SCallSvrET('ReqCbtChgSkill', 0, 1)"));
     ASSERT_TRUE(FrameUntil([&] { return Has("OnSkillEvent.OnCombatResult:1"); })) << m_Log.GetString();
     EXPECT_EQ(combat.GetResult(), kFakeFightResult);

@@ -95,9 +95,9 @@ TEST(ScenarioLoad, BuiltInNamesStepsAndFiles)
 
     znvtest::TempDir dir;
     const std::string file = dir / "steps.txt";
-    std::ofstream(file) << "# a short session\r\nitem\n\n  pause 250 \nchat\n";
+    std::ofstream(file) << "# a short session\r\nitem\n\n  pause 250 \nawait  Dialg \nchat\n";
     ASSERT_TRUE(SFakeScenario::Load(file, steps, error)) << error;
-    EXPECT_EQ(steps, (std::vector<std::string>{"item", "pause 250", "chat"}));
+    EXPECT_EQ(steps, (std::vector<std::string>{"item", "pause 250", "await Dialg", "chat"}));
 
     // Text, the reason it is refused.
     const struct {
@@ -106,6 +106,8 @@ TEST(ScenarioLoad, BuiltInNamesStepsAndFiles)
     } kBad[] = {{"item\ndance\n", "line 2: unknown step 'dance'"},
                 {"pause -5\n", "line 1: a pause takes 0 to 600000 ms"},
                 {"pause 5s\n", "line 1: a pause takes 0 to 600000 ms"},
+                {"await \n", "line 1: await takes the name of one call"},
+                {"item\nawait Dialg now\n", "line 2: await takes the name of one call"},
                 {"# nothing\n", "holds no steps"}};
     for (const auto& c : kBad) {
         std::ofstream(file, std::ios::trunc) << c.text;
@@ -215,8 +217,35 @@ TEST_F(ScenarioSteps, StepsWaitForTheClientsRequests)
     EXPECT_EQ(m_World.GetLevel(), kFakeLevelGained);
 }
 
+// An await step: the next step comes once the client made the named call, and only a call made
+// after the step before ended counts.
+TEST_F(ScenarioSteps, AwaitWaitsForTheNamedCallAfterTheStepBefore)
+{
+    ASSERT_TRUE(m_Client.Connect(m_Server.GetPort()));
+    ASSERT_TRUE(m_Client.Login());
+    ASSERT_TRUE(m_Client.Until(Category(3)));
+    // A call from before the scenario's steps began.
+    ASSERT_TRUE(m_Client.Send(NamedCall("Dialg", Value('u', kFakeNpcId))));
+    Play({"item", "await Dialg", "level"});
+    ASSERT_TRUE(m_Client.SelectRole("Hero"));
+    ASSERT_TRUE(m_Client.Until(Category(22)));
+    ASSERT_TRUE(m_Client.Until(Category(94, 0)));
+    ASSERT_TRUE(m_Client.Send(NamedCall("Buy", Concat({Value('i', 1), Value('u', 1), Value('i', 2)}))));
+    EXPECT_TRUE(Quiet(Category(73)));
+    ASSERT_TRUE(m_Client.Send(NamedCall("Dialg", Value('u', kFakeNpcId))));
+    Bytes rec;
+    ASSERT_TRUE(m_Client.Until(Category(73), &rec));
+    EXPECT_EQ(rec[5], kFakeLevelGained);
+    ASSERT_TRUE(m_Scenario->WaitFinished(5000));
+    EXPECT_FALSE(m_Scenario->HasFailed());
+    EXPECT_LT(LineOf("scenario: step 2 waiting for Dialg (the client's call)"),
+              LineOf("scenario: step 2 got call Dialg(u:1001)"));
+    EXPECT_GE(LineOf("scenario: step 2 waiting for Dialg"), 0);
+}
+
 // The fight: its start and the rounds' start, then nothing until the role's skill choice, which
-// is acted out; the server's result ends it.
+// is acted out; then nothing until the next round's choice, which the server's result answers
+// (however long the client takes to play the act).
 TEST_F(ScenarioSteps, FightActsTheRolesChoiceAndSendsTheResult)
 {
     Play({"fight"});
@@ -247,6 +276,8 @@ TEST_F(ScenarioSteps, FightActsTheRolesChoiceAndSendsTheResult)
     EXPECT_EQ(SLoadLe32(rec.data() + 1), kFakeRoleId);
     EXPECT_EQ(SLoadLe16(rec.data() + 9), static_cast<uint16_t>(kFakeStatusId));
     ASSERT_TRUE(m_Client.Until(Category(85, 8)));
+    EXPECT_TRUE(Quiet(Category(85)));
+    ASSERT_TRUE(m_Client.Send(NamedCall("ReqCbtChgSkill", Concat({Value('i', 3), Value('u', kFakeSkillId)}))));
     ASSERT_TRUE(m_Client.Until(Category(85, 7), &rec));
     EXPECT_EQ(static_cast<int32_t>(SLoadLe32(rec.data() + 2)), kFakeFightResult);
     ASSERT_TRUE(m_Scenario->WaitFinished(5000));
