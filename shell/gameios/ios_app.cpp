@@ -5,10 +5,12 @@
 #include <curl/curl.h>
 #include <lua.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "base/log_sink.h"
+#include "client/core/client_core.h"
 #include "client/core/client_log.h"
 #include "client/core/client_settings.h"
 #include "client/core/client_communication.h"
@@ -43,8 +45,9 @@ std::atomic<SIOSApp*> g_pApp{nullptr};
 // UI frames are at least this far apart.
 constexpr uint32_t kUiTickMs = 33;
 constexpr uint32_t kNetRefreshMs = 60000;
-// After this long with no frame drawn and no input the display link rests, called at a slow beat
-// meanwhile (the game's timers wait at most one of its beats; input and the network wake it).
+// After this long with no frame drawn for the game's own changes and no input, the display link
+// rests: it is called when a time trigger with work is due, else at a slow beat (slower triggers
+// catch up there; input, the network and the engine's callbacks wake it).
 constexpr uint32_t kRestAfterMs = 1000;
 constexpr uint32_t kRestBeatMs = 100;
 
@@ -55,6 +58,17 @@ void WakeOnArrival()
     if (!g_bFramesResting.exchange(false, std::memory_order_acq_rel)) return;
     plat::PerformOnMain([] {
         if (SIOSApp* app = SIOSApp::Instance()) app->WakeFrames();
+    });
+}
+// The render thread posted callbacks or drew what the game changed: one frame of the resting loop
+// runs them at once; whether it rests again is asked after that frame.
+void WakeForEngine()
+{
+    if (!g_bFramesResting.exchange(false, std::memory_order_acq_rel)) return;
+    plat::PerformOnMain([] {
+        SIOSApp* app = SIOSApp::Instance();
+        plat::RunLoop& loop = plat::RunLoop::Main();
+        if (app && app->m_nDisplayLink) loop.WakeLink(app->m_nDisplayLink);
     });
 }
 // The longest a paused render thread sleeps before it looks at its flags again.
@@ -572,11 +586,19 @@ int SIOSApp::RenderLoop()
         return 0;
     }
     m_EngineEvent.Signal();
+    SGraphic* facade = SGraphic::Instance();
+    uint64_t callbacks = 0, prompted = 0;
     while (!m_nQuit.load(std::memory_order_acquire)) {
         // The engine paces its frames and waits until the next one is due; in the background
         // the thread waits for the foreground (or the stop) to wake it.
         if (m_pGraphic && !m_nPaused.load(std::memory_order_acquire)) {
             m_pGraphic->Update();
+            if (facade) {
+                const uint64_t c = facade->GetCallbackRing().GetWrittenCount(), p = facade->GetPromptedFrames();
+                if (c != callbacks || p != prompted) WakeForEngine();
+                callbacks = c;
+                prompted = p;
+            }
         } else if (self) {
             self->WaitForWork(kPausedRenderWaitMs);
         } else {
@@ -695,10 +717,11 @@ uint32_t SIOSApp::FrameDueIn()
         m_nPaused.load(std::memory_order_acquire))
         return 0;
     const uint32_t now = SGetMilliSecondes();
-    const uint64_t drawn = graphic->GetDrawnFrames();
-    if (drawn != m_nPaceDrawn) {
-        // Something changed on the screen: whatever moves keeps the display link's rate.
-        m_nPaceDrawn = drawn;
+    const uint64_t prompted = graphic->GetPromptedFrames();
+    if (prompted != m_nPaceDrawn) {
+        // The game changed what is drawn: it keeps the display link's rate for a while. What
+        // only plays by itself (water, weather, an idle motion) does not.
+        m_nPaceDrawn = prompted;
         m_nPaceSince = now;
         g_bFramesResting.store(false, std::memory_order_release);
         return 0;
@@ -709,10 +732,13 @@ uint32_t SIOSApp::FrameDueIn()
         m_bRestLogged = true;
     }
     g_bFramesResting.store(true, std::memory_order_release);
-    // The game's time triggers catch up at the beat; the network state is asked on time.
+    // A time trigger with work runs on time (a fight's steps, a walk); the slower ones catch up
+    // at the beat; the network state is asked on time.
+    uint32_t due = kRestBeatMs;
+    if (SClientCore* core = SGetClientCore()) due = std::min(due, core->GetTimeTrigger().NextDueIn(kRestBeatMs));
     const uint32_t sinceRefresh = now - m_nLastNetRefresh;
     const uint32_t refreshIn = sinceRefresh >= kNetRefreshMs ? 0 : kNetRefreshMs - sinceRefresh;
-    return refreshIn < kRestBeatMs ? refreshIn : kRestBeatMs;
+    return std::min(due, refreshIn);
 }
 
 void SIOSApp::WakeFrames()

@@ -291,8 +291,8 @@ public:
     int32_t m_nNetState = 0;
     // The display link that runs Frame (main loop id; 0 before the game view loaded).
     uint32_t m_nDisplayLink = 0;
-    // What the engine had drawn at the last frame, and since when nothing new was drawn and no
-    // input came; the link rests once that is long enough.
+    // The frames the engine had drawn for the game's changes at the last frame, and since when
+    // no new one was drawn and no input came; the link rests once that is long enough.
     uint64_t m_nPaceDrawn = ~uint64_t(0);
     uint32_t m_nPaceSince = 0;
     bool m_bRestLogged = false;
