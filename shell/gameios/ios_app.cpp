@@ -184,7 +184,7 @@ std::string SLuaQuote(const std::string& text, size_t maxBytes)
 // ---------------------------------------------------------------------------------------------
 // Construction
 
-SIOSApp::SIOSApp()
+SIOSApp::SIOSApp() : m_Pacer(kRestAfterMs, kRestBeatMs)
 {
     m_CreateGraphic = &SCreateGraphic;
     m_CreateClient = [this]() -> IClientInterface* { return SCreateClientInterface(m_pDelegate->wiring().logic); };
@@ -717,33 +717,26 @@ uint32_t SIOSApp::FrameDueIn()
         m_nPaused.load(std::memory_order_acquire))
         return 0;
     const uint32_t now = SGetMilliSecondes();
-    const uint64_t prompted = graphic->GetPromptedFrames();
-    if (prompted != m_nPaceDrawn) {
-        // The game changed what is drawn: it keeps the display link's rate for a while. What
-        // only plays by itself (water, weather, an idle motion) does not.
-        m_nPaceDrawn = prompted;
-        m_nPaceSince = now;
+    // The network state is asked on time.
+    const uint32_t sinceRefresh = now - m_nLastNetRefresh;
+    const uint32_t refreshIn = sinceRefresh >= kNetRefreshMs ? 0 : kNetRefreshMs - sinceRefresh;
+    SClientCore* core = SGetClientCore();
+    const uint32_t due = m_Pacer.DueIn(now, graphic->GetPromptedFrames(), core ? &core->GetTimeTrigger() : nullptr, refreshIn);
+    if (!m_Pacer.IsResting()) {
         g_bFramesResting.store(false, std::memory_order_release);
-        return 0;
+        return due;
     }
-    if (now - m_nPaceSince < kRestAfterMs) return 0;
     if (!m_bRestLogged) {
         LogLine("Frame loop: resting while nothing changes");
         m_bRestLogged = true;
     }
     g_bFramesResting.store(true, std::memory_order_release);
-    // A time trigger with work runs on time (a fight's steps, a walk); the slower ones catch up
-    // at the beat; the network state is asked on time.
-    uint32_t due = kRestBeatMs;
-    if (SClientCore* core = SGetClientCore()) due = std::min(due, core->GetTimeTrigger().NextDueIn(kRestBeatMs));
-    const uint32_t sinceRefresh = now - m_nLastNetRefresh;
-    const uint32_t refreshIn = sinceRefresh >= kNetRefreshMs ? 0 : kNetRefreshMs - sinceRefresh;
-    return std::min(due, refreshIn);
+    return due;
 }
 
 void SIOSApp::WakeFrames()
 {
-    m_nPaceSince = SGetMilliSecondes();
+    m_Pacer.Wake(SGetMilliSecondes());
     g_bFramesResting.store(false, std::memory_order_release);
     plat::RunLoop& loop = plat::RunLoop::Main();
     if (m_nDisplayLink && loop.IsLoopThread()) loop.WakeLink(m_nDisplayLink);

@@ -12,6 +12,7 @@
 #include "base/log.h"
 #include "base/logic_math.h"
 #include "engine/core/smt_ptr.h"
+#include "shell/gameios/frame_pacer.h"
 #include "system/fifo.h"
 #include "system/thread.h"
 #include "ui/gameui/iui_manager.h"
@@ -293,8 +294,7 @@ public:
     uint32_t m_nDisplayLink = 0;
     // The frames the engine had drawn for the game's changes at the last frame, and since when
     // no new one was drawn and no input came; the link rests once that is long enough.
-    uint64_t m_nPaceDrawn = ~uint64_t(0);
-    uint32_t m_nPaceSince = 0;
+    SFramePacer m_Pacer;
     bool m_bRestLogged = false;
 
 private:
