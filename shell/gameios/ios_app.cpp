@@ -5,7 +5,6 @@
 #include <curl/curl.h>
 #include <lua.hpp>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
