@@ -8,17 +8,16 @@
 uint32_t SFramePacer::DueIn(uint32_t now, uint64_t prompted, const STimeTriggerMgr* triggers, uint32_t otherDueIn)
 {
     m_bResting = false;
-    if (prompted != m_nPrompted) {
-        // The game changed what is drawn. What only plays by itself (water, weather, an idle
-        // motion) does not keep the rate.
+    // The game changed what is drawn, or a fast trigger has work (a fight's steps, a walk): the
+    // link keeps its rate, so the game's timers and the engine's callbacks meet what plays as
+    // they do at every refresh. What only plays by itself (water, weather, an idle motion) does
+    // not keep the rate.
+    if (prompted != m_nPrompted || (triggers && triggers->NextDueIn(m_nBeatMs) != STimeTriggerMgr::kNoDue)) {
         m_nPrompted = prompted;
         m_nSince = now;
         return 0;
     }
     if (now - m_nSince < m_nRestAfterMs) return 0;
     m_bResting = true;
-    // A trigger with work runs on time (a fight's steps, a walk).
-    uint32_t due = std::min(m_nBeatMs, otherDueIn);
-    if (triggers) due = std::min(due, triggers->NextDueIn(m_nBeatMs));
-    return due;
+    return std::min(m_nBeatMs, otherDueIn);
 }

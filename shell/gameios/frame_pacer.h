@@ -1,5 +1,5 @@
 // When the frame loop's display link is next needed: at its rate while the game changes what is
-// drawn or input comes, else when a time trigger with work is due or at a slow beat.
+// drawn, a fast time trigger has work or input comes, else at a slow beat.
 #pragma once
 
 #include <cstdint>
@@ -11,16 +11,17 @@ class SFramePacer {
 public:
     static constexpr uint32_t kNoDue = 0xffffffffu;
 
-    // The link rests once restAfterMs passed without input and without a frame drawn for the
-    // game's changes; resting, it is called at least every beatMs.
+    // The link rests once restAfterMs passed without input, without a frame drawn for the game's
+    // changes and without a trigger faster than the beat with work; resting, it is called at
+    // least every beatMs.
     SFramePacer(uint32_t restAfterMs, uint32_t beatMs) : m_nRestAfterMs(restAfterMs), m_nBeatMs(beatMs) {}
 
     // Input came or the app returned: the link keeps its rate from now.
     void Wake(uint32_t now) { m_nSince = now; }
     // Milliseconds until the link is next needed (0: the next refresh). prompted counts the frames
-    // the engine drew for the game's changes; a new one keeps the rate. triggers (may be null) say
-    // when one with work is due; those slower than the beat catch up at the beat. otherDueIn is
-    // other timed work (kNoDue: none).
+    // the engine drew for the game's changes; a new one keeps the rate, and so does a trigger
+    // faster than the beat with work (triggers may be null); slower ones catch up at the beat.
+    // otherDueIn is other timed work (kNoDue: none).
     uint32_t DueIn(uint32_t now, uint64_t prompted, const STimeTriggerMgr* triggers, uint32_t otherDueIn);
     // Whether the last answer let the link rest.
     bool IsResting() const { return m_bResting; }

@@ -44,9 +44,9 @@ std::atomic<SIOSApp*> g_pApp{nullptr};
 // UI frames are at least this far apart.
 constexpr uint32_t kUiTickMs = 33;
 constexpr uint32_t kNetRefreshMs = 60000;
-// After this long with no frame drawn for the game's own changes and no input, the display link
-// rests: it is called when a time trigger with work is due, else at a slow beat (slower triggers
-// catch up there; input, the network and the engine's callbacks wake it).
+// After this long with no frame drawn for the game's own changes, no fast time trigger with work and
+// no input, the display link rests: it is called at a slow beat (the slower triggers catch up
+// there; input, the network and the engine's callbacks wake it).
 constexpr uint32_t kRestAfterMs = 1000;
 constexpr uint32_t kRestBeatMs = 100;
 

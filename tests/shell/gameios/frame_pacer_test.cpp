@@ -69,7 +69,7 @@ protected:
     plat::RunLoop::Id m_Link = 0;
 };
 
-TEST_F(FramePacerTest, TheLoopRestsAtTheBeatWhileNoTriggerHasWorkAndWakesOnTimeForOneThatHas)
+TEST_F(FramePacerTest, TheLoopRestsAtTheBeatWhileNoTriggerHasWorkAndKeepsTheRateWhileOneHas)
 {
     // A second after the game last changed the screen the link rests: a frame a beat.
     EXPECT_GE(RunFor(kRestAfter), 55u);
@@ -82,13 +82,14 @@ TEST_F(FramePacerTest, TheLoopRestsAtTheBeatWhileNoTriggerHasWorkAndWakesOnTimeF
     // The slow trigger always has work, but catches up at the beat: once a second all the same.
     EXPECT_GE(m_Second.calls.size(), 2u);
 
-    // A fight starts in a frame (a record came): from the next frame on its trigger runs at its
-    // rate, each call within a refresh of its time, while the loop still rests between them.
+    // A fight starts in a frame (a record came): from the next frame on the link keeps its rate,
+    // and the fight's trigger runs at its own, each call within a refresh of its time.
     m_Fight.idle = false;
     m_Loop.WakeLink(m_Link);
     m_Loop.Step();
     const size_t before = m_Fight.calls.size();
-    RunFor(1000);
+    EXPECT_GE(RunFor(1000), 1000 / kRefresh);
+    EXPECT_FALSE(m_Pacer.IsResting());
     const size_t calls = m_Fight.calls.size() - before;
     EXPECT_GE(calls, 19u);
     EXPECT_LE(calls, 21u);
@@ -96,11 +97,11 @@ TEST_F(FramePacerTest, TheLoopRestsAtTheBeatWhileNoTriggerHasWorkAndWakesOnTimeF
         EXPECT_GE(m_Fight.calls[i] - m_Fight.calls[i - 1], 50u - kRefresh) << i;
         EXPECT_LE(m_Fight.calls[i] - m_Fight.calls[i - 1], 50u + kRefresh) << i;
     }
-    EXPECT_TRUE(m_Pacer.IsResting());
 
-    // The fight ends: back to the beat.
+    // The fight ends: the rate holds for the rest time, then the beat again.
     m_Fight.idle = true;
-    RunFor(kBeat);
+    RunFor(kRestAfter + kBeat);
+    EXPECT_TRUE(m_Pacer.IsResting());
     EXPECT_LE(RunFor(1000), 1000 / kBeat + 1);
 }
 
