@@ -63,9 +63,7 @@ void STimeTriggerMgr::Update() {
         // By index: a callback may register further triggers and move the list.
         for (size_t i = 0; i < rate.nodes.size(); ++i) {
             int64_t t = Now();
-            float scaled = static_cast<float>(rate.period) / m_TimeScale;
-            int64_t p = 1;
-            if (scaled >= 1.0f) p = static_cast<int64_t>(std::min(scaled, kMaxPeriod));
+            const int64_t p = ScaledPeriod(rate);
             int64_t elapsed = t - rate.nodes[i].lastCall;
             if (elapsed < p) continue;
             int64_t calls = std::min(elapsed / p, kMaxCatchUp);
@@ -80,10 +78,32 @@ void STimeTriggerMgr::Update() {
     m_LastUpdate = static_cast<uint32_t>(Now());
 }
 
-bool STimeTriggerMgr::SRegTimeTrigger(uint32_t rate, STimeTriggerFunc fn, void* userData) {
+int64_t STimeTriggerMgr::ScaledPeriod(const Rate& rate) const {
+    const float scaled = static_cast<float>(rate.period) / m_TimeScale;
+    return scaled >= 1.0f ? static_cast<int64_t>(std::min(scaled, kMaxPeriod)) : 1;
+}
+
+bool STimeTriggerMgr::SRegTimeTrigger(uint32_t rate, STimeTriggerFunc fn, void* userData, STimeTriggerIdleFunc idle) {
     if (rate >= STTL_NUM || !fn) return false;
-    m_Rates[rate].nodes.push_back(Node{fn, userData, 0});
+    m_Rates[rate].nodes.push_back(Node{fn, userData, 0, idle});
     return true;
+}
+
+uint32_t STimeTriggerMgr::NextDueIn(uint32_t shorterThanMs) const {
+    const int64_t now = Now();
+    int64_t best = -1;
+    for (const Rate& rate : m_Rates) {
+        const int64_t p = ScaledPeriod(rate);
+        if (p >= static_cast<int64_t>(shorterThanMs)) continue;
+        for (const Node& node : rate.nodes) {
+            if (node.idle && node.idle(node.userData)) continue;
+            const int64_t in = std::max<int64_t>(node.lastCall + p - now, 0);
+            if (best < 0 || in < best) best = in;
+        }
+    }
+    // A time-scale change that ends lowers the periods back: the caller asks again after it.
+    if (m_TimeScaleEnd != 0 && best >= 0) best = std::min<int64_t>(best, std::max<int64_t>(m_TimeScaleEnd - now, 0));
+    return best < 0 ? kNoDue : static_cast<uint32_t>(std::min<int64_t>(best, kNoDue - 1));
 }
 
 void STimeTriggerMgr::SResetTimeTrigger(uint32_t rate, STimeTriggerFunc fn) {

@@ -21,6 +21,11 @@ enum STimeTriggerLevel : uint32_t {
 };
 
 typedef void (*STimeTriggerFunc)(void* userData);
+// Asked by the frame loop before it rests: true while the trigger's owner has nothing for it to
+// do (no move, no fight, no request), so the loop need not wake at its rate. A call made anyway
+// must still be harmless. The owner gets work only inside a pass of the loop (a record, input,
+// a callback), after which the loop asks again.
+typedef bool (*STimeTriggerIdleFunc)(void* userData);
 
 // What the scheduler needs of the layers above it, given by its owner (the client core) when it
 // makes the scheduler; every pointer may stay null and is then skipped. Main thread only.
@@ -49,8 +54,9 @@ public:
     // per trigger and update (missed calls beyond that are dropped).
     void Update();
 
-    // Appends a trigger. False for a rate outside 0..8 or a null callback.
-    bool SRegTimeTrigger(uint32_t rate, STimeTriggerFunc fn, void* userData);
+    // Appends a trigger. False for a rate outside 0..8 or a null callback. idle (may be null:
+    // always has work) tells when the trigger has nothing to do.
+    bool SRegTimeTrigger(uint32_t rate, STimeTriggerFunc fn, void* userData, STimeTriggerIdleFunc idle = nullptr);
     // The first trigger of that rate with that callback next fires one period from now.
     // Rates above 8: nothing.
     void SResetTimeTrigger(uint32_t rate, STimeTriggerFunc fn);
@@ -61,6 +67,12 @@ public:
     // False for a null text or a rate outside 0..8.
     bool SRegScriptCallback(const char* text, uint32_t rate);
 
+    // Milliseconds until Update next calls a trigger that has work (its idle query absent or
+    // false), among the triggers whose period (scaled) is shorter than shorterThanMs; 0 when one
+    // is due; kNoDue when none. Slower triggers are left to the caller's own beat.
+    static constexpr uint32_t kNoDue = 0xffffffffu;
+    uint32_t NextDueIn(uint32_t shorterThanMs) const;
+
     float GetTimeScale() const { return m_TimeScale; }
     // Period of a rate in milliseconds; 0 for a rate outside 0..8.
     static int64_t GetPeriod(uint32_t rate);
@@ -70,6 +82,7 @@ private:
         STimeTriggerFunc fn;
         void* userData;
         int64_t lastCall;  // ms since the base
+        STimeTriggerIdleFunc idle;
     };
     struct Rate {
         int64_t period;
@@ -83,6 +96,8 @@ private:
     };
 
     int64_t Now() const;
+    // A rate's period under the current time scale (at least 1 ms).
+    int64_t ScaledPeriod(const Rate& rate) const;
     void SetFacadeScale(float scale) const;
     static void RunScriptNode(void* userData);
 

@@ -378,9 +378,9 @@ void SExc2Rolelist()
         g_pCore->SExc2Rolelist();
 }
 
-bool SRegTimeTrigger(uint32_t rate, STimeTriggerFunc fn, void* userData)
+bool SRegTimeTrigger(uint32_t rate, STimeTriggerFunc fn, void* userData, STimeTriggerIdleFunc idle)
 {
-    return g_pCore && g_pCore->GetTimeTrigger().SRegTimeTrigger(rate, fn, userData);
+    return g_pCore && g_pCore->GetTimeTrigger().SRegTimeTrigger(rate, fn, userData, idle);
 }
 
 void SResetTimeTrigger(uint32_t rate, STimeTriggerFunc fn)

@@ -127,7 +127,7 @@ void SExit2Rolelist();
 void SExc2Rolelist();
 
 // Forward to the core's time triggers; false or nothing without a core.
-bool SRegTimeTrigger(uint32_t rate, STimeTriggerFunc fn, void* userData);
+bool SRegTimeTrigger(uint32_t rate, STimeTriggerFunc fn, void* userData, STimeTriggerIdleFunc idle = nullptr);
 void SResetTimeTrigger(uint32_t rate, STimeTriggerFunc fn);
 void SChgTimeScale(float scale, int32_t durationMs);
 bool SRegScriptCallback(const char* text, uint32_t rate);

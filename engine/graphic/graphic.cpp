@@ -668,6 +668,7 @@ bool SGraphic::FrameChanged(uint64_t commandsRead)
         if (activity != m_nDrawnLoaderActivity || m_pLoader->PendingLoads() != 0) changed = true;
         m_nDrawnLoaderActivity = activity;
     }
+    if (changed) m_nPromptedFrames.fetch_add(1, std::memory_order_acq_rel);
     const SCamera* camera = GetMainCamera();
     if (camera) {
         const SVector3 position = camera->GetPosition(0), direction = camera->GetDirection(0), up = camera->GetUp(0);

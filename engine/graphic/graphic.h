@@ -310,6 +310,9 @@ public:
     // Any thread: engine frames drawn, and frames that drew nothing as nothing had changed.
     uint64_t GetDrawnFrames() const { return m_nDrawnFrames.load(std::memory_order_acquire); }
     uint64_t GetUnchangedFrames() const { return m_nUnchangedFrames.load(std::memory_order_acquire); }
+    // Any thread: frames drawn for what the game did (its commands, a wanted frame, loads), not
+    // only for what plays by itself; the game is busy while these come.
+    uint64_t GetPromptedFrames() const { return m_nPromptedFrames.load(std::memory_order_acquire); }
     // Where the game and the engine stand now: the commands queued and the frames finished.
     struct SLoadMark {
         uint64_t nCommands = 0;
@@ -611,6 +614,7 @@ private:
     std::atomic<int32_t> m_nFrameWanted{1};
     std::atomic<uint64_t> m_nDrawnFrames{0};
     std::atomic<uint64_t> m_nUnchangedFrames{0};
+    std::atomic<uint64_t> m_nPromptedFrames{0};
     uint64_t m_nDrawnCommands = ~uint64_t(0);
     uint64_t m_nInertCommands = 0;
     uint32_t m_nDrawnLoaderActivity = 0;

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "base/log_sink.h"
+#include "client/core/client_core.h"
 #include "client/core/client_log.h"
 #include "client/core/client_settings.h"
 #include "client/core/client_communication.h"
@@ -43,8 +44,9 @@ std::atomic<SIOSApp*> g_pApp{nullptr};
 // UI frames are at least this far apart.
 constexpr uint32_t kUiTickMs = 33;
 constexpr uint32_t kNetRefreshMs = 60000;
-// After this long with no frame drawn and no input the display link rests, called at a slow beat
-// meanwhile (the game's timers wait at most one of its beats; input and the network wake it).
+// After this long with no frame drawn for the game's own changes, no fast time trigger with work and
+// no input, the display link rests: it is called at a slow beat (the slower triggers catch up
+// there; input, the network and the engine's callbacks wake it).
 constexpr uint32_t kRestAfterMs = 1000;
 constexpr uint32_t kRestBeatMs = 100;
 
@@ -55,6 +57,17 @@ void WakeOnArrival()
     if (!g_bFramesResting.exchange(false, std::memory_order_acq_rel)) return;
     plat::PerformOnMain([] {
         if (SIOSApp* app = SIOSApp::Instance()) app->WakeFrames();
+    });
+}
+// The render thread posted callbacks or drew what the game changed: one frame of the resting loop
+// runs them at once; whether it rests again is asked after that frame.
+void WakeForEngine()
+{
+    if (!g_bFramesResting.exchange(false, std::memory_order_acq_rel)) return;
+    plat::PerformOnMain([] {
+        SIOSApp* app = SIOSApp::Instance();
+        plat::RunLoop& loop = plat::RunLoop::Main();
+        if (app && app->m_nDisplayLink) loop.WakeLink(app->m_nDisplayLink);
     });
 }
 // The longest a paused render thread sleeps before it looks at its flags again.
@@ -170,7 +183,7 @@ std::string SLuaQuote(const std::string& text, size_t maxBytes)
 // ---------------------------------------------------------------------------------------------
 // Construction
 
-SIOSApp::SIOSApp()
+SIOSApp::SIOSApp() : m_Pacer(kRestAfterMs, kRestBeatMs)
 {
     m_CreateGraphic = &SCreateGraphic;
     m_CreateClient = [this]() -> IClientInterface* { return SCreateClientInterface(m_pDelegate->wiring().logic); };
@@ -572,11 +585,19 @@ int SIOSApp::RenderLoop()
         return 0;
     }
     m_EngineEvent.Signal();
+    SGraphic* facade = SGraphic::Instance();
+    uint64_t callbacks = 0, prompted = 0;
     while (!m_nQuit.load(std::memory_order_acquire)) {
         // The engine paces its frames and waits until the next one is due; in the background
         // the thread waits for the foreground (or the stop) to wake it.
         if (m_pGraphic && !m_nPaused.load(std::memory_order_acquire)) {
             m_pGraphic->Update();
+            if (facade) {
+                const uint64_t c = facade->GetCallbackRing().GetWrittenCount(), p = facade->GetPromptedFrames();
+                if (c != callbacks || p != prompted) WakeForEngine();
+                callbacks = c;
+                prompted = p;
+            }
         } else if (self) {
             self->WaitForWork(kPausedRenderWaitMs);
         } else {
@@ -695,29 +716,26 @@ uint32_t SIOSApp::FrameDueIn()
         m_nPaused.load(std::memory_order_acquire))
         return 0;
     const uint32_t now = SGetMilliSecondes();
-    const uint64_t drawn = graphic->GetDrawnFrames();
-    if (drawn != m_nPaceDrawn) {
-        // Something changed on the screen: whatever moves keeps the display link's rate.
-        m_nPaceDrawn = drawn;
-        m_nPaceSince = now;
+    // The network state is asked on time.
+    const uint32_t sinceRefresh = now - m_nLastNetRefresh;
+    const uint32_t refreshIn = sinceRefresh >= kNetRefreshMs ? 0 : kNetRefreshMs - sinceRefresh;
+    SClientCore* core = SGetClientCore();
+    const uint32_t due = m_Pacer.DueIn(now, graphic->GetPromptedFrames(), core ? &core->GetTimeTrigger() : nullptr, refreshIn);
+    if (!m_Pacer.IsResting()) {
         g_bFramesResting.store(false, std::memory_order_release);
-        return 0;
+        return due;
     }
-    if (now - m_nPaceSince < kRestAfterMs) return 0;
     if (!m_bRestLogged) {
         LogLine("Frame loop: resting while nothing changes");
         m_bRestLogged = true;
     }
     g_bFramesResting.store(true, std::memory_order_release);
-    // The game's time triggers catch up at the beat; the network state is asked on time.
-    const uint32_t sinceRefresh = now - m_nLastNetRefresh;
-    const uint32_t refreshIn = sinceRefresh >= kNetRefreshMs ? 0 : kNetRefreshMs - sinceRefresh;
-    return refreshIn < kRestBeatMs ? refreshIn : kRestBeatMs;
+    return due;
 }
 
 void SIOSApp::WakeFrames()
 {
-    m_nPaceSince = SGetMilliSecondes();
+    m_Pacer.Wake(SGetMilliSecondes());
     g_bFramesResting.store(false, std::memory_order_release);
     plat::RunLoop& loop = plat::RunLoop::Main();
     if (m_nDisplayLink && loop.IsLoopThread()) loop.WakeLink(m_nDisplayLink);

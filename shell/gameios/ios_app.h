@@ -12,6 +12,7 @@
 #include "base/log.h"
 #include "base/logic_math.h"
 #include "engine/core/smt_ptr.h"
+#include "shell/gameios/frame_pacer.h"
 #include "system/fifo.h"
 #include "system/thread.h"
 #include "ui/gameui/iui_manager.h"
@@ -291,10 +292,9 @@ public:
     int32_t m_nNetState = 0;
     // The display link that runs Frame (main loop id; 0 before the game view loaded).
     uint32_t m_nDisplayLink = 0;
-    // What the engine had drawn at the last frame, and since when nothing new was drawn and no
-    // input came; the link rests once that is long enough.
-    uint64_t m_nPaceDrawn = ~uint64_t(0);
-    uint32_t m_nPaceSince = 0;
+    // The frames the engine had drawn for the game's changes at the last frame, and since when
+    // no new one was drawn and no input came; the link rests once that is long enough.
+    SFramePacer m_Pacer;
     bool m_bRestLogged = false;
 
 private:

@@ -222,3 +222,65 @@ TEST_F(TimeTriggerTest, CallbackMayRegisterDuringUpdate) {
 }
 
 }  // namespace
+
+// What a trigger's owner says of its work, switched by the test.
+struct IdleOwner {
+    CallLog log;
+    bool idle = true;
+    static bool IsIdle(void* self) { return static_cast<IdleOwner*>(self)->idle; }
+    static void Hit(void* self) { CallLog::Hit(&static_cast<IdleOwner*>(self)->log); }
+};
+
+TEST_F(TimeTriggerTest, NextDueCountsOnlyFastTriggersWithWork) {
+    STimeTriggerMgr mgr(Hooks());
+    IdleOwner fast, slowish;
+    CallLog second;
+    ASSERT_TRUE(mgr.SRegTimeTrigger(STTL_20FPS, &IdleOwner::Hit, &fast, &IdleOwner::IsIdle));
+    ASSERT_TRUE(mgr.SRegTimeTrigger(STTL_40FPS, &IdleOwner::Hit, &slowish, &IdleOwner::IsIdle));
+    // No idle query: always has work, but slower than the caller's beat.
+    ASSERT_TRUE(mgr.SRegTimeTrigger(STTL_1FPS, &CallLog::Hit, &second));
+    mgr.Init();
+    Run(mgr, 1200);
+    EXPECT_EQ(mgr.NextDueIn(100), STimeTriggerMgr::kNoDue);
+    // The slow one counts once the beat is longer than its period.
+    EXPECT_LE(mgr.NextDueIn(2000), 1000u);
+
+    // Work comes: the loop wakes for the trigger's next call, to the millisecond.
+    fast.idle = false;
+    const uint32_t in = mgr.NextDueIn(100);
+    ASSERT_LE(in, 50u);
+    const size_t calls = fast.log.times.size();
+    if (in > 0) {
+        SAdvanceTestMilliSecondes(in - 1);
+        mgr.Update();
+        EXPECT_EQ(fast.log.times.size(), calls) << "called before its due";
+        SAdvanceTestMilliSecondes(1);
+    }
+    mgr.Update();
+    EXPECT_EQ(fast.log.times.size(), calls + 1);
+    EXPECT_EQ(mgr.NextDueIn(100), 50u);
+
+    // Two with work: the earlier one answers; one already late answers 0.
+    slowish.idle = false;
+    EXPECT_LE(mgr.NextDueIn(100), 25u);
+    SAdvanceTestMilliSecondes(70);
+    EXPECT_EQ(mgr.NextDueIn(100), 0u);
+}
+
+TEST_F(TimeTriggerTest, NextDueFollowsTheTimeScale) {
+    STimeTriggerMgr mgr(Hooks());
+    IdleOwner owner;
+    owner.idle = false;
+    ASSERT_TRUE(mgr.SRegTimeTrigger(STTL_10FPS, &IdleOwner::Hit, &owner, &IdleOwner::IsIdle));
+    mgr.Init();
+    Run(mgr, 1000);
+    ASSERT_EQ(owner.log.times.size(), 1u);
+    EXPECT_EQ(mgr.NextDueIn(1000), 100u);
+    // Twice as fast for 30 ms: the period halves, and the end of the scale is a due of its own.
+    mgr.SChgTimeScale(2.0f, 30);
+    EXPECT_EQ(mgr.NextDueIn(1000), 30u);
+    EXPECT_EQ(mgr.NextDueIn(50), STimeTriggerMgr::kNoDue);
+    mgr.SChgTimeScale(2.0f, -1);
+    EXPECT_EQ(mgr.NextDueIn(1000), 50u);
+    EXPECT_EQ(mgr.NextDueIn(60), 50u);
+}

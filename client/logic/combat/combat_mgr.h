@@ -219,6 +219,8 @@ public:
     bool IsEndWaiting() const { return m_State == STATE_END_WAITING; }
     bool IsFinished() const { return m_CombatMapIndex == -1; }
     bool IsNull() const { return m_CombatMapIndex == -1; }
+    // Neither a fight runs nor its end waits: Update does nothing.
+    bool IsIdle() const { return m_State != STATE_END_WAITING && m_CombatMapIndex == -1; }
     bool IsJurger() const { return m_SyncType == 0; }
     int32_t GetSyncType() const { return m_SyncType; }
     void ResetSyncType(int32_t type) { m_SyncType = type; }

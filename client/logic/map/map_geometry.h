@@ -103,6 +103,7 @@ public:
     void Update() {}
     void LockStep();
     void RequestLock(bool on) { m_LockRequest = on ? 1 : 0; }
+    bool IsLockRequested() const { return m_LockRequest != 0; }
     bool IsLocked() const { return m_LockWord.load(std::memory_order_acquire) != 0; }
 
 private:

@@ -88,6 +88,8 @@ const char* SubStr(int32_t g, int32_t s, int32_t field)
 
 void OnTick100(void* self) { static_cast<SMapSet*>(self)->TimeTrigger100FPS(); }
 void OnTick20(void* self) { static_cast<SMapSet*>(self)->TimeTrigger20FPS(); }
+bool IsTick100Idle(void* self) { return static_cast<const SMapSet*>(self)->IsLockStepIdle(); }
+bool IsTick20Idle(void* self) { return static_cast<const SMapSet*>(self)->IsCombatIdle(); }
 void OnTick1(void* self) { static_cast<SMapSet*>(self)->TimeTrigger1FPS(); }
 
 // "%d,%d,%d,%d" into a template id; lowerDetail lowers the second number by one when positive.
@@ -171,11 +173,11 @@ bool SMapSet::Init()
     const bool core = SGetClientCore() != nullptr;
     if (env && (!env->PushObject(SSCRIPTOBJARG{this, "SMapSet"}) || !env->SetByPath("MapSet")))
         return false;
-    if (!SRegTimeTrigger(STTL_20FPS, OnTick20, this) && core)
+    if (!SRegTimeTrigger(STTL_20FPS, OnTick20, this, IsTick20Idle) && core)
         return false;
     if (env && !env->DoFile(kMapSetScript))
         return false;
-    if ((!SRegTimeTrigger(STTL_100FPS, OnTick100, this) || !SRegTimeTrigger(STTL_1FPS, OnTick1, this)) && core)
+    if ((!SRegTimeTrigger(STTL_100FPS, OnTick100, this, IsTick100Idle) || !SRegTimeTrigger(STTL_1FPS, OnTick1, this)) && core)
         return false;
     m_ClientMap = -1;
     m_MovieMap = -1;
@@ -815,6 +817,18 @@ void SMapSet::TimeTrigger100FPS()
 {
     if (SLMap* map = GetClientMap())
         map->GetGeometry().LockStep();
+}
+
+bool SMapSet::IsLockStepIdle() const
+{
+    SLMap* map = GetClientMap();
+    return !map || !map->GetGeometry().IsLockRequested();
+}
+
+bool SMapSet::IsCombatIdle() const
+{
+    SLMap* map = GetClientMap();
+    return !map || map->GetCombatMgr().IsIdle();
 }
 
 void SMapSet::TimeTrigger20FPS()

@@ -179,6 +179,9 @@ public:
     // --- time triggers ---
     void TimeTrigger100FPS();
     void TimeTrigger20FPS();
+    // The two fast ticks have nothing to do: no lock asked of the client map, no fight on it.
+    bool IsLockStepIdle() const;
+    bool IsCombatIdle() const;
     void TimeTrigger1FPS();
 
     // Releasing a pooled map, the client map (with its events) and the reload events.

@@ -22,6 +22,7 @@
 namespace {
 
 void OnMissleTick(void* self) { static_cast<SMissleSet*>(self)->TimeTrigger20FPSInvoker(); }
+bool IsMissleTickIdle(void* self) { return static_cast<const SMissleSet*>(self)->IsTickIdle(); }
 
 void OnMissleMsg(void* self, const SRecordValues& msg) { static_cast<SMissleSet*>(self)->ProcessMissleMsg(msg); }
 
@@ -61,7 +62,7 @@ bool SMissleSet::Init()
     m_LocalId = 0;
     if (!m_TickRegistered) {
         // Without a client core (tools, tests) the tick is driven by hand.
-        m_TickRegistered = SRegTimeTrigger(STTL_20FPS, &OnMissleTick, this);
+        m_TickRegistered = SRegTimeTrigger(STTL_20FPS, &OnMissleTick, this, &IsMissleTickIdle);
         if (!m_TickRegistered && SGetClientCore())
             return false;
     }

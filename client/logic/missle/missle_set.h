@@ -40,6 +40,8 @@ public:
     // The 50-ms tick: missiles in id order; an ended one is destroyed on the 41st tick after its
     // end, every other one steps.
     void TimeTrigger20FPSInvoker();
+    // No missile flies or waits for its removal.
+    bool IsTickIdle() const { return m_Ids.empty(); }
     // A missile record of the skill module (categories 78..84), length-checked by it.
     void ProcessMissleMsg(const SRecordValues& v);
 

@@ -113,7 +113,7 @@ SMovieSceneMgr::~SMovieSceneMgr()
 bool SMovieSceneMgr::Init()
 {
     // A world without a core (tools, tests) has no scheduler to register with.
-    if (!SRegTimeTrigger(STTL_20FPS, &SMovieSceneMgr::TimeTrigger20FPSInvoker, this) && SGetClientCore())
+    if (!SRegTimeTrigger(STTL_20FPS, &SMovieSceneMgr::TimeTrigger20FPSInvoker, this, &SMovieSceneMgr::IsTickIdle) && SGetClientCore())
         return false;
     m_PendingFrame = -1;
     m_PendingDoOnly = 0;
@@ -473,6 +473,12 @@ void SMovieSceneMgr::FinishMovie()
 }
 
 // --- the tick ---
+
+bool SMovieSceneMgr::IsTickIdle(void* self)
+{
+    const SMovieSceneMgr* mgr = static_cast<const SMovieSceneMgr*>(self);
+    return mgr->m_Playing ? mgr->m_WaitInput != 0 : mgr->m_Roles.empty();
+}
 
 void SMovieSceneMgr::TimeTrigger20FPS()
 {

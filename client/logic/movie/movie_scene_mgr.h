@@ -134,6 +134,8 @@ public:
     // One timeline tick (the 20 FPS trigger; the login scene and combat call it directly too).
     void TimeTrigger20FPS();
     static void TimeTrigger20FPSInvoker(void* self);
+    // Nothing loaded, or a movie that waits for the player's input.
+    static bool IsTickIdle(void* self);
     bool IsSceneMovie() const { return m_SceneMovie != 0 && !IsEditorMode(); }
 
     // Presentation swap and scene (the second half of the module).

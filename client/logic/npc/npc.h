@@ -747,6 +747,9 @@ public:
     void TimeTrigger5FPS() {}
     // Catches the character up: count steps, each followed by a 50 ms update of the model.
     void FastForward(int32_t count);
+    // Whether a step would change nothing: no AI, turn, action, timed head display, status,
+    // combat result or removal waits on time. Orders and records end the rest.
+    bool IsAtRest() const;
     // The round-robin job's part: reports the UI show kind when it changed.
     void CommonUpdate();
     // CommonUpdate, then "OnRepresentEvent.NpcCommonUpdate".

@@ -136,6 +136,12 @@ int32_t SNpcAction::ChooseStandMotion() const
     return MOTION_STAND;
 }
 
+bool SNpcAction::IsAtRest() const
+{
+    return m_Cur.m_Kind == NPCDO_STAND && m_New.m_Kind == 0 && m_PauseTicks == 0 && m_GroundCheck == 0 &&
+           m_Mover.ArePushesIdle() && ChooseStandMotion() == m_State[1];
+}
+
 void SNpcAction::ShowStand()
 {
     SNpc* npc = Owner();

@@ -178,6 +178,9 @@ public:
     int32_t GetCurCastSkillID() const { return m_Cur.m_Kind == NPCDO_SKILL ? m_Cur.m_Param[0] : 0; }
     int32_t GetStandTicks() const { return m_Cur.m_Kind == NPCDO_STAND ? m_State[0] : 0; }
     bool IsBusy() const { return m_Cur.m_Kind != NPCDO_SKILL && !m_Interruptible; }
+    // Standing with its stand motion shown, nothing queued, paused or to check, nothing pushing:
+    // a step changes nothing until an order comes.
+    bool IsAtRest() const;
     bool IsMoving() const;
     int32_t GetMoveDir() const;
     SLogicVectorBase GetMoveTarget() const;

@@ -24,6 +24,7 @@ std::atomic<uint32_t> g_IdCounter{1};
 SNpcSet* g_Instance = nullptr;
 
 void On25ms(void* self) { static_cast<SNpcSet*>(self)->TimeTrigger40FPSInvoker(); }
+bool Is25msIdle(void* self) { return static_cast<const SNpcSet*>(self)->IsTickIdle(); }
 void On200ms(void* self) { static_cast<SNpcSet*>(self)->TimeTrigger5FPSInvoker(); }
 void On1000ms(void* self) { static_cast<SNpcSet*>(self)->TimeTrigger1FPSInvoker(); }
 
@@ -162,9 +163,12 @@ bool SNpcSet::Init()
         uint32_t rate;
         STimeTriggerFunc fn;
         const char* name;
-    } ticks[] = {{STTL_40FPS, On25ms, "25 ms"}, {STTL_1FPS, On1000ms, "1000 ms"}, {STTL_5FPS, On200ms, "200 ms"}};
+        STimeTriggerIdleFunc idle;
+    } ticks[] = {{STTL_40FPS, On25ms, "25 ms", Is25msIdle},
+                 {STTL_1FPS, On1000ms, "1000 ms", nullptr},
+                 {STTL_5FPS, On200ms, "200 ms", nullptr}};
     for (const auto& t : ticks) {
-        if (!SRegTimeTrigger(t.rate, t.fn, this)) {
+        if (!SRegTimeTrigger(t.rate, t.fn, this, t.idle)) {
             char line[80];
             std::snprintf(line, sizeof line, "SNpcSet: the %s time trigger was not registered", t.name);
             SClientLogLine(line);
@@ -608,6 +612,24 @@ void SNpcSet::TimeTrigger40FPSInvoker()
     }
     if (!m_EditorHost)
         CommonUpdateJob();
+}
+
+bool SNpcSet::IsTickIdle() const
+{
+    for (const int32_t slot : m_ModelSlots)
+        if (slot != -1)
+            return false;
+    for (const auto& entry : m_Npcs) {
+        const SNpc* npc = SGetLiveNpc(entry.second);
+        if (npc && !npc->IsAtRest())
+            return false;
+    }
+    if (IScriptEnv* env = SGetClientScriptEnv()) {
+        if (SScriptCallHelper(env, SScriptFuncPath("G_NpcSet", "Active"), false).IsFound() ||
+            SScriptCallHelper(env, SScriptFuncPath("OnRepresentEvent", "NpcCommonUpdate"), false).IsFound())
+            return false;
+    }
+    return true;
 }
 
 void SNpcSet::CommonUpdateJob()

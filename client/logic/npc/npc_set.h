@@ -204,6 +204,9 @@ public:
 
     // Time triggers: 25 ms, 200 ms and 1000 ms.
     void TimeTrigger40FPSInvoker();
+    // True while the 25 ms tick has nothing to do: every character at rest, no model slot in use
+    // and no script that hears the tick ("G_NpcSet.Active", "OnRepresentEvent.NpcCommonUpdate").
+    bool IsTickIdle() const;
     void TimeTrigger5FPSInvoker();
     void TimeTrigger1FPSInvoker() {}
     // Whether an editor host is installed (the round-robin job then does not run).

@@ -60,6 +60,13 @@ void SNpc::TimeTrigger20FPS()
     m_Action.Update(50);
 }
 
+bool SNpc::IsAtRest() const
+{
+    return !m_PendingRemoval && !m_InCombatUnit && !m_MovieControlled && !m_AI.IsActive() &&
+           !m_HeadState[kHeadRefresh] && m_LastLifeChange == 0 && m_WantedDir == m_Dir && !m_AttrChanged &&
+           m_StatusList.GetCount() == 0 && m_CombatEF.GetGroups().empty() && m_Action.IsAtRest();
+}
+
 void SNpc::FastForward(int32_t count)
 {
     for (int32_t i = 0; i < count; ++i) {

@@ -144,6 +144,11 @@ void SClientPlayerCtrMgr::ClearControlState()
     m_RouteCursor = 0;
 }
 
+bool SClientPlayerCtrMgr::IsTick24Idle() const
+{
+    return m_ReportPos.x == -1 && !m_AutoPathing && m_TickDelay <= 0 && m_FollowMode == FOLLOW_NONE;
+}
+
 void SClientPlayerCtrMgr::Tick24()
 {
     IPlayerCtrWorld& w = SGetPlayerCtrWorld();

@@ -118,7 +118,9 @@ bool SClientPlayerCtrMgr::Init()
     // Without a core (module tests) there is no scheduler to register with.
     const bool triggers =
         SRegTimeTrigger(STTL_10FPS, [](void* self) { static_cast<SClientPlayerCtrMgr*>(self)->Tick10(); }, this) &&
-        SRegTimeTrigger(STTL_24FPS, [](void* self) { static_cast<SClientPlayerCtrMgr*>(self)->Tick24(); }, this);
+        SRegTimeTrigger(
+            STTL_24FPS, [](void* self) { static_cast<SClientPlayerCtrMgr*>(self)->Tick24(); }, this,
+            [](void* self) { return static_cast<const SClientPlayerCtrMgr*>(self)->IsTick24Idle(); });
     if (!triggers && SGetClientCore())
         return false;
     if (IScriptEnv* env = SGetClientScriptEnv()) {

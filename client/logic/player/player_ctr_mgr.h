@@ -51,6 +51,8 @@ public:
     // The 100 ms and 41 ms ticks.
     void Tick10();
     void Tick24();
+    // No report, route, follow or delay waits on the 41 ms tick (its pickup scan is a slow poll).
+    bool IsTick24Idle() const;
 
     // ---- scene switching ----
     // The login road: the flag handling of a scene switch.

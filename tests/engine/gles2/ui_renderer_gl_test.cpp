@@ -347,39 +347,48 @@ TEST_F(UiRendererGlTest, AnUnchangedFrameIsNotDrawnAgainUntilSomethingChanges)
     EXPECT_EQ(drawn(3), 0u);
 
     // A window opens: drawn once its commands ran (at the end of the frame they came in), then
-    // still again.
+    // still again. The game changed what is drawn: the frame counts as prompted by it.
+    const uint64_t promptedBefore = facade->GetPromptedFrames();
     const SUiVertexRecord second = UiGlFlatQuad(other, SUI_NO_TEXTURE, 0xFF0000FFu, 400, 100, 600, 200);
     ui->AddBatchRenderData(&second);
     ui->AddRenderQueue(other);
     ui->DoRender();
     EXPECT_GE(drawn(2), 1u);
+    EXPECT_GT(facade->GetPromptedFrames(), promptedBefore);
     EXPECT_TRUE(Near(layer.LatestFrame().PixelRGBA(500, 150), 0, 0, 255)) << std::hex
                                                                           << layer.LatestFrame().PixelRGBA(500, 150);
     EXPECT_LE(drawn(10), uint64_t(SGraphic::QUIET_FRAMES_DRAWN) + 1);
     EXPECT_EQ(drawn(5), 0u);
 
-    // The camera moves by itself (a follow camera easing in): every frame of the move draws.
+    // The camera moves by itself (a follow camera easing in): every frame of the move draws, none
+    // of them prompted by the game.
     SCamera* camera = facade->GetMainCamera();
     ASSERT_NE(camera, nullptr);
+    const uint64_t promptedStill = facade->GetPromptedFrames();
     for (int i = 1; i <= 3; ++i) {
         camera->SetPosition(camera->GetPosition(0) + SVector3(10.0f, 0.0f, 0.0f));
         EXPECT_EQ(drawn(1), 1u) << "camera step " << i;
     }
     EXPECT_LE(drawn(10), uint64_t(SGraphic::QUIET_FRAMES_DRAWN));
+    EXPECT_EQ(facade->GetPromptedFrames(), promptedStill);
 
     // An effect plays on a window: it keeps the frame rate until it goes.
     ui->AddRenderEffect(window, 7, 200.0f, 150.0f);
     ui->DoRender();
     EXPECT_EQ(drawn(1), 0u);
+    const uint64_t promptedPlaying = facade->GetPromptedFrames();
     EXPECT_EQ(drawn(12), 12u);
+    EXPECT_EQ(facade->GetPromptedFrames(), promptedPlaying) << "an effect that plays by itself";
     ui->RemoveRenderEffect(window);
     ui->DoRender();
     EXPECT_LE(drawn(10), uint64_t(SGraphic::QUIET_FRAMES_DRAWN) + 2);
     EXPECT_EQ(drawn(5), 0u);
 
     // A capture asks for a fresh frame.
+    const uint64_t promptedWanted = facade->GetPromptedFrames();
     facade->RequestFrame();
     EXPECT_EQ(drawn(1), 1u);
+    EXPECT_EQ(facade->GetPromptedFrames(), promptedWanted + 1);
     EXPECT_LE(drawn(10), uint64_t(SGraphic::QUIET_FRAMES_DRAWN));
     ui->Release();
     graphic->Release();
