@@ -75,6 +75,7 @@ public:
     // Appends emitter unless null or listed already, sets its owner and takes a reference. 0 for null.
     int AddEmitter(SParticleEmitter* emitter);
     void UpdateEmitters(float dt);
+    void ReplayWithinStep();
     void RenderFast(IRenderInterface* ri, SViewport* viewport, int32_t vertexBuffer, int32_t indexBuffer);
 
     // Links the shared resource of that name (null drops the link); the resource is not loaded here.

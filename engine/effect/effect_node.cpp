@@ -1,6 +1,7 @@
 // SEffect as a played instance: waiting for its resource, cloning, the per-frame update with
 // dilation, loops, replays and pre-warming, drawing, scaling, stopping, fading and the game's
 // progress notifications.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -191,6 +192,32 @@ void SEffect::OfferEvent(int32_t type, unsigned value)
     for (SGraphicObject* t : res->m_Triggers)
         if (t && t->IsKindOf(&ZNV_RUNTIME_CLASS(SEffectTrigger)))
             static_cast<SEffectTrigger*>(t)->Triggered(type, this, value);
+}
+
+// A looping round that ended inside this step starts its next one there, with the rest of the
+// step: a long step would otherwise end with no particle at all until the next one.
+void SEffect::ReplayWithinStep()
+{
+    bool ended = false;
+    float emptyFor = std::numeric_limits<float>::infinity();
+    for (SParticleEmitter* e : m_Emitters) {
+        if (e == nullptr || e->m_bHidden)
+            continue;
+        if (!e->m_bFinished || e->m_fDelayLeft > 0.0f)
+            return;
+        if (e->m_fEmptyFor >= 0.0f) {
+            ended = true;
+            emptyFor = std::min(emptyFor, e->m_fEmptyFor);
+        }
+    }
+    if (!ended || !(emptyFor > 0.0f))
+        return;
+    m_fReplayTimer -= emptyFor;
+    if (m_fReplayTimer > 0.0f)
+        return;
+    const float rest = std::min(emptyFor, -m_fReplayTimer);
+    ReplayEmitters();
+    UpdateEmitters(rest);
 }
 
 void SEffect::ReplayEmitters()
@@ -675,6 +702,8 @@ void SEffect::Update(float dt)
         UpdateEmitters(dt);
         SSceneNode::Update(dt);
     }
+    if (m_bLoop && !m_bFinishing)
+        ReplayWithinStep();
     if (m_bTrackProgress) {
         m_fProgressElapsed += dt;
         if (NotifyProgress(m_fProgressElapsed, false) == 0)

@@ -351,6 +351,8 @@ public:
     float m_fDelayLeft = 0.0f;
     float m_fLoopWait = 0.0f;
     uint32_t m_bFinished = 0;
+    // When the last particle died within the latest update, how long before its end; -1 otherwise.
+    float m_fEmptyFor = -1.0f;
     uint32_t m_bNoSpawn = 0;
     uint32_t m_bNoRateEmission = 0;
     uint32_t m_bHidden = 0;

@@ -26,6 +26,7 @@ void SParticleEmitter::Restart()
     m_nNextSlot = 0;
     m_nSpawnCounter = 0;
     m_bFinished = 0;
+    m_fEmptyFor = -1.0f;
     m_bPreWarmed = 0;
     m_bNoSpawn = 0;
     m_fCycleTime = 0.0f;

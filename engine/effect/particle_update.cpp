@@ -1,6 +1,8 @@
 // The per-frame update of an emitter: emission, integration, death and respawn, the curves over
 // life, sticking, camera shakes, the owner's bounds, the finished flag and the alpha-test cycle.
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "base/fast_math.h"
 #include "engine/effect/effect.h"
@@ -180,6 +182,7 @@ void SParticleEmitter::Update(float dt)
     }
 
     const int32_t n = m_nHighWater < m_nCapacity ? m_nHighWater : m_nCapacity;
+    float youngestDeath = std::numeric_limits<float>::infinity();
     const float clampedDt = SClampF(dt, 0.001f, 0.15f);
     int32_t dead = 0;
     float largestSpeed = 1.0f;
@@ -250,6 +253,7 @@ void SParticleEmitter::Update(float dt)
             }
             if (p.m_Age > p.m_Life) {
                 if (!m_Respawn) {
+                    youngestDeath = std::min(youngestDeath, p.m_Age - p.m_Life);
                     p.m_Flags &= ~uint32_t(SParticle::FLAG_ALIVE);
                     ++dead;
                     --live;
@@ -430,7 +434,9 @@ void SParticleEmitter::Update(float dt)
     }
     m_LargestExtent = size * (largestSpeed * s);
 
+    const uint32_t wasFinished = m_bFinished;
     m_bFinished = ((dead >= m_nCapacity || dead == m_nHighWater) && rate == 0.0f && !m_Respawn) ? 1 : 0;
+    m_fEmptyFor = m_bFinished && !wasFinished && youngestDeath <= dt ? std::max(0.0f, youngestDeath) : -1.0f;
 
     if (local) {
         if (!grew)

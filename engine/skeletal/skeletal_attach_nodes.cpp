@@ -257,6 +257,8 @@ void SSkeletalInstance::AttachNode(SSceneNode* node, const char* bone, const SQu
     info.m_bHasText = text != nullptr;
     info.m_bRide = ride;
     info.m_Text = text ? text : "";
+    if (!again)
+        info.m_bStepped = tag == nullptr ? 1 : 0;
     node->SetAttachedTo(this);
     SVector3 placedScale = scale;
     if (!keepTransform) {
@@ -634,7 +636,9 @@ void SSkeletalInstance::UpdateAttachments(float scaledStep, float dt)
             continue;
         }
         PlaceAttachedNode(node, it->second);
-        node->Update(effects.IsEffect(node) && effects.IsHitEffect(node) ? dt : scaledStep);
+        const float step = effects.IsEffect(node) && effects.IsHitEffect(node) ? dt : scaledStep;
+        node->Update(it->second.m_bStepped ? step : 0.0f);
+        it->second.m_bStepped = 1;
         ++it;
     }
 }

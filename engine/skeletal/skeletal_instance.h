@@ -60,6 +60,9 @@ struct SSceneNodeAttachedInfo {
     int32_t m_bHasText = 0;
     int32_t m_bRide = 0;           // a riding character
     std::string m_Text;            // attach point of the hung character that meets the bone
+    // A trigger's node is born at the trigger, inside the update that hangs it: its first step is
+    // 0, so a long update does not age it past its end before it was ever drawn.
+    int32_t m_bStepped = 1;
 };
 
 // Samples one bone's track of a move chunk at a normalised time: its local rotation and

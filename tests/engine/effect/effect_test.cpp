@@ -553,3 +553,40 @@ TEST_F(EffectTest, CallBackEffectSitsOutsideTheBoxFaceTheBlowComesThrough)
     graphic->Release();
     SSetGraphicLog(nullptr);
 }
+
+// A looping effect whose round of particles ends inside one long step starts its next round within
+// that step: the particles born after the round's end are there when the step is drawn. Steps
+// short or long, the pool is never empty at the end of an update once it first filled.
+TEST_F(EffectTest, ALoopingRoundThatEndsInsideALongStepStartsTheNextOneThere)
+{
+    auto live = [](const SParticleEmitter* e) {
+        int n = 0;
+        for (int32_t i = 0; i < e->m_nHighWater && i < static_cast<int32_t>(e->m_Particles.size()); ++i)
+            n += (e->m_Particles[static_cast<size_t>(i)].m_Flags & SParticle::FLAG_ALIVE) ? 1 : 0;
+        return n;
+    };
+    struct Case {
+        const char* name;
+        std::vector<float> steps;
+    } cases[] = {
+        {"one long step past every life", {0.2f, 0.5f}},
+        {"a long step that ends just after the round", {0.2f, 0.3f}},
+        {"short steps over two rounds", std::vector<float>(40, 0.03f)},
+    };
+    for (const Case& c : cases) {
+        SEffect e;
+        e.SetLoaded(true);
+        e.m_bLoop = 1;
+        SParticleEmitter* em = new SParticleEmitter;
+        em->m_MaxParticles = 12;
+        em->m_Rate = 60.0f;  // the pool fills in 0.2 s
+        em->m_Life = SValuePair(0.2f, 0.2f);
+        e.AddEmitter(em);
+        em->Release();
+        e.Update(0.0f);
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            e.Update(c.steps[i]);
+            EXPECT_GT(live(em), 0) << c.name << ", step " << i;
+        }
+    }
+}

@@ -751,3 +751,40 @@ TEST(TriggerKindsTest, SeekModeTwoGoesToTheSkillEnd)
     f.node->SeekActionByFrame("stand", 0, 1, 0);
     EXPECT_NEAR(c.m_fTime * 30.0f, 3.75f, 1e-3f);
 }
+
+// An update long enough to carry the action over an effect's whole window (frames 2 to 18 of 30)
+// hangs the effect: born at its trigger, within that update, it takes none of the update's time
+// and is there (unaged) until the next update ends it. A node hung by a plain attach steps at once.
+TEST(TriggerKindsTest, AnEffectBornWithinALongUpdateTakesNoneOfItsTime)
+{
+    KindsNode f;
+    SAnimEffectTrigger* effect = new SAnimEffectTrigger;
+    effect->m_EffectName = "band";
+    effect->m_BoneName = "Bip01 Head";
+    effect->m_TriggerFrame = 2.0f;
+    effect->m_HasEndFrame = 1;
+    effect->m_EndFrame = 18.0f;
+    effect->m_AutoWake = 1;
+    SMeshAnimTriggersDesc& desc = f.cfg->m_TriggerDescs[NameCrc("idle")];
+    for (SMeshAnimTrigger* t : desc.m_Triggers)
+        if (t)
+            t->Release();
+    desc.m_SequenceName = "idle";
+    desc.m_Triggers = {effect};
+    effect->SetSequenceName("idle");
+    f.node->PlayAction("stand", 0, 1, 2, 1.0f, 1.0f, 0, 0.2f, 0, SQuaternion());
+    f.node->Update(0.0f);
+    ASSERT_EQ(f.EffectsOf(effect), 0u);
+    f.node->Update(0.7f);  // frame 21 of 30
+    ASSERT_EQ(f.EffectsOf(effect), 1u);
+    SEffect* band = static_cast<SEffect*>(f.node->m_AttachedNodes.begin()->first);
+    EXPECT_EQ(band->GetAge(), 0.0f);
+    f.node->Update(0.1f);
+    EXPECT_EQ(f.EffectsOf(effect), 0u);
+
+    SEffect* plain = static_cast<SEffect*>(f.scene.CreateSceneNode("SEffect"));
+    ASSERT_NE(plain, nullptr);
+    f.node->AttachNode(plain, "Bip01 Head", SQuaternion(), SVector3(), SVector3(1, 1, 1), nullptr, 1, 0, nullptr, 0);
+    f.node->Update(0.25f);
+    EXPECT_FLOAT_EQ(plain->GetAge(), 0.25f);
+}

@@ -113,6 +113,14 @@ protected:
         ASSERT_EQ(FramesUntilLoaded(60000, &failure), SSceneLoadWait::DONE) << failure;
         Frames(100);
     }
+    // One frame that comes ms after the last: the frame time's window then holds only the two.
+    void LongFrame(int ms)
+    {
+        m_Now += static_cast<uint32_t>(ms);
+        SSetTestMilliSecondes(m_Now);
+        m_pGraphic->Update();
+        m_pGraphic->ProcessCallbacks();
+    }
     uint32_t Pixel(int xPercent, int yPercent)
     {
         const plat::Frame f = m_View.Layer().LatestFrame();
@@ -739,6 +747,31 @@ TEST_F(SampleWorldGlTest, TheBlowsArmSpanRunsFromArmToArmOverTheShoulders)
     Frames(40);
     EXPECT_EQ(NearCount(30, 5, 70, 60, SampleWorld::kArmSpanColour, 48), 0);
     EXPECT_EQ(Count("Warning"), 0u) << m_Log.GetString();
+}
+
+// A frame long enough to carry the blow past its band's whole window (or past the whole blow)
+// still builds the band once, from arm to arm, for the frame that covers it.
+TEST_F(SampleWorldGlTest, ALongFrameOverTheBlowStillBuildsItsArmSpan)
+{
+    EnterTheMeadow();
+    m_Hero.EnableAllTriggers(true);
+    const std::string line =
+        std::string("Bone Span arm_span From ") + SampleWorld::kArmSpanFrom + " To " + SampleWorld::kHitBone + "\n";
+    for (int i = 0; i < 3000 && Count(line) == 0; ++i) {
+        if (i % 25 == 0) m_Hero.PlayAction("attack", 0, 1, 1.0f, 2, 0, 0, 0, 0);
+        Frames(1);
+        SSleepMs(1);
+    }
+    ASSERT_GE(Count(line), 1u) << m_Log.GetString();
+    for (int longMs : {600, 1200}) {
+        Frames(40);
+        const size_t before = Count(line);
+        m_Hero.PlayAction("attack", 0, 1, 1.0f, 2, 0, 0, 0, 0);
+        Frames(1);
+        LongFrame(longMs);
+        Frames(3);
+        EXPECT_EQ(Count(line), before + 1) << longMs;
+    }
 }
 
 // The run's phantom triggers leave a fading copy of the runner as each foot lands; each goes
