@@ -121,6 +121,25 @@ protected:
         m_pGraphic->Update();
         m_pGraphic->ProcessCallbacks();
     }
+    // The engine's line for a blow's band built between the arms.
+    static std::string ArmSpanLine()
+    {
+        return std::string("Bone Span arm_span From ") + SampleWorld::kArmSpanFrom + " To " + SampleWorld::kHitBone +
+               "\n";
+    }
+    // The band's effect file is read on the loader's thread the first time a blow asks for it, while
+    // the frames go on: blows until one has shown it bring it in, so that a measured blow shows it
+    // from its first frame however slow the loader is.
+    void StrikeUntilTheArmSpanShows(const std::string& line)
+    {
+        m_Hero.EnableAllTriggers(true);
+        for (int i = 0; i < 3000 && Count(line) == 0; ++i) {
+            if (i % 25 == 0) m_Hero.PlayAction("attack", 0, 1, 1.0f, 2, 0, 0, 0, 0);
+            Frames(1);
+            SSleepMs(1);
+        }
+        ASSERT_GE(Count(line), 1u) << m_Log.GetString();
+    }
     uint32_t Pixel(int xPercent, int yPercent)
     {
         const plat::Frame f = m_View.Layer().LatestFrame();
@@ -705,18 +724,9 @@ TEST_F(SampleWorldGlTest, TheBlowsArmSpanRunsFromArmToArmOverTheShoulders)
     ASSERT_TRUE(heroNode && heroNode->IsKindOf(&ZNV_RUNTIME_CLASS(SSkeletalInstance)));
     SSkeletalInstance* hero = static_cast<SSkeletalInstance*>(heroNode);
     EXPECT_EQ(NearCount(30, 5, 70, 60, SampleWorld::kArmSpanColour, 48), 0);
-    m_Hero.EnableAllTriggers(true);
-    // The band's effect file is read on the loader's thread the first time a blow asks for it, while
-    // the frames go on: blows until one has shown it bring it in, so that the measured blow shows
-    // it from its first frame however slow the loader is.
-    const std::string line =
-        std::string("Bone Span arm_span From ") + SampleWorld::kArmSpanFrom + " To " + SampleWorld::kHitBone + "\n";
-    for (int i = 0; i < 3000 && Count(line) == 0; ++i) {
-        if (i % 25 == 0) m_Hero.PlayAction("attack", 0, 1, 1.0f, 2, 0, 0, 0, 0);
-        Frames(1);
-        SSleepMs(1);
-    }
-    ASSERT_GE(Count(line), 1u) << m_Log.GetString();
+    const std::string line = ArmSpanLine();
+    StrikeUntilTheArmSpanShows(line);
+    if (HasFatalFailure()) return;
     const size_t before = Count(line);
     Frames(40);
     EXPECT_EQ(NearCount(30, 5, 70, 60, SampleWorld::kArmSpanColour, 48), 0);
@@ -754,15 +764,9 @@ TEST_F(SampleWorldGlTest, TheBlowsArmSpanRunsFromArmToArmOverTheShoulders)
 TEST_F(SampleWorldGlTest, ALongFrameOverTheBlowStillBuildsItsArmSpan)
 {
     EnterTheMeadow();
-    m_Hero.EnableAllTriggers(true);
-    const std::string line =
-        std::string("Bone Span arm_span From ") + SampleWorld::kArmSpanFrom + " To " + SampleWorld::kHitBone + "\n";
-    for (int i = 0; i < 3000 && Count(line) == 0; ++i) {
-        if (i % 25 == 0) m_Hero.PlayAction("attack", 0, 1, 1.0f, 2, 0, 0, 0, 0);
-        Frames(1);
-        SSleepMs(1);
-    }
-    ASSERT_GE(Count(line), 1u) << m_Log.GetString();
+    const std::string line = ArmSpanLine();
+    StrikeUntilTheArmSpanShows(line);
+    if (HasFatalFailure()) return;
     for (int longMs : {600, 1200}) {
         Frames(40);
         const size_t before = Count(line);
