@@ -18,13 +18,20 @@ namespace {
 
 float ClampUnit(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
+// Removes the pending plays of that sound; false when there were none.
+bool ErasePendingSounds(std::vector<SDelayPlaySound>& plays, uint32_t key)
+{
+    const auto end = std::remove_if(plays.begin(), plays.end(), [key](const SDelayPlaySound& d) { return d.key == key; });
+    if (end == plays.end()) return false;
+    plays.erase(end, plays.end());
+    return true;
+}
+
 // Removes the pending plays of a sound whose load ended without starting them, with one line.
 void DropPendingSounds(std::vector<SDelayPlaySound>& plays, uint32_t key, const char* path)
 {
-    const auto end = std::remove_if(plays.begin(), plays.end(), [key](const SDelayPlaySound& d) { return d.key == key; });
-    if (end == plays.end()) return;
-    plays.erase(end, plays.end());
-    SGraphicLogLine() << "AudioSystem:Sound " << path << " not played: its file did not load";
+    if (ErasePendingSounds(plays, key))
+        SGraphicLogLine() << "AudioSystem:Sound " << path << " not played: its file did not load";
 }
 
 SVector3 NormalOrZero(const SVector3& v)
@@ -448,9 +455,7 @@ void SAudioSystem::OnSoundLoaded(int32_t result, SAudioFile* resource)
     std::vector<SDelayPlaySound> waiting;
     for (const SDelayPlaySound& d : m_DelaySounds)
         if (d.key == key) waiting.push_back(d);
-    m_DelaySounds.erase(std::remove_if(m_DelaySounds.begin(), m_DelaySounds.end(),
-                                       [key](const SDelayPlaySound& d) { return d.key == key; }),
-                        m_DelaySounds.end());
+    ErasePendingSounds(m_DelaySounds, key);
     for (const SDelayPlaySound& d : waiting)
         PlayOnChannel(d.owner, resource, d.flags, d.refDistance, d.volume, d.position, d.rolloff, d.maxDistance,
                       d.playKey, 0, d.tag);

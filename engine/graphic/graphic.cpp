@@ -631,7 +631,6 @@ void SGraphic::UpdateFrame(uint32_t now)
     }
     if (FrameChanged(commandsReadBefore)) {
         Render(m_fSceneTime);
-        m_nDrawnFrames.fetch_add(1, std::memory_order_acq_rel);
     } else {
         // The screen keeps the last frame drawn: nothing would draw it differently.
         m_nUnchangedFrames.fetch_add(1, std::memory_order_acq_rel);

@@ -307,8 +307,7 @@ public:
     // Engine thread: a command just run changed nothing the next frame draws (the UI's geometry
     // shows only through its rebuild), so it alone does not make the frame draw again.
     void CountInertCommand() { ++m_nInertCommands; }
-    // Any thread: engine frames drawn, and frames that drew nothing as nothing had changed.
-    uint64_t GetDrawnFrames() const { return m_nDrawnFrames.load(std::memory_order_acquire); }
+    // Any thread: frames that drew nothing as nothing had changed.
     uint64_t GetUnchangedFrames() const { return m_nUnchangedFrames.load(std::memory_order_acquire); }
     // Any thread: frames drawn for what the game did (its commands, a wanted frame, loads), not
     // only for what plays by itself; the game is busy while these come.
@@ -612,7 +611,6 @@ private:
     // way, loads, fades, a map's scene, the UI's and the overlays' animations).
     bool FrameChanged(uint64_t commandsRead);
     std::atomic<int32_t> m_nFrameWanted{1};
-    std::atomic<uint64_t> m_nDrawnFrames{0};
     std::atomic<uint64_t> m_nUnchangedFrames{0};
     std::atomic<uint64_t> m_nPromptedFrames{0};
     uint64_t m_nDrawnCommands = ~uint64_t(0);
