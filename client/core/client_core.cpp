@@ -54,9 +54,9 @@ STimeTriggerHooks CoreTimeTriggerHooks()
     return hooks;
 }
 
-SEFStatHooks CoreStatHooks()
+SEFStatHooks CoreStatHooks(const SLogicWorldLinks& links)
 {
-    SEFStatHooks hooks;
+    SEFStatHooks hooks = links.pStatHooks ? *links.pStatHooks : SEFStatHooks();
     hooks.GetClientScriptCallCount = &HookScriptCallCount;
     return hooks;
 }
@@ -88,7 +88,7 @@ void SClientScriptLoger::Print(const char* text)
 }
 
 SClientCore::SClientCore(const SLogicWorldLinks& links)
-    : m_World(links), m_CreateTime(SGetMilliSecondes()), m_TimeTrigger(CoreTimeTriggerHooks()), m_Stat(CoreStatHooks())
+    : m_World(links), m_CreateTime(SGetMilliSecondes()), m_TimeTrigger(CoreTimeTriggerHooks()), m_Stat(CoreStatHooks(links))
 {
     SSetClientCfgData(&m_CfgData);
     SSetClientCommunication(&m_Communication);
@@ -98,7 +98,7 @@ SClientCore::SClientCore(const SLogicWorldLinks& links, SClientLogicWorld::SNoMo
     : m_World(links, SClientLogicWorld::SNoModules{}),
       m_CreateTime(SGetMilliSecondes()),
       m_TimeTrigger(CoreTimeTriggerHooks()),
-      m_Stat(CoreStatHooks())
+      m_Stat(CoreStatHooks(links))
 {
     SSetClientCfgData(&m_CfgData);
     SSetClientCommunication(&m_Communication);

@@ -79,6 +79,7 @@ public:
     SClientLogicWorld& GetWorld() { return m_World; }
     SClientCfgData& GetCfgData() { return m_CfgData; }
     STimeTriggerMgr& GetTimeTrigger() { return m_TimeTrigger; }
+    SEFStatMgr& GetStat() { return m_Stat; }
     uint32_t GetSecondsClock() const { return m_SecondsClock; }
     void RefreshSecondsClock();
     int32_t GetExitWaiting() const { return m_ExitWaiting; }

@@ -29,6 +29,7 @@ class IItemListOwner;
 class ISocialPartOwner;
 class SLoginHost;
 struct SCfgListCreators;
+struct SEFStatHooks;
 
 // Constructs the modules of a world, sets its typed pointers, registers the modules with it and
 // installs the links between them; the result owns the modules.
@@ -72,6 +73,8 @@ struct SLogicWorldLinks {
     ISocialPartOwner* pSocialPartOwner = nullptr;           // "social part owner"
     SNewroleFlagExHook pfnNewroleFlagEx = nullptr;          // "newrole flag hook"
     SLoginHost* pLoginHost = nullptr;                       // "login host"
+    // The statistics' test hook's view of the local player's character; the core adds its own.
+    const SEFStatHooks* pStatHooks = nullptr;               // "stat hooks"
     SClientReportHook pfnClientReport = nullptr;            // "client report", optional
 };
 

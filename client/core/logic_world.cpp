@@ -75,6 +75,7 @@ const char* SFindMissingModuleLink(const SLogicWorldLinks& links) {
         {links.pSocialPartOwner != nullptr, "social part owner"},
         {links.pfnNewroleFlagEx != nullptr, "newrole flag hook"},
         {links.pLoginHost != nullptr, "login host"},
+        {links.pStatHooks != nullptr, "stat hooks"},
     };
     for (const auto& row : rows)
         if (!row.present) return row.name;

@@ -1,6 +1,7 @@
 // Builds the thirty game logic modules for the logic world and hands them out through accessors.
 #include "client/logic/world/logic_modules.h"
 
+#include "base/ef_stat.h"
 #include "client/core/engine_wrappers.h"
 #include "client/core/client_login_mgr.h"
 #include "client/core/represent_unit.h"
@@ -163,6 +164,24 @@ SPlayerLeagueHooks MakeLeagueHooks()
             chat->RmvChannel(channel);
     };
     hooks.SyncChatChannels = &SyncChatChannels;
+    return hooks;
+}
+
+// What the statistics' script test hook drives: the local player's character.
+SEFStatHooks MakeStatHooks()
+{
+    SEFStatHooks hooks;
+    hooks.GetLocalPlayerNpc = []() -> void* { return SGetLocalPlayerNpc(); };
+    hooks.ForceStand = [](void* npc) { static_cast<SNpc*>(npc)->ForceStand(); };
+    hooks.GetNormSkillId = [](void* npc) { return static_cast<SNpc*>(npc)->GetSkillList().GetBasicSkillId(); };
+    hooks.StartCast = [](void* npc, int32_t skillId, int32_t a, int32_t b, int32_t c) {
+        static_cast<SNpc*>(npc)->StartCast(skillId, a, b, c);
+    };
+    hooks.PlayAni = [](void* npc, int32_t action, int32_t mode, int32_t loops, float rate, int32_t part, int32_t a,
+                       int32_t b) { static_cast<SNpc*>(npc)->GetRepresent().PlayAni(action, mode, loops, rate, part, a, b); };
+    hooks.SetActionSpeedFactor = [](void* npc, float factor) {
+        static_cast<SNpc*>(npc)->GetRepresent().SetSpeedFactor(factor);
+    };
     return hooks;
 }
 
@@ -590,11 +609,13 @@ void SFillLogicWorldLinks(SLogicWorldLinks& links)
     static const SPlayerLeagueHooks s_LeagueHooks = MakeLeagueHooks();
     static const SMapSetUpperHooks s_MapSetHooks = MakeMapSetHooks();
     static const SMovieUpperHooks s_MovieHooks = MakeMovieHooks();
+    static const SEFStatHooks s_StatHooks = MakeStatHooks();
     links.pNpcHooks = &s_NpcHooks;
     links.pTaskHooks = &s_TaskHooks;
     links.pLeagueHooks = &s_LeagueHooks;
     links.pMapSetHooks = &s_MapSetHooks;
     links.pMovieHooks = &s_MovieHooks;
+    links.pStatHooks = &s_StatHooks;
     links.pPlayerCtrWorld = SLogicPlayerCtrWorld(MakeCtrSocialHooks());
     links.pItemViewHost = SLogicItemViewHost();
     links.pItemListOwner = SLogicItemListOwner();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/crc32.h"
+#include "base/ef_stat.h"
 #include "base/output.h"
 #include "client/core/client_communication.h"
 #include "client/core/client_core.h"
@@ -394,6 +395,17 @@ TEST_F(LogicLinks, TheFlaggedPlayerCastsNothing)
     EXPECT_TRUE(m_Me->IsPlayerFlagSet());
     ASSERT_TRUE(m_Me->GetSkillList().AddSkill(kSkill, 1, 1));
     EXPECT_FALSE(m_World->m_pClientPlayerCtrMgr->LocalCast(kSkill, -1, m_Me->GetIndex(), 0));
+}
+
+// The statistics' script test hook drives the local player's character through the program's links.
+TEST_F(LogicLinks, TheStatisticsTestHookPlaysTheLocalPlayersAction)
+{
+    SSetEFStatMgr(&m_Core.GetStat());
+    ASSERT_NE(m_Me->GetRepresent().GetLastAni(), 44);
+    SCTest(0);
+    EXPECT_EQ(m_Me->GetRepresent().GetLastAni(), 44);
+    EXPECT_FALSE(m_Me->IsCasting());  // no basic skill held: nothing to cast
+    SSetEFStatMgr(nullptr);
 }
 
 // The task module's guard shows its name over the head; other monsters do not.

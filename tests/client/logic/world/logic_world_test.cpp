@@ -266,6 +266,7 @@ const SMissingLinkCase kMissingLinks[] = {
     {"social part owner", [](SLogicWorldLinks& l) { l.pSocialPartOwner = nullptr; }},
     {"newrole flag hook", [](SLogicWorldLinks& l) { l.pfnNewroleFlagEx = nullptr; }},
     {"login host", [](SLogicWorldLinks& l) { l.pLoginHost = nullptr; }},
+    {"stat hooks", [](SLogicWorldLinks& l) { l.pStatHooks = nullptr; }},
 };
 
 // How a module reaches each link of the table that it stops without.
