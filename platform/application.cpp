@@ -8,6 +8,8 @@ namespace plat {
 namespace {
 
 volatile std::sig_atomic_t g_EndSignal = 0;
+// Longer than a resting frame loop's beat (a tenth of a second and the refresh it waits for).
+constexpr uint32_t kEndSignalPollMs = 250;
 
 extern "C" void OnEndSignal(int) { g_EndSignal = 1; }
 
@@ -73,7 +75,8 @@ void Application::TerminateOnSignals() {
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
     // The handler only sets the flag: the loop reads it at every pass, and passes at least every
-    // tenth of a second even while nothing else is due (an idle frame loop sleeps meanwhile).
+    // quarter second even while nothing else is due. A resting frame loop's beat comes sooner, so
+    // the poll rides on its passes instead of waking the loop once more between them.
     RunLoop::Main().AddSource(
         [this] {
             if (g_EndSignal) {
@@ -81,7 +84,7 @@ void Application::TerminateOnSignals() {
                 Terminate();
             }
         },
-        100);
+        kEndSignalPollMs);
 }
 
 void Application::RegisterForRemoteNotifications(uint32_t typeMask) {

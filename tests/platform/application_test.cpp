@@ -69,4 +69,30 @@ TEST(Application, EndSignalsTerminateAtTheNextPass) {
     }
 }
 
+// An idle app's loop rests on its frame loop's slow beat; the end signals' poll adds no pass of
+// its own between the beats.
+TEST(Application, EndSignalPollAddsNoPassToARestingFrameLoop) {
+    SSetTestMilliSecondes(0);
+    plat::RunLoop& loop = plat::RunLoop::Main();
+    loop.SetClockMode(plat::ClockMode::Virtual);
+    plat::Application::Instance().TerminateOnSignals();
+    int frames = 0, passes = 0;
+    // A frame takes a few milliseconds: its next beat falls on a refresh past the tenth of a second.
+    const plat::RunLoop::Id link = loop.AddDisplayLink(
+        [&] {
+            ++frames;
+            SAdvanceTestMilliSecondes(3);
+        },
+        60);
+    loop.SetLinkDue(link, [] { return 100u; });
+    // Polled at every pass (a frame's pass is followed by one more), and never the reason for one.
+    const plat::RunLoop::Id counter = loop.AddSource([&] { ++passes; }, 1000000);
+    loop.RunUntil(nullptr, 3000);
+    loop.Cancel(link);
+    loop.Cancel(counter);
+    EXPECT_GE(frames, 20);
+    EXPECT_LE(passes, 2 * frames + 2);
+    SClearTestMilliSecondes();
+}
+
 }  // namespace
