@@ -220,16 +220,22 @@ bool ReadArray(SArchive& archive, std::vector<T>& out, uint32_t count)
         SArFail("Truncated");
         return false;
     }
-    out.resize(count);
-    if (count == 0)
-        return true;
-    char* bytes = reinterpret_cast<char*>(out.data());
-    archive.Read(bytes, uint32_t(count * sizeof(T)));
+    // Appended a block at a time: a resize would first clear every element the read then fills.
+    out.clear();
+    out.reserve(count);
+    T block[1024];
+    for (uint32_t done = 0; done < count;) {
+        const uint32_t n = std::min<uint32_t>(count - done, uint32_t(sizeof(block) / sizeof(T)));
+        char* bytes = reinterpret_cast<char*>(block);
+        archive.Read(bytes, uint32_t(n * sizeof(T)));
 #if !defined(__BYTE_ORDER__) || __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
-    // The file's order is little-endian whatever the host's.
-    for (uint32_t i = 0; i < count; ++i)
-        std::reverse(bytes + i * sizeof(T), bytes + (i + 1) * sizeof(T));
+        // The file's order is little-endian whatever the host's.
+        for (uint32_t i = 0; i < n; ++i)
+            std::reverse(bytes + i * sizeof(T), bytes + (i + 1) * sizeof(T));
 #endif
+        out.insert(out.end(), block, block + n);
+        done += n;
+    }
     return true;
 }
 

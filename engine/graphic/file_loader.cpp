@@ -188,7 +188,9 @@ int SFileAsynLoader::Overlapped(SGraphicObject* object, const char* path)
     int result = m_Requests.Write(&rec, static_cast<int>(sizeof(rec)), 0, "Overlapped");
     if (result) {
         m_nActivity.fetch_add(1, std::memory_order_acq_rel);
-        Wake();
+        // A load asks for the files of several others at once: one wake serves them all.
+        if (m_nWakePending.exchange(1, std::memory_order_acq_rel) == 0)
+            Wake();
     } else {
         std::lock_guard<std::mutex> lock(m_PendingMutex);
         m_Pending.pop_back();
@@ -204,6 +206,8 @@ void SFileAsynLoader::ThreadLoop()
         LoadMapCurves(*m_pCurves);
     // Sleeps until a request is queued (Overlapped wakes it) or a stop is asked.
     while (m_nRunning.load(std::memory_order_acquire)) {
+        // Requests queued from here on wake the thread again; those queued before are read now.
+        m_nWakePending.exchange(0, std::memory_order_acq_rel);
         ProcessRequests();
         WaitForWork(kIdleWaitMs);
     }

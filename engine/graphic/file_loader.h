@@ -99,4 +99,6 @@ private:
     mutable std::mutex m_PendingMutex;
     std::vector<std::pair<uint32_t, std::string>> m_Pending;
     std::atomic<uint32_t> m_nActivity{0};
+    // 1 from a request's wake until the loader thread next looks at its requests.
+    std::atomic<int32_t> m_nWakePending{0};
 };

@@ -73,6 +73,17 @@ bool SStaticMesh::GetTriangle(const SMeshSection& section, uint32_t t, uint16_t 
     return true;
 }
 
+void SStaticMesh::FileOverlapAsynComplete(const void* data, uint32_t result)
+{
+    SGraphicObject::FileOverlapAsynComplete(data, result);
+    if (!IsLoaded()) return;
+    for (const SMeshEffectDesc& e : m_AttachedEffects) {
+        SGraphicObject* effect = e.m_Effect;
+        if (effect && !effect->IsLoaded() && !effect->IsLoadPending() && !effect->IsLoadFailed())
+            effect->RequestAsyncLoad();
+    }
+}
+
 uint32_t SStaticMesh::GetMemBytes()
 {
     uint32_t bytes = sizeof(*this) + m_VertexStream.GetDataSize() + m_IndexStream.GetDataSize();

@@ -73,6 +73,9 @@ public:
     // A stored channel count above four is refused (the read is marked damaged).
     void Serialize(SArchive& archive) override;
     uint32_t GetMemBytes() override;
+    // A loaded mesh also asks for its attached effects' files: each instance hangs those effects
+    // on itself at its next update, which then finds them read instead of asking a frame later.
+    void FileOverlapAsynComplete(const void* data, uint32_t result) override;
 
     uint32_t GetVertexCount() const { return m_VertexStream.GetCount(); }
     // Null for a section index beyond the sections.

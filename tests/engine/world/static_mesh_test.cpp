@@ -8,6 +8,7 @@
 #include "base/output.h"
 #include "engine/core/frustum.h"
 #include "engine/core/graphic_log.h"
+#include "engine/effect/effect.h"
 #include "engine/graphic/irender_interface.h"
 #include "engine/graphic/texture.h"
 #include "engine/world/map.h"
@@ -107,6 +108,53 @@ TEST(StaticMeshBody, DamagedCountsAreRefused)
                                      Le32(0) + Le32(0) + Le32(0) + Le32(0x20000000u)})
         EXPECT_FALSE(ReadBodyBytes(mesh, bytes, 333));
     mesh->Release();
+}
+
+namespace {
+// Takes every request and keeps its path; never completes one.
+class SMRequestRecorder : public IResourceLoader {
+public:
+    int Overlapped(SGraphicObject*, const char* path) override
+    {
+        paths.push_back(path ? path : "");
+        return 1;
+    }
+    void ProcessCompleted() override {}
+    std::vector<std::string> paths;
+};
+}  // namespace
+
+// Its instances hang the mesh's effects on themselves at their next update: a mesh that arrives
+// asks for the files of those not yet loaded, loading or failed; one that failed asks for none.
+TEST(StaticMeshLoad, ALoadedMeshAsksForItsAttachedEffects)
+{
+    const struct {
+        uint32_t result;
+        std::vector<std::string> asked;
+    } cases[] = {{1, {"Effect/flame.SEffect"}}, {0, {}}, {0xFFFFFFFFu, {}}};
+    for (const auto& c : cases) {
+        SMRequestRecorder recorder;
+        SSetResourceLoader(&recorder);
+        SStaticMesh* mesh = new SStaticMesh;
+        const char* names[] = {"flame", "glow", "smoke", "ember"};
+        for (const char* name : names) {
+            SEffect* effect = new SEffect;
+            effect->SetName(name);
+            SMeshEffectDesc desc;
+            desc.m_Effect = effect;
+            mesh->m_AttachedEffects.push_back(desc);
+        }
+        mesh->m_AttachedEffects[1].m_Effect->SetLoaded(true);
+        mesh->m_AttachedEffects[2].m_Effect->FileOverlapAsynComplete(nullptr, 0);  // failed
+        mesh->m_AttachedEffects[3].m_Effect->RequestAsyncLoad();                    // loading
+        recorder.paths.clear();
+        mesh->m_AttachedEffects.push_back(SMeshEffectDesc());  // none
+        mesh->FileOverlapAsynComplete(nullptr, c.result);
+        EXPECT_EQ(recorder.paths, c.asked) << c.result;
+        EXPECT_EQ(mesh->m_AttachedEffects[0].m_Effect->IsLoadPending(), !c.asked.empty()) << c.result;
+        SSetResourceLoader(nullptr);
+        mesh->Release();
+    }
 }
 
 TEST(StaticMeshInstanceBody, RoundTripsAndDropsAStoredSway)
