@@ -523,7 +523,7 @@ bool LuaFunctor::operator()(const EventArgs& args) const
     bool handled = true;
     {
         lua_rawgeti(L, LUA_REGISTRYINDEX, index);
-        const int function = lua_gettop(L);
+        const int function = (handler != 0 ? handler : top) + 1;
         int nargs = 1;
         if (self != LUA_NOREF) {
             lua_rawgeti(L, LUA_REGISTRYINDEX, self);
