@@ -669,6 +669,31 @@ inline void** znv_tolua_pushlentref(lua_State* L, int twin, void* value)
     return slot;
 }
 
+// A thread of the state that makes lent references (pushed on L): its environment is the registry,
+// which a userdata made on it while it runs nothing takes as its own, so a reference made there
+// has no peer without a setfenv. The collector may run a finalizer on it while it makes one.
+inline lua_State* znv_tolua_newlender(lua_State* L)
+{
+    lua_State* lender = lua_newthread(L);
+    lua_pushvalue(L, LUA_REGISTRYINDEX);
+    lua_setfenv(L, -2);
+    return lender;
+}
+
+// A new reference to the object made on the lender (running nothing), with the lent twin at the
+// lender's index twin as its class: left on the lender's stack, which keeps it alive, and a copy
+// moved onto L. The lender needs room for three values. Answers the reference's pointer.
+inline void** znv_tolua_lendref(lua_State* lender, int twin, lua_State* L, void* value)
+{
+    void** slot = static_cast<void**>(lua_newuserdata(lender, sizeof(void*)));
+    *slot = value;
+    lua_pushvalue(lender, twin);
+    lua_setmetatable(lender, -2);
+    lua_pushvalue(lender, -1);
+    lua_xmove(lender, L, 1);
+    return slot;
+}
+
 // True when the box at ubox holds a reference to the object.
 inline bool znv_tolua_inbox(lua_State* L, int ubox, const void* object)
 {

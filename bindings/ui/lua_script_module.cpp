@@ -50,23 +50,34 @@ const char kEventArgsType[] = "const ZGUI::EventArgs";
 // hand the same arguments on to a nested firing, which gets the same reference, and arguments a
 // script made and fired are its own: both are left alone. This runs on every handler call, so the
 // reference a firing hands out is lent (znv_tolua_lentclassrefs): no collection event, no box entry
-// unless the script casts it. The lease keeps the reference on the stack below the call: take it
-// before pushing the handler, and let it end before the stack is cut back.
+// unless the script casts it. The lease pushes the arguments as the call's last argument (take it
+// after the function and its self) and ends before the stack is cut back.
+//
+// The reference is made on the state's keeper thread (znv_tolua_newlender), which holds the lent
+// class at index 1 and keeps each lender's reference above it until its lease ends, where a nested
+// firing, running in another frame of the stack, finds it.
 class EventArgsLease {
 public:
-    EventArgsLease(lua_State* L, const EventArgs& args) : d_state(L), d_args(&args), d_outer(s_Innermost)
+    // below: the stack index of the function to be called.
+    EventArgsLease(lua_State* L, const EventArgs& args, int below)
+        : d_state(L), d_args(&args), d_outer(s_Innermost)
     {
         lua_checkstack(L, 8);
         s_Innermost = this;
         int twin = LUA_NOREF;
-        if (!znv_tolua_lentclassrefs(L, kEventArgsType, twin, d_box)) return;
+        if (!znv_tolua_lentclassrefs(L, kEventArgsType, twin, d_box)) {
+            lua_pushnil(L);
+            return;
+        }
         void* value = const_cast<EventArgs*>(d_args);
-        for (const EventArgsLease* outer = d_outer; outer; outer = outer->d_outer) {
+        // A finalizer that the collector runs while the keeper makes a reference runs on the
+        // keeper, where the indices of what it keeps do not hold: a lease inside one leaves the
+        // keeper alone.
+        lua_State* keeper = s_Making ? nullptr : keeperOf(L);
+        for (const EventArgsLease* outer = d_outer; keeper && outer; outer = outer->d_outer) {
             if (outer->d_kept != 0 && outer->d_args == d_args && outer->d_state == L) {
-                lua_State* keeper = keeperOf(L);
                 lua_pushvalue(keeper, outer->d_kept);
                 lua_xmove(keeper, L, 1);
-                d_ref = lua_gettop(L);
                 return;
             }
         }
@@ -79,32 +90,42 @@ public:
             lua_rawget(L, -2);
             if (lua_type(L, -1) == LUA_TUSERDATA) {
                 lua_remove(L, -2);
-                d_ref = lua_gettop(L);
                 return;
             }
             lua_pop(L, 2);
         }
         d_casts = znv_tolua_casts().load(std::memory_order_relaxed);
-        d_slot = znv_tolua_pushlentref(L, twin, value);
-        d_ref = lua_gettop(L);
-        // A nested firing runs in another frame of the stack, so it finds the reference on the
-        // state's keeper thread, where the lenders of the state stack their references in turn.
-        // A thread starts with room for 20 values.
-        lua_State* keeper = keeperOf(L);
-        if (!keeper || (lua_gettop(keeper) >= 16 && !lua_checkstack(keeper, 1))) return;
-        lua_pushvalue(L, d_ref);
-        lua_xmove(L, keeper, 1);
-        d_kept = lua_gettop(keeper);
+        // A thread starts with room for 20 values. Past what the keeper can grow to, or inside a
+        // finalizer it runs, the reference is made on the state and kept below the function, where
+        // nested firings do not look.
+        const int kept = keeper ? lua_gettop(keeper) : 0;
+        if (keeper && (kept < 16 || lua_checkstack(keeper, 3))) {
+            // The twin is made again (its reference may then reach a new table) after a class write.
+            const unsigned writes = znv_tolua_classwrites().load(std::memory_order_relaxed);
+            if (twin != s_KeeperTwin || writes != s_KeeperWrites) {
+                lua_rawgeti(keeper, LUA_REGISTRYINDEX, twin);
+                lua_replace(keeper, 1);
+                s_KeeperTwin = twin;
+                s_KeeperWrites = writes;
+            }
+            s_Making = true;
+            d_slot = znv_tolua_lendref(keeper, 1, L, value);
+            s_Making = false;
+            d_kept = kept + 1;
+        } else {
+            d_slot = znv_tolua_pushlentref(L, twin, value);
+            lua_pushvalue(L, -1);
+            lua_insert(L, below);
+        }
     }
     ~EventArgsLease()
     {
         s_Innermost = d_outer;
         if (!d_slot) return;
-        if (d_kept != 0) lua_settop(keeperOf(d_state), d_kept - 1);
-        // The reference lent here (alive: it sits on the stack until the lease ends), and, after a
-        // cast, whatever the box holds for the arguments now (the same reference, or one the cast
-        // made).
+        // The reference lent here (alive: it is kept until the lease ends), and, after a cast,
+        // whatever the box holds for the arguments now (the same reference, or one the cast made).
         *d_slot = nullptr;
+        if (d_kept != 0) lua_settop(keeperOf(d_state), d_kept - 1);
         if (znv_tolua_casts().load(std::memory_order_relaxed) == d_casts) return;
         lua_rawgeti(d_state, LUA_REGISTRYINDEX, d_box);
         znv_tolua_forgetinbox(d_state, lua_gettop(d_state), d_args);
@@ -113,19 +134,10 @@ public:
     EventArgsLease(const EventArgsLease&) = delete;
     EventArgsLease& operator=(const EventArgsLease&) = delete;
 
-    // The arguments as the handler receives them; nil before the toolkit package is open.
-    void push() const
-    {
-        if (d_ref != 0)
-            lua_pushvalue(d_state, d_ref);
-        else
-            lua_pushnil(d_state);
-    }
-
 private:
-    // The thread of the state on whose stack its lenders keep their references: made on first use
-    // and held in the registry; the last state's is remembered until a state closes (its address
-    // may come back with a new state). Null when the state cannot make one.
+    // The keeper of the state: made on first use and held in the registry; the last state's is
+    // remembered until a state closes (its address may come back with a new state), and with it
+    // the lent class it holds.
     static lua_State* keeperOf(lua_State* L)
     {
         static const lua_State* s_State = nullptr;
@@ -139,7 +151,7 @@ private:
         if (lua_type(L, -1) != LUA_TTHREAD) {
             lua_pop(L, 1);
             lua_pushlightuserdata(L, const_cast<char*>(&s_Key));
-            lua_newthread(L);
+            lua_pushnil(znv_tolua_newlender(L));
             lua_rawset(L, LUA_REGISTRYINDEX);
             lua_pushlightuserdata(L, const_cast<char*>(&s_Key));
             lua_rawget(L, LUA_REGISTRYINDEX);
@@ -148,22 +160,31 @@ private:
         lua_pop(L, 1);
         s_State = L;
         s_Closed = closed;
+        s_KeeperTwin = LUA_NOREF;
         return s_Keeper;
     }
 
     // Leases running now, innermost first, each on the native stack of its call.
     static EventArgsLease* s_Innermost;
+    // The registry reference of the lent class at the remembered keeper's index 1, and the count of
+    // class writes it was placed at.
+    static int s_KeeperTwin;
+    static unsigned s_KeeperWrites;
+    // True while the keeper makes a reference.
+    static bool s_Making;
     lua_State* d_state;
     const EventArgs* d_args;
     EventArgsLease* d_outer;
     int d_box = LUA_NOREF;      // registry reference of the class's box of references
-    int d_ref = 0;              // stack index of the reference handed to the handler
     void** d_slot = nullptr;    // the lent reference's pointer, while this lease lends one
     unsigned d_casts = 0;       // the count of casts when it was lent
     int d_kept = 0;             // the reference's index on the keeper's stack, once kept there
 };
 
 EventArgsLease* EventArgsLease::s_Innermost = nullptr;
+int EventArgsLease::s_KeeperTwin = LUA_NOREF;
+unsigned EventArgsLease::s_KeeperWrites = 0;
+bool EventArgsLease::s_Making = false;
 
 // The result of a handler call on top: false only for a returned false.
 inline bool handledResult(lua_State* L) { return !lua_isboolean(L, -1) || lua_toboolean(L, -1) != 0; }
@@ -294,18 +315,15 @@ bool LuaScriptModule::executeScriptedEventHandler(const String& handler_name, co
     const int top = lua_gettop(d_state);
     const int handler = beginExecute();
     bool handled = true;
-    {
-        EventArgsLease lease(d_state, e);
-        if (LuaFunctor::pushNamedFunction(d_state, handler_name)) {
-            lease.push();
-            std::string message;
-            if (lua_pcall(d_state, 1, 1, handler) != 0) {
-                if (errorText(d_state, message))
-                    logLine("Unable to evaluate the Lua event handler: '" + textOf(handler_name) + "'\n\n" + message +
-                            "\n");
-            } else {
-                handled = handledResult(d_state);
-            }
+    if (LuaFunctor::pushNamedFunction(d_state, handler_name)) {
+        const EventArgsLease lease(d_state, e, lua_gettop(d_state));
+        std::string message;
+        if (lua_pcall(d_state, 1, 1, handler) != 0) {
+            if (errorText(d_state, message))
+                logLine("Unable to evaluate the Lua event handler: '" + textOf(handler_name) + "'\n\n" + message +
+                        "\n");
+        } else {
+            handled = handledResult(d_state);
         }
     }
     lua_settop(d_state, top);
@@ -504,14 +522,14 @@ bool LuaFunctor::operator()(const EventArgs& args) const
     }
     bool handled = true;
     {
-        EventArgsLease lease(L, args);
         lua_rawgeti(L, LUA_REGISTRYINDEX, index);
+        const int function = (handler != 0 ? handler : top) + 1;
         int nargs = 1;
         if (self != LUA_NOREF) {
             lua_rawgeti(L, LUA_REGISTRYINDEX, self);
             nargs = 2;
         }
-        lease.push();
+        const EventArgsLease lease(L, args, function);
         if (lua_pcall(L, nargs, 1, handler) != 0) {
             std::string message;
             if (errorText(L, message)) logLine("Unable to call Lua event handler:\n\n" + message + "\n");

@@ -1,5 +1,5 @@
 // An event to one empty Lua handler against a raw registry call of the same function (and that
-// call with what every event's arguments need); a short
+// call with what every event's arguments need, and that alone); a short
 // script string against loading and calling it; the registration of the toolkit package.
 #include <benchmark/benchmark.h>
 
@@ -78,27 +78,54 @@ void BM_RawRegistryCallTyped(benchmark::State& state)
 }
 BENCHMARK(BM_RawRegistryCallTyped);
 
-// The same call with a new reference of the arguments' class made for it and made to reach
-// nothing after it, as every firing hands its handler: the floor of an event whose handler may
-// keep its arguments.
+// What every firing adds to the call and no firing can do without: a new reference of the
+// arguments' class with no peer, kept alive for the call and made to reach nothing after it, made
+// the least costly way the API allows (on a thread whose environment is the registry and which
+// holds the class). The floor of an event whose handler may keep its arguments.
+struct LentRig : ModuleRig {
+    LentRig()
+    {
+        int box = LUA_NOREF;
+        znv_tolua_lentclassrefs(L, "const ZGUI::EventArgs", twin, box);
+        lender = znv_tolua_newlender(L);
+        lender_ref = luaL_ref(L, LUA_REGISTRYINDEX);
+        lua_rawgeti(lender, LUA_REGISTRYINDEX, twin);
+    }
+    int twin = LUA_NOREF;
+    lua_State* lender = nullptr;
+    int lender_ref = LUA_NOREF;
+};
+
 void BM_RawRegistryCallFreshReference(benchmark::State& state)
 {
-    ModuleRig rig;
-    tolua_ZGUI_open(rig.L);
+    LentRig rig;
+    if (rig.twin == LUA_NOREF) return state.SkipWithError("the toolkit package is not open");
     ZGUI::EventArgs args;
     for (auto _ : state) {
-        int twin = LUA_NOREF;
-        int box = LUA_NOREF;
-        znv_tolua_lentclassrefs(rig.L, "const ZGUI::EventArgs", twin, box);
-        void** slot = znv_tolua_pushlentref(rig.L, twin, &args);
         lua_rawgeti(rig.L, LUA_REGISTRYINDEX, rig.ref);
-        lua_pushvalue(rig.L, 1);
+        void** slot = znv_tolua_lendref(rig.lender, 1, rig.L, &args);
         lua_pcall(rig.L, 1, 1, 0);
         *slot = nullptr;
-        lua_settop(rig.L, 0);
+        lua_settop(rig.lender, 1);
+        lua_pop(rig.L, 1);
     }
 }
 BENCHMARK(BM_RawRegistryCallFreshReference);
+
+// The new reference alone, without the call: its making, and its share of the collector's work.
+void BM_FreshReferenceAlone(benchmark::State& state)
+{
+    LentRig rig;
+    if (rig.twin == LUA_NOREF) return state.SkipWithError("the toolkit package is not open");
+    ZGUI::EventArgs args;
+    for (auto _ : state) {
+        void** slot = znv_tolua_lendref(rig.lender, 1, rig.L, &args);
+        *slot = nullptr;
+        lua_settop(rig.lender, 1);
+        lua_pop(rig.L, 1);
+    }
+}
+BENCHMARK(BM_FreshReferenceAlone);
 
 // The same call with a bare new userdata as its argument: the least a call costs that hands its
 // function a new object (an allocation, and its share of the collector's work).

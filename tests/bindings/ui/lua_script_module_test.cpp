@@ -241,6 +241,47 @@ TEST_F(LuaScriptModuleTest, NestedFiringsOfUncastArgumentsHandTheLendersObject)
     EXPECT_EQ(args.handled, 3u);
 }
 
+// The collector can run a finalizer while a firing makes its arguments' reference, on the thread
+// that makes it. An event fired from there hands its handler arguments of their class, with no
+// peer, that reach nothing once it returns, and the firing under way goes on unharmed.
+TEST_F(LuaScriptModuleTest, EventsFiredByAFinalizerWhileArgumentsAreMadeGetTheirOwn)
+{
+    ZGUI::EventArgs args;
+    ZGUI::EventArgs other;
+    ZGUI::EventSet second;
+    lua_pushlightuserdata(L, &second);
+    lua_pushlightuserdata(L, &other);
+    lua_pushcclosure(L, &RefireSameArguments, 2);
+    lua_setglobal(L, "fireOther");
+    second.subscribeScriptedEvent(8, "Other");
+    ASSERT_EQ(run("function Other(e) OTHER = e OTHER_TYPE = tolua.type(e) OTHER_PEER = tolua.getpeer(e) "
+                  "  OTHER_N = e.handled end "
+                  "subscribe(function(e) OUTER = e OUTER_TYPE = tolua.type(e) OUTER_N = e.handled end) "
+                  "P = newproxy(true) getmetatable(P).__gc = function() FINALIZED = true fireOther() end"),
+              "");
+    // A first firing makes what every firing reuses; then each allocation runs a whole collection,
+    // and the proxy becomes garbage without one: the next allocation is the firing's reference.
+    d_set->fireEvent(7, args);
+    ASSERT_EQ(run("collectgarbage('setstepmul', 1e8) collectgarbage('setpause', 0) collectgarbage()"), "");
+    lua_pushnil(L);
+    lua_setglobal(L, "P");
+    d_set->fireEvent(7, args);
+    ASSERT_EQ(run("collectgarbage('setpause', 200) collectgarbage('setstepmul', 200)"), "");
+    EXPECT_EQ(lua_gettop(L), 0);
+    znvtest::LuaCheckCases(
+        L, {
+               {"the finalizer's event", "return FINALIZED, OTHER_TYPE, OTHER_PEER == nil, OTHER_N",
+                "true,const ZGUI::EventArgs,true,0", nullptr},
+               {"the firing under way", "return OUTER_TYPE, OUTER_N", "const ZGUI::EventArgs,1", nullptr},
+               {"the finalizer's event's arguments kept", "return OTHER.handled", nullptr,
+                "invalid 'self' in accessing variable 'handled'"},
+               {"the arguments kept", "return OUTER.handled", nullptr,
+                "invalid 'self' in accessing variable 'handled'"},
+           });
+    EXPECT_EQ(args.handled, 2u);
+    EXPECT_EQ(other.handled, 1u);
+}
+
 // A named handler is looked up on every call, so a script that gives the name another function has
 // that one called from the next event on.
 TEST_F(LuaScriptModuleTest, NamedHandlerRedefinedIsCalledFromTheNextEventOn)
