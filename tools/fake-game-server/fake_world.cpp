@@ -443,7 +443,8 @@ SFakeBytes SFakeBadBundle() { return {0, 1, 0xFF, 0x10, 0x20, 0x30}; }
 
 // --- SFakeWorld ---
 
-bool SFakeWorld::Answer(SFakeGameServer& server, const SFakeRecord& rec)
+bool SFakeWorld::Answer(SFakeGameServer& server, const SFakeRecord& rec,
+                        const std::function<std::vector<SFakeBytes>()>& after)
 {
     if (rec.m_Category != 2)
         return false;
@@ -456,6 +457,10 @@ bool SFakeWorld::Answer(SFakeGameServer& server, const SFakeRecord& rec)
         return false;
     for (const SFakeBytes& r : EntryRecords(kFakeStartX, kFakeStartY))
         server.SendRecord(r);
+    if (after)
+        for (const SFakeBytes& r : after())
+            server.SendRecord(r);
+    ++m_Entries;
     return true;
 }
 
@@ -470,7 +475,6 @@ std::vector<SFakeBytes> SFakeWorld::EntryRecords(uint32_t x, uint32_t y)
     if (m_SendState)
         for (SFakeBytes& r : StateRecords())
             out.push_back(std::move(r));
-    ++m_Entries;
     return out;
 }
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -122,16 +123,19 @@ public:
 
     void SetSendState(bool on) { m_SendState = on; }
     bool GetSendState() const { return m_SendState.load(); }
-    // Answers login record 0 and role selection 3; true when it sent the entry into the game.
-    bool Answer(SFakeGameServer& server, const SFakeRecord& rec);
+    // Answers login record 0 and role selection 3; true when it sent the entry into the game. The
+    // records `after` makes follow the entry's own, and the entry counts once all of them went
+    // out: whatever waits for the entry (a scenario step) sends behind them, never among them.
+    bool Answer(SFakeGameServer& server, const SFakeRecord& rec,
+                const std::function<std::vector<SFakeBytes>()>& after = nullptr);
     // The records of an entry into the game at x, y on the meadow, in their order: the role, one
     // bundle with its character, the enter-game record and the social and item records, then the
-    // held state when it is on. Counts the entry.
+    // held state when it is on.
     std::vector<SFakeBytes> EntryRecords(uint32_t x, uint32_t y);
     // Answers the role's "ReqTrans" toward one of the sample world's maps with the enter-map record
     // of that map; true (and the map) when it did.
     bool AnswerTravel(SFakeGameServer& server, const SFakeRecord& rec, uint16_t* map);
-    // Entries into the game so far.
+    // Entries into the game that Answer sent so far.
     int GetEntryCount() const { return m_Entries.load(); }
     const std::string& GetRole() const { return m_Role; }
     uint32_t GetId() const { return m_Id; }

@@ -142,11 +142,12 @@ int main(int argc, char** argv)
             fflush(stdout);
             return;
         }
-        if (world.GetRole().empty() || !world.Answer(server, rec))
+        // The social state goes with the entry, before a scenario step can follow it.
+        const auto socialState = [&world, &social] {
+            return world.GetSendState() ? social.EntryRecords() : std::vector<SFakeBytes>();
+        };
+        if (world.GetRole().empty() || !world.Answer(server, rec, socialState))
             return;
-        if (world.GetSendState())
-            for (const SFakeBytes& r : social.EntryRecords())
-                server.SendRecord(r);
         printf("sent the player's character, the enter-game record on map %u at %u,%u,%u and %zu social and "
                "item records\n",
                unsigned(kFakeMapTemplate), unsigned(kFakeStartX), unsigned(kFakeStartY), unsigned(kFakeStartHeight),

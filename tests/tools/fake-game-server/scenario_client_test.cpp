@@ -918,9 +918,7 @@ TEST_F(ScenarioClient, TheSocialRequestsComeBackThroughTheirModules)
         std::string what;
         if (social.Answer(m_Server, rec, what))
             return;
-        if (m_World.Answer(m_Server, rec))
-            for (const SFakeBytes& r : social.EntryRecords())
-                m_Server.SendRecord(r);
+        m_World.Answer(m_Server, rec, [&] { return social.EntryRecords(); });
     });
     StartClient();
     Enter();

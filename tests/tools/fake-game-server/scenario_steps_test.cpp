@@ -3,9 +3,11 @@
 // broken records followed by the held state on each new link.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -348,6 +350,53 @@ TEST_F(ScenarioSteps, FaultStepBringsTheHeldStateBackOnEachNewLink)
     EXPECT_GE(LineOf("scenario: step 3 record breaking the length table (category 4, 59 bytes) sent"), 0);
     EXPECT_GE(LineOf("scenario: step 3 bad compressed bundle sent"), 0);
     EXPECT_GE(LineOf("scenario: step 3 entry into the game with the bag and task state sent again"), 0);
+}
+
+// An entry counts once every record that goes with it went out, those its caller adds after the
+// world's own included, so the fault step's second broken record, which waits for the entry,
+// comes behind the start-game record and the added ones, never among them.
+TEST_F(ScenarioSteps, TheBrokenRecordComesBehindTheWholeEntry)
+{
+    std::vector<int> countedWhileSending;
+    std::mutex lock;
+    m_Server.SetOnRecord([&](const SFakeRecord& rec) {
+        m_World.Answer(m_Server, rec, [&] {
+            std::lock_guard<std::mutex> hold(lock);
+            countedWhileSending.push_back(m_World.GetEntryCount());
+            return std::vector<SFakeBytes>{SFakeExperience(7)};
+        });
+    });
+    Play({"fault"});
+    Enter();
+    ASSERT_TRUE(m_Client.Until(Category(4)));
+    m_Client.Close();
+    m_Client.m_Seen.clear();
+    ASSERT_TRUE(m_Client.Connect(m_Server.GetPort()));
+    ASSERT_TRUE(m_Client.Login());
+    ASSERT_TRUE(m_Client.Until(Category(3)));
+    ASSERT_TRUE(m_Client.SelectRole("Hero"));
+    Bytes rec;
+    ASSERT_TRUE(m_Client.Until([](const Bytes& r) { return r.size() > 1 && r[0] == 0 && r[1] == 1; }, &rec));
+    // On the second link: the start-game record, then the added one, then the bad bundle.
+    const auto at = [&](const std::function<bool(const Bytes&)>& match) {
+        const auto found = std::find_if(m_Client.m_Seen.begin(), m_Client.m_Seen.end(), match);
+        return found - m_Client.m_Seen.begin();
+    };
+    const auto added = at(Category(7));
+    const auto bad = at([](const Bytes& r) { return r.size() > 1 && r[0] == 0 && r[1] == 1; });
+    EXPECT_LT(at(Category(22)), added);
+    EXPECT_LT(added, bad);
+    // The step ends with the third entry.
+    m_Client.Close();
+    ASSERT_TRUE(m_Client.Connect(m_Server.GetPort()));
+    ASSERT_TRUE(m_Client.Login());
+    ASSERT_TRUE(m_Client.Until(Category(3)));
+    ASSERT_TRUE(m_Client.SelectRole("Hero"));
+    ASSERT_TRUE(m_Scenario->WaitFinished(30000));
+    EXPECT_FALSE(m_Scenario->HasFailed());
+    std::lock_guard<std::mutex> hold(lock);
+    EXPECT_EQ(countedWhileSending, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(m_World.GetEntryCount(), 3);
 }
 
 }  // namespace fakeserver_test
