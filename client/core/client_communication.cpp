@@ -461,10 +461,12 @@ void SClientCommunication::PumpRequests()
         return;
     if (m_LastRequestSendTime != -1 && now - static_cast<uint32_t>(m_LastRequestSendTime) < kRequestResendMs)
         return;
-    m_LastRequestSendTime = now;
-    // A refused send (full ring) goes unnoticed; the resend covers it.
-    if (m_pConnection && m_SendHold <= 0)
-        m_pConnection->SendPacket(head.m_Record.data(), static_cast<uint32_t>(head.m_Record.size()));
+    // A held or refused send (full ring) counts as no send: the next poll tries again, where
+    // waiting for the 30 s resend would outlast a timed request's limit and drop it unsent.
+    if (!m_pConnection || m_SendHold > 0)
+        return;
+    if (m_pConnection->SendPacket(head.m_Record.data(), static_cast<uint32_t>(head.m_Record.size())))
+        m_LastRequestSendTime = now;
 }
 
 void SClientCommunication::OnAck(const uint8_t* ack, uint32_t length, int finished)

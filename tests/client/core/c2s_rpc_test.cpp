@@ -189,6 +189,21 @@ TEST_F(RpcFixture, TimedRequestIsDroppedWhenItsLimitPasses)
     EXPECT_EQ(CountReliable(1), 0u);
 }
 
+// A reliable request that comes up while sends are held goes out once they are released, not at
+// the 30 s resend, which a timed request would not live to see.
+TEST_F(RpcFixture, AHeldReliableRequestGoesOutWhenTheHoldEnds)
+{
+    m_Server.SetAutoAck(false);
+    ASSERT_NE(Connect(), nullptr);
+    SHoldSend(1);
+    EXPECT_EQ(Call("SCallSvrET('Mail')"), 1);
+    PollFor(30);
+    EXPECT_EQ(CountReliable(1), 0u);
+    SHoldSend(0);
+    ASSERT_TRUE(PollUntil([&] { return CountReliable(1) == 1; }));
+    EXPECT_EQ(m_Comm.GetPendingRequestCount(), 1u);
+}
+
 TEST_F(RpcFixture, SendHoldSwallowsRawSends)
 {
     ASSERT_NE(Connect(), nullptr);
