@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/audio_node.h"
+#include "audio/ogg_stream.h"
 #include "engine/graphic/igraphic.h"
 #include "system/time.h"
 #include "tests/audio/audio_fixture.h"
@@ -197,6 +198,24 @@ TEST_F(AudioNodeTest, NodeFindsItsSoundAgainAfterTheCacheFreedIt)
     Step(20);
     Step(20);
     EXPECT_EQ(Playing(), 0) << "leaving the range stops the new sound";
+}
+
+TEST_F(AudioNodeTest, NodeOutlivesTheAudioSystem)
+{
+    m_pNode->SetSound("audio/wind.ogg");
+    Step(20);
+    ASSERT_EQ(Playing(), 1);
+    m_pAudio->Release();
+    m_pAudio = SAudioSystem::Create();
+    ASSERT_NE(m_pAudio, nullptr);
+    ASSERT_TRUE(SOggStream::Instance().Init(SAudioSystem::STREAM_SLOTS, false));
+    ASSERT_TRUE(m_pAudio->Init(1.0f, 32, 0, false));
+    for (int i = 0; i < 5; ++i) Step(20);
+    EXPECT_EQ(Playing(), 1) << "the node plays once on the new system";
+    m_Listener = SVector3(0, 0, 5000);
+    Step(20);
+    Step(20);
+    EXPECT_EQ(Playing(), 0);
 }
 
 TEST_F(AudioNodeTest, ChangedPathIsFoundAgain)
