@@ -28,6 +28,7 @@ void SAudio::Serialize(SArchive& archive)
     SArRead(archive, m_fRefDistance);
     SArRead(archive, m_fMaxDistance);
     SArReadText(archive, m_strPath);
+    m_bResolved = false;
     SArRead(archive, m_fRolloff);
     SArRead(archive, m_fInterval);
 }
@@ -42,7 +43,7 @@ void SAudio::Update(float seconds)
     SSceneNode::Update(seconds);
     SAudioSystem* audio = SAudioSystem::Instance();
     if (!audio || !audio->IsInitialised()) return;
-    int32_t state = audio->GetPlayState(this, m_strPath.c_str(), -1);
+    int32_t state = audio->GetPlayState(this, Resource(audio), -1);
     SGraphic* g = SGraphic::Instance();
     if (g && g->IsAmbientSoundDisabled() && m_fRefDistance <= AMBIENT_SWITCH_LIMIT) {
         if (state != 1) Stop();
@@ -56,7 +57,7 @@ void SAudio::Update(float seconds)
         if (state == 0 || state == 2) Stop();
         return;
     }
-    if (state == 2) audio->PauseMatchedSound(this, audio->FindSound(m_strPath.c_str()), false, -1);
+    if (state == 2) audio->PauseMatchedSound(this, Resource(audio), false, -1);
     else if (state == 1) Play();
 }
 
@@ -67,6 +68,8 @@ void SAudio::Play()
     SAudioSystem* audio = SAudioSystem::Instance();
     if (!audio) return;
     m_nLastPlay = now;
+    // Without a resource the play would fail anyway, after logging the path's message again.
+    if (!Resource(audio)) return;
     audio->PlaySceneSound(this, m_strPath.c_str(), m_fInterval <= 0.0f ? SAUDIO_FLAG_LOOP : 0, m_fRefDistance,
                           m_fVolume, GetPosition(), m_fRolloff, m_fMaxDistance);
 }
@@ -76,7 +79,17 @@ void SAudio::Stop()
     m_nLastPlay = 0;
     SAudioSystem* audio = SAudioSystem::Instance();
     if (!audio || !audio->IsInitialised()) return;
-    SAudioFile* resource = audio->FindSound(m_strPath.c_str());
+    SAudioFile* resource = Resource(audio);
     // Without a resource the match would stop every sound of the system.
     if (resource) audio->StopMatchedSound(this, resource, -1);
+}
+
+SAudioFile* SAudio::Resource(SAudioSystem* audio)
+{
+    // Only found resources can be freed by the cache; a path that names none stays so.
+    if (m_bResolved && (!m_pResource || m_nResourceGeneration == audio->GetCacheGeneration())) return m_pResource;
+    m_pResource = audio->FindSound(m_strPath.c_str());
+    m_nResourceGeneration = audio->GetCacheGeneration();
+    m_bResolved = true;
+    return m_pResource;
 }

@@ -6,6 +6,9 @@
 
 #include "engine/core/scene_node.h"
 
+class SAudioFile;
+class SAudioSystem;
+
 class SAudio : public SSceneNode {
     ZNV_DECLARE_CLASS(SAudio)
 public:
@@ -31,7 +34,11 @@ public:
     // A sound draws nothing.
     bool IsAnimating() const override { return IsChangingByItself(); }
 
-    void SetSound(const std::string& path) { m_strPath = path; }
+    void SetSound(const std::string& path)
+    {
+        m_strPath = path;
+        m_bResolved = false;
+    }
     const std::string& GetSound() const { return m_strPath; }
     void SetVolume(float v) { m_fVolume = v; }
     void SetRange(float refDistance, float maxDistance)
@@ -52,6 +59,9 @@ public:
 private:
     void Play();
     void Stop();
+    // The path's cached resource, found once per path and again after the cache may have freed
+    // it; a path that names no sound is looked up (and its message logged) once.
+    SAudioFile* Resource(SAudioSystem* audio);
 
     float m_fVolume = 1.0f;
     float m_fSecondScale = 1.0f;
@@ -61,4 +71,7 @@ private:
     float m_fRolloff = 1.0f;
     float m_fInterval = 0.0f;
     uint32_t m_nLastPlay = 0;
+    SAudioFile* m_pResource = nullptr;
+    uint32_t m_nResourceGeneration = 0;
+    bool m_bResolved = false;
 };

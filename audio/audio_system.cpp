@@ -199,6 +199,12 @@ SAudioSystem* SAudioSystem::Create()
 
 SAudioSystem* SAudioSystem::Instance() { return s_pAudio; }
 
+uint32_t SAudioSystem::NextCacheGeneration()
+{
+    static std::atomic<uint32_t> s_nGeneration{0};
+    return ++s_nGeneration;
+}
+
 int SAudioSystem::Release()
 {
     if (m_nRef > 0) --m_nRef;
@@ -226,6 +232,7 @@ void SAudioSystem::Shutdown()
             entry.second->Release();
         }
         m_Cache.clear();
+        m_nCacheGeneration = NextCacheGeneration();
         for (SSourceChannel& ch : m_Channels)
             if (ch.source) alDeleteSources(1, &ch.source);
         m_Channels.clear();
@@ -830,8 +837,12 @@ void SAudioSystem::_SetMusicVolumeFactor(float factor)
 int32_t SAudioSystem::GetPlayState(SSceneNode* owner, const char* path, int32_t key)
 {
     if (!path || !m_bInitialised) return 1;
-    SAudioFile* resource = FindSound(path);
-    if (!resource) return 1;
+    return GetPlayState(owner, FindSound(path), key);
+}
+
+int32_t SAudioSystem::GetPlayState(SSceneNode* owner, SAudioFile* resource, int32_t key)
+{
+    if (!resource || !m_bInitialised) return 1;
     for (const SSourceChannel& ch : m_Channels) {
         if (!ch.inUse || ch.owner != owner || ch.resource != resource || ch.key != key) continue;
         ALint state = AL_STOPPED;

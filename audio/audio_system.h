@@ -169,6 +169,8 @@ public:
     void PauseMatchedSound(SSceneNode* owner, SAudioFile* resource, bool pause, int32_t key);
     // 0 playing or pending, 1 stopped or absent, 2 paused.
     int32_t GetPlayState(SSceneNode* owner, const char* path, int32_t key) override;
+    // The same for an already found resource (null: 1), without the path's work.
+    int32_t GetPlayState(SSceneNode* owner, SAudioFile* resource, int32_t key);
     int32_t GetSoundState(const char* path, int32_t key);
     void SetMusicGain(const char* path, float scale);
     void SetSilenced(bool on);
@@ -195,6 +197,9 @@ public:
     const std::vector<SDelayPlay>& GetPendingMusic() const { return m_DelayPlays; }
     const std::vector<SDelayPlaySound>& GetPendingSounds() const { return m_DelaySounds; }
     size_t GetCacheSize() const { return m_Cache.size(); }
+    // Changes whenever a cached resource may have been freed; unique across system instances, so
+    // a resource found under one value is still alive while the value holds.
+    uint32_t GetCacheGeneration() const { return m_nCacheGeneration; }
     ALCdevice* GetDevice() const { return m_pDevice; }
     ALCcontext* GetContext() const { return m_pContext; }
     const SVector3& GetListenerPosition() const { return m_ListenerPos; }
@@ -243,6 +248,8 @@ private:
     float m_fDoppler = 1.0f;
     SVector3 m_ListenerPos;
     std::map<uint32_t, SAudioFile*> m_Cache;
+    uint32_t m_nCacheGeneration = NextCacheGeneration();
+    static uint32_t NextCacheGeneration();
     SStreamChannel m_StreamChannels[STREAM_CHANNELS];
     std::vector<SDelayPlay> m_DelayPlays;
     std::vector<SDelayPlaySound> m_DelaySounds;

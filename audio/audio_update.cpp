@@ -226,6 +226,7 @@ void SAudioSystem::UpdateDelayedPlays()
             ReleaseSoundData(r);
             r->Release();
             it = m_Cache.erase(it);
+            m_nCacheGeneration = NextCacheGeneration();
         } else {
             ++it;
         }

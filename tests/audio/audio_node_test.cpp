@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/audio_node.h"
+#include "audio/ogg_stream.h"
 #include "engine/graphic/igraphic.h"
 #include "system/time.h"
 #include "tests/audio/audio_fixture.h"
@@ -139,6 +140,103 @@ TEST_F(AudioNodeTest, BodyRoundTripsAndThePickFlagDecides)
     EXPECT_TRUE(copy->CanPick(0x20));
     EXPECT_FLOAT_EQ(copy->GetLocalBox().max.x, 100.0f);
     copy->Release();
+}
+
+size_t Count(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+TEST_F(AudioNodeTest, PathOfUnknownFormatIsLoggedOncePerPath)
+{
+    const std::string line = "is unkown format audio file";
+    m_pNode->SetSound("audio/drum.mp3");
+    for (int i = 0; i < 50; ++i) Step(20);
+    EXPECT_EQ(Count(m_Log.GetString(), line), 1u) << m_Log.GetString();
+    EXPECT_EQ(Count(m_Log.GetString(), "audio/drum.mp3"), 1u);
+    EXPECT_EQ(Playing(), 0);
+
+    m_pNode->SetSound("audio/horn.mid");
+    for (int i = 0; i < 50; ++i) Step(20);
+    EXPECT_EQ(Count(m_Log.GetString(), "audio/horn.mid"), 1u);
+    EXPECT_EQ(Count(m_Log.GetString(), line), 2u);
+
+    // Leaving the range and the node's end look the path up no more either.
+    m_Listener = SVector3(0, 0, 5000);
+    Step(20);
+    m_pNode->Release();
+    m_pNode = nullptr;
+    EXPECT_EQ(Count(m_Log.GetString(), line), 2u);
+}
+
+TEST_F(AudioNodeTest, NodeFindsItsSoundAgainAfterTheCacheFreedIt)
+{
+    m_pNode->SetSound("audio/wind.ogg");
+    Step(20);
+    ASSERT_EQ(Playing(), 1);
+    m_Listener = SVector3(0, 0, 5000);
+    Step(20);
+    Step(20);
+    ASSERT_EQ(Playing(), 0);
+    uint32_t left = SGetMilliSecondes();
+    while (m_pAudio->GetCacheSize() != 0) {
+        ASSERT_LT(SGetMilliSecondes() - left, 120000u) << "the unused sound stays cached";
+        Step(500);
+    }
+    // Another sound takes the freed resource's place first, as the allocator likes to reuse it.
+    ASSERT_NE(m_pAudio->FindSound("audio/ding.ogg"), nullptr);
+    m_Listener = SVector3();
+    Step(20);
+    Step(20);
+    ASSERT_EQ(Playing(), 1) << "the node plays again through a newly cached resource";
+    for (int i = 0; i < 5; ++i) Step(20);
+    EXPECT_EQ(Playing(), 1) << "the playing sound is seen as playing, not started again";
+    EXPECT_EQ(m_pAudio->GetPlayState(m_pNode, "audio/wind.ogg", -1), 0);
+    m_Listener = SVector3(0, 0, 5000);
+    Step(20);
+    Step(20);
+    EXPECT_EQ(Playing(), 0) << "leaving the range stops the new sound";
+}
+
+TEST_F(AudioNodeTest, NodeOutlivesTheAudioSystem)
+{
+    m_pNode->SetSound("audio/wind.ogg");
+    Step(20);
+    ASSERT_EQ(Playing(), 1);
+    m_pAudio->Release();
+    m_pAudio = SAudioSystem::Create();
+    ASSERT_NE(m_pAudio, nullptr);
+    ASSERT_TRUE(SOggStream::Instance().Init(SAudioSystem::STREAM_SLOTS, false));
+    ASSERT_TRUE(m_pAudio->Init(1.0f, 32, 0, false));
+    for (int i = 0; i < 5; ++i) Step(20);
+    EXPECT_EQ(Playing(), 1) << "the node plays once on the new system";
+    m_Listener = SVector3(0, 0, 5000);
+    Step(20);
+    Step(20);
+    EXPECT_EQ(Playing(), 0);
+}
+
+TEST_F(AudioNodeTest, ChangedPathIsFoundAgain)
+{
+    m_pNode->SetSound("audio/ding.ogg");
+    Step(20);
+    ASSERT_EQ(Playing(), 1);
+    // The node sees the listener the previous frame handed over.
+    m_Listener = SVector3(0, 0, 5000);
+    Step(20);
+    m_pNode->SetSound("audio/wind.ogg");
+    Step(20);
+    EXPECT_EQ(Playing(), 1) << "the stop matches the new path's sound, which is not playing";
+    m_Listener = SVector3();
+    Step(20);
+    Step(20);
+    EXPECT_EQ(Playing(), 2);
+    const SAudioFile* wind = m_pAudio->FindSound("audio/wind.ogg");
+    size_t windChannels = 0;
+    for (const SSourceChannel& ch : m_pAudio->GetChannels()) windChannels += ch.inUse && ch.resource == wind ? 1 : 0;
+    EXPECT_EQ(windChannels, 1u);
 }
 
 }  // namespace
