@@ -198,13 +198,17 @@ SAutoRun::SAutoRun(const plat::Settings& settings) : m_Capture(settings)
         // come. A script that cannot be read or parsed fails when its play starts.
         std::ifstream in(m_InputScript, std::ios::binary);
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::vector<plat::InputStep> steps;
         std::string error;
-        if (in.is_open() && plat::ParseInputScript(text, &steps, &error))
-            for (const plat::InputStep& step : steps)
-                if (step.kind == plat::InputStep::Kind::Wait && step.name.compare(0, 7, "logged:") == 0 &&
-                    IsSessionCondition(step.name))
-                    m_pHold->Watch(step.name.substr(7));
+        if (!in.is_open())
+            m_InputError = "auto run: cannot read the input script " + m_InputScript;
+        else if (!plat::ParseInputScript(text, &m_InputSteps, &error)) {
+            m_InputError = "auto run: the input script " + m_InputScript + ": " + error;
+            m_InputSteps.clear();
+        }
+        for (const plat::InputStep& step : m_InputSteps)
+            if (step.kind == plat::InputStep::Kind::Wait && step.name.compare(0, 7, "logged:") == 0 &&
+                IsSessionCondition(step.name))
+                m_pHold->Watch(step.name.substr(7));
     }
 }
 
@@ -595,18 +599,12 @@ bool SAutoRun::CheckSession()
     if (m_Capture.Enabled() && !m_Capture.Attached() && view) m_Capture.Attach(view->Layer());
     if (!m_pInput) {
         if (!view) return false;
-        std::ifstream in(m_InputScript, std::ios::binary);
-        if (!in) {
-            Finish(1, "auto run: cannot read the input script " + m_InputScript);
+        if (!m_InputError.empty()) {
+            Finish(1, m_InputError);
             return true;
         }
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::vector<plat::InputStep> steps;
-        std::string error;
-        if (!plat::ParseInputScript(text, &steps, &error)) {
-            Finish(1, "auto run: the input script " + m_InputScript + ": " + error);
-            return true;
-        }
+        std::vector<plat::InputStep> steps = std::move(m_InputSteps);
+        m_InputSteps.clear();
         plat::InputScriptPlayer::Host host;
         host.condition = [this](const std::string& name) { return SessionCondition(name); };
         host.known = &SAutoRun::IsSessionCondition;

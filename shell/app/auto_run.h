@@ -47,6 +47,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/graphic/graphic.h"
 #include "platform/frame_capture.h"
@@ -165,6 +166,9 @@ private:
     plat::RunLoop* m_pLoop = nullptr;
     plat::RunLoop::Id m_nTimer = 0;
     std::string m_InputScript;
+    // The session's script, read and parsed once at start; its fault is reported when play starts.
+    std::vector<plat::InputStep> m_InputSteps;
+    std::string m_InputError;
     bool m_bThroughWindow = false;
     std::unique_ptr<plat::InputScriptPlayer> m_pInput;
 };
