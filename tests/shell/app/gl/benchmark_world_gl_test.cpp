@@ -13,6 +13,7 @@
 #include "engine/world/static_mesh.h"
 #include "engine/world/static_mesh_instance.h"
 #include "engine/world/terrain.h"
+#include "system/thread.h"
 #include "tests/support/sample_world_kit.h"
 #include "tools/content/content_writer.h"
 
@@ -93,8 +94,18 @@ TEST(BenchmarkWorldGlTest, TheMeadowFinishesLoadingAndDrawsWhatItHolds)
     EXPECT_EQ(stones, 80u);
     EXPECT_NE(map->FindNode(SampleWorld::kEffect), nullptr);
     // Once what the map asked for is in, its ground draws, at least once for each of its four
-    // blocks of vertices (the brazier's sparks may add or take one draw between two frames).
-    for (int i = 0; i < 300; ++i) world.Frame();
+    // blocks of vertices. The brazier's sparks, born at random, are hidden so that they cannot add
+    // or take a draw between the two frames.
+    SSceneLoadWait wait(60000, true);
+    while (wait.Poll(*world.Graphic()) == SSceneLoadWait::LOADING) {
+        world.Frame();
+        SSleepMs(1);
+    }
+    ASSERT_EQ(wait.Poll(*world.Graphic()), SSceneLoadWait::DONE) << wait.Failure();
+    SStaticMeshInstance* brazier = dynamic_cast<SStaticMeshInstance*>(map->FindNode(SampleWorld::kBrazier));
+    ASSERT_NE(brazier, nullptr);
+    for (auto& attached : brazier->m_AttachedEffectInstances)
+        if (attached.m_Effect) attached.m_Effect->SetVisible(false);
     const uint64_t draws = FrameDraws(world);
     terrain->SetVisible(false);
     EXPECT_GE(draws, FrameDraws(world) + 4) << world.Log().GetString();

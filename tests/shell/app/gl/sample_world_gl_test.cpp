@@ -103,15 +103,18 @@ protected:
         PlaceTheHero();
         std::string failure;
         ASSERT_EQ(FramesUntilLoaded(60000, &failure), SSceneLoadWait::DONE) << failure;
-        Frames(100);
+        FramesUntilSettled();
     }
+    // Four seconds of frames: the sparkles' particles fill the air as they do by the time a
+    // player looks.
+    void LetTheSparklesRise() { Frames(100); }
     // The same on the glade, where a traveller through the meadow's gate arrives.
     void EnterTheGlade()
     {
         PlaceTheHero(SampleWorld::kGlade, SampleWorld::kGladeArriveX, SampleWorld::kGladeArriveY);
         std::string failure;
         ASSERT_EQ(FramesUntilLoaded(60000, &failure), SSceneLoadWait::DONE) << failure;
-        Frames(100);
+        FramesUntilSettled();
     }
     // One frame that comes ms after the last: the frame time's window then holds only the two.
     void LongFrame(int ms)
@@ -214,6 +217,7 @@ TEST_F(SampleWorldGlTest, TheMeadowShowsSkyGroundAndTheHero)
 TEST_F(SampleWorldGlTest, ThePondTheSparkleAndTheBrookAreReadAndPlaced)
 {
     EnterTheMeadow();
+    LetTheSparklesRise();
     SMap* map = SGetCurrentMap();
     ASSERT_NE(map, nullptr);
     ASSERT_TRUE(map->IsLoaded());
@@ -450,6 +454,7 @@ TEST_F(SampleWorldGlTest, TheHerosBlowAndFootstepsSoundAtTheirFrames)
 TEST_F(SampleWorldGlTest, TheBraziersMeshBringsItsSparkleAlong)
 {
     EnterTheMeadow();
+    LetTheSparklesRise();
     SStaticMeshInstance* brazier = MapNode<SStaticMeshInstance>(SampleWorld::kBrazier);
     ASSERT_NE(brazier, nullptr);
     const SStaticMesh* mesh = brazier->GetMesh();
@@ -468,6 +473,7 @@ TEST_F(SampleWorldGlTest, TheBraziersMeshBringsItsSparkleAlong)
 TEST_F(SampleWorldGlTest, TheBraziersSparksAreBornAtTheCornersOfItsTop)
 {
     EnterTheMeadow();
+    LetTheSparklesRise();
     SStaticMeshInstance* brazier = MapNode<SStaticMeshInstance>(SampleWorld::kBrazier);
     ASSERT_NE(brazier, nullptr);
     ASSERT_EQ(brazier->m_AttachedEffectInstances.size(), 2u);
