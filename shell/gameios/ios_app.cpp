@@ -50,18 +50,14 @@ constexpr uint32_t kNetRefreshMs = 60000;
 constexpr uint32_t kRestAfterMs = 1000;
 constexpr uint32_t kRestBeatMs = 100;
 
-// Set while the frame loop rests; the first arrival on the network wakes it (once a rest).
+// Set while the frame loop rests; the first arrival on the network or the first engine report
+// wakes it (once a rest).
 std::atomic<bool> g_bFramesResting{false};
-void WakeOnArrival()
-{
-    if (!g_bFramesResting.exchange(false, std::memory_order_acq_rel)) return;
-    plat::PerformOnMain([] {
-        if (SIOSApp* app = SIOSApp::Instance()) app->WakeFrames();
-    });
-}
-// The render thread posted callbacks or drew what the game changed: one frame of the resting loop
-// runs them at once; whether it rests again is asked after that frame.
-void WakeForEngine()
+// One frame of the resting loop handles what came; whether it rests again is asked after that
+// frame. A record that changes what is drawn or starts a fast trigger keeps the rate from there;
+// one that changes nothing (a keep-alive's answer) costs that one frame, not a second of the
+// link's rate.
+void WakeOneFrame()
 {
     if (!g_bFramesResting.exchange(false, std::memory_order_acq_rel)) return;
     plat::PerformOnMain([] {
@@ -70,6 +66,10 @@ void WakeForEngine()
         if (app && app->m_nDisplayLink) loop.WakeLink(app->m_nDisplayLink);
     });
 }
+// Bytes came in on the transport's IO thread.
+void WakeOnArrival() { WakeOneFrame(); }
+// The render thread posted callbacks or drew what the game changed.
+void WakeForEngine() { WakeOneFrame(); }
 // The longest a paused render thread sleeps before it looks at its flags again.
 constexpr uint32_t kPausedRenderWaitMs = 100;
 constexpr uint32_t kIeFetchTimeoutMs = 5000;

@@ -149,4 +149,30 @@ TEST_F(FramePacerTest, TheGamesChangesAndInputKeepTheRateAndOtherWorkComesOnTime
     EXPECT_LE(m_Frames.back() - posted, kRefresh);
 }
 
+// The app wakes a resting link for what the network or the engine brought without telling the
+// pacer: one frame handles it, and the link rests again unless that frame changed what is drawn or
+// started a fast trigger.
+TEST_F(FramePacerTest, AWakeThatChangesNothingCostsOneFrame)
+{
+    RunFor(kRestAfter + kBeat);
+    ASSERT_TRUE(m_Pacer.IsResting());
+    for (int arrival = 0; arrival < 3; ++arrival) {
+        const size_t before = m_Frames.size();
+        const uint32_t woken = SGetMilliSecondes();
+        m_Loop.WakeLink(m_Link);
+        m_Loop.Step();
+        ASSERT_EQ(m_Frames.size(), before + 1);
+        EXPECT_LE(m_Frames.back() - woken, kRefresh);
+        EXPECT_TRUE(m_Pacer.IsResting());
+        EXPECT_LE(RunFor(kBeat * 3), 3u + 1u);
+    }
+
+    // A woken frame that starts a fight keeps the rate from there.
+    m_Fight.idle = false;
+    m_Loop.WakeLink(m_Link);
+    m_Loop.Step();
+    EXPECT_FALSE(m_Pacer.IsResting());
+    EXPECT_GE(RunFor(kBeat * 3), (kBeat * 3) / kRefresh);
+}
+
 }  // namespace
