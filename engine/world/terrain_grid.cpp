@@ -109,6 +109,19 @@ void TerrainTopUp(const std::vector<uint8_t*>& layers, size_t texels)
     }
 }
 
+// Of eight flag bytes, those with none of the mask's bits: eight at a time, as a tile's rows of
+// quads are counted at every load. A byte's top bit ends up set exactly when the byte is zero
+// (its low seven bits plus 0x7F carry into the top one unless they are all zero).
+inline uint32_t TerrainClearBytes(const uint8_t* flags, uint8_t mask)
+{
+    const uint64_t lows = 0x7F7F7F7F7F7F7F7FULL;
+    uint64_t w = 0;
+    std::memcpy(&w, flags, sizeof(w));
+    w &= 0x0101010101010101ULL * mask;
+    const uint64_t zero = ~(((w & lows) + lows) | w | lows);
+    return uint32_t(__builtin_popcountll(zero));
+}
+
 inline uint8_t TerrainWeightLeft(uint8_t weight, uint8_t cover)
 {
     return uint8_t(float(weight) * (1.0f - float(cover) / 255.0f));
@@ -153,7 +166,9 @@ uint32_t STerrain::CountQuadsWithout(uint8_t mask, uint32_t column, uint32_t row
             continue;
         }
         const uint8_t* flags = &m_QuadFlags[size_t(z) * side + column];
-        for (uint32_t x = 0; x < columns; ++x) count += (flags[x] & mask) == 0 ? 1 : 0;
+        uint32_t x = 0;
+        for (; x + 8 <= columns; x += 8) count += TerrainClearBytes(flags + x, mask);
+        for (; x < columns; ++x) count += (flags[x] & mask) == 0 ? 1 : 0;
     }
     return count;
 }
@@ -161,14 +176,18 @@ uint32_t STerrain::CountQuadsWithout(uint8_t mask, uint32_t column, uint32_t row
 void STerrain::BuildPositions()
 {
     const uint32_t n = m_GridSize;
-    m_Positions.resize(size_t(n) * n);
+    // A row at a time into a row kept in the cache, then appended: a resize would first clear
+    // every position the rows then fill, one more pass over the whole grid.
+    m_Positions.clear();
+    m_Positions.reserve(size_t(n) * n);
     if (n == 0) return;
     std::vector<float> xs(n);
     for (uint32_t j = 0; j < n; ++j) xs[j] = m_OriginX + m_CellSizeX * float(j);
+    std::vector<SVector3> rowBuffer(n);
     const size_t heights = m_Heights.size();
     for (uint32_t i = 0; i < n; ++i) {
         const float z = m_OriginZ - float(i) * m_CellSizeZ;
-        SVector3* row = &m_Positions[size_t(i) * n];
+        SVector3* row = rowBuffer.data();
         const size_t first = size_t(i) * n;
         if (first + n <= heights) {
             const int16_t* h = &m_Heights[first];
@@ -179,6 +198,7 @@ void STerrain::BuildPositions()
                 row[j] = SVector3(xs[j], m_HeightScale * h / 256.0f, z);
             }
         }
+        m_Positions.insert(m_Positions.end(), row, row + n);
     }
 }
 
