@@ -148,15 +148,16 @@ void TerrainTopUp(const std::vector<uint8_t*>& layers, size_t texels)
 
 // Of eight flag bytes, those with none of the mask's bits: eight at a time, as a tile's rows of
 // quads are counted at every load. A byte's top bit ends up set exactly when the byte is zero
-// (its low seven bits plus 0x7F carry into the top one unless they are all zero).
+// (its low seven bits plus 0x7F carry into the top one unless they are all zero); the eight
+// resulting ones are summed into the top byte by one product (a sum of at most 8 cannot carry).
 inline uint32_t TerrainClearBytes(const uint8_t* flags, uint8_t mask)
 {
-    const uint64_t lows = 0x7F7F7F7F7F7F7F7FULL;
+    const uint64_t ones = 0x0101010101010101ULL, lows = 0x7F7F7F7F7F7F7F7FULL;
     uint64_t w = 0;
     std::memcpy(&w, flags, sizeof(w));
-    w &= 0x0101010101010101ULL * mask;
-    const uint64_t zero = ~(((w & lows) + lows) | w | lows);
-    return uint32_t(__builtin_popcountll(zero));
+    w &= ones * mask;
+    const uint64_t zero = ~(((w & lows) + lows) | w | lows) >> 7;
+    return uint32_t((zero * ones) >> 56);
 }
 
 inline uint8_t TerrainWeightLeft(uint8_t weight, uint8_t cover)
@@ -213,18 +214,14 @@ uint32_t STerrain::CountQuadsWithout(uint8_t mask, uint32_t column, uint32_t row
 void STerrain::BuildPositions()
 {
     const uint32_t n = m_GridSize;
-    // A row at a time into a row kept in the cache, then appended: a resize would first clear
-    // every position the rows then fill, one more pass over the whole grid.
-    m_Positions.clear();
-    m_Positions.reserve(size_t(n) * n);
+    m_Positions.resize(size_t(n) * n);
     if (n == 0) return;
     std::vector<float> xs(n);
     for (uint32_t j = 0; j < n; ++j) xs[j] = m_OriginX + m_CellSizeX * float(j);
-    std::vector<SVector3> rowBuffer(n);
     const size_t heights = m_Heights.size();
     for (uint32_t i = 0; i < n; ++i) {
         const float z = m_OriginZ - float(i) * m_CellSizeZ;
-        SVector3* row = rowBuffer.data();
+        SVector3* row = &m_Positions[size_t(i) * n];
         const size_t first = size_t(i) * n;
         if (first + n <= heights) {
             const int16_t* h = &m_Heights[first];
@@ -235,7 +232,6 @@ void STerrain::BuildPositions()
                 row[j] = SVector3(xs[j], m_HeightScale * h / 256.0f, z);
             }
         }
-        m_Positions.insert(m_Positions.end(), row, row + n);
     }
 }
 
