@@ -12,9 +12,9 @@
 
 // Where the processor has AVX2 the grid's row loops run eight floats at a time instead of four:
 // the same IEEE operations in the same order, so the same bits (AVX2 brings no fused multiply-add
-// that could merge a product into a sum).
+// that could merge a product into a sum). A function of several versions is never inlined.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define ZNV_GRID_ROW_LOOP __attribute__((noinline, target_clones("avx2", "default")))
+#define ZNV_GRID_ROW_LOOP __attribute__((target_clones("avx2", "default")))
 #else
 #define ZNV_GRID_ROW_LOOP __attribute__((noinline))
 #endif
@@ -50,11 +50,11 @@ inline void TerrainUnit(float x, float y, float z, float* ox, float* oy, float* 
 // without the promise the vectoriser gives up on checking so many arrays. Inlined, the promise
 // is lost, so it stays a call (one a row).
 ZNV_GRID_ROW_LOOP void TerrainQuadNormals(const float* __restrict tx, const float* __restrict ty,
-                                                  const float* __restrict tz, const float* __restrict bx,
-                                                  const float* __restrict by, const float* __restrict bz,
-                                                  const float* __restrict f, uint32_t quads, float* __restrict n1x,
-                                                  float* __restrict n1y, float* __restrict n1z, float* __restrict n2x,
-                                                  float* __restrict n2y, float* __restrict n2z)
+                                          const float* __restrict tz, const float* __restrict bx,
+                                          const float* __restrict by, const float* __restrict bz,
+                                          const float* __restrict f, uint32_t quads, float* __restrict n1x,
+                                          float* __restrict n1y, float* __restrict n1z, float* __restrict n2x,
+                                          float* __restrict n2y, float* __restrict n2z)
 {
     for (uint32_t j = 0; j < quads; ++j) {
         const bool flip = f[j + 1] != 0.0f;
@@ -78,9 +78,10 @@ ZNV_GRID_ROW_LOOP void TerrainQuadNormals(const float* __restrict tx, const floa
 // top-left corner of quad j below it (slot j + 1 of the row below), the top-right of quad j - 1
 // below, the bottom-left of quad j above and the bottom-right of quad j - 1 above. A corner on a
 // quad's cut lies in both its triangles, one off it in one.
-ZNV_GRID_ROW_LOOP void TerrainVertexSums(const float* __restrict a1, const float* __restrict a2, const float* __restrict af,
-                       const float* __restrict b1, const float* __restrict b2, const float* __restrict bf,
-                       uint32_t count, float* __restrict sum)
+ZNV_GRID_ROW_LOOP void TerrainVertexSums(const float* __restrict a1, const float* __restrict a2,
+                                         const float* __restrict af, const float* __restrict b1,
+                                         const float* __restrict b2, const float* __restrict bf, uint32_t count,
+                                         float* __restrict sum)
 {
     for (uint32_t j = 0; j < count; ++j) {
         // Every term is read, then the cut chooses it or zero: no branch in the loop.
@@ -97,28 +98,6 @@ ZNV_GRID_ROW_LOOP void TerrainVertexSums(const float* __restrict a1, const float
 ZNV_GRID_ROW_LOOP void TerrainUnitRow(float* __restrict x, float* __restrict y, float* __restrict z, uint32_t count)
 {
     for (uint32_t j = 0; j < count; ++j) TerrainUnit(x[j], y[j], z[j], &x[j], &y[j], &z[j]);
-}
-
-// Vectors (x, y, z each) into three component arrays.
-ZNV_GRID_ROW_LOOP void TerrainDeinterleave(const float* __restrict in, uint32_t count, float* __restrict x,
-                                           float* __restrict y, float* __restrict z)
-{
-    for (uint32_t j = 0; j < count; ++j) {
-        x[j] = in[3 * j];
-        y[j] = in[3 * j + 1];
-        z[j] = in[3 * j + 2];
-    }
-}
-
-// Three component arrays into vectors (x, y, z each).
-ZNV_GRID_ROW_LOOP void TerrainInterleave(const float* __restrict x, const float* __restrict y,
-                                         const float* __restrict z, uint32_t count, float* __restrict out)
-{
-    for (uint32_t j = 0; j < count; ++j) {
-        out[3 * j] = x[j];
-        out[3 * j + 1] = y[j];
-        out[3 * j + 2] = z[j];
-    }
 }
 
 }  // namespace
@@ -144,20 +123,6 @@ void TerrainTopUp(const std::vector<uint8_t*>& layers, size_t texels)
         uint8_t* b = base + at;
         for (size_t t = 0; t < run; ++t) b[t] = uint8_t(b[t] + (255 - std::min<T>(sums[t], 255)));
     }
-}
-
-// Of eight flag bytes, those with none of the mask's bits: eight at a time, as a tile's rows of
-// quads are counted at every load. A byte's top bit ends up set exactly when the byte is zero
-// (its low seven bits plus 0x7F carry into the top one unless they are all zero); the eight
-// resulting ones are summed into the top byte by one product (a sum of at most 8 cannot carry).
-inline uint32_t TerrainClearBytes(const uint8_t* flags, uint8_t mask)
-{
-    const uint64_t ones = 0x0101010101010101ULL, lows = 0x7F7F7F7F7F7F7F7FULL;
-    uint64_t w = 0;
-    std::memcpy(&w, flags, sizeof(w));
-    w &= ones * mask;
-    const uint64_t zero = ~(((w & lows) + lows) | w | lows) >> 7;
-    return uint32_t((zero * ones) >> 56);
 }
 
 inline uint8_t TerrainWeightLeft(uint8_t weight, uint8_t cover)
@@ -204,9 +169,7 @@ uint32_t STerrain::CountQuadsWithout(uint8_t mask, uint32_t column, uint32_t row
             continue;
         }
         const uint8_t* flags = &m_QuadFlags[size_t(z) * side + column];
-        uint32_t x = 0;
-        for (; x + 8 <= columns; x += 8) count += TerrainClearBytes(flags + x, mask);
-        for (; x < columns; ++x) count += (flags[x] & mask) == 0 ? 1 : 0;
+        for (uint32_t x = 0; x < columns; ++x) count += (flags[x] & mask) == 0 ? 1 : 0;
     }
     return count;
 }
@@ -265,15 +228,15 @@ void STerrain::EnsureNormals(uint32_t c0, uint32_t r0, uint32_t c1, uint32_t r1)
     if (n == 0) return;
     const size_t vertices = size_t(n) * n;
     const uint32_t blocks = NormalBlocksASide(n);
-    uint32_t bx0 = 0, bx1 = 0, bz0 = 0, bz1 = 0;
-    NormalBlockRange(std::min(c0, n - 1), std::min(c1, n - 1), blocks, &bx0, &bx1);
-    NormalBlockRange(std::min(r0, n - 1), std::min(r1, n - 1), blocks, &bz0, &bz1);
     if (m_Normals.size() != vertices || m_NormalBlocks.size() != size_t(blocks) * blocks) {
         m_Normals.assign(vertices, SVector3(0, 0, 0));
         m_NormalBlocks.assign(size_t(blocks) * blocks, 0);
     }
     // Positions that do not fill the grid leave every normal zero.
     if (n < 2 || m_Positions.size() != vertices) return;
+    uint32_t bx0 = 0, bx1 = 0, bz0 = 0, bz1 = 0;
+    NormalBlockRange(std::min(c0, n - 1), std::min(c1, n - 1), blocks, &bx0, &bx1);
+    NormalBlockRange(std::min(r0, n - 1), std::min(r1, n - 1), blocks, &bz0, &bz1);
     for (uint32_t bz = bz0; bz <= bz1; ++bz)
         for (uint32_t bx = bx0; bx <= bx1; ++bx) {
             uint8_t& made = m_NormalBlocks[size_t(bz) * blocks + bx];
@@ -286,7 +249,6 @@ void STerrain::EnsureNormals(uint32_t c0, uint32_t r0, uint32_t c1, uint32_t r1)
 
 void STerrain::MakeNormals(uint32_t c0, uint32_t r0, uint32_t c1, uint32_t r1) const
 {
-    static_assert(sizeof(SVector3) == 3 * sizeof(float), "a vector is its three floats");
     const uint32_t n = m_GridSize, side = n - 1;
     // A row of vertices from column c0 to c1, m of them, touches the quads from column c0 - 1 to
     // c1, those of them the grid has (qa to qb). Slot k of a quad row holds quad column c0 - 2 + k:
@@ -322,8 +284,15 @@ void STerrain::MakeNormals(uint32_t c0, uint32_t r0, uint32_t c1, uint32_t r1) c
     auto positionRow = [&](uint32_t r) -> float* const* {
         float* const* dst = positions[r % 2];
         if (loaded[r % 2] != r) {
-            TerrainDeinterleave(reinterpret_cast<const float*>(&m_Positions[size_t(r) * n + qa]), quads + 1, dst[0],
-                                dst[1], dst[2]);
+            // Locals only: through the captured references the compiler would reload every
+            // pointer and the count at each vertex.
+            const SVector3* p = &m_Positions[size_t(r) * n + qa];
+            float *x = dst[0], *y = dst[1], *z = dst[2];
+            for (uint32_t j = 0, count = quads + 1; j < count; ++j) {
+                x[j] = p[j].x;
+                y[j] = p[j].y;
+                z[j] = p[j].z;
+            }
             loaded[r % 2] = r;
         }
         return dst;
@@ -352,7 +321,8 @@ void STerrain::MakeNormals(uint32_t c0, uint32_t r0, uint32_t c1, uint32_t r1) c
                               below->second[c] + 1, below->flipped + 1, m, sums[c]);
         float *sx = sums[0], *sy = sums[1], *sz = sums[2];
         TerrainUnitRow(sx, sy, sz, m);
-        TerrainInterleave(sx, sy, sz, m, reinterpret_cast<float*>(&m_Normals[size_t(i) * n + c0]));
+        SVector3* out = &m_Normals[size_t(i) * n + c0];
+        for (uint32_t j = 0; j < m; ++j) out[j] = SVector3(sx[j], sy[j], sz[j]);
         above = below;
     }
 }
