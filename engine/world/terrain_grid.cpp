@@ -10,6 +10,15 @@
 
 #include "engine/world/terrain.h"
 
+// Where the processor has AVX2 the grid's row loops run eight floats at a time instead of four:
+// the same IEEE operations in the same order, so the same bits (AVX2 brings no fused multiply-add
+// that could merge a product into a sum). A function of several versions is never inlined.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define ZNV_GRID_ROW_LOOP __attribute__((target_clones("avx2", "default")))
+#else
+#define ZNV_GRID_ROW_LOOP __attribute__((noinline))
+#endif
+
 namespace {
 
 // The two unit triangle normals of each quad of a row (first and second, x, y and z an array
@@ -40,12 +49,12 @@ inline void TerrainUnit(float x, float y, float z, float* ox, float* oy, float* 
 // `quads` of n1 and n2; f holds the quads' cuts. Restricted pointers: the rows never overlap, and
 // without the promise the vectoriser gives up on checking so many arrays. Inlined, the promise
 // is lost, so it stays a call (one a row).
-__attribute__((noinline)) void TerrainQuadNormals(const float* __restrict tx, const float* __restrict ty,
-                                                  const float* __restrict tz, const float* __restrict bx,
-                                                  const float* __restrict by, const float* __restrict bz,
-                                                  const float* __restrict f, uint32_t quads, float* __restrict n1x,
-                                                  float* __restrict n1y, float* __restrict n1z, float* __restrict n2x,
-                                                  float* __restrict n2y, float* __restrict n2z)
+ZNV_GRID_ROW_LOOP void TerrainQuadNormals(const float* __restrict tx, const float* __restrict ty,
+                                          const float* __restrict tz, const float* __restrict bx,
+                                          const float* __restrict by, const float* __restrict bz,
+                                          const float* __restrict f, uint32_t quads, float* __restrict n1x,
+                                          float* __restrict n1y, float* __restrict n1z, float* __restrict n2x,
+                                          float* __restrict n2y, float* __restrict n2z)
 {
     for (uint32_t j = 0; j < quads; ++j) {
         const bool flip = f[j + 1] != 0.0f;
@@ -69,9 +78,10 @@ __attribute__((noinline)) void TerrainQuadNormals(const float* __restrict tx, co
 // top-left corner of quad j below it (slot j + 1 of the row below), the top-right of quad j - 1
 // below, the bottom-left of quad j above and the bottom-right of quad j - 1 above. A corner on a
 // quad's cut lies in both its triangles, one off it in one.
-void TerrainVertexSums(const float* __restrict a1, const float* __restrict a2, const float* __restrict af,
-                       const float* __restrict b1, const float* __restrict b2, const float* __restrict bf,
-                       uint32_t count, float* __restrict sum)
+ZNV_GRID_ROW_LOOP void TerrainVertexSums(const float* __restrict a1, const float* __restrict a2,
+                                         const float* __restrict af, const float* __restrict b1,
+                                         const float* __restrict b2, const float* __restrict bf, uint32_t count,
+                                         float* __restrict sum)
 {
     for (uint32_t j = 0; j < count; ++j) {
         // Every term is read, then the cut chooses it or zero: no branch in the loop.
@@ -82,6 +92,12 @@ void TerrainVertexSums(const float* __restrict a1, const float* __restrict a2, c
         const float t4 = af[j] != 0.0f ? al1 : 0.0f;
         sum[j] = 0.0f + b1[j + 1] + t1 + b1[j] + t2 + t3 + a2[j + 1] + t4 + a2[j];
     }
+}
+
+// A row of vertex sums made unit vectors, a component an array.
+ZNV_GRID_ROW_LOOP void TerrainUnitRow(float* __restrict x, float* __restrict y, float* __restrict z, uint32_t count)
+{
+    for (uint32_t j = 0; j < count; ++j) TerrainUnit(x[j], y[j], z[j], &x[j], &y[j], &z[j]);
 }
 
 }  // namespace
@@ -304,7 +320,7 @@ void STerrain::MakeNormals(uint32_t c0, uint32_t r0, uint32_t c1, uint32_t r1) c
             TerrainVertexSums(above->first[c] + 1, above->second[c] + 1, above->flipped + 1, below->first[c] + 1,
                               below->second[c] + 1, below->flipped + 1, m, sums[c]);
         float *sx = sums[0], *sy = sums[1], *sz = sums[2];
-        for (uint32_t j = 0; j < m; ++j) TerrainUnit(sx[j], sy[j], sz[j], &sx[j], &sy[j], &sz[j]);
+        TerrainUnitRow(sx, sy, sz, m);
         SVector3* out = &m_Normals[size_t(i) * n + c0];
         for (uint32_t j = 0; j < m; ++j) out[j] = SVector3(sx[j], sy[j], sz[j]);
         above = below;

@@ -274,6 +274,40 @@ TEST_F(ResourceFileTest, NullEmbeddedObjectAndReferenceConsumeTheirBytes)
     EXPECT_EQ(archive.Tell(), 4u);
 }
 
+// Embedded objects read one after another, of one class and then of others: each is made of its
+// own class (an unknown one fails even right after a known one), and its name is kept up to the
+// name's size whatever the length of the text.
+TEST_F(ResourceFileTest, EmbeddedObjectsInARunAreEachMadeOfTheirOwnClass)
+{
+    ScopedCache cache;
+    const std::string body = MeshBody(7, "", Le32(0), Le32(0));
+    const std::string longName(300, 'n');
+    const std::string longClass = std::string(70, 'S') + "TestMesh";
+    struct {
+        std::string className, name;
+        bool made;
+    } cases[] = {
+        {"STestMesh", "a", true},  {"STestMesh", "b", true},     {"SNoSuchClass", "c", false},
+        {"STestMesh", longName, true}, {longClass, "d", false}, {"STestMesh", "e", true},
+    };
+    for (const auto& c : cases) {
+        SArClearFailure();
+        const std::string bytes = Le32(1) + Text(c.className) + Text(c.name) + body;
+        SGMemArchive archive(bytes.data(), static_cast<unsigned>(bytes.size()), 333);
+        SGraphicObject* object = nullptr;
+        SReadEmbeddedObject(archive, &object);
+        ASSERT_EQ(object != nullptr, c.made) << c.className;
+        EXPECT_EQ(SArFailed(), !c.made) << c.className;
+        if (!object) continue;
+        EXPECT_TRUE(object->IsKindOf(&ZNV_RUNTIME_CLASS(STestMesh)));
+        EXPECT_EQ(static_cast<STestMesh*>(object)->m_nValue, 7u);
+        EXPECT_EQ(std::string(object->GetName()), c.name.substr(0, SObject::NAME_SIZE - 1));
+        EXPECT_EQ(archive.Tell(), bytes.size());
+        object->Release();
+    }
+    SArClearFailure();
+}
+
 TEST_F(ResourceFileTest, ReferencesToClassesWithoutFolderOrUnknownClassesAreNull)
 {
     ScopedCache cache;

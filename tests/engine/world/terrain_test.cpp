@@ -486,6 +486,28 @@ TEST_F(TerrainTest, QuadCountsFollowHolesAndExcludedQuads)
     EXPECT_LT(*std::max_element(own.begin(), own.end()), 81);
 }
 
+// The quads counted eight flag bytes at a time are those counted one at a time: every byte value
+// under each mask, rectangles whose rows start anywhere and hold a part of eight.
+TEST_F(TerrainTest, QuadCountsMatchAQuadAtATime)
+{
+    STerrain* t = Own(MakeTerrain(33, 17, 10.0f));
+    ASSERT_EQ(t->m_QuadFlags.size(), 32u * 32u);
+    for (size_t q = 0; q < t->m_QuadFlags.size(); ++q) t->m_QuadFlags[q] = uint8_t(q * 2654435761u >> 5);
+    for (size_t q = 0; q < 256; ++q) t->m_QuadFlags[q] = uint8_t(q);
+    struct Rect {
+        uint32_t column, row, columns, rows;
+    };
+    const Rect rects[] = {{0, 0, 32, 32}, {0, 0, 16, 16}, {3, 1, 13, 7}, {16, 16, 16, 16}, {31, 0, 1, 32}, {5, 5, 0, 3}};
+    for (uint8_t mask : {uint8_t(1), uint8_t(2), uint8_t(4), uint8_t(6), uint8_t(7), uint8_t(0x80), uint8_t(0xFF)})
+        for (const Rect& r : rects) {
+            uint32_t want = 0;
+            for (uint32_t z = r.row; z < r.row + r.rows; ++z)
+                for (uint32_t x = r.column; x < r.column + r.columns; ++x) want += (t->QuadFlags(x, z) & mask) == 0;
+            EXPECT_EQ(t->CountQuadsWithout(mask, r.column, r.row, r.columns, r.rows), want)
+                << "mask " << int(mask) << " at " << r.column << "," << r.row << " " << r.columns << "x" << r.rows;
+        }
+}
+
 TEST_F(TerrainTest, LayerGroupsFitTheTextureUnits)
 {
     STerrainTile tile;
