@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 namespace ZGUI {
 
@@ -247,29 +248,20 @@ void System::positionMenu(Window* menu, float x, float y) {
 // ---- keys ----------------------------------------------------------------------------------------
 
 uint System::keyCodeToSyskey(uint key, bool pressed) {
-    // d_modifiers: left shift, right shift, left control, right control, left alt, right alt.
-    switch (key) {
-    case Key::LeftShift:
-        d_modifiers[0] = pressed;
-        return d_modifiers[1] ? 0 : Shift;
-    case Key::RightShift:
-        d_modifiers[1] = pressed;
-        return d_modifiers[0] ? 0 : Shift;
-    case Key::LeftControl:
-        d_modifiers[2] = pressed;
-        return d_modifiers[3] ? 0 : Control;
-    case Key::RightControl:
-        d_modifiers[3] = pressed;
-        return d_modifiers[2] ? 0 : Control;
-    case Key::LeftAlt:
-        d_modifiers[4] = pressed;
-        return d_modifiers[5] ? 0 : Alt;
-    case Key::RightAlt:
-        d_modifiers[5] = pressed;
-        return d_modifiers[4] ? 0 : Alt;
-    default:
-        return 0;
+    // d_modifiers holds each modifier's left and right key side by side; the system key stays
+    // set while either of the two is down.
+    static const struct {
+        uint left, right, syskey;
+    } pairs[] = {{Key::LeftShift, Key::RightShift, Shift},
+                 {Key::LeftControl, Key::RightControl, Control},
+                 {Key::LeftAlt, Key::RightAlt, Alt}};
+    for (size_t i = 0; i < std::size(pairs); ++i) {
+        if (key != pairs[i].left && key != pairs[i].right) continue;
+        const size_t self = 2 * i + (key == pairs[i].right);
+        d_modifiers[self] = pressed;
+        return d_modifiers[self ^ 1] ? 0 : pairs[i].syskey;
     }
+    return 0;
 }
 
 void System::setDoubleKeyDownEnabled(uint key, bool setting) {
