@@ -508,9 +508,12 @@ void System::updateJoystickCombination() {
     d_combination.second = d != -1 ? JoystickCombinationKey::Part{b, d, true} : JoystickCombinationKey::Part{-1, -1, false};
 }
 
-bool System::injectJoystickButtonDown(uint button) {
+bool System::injectJoystickButton(uint button, bool down) {
     if (button > 31) return false;
-    d_buttons[button] = JoystickButton{3, int(button), true};
+    if (down)
+        d_buttons[button] = JoystickButton{3, int(button), true};
+    else
+        d_buttons[button].pressed = false;
     int pressed = 0;
     for (const JoystickButton& jb : d_buttons) pressed += jb.pressed ? 1 : 0;
     d_partSummary[3] = JoystickPart{3, pressed};
@@ -520,27 +523,19 @@ bool System::injectJoystickButtonDown(uint button) {
     JoystickEventArgs args(target);
     args.key = int(button);
     args.combination = d_combination;
-    target->onJoystickButtonDown(args);
-    if (args.handled == 0) fireGlobal(EventJoystickButtonDownUnhandled, args);
+    if (down) {
+        target->onJoystickButtonDown(args);
+        if (args.handled == 0) fireGlobal(EventJoystickButtonDownUnhandled, args);
+    } else {
+        target->onJoystickButtonUp(args);
+        if (args.handled == 0) fireGlobal(EventJoystickButtonUpUnhandled, args);
+    }
     return args.handled != 0;
 }
 
-bool System::injectJoystickButtonUp(uint button) {
-    if (button > 31) return false;
-    d_buttons[button].pressed = false;
-    int pressed = 0;
-    for (const JoystickButton& jb : d_buttons) pressed += jb.pressed ? 1 : 0;
-    d_partSummary[3] = JoystickPart{3, pressed};
-    updateJoystickCombination();
-    Window* target = getKeyboardTargetWindow();
-    if (!target) return false;
-    JoystickEventArgs args(target);
-    args.key = int(button);
-    args.combination = d_combination;
-    target->onJoystickButtonUp(args);
-    if (args.handled == 0) fireGlobal(EventJoystickButtonUpUnhandled, args);
-    return args.handled != 0;
-}
+bool System::injectJoystickButtonDown(uint button) { return injectJoystickButton(button, true); }
+
+bool System::injectJoystickButtonUp(uint button) { return injectJoystickButton(button, false); }
 
 bool System::injectJoystickAxis(int axis, int power, bool rotation) {
     uint& flags = rotation ? d_axisRotationFlags : d_axisPositionFlags;
