@@ -523,13 +523,8 @@ bool System::injectJoystickButton(uint button, bool down) {
     JoystickEventArgs args(target);
     args.key = int(button);
     args.combination = d_combination;
-    if (down) {
-        target->onJoystickButtonDown(args);
-        if (args.handled == 0) fireGlobal(EventJoystickButtonDownUnhandled, args);
-    } else {
-        target->onJoystickButtonUp(args);
-        if (args.handled == 0) fireGlobal(EventJoystickButtonUpUnhandled, args);
-    }
+    (target->*(down ? &Window::onJoystickButtonDown : &Window::onJoystickButtonUp))(args);
+    if (args.handled == 0) fireGlobal(down ? EventJoystickButtonDownUnhandled : EventJoystickButtonUpUnhandled, args);
     return args.handled != 0;
 }
 
