@@ -860,13 +860,32 @@ lua_Debug* SScriptEnv::CurrentFrame()
     return static_cast<lua_Debug*>(frame);
 }
 
-int SScriptEnv::L_GetLocal(lua_State* L)
+namespace {
+
+// The debugger finds locals of the stopped frame and upvalues of its function by name alike; fn is
+// the stack index of the frame's function for upvalues, 0 for locals.
+int PushFrameFunction(lua_State* L, const lua_Debug* frame, bool upvalues)
 {
-    lua_Debug* frame = UpEnv(L)->CurrentFrame();
+    if (!upvalues)
+        return 0;
+    lua_Debug ar = *frame;
+    lua_getinfo(L, "f", &ar);
+    return lua_gettop(L);
+}
+
+const char* FrameVarName(lua_State* L, const lua_Debug* frame, int fn, int n)
+{
+    return fn ? lua_getupvalue(L, fn, n) : lua_getlocal(L, frame, n);
+}
+
+// Pushes the value of the variable named by argument 1, or nil.
+int PushFrameVar(lua_State* L, const lua_Debug* frame, bool upvalues)
+{
     const char* want = lua_type(L, 1) == LUA_TSTRING ? lua_tostring(L, 1) : nullptr;
     if (frame && want) {
+        const int fn = PushFrameFunction(L, frame, upvalues);
         const char* name;
-        for (int n = 1; (name = lua_getlocal(L, frame, n)) != nullptr; ++n) {
+        for (int n = 1; (name = FrameVarName(L, frame, fn, n)) != nullptr; ++n) {
             if (name[0] != '(' && strcmp(name, want) == 0)
                 return 1;
             lua_pop(L, 1);
@@ -874,68 +893,51 @@ int SScriptEnv::L_GetLocal(lua_State* L)
     }
     lua_pushnil(L);
     return 1;
+}
+
+// Sets the variable named by argument 1 to argument 2; pushes 1 when it was found, else 0.
+int SetFrameVar(lua_State* L, const lua_Debug* frame, bool upvalues)
+{
+    const char* want = lua_type(L, 1) == LUA_TSTRING ? lua_tostring(L, 1) : nullptr;
+    lua_settop(L, 2);
+    if (frame && want) {
+        const int fn = PushFrameFunction(L, frame, upvalues);
+        const char* name;
+        for (int n = 1; (name = FrameVarName(L, frame, fn, n)) != nullptr; ++n) {
+            lua_pop(L, 1);
+            if (name[0] != '(' && strcmp(name, want) == 0) {
+                lua_pushvalue(L, 2);
+                if (fn)
+                    lua_setupvalue(L, fn, n);
+                else
+                    lua_setlocal(L, frame, n);
+                lua_pushnumber(L, 1);
+                return 1;
+            }
+        }
+    }
+    lua_pushnumber(L, 0);
+    return 1;
+}
+
+}  // namespace
+
+int SScriptEnv::L_GetLocal(lua_State* L)
+{
+    return PushFrameVar(L, UpEnv(L)->CurrentFrame(), false);
 }
 
 int SScriptEnv::L_SetLocal(lua_State* L)
 {
-    lua_Debug* frame = UpEnv(L)->CurrentFrame();
-    const char* want = lua_type(L, 1) == LUA_TSTRING ? lua_tostring(L, 1) : nullptr;
-    lua_settop(L, 2);
-    if (frame && want) {
-        const char* name;
-        for (int n = 1; (name = lua_getlocal(L, frame, n)) != nullptr; ++n) {
-            lua_pop(L, 1);
-            if (name[0] != '(' && strcmp(name, want) == 0) {
-                lua_pushvalue(L, 2);
-                lua_setlocal(L, frame, n);
-                lua_pushnumber(L, 1);
-                return 1;
-            }
-        }
-    }
-    lua_pushnumber(L, 0);
-    return 1;
+    return SetFrameVar(L, UpEnv(L)->CurrentFrame(), false);
 }
 
 int SScriptEnv::L_GetUpValue(lua_State* L)
 {
-    lua_Debug* frame = UpEnv(L)->CurrentFrame();
-    const char* want = lua_type(L, 1) == LUA_TSTRING ? lua_tostring(L, 1) : nullptr;
-    if (frame && want) {
-        lua_Debug ar = *frame;
-        lua_getinfo(L, "f", &ar);
-        const int fn = lua_gettop(L);
-        const char* name;
-        for (int n = 1; (name = lua_getupvalue(L, fn, n)) != nullptr; ++n) {
-            if (name[0] != '(' && strcmp(name, want) == 0)
-                return 1;
-            lua_pop(L, 1);
-        }
-    }
-    lua_pushnil(L);
-    return 1;
+    return PushFrameVar(L, UpEnv(L)->CurrentFrame(), true);
 }
 
 int SScriptEnv::L_SetUpValue(lua_State* L)
 {
-    lua_Debug* frame = UpEnv(L)->CurrentFrame();
-    const char* want = lua_type(L, 1) == LUA_TSTRING ? lua_tostring(L, 1) : nullptr;
-    lua_settop(L, 2);
-    if (frame && want) {
-        lua_Debug ar = *frame;
-        lua_getinfo(L, "f", &ar);
-        const int fn = lua_gettop(L);
-        const char* name;
-        for (int n = 1; (name = lua_getupvalue(L, fn, n)) != nullptr; ++n) {
-            lua_pop(L, 1);
-            if (name[0] != '(' && strcmp(name, want) == 0) {
-                lua_pushvalue(L, 2);
-                lua_setupvalue(L, fn, n);
-                lua_pushnumber(L, 1);
-                return 1;
-            }
-        }
-    }
-    lua_pushnumber(L, 0);
-    return 1;
+    return SetFrameVar(L, UpEnv(L)->CurrentFrame(), true);
 }

@@ -247,4 +247,51 @@ TEST_F(ClientEnv, NativeExceptionsBecomeScriptErrors)
     EXPECT_EQ(Global("R"), "false");
 }
 
+// The debugger's variable access works on the frame it stopped at; here a native call marks its
+// caller's frame as the debugger would.
+lua_Debug g_markedFrame;
+IScriptEnv* g_markingEnv = nullptr;
+
+int MarkCallerFrame(lua_State* L)
+{
+    if (lua_getstack(L, 1, &g_markedFrame)) {
+        lua_pushlightuserdata(L, &g_markedFrame);
+        g_markingEnv->SetByPath("Zenvor.Debug.StackFrame");
+    }
+    return 0;
+}
+
+TEST_F(ClientEnv, DebuggerReadsAndWritesLocalsAndUpvaluesByName)
+{
+    g_markingEnv = env;
+    lua_pushcfunction(env->GetLuaState(), MarkCallerFrame);
+    ASSERT_TRUE(env->SetByPath("Zenvor.MarkCallerFrame"));
+    ASSERT_TRUE(env->DoString(R"(
+        local D = Zenvor.Debug
+        local up = 5
+        local function F()
+            local a, b = 1, up
+            Zenvor.MarkCallerFrame()
+            local r = {}
+            r[1] = D.GetLocal("b")
+            r[2] = D.SetLocal("a", 7)
+            r[3] = a
+            r[4] = tostring(D.GetLocal("nope"))
+            r[5] = D.SetLocal("nope", 1)
+            r[6] = D.GetUpValue("up")
+            r[7] = D.SetUpValue("up", 9)
+            r[8] = up
+            r[9] = tostring(D.GetUpValue("a"))
+            r[10] = D.SetUpValue("nope", 1)
+            r[11] = tostring(D.GetLocal(3))
+            return table.concat(r, ",")
+        end
+        -- No frame yet: nothing is found.
+        R = tostring(D.GetLocal("up")) .. D.SetLocal("up", 1) .. tostring(D.GetUpValue("up")) ..
+            D.SetUpValue("up", 1) .. ";" .. F()
+    )"));
+    EXPECT_EQ(Global("R"), "nil0nil0;5,1,7,nil,0,5,1,9,nil,0,nil");
+    EXPECT_EQ(env->GetTop(), 0);
+}
+
 }  // namespace

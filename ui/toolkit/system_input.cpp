@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 namespace ZGUI {
 
@@ -247,29 +248,20 @@ void System::positionMenu(Window* menu, float x, float y) {
 // ---- keys ----------------------------------------------------------------------------------------
 
 uint System::keyCodeToSyskey(uint key, bool pressed) {
-    // d_modifiers: left shift, right shift, left control, right control, left alt, right alt.
-    switch (key) {
-    case Key::LeftShift:
-        d_modifiers[0] = pressed;
-        return d_modifiers[1] ? 0 : Shift;
-    case Key::RightShift:
-        d_modifiers[1] = pressed;
-        return d_modifiers[0] ? 0 : Shift;
-    case Key::LeftControl:
-        d_modifiers[2] = pressed;
-        return d_modifiers[3] ? 0 : Control;
-    case Key::RightControl:
-        d_modifiers[3] = pressed;
-        return d_modifiers[2] ? 0 : Control;
-    case Key::LeftAlt:
-        d_modifiers[4] = pressed;
-        return d_modifiers[5] ? 0 : Alt;
-    case Key::RightAlt:
-        d_modifiers[5] = pressed;
-        return d_modifiers[4] ? 0 : Alt;
-    default:
-        return 0;
+    // d_modifiers holds each modifier's left and right key side by side; the system key stays
+    // set while either of the two is down.
+    static const struct {
+        uint left, right, syskey;
+    } pairs[] = {{Key::LeftShift, Key::RightShift, Shift},
+                 {Key::LeftControl, Key::RightControl, Control},
+                 {Key::LeftAlt, Key::RightAlt, Alt}};
+    for (size_t i = 0; i < std::size(pairs); ++i) {
+        if (key != pairs[i].left && key != pairs[i].right) continue;
+        const size_t self = 2 * i + (key == pairs[i].right);
+        d_modifiers[self] = pressed;
+        return d_modifiers[self ^ 1] ? 0 : pairs[i].syskey;
     }
+    return 0;
 }
 
 void System::setDoubleKeyDownEnabled(uint key, bool setting) {
@@ -516,9 +508,12 @@ void System::updateJoystickCombination() {
     d_combination.second = d != -1 ? JoystickCombinationKey::Part{b, d, true} : JoystickCombinationKey::Part{-1, -1, false};
 }
 
-bool System::injectJoystickButtonDown(uint button) {
+bool System::injectJoystickButton(uint button, bool down) {
     if (button > 31) return false;
-    d_buttons[button] = JoystickButton{3, int(button), true};
+    if (down)
+        d_buttons[button] = JoystickButton{3, int(button), true};
+    else
+        d_buttons[button].pressed = false;
     int pressed = 0;
     for (const JoystickButton& jb : d_buttons) pressed += jb.pressed ? 1 : 0;
     d_partSummary[3] = JoystickPart{3, pressed};
@@ -528,27 +523,14 @@ bool System::injectJoystickButtonDown(uint button) {
     JoystickEventArgs args(target);
     args.key = int(button);
     args.combination = d_combination;
-    target->onJoystickButtonDown(args);
-    if (args.handled == 0) fireGlobal(EventJoystickButtonDownUnhandled, args);
+    (target->*(down ? &Window::onJoystickButtonDown : &Window::onJoystickButtonUp))(args);
+    if (args.handled == 0) fireGlobal(down ? EventJoystickButtonDownUnhandled : EventJoystickButtonUpUnhandled, args);
     return args.handled != 0;
 }
 
-bool System::injectJoystickButtonUp(uint button) {
-    if (button > 31) return false;
-    d_buttons[button].pressed = false;
-    int pressed = 0;
-    for (const JoystickButton& jb : d_buttons) pressed += jb.pressed ? 1 : 0;
-    d_partSummary[3] = JoystickPart{3, pressed};
-    updateJoystickCombination();
-    Window* target = getKeyboardTargetWindow();
-    if (!target) return false;
-    JoystickEventArgs args(target);
-    args.key = int(button);
-    args.combination = d_combination;
-    target->onJoystickButtonUp(args);
-    if (args.handled == 0) fireGlobal(EventJoystickButtonUpUnhandled, args);
-    return args.handled != 0;
-}
+bool System::injectJoystickButtonDown(uint button) { return injectJoystickButton(button, true); }
+
+bool System::injectJoystickButtonUp(uint button) { return injectJoystickButton(button, false); }
 
 bool System::injectJoystickAxis(int axis, int power, bool rotation) {
     uint& flags = rotation ? d_axisRotationFlags : d_axisPositionFlags;

@@ -631,6 +631,35 @@ TEST_F(InputTest, JoystickButtonsAxesAndTheirCombination) {
     EXPECT_EQ(axisKey, 8u);
 }
 
+TEST_F(InputTest, JoystickReleasesReachTheTargetOrTheUnhandledSet) {
+    d_a->activate();
+    bool handle = true;
+    std::vector<int> seenByA, unhandled;
+    JoystickCombinationKey combo;
+    d_a->subscribeEvent(EventJoystickButtonUp, SubscriberSlot::fromFunctor([&](const EventArgs& e) {
+                            seenByA.push_back(static_cast<const JoystickEventArgs&>(e).key);
+                            combo = static_cast<const JoystickEventArgs&>(e).combination;
+                            return handle;
+                        }));
+    GlobalEventSet::getSingleton().subscribeEvent(EventJoystickButtonUpUnhandled,
+                                                  SubscriberSlot::fromFunctor([&unhandled](const EventArgs& e) {
+                                                      unhandled.push_back(static_cast<const JoystickEventArgs&>(e).key);
+                                                      return false;
+                                                  }));
+    EXPECT_FALSE(d_system->injectJoystickButtonUp(32));
+    d_system->injectJoystickButtonDown(4);
+    d_system->injectJoystickButtonDown(6);
+    EXPECT_TRUE(d_system->injectJoystickButtonUp(6));
+    EXPECT_TRUE(combo.second.active);  // button 4 is still held
+    EXPECT_EQ(combo.second.value, 4);
+    EXPECT_FALSE(combo.first.active);
+    handle = false;
+    EXPECT_FALSE(d_system->injectJoystickButtonUp(4));
+    EXPECT_FALSE(combo.second.active);
+    EXPECT_EQ(seenByA, (std::vector<int>{6, 4}));
+    EXPECT_EQ(unhandled, (std::vector<int>{4}));
+}
+
 TEST_F(InputTest, SensorsGoToTheGlobalSet) {
     float z = 0;
     GlobalEventSet::getSingleton().subscribeEvent(EventGyroscopeChanged, SubscriberSlot::fromFunctor([&z](const EventArgs& e) {

@@ -375,15 +375,8 @@ void Listbox::ensureItemIsVisible(uint item_index) {
     }
     float top = 0;
     for (uint i = 0; i < item_index; ++i) top += d_listItems[i]->getPixelSize().d_height;
-    const float height = d_listItems[item_index]->getPixelSize().d_height;
-    const float pos = vert->getScrollPosition();
-    const float view = getListRenderArea().getHeight();
-    const float relTop = top - pos;
-    const float relBottom = top + height - pos;
-    if (relTop < 0 || height > view)
-        vert->setScrollPosition(top);
-    else if (relBottom >= view)
-        vert->setScrollPosition(pos + relBottom - view);
+    scrollRowIntoView(*vert, top, d_listItems[item_index]->getPixelSize().d_height, getListRenderArea().getHeight(),
+                      true);
 }
 
 void Listbox::ensureItemIsVisible(const ListboxItem* item) { ensureItemIsVisible(getItemIndex(item)); }

@@ -235,4 +235,14 @@ void fitScrollbar(Scrollbar* bar, float documentSize, float pageSize, float step
     bar->setScrollPosition(bar->getScrollPosition());
 }
 
+void scrollRowIntoView(Scrollbar& bar, float rowTop, float rowHeight, float viewHeight, bool scrollWhenFlush) {
+    const float pos = bar.getScrollPosition();
+    const float relTop = rowTop - pos;
+    const float relBottom = relTop + rowHeight;
+    if (relTop < 0 || rowHeight > viewHeight)
+        bar.setScrollPosition(rowTop);
+    else if (relBottom > viewHeight || (scrollWhenFlush && relBottom == viewHeight))
+        bar.setScrollPosition(pos + relBottom - viewHeight);
+}
+
 }  // namespace ZGUI

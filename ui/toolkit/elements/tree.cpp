@@ -479,14 +479,7 @@ void Tree::ensureItemIsVisible(const TreeItem* item) {
     if (!item || !d_vertScrollbar) return;
     float rows = 0;
     if (!rowsAbove(d_listItems, item, &rows)) return;
-    const float pos = d_vertScrollbar->getScrollPosition();
-    const float top = rows - pos;
-    const float bottom = top + item->getPixelSize().d_height;
-    const float view = getTreeRenderArea().getHeight();
-    if (top < 0 || view < item->getPixelSize().d_height)
-        d_vertScrollbar->setScrollPosition(pos + top);
-    else if (bottom > view)
-        d_vertScrollbar->setScrollPosition(pos + bottom - view);
+    scrollRowIntoView(*d_vertScrollbar, rows, item->getPixelSize().d_height, getTreeRenderArea().getHeight(), false);
 }
 
 // ---- notifications -------------------------------------------------------------------------------

@@ -249,6 +249,7 @@ private:
     void updateJoystickCombination();
     int highestActiveInput(int part, int below) const;
     bool injectJoystickAxis(int axis, int power, bool rotation);
+    bool injectJoystickButton(uint button, bool down);
 
     Renderer* d_renderer;
     WindowRendererModule* d_windowRendererModule;

@@ -7,57 +7,52 @@
 namespace ZGUI {
 namespace WindowProperties {
 
-class UIEffect : public Property {
+// What the four have in common: fixed flags and the index of their record.
+class UIEffectRecordProperty : public Property {
+protected:
+    UIEffectRecordProperty(const String& name, const String& help, const String& dataType, const String& defaultValue,
+                           uint index)
+        : Property(name, help, dataType, defaultValue, true, false), d_index(index) {}
+
+    uint d_index;
+};
+
+class UIEffect : public UIEffectRecordProperty {
 public:
     UIEffect(const String& name, uint index)
-        : Property(name, "Property to get/set the UI effect that used for playing.", "string", "", true, false),
-          d_index(index) {}
+        : UIEffectRecordProperty(name, "Property to get/set the UI effect that used for playing.", "string", "",
+                                 index) {}
     String get(const PropertyReceiver* receiver) const override;
     void set(PropertyReceiver* receiver, const String& value) override;
     // Written nested in the effect count's element.
     void writeXMLToStream(const PropertyReceiver*, XMLSerializer&) const override {}
-
-private:
-    uint d_index;
 };
 
-class UIEffectPosition : public Property {
+class UIEffectPosition : public UIEffectRecordProperty {
 public:
     UIEffectPosition(const String& name, uint index)
-        : Property(name, "Property to get/set the UI effect position that used for playing.", "uvector2", "", true,
-                   false),
-          d_index(index) {}
+        : UIEffectRecordProperty(name, "Property to get/set the UI effect position that used for playing.", "uvector2",
+                                 "", index) {}
     String get(const PropertyReceiver* receiver) const override;
     void set(PropertyReceiver* receiver, const String& value) override;
     void writeXMLToStream(const PropertyReceiver*, XMLSerializer&) const override {}
-
-private:
-    uint d_index;
 };
 
-class PlayUIEffectOnce : public Property {
+class PlayUIEffectOnce : public UIEffectRecordProperty {
 public:
     PlayUIEffectOnce(const String& name, uint index)
-        : Property(name, "Property to get/set whether play UI effects once.", "bool", "False", true, false),
-          d_index(index) {}
+        : UIEffectRecordProperty(name, "Property to get/set whether play UI effects once.", "bool", "False", index) {}
     String get(const PropertyReceiver* receiver) const override;
     void set(PropertyReceiver* receiver, const String& value) override;
-
-private:
-    uint d_index;
 };
 
-class UIEffectScale : public Property {
+class UIEffectScale : public UIEffectRecordProperty {
 public:
     UIEffectScale(const String& name, uint index)
-        : Property(name, "Property to get/set the scale factor of the UI effect.", "float", "1", true, false),
-          d_index(index) {}
+        : UIEffectRecordProperty(name, "Property to get/set the scale factor of the UI effect.", "float", "1", index) {}
     String get(const PropertyReceiver* receiver) const override;
     void set(PropertyReceiver* receiver, const String& value) override;
     void writeXMLToStream(const PropertyReceiver*, XMLSerializer&) const override {}
-
-private:
-    uint d_index;
 };
 
 }  // namespace WindowProperties

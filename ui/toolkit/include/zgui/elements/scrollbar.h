@@ -100,4 +100,9 @@ void scrollByWheel(Scrollbar* vert, Scrollbar* horz, float wheelChange);
 // again so that it stays within the new range.
 void fitScrollbar(Scrollbar* bar, float documentSize, float pageSize, float stepSize);
 
+// A row of a scrolling list brought into view: a row above the view, or one taller than it, goes to
+// the top; one below it, to the bottom. scrollWhenFlush also moves a row whose bottom sits exactly
+// on the view's bottom edge (the list box does, the tree does not).
+void scrollRowIntoView(Scrollbar& bar, float rowTop, float rowHeight, float viewHeight, bool scrollWhenFlush);
+
 }  // namespace ZGUI
