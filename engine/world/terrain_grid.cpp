@@ -13,7 +13,17 @@
 // Where the processor has AVX2 the grid's row loops run eight floats at a time instead of four:
 // the same IEEE operations in the same order, so the same bits (AVX2 brings no fused multiply-add
 // that could merge a product into a sum). A function of several versions is never inlined.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The version is picked by a resolver that runs before ThreadSanitizer's runtime starts, where
+// its instrumented code crashes: the sanitizer builds keep one version.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
+#define ZNV_GRID_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#define ZNV_GRID_SANITIZED 1
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(ZNV_GRID_SANITIZED)
 #define ZNV_GRID_ROW_LOOP __attribute__((target_clones("avx2", "default")))
 #else
 #define ZNV_GRID_ROW_LOOP __attribute__((noinline))
