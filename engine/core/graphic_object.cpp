@@ -377,63 +377,17 @@ void SWriteEmbeddedObject(SArchive& archive, SGraphicObject* object)
     object->Serialize(archive);
 }
 
-namespace {
-
-// A text read as SArReadText reads it, into buf when it fits with its terminator (cap bytes),
-// else into spill. The terminated text, or null.
-const char* ReadTextAt(SArchive& archive, char* buf, uint32_t cap, std::string& spill)
-{
-    uint32_t length = 0;
-    if (!SArRead(archive, length))
-        return nullptr;
-    if (length >= SInput::kMaxText) {
-        SArFail("Text Too Long");
-        return nullptr;
-    }
-    if (SArLeft(archive) < length) {
-        SArFail("Truncated");
-        return nullptr;
-    }
-    char* at = buf;
-    if (length >= cap) {
-        spill.assign(size_t(length) + 1, '\0');
-        at = &spill[0];
-    }
-    archive.Read(at, length);
-    at[length] = '\0';
-    return at;
-}
-
-}  // namespace
-
 void SReadEmbeddedObject(SArchive& archive, SGraphicObject** out)
 {
     *out = nullptr;
     uint32_t flag = 0;
     if (!SArRead(archive, flag) || flag == 0)
         return;
-    // A map embeds thousands of objects: their two texts are read in place.
-    char classBuf[64], nameBuf[SObject::NAME_SIZE];
-    std::string classSpill, nameSpill;
-    const char* className = ReadTextAt(archive, classBuf, sizeof(classBuf), classSpill);
-    const char* name = className ? ReadTextAt(archive, nameBuf, sizeof(nameBuf), nameSpill) : nullptr;
-    if (name == nullptr)
+    std::string className;
+    std::string name;
+    if (!SArReadText(archive, className) || !SArReadText(archive, name))
         return;
-    // They come in runs of one class (a terrain's tiles, a map's stones): the class last created
-    // by name is not searched for again. A name keeps its class (the registry keeps the first).
-    thread_local char t_lastName[sizeof(classBuf)] = {};
-    thread_local const SCRuntime* t_lastClass = nullptr;
-    SObject* created = nullptr;
-    if (t_lastClass != nullptr && std::strcmp(t_lastName, className) == 0) {
-        created = SCRuntime::CreateObject(t_lastClass);
-    } else {
-        created = SCRuntime::CreateObjectByName(className);
-        const SCRuntime* desc = created ? created->GetClass() : nullptr;
-        if (desc != nullptr && std::strlen(className) < sizeof(t_lastName) && std::strcmp(desc->m_pszClassName, className) == 0) {
-            std::strcpy(t_lastName, className);
-            t_lastClass = desc;
-        }
-    }
+    SObject* created = SCRuntime::CreateObjectByName(className.c_str());
     if (created == nullptr || !created->IsKindOf(&ZNV_RUNTIME_CLASS(SGraphicObject))) {
         if (created)
             created->Release();
@@ -442,7 +396,7 @@ void SReadEmbeddedObject(SArchive& archive, SGraphicObject** out)
         return;
     }
     SGraphicObject* object = static_cast<SGraphicObject*>(created);
-    object->SetName(name);
+    object->SetName(name.c_str());
     object->Serialize(archive);
     *out = object;
 }

@@ -53,8 +53,9 @@ constexpr uint32_t kRestBeatMs = 100;
 // Set while the frame loop rests; the first arrival on the network or the first engine report
 // wakes it (once a rest).
 std::atomic<bool> g_bFramesResting{false};
-// One frame of the resting loop handles what came; whether it rests again is asked after that
-// frame. A record that changes what is drawn or starts a fast trigger keeps the rate from there;
+// Bytes came in (the transport's IO thread), or the render thread posted callbacks or drew what
+// the game changed: one frame of the resting loop handles what came; whether it rests again is
+// asked after that frame. A record that changes what is drawn or starts a fast trigger keeps the rate from there;
 // one that changes nothing (a keep-alive's answer) costs that one frame, not a second of the
 // link's rate.
 void WakeOneFrame()
@@ -66,10 +67,6 @@ void WakeOneFrame()
         if (app && app->m_nDisplayLink) loop.WakeLink(app->m_nDisplayLink);
     });
 }
-// Bytes came in on the transport's IO thread.
-void WakeOnArrival() { WakeOneFrame(); }
-// The render thread posted callbacks or drew what the game changed.
-void WakeForEngine() { WakeOneFrame(); }
 // The longest a paused render thread sleeps before it looks at its flags again.
 constexpr uint32_t kPausedRenderWaitMs = 100;
 constexpr uint32_t kIeFetchTimeoutMs = 5000;
@@ -273,7 +270,7 @@ SIOSApp* SIOSApp::Create(IAppDelegateServices* delegate)
     if (!app->m_ScriptFifo.Create(4096, 512))
         LogLine("Script line ring create failed");
     app->m_EngineEvent.Init(0, 0);
-    SSetTransportArrivalListener(&WakeOnArrival);
+    SSetTransportArrivalListener(&WakeOneFrame);
     return app;
 }
 
@@ -594,7 +591,7 @@ int SIOSApp::RenderLoop()
             m_pGraphic->Update();
             if (facade) {
                 const uint64_t c = facade->GetCallbackRing().GetWrittenCount(), p = facade->GetPromptedFrames();
-                if (c != callbacks || p != prompted) WakeForEngine();
+                if (c != callbacks || p != prompted) WakeOneFrame();
                 callbacks = c;
                 prompted = p;
             }
