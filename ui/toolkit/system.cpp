@@ -29,6 +29,8 @@
 #include "zgui/xml_parser.h"
 #include "kept_imagery.h"
 
+#include "system/time.h"
+
 #include <algorithm>
 #include <clocale>
 
@@ -128,6 +130,7 @@ System::System(Renderer* renderer, ResourceProvider* resourceProvider, XMLParser
       d_lastHatFlags(0),
       d_touchCount(0),
       d_longPressTimer(0),
+      d_touchDownTime(0),
       d_touchDownWindow(nullptr),
       d_longPressFired(false),
       d_touchState(0) {
@@ -423,8 +426,9 @@ bool System::injectTimePulse(float timeElapsed) {
     d_curTimeElapsed += timeElapsed;
     if (GlyphPageCache* glyphPages = GlyphPageCache::getSingletonPtr()) glyphPages->sweep();
     if (d_touchState == 1) {
-        d_longPressTimer += timeElapsed;
-        if (d_longPressTimer >= 0.3f) raiseLongPress();
+        const uint32_t heldMs = SGetMilliSecondes() - d_touchDownTime;
+        d_longPressTimer = float(heldMs) / 1000.0f;
+        if (heldMs >= 300) raiseLongPress();
     }
     if (d_timerCursor == d_timerWindows.end()) d_timerCursor = d_timerWindows.begin();
     while (d_timerCursor != d_timerWindows.end()) {

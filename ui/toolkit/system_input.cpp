@@ -349,6 +349,8 @@ bool System::injectTouchDown(uint id, float x, float y) {
     args.touchtimes = d_curTimeElapsed;
     d_touchDownPosition = screen;
     d_touchState = 1;
+    d_touchDownTime = SGetMilliSecondes();
+    d_longPressTimer = 0;
     Window* target = getTargetWindow(screen, false);
     d_touchDownWindow = target;
     d_longPressFired = false;

@@ -1,6 +1,7 @@
 // UI manager input rows: what the windows take, and what reaches the game's Ctrl functions.
 #include "tests/ui/gameui/ui_manager_test_util.h"
 
+#include "system/time.h"
 #include "zgui/event_ids.h"
 #include "zgui/mouse_cursor.h"
 #include "zgui/elements/tooltip.h"
@@ -74,6 +75,44 @@ TEST_F(UiManagerInputTest, TheCursorFollowsTouchesSoATooltipStandsAtTheFinger)
     m_pMgr->InjectTouchInput(1, 4, 160, 552, 0, 0);
     EXPECT_EQ(tip->getTargetWindow(), nullptr);
     sys.setDefaultTooltip(static_cast<ZGUI::Tooltip*>(nullptr));
+}
+
+// The shell's UI tick after a rest passes the whole rest as the pulse: a press held 150 ms from
+// then on is still a click on the button, and one held past the long press is not.
+TEST_F(UiManagerInputTest, AClickAfterTheUiRestedStaysAClick)
+{
+    ZGUI::Window* button = ZGUI::WindowManager::getSingleton().getWindow("button");
+    std::vector<int> fired;
+    for (int id : {ZGUI::EventTouchClick, ZGUI::EventTouchLongDown})
+        button->subscribeEvent(id, ZGUI::SubscriberSlot::fromFunctor([&fired, id](const ZGUI::EventArgs&) {
+                                   fired.push_back(id);
+                                   return false;
+                               }));
+    SSetTestMilliSecondes(50000);
+    const struct {
+        const char* name;
+        uint32_t holdMs;
+        std::vector<int> expected;
+    } cases[] = {
+        {"a hand's click", 150, {ZGUI::EventTouchClick}},
+        {"a long press", 400, {ZGUI::EventTouchLongDown}},
+    };
+    int id = 20;
+    for (const auto& c : cases) {
+        fired.clear();
+        m_pMgr->Update(0.033f);
+        SAdvanceTestMilliSecondes(3000);
+        m_pMgr->InjectTouchInput(2, ++id, 150, 550, 0, 0);
+        SAdvanceTestMilliSecondes(5);
+        m_pMgr->Update(3.005f);
+        for (uint32_t held = 5; held < c.holdMs; held += 33) {
+            SAdvanceTestMilliSecondes(33);
+            m_pMgr->Update(0.033f);
+        }
+        m_pMgr->InjectTouchInput(1, id, 150, 550, 0, 0);
+        EXPECT_EQ(fired, c.expected) << c.name;
+    }
+    SClearTestMilliSecondes();
 }
 
 TEST_F(UiManagerInputTest, WheelStepsAlwaysCallTheCameraFunctions)

@@ -289,13 +289,60 @@ TEST_F(InputTest, QuickTapClicksAndLongPressDoesNot) {
     d_fired.clear();
     SAdvanceTestMilliSecondes(1000);
     d_system->injectTouchDown(1, 10, 10);
+    SAdvanceTestMilliSecondes(150);
     d_system->injectTimePulse(0.15f);
     EXPECT_EQ(firedIds(), (std::vector<int>{EventTouchDown}));
+    SAdvanceTestMilliSecondes(150);
     d_system->injectTimePulse(0.15f);
     EXPECT_EQ(firedIds(), (std::vector<int>{EventTouchDown, EventTouchLongDown}));
+    SAdvanceTestMilliSecondes(500);
     d_system->injectTimePulse(0.5f);  // fires once
     d_system->injectTouchUp(1, 10, 10);
     EXPECT_EQ(firedIds(), (std::vector<int>{EventTouchDown, EventTouchLongDown, EventTouchUp}));
+}
+
+// A hold counts from its own press on the millisecond clock. The pulse after a rest carries the
+// whole rest (the UI tick passes the time since the last one), and a slow frame stretches a pulse:
+// neither may turn a click into a long press, while a finger that stays down still gets one.
+struct HoldCase {
+    const char* name;
+    uint32_t restMs;  // the clock runs this long with no pulse before the press
+    // After the press: (ms the clock advances, seconds the next pulse carries) per step.
+    std::vector<std::pair<uint32_t, float>> pulses;
+    bool released;  // the finger lifts after the last pulse
+    std::vector<int> expected;
+};
+
+TEST_F(InputTest, AHoldCountsFromItsPressNotFromThePulses) {
+    const std::vector<HoldCase> cases = {
+        {"click after a rest", 3000, {{10, 3.01f}, {33, 0.033f}, {33, 0.033f}, {74, 0.074f}}, true,
+         {EventTouchDown, EventTouchUp, EventTouchClick}},
+        {"click through slow frames", 0, {{5, 0.5f}, {140, 0.9f}}, true, {EventTouchDown, EventTouchUp, EventTouchClick}},
+        {"press and release with no pulse between after a rest", 3000, {}, true,
+         {EventTouchDown, EventTouchUp, EventTouchClick}},
+        {"a finger that stays down after a rest", 3000, {{10, 3.01f}, {280, 0.033f}, {10, 0.033f}}, false,
+         {EventTouchDown, EventTouchLongDown}},
+        {"a finger held while the loop rested", 0, {{400, 0.4f}}, true, {EventTouchDown, EventTouchLongDown, EventTouchUp}},
+        {"held just short of the long press", 0, {{33, 0.033f}, {33, 0.033f}, {230, 0.23f}}, true,
+         {EventTouchDown, EventTouchUp, EventTouchClick}},
+    };
+    for (const HoldCase& c : cases) {
+        d_fired.clear();
+        watch(d_a, {EventTouchDown, EventTouchUp, EventTouchClick, EventTouchLongDown});
+        d_system->injectTimePulse(0.033f);
+        SAdvanceTestMilliSecondes(c.restMs);
+        d_system->injectTouchDown(1, 10, 10);
+        for (const auto& p : c.pulses) {
+            SAdvanceTestMilliSecondes(p.first);
+            d_system->injectTimePulse(p.second);
+        }
+        if (c.released) d_system->injectTouchUp(1, 10, 10);
+        EXPECT_EQ(firedIds(), c.expected) << c.name;
+        if (!c.released) d_system->injectTouchUp(1, 10, 10);
+        d_a->removeAllEvents();
+        // Far enough apart that no two cases make a double tap.
+        SAdvanceTestMilliSecondes(1000);
+    }
 }
 
 TEST_F(InputTest, MoveBeyondFivePixelsCancelsTheLongPress) {
@@ -315,6 +362,7 @@ TEST_F(InputTest, LongPressOnADisabledWindowFiresNothing) {
     d_a->setDisableClickable(true);
     d_a->disable();
     d_system->injectTouchDown(1, 10, 10);
+    SAdvanceTestMilliSecondes(400);
     d_system->injectTimePulse(0.4f);
     EXPECT_TRUE(d_fired.empty());
 }

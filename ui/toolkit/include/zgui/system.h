@@ -299,7 +299,10 @@ private:
     uint d_axisRotationFlags, d_lastAxisRotationFlags;
     uint d_hatFlags, d_lastHatFlags;
     int d_touchCount;
+    // Seconds the touch has been held, measured from its press on the millisecond clock: a pulse
+    // that a rest or a slow frame stretched must not turn a click into a long press.
     float d_longPressTimer;
+    uint32_t d_touchDownTime;  // milliseconds of the press
     Vector2 d_touchDownPosition;
     Window* d_touchDownWindow;
     bool d_longPressFired;
