@@ -69,23 +69,43 @@ bool ParseLine(const std::string& line, int number, InputStep* step, std::string
         }
         return true;
     }
+    if (verb == "hold") {
+        if (!count(1, 2)) return false;
+        step->kind = InputStep::Kind::Hold;
+        step->frames = InputScriptPlayer::kHoldFrames;
+        if (!ParseMs(words[0], &step->ms) || (words.size() == 2 && (!ParseMs(words[1], &step->frames) || step->frames > 1000))) {
+            *why = "hold wants a time in ms and a count of frames up to 1000";
+            return false;
+        }
+        return true;
+    }
     if (verb == "release") {
         if (!count(0, 0)) return false;
         step->kind = InputStep::Kind::Release;
         return true;
     }
-    if (verb == "tap" || verb == "drag" || verb == "press") {
+    if (verb == "tap" || verb == "drag" || verb == "press" || verb == "move") {
         const bool drag = verb == "drag";
-        if (!count(drag ? 5 : 2, drag ? 5 : 2)) return false;
-        step->kind = drag ? InputStep::Kind::Drag : verb == "press" ? InputStep::Kind::Press : InputStep::Kind::Tap;
+        // A tap and a move may name their time; a drag must.
+        const bool timed = verb == "tap" || verb == "move";
+        if (!count(drag ? 5 : 2, drag ? 5 : timed ? 3 : 2)) return false;
+        step->kind = drag ? InputStep::Kind::Drag
+                     : verb == "press" ? InputStep::Kind::Press
+                     : verb == "move" ? InputStep::Kind::Move
+                                      : InputStep::Kind::Tap;
         float* fields[4] = {&step->x0, &step->y0, &step->x1, &step->y1};
         for (size_t i = 0; i < (drag ? 4u : 2u); ++i)
             if (!ParseNumber(words[i], fields[i])) {
                 *why = verb + " wants coordinates in points";
                 return false;
             }
-        if (drag && !ParseMs(words[4], &step->ms)) {
-            *why = "drag wants a time in ms";
+        if (step->kind == InputStep::Kind::Tap) {
+            step->ms = InputScriptPlayer::kTapHoldMs;
+            step->frames = InputScriptPlayer::kHoldFrames;
+        }
+        const size_t msAt = drag ? 4 : 2;
+        if (words.size() > msAt && !ParseMs(words[msAt], &step->ms)) {
+            *why = verb + " wants a time in ms";
             return false;
         }
         return true;
@@ -215,7 +235,7 @@ void InputScriptPlayer::Stop()
     if (m_pLoop && m_Timer) m_pLoop->Cancel(m_Timer);
     m_Timer = 0;
     // A finger left down is lifted, so the view is not left mid-gesture.
-    if (m_pTarget && ((m_Phase == 1 && IsTouchStep()) || m_Held)) m_pTarget->Touch(TouchPhase::Cancelled, m_TouchId, 0, 0);
+    if (m_pTarget && ((m_Phase >= 1 && IsTouchStep()) || m_Held)) m_pTarget->Touch(TouchPhase::Cancelled, m_TouchId, 0, 0);
     m_Held = false;
     m_Phase = 0;
     m_pView = nullptr;
@@ -227,6 +247,47 @@ bool InputScriptPlayer::IsTouchStep() const
     if (m_Next >= m_Steps.size()) return false;
     const InputStep::Kind kind = m_Steps[m_Next].kind;
     return kind == InputStep::Kind::Tap || kind == InputStep::Kind::Drag;
+}
+
+uint64_t InputScriptPlayer::Frames() const { return m_Host.frames ? m_Host.frames() : m_Ticks; }
+
+void InputScriptPlayer::BeginHold(uint32_t now)
+{
+    m_HoldFrom = now;
+    m_HoldFrame = Frames();
+    m_SeenFrame = m_HoldFrame;
+    m_SeenAt = now;
+}
+
+bool InputScriptPlayer::HoldDone(const InputStep& step, uint32_t now, uint32_t ms, uint32_t frames)
+{
+    const uint64_t frame = Frames();
+    if (frame != m_SeenFrame) {
+        m_SeenFrame = frame;
+        m_SeenAt = now;
+    }
+    if (now - m_HoldFrom >= ms && frame - m_HoldFrame >= frames) return true;
+    if (now - m_SeenAt >= kFrameWaitMs) {
+        Fail(step, "the program ran no frame in " + std::to_string(kFrameWaitMs) + " ms");
+        return true;
+    }
+    return false;
+}
+
+bool InputScriptPlayer::MoveFinger(const InputStep& step, uint32_t now, float fromX, float fromY, float toX, float toY)
+{
+    // Each move in a frame of its own, so the program sees the finger travel.
+    if (!HoldDone(step, now, 0, 1) || m_Failed) return m_Failed;
+    const float byTime = step.ms == 0 ? 1.0f : static_cast<float>(now - m_StepStart) / static_cast<float>(step.ms);
+    const float bySteps = static_cast<float>(m_Moves + 1) / static_cast<float>(kMoveSteps);
+    float t = byTime < bySteps ? byTime : bySteps;
+    if (t > 1.0f) t = 1.0f;
+    m_HeldX = fromX + (toX - fromX) * t;
+    m_HeldY = fromY + (toY - fromY) * t;
+    m_pTarget->Touch(TouchPhase::Moved, m_TouchId, m_HeldX, m_HeldY);
+    ++m_Moves;
+    BeginHold(now);
+    return t >= 1.0f;
 }
 
 void InputScriptPlayer::Log(const std::string& line)
@@ -245,6 +306,7 @@ void InputScriptPlayer::Fail(const InputStep& step, const std::string& why)
 void InputScriptPlayer::Tick()
 {
     if (!m_pView) return;
+    ++m_Ticks;
     // Several steps that need no time run in one pass; a step that waits ends the pass.
     while (!m_Failed && m_Next < m_Steps.size()) {
         const InputStep& step = m_Steps[m_Next];
@@ -256,12 +318,14 @@ void InputScriptPlayer::Tick()
         if (!RunStep(step, now)) return;
         if (m_Failed) return;
         const bool gave = step.kind == InputStep::Kind::Tap || step.kind == InputStep::Kind::Drag ||
-                          step.kind == InputStep::Kind::Press || step.kind == InputStep::Kind::Release ||
+                          step.kind == InputStep::Kind::Press || step.kind == InputStep::Kind::Move ||
+                          step.kind == InputStep::Kind::Release ||
                           step.kind == InputStep::Kind::Text || step.kind == InputStep::Kind::Key ||
                           step.kind == InputStep::Kind::Resize;
         ++m_Next;
         m_Started = false;
         m_Phase = 0;
+        m_Moves = 0;
         // The game sees a frame between two gestures, as it would between a person's.
         if (gave && m_Next < m_Steps.size()) return;
     }
@@ -294,15 +358,23 @@ bool InputScriptPlayer::RunStep(const InputStep& step, uint32_t now)
         return false;
     case InputStep::Kind::Sleep:
         return elapsed >= step.ms;
+    case InputStep::Kind::Hold:
+        if (m_Phase == 0) {
+            BeginHold(now);
+            m_Phase = 1;
+        }
+        return HoldDone(step, now, step.ms, step.frames);
     case InputStep::Kind::Tap:
         if (m_Phase == 0) {
             m_TouchId = m_TouchId + 1;
-            Log("tap " + point(step.x0) + "," + point(step.y0));
+            Log("tap " + point(step.x0) + "," + point(step.y0) + " held " + std::to_string(step.ms) + " ms");
             m_pTarget->Touch(TouchPhase::Began, m_TouchId, step.x0, step.y0);
             m_Phase = 1;
+            BeginHold(now);
             return false;
         }
-        m_pTarget->Touch(TouchPhase::Ended, m_TouchId, step.x0, step.y0);
+        if (!HoldDone(step, now, step.ms, step.frames)) return false;
+        if (!m_Failed) m_pTarget->Touch(TouchPhase::Ended, m_TouchId, step.x0, step.y0);
         return true;
     case InputStep::Kind::Press:
         if (m_Held) {
@@ -315,13 +387,27 @@ bool InputScriptPlayer::RunStep(const InputStep& step, uint32_t now)
         m_Held = true;
         m_HeldX = step.x0;
         m_HeldY = step.y0;
+        m_HeldSince = now;
         return true;
+    case InputStep::Kind::Move:
+        if (!m_Held) {
+            Fail(step, "no finger rests to move");
+            return true;
+        }
+        if (m_Phase == 0) {
+            Log("move " + point(m_HeldX) + "," + point(m_HeldY) + " to " + point(step.x0) + "," + point(step.y0));
+            m_FromX = m_HeldX;
+            m_FromY = m_HeldY;
+            m_Phase = 1;
+            BeginHold(now);
+        }
+        return MoveFinger(step, now, m_FromX, m_FromY, step.x0, step.y0);
     case InputStep::Kind::Release:
         if (!m_Held) {
             Fail(step, "no finger rests to release");
             return true;
         }
-        Log("release " + point(m_HeldX) + "," + point(m_HeldY));
+        Log("release " + point(m_HeldX) + "," + point(m_HeldY) + " after " + std::to_string(now - m_HeldSince) + " ms");
         m_pTarget->Touch(TouchPhase::Ended, m_TouchId, m_HeldX, m_HeldY);
         m_Held = false;
         return true;
@@ -331,13 +417,16 @@ bool InputScriptPlayer::RunStep(const InputStep& step, uint32_t now)
             Log("drag " + point(step.x0) + "," + point(step.y0) + " to " + point(step.x1) + "," + point(step.y1));
             m_pTarget->Touch(TouchPhase::Began, m_TouchId, step.x0, step.y0);
             m_Phase = 1;
+            BeginHold(now);
             return false;
         }
-        const float t = step.ms == 0 || elapsed >= step.ms ? 1.0f : static_cast<float>(elapsed) / static_cast<float>(step.ms);
-        const float x = step.x0 + (step.x1 - step.x0) * t, y = step.y0 + (step.y1 - step.y0) * t;
-        m_pTarget->Touch(TouchPhase::Moved, m_TouchId, x, y);
-        if (t < 1.0f) return false;
-        m_pTarget->Touch(TouchPhase::Ended, m_TouchId, x, y);
+        if (m_Phase == 1) {
+            if (MoveFinger(step, now, step.x0, step.y0, step.x1, step.y1) && !m_Failed) m_Phase = 2;
+            return m_Failed;
+        }
+        // Lifted a frame after the last move.
+        if (!HoldDone(step, now, 0, 1)) return false;
+        if (!m_Failed) m_pTarget->Touch(TouchPhase::Ended, m_TouchId, step.x1, step.y1);
         return true;
     }
     case InputStep::Kind::Text:

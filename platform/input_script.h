@@ -7,12 +7,18 @@
 //
 // The file holds one step per line; blank lines and lines starting with '#' are skipped.
 // Coordinates are view points.
+// A finger is held as a hand holds it: its press, moves and release come in separate frames of
+// the program (the host's frame counter), and a hold lasts both its time on the program's clock
+// and its frames, so a busy or resting program sees what a person's fingers give.
 //   wait NAME [MS]          until the host's condition NAME holds (at most MS, default 20000)
 //   sleep MS                let MS pass
-//   tap X Y                 one finger down and, a frame later, up
-//   drag X0 Y0 X1 Y1 MS     one finger down, moved in steps over MS, then up
+//   hold MS [FRAMES]        at least MS of the clock and FRAMES frames pass (default 2)
+//   tap X Y [MS]            one finger down, held MS (default 150) and 2 frames, then up
+//   drag X0 Y0 X1 Y1 MS     one finger down, moved over MS in 5 or more steps, each in a frame of
+//                           its own, then up a frame later
 //   press X Y               one finger down, left resting (a tooltip shows while it rests)
-//   release                 the resting finger up where it was pressed
+//   move X Y [MS]           the resting finger moved to X Y like a drag's moves (default 0 ms)
+//   release                 the resting finger up where it stands
 //   text WORDS...           the rest of the line typed once the keyboard is up (at most 3 s)
 //   key return|backspace|escape  one key, once the keyboard is up (escape takes it down)
 //   resize W H              the view (or the desktop window) made W x H pixels
@@ -35,11 +41,12 @@
 namespace plat {
 
 struct InputStep {
-    enum class Kind { Wait, Sleep, Tap, Drag, Press, Release, Text, Key, Capture, Resize };
+    enum class Kind { Wait, Sleep, Hold, Tap, Drag, Press, Move, Release, Text, Key, Capture, Resize };
     Kind kind = Kind::Sleep;
     std::string name;       // wait: condition; text: the text; key: "return", "backspace" or "escape"; capture: file name
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // resize: x0 by y0 pixels
-    uint32_t ms = 0;        // wait: limit; sleep, drag: duration
+    uint32_t ms = 0;        // wait: limit; sleep, hold, tap, drag, move: duration
+    uint32_t frames = 0;    // hold, tap: frames of the program the hold lasts at least
     int line = 0;
 };
 
@@ -64,6 +71,11 @@ public:
 class InputScriptPlayer {
 public:
     static constexpr uint32_t kTickMs = 20;
+    static constexpr uint32_t kTapHoldMs = 150;
+    static constexpr uint32_t kHoldFrames = 2;
+    static constexpr int kMoveSteps = 5;
+    // A finger held while the program draws nothing fails the script after this.
+    static constexpr uint32_t kFrameWaitMs = 10000;
     static constexpr uint32_t kKeyboardWaitMs = 3000;
     static constexpr uint32_t kCaptureWaitMs = 10000;
 
@@ -79,6 +91,8 @@ public:
         std::function<void(const std::string&)> log;
         FrameCapture* capture = nullptr;  // may be null: capture steps then fail
         InputTarget* target = nullptr;    // null: straight into the game view
+        // The frames the program has run (its UI ticks); empty: the player's own passes.
+        std::function<uint64_t()> frames;
     };
 
     InputScriptPlayer(std::vector<InputStep> steps, Host host);
@@ -101,6 +115,13 @@ private:
     void Fail(const InputStep& step, const std::string& why);
     void Log(const std::string& line);
     bool IsTouchStep() const;
+    uint64_t Frames() const;
+    // Starts a hold at now; HoldDone answers once both its time and its frames have passed and
+    // fails the step when the program stops drawing.
+    void BeginHold(uint32_t now);
+    bool HoldDone(const InputStep& step, uint32_t now, uint32_t ms, uint32_t frames);
+    // One move of the finger towards the step's end, in a frame after the last; true at the end.
+    bool MoveFinger(const InputStep& step, uint32_t now, float fromX, float fromY, float toX, float toY);
 
     std::vector<InputStep> m_Steps;
     Host m_Host;
@@ -112,10 +133,19 @@ private:
     size_t m_Next = 0;
     bool m_Started = false;    // the current step's first part ran
     uint32_t m_StepStart = 0;  // when the current step began
-    int m_Phase = 0;           // touch steps: 0 none yet, 1 down
+    int m_Phase = 0;           // touch steps: 0 none yet, 1 down, 2 moved to the end
+    uint64_t m_Ticks = 0;      // the player's passes
+    uint32_t m_HoldFrom = 0;   // the current hold's start on the clock
+    uint64_t m_HoldFrame = 0;  // and in frames
+    uint64_t m_SeenFrame = 0;  // the last frame count seen, and when it was seen
+    uint32_t m_SeenAt = 0;
+    int m_Moves = 0;           // moves made in the current step
+    uint64_t m_MoveFrame = 0;  // the frame of the last move
+    float m_FromX = 0, m_FromY = 0;  // where a move step began
     uint64_t m_TouchId = 0;
     bool m_Held = false;       // a press step's finger rests until its release step
-    float m_HeldX = 0, m_HeldY = 0;
+    float m_HeldX = 0, m_HeldY = 0;  // where the resting finger stands
+    uint32_t m_HeldSince = 0;
     uint64_t m_CaptureSerial = 0;  // the serial of an earlier capture of the step's name
     bool m_Failed = false;
     std::string m_Error;

@@ -447,7 +447,7 @@ void SAutoRun::RememberLogin()
 
 bool SAutoRun::IsSessionCondition(const std::string& name)
 {
-    return name == "login" || name == "roles" || name == "world" || name == "camera" || name == "unheld" ||
+    return name == "login" || name == "roles" || name == "world" || name == "camera" || name == "unheld" || name == "rested" ||
            (name.compare(0, 5, "held:") == 0 && name.size() > 5) ||
            (name.compare(0, 7, "logged:") == 0 && name.size() > 7) ||
            (name.compare(0, 3, "ui:") == 0 && name.size() > 3) ||
@@ -480,6 +480,11 @@ bool SAutoRun::ScriptCondition(const std::string& expression, std::string* error
 
 bool SAutoRun::SessionCondition(const std::string& name)
 {
+    if (name == "rested") {
+        // The frame loop rests once nothing changed for a while; the next input wakes it.
+        SIOSApp* app = SIOSApp::Instance();
+        return app && app->m_Pacer.IsResting();
+    }
     if (name.compare(0, 5, "held:") == 0) {
         // A moment the engine logs, held for the captures after it ("held:Beaten").
         if (!m_pHold) return false;
@@ -570,6 +575,7 @@ bool SAutoRun::SessionCondition(const std::string& name)
 
 std::string SAutoRun::SessionConditionDetail(const std::string& name)
 {
+    if (name == "rested") return "the frame loop has work every frame";
     if (name == "camera") {
         if (!m_CameraWait.Failure().empty()) return m_CameraWait.Failure();
         return m_bCameraReportsMarked ? "the engine's reports to the game thread" : m_CameraWait.Waiting();
@@ -612,6 +618,11 @@ bool SAutoRun::CheckSession()
         host.settled = [this](std::string* what) { return CaptureSettled(what); };
         host.log = &LogLine;
         host.capture = m_Capture.Enabled() ? &m_Capture : nullptr;
+        // A hand's holds last frames of the UI, which ticks with the frame loop.
+        host.frames = []() -> uint64_t {
+            SIOSApp* app = SIOSApp::Instance();
+            return app ? app->m_nUiRenders : 0;
+        };
         if (m_bThroughWindow) {
             host.target = plat::DesktopWindow::Current();
             if (!host.target) {

@@ -35,7 +35,8 @@
 //                         "logged:TEXT" (the Nth wait for TEXT holds once N engine lines holding
 //                         TEXT, or one of its texts between bars in "A|B", were written since the
 //                         run began, before the wait came up too: a moment the engine logs, not
-//                         held). Once the
+//                         held), "rested" (the frame loop rests, nothing having changed for a
+//                         while). Its holds last frames of the UI's tick. Once the
 //                         script ended, the check script runs and the program ends (status 0
 //                         when both passed).
 //   ZNV_INPUT_THROUGH_WINDOW  "1": the input script's fingers and keys go through the desktop

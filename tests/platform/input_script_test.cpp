@@ -54,7 +54,7 @@ TEST(InputScriptReader, ReadsStepsAndRefusesBadLines)
         const char* text;
         const char* error;
     } bad[] = {
-        {"tap 1\n", "line 1: tap wants 2 values"},
+        {"tap 1\n", "line 1: tap wants 2 to 3 values"},
         {"\ntap 1 x\n", "line 2: tap wants coordinates in points"},
         {"tap 1 nan\n", "line 1: tap wants coordinates in points"},
         {"sleep -5\n", "line 1: sleep wants a time in ms"},
@@ -69,7 +69,26 @@ TEST(InputScriptReader, ReadsStepsAndRefusesBadLines)
         {"jump 1 2\n", "line 1: unknown step \"jump\""},
         {"press 1\n", "line 1: press wants 2 values"},
         {"release 1\n", "line 1: release wants 0 values"},
+        {"hold\n", "line 1: hold wants 1 to 2 values"},
+        {"hold 100 2000\n", "line 1: hold wants a time in ms and a count of frames up to 1000"},
+        {"hold x\n", "line 1: hold wants a time in ms and a count of frames up to 1000"},
+        {"move 1\n", "line 1: move wants 2 to 3 values"},
+        {"tap 1 2 -5\n", "line 1: tap wants a time in ms"},
+        {"tap 1 2 3 4\n", "line 1: tap wants 2 to 3 values"},
     };
+    // A hand's holds: a tap's own time or 150 ms, and frames of the program.
+    ASSERT_TRUE(plat::ParseInputScript("tap 1 2\ntap 1 2 400\nhold 100\nhold 0 5\nmove 3 4\nmove 3 4 80\n", &steps, &error))
+        << error;
+    ASSERT_EQ(steps.size(), 6u);
+    EXPECT_EQ(steps[0].ms, plat::InputScriptPlayer::kTapHoldMs);
+    EXPECT_EQ(steps[0].frames, plat::InputScriptPlayer::kHoldFrames);
+    EXPECT_EQ(steps[1].ms, 400u);
+    EXPECT_EQ(steps[2].kind, plat::InputStep::Kind::Hold);
+    EXPECT_EQ(steps[2].frames, plat::InputScriptPlayer::kHoldFrames);
+    EXPECT_EQ(steps[3].frames, 5u);
+    EXPECT_EQ(steps[4].kind, plat::InputStep::Kind::Move);
+    EXPECT_EQ(steps[4].ms, 0u);
+    EXPECT_EQ(steps[5].ms, 80u);
     for (const auto& c : bad) {
         steps.assign(1, plat::InputStep());
         EXPECT_FALSE(plat::ParseInputScript(c.text, &steps, &error)) << c.text;
@@ -97,6 +116,7 @@ protected:
         host.condition = [this](const std::string& name) { return name == "ready" && m_bReady; };
         host.known = [](const std::string& name) { return name == "ready"; };
         host.log = [this](const std::string& line) { m_Lines.push_back(line); };
+        if (m_bCountFrames) host.frames = [this]() { return m_Frames; };
         std::unique_ptr<plat::InputScriptPlayer> player(new plat::InputScriptPlayer(std::move(steps), host));
         m_bStarted = player->Start(m_View, m_Loop);
         return player;
@@ -116,6 +136,18 @@ protected:
     bool m_bReady = false;
     bool m_bStarted = false;
     std::vector<std::string> m_Lines;
+    // The program's frame counter, when the test gives one; FramedRun draws one frame every
+    // frameMs while the clock runs.
+    bool m_bCountFrames = false;
+    uint64_t m_Frames = 0;
+    void FramedRun(uint32_t ms, uint32_t frameMs)
+    {
+        for (uint32_t t = 10; t <= ms; t += 10) {
+            SAdvanceTestMilliSecondes(10);
+            if (t % frameMs == 0) ++m_Frames;
+            m_Loop.RunOnce();
+        }
+    }
 };
 
 TEST_F(InputScriptTest, TapsDragsAndTypingReachTheViewAfterTheWait)
@@ -125,7 +157,7 @@ TEST_F(InputScriptTest, TapsDragsAndTypingReachTheViewAfterTheWait)
     Run(200);
     EXPECT_TRUE(m_Rec.log.empty()) << "nothing before the condition holds";
     m_bReady = true;
-    Run(200);
+    Run(500);
     ASSERT_GE(m_Rec.log.size(), 4u);
     EXPECT_EQ(m_Rec.log[0], "down 20,40");
     EXPECT_EQ(m_Rec.log[1], "up 20,40");
@@ -178,11 +210,81 @@ TEST_F(InputScriptTest, AHostsTargetTakesWhatTheViewWouldHave)
     plat::InputScriptPlayer player(std::move(steps), host);
     ASSERT_TRUE(player.Start(m_View, m_Loop));
     m_View.BecomeFirstResponder(plat::KeyboardType::Default);
-    Run(200);
+    Run(400);
     EXPECT_TRUE(player.Finished());
     EXPECT_EQ(target.log, (std::vector<std::string>{"touch 0 10,20", "touch 2 10,20", "text hi", "key return",
                                                     "resize 800x450"}));
     EXPECT_TRUE(m_Rec.log.empty()) << "nothing went straight into the view";
+}
+
+// A tap is lifted only once its time on the clock and two frames of the program have passed,
+// however the two come: a busy program's slow frames or a fast one's.
+TEST_F(InputScriptTest, ATapHoldsItsTimeAndTwoFramesOfTheProgram)
+{
+    m_bCountFrames = true;
+    const struct {
+        const char* name;
+        uint32_t frameMs;   // one frame of the program every frameMs
+        uint32_t upAfter;   // the earliest time of the release after the press, in ms
+    } cases[] = {
+        {"a quick program", 10, 150},
+        {"a program drawing every 120 ms", 120, 240},
+        {"a program resting 1 s", 1000, 2000},
+    };
+    for (const auto& c : cases) {
+        m_Rec.log.clear();
+        auto player = Play("tap 10 20\n");
+        uint32_t t = 0, downAt = 0, upAt = 0;
+        while (t < 5000 && !player->Finished()) {
+            t += 10;
+            SAdvanceTestMilliSecondes(10);
+            if (t % c.frameMs == 0) ++m_Frames;
+            m_Loop.RunOnce();
+            if (m_Rec.log.size() == 1 && !downAt) downAt = t;
+            if (m_Rec.log.size() == 2 && !upAt) upAt = t;
+        }
+        ASSERT_EQ(m_Rec.log, (std::vector<std::string>{"down 20,40", "up 20,40"})) << c.name;
+        EXPECT_GE(upAt - downAt, c.upAfter - 20) << c.name;
+        EXPECT_LE(upAt - downAt, c.upAfter + 40) << c.name;
+    }
+}
+
+TEST_F(InputScriptTest, ADragMovesInFramesOfItsOwnAndAPressedFingerMovesBeforeItsRelease)
+{
+    m_bCountFrames = true;
+    auto drag = Play("drag 0 0 100 0 0\n");
+    FramedRun(100, 1000);  // no frame: the finger stays where it went down
+    EXPECT_EQ(m_Rec.log, (std::vector<std::string>{"down 0,0"}));
+    FramedRun(400, 20);
+    EXPECT_TRUE(drag->Finished());
+    EXPECT_EQ(m_Rec.log, (std::vector<std::string>{"down 0,0", "move 40,0", "move 80,0", "move 120,0", "move 160,0",
+                                                   "move 200,0", "up 200,0"}));
+
+    m_Rec.log.clear();
+    auto gesture = Play("press 0 0\nmove 50 0 200\nhold 300 3\nrelease\n");
+    FramedRun(1000, 20);
+    EXPECT_TRUE(gesture->Finished());
+    ASSERT_GE(m_Rec.log.size(), 7u) << "five moves or more over 200 ms";
+    EXPECT_EQ(m_Rec.log.front(), "down 0,0");
+    EXPECT_EQ(m_Rec.log[m_Rec.log.size() - 2], "move 100,0");
+    EXPECT_EQ(m_Rec.log.back(), "up 100,0") << "lifted where the finger was moved to";
+    bool released = false;
+    for (const std::string& line : m_Lines) released = released || line.find("input: release 50,0 after ") == 0;
+    EXPECT_TRUE(released);
+
+    auto bad = Play("move 1 1\n");
+    FramedRun(60, 20);
+    EXPECT_EQ(bad->Error(), "line 1: no finger rests to move");
+}
+
+TEST_F(InputScriptTest, AProgramThatStopsDrawingFailsTheHeldTap)
+{
+    m_bCountFrames = true;
+    auto player = Play("tap 5 5\n");
+    Run(plat::InputScriptPlayer::kFrameWaitMs + 100);
+    EXPECT_TRUE(player->Failed());
+    EXPECT_EQ(player->Error(), "line 1: the program ran no frame in 10000 ms");
+    EXPECT_EQ(m_Rec.log, (std::vector<std::string>{"down 10,10", "cancel 0,0"}));
 }
 
 TEST_F(InputScriptTest, AWaitThatTimesOutOrAMissingKeyboardFailsTheScript)
@@ -207,7 +309,7 @@ TEST_F(InputScriptTest, AnUnknownConditionRefusesToStartAndCapturesWithoutACaptu
     EXPECT_EQ(unknown->Error(), "line 2: no condition \"lunch\"");
 
     auto capture = Play("capture login\ntap 2 2\n");
-    Run(100);
+    Run(300);
     EXPECT_TRUE(capture->Finished());
     EXPECT_EQ(m_Rec.log.size(), 2u);
 }
