@@ -171,12 +171,8 @@ public:
         else
             m_View.ResignFirstResponder();
     }
-    void Resize(int pixelWidth, int pixelHeight) override
-    {
-        // The view's pixels are its points at its content scale (1 while nothing draws into it).
-        const float scale = m_View.ContentScaleFactor();
-        m_View.Resize(static_cast<float>(pixelWidth) / scale, static_cast<float>(pixelHeight) / scale);
-    }
+    // A device's screen has one size: only a desktop window around the view can change its own.
+    void Resize(int, int) override {}
 
 private:
     GameView& m_View;

@@ -21,7 +21,9 @@
 //   release                 the resting finger up where it stands
 //   text WORDS...           the rest of the line typed once the keyboard is up (at most 3 s)
 //   key return|backspace|escape  one key, once the keyboard is up (escape takes it down)
-//   resize W H              the view (or the desktop window) made W x H pixels
+//   resize W H              the desktop window made W x H pixels: the game keeps its display
+//                           size and its picture scales into the window (straight into the
+//                           view nothing changes: a device's screen has one size)
 //   capture NAME            once the host says what it shows is settled, the next presented frame
 //                           kept as NAME.png; waits until written (left out when the host has no
 //                           frame capture: a run without drawing)

@@ -25,6 +25,7 @@ struct DesktopWindow::Impl {
     bool mouseDown = false;
     bool textInput = false;
     bool sized = false;  // the window has its size: the person's, or the first frame's
+    bool redraw = false;  // the window changed size: the last frame is shown again
 
     std::mutex mutex;  // guards pending (written on the presenting thread)
     Frame pending;
@@ -32,19 +33,38 @@ struct DesktopWindow::Impl {
 
     void Poll();
     void Show();
-    // Window pixels to view points, below the keyboard offset.
-    void ToView(int wx, int wy, float* x, float* y) const;
+    void Present();
+    // Where the game's picture stands in the window: scaled to fit with its aspect kept, bars at
+    // the sides or above and below.
+    SDL_FRect Picture() const;
+    // Window pixels to view points, below the keyboard offset; false outside the picture (the
+    // point is then moved onto its edge).
+    bool ToView(int wx, int wy, float* x, float* y) const;
     void Touch(TouchPhase phase, int wx, int wy);
     void Key(const SDL_KeyboardEvent& key);
     void Resized(int ww, int wh);
 };
 
-void DesktopWindow::Impl::ToView(int wx, int wy, float* x, float* y) const {
-    Rect b = view->GetBounds();
+SDL_FRect DesktopWindow::Impl::Picture() const {
     int ww = 1, wh = 1;
     SDL_GetWindowSize(window, &ww, &wh);
-    *x = b.width * static_cast<float>(wx) / static_cast<float>(ww > 0 ? ww : 1);
-    *y = b.height * static_cast<float>(wy) / static_cast<float>(wh > 0 ? wh : 1) + view->KeyboardOffset();
+    ww = ww > 0 ? ww : 1;
+    wh = wh > 0 ? wh : 1;
+    const Rect b = view->GetBounds();
+    if (b.width <= 0 || b.height <= 0) return SDL_FRect{0, 0, static_cast<float>(ww), static_cast<float>(wh)};
+    const float fit = std::min(static_cast<float>(ww) / b.width, static_cast<float>(wh) / b.height);
+    const float w = b.width * fit, h = b.height * fit;
+    return SDL_FRect{(static_cast<float>(ww) - w) / 2, (static_cast<float>(wh) - h) / 2, w, h};
+}
+
+bool DesktopWindow::Impl::ToView(int wx, int wy, float* x, float* y) const {
+    const Rect b = view->GetBounds();
+    const SDL_FRect p = Picture();
+    const float u = (static_cast<float>(wx) - p.x) / p.w, v = (static_cast<float>(wy) - p.y) / p.h;
+    const bool inside = u >= 0 && u < 1 && v >= 0 && v < 1;
+    *x = b.width * std::min(std::max(u, 0.0f), 1.0f);
+    *y = b.height * std::min(std::max(v, 0.0f), 1.0f) + view->KeyboardOffset();
+    return inside;
 }
 
 void DesktopWindow::Impl::Touch(TouchPhase phase, int wx, int wy) {
@@ -71,10 +91,11 @@ void DesktopWindow::Impl::Key(const SDL_KeyboardEvent& key) {
     }
 }
 
-void DesktopWindow::Impl::Resized(int ww, int wh) {
+void DesktopWindow::Impl::Resized(int, int) {
+    // The game keeps its display size, as a device's screen does: the picture scales into the
+    // window instead, so no panel shrinks under text that keeps its size.
     sized = true;
-    const float perPoint = view->ScreenScale() * scale;
-    view->Resize(static_cast<float>(ww) / perPoint, static_cast<float>(wh) / perPoint);
+    redraw = true;
 }
 
 void DesktopWindow::Impl::Poll() {
@@ -98,16 +119,18 @@ void DesktopWindow::Impl::Poll() {
             int steps = e.wheel.y;
             if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) steps = -steps;
             float x = 0, y = 0;
-            ToView(e.wheel.mouseX, e.wheel.mouseY, &x, &y);
-            view->InjectWheel(x, y, steps);
+            if (ToView(e.wheel.mouseX, e.wheel.mouseY, &x, &y)) view->InjectWheel(x, y, steps);
             break;
         }
-        case SDL_MOUSEBUTTONDOWN:
-            if (e.button.button == SDL_BUTTON_LEFT) {
+        case SDL_MOUSEBUTTONDOWN: {
+            // A press on the bars beside the picture touches nothing.
+            float x = 0, y = 0;
+            if (e.button.button == SDL_BUTTON_LEFT && ToView(e.button.x, e.button.y, &x, &y)) {
                 mouseDown = true;
                 Touch(TouchPhase::Began, e.button.x, e.button.y);
             }
             break;
+        }
         case SDL_MOUSEMOTION:
             if (mouseDown) Touch(TouchPhase::Moved, e.motion.x, e.motion.y);
             break;
@@ -134,11 +157,15 @@ void DesktopWindow::Impl::Show() {
     Frame f;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        if (!hasPending) return;
-        f = std::move(pending);
+        if (hasPending) f = std::move(pending);
         hasPending = false;
     }
-    if (f.width <= 0 || f.height <= 0) return;
+    if (f.width <= 0 || f.height <= 0) {
+        // A resting game draws no new frame: the last one is shown again at the window's size.
+        if (!redraw || !texture) return;
+        Present();
+        return;
+    }
     if (!texture || texW != f.width || texH != f.height) {
         if (texture) SDL_DestroyTexture(texture);
         texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, f.width, f.height);
@@ -150,11 +177,16 @@ void DesktopWindow::Impl::Show() {
     }
     if (!texture) return;
     SDL_UpdateTexture(texture, nullptr, f.rgba.data(), f.width * 4);
-    int ww = 0, wh = 0;
-    SDL_GetWindowSize(window, &ww, &wh);
-    Rect b = view->GetBounds();
-    int shift = b.height > 0 ? static_cast<int>(view->KeyboardOffset() * wh / b.height) : 0;
-    SDL_Rect dst{0, -shift, ww, wh};
+    Present();
+}
+
+void DesktopWindow::Impl::Present() {
+    redraw = false;
+    const Rect b = view->GetBounds();
+    const SDL_FRect p = Picture();
+    const float shift = b.height > 0 ? static_cast<float>(view->KeyboardOffset()) * p.h / b.height : 0;
+    const SDL_Rect dst{static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y - shift)),
+                       static_cast<int>(std::lround(p.w)), static_cast<int>(std::lround(p.h))};
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     SDL_RenderCopy(renderer, texture, nullptr, &dst);
@@ -183,11 +215,10 @@ DesktopWindow* DesktopWindow::Current() { return g_pCurrent; }
 void DesktopWindow::Touch(TouchPhase phase, uint64_t, float x, float y) {
     Impl& w = *m_Impl;
     const Rect b = w.view->GetBounds();
-    int ww = 1, wh = 1;
-    SDL_GetWindowSize(w.window, &ww, &wh);
+    const SDL_FRect p = w.Picture();
     SDL_Event e{};
-    const int wx = b.width > 0 ? static_cast<int>(std::lround(x * ww / b.width)) : 0;
-    const int wy = b.height > 0 ? static_cast<int>(std::lround((y - w.view->KeyboardOffset()) * wh / b.height)) : 0;
+    const int wx = b.width > 0 ? static_cast<int>(std::lround(p.x + x * p.w / b.width)) : 0;
+    const int wy = b.height > 0 ? static_cast<int>(std::lround(p.y + (y - w.view->KeyboardOffset()) * p.h / b.height)) : 0;
     if (phase == TouchPhase::Moved) {
         e.type = SDL_MOUSEMOTION;
         e.motion.windowID = SDL_GetWindowID(w.window);

@@ -20,7 +20,9 @@ namespace plat {
 // keyboard covers nothing: the view's keyboard height becomes 0, so the picture never moves
 // (unless an input script plays straight into the view, which keeps the device's height: setting
 // ZNV_INPUT_SCRIPT without ZNV_INPUT_THROUGH_WINDOW). The person
-// resizes the window: the view follows at the same scale. Closing the window terminates the
+// resizes the window: the game keeps its display size, as a device's screen does, and its
+// picture scales into the window with its aspect kept (black bars beside it); the pointer is
+// mapped back onto the picture, and a press on the bars touches nothing. Closing the window terminates the
 // application; minimising sends it to the background and restoring brings it back. Alerts are
 // shown as message boxes while the window exists. Setting ZNV_WINDOW_SCALE (1.0) scales the
 // window against the view's pixel size. Main thread only.

@@ -174,7 +174,7 @@ TEST_F(InputScriptTest, TapsDragsAndTypingReachTheViewAfterTheWait)
     for (const std::string& line : m_Lines) EXPECT_EQ(line.find("pw-123"), std::string::npos) << "typed text is never logged";
 }
 
-TEST_F(InputScriptTest, EscapeTakesTheKeyboardDownAndResizeResizesTheView)
+TEST_F(InputScriptTest, EscapeTakesTheKeyboardDownAndResizeLeavesTheDevicesScreen)
 {
     m_View.InitWithFrame({0, 0, 568, 320});
     m_View.SetContentScaleFactor(2.0f);
@@ -184,8 +184,8 @@ TEST_F(InputScriptTest, EscapeTakesTheKeyboardDownAndResizeResizesTheView)
     Run(100);
     EXPECT_TRUE(player->Finished());
     EXPECT_FALSE(m_View.IsFirstResponder());
-    EXPECT_EQ(m_Rec.log, (std::vector<std::string>{"keyboard down", "resized 960x540"}));
-    EXPECT_FLOAT_EQ(m_View.GetBounds().width, 480.0f);
+    EXPECT_EQ(m_Rec.log, (std::vector<std::string>{"keyboard down"}));
+    EXPECT_FLOAT_EQ(m_View.GetBounds().width, 568.0f);
 }
 
 // A target other than the view (a desktop window) takes the finger and the keys instead.

@@ -165,19 +165,45 @@ TEST_F(DesktopInput, TheWheelTurnsAtThePointer) {
     EXPECT_EQ(hands.log, want);
 }
 
-TEST_F(DesktopInput, AResizedWindowResizesTheViewAndTouchesFollowIt) {
+// The game keeps its display size in a resized window: its picture fits the window with its
+// aspect kept, and a click lands on the picture where it was made; the bars take nothing.
+TEST_F(DesktopInput, AResizedWindowScalesThePictureAndTouchesMapBackOntoIt) {
     ZNV_REQUIRE_PROVIDED(Open(), "SDL's dummy video driver");
-    // The size a window manager gives, and its report once more: the second changes nothing.
-    window->Resize(800, 450);
-    Push({Window(SDL_WINDOWEVENT_SIZE_CHANGED, 800, 450)});
-    EXPECT_FLOAT_EQ(view.GetBounds().width, 400.0f);
-    EXPECT_FLOAT_EQ(view.GetBounds().height, 225.0f);
-    EXPECT_EQ(view.Layer().PixelWidth(), 800);
-    EXPECT_EQ(view.Layer().PixelHeight(), 450);
-    // The view's new pixels are the window's: a click lands where it was made.
-    Push({Button(SDL_MOUSEBUTTONDOWN, 112, 412)});
-    const std::vector<std::string> want = {"resized 800x450", "began 1 112,412"};
-    EXPECT_EQ(hands.log, want);
+    const struct {
+        const char* name;
+        int w, h;            // the window
+        int x, y;            // a click on the picture
+        const char* began;   // where the view takes it, in pixels
+        int barX, barY;      // a click on a bar (-1: none)
+    } cases[] = {
+        {"narrower: bars above and below", 568, 640, 284, 220, "began 1 568,120", 284, 100},
+        {"wider: bars at the sides", 2272, 640, 1210, 234, "began 1 642,234", 300, 234},
+        {"the same aspect, smaller", 960, 540, 480, 270, "began 1 568,320", -1, -1},
+    };
+    for (const auto& c : cases) {
+        hands.log.clear();
+        // The size a window manager gives, and its report once more: the second changes nothing.
+        window->Resize(c.w, c.h);
+        Push({Window(SDL_WINDOWEVENT_SIZE_CHANGED, c.w, c.h)});
+        EXPECT_FLOAT_EQ(view.GetBounds().width, 568.0f) << c.name;
+        EXPECT_FLOAT_EQ(view.GetBounds().height, 320.0f) << c.name;
+        EXPECT_EQ(view.Layer().PixelWidth(), 1136) << c.name;
+        std::vector<SDL_Event> clicks;
+        if (c.barX >= 0) {
+            clicks.push_back(Button(SDL_MOUSEBUTTONDOWN, c.barX, c.barY));
+            clicks.push_back(Button(SDL_MOUSEBUTTONUP, c.barX, c.barY));
+        }
+        clicks.push_back(Button(SDL_MOUSEBUTTONDOWN, c.x, c.y));
+        clicks.push_back(Button(SDL_MOUSEBUTTONUP, c.x, c.y));
+        Push(clicks);
+        ASSERT_EQ(hands.log.size(), 2u) << c.name;
+        EXPECT_EQ(hands.log[0], c.began) << c.name;
+    }
+    // A drag that leaves the picture stays on its edge.
+    hands.log.clear();
+    window->Resize(568, 640);
+    Push({Button(SDL_MOUSEBUTTONDOWN, 284, 220), Motion(284, 600), Button(SDL_MOUSEBUTTONUP, 700, 600)});
+    EXPECT_EQ(hands.log, (std::vector<std::string>{"began 1 568,120", "moved 1 568,640", "ended 1 1136,640"}));
 }
 
 // An input script played through the window: its finger, text, keys and resize come back from
@@ -194,13 +220,17 @@ TEST_F(DesktopInput, WhatTheWindowPostsComesBackThroughItsQueue) {
     window->Key("return");
     window->Key("escape");
     loop.RunOnce();
-    // The window takes its new size at once: the events before it were taken at the old one.
-    window->Resize(800, 450);
+    // The window takes its new size at once: the events before it were taken at the old one; the
+    // game keeps its size, and the script's points land where they did on the scaled picture.
+    window->Resize(568, 640);
+    loop.RunOnce();
+    window->Touch(plat::TouchPhase::Began, 6, 321, 117);
+    window->Touch(plat::TouchPhase::Ended, 6, 321, 117);
     loop.RunOnce();
     const std::vector<std::string> want = {
         "keyboard up 0", "began 1 642,234", "moved 1 660,240", "ended 1 660,240",
         "text hello world, typed into the cha", "text t box at once", "delete", "text \n", "keyboard down",
-        "resized 800x450"};
+        "began 1 642,234", "ended 1 642,234"};
     EXPECT_EQ(hands.log, want);
     window.reset();
     EXPECT_EQ(plat::DesktopWindow::Current(), nullptr);
