@@ -5,6 +5,7 @@
 
 #include "ui/gameui/widgets/container_window.h"
 #include "zgui/coord_converter.h"
+#include "zgui/elements/drag_container.h"
 #include "zgui/event_ids.h"
 #include "zgui/input_event.h"
 #include "zgui/renderer.h"
@@ -75,9 +76,20 @@ void SContainerWindow::onTouchDown(TouchEventArgs& e)
     TrackTouch(e);
 }
 
+bool SContainerWindow::OnLiftableItem(const Window* w) const
+{
+    for (; w && w != this; w = w->getParent()) {
+        const auto* item = dynamic_cast<const DragContainer*>(w);
+        if (item && item->isDraggingEnabled()) return true;
+    }
+    return false;
+}
+
 void SContainerWindow::notifyTouchDown(TouchEventArgs& e)
 {
-    if (e.window == this || !TrackTouch(e)) return;
+    // Otherwise a sideways first move, or one after the finger rested, would slide the page away
+    // under the item and take its capture.
+    if (e.window == this || OnLiftableItem(e.window) || !TrackTouch(e)) return;
     fireWindowEvent(EventTouchDown, e);
 }
 

@@ -227,6 +227,8 @@ protected:
     void SetMovingState(int state);
     void FireSelection();
     bool TrackTouch(TouchEventArgs& e);
+    // A finger that went down on an item the player can lift belongs to the item, not the pages.
+    bool OnLiftableItem(const Window* w) const;
     void TrackedMove(TouchEventArgs& e);
     void ReleaseTouch(const Vector2& position);
     // Zero or negative page sizes lay nothing out.

@@ -149,6 +149,9 @@ void Tooltip::positionSelf() {
     float y = pos.d_y + offset.d_y;
     if (x + width > display.d_width) x = pos.d_x - width - 5;
     if (y + height > display.d_height) y = pos.d_y - height - 5;
+    // A pointer left beyond a display that shrank would still push the tip over its edge.
+    x = std::min(x, display.d_width - width);
+    y = std::min(y, display.d_height - height);
     if (x < 0) x = 0;
     if (y < 0) y = 0;
     setPosition(UVector2(UDim(0, x), UDim(0, y)));

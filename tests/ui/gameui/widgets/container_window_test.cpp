@@ -8,7 +8,9 @@
 
 #include "tests/ui/gameui/widgets/touch_widget_kit.h"
 #include "ui/gameui/widgets/container_window.h"
+#include "zgui/elements/drag_container.h"
 #include "zgui/event_args.h"
+#include "zgui/mouse_cursor.h"
 
 namespace {
 
@@ -450,6 +452,72 @@ TEST_F(ContainerTest, ExFlicksTurnThePageAndSlowDragsSelectUnderTheDatum)
     Frames(1.0f);
     EXPECT_EQ(PosX(autoPage), -200.0f);
     EXPECT_GE(fired(166), 3);
+}
+
+// A bag cell's item in the first page and a skill slot below the pages: a drag that starts on the
+// item lifts it, whichever way the finger first goes and however long it rested; an item that
+// cannot be lifted, like the page's free space, lets the finger swipe the page.
+TEST_F(ContainerTest, ADragFromAnItemLiftsItWhileOneFromThePageSlidesIt)
+{
+    ZGUI::SContainerWindowEx* c = Ex(2);
+    ZGUI::Window* row = c->GetAutoPage();
+    auto* item = dynamic_cast<ZGUI::DragContainer*>(place("DragContainer", "Item", m_Sheet, 10, 10, 50, 50));
+    ASSERT_NE(item, nullptr);
+    item->setStickyModeEnabled(false);
+    item->setDragThreshold(1);
+    place("DefaultWindow", "ItemIcon", item, 0, 0, 50, 50)->setMousePassThroughEnabled(true);
+    ASSERT_TRUE(c->AddChild(0, 0, item));
+    ZGUI::Window* target = place("DefaultWindow", "SkillSlot", m_Sheet, 100, 300, 60, 60);
+    target->setDragDropTarget(true);
+    count(target, {19});
+
+    struct Case {
+        const char* what;
+        float rest;    // seconds the finger rests on the item first
+        float dx, dy;  // each of six moves
+    };
+    const Case cases[] = {
+        {"sideways first", 0, -20, 3},
+        {"after a rest", 0.6f, -4, 34},
+        {"straight down", 0, 0, 34},
+    };
+    // The UI manager keeps the cursor at the finger, where the item looks for its drop target.
+    auto finger = [this](float x, float y, float px, float py) {
+        ZGUI::MouseCursor::getSingleton().setPosition(ZGUI::Vector2(x, y));
+        d_system->injectTouchMove(1, x, y, px, py);
+    };
+    for (const Case& k : cases) {
+        d_ids.clear();
+        float x = 130, y = 130;
+        Down(x, y);
+        Frames(k.rest);
+        for (int i = 0; i < 6; ++i) {
+            Frame(0.02f);
+            finger(x + k.dx, y + k.dy, x, y);
+            x += k.dx;
+            y += k.dy;
+            EXPECT_EQ(ZGUI::Window::getCaptureWindow(), item) << k.what << " move " << i;
+        }
+        EXPECT_TRUE(item->isBeingDragged()) << k.what;
+        EXPECT_EQ(c->IsDraging(), 0u) << k.what;
+        EXPECT_EQ(PosX(row), 0.0f) << k.what;
+        // The finger ends on the slot whatever way it came.
+        finger(130, 330, x, y);
+        Frame(0.02f);
+        Up(130, 330);
+        EXPECT_EQ(fired(19), 1) << k.what;
+        EXPECT_EQ(fired(64), 0) << k.what;
+        Frames(1.0f);
+        EXPECT_EQ(c->GetSelPageIdx(), 0u) << k.what;
+        EXPECT_EQ(item->getPosition(), ZGUI::UVector2(ZGUI::UDim(0, 10), ZGUI::UDim(0, 10))) << k.what;
+    }
+
+    item->setDraggingEnabled(false);
+    d_ids.clear();
+    Swipe(130, -30, 3, 0.02f);
+    EXPECT_EQ(fired(64), 1);
+    EXPECT_EQ(c->GetSelPageIdx(), 1u);
+    EXPECT_EQ(fired(19), 0);
 }
 
 TEST_F(ContainerTest, ExLoopFlicksWrapAndDockEachPageAtTheStart)

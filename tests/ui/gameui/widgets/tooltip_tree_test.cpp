@@ -17,6 +17,7 @@
 #include "zgui/event_ids.h"
 #include "zgui/font.h"
 #include "zgui/glyph_page_cache.h"
+#include "zgui/mouse_cursor.h"
 #include "zgui/system.h"
 #include "zgui/window_manager.h"
 
@@ -176,6 +177,56 @@ TEST_F(TooltipTest, ATouchHeldOnAWindowShowsItsTipAfterTheHoverTimeAndTheLiftHid
     d_system->injectTimePulse(0.05f);
     EXPECT_EQ(tip->getState(), ZGUI::Tooltip::Inactive);
     EXPECT_FALSE(tip->isVisible(true));
+}
+
+// A pointer resting on a slot anywhere on the display: the tip beside it stays whole inside the
+// display, also when the pointer is at an edge, the tip is taller than the room on either side of
+// it, or the display shrank (a window made smaller) since the pointer was last placed.
+TEST_F(TooltipTest, ATipBesideThePointerStaysInsideTheDisplay)
+{
+    ZGUI::STooltip* tip = MakeTip({});
+    tip->setFadeTime(0);
+    d_system->setDefaultTooltip(tip);
+    ZGUI::Window* slot = place("DefaultWindow", "slot", d_sheet, 0, 0, 0, 0);
+    slot->setArea(ZGUI::UDim(0, 0), ZGUI::UDim(0, 0), ZGUI::UDim(1, 0), ZGUI::UDim(1, 0));
+    slot->setTooltip(tip);
+    struct Case {
+        const char* what;
+        float x, y;
+        float height;  // of the display when the tip shows
+        const char* text;
+    };
+    const char* tall = "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n13\n14\n15\n16";
+    const Case cases[] = {
+        {"in the middle", 500, 300, 768, "Sword of dawn"},
+        {"at the bottom edge", 500, 760, 768, "Sword of dawn"},
+        {"at the right edge", 1020, 300, 768, "Sword of dawn"},
+        {"in the bottom right corner", 1023, 767, 768, "Sword of dawn"},
+        {"a tall tip low on the display", 500, 420, 768, tall},
+        {"the display shrank below the pointer", 500, 760, 540, "Sword of dawn"},
+    };
+    for (const Case& k : cases) {
+        d_system->notifyDisplaySizeChanged(ZGUI::Size(1024, 768));
+        ZGUI::MouseCursor::getSingleton().setPosition(ZGUI::Vector2(k.x, k.y));
+        d_system->notifyDisplaySizeChanged(ZGUI::Size(1024, k.height));
+        slot->setTooltipText(k.text);
+        tip->setTargetWindow(slot);
+        d_system->injectTimePulse(0.05f);
+        d_system->injectTimePulse(0.05f);
+        ASSERT_EQ(tip->getState(), ZGUI::Tooltip::Active) << k.what;
+        const ZGUI::Rect r = tip->getUnclippedOuterRect();
+        EXPECT_GT(r.getHeight(), 10.0f) << k.what;
+        EXPECT_GE(r.d_left, 0.0f) << k.what;
+        EXPECT_GE(r.d_top, 0.0f) << k.what;
+        EXPECT_LE(r.d_right, 1024.0f) << k.what;
+        EXPECT_LE(r.d_bottom, k.height) << k.what;
+        // Beside the pointer, not over it, where there is room.
+        if (k.y + 24 + r.getHeight() <= k.height) {
+            EXPECT_FLOAT_EQ(r.d_top, k.y + 24) << k.what;
+        }
+        tip->setTargetWindow(nullptr);
+        d_system->injectTimePulse(0.05f);
+    }
 }
 
 // ---- tree -----------------------------------------------------------------------------------------
