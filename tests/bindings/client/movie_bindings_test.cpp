@@ -224,6 +224,42 @@ TEST_F(MovieBindingsTest, ManagerLoadsCreatesAndReads)
                                   "1,1", nullptr}});
 }
 
+// Arguments 10 to 20 of LoadExt, each moved off its default alone: the play-choice bit or the
+// setting it names, and nothing else.
+TEST_F(MovieBindingsTest, LoadExtArgumentsByName)
+{
+    const auto load = [&](int arg, unsigned value) {
+        // Defaults of arguments 10 to 20.
+        unsigned args[11] = {0, 1, 0, 0, 0, 0, 0, 1, 0, 1, 1};
+        if (arg >= 10)
+            args[arg - 10] = value;
+        std::string text = "MovieMgr:LoadExt(1, 0, 0, 0, 0, 0, 0, 0";
+        for (unsigned a : args) text += ", " + std::to_string(a);
+        text += ")";
+        EXPECT_EQ(0, luaL_dostring(m_L, text.c_str())) << text;
+    };
+    load(0, 0);
+    const uint32_t base = m_Movies.GetCurPlayChoice();
+    ASSERT_EQ(0, m_Movies.GetKeepCamera());
+    ASSERT_EQ(0, m_Movies.IsPreloadKeeping());
+    struct Case {
+        int arg;
+        unsigned value;
+        uint32_t bits;  // play-choice bits that flip
+        int32_t interruptAllowed, keepPreload;
+    } const cases[] = {
+        {10, 1, 0x2, 0, 0},  {11, 0, base & 0x4u, 0, 0}, {12, 1, 0, 0, 0},   {13, 1, 0, 1, 0},
+        {14, 1, 0x8, 0, 0},  {15, 1, 0, 0, 1},           {16, 1, 0x20, 0, 0}, {17, 0, base & 0x40u, 0, 0},
+        {18, 1, 0x80, 0, 0}, {19, 0, 0x100, 0, 0},       {20, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        load(c.arg, c.value);
+        EXPECT_EQ(base ^ c.bits, m_Movies.GetCurPlayChoice()) << "argument " << c.arg;
+        EXPECT_EQ(c.interruptAllowed, m_Movies.GetKeepCamera()) << "argument " << c.arg;
+        EXPECT_EQ(c.keepPreload, m_Movies.IsPreloadKeeping()) << "argument " << c.arg;
+    }
+}
+
 TEST_F(MovieBindingsTest, RoleScriptKindsOutOfRangeChangeNothing)
 {
     m_Movies.CreateScene(7);
