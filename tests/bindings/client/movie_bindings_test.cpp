@@ -39,7 +39,13 @@ public:
         m_Shakes.push_back(std::to_string(s.nDurationMs) + "," + std::to_string(s.nOffsetStrength) + "," +
                            std::to_string(s.nAngleStrength) + "," + std::to_string(s.nBlur));
     }
+    void SeekActionByFrame(int32_t, const SSeekActionFrameDesc& d) override
+    {
+        m_Seeks.push_back(std::string(d.szAction) + "," + std::to_string(d.nFrame) + "," + std::to_string(d.nMode) +
+                          "," + std::to_string(d.nRestart));
+    }
     std::vector<std::string> m_Shakes;
+    std::vector<std::string> m_Seeks;
 };
 
 bool g_MovieBindPlayer = true;
@@ -258,6 +264,25 @@ TEST_F(MovieBindingsTest, LoadExtArgumentsByName)
         EXPECT_EQ(c.interruptAllowed, m_Movies.GetKeepCamera()) << "argument " << c.arg;
         EXPECT_EQ(c.keepPreload, m_Movies.IsPreloadKeeping()) << "argument " << c.arg;
     }
+}
+
+// A cut-scene role's model seeks its playing action with all three words; the name is cut to the
+// record's 63 characters.
+TEST_F(MovieBindingsTest, RoleModelSeeksItsActionByFrame)
+{
+    m_Movies.CreateScene(7);
+    ASSERT_EQ(1, m_Movies.CreateEffectRole("fx", "fx.eff"));
+    znvtest::LuaCheckCases(m_L, {
+        {"a node role", "U = MovieMgr:FindNodeRole('fx') return tolua.type(U)", "SRepresentUnit", nullptr},
+        {"frame, mode and restart", "U:SeekActionByFrame('attack', 40, 0, 1) U:SeekActionByFrame('attack', 0, 2, 0)",
+         "", nullptr},
+        {"long name", "U:SeekActionByFrame(string.rep('a', 80), 1, 0, 0)", "", nullptr},
+        {"missing word", "U:SeekActionByFrame('attack', 40, 0)", nullptr, "error in function 'SeekActionByFrame'."},
+        {"nil self", "SRepresentUnit.SeekActionByFrame(nil, 'attack', 1, 0, 0)", nullptr,
+         "invalid 'self' in function 'SeekActionByFrame'"},
+    });
+    EXPECT_EQ((std::vector<std::string>{"attack,40,0,1", "attack,0,2,0", std::string(63, 'a') + ",1,0,0"}),
+              m_Graphic.m_Seeks);
 }
 
 TEST_F(MovieBindingsTest, RoleScriptKindsOutOfRangeChangeNothing)
