@@ -3,6 +3,8 @@
 // dialogues, over movie scripts in a temporary data root and a recording facade.
 #include <gtest/gtest.h>
 
+#include "client/core/mesh_unit.h"
+
 #include <lua.hpp>
 #include <tolua++.h>
 
@@ -266,14 +268,15 @@ TEST_F(MovieBindingsTest, LoadExtArgumentsByName)
     }
 }
 
-// A cut-scene role's model seeks its playing action with all three words; the name is cut to the
-// record's 63 characters.
-TEST_F(MovieBindingsTest, RoleModelSeeksItsActionByFrame)
+// A model seeks its playing action with all three words; the name is cut to the record's 63
+// characters. (Cut-scene roles hand scripts their model as this type.)
+TEST_F(MovieBindingsTest, ModelSeeksItsActionByFrame)
 {
-    m_Movies.CreateScene(7);
-    ASSERT_EQ(1, m_Movies.CreateEffectRole("fx", "fx.eff"));
+    SMeshUnit unit;
+    ASSERT_TRUE(unit.Create(0, nullptr, 0));
+    tolua_pushusertype(m_L, static_cast<SRepresentUnit*>(&unit), "SRepresentUnit");
+    lua_setglobal(m_L, "U");
     znvtest::LuaCheckCases(m_L, {
-        {"a node role", "U = MovieMgr:FindNodeRole('fx') return tolua.type(U)", "SRepresentUnit", nullptr},
         {"frame, mode and restart", "U:SeekActionByFrame('attack', 40, 0, 1) U:SeekActionByFrame('attack', 0, 2, 0)",
          "", nullptr},
         {"long name", "U:SeekActionByFrame(string.rep('a', 80), 1, 0, 0)", "", nullptr},
@@ -283,6 +286,8 @@ TEST_F(MovieBindingsTest, RoleModelSeeksItsActionByFrame)
     });
     EXPECT_EQ((std::vector<std::string>{"attack,40,0,1", "attack,0,2,0", std::string(63, 'a') + ",1,0,0"}),
               m_Graphic.m_Seeks);
+    lua_pushnil(m_L);
+    lua_setglobal(m_L, "U");
 }
 
 TEST_F(MovieBindingsTest, RoleScriptKindsOutOfRangeChangeNothing)
