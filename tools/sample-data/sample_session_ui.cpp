@@ -1778,7 +1778,7 @@ const char* const kMainUi =
     "  local name = npc:GetName()\r\n"
     "  MainUI.Tapped[#MainUI.Tapped + 1] = name\r\n"
     "  MainUI.Target = name\r\n"
-    "  MainUI.TargetId = npc:GetId()\r\n"
+    "  MainUI.TargetId = npc:GetID()\r\n"
     "  -- The tapped character's standing moves on half a second, blended.\r\n"
     "  local rp = npc:GetRepresent()\r\n"
     "  if rp:IsAniPlaying(0) then\r\n"
