@@ -189,11 +189,11 @@ check("the experience bar shows the level's share", expBar and MainUI.ExpShown a
 print("the experience bar: " .. tostring(expBar and expBar:getProgress()) .. " of the level (" ..
   tostring(me and me:GetExp()) .. " of " .. tostring(me and me:GetLvExp()) .. ")")
 
--- The note written in the mail panel's multi-line editor; the Guide's welcome mail in the mailbox
--- (the mail manager's list and new-mail events); the sign-in calendar showing today's month with
--- today signed by the server.
+-- The note written in the mail panel's multi-line editor; the Guide's mail of the sign-in in the
+-- mailbox (the mail manager's list and new-mail events); the sign-in calendar showing today's month
+-- with today signed by the server.
 check_eq("the note in the mail's editor", UiKit.EditText("mu_mail_body"), "Meet me at the pond")
-check_eq("the Guide's mail in the mailbox (OnMailEvent.OnMailList)", MainUI.MailBox and MainUI.MailBox.Total, 1)
+check_eq("the Guide's mail of the sign-in in the mailbox (OnMailEvent.OnMailList)", MainUI.MailBox and MainUI.MailBox.Total, 1)
 check_eq("the mailbox's first page", MainUI.MailBox and MainUI.MailBox.Count, 1)
 check("the mail told as new (OnMailEvent.OnNewMail)", (MainUI.MailBox and MainUI.MailBox.New or 0) >= 1,
   MainUI.MailBox and MainUI.MailBox.New)

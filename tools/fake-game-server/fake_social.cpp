@@ -62,8 +62,18 @@ bool SFakeSocial::Answer(SFakeGameServer& server, const SFakeRecord& rec, std::s
             out = {SFakeTaskValue(kFakeLoginRewardValue, 0),
                    SFakeTaskValue(kFakeSignupValue, static_cast<int32_t>(m_SignIns.size())), MonthRecord(true),
                    SFakeBagItem(herb, 0)};
+            // The Guide tells of the reward by mail.
+            SFakeMail mail;
+            mail.m_Id = static_cast<uint32_t>(m_Mails.size()) + 1;
+            mail.m_Sender = "Guide";
+            mail.m_Title = "Your sign-in reward";
+            mail.m_SecondsLeft = kMailSeconds;
+            m_Mails.push_back(mail);
+            out.push_back(SFakeNewMail(mail.m_Sender, mail.m_Title));
+            for (SFakeBytes& r : MailRecords())
+                out.push_back(std::move(r));
             what = "signed in (" + std::to_string(m_SignIns.size()) +
-                   " this month): the login reward, item 1,1,0,1 (id 5003), into the bag";
+                   " this month): the login reward, item 1,1,0,1 (id 5003), into the bag, told by a mail from Guide";
         } else if (IsCall(rec, "ReqTgtRwd")) {
             if (rec.m_Args.empty() || rec.m_Args[0] != "i:" + std::to_string(kFakeTarget) || m_TargetTaken)
                 return false;
@@ -94,11 +104,6 @@ std::vector<SFakeBytes> SFakeSocial::EntryRecords()
     if (m_Members.empty())
         out.push_back(SFakeScriptCall(kFakeInviteScriptCall,
                                       {static_cast<int32_t>(kFakeTeamInviteKind), static_cast<int32_t>(kFakeNpcId)}));
-    // The welcome mail is told as new once, at the first entry.
-    if (!m_MailNoticed) {
-        m_MailNoticed = true;
-        out.push_back(SFakeNewMail(m_Mails.front().m_Sender, m_Mails.front().m_Title));
-    }
     for (SFakeBytes& r : MailRecords())
         out.push_back(std::move(r));
     return out;
@@ -123,16 +128,6 @@ std::vector<SFakeBytes> SFakeSocial::MailRecords()
     if (page.size() > 6)
         page.resize(6);
     return {SFakeNewMailCount(unread), SFakeMailList(0, static_cast<int16_t>(m_Mails.size()), page)};
-}
-
-SFakeMail SFakeSocial::WelcomeMail()
-{
-    SFakeMail mail;
-    mail.m_Id = 1;
-    mail.m_Sender = "Guide";
-    mail.m_Title = "Welcome to the meadow";
-    mail.m_SecondsLeft = kMailSeconds;
-    return mail;
 }
 
 // The month value is the month of the year (1..12) by the server's clock.

@@ -1,5 +1,5 @@
 // The fake server's social side: the Guide's team invitation (script call 3) and the answer to it,
-// the Guide's welcome mail, the day's sign-in (login reward) and a target reward. What they leave
+// the day's sign-in (login reward, told by a mail from the Guide) and a target reward. What they leave
 // (the team, the mailbox, the sign-ins, the rewards taken) is held and sent again whenever the role
 // enters the game.
 #pragma once
@@ -45,14 +45,12 @@ private:
     std::vector<SFakeBytes> TeamRecords();
     std::vector<SFakeBytes> MailRecords();
     SFakeBytes MonthRecord(bool success);
-    static SFakeMail WelcomeMail();
 
     SFakeWorld& m_World;
     std::mutex m_Mutex;  // guards everything below
     std::vector<SFakeTeamMember> m_Members;
-    std::vector<SFakeMail> m_Mails = {WelcomeMail()};
+    std::vector<SFakeMail> m_Mails;
     std::vector<uint32_t> m_SignIns;
-    bool m_MailNoticed = false;
     bool m_LoginRewardTaken = false;
     bool m_TargetTaken = false;
 };
