@@ -14,6 +14,7 @@
 #include "client/logic/npc/npc_motion.h"
 #include "client/logic/npc/npc_represent.h"
 #include "client/logic/npc/npc_res.h"
+#include "client/logic/npc/npc_upper_hooks.h"
 #include "tests/client/core/recording_graphic.h"
 #include "tests/client/logic/npc/npc_motion_util.h"
 #include "tests/client/logic/npc/npc_test_util.h"
@@ -94,12 +95,16 @@ protected:
         npctest::NpcFixture::TearDown();
         g_pMathUtility = nullptr;
     }
-    // A wolf of figure 1 with a model, standing on the ground at (1000, 1000, 1000) facing +x.
-    SNpc* ModelWolf(int32_t figure = 1)
+    // A wolf of figure 1 with a model, standing on the ground at (1000, 1000, 1000) facing +x;
+    // local: the local player's character.
+    SNpc* ModelWolf(int32_t figure = 1, bool local = false)
     {
-        SNpc* npc = SGetLiveNpc(Spawn());
+        SNpc* npc = SGetLiveNpc(local ? m_Set.CreateOnMap(3, 5, 0, 100, 200, 0, true, 700, false, nullptr, 0, 0, 0, 0)
+                                      : Spawn());
         if (!npc)
             return nullptr;
+        if (local)
+            npc->SetPlayerIndex(0);
         npc->SetActAccPercent(NPC_NUM_FIGUREID, figure);
         npc->SetRegionIndex(0);
         npc->ChgPos({1000, 1000, 1000}, 0, 0);
@@ -272,4 +277,56 @@ TEST_F(NpcShowTest, ARiderSitsOnItsHostsMountAndACaughtOneHangsOnTheHost)
     }
 }
 
+bool g_ShowAiming = false;
+bool g_ShowGodViewing = false;
+
+// The local player's standing model follows the camera's turn while local control aims by the
+// screen and the god viewer is off; other characters never; leaving the stand switches it off.
+// Its run turns over 64 ms while aiming, 150 ms otherwise.
+TEST_F(NpcShowTest, TheLocalPlayerAimingByTheScreenFollowsTheCameraAndTurnsItsRunQuicker)
+{
+    const SNpcUpperHooks* const savedEntry = znvtest::TestLinks().pNpcHooks;
+    SNpcUpperHooks hooks = SGetNpcUpperHooks();
+    hooks.IsScreenAiming = [] { return g_ShowAiming; };
+    hooks.IsGodViewing = [] { return g_ShowGodViewing; };
+    znvtest::TestLinks().pNpcHooks = &hooks;
+    struct Case {
+        bool m_Local, m_Aiming, m_God;
+        std::vector<std::string> m_Stand;  // follow switches while standing
+        int32_t m_RunMs;                   // the run's turn time
+    } const cases[] = {
+        {true, true, false, {unittest::Call("EnableViewFocusRotByCamera", 1)}, 64},
+        {true, false, false, {}, 150},
+        {true, true, true, {}, 64},
+        {false, true, false, {}, 150},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.m_Local ? "local" : "other") + (c.m_Aiming ? " aiming" : "") + (c.m_God ? " god" : ""));
+        g_ShowAiming = c.m_Aiming;
+        g_ShowGodViewing = c.m_God;
+        SNpc* npc = ModelWolf(1, c.m_Local);
+        ASSERT_NE(npc, nullptr);
+        ASSERT_EQ(c.m_Local, npc == SGetLocalPlayerNpc());
+        SNpcAction& a = npc->GetAction();
+        m_Log.clear();
+        a.Update(100);
+        EXPECT_EQ(c.m_Stand, Calls("EnableViewFocusRotByCamera"));
+        m_Log.clear();
+        a.RunTo(1000, 1400, 0, 0);
+        ASSERT_EQ(NPCDO_RUN, a.GetCurKind());
+        // Leaving the stand switches the follow off again.
+        EXPECT_EQ(c.m_Stand.empty() ? std::vector<std::string>{}
+                                    : std::vector<std::string>{unittest::Call("EnableViewFocusRotByCamera", 0)},
+                  Calls("EnableViewFocusRotByCamera"));
+        const std::vector<std::string> turns = Calls("RotateSceneNode");
+        ASSERT_FALSE(turns.empty());
+        const std::string& t = turns.back();
+        EXPECT_EQ("," + std::to_string(c.m_RunMs) + ")", t.substr(t.rfind(','))) << t;
+        m_Set.Destroy(npc->GetIndex());
+    }
+    znvtest::TestLinks().pNpcHooks = savedEntry;
+    g_ShowAiming = g_ShowGodViewing = false;
+}
+
 }  // namespace
+
