@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -50,14 +51,14 @@ protected:
         g_pMathUtility = &math;
         const std::string root = m_Dir.path();
         npctest::WriteAniTables(root);
-        // Figure 1 is 120 high; figure 2 is the same body that never flashes in turn combat;
+        // Each runs 10 units a step. Figure 1 is 120 high; figure 2 is the same body that never flashes in turn combat;
         // figure 3 casts a shadow.
         znvtest::WriteFile(root + "/settings/npc/npcfigures.txt",
-                           "npc_figure_id\tnpc_figure_res\tnpc_figure_flag\tnpc_figure_h\r\n"
-                           "int\tstring\tint\tint\r\n"
-                           "1\twolf\t0\t120\r\n"
-                           "2\twolf\t64\t120\r\n"
-                           "3\twolf\t4\t120\r\n");
+                           "npc_figure_id\tnpc_figure_res\tnpc_figure_flag\tnpc_figure_h\tnpc_figure_run_distance\r\n"
+                           "int\tstring\tint\tint\tint\r\n"
+                           "1\twolf\t0\t120\t10\r\n"
+                           "2\twolf\t64\t120\t10\r\n"
+                           "3\twolf\t4\t120\t10\r\n");
         auto body = [](int32_t frames) {
             npctest::MotionBody b;
             b.m_Frames = frames;
@@ -282,7 +283,7 @@ bool g_ShowGodViewing = false;
 
 // The local player's standing model follows the camera's turn while local control aims by the
 // screen and the god viewer is off; other characters never; leaving the stand switches it off.
-// Its run turns over 64 ms while aiming, 150 ms otherwise.
+// Its model turns to a run over 64 ms while aiming, 150 ms otherwise.
 TEST_F(NpcShowTest, TheLocalPlayerAimingByTheScreenFollowsTheCameraAndTurnsItsRunQuicker)
 {
     const SNpcUpperHooks* const savedEntry = znvtest::TestLinks().pNpcHooks;
@@ -293,7 +294,7 @@ TEST_F(NpcShowTest, TheLocalPlayerAimingByTheScreenFollowsTheCameraAndTurnsItsRu
     struct Case {
         bool m_Local, m_Aiming, m_God;
         std::vector<std::string> m_Stand;  // follow switches while standing
-        int32_t m_RunMs;                   // the run's turn time
+        int32_t m_RunMs;                   // the model's turn time
     } const cases[] = {
         {true, true, false, {unittest::Call("EnableViewFocusRotByCamera", 1)}, 64},
         {true, false, false, {}, 150},
@@ -318,10 +319,14 @@ TEST_F(NpcShowTest, TheLocalPlayerAimingByTheScreenFollowsTheCameraAndTurnsItsRu
         EXPECT_EQ(c.m_Stand.empty() ? std::vector<std::string>{}
                                     : std::vector<std::string>{unittest::Call("EnableViewFocusRotByCamera", 0)},
                   Calls("EnableViewFocusRotByCamera"));
-        const std::vector<std::string> turns = Calls("RotateSceneNode");
-        ASSERT_FALSE(turns.empty());
-        const std::string& t = turns.back();
-        EXPECT_EQ("," + std::to_string(c.m_RunMs) + ")", t.substr(t.rfind(','))) << t;
+        // The whole model turns to the run (the figure has no twisting run) over the turn time.
+        const std::vector<std::string> turns = Calls("ChangeSceneNodeActionRotation");
+        ASSERT_EQ(1u, turns.size()) << ::testing::PrintToString(m_Log);
+        std::vector<std::string> fields;
+        std::stringstream in(turns[0]);
+        for (std::string f; std::getline(in, f, ',');) fields.push_back(f);
+        ASSERT_EQ(7u, fields.size()) << turns[0];
+        EXPECT_EQ(std::to_string(c.m_RunMs), fields[4]) << turns[0];
         m_Set.Destroy(npc->GetIndex());
     }
     znvtest::TestLinks().pNpcHooks = savedEntry;
