@@ -58,7 +58,8 @@ protected:
                            "int\tstring\tint\tint\tint\r\n"
                            "1\twolf\t0\t120\t10\r\n"
                            "2\twolf\t64\t120\t10\r\n"
-                           "3\twolf\t4\t120\t10\r\n");
+                           "3\twolf\t4\t120\t10\r\n"
+                           "4\trunner\t0\t120\t10\r\n");
         auto body = [](int32_t frames) {
             npctest::MotionBody b;
             b.m_Frames = frames;
@@ -69,6 +70,13 @@ protected:
                                               {npctest::Entry("act0", body(20)), npctest::Entry("act7", body(3)),
                                                npctest::Entry("act10", body(10)), npctest::Entry("act14", body(5)),
                                                npctest::Entry("act37", body(4))}));
+        // The runner's runs carry root motion and it has the backward and both sideways runs: its
+        // body twists as it runs.
+        npctest::WriteSct(root, "runner",
+                          npctest::FigureFile(2, "body",
+                                              {npctest::Entry("act0", body(20)), npctest::Entry("act3", body(10)),
+                                               npctest::Entry("act4", body(10)), npctest::Entry("act31", body(10)),
+                                               npctest::Entry("act32", body(10))}));
         znvtest::WriteFile(root + "/settings/npc/res/common.ini",
                            "[Data]\r\nCommonRideTagName=ride%d\r\nCommonRideSeatName=seat\r\n"
                            "CatchTagFmt=hand%d\r\nCatchedTagFmt=caught%d\r\n");
@@ -331,6 +339,47 @@ TEST_F(NpcShowTest, TheLocalPlayerAimingByTheScreenFollowsTheCameraAndTurnsItsRu
     }
     znvtest::TestLinks().pNpcHooks = savedEntry;
     g_ShowAiming = g_ShowGodViewing = false;
+}
+
+// A body that twists as it runs sideways: its legs turn over 64 ms and keep to the facing while
+// the local player aims by the screen, else over 80 ms across the run; the upper body turns to
+// the facing over 300 ms while aiming, else 150 ms.
+TEST_F(NpcShowTest, ATwistingRunTurnsLegsAndBodyByTheScreenAim)
+{
+    const SNpcUpperHooks* const savedEntry = znvtest::TestLinks().pNpcHooks;
+    SNpcUpperHooks hooks = SGetNpcUpperHooks();
+    hooks.IsScreenAiming = [] { return g_ShowAiming; };
+    znvtest::TestLinks().pNpcHooks = &hooks;
+    struct Case {
+        bool m_Local, m_Aiming;
+        int32_t m_LegsMs, m_LegsYaw, m_BodyMs;
+    } const cases[] = {
+        {true, true, 64, 0, 300},
+        {true, false, 80, -1, 150},
+        {false, true, 80, -1, 150},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.m_Local ? "local" : "other") + (c.m_Aiming ? " aiming" : ""));
+        g_ShowAiming = c.m_Aiming;
+        SNpc* npc = ModelWolf(4, c.m_Local);
+        ASSERT_NE(npc, nullptr);
+        SNpcAction& a = npc->GetAction();
+        m_Log.clear();
+        // Ahead and to the left: a sideways run.
+        a.RunTo(1200, 1400, 0, 0);
+        ASSERT_EQ(NPCDO_RUN, a.GetCurKind());
+        const int32_t direction = g_pMathUtility->RotByZAxis(200, 400);
+        const int32_t across = (direction - 16384 + 65536) & 0xFFFF;
+        const int32_t node = npc->GetRepresent().GetNodeId();
+        EXPECT_EQ((std::vector<std::string>{
+                      unittest::Call("ChangeSceneNodeActionRotation", node, 0, c.m_LegsYaw < 0 ? across : c.m_LegsYaw,
+                                     0, c.m_LegsMs, 0, 2),
+                      unittest::Call("ChangeSceneNodeActionRotation", node, 0, 0, 0, c.m_BodyMs, 1, 2)}),
+                  Calls("ChangeSceneNodeActionRotation"));
+        m_Set.Destroy(npc->GetIndex());
+    }
+    znvtest::TestLinks().pNpcHooks = savedEntry;
+    g_ShowAiming = false;
 }
 
 }  // namespace
